@@ -1,0 +1,201 @@
+// Arrays indexed as crystallographers and the Fortran tradition write them:
+// from 1 (or any stated lower bound), stored by columns.
+//
+//   Array1<T>   a(n)         a(1..n);      Array1<T>(lo, hi) for a(lo..hi)
+//   Array2<T>   a(n1, n2)    a(i, j), element (i, j) at (i-1) + (j-1)*n1
+//   Array3<T>   a(n1, n2, n3)
+//   Vec<T, N>   fixed-size vector, v(1..N)            (Vec3d, Vec3f, Vec3i)
+//   Mat<T,R,C>  fixed-size matrix by columns, m(i, j) (Mat3d, Mat3f, Mat3i)
+//
+// Element access is unchecked in ordinary builds; builds with KORV_BOUNDS_CHECK
+// (the sanitizer and fuzz builds) abort on an index outside the extents.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <vector>
+
+namespace korv {
+
+#if defined(KORV_BOUNDS_CHECK) && KORV_BOUNDS_CHECK
+inline void array_bounds_check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "korv: array index out of bounds in %s\n", what);
+    std::abort();
+  }
+}
+#define KORV_CHECK_INDEX(ok, what) ::korv::array_bounds_check((ok), (what))
+#else
+#define KORV_CHECK_INDEX(ok, what) ((void)0)
+#endif
+
+// One-dimensional array with bounds lo..hi (default 1..n).
+template <class T>
+class Array1 {
+ public:
+  Array1() = default;
+  explicit Array1(int n, const T& fill = T()) : lo_(1), n_(std::max(n, 0)), d_(static_cast<size_t>(n_), fill) {}
+  Array1(int lo, int hi, const T& fill) : lo_(lo), n_(std::max(hi - lo + 1, 0)), d_(static_cast<size_t>(n_), fill) {}
+  Array1(std::initializer_list<T> v) : lo_(1), n_(static_cast<int>(v.size())), d_(v) {}
+
+  T& operator()(int i) {
+    KORV_CHECK_INDEX(i >= lo_ && i < lo_ + n_, "Array1");
+    return d_[static_cast<size_t>(i - lo_)];
+  }
+  const T& operator()(int i) const {
+    KORV_CHECK_INDEX(i >= lo_ && i < lo_ + n_, "Array1");
+    return d_[static_cast<size_t>(i - lo_)];
+  }
+
+  int size() const { return n_; }
+  int lbound() const { return lo_; }
+  int ubound() const { return lo_ + n_ - 1; }
+  bool empty() const { return n_ == 0; }
+  T* data() { return d_.data(); }
+  const T* data() const { return d_.data(); }
+  auto begin() { return d_.begin(); }
+  auto end() { return d_.end(); }
+  auto begin() const { return d_.begin(); }
+  auto end() const { return d_.end(); }
+  void fill(const T& v) { std::fill(d_.begin(), d_.end(), v); }
+  // Reallocates to 1..n (contents are not kept).
+  void resize(int n, const T& fill = T()) { *this = Array1(n, fill); }
+  bool operator==(const Array1&) const = default;
+
+ private:
+  int lo_ = 1;
+  int n_ = 0;
+  std::vector<T> d_;
+};
+
+// Two-dimensional array a(1..n1, 1..n2), stored by columns.
+template <class T>
+class Array2 {
+ public:
+  Array2() = default;
+  Array2(int n1, int n2, const T& fill = T())
+      : n1_(std::max(n1, 0)), n2_(std::max(n2, 0)), d_(static_cast<size_t>(n1_) * static_cast<size_t>(n2_), fill) {}
+
+  T& operator()(int i, int j) {
+    KORV_CHECK_INDEX(i >= 1 && i <= n1_ && j >= 1 && j <= n2_, "Array2");
+    return d_[static_cast<size_t>(i - 1) + static_cast<size_t>(j - 1) * static_cast<size_t>(n1_)];
+  }
+  const T& operator()(int i, int j) const {
+    KORV_CHECK_INDEX(i >= 1 && i <= n1_ && j >= 1 && j <= n2_, "Array2");
+    return d_[static_cast<size_t>(i - 1) + static_cast<size_t>(j - 1) * static_cast<size_t>(n1_)];
+  }
+
+  int extent(int dim) const { return dim == 1 ? n1_ : n2_; }
+  int rows() const { return n1_; }
+  int cols() const { return n2_; }
+  size_t size() const { return d_.size(); }
+  bool empty() const { return d_.empty(); }
+  T* data() { return d_.data(); }
+  const T* data() const { return d_.data(); }
+  void fill(const T& v) { std::fill(d_.begin(), d_.end(), v); }
+  bool operator==(const Array2&) const = default;
+
+ private:
+  int n1_ = 0;
+  int n2_ = 0;
+  std::vector<T> d_;
+};
+
+// Three-dimensional array a(1..n1, 1..n2, 1..n3), first index fastest.
+template <class T>
+class Array3 {
+ public:
+  Array3() = default;
+  Array3(int n1, int n2, int n3, const T& fill = T())
+      : n1_(std::max(n1, 0)), n2_(std::max(n2, 0)), n3_(std::max(n3, 0)),
+        d_(static_cast<size_t>(n1_) * static_cast<size_t>(n2_) * static_cast<size_t>(n3_), fill) {}
+
+  T& operator()(int i, int j, int k) { return d_[offset(i, j, k)]; }
+  const T& operator()(int i, int j, int k) const { return d_[offset(i, j, k)]; }
+
+  int extent(int dim) const { return dim == 1 ? n1_ : (dim == 2 ? n2_ : n3_); }
+  size_t size() const { return d_.size(); }
+  bool empty() const { return d_.empty(); }
+  T* data() { return d_.data(); }
+  const T* data() const { return d_.data(); }
+  void fill(const T& v) { std::fill(d_.begin(), d_.end(), v); }
+  bool operator==(const Array3&) const = default;
+
+ private:
+  size_t offset(int i, int j, int k) const {
+    KORV_CHECK_INDEX(i >= 1 && i <= n1_ && j >= 1 && j <= n2_ && k >= 1 && k <= n3_, "Array3");
+    return static_cast<size_t>(i - 1) +
+           static_cast<size_t>(n1_) * (static_cast<size_t>(j - 1) + static_cast<size_t>(n2_) * static_cast<size_t>(k - 1));
+  }
+  int n1_ = 0;
+  int n2_ = 0;
+  int n3_ = 0;
+  std::vector<T> d_;
+};
+
+// Fixed-size vector v(1..N); an aggregate, so Vec3d v{1.0, 2.0, 3.0} works.
+template <class T, int N>
+struct Vec {
+  std::array<T, N> e{};
+
+  T& operator()(int i) {
+    KORV_CHECK_INDEX(i >= 1 && i <= N, "Vec");
+    return e[static_cast<size_t>(i - 1)];
+  }
+  const T& operator()(int i) const {
+    KORV_CHECK_INDEX(i >= 1 && i <= N, "Vec");
+    return e[static_cast<size_t>(i - 1)];
+  }
+  static constexpr int size() { return N; }
+  T* data() { return e.data(); }
+  const T* data() const { return e.data(); }
+  bool operator==(const Vec&) const = default;
+};
+
+// Fixed-size matrix m(1..R, 1..C) stored by columns.
+template <class T, int R, int C>
+struct Mat {
+  std::array<T, static_cast<size_t>(R * C)> e{};
+
+  T& operator()(int i, int j) {
+    KORV_CHECK_INDEX(i >= 1 && i <= R && j >= 1 && j <= C, "Mat");
+    return e[static_cast<size_t>((i - 1) + (j - 1) * R)];
+  }
+  const T& operator()(int i, int j) const {
+    KORV_CHECK_INDEX(i >= 1 && i <= R && j >= 1 && j <= C, "Mat");
+    return e[static_cast<size_t>((i - 1) + (j - 1) * R)];
+  }
+  static constexpr int rows() { return R; }
+  static constexpr int cols() { return C; }
+  T* data() { return e.data(); }
+  const T* data() const { return e.data(); }
+  bool operator==(const Mat&) const = default;
+
+  // Builds a matrix from its rows as written on paper: Mat::from_rows({{1,0,0},{0,1,0},{0,0,1}}).
+  static Mat from_rows(std::initializer_list<std::initializer_list<T>> rows) {
+    Mat m;
+    int i = 1;
+    for (const auto& row : rows) {
+      int j = 1;
+      for (const T& v : row) {
+        if (i <= R && j <= C) m(i, j) = v;
+        ++j;
+      }
+      ++i;
+    }
+    return m;
+  }
+};
+
+using Vec3d = Vec<double, 3>;
+using Vec3f = Vec<float, 3>;
+using Vec3i = Vec<int, 3>;
+using Mat3d = Mat<double, 3, 3>;
+using Mat3f = Mat<float, 3, 3>;
+using Mat3i = Mat<int, 3, 3>;
+
+}  // namespace korv

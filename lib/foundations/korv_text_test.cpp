@@ -1,0 +1,50 @@
+#include "korv_text.h"
+
+#include <gtest/gtest.h>
+
+namespace korv {
+namespace {
+
+TEST(Text, PaddedComparisonAndLengths) {
+  EXPECT_EQ(len_trim("abc   "), 3);
+  EXPECT_EQ(len_trim("    "), 0);
+  EXPECT_EQ(len_trim(""), 0);
+  EXPECT_EQ(len_trim(" a b "), 4);
+  EXPECT_TRUE(text_equal("abc", "abc   "));
+  EXPECT_FALSE(text_equal("abc", " abc"));
+  EXPECT_TRUE(text_equal("", "   "));
+  // Unsigned byte order: a byte above 127 sorts after every ASCII character.
+  EXPECT_LT(text_compare("a", "\xe9"), 0);
+  EXPECT_GT(text_compare("b", "a "), 0);
+  EXPECT_GT(text_compare("a", "a\x01"), 0);
+}
+
+TEST(Text, FieldsSearchesAndSlices) {
+  EXPECT_EQ(fixed_text("abcdef", 3), "abc");
+  EXPECT_EQ(fixed_text("ab", 5), "ab   ");
+  std::string f(4, 'x');
+  set_text(f, "yz");
+  EXPECT_EQ(f, "yz  ");
+  set_text(f, f.substr(1));  // aliasing source
+  EXPECT_EQ(f, "z   ");
+  EXPECT_EQ(text_index("abcabc", "bc"), 2);
+  EXPECT_EQ(text_index("abcabc", "bc", true), 5);
+  EXPECT_EQ(text_index("abc", "x"), 0);
+  EXPECT_EQ(adjustl("  ab "), "ab   ");
+  EXPECT_EQ(adjustl("   "), "   ");
+  EXPECT_EQ(slice("abcdef", 2, 4), "bcd");
+  EXPECT_EQ(slice("abcdef", 4, 3), "");
+  EXPECT_EQ(slice("abc", 2, 10), "bc");
+
+  bool flag = false;
+  std::string msg(10, ' ');
+  set_error(flag, msg, "a long message text");
+  EXPECT_TRUE(flag);
+  EXPECT_EQ(msg, "a long mes");
+  clear_error(flag, msg);
+  EXPECT_FALSE(flag);
+  EXPECT_EQ(msg, std::string(10, ' '));
+}
+
+}  // namespace
+}  // namespace korv

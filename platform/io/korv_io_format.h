@@ -1,0 +1,104 @@
+// Formatted text records in the edit-descriptor notation of the suite's
+// listings and readers: "(1x,a,i5,3f10.4,/,t20,g12.5)".
+//
+// Writing: Iw[.m], Fw.d, Ew.d[Ee], ESw.d, ENw.d, Gw.d[Ee], Lw, A[w], nX, Tn,
+// TRn, TLn, '/', quoted literals ('...' or "..."), repeat counts and
+// parenthesised groups; nP scale factors, SP/SS/S and BN/BZ are accepted.  A
+// number that does not fit its width is written as w asterisks.  When the
+// items run out the record ends at the next data descriptor or at the final
+// parenthesis; when the format ends with items left, a new record begins and
+// the format reverts to its last top-level group.
+//
+// Reading: Iw, Fw.d (Ew.d, Gw.d, Dw.d read as Fw.d), Aw and A, Lw, nX, Tn, TRn,
+// TLn and '/'.  Blanks in a numeric field are ignored; a field past the end of
+// the record reads as blanks (0 or a blank text).
+//
+// Parsed formats are cached by their text, so a format used in a loop costs
+// its parsing once.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korv::io {
+
+// One value handed to a format.
+struct FmtArg {
+  enum class Kind : std::uint8_t { Int, Real32, Real64, Logical, Text };
+  Kind kind;
+  std::int64_t i = 0;
+  double d = 0.0;
+  std::string_view s;
+
+  FmtArg(int v) : kind(Kind::Int), i(v) {}
+  FmtArg(long v) : kind(Kind::Int), i(v) {}
+  FmtArg(long long v) : kind(Kind::Int), i(v) {}
+  FmtArg(unsigned v) : kind(Kind::Int), i(v) {}
+  FmtArg(float v) : kind(Kind::Real32), d(v) {}
+  FmtArg(double v) : kind(Kind::Real64), d(v) {}
+  FmtArg(bool v) : kind(Kind::Logical), i(v ? 1 : 0) {}
+  FmtArg(std::string_view v) : kind(Kind::Text), s(v) {}
+  FmtArg(const std::string& v) : kind(Kind::Text), s(v) {}
+  FmtArg(const char* v) : kind(Kind::Text), s(v) {}
+};
+
+// One variable that a read fills.
+struct FmtTarget {
+  enum class Kind : std::uint8_t { Int, Real32, Real64, Logical, Text };
+  Kind kind;
+  void* p;
+
+  FmtTarget(int& v) : kind(Kind::Int), p(&v) {}
+  FmtTarget(float& v) : kind(Kind::Real32), p(&v) {}
+  FmtTarget(double& v) : kind(Kind::Real64), p(&v) {}
+  FmtTarget(bool& v) : kind(Kind::Logical), p(&v) {}
+  // A text target keeps its size (its declared length): the field is cut or padded into it.
+  FmtTarget(std::string& v) : kind(Kind::Text), p(&v) {}
+};
+
+// Writes args by fmt into records (one per '/' or format reversion); records
+// are appended.  Returns io_ok or io_bad_format.
+int format_records(std::string_view fmt, std::span<const FmtArg> args, std::vector<std::string>& records);
+
+// The records of one write joined by '\n' (no final newline).
+std::string format_string(std::string_view fmt, std::initializer_list<FmtArg> args);
+
+// Writes the records to unit.  Returns an iostat.
+int write_formatted(int unit, std::string_view fmt, std::span<const FmtArg> args);
+
+template <class... A>
+std::string fmt(std::string_view format, const A&... a) {
+  return format_string(format, {FmtArg(a)...});
+}
+
+template <class... A>
+int write_fmt(int unit, std::string_view format, const A&... a) {
+  const FmtArg args[] = {FmtArg(a)..., FmtArg(0)};
+  return write_formatted(unit, format, std::span<const FmtArg>(args, sizeof...(A)));
+}
+
+// Reads targets from records by fmt ('/' moves to the next record; a format
+// that needs more records than given reads blanks, io_end is returned).
+// Returns io_ok, io_bad_format or io_bad_value.
+int read_formatted(std::span<const std::string_view> records, std::string_view fmt, std::span<const FmtTarget> targets);
+
+// Reads targets from one record.
+int read_record(std::string_view record, std::string_view fmt, std::span<const FmtTarget> targets);
+
+template <class... A>
+int read_fmt(std::string_view record, std::string_view format, A&... a) {
+  const FmtTarget targets[] = {FmtTarget(a)...};
+  return read_record(record, format, std::span<const FmtTarget>(targets, sizeof...(A)));
+}
+
+// List-directed ("free-format") read of one value from a text: leading blanks
+// skipped, the first value taken up to a blank, comma, slash or the end.
+// Integers, decimals and exponent forms (E or D) are accepted for reals.
+int read_list_real(std::string_view text, double& v);
+int read_list_int(std::string_view text, int& v);
+
+}  // namespace korv::io

@@ -1,0 +1,253 @@
+#include "korv_io_units.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+namespace korv::io {
+namespace {
+
+enum class Kind { File, MemoryIn, MemoryOut, StdStream };
+
+struct Unit {
+  Kind kind = Kind::File;
+  std::FILE* fp = nullptr;
+  bool can_read = true;
+  bool can_write = true;
+  bool scratch = false;
+  std::string name;
+  std::string text;  // memory contents
+  size_t pos = 0;    // read position in text
+};
+
+struct UnitTable {
+  std::map<int, Unit> units;
+  UnitTable() {
+    units[stdin_unit] = Unit{Kind::StdStream, stdin, true, false, false, "stdin", {}, 0};
+    units[stdout_unit] = Unit{Kind::StdStream, stdout, false, true, false, "stdout", {}, 0};
+    units[stderr_unit] = Unit{Kind::StdStream, stderr, false, true, false, "stderr", {}, 0};
+  }
+  ~UnitTable() {
+    for (auto& [n, u] : units) {
+      if (u.kind == Kind::File && u.fp) {
+        std::fclose(u.fp);
+        if (u.scratch) std::remove(u.name.c_str());
+      } else if (u.kind == Kind::StdStream && u.fp) {
+        std::fflush(u.fp);
+      }
+    }
+  }
+};
+
+UnitTable& table() {
+  static UnitTable t;
+  return t;
+}
+
+Unit* find(int unit) {
+  auto& m = table().units;
+  auto it = m.find(unit);
+  return it == m.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+bool file_exists(std::string_view path) {
+  struct stat st {};
+  const std::string p(path);
+  return ::stat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool directory_exists(std::string_view path) {
+  struct stat st {};
+  const std::string p(path);
+  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+char path_separator() {
+#ifdef _WIN32
+  return '\\';
+#else
+  return '/';
+#endif
+}
+
+int open_unit(int unit, std::string_view path, const OpenSpec& spec) {
+  if (unit < 0) return io_bad_unit;
+  close_unit(unit);
+  Unit u;
+  u.kind = Kind::File;
+  u.can_read = spec.action != FileAction::Write;
+  u.can_write = spec.action != FileAction::Read;
+  if (spec.status == FileStatus::Scratch) {
+    char tmpl[] = "/tmp/korv_scratch_XXXXXX";
+    const int fd = ::mkstemp(tmpl);
+    if (fd < 0) return io_open_failed;
+    u.fp = ::fdopen(fd, "w+");
+    u.name = tmpl;
+    u.scratch = true;
+    u.can_read = u.can_write = true;
+  } else {
+    u.name = std::string(path);
+    const bool exists = file_exists(u.name);
+    if (spec.status == FileStatus::Old && !exists) return io_no_file;
+    if (spec.status == FileStatus::New && exists) return io_file_exists;
+    const char* mode = "r";
+    if (spec.action == FileAction::Read) {
+      mode = "r";
+    } else if (spec.position == FilePosition::Append) {
+      mode = spec.action == FileAction::Write ? "a" : "a+";
+    } else if (spec.status == FileStatus::Replace || spec.status == FileStatus::New || !exists) {
+      mode = spec.action == FileAction::Write ? "w" : "w+";
+    } else {
+      // Existing file opened for writing at its start: a sequential write
+      // ends the file there, as a new record stream does.
+      mode = spec.action == FileAction::Write ? "w" : "r+";
+    }
+    u.fp = std::fopen(u.name.c_str(), mode);
+  }
+  if (!u.fp) return io_open_failed;
+  table().units[unit] = std::move(u);
+  return io_ok;
+}
+
+int open_unit_text(int unit, std::string_view contents) {
+  if (unit < 0) return io_bad_unit;
+  close_unit(unit);
+  Unit u;
+  u.kind = Kind::MemoryIn;
+  u.can_write = false;
+  u.name = "(text)";
+  u.text = std::string(contents);
+  table().units[unit] = std::move(u);
+  return io_ok;
+}
+
+int open_unit_memory(int unit) {
+  if (unit < 0) return io_bad_unit;
+  close_unit(unit);
+  Unit u;
+  u.kind = Kind::MemoryOut;
+  u.can_read = false;
+  u.name = "(memory)";
+  table().units[unit] = std::move(u);
+  return io_ok;
+}
+
+std::string memory_contents(int unit) {
+  Unit* u = find(unit);
+  return (u && u->kind == Kind::MemoryOut) ? u->text : std::string();
+}
+
+int close_unit(int unit, bool remove) {
+  auto& m = table().units;
+  auto it = m.find(unit);
+  if (it == m.end()) return io_ok;
+  Unit& u = it->second;
+  int st = io_ok;
+  if (u.kind == Kind::File && u.fp) {
+    if (std::fclose(u.fp) != 0) st = io_write_error;
+    if (remove || u.scratch) std::remove(u.name.c_str());
+  } else if (u.kind == Kind::StdStream && u.fp) {
+    std::fflush(u.fp);
+  }
+  m.erase(it);
+  return st;
+}
+
+bool unit_connected(int unit) { return find(unit) != nullptr; }
+
+std::string unit_name(int unit) {
+  Unit* u = find(unit);
+  return u ? u->name : std::string();
+}
+
+int read_line(int unit, std::string& line) {
+  Unit* u = find(unit);
+  if (!u) return io_not_connected;
+  if (!u->can_read) return io_wrong_direction;
+  line.clear();
+  if (u->kind == Kind::MemoryIn) {
+    if (u->pos >= u->text.size()) return io_end;
+    const size_t nl = u->text.find('\n', u->pos);
+    const size_t end = nl == std::string::npos ? u->text.size() : nl;
+    line.assign(u->text, u->pos, end - u->pos);
+    u->pos = nl == std::string::npos ? u->text.size() : nl + 1;
+  } else {
+    std::FILE* fp = u->fp;
+    int c;
+    bool any = false;
+    while ((c = std::getc(fp)) != EOF) {
+      any = true;
+      if (c == '\n') break;
+      line.push_back(static_cast<char>(c));
+    }
+    if (c == EOF) {
+      if (std::ferror(fp)) {
+        std::clearerr(fp);
+        return io_read_error;
+      }
+      if (!any) return io_end;
+    }
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return io_ok;
+}
+
+int write_line(int unit, std::string_view line) {
+  Unit* u = find(unit);
+  if (!u) return io_not_connected;
+  if (!u->can_write) return io_write_error;
+  if (u->kind == Kind::MemoryOut) {
+    u->text.append(line);
+    u->text.push_back('\n');
+    return io_ok;
+  }
+  if (std::fwrite(line.data(), 1, line.size(), u->fp) != line.size() || std::fputc('\n', u->fp) == EOF) {
+    return io_write_error;
+  }
+  return io_ok;
+}
+
+int rewind_unit(int unit) {
+  Unit* u = find(unit);
+  if (!u) return io_not_connected;
+  if (u->kind == Kind::MemoryIn) {
+    u->pos = 0;
+  } else if (u->kind == Kind::MemoryOut) {
+    u->text.clear();
+  } else if (u->fp) {
+    std::rewind(u->fp);
+  }
+  return io_ok;
+}
+
+int flush_unit(int unit) {
+  Unit* u = find(unit);
+  if (!u) return io_not_connected;
+  if (u->fp && std::fflush(u->fp) != 0) return io_write_error;
+  return io_ok;
+}
+
+std::string iostat_text(int iostat) {
+  switch (iostat) {
+    case io_ok: return "no error";
+    case io_end: return "end of file";
+    case io_not_connected: return "unit not connected";
+    case io_open_failed: return "file could not be opened";
+    case io_read_error: return "read error";
+    case io_write_error: return "write error";
+    case io_bad_unit: return "invalid unit number";
+    case io_file_exists: return "file already exists";
+    case io_no_file: return "file does not exist";
+    case io_bad_format: return "invalid format text";
+    case io_bad_value: return "bad value in a field";
+    case io_wrong_direction: return "unit not open for reading";
+    default: return "I/O error " + std::to_string(iostat);
+  }
+}
+
+}  // namespace korv::io

@@ -1,0 +1,76 @@
+// Numbered text units: the file layer under every reader and writer of the suite.
+//
+// A unit number names an open text file.  Units 5 and 6 are connected at start
+// to standard input and standard output, unit 0 to standard error.  Every call
+// returns an I/O status (iostat): 0 success, io_end (-1) end of file, a
+// positive io_* code on failure.  Lines are records: read_line gives one record
+// without its line end (a "\r\n" line end counts as one), write_line writes one.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace korv::io {
+
+inline constexpr int stderr_unit = 0;
+inline constexpr int stdin_unit = 5;
+inline constexpr int stdout_unit = 6;
+
+// I/O status codes.
+inline constexpr int io_ok = 0;
+inline constexpr int io_end = -1;
+inline constexpr int io_not_connected = 2;   // unit is not open
+inline constexpr int io_open_failed = 3;     // the file system refused the open
+inline constexpr int io_read_error = 4;      // a read of the device failed
+inline constexpr int io_write_error = 5;     // a write failed or the unit is read-only
+inline constexpr int io_bad_unit = 6;        // negative unit number
+inline constexpr int io_file_exists = 7;     // status New on an existing file
+inline constexpr int io_no_file = 8;         // status Old on a missing file
+inline constexpr int io_bad_format = 9;      // a format text that cannot be interpreted
+inline constexpr int io_bad_value = 10;      // a field that does not hold a value of its type
+inline constexpr int io_wrong_direction = 11;  // reading a write-only unit
+
+enum class FileStatus { Old, New, Replace, Unknown, Scratch };
+enum class FileAction { Read, Write, ReadWrite };
+enum class FilePosition { Rewind, Append };
+
+struct OpenSpec {
+  FileStatus status = FileStatus::Unknown;
+  FileAction action = FileAction::ReadWrite;
+  FilePosition position = FilePosition::Rewind;
+};
+
+// Opens path on unit (a unit already connected is closed first).
+int open_unit(int unit, std::string_view path, const OpenSpec& spec = {});
+
+// Connects unit to an in-memory text for reading (lines split at '\n').
+int open_unit_text(int unit, std::string_view contents);
+
+// Connects unit to an in-memory buffer for writing; memory_contents reads it.
+int open_unit_memory(int unit);
+std::string memory_contents(int unit);
+
+// Closes unit; remove = true deletes its file.  Closing an unconnected unit is no error.
+int close_unit(int unit, bool remove = false);
+
+bool unit_connected(int unit);
+std::string unit_name(int unit);
+
+// Reads the next record of unit into line.
+int read_line(int unit, std::string& line);
+
+// Writes line as one record.
+int write_line(int unit, std::string_view line);
+
+int rewind_unit(int unit);
+int flush_unit(int unit);
+
+// A short English text for an iostat value.
+std::string iostat_text(int iostat);
+
+// File system.
+bool file_exists(std::string_view path);       // an existing regular file (or other non-directory)
+bool directory_exists(std::string_view path);
+char path_separator();                          // '/' on Unix, '\\' on Windows
+
+}  // namespace korv::io

@@ -1,0 +1,86 @@
+#include "korv_io_units.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <vector>
+
+namespace korv::io {
+namespace {
+
+TEST(Units, WriteThenReadAFileLineByLine) {
+  const std::string path = "units_write_read.txt";
+  ASSERT_EQ(open_unit(20, path, {FileStatus::Replace, FileAction::Write}), io_ok);
+  EXPECT_TRUE(unit_connected(20));
+  EXPECT_EQ(write_line(20, "first"), io_ok);
+  EXPECT_EQ(write_line(20, ""), io_ok);
+  EXPECT_EQ(write_line(20, "  third  "), io_ok);
+  std::string scratch;
+  EXPECT_EQ(read_line(20, scratch), io_wrong_direction);
+  EXPECT_EQ(close_unit(20), io_ok);
+  EXPECT_FALSE(unit_connected(20));
+
+  ASSERT_EQ(open_unit(21, path, {FileStatus::Old, FileAction::Read}), io_ok);
+  std::string line;
+  EXPECT_EQ(read_line(21, line), io_ok);
+  EXPECT_EQ(line, "first");
+  EXPECT_EQ(read_line(21, line), io_ok);
+  EXPECT_EQ(line, "");
+  EXPECT_EQ(read_line(21, line), io_ok);
+  EXPECT_EQ(line, "  third  ");
+  EXPECT_EQ(read_line(21, line), io_end);
+  EXPECT_EQ(write_line(21, "x"), io_write_error);
+  EXPECT_EQ(rewind_unit(21), io_ok);
+  EXPECT_EQ(read_line(21, line), io_ok);
+  EXPECT_EQ(line, "first");
+  close_unit(21, /*remove=*/true);
+  EXPECT_FALSE(file_exists(path));
+}
+
+TEST(Units, LineEndsAndLastLineWithoutNewline) {
+  const std::string path = "units_crlf.txt";
+  {
+    std::ofstream f(path, std::ios::binary);
+    f << "a\r\nb\n\nlast";
+  }
+  ASSERT_EQ(open_unit(22, path, {FileStatus::Old, FileAction::Read}), io_ok);
+  std::string line;
+  std::vector<std::string> got;
+  while (read_line(22, line) == io_ok) got.push_back(line);
+  EXPECT_EQ(got, (std::vector<std::string>{"a", "b", "", "last"}));
+  close_unit(22, true);
+}
+
+TEST(Units, StatusRulesAndMemoryUnits) {
+  EXPECT_EQ(open_unit(23, "units_no_such_file.txt", {FileStatus::Old, FileAction::Read}), io_no_file);
+  EXPECT_FALSE(unit_connected(23));
+  ASSERT_EQ(open_unit(23, "units_new.txt", {FileStatus::New, FileAction::Write}), io_ok);
+  close_unit(23);
+  EXPECT_EQ(open_unit(23, "units_new.txt", {FileStatus::New, FileAction::Write}), io_file_exists);
+  std::remove("units_new.txt");
+  EXPECT_EQ(open_unit(-1, "x", {}), io_bad_unit);
+  std::string scratch;
+  EXPECT_EQ(read_line(77, scratch), io_not_connected);
+
+  ASSERT_EQ(open_unit_text(30, "l1\nl2\n"), io_ok);
+  std::string line;
+  EXPECT_EQ(read_line(30, line), io_ok);
+  EXPECT_EQ(read_line(30, line), io_ok);
+  EXPECT_EQ(line, "l2");
+  EXPECT_EQ(read_line(30, line), io_end);
+  close_unit(30);
+
+  ASSERT_EQ(open_unit_memory(31), io_ok);
+  write_line(31, "x");
+  write_line(31, "y z");
+  EXPECT_EQ(memory_contents(31), "x\ny z\n");
+  close_unit(31);
+
+  EXPECT_TRUE(unit_connected(stdin_unit));
+  EXPECT_TRUE(unit_connected(stdout_unit));
+  EXPECT_TRUE(directory_exists("."));
+  EXPECT_FALSE(file_exists("."));
+}
+
+}  // namespace
+}  // namespace korv::io
