@@ -75,14 +75,14 @@ char path_separator() {
 #endif
 }
 
-int open_unit(int unit, std::string_view path, const OpenSpec& spec) {
+int open_unit(int unit, std::string_view path, const OpenSpec& how) {
   if (unit < 0) return io_bad_unit;
   close_unit(unit);
   Unit u;
   u.kind = Kind::File;
-  u.can_read = spec.action != FileAction::Write;
-  u.can_write = spec.action != FileAction::Read;
-  if (spec.status == FileStatus::Scratch) {
+  u.can_read = how.action != FileAction::Write;
+  u.can_write = how.action != FileAction::Read;
+  if (how.status == FileStatus::Scratch) {
     char tmpl[] = "/tmp/korv_scratch_XXXXXX";
     const int fd = ::mkstemp(tmpl);
     if (fd < 0) return io_open_failed;
@@ -93,19 +93,19 @@ int open_unit(int unit, std::string_view path, const OpenSpec& spec) {
   } else {
     u.name = std::string(path);
     const bool exists = file_exists(u.name);
-    if (spec.status == FileStatus::Old && !exists) return io_no_file;
-    if (spec.status == FileStatus::New && exists) return io_file_exists;
+    if (how.status == FileStatus::Old && !exists) return io_no_file;
+    if (how.status == FileStatus::New && exists) return io_file_exists;
     const char* mode = "r";
-    if (spec.action == FileAction::Read) {
+    if (how.action == FileAction::Read) {
       mode = "r";
-    } else if (spec.position == FilePosition::Append) {
-      mode = spec.action == FileAction::Write ? "a" : "a+";
-    } else if (spec.status == FileStatus::Replace || spec.status == FileStatus::New || !exists) {
-      mode = spec.action == FileAction::Write ? "w" : "w+";
+    } else if (how.position == FilePosition::Append) {
+      mode = how.action == FileAction::Write ? "a" : "a+";
+    } else if (how.status == FileStatus::Replace || how.status == FileStatus::New || !exists) {
+      mode = how.action == FileAction::Write ? "w" : "w+";
     } else {
       // Existing file opened for writing at its start: a sequential write
       // ends the file there, as a new record stream does.
-      mode = spec.action == FileAction::Write ? "w" : "r+";
+      mode = how.action == FileAction::Write ? "w" : "r+";
     }
     u.fp = std::fopen(u.name.c_str(), mode);
   }

@@ -41,7 +41,7 @@ struct OpenSpec {
 };
 
 // Opens path on unit (a unit already connected is closed first).
-int open_unit(int unit, std::string_view path, const OpenSpec& spec = {});
+int open_unit(int unit, std::string_view path, const OpenSpec& how = {});
 
 // Connects unit to an in-memory text for reading (lines split at '\n').
 int open_unit_text(int unit, std::string_view contents);
