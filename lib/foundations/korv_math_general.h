@@ -20,3 +20,4 @@ void set_mathgen_error(std::string_view text);
 }  // namespace korv
 
 // Topic headers of the module.
+#include "korv_math_general_predicates.h"

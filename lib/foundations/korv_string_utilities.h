@@ -22,3 +22,8 @@ void set_string_error(std::string_view text);
 }  // namespace korv
 
 // Topic headers of the module.
+#include "korv_string_utilities_numbers.h"
+#include "korv_string_utilities_keywords.h"
+#include "korv_string_utilities_basics.h"
+#include "korv_string_utilities_fractions.h"
+#include "korv_string_utilities_findfmt.h"

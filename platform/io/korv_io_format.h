@@ -1,17 +1,30 @@
 // Formatted text records in the edit-descriptor notation of the suite's
 // listings and readers: "(1x,a,i5,3f10.4,/,t20,g12.5)".
 //
-// Writing: Iw[.m], Fw.d, Ew.d[Ee], ESw.d, ENw.d, Gw.d[Ee], Lw, A[w], nX, Tn,
-// TRn, TLn, '/', quoted literals ('...' or "..."), repeat counts and
-// parenthesised groups; nP scale factors, SP/SS/S and BN/BZ are accepted.  A
-// number that does not fit its width is written as w asterisks.  When the
-// items run out the record ends at the next data descriptor or at the final
-// parenthesis; when the format ends with items left, a new record begins and
-// the format reverts to its last top-level group.
+// Writing: Iw[.m], Fw.d, Ew.d[Ee], Dw.d, ESw.d[Ee], ENw.d[Ee], Gw.d[Ee], Lw,
+// A[w], nX, Tn, TRn, TLn, '/', ':', quoted literals ('...' or "...", the quote
+// doubled inside), repeat counts and parenthesised groups; kP scale factors,
+// SP/SS/S and BN/BZ are accepted; letters in either case, blanks ignored.  I0
+// and F0.d write the shortest form.  A number that does not fit its width is
+// written as w asterisks.  When the items run out the record ends at the next
+// data descriptor, at ':' or at the final parenthesis (literals and position
+// changes before it are still written); when the format ends with items
+// left, a new record begins and the format reverts to its last top-level group
+// (with its repeat count).  T and TL can move left and overwrite; positions
+// moved past are blanks once something is written beyond them.  Numbers are
+// written from their exact binary value, rounded to nearest with ties to even
+// (as gfortran does): a float argument is written as a float.
 //
-// Reading: Iw, Fw.d (Ew.d, Gw.d, Dw.d read as Fw.d), Aw and A, Lw, nX, Tn, TRn,
-// TLn and '/'.  Blanks in a numeric field are ignored; a field past the end of
-// the record reads as blanks (0 or a blank text).
+// Reading: Iw, Fw.d (Ew.d, ESw.d, ENw.d, Gw.d, Dw.d read as Fw.d), Aw and A,
+// Lw, nX, Tn, TRn, TLn and '/'.  Blanks in a numeric field are ignored (BZ:
+// blanks after the first character are zeros); a field past the end of the
+// record reads as blanks (0 or a blank text; a blank logical field is
+// io_bad_value).  Without a point in the data, Fw.d places d decimals; an
+// exponent is E, D or Q with an optional sign, or a bare signed exponent
+// (1.0+3).  A value beyond the range of its target reads as an infinity.  An
+// I field may be read into a real target; other mismatches of descriptor and
+// target are io_bad_format, as are items left with no data descriptor to
+// take them.
 //
 // Parsed formats are cached by their text, so a format used in a loop costs
 // its parsing once.
@@ -38,6 +51,8 @@ struct FmtArg {
   FmtArg(long v) : kind(Kind::Int), i(v) {}
   FmtArg(long long v) : kind(Kind::Int), i(v) {}
   FmtArg(unsigned v) : kind(Kind::Int), i(v) {}
+  FmtArg(unsigned long v) : kind(Kind::Int), i(static_cast<std::int64_t>(v)) {}
+  FmtArg(unsigned long long v) : kind(Kind::Int), i(static_cast<std::int64_t>(v)) {}
   FmtArg(float v) : kind(Kind::Real32), d(v) {}
   FmtArg(double v) : kind(Kind::Real64), d(v) {}
   FmtArg(bool v) : kind(Kind::Logical), i(v ? 1 : 0) {}
@@ -61,10 +76,13 @@ struct FmtTarget {
 };
 
 // Writes args by fmt into records (one per '/' or format reversion); records
-// are appended.  Returns io_ok or io_bad_format.
+// are appended.  Returns io_ok or io_bad_format (a bad text, a descriptor that
+// does not suit its item, or a format that would run away: a record past
+// 1 MiB or a write past 64 MiB); the records completed before it stay.
 int format_records(std::string_view fmt, std::span<const FmtArg> args, std::vector<std::string>& records);
 
-// The records of one write joined by '\n' (no final newline).
+// The records of one write joined by '\n' (no final newline); on a bad format
+// the records completed before the fault.
 std::string format_string(std::string_view fmt, std::initializer_list<FmtArg> args);
 
 // Writes the records to unit.  Returns an iostat.
@@ -97,7 +115,10 @@ int read_fmt(std::string_view record, std::string_view format, A&... a) {
 
 // List-directed ("free-format") read of one value from a text: leading blanks
 // skipped, the first value taken up to a blank, comma, slash or the end.
-// Integers, decimals and exponent forms (E or D) are accepted for reals.
+// Integers, decimals and exponent forms (E or D, either case, with or without
+// a sign) are accepted for reals; a repeat r*c reads c.  A malformed value is
+// io_bad_value and leaves v alone; a blank text is io_end; a null value (the
+// text starts with a comma or slash) leaves v alone and is io_ok.
 int read_list_real(std::string_view text, double& v);
 int read_list_int(std::string_view text, int& v);
 
