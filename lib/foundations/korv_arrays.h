@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
-#include <vector>
+#include <memory>
 
 namespace korv {
 
@@ -32,6 +32,48 @@ inline void array_bounds_check(bool ok, const char* what) {
 #else
 #define KORV_CHECK_INDEX(ok, what) ((void)0)
 #endif
+
+// Owned contiguous storage.  Unlike std::vector it stores bool as bool, so
+// Array1<bool> hands out bool& like every other element type.
+template <class T>
+class ArrayStorage {
+ public:
+  ArrayStorage() = default;
+  ArrayStorage(size_t n, const T& fill) : p_(n ? new T[n] : nullptr), n_(n) { std::fill_n(p_.get(), n, fill); }
+  ArrayStorage(std::initializer_list<T> v) : p_(v.size() ? new T[v.size()] : nullptr), n_(v.size()) {
+    std::copy(v.begin(), v.end(), p_.get());
+  }
+  ArrayStorage(const ArrayStorage& o) : p_(o.n_ ? new T[o.n_] : nullptr), n_(o.n_) {
+    std::copy(o.begin(), o.end(), p_.get());
+  }
+  ArrayStorage(ArrayStorage&& o) noexcept : p_(std::move(o.p_)), n_(o.n_) { o.n_ = 0; }
+  ArrayStorage& operator=(const ArrayStorage& o) {
+    if (this != &o) *this = ArrayStorage(o);
+    return *this;
+  }
+  ArrayStorage& operator=(ArrayStorage&& o) noexcept {
+    p_ = std::move(o.p_);
+    n_ = o.n_;
+    o.n_ = 0;
+    return *this;
+  }
+
+  T& operator[](size_t i) { return p_[i]; }
+  const T& operator[](size_t i) const { return p_[i]; }
+  size_t size() const { return n_; }
+  bool empty() const { return n_ == 0; }
+  T* data() { return p_.get(); }
+  const T* data() const { return p_.get(); }
+  T* begin() { return p_.get(); }
+  T* end() { return p_.get() + n_; }
+  const T* begin() const { return p_.get(); }
+  const T* end() const { return p_.get() + n_; }
+  bool operator==(const ArrayStorage& o) const { return n_ == o.n_ && std::equal(begin(), end(), o.begin()); }
+
+ private:
+  std::unique_ptr<T[]> p_;
+  size_t n_ = 0;
+};
 
 // One-dimensional array with bounds lo..hi (default 1..n).
 template <class T>
@@ -69,7 +111,7 @@ class Array1 {
  private:
   int lo_ = 1;
   int n_ = 0;
-  std::vector<T> d_;
+  ArrayStorage<T> d_;
 };
 
 // Two-dimensional array a(1..n1, 1..n2), stored by columns.
@@ -102,7 +144,7 @@ class Array2 {
  private:
   int n1_ = 0;
   int n2_ = 0;
-  std::vector<T> d_;
+  ArrayStorage<T> d_;
 };
 
 // Three-dimensional array a(1..n1, 1..n2, 1..n3), first index fastest.
@@ -134,7 +176,7 @@ class Array3 {
   int n1_ = 0;
   int n2_ = 0;
   int n3_ = 0;
-  std::vector<T> d_;
+  ArrayStorage<T> d_;
 };
 
 // Fixed-size vector v(1..N); an aggregate, so Vec3d v{1.0, 2.0, 3.0} works.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace korv {
 namespace {
 
@@ -44,6 +46,33 @@ TEST(Arrays, LowerBoundsAndFixedSizes) {
   EXPECT_TRUE(e.empty());
   Array2<int> neg(-1, 4);
   EXPECT_TRUE(neg.empty());
+}
+
+}  // namespace
+}  // namespace korv
+
+namespace korv {
+namespace {
+
+TEST(Arrays, LogicalArraysAndValueSemantics) {
+  Array1<bool> mask(4, false);
+  bool& m3 = mask(3);
+  m3 = true;
+  EXPECT_TRUE(mask(3));
+  EXPECT_FALSE(mask(2));
+  Array2<bool> grid(2, 2, true);
+  grid(2, 1) = false;
+  EXPECT_FALSE(grid.data()[1]);
+
+  // Copies are deep; moved-from arrays are empty.
+  Array1<std::string> words(2, std::string(3, ' '));
+  Array1<std::string> copy = words;
+  copy(1) = "abc";
+  EXPECT_EQ(words(1), "   ");
+  Array1<std::string> moved = std::move(copy);
+  EXPECT_EQ(moved(1), "abc");
+  EXPECT_TRUE(words == Array1<std::string>(2, std::string(3, ' ')));
+  EXPECT_FALSE(words == moved);
 }
 
 }  // namespace
