@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -218,6 +220,38 @@ TEST_F(MathPredicates, CoPrime) {
   EXPECT_FALSE(co_prime(iv({7919, 15838}), 100000));
   EXPECT_TRUE(co_prime(iv({0, -1}), 2));     // largest magnitude 1
   EXPECT_FALSE(co_prime(iv({0, 0}), 50));
+}
+
+// For small components the answers agree with plain trial division by every
+// prime up to the largest magnitude (computed here by brute force).
+TEST_F(MathPredicates, CoPrimeAgreesWithTrialDivision) {
+  auto is_prime = [](int p) {
+    for (int d = 2; d * d <= p; ++d)
+      if (p % d == 0) return false;
+    return p >= 2;
+  };
+  for (int a = -30; a <= 30; ++a)
+    for (int b = -30; b <= 30; ++b) {
+      const int big = std::max(std::abs(a), std::abs(b));
+      bool common = big == 0;
+      int f = 1, ra = a, rb = b;
+      for (int p = 2; p <= big; ++p) {
+        if (!is_prime(p)) continue;
+        if (a % p == 0 && b % p == 0) common = true;
+        while (ra % p == 0 && rb % p == 0 && (ra != 0 || rb != 0)) {
+          ra /= p;
+          rb /= p;
+          f *= p;
+        }
+      }
+      if (big == 1) common = false;
+      ASSERT_EQ(co_prime(iv({a, b})), !common) << a << "," << b;
+      Array1<int> cop;
+      int fo = 0;
+      co_prime_vector(iv({a, b}), cop, &fo);
+      ASSERT_EQ(cop, iv({ra, rb})) << a << "," << b;
+      ASSERT_EQ(fo, f) << a << "," << b;
+    }
 }
 
 TEST_F(MathPredicates, CoPrimeVector) {
