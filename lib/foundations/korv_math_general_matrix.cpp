@@ -313,12 +313,12 @@ void swap_cm(Array2<std::complex<float>>& a, Array2<std::complex<float>>& b) { s
 void masked_swap_r(float& a, float& b, bool mask) {
   if (mask) std::swap(a, b);
 }
-void masked_swap_rv(Array1<float>& a, Array1<float>& b, const Array1<char>& mask) {
+void masked_swap_rv(Array1<float>& a, Array1<float>& b, const Array1<bool>& mask) {
   const int n = std::min({a.size(), b.size(), mask.size()});
   for (int i = 0; i < n; ++i)
     if (mask(mask.lbound() + i)) std::swap(a(a.lbound() + i), b(b.lbound() + i));
 }
-void masked_swap_rm(Array2<float>& a, Array2<float>& b, const Array2<char>& mask) {
+void masked_swap_rm(Array2<float>& a, Array2<float>& b, const Array2<bool>& mask) {
   const int n1 = std::min({a.rows(), b.rows(), mask.rows()});
   const int n2 = std::min({a.cols(), b.cols(), mask.cols()});
   for (int j = 1; j <= n2; ++j)

@@ -80,7 +80,7 @@ void swap_im(Array2<int>& a, Array2<int>& b);
 void swap_rm(Array2<float>& a, Array2<float>& b);
 void swap_cm(Array2<std::complex<float>>& a, Array2<std::complex<float>>& b);
 void masked_swap_r(float& a, float& b, bool mask);
-void masked_swap_rv(Array1<float>& a, Array1<float>& b, const Array1<char>& mask);
-void masked_swap_rm(Array2<float>& a, Array2<float>& b, const Array2<char>& mask);
+void masked_swap_rv(Array1<float>& a, Array1<float>& b, const Array1<bool>& mask);
+void masked_swap_rm(Array2<float>& a, Array2<float>& b, const Array2<bool>& mask);
 
 }  // namespace korv

@@ -239,7 +239,7 @@ TEST(MathMatrix, Swaps) {
   EXPECT_EQ(r1, 1.0f);
 
   Array1<float> a = fv({1, 2}), b = fv({3, 4});
-  masked_swap_rv(a, b, Array1<char>{1, 0});
+  masked_swap_rv(a, b, Array1<bool>{true, false});
   EXPECT_EQ(a, fv({3, 2}));
   EXPECT_EQ(b, fv({1, 4}));
   swap_rv(a, b);
@@ -248,8 +248,8 @@ TEST(MathMatrix, Swaps) {
   swap_iv(ia, ib);
   EXPECT_EQ(ia, iv({4, 5, 6}));
   Array2<float> m1(2, 2, 1.0f), m2(2, 2, 2.0f);
-  Array2<char> mask(2, 2, 0);
-  mask(2, 1) = 1;
+  Array2<bool> mask(2, 2, false);
+  mask(2, 1) = true;
   masked_swap_rm(m1, m2, mask);
   EXPECT_EQ(m1(2, 1), 2.0f);
   EXPECT_EQ(m1(1, 1) + m1(1, 2) + m1(2, 2), 3.0f);
