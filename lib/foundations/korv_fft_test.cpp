@@ -1,0 +1,589 @@
+// Tests of korv_fft.  Reference values come from the defining sums evaluated
+// directly in double precision, or from hand calculation.
+#include "korv_fft.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace korv {
+namespace {
+
+using cd = std::complex<double>;
+using cf = std::complex<float>;
+
+// Direct DFT along dimension d (0-based) of a flat column-major array with
+// extents e: out(k) = sum_j x(j) exp(sgn 2 pi i jk/n).
+std::vector<cd> dft_dim(const std::vector<cd>& x, const std::vector<int>& e, int d, int sgn) {
+  long long stride = 1;
+  for (int t = 0; t < d; ++t) stride *= e[static_cast<size_t>(t)];
+  const long long n = e[static_cast<size_t>(d)];
+  std::vector<cd> w(static_cast<size_t>(n));
+  for (long long j = 0; j < n; ++j) {
+    const double a = sgn * 2.0 * std::numbers::pi * static_cast<double>(j) / static_cast<double>(n);
+    w[static_cast<size_t>(j)] = cd(std::cos(a), std::sin(a));
+  }
+  std::vector<cd> out(x.size());
+  for (size_t idx = 0; idx < x.size(); ++idx) {
+    const long long i = static_cast<long long>(idx);
+    const long long lo = i % stride, k = (i / stride) % n, hi = i / (stride * n);
+    cd s = 0.0;
+    for (long long j = 0; j < n; ++j) s += x[static_cast<size_t>(lo + j * stride + hi * stride * n)] * w[static_cast<size_t>((j * k) % n)];
+    out[idx] = s;
+  }
+  return out;
+}
+
+// Reference of a scaled transform over a list of dimensions (1-based).
+std::vector<cd> reference(std::vector<cd> x, const std::vector<int>& e, const std::vector<int>& dims, int sgn,
+                          double scale) {
+  for (int d : dims) x = dft_dim(x, e, d - 1, sgn);
+  for (cd& v : x) v *= scale;
+  return x;
+}
+
+std::vector<cd> random_values(size_t n, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  std::vector<cd> v(n);
+  for (cd& z : v) {
+    // Values exactly representable in single precision, so that input rounding plays no part.
+    z = cd(static_cast<float>(u(gen)), static_cast<float>(u(gen)));
+  }
+  return v;
+}
+
+template <class It>
+double max_error(It got, const std::vector<cd>& ref) {
+  double err = 0.0, big = 0.0;
+  for (size_t i = 0; i < ref.size(); ++i, ++got) {
+    const cd g(static_cast<double>(got->real()), static_cast<double>(got->imag()));
+    err = std::max(err, std::abs(g - ref[i]));
+    big = std::max(big, std::abs(ref[i]));
+  }
+  return err / std::max(big, 1e-30);
+}
+
+constexpr double kTol = 1e-5;  // relative to the largest reference value
+
+// ------------------------------------------------------------------ rank 1
+
+TEST(FFT_Rank1, MatchesDirectDFTForFactorTableLengthsPrimesAndLargePrimes) {
+  // The factor-table lengths, the primes to 97 (general odd kernel), and
+  // lengths with a prime factor above 128 (chirp transform).
+  const std::vector<int> lengths = {1,  2,  3,  4,  5,  6,  7,  8,  9,  11, 12, 13, 16,  17,  19,   23,  29,  30,
+                                    31, 32, 36, 37, 41, 43, 47, 53, 59, 60, 61, 67, 71,  73,  79,   83,  89,  97,
+                                    100, 128, 210, 1000, 131, 262, 771, 1009, 4 * 27 * 25};
+  for (int n : lengths) {
+    SCOPED_TRACE("n = " + std::to_string(n));
+    const std::vector<cd> x = random_values(static_cast<size_t>(n), static_cast<unsigned>(n));
+    Array1<cf> a(n);
+    for (int i = 1; i <= n; ++i) a(i) = cf(x[static_cast<size_t>(i - 1)]);
+    const double scale = 1.0 / std::sqrt(static_cast<double>(n));
+    const Array1<cf> fwd = FFT_Rank1(a);
+    EXPECT_LT(max_error(fwd.begin(), reference(x, {n}, {1}, -1, scale)), kTol);
+    const Array1<cf> inv = FFT_Rank1(a, nullptr, true);
+    EXPECT_LT(max_error(inv.begin(), reference(x, {n}, {1}, +1, scale)), kTol);
+    const Array1<cf> back = FFT_Rank1(fwd, nullptr, true);
+    EXPECT_LT(max_error(back.begin(), x), kTol);
+    EXPECT_EQ(FFT_Status, 0);
+  }
+}
+
+TEST(FFT_Rank1, UnitImpulseHandValues) {
+  // (1, 0, 0, 0) -> every value 1/sqrt(4) = 0.5; the inverse gives it back.
+  Array1<cf> a(4);
+  a(1) = cf(1.0f, 0.0f);
+  const Array1<cf> f = FFT_Rank1(a);
+  for (int i = 1; i <= 4; ++i) {
+    EXPECT_NEAR(f(i).real(), 0.5f, 1e-7f);
+    EXPECT_NEAR(f(i).imag(), 0.0f, 1e-7f);
+  }
+  const Array1<cf> b = FFT_Rank1(f, nullptr, true);
+  for (int i = 1; i <= 4; ++i) EXPECT_NEAR(std::abs(b(i) - a(i)), 0.0f, 1e-7f);
+}
+
+TEST(FFT_Rank1, DimensionListEdgeCases) {
+  const std::vector<cd> x = random_values(12, 5);
+  FFT_Complex_Array<1> a({12});
+  for (int i = 1; i <= 12; ++i) a(i) = cf(x[static_cast<size_t>(i - 1)]);
+  // Empty list: unscaled copy.
+  const std::vector<int> none;
+  EXPECT_EQ(FFT_Rank1(a, &none), a);
+  // Only the first entry counts: {1, 1} on rank 1 is one transform.
+  const std::vector<int> twice = {1, 1};
+  EXPECT_LT(max_error(FFT_Rank1(a, &twice).data(), reference(x, {12}, {1}, -1, 1.0 / std::sqrt(12.0))), kTol);
+  // An entry outside 1..rank is skipped: nothing transformed, scale 1.
+  const std::vector<int> outside = {2};
+  EXPECT_EQ(FFT_Rank1(a, &outside), a);
+  // Length 1: multiplied by the scale 1, unchanged.
+  FFT_Complex_Array<1> one({1}, cf(0.25f, -3.0f));
+  EXPECT_EQ(FFT_Rank1(one), one);
+}
+
+// ------------------------------------------------------------------ ranks 2..7
+
+template <int K, class Fn>
+void check_rank(Fn fn, const std::array<int, K>& ext, const std::vector<int>* dims, unsigned seed) {
+  std::vector<int> e(ext.begin(), ext.end());
+  FFT_Complex_Array<K> a(ext);
+  const std::vector<cd> x = random_values(a.size(), seed);
+  for (size_t i = 0; i < a.size(); ++i) a.data()[i] = cf(x[i]);
+  std::vector<int> list;
+  if (dims == nullptr) {
+    for (int d = 1; d <= K; ++d) list.push_back(d);
+  } else {
+    list.assign(dims->begin(), dims->begin() + std::min<long>(static_cast<long>(dims->size()), K));
+  }
+  double N = 1.0;
+  for (int d : list) N *= e[static_cast<size_t>(d - 1)];
+  const double scale = 1.0 / std::sqrt(N);
+  const FFT_Complex_Array<K> f = fn(a, dims, false);
+  EXPECT_EQ(f.extents(), a.extents());
+  EXPECT_LT(max_error(f.data(), reference(x, e, list, -1, scale)), kTol);
+  const FFT_Complex_Array<K> g = fn(a, dims, true);
+  EXPECT_LT(max_error(g.data(), reference(x, e, list, +1, scale)), kTol);
+  const FFT_Complex_Array<K> back = fn(f, dims, true);
+  EXPECT_LT(max_error(back.data(), x), kTol);
+  EXPECT_EQ(FFT_Status, 0);
+}
+
+TEST(FFT_RankK, MatchDirectDFTOverAllAndSomeDimensions) {
+  const std::vector<int> d2 = {2};
+  const std::vector<int> d21 = {2, 1, 1};  // third entry beyond the rank: ignored
+  const std::vector<int> d22 = {2, 2};     // repeated: dimension 2 transformed twice
+  const std::vector<int> d31 = {3, 1};
+  const std::vector<int> d7 = {7, 5, 2};
+  check_rank<2>([](auto& a, auto* d, bool inv) { return FFT_Rank2(a, d, inv); }, {4, 6}, nullptr, 1);
+  check_rank<2>([](auto& a, auto* d, bool inv) { return FFT_Rank2(a, d, inv); }, {4, 6}, &d2, 2);
+  check_rank<2>([](auto& a, auto* d, bool inv) { return FFT_Rank2(a, d, inv); }, {5, 7}, &d21, 3);
+  check_rank<2>([](auto& a, auto* d, bool inv) { return FFT_Rank2(a, d, inv); }, {3, 8}, &d22, 4);
+  check_rank<3>([](auto& a, auto* d, bool inv) { return FFT_Rank3(a, d, inv); }, {5, 6, 7}, nullptr, 5);
+  check_rank<3>([](auto& a, auto* d, bool inv) { return FFT_Rank3(a, d, inv); }, {16, 1, 9}, &d31, 6);
+  check_rank<4>([](auto& a, auto* d, bool inv) { return FFT_Rank4(a, d, inv); }, {2, 3, 4, 5}, nullptr, 7);
+  check_rank<5>([](auto& a, auto* d, bool inv) { return FFT_Rank5(a, d, inv); }, {3, 1, 2, 4, 2}, nullptr, 8);
+  check_rank<6>([](auto& a, auto* d, bool inv) { return FFT_Rank6(a, d, inv); }, {2, 2, 3, 1, 2, 5}, nullptr, 9);
+  check_rank<7>([](auto& a, auto* d, bool inv) { return FFT_Rank7(a, d, inv); }, {2, 3, 2, 1, 2, 3, 2}, nullptr, 10);
+  check_rank<7>([](auto& a, auto* d, bool inv) { return FFT_Rank7(a, d, inv); }, {2, 3, 2, 1, 11, 3, 4}, &d7, 11);
+}
+
+TEST(FFT_RankK, RepeatedDimensionReversesTheLine) {
+  // Two forward transforms of length n with scale 1/n give x((-j) mod n).
+  FFT_Complex_Array<2> a({5, 3});
+  const std::vector<cd> x = random_values(a.size(), 12);
+  for (size_t i = 0; i < a.size(); ++i) a.data()[i] = cf(x[i]);
+  const std::vector<int> d11 = {1, 1};
+  const FFT_Complex_Array<2> r = FFT_Rank2(a, &d11);
+  for (int j = 1; j <= 3; ++j)
+    for (int i = 1; i <= 5; ++i) EXPECT_LT(std::abs(r(i, j) - a((5 - (i - 1)) % 5 + 1, j)), 1e-6f);
+}
+
+TEST(FFT_RankK, LibraryArraysAgreeWithDirectDFT) {
+  Array2<cf> a(4, 6);
+  Array3<cf> b(3, 4, 5);
+  const std::vector<cd> xa = random_values(a.size(), 13), xb = random_values(b.size(), 14);
+  for (size_t i = 0; i < a.size(); ++i) a.data()[i] = cf(xa[i]);
+  for (size_t i = 0; i < b.size(); ++i) b.data()[i] = cf(xb[i]);
+  const std::vector<int> d2 = {2};
+  const Array2<cf> fa = FFT_Rank2(a, &d2);
+  EXPECT_LT(max_error(fa.data(), reference(xa, {4, 6}, {2}, -1, 1.0 / std::sqrt(6.0))), kTol);
+  const Array3<cf> fb = FFT_Rank3(b, nullptr, true);
+  EXPECT_LT(max_error(fb.data(), reference(xb, {3, 4, 5}, {1, 2, 3}, +1, 1.0 / std::sqrt(60.0))), kTol);
+}
+
+TEST(FFT_Status, StaleFailureDoesNotSkipLaterDimensions) {
+  // A non-zero status left by an earlier failure must not stop a new call;
+  // the first listed dimension has length 1, so no pass rewrites the status
+  // before the second dimension is reached.
+  FFT_Complex_Array<2> a({1, 8});
+  const std::vector<cd> x = random_values(a.size(), 15);
+  for (size_t i = 0; i < a.size(); ++i) a.data()[i] = cf(x[i]);
+  FFT_Status = 3;
+  const FFT_Complex_Array<2> f = FFT_Rank2(a);
+  EXPECT_EQ(FFT_Status, 0);
+  EXPECT_LT(max_error(f.data(), reference(x, {1, 8}, {1, 2}, -1, 1.0 / std::sqrt(8.0))), kTol);
+}
+
+// ------------------------------------------------------------------ in place, mixed radix
+
+TEST(FFT_In_Place, StridedSectionOnlyItsElementsChange) {
+  const std::vector<int> e = {4, 6};
+  const std::vector<cd> x = random_values(24, 16);
+  const cf filler(7.0f, -7.0f);
+  std::vector<cf> v(24 * 3, filler);
+  for (size_t i = 0; i < 24; ++i) v[3 * i] = cf(x[i]);
+  int status = -1;
+  FFT_In_Place(v.data(), 3, e, nullptr, true, &status);
+  EXPECT_EQ(status, 0);
+  std::vector<cf> got(24);
+  for (size_t i = 0; i < 24; ++i) got[i] = v[3 * i];
+  EXPECT_LT(max_error(got.begin(), reference(x, e, {1, 2}, +1, 1.0 / std::sqrt(24.0))), kTol);
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (i % 3 != 0) {
+      EXPECT_EQ(v[i], filler);
+    }
+  }
+  // Back with the forward transform over the same list.
+  FFT_In_Place(v.data(), 3, e, nullptr, false, &status);
+  for (size_t i = 0; i < 24; ++i) got[i] = v[3 * i];
+  EXPECT_LT(max_error(got.begin(), x), kTol);
+}
+
+TEST(FFT_In_Place, VectorShorterThanExtentsIsRefused) {
+  Array1<cf> v(10, cf(1.0f, 2.0f));
+  const Array1<cf> before = v;
+  int status = 0;
+  FFT_In_Place(v, {4, 3}, nullptr, false, &status);
+  EXPECT_NE(status, 0);
+  EXPECT_EQ(v, before);
+}
+
+TEST(FFT_Mixed_Radix, UnscaledTransformOfOneDimension) {
+  // 4 x 6 array, dimension 2: span 24, stride 4, four lines of six values.
+  const std::vector<cd> x = random_values(24, 17);
+  Array1<cf> v(24);
+  for (int i = 1; i <= 24; ++i) v(i) = cf(x[static_cast<size_t>(i - 1)]);
+  int status = -1;
+  FFT_Mixed_Radix(v, 24, 6, 24, false, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_LT(max_error(v.begin(), reference(x, {4, 6}, {2}, -1, 1.0)), kTol);
+  // Inverse unscaled: n times the input comes back.
+  FFT_Mixed_Radix(v, 24, 6, 24, true, &status);
+  EXPECT_LT(max_error(v.begin(), reference(x, {4, 6}, {}, -1, 6.0)), kTol);
+}
+
+TEST(FFT_Mixed_Radix, LengthOneAndBadSpansLeaveDataAlone) {
+  Array1<cf> v(12, cf(1.0f, -1.0f));
+  const Array1<cf> before = v;
+  int status = 5;
+  FFT_Mixed_Radix(v, 12, 1, 12, false, &status);  // n < 2: nothing, status untouched
+  EXPECT_EQ(status, 5);
+  FFT_Mixed_Radix(v, 12, 5, 12, false, &status);  // span no multiple of n
+  EXPECT_NE(status, 0);
+  FFT_Mixed_Radix(v, 12, 2, 8, false, &status);  // total no multiple of span
+  EXPECT_NE(status, 0);
+  FFT_Mixed_Radix(v, 24, 2, 2, false, &status);  // more values than the vector holds
+  EXPECT_NE(status, 0);
+  EXPECT_EQ(v, before);
+}
+
+// ------------------------------------------------------------------ FFT_Radix2
+
+TEST(FFT_Radix2, HandValuesAndOptions) {
+  Array1<cf> two = {cf(3.0f, 1.0f), cf(1.0f, -2.0f)};
+  const Array1<cf> r2 = FFT_Radix2(two);
+  EXPECT_EQ(r2(1), cf(4.0f, -1.0f));
+  EXPECT_EQ(r2(2), cf(2.0f, 3.0f));
+
+  const Array1<cf> x = {cf(0, 0), cf(1, 0), cf(0, 0), cf(0, 0)};
+  const std::vector<cf> fwd = {cf(1, 0), cf(0, -1), cf(-1, 0), cf(0, 1)};
+  const std::vector<cf> inv = {cf(0.25f, 0), cf(0, 0.25f), cf(-0.25f, 0), cf(0, -0.25f)};
+  struct Case {
+    std::optional<std::string_view> option;
+    const std::vector<cf>* expect;
+  };
+  const Case cases[] = {{std::nullopt, &fwd}, {"inv", &fwd}, {"INVERSE", &fwd}, {"INV", &inv}, {"INV   ", &inv}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option ? std::string(*c.option) : std::string("(absent)"));
+    int err = -1;
+    const Array1<cf> r = FFT_Radix2(x, c.option, &err);
+    EXPECT_EQ(err, 0);
+    for (int i = 1; i <= 4; ++i) EXPECT_LT(std::abs(r(i) - (*c.expect)[static_cast<size_t>(i - 1)]), 1e-7f);
+  }
+}
+
+TEST(FFT_Radix2, MatchesDirectDFTAndRoundTrips) {
+  for (int n : {8, 32, 1024}) {
+    SCOPED_TRACE("n = " + std::to_string(n));
+    const std::vector<cd> x = random_values(static_cast<size_t>(n), static_cast<unsigned>(100 + n));
+    Array1<cf> a(n);
+    for (int i = 1; i <= n; ++i) a(i) = cf(x[static_cast<size_t>(i - 1)]);
+    const Array1<cf> f = FFT_Radix2(a);
+    EXPECT_LT(max_error(f.begin(), reference(x, {n}, {1}, -1, 1.0)), kTol);
+    const Array1<cf> g = FFT_Radix2(a, "INV");
+    EXPECT_LT(max_error(g.begin(), reference(x, {n}, {1}, +1, 1.0 / n)), kTol);
+    EXPECT_LT(max_error(FFT_Radix2(f, "INV").begin(), x), kTol);
+  }
+}
+
+TEST(FFT_Radix2, RefusedLengthsReportAndLeaveDataAlone) {
+  for (int n : {0, 1, 3, 6, 12}) {
+    SCOPED_TRACE("n = " + std::to_string(n));
+    Array1<cf> a(n, cf(1.5f, -0.5f));
+    int err = 0;
+    const Array1<cf> r = FFT_Radix2(a, std::nullopt, &err);
+    EXPECT_EQ(err, 1);
+    EXPECT_EQ(r, a);
+    Array1<cf> b = a;
+    err = 0;
+    FFT_Radix2_In_Place(b, "INV", &err);
+    EXPECT_EQ(err, 1);
+    EXPECT_EQ(b, a);
+    FFT_Radix2_In_Place(b);  // without err: still untouched
+    EXPECT_EQ(b, a);
+  }
+}
+
+TEST(FFT_Radix2_In_Place, SameValuesAsFFT_Radix2ThroughStride) {
+  const int n = 64;
+  const std::vector<cd> x = random_values(n, 18);
+  Array1<cf> a(n);
+  for (int i = 1; i <= n; ++i) a(i) = cf(x[static_cast<size_t>(i - 1)]);
+  for (const char* opt : {"", "INV"}) {
+    const Array1<cf> r = FFT_Radix2(a, std::string_view(opt));
+    std::vector<cf> v(2 * n, cf(9.0f, 9.0f));
+    for (int i = 0; i < n; ++i) v[static_cast<size_t>(2 * i)] = a(i + 1);
+    int err = -1;
+    FFT_Radix2_In_Place(v.data(), n, 2, std::string_view(opt), &err);
+    EXPECT_EQ(err, 0);
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(v[static_cast<size_t>(2 * i)], r(i + 1));
+      EXPECT_EQ(v[static_cast<size_t>(2 * i + 1)], cf(9.0f, 9.0f));
+    }
+  }
+}
+
+// ------------------------------------------------------------------ HFFT
+
+TEST(HFFT, UnitImpulseOn8Cube) {
+  for (int sign : {+1, -1}) {
+    Array3<cf> a(8, 8, 8);
+    a(1, 1, 1) = cf(1.0f, 0.0f);
+    int err = -1;
+    HFFT(a, sign, err);
+    EXPECT_EQ(err, 0);
+    const float expect = sign > 0 ? 1.0f : 1.0f / 512.0f;
+    for (size_t i = 0; i < a.size(); ++i) {
+      EXPECT_NEAR(a.data()[i].real(), expect, 1e-7f);
+      EXPECT_NEAR(a.data()[i].imag(), 0.0f, 1e-7f);
+    }
+  }
+}
+
+TEST(HFFT, PlaneWaveGoesToOnePoint) {
+  const int n1 = 8, n2 = 16, n3 = 32, k1 = 3, k2 = 11, k3 = 17;
+  Array3<cf> a(n1, n2, n3);
+  for (int j3 = 0; j3 < n3; ++j3)
+    for (int j2 = 0; j2 < n2; ++j2)
+      for (int j1 = 0; j1 < n1; ++j1) {
+        const double ph = 2.0 * std::numbers::pi *
+                          (static_cast<double>(j1 * k1) / n1 + static_cast<double>(j2 * k2) / n2 + static_cast<double>(j3 * k3) / n3);
+        a(j1 + 1, j2 + 1, j3 + 1) = cf(static_cast<float>(std::cos(ph)), static_cast<float>(std::sin(ph)));
+      }
+  int err = -1;
+  HFFT(a, -1, err);
+  EXPECT_EQ(err, 0);
+  for (int j3 = 1; j3 <= n3; ++j3)
+    for (int j2 = 1; j2 <= n2; ++j2)
+      for (int j1 = 1; j1 <= n1; ++j1) {
+        const cf expect = (j1 == k1 + 1 && j2 == k2 + 1 && j3 == k3 + 1) ? cf(1.0f, 0.0f) : cf(0.0f, 0.0f);
+        EXPECT_LT(std::abs(a(j1, j2, j3) - expect), 2e-6f);
+      }
+}
+
+TEST(HFFT, BothSignsOn16x8x32MatchDirectSum) {
+  const std::vector<int> e = {16, 8, 32};
+  const std::vector<cd> x = random_values(16 * 8 * 32, 19);
+  Array3<cf> a(16, 8, 32);
+  for (size_t i = 0; i < a.size(); ++i) a.data()[i] = cf(x[i]);
+  Array3<cf> p = a, m = a;
+  int err = -1;
+  HFFT(p, +1, err);
+  EXPECT_EQ(err, 0);
+  EXPECT_LT(max_error(p.data(), reference(x, e, {1, 2, 3}, +1, 1.0)), kTol);
+  HFFT(m, -1, err);
+  EXPECT_EQ(err, 0);
+  EXPECT_LT(max_error(m.data(), reference(x, e, {1, 2, 3}, -1, 1.0 / 4096.0)), kTol);
+  HFFT(p, -1, err);  // -1 after +1 gives the input back
+  EXPECT_LT(max_error(p.data(), x), kTol);
+}
+
+TEST(HFFT, RefusedExtentsAndSignsLeaveArrayAlone) {
+  struct Case {
+    int n1, n2, n3, sign, err;
+  };
+  const Case cases[] = {{4, 8, 8, -1, 1},  {8, 6, 8, 1, 1},  {8, 8, 12, -1, 1}, {2, 8, 8, 1, 1},
+                        {8, 8, 8, 2, 1},   {8, 8, 8, -3, 1}, {8, 16, 8, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.n1) + "x" + std::to_string(c.n2) + "x" + std::to_string(c.n3) + " sign " +
+                 std::to_string(c.sign));
+    Array3<cf> a(c.n1, c.n2, c.n3);
+    const std::vector<cd> x = random_values(a.size(), 20);
+    for (size_t i = 0; i < a.size(); ++i) a.data()[i] = cf(x[i]);
+    const Array3<cf> before = a;
+    int err = -1;
+    HFFT(a, c.sign, err);
+    EXPECT_EQ(err, c.err);
+    EXPECT_EQ(a, before);
+  }
+  // An extent of 2^21 is refused before any element is addressed.
+  cf one(1.0f, 2.0f);
+  int err = 0;
+  HFFT(&one, 1 << 21, 8, 8, 0, 0, 0, -1, err);
+  EXPECT_EQ(err, 1);
+  EXPECT_EQ(one, cf(1.0f, 2.0f));
+}
+
+TEST(HFFT, StridedSectionOnlyItsElementsChange) {
+  // Every other element along each dimension of a 32 x 16 x 16 array.
+  const int m1 = 32, m2 = 16, m3 = 16, n1 = 16, n2 = 8, n3 = 8;
+  Array3<cf> big(m1, m2, m3);
+  const std::vector<cd> all = random_values(big.size(), 21);
+  for (size_t i = 0; i < big.size(); ++i) big.data()[i] = cf(all[i]);
+  const Array3<cf> before = big;
+  std::vector<cd> x;
+  for (int k = 1; k <= n3; ++k)
+    for (int j = 1; j <= n2; ++j)
+      for (int i = 1; i <= n1; ++i) {
+        const cf v = big(2 * i - 1, 2 * j - 1, 2 * k - 1);
+        x.emplace_back(v.real(), v.imag());
+      }
+  int err = -1;
+  HFFT(big.data(), n1, n2, n3, 2, 2 * m1, 2 * m1 * m2, +1, err);
+  EXPECT_EQ(err, 0);
+  const std::vector<cd> ref = reference(x, {n1, n2, n3}, {1, 2, 3}, +1, 1.0);
+  std::vector<cf> got;
+  for (int k = 1; k <= m3; ++k)
+    for (int j = 1; j <= m2; ++j)
+      for (int i = 1; i <= m1; ++i) {
+        if (i % 2 == 1 && j % 2 == 1 && k % 2 == 1) continue;
+        EXPECT_EQ(big(i, j, k), before(i, j, k));
+      }
+  for (int k = 1; k <= n3; ++k)
+    for (int j = 1; j <= n2; ++j)
+      for (int i = 1; i <= n1; ++i) got.push_back(big(2 * i - 1, 2 * j - 1, 2 * k - 1));
+  EXPECT_LT(max_error(got.begin(), ref), kTol);
+}
+
+// ------------------------------------------------------------------ convolution
+
+// 1 at the listed abscissae (within 1e-3), 0 elsewhere.
+FFT_Function spikes(std::vector<float> at) {
+  return [at](float x, const Array1<float>&) {
+    for (float a : at)
+      if (std::abs(x - a) < 1e-3f) return 1.0f;
+    return 0.0f;
+  };
+}
+
+TEST(FFT_Convolve_Grid, HandExamples) {
+  struct Case {
+    FFT_Grid grid;
+    std::vector<float> f_at, g_at;
+    std::vector<float> expect;
+  };
+  // Means of neighbours 0 0 .5 1 1 .5 0 0, area 3 (power-of-two grid); and a
+  // six-point grid with means 0 .5 1 .5 0 0, area 2.
+  const std::vector<Case> cases = {
+      {{8, 0.0f, 7.0f}, {4.0f}, {2.0f, 3.0f, 4.0f}, {0, 0, 1.0f / 6, 1.0f / 3, 1.0f / 3, 1.0f / 6, 0, 0}},
+      {{6, 0.0f, 5.0f}, {3.0f}, {1.0f, 2.0f}, {0, 0.25f, 0.5f, 0.25f, 0, 0}},
+  };
+  const Array1<float> par = {1.0f};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("count " + std::to_string(c.grid.count));
+    const Array1<float> r = FFT_Convolve_Grid(spikes(c.f_at), par, spikes(c.g_at), par, c.grid);
+    ASSERT_EQ(r.size(), c.grid.count);
+    for (int i = 1; i <= r.size(); ++i) EXPECT_NEAR(r(i), c.expect[static_cast<size_t>(i - 1)], 1e-6f);
+  }
+}
+
+TEST(FFT_Convolve_Grid, CallsFThenGOncePerPointInOrder) {
+  std::vector<std::pair<char, float>> calls;
+  const Array1<float> fp = {2.0f}, gp = {3.0f};
+  auto f = [&](float x, const Array1<float>& p) {
+    calls.emplace_back('f', x);
+    EXPECT_EQ(p(1), 2.0f);
+    return 1.0f;
+  };
+  auto g = [&](float x, const Array1<float>& p) {
+    calls.emplace_back('g', x);
+    EXPECT_EQ(p(1), 3.0f);
+    return 1.0f;
+  };
+  FFT_Convolve_Grid(f, fp, g, gp, {4, 1.0f, 4.0f});
+  ASSERT_EQ(calls.size(), 8u);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(calls[static_cast<size_t>(2 * i)], std::make_pair('f', 1.0f + i));
+    EXPECT_EQ(calls[static_cast<size_t>(2 * i + 1)], std::make_pair('g', 1.0f + i));
+  }
+}
+
+TEST(FFT_Convolve_Grid, ZeroAreaGivesZerosNotNaN) {
+  const Array1<float> par = {1.0f};
+  const Array1<float> r = FFT_Convolve_Grid(spikes({4.0f}), par, spikes({}), par, {8, 0.0f, 7.0f});
+  ASSERT_EQ(r.size(), 8);
+  for (int i = 1; i <= 8; ++i) EXPECT_EQ(r(i), 0.0f);
+}
+
+TEST(FFT_Convolve_Centred, ExactAndInterpolatedGrids) {
+  // F = fpar(1) * range = 3.  On the e-point grid x(i) = (i-1) h - F, f is 1
+  // at point e/2 + 1 (x = h/2), so the rotated f is a unit impulse at A(1);
+  // g is 1 at points 11, 12 and 13.  The means of neighbours are then 0.5,
+  // 1, 1, 0.5 at points 11..14, area 3h.
+  const Array1<float> fpar = {1.5f}, gpar;
+  const float F = 3.0f;
+  for (int n : {64, 100}) {
+    SCOPED_TRACE("n = " + std::to_string(n));
+    const int e = n == 64 ? 64 : 128;
+    const double h = 2.0 * F / (e - 1);
+    auto idx = [&](float x) { return static_cast<int>(std::lround((x + F) / h)) + 1; };
+    auto f = [&](float x, const Array1<float>&) { return idx(x) == e / 2 + 1 ? 1.0f : 0.0f; };
+    auto g = [&](float x, const Array1<float>&) { return idx(x) >= 11 && idx(x) <= 13 ? 1.0f : 0.0f; };
+    std::vector<double> grid(static_cast<size_t>(e), 0.0);
+    grid[10] = 0.5 / (3 * h);
+    grid[11] = grid[12] = 1.0 / (3 * h);
+    grid[13] = 0.5 / (3 * h);
+    const Array1<float> r = FFT_Convolve_Centred(f, fpar, g, gpar, 2.0f, n);
+    ASSERT_EQ(r.size(), n);
+    for (int l = 0; l < n; ++l) {
+      double expect;
+      if (n == e) {
+        expect = grid[static_cast<size_t>(l)];
+      } else {
+        // Straight line through the neighbouring grid values.
+        const double x = l * 2.0 * F / (n - 1) - F;
+        const int k = std::min(static_cast<int>(std::floor((x + F) / h)), e - 2);
+        const double t = (x - (k * h - F)) / h;
+        expect = grid[static_cast<size_t>(k)] + t * (grid[static_cast<size_t>(k + 1)] - grid[static_cast<size_t>(k)]);
+      }
+      EXPECT_NEAR(r(l + 1), expect, 1e-5) << "l = " << l;
+    }
+  }
+}
+
+TEST(FFT_Convolve_Centred, OneAndTwoPointResults) {
+  // e = 2: points -F and +F, h = 2F.  f is 1 at +F (so A = (1, 0)), g is 1 at
+  // -F (B = (1, 0)); P = (1, 0), means (1, 0.5), area 1.5 h = 3F.
+  const Array1<float> fpar = {2.0f}, gpar;
+  const float F = 2.0f * 0.5f;
+  auto f = [](float x, const Array1<float>&) { return x > 0.0f ? 1.0f : 0.0f; };
+  auto g = [](float x, const Array1<float>&) { return x < 0.0f ? 1.0f : 0.0f; };
+  const Array1<float> r2 = FFT_Convolve_Centred(f, fpar, g, gpar, 0.5f, 2);
+  ASSERT_EQ(r2.size(), 2);
+  EXPECT_NEAR(r2(1), 1.0f / (3 * F), 1e-6f);
+  EXPECT_NEAR(r2(2), 0.5f / (3 * F), 1e-6f);
+  const Array1<float> r1 = FFT_Convolve_Centred(f, fpar, g, gpar, 0.5f, 1);
+  ASSERT_EQ(r1.size(), 1);
+  EXPECT_NEAR(r1(1), 0.5f / (3 * F), 1e-6f);
+}
+
+TEST(FFT_Convolve_Centred, DegenerateArguments) {
+  const Array1<float> fpar = {1.0f}, zero = {0.0f}, gpar;
+  auto one = [](float, const Array1<float>&) { return 1.0f; };
+  auto nothing = [](float, const Array1<float>&) { return 0.0f; };
+  EXPECT_EQ(FFT_Convolve_Centred(one, fpar, one, gpar, 1.0f, 0).size(), 0);
+  for (const Array1<float>& r : {FFT_Convolve_Centred(one, zero, one, gpar, 1.0f, 5),
+                                FFT_Convolve_Centred(one, fpar, one, gpar, -1.0f, 5),
+                                FFT_Convolve_Centred(one, fpar, nothing, gpar, 1.0f, 5)}) {
+    ASSERT_EQ(r.size(), 5);
+    for (int i = 1; i <= 5; ++i) EXPECT_EQ(r(i), 0.0f);
+  }
+}
+
+}  // namespace
+}  // namespace korv
