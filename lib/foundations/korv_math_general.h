@@ -24,3 +24,4 @@ void set_mathgen_error(std::string_view text);
 #include "korv_math_general_special.h"
 #include "korv_math_general_matrix.h"
 #include "korv_math_general_linalg.h"
+#include "korv_math_general_splines.h"
