@@ -10,34 +10,12 @@ namespace korv {
 
 namespace {
 
-char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string lower_copy(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = lower_ascii(c);
-  return out;
-}
-
-std::string upper_copy(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = upper_ascii(c);
-  return out;
-}
-
-// The first unit of 1..499 that is not connected (the search of get_logunit,
-// done here on the unit layer directly); 0 when all are.
-int free_unit() {
-  for (int u = 1; u <= 499; ++u)
-    if (!io::unit_connected(u)) return u;
-  return 0;
-}
-
 // Opens an existing file for reading on the first free unit; 0 when no unit
 // is free or the open fails.
 int open_for_reading(std::string_view filename) {
-  const int unit = free_unit();
-  if (unit == 0) return 0;
+  int unit = 0;
+  get_logunit(unit);
+  if (unit <= 0) return 0;
   const io::OpenSpec how{io::FileStatus::Old, io::FileAction::Read, io::FilePosition::Rewind};
   return io::open_unit(unit, filename, how) == io::io_ok ? unit : 0;
 }
@@ -48,13 +26,13 @@ int open_for_reading(std::string_view filename) {
 // from the lower-case copy of the line when lower is set.
 int find_keyword(const Array1<std::string>& filevar, int nline_ini, int nline_end, std::string_view keyword,
                  std::optional<char> comment, bool lower, std::string& after) {
-  const std::string key = lower_copy(adjustl(keyword));
+  const std::string key = l_case(adjustl(keyword));
   const int first = std::max(nline_ini, filevar.lbound());
   const int last = std::min(nline_end, filevar.ubound());
   for (int i = first; i <= last; ++i) {
     const std::string line = adjustl(filevar(i));
     if (len_trim(line) == 0 || line[0] == '!' || (comment && line[0] == *comment)) continue;
-    const std::string low = lower_copy(line);
+    const std::string low = l_case(line);
     const int d = text_index(low, key);
     if (d == 0) continue;
     after = fixed_text(slice(lower ? low : line, d, static_cast<int>(line.size())), line.size());
@@ -76,11 +54,11 @@ void number_lines(std::string_view filename, int& n, std::optional<std::string_v
     return;
   }
   std::string marker;
-  if (input_string) marker = upper_copy(slice(*input_string, 1, len_trim(*input_string)));
+  if (input_string) marker = u_case(slice(*input_string, 1, len_trim(*input_string)));
   std::string record;
   while (io::read_line(unit, record) == io::io_ok) {
     if (input_string) {
-      const std::string line = upper_copy(adjustl(fixed_text(record, file_line_length)));
+      const std::string line = u_case(adjustl(fixed_text(record, file_line_length)));
       if (text_equal(slice(line, 1, static_cast<int>(marker.size())), marker)) break;
     }
     ++n;

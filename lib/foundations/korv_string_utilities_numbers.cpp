@@ -17,14 +17,6 @@ namespace korv {
 
 namespace {
 
-char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string upper_copy(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = upper_ascii(c);
-  return out;
-}
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // 10^m as a single-precision real (rounded once from double; overflows to infinity).
@@ -220,7 +212,7 @@ void GETNUM(std::string_view line, Array1<float>& vet, Array1<int>& ivet, int& i
   iv = 0;
   const int capacity = std::min(vet.size(), ivet.size());
 
-  std::string rest = upper_copy(line);
+  std::string rest = u_case(line);
   std::string word(line.size(), ' ');
   int r = 0;
   int n = 0;

@@ -345,7 +345,7 @@ TEST(SetnumStd, WritesValueWithDeviation) {
       {-9.99e6f, 0.0f, "-0.1E+08"},
       {9999999.0f, 0.0f, " 9999999."},
       {-999998.9f, 0.0f, "-999999."},
-      {-2.5f, 3.0f, "-2(3)"},                       // F11.0: the tie goes to even
+      {-2.5f, 3.0f, "-3(3)"},                       // F11.0: the tie goes away from zero
       {1.0e20f, 0.5f, " **************(5)"},        // does not fit F14.1
       {1.5f, 5.0e-8f, " 1.50000"},         // below 1.0e-7: no deviation
       {1.5f, nan, " 1.50000"},             // not a deviation

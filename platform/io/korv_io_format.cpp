@@ -7,12 +7,17 @@
 // supply what a data item, a literal, a position change and a record end do.
 //
 // Numbers are written from their exact binary value: the decimal digits come
-// from std::to_chars with a precision, which rounds correctly (as printf does:
-// to nearest, ties to even on the exact value).
+// from std::to_chars with a precision, which rounds correctly to nearest with
+// ties to even on the exact value.  The other rounding modes start from that:
+// compatible mode (the default, ties away from zero) differs only at an exact
+// tie, which is told from the binary exponent; the directed modes cut the
+// exact digits.
 #include "korv_io_format.h"
 
 #include "korv_io_units.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -27,11 +32,15 @@ namespace {
 // ---------------------------------------------------------------------------
 // Parsed formats
 
-enum class Op : std::uint8_t { Data, Lit, X, T, TL, TR, Slash, Colon, Scale, Sign, Blank, Open, Close };
+enum class Op : std::uint8_t { Data, Lit, X, T, TL, TR, Slash, Colon, Scale, Sign, Blank, Round, Open, Close };
+
+// Rounding of decimal output: RN, RC (and RP), RZ, RU, RD.
+enum class Round : std::uint8_t { Nearest, Compatible, Zero, Up, Down };
 
 struct Node {
   Op op = Op::Data;
   char code = 0;     // Data: I F E S(ES) N(EN) D G L A; Sign: '+' '-'; Blank: 'N' 'Z'
+  Round round = Round::Compatible;  // Round
   bool has_d = false;
   bool has_m = false;  // Iw.m
   bool has_e = false;  // Ew.dEe
@@ -178,6 +187,22 @@ class Parser {
           continue;
         }
         return f;
+      }
+      if (c == 'R') {
+        if (has_count) return f;
+        nd.op = Op::Round;
+        switch (c2) {
+          case 'N': nd.round = Round::Nearest; break;
+          case 'C':
+          case 'P': nd.round = Round::Compatible; break;
+          case 'Z': nd.round = Round::Zero; break;
+          case 'U': nd.round = Round::Up; break;
+          case 'D': nd.round = Round::Down; break;
+          default: return f;
+        }
+        ++i_;
+        f.nodes.push_back(nd);
+        continue;
       }
       if (c == 'B' && (c2 == 'N' || c2 == 'Z')) {
         if (has_count) return f;
@@ -332,7 +357,7 @@ const Format& parsed(std::string_view text) {
 //   int literal(std::string_view)           a quoted literal
 //   int move(Op, int n)                     nX, Tn, TLn, TRn
 //   int next_record()                       '/' or format reversion
-//   scale, sign_plus, blank_zero            the mode descriptors' state
+//   scale, sign_plus, blank_zero, round     the mode descriptors' state
 template <class H>
 int run(const Format& f, size_t nitems, H& h) {
   if (!f.ok) return io_bad_format;
@@ -391,6 +416,9 @@ int run(const Format& f, size_t nitems, H& h) {
         break;
       case Op::Blank:
         h.blank_zero = nd.code == 'Z';
+        break;
+      case Op::Round:
+        h.round = nd.round;
         break;
       case Op::Open:
         stack[depth++] = {static_cast<int>(ip), nd.n - 1};
@@ -470,32 +498,104 @@ std::string& scratch() {
   return s;
 }
 
-// |x| rounded to frac decimals (frac >= 0): integer digits without leading
-// zeros in ip, fraction digits in fp; both point into scratch().
-void fixed_digits(double ax, int frac, std::string_view& ip, std::string_view& fp) {
+bool directed(Round rm) { return rm == Round::Zero || rm == Round::Up || rm == Round::Down; }
+
+// Whether a directed mode takes an inexact value of this sign away from zero.
+bool away(Round rm, bool neg) { return neg ? rm == Round::Down : rm == Round::Up; }
+
+// The binary exponent of ax (finite, non-zero) as ax = m 2^-k with m odd,
+// from the IEEE fields.
+int binary_k(double ax, std::uint64_t& m) {
+  const auto bits = std::bit_cast<std::uint64_t>(ax);
+  const int biased = static_cast<int>(bits >> 52) & 0x7ff;
+  m = bits & ((std::uint64_t{1} << 52) - 1);
+  int k = 1074;  // subnormal: m 2^-1074
+  if (biased != 0) {
+    m |= std::uint64_t{1} << 52;
+    k = 1075 - biased;
+  }
+  const int tz = std::countr_zero(m);
+  m >>= tz;
+  return k - tz;
+}
+
+// Whether nearest-even took ax (finite, non-zero) down at a tie of the
+// p-th decimal, where compatible mode goes up.  A tie is 2 ax 10^p = o odd;
+// with ax = m 2^-k that is m 2^(p+1-k) 5^p: the power of 2 must vanish
+// (k = p + 1), and for p < 0 the odd m must hold 5^-p.  The value cut at the
+// p-th decimal is (o - 1) / 2, even (kept by nearest-even) when o = 1 mod 4;
+// for p >= 0, o = m 5^p = m mod 4.
+bool tie_kept_down(double ax, int p) {
+  std::uint64_t m = 0;
+  if (binary_k(ax, m) != p + 1) return false;
+  if (p < 0) {
+    if (p < -22) return false;  // 5^23 > 2^53 > m
+    std::uint64_t p5 = 1;
+    for (int i = 0; i < -p; ++i) p5 *= 5;
+    if (m % p5 != 0) return false;
+    m /= p5;
+  }
+  return m % 4 == 1;
+}
+
+// Adds one in the last place of the digits [first, last); true on a carry out.
+bool increment(char* first, char* last) {
+  while (last != first) {
+    --last;
+    if (*last != '9') {
+      ++*last;
+      return false;
+    }
+    *last = '0';
+  }
+  return true;
+}
+
+// Whether a digit other than 0 lies in [first, last).
+bool any_nonzero(const char* first, const char* last) {
+  for (; first != last; ++first)
+    if (*first >= '1' && *first <= '9') return true;
+  return false;
+}
+
+// |x| rounded to frac decimals (frac >= 0) in mode rm (neg: the sign of x,
+// for the directed modes): integer digits without leading zeros in ip,
+// fraction digits in fp; both point into scratch().
+void fixed_digits(double ax, int frac, Round rm, bool neg, std::string_view& ip, std::string_view& fp) {
   std::string& s = scratch();
-  // Widest result: 309 integer digits, the point, frac decimals.
-  s.resize(static_cast<size_t>(frac) + 330);
-  const auto r = std::to_chars(s.data(), s.data() + s.size(), ax, std::chars_format::fixed, frac);
-  std::string_view t(s.data(), static_cast<size_t>(r.ptr - s.data()));
-  const size_t dot = t.find('.');
-  ip = t.substr(0, dot);
-  fp = dot == std::string_view::npos ? std::string_view() : t.substr(dot + 1);
+  // The exact value has k decimals; a directed mode cuts them at frac.
+  std::uint64_t m = 0;
+  const int prec = directed(rm) && ax != 0.0 ? std::max(frac, binary_k(ax, m)) : frac;
+  // Widest result: a carry digit, 309 integer digits, the point, prec decimals.
+  s.resize(static_cast<size_t>(prec) + 331);
+  s[0] = '0';
+  const auto r = std::to_chars(s.data() + 1, s.data() + s.size(), ax, std::chars_format::fixed, prec);
+  char* const end = r.ptr;
+  char* dot = std::find(s.data() + 1, end, '.');
+  char* const cut = prec == 0 ? end : dot + 1 + frac;
+  if (rm == Round::Compatible) {
+    // One up where nearest-even kept an even last digit at a tie (no carry).
+    if (ax != 0.0 && tie_kept_down(ax, frac)) ++*((frac == 0 ? dot : cut) - 1);
+  } else if (directed(rm) && any_nonzero(cut, end) && away(rm, neg)) {
+    if (frac == 0 || increment(dot + 1, cut)) increment(s.data(), dot);
+  }
+  ip = std::string_view(s.data(), static_cast<size_t>(dot - s.data()));
+  fp = frac == 0 ? std::string_view() : std::string_view(dot + 1, static_cast<size_t>(frac));
   while (!ip.empty() && ip.front() == '0') ip.remove_prefix(1);
 }
 
-void edit_f(std::string& out, double x, int w, int d, int k, bool plus) {
+void edit_f(std::string& out, double x, int w, int d, int k, bool plus, Round rm) {
   if (!std::isfinite(x)) return edit_special(out, x, w, plus);
   const bool neg = std::signbit(x);
   double ax = std::fabs(x);
   std::string_view ip, fp;
   std::string shifted;
   if (k == 0) {
-    fixed_digits(ax, d, ip, fp);
+    fixed_digits(ax, d, rm, neg, ip, fp);
   } else if (d + k >= 0) {
     // x * 10^k to d decimals is x to d + k decimals with the point moved k places.
     std::string_view i0, f0;
-    fixed_digits(ax, d + k, i0, f0);
+    fixed_digits(ax, d + k, rm, neg, i0, f0);
     std::string digits;
     const size_t pad = k < 0 ? static_cast<size_t>(-k) : 0;
     digits.append(pad, '0');
@@ -509,7 +609,7 @@ void edit_f(std::string& out, double x, int w, int d, int k, bool plus) {
   } else {
     // Rounding left of the units place: rare (kP with k < -d); scaled in long double.
     ax = static_cast<double>(static_cast<long double>(ax) * std::pow(10.0L, k));
-    fixed_digits(ax, d, ip, fp);
+    fixed_digits(ax, d, rm, neg, ip, fp);
   }
   const std::string_view sign = sign_of(neg, plus);
   // sign, integer digits (a 0 when none and there is room), point, decimals.
@@ -525,18 +625,33 @@ void edit_f(std::string& out, double x, int w, int d, int k, bool plus) {
   out.append(fp);
 }
 
-// Significant digits of |x| (x finite, non-zero) rounded to nsig: digits in
-// scratch(), returns the decimal exponent of the first digit.
-int sig_digits(double ax, int nsig, std::string_view& digits) {
+// Significant digits of |x| (x finite, non-zero) rounded to nsig in mode rm
+// (neg: the sign of x): digits in scratch(), returns the decimal exponent of
+// the first digit.
+int sig_digits(double ax, int nsig, Round rm, bool neg, std::string_view& digits) {
+  // A double has at most 767 significant digits: the directed modes cut the exact ones.
+  constexpr int kExact = 780;
+  const int prec = directed(rm) ? std::max(nsig, kExact) : nsig;
   std::string& s = scratch();
-  s.resize(static_cast<size_t>(nsig) + 32);
-  const auto r = std::to_chars(s.data(), s.data() + s.size(), ax, std::chars_format::scientific, nsig - 1);
+  s.resize(static_cast<size_t>(prec) + 32);
+  const auto r = std::to_chars(s.data(), s.data() + s.size(), ax, std::chars_format::scientific, prec - 1);
   std::string_view t(s.data(), static_cast<size_t>(r.ptr - s.data()));
   const size_t epos = t.find('e');
   int ex = 0;
   std::from_chars(t.data() + epos + (t[epos + 1] == '+' ? 2 : 1), t.data() + t.size(), ex);
   // Move the digits together over the point.
-  if (nsig > 1) std::memmove(s.data() + 1, s.data() + 2, static_cast<size_t>(nsig - 1));
+  if (prec > 1) std::memmove(s.data() + 1, s.data() + 2, static_cast<size_t>(prec - 1));
+  char* const cut = s.data() + nsig;
+  if (rm == Round::Compatible) {
+    // As in fixed_digits.  ex is the exponent of ax itself: nearest-even
+    // carried into a new power of ten only from an inexact value.
+    if (tie_kept_down(ax, nsig - 1 - ex)) ++cut[-1];
+  } else if (directed(rm) && any_nonzero(cut, s.data() + prec) && away(rm, neg)) {
+    if (increment(s.data(), cut)) {
+      s[0] = '1';  // 9...9 went to 10...0
+      ++ex;
+    }
+  }
   digits = std::string_view(s.data(), static_cast<size_t>(nsig));
   return ex;
 }
@@ -567,7 +682,8 @@ bool exponent_part(std::string& ex_text, int ex, char letter, bool has_e, int e)
 }
 
 // Ew.d[Ee] and Dw.d with scale factor k.
-void edit_e(std::string& out, double x, int w, int d, bool has_e, int e, int k, char letter, bool plus) {
+void edit_e(std::string& out, double x, int w, int d, bool has_e, int e, int k, char letter, bool plus,
+            Round rm) {
   if (!std::isfinite(x)) return edit_special(out, x, w, plus);
   // A scale factor must leave a digit: -d < k < d + 2.
   if (k <= -d || k >= d + 2) return stars(out, w);
@@ -581,7 +697,7 @@ void edit_e(std::string& out, double x, int w, int d, bool has_e, int e, int k, 
     zero_digits.assign(static_cast<size_t>(nsig), '0');
     digits = zero_digits;
   } else {
-    ex = sig_digits(ax, nsig, digits) + 1 - k;
+    ex = sig_digits(ax, nsig, rm, neg, digits) + 1 - k;
   }
   std::string mant;
   if (k <= 0) {
@@ -607,7 +723,7 @@ void edit_e(std::string& out, double x, int w, int d, bool has_e, int e, int k, 
 }
 
 // ESw.d[Ee] (one digit before the point) and ENw.d[Ee] (exponent a multiple of 3).
-void edit_es_en(std::string& out, double x, int w, int d, bool has_e, int e, bool eng, bool plus) {
+void edit_es_en(std::string& out, double x, int w, int d, bool has_e, int e, bool eng, bool plus, Round rm) {
   if (!std::isfinite(x)) return edit_special(out, x, w, plus);
   const bool neg = std::signbit(x);
   const double ax = std::fabs(x);
@@ -619,15 +735,15 @@ void edit_es_en(std::string& out, double x, int w, int d, bool has_e, int e, boo
     zero_digits.assign(static_cast<size_t>(d + 1), '0');
     digits = zero_digits;
   } else if (!eng) {
-    ex = sig_digits(ax, d + 1, digits);
+    ex = sig_digits(ax, d + 1, rm, neg, digits);
   } else {
     // The exponent of the value picks the digits before the point (1 to 3);
     // when rounding carries into the next power of ten, the result is 1 or
     // 10 or 100 followed by zeros, at the exponent of that power.
-    const int e_true = sig_digits(ax, 17, digits);
+    const int e_true = sig_digits(ax, 17, Round::Nearest, neg, digits);
     int m = ((e_true % 3) + 3) % 3;
     lead = m + 1;
-    if (sig_digits(ax, lead + d, digits) == e_true) {
+    if (sig_digits(ax, lead + d, rm, neg, digits) == e_true) {
       ex = e_true - m;
     } else {
       m = (((e_true + 1) % 3) + 3) % 3;
@@ -652,24 +768,25 @@ void edit_es_en(std::string& out, double x, int w, int d, bool has_e, int e, boo
   out.append(ex_text);
 }
 
-// Gw.d[Ee] of a real: F editing when the value rounded to d digits lies in
-// [0.1, 10^d), followed by 4 (or e + 2) blanks; E editing otherwise.
-void edit_g(std::string& out, double x, int w, int d, bool has_e, int e, int k, bool plus) {
+// Gw.d[Ee] of a real: F editing when the value rounded to d digits (in the
+// rounding mode) lies in [0.1, 10^d), followed by 4 (or e + 2) blanks; E
+// editing otherwise.
+void edit_g(std::string& out, double x, int w, int d, bool has_e, int e, int k, bool plus, Round rm) {
   if (!std::isfinite(x)) return edit_special(out, x, w, plus);
   const int nblank = has_e ? e + 2 : 4;
   const double ax = std::fabs(x);
-  if (d == 0) return edit_e(out, x, w, d, has_e, e, k, 'E', plus);
+  if (d == 0) return edit_e(out, x, w, d, has_e, e, k, 'E', plus, rm);
   int s;  // digits before the point
   if (ax == 0.0) {
     s = 1;
   } else {
     std::string_view digits;
-    const int e10 = sig_digits(ax, d, digits);
-    if (e10 < -1 || e10 >= d) return edit_e(out, x, w, d, has_e, e, k, 'E', plus);
+    const int e10 = sig_digits(ax, d, rm, std::signbit(x), digits);
+    if (e10 < -1 || e10 >= d) return edit_e(out, x, w, d, has_e, e, k, 'E', plus, rm);
     s = e10 + 1;
   }
   if (w - nblank < 1) return stars(out, w);
-  edit_f(out, x, w - nblank, d - s, 0, plus);
+  edit_f(out, x, w - nblank, d - s, 0, plus, rm);
   out.append(static_cast<size_t>(nblank), ' ');
 }
 
@@ -686,6 +803,7 @@ struct Writer {
   int scale = 0;
   bool sign_plus = false;
   bool blank_zero = false;
+  Round round = Round::Compatible;
 
   int put(std::string_view t) {
     if (pos + t.size() > kMaxRecord || total + pos + t.size() > kMaxOutput) return io_bad_format;
@@ -723,22 +841,22 @@ struct Writer {
         break;
       case 'F':
         if (!real) return io_bad_format;
-        edit_f(field, a.d, nd.w, nd.d, scale, sign_plus);
+        edit_f(field, a.d, nd.w, nd.d, scale, sign_plus, round);
         break;
       case 'E':
       case 'D':
         if (!real) return io_bad_format;
-        edit_e(field, a.d, nd.w, nd.d, nd.has_e, nd.e, scale, nd.code, sign_plus);
+        edit_e(field, a.d, nd.w, nd.d, nd.has_e, nd.e, scale, nd.code, sign_plus, round);
         break;
       case 'S':
       case 'N':
         if (!real) return io_bad_format;
-        edit_es_en(field, a.d, nd.w, nd.d, nd.has_e, nd.e, nd.code == 'N', sign_plus);
+        edit_es_en(field, a.d, nd.w, nd.d, nd.has_e, nd.e, nd.code == 'N', sign_plus, round);
         break;
       case 'G':
         if (real) {
           if (nd.w == 0) return io_bad_format;
-          edit_g(field, a.d, nd.w, nd.d, nd.has_e, nd.e, scale, sign_plus);
+          edit_g(field, a.d, nd.w, nd.d, nd.has_e, nd.e, scale, sign_plus, round);
         } else if (a.kind == FmtArg::Kind::Int) {
           edit_int(field, a.i, nd.w, false, 0, sign_plus);
         } else if (a.kind == FmtArg::Kind::Logical) {
@@ -921,6 +1039,7 @@ struct Reader {
   int scale = 0;
   bool sign_plus = false;
   bool blank_zero = false;
+  Round round = Round::Compatible;  // accepted; input converts to nearest
 
   void start() {
     if (records.empty()) {
@@ -1073,7 +1192,7 @@ int format_records(std::string_view fmt, std::span<const FmtArg> args, std::vect
   const Format& f = parsed(fmt);
   if (!f.ok) return io_bad_format;
   thread_local std::string field;
-  Writer w{args, records, {}, 0, 0, field, 0, false, false};
+  Writer w{args, records, {}, 0, 0, field, 0, false, false, Round::Compatible};
   const int st = run(f, args.size(), w);
   if (st != io_ok) return st;
   records.push_back(std::move(w.rec));

@@ -4,16 +4,20 @@
 // Writing: Iw[.m], Fw.d, Ew.d[Ee], Dw.d, ESw.d[Ee], ENw.d[Ee], Gw.d[Ee], Lw,
 // A[w], nX, Tn, TRn, TLn, '/', ':', quoted literals ('...' or "...", the quote
 // doubled inside), repeat counts and parenthesised groups; kP scale factors,
-// SP/SS/S and BN/BZ are accepted; letters in either case, blanks ignored.  I0
-// and F0.d write the shortest form.  A number that does not fit its width is
-// written as w asterisks.  When the items run out the record ends at the next
+// SP/SS/S, BN/BZ and the rounding modes are accepted; letters in either
+// case, blanks ignored.  I0 and F0.d write the shortest form.  A number that
+// does not fit its width is written as w asterisks.  When the items run out the record ends at the next
 // data descriptor, at ':' or at the final parenthesis (literals and position
 // changes before it are still written); when the format ends with items
 // left, a new record begins and the format reverts to its last top-level group
 // (with its repeat count).  T and TL can move left and overwrite; positions
 // moved past are blanks once something is written beyond them.  Numbers are
-// written from their exact binary value, rounded to nearest with ties to even
-// (as gfortran does): a float argument is written as a float.
+// written from their exact binary value (a float argument as a float),
+// rounded to nearest with ties away from zero (the compatible mode: F4.1 of
+// 0.25 is " 0.3"); RN (ties to even), RC, RZ, RU, RD and RP (as RC) change
+// the mode for the rest of the write, and G picks its F or E form by the
+// value rounded in the mode.  Read formats accept them too; input is always
+// converted to nearest.
 //
 // Reading: Iw, Fw.d (Ew.d, ESw.d, ENw.d, Gw.d, Dw.d read as Fw.d), Aw and A,
 // Lw, nX, Tn, TRn, TLn and '/'.  Blanks in a numeric field are ignored (BZ:
@@ -26,8 +30,8 @@
 // target are io_bad_format, as are items left with no data descriptor to
 // take them.
 //
-// Parsed formats are cached by their text, so a format used in a loop costs
-// its parsing once.
+// Parsed formats are cached by their text (up to 1024 texts, then the cache
+// starts afresh), so a format used in a loop costs its parsing once.
 #pragma once
 
 #include <cstdint>

@@ -235,9 +235,10 @@ struct WriteCase {
   const char* expected;
 };
 
-// Expected strings produced by gfortran 12 (one formatted WRITE to standard
-// output per case, records joined by '\n').  Float arguments are single
-// precision values, written from their exact binary value.
+// Expected strings produced by gfortran 12 in round-compatible mode (one
+// formatted WRITE per case to a unit opened with ROUND='COMPATIBLE', records
+// joined by '\n').  Float arguments are single precision values, written from
+// their exact binary value.
 const std::vector<WriteCase>& gfortran_cases() {
   static const std::vector<WriteCase> cases = {
       {"(i5)", {42}, "   42"},
@@ -256,12 +257,12 @@ const std::vector<WriteCase>& gfortran_cases() {
       {"(f10.4)", {-0.00004}, "   -0.0000"},
       {"(f10.4)", {-0.0}, "   -0.0000"},
       {"(f10.4)", {-0.00004f}, "   -0.0000"},
-      {"(f5.2)", {0.125}, " 0.12"},
+      {"(f5.2)", {0.125}, " 0.13"},
       {"(f5.2)", {0.375}, " 0.38"},
-      {"(f3.0)", {2.5}, " 2."},
+      {"(f3.0)", {2.5}, " 3."},
       {"(f3.0)", {3.5}, " 4."},
       {"(f4.1)", {0.05}, " 0.1"},
-      {"(f4.1)", {0.25}, " 0.2"},
+      {"(f4.1)", {0.25}, " 0.3"},
       {"(f4.3)", {0.5}, ".500"},
       {"(f5.3)", {0.5}, "0.500"},
       {"(f5.3)", {-0.5}, "-.500"},
@@ -274,7 +275,7 @@ const std::vector<WriteCase>& gfortran_cases() {
       {"(f5.2)", {99.996}, "*****"},
       {"(f0.3)", {0.5}, ".500"},
       {"(f0.3)", {-12.25}, "-12.250"},
-      {"(f0.0)", {2.5}, "2."},
+      {"(f0.0)", {2.5}, "3."},
       {"(f0.0)", {0.2}, "0."},
       {"(f2.0)", {0.2}, "0."},
       {"(f1.0)", {0.2}, "*"},
@@ -292,7 +293,7 @@ const std::vector<WriteCase>& gfortran_cases() {
       {"(1p,f10.4)", {12.345}, "  123.4500"},
       {"(2p,f10.3)", {1.23456}, "   123.456"},
       {"(-5p,f10.2)", {12345.0}, "      0.12"},
-      {"(-3p,f10.0)", {2500.0}, "        2."},
+      {"(-3p,f10.0)", {2500.0}, "        3."},
       {"(-3p,f10.0)", {3500.0}, "        4."},
       {"(sp,f8.3)", {1.5}, "  +1.500"},
       {"(sp,f8.3)", {-0.0}, "  -0.000"},
@@ -305,10 +306,10 @@ const std::vector<WriteCase>& gfortran_cases() {
       {"(f10.3)", {std::numeric_limits<double>::quiet_NaN()}, "       NaN"},
       {"(f2.1)", {std::numeric_limits<double>::quiet_NaN()}, "**"},
       {"(sp,f9.3)", {std::numeric_limits<double>::infinity()}, "+Infinity"},
-      {"(e12.4)", {12345.0}, "  0.1234E+05"},
-      {"(e12.4)", {-12345.0}, " -0.1234E+05"},
-      {"(e10.4)", {12345.0}, "0.1234E+05"},
-      {"(e9.4)", {12345.0}, ".1234E+05"},
+      {"(e12.4)", {12345.0}, "  0.1235E+05"},
+      {"(e12.4)", {-12345.0}, " -0.1235E+05"},
+      {"(e10.4)", {12345.0}, "0.1235E+05"},
+      {"(e9.4)", {12345.0}, ".1235E+05"},
       {"(e8.4)", {12345.0}, "********"},
       {"(e12.4)", {0.0}, "  0.0000E+00"},
       {"(e12.4)", {-0.0}, " -0.0000E+00"},
@@ -316,20 +317,20 @@ const std::vector<WriteCase>& gfortran_cases() {
       {"(e12.4)", {1.0e100}, "  0.1000+101"},
       {"(e12.4)", {1.0e-300}, "  0.1000-299"},
       {"(e12.4)", {1.0e-99}, "  0.1000E-98"},
-      {"(e12.4e3)", {12345.0}, " 0.1234E+005"},
+      {"(e12.4e3)", {12345.0}, " 0.1235E+005"},
       {"(e10.3e1)", {1.0e5}, "  0.100E+6"},
       {"(e12.4e1)", {1.0e10}, "************"},
       {"(e12.4)", {0.99995}, "  0.1000E+01"},
       {"(e12.4)", {-0.99996}, " -0.1000E+01"},
       {"(e12.4)", {0.125}, "  0.1250E+00"},
-      {"(e12.2)", {0.125}, "    0.12E+00"},
+      {"(e12.2)", {0.125}, "    0.13E+00"},
       {"(1p,e12.4)", {12345.0}, "  1.2345E+04"},
       {"(-1p,e12.4)", {12345.0}, "  0.0123E+06"},
       {"(2p,e12.4)", {12345.0}, "  12.345E+03"},
       {"(5p,e12.4)", {12345.0}, "  12345.E+00"},
       {"(e15.7)", {1.0f}, "  0.1000000E+01"},
       {"(e16.9)", {0.1f}, " 0.100000001E+00"},
-      {"(d12.4)", {12345.0}, "  0.1234D+05"},
+      {"(d12.4)", {12345.0}, "  0.1235D+05"},
       {"(e11.4)", {std::numeric_limits<double>::infinity()}, "   Infinity"},
       {"(sp,e12.4)", {1.5}, " +0.1500E+01"},
       {"(e12.4)", {3.4e38f}, "  0.3400E+39"},
@@ -461,6 +462,91 @@ TEST(FormatWrite, MatchesGfortran) {
   }
 }
 
+// Rounding modes, each case from gfortran 12 (unit opened with
+// ROUND='COMPATIBLE', so a format without a mode descriptor rounds ties away
+// from zero).  Exact ties (0.25, 0.125, 25, 2.5e20 = 5^21 2^19) split RN from
+// RC; 0.15, 0.35 and 0.45 are no ties in binary.  The directed modes cut the
+// exact binary value: 1.23 is 1.2299999..., 0.1 is 0.1000000000000000055511...
+// A mode lasts for the rest of the write, across format reversion; the choice
+// between the F and E forms of G follows the value rounded in the mode.
+TEST(FormatWrite, RoundingModesMatchGfortran) {
+  const WriteCase cases[] = {
+      {"(rn,f4.1)", {0.25}, " 0.2"},
+      {"(rc,f4.1)", {0.25}, " 0.3"},
+      {"(rn,f4.1)", {-0.25}, "-0.2"},
+      {"(rc,f4.1)", {-0.25}, "-0.3"},
+      {"(rn,f3.0)", {0.5}, " 0."},
+      {"(rc,f3.0)", {0.5}, " 1."},
+      {"(rn,f5.2)", {0.125f}, " 0.12"},
+      {"(rc,f5.2)", {0.125f}, " 0.13"},
+      {"(rc,f4.1)", {0.15}, " 0.1"},
+      {"(rc,f4.1)", {0.35}, " 0.3"},
+      {"(rc,f4.1)", {0.45}, " 0.5"},
+      {"(rn,e10.1)", {25.0}, "   0.2E+02"},
+      {"(rc,e10.1)", {25.0}, "   0.3E+02"},
+      {"(rn,e10.1)", {2.5e20}, "   0.2E+21"},
+      {"(rc,e10.1)", {2.5e20}, "   0.3E+21"},
+      {"(rn,es10.1)", {0.125}, "   1.2E-01"},
+      {"(rc,es10.1)", {0.125}, "   1.3E-01"},
+      {"(rn,en12.2)", {1125.0}, "    1.12E+03"},
+      {"(rc,en12.2)", {1125.0}, "    1.13E+03"},
+      {"(rn,g10.2)", {0.125}, "  0.12    "},
+      {"(rc,g10.2)", {0.125}, "  0.13    "},
+      {"(rn,g10.1)", {2.5}, "    2.    "},
+      {"(rc,g10.1)", {2.5}, "    3.    "},
+      {"(rn,-3p,f10.0)", {2500.0}, "        2."},
+      {"(rn,1p,e12.3)", {12.345}, "   1.235E+01"},
+      {"(rc,1p,e12.3)", {12.345}, "   1.235E+01"},
+      {"(f4.1,rn,f4.1,rc,f4.1)", {0.25, 0.25, 0.25}, " 0.3 0.2 0.3"},
+      {"(rn,f4.1,(f4.1))", {0.25, 0.25, 0.25}, " 0.2 0.2\n 0.2"},
+      {"(rz,f5.2)", {1.239}, " 1.23"},
+      {"(ru,f5.2)", {1.231}, " 1.24"},
+      {"(rd,f5.2)", {-1.231}, "-1.24"},
+      {"(ru,f5.2)", {-1.239}, "-1.23"},
+      {"(ru,f5.2)", {1.23}, " 1.23"},
+      {"(rd,f5.2)", {1.23}, " 1.22"},
+      {"(rd,f5.2)", {1.25}, " 1.25"},
+      {"(ru,f5.2)", {9.999}, "10.00"},
+      {"(ru,f3.0)", {0.1}, " 1."},
+      {"(rz,f3.0)", {-0.9}, "-0."},
+      {"(ru,f25.20)", {0.1}, "   0.10000000000000000556"},
+      {"(rd,f25.20)", {0.1}, "   0.10000000000000000555"},
+      {"(ru,f12.9)", {0.1f}, " 0.100000002"},
+      {"(rd,f12.9)", {0.1f}, " 0.100000001"},
+      {"(ru,e12.4)", {12341.0}, "  0.1235E+05"},
+      {"(rd,e12.4)", {-12341.0}, " -0.1235E+05"},
+      {"(rz,e12.4)", {-12349.0}, " -0.1234E+05"},
+      {"(ru,es10.2)", {9.991}, "  1.00E+01"},
+      {"(rd,es12.4)", {4.9406564584124654e-324}, "  4.9406-324"},
+      {"(ru,es12.4)", {4.9406564584124654e-324}, "  4.9407-324"},
+      {"(ru,en12.3)", {999.9991}, "   1.000E+03"},
+      {"(rz,en12.3)", {999.9999}, " 999.999E+00"},
+      {"(ru,g10.2)", {9.91}, "   10.    "},
+      {"(rz,g10.2)", {9.99}, "   9.9    "},
+      {"(rd,g10.2)", {-9.91}, "  -10.    "},
+      {"(ru,g10.2)", {0.0999}, "  0.10    "},
+      {"(rz,g10.2)", {0.0999}, "  0.99E-01"},
+      {"(ru,2p,f10.3)", {1.2341}, "   123.410"},
+      {"(rz,f8.3)", {0.0}, "   0.000"},
+      {"(ru,e12.4)", {-0.0}, " -0.0000E+00"},
+  };
+  for (const WriteCase& c : cases) {
+    std::vector<std::string> recs;
+    ASSERT_EQ(format_records(c.fmt, c.args, recs), io_ok) << c.fmt;
+    std::string joined;
+    for (size_t k = 0; k < recs.size(); ++k) joined += (k ? "\n" : "") + recs[k];
+    EXPECT_EQ(joined, c.expected) << c.fmt;
+  }
+  // RU and RD take any value beyond the last place up or down: 1e-30 in F8.3
+  // is 0.001 under RU (gfortran 12 writes 0.000 below about 1e-23, having cut
+  // its digits before rounding).
+  EXPECT_EQ(fmt("(ru,f8.3,rd,f8.3,rz,f8.3)", 1.0e-30, -1.0e-30, -1.0e-30), "   0.001  -0.001  -0.000");
+  // RP (processor-defined in gfortran, which rounds 0.25 to 0.2) is the
+  // compatible mode here; mode letters in either case.
+  EXPECT_EQ(fmt("(rn,rp,f4.1)", 0.25), " 0.3");
+  EXPECT_EQ(fmt("(Rn,f4.1,rC,f4.1)", 0.25, 0.25), " 0.2 0.3");
+}
+
 TEST(FormatWrite, BadFormatsAndMismatches) {
   struct Case {
     const char* fmt;
@@ -487,6 +573,9 @@ TEST(FormatWrite, BadFormatsAndMismatches) {
       {"(i1,(1x))", {1, 2}},    // nor in the part the format reverts to
       {"(g0.3)", {1.0}},
       {"(i99999999)", {1}},     // absurd widths are refused
+      {"(rx,f4.1)", {1.0}},     // no such rounding mode
+      {"(r,f4.1)", {1.0}},
+      {"(2rn,f4.1)", {1.0}},    // a mode takes no count
   };
   for (const Case& c : cases) {
     std::vector<std::string> recs;
