@@ -21,7 +21,7 @@ void set_mathgen_error(std::string_view text);
 
 // Topic headers of the module.
 #include "korv_math_general_predicates.h"
-#include "korv_math_general_special.h"
+#include "korv_math_general_functions.h"
 #include "korv_math_general_matrix.h"
 #include "korv_math_general_linalg.h"
 #include "korv_math_general_splines.h"

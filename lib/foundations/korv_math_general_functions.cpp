@@ -1,4 +1,4 @@
-#include "korv_math_general_special.h"
+#include "korv_math_general_functions.h"
 
 #include <array>
 #include <cmath>
