@@ -1,6 +1,7 @@
 #include "korv_io_units.h"
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,8 @@ struct Unit {
   std::string name;
   std::string text;  // memory contents
   size_t pos = 0;    // read position in text
+  char* buf = nullptr;  // record buffer of getline
+  size_t bufsize = 0;
 };
 
 struct UnitTable {
@@ -38,6 +41,7 @@ struct UnitTable {
       } else if (u.kind == Kind::StdStream && u.fp) {
         std::fflush(u.fp);
       }
+      std::free(u.buf);
     }
   }
 };
@@ -154,6 +158,7 @@ int close_unit(int unit, bool remove) {
   } else if (u.kind == Kind::StdStream && u.fp) {
     std::fflush(u.fp);
   }
+  std::free(u.buf);
   m.erase(it);
   return st;
 }
@@ -177,21 +182,19 @@ int read_line(int unit, std::string& line) {
     line.assign(u->text, u->pos, end - u->pos);
     u->pos = nl == std::string::npos ? u->text.size() : nl + 1;
   } else {
-    std::FILE* fp = u->fp;
-    int c;
-    bool any = false;
-    while ((c = std::getc(fp)) != EOF) {
-      any = true;
-      if (c == '\n') break;
-      line.push_back(static_cast<char>(c));
-    }
-    if (c == EOF) {
-      if (std::ferror(fp)) {
-        std::clearerr(fp);
+    // POSIX getline: one locked read of the whole record into a buffer kept
+    // with the unit.
+    const ssize_t n = ::getline(&u->buf, &u->bufsize, u->fp);
+    if (n < 0) {
+      if (std::ferror(u->fp)) {
+        std::clearerr(u->fp);
         return io_read_error;
       }
-      if (!any) return io_end;
+      return io_end;
     }
+    size_t len = static_cast<size_t>(n);
+    if (len > 0 && u->buf[len - 1] == '\n') --len;
+    line.assign(u->buf, len);
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return io_ok;
