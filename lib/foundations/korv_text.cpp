@@ -1,11 +1,21 @@
 #include "korv_text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace korv {
 
 int len_trim(std::string_view s) {
+  // Fields are mostly trailing blanks: step back eight bytes at a time.
+  constexpr std::uint64_t blanks = 0x2020202020202020ULL;
   size_t n = s.size();
+  while (n >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + n - 8, 8);
+    if (w != blanks) break;
+    n -= 8;
+  }
   while (n > 0 && s[n - 1] == ' ') --n;
   return static_cast<int>(n);
 }

@@ -48,3 +48,24 @@ TEST(Text, FieldsSearchesAndSlices) {
 
 }  // namespace
 }  // namespace korv
+
+namespace korv {
+namespace {
+
+TEST(Text, SignificantLengthOfLongFields) {
+  // Every position of the last non-blank in fields longer than a machine word.
+  for (size_t len : {7u, 8u, 9u, 16u, 17u, 40u}) {
+    EXPECT_EQ(len_trim(std::string(len, ' ')), 0) << len;
+    for (size_t p = 0; p < len; ++p) {
+      std::string f(len, ' ');
+      f[p] = 'x';
+      EXPECT_EQ(len_trim(f), static_cast<int>(p + 1)) << len << " " << p;
+      f[0] = 'y';
+      EXPECT_EQ(len_trim(f), static_cast<int>(p + 1)) << len << " " << p;
+    }
+  }
+  EXPECT_EQ(len_trim(std::string_view("ab\0 ", 4)), 3);  // a NUL is not a blank
+}
+
+}  // namespace
+}  // namespace korv
