@@ -1,0 +1,196 @@
+// korv_symmetry_tables: filling, freeing and searching the space-group tables.
+#include "korv_symmetry_tables.h"
+
+#include <cstring>
+
+#include "korv_string_utilities.h"
+#include "korv_symmetry_tables_data.h"
+
+namespace korv {
+
+namespace data = symmetry_tables_data;
+
+static_assert(data::spgr_info_rows == Num_Spgr_Info);
+static_assert(data::wyckoff_info_rows == Num_Wyckoff_Info);
+static_assert(data::system_equiv_rows == Num_System_Equiv);
+static_assert(data::it_gen_rows == Num_IT_Gen);
+
+Array1<Spgr_Info_Type> Spgr_Info;
+Array1<Wyckoff_Info_Type> Wyckoff_Info;
+Array1<System_Equiv_Type> System_Equiv;
+Array1<std::string> IT_Gen_Table(Num_IT_Gen, blank_text(120));
+bool IT_Gen_Table_Set = false;
+bool SymTab_Error_Flag = false;
+std::string SymTab_Error_Message = blank_text(150);
+
+namespace {
+
+constexpr std::string_view kSymbolError = " Error in the symbol or number of the space group";
+
+// Copies a constant field into a record field of the same width.  The
+// constants are padded to the width, so this is a copy into the field's
+// existing storage: no allocation once the field has its length.
+template <size_t M>
+void copy_field(std::string& field, const char (&src)[M]) {
+  field.assign(src, M - 1);
+}
+
+// A list-directed integer read of the first item of text: blanks skipped, the
+// item ends at a blank, comma, slash or the end.  Returns false when the text
+// holds no item or the item is not an optionally signed decimal integer.
+// Values beyond the int range come back as a number outside 1..230.
+bool read_first_integer(std::string_view text, long long& value) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  size_t j = i;
+  while (j < text.size() && text[j] != ' ' && text[j] != ',' && text[j] != '/') ++j;
+  std::string_view item = text.substr(i, j - i);
+  if (item.empty()) return false;
+  bool negative = false;
+  if (item[0] == '+' || item[0] == '-') {
+    negative = item[0] == '-';
+    item.remove_prefix(1);
+  }
+  if (item.empty()) return false;
+  long long v = 0;
+  for (char c : item) {
+    if (c < '0' || c > '9') return false;
+    if (v < 1000000000000LL) v = v * 10 + (c - '0');
+  }
+  value = negative ? -v : v;
+  return true;
+}
+
+// Characters 12..120 of generator-table entry n into generators, cut or padded.
+void copy_generators(int n, std::string& generators) {
+  set_text(generators, std::string_view(IT_Gen_Table(n)).substr(11));
+}
+
+}  // namespace
+
+bool spgr_info_present() { return !Spgr_Info.empty(); }
+bool wyckoff_info_present() { return !Wyckoff_Info.empty(); }
+bool system_equiv_present() { return !System_Equiv.empty(); }
+
+void set_spgr_info() {
+  if (Spgr_Info.empty()) Spgr_Info.resize(Num_Spgr_Info);
+  for (int i = 1; i <= Num_Spgr_Info; ++i) {
+    const data::Spgr_Info_Const& c = data::spgr_info_constants[i - 1];
+    Spgr_Info_Type& r = Spgr_Info(i);
+    r.N = c.N;
+    copy_field(r.HM, c.HM);
+    copy_field(r.Hall, c.Hall);
+    r.Laue = c.Laue;
+    r.Pg = c.Pg;
+    for (int k = 1; k <= 6; ++k) r.Asu(k) = c.Asu[k - 1];
+    copy_field(r.Setting_Code, c.Setting_Code);
+  }
+}
+
+void set_wyckoff_info() {
+  if (Wyckoff_Info.empty()) Wyckoff_Info.resize(Num_Wyckoff_Info);
+  for (int i = 1; i <= Num_Wyckoff_Info; ++i) {
+    const data::Wyckoff_Info_Const& c = data::wyckoff_info_constants[i - 1];
+    Wyckoff_Info_Type& r = Wyckoff_Info(i);
+    copy_field(r.HM, c.HM);
+    r.Num_Orbit = c.Num_Orbit;
+    for (int k = 1; k <= 26; ++k) {
+      const char* text = c.Orbit[k - 1];
+      if (text != nullptr) {
+        r.Orbit(k).assign(text, 15);
+      } else {
+        r.Orbit(k).assign(15, ' ');
+      }
+    }
+  }
+}
+
+void set_system_equiv() {
+  if (System_Equiv.empty()) System_Equiv.resize(Num_System_Equiv);
+  for (int i = 1; i <= Num_System_Equiv; ++i) {
+    const data::System_Equiv_Const& c = data::system_equiv_constants[i - 1];
+    System_Equiv_Type& r = System_Equiv(i);
+    copy_field(r.Schoenflies, c.Schoenflies);
+    copy_field(r.ML, c.ML);
+    copy_field(r.KO, c.KO);
+    copy_field(r.BC, c.BC);
+    copy_field(r.ZA, c.ZA);
+  }
+}
+
+void set_it_gen() {
+  for (int i = 1; i <= Num_IT_Gen; ++i) {
+    set_text(IT_Gen_Table(i), data::it_gen_constants[i - 1]);
+  }
+  IT_Gen_Table_Set = true;
+}
+
+void remove_spgr_info() { Spgr_Info = Array1<Spgr_Info_Type>(); }
+void remove_wyckoff_info() { Wyckoff_Info = Array1<Wyckoff_Info_Type>(); }
+void remove_system_equiv() { System_Equiv = Array1<System_Equiv_Type>(); }
+
+void init_err_symtab() { clear_error(SymTab_Error_Flag, SymTab_Error_Message); }
+
+void get_generators(std::string_view symbol, std::string& generators) {
+  SymTab_Error_Flag = false;
+  if (!IT_Gen_Table_Set) set_it_gen();
+
+  long long n = 0;
+  if (read_first_integer(symbol, n)) {
+    // A number outside 1..230 fails and leaves generators as it was.
+    if (n >= 1 && n <= Num_IT_Gen) {
+      copy_generators(static_cast<int>(n), generators);
+      return;
+    }
+  } else if (len_trim(symbol) > 0) {
+    // The whole symbol, case ignored and trailing blanks aside, against the
+    // 10-character symbol field of each entry.
+    const std::string s = u_case(symbol);
+    for (int i = 1; i <= Num_IT_Gen; ++i) {
+      if (text_equal(s, u_case(slice(IT_Gen_Table(i), 1, 10)))) {
+        copy_generators(i, generators);
+        return;
+      }
+    }
+  }
+  set_error(SymTab_Error_Flag, SymTab_Error_Message, kSymbolError);
+}
+
+int find_spgr_by_number(int n) {
+  for (int i = 1; i <= Spgr_Info.size(); ++i) {
+    if (Spgr_Info(i).N == n) return i;
+  }
+  return 0;
+}
+
+int find_spgr_by_hm(std::string_view symbol) {
+  const std::string key = u_case(slice(symbol, 1, 12));
+  for (int i = 1; i <= Spgr_Info.size(); ++i) {
+    if (text_equal(key, Spgr_Info(i).HM)) return i;
+  }
+  return 0;
+}
+
+int find_spgr_by_hall(std::string_view symbol, bool case_fold) {
+  if (case_fold) {
+    const std::string key = u_case(slice(symbol, 1, 16));
+    for (int i = 1; i <= Spgr_Info.size(); ++i) {
+      if (text_equal(key, u_case(Spgr_Info(i).Hall))) return i;
+    }
+  } else {
+    for (int i = 1; i <= Spgr_Info.size(); ++i) {
+      if (text_equal(symbol, Spgr_Info(i).Hall)) return i;
+    }
+  }
+  return 0;
+}
+
+int find_wyckoff_by_hm(std::string_view hm) {
+  const std::string_view key = slice(hm, 1, 12);
+  for (int i = 1; i <= Wyckoff_Info.size(); ++i) {
+    if (text_equal(key, Wyckoff_Info(i).HM)) return i;
+  }
+  return 0;
+}
+
+}  // namespace korv
