@@ -54,7 +54,24 @@ void BM_FFT_Rank1(benchmark::State& state) {
     benchmark::DoNotOptimize(r.data());
   }
 }
-BENCHMARK(BM_FFT_Rank1)->Arg(4096)->Arg(10000)->Arg(9973)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FFT_Rank1)->RangeMultiplier(4)->Range(1024, 65536)->Arg(10000)->Arg(9973)->Unit(benchmark::kMicrosecond);
+
+// FFT_Radix2_In_Place forward (unscaled, like FFTW) on a buffer refilled from
+// the input inside the timing (a copy of n values): the transform without
+// the allocation and clearing of a result vector.
+void BM_FFT_Radix2_In_Place(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<cf> input = random_data(static_cast<size_t>(n));
+  std::vector<cf> a(input.size());
+  int err = 0;
+  for (auto _ : state) {
+    std::copy(input.begin(), input.end(), a.begin());
+    korv::FFT_Radix2_In_Place(a.data(), n, 1, std::nullopt, &err);
+    benchmark::DoNotOptimize(a.data());
+  }
+  if (err != 0) state.SkipWithError("FFT_Radix2_In_Place refused the length");
+}
+BENCHMARK(BM_FFT_Radix2_In_Place)->RangeMultiplier(4)->Range(1024, 65536)->Unit(benchmark::kMicrosecond);
 
 #ifdef KORV_HAVE_FFTW
 fftwf_complex* as_fftw(cf* p) { return reinterpret_cast<fftwf_complex*>(p); }
@@ -101,7 +118,7 @@ void BM_FFTW_1D(benchmark::State& state) {
   fftwf_free(in);
   fftwf_free(out);
 }
-BENCHMARK(BM_FFTW_1D)->Arg(4096)->Arg(10000)->Arg(9973)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FFTW_1D)->RangeMultiplier(4)->Range(1024, 65536)->Arg(10000)->Arg(9973)->Unit(benchmark::kMicrosecond);
 #endif
 
 }  // namespace

@@ -34,44 +34,60 @@ inline void array_bounds_check(bool ok, const char* what) {
 #endif
 
 // Owned contiguous storage.  Unlike std::vector it stores bool as bool, so
-// Array1<bool> hands out bool& like every other element type.
+// Array1<bool> hands out bool& like every other element type.  Elements are
+// constructed once, from the fill value (no default construction first).
 template <class T>
 class ArrayStorage {
  public:
   ArrayStorage() = default;
-  ArrayStorage(size_t n, const T& fill) : p_(n ? new T[n] : nullptr), n_(n) { std::fill_n(p_.get(), n, fill); }
-  ArrayStorage(std::initializer_list<T> v) : p_(v.size() ? new T[v.size()] : nullptr), n_(v.size()) {
-    std::copy(v.begin(), v.end(), p_.get());
+  ArrayStorage(size_t n, const T& fill) : p_(allocate(n)), n_(n) { std::uninitialized_fill_n(p_, n, fill); }
+  ArrayStorage(std::initializer_list<T> v) : p_(allocate(v.size())), n_(v.size()) {
+    std::uninitialized_copy(v.begin(), v.end(), p_);
   }
-  ArrayStorage(const ArrayStorage& o) : p_(o.n_ ? new T[o.n_] : nullptr), n_(o.n_) {
-    std::copy(o.begin(), o.end(), p_.get());
+  ArrayStorage(const ArrayStorage& o) : p_(allocate(o.n_)), n_(o.n_) { std::uninitialized_copy(o.begin(), o.end(), p_); }
+  ArrayStorage(ArrayStorage&& o) noexcept : p_(o.p_), n_(o.n_) {
+    o.p_ = nullptr;
+    o.n_ = 0;
   }
-  ArrayStorage(ArrayStorage&& o) noexcept : p_(std::move(o.p_)), n_(o.n_) { o.n_ = 0; }
   ArrayStorage& operator=(const ArrayStorage& o) {
     if (this != &o) *this = ArrayStorage(o);
     return *this;
   }
   ArrayStorage& operator=(ArrayStorage&& o) noexcept {
-    p_ = std::move(o.p_);
-    n_ = o.n_;
-    o.n_ = 0;
+    if (this != &o) {
+      release();
+      p_ = o.p_;
+      n_ = o.n_;
+      o.p_ = nullptr;
+      o.n_ = 0;
+    }
     return *this;
   }
+  ~ArrayStorage() { release(); }
 
   T& operator[](size_t i) { return p_[i]; }
   const T& operator[](size_t i) const { return p_[i]; }
   size_t size() const { return n_; }
   bool empty() const { return n_ == 0; }
-  T* data() { return p_.get(); }
-  const T* data() const { return p_.get(); }
-  T* begin() { return p_.get(); }
-  T* end() { return p_.get() + n_; }
-  const T* begin() const { return p_.get(); }
-  const T* end() const { return p_.get() + n_; }
+  T* data() { return p_; }
+  const T* data() const { return p_; }
+  T* begin() { return p_; }
+  T* end() { return p_ + n_; }
+  const T* begin() const { return p_; }
+  const T* end() const { return p_ + n_; }
   bool operator==(const ArrayStorage& o) const { return n_ == o.n_ && std::equal(begin(), end(), o.begin()); }
 
  private:
-  std::unique_ptr<T[]> p_;
+  static T* allocate(size_t n) { return n ? std::allocator<T>().allocate(n) : nullptr; }
+  void release() {
+    if (p_) {
+      std::destroy_n(p_, n_);
+      std::allocator<T>().deallocate(p_, n_);
+    }
+    p_ = nullptr;
+    n_ = 0;
+  }
+  T* p_ = nullptr;
   size_t n_ = 0;
 };
 

@@ -273,23 +273,42 @@ template <class T>
 
 // First stage of a single line (W = 1, radix 4): vectorised over pidx instead;
 // the four outputs of eight neighbouring groups are interleaved on the way out
-// (y row 4 pidx + k).  The last st.m mod 8 groups go through radix4.
+// (y row 4 pidx + k).  The last st.m mod 8 groups go through radix4.  With
+// kFused the input is read straight from the interleaved array src, times
+// (sre, sim), as the gather would (then st.m must be a multiple of 8).
+template <bool kFused>
 [[gnu::always_inline]] inline void radix4_first(const Stage& st, const float* xr, const float* xi, float* yr,
-                                                float* yi) {
+                                                float* yi, const float* src = nullptr, float sre = 1.0f,
+                                                float sim = 1.0f) {
   using T = v8sf;
   const i64 m = st.m;
   const float* twr = st.twr.data();
   const float* twi = st.twi.data();
   const i64 m8 = m - m % 8;
   for (i64 pidx = 0; pidx < m8; pidx += 8) {
-    KORV_LD(x0r, xr + pidx);
-    KORV_LD(x0i, xi + pidx);
-    KORV_LD(x1r, xr + m + pidx);
-    KORV_LD(x1i, xi + m + pidx);
-    KORV_LD(x2r, xr + 2 * m + pidx);
-    KORV_LD(x2i, xi + 2 * m + pidx);
-    KORV_LD(x3r, xr + 3 * m + pidx);
-    KORV_LD(x3i, xi + 3 * m + pidx);
+    T x0r, x0i, x1r, x1i, x2r, x2i, x3r, x3i;
+    if constexpr (kFused) {
+      auto get = [&](T& re, T& im, i64 at) {
+        T lo, hi;
+        std::memcpy(&lo, src + 2 * at, sizeof lo);
+        std::memcpy(&hi, src + 2 * at + 8, sizeof hi);
+        re = __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14) * sre;
+        im = __builtin_shufflevector(lo, hi, 1, 3, 5, 7, 9, 11, 13, 15) * sim;
+      };
+      get(x0r, x0i, pidx);
+      get(x1r, x1i, m + pidx);
+      get(x2r, x2i, 2 * m + pidx);
+      get(x3r, x3i, 3 * m + pidx);
+    } else {
+      std::memcpy(&x0r, xr + pidx, sizeof(T));
+      std::memcpy(&x0i, xi + pidx, sizeof(T));
+      std::memcpy(&x1r, xr + m + pidx, sizeof(T));
+      std::memcpy(&x1i, xi + m + pidx, sizeof(T));
+      std::memcpy(&x2r, xr + 2 * m + pidx, sizeof(T));
+      std::memcpy(&x2i, xi + 2 * m + pidx, sizeof(T));
+      std::memcpy(&x3r, xr + 3 * m + pidx, sizeof(T));
+      std::memcpy(&x3i, xi + 3 * m + pidx, sizeof(T));
+    }
     KORV_LD(w1r, twr + pidx);
     KORV_LD(w1i, twi + pidx);
     KORV_LD(w2r, twr + m + pidx);
@@ -310,9 +329,119 @@ template <class T>
     KORV_INTERLEAVE4(yr + 4 * pidx, o0r, o1r, o2r, o3r);
     KORV_INTERLEAVE4(yi + 4 * pidx, o0i, o1i, o2i, o3i);
   }
-  radix4<float>(st, 1, xr, xi, yr, yi, static_cast<int>(m8));
+  if constexpr (!kFused) radix4<float>(st, 1, xr, xi, yr, yi, static_cast<int>(m8));
 }
 
+// Last stage (m = 1) of a single line, radix 4 over rows of width W (a
+// multiple of 8), fused with the scatter: row k, point u goes to complex
+// index k W + u of the interleaved array f, the imaginary part times oim.
+[[gnu::always_inline]] inline void radix4_last(const Stage& st, i64 W, const float* xr, const float* xi, float* f,
+                                               float oim) {
+  using T = v8sf;
+  const T w1r = T{} + st.twr[0], w1i = T{} + st.twi[0];
+  const T w2r = T{} + st.twr[1], w2i = T{} + st.twi[1];
+  const T w3r = T{} + st.twr[2], w3i = T{} + st.twi[2];
+  auto put = [&](i64 at, const T& re, const T& im0) {
+    const T im = im0 * oim;
+    const T lo = __builtin_shufflevector(re, im, 0, 8, 1, 9, 2, 10, 3, 11);
+    const T hi = __builtin_shufflevector(re, im, 4, 12, 5, 13, 6, 14, 7, 15);
+    std::memcpy(f + 2 * at, &lo, sizeof lo);
+    std::memcpy(f + 2 * at + 8, &hi, sizeof hi);
+  };
+  for (i64 u = 0; u < W; u += 8) {
+    KORV_LD(x0r, xr + u);
+    KORV_LD(x0i, xi + u);
+    KORV_LD(x1r, xr + W + u);
+    KORV_LD(x1i, xi + W + u);
+    KORV_LD(x2r, xr + 2 * W + u);
+    KORV_LD(x2i, xi + 2 * W + u);
+    KORV_LD(x3r, xr + 3 * W + u);
+    KORV_LD(x3i, xi + 3 * W + u);
+    const T t0r = x0r + x2r, t0i = x0i + x2i;
+    const T t1r = x0r - x2r, t1i = x0i - x2i;
+    const T t2r = x1r + x3r, t2i = x1i + x3i;
+    const T t3r = x1r - x3r, t3i = x1i - x3i;
+    const T o0r = t0r + t2r, o0i = t0i + t2i;
+    const T b1r = t1r + t3i, b1i = t1i - t3r;
+    const T b2r = t0r - t2r, b2i = t0i - t2i;
+    const T b3r = t1r - t3i, b3i = t1i + t3r;
+    // The rotations of m = 1 are 1, kept so that the values match radix4 exactly.
+    const T o1r = b1r * w1r - b1i * w1i, o1i = b1r * w1i + b1i * w1r;
+    const T o2r = b2r * w2r - b2i * w2i, o2i = b2r * w2i + b2i * w2r;
+    const T o3r = b3r * w3r - b3i * w3i, o3i = b3r * w3i + b3i * w3r;
+    put(u, o0r, o0i);
+    put(W + u, o1r, o1i);
+    put(2 * W + u, o2r, o2i);
+    put(3 * W + u, o3r, o3i);
+  }
+}
+
+// Radix-4 stage of rows of width 4 (second stage of a single line): two
+// neighbouring groups pidx, pidx + 1 fill the eight lanes (their rows are
+// adjacent), and the outputs are regrouped into whole vectors on the way
+// out.  Same arithmetic as radix4, lane for lane.
+[[gnu::always_inline]] inline void radix4_pairs(const Stage& st, const float* xr, const float* xi, float* yr,
+                                                float* yi) {
+  using T = v8sf;
+  const i64 m = st.m;
+  const i64 mW = 4 * m;
+  const float* twr = st.twr.data();
+  const float* twi = st.twi.data();
+#define KORV_PAIR(v, t) \
+  const T v = {(t)[0], (t)[0], (t)[0], (t)[0], (t)[1], (t)[1], (t)[1], (t)[1]}
+  const i64 m2 = m - m % 2;
+  for (i64 pidx = 0; pidx < m2; pidx += 2) {
+    const float* a0r = xr + 4 * pidx;
+    const float* a0i = xi + 4 * pidx;
+    KORV_LD(x0r, a0r);
+    KORV_LD(x0i, a0i);
+    KORV_LD(x1r, a0r + mW);
+    KORV_LD(x1i, a0i + mW);
+    KORV_LD(x2r, a0r + 2 * mW);
+    KORV_LD(x2i, a0i + 2 * mW);
+    KORV_LD(x3r, a0r + 3 * mW);
+    KORV_LD(x3i, a0i + 3 * mW);
+    KORV_PAIR(w1r, twr + pidx);
+    KORV_PAIR(w1i, twi + pidx);
+    KORV_PAIR(w2r, twr + m + pidx);
+    KORV_PAIR(w2i, twi + m + pidx);
+    KORV_PAIR(w3r, twr + 2 * m + pidx);
+    KORV_PAIR(w3i, twi + 2 * m + pidx);
+    const T t0r = x0r + x2r, t0i = x0i + x2i;
+    const T t1r = x0r - x2r, t1i = x0i - x2i;
+    const T t2r = x1r + x3r, t2i = x1i + x3i;
+    const T t3r = x1r - x3r, t3i = x1i - x3i;
+    const T o0r = t0r + t2r, o0i = t0i + t2i;
+    const T b1r = t1r + t3i, b1i = t1i - t3r;
+    const T b2r = t0r - t2r, b2i = t0i - t2i;
+    const T b3r = t1r - t3i, b3i = t1i + t3r;
+    const T o1r = b1r * w1r - b1i * w1i, o1i = b1r * w1i + b1i * w1r;
+    const T o2r = b2r * w2r - b2i * w2i, o2i = b2r * w2i + b2i * w2r;
+    const T o3r = b3r * w3r - b3i * w3i, o3i = b3r * w3i + b3i * w3r;
+    // Rows 4 pidx + k (low halves), then 4 (pidx + 1) + k (high halves).
+    float* y0r = yr + 16 * pidx;
+    float* y0i = yi + 16 * pidx;
+    const T q0r = __builtin_shufflevector(o0r, o1r, 0, 1, 2, 3, 8, 9, 10, 11);
+    const T q1r = __builtin_shufflevector(o2r, o3r, 0, 1, 2, 3, 8, 9, 10, 11);
+    const T q2r = __builtin_shufflevector(o0r, o1r, 4, 5, 6, 7, 12, 13, 14, 15);
+    const T q3r = __builtin_shufflevector(o2r, o3r, 4, 5, 6, 7, 12, 13, 14, 15);
+    const T q0i = __builtin_shufflevector(o0i, o1i, 0, 1, 2, 3, 8, 9, 10, 11);
+    const T q1i = __builtin_shufflevector(o2i, o3i, 0, 1, 2, 3, 8, 9, 10, 11);
+    const T q2i = __builtin_shufflevector(o0i, o1i, 4, 5, 6, 7, 12, 13, 14, 15);
+    const T q3i = __builtin_shufflevector(o2i, o3i, 4, 5, 6, 7, 12, 13, 14, 15);
+    KORV_ST(y0r, q0r);
+    KORV_ST(y0r + 8, q1r);
+    KORV_ST(y0r + 16, q2r);
+    KORV_ST(y0r + 24, q3r);
+    KORV_ST(y0i, q0i);
+    KORV_ST(y0i + 8, q1i);
+    KORV_ST(y0i + 16, q2i);
+    KORV_ST(y0i + 24, q3i);
+  }
+  radix4<v4sf>(st, 4, xr, xi, yr, yi, static_cast<int>(m2));
+}
+
+#undef KORV_PAIR
 #undef KORV_LD
 #undef KORV_ST
 #undef KORV_INTERLEAVE4
@@ -378,6 +507,24 @@ void radix_general(const Stage& st, i64 W, const float* xr, const float* xi, flo
   else                                      \
     fn<float>(st, W, xr, xi, yr, yi)
 
+// One stage on rows of width W, from (xr, xi) into (yr, yi).
+[[gnu::always_inline]] inline void run_stage(const Stage& st, i64 W, const float* xr, const float* xi, float* yr,
+                                             float* yi) {
+  if (W == 1 && st.p == 4) {
+    radix4_first<false>(st, xr, xi, yr, yi);
+  } else if (W == 4 && st.p == 4) {
+    radix4_pairs(st, xr, xi, yr, yi);
+  } else {
+    switch (st.p) {
+    case 4: KORV_FFT_STAGE(radix4); break;
+    case 2: KORV_FFT_STAGE(radix2); break;
+    case 3: KORV_FFT_STAGE(radix3); break;
+    case 5: KORV_FFT_STAGE(radix5); break;
+    default: radix_general(st, W, xr, xi, yr, yi); break;
+    }
+  }
+}
+
 // Runs the stages of a (non-chirp) plan on B lines held as rows of width B in
 // (xr, xi); (yr, yi) is scratch of the same size.  Returns true when the
 // result ended in (yr, yi).  Compiled for AVX2 beside the baseline; the
@@ -386,23 +533,38 @@ void radix_general(const Stage& st, i64 W, const float* xr, const float* xi, flo
                                                           float* yi) {
   bool in_y = false;
   for (const Stage& st : plan.stages) {
-    const i64 W = static_cast<i64>(st.s) * B;
-    if (W == 1 && st.p == 4) {
-      radix4_first(st, xr, xi, yr, yi);
-    } else {
-      switch (st.p) {
-      case 4: KORV_FFT_STAGE(radix4); break;
-      case 2: KORV_FFT_STAGE(radix2); break;
-      case 3: KORV_FFT_STAGE(radix3); break;
-      case 5: KORV_FFT_STAGE(radix5); break;
-      default: radix_general(st, W, xr, xi, yr, yi); break;
-      }
-    }
+    run_stage(st, static_cast<i64>(st.s) * B, xr, xi, yr, yi);
     std::swap(xr, yr);
     std::swap(xi, yi);
     in_y = !in_y;
   }
   return in_y;
+}
+
+// A plan whose single line can go through run_line: first and last stages of
+// radix 4, the first with a multiple of 8 groups.
+bool fusable(const Plan& plan) {
+  const size_t S = plan.stages.size();
+  return !plan.chirp && S >= 2 && plan.stages.front().p == 4 && plan.stages.front().m % 8 == 0 &&
+         plan.stages.back().p == 4;
+}
+
+// One contiguous line, read from src times (sre, sim) and written to f
+// (imaginary parts times oim; f may be src): the gather is fused into the
+// first stage and the scatter into the last, so the line is not copied in
+// and out of the split rows.  The results are those of gather, run_stages
+// and scatter, to the bit.  (xr, xi, yr, yi): four work rows of n floats.
+[[gnu::target_clones("avx2", "default")]] void run_line(const Plan& plan, const float* src, float sre, float sim,
+                                                        float* f, float oim, float* xr, float* xi, float* yr,
+                                                        float* yi) {
+  const size_t S = plan.stages.size();
+  radix4_first<true>(plan.stages[0], xr, xi, yr, yi, src, sre, sim);
+  for (size_t t = 1; t + 1 < S; ++t) {
+    std::swap(xr, yr);
+    std::swap(xi, yi);
+    run_stage(plan.stages[t], plan.stages[t].s, xr, xi, yr, yi);
+  }
+  radix4_last(plan.stages[S - 1], plan.stages[S - 1].s, yr, yi, f, oim);
 }
 #undef KORV_FFT_STAGE
 
@@ -636,6 +798,27 @@ void scatter_strided(float* f, const i64* start, int Bw, i64 s, i64 es, i64 n, f
 
 // ---------------------------------------------------------------- lines
 
+// Work storage of nfloats floats: kept per thread between calls up to 16 MB,
+// so that a repeated transform neither allocates nor touches fresh pages;
+// a larger request is held in own, released when the caller returns.
+// Throws std::bad_alloc.
+float* work_rows(size_t nfloats, std::unique_ptr<float[]>& own) {
+  constexpr size_t kKeep = size_t{1} << 22;
+  if (nfloats > kKeep) {
+    own.reset(new float[nfloats]);
+    return own.get();
+  }
+  thread_local std::unique_ptr<float[]> rows;
+  thread_local size_t have = 0;
+  if (have < nfloats) {
+    rows.reset();
+    have = 0;
+    rows.reset(new float[nfloats]);
+    have = nfloats;
+  }
+  return rows.get();
+}
+
 // Transforms every line of length n >= 2 along one dimension of a flat array
 // of total complex values (interleaved floats, element i at f[2 i es]), read
 // from src (f itself, or another array of the same layout); span =
@@ -647,7 +830,10 @@ void transform_lines(const float* src, float* f, i64 es, i64 total, i64 n, i64 s
   const i64 outer = total / span;
   const i64 lines = s * outer;
   if (lines <= 0) return;
-  const std::shared_ptr<const Plan> plan = get_plan(static_cast<int>(n));
+  // The plan of the last length this thread used: repeated calls skip the lock and the map.
+  thread_local std::shared_ptr<const Plan> last_plan;
+  if (!last_plan || last_plan->n != n) last_plan = get_plan(static_cast<int>(n));
+  const std::shared_ptr<const Plan> plan = last_plan;
   const float sre = scale;
   const float sim = inverse ? -scale : scale;  // conjugate in, conjugate out
   const float oim = inverse ? -1.0f : 1.0f;
@@ -704,8 +890,8 @@ void transform_lines(const float* src, float* f, i64 es, i64 total, i64 n, i64 s
   constexpr int kWide = 64;  // batch of lines of a long stride: whole cache lines per row
   const int B = (lines >= kWide && es == 1 && s % kWide == 0 && n <= 512) ? kWide : (lines >= kBatch ? kBatch : 1);
   const i64 rows = n * B;
-  const std::unique_ptr<float[]> buf(new float[static_cast<size_t>(4 * rows)]);
-  float* const xr = buf.get();
+  std::unique_ptr<float[]> own;
+  float* const xr = work_rows(static_cast<size_t>(4 * rows), own);
   float* const xi = xr + rows;
   float* const yr = xi + rows;
   float* const yi = yr + rows;
@@ -728,6 +914,10 @@ void transform_lines(const float* src, float* f, i64 es, i64 total, i64 n, i64 s
     const int nruns = Bw / run;
     for (int j = 0; j < (mode == runs ? nruns : Bw); ++j) st[j] = line_start(L + static_cast<i64>(j) * (mode == runs ? run : 1));
     const bool single = mode == runs && Bw == 1 && s == 1;  // one contiguous line: one row of n values
+    if (single && fusable(*plan)) {
+      run_line(*plan, src + 2 * st[0], sre, sim, f + 2 * st[0], oim, xr, xi, yr, yi);
+      return;
+    }
     if (single)
       gather_runs(src, st, 1, static_cast<int>(n), 0, 1, sre, sim, xr, xi);
     else if (mode == runs)
