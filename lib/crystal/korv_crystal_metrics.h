@@ -24,3 +24,4 @@ void set_crys_error(std::string_view text);
 // Topic headers of the module.
 #include "korv_crystal_metrics_cell.h"
 #include "korv_crystal_metrics_adp.h"
+#include "korv_crystal_metrics_transform.h"

@@ -31,3 +31,4 @@ void set_math3d_error(std::string_view text);
 #include "korv_math_3d_eigen.h"
 #include "korv_math_3d_systems.h"
 #include "korv_math_3d_plane.h"
+#include "korv_math_3d_coords.h"
