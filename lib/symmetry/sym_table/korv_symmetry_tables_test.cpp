@@ -716,6 +716,406 @@ TEST(SymmetryTables, WyckoffLetterCountsOfReferenceGroups) {
   EXPECT_EQ(trimmed(Wyckoff_Info(find_wyckoff_by_hm("F D -3 M")).Orbit(1)), "1/8,1/8,1/8");
 }
 
+// Points of a Wyckoff family {R u + t}: the orbit of a point under ops, and
+// whether a point lies on the family, both modulo lattice translations.
+using Point = std::array<double, 3>;
+
+double wrap(double v) { return v - std::floor(v); }
+
+bool same_point(const Point& a, const Point& b) {
+  for (size_t i = 0; i < 3; ++i) {
+    const double d = std::fabs(wrap(a[i] - b[i] + 0.5) - 0.5);
+    if (d > 1e-7) return false;
+  }
+  return true;
+}
+
+Point apply(const Op& op, const Point& p) {
+  Point q{};
+  for (size_t i = 0; i < 3; ++i) {
+    double v = op.t[i] / 24.0;
+    for (size_t j = 0; j < 3; ++j) v += op.r[3 * i + j] * p[j];
+    q[i] = wrap(v);
+  }
+  return q;
+}
+
+std::vector<Point> orbit_of(const Point& p, const std::vector<Op>& ops) {
+  std::vector<Point> orbit;
+  for (const Op& op : ops) {
+    const Point q = apply(op, p);
+    bool seen = false;
+    for (const Point& o : orbit) seen = seen || same_point(o, q);
+    if (!seen) orbit.push_back(q);
+  }
+  return orbit;
+}
+
+// Whether R u + t = q + n for some real u and integer n (|n| <= 3): least
+// squares on the columns of R that are used, then the residual.
+bool on_family(const Op& family, const Point& q) {
+  std::vector<size_t> cols;
+  for (size_t j = 0; j < 3; ++j) {
+    if (family.r[j] != 0 || family.r[3 + j] != 0 || family.r[6 + j] != 0) cols.push_back(j);
+  }
+  for (int n1 = -3; n1 <= 3; ++n1) {
+    for (int n2 = -3; n2 <= 3; ++n2) {
+      for (int n3 = -3; n3 <= 3; ++n3) {
+        const int n[3] = {n1, n2, n3};
+        Point rhs{};
+        for (size_t i = 0; i < 3; ++i) rhs[i] = q[i] + n[i] - family.t[i] / 24.0;
+        // Normal equations A^T A u = A^T rhs, solved by Gaussian elimination.
+        const size_t m = cols.size();
+        double a[3][4] = {};
+        for (size_t r = 0; r < m; ++r) {
+          for (size_t c = 0; c < m; ++c) {
+            for (size_t i = 0; i < 3; ++i) a[r][c] += family.r[3 * i + cols[r]] * family.r[3 * i + cols[c]];
+          }
+          for (size_t i = 0; i < 3; ++i) a[r][m] += family.r[3 * i + cols[r]] * rhs[i];
+        }
+        bool singular = false;
+        for (size_t c = 0; c < m && !singular; ++c) {
+          size_t pivot = c;
+          for (size_t r = c + 1; r < m; ++r) {
+            if (std::fabs(a[r][c]) > std::fabs(a[pivot][c])) pivot = r;
+          }
+          if (std::fabs(a[pivot][c]) < 1e-12) { singular = true; break; }
+          for (size_t k = 0; k <= m; ++k) std::swap(a[c][k], a[pivot][k]);
+          for (size_t r = 0; r < m; ++r) {
+            if (r == c) continue;
+            const double f = a[r][c] / a[c][c];
+            for (size_t k = 0; k <= m; ++k) a[r][k] -= f * a[c][k];
+          }
+        }
+        if (singular) {
+          ADD_FAILURE() << "dependent parameters in a Wyckoff family";
+          return false;
+        }
+        Point u{};
+        for (size_t c = 0; c < m; ++c) u[cols[c]] = a[c][m] / a[c][c];
+        bool fits = true;
+        for (size_t i = 0; i < 3 && fits; ++i) {
+          double v = 0;
+          for (size_t j = 0; j < 3; ++j) v += family.r[3 * i + j] * u[j];
+          fits = std::fabs(v - rhs[i]) < 1e-7;
+        }
+        if (fits) return true;
+      }
+    }
+  }
+  return false;
+}
+
+// A generic value of the free parameters x, y, z.
+constexpr Point kGeneric = {0.0731952, 0.1914637, 0.3367219};
+
+Point family_point(const Op& family) {
+  Point p{};
+  for (size_t i = 0; i < 3; ++i) {
+    double v = family.t[i] / 24.0;
+    for (size_t j = 0; j < 3; ++j) v += family.r[3 * i + j] * kGeneric[j];
+    p[i] = wrap(v);
+  }
+  return p;
+}
+
+TEST(SymmetryTables, WyckoffPositionsAreDistinctSpecialOrbitsOfTheirGroups) {
+  // For every Wyckoff row: the group of its settings row's Hall symbol
+  // (order: point-group order times lattice points), each position taken at
+  // a generic value of its free parameters, expanded by the group.  A special
+  // position's multiplicity divides the group order and is smaller than it;
+  // the multiplicities do not decrease from letter to letter (International
+  // Tables, Vol. A, section 2.2.11); and no image of one position's point
+  // lies on the family of another position of no greater multiplicity.
+  set_spgr_info();
+  set_wyckoff_info();
+  for (int i = 1; i <= 273; ++i) {
+    const Wyckoff_Info_Type& w = Wyckoff_Info(i);
+    const int row = find_spgr_by_hm(w.HM);
+    ASSERT_GT(row, 0) << w.HM;
+    const Spgr_Info_Type& s = Spgr_Info(row);
+    const std::vector<Op> ops = close_group(parse_hall(s.Hall));
+    const int order = class_of(s.N).order * (has_suffix(s.HM, ":R") ? 1 : lattice_points(s.HM[0]));
+    ASSERT_EQ(static_cast<int>(ops.size()), order) << w.HM << " " << s.Hall;
+
+    std::vector<Op> families;
+    std::vector<std::vector<Point>> orbits;
+    for (int k = 1; k <= w.Num_Orbit; ++k) {
+      families.push_back(parse_op(trimmed(w.Orbit(k))));
+      orbits.push_back(orbit_of(family_point(families.back()), ops));
+      const int m = static_cast<int>(orbits.back().size());
+      const char letter = static_cast<char>('a' + k - 1);
+      EXPECT_EQ(order % m, 0) << w.HM << " " << letter << " " << w.Orbit(k) << ": multiplicity " << m;
+      EXPECT_LT(m, order) << w.HM << " " << letter << " " << w.Orbit(k) << ": not special";
+      if (k > 1) {
+        EXPECT_GE(m, static_cast<int>(orbits[orbits.size() - 2].size())) << w.HM << " " << letter << " " << w.Orbit(k);
+      }
+    }
+    for (size_t j = 0; j < families.size(); ++j) {
+      for (size_t k = 0; k < families.size(); ++k) {
+        if (j == k) continue;
+        // A point of higher site symmetry may lie on a family of lower one
+        // (0,0,0 on x,0,0); one of equal or lower symmetry may not.
+        if (orbits[j].size() < orbits[k].size()) continue;
+        bool shared = false;
+        for (const Point& q : orbits[j]) shared = shared || on_family(families[k], q);
+        EXPECT_FALSE(shared) << w.HM << ": position " << static_cast<char>('a' + j) << " " << w.Orbit(static_cast<int>(j) + 1)
+                             << " lies on position " << static_cast<char>('a' + k) << " " << w.Orbit(static_cast<int>(k) + 1);
+      }
+    }
+  }
+}
+
+TEST(SymmetryTables, WyckoffMultiplicitiesOfReferenceGroups) {
+  // Multiplicities of the special positions, letter a first (International
+  // Tables, Vol. A); the cell of a centred group counts all lattice points.
+  set_spgr_info();
+  set_wyckoff_info();
+  const std::pair<const char*, std::vector<int>> cases[] = {
+      {"P 21/C", {2, 2, 2, 2}},
+      {"P M -3 M", {1, 1, 3, 3, 6, 6, 8, 12, 12, 12, 24, 24, 24}},
+      {"F M -3 M", {4, 4, 8, 24, 24, 32, 48, 48, 48, 96, 96}},
+      {"F D -3 M", {8, 8, 16, 16, 32, 48, 96, 96}},
+      {"I A -3 D", {16, 16, 24, 24, 32, 48, 48}},
+      {"R -3 M", {3, 3, 6, 9, 9, 18, 18, 18}},
+      {"R -3 M:R", {1, 1, 2, 3, 3, 6, 6, 6}},
+      {"P 6/M M M", {1, 1, 2, 2, 2, 3, 3, 4, 6, 6, 6, 6, 6, 12, 12, 12, 12}},
+      {"P 4/M M M", {1, 1, 1, 1, 2, 2, 2, 2, 4, 4, 4, 4, 4, 4, 4, 8, 8, 8, 8, 8}},
+      {"P N M A", {4, 4, 4}},
+      {"I 4/M M M", {2, 2, 4, 4, 4, 8, 8, 8, 8, 8, 16, 16, 16, 16}},
+      {"P 4/N N C", {2, 2, 4, 4, 4, 8, 8, 8, 8, 8}},
+      {"P 4/N N C:1", {2, 2, 4, 4, 4, 8, 8, 8, 8, 8}},
+      {"P 42 2 2", {2, 2, 2, 2, 2, 2, 4, 4, 4, 4, 4, 4, 4, 4, 4}},
+      {"I 41 2 2", {4, 4, 8, 8, 8, 8}},
+  };
+  for (const auto& [hm, expected] : cases) {
+    const int w = find_wyckoff_by_hm(hm);
+    ASSERT_GT(w, 0) << hm;
+    const std::vector<Op> ops = close_group(parse_hall(Spgr_Info(find_spgr_by_hm(hm)).Hall));
+    std::vector<int> got;
+    for (int k = 1; k <= Wyckoff_Info(w).Num_Orbit; ++k) {
+      got.push_back(static_cast<int>(orbit_of(family_point(parse_op(trimmed(Wyckoff_Info(w).Orbit(k)))), ops).size()));
+    }
+    EXPECT_EQ(got, expected) << hm;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Repeated Hall symbols
+
+// The operators of a setting in the coordinates of another setting of the
+// same orthorhombic group: x' = Q x, W' = Q W Q^-1, for the ITA setting
+// symbols (the new basis vectors in terms of the standard ones).
+Op permuted(const Op& op, const std::array<int, 9>& q) {
+  std::array<int, 9> qt{};  // a signed permutation: Q^-1 = Q^T
+  for (size_t i = 0; i < 3; ++i) {
+    for (size_t j = 0; j < 3; ++j) qt[3 * i + j] = q[3 * j + i];
+  }
+  Op out;
+  for (size_t i = 0; i < 3; ++i) {
+    int t = 0;
+    for (size_t j = 0; j < 3; ++j) {
+      t += q[3 * i + j] * op.t[j];
+      for (size_t k = 0; k < 3; ++k) {
+        for (size_t l = 0; l < 3; ++l) out.r[3 * i + l] += q[3 * i + j] * op.r[3 * j + k] * qt[3 * k + l];
+      }
+    }
+    out.t[i] = ((t % 24) + 24) % 24;
+  }
+  return out;
+}
+
+std::array<int, 9> setting_matrix(std::string_view code) {
+  // Coordinates in the setting from the standard ones, by rows.
+  if (!code.empty() && (code[0] == '1' || code[0] == '2')) code.remove_prefix(1);
+  if (code.empty()) return {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  if (code == "ba-c") return {0, 1, 0, 1, 0, 0, 0, 0, -1};
+  if (code == "cab") return {0, 0, 1, 1, 0, 0, 0, 1, 0};
+  if (code == "-cba") return {0, 0, -1, 0, 1, 0, 1, 0, 0};
+  if (code == "bca") return {0, 1, 0, 0, 0, 1, 1, 0, 0};
+  if (code == "a-cb") return {1, 0, 0, 0, 0, 1, 0, -1, 0};
+  ADD_FAILURE() << "unknown setting " << code;
+  return {};
+}
+
+std::set<Op> operators_in_standard_axes(const Spgr_Info_Type& r) {
+  const std::array<int, 9> q = setting_matrix(trimmed(r.Setting_Code));
+  std::array<int, 9> qt{};
+  for (size_t i = 0; i < 3; ++i) {
+    for (size_t j = 0; j < 3; ++j) qt[3 * i + j] = q[3 * j + i];
+  }
+  std::set<Op> ops;
+  for (const Op& op : close_group(parse_hall(r.Hall))) ops.insert(permuted(op, qt));
+  return ops;
+}
+
+TEST(SymmetryTables, OrthorhombicSettingsAreAxisPermutationsOfTheStandardOne) {
+  // The settings of an orthorhombic group share its origin: their operators,
+  // taken back to the standard axes by the setting symbol, are those of the
+  // standard row of the same origin choice.  This checks the Hall symbols of
+  // rows 382/384, 386/388 and 390/392 against the standard row 382.  The six
+  // ":1" rows of groups 62, 63, 64 and 72 carry another origin and no setting
+  // symbol, and are left out.
+  set_spgr_info();
+  std::map<std::pair<int, char>, std::set<Op>> standard;  // by group and origin mark
+  for (int i = 163; i <= 409; ++i) {
+    const Spgr_Info_Type& r = Spgr_Info(i);
+    const std::string code(trimmed(r.Setting_Code));
+    const char origin = has_suffix(r.HM, ":1") ? '1' : '2';
+    if (origin == '1' && !kTwoOrigins.count(r.N)) continue;
+    const std::set<Op> ops = operators_in_standard_axes(r);
+    auto [it, fresh] = standard.emplace(std::make_pair(r.N, origin), ops);
+    if (fresh) {
+      EXPECT_TRUE(code.empty() || code == "1" || code == "2") << "row " << i << " first of its origin: " << code;
+    } else {
+      EXPECT_TRUE(it->second == ops) << "row " << i << " " << r.HM << " " << r.Hall << " (" << code << ")";
+    }
+  }
+}
+
+// The origin shifts s (multiples of 1/8, in 1/24) that carry the operators
+// one onto two: with the origin moved to s, x2 = x1 - s, an operator (R, t)
+// becomes (R, t + (R - I) s).
+std::vector<std::array<int, 3>> origin_shifts(const std::vector<Op>& one, const std::set<Op>& two) {
+  std::vector<std::array<int, 3>> shifts;
+  for (int s = 0; s < 512; ++s) {
+    const std::array<int, 3> v = {3 * (s % 8), 3 * (s / 8 % 8), 3 * (s / 64)};
+    std::set<Op> moved;
+    for (const Op& op : one) {
+      Op m = op;
+      for (size_t a = 0; a < 3; ++a) {
+        int d = -v[a];
+        for (size_t b = 0; b < 3; ++b) d += op.r[3 * a + b] * v[b];
+        m.t[a] = (((op.t[a] + d) % 24) + 24) % 24;
+      }
+      moved.insert(m);
+    }
+    if (moved == two) shifts.push_back(v);
+  }
+  return shifts;
+}
+
+TEST(SymmetryTables, TheTwoOriginChoicesDescribeOneGroup) {
+  // The operators of origin choice 1, moved to an origin at some point s
+  // (x -> x - s, a multiple of 1/8), are those of origin choice 2 in the same
+  // axes; and the origin-2 operators hold the inversion at the origin.
+  set_spgr_info();
+  int pairs = 0;
+  for (int i = 1; i <= 612; ++i) {
+    const Spgr_Info_Type& r = Spgr_Info(i);
+    if (!has_suffix(r.HM, ":1") || !kTwoOrigins.count(r.N)) continue;
+    const std::string bare(trimmed(r.HM).substr(0, len_trim(r.HM) - 2));
+    const int j = find_spgr_by_hm(bare);
+    ASSERT_GT(j, i) << r.HM;
+    ++pairs;
+    const std::vector<Op> one = close_group(parse_hall(r.Hall));
+    const std::vector<Op> two_list = close_group(parse_hall(Spgr_Info(j).Hall));
+    const std::set<Op> two(two_list.begin(), two_list.end());
+    EXPECT_TRUE(two.count(make_op({-1, 0, 0, 0, -1, 0, 0, 0, -1}))) << Spgr_Info(j).HM;
+    EXPECT_FALSE(origin_shifts(one, two).empty()) << "rows " << i << " " << r.HM << " " << r.Hall << " and " << j << " " << Spgr_Info(j).Hall;
+  }
+  // 24 groups in the standard axes, and the further axis settings with
+  // distinct symbols (ITA): two of 50 (P N C B, P C N A), two of 59
+  // (P N M M, P M N M), five of 68.
+  EXPECT_EQ(pairs, 24 + 2 + 2 + 5);
+}
+
+TEST(SymmetryTables, WyckoffLettersAgreeBetweenTheTwoOrigins) {
+  // Each position of a ":1" Wyckoff row, taken at a generic point and moved
+  // to origin choice 2, lies (up to an operation of the group) on the
+  // position of the same letter in the bare row: ITA letters name the same
+  // positions in both origin choices.  Some origin shift that carries the
+  // operators of one choice onto the other must do this for every letter.
+  set_spgr_info();
+  set_wyckoff_info();
+  int pairs = 0;
+  for (int i = 1; i <= 273; ++i) {
+    const Wyckoff_Info_Type& w1 = Wyckoff_Info(i);
+    if (!has_suffix(w1.HM, ":1")) continue;
+    const std::string bare(trimmed(w1.HM).substr(0, len_trim(w1.HM) - 2));
+    const int j = find_wyckoff_by_hm(fixed_text(bare, 12));
+    ASSERT_GT(j, 0) << w1.HM;
+    const Wyckoff_Info_Type& w2 = Wyckoff_Info(j);
+    ++pairs;
+    ASSERT_EQ(w1.Num_Orbit, w2.Num_Orbit) << w1.HM;
+    const std::vector<Op> one = close_group(parse_hall(Spgr_Info(find_spgr_by_hm(w1.HM)).Hall));
+    const std::vector<Op> two_list = close_group(parse_hall(Spgr_Info(find_spgr_by_hm(w2.HM)).Hall));
+    const std::set<Op> two(two_list.begin(), two_list.end());
+    bool some_shift_fits = false;
+    std::string misfit;
+    for (const std::array<int, 3>& v : origin_shifts(one, two)) {
+      bool fits = true;
+      for (int k = 1; k <= w1.Num_Orbit && fits; ++k) {
+        Point p = family_point(parse_op(trimmed(w1.Orbit(k))));
+        for (size_t a = 0; a < 3; ++a) p[a] = wrap(p[a] - v[a] / 24.0);
+        const Op family = parse_op(trimmed(w2.Orbit(k)));
+        bool on = false;
+        for (const Point& q : orbit_of(p, two_list)) on = on || on_family(family, q);
+        if (!on) {
+          fits = false;
+          misfit = std::string(1, static_cast<char>('a' + k - 1)) + " " + std::string(trimmed(w1.Orbit(k)));
+        }
+      }
+      some_shift_fits = some_shift_fits || fits;
+    }
+    EXPECT_TRUE(some_shift_fits) << w1.HM << " and " << w2.HM << ": position " << misfit;
+  }
+  // The 24 groups with two origin choices (ITA), in their standard axes.
+  EXPECT_EQ(pairs, 24);
+}
+
+// The short monoclinic symbol of a full one: the "1" parts dropped.
+std::string short_monoclinic(std::string_view hm) {
+  std::string out;
+  for (const std::string& w : words(hm)) {
+    if (w == "1") continue;
+    if (!out.empty()) out += ' ';
+    out += w;
+  }
+  return out;
+}
+
+TEST(SymmetryTables, RepeatedHallSymbolsNameOneSetting) {
+  // Where two rows share a Hall symbol, they are one setting under two
+  // spellings: a full and a short monoclinic symbol, the same text twice
+  // (rows 111 and 113), the m-3 and m3 forms of a cubic symbol, or the two
+  // symbols of group 68 (e glide) whose operators agree in standard axes.
+  set_spgr_info();
+  std::map<std::string, int> first;
+  int repeats = 0;
+  for (int i = 1; i <= 612; ++i) {
+    const Spgr_Info_Type& r = Spgr_Info(i);
+    auto [it, fresh] = first.emplace(std::string(trimmed(r.Hall)), i);
+    if (fresh) continue;
+    ++repeats;
+    const Spgr_Info_Type& f = Spgr_Info(it->second);
+    ASSERT_EQ(f.N, r.N) << "rows " << it->second << ", " << i;
+    const std::string a(trimmed(f.HM)), b(trimmed(r.HM));
+    std::string a3 = a;
+    for (size_t p = a3.find("-3"); p != std::string::npos; p = a3.find("-3")) a3.erase(p, 1);
+    bool spelling = false;
+    if (r.N >= 3 && r.N <= 15) {
+      spelling = (a == b || short_monoclinic(a) == b) && f.Setting_Code == r.Setting_Code;
+    } else if (r.N >= 195) {
+      spelling = a3 == b && f.Setting_Code == r.Setting_Code;
+    } else if (r.N == 68) {
+      spelling = has_suffix(f.HM, ":1") && has_suffix(r.HM, ":1") &&
+                 operators_in_standard_axes(f) == operators_in_standard_axes(r);
+    }
+    EXPECT_TRUE(spelling) << "rows " << it->second << " " << a << " and " << i << " " << b << ": " << r.Hall;
+  }
+  // Monoclinic: 38 short-symbol rows and row 113; group 68: three :1 pairs;
+  // cubic: the old spelling of each of the 17 groups of classes m-3 and m-3m.
+  EXPECT_EQ(repeats, 39 + 3 + 17);
+  // A search by a repeated Hall symbol finds the earlier row.
+  const std::pair<const char*, int> earlier[] = {
+      {"P 2y", 15}, {"-P 2yc", 111}, {"C 2 2 -1bc", 382}, {"A 2 2 -1ac", 386}, {"B 2 2 -1bc", 390}, {"-P 2 2 3", 559}};
+  for (const auto& [hall, row] : earlier) {
+    EXPECT_EQ(find_spgr_by_hall(hall), row) << hall;
+    EXPECT_EQ(find_spgr_by_hall(hall, false), row) << hall;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Setting-convention table
 
@@ -727,6 +1127,27 @@ TEST(SymmetryTables, SchoenfliesSymbolsOfReferenceGroups) {
       {214, "O8"}, {225, "O5_h"}, {227, "O7_h"}, {230, "O10_h"},
   };
   for (const auto& [n, s] : cases) EXPECT_EQ(trimmed(System_Equiv(n).Schoenflies), s) << n;
+}
+
+TEST(SymmetryTables, SchoenfliesSymbolsCountTheGroupsOfEachPointGroup) {
+  // Point group in Schoenflies notation for each crystal class, in the order
+  // of crystal_classes(); the serial is the place of the group in its class.
+  const std::pair<const char*, const char*> schoenflies[] = {
+      {"C", "1"},  {"C", "i"},  {"C", "2"},  {"C", "s"},  {"C", "2h"}, {"D", "2"},  {"C", "2v"}, {"D", "2h"},
+      {"C", "4"},  {"S", "4"},  {"C", "4h"}, {"D", "4"},  {"C", "4v"}, {"D", "2d"}, {"D", "4h"}, {"C", "3"},
+      {"C", "3i"}, {"D", "3"},  {"C", "3v"}, {"D", "3d"}, {"C", "6"},  {"C", "3h"}, {"C", "6h"}, {"D", "6"},
+      {"C", "6v"}, {"D", "3h"}, {"D", "6h"}, {"T", ""},   {"T", "h"},  {"O", ""},   {"T", "d"},  {"O", "h"},
+  };
+  set_system_equiv();
+  const auto& classes = crystal_classes();
+  ASSERT_EQ(classes.size(), 32u);
+  for (size_t c = 0; c < classes.size(); ++c) {
+    for (int n = classes[c].first; n <= classes[c].last; ++n) {
+      std::string expected = std::string(schoenflies[c].first) + std::to_string(n - classes[c].first + 1);
+      if (*schoenflies[c].second != '\0') expected += std::string("_") + schoenflies[c].second;
+      EXPECT_EQ(System_Equiv(n).Schoenflies, fixed_text(expected, 6)) << n;
+    }
+  }
 }
 
 TEST(SymmetryTables, ConventionChangesHaveTheDeterminantsOfTheirCells) {
