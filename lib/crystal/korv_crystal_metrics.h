@@ -25,3 +25,5 @@ void set_crys_error(std::string_view text);
 #include "korv_crystal_metrics_cell.h"
 #include "korv_crystal_metrics_adp.h"
 #include "korv_crystal_metrics_transform.h"
+#include "korv_crystal_metrics_niggli.h"
+#include "korv_crystal_metrics_lattice.h"
