@@ -42,6 +42,16 @@ Vec3i axis_idx(const Twofold_Axes_List_Type& t, int n) {
 void set_row(Mat3i& tr, int i, const Vec3i& v, int f = 1) {
   for (int j = 1; j <= 3; ++j) tr(i, j) = f * v(j);
 }
+// Axes i, j, k of the list become the new a, b, c: their Cartesian vectors
+// and the rows of tr.
+void take_axes(const Twofold_Axes_List_Type& t, int i, int j, int k, Vec3f& A, Vec3f& B, Vec3f& C, Mat3i& tr) {
+  A = axis_vec(t, i);
+  B = axis_vec(t, j);
+  C = axis_vec(t, k);
+  set_row(tr, 1, axis_idx(t, i));
+  set_row(tr, 2, axis_idx(t, j));
+  set_row(tr, 3, axis_idx(t, k));
+}
 Vec3i row(const Mat3i& tr, int i) { return Vec3i{{tr(i, 1), tr(i, 2), tr(i, 3)}}; }
 Vec3i add(const Vec3i& u, const Vec3i& v) { return Vec3i{{u(1) + v(1), u(2) + v(2), u(3) + v(3)}}; }
 
@@ -323,12 +333,7 @@ void get_conventional_cell(const Twofold_Axes_List_Type& twofold, Cell_Type& cel
             }
           }
       if (!ii) return fail(message, kPseudoCubic, ok);
-      A = axis_vec(t, ii);
-      B = axis_vec(t, jj);
-      C = axis_vec(t, kk);
-      set_row(tr, 1, axis_idx(t, ii));
-      set_row(tr, 2, axis_idx(t, jj));
-      set_row(tr, 3, axis_idx(t, kk));
+      take_axes(t, ii, jj, kk, A, B, C, tr);
       const int det = det_step(3, C);
       if (det == 0) return fail(message, kPseudoCubic, ok);
       if (det == 1)
@@ -355,10 +360,7 @@ void get_conventional_cell(const Twofold_Axes_List_Type& twofold, Cell_Type& cel
       for (int k = 1; k <= 7 && !kk; ++k)
         if (near_angle(angle(A, axis_vec(t, k)), 90.0f, tol) && near_angle(angle(B, axis_vec(t, k)), 90.0f, tol)) kk = k;
       if (!kk) return fail(message, "The c-axis of a hexagonal cell was not found!", ok);
-      C = axis_vec(t, kk);
-      set_row(tr, 1, axis_idx(t, ii));
-      set_row(tr, 2, axis_idx(t, jj));
-      set_row(tr, 3, axis_idx(t, kk));
+      take_axes(t, ii, jj, kk, A, B, C, tr);
       const int det = det_step(3, C);
       if (det == 1)
         set_text(message, "Hexagonal, Primitive cell");
@@ -386,12 +388,7 @@ void get_conventional_cell(const Twofold_Axes_List_Type& twofold, Cell_Type& cel
         if (!marked[k]) m3 = k;
       // Every axis in a 45-degree pair: no candidate for c.
       if (!m3) return fail(message, "Error in tetragonal cell", ok);
-      A = axis_vec(t, m1);
-      B = axis_vec(t, m2);
-      C = axis_vec(t, m3);
-      set_row(tr, 1, axis_idx(t, m1));
-      set_row(tr, 2, axis_idx(t, m2));
-      set_row(tr, 3, axis_idx(t, m3));
+      take_axes(t, m1, m2, m3, A, B, C, tr);
       const int det = det_step(3, C);
       if (det == 1)
         set_text(message, "Tetragonal, Primitive cell");
@@ -415,12 +412,7 @@ void get_conventional_cell(const Twofold_Axes_List_Type& twofold, Cell_Type& cel
       } else {
         m = 6 - s - l;
       }
-      A = axis_vec(t, s);
-      B = axis_vec(t, m);
-      C = axis_vec(t, l);
-      set_row(tr, 1, axis_idx(t, s));
-      set_row(tr, 2, axis_idx(t, m));
-      set_row(tr, 3, axis_idx(t, l));
+      take_axes(t, s, m, l, A, B, C, tr);
       const Vec3f ua = unit(A), ub = unit(B), uc = unit(C);
       if (std::fabs(dot(ub, uc)) < sin_t && std::fabs(dot(uc, ua)) < sin_t && std::fabs(dot(ua, ub)) < sin_t) {
         const int det = det_step(3, C);
