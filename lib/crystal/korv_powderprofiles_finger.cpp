@@ -1,0 +1,686 @@
+#include "korv_powderprofiles_finger.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "korv_math_general_functions.h"
+
+namespace korv {
+
+bool Prof_Val_Tables_Set = false;
+
+namespace {
+
+// Peak-shape constants (single precision).
+constexpr float c_g = 0.93943727f;     // 2 sqrt(ln 2 / pi)
+constexpr float c_x = 1.6651093f;      // 2 sqrt(ln 2)
+constexpr float c_g_dt = 5.545178f;    // 8 ln 2
+constexpr float c_l = 0.63661975f;     // 2 / pi
+constexpr float c_l_dt = 5.092958f;    // 16 / pi
+constexpr float r_to_d = 57.29578f;    // 180 / pi
+constexpr float half_pi = 1.5707964f;  // pi / 2
+constexpr double pi_dp = 3.141592653589793;
+
+// Quadrature tables: orders on offer, start of each order in the half tables.
+constexpr int n_orders = 14;
+constexpr int order_list[n_orders] = {6, 10, 20, 40, 60, 80, 100, 150, 200, 300, 400, 600, 800, 1000};
+constexpr int start_list[n_orders] = {0, 3, 8, 18, 38, 68, 108, 158, 233, 333, 483, 683, 983, 1383};
+constexpr int n_half_nodes = 1883;
+constexpr int max_order = 1000;
+
+// Nodes are processed in blocks of this many lanes (one vector).
+constexpr int lanes = 8;
+
+Array1<int>& orders() {
+  static Array1<int> a = [] {
+    Array1<int> t(n_orders);
+    for (int k = 1; k <= n_orders; ++k) t(k) = order_list[k - 1];
+    return t;
+  }();
+  return a;
+}
+
+Array1<int>& starts() {
+  static Array1<int> a = [] {
+    Array1<int> t(n_orders);
+    for (int k = 1; k <= n_orders; ++k) t(k) = start_list[k - 1];
+    return t;
+  }();
+  return a;
+}
+
+Array1<float>& nodes() {
+  static Array1<float> a(n_half_nodes, 0.0f);
+  return a;
+}
+
+Array1<float>& weights() {
+  static Array1<float> a(n_half_nodes, 0.0f);
+  return a;
+}
+
+// The asymmetry memo: the set-up of the last peak and its expanded
+// quadrature.  Node k (0-based) stands at the angle 2theta0 - off[k]; ww[k]
+// is its quadrature weight times the axial-divergence weight, ws[k] and wd[k]
+// the weights of the derivatives with respect to S and D.  The nodes are
+// ordered by offset and padded to whole blocks with zero weights.
+struct Asym_Memo {
+  bool valid = false;
+  // Key: everything the set-up depends on.
+  float twoth0 = 0.0f, asym1 = 0.0f, asym2 = 0.0f;
+  bool halves = false;
+  // Derived quantities.
+  float s = 0.0f, d = 0.0f;                     // half-parameters used
+  float twophi_min = 0.0f, twophi_infl = 0.0f;  // degrees
+  int order = 0, half = 0, start = 0;           // quadrature order, n/2, table start
+  bool degenerate = false;                      // one half-parameter vanishes, the other does not
+  bool small_is_s = false;                      // which one vanishes (degenerate case)
+  bool min_clamped = false;                     // 2phi_min fell back to 0 or 180 degrees
+  float sum_w = 0.0f;                           // sum of ww, independent of the profile point
+  float sum_ws = 0.0f;                          // sum of ws and of wd: the derivatives of sum_w
+  float sum_wd = 0.0f;
+  float range_rad = 0.0f;    // |2theta0 - 2phi_min| in radians
+  float edge_factor = 0.0f;  // cos^2(2theta0) / (cos^2 |sin| of 2phi_min)
+  int nodes = 0;             // number of expanded nodes (n)
+  int count = 0;             // padded to whole blocks
+  alignas(32) float off[max_order];
+  alignas(32) float ww[max_order];
+  alignas(32) float ws[max_order];
+  alignas(32) float wd[max_order];
+};
+
+Asym_Memo memo;
+
+// Half-parameters S and D from the asymmetry arguments.
+void half_parameters(float asym1, float asym2, bool halves, float& s, float& d) {
+  if (halves) {
+    s = (asym1 - asym2) / 2.0f;
+    d = (asym1 + asym2) / 2.0f;
+  } else {
+    s = asym1;
+    d = asym2;
+  }
+}
+
+bool both_vanish(float s, float d) { return std::fabs(s) <= 1.0e-6f && std::fabs(d) <= 1.0e-6f; }
+
+// Axial-divergence set-up of one peak, after Finger, Cox and Jephcoat (1994):
+// the weight of the angle 2phi is T(h)/(h |cos 2phi|) with the reduced axial
+// height h = sqrt(cos^2 2phi / cos^2 2theta0 - 1) and T the overlap of the
+// sample half-height S and the slit half-height D: S + D - h for h > |S - D|
+// (from 2phi_min to the inflection angle), 2 min(S, D) for smaller h (from
+// there to 2theta0).
+void set_up_memo(float twoth0, float asym1, float asym2, bool halves) {
+  Asym_Memo& m = memo;
+  m.valid = true;
+  m.twoth0 = twoth0;
+  m.asym1 = asym1;
+  m.asym2 = asym2;
+  m.halves = halves;
+
+  // Peak angle in radians (product in double).
+  const float t = static_cast<float>(static_cast<double>(twoth0) * deg_to_rad);
+  const float ct = std::cos(t);
+
+  // Half-parameters, their sum and difference.
+  float s, d;
+  half_parameters(asym1, asym2, halves, s, d);
+  m.s = s;
+  m.d = d;
+  const float apb = s + d, amb = s - d;
+  const bool equal = std::fabs(amb) <= 1.0e-6f;
+  const bool small_s = std::fabs(s) <= 1.0e-6f, small_d = std::fabs(d) <= 1.0e-6f;
+  m.degenerate = !equal && (small_s != small_d);
+  m.small_is_s = small_s;
+
+  // Inflection angle, cos 2phi_infl = cos 2theta0 sqrt(1 + (S - D)^2).
+  float tt_infl = t, twophi_infl = twoth0;
+  const float u = ct * std::sqrt(1.0f + amb * amb);
+  if (std::fabs(u) <= 1.0f && std::fabs(u) > std::fabs(ct)) {
+    tt_infl = std::acos(u);
+    twophi_infl = tt_infl * r_to_d;
+  } else if (std::fabs(u) > 1.0f) {
+    // |S - D| > |tan 2theta0|: every angle down to 0 (up to 180) degrees is
+    // reached with h < |S - D|, so the inflection lies beyond the end of the
+    // range (then clamped to 0 or 180 degrees) and the whole range is the
+    // inner part.
+    twophi_infl = u > 0.0f ? 0.0f : 180.0f;
+  }
+  // No inner region when the two heights are equal or one vanishes.
+  if (small_s || small_d || equal) twophi_infl = twoth0;
+  m.twophi_infl = twophi_infl;
+
+  // End of the asymmetric range, cos 2phi_min = cos 2theta0 sqrt(1 + (S + D)^2).
+  float tt_min, twophi_min;
+  const float v = ct * std::sqrt(1.0f + apb * apb);
+  m.min_clamped = std::fabs(v) > 1.0f;
+  if (!m.min_clamped) {
+    tt_min = std::acos(v);
+    twophi_min = tt_min * r_to_d;
+  } else if (v > 0.0f) {
+    tt_min = 0.0f;
+    twophi_min = 0.0f;
+  } else {
+    tt_min = static_cast<float>(pi_dp);
+    twophi_min = 180.0f;
+  }
+  m.twophi_min = twophi_min;
+
+  const float mn = std::min(s, d);
+
+  // Quadrature order: the first on offer that reaches the width of the range
+  // in millidegrees (1000 beyond), on either side of 90 degrees.
+  const float width = std::fabs(twoth0 - twophi_min);
+  const int k_mdeg = width < 1.0e6f ? static_cast<int>(width * 1000.0f) : max_order + 1;
+  int idx = n_orders;
+  for (int k = 0; k < n_orders; ++k) {
+    if (order_list[k] >= k_mdeg) {
+      idx = k + 1;
+      break;
+    }
+  }
+  m.order = order_list[idx - 1];
+  m.half = m.order / 2;
+  m.start = start_list[idx - 1];
+
+  // Expanded nodes.  The offsets from 2theta0 and cos^2 2phi - cos^2 2theta0
+  // are formed in double from the offsets themselves, so that the weight stays
+  // accurate next to its integrable singularity at 2theta0.
+  const Array1<float>& xi = nodes();
+  const Array1<float>& wt = weights();
+  const double h = (static_cast<double>(twoth0) - static_cast<double>(twophi_min)) / 2.0;
+  const double c0 = std::cos(static_cast<double>(twoth0) * deg_to_rad);
+  const double infl_span = std::fabs(static_cast<double>(twophi_infl) - static_cast<double>(twophi_min));
+  double sum_w = 0.0, sum_ws = 0.0, sum_wd = 0.0;
+  // The nodes are laid out by ascending offset: first the half nearer the
+  // low-offset end (largest abscissa first), then the other half.
+  int k = 0;
+  const int first_sign = h >= 0.0 ? 1 : -1;
+  for (int step = 0; step < 2 * m.half; ++step) {
+    const int j = step < m.half ? m.half - step : step - m.half + 1;
+    const int sign = step < m.half ? first_sign : -first_sign;
+    const double x = xi(m.start + j), w = wt(m.start + j);
+    {
+      const double off = h * (1.0 - sign * x);  // 2theta0 - 2phi
+      const double ang = static_cast<double>(twoth0) - off;
+      double cd = cosd_dp(ang);
+      if (std::fabs(cd) < 1.0e-15) cd = std::copysign(1.0e-15, cd);
+      const double q = 2.0 * std::sin((ang + twoth0) * 0.5 * deg_to_rad) * std::sin(off * 0.5 * deg_to_rad) * (cd + c0);
+      const double g = q > 0.0 ? std::fabs(c0) / std::sqrt(q) : 0.0;  // 1/h
+      const double acd = std::fabs(cd);
+      const bool beyond = std::fabs(ang - twophi_min) > infl_span;  // nearer 2theta0
+      double wfun;
+      if (m.degenerate)
+        wfun = g / acd;  // T constant: the limit of a vanishing half-parameter
+      else if (beyond)
+        wfun = 2.0 * mn * g / acd;
+      else
+        wfun = (apb * g - 1.0) / acd;
+      const double a = w * g / acd;
+      double as = 0.0, ad = 0.0;
+      if (!m.degenerate) {
+        if (!beyond) {
+          as = a;
+          ad = a;
+        } else if (d > s) {
+          as = 2.0 * a;
+        } else {
+          ad = 2.0 * a;
+        }
+      }
+      m.off[k] = static_cast<float>(off);
+      m.ww[k] = static_cast<float>(w * wfun);
+      m.ws[k] = static_cast<float>(as);
+      m.wd[k] = static_cast<float>(ad);
+      sum_w += w * wfun;
+      sum_ws += as;
+      sum_wd += ad;
+      ++k;
+    }
+  }
+  m.nodes = k;
+  const int count = (k + lanes - 1) / lanes * lanes;
+  const float last = k > 0 ? m.off[k - 1] : 0.0f;
+  for (; k < count; ++k) {
+    m.off[k] = last;  // keeps the offsets ordered
+    m.ww[k] = m.ws[k] = m.wd[k] = 0.0f;
+  }
+  m.count = count;
+  m.sum_w = static_cast<float>(sum_w);
+  m.sum_ws = static_cast<float>(sum_ws);
+  m.sum_wd = static_cast<float>(sum_wd);
+  m.range_rad = static_cast<float>(std::fabs(2.0 * h) * deg_to_rad);
+  const double cm = std::cos(static_cast<double>(tt_min)), sm = std::fabs(std::sin(static_cast<double>(tt_min)));
+  m.edge_factor = sm > 0.0 ? static_cast<float>(c0 * c0 / (cm * cm * sm)) : 0.0f;
+}
+
+void ensure_memo(float twoth0, float asym1, float asym2, bool halves) {
+  const Asym_Memo& m = memo;
+  if (m.valid && m.halves == halves && std::fabs(twoth0 - m.twoth0) <= 1.0e-6f &&
+      std::fabs(asym1 - m.asym1) <= 1.0e-6f && std::fabs(asym2 - m.asym2) <= 1.0e-6f)
+    return;
+  set_up_memo(twoth0, asym1, asym2, halves);
+}
+
+// Vectors of the GCC and Clang vector extensions: the node loops work on
+// blocks of nodes, one vector per block, with their sums in registers.  The
+// helpers are always inlined, so the calling convention of these types (on
+// which the compilers warn) never matters.
+#if defined(__GNUC__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+#define KORV_INLINE [[gnu::always_inline]] inline
+
+using vf4 = float __attribute__((vector_size(16)));
+using vi4 = std::int32_t __attribute__((vector_size(16)));
+using vf8 = float __attribute__((vector_size(32)));
+using vi8 = std::int32_t __attribute__((vector_size(32)));
+
+template <class V>
+struct Lanes;
+template <>
+struct Lanes<vf4> {
+  using I = vi4;
+  static constexpr int n = 4;
+};
+template <>
+struct Lanes<vf8> {
+  using I = vi8;
+  static constexpr int n = 8;
+};
+static_assert(lanes % Lanes<vf8>::n == 0 && lanes % Lanes<vf4>::n == 0);
+
+template <class V>
+KORV_INLINE V load(const float* p) {
+  V v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+template <class V>
+KORV_INLINE float lane_sum(const V& v) {
+  float s = 0.0f;
+  for (int i = 0; i < Lanes<V>::n; ++i) s += v[i];
+  return s;
+}
+
+// exp(-b) for b >= 0, to single precision over the whole range the Gaussian
+// needs (b up to (6 c_x)^2 = 99.8 at its 6-width cut-off, where exp(-b) is
+// subnormal in single precision); 0 for b >= 104, where exp(-b) rounds to 0.
+// Range reduction by ln 2 split in two and a degree-6 polynomial on
+// |r| <= ln 2 / 2, as in S. L. Moshier's Cephes expf; relative error about
+// 1e-7.  The scale 2^n is applied as two halves, both normal numbers, so that
+// a subnormal result is rounded once, as by exp itself.
+template <class V>
+KORV_INLINE V exp_neg(const V& b) {
+  using I = typename Lanes<V>::I;
+  const I keep = b < 104.0f;
+  const V x = -(keep ? b : V{} + 104.0f);
+  constexpr float magic = 12582912.0f;  // 1.5 * 2^23: adding it rounds to an integer
+  const V shifted = x * 1.44269504f + magic;
+  const V n = shifted - magic;
+  const V r = (x - n * 0.693359375f) - n * (-2.12194440e-4f);
+  V p = V{} + 1.9875691500e-4f;
+  p = p * r + 1.3981999507e-3f;
+  p = p * r + 8.3334519073e-3f;
+  p = p * r + 4.1665795894e-2f;
+  p = p * r + 1.6666665459e-1f;
+  p = p * r + 5.0000001201e-1f;
+  p = p * r * r + r + 1.0f;
+  // n in [-150, 0]: 2^n = 2^n1 * 2^n2 with n1 = floor(n / 2), n2 = n - n1.
+  const I ni = reinterpret_cast<I>(shifted) - std::bit_cast<std::int32_t>(magic);
+  const I n1 = ni >> 1;
+  const V scale1 = reinterpret_cast<V>((n1 + 127) << 23);
+  const V scale2 = reinterpret_cast<V>((ni - n1 + 127) << 23);
+  return reinterpret_cast<V>(reinterpret_cast<I>((p * scale1) * scale2) & keep);
+}
+
+// Sums over the expanded nodes of the memo for the profile point whose
+// distance from the peak is dx = 2theta - 2theta0: the quadrature weights
+// times the Gaussian and the Lorentzian (and their derivatives).  The
+// Lorentzian runs over all nodes; the Gaussian only over the blocks of
+// nodes within its 6-width cut-off (the nodes are ordered by offset).
+struct Node_Sums {
+  float g = 0, l = 0;    // sum ww G, sum ww L
+  float gt = 0, lt = 0;  // derivatives with respect to the position
+  float gg = 0, lg = 0;  // derivatives with respect to the width
+  float sg = 0, sl = 0;  // sum ws G, sum ws L
+  float dg = 0, dl = 0;  // sum wd G, sum wd L
+};
+
+template <class V, bool derivs>
+KORV_INLINE void lorentz_sums(const Asym_Memo& m, float dx, float gamma, Node_Sums& r) {
+  constexpr int nl = Lanes<V>::n;
+  const float g2 = gamma * gamma;
+  const float clg = c_l * gamma;
+  const float cltg = c_l_dt * gamma;
+  V a_l{}, a_lt{}, a_lg{}, a_sl{}, a_dl{};
+  for (int b = 0; b < m.count; b += nl) {
+    const V ww = load<V>(m.ww + b);
+    const V delta = dx + load<V>(m.off + b);
+    const V d2 = 4.0f * delta * delta;
+    const V iq = 1.0f / (d2 + g2);
+    const V lv = clg * iq;
+    a_l += ww * lv;
+    if constexpr (derivs) {
+      const V iq2 = iq * iq;
+      a_lt += ww * (cltg * delta * iq2);
+      a_lg += ww * (c_l * (d2 - g2) * iq2);
+      a_sl += load<V>(m.ws + b) * lv;
+      a_dl += load<V>(m.wd + b) * lv;
+    }
+  }
+  r.l += lane_sum(a_l);
+  if constexpr (derivs) {
+    r.lt += lane_sum(a_lt);
+    r.lg += lane_sum(a_lg);
+    r.sl += lane_sum(a_sl);
+    r.dl += lane_sum(a_dl);
+  }
+}
+
+template <class V, bool derivs>
+KORV_INLINE void gauss_sums(const Asym_Memo& m, float dx, float gamma, Node_Sums& r) {
+  using I = typename Lanes<V>::I;
+  constexpr int nl = Lanes<V>::n;
+  const float cut = 6.0f * gamma;
+  // Nodes with |dx + off| <= cut, widened to whole blocks (the lanes outside
+  // are masked).
+  const float* lo = std::lower_bound(m.off, m.off + m.nodes, -cut - dx);
+  const float* hi = std::upper_bound(lo, m.off + m.nodes, cut - dx);
+  if (lo == hi) return;
+  const int b0 = static_cast<int>(lo - m.off) / nl * nl;
+  const int b1 = static_cast<int>(hi - m.off);
+  const float inv_g = 1.0f / gamma;
+  const float cgg = c_g * inv_g;
+  const float cx_g = c_x * inv_g;
+  const float cgt = c_g_dt * inv_g * inv_g;
+  V a_g{}, a_gt{}, a_gg{}, a_sg{}, a_dg{};
+  for (int b = b0; b < b1; b += nl) {
+    const V ww = load<V>(m.ww + b);
+    const V delta = dx + load<V>(m.off + b);
+    const V z = cx_g * delta;
+    const V bb = z * z;
+    const I inside = (delta <= cut) & (delta >= -cut);
+    const V gv = reinterpret_cast<V>(reinterpret_cast<I>(cgg * exp_neg(bb)) & inside);
+    a_g += ww * gv;
+    if constexpr (derivs) {
+      a_gt += ww * (cgt * delta * gv);
+      a_gg += ww * ((2.0f * bb - 1.0f) * gv * inv_g);
+      a_sg += load<V>(m.ws + b) * gv;
+      a_dg += load<V>(m.wd + b) * gv;
+    }
+  }
+  r.g += lane_sum(a_g);
+  if constexpr (derivs) {
+    r.gt += lane_sum(a_gt);
+    r.gg += lane_sum(a_gg);
+    r.sg += lane_sum(a_sg);
+    r.dg += lane_sum(a_dg);
+  }
+}
+
+template <class V, bool derivs>
+KORV_INLINE Node_Sums node_sums_v(const Asym_Memo& m, float dx, float gamma, float eta) {
+  // The derivative with respect to eta needs both parts.
+  Node_Sums r;
+  if (derivs || eta != 0.0f) lorentz_sums<V, derivs>(m, dx, gamma, r);
+  if (derivs || eta != 1.0f) gauss_sums<V, derivs>(m, dx, gamma, r);
+  return r;
+}
+
+// Four lanes for the base instruction set; on x86-64 processors with AVX2
+// (checked once) the same loops with eight lanes.
+template <bool derivs>
+Node_Sums node_sums_base(const Asym_Memo& m, float dx, float gamma, float eta) {
+  return node_sums_v<vf4, derivs>(m, dx, gamma, eta);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define KORV_HAVE_AVX2_LOOPS 1
+template <bool derivs>
+__attribute__((target("avx2"))) Node_Sums node_sums_avx2(const Asym_Memo& m, float dx, float gamma, float eta) {
+  return node_sums_v<vf8, derivs>(m, dx, gamma, eta);
+}
+
+bool avx2_available() {
+  static const bool yes = [] {
+    __builtin_cpu_init();  // in case this runs before the runtime's own set-up
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return yes;
+}
+#endif
+
+bool wide_wanted = true;
+
+bool use_avx2() {
+#ifdef KORV_HAVE_AVX2_LOOPS
+  return wide_wanted && avx2_available();
+#else
+  return false;
+#endif
+}
+
+template <bool derivs>
+Node_Sums node_sums(const Asym_Memo& m, float dx, float gamma, float eta) {
+#ifdef KORV_HAVE_AVX2_LOOPS
+  if (use_avx2()) return node_sums_avx2<derivs>(m, dx, gamma, eta);
+#endif
+  return node_sums_base<derivs>(m, dx, gamma, eta);
+}
+
+}  // namespace
+
+void gaussian(float x, float x0, float gamma, float& dgdt, float& dgdg, float& gauss) {
+  const float delta = x - x0;
+  if (std::fabs(delta) / gamma > 6.0f) {
+    dgdt = 0.0f;
+    dgdg = 0.0f;
+    gauss = 0.0f;
+    return;
+  }
+  const float z = c_x * delta / gamma;
+  const float b = z * z;
+  gauss = c_g * std::exp(-b) / gamma;
+  dgdt = c_g_dt * delta * gauss / (gamma * gamma);
+  dgdg = (2.0f * b - 1.0f) * gauss / gamma;
+}
+
+void lorentzian(float x, float x0, float gamma, float& dldt, float& dldg, float& lorentz) {
+  const float delta = x - x0;
+  const float d2 = 4.0f * delta * delta;
+  const float q = d2 + gamma * gamma;
+  lorentz = c_l * gamma / q;
+  dldt = c_l_dt * gamma * delta / (q * q);
+  dldg = c_l * (d2 - gamma * gamma) / (q * q);
+}
+
+void psvoigtian(float x, float x0, float eta, float gamma, float& dprdt, float& dprdg, float& dprde, float& psvoigt) {
+  float gt, gg, g, lt, lg, l;
+  gaussian(x, x0, gamma, gt, gg, g);
+  lorentzian(x, x0, gamma, lt, lg, l);
+  psvoigt = (1.0f - eta) * g + eta * l;
+  dprdt = (1.0f - eta) * gt + eta * lt;
+  dprdg = (1.0f - eta) * gg + eta * lg;
+  dprde = l - g;
+}
+
+float dfunc_int(float twopsi, float twoth0) {
+  if (std::fabs(twopsi - twoth0) < 1.0e-5f) return half_pi;
+  const float s = std::sin(twoth0), p = std::sin(twopsi);
+  const float s2 = s * s;
+  const float a = std::min((p - s2) / std::fabs((p - 1.0f) * s), 1.0f);
+  const float b = std::max(-(s2 + p) / std::fabs((p + 1.0f) * s), -1.0f);
+  return (std::asin(a) - std::asin(b)) / 2.0f;
+}
+
+float extra_int(float twopsi) {
+  const float s = std::sin(twopsi);
+  return (std::log(std::fabs(1.0f + s)) - std::log(std::fabs(s - 1.0f))) / 4.0f;
+}
+
+void prof_val_gauss_legendre(int n, Array1<double>& x, Array1<double>& w) {
+  x.resize(std::max(n, 0));
+  w.resize(std::max(n, 0));
+  if (n < 1) return;
+  for (int i = 1; i <= (n + 1) / 2; ++i) {
+    // Tricomi's estimate of the i-th largest zero of P_n, then Newton steps
+    // with P_n from the three-term recurrence (DLMF 18.9.1) and
+    // P_n' = n (z P_n - P_{n-1}) / (z^2 - 1) (DLMF 18.9.20).
+    double z = std::cos(pi_dp * (i - 0.25) / (n + 0.5));
+    double dp = 1.0;
+    for (int it = 0; it < 100; ++it) {
+      double p1 = 1.0, p0 = 0.0;
+      for (int j = 1; j <= n; ++j) {
+        const double pm = p0;
+        p0 = p1;
+        p1 = ((2.0 * j - 1.0) * z * p0 - (j - 1.0) * pm) / j;
+      }
+      dp = n * (z * p1 - p0) / (z * z - 1.0);
+      const double step = p1 / dp;
+      z -= step;
+      if (std::fabs(step) <= 1.0e-15) {
+        // Derivative at the converged zero for the weight.
+        p1 = 1.0;
+        p0 = 0.0;
+        for (int j = 1; j <= n; ++j) {
+          const double pm = p0;
+          p0 = p1;
+          p1 = ((2.0 * j - 1.0) * z * p0 - (j - 1.0) * pm) / j;
+        }
+        dp = n * (z * p1 - p0) / (z * z - 1.0);
+        break;
+      }
+    }
+    // Weight 2 / ((1 - z^2) P_n'(z)^2), Abramowitz and Stegun 25.4.29.
+    const double wi = 2.0 / ((1.0 - z * z) * dp * dp);
+    x(i) = -z;
+    x(n + 1 - i) = z;
+    w(i) = wi;
+    w(n + 1 - i) = wi;
+  }
+  if (n % 2 == 1) x((n + 1) / 2) = 0.0;
+}
+
+void init_prof_val() {
+  Array1<float>& xn = nodes();
+  Array1<float>& wn = weights();
+  Array1<double> x, w;
+  for (int k = 0; k < n_orders; ++k) {
+    const int n = order_list[k], s = start_list[k];
+    prof_val_gauss_legendre(n, x, w);
+    for (int j = 1; j <= n / 2; ++j) {
+      xn(s + j) = static_cast<float>(x(n / 2 + j));
+      wn(s + j) = static_cast<float>(w(n / 2 + j));
+    }
+  }
+  // A set-up made from the empty tables is stale now.
+  memo.valid = false;
+  Prof_Val_Tables_Set = true;
+}
+
+void prof_val(float eta, float gamma, float asym1, float asym2, float twoth, float twoth0, float& dprdt, float& dprdg,
+              float& dprde, float& dprds, float& dprdd, float& profval, bool use_asym, bool use_hps) {
+  const bool halves = use_hps || asym2 < 1.0e-6f;
+  float s, d;
+  half_parameters(asym1, asym2, halves, s, d);
+  if (!use_asym || std::fabs(twoth0 - 90.0f) < 0.4f || both_vanish(s, d)) {
+    psvoigtian(twoth, twoth0, eta, gamma, dprdt, dprdg, dprde, profval);
+    dprds = 0.0f;
+    dprdd = 0.0f;
+    return;
+  }
+  ensure_memo(twoth0, asym1, asym2, halves);
+  const Asym_Memo& m = memo;
+  const float sum_w = m.sum_w;
+  if (std::fabs(sum_w) <= 1.0e-6f) {
+    dprdt = dprdg = dprde = dprds = dprdd = profval = 0.0f;
+    return;
+  }
+  const Node_Sums r = node_sums<true>(m, twoth - twoth0, gamma, eta);
+  const float e1 = 1.0f - eta;
+  const float v = (e1 * r.g + eta * r.l) / sum_w;
+  profval = v;
+  dprdt = (e1 * r.gt + eta * r.lt) / sum_w;
+  dprdg = (e1 * r.gg + eta * r.lg) / sum_w;
+  dprde = (r.l - r.g) / sum_w;
+
+  float ds = 0.0f, dd = 0.0f;
+  if (m.degenerate) {
+    // Only the range end 2phi_min moves with the remaining half-parameter
+    // M, and V(M) = int u P / int u with u = 1/(h |cos 2phi|) finite there:
+    // dV/dM = u |d2phi_min/dM| (P(2phi_min) - V) / int u.  The vanishing
+    // one enters at second order.
+    if (!m.min_clamped && m.range_rad > 0.0f) {
+      float pt, pg, pe, p_edge;
+      psvoigtian(twoth, m.twophi_min, eta, gamma, pt, pg, pe, p_edge);
+      const float int_u = sum_w * m.range_rad / 2.0f;
+      const float dm = m.edge_factor * (p_edge - v) / int_u;
+      if (m.small_is_s)
+        dd = dm;
+      else
+        ds = dm;
+    }
+  } else {
+    // Derivative of the quadrature ratio itself: the normalisation is
+    // differentiated with the same nodes as the profile.
+    const float ps = e1 * r.sg + eta * r.sl, pd = e1 * r.dg + eta * r.dl;
+    ds = (ps - v * m.sum_ws) / sum_w;
+    dd = (pd - v * m.sum_wd) / sum_w;
+  }
+  if (halves) {
+    dprds = (ds + dd) / 2.0f;
+    dprdd = (dd - ds) / 2.0f;
+  } else {
+    dprds = ds;
+    dprdd = dd;
+  }
+}
+
+int calc_pseudo_voigt(const Array1<float>& x, Array1<float>& y, float twoth0, float eta, float gamma, float asym1,
+                      float asym2) {
+  const int n = std::min(x.size(), y.size());
+  const bool halves = std::fabs(asym2) < 1.0e-5f || asym2 < 1.0e-6f;
+  float s, d;
+  half_parameters(asym1, asym2, halves, s, d);
+  const bool symmetric =
+      std::fabs(asym1) + std::fabs(asym2) < 1.0e-5f || std::fabs(twoth0 - 90.0f) < 0.4f || both_vanish(s, d);
+  const int xl = x.lbound(), yl = y.lbound();
+  if (symmetric) {
+    for (int i = 0; i < n; ++i) {
+      float dt, dg, de, p;
+      psvoigtian(x(xl + i), twoth0, eta, gamma, dt, dg, de, p);
+      y(yl + i) = p;
+    }
+    return n;
+  }
+  if (n > 0) ensure_memo(twoth0, asym1, asym2, halves);
+  const Asym_Memo& m = memo;
+  for (int i = 0; i < n; ++i) {
+    if (std::fabs(m.sum_w) <= 1.0e-6f) {
+      y(yl + i) = 0.0f;
+      continue;
+    }
+    const Node_Sums r = node_sums<false>(m, x(xl + i) - twoth0, gamma, eta);
+    y(yl + i) = ((1.0f - eta) * r.g + eta * r.l) / m.sum_w;
+  }
+  return n;
+}
+
+const Array1<int>& prof_val_orders() { return orders(); }
+const Array1<int>& prof_val_starts() { return starts(); }
+const Array1<float>& prof_val_nodes() { return nodes(); }
+const Array1<float>& prof_val_weights() { return weights(); }
+
+int prof_val_memo_order() { return memo.valid ? memo.order : 0; }
+
+bool prof_val_wide_loops(bool wanted) {
+  wide_wanted = wanted;
+  return use_avx2();
+}
+
+}  // namespace korv

@@ -1,0 +1,98 @@
+// korv_powderprofiles_finger: constant-wavelength powder peak shapes.
+//
+// Normalised Gaussian, Lorentzian and pseudo-Voigt peaks with their analytic
+// derivatives, and the pseudo-Voigt convoluted with the axial-divergence
+// asymmetry of L. W. Finger, D. E. Cox and A. P. Jephcoat, J. Appl. Cryst. 27
+// (1994) 892-900, the mean being taken by Gauss-Legendre quadrature.
+//
+// Angles 2theta, 2theta0 and the full width gamma are in degrees; the
+// asymmetry parameters are dimensionless ratios to the detector distance;
+// eta is the Lorentzian fraction.  Single precision throughout except where
+// a comment says double.
+//
+// Module state: the quadrature tables (filled by init_prof_val) and one
+// asymmetry memo shared by prof_val and calc_pseudo_voigt.  The state is
+// process-global and unguarded: call the module from one thread.  The module
+// reports nothing: degenerate inputs give the values stated below.
+#pragma once
+
+#include "korv_arrays.h"
+
+namespace korv {
+
+// True once init_prof_val has filled the quadrature tables.
+extern bool Prof_Val_Tables_Set;
+
+// Normalised Gaussian of full width gamma at x about x0: g, dg/dx0 and
+// dg/dgamma.  Value and derivatives are 0 beyond 6 widths from x0.
+void gaussian(float x, float x0, float gamma, float& dgdt, float& dgdg, float& gauss);
+
+// Normalised Lorentzian of full width gamma at x about x0 (no cut-off).
+void lorentzian(float x, float x0, float gamma, float& dldt, float& dldg, float& lorentz);
+
+// Pseudo-Voigt (1 - eta) G + eta L with its derivatives with respect to x0,
+// gamma and eta.  Note that eta comes before gamma.
+void psvoigtian(float x, float x0, float eta, float gamma, float& dprdt, float& dprdg, float& dprde, float& psvoigt);
+
+// Integral term of the axial-divergence weight from 2psi (both angles in
+// radians): pi/2 - dfunc_int(2psi, 2theta0) is the integral of
+// 1/(h |cos 2phi|) d2phi from 2psi to 2theta0, h the reduced axial height.
+float dfunc_int(float twopsi, float twoth0);
+
+// (ln|1 + sin 2psi| - ln|sin 2psi - 1|)/4, 2psi in radians: half the integral
+// of sec from 0 to 2psi.
+float extra_int(float twopsi);
+
+// Fills the Gauss-Legendre tables and sets Prof_Val_Tables_Set.
+void init_prof_val();
+
+// Profile value at twoth of a peak at twoth0 with its derivatives with
+// respect to twoth0, gamma, eta and the two asymmetry arguments.  With
+// use_asym false, or twoth0 within 0.4 degrees of 90, or both half-parameters
+// below 1.0e-6, the plain pseudo-Voigt (asymmetry derivatives 0).  With
+// use_hps the asymmetry arguments are S + D and D - S; otherwise S and D
+// (with asym2 below 1.0e-6 both halves of asym1).  The asymmetric profile is
+// the pseudo-Voigt averaged over the angles that axial divergence reaches,
+// by Gauss-Legendre quadrature of an order that grows with the width of that
+// range (6 to 1000 points, on either side of 90 degrees).  The derivative
+// with respect to twoth0 is that of the rigid shift (the weights are not
+// differentiated); those with respect to S and D differentiate the quadrature
+// sums at fixed nodes.  When only one of S and D vanishes the weight is the
+// limit for that height going to zero; when |S - D| exceeds |tan 2theta0|
+// the range reaches 0 (180) degrees with the weight 2 min(S, D)/(h |cos|)
+// throughout, whose shape depends on neither.  Before init_prof_val every
+// asymmetric value is 0.
+void prof_val(float eta, float gamma, float asym1, float asym2, float twoth, float twoth0, float& dprdt, float& dprdg,
+              float& dprde, float& dprds, float& dprdd, float& profval, bool use_asym, bool use_hps);
+
+// Profile values y(i) at x(i), i = 1..size of x, of a peak at twoth0 (no
+// derivatives), the asymmetric shape of prof_val with asym1, asym2 read as S
+// and D, or for |asym2| below 1.0e-5 as both halves of asym1; symmetric when
+// |asym1| + |asym2| < 1.0e-5.  Writes at most y.size() values and returns
+// the number written (less than x.size() only when y is too short).
+int calc_pseudo_voigt(const Array1<float>& x, Array1<float>& y, float twoth0, float eta, float gamma, float asym1,
+                      float asym2);
+
+// The tabulated quadrature: 14 orders (6 ... 1000) with, for order k, the
+// n/2 positive abscissae of the n-point Gauss-Legendre rule on [-1, 1] in
+// ascending order and their weights at positions start(k)+1 .. start(k)+n/2.
+const Array1<int>& prof_val_orders();
+const Array1<int>& prof_val_starts();
+const Array1<float>& prof_val_nodes();
+const Array1<float>& prof_val_weights();
+
+// Full n-point Gauss-Legendre rule on [-1, 1] in double precision (n >= 1):
+// x(1..n) ascending, w(1..n).  Newton iteration on the three-term recurrence
+// of the Legendre polynomials (Abramowitz and Stegun 25.4.29, DLMF 3.5(v)).
+void prof_val_gauss_legendre(int n, Array1<double>& x, Array1<double>& w);
+
+// Quadrature order of the current asymmetry memo (0 while it is empty);
+// for inspection.
+int prof_val_memo_order();
+
+// The node loops run eight lanes wide on x86-64 processors with AVX2, else
+// four.  wanted = false keeps them at four (for tests and timing); returns
+// whether the wide loops are in use.
+bool prof_val_wide_loops(bool wanted);
+
+}  // namespace korv
