@@ -1,28 +1,55 @@
 #!/usr/bin/env bash
 # Installs what the build needs from Debian's packages.  As root it runs
 # apt-get itself; otherwise it prints the one line to run.
+#
+# The Qt and X packages (the Qt backend of platform/gui and the virtual
+# display its tests run on) are optional: without them the build leaves the
+# Qt backend out and every other test still runs.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev)
+optional=(qt6-base-dev xvfb xauth)
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
+missing_of() {
+  local p
+  for p in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      echo "$p"
+    fi
+  done
+}
 
-if [ ${#missing[@]} -eq 0 ]; then
+mapfile -t missing < <(missing_of "${packages[@]}")
+mapfile -t missing_optional < <(missing_of "${optional[@]}")
+
+if [ ${#missing[@]} -eq 0 ] && [ ${#missing_optional[@]} -eq 0 ]; then
   exit 0
 fi
 
 if [ "$(id -u)" -eq 0 ]; then
-  echo "setup: installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
-else
+  if ! apt-get update -qq; then
+    [ ${#missing[@]} -gt 0 ] && exit 1
+    echo "setup: apt-get update failed; the Qt backend and its tests are left out"
+    exit 0
+  fi
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "setup: installing ${missing[*]}"
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+  if [ ${#missing_optional[@]} -gt 0 ]; then
+    echo "setup: installing ${missing_optional[*]}"
+    apt-get install -y -qq --no-install-recommends "${missing_optional[@]}" ||
+      echo "setup: could not install ${missing_optional[*]}; the Qt backend and its tests are left out"
+  fi
+  exit 0
+fi
+
+if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: these packages are missing; install them with:"
-  echo "  sudo apt-get install -y ${missing[*]}"
+  echo "  sudo apt-get install -y ${missing[*]}${missing_optional[*]:+ ${missing_optional[*]}}"
   exit 1
 fi
+echo "setup: optional packages missing (the Qt backend and its tests are left out); install them with:"
+echo "  sudo apt-get install -y ${missing_optional[*]}"
+exit 0

@@ -1,0 +1,47 @@
+#include "korv_gui_demo.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "korv_gui.h"
+#include "korv_gui_qt.h"
+
+// On an X display the system's D-Bus library keeps a buffer to the end of
+// the process; LeakSanitizer (sanitizer builds) is told to ignore it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
+namespace korv::gui_demo {
+namespace {
+
+// The demonstration window on Qt: it opens, draws, and its image is more
+// than a flat background.
+TEST(GuiDemoQt, WindowOpensAndDraws) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  gui::init_gui(gui::qt_backend());
+  open_demo_window();
+  gui::pause_serving(200);
+  const gui::WindowRecord* w = gui::find_window(0);
+  ASSERT_NE(w, nullptr);
+  const std::string path = "GuiDemoQt_WindowOpensAndDraws.png";  // in the test's own scratch directory
+  ASSERT_TRUE(gui::gui_backend().snapshot(0, path));
+  gui::finish_gui();
+  QImage img(QString::fromStdString(path));
+  std::filesystem::remove(path);
+  ASSERT_FALSE(img.isNull());
+  EXPECT_GE(img.width(), 400);
+  EXPECT_GE(img.height(), 300);
+  std::set<QRgb> colours;
+  for (int y = 0; y < img.height(); y += 2)
+    for (int x = 0; x < img.width(); x += 2) colours.insert(img.pixel(x, y));
+  EXPECT_GT(colours.size(), 5u);  // menu, text, frames: not a uniform image
+}
+
+}  // namespace
+}  // namespace korv::gui_demo

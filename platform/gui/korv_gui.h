@@ -1,0 +1,13 @@
+// The GUI-kit layer of the windowed programs (namespace korv::gui).
+//
+// Free functions and plain records over one message queue; two backends,
+// chosen at start: recording_backend(script) (no display; text log) and
+// qt_backend() (korv_gui_qt.h, built when Qt 6 Widgets is found).  See
+// docs/gui-kit.md for the model.
+#pragma once
+
+#include "korv_gui_core.h"
+#include "korv_gui_modal.h"
+#include "korv_gui_recording.h"
+#include "korv_gui_records.h"
+#include "korv_gui_shell.h"

@@ -1,0 +1,46 @@
+// Modal things of the GUI-kit layer: message boxes and file and directory
+// selection.
+//
+// Each is a window of the layer's table with a request record, shown by the
+// backend and answered through the queue (run_modal_loop): a push-button
+// message for a box, a ModalAnswer for a selection.  So the recording backend
+// answers them from its script exactly where the Qt backend waits for the
+// user.  The answer is returned and also kept as the last exit button.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "korv_gui_core.h"
+
+namespace korv::gui {
+
+// Shows a modal box and returns the exit button: exit_ok or exit_yes (1) for
+// the first button, exit_no (2) for No, exit_cancel (0) for Cancel.  A box
+// closed without a button gives its escape answer: OK for an OK box, No for
+// a Yes/No box, Cancel where there is one.
+int message_box(BoxButtons buttons, BoxIcon icon, int default_button, std::string_view text,
+                std::string_view title);
+
+// The filter text as description/pattern pairs.
+std::vector<FileFilter> parse_filter(std::string_view filter);
+
+// File selection with request's flags (file_save, file_prompt,
+// file_change_dir, file_append_ext, file_must_exist).  Returns true with the
+// chosen name; false with a blank name when cancelled.  request.filter_index
+// becomes the pair chosen.
+//  - file_append_ext: a name without an extension gets the first pattern
+//    "*.ext" of the chosen pair (none for "*" or "*.*");
+//  - file_must_exist (open): a missing file is refused with a box and the
+//    dialog opens again;
+//  - file_prompt: a save over an existing file, or an open of a missing one,
+//    asks Yes/No; No opens the dialog again;
+//  - file_change_dir: the chosen file's folder becomes the current directory
+//    and the name comes back absolute, so that it still names the file.
+bool select_file(FileRequest& request, std::string& name);
+
+// Directory selection: true with the chosen folder, false (blank) when cancelled.
+bool select_directory(std::string_view title, std::string_view start, std::string& dir);
+
+}  // namespace korv::gui

@@ -1,0 +1,49 @@
+// Recording backend: no display; a script in, a text log out.
+//
+// The log has one line per call that changes what a screen would show
+// (windows, panes, status bar, menus, text, boxes, dialogs, timers) and one
+// line, starting "<< ", per script line that fed the queue.
+//
+// Script: one action per line; '#' starts a comment line.  "@N" anywhere on a
+// line sends the message to window N (default 0, the main window); "shift",
+// "ctrl" and "alt" set key-state bits.
+//
+//   screen W H            screen size in pixels (read before the start; default 1280 x 1024)
+//   menu N                menu or toolbar command N ("command N" is the same)
+//   button N [dialog D]   push button N
+//   down B X Y            mouse button B (1 left, 2 middle, 3 right) down at pixel X, Y
+//   up B X Y              mouse button up
+//   move X Y              mouse move
+//   expose | close        expose, close request
+//   resize W H            new client size
+//   field F [G] [dialog D]  field F left (G entered)
+//   tab T P               tab control T shows page P
+//   timer N               a tick of timer N
+//   key K                 key code K
+//   answer ok|yes|no|cancel|N   closes the open message box with that button
+//   file PATH             answers the open file dialog (PATH is the rest of the line;
+//                         "file #2 PATH" also picks filter pair 2); "answer cancel" cancels it
+//   dir PATH              answers the open directory dialog
+//   idle                  nothing waits: a poll or timed wait returns none here
+//
+// At the end of the script every wait gets a close request (of the main
+// window, or of the open modal thing), so a program always comes to an end.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "korv_gui_records.h"
+
+namespace korv::gui {
+
+Backend recording_backend(std::string_view script);
+// The log written so far (kept after finish_gui until the next recording_backend).
+std::string recording_log();
+bool write_recording_log(const std::string& path);
+// A line of the program's own in the log ("note ..."), e.g. to mark phases.
+void recording_note(std::string_view text);
+// The text in double quotes with \\, \", \r, \n, \t and \xHH escapes.
+std::string quoted(std::string_view text);
+
+}  // namespace korv::gui

@@ -1,0 +1,193 @@
+// Records of the GUI-kit layer: messages, windows, menus, modal requests and
+// the backend's table of operations.
+//
+// The layer keeps every window's state (title, geometry, panes, status bar,
+// menu, text view) in these records; a backend only mirrors them on a screen
+// (Qt) or in a log (recording) and feeds the message queue.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace korv::gui {
+
+// Message kinds.  The numbers are the message types the windowed programs
+// dispatch on; None is what a poll returns when nothing waits.
+enum class MessageKind : int {
+  None = 0,
+  Key = 1,            // value1 key code, key_state modifier bits
+  Command = 2,        // menu or toolbar command: value1 command number
+  PushButton = 3,     // value1 button (control) number, dialog its dialog
+  MouseDown = 4,      // value1 button 1 left, 2 middle, 3 right
+  MouseUp = 5,
+  MouseMove = 6,
+  Expose = 7,
+  Resize = 8,         // x, y the new client width and height in pixels
+  CloseRequest = 9,
+  FieldChanged = 10,  // value1 field left, value2 field entered, dialog its dialog
+  TabChanged = 11,    // value1 tab control, value2 page now on top
+  Timer = 12,         // value1 timer number
+  ModalAnswer = 13,   // internal: a file or directory dialog closed (text, value1 exit button)
+};
+inline constexpr int message_kind_count = 14;
+
+// Modifier bits of key_state.
+inline constexpr int key_shift = 1;
+inline constexpr int key_control = 2;
+inline constexpr int key_alt = 4;
+
+// One message of the queue.
+struct Message {
+  MessageKind kind = MessageKind::None;
+  int window = 0;     // window id: 0 the main window
+  int dialog = 0;     // dialog number of push-button and field messages (0 none)
+  int value1 = 0;     // command, button, field, mouse button, key, timer number
+  int value2 = 0;     // second value (field entered, tab page)
+  int key_state = 0;  // key_shift | key_control | key_alt
+  int row = 0;        // grid cell of a field message (0 none)
+  int column = 0;
+  int x = 0;          // pointer position in pixels (Resize: new client size)
+  int y = 0;
+  float gx = 0.0f;    // pointer position in the window's graphics units
+  float gy = 0.0f;
+  std::string text;   // ModalAnswer: the chosen name
+};
+
+// Graphics units of a window: the client area runs from (x1, y1) at the
+// bottom-left corner to (x2, y2) at the top-right one.  Unit square by default.
+struct GraphicsUnits {
+  float x1 = 0.0f, y1 = 0.0f, x2 = 1.0f, y2 = 1.0f;
+};
+
+// One menu item; a popup is an item with sub-items.  command 0 with no
+// sub-items and blank text is a separator.
+struct MenuItem {
+  int command = 0;
+  std::string text;
+  bool enabled = true;
+  bool checked = false;
+  std::vector<MenuItem> items;
+};
+using Menu = std::vector<MenuItem>;  // the top-level popups, left to right
+
+// Buttons and icons of a message box.
+enum class BoxButtons : int { Ok = 0, YesNo = 1, OkCancel = 2, YesNoCancel = 3 };
+enum class BoxIcon : int { None = 0, Stop = 1, Question = 2, Exclamation = 3, Information = 4 };
+
+// Exit-button codes the layer records for the last modal thing.
+inline constexpr int exit_cancel = 0;
+inline constexpr int exit_ok = 1;
+inline constexpr int exit_yes = 1;
+inline constexpr int exit_no = 2;
+
+struct MessageBoxRequest {
+  BoxButtons buttons = BoxButtons::Ok;
+  BoxIcon icon = BoxIcon::None;
+  int default_button = 1;  // 1 the first button, 2 the second, 3 the third
+  std::string text;
+  std::string title;
+};
+
+// Flag bits of a file selection.
+inline constexpr int file_save = 1;         // a save dialog (else open)
+inline constexpr int file_prompt = 2;       // ask before replacing (save) or accepting a missing file (open)
+inline constexpr int file_change_dir = 8;   // the chosen file's folder becomes the current directory
+inline constexpr int file_append_ext = 32;  // a name without extension gets the filter's
+inline constexpr int file_must_exist = 128; // an open dialog accepts only an existing file
+
+// A file or directory selection.  filter is a list of description|pattern
+// pairs joined by '|': "Control files (*.pcr)|*.pcr|All files|*.*"; patterns
+// of one pair are separated by ';'.
+struct FileRequest {
+  bool directory = false;  // a directory selection (filter and flags unused)
+  int flags = 0;
+  std::string title;
+  std::string filter;
+  int filter_index = 1;    // 1-based pair shown first; the chosen one on return
+  std::string start_name;  // file name (or folder) the dialog starts with
+};
+
+// A filter pair.
+struct FileFilter {
+  std::string description;
+  std::vector<std::string> patterns;
+};
+
+// The text view of a window (the kit's text editor window).
+struct TextView {
+  bool present = false;
+  bool read_only = true;
+  bool command_line = false;  // a one-line command entry with a "Go" button below the text
+  int font = 0;
+  std::string text;           // the characters as inserted ("\r\n" counts two)
+};
+
+enum class WindowKind : int { Main = 0, Child = 1, Pane = 2, MessageBox = 3, FileDialog = 4 };
+
+struct StatusBar {
+  std::vector<int> widths;  // relative widths of the parts; -1 takes the rest
+  std::vector<std::string> texts;
+};
+
+// Everything the layer knows of a window.
+struct WindowRecord {
+  int id = 0;
+  WindowKind kind = WindowKind::Main;
+  int parent = -1;          // owning window of a child, pane or modal thing
+  std::string title;
+  int x = 0, y = 0;         // position on the screen, pixels
+  int width = 0, height = 0;  // client size, pixels
+  int flags = 0;
+  bool open = true;
+  // Panes of a split window, top to bottom or left to right.
+  bool vertical_split = false;  // true: panes above each other
+  std::vector<int> panes;
+  std::vector<int> pane_weights;
+  StatusBar status;
+  Menu menu;
+  TextView text;
+  GraphicsUnits units;
+  // Modal things.
+  MessageBoxRequest box;
+  FileRequest file;
+};
+
+// What changed in a window, for Backend::change.
+enum class Change : int {
+  Title, Geometry, Status, StatusText, Menu, MenuItem, TextView, Split,
+};
+
+// Screen size in pixels.
+struct ScreenSize {
+  int width = 0, height = 0;
+};
+
+// A backend: the operations the layer asks of the screen.  Every field may
+// be empty, which makes that operation a no-op.
+struct Backend {
+  std::string name;
+  std::function<void()> start;
+  std::function<void()> finish;
+  std::function<ScreenSize()> screen;
+  std::function<void(const WindowRecord&)> open;
+  std::function<void(const WindowRecord&)> close;
+  std::function<void(const WindowRecord&, Change, int)> change;  // int: part, command or pane
+  // Text inserted at 0-based position pos0 (the record already holds the new text).
+  std::function<void(const WindowRecord&, int pos0, const std::string&)> text_insert;
+  std::function<void(const WindowRecord&)> text_scroll_end;
+  // Delivers what the screen has to the queue.  timeout_ms < 0 blocks until
+  // at least one message was posted; 0 only takes what is pending.  Returns
+  // false when no message can ever come again (end of a script).
+  std::function<bool(int timeout_ms)> pump;
+  // Serves pending screen work (repaints) without taking input; pause does
+  // so for interval_ms milliseconds.
+  std::function<void()> serve;
+  std::function<void(int interval_ms)> pause;
+  std::function<void(int number, int interval_ms)> timer_start;
+  std::function<void(int number)> timer_stop;
+  // Writes an image of the window to a PNG file; false when it cannot.
+  std::function<bool(int window, const std::string& path)> snapshot;
+};
+
+}  // namespace korv::gui

@@ -1,0 +1,631 @@
+#include "korv_gui_qt.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <map>
+#include <memory>
+
+#include "korv_gui_core.h"
+#include "korv_gui_modal.h"
+#include "korv_gui_shell.h"
+
+namespace korv::gui {
+
+namespace {
+
+// Role of a widget that reports events: the window's frame (close requests)
+// or its client area (mouse, resize, expose).
+enum class Role { Frame, Client };
+
+struct QtWindow {
+  QWidget* frame = nullptr;    // QMainWindow, child window, or the pane widget
+  QWidget* client = nullptr;   // where content goes and mouse events come from
+  QPlainTextEdit* text = nullptr;
+  QWidget* text_box = nullptr;  // the text view with its command line
+  bool command_line = false;    // text_box holds the command entry line
+  QSplitter* splitter = nullptr;
+  std::vector<QLabel*> status;
+  std::map<int, QAction*> actions;
+};
+
+class EventFilter;
+
+struct QtState {
+  std::unique_ptr<QApplication> app;
+  std::map<int, QtWindow> windows;
+  std::map<int, QTimer*> timers;
+  EventFilter* filter = nullptr;
+  long posted = 0;        // messages this backend put in the queue
+  bool inserting = false; // a programmatic text change, not the user's
+};
+
+QtState& qs() {
+  static QtState s;
+  return s;
+}
+
+void post(const Message& m) {
+  if (post_message(m)) ++qs().posted;
+}
+
+int key_state(Qt::KeyboardModifiers k) {
+  int s = 0;
+  if (k & Qt::ShiftModifier) s |= key_shift;
+  if (k & Qt::ControlModifier) s |= key_control;
+  if (k & Qt::AltModifier) s |= key_alt;
+  return s;
+}
+
+int mouse_button(Qt::MouseButton b) {
+  switch (b) {
+    case Qt::LeftButton: return 1;
+    case Qt::MiddleButton: return 2;
+    case Qt::RightButton: return 3;
+    default: return 0;
+  }
+}
+
+class EventFilter : public QObject {
+ public:
+  bool eventFilter(QObject* obj, QEvent* ev) override {
+    QVariant idv = obj->property("korv_id");
+    if (!idv.isValid()) return false;
+    const int id = idv.toInt();
+    const Role role = static_cast<Role>(obj->property("korv_role").toInt());
+    Message m;
+    m.window = id;
+    switch (ev->type()) {
+      case QEvent::Close:
+        if (role != Role::Frame) return false;
+        ev->ignore();  // the program decides
+        m.kind = MessageKind::CloseRequest;
+        post(m);
+        return true;
+      case QEvent::Show:
+        if (role != Role::Client) return false;
+        m.kind = MessageKind::Expose;
+        post(m);
+        return false;
+      case QEvent::Resize: {
+        if (role != Role::Client) return false;
+        auto* r = static_cast<QResizeEvent*>(ev);
+        m.kind = MessageKind::Resize;
+        m.x = r->size().width();
+        m.y = r->size().height();
+        const WindowRecord* w = find_window(id);
+        if (w && w->width == m.x && w->height == m.y) return false;
+        post(m);
+        return false;
+      }
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseMove: {
+        if (role != Role::Client) return false;
+        auto* me = static_cast<QMouseEvent*>(ev);
+        m.kind = ev->type() == QEvent::MouseButtonPress     ? MessageKind::MouseDown
+                 : ev->type() == QEvent::MouseButtonRelease ? MessageKind::MouseUp
+                                                            : MessageKind::MouseMove;
+        m.value1 = mouse_button(me->button());
+        m.key_state = key_state(me->modifiers());
+        QPoint p = me->position().toPoint();
+        m.x = p.x();
+        m.y = p.y();
+        post(m);
+        return true;  // taken here, so that no parent window reports it again
+      }
+      case QEvent::KeyPress: {
+        auto* ke = static_cast<QKeyEvent*>(ev);
+        m.kind = MessageKind::Key;
+        QString t = ke->text();
+        m.value1 = (!t.isEmpty() && t[0].unicode() >= 32) ? t[0].unicode() : ke->key();
+        m.key_state = key_state(ke->modifiers());
+        post(m);
+        return true;  // as for the mouse: one message per key
+      }
+      default:
+        return false;
+    }
+  }
+};
+
+void tag(QWidget* w, int id, Role role) {
+  w->setProperty("korv_id", id);
+  w->setProperty("korv_role", static_cast<int>(role));
+  w->installEventFilter(qs().filter);
+  if (role == Role::Client) w->setMouseTracking(true);
+}
+
+QString qstr(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+std::string without_cr(const std::string& s) {
+  std::string o;
+  o.reserve(s.size());
+  for (char c : s)
+    if (c != '\r') o += c;
+  return o;
+}
+
+QWidget* parent_frame() {
+  auto it = qs().windows.find(0);
+  return it == qs().windows.end() ? nullptr : it->second.frame;
+}
+
+// Menus.
+void fill_menu(QtWindow& qw, int id, QMenu* menu, const std::vector<MenuItem>& items);
+
+QAction* make_action(QtWindow& qw, int id, QObject* owner, const MenuItem& it) {
+  auto* a = new QAction(qstr(it.text), owner);
+  a->setEnabled(it.enabled);
+  a->setCheckable(true);
+  a->setChecked(it.checked);
+  const int command = it.command;
+  QObject::connect(a, &QAction::triggered, a, [a, id, command] {
+    // The check mark is the program's to set.
+    if (const MenuItem* r = find_menu_item(command, id)) a->setChecked(r->checked);
+    Message m;
+    m.kind = MessageKind::Command;
+    m.window = id;
+    m.value1 = command;
+    post(m);
+  });
+  qw.actions[command] = a;
+  return a;
+}
+
+void fill_menu(QtWindow& qw, int id, QMenu* menu, const std::vector<MenuItem>& items) {
+  for (const MenuItem& it : items) {
+    if (!it.items.empty()) {
+      QMenu* sub = menu->addMenu(qstr(it.text));
+      sub->setEnabled(it.enabled);
+      fill_menu(qw, id, sub, it.items);
+    } else if (it.command == 0 && it.text.find_first_not_of(' ') == std::string::npos) {
+      menu->addSeparator();
+    } else {
+      menu->addAction(make_action(qw, id, menu, it));
+    }
+  }
+}
+
+void build_menu_bar(QtWindow& qw, const WindowRecord& w) {
+  auto* mw = qobject_cast<QMainWindow*>(qw.frame);
+  if (!mw) return;
+  qw.actions.clear();
+  QMenuBar* bar = new QMenuBar(mw);
+  for (const MenuItem& it : w.menu) {
+    if (!it.items.empty()) {
+      QMenu* m = bar->addMenu(qstr(it.text));
+      m->setEnabled(it.enabled);
+      fill_menu(qw, w.id, m, it.items);
+    } else if (it.command != 0) {
+      bar->addAction(make_action(qw, w.id, bar, it));
+    }
+  }
+  mw->setMenuBar(bar);  // the old bar is deleted
+}
+
+const MenuItem* item_of(const std::vector<MenuItem>& items, int command) {
+  for (const MenuItem& it : items) {
+    if (it.command == command && command != 0) return &it;
+    if (const MenuItem* in = item_of(it.items, command)) return in;
+  }
+  return nullptr;
+}
+
+// Content area of a window: its layout gets the text view or the splitter.
+QVBoxLayout* content_layout(QtWindow& qw) {
+  auto* l = qobject_cast<QVBoxLayout*>(qw.client->layout());
+  if (!l) {
+    l = new QVBoxLayout(qw.client);
+    l->setContentsMargins(0, 0, 0, 0);
+  }
+  return l;
+}
+
+void open_frame(const WindowRecord& w) {
+  QtState& s = qs();
+  QtWindow qw;
+  if (w.kind == WindowKind::Main) {
+    auto* mw = new QMainWindow();
+    qw.frame = mw;
+    qw.client = new QWidget(mw);
+    mw->setCentralWidget(qw.client);
+  } else {
+    auto* f = new QWidget(parent_frame(), Qt::Window);
+    qw.frame = f;
+    auto* l = new QVBoxLayout(f);
+    l->setContentsMargins(0, 0, 0, 0);
+    qw.client = new QWidget(f);
+    l->addWidget(qw.client);
+  }
+  qw.frame->setAttribute(Qt::WA_DeleteOnClose, false);
+  qw.frame->setWindowTitle(qstr(w.title));
+  qw.frame->move(w.x, w.y);
+  qw.frame->resize(w.width, w.height);
+  tag(qw.frame, w.id, Role::Frame);
+  tag(qw.client, w.id, Role::Client);
+  s.windows[w.id] = qw;
+  qw.frame->show();
+}
+
+void open_box(const WindowRecord& w) {
+  auto* box = new QMessageBox(parent_frame());
+  box->setWindowTitle(qstr(w.box.title));
+  box->setText(qstr(without_cr(w.box.text)));
+  switch (w.box.icon) {
+    case BoxIcon::Stop: box->setIcon(QMessageBox::Critical); break;
+    case BoxIcon::Question: box->setIcon(QMessageBox::Question); break;
+    case BoxIcon::Exclamation: box->setIcon(QMessageBox::Warning); break;
+    case BoxIcon::Information: box->setIcon(QMessageBox::Information); break;
+    case BoxIcon::None: box->setIcon(QMessageBox::NoIcon); break;
+  }
+  std::vector<std::pair<QMessageBox::StandardButton, int>> buttons;
+  switch (w.box.buttons) {
+    case BoxButtons::Ok: buttons = {{QMessageBox::Ok, exit_ok}}; break;
+    case BoxButtons::YesNo: buttons = {{QMessageBox::Yes, exit_yes}, {QMessageBox::No, exit_no}}; break;
+    case BoxButtons::OkCancel: buttons = {{QMessageBox::Ok, exit_ok}, {QMessageBox::Cancel, exit_cancel}}; break;
+    case BoxButtons::YesNoCancel:
+      buttons = {{QMessageBox::Yes, exit_yes}, {QMessageBox::No, exit_no}, {QMessageBox::Cancel, exit_cancel}};
+      break;
+  }
+  const int id = w.id;
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    QPushButton* b = box->addButton(buttons[i].first);
+    const int code = buttons[i].second;
+    if (static_cast<int>(i) + 1 == w.box.default_button) box->setDefaultButton(b);
+    QObject::connect(b, &QAbstractButton::clicked, box, [id, code] {
+      Message m;
+      m.kind = MessageKind::PushButton;
+      m.window = id;
+      m.value1 = code;
+      post(m);
+    });
+  }
+  // Closing the box without a button: the layer gives its escape answer.
+  QObject::connect(box, &QDialog::rejected, box, [id] {
+    Message m;
+    m.kind = MessageKind::CloseRequest;
+    m.window = id;
+    post(m);
+  });
+  box->setWindowModality(Qt::ApplicationModal);
+  QtWindow qw;
+  qw.frame = box;
+  qs().windows[id] = qw;
+  box->show();
+}
+
+QStringList name_filters(const std::string& filter) {
+  QStringList out;
+  for (const FileFilter& f : parse_filter(filter)) {
+    QString pats;
+    for (const std::string& p : f.patterns) pats += (pats.isEmpty() ? "" : " ") + qstr(p);
+    out << qstr(f.description) + " (" + pats + ")";
+  }
+  return out;
+}
+
+void open_file_dialog(const WindowRecord& w) {
+  auto* d = new QFileDialog(parent_frame(), qstr(w.file.title));
+  d->setOption(QFileDialog::DontUseNativeDialog, true);
+  d->setOption(QFileDialog::DontConfirmOverwrite, true);  // the layer asks
+  QStringList filters;
+  if (w.file.directory) {
+    d->setFileMode(QFileDialog::Directory);
+    d->setOption(QFileDialog::ShowDirsOnly, true);
+    if (!w.file.start_name.empty()) d->setDirectory(qstr(w.file.start_name));
+  } else {
+    d->setFileMode(QFileDialog::AnyFile);
+    d->setAcceptMode((w.file.flags & file_save) ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    filters = name_filters(w.file.filter);
+    if (!filters.isEmpty()) {
+      d->setNameFilters(filters);
+      int i = w.file.filter_index;
+      if (i >= 1 && i <= filters.size()) d->selectNameFilter(filters[i - 1]);
+    }
+    if (!w.file.start_name.empty()) {
+      QFileInfo fi(qstr(w.file.start_name));
+      d->setDirectory(fi.absolutePath());
+      d->selectFile(fi.fileName());
+    }
+  }
+  const int id = w.id;
+  QObject::connect(d, &QDialog::finished, d, [d, id, filters](int result) {
+    Message m;
+    m.kind = MessageKind::ModalAnswer;
+    m.window = id;
+    m.value1 = exit_cancel;
+    if (result == QDialog::Accepted && !d->selectedFiles().isEmpty()) {
+      m.value1 = exit_ok;
+      m.text = d->selectedFiles().first().toStdString();
+      m.value2 = static_cast<int>(filters.indexOf(d->selectedNameFilter())) + 1;
+    }
+    post(m);
+  });
+  d->setWindowModality(Qt::ApplicationModal);
+  QtWindow qw;
+  qw.frame = d;
+  qs().windows[id] = qw;
+  d->show();
+}
+
+void on_open(const WindowRecord& w) {
+  switch (w.kind) {
+    case WindowKind::Main:
+    case WindowKind::Child: open_frame(w); break;
+    case WindowKind::Pane: break;  // made with the split
+    case WindowKind::MessageBox: open_box(w); break;
+    case WindowKind::FileDialog: open_file_dialog(w); break;
+  }
+}
+
+void on_close(const WindowRecord& w) {
+  QtState& s = qs();
+  auto it = s.windows.find(w.id);
+  if (it == s.windows.end()) return;
+  QWidget* f = it->second.frame;
+  s.windows.erase(it);
+  if (!f) return;
+  // No signal of a window that is gone may reach the queue.
+  QObject::disconnect(f, nullptr, nullptr, nullptr);
+  for (QObject* c : f->findChildren<QObject*>()) QObject::disconnect(c, nullptr, nullptr, nullptr);
+  f->removeEventFilter(s.filter);
+  for (QWidget* c : f->findChildren<QWidget*>()) c->removeEventFilter(s.filter);
+  if (w.kind != WindowKind::Pane) {
+    f->hide();
+    f->deleteLater();
+  }
+}
+
+void make_text_view(QtWindow& qw, const WindowRecord& w) {
+  if (qw.text_box) {
+    delete qw.text_box;
+    qw.text_box = nullptr;
+    qw.text = nullptr;
+  }
+  qw.text_box = new QWidget(qw.client);
+  auto* l = new QVBoxLayout(qw.text_box);
+  l->setContentsMargins(0, 0, 0, 0);
+  qw.text = new QPlainTextEdit(qw.text_box);
+  qw.text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  qw.text->setLineWrapMode(QPlainTextEdit::NoWrap);
+  qw.text->setReadOnly(w.text.read_only);
+  l->addWidget(qw.text);
+  qw.command_line = w.text.command_line;
+  if (w.text.command_line) {
+    auto* row = new QHBoxLayout();
+    row->addWidget(new QLineEdit(qw.text_box));
+    row->addWidget(new QPushButton("Go", qw.text_box));
+    l->addLayout(row);
+  }
+  const int id = w.id;
+  QPlainTextEdit* te = qw.text;
+  QObject::connect(te, &QPlainTextEdit::textChanged, te, [te, id] {
+    if (qs().inserting) return;
+    // The user's edit becomes the layer's text.
+    if (WindowRecord* r = detail::window(id)) r->text.text = te->toPlainText().toStdString();
+  });
+  content_layout(qw)->addWidget(qw.text_box);
+}
+
+void make_split(QtWindow& qw, const WindowRecord& w) {
+  QtState& s = qs();
+  qw.splitter = new QSplitter(w.vertical_split ? Qt::Vertical : Qt::Horizontal, qw.client);
+  content_layout(qw)->addWidget(qw.splitter);
+  QList<int> sizes;
+  for (size_t i = 0; i < w.panes.size(); ++i) {
+    const WindowRecord* p = find_window(w.panes[i]);
+    QtWindow pw;
+    pw.frame = new QWidget(qw.splitter);
+    pw.client = pw.frame;
+    tag(pw.client, w.panes[i], Role::Client);
+    qw.splitter->addWidget(pw.frame);
+    qw.splitter->setStretchFactor(static_cast<int>(i), w.pane_weights[i] > 0 ? w.pane_weights[i] : 1);
+    sizes << (p ? (w.vertical_split ? p->height : p->width) : 100);
+    s.windows[w.panes[i]] = pw;
+  }
+  qw.splitter->setSizes(sizes);
+}
+
+void on_change(const WindowRecord& w, Change c, int detail) {
+  QtState& s = qs();
+  auto it = s.windows.find(w.id);
+  if (it == s.windows.end()) return;
+  QtWindow& qw = it->second;
+  switch (c) {
+    case Change::Title: qw.frame->setWindowTitle(qstr(w.title)); break;
+    case Change::Geometry:
+      if (w.kind != WindowKind::Pane) {
+        qw.frame->move(w.x, w.y);
+        qw.frame->resize(w.width, w.height);
+      }
+      break;
+    case Change::Status: {
+      auto* mw = qobject_cast<QMainWindow*>(qw.frame);
+      if (!mw) break;
+      for (QLabel* l : qw.status) delete l;
+      qw.status.clear();
+      for (int width : w.status.widths) {
+        auto* l = new QLabel(mw->statusBar());
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        mw->statusBar()->addWidget(l, width > 0 ? width : 1);
+        qw.status.push_back(l);
+      }
+      break;
+    }
+    case Change::StatusText:
+      if (detail >= 1 && detail <= static_cast<int>(qw.status.size()))
+        qw.status[static_cast<size_t>(detail - 1)]->setText(qstr(w.status.texts[static_cast<size_t>(detail - 1)]));
+      break;
+    case Change::Menu: build_menu_bar(qw, w); break;
+    case Change::MenuItem: {
+      auto a = qw.actions.find(detail);
+      const MenuItem* r = item_of(w.menu, detail);
+      if (a == qw.actions.end() || !r) break;
+      a->second->setText(qstr(r->text));
+      a->second->setEnabled(r->enabled);
+      a->second->setChecked(r->checked);
+      break;
+    }
+    case Change::TextView:
+      if (!qw.text) {
+        make_text_view(qw, w);
+      } else if ((w.text.text.empty() && !qw.text->toPlainText().isEmpty()) ||
+                 w.text.command_line != qw.command_line) {
+        make_text_view(qw, w);  // opened again: a fresh view with its options
+      } else {
+        qw.text->setReadOnly(w.text.read_only);
+      }
+      break;
+    case Change::Split: make_split(qw, w); break;
+  }
+}
+
+void on_text_insert(const WindowRecord& w, int pos0, const std::string& t) {
+  auto it = qs().windows.find(w.id);
+  if (it == qs().windows.end() || !it->second.text) return;
+  QPlainTextEdit* te = it->second.text;
+  qs().inserting = true;
+  if (static_cast<size_t>(pos0) + t.size() == w.text.text.size()) {
+    QTextCursor cur(te->document());
+    cur.movePosition(QTextCursor::End);
+    cur.insertText(qstr(without_cr(t)));
+  } else {
+    te->setPlainText(qstr(without_cr(w.text.text)));
+  }
+  qs().inserting = false;
+}
+
+bool pump(int timeout_ms) {
+  QtState& s = qs();
+  const long start = s.posted;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (timeout_ms < 0) {
+    while (s.posted == start) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  } else if (timeout_ms > 0 && s.posted == start) {
+    bool due = false;
+    QTimer t;
+    t.setSingleShot(true);
+    QObject::connect(&t, &QTimer::timeout, [&due] { due = true; });
+    t.start(timeout_ms);
+    while (!due && s.posted == start)
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
+  return true;
+}
+
+void pause(int ms) {
+  bool due = false;
+  QTimer t;
+  t.setSingleShot(true);
+  QObject::connect(&t, &QTimer::timeout, [&due] { due = true; });
+  t.start(ms);
+  while (!due)
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+}
+
+}  // namespace
+
+Backend qt_backend() {
+  Backend b;
+  b.name = "qt";
+  b.start = [] {
+    QtState& s = qs();
+    if (!QApplication::instance()) {
+      static int argc = 1;
+      static char name[] = "korv";
+      static char* argv[] = {name, nullptr};
+      s.app = std::make_unique<QApplication>(argc, argv);
+    }
+    if (!s.filter) s.filter = new EventFilter();
+    s.posted = 0;
+  };
+  b.finish = [] {
+    QtState& s = qs();
+    for (auto& [n, t] : s.timers) delete t;
+    s.timers.clear();
+    for (auto& [id, w] : s.windows)
+      if (w.frame && !w.frame->parentWidget()) delete w.frame;
+    s.windows.clear();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete s.filter;
+    s.filter = nullptr;
+    // An application object of our own ends with the layer: destroyed among
+    // the static objects at exit it would outlive Qt's own.
+    s.app.reset();
+  };
+  b.screen = [] {
+    QScreen* sc = QGuiApplication::primaryScreen();
+    if (!sc) return ScreenSize{1280, 1024};
+    return ScreenSize{sc->size().width(), sc->size().height()};
+  };
+  b.open = on_open;
+  b.close = on_close;
+  b.change = on_change;
+  b.text_insert = on_text_insert;
+  b.text_scroll_end = [](const WindowRecord& w) {
+    auto it = qs().windows.find(w.id);
+    if (it == qs().windows.end() || !it->second.text) return;
+    QScrollBar* sb = it->second.text->verticalScrollBar();
+    sb->setValue(sb->maximum());
+  };
+  b.pump = pump;
+  b.serve = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+  b.pause = pause;
+  b.timer_start = [](int number, int ms) {
+    QtState& s = qs();
+    QTimer*& t = s.timers[number];
+    if (!t) {
+      t = new QTimer();
+      QObject::connect(t, &QTimer::timeout, [number] {
+        Message m;
+        m.kind = MessageKind::Timer;
+        m.value1 = number;
+        post(m);
+      });
+    }
+    t->start(ms);
+  };
+  b.timer_stop = [](int number) {
+    QtState& s = qs();
+    auto it = s.timers.find(number);
+    if (it == s.timers.end()) return;
+    delete it->second;
+    s.timers.erase(it);
+  };
+  b.snapshot = [](int window, const std::string& path) {
+    auto it = qs().windows.find(window);
+    if (it == qs().windows.end() || !it->second.frame) return false;
+    QCoreApplication::processEvents();
+    QPixmap p = it->second.frame->grab();
+    return !p.isNull() && p.save(qstr(path), "PNG");
+  };
+  return b;
+}
+
+}  // namespace korv::gui

@@ -1,0 +1,285 @@
+#include "korv_gui_qt.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+
+#include "korv_gui.h"
+
+// On an X display the system's D-Bus library keeps a buffer to the end of
+// the process; LeakSanitizer (sanitizer builds) is told to ignore it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
+namespace korv::gui {
+namespace {
+
+struct GuiQt : ::testing::Test {
+  void SetUp() override {
+    // No display: Qt's own off-screen platform.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    init_gui(qt_backend());
+  }
+  void TearDown() override { finish_gui(); }
+};
+
+QMainWindow* main_widget() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* m = qobject_cast<QMainWindow*>(w); m && m->isVisible()) return m;
+  return nullptr;
+}
+
+// Runs act on the modal widget of type T as soon as the layer shows one.
+template <class T>
+void when_modal(std::function<void(T*)> act) {
+  auto* t = new QTimer();
+  QObject::connect(t, &QTimer::timeout, [t, act] {
+    if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
+      t->stop();
+      t->deleteLater();
+      act(w);
+    }
+  });
+  t->start(5);
+}
+
+Menu demo_menu() {
+  MenuItem file;
+  file.text = "&File";
+  MenuItem load;
+  load.command = 40001;
+  load.text = "&Load";
+  MenuItem mode;
+  mode.command = 40006;
+  mode.text = "Normal";
+  mode.checked = true;
+  file.items = {load, mode};
+  return {file};
+}
+
+// The next message that is not an expose or resize of the window coming up.
+Message next_input() {
+  Message m = wait_message();
+  while (m.kind == MessageKind::Expose || m.kind == MessageKind::Resize) m = wait_message();
+  return m;
+}
+
+QAction* action(QMainWindow* mw, const QString& text) {
+  for (QAction* top : mw->menuBar()->actions())
+    if (top->menu())
+      for (QAction* a : top->menu()->actions())
+        if (a->text() == text) return a;
+  return nullptr;
+}
+
+TEST_F(GuiQt, MainWindowMenuStatusAndTextView) {
+  WindowLayout s{"Qt main", 10, 10, 640, 480, 0};
+  ASSERT_EQ(open_main_window(s), 0);
+  set_menu(0, demo_menu());
+  set_status_parts(0, {3, 1});
+  set_status_text(0, 2, "ready");
+  std::vector<int> panes = split_window(0, {1, 1});
+  ASSERT_EQ(panes.size(), 2u);
+  open_text_view(panes[0]);
+  text_append(panes[0], "one\r\n");
+  text_append(panes[0], "two\r\n");
+  text_insert(panes[0], 1, "zero\r\n");
+  QMainWindow* mw = main_widget();
+  ASSERT_NE(mw, nullptr);
+  EXPECT_EQ(mw->windowTitle(), "Qt main");
+  auto* te = mw->findChild<QPlainTextEdit*>();
+  ASSERT_NE(te, nullptr);
+  EXPECT_EQ(te->toPlainText(), "zero\none\ntwo\n");
+  EXPECT_TRUE(te->isReadOnly());
+  EXPECT_NE(mw->statusBar()->findChildren<QLabel*>().size(), 0);
+
+  // A menu choice reaches the queue; the check mark stays the program's.
+  QAction* normal = action(mw, "Normal");
+  ASSERT_NE(normal, nullptr);
+  EXPECT_TRUE(normal->isChecked());
+  normal->trigger();
+  Message m = next_input();
+  EXPECT_EQ(m.kind, MessageKind::Command);
+  EXPECT_EQ(m.value1, 40006);
+  EXPECT_TRUE(normal->isChecked());
+  menu_set_checked(40006, false);
+  menu_set_enabled(40001, false);
+  EXPECT_FALSE(normal->isChecked());
+  EXPECT_FALSE(action(mw, "&Load")->isEnabled());
+
+  // Closing the window is a request: the window stays until the program acts.
+  mw->close();
+  m = next_input();
+  EXPECT_EQ(m.kind, MessageKind::CloseRequest);
+  EXPECT_EQ(m.window, 0);
+  EXPECT_TRUE(mw->isVisible());
+}
+
+TEST_F(GuiQt, ChildWindowWithATextView) {
+  open_main_window(WindowLayout{"main", 0, 0, 400, 300, 0});
+  int child = open_child_window(WindowLayout{"Info Window", 50, 50, 300, 200, 0});
+  ASSERT_GE(child, 1);
+  QWidget* frame = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->windowTitle() == "Info Window" && w->isVisible()) frame = w;
+  ASSERT_NE(frame, nullptr);
+  // Opened again with the command line: the screen follows the record.
+  open_text_view(child, TextViewOptions{true, false, 4});
+  EXPECT_EQ(frame->findChild<QLineEdit*>(), nullptr);
+  open_text_view(child, TextViewOptions{true, true, 4});
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_NE(frame->findChild<QLineEdit*>(), nullptr);
+  EXPECT_EQ(frame->findChildren<QPlainTextEdit*>().size(), 1);
+  for (int i = 1; i <= 100; ++i) text_append(child, "line " + std::to_string(i) + "\r\n");
+  text_scroll_end(child);
+  auto* te = frame->findChild<QPlainTextEdit*>();
+  ASSERT_NE(te, nullptr);
+  EXPECT_EQ(te->document()->blockCount(), 101);  // 100 lines and the empty one after the last line end
+  EXPECT_EQ(text_length(child), 9 * 8 + 90 * 9 + 10);  // "line n\r\n" with one, two and three digits
+  frame->close();  // a close request of the child, not of the main window
+  Message m = next_input();
+  EXPECT_EQ(m.kind, MessageKind::CloseRequest);
+  EXPECT_EQ(m.window, child);
+  EXPECT_TRUE(close_child_window(child));
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_NE(w->windowTitle(), "Info Window");
+}
+
+TEST_F(GuiQt, MouseInAPaneInGraphicsUnits) {
+  open_main_window(WindowLayout{"mouse", 0, 0, 400, 300, 0});
+  std::vector<int> panes = split_window(0, {1, 1});
+  QCoreApplication::processEvents();
+  clear_messages();
+  const WindowRecord* p = find_window(panes[1]);
+  ASSERT_GT(p->width, 0);
+  QWidget* pane = nullptr;
+  for (QWidget* w : main_widget()->findChildren<QWidget*>())
+    if (w->property("korv_id").toInt() == panes[1]) pane = w;
+  ASSERT_NE(pane, nullptr);
+  QPointF at(p->width / 2.0, p->height / 4.0);
+  QMouseEvent press(QEvent::MouseButtonPress, at, pane->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                    Qt::ShiftModifier);
+  QApplication::sendEvent(pane, &press);
+  Message m = wait_message();
+  EXPECT_EQ(m.kind, MessageKind::MouseDown);
+  EXPECT_EQ(m.window, panes[1]);
+  EXPECT_EQ(m.value1, 3);
+  EXPECT_EQ(m.key_state, key_shift);
+  EXPECT_NEAR(m.gx, 0.5f, 0.01f);
+  EXPECT_NEAR(m.gy, 0.75f, 0.01f);
+  // One press, one message: the window holding the pane does not report it again.
+  QCoreApplication::processEvents();
+  while (poll_message(m)) EXPECT_NE(m.kind, MessageKind::MouseDown);
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, "a");
+  QApplication::sendEvent(pane, &key);
+  m = next_input();
+  EXPECT_EQ(m.kind, MessageKind::Key);
+  EXPECT_EQ(m.value1, 'a');
+  EXPECT_EQ(m.key_state, key_control);
+  QCoreApplication::processEvents();
+  while (poll_message(m)) EXPECT_NE(m.kind, MessageKind::Key);
+}
+
+TEST_F(GuiQt, MessageBoxAnsweredByItsButton) {
+  open_main_window(WindowLayout{"box", 0, 0, 300, 200, 0});
+  when_modal<QMessageBox>([](QMessageBox* b) {
+    EXPECT_EQ(b->windowTitle(), "Question");
+    EXPECT_EQ(b->text(), "Go on?");
+    b->button(QMessageBox::No)->click();
+  });
+  EXPECT_EQ(message_box(BoxButtons::YesNo, BoxIcon::Question, 1, "Go on?", "Question"), exit_no);
+  EXPECT_EQ(last_exit_button(), exit_no);
+  when_modal<QMessageBox>([](QMessageBox* b) { b->button(QMessageBox::Yes)->click(); });
+  EXPECT_EQ(message_box(BoxButtons::YesNo, BoxIcon::Stop, 1, "Sure?", ""), exit_yes);
+  when_modal<QMessageBox>([](QMessageBox* b) { b->reject(); });  // closed without a button
+  EXPECT_EQ(message_box(BoxButtons::OkCancel, BoxIcon::Information, 1, "x", ""), exit_cancel);
+}
+
+TEST_F(GuiQt, FileDialogAnswerGoesThroughTheLayerRules) {
+  open_main_window(WindowLayout{"files", 0, 0, 300, 200, 0});
+  const std::string dir = std::filesystem::current_path().string();
+  std::ofstream("GuiQt_existing.pcr") << "x\n";
+  // Save over an existing file: the layer asks; No shows the dialog again.
+  int dialogs = 0;
+  std::function<void(QFileDialog*)> answer = [&](QFileDialog* d) {
+    ++dialogs;
+    d->selectFile(QString::fromStdString(dir + "/GuiQt_existing.pcr"));
+    static_cast<QDialog*>(d)->accept();
+    when_modal<QMessageBox>([&](QMessageBox* b) {
+      if (dialogs == 1) {
+        b->button(QMessageBox::No)->click();
+        when_modal<QFileDialog>([&](QFileDialog* d2) {
+          ++dialogs;
+          d2->selectFile(QString::fromStdString(dir + "/GuiQt_new"));
+          static_cast<QDialog*>(d2)->accept();
+        });
+      }
+    });
+  };
+  when_modal<QFileDialog>(answer);
+  FileRequest r;
+  r.title = "Save";
+  r.filter = "Control files|*.pcr|All files|*.*";
+  r.flags = file_save | file_prompt | file_append_ext;
+  std::string name;
+  ASSERT_TRUE(select_file(r, name));
+  EXPECT_EQ(dialogs, 2);
+  EXPECT_EQ(name, dir + "/GuiQt_new.pcr");
+  when_modal<QFileDialog>([](QFileDialog* d) { d->reject(); });
+  EXPECT_FALSE(select_file(r, name));
+  EXPECT_EQ(name, "");
+}
+
+TEST_F(GuiQt, RepeatingTimer) {
+  open_main_window(WindowLayout{"timer", 0, 0, 100, 100, 0});
+  enable_message(MessageKind::Timer, true);
+  ASSERT_TRUE(start_timer(2, 10));
+  int ticks = 0;
+  Message m;
+  for (int i = 0; i < 200 && ticks < 3; ++i)
+    if (wait_message_timed(m, 50) && m.kind == MessageKind::Timer && m.value1 == 2) ++ticks;
+  EXPECT_EQ(ticks, 3);
+  stop_timer(2);
+}
+
+TEST_F(GuiQt, SnapshotShowsTheWindow) {
+  open_main_window(WindowLayout{"snapshot", 0, 0, 320, 240, 0});
+  std::vector<int> panes = split_window(0, {1, 1});
+  open_text_view(panes[0]);
+  for (int i = 0; i < 10; ++i) text_append(panes[0], "a line of text in the pane\r\n");
+  const std::string path = "GuiQt_SnapshotShowsTheWindow.png";  // in the test's own scratch directory
+  ASSERT_TRUE(gui_backend().snapshot(0, path));
+  QImage img(QString::fromStdString(path));
+  ASSERT_FALSE(img.isNull());
+  EXPECT_GE(img.width(), 320);
+  std::set<QRgb> colours;
+  for (int y = 0; y < img.height(); y += 3)
+    for (int x = 0; x < img.width(); x += 3) colours.insert(img.pixel(x, y));
+  EXPECT_GT(colours.size(), 2u);  // text on a background, not a blank image
+  std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace korv::gui

@@ -1,0 +1,233 @@
+#include "korv_os.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+extern char** environ;
+
+namespace korv::os {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path as_path(std::string_view s) { return fs::path(std::string(s)); }
+
+int status_code(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+}  // namespace
+
+std::string get_environment(std::string_view name) {
+  const char* v = std::getenv(std::string(name).c_str());
+  return v ? std::string(v) : std::string();
+}
+
+bool set_environment(std::string_view name, std::string_view value) {
+  if (name.empty() || name.find('=') != std::string_view::npos) return false;
+  return ::setenv(std::string(name).c_str(), std::string(value).c_str(), 1) == 0;
+}
+
+bool unset_environment(std::string_view name) {
+  if (name.empty() || name.find('=') != std::string_view::npos) return false;
+  return ::unsetenv(std::string(name).c_str()) == 0;
+}
+
+std::string current_directory() {
+  std::error_code ec;
+  fs::path p = fs::current_path(ec);
+  return ec ? std::string() : p.string();
+}
+
+bool change_directory(std::string_view path) {
+  if (path.empty()) return false;
+  std::error_code ec;
+  fs::current_path(as_path(path), ec);
+  return !ec;
+}
+
+bool is_directory(std::string_view path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_directory(as_path(path), ec);
+}
+
+bool make_directory(std::string_view path) {
+  if (path.empty()) return false;
+  std::error_code ec;
+  fs::create_directories(as_path(path), ec);
+  return is_directory(path);
+}
+
+bool wildcard_match(std::string_view name, std::string_view pattern) {
+  // Iterative match with one backtrack point for the last '*'.
+  size_t n = 0, p = 0, star = std::string_view::npos, mark = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+      ++n;
+      ++p;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      mark = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+std::vector<DirEntry> list_directory(std::string_view path, std::string_view pattern, bool files_only) {
+  std::vector<DirEntry> out;
+  std::error_code ec;
+  fs::directory_iterator it(as_path(path.empty() ? std::string_view(".") : path), ec);
+  if (ec) return out;
+  const bool all = pattern.empty() || pattern == "*";
+  for (const fs::directory_entry& e : it) {
+    std::string name = e.path().filename().string();
+    if (!all && !wildcard_match(name, pattern)) continue;
+    DirEntry d;
+    d.name = name;
+    d.directory = e.is_directory(ec);
+    if (d.directory && files_only) continue;
+    if (!d.directory) {
+      std::uintmax_t s = e.file_size(ec);
+      d.size = ec ? 0 : s;
+    }
+    out.push_back(d);
+  }
+  std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+  return out;
+}
+
+int count_files(std::string_view path, std::string_view pattern) {
+  return static_cast<int>(list_directory(path, pattern, true).size());
+}
+
+long long file_size(std::string_view path) {
+  struct stat st;
+  if (path.empty() || ::stat(std::string(path).c_str(), &st) != 0) return -1;
+  return static_cast<long long>(st.st_size);
+}
+
+bool file_time(std::string_view path, LocalTime& t) {
+  struct stat st;
+  if (path.empty() || ::stat(std::string(path).c_str(), &st) != 0) return false;
+  std::tm tm{};
+  time_t when = st.st_mtime;
+  if (!::localtime_r(&when, &tm)) return false;
+  t.year = tm.tm_year + 1900;
+  t.month = tm.tm_mon + 1;
+  t.day = tm.tm_mday;
+  t.hour = tm.tm_hour;
+  t.minute = tm.tm_min;
+  t.second = tm.tm_sec;
+  return true;
+}
+
+bool copy_file(std::string_view from, std::string_view to) {
+  std::error_code ec;
+  if (!fs::is_regular_file(as_path(from), ec)) return false;
+  return fs::copy_file(as_path(from), as_path(to), fs::copy_options::overwrite_existing, ec) && !ec;
+}
+
+bool delete_file(std::string_view path) {
+  std::error_code ec;
+  if (path.empty() || fs::is_directory(as_path(path), ec)) return false;
+  return fs::remove(as_path(path), ec) && !ec;
+}
+
+ProcessResult start_process(const std::vector<std::string>& args, int flags, const std::function<void()>& serve) {
+  ProcessResult r;
+  if (args.empty() || args[0].empty()) {
+    r.error = "no program to start";
+    return r;
+  }
+  std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  // posix_spawnp reports a program that cannot be run (missing, not
+  // executable) as its own error.
+  int e = ::posix_spawnp(&pid, args[0].c_str(), nullptr, nullptr, argv.data(), environ);
+  if (e != 0) {
+    r.error = args[0] + ": " + std::strerror(e);
+    return r;
+  }
+  r.started = true;
+  r.pid = static_cast<int>(pid);
+  if (!(flags & process_wait)) return r;
+  int status = 0;
+  for (;;) {
+    pid_t w = ::waitpid(pid, &status, serve ? WNOHANG : 0);
+    if (w == pid) break;
+    if (w < 0 && errno != EINTR) {
+      r.error = std::string("waitpid: ") + std::strerror(errno);
+      return r;
+    }
+    if (w == 0) {
+      serve();
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  r.exit_code = status_code(status);
+  return r;
+}
+
+std::vector<std::string> split_command_line(std::string_view line) {
+  std::vector<std::string> out;
+  std::string cur;
+  bool in_word = false, quoted = false;
+  for (char c : line) {
+    if (c == '"') {
+      quoted = !quoted;
+      in_word = true;
+    } else if ((c == ' ' || c == '\t') && !quoted) {
+      if (in_word) out.push_back(cur);
+      cur.clear();
+      in_word = false;
+    } else {
+      cur += c;
+      in_word = true;
+    }
+  }
+  if (in_word) out.push_back(cur);
+  return out;
+}
+
+ProcessResult start_command_line(std::string_view line, int flags, const std::function<void()>& serve) {
+  if (flags & process_shell) return start_process({"/bin/sh", "-c", std::string(line)}, flags, serve);
+  return start_process(split_command_line(line), flags, serve);
+}
+
+bool process_finished(int pid, int* exit_code) {
+  if (pid <= 0) return true;
+  int status = 0;
+  pid_t w = ::waitpid(static_cast<pid_t>(pid), &status, WNOHANG);
+  if (w == 0) return false;
+  if (w == static_cast<pid_t>(pid)) {
+    if (exit_code) *exit_code = status_code(status);
+    return true;
+  }
+  return true;  // not our child any more (reaped before)
+}
+
+}  // namespace korv::os

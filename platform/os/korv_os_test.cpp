@@ -1,0 +1,150 @@
+#include "korv_os.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace korv::os {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(OsEnvironment, SetGetUnset) {
+  EXPECT_TRUE(set_environment("KORV_OS_TEST_VAR", "a value with blanks"));
+  EXPECT_EQ(get_environment("KORV_OS_TEST_VAR"), "a value with blanks");
+  EXPECT_TRUE(unset_environment("KORV_OS_TEST_VAR"));
+  EXPECT_EQ(get_environment("KORV_OS_TEST_VAR"), "");
+  EXPECT_FALSE(set_environment("", "x"));
+  EXPECT_FALSE(set_environment("A=B", "x"));
+}
+
+TEST(OsDirectories, ChangeAndList) {
+  const std::string here = current_directory();
+  const std::string dir = "OsDirectories_dir";
+  fs::remove_all(dir);
+  ASSERT_TRUE(make_directory(dir + "/sub/deeper"));
+  for (const char* f : {"b.pcr", "a.pcr", "c.dat", "a.pcr.bak"}) std::ofstream(dir + "/" + f) << "12345";
+  std::vector<DirEntry> all = list_directory(dir);
+  ASSERT_EQ(all.size(), 5u);
+  EXPECT_EQ(all[0].name, "a.pcr");  // sorted by name
+  EXPECT_EQ(all[0].size, 5u);
+  EXPECT_EQ(all[4].name, "sub");
+  EXPECT_TRUE(all[4].directory);
+  std::vector<DirEntry> pcr = list_directory(dir, "*.pcr");
+  ASSERT_EQ(pcr.size(), 2u);
+  EXPECT_EQ(pcr[1].name, "b.pcr");
+  EXPECT_EQ(count_files(dir), 4);  // directories are not files
+  EXPECT_EQ(count_files(dir, "?.dat"), 1);
+  EXPECT_TRUE(list_directory("OsDirectories_missing").empty());
+  ASSERT_TRUE(change_directory(dir + "/sub"));
+  EXPECT_EQ(fs::path(current_directory()).filename(), "sub");
+  EXPECT_FALSE(change_directory("no/such/dir"));
+  ASSERT_TRUE(change_directory(here));
+  EXPECT_EQ(current_directory(), here);
+}
+
+TEST(OsDirectories, WildcardPatterns) {
+  struct Case {
+    const char* name;
+    const char* pattern;
+    bool match;
+  } cases[] = {
+      {"job.pcr", "*.pcr", true},  {"job.pcr", "*.PCR", false}, {"job.pcr.bak", "*.pcr", false},
+      {"a", "?", true},            {"", "*", true},             {"", "?", false},
+      {"abcabd", "*abd", true},    {"abcab", "*abd", false},    {"x.y.z", "*.*", true},
+      {"run12.dat", "run??.dat", true}, {"run1.dat", "run??.dat", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(wildcard_match(c.name, c.pattern), c.match) << c.name << " " << c.pattern;
+}
+
+TEST(OsFiles, CopyDeleteSizeTime) {
+  std::ofstream("OsFiles_src.txt", std::ios::binary) << "line 1\nline 2\n";
+  std::ofstream("OsFiles_dst.txt") << "old and longer contents to be replaced\n";
+  ASSERT_TRUE(copy_file("OsFiles_src.txt", "OsFiles_dst.txt"));
+  EXPECT_EQ(slurp("OsFiles_dst.txt"), "line 1\nline 2\n");
+  EXPECT_EQ(file_size("OsFiles_dst.txt"), 14);
+  EXPECT_EQ(file_size("OsFiles_none.txt"), -1);
+  EXPECT_FALSE(copy_file("OsFiles_none.txt", "OsFiles_dst2.txt"));
+  LocalTime t;
+  ASSERT_TRUE(file_time("OsFiles_dst.txt", t));
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  EXPECT_EQ(t.year, tm.tm_year + 1900);  // written a moment ago
+  EXPECT_FALSE(file_time("OsFiles_none.txt", t));
+  EXPECT_TRUE(delete_file("OsFiles_dst.txt"));
+  EXPECT_FALSE(delete_file("OsFiles_dst.txt"));
+  fs::create_directories("OsFiles_dir");
+  EXPECT_FALSE(delete_file("OsFiles_dir"));  // not a file
+}
+
+TEST(OsProcess, ExitCodes) {
+  for (int code : {0, 1, 3, 255}) {
+    ProcessResult r = start_process({"sh", "-c", "exit " + std::to_string(code)}, process_wait);
+    ASSERT_TRUE(r.started) << r.error;
+    EXPECT_EQ(r.exit_code, code);
+  }
+  ProcessResult k = start_process({"sh", "-c", "kill -TERM $$"}, process_wait);
+  EXPECT_EQ(k.exit_code, 128 + 15);
+}
+
+TEST(OsProcess, MissingProgramIsReported) {
+  ProcessResult r = start_process({"korv_no_such_program_xyz", "a"}, process_wait);
+  EXPECT_FALSE(r.started);
+  EXPECT_NE(r.error.find("korv_no_such_program_xyz"), std::string::npos);
+  EXPECT_FALSE(start_process({}, 0).started);
+  EXPECT_FALSE(start_command_line("   ", process_wait).started);
+}
+
+TEST(OsProcess, ArgumentsWithBlanksAndQuotesArriveIntact) {
+  const std::string out = "OsProcess_args.txt";
+  // printf writes each argument it got between bars: no shell re-splits them.
+  ProcessResult r = start_process(
+      {"sh", "-c", "printf '|%s' \"$@\" > " + out, "sh", "a b", "  two  blanks", "quote\"inside", "$HOME", "*"},
+      process_wait);
+  ASSERT_TRUE(r.started) << r.error;
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(slurp(out), "|a b|  two  blanks|quote\"inside|$HOME|*");
+}
+
+TEST(OsProcess, CommandLineSplitting) {
+  EXPECT_EQ(split_command_line("quillbox job.pcr"), (std::vector<std::string>{"quillbox", "job.pcr"}));
+  EXPECT_EQ(split_command_line("  prog  \"my file.pcr\"  x\"y z\" "),
+            (std::vector<std::string>{"prog", "my file.pcr", "xy z"}));
+  EXPECT_EQ(split_command_line("\"\""), (std::vector<std::string>{""}));
+  EXPECT_TRUE(split_command_line("   ").empty());
+  // Without the shell flag nothing is expanded; with it the shell runs the line.
+  ProcessResult a = start_command_line("sh -c \"exit 4\"", process_wait);
+  EXPECT_EQ(a.exit_code, 4);
+  ProcessResult b = start_command_line("test \"$HOME\" = '$HOME'", process_wait | process_shell);
+  EXPECT_EQ(b.exit_code, 1);  // the shell expanded $HOME
+}
+
+TEST(OsProcess, WaitServesMeanwhileAndNoWaitReturnsAtOnce) {
+  int served = 0;
+  ProcessResult r = start_process({"sh", "-c", "sleep 0.35; exit 5"}, process_wait | process_hide, [&] { ++served; });
+  EXPECT_EQ(r.exit_code, 5);
+  EXPECT_GE(served, 2);  // every 100 ms while the child sleeps
+  auto t0 = std::chrono::steady_clock::now();
+  ProcessResult n = start_process({"sh", "-c", "sleep 0.2; exit 7"});
+  ASSERT_TRUE(n.started);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(150));
+  EXPECT_EQ(n.exit_code, -1);
+  int code = 0;
+  while (!process_finished(n.pid, &code)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(code, 7);
+}
+
+}  // namespace
+}  // namespace korv::os
