@@ -1,0 +1,91 @@
+// korv_crystallographic_symmetry, operator algebra: products, inverses,
+// application to positions, lattice translations.
+//
+// Products Op1.Op2 apply Op2 first: Rotation = R1 R2, Translation = R1 t2 + t1.
+// Operators are equal when the rotations agree exactly and every translation
+// component differs by at most 0.0002 (no reduction modulo 1).
+//
+// Lattice letters ("A" "B" "C" "I" "R" "F", either case, trailing blanks
+// ignored) select fixed centring vectors; "Z" (capital only) selects the
+// module's current centring list, i.e. the lattice of the LAST latsym call.
+// Code that works on a given group must not rely on that: use the explicit
+// forms, which take the group's own centring vectors:
+//
+//   lattice_trans(v, SpG)                    // SpG.Latt_trans(:, 2..Num_Latt)
+//   lattice_trans(v, Latt_trans, Num_Latt)   // any 3 x n list, column 1 null
+//   equiv_symop(Op1, Op2, SpG)               // likewise
+//
+// applyso, equal_symop, equiv_symop and lattice_trans allocate nothing.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "korv_crystallographic_symmetry_records.h"
+
+namespace korv {
+
+// Rotation.v + Translation (nothing reduced to the cell).
+Vec3f applyso(const Sym_Oper_Type& Op, const Vec3f& v);
+
+// Same rotation and translations within 0.0002 component by component.
+bool equal_symop(const Sym_Oper_Type& Op1, const Sym_Oper_Type& Op2);
+
+// Same rotation, translations differing by a lattice translation of Latt.
+bool equiv_symop(const Sym_Oper_Type& Op1, const Sym_Oper_Type& Op2, std::string_view Latt);
+// The same against explicit centring vectors (columns 2..Num_Latt tested).
+bool equiv_symop(const Sym_Oper_Type& Op1, const Sym_Oper_Type& Op2, const Array2<float>& Latt_trans, int Num_Latt);
+bool equiv_symop(const Sym_Oper_Type& Op1, const Sym_Oper_Type& Op2, const Space_Group_Type& SpG);
+
+// True when no entry List(1..n) equals Op (n is cut to the size of List).
+bool is_new_op(const Sym_Oper_Type& Op, int n, const Array1<Sym_Oper_Type>& List);
+
+// v is integral, or differs from a centring vector of Latt by an integral vector.
+bool lattice_trans(const Vec3f& v, std::string_view Latt);
+// Explicit centring list: columns 2..Num_Latt of Latt_trans (3 rows at least);
+// Num_Latt is cut to the columns present.  Column 1 (the null one) is not tested.
+bool lattice_trans(const Vec3f& v, const Array2<float>& Latt_trans, int Num_Latt);
+// The group's own centring translations SpG.Latt_trans(:, 2..SpG.Num_Latt).
+bool lattice_trans(const Vec3f& v, const Space_Group_Type& SpG);
+
+// Op1.Op2, translation not reduced.
+Sym_Oper_Type product_symop(const Sym_Oper_Type& Op1, const Sym_Oper_Type& Op2);
+
+// Op1.Op2, translation reduced to [0,1) unless ModLat is given and false.
+Sym_Oper_Type sym_prod(const Sym_Oper_Type& Op1, const Sym_Oper_Type& Op2, std::optional<bool> ModLat = std::nullopt);
+
+// Text of the product of two operator texts (read by read_xsym), in a text of
+// the length of Text1.  The error state is that left by reading Text2.
+std::string sym_prod_st(std::string_view Text1, std::string_view Text2, std::optional<bool> ModLat = std::nullopt);
+
+// Columns 1..n of Trans reduced to [0,1) (n cut to the columns present);
+// Code, when given, receives 2 - ic.
+void mod_trans(int n, int ic, Array2<float>& Trans, int* Code = nullptr);
+
+// Inverse operator: InvRot = nint(Rot^-1), InvTr = -Rot^-1 Tr.  A singular
+// rotation sets the error "Inversion Matrix Failed" and returns zeros.
+void inverse_symm(const Mat3i& Rot, const Vec3f& Tr, Mat3i& InvRot, Vec3f& InvTr);
+
+// Order of a rotation from trace and determinant: 1 2 3 4 6, -1 -2 -3 -4 -6,
+// or 0 when it is none of them.
+int axes_rotation(const Mat3i& Rot);
+
+// Same non-empty set of operator texts SymopSymb(1..Multiplicity).
+bool spgr_equal(const Space_Group_Type& SpG1, const Space_Group_Type& SpG2);
+
+// One-character tests (trailing blanks ignored): an axis digit 1-6, a plane
+// letter A B C D M N (capitals), a coordinate letter x y z (either case), a
+// decimal digit.
+bool is_axis(std::string_view Text);
+bool is_digit(std::string_view Text);
+bool is_plane(std::string_view Text);
+bool is_xyz(std::string_view Text);
+
+// Each component u replaced by u - floor(u) in [0,1), the rule of modulo_lat
+// (korv_math_general) on a triple, without allocation; a component within
+// 5e-7 of an integer becomes 0 (0.99999994 is the lattice point, not a
+// translation "+1").  sym_prod and mod_trans reduce by the same rule.
+Vec3f modulo_lat_v(const Vec3f& u);
+
+}  // namespace korv

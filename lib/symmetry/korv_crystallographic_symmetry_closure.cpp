@@ -1,0 +1,401 @@
+// Closure of generators on the operator table, in exact integer twelfths.
+#include "korv_crystallographic_symmetry_closure.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "korv_crystallographic_symmetry_algebra.h"
+
+namespace korv {
+
+namespace sym12 {
+
+int twelfths(float t) { return static_cast<int>(std::lround(12.0f * t)); }
+
+Op12_Type identity() {
+  Op12_Type a{};
+  for (int i = 1; i <= 4; ++i) a(i, i) = 1;
+  return a;
+}
+
+Op12_Type from_operator(const Mat3i& r, const Vec3f& t) {
+  Op12_Type a{};
+  for (int i = 1; i <= 3; ++i) {
+    for (int j = 1; j <= 3; ++j) a(i, j) = r(i, j);
+    a(i, 4) = mod12(twelfths(t(i)));
+  }
+  a(4, 4) = 1;
+  return a;
+}
+
+Op12_Type product(const Op12_Type& a, const Op12_Type& b) {
+  Op12_Type c{};
+  for (int i = 1; i <= 4; ++i)
+    for (int j = 1; j <= 4; ++j) {
+      int s = 0;
+      for (int k = 1; k <= 4; ++k) s += a(i, k) * b(k, j);
+      c(i, j) = s;
+    }
+  for (int i = 1; i <= 4; ++i) c(i, 4) = mod12(c(i, 4));
+  return c;
+}
+
+Mat3i rotation(const Op12_Type& a) {
+  Mat3i r{};
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) r(i, j) = a(i, j);
+  return r;
+}
+
+Vec3i translation(const Op12_Type& a) { return Vec3i{{a(1, 4), a(2, 4), a(3, 4)}}; }
+
+void set_translation(Op12_Type& a, const Vec3i& t) {
+  for (int i = 1; i <= 3; ++i) a(i, 4) = t(i);
+}
+
+bool same_rotation(const Op12_Type& a, const Op12_Type& b) {
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j)
+      if (a(i, j) != b(i, j)) return false;
+  return true;
+}
+
+namespace {
+bool lex_less(const Vec3i& a, const Vec3i& b) {
+  for (int i = 1; i <= 3; ++i)
+    if (a(i) != b(i)) return a(i) < b(i);
+  return false;
+}
+}  // namespace
+
+int centring_maximum(const Vec3i& v) { return std::max({v(1), v(2), v(3)}); }
+
+bool z_equivalent(const Centring12_Type& z, const Vec3i& a, const Vec3i& b) {
+  Vec3i d{};
+  for (int i = 1; i <= 3; ++i) d(i) = mod12(a(i) - b(i));
+  if (d == Vec3i{}) return true;
+  for (int k = 1; k <= z.Count; ++k)
+    if (z.V(k) == d) return true;
+  return false;
+}
+
+Vec3i smallest_in_coset(const Centring12_Type& z, const Vec3i& t) {
+  Vec3i best = t;
+  for (int k = 1; k <= z.Count; ++k) {
+    Vec3i c{};
+    for (int i = 1; i <= 3; ++i) c(i) = mod12(t(i) + z.V(k)(i));
+    if (lex_less(c, best)) best = c;
+  }
+  return best;
+}
+
+bool reduce_centring(int lattice_code, Vec3i& t, const Centring12_Type* z) {
+  int& x = t(1);
+  int& y = t(2);
+  int& w = t(3);  // the z component
+  switch (lattice_code) {
+    case 2:  // A
+      if (y >= 6 && w >= 6) {
+        y %= 6;
+        w %= 6;
+        return true;
+      }
+      return false;
+    case 3:  // B
+      if (x >= 6 && w >= 6) {
+        x %= 6;
+        w %= 6;
+        return true;
+      }
+      return false;
+    case 4:  // C
+      if (x >= 6 && y >= 6) {
+        x %= 6;
+        y %= 6;
+        return true;
+      }
+      return false;
+    case 5:  // I
+      if (x >= 6 && y >= 6 && w >= 6) {
+        x %= 6;
+        y %= 6;
+        w %= 6;
+        return true;
+      }
+      return false;
+    case 6:  // R (hexagonal axes)
+      // Less the centring vector (2/3,1/3,1/3): taking y and z modulo 4
+      // would turn (8,9,4) into (0,1,0), which is no lattice equivalent.
+      if (x >= 8 && y >= 4 && w >= 4) {
+        x -= 8;
+        y -= 4;
+        w -= 4;
+        return true;
+      }
+      if (x >= 4 && x < 8 && y >= 8 && w >= 8) {
+        x %= 4;
+        y %= 8;
+        w %= 8;
+        return true;
+      }
+      return false;
+    case 7:  // F
+      if (y >= 6 && w >= 6) {
+        y %= 6;
+        w %= 6;
+        return true;
+      }
+      if (y >= 6 && x >= 6) {
+        x %= 6;
+        y %= 6;
+        return true;
+      }
+      if (y < 6 && x >= 6 && w >= 6) {
+        x %= 6;
+        w %= 6;
+        return true;
+      }
+      return false;
+    case 8: {  // Z
+      if (z == nullptr) return false;
+      // For each vector k in order, when the components as given are all at
+      // least M_k (the largest component of vector k), the current ones are
+      // taken modulo M_k.  That is a lattice equivalent for vectors (M,M,M)
+      // and small enough components only; otherwise the translation becomes
+      // the smallest member of its coset t + {0, centring vectors}.
+      const Vec3i t0 = t;
+      Vec3i r = t0;
+      for (int k = 1; k <= z->Count; ++k) {
+        const int m = centring_maximum(z->V(k));
+        if (m >= 1 && t0(1) >= m && t0(2) >= m && t0(3) >= m)
+          for (int i = 1; i <= 3; ++i) r(i) %= m;
+      }
+      if (!z_equivalent(*z, t0, r)) r = smallest_in_coset(*z, t0);
+      if (r == t0) return false;
+      t = r;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool centring_pattern(int lattice_code, const Vec3i& v, const Centring12_Type* z) {
+  const int x = v(1), y = v(2), w = v(3);
+  auto pair = [](int a, int b) { return (a == 0 && b == 0) || (a == 6 && b == 6); };
+  switch (lattice_code) {
+    case 2:
+      return pair(y, w);
+    case 3:
+      return pair(x, w);
+    case 4:
+      return pair(x, y);
+    case 5:
+      return (x == 0 && y == 0 && w == 0) || (x == 6 && y == 6 && w == 6);
+    case 6:
+      return (x == 0 && y == 0 && w == 0) || (x == 8 && y == 4 && w == 4) || (x == 4 && y == 8 && w == 8);
+    case 7: {
+      const int zeros = (x == 0) + (y == 0) + (w == 0);
+      const int halves = (x == 6) + (y == 6) + (w == 6);
+      return zeros >= 2 || halves >= 2;
+    }
+    case 8: {
+      if (x == 0 && y == 0 && w == 0) return true;
+      if (z == nullptr) return false;
+      for (int k = 1; k <= z->Count; ++k)
+        if (z->V(k) == v) return true;
+      return false;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace sym12
+
+namespace {
+
+using namespace sym12;
+
+// a is one of the entries 1..Count.
+bool in_table(const Operator_Table_Type& t, const Op12_Type& a) {
+  for (int m = 1; m <= t.Count; ++m)
+    if (t.Entry(m) == a) return true;
+  return false;
+}
+
+// A power whose translation the centring rule changed is dropped (as the
+// identity modulo the centring) when the rule leaves zeros: in the two
+// components it reduces for A, B and C, in all three for I, R, F and Z.
+bool power_discarded(int lattice_code, const Vec3i& t) {
+  switch (lattice_code) {
+    case 2: return t(2) == 0 && t(3) == 0;
+    case 3: return t(1) == 0 && t(3) == 0;
+    case 4: return t(1) == 0 && t(2) == 0;
+    default: return t == Vec3i{};
+  }
+}
+
+// Powers step, lattice Z: for each vector k in order, when the current
+// components are all at least M_k they become their remainders modulo M_k,
+// and the power is dropped as soon as all three are zero (the running power
+// then keeps the changes made before).  Each step is used when it is a
+// lattice equivalent of the power's translation t0; otherwise t0 becomes the
+// smallest member of its coset.  True when the power is dropped, running
+// then holding the running power's translation; else out is the translation
+// to append with.
+bool z_power_rule(const Centring12_Type& z, const Vec3i& t0, Vec3i& running, Vec3i& out) {
+  Vec3i cur = t0;
+  bool zero = false;
+  Vec3i before{};
+  for (int k = 1; k <= z.Count && !zero; ++k) {
+    const int m = centring_maximum(z.V(k));
+    if (m < 1 || cur(1) < m || cur(2) < m || cur(3) < m) continue;
+    before = cur;
+    for (int i = 1; i <= 3; ++i) cur(i) %= m;
+    zero = cur == Vec3i{};
+  }
+  running = t0;
+  if (zero) {
+    if (z_equivalent(z, t0, Vec3i{})) {
+      if (z_equivalent(z, t0, before)) running = before;
+      return true;
+    }
+  } else if (z_equivalent(z, t0, cur)) {
+    out = cur;
+    return false;
+  }
+  out = smallest_in_coset(z, t0);
+  return out == Vec3i{};
+}
+
+// a stands for an entry of the same rotation: the sum or the difference of
+// their translations matches the equivalence pattern of the lattice.
+bool equivalent_in_table(const Operator_Table_Type& t, const Op12_Type& a, int lattice_code,
+                         const Centring12_Type* zp) {
+  for (int m = 1; m <= t.Count; ++m) {
+    const Op12_Type& e = t.Entry(m);
+    if (!same_rotation(a, e)) continue;
+    Vec3i s{}, d{};
+    for (int l = 1; l <= 3; ++l) {
+      s(l) = mod12(e(l, 4) + a(l, 4));
+      d(l) = mod12(a(l, 4) - e(l, 4));
+    }
+    if (centring_pattern(lattice_code, s, zp) || centring_pattern(lattice_code, d, zp)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool close_operator_table(int n, const Array1<Mat3i>& rot, const Array1<Vec3f>& tr, int lattice_code,
+                          int num_centring, const Array2<float>& centring, Operator_Table_Type& table) {
+  table = Operator_Table_Type{};
+  if (n > Max_Generators) {
+    char buf[80];
+    std::snprintf(buf, sizeof buf, " Too many generators for the operator table: %d (at most %d)", n, Max_Generators);
+    set_symm_error(buf);
+    return false;
+  }
+  if (n > rot.size() || n > tr.size()) {
+    set_symm_error(" Too few generators in the arrays given to the operator table");
+    return false;
+  }
+  if (n < 0) n = 0;
+
+  // Centring vectors of a Z lattice in twelfths (null ones dropped).
+  Centring12_Type z;
+  if (lattice_code == 8) {
+    const int k_max = std::min(num_centring, centring.cols());
+    for (int k = 1; k <= k_max && z.Count < Max_Latt_Vectors; ++k) {
+      Vec3i c{};
+      for (int i = 1; i <= 3; ++i) c(i) = mod12(twelfths(centring(i, k)));
+      if (c == Vec3i{}) continue;
+      z.V(++z.Count) = c;
+    }
+  }
+  const Centring12_Type* zp = lattice_code == 8 ? &z : nullptr;
+
+  // 1. Set-up: the identity, then the generators.
+  table.Entry(1) = identity();
+  for (int k = 1; k <= n; ++k) table.Entry(k + 1) = from_operator(rot(k), tr(k));
+  table.Count = n + 1;
+  if (n == 0) return true;
+
+  // 2. Powers of each generator, in generator order.
+  for (int k = 2; k <= n + 1; ++k) {
+    const Op12_Type a = table.Entry(k);
+    const int o = axes_rotation(rotation(a));
+    const int period = o == -1 ? 2 : (o == -3 ? 6 : std::abs(o));
+    Op12_Type p = identity();
+    for (int q = 1; q <= period - 1; ++q) {
+      p = product(p, a);
+      if (in_table(table, p)) continue;
+      Vec3i t = translation(p);
+      if (lattice_code == 8) {
+        Vec3i running{};
+        if (z_power_rule(z, translation(p), running, t)) {
+          set_translation(p, running);
+          continue;
+        }
+      } else if (reduce_centring(lattice_code, t, zp) && power_discarded(lattice_code, t)) {
+        continue;  // p keeps its translation
+      }
+      // A power that differs from an entry by a centring translation only
+      // (a generator given twice, once as a power of another) is no new
+      // operator either.
+      Op12_Type reduced = p;
+      set_translation(reduced, t);
+      if (equivalent_in_table(table, reduced, lattice_code, zp)) continue;
+      set_translation(p, t);
+      if (table.Count + 1 > Max_Table_Ops) {
+        set_symm_error(" Dimension of Table exceeded (I)");
+        return false;
+      }
+      table.Entry(++table.Count) = p;
+    }
+  }
+
+  // 3. Products, by sweeps until a sweep adds nothing.
+  bool added = true;
+  while (added) {
+    added = false;
+    const int n0 = table.Count;
+    for (int i = 1; i <= n0; ++i) {
+      for (int j = i; j <= n0; ++j) {
+        Op12_Type c = product(table.Entry(i), table.Entry(j));
+        Vec3i tc = translation(c);
+        reduce_centring(lattice_code, tc, zp);
+        set_translation(c, tc);
+        bool discard = false;
+        for (int m = 1; m <= table.Count && !discard; ++m) {
+          const Op12_Type& e = table.Entry(m);
+          if (c == e) {
+            discard = true;
+          } else if (same_rotation(c, e)) {
+            Vec3i s{}, d{};
+            for (int l = 1; l <= 3; ++l) {
+              s(l) = mod12(e(l, 4) + tc(l));
+              d(l) = mod12(tc(l) - e(l, 4));
+            }
+            discard = centring_pattern(lattice_code, s, zp) || centring_pattern(lattice_code, d, zp);
+          }
+        }
+        if (discard) continue;
+        if (table.Count + 1 > Max_Table_Ops) {
+          char buf[60];
+          std::snprintf(buf, sizeof buf, " Dimension of Table exceeded (II): %5d", table.Count + 1);
+          set_symm_error(buf);
+          return false;
+        }
+        table.Entry(++table.Count) = c;
+        added = true;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace korv

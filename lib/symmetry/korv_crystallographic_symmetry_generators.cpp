@@ -1,0 +1,453 @@
+// Operators from generators and from fixed lists: the "GEN" and "FIX"
+// routes of Set_SpaceGroup.
+#include "korv_crystallographic_symmetry_generators.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "korv_crystallographic_symmetry_algebra.h"
+#include "korv_crystallographic_symmetry_closure.h"
+#include "korv_crystallographic_symmetry_lattice.h"
+#include "korv_crystallographic_symmetry_laue.h"
+
+namespace korv {
+
+namespace {
+
+using sym12::mod12;
+using sym12::twelfths;
+
+constexpr std::string_view Lattice_Code_Letters = "PABCIRFZ";
+
+// Flags of the lattice letters, indexed like the codes 1..8.
+enum { L_P = 1, L_A, L_B, L_C, L_I, L_R, L_F, L_Z };
+
+bool is_identity(const Mat3i& r) {
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j)
+      if (r(i, j) != (i == j ? 1 : 0)) return false;
+  return true;
+}
+
+bool is_inversion(const Mat3i& r) {
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j)
+      if (r(i, j) != (i == j ? -1 : 0)) return false;
+  return true;
+}
+
+bool is_null(const Mat3i& r) {
+  for (int x : r.e)
+    if (x != 0) return false;
+  return true;
+}
+
+Mat3i negated(const Mat3i& r) {
+  Mat3i m = r;
+  for (int& x : m.e) x = -x;
+  return m;
+}
+
+Mat3i identity3() { return Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}); }
+
+Vec3i twelfths_v(const Vec3f& t) { return Vec3i{{twelfths(t(1)), twelfths(t(2)), twelfths(t(3))}}; }
+Vec3i mod12_v(const Vec3i& v) { return Vec3i{{mod12(v(1)), mod12(v(2)), mod12(v(3))}}; }
+Vec3f from_twelfths(const Vec3i& v) {
+  return Vec3f{{static_cast<float>(v(1)) / 12.0f, static_cast<float>(v(2)) / 12.0f, static_cast<float>(v(3)) / 12.0f}};
+}
+
+// Each component u replaced by (u + 10) - trunc(u + 10), as modulo_lat does.
+Vec3f reduce_cell(const Vec3f& t) {
+  Vec3f r{};
+  for (int i = 1; i <= 3; ++i) {
+    const float u = t(i) + 10.0f;
+    r(i) = u - std::trunc(u);
+  }
+  return r;
+}
+
+// Letter of the first reference centring vector a twelfths triple equals
+// (A, B, C, I, R, R), 0 when none.
+int reference_letter(const Vec3i& v) {
+  static const int ref[6][3] = {{0, 6, 6}, {6, 0, 6}, {6, 6, 0}, {6, 6, 6}, {8, 4, 4}, {4, 8, 8}};
+  static const int letter[6] = {L_A, L_B, L_C, L_I, L_R, L_R};
+  for (int k = 0; k < 6; ++k)
+    if (v(1) == ref[k][0] && v(2) == ref[k][1] && v(3) == ref[k][2]) return letter[k];
+  return 0;
+}
+
+// Working list of centring vectors (3 x 192).
+struct Centring_List {
+  int count = 0;
+  Array2<float> v = Array2<float>(3, Max_Latt_Vectors, 0.0f);
+
+  // Appends t unless it equals a vector already held (sum of absolute
+  // differences below 0.0006, the test of get_centring_vectors).  False when
+  // the list holds 191 vectors already (with the null one, 192 translations).
+  bool append(const Vec3f& t, bool skip_duplicates) {
+    if (skip_duplicates)
+      for (int k = 1; k <= count; ++k) {
+        float d = 0.0f;
+        for (int i = 1; i <= 3; ++i) d += std::abs(v(i, k) - t(i));
+        if (d < 0.0006f) return true;
+      }
+    if (count >= Max_Latt_Vectors - 1) return false;
+    ++count;
+    for (int i = 1; i <= 3; ++i) v(i, count) = t(i);
+    return true;
+  }
+
+  void set_standard(int code) {
+    static const float h = 0.5f, t1 = 1.0f / 3.0f, t2 = 2.0f / 3.0f;
+    count = 0;
+    auto put = [this](float a, float b, float c) {
+      ++count;
+      v(1, count) = a;
+      v(2, count) = b;
+      v(3, count) = c;
+    };
+    switch (code) {
+      case L_A: put(0, h, h); break;
+      case L_B: put(h, 0, h); break;
+      case L_C: put(h, h, 0); break;
+      case L_I: put(h, h, h); break;
+      case L_R: put(t2, t1, t1); put(t1, t2, t2); break;
+      case L_F: put(h, h, 0); put(h, 0, h); put(0, h, h); break;
+      default: break;
+    }
+  }
+};
+
+void too_many_centrings() {
+  char msg[100];
+  std::snprintf(msg, sizeof msg, " Too many centring translations: more than %d", Max_Latt_Vectors - 1);
+  set_symm_error(msg);
+}
+
+// Conventional centrings that together generate translations none of them
+// names (I with A gives (1/2,0,0), R with C gives (1/6,5/6,1/3), ...) make a
+// Z lattice.  Two or three of A, B, C stay the F lattice they generate.
+void combine_flags(bool (&flag)[9]) {
+  const bool abc = flag[L_A] || flag[L_B] || flag[L_C];
+  if ((flag[L_I] && abc) || (flag[L_R] && (abc || flag[L_I]))) flag[L_Z] = true;
+}
+
+}  // namespace
+
+void get_so_from_gener(int& crystal_system, int& centric_code, int& lattice_code, int& n, Array1<Mat3i>& rot,
+                       Array1<Vec3f>& tr, std::string& lattice_symbol, Vec3f& centre, int& num_gen,
+                       std::string& lattice_letter, int* num_centring, Array2<float>* centring) {
+  // 1. Entry.
+  if (centring != nullptr && !centring->empty()) *centring = Array2<float>();
+  crystal_system = 0;
+  centric_code = 1;
+  lattice_code = 0;
+  set_text(lattice_symbol, "");
+  centre = Vec3f{};
+  set_text(lattice_letter, "");
+  Current_Num_Lat = 0;
+  Current_Latt_Vectors.fill(0.0f);
+
+  int ng = std::max(n, 0);
+  if (ng > Max_Sym_Ops || ng > rot.size() || ng > tr.size()) {
+    char msg[100];
+    std::snprintf(msg, sizeof msg, " Too many generators: %d (at most %d, and no more than the arrays hold)", ng,
+                  Max_Sym_Ops);
+    set_symm_error(msg);
+    return;
+  }
+
+  // 2. Pairs of generators of the same or of opposite rotations.  Of (R,u)
+  // and (R,w) the quotient is the pure translation u - w; (R,u) and (-R,w)
+  // give an inversion, at the origin when u = w, else (-1, u + w).
+  {
+    Array1<bool> changed(std::max(ng, 1), false);
+    for (int i = 1; i <= ng - 1; ++i) {
+      const Mat3i& ri = rot(i);
+      if (changed(i) || is_null(ri) || is_identity(ri) || is_inversion(ri)) continue;
+      const Mat3i mri = negated(ri);
+      const Vec3i u = mod12_v(twelfths_v(tr(i)));
+      for (int j = i + 1; j <= ng; ++j) {
+        const Mat3i rj = rot(j);
+        if (is_null(rj) || is_identity(rj) || is_inversion(rj)) continue;
+        const Vec3i w = mod12_v(twelfths_v(tr(j)));
+        if (rj == ri) {
+          const Vec3i d{{mod12(u(1) - w(1)), mod12(u(2) - w(2)), mod12(u(3) - w(3))}};
+          if (d == Vec3i{}) {
+            rot(j) = Mat3i{};
+            tr(j) = Vec3f{};
+          } else {
+            rot(j) = identity3();
+            tr(j) = from_twelfths(d);
+          }
+          changed(j) = true;
+        } else if (rj == mri) {
+          const Vec3i d{{mod12(u(1) - w(1)), mod12(u(2) - w(2)), mod12(u(3) - w(3))}};
+          const Vec3i s{{mod12(u(1) + w(1)), mod12(u(2) + w(2)), mod12(u(3) + w(3))}};
+          rot(j) = negated(identity3());
+          tr(j) = d == Vec3i{} ? Vec3f{} : from_twelfths(s);
+          changed(j) = true;
+        }
+      }
+    }
+  }
+
+  // Two inversions (-1,t) and (-1,t0) give the pure translation t - t0.  The
+  // inversion kept is the one step 6 would take its centre from: the first
+  // one at the origin, else the last one; each other becomes its pure
+  // translation relative to it (or is deleted when they are equal), so that
+  // the translation is not lost.
+  {
+    int ref = 0;
+    for (int k = 1; k <= ng; ++k) {
+      if (!is_inversion(rot(k))) continue;
+      ref = k;
+      if (mod12_v(twelfths_v(tr(k))) == Vec3i{}) {
+        ref = k;
+        break;
+      }
+    }
+    if (ref > 0) {
+      const Vec3i t0 = mod12_v(twelfths_v(tr(ref)));
+      for (int k = 1; k <= ng; ++k) {
+        if (k == ref || !is_inversion(rot(k))) continue;
+        const Vec3i t = mod12_v(twelfths_v(tr(k)));
+        const Vec3i d{{mod12(t(1) - t0(1)), mod12(t(2) - t0(2)), mod12(t(3) - t0(3))}};
+        rot(k) = d == Vec3i{} ? Mat3i{} : identity3();
+        tr(k) = from_twelfths(d);
+      }
+    }
+  }
+
+  // 3. Pure translations, reduced into the cell first, become centring vectors.
+  Centring_List list;
+  bool flag[9] = {false, true, false, false, false, false, false, false, false};
+  for (int k = 1; k <= ng; ++k) {
+    if (!is_identity(rot(k))) continue;
+    const Vec3f t = reduce_cell(tr(k));
+    rot(k) = Mat3i{};
+    tr(k) = Vec3f{};
+    const Vec3i t12 = mod12_v(twelfths_v(t));
+    if (t12 == Vec3i{}) continue;
+    if (!list.append(t, true)) {
+      too_many_centrings();
+      return;
+    }
+    const int l = reference_letter(t12);
+    flag[l == 0 ? L_Z : l] = true;
+  }
+
+  // 4. Lattice letter.
+  combine_flags(flag);
+  if ((flag[L_A] ? 1 : 0) + (flag[L_B] ? 1 : 0) + (flag[L_C] ? 1 : 0) >= 2 && !flag[L_Z]) {
+    flag[L_F] = true;
+    flag[L_I] = flag[L_A] = flag[L_B] = flag[L_C] = flag[L_P] = false;
+  }
+  if (flag[L_Z])
+    for (int k = L_P; k <= L_F; ++k) flag[k] = false;
+  std::string letter(1, ' ');
+  for (int k = L_P; k <= L_F; ++k) {
+    if (!flag[k]) continue;
+    letter[0] = Lattice_Code_Letters[static_cast<size_t>(k - 1)];
+    lattice_code = k;
+    list.set_standard(k);
+  }
+  if (flag[L_Z]) {
+    lattice_code = L_Z;
+    get_centring_vectors(list.count, list.v, letter);
+    if (list.count > Max_Latt_Vectors - 1) {
+      too_many_centrings();
+      return;
+    }
+  }
+
+  // 5. Optional outputs and the current lattice.
+  if (num_centring != nullptr && centring != nullptr) {
+    *num_centring = list.count;
+    *centring = Array2<float>(3, list.count, 0.0f);
+    for (int k = 1; k <= list.count; ++k)
+      for (int i = 1; i <= 3; ++i) (*centring)(i, k) = list.v(i, k);
+  }
+  if (len_trim(letter) == 0) {
+    set_symm_error(" Lattice Type couldn't be determined");
+    return;
+  }
+  set_text(lattice_letter, adjustl(letter));
+  latsym(letter, list.count, &list.v);
+
+  // 6. Inversions.
+  for (int k = 1; k <= ng; ++k) {
+    if (!is_inversion(rot(k))) continue;
+    const Vec3f t = reduce_cell(tr(k));
+    rot(k) = Mat3i{};
+    tr(k) = Vec3f{};
+    if (mod12_v(twelfths_v(t)) == Vec3i{}) {
+      centric_code = 2;
+      centre = Vec3f{};
+    } else if (centric_code != 2) {
+      centric_code = 0;
+      for (int i = 1; i <= 3; ++i) centre(i) = 0.5f * t(i);
+    }
+  }
+
+  // 7. Compaction.
+  int kept = 0;
+  for (int k = 1; k <= ng; ++k) {
+    if (is_null(rot(k))) continue;
+    ++kept;
+    if (kept != k) {
+      rot(kept) = rot(k);
+      tr(kept) = tr(k);
+      rot(k) = Mat3i{};
+      tr(k) = Vec3f{};
+    }
+  }
+  num_gen = kept;
+
+  // 8. Closure.
+  Operator_Table_Type table;
+  if (!close_operator_table(kept, rot, tr, lattice_code, list.count, list.v, table)) return;
+
+  // 9. Results.
+  if (rot.size() < table.Count || tr.size() < table.Count) {
+    char msg[100];
+    std::snprintf(msg, sizeof msg, " Operator arrays too small for the %d reduced operators", table.Count);
+    set_symm_error(msg);
+    return;
+  }
+  int first_inv = 0;
+  for (int m = 1; m <= table.Count; ++m)
+    if (first_inv == 0 && is_inversion(sym12::rotation(table.Entry(m)))) first_inv = m;
+  if (first_inv == 0) {
+    for (int m = 1; m <= table.Count; ++m) {
+      rot(m) = sym12::rotation(table.Entry(m));
+      tr(m) = from_twelfths(sym12::translation(table.Entry(m)));
+    }
+    n = table.Count;
+  } else {
+    // The table holds R and -R: keep, in table order, one operator of each
+    // pair, so that the inverted copies made later give every operator once.
+    const Vec3i tinv = sym12::translation(table.Entry(first_inv));
+    int m_out = 0;
+    for (int m = 1; m <= table.Count; ++m) {
+      const Mat3i r = sym12::rotation(table.Entry(m));
+      const Mat3i mr = negated(r);
+      bool paired = false;
+      for (int q = 1; q <= m_out && !paired; ++q) paired = rot(q) == mr;
+      if (paired) continue;
+      ++m_out;
+      rot(m_out) = r;
+      tr(m_out) = from_twelfths(sym12::translation(table.Entry(m)));
+    }
+    n = m_out;
+    if (centric_code == 1) {
+      if (tinv == Vec3i{}) {
+        centric_code = 2;
+      } else {
+        centric_code = 0;
+        centre = from_twelfths(tinv);
+        for (int i = 1; i <= 3; ++i) centre(i) *= 0.5f;
+      }
+    }
+  }
+  std::string family(1, ' ');
+  get_crystal_system_r_op(n, rot, crystal_system, family);
+  set_text(lattice_symbol, family.substr(0, 1) + std::string(1, Lattice_Code_Letters[static_cast<size_t>(lattice_code - 1)]));
+}
+
+void get_so_from_fix(int& crystal_system, int& centric_code, int& lattice_code, int n, const Array1<Mat3i>& rot,
+                     const Array1<Vec3f>& tr, std::string& lattice_symbol, Vec3f& centre, std::string& lattice_letter,
+                     std::optional<std::string_view> lattice) {
+  // 1. Entry.
+  crystal_system = 0;
+  centric_code = 1;
+  lattice_code = 0;
+  centre = Vec3f{};
+  set_text(lattice_symbol, "");
+  char letter = (lattice.has_value() && !lattice->empty()) ? (*lattice)[0] : ' ';
+  if (n > Max_Sym_Ops || n > rot.size() || n > tr.size()) {
+    char msg[100];
+    std::snprintf(msg, sizeof msg, " Too many operators: %d (at most %d, and no more than the arrays hold)", n,
+                  Max_Sym_Ops);
+    set_symm_error(msg);
+    return;
+  }
+
+  Centring_List list;
+  if (letter != ' ') {
+    // 2. A lattice was named: every further identity operator gives a vector.
+    if (n >= 2)
+      for (int k = 2; k <= n; ++k) {
+        if (!is_identity(rot(k))) continue;
+        if (!list.append(tr(k), false)) {
+          too_many_centrings();
+          return;
+        }
+      }
+    if (list.count > 0) {
+      letter = 'Z';
+      lattice_code = L_Z;
+    } else {
+      letter = 'P';
+      lattice_code = L_P;
+    }
+  } else {
+    // 3. The lattice is named from the pure translations.
+    bool flag[9] = {};
+    for (int k = 1; k <= n; ++k) {
+      if (!is_identity(rot(k))) continue;
+      const Vec3i t12 = twelfths_v(tr(k));
+      if (t12 == Vec3i{}) continue;
+      if (!list.append(tr(k), false)) {
+        too_many_centrings();
+        return;
+      }
+      const int l = reference_letter(t12);
+      flag[l == 0 ? L_Z : l] = true;
+    }
+    combine_flags(flag);
+    if ((flag[L_A] ? 1 : 0) + (flag[L_B] ? 1 : 0) + (flag[L_C] ? 1 : 0) >= 2 && !flag[L_Z]) {
+      flag[L_F] = true;
+      flag[L_A] = flag[L_B] = flag[L_C] = flag[L_I] = false;
+    }
+    letter = 'P';
+    lattice_code = L_P;
+    for (int k = L_A; k <= L_Z; ++k) {
+      if (!flag[k]) continue;
+      letter = Lattice_Code_Letters[static_cast<size_t>(k - 1)];
+      lattice_code = k;
+    }
+  }
+  if (!lattice_letter.empty()) lattice_letter[0] = letter;
+
+  // 4. Current lattice.
+  latsym(std::string(1, letter), list.count, &list.v);
+
+  // 5. Inversions: the last one decides.
+  for (int k = 1; k <= n; ++k) {
+    if (!is_inversion(rot(k))) continue;
+    if (twelfths_v(tr(k)) == Vec3i{}) {
+      centric_code = 2;
+      centre = Vec3f{};
+    } else {
+      centric_code = 0;
+      for (int i = 1; i <= 3; ++i) centre(i) = 0.5f * tr(k)(i);
+    }
+  }
+
+  // 6. Crystal system from the distinct rotations, R and -R counted once (a
+  // complete list holds every rotation once per centring and per sign).
+  Array1<Mat3i> distinct(std::max(n, 1));
+  int nd = 0;
+  for (int k = 1; k <= n; ++k) {
+    const Mat3i mr = negated(rot(k));
+    bool seen = false;
+    for (int q = 1; q <= nd && !seen; ++q) seen = distinct(q) == rot(k) || distinct(q) == mr;
+    if (!seen) distinct(++nd) = rot(k);
+  }
+  std::string family(1, ' ');
+  get_crystal_system_r_op(nd, distinct, crystal_system, family);
+  set_text(lattice_symbol, family.substr(0, 1) + std::string(1, Lattice_Code_Letters[static_cast<size_t>(lattice_code - 1)]));
+}
+
+}  // namespace korv

@@ -1,0 +1,377 @@
+// Operators from a Hall symbol: Hall, Acta Cryst. A37 (1981) 517;
+// International Tables Vol. B, section 1.4 (the symbol grammar).
+#include "korv_crystallographic_symmetry_hall.h"
+
+#include <cstdio>
+#include <string>
+
+#include "korv_crystallographic_symmetry_closure.h"
+#include "korv_crystallographic_symmetry_lattice.h"
+#include "korv_crystallographic_symmetry_laue.h"
+#include "korv_string_utilities.h"
+
+namespace korv {
+
+namespace {
+
+using namespace sym12;
+
+constexpr std::string_view Hall_Lattices = "PABCIRF";
+constexpr std::string_view Hall_Orders = "12346";
+constexpr int Order_Value[5] = {1, 2, 3, 4, 6};
+constexpr std::string_view Hall_Axes = "XYZ'\"*";  // axis codes 1..6
+enum { Ax_X = 1, Ax_Y = 2, Ax_Z = 3, Ax_Prime = 4, Ax_DQuote = 5, Ax_Star = 6 };
+
+// Translation letters and their vectors in twelfths.
+bool translation_letter(char c, Vec3i& v) {
+  switch (c) {
+    case 'A': v = Vec3i{{6, 0, 0}}; return true;
+    case 'B': v = Vec3i{{0, 6, 0}}; return true;
+    case 'C': v = Vec3i{{0, 0, 6}}; return true;
+    case 'N': v = Vec3i{{6, 6, 6}}; return true;
+    case 'U': v = Vec3i{{3, 0, 0}}; return true;
+    case 'V': v = Vec3i{{0, 3, 0}}; return true;
+    case 'W': v = Vec3i{{0, 0, 3}}; return true;
+    case 'D': v = Vec3i{{3, 3, 3}}; return true;
+    default: return false;
+  }
+}
+
+Mat3i rows(int a11, int a12, int a13, int a21, int a22, int a23, int a31, int a32, int a33) {
+  return Mat3i::from_rows({{a11, a12, a13}, {a21, a22, a23}, {a31, a32, a33}});
+}
+
+// Rotation of the given order (1 2 3 4 6) about an axis code; first_axis is
+// the axis code of the first generator (for the face-diagonal two-folds).
+// False for the combinations that have no matrix.
+bool hall_matrix(int order, int axis, int first_axis, Mat3i& r) {
+  switch (order) {
+    case 1:
+      if (axis > Ax_Z) return false;
+      r = rows(1, 0, 0, 0, 1, 0, 0, 0, 1);
+      return true;
+    case 2:
+      switch (axis) {
+        case Ax_X: r = rows(1, 0, 0, 0, -1, 0, 0, 0, -1); return true;   // x,-y,-z
+        case Ax_Y: r = rows(-1, 0, 0, 0, 1, 0, 0, 0, -1); return true;   // -x,y,-z
+        case Ax_Z: r = rows(-1, 0, 0, 0, -1, 0, 0, 0, 1); return true;   // -x,-y,z
+        case Ax_Prime:
+          if (first_axis == Ax_X) { r = rows(-1, 0, 0, 0, 0, -1, 0, -1, 0); return true; }  // -x,-z,-y
+          if (first_axis == Ax_Y) { r = rows(0, 0, -1, 0, -1, 0, -1, 0, 0); return true; }  // -z,-y,-x
+          if (first_axis == Ax_Z || first_axis == Ax_Star) {
+            r = rows(0, -1, 0, -1, 0, 0, 0, 0, -1);  // -y,-x,-z
+            return true;
+          }
+          return false;
+        case Ax_DQuote:
+          if (first_axis == Ax_X) { r = rows(-1, 0, 0, 0, 0, 1, 0, 1, 0); return true; }  // -x,z,y
+          if (first_axis == Ax_Y) { r = rows(0, 0, 1, 0, -1, 0, 1, 0, 0); return true; }  // z,-y,x
+          if (first_axis == Ax_Z) { r = rows(0, 1, 0, 1, 0, 0, 0, 0, -1); return true; }  // y,x,-z
+          return false;
+        default:
+          return false;
+      }
+    case 3:
+      switch (axis) {
+        case Ax_X: r = rows(1, 0, 0, 0, 0, -1, 0, 1, -1); return true;   // x,-z,y-z
+        case Ax_Y: r = rows(-1, 0, 1, 0, 1, 0, -1, 0, 0); return true;   // -x+z,y,-x
+        case Ax_Z: r = rows(0, -1, 0, 1, -1, 0, 0, 0, 1); return true;   // -y,x-y,z
+        case Ax_Star: r = rows(0, 0, 1, 1, 0, 0, 0, 1, 0); return true;  // z,x,y
+        default: return false;
+      }
+    case 4:
+      switch (axis) {
+        case Ax_X: r = rows(1, 0, 0, 0, 0, -1, 0, 1, 0); return true;  // x,-z,y
+        case Ax_Y: r = rows(0, 0, 1, 0, 1, 0, -1, 0, 0); return true;  // z,y,-x
+        case Ax_Z: r = rows(0, -1, 0, 1, 0, 0, 0, 0, 1); return true;  // -y,x,z
+        default: return false;
+      }
+    case 6:
+      switch (axis) {
+        case Ax_X: r = rows(1, 0, 0, 0, 1, -1, 0, 1, 0); return true;  // x,y-z,y
+        case Ax_Y: r = rows(0, 0, 1, 0, 1, 0, -1, 0, 1); return true;  // z,y,-x+z
+        case Ax_Z: r = rows(1, -1, 0, 1, 0, 0, 0, 0, 1); return true;  // x-y,x,z
+        default: return false;
+      }
+    default:
+      return false;
+  }
+}
+
+// Axis taken by a rotation token without an axis symbol (generators counted
+// from 0 in the order of the symbol).
+int default_axis(int g, int order, int first_order) {
+  switch (g) {
+    case 0: return Ax_Z;
+    case 1: return (order == 2 && (first_order == 3 || first_order == 6)) ? Ax_Prime : Ax_X;
+    case 2: return order == 3 ? Ax_Star : Ax_X;
+    default: return Ax_X;
+  }
+}
+
+struct Hall_Generator {
+  Mat3i r{};
+  Vec3i t{};  // twelfths, not yet reduced
+  int order = 0;
+  bool improper = false;
+};
+
+}  // namespace
+
+void get_so_from_hall(int& crystal_system, int& centric_code, int& lattice_code, int& num_ops,
+                      Array1<Mat3i>& rot, Array1<Vec3f>& tr, std::string& lattice_symbol, Vec3f& centre,
+                      int& num_gen, std::string_view hall) {
+  // 1. Initialise.
+  crystal_system = 0;
+  lattice_code = 0;
+  num_ops = 0;
+  centric_code = 1;
+  rot.fill(Mat3i{});
+  tr.fill(Vec3f{});
+  set_text(lattice_symbol, "");
+  centre = Vec3f{};
+  num_gen = 1;
+  init_err_symm();
+
+  std::string buf = adjustl(u_case(fixed_text(hall, 16)));
+  int w = len_trim(buf);
+  auto ch = [&buf](int i) { return (i >= 1 && i <= static_cast<int>(buf.size())) ? buf[static_cast<size_t>(i - 1)] : ' '; };
+
+  // 2. Centrosymmetry prefix or explicit centre "-1" with its translation.
+  Vec3i s_inv{};  // translation of the inversion, twelfths
+  int lat_pos = 1;
+  const int w_full = w;
+  const int paren = text_index(buf, "(");
+  if (ch(1) == '-') {
+    centric_code = 2;
+    lat_pos = 2;
+  } else {
+    const int p = text_index(slice(buf, 1, paren > 0 ? paren : w), "-1", true);
+    if (p > 0) {
+      Vec3i s{};
+      for (int i = p + 2; i <= w; ++i) {
+        Vec3i v{};
+        if (translation_letter(ch(i), v))
+          for (int l = 1; l <= 3; ++l) s(l) += v(l);
+      }
+      for (int l = 1; l <= 3; ++l) s(l) %= 12;
+      for (int l = 1; l <= 3; ++l) centre(l) = static_cast<float>(s(l)) / 24.0f;
+      if (s == Vec3i{}) {
+        centric_code = 2;
+      } else {
+        centric_code = 0;
+        s_inv = s;
+        w = p - 2;
+      }
+    }
+  }
+
+  // 3. Lattice letter.
+  const size_t li = Hall_Lattices.find(ch(lat_pos));
+  if (ch(lat_pos) == ' ' || li == std::string_view::npos) {
+    set_symm_error(" IBRAVL is Equal Zero");
+    return;
+  }
+  const int ibravl = static_cast<int>(li) + 1;
+  lattice_code = ibravl;
+
+  // 4. Generator tokens; 5. origin shift.
+  Hall_Generator gen[4];
+  int ngen = 0;
+  int first_axis = 0, first_order = 0;
+  Vec3i shift{};
+  bool shift_read = false;
+  // Origin shift "(vx vy vz)" from position from to the ")" at position to,
+  // numbers in twelfths.
+  auto read_shift = [&](int from, int to) {
+    shift_read = true;
+    if (ch(to) != ')') {
+      set_symm_error(" Origin shift of the Hall symbol is not closed by ')'");
+      return false;
+    }
+    int ncomp = 0;
+    int sign = 1;
+    for (int i = from + 1; i <= to - 1; ++i) {
+      const char c = ch(i);
+      if (c == ' ') continue;
+      if (c == '-') {
+        sign = -1;
+        continue;
+      }
+      if (++ncomp > 3) {
+        set_symm_error(" More than three numbers in the origin shift of the Hall symbol");
+        return false;
+      }
+      if (c >= '1' && c <= '9') {
+        shift(ncomp) = sign * (c - '0');
+        sign = 1;
+      }
+    }
+    return true;
+  };
+  int pos = lat_pos + 2;
+  while (pos <= w) {
+    int e = pos;
+    while (e <= w && ch(e) != ' ') ++e;
+    e -= 1;  // last character of the token (pos - 1 for an empty token)
+
+    if (e >= pos && ch(pos) == '(') {
+      if (!read_shift(pos, w)) return;
+      break;
+    }
+
+    if (ngen == 4) {
+      set_symm_error(" More than four rotation generators in the Hall symbol");
+      return;
+    }
+    int i = pos;
+    bool improper = false;
+    if (ch(i) == '-') {
+      improper = true;
+      ++i;
+    }
+    const size_t oi = (i <= e) ? Hall_Orders.find(ch(i)) : std::string_view::npos;
+    if (oi == std::string_view::npos) {
+      set_symm_error("");
+      return;
+    }
+    const int order = Order_Value[oi];
+    int axis = 0;
+    Vec3i t{};
+    for (int c = i + 1; c <= e; ++c) {
+      const char x = ch(c);
+      const size_t ai = Hall_Axes.find(x);
+      if (ai != std::string_view::npos) {
+        axis = static_cast<int>(ai) + 1;
+        continue;
+      }
+      if (axis == 0) axis = default_axis(ngen, order, first_order);
+      Vec3i v{};
+      if (translation_letter(x, v)) {
+        for (int l = 1; l <= 3; ++l) t(l) += v(l);
+      } else if (x >= '1' && x <= '5') {
+        // Screw component d/n along the axis.
+        if (order < 3 || axis > Ax_Z) {
+          set_symm_error("");
+          return;
+        }
+        const int d = x - '0';
+        t = Vec3i{};
+        t(axis) = order == 6 ? 2 * d : 12 * d / order;
+      }
+    }
+    if (axis == 0) axis = default_axis(ngen, order, first_order);
+    Mat3i r{};
+    if (!hall_matrix(order, axis, ngen == 0 ? axis : first_axis, r)) {
+      set_symm_error("");
+      return;
+    }
+    if (improper)
+      for (auto& x : r.e) x = -x;
+    if (ngen == 0) {
+      first_axis = axis;
+      first_order = order;
+    }
+    gen[ngen].r = r;
+    gen[ngen].t = t;
+    gen[ngen].order = order;
+    gen[ngen].improper = improper;
+    ++ngen;
+    pos = e + 2;
+  }
+
+  // A shift written after an explicit centre "-1..." stands beyond the
+  // generators read.
+  if (!shift_read && paren > w && !read_shift(paren, w_full)) return;
+
+  // The origin shift changes the origin of every generator,
+  // (R|t) -> (1|V)(R|t)(1|-V) = (R| t + V - R V), and moves the inversion
+  // centre by V (its translation by 2V).
+  if (shift != Vec3i{}) {
+    for (int g = 0; g < ngen; ++g)
+      for (int l = 1; l <= 3; ++l) {
+        int rv = 0;
+        for (int m = 1; m <= 3; ++m) rv += gen[g].r(l, m) * shift(m);
+        gen[g].t(l) += shift(l) - rv;
+      }
+    if (centric_code != 1) {
+      for (int l = 1; l <= 3; ++l) s_inv(l) = mod12(s_inv(l) + 2 * shift(l));
+      for (int l = 1; l <= 3; ++l) centre(l) = static_cast<float>(s_inv(l)) / 24.0f;
+      centric_code = s_inv == Vec3i{} ? 2 : 0;
+    }
+  }
+
+  // 6. Working table: the identity, then the generators.  A rotation of
+  // order 1 adds nothing when it is the only generator, when it is the
+  // inversion (already in the centric code and centre, also after an origin
+  // shift) or when it carries no translation.
+  Op12_Type table[Max_Table_Ops + 1];
+  int count = 1;
+  table[1] = identity();
+  for (int g = 0; g < ngen; ++g) {
+    if (gen[g].order == 1 && (ngen == 1 || gen[g].improper || gen[g].t == Vec3i{})) continue;
+    Op12_Type a = identity();
+    for (int l = 1; l <= 3; ++l) {
+      for (int m = 1; m <= 3; ++m) a(l, m) = gen[g].r(l, m);
+      a(l, 4) = mod12(gen[g].t(l));
+    }
+    table[++count] = a;
+  }
+  num_gen = ngen;
+
+  // 7-8. Closure by passes of products T(h).T(i), i >= h, until a pass adds
+  // nothing; one operator per rotation modulo the centring.
+  bool added = true;
+  while (added) {
+    added = false;
+    const int m = count;
+    for (int h = 1; h <= m; ++h) {
+      for (int i = h; i <= m; ++i) {
+        Op12_Type p = product(table[h], table[i]);
+        Vec3i tp = translation(p);
+        reduce_centring(ibravl, tp);
+        set_translation(p, tp);
+        bool drop = false;
+        for (int k = 1; k <= count && !drop; ++k) {
+          if (p == table[k]) {
+            drop = true;
+          } else if (same_rotation(p, table[k])) {
+            Vec3i s{}, d{};
+            for (int l = 1; l <= 3; ++l) {
+              s(l) = mod12(tp(l) + table[k](l, 4));
+              d(l) = mod12(tp(l) - table[k](l, 4));
+            }
+            drop = centring_pattern(ibravl, s) || centring_pattern(ibravl, d);
+          }
+        }
+        if (drop) continue;
+        if (count + 1 > Max_Table_Ops) {
+          set_symm_error(" Dimension of Table exceeded (II)");
+          return;
+        }
+        table[++count] = p;
+        added = true;
+      }
+    }
+  }
+
+  // 9. Output.
+  if (rot.size() < count || tr.size() < count) {
+    char msg[100];
+    std::snprintf(msg, sizeof msg, " Operator arrays too small for the Hall symbol: %d operators", count);
+    set_symm_error(msg);
+    return;
+  }
+  num_ops = count;
+  for (int k = 1; k <= count; ++k) {
+    rot(k) = rotation(table[k]);
+    for (int l = 1; l <= 3; ++l) tr(k)(l) = static_cast<float>(table[k](l, 4)) / 12.0f;
+  }
+  const std::string letter(1, Hall_Lattices[li]);
+  latsym(letter);
+  std::string family(1, ' ');
+  get_crystal_system_r_op(num_ops, rot, crystal_system, family);
+  set_text(lattice_symbol, family.substr(0, 1) + letter);
+}
+
+}  // namespace korv

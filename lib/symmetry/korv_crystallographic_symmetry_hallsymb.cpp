@@ -1,0 +1,360 @@
+// Hall symbol from the reduced operators of a group: Hall, Acta Cryst. A37
+// (1981) 517; International Tables Vol. B, section 1.4.
+#include "korv_crystallographic_symmetry_hallsymb.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+#include "korv_crystallographic_symmetry_algebra.h"
+#include "korv_crystallographic_symmetry_closure.h"
+#include "korv_crystallographic_symmetry_laue.h"
+#include "korv_string_utilities.h"
+#include "korv_symmetry_tables.h"
+
+namespace korv {
+
+namespace {
+
+struct Hall_Rotation {
+  int order;
+  Mat3i r;
+  char a1;  // axis character
+  char a2;  // principal axis of a face-diagonal two-fold
+};
+
+Mat3i rows(int a11, int a12, int a13, int a21, int a22, int a23, int a31, int a32, int a33) {
+  return Mat3i::from_rows({{a11, a12, a13}, {a21, a22, a23}, {a31, a32, a33}});
+}
+
+// The 20 rotations of Hall's notation, each as the image of (x, y, z).
+const Hall_Rotation Hall_Rotation_Matrices[20] = {
+    {1, rows(1, 0, 0, 0, 1, 0, 0, 0, 1), 'z', ' '},     // x,y,z
+    {2, rows(1, 0, 0, 0, -1, 0, 0, 0, -1), 'x', ' '},   // x,-y,-z
+    {2, rows(-1, 0, 0, 0, 1, 0, 0, 0, -1), 'y', ' '},   // -x,y,-z
+    {2, rows(-1, 0, 0, 0, -1, 0, 0, 0, 1), 'z', ' '},   // -x,-y,z
+    {2, rows(-1, 0, 0, 0, 0, -1, 0, -1, 0), '\'', 'x'},  // -x,-z,-y
+    {2, rows(0, 0, -1, 0, -1, 0, -1, 0, 0), '\'', 'y'},  // -z,-y,-x
+    {2, rows(0, -1, 0, -1, 0, 0, 0, 0, -1), '\'', 'z'},  // -y,-x,-z
+    {2, rows(-1, 0, 0, 0, 0, 1, 0, 1, 0), '"', 'x'},    // -x,z,y
+    {2, rows(0, 0, 1, 0, -1, 0, 1, 0, 0), '"', 'y'},    // z,-y,x
+    {2, rows(0, 1, 0, 1, 0, 0, 0, 0, -1), '"', 'z'},    // y,x,-z
+    {3, rows(1, 0, 0, 0, 0, -1, 0, 1, -1), 'x', ' '},   // x,-z,y-z
+    {3, rows(-1, 0, 1, 0, 1, 0, -1, 0, 0), 'y', ' '},   // -x+z,y,-x
+    {3, rows(0, -1, 0, 1, -1, 0, 0, 0, 1), 'z', ' '},   // -y,x-y,z
+    {3, rows(0, 0, 1, 1, 0, 0, 0, 1, 0), '*', ' '},     // z,x,y
+    {4, rows(1, 0, 0, 0, 0, -1, 0, 1, 0), 'x', ' '},    // x,-z,y
+    {4, rows(0, 0, 1, 0, 1, 0, -1, 0, 0), 'y', ' '},    // z,y,-x
+    {4, rows(0, -1, 0, 1, 0, 0, 0, 0, 1), 'z', ' '},    // -y,x,z
+    {6, rows(1, 0, 0, 0, 1, -1, 0, 1, 0), 'x', ' '},    // x,y-z,y
+    {6, rows(0, 0, 1, 0, 1, 0, -1, 0, 1), 'y', ' '},    // z,y,-x+z
+    {6, rows(1, -1, 0, 1, 0, 0, 0, 0, 1), 'z', ' '},    // x-y,x,z
+};
+
+// Translation letters tried in this order, with their vectors in twelfths.
+constexpr std::string_view Hall_Translation_Letters = "NABCDUVW12345";
+const int Letter_Vectors[8][3] = {{6, 6, 6}, {6, 0, 0}, {0, 6, 0}, {0, 0, 6},
+                                  {3, 3, 3}, {3, 0, 0}, {0, 3, 0}, {0, 0, 3}};
+
+struct Generator_Record {
+  int N = 0;
+  char a1 = ' ';
+  char a2 = ' ';
+  std::string t = "   ";
+};
+
+Mat3i negated(const Mat3i& r) {
+  Mat3i m = r;
+  for (int& x : m.e) x = -x;
+  return m;
+}
+
+// Letters of a translation in twelfths: at most three passes, each
+// subtracting the first vector that leaves no component negative.
+std::string translation_letters(Vec3i t) {
+  std::string s;
+  for (int pass = 0; pass < 3; ++pass) {
+    for (int k = 0; k < 8; ++k) {
+      if (t(1) >= Letter_Vectors[k][0] && t(2) >= Letter_Vectors[k][1] && t(3) >= Letter_Vectors[k][2]) {
+        for (int i = 1; i <= 3; ++i) t(i) -= Letter_Vectors[k][i - 1];
+        s += l_case(std::string(1, Hall_Translation_Letters[static_cast<size_t>(k)]));
+        break;
+      }
+    }
+  }
+  return s;
+}
+
+// The reduced operator count that a group number requires before a table
+// entry of that number is accepted (groups 149-230 are not checked).
+bool operator_count_passes(int number, int num_ops) {
+  if (number <= 2) return num_ops == 1;
+  if (number <= 15) return num_ops == 2;
+  if (number <= 88) return num_ops == 4;
+  if (number <= 142) return num_ops == 8;
+  if (number <= 148) return num_ops == 3;
+  return true;
+}
+
+}  // namespace
+
+void get_hallsymb_from_gener(Space_Group_Type& spacegroup, std::string* hall) {
+  // 1. Start: copy of the reduced list.
+  const int nops = spacegroup.Num_Ops;
+  if (nops > Max_Table_Ops || nops > spacegroup.SymOp.size()) {
+    set_symm_error(" Error in generators: more than 24 reduced operators");
+    return;
+  }
+  Mat3i wr[Max_Table_Ops + 1];
+  Vec3f wt[Max_Table_Ops + 1];
+  for (int k = 1; k <= nops; ++k) {
+    wr[k] = spacegroup.SymOp(k).Rotation;
+    wt[k] = spacegroup.SymOp(k).Translation;
+  }
+  Generator_Record rec[5];  // 1..4
+  int nrec = 0;
+
+  // 2. Lattice part.
+  std::string text;
+  const char latt = spacegroup.Lattice_Letter.empty() ? ' ' : spacegroup.Lattice_Letter[0];
+  if (spacegroup.Centric_Code == 0 || spacegroup.Centric_Code == 1) {
+    text += latt;
+  } else if (spacegroup.Centric_Code == 2) {
+    text += '-';
+    text += latt;
+  }
+
+  // 3. Inversion centre away from the origin: the generator -1 with the
+  // translation 2 x centre.
+  if (spacegroup.Centric_Code == 0) {
+    Vec3i t{};
+    for (int i = 1; i <= 3; ++i) t(i) = static_cast<int>(std::lround(24.0f * spacegroup.Centre_Coord(i)));
+    nrec = 1;
+    rec[1].N = -1;
+    rec[1].a1 = 'z';
+    rec[1].t = fixed_text(translation_letters(t), 3);
+  }
+
+  // 4. Operators whose rotation (or its negative) is a rotation of the
+  // notation, grouped at the front by decreasing order 6, 4, 3, 2.
+  int code[Max_Table_Ops + 1] = {};
+  for (int k = 1; k <= nops; ++k) {
+    bool listed = false;
+    const Mat3i mr = negated(wr[k]);
+    for (int h = 1; h < 20 && !listed; ++h)
+      listed = Hall_Rotation_Matrices[h].r == wr[k] || Hall_Rotation_Matrices[h].r == mr;
+    if (!listed) wr[k] = Mat3i{};
+  }
+  auto is_blank = [](const Mat3i& r) {
+    for (int x : r.e)
+      if (x != 0) return false;
+    return true;
+  };
+  for (int k = 1; k <= nops; ++k) code[k] = is_blank(wr[k]) ? 0 : axes_rotation(wr[k]);
+  int p = 0;
+  const int order_sequence[4] = {6, 4, 3, 2};
+  for (int o : order_sequence) {
+    for (int k = 1; k <= nops; ++k) {
+      if (code[k] == 0 || std::abs(code[k]) != o || k <= p) continue;
+      ++p;
+      std::swap(wr[k], wr[p]);
+      std::swap(wt[k], wt[p]);
+      std::swap(code[k], code[p]);
+    }
+  }
+  if (p == 0) {
+    ++nrec;
+    rec[nrec] = Generator_Record{};
+    rec[nrec].N = 1;
+    rec[nrec].a1 = 'z';
+  }
+  int c[7] = {};
+  for (int k = 1; k <= p; ++k) ++c[std::abs(code[k])];
+  if (c[6] > 0) c[3] = 0;
+
+  // 5-6. Generators among the first p operators.
+  for (int k = 1; k <= p; ++k) {
+    const int o = std::abs(code[k]);
+    if (c[o] == 0) continue;
+    const Mat3i r = code[k] < 1 ? negated(wr[k]) : wr[k];
+    char a1 = ' ', a2 = ' ';
+    for (const auto& h : Hall_Rotation_Matrices)
+      if (h.order == o && h.r == r) {
+        a1 = h.a1;
+        a2 = h.a2;
+        break;
+      }
+    Vec3i t{};
+    for (int i = 1; i <= 3; ++i) t(i) = sym12::mod12(sym12::twelfths(wt[k](i)));
+    std::string tsym;
+    const int ax = a1 == 'x' ? 1 : (a1 == 'y' ? 2 : (a1 == 'z' ? 3 : 0));
+    if (ax > 0 && (o == 3 || o == 6)) {
+      bool along = true;
+      for (int i = 1; i <= 3; ++i)
+        if (i != ax && t(i) != 0) along = false;
+      if (along) {
+        char digit = ' ';
+        const int v = t(ax);
+        if (o == 3) digit = v == 4 ? '1' : (v == 8 ? '2' : ' ');
+        if (o == 6) digit = v == 2 ? '1' : (v == 4 ? '2' : (v == 8 ? '4' : (v == 10 ? '5' : ' ')));
+        if (digit != ' ') {
+          tsym += digit;
+          t(ax) = 0;
+        }
+      }
+    }
+    tsym += translation_letters(t);
+
+    bool accept = false;
+    char s1 = a1, s2 = ' ';
+    if (p == 1) {
+      accept = true;
+      s2 = a2;
+    } else {
+      if (c[6] > 0) {
+        if (o == 6 && a1 == 'z') accept = true;
+        else if (o == 2 && (a1 == '\'' || a1 == '"') && a2 == 'z') { accept = true; s2 = 'z'; }
+      }
+      if (!accept && c[4] > 0) {
+        if ((o == 4 && a1 == 'z') || (o == 3 && a1 == '*') || (o == 2 && a1 == 'x')) accept = true;
+      }
+      if (!accept && c[3] > 0 && c[4] == 0) {
+        if (o == 3 && (a1 == 'z' || a1 == '*')) accept = true;
+        else if (o == 2 && (a1 == 'z' || a1 == 'x' || a1 == '\'' || a1 == '"')) { accept = true; s2 = a2; }
+      }
+      if (!accept && c[2] > 0 && c[3] == 0 && c[4] == 0 && c[6] == 0) {
+        if (o == 2 && (a1 == 'z' || a1 == 'x')) accept = true;
+      }
+    }
+    if (!accept) continue;
+    if (nrec + 1 > 4) {
+      set_symm_error(" Error in generators");
+      return;
+    }
+    ++nrec;
+    rec[nrec].N = code[k];
+    rec[nrec].a1 = s1;
+    rec[nrec].a2 = s2;
+    rec[nrec].t = fixed_text(tsym, 3);
+  }
+
+  // 8. Face diagonals: only one of the two kinds stays.
+  if (nrec >= 2) {
+    int kp = 0, kq = 0;
+    for (int l = 1; l <= nrec; ++l) {
+      if (rec[l].a1 == '\'') kp = l;
+      if (rec[l].a1 == '"') kq = l;
+    }
+    if (kp > 0 && kq > 0) {
+      const int drop = rec[kp].a2 == 'z' ? kq : kp;
+      for (int l = drop; l < nrec; ++l) rec[l] = rec[l + 1];
+      --nrec;
+    }
+  }
+
+  // 9. Order of the records.
+  auto absn = [&rec](int l) { return std::abs(rec[l].N); };
+  auto to_end = [&rec, &nrec](int l) {
+    const Generator_Record r = rec[l];
+    for (int m = l; m < nrec; ++m) rec[m] = rec[m + 1];
+    rec[nrec] = r;
+  };
+  auto rule2 = [&]() {
+    if (absn(2) > absn(1) || (absn(2) == absn(1) && rec[2].a1 == 'z')) std::swap(rec[1], rec[2]);
+  };
+  if (nrec == 2) {
+    rule2();
+  } else if (nrec == 3) {
+    if (absn(1) == 1 || absn(1) == 3) to_end(1);
+    if (absn(2) == 1 || absn(2) == 3) std::swap(rec[2], rec[3]);
+    rule2();
+  } else if (nrec == 4) {
+    if (absn(1) == 1) to_end(1);
+    if (absn(2) == 1) to_end(2);
+    if (absn(3) == 1) std::swap(rec[3], rec[4]);
+    if (absn(1) == 3) {
+      const Generator_Record r = rec[1];
+      rec[1] = rec[2];
+      rec[2] = rec[3];
+      rec[3] = r;
+    }
+    if (absn(2) == 3) std::swap(rec[2], rec[3]);
+    rule2();
+  }
+
+  // 10. Writing, with the default axes left out.
+  const int n1 = nrec >= 1 ? absn(1) : 0;
+  for (int l = 1; l <= nrec; ++l) {
+    const int an = absn(l);
+    text += ' ';
+    text += std::to_string(rec[l].N);
+    bool write_axis = false;
+    switch (l) {
+      case 1:
+        write_axis = rec[l].a1 != 'z';
+        break;
+      case 2:
+        if (an == 2) {
+          if (n1 == 1) write_axis = false;
+          else if (rec[l].a1 == 'x' && (n1 == 2 || n1 == 4)) write_axis = false;
+          else if (rec[l].a1 == '\'' && (n1 == 3 || n1 == 6)) write_axis = false;
+          else write_axis = true;
+        } else {
+          write_axis = an != 1;
+        }
+        break;
+      case 3:
+        write_axis = !(an == 3 || an == 1);
+        break;
+      default:
+        write_axis = false;
+    }
+    if (write_axis && rec[l].a1 != ' ') text += rec[l].a1;
+    text += trimmed(rec[l].t);
+  }
+
+  // 11. A centric symbol keeps only its leading minus sign and those of the
+  // generators but the last one (the mirror standing for its two-fold).
+  if (!text.empty() && text[0] == '-') {
+    const size_t last = text.rfind('-');
+    if (last != 0 && last != std::string::npos) text.erase(last, 1);
+  }
+  std::string sym = fixed_text(text, 40);
+
+  // 12. Look-up in the settings table.
+  if (!spgr_info_present()) set_spgr_info();
+  const std::string key = sym.substr(0, 16);
+  int found = 0;
+  for (int d = 1; d <= Spgr_Info.size(); ++d) {
+    if (Spgr_Info(d).Hall == key) {
+      if (operator_count_passes(Spgr_Info(d).N, nops)) found = d;
+      break;
+    }
+  }
+
+  // 13. The record.
+  if (sym[0] != '-') sym = fixed_text(" " + sym, 40);
+  if (found > 0) {
+    const Spgr_Info_Type& e = Spgr_Info(found);
+    spacegroup.Spg_Number = e.N;
+    set_text(spacegroup.HM_Symbol, e.HM);
+    set_text(spacegroup.Hall_Symbol, e.Hall);
+    get_laue_str(e.Laue, spacegroup.Laue_Class);
+    get_pointgroup_str(e.Pg, spacegroup.Point_Group);
+    set_text(spacegroup.Setting_Choice, e.Setting_Code);
+    set_text(spacegroup.Setting_Type, "Tabulated Setting");
+    if (spacegroup.Asym_Unit.rows() < 3 || spacegroup.Asym_Unit.cols() < 2)
+      spacegroup.Asym_Unit = Array2<float>(3, 2, 0.0f);
+    for (int i = 1; i <= 3; ++i) {
+      spacegroup.Asym_Unit(i, 1) = static_cast<float>(e.Asu(i)) / 24.0f;
+      spacegroup.Asym_Unit(i, 2) = static_cast<float>(e.Asu(i + 3)) / 24.0f;
+    }
+  } else {
+    set_text(spacegroup.HM_Symbol, "Unknown");
+    set_text(spacegroup.Setting_Choice, "Gen. ");
+    set_text(spacegroup.Setting_Type, "Non-standard Setting");
+  }
+  if (hall != nullptr) set_text(*hall, sym);
+}
+
+}  // namespace korv

@@ -1,0 +1,326 @@
+// Tests of the group relations: multiplication tables, intersections,
+// t-subgroups and the operators behind a Hermann-Mauguin symbol.  Expected
+// values are facts of International Tables Vol. A (operators of the general
+// positions, the numbers of elements of each order of the point groups) and
+// Vol. A1 (maximal t-subgroups), or products worked by hand.
+#include "korv_crystallographic_symmetry_relations.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "korv_crystallographic_symmetry.h"
+
+namespace korv {
+namespace {
+
+std::string t(std::string_view s) { return std::string(trimmed(s)); }
+
+Space_Group_Type group(const char* symbol) {
+  Space_Group_Type g;
+  Set_SpaceGroup(symbol, g);
+  EXPECT_FALSE(Symm_Error_Flag) << symbol << ": " << Symm_Error_Message;
+  return g;
+}
+
+std::set<std::string> text_set(const Space_Group_Type& g) {
+  std::set<std::string> s;
+  for (int i = 1; i <= g.Multiplicity; ++i) s.insert(t(g.SymopSymb(i)));
+  return s;
+}
+
+// Group axioms on a table of m operators: every row and column a
+// permutation, the identity (operator 1) neutral, products associative.
+void expect_group_table(const Array2<int>& T, int m, const std::string& what) {
+  for (int j = 1; j <= m; ++j) {
+    std::set<int> row, col;
+    for (int i = 1; i <= m; ++i) {
+      row.insert(T(j, i));
+      col.insert(T(i, j));
+    }
+    EXPECT_EQ(static_cast<int>(row.size()), m) << what << " row " << j;
+    EXPECT_EQ(static_cast<int>(col.size()), m) << what << " column " << j;
+    EXPECT_EQ(T(1, j), j) << what;
+    EXPECT_EQ(T(j, 1), j) << what;
+  }
+  for (int a = 1; a <= m; ++a)
+    for (int b = 1; b <= m; ++b)
+      for (int c = 1; c <= m; c += 3) ASSERT_EQ(T(T(a, b), c), T(a, T(b, c))) << what;
+}
+
+TEST(MultTable, SmallGroupsByHand) {
+  Array2<int> T(4, 4, -1);
+  set_spg_mult_table(group("P 1"), T);
+  EXPECT_FALSE(Symm_Error_Flag);
+  EXPECT_EQ(T(1, 1), 1);
+  EXPECT_EQ(T(2, 2), 0);  // zeroed beyond the table of one operator
+
+  // P -1: operator 2 is the inversion, its own inverse.
+  set_spg_mult_table(group("P -1"), T);
+  EXPECT_FALSE(Symm_Error_Flag);
+  EXPECT_EQ(T(1, 1), 1);
+  EXPECT_EQ(T(1, 2), 2);
+  EXPECT_EQ(T(2, 1), 2);
+  EXPECT_EQ(T(2, 2), 1);
+
+  // A table smaller than the group is not written past and is reported.
+  Array2<int> small(1, 1, 7);
+  set_spg_mult_table(group("P -1"), small);
+  EXPECT_TRUE(Symm_Error_Flag);
+  EXPECT_EQ(small(1, 1), 0);
+}
+
+// Number of operators equal to their own inverse (the identity and the
+// elements of order 2): m-3m has 1 + 9 two-fold axes + 9 mirrors + -1 = 20;
+// 4/mmm has 1 + 5 two-folds + 5 mirrors + -1 = 12 (International Tables
+// Vol. A, the symmetry operations of the general positions of 221 and 123).
+TEST(MultTable, GroupAxiomsAndInvolutions) {
+  struct Case {
+    const char* symbol;
+    int reduced;
+    int involutions;
+  };
+  const Case cases[] = {{"P 4/m m m", 16, 12}, {"F m -3 m", 48, 20}, {"I 41/a m d", 16, 12},
+                        {"F d -3 m", 48, 20}, {"R -3 c", 12, 8}, {"P 63/m m c", 24, 16}};
+  for (const Case& c : cases) {
+    const Space_Group_Type g = group(c.symbol);
+    Array2<int> T(c.reduced, c.reduced, -1);
+    set_spg_mult_table(g, T);
+    ASSERT_FALSE(Symm_Error_Flag) << c.symbol << Symm_Error_Message;
+    expect_group_table(T, c.reduced, c.symbol);
+    int inv = 0;
+    for (int j = 1; j <= c.reduced; ++j) inv += T(j, j) == 1;
+    EXPECT_EQ(inv, c.involutions) << c.symbol;
+  }
+}
+
+// Without Full the products are matched up to the centring translations:
+// F d -3 m (origin 1) has reduced operators with translations (1/4,1/4,1/4)
+// whose products reach the other reduced operators only through the
+// F-centring vectors; without the centring some product finds no match.
+TEST(MultTable, CentringAndFull) {
+  const Space_Group_Type g = group("F d -3 m:1");
+  Array2<int> T(48, 48);
+  set_spg_mult_table(g, T);
+  ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+  expect_group_table(T, 48, "F d -3 m:1");
+
+  Space_Group_Type p = g;
+  p.Num_Latt = 1;  // the same operators without their centring
+  set_spg_mult_table(p, T);
+  EXPECT_TRUE(Symm_Error_Flag);
+  EXPECT_EQ(t(Symm_Error_Message).rfind(" Problems constructing the multiplication Table of the space group: ", 0), 0u);
+
+  // Full: all 192 operators, matched up to integral translations only; the
+  // first operator of the second centring block is a pure centring
+  // translation, of order 2.
+  Array2<int> F(192, 192);
+  init_err_symm();  // the routine only sets the error state
+  set_spg_mult_table(g, F, true);
+  ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+  expect_group_table(F, 192, "F d -3 m:1 full");
+  EXPECT_EQ(g.SymOp(49).Rotation, g.SymOp(1).Rotation);
+  EXPECT_TRUE(t(g.SymopSymb(49)) == "x+1/2,y+1/2,z" || t(g.SymopSymb(49)) == "x,y+1/2,z+1/2" ||
+              t(g.SymopSymb(49)) == "x+1/2,y,z+1/2");
+  EXPECT_EQ(F(49, 49), 1);
+}
+
+TEST(Intersection, GroupsAndSubgroups) {
+  // One group (192 operators, more than the generator list of
+  // Set_SpaceGroup takes) rebuilds itself.
+  Array1<Space_Group_Type> one(1);
+  one(1) = group("F m -3 m");
+  Space_Group_Type r;
+  set_intersection_spg(one, r);
+  ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+  EXPECT_TRUE(spgr_equal(r, one(1)));
+
+  // P 4/m m m and P 6/m m m share, by hand from their general positions,
+  // 1, -1, 2z, mz and the two-folds and mirrors along [110] and [1-10].
+  Array1<Space_Group_Type> two(2);
+  two(1) = group("P 6/m m m");
+  two(2) = group("P 4/m m m");
+  set_intersection_spg(two, r);
+  ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+  const std::set<std::string> want = {"x,y,z",  "-x,-y,z",  "y,x,-z",  "-y,-x,-z",
+                                      "-x,-y,-z", "x,y,-z", "-y,-x,z", "y,x,z"};
+  EXPECT_EQ(text_set(r), want);
+
+  // F m -3 m holds every operation of P m -3 m (a subgroup of index 4 that
+  // keeps the point group); the smaller group, second in the list, is the
+  // reference.
+  two(1) = group("F m -3 m");
+  two(2) = group("P m -3 m");
+  set_intersection_spg(two, r);
+  ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+  EXPECT_TRUE(spgr_equal(r, two(2)));
+
+  // A group and one of its t-subgroups give that subgroup.
+  Array1<Space_Group_Type> sub(64);
+  int count = 0;
+  get_t_subgroups(group("P 4/m m m"), sub, count);
+  ASSERT_GE(count, 10);
+  two(1) = group("P 4/m m m");
+  for (int d : {2, 5, count - 1}) {
+    two(2) = sub(d);
+    set_intersection_spg(two, r);
+    EXPECT_TRUE(spgr_equal(r, sub(d))) << d;
+  }
+}
+
+// t-subgroups and the maximal ones among them.  International Tables
+// Vol. A1 (2nd ed. 2010): P 4/m m m (123) has seven maximal t-subgroups,
+// all of index 2 (P4/m, P422, P4mm, P-42m, P-4m2, Pmmm and Cmmm);
+// F m -3 m (225) has F-43m, F432, Fm-3 of index 2, I4/mmm of index 3 in
+// three conjugates and R-3m of index 4 in four conjugates.
+struct MaximalCount {
+  int total = 0;
+  std::map<int, int> by_index;
+  std::multiset<std::string> point_groups;
+};
+
+MaximalCount maximal_subgroups(const Space_Group_Type& g, int capacity) {
+  Array1<Space_Group_Type> sub(capacity);
+  int count = 0;
+  Array2<bool> member(g.Multiplicity, capacity, true);
+  get_t_subgroups(g, sub, count, &member);
+  EXPECT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+  std::vector<std::set<std::string>> sets;
+  for (int d = 1; d <= count; ++d) {
+    sets.push_back(text_set(sub(d)));
+    // Every operator of a subgroup is an operator of the group.
+    int in = 0;
+    for (int k = 1; k <= g.Multiplicity; ++k) in += member(k, d);
+    EXPECT_EQ(in, sub(d).Multiplicity) << t(sub(d).Hall_Symbol);
+    EXPECT_EQ(g.Multiplicity % sub(d).Multiplicity, 0);
+  }
+  // Distinct, the lattice alone first, the group itself among them.
+  EXPECT_EQ(sub(1).Multiplicity, g.Num_Latt);
+  EXPECT_EQ(std::set<std::set<std::string>>(sets.begin(), sets.end()).size(), sets.size());
+  MaximalCount out;
+  out.total = count;
+  const std::set<std::string> whole = text_set(g);
+  EXPECT_NE(std::find(sets.begin(), sets.end(), whole), sets.end());
+  for (size_t a = 0; a < sets.size(); ++a) {
+    if (sets[a] == whole) continue;
+    bool maximal = true;
+    for (size_t b = 0; b < sets.size() && maximal; ++b)
+      if (b != a && sets[b] != whole && sets[b].size() > sets[a].size() &&
+          std::includes(sets[b].begin(), sets[b].end(), sets[a].begin(), sets[a].end()))
+        maximal = false;
+    if (!maximal) continue;
+    ++out.by_index[g.Multiplicity / static_cast<int>(sets[a].size())];
+    out.point_groups.insert(t(sub(static_cast<int>(a) + 1).Point_Group));
+  }
+  return out;
+}
+
+TEST(TSubgroups, SmallGroups) {
+  Array1<Space_Group_Type> sub(4);
+  int count = -1;
+  get_t_subgroups(group("P 1"), sub, count);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(sub(1).Multiplicity, 1);
+  get_t_subgroups(group("P -1"), sub, count);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(sub(1).Multiplicity, 1);
+  EXPECT_EQ(sub(2).Multiplicity, 2);
+  EXPECT_EQ(sub(2).Spg_Number, 2);
+  // P 1 21/c 1: P1, P21, P-1, Pc and the group itself; a list of four
+  // entries is full when the fifth is found.
+  Array1<Space_Group_Type> five(5);
+  get_t_subgroups(group("P 1 21/c 1"), five, count);
+  EXPECT_FALSE(Symm_Error_Flag);
+  EXPECT_EQ(count, 5);
+  std::multiset<int> orders;
+  for (int d = 1; d <= count; ++d) orders.insert(five(d).Multiplicity);
+  EXPECT_EQ(orders, (std::multiset<int>{1, 2, 2, 2, 4}));
+  get_t_subgroups(group("P 1 21/c 1"), sub, count);
+  EXPECT_TRUE(Symm_Error_Flag);
+  EXPECT_EQ(count, 4);
+}
+
+// Every t-subgroup is found: the point group 4/mmm has 35 subgroups and
+// m-3m has 98 (counted apart, by closing every triple of their rotations).
+TEST(TSubgroups, MaximalOfP4mmmAndFm3m) {
+  const MaximalCount p4 = maximal_subgroups(group("P 4/m m m"), 64);
+  EXPECT_EQ(p4.total, 35);
+  EXPECT_EQ(p4.by_index, (std::map<int, int>{{2, 7}}));
+  EXPECT_EQ(p4.point_groups, (std::multiset<std::string>{"4/m", "422", "4mm", "-42m", "-4m2", "mmm", "mmm"}));
+
+  const MaximalCount f = maximal_subgroups(group("F m -3 m"), 128);
+  EXPECT_EQ(f.total, 98);
+  EXPECT_EQ(f.by_index, (std::map<int, int>{{2, 3}, {3, 3}, {4, 4}}));
+  EXPECT_EQ(f.point_groups, (std::multiset<std::string>{"-43m", "432", "m-3", "4/mmm", "4/mmm", "4/mmm", "-3m",
+                                                         "-3m", "-3m", "-3m"}));
+}
+
+TEST(TSubgroups, FullListIsReported) {
+  Array1<Space_Group_Type> sub(3);
+  int count = 0;
+  Array2<bool> member(16, 3, true);
+  get_t_subgroups(group("P 4/m m m"), sub, count, &member);
+  EXPECT_TRUE(Symm_Error_Flag);
+  EXPECT_EQ(count, 3);
+  for (int d = 1; d <= 3; ++d) EXPECT_GE(sub(d).Multiplicity, 1);
+
+  // A membership table too small for all operators is filled within its
+  // extents and reported.
+  Array1<Space_Group_Type> all(40);
+  Array2<bool> narrow(4, 40, true);
+  get_t_subgroups(group("P 4/m m m"), all, count, &narrow);
+  EXPECT_TRUE(Symm_Error_Flag);
+  EXPECT_EQ(count, 35);
+  for (int k = 1; k <= 4; ++k) EXPECT_EQ(narrow(k, 1), k == 1);  // the lattice alone holds only x,y,z
+}
+
+TEST(GeneratorsFromSymbol, Fields) {
+  Array1<std::string> texts(6, blank_text(40));
+  Array1<int> idx(6, -1);
+  int count = -1;
+
+  // P 1 21/c 1 (14): the 21 axis and the c glide (Vol. A, general position).
+  const Space_Group_Type p21c = group("P 1 21/c 1");
+  get_generators_from_spgsymbol(p21c, texts, idx, count);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(t(texts(1)), "-x,y+1/2,-z+1/2");
+  EXPECT_EQ(t(texts(2)), "x,-y+1/2,z+1/2");
+
+  get_generators_from_spgsymbol(group("P 1"), texts, idx, count);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(idx(1), 0);
+
+  // R -3 on hexagonal axes, the suffix ignored: the -3 rotoinversion.
+  Space_Group_Type r3 = group("R -3");
+  set_text(r3.HM_Symbol, "R -3:H");
+  get_generators_from_spgsymbol(r3, texts, idx, count);
+  EXPECT_EQ(count, 1);
+  ASSERT_GE(idx(1), 2);
+  EXPECT_EQ(axes_rotation(r3.SymOp(idx(1)).Rotation), -3);
+
+  // P 4/m m m: a four-fold and three mirrors, four distinct operators.
+  const Space_Group_Type p4 = group("P 4/m m m");
+  get_generators_from_spgsymbol(p4, texts, idx, count);
+  ASSERT_EQ(count, 4);
+  EXPECT_EQ(axes_rotation(p4.SymOp(idx(1)).Rotation), 4);
+  std::set<int> distinct;
+  for (int f = 2; f <= 4; ++f) {
+    EXPECT_EQ(axes_rotation(p4.SymOp(idx(f)).Rotation), -2);
+    distinct.insert(idx(f));
+  }
+  EXPECT_EQ(distinct.size(), 3u);
+
+  // Capacity: one slot only.
+  Array1<std::string> one(1, blank_text(40));
+  Array1<int> one_idx(1);
+  get_generators_from_spgsymbol(p4, one, one_idx, count);
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(one_idx(1), idx(1));
+}
+
+}  // namespace
+}  // namespace korv

@@ -1,0 +1,83 @@
+// korv_crystallographic_symmetry, changes of setting: conventional axis
+// settings of a tabulated group, the text of a change of cell and origin,
+// non-conventional settings with real rotations, and the similarity
+// transformation rebuilt through generators.
+//
+// A change of cell and origin is given by a real 3x3 matrix Mat, an origin
+// shift Origin and an optional two-character kind Matkind:
+//   Matkind "IT" or "it"  the columns of Mat are the new basis vectors
+//   otherwise             the rows of Mat are the new basis vectors
+// P is the matrix whose columns are the new basis vectors (P = Mat or its
+// transpose), Q = P^-1, and Origin is the new origin in old fractional
+// coordinates, so x' = Q (x - Origin).  An operator (W, w) becomes
+//   W' = Q W P,   w' = Q (w + W Origin - Origin), reduced to [0, 1)
+// (International Tables Vol. A, Sect. 5.1.3).
+//
+// Centring of the new cell: the old centring translations, the old unit
+// translations and the integer points of the new cell, each in new
+// coordinates and reduced to [0, 1), closed under addition.  The integer
+// search runs over 0..N-1 with N = nint(|det P|) whenever N > 1, so a change
+// of hand or a determinant rounded below its integer (2.9999) is searched as
+// well.  The list holds at most Max_Latt_Vectors - 1 vectors; a larger cell
+// is an error.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "korv_crystallographic_symmetry_records.h"
+
+namespace korv {
+
+// Re-expresses the tabulated group SpaceG (Spg_Number 1..230) in another
+// conventional axis setting.  Conventions: "IT" (the tabulated setting),
+// "ML", "KO", "BC", "ZA" (any case), whose changes from IT are the texts of
+// System_Equiv; a code outside them stands for the identity change, except
+// that IT to such a code fails.  The whole record is brought to the new
+// setting: operators and their texts, centring translations with the lattice
+// letter, symbol and Bravais text, inversion centre with its text, Wyckoff
+// position texts and the bounding box of the asymmetric unit; Setting_Type
+// becomes "Changed from XX to YY".  Translations are carried exactly in
+// 1/24 of the cell edges.  On any failure (" Blank Option",
+// " Space Group Not Defined...", "Inversion Matrix Failed") SpaceG is left
+// untouched.
+//   Transf   the table text(s) used (the source text, then the target text,
+//            for a change between two non-IT conventions), blank otherwise
+//   Transf2  the text of the inverse change (target back to source), blank
+//            when nothing was changed
+// Both keep the length the caller gave them (35 characters when empty).
+void setting_change_conv(std::string_view Conv_From, std::string_view Conv_To, Space_Group_Type& SpaceG,
+                         std::string& Transf, std::string& Transf2);
+
+// Readable text of a change of cell and origin:
+// "a'=a-b, b'=a+b, c'=c  -> Origin: (0,0,0)".  Setstring keeps the caller's
+// length (cut there); an empty Setstring receives the whole text.
+void get_setting_info(const Mat3f& Mat, const Vec3f& Origin, std::string& Setstring,
+                      std::optional<std::string_view> Matkind = std::nullopt);
+
+// The group SpG in the cell and origin (Mat, Origin, Matkind), with real
+// rotations, into Spgn (reset first).  Setting_Type is the setting text with
+// " det: " and the determinant (F6.2).  A singular matrix gives
+// "Inversion Matrix Failed on: Setting_Change_NonConv" with Spgn reset.
+// Sets the module's current lattice to that of the new cell.
+void Setting_Change_NonConv(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_Type& SpG,
+                            NS_Space_Group_Type& Spgn, std::optional<std::string_view> Matkind = std::nullopt);
+
+// The group SpaceG in the cell and origin (Mat, Origin, Matkind), rebuilt by
+// Set_SpaceGroup from the transformed operators that are integral rotations
+// with elements -1, 0, 1, whose translations and axes fit the crystal
+// system, together with the centring of the new cell (or of the letter Lat,
+// when given), and recognised through its Hall symbol.  SpaceGn is reset
+// first.  Centring vectors of the new cell that no conventional letter
+// covers are added as generators of their own, so a doubled cell keeps them.
+// The result is checked: every transformed operator must be in SpaceGn and,
+// without Lat, SpaceGn must hold |det P| times the operators of SpaceG;
+// otherwise the error is set (" similar_transf_sg: ...") and the record
+// built is left as it is.  A singular matrix gives
+// "Inversion Matrix Failed on: similar_SG" with SpaceGn reset.
+void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_Type& SpaceG,
+                       Space_Group_Type& SpaceGn, std::optional<std::string_view> Matkind = std::nullopt,
+                       std::optional<std::string_view> Lat = std::nullopt);
+
+}  // namespace korv

@@ -1,0 +1,479 @@
+// Tests of the changes of setting: conventional settings, setting texts,
+// non-conventional settings and the similarity transformation.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "korv_crystallographic_symmetry.h"
+#include "korv_crystallographic_symmetry_setting.h"
+#include "korv_symmetry_tables.h"
+
+using namespace korv;
+
+namespace {
+
+Mat3f rows(std::initializer_list<std::initializer_list<float>> r) { return Mat3f::from_rows(r); }
+const Mat3f unit = rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+
+Space_Group_Type group(const char* symbol) {
+  Space_Group_Type g;
+  Set_SpaceGroup(symbol, g);
+  EXPECT_FALSE(Symm_Error_Flag) << symbol << ": " << Symm_Error_Message;
+  return g;
+}
+
+float frac(float u) { return u - std::floor(u); }
+bool same_mod1(const Vec3f& a, const Vec3f& b, float tol = 2.0e-4f) {
+  for (int k = 1; k <= 3; ++k) {
+    float d = std::fabs(frac(a(k)) - frac(b(k)));
+    if (std::min(d, 1.0f - d) > tol) return false;
+  }
+  return true;
+}
+
+// Every product of two operators is an operator of the list (translations
+// modulo 1), and the list holds no repeats: the list is a group.
+template <class G, class R>
+void expect_closed(const G& g, R rot_equal) {
+  const int n = g.Multiplicity;
+  for (int i = 1; i <= n; ++i)
+    for (int j = i + 1; j <= n; ++j)
+      EXPECT_FALSE(rot_equal(g.SymOp(i).Rotation, g.SymOp(j).Rotation) &&
+                   same_mod1(g.SymOp(i).Translation, g.SymOp(j).Translation))
+          << "repeated operator " << i << " " << j;
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) {
+      const auto& a = g.SymOp(i);
+      const auto& b = g.SymOp(j);
+      decltype(a.Rotation) r{};
+      Vec3f t;
+      for (int p = 1; p <= 3; ++p) {
+        for (int q = 1; q <= 3; ++q) {
+          r(p, q) = 0;
+          for (int k = 1; k <= 3; ++k) r(p, q) += a.Rotation(p, k) * b.Rotation(k, q);
+        }
+        t(p) = a.Translation(p);
+        for (int k = 1; k <= 3; ++k) t(p) += a.Rotation(p, k) * b.Translation(k);
+      }
+      bool found = false;
+      for (int k = 1; k <= n && !found; ++k)
+        found = rot_equal(g.SymOp(k).Rotation, r) && same_mod1(g.SymOp(k).Translation, t);
+      ASSERT_TRUE(found) << "product of " << g.SymopSymb(i) << " and " << g.SymopSymb(j);
+    }
+}
+bool rot_i(const Mat3i& a, const Mat3i& b) { return a == b; }
+bool rot_f(const Mat3f& a, const Mat3f& b) {
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j)
+      if (std::fabs(a(i, j) - b(i, j)) > 1.0e-4f) return false;
+  return true;
+}
+
+std::set<std::string> op_set(const Space_Group_Type& g) {
+  std::set<std::string> s;
+  for (int i = 1; i <= g.Multiplicity; ++i) s.insert(std::string(trimmed(g.SymopSymb(i))));
+  return s;
+}
+
+// A generic point of a Wyckoff position text.
+Vec3f wyckoff_point(const std::string& text) {
+  Mat3i a{};
+  Vec3f b{};
+  read_xsym(text, 1, a, &b, false);
+  const Vec3f u{{0.1234f, 0.2718f, 0.3892f}};
+  Vec3f p;
+  for (int i = 1; i <= 3; ++i) p(i) = b(i) + a(i, 1) * u(1) + a(i, 2) * u(2) + a(i, 3) * u(3);
+  return p;
+}
+
+}  // namespace
+
+// ---- get_setting_info -------------------------------------------------------
+
+TEST(GetSettingInfo, WritesBasisVectorsAndOrigin) {
+  struct Case {
+    Mat3f mat;
+    Vec3f origin;
+    const char* kind;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {rows({{1, -1, 0}, {1, 1, 0}, {0, 0, 1}}), Vec3f{}, nullptr, "a'=a-b, b'=a+b, c'=c  -> Origin: (0,0,0)"},
+      {rows({{1, -1, 0}, {1, 1, 0}, {0, 0, 1}}), Vec3f{}, "IT", "a'=a+b, b'=-a+b, c'=c  -> Origin: (0,0,0)"},
+      {rows({{1, -1, 0}, {1, 1, 0}, {0, 0, 1}}), Vec3f{}, "it", "a'=a+b, b'=-a+b, c'=c  -> Origin: (0,0,0)"},
+      {rows({{1, -1, 0}, {1, 1, 0}, {0, 0, 1}}), Vec3f{}, "It", "a'=a-b, b'=a+b, c'=c  -> Origin: (0,0,0)"},
+      {rows({{0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}, {0, 0, 1}}), Vec3f{}, nullptr,
+       "a'=a/2+b/2, b'=-a/2+b/2, c'=c  -> Origin: (0,0,0)"},
+      {unit, Vec3f{{0.5f, 0, 0}}, nullptr, "a'=a, b'=b, c'=c  -> Origin: (1/2,0,0)"},
+      {rows({{0, 0, 0}, {0, 1, 0}, {0, 0, 1}}), Vec3f{}, nullptr, "a'=0, b'=b, c'=c  -> Origin: (0,0,0)"},
+      {rows({{2.0f / 3, 1.0f / 3, 1.0f / 3}, {-1.0f / 3, 1.0f / 3, 1.0f / 3}, {0, 0, -2}}),
+       Vec3f{{0.25f, 0, -0.5f}}, nullptr, "a'=2a/3+b/3+c/3, b'=-a/3+b/3+c/3, c'=-2c  -> Origin: (1/4,0,-1/2)"},
+  };
+  for (const Case& c : cases) {
+    std::string s = blank_text(120);
+    if (c.kind)
+      get_setting_info(c.mat, c.origin, s, std::string_view(c.kind));
+    else
+      get_setting_info(c.mat, c.origin, s);
+    EXPECT_EQ(std::string(trimmed(s)), c.expected);
+  }
+  std::string short_text = blank_text(10);
+  get_setting_info(unit, Vec3f{}, short_text);
+  EXPECT_EQ(short_text, "a'=a, b'=b");
+}
+
+// ---- setting_change_conv ----------------------------------------------------
+
+TEST(SettingChangeConv, RoundTripThroughEveryConventionRestoresTheGroup) {
+  const char* codes[] = {"ML", "KO", "BC", "ZA"};
+  for (int n = 1; n <= 230; ++n) {
+    Space_Group_Type g0;
+    Set_SpaceGroup(std::to_string(n), g0);
+    ASSERT_FALSE(Symm_Error_Flag) << n;
+    for (const char* x : codes) {
+      SCOPED_TRACE(std::to_string(n) + " " + x);
+      Space_Group_Type g = g0;
+      std::string t1 = blank_text(35), t2 = blank_text(35);
+      setting_change_conv("IT", x, g, t1, t2);
+      if (Symm_Error_Flag) {
+        // The KO and ZA texts of the rhombohedral groups (-2x+y,-x-y,z and
+        // y,-x+y,3z, determinant 3) put the group on a cell a third of the
+        // hexagonal one whose edges are no lattice vectors: refused, the
+        // record left as it was.
+        EXPECT_EQ(g0.Lattice_Letter, "R");
+        EXPECT_TRUE(std::string(x) == "KO" || std::string(x) == "ZA");
+        EXPECT_EQ(op_set(g), op_set(g0));
+        EXPECT_EQ(g.Setting_Type, g0.Setting_Type);
+        continue;
+      }
+      EXPECT_EQ(std::string(trimmed(g.Setting_Type)), std::string("Changed from IT to ") + x);
+      // The record is a consistent group in the new setting.
+      EXPECT_EQ(g.Multiplicity, g.Num_Latt * g.Num_Ops * (g.Centric_Code == 1 ? 1 : 2));
+      if (n % 7 == 0 || n >= 195) expect_closed(g, rot_i);
+      for (int l = 2; l <= g.Num_Latt; ++l) {
+        const Vec3f v{{g.Latt_trans(1, l), g.Latt_trans(2, l), g.Latt_trans(3, l)}};
+        EXPECT_TRUE(lattice_trans(v, g));
+        bool pure = false;  // a centring translation is a pure translation of the list
+        for (int i = 1; i <= g.Multiplicity; ++i)
+          pure = pure || (g.SymOp(i).Rotation == g0.SymOp(1).Rotation && same_mod1(g.SymOp(i).Translation, v));
+        EXPECT_TRUE(pure);
+      }
+      // Same number of points per unit volume: Multiplicity / cell volume.
+      // Wyckoff positions keep their site multiplicity relative to the group.
+      for (int o = 1; o <= g.Wyckoff.Num_Orbit; ++o) {
+        const Wyckoff_Orbit_Type& w = g.Wyckoff.Orbit(o);
+        const Vec3f p = wyckoff_point(w.Positions(1));
+        EXPECT_EQ(get_multip_pos(p, g), w.Multiplicity) << w.Positions(1);
+        EXPECT_EQ(w.Multiplicity * g0.Multiplicity, g0.Wyckoff.Orbit(o).Multiplicity * g.Multiplicity);
+      }
+      setting_change_conv(x, "IT", g, t1, t2);
+      ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+      EXPECT_EQ(op_set(g), op_set(g0));
+      EXPECT_EQ(g.Num_Latt, g0.Num_Latt);
+      EXPECT_EQ(g.Lattice_Letter, g0.Lattice_Letter);
+      EXPECT_EQ(g.Centric_Code, g0.Centric_Code);
+      {  // the centre is fixed up to half a lattice translation
+        Vec3f d;
+        for (int k = 1; k <= 3; ++k) d(k) = 2.0f * (g.Centre_Coord(k) - g0.Centre_Coord(k));
+        EXPECT_TRUE(same_mod1(d, Vec3f{}) || lattice_trans(d, g0));
+      }
+      for (int o = 1; o <= g.Wyckoff.Num_Orbit; ++o)
+        EXPECT_EQ(g.Wyckoff.Orbit(o).Multiplicity, g0.Wyckoff.Orbit(o).Multiplicity);
+    }
+  }
+}
+
+TEST(SettingChangeConv, KnownSettings) {
+  // C 1 2 1 with the axes c,a,b (ML: z,x,y) is A 1 1 2 (IT A, Table 4.3.2.1).
+  Space_Group_Type g = group("C 1 2 1");
+  std::string t1 = blank_text(35), t2 = blank_text(35);
+  setting_change_conv("it", "ml", g, t1, t2);
+  ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+  EXPECT_EQ(std::string(trimmed(t1)), "z,x,y");
+  EXPECT_EQ(g.Lattice_Letter, "A");
+  EXPECT_EQ(op_set(g), (std::set<std::string>{"x,y,z", "-x,-y,z", "x,y+1/2,z+1/2", "-x,-y+1/2,z+1/2"}));
+  EXPECT_TRUE(same_mod1(Vec3f{{g.Latt_trans(1, 2), g.Latt_trans(2, 2), g.Latt_trans(3, 2)}}, Vec3f{{0, 0.5f, 0.5f}}));
+  EXPECT_EQ(std::string(trimmed(g.Bravais_Lattice)), std::string(trimmed(Bravais_Texts(2))));
+
+  // F m -3 m on the primitive cell (BC): 48 operators, one lattice point.
+  g = group("F m -3 m");
+  setting_change_conv("IT", "BC", g, t1, t2);
+  ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+  EXPECT_EQ(g.Num_Latt, 1);
+  EXPECT_EQ(g.Multiplicity, 48);
+  EXPECT_EQ(g.Lattice_Letter, "P");
+  expect_closed(g, rot_i);
+
+  // P n -3 n origin choice 2 with the origin moved (x-3/4,...): the centre
+  // of symmetry leaves the origin.
+  g = group("225");
+  Space_Group_Type h = group("P n -3 n");
+  ASSERT_EQ(h.Centric_Code, 2);
+  setting_change_conv("IT", "ML", h, t1, t2);
+  ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+  EXPECT_EQ(h.Centric_Code, 0);
+  EXPECT_TRUE(same_mod1(h.Centre_Coord, Vec3f{{0.25f, 0.25f, 0.25f}}) ||
+              same_mod1(h.Centre_Coord, Vec3f{{0.75f, 0.75f, 0.75f}}));
+}
+
+TEST(SettingChangeConv, ChainsAndCodes) {
+  // ML -> KO equals ML -> IT -> KO.
+  for (const char* s : {"P 1 21/c 1", "C m c m", "P 42/n b c", "I 41/a m d"}) {
+    Space_Group_Type a = group(s);
+    std::string t1 = blank_text(35), t2 = blank_text(35);
+    setting_change_conv("IT", "ML", a, t1, t2);
+    Space_Group_Type b = a;
+    setting_change_conv("ML", "KO", a, t1, t2);
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    setting_change_conv("ML", "IT", b, t1, t2);
+    setting_change_conv("IT", "KO", b, t1, t2);
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_EQ(op_set(a), op_set(b)) << s;
+    EXPECT_EQ(std::string(trimmed(t1)), std::string(trimmed(adjustl(System_Equiv(a.Spg_Number).KO)))) << s;
+  }
+  // IT -> IT changes the setting text only.
+  Space_Group_Type g = group("P 1 21/c 1");
+  const auto ops = op_set(g);
+  std::string t1 = blank_text(35), t2 = blank_text(35);
+  setting_change_conv("IT", "IT", g, t1, t2);
+  EXPECT_FALSE(Symm_Error_Flag);
+  EXPECT_EQ(std::string(trimmed(g.Setting_Type)), "Changed from IT to IT");
+  EXPECT_EQ(len_trim(t1), 0);
+  EXPECT_EQ(op_set(g), ops);
+  // An unknown source code stands for no change; translations go to 1/24.
+  Space_Group_Type f;
+  Array1<std::string> gen(2, blank_text(40));
+  gen(1) = "x+1/5,-y,z";
+  Set_SpaceGroup(" ", f, &gen, 1, "FIX");
+  f.Spg_Number = 1;
+  setting_change_conv("XX", "ML", f, t1, t2);
+  EXPECT_FALSE(Symm_Error_Flag);
+  EXPECT_EQ(std::string(trimmed(f.SymopSymb(1))), "x+5/24,-y,z");
+}
+
+TEST(SettingChangeConv, FailuresLeaveTheRecordUntouched) {
+  const Space_Group_Type g0 = group("P 1 21/c 1");
+  struct Case {
+    const char* from;
+    const char* to;
+    int number;
+    const char* message;
+  };
+  const Case cases[] = {{"  ", "ML", 14, " Blank Option"},
+                        {"IT", "", 14, " Blank Option"},
+                        {"IT", "ML", 0, " Space Group Not Defined..."},
+                        {"IT", "ML", 231, " Space Group Not Defined..."},
+                        {"IT", "XX", 14, "Inversion Matrix Failed"}};
+  for (const Case& c : cases) {
+    Space_Group_Type g = g0;
+    g.Spg_Number = c.number;
+    std::string t1 = blank_text(35), t2 = blank_text(35);
+    setting_change_conv(c.from, c.to, g, t1, t2);
+    EXPECT_TRUE(Symm_Error_Flag) << c.from << c.to;
+    EXPECT_EQ(std::string(trimmed(Symm_Error_Message)), std::string(trimmed(c.message)));
+    EXPECT_EQ(g.Setting_Type, g0.Setting_Type);
+    EXPECT_EQ(op_set(g), op_set(g0));
+  }
+}
+
+// ---- Setting_Change_NonConv -------------------------------------------------
+
+TEST(SettingChangeNonConv, IdentityAndOriginShifts) {
+  const Space_Group_Type g = group("P 1 21/c 1");
+  NS_Space_Group_Type s;
+  Setting_Change_NonConv(unit, Vec3f{}, g, s);
+  ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+  EXPECT_EQ(std::string(trimmed(s.HM_Symbol)), "P121/c1");
+  EXPECT_EQ(std::string(trimmed(s.Hall_Symbol)), "From:-P 2ybc");
+  EXPECT_EQ(std::string(trimmed(s.Setting_Type)), "a'=a, b'=b, c'=c  -> Origin: (0,0,0) det:   1.00");
+  EXPECT_EQ(s.Multiplicity, 4);
+  EXPECT_EQ(s.Centric_Code, 2);
+  EXPECT_EQ(std::string(trimmed(s.Centre_Text)), "Centric, -1 at (0,0,0)");
+  expect_closed(s, rot_f);
+
+  // -1 at the origin, origin moved to (1/4,1/4,1/4): the centre is at -O,
+  // that is (3/4,3/4,3/4), equivalent to (1/4,1/4,1/4) modulo 1/2.
+  Setting_Change_NonConv(unit, Vec3f{{0.25f, 0.25f, 0.25f}}, g, s);
+  EXPECT_EQ(s.Centric_Code, 0);
+  EXPECT_TRUE(same_mod1(s.Centre_Coord, Vec3f{{0.25f, 0.25f, 0.25f}}));
+  EXPECT_EQ(std::string(trimmed(s.Centre_Text)), "Centric, -1 at (1/4,1/4,1/4)");
+  expect_closed(s, rot_f);
+}
+
+TEST(SettingChangeNonConv, SupercellsAndCentredCells) {
+  struct Case {
+    const char* group;
+    Mat3f mat;
+    Vec3f origin;
+    int mult;            // independent count: Multiplicity x |det|
+    const char* letter;  // lattice of the new cell
+    const char* det;
+  };
+  const Case cases[] = {
+      {"P -1", rows({{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}), Vec3f{}, 4, "Z", "  2.00"},
+      {"P -1", rows({{-2, 0, 0}, {0, 1, 0}, {0, 0, 1}}), Vec3f{}, 4, "Z", " -2.00"},
+      {"P 1 21/c 1", rows({{1, 0, 0}, {0, 1, 0}, {0, 0, -3}}), Vec3f{}, 12, "Z", " -3.00"},
+      {"P 4/m m m", rows({{1, -1, 0}, {1, 1, 0}, {0, 0, 1}}), Vec3f{{0.25f, 0.25f, 0}}, 32, "C", "  2.00"},
+      {"F m -3 m", rows({{0, 0.5f, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0.5f, 0}}), Vec3f{}, 48, "P", "  0.25"},
+      {"I 4/m m m", rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}), Vec3f{{0, 0, 0.5f}}, 32, "I", "  1.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.group);
+    const Space_Group_Type g = group(c.group);
+    NS_Space_Group_Type s;
+    Setting_Change_NonConv(c.mat, c.origin, g, s);
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_EQ(s.Multiplicity, c.mult);
+    EXPECT_EQ(s.Lattice_Letter, c.letter);
+    EXPECT_EQ(s.Lattice_Symbol[0], g.Lattice_Symbol[0]);
+    const std::string st(trimmed(s.Setting_Type));
+    EXPECT_EQ(st.substr(st.size() - 6), c.det);
+    EXPECT_EQ(s.Num_Latt * s.Num_Ops * (s.Centric_Code == 1 ? 1 : 2), s.Multiplicity);
+    expect_closed(s, rot_f);
+  }
+  // The doubled cell along a: (0,0,0) and (1/2,0,0).
+  NS_Space_Group_Type s;
+  Setting_Change_NonConv(rows({{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}), Vec3f{}, group("P -1"), s);
+  ASSERT_EQ(s.Num_Latt, 2);
+  EXPECT_TRUE(same_mod1(Vec3f{{s.Latt_trans(1, 2), s.Latt_trans(2, 2), s.Latt_trans(3, 2)}}, Vec3f{{0.5f, 0, 0}}));
+  // a-b,a+b,c of a primitive tetragonal cell is C-centred.
+  Setting_Change_NonConv(rows({{1, -1, 0}, {1, 1, 0}, {0, 0, 1}}), Vec3f{}, group("P 4/m m m"), s);
+  ASSERT_EQ(s.Num_Latt, 2);
+  EXPECT_TRUE(same_mod1(Vec3f{{s.Latt_trans(1, 2), s.Latt_trans(2, 2), s.Latt_trans(3, 2)}},
+                        Vec3f{{0.5f, 0.5f, 0}}));
+}
+
+TEST(SettingChangeNonConv, FractionalRotationsAndSingularMatrix) {
+  // A hexagonal group on its orthohexagonal cell a'=a, b'=a+2b (C-centred):
+  // the 3-fold axis has fractional elements there.
+  NS_Space_Group_Type s;
+  Setting_Change_NonConv(rows({{1, 0, 0}, {1, 2, 0}, {0, 0, 1}}), Vec3f{}, group("P 3"), s);
+  ASSERT_FALSE(Symm_Error_Flag);
+  EXPECT_EQ(s.Lattice_Letter, "C");
+  bool fractional = false;
+  for (int i = 1; i <= s.Multiplicity; ++i)
+    fractional = fractional || s.SymopSymb(i).find('/') != std::string::npos;
+  EXPECT_TRUE(fractional);
+  EXPECT_EQ(s.Multiplicity, 6);
+  expect_closed(s, rot_f);
+
+  Setting_Change_NonConv(rows({{1, 0, 0}, {1, 0, 0}, {0, 0, 1}}), Vec3f{}, group("P 1 21/c 1"), s);
+  EXPECT_TRUE(Symm_Error_Flag);
+  EXPECT_EQ(std::string(trimmed(Symm_Error_Message)), "Inversion Matrix Failed on: Setting_Change_NonConv");
+  EXPECT_EQ(s.Multiplicity, 0);
+  EXPECT_EQ(s.Num_Latt, 1);
+  EXPECT_EQ(len_trim(s.Setting_Type), 0);
+}
+
+// ---- similar_transf_sg -------------------------------------------------------
+
+TEST(SimilarTransfSg, IdentityRebuildsTheTabulatedGroup) {
+  for (const char* sym : {"P 1 21/c 1", "F m -3 m", "P 63/m m c", "F d -3 m", "I 41/a m d", "R -3 m"}) {
+    SCOPED_TRACE(sym);
+    const Space_Group_Type g = group(sym);
+    Space_Group_Type n;
+    similar_transf_sg(unit, Vec3f{}, g, n);
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_EQ(n.Spg_Number, g.Spg_Number);
+    EXPECT_EQ(n.Multiplicity, g.Multiplicity);
+    EXPECT_EQ(op_set(n), op_set(g));
+    EXPECT_EQ(std::string(trimmed(n.Setting_Type)), "a'=a, b'=b, c'=c  -> Origin: (0,0,0)");
+  }
+}
+
+TEST(SimilarTransfSg, NewCells) {
+  struct Case {
+    const char* group;
+    Mat3f mat;
+    Vec3f origin;
+    int mult;
+    const char* letter;
+  };
+  const Case cases[] = {
+      {"P -1", rows({{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}), Vec3f{}, 4, "Z"},
+      {"P m m m", rows({{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}), Vec3f{}, 16, "Z"},
+      {"P 1 2/m 1", rows({{1, 0, 0}, {0, 1, 0}, {0, 0, -3}}), Vec3f{}, 12, "Z"},
+      {"I 4/m m m", unit, Vec3f{{0.5f, 0.5f, 0}}, 32, "I"},
+      {"P 4/m m m", rows({{1, -1, 0}, {1, 1, 0}, {0, 0, 1}}), Vec3f{{0.5f, 0, 0}}, 32, "C"},
+      {"P 4/m m m", rows({{1, -1, 0}, {1, 1, 0}, {0, 0, 1}}), Vec3f{}, 32, "C"},
+      {"F m -3 m", rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}), Vec3f{{0.5f, 0.5f, 0.5f}}, 192, "F"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.group);
+    const Space_Group_Type g = group(c.group);
+    Space_Group_Type n;
+    similar_transf_sg(c.mat, c.origin, g, n);
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_EQ(n.Multiplicity, c.mult);
+    EXPECT_EQ(n.Lattice_Letter, c.letter);
+    expect_closed(n, rot_i);
+  }
+  // The doubled cell keeps (1/2,0,0) as a centring translation.
+  Space_Group_Type d;
+  similar_transf_sg(rows({{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}), Vec3f{}, group("P -1"), d);
+  ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+  ASSERT_EQ(d.Num_Latt, 2);
+  EXPECT_TRUE(same_mod1(Vec3f{{d.Latt_trans(1, 2), d.Latt_trans(2, 2), d.Latt_trans(3, 2)}}, Vec3f{{0.5f, 0, 0}}));
+  // Lat "C" on a cell kept as it is: the C-centred group of the same family.
+  Space_Group_Type n;
+  similar_transf_sg(unit, Vec3f{}, group("P 1 2/m 1"), n, std::nullopt, std::string_view("C"));
+  ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+  EXPECT_EQ(n.Spg_Number, 12);
+  EXPECT_EQ(n.Multiplicity, 8);
+  EXPECT_EQ(n.Lattice_Letter, "C");
+}
+
+TEST(SimilarTransfSg, LostOperatorsAreReported) {
+  // Origin moved by 1/8 along a: the 2-fold of P 1 2/m 1 gets the
+  // translation 3/4, outside the monoclinic window, and is not used.
+  Space_Group_Type n;
+  similar_transf_sg(unit, Vec3f{{0.125f, 0, 0}}, group("P 1 2/m 1"), n);
+  EXPECT_TRUE(Symm_Error_Flag);
+  EXPECT_NE(Symm_Error_Message.find("similar_transf_sg"), std::string::npos) << Symm_Error_Message;
+  // A cell that is no lattice cell (half of a): the group cannot be rebuilt.
+  similar_transf_sg(rows({{0.5f, 0, 0}, {0, 1, 0}, {0, 0, 1}}), Vec3f{}, group("P -1"), n);
+  EXPECT_TRUE(Symm_Error_Flag);
+  // Singular matrix.
+  similar_transf_sg(rows({{0, 0, 0}, {0, 1, 0}, {0, 0, 1}}), Vec3f{}, group("P -1"), n);
+  EXPECT_TRUE(Symm_Error_Flag);
+  EXPECT_EQ(std::string(trimmed(Symm_Error_Message)), "Inversion Matrix Failed on: similar_SG");
+  EXPECT_EQ(n.Multiplicity, 0);
+}
+
+TEST(SimilarTransfSg, AgreesWithTheConventionalSettings) {
+  // The ML change of a group, done as a change of cell and origin, gives the
+  // operators that setting_change_conv gives and back again the group.
+  for (const char* sym : {"P 1 21/c 1", "P n m a", "I 41/a m d", "P 42/n b c", "F d -3 m"}) {
+    SCOPED_TRACE(sym);
+    const Space_Group_Type g = group(sym);
+    Space_Group_Type c = g;
+    std::string t1 = blank_text(35), t2 = blank_text(35);
+    setting_change_conv("IT", "ML", c, t1, t2);
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    // x_ML = R x + t, so P = R^-1 (columns) and the new origin -R^-1 t.
+    Mat3i r{};
+    Vec3f t{};
+    read_xsym(t1, 1, r, &t);
+    Mat3i ri{};
+    Vec3f ti{};
+    inverse_symm(r, t, ri, ti);
+    Mat3f p;
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) p(i, j) = static_cast<float>(ri(i, j));
+    Space_Group_Type n;
+    similar_transf_sg(p, ti, g, n, std::string_view("IT"));
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_EQ(op_set(n), op_set(c));
+    Space_Group_Type back;
+    Mat3f pi;
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) pi(i, j) = static_cast<float>(r(i, j));
+    similar_transf_sg(pi, t, n, back, std::string_view("IT"));
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_EQ(back.Spg_Number, g.Spg_Number);
+    EXPECT_EQ(op_set(back), op_set(g));
+  }
+}

@@ -1,0 +1,519 @@
+#include "korv_crystallographic_symmetry_spacegroup.h"
+
+#include <array>
+
+#include "korv_crystallographic_symmetry_algebra.h"
+#include "korv_crystallographic_symmetry_generators.h"
+#include "korv_crystallographic_symmetry_hall.h"
+#include "korv_crystallographic_symmetry_hallsymb.h"
+#include "korv_crystallographic_symmetry_hm.h"
+#include "korv_crystallographic_symmetry_lattice.h"
+#include "korv_crystallographic_symmetry_laue.h"
+#include "korv_crystallographic_symmetry_optext.h"
+#include "korv_crystallographic_symmetry_positions.h"
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+#include "korv_string_utilities.h"
+#include "korv_symmetry_tables.h"
+
+namespace korv {
+namespace {
+
+// ---- working storage of the module (reused by every call) ------------------
+
+struct Work {
+  std::string mode = blank_text(3);
+  std::string symbol = blank_text(20);  // working symbol, upper case
+  Vec3f centre{};
+  std::string lattice_symbol = blank_text(2);
+  Array1<Mat3i> rot = Array1<Mat3i>(Max_Sym_Ops);
+  Array1<Vec3f> tr = Array1<Vec3f>(Max_Sym_Ops);
+  std::string gen_text = blank_text(130);
+};
+
+Work& work() {
+  static Work w;
+  return w;
+}
+
+// Settings rows that are built from their Hall symbol even when found by
+// their Hermann-Mauguin symbol (P n m 21, P 21 n m, P m 21 n, B a m b,
+// C 4 2 21, C -4 b 2, F -4 d 2).
+constexpr std::array<int, 7> Hall_Built_Rows = {211, 213, 215, 375, 429, 457, 463};
+
+// Generators of a tabulated group by number (the inversion and the
+// centring translations not counted).
+int generators_by_number(int n) {
+  if (n >= 1 && n <= 2) return 0;
+  if (n >= 3 && n <= 15) return 1;
+  if (n >= 16 && n <= 74) return 2;
+  if (n >= 75 && n <= 88) return 1;
+  if (n >= 89 && n <= 142) return 2;
+  if (n >= 143 && n <= 148) return 1;
+  if (n >= 149 && n <= 167) return 2;
+  if (n >= 168 && n <= 176) return 1;
+  if (n >= 177 && n <= 194) return 2;
+  if (n >= 195 && n <= 230) return 3;
+  return 0;
+}
+
+// The error pair, saved around table look-ups that clear it.
+struct Saved_Error {
+  bool flag = Symm_Error_Flag;
+  std::string message = Symm_Error_Message;
+  void restore() const {
+    Symm_Error_Flag = flag;
+    Symm_Error_Message = message;
+  }
+};
+
+// Fields of settings row d.  get_laue_str and get_pointgroup_str clear the
+// error state; a failure of the route before them must survive.
+void table_fields(Space_Group_Type& g, int d) {
+  const Spgr_Info_Type& e = Spgr_Info(d);
+  const Saved_Error saved;
+  g.Spg_Number = e.N;
+  set_text(g.HM_Symbol, e.HM);
+  set_text(g.Hall_Symbol, e.Hall);
+  get_laue_str(e.Laue, g.Laue_Class);
+  get_pointgroup_str(e.Pg, g.Point_Group);
+  set_text(g.Setting_Choice, e.Setting_Code);
+  for (int i = 1; i <= 3; ++i) {
+    g.Asym_Unit(i, 1) = static_cast<float>(e.Asu(i)) / 24.0f;
+    g.Asym_Unit(i, 2) = static_cast<float>(e.Asu(i + 3)) / 24.0f;
+  }
+  saved.restore();
+}
+
+void set_crystal_system(Space_Group_Type& g, int cs) {
+  if (cs >= 1 && cs <= 7)
+    set_text(g.Crystal_System, Crystal_System_Names(cs));
+  else
+    g.Crystal_System = blank_text(12);
+}
+
+// Common step of every route: lattice, centring, centre and counts.
+void lattice_fields(Space_Group_Type& g, int lattice_code, int centric_code, int num_ops) {
+  Work& w = work();
+  set_text(g.Lattice_Letter, Current_Lattice_Letter);
+  set_text(g.Lattice_Symbol, w.lattice_symbol);
+  g.Num_Latt = std::clamp(Current_Num_Lat, 0, Max_Latt_Vectors);
+  g.Latt_trans = Array2<float>(3, g.Num_Latt, 0.0f);
+  for (int j = 1; j <= g.Num_Latt; ++j)
+    for (int i = 1; i <= 3; ++i) g.Latt_trans(i, j) = Current_Latt_Vectors(i, j);
+  if (lattice_code >= 1 && lattice_code <= 8)
+    set_text(g.Bravais_Lattice, Bravais_Texts(lattice_code));
+  else
+    g.Bravais_Lattice = blank_text(51);
+  g.Centric_Code = centric_code;
+  if (centric_code >= 0 && centric_code <= 2)
+    set_text(g.Centre_Text, Centre_Texts[centric_code]);
+  else
+    g.Centre_Text = blank_text(80);
+  g.Centre_Coord = w.centre;
+  g.Num_Ops = num_ops;
+}
+
+// Row of Wyckoff_Info keyed by each row of Wyckoff_Info, as settings row:
+// the setting a Wyckoff row describes is the settings row of its symbol.
+// The tables are compiled in, so this is worked out once.
+const Array1<int>& wyckoff_settings_rows() {
+  static Array1<int> rows;
+  if (rows.size() != Wyckoff_Info.size()) {
+    rows = Array1<int>(Wyckoff_Info.size(), 0);
+    for (int w = 1; w <= Wyckoff_Info.size(); ++w) rows(w) = find_spgr_by_hm(Wyckoff_Info(w).HM);
+  }
+  return rows;
+}
+
+// Wyckoff row of the setting whose Hall symbol is hall (case ignored): a
+// group named by number, by a short or full symbol or by its Hall symbol is
+// the same setting as the Wyckoff row whose symbol has that Hall symbol.
+int wyckoff_row_of_setting(std::string_view hall) {
+  if (len_trim(hall) == 0) return 0;
+  const std::string key = u_case(fixed_text(hall, 16));
+  const Array1<int>& rows = wyckoff_settings_rows();
+  for (int w = 1; w <= rows.size(); ++w) {
+    const int r = rows(w);
+    if (r >= 1 && text_equal(key, u_case(Spgr_Info(r).Hall))) return w;
+  }
+  return 0;
+}
+
+// Hall symbol of the tabulated setting that the group is, or blank: the
+// settings row d when the group was built from that row's symbol, else what
+// the Hall-symbol writer recognises in the operators (on a copy: it fills
+// the record from the table when it finds the setting).
+std::string setting_hall(const Space_Group_Type& g, int d, bool built_from_row) {
+  if (d >= 1 && built_from_row) return Spgr_Info(d).Hall;
+  if (g.Spg_Number > 0 && find_spgr_by_hall(g.Hall_Symbol) > 0) return g.Hall_Symbol;
+  Space_Group_Type copy = g;
+  const Saved_Error saved;
+  // The writer does not clear the error state: an error left by an earlier
+  // step (get_laue_pg) must not hide the setting it finds.
+  init_err_symm();
+  get_hallsymb_from_gener(copy);
+  const bool found = !Symm_Error_Flag && copy.Spg_Number > 0;
+  saved.restore();
+  return found ? copy.Hall_Symbol : std::string();
+}
+
+// Special positions of Wyckoff row w.  read_xsym reports the singular
+// matrices of the representatives; that is not a failure, and an error
+// raised before the fill stays.
+void fill_wyckoff(Space_Group_Type& g, int w) {
+  const Saved_Error saved;
+  const Wyckoff_Info_Type& e = Wyckoff_Info(w);
+  g.Wyckoff.Num_Orbit = std::clamp(e.Num_Orbit, 0, Max_Wyckoff_Orbits);
+  Array1<std::string> texts(Max_Orbit_Positions, blank_text(40));
+  bool overflow = false;
+  for (int i = 1; i <= g.Wyckoff.Num_Orbit; ++i) {
+    Wyckoff_Orbit_Type& o = g.Wyckoff.Orbit(i);
+    for (auto& s : o.Positions.e) s = blank_text(40);
+    o.Num_Positions = 0;
+    o.Multiplicity = 0;
+    if (len_trim(e.Orbit(i)) == 0) continue;
+    for (auto& s : texts) s = blank_text(40);
+    int n = 1;
+    set_text(texts(1), adjustl(e.Orbit(i)));
+    Mat3i p{};
+    Vec3f t{};
+    read_xsym(e.Orbit(i), 1, p, &t);
+    if (!detail::extend_wyckoff_orbit(g, p, t, n, texts)) overflow = true;
+    o.Num_Positions = n;
+    for (int k = 1; k <= n; ++k) o.Positions(k) = texts(k);
+    o.Multiplicity = g.Num_Latt * n;
+  }
+  saved.restore();
+  if (overflow && !Symm_Error_Flag) set_symm_error(" Too many positions in a Wyckoff orbit (more than 48)");
+}
+
+// Settings row of the tabulated generators of group num, given the row d
+// found for the number.  The first row of a number is origin choice 1
+// where a group has two, while the generator table is written in the
+// setting of its short symbol (origin choice 2, -1 at the origin): "227"
+// would name F d -3 m:1 and get its Wyckoff rows for operators of origin 2.
+// d stays unless the symbol's row is another setting (another Hall symbol).
+int generators_settings_row(int d, int num) {
+  if (!IT_Gen_Table_Set || num < 1 || num > IT_Gen_Table.size()) return d;
+  const int r = find_spgr_by_hm(slice(IT_Gen_Table(num), 1, 10));
+  if (r < 1 || Spgr_Info(r).N != num || text_equal(u_case(Spgr_Info(r).Hall), u_case(Spgr_Info(d).Hall))) return d;
+  return r;
+}
+
+bool read_ops(const Array1<std::string>& gen, int n) {
+  Work& w = work();
+  for (int i = 1; i <= n; ++i) {
+    read_xsym(gen(i), 1, w.rot(i), &w.tr(i));
+    if (Symm_Error_Flag) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Set_SpaceGroup(std::string_view Symbol, Space_Group_Type& Spacegroup, const Array1<std::string>* Gen,
+                    std::optional<int> NGen, std::optional<std::string_view> Mode,
+                    std::optional<bool> Prefer_Hall) {
+  Work& w = work();
+
+  // ---- start ----
+  Spacegroup = Space_Group_Type{};
+  init_err_symm();
+  for (int i = 1; i <= 3; ++i) Spacegroup.Asym_Unit(i, 2) = 1.0f;
+  Spacegroup.GHall_Symbol = blank_text(90);
+  set_spgr_info();
+  set_wyckoff_info();
+  w.mode = blank_text(3);
+  w.symbol = u_case(fixed_text(adjustl(Symbol), 20));
+  w.centre = Vec3f{};
+  w.lattice_symbol = blank_text(2);
+  int d = -1;
+  int itc_number = 0;  // "ITC" given a number
+  const bool have_gen = Gen != nullptr && NGen.has_value();
+  const int ngen = have_gen ? std::clamp(*NGen, 0, Gen->size()) : 0;
+
+  // ---- mode and settings row ----
+  if (Mode.has_value()) {
+    w.mode = u_case(fixed_text(adjustl(*Mode), 3));
+    if (w.mode == "HMS") {
+      d = find_spgr_by_hm(slice(w.symbol, 1, 12));
+    } else if (w.mode == "ITC") {
+      int num = 0;
+      if (io::read_list_int(slice(w.symbol, 1, 12), num) != io::io_ok) {
+        d = find_spgr_by_hm(slice(w.symbol, 1, 12));
+      } else if (num < 1 || num > 230) {
+        set_symm_error(" The number of the space group should be in the interval [1,230]");
+        return;
+      } else {
+        d = find_spgr_by_number(num);
+        itc_number = num;
+      }
+    } else if (w.mode == "HAL") {
+      d = find_spgr_by_hall(slice(w.symbol, 1, 16), true);
+    }
+  } else {
+    Array1<float> vet(20, 0.0f);
+    Array1<int> ivet(20, 0);
+    int iv = 0;
+    GETNUM(w.symbol, vet, ivet, iv);
+    if (iv == 1) {
+      if (ivet(1) < 1 || ivet(1) > 230) {
+        set_symm_error(" Number of Space Group out of limits");
+        return;
+      }
+      d = find_spgr_by_number(ivet(1));
+      set_text(w.symbol, Spgr_Info(d).Hall);
+      w.mode = "HAL";
+    } else {
+      d = find_spgr_by_hm(slice(w.symbol, 1, 12));
+      if (d >= 1) {
+        w.mode = "HMS";
+        if (Prefer_Hall.has_value()) {
+          w.mode = "HAL";
+          set_text(w.symbol, Spgr_Info(d).Hall);
+        }
+      }
+      if (w.mode == "HMS" && std::find(Hall_Built_Rows.begin(), Hall_Built_Rows.end(), d) != Hall_Built_Rows.end()) {
+        w.mode = "HAL";
+        set_text(w.symbol, Spgr_Info(d).Hall);
+      }
+      if (d < 1) {
+        d = find_spgr_by_hall(slice(w.symbol, 1, 16), true);
+        if (d >= 1)
+          w.mode = "HAL";
+        else
+          w.mode = Gen != nullptr ? "GEN" : "HAL";
+      }
+    }
+  }
+  if (d < 1) d = -1;
+
+  // ---- the routes ----
+  int cs = 0, cc = 1, lc = 0, nops = 0, ngen_route = 0;
+  bool built_from_row = false;  // the operators are those of settings row d
+  if (w.mode == "FIX") {
+    if (!have_gen) {
+      set_symm_error(" Generators should be provided if FIX option is Used");
+      return;
+    }
+    if (ngen < 1 || ngen > Max_Sym_Ops) {
+      set_symm_error(" FIX: the number of operators must lie in 1.." + std::to_string(Max_Sym_Ops));
+      return;
+    }
+    if (read_ops(*Gen, ngen)) {
+      const std::string_view latt = len_trim(Symbol) > 0 ? Symbol : std::string_view("Z");
+      get_so_from_fix(cs, cc, lc, ngen, w.rot, w.tr, w.lattice_symbol, w.centre, w.symbol, latt);
+    }
+    set_text(Spacegroup.HM_Symbol, "unknown");
+    set_text(Spacegroup.Hall_Symbol, "unknown");
+    Spacegroup.Laue_Class = blank_text(5);
+    set_text(Spacegroup.Setting_Choice, "Fixed symmetry operators (no info)");
+    set_text(Spacegroup.Setting_Type, "Non-Conventional (user-given operators)");
+    Spacegroup.Crystal_System = blank_text(12);
+    Spacegroup.Num_Generators = std::max(ngen - 1, 0);
+    nops = ngen;
+    lattice_fields(Spacegroup, lc, cc, nops);
+  } else if (w.mode == "GEN") {
+    if (!have_gen) {
+      set_symm_error(" Generators should be provided in GEN calling Set_SpaceGroup");
+      return;
+    }
+    if (ngen > Max_Generators) {
+      set_symm_error(" GEN: more generators than " + std::to_string(Max_Generators));
+      return;
+    }
+    for (int i = 1; i <= ngen; ++i) {
+      bool ok = false;
+      check_generator((*Gen)(i), ok);
+      if (!ok) {
+        if (!Symm_Error_Flag) set_symm_error(" Wrong generator: " + std::string(trimmed((*Gen)(i))));
+        return;
+      }
+    }
+    if (read_ops(*Gen, ngen)) {
+      nops = ngen;
+      get_so_from_gener(cs, cc, lc, nops, w.rot, w.tr, w.lattice_symbol, w.centre, ngen_route, w.symbol);
+    }
+    set_text(Spacegroup.HM_Symbol, "unknown");
+    set_crystal_system(Spacegroup, cs);
+    set_text(Spacegroup.Setting_Type, "Non-Conventional (user-given operators)");
+    lattice_fields(Spacegroup, lc, cc, nops);
+    Spacegroup.Num_Generators = std::max(ngen_route, 0);
+  } else if (w.mode == "HAL") {
+    get_so_from_hall(cs, cc, lc, nops, w.rot, w.tr, w.lattice_symbol, w.centre, ngen_route, w.symbol);
+    if (d < 1) {
+      set_text(Spacegroup.Hall_Symbol, slice(w.symbol, 1, 16));
+    } else {
+      table_fields(Spacegroup, d);
+      built_from_row = true;
+    }
+    set_crystal_system(Spacegroup, cs);
+    set_text(Spacegroup.Setting_Type, "Generated from Hall symbol");
+    lattice_fields(Spacegroup, lc, cc, nops);
+    Spacegroup.Num_Generators = std::max(ngen_route, 0);
+  } else if (w.mode == "HMS") {
+    const int k = text_index(Symbol, ":");
+    w.centre = Vec3f{};
+    if (k > 0 && d >= 1) {
+      set_text(w.symbol, Spgr_Info(d).Hall);
+      get_so_from_hall(cs, cc, lc, nops, w.rot, w.tr, w.lattice_symbol, w.centre, ngen_route, w.symbol);
+    } else {
+      const std::string_view hm = k > 0 ? slice(Symbol, 1, k - 1) : slice(Symbol, 1, 20);
+      get_so_from_hms(cs, cc, lc, nops, w.rot, w.tr, w.lattice_symbol, slice(hm, 1, 20));
+    }
+    if (d < 1) {
+      set_text(Spacegroup.HM_Symbol, slice(Symbol, 1, 20));
+      Spacegroup.Num_Generators = 0;
+    } else {
+      table_fields(Spacegroup, d);
+      built_from_row = true;
+    }
+    set_crystal_system(Spacegroup, cs);
+    if (k > 0 && d >= 1) {
+      set_text(Spacegroup.Setting_Type, "Generated from Hall symbol");
+      Spacegroup.Num_Generators = std::max(ngen_route, 0);
+    } else {
+      set_text(Spacegroup.Setting_Type, "IT (Generated from Hermann-Mauguin symbol)");
+      if (d >= 1) Spacegroup.Num_Generators = generators_by_number(Spacegroup.Spg_Number);
+    }
+    lattice_fields(Spacegroup, lc, cc, nops);
+  } else if (w.mode == "ITC") {
+    w.gen_text = blank_text(130);
+    get_generators(w.symbol, w.gen_text);
+    if (SymTab_Error_Flag) {
+      set_symm_error(" Problems in SpaceGroup: " + std::string(trimmed(w.symbol)) +
+                     " => the HM symbol or the number is incorrect ");
+      return;
+    }
+    if (d >= 1 && itc_number > 0) d = generators_settings_row(d, itc_number);
+    // Generator texts between the ";" up to the last non-blank character.
+    const int last = len_trim(w.gen_text);
+    int n = 0;
+    int start = 1;
+    bool ok = true;
+    while (ok) {
+      const int rel = text_index(slice(w.gen_text, start, last), ";");
+      const bool last_item = rel == 0;
+      const int stop = last_item ? static_cast<int>(w.gen_text.size()) : start + rel - 2;
+      std::string item(slice(w.gen_text, start, stop));
+      if (!last_item) item = adjustl(item);
+      item = fixed_text(item, 20);
+      if (n >= Max_Generators) {
+        set_symm_error(" Too many tabulated generators");
+        ok = false;
+        break;
+      }
+      ++n;
+      read_xsym(item, 1, w.rot(n), &w.tr(n));
+      if (Symm_Error_Flag) ok = false;
+      if (last_item) break;
+      start = start + rel;
+    }
+    if (ok) {
+      nops = n;
+      get_so_from_gener(cs, cc, lc, nops, w.rot, w.tr, w.lattice_symbol, w.centre, ngen_route, w.symbol);
+    }
+    if (d < 1) {
+      set_text(Spacegroup.HM_Symbol, slice(Symbol, 1, 20));
+    } else {
+      table_fields(Spacegroup, d);
+      set_text(Spacegroup.Setting_Type, "Generated from explicit IT generators");
+    }
+    set_crystal_system(Spacegroup, cs);
+    lattice_fields(Spacegroup, lc, cc, nops);
+    Spacegroup.Num_Generators = std::max(ngen_route, 0);
+  } else {
+    set_symm_error(" Problems in SpaceGroup");
+    return;
+  }
+
+  // ---- completion ----
+  if (!Symm_Error_Flag && (nops < 1 || nops > Max_Sym_Ops))
+    set_symm_error(" The number of reduced operators is out of range: " + std::to_string(nops));
+  const bool fix = w.mode == "FIX";
+  const int m = fix ? nops : (Spacegroup.Centric_Code == 1 ? nops : 2 * nops);
+  const long long mult = fix ? nops : static_cast<long long>(std::max(Spacegroup.Num_Latt, 1)) * m;
+  if (!Symm_Error_Flag && mult > Max_Sym_Ops)
+    set_symm_error(" Too many symmetry operators: " + std::to_string(mult) + " (at most " +
+                   std::to_string(Max_Sym_Ops) + ")");
+  if (Symm_Error_Flag) {
+    if (len_trim(Symm_Error_Message) == 0) set_symm_error("Error in the provided symbol/number of the space group");
+    return;
+  }
+
+  Spacegroup.Hexagonal = is_hexa(nops, w.rot);
+  Current_Hexagonal = Spacegroup.Hexagonal;
+
+  Spacegroup.Multiplicity = static_cast<int>(mult);
+  Spacegroup.SymOp = Array1<Sym_Oper_Type>(Spacegroup.Multiplicity);
+  Spacegroup.SymopSymb = Array1<std::string>(Spacegroup.Multiplicity, blank_text(50));
+  for (int i = 1; i <= nops; ++i) {
+    Spacegroup.SymOp(i).Rotation = w.rot(i);
+    Spacegroup.SymOp(i).Translation = w.tr(i);
+  }
+  if (!fix) {
+    if (Spacegroup.Centric_Code == 0 || Spacegroup.Centric_Code == 2) {
+      const Vec3f& c = Spacegroup.Centre_Coord;
+      for (int i = 1; i <= nops; ++i) {
+        Sym_Oper_Type& op = Spacegroup.SymOp(nops + i);
+        for (int k = 1; k <= 9; ++k) op.Rotation.e[static_cast<size_t>(k - 1)] = -w.rot(i).e[static_cast<size_t>(k - 1)];
+        Vec3f t;
+        for (int k = 1; k <= 3; ++k)
+          t(k) = Spacegroup.Centric_Code == 0 ? 2.0f * c(k) - w.tr(i)(k) : -w.tr(i)(k);
+        op.Translation = modulo_lat_v(t);
+      }
+    }
+    int next = m;
+    for (int l = 2; l <= Spacegroup.Num_Latt; ++l)
+      for (int k = 1; k <= m; ++k) {
+        Sym_Oper_Type& op = Spacegroup.SymOp(++next);
+        op.Rotation = Spacegroup.SymOp(k).Rotation;
+        const Vec3f& t = Spacegroup.SymOp(k).Translation;
+        op.Translation = modulo_lat_v(Vec3f{{t(1) + Spacegroup.Latt_trans(1, l), t(2) + Spacegroup.Latt_trans(2, l),
+                                             t(3) + Spacegroup.Latt_trans(3, l)}});
+      }
+  }
+  for (int i = 1; i <= Spacegroup.Multiplicity; ++i)
+    get_symsymbi(Spacegroup.SymOp(i).Rotation, Spacegroup.SymOp(i).Translation, Spacegroup.SymopSymb(i));
+
+  if (d < 1) {
+    std::string laue = blank_text(5), pg = blank_text(5);
+    get_laue_pg(Spacegroup, laue, pg);
+    Spacegroup.Laue_Class = laue;
+    Spacegroup.Point_Group = pg;
+  }
+
+  if (Spacegroup.Centric_Code == 0) {
+    // The inversion through the centre: operator Num_Ops+1, or in a fixed
+    // list the first operator whose rotation is -1.
+    int inv = 0;
+    if (!fix) {
+      inv = nops + 1;
+    } else {
+      const Mat3i minus_one = Mat3i::from_rows({{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}});
+      for (int i = 1; i <= Spacegroup.Multiplicity && inv == 0; ++i)
+        if (Spacegroup.SymOp(i).Rotation == minus_one) inv = i;
+    }
+    std::string text(trimmed(Spacegroup.Centre_Text));
+    text += "  Gen(-1):";
+    if (inv >= 1 && inv <= Spacegroup.Multiplicity) text += Spacegroup.SymopSymb(inv);
+    set_text(Spacegroup.Centre_Text, text);
+  }
+
+  if (w.mode == "GEN") get_hallsymb_from_gener(Spacegroup);
+
+  // Wyckoff positions: the row of the symbol, or else the row of the
+  // setting the group is (a group named by number, by a short symbol of the
+  // row's setting, or by a Hall symbol of that setting written otherwise,
+  // which leaves HM_Symbol blank).  A fixed list is not a named setting.
+  const bool named = len_trim(Spacegroup.HM_Symbol) > 0;
+  int wrow = named ? find_wyckoff_by_hm(Spacegroup.HM_Symbol) : 0;
+  if (wrow < 1 && !fix) wrow = wyckoff_row_of_setting(setting_hall(Spacegroup, d, built_from_row));
+  if (wrow >= 1) fill_wyckoff(Spacegroup, wrow);
+
+  if (named && Spacegroup.HM_Symbol.size() > 1)
+    Spacegroup.HM_Symbol = Spacegroup.HM_Symbol.substr(0, 1) + l_case(Spacegroup.HM_Symbol.substr(1));
+}
+
+}  // namespace korv

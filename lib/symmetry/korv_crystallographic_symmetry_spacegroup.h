@@ -1,0 +1,54 @@
+// korv_crystallographic_symmetry, space-group construction (Set_SpaceGroup).
+//
+// Set_SpaceGroup builds a complete Space_Group_Type from a Hermann-Mauguin
+// symbol, a number, a Hall symbol, the tabulated generators of a group, a list
+// of generators or a fixed list of all operators.  The five modes:
+//   "HMS"  Hermann-Mauguin symbol ("P 1 21/c 1", "F d -3 m:1")
+//   "ITC"  the tabulated generators of a number or standard symbol
+//   "HAL"  Hall symbol ("-P 2ybc")
+//   "GEN"  generators given as operator texts in Gen(1..NGen)
+//   "FIX"  all operators given in Gen(1..NGen), kept in the caller's order
+// Without Mode the symbol is looked up: a single number selects the first
+// setting of that number (built from its Hall symbol), then the table's
+// Hermann-Mauguin symbols, then its Hall symbols; an unknown text is taken
+// for a Hall symbol (or for generators when Gen is given).
+//
+// Operators are stored in the order of korv_crystallographic_symmetry_records.h
+// (reduced set, inverted set, one block per centring translation); that
+// order is part of every file that cites operator numbers.
+//
+// Success is Symm_Error_Flag false on return; besides the routes' own
+// failures, a group of more than Max_Sym_Ops operators in all is an error.
+// Sets Current_Hexagonal.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "korv_crystallographic_symmetry_records.h"
+
+namespace korv {
+
+// Symbol       symbol, number or Hall symbol; blank allowed for "GEN" / "FIX"
+//              (for "FIX" the lattice is found from the pure translations of
+//              the list whatever Symbol holds)
+// Spacegroup   out: the group (reset first)
+// Gen, NGen    operator texts: the generators ("GEN", at most Max_Generators)
+//              or all operators ("FIX", 1..Max_Sym_Ops, the identity first);
+//              NGen is cut to the size of Gen; an operator text that does not
+//              read is an error
+// Mode         "HMS" "ITC" "HAL" "GEN" "FIX", any case, leading blanks allowed;
+//              only its first three characters count
+// Prefer_Hall  only its presence counts: a symbol found by its
+//              Hermann-Mauguin symbol is built from the table's Hall symbol
+//
+// Wyckoff positions: when the group built is a tabulated setting (whichever
+// way it was named: symbol, number, Hall symbol, generators), it gets the
+// special positions of the Wyckoff table row of that setting.
+void Set_SpaceGroup(std::string_view Symbol, Space_Group_Type& Spacegroup,
+                    const Array1<std::string>* Gen = nullptr, std::optional<int> NGen = std::nullopt,
+                    std::optional<std::string_view> Mode = std::nullopt,
+                    std::optional<bool> Prefer_Hall = std::nullopt);
+
+}  // namespace korv

@@ -1,0 +1,316 @@
+// Set_SpaceGroup: modes, look-ups, record fields and failures.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "korv_crystallographic_symmetry.h"
+#include "korv_symmetry_tables.h"
+
+using namespace korv;
+
+namespace {
+
+std::string t(std::string_view s) { return std::string(trimmed(s)); }
+
+Array1<std::string> texts(const std::vector<const char*>& v) {
+  Array1<std::string> a(static_cast<int>(v.size()));
+  for (int i = 1; i <= a.size(); ++i) a(i) = fixed_text(v[static_cast<size_t>(i - 1)], 40);
+  return a;
+}
+
+// The record of start step 1: defaults with the maxima of Asym_Unit 1.
+void expect_defaults(const Space_Group_Type& g) {
+  EXPECT_EQ(g.Spg_Number, 0);
+  EXPECT_EQ(g.HM_Symbol, blank_text(20));
+  EXPECT_EQ(g.Multiplicity, 0);
+  EXPECT_EQ(g.Num_Ops, 0);
+  EXPECT_TRUE(g.SymOp.empty());
+  EXPECT_TRUE(g.SymopSymb.empty());
+  EXPECT_TRUE(g.Latt_trans.empty());
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(g.Asym_Unit(i, 1), 0.0f);
+    EXPECT_EQ(g.Asym_Unit(i, 2), 1.0f);
+  }
+}
+
+}  // namespace
+
+TEST(SetSpaceGroup, SymbolWithoutModeIsLookedUpInUpperCase) {
+  Space_Group_Type g;
+  Set_SpaceGroup("p 1 21/c 1", g);
+  ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+  EXPECT_EQ(g.Spg_Number, 14);
+  EXPECT_EQ(t(g.Setting_Type), "IT (Generated from Hermann-Mauguin symbol)");
+  EXPECT_EQ(g.Num_Generators, 1);
+  EXPECT_EQ(g.HM_Symbol, fixed_text("P 1 21/c 1", 20));
+  EXPECT_EQ(t(g.Hall_Symbol), "-P 2ybc");
+  EXPECT_EQ(g.Multiplicity, 4);
+  EXPECT_EQ(t(g.Crystal_System), "Monoclinic");
+  EXPECT_EQ(t(g.Laue_Class), "2/m");
+  EXPECT_EQ(t(g.Point_Group), "2/m");
+  EXPECT_EQ(t(g.Lattice_Symbol), "mP");
+  EXPECT_EQ(t(g.Centre_Text), "Centric (-1 at origin)");
+  EXPECT_EQ(g.Centric_Code, 2);
+  EXPECT_FALSE(g.Hexagonal);
+  EXPECT_EQ(g.GHall_Symbol, blank_text(90));
+  // Asymmetric unit of the table, in 24ths: 0<=x<=1, 0<=y<=1/4, 0<=z<=1.
+  EXPECT_FLOAT_EQ(g.Asym_Unit(2, 2), 0.25f);
+  EXPECT_FLOAT_EQ(g.Asym_Unit(1, 2), 1.0f);
+
+  Set_SpaceGroup("P 21/c", g);
+  ASSERT_FALSE(Symm_Error_Flag);
+  EXPECT_EQ(g.HM_Symbol, fixed_text("P 21/c", 20));
+  EXPECT_EQ(g.Spg_Number, 14);
+
+  Set_SpaceGroup("P 63/M M C", g);
+  ASSERT_FALSE(Symm_Error_Flag);
+  EXPECT_EQ(t(g.HM_Symbol), "P 63/m m c");
+  EXPECT_TRUE(g.Hexagonal);
+  EXPECT_TRUE(Current_Hexagonal);
+  Set_SpaceGroup("P m -3 m", g);
+  EXPECT_FALSE(Current_Hexagonal);
+}
+
+TEST(SetSpaceGroup, NumberSelectsTheFirstSettingBuiltFromItsHallSymbol) {
+  Space_Group_Type g;
+  Set_SpaceGroup(" 14 ", g);
+  ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+  EXPECT_EQ(g.Spg_Number, 14);
+  EXPECT_EQ(t(g.Setting_Type), "Generated from Hall symbol");
+  EXPECT_EQ(t(g.Hall_Symbol), t(Spgr_Info(find_spgr_by_number(14)).Hall));
+  EXPECT_EQ(g.Multiplicity, 4);
+  EXPECT_EQ(g.Num_Generators, 1);  // the Hall symbol -P 2ybc has one generator
+}
+
+TEST(SetSpaceGroup, FailuresLeaveTheResetRecord) {
+  struct Case {
+    const char* symbol;
+    const char* mode;  // nullptr: absent
+    const char* message;
+  };
+  const Case cases[] = {
+      {"231", nullptr, " Number of Space Group out of limits"},
+      {"0", nullptr, " Number of Space Group out of limits"},
+      {"0", "ITC", " The number of the space group should be in the interval [1,230]"},
+      {"P 1", "XYZ", " Problems in SpaceGroup"},
+      {"P 1", "FIX", " Generators should be provided if FIX option is Used"},
+      {"P 1", "  gen", " Generators should be provided in GEN calling Set_SpaceGroup"},
+      {"Q 9", "ITC", " Problems in SpaceGroup: Q 9 => the HM symbol or the number is incorrect "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.symbol) + " / " + (c.mode ? c.mode : "-"));
+    Space_Group_Type g;
+    Set_SpaceGroup("P 21/c", g);
+    if (c.mode)
+      Set_SpaceGroup(c.symbol, g, nullptr, std::nullopt, std::string_view(c.mode));
+    else
+      Set_SpaceGroup(c.symbol, g);
+    EXPECT_TRUE(Symm_Error_Flag);
+    EXPECT_EQ(Symm_Error_Message, fixed_text(c.message, 150));
+    expect_defaults(g);
+  }
+}
+
+TEST(SetSpaceGroup, OriginChoiceOneIsBuiltFromTheHallSymbolWithItsCentre) {
+  Space_Group_Type g;
+  Set_SpaceGroup("F d -3 m:1", g);
+  ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+  EXPECT_EQ(g.Spg_Number, 227);
+  EXPECT_EQ(t(g.Setting_Type), "Generated from Hall symbol");
+  EXPECT_EQ(g.Centric_Code, 0);
+  // Origin choice 1 of F d -3 m: the inversion centre at 1/8,1/8,1/8 (ITA).
+  EXPECT_EQ(g.Centre_Coord, (Vec3f{{0.125f, 0.125f, 0.125f}}));
+  EXPECT_EQ(t(g.SymopSymb(g.Num_Ops + 1)), "-x+1/4,-y+1/4,-z+1/4");
+  EXPECT_EQ(t(g.Centre_Text), "Centric (-1 not at origin)  Gen(-1):-x+1/4,-y+1/4,-z+1/4");
+  EXPECT_EQ(g.Multiplicity, 192);
+  EXPECT_EQ(t(g.HM_Symbol), "F d -3 m:1");
+}
+
+TEST(SetSpaceGroup, SettingsWhoseSymbolMisplacesTheOriginUseTheHallSymbol) {
+  // Rows 211, 213, 215, 375, 429, 457 and 463 of the settings table.
+  for (const char* s : {"P n m 21", "P 21 n m", "P m 21 n", "B b m b", "C 4 2 21", "C -4 b 2", "F -4 d 2"}) {
+    SCOPED_TRACE(s);
+    Space_Group_Type g;
+    Set_SpaceGroup(s, g);
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_EQ(t(g.Setting_Type), "Generated from Hall symbol");
+  }
+  // P n m 21 has no row in the Wyckoff table (nor a setting of one).
+  Space_Group_Type g;
+  Set_SpaceGroup("P n m 21", g);
+  EXPECT_EQ(g.Spg_Number, 31);
+  EXPECT_EQ(g.Wyckoff.Num_Orbit, 0);
+}
+
+TEST(SetSpaceGroup, PreferHallAndExplicitModes) {
+  Space_Group_Type g;
+  Set_SpaceGroup("P 1 21/c 1", g, nullptr, std::nullopt, std::nullopt, true);
+  ASSERT_FALSE(Symm_Error_Flag);
+  EXPECT_EQ(t(g.Setting_Type), "Generated from Hall symbol");
+  // Only the presence of Prefer_Hall counts.
+  Set_SpaceGroup("P 1 21/c 1", g, nullptr, std::nullopt, std::nullopt, false);
+  EXPECT_EQ(t(g.Setting_Type), "Generated from Hall symbol");
+
+  Set_SpaceGroup("  hmsxx", g, nullptr, std::nullopt, std::string_view("hms"));
+  EXPECT_TRUE(Symm_Error_Flag);  // not a symbol
+  Set_SpaceGroup("P 1 21/c 1", g, nullptr, std::nullopt, std::string_view(" hmsxyz"));
+  ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+  EXPECT_EQ(g.Spg_Number, 14);
+  EXPECT_EQ(t(g.Setting_Type), "IT (Generated from Hermann-Mauguin symbol)");
+
+  Set_SpaceGroup("-p 2ybc", g, nullptr, std::nullopt, std::string_view("HAL"));
+  ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+  EXPECT_EQ(g.Spg_Number, 14);
+  EXPECT_EQ(t(g.Setting_Type), "Generated from Hall symbol");
+
+  // Tabulated generators by number and by standard short symbol.
+  for (const char* s : {"14", "P 21/c"}) {
+    SCOPED_TRACE(s);
+    Set_SpaceGroup(s, g, nullptr, std::nullopt, std::string_view("ITC"));
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_EQ(g.Spg_Number, 14);
+    EXPECT_EQ(g.Multiplicity, 4);
+    EXPECT_EQ(t(g.Setting_Type), "Generated from explicit IT generators");
+    EXPECT_EQ(t(g.Crystal_System), "Monoclinic");
+  }
+  // Num_Generators counts the generators the route keeps, not the reduced
+  // operators (the route returns both through one count if they share a
+  // variable).  ITA Vol. A generators, -1 and centrings not counted: P 1 and
+  // P -1 none, P 21/c one (the screw axis), P 21 21 21 two.
+  struct Gens {
+    const char* number;
+    int num_generators, num_ops;
+  };
+  for (const Gens& c : {Gens{"1", 0, 1}, Gens{"2", 0, 1}, Gens{"14", 1, 2}, Gens{"19", 2, 4}}) {
+    SCOPED_TRACE(c.number);
+    Set_SpaceGroup(c.number, g, nullptr, std::nullopt, std::string_view("ITC"));
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_EQ(g.Num_Ops, c.num_ops);
+    EXPECT_EQ(g.Num_Generators, c.num_generators);
+  }
+  // A Hall symbol that is not in the table.
+  Set_SpaceGroup("P 2 2 (1 1 1)", g);
+  ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+  EXPECT_EQ(g.Spg_Number, 0);
+  EXPECT_EQ(t(g.Hall_Symbol), "P 2 2 (1 1 1)");
+  EXPECT_EQ(g.HM_Symbol, blank_text(20));
+  EXPECT_EQ(g.Multiplicity, 4);
+  EXPECT_EQ(t(g.Point_Group), "222");
+}
+
+TEST(SetSpaceGroup, FixedListKeepsTheCallersOperatorsAndOrder) {
+  // I 2 2 2 written out in full (ITA: (0,0,0)+ and (1/2,1/2,1/2)+).
+  const Array1<std::string> ops =
+      texts({"x,y,z", "x+1/2,y+1/2,z+1/2", "-x,-y,z", "-x+1/2,-y+1/2,z+1/2", "-x,y,-z", "-x+1/2,y+1/2,-z+1/2",
+             "x,-y,-z", "x+1/2,-y+1/2,-z+1/2"});
+  Space_Group_Type g;
+  Set_SpaceGroup(" ", g, &ops, 8, std::string_view("FIX"));
+  ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+  EXPECT_EQ(g.Multiplicity, 8);
+  EXPECT_EQ(g.Num_Ops, 8);
+  EXPECT_EQ(g.Num_Generators, 7);
+  EXPECT_EQ(t(g.Setting_Choice), "Fixed");
+  EXPECT_EQ(t(g.HM_Symbol), "unknown");
+  EXPECT_EQ(t(g.Hall_Symbol), "unknown");
+  EXPECT_EQ(g.Crystal_System, blank_text(12));
+  EXPECT_EQ(t(g.Setting_Type), "Non-Conventional (user-given operators)");
+  for (int i = 1; i <= 8; ++i) EXPECT_EQ(t(g.SymopSymb(i)), t(ops(i))) << i;
+  EXPECT_EQ(g.Wyckoff.Num_Orbit, 0);
+  // Multiplicities over a list in the caller's order (not the block order
+  // of a built group), merged by the list's own centring (1/2,1/2,1/2):
+  // ITA I 2 2 2, 8k general, 4i (0,0,z), 2a (0,0,0).
+  ASSERT_EQ(g.Num_Latt, 2);
+  EXPECT_EQ(get_multip_pos(Vec3f{{0.11f, 0.23f, 0.37f}}, g), 8);
+  EXPECT_EQ(get_multip_pos(Vec3f{{0.0f, 0.0f, 0.3f}}, g), 4);
+  EXPECT_EQ(get_multip_pos(Vec3f{{0.0f, 0.0f, 0.0f}}, g), 2);
+  // Too many operators for the working lists.
+  Array1<std::string> many(Max_Sym_Ops + 1, fixed_text("x,y,z", 40));
+  Set_SpaceGroup(" ", g, &many, Max_Sym_Ops + 1, std::string_view("FIX"));
+  EXPECT_TRUE(Symm_Error_Flag);
+  EXPECT_TRUE(g.SymOp.empty());
+  // A fixed list whose inversion centre is off the origin names the list's
+  // own inversion operator (there is no inverted block to take it from).
+  const Array1<std::string> shifted = texts({"x,y,z", "-x+1/2,-y,-z"});
+  Set_SpaceGroup(" ", g, &shifted, 2, std::string_view("FIX"));
+  ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+  EXPECT_EQ(g.Multiplicity, 2);
+  ASSERT_EQ(g.Centric_Code, 0);
+  EXPECT_EQ(g.Centre_Coord, (Vec3f{{0.25f, 0.0f, 0.0f}}));  // -x+1/2 fixes x = 1/4
+  EXPECT_EQ(t(g.Centre_Text), "Centric (-1 not at origin)  Gen(-1):-x+1/2,-y,-z");
+  // An operator text that does not read is a failure, wherever it stands
+  // in the list (each read clears the error state of the one before).
+  const Array1<std::string> bad = texts({"x,y,z", "-x,-y,q", "-x,-y,-z"});
+  Set_SpaceGroup(" ", g, &bad, 3, std::string_view("FIX"));
+  EXPECT_TRUE(Symm_Error_Flag);
+  EXPECT_TRUE(g.SymOp.empty());
+  EXPECT_EQ(g.Multiplicity, 0);
+  // A count beyond the array is cut to the array.
+  const Array1<std::string> two = texts({"x,y,z", "-x,-y,-z"});
+  Set_SpaceGroup(" ", g, &two, 50, std::string_view("FIX"));
+  ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+  EXPECT_EQ(g.Multiplicity, 2);
+}
+
+TEST(SetSpaceGroup, GeneratorsBuildAndNameTheGroup) {
+  // P 21/c from its generators, in lower-case mode.
+  Array1<std::string> gen = texts({"-x,y+1/2,-z+1/2", "-x,-y,-z"});
+  Space_Group_Type g;
+  Set_SpaceGroup(" ", g, &gen, 2, std::string_view("gen"));
+  ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+  EXPECT_EQ(g.Multiplicity, 4);
+  EXPECT_EQ(g.Spg_Number, 14);
+  EXPECT_EQ(t(g.Crystal_System), "Monoclinic");
+  EXPECT_EQ(g.Num_Ops, 2);
+  EXPECT_EQ(g.Num_Generators, 1);  // the screw axis; -1 is not counted
+
+  // A generator that is not an isometry: its message, the reset record.
+  gen = texts({"2x,y,z"});
+  Set_SpaceGroup(" ", g, &gen, 1, std::string_view("GEN"));
+  EXPECT_TRUE(Symm_Error_Flag);
+  expect_defaults(g);
+
+  // More generators than the routes take.
+  Array1<std::string> many(Max_Generators + 1, fixed_text("-x,-y,-z", 40));
+  Set_SpaceGroup(" ", g, &many, Max_Generators + 1, std::string_view("GEN"));
+  EXPECT_TRUE(Symm_Error_Flag);
+  expect_defaults(g);
+
+  // Without a mode, an unknown symbol with generators goes the GEN road.
+  gen = texts({"-x,-y,z", "-x,y,-z"});
+  Set_SpaceGroup("my group", g, &gen, 2);
+  ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+  EXPECT_EQ(g.Spg_Number, 16);  // P 2 2 2
+  EXPECT_EQ(g.Multiplicity, 4);
+}
+
+TEST(SetSpaceGroup, CentricFaceCentredGroupExpandsInBlocks) {
+  // F m -3 m: 24 reduced operators, inverted block, then three centring
+  // blocks of 48 each: 192.
+  Space_Group_Type g;
+  Set_SpaceGroup("F m -3 m", g);
+  ASSERT_FALSE(Symm_Error_Flag);
+  ASSERT_EQ(g.Num_Ops, 24);
+  ASSERT_EQ(g.Num_Latt, 4);
+  ASSERT_EQ(g.Centric_Code, 2);
+  ASSERT_EQ(g.Multiplicity, 192);
+  for (int i = 1; i <= 24; ++i) {
+    const Sym_Oper_Type& a = g.SymOp(i);
+    const Sym_Oper_Type& inv = g.SymOp(24 + i);
+    for (int k = 0; k < 9; ++k) EXPECT_EQ(inv.Rotation.e[static_cast<size_t>(k)], -a.Rotation.e[static_cast<size_t>(k)]);
+    for (int l = 2; l <= 4; ++l)
+      for (int k = 1; k <= 48; ++k) {
+        const Sym_Oper_Type& c = g.SymOp((l - 1) * 48 + k);
+        EXPECT_EQ(c.Rotation, g.SymOp(k).Rotation);
+        for (int j = 1; j <= 3; ++j) {
+          float expect = g.SymOp(k).Translation(j) + g.Latt_trans(j, l);
+          if (expect >= 1.0f) expect -= 1.0f;
+          EXPECT_FLOAT_EQ(c.Translation(j), expect);
+        }
+      }
+  }
+  // ITA: 4a 4b 8c 24d 24e 32f 48g 48h 48i 96j 96k special, 192l general.
+  ASSERT_EQ(g.Wyckoff.Num_Orbit, 11);
+  const int mult[11] = {4, 4, 8, 24, 24, 32, 48, 48, 48, 96, 96};
+  for (int k = 1; k <= 11; ++k) EXPECT_EQ(g.Wyckoff.Orbit(k).Multiplicity, mult[k - 1]) << k;
+}
