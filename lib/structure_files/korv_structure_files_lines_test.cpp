@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "korv_string_utilities.h"
+#include "korv_structure_files.h"
+#include "korv_text.h"
+
+namespace korv {
+namespace {
+
+void write_file(const std::string& name, const std::string& contents) {
+  std::ofstream out(name, std::ios::binary);
+  out << contents;
+}
+
+// The message the loader gives for a file it cannot take lines from.
+std::string nothing_message(const std::string& name) {
+  return fixed_text("The file " + name + " contains nothing", 150);
+}
+
+TEST(LoadFileLines, MissingEmptyAndPaddedNamesFailAlike) {
+  write_file("lines_empty.txt", "");
+  struct Case {
+    const char* given;    // name as passed
+    const char* quoted;   // name in the message
+  };
+  const Case cases[] = {
+      {"lines_missing.txt", "lines_missing.txt"},
+      {"lines_empty.txt", "lines_empty.txt"},
+      {"lines_missing.txt   ", "lines_missing.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given);
+    File_Lines_Type f;
+    f.nlines = 2;
+    f.line = Array1<std::string>(2, blank_text(256));
+    Init_Err_Structure_Files();
+    Load_File_Lines(c.given, f);
+    EXPECT_TRUE(StructFiles_Error_Flag);
+    EXPECT_EQ(StructFiles_Error_Message, nothing_message(c.quoted));
+    EXPECT_EQ(f.nlines, 0);
+    EXPECT_EQ(f.line.size(), 0);
+  }
+}
+
+TEST(LoadFileLines, BlankLinesKeepTheirPlaceAndNamesAreTrimmed) {
+  write_file("lines_blank.txt", "first\n\n   \nfourth\r\n\n");
+  File_Lines_Type f;
+  Load_File_Lines("lines_blank.txt     ", f);
+  ASSERT_FALSE(StructFiles_Error_Flag);
+  ASSERT_EQ(f.nlines, 5);
+  ASSERT_EQ(f.line.size(), 5);
+  const char* expected[] = {"first", "", "", "fourth", ""};
+  for (int i = 1; i <= 5; ++i) {
+    EXPECT_EQ(f.line(i).size(), 256u) << i;
+    EXPECT_EQ(std::string(trimmed(f.line(i))), expected[i - 1]) << i;
+  }
+}
+
+TEST(LoadFileLines, LongLinesAreKeptWhole) {
+  // A 300-character CIF row with a value past column 256, between short lines.
+  std::string longline = "_long_item " + std::string(270, 'x') + " 12.5";
+  longline += std::string(300 - longline.size(), 'y');
+  ASSERT_EQ(longline.size(), 300u);
+  write_file("lines_long.txt", "short\n" + longline + "\nlast\n");
+  File_Lines_Type f;
+  Load_File_Lines("lines_long.txt", f);
+  ASSERT_FALSE(StructFiles_Error_Flag);
+  ASSERT_EQ(f.nlines, 3);
+  EXPECT_EQ(f.line(2), longline);
+  // One common length for the array, the longest line's.
+  EXPECT_EQ(f.line(1).size(), 300u);
+  EXPECT_EQ(std::string(trimmed(f.line(1))), "short");
+  EXPECT_EQ(std::string(trimmed(f.line(3))), "last");
+
+  // The keyword readers see the whole row.
+  write_file("lines_key.txt", "title\nwave " + std::string(260, ' ') + "1.5406\n");
+  Load_File_Lines("lines_key.txt", f);
+  ASSERT_EQ(f.nlines, 2);
+  Array1<float> v(5);
+  Array1<int> iv(5);
+  int n = 0;
+  int first = 1;
+  read_key_value(f.line, first, f.nlines, "wave", v, iv, n);
+  ASSERT_EQ(n, 1);
+  EXPECT_FLOAT_EQ(v(1), 1.5406f);
+}
+
+TEST(LoadFileLines, ReloadReplacesTheContents) {
+  write_file("lines_three.txt", std::string(400, 'a') + "\nb\nc\n");
+  write_file("lines_one.txt", "only\n");
+  File_Lines_Type f;
+  Load_File_Lines("lines_three.txt", f);
+  ASSERT_EQ(f.nlines, 3);
+  Load_File_Lines("lines_one.txt", f);
+  ASSERT_EQ(f.nlines, 1);
+  ASSERT_EQ(f.line.size(), 1);
+  EXPECT_EQ(f.line(1), fixed_text("only", 256));
+}
+
+TEST(LoadFileLines, SuccessClearsAnEarlierFailure) {
+  write_file("lines_ok.txt", "ok\n");
+  File_Lines_Type f;
+  Load_File_Lines("lines_absent.txt", f);
+  ASSERT_TRUE(StructFiles_Error_Flag);
+  Load_File_Lines("lines_ok.txt", f);
+  EXPECT_FALSE(StructFiles_Error_Flag);
+  EXPECT_EQ(StructFiles_Error_Message, blank_text(150));
+  EXPECT_EQ(f.nlines, 1);
+}
+
+TEST(LoadFileLines, ResetRoutineClearsThePair) {
+  set_structfiles_error("anything");
+  EXPECT_TRUE(StructFiles_Error_Flag);
+  Init_Err_Structure_Files();
+  EXPECT_FALSE(StructFiles_Error_Flag);
+  EXPECT_EQ(StructFiles_Error_Message, blank_text(150));
+}
+
+}  // namespace
+}  // namespace korv
