@@ -74,6 +74,25 @@ TEST(MultTable, SmallGroupsByHand) {
   EXPECT_EQ(small(1, 1), 0);
 }
 
+// Order of the product, by hand: with m_x = (-x,y,z) applied first and then
+// 4+ = (-y,x,z), a point (x,y,z) goes to (-x,y,z) and then to (-y,-x,z);
+// the other order gives (y,x,z).  Table(j,i) is SymOp(j).SymOp(i).
+TEST(MultTable, ProductOrderByHand) {
+  const Space_Group_Type g = group("P 4/m m m");
+  auto index = [&](const char* text) {
+    for (int k = 1; k <= g.Multiplicity; ++k)
+      if (t(g.SymopSymb(k)) == text) return k;
+    ADD_FAILURE() << text;
+    return 1;
+  };
+  Array2<int> T(16, 16);
+  set_spg_mult_table(g, T);
+  ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+  const int four = index("-y,x,z"), mx = index("-x,y,z");
+  EXPECT_EQ(T(four, mx), index("-y,-x,z"));
+  EXPECT_EQ(T(mx, four), index("y,x,z"));
+}
+
 // Number of operators equal to their own inverse (the identity and the
 // elements of order 2): m-3m has 1 + 9 two-fold axes + 9 mirrors + -1 = 20;
 // 4/mmm has 1 + 5 two-folds + 5 mirrors + -1 = 12 (International Tables

@@ -334,7 +334,7 @@ void setting_change_conv(std::string_view Conv_From, std::string_view Conv_To, S
         return;
       }
       T = compose(ay, axi);
-      used = std::string(trimmed(adjustl(used))) + " " + std::string(trimmed(adjustl(ty)));
+      used = ty;  // the target convention's text replaces the source's
     }
   }
   Affine Ti;

@@ -42,8 +42,8 @@ namespace korv {
 // 1/24 of the cell edges.  On any failure (" Blank Option",
 // " Space Group Not Defined...", "Inversion Matrix Failed") SpaceG is left
 // untouched.
-//   Transf   the table text(s) used (the source text, then the target text,
-//            for a change between two non-IT conventions), blank otherwise
+//   Transf   the table text of the non-IT convention (the target's for a
+//            change between two non-IT conventions), blank otherwise
 //   Transf2  the text of the inverse change (target back to source), blank
 //            when nothing was changed
 // Both keep the length the caller gave them (35 characters when empty).

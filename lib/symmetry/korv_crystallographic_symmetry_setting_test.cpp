@@ -228,6 +228,8 @@ TEST(SettingChangeConv, ChainsAndCodes) {
     Space_Group_Type b = a;
     setting_change_conv("ML", "KO", a, t1, t2);
     ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    // Transf of a change between two table conventions is the target's text.
+    EXPECT_EQ(std::string(trimmed(t1)), std::string(trimmed(adjustl(System_Equiv(a.Spg_Number).KO)))) << s;
     setting_change_conv("ML", "IT", b, t1, t2);
     setting_change_conv("IT", "KO", b, t1, t2);
     ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
