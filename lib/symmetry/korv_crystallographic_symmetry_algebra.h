@@ -71,6 +71,20 @@ void inverse_symm(const Mat3i& Rot, const Vec3f& Tr, Mat3i& InvRot, Vec3f& InvTr
 // or 0 when it is none of them.
 int axes_rotation(const Mat3i& Rot);
 
+// Integer rotation products used by the symbol routines: a.b and r.t.
+inline Mat3i rot_mul(const Mat3i& a, const Mat3i& b) {
+  Mat3i c;
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) c(i, j) = a(i, 1) * b(1, j) + a(i, 2) * b(2, j) + a(i, 3) * b(3, j);
+  return c;
+}
+inline Vec3f rot_apply(const Mat3i& r, const Vec3f& t) {
+  Vec3f v;
+  for (int i = 1; i <= 3; ++i)
+    v(i) = static_cast<float>(r(i, 1)) * t(1) + static_cast<float>(r(i, 2)) * t(2) + static_cast<float>(r(i, 3)) * t(3);
+  return v;
+}
+
 // Same non-empty set of operator texts SymopSymb(1..Multiplicity).
 bool spgr_equal(const Space_Group_Type& SpG1, const Space_Group_Type& SpG2);
 

@@ -66,6 +66,18 @@ Vec3f reduce_cell(const Vec3f& t) {
   return r;
 }
 
+// t reduced into [0,1); a component within 1e-4 of a twelfth becomes that
+// twelfth exactly (so that sums of 1/3 and 2/3 come back to 0, not 0.99999).
+Vec3f cell_fraction(const Vec3f& t) {
+  Vec3f r = reduce_cell(t);
+  for (int i = 1; i <= 3; ++i) {
+    const float q = 12.0f * r(i);
+    const float n = std::round(q);
+    if (std::abs(q - n) < 12.0e-4f) r(i) = n >= 12.0f ? 0.0f : n / 12.0f;
+  }
+  return r;
+}
+
 // Letter of the first reference centring vector a twelfths triple equals
 // (A, B, C, I, R, R), 0 when none.
 int reference_letter(const Vec3i& v) {
@@ -235,6 +247,39 @@ void get_so_from_gener(int& crystal_system, int& centric_code, int& lattice_code
     }
     const int l = reference_letter(t12);
     flag[l == 0 ? L_Z : l] = true;
+  }
+
+  // The centring translations of a group form a group closed under its
+  // rotations: with t and t' also R t and t + t' (C centring with a
+  // three-fold along [111] is F).  Images under the remaining generators'
+  // rotations and sums, reduced into the cell, are added until none is new;
+  // they vote for their letters like the vectors given.
+  for (int c = 1; c <= list.count; ++c) {
+    const Vec3f tc{{list.v(1, c), list.v(2, c), list.v(3, c)}};
+    for (int k = 0; k <= ng + c; ++k) {
+      Vec3f u{};
+      if (k >= 1 && k <= ng) {
+        const Mat3i& r = rot(k);
+        if (is_null(r) || is_identity(r)) continue;
+        for (int i = 1; i <= 3; ++i)
+          for (int j = 1; j <= 3; ++j) u(i) += static_cast<float>(r(i, j)) * tc(j);
+      } else if (k > ng) {
+        for (int i = 1; i <= 3; ++i) u(i) = tc(i) + list.v(i, k - ng);
+      } else {
+        continue;
+      }
+      u = cell_fraction(u);
+      const Vec3i t12 = mod12_v(twelfths_v(u));
+      if (t12 == Vec3i{}) continue;  // as for the vectors given
+      const int before = list.count;
+      if (!list.append(u, true)) {
+        too_many_centrings();
+        return;
+      }
+      if (list.count == before) continue;
+      const int l = reference_letter(t12);
+      flag[l == 0 ? L_Z : l] = true;
+    }
   }
 
   // 4. Lattice letter.

@@ -439,5 +439,58 @@ TEST(GetSoFromFix, CrystalSystemOfCompleteLists) {
   EXPECT_EQ(o.lsym, "oP");
 }
 
+// A centring translation t of a group comes with R t for each rotation R.
+// Given t alone with a rotation that moves it, the centring set must grow
+// until it is closed, otherwise the operators built are no group.  Worked by
+// hand: (1/2,1/2,0) under z,x,y gives (0,1/2,1/2) and (1/2,0,1/2), so C with
+// a three-fold along [111] is F; (0,1/2,1/2) under the four-fold z,y,-x
+// along y gives (1/2,1/2,0), A and C, again F; the four-fold x,-z,y along x
+// keeps (0,1/2,1/2), so A stays.  (2/3,1/3,1/3) under -x,-y,z gives
+// (1/3,2/3,1/3); the two generate (0,0,1/3) and (2/3,1/3,0), nine centring
+// translations in all, no conventional letter.
+TEST(GetSoFromGener, CentringClosedUnderTheRotations) {
+  struct Case {
+    std::vector<std::string> gens;
+    char letter;
+    int num_latt, reduced, order;
+  };
+  const Case cases[] = {
+      {{"x+1/2,y+1/2,z", "z,x,y"}, 'F', 4, 3, 12},
+      {{"x,y+1/2,z+1/2", "z,y,-x"}, 'F', 4, 4, 16},
+      {{"z,y,-x", "x,y+1/2,z+1/2"}, 'F', 4, 4, 16},
+      {{"x,y+1/2,z+1/2", "x,-z,y"}, 'A', 2, 4, 8},
+      {{"x+2/3,y+1/3,z+1/3", "-x,-y,z"}, 'Z', 9, 2, 18},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gens[0] + " " + c.gens[1]);
+    Gener g = gener(c.gens);
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_EQ(g.letter[0], c.letter);
+    EXPECT_EQ(Current_Num_Lat, c.num_latt);
+    EXPECT_EQ(g.n, c.reduced);
+    int order = 0;
+    EXPECT_TRUE(full_group(g.rot, g.tr, g.n, g.code, g.centre, &order));
+    EXPECT_EQ(order, c.order);
+  }
+}
+
+// The same through Set_SpaceGroup: C centring, the three-fold along [111],
+// the four-fold along z and -1 generate F m -3 m (International Tables
+// No. 225, 192 operators), not a C lattice of 96.
+TEST(GetSoFromGener, CentredCubicGroupFromOneCentring) {
+  Array1<std::string> gens(4);
+  gens(1) = "x+1/2,y+1/2,z";
+  gens(2) = "z,x,y";
+  gens(3) = "-y,x,z";
+  gens(4) = "-x,-y,-z";
+  Space_Group_Type g;
+  Set_SpaceGroup(" ", g, &gens, 4, "GEN");
+  ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+  EXPECT_EQ(g.Multiplicity, 192);
+  EXPECT_EQ(g.Num_Latt, 4);
+  EXPECT_EQ(g.Lattice_Letter.substr(0, 1), "F");
+  EXPECT_EQ(g.Spg_Number, 225);
+}
+
 }  // namespace
 }  // namespace korv

@@ -96,39 +96,50 @@ bool operator_count_passes(int number, int num_ops) {
   return true;
 }
 
-}  // namespace
-
-void get_hallsymb_from_gener(Space_Group_Type& spacegroup, std::string* hall) {
-  // 1. Start: copy of the reduced list.
-  const int nops = spacegroup.Num_Ops;
-  if (nops > Max_Table_Ops || nops > spacegroup.SymOp.size()) {
-    set_symm_error(" Error in generators: more than 24 reduced operators");
-    return;
+// The module error state, saved and put back around trial symbols.
+struct Saved_Error_State {
+  bool flag = Symm_Error_Flag;
+  std::string message = Symm_Error_Message;
+  void restore() const {
+    Symm_Error_Flag = flag;
+    Symm_Error_Message = message;
   }
+};
+
+// Steps 1-11: the 40-character symbol of the operators (r, t) 1..nops of a
+// group of the given centric code, centre and lattice letter.  src(l) is
+// the operator (index into r, t) that generator record l was written from,
+// 0 for the records of the inversion and of the identity.  False with
+// " Error in generators" set when more than four records arise.
+bool hall_text(const Mat3i* r_in, const Vec3f* t_in, int nops, int centric_code, const Vec3f& centre_coord,
+               char latt, std::string& sym, int (&src)[5], int& nrec_out) {
+  // 1. Start: copy of the reduced list.
   Mat3i wr[Max_Table_Ops + 1];
   Vec3f wt[Max_Table_Ops + 1];
+  int idx[Max_Table_Ops + 1] = {};
   for (int k = 1; k <= nops; ++k) {
-    wr[k] = spacegroup.SymOp(k).Rotation;
-    wt[k] = spacegroup.SymOp(k).Translation;
+    wr[k] = r_in[k];
+    wt[k] = t_in[k];
+    idx[k] = k;
   }
   Generator_Record rec[5];  // 1..4
+  int from[5] = {};
   int nrec = 0;
 
   // 2. Lattice part.
   std::string text;
-  const char latt = spacegroup.Lattice_Letter.empty() ? ' ' : spacegroup.Lattice_Letter[0];
-  if (spacegroup.Centric_Code == 0 || spacegroup.Centric_Code == 1) {
+  if (centric_code == 0 || centric_code == 1) {
     text += latt;
-  } else if (spacegroup.Centric_Code == 2) {
+  } else if (centric_code == 2) {
     text += '-';
     text += latt;
   }
 
   // 3. Inversion centre away from the origin: the generator -1 with the
   // translation 2 x centre.
-  if (spacegroup.Centric_Code == 0) {
+  if (centric_code == 0) {
     Vec3i t{};
-    for (int i = 1; i <= 3; ++i) t(i) = static_cast<int>(std::lround(24.0f * spacegroup.Centre_Coord(i)));
+    for (int i = 1; i <= 3; ++i) t(i) = static_cast<int>(std::lround(24.0f * centre_coord(i)));
     nrec = 1;
     rec[1].N = -1;
     rec[1].a1 = 'z';
@@ -160,6 +171,7 @@ void get_hallsymb_from_gener(Space_Group_Type& spacegroup, std::string* hall) {
       std::swap(wr[k], wr[p]);
       std::swap(wt[k], wt[p]);
       std::swap(code[k], code[p]);
+      std::swap(idx[k], idx[p]);
     }
   }
   if (p == 0) {
@@ -229,9 +241,10 @@ void get_hallsymb_from_gener(Space_Group_Type& spacegroup, std::string* hall) {
     if (!accept) continue;
     if (nrec + 1 > 4) {
       set_symm_error(" Error in generators");
-      return;
+      return false;
     }
     ++nrec;
+    from[nrec] = idx[k];
     rec[nrec].N = code[k];
     rec[nrec].a1 = s1;
     rec[nrec].a2 = s2;
@@ -247,38 +260,48 @@ void get_hallsymb_from_gener(Space_Group_Type& spacegroup, std::string* hall) {
     }
     if (kp > 0 && kq > 0) {
       const int drop = rec[kp].a2 == 'z' ? kq : kp;
-      for (int l = drop; l < nrec; ++l) rec[l] = rec[l + 1];
+      for (int l = drop; l < nrec; ++l) {
+        rec[l] = rec[l + 1];
+        from[l] = from[l + 1];
+      }
       --nrec;
     }
   }
 
   // 9. Order of the records.
   auto absn = [&rec](int l) { return std::abs(rec[l].N); };
-  auto to_end = [&rec, &nrec](int l) {
+  auto swap_rec = [&rec, &from](int a, int b) {
+    std::swap(rec[a], rec[b]);
+    std::swap(from[a], from[b]);
+  };
+  auto to_end = [&rec, &from, &nrec](int l) {
     const Generator_Record r = rec[l];
-    for (int m = l; m < nrec; ++m) rec[m] = rec[m + 1];
+    const int f = from[l];
+    for (int m = l; m < nrec; ++m) {
+      rec[m] = rec[m + 1];
+      from[m] = from[m + 1];
+    }
     rec[nrec] = r;
+    from[nrec] = f;
   };
   auto rule2 = [&]() {
-    if (absn(2) > absn(1) || (absn(2) == absn(1) && rec[2].a1 == 'z')) std::swap(rec[1], rec[2]);
+    if (absn(2) > absn(1) || (absn(2) == absn(1) && rec[2].a1 == 'z')) swap_rec(1, 2);
   };
   if (nrec == 2) {
     rule2();
   } else if (nrec == 3) {
     if (absn(1) == 1 || absn(1) == 3) to_end(1);
-    if (absn(2) == 1 || absn(2) == 3) std::swap(rec[2], rec[3]);
+    if (absn(2) == 1 || absn(2) == 3) swap_rec(2, 3);
     rule2();
   } else if (nrec == 4) {
     if (absn(1) == 1) to_end(1);
     if (absn(2) == 1) to_end(2);
-    if (absn(3) == 1) std::swap(rec[3], rec[4]);
+    if (absn(3) == 1) swap_rec(3, 4);
     if (absn(1) == 3) {
-      const Generator_Record r = rec[1];
-      rec[1] = rec[2];
-      rec[2] = rec[3];
-      rec[3] = r;
+      swap_rec(1, 2);
+      swap_rec(2, 3);
     }
-    if (absn(2) == 3) std::swap(rec[2], rec[3]);
+    if (absn(2) == 3) swap_rec(2, 3);
     rule2();
   }
 
@@ -319,18 +342,107 @@ void get_hallsymb_from_gener(Space_Group_Type& spacegroup, std::string* hall) {
     const size_t last = text.rfind('-');
     if (last != 0 && last != std::string::npos) text.erase(last, 1);
   }
-  std::string sym = fixed_text(text, 40);
+  sym = fixed_text(text, 40);
+  for (int l = 0; l <= 4; ++l) src[l] = l <= nrec ? from[l] : 0;
+  nrec_out = nrec;
+  return true;
+}
 
-  // 12. Look-up in the settings table.
-  if (!spgr_info_present()) set_spgr_info();
+// 12. Look-up: the first settings row of the symbol, 0 when none or when it
+// fails the operator-count check.
+int find_hall_row(const std::string& sym, int nops) {
   const std::string key = sym.substr(0, 16);
-  int found = 0;
-  for (int d = 1; d <= Spgr_Info.size(); ++d) {
-    if (Spgr_Info(d).Hall == key) {
-      if (operator_count_passes(Spgr_Info(d).N, nops)) found = d;
-      break;
+  for (int d = 1; d <= Spgr_Info.size(); ++d)
+    if (Spgr_Info(d).Hall == key) return operator_count_passes(Spgr_Info(d).N, nops) ? d : 0;
+  return 0;
+}
+
+// The symbol describes each generator's translation as the list holds it,
+// so a list whose generators carry other representatives modulo the
+// centring (C m c a built from its Hermann-Mauguin operators holds
+// x+1/2,-y+1/2,-z where the table writes "-C 2bc 2") is not found.  Tried
+// when the literal symbol is not in the table: in a list centric at the
+// origin every improper operator (-R, t) is taken as its proper partner
+// (R, -t), and the translations of the operators that become generators
+// are shifted by every combination of centring vectors until the symbol is
+// found.  Returns the row, 0 when none.
+int find_row_modulo_centring(const Space_Group_Type& g, const Mat3i* r0, const Vec3f* t0, int nops, char latt) {
+  const int nl = std::min(g.Num_Latt, g.Latt_trans.cols());
+  if (nl < 2 || g.Latt_trans.rows() < 3) return 0;
+  Mat3i r[Max_Table_Ops + 1];
+  Vec3f t[Max_Table_Ops + 1];
+  for (int k = 1; k <= nops; ++k) {
+    r[k] = r0[k];
+    t[k] = t0[k];
+    if (g.Centric_Code == 2 && axes_rotation(r[k]) < 0) {
+      r[k] = negated(r[k]);
+      for (int i = 1; i <= 3; ++i) t[k](i) = -t[k](i);
     }
   }
+  std::string sym;
+  int src[5] = {};
+  int nrec = 0;
+  const Saved_Error_State saved;
+  if (!hall_text(r, t, nops, g.Centric_Code, g.Centre_Coord, latt, sym, src, nrec)) {
+    saved.restore();
+    return 0;
+  }
+  int movable[5] = {};
+  int nm = 0;
+  for (int l = 1; l <= nrec; ++l)
+    if (src[l] > 0) movable[++nm] = src[l];
+  int combos = 1;
+  for (int l = 1; l <= nm; ++l) combos *= nl;
+  for (int c = 0; c < combos; ++c) {
+    Vec3f ts[Max_Table_Ops + 1];
+    for (int k = 1; k <= nops; ++k) ts[k] = t[k];
+    int rest = c;
+    for (int l = 1; l <= nm; ++l) {
+      const int v = rest % nl + 1;  // column 1 is the null vector
+      rest /= nl;
+      for (int i = 1; i <= 3; ++i) {
+        const float u = ts[movable[l]](i) + g.Latt_trans(i, v) + 10.0f;
+        ts[movable[l]](i) = u - std::trunc(u);
+      }
+    }
+    std::string s2;
+    int src2[5] = {};
+    int n2 = 0;
+    // The records come from the same operators: shifts change translations
+    // only, not which operators are taken.
+    if (!hall_text(r, ts, nops, g.Centric_Code, g.Centre_Coord, latt, s2, src2, n2)) {
+      saved.restore();
+      continue;
+    }
+    const int d = find_hall_row(s2, nops);
+    if (d > 0) return d;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void get_hallsymb_from_gener(Space_Group_Type& spacegroup, std::string* hall) {
+  const int nops = spacegroup.Num_Ops;
+  if (nops > Max_Table_Ops || nops > spacegroup.SymOp.size()) {
+    set_symm_error(" Error in generators: more than 24 reduced operators");
+    return;
+  }
+  Mat3i r[Max_Table_Ops + 1];
+  Vec3f t[Max_Table_Ops + 1];
+  for (int k = 1; k <= nops; ++k) {
+    r[k] = spacegroup.SymOp(k).Rotation;
+    t[k] = spacegroup.SymOp(k).Translation;
+  }
+  const char latt = spacegroup.Lattice_Letter.empty() ? ' ' : spacegroup.Lattice_Letter[0];
+  std::string sym;
+  int src[5] = {};
+  int nrec = 0;
+  if (!hall_text(r, t, nops, spacegroup.Centric_Code, spacegroup.Centre_Coord, latt, sym, src, nrec)) return;
+
+  if (!spgr_info_present()) set_spgr_info();
+  int found = find_hall_row(sym, nops);
+  if (found == 0) found = find_row_modulo_centring(spacegroup, r, t, nops, latt);
 
   // 13. The record.
   if (sym[0] != '-') sym = fixed_text(" " + sym, 40);

@@ -182,5 +182,72 @@ TEST(GetHallsymbFromGener, TooManyGenerators) {
   EXPECT_TRUE(Symm_Error_Flag);
 }
 
+// The symbol writes each generator's translation as the list holds it.  A
+// list whose generators carry other representatives modulo the centring is
+// still the tabulated group: C m c a as its Hermann-Mauguin operators give
+// it holds the two-fold x+1/2,-y+1/2,-z, which is x,-y,-z times the C
+// translation (1/2,1/2,0); the table writes the group "-C 2bc 2"
+// (International Tables No. 64).  The written text stays the literal one.
+TEST(GetHallsymbFromGener, FoundModuloTheCentring) {
+  const Mat3i R2x = rows({{1, 0, 0}, {0, -1, 0}, {0, 0, -1}});
+  const Mat3i R2z = rows({{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}});
+  Space_Group_Type g = record({{I3},
+                               {R2x, {{0.5f, 0.5f, 0.0f}}},
+                               {R2y, {{0.5f, 0.0f, 0.5f}}},
+                               {R2z, {{0.0f, 0.5f, 0.5f}}}},
+                              2, 'C');
+  g.Num_Latt = 2;
+  g.Latt_trans = Array2<float>(3, 2, 0.0f);
+  g.Latt_trans(1, 2) = 0.5f;
+  g.Latt_trans(2, 2) = 0.5f;
+  EXPECT_EQ(written(g), fixed_text("-C 2bc 2ab", 40));
+  EXPECT_FALSE(Symm_Error_Flag);
+  EXPECT_EQ(g.Spg_Number, 64);
+  EXPECT_EQ(g.Hall_Symbol, fixed_text("-C 2bc 2", 16));
+  EXPECT_EQ(trimmed(g.Setting_Type), "Tabulated Setting");
+
+  // Without the centring nothing may be shifted: not the C group.
+  Space_Group_Type p = g;
+  p.Num_Latt = 1;
+  p.Spg_Number = 0;
+  written(p);
+  EXPECT_NE(p.Spg_Number, 64);
+}
+
+// C m c a (64) and I a -3 d (230, 96 operators) built by Set_SpaceGroup from
+// the operators of their Hermann-Mauguin symbols are recognised.  For
+// I a -3 d the generators are the centring, -1 and 21 of the reduced
+// operators (23 at most); the list then holds -4 operators with translations
+// that differ from the table's "4bd" by I centring and inversion.
+TEST(GetHallsymbFromGener, GroupsFromTheirOwnOperators) {
+  struct Case {
+    const char* hm;
+    int number, multiplicity;
+    const char* hall;
+  };
+  const Case cases[] = {{"C m c a", 64, 16, "-C 2bc 2"}, {"I a -3 d", 230, 96, "-I 4bd 2c 3"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hm);
+    Space_Group_Type h;
+    Set_SpaceGroup(c.hm, h, nullptr, std::nullopt, "HMS");
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    ASSERT_EQ(h.Multiplicity, c.multiplicity);
+    std::vector<std::string> texts;
+    const int m = h.Centric_Code == 1 ? h.Num_Ops : 2 * h.Num_Ops;
+    for (int l = 2; l <= h.Num_Latt; ++l) texts.push_back(h.SymopSymb(m * (l - 1) + 1));
+    if (h.Centric_Code != 1) texts.push_back(h.SymopSymb(h.Num_Ops + 1));
+    for (int k = 2; k <= h.Num_Ops && static_cast<int>(texts.size()) < Max_Generators; ++k)
+      texts.push_back(h.SymopSymb(k));
+    Array1<std::string> gens(static_cast<int>(texts.size()));
+    for (int k = 1; k <= gens.size(); ++k) gens(k) = texts[static_cast<size_t>(k - 1)];
+    Space_Group_Type g;
+    Set_SpaceGroup(" ", g, &gens, gens.size(), "GEN");
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_EQ(g.Multiplicity, c.multiplicity);
+    EXPECT_EQ(g.Spg_Number, c.number);
+    EXPECT_EQ(g.Hall_Symbol, fixed_text(c.hall, 16));
+  }
+}
+
 }  // namespace
 }  // namespace korv

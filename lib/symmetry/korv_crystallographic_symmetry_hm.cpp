@@ -46,25 +46,12 @@ Mat3i rows(std::initializer_list<std::initializer_list<int>> r) { return Mat3i::
 
 Mat3i identity() { return rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}); }
 
-Vec3f mat_vec(const Mat3i& r, const Vec3f& t) {
-  Vec3f v;
-  for (int i = 1; i <= 3; ++i)
-    v(i) = static_cast<float>(r(i, 1)) * t(1) + static_cast<float>(r(i, 2)) * t(2) + static_cast<float>(r(i, 3)) * t(3);
-  return v;
-}
-
-Mat3i mat_mul(const Mat3i& a, const Mat3i& b) {
-  Mat3i c;
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) c(i, j) = a(i, 1) * b(1, j) + a(i, 2) * b(2, j) + a(i, 3) * b(3, j);
-  return c;
-}
 
 // A.B: B applied first (rotation R_A R_B, translation R_A t_B + t_A).
 Op compose(const Op& a, const Op& b) {
   Op c;
-  c.r = mat_mul(a.r, b.r);
-  const Vec3f rt = mat_vec(a.r, b.t);
+  c.r = rot_mul(a.r, b.r);
+  const Vec3f rt = rot_apply(a.r, b.t);
   for (int i = 1; i <= 3; ++i) c.t(i) = rt(i) + a.t(i);
   return c;
 }
@@ -289,7 +276,7 @@ struct Builder {
       }
       if (shifted) {
         for (int k = 2; k <= 4; ++k) {
-          const Vec3f rs = mat_vec(op[k].r, shift);
+          const Vec3f rs = rot_apply(op[k].r, shift);
           for (int i = 1; i <= 3; ++i) {
             float w = t(k, i) + shift(i) - rs(i);
             if (w > 1.0f) w -= 1.0f;

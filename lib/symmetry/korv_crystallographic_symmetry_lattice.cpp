@@ -259,8 +259,12 @@ void get_centring_vectors(int& NVec, Array2<float>& Vectors, std::string& Letter
           for (int b = 0; b <= range(j) && !full; ++b) {
             Vec3f s;
             for (int c = 1; c <= 3; ++c) s(c) = static_cast<float>(a) * vi(c) + static_cast<float>(b) * vj(c);
-            const Vec3f w = modulo_lat_v(s);
-            if (is_null(w) || w(1) > 0.9994f || w(2) > 0.9994f || w(3) > 0.9994f) continue;
+            Vec3f w = modulo_lat_v(s);
+            // A component just below 1 (float rounding of 1/3 + 2/3) is the
+            // lattice point 0, not a vector to drop: wrap it.
+            for (int c = 1; c <= 3; ++c)
+              if (w(c) > 0.9994f) w(c) = 0.0f;
+            if (is_null(w)) continue;
             bool known = false;
             for (int k = 1; k <= n && !known; ++k) known = same_vector(w, column(Vectors, k));
             if (known) continue;

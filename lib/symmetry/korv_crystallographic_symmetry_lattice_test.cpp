@@ -1,3 +1,4 @@
+#include <cmath>
 // Tests of latsym and the naming of centring-vector lists.
 #include "korv_crystallographic_symmetry_lattice.h"
 
@@ -185,6 +186,27 @@ TEST(CentringVectors, StopsAtTheCallersArray) {
   get_centring_vectors(n, b, l);
   EXPECT_EQ(n, 11);
   EXPECT_EQ(l, "Z");
+}
+
+TEST(CentringVectors, SumsJustBelowOneWrapToTheLatticePoint) {
+  // Obverse (2/3,1/3,1/3) and reverse (1/3,2/3,1/3) together generate
+  // Z3 x Z3 modulo the cell: nine translations, eight besides the null one.
+  // Their float sums land at 0.99999..., which must wrap to 0, not be lost.
+  const float t1 = 1.0f / 3.0f, t2 = 2.0f / 3.0f;
+  Array2<float> a(3, 192, 0.0f);
+  a(1, 1) = t2; a(2, 1) = t1; a(3, 1) = t1;
+  a(1, 2) = t1; a(2, 2) = t2; a(3, 2) = t1;
+  int n = 2;
+  std::string l = " ";
+  get_centring_vectors(n, a, l);
+  EXPECT_EQ(n, 8);
+  EXPECT_EQ(l, "Z");
+  for (int k = 1; k <= n; ++k)
+    for (int i = 1; i <= 3; ++i) {
+      const float thirds = a(i, k) * 3.0f;
+      EXPECT_NEAR(thirds, std::round(thirds), 1e-4f);
+      EXPECT_LT(a(i, k), 0.99f);
+    }
 }
 
 TEST(BravaisTexts, ByLatticeCode) {

@@ -44,32 +44,6 @@ int lookup(const Vec<std::string_view, N>& table, std::string_view symbol) {
   return 0;
 }
 
-// Rotation-order code from trace and determinant.
-int order_code(const Mat3i& r) {
-  const int det = determ_a_i(r);
-  const int tr = r(1, 1) + r(2, 2) + r(3, 3);
-  if (det == 1) {
-    switch (tr) {
-      case 3: return 1;
-      case 2: return 6;
-      case 1: return 4;
-      case 0: return 3;
-      case -1: return 2;
-      default: return 0;
-    }
-  }
-  if (det == -1) {
-    switch (tr) {
-      case 1: return -2;
-      case 0: return -3;
-      case -1: return -4;
-      case -2: return -6;
-      case -3: return -1;
-      default: return 0;
-    }
-  }
-  return 0;
-}
 
 // Counts by rotation-order code, c(k) for k = -6..6.
 struct Code_Counts {
@@ -295,7 +269,7 @@ void get_crystal_system_r_op(int n, const Array1<Mat3i>& Rot, int& System, std::
   Code_Counts c;
   const int m = std::min(n, Rot.size());
   for (int k = 1; k <= m; ++k) {
-    const int code = order_code(Rot(k));
+    const int code = axes_rotation(Rot(k));
     if (code == 0) {
       set_symm_error(" Axes rotation wrong");
       return;

@@ -25,19 +25,6 @@ namespace {
 
 constexpr float tol = 0.0002f;
 
-Vec3f mat_vec(const Mat3i& r, const Vec3f& t) {
-  Vec3f v;
-  for (int i = 1; i <= 3; ++i)
-    v(i) = static_cast<float>(r(i, 1)) * t(1) + static_cast<float>(r(i, 2)) * t(2) + static_cast<float>(r(i, 3)) * t(3);
-  return v;
-}
-
-Mat3i mat_mul(const Mat3i& a, const Mat3i& b) {
-  Mat3i c;
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) c(i, j) = a(i, 1) * b(1, j) + a(i, 2) * b(2, j) + a(i, 3) * b(3, j);
-  return c;
-}
 
 Mat3i minus_identity(const Mat3i& w) {
   Mat3i m = w;
@@ -111,7 +98,7 @@ bool positive_sense(const Mat3i& w, const Vec3f& t, const Location& axis) {
   }
   for (int k = 1; k <= 3; ++k)
     if (std::fabs(q(k) - p1(k)) <= tol) q(k) = q(k) * q(k) + 0.5f * static_cast<float>(k);
-  const Vec3f wq = mat_vec(w, q);
+  const Vec3f wq = rot_apply(w, q);
   Mat3f m;
   for (int c = 1; c <= 3; ++c) {
     m(1, c) = p2(c) - p1(c);
@@ -191,7 +178,7 @@ void symmetry_symbol_str(const Mat3i& Rot, const Vec3f& Tr, std::string& Text) {
   } else if (n == -1) {
     sym = "-1 " + point_text(Vec3f{{Tr(1) / 2.0f, Tr(2) / 2.0f, Tr(3) / 2.0f}});
   } else if (n == -2) {
-    const Vec3f wt = mat_vec(Rot, Tr);
+    const Vec3f wt = rot_apply(Rot, Tr);
     Vec3f s;
     for (int i = 1; i <= 3; ++i) s(i) = wt(i) + Tr(i);
     if (all_within(s, tol)) {
@@ -225,7 +212,7 @@ void symmetry_symbol_str(const Mat3i& Rot, const Vec3f& Tr, std::string& Text) {
   } else if (n == 2 || n == 3 || n == 4 || n == 6) {
     Vec3f s = Tr, wt = Tr;
     for (int k = 1; k < n; ++k) {
-      wt = mat_vec(Rot, wt);
+      wt = rot_apply(Rot, wt);
       for (int i = 1; i <= 3; ++i) s(i) += wt(i);
     }
     const bool pure = all_within(s, tol);
@@ -239,10 +226,10 @@ void symmetry_symbol_str(const Mat3i& Rot, const Vec3f& Tr, std::string& Text) {
     sym += " " + axis.text;
   } else if (n == -3 || n == -4 || n == -6) {
     const Location centre = solve(wi, neg(Tr));
-    const Vec3f wt = mat_vec(Rot, Tr);
+    const Vec3f wt = rot_apply(Rot, Tr);
     Vec3f rhs;
     for (int i = 1; i <= 3; ++i) rhs(i) = -(wt(i) + Tr(i));
-    const Location axis = solve(minus_identity(mat_mul(Rot, Rot)), rhs);
+    const Location axis = solve(minus_identity(rot_mul(Rot, Rot)), rhs);
     sym = std::to_string(n) + (positive_sense(Rot, Tr, axis) ? "-" : "+") + " " + axis.text + "; " + centre.text;
   }
   set_text(Text, sym);
