@@ -1,0 +1,503 @@
+// korv_magnetic_database: loaders of the magnetic space-group tables.
+#include "korv_magnetic_database.h"
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <vector>
+
+#include "korv_text.h"
+
+namespace korv {
+
+Array1<Magnetic_Point_Op_Type> Magnetic_Point_Ops;
+Array1<Magnetic_Point_Op_Type> Magnetic_Point_Ops_Hex;
+Array1<Magnetic_Group_Entry_Type> Magnetic_Groups;
+bool MagDatabase_Allocated = false;
+bool MagDatabase_Loaded = false;
+bool MagDatabase_Error_Flag = false;
+std::string MagDatabase_Error_Message = blank_text(256);
+
+namespace {
+
+constexpr const char* Binary_Name = "magnetic_data.bin";
+
+// List-directed reading of the text file: a statement starts at the beginning
+// of the next unread line, takes values over as many lines as it needs, and
+// the rest of its last line is skipped.  Values are separated by blanks or a
+// comma; texts are delimited by quotes or apostrophes (a doubled delimiter is
+// one character) or end at a blank, comma, slash or line end.  Slashes,
+// repeat counts and null values do not occur in the database and are errors.
+class Text_Source {
+ public:
+  static constexpr bool reading = true;
+  explicit Text_Source(std::string buf) : buf_(std::move(buf)) {}
+
+  void begin() {}
+  void end() {
+    while (pos_ < buf_.size() && buf_[pos_] != '\n') ++pos_;
+    if (pos_ < buf_.size()) ++pos_;
+    ++line_;
+  }
+  void num(int& v) {
+    std::string t;
+    if (!token(t)) return;
+    int x = 0;
+    auto r = std::from_chars(t.data() + (t[0] == '+' ? 1 : 0), t.data() + t.size(), x);
+    if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return fail("not an integer: " + t);
+    v = x;
+  }
+  void text(std::string& field, size_t width) {
+    std::string t;
+    if (!token(t, true)) return;
+    field = fixed_text(t, width);
+  }
+  bool failed() const { return !error_.empty(); }
+  const std::string& error() const { return error_; }
+
+ private:
+  void fail(const std::string& what) {
+    if (error_.empty()) error_ = "line " + std::to_string(line_) + ": " + what;
+  }
+  // Next value; a newline inside a statement counts the line.
+  bool token(std::string& t, bool as_text = false) {
+    if (failed()) return false;
+    bool comma = false;
+    while (pos_ < buf_.size()) {
+      char c = buf_[pos_];
+      if (c == ' ' || c == '\t' || c == '\r') {
+        ++pos_;
+      } else if (c == '\n') {
+        ++pos_;
+        ++line_;
+      } else if (c == ',' && !comma) {
+        comma = true;
+        ++pos_;
+      } else {
+        break;
+      }
+    }
+    if (pos_ >= buf_.size()) {
+      fail("end of file before the layout is complete");
+      return false;
+    }
+    char c = buf_[pos_];
+    if (c == ',' || c == '/') {
+      fail(std::string("unsupported value separator '") + c + "'");
+      return false;
+    }
+    t.clear();
+    if (as_text && (c == '"' || c == '\'')) {
+      ++pos_;
+      while (true) {
+        if (pos_ >= buf_.size() || buf_[pos_] == '\n') {
+          fail("unterminated text");
+          return false;
+        }
+        if (buf_[pos_] == c) {
+          if (pos_ + 1 < buf_.size() && buf_[pos_ + 1] == c) {
+            t += c;
+            pos_ += 2;
+            continue;
+          }
+          ++pos_;
+          break;
+        }
+        t += buf_[pos_++];
+      }
+      return true;
+    }
+    while (pos_ < buf_.size()) {
+      char d = buf_[pos_];
+      if (d == ' ' || d == '\t' || d == '\r' || d == '\n' || d == ',' || d == '/') break;
+      if (d == '*' && !as_text) {
+        fail("repeat counts are not supported");
+        return false;
+      }
+      t += d;
+      ++pos_;
+    }
+    return true;
+  }
+
+  std::string buf_;
+  size_t pos_ = 0;
+  int line_ = 1;
+  std::string error_;
+};
+
+// The binary cache: 4-byte little-endian integers, texts at their widths.
+class Binary_Source {
+ public:
+  static constexpr bool reading = true;
+  explicit Binary_Source(std::string buf) : buf_(std::move(buf)) {}
+  void begin() {}
+  void end() {}
+  void num(int& v) {
+    if (failed()) return;
+    if (pos_ + 4 > buf_.size()) return fail();
+    uint32_t u = 0;
+    for (int b = 3; b >= 0; --b) u = (u << 8) | static_cast<unsigned char>(buf_[pos_ + static_cast<size_t>(b)]);
+    pos_ += 4;
+    v = static_cast<int>(static_cast<int32_t>(u));
+  }
+  void text(std::string& field, size_t width) {
+    if (failed()) return;
+    if (pos_ + width > buf_.size()) return fail();
+    field = buf_.substr(pos_, width);
+    pos_ += width;
+  }
+  bool failed() const { return !error_.empty(); }
+  const std::string& error() const { return error_; }
+
+ private:
+  void fail() {
+    if (error_.empty()) error_ = "end of file at byte " + std::to_string(pos_);
+  }
+  std::string buf_;
+  size_t pos_ = 0;
+  std::string error_;
+};
+
+class Binary_Sink {
+ public:
+  static constexpr bool reading = false;
+  void begin() {}
+  void end() {}
+  void num(int& v) {
+    uint32_t u = static_cast<uint32_t>(v);
+    for (int b = 0; b < 4; ++b) buf_ += static_cast<char>((u >> (8 * b)) & 0xFFu);
+  }
+  void text(std::string& field, size_t width) { buf_ += fixed_text(field, width); }
+  bool failed() const { return false; }
+  const std::string& error() const { return err_; }
+  const std::string& bytes() const { return buf_; }
+
+ private:
+  std::string buf_;
+  std::string err_;
+};
+
+// Outcome of a transfer: empty when it went through.
+struct Transfer_Result {
+  std::string message;
+};
+
+template <class IO>
+bool count_ok(IO& io, int v, int lo, int hi, const char* what, int group, std::string& msg) {
+  if (io.failed()) return false;
+  if (v < lo || v > hi) {
+    msg = std::string(what) + " " + std::to_string(v) + " of group " + std::to_string(group) + " outside " +
+          std::to_string(lo) + ".." + std::to_string(hi);
+    return false;
+  }
+  return true;
+}
+
+template <class IO>
+void transfer_point_op(IO& io, Magnetic_Point_Op_Type& op, int& number) {
+  io.begin();
+  io.num(number);
+  io.text(op.label, 8);
+  io.text(op.xyz, 10);
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) io.num(op.rotation(i, j));
+  io.end();
+}
+
+// G5/G12: the operators of one description.
+template <class IO>
+void transfer_ops(IO& io, int n, Array1<int>& point, Array2<int>& trans, Array1<int>& den, Array1<int>& time) {
+  if constexpr (IO::reading) {
+    point.resize(n);
+    trans = Array2<int>(3, n);
+    den.resize(n);
+    time.resize(n);
+  }
+  io.begin();
+  for (int i = 1; i <= n; ++i) {
+    io.num(point(i));
+    for (int c = 1; c <= 3; ++c) io.num(trans(c, i));
+    io.num(den(i));
+    io.num(time(i));
+  }
+  io.end();
+}
+
+// G7/G14: lattice vectors.
+template <class IO>
+void transfer_lattice(IO& io, int n, Array2<int>& vec, Array1<int>& den) {
+  if constexpr (IO::reading) {
+    vec = Array2<int>(3, n);
+    den.resize(n);
+  }
+  io.begin();
+  for (int i = 1; i <= n; ++i) {
+    for (int c = 1; c <= 3; ++c) io.num(vec(c, i));
+    io.num(den(i));
+  }
+  io.end();
+}
+
+using Position_Row = std::array<int, 22>;
+
+// G9/G10 (and G16/G17): site lines interleaved with their positions.  When
+// og is true the site lines replace the shared fields (multiplicity and
+// letter; the position counts must agree with the BNS description).
+template <class IO>
+bool transfer_sites(IO& io, Magnetic_Group_Entry_Type& e, bool og, int group, std::string& msg) {
+  Array3<int>& trans = og ? e.og_site_trans : e.bns_site_trans;
+  Array2<int>& den = og ? e.og_site_den : e.bns_site_den;
+  Array2<Mat3i>& xyz = og ? e.og_site_xyz : e.bns_site_xyz;
+  Array2<Mat3i>& mxyz = og ? e.og_site_mxyz : e.bns_site_mxyz;
+  const int ns = e.site_count;
+  std::vector<std::vector<Position_Row>> rows(static_cast<size_t>(ns));
+  if constexpr (IO::reading) {
+    if (!og) {
+      e.site_position_count.resize(ns);
+      e.site_multiplicity.resize(ns);
+      e.site_letter = Array1<std::string>(ns, std::string(1, ' '));
+    }
+  }
+  for (int s = 1; s <= ns; ++s) {
+    int np = e.site_position_count(s), mult = e.site_multiplicity(s);
+    std::string letter = e.site_letter(s);
+    io.begin();
+    io.num(np);
+    io.num(mult);
+    io.text(letter, 1);
+    io.end();
+    if (!count_ok(io, np, 0, Magnetic_Position_Max, "position count", group, msg)) return false;
+    if constexpr (IO::reading) {
+      if (og && np != e.site_position_count(s)) {
+        msg = "OG position count of site " + std::to_string(s) + " of group " + std::to_string(group) +
+              " differs from the BNS one";
+        return false;
+      }
+      e.site_position_count(s) = np;
+      e.site_multiplicity(s) = mult;
+      e.site_letter(s) = letter;
+    }
+    auto& site_rows = rows[static_cast<size_t>(s - 1)];
+    site_rows.resize(static_cast<size_t>(np));
+    for (int p = 1; p <= np; ++p) {
+      Position_Row& r = site_rows[static_cast<size_t>(p - 1)];
+      if constexpr (!IO::reading) {
+        for (int c = 0; c < 3; ++c) r[static_cast<size_t>(c)] = trans(c + 1, p, s);
+        r[3] = den(p, s);
+        for (int k = 0; k < 9; ++k) {
+          r[static_cast<size_t>(4 + k)] = xyz(p, s)(k % 3 + 1, k / 3 + 1);
+          r[static_cast<size_t>(13 + k)] = mxyz(p, s)(k % 3 + 1, k / 3 + 1);
+        }
+      }
+      io.begin();
+      for (int& v : r) io.num(v);
+      io.end();
+    }
+  }
+  if constexpr (IO::reading) {
+    if (io.failed()) return false;
+    int pmax = 0;
+    for (int s = 1; s <= ns; ++s) pmax = std::max(pmax, e.site_position_count(s));
+    trans = Array3<int>(3, pmax, ns);
+    den = Array2<int>(pmax, ns);
+    xyz = Array2<Mat3i>(pmax, ns);
+    mxyz = Array2<Mat3i>(pmax, ns);
+    for (int s = 1; s <= ns; ++s) {
+      for (int p = 1; p <= e.site_position_count(s); ++p) {
+        const Position_Row& r = rows[static_cast<size_t>(s - 1)][static_cast<size_t>(p - 1)];
+        for (int c = 0; c < 3; ++c) trans(c + 1, p, s) = r[static_cast<size_t>(c)];
+        den(p, s) = r[3];
+        for (int k = 0; k < 9; ++k) {  // column by column
+          xyz(p, s)(k % 3 + 1, k / 3 + 1) = r[static_cast<size_t>(4 + k)];
+          mxyz(p, s)(k % 3 + 1, k / 3 + 1) = r[static_cast<size_t>(13 + k)];
+        }
+      }
+    }
+  }
+  return !io.failed();
+}
+
+template <class IO>
+bool transfer_group(IO& io, Magnetic_Group_Entry_Type& e, int k, std::string& msg) {
+  io.begin();  // G1
+  io.num(e.bns_num(1));
+  io.num(e.bns_num(2));
+  io.text(e.bns_label, 12);
+  io.text(e.bns_symbol, 14);
+  for (int i = 1; i <= 3; ++i) io.num(e.og_num(i));
+  io.text(e.og_label, 12);
+  io.text(e.og_symbol, 14);
+  io.end();
+  io.begin();  // G2
+  io.num(e.group_type);
+  io.end();
+  if (!count_ok(io, e.group_type, 1, 4, "type", k, msg)) return false;
+  if (e.group_type == 4) {  // G3, matrix column by column
+    io.begin();
+    for (int j = 1; j <= 3; ++j)
+      for (int i = 1; i <= 3; ++i) io.num(e.og_bns_matrix(i, j));
+    for (int i = 1; i <= 3; ++i) io.num(e.og_bns_origin(i));
+    io.num(e.og_bns_denominator);
+    io.end();
+  }
+  io.begin();  // G4
+  io.num(e.op_count);
+  io.end();
+  if (!count_ok(io, e.op_count, 0, Magnetic_Op_Max, "operator count", k, msg)) return false;
+  transfer_ops(io, e.op_count, e.bns_op_point, e.bns_op_trans, e.bns_op_den, e.bns_op_time);
+  io.begin();  // G6
+  io.num(e.bns_lattice_count);
+  io.end();
+  if (!count_ok(io, e.bns_lattice_count, 0, Magnetic_Lattice_Max, "lattice-vector count", k, msg)) return false;
+  transfer_lattice(io, e.bns_lattice_count, e.bns_lattice, e.bns_lattice_den);
+  io.begin();  // G8
+  io.num(e.site_count);
+  io.end();
+  if (!count_ok(io, e.site_count, 0, Magnetic_Site_Max, "site count", k, msg)) return false;
+  if (!transfer_sites(io, e, false, k, msg)) return false;
+  if (e.group_type != 4) return !io.failed();
+  int n = e.op_count;  // G11
+  io.begin();
+  io.num(n);
+  io.end();
+  if (!count_ok(io, n, e.op_count, e.op_count, "OG operator count", k, msg)) return false;
+  transfer_ops(io, n, e.og_op_point, e.og_op_trans, e.og_op_den, e.og_op_time);
+  io.begin();  // G13
+  io.num(e.og_lattice_count);
+  io.end();
+  if (!count_ok(io, e.og_lattice_count, 0, Magnetic_Lattice_Max, "OG lattice-vector count", k, msg)) return false;
+  transfer_lattice(io, e.og_lattice_count, e.og_lattice, e.og_lattice_den);
+  n = e.site_count;  // G15
+  io.begin();
+  io.num(n);
+  io.end();
+  if (!count_ok(io, n, e.site_count, e.site_count, "OG site count", k, msg)) return false;
+  return transfer_sites(io, e, true, k, msg);
+}
+
+// The whole layout; an empty result means success.
+template <class IO>
+std::string transfer_database(IO& io) {
+  std::string msg;
+  for (int i = 1; i <= Magnetic_Point_Op_Max; ++i) {
+    int number = i;
+    transfer_point_op(io, Magnetic_Point_Ops(i), number);
+    if (io.failed()) break;
+    if (number != i) return "Error in numbering of nonhexagonal point operators";
+  }
+  for (int i = 1; i <= Magnetic_Point_Op_Hex_Max && !io.failed(); ++i) {
+    int number = i;
+    transfer_point_op(io, Magnetic_Point_Ops_Hex(i), number);
+    if (io.failed()) break;
+    if (number != i) return "Error in numbering of hexagonal point operators";
+  }
+  for (int k = 1; k <= Magnetic_Group_Max && !io.failed(); ++k) {
+    if (!transfer_group(io, Magnetic_Groups(k), k, msg)) break;
+  }
+  if (io.failed()) return io.error();
+  return msg;
+}
+
+bool slurp(const std::string& path, std::string& buf) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  buf = ss.str();
+  return !in.bad();
+}
+
+template <class Source>
+void load_from(const std::string& buf, const std::string& name) {
+  Allocate_Magnetic_Database();
+  Source src(buf);
+  std::string msg = transfer_database(src);
+  if (!msg.empty()) {
+    set_error(MagDatabase_Error_Flag, MagDatabase_Error_Message, " => Error reading " + name + ": " + msg);
+    return;
+  }
+  MagDatabase_Loaded = true;
+}
+
+}  // namespace
+
+void Allocate_Magnetic_Database() {
+  if (MagDatabase_Allocated) return;
+  Magnetic_Point_Ops = Array1<Magnetic_Point_Op_Type>(Magnetic_Point_Op_Max);
+  Magnetic_Point_Ops_Hex = Array1<Magnetic_Point_Op_Type>(Magnetic_Point_Op_Hex_Max);
+  Magnetic_Groups = Array1<Magnetic_Group_Entry_Type>(Magnetic_Group_Max);
+  MagDatabase_Allocated = true;
+}
+
+void Free_Magnetic_Database() {
+  if (!MagDatabase_Allocated) return;
+  Magnetic_Point_Ops = Array1<Magnetic_Point_Op_Type>();
+  Magnetic_Point_Ops_Hex = Array1<Magnetic_Point_Op_Type>();
+  Magnetic_Groups = Array1<Magnetic_Group_Entry_Type>();
+  MagDatabase_Allocated = false;
+  MagDatabase_Loaded = false;
+}
+
+std::string magnetic_database_path() {
+  const char* env = std::getenv("PRAVELIN");
+  std::string dir = env ? std::string(trimmed(fixed_text(env, 512))) : std::string();
+  if (dir.empty()) return {};
+#ifdef _WIN32
+  const char sep = '\\';
+#else
+  const char sep = '/';
+#endif
+  if (dir.back() != '\\' && dir.back() != '/') dir += sep;
+  return dir + "Docs" + sep + "magnetic_data.txt";
+}
+
+void Load_Magnetic_Database_Text() {
+  clear_error(MagDatabase_Error_Flag, MagDatabase_Error_Message);
+  std::string path = magnetic_database_path();
+  if (path.empty()) {
+    set_error(MagDatabase_Error_Flag, MagDatabase_Error_Message,
+              " => The PRAVELIN environment variable is not defined! \r\n"
+              "    This is needed for localizing the data base: magnetic_data.txt\r\n"
+              "    that should be within the %PRAVELIN%/Docs directory");
+    return;
+  }
+  std::string buf;
+  if (!slurp(path, buf)) {
+    set_error(MagDatabase_Error_Flag, MagDatabase_Error_Message, "     Error opening the data base: " + path);
+    return;
+  }
+  MagDatabase_Loaded = false;
+  load_from<Text_Source>(buf, path);
+}
+
+void Save_Magnetic_Database_Binary() {
+  clear_error(MagDatabase_Error_Flag, MagDatabase_Error_Message);
+  if (!MagDatabase_Loaded) {
+    set_error(MagDatabase_Error_Flag, MagDatabase_Error_Message,
+              " => The magnetic database is not loaded: nothing to save");
+    return;
+  }
+  Binary_Sink sink;
+  transfer_database(sink);
+  std::ofstream out(Binary_Name, std::ios::binary | std::ios::trunc);
+  out.write(sink.bytes().data(), static_cast<std::streamsize>(sink.bytes().size()));
+  if (!out) set_error(MagDatabase_Error_Flag, MagDatabase_Error_Message, " => Error writing magnetic_data.bin");
+}
+
+void Load_Magnetic_Database_Binary() {
+  clear_error(MagDatabase_Error_Flag, MagDatabase_Error_Message);
+  std::string buf;
+  if (!slurp(Binary_Name, buf)) {
+    set_error(MagDatabase_Error_Flag, MagDatabase_Error_Message, "     Error opening the data base: magnetic_data.bin");
+    return;
+  }
+  MagDatabase_Loaded = false;
+  load_from<Binary_Source>(buf, Binary_Name);
+}
+
+}  // namespace korv

@@ -1,0 +1,230 @@
+// Tests of the magnetic database loaders against the installed Docs/magnetic_data.txt.
+#include "korv_magnetic_database.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "korv_text.h"
+
+namespace korv {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string Suite = KORV_SUITE_DIR;
+
+std::string read_file(const std::string& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// A suite directory holding Docs/magnetic_data.txt with the given text.
+std::string make_suite(const std::string& name, const std::string& text) {
+  fs::path d = fs::current_path() / name;
+  fs::create_directories(d / "Docs");
+  std::ofstream(d / "Docs" / "magnetic_data.txt", std::ios::binary) << text;
+  return d.string();
+}
+
+void load_from(const std::string& dir) {
+  setenv("PRAVELIN", dir.c_str(), 1);
+  Load_Magnetic_Database_Text();
+}
+
+std::string msg() { return std::string(trimmed(MagDatabase_Error_Message)); }
+
+TEST(MagneticDatabase, LoadsAllGroupsWithTheirTypes) {
+  load_from(Suite);
+  ASSERT_FALSE(MagDatabase_Error_Flag) << msg();
+  EXPECT_TRUE(MagDatabase_Loaded);
+  int types[5] = {0, 0, 0, 0, 0};
+  for (int k = 1; k <= Magnetic_Group_Max; ++k) ++types[Magnetic_Groups(k).group_type];
+  EXPECT_EQ(types[1], 230);
+  EXPECT_EQ(types[2], 230);
+  EXPECT_EQ(types[3], 674);
+  EXPECT_EQ(types[4], 517);
+  // Point operators: labels with the matrices their coordinate forms give.
+  EXPECT_EQ(trimmed(Magnetic_Point_Ops(5).label), "3xyz-1");
+  EXPECT_EQ(trimmed(Magnetic_Point_Ops(5).xyz), "y,z,x");
+  EXPECT_EQ(Magnetic_Point_Ops(5).rotation, Mat3i::from_rows({{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}));
+  EXPECT_EQ(trimmed(Magnetic_Point_Ops_Hex(8).xyz), "x,x-y,-z");
+  EXPECT_EQ(Magnetic_Point_Ops_Hex(8).rotation, Mat3i::from_rows({{1, 0, 0}, {1, -1, 0}, {0, 0, -1}}));
+  // Loading twice gives the same tables.
+  Magnetic_Group_Entry_Type before = Magnetic_Groups(1000);
+  Load_Magnetic_Database_Text();
+  EXPECT_FALSE(MagDatabase_Error_Flag);
+  EXPECT_EQ(Magnetic_Groups(1000).bns_site_mxyz, before.bns_site_mxyz);
+  EXPECT_TRUE(MagDatabase_Allocated);
+}
+
+// Entries against the published BNS/OG numbers and symbols (ISO-MAG, Litvin).
+TEST(MagneticDatabase, EntriesAgainstPublishedTables) {
+  load_from(Suite);
+  ASSERT_FALSE(MagDatabase_Error_Flag) << msg();
+  struct Case {
+    int seq;
+    const char *bns, *bns_sym, *og, *og_sym;
+    int type;
+  } cases[] = {
+      {1, "1.1", "P1", "1.1.1", "P1", 1},
+      {2, "1.2", "P11'", "1.2.2", "P11'", 2},
+      {3, "1.3", "P_S1", "1.3.3", "P_2s1", 4},
+      {53, "10.46", "P2'/m'", "10.5.53", "P2'/m'", 3},
+      {544, "62.446", "Pn'm'a", "62.6.507", "Pn'm'a", 3},
+  };
+  for (const Case& c : cases) {
+    const Magnetic_Group_Entry_Type& e = Magnetic_Groups(c.seq);
+    EXPECT_EQ(trimmed(e.bns_label), c.bns) << c.seq;
+    EXPECT_EQ(trimmed(e.bns_symbol), c.bns_sym) << c.seq;
+    EXPECT_EQ(trimmed(e.og_label), c.og) << c.seq;
+    EXPECT_EQ(trimmed(e.og_symbol), c.og_sym) << c.seq;
+    EXPECT_EQ(e.group_type, c.type) << c.seq;
+  }
+  // P_S1: the OG-to-BNS matrix read column by column is a,b,2c.
+  EXPECT_EQ(Magnetic_Groups(3).og_bns_matrix, Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 2}}));
+  EXPECT_EQ(Magnetic_Groups(3).og_lattice(3, 3), 2);
+  // 10.44 P2'/m, site 2n: x,1/2,z with moment (0,my,0); matrices column by column.
+  bool found = false;
+  for (int k = 1; k <= Magnetic_Group_Max; ++k) {
+    const Magnetic_Group_Entry_Type& e = Magnetic_Groups(k);
+    if (trimmed(e.bns_label) != "10.44") continue;
+    found = true;
+    EXPECT_EQ(trimmed(e.bns_symbol), "P2'/m");
+    ASSERT_GE(e.site_count, 2);
+    EXPECT_EQ(e.site_letter(2), "n");
+    EXPECT_EQ(e.bns_site_trans(2, 1, 2), 1);
+    EXPECT_EQ(e.bns_site_den(1, 2), 2);
+    EXPECT_EQ(e.bns_site_xyz(1, 2), Mat3i::from_rows({{1, 0, 0}, {0, 0, 0}, {0, 0, 1}}));
+    EXPECT_EQ(e.bns_site_mxyz(1, 2), Mat3i::from_rows({{0, 0, 0}, {0, 1, 0}, {0, 0, 0}}));
+  }
+  EXPECT_TRUE(found);
+  // Every site: multiplicity = positions x centrings, in both descriptions.
+  for (int k = 1; k <= Magnetic_Group_Max; ++k) {
+    const Magnetic_Group_Entry_Type& e = Magnetic_Groups(k);
+    for (int s = 1; s <= e.site_count; ++s)
+      ASSERT_EQ(e.site_multiplicity(s), e.site_position_count(s) * (e.bns_lattice_count - 2)) << k << " " << s;
+  }
+}
+
+TEST(MagneticDatabase, PathAndMissingVariable) {
+  setenv("PRAVELIN", "/opt/suite/", 1);
+  EXPECT_EQ(magnetic_database_path(), "/opt/suite/Docs/magnetic_data.txt");
+  setenv("PRAVELIN", "/opt/suite", 1);
+  EXPECT_EQ(magnetic_database_path(), "/opt/suite/Docs/magnetic_data.txt");
+  setenv("PRAVELIN", "C:\\suite\\", 1);
+  EXPECT_EQ(magnetic_database_path().rfind("C:\\suite\\Docs", 0), 0u);
+
+  Free_Magnetic_Database();
+  unsetenv("PRAVELIN");
+  Load_Magnetic_Database_Text();
+  EXPECT_TRUE(MagDatabase_Error_Flag);
+  EXPECT_EQ(MagDatabase_Error_Message.size(), 256u);
+  EXPECT_EQ(MagDatabase_Error_Message.rfind(" => The PRAVELIN environment variable is not defined! \r\n", 0), 0u);
+  EXPECT_FALSE(MagDatabase_Allocated);
+
+  load_from("/nonexistent-suite");
+  EXPECT_TRUE(MagDatabase_Error_Flag);
+  EXPECT_EQ(msg(), "     Error opening the data base: /nonexistent-suite/Docs/magnetic_data.txt");
+  EXPECT_FALSE(MagDatabase_Loaded);
+}
+
+// Damaged files: each is reported through the flag, none passes as a load.
+TEST(MagneticDatabase, DamagedFilesAreErrors) {
+  const std::string good = read_file(Suite + "/Docs/magnetic_data.txt");
+  ASSERT_FALSE(good.empty());
+  auto line_start = [&](int line) {  // offset of 1-based line
+    size_t p = 0;
+    for (int i = 1; i < line; ++i) p = good.find('\n', p) + 1;
+    return p;
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* expect;  // part of the message
+  };
+  std::string bad_first = good;
+  bad_first.replace(line_start(1), 3, "  2");
+  std::string bad_hex = good;
+  bad_hex.replace(line_start(49), 3, "  0");
+  // Group 1's operator count (line 75) beyond the capacity.
+  std::string big = good;
+  ASSERT_EQ(good.substr(line_start(75), 2), "1\n");
+  big.replace(line_start(75), 1, "97");
+  std::string cut = good.substr(0, good.size() / 2);
+  std::string word = good;
+  word.replace(line_start(76), 2, " x");
+  Case cases[] = {
+      {"first", bad_first, "Error in numbering of nonhexagonal point operators"},
+      {"hex", bad_hex, "Error in numbering of hexagonal point operators"},
+      {"big", big, "operator count 97 of group 1 outside 0..96"},
+      {"cut", cut, "end of file"},
+      {"word", word, "not an integer"},
+  };
+  for (const Case& c : cases) {
+    load_from(make_suite(c.name, c.text));
+    EXPECT_TRUE(MagDatabase_Error_Flag) << c.name;
+    EXPECT_FALSE(MagDatabase_Loaded) << c.name;
+    EXPECT_NE(msg().find(c.expect), std::string::npos) << c.name << ": " << msg();
+  }
+  // Wrapping a statement over lines or joining it on one reads the same.
+  std::string wrapped = good;
+  size_t p = line_start(1);
+  size_t q = wrapped.find("  1  0  0  0  1  0  0  0  1", p);
+  wrapped.replace(q, 27, "  1  0  0\n  0  1  0\n  0  0  1");
+  load_from(make_suite("wrapped", wrapped));
+  EXPECT_FALSE(MagDatabase_Error_Flag) << msg();
+  EXPECT_EQ(Magnetic_Point_Ops(1).rotation, Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}));
+  EXPECT_EQ(trimmed(Magnetic_Groups(1651).bns_label), "230.149");
+  EXPECT_EQ(trimmed(Magnetic_Groups(1651).bns_symbol), "Ia'-3'd'");
+}
+
+TEST(MagneticDatabase, BinaryCacheRoundTrip) {
+  load_from(Suite);
+  ASSERT_FALSE(MagDatabase_Error_Flag) << msg();
+  Array1<Magnetic_Group_Entry_Type> saved = Magnetic_Groups;
+  Save_Magnetic_Database_Binary();
+  ASSERT_FALSE(MagDatabase_Error_Flag) << msg();
+  // Size from the item sizes: 72 point operators of 58 bytes, per group
+  // G1 72, counts 4, G3 52, operators 24, vectors 16, site lines 9, positions 88.
+  size_t bytes = 72 * 58;
+  for (int k = 1; k <= Magnetic_Group_Max; ++k) {
+    const Magnetic_Group_Entry_Type& e = saved(k);
+    const int d = e.group_type == 4 ? 2 : 1;
+    int positions = 0;
+    for (int s = 1; s <= e.site_count; ++s) positions += e.site_position_count(s);
+    bytes += 72 + 4 + 4 * 3 * static_cast<size_t>(d);
+    if (d == 2) bytes += 52;
+    bytes += static_cast<size_t>(d) * (24u * static_cast<size_t>(e.op_count) +
+                                       9u * static_cast<size_t>(e.site_count) + 88u * static_cast<size_t>(positions));
+    bytes += 16u * static_cast<size_t>(e.bns_lattice_count + (d == 2 ? e.og_lattice_count : 0));
+  }
+  EXPECT_EQ(fs::file_size("magnetic_data.bin"), bytes);
+  Free_Magnetic_Database();
+  Load_Magnetic_Database_Binary();
+  ASSERT_FALSE(MagDatabase_Error_Flag) << msg();
+  for (int k = 1; k <= Magnetic_Group_Max; ++k) {
+    const Magnetic_Group_Entry_Type& a = saved(k);
+    const Magnetic_Group_Entry_Type& b = Magnetic_Groups(k);
+    ASSERT_EQ(a.bns_symbol, b.bns_symbol) << k;
+    ASSERT_EQ(a.og_bns_matrix, b.og_bns_matrix) << k;
+    ASSERT_EQ(a.bns_op_trans, b.bns_op_trans) << k;
+    ASSERT_EQ(a.bns_site_xyz, b.bns_site_xyz) << k;
+    ASSERT_EQ(a.og_site_mxyz, b.og_site_mxyz) << k;
+    ASSERT_EQ(a.site_letter, b.site_letter) << k;
+  }
+  // A truncated cache is an error, not a load.
+  fs::resize_file("magnetic_data.bin", bytes / 2);
+  Load_Magnetic_Database_Binary();
+  EXPECT_TRUE(MagDatabase_Error_Flag);
+  EXPECT_FALSE(MagDatabase_Loaded);
+}
+
+}  // namespace
+}  // namespace korv

@@ -1,0 +1,16 @@
+// korv_magnetic_symmetry: magnetic (Shubnikov) space groups, their records,
+// construction from the magnetic database and the module error state.
+#pragma once
+
+#include <string>
+
+#include "korv_magnetic_symmetry_records.h"
+#include "korv_magnetic_symmetry_database_group.h"
+
+namespace korv {
+
+// Error pair of the module: set on failure, cleared by init_err_magsymmetry.
+extern bool MagSymmetry_Error_Flag;
+extern std::string MagSymmetry_Error_Message;  // always 150 characters
+
+}  // namespace korv

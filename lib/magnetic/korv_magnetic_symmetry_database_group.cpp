@@ -1,0 +1,396 @@
+// korv_magnetic_symmetry, database groups: Set_Magnetic_Space_Group.
+#include "korv_magnetic_symmetry_database_group.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "korv_crystallographic_symmetry_algebra.h"
+#include "korv_crystallographic_symmetry_seitz.h"
+#include "korv_magnetic_database.h"
+#include "korv_magnetic_symmetry.h"
+#include "korv_math_3d.h"
+#include "korv_math_general_predicates.h"
+#include "korv_string_utilities_basics.h"
+#include "korv_text.h"
+
+namespace korv {
+
+bool MagSymmetry_Error_Flag = false;
+std::string MagSymmetry_Error_Message = blank_text(150);
+
+void init_err_magsymmetry() { clear_error(MagSymmetry_Error_Flag, MagSymmetry_Error_Message); }
+
+void Init_Magnetic_Space_Group(Magnetic_Space_Group_Type& Grp) {
+  Grp.shubnikov_number = 0;
+  set_text(Grp.bns_number, "");
+  set_text(Grp.og_number, "");
+  set_text(Grp.bns_symbol, "");
+  set_text(Grp.og_symbol, "");
+  Grp.group_type = 0;
+  Grp.parent_number = 0;
+  set_text(Grp.parent_symbol, "");
+  Grp.standard_setting = false;
+  Grp.mcif_symbols = true;
+  Grp.cell_read = false;
+  Grp.moment_constraints = false;
+  set_text(Grp.to_parent, "");
+  set_text(Grp.from_parent, "");
+  set_text(Grp.to_standard, "");
+  set_text(Grp.from_standard, "");
+  Grp.multiplicity = 0;
+  Grp.propagation_vector_count = 0;
+}
+
+namespace {
+
+// First value of a free-format read (ends at a blank, comma or slash).
+std::string_view first_value(std::string_view s) {
+  size_t b = s.find_first_not_of(" \t");
+  if (b == std::string_view::npos) return {};
+  s.remove_prefix(b);
+  size_t e = s.find_first_of(" \t,/");
+  return e == std::string_view::npos ? s : s.substr(0, e);
+}
+
+// The first value read as an integer, as a list-directed read does.
+bool read_integer(std::string_view s, int& n) {
+  std::string_view v = first_value(s);
+  if (!v.empty() && v.front() == '+') v.remove_prefix(1);
+  if (v.empty()) return false;
+  auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+  return r.ec == std::errc() && r.ptr == v.data() + v.size();
+}
+
+void fail(std::string_view text) { set_error(MagSymmetry_Error_Flag, MagSymmetry_Error_Message, text); }
+
+// Magnetic point-group symbol from the BNS symbol: skip the lattice part,
+// glide letters become m, a subscript and its underscore go, type 4 gets 1'.
+std::string point_group_from_bns(const std::string& bns, int type) {
+  std::string pg = blank_text(34);
+  const int skip = type == 4 ? 3 : 1;
+  const int last = len_trim(bns);
+  for (int i = skip + 1; i <= last; ++i) {
+    char c = bns[static_cast<size_t>(i - 1)];
+    size_t at = static_cast<size_t>(i - 1 - skip);
+    if (at >= pg.size()) break;
+    if (c == '_') {
+      pg[at] = ' ';
+      if (at + 1 < pg.size()) pg[at + 1] = ' ';
+      ++i;  // the subscript character
+      continue;
+    }
+    if (c == 'a' || c == 'b' || c == 'c' || c == 'd' || c == 'e' || c == 'g' || c == 'n') c = 'm';
+    pg[at] = c;
+  }
+  if (type == 4) set_text(pg, std::string(trimmed(pg)) + "1'");
+  return fixed_text(pack_string(pg), 34);
+}
+
+// Parent symbol of a database group when the caller gives none.
+std::string parent_from_symbols(const Magnetic_Space_Group_Type& g) {
+  std::string s;
+  if (g.group_type != 4) {
+    s = std::string(trimmed(g.bns_symbol));
+    if (g.group_type == 2 && s.size() >= 2) s.resize(s.size() - 2);
+  } else {
+    s = std::string(trimmed(g.og_symbol));
+    const size_t n = (s.size() >= 3 && s[2] == '2') ? 3 : 2;  // characters 2..3 or 2..4
+    for (size_t k = 1; k <= n && k < s.size(); ++k) s[k] = ' ';
+  }
+  for (char& c : s)
+    if (c == '\'') c = ' ';
+  return pack_string(s);
+}
+
+// Blank-separated words of a text.
+std::vector<std::string> words(std::string_view t) {
+  std::vector<std::string> w;
+  size_t i = 0;
+  while (i < t.size()) {
+    while (i < t.size() && t[i] == ' ') ++i;
+    size_t j = i;
+    while (j < t.size() && t[j] != ' ') ++j;
+    if (j > i) w.emplace_back(t.substr(i, j - i));
+    i = j;
+  }
+  return w;
+}
+
+// Parent text: symbol, then either number and transformation or the
+// transformation alone.
+void parent_from_text(std::string_view parent, Magnetic_Space_Group_Type& g) {
+  std::vector<std::string> w = words(parent);
+  set_text(g.parent_symbol, w.empty() ? std::string() : w[0]);
+  std::string second = w.size() > 1 ? w[1] : std::string();
+  int n = 0;
+  if (!read_integer(second, n)) {
+    g.parent_number = 0;
+    set_text(g.from_parent, second);
+    return;
+  }
+  g.parent_number = n;
+  set_text(g.from_parent, w.size() > 2 ? w[2] : std::string());
+}
+
+const char* crystal_system_of(int n) {
+  if (n <= 7) return "Triclinic";
+  if (n <= 98) return "Monoclinic";
+  if (n <= 660) return "Orthorhombic";
+  if (n <= 1230) return "Tetragonal";
+  if (n <= 1338) return "Trigonal";
+  if (n <= 1502) return "Hexagonal";
+  return "Cubic";
+}
+
+// Plain symbol split into its coordinate and moment parts.
+void operator_texts(const Mat3i& R, const Mat3i& M, const Vec3f& t, bool mcif, std::string& xyz, std::string& uvw) {
+  std::string s = blank_text(100);
+  if (mcif) {
+    // x,y,z form, a blank, the mx,my,mz form, a blank and the sign.
+    get_shubnikov_operator_symbol(R, M, t, s, true);
+    std::string_view v = trimmed(s);
+    size_t p = v.find(' ');
+    set_text(xyz, v.substr(0, p));
+    set_text(uvw, p == std::string_view::npos ? std::string_view() : v.substr(p + 1));
+    return;
+  }
+  get_shubnikov_operator_symbol(R, M, t, s);
+  const int p = text_index(s, ";");
+  const int l = len_trim(s);
+  set_text(xyz, slice(s, 2, p - 1));
+  set_text(uvw, slice(s, p + 1, l - 1));
+}
+
+Vec3f translation(const Array3<int>& num, const Array2<int>& den, int p, int s) {
+  Vec3f t{};
+  for (int c = 1; c <= 3; ++c) t(c) = static_cast<float>(num(c, p, s)) / static_cast<float>(den(p, s));
+  return t;
+}
+
+bool is_identity(const Mat3i& r) {
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j)
+      if (r(i, j) != (i == j ? 1 : 0)) return false;
+  return true;
+}
+
+bool is_minus_identity(const Mat3i& r) {
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j)
+      if (r(i, j) != (i == j ? -1 : 0)) return false;
+  return true;
+}
+
+Mat3i scaled(const Mat3i& r, int f) {
+  Mat3i m = r;
+  for (int& v : m.e) v *= f;
+  return m;
+}
+
+// Fills W from database entry n; false (error set) when the entry contradicts
+// its own counts.
+bool build_from_entry(int n, bool mcif, Magnetic_Space_Group_Type& W) {
+  const Magnetic_Group_Entry_Type& e = Magnetic_Groups(n);
+  W.shubnikov_number = n;
+  set_text(W.bns_number, e.bns_label);
+  set_text(W.og_number, e.og_label);
+  set_text(W.bns_symbol, e.bns_symbol);
+  set_text(W.og_symbol, e.og_symbol);
+  W.group_type = e.group_type;
+  W.point_group_symbol = point_group_from_bns(W.bns_symbol, W.group_type);
+  W.standard_setting = true;
+  W.mcif_symbols = mcif;
+  W.cell_read = true;
+  W.moment_constraints = false;
+  set_text(W.to_standard, "a,b,c;0,0,0");
+  set_text(W.from_standard, "a,b,c;0,0,0");
+  set_text(W.crystal_system, crystal_system_of(n));
+  const std::string bns = std::string(trimmed(e.bns_symbol));
+  set_text(W.lattice_type, bns.substr(0, W.group_type == 4 ? 3 : 1));
+  set_text(W.lattice_symbol, W.lattice_type);
+
+  // Centring translations: lattice vectors 4.. after the null vector.
+  const int nc = e.bns_lattice_count - 2;
+  if (nc < 1 || e.site_count < 1) {
+    fail(" => Database entry " + std::to_string(n) + " has no lattice or no general position");
+    return false;
+  }
+  W.centring_count = nc;
+  W.centring_vectors = Array2<float>(3, nc, 0.0f);
+  for (int j = 4; j <= e.bns_lattice_count; ++j)
+    for (int c = 1; c <= 3; ++c)
+      W.centring_vectors(c, j - 2) = static_cast<float>(e.bns_lattice(c, j)) / static_cast<float>(e.bns_lattice_den(j));
+
+  // Listed operators: the general position, or for grey groups the operator
+  // list (see the header).
+  const bool grey = W.group_type == 2;
+  const int m = grey ? e.op_count : e.site_position_count(1);
+  const int expect = grey ? 2 * e.site_multiplicity(1) : e.site_multiplicity(1);
+  if (m < 1 || m * nc != expect) {
+    fail(" => Database entry " + std::to_string(n) + ": general multiplicity differs from positions x centrings");
+    return false;
+  }
+  W.multiplicity = m * nc;
+  W.ops = Array1<Sym_Oper_Type>(W.multiplicity);
+  W.mag_ops = Array1<Magnetic_Oper_Type>(W.multiplicity);
+  W.op_symbols = Array1<std::string>(W.multiplicity, blank_text(40));
+  W.mag_op_symbols = Array1<std::string>(W.multiplicity, blank_text(40));
+  const bool hex = e.bns_num(1) >= 143 && e.bns_num(1) <= 194;
+  const Array1<Magnetic_Point_Op_Type>& table = hex ? Magnetic_Point_Ops_Hex : Magnetic_Point_Ops;
+  int anti = 0;
+  for (int j = 1; j <= m; ++j) {
+    Sym_Oper_Type& op = W.ops(j);
+    Magnetic_Oper_Type& mo = W.mag_ops(j);
+    if (grey) {
+      const int pt = e.bns_op_point(j);
+      if (pt < 1 || pt > table.size()) {
+        fail(" => Database entry " + std::to_string(n) + ": point operator out of its table");
+        return false;
+      }
+      op.Rotation = table(pt).rotation;
+      for (int c = 1; c <= 3; ++c)
+        op.Translation(c) = static_cast<float>(e.bns_op_trans(c, j)) / static_cast<float>(e.bns_op_den(j));
+      const int s = e.bns_op_time(j) < 0 ? -1 : 1;
+      mo.rotation = scaled(op.Rotation, s * determ_a_i(op.Rotation));
+      mo.phase = static_cast<float>(s);
+    } else {
+      op.Rotation = e.bns_site_xyz(j, 1);
+      op.Translation = translation(e.bns_site_trans, e.bns_site_den, j, 1);
+      mo.rotation = e.bns_site_mxyz(j, 1);
+      const Mat3i ref = determ_a_i(op.Rotation) < 1 ? scaled(op.Rotation, -1) : op.Rotation;
+      mo.phase = equal_matrix_i(mo.rotation, ref, 3) ? 1.0f : -1.0f;
+      if (is_identity(op.Rotation) && mo.phase < 0.0f) ++anti;
+    }
+    operator_texts(op.Rotation, mo.rotation, op.Translation, mcif, W.op_symbols(j), W.mag_op_symbols(j));
+  }
+
+  // Centring copies.
+  if (nc >= 2) anti *= nc;
+  for (int L = 2; L <= nc; ++L) {
+    Vec3f c{};
+    for (int i = 1; i <= 3; ++i) c(i) = W.centring_vectors(i, L);
+    for (int j = 1; j <= m; ++j) {
+      const int k = (L - 1) * m + j;
+      W.ops(k).Rotation = W.ops(j).Rotation;
+      Vec3f t{};
+      for (int i = 1; i <= 3; ++i) t(i) = W.ops(j).Translation(i) + c(i);
+      W.ops(k).Translation = modulo_lat_v(t);
+      W.mag_ops(k) = W.mag_ops(j);
+      W.mag_op_symbols(k) = W.mag_op_symbols(j);
+      std::string unused = blank_text(40);
+      operator_texts(W.ops(k).Rotation, W.mag_ops(k).rotation, W.ops(k).Translation, false, W.op_symbols(k), unused);
+    }
+  }
+
+  W.anti_translation_count = anti;
+  W.anti_translations = Array2<float>(3, anti, 0.0f);
+  if (!grey) {
+    int col = 0;
+    for (int k = 1; k <= W.multiplicity && col < anti; ++k) {
+      if (is_identity(W.ops(k).Rotation) && W.mag_ops(k).phase < 0.0f) {
+        ++col;
+        for (int i = 1; i <= 3; ++i) W.anti_translations(i, col) = W.ops(k).Translation(i);
+      }
+    }
+  }
+
+  // Inversion centre, from the listed operators.
+  W.centre_kind = 0;
+  W.centre_position = Vec3f{};
+  Vec3f last{};
+  for (int j = 1; j <= m; ++j) {
+    if (!is_minus_identity(W.ops(j).Rotation) || W.mag_ops(j).phase <= 0.0f) continue;
+    if (W.centre_kind != 2) W.centre_kind = 1;
+    last = W.ops(j).Translation;
+    float s = 0.0f;
+    for (int i = 1; i <= 3; ++i) s += std::abs(last(i));
+    if (s < 0.001f) {
+      W.centre_kind = 2;
+      break;
+    }
+  }
+  W.reduced_op_count = m;
+  if (W.centre_kind == 0) {
+    set_text(W.centre_text, "Non-Centrosymmetric");
+  } else if (W.centre_kind == 1) {
+    set_text(W.centre_text, "Centrosymmetric, -1 not @the origin ");
+    for (int i = 1; i <= 3; ++i) W.centre_position(i) = 0.5f * last(i);
+  } else {
+    set_text(W.centre_text, "Centrosymmetric, -1@the origin ");
+    W.reduced_op_count = m / 2;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Set_Magnetic_Space_Group(std::string_view Symb, std::string_view Setting, Magnetic_Space_Group_Type& Grp,
+                              std::optional<std::string_view> Parent, std::optional<bool> Mcif,
+                              std::optional<bool> Keep_Database, std::optional<bool> Inverse_Setting) {
+  (void)Keep_Database;  // the tables stay loaded for the process either way
+  (void)Inverse_Setting;
+  Grp = Magnetic_Space_Group_Type{};
+  init_err_magsymmetry();
+
+  // The tables are parsed once per process; a failed load is reported.
+  if (!MagDatabase_Loaded) {
+    Load_Magnetic_Database_Text();
+    if (MagDatabase_Error_Flag || !MagDatabase_Loaded) {
+      fail(" => Magnetic database not loaded: " + std::string(trimmed(MagDatabase_Error_Message)));
+      return;
+    }
+  }
+
+  int n = 0;
+  if (read_integer(Symb, n)) {
+    if (n < 1 || n > Magnetic_Group_Max) {
+      char num[16];
+      if (n >= -999 && n <= 9999)
+        std::snprintf(num, sizeof num, "%4d", n);
+      else
+        std::snprintf(num, sizeof num, "****");
+      fail(std::string(" => The number of the Shubnikov group: ") + num + " is illegal!");
+      return;
+    }
+  } else {
+    std::string_view want = Symb.substr(0, static_cast<size_t>(len_trim(Symb)));
+    n = 0;
+    for (int k = 1; k <= Magnetic_Group_Max && n == 0; ++k) {
+      const Magnetic_Group_Entry_Type& e = Magnetic_Groups(k);
+      if (want == e.bns_symbol.substr(0, static_cast<size_t>(len_trim(e.bns_symbol))) ||
+          want == e.og_symbol.substr(0, static_cast<size_t>(len_trim(e.og_symbol))))
+        n = k;
+    }
+    if (n == 0) {
+      fail(" => The BNS symbol: " + std::string(want) + " is illegal! ");
+      return;
+    }
+  }
+
+  Magnetic_Space_Group_Type W;
+  if (!build_from_entry(n, Mcif.value_or(false), W)) return;
+  if (Parent.has_value()) {
+    parent_from_text(*Parent, W);
+  } else {
+    const std::string& num = W.group_type == 4 ? W.og_number : W.bns_number;
+    int p = 0;
+    std::string_view nv = trimmed(num);
+    std::from_chars(nv.data(), nv.data() + nv.size(), p);
+    W.parent_number = p;
+    set_text(W.parent_symbol, parent_from_symbols(W));
+  }
+
+  std::string_view set = Setting.substr(0, static_cast<size_t>(len_trim(Setting)));
+  if (set.empty() || set == "a,b,c;0,0,0") {
+    Grp = std::move(W);
+    return;
+  }
+  // Other settings go through the setting change of the module, which is
+  // not part of this build yet.
+  fail(" => Setting change of magnetic space groups not available: " + std::string(set));
+}
+
+}  // namespace korv

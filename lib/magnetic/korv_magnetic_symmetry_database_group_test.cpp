@@ -1,0 +1,273 @@
+// Tests of Set_Magnetic_Space_Group: hand-checked groups and a sweep of the database.
+#include "korv_magnetic_symmetry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "korv_magnetic_database.h"
+#include "korv_text.h"
+
+namespace korv {
+namespace {
+
+const std::string Suite = KORV_SUITE_DIR;
+
+void use_suite() { setenv("PRAVELIN", Suite.c_str(), 1); }
+
+std::string err() { return std::string(trimmed(MagSymmetry_Error_Message)); }
+
+Mat3i diag(int a, int b, int c) { return Mat3i::from_rows({{a, 0, 0}, {0, b, 0}, {0, 0, c}}); }
+
+// Moment matrix of an operator: an axial vector turns by det(R) R, time
+// inversion s multiplies it by s.
+Mat3i axial(const Mat3i& r, int s) {
+  const int det = r(1, 1) * (r(2, 2) * r(3, 3) - r(2, 3) * r(3, 2)) - r(1, 2) * (r(2, 1) * r(3, 3) - r(2, 3) * r(3, 1)) +
+                  r(1, 3) * (r(2, 1) * r(3, 2) - r(2, 2) * r(3, 1));
+  Mat3i m = r;
+  for (int& v : m.e) v *= det * s;
+  return m;
+}
+
+// The (rotation, time inversion) pairs of a group, ignoring translations.
+std::multiset<std::pair<std::vector<int>, int>> rotations(const Magnetic_Space_Group_Type& g, int upto) {
+  std::multiset<std::pair<std::vector<int>, int>> s;
+  for (int k = 1; k <= upto; ++k)
+    s.insert({std::vector<int>(g.ops(k).Rotation.e.begin(), g.ops(k).Rotation.e.end()),
+              static_cast<int>(g.mag_ops(k).phase)});
+  return s;
+}
+
+std::pair<std::vector<int>, int> rot(const Mat3i& r, int s) { return {std::vector<int>(r.e.begin(), r.e.end()), s}; }
+
+TEST(MagneticDatabaseGroup, BlackWhiteGroupP2primeMprime) {
+  use_suite();
+  Magnetic_Space_Group_Type g;
+  Set_Magnetic_Space_Group("P2'/m'", "", g, std::nullopt, std::nullopt, true);
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  EXPECT_EQ(g.shubnikov_number, 53);
+  EXPECT_EQ(trimmed(g.bns_number), "10.46");
+  EXPECT_EQ(g.group_type, 3);
+  EXPECT_EQ(g.multiplicity, 4);
+  // 1, 2y', -1, my' (International Tables: P2/m, unique axis b), primes from the symbol.
+  std::multiset<std::pair<std::vector<int>, int>> want = {
+      rot(diag(1, 1, 1), 1), rot(diag(-1, 1, -1), -1), rot(diag(-1, -1, -1), 1), rot(diag(1, -1, 1), -1)};
+  EXPECT_EQ(rotations(g, 4), want);
+  EXPECT_EQ(g.ops(1).Rotation, diag(1, 1, 1));
+  for (int k = 1; k <= 4; ++k) {
+    EXPECT_EQ(g.mag_ops(k).rotation, axial(g.ops(k).Rotation, static_cast<int>(g.mag_ops(k).phase))) << k;
+    EXPECT_EQ(g.op_symbols(k).size(), 40u);
+  }
+  // Moment forms written out by hand: 2y' keeps my reversed, -1 keeps all.
+  for (int k = 1; k <= 4; ++k) {
+    if (g.ops(k).Rotation == diag(-1, 1, -1)) {
+      EXPECT_EQ(trimmed(g.op_symbols(k)), "-x,y,-z");
+      EXPECT_EQ(trimmed(g.mag_op_symbols(k)), "u,-v,w");
+    }
+    if (g.ops(k).Rotation == diag(-1, -1, -1)) {
+      EXPECT_EQ(trimmed(g.mag_op_symbols(k)), "u,v,w");
+    }
+  }
+  EXPECT_EQ(g.centre_kind, 2);
+  EXPECT_EQ(trimmed(g.centre_text), "Centrosymmetric, -1@the origin");
+  EXPECT_EQ(g.reduced_op_count, 2);
+  EXPECT_EQ(g.anti_translation_count, 0);
+  EXPECT_EQ(g.centring_count, 1);
+  EXPECT_EQ(trimmed(g.point_group_symbol), "2'/m'");
+  EXPECT_EQ(trimmed(g.parent_symbol), "P2/m");
+  EXPECT_EQ(g.parent_number, 10);
+  EXPECT_EQ(trimmed(g.crystal_system), "Monoclinic");
+  EXPECT_EQ(trimmed(g.to_standard), "a,b,c;0,0,0");
+  EXPECT_TRUE(g.standard_setting);
+}
+
+// Pn'm'a: the primed planes perpendicular to x and y make 2x and 2y primed
+// (2 = -1 . m with -1 unprimed); 2z and the plane a stay unprimed.
+TEST(MagneticDatabaseGroup, PnprimeMprimeATwoFolds) {
+  use_suite();
+  Magnetic_Space_Group_Type g;
+  Set_Magnetic_Space_Group("Pn'm'a", "", g, std::nullopt, std::nullopt, true);
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  EXPECT_EQ(trimmed(g.bns_symbol), "Pn'm'a");
+  EXPECT_EQ(trimmed(g.og_number), "62.6.507");
+  std::multiset<std::pair<std::vector<int>, int>> want = {
+      rot(diag(1, 1, 1), 1),     rot(diag(1, -1, -1), -1), rot(diag(-1, 1, -1), -1), rot(diag(-1, -1, 1), 1),
+      rot(diag(-1, -1, -1), 1), rot(diag(-1, 1, 1), -1),  rot(diag(1, -1, 1), -1),  rot(diag(1, 1, -1), 1)};
+  EXPECT_EQ(rotations(g, 8), want);
+  EXPECT_EQ(trimmed(g.point_group_symbol), "m'm'm");
+  EXPECT_EQ(trimmed(g.parent_symbol), "Pnma");
+}
+
+// Grey groups: 1' is operator m + 1, no anti-translation, every operator has a
+// real moment matrix (the general position of a grey group has null ones).
+TEST(MagneticDatabaseGroup, GreyGroups) {
+  use_suite();
+  Magnetic_Space_Group_Type g;
+  Set_Magnetic_Space_Group("P11'", "", g, std::nullopt, std::nullopt, true);
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  EXPECT_EQ(g.group_type, 2);
+  ASSERT_EQ(g.multiplicity, 2);
+  EXPECT_EQ(g.ops(2).Rotation, diag(1, 1, 1));
+  EXPECT_EQ(g.mag_ops(1).phase, 1.0f);
+  EXPECT_EQ(g.mag_ops(2).phase, -1.0f);
+  EXPECT_EQ(g.mag_ops(2).rotation, diag(-1, -1, -1));
+  EXPECT_EQ(trimmed(g.mag_op_symbols(2)), "-u,-v,-w");
+  EXPECT_EQ(g.anti_translation_count, 0);
+  EXPECT_EQ(trimmed(g.parent_symbol), "P1");
+  EXPECT_EQ(trimmed(g.point_group_symbol), "11'");
+
+  Set_Magnetic_Space_Group("P-11'", "", g, std::nullopt, std::nullopt, true);
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  ASSERT_EQ(g.multiplicity, 4);
+  std::multiset<std::pair<std::vector<int>, int>> want = {rot(diag(1, 1, 1), 1), rot(diag(1, 1, 1), -1),
+                                                          rot(diag(-1, -1, -1), 1), rot(diag(-1, -1, -1), -1)};
+  EXPECT_EQ(rotations(g, 4), want);
+  EXPECT_EQ(g.centre_kind, 2);
+  EXPECT_EQ(trimmed(g.parent_symbol), "P-1");
+}
+
+// P_S1 (OG P_2s1): identity and the anti-translation (0,0,1/2) of the doubled cell.
+TEST(MagneticDatabaseGroup, AntiTranslationGroup) {
+  use_suite();
+  Magnetic_Space_Group_Type g;
+  Set_Magnetic_Space_Group("P_2s1", "a,b,c;0,0,0", g, std::nullopt, std::nullopt, true);
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  EXPECT_EQ(g.shubnikov_number, 3);
+  EXPECT_EQ(g.group_type, 4);
+  ASSERT_EQ(g.multiplicity, 2);
+  ASSERT_EQ(g.anti_translation_count, 1);
+  EXPECT_FLOAT_EQ(g.anti_translations(1, 1), 0.0f);
+  EXPECT_FLOAT_EQ(g.anti_translations(3, 1), 0.5f);
+  EXPECT_EQ(trimmed(g.lattice_type), "P_S");
+  EXPECT_EQ(trimmed(g.point_group_symbol), "11'");
+  EXPECT_EQ(trimmed(g.parent_symbol), "P1");
+  EXPECT_EQ(g.parent_number, 1);
+  EXPECT_EQ(trimmed(g.op_symbols(2)), "x,y,z+1/2");
+  EXPECT_EQ(trimmed(g.mag_op_symbols(2)), "-u,-v,-w");
+}
+
+TEST(MagneticDatabaseGroup, SymbolsNumbersAndParents) {
+  use_suite();
+  Magnetic_Space_Group_Type g;
+  struct Bad {
+    const char* symb;
+    const char* msg;
+  } bad[] = {
+      {"0", " => The number of the Shubnikov group:    0 is illegal!"},
+      {"1652", " => The number of the Shubnikov group: 1652 is illegal!"},
+      {"123456", " => The number of the Shubnikov group: **** is illegal!"},
+      {"1.1", " => The BNS symbol: 1.1 is illegal!"},
+      {"", " => The BNS symbol:  is illegal!"},
+  };
+  for (const Bad& b : bad) {
+    Set_Magnetic_Space_Group(b.symb, "", g, std::nullopt, std::nullopt, true);
+    EXPECT_TRUE(MagSymmetry_Error_Flag) << b.symb;
+    EXPECT_EQ(MagSymmetry_Error_Message.size(), 150u);
+    EXPECT_EQ(std::string(trimmed(MagSymmetry_Error_Message)), b.msg) << b.symb;
+    EXPECT_EQ(g.multiplicity, 0);
+  }
+  Set_Magnetic_Space_Group("12 and more", "", g, std::nullopt, std::nullopt, true);
+  EXPECT_FALSE(MagSymmetry_Error_Flag);
+  EXPECT_EQ(g.shubnikov_number, 12);
+
+  Set_Magnetic_Space_Group("Pn'm'a", "", g, std::string_view("Pnma 62 a,b,c"), std::nullopt, true);
+  EXPECT_EQ(trimmed(g.parent_symbol), "Pnma");
+  EXPECT_EQ(g.parent_number, 62);
+  EXPECT_EQ(trimmed(g.from_parent), "a,b,c");
+  Set_Magnetic_Space_Group("Pn'm'a", "", g, std::string_view("Pnma a,b,c"), std::nullopt, true);
+  EXPECT_EQ(g.parent_number, 0);
+  EXPECT_EQ(trimmed(g.from_parent), "a,b,c");
+
+  // A setting other than the database one is refused until the setting change
+  // of the module exists; the leading blank makes it another setting.
+  Set_Magnetic_Space_Group("Pn'm'a", " a,b,c;0,0,0", g, std::nullopt, std::nullopt, true);
+  EXPECT_TRUE(MagSymmetry_Error_Flag);
+}
+
+// The loader's failure reaches the caller instead of a group built from
+// empty tables.
+TEST(MagneticDatabaseGroup, FailedLoadIsReported) {
+  Free_Magnetic_Database();
+  setenv("PRAVELIN", "/nonexistent-suite", 1);
+  Magnetic_Space_Group_Type g;
+  Set_Magnetic_Space_Group("1", "", g);
+  EXPECT_TRUE(MagSymmetry_Error_Flag);
+  EXPECT_NE(err().find("Error opening the data base"), std::string::npos) << err();
+  EXPECT_EQ(g.multiplicity, 0);
+  use_suite();
+  Set_Magnetic_Space_Group("1", "", g);
+  EXPECT_FALSE(MagSymmetry_Error_Flag) << err();
+  EXPECT_EQ(g.multiplicity, 1);
+}
+
+// Every group: identity first, closed under multiplication with time
+// inversion (translations modulo the lattice), moment matrix s det(R) R,
+// anti-translations exactly in type 4, order as the index of the data set.
+TEST(MagneticDatabaseGroup, EveryGroupIsAGroup) {
+  use_suite();
+  std::ifstream idx(Suite + "/../shared/data/magnetic/magnetic_groups_index.tsv");
+  std::vector<int> general;  // general multiplicity (coordinate orbit) per group
+  std::string line;
+  if (idx) {
+    std::getline(idx, line);
+    while (std::getline(idx, line)) {
+      std::istringstream ss(line);
+      std::string f;
+      for (int c = 1; c <= 9 && std::getline(ss, f, '\t'); ++c)
+        if (c == 9) general.push_back(std::stoi(f));
+    }
+  }
+  using Key = std::tuple<std::vector<int>, int, int, int, int>;
+  auto key = [](const Mat3i& r, const Vec3f& t, int s) {
+    auto q = [](float x) { return ((static_cast<int>(std::lround(x * 48.0f)) % 48) + 48) % 48; };
+    return Key{std::vector<int>(r.e.begin(), r.e.end()), q(t(1)), q(t(2)), q(t(3)), s};
+  };
+  Magnetic_Space_Group_Type g;
+  for (int n = 1; n <= Magnetic_Group_Max; ++n) {
+    Set_Magnetic_Space_Group(std::to_string(n), "", g, std::nullopt, std::nullopt, true);
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << n << err();
+    ASSERT_EQ(g.ops(1).Rotation, diag(1, 1, 1)) << n;
+    ASSERT_EQ(g.mag_ops(1).phase, 1.0f) << n;
+    if (general.size() == static_cast<size_t>(Magnetic_Group_Max)) {
+      ASSERT_EQ(g.multiplicity, general[static_cast<size_t>(n - 1)] * (g.group_type == 2 ? 2 : 1)) << n;
+    }
+    std::set<Key> all;
+    for (int k = 1; k <= g.multiplicity; ++k) {
+      const int s = static_cast<int>(g.mag_ops(k).phase);
+      ASSERT_EQ(g.mag_ops(k).rotation, axial(g.ops(k).Rotation, s)) << n << " op " << k;
+      all.insert(key(g.ops(k).Rotation, g.ops(k).Translation, s));
+    }
+    ASSERT_EQ(all.size(), static_cast<size_t>(g.multiplicity)) << n << ": repeated operator";
+    for (int a = 1; a <= g.multiplicity; ++a) {
+      for (int b = 1; b <= g.multiplicity; ++b) {
+        const Mat3i& ra = g.ops(a).Rotation;
+        const Mat3i& rb = g.ops(b).Rotation;
+        Mat3i r{};
+        Vec3f t{};
+        for (int i = 1; i <= 3; ++i) {
+          t(i) = g.ops(a).Translation(i);
+          for (int j = 1; j <= 3; ++j) {
+            t(i) += static_cast<float>(ra(i, j)) * g.ops(b).Translation(j);
+            for (int k = 1; k <= 3; ++k) r(i, j) += ra(i, k) * rb(k, j);
+          }
+        }
+        const int s = static_cast<int>(g.mag_ops(a).phase * g.mag_ops(b).phase);
+        ASSERT_TRUE(all.count(key(r, t, s))) << n << ": product " << a << " x " << b << " missing";
+      }
+    }
+    ASSERT_EQ(g.anti_translation_count > 0, g.group_type == 4) << n;
+    if (g.group_type == 2) {
+      ASSERT_TRUE(all.count(key(diag(1, 1, 1), Vec3f{}, -1))) << n;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korv
