@@ -176,7 +176,7 @@ TEST(ReflSymmetry, FmThreeMMultiplicities) {
 TEST(ReflSymmetry, EquivalentsOfGeneralReflectionFormLaueOrbit) {
   const std::tuple<const char*, int> cases[] = {
       {"P 1", 2},        {"P -1", 2},      {"P 1 2 1", 4},     {"P 1 21/c 1", 4}, {"P 21 21 21", 8},
-      {"P n n n:1", 8},  {"P 4", 8},       {"I 41/a:2", 8},    {"P 4 21 2", 16},  {"P -4 2 m", 16},
+      {"P n n n:1", 8},  {"P 4", 8},       {"I 41/a", 8},      {"P 4 21 2", 16},  {"P -4 2 m", 16},
       {"P 3", 6},        {"R -3", 6},      {"P 3 1 2", 12},    {"P 3 2 1", 12},   {"P 6", 12},
       {"P 63/m m c", 24}, {"P 2 3", 24},   {"F d -3 m:1", 48}, {"I 4 3 2", 48},   {"P -4 3 n", 48}};
   const Vec3i h{{5, 2, 1}};

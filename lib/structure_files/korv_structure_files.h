@@ -37,3 +37,9 @@ struct File_Lines_Type {
 
 // Topic headers of the module.
 #include "korv_structure_files_lines.h"
+#include "korv_structure_files_klf.h"
+#include "korv_structure_files_shelx.h"
+#include "korv_structure_files_klf_writer.h"
+#include "korv_structure_files_shelx_writer.h"
+#include "korv_structure_files_cif_writer.h"
+#include "korv_structure_files_cif.h"

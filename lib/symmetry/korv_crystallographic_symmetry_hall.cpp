@@ -173,6 +173,11 @@ void get_so_from_hall(int& crystal_system, int& centric_code, int& lattice_code,
     return;
   }
   const int ibravl = static_cast<int>(li) + 1;
+  // The lattice letter stands alone: "FM-3M" or "P21/C" is no Hall symbol.
+  if (lat_pos < w && ch(lat_pos + 1) != ' ') {
+    set_symm_error("");
+    return;
+  }
   lattice_code = ibravl;
 
   // 4. Generator tokens; 5. origin shift.
@@ -258,6 +263,10 @@ void get_so_from_hall(int& crystal_system, int& centric_code, int& lattice_code,
         const int d = x - '0';
         t = Vec3i{};
         t(axis) = order == 6 ? 2 * d : 12 * d / order;
+      } else {
+        // Not a character of a rotation token ("/", "M", ...).
+        set_symm_error("");
+        return;
       }
     }
     if (axis == 0) axis = default_axis(ngen, order, first_order);

@@ -314,3 +314,25 @@ TEST(SetSpaceGroup, CentricFaceCentredGroupExpandsInBlocks) {
   const int mult[11] = {4, 4, 8, 24, 24, 32, 48, 48, 48, 96, 96};
   for (int k = 1; k <= 11; ++k) EXPECT_EQ(g.Wyckoff.Orbit(k).Multiplicity, mult[k - 1]) << k;
 }
+
+TEST(SetSpaceGroup, SymbolsWrittenWithoutBlanksAreErrorsNotGroups) {
+  // Neither a table symbol, nor a Hermann-Mauguin symbol the rules read, nor
+  // a Hall symbol: each must fail, not build a group from a stray reading
+  // ("Fm-3m" once gave 24 operators, "P21/c" one).
+  for (const char* symbol : {"Fm-3m", "P21/c", "Ia-3d", "P4/mmm", "I 41/a:2"}) {
+    Space_Group_Type g;
+    Set_SpaceGroup(symbol, g);
+    EXPECT_TRUE(Symm_Error_Flag) << symbol;
+    EXPECT_EQ(g.Multiplicity, 0) << symbol;
+  }
+  // The same groups written as the tables write them build.
+  const std::pair<const char*, int> good[] = {{"F m -3 m", 192}, {"P 21/c", 4}, {"I a -3 d", 96},
+                                              {"P 4/m m m", 16}, {"I 41/a", 16}};
+  for (const auto& [symbol, mult] : good) {
+    Space_Group_Type g;
+    Set_SpaceGroup(symbol, g);
+    EXPECT_FALSE(Symm_Error_Flag) << symbol;
+    EXPECT_EQ(g.Multiplicity, mult) << symbol;
+  }
+}
+

@@ -1,0 +1,264 @@
+// Tests of the structural CIF writer (code 2): NaCl in Fm-3m line by line,
+// site occupancies occ x M / m, U_eq of a hexagonal (alpha-quartz-like) atom
+// against the Fischer-Tillmanns sum worked by hand, long rows kept whole, the
+// unit of another open file left alone and I/O errors reported.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "korv_io_units.h"
+#include "korv_string_utilities.h"
+#include "korv_structure_files.h"
+#include "korv_text.h"
+
+namespace korv {
+namespace {
+
+std::string temp_path(const std::string& name) {
+  return (std::filesystem::temp_directory_path() / ("sf5_cif_" + name)).string();
+}
+
+std::vector<std::string> read_lines(const std::string& path) {
+  std::vector<std::string> out;
+  std::ifstream in(path);
+  std::string l;
+  while (std::getline(in, l)) out.push_back(l);
+  return out;
+}
+
+Atom_Type make_atom(std::string_view label, std::string_view symbol, Vec3f x, float biso, float occ, int mult) {
+  Atom_Type a;
+  set_text(a.label, label);
+  set_text(a.scatt_symbol, symbol);
+  set_text(a.chem_symbol, symbol);
+  a.x = x;
+  a.biso = biso;
+  a.occ = occ;
+  a.mult = mult;
+  return a;
+}
+
+Atom_List_Type make_list(const std::vector<Atom_Type>& v) {
+  Atom_List_Type l;
+  l.natoms = static_cast<int>(v.size());
+  l.atom = Array1<Atom_Type>(l.natoms);
+  for (int i = 1; i <= l.natoms; ++i) l.atom(i) = v[static_cast<size_t>(i - 1)];
+  return l;
+}
+
+std::string pad(std::string_view s, size_t n) { return fixed_text(s, n); }
+const std::string rule = "#" + std::string(77, '=');
+
+TEST(CifWriter, NaClStructuralFileLineByLine) {
+  Cell_Type cell;
+  set_crystal_cell(Vec3f{{5.6402f, 5.6402f, 5.6402f}}, Vec3f{{90.f, 90.f, 90.f}}, cell, std::nullopt,
+                   Vec3f{{0.0003f, 0.0003f, 0.0003f}}, Vec3f{{0.f, 0.f, 0.f}});
+  Space_Group_Type spg;
+  Set_SpaceGroup("F m -3 m", spg);
+  ASSERT_EQ(spg.Multiplicity, 192);
+  // Library occupancies of the full sites 4a and 4b: m / M = 4 / 192.
+  const Atom_List_Type atoms = make_list({make_atom("Na", "Na", Vec3f{{0.f, 0.f, 0.f}}, 0.85f, 4.f / 192.f, 4),
+                                          make_atom("Cl", "Cl", Vec3f{{0.5f, 0.5f, 0.5f}}, 0.75f, 4.f / 192.f, 4)});
+  const std::string path = temp_path("nacl.cif");
+  Init_Err_Structure_Files();
+  ASSERT_EQ(Write_CIF_Structure(path + "   ", 2, "NaCl   ", cell, spg, atoms), io::io_ok);
+  EXPECT_FALSE(StructFiles_Error_Flag);
+  const auto L = read_lines(path);
+
+  std::vector<std::string> head = {
+      std::string(66, '#'),
+      "###    CIF file from Korvlib, contains only structural data    ###",
+      std::string(66, '#'),
+      " ", "data_NaCl", " ",
+      " ", rule, " ", "# 6. CRYSTAL DATA", " ",
+      pad("_symmetry_cell_setting", 37) + "?",
+      "_symmetry_space_group_name_H-M       'F m -3 m'",
+      "_symmetry_space_group_name_Hall      '" + std::string(trimmed(spg.Hall_Symbol)) + "'",
+      " ", "loop_", "    _symmetry_equiv_pos_as_xyz   #<--must include 'x,y,z'"};
+  EXPECT_EQ(head[1].size(), 66u);
+  ASSERT_GE(L.size(), head.size() + 192);
+  for (size_t i = 0; i < head.size(); ++i) EXPECT_EQ(L[i], head[i]) << "line " << i + 1;
+  EXPECT_EQ(trimmed(spg.Hall_Symbol), "-F 4 2 3");
+  size_t p = head.size();
+  for (int k = 1; k <= 192; ++k, ++p) EXPECT_EQ(L[p], "'" + std::string(trimmed(spg.SymopSymb(k))) + "'");
+  EXPECT_EQ(L[head.size()], "'x,y,z'");
+
+  // a^3 of the cubic cell, by hand in double.
+  const double vol = 5.6402 * 5.6402 * 5.6402;
+  std::vector<std::string> tail = {
+      " ",
+      "_cell_length_a                       5.6402(3)",
+      "_cell_length_b                       5.6402(3)",
+      "_cell_length_c                       5.6402(3)",
+      "_cell_angle_alpha                    90.0000",
+      "_cell_angle_beta                     90.0000",
+      "_cell_angle_gamma                    90.0000",
+      "",  // volume, checked below
+      " ", rule, " ", "# 9. ATOMIC COORDINATES AND DISPLACEMENT PARAMETERS", " ",
+      "loop_", "    _atom_site_label", "    _atom_site_fract_x", "    _atom_site_fract_y",
+      "    _atom_site_fract_z", "    _atom_site_U_iso_or_equiv", "    _atom_site_occupancy",
+      "    _atom_site_adp_type              # Not in version 2.0.1", "    _atom_site_type_symbol",
+      // U = B / 8 pi^2: 0.85 -> 0.010765, 0.75 -> 0.009499; full sites -> 1.
+      " Na  0.00000  0.00000  0.00000  0.01077  1.00000 Uiso Na  ",
+      " Cl  0.50000  0.50000  0.50000  0.00950  1.00000 Uiso Cl  "};
+  ASSERT_EQ(L.size(), p + tail.size());
+  for (size_t i = 0; i < tail.size(); ++i) {
+    if (tail[i].empty()) {
+      const std::string& v = L[p + i];
+      ASSERT_EQ(v.size(), 45u);
+      EXPECT_EQ(v.substr(0, 31), pad("_cell_volume", 31));
+      EXPECT_NEAR(std::stod(v.substr(31)), vol, 2e-3);
+      EXPECT_EQ(v.substr(31, 14).find('.'), 9u);  // F14.4
+      continue;
+    }
+    EXPECT_EQ(L[p + i], tail[i]) << "line " << p + i + 1;
+  }
+  std::remove(path.c_str());
+}
+
+// Numbers of an atom-site row: label, x, y, z, U, occ (values before "(").
+std::vector<double> row_numbers(const std::string& row) {
+  std::vector<double> v;
+  Array1<std::string> w(10);
+  for (auto& s : w) s = blank_text(40);
+  int n = 0;
+  getword(row, w, n);
+  for (int i = 2; i <= 6 && i <= n; ++i) v.push_back(std::stod(std::string(trimmed(w(i)))));
+  return v;
+}
+
+TEST(CifWriter, OccupanciesUequivAndAnisoLoop) {
+  Cell_Type cell;
+  set_crystal_cell(Vec3f{{4.9134f, 4.9134f, 5.4052f}}, Vec3f{{90.f, 90.f, 120.f}}, cell);
+  Space_Group_Type spg;
+  Set_SpaceGroup("P 32 2 1", spg);
+  ASSERT_EQ(spg.Multiplicity, 6);
+  Atom_Type si = make_atom("Si1", "Si", Vec3f{{0.4697f, 0.f, 0.f}}, 0.5f, 0.5f, 3);  // 3a, full: 1
+  si.th_type = "aniso";
+  si.u_type = "u_ij";
+  si.u = Vec<float, 6>{{0.0066f, 0.0053f, 0.0060f, 0.00265f, -0.0001f, -0.0002f}};
+  si.u_std = Vec<float, 6>{{0.0002f, 0.0003f, 0.0002f, 0.00015f, 0.0001f, 0.0002f}};
+  Atom_Type o1 = make_atom("O1", "O", Vec3f{{0.4135f, 0.2669f, 0.1191f}}, 0.9f, 1.0f, 6);   // 6c, full: 1
+  Atom_Type o2 = make_atom("O2", "O", Vec3f{{-0.2f, 0.1f, -0.3f}}, 0.9f, 0.3f, 6);         // 6c: 0.3
+  Atom_Type o3 = o2;
+  set_text(o3.label, "O3");
+  o3.th_type = "aniso";
+  o3.u_type = "b_ij";
+  o3.u = Vec<float, 6>{{0.8f, 0.8f, 0.6f, 0.4f, 0.f, 0.f}};
+  const std::string path = temp_path("quartz.cif");
+  ASSERT_EQ(Write_CIF_Structure(path, 2, "", cell, spg, make_list({si, o1, o2, o3})), io::io_ok);
+  const auto L = read_lines(path);
+  std::remove(path.c_str());
+  ASSERT_GT(L.size(), 14u);
+  EXPECT_EQ(L[4], "data_?");
+
+  size_t r = 0;
+  while (r < L.size() && L[r] != "    _atom_site_type_symbol") ++r;
+  ASSERT_LT(r + 4, L.size());
+  const auto s1 = row_numbers(L[r + 1]), s2 = row_numbers(L[r + 2]), s3 = row_numbers(L[r + 3]);
+  // U_eq of the hexagonal cell (a*^2 a^2 = 4/3, a.b = -a^2/2):
+  // (1/3)[(4/3)(U11 + U22 - U12) + U33] = 0.0061111; the trace gives 0.005967.
+  EXPECT_NEAR(s1[3], 0.0061111, 6e-6);
+  EXPECT_NEAR(s1[4], 1.0, 1e-5);  // 0.5 x 6 / 3
+  EXPECT_NEAR(s2[4], 1.0, 1e-5);
+  EXPECT_NEAR(s3[4], 0.3, 1e-5);  // not divided by the first atom's
+  EXPECT_EQ(L[r + 1].substr(L[r + 1].size() - 10), " Uani Si  ");
+  EXPECT_EQ(L[r + 2].substr(L[r + 2].size() - 10), " Uiso O   ");
+  // Negative values: one blank before them, two before non-negative ones.
+  EXPECT_NE(L[r + 3].find(" O2 -0.2"), std::string::npos);
+  EXPECT_NE(L[r + 3].find("  0.1"), std::string::npos);
+
+  // Anisotropic loop: Si as stored, O3 from B_ij / 8 pi^2.
+  size_t q = r;
+  while (q < L.size() && L[q] != "    _atom_site_aniso_type_symbol") ++q;
+  ASSERT_EQ(q + 3, L.size());
+  EXPECT_EQ(L[q - 8], "loop_");
+  EXPECT_EQ(L[q - 9], " ");
+  EXPECT_EQ(L[q + 1], " Si1  0.0066(2)  0.0053(3)  0.0060(2)  0.00265(15) -0.00010(10) -0.0002(2)  Si  ");
+  Array1<std::string> w(10);
+  for (auto& s : w) s = blank_text(40);
+  int n = 0;
+  getword(L[q + 2], w, n);
+  ASSERT_EQ(n, 8);
+  EXPECT_EQ(trimmed(w(1)), "O3");
+  const double f = 8.0 * std::numbers::pi * std::numbers::pi;
+  const double b[6] = {0.8, 0.8, 0.6, 0.4, 0.0, 0.0};
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(std::stod(std::string(trimmed(w(k + 2)))), b[k] / f, 6e-6) << k;
+}
+
+TEST(CifWriter, LongRowsKeptWhole) {
+  // A 20-character label and wide value texts: every field reaches the file
+  // whole, the ADP type and symbol last.
+  Cell_Type cell;
+  set_crystal_cell(Vec3f{{10.f, 10.f, 10.f}}, Vec3f{{90.f, 90.f, 90.f}}, cell);
+  Space_Group_Type spg;
+  Set_SpaceGroup("P 1", spg);
+  Atom_Type a = make_atom("ABCDEFGHIJKLMNOPQRST", "Fe", Vec3f{{-1234.567f, -2345.678f, -3456.789f}}, 789.5684f,
+                          1000.f, 1);
+  a.x_std = Vec3f{{0.0012f, 0.0023f, 0.0034f}};
+  a.biso_std = 0.012f;
+  a.occ_std = 0.0012f;
+  const std::string path = temp_path("long.cif");
+  ASSERT_EQ(Write_CIF_Structure(path, 2, "long", cell, spg, make_list({a})), io::io_ok);
+  const auto L = read_lines(path);
+  std::remove(path.c_str());
+  const std::string& row = L.back();
+  EXPECT_EQ(row.substr(0, 21), " ABCDEFGHIJKLMNOPQRST");
+  EXPECT_EQ(row.substr(row.size() - 10), " Uiso Fe  ");
+  EXPECT_NE(row.find(" -1234.5670(12) -2345.678(2) -3456.789(3) "), std::string::npos) << row;
+  const auto v = row_numbers(row);
+  ASSERT_EQ(v.size(), 5u);
+  EXPECT_NEAR(v[3], 789.5684 / (8.0 * std::numbers::pi * std::numbers::pi), 1e-4);
+  EXPECT_NEAR(v[4], 1000.0, 1e-3);
+}
+
+TEST(CifWriter, OwnUnitAndReportedErrors) {
+  // A file the caller holds on unit 61 stays open and intact.
+  const std::string other = temp_path("other.txt");
+  ASSERT_EQ(io::open_unit(61, other), io::io_ok);
+  ASSERT_EQ(io::write_line(61, "first"), io::io_ok);
+  Cell_Type cell;
+  set_crystal_cell(Vec3f{{4.f, 4.f, 4.f}}, Vec3f{{90.f, 90.f, 90.f}}, cell);
+  Space_Group_Type spg;
+  Set_SpaceGroup("P 1", spg);
+  const std::string path = temp_path("own.cif");
+  ASSERT_EQ(Write_CIF_Structure(path, 2, "x", cell, spg, Atom_List_Type{}), io::io_ok);
+  EXPECT_TRUE(io::unit_connected(61));
+  EXPECT_EQ(io::write_line(61, "second"), io::io_ok);
+  io::close_unit(61);
+  EXPECT_EQ(read_lines(other), (std::vector<std::string>{"first", "second"}));
+  // Empty list: the loop header is the end of the file.
+  EXPECT_EQ(read_lines(path).back(), "    _atom_site_type_symbol");
+  std::remove(other.c_str());
+  std::remove(path.c_str());
+
+  // The same file held open by the program is closed and rewritten.
+  const std::string same = temp_path("same.cif");
+  ASSERT_EQ(io::open_unit(62, same), io::io_ok);
+  ASSERT_EQ(io::write_line(62, "old content"), io::io_ok);
+  ASSERT_EQ(Write_CIF_Structure(same, 2, "same", cell, spg, Atom_List_Type{}), io::io_ok);
+  EXPECT_FALSE(io::unit_connected(62));
+  const auto sl = read_lines(same);
+  ASSERT_FALSE(sl.empty());
+  EXPECT_EQ(sl[0], std::string(66, '#'));
+  EXPECT_EQ(sl[4], "data_same");
+  std::remove(same.c_str());
+
+  // A file that cannot be opened, and the submission forms, are reported.
+  EXPECT_NE(Write_CIF_Structure("/nonexistent_sf5_dir/x.cif", 2, "x", cell, spg, Atom_List_Type{}), io::io_ok);
+  EXPECT_TRUE(StructFiles_Error_Flag);
+  EXPECT_NE(StructFiles_Error_Message.find("/nonexistent_sf5_dir/x.cif"), std::string::npos);
+  const std::string form = temp_path("form.cif");
+  EXPECT_NE(Write_CIF_Structure(form, 0, "x", cell, spg, Atom_List_Type{}), io::io_ok);
+  EXPECT_TRUE(StructFiles_Error_Flag);
+  EXPECT_FALSE(io::file_exists(form));
+}
+
+}  // namespace
+}  // namespace korv

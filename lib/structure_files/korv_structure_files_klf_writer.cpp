@@ -1,0 +1,118 @@
+// Writers of the keyword structure file (.klf): header block and atom table.
+#include "korv_structure_files_klf_writer.h"
+
+#include <algorithm>
+#include <string>
+
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+#include "korv_string_utilities.h"
+#include "korv_text.h"
+
+namespace korv {
+
+namespace {
+
+constexpr int value_text_length = 30;  // texts of setnum_std
+
+// Value text of setnum_std (30 characters, left-justified).
+std::string value_text(float value, float stdev) {
+  std::string t = blank_text(value_text_length);
+  setnum_std(value, stdev, t);
+  return t;
+}
+
+// Keeps the first failure of a run of writes.
+struct Writer {
+  int lun;
+  int status = io::io_ok;
+  void line(std::string_view s) {
+    const int ios = io::write_line(lun, s);
+    if (status == io::io_ok) status = ios;
+  }
+};
+
+// Six A14 value fields of anisotropic parameters.
+std::string six_fields(const Vec<float, 6>& v, const Vec<float, 6>& s) {
+  std::string out;
+  for (int k = 1; k <= 6; ++k) out += klf_value_field(value_text(v(k), s(k)), 14);
+  return out;
+}
+
+void atom_table(Writer& w, const Atom_List_Type& atoms, const Cell_Type& cell) {
+  // Never read past the list: natoms beyond the array is cut to its size.
+  const int n = std::min(atoms.natoms, atoms.atom.size());
+  if (n < 1) {
+    w.line("!  No atoms ...");
+    return;
+  }
+  // Label width: longest label (at least 4), field one wider.
+  int m = 4;
+  for (int i = 1; i <= n; ++i) m = std::max(m, len_trim(atoms.atom(i).label));
+  const int L = m + 1;
+  w.line("!" + std::string(5 + (m - 3), ' ') +
+         "Atom  Type     x/a           y/b           z/c           Biso          Occ           Spin    Charge    Info");
+  for (int i = 1; i <= n; ++i) {
+    const Atom_Type& a = atoms.atom(i);
+    const std::string_view lab = trimmed(a.label);
+    std::string s = "Atom   ";
+    s += std::string(L - static_cast<int>(lab.size()), ' ');
+    s += lab;
+    s += "  ";
+    s += fixed_text(a.chem_symbol, 2);
+    s += "   ";
+    for (int k = 1; k <= 3; ++k) s += klf_value_field(value_text(a.x(k), a.x_std(k)), 14);
+    s += klf_value_field(value_text(a.biso, a.biso_std), 14);
+    s += klf_value_field(value_text(a.occ, a.occ_std), 14);
+    s += io::fmt("(2f8.2)", a.moment, a.charge);
+    s += "   # ";
+    s += fixed_text(a.info, 40);
+    w.line(s);
+
+    if (l_case(trimmed(a.th_type)) != "aniso") continue;
+    const std::string ut = l_case(trimmed(a.u_type));
+    if (ut == "beta") {
+      w.line("Beta   " + six_fields(a.u, a.u_std));
+      w.line("!U_ij  " + six_fields(convert_betas_u(a.u, cell), convert_betas_u(a.u_std, cell)));
+    } else if (ut == "u_ij") {
+      w.line("U_ij  " + six_fields(a.u, a.u_std));
+      w.line("!Beta  " + six_fields(convert_u_betas(a.u, cell), convert_u_betas(a.u_std, cell)));
+    }
+  }
+}
+
+}  // namespace
+
+std::string klf_value_field(std::string_view text, int w) {
+  const int n = len_trim(text);
+  if (n < w) return fixed_text(text, static_cast<size_t>(w));
+  return std::string(text.substr(0, static_cast<size_t>(n))) + " ";
+}
+
+int Write_KLF(int lun, const Cell_Type& cell, const Space_Group_Type& spg, const Atom_List_Type& atoms,
+              std::optional<std::string_view> title) {
+  Writer w{lun};
+  if (title) w.line("TITLE " + std::string(trimmed(*title)));
+  w.line("!  Automatically generated KLF file (Write_KLF)");
+  w.line("!         a               b               c            alpha           beta            gamma");
+  std::string s = "Cell ";
+  for (int k = 1; k <= 3; ++k) s += klf_value_field(value_text(cell.cell_len(k), cell.len_sigma(k)), 16);
+  for (int k = 1; k <= 3; ++k) s += klf_value_field(value_text(cell.cell_ang(k), cell.ang_sigma(k)), 16);
+  w.line(s);
+  w.line("!     Space Group # " + io::fmt("(i3)", spg.Spg_Number));
+  w.line("Spgr  " + fixed_text(spg.HM_Symbol, 20));
+  atom_table(w, atoms, cell);
+  return w.status;
+}
+
+int Write_KLF_Atoms(const Atom_List_Type& atoms, int lun, const Cell_Type& cell) {
+  Writer w{lun};
+  atom_table(w, atoms, cell);
+  return w.status;
+}
+
+int Write_KLF_Atoms(const Atom_List_Type& atoms, const Cell_Type& cell) {
+  return Write_KLF_Atoms(atoms, io::stdout_unit, cell);
+}
+
+}  // namespace korv

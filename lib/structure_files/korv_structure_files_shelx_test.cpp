@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "korv_structure_files.h"
+#include "korv_text.h"
+
+namespace korv {
+namespace {
+
+constexpr double two_pi2 = 19.739208802178716;  // 2 pi^2
+constexpr double eight_pi2 = 78.95683520871486;  // 8 pi^2
+
+struct Structure {
+  Cell_Type cell;
+  Space_Group_Type spg;
+  Atom_List_Type atoms;
+};
+
+Structure read_fixture(const std::string& name) {
+  File_Lines_Type fl;
+  Load_File_Lines(std::string(KORV_TEST_DATA_DIR) + "/" + name, fl);
+  EXPECT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+  Structure s;
+  Read_Shelx_File(fl.line, fl.nlines, s.cell, s.spg, s.atoms);
+  EXPECT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+  return s;
+}
+
+Array1<std::string> as_lines(const std::vector<std::string>& v) {
+  Array1<std::string> a(static_cast<int>(v.size()));
+  for (int i = 1; i <= a.size(); ++i) a(i) = fixed_text(v[static_cast<size_t>(i - 1)], 256);
+  return a;
+}
+
+const Atom_Type* find_atom(const Atom_List_Type& list, const char* label) {
+  for (int i = 1; i <= list.natoms; ++i)
+    if (text_equal(list.atom(i).label, label)) return &list.atom(i);
+  return nullptr;
+}
+
+// C2 (No. 5): LATT -7 is C-centred without inversion; one twofold axis.
+TEST(ShelxFile, LattMinus7GivesC2AndFixedValues) {
+  Structure s = read_fixture("shelx_latt_m7.ins");
+  EXPECT_FLOAT_EQ(s.cell.cell_len(1), 10.0f);
+  EXPECT_FLOAT_EQ(s.cell.cell_len(2), 6.0f);
+  EXPECT_FLOAT_EQ(s.cell.cell_len(3), 8.0f);
+  EXPECT_FLOAT_EQ(s.cell.cell_ang(2), 100.0f);
+  EXPECT_FLOAT_EQ(s.cell.len_sigma(3), 0.003f);
+  EXPECT_FLOAT_EQ(s.cell.ang_sigma(2), 0.01f);
+  EXPECT_EQ(s.spg.Multiplicity, 4);
+  EXPECT_EQ(s.spg.Num_Ops, 2);
+  EXPECT_EQ(s.spg.Centric_Code, 1);
+  EXPECT_EQ(trimmed(s.spg.Lattice_Letter), "C");
+  EXPECT_EQ(s.spg.Spg_Number, 5);
+  ASSERT_EQ(s.atoms.natoms, 2);
+  const Atom_Type& cu = s.atoms.atom(1);
+  EXPECT_EQ(trimmed(cu.label), "CU1");
+  EXPECT_EQ(cu.chem_symbol, "Cu");
+  EXPECT_NEAR(cu.x(1), 0.0, 1e-6);  // 10.0 is a fixed 0
+  EXPECT_NEAR(cu.x(3), 0.0, 1e-6);
+  EXPECT_NEAR(cu.occ, 0.5, 1e-6);
+  EXPECT_EQ(cu.mult, 2);  // Wyckoff 2a (0,y,0)
+  const Atom_Type& o = s.atoms.atom(2);
+  EXPECT_EQ(o.chem_symbol, "O ");
+  EXPECT_NEAR(o.occ, 1.0, 1e-6);
+  EXPECT_EQ(o.mult, 4);
+  EXPECT_NEAR(o.biso, eight_pi2 * 0.03, 1e-5);
+}
+
+// NaCl, Fm-3m (No. 225) from four generators and LATT 4.  Q-peaks, UNIT,
+// SUMP, L.S. and REM lines are not atoms; nothing after HKLF is read.
+TEST(ShelxFile, Latt4GivesFm3mAndSkipsNonAtoms) {
+  Structure s = read_fixture("shelx_latt4.res");
+  EXPECT_FLOAT_EQ(s.cell.cell_len(1), 5.6402f);
+  EXPECT_EQ(s.spg.Multiplicity, 192);
+  EXPECT_EQ(s.spg.Num_Ops, 24);
+  EXPECT_NE(s.spg.Centric_Code, 1);
+  EXPECT_EQ(trimmed(s.spg.Lattice_Letter), "F");
+  EXPECT_EQ(s.spg.Spg_Number, 225);
+  ASSERT_EQ(s.atoms.natoms, 2);
+  EXPECT_EQ(s.atoms.atom(1).chem_symbol, "Na");
+  EXPECT_EQ(s.atoms.atom(2).chem_symbol, "Cl");
+  for (int i = 1; i <= 2; ++i) {
+    EXPECT_EQ(s.atoms.atom(i).mult, 4);  // 4a and 4b
+    EXPECT_NEAR(s.atoms.atom(i).occ, 0.02083, 1e-6);
+  }
+}
+
+// A-centred, centrosymmetric: free-variable references, riders on
+// anisotropic and isotropic parents; the REM "symmetry" line adds no operator;
+// an isotropic atom continued with "=" on the next line.
+TEST(ShelxFile, Latt5FreeVariablesAndRiders) {
+  Structure s = read_fixture("shelx_latt5_fvar.ins");
+  EXPECT_EQ(s.spg.Multiplicity, 4);
+  EXPECT_EQ(s.spg.Centric_Code, 2);
+  EXPECT_EQ(trimmed(s.spg.Lattice_Letter), "A");
+  ASSERT_EQ(s.atoms.natoms, 10);
+
+  struct OccCase {
+    const char* label;
+    double occ;
+  };
+  // fv(2) = 0.6, fv(3) = 0.25: 21 -> fv2, -21 -> 1 - fv2, 41 has no fv(4).
+  const OccCase occs[] = {{"FE1", 0.6}, {"CO1", 0.4}, {"NI1", 41.0}, {"C1", 1.0}, {"H1A", 1.0}};
+  for (const OccCase& c : occs) {
+    const Atom_Type* a = find_atom(s.atoms, c.label);
+    ASSERT_NE(a, nullptr) << c.label;
+    EXPECT_NEAR(a->occ, c.occ, 1e-5) << c.label;
+  }
+  const Atom_Type* ni = find_atom(s.atoms, "NI1");
+  EXPECT_NEAR(ni->x(1), 0.25, 1e-6);   // 10.25: fixed
+  EXPECT_NEAR(ni->x(3), 0.125, 1e-6);  // 30.5: 0.5 * fv(3)
+  EXPECT_EQ(ni->chem_symbol, "Ni");
+
+  // C1: orthogonal cell, so U_eq = (U11 + U22 + U33)/3 = 0.04; beta_ij =
+  // 2 pi^2 U_ij a*_i a*_j with a* = 1/a.
+  const Atom_Type* c1 = find_atom(s.atoms, "C1");
+  EXPECT_EQ(trimmed(c1->th_type), "aniso");
+  EXPECT_EQ(c1->u_type, "beta");
+  EXPECT_NEAR(c1->u_eq, 0.04, 1e-6);
+  const double len[3] = {5.0, 6.0, 7.0};
+  const double uij[6] = {0.03, 0.04, 0.05, 0.003, 0.002, 0.001};  // 11 22 33 12 13 23
+  const int pi[6] = {0, 1, 2, 0, 0, 1}, pj[6] = {0, 1, 2, 1, 2, 2};
+  for (int k = 0; k < 6; ++k)
+    EXPECT_NEAR(c1->u(k + 1), two_pi2 * uij[k] / (len[pi[k]] * len[pj[k]]), 1e-7) << k;
+  EXPECT_EQ(c1->mult, 4);
+
+  struct UCase {
+    const char* label;
+    double ueq;
+  };
+  // H1B rides on C1, not on H1A; H2A on the isotropic C2; -0.3 is no rider.
+  const UCase us[] = {{"H1A", 1.2 * 0.04}, {"H1B", 1.5 * 0.04}, {"C2", 0.04}, {"H2A", 1.5 * 0.04}, {"H2B", -0.3}, {"O1", 0.025}};
+  for (const UCase& c : us) {
+    const Atom_Type* a = find_atom(s.atoms, c.label);
+    ASSERT_NE(a, nullptr) << c.label;
+    EXPECT_NEAR(a->u_eq, c.ueq, 1e-6) << c.label;
+    EXPECT_NEAR(a->biso, eight_pi2 * c.ueq, 1e-4) << c.label;
+    EXPECT_EQ(trimmed(a->th_type), "isotr") << c.label;
+  }
+}
+
+TEST(ShelxFile, MissingCellIsAnError) {
+  Array1<std::string> lines = as_lines({"TITL no cell here", "LATT 1", "SFAC C", "C1 1 0.1 0.2 0.3 11.0 0.02"});
+  Cell_Type cell;
+  Space_Group_Type spg;
+  Atom_List_Type atoms;
+  Read_Shelx_File(lines, lines.size(), cell, spg, atoms);
+  EXPECT_TRUE(StructFiles_Error_Flag);
+  EXPECT_EQ(atoms.natoms, 0);
+  // A CELL line without the wavelength (6 numbers) is not a cell either.
+  lines(1) = fixed_text("CELL 5 5 5 90 90 90", 256);
+  Read_Shelx_File(lines, lines.size(), cell, spg, atoms);
+  EXPECT_TRUE(StructFiles_Error_Flag);
+}
+
+TEST(ShelxItems, InstructionsAreFirstWordsOnly) {
+  Array1<std::string> lines = as_lines({"TITL cell test 1 2 3", "CELL 1.5406 4 5 6 90 91 92", "ZERR 2 .1 .2 .3 0 0 0",
+                                        "LATT -4", "SYMM -X,Y,-Z", "REM symm not an operator", "SYMM X,-Y,1/2+Z",
+                                        "SFAC Fe Cu Na+", "UNIT 2 4 6", "FVAR 0.5 0.3"});
+  int n_ini = 1;
+  const int n_end = lines.size();
+  std::string title = blank_text(40);
+  Read_Shelx_Title(lines, n_ini, n_end, title);
+  EXPECT_EQ(trimmed(title), "cell test 1 2 3");
+  Vec<float, 6> cell{}, sd{};
+  float wave = 0.0f;
+  int z = 0;
+  Read_Shelx_Cell(lines, n_ini, n_end, cell, &sd, &wave, &z);
+  EXPECT_FLOAT_EQ(wave, 1.5406f);
+  EXPECT_FLOAT_EQ(cell(1), 4.0f);
+  EXPECT_FLOAT_EQ(cell(6), 92.0f);
+  EXPECT_FLOAT_EQ(sd(3), 0.3f);
+  EXPECT_EQ(z, 2);
+  int latt = 0;
+  Read_Shelx_Latt(lines, n_ini, n_end, latt);
+  EXPECT_EQ(latt, -4);
+  int nsym = 0;
+  Array1<std::string> symm(4, blank_text(60));
+  Read_Shelx_Symm(lines, n_ini, n_end, nsym, symm);
+  ASSERT_EQ(nsym, 2);
+  EXPECT_EQ(trimmed(symm(1)), "-X,Y,-Z");
+  EXPECT_EQ(trimmed(symm(2)), "X,-Y,1/2+Z");
+  EXPECT_EQ(n_ini, 8);
+  int nel = 0;
+  Array1<std::string> elem(15, blank_text(4));
+  Array1<float> cont(15);
+  Read_Shelx_Content(lines, n_ini, n_end, nel, elem, &cont);
+  ASSERT_EQ(nel, 3);
+  EXPECT_EQ(trimmed(elem(3)), "Na+");
+  EXPECT_FLOAT_EQ(cont(3), 6.0f);
+  EXPECT_FLOAT_EQ(cont(4), 0.0f);
+  int nfv = 0;
+  Array1<float> fv(15);
+  Read_Shelx_Fvar(lines, n_ini, n_end, nfv, fv);
+  EXPECT_EQ(nfv, 2);
+  EXPECT_FLOAT_EQ(fv(2), 0.3f);
+
+  // A symmetry array with room for one text stops there.
+  n_ini = 1;
+  Array1<std::string> one(1, blank_text(60));
+  Read_Shelx_Symm(lines, n_ini, n_end, nsym, one);
+  EXPECT_EQ(nsym, 1);
+  // Without FVAR: one free variable, all 1.0.
+  Array1<std::string> none = as_lines({"CELL 1 2 3 4 90 90 90"});
+  n_ini = 1;
+  fv.fill(0.0f);
+  Read_Shelx_Fvar(none, n_ini, 1, nfv, fv);
+  EXPECT_EQ(nfv, 1);
+  EXPECT_FLOAT_EQ(fv(15), 1.0f);
+}
+
+}  // namespace
+}  // namespace korv
