@@ -18,6 +18,8 @@
 // applyso, equal_symop, equiv_symop and lattice_trans allocate nothing.
 #pragma once
 
+#include <cmath>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,6 +72,18 @@ void inverse_symm(const Mat3i& Rot, const Vec3f& Tr, Mat3i& InvRot, Vec3f& InvTr
 // Order of a rotation from trace and determinant: 1 2 3 4 6, -1 -2 -3 -4 -6,
 // or 0 when it is none of them.
 int axes_rotation(const Mat3i& Rot);
+
+// Each component u replaced by (u + 10) - trunc(u + 10) in single precision:
+// a value within float rounding below an integer (0.99999994 from 2/3 + 1/3)
+// becomes 0.  The reduction of the generator lists and the orbit texts.
+inline Vec3f modulo_lat_sp(const Vec3f& t) {
+  Vec3f r{};
+  for (int i = 1; i <= 3; ++i) {
+    const float u = t(i) + 10.0f;
+    r(i) = u - std::trunc(u);
+  }
+  return r;
+}
 
 // Integer rotation products used by the symbol routines: a.b and r.t.
 inline Mat3i rot_mul(const Mat3i& a, const Mat3i& b) {

@@ -56,20 +56,10 @@ Vec3f from_twelfths(const Vec3i& v) {
   return Vec3f{{static_cast<float>(v(1)) / 12.0f, static_cast<float>(v(2)) / 12.0f, static_cast<float>(v(3)) / 12.0f}};
 }
 
-// Each component u replaced by (u + 10) - trunc(u + 10), as modulo_lat does.
-Vec3f reduce_cell(const Vec3f& t) {
-  Vec3f r{};
-  for (int i = 1; i <= 3; ++i) {
-    const float u = t(i) + 10.0f;
-    r(i) = u - std::trunc(u);
-  }
-  return r;
-}
-
 // t reduced into [0,1); a component within 1e-4 of a twelfth becomes that
 // twelfth exactly (so that sums of 1/3 and 2/3 come back to 0, not 0.99999).
 Vec3f cell_fraction(const Vec3f& t) {
-  Vec3f r = reduce_cell(t);
+  Vec3f r = modulo_lat_sp(t);
   for (int i = 1; i <= 3; ++i) {
     const float q = 12.0f * r(i);
     const float n = std::round(q);
@@ -236,7 +226,7 @@ void get_so_from_gener(int& crystal_system, int& centric_code, int& lattice_code
   bool flag[9] = {false, true, false, false, false, false, false, false, false};
   for (int k = 1; k <= ng; ++k) {
     if (!is_identity(rot(k))) continue;
-    const Vec3f t = reduce_cell(tr(k));
+    const Vec3f t = modulo_lat_sp(tr(k));
     rot(k) = Mat3i{};
     tr(k) = Vec3f{};
     const Vec3i t12 = mod12_v(twelfths_v(t));
@@ -323,7 +313,7 @@ void get_so_from_gener(int& crystal_system, int& centric_code, int& lattice_code
   // 6. Inversions.
   for (int k = 1; k <= ng; ++k) {
     if (!is_inversion(rot(k))) continue;
-    const Vec3f t = reduce_cell(tr(k));
+    const Vec3f t = modulo_lat_sp(tr(k));
     rot(k) = Mat3i{};
     tr(k) = Vec3f{};
     if (mod12_v(twelfths_v(t)) == Vec3i{}) {

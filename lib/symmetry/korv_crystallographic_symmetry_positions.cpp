@@ -76,19 +76,6 @@ int distinct_images(const Vec3f& x, const Space_Group_Type& SpG) {
   return n;
 }
 
-// Translation part of a position text reduced as (u + 10) - trunc(u + 10)
-// in single precision, the rule of the Wyckoff orbit texts: a value within
-// float rounding below an integer (0.99999994 from 2/3 + 1/3) becomes 0, so
-// that the texts of one point compare equal.
-Vec3f reduce_text_translation(const Vec3f& u) {
-  Vec3f r;
-  for (int i = 1; i <= 3; ++i) {
-    const float w = u(i) + 10.0f;
-    r(i) = w - std::trunc(w);
-  }
-  return r;
-}
-
 }  // namespace
 
 int get_multip_pos(const Vec3f& x, const Space_Group_Type& SpG) {
@@ -260,12 +247,12 @@ bool extend_wyckoff_orbit(const Space_Group_Type& SpG, const Mat3i& W, const Vec
       for (int k = 1; k <= 3; ++k) s += static_cast<float>(op.Rotation(r, k)) * w(k);
       u(r) = s;
     }
-    u = reduce_text_translation(u);
+    u = modulo_lat_sp(u);
     t = blank_text(40);
     get_symsymbr(p, u, t);
     bool found = present(t);
     for (int l = 2; l <= SpG.Num_Latt && !found && l <= SpG.Latt_trans.cols(); ++l) {
-      const Vec3f ul = reduce_text_translation(Vec3f{{u(1) + SpG.Latt_trans(1, l), u(2) + SpG.Latt_trans(2, l),
+      const Vec3f ul = modulo_lat_sp(Vec3f{{u(1) + SpG.Latt_trans(1, l), u(2) + SpG.Latt_trans(2, l),
                                                       u(3) + SpG.Latt_trans(3, l)}});
       tl = blank_text(40);
       get_symsymbr(p, ul, tl);
