@@ -1,0 +1,21 @@
+// korv_bond_valence: module error state.
+#include "korv_bond_valence.h"
+
+#include "korv_text.h"
+
+namespace korv {
+
+bool BondValence_Error_Flag = false;
+std::string BondValence_Error_Message = blank_text(150);
+
+void Init_Err_Bond_Valence() {
+  BondValence_Error_Flag = false;
+  BondValence_Error_Message = blank_text(150);
+}
+
+void set_bond_valence_error(const std::string& text) {
+  BondValence_Error_Flag = true;
+  BondValence_Error_Message = fixed_text(text, 150);
+}
+
+}  // namespace korv

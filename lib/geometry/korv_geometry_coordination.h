@@ -1,0 +1,4 @@
+// korv_geometry, coordination.
+#pragma once
+
+#include "korv_geometry.h"

@@ -1,0 +1,4 @@
+// korv_geometry, distances.
+#pragma once
+
+#include "korv_geometry.h"

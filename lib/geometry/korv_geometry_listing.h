@@ -1,0 +1,4 @@
+// korv_geometry, listing.
+#pragma once
+
+#include "korv_geometry.h"

@@ -1,0 +1,4 @@
+// korv_geometry, orbits.
+#pragma once
+
+#include "korv_geometry.h"

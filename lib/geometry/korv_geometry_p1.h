@@ -1,0 +1,4 @@
+// korv_geometry, p1.
+#pragma once
+
+#include "korv_geometry.h"

@@ -1,0 +1,4 @@
+// korv_geometry, restraints.
+#pragma once
+
+#include "korv_geometry.h"

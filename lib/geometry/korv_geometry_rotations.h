@@ -1,0 +1,4 @@
+// korv_geometry, rotations.
+#pragma once
+
+#include "korv_geometry.h"

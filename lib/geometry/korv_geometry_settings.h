@@ -1,0 +1,4 @@
+// korv_geometry, settings.
+#pragma once
+
+#include "korv_geometry.h"

@@ -1,0 +1,4 @@
+// korv_geometry, survey.
+#pragma once
+
+#include "korv_geometry.h"
