@@ -3,12 +3,14 @@
 # apt-get itself; otherwise it prints the one line to run.
 #
 # The Qt and X packages (the Qt backend of platform/gui and the virtual
-# display its tests run on) are optional: without them the build leaves the
-# Qt backend out and every other test still runs.
+# display its tests run on) and the Python readers the file-format tests
+# check our files with (gemmi for CIF and PDB, VTK for .vts grids) are
+# optional: without them the build leaves the Qt backend out, those tests
+# are skipped and every other test still runs.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev)
-optional=(qt6-base-dev xvfb xauth)
+optional=(qt6-base-dev xvfb xauth python3-gemmi python3-vtk9)
 
 missing_of() {
   local p
@@ -30,7 +32,7 @@ if [ "$(id -u)" -eq 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   if ! apt-get update -qq; then
     [ ${#missing[@]} -gt 0 ] && exit 1
-    echo "setup: apt-get update failed; the Qt backend and its tests are left out"
+    echo "setup: apt-get update failed; the optional packages are left out"
     exit 0
   fi
   if [ ${#missing[@]} -gt 0 ]; then
@@ -40,7 +42,7 @@ if [ "$(id -u)" -eq 0 ]; then
   if [ ${#missing_optional[@]} -gt 0 ]; then
     echo "setup: installing ${missing_optional[*]}"
     apt-get install -y -qq --no-install-recommends "${missing_optional[@]}" ||
-      echo "setup: could not install ${missing_optional[*]}; the Qt backend and its tests are left out"
+      echo "setup: could not install ${missing_optional[*]}; the tests that need them are left out"
   fi
   exit 0
 fi
@@ -50,6 +52,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "  sudo apt-get install -y ${missing[*]}${missing_optional[*]:+ ${missing_optional[*]}}"
   exit 1
 fi
-echo "setup: optional packages missing (the Qt backend and its tests are left out); install them with:"
+echo "setup: optional packages missing (the tests that need them are left out); install them with:"
 echo "  sudo apt-get install -y ${missing_optional[*]}"
 exit 0

@@ -1,6 +1,11 @@
-// korv_structure_files: the short structural CIF (variant code 2): data
-// block, space-group symbols and operators, cell, atom-site loop and, when an
-// atom is anisotropic, the anisotropic loop.
+// korv_structure_files: structural CIF files.  Variant code 0 is the journal
+// submission form of a single-crystal structure report (Acta Cryst. C) and 1
+// its powder version: the fixed template with every experimental item left
+// "?", the structure items filled in.  Code 2 is the short structural file:
+// data block, space-group symbols and operators, cell, atom-site loop and,
+// when an atom is anisotropic, the anisotropic loop.  Code 1 opens its
+// summary items with a data_global block, as code 0 does (CIF allows no item
+// before the first data block).
 //
 // The writer opens the file on a unit it finds free (get_logunit), so no
 // other open file is touched, and closes it before it returns.  Occupancies
@@ -9,8 +14,8 @@
 // is u_equiv.  Rows are written whole, however long.
 //
 // Errors (module error pair, cleared on entry; the iostat is returned):
-// a file that cannot be opened or written, and the variant codes 0 and 1
-// (the journal submission forms), which this writer does not provide.
+// a file that cannot be opened or written, and a variant code other than 0,
+// 1 and 2.
 #pragma once
 
 #include <string_view>

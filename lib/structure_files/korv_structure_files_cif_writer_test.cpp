@@ -4,7 +4,10 @@
 // unit of another open file left alone and I/O errors reported.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -250,14 +253,162 @@ TEST(CifWriter, OwnUnitAndReportedErrors) {
   EXPECT_EQ(sl[4], "data_same");
   std::remove(same.c_str());
 
-  // A file that cannot be opened, and the submission forms, are reported.
+  // A file that cannot be opened, and an unknown variant code, are reported.
   EXPECT_NE(Write_CIF_Structure("/nonexistent_sf5_dir/x.cif", 2, "x", cell, spg, Atom_List_Type{}), io::io_ok);
   EXPECT_TRUE(StructFiles_Error_Flag);
   EXPECT_NE(StructFiles_Error_Message.find("/nonexistent_sf5_dir/x.cif"), std::string::npos);
   const std::string form = temp_path("form.cif");
-  EXPECT_NE(Write_CIF_Structure(form, 0, "x", cell, spg, Atom_List_Type{}), io::io_ok);
+  EXPECT_NE(Write_CIF_Structure(form, 3, "x", cell, spg, Atom_List_Type{}), io::io_ok);
   EXPECT_TRUE(StructFiles_Error_Flag);
   EXPECT_FALSE(io::file_exists(form));
+}
+
+// Rutile, TiO2, P 42/m n m (No. 136): Ti 2a (0,0,0), O 4f (x,x,0), x = 0.3048
+// (Baur, Acta Cryst. 9 (1956) 515; a = 4.5937, c = 2.9587 A).
+struct Rutile {
+  Cell_Type cell;
+  Space_Group_Type spg;
+  Atom_List_Type atoms;
+  Rutile() {
+    set_crystal_cell(Vec3f{{4.5937f, 4.5937f, 2.9587f}}, Vec3f{{90.f, 90.f, 90.f}}, cell, std::nullopt,
+                     Vec3f{{0.0002f, 0.0002f, 0.0002f}}, Vec3f{{0.f, 0.f, 0.f}});
+    Set_SpaceGroup("P 42/m n m", spg);
+    atoms = make_list({make_atom("Ti1", "Ti", Vec3f{{0.f, 0.f, 0.f}}, 0.42f, 2.f / 16.f, 2),
+                       make_atom("O1", "O", Vec3f{{0.3048f, 0.3048f, 0.f}}, 0.60f, 4.f / 16.f, 4)});
+  }
+};
+
+size_t find_line(const std::vector<std::string>& L, std::string_view start) {
+  for (size_t i = 0; i < L.size(); ++i)
+    if (L[i].rfind(start, 0) == 0) return i;
+  return L.size();
+}
+
+// Column (1-based) of the first c in line, 0 when absent.
+size_t column_of(const std::string& line, char c) {
+  const size_t k = line.find(c);
+  return k == std::string::npos ? 0 : k + 1;
+}
+
+TEST(CifWriter, SubmissionFormsLayout) {
+  const Rutile r;
+  ASSERT_EQ(r.spg.Multiplicity, 16);
+  const std::string p0 = temp_path("form0.cif"), p1 = temp_path("form1.cif");
+  ASSERT_EQ(Write_CIF_Structure(p0, 0, "rutile", r.cell, r.spg, r.atoms), io::io_ok);
+  ASSERT_EQ(Write_CIF_Structure(p1, 1, "rutile", r.cell, r.spg, r.atoms), io::io_ok);
+  const auto A = read_lines(p0), B = read_lines(p1);
+  ASSERT_GT(A.size(), 300u);
+  ASSERT_GT(B.size(), 300u);
+
+  // Code 0: banner, data_global between rules; code 1 starts at the summary.
+  EXPECT_EQ(A[0], std::string(78, '#'));
+  EXPECT_EQ(A[1], "###    CIF submission form for molecular structure report (Acta Cryst. C)  ###");
+  EXPECT_EQ(A[5], "data_global");
+  EXPECT_EQ(A[8], "# PROCESSING SUMMARY (IUCr Office Use Only)");
+  // The powder form has no banner; its summary opens a data_global block
+  // (a CIF item outside a data block would make the file unreadable).
+  EXPECT_EQ(B[0], rule);
+  EXPECT_EQ(B[1], "data_global");
+  EXPECT_EQ(B[4], "# PROCESSING SUMMARY (IUCr Office Use Only)");
+  EXPECT_NE(find_line(B, "# 6. POWDER SPECIMEN AND CRYSTAL DATA"), B.size());
+  EXPECT_EQ(find_line(B, "_exptl_crystal_F_000"), B.size());
+  EXPECT_EQ(find_line(A, "_pd_spec_size_axial"), A.size());
+
+  // "?" columns: 38 for ordinary items, 35 in the chemical section and for
+  // "_pd_" items except _pd_meas_scan_method; comments in 42 or 43.
+  struct Col {
+    const std::vector<std::string>* L;
+    const char* item;
+    size_t q, hash;
+  };
+  const Col cols[] = {{&A, "_journal_year", 38, 0},
+                      {&A, "_chemical_formula_sum", 35, 0},
+                      {&A, "_publ_requested_category", 38, 42},
+                      {&A, "_chemical_compound_source", 35, 43},
+                      {&A, "_reflns_number_gt", 38, 41},
+                      {&B, "_pd_spec_size_axial", 35, 43},
+                      {&B, "_pd_meas_scan_method", 38, 42},
+                      {&B, "_pd_block_diffractogram_id", 35, 38},
+                      {&B, "_refine_ls_shift/su_max", 38, 42}};
+  for (const Col& c : cols) {
+    const size_t i = find_line(*c.L, c.item);
+    ASSERT_LT(i, c.L->size()) << c.item;
+    const std::string& l = (*c.L)[i];
+    EXPECT_EQ(column_of(l, '?'), c.q) << l;
+    EXPECT_EQ(column_of(l, '#'), c.hash) << l;
+  }
+  // A continued comment keeps its column.
+  const size_t ax = find_line(B, "_pd_spec_size_axial");
+  EXPECT_EQ(B[ax + 1], std::string(42, ' ') + "# equatorial plane");
+
+  // Structure items as in the short form; the geometry template and the
+  // character-set lines close the file.
+  for (const auto* L : {&A, &B}) {
+    const size_t d = find_line(*L, "data_rutile");
+    ASSERT_LT(d, L->size());
+    EXPECT_EQ((*L)[find_line(*L, "_cell_length_a")], pad("_cell_length_a", 37) + "4.5937(2)");
+    EXPECT_EQ((*L)[find_line(*L, "_symmetry_space_group_name_H-M")], pad("_symmetry_space_group_name_H-M", 37) + "'P 42/m n m'");
+    EXPECT_LT(find_line(*L, "# 9. ATOMIC COORDINATES"), find_line(*L, "# 10. MOLECULAR GEOMETRY"));
+    EXPECT_EQ(L->back(), "# !@#$%^&*()_+{}:\"~<>?|\\-=[];'`,./ ");
+    EXPECT_EQ(L->back().size(), 35u);
+    EXPECT_EQ((*L)[L->size() - 7], fixed_text("# may be added at this point.", 78));
+  }
+  std::remove(p0.c_str());
+  std::remove(p1.c_str());
+}
+
+// Every variant reads back through our CIF reader with the same cell and
+// atoms; gemmi (when installed) parses the files and finds the same items.
+TEST(CifWriter, WrittenFilesReadBack) {
+  const Rutile r;
+  for (int code : {0, 1, 2}) {
+    const std::string path = "cif_writer_readback_" + std::to_string(code) + ".cif";
+    ASSERT_EQ(Write_CIF_Structure(path, code, "rutile", r.cell, r.spg, r.atoms), io::io_ok);
+    File_Lines_Type fl;
+    Load_File_Lines(path, fl);
+    ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+    Cell_Type cell;
+    Space_Group_Type spg;
+    Atom_List_Type atoms;
+    Read_CIF_Structure(fl.line, fl.nlines, cell, spg, atoms);
+    ASSERT_FALSE(StructFiles_Error_Flag) << code << ": " << StructFiles_Error_Message;
+    for (int k = 1; k <= 3; ++k) EXPECT_NEAR(cell.cell_len(k), r.cell.cell_len(k), 1e-4) << code;
+    EXPECT_EQ(spg.Multiplicity, 16);
+    ASSERT_EQ(atoms.natoms, 2);
+    EXPECT_EQ(trimmed(atoms.atom(2).label), "O1");
+    EXPECT_NEAR(atoms.atom(2).x(1), 0.3048, 1e-4);
+    EXPECT_NEAR(atoms.atom(2).occ, 0.25, 1e-5);  // 4 / 16 of the 4f site
+    EXPECT_NEAR(atoms.atom(2).biso, 0.60, 1e-3);
+  }
+
+  const std::string script =
+      "import sys\n"
+      "try:\n"
+      "    import gemmi\n"
+      "except ImportError:\n"
+      "    sys.exit(77)\n"
+      "for name in sys.argv[1:]:\n"
+      "    doc = gemmi.cif.read_file(name)\n"
+      "    b = doc.find_block('rutile')\n"
+      "    labels = list(b.find_loop('_atom_site_label'))\n"
+      "    ops = list(b.find_loop('_symmetry_equiv_pos_as_xyz'))\n"
+      "    print(len(doc), b.find_value('_cell_length_a'), len(ops), ' '.join(labels))\n";
+  {
+    std::ofstream s("cif_writer_gemmi.py");
+    s << script;
+  }
+  const std::string cmd =
+      "/usr/bin/python3 cif_writer_gemmi.py cif_writer_readback_0.cif cif_writer_readback_1.cif "
+      "cif_writer_readback_2.cif > cif_writer_gemmi.out 2> cif_writer_gemmi.err";
+  const int rc = std::system(cmd.c_str());
+  if (rc == -1 || !WIFEXITED(rc) || WEXITSTATUS(rc) == 77 || WEXITSTATUS(rc) == 127)
+    GTEST_SKIP() << "python3 gemmi not present";
+  ASSERT_EQ(WEXITSTATUS(rc), 0) << (read_lines("cif_writer_gemmi.err").empty() ? "" : read_lines("cif_writer_gemmi.err").back());
+  const auto out = read_lines("cif_writer_gemmi.out");
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0], "2 4.5937(2) 16 Ti1 O1");  // data_global and the structure block
+  EXPECT_EQ(out[1], "2 4.5937(2) 16 Ti1 O1");
+  EXPECT_EQ(out[2], "1 4.5937(2) 16 Ti1 O1");
 }
 
 }  // namespace

@@ -90,9 +90,11 @@ bool one_number(std::string_view word, float& value) {
 
 // Decodes a coded value 10m + p (SHELXL manual, free variables): m = 0 free,
 // |m| = 1 fixed at p, m > 1 p*fv(m), m < -1 p*(1 - fv(-m)).  A reference to a
-// free variable that does not exist leaves the value as read.
+// free variable that does not exist (or a value too large to hold one) leaves
+// the value as read.
 float decode_value(float v, int n_fvar, const Array1<float>& fvar) {
   float a = std::fabs(v);
+  if (!(a < 1.0e6f)) return v;
   int m = static_cast<int>(std::floor(a / 10.0f + 0.5f));
   if (m == 0) return v;
   float p = a - 10.0f * static_cast<float>(m);

@@ -157,6 +157,22 @@ TEST(ShelxFile, MissingCellIsAnError) {
   EXPECT_TRUE(StructFiles_Error_Flag);
 }
 
+// A coordinate too large to be a coded value (10m + p) is kept as read; it
+// must not be taken for a reference to a free variable far out of range.
+TEST(ShelxFile, HugeCodedValuesAreNotFreeVariableReferences) {
+  Array1<std::string> lines =
+      as_lines({"TITL huge", "CELL 1.54178 5.0 6.0 7.0 90.0 90.0 90.0", "LATT 1", "SFAC C", "FVAR 1.0 0.5",
+                "C1 1 0.1 099999999999999999999999994 -3e30 11.0 0.02", "END"});
+  Cell_Type cell;
+  Space_Group_Type spg;
+  Atom_List_Type atoms;
+  Read_Shelx_File(lines, lines.size(), cell, spg, atoms);
+  ASSERT_EQ(atoms.natoms, 1);
+  EXPECT_FLOAT_EQ(atoms.atom(1).x(1), 0.1f);
+  EXPECT_FLOAT_EQ(atoms.atom(1).x(2), 1.0e26f);
+  EXPECT_FLOAT_EQ(atoms.atom(1).x(3), -3.0e30f);
+}
+
 TEST(ShelxItems, InstructionsAreFirstWordsOnly) {
   Array1<std::string> lines = as_lines({"TITL cell test 1 2 3", "CELL 1.5406 4 5 6 90 91 92", "ZERR 2 .1 .2 .3 0 0 0",
                                         "LATT -4", "SYMM -X,Y,-Z", "REM symm not an operator", "SYMM X,-Y,1/2+Z",
