@@ -1,0 +1,9 @@
+// korv_molecular_crystals: molecules and molecular crystals.  The records and
+// the error pair are in korv_molecular_crystals_records.h; the topic headers
+// below hold the conversions, connectivity, readers and reports.
+//
+// Module state: the error pair and working values, process-global and
+// unguarded: call the module from one thread.
+#pragma once
+
+#include "korv_molecular_crystals_records.h"
