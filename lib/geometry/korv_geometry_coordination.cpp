@@ -1,0 +1,290 @@
+// korv_geometry, coordination: the table's allocation and the neighbour
+// search over the full operator list of the group.
+#include "korv_geometry_coordination.h"
+
+#include <cmath>
+#include <climits>
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "korv_crystallographic_symmetry_algebra.h"
+#include "korv_text.h"
+
+namespace korv {
+
+namespace {
+
+// Smallest and largest lattice shift t with |delta + t| <= reach, widened by
+// a hair so that the box test, not this bound, decides at the border.  False
+// for a non-finite input or a range too long to walk.
+bool shift_range(float delta, float reach, int& lo, int& hi) {
+  const double r = static_cast<double>(reach) + 1.0e-4;
+  const double d = static_cast<double>(delta);
+  if (!std::isfinite(r) || !std::isfinite(d) || r < 0.0 || r > 1.0e5 || std::fabs(d) > 1.0e6) return false;
+  lo = static_cast<int>(std::ceil(-r - d));
+  hi = static_cast<int>(std::floor(r - d));
+  return lo <= hi;
+}
+
+// Length of Cr_Orth_cel . v (angstrom), single precision.
+inline float cart_length(const Mat3f& m, float v1, float v2, float v3) {
+  const float c1 = m(1, 1) * v1 + m(1, 2) * v2 + m(1, 3) * v3;
+  const float c2 = m(2, 1) * v1 + m(2, 2) * v2 + m(2, 3) * v3;
+  const float c3 = m(3, 1) * v1 + m(3, 2) * v2 + m(3, 3) * v3;
+  return std::sqrt(c1 * c1 + c2 * c2 + c3 * c3);
+}
+
+// Positions accepted for the current pair of atoms (kept between calls: the
+// search runs for every trial move of an optimiser).
+std::vector<Vec3f>& pair_list() {
+  static std::vector<Vec3f> list;
+  return list;
+}
+
+void overflow_error(const Atom_List_Type& atoms, int i) {
+  set_geometry_error(" => Too many distances around atom: " + std::string(slice(atoms.atom(i).label, 1, 5)));
+}
+
+// One image accepted for a pair of atoms.
+struct Found {
+  int op;
+  int t1, t2, t3;
+  float d;
+};
+
+// Images of atom k around atom i by the neighbour search, in the row's order
+// (operator, then t1, t2, t3).  The box test uses the interplanar spacings
+// q(j) = 1/|a*_j|; every operator image is shifted over the lattice
+// translations that can bring it within dmax of the central atom (the reach
+// dmax |a*_j| in fractional units), in increasing order.  False when more
+// than room images are found.
+bool search_pair(int i, int k, float dmax, const Cell_Type& cell, const Space_Group_Type& spg,
+                 const Atom_List_Type& atoms, int room, std::vector<Found>& found) {
+  const Vec3f xo = atoms.atom(i).x;
+  Vec3f q{}, reach{};
+  for (int j = 1; j <= 3; ++j) {
+    q(j) = 1.0f / cell.rec_len(j);
+    reach(j) = dmax / q(j);
+  }
+  std::vector<Vec3f>& pl = pair_list();
+  pl.clear();
+  pl.push_back(xo);
+  found.clear();
+  for (int s = 1; s <= spg.Multiplicity; ++s) {
+    const Vec3f y = applyso(spg.SymOp(s), atoms.atom(k).x);
+    int lo[3], hi[3];
+    bool any = true;
+    for (int j = 0; j < 3 && any; ++j) any = shift_range(y(j + 1) - xo(j + 1), reach(j + 1), lo[j], hi[j]);
+    if (!any) continue;
+    for (int t1 = lo[0]; t1 <= hi[0]; ++t1) {
+      for (int t2 = lo[1]; t2 <= hi[1]; ++t2) {
+        for (int t3 = lo[2]; t3 <= hi[2]; ++t3) {
+          const Vec3f p{{y(1) + static_cast<float>(t1), y(2) + static_cast<float>(t2), y(3) + static_cast<float>(t3)}};
+          const float d1 = p(1) - xo(1), d2 = p(2) - xo(2), d3 = p(3) - xo(3);
+          // Box test.
+          if (std::fabs(d1) * q(1) > dmax || std::fabs(d2) * q(2) > dmax || std::fabs(d3) * q(3) > dmax) continue;
+          // Duplicate test against the positions of this pair.
+          bool dup = false;
+          for (const Vec3f& f : pl) {
+            if (std::fabs(f(1) - p(1)) + std::fabs(f(2) - p(2)) + std::fabs(f(3) - p(3)) <= 0.001f) {
+              dup = true;
+              break;
+            }
+          }
+          if (dup) continue;
+          const float d = cart_length(cell.Cr_Orth_cel, d1, d2, d3);
+          if (d > dmax || d < 0.001f) continue;
+          if (static_cast<int>(found.size()) >= room) return false;
+          found.push_back(Found{s, t1, t2, t3, d});
+          pl.push_back(p);
+        }
+      }
+    }
+  }
+  return true;
+}
+
+std::vector<Found>& found_list() {
+  static std::vector<Found> list;
+  return list;
+}
+
+void put_entry(int n, int i, int k, const Found& f) {
+  Coordination_Table_Type& t = Coordination_Table;
+  t.neighbour_index(n, i) = k;
+  t.sym_operator(n, i) = f.op;
+  t.distance(n, i) = f.d;
+  t.translation(1, n, i) = static_cast<float>(f.t1);
+  t.translation(2, n, i) = static_cast<float>(f.t2);
+  t.translation(3, n, i) = static_cast<float>(f.t3);
+}
+
+// Row of atom i, ordered by neighbour atom, operator, t1, t2, t3.  False
+// (row left empty) when it would exceed cap entries.
+bool search_row(int i, float dmax, const Cell_Type& cell, const Space_Group_Type& spg, const Atom_List_Type& atoms,
+                int cap) {
+  Coordination_Table_Type& t = Coordination_Table;
+  std::vector<Found>& found = found_list();
+  int count = 0;
+  t.coord_number(i) = 0;
+  for (int k = 1; k <= atoms.natoms; ++k) {
+    if (!search_pair(i, k, dmax, cell, spg, atoms, cap - count, found)) return false;
+    for (const Found& f : found) put_entry(++count, i, k, f);
+  }
+  t.coord_number(i) = count;
+  return true;
+}
+
+// Row h after atom m (not h) has moved: only the block of entries whose
+// neighbour is m can change; it is recomputed and put in its place (rows
+// are ordered by neighbour atom), the entries after it shifted.  False (row
+// left empty) when the row would exceed cap entries.
+bool replace_block(int h, int m, float dmax, const Cell_Type& cell, const Space_Group_Type& spg,
+                   const Atom_List_Type& atoms, int cap) {
+  Coordination_Table_Type& t = Coordination_Table;
+  const int count = std::min(t.coord_number(h), cap);
+  int b = 1;
+  while (b <= count && t.neighbour_index(b, h) < m) ++b;
+  int e = b;
+  while (e <= count && t.neighbour_index(e, h) == m) ++e;
+  const int old_block = e - b, rest = count - old_block;
+  std::vector<Found>& found = found_list();
+  if (!search_pair(h, m, dmax, cell, spg, atoms, cap - rest, found)) {
+    t.coord_number(h) = 0;
+    return false;
+  }
+  const int new_block = static_cast<int>(found.size());
+  const int shift = new_block - old_block;
+  auto move_entry = [&](int from, int to) {
+    t.neighbour_index(to, h) = t.neighbour_index(from, h);
+    t.sym_operator(to, h) = t.sym_operator(from, h);
+    t.distance(to, h) = t.distance(from, h);
+    for (int j = 1; j <= 3; ++j) t.translation(j, to, h) = t.translation(j, from, h);
+  };
+  if (shift > 0) {
+    for (int n = count; n >= e; --n) move_entry(n, n + shift);
+  } else if (shift < 0) {
+    for (int n = e; n <= count; ++n) move_entry(n, n + shift);
+  }
+  for (int n = 0; n < new_block; ++n) put_entry(b + n, h, m, found[static_cast<size_t>(n)]);
+  t.coord_number(h) = count + shift;
+  return true;
+}
+
+// Common entry checks of the two searches; the row capacity on success.
+bool ready_to_search(int max_coor, const Atom_List_Type& atoms, int& cap) {
+  if (Geometry_Error_Flag) Init_Err_Geometry();
+  const Coordination_Table_Type& t = Coordination_Table;
+  if (atoms.natoms > t.natoms || atoms.natoms > atoms.atom.size() || t.coord_number.size() < atoms.natoms) {
+    set_geometry_error(" => Coordination table allocated for fewer atoms than the atom list holds");
+    return false;
+  }
+  cap = std::min(max_coor, t.max_coor);
+  if (cap < 0) cap = 0;
+  pair_list().reserve(static_cast<size_t>(cap) + 1);
+  return true;
+}
+
+}  // namespace
+
+int Coordination_Capacity(int natoms, int multiplicity, float dmax) {
+  // trunc((dmax/0.4)^3) in single precision, the product formed as (x x) x.
+  const float x = dmax / 0.4f;
+  const float v = (x * x) * x;
+  long long g = 0;
+  if (std::isfinite(v)) g = v >= static_cast<float>(INT_MAX) ? INT_MAX : static_cast<long long>(v);
+  else if (v > 0.0f) g = INT_MAX;
+  long long prod = static_cast<long long>(natoms) * static_cast<long long>(multiplicity);
+  if (prod > INT_MAX) prod = INT_MAX;
+  return static_cast<int>(prod >= g ? prod : g);
+}
+
+void Allocate_Coordination_Table(int natoms, int multiplicity, float dmax, int& max_coor) {
+  Deallocate_Coordination_Table();
+  const int cap = Coordination_Capacity(natoms, multiplicity, dmax);
+  const int n = std::max(natoms, 0);
+  const int m = std::max(cap, 0);
+  Coordination_Table_Type& t = Coordination_Table;
+  // A table past 2^31 - 1 elements per array is refused rather than tried.
+  const bool too_large = 3LL * static_cast<long long>(m) * static_cast<long long>(n) > INT_MAX;
+  try {
+    if (too_large) throw std::length_error("Coordination_Table");
+    t.coord_number = Array1<int>(n, 0);
+    t.neighbour_index = Array2<int>(m, n, 0);
+    t.sym_operator = Array2<int>(m, n, 0);
+    t.distance = Array2<float>(m, n, 0.0f);
+    t.distance_sigma = Array2<float>(m, n, 0.0f);
+    t.translation = Array3<float>(3, m, n, 0.0f);
+  } catch (const std::exception&) {
+    Deallocate_Coordination_Table();
+    max_coor = 0;
+    set_geometry_error(" => Error allocating Coordination_Table");
+    return;
+  }
+  t.natoms = natoms;
+  t.max_coor = cap;
+  max_coor = cap;
+}
+
+void Deallocate_Coordination_Table() {
+  Coordination_Table_Type& t = Coordination_Table;
+  t.coord_number = Array1<int>();
+  t.neighbour_index = Array2<int>();
+  t.sym_operator = Array2<int>();
+  t.distance = Array2<float>();
+  t.distance_sigma = Array2<float>();
+  t.translation = Array3<float>();
+  t.natoms = 0;
+  t.max_coor = 0;
+}
+
+void Set_Neighbour_Table(int max_coor, float dmax, const Cell_Type& cell, const Space_Group_Type& spg,
+                         const Atom_List_Type& atoms) {
+  int cap = 0;
+  if (!ready_to_search(max_coor, atoms, cap)) return;
+  for (int i = 1; i <= atoms.natoms; ++i) {
+    if (!search_row(i, dmax, cell, spg, atoms, cap)) {
+      overflow_error(atoms, i);
+      return;
+    }
+  }
+}
+
+void Update_Neighbours_Of_Atom(int atom, int max_coor, float dmax, const Cell_Type& cell,
+                               const Space_Group_Type& spg, const Atom_List_Type& atoms) {
+  int cap = 0;
+  if (!ready_to_search(max_coor, atoms, cap)) return;
+  if (atom < 1 || atom > atoms.natoms) {
+    set_geometry_error(" => Atom number out of range in Update_Neighbours_Of_Atom: " + std::to_string(atom));
+    return;
+  }
+  Coordination_Table_Type& t = Coordination_Table;
+  static std::vector<unsigned char> flag;  // bit 1: was a neighbour, bit 2: is one now
+  flag.assign(static_cast<size_t>(atoms.natoms) + 1, 0);
+  // 1. Old neighbours ("was"), from the atom's row before the move.
+  const int old_count = std::min(t.coord_number(atom), cap);
+  for (int n = 1; n <= old_count; ++n) {
+    const int k = t.neighbour_index(n, atom);
+    if (k >= 1 && k <= atoms.natoms) flag[static_cast<size_t>(k)] |= 1;
+  }
+  // 2. The moved atom's row, anew.
+  if (!search_row(atom, dmax, cell, spg, atoms, cap)) {
+    overflow_error(atoms, atom);
+    return;
+  }
+  // 3. New neighbours ("now").
+  for (int n = 1; n <= t.coord_number(atom); ++n) flag[static_cast<size_t>(t.neighbour_index(n, atom))] |= 2;
+  flag[static_cast<size_t>(atom)] = 0;
+  // 4. The moved atom's entries in the rows of the atoms flagged, in list order.
+  for (int h = 1; h <= atoms.natoms; ++h) {
+    if (flag[static_cast<size_t>(h)] == 0) continue;
+    if (!replace_block(h, atom, dmax, cell, spg, atoms, cap)) {
+      overflow_error(atoms, h);
+      return;
+    }
+  }
+}
+
+}  // namespace korv

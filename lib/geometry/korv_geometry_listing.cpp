@@ -1,0 +1,291 @@
+// korv_geometry, listing: Write_Distances_Angles and Write_Distances.
+#include "korv_geometry_listing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "korv_crystallographic_symmetry_algebra.h"
+#include "korv_geometry_coordination.h"
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+#include "korv_math_general_functions.h"
+#include "korv_string_utilities_fractions.h"
+#include "korv_text.h"
+
+namespace korv {
+
+namespace {
+
+using io::fmt;
+using io::write_line;
+
+const char* const dashes67 = "    -------------------------------------------------------------------";
+const char* const dashes55 = "   -------------------------------------------------------";
+
+inline float cart_length(const Mat3f& m, float v1, float v2, float v3) {
+  const float c1 = m(1, 1) * v1 + m(1, 2) * v2 + m(1, 3) * v3;
+  const float c2 = m(2, 1) * v1 + m(2, 2) * v2 + m(2, 3) * v3;
+  const float c3 = m(3, 1) * v1 + m(3, 2) * v2 + m(3, 3) * v3;
+  return std::sqrt(c1 * c1 + c2 * c2 + c3 * c3);
+}
+
+// Operators searched: the reduced set, followed by its inverted copy in a
+// centric group (the symmetry module stores that copy as operators
+// Num_Ops+1..2 Num_Ops whether the centre is at the origin or not).
+int searched_operators(const Space_Group_Type& spg) {
+  const int nops = spg.Centric_Code == 1 ? spg.Num_Ops : 2 * spg.Num_Ops;
+  return std::clamp(nops, 0, spg.Multiplicity);
+}
+
+std::string label5(const Atom_Type& a) { return fixed_text(a.label, 5); }
+
+// Range of lattice shifts t over which some centring vector L brings
+// y + L + t within reach of xo in one coordinate.  False for non-finite input.
+bool shift_range(float delta, float reach, int& lo, int& hi) {
+  const double r = static_cast<double>(reach) + 1.0e-4;
+  const double d = static_cast<double>(delta);
+  if (!std::isfinite(r) || !std::isfinite(d) || r < 0.0 || r > 1.0e5 || std::fabs(d) > 1.0e6) return false;
+  lo = static_cast<int>(std::ceil(-r - d - 1.0));  // centring components lie in [0, 1)
+  hi = static_cast<int>(std::floor(r - d + 1.0));
+  return lo <= hi;
+}
+
+// Operator block: the inverted operators two to a line.  Every line composed
+// is written; the blank line after them is dropped only when the lines fill
+// the classic twelve-line block (24 reduced operators) or more.
+void write_operator_block(int lun, const Space_Group_Type& spg, bool leading_blank) {
+  if (leading_blank) write_line(lun, "");
+  write_line(lun, " => Symmetry operators combined with inversion centre:");
+  std::vector<std::string> buf(1, blank_text(80));
+  const int first = spg.Num_Ops + 1;
+  const int last = std::min(2 * spg.Num_Ops, spg.Multiplicity);
+  for (int s = first; s <= last; ++s) {
+    const std::string text = " => SYMM(" + fmt("(i2)", s) + "): " + std::string(trimmed(spg.SymopSymb(s)));
+    std::string& line = buf.back();
+    if (s % 2 == 1) {
+      line.replace(0, 34, fixed_text(text, 34));
+    } else {
+      line.replace(35, 35, fixed_text(text, 35));
+      buf.push_back(blank_text(80));
+    }
+  }
+  // buf.size() is the line counter; its last line is still blank when the
+  // last operator closed a line.
+  size_t nlines = buf.size();
+  if (nlines > 12 && len_trim(buf.back()) == 0) --nlines;
+  for (size_t l = 0; l < nlines; ++l) write_line(lun, buf[l]);
+}
+
+void write_atom_header(int lun, float dmax, const Atom_Type& a, std::string_view column_head) {
+  write_line(lun, "");
+  write_line(lun, "");
+  write_line(lun, dashes67);
+  write_line(lun, fmt("(a,f8.4,a,a,3f8.4)", "    Distances less than", dmax, "  to atom: ", label5(a), a.x(1), a.x(2),
+                      a.x(3)));
+  write_line(lun, dashes67);
+  for (int n = 0; n < 4; ++n) write_line(lun, "");
+  write_line(lun, column_head);
+  write_line(lun, "");
+  write_line(lun, "");
+}
+
+std::string translation_text(const Vec3f& tn) {
+  std::string text = blank_text(40);
+  frac_trans_1dig(tn, text);
+  return text;
+}
+
+}  // namespace
+
+void Write_Distances_Angles(float dmax, float dangl, const Cell_Type& cell, const Space_Group_Type& spg,
+                            const Atom_List_Type& atoms, std::optional<int> lun_opt) {
+  Init_Err_Geometry();
+  const int natoms = std::min(atoms.natoms, atoms.atom.size());
+  int max_coor = 0;
+  Allocate_Coordination_Table(natoms, spg.Multiplicity, dmax, max_coor);
+  if (Geometry_Error_Flag) return;
+  Coordination_Table_Type& tab = Coordination_Table;
+  const bool listing = lun_opt.has_value() && *lun_opt > 0;
+  const int lun = listing ? *lun_opt : 0;
+  const bool angles = listing && dangl > 0.001f;
+
+  std::vector<Vec3f> pair;    // positions accepted for the current pair (central first)
+  std::vector<Vec3f> images;  // images(n - 1): image of table entry n of the current atom
+  pair.reserve(static_cast<size_t>(max_coor) + 1);
+  images.reserve(static_cast<size_t>(max_coor));
+
+  Vec3f q{}, reach{};
+  for (int j = 1; j <= 3; ++j) {
+    q(j) = 1.0f / cell.rec_len(j);
+    reach(j) = dmax / q(j);
+  }
+  const int nops = searched_operators(spg);
+  const int nlat = std::max(spg.Num_Latt, 1);
+  auto centring = [&](int v, int j) { return spg.Num_Latt >= 1 ? spg.Latt_trans(j, v) : 0.0f; };
+
+  if (listing && spg.Centric_Code != 1 && spg.Num_Ops < nops) write_operator_block(lun, spg, true);
+
+  const std::string head =
+      " Orig. extr. p.equiv.           Distance      x_ext   y_ext   z_ext  (tx,ty,tz)     Sym. op.";
+  for (int i = 1; i <= natoms; ++i) {
+    const Atom_Type& ai = atoms.atom(i);
+    const Vec3f xo = ai.x;
+    if (listing) write_atom_header(lun, dmax, ai, head);
+    tab.coord_number(i) = 0;
+    int count = 0;
+    images.clear();
+    for (int k = 1; k <= natoms; ++k) {
+      const Atom_Type& ak = atoms.atom(k);
+      pair.clear();
+      pair.push_back(xo);
+      for (int s = 1; s <= nops; ++s) {
+        const Vec3f y = applyso(spg.SymOp(s), ak.x);
+        int lo[3], hi[3];
+        bool any = true;
+        for (int j = 0; j < 3 && any; ++j) any = shift_range(y(j + 1) - xo(j + 1), reach(j + 1), lo[j], hi[j]);
+        if (!any) continue;
+        for (int t1 = lo[0]; t1 <= hi[0]; ++t1) {
+          for (int t2 = lo[1]; t2 <= hi[1]; ++t2) {
+            for (int t3 = lo[2]; t3 <= hi[2]; ++t3) {
+              for (int v = 1; v <= nlat; ++v) {
+                const Vec3f tn{{static_cast<float>(t1) + centring(v, 1), static_cast<float>(t2) + centring(v, 2),
+                                static_cast<float>(t3) + centring(v, 3)}};
+                const Vec3f p{{y(1) + tn(1), y(2) + tn(2), y(3) + tn(3)}};
+                const float d1 = p(1) - xo(1), d2 = p(2) - xo(2), d3 = p(3) - xo(3);
+                if (std::fabs(d1) * q(1) > dmax || std::fabs(d2) * q(2) > dmax || std::fabs(d3) * q(3) > dmax) continue;
+                bool dup = false;
+                for (const Vec3f& f : pair) {
+                  if (std::fabs(f(1) - p(1)) + std::fabs(f(2) - p(2)) + std::fabs(f(3) - p(3)) <= 0.001f) {
+                    dup = true;
+                    break;
+                  }
+                }
+                if (dup) continue;
+                const float d = cart_length(cell.Cr_Orth_cel, d1, d2, d3);
+                if (d > dmax || d < 0.001f) continue;
+                if (count >= max_coor) {
+                  tab.coord_number(i) = 0;
+                  set_geometry_error(" => Too many distances around atom: " + label5(ai));
+                  return;
+                }
+                ++count;
+                pair.push_back(p);
+                tab.distance(count, i) = d;
+                tab.neighbour_index(count, i) = k;
+                images.push_back(p);
+                for (int j = 1; j <= 3; ++j) tab.translation(j, count, i) = tn(j);
+                if (listing) {
+                  write_line(lun, fmt("(a,3I4,a,a,a,a,a,f9.4,a,3F8.4,a,t85,a)", " ", i, k, s, "  (", label5(ai),
+                                      ")-(", label5(ak), "):", d, "   ", p(1), p(2), p(3),
+                                      "  " + translation_text(tn), trimmed(spg.SymopSymb(s))));
+                }
+              }
+            }
+          }
+        }
+      }
+    }
+    tab.coord_number(i) = count;
+
+    if (!angles) continue;
+    write_line(lun, "");
+    write_line(lun, "");
+    write_line(lun, dashes55);
+    write_line(lun, fmt("(a,a,3f8.4)", "   -  Angles around atom: ", label5(ai), xo(1), xo(2), xo(3)));
+    write_line(lun, dashes55);
+    write_line(lun, "");
+    for (int l = 1; l <= count; ++l) {
+      const float d1 = tab.distance(l, i);
+      if (d1 < 0.001f || d1 > dangl) continue;
+      for (int m = l + 1; m <= count; ++m) {
+        const float d2 = tab.distance(m, i);
+        if (d2 < 0.001f || d2 > dangl) continue;
+        const Vec3f& pl = images[static_cast<size_t>(l - 1)];
+        const Vec3f& pm = images[static_cast<size_t>(m - 1)];
+        const float d13 = cart_length(cell.Cr_Orth_cel, pm(1) - pl(1), pm(2) - pl(2), pm(3) - pl(3));
+        if (d13 < 0.0001f) continue;
+        // Law of cosines in the triangle i (centre), l, m.
+        const float a1 = acosd_sp(0.5f * (d1 / d2 + d2 / d1 - d13 * d13 / (d1 * d2)));
+        const float a2 = acosd_sp(0.5f * (d13 / d2 + d2 / d13 - d1 * d1 / (d13 * d2)));
+        const float a3 = 180.0f - a1 - a2;
+        const std::string lab_l = label5(atoms.atom(tab.neighbour_index(l, i)));
+        const std::string lab_m = label5(atoms.atom(tab.neighbour_index(m, i)));
+        const std::string lab_i = label5(ai);
+        write_line(lun, "");
+        write_line(lun, fmt("(a,f8.4,a,f8.4,a,f8.4)", "     Atm-1   Atm-2   Atm-3            d12 =", d1, "  d23 =", d2,
+                            "   d13 =", d13));
+        write_line(lun, fmt("(a,f8.3)", "    (" + lab_l + ")-(" + lab_i + ")-(" + lab_m + "):", a1));
+        write_line(lun, fmt("(a,f8.3)", "    (" + lab_i + ")-(" + lab_m + ")-(" + lab_l + "):", a2));
+        write_line(lun, fmt("(a,f8.3)", "    (" + lab_i + ")-(" + lab_l + ")-(" + lab_m + "):", a3));
+        write_line(lun, fmt("(a,3f8.4,a,3f8.4)", "         (" + lab_l + ") :", pl(1), pl(2), pl(3),
+                            "  (" + lab_m + ") :", pm(1), pm(2), pm(3)));
+      }
+    }
+  }
+}
+
+void Write_Distances(int lun, float dmax, const Cell_Type& cell, const Space_Group_Type& spg,
+                     const Atom_List_Type& atoms) {
+  const int natoms = std::min(atoms.natoms, atoms.atom.size());
+  Vec3f q{}, reach{};
+  for (int j = 1; j <= 3; ++j) {
+    q(j) = 1.0f / cell.rec_len(j);
+    reach(j) = dmax / q(j);
+  }
+  const int nops = searched_operators(spg);
+  const int nlat = std::max(spg.Num_Latt, 1);
+  auto centring = [&](int v, int j) { return spg.Num_Latt >= 1 ? spg.Latt_trans(j, v) : 0.0f; };
+  if (spg.Centric_Code != 1 && spg.Num_Ops < nops) write_operator_block(lun, spg, false);
+
+  // The pair list grows as needed: no count of images can overrun it.
+  std::vector<Vec3f> pair;
+  pair.reserve(static_cast<size_t>(std::max(natoms, 1)) * static_cast<size_t>(std::max(spg.Multiplicity, 1)));
+  const std::string head = " Orig. extr. p.equiv.           Distance     tx   ty   tz       x_ext   y_ext   z_ext";
+  for (int i = 1; i <= natoms; ++i) {
+    const Atom_Type& ai = atoms.atom(i);
+    const Vec3f xo = ai.x;
+    write_atom_header(lun, dmax, ai, head);
+    for (int k = 1; k <= natoms; ++k) {
+      const Atom_Type& ak = atoms.atom(k);
+      pair.clear();
+      pair.push_back(xo);
+      for (int s = 1; s <= nops; ++s) {
+        const Vec3f y = applyso(spg.SymOp(s), ak.x);
+        int lo[3], hi[3];
+        bool any = true;
+        for (int j = 0; j < 3 && any; ++j) any = shift_range(y(j + 1) - xo(j + 1), reach(j + 1), lo[j], hi[j]);
+        if (!any) continue;
+        for (int t1 = lo[0]; t1 <= hi[0]; ++t1) {
+          for (int t2 = lo[1]; t2 <= hi[1]; ++t2) {
+            for (int t3 = lo[2]; t3 <= hi[2]; ++t3) {
+              for (int v = 1; v <= nlat; ++v) {
+                const Vec3f tn{{static_cast<float>(t1) + centring(v, 1), static_cast<float>(t2) + centring(v, 2),
+                                static_cast<float>(t3) + centring(v, 3)}};
+                const Vec3f p{{y(1) + tn(1), y(2) + tn(2), y(3) + tn(3)}};
+                const float d1 = p(1) - xo(1), d2 = p(2) - xo(2), d3 = p(3) - xo(3);
+                if (std::fabs(d1) * q(1) > dmax || std::fabs(d2) * q(2) > dmax || std::fabs(d3) * q(3) > dmax) continue;
+                bool dup = false;
+                for (const Vec3f& f : pair) {
+                  if (std::fabs(f(1) - p(1)) + std::fabs(f(2) - p(2)) + std::fabs(f(3) - p(3)) <= 0.001f) {
+                    dup = true;
+                    break;
+                  }
+                }
+                if (dup) continue;
+                const float d = cart_length(cell.Cr_Orth_cel, d1, d2, d3);
+                if (d > dmax || d < 0.001f) continue;
+                pair.push_back(p);
+                write_line(lun, fmt("(a,3i4,a,a,a,a,a,f10.4,a,t66,3F8.4)", " ", i, k, s, "   (", label5(ai), ")-(",
+                                    label5(ak), "):", d, "  " + translation_text(tn), p(1), p(2), p(3)));
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace korv
