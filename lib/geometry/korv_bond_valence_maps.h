@@ -1,4 +1,48 @@
-// korv_bond_valence, maps.
+// korv_bond_valence, maps: the bond-valence energy landscape (BVEL) of a test
+// ion and the bond-valence-sum map over a grid of the unit cell.
+//
+// Both expand the atoms of A (those not of the test species) to the
+// conventional cell and sum over every lattice image within drmax of each
+// grid point (i-1)/ndimx, (j-1)/ndimy, (k-1)/ndimz.  The lattice images
+// searched along each axis reach drmax x |a*| (|b*|, |c*|) in fractional
+// units, so oblique cells lose no image.  Neither clears the error pair;
+// failures set it.
 #pragma once
 
+#include <optional>
+#include <string_view>
+
+#include "korv_arrays.h"
 #include "korv_bond_valence.h"
+#include "korv_crystal_metrics_cell.h"
+#include "korv_crystallographic_symmetry_records.h"
+
+namespace korv {
+
+// Energy (eV) of one ion of the species ion_label at every grid point:
+// Morse attraction to counter-ions, D0 [(exp(alpha (Rmin - d)) - 1)^2 - 1],
+// and screened Coulomb repulsion of like ions,
+// 14.399645 q_t q_n o_n / sqrt(n_t n_n) (erfc(d/rho)/d - erfc(drmax/rho)/drmax),
+// rho = 0.74 (r_t + r_n) (Adams & Rao, Phys. Status Solidi A 208 (2011) 1746).
+// A species with no principal quantum number (0) gets no 1/sqrt(n_t n_n)
+// screening factor.  delta, vol, emin, npix (all or none): minimum energy,
+// points with E <= emin + delta and their volume.  map_out present: writes
+// filecode + ".map" (true: DENSITY_MAP block; false: point list).
+// energy_grid: receives the grid.  Always writes filecode + "_bvel.pgrid".
+void Calc_BVEL_Map(const Atom_Species_List_Type& A, const Space_Group_Type& SpG, const Cell_Type& Cell,
+                   std::string_view filecode, int ndimx, int ndimy, int ndimz, std::string_view ion_label, float drmax,
+                   std::optional<float> delta = std::nullopt, float* vol = nullptr, float* emin = nullptr,
+                   int* npix = nullptr, std::optional<bool> map_out = std::nullopt,
+                   Array3<float>* energy_grid = nullptr);
+
+// Bond-valence sum of a test ion of species ion_label at every grid point
+// (counter-ions only).  With delta: a point keeps its sum only when
+// |sum - valence| <= delta and the like-ion repulsion index
+// sum (0.99 (r_t + r_n)/d)^18 <= 0.01; vol (with delta) = volume of the kept
+// points.  Without delta: the favourable positions (|sum - valence| < 0.15)
+// are listed.  Writes filecode + ".map" and filecode + "_bvs.pgrid".
+void Calc_BVS_Map(const Atom_Species_List_Type& A, const Space_Group_Type& SpG, const Cell_Type& Cell,
+                  std::string_view filecode, int ndimx, int ndimy, int ndimz, std::string_view ion_label, float drmax,
+                  std::optional<float> delta = std::nullopt, float* vol = nullptr);
+
+}  // namespace korv

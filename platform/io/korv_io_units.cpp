@@ -102,7 +102,8 @@ int open_unit(int unit, std::string_view path, const OpenSpec& how) {
     const char* mode = "r";
     if (how.action == FileAction::Read) {
       mode = "r";
-    } else if (how.position == FilePosition::Append) {
+    } else if (how.position == FilePosition::Append && how.status != FileStatus::Replace) {
+      // A replaced file starts empty, so appending to it is writing anew.
       mode = how.action == FileAction::Write ? "a" : "a+";
     } else if (how.status == FileStatus::Replace || how.status == FileStatus::New || !exists) {
       mode = how.action == FileAction::Write ? "w" : "w+";

@@ -82,5 +82,34 @@ TEST(Units, StatusRulesAndMemoryUnits) {
   EXPECT_FALSE(file_exists("."));
 }
 
+// Position "append" adds to an existing file, unless the status replaces
+// the file: a replaced file starts empty.
+TEST(Units, AppendKeepsAndReplaceEmpties) {
+  const char* name = "units_append.txt";
+  for (const char* l : {"one", "two"}) {
+    OpenSpec how;
+    how.status = FileStatus::Unknown;
+    how.action = FileAction::Write;
+    how.position = FilePosition::Append;
+    ASSERT_EQ(open_unit(24, name, how), io_ok);
+    write_line(24, l);
+    close_unit(24);
+  }
+  OpenSpec replace;
+  replace.status = FileStatus::Replace;
+  replace.action = FileAction::Write;
+  replace.position = FilePosition::Append;
+  ASSERT_EQ(open_unit(24, name, replace), io_ok);
+  write_line(24, "three");
+  close_unit(24);
+  ASSERT_EQ(open_unit(24, name, {FileStatus::Old, FileAction::Read}), io_ok);
+  std::string line;
+  EXPECT_EQ(read_line(24, line), io_ok);
+  EXPECT_EQ(line, "three");
+  EXPECT_EQ(read_line(24, line), io_end);
+  close_unit(24);
+  std::remove(name);
+}
+
 }  // namespace
 }  // namespace korv::io
