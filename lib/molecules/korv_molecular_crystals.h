@@ -7,3 +7,4 @@
 #pragma once
 
 #include "korv_molecular_crystals_records.h"
+#include "korv_molecular_crystals_frames.h"
