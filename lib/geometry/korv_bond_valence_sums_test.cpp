@@ -75,6 +75,7 @@ Atom_Species_List_Type zirconia(Cell_Type& cell, Space_Group_Type& spg) {
   set_crystal_cell(Vec3f{{5.09f, 5.09f, 5.09f}}, Vec3f{{90.0f, 90.0f, 90.0f}}, cell);
   Set_SpaceGroup("F m -3 m", spg);
   int max_coor = 0;
+  Init_Err_Geometry();
   Allocate_Coordination_Table(A.natoms, spg.Multiplicity, 3.0f, max_coor);
   Set_Neighbour_Table(max_coor, 3.0f, cell, spg, atom_list(A));
   EXPECT_FALSE(Geometry_Error_Flag) << Geometry_Error_Message;

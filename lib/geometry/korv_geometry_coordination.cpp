@@ -174,8 +174,9 @@ bool replace_block(int h, int m, float dmax, const Cell_Type& cell, const Space_
 }
 
 // Common entry checks of the two searches; the row capacity on success.
+// The error state is only set here, never cleared: an error a caller has
+// not yet looked at survives a sound fill.
 bool ready_to_search(int max_coor, const Atom_List_Type& atoms, int& cap) {
-  if (Geometry_Error_Flag) Init_Err_Geometry();
   const Coordination_Table_Type& t = Coordination_Table;
   if (atoms.natoms > t.natoms || atoms.natoms > atoms.atom.size() || t.coord_number.size() < atoms.natoms) {
     set_geometry_error(" => Coordination table allocated for fewer atoms than the atom list holds");

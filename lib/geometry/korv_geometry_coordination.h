@@ -53,5 +53,9 @@ void Set_Neighbour_Table(int max_coor, float dmax, const Cell_Type& cell, const 
 // dmax, cell and group.
 void Update_Neighbours_Of_Atom(int atom, int max_coor, float dmax, const Cell_Type& cell,
                                const Space_Group_Type& spg, const Atom_List_Type& atoms);
+// Both searches report a row beyond the capacity (the row is left empty), a
+// table too small for the list and an atom number out of range through the
+// geometry error state.  They do not clear it on entry: a caller that tests
+// it after the call runs Init_Err_Geometry before.
 
 }  // namespace korv

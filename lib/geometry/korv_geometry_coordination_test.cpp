@@ -116,15 +116,16 @@ void expect_same_rows(const std::vector<std::pair<int, double>>& ref, const std:
   }
 }
 
-// Row entries as a set of (neighbour, operator, translation, distance).
+// Row entries (neighbour, operator, translation, distance) in the row's
+// order, or sorted as a set.
 using Entry = std::tuple<int, int, int, int, int, float>;
-std::vector<Entry> row_set(const Coordination_Table_Type& t, int i) {
+std::vector<Entry> row_set(const Coordination_Table_Type& t, int i, bool sorted = true) {
   std::vector<Entry> e;
   for (int n = 1; n <= t.coord_number(i); ++n)
     e.emplace_back(t.neighbour_index(n, i), t.sym_operator(n, i), static_cast<int>(std::lround(t.translation(1, n, i))),
                    static_cast<int>(std::lround(t.translation(2, n, i))),
                    static_cast<int>(std::lround(t.translation(3, n, i))), t.distance(n, i));
-  std::sort(e.begin(), e.end());
+  if (sorted) std::sort(e.begin(), e.end());
   return e;
 }
 
@@ -292,7 +293,7 @@ TEST(CoordinationTable, AgreesWithBruteForce) {
 }
 
 // After random one-atom moves the updated table equals a fresh fill, row by
-// row, as sets of (neighbour, operator, translation, distance).  Moves are
+// row and entry by entry in the row's order (neighbour, operator, t1, t2, t3).  Moves are
 // small steps, jumps anywhere in the cell, and jumps out of it (positions
 // beyond [0, 1) change the translations of the images).
 TEST(CoordinationTable, UpdateEqualsFreshFill) {
@@ -337,7 +338,7 @@ TEST(CoordinationTable, UpdateEqualsFreshFill) {
       const Coordination_Table_Type updated = Coordination_Table;
       Set_Neighbour_Table(max_coor, c.dmax, s.cell, s.spg, s.atoms);
       for (int i = 1; i <= s.atoms.natoms; ++i) {
-        ASSERT_EQ(row_set(updated, i), row_set(Coordination_Table, i))
+        ASSERT_EQ(row_set(updated, i, false), row_set(Coordination_Table, i, false))
             << trimmed(s.spg.HM_Symbol) << " move " << move << " atom " << m << " row " << i;
         for (int n = 1; n <= std::min(updated.coord_number(i), before.coord_number(i)); ++n)
           if (updated.neighbour_index(n, i) == before.neighbour_index(n, i) &&
@@ -356,6 +357,7 @@ TEST(CoordinationTable, UpdateEqualsFreshFill) {
 TEST(CoordinationTable, CapacityIsChecked) {
   const Structure s = zirconia();
   int max_coor = 0;
+  Init_Err_Geometry();
   Allocate_Coordination_Table(2, 1, 0.4f, max_coor);  // capacity max(2, 1) = 2
   ASSERT_EQ(max_coor, 2);
   Set_Neighbour_Table(max_coor, 3.0f, s.cell, s.spg, s.atoms);
@@ -363,15 +365,31 @@ TEST(CoordinationTable, CapacityIsChecked) {
   EXPECT_EQ(std::string(trimmed(Geometry_Error_Message)), " => Too many distances around atom: Zr");
   EXPECT_EQ(Coordination_Table.coord_number(1), 0);
 
-  fill(s, 3.0f);  // a sound fill clears the flag
+  // A sound fill neither reports nor clears: an error the caller has not
+  // looked at yet is still there afterwards.
+  fill(s, 3.0f);
+  EXPECT_TRUE(Geometry_Error_Flag);
+  EXPECT_EQ(std::string(trimmed(Geometry_Error_Message)), " => Too many distances around atom: Zr");
+  EXPECT_EQ(Coordination_Table.coord_number(1), 8);
+  Init_Err_Geometry();
+  max_coor = fill(s, 3.0f);
   EXPECT_FALSE(Geometry_Error_Flag);
+  Update_Neighbours_Of_Atom(2, max_coor, 3.0f, s.cell, s.spg, s.atoms);
+  EXPECT_FALSE(Geometry_Error_Flag);
+
   Allocate_Coordination_Table(2, 1, 0.4f, max_coor);
   Update_Neighbours_Of_Atom(2, max_coor, 3.0f, s.cell, s.spg, s.atoms);
   EXPECT_TRUE(Geometry_Error_Flag);
 
+  Init_Err_Geometry();
   Allocate_Coordination_Table(1, 192, 3.0f, max_coor);
   Set_Neighbour_Table(max_coor, 3.0f, s.cell, s.spg, s.atoms);
   EXPECT_TRUE(Geometry_Error_Flag);
+  Init_Err_Geometry();
+  Update_Neighbours_Of_Atom(3, max_coor, 3.0f, s.cell, s.spg, s.atoms);
+  EXPECT_TRUE(Geometry_Error_Flag);
+  Init_Err_Geometry();
+  Allocate_Coordination_Table(2, 192, 3.0f, max_coor);
   Update_Neighbours_Of_Atom(3, max_coor, 3.0f, s.cell, s.spg, s.atoms);
   EXPECT_TRUE(Geometry_Error_Flag);
 }

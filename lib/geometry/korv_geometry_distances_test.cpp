@@ -210,6 +210,34 @@ TEST(GeometryDistances, ZirconiaDistancesAndAngles) {
   EXPECT_NEAR(sa, ref, 1e-3 * ref);
 }
 
+// Angle sigma by hand.  Bonds u = X0 - X1, w = X2 - X1 of unit length in the
+// xy plane at angle t, isotropic Cartesian sigma e on every atom.  Only
+// in-plane moves normal to a bond change t: dt/dX0 and dt/dX2 have length 1,
+// dt/dX1 = -(dt/dX0 + dt/dX2), whose squared length is 2 + 2 cos(pi - t)
+// = 2 - 2 cos t.  So sigma(t)^2 = e^2 (4 - 2 cos t).  Distances sharing an
+// atom are correlated: adding three distance sigmas as independent terms
+// would give e^2 (4 + 2 |X0 - X2|^2), twice the truth at 60 degrees.
+TEST(GeometryDistances, AngleSigmaOfCorrelatedBondsByHand) {
+  Cell_Type cell;
+  set_crystal_cell(Vec3f{{10, 10, 10}}, Vec3f{{90, 90, 90}}, cell);
+  Array3<float> d;
+  get_deriv_orth_cell(cell, d);
+  const double e = 0.01;  // angstrom
+  const Vec3f s{{0.001f, 0.001f, 0.001f}};
+  const Vec3f x1{{0.5f, 0.5f, 0.5f}};
+  for (double t : {60.0, 90.0, 120.0, 150.0}) {
+    const double r = t * kPi / 180;
+    const Vec3f x0{{0.6f, 0.5f, 0.5f}};
+    const Vec3f x2{{static_cast<float>(0.5 + 0.1 * std::cos(r)), static_cast<float>(0.5 + 0.1 * std::sin(r)), 0.5f}};
+    float a = 0, sa = 0;
+    Angle_With_Sigma(cell, d, x0, x1, x2, s, s, s, a, sa);
+    ASSERT_FALSE(Geometry_Error_Flag);
+    EXPECT_NEAR(a, t, 2e-4) << t;
+    const double ref = e * std::sqrt(4 - 2 * std::cos(r)) * 180 / kPi;
+    EXPECT_NEAR(sa, ref, 1e-3 * ref) << t;
+  }
+}
+
 TEST(GeometryDistances, TorsionSignConventions) {
   const Vec3f p1{{1, 0, 0}}, p2{{0, 0, 0}}, p3{{0, 0, 1}}, p4{{0, 1, 1}};
   EXPECT_NEAR(Calc_Torsion_Angle(p1, p2, p3, p4), -90.0f, 1e-4);
