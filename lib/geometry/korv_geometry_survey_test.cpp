@@ -685,6 +685,10 @@ TEST(SurveyZrO2, CifFileReadByOurReader) {
   EXPECT_EQ(std::string(trimmed(group.HM_Symbol)), "F m -3 m");
   ASSERT_EQ(atoms.natoms, 2);
   EXPECT_EQ(std::string(trimmed(atoms.atom(1).label)), "Zr");
+  int n_ini = 1, n_end = lines.size(), nop = 0;
+  Array1<std::string> ops(200, blank_text(50));
+  Read_CIF_Symmetry_Operators(lines, n_ini, n_end, nop, ops);
+  EXPECT_EQ(nop, 192);
 }
 
 // Bonds are told apart by whole labels: Fe-Oxyg1 and Fe-Oxyg2 have the same

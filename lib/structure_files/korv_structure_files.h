@@ -43,3 +43,6 @@ struct File_Lines_Type {
 #include "korv_structure_files_shelx_writer.h"
 #include "korv_structure_files_cif_writer.h"
 #include "korv_structure_files_cif.h"
+#include "korv_structure_files_cfl.h"
+#include "korv_structure_files_dispatch.h"
+#include "korv_structure_files_cif_profile.h"

@@ -6,9 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "korv_string_utilities.h"
 #include "korv_text.h"
 
 namespace korv {
@@ -99,6 +107,425 @@ TEST(CifStructure, Failures) {
   }
   Read r = read("cif_two_blocks_aniso.cif", 3);
   EXPECT_TRUE(StructFiles_Error_Flag);
+}
+
+
+// Lines held as a loaded file holds them.
+Array1<std::string> lines_of(std::initializer_list<const char*> text) {
+  Array1<std::string> a(static_cast<int>(text.size()), blank_text(256));
+  int i = 0;
+  for (const char* t : text) set_text(a(++i), t);
+  return a;
+}
+
+double deg(double x) { return x * M_PI / 180.0; }
+
+TEST(CifStructure, RutileCompactSymbolAndTextFieldInLoop) {
+  // Rutile, P 42/m n m written unquoted as P42/mnm: Ti at 2a, O at 4f (x, x, 0)
+  // with x = 0.3048 (International Tables Vol. A, No. 136: 16 general
+  // positions).  The O row holds a ;-text field and the Ti row is 344
+  // characters long.
+  Read r = read("cif_rutile_compact.cif");
+  ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+  EXPECT_NEAR(r.cell.cell_len(1), 4.5937, 1e-4);
+  EXPECT_NEAR(r.cell.cell_len(3), 2.9587, 1e-4);
+  EXPECT_NEAR(r.cell.len_sigma(3), 0.0003, 1e-6);
+  EXPECT_EQ(r.spg.Spg_Number, 136);
+  EXPECT_EQ(r.spg.Multiplicity, 16);
+  ASSERT_EQ(r.atoms.natoms, 2);
+  const Atom_Type& ti = r.atoms.atom(1);
+  const Atom_Type& o = r.atoms.atom(2);
+  EXPECT_EQ(std::string(trimmed(ti.chem_symbol)), "Ti");
+  EXPECT_EQ(std::string(trimmed(ti.scatt_symbol)), "Ti4+");
+  EXPECT_EQ(ti.mult, 2);
+  EXPECT_NEAR(ti.occ, 2.0 / 16.0, 1e-6);
+  EXPECT_NEAR(ti.biso, eight_pi2 * 0.0050, 1e-4);
+  EXPECT_EQ(std::string(trimmed(o.label)), "O1");
+  EXPECT_EQ(o.mult, 4);
+  EXPECT_NEAR(o.occ, 4.0 / 16.0, 1e-6);
+  EXPECT_NEAR(o.x(1), 0.3048, 1e-6);
+  EXPECT_NEAR(o.x_std(2), 0.0002, 1e-7);
+  EXPECT_NEAR(o.x(3), 0.0, 1e-7);
+}
+
+TEST(CifStructure, MonoclinicUnquotedHallAndAnisotropicU) {
+  // P 1 21/c 1 from the unquoted Hall symbol -P 2ybc.  Monoclinic (b unique):
+  // a* = 1/(a sin beta), b* = 1/b, c* = 1/(c sin beta); beta_ij = 2 pi^2 U_ij
+  // a*_i a*_j.  O1 at (1/2, 0, 1/2) is the centre 2d (multiplicity 2).
+  Read r = read("cif_p21c_hall_aniso.cif");
+  ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+  EXPECT_EQ(r.spg.Spg_Number, 14);
+  EXPECT_EQ(r.spg.Multiplicity, 4);
+  EXPECT_NEAR(r.cell.cell_ang(2), 105.0, 1e-4);
+  EXPECT_NEAR(r.cell.ang_sigma(2), 0.02, 1e-6);
+  ASSERT_EQ(r.atoms.natoms, 3);  // the row of C1A matches no atom
+  const double as = 1.0 / (7.0 * std::sin(deg(105.0))), bs = 1.0 / 9.0, cs = 1.0 / (11.0 * std::sin(deg(105.0)));
+  const double tp2 = 2.0 * M_PI * M_PI;
+  // The row of C1011 belongs to C1011, not to C101 listed before it.
+  const Atom_Type& c101 = r.atoms.atom(1);
+  EXPECT_EQ(c101.th_type, "isotr");
+  EXPECT_NEAR(c101.biso, eight_pi2 * 0.030, 1e-4);
+  const Atom_Type& c1 = r.atoms.atom(2);
+  EXPECT_EQ(std::string(trimmed(c1.label)), "C1011");
+  EXPECT_EQ(c1.th_type, "aniso");
+  EXPECT_EQ(c1.u_type, "beta");
+  EXPECT_NEAR(c1.u(1), tp2 * 0.0200 * as * as, 1e-7);
+  EXPECT_NEAR(c1.u(2), tp2 * 0.0300 * bs * bs, 1e-7);
+  EXPECT_NEAR(c1.u(3), tp2 * 0.0400 * cs * cs, 1e-7);
+  EXPECT_NEAR(c1.u(5), tp2 * 0.0050 * as * cs, 1e-7);
+  EXPECT_NEAR(c1.u(6), tp2 * -0.0020 * bs * cs, 1e-7);
+  EXPECT_EQ(c1.mult, 4);
+  EXPECT_NEAR(c1.occ, 1.0, 1e-6);
+  const Atom_Type& o1 = r.atoms.atom(3);
+  EXPECT_EQ(o1.mult, 2);
+  EXPECT_NEAR(o1.occ, 0.5 * 2.0 / 4.0, 1e-6);
+}
+
+TEST(CifItems, RutileItems) {
+  File_Lines_Type f;
+  Load_File_Lines(fixture("cif_rutile_compact.cif"), f);
+  ASSERT_FALSE(StructFiles_Error_Flag);
+  int gamma_line = 0, hm_line = 0;
+  for (int i = 1; i <= f.nlines; ++i) {
+    if (f.line(i).find("_cell_angle_gamma") != std::string::npos) gamma_line = i;
+    if (f.line(i).find("_symmetry_space_group_name_H-M") != std::string::npos) hm_line = i;
+  }
+  int n_end = f.nlines;
+  int n = 1;
+  Vec<float, 6> cell, sd;
+  Read_CIF_Cell(f.line, n, n_end, cell, &sd);
+  EXPECT_FALSE(StructFiles_Error_Flag);
+  EXPECT_NEAR(cell(1), 4.5937f, 1e-5);
+  EXPECT_NEAR(sd(2), 0.0002f, 1e-7);
+  EXPECT_NEAR(cell(6), 90.0f, 1e-5);
+  EXPECT_EQ(n, gamma_line);
+
+  std::string text = blank_text(60);
+  n = 1;
+  Read_CIF_HM_Symbol(f.line, n, n_end, text);
+  EXPECT_EQ(std::string(trimmed(text)), "P 42/m n m");
+  EXPECT_EQ(n, hm_line);
+  n = 1;
+  Read_CIF_Hall_Symbol(f.line, n, n_end, text);
+  EXPECT_EQ(std::string(trimmed(text)), "");
+  EXPECT_EQ(n, 1);  // not found: unchanged
+  n = 1;
+  Read_CIF_Title(f.line, n, n_end, text);
+  EXPECT_EQ(std::string(trimmed(text)), "Rutile at ambient conditions");
+  n = 1;
+  Read_CIF_Chemical_Name(f.line, n, n_end, text);
+  EXPECT_EQ(std::string(trimmed(text)), "Rutile");
+
+  int ne = 0;
+  Array1<std::string> el(4, blank_text(4));
+  Array1<float> cnt(4);
+  n = 1;
+  Read_CIF_Chemical_Formula(f.line, n, n_end, ne, el, &cnt);
+  ASSERT_EQ(ne, 2);
+  EXPECT_EQ(std::string(trimmed(el(1))), "Ti");
+  EXPECT_EQ(std::string(trimmed(el(2))), "O");
+  EXPECT_FLOAT_EQ(cnt(1), 1.0f);
+  EXPECT_FLOAT_EQ(cnt(2), 2.0f);
+
+  float v = 0, s = 0;
+  int z = 0;
+  n = 1;
+  Read_CIF_Z(f.line, n, n_end, z);
+  EXPECT_EQ(z, 2);  // two TiO2 units in the rutile cell
+  n = 1;
+  Read_CIF_Wavelength(f.line, n, n_end, v);
+  EXPECT_FLOAT_EQ(v, 1.5406f);
+  n = 1;
+  Read_CIF_Temperature(f.line, n, n_end, v, s);
+  EXPECT_FLOAT_EQ(v, 295.0f);
+  EXPECT_FLOAT_EQ(s, 2.0f);
+  n = 1;
+  Read_CIF_Pressure(f.line, n, n_end, v, s);  // 101.325 kPa
+  EXPECT_NEAR(v, 1.01325e-4f, 1e-10);
+
+  int nat = 0;
+  Atom_List_Type atoms;
+  n = 1;
+  Read_CIF_Atoms(f.line, n, n_end, nat, atoms);
+  ASSERT_EQ(nat, 2);
+  EXPECT_FLOAT_EQ(atoms.atom(2).occ, 1.0f);  // as written: no site rescaling here
+  EXPECT_FLOAT_EQ(atoms.atom(2).u_eq, 0.0060f);
+}
+
+TEST(CifItems, DefaultsWhenAbsent) {
+  Array1<std::string> l = lines_of({"data_x", "_cell_length_a 5.4307(2)", "_cell_length_b ?", "_cell_length_c 3"});
+  int n = 1, n_end = l.size();
+  Vec<float, 6> cell, sd;
+  Init_Err_Structure_Files();
+  Read_CIF_Cell(l, n, n_end, cell, &sd);
+  EXPECT_NEAR(cell(1), 5.4307f, 1e-6);
+  EXPECT_NEAR(sd(1), 0.0002f, 1e-8);
+  EXPECT_FLOAT_EQ(cell(2), 1.0f);  // "?" is no length
+  EXPECT_FLOAT_EQ(cell(5), 90.0f);
+  EXPECT_TRUE(StructFiles_Error_Flag);
+  EXPECT_NE(StructFiles_Error_Message.find("_cell_length_b"), std::string::npos);
+
+  float v = 0, s = 0;
+  int z = 7;
+  n = 1;
+  Read_CIF_Wavelength(l, n, n_end, v);
+  EXPECT_FLOAT_EQ(v, 0.71073f);
+  Read_CIF_Pressure(l, n, n_end, v, s);
+  EXPECT_FLOAT_EQ(v, 0.0f);
+  EXPECT_FLOAT_EQ(s, 1.0e-5f);
+  Read_CIF_Temperature(l, n, n_end, v, s);
+  EXPECT_FLOAT_EQ(v, 298.0f);
+  EXPECT_FLOAT_EQ(s, 1.0f);
+  Read_CIF_Z(l, n, n_end, z);
+  EXPECT_EQ(z, 0);
+  std::string t = "leftover";
+  Read_CIF_Title(l, n, n_end, t);
+  EXPECT_EQ(std::string(trimmed(t)), "");
+  EXPECT_EQ(n, 1);
+
+  // A data name in a comment is no item; angles may be absent, not unreadable.
+  Array1<std::string> c = lines_of({"# _cell_length_a 99", "_cell_length_a 4", "_cell_length_b 4", "_cell_length_c 4",
+                                    "_cell_angle_beta ?"});
+  n = 1;
+  n_end = c.size();
+  Init_Err_Structure_Files();
+  Read_CIF_Cell(c, n, n_end, cell);
+  EXPECT_FLOAT_EQ(cell(1), 4.0f);
+  EXPECT_FLOAT_EQ(cell(5), 90.0f);
+  EXPECT_FALSE(StructFiles_Error_Flag);
+}
+
+TEST(CifItems, HermannMauguinSettingSuffix) {
+  struct Case {
+    const char* line;
+    const char* symbol;
+  } cases[] = {
+      {"_symmetry_space_group_name_H-M 'R -3 m R'", "R -3 m:R"},  // the tabulated spelling
+      {"_symmetry_space_group_name_H-M 'R -3 :H'", "R -3"},
+      {"_symmetry_space_group_name_H-M 'R -3 H'", "R -3"},
+      {"_symmetry_space_group_name_H-M 'R -3 :R'", "R -3:R"},
+      {"_symmetry_space_group_name_H-M 'F d -3 m Z'", "F d -3 m"},
+      {"_symmetry_space_group_name_H-M 'F d -3 m S1'", "F d -3 m:1"},
+      {"_symmetry_space_group_name_H-M 'P 21/c'", "P 21/c"},
+      {"_space_group_name_H-M_alt Fm-3m", "F m -3 m"},
+      {"_space_group_name_H-M_alt P 21/c   # unquoted, with blanks", "P 21/c"},
+      {"_symmetry_space_group_name_H-M ?", ""},
+  };
+  for (const Case& c : cases) {
+    Array1<std::string> l = lines_of({"data_x", c.line});
+    int n = 1, n_end = 2;
+    std::string hm = blank_text(20);
+    Read_CIF_HM_Symbol(l, n, n_end, hm);
+    EXPECT_EQ(std::string(trimmed(hm)), c.symbol) << c.line;
+  }
+  // Each non-blank result names a group that can be built.
+  for (const char* s : {"R -3 m:R", "R -3:R", "F d -3 m:1", "F m -3 m"}) {
+    Space_Group_Type g;
+    init_err_symm();
+    Set_SpaceGroup(s, g);
+    EXPECT_FALSE(Symm_Error_Flag) << s;
+  }
+}
+
+TEST(CifItems, ChemicalFormula) {
+  struct Case {
+    const char* value;
+    std::vector<std::pair<const char*, float>> entries;
+  } cases[] = {
+      {"'C6 H12 O6'", {{"C", 6}, {"H", 12}, {"O", 6}}},
+      {"'Fe2 O3'", {{"Fe", 2}, {"O", 3}}},
+      {"'Cl2'", {{"Cl", 2}}},
+      {"Cl2", {{"Cl", 2}}},  // unquoted, one word
+      {"'Si O2'", {{"Si", 1}, {"O", 2}}},
+      {"?", {}},
+  };
+  for (const Case& c : cases) {
+    const std::string line = std::string("_chemical_formula_sum ") + c.value;
+    Array1<std::string> l = lines_of({"data_x", line.c_str()});
+    int n = 1, n_end = 2, ne = -1;
+    Array1<std::string> el(5, blank_text(4));
+    Array1<float> cnt(5);
+    Read_CIF_Chemical_Formula(l, n, n_end, ne, el, &cnt);
+    ASSERT_EQ(ne, static_cast<int>(c.entries.size())) << c.value;
+    for (int k = 1; k <= ne; ++k) {
+      EXPECT_EQ(std::string(trimmed(el(k))), c.entries[k - 1].first) << c.value;
+      EXPECT_FLOAT_EQ(cnt(k), c.entries[k - 1].second) << c.value;
+    }
+  }
+  // More entries than the arrays hold: stop at their size and report it.
+  Array1<std::string> l = lines_of({"_chemical_formula_sum 'C6 H12 O6'"});
+  int n = 1, n_end = 1, ne = 0;
+  Array1<std::string> el(2, blank_text(4));
+  Init_Err_Structure_Files();
+  Read_CIF_Chemical_Formula(l, n, n_end, ne, el);
+  EXPECT_EQ(ne, 2);
+  EXPECT_TRUE(StructFiles_Error_Flag);
+}
+
+TEST(CifItems, SymmetryOperatorsQuotedOrNot) {
+  // P 21/c: the four operators of International Tables Vol. A, No. 14.
+  File_Lines_Type f;
+  Load_File_Lines(fixture("cif_p21c_hall_aniso.cif"), f);
+  int n = 1, n_end = f.nlines, nop = 0;
+  Array1<std::string> ops(8, blank_text(40));
+  Read_CIF_Symmetry_Operators(f.line, n, n_end, nop, ops);
+  ASSERT_EQ(nop, 4);
+  const char* expected[] = {"x,y,z", "-x,y+1/2,-z+1/2", "-x,-y,-z", "x,-y+1/2,z+1/2"};
+  for (int k = 1; k <= 4; ++k) EXPECT_EQ(std::string(trimmed(pack_string(ops(k)))), expected[k - 1]);
+  EXPECT_NE(f.line(n - 1).find("z+1/2"), std::string::npos);  // n: the line after the loop
+
+  Array1<std::string> q = lines_of({"loop_", "_space_group_symop_operation_xyz", "'x, y, z'", "'-x, -y, -z'", ""});
+  n = 1;
+  n_end = q.size();
+  Read_CIF_Symmetry_Operators(q, n, n_end, nop, ops);
+  ASSERT_EQ(nop, 2);
+  EXPECT_EQ(std::string(trimmed(ops(2))), "-x, -y, -z");
+
+  // An array too small: stop at its size and report it.
+  Array1<std::string> small(2, blank_text(40));
+  n = 1;
+  n_end = f.nlines;
+  Init_Err_Structure_Files();
+  Read_CIF_Symmetry_Operators(f.line, n, n_end, nop, small);
+  EXPECT_EQ(nop, 2);
+  EXPECT_TRUE(StructFiles_Error_Flag);
+
+  // A single operator item and no room at all.
+  Array1<std::string> one = lines_of({"_symmetry_equiv_pos_as_xyz x,y,z"});
+  Array1<std::string> none(0, blank_text(40));
+  n = 1;
+  n_end = 1;
+  Init_Err_Structure_Files();
+  Read_CIF_Symmetry_Operators(one, n, n_end, nop, none);
+  EXPECT_EQ(nop, 0);
+  EXPECT_TRUE(StructFiles_Error_Flag);
+  EXPECT_EQ(n, 2);  // the line after the item
+  n = 1;
+  Read_CIF_Symmetry_Operators(one, n, n_end, nop, small);
+  ASSERT_EQ(nop, 1);
+  EXPECT_EQ(std::string(trimmed(small(1))), "x,y,z");
+}
+
+TEST(CifItems, AtomsAnisotropicRowsOnWholeLabels) {
+  File_Lines_Type f;
+  Load_File_Lines(fixture("cif_p21c_hall_aniso.cif"), f);
+  int n = 1, n_end = f.nlines, nat = 0;
+  Atom_List_Type atoms;
+  Init_Err_Structure_Files();
+  Read_CIF_Atoms(f.line, n, n_end, nat, atoms);
+  ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+  ASSERT_EQ(nat, 3);
+  EXPECT_EQ(atoms.atom(1).th_type, "isotr");  // C101 shares its first four characters with C1011
+  EXPECT_EQ(atoms.atom(2).th_type, "aniso");
+  EXPECT_FLOAT_EQ(atoms.atom(2).u(1), 0.0200f);
+  EXPECT_NEAR(atoms.atom(2).u_std(1), 0.0010f, 1e-7);
+  EXPECT_FLOAT_EQ(atoms.atom(2).u(6), -0.0020f);
+  EXPECT_FLOAT_EQ(atoms.atom(3).occ, 0.5f);
+  EXPECT_NE(f.line(n).find("C1A"), std::string::npos);  // n: last line read
+
+  // An unknown coordinate is reported, not read as 0.
+  Load_File_Lines(fixture("cif_unknown_coordinate.cif"), f);
+  n = 1;
+  n_end = f.nlines;
+  Read_CIF_Atoms(f.line, n, n_end, nat, atoms);
+  EXPECT_TRUE(StructFiles_Error_Flag);
+  EXPECT_NE(StructFiles_Error_Message.find("O2"), std::string::npos);
+  EXPECT_EQ(nat, 0);
+}
+
+
+TEST(CifItems, HallSymbolAndOtherLoops) {
+  // The Hall symbol of P 21/c written without quotes; a wavelength given as
+  // a loop; a reflection loop before the atom loop does not hide the atoms.
+  File_Lines_Type f;
+  Load_File_Lines(fixture("cif_p21c_hall_aniso.cif"), f);
+  int n = 1, n_end = f.nlines;
+  std::string hall = blank_text(16);
+  Read_CIF_Hall_Symbol(f.line, n, n_end, hall);
+  EXPECT_EQ(std::string(trimmed(hall)), "-P 2ybc");
+  EXPECT_EQ(n, 3);
+
+  Array1<std::string> l = lines_of({"data_x", "loop_", "_diffrn_radiation_wavelength",
+                                    "_diffrn_radiation_wavelength_wt", "1.5406 1.0", "1.5444 0.5", "loop_",
+                                    "_refln_index_h", "_refln_index_k", "_refln_index_l", "1 0 0", "1 1 0", "1 1 1",
+                                    "loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y",
+                                    "_atom_site_fract_z", "Cu1 0 0 0", "Cu2 0.5 0.5 0"});
+  n = 1;
+  n_end = l.size();
+  float lambda = 0;
+  Read_CIF_Wavelength(l, n, n_end, lambda);
+  EXPECT_FLOAT_EQ(lambda, 1.5406f);
+  int nat = 0;
+  Atom_List_Type atoms;
+  n = 1;
+  Init_Err_Structure_Files();
+  Read_CIF_Atoms(l, n, n_end, nat, atoms);
+  ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+  ASSERT_EQ(nat, 2);
+  EXPECT_EQ(std::string(trimmed(atoms.atom(2).chem_symbol)), "Cu");
+  EXPECT_FLOAT_EQ(atoms.atom(2).x(2), 0.5f);
+  EXPECT_EQ(n, l.size());
+}
+
+// The output of a command, or nothing when it cannot run.
+std::string command_output(const std::string& cmd) {
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, p)) out += buf;
+  pclose(p);
+  return out;
+}
+
+TEST(CifStructure, IndependentReaderAgrees) {
+  // gemmi (Debian python3-gemmi) reads the same fixtures: cell, space-group
+  // number and order, and per site its label, position and multiplicity
+  // (order / (1 + images of the site on itself)).  The monoclinic fixture is
+  // left out: its unquoted Hall symbol with a blank is no strict CIF 1.1,
+  // and gemmi refuses it.
+  if (std::system("/usr/bin/python3 -c 'import gemmi' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3-gemmi absent";
+  for (const char* name : {"cif_rutile_compact.cif", "cif_nacl_unquoted.cif"}) {
+    const std::string script =
+        "import gemmi,sys\n"
+        "b = gemmi.cif.read_file(sys.argv[1])[0]\n"
+        "ss = gemmi.make_small_structure_from_block(b)\n"
+        "sg = ss.find_spacegroup(); ss.setup_cell_images(); n = len(sg.operations())\n"
+        "print(*ss.cell.parameters, sg.number, n, len(ss.sites))\n"
+        "for s in ss.sites: print(s.label.replace(' ', '_'), s.fract.x, s.fract.y, s.fract.z,"
+        " n // (1 + ss.cell.is_special_position(s.fract, 0.01)))\n";
+    std::ofstream("CifStructure_IndependentReaderAgrees.py") << script;
+    std::istringstream in(
+        command_output("/usr/bin/python3 CifStructure_IndependentReaderAgrees.py " + fixture(name) + " 2>&1"));
+    double cell[6];
+    int number = 0, order = 0, nsites = 0;
+    for (double& c : cell) in >> c;
+    in >> number >> order >> nsites;
+    ASSERT_TRUE(in) << name;
+    Read r = read(name);
+    ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(r.cell.cell_len(k + 1), cell[k], 1e-4) << name;
+      EXPECT_NEAR(r.cell.cell_ang(k + 1), cell[k + 3], 1e-4) << name;
+    }
+    EXPECT_EQ(r.spg.Spg_Number, number) << name;
+    EXPECT_EQ(r.spg.Multiplicity, order) << name;
+    ASSERT_EQ(r.atoms.natoms, nsites) << name;
+    for (int i = 1; i <= nsites; ++i) {
+      std::string label;
+      double x, y, z;
+      int mult = 0;
+      in >> label >> x >> y >> z >> mult;
+      const Atom_Type& a = r.atoms.atom(i);
+      std::string ours(trimmed(a.label));
+      std::replace(ours.begin(), ours.end(), ' ', '_');
+      EXPECT_EQ(ours, label) << name;
+      EXPECT_NEAR(a.x(1), x, 1e-6) << name;
+      EXPECT_NEAR(a.x(2), y, 1e-6) << name;
+      EXPECT_NEAR(a.x(3), z, 1e-6) << name;
+      EXPECT_EQ(a.mult, mult) << name << " " << label;
+    }
+  }
 }
 
 }  // namespace
