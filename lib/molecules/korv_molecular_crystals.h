@@ -8,3 +8,5 @@
 
 #include "korv_molecular_crystals_records.h"
 #include "korv_molecular_crystals_frames.h"
+#include "korv_molecular_crystals_readers.h"
+#include "korv_molecular_crystals_reports.h"
