@@ -6,6 +6,14 @@
 
 #include "korv_magnetic_symmetry_records.h"
 #include "korv_magnetic_symmetry_database_group.h"
+#include "korv_magnetic_symmetry_setting.h"
+#include "korv_magnetic_symmetry_control.h"
+#include "korv_magnetic_symmetry_orbits.h"
+#include "korv_magnetic_symmetry_shubnikov.h"
+#include "korv_magnetic_symmetry_model.h"
+#include "korv_magnetic_symmetry_symbol.h"
+#include "korv_magnetic_symmetry_klf.h"
+#include "korv_magnetic_symmetry_formfactor.h"
 
 namespace korv {
 

@@ -331,7 +331,6 @@ void Set_Magnetic_Space_Group(std::string_view Symb, std::string_view Setting, M
                               std::optional<std::string_view> Parent, std::optional<bool> Mcif,
                               std::optional<bool> Keep_Database, std::optional<bool> Inverse_Setting) {
   (void)Keep_Database;  // the tables stay loaded for the process either way
-  (void)Inverse_Setting;
   Grp = Magnetic_Space_Group_Type{};
   init_err_magsymmetry();
 
@@ -388,9 +387,8 @@ void Set_Magnetic_Space_Group(std::string_view Symb, std::string_view Setting, M
     Grp = std::move(W);
     return;
   }
-  // Other settings go through the setting change of the module, which is
-  // not part of this build yet.
-  fail(" => Setting change of magnetic space groups not available: " + std::string(set));
+  // Any other setting: the setting change of the module, its error kept.
+  Magnetic_Setting_Change(set, W, Grp, Inverse_Setting);
 }
 
 }  // namespace korv

@@ -185,10 +185,12 @@ TEST(MagneticDatabaseGroup, SymbolsNumbersAndParents) {
   EXPECT_EQ(g.parent_number, 0);
   EXPECT_EQ(trimmed(g.from_parent), "a,b,c");
 
-  // A setting other than the database one is refused until the setting change
-  // of the module exists; the leading blank makes it another setting.
+  // The leading blank makes it another setting: it goes through the setting
+  // change, which gives the same operators outside the standard setting.
   Set_Magnetic_Space_Group("Pn'm'a", " a,b,c;0,0,0", g, std::nullopt, std::nullopt, true);
-  EXPECT_TRUE(MagSymmetry_Error_Flag);
+  EXPECT_FALSE(MagSymmetry_Error_Flag);
+  EXPECT_FALSE(g.standard_setting);
+  EXPECT_EQ(g.multiplicity, 8);
 }
 
 // The loader's failure reaches the caller instead of a group built from

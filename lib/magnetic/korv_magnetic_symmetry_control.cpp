@@ -1,0 +1,466 @@
+// korv_magnetic_symmetry, control-file lines: Read_Magnetic_Space_Group,
+// Moment_Symbol_From_Xyz.
+#include "korv_magnetic_symmetry_control.h"
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "korv_crystallographic_symmetry_algebra.h"
+#include "korv_crystallographic_symmetry_optext.h"
+#include "korv_crystallographic_symmetry_seitz.h"
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+#include "korv_magnetic_symmetry.h"
+#include "korv_math_3d_vectors.h"
+#include "korv_string_utilities.h"
+#include "korv_string_utilities_basics.h"
+#include "korv_string_utilities_numbers.h"
+#include "korv_text.h"
+
+namespace korv {
+
+namespace {
+
+void fail(std::string_view text) { set_error(MagSymmetry_Error_Flag, MagSymmetry_Error_Message, text); }
+
+// Working copy of a line: leading blanks removed, at most 132 characters.
+std::string work_line(const Array1<std::string>& lines, int i) {
+  if (i < 1 || i > lines.size()) return std::string();
+  std::string s = adjustl(lines(i));
+  s = std::string(trimmed(s));
+  if (s.size() > 132) s.resize(132);
+  return s;
+}
+
+std::string lower(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return r;
+}
+
+bool has(std::string_view s, std::string_view key) { return s.find(key) != std::string_view::npos; }
+
+// Text after key up to the character before "<--" (the rest of the line
+// when there is none), trimmed.
+std::string after_key(std::string_view s, std::string_view key) {
+  size_t p = s.find(key);
+  if (p == std::string_view::npos) return std::string();
+  std::string_view r = s.substr(p + key.size());
+  const size_t c = r.find("<--");
+  if (c != std::string_view::npos) r = r.substr(0, c);
+  return std::string(trimmed(adjustl(r)));
+}
+
+std::string first_word(std::string_view s) {
+  std::string a = adjustl(s);
+  const size_t b = a.find(' ');
+  return b == std::string::npos ? std::string(trimmed(a)) : a.substr(0, b);
+}
+
+// Free-format numbers of a line (blank or comma separated); false when fewer
+// than n values read.
+bool read_numbers(std::string_view s, int n, std::vector<double>& v) {
+  v.clear();
+  size_t i = 0;
+  while (static_cast<int>(v.size()) < n && i < s.size()) {
+    while (i < s.size() && (s[i] == ' ' || s[i] == ',' || s[i] == '\t')) ++i;
+    if (i >= s.size()) break;
+    size_t j = i;
+    while (j < s.size() && s[j] != ' ' && s[j] != ',' && s[j] != '\t') ++j;
+    double x = 0.0;
+    if (io::read_list_real(s.substr(i, j - i), x) != 0) return false;
+    v.push_back(x);
+    i = j;
+  }
+  return static_cast<int>(v.size()) == n;
+}
+
+bool read_int_word(std::string_view s, int& v) {
+  const std::string a = adjustl(s);
+  std::string_view t = trimmed(a);
+  if (t.empty()) return false;
+  for (size_t k = 0; k < t.size(); ++k)
+    if (!(std::isdigit(static_cast<unsigned char>(t[k])) || ((t[k] == '+' || t[k] == '-') && k == 0))) return false;
+  return io::read_list_int(t, v) == 0;
+}
+
+bool is_comment(std::string_view s) { return !s.empty() && s.front() == '!'; }
+
+std::string without_comment(std::string_view s) {
+  const size_t p = s.find('!');
+  return std::string(trimmed(p == std::string_view::npos ? s : s.substr(0, p)));
+}
+
+std::vector<std::string> words_of(std::string_view s, bool& ok) {
+  Array1<std::string> dire(20, blank_text(132));
+  int n = 0;
+  String_Error_Flag = false;
+  getword(s, dire, n);
+  ok = !String_Error_Flag;
+  std::vector<std::string> w;
+  for (int k = 1; k <= std::min(n, dire.size()); ++k) w.emplace_back(trimmed(dire(k)));
+  return w;
+}
+
+void database_mode(const Array1<std::string>& lines, int F, int Last, Magnetic_Space_Group_Type& Grp) {
+  const std::string l1 = work_line(lines, F);
+  if (!has(l1, "Magnetic Space")) {
+    fail(" The Magnetic Space Group symbol is not provided in the PCR file! ");
+    return;
+  }
+  std::string symbol = first_word(l1);
+  if (symbol.size() > 40) symbol.resize(40);
+  const std::string l2 = F + 1 <= Last ? work_line(lines, F + 1) : std::string();
+  const std::string key = "Transform to standard:";
+  if (!has(l2, key)) {
+    fail(" The transformation to standard is needed even if it is: a,b,c;0,0,0 ");
+    return;
+  }
+  std::string setting;
+  {
+    std::string_view r = std::string_view(l2).substr(l2.find(key) + key.size());
+    const size_t c = r.find("<--");
+    setting = c != std::string_view::npos ? std::string(trimmed(adjustl(r.substr(0, c)))) : first_word(r);
+  }
+  std::string parent;
+  const std::string l3 = F + 2 <= Last ? work_line(lines, F + 2) : std::string();
+  if (has(l3, "Parent space group:") && has(l3, "IT_number:")) {
+    const size_t a = l3.find("Parent space group:") + 19;
+    const size_t b = l3.find("IT_number:");
+    std::string sym = b > a ? std::string(trimmed(adjustl(l3.substr(a, b - a)))) : std::string();
+    parent = sym + " " + after_key(l3, "IT_number:");
+  }
+  const std::string l4 = F + 3 <= Last ? work_line(lines, F + 3) : std::string();
+  if (has(l4, "Transform from Parent:"))
+    parent = std::string(trimmed(parent)) + "  " + after_key(l4, "Transform from Parent:");
+  if (len_trim(parent) > 0)
+    Set_Magnetic_Space_Group(symbol, setting, Grp, std::string_view(parent), std::nullopt, std::nullopt, true);
+  else
+    Set_Magnetic_Space_Group(symbol, setting, Grp, std::nullopt, std::nullopt, std::nullopt, true);
+}
+
+void explicit_mode(const Array1<std::string>& lines, int First, int Last, Magnetic_Space_Group_Type& Grp,
+                   bool moment_form) {
+  const std::string l1 = work_line(lines, First);
+  const int pm = text_index(l1, "Magnetic Space");
+  if (pm == 0) {
+    fail(" The Magnetic Space Group symbol is not provided in the PCR file! ");
+    return;
+  }
+  const int pn = text_index(l1, "number:");
+  if (pn > 0) {
+    set_text(Grp.bns_symbol, trimmed(slice(l1, 1, pn - 1)));
+    set_text(Grp.bns_number, trimmed(slice(l1, pn + 7, pm - 4)));
+  } else {
+    set_text(Grp.bns_symbol, trimmed(slice(l1, 1, pm - 1)));
+  }
+
+  // Header keywords, up to the counts line.
+  int Nsym = 0, Cen = 0, N_Clat = 0, N_Ant = 0;
+  int i = First + 1;
+  bool counts = false;
+  for (; i <= Last && !counts; ++i) {
+    const std::string s = work_line(lines, i);
+    if (has(s, "Transform to standard:")) set_text(Grp.to_standard, adjustl(s.substr(s.find("Transform to standard:") + 22)));
+    if (has(s, "Parent Space Group:")) {
+      const size_t a = s.find("Parent Space Group:") + 19;
+      if (has(s, "IT_number:")) {
+        const size_t b = s.find("IT_number:");
+        set_text(Grp.parent_symbol, b > a ? adjustl(s.substr(a, b - a)) : std::string());
+        int n = 0;
+        Grp.parent_number = io::read_list_int(s.substr(b + 10), n) == 0 ? n : 0;
+      } else {
+        set_text(Grp.parent_symbol, adjustl(s.substr(a)));
+      }
+    }
+    if (has(s, "Transform from Parent:"))
+      set_text(Grp.from_parent, adjustl(s.substr(s.find("Transform from Parent:") + 22)));
+    if (has(s, "N_Clat")) {
+      counts = true;
+      std::vector<double> v;
+      const std::string c = work_line(lines, i + 1);
+      if (i + 1 > Last || !read_numbers(c, 4, v)) {
+        fail(" The number of symmetry operators is not provided in the PCR file! ");
+        return;
+      }
+      Nsym = static_cast<int>(v[0]);
+      Cen = static_cast<int>(v[1]);
+      N_Clat = static_cast<int>(v[2]);
+      N_Ant = static_cast<int>(v[3]);
+      ++i;  // the counts line
+    }
+  }
+  if (!counts || Nsym == 0) {
+    fail(" The number of symmetry operators is not provided in the PCR file! ");
+    return;
+  }
+  if (Nsym < 0 || N_Clat < 0 || N_Ant < 0) {
+    fail(" Negative count of operators or translations in the PCR file! ");
+    return;
+  }
+  if (Cen < 0 || Cen > 2) {
+    fail(" The centrosymmetry code (Cen) must be 0, 1 or 2 in the PCR file! Cen = " + std::to_string(Cen));
+    return;
+  }
+
+  // Derived counts.
+  Grp.reduced_op_count = Nsym;
+  Grp.centring_count = N_Clat + 1;
+  Grp.anti_translation_count = N_Ant;
+  Grp.centre_kind = Cen > 1 ? Cen : 1;
+  Grp.multiplicity = (N_Ant + N_Clat + 1) * Grp.centre_kind * Nsym;
+  if (N_Ant > 0) Grp.group_type = 4;
+  const int mult = Grp.multiplicity;
+  Grp.centring_vectors = Array2<float>(3, Grp.centring_count, 0.0f);
+  if (N_Ant > 0) Grp.anti_translations = Array2<float>(3, N_Ant, 0.0f);
+  Grp.ops = Array1<Sym_Oper_Type>(mult);
+  Grp.mag_ops = Array1<Magnetic_Oper_Type>(mult);
+  Grp.op_symbols = Array1<std::string>(mult, blank_text(40));
+  Grp.mag_op_symbols = Array1<std::string>(mult, blank_text(40));
+
+  // Translation blocks.
+  auto block = [&](int n, bool anti, Array2<float>& dest, int col0) {
+    const char* missing = anti ? " 'Anti-Centring vectors' line is not provided in the PCR file! "
+                               : " 'Centring vectors' line is not provided in the PCR file! ";
+    for (; i <= Last; ++i) {
+      const std::string s = work_line(lines, i);
+      if (anti ? has(s, "Anti-Centring vectors") : (has(s, "Centring vectors") && !has(s, "Anti-Centring"))) break;
+    }
+    if (i > Last) {
+      fail(missing);
+      return false;
+    }
+    ++i;
+    for (int k = 1; k <= n; ++k, ++i) {
+      std::vector<double> v;
+      if (i > Last || !read_numbers(work_line(lines, i), 3, v)) {
+        fail(std::string(" Error reading the ") + (anti ? "anti-centring" : "centring") +
+             " translations in the PCR file! ");
+        return false;
+      }
+      for (int c = 1; c <= 3; ++c) dest(c, col0 + k) = static_cast<float>(v[static_cast<size_t>(c - 1)]);
+    }
+    return true;
+  };
+  if (N_Clat > 0 && !block(N_Clat, false, Grp.centring_vectors, 1)) return;
+  if (N_Ant > 0 && !block(N_Ant, true, Grp.anti_translations, 0)) return;
+
+  // Operator lines.
+  enum class Notation { uvw, mxyz, time };
+  Notation notation = Notation::time;
+  int w = 0;
+  int read = 0;
+  for (; i <= Last && read < Nsym; ++i) {
+    const std::string raw = work_line(lines, i);
+    if (raw.empty() || is_comment(raw)) continue;
+    const std::string s = without_comment(raw);
+    bool ok = true;
+    std::vector<std::string> words = words_of(s, ok);
+    if (w == 0) {
+      w = static_cast<int>(words.size());
+      if (!ok || w < 2 || w > 4) {
+        fail(" Error in Shubnikov operator: " + s);
+        return;
+      }
+      std::string rest;
+      for (size_t k = 1; k < words.size(); ++k) rest += words[k] + " ";
+      if (has(rest, "u") || has(rest, "U"))
+        notation = Notation::uvw;
+      else if (has(rest, "mx") || has(rest, "MX"))
+        notation = Notation::mxyz;
+    }
+    if (!ok || static_cast<int>(words.size()) != w) {
+      fail(" Error in Shubnikov operator: " + s);
+      return;
+    }
+    std::string xyz, mag;
+    int t = 0;
+    bool have_t = false;
+    if (w == 2) {
+      const size_t c = words[1].rfind(',');
+      xyz = words[1].substr(0, c == std::string::npos ? 0 : c);
+      have_t = c != std::string::npos && read_int_word(words[1].substr(c + 1), t);
+      if (!have_t) {
+        fail(" Error reading the time inversion in line: " + std::string(trimmed(lines(i))));
+        return;
+      }
+    } else {
+      xyz = words[1];
+      if (notation == Notation::time) {
+        // Without a moment part the second word is the time inversion.
+        have_t = read_int_word(words[2], t);
+      } else {
+        mag = words[2];
+        if (w == 4) have_t = read_int_word(words[3], t);
+      }
+      if ((w == 4 || notation == Notation::time) && !have_t) {
+        fail(" Error reading the time inversion in line: " + std::string(trimmed(lines(i))));
+        return;
+      }
+    }
+    if (have_t && t != 1 && t != -1) {
+      fail(" The time inversion must be +1 or -1 in line: " + std::string(trimmed(lines(i))));
+      return;
+    }
+    ++read;
+    Grp.mag_ops(read).phase = static_cast<float>(t);
+    set_text(Grp.op_symbols(read), xyz);
+    Mat3i R{};
+    Vec3f tr{};
+    read_xsym(xyz, 1, R, &tr);
+    if (Symm_Error_Flag) {
+      fail(" Error in Shubnikov operator: " + s);
+      return;
+    }
+    Grp.ops(read).Rotation = R;
+    Grp.ops(read).Translation = tr;
+    Mat3i MR{};
+    if (notation == Notation::time) {
+      MR = R;
+      const int f = determ_a_i(R) * t;
+      for (int& v : MR.e) v *= f;
+    } else {
+      std::string m = mag;
+      if (notation == Notation::mxyz) {
+        std::string r;
+        for (char c : m) {
+          if (c == 'm' || c == 'M') continue;
+          if (c == 'x' || c == 'X') r += 'u';
+          else if (c == 'y' || c == 'Y') r += 'v';
+          else if (c == 'z' || c == 'Z') r += 'w';
+          else if (c != ' ') r += c;
+        }
+        m = r;
+      }
+      int unused = 0;
+      read_msymm(m + ",0.0", MR, unused);
+      if (Symm_Error_Flag) {
+        fail(" Error in Shubnikov operator: " + s);
+        return;
+      }
+    }
+    Grp.mag_ops(read).rotation = MR;
+    const bool mcif = notation == Notation::mxyz && !moment_form;
+    Grp.mcif_symbols = mcif;
+    std::string text = blank_text(132);
+    int inv = 1;
+    if (mcif) {
+      get_shubnikov_operator_symbol(R, MR, tr, text, true, &inv);
+      std::vector<std::string> parts;
+      bool okw = true;
+      parts = words_of(text, okw);
+      set_text(Grp.mag_op_symbols(read), parts.size() > 1 ? parts[1] : std::string());
+    } else {
+      get_shubnikov_operator_symbol(R, MR, tr, text, std::nullopt, &inv);
+      const size_t a = text.find(';');
+      const size_t b = text.find(')');
+      set_text(Grp.mag_op_symbols(read),
+               a != std::string::npos && b != std::string::npos && b > a ? text.substr(a + 1, b - a - 1)
+                                                                        : std::string());
+    }
+    Grp.mag_ops(read).phase = static_cast<float>(inv);
+  }
+  if (read < Nsym) {
+    fail(" Missing symmetry operator lines in the PCR file: " + std::to_string(read) + " read of " +
+         std::to_string(Nsym));
+    return;
+  }
+
+  // Expansion: inversions, centred copies, anti-translated copies.
+  int m = Nsym;
+  int n = Nsym;
+  auto symbols = [&](int k) {
+    get_symsymbi(Grp.ops(k).Rotation, Grp.ops(k).Translation, Grp.op_symbols(k));
+    std::string x = blank_text(40);
+    get_symsymbi(Grp.mag_ops(k).rotation, Vec3f{}, x);
+    set_text(Grp.mag_op_symbols(k), Moment_Symbol_From_Xyz(x, Grp.mcif_symbols));
+  };
+  if (Cen == 2) {
+    for (int j = 1; j <= Nsym; ++j) {
+      ++n;
+      Mat3i r = Grp.ops(j).Rotation;
+      for (int& v : r.e) v = -v;
+      Vec3f t;
+      for (int c = 1; c <= 3; ++c) t(c) = -Grp.ops(j).Translation(c);
+      Grp.ops(n).Rotation = r;
+      Grp.ops(n).Translation = modulo_lat_v(t);
+      Grp.mag_ops(n) = Grp.mag_ops(j);
+      symbols(n);
+    }
+    m = 2 * Nsym;
+  }
+  for (int L = 2; L <= Grp.centring_count; ++L)
+    for (int j = 1; j <= m; ++j) {
+      ++n;
+      Vec3f t;
+      for (int c = 1; c <= 3; ++c) t(c) = Grp.ops(j).Translation(c) + Grp.centring_vectors(c, L);
+      Grp.ops(n).Rotation = Grp.ops(j).Rotation;
+      Grp.ops(n).Translation = modulo_lat_v(t);
+      Grp.mag_ops(n) = Grp.mag_ops(j);
+      symbols(n);
+    }
+  for (int a = 1; a <= N_Ant; ++a)
+    for (int j = 1; j <= m; ++j) {
+      ++n;
+      Vec3f t;
+      for (int c = 1; c <= 3; ++c) t(c) = Grp.ops(j).Translation(c) + Grp.anti_translations(c, a);
+      Grp.ops(n).Rotation = Grp.ops(j).Rotation;
+      Grp.ops(n).Translation = modulo_lat_v(t);
+      Grp.mag_ops(n).rotation = Grp.mag_ops(j).rotation;
+      for (int& v : Grp.mag_ops(n).rotation.e) v = -v;
+      Grp.mag_ops(n).phase = -Grp.mag_ops(j).phase;
+      symbols(n);
+    }
+}
+
+}  // namespace
+
+std::string Moment_Symbol_From_Xyz(std::string_view Text, bool Mcif) {
+  std::string r;
+  for (char c : Text) {
+    if (c == 'x' || c == 'y' || c == 'z') {
+      if (Mcif) r += 'm', r += static_cast<char>(c);
+      else r += static_cast<char>(c == 'x' ? 'u' : c == 'y' ? 'v' : 'w');
+    } else {
+      r += c;
+    }
+  }
+  // A copy of the same length: the mx,my,mz form grows into trailing blanks.
+  if (r.size() > Text.size()) {
+    std::string_view t = trimmed(r);
+    return t.size() <= Text.size() ? fixed_text(t, Text.size()) : std::string(t);
+  }
+  return r;
+}
+
+void Read_Magnetic_Space_Group(const Array1<std::string>& Lines, int First, int Last, Magnetic_Space_Group_Type& Grp,
+                               std::string_view Mode, std::optional<std::string_view> Moment_Form) {
+  Grp = Magnetic_Space_Group_Type{};
+  Init_Magnetic_Space_Group(Grp);
+  init_err_magsymmetry();
+  Last = std::min(Last, Lines.size());
+  std::string mode = lower(trimmed(adjustl(Mode)));
+  if (mode.size() > 8) mode.resize(8);
+
+  if (mode != "database") {
+    bool to_std = false, nonmag = false;
+    for (int i = First; i <= Last; ++i) {
+      const std::string s = lower(work_line(Lines, i));
+      to_std |= has(s, "transform to standard:");
+      nonmag |= has(s, "<--nonmagnetic");
+    }
+    if (to_std && nonmag) mode = "database";
+  }
+  if (mode == "pcr") {
+    explicit_mode(Lines, First, Last, Grp, Moment_Form.has_value());
+  } else if (mode == "klf") {
+    io::write_fmt(6, "(a)", " => KLF file not yet implemented!");
+  } else if (mode == "database") {
+    database_mode(Lines, First, Last, Grp);
+  } else {
+    fail(" Unknown mode for the magnetic space group lines: " + std::string(trimmed(Mode)));
+  }
+}
+
+}  // namespace korv

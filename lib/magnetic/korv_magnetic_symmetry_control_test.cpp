@@ -1,0 +1,273 @@
+// Tests of Read_Magnetic_Space_Group: database mode, explicit mode with its
+// checks, and database groups written in explicit mode and read back.
+#include "korv_magnetic_symmetry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "korv_crystallographic_symmetry_optext.h"
+#include "korv_magnetic_database.h"
+#include "korv_text.h"
+
+namespace korv {
+namespace {
+
+const std::string Suite = KORV_SUITE_DIR;
+void use_suite() { setenv("PRAVELIN", Suite.c_str(), 1); }
+std::string err() { return std::string(trimmed(MagSymmetry_Error_Message)); }
+
+Array1<std::string> to_lines(const std::vector<std::string>& v) {
+  Array1<std::string> a(static_cast<int>(v.size()));
+  for (size_t k = 0; k < v.size(); ++k) a(static_cast<int>(k) + 1) = fixed_text(v[k], 256);
+  return a;
+}
+
+using Key = std::tuple<std::vector<int>, int, int, int, std::vector<int>>;
+int q48(float x) { return ((static_cast<int>(std::lround(x * 48.0f)) % 48) + 48) % 48; }
+Key key(const Mat3i& r, const Vec3f& t, const Mat3i& m) {
+  return Key{std::vector<int>(r.e.begin(), r.e.end()), q48(t(1)), q48(t(2)), q48(t(3)),
+             std::vector<int>(m.e.begin(), m.e.end())};
+}
+std::set<Key> op_set(const Magnetic_Space_Group_Type& g) {
+  std::set<Key> s;
+  for (int k = 1; k <= g.multiplicity; ++k) s.insert(key(g.ops(k).Rotation, g.ops(k).Translation, g.mag_ops(k).rotation));
+  return s;
+}
+
+TEST(ReadMagneticSpaceGroup, DatabaseMode) {
+  use_suite();
+  Magnetic_Space_Group_Type g, ref;
+  Set_Magnetic_Space_Group("Pn'm'a", "", ref, std::nullopt, std::nullopt, true);
+  const auto lines = to_lines({
+      "   Pn'm'a              <--Magnetic Space Group Symbol",
+      "Transform to standard: a,b,c;0,0,0   <--Basis transformation from current to standard",
+      "Parent space group: Pnma  IT_number:   62  <--Non-magnetic parent group",
+      "Transform from Parent: a,b,c;0,0,0   <--Basis transformation from parent to current",
+  });
+  Read_Magnetic_Space_Group(lines, 1, 4, g, "database");
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  EXPECT_EQ(trimmed(g.bns_symbol), "Pn'm'a");
+  EXPECT_EQ(op_set(g), op_set(ref));
+  EXPECT_EQ(trimmed(g.parent_symbol), "Pnma");
+  EXPECT_EQ(g.parent_number, 62);
+  EXPECT_EQ(trimmed(g.from_parent), "a,b,c;0,0,0");
+
+  // The setting is the way to the standard (read inversely): a half cell
+  // text means a cell of twice the volume.  "<--nonmagnetic" switches a
+  // "pcr" call to database mode.
+  const auto doubled = to_lines({
+      "Pn'm'a   <--Magnetic Space Group Symbol",
+      "Transform to standard: 1/2a-1/2b,1/2a+1/2b,c;0,0,0 <--nonmagnetic cell",
+  });
+  Read_Magnetic_Space_Group(doubled, 1, 2, g, "PCR");
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  EXPECT_EQ(g.multiplicity, 16);
+  EXPECT_EQ(g.centring_count, 2);
+
+  // The group by its sequential number; without "<--" the first word after
+  // the keyword is the setting.
+  const auto bare = to_lines({std::to_string(ref.shubnikov_number) + " Magnetic Space Group",
+                              "Transform to standard: a,b,c;0,0,0 and more"});
+  Read_Magnetic_Space_Group(bare, 1, 2, g, "database");
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  EXPECT_EQ(trimmed(g.bns_symbol), "Pn'm'a");
+  EXPECT_TRUE(g.standard_setting);
+
+  const auto no_setting = to_lines({"Pn'm'a Magnetic Space Group", "nothing"});
+  Read_Magnetic_Space_Group(no_setting, 1, 2, g, "database");
+  EXPECT_EQ(err(), trimmed(" The transformation to standard is needed even if it is: a,b,c;0,0,0 "));
+}
+
+// Explicit lines: a header, counts, translations and operator lines.
+std::vector<std::string> explicit_lines(const std::string& counts, const std::vector<std::string>& centrings,
+                                        const std::vector<std::string>& antis, const std::vector<std::string>& ops) {
+  std::vector<std::string> v = {"Pn'ma  number: 62.443  <--Magnetic Space Group Symbol",
+                                "Transform to standard: a,b,c;0,0,0",
+                                "Parent Space Group: Pnma  IT_number: 62",
+                                "!Nsym  Cen  N_Clat  N_Ant", counts};
+  if (!centrings.empty()) {
+    v.push_back("! Centring vectors");
+    v.insert(v.end(), centrings.begin(), centrings.end());
+  }
+  if (!antis.empty()) {
+    v.push_back("! Anti-Centring vectors");
+    v.insert(v.end(), antis.begin(), antis.end());
+  }
+  v.insert(v.end(), ops.begin(), ops.end());
+  return v;
+}
+
+TEST(ReadMagneticSpaceGroup, ExplicitMode) {
+  Magnetic_Space_Group_Type g;
+  // 4 listed operators, inversion added, one centring: 16 operators.
+  auto v = explicit_lines("4 2 1 0", {"0.5 0.5 0.0"}, {},
+                          {"SYMM x,y,z +1", "! a comment between operators", "SYMM -x,-y,z -1",
+                           "SYMM -x,y,-z -1", "SYMM x,-y,-z +1"});
+  // Two-word layout: the time inversion after the last comma.
+  for (std::string& s : v)
+    if (s.rfind("SYMM", 0) == 0) s = s.substr(0, s.rfind(' ')) + "," + s.substr(s.rfind(' ') + 1);
+  auto lines = to_lines(v);
+  Read_Magnetic_Space_Group(lines, 1, lines.size(), g, "pcr");
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  EXPECT_EQ(g.multiplicity, 16);
+  EXPECT_EQ(g.centre_kind, 2);
+  EXPECT_EQ(g.reduced_op_count, 4);
+  EXPECT_EQ(trimmed(g.bns_symbol), "Pn'ma");
+  EXPECT_EQ(trimmed(g.bns_number), " 62.443");  // leading blank kept
+  EXPECT_EQ(trimmed(g.parent_symbol), "Pnma");
+  EXPECT_EQ(g.parent_number, 62);
+  // 2'z: moment matrix -det(R) R = diag(1,1,-1); its inversion partner
+  // -x,-y,-z ... keeps the moment part; the centred copy adds (1/2,1/2,0).
+  EXPECT_EQ(g.mag_ops(2).rotation, Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, -1}}));
+  EXPECT_EQ(g.mag_ops(2).phase, -1.0f);
+  EXPECT_EQ(trimmed(g.op_symbols(6)), "x,y,-z");
+  EXPECT_EQ(g.mag_ops(6).rotation, g.mag_ops(2).rotation);
+  EXPECT_EQ(trimmed(g.op_symbols(10)), "-x+1/2,-y+1/2,z");
+
+  // An anti-translation: type 4, reversed moment parts on its copies.
+  lines = to_lines(explicit_lines("2 1 0 1", {}, {"0.0 0.0 0.5"}, {"SYMM x,y,z u,v,w", "SYMM -x,-y,z -u,-v,w"}));
+  Read_Magnetic_Space_Group(lines, 1, lines.size(), g, "pcr");
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  EXPECT_EQ(g.multiplicity, 4);
+  EXPECT_EQ(g.group_type, 4);
+  EXPECT_EQ(trimmed(g.op_symbols(3)), "x,y,z+1/2");
+  EXPECT_EQ(g.mag_ops(3).rotation, Mat3i::from_rows({{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}));
+  EXPECT_EQ(g.mag_ops(3).phase, -1.0f);
+  EXPECT_FALSE(g.mcif_symbols);
+
+  // mx,my,mz notation: kept as such, or as u,v,w when a moment form is asked.
+  lines = to_lines(explicit_lines("2 1 0 0", {}, {}, {"SYMM x,y,z mx,my,mz +1", "SYMM -x,-y,z mx,my,-mz -1"}));
+  Read_Magnetic_Space_Group(lines, 1, lines.size(), g, "pcr");
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  EXPECT_TRUE(g.mcif_symbols);
+  EXPECT_EQ(trimmed(g.mag_op_symbols(2)), "mx,my,-mz");
+  Read_Magnetic_Space_Group(lines, 1, lines.size(), g, "pcr", std::string_view("uvw"));
+  EXPECT_FALSE(g.mcif_symbols);
+  EXPECT_EQ(trimmed(g.mag_op_symbols(2)), "u,v,-w");
+}
+
+TEST(ReadMagneticSpaceGroup, ExplicitModeRejects) {
+  const std::vector<std::string> two = {"SYMM x,y,z +1", "SYMM -x,-y,-z +1"};
+  const struct {
+    const char* name;
+    std::vector<std::string> lines;
+    const char* mode;
+    const char* message;  // start of the message
+  } cases[] = {
+      {"Cen 3", explicit_lines("2 3 0 0", {}, {}, two), "pcr", " The centrosymmetry code"},
+      {"Cen -1", explicit_lines("2 -1 0 0", {}, {}, two), "pcr", " The centrosymmetry code"},
+      {"negative Nsym", explicit_lines("-2 1 0 0", {}, {}, two), "pcr", " Negative count"},
+      {"Nsym 0", explicit_lines("0 1 0 0", {}, {}, two), "pcr", " The number of symmetry operators"},
+      {"missing operator", explicit_lines("3 1 0 0", {}, {}, two), "pcr", " Missing symmetry operator lines"},
+      {"unreadable counts", explicit_lines("2 x 0 0", {}, {}, two), "pcr", " The number of symmetry operators"},
+      {"missing centrings", explicit_lines("2 1 1 0", {}, {}, two), "pcr", " 'Centring vectors' line"},
+      {"missing anti-centrings", explicit_lines("2 1 0 1", {}, {}, two), "pcr", " 'Anti-Centring vectors' line"},
+      {"short translation", explicit_lines("2 1 1 0", {"0.5 0.5"}, {}, two), "pcr", " Error reading the centring"},
+      {"five words", explicit_lines("1 1 0 0", {}, {}, {"SYMM x,y,z u,v,w +1 extra"}), "pcr",
+       " Error in Shubnikov operator"},
+      {"bad time inversion", explicit_lines("1 1 0 0", {}, {}, {"SYMM x,y,z,a"}), "pcr",
+       " Error reading the time inversion"},
+      {"no header", {"Pnma", "N_Clat", "1 1 0 0", "SYMM x,y,z,+1"}, "pcr", " The Magnetic Space Group symbol"},
+      {"unknown mode", explicit_lines("2 1 0 0", {}, {}, two), "cif", " Unknown mode"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Magnetic_Space_Group_Type g;
+    const auto lines = to_lines(c.lines);
+    Read_Magnetic_Space_Group(lines, 1, lines.size(), g, c.mode);
+    EXPECT_TRUE(MagSymmetry_Error_Flag);
+    EXPECT_EQ(MagSymmetry_Error_Message.rfind(c.message, 0), 0u) << MagSymmetry_Error_Message;
+  }
+  // "klf": a notice only, no error.
+  Magnetic_Space_Group_Type g;
+  const auto lines = to_lines(explicit_lines("2 1 0 0", {}, {}, two));
+  Read_Magnetic_Space_Group(lines, 1, lines.size(), g, "  KLF");
+  EXPECT_FALSE(MagSymmetry_Error_Flag);
+  EXPECT_EQ(g.multiplicity, 0);
+}
+
+std::string moment_text(const Mat3i& m, bool mcif) {
+  std::string t = blank_text(40);
+  get_symsymbi(m, Vec3f{}, t);
+  return std::string(trimmed(Moment_Symbol_From_Xyz(t, mcif)));
+}
+
+// Database groups written in explicit mode (coset representatives of the
+// pure translations, with and without time inversion, and of the inversion
+// at the origin) in the three notations, read back to the same operators.
+TEST(ReadMagneticSpaceGroup, DatabaseGroupsRoundTrip) {
+  use_suite();
+  Magnetic_Space_Group_Type d, g;
+  for (int n = 1; n <= Magnetic_Group_Max; ++n) {
+    Set_Magnetic_Space_Group(std::to_string(n), "", d, std::nullopt, std::nullopt, true);
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << n;
+    if (d.group_type == 2) continue;  // 1' is no translation: no explicit form
+    const Mat3i I3 = Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+    std::vector<std::pair<Vec3f, int>> tr;  // pure translations with time inversion
+    bool centric = false;
+    for (int k = 1; k <= d.multiplicity; ++k) {
+      if (d.ops(k).Rotation == I3 && k > 1) tr.push_back({d.ops(k).Translation, static_cast<int>(d.mag_ops(k).phase)});
+      const Vec3f& t = d.ops(k).Translation;
+      if (d.ops(k).Rotation == Mat3i::from_rows({{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}) && d.mag_ops(k).phase > 0 &&
+          q48(t(1)) == 0 && q48(t(2)) == 0 && q48(t(3)) == 0)
+        centric = true;
+    }
+    std::set<Key> covered;
+    std::vector<int> reps;
+    for (int k = 1; k <= d.multiplicity; ++k) {
+      const Sym_Oper_Type& o = d.ops(k);
+      const Mat3i& m = d.mag_ops(k).rotation;
+      if (covered.count(key(o.Rotation, o.Translation, m))) continue;
+      reps.push_back(k);
+      for (int inv = 0; inv <= (centric ? 1 : 0); ++inv) {
+        Mat3i r = o.Rotation;
+        Vec3f t = o.Translation;
+        if (inv)
+          for (int i = 1; i <= 3; ++i) {
+            t(i) = -t(i);
+            for (int j = 1; j <= 3; ++j) r(i, j) = -r(i, j);
+          }
+        covered.insert(key(r, t, m));
+        for (const auto& [tau, s] : tr) {
+          Vec3f u;
+          for (int i = 1; i <= 3; ++i) u(i) = t(i) + tau(i);
+          Mat3i ms = m;
+          for (int& v : ms.e) v *= s;
+          covered.insert(key(r, u, ms));
+        }
+      }
+    }
+    std::vector<std::string> cen, anti, ops;
+    for (const auto& [tau, s] : tr)
+      (s > 0 ? cen : anti).push_back(std::to_string(tau(1)) + " " + std::to_string(tau(2)) + " " + std::to_string(tau(3)));
+    for (int k : reps) {
+      std::string xyz = blank_text(40);
+      get_symsymbi(d.ops(k).Rotation, d.ops(k).Translation, xyz);
+      const std::string x(trimmed(xyz));
+      const int s = static_cast<int>(d.mag_ops(k).phase);
+      const std::string sign = s > 0 ? "+1" : "-1";
+      switch (n % 3) {
+        case 0: ops.push_back("SYMM " + x + "," + sign); break;
+        case 1: ops.push_back("SYMM " + x + " " + moment_text(d.mag_ops(k).rotation, false) + " " + sign); break;
+        default: ops.push_back("SYMM  " + x + "  " + moment_text(d.mag_ops(k).rotation, true)); break;
+      }
+    }
+    const std::string counts = std::to_string(reps.size()) + " " + (centric ? "2" : "1") + " " +
+                               std::to_string(cen.size()) + " " + std::to_string(anti.size());
+    const auto lines = to_lines(explicit_lines(counts, cen, anti, ops));
+    Read_Magnetic_Space_Group(lines, 1, lines.size(), g, "pcr");
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << n << err();
+    ASSERT_EQ(g.multiplicity, d.multiplicity) << n;
+    ASSERT_EQ(op_set(g), op_set(d)) << n;
+    ASSERT_EQ(g.group_type == 4, d.group_type == 4) << n;
+  }
+}
+
+}  // namespace
+}  // namespace korv

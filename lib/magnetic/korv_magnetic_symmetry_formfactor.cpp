@@ -1,0 +1,81 @@
+// korv_magnetic_symmetry, magnetic form-factor label of a species text.
+#include "korv_magnetic_symmetry_formfactor.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "korv_chemical_tables.h"
+#include "korv_string_utilities_basics.h"
+#include "korv_text.h"
+
+namespace korv {
+
+namespace {
+
+// Rare earths whose <j0> entries are of the J type, two letters each.
+constexpr std::string_view rare_earths = "ceprndsmeugdtbdyhoertmyb";
+
+bool digit_at(const std::string& s, int pos) {  // pos 1-based
+  return pos >= 1 && pos <= static_cast<int>(s.size()) && std::isdigit(static_cast<unsigned char>(s[static_cast<size_t>(pos - 1)]));
+}
+
+}  // namespace
+
+std::string Get_Magnetic_Form_Label(std::string_view species, int* j0_index) {
+  const std::string a = adjustl(species);
+  std::string w = fixed_text(l_case(std::string_view(a).substr(0, std::min<size_t>(a.size(), 6))), 6);
+  std::string label;
+
+  bool rare = false;
+  for (size_t k = 0; k < rare_earths.size(); k += 2)
+    if (w.find(rare_earths.substr(k, 2)) != std::string::npos) {
+      rare = true;
+      break;
+    }
+
+  if (rare) {
+    // Charge: the digit read from characters 3 to 6, sign before or after it.
+    int charge = 3;
+    const std::string q = w.substr(2, 4);
+    if (q.find('+') != std::string::npos) {
+      for (char c : q)
+        if (std::isdigit(static_cast<unsigned char>(c))) {
+          charge = c - '0';
+          break;
+        }
+    }
+    label = "J" + w.substr(0, 2) + std::to_string(charge);
+  } else {
+    // Charge: the digit next to the first "+" (Fe3+ or Fe+3); 3 when "+"
+    // stands alone, 2 without "+".
+    int charge = 2;
+    const int p = text_index(w, "+");
+    if (p > 0) {
+      charge = 3;
+      w[static_cast<size_t>(p - 1)] = ' ';
+      if (digit_at(w, p - 1)) {
+        charge = w[static_cast<size_t>(p - 2)] - '0';
+        w[static_cast<size_t>(p - 2)] = ' ';
+      } else if (digit_at(w, p + 1)) {
+        charge = w[static_cast<size_t>(p)] - '0';
+        w[static_cast<size_t>(p)] = ' ';
+      }
+    }
+    // The element symbol: the letters the text starts with (what follows the
+    // charge, "Fe3+xy", is not part of it).
+    size_t k = 0;
+    while (k < w.size() && std::isalpha(static_cast<unsigned char>(w[k]))) ++k;
+    label = "M" + w.substr(0, k) + std::to_string(charge);
+  }
+  // A label longer than the six characters of the result is cut.
+  label = u_case(label);
+  const bool fits_table = label.size() <= 4;
+  label = fixed_text(label, 6);
+  if (j0_index) {
+    Set_Magnetic_Form_Tables();
+    *j0_index = fits_table ? find_magnetic_j0(label.substr(0, 4)) : 0;
+  }
+  return label;
+}
+
+}  // namespace korv

@@ -1,0 +1,46 @@
+// korv_magnetic_symmetry, the magnetic block of a keyword file, from a line
+// "mag_structure" to a line "end_mag": model, magnetic atoms with Fourier or
+// basis-function coefficients, S-domains, Shubnikov symbol.
+#pragma once
+
+#include <string>
+
+#include "korv_arrays.h"
+#include "korv_atoms_records.h"
+#include "korv_crystal_metrics_cell.h"
+#include "korv_magnetic_symmetry_model.h"
+#include "korv_structure_files.h"
+
+namespace korv {
+
+inline constexpr int Max_Mag_Domains = 24;
+
+// Magnetic S-domains.
+struct Magnetic_Domain_Type {
+  int domain_count = 0;
+  bool chirality = false;  // every domain has two populations
+  bool xyz_form = false;   // the last domain line was "magdomt" (x,y,z form)
+  bool twin = false;
+  Vec<Mat3i, Max_Mag_Domains> domain_matrices{};
+  Mat<float, 3, Max_Mag_Domains> domain_translations{};
+  Mat<float, 2, Max_Mag_Domains> populations{};
+  Array2<std::string> labels = Array2<std::string>(2, Max_Mag_Domains, blank_text(10));
+};
+
+// Reads the block found between lines first_line and last_line (0: first
+// and last line of the file); on return they hold the numbers of its
+// "mag_structure" and "end_mag" lines.  Atom fields filled: label,
+// scatt_symbol (the form-factor label, 4 characters), x, biso, occ,
+// table_index(1) (record of the label in the <j0> table, 0 when absent),
+// n_sk, mag_matrix, skr, ski, spher_skr, spher_ski, mphas, cbas, chi_type,
+// chi.  Cell is needed for Fourier coefficients in spherical components.
+// Clears and sets MagSymmetry_Error_Flag; on an error the outputs keep what
+// was read before it.  Counts beyond the capacities of the records
+// (propagation vectors, domains, representations, basis functions, set and
+// representation numbers) are errors.
+void Read_Magnetic_Structure_KLF(const File_Lines_Type& lines, int& first_line, int& last_line,
+                                 Magnetic_Symmetry_Type& model, Magnetic_Atom_List_Type& atoms,
+                                 Shubnikov_Group_Type* shubnikov_group = nullptr,
+                                 Magnetic_Domain_Type* domains = nullptr, const Cell_Type* cell = nullptr);
+
+}  // namespace korv

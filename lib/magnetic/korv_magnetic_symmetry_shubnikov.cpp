@@ -1,0 +1,356 @@
+// korv_magnetic_symmetry, Shubnikov group from operators:
+// Set_Shubnikov_Group_From_Operators, Is_Listed_Translation.
+#include "korv_magnetic_symmetry_shubnikov.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "korv_crystallographic_symmetry_algebra.h"
+#include "korv_crystallographic_symmetry_seitz.h"
+#include "korv_magnetic_symmetry.h"
+#include "korv_math_general_predicates.h"
+#include "korv_math_general_splines.h"
+#include "korv_text.h"
+
+namespace korv {
+
+namespace {
+
+constexpr int Max_Translations = 192;
+
+void fail(std::string_view text) { set_error(MagSymmetry_Error_Flag, MagSymmetry_Error_Message, text); }
+
+const Mat3i Identity = Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+const Mat3i Minus_Identity = Mat3i::from_rows({{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}});
+
+float abs_sum(const Vec3f& v) { return std::abs(v(1)) + std::abs(v(2)) + std::abs(v(3)); }
+bool at_origin(const Vec3f& t) { return abs_sum(t) < 0.0001f; }
+
+Mat3i negated(const Mat3i& r) {
+  Mat3i m = r;
+  for (int& v : m.e) v = -v;
+  return m;
+}
+
+Vec3f negated(const Vec3f& t) {
+  Vec3f v = t;
+  for (int i = 1; i <= 3; ++i) v(i) = -v(i);
+  return v;
+}
+
+// Rounded time inversion, halves away from zero.
+int sign_of(float phase) { return static_cast<int>(std::lround(phase)); }
+
+// Count in a field of w columns, asterisks when it does not fit.
+std::string count_text(int n, int w) {
+  std::string s = std::to_string(n);
+  if (static_cast<int>(s.size()) > w) return std::string(static_cast<size_t>(w), '*');
+  return std::string(static_cast<size_t>(w) - s.size(), ' ') + s;
+}
+
+struct Op {
+  Sym_Oper_Type op;
+  Magnetic_Oper_Type mag;
+  std::string xyz, uvw;
+};
+
+Op get(const Magnetic_Space_Group_Type& g, int k) { return {g.ops(k), g.mag_ops(k), g.op_symbols(k), g.mag_op_symbols(k)}; }
+void put(Magnetic_Space_Group_Type& g, int k, const Op& o) {
+  g.ops(k) = o.op;
+  g.mag_ops(k) = o.mag;
+  g.op_symbols(k) = o.xyz;
+  g.mag_op_symbols(k) = o.uvw;
+}
+
+// Moves operator k to place p as the canonical operator c.
+void move_to(Magnetic_Space_Group_Type& g, int k, int p, const Op& c) {
+  if (k != p) put(g, k, get(g, p));
+  put(g, p, c);
+}
+
+Op canonical(const Mat3i& r, const Mat3i& m, float phase, const char* xyz, const char* uvw) {
+  Op o;
+  o.op.Rotation = r;
+  o.op.Translation = Vec3f{};
+  o.mag.rotation = m;
+  o.mag.phase = phase;
+  o.xyz = fixed_text(xyz, 40);
+  o.uvw = fixed_text(uvw, 40);
+  return o;
+}
+
+}  // namespace
+
+bool Is_Listed_Translation(const Vec3f& U, const Array2<float>& List, int N, int& Pos) {
+  Pos = 0;
+  if (zbelongv(U)) return true;
+  const int n = std::min(N, List.extent(2));
+  for (int k = 1; k <= n; ++k) {
+    Vec3f d;
+    for (int i = 1; i <= 3; ++i) d(i) = List(i, k) - U(i);
+    if (zbelongv(d)) {
+      Pos = k;
+      return true;
+    }
+  }
+  return false;
+}
+
+void Set_Shubnikov_Group_From_Operators(Magnetic_Space_Group_Type& Grp) {
+  const int M = Grp.multiplicity;
+  if (M < 1 || Grp.ops.size() < M || Grp.mag_ops.size() < M || Grp.op_symbols.size() < M ||
+      Grp.mag_op_symbols.size() < M) {
+    init_err_magsymmetry();
+    fail(M < 1 ? "The identity operator is not provided in the mCIF file"
+               : " => The operator lists hold fewer entries than the multiplicity");
+    return;
+  }
+  for (int k = 1; k <= M; ++k) {
+    Grp.op_symbols(k) = fixed_text(Grp.op_symbols(k), 40);
+    Grp.mag_op_symbols(k) = fixed_text(Grp.mag_op_symbols(k), 40);
+  }
+
+  // 1-2. Start; sort by the size of the translations.
+  std::vector<bool> marked(static_cast<size_t>(M) + 1, false);
+  Grp.group_type = 1;
+  Array2<float> cen(3, Max_Translations, 0.0f), ant(3, Max_Translations, 0.0f);
+  int Nc = 0, Na = 0, f = 1;
+  {
+    Array1<float> key(M);
+    for (int k = 1; k <= M; ++k) key(k) = abs_sum(Grp.ops(k).Translation);
+    Array1<int> perm(M);
+    for (int k = 1; k <= M; ++k) perm(k) = k;
+    sort_r(key, M, perm);
+    std::vector<Op> old;
+    for (int k = 1; k <= M; ++k) old.push_back(get(Grp, k));
+    for (int k = 1; k <= M; ++k) put(Grp, k, old[static_cast<size_t>(perm(k) - 1)]);
+  }
+
+  // 3. Identity first: rotation I at the origin without time inversion (1'
+  // is no identity).
+  auto is_identity = [&](int k) {
+    return equal_matrix_i(Grp.ops(k).Rotation, Identity, 3) && at_origin(Grp.ops(k).Translation) &&
+           sign_of(Grp.mag_ops(k).phase) == 1;
+  };
+  if (!is_identity(1)) {
+    int k = 0;
+    for (int j = 2; j <= M && k == 0; ++j)
+      if (is_identity(j)) k = j;
+    if (k == 0) {
+      fail("The identity operator is not provided in the mCIF file");
+      return;
+    }
+    move_to(Grp, k, 1, canonical(Identity, Identity, 1.0f, "x,y,z", "mx,my,mz"));
+  }
+
+  // 4. A primed inversion at the origin goes to place 2.
+  for (int k = 2; k <= M; ++k) {
+    if (!equal_matrix_i(Grp.ops(k).Rotation, Minus_Identity, 3) || !at_origin(Grp.ops(k).Translation)) continue;
+    if (Grp.mag_ops(k).phase < 0.0f)
+      move_to(Grp, k, 2, canonical(Minus_Identity, Minus_Identity, -1.0f, "-x,-y,-z", "-mx,-my,-mz"));
+    break;
+  }
+  MagSymmetry_Error_Flag = false;
+
+  // 6. Classification.  The identity with time inversion (1') makes a grey
+  // group: it is no anti-translation, and every primed operator is an
+  // unprimed one times 1'.
+  bool grey = false;
+  for (int k = 2; k <= M; ++k) {
+    const int s = sign_of(Grp.mag_ops(k).phase);
+    if (s < 0) Grp.group_type = 3;
+    if (!equal_matrix_i(Grp.ops(k).Rotation, Identity, 3)) continue;
+    marked[static_cast<size_t>(k)] = true;
+    const Vec3f& t = Grp.ops(k).Translation;
+    if (s != 1 && zbelongv(t)) {
+      grey = true;
+      continue;
+    }
+    const bool room = s == 1 ? Nc < Max_Translations : Na < Max_Translations;
+    if (!room) {
+      fail(" => More than 192 centring or anti-centring translations in the operator list");
+      return;
+    }
+    Array2<float>& list = s == 1 ? cen : ant;
+    const int col = s == 1 ? ++Nc : ++Na;
+    for (int i = 1; i <= 3; ++i) list(i, col) = t(i);
+  }
+  if (grey) {
+    Na = 0;  // (1|t)' and 1' give the centring (1|t), listed already
+    for (int k = 2; k <= M; ++k)
+      if (sign_of(Grp.mag_ops(k).phase) != 1) marked[static_cast<size_t>(k)] = true;
+  }
+
+  // 7. Lattice fields.
+  Grp.centring_count = Nc + 1;
+  Grp.centring_vectors = Array2<float>(3, Nc + 1, 0.0f);
+  for (int c = 1; c <= Nc; ++c)
+    for (int i = 1; i <= 3; ++i) Grp.centring_vectors(i, c + 1) = cen(i, c);
+  if (Na > 0) {
+    Grp.group_type = 4;
+    Grp.anti_translation_count = Na;
+    Grp.anti_translations = Array2<float>(3, Na, 0.0f);
+    for (int c = 1; c <= Na; ++c)
+      for (int i = 1; i <= 3; ++i) Grp.anti_translations(i, c) = ant(i, c);
+  }
+  if (grey) {
+    Grp.group_type = 2;
+    Grp.anti_translation_count = 0;
+    Grp.anti_translations = Array2<float>();
+  }
+
+  // 8. Inversions and primed inversions.
+  std::vector<int> inv, pinv;
+  for (int k = 2; k <= M; ++k) {
+    if (!equal_matrix_i(Grp.ops(k).Rotation, Minus_Identity, 3)) continue;
+    (sign_of(Grp.mag_ops(k).phase) == 1 ? inv : pinv).push_back(k);
+  }
+  int g = inv.empty() ? 0 : inv.front();
+  for (int k : inv)
+    if (at_origin(Grp.ops(k).Translation)) {
+      f = 2;
+      marked[static_cast<size_t>(k)] = true;
+      g = k;
+      break;
+    }
+  int pos = 0;
+  if (!grey)
+    for (int k : pinv) {
+      const Vec3f& t = Grp.ops(k).Translation;
+      if (abs_sum(t) < 0.0001f) continue;
+      if (Is_Listed_Translation(t, cen, Nc, pos) || Is_Listed_Translation(t, ant, Na, pos))
+        marked[static_cast<size_t>(k)] = true;
+    }
+  const Vec3f tg = g != 0 ? Grp.ops(g).Translation : Vec3f{};
+
+  // 9. Operators equal to an earlier one up to a listed translation, or to
+  // its inversion partner.
+  if (M >= 3) {
+    for (int i = 2; i <= M - 1; ++i)
+      for (int j = i + 1; j <= M; ++j) {
+        if (marked[static_cast<size_t>(j)]) continue;
+        // The primed half of a grey group is set aside whole.
+        if (grey && sign_of(Grp.mag_ops(i).phase) != 1) break;
+        const Sym_Oper_Type& oi = Grp.ops(i);
+        const Sym_Oper_Type& oj = Grp.ops(j);
+        Vec3f d;
+        for (int c = 1; c <= 3; ++c) d(c) = oj.Translation(c) - oi.Translation(c);
+        if (equal_matrix_i(oj.Rotation, oi.Rotation, 3) &&
+            (Is_Listed_Translation(d, cen, Nc, pos) || Is_Listed_Translation(d, ant, Na, pos))) {
+          marked[static_cast<size_t>(j)] = true;
+          continue;
+        }
+        if (f == 2 && equal_matrix_i(oj.Rotation, negated(oi.Rotation), 3)) {
+          Vec3f u;
+          for (int c = 1; c <= 3; ++c) u(c) = tg(c) - oj.Translation(c) - oi.Translation(c);
+          const bool same = sign_of(Grp.mag_ops(j).phase) == sign_of(Grp.mag_ops(i).phase);
+          if (same ? Is_Listed_Translation(u, cen, Nc, pos) : Is_Listed_Translation(u, ant, Na, pos))
+            marked[static_cast<size_t>(j)] = true;
+        }
+      }
+  }
+
+  // 10. Multiplicity test.
+  int l = 0;
+  for (int k = 1; k <= M; ++k)
+    if (!marked[static_cast<size_t>(k)]) ++l;
+  const int D = l * (Na + Nc + 1) * f * (grey ? 2 : 1);
+  if (D != M) {
+    fail(" Warning! Multip=" + count_text(M, 4) + " Calculated Multip: " + count_text(D, 4));
+    return;
+  }
+
+  // 11. Reduced set.
+  {
+    std::vector<Op> keep;
+    for (int k = 1; k <= M; ++k)
+      if (!marked[static_cast<size_t>(k)]) keep.push_back(get(Grp, k));
+    for (int k = 1; k <= l; ++k) {
+      Grp.ops(k) = keep[static_cast<size_t>(k - 1)].op;
+      Grp.mag_ops(k) = keep[static_cast<size_t>(k - 1)].mag;
+    }
+  }
+  Grp.reduced_op_count = l;
+
+  // 12. Centre (numbering of plain space groups).
+  int o = l;
+  if (f == 2) {
+    Grp.centre_kind = 2;
+    set_text(Grp.centre_text, "Centric (-1 at origin)");
+    for (int k = 1; k <= l; ++k) {
+      Grp.ops(l + k).Rotation = negated(Grp.ops(k).Rotation);
+      Grp.ops(l + k).Translation = modulo_lat_v(negated(Grp.ops(k).Translation));
+      Grp.mag_ops(l + k) = Grp.mag_ops(k);
+    }
+    o = 2 * l;
+  } else if (g != 0) {
+    Grp.centre_kind = 0;
+    set_text(Grp.centre_text, "Centric (-1 not at origin)");
+    for (int i = 1; i <= 3; ++i) Grp.centre_position(i) = 0.5f * tg(i);
+  } else {
+    Grp.centre_kind = 1;
+    set_text(Grp.centre_text, "Acentric");
+  }
+
+  // 13. Expansion: anti-translated copies, centred copies, and for a grey
+  // group everything once more with time inversion.
+  int n = o;
+  auto add = [&](const Sym_Oper_Type& op, const Magnetic_Oper_Type& mag) {
+    if (n >= M) return false;
+    ++n;
+    Grp.ops(n) = op;
+    Grp.mag_ops(n) = mag;
+    return true;
+  };
+  bool room = true;
+  for (int a = 1; room && a <= Grp.anti_translation_count; ++a)
+    for (int k = 1; room && k <= o; ++k) {
+      Sym_Oper_Type op = Grp.ops(k);
+      Vec3f t;
+      for (int i = 1; i <= 3; ++i) t(i) = Grp.anti_translations(i, a) + op.Translation(i);
+      op.Translation = modulo_lat_v(t);
+      Magnetic_Oper_Type mag = Grp.mag_ops(k);
+      mag.rotation = negated(mag.rotation);
+      mag.phase = -mag.phase;
+      room = add(op, mag);
+    }
+  for (int c = 2; room && c <= Grp.centring_count; ++c)
+    for (int k = 1; room && k <= o; ++k) {
+      Sym_Oper_Type op = Grp.ops(k);
+      Vec3f t;
+      for (int i = 1; i <= 3; ++i) t(i) = Grp.centring_vectors(i, c) + op.Translation(i);
+      op.Translation = modulo_lat_v(t);
+      room = add(op, Grp.mag_ops(k));
+    }
+  if (grey) {
+    const int half = n;
+    for (int k = 1; room && k <= half; ++k) {
+      Magnetic_Oper_Type mag = Grp.mag_ops(k);
+      mag.rotation = negated(mag.rotation);
+      mag.phase = -mag.phase;
+      room = add(Grp.ops(k), mag);
+    }
+  }
+
+  // 14. Count check.
+  if (!room || n != M) {
+    fail(" => Problem! the multiplicity " + count_text(M, 3) + " has not been recovered, value of ng=" +
+         count_text(n, 3));
+    return;
+  }
+
+  // 15. Symbols in the mx,my,mz form.
+  for (int k = 1; k <= M; ++k) {
+    std::string s = blank_text(80);
+    get_shubnikov_operator_symbol(Grp.ops(k).Rotation, Grp.mag_ops(k).rotation, Grp.ops(k).Translation, s, true);
+    std::string_view v = trimmed(s);
+    const size_t b = v.find(' ');
+    set_text(Grp.op_symbols(k), v.substr(0, b));
+    std::string rest = b == std::string_view::npos ? std::string() : adjustl(v.substr(b));
+    set_text(Grp.mag_op_symbols(k), std::string_view(rest).substr(0, rest.find(' ')));
+  }
+}
+
+}  // namespace korv

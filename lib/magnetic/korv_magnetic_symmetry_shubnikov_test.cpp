@@ -1,0 +1,188 @@
+// Tests of Set_Shubnikov_Group_From_Operators: small lists checked by hand,
+// grey groups, a type-4 group, and every database group rebuilt from its
+// operators given in reverse order.
+#include "korv_magnetic_symmetry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "korv_magnetic_database.h"
+#include "korv_text.h"
+
+namespace korv {
+namespace {
+
+const std::string Suite = KORV_SUITE_DIR;
+void use_suite() { setenv("PRAVELIN", Suite.c_str(), 1); }
+std::string err() { return std::string(trimmed(MagSymmetry_Error_Message)); }
+
+const Mat3i I3 = Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+const Mat3i Minus_I3 = Mat3i::from_rows({{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}});
+const Mat3i Two_Z = Mat3i::from_rows({{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}});
+
+int det3(const Mat3i& r) {
+  return r(1, 1) * (r(2, 2) * r(3, 3) - r(2, 3) * r(3, 2)) - r(1, 2) * (r(2, 1) * r(3, 3) - r(2, 3) * r(3, 1)) +
+         r(1, 3) * (r(2, 1) * r(3, 2) - r(2, 2) * r(3, 1));
+}
+
+struct In {
+  Mat3i r;
+  Vec3f t;
+  int s;  // time inversion
+};
+
+Magnetic_Space_Group_Type from_list(const std::vector<In>& ops) {
+  Magnetic_Space_Group_Type g;
+  g.multiplicity = static_cast<int>(ops.size());
+  g.ops = Array1<Sym_Oper_Type>(g.multiplicity);
+  g.mag_ops = Array1<Magnetic_Oper_Type>(g.multiplicity);
+  g.op_symbols = Array1<std::string>(g.multiplicity, blank_text(40));
+  g.mag_op_symbols = Array1<std::string>(g.multiplicity, blank_text(40));
+  for (int k = 1; k <= g.multiplicity; ++k) {
+    const In& o = ops[static_cast<size_t>(k - 1)];
+    g.ops(k).Rotation = o.r;
+    g.ops(k).Translation = o.t;
+    Mat3i m = o.r;
+    for (int& v : m.e) v *= o.s * det3(o.r);
+    g.mag_ops(k).rotation = m;
+    g.mag_ops(k).phase = static_cast<float>(o.s);
+  }
+  return g;
+}
+
+using Key = std::tuple<std::vector<int>, int, int, int, int>;
+int q48(float x) { return ((static_cast<int>(std::lround(x * 48.0f)) % 48) + 48) % 48; }
+std::set<Key> op_set(const Magnetic_Space_Group_Type& g) {
+  std::set<Key> s;
+  for (int k = 1; k <= g.multiplicity; ++k)
+    s.insert(Key{std::vector<int>(g.ops(k).Rotation.e.begin(), g.ops(k).Rotation.e.end()), q48(g.ops(k).Translation(1)),
+                 q48(g.ops(k).Translation(2)), q48(g.ops(k).Translation(3)),
+                 static_cast<int>(std::lround(g.mag_ops(k).phase))});
+  return s;
+}
+
+const Vec3f O{};
+const Vec3f Half_X{{0.5f, 0.0f, 0.0f}};
+
+// Small lists with their group type, centrings, anti-translations, reduced
+// set and centre worked by hand.
+TEST(ShubnikovFromOperators, HandCheckedLists) {
+  const struct Case {
+    const char* name;
+    std::vector<In> ops;
+    int type, centrings, anti, reduced, centre;
+  } cases[] = {
+      {"-1", {{I3, O, 1}, {Minus_I3, O, 1}}, 1, 1, 0, 1, 2},
+      {"-1'", {{Minus_I3, O, -1}, {I3, O, 1}}, 3, 1, 0, 2, 1},
+      {"-1 off the origin", {{I3, O, 1}, {Minus_I3, Half_X, 1}}, 1, 1, 0, 2, 0},
+      // Grey groups: 1' is no anti-translation.
+      {"11'", {{I3, O, 1}, {I3, O, -1}}, 2, 1, 0, 1, 1},
+      {"-11'", {{Minus_I3, O, -1}, {I3, O, -1}, {Minus_I3, O, 1}, {I3, O, 1}}, 2, 1, 0, 1, 2},
+      // Black-white lattices: P_a1 and P_a-1 (anti-translation (1/2,0,0)).
+      {"P_a1", {{I3, O, 1}, {I3, Half_X, -1}}, 4, 1, 1, 1, 1},
+      {"P_a-1", {{Minus_I3, Half_X, -1}, {I3, Half_X, -1}, {Minus_I3, O, 1}, {I3, O, 1}}, 4, 1, 1, 1, 2},
+      // C-centred 2'z: a centring (1/2,1/2,0) with time inversion +1.
+      {"C2'", {{I3, O, 1}, {Two_Z, O, -1}, {I3, {{0.5f, 0.5f, 0}}, 1}, {Two_Z, {{0.5f, 0.5f, 0}}, -1}}, 3, 2, 0, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Magnetic_Space_Group_Type g = from_list(c.ops);
+    const std::set<Key> before = op_set(g);
+    Set_Shubnikov_Group_From_Operators(g);
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+    EXPECT_EQ(g.group_type, c.type);
+    EXPECT_EQ(g.centring_count, c.centrings);
+    EXPECT_EQ(g.anti_translation_count, c.anti);
+    EXPECT_EQ(g.reduced_op_count, c.reduced);
+    EXPECT_EQ(g.centre_kind, c.centre);
+    EXPECT_EQ(op_set(g), before);  // the same group, rewritten
+    EXPECT_EQ(g.ops(1).Rotation, I3);
+    EXPECT_EQ(g.mag_ops(1).phase, 1.0f);
+    EXPECT_EQ(trimmed(g.op_symbols(1)), "x,y,z");
+    EXPECT_EQ(trimmed(g.mag_op_symbols(1)), "mx,my,mz");
+  }
+}
+
+TEST(ShubnikovFromOperators, TextsAndFailures) {
+  Magnetic_Space_Group_Type g = from_list({{I3, O, 1}, {Minus_I3, O, 1}});
+  Set_Shubnikov_Group_From_Operators(g);
+  EXPECT_EQ(trimmed(g.centre_text), "Centric (-1 at origin)");
+  EXPECT_EQ(trimmed(g.op_symbols(2)), "-x,-y,-z");
+  EXPECT_EQ(trimmed(g.mag_op_symbols(2)), "mx,my,mz");
+
+  g = from_list({{I3, O, 1}, {Minus_I3, Half_X, 1}});
+  Set_Shubnikov_Group_From_Operators(g);
+  EXPECT_EQ(trimmed(g.centre_text), "Centric (-1 not at origin)");
+  EXPECT_FLOAT_EQ(g.centre_position(1), 0.25f);
+
+  g = from_list({{I3, O, 1}, {I3, O, -1}});
+  Set_Shubnikov_Group_From_Operators(g);
+  EXPECT_EQ(trimmed(g.mag_op_symbols(2)), "-mx,-my,-mz");
+  EXPECT_EQ(trimmed(g.centre_text), "Acentric");
+
+  g = from_list({{Two_Z, O, 1}, {Minus_I3, O, 1}});
+  Set_Shubnikov_Group_From_Operators(g);
+  EXPECT_TRUE(MagSymmetry_Error_Flag);
+  EXPECT_EQ(err(), "The identity operator is not provided in the mCIF file");
+
+  // A repeated two-fold: three operators, two distinct.
+  g = from_list({{I3, O, 1}, {Two_Z, O, 1}, {Two_Z, O, 1}});
+  Set_Shubnikov_Group_From_Operators(g);
+  EXPECT_TRUE(MagSymmetry_Error_Flag);
+  EXPECT_EQ(std::string(MagSymmetry_Error_Message.substr(0, 45)), " Warning! Multip=   3 Calculated Multip:    2");
+}
+
+// Every database group, its full operator list given in reverse order: the
+// rebuilt group has the database's type (grey groups type 2), centrings,
+// anti-translations and operators, and an inversion centre where the
+// database has one.
+TEST(ShubnikovFromOperators, EveryDatabaseGroup) {
+  use_suite();
+  Magnetic_Space_Group_Type d;
+  for (int n = 1; n <= Magnetic_Group_Max; ++n) {
+    Set_Magnetic_Space_Group(std::to_string(n), "", d, std::nullopt, std::nullopt, true);
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << n << err();
+    Magnetic_Space_Group_Type g;
+    g.multiplicity = d.multiplicity;
+    g.ops = Array1<Sym_Oper_Type>(g.multiplicity);
+    g.mag_ops = Array1<Magnetic_Oper_Type>(g.multiplicity);
+    g.op_symbols = Array1<std::string>(g.multiplicity, blank_text(40));
+    g.mag_op_symbols = Array1<std::string>(g.multiplicity, blank_text(40));
+    for (int k = 1; k <= g.multiplicity; ++k) {
+      const int j = g.multiplicity + 1 - k;
+      g.ops(k) = d.ops(j);
+      g.mag_ops(k) = d.mag_ops(j);
+    }
+    Set_Shubnikov_Group_From_Operators(g);
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << n << " " << trimmed(d.bns_symbol) << err();
+    ASSERT_EQ(g.group_type, d.group_type) << n;
+    ASSERT_EQ(g.centring_count, d.centring_count) << n;
+    ASSERT_EQ(g.anti_translation_count, d.anti_translation_count) << n;
+    ASSERT_EQ(op_set(g), op_set(d)) << n;
+    // Centre from the whole list: -1 (unprimed) at the origin 2, elsewhere 0,
+    // none 1 (the database record looks at its listed positions only, and
+    // Ccca has -1 at the origin only among the C-centred copies).
+    int want = 1;
+    for (int k = 1; k <= d.multiplicity; ++k) {
+      if (!(d.ops(k).Rotation == Minus_I3) || d.mag_ops(k).phase < 0) continue;
+      const Vec3f& t = d.ops(k).Translation;
+      if (q48(t(1)) == 0 && q48(t(2)) == 0 && q48(t(3)) == 0) want = 2;
+      else if (want != 2) want = 0;
+    }
+    ASSERT_EQ(g.centre_kind, want) << n;
+    // The reduced set times its copies is the whole group.
+    ASSERT_EQ(g.reduced_op_count * (g.anti_translation_count + g.centring_count) * (g.centre_kind == 2 ? 2 : 1) *
+                  (g.group_type == 2 ? 2 : 1),
+              g.multiplicity)
+        << n;
+  }
+}
+
+}  // namespace
+}  // namespace korv
