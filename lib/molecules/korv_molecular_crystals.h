@@ -8,5 +8,8 @@
 
 #include "korv_molecular_crystals_records.h"
 #include "korv_molecular_crystals_frames.h"
+#include "korv_molecular_crystals_conversions.h"
+#include "korv_molecular_crystals_connectivity.h"
+#include "korv_molecular_crystals_atom_lists.h"
 #include "korv_molecular_crystals_readers.h"
 #include "korv_molecular_crystals_reports.h"

@@ -240,7 +240,11 @@ void Get_Cartesian_From_Z(const Vec3f& zmat, Vec3f& position, const Vec3f& r1, c
   const float s = tau < 0.0f ? -1.0f : 1.0f;
   const float u1 = d * ca;
   const float u2 = d * sa * ct;
-  const float u3 = s * d * std::sqrt(std::fabs((1.0f - ca * ca) - ct * ct * sa * sa));
+  // Out-of-plane part s d sin(alpha) |sin(tau)| (the sign of tau alone picks
+  // the side, also outside -180..180), taken from the sine itself: the
+  // square root of 1 - cos^2(alpha) - cos^2(tau) sin^2(alpha) is a rounding
+  // residue near tau = 0 or 180.
+  const float u3 = s * d * sa * std::fabs(sind_sp(tau));
   // Local frame.
   const Vec3f b = minus(r2, r1);
   const float lb = length3(b);

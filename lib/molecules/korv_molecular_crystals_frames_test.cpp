@@ -378,6 +378,26 @@ TEST(ZmatrixGeometry, PlacementsAgainstTheUnitFrame) {
   }
 }
 
+// Nearly flat torsions (0, 180 and a hundredth of a degree from them) keep
+// single-precision accuracy: the placement is compared with the frame
+// construction done in double (e1 along R1->R2, e3 normal to R1 R2 R3,
+// e2 = e3 x e1; P = R1 + d(cos a e1 + sin a cos t e2 + sin a sin t e3)).
+TEST(ZmatrixGeometry, FlatTorsionsKeepTheirPrecision) {
+  const Vec3f r1{0.0f, 0.0f, 0.0f}, r2{1.5f, 0.0f, 0.0f}, r3{2.0f, 1.2f, 0.0f};
+  int n = 0;
+  for (float a = 20.0f; a <= 160.0f; a += 7.0f)
+    for (float t : {0.0f, 0.01f, -0.01f, 179.99f, -179.99f, 180.0f}) {
+      Vec3f p{};
+      Get_Cartesian_From_Z(Vec3f{1.54f, a, t}, p, r1, r2, r3);
+      const double ar = a * deg, tr = t * deg, d = 1.54;
+      // e1 = x, e3 = z, e2 = y for these references.
+      const double x = d * std::cos(ar), y = d * std::sin(ar) * std::cos(tr), z = d * std::sin(ar) * std::sin(tr);
+      expect_vec(p, x, y, z, 2e-6, "a " + std::to_string(a) + " t " + std::to_string(t));
+      ++n;
+    }
+  EXPECT_EQ(n, 126);
+}
+
 TEST(ZmatrixGeometry, MeasuredValuesOfKnownGeometry) {
   const Vec3f r1{0, 0, 0}, r2{1, 0, 0}, r3{1, 1, 0};
   struct Case {
