@@ -99,7 +99,7 @@ struct Magnetic_Atom_Type {
   Vec<int, 6> u_code{};
   float charge = 0.0f;
   float moment = 0.0f;
-  Vec<int, 5> table_index{};
+  Vec<int, 5> table_index{};                 // 1 magnetic form factor (<j0> record)
   int spare_int = 0;
   Vec<float, 25> free_val{};
   Vec<float, 25> free_mult{};

@@ -14,6 +14,8 @@
 #include "korv_magnetic_symmetry_symbol.h"
 #include "korv_magnetic_symmetry_klf.h"
 #include "korv_magnetic_symmetry_formfactor.h"
+#include "korv_magnetic_symmetry_mcif.h"
+#include "korv_magnetic_symmetry_mcif_writer.h"
 
 namespace korv {
 

@@ -1,0 +1,422 @@
+// Tests of Read_Magnetic_CIF: hand-written files of three generations of
+// magnetic CIF data names, each read to the database group of its BNS
+// number, its cell, atoms and moments (values worked out by hand); CIF
+// syntax (quotes, text fields, loops without a closing blank line);
+// failures and the row capacities.
+#include "korv_magnetic_symmetry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "korv_chemical_tables.h"
+#include "korv_text.h"
+
+namespace korv {
+namespace {
+
+const std::string Suite = KORV_SUITE_DIR;
+const std::string Data = std::string(KORV_TEST_DATA_DIR) + "/";
+void use_suite() { setenv("PRAVELIN", Suite.c_str(), 1); }
+std::string err() { return std::string(trimmed(MagSymmetry_Error_Message)); }
+
+// An operator as (rotation, translation in 1/48 modulo 1, time inversion,
+// moment matrix): equal keys are the same operator of the group.
+using Key = std::tuple<std::vector<int>, std::vector<int>, int, std::vector<int>>;
+int q48(float x) { return ((static_cast<int>(std::lround(x * 48.0f)) % 48) + 48) % 48; }
+std::set<Key> keys(const Magnetic_Space_Group_Type& g) {
+  std::set<Key> s;
+  for (int k = 1; k <= g.multiplicity; ++k) {
+    std::vector<int> r(g.ops(k).Rotation.e.begin(), g.ops(k).Rotation.e.end());
+    std::vector<int> m(g.mag_ops(k).rotation.e.begin(), g.mag_ops(k).rotation.e.end());
+    std::vector<int> t;
+    for (int i = 1; i <= 3; ++i) t.push_back(q48(g.ops(k).Translation(i)));
+    s.insert({r, t, static_cast<int>(std::lround(g.mag_ops(k).phase)), m});
+  }
+  return s;
+}
+
+Magnetic_Space_Group_Type database_group(const std::string& bns_symbol) {
+  use_suite();
+  Magnetic_Space_Group_Type g;
+  Set_Magnetic_Space_Group(bns_symbol, "", g);
+  EXPECT_FALSE(MagSymmetry_Error_Flag) << err();
+  return g;
+}
+
+struct Expected_Atom {
+  const char* label;
+  const char* chem;   // two characters
+  const char* type;   // scatt_symbol, four characters
+  Vec3f x;
+  int mult;
+  float occ;          // stored: site fraction x mult / group multiplicity
+  bool magnetic;
+  Vec3f moment;       // column 1 of skr
+};
+
+struct Fixture {
+  const char* file;
+  const char* bns_number;
+  const char* bns_symbol;  // as in the database
+  int multiplicity;
+  int group_type;
+  Vec3f len, ang;
+  std::vector<Expected_Atom> atoms;
+};
+
+// MnF2 (rutile, P4_2/mnm, a = 4.8734, c = 3.3103 A): Mn on 2a (0,0,0), F on
+// 4f (x,x,0); P4_2'/mnm' has 16 operators, the eight that move (0,0,0) to
+// (1/2,1/2,1/2) or turn mz about a horizontal axis being primed.  bcc Fe in
+// I4/mm'm': 32 operators (16 and the I centring), Fe on 2a; a ferromagnet
+// along c keeps 4/m unprimed and primes the vertical mirrors.  Stored
+// occupancies: 1.0 x 2/16, 1.0 x 4/16, 1.0 x 2/32.
+const std::vector<Fixture>& fixtures() {
+  static const std::vector<Fixture> f = {
+      {"mcif_mnf2_early.mcif", "136.499", "P4_2'/mnm'", 16, 3, Vec3f{{4.8734f, 4.8734f, 3.3103f}},
+       Vec3f{{90.0f, 90.0f, 90.0f}},
+       {{"Mn1", "Mn", "Mn2+", Vec3f{{0.0f, 0.0f, 0.0f}}, 2, 0.125f, true, Vec3f{{0.0f, 0.0f, 4.6f}}},
+        {"F1", "F ", "F1- ", Vec3f{{0.305f, 0.305f, 0.0f}}, 4, 0.25f, false, Vec3f{}}}},
+      {"mcif_fe_intermediate.mcif", "139.537", "I4/mm'm'", 32, 3, Vec3f{{2.8665f, 2.8665f, 2.8665f}},
+       Vec3f{{90.0f, 90.0f, 90.0f}},
+       {{"Fe1", "Fe", "Fe3+", Vec3f{{0.0f, 0.0f, 0.0f}}, 2, 0.0625f, true, Vec3f{{0.0f, 0.0f, 2.22f}}}}},
+      {"mcif_mnf2_magcif.mcif", "136.499", "P4_2'/mnm'", 16, 3, Vec3f{{4.8734f, 4.8734f, 3.3103f}},
+       Vec3f{{90.0f, 90.0f, 90.0f}},
+       {{"Mn 1", "Mn", "Mn2+", Vec3f{{0.0f, 0.0f, 0.0f}}, 2, 0.125f, true, Vec3f{{0.0f, 0.0f, 4.6f}}},
+        {"F1", "F ", "F1- ", Vec3f{{0.305f, 0.305f, 0.0f}}, 4, 0.25f, false, Vec3f{}}}},
+  };
+  return f;
+}
+
+TEST(ReadMagneticCif, ThreeGenerationsGiveTheDatabaseGroupCellAtomsAndMoments) {
+  for (const Fixture& fx : fixtures()) {
+    SCOPED_TRACE(fx.file);
+    const Magnetic_Space_Group_Type db = database_group(fx.bns_symbol);
+    ASSERT_EQ(std::string(trimmed(db.bns_number)), fx.bns_number);
+
+    Cell_Type cell;
+    Magnetic_Space_Group_Type g;
+    Magnetic_Atom_List_Type atoms;
+    Read_Magnetic_CIF(Data + fx.file, cell, g, atoms);
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+    EXPECT_EQ(err(), "");
+
+    EXPECT_EQ(std::string(trimmed(g.bns_number)), fx.bns_number);
+    EXPECT_EQ(std::string(trimmed(g.bns_symbol)), fx.bns_symbol);
+    EXPECT_EQ(g.multiplicity, fx.multiplicity);
+    EXPECT_EQ(db.multiplicity, fx.multiplicity);
+    EXPECT_EQ(g.group_type, fx.group_type);
+    EXPECT_EQ(keys(g), keys(db));
+    EXPECT_TRUE(g.mcif_symbols);
+    EXPECT_TRUE(g.standard_setting || std::string(fx.file) == "mcif_mnf2_magcif.mcif");
+
+    ASSERT_TRUE(g.cell_read);
+    for (int k = 1; k <= 3; ++k) {
+      EXPECT_NEAR(cell.cell_len(k), fx.len(k), 1e-5);
+      EXPECT_NEAR(cell.cell_ang(k), fx.ang(k), 1e-5);
+    }
+    // V = a^2 c for the tetragonal cells.
+    EXPECT_NEAR(cell.cell_vol, fx.len(1) * fx.len(2) * fx.len(3), 1e-3);
+
+    ASSERT_EQ(atoms.natoms, static_cast<int>(fx.atoms.size()));
+    for (int i = 1; i <= atoms.natoms; ++i) {
+      const Expected_Atom& e = fx.atoms[static_cast<size_t>(i - 1)];
+      const Magnetic_Atom_Type& a = atoms.atom(i);
+      SCOPED_TRACE(e.label);
+      EXPECT_EQ(std::string(trimmed(a.label)), e.label);
+      EXPECT_EQ(a.chem_symbol, e.chem);
+      EXPECT_EQ(a.scatt_symbol, e.type);
+      EXPECT_EQ(a.u_type, "u_ij");
+      for (int k = 1; k <= 3; ++k) EXPECT_NEAR(a.x(k), e.x(k), 1e-6);
+      EXPECT_EQ(a.mult, e.mult);
+      EXPECT_NEAR(a.occ, e.occ, 1e-6);
+      EXPECT_EQ(a.moment > 1.0f, e.magnetic);
+      for (int k = 1; k <= 3; ++k) EXPECT_NEAR(a.skr(k, 1), e.moment(k), 1e-6);
+    }
+  }
+}
+
+// Items particular to each file: constraints, standard deviations, the
+// propagation vector, displacement parameters, setting texts, form factors.
+TEST(ReadMagneticCif, ItemsOfEachGeneration) {
+  Cell_Type cell;
+  Magnetic_Space_Group_Type g;
+  Magnetic_Atom_List_Type atoms;
+
+  Read_Magnetic_CIF(Data + "mcif_mnf2_early.mcif", cell, g, atoms);
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  EXPECT_EQ(std::string(trimmed(g.og_number)), "136.5.1156");
+  EXPECT_EQ(std::string(trimmed(g.point_group_symbol)), "4'/mmm'");
+  EXPECT_NEAR(cell.len_sigma(1), 0.0002, 1e-7);
+  EXPECT_NEAR(cell.len_sigma(3), 0.0003, 1e-7);
+  EXPECT_NEAR(atoms.atom(2).x_std(1), 0.0002, 1e-7);
+  // The site 2a of P4_2'/mnm' allows (0,0,mz): the file's moment (0.1, 0.2,
+  // 4.60) is projected by the constraint row, which comes after the moments.
+  EXPECT_TRUE(g.moment_constraints);
+  EXPECT_EQ(std::string(trimmed(atoms.atom(1).info)), "Mn1 0,0,mz");
+  EXPECT_NEAR(atoms.atom(1).skr_std(3, 1), 0.05, 1e-7);
+  ASSERT_EQ(g.propagation_vector_count, 1);
+  EXPECT_EQ(std::string(trimmed(g.propagation_vector_id(1))), "k1");
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(g.propagation_vector(k, 1), 0.0f);
+  // Mn2+ is the <j0> record MMN2.
+  ASSERT_GT(atoms.atom(1).table_index(1), 0);
+  EXPECT_EQ(Magnetic_j0(atoms.atom(1).table_index(1)).Label.substr(0, 4), "MMN2");
+
+  Read_Magnetic_CIF(Data + "mcif_fe_intermediate.mcif", cell, g, atoms);
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  EXPECT_EQ(std::string(trimmed(g.parent_symbol)), "I 4/m m m");
+  EXPECT_EQ(g.parent_number, 139);
+  EXPECT_EQ(g.irrep_count, 0);  // the "?" row
+  EXPECT_EQ(g.centring_count, 2);
+  EXPECT_FALSE(g.moment_constraints);
+  // U = 0.0050(3): B = 8 pi^2 U.
+  const double eight_pi2 = 8.0 * std::acos(-1.0) * std::acos(-1.0);
+  EXPECT_NEAR(atoms.atom(1).u_eq, 0.005, 1e-7);
+  EXPECT_NEAR(atoms.atom(1).biso, 0.005 * eight_pi2, 1e-5);
+  EXPECT_NEAR(atoms.atom(1).biso_std, 0.0003 * eight_pi2, 1e-5);
+  ASSERT_GT(atoms.atom(1).table_index(1), 0);
+  EXPECT_EQ(Magnetic_j0(atoms.atom(1).table_index(1)).Label.substr(0, 4), "MFE3");
+
+  Read_Magnetic_CIF(Data + "mcif_mnf2_magcif.mcif", cell, g, atoms);
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  EXPECT_EQ(std::string(trimmed(g.parent_symbol)), "P 42/m n m");  // quoted, with blanks
+  EXPECT_EQ(g.parent_number, 136);                                 // after a tab
+  EXPECT_EQ(std::string(trimmed(g.to_standard)), "a,b,c;0,0,0");
+  EXPECT_FALSE(g.standard_setting);
+  // The cell item inside the text field is no item: a stays 4.8734.
+  EXPECT_NEAR(cell.cell_len(1), 4.8734, 1e-5);
+  EXPECT_NEAR(atoms.atom(1).biso, 0.40, 1e-6);
+  EXPECT_NEAR(atoms.atom(1).u_eq, 0.40 / eight_pi2, 1e-7);
+  EXPECT_NEAR(atoms.atom(2).biso, 0.55, 1e-6);
+  ASSERT_EQ(g.propagation_vector_count, 1);  // the list [0 0 0]
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(g.propagation_vector(k, 1), 0.0f);
+}
+
+std::string write_file(const std::string& name, const std::string& text) {
+  std::ofstream(name) << text;
+  return name;
+}
+
+const char* const Header =
+    "data_t\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
+    "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n";
+
+// Operator texts: moment matrices derived from x,y,z,s as s det(R) R, the
+// time inversion required, the cell kept when the file has none.
+TEST(ReadMagneticCif, OperatorRowsAndTheirFailures) {
+  Cell_Type cell;
+  Magnetic_Space_Group_Type g;
+  Magnetic_Atom_List_Type atoms;
+  const std::string ops =
+      "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n";
+
+  // P-1': the inversion primed; -1 acting on an axial vector is +1, primed -1.
+  Read_Magnetic_CIF(write_file("mcif_test_pm1p.mcif", std::string(Header) + ops + "1 x,y,z,+1\n2 -x,-y,-z,-1\n"),
+                    cell, g, atoms);
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  ASSERT_EQ(g.multiplicity, 2);
+  EXPECT_EQ(g.group_type, 3);
+  const Mat3i minus_i = Mat3i::from_rows({{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}});
+  EXPECT_EQ(g.mag_ops(2).rotation, minus_i);
+  EXPECT_EQ(std::string(trimmed(g.mag_op_symbols(2))), "-mx,-my,-mz");
+
+  // P-1 (unprimed): moment matrix of -1 is the identity.
+  Read_Magnetic_CIF(write_file("mcif_test_pm1.mcif", std::string(Header) + ops + "1 x,y,z,+1\n2 -x,-y,-z,+1\n"),
+                    cell, g, atoms);
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  EXPECT_EQ(g.group_type, 1);
+  EXPECT_EQ(g.mag_ops(2).rotation, Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}));
+
+  // A grey group P-11': 1' is no anti-translation, the group is type 2.
+  Read_Magnetic_CIF(write_file("mcif_test_grey.mcif", std::string(Header) + ops +
+                                                          "1 x,y,z,+1\n2 -x,-y,-z,+1\n3 x,y,z,-1\n4 -x,-y,-z,-1\n"),
+                    cell, g, atoms);
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  EXPECT_EQ(g.group_type, 2);
+  EXPECT_EQ(g.anti_translation_count, 0);
+
+  // No time inversion: x,y,z without a fourth part and no time-reversal column.
+  Cell_Type kept;
+  kept.cell_len = Vec3f{{7.0f, 8.0f, 9.0f}};
+  Read_Magnetic_CIF(write_file("mcif_test_notime.mcif", ops + "1 x,y,z\n"), kept, g, atoms);
+  EXPECT_TRUE(MagSymmetry_Error_Flag);
+  EXPECT_EQ(err(), " Error reading the time inversion in line: 1 x,y,z");
+  EXPECT_EQ(kept.cell_len(2), 8.0f);  // no cell in the file: the cell as passed in
+
+  // A time-reversal column serves for x,y,z texts of three parts (early files).
+  Read_Magnetic_CIF(write_file("mcif_test_tcol.mcif",
+                               std::string(Header) +
+                                   "loop_\n_magnetic_space_group_symop_id\n_magnetic_space_group_symop_operation_xyz\n"
+                                   "_magnetic_space_group_symop_operation_timereversal\n1 x,y,z 1\n2 -x,y,-z -1\n"),
+                    cell, g, atoms);
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  // 2y primed: -(R) with R = diag(-1,1,-1).
+  EXPECT_EQ(g.mag_ops(2).rotation, Mat3i::from_rows({{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}));
+
+  // The operator-loop names of files written by earlier versions of our
+  // writer (_space_group_magn_symop_operation.*) are read too.
+  Read_Magnetic_CIF(write_file("mcif_test_oldwriter.mcif",
+                               std::string(Header) +
+                                   "loop_\n_space_group_magn_symop_operation.id\n"
+                                   "_space_group_magn_symop_operation.xyz\n_space_group_magn_symop_operation.mxmymz\n"
+                                   "  1 x,y,z,+1 mx,my,mz\n  2 -x,-y,z,-1 mx,my,-mz\n"),
+                    cell, g, atoms);
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  EXPECT_EQ(g.multiplicity, 2);
+  EXPECT_EQ(g.mag_ops(2).rotation, Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, -1}}));  // 2z' on an axial vector
+
+  // No operators at all; a file that does not exist.
+  Read_Magnetic_CIF(write_file("mcif_test_noops.mcif", Header), cell, g, atoms);
+  EXPECT_EQ(err(), " No symmetry operators have been provided in the MCIF file mcif_test_noops.mcif");
+  Read_Magnetic_CIF("mcif_test_missing_file.mcif", cell, g, atoms);
+  EXPECT_TRUE(MagSymmetry_Error_Flag);
+
+  // A loop whose values do not fill its last row.
+  Read_Magnetic_CIF(write_file("mcif_test_short.mcif", std::string(Header) + ops + "1 x,y,z,+1\n2\n"), cell, g,
+                    atoms);
+  EXPECT_TRUE(MagSymmetry_Error_Flag);
+  EXPECT_NE(err().find("3 values for 2 data names"), std::string::npos) << err();
+
+  // Centrings: every row applied, the null one included or not.  C-centred
+  // anti-translation (1/2,1/2,0)' gives a type-4 group of 4 operators.
+  Read_Magnetic_CIF(write_file("mcif_test_anti.mcif",
+                               std::string(Header) + ops + "1 x,y,z,+1\n2 -x,-y,-z,+1\n" +
+                                   "loop_\n_space_group_symop_magn_centering.id\n"
+                                   "_space_group_symop_magn_centering.xyz\n1 x+1/2,y+1/2,z,-1\n"),
+                    cell, g, atoms);
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  EXPECT_EQ(g.multiplicity, 4);
+  EXPECT_EQ(g.group_type, 4);
+  ASSERT_EQ(g.anti_translation_count, 1);
+  EXPECT_NEAR(g.anti_translations(1, 1), 0.5, 1e-6);
+  EXPECT_NEAR(g.anti_translations(2, 1), 0.5, 1e-6);
+}
+
+// Values are CIF values whether quoted or not: unquoted yes and Pnma read
+// as written; a blank-separated constraint text in quotes reads as
+// mx,my,mz-form; a moment row for an unknown label is ignored.
+TEST(ReadMagneticCif, ValuesReadAsWritten) {
+  Cell_Type cell;
+  Magnetic_Space_Group_Type g;
+  Magnetic_Atom_List_Type atoms;
+  const std::string text = std::string(Header) +
+                           "_magnetic_space_group_standard_setting yes\n"
+                           "_parent_space_group.name_H-M_alt Pnma\n"
+                           "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n"
+                           "1 x,y,z,+1\n"
+                           "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                           "Co1 0.1 0.2 0.3\n"
+                           "loop_\n_atom_site_moment_label\n_atom_site_moment_crystalaxis_x\n"
+                           "_atom_site_moment_crystalaxis_y\n_atom_site_moment_crystalaxis_z\n"
+                           "Co1 1.0 2.0 3.0\nXx9 7 7 7\n"
+                           "loop_\n_magnetic_atom_site_moment_symmetry_constraints_label\n"
+                           "_atom_site_magnetic_moment_symmetry_constraints_mxmymz\n"
+                           "Co1 'mx mx 0'\n";
+  Read_Magnetic_CIF(write_file("mcif_test_values.mcif", text), cell, g, atoms);
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  EXPECT_TRUE(g.standard_setting);
+  EXPECT_EQ(std::string(trimmed(g.parent_symbol)), "Pnma");
+  ASSERT_EQ(atoms.natoms, 1);
+  EXPECT_EQ(atoms.atom(1).chem_symbol, "Co");  // from the label, no type column
+  EXPECT_EQ(atoms.atom(1).mult, 1);
+  // (mx, mx, 0) applied to (1, 2, 3) gives (1, 1, 0).
+  EXPECT_EQ(atoms.atom(1).skr(1, 1), 1.0f);
+  EXPECT_EQ(atoms.atom(1).skr(2, 1), 1.0f);
+  EXPECT_EQ(atoms.atom(1).skr(3, 1), 0.0f);
+  EXPECT_EQ(std::string(trimmed(atoms.atom(1).info)), "Co1 mx,mx,0");
+}
+
+// Propagation vectors as quoted triples, blank-separated columns and lists.
+TEST(ReadMagneticCif, PropagationVectorForms) {
+  Cell_Type cell;
+  Magnetic_Space_Group_Type g;
+  Magnetic_Atom_List_Type atoms;
+  const std::string ops =
+      "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n1 x,y,z,+1\n";
+  const char* const forms[] = {
+      "loop_\n_magnetic_propagation_vector_seq_id\n_magnetic_propagation_vector_kxkykz\nk1 '1/2,0,0.25'\n",
+      "loop_\n_magnetic_propagation_vector_seq_id\n_magnetic_propagation_vector_kx\n"
+      "_magnetic_propagation_vector_ky\n_magnetic_propagation_vector_kz\n1 0.5 0 1/4\n",
+      "loop_\n_parent_propagation_vector.id\n_parent_propagation_vector.kxkykz\nk1 [1/2 0 0.25]\n"};
+  for (const char* form : forms) {
+    Read_Magnetic_CIF(write_file("mcif_test_kforms.mcif", std::string(Header) + ops + form), cell, g, atoms);
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+    ASSERT_EQ(g.propagation_vector_count, 1) << form;
+    EXPECT_EQ(g.propagation_vector(1, 1), 0.5f) << form;
+    EXPECT_EQ(g.propagation_vector(2, 1), 0.0f) << form;
+    EXPECT_EQ(g.propagation_vector(3, 1), 0.25f) << form;
+  }
+  Read_Magnetic_CIF(write_file("mcif_test_kbad.mcif", std::string(Header) + ops +
+                                                          "loop_\n_magnetic_propagation_vector_seq_id\n"
+                                                          "_magnetic_propagation_vector_kxkykz\nk1 '1/2,a,0'\n"),
+                    cell, g, atoms);
+  EXPECT_TRUE(MagSymmetry_Error_Flag);
+}
+
+// Loops beyond the row capacities are reported, not stored past the end.
+TEST(ReadMagneticCif, RowCapacitiesAreChecked) {
+  Cell_Type cell;
+  Magnetic_Space_Group_Type g;
+  Magnetic_Atom_List_Type atoms;
+  std::string k = "loop_\n_magnetic_propagation_vector_seq_id\n_magnetic_propagation_vector_kxkykz\n";
+  for (int i = 1; i <= Mcif_Max_Short_Rows + 1; ++i) k += "k" + std::to_string(i) + " '0,0,1/2'\n";
+  const std::string ops = "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n"
+                          "1 x,y,z,+1\n";
+  Read_Magnetic_CIF(write_file("mcif_test_kcap.mcif", std::string(Header) + ops + k), cell, g, atoms);
+  EXPECT_TRUE(MagSymmetry_Error_Flag);
+  EXPECT_NE(err().find("propagation-vector loop has 35 rows"), std::string::npos) << err();
+
+  std::string a = "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n";
+  for (int i = 1; i <= Mcif_Max_Rows + 1; ++i) a += "C" + std::to_string(i) + " 0.1 0.2 0.3\n";
+  Read_Magnetic_CIF(write_file("mcif_test_acap.mcif", std::string(Header) + ops + a), cell, g, atoms);
+  EXPECT_TRUE(MagSymmetry_Error_Flag);
+  EXPECT_NE(err().find("atom-site loop has 385 rows"), std::string::npos) << err();
+  EXPECT_EQ(atoms.natoms, 0);
+
+  // At capacity: read.
+  std::string k34 = "loop_\n_magnetic_propagation_vector_seq_id\n_magnetic_propagation_vector_kxkykz\n";
+  for (int i = 1; i <= Mcif_Max_Short_Rows; ++i) k34 += "k" + std::to_string(i) + " '1/2,0,0.25'\n";
+  Read_Magnetic_CIF(write_file("mcif_test_k34.mcif", std::string(Header) + ops + k34), cell, g, atoms);
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  ASSERT_EQ(g.propagation_vector_count, Mcif_Max_Short_Rows);
+  EXPECT_EQ(g.propagation_vector(1, 34), 0.5f);
+  EXPECT_EQ(g.propagation_vector(3, 34), 0.25f);
+}
+
+// Every fixture cut after each of its lines, and with each line dropped,
+// is read without a fault of memory: a cut file either gives a group or
+// sets the error flag with a message.
+TEST(ReadMagneticCif, DamagedFilesFailCleanly) {
+  for (const Fixture& fx : fixtures()) {
+    std::ifstream in(Data + fx.file);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    for (size_t n = 0; n <= lines.size(); ++n) {
+      for (int mode = 0; mode < 2; ++mode) {
+        std::string text;
+        for (size_t i = 0; i < lines.size(); ++i) {
+          if (mode == 0 && i >= n) break;
+          if (mode == 1 && i == n) continue;
+          text += lines[i] + "\n";
+        }
+        Cell_Type cell;
+        Magnetic_Space_Group_Type g;
+        Magnetic_Atom_List_Type atoms;
+        Read_Magnetic_CIF(write_file("mcif_test_damaged.mcif", text), cell, g, atoms);
+        if (MagSymmetry_Error_Flag)
+          EXPECT_FALSE(err().empty()) << fx.file << " line " << n;
+        else
+          EXPECT_GE(g.multiplicity, 1) << fx.file << " line " << n;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korv
