@@ -1,6 +1,7 @@
 // Fuzz target of the structure-file readers.  Input: one control byte, then
-// the text of a file.  The control byte picks the reader (CIF, SHELX,
-// keyword file, CIF block locator); the text is split into lines as
+// the text of a file.  The control byte picks the reader (CIF structure,
+// SHELX, keyword file, CIF block locator, control-file phases, the CIF item
+// readers); the text is split into lines as
 // Load_File_Lines keeps them (every line padded to the longest, at least 256
 // characters).  A reader may fail, but it must not crash, write past an array
 // or leave the error message at a length other than 150.
@@ -47,7 +48,7 @@ void check_atoms(const korv::Atom_List_Type& atoms) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 20000) return 0;
-  const int mode = data[0] % 4;
+  const int mode = data[0] % 6;
   int nlines = 0;
   const korv::Array1<std::string> lines =
       split_lines(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1), nlines);
@@ -66,6 +67,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 2: {
       korv::Job_Info_Type job;
       korv::Read_KLF_Structure(lines, nlines, cell, spg, atoms, std::nullopt, std::nullopt, &job);
+      check_atoms(atoms);
+      break;
+    }
+    case 4:
+      korv::Read_PCR_Phases(lines, nlines, cell, spg, atoms, std::nullopt, 1 + data[0] / 6 % 3);
+      check_atoms(atoms);
+      break;
+    case 5: {
+      // The item readers on the whole text, each from the first line, with
+      // small caller arrays so that their capacity checks are exercised.
+      int n_ini = 1, n_end = nlines;
+      korv::Vec<float, 6> c{}, sc{};
+      korv::Read_CIF_Cell(lines, n_ini, n_end, c, &sc);
+      n_ini = 1;
+      int nelem = 0;
+      korv::Array1<std::string> elem(3, korv::blank_text(4));
+      korv::Array1<float> counts(2);
+      korv::Read_CIF_Chemical_Formula(lines, n_ini, n_end, nelem, elem, &counts);
+      if (nelem < 0 || nelem > 3) __builtin_trap();
+      n_ini = 1;
+      std::string text = korv::blank_text(40);
+      korv::Read_CIF_Hall_Symbol(lines, n_ini, n_end, text);
+      n_ini = 1;
+      korv::Read_CIF_HM_Symbol(lines, n_ini, n_end, text);
+      n_ini = 1;
+      korv::Read_CIF_Title(lines, n_ini, n_end, text);
+      n_ini = 1;
+      int nop = 0;
+      korv::Array1<std::string> ops(data[0] / 6 % 4, korv::blank_text(50));
+      korv::Read_CIF_Symmetry_Operators(lines, n_ini, n_end, nop, ops);
+      if (nop < 0 || nop > ops.size()) __builtin_trap();
+      n_ini = 1;
+      int natoms = 0;
+      korv::Read_CIF_Atoms(lines, n_ini, n_end, natoms, atoms);
       check_atoms(atoms);
       break;
     }
