@@ -38,7 +38,8 @@ void Read_Structure_File(std::string_view filename, Cell_Type& cell, Space_Group
     Read_CIF_Structure(work->line, n, cell, spg, atoms, frame, phase);
   } else if (word == "pcr") {
     Read_PCR_Phases(work->line, n, cell, spg, atoms, frame, phase);
-  } else if (word == "shx") {
+  } else if (word == "shx" || word == "ins" || word == "res") {
+    // Callers also pass the file's extension: .ins and .res are SHELX files.
     Read_Shelx_File(work->line, n, cell, spg, atoms, frame.value_or('A'));
   } else {
     Read_KLF_Structure(work->line, n, cell, spg, atoms, frame, phase, job);

@@ -16,9 +16,9 @@ struct Job_Info_Type;  // korv_structure_files_klf.h
 
 // Cell, space group and atoms of the file `filename` (trailing blanks
 // ignored).  The reader is chosen by the first three characters of mode, any
-// case: "cif" Read_CIF_Structure, "pcr" Read_PCR_Phases, "shx"
-// Read_Shelx_File, anything else (or no mode) Read_KLF_Structure, which
-// also fills job when given.  phase selects the phase (data block) and
+// case: "cif" Read_CIF_Structure, "pcr" Read_PCR_Phases, "shx" (or the
+// SHELX extensions "ins", "res") Read_Shelx_File, anything else (or no mode)
+// Read_KLF_Structure, which also fills job when given.  phase selects the phase (data block) and
 // frame the Cartesian frame of the cell.
 //
 // flines, when given with lines, is read instead of the file; when given

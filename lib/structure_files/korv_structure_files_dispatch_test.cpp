@@ -35,6 +35,8 @@ TEST(ReadStructureFile, ModeWordPicksTheReader) {
       {"cif_two_blocks_aniso.cif", "cif", 2, 10.0f, 4, 2},
       {"pcr_single_two_phases.pcr", "PCR", 2, 5.4309f, 192, 1},
       {"shelx_latt4.res", "SHX", 1, 5.6402f, 192, 2},
+      {"shelx_latt4.res", "res", 1, 5.6402f, 192, 2},  // the file's extension as the mode
+      {"shelx_latt5_fvar.ins", "INS", 1, 5.0f, 4, 10},  // A-centred, centrosymmetric: 4 positions
       {"klf_two_phases.klf", std::nullopt, 1, 5.6402f, 192, 2},
       {"klf_two_phases.klf", "KLF", 2, 4.0f, 2, 1},
       {"klf_two_phases.klf", "xyz", 2, 4.0f, 2, 1},
