@@ -14,6 +14,9 @@
 #include "korv_magnetic_symmetry_symbol.h"
 #include "korv_magnetic_symmetry_klf.h"
 #include "korv_magnetic_symmetry_formfactor.h"
+#include "korv_magnetic_symmetry_reports.h"
+#include "korv_magnetic_symmetry_listings.h"
+#include "korv_magnetic_symmetry_group_report.h"
 #include "korv_magnetic_symmetry_mcif.h"
 #include "korv_magnetic_symmetry_mcif_writer.h"
 
