@@ -2,6 +2,7 @@
 #include "korv_molecular_crystals_readers.h"
 
 #include <algorithm>
+#include <limits>
 #include <string_view>
 
 #include "korv_io_format.h"
@@ -290,6 +291,9 @@ void Read_Molecule_Lines(const Array1<std::string>& lines, int& n_ini, int n_end
   ArrayLines src{lines, n_ini, last};
   read_molecule_block(src, molecule, "Not found Molecule",
                       "Instruction: MOLE[X] N_Atoms Molecule_Name Coordinates_Type, not found! ");
+  // Lines that ran out: the caller's last index plus one, also when that
+  // index lies past the array.
+  if (n_ini > last && n_end > last) n_ini = n_end < std::numeric_limits<int>::max() ? n_end + 1 : n_end;
 }
 
 void Read_Free_Atoms(int lun, Array1<Atom_Type>& atoms, int& natoms) {
@@ -305,6 +309,8 @@ void Read_Free_Atoms(int lun, Array1<Atom_Type>& atoms, int& natoms) {
 
   Array1<float> value(5, 0.0f);
   Array1<int> whole(5, 0);
+  Array1<float> codes(6, 0.0f);
+  Array1<int> code_whole(6, 0);
   int count = 0;
   cutst(line);
   GETNUM(line, value, whole, count);
@@ -345,12 +351,14 @@ void Read_Free_Atoms(int lun, Array1<Atom_Type>& atoms, int& natoms) {
           return set_molecule_error("Error reading the refinement codes of free atoms ");
         line = adjustl(line);
       } while (line.front() == '!');
-      GETNUM(line, value, whole, count);
+      // One slot more than a codes line may hold, so that a sixth code is
+      // seen and refused rather than cut off at the fifth.
+      GETNUM(line, codes, code_whole, count);
       if (count != 3 && count != 5) return set_molecule_error("Error reading the refinement codes of free atoms  ");
-      for (int k = 1; k <= 3; ++k) atom.x_mult(k) = value(k);
+      for (int k = 1; k <= 3; ++k) atom.x_mult(k) = codes(k);
       if (count == 5) {
-        atom.biso_mult = value(4);
-        atom.occ_mult = value(5);
+        atom.biso_mult = codes(4);
+        atom.occ_mult = codes(5);
       }
     }
   }

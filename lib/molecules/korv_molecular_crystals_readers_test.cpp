@@ -446,6 +446,15 @@ TEST(MoleculeReaders, StartBeyondTheLinesOrTheArray) {
   Read_Molecule_Lines(lines, index, 2, m);
   EXPECT_EQ(message(), "Not found Molecule");
   EXPECT_EQ(index, 3);
+  // Lines that run out give the last index plus one, also past the array.
+  index = 2;
+  Read_Molecule_Lines(lines, index, 50, m);
+  EXPECT_EQ(message(), "Not found Molecule");
+  EXPECT_EQ(index, 51);
+  index = 1;
+  Read_Molecule_Lines(lines_of({"MOLE 2 a C", "A C"}), index, 9, m);
+  EXPECT_EQ(message(), "Error reading Molecule information!");
+  EXPECT_EQ(index, 10);
   // A last index past the array is clipped to it.
   index = 1;
   Read_Molecule_Lines(lines, index, 50, m);
@@ -655,6 +664,8 @@ TEST(FreeAtomReader, CountsAndFailures) {
       {"four codes", "atom 1\nA A 0 0 0 VARY\n1 2 3 4\n", 3, "Error reading the refinement codes of free atoms", 1,
        "A"},
       {"blank codes line", "atom 1\nA A 0 0 0 VARY\n\n", 3, "Error reading the refinement codes of free atoms", 1, "A"},
+      {"six codes", "atom 1\nA A 0 0 0 VARY\n1 2 3 4 5 6\n", 3, "Error reading the refinement codes of free atoms", 1,
+       "A"},
       {"more atoms than room", "atom 3\nA A\nB B\nC C\n", 2, "Free atoms: more atoms than room in the atom array", 3,
        "A"},
   };
