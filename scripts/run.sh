@@ -8,5 +8,5 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/nul
 cmake --build build/release -j "$(nproc)"
 
 echo
-echo "Built the library foundations and the platform layer."
+echo "Built the platform layer and the library Korvlib (see README.md, What is built)."
 echo "No program of the suite is built yet: there is no main job to run."
