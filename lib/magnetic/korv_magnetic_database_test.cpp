@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -218,6 +219,23 @@ TEST(MagneticDatabase, BinaryCacheRoundTrip) {
     ASSERT_EQ(a.bns_site_xyz, b.bns_site_xyz) << k;
     ASSERT_EQ(a.og_site_mxyz, b.og_site_mxyz) << k;
     ASSERT_EQ(a.site_letter, b.site_letter) << k;
+  }
+  // A count in the cache beyond its capacity (group 1's operator count, after
+  // the point operators, its G1 line and its type) is an error, whatever the
+  // bytes after it.
+  for (const int bad : {97, -1, 1 << 30}) {
+    {
+      std::fstream f("magnetic_data.bin", std::ios::in | std::ios::out | std::ios::binary);
+      f.seekp(72 * 58 + 72 + 4);
+      const auto u = static_cast<std::uint32_t>(bad);  // little-endian two's complement
+      char le[4];
+      for (int b = 0; b < 4; ++b) le[b] = static_cast<char>((u >> (8 * b)) & 0xffu);
+      f.write(le, 4);
+    }
+    Load_Magnetic_Database_Binary();
+    EXPECT_TRUE(MagDatabase_Error_Flag) << bad;
+    EXPECT_FALSE(MagDatabase_Loaded) << bad;
+    EXPECT_NE(msg().find("operator count"), std::string::npos) << msg();
   }
   // A truncated cache is an error, not a load.
   fs::resize_file("magnetic_data.bin", bytes / 2);

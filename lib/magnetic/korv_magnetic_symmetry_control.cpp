@@ -3,6 +3,7 @@
 #include "korv_magnetic_symmetry_control.h"
 
 #include <cctype>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ namespace korv {
 namespace {
 
 void fail(std::string_view text) { set_error(MagSymmetry_Error_Flag, MagSymmetry_Error_Message, text); }
+
+// Largest count of listed operators, centrings or anti-centrings accepted in
+// explicit mode.
+constexpr int Max_Explicit_Count = 192;
 
 // Working copy of a line: leading blanks removed, at most 132 characters.
 std::string work_line(const Array1<std::string>& lines, int i) {
@@ -180,7 +185,11 @@ void explicit_mode(const Array1<std::string>& lines, int First, int Last, Magnet
       counts = true;
       std::vector<double> v;
       const std::string c = work_line(lines, i + 1);
-      if (i + 1 > Last || !read_numbers(c, 4, v)) {
+      // Four integers (a count such as 2.5 is no integer and is not read).
+      bool whole = i + 1 <= Last && read_numbers(c, 4, v);
+      for (size_t k = 0; whole && k < v.size(); ++k)
+        whole = std::abs(v[k]) <= 1.0e9 && v[k] == std::trunc(v[k]);  // fits an int
+      if (!whole) {
         fail(" The number of symmetry operators is not provided in the PCR file! ");
         return;
       }
@@ -197,6 +206,12 @@ void explicit_mode(const Array1<std::string>& lines, int First, int Last, Magnet
   }
   if (Nsym < 0 || N_Clat < 0 || N_Ant < 0) {
     fail(" Negative count of operators or translations in the PCR file! ");
+    return;
+  }
+  // A magnetic space group has at most 192 operators per cell of its
+  // parent lattice; counts beyond that are a damaged file, not a group.
+  if (Nsym > Max_Explicit_Count || N_Clat > Max_Explicit_Count || N_Ant > Max_Explicit_Count) {
+    fail(" Count of operators or translations beyond " + std::to_string(Max_Explicit_Count) + " in the PCR file! ");
     return;
   }
   if (Cen < 0 || Cen > 2) {

@@ -166,6 +166,11 @@ TEST(ReadMagneticSpaceGroup, ExplicitModeRejects) {
       {"Nsym 0", explicit_lines("0 1 0 0", {}, {}, two), "pcr", " The number of symmetry operators"},
       {"missing operator", explicit_lines("3 1 0 0", {}, {}, two), "pcr", " Missing symmetry operator lines"},
       {"unreadable counts", explicit_lines("2 x 0 0", {}, {}, two), "pcr", " The number of symmetry operators"},
+      {"fractional count", explicit_lines("2.5 1 0 0", {}, {}, two), "pcr", " The number of symmetry operators"},
+      // Counts no group has: 10^8 operators with 100 centrings would need
+      // 4 x 10^10 entries (beyond an int, and beyond memory).
+      {"huge counts", explicit_lines("100000000 2 100 100", {}, {}, two), "pcr", " Count of operators"},
+      {"huge centrings", explicit_lines("2 1 193 0", {}, {}, two), "pcr", " Count of operators"},
       {"missing centrings", explicit_lines("2 1 1 0", {}, {}, two), "pcr", " 'Centring vectors' line"},
       {"missing anti-centrings", explicit_lines("2 1 0 1", {}, {}, two), "pcr", " 'Anti-Centring vectors' line"},
       {"short translation", explicit_lines("2 1 1 0", {"0.5 0.5"}, {}, two), "pcr", " Error reading the centring"},

@@ -1,6 +1,7 @@
 // korv_magnetic_symmetry, database groups: Set_Magnetic_Space_Group.
 #include "korv_magnetic_symmetry_database_group.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -151,10 +152,13 @@ void operator_texts(const Mat3i& R, const Mat3i& M, const Vec3f& t, bool mcif, s
   if (mcif) {
     // x,y,z form, a blank, the mx,my,mz form, a blank and the sign.
     get_shubnikov_operator_symbol(R, M, t, s, true);
+    // The moment text is the middle word alone, as the setting change and the
+    // magnetic CIF reader store it; the sign is in the phase.
     std::string_view v = trimmed(s);
     size_t p = v.find(' ');
     set_text(xyz, v.substr(0, p));
-    set_text(uvw, p == std::string_view::npos ? std::string_view() : v.substr(p + 1));
+    std::string_view rest = p == std::string_view::npos ? std::string_view() : v.substr(p + 1);
+    set_text(uvw, rest.substr(0, rest.find(' ')));
     return;
   }
   get_shubnikov_operator_symbol(R, M, t, s);
@@ -297,16 +301,21 @@ bool build_from_entry(int n, bool mcif, Magnetic_Space_Group_Type& W) {
     }
   }
 
-  // Inversion centre, from the listed operators.
+  // Inversion centre.  The listed operators alone miss a -1 at the origin
+  // that is only a centred copy of a listed one (Ccca: -x+1/2,-y+1/2,-z
+  // with C centring), so the whole list, centred copies included, is
+  // searched; the position of an off-origin centre is taken from the
+  // listed operators.
   W.centre_kind = 0;
   W.centre_position = Vec3f{};
   Vec3f last{};
-  for (int j = 1; j <= m; ++j) {
-    if (!is_minus_identity(W.ops(j).Rotation) || W.mag_ops(j).phase <= 0.0f) continue;
-    if (W.centre_kind != 2) W.centre_kind = 1;
-    last = W.ops(j).Translation;
+  for (int k = 1; k <= W.multiplicity; ++k) {
+    if (!is_minus_identity(W.ops(k).Rotation) || W.mag_ops(k).phase <= 0.0f) continue;
+    if (k <= m) last = W.ops(k).Translation;
+    if (W.centre_kind == 0) W.centre_kind = 1;
+    const Vec3f t = modulo_lat_v(W.ops(k).Translation);
     float s = 0.0f;
-    for (int i = 1; i <= 3; ++i) s += std::abs(last(i));
+    for (int i = 1; i <= 3; ++i) s += std::min(std::abs(t(i)), std::abs(1.0f - t(i)));
     if (s < 0.001f) {
       W.centre_kind = 2;
       break;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -103,6 +104,47 @@ TEST(MagneticDatabaseGroup, PnprimeMprimeATwoFolds) {
   EXPECT_EQ(rotations(g, 8), want);
   EXPECT_EQ(trimmed(g.point_group_symbol), "m'm'm");
   EXPECT_EQ(trimmed(g.parent_symbol), "Pnma");
+}
+
+// Magnetic CIF texts: Pn'm'a with the moment matrices s det(R) R written out
+// by hand (2x' and mx' give -mx,my,mz; 2z and mz give -mx,-my,mz); the
+// sign of the time inversion is not part of the moment text, as in the
+// setting change and the magnetic CIF reader.
+TEST(MagneticDatabaseGroup, MagneticCifTexts) {
+  use_suite();
+  Magnetic_Space_Group_Type g, h;
+  Set_Magnetic_Space_Group("Pn'm'a", "", g, std::nullopt, true, true);
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  EXPECT_TRUE(g.mcif_symbols);
+  const struct {
+    Mat3i r;
+    const char* xyz;
+    const char* mxyz;
+  } want[] = {
+      {diag(1, 1, 1), "x,y,z", "mx,my,mz"},
+      {diag(1, -1, -1), "x+1/2,-y+1/2,-z+1/2", "-mx,my,mz"},
+      {diag(-1, 1, -1), "-x,y+1/2,-z", "mx,-my,mz"},
+      {diag(-1, -1, 1), "-x+1/2,-y,z+1/2", "-mx,-my,mz"},
+      {diag(-1, -1, -1), "-x,-y,-z", "mx,my,mz"},
+      {diag(-1, 1, 1), "-x+1/2,y+1/2,z+1/2", "-mx,my,mz"},
+      {diag(1, -1, 1), "x,-y+1/2,z", "mx,-my,mz"},
+      {diag(1, 1, -1), "x+1/2,y,-z+1/2", "-mx,-my,mz"},
+  };
+  ASSERT_EQ(g.multiplicity, 8);
+  for (int k = 1; k <= 8; ++k) {
+    bool seen = false;
+    for (const auto& w : want) {
+      if (!(w.r == g.ops(k).Rotation)) continue;
+      seen = true;
+      EXPECT_EQ(trimmed(g.op_symbols(k)), w.xyz) << k;
+      EXPECT_EQ(trimmed(g.mag_op_symbols(k)), w.mxyz) << k;
+    }
+    EXPECT_TRUE(seen) << k;
+  }
+  // The same texts through the setting change in the standard setting.
+  Magnetic_Setting_Change("a,b,c;0,0,0", g, h);
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  for (int k = 1; k <= 8; ++k) EXPECT_EQ(h.mag_op_symbols(k), g.mag_op_symbols(k)) << k;
 }
 
 // Grey groups: 1' is operator m + 1, no anti-translation, every operator has a
@@ -207,6 +249,124 @@ TEST(MagneticDatabaseGroup, FailedLoadIsReported) {
   Set_Magnetic_Space_Group("1", "", g);
   EXPECT_FALSE(MagSymmetry_Error_Flag) << err();
   EXPECT_EQ(g.multiplicity, 1);
+}
+
+// Ccca (International Tables, origin choice 2, which the database uses) has
+// -1 at the origin; the database lists it as -x+1/2,-y+1/2,-z, the copy by
+// the C centring (1/2,1/2,0) being -x,-y,-z.
+TEST(MagneticDatabaseGroup, CentreAtTheOriginAsACentredCopy) {
+  use_suite();
+  Magnetic_Space_Group_Type g;
+  for (const char* sym : {"Ccca", "Ccca1'", "Cc'c'a"}) {
+    Set_Magnetic_Space_Group(sym, "", g, std::nullopt, std::nullopt, true);
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+    EXPECT_EQ(g.centre_kind, 2) << sym;
+    EXPECT_EQ(trimmed(g.centre_text), "Centrosymmetric, -1@the origin") << sym;
+    EXPECT_EQ(g.centre_position, Vec3f{}) << sym;
+  }
+  Set_Magnetic_Space_Group("Ccca", "", g, std::nullopt, std::nullopt, true);
+  EXPECT_EQ(g.shubnikov_number, 609);
+  EXPECT_EQ(g.reduced_op_count, 4);  // 8 listed positions, halved by -1
+  // Cc'c'a': -1 is the product of three primed mirrors, so it is primed and
+  // the group has no centre.
+  Set_Magnetic_Space_Group("Cc'c'a'", "", g, std::nullopt, std::nullopt, true);
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  EXPECT_EQ(g.centre_kind, 0);
+}
+
+// Every group: the centre found against the database entry itself, its
+// operator list and all its centring translations (rationals, exact).
+TEST(MagneticDatabaseGroup, CentreOfEveryGroupFromTheWholeOperatorList) {
+  use_suite();
+  Magnetic_Space_Group_Type g;
+  int at_origin_only_as_copy = 0;
+  for (int n = 1; n <= Magnetic_Group_Max; ++n) {
+    Set_Magnetic_Space_Group(std::to_string(n), "", g, std::nullopt, std::nullopt, true);
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << n << err();
+    const Magnetic_Group_Entry_Type& e = Magnetic_Groups(n);
+    const bool hex = e.bns_num(1) >= 143 && e.bns_num(1) <= 194;
+    const Array1<Magnetic_Point_Op_Type>& table = hex ? Magnetic_Point_Ops_Hex : Magnetic_Point_Ops;
+    // Translations of the unprimed -1 operators, in 1/den units with every
+    // centring added: t + c is a lattice vector when 2 (t + c) / 2 is whole.
+    bool any = false, origin = false, listed_origin = false;
+    std::vector<std::vector<double>> centres;  // 2 x centre, modulo 1
+    for (int j = 1; j <= e.op_count; ++j) {
+      if (e.bns_op_time(j) < 0 || !(table(e.bns_op_point(j)).rotation == diag(-1, -1, -1))) continue;
+      any = true;
+      for (int l = 3; l <= e.bns_lattice_count; ++l) {  // l = 3: the null centring
+        std::vector<double> t(3);
+        bool zero = true;
+        for (int c = 1; c <= 3; ++c) {
+          const double v = static_cast<double>(e.bns_op_trans(c, j)) / e.bns_op_den(j) +
+                           (l == 3 ? 0.0 : static_cast<double>(e.bns_lattice(c, l)) / e.bns_lattice_den(l));
+          t[static_cast<size_t>(c - 1)] = v - std::floor(v + 1e-9);
+          if (std::abs(t[static_cast<size_t>(c - 1)]) > 1e-9) zero = false;
+        }
+        if (zero) origin = true;
+        if (zero && l == 3) listed_origin = true;
+        centres.push_back(t);
+      }
+    }
+    const int want = origin ? 2 : (any ? 1 : 0);
+    ASSERT_EQ(g.centre_kind, want) << n << " " << trimmed(g.bns_symbol);
+    if (origin && !listed_origin) ++at_origin_only_as_copy;
+    const int m = g.multiplicity / g.centring_count;
+    EXPECT_EQ(g.reduced_op_count, want == 2 ? m / 2 : m) << n;
+    if (want == 1) {  // 2 x centre must be the translation of some -1
+      bool found = false;
+      for (const auto& t : centres) {
+        bool same = true;
+        for (int c = 1; c <= 3; ++c) {
+          double d = 2.0 * g.centre_position(c) - t[static_cast<size_t>(c - 1)];
+          d -= std::round(d);
+          if (std::abs(d) > 1e-4) same = false;
+        }
+        found = found || same;
+      }
+      EXPECT_TRUE(found) << n << ": centre not half a -1 translation";
+    } else {
+      EXPECT_EQ(g.centre_position, Vec3f{}) << n;
+    }
+  }
+  // The seven groups of the Ccca family (68.511-68.520) whose -1 is not
+  // primed: Cc'ca, Ccca' and Cc'c'a' prime it (odd number of primed mirrors).
+  EXPECT_EQ(at_origin_only_as_copy, 7);
+}
+
+// BNS and OG numbers and the type of every group against the
+// magnetic database of spglib (UNI numbers = sequential numbers), read
+// through /usr/bin/python3; skipped when spglib is not installed.
+TEST(MagneticDatabaseGroup, NumbersAgainstSpglib) {
+  if (std::system("/usr/bin/python3 -c 'import spglib' >/dev/null 2>&1") != 0) GTEST_SKIP() << "spglib not available";
+  const char* script =
+      "/usr/bin/python3 -c \""
+      "import spglib\n"
+      "def f(t, k):\n"
+      "    return t[k] if isinstance(t, dict) else getattr(t, k)\n"
+      "for n in range(1, 1652):\n"
+      "    t = spglib.get_magnetic_spacegroup_type(n)\n"
+      "    print(n, f(t, 'bns_number'), f(t, 'og_number'), f(t, 'type'))\n"
+      "\" 2>&1";
+  FILE* p = popen(script, "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[4096];
+  while (size_t k = fread(buf, 1, sizeof buf, p)) out.append(buf, k);
+  ASSERT_EQ(pclose(p), 0) << out.substr(0, 500);
+  use_suite();
+  std::istringstream in(out);
+  Magnetic_Space_Group_Type g;
+  int n = 0, rows = 0, type = 0;
+  std::string bns, og;
+  while (in >> n >> bns >> og >> type) {
+    ++rows;
+    Set_Magnetic_Space_Group(std::to_string(n), "", g, std::nullopt, std::nullopt, true);
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << n << err();
+    EXPECT_EQ(trimmed(g.bns_number), bns) << n;
+    EXPECT_EQ(trimmed(g.og_number), og) << n;
+    EXPECT_EQ(g.group_type, type) << n;
+  }
+  EXPECT_EQ(rows, Magnetic_Group_Max);
 }
 
 // Every group: identity first, closed under multiplication with time

@@ -243,6 +243,9 @@ TEST(MagneticSettingChange, RoundTripEveryGroup) {
     ASSERT_FALSE(MagSymmetry_Error_Flag) << n << err();
     ASSERT_EQ(back.multiplicity, g.multiplicity) << n;
     ASSERT_EQ(op_set(back), op_set(g)) << n;
+    // The same group back in its own setting has the same centre.
+    ASSERT_EQ(back.centre_kind, g.centre_kind) << n;
+    ASSERT_EQ(back.reduced_op_count, g.reduced_op_count) << n;
   }
   // A basis that does not fit the lattice of the group is refused.
   Set_Magnetic_Space_Group("P3", "", g, std::nullopt, std::nullopt, true);
