@@ -49,6 +49,22 @@ void vector_list(Out& out, std::string_view lead, const Array2<float>& v, int fi
   for (const auto& l : lines) out.line(l);
 }
 
+// True when the inversion centre lies off the origin.  centre_kind has two
+// numberings: groups from the database or a setting change use 1 for it (0
+// none), groups from explicit operators 0 (1 none); 2 is "at the origin" in
+// both.  The operators tell the two apart: a centre exists when an
+// inversion without time reversal is listed.  With no operators stored the
+// database numbering is taken.
+bool centre_off_origin(const Magnetic_Space_Group_Type& g) {
+  if (g.centre_kind == 2) return false;
+  const int n = std::min({g.multiplicity, g.ops.size(), g.mag_ops.size()});
+  if (n < 1) return g.centre_kind == 1;
+  const Mat3i minus_one = Mat3i::from_rows({{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}});
+  for (int k = 1; k <= n; ++k)
+    if (g.ops(k).Rotation == minus_one && g.mag_ops(k).phase > 0.0f) return true;
+  return false;
+}
+
 }  // namespace
 
 int write_magnetic_space_group(const Magnetic_Space_Group_Type& MGp, std::optional<int> Iunit,
@@ -82,7 +98,7 @@ int write_magnetic_space_group(const Magnetic_Space_Group_Type& MGp, std::option
   out.line(" => Number of reduced set of S.O.: " + i3(MGp.reduced_op_count));
   out.line(" =>         General Multiplicitiy: " + i3(MGp.multiplicity));
   out.line(" =>                       Centred: " + i3(MGp.centre_kind));
-  if (MGp.centre_kind == 1) {
+  if (centre_off_origin(MGp)) {
     std::string c = blank_text(100);
     frac_trans_1dig(MGp.centre_position, c);
     out.line(" =>                     Centre at: " + c);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "korv_io_units.h"
@@ -182,6 +183,61 @@ TEST(MagneticGroupReport, CentreAndVectorLists) {
   EXPECT_EQ(got[static_cast<size_t>(a + 2)], fixed_text(" => aLatt( 3): (0,0,1/2)", 100));
   EXPECT_EQ(got[static_cast<size_t>(a + 3)], "");
   EXPECT_EQ(at(" =>    Number of centring vectors:   2"), c - 8);
+}
+
+// The "Centre at" line follows the operators, not one numbering of
+// centre_kind: groups completed from operators number an off-origin centre
+// 0 and no centre 1, database groups the other way round.  P-1 with its
+// centre moved to (1/4,0,0) (operators x,y,z and -x+1/2,-y,-z) and the
+// acentric P2_1' (x,y,z and -x,y+1/2,-z primed) from operators; the
+// database P-1 shifted by the setting a,b,c;1/4,0,0 (centres at x = 1/4
+// and 3/4) and the acentric database P2_1'.
+TEST(MagneticGroupReport, CentreLineForEitherNumbering) {
+  auto from_ops = [](const std::vector<std::pair<Mat3i, Vec3f>>& ops, const std::vector<int>& time) {
+    Magnetic_Space_Group_Type g;
+    g.multiplicity = static_cast<int>(ops.size());
+    g.ops = Array1<Sym_Oper_Type>(g.multiplicity);
+    g.mag_ops = Array1<Magnetic_Oper_Type>(g.multiplicity);
+    g.op_symbols = Array1<std::string>(g.multiplicity, blank_text(40));
+    g.mag_op_symbols = Array1<std::string>(g.multiplicity, blank_text(40));
+    for (int k = 1; k <= g.multiplicity; ++k) {
+      const Mat3i& r = ops[static_cast<size_t>(k - 1)].first;
+      const int s = time[static_cast<size_t>(k - 1)];
+      const int d = r(1, 1) * (r(2, 2) * r(3, 3) - r(2, 3) * r(3, 2)) - r(1, 2) * (r(2, 1) * r(3, 3) - r(2, 3) * r(3, 1)) +
+                    r(1, 3) * (r(2, 1) * r(3, 2) - r(2, 2) * r(3, 1));
+      g.ops(k).Rotation = r;
+      g.ops(k).Translation = ops[static_cast<size_t>(k - 1)].second;
+      Mat3i m = r;
+      for (int& v : m.e) v *= s * d;
+      g.mag_ops(k).rotation = m;
+      g.mag_ops(k).phase = static_cast<float>(s);
+    }
+    Set_Shubnikov_Group_From_Operators(g);
+    EXPECT_FALSE(MagSymmetry_Error_Flag) << trimmed(MagSymmetry_Error_Message);
+    return g;
+  };
+  auto centre_line = [](const Magnetic_Space_Group_Type& g) {
+    for (const std::string& l : report(g))
+      if (l.rfind(" =>                     Centre at: ", 0) == 0) return std::string(trimmed(l.substr(35)));
+    return std::string("<none>");
+  };
+  const Magnetic_Space_Group_Type shifted =
+      from_ops({{diag(1, 1, 1), Vec3f{}}, {diag(-1, -1, -1), Vec3f{{0.5f, 0.0f, 0.0f}}}}, {1, 1});
+  EXPECT_EQ(centre_line(shifted), "(1/4,0,0)");
+  const Magnetic_Space_Group_Type p21 =
+      from_ops({{diag(1, 1, 1), Vec3f{}}, {diag(-1, 1, -1), Vec3f{{0.0f, 0.5f, 0.0f}}}}, {1, -1});
+  EXPECT_EQ(centre_line(p21), "<none>");
+
+  setenv("PRAVELIN", Suite.c_str(), 1);
+  Magnetic_Space_Group_Type db;
+  Set_Magnetic_Space_Group("P-1", "a,b,c;1/4,0,0", db, std::nullopt, true);
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << trimmed(MagSymmetry_Error_Message);
+  // Centres of P-1 repeat every half cell: x = 1/4 and x = 3/4 both hold one.
+  const std::string c = centre_line(db);
+  EXPECT_TRUE(c == "(1/4,0,0)" || c == "(3/4,0,0)" || c == "(-1/4,0,0)") << c;
+  Set_Magnetic_Space_Group("P2_1'", "", db, std::nullopt, true);
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << trimmed(MagSymmetry_Error_Message);
+  EXPECT_EQ(centre_line(db), "<none>");
 }
 
 TEST(MagneticGroupReport, NumbersTooWideAreAsterisks) {

@@ -677,8 +677,13 @@ bool build_atoms(const Loop& lp, const Magnetic_Space_Group_Type& g, Magnetic_At
       mult = static_cast<int>(orbit.size());
     }
     a.mult = mult;
-    // Stored occupancy: site fraction x site multiplicity / group multiplicity.
-    if (g.multiplicity > 0) a.occ = static_cast<float>(mult) * a.occ / static_cast<float>(g.multiplicity);
+    // Stored occupancy: site fraction x site multiplicity / group
+    // multiplicity; its deviation on the same scale, as the writer takes it.
+    if (g.multiplicity > 0) {
+      const float f = static_cast<float>(mult) / static_cast<float>(g.multiplicity);
+      a.occ *= f;
+      a.occ_std *= f;
+    }
     if (cw >= 0 && !is_null(word(i, cw))) set_text(a.wyckoff, trimmed(adjustl(word(i, cw).text)));
   }
   return true;
@@ -781,7 +786,8 @@ void Read_Magnetic_CIF(std::string_view file_name, Cell_Type& cell, Magnetic_Spa
   std::vector<Item> items;
   std::vector<Loop> loops;
   if (!parse(tokens, items, loops)) return;
-  Vec3f len{}, ang{}, len_s{}, ang_s{};
+  // Angles not given are 90 degrees (the default of the CIF core dictionary).
+  Vec3f len{}, ang{{90.0f, 90.0f, 90.0f}}, len_s{}, ang_s{};
   if (!header_items(items, group, len, ang, len_s, ang_s)) return;
   Row_Store st;
   classify(loops, st);
@@ -809,10 +815,17 @@ void Read_Magnetic_CIF(std::string_view file_name, Cell_Type& cell, Magnetic_Spa
 
   // 4.1 The cell.
   if (group.cell_read) {
-    for (int k = 2; k <= 3; ++k)
+    static const char* const Shown[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
+    for (int k = 1; k <= 3; ++k)
       if (len(k) <= 0.0f) {
-        fail(std::string(" Error reading the magnetic unit cell parameter '") + (k == 2 ? "b" : "c") +
+        fail(std::string(" Error reading the magnetic unit cell parameter '") + Shown[k - 1] +
              "' -> missing or not positive");
+        return;
+      }
+    for (int k = 1; k <= 3; ++k)
+      if (!(ang(k) > 0.0f && ang(k) < 180.0f)) {
+        fail(std::string(" Error reading the magnetic unit cell parameter '") + Shown[k + 2] +
+             "' -> not between 0 and 180 degrees");
         return;
       }
     set_crystal_cell(len, ang, cell, std::nullopt, len_s, ang_s);

@@ -45,7 +45,10 @@ inline constexpr int Mcif_Max_Short_Rows = 34;   // irreps and propagation vecto
 
 // Reads file_name (trailing blanks ignored).  group and atoms are reset on
 // entry; cell is set only when the file gives a cell (cell_read true), and
-// is otherwise left as passed in.  Success: MagSymmetry_Error_Flag false and
+// is otherwise left as passed in; angles left out are 90 degrees, lengths
+// must be positive and angles between 0 and 180.  Occupancies and their
+// deviations are stored as site fraction x site multiplicity / group
+// multiplicity.  Success: MagSymmetry_Error_Flag false and
 // the message blank.  Failure: the flag set, the message says why; the
 // records keep what was filled so far.
 void Read_Magnetic_CIF(std::string_view file_name, Cell_Type& cell, Magnetic_Space_Group_Type& group,

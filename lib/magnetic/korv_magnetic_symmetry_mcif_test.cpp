@@ -389,6 +389,35 @@ TEST(ReadMagneticCif, RowCapacitiesAreChecked) {
   EXPECT_EQ(g.propagation_vector(3, 34), 0.25f);
 }
 
+// Cell angles left out are 90 degrees, the CIF core dictionary's default:
+// a = 4, b = 5, c = 6 without angles gives the orthorhombic cell of volume
+// 120 A^3.  Angles outside (0, 180) and a missing length are errors.
+TEST(ReadMagneticCif, CellDefaultsAndImpossibleCells) {
+  const std::string ops = "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n"
+                          "1 x,y,z,+1\n";
+  Cell_Type cell;
+  Magnetic_Space_Group_Type g;
+  Magnetic_Atom_List_Type atoms;
+  Read_Magnetic_CIF(write_file("mcif_test_noangles.mcif",
+                               "data_t\n_cell_length_a 4\n_cell_length_b 5\n_cell_length_c 6\n" + ops),
+                    cell, g, atoms);
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(cell.cell_ang(k), 90.0f);
+  EXPECT_NEAR(cell.cell_len(3), 6.0f, 1e-6);
+  struct Bad {
+    const char* cell;
+    const char* says;
+  };
+  for (const Bad& b : {Bad{"_cell_length_a 4\n_cell_length_b 5\n_cell_length_c 6\n_cell_angle_beta 0\n", "'beta'"},
+                       Bad{"_cell_length_a 4\n_cell_length_b 5\n_cell_length_c 6\n_cell_angle_gamma 190\n", "'gamma'"},
+                       Bad{"_cell_length_a 4\n_cell_length_c 6\n", "'b'"},
+                       Bad{"_cell_length_a -4\n_cell_length_b 5\n_cell_length_c 6\n", "'a'"}}) {
+    Read_Magnetic_CIF(write_file("mcif_test_badcell.mcif", std::string("data_t\n") + b.cell + ops), cell, g, atoms);
+    EXPECT_TRUE(MagSymmetry_Error_Flag) << b.cell;
+    EXPECT_NE(err().find(b.says), std::string::npos) << err();
+  }
+}
+
 // Every fixture cut after each of its lines, and with each line dropped,
 // is read without a fault of memory: a cut file either gives a group or
 // sets the error flag with a message.

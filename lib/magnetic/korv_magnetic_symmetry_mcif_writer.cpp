@@ -214,9 +214,15 @@ void Write_Magnetic_CIF(int unit, const Cell_Type& cell, const Magnetic_Space_Gr
     for (int i = 1; i <= std::min(atoms.natoms, atoms.atom.size()); ++i) {
       const std::string info(trimmed(adjustl(atoms.atom(i).info)));
       if (info.size() <= 7) continue;
-      const size_t b = info.find(' ');
+      // The label is the atom's own when info begins with it (a label may
+      // hold a blank, 'Mn 1'), else the first word.
+      const std::string label(trimmed(adjustl(atoms.atom(i).label)));
+      size_t b = info.find(' ');
+      if (!label.empty() && info.size() > label.size() && info.compare(0, label.size(), label) == 0 &&
+          info[label.size()] == ' ')
+        b = label.size();
       if (b == std::string::npos) continue;
-      rows.push_back(cif_value(info.substr(0, b)) + "  " + cif_value(info.substr(b + 1)));
+      rows.push_back(cif_value(info.substr(0, b)) + "  " + cif_value(adjustl(info.substr(b + 1))));
     }
     put(unit, "");
     if (!rows.empty()) {
@@ -237,14 +243,11 @@ void Write_Magnetic_CIF(int unit, const Cell_Type& cell, const Magnetic_Space_Gr
     put(unit, "_space_group_symop_magn_operation.mxmymz");
     for (int i = 1; i <= m; ++i) {
       const long s = std::lround(g.mag_ops(i).phase);
-      std::string xyz(trimmed(g.op_symbols(i)));
-      if (xyz.empty()) {
-        std::string t = blank_text(40);
-        get_symsymbi(g.ops(i).Rotation, g.ops(i).Translation, t);
-        xyz = std::string(trimmed(t));
-      }
-      // The moment text from the matrix: the stored symbols may be in u,v,w
-      // form or carry the time inversion.
+      // Both texts from the matrices: the stored symbols may hold blanks
+      // (one CIF value each), carry the time inversion or be in u,v,w form.
+      std::string t = blank_text(40);
+      get_symsymbi(g.ops(i).Rotation, g.ops(i).Translation, t);
+      const std::string xyz(trimmed(t));
       const std::string mxyz = moment_text(g.mag_ops(i).rotation);
       char b[16];
       std::snprintf(b, sizeof b, "%3d", i);

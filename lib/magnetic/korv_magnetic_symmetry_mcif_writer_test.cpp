@@ -167,7 +167,9 @@ TEST(WriteMagneticCif, ReadBackGivesTheSameGroupAtomsAndMoments) {
     EXPECT_EQ(a.chem_symbol, e.chem_symbol);
     EXPECT_EQ(a.mult, e.mult);
     EXPECT_NEAR(a.occ, e.occ, 1e-6);
-    EXPECT_NEAR(a.occ_std, e.occ_std * 16.0f / static_cast<float>(e.mult), 1e-6);
+    // The deviation is written and read on the scale of the occupancy, so it
+    // comes back as it went out (F: 0.005 x 16/4 = 0.02 in the file).
+    EXPECT_NEAR(a.occ_std, e.occ_std, 1e-6);
     // U goes out rounded to the digit of its deviation, 0.0051(3): half a unit
     // of 1e-4 in U is 0.004 in B.
     EXPECT_NEAR(a.biso, e.biso, 0.004);
@@ -196,6 +198,12 @@ TEST(WriteMagneticCif, LayoutOfTheBlock) {
   // The second irrep row has both dimensions, the first "?" for the small one.
   EXPECT_TRUE(has_line(v, "mGM1+  1  ?   (a)  primary"));
   EXPECT_TRUE(has_line(v, "mGM5-  2  2   (a)  primary"));
+  // F: stored 0.25(5) on a 4-fold site of a 16-operator group is the site
+  // fraction 0.25 x 16/4 = 1.00 with deviation 0.005 x 16/4 = 0.02.
+  bool f_occ = false;
+  for (const std::string& l : v)
+    if (l.rfind("F_long_001", 0) == 0) f_occ = l.find(" 1.00(2) ") != std::string::npos;
+  EXPECT_TRUE(f_occ);
   // Every atom and moment row holds one value per data name.
   for (const std::string& l : v) {
     if (l.rfind("Mn_long_01", 0) != 0 && l.rfind("F_long_001", 0) != 0) continue;
@@ -271,6 +279,61 @@ TEST(WriteMagneticCif, EveryDatabaseGroupReadsBack) {
   EXPECT_EQ(checked, 1651);
 }
 
+// Operator texts go out from the matrices: stored symbols with blanks
+// (-x, -y, z), with the time inversion attached (x,y,z,+1) or in u,v,w form
+// would otherwise split a row or add a fifth comma.  The group read back is
+// the database group.
+TEST(WriteMagneticCif, OperatorTextsComeFromTheMatrices) {
+  MnF2 s = mnf2();
+  const std::set<Key> want = keys(s.g);
+  for (int k = 1; k <= s.g.multiplicity; ++k) {
+    std::string t(trimmed(s.g.op_symbols(k)));
+    std::string spaced;
+    for (char c : t) spaced += c == ',' ? std::string(", ") : std::string(1, c);
+    set_text(s.g.op_symbols(k), k % 2 == 0 ? spaced : t + ",+1");
+    set_text(s.g.mag_op_symbols(k), "u, v, w");
+  }
+  ASSERT_EQ(io::open_unit(35, "mcif_writer_test_texts.mcif", {io::FileStatus::Replace, io::FileAction::Write}), 0);
+  Write_Magnetic_CIF(35, s.cell, s.g, s.atoms);
+  io::close_unit(35);
+  Cell_Type cell;
+  Magnetic_Space_Group_Type g;
+  Magnetic_Atom_List_Type atoms;
+  Read_Magnetic_CIF("mcif_writer_test_texts.mcif", cell, g, atoms);
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  EXPECT_EQ(g.multiplicity, 16);
+  EXPECT_EQ(keys(g), want);
+}
+
+// A label with a blank ('Mn 1' of the DDLm fixture) stays whole in the
+// atom, moment and constraint rows: read, written and read again, the Mn
+// moment (0, 0, 4.60) keeps its 0,0,mz constraint and its label.
+TEST(WriteMagneticCif, LabelWithABlankKeepsItsConstraint) {
+  Cell_Type cell;
+  Magnetic_Space_Group_Type g;
+  Magnetic_Atom_List_Type atoms;
+  Read_Magnetic_CIF(std::string(KORV_TEST_DATA_DIR) + "/mcif_mnf2_magcif.mcif", cell, g, atoms);
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  ASSERT_EQ(atoms.natoms, 2);
+  // The fixture's constraints, as a file of the early generation would give them.
+  g.moment_constraints = true;
+  set_text(atoms.atom(1).info, "Mn 1 0,0,mz");
+  ASSERT_EQ(io::open_unit(37, "mcif_writer_test_blank.mcif", {io::FileStatus::Replace, io::FileAction::Write}), 0);
+  Write_Magnetic_CIF(37, cell, g, atoms);
+  io::close_unit(37);
+  Cell_Type c2;
+  Magnetic_Space_Group_Type g2;
+  Magnetic_Atom_List_Type a2;
+  Read_Magnetic_CIF("mcif_writer_test_blank.mcif", c2, g2, a2);
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  ASSERT_EQ(a2.natoms, 2);
+  EXPECT_EQ(std::string(trimmed(a2.atom(1).label)), "Mn 1");
+  EXPECT_EQ(std::string(trimmed(a2.atom(1).info)), "Mn 1 0,0,mz");
+  EXPECT_NEAR(a2.atom(1).skr(3, 1), 4.60f, 1e-6);
+  EXPECT_GT(a2.atom(1).moment, 1.0f);
+  EXPECT_TRUE(has_line(lines_of("mcif_writer_test_blank.mcif"), "'Mn 1'  0,0,mz"));
+}
+
 // An independent CIF parser finds the block, the operator loop and the
 // moment loop with their values.
 TEST(WriteMagneticCif, GemmiParsesTheOutput) {
@@ -307,6 +370,47 @@ print(len(a), a[1][0], gemmi.cif.as_number(a[1][1]), gemmi.cif.as_number(a[1][2]
   EXPECT_EQ(alabel, "F_long_001");
   EXPECT_NEAR(fx, -0.3050, 1e-6);
   EXPECT_NEAR(occ, 1.0, 1e-6);  // 0.25 x 16 / 4
+
+  // Database groups of the four types, hexagonal and centred ones among
+  // them: gemmi finds one operator row per operator, each with its four
+  // comma-separated parts, and the moment column beside it.
+  use_suite();
+  Cell_Type cell;
+  set_crystal_cell(Vec3f{{5.0f, 5.0f, 7.0f}}, Vec3f{{90.0f, 90.0f, 120.0f}}, cell);
+  Magnetic_Atom_List_Type none;
+  std::string files;
+  std::vector<int> want;
+  for (int n : {1, 2, 3, 87, 665, 1000, 1300, 1651}) {
+    Magnetic_Space_Group_Type g;
+    Set_Magnetic_Space_Group(std::to_string(n), "", g, std::nullopt, true);
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << n << ": " << err();
+    g.cell_read = true;
+    const std::string f = "mcif_writer_test_gemmi_" + std::to_string(n) + ".mcif";
+    ASSERT_EQ(io::open_unit(36, f, {io::FileStatus::Replace, io::FileAction::Write}), 0);
+    Write_Magnetic_CIF(36, cell, g, none);
+    io::close_unit(36);
+    files += " " + f;
+    want.push_back(g.multiplicity);
+  }
+  std::ofstream("mcif_writer_test_gemmi_all.py") << R"(import sys, gemmi
+for f in sys.argv[1:]:
+    b = gemmi.cif.read(f).sole_block()
+    t = b.find(['_space_group_symop_magn_operation.xyz', '_space_group_symop_magn_operation.mxmymz'])
+    ok = all(len(r[0].split(',')) == 4 and len(r[1].split(',')) == 3 for r in t)
+    print(len(t), int(ok))
+)";
+  p = popen(("/usr/bin/python3 mcif_writer_test_gemmi_all.py" + files + " 2>&1").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  out.clear();
+  while (std::fgets(buf, sizeof buf, p)) out += buf;
+  ASSERT_EQ(pclose(p), 0) << out;
+  std::istringstream all(out);
+  for (int m : want) {
+    int rows = -1, ok = 0;
+    all >> rows >> ok;
+    EXPECT_EQ(rows, m) << out;
+    EXPECT_EQ(ok, 1) << out;
+  }
 }
 
 }  // namespace

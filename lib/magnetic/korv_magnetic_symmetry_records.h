@@ -52,7 +52,11 @@ struct Magnetic_Space_Group_Type {
   Array2<float> centring_vectors;   // (3, centring_count); column 1 is (0,0,0)
   Array2<float> anti_translations;  // (3, anti_translation_count)
   std::string centre_text = blank_text(80);
-  int centre_kind = 0;              // 0 none, 1 off the origin, 2 at the origin
+  // Inversion centre.  Groups from the database and setting changes: 0 none,
+  // 1 off the origin, 2 at the origin.  Groups from explicit control-file
+  // lines and from operator lists use the plain space-group numbering: 0 off
+  // the origin, 1 none, 2 at the origin.  2 is "at the origin" in both.
+  int centre_kind = 0;
   Vec3f centre_position{};
   int reduced_op_count = 0;         // no centrings; half when the centre is at the origin
   int multiplicity = 0;             // operators stored
