@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,10 @@ std::vector<float> numbers(std::string_view text) {
   return out;
 }
 
+// v truncated to an integer; 0 (and no cast) when v lies outside the range
+// of int, or is not a number.
+int int_of(float v) { return std::fabs(v) < 2.0e9f ? static_cast<int>(v) : 0; }
+
 // Number of phases (0 when none is found).
 int phase_count(const Array1<std::string>& lines, int nlines) {
   bool multi = false;
@@ -56,14 +61,14 @@ int phase_count(const Array1<std::string>& lines, int nlines) {
     for (int i = 1; i < nlines; ++i) {
       if (!starts_with(lines(i), "!Nph")) continue;
       const std::vector<float> v = numbers(adjustl(lines(i + 1)));
-      if (v.size() > 1) return static_cast<int>(v[0]);
+      if (v.size() > 1) return int_of(v[0]);
     }
     return 0;
   }
   for (int i = 2; i <= nlines; ++i) {
     if (!is_data(lines(i))) continue;
     const std::vector<float> v = numbers(adjustl(lines(i)));
-    if (v.size() > 3) return static_cast<int>(v[2]);
+    if (v.size() > 3) return int_of(v[2]);
   }
   return 0;
 }
@@ -171,7 +176,7 @@ void Read_PCR_Phases(const Array1<std::string>& lines, int nlines, Cell_Type& ce
   int nat = 0;
   if (inat > 0) {
     const std::vector<float> v = numbers(adjustl(lines(inat)));
-    if (!v.empty()) nat = static_cast<int>(v[0]);
+    if (!v.empty()) nat = int_of(v[0]);
   }
   if (nat < 1) return;
 
@@ -201,7 +206,7 @@ void Read_PCR_Phases(const Array1<std::string>& lines, int nlines, Cell_Type& ce
     a.occ = v[4];
     a.u_type = "beta";
     a.th_type = "isotr";
-    if (v.size() >= 8 && static_cast<int>(v[7]) == 2) {
+    if (v.size() >= 8 && int_of(v[7]) == 2) {
       const std::vector<float> b = i + 2 <= n2 ? numbers(adjustl(without_comment(lines(i + 2)))) : std::vector<float>{};
       if (b.size() < 6) {
         set_structfiles_error(" => Problems reading the anisotropic parameters of atom " + label);

@@ -256,6 +256,9 @@ std::string hm_suffix(std::string s) {
     else if (P != ':') s = s.substr(0, n - 1) + ":R";
   } else if (L == 'H') {
     s = s.substr(0, P == ':' ? n - 2 : n - 1);
+  } else if (L == '2' && P == ':') {
+    // Origin choice 2 is the tabulated default setting.
+    s = s.substr(0, n - 2);
   }
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
@@ -375,8 +378,20 @@ bool operators_of(const Cif_Block& b, std::vector<std::string>& ops, int& line, 
       if (per_line.empty() || per_line.back().front()->line != v.line) per_line.emplace_back();
       per_line.back().push_back(&v);
     }
+    // A line with more words than tags is one row only when the words of
+    // its operator make one x,y,z text (two commas); otherwise the line
+    // holds several rows ("1 x,y,z 2 -x,-y,-z").
     bool by_line = !per_line.empty();
-    for (const auto& row : per_line) by_line = by_line && static_cast<int>(row.size()) >= ntags;
+    for (const auto& row : per_line) {
+      const int extra = static_cast<int>(row.size()) - ntags;
+      by_line = by_line && extra >= 0;
+      if (!by_line || extra == 0) continue;
+      int commas = 0;
+      for (int k = col; k <= col + extra; ++k)
+        commas += static_cast<int>(std::count(row[static_cast<size_t>(k)]->text.begin(),
+                                              row[static_cast<size_t>(k)]->text.end(), ','));
+      by_line = commas == 2;
+    }
     std::vector<std::string> texts;
     if (by_line) {
       for (const auto& row : per_line) {
@@ -667,7 +682,8 @@ void Read_CIF_Title(const Array1<std::string>& lines, int& n_ini, int& n_end, st
 void Read_CIF_Z(const Array1<std::string>& lines, int& n_ini, int& n_end, int& z) {
   z = 0;
   float v = 0.0f;
-  if (number_item(lines, n_ini, n_end, "_cell_formula_units_Z", v, nullptr)) z = static_cast<int>(std::lround(v));
+  if (number_item(lines, n_ini, n_end, "_cell_formula_units_Z", v, nullptr) && std::fabs(v) < 2.0e9f)
+    z = static_cast<int>(std::lround(v));
 }
 
 void Read_CIF_Atoms(const Array1<std::string>& lines, int& n_ini, int& n_end, int& natoms, Atom_List_Type& atoms) {

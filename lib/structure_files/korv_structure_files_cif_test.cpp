@@ -306,6 +306,8 @@ TEST(CifItems, HermannMauguinSettingSuffix) {
       {"_symmetry_space_group_name_H-M 'R -3 :R'", "R -3:R"},
       {"_symmetry_space_group_name_H-M 'F d -3 m Z'", "F d -3 m"},
       {"_symmetry_space_group_name_H-M 'F d -3 m S1'", "F d -3 m:1"},
+      {"_space_group_name_H-M_alt 'F d -3 m :2'", "F d -3 m"},  // origin choice 2: the default
+      {"_space_group_name_H-M_alt 'P n n n :2'", "P n n n"},
       {"_symmetry_space_group_name_H-M 'P 21/c'", "P 21/c"},
       {"_space_group_name_H-M_alt Fm-3m", "F m -3 m"},
       {"_space_group_name_H-M_alt P 21/c   # unquoted, with blanks", "P 21/c"},
@@ -324,6 +326,16 @@ TEST(CifItems, HermannMauguinSettingSuffix) {
     init_err_symm();
     Set_SpaceGroup(s, g);
     EXPECT_FALSE(Symm_Error_Flag) << s;
+  }
+  // Origin choice 2 of F d -3 m and P n n n puts the inversion centre at the
+  // origin; origin choice 1 puts it at 1/8,1/8,1/8 and 1/4,1/4,1/4
+  // (International Tables Vol. A, groups 227 and 48).
+  for (const char* s : {"F d -3 m", "P n n n"}) {
+    Space_Group_Type g2, g1;
+    Set_SpaceGroup(s, g2);
+    Set_SpaceGroup(std::string(s) + ":1", g1);
+    EXPECT_EQ(g2.Centric_Code, 2) << s;
+    EXPECT_EQ(g1.Centric_Code, 0) << s;
   }
 }
 
@@ -380,6 +392,15 @@ TEST(CifItems, SymmetryOperatorsQuotedOrNot) {
   Read_CIF_Symmetry_Operators(q, n, n_end, nop, ops);
   ASSERT_EQ(nop, 2);
   EXPECT_EQ(std::string(trimmed(ops(2))), "-x, -y, -z");
+
+  // Two rows on one line (legal CIF) are two operators.
+  Array1<std::string> two = lines_of({"loop_", "_symmetry_equiv_pos_site_id", "_symmetry_equiv_pos_as_xyz",
+                                      "1 x,y,z 2 -x,y+1/2,-z+1/2", "3 -x,-y,-z 4 x,-y+1/2,z+1/2", ""});
+  n = 1;
+  n_end = two.size();
+  Read_CIF_Symmetry_Operators(two, n, n_end, nop, ops);
+  ASSERT_EQ(nop, 4);
+  for (int k = 1; k <= 4; ++k) EXPECT_EQ(std::string(trimmed(pack_string(ops(k)))), expected[k - 1]);
 
   // An array too small: stop at its size and report it.
   Array1<std::string> small(2, blank_text(40));

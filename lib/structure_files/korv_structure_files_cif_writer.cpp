@@ -74,6 +74,19 @@ struct Writer {
   }
 };
 
+// A loop value that is never empty: a blank text would shift every later
+// column of the row.  text, else fallback, else "?".
+std::string loop_word(std::string_view text, std::string_view fallback = {}) {
+  if (!trimmed(text).empty()) return std::string(text);
+  if (!trimmed(fallback).empty()) return std::string(trimmed(fallback));
+  return "?";
+}
+
+// The type symbol of an atom: its scattering symbol (4 characters, trailing
+// blanks kept), else its chemical symbol (atoms read from SHELX files carry
+// no scattering symbol).
+std::string type_symbol(const Atom_Type& a) { return loop_word(fixed_text(a.scatt_symbol, 4), a.chem_symbol); }
+
 // The six U of an atom and their deviations; false when its parameter type
 // is none of u_ij, beta, b_ij.
 bool atom_u(const Atom_Type& a, const Cell_Type& cell, Vec<float, 6>& u, Vec<float, 6>& s) {
@@ -521,7 +534,7 @@ int Write_CIF_Structure(std::string_view filename, int code, std::string_view bl
   const double eight_pi2 = 8.0 * std::numbers::pi * std::numbers::pi;
   for (int i = 1; i <= n; ++i) {
     const Atom_Type& a = atoms.atom(i);
-    std::string row = " " + std::string(trimmed(a.label));
+    std::string row = " " + loop_word(trimmed(a.label));
     for (int k = 1; k <= 3; ++k) row += " " + num_text(a.x(k), a.x_std(k));
     const std::string th = l_case(trimmed(a.th_type));
     std::string adp = ".";
@@ -542,7 +555,7 @@ int Write_CIF_Structure(std::string_view filename, int code, std::string_view bl
     // Site occupancy: occ x M / m.
     const float f = a.mult >= 1 ? static_cast<float>(spg.Multiplicity) / static_cast<float>(a.mult) : 1.0f;
     row += " " + num_text(a.occ * f, a.occ_std * f);
-    row += " " + adp + " " + fixed_text(a.scatt_symbol, 4);
+    row += " " + adp + " " + type_symbol(a);
     w.line(row);
   }
 
@@ -557,9 +570,9 @@ int Write_CIF_Structure(std::string_view filename, int code, std::string_view bl
       const Atom_Type& a = atoms.atom(i);
       Vec<float, 6> u{}, s{};
       atom_u(a, cell, u, s);
-      std::string row = " " + std::string(trimmed(a.label));
+      std::string row = " " + loop_word(trimmed(a.label));
       for (int k = 1; k <= 6; ++k) row += " " + num_text(u(k), s(k));
-      row += "  " + fixed_text(a.scatt_symbol, 4);
+      row += "  " + type_symbol(a);
       w.line(row);
     }
   }

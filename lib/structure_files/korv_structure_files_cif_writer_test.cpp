@@ -359,6 +359,67 @@ TEST(CifWriter, SubmissionFormsLayout) {
 
 // Every variant reads back through our CIF reader with the same cell and
 // atoms; gemmi (when installed) parses the files and finds the same items.
+// Atoms read from a SHELX file carry no scattering symbol, and a label may be
+// blank: every row must still hold its eight values.  O1 sits on the
+// inversion centre 1b of P-1 (site factor 1/2), so the SHELX occupation 10.5
+// is a full site and is written as 0.5 x 2 / 1 = 1.
+TEST(CifWriter, RowsKeepEveryColumnWithoutScatteringSymbols) {
+  Array1<std::string> lines(7);
+  const char* text[] = {"TITL p-1",  "CELL 0.71073 5.0 6.0 7.0 90 90 90", "LATT 1", "SFAC C O",
+                        "C1 1 0.1 0.2 0.3 11.0 0.02", "O1 2 0.5 0.5 0.5 10.5 0.03", "END"};
+  for (int i = 1; i <= 7; ++i) lines(i) = fixed_text(text[i - 1], 80);
+  Cell_Type cell;
+  Space_Group_Type spg;
+  Atom_List_Type atoms;
+  Read_Shelx_File(lines, 7, cell, spg, atoms);
+  ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+  ASSERT_EQ(atoms.natoms, 2);
+  ASSERT_TRUE(trimmed(atoms.atom(1).scatt_symbol).empty());
+  set_text(atoms.atom(1).label, "");
+  const std::string path = temp_path("no_scatt.cif");
+  ASSERT_EQ(Write_CIF_Structure(path, 2, "shx", cell, spg, atoms), io::io_ok);
+
+  // Rows of the atom-site loop: eight words each.
+  const std::vector<std::string> out = read_lines(path);
+  std::vector<std::vector<std::string>> rows;
+  bool in_loop = false;
+  for (const std::string& l : out) {
+    if (l.find("_atom_site_type_symbol") != std::string::npos) {
+      in_loop = true;
+      continue;
+    }
+    if (!in_loop) continue;
+    if (trimmed(l).empty()) break;
+    std::vector<std::string> w;
+    std::string rest(l);
+    while (!trimmed(rest).empty()) {
+      rest = adjustl(rest);
+      const size_t e = rest.find(' ');
+      w.push_back(rest.substr(0, e));
+      rest = e == std::string::npos ? std::string() : rest.substr(e);
+    }
+    rows.push_back(w);
+  }
+  ASSERT_EQ(rows.size(), 2u);
+  for (const auto& w : rows) ASSERT_EQ(w.size(), 8u);
+  EXPECT_EQ(rows[0][0], "?");
+  EXPECT_EQ(rows[0][7], "C");
+  EXPECT_EQ(rows[1][0], "O1");
+  EXPECT_EQ(rows[1][5], "1.00000");
+  EXPECT_EQ(rows[1][7], "O");
+
+  File_Lines_Type fl;
+  Load_File_Lines(path, fl);
+  Cell_Type c2;
+  Space_Group_Type g2;
+  Atom_List_Type a2;
+  Read_CIF_Structure(fl.line, fl.nlines, c2, g2, a2);
+  ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+  ASSERT_EQ(a2.natoms, 2);
+  EXPECT_EQ(trimmed(a2.atom(2).chem_symbol), "O");
+  EXPECT_NEAR(a2.atom(2).x(3), 0.5, 1e-6);
+}
+
 TEST(CifWriter, WrittenFilesReadBack) {
   const Rutile r;
   for (int code : {0, 1, 2}) {

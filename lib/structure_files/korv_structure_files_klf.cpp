@@ -231,7 +231,8 @@ void Read_KLF_Atom_Line(std::string& line, Atom_Type& atom) {
   // Values after the third word; getnum_std cuts at "!" or "#".
   Array1<float> val(10), sd(10);
   int n = 0;
-  const std::string work = fixed_text(trimmed(line), 128);
+  // The whole rest of the line: widened value fields may run past column 132.
+  const std::string work(trimmed(line));
   if (len_trim(work) > 0) getnum_std(work, val, sd, n);
   if (n == 0) {
     set_structfiles_error("Error reading parameters of atom:" + atom.label);
@@ -500,8 +501,11 @@ void Read_KLF_Structure(const Array1<std::string>& lines, int nlines, Cell_Type&
 
   std::string symb = blank_text(20);
   Read_KLF_Space_Group_Symbol(lines, n_ini, n_end, symb);
+  bool built = false;
   if (!StructFiles_Error_Flag) {
+    init_err_symm();
     Set_SpaceGroup(trimmed(symb), spg);
+    built = true;
   } else {
     int ngen = 0, nsym = 0;
     for (int i = n_ini; i <= n_end; ++i) {
@@ -527,7 +531,16 @@ void Read_KLF_Structure(const Array1<std::string>& lines, int nlines, Cell_Type&
       set_text(ops(++k), s.size() > from ? adjustl(s.substr(from)) : std::string());
     }
     Init_Err_Structure_Files();
+    init_err_symm();
     Set_SpaceGroup(" ", spg, &ops, nops, use_gen ? "gen" : "fix");
+    built = true;
+  }
+  // A group that cannot be built is an error, not an empty group with atoms
+  // of multiplicity 0.
+  if (built && (Symm_Error_Flag || spg.Multiplicity < 1)) {
+    set_structfiles_error(" => The space group could not be built: " + std::string(trimmed(Symm_Error_Message)));
+    spg = Space_Group_Type{};
+    return;
   }
 
   int natom_lines = 0;

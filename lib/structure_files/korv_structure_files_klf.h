@@ -114,8 +114,10 @@ void Read_KLF_Job_Info(const Array1<std::string>& lines, int& n_ini, int& n_end,
 // phase blocks).  Atoms get their multiplicity, a default occupancy of
 // mult/Multiplicity when none is given, and anisotropic values (and their
 // deviations) converted to beta.  The cell is overwritten only when the CELL
-// line is good.  A phase number outside the file's blocks is an error.  When
-// job is given it is read from the phase's range.
+// line is good.  A phase number outside the file's blocks is an error, and
+// so is a symbol or a GEN/SYMM list from which no group can be built (" =>
+// The space group could not be built: <reason>", no atoms).  When job is
+// given it is read from the phase's range.
 void Read_KLF_Structure(const Array1<std::string>& lines, int nlines, Cell_Type& cell, Space_Group_Type& spg,
                         Atom_List_Type& atoms, std::optional<char> frame = std::nullopt,
                         std::optional<int> iphase = std::nullopt, Job_Info_Type* job = nullptr);

@@ -203,6 +203,19 @@ TEST(KlfAtoms, AtomLineSymbolsAndCharges) {
   EXPECT_FLOAT_EQ(at.moment, 1.7f);
   EXPECT_EQ(trimmed(at.info), " a long label text");  // as written after "#"
 
+  // Values spread past column 132 (wide fields) are all read: the
+  // occupancy stands in columns 150-157 and the charge beyond.
+  std::string wide = "ATOM Mn1 Mn 0.125(3)" + std::string(40, ' ') + "0.25(4)" + std::string(40, ' ') +
+                     "0.375(5)" + std::string(20, ' ') + "1.25(7)" + std::string(20, ' ') + "0.5(1) 0.0 2";
+  ASSERT_GT(wide.find("0.5(1)"), 132u);
+  Read_KLF_Atom_Line(wide, at);
+  ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+  EXPECT_FLOAT_EQ(at.x(3), 0.375f);
+  EXPECT_FLOAT_EQ(at.biso, 1.25f);
+  EXPECT_FLOAT_EQ(at.occ, 0.5f);
+  EXPECT_NEAR(at.occ_std, 0.1f, 1e-7);
+  EXPECT_FLOAT_EQ(at.charge, 2.0f);
+
   struct B { const char* line; const char* msg; };
   const B bs[] = {{"ATOX Cu Cu 0 0 0", " Error reading the ATOM keyword"},
                   {"ATOM Cu Cu", "Error reading parameters of atom:Cu"},
@@ -310,6 +323,18 @@ TEST(KlfStructure, SymmetryFromSymmLinesAndLimits) {
   Read_KLF_Structure(lb, lb.size(), c, g, al);
   EXPECT_TRUE(StructFiles_Error_Flag);
   EXPECT_EQ(al.natoms, 0);
+
+  // A symbol or operators that build no group are an error, not an empty
+  // group whose atoms get multiplicity 0.
+  for (const auto& bad : {std::vector<std::string>{"cell 5 5 5 90 90 90", "spgr X 99 q", "atom O1 O 0 0 0"},
+                          std::vector<std::string>{"cell 5 5 5 90 90 90", "gen x,y", "atom O1 O 0 0 0"}}) {
+    auto lg = make_lines(bad);
+    Read_KLF_Structure(lg, lg.size(), c, g, al);
+    EXPECT_TRUE(StructFiles_Error_Flag) << bad[1];
+    EXPECT_NE(std::string(StructFiles_Error_Message).find("space group"), std::string::npos) << bad[1];
+    EXPECT_EQ(g.Multiplicity, 0) << bad[1];
+    EXPECT_EQ(al.natoms, 0) << bad[1];
+  }
 
   auto nosym = make_lines({"cell 5 5 5 90 90 90", "atom O1 O 0 0 0"});
   Read_KLF_Structure(nosym, nosym.size(), c, g, al);

@@ -79,6 +79,14 @@ bool numbers_of(std::string_view text, Array1<float>& v, int& n) {
   return !String_Error_Flag;
 }
 
+// v truncated to an integer; false (and no cast) when v lies outside the
+// range of int, or is not a number.
+bool int_of(float v, int& out) {
+  if (!(std::fabs(v) < 2.0e9f)) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
 // A word that holds exactly one number.
 bool one_number(std::string_view word, float& value) {
   Array1<float> v(2);
@@ -167,7 +175,7 @@ void Read_Shelx_Cell(const Array1<std::string>& lines, int& n_ini, int n_end, Ve
     if (n == 7) {
       if (std)
         for (int i = 1; i <= 6; ++i) (*std)(i) = v(i + 1);
-      if (z) *z = static_cast<int>(v(1));
+      if (z && !int_of(v(1), *z)) *z = 0;
     }
   }
 }
@@ -180,7 +188,7 @@ void Read_Shelx_Latt(const Array1<std::string>& lines, int& n_ini, int n_end, in
   int k = find_instruction(lines, n_ini, n_end, "LATT", rest);
   if (k && numbers_of(rest, v, n)) {
     n_ini = k;
-    if (n == 1) latt = static_cast<int>(v(1));
+    if (n == 1 && !int_of(v(1), latt)) latt = 1;
   }
 }
 
@@ -282,7 +290,8 @@ void Read_Shelx_Atoms(const Array1<std::string>& lines, int n_ini, int n_end, in
       a.u_eq = val(7);
     }
     set_text(a.label, slice(trimmed(w(1)), 1, std::min<int>(4, static_cast<int>(trimmed(w(1)).size()))));
-    int sp = static_cast<int>(val(2));
+    int sp = 0;
+    if (!int_of(val(2), sp)) sp = 0;
     if (sp >= 1 && sp <= elem_type.size()) a.chem_symbol = species_symbol(elem_type(sp));
     for (int i = 1; i <= 3; ++i) a.x(i) = val(i + 2);
     a.occ = nw >= 6 ? val(6) : 0.0f;
@@ -353,6 +362,9 @@ void Read_Shelx_File(const Array1<std::string>& lines, int nlines, Cell_Type& ce
     default: break;
   }
   if (nops == 0) add_op("X,Y,Z");
+  // The symmetry module's error state is tested below: a failure left there
+  // by an earlier, unrelated call is not ours.
+  init_err_symm();
   if (nops > Max_Generators) {
     // A file lists every operator of the reduced set (23 SYMM lines in a
     // cubic group): keep only the texts that enlarge the group built so far.

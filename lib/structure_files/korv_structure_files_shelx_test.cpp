@@ -173,6 +173,50 @@ TEST(ShelxFile, HugeCodedValuesAreNotFreeVariableReferences) {
   EXPECT_FLOAT_EQ(atoms.atom(1).x(3), -3.0e30f);
 }
 
+// Integers read from numbers out of the range of int (a LATT code, a species
+// number, Z) are no integers: LATT keeps its default 1 (P, centrosymmetric:
+// P -1 has 2 general positions), the species gives no symbol, Z stays 0.
+TEST(ShelxFile, IntegersOutOfRangeKeepTheirDefaults) {
+  Array1<std::string> lines =
+      as_lines({"TITL out of range", "CELL 0.71073 5.0 6.0 7.0 90.0 90.0 90.0", "ZERR 1e30 0 0 0 0 0 0",
+                "LATT 1e30", "SFAC C", "C1 1e30 0.1 0.2 0.3 11.0 0.02", "END"});
+  Cell_Type cell;
+  Space_Group_Type spg;
+  Atom_List_Type atoms;
+  Read_Shelx_File(lines, lines.size(), cell, spg, atoms);
+  ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+  EXPECT_EQ(spg.Multiplicity, 2);
+  EXPECT_EQ(spg.Centric_Code, 2);
+  ASSERT_EQ(atoms.natoms, 1);
+  EXPECT_EQ(trimmed(atoms.atom(1).chem_symbol), "");
+  int n_ini = 1, latt = 0, z = -1;
+  Vec<float, 6> c{};
+  Read_Shelx_Cell(lines, n_ini, lines.size(), c, nullptr, nullptr, &z);
+  EXPECT_EQ(z, 0);
+  n_ini = 1;
+  Read_Shelx_Latt(lines, n_ini, lines.size(), latt);
+  EXPECT_EQ(latt, 1);
+}
+
+// A failure that an earlier call left in the symmetry module's error state
+// does not make the group of a good file fail.
+TEST(ShelxFile, EarlierSymmetryErrorIsNotTaken) {
+  Space_Group_Type bad;
+  Set_SpaceGroup("X 99 q", bad);
+  ASSERT_TRUE(Symm_Error_Flag);
+  Array1<std::string> lines =
+      as_lines({"TITL p-1", "CELL 0.71073 5.0 6.0 7.0 90.0 90.0 90.0", "LATT 1", "SFAC C", "C1 1 0.1 0.2 0.3 11.0 0.02",
+                "END"});
+  Cell_Type cell;
+  Space_Group_Type spg;
+  Atom_List_Type atoms;
+  Read_Shelx_File(lines, lines.size(), cell, spg, atoms);
+  ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+  EXPECT_EQ(spg.Multiplicity, 2);  // P -1
+  ASSERT_EQ(atoms.natoms, 1);
+  EXPECT_EQ(atoms.atom(1).mult, 2);
+}
+
 TEST(ShelxItems, InstructionsAreFirstWordsOnly) {
   Array1<std::string> lines = as_lines({"TITL cell test 1 2 3", "CELL 1.5406 4 5 6 90 91 92", "ZERR 2 .1 .2 .3 0 0 0",
                                         "LATT -4", "SYMM -X,Y,-Z", "REM symm not an operator", "SYMM X,-Y,1/2+Z",
