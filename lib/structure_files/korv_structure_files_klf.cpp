@@ -215,7 +215,9 @@ void Read_KLF_Atom_Line(std::string& line, Atom_Type& atom) {
     set_structfiles_error(" Error reading the ATOM keyword");
     return;
   }
-  std::string lab = blank_text(5);
+  // The whole label word, up to the 20 characters of the field (a label
+  // cut to 5 characters would not survive a write and read).
+  std::string lab = blank_text(20);
   cutst(line, nullptr, &lab);
   set_text(atom.label, lab);
   std::string sym = blank_text(5);

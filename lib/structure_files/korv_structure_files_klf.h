@@ -84,7 +84,8 @@ void Read_KLF_Space_Group_Symbol(const Array1<std::string>& lines, int& n_ini, i
 void Read_KLF_Transformation(const Array1<std::string>& lines, int& n_ini, int& n_end, Mat3f& trans,
                              Vec3f& orig);
 
-// One ATOM line: label, symbol, x y z [Biso [occ [moment [charge]]]], values
+// One ATOM line: label (the whole word, up to 20 characters), symbol, x y z
+// [Biso [occ [moment [charge]]]], values
 // with optional deviations, "#" starting a free text kept in info.  line
 // keeps the text after the third word.
 void Read_KLF_Atom_Line(std::string& line, Atom_Type& atom);

@@ -160,7 +160,7 @@ TEST(KlfAtoms, PointsStopAtCapacity) {
   int n1 = 1, n2 = 3;
   Read_KLF_Atom_Points(l, n1, n2, p);
   ASSERT_EQ(p.n_points, 2);
-  EXPECT_EQ(p.point_label(1), fixed_text("Fe123", 12));  // labels keep 5 characters
+  EXPECT_EQ(p.point_label(1), fixed_text("Fe12345", 12));  // the whole label
   EXPECT_EQ(p.point_tag(2), 0);
   EXPECT_FLOAT_EQ(p.point_xyz(3, 2), 0.75f);
   EXPECT_TRUE(StructFiles_Error_Flag);  // the X1 line stays reported

@@ -2,10 +2,12 @@
 #include "korv_structure_files_klf_writer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "korv_io_format.h"
 #include "korv_io_units.h"
+#include "korv_crystallographic_symmetry.h"
 #include "korv_string_utilities.h"
 #include "korv_text.h"
 
@@ -38,6 +40,58 @@ std::string six_fields(const Vec<float, 6>& v, const Vec<float, 6>& s) {
   for (int k = 1; k <= 6; ++k) out += klf_value_field(value_text(v(k), s(k)), 14);
   return out;
 }
+
+// True when the group built from spg's Hermann-Mauguin symbol has exactly
+// spg's operators (translations compared modulo the lattice of integers).
+bool symbol_rebuilds(const Space_Group_Type& spg) {
+  const std::string_view hm = trimmed(spg.HM_Symbol);
+  if (hm.empty() || hm == "Unknown" || spg.Multiplicity < 1) return false;
+  const bool err = Symm_Error_Flag;
+  const std::string msg = Symm_Error_Message;
+  Space_Group_Type g;
+  init_err_symm();
+  Set_SpaceGroup(hm, g);
+  const bool ok_build = !Symm_Error_Flag && g.Multiplicity == spg.Multiplicity;
+  Symm_Error_Flag = err;
+  Symm_Error_Message = msg;
+  if (!ok_build) return false;
+  const int n = std::min(spg.Multiplicity, spg.SymOp.size());
+  for (int i = 1; i <= n; ++i) {
+    bool found = false;
+    for (int j = 1; j <= std::min(g.Multiplicity, g.SymOp.size()) && !found; ++j) {
+      if (!(g.SymOp(j).Rotation == spg.SymOp(i).Rotation)) continue;
+      bool same = true;
+      for (int k = 1; k <= 3; ++k) {
+        const float d = g.SymOp(j).Translation(k) - spg.SymOp(i).Translation(k);
+        same = same && std::fabs(d - std::round(d)) < 1.0e-4f;
+      }
+      found = same;
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// The space group of a keyword file: its symbol when the symbol gives back
+// the same operators, otherwise every operator on a SYMM line (a group with
+// no tabulated symbol, or one in a setting its symbol does not name).
+int write_klf_space_group(int lun, const Space_Group_Type& spg) {
+  Writer w{lun};
+  w.line("!     Space Group # " + io::fmt("(i3)", spg.Spg_Number));
+  // A record without operators has only its symbol to give.
+  if (spg.Multiplicity < 1 || symbol_rebuilds(spg)) {
+    w.line("Spgr  " + fixed_text(spg.HM_Symbol, 20));
+  } else {
+    w.line("!  The space group by all its operators");
+    const int n = std::min({spg.Multiplicity, spg.SymopSymb.size()});
+    for (int i = 1; i <= n; ++i) w.line("SYMM " + std::string(trimmed(spg.SymopSymb(i))));
+  }
+  return w.status;
+}
+
+namespace {
 
 void atom_table(Writer& w, const Atom_List_Type& atoms, const Cell_Type& cell) {
   // Never read past the list: natoms beyond the array is cut to its size.
@@ -99,8 +153,7 @@ int Write_KLF(int lun, const Cell_Type& cell, const Space_Group_Type& spg, const
   for (int k = 1; k <= 3; ++k) s += klf_value_field(value_text(cell.cell_len(k), cell.len_sigma(k)), 16);
   for (int k = 1; k <= 3; ++k) s += klf_value_field(value_text(cell.cell_ang(k), cell.ang_sigma(k)), 16);
   w.line(s);
-  w.line("!     Space Group # " + io::fmt("(i3)", spg.Spg_Number));
-  w.line("Spgr  " + fixed_text(spg.HM_Symbol, 20));
+  if (w.status == io::io_ok) w.status = write_klf_space_group(lun, spg);
   atom_table(w, atoms, cell);
   return w.status;
 }

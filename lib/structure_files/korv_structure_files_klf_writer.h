@@ -32,6 +32,12 @@ int Write_KLF(int lun, const Cell_Type& cell, const Space_Group_Type& spg, const
 int Write_KLF_Atoms(const Atom_List_Type& atoms, int lun, const Cell_Type& cell);
 int Write_KLF_Atoms(const Atom_List_Type& atoms, const Cell_Type& cell);
 
+// The space-group lines of the header: "!     Space Group # n", then "Spgr"
+// and the Hermann-Mauguin symbol when that symbol builds the same operators
+// (or the record holds no operators), otherwise one "SYMM" line per operator (the reader builds the group from
+// the whole list).  Returns the first failed write status, or 0.
+int write_klf_space_group(int lun, const Space_Group_Type& spg);
+
 // The field of width w that receives the value text: its first w
 // characters, or the whole text and one blank when the text fills w or more.
 std::string klf_value_field(std::string_view text, int w);

@@ -294,7 +294,7 @@ TEST(KlfWriter, RoundTripThroughReader) {
   EXPECT_EQ(g2.Spg_Number, 154);
   ASSERT_EQ(a2.natoms, 2);
   EXPECT_EQ(trimmed(a2.atom(1).label), "Si1");
-  EXPECT_EQ(trimmed(a2.atom(2).label), "O1");  // the reader keeps 5 label characters
+  EXPECT_EQ(trimmed(a2.atom(2).label), "O1");
   for (int k = 1; k <= 3; ++k) {
     EXPECT_FLOAT_EQ(a2.atom(1).x(k), si.x(k));
     EXPECT_FLOAT_EQ(a2.atom(2).x(k), o.x(k));
@@ -314,6 +314,56 @@ TEST(KlfWriter, RoundTripThroughReader) {
     const double want = pi2 * rs[ij[k][0]] * rs[ij[k][1]] * si.u(k + 1);
     EXPECT_NEAR(a2.atom(1).u(k + 1), want, 1e-4 * std::fabs(want)) << k;
   }
+}
+
+// A group whose symbol does not give back its operators (P-1 with the
+// centre at 1/8,1/8,1/8) is written as SYMM lines and reads back to the
+// same operators; labels longer than five characters come back whole.
+TEST(KlfWriter, GroupWithoutItsSymbolAndLongLabels) {
+  Cell_Type cell;
+  set_crystal_cell(Vec3f{{5.f, 6.f, 7.f}}, Vec3f{{80.f, 95.f, 100.f}}, cell);
+  Space_Group_Type spg;
+  Array1<std::string> gen(1, blank_text(40));
+  set_text(gen(1), "-x+1/4,-y+1/4,-z+1/4");
+  Set_SpaceGroup(" ", spg, &gen, 1, "gen");
+  ASSERT_EQ(spg.Multiplicity, 2);
+  Atom_Type a = make_atom("Oxygen12", "O", Vec3f{{0.3f, 0.2f, 0.1f}}, 0.9f, 1.0f);
+  Atom_Type c = make_atom("Ce_centre", "Ce", Vec3f{{0.125f, 0.125f, 0.125f}}, 0.5f, 0.5f);
+  const auto written = capture([&](int u) { return Write_KLF(u, cell, spg, make_list({a, c}), "shifted"); });
+  int nsymm = 0;
+  for (const auto& l : written) {
+    EXPECT_NE(l.rfind("Spgr", 0), 0u) << l;
+    if (l.rfind("SYMM ", 0) == 0) ++nsymm;
+  }
+  EXPECT_EQ(nsymm, 2);
+  size_t len = 256;
+  for (const auto& l : written) len = std::max(len, l.size());
+  Array1<std::string> lines(static_cast<int>(written.size()));
+  for (int i = 1; i <= lines.size(); ++i) lines(i) = fixed_text(written[static_cast<size_t>(i - 1)], len);
+  Cell_Type c2;
+  Space_Group_Type g2;
+  Atom_List_Type a2;
+  Read_KLF_Structure(lines, lines.size(), c2, g2, a2);
+  ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+  ASSERT_EQ(g2.Multiplicity, 2);
+  // The inversion keeps its translation 1/4,1/4,1/4.
+  bool shifted = false;
+  for (int i = 1; i <= 2; ++i)
+    if (g2.SymOp(i).Rotation(1, 1) == -1)
+      shifted = std::fabs(g2.SymOp(i).Translation(1) - 0.25f) < 1e-5f &&
+                std::fabs(g2.SymOp(i).Translation(3) - 0.25f) < 1e-5f;
+  EXPECT_TRUE(shifted);
+  ASSERT_EQ(a2.natoms, 2);
+  EXPECT_EQ(trimmed(a2.atom(1).label), "Oxygen12");
+  EXPECT_EQ(trimmed(a2.atom(2).label), "Ce_centre");
+  EXPECT_EQ(a2.atom(1).mult, 2);
+  EXPECT_EQ(a2.atom(2).mult, 1);  // on the shifted centre
+  // A tabulated group is still written by its symbol.
+  Space_Group_Type p21c;
+  Set_SpaceGroup("P 1 21/c 1", p21c);
+  const auto w2 = capture([&](int u) { return write_klf_space_group(u, p21c); });
+  ASSERT_EQ(w2.size(), 2u);
+  EXPECT_EQ(trimmed(w2[1]), "Spgr  P 1 21/c 1");
 }
 
 }  // namespace

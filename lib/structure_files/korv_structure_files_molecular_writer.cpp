@@ -191,8 +191,7 @@ int Write_KLF_Molecular_Crystal(int lun, const Molecular_Crystal_Type& molcrys,
     s += klf_value_field(t, 16);
   }
   w.line(s);
-  w.line("!     Space Group # " + io::fmt("(i3)", molcrys.space_group.Spg_Number));
-  w.line("Spgr  " + fixed_text(molcrys.space_group.HM_Symbol, 20));
+  w.keep(write_klf_space_group(lun, molcrys.space_group));
   w.keep(Write_KLF_Molecules(molcrys, lun));
   return w.status;
 }
