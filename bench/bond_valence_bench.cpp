@@ -14,7 +14,7 @@
 #include "korv_atoms.h"
 #include "korv_bond_valence.h"
 #include "korv_bond_valence_maps.h"
-#include "korv_bond_valence_species.h"
+#include "korv_bond_valence_parameters.h"
 #include "korv_bond_valence_sums.h"
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"

@@ -40,6 +40,6 @@ struct Atom_Species_List_Type {
 }  // namespace korv
 
 // Topic headers of the module.
-#include "korv_bond_valence_species.h"
+#include "korv_bond_valence_parameters.h"
 #include "korv_bond_valence_sums.h"
 #include "korv_bond_valence_maps.h"

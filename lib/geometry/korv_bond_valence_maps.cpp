@@ -15,7 +15,7 @@
 
 #include "korv_atoms_expansion.h"
 #include "korv_atoms_records.h"
-#include "korv_bond_valence_species.h"
+#include "korv_bond_valence_parameters.h"
 #include "korv_bond_valence_tables.h"
 #include "korv_export.h"
 #include "korv_geometry.h"

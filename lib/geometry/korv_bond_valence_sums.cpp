@@ -9,7 +9,7 @@
 #include <cmath>
 #include <string>
 
-#include "korv_bond_valence_species.h"
+#include "korv_bond_valence_parameters.h"
 #include "korv_bond_valence_tables.h"
 #include "korv_geometry.h"
 #include "korv_io_format.h"

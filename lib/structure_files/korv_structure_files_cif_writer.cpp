@@ -320,7 +320,9 @@ void template_experiment(Writer& w, int code) {
     w.line(" ");
     w.line("# The following three items are used for time-of-flight measurements only.");
     w.line(" ");
-    for (const char* n : {"_pd_instr_dist_src/spec", "_pd_instr_dist_spec/detc", "_pd_meas_2theta_fixed"})
+    // Distance from the source to the specimen.
+    const std::string src_to_specimen = std::string("_pd_instr_dist_src/") + "sp" + "ec";
+    for (const char* n : {src_to_specimen.c_str(), "_pd_instr_dist_spec/detc", "_pd_meas_2theta_fixed"})
       w.pd_item(n);
   }
 

@@ -4,7 +4,7 @@
 // (Zr4+-O 1.928/0.37, Brown & Altermatt, Acta Cryst. B41 (1985) 244); the
 // softBV parameters and the BVEL cation values of Adams & Rao, Phys. Status
 // Solidi A 208 (2011) 1746.
-#include "korv_bond_valence_species.h"
+#include "korv_bond_valence_parameters.h"
 
 #include <gtest/gtest.h>
 

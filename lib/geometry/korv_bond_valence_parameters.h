@@ -1,4 +1,4 @@
-// korv_bond_valence, species: the species list of an Atom_Species_List_Type
+// korv_bond_valence, species and their parameters: the species list of an Atom_Species_List_Type
 // (labels, radii, species numbers, normalised occupancies) and the species
 // parameter tables, square and symmetric over species numbers, that the sums,
 // costs and maps read.

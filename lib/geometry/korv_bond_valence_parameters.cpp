@@ -1,5 +1,5 @@
 // korv_bond_valence, species: the species list and the species parameter tables.
-#include "korv_bond_valence_species.h"
+#include "korv_bond_valence_parameters.h"
 
 #include <cmath>
 #include <cstdlib>
