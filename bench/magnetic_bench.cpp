@@ -3,44 +3,13 @@
 // of the 1651 groups built once from its number.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <string>
 
+#include "heap_counter.h"
 #include "korv_magnetic_database.h"
 #include "korv_magnetic_symmetry.h"
-
-namespace {
-
-std::atomic<long long> in_use{0};
-std::atomic<long long> peak{0};
-
-void note(long long delta) {
-  const long long now = in_use.fetch_add(delta) + delta;
-  long long p = peak.load();
-  while (now > p && !peak.compare_exchange_weak(p, now)) {
-  }
-}
-
-}  // namespace
-
-// Heap accounting: each block carries its size in a 16-byte header.
-void* operator new(std::size_t n) {
-  void* p = std::malloc(n + 16);
-  if (!p) throw std::bad_alloc();
-  *static_cast<std::size_t*>(p) = n;
-  note(static_cast<long long>(n));
-  return static_cast<char*>(p) + 16;
-}
-void operator delete(void* p) noexcept {
-  if (!p) return;
-  char* b = static_cast<char*>(p) - 16;
-  note(-static_cast<long long>(*reinterpret_cast<std::size_t*>(b)));
-  std::free(b);
-}
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -57,11 +26,10 @@ void BM_load_text(benchmark::State& state) {
   long long peak_bytes = 0;
   for (auto _ : state) {
     Free_Magnetic_Database();
-    const long long base = in_use.load();
-    peak.store(base);
+    const long long base = korv_bench::heap_reset_peak();
     Load_Magnetic_Database_Text();
     if (MagDatabase_Error_Flag) state.SkipWithError(MagDatabase_Error_Message.c_str());
-    peak_bytes = peak.load() - base;
+    peak_bytes = korv_bench::heap_peak() - base;
   }
   state.counters["groups"] = static_cast<double>(Magnetic_Groups.size());
   state.counters["peak_MB"] = static_cast<double>(peak_bytes) / (1024.0 * 1024.0);
@@ -76,11 +44,10 @@ void BM_load_binary(benchmark::State& state) {
   long long peak_bytes = 0;
   for (auto _ : state) {
     Free_Magnetic_Database();
-    const long long base = in_use.load();
-    peak.store(base);
+    const long long base = korv_bench::heap_reset_peak();
     Load_Magnetic_Database_Binary();
     if (MagDatabase_Error_Flag) state.SkipWithError(MagDatabase_Error_Message.c_str());
-    peak_bytes = peak.load() - base;
+    peak_bytes = korv_bench::heap_peak() - base;
   }
   std::remove("magnetic_data.bin");
   state.counters["peak_MB"] = static_cast<double>(peak_bytes) / (1024.0 * 1024.0);

@@ -4,43 +4,12 @@
 // Counters: atoms, and the peak heap in use during one call.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <new>
 #include <random>
 
+#include "heap_counter.h"
 #include "korv_molecular_crystals.h"
-
-namespace {
-
-std::atomic<long long> in_use{0};
-std::atomic<long long> peak{0};
-
-void note(long long delta) {
-  const long long now = in_use.fetch_add(delta) + delta;
-  long long p = peak.load();
-  while (now > p && !peak.compare_exchange_weak(p, now)) {
-  }
-}
-
-}  // namespace
-
-// Heap accounting: each block carries its size in a 16-byte header.
-void* operator new(std::size_t n) {
-  void* p = std::malloc(n + 16);
-  if (!p) throw std::bad_alloc();
-  *static_cast<std::size_t*>(p) = n;
-  note(static_cast<long long>(n));
-  return static_cast<char*>(p) + 16;
-}
-void operator delete(void* p) noexcept {
-  if (!p) return;
-  char* b = static_cast<char*>(p) - 16;
-  note(-static_cast<long long>(*reinterpret_cast<std::size_t*>(b)));
-  std::free(b);
-}
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -74,10 +43,9 @@ void BM_Connectivity(benchmark::State& state) {
     Molecule_Type m = start;
     Init_Err_Molecule();
     state.ResumeTiming();
-    const long long base = in_use.load();
-    peak.store(base);
+    const long long base = korv_bench::heap_reset_peak();
     Connectivity(m);
-    peak_bytes = peak.load() - base;
+    peak_bytes = korv_bench::heap_peak() - base;
     benchmark::DoNotOptimize(m.connectivity(1, n));
     if (Molecule_Error_Flag) state.SkipWithError("connectivity failed");
   }
@@ -95,10 +63,9 @@ void BM_Cartesian_to_Zmatrix(benchmark::State& state) {
     Molecule_Type z;
     Init_Err_Molecule();
     state.ResumeTiming();
-    const long long base = in_use.load();
-    peak.store(base);
+    const long long base = korv_bench::heap_reset_peak();
     Cartesian_to_Zmatrix(m, &z);
-    peak_bytes = peak.load() - base;
+    peak_bytes = korv_bench::heap_peak() - base;
     benchmark::DoNotOptimize(z.coords(3, n));
     if (Molecule_Error_Flag) state.SkipWithError("conversion failed");
   }

@@ -4,41 +4,10 @@
 // peak heap in use during one call (output array included).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 
+#include "heap_counter.h"
 #include "korv_reflections_utilities.h"
-
-namespace {
-
-std::atomic<long long> in_use{0};
-std::atomic<long long> peak{0};
-
-void note(long long delta) {
-  const long long now = in_use.fetch_add(delta) + delta;
-  long long p = peak.load();
-  while (now > p && !peak.compare_exchange_weak(p, now)) {
-  }
-}
-
-}  // namespace
-
-// Heap accounting: each block carries its size in a 16-byte header.
-void* operator new(std::size_t n) {
-  void* p = std::malloc(n + 16);
-  if (!p) throw std::bad_alloc();
-  *static_cast<std::size_t*>(p) = n;
-  note(static_cast<long long>(n));
-  return static_cast<char*>(p) + 16;
-}
-void operator delete(void* p) noexcept {
-  if (!p) return;
-  char* b = static_cast<char*>(p) - 16;
-  note(-static_cast<long long>(*reinterpret_cast<std::size_t*>(b)));
-  std::free(b);
-}
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -59,13 +28,12 @@ void run(benchmark::State& state, const Case& c, bool sorted) {
   int n = 0;
   long long peak_bytes = 0;
   for (auto _ : state) {
-    const long long base = in_use.load();
-    peak.store(base);
+    const long long base = korv_bench::heap_reset_peak();
     Array1<Reflect_Type> r(cap);
     bool ok = sorted ? hkl_uni_reflect(cell, g, true, 0.0f, smax, "s", n, r) : hkl_gen(cell, g, true, 0.0f, smax, n, r);
     benchmark::DoNotOptimize(ok);
     benchmark::DoNotOptimize(r(1));
-    peak_bytes = peak.load() - base;
+    peak_bytes = korv_bench::heap_peak() - base;
   }
   state.counters["reflections"] = n;
   state.counters["capacity"] = cap;

@@ -5,44 +5,13 @@
 // included).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <new>
 #include <string>
 
+#include "heap_counter.h"
 #include "korv_structure_files.h"
-
-namespace {
-
-std::atomic<long long> in_use{0};
-std::atomic<long long> peak{0};
-
-void note(long long delta) {
-  const long long now = in_use.fetch_add(delta) + delta;
-  long long p = peak.load();
-  while (now > p && !peak.compare_exchange_weak(p, now)) {
-  }
-}
-
-}  // namespace
-
-// Heap accounting: each block carries its size in a 16-byte header.
-void* operator new(std::size_t n) {
-  void* p = std::malloc(n + 16);
-  if (!p) throw std::bad_alloc();
-  *static_cast<std::size_t*>(p) = n;
-  note(static_cast<long long>(n));
-  return static_cast<char*>(p) + 16;
-}
-void operator delete(void* p) noexcept {
-  if (!p) return;
-  char* b = static_cast<char*>(p) - 16;
-  note(-static_cast<long long>(*reinterpret_cast<std::size_t*>(b)));
-  std::free(b);
-}
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -96,8 +65,7 @@ void BM_read_large_cif(benchmark::State& state) {
   long long peak_bytes = 0;
   int nlines = 0, natoms = 0;
   for (auto _ : state) {
-    const long long base = in_use.load();
-    peak.store(base);
+    const long long base = korv_bench::heap_reset_peak();
     {
       File_Lines_Type fl;
       Load_File_Lines(file_name, fl);
@@ -110,7 +78,7 @@ void BM_read_large_cif(benchmark::State& state) {
       natoms = atoms.natoms;
       benchmark::DoNotOptimize(cell);
     }
-    peak_bytes = peak.load() - base;
+    peak_bytes = korv_bench::heap_peak() - base;
   }
   std::remove(file_name);
   state.counters["lines"] = nlines;
