@@ -81,6 +81,39 @@ Vec3f box_limits(const Vec3f& u) {
   return Vec3f{{u(1) * 1.0001f + 1.0e-6f, u(2) * 1.0001f + 1.0e-6f, u(3) * 1.0001f + 1.0e-6f}};
 }
 
+// Images of the sites within drmax of the grid point p: every lattice
+// translation of a site (tz, ty, tx, innermost x) that can bring it within
+// the fractional reach u of p, refused by the box test along each axis as
+// soon as it fails, then by the distance test.  visit(site, d) for each image
+// kept, d the distance (at least 1e-4 A).
+template <class Site_T, class Visit>
+inline void visit_site_images(const std::vector<Site_T>& sites, const Vec3f& p, const Vec3f& u, const Vec3f& box,
+                              float drmax, const Cell_Type& cell, Visit&& visit) {
+  const float x = p(1), y = p(2), z = p(3);
+  int lx, hxr, ly, hyr, lz, hzr;
+  translation_range(x, u(1), lx, hxr);
+  translation_range(y, u(2), ly, hyr);
+  translation_range(z, u(3), lz, hzr);
+  for (const Site_T& s : sites) {
+    for (int tz = lz; tz <= hzr; ++tz) {
+      const float qz = s.r(3) + static_cast<float>(tz);
+      if (std::fabs(qz - z) > box(3)) continue;
+      for (int ty = ly; ty <= hyr; ++ty) {
+        const float qy = s.r(2) + static_cast<float>(ty);
+        if (std::fabs(qy - y) > box(2)) continue;
+        for (int tx = lx; tx <= hxr; ++tx) {
+          const float qx = s.r(1) + static_cast<float>(tx);
+          if (std::fabs(qx - x) > box(1)) continue;
+          const Vec3f q{{qx, qy, qz}};
+          const float d = std::max(Distance_Fractional(p, q, cell), 1.0e-4f);
+          if (d > drmax) continue;
+          visit(s, d);
+        }
+      }
+    }
+  }
+}
+
 // Volume of one grid cell of the cell (cosines by cosd_sp).
 float grid_cell_volume(const Cell_Type& cell, int nx, int ny, int nz) {
   const float ca = cosd_sp(cell.cell_ang(1));
@@ -292,37 +325,18 @@ void Calc_BVEL_Map(const Atom_Species_List_Type& A, const Space_Group_Type& SpG,
       for (int i = 1; i <= ndimx; ++i) {
         const float x = static_cast<float>(i - 1) * hx;
         const Vec3f p{{x, y, z}};
-        int lx, hxr, ly, hyr, lz, hzr;
-        translation_range(x, u(1), lx, hxr);
-        translation_range(y, u(2), ly, hyr);
-        translation_range(z, u(3), lz, hzr);
         float M = 0.0f, C = 0.0f;
         int count = 0;
-        for (const Site& s : sites) {
-          for (int tz = lz; tz <= hzr; ++tz) {
-            const float qz = s.r(3) + static_cast<float>(tz);
-            if (std::fabs(qz - z) > box(3)) continue;
-            for (int ty = ly; ty <= hyr; ++ty) {
-              const float qy = s.r(2) + static_cast<float>(ty);
-              if (std::fabs(qy - y) > box(2)) continue;
-              for (int tx = lx; tx <= hxr; ++tx) {
-                const float qx = s.r(1) + static_cast<float>(tx);
-                if (std::fabs(qx - x) > box(1)) continue;
-                const Vec3f q{{qx, qy, qz}};
-                const float d = std::max(Distance_Fractional(p, q, Cell), 1.0e-4f);
-                if (d > drmax) continue;
-                ++count;
-                if (s.counter) {
-                  const float e = std::exp(s.alpha * (s.Rm - d)) - 1.0f;
-                  M += s.D * (e * e - 1.0f);
-                } else {
-                  const float screened = s.rho > 0.0f ? std::erfc(d / s.rho) / d : 0.0f;
-                  C += s.w * (screened - s.shift);
-                }
-              }
-            }
+        visit_site_images(sites, p, u, box, drmax, Cell, [&](const Site& s, float d) {
+          ++count;
+          if (s.counter) {
+            const float e = std::exp(s.alpha * (s.Rm - d)) - 1.0f;
+            M += s.D * (e * e - 1.0f);
+          } else {
+            const float screened = s.rho > 0.0f ? std::erfc(d / s.rho) / d : 0.0f;
+            C += s.w * (screened - s.shift);
           }
-        }
+        });
         ncont(i, j, k) = count;
         E(i, j, k) =
             static_cast<float>(static_cast<double>(M) + static_cast<double>(Coulomb_eV_A) * static_cast<double>(C));
@@ -481,33 +495,14 @@ void Calc_BVS_Map(const Atom_Species_List_Type& A, const Space_Group_Type& SpG, 
       for (int i = 1; i <= ndimx; ++i) {
         const float x = static_cast<float>(i - 1) * hx;
         const Vec3f p{{x, y, z}};
-        int lx, hxr, ly, hyr, lz, hzr;
-        translation_range(x, u(1), lx, hxr);
-        translation_range(y, u(2), ly, hyr);
-        translation_range(z, u(3), lz, hzr);
         float S = 0.0f, Q = 0.0f;
-        for (const Site& s : sites) {
-          for (int tz = lz; tz <= hzr; ++tz) {
-            const float qz = s.r(3) + static_cast<float>(tz);
-            if (std::fabs(qz - z) > box(3)) continue;
-            for (int ty = ly; ty <= hyr; ++ty) {
-              const float qy = s.r(2) + static_cast<float>(ty);
-              if (std::fabs(qy - y) > box(2)) continue;
-              for (int tx = lx; tx <= hxr; ++tx) {
-                const float qx = s.r(1) + static_cast<float>(tx);
-                if (std::fabs(qx - x) > box(1)) continue;
-                const Vec3f q{{qx, qy, qz}};
-                const float d = std::max(Distance_Fractional(p, q, Cell), 1.0e-4f);
-                if (d > drmax) continue;
-                if (s.counter) {
-                  if (s.b0 > 0.0f) S += s.o * std::exp((s.d0 - d) / s.b0);
-                } else {
-                  Q += pow18(s.R / d);
-                }
-              }
-            }
+        visit_site_images(sites, p, u, box, drmax, Cell, [&](const Site& s, float d) {
+          if (s.counter) {
+            if (s.b0 > 0.0f) S += s.o * std::exp((s.d0 - d) / s.b0);
+          } else {
+            Q += pow18(s.R / d);
           }
-        }
+        });
         const float dev = std::fabs(S - valence_t);
         if (delta) {
           if (dev <= *delta && Q <= 0.01f) {

@@ -10,31 +10,12 @@
 #include <vector>
 
 #include "korv_crystallographic_symmetry_algebra.h"
+#include "korv_geometry_images.h"
 #include "korv_text.h"
 
 namespace korv {
 
 namespace {
-
-// Smallest and largest lattice shift t with |delta + t| <= reach, widened by
-// a hair so that the box test, not this bound, decides at the border.  False
-// for a non-finite input or a range too long to walk.
-bool shift_range(float delta, float reach, int& lo, int& hi) {
-  const double r = static_cast<double>(reach) + 1.0e-4;
-  const double d = static_cast<double>(delta);
-  if (!std::isfinite(r) || !std::isfinite(d) || r < 0.0 || r > 1.0e5 || std::fabs(d) > 1.0e6) return false;
-  lo = static_cast<int>(std::ceil(-r - d));
-  hi = static_cast<int>(std::floor(r - d));
-  return lo <= hi;
-}
-
-// Length of Cr_Orth_cel . v (angstrom), single precision.
-inline float cart_length(const Mat3f& m, float v1, float v2, float v3) {
-  const float c1 = m(1, 1) * v1 + m(1, 2) * v2 + m(1, 3) * v3;
-  const float c2 = m(2, 1) * v1 + m(2, 2) * v2 + m(2, 3) * v3;
-  const float c3 = m(3, 1) * v1 + m(3, 2) * v2 + m(3, 3) * v3;
-  return std::sqrt(c1 * c1 + c2 * c2 + c3 * c3);
-}
 
 // Positions accepted for the current pair of atoms (kept between calls: the
 // search runs for every trial move of an optimiser).
@@ -50,7 +31,7 @@ void overflow_error(const Atom_List_Type& atoms, int i) {
 // One image accepted for a pair of atoms.
 struct Found {
   int op;
-  int t1, t2, t3;
+  Vec3f t;  // lattice translation
   float d;
 };
 
@@ -74,34 +55,14 @@ bool search_pair(int i, int k, float dmax, const Cell_Type& cell, const Space_Gr
   found.clear();
   for (int s = 1; s <= spg.Multiplicity; ++s) {
     const Vec3f y = applyso(spg.SymOp(s), atoms.atom(k).x);
-    int lo[3], hi[3];
-    bool any = true;
-    for (int j = 0; j < 3 && any; ++j) any = shift_range(y(j + 1) - xo(j + 1), reach(j + 1), lo[j], hi[j]);
-    if (!any) continue;
-    for (int t1 = lo[0]; t1 <= hi[0]; ++t1) {
-      for (int t2 = lo[1]; t2 <= hi[1]; ++t2) {
-        for (int t3 = lo[2]; t3 <= hi[2]; ++t3) {
-          const Vec3f p{{y(1) + static_cast<float>(t1), y(2) + static_cast<float>(t2), y(3) + static_cast<float>(t3)}};
-          const float d1 = p(1) - xo(1), d2 = p(2) - xo(2), d3 = p(3) - xo(3);
-          // Box test.
-          if (std::fabs(d1) * q(1) > dmax || std::fabs(d2) * q(2) > dmax || std::fabs(d3) * q(3) > dmax) continue;
-          // Duplicate test against the positions of this pair.
-          bool dup = false;
-          for (const Vec3f& f : pl) {
-            if (std::fabs(f(1) - p(1)) + std::fabs(f(2) - p(2)) + std::fabs(f(3) - p(3)) <= 0.001f) {
-              dup = true;
-              break;
-            }
-          }
-          if (dup) continue;
-          const float d = cart_length(cell.Cr_Orth_cel, d1, d2, d3);
-          if (d > dmax || d < 0.001f) continue;
+    const bool ok = geometry_images::search_images(
+        y, xo, q, reach, dmax, cell.Cr_Orth_cel, geometry_images::No_Centring{}, pl,
+        [&](const Vec3f&, float d, const Vec3f& tn) {
           if (static_cast<int>(found.size()) >= room) return false;
-          found.push_back(Found{s, t1, t2, t3, d});
-          pl.push_back(p);
-        }
-      }
-    }
+          found.push_back(Found{s, tn, d});
+          return true;
+        });
+    if (!ok) return false;
   }
   return true;
 }
@@ -116,9 +77,7 @@ void put_entry(int n, int i, int k, const Found& f) {
   t.neighbour_index(n, i) = k;
   t.sym_operator(n, i) = f.op;
   t.distance(n, i) = f.d;
-  t.translation(1, n, i) = static_cast<float>(f.t1);
-  t.translation(2, n, i) = static_cast<float>(f.t2);
-  t.translation(3, n, i) = static_cast<float>(f.t3);
+  for (int j = 1; j <= 3; ++j) t.translation(j, n, i) = f.t(j);
 }
 
 // Row of atom i, ordered by neighbour atom, operator, t1, t2, t3.  False

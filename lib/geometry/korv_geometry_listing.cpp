@@ -8,6 +8,7 @@
 
 #include "korv_crystallographic_symmetry_algebra.h"
 #include "korv_geometry_coordination.h"
+#include "korv_geometry_images.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_math_general_functions.h"
@@ -18,18 +19,12 @@ namespace korv {
 
 namespace {
 
+using geometry_images::cart_length;
 using io::fmt;
 using io::write_line;
 
 const char* const dashes67 = "    -------------------------------------------------------------------";
 const char* const dashes55 = "   -------------------------------------------------------";
-
-inline float cart_length(const Mat3f& m, float v1, float v2, float v3) {
-  const float c1 = m(1, 1) * v1 + m(1, 2) * v2 + m(1, 3) * v3;
-  const float c2 = m(2, 1) * v1 + m(2, 2) * v2 + m(2, 3) * v3;
-  const float c3 = m(3, 1) * v1 + m(3, 2) * v2 + m(3, 3) * v3;
-  return std::sqrt(c1 * c1 + c2 * c2 + c3 * c3);
-}
 
 // Operators searched: the reduced set, followed by its inverted copy in a
 // centric group (the symmetry module stores that copy as operators
@@ -40,17 +35,6 @@ int searched_operators(const Space_Group_Type& spg) {
 }
 
 std::string label5(const Atom_Type& a) { return fixed_text(a.label, 5); }
-
-// Range of lattice shifts t over which some centring vector L brings
-// y + L + t within reach of xo in one coordinate.  False for non-finite input.
-bool shift_range(float delta, float reach, int& lo, int& hi) {
-  const double r = static_cast<double>(reach) + 1.0e-4;
-  const double d = static_cast<double>(delta);
-  if (!std::isfinite(r) || !std::isfinite(d) || r < 0.0 || r > 1.0e5 || std::fabs(d) > 1.0e6) return false;
-  lo = static_cast<int>(std::ceil(-r - d - 1.0));  // centring components lie in [0, 1)
-  hi = static_cast<int>(std::floor(r - d + 1.0));
-  return lo <= hi;
-}
 
 // Operator block: the inverted operators two to a line.  Every line composed
 // is written; the blank line after them is dropped only when the lines fill
@@ -122,8 +106,7 @@ void Write_Distances_Angles(float dmax, float dangl, const Cell_Type& cell, cons
     reach(j) = dmax / q(j);
   }
   const int nops = searched_operators(spg);
-  const int nlat = std::max(spg.Num_Latt, 1);
-  auto centring = [&](int v, int j) { return spg.Num_Latt >= 1 ? spg.Latt_trans(j, v) : 0.0f; };
+  const geometry_images::Lattice_Centring centring{spg};
 
   if (listing && spg.Centric_Code != 1 && spg.Num_Ops < nops) write_operator_block(lun, spg, true);
 
@@ -142,48 +125,25 @@ void Write_Distances_Angles(float dmax, float dangl, const Cell_Type& cell, cons
       pair.push_back(xo);
       for (int s = 1; s <= nops; ++s) {
         const Vec3f y = applyso(spg.SymOp(s), ak.x);
-        int lo[3], hi[3];
-        bool any = true;
-        for (int j = 0; j < 3 && any; ++j) any = shift_range(y(j + 1) - xo(j + 1), reach(j + 1), lo[j], hi[j]);
-        if (!any) continue;
-        for (int t1 = lo[0]; t1 <= hi[0]; ++t1) {
-          for (int t2 = lo[1]; t2 <= hi[1]; ++t2) {
-            for (int t3 = lo[2]; t3 <= hi[2]; ++t3) {
-              for (int v = 1; v <= nlat; ++v) {
-                const Vec3f tn{{static_cast<float>(t1) + centring(v, 1), static_cast<float>(t2) + centring(v, 2),
-                                static_cast<float>(t3) + centring(v, 3)}};
-                const Vec3f p{{y(1) + tn(1), y(2) + tn(2), y(3) + tn(3)}};
-                const float d1 = p(1) - xo(1), d2 = p(2) - xo(2), d3 = p(3) - xo(3);
-                if (std::fabs(d1) * q(1) > dmax || std::fabs(d2) * q(2) > dmax || std::fabs(d3) * q(3) > dmax) continue;
-                bool dup = false;
-                for (const Vec3f& f : pair) {
-                  if (std::fabs(f(1) - p(1)) + std::fabs(f(2) - p(2)) + std::fabs(f(3) - p(3)) <= 0.001f) {
-                    dup = true;
-                    break;
-                  }
-                }
-                if (dup) continue;
-                const float d = cart_length(cell.Cr_Orth_cel, d1, d2, d3);
-                if (d > dmax || d < 0.001f) continue;
-                if (count >= max_coor) {
-                  tab.coord_number(i) = 0;
-                  set_geometry_error(" => Too many distances around atom: " + label5(ai));
-                  return;
-                }
-                ++count;
-                pair.push_back(p);
-                tab.distance(count, i) = d;
-                tab.neighbour_index(count, i) = k;
-                images.push_back(p);
-                for (int j = 1; j <= 3; ++j) tab.translation(j, count, i) = tn(j);
-                if (listing) {
-                  write_line(lun, fmt("(a,3I4,a,a,a,a,a,f9.4,a,3F8.4,a,t85,a)", " ", i, k, s, "  (", label5(ai),
-                                      ")-(", label5(ak), "):", d, "   ", p(1), p(2), p(3),
-                                      "  " + translation_text(tn), trimmed(spg.SymopSymb(s))));
-                }
+        const bool room = geometry_images::search_images(
+            y, xo, q, reach, dmax, cell.Cr_Orth_cel, centring, pair, [&](const Vec3f& p, float d, const Vec3f& tn) {
+              if (count >= max_coor) return false;
+              ++count;
+              tab.distance(count, i) = d;
+              tab.neighbour_index(count, i) = k;
+              images.push_back(p);
+              for (int j = 1; j <= 3; ++j) tab.translation(j, count, i) = tn(j);
+              if (listing) {
+                write_line(lun, fmt("(a,3I4,a,a,a,a,a,f9.4,a,3F8.4,a,t85,a)", " ", i, k, s, "  (", label5(ai), ")-(",
+                                    label5(ak), "):", d, "   ", p(1), p(2), p(3), "  " + translation_text(tn),
+                                    trimmed(spg.SymopSymb(s))));
               }
-            }
-          }
+              return true;
+            });
+        if (!room) {
+          tab.coord_number(i) = 0;
+          set_geometry_error(" => Too many distances around atom: " + label5(ai));
+          return;
         }
       }
     }
@@ -235,8 +195,7 @@ void Write_Distances(int lun, float dmax, const Cell_Type& cell, const Space_Gro
     reach(j) = dmax / q(j);
   }
   const int nops = searched_operators(spg);
-  const int nlat = std::max(spg.Num_Latt, 1);
-  auto centring = [&](int v, int j) { return spg.Num_Latt >= 1 ? spg.Latt_trans(j, v) : 0.0f; };
+  const geometry_images::Lattice_Centring centring{spg};
   if (spg.Centric_Code != 1 && spg.Num_Ops < nops) write_operator_block(lun, spg, false);
 
   // The pair list grows as needed: no count of images can overrun it.
@@ -253,36 +212,13 @@ void Write_Distances(int lun, float dmax, const Cell_Type& cell, const Space_Gro
       pair.push_back(xo);
       for (int s = 1; s <= nops; ++s) {
         const Vec3f y = applyso(spg.SymOp(s), ak.x);
-        int lo[3], hi[3];
-        bool any = true;
-        for (int j = 0; j < 3 && any; ++j) any = shift_range(y(j + 1) - xo(j + 1), reach(j + 1), lo[j], hi[j]);
-        if (!any) continue;
-        for (int t1 = lo[0]; t1 <= hi[0]; ++t1) {
-          for (int t2 = lo[1]; t2 <= hi[1]; ++t2) {
-            for (int t3 = lo[2]; t3 <= hi[2]; ++t3) {
-              for (int v = 1; v <= nlat; ++v) {
-                const Vec3f tn{{static_cast<float>(t1) + centring(v, 1), static_cast<float>(t2) + centring(v, 2),
-                                static_cast<float>(t3) + centring(v, 3)}};
-                const Vec3f p{{y(1) + tn(1), y(2) + tn(2), y(3) + tn(3)}};
-                const float d1 = p(1) - xo(1), d2 = p(2) - xo(2), d3 = p(3) - xo(3);
-                if (std::fabs(d1) * q(1) > dmax || std::fabs(d2) * q(2) > dmax || std::fabs(d3) * q(3) > dmax) continue;
-                bool dup = false;
-                for (const Vec3f& f : pair) {
-                  if (std::fabs(f(1) - p(1)) + std::fabs(f(2) - p(2)) + std::fabs(f(3) - p(3)) <= 0.001f) {
-                    dup = true;
-                    break;
-                  }
-                }
-                if (dup) continue;
-                const float d = cart_length(cell.Cr_Orth_cel, d1, d2, d3);
-                if (d > dmax || d < 0.001f) continue;
-                pair.push_back(p);
-                write_line(lun, fmt("(a,3i4,a,a,a,a,a,f10.4,a,t66,3F8.4)", " ", i, k, s, "   (", label5(ai), ")-(",
-                                    label5(ak), "):", d, "  " + translation_text(tn), p(1), p(2), p(3)));
-              }
-            }
-          }
-        }
+        geometry_images::search_images(y, xo, q, reach, dmax, cell.Cr_Orth_cel, centring, pair,
+                                       [&](const Vec3f& p, float d, const Vec3f& tn) {
+                                         write_line(lun, fmt("(a,3i4,a,a,a,a,a,f10.4,a,t66,3F8.4)", " ", i, k, s,
+                                                             "   (", label5(ai), ")-(", label5(ak), "):", d,
+                                                             "  " + translation_text(tn), p(1), p(2), p(3)));
+                                         return true;
+                                       });
       }
     }
   }

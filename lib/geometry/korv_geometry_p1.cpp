@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "korv_geometry_images.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities_fractions.h"
@@ -18,24 +19,6 @@ namespace {
 
 using io::fmt;
 using io::write_line;
-
-inline float cart_length(const Mat3f& m, float v1, float v2, float v3) {
-  const float c1 = m(1, 1) * v1 + m(1, 2) * v2 + m(1, 3) * v3;
-  const float c2 = m(2, 1) * v1 + m(2, 2) * v2 + m(2, 3) * v3;
-  const float c3 = m(3, 1) * v1 + m(3, 2) * v2 + m(3, 3) * v3;
-  return std::sqrt(c1 * c1 + c2 * c2 + c3 * c3);
-}
-
-// Lattice shifts t for which some centring vector (components in [0, 1))
-// can bring delta + t within reach.  False for non-finite input.
-bool shift_range(float delta, float reach, int& lo, int& hi) {
-  const double r = static_cast<double>(reach) + 1.0e-4;
-  const double d = static_cast<double>(delta);
-  if (!std::isfinite(r) || !std::isfinite(d) || r < 0.0 || r > 1.0e5 || std::fabs(d) > 1.0e6) return false;
-  lo = static_cast<int>(std::ceil(-r - d - 1.0));
-  hi = static_cast<int>(std::floor(r - d + 1.0));
-  return lo <= hi;
-}
 
 int nint_away(float x) { return static_cast<int>(x >= 0.0f ? std::floor(x + 0.5f) : -std::floor(-x + 0.5f)); }
 
@@ -71,8 +54,7 @@ void P1_dist(float dmax, const Cell_Type& cell, const Space_Group_Type& spg, Cel
     q(j) = 1.0f / cell.rec_len(j);
     reach(j) = dmax / q(j);
   }
-  const int nlat = std::max(spg.Num_Latt, 1);
-  auto centring = [&](int v, int j) { return spg.Num_Latt >= 1 ? spg.Latt_trans(j, v) : 0.0f; };
+  const geometry_images::Lattice_Centring centring{spg};
   std::vector<Vec3f> pair;  // positions accepted for the current pair, central first
   pair.reserve(static_cast<size_t>(max_neigh > 0 && max_neigh < 1000000 ? max_neigh : 0) + 1);
   int ndist = 0;
@@ -99,66 +81,44 @@ void P1_dist(float dmax, const Cell_Type& cell, const Space_Group_Type& spg, Cel
       const std::string lab_k = fixed_text(ca.label(k), 6);
       pair.clear();
       pair.push_back(xo);
-      int lo[3], hi[3];
-      bool any = true;
-      for (int j = 0; j < 3 && any; ++j) any = shift_range(xk(j + 1) - xo(j + 1), reach(j + 1), lo[j], hi[j]);
-      if (!any) continue;
-      for (int t1 = lo[0]; t1 <= hi[0]; ++t1) {
-        for (int t2 = lo[1]; t2 <= hi[1]; ++t2) {
-          for (int t3 = lo[2]; t3 <= hi[2]; ++t3) {
-            for (int v = 1; v <= nlat; ++v) {
-              const Vec3f tn{{static_cast<float>(t1) + centring(v, 1), static_cast<float>(t2) + centring(v, 2),
-                              static_cast<float>(t3) + centring(v, 3)}};
-              const Vec3f p{{xk(1) + tn(1), xk(2) + tn(2), xk(3) + tn(3)}};
-              const float d1 = p(1) - xo(1), d2 = p(2) - xo(2), d3 = p(3) - xo(3);
-              if (std::fabs(d1) * q(1) > dmax || std::fabs(d2) * q(2) > dmax || std::fabs(d3) * q(3) > dmax) continue;
-              bool dup = false;
-              for (const Vec3f& f : pair) {
-                if (std::fabs(f(1) - p(1)) + std::fabs(f(2) - p(2)) + std::fabs(f(3) - p(3)) <= 0.001f) {
-                  dup = true;
-                  break;
-                }
-              }
-              if (dup) continue;
-              const float d = cart_length(cell.Cr_Orth_cel, d1, d2, d3);
-              if (d > dmax || d < 0.001f) continue;
-              pair.push_back(p);
-              if (listing) {
-                std::string text = blank_text(40);
-                frac_trans_1dig(tn, text);
-                write_line(lun, fmt("(a,2i4,a,a,a,a,a,f10.4,a,t62,3F8.4)", " ", i, k, "   (", lab_i, ")-(", lab_k,
-                                    "):", d, "  " + text, p(1), p(2), p(3)));
-              }
-              matrix(i, k) += 1;
-              ++count;
-              if (count > max_neigh) {
-                set_geometry_error("Too many connected atoms! in sub. P1_dist");
-                return;
-              }
-              if (count > row_room || i > row_atoms) {
-                set_geometry_error("Neighbour arrays of the atom set too small in P1_dist");
-                return;
-              }
-              ca.neigh_atom(count, i) = k;
-              ca.neigh_dist(count, i) = d;
-              for (int j = 1; j <= 3; ++j) ca.neigh_trans(j, count, i) = tn(j);
-              bool known = false;
-              for (int m = 1; m <= ndist && !known; ++m) {
-                known = std::fabs(d - ca.dist_value(m)) <= 0.001f && Equiv_Species_Pair(lab_i, lab_k, ca.dist_label(m));
-              }
-              if (!known) {
-                if (ndist >= dist_room) {
-                  set_geometry_error("Neighbour arrays of the atom set too small in P1_dist");
-                  return;
-                }
-                ++ndist;
-                ca.dist_value(ndist) = d;
-                ca.dist_label(ndist) = fixed_text(Get_Species_Pair(lab_i, lab_k), 20);
-              }
+      // Stops with the error set when an accepted image finds no room.
+      const bool room = geometry_images::search_images(
+          xk, xo, q, reach, dmax, cell.Cr_Orth_cel, centring, pair, [&](const Vec3f& p, float d, const Vec3f& tn) {
+            if (listing) {
+              std::string text = blank_text(40);
+              frac_trans_1dig(tn, text);
+              write_line(lun, fmt("(a,2i4,a,a,a,a,a,f10.4,a,t62,3F8.4)", " ", i, k, "   (", lab_i, ")-(", lab_k, "):",
+                                  d, "  " + text, p(1), p(2), p(3)));
             }
-          }
-        }
-      }
+            matrix(i, k) += 1;
+            ++count;
+            if (count > max_neigh) {
+              set_geometry_error("Too many connected atoms! in sub. P1_dist");
+              return false;
+            }
+            if (count > row_room || i > row_atoms) {
+              set_geometry_error("Neighbour arrays of the atom set too small in P1_dist");
+              return false;
+            }
+            ca.neigh_atom(count, i) = k;
+            ca.neigh_dist(count, i) = d;
+            for (int j = 1; j <= 3; ++j) ca.neigh_trans(j, count, i) = tn(j);
+            bool known = false;
+            for (int m = 1; m <= ndist && !known; ++m) {
+              known = std::fabs(d - ca.dist_value(m)) <= 0.001f && Equiv_Species_Pair(lab_i, lab_k, ca.dist_label(m));
+            }
+            if (!known) {
+              if (ndist >= dist_room) {
+                set_geometry_error("Neighbour arrays of the atom set too small in P1_dist");
+                return false;
+              }
+              ++ndist;
+              ca.dist_value(ndist) = d;
+              ca.dist_label(ndist) = fixed_text(Get_Species_Pair(lab_i, lab_k), 20);
+            }
+            return true;
+          });
+      if (!room) return;
     }
     ca.n_neigh(i) = count;
   }
