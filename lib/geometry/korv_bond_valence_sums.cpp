@@ -317,6 +317,43 @@ void Calc_BVS(const Atom_Species_List_Type& A, std::optional<int> lun, std::opti
   if (out.ios != 0) report_once("Error writing the bond-valence listing on unit " + std::to_string(out.unit));
 }
 
+namespace {
+
+// The walk both cost functions share: over the neighbours of atom i in the
+// coordination table, like charges go to like(aj, ri, rj, d); the others
+// within the bond limit add their normalised occupancy to M and their bond
+// valence to S.  ri is the radius of atom i's species.
+template <class Like>
+void bond_walk(const Atom_Species_List_Type& A, int i, int nrows, int nat, double F, float ri, float& M, float& S,
+               Like&& like) {
+  const Atom_Type& ai = A.atom(i);
+  const float si = sign_of(ai.charge);
+  const int pi = ai.table_index(1);
+  M = 0.0f;
+  S = 0.0f;
+  const int nn = (i <= nrows) ? neighbours_of(i) : 0;
+  for (int l = 1; l <= nn; ++l) {
+    const int j = Coordination_Table.neighbour_index(l, i);
+    if (j < 1 || j > nat) continue;
+    const Atom_Type& aj = A.atom(j);
+    const int pj = aj.table_index(1);
+    const float rj = species_radius(A, pj);
+    const float d = Coordination_Table.distance(l, i);
+    if (sign_of(aj.charge) == si) {
+      like(aj, ri, rj, d);
+      continue;
+    }
+    if (static_cast<double>(d) > static_cast<double>(ri + rj) * F) continue;
+    float d0 = 0.0f, b0 = 0.0f;
+    pair_d0_b0(pi, pj, d0, b0);
+    const float oj = aj.free_val(1);
+    M += oj;
+    if (b0 > 0.0f) S += oj * std::exp((d0 - d) / b0);
+  }
+}
+
+}  // namespace
+
 void Calc_BVS_Cost(Atom_Species_List_Type& A, float& cost, float* repulsion, bool gii) {
   const double F = bond_factor(A.tolerance);
   const int nrows = coordination_rows(A);
@@ -326,29 +363,11 @@ void Calc_BVS_Cost(Atom_Species_List_Type& A, float& cost, float* repulsion, boo
     Atom_Type& ai = A.atom(i);
     if (ai.free_val(5) > 0.01f) continue;
     const float qi = ai.charge;
-    const float si = sign_of(qi);
-    const int pi = ai.table_index(1);
-    const float ri = species_radius(A, pi);
+    const float ri = species_radius(A, ai.table_index(1));
     float Mi = 0.0f, Si = 0.0f;
-    const int nn = (i <= nrows) ? neighbours_of(i) : 0;
-    for (int l = 1; l <= nn; ++l) {
-      const int j = Coordination_Table.neighbour_index(l, i);
-      if (j < 1 || j > nat) continue;
-      const Atom_Type& aj = A.atom(j);
-      const int pj = aj.table_index(1);
-      const float rj = species_radius(A, pj);
-      const float d = Coordination_Table.distance(l, i);
-      if (sign_of(aj.charge) == si) {
-        if (d > 0.0f) R += pow18(0.8f * (ri + rj) / d);
-        continue;
-      }
-      if (static_cast<double>(d) > static_cast<double>(ri + rj) * F) continue;
-      float d0 = 0.0f, b0 = 0.0f;
-      pair_d0_b0(pi, pj, d0, b0);
-      const float oj = aj.free_val(1);
-      Mi += oj;
-      if (b0 > 0.0f) Si += oj * std::exp((d0 - d) / b0);
-    }
+    bond_walk(A, i, nrows, nat, F, ri, Mi, Si, [&](const Atom_Type&, float r1, float r2, float d) {
+      if (d > 0.0f) R += pow18(0.8f * (r1 + r2) / d);
+    });
     ai.free_val(3) = Mi;
     const float r = Si - std::fabs(qi);
     const float w = static_cast<float>(ai.mult) * ai.free_val(1);
@@ -371,29 +390,11 @@ void Calc_BVS_Coulomb_Cost(Atom_Species_List_Type& A, float& cost, float& coulom
   for (int i = 1; i <= nat; ++i) {
     Atom_Type& ai = A.atom(i);
     const float qi = ai.charge;
-    const float si = sign_of(qi);
-    const int pi = ai.table_index(1);
-    const float ri = species_radius(A, pi);
+    const float ri = species_radius(A, ai.table_index(1));
     float Mi = 0.0f, Si = 0.0f;
-    const int nn = (i <= nrows) ? neighbours_of(i) : 0;
-    for (int l = 1; l <= nn; ++l) {
-      const int j = Coordination_Table.neighbour_index(l, i);
-      if (j < 1 || j > nat) continue;
-      const Atom_Type& aj = A.atom(j);
-      const int pj = aj.table_index(1);
-      const float rj = species_radius(A, pj);
-      const float d = Coordination_Table.distance(l, i);
-      if (sign_of(aj.charge) == si) {
-        if (d > 0.0f) E += qi * aj.charge / d + pow18((ri + rj) / d);
-        continue;
-      }
-      if (static_cast<double>(d) > static_cast<double>(ri + rj) * F) continue;
-      float d0 = 0.0f, b0 = 0.0f;
-      pair_d0_b0(pi, pj, d0, b0);
-      const float oj = aj.free_val(1);
-      Mi += oj;
-      if (b0 > 0.0f) Si += oj * std::exp((d0 - d) / b0);
-    }
+    bond_walk(A, i, nrows, nat, F, ri, Mi, Si, [&](const Atom_Type& aj, float r1, float r2, float d) {
+      if (d > 0.0f) E += qi * aj.charge / d + pow18((r1 + r2) / d);
+    });
     ai.free_val(3) = Mi;
     H += static_cast<float>(ai.mult) * ai.free_val(1) * std::fabs(Si - std::fabs(qi));
   }
