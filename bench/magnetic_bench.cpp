@@ -15,7 +15,7 @@ namespace {
 
 using namespace korv;
 
-// The suite directory: PRAVELIN when set, else the source tree.
+// The suite directory: PRAVELIN when set, else the build's suite directory.
 void point_at_suite() {
   const char* p = std::getenv("PRAVELIN");
   if (p == nullptr || *p == '\0') setenv("PRAVELIN", KORV_SUITE_DIR, 1);
