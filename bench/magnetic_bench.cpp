@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "heap_counter.h"
@@ -37,6 +38,9 @@ void BM_load_text(benchmark::State& state) {
 
 void BM_load_binary(benchmark::State& state) {
   point_at_suite();
+  // The module writes its cache into the current directory: the build's suite
+  // directory, never the tree the benchmark is started from.
+  std::filesystem::current_path(KORV_SUITE_DIR);
   Free_Magnetic_Database();
   Load_Magnetic_Database_Text();
   Save_Magnetic_Database_Binary();
