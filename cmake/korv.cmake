@@ -44,3 +44,14 @@ function(korv_add_tests)
     korv_add_test(${n} SOURCES ${t} DEPS ${A_DEPS} ${extra})
   endforeach()
 endfunction()
+
+# korv_not_built(a.cpp ...): sources of this folder left out of this
+# configuration (they need an optional package); the layering test then does
+# not ask for a target that builds them.
+function(korv_not_built)
+  foreach(s ${ARGN})
+    get_filename_component(path ${s} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${path})
+    set_property(GLOBAL APPEND PROPERTY KORV_NOT_BUILT ${rel})
+  endforeach()
+endfunction()
