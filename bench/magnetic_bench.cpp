@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "heap_counter.h"
@@ -15,7 +16,7 @@ namespace {
 
 using namespace korv;
 
-// The suite directory: PRAVELIN when set, else the source tree.
+// The suite directory: PRAVELIN when set, else the build's suite directory.
 void point_at_suite() {
   const char* p = std::getenv("PRAVELIN");
   if (p == nullptr || *p == '\0') setenv("PRAVELIN", KORV_SUITE_DIR, 1);
@@ -37,6 +38,9 @@ void BM_load_text(benchmark::State& state) {
 
 void BM_load_binary(benchmark::State& state) {
   point_at_suite();
+  // The module writes its cache into the current directory: the build's suite
+  // directory, never the tree the benchmark is started from.
+  std::filesystem::current_path(KORV_SUITE_DIR);
   Free_Magnetic_Database();
   Load_Magnetic_Database_Text();
   Save_Magnetic_Database_Binary();

@@ -9,7 +9,7 @@
 #include "korv_atoms_records.h"
 #include "korv_crystal_metrics_cell.h"
 #include "korv_magnetic_symmetry_model.h"
-#include "korv_structure_files.h"
+#include "korv_structure_files_lines.h"
 
 namespace korv {
 

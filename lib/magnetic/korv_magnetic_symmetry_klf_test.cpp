@@ -11,7 +11,7 @@
 #include "korv_chemical_tables.h"
 #include "korv_crystal_metrics_cell.h"
 #include "korv_crystallographic_symmetry.h"
-#include "korv_structure_files.h"
+#include "korv_structure_files_lines.h"
 #include "korv_text.h"
 
 namespace korv {

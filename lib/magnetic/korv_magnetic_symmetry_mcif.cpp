@@ -21,7 +21,7 @@
 #include "korv_string_utilities_basics.h"
 #include "korv_string_utilities_fractions.h"
 #include "korv_string_utilities_numbers.h"
-#include "korv_structure_files.h"
+#include "korv_structure_files_lines.h"
 #include "korv_text.h"
 
 namespace korv {

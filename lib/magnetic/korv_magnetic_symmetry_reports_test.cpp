@@ -15,7 +15,7 @@
 #include "korv_crystallographic_symmetry.h"
 #include "korv_io_units.h"
 #include "korv_magnetic_symmetry.h"
-#include "korv_structure_files.h"
+#include "korv_structure_files_lines.h"
 #include "korv_text.h"
 
 namespace korv {

@@ -11,32 +11,11 @@
 
 #include "korv_arrays.h"
 
-namespace korv {
-
-// Error pair of the module (message of 150 characters, blank-padded).
-extern bool StructFiles_Error_Flag;
-extern std::string StructFiles_Error_Message;
-void Init_Err_Structure_Files();
-
-// Sets the module's error pair.
-void set_structfiles_error(std::string_view text);
-
-// Shortest length of the lines of a File_Lines_Type.
-inline constexpr int file_lines_min_length = 256;
-
-// One text file held in memory: line(1..nlines) in file order, all of one
-// length, blank-padded: 256 characters, or the length of the longest line of
-// the file when that is longer (no line is cut).  An empty record has nlines 0
-// and an empty array.
-struct File_Lines_Type {
-  int nlines = 0;
-  Array1<std::string> line;
-};
-
-}  // namespace korv
+// The error pair of the module and the files held as lines, below every
+// reader (lib/foundations).
+#include "korv_structure_files_lines.h"
 
 // Topic headers of the module.
-#include "korv_structure_files_lines.h"
 #include "korv_structure_files_klf.h"
 #include "korv_structure_files_shelx.h"
 #include "korv_structure_files_klf_writer.h"

@@ -2,6 +2,7 @@
 // of a random moment arrangement, equivalence, multiplicity and the class
 // list of hkl_gen_shub, for groups built here from explicit operators.
 #include "korv_reflections_utilities.h"
+#include "korv_reflections_utilities_magnetic.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "korv_structure_files.h"
+#include "korv_structure_files_lines.h"
 
 #include <algorithm>
 #include <string>

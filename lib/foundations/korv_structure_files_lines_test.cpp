@@ -4,7 +4,7 @@
 #include <string>
 
 #include "korv_string_utilities.h"
-#include "korv_structure_files.h"
+#include "korv_structure_files_lines.h"
 #include "korv_text.h"
 
 namespace korv {
