@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "korv_structure_files.h"
+#include "korv_structure_files_records.h"
 
 namespace korv {
 
