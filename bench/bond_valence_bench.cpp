@@ -13,13 +13,9 @@
 
 #include "korv_atoms.h"
 #include "korv_bond_valence.h"
-#include "korv_bond_valence_maps.h"
-#include "korv_bond_valence_parameters.h"
-#include "korv_bond_valence_sums.h"
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
 #include "korv_geometry.h"
-#include "korv_geometry_coordination.h"
 #include "korv_text.h"
 
 namespace {

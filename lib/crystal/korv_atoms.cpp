@@ -4,8 +4,7 @@
 #include <cmath>
 
 #include "korv_atoms_internal.h"
-#include "korv_math_general_matrix.h"
-#include "korv_math_general_predicates.h"
+#include "korv_math_general.h"
 #include "korv_text.h"
 
 namespace korv {

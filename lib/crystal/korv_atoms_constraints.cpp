@@ -12,7 +12,7 @@
 #include <cmath>
 #include <string>
 
-#include "korv_crystallographic_symmetry_positions.h"
+#include "korv_crystallographic_symmetry.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 

@@ -14,7 +14,7 @@
 #include <optional>
 
 #include "korv_arrays.h"
-#include "korv_crystallographic_symmetry_records.h"
+#include "korv_crystallographic_symmetry.h"
 
 namespace korv {
 

@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "korv_atoms_internal.h"
-#include "korv_crystallographic_symmetry_algebra.h"
-#include "korv_crystallographic_symmetry_positions.h"
+#include "korv_crystallographic_symmetry.h"
 #include "korv_io_format.h"
-#include "korv_math_general_predicates.h"
+#include "korv_math_general.h"
 
 namespace korv {
 

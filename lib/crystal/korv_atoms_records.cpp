@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "korv_atoms.h"
-#include "korv_crystal_metrics_adp.h"
+#include "korv_crystal_metrics.h"
 
 namespace korv {
 

@@ -1,5 +1,6 @@
-// korv_atoms, records: one atom, a list of atoms, one magnetic atom, a list of
-// magnetic atoms, all atoms of a cell with their neighbour tables; their
+// korv_atoms, records and module state: the error pair; one atom, a list of
+// atoms, one magnetic atom, a list of magnetic atoms, all atoms of a cell with
+// their neighbour tables, the positions of the atoms in a cell; their
 // construction, allocation, copying and release; the species pairs of two
 // atom labels.
 //
@@ -13,10 +14,21 @@
 #include <string_view>
 
 #include "korv_arrays.h"
-#include "korv_crystal_metrics_cell.h"
+#include "korv_crystal_metrics.h"
 #include "korv_text.h"
 
 namespace korv {
+
+// Error pair of the module (message of 150 characters, blank-padded).  The
+// routines that fill a caller's fixed-size storage (neighbour record, atom
+// list) set it when the storage is too small; nothing else sets it.  The
+// state is process-global and unguarded: call the module from one thread.
+extern bool Atoms_Error_Flag;
+extern std::string Atoms_Error_Message;
+void Init_Err_Atoms();
+
+// Sets the module's error pair.
+void set_atoms_error(std::string_view text);
 
 // One atom.  Fields in the order of the record (and of the binary block).
 struct Atom_Type {
@@ -225,5 +237,18 @@ std::string Get_Species_Pair(std::string_view label1, std::string_view label2);
 // ignored: "O" matches "O2-" and "Fe1" matches "Fe", "F" does not match "Fe";
 // a species part that does not begin with a letter (empty) matches nothing.
 bool Equiv_Species_Pair(std::string_view label1, std::string_view label2, std::string_view pair);
+
+// The positions of one atom in the conventional cell.
+struct Atom_Positions_Type {
+  int mult = 0;
+  std::string chem_symbol = blank_text(2);
+  Array1<std::string> labels;  // 20 characters each
+  Array2<float> x;             // (3, mult), reduced to [0, 1)
+};
+
+struct Atom_Positions_List_Type {
+  int natoms = 0;
+  Array1<Atom_Positions_Type> atom;
+};
 
 }  // namespace korv

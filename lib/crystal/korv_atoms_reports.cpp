@@ -8,11 +8,11 @@
 
 #include "korv_atoms.h"
 #include "korv_atoms_internal.h"
-#include "korv_crystal_metrics_adp.h"
-#include "korv_crystallographic_symmetry_algebra.h"
+#include "korv_crystal_metrics.h"
+#include "korv_crystallographic_symmetry.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
-#include "korv_math_3d_eigen.h"
+#include "korv_math_3d.h"
 
 namespace korv {
 

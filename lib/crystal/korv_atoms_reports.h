@@ -11,24 +11,11 @@
 
 #include "korv_arrays.h"
 #include "korv_atoms_records.h"
-#include "korv_crystal_metrics_cell.h"
-#include "korv_crystallographic_symmetry_records.h"
+#include "korv_crystal_metrics.h"
+#include "korv_crystallographic_symmetry.h"
 #include "korv_text.h"
 
 namespace korv {
-
-// The positions of one atom in the conventional cell.
-struct Atom_Positions_Type {
-  int mult = 0;
-  std::string chem_symbol = blank_text(2);
-  Array1<std::string> labels;  // 20 characters each
-  Array2<float> x;             // (3, mult), reduced to [0, 1)
-};
-
-struct Atom_Positions_List_Type {
-  int natoms = 0;
-  Array1<Atom_Positions_Type> atom;
-};
 
 // level 0 (default) short form, 1 long form, other values no atom lines;
 // unit default 6; cell (optional) for the beta/U conversions and the

@@ -1,27 +1,12 @@
 // korv_crystal_metrics: crystal cells, their metric tensors and the
 // displacement-parameter conversions that depend on them.
 //
-// Module state: the error pair.  The routines are declared in the topic
-// headers included at the end.  The state is process-global and unguarded:
-// call the module from one thread.
+// Callers include this header.  The records and the module state (the error
+// pair) are in korv_crystal_metrics_records.h; the routines in the topic
+// headers below.
 #pragma once
 
-#include <string>
-#include <string_view>
-
-namespace korv {
-
-// Error pair of the module (message of 150 characters, blank-padded).
-extern bool Crys_Error_Flag;
-extern std::string Crys_Error_Message;
-void init_err_crys();
-
-// Sets the module's error pair.
-void set_crys_error(std::string_view text);
-
-}  // namespace korv
-
-// Topic headers of the module.
+#include "korv_crystal_metrics_records.h"
 #include "korv_crystal_metrics_cell.h"
 #include "korv_crystal_metrics_adp.h"
 #include "korv_crystal_metrics_transform.h"

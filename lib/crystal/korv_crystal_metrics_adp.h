@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "korv_arrays.h"
-#include "korv_crystal_metrics_cell.h"
+#include "korv_crystal_metrics_records.h"
 
 namespace korv {
 

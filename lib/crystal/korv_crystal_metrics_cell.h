@@ -18,30 +18,9 @@
 #include <string_view>
 
 #include "korv_arrays.h"
+#include "korv_crystal_metrics_records.h"
 
 namespace korv {
-
-struct Cell_Type {
-  Vec3f cell_len{};     // a, b, c
-  Vec3f cell_ang{};     // alpha, beta, gamma
-  Vec3f len_aux{};      // auxiliary triples: zeroed with the sigmas, otherwise
-  Vec3f ang_aux{};      // left alone; neither stored nor printed
-  Vec3f len_sigma{};    // standard deviations of a, b, c
-  Vec3f ang_sigma{};    // standard deviations of the angles (degrees)
-  Vec3f rec_len{};      // a*, b*, c*
-  Vec3f rec_ang{};      // alpha*, beta*, gamma*
-  Mat3f GD{};           // direct metric tensor
-  Mat3f GR{};           // reciprocal metric tensor
-  Mat3f Cr_Orth_cel{};  // columns: Cartesian components of a, b, c
-  Mat3f Orth_Cr_cel{};  // inverse of Cr_Orth_cel
-  Mat3f BL_M{};         // Busing-Levy B: Cartesian components of H are BL_M.H
-  Mat3f BL_Minv{};      // inverse of BL_M
-  float cell_vol = 0.0f;
-  float rec_cell_vol = 0.0f;
-  char frame_type = 'C';  // 'A'/'a': x // a; any other letter: z // c
-
-  bool operator==(const Cell_Type&) const = default;
-};
 
 // Size in bytes of the cell block of the binary map file.
 inline constexpr int bin_crystal_cell_bytes = 297;

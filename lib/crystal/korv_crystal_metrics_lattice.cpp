@@ -6,9 +6,7 @@
 
 #include "korv_crystal_metrics.h"
 #include "korv_math_3d.h"
-#include "korv_math_general_functions.h"
-#include "korv_math_general_predicates.h"
-#include "korv_math_general_splines.h"
+#include "korv_math_general.h"
 #include "korv_text.h"
 
 namespace korv {

@@ -13,32 +13,9 @@
 #include <string>
 
 #include "korv_arrays.h"
-#include "korv_crystal_metrics_cell.h"
+#include "korv_crystal_metrics_records.h"
 
 namespace korv {
-
-inline constexpr int max_twofold_axes = 12;
-
-struct Twofold_Axes_List_Type {
-  int n_axes = 0;
-  float ang_tol = 3.0f;                    // degrees
-  Mat<float, 3, 12> cart_axes{};           // column n: Cartesian components of axis n
-  Mat<int, 3, 12> dir_idx{};               // column n: [u v w] of axis n
-  Mat<int, 3, 12> rec_idx{};               // column n: (h k l) of the paired plane
-  Vec<int, 12> idx_dot{};                  // |u h + v k + w l| (1 or 2)
-  Vec<float, 12> dev_ang{};                // angle between axis and plane normal (degrees)
-  Vec<float, 12> axis_len{};               // length of the axis (angstrom)
-  Vec3f a_cart{}, b_cart{}, c_cart{};      // cell vectors of the searched cell
-
-  bool operator==(const Twofold_Axes_List_Type&) const = default;
-};
-
-struct Zone_Basis_Type {
-  int layer_no = 0;
-  Vec3i uvw{};      // the three integers given to the search
-  Vec3i basis_x{};  // shortest lattice vector of the zone
-  Vec3i basis_y{};  // next one, not collinear with basis_x
-};
 
 // Every lattice direction [u v w] (u in 0..2, v, w in -2..2, co-prime) that
 // is a two-fold axis within tol degrees, each direction once with the first

@@ -5,7 +5,7 @@
 
 #include "korv_crystal_metrics.h"
 #include "korv_math_3d.h"
-#include "korv_math_general_functions.h"
+#include "korv_math_general.h"
 
 namespace korv {
 namespace {

@@ -21,7 +21,7 @@
 #pragma once
 
 #include "korv_arrays.h"
-#include "korv_crystal_metrics_cell.h"
+#include "korv_crystal_metrics_records.h"
 
 namespace korv {
 

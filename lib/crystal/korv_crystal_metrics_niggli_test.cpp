@@ -11,7 +11,7 @@
 #include <string>
 
 #include "korv_crystal_metrics.h"
-#include "korv_math_general_functions.h"
+#include "korv_math_general.h"
 #include "korv_text.h"
 
 namespace korv {

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "korv_arrays.h"
-#include "korv_crystal_metrics_cell.h"
+#include "korv_crystal_metrics_records.h"
 
 namespace korv {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "korv_math_general_functions.h"
+#include "korv_math_general.h"
 
 namespace korv {
 

@@ -12,7 +12,7 @@
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_math_general.h"
-#include "korv_reflections_utilities_symmetry.h"
+#include "korv_reflections_utilities.h"
 #include "korv_text.h"
 
 namespace korv {

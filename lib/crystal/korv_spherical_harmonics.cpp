@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "korv_io_units.h"
-#include "korv_math_general_functions.h"
+#include "korv_math_general.h"
 #include "korv_text.h"
 
 namespace korv {

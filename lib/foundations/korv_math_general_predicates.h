@@ -10,11 +10,11 @@
 #include <optional>
 
 #include "korv_arrays.h"
+#include "korv_math_general_records.h"
 
 namespace korv {
 
-// Comparison tolerance, 1.0e-5 at start.
-extern float epsg;
+// Comparison tolerance epsg (korv_math_general_records.h), 1.0e-5 at start.
 void set_epsg(float new_eps);  // stored without any check
 void set_epsg_default();       // epsg = 1.0e-5
 

@@ -1,27 +1,12 @@
 // korv_string_utilities: texts, file names, units, number and word readers,
 // the free-format line reader, keyword readers, fractions and symbols.
 //
-// Module state: the error pair (and the free-format reader's state, in its
-// topic header).  The routines are declared in the topic headers included at
-// the end.
+// Callers include this header.  The module state (the error pair and the
+// free-format reader's state) is in korv_string_utilities_records.h; the
+// routines in the topic headers below.
 #pragma once
 
-#include <string>
-#include <string_view>
-
-namespace korv {
-
-// Error pair of the module (message of 150 characters, blank-padded).
-extern bool String_Error_Flag;
-extern std::string String_Error_Message;
-void init_err_string();
-
-// Sets the module's error pair.
-void set_string_error(std::string_view text);
-
-}  // namespace korv
-
-// Topic headers of the module.
+#include "korv_string_utilities_records.h"
 #include "korv_string_utilities_numbers.h"
 #include "korv_string_utilities_keywords.h"
 #include "korv_string_utilities_basics.h"

@@ -15,8 +15,9 @@
 // or "#", measures each item and builds a text such as "(i4,f5.0,tr1,a3)";
 // the caller reads the values with korv::io::read_fmt and that text.
 //
-// The reader keeps its own state below (not the module's error pair); the
-// control-file reader writes it too, so it is public and plain.  Only
+// The reader keeps its own state (not the module's error pair), in
+// korv_string_utilities_records.h; the control-file reader writes it too, so
+// it is public and plain.  Only
 // NumCol_from_NumFmt reports through the module's error pair.
 //
 // Tabs are taken as blanks before an item (a tab before a numeric item is
@@ -28,18 +29,9 @@
 #include <string_view>
 
 #include "korv_arrays.h"
+#include "korv_string_utilities_records.h"
 
 namespace korv {
-
-// Message lines of the last failure: txt(1..nlines), 5 texts of 132 characters.
-struct FindFMT_Message_Type {
-  int nlines = 0;
-  Array1<std::string> txt = Array1<std::string>(5, std::string(132, ' '));
-};
-
-extern int FindFMT_Line_Number;             // current line of the file being read
-extern int FindFMT_Error_Code;              // result of the last FindFMT (codes below)
-extern FindFMT_Message_Type FindFMT_Messages;
 
 // Result codes of FindFMT_Error_Code.
 inline constexpr int findfmt_ok = 0;

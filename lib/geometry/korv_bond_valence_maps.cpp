@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "korv_atoms_expansion.h"
-#include "korv_atoms_records.h"
+#include "korv_atoms.h"
 #include "korv_bond_valence_parameters.h"
 #include "korv_bond_valence_tables.h"
 #include "korv_export.h"

@@ -13,9 +13,9 @@
 #include <string_view>
 
 #include "korv_arrays.h"
-#include "korv_bond_valence.h"
-#include "korv_crystal_metrics_cell.h"
-#include "korv_crystallographic_symmetry_records.h"
+#include "korv_bond_valence_records.h"
+#include "korv_crystal_metrics.h"
+#include "korv_crystallographic_symmetry.h"
 
 namespace korv {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "korv_atoms_records.h"
+#include "korv_atoms.h"
 #include "korv_bond_valence_tables.h"
 #include "korv_chemical_tables.h"
 #include "korv_math_general.h"

@@ -13,23 +13,12 @@
 #include <string>
 
 #include "korv_arrays.h"
-#include "korv_bond_valence.h"
+#include "korv_bond_valence_records.h"
 
 namespace korv {
 
 // Most distinct species a list can hold.
 inline constexpr int Max_BV_Species = 50;
-
-// Species parameter tables (nspecies x nspecies), module data.
-extern Array2<float> BV_Table_D0;       // d0, angstrom (initial 0)
-extern Array2<float> BV_Table_B0;       // b0, angstrom (initial 0.37)
-extern Array2<int> Species_Table_Ref;   // index into BV_Reference_Table (0 user/unknown)
-extern Array2<float> BVEL_Table_Nc;     // average coordination number
-extern Array2<float> BVEL_Table_R0;     // angstrom
-extern Array2<float> BVEL_Table_Rcutoff;  // angstrom
-extern Array2<float> BVEL_Table_D0;     // Morse depth, eV
-extern Array2<float> BVEL_Table_Rmin;   // Morse minimum, angstrom
-extern Array2<float> BVEL_Table_Alpha;  // Morse exponent, 1/angstrom
 
 // natoms = n, counters 0, tolerance 20, atoms_in_cell 0; allocates atom(1..n)
 // when it is unallocated or holds fewer than n atoms (a large enough array

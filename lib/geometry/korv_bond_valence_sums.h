@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "korv_arrays.h"
-#include "korv_bond_valence.h"
+#include "korv_bond_valence_records.h"
 
 namespace korv {
 

@@ -21,7 +21,6 @@
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
 #include "korv_geometry.h"
-#include "korv_geometry_coordination.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
 #include "korv_text.h"

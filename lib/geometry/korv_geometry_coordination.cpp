@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "korv_crystallographic_symmetry_algebra.h"
+#include "korv_crystallographic_symmetry.h"
 #include "korv_geometry_images.h"
 #include "korv_text.h"
 

@@ -15,10 +15,10 @@
 // routines clear the error pair on entry.
 #pragma once
 
-#include "korv_atoms_records.h"
-#include "korv_crystal_metrics_cell.h"
-#include "korv_crystallographic_symmetry_records.h"
-#include "korv_geometry.h"
+#include "korv_atoms.h"
+#include "korv_crystal_metrics.h"
+#include "korv_crystallographic_symmetry.h"
+#include "korv_geometry_records.h"
 
 namespace korv {
 

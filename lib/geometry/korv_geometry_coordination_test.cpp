@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "korv_atoms_records.h"
+#include "korv_atoms.h"
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
 #include "korv_geometry.h"

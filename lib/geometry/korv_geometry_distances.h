@@ -11,7 +11,7 @@
 
 #include "korv_arrays.h"
 #include "korv_crystal_metrics.h"
-#include "korv_geometry.h"
+#include "korv_geometry_records.h"
 
 namespace korv {
 

@@ -8,8 +8,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "korv_crystal_metrics_cell.h"
-#include "korv_crystallographic_symmetry_records.h"
+#include "korv_crystal_metrics.h"
+#include "korv_crystallographic_symmetry.h"
 
 namespace korv::geometry_images {
 

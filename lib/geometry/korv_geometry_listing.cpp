@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "korv_crystallographic_symmetry_algebra.h"
+#include "korv_crystallographic_symmetry.h"
 #include "korv_geometry_coordination.h"
 #include "korv_geometry_images.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
-#include "korv_math_general_functions.h"
-#include "korv_string_utilities_fractions.h"
+#include "korv_math_general.h"
+#include "korv_string_utilities.h"
 #include "korv_text.h"
 
 namespace korv {

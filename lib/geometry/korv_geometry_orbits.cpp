@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "korv_crystallographic_symmetry_algebra.h"
+#include "korv_crystallographic_symmetry.h"
 #include "korv_text.h"
 
 namespace korv {

@@ -1,8 +1,8 @@
 // korv_geometry, orbits: classes of symmetry-equivalent points of a point set.
 #pragma once
 
-#include "korv_crystallographic_symmetry_records.h"
-#include "korv_geometry.h"
+#include "korv_crystallographic_symmetry.h"
+#include "korv_geometry_records.h"
 
 namespace korv {
 

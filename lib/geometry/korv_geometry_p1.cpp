@@ -10,7 +10,7 @@
 #include "korv_geometry_images.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
-#include "korv_string_utilities_fractions.h"
+#include "korv_string_utilities.h"
 #include "korv_text.h"
 
 namespace korv {

@@ -18,8 +18,8 @@
 #include <string_view>
 
 #include "korv_arrays.h"
-#include "korv_crystallographic_symmetry_records.h"
-#include "korv_geometry.h"
+#include "korv_crystallographic_symmetry.h"
+#include "korv_geometry_records.h"
 
 namespace korv {
 
@@ -28,37 +28,6 @@ inline constexpr int Max_CIF_Bonds = 1500;
 inline constexpr int Max_CIF_Angles = 6000;
 inline constexpr int Restraint_Line_Length = 132;
 inline constexpr std::string_view Default_Restraints_File = "KORV_Restraints.tpcr";
-
-// ITnum(k): signed position of the rotation of operator k in the table of
-// model rotations (searchop: 25..36 in hexagonal groups, 1..24 otherwise;
-// negative when only the negated rotation matches, 0 when neither does).
-// Filled by Open_Restraints_File for operators 1..Multiplicity (at most 192);
-// kept until the next opening.
-inline constexpr int Max_ITnum = 192;
-extern Array1<int> ITnum;
-
-// Working lists of one survey call.  The possible-restraint and DFIX lists
-// share n_dfix; each possible-restraint line keeps the two whole labels it was
-// made from, so that the repetition test compares whole labels.
-struct Restraints_Lists_Type {
-  int n_dfix = 0;
-  Array1<std::string> possible;   // (Max_Restraint_Lines), 132 characters
-  Array1<std::string> label_1;    // whole label of the central atom of each line
-  Array1<std::string> label_2;    // whole label of the neighbour
-  Array1<std::string> dfix;       // (Max_Restraint_Lines)
-  int n_afix = 0;
-  Array1<std::string> afix;       // (Max_Restraint_Lines)
-  int dfix_lost = 0;              // distinct distances that found no room
-  int afix_lost = 0;              // AFIX lines that found no room
-  int n_cif_bonds = 0;
-  Array1<std::string> cif_bonds;  // (Max_CIF_Bonds)
-  int n_cif_angles = 0;
-  Array1<std::string> cif_angles; // (Max_CIF_Angles)
-  int cif_bonds_lost = 0;
-  int cif_angles_lost = 0;
-  int restraints_iostat = 0;      // first failing write on the restraints unit
-  int cif_iostat = 0;             // first failing write on the CIF unit
-};
 
 // Empties the lists and gives the restraints lists (restraints = true) and the
 // CIF lists (cif = true) their capacities; the others are released.
@@ -81,14 +50,6 @@ void Restraints_Distance_Candidate(Restraints_Lists_Type& lists, const Space_Gro
 
 // "=> Help for possible angle restraints around atom " and the label (20).
 void Restraints_Angle_Help(int unit, std::string_view label_i, Restraints_Lists_Type& lists);
-
-// One neighbour of an angle: its 6-character short name, operator and lattice
-// translation.
-struct Angle_Arm_Type {
-  std::string nam = blank_text(6);
-  int op = 1;
-  Vec3f t{};
-};
 
 // The angle p-i-q: ang1 at i, ang2 at q, ang3 at p, with their deviations.
 // Writes the help lines of the angles of at least ramin to unit and stores

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "korv_arrays.h"
-#include "korv_geometry.h"
+#include "korv_geometry_records.h"
 
 namespace korv {
 

@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "korv_crystallographic_symmetry.h"
-#include "korv_crystallographic_symmetry_algebra.h"
-#include "korv_crystallographic_symmetry_positions.h"
+#include "korv_geometry_distances.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_math_3d.h"

@@ -11,10 +11,9 @@
 #include <string_view>
 
 #include "korv_arrays.h"
-#include "korv_atoms_records.h"
-#include "korv_atoms_reports.h"
-#include "korv_crystallographic_symmetry_records.h"
-#include "korv_geometry.h"
+#include "korv_atoms.h"
+#include "korv_crystallographic_symmetry.h"
+#include "korv_geometry_records.h"
 
 namespace korv {
 

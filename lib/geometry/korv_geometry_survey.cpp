@@ -5,14 +5,14 @@
 #include <numbers>
 #include <string>
 
-#include "korv_crystal_metrics_adp.h"
+#include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
 #include "korv_geometry_coordination.h"
 #include "korv_geometry_distances.h"
 #include "korv_geometry_restraints.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
-#include "korv_math_general_functions.h"
+#include "korv_math_general.h"
 #include "korv_string_utilities.h"
 #include "korv_text.h"
 

@@ -28,7 +28,7 @@
 #include "korv_crystallographic_symmetry.h"
 #include "korv_geometry.h"
 #include "korv_io_units.h"
-#include "korv_structure_files_cif.h"
+#include "korv_structure_files.h"
 #include "korv_text.h"
 
 namespace korv {

@@ -1,8 +1,10 @@
 // korv_magnetic_symmetry: magnetic (Shubnikov) space groups, their records,
 // construction from the magnetic database and the module error state.
+//
+// Callers include this header.  The records and the module state (the error
+// pair) are in korv_magnetic_symmetry_records.h; the routines in the topic
+// headers below.
 #pragma once
-
-#include <string>
 
 #include "korv_magnetic_symmetry_records.h"
 #include "korv_magnetic_symmetry_database_group.h"
@@ -19,11 +21,3 @@
 #include "korv_magnetic_symmetry_group_report.h"
 #include "korv_magnetic_symmetry_mcif.h"
 #include "korv_magnetic_symmetry_mcif_writer.h"
-
-namespace korv {
-
-// Error pair of the module: set on failure, cleared by init_err_magsymmetry.
-extern bool MagSymmetry_Error_Flag;
-extern std::string MagSymmetry_Error_Message;  // always 150 characters
-
-}  // namespace korv

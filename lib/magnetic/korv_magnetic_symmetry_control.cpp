@@ -7,16 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "korv_crystallographic_symmetry_algebra.h"
-#include "korv_crystallographic_symmetry_optext.h"
-#include "korv_crystallographic_symmetry_seitz.h"
+#include "korv_crystallographic_symmetry.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_magnetic_symmetry.h"
-#include "korv_math_3d_vectors.h"
+#include "korv_math_3d.h"
 #include "korv_string_utilities.h"
-#include "korv_string_utilities_basics.h"
-#include "korv_string_utilities_numbers.h"
 #include "korv_text.h"
 
 namespace korv {

@@ -11,7 +11,7 @@
 #include <tuple>
 #include <vector>
 
-#include "korv_crystallographic_symmetry_optext.h"
+#include "korv_crystallographic_symmetry.h"
 #include "korv_magnetic_database.h"
 #include "korv_text.h"
 

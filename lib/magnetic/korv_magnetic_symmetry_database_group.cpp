@@ -8,13 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "korv_crystallographic_symmetry_algebra.h"
-#include "korv_crystallographic_symmetry_seitz.h"
+#include "korv_crystallographic_symmetry.h"
 #include "korv_magnetic_database.h"
 #include "korv_magnetic_symmetry.h"
 #include "korv_math_3d.h"
-#include "korv_math_general_predicates.h"
-#include "korv_string_utilities_basics.h"
+#include "korv_math_general.h"
+#include "korv_string_utilities.h"
 #include "korv_text.h"
 
 namespace korv {

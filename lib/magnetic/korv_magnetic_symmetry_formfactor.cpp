@@ -5,7 +5,7 @@
 #include <cctype>
 
 #include "korv_chemical_tables.h"
-#include "korv_string_utilities_basics.h"
+#include "korv_string_utilities.h"
 #include "korv_text.h"
 
 namespace korv {

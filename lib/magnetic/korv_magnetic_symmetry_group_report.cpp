@@ -5,12 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "korv_crystallographic_symmetry_optext.h"
-#include "korv_crystallographic_symmetry_seitz.h"
-#include "korv_crystallographic_symmetry_symel.h"
+#include "korv_crystallographic_symmetry.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
-#include "korv_string_utilities_fractions.h"
+#include "korv_string_utilities.h"
 #include "korv_text.h"
 
 namespace korv {

@@ -15,8 +15,8 @@
 #include "korv_crystallographic_symmetry.h"
 #include "korv_io_format.h"
 #include "korv_magnetic_symmetry.h"
-#include "korv_math_3d_coords.h"
-#include "korv_string_utilities_basics.h"
+#include "korv_math_3d.h"
+#include "korv_string_utilities.h"
 
 namespace korv {
 

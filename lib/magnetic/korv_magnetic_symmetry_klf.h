@@ -6,26 +6,12 @@
 #include <string>
 
 #include "korv_arrays.h"
-#include "korv_atoms_records.h"
-#include "korv_crystal_metrics_cell.h"
-#include "korv_magnetic_symmetry_model.h"
+#include "korv_atoms.h"
+#include "korv_crystal_metrics.h"
+#include "korv_magnetic_symmetry_records.h"
 #include "korv_structure_files_lines.h"
 
 namespace korv {
-
-inline constexpr int Max_Mag_Domains = 24;
-
-// Magnetic S-domains.
-struct Magnetic_Domain_Type {
-  int domain_count = 0;
-  bool chirality = false;  // every domain has two populations
-  bool xyz_form = false;   // the last domain line was "magdomt" (x,y,z form)
-  bool twin = false;
-  Vec<Mat3i, Max_Mag_Domains> domain_matrices{};
-  Mat<float, 3, Max_Mag_Domains> domain_translations{};
-  Mat<float, 2, Max_Mag_Domains> populations{};
-  Array2<std::string> labels = Array2<std::string>(2, Max_Mag_Domains, blank_text(10));
-};
 
 // Reads the block found between lines first_line and last_line (0: first
 // and last line of the file); on return they hold the numbers of its

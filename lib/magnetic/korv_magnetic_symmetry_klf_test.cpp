@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "korv_chemical_tables.h"
-#include "korv_crystal_metrics_cell.h"
+#include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
 #include "korv_structure_files_lines.h"
 #include "korv_text.h"

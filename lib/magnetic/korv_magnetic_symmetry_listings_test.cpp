@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "korv_crystallographic_symmetry_records.h"
+#include "korv_crystallographic_symmetry.h"
 #include "korv_io_units.h"
 #include "korv_magnetic_database.h"
-#include "korv_math_3d_eigen.h"
-#include "korv_string_utilities_fractions.h"
+#include "korv_math_3d.h"
+#include "korv_string_utilities.h"
 #include "korv_text.h"
 
 namespace korv {

@@ -11,16 +11,11 @@
 
 #include "korv_chemical_tables.h"
 #include "korv_crystallographic_symmetry.h"
-#include "korv_crystallographic_symmetry_algebra.h"
-#include "korv_crystallographic_symmetry_optext.h"
 #include "korv_magnetic_symmetry.h"
 #include "korv_magnetic_symmetry_formfactor.h"
-#include "korv_math_3d_vectors.h"
-#include "korv_math_general_matrix.h"
+#include "korv_math_3d.h"
+#include "korv_math_general.h"
 #include "korv_string_utilities.h"
-#include "korv_string_utilities_basics.h"
-#include "korv_string_utilities_fractions.h"
-#include "korv_string_utilities_numbers.h"
 #include "korv_structure_files_lines.h"
 #include "korv_text.h"
 

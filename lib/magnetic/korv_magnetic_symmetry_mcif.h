@@ -34,8 +34,8 @@
 
 #include <string_view>
 
-#include "korv_atoms_records.h"
-#include "korv_crystal_metrics_cell.h"
+#include "korv_atoms.h"
+#include "korv_crystal_metrics.h"
 #include "korv_magnetic_symmetry_records.h"
 
 namespace korv {

@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "korv_crystallographic_symmetry_optext.h"
+#include "korv_crystallographic_symmetry.h"
 #include "korv_io_units.h"
-#include "korv_string_utilities_fractions.h"
-#include "korv_string_utilities_numbers.h"
+#include "korv_string_utilities.h"
 #include "korv_system_utilities.h"
 #include "korv_text.h"
 

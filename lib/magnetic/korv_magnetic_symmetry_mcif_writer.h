@@ -15,8 +15,8 @@
 #include <optional>
 #include <string_view>
 
-#include "korv_atoms_records.h"
-#include "korv_crystal_metrics_cell.h"
+#include "korv_atoms.h"
+#include "korv_crystal_metrics.h"
 #include "korv_magnetic_symmetry_records.h"
 
 namespace korv {

@@ -16,7 +16,7 @@
 #include <tuple>
 #include <vector>
 
-#include "korv_crystal_metrics_cell.h"
+#include "korv_crystal_metrics.h"
 #include "korv_io_units.h"
 #include "korv_text.h"
 

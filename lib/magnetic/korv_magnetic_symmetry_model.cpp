@@ -6,8 +6,6 @@
 
 #include "korv_magnetic_symmetry.h"
 #include "korv_string_utilities.h"
-#include "korv_string_utilities_basics.h"
-#include "korv_string_utilities_fractions.h"
 
 namespace korv {
 

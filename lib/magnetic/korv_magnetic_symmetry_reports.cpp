@@ -7,14 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "korv_atoms_constraints.h"
-#include "korv_crystallographic_symmetry_algebra.h"
-#include "korv_crystallographic_symmetry_symel.h"
+#include "korv_atoms.h"
+#include "korv_crystallographic_symmetry.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
-#include "korv_math_3d_vectors.h"
+#include "korv_math_3d.h"
 #include "korv_propagation_vectors.h"
-#include "korv_string_utilities_fractions.h"
+#include "korv_string_utilities.h"
 #include "korv_text.h"
 
 namespace korv {

@@ -12,11 +12,10 @@
 #include <optional>
 
 #include "korv_arrays.h"
-#include "korv_atoms_records.h"
-#include "korv_crystal_metrics_cell.h"
-#include "korv_crystallographic_symmetry_records.h"
-#include "korv_magnetic_symmetry_klf.h"
-#include "korv_magnetic_symmetry_model.h"
+#include "korv_atoms.h"
+#include "korv_crystal_metrics.h"
+#include "korv_crystallographic_symmetry.h"
+#include "korv_magnetic_symmetry_records.h"
 
 namespace korv {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "korv_crystal_metrics_cell.h"
+#include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
 #include "korv_io_units.h"
 #include "korv_magnetic_symmetry.h"

@@ -6,15 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "korv_crystallographic_symmetry_algebra.h"
-#include "korv_crystallographic_symmetry_lattice.h"
-#include "korv_crystallographic_symmetry_seitz.h"
+#include "korv_crystallographic_symmetry.h"
 #include "korv_magnetic_symmetry.h"
-#include "korv_math_3d_eigen.h"
-#include "korv_math_3d_vectors.h"
-#include "korv_math_general_predicates.h"
+#include "korv_math_3d.h"
+#include "korv_math_general.h"
 #include "korv_string_utilities.h"
-#include "korv_string_utilities_fractions.h"
 #include "korv_text.h"
 
 namespace korv {

@@ -13,7 +13,6 @@
 
 #include "korv_magnetic_database.h"
 #include "korv_string_utilities.h"
-#include "korv_string_utilities_fractions.h"
 #include "korv_text.h"
 
 namespace korv {

@@ -7,11 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "korv_crystallographic_symmetry_algebra.h"
-#include "korv_crystallographic_symmetry_seitz.h"
+#include "korv_crystallographic_symmetry.h"
 #include "korv_magnetic_symmetry.h"
-#include "korv_math_general_predicates.h"
-#include "korv_math_general_splines.h"
+#include "korv_math_general.h"
 #include "korv_text.h"
 
 namespace korv {

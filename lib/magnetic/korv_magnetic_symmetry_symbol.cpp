@@ -17,7 +17,7 @@
 
 #include "korv_crystallographic_symmetry.h"
 #include "korv_magnetic_symmetry.h"
-#include "korv_string_utilities_basics.h"
+#include "korv_string_utilities.h"
 
 namespace korv {
 

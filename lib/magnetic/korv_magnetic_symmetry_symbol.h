@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "korv_magnetic_symmetry_model.h"
+#include "korv_magnetic_symmetry_records.h"
 
 namespace korv {
 

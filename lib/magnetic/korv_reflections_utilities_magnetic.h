@@ -10,7 +10,7 @@
 
 #include "korv_arrays.h"
 #include "korv_crystal_metrics.h"
-#include "korv_magnetic_symmetry_records.h"
+#include "korv_magnetic_symmetry.h"
 #include "korv_reflections_utilities_records.h"
 
 namespace korv {

@@ -13,7 +13,7 @@
 #include "korv_molecular_crystals_connectivity.h"
 #include "korv_molecular_crystals_conversions.h"
 #include "korv_molecular_crystals_frames.h"
-#include "korv_string_utilities_basics.h"
+#include "korv_string_utilities.h"
 #include "korv_text.h"
 
 namespace korv {

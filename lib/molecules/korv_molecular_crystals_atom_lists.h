@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "korv_atoms_records.h"
+#include "korv_atoms.h"
 #include "korv_crystal_metrics.h"
 #include "korv_molecular_crystals_records.h"
 

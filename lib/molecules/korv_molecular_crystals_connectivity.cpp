@@ -10,9 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "korv_geometry_distances.h"
-#include "korv_geometry_rotations.h"
-#include "korv_math_3d_vectors.h"
+#include "korv_geometry.h"
+#include "korv_math_3d.h"
 #include "korv_molecular_crystals_frames.h"
 #include "korv_text.h"
 

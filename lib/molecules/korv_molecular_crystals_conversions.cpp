@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "korv_math_3d.h"
-#include "korv_math_general_functions.h"
+#include "korv_math_general.h"
 #include "korv_molecular_crystals_connectivity.h"
 #include "korv_molecular_crystals_frames.h"
 #include "korv_text.h"

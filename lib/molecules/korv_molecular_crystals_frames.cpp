@@ -7,9 +7,9 @@
 #include <cmath>
 #include <utility>
 
-#include "korv_geometry_distances.h"
-#include "korv_math_3d_vectors.h"
-#include "korv_math_general_functions.h"
+#include "korv_geometry.h"
+#include "korv_math_3d.h"
+#include "korv_math_general.h"
 
 namespace korv {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "korv_crystal_metrics.h"
-#include "korv_geometry_rotations.h"
+#include "korv_geometry.h"
 #include "korv_molecular_crystals.h"
 #include "korv_text.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "korv_arrays.h"
-#include "korv_atoms_records.h"
+#include "korv_atoms.h"
 #include "korv_crystal_metrics.h"
-#include "korv_crystallographic_symmetry_records.h"
+#include "korv_crystallographic_symmetry.h"
 
 namespace korv {
 

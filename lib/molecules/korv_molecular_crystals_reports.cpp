@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "korv_crystal_metrics.h"
-#include "korv_crystallographic_symmetry_report.h"
+#include "korv_crystallographic_symmetry.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_text.h"

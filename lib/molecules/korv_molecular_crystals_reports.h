@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "korv_arrays.h"
-#include "korv_atoms_records.h"
+#include "korv_atoms.h"
 #include "korv_molecular_crystals_records.h"
 
 namespace korv {

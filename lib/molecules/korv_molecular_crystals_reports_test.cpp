@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "korv_crystal_metrics.h"
-#include "korv_crystallographic_symmetry_report.h"
+#include "korv_crystallographic_symmetry.h"
 #include "korv_io_units.h"
 #include "korv_molecular_crystals.h"
 #include "korv_text.h"

@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "korv_geometry_rotations.h"
-#include "korv_molecular_crystals_frames.h"
-#include "korv_molecular_crystals_readers.h"
+#include "korv_geometry.h"
+#include "korv_molecular_crystals.h"
 #include "korv_string_utilities.h"
-#include "korv_structure_files_dispatch.h"
+#include "korv_structure_files.h"
 #include "korv_text.h"
 
 namespace korv {

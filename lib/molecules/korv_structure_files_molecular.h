@@ -19,9 +19,8 @@
 #include <string_view>
 
 #include "korv_arrays.h"
-#include "korv_molecular_crystals_records.h"
+#include "korv_molecular_crystals.h"
 #include "korv_structure_files.h"
-#include "korv_structure_files_klf.h"
 
 namespace korv {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "korv_molecular_crystals_frames.h"
+#include "korv_molecular_crystals.h"
 #include "korv_text.h"
 
 namespace korv {

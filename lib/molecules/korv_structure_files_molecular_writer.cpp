@@ -9,7 +9,7 @@
 #include "korv_atoms.h"
 #include "korv_io_format.h"
 #include "korv_string_utilities.h"
-#include "korv_structure_files_klf_writer.h"
+#include "korv_structure_files.h"
 #include "korv_text.h"
 
 namespace korv {

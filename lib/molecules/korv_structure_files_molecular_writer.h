@@ -39,7 +39,7 @@
 #include <string_view>
 
 #include "korv_io_units.h"
-#include "korv_molecular_crystals_records.h"
+#include "korv_molecular_crystals.h"
 
 namespace korv {
 

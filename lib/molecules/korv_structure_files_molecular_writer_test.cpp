@@ -13,7 +13,7 @@
 
 #include "korv_crystallographic_symmetry.h"
 #include "korv_io_units.h"
-#include "korv_molecular_crystals_frames.h"
+#include "korv_molecular_crystals.h"
 #include "korv_structure_files_molecular.h"
 #include "korv_text.h"
 

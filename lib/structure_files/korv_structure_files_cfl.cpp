@@ -8,6 +8,7 @@
 
 #include "korv_string_utilities.h"
 #include "korv_structure_files_cif.h"
+#include "korv_structure_files_lines.h"
 #include "korv_text.h"
 
 namespace korv {

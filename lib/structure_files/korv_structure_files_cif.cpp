@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "korv_string_utilities.h"
+#include "korv_structure_files_lines.h"
 #include "korv_symmetry_tables.h"
 #include "korv_text.h"
 

@@ -25,7 +25,7 @@
 #include "korv_atoms.h"
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
-#include "korv_structure_files.h"
+#include "korv_structure_files_records.h"
 
 namespace korv {
 

@@ -6,6 +6,7 @@
 #include "korv_structure_files_cfl.h"
 #include "korv_structure_files_cif.h"
 #include "korv_structure_files_klf.h"
+#include "korv_structure_files_lines.h"
 #include "korv_structure_files_shelx.h"
 #include "korv_text.h"
 

@@ -8,11 +8,9 @@
 #include "korv_atoms.h"
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
-#include "korv_structure_files.h"
+#include "korv_structure_files_records.h"
 
 namespace korv {
-
-struct Job_Info_Type;  // korv_structure_files_klf.h
 
 // Cell, space group and atoms of the file `filename` (trailing blanks
 // ignored).  The reader is chosen by the first three characters of mode, any

@@ -7,7 +7,7 @@
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_math_general.h"
-#include "korv_string_utilities_fractions.h"
+#include "korv_string_utilities.h"
 
 namespace korv {
 namespace {
