@@ -87,6 +87,306 @@ constexpr const char* kPseudoCubic = "Pseudo-cubic but tolerance too small ... "
 constexpr const char* kNoAB = "Basis vectors a-b not found!";
 constexpr const char* kTrigonal = "Trigonal/Rhombohedral test failed! Supply only one two-fold axis";
 
+// The search for a conventional cell: the axes of the searched cell, the
+// tolerances, and the cell being built (Cartesian A, B, C; rows of tr).
+struct Conventional_Search {
+  const Twofold_Axes_List_Type& t;
+  float tol;    // angles, degrees
+  float ltol;   // lengths that must be equal, angstrom
+  float sin_t;  // |cos| below which two directions are perpendicular
+  Cell_Type& cell;
+  Mat3i& tr;
+  std::string& message;
+  bool& ok;
+  Vec3f A{}, B{}, C{};
+};
+
+bool failed(Conventional_Search& s, const char* text) {
+  fail(s.message, text, s.ok);
+  return false;
+}
+
+// det(tr) made non-negative by negating row r and the vector v.
+int det_step(Mat3i& tr, int r, Vec3f& v) {
+  int det = determ_a_i(tr);
+  if (det < 0) {
+    set_row(tr, r, row(tr, r), -1);
+    v = scaled(v, -1.0f);
+    det = -det;
+  }
+  return det;
+}
+
+// "<family>, X-centred cell" for the first centring of letters that holds;
+// the message is left alone when none does.
+void centred_message(Conventional_Search& s, const char* family, const char* letters) {
+  static const char* const names[4][2] = {{"A", "A-centred cell"}, {"I", "I-centred cell"}, {"C", "C-centred cell"},
+                                          {"B", "B-centred cell"}};
+  const char l = centring(s.tr, letters);
+  for (const auto& nm : names)
+    if (nm[0][0] == l) set_text(s.message, std::string(family) + ", " + nm[1]);
+}
+
+// Each lattice route below fills A, B, C, tr and the message and returns
+// true, or sets the reason of failure and returns false.
+
+// Cubic (nine axes): the first three mutually perpendicular axes of equal
+// length.
+bool cubic_cell(Conventional_Search& s) {
+  const Twofold_Axes_List_Type& t = s.t;
+  int ii = 0, jj = 0, kk = 0;
+  for (int i = 1; i <= 7 && !ii; ++i)
+    for (int j = i + 1; j <= 8 && !ii; ++j)
+      for (int k = j + 1; k <= 9 && !ii; ++k) {
+        const Vec3f vi = axis_vec(t, i), vj = axis_vec(t, j), vk = axis_vec(t, k);
+        if (near_angle(angle(vi, vj), 90.0f, s.tol) && near_angle(angle(vi, vk), 90.0f, s.tol) &&
+            near_angle(angle(vj, vk), 90.0f, s.tol) && std::fabs(t.axis_len(i) - t.axis_len(j)) < s.ltol &&
+            std::fabs(t.axis_len(i) - t.axis_len(k)) < s.ltol && std::fabs(t.axis_len(j) - t.axis_len(k)) < s.ltol) {
+          ii = i;
+          jj = j;
+          kk = k;
+        }
+      }
+  if (!ii) return failed(s, kPseudoCubic);
+  take_axes(t, ii, jj, kk, s.A, s.B, s.C, s.tr);
+  const int det = det_step(s.tr, 3, s.C);
+  if (det == 0) return failed(s, kPseudoCubic);
+  if (det == 1)
+    set_text(s.message, "Cubic, Primitive cell");
+  else if (det == 2)
+    centred_message(s, "Cubic", "AICB");
+  else
+    set_text(s.message, "Cubic, F-centred cell");
+  return true;
+}
+
+// Hexagonal (seven axes): a and b of equal length at 120 degrees, c the
+// first axis perpendicular to both.
+bool hexagonal_cell(Conventional_Search& s) {
+  const Twofold_Axes_List_Type& t = s.t;
+  int ii = 0, jj = 0;
+  for (int i = 1; i <= 6 && !ii; ++i)
+    for (int j = i + 1; j <= 7 && !ii; ++j)
+      if (near_angle(angle(axis_vec(t, i), axis_vec(t, j)), 120.0f, s.tol) &&
+          std::fabs(t.axis_len(i) - t.axis_len(j)) < s.ltol) {
+        ii = i;
+        jj = j;
+      }
+  if (!ii) return failed(s, kNoAB);
+  s.A = axis_vec(t, ii);
+  s.B = axis_vec(t, jj);
+  int kk = 0;
+  for (int k = 1; k <= 7 && !kk; ++k)
+    if (near_angle(angle(s.A, axis_vec(t, k)), 90.0f, s.tol) && near_angle(angle(s.B, axis_vec(t, k)), 90.0f, s.tol))
+      kk = k;
+  if (!kk) return failed(s, "The c-axis of a hexagonal cell was not found!");
+  take_axes(t, ii, jj, kk, s.A, s.B, s.C, s.tr);
+  const int det = det_step(s.tr, 3, s.C);
+  if (det == 1)
+    set_text(s.message, "Hexagonal, Primitive cell");
+  else if (det >= 2)
+    set_text(s.message, "Hexagonal, centred cell? possible mistake");
+  return true;
+}
+
+// Tetragonal (five axes): a and b the shorter axes of the two pairs at 45
+// degrees, c the axis in no such pair.
+bool tetragonal_cell(Conventional_Search& s) {
+  const Twofold_Axes_List_Type& t = s.t;
+  int m1 = 0, m2 = 0;
+  bool marked[6] = {};
+  for (int i = 1; i <= 4; ++i)
+    for (int j = i + 1; j <= 5; ++j) {
+      const float ang = angle(axis_vec(t, i), axis_vec(t, j));
+      if (!near_angle(ang, 45.0f, s.tol) && !near_angle(ang, 135.0f, s.tol)) continue;
+      marked[i] = marked[j] = true;
+      const int sh = t.axis_len(i) <= t.axis_len(j) ? i : j;
+      if (!m1)
+        m1 = sh;
+      else
+        m2 = sh;
+    }
+  if (!m1 || !m2) return failed(s, kNoAB);
+  int m3 = 0;
+  for (int k = 1; k <= 5 && !m3; ++k)
+    if (!marked[k]) m3 = k;
+  // Every axis in a 45-degree pair: no candidate for c.
+  if (!m3) return failed(s, "Error in tetragonal cell");
+  take_axes(t, m1, m2, m3, s.A, s.B, s.C, s.tr);
+  const int det = det_step(s.tr, 3, s.C);
+  if (det == 1)
+    set_text(s.message, "Tetragonal, Primitive cell");
+  else if (det == 2)
+    set_text(s.message, "Tetragonal, I-centred cell");
+  else  // det >= 3, or 0 when both pairs gave the same shorter axis
+    return failed(s, "Error in tetragonal cell");
+  return true;
+}
+
+// Trigonal (three axes, not mutually perpendicular; is, im, il the shortest,
+// middle and longest): a and b two axes at 120 degrees (or 60, the second
+// then reversed), c the first short lattice direction perpendicular to both.
+bool trigonal_cell(Conventional_Search& s, int is, int im, int il) {
+  const Twofold_Axes_List_Type& t = s.t;
+  const float angs[3] = {angle(s.B, s.C), angle(s.C, s.A), angle(s.A, s.B)};
+  int n = 0, sg = 1;
+  for (int i = 0; i < 3 && !n; ++i)
+    if (near_angle(angs[i], 120.0f, s.tol)) n = i + 1;
+  if (!n) {
+    sg = -1;
+    for (int i = 0; i < 3 && !n; ++i)
+      if (near_angle(angs[i], 60.0f, s.tol)) n = i + 1;
+  }
+  if (!n) return failed(s, kTrigonal);
+  const int ia = n == 1 ? im : is;
+  const int ib = n == 3 ? im : il;
+  s.A = axis_vec(t, ia);
+  s.B = scaled(axis_vec(t, ib), static_cast<float>(sg));
+  set_row(s.tr, 1, axis_idx(t, ia));
+  set_row(s.tr, 2, axis_idx(t, ib), sg);
+  const Vec3f ua = unit(s.A), ub = unit(s.B);
+  bool found = false;
+  for (int u = -3; u <= 3 && !found; ++u)
+    for (int v = -3; v <= 3 && !found; ++v)
+      for (int w = 0; w <= 3 && !found; ++w) {
+        if (!co_prime(Vec3i{{u, v, w}}, 3)) continue;
+        const Vec3f cv = unit(combine(u, v, w, t.a_cart, t.b_cart, t.c_cart));
+        if (std::fabs(dot(cv, ua)) < s.sin_t && std::fabs(dot(cv, ub)) < s.sin_t) {
+          set_row(s.tr, 3, Vec3i{{u, v, w}});
+          found = true;
+        }
+      }
+  if (!found) return failed(s, kTrigonal);
+  int det = determ_a_i(s.tr);
+  if (det < 0) {
+    set_row(s.tr, 3, row(s.tr, 3), -1);
+    det = -det;
+  }
+  s.C = combine(s.tr(3, 1), s.tr(3, 2), s.tr(3, 3), t.a_cart, t.b_cart, t.c_cart);
+  if (det == 1) {
+    set_text(s.message, "Primitive hexagonal cell");
+  } else if (det == 3) {
+    const Vec3i r1 = row(s.tr, 1);
+    if (centred(add(add(add(r1, r1), row(s.tr, 2)), row(s.tr, 3))))
+      set_text(s.message, "Rhombohedral, obverse setting cell");
+    else
+      set_text(s.message, "Rhombohedral, reverse setting cell");
+  }
+  return true;
+}
+
+// Three axes: orthorhombic when they are mutually perpendicular (a the
+// shortest, c the longest), trigonal otherwise.
+bool orthorhombic_or_trigonal_cell(Conventional_Search& s) {
+  const Twofold_Axes_List_Type& t = s.t;
+  int is = 1, il = 1;
+  for (int n = 2; n <= 3; ++n) {
+    if (t.axis_len(n) < t.axis_len(is)) is = n;
+    if (t.axis_len(n) > t.axis_len(il)) il = n;
+  }
+  int im;
+  if (is == il) {
+    is = 1;
+    im = 2;
+    il = 3;
+  } else {
+    im = 6 - is - il;
+  }
+  take_axes(t, is, im, il, s.A, s.B, s.C, s.tr);
+  const Vec3f ua = unit(s.A), ub = unit(s.B), uc = unit(s.C);
+  if (!(std::fabs(dot(ub, uc)) < s.sin_t && std::fabs(dot(uc, ua)) < s.sin_t && std::fabs(dot(ua, ub)) < s.sin_t))
+    return trigonal_cell(s, is, im, il);
+  const int det = det_step(s.tr, 3, s.C);
+  if (det == 1)
+    set_text(s.message, "Orthorhombic, Primitive cell");
+  else if (det == 2)
+    centred_message(s, "Orthorhombic", "AICB");
+  else if (det >= 3)
+    set_text(s.message, "Orthorhombic, F-centred cell");
+  return true;
+}
+
+// Room for the directions perpendicular to the monoclinic axis.
+constexpr int Max_Plane_Directions = 48;
+
+// Lattice directions [u v w] (|u|, |v| <= 3, 0 <= w <= 3, coprime, one of
+// each collinear set) perpendicular to the unit vector ub, with their
+// lengths; when there are more than the room, the shortest are kept.
+// Returns their number.
+int perpendicular_directions(const Conventional_Search& s, const Vec3f& ub, Vec3i* dirs, float* lens) {
+  const Twofold_Axes_List_Type& t = s.t;
+  constexpr int cap = Max_Plane_Directions;
+  int nd = 0;
+  for (int u = -3; u <= 3; ++u)
+    for (int v = -3; v <= 3; ++v)
+      for (int w = 0; w <= 3; ++w) {
+        const Vec3i d{{u, v, w}};
+        if (!co_prime(d, 3)) continue;
+        const Vec3f x = combine(u, v, w, t.a_cart, t.b_cart, t.c_cart);
+        if (!(std::fabs(dot(unit(x), ub)) < s.sin_t)) continue;
+        bool seen = false;
+        for (int i = 0; i < nd && !seen; ++i) seen = co_linear_i(d, dirs[i], 3);
+        if (seen) continue;
+        const float len = norm(x);
+        if (nd < cap) {
+          dirs[nd] = d;
+          lens[nd++] = len;
+          continue;
+        }
+        // List full: the longest entry gives way to a shorter direction,
+        // since only the two shortest are used.
+        int longest = 0;
+        for (int i = 1; i < cap; ++i)
+          if (lens[i] > lens[longest]) longest = i;
+        if (len < lens[longest]) {
+          dirs[longest] = d;
+          lens[longest] = len;
+        }
+      }
+  return nd;
+}
+
+// Monoclinic (one axis, the unique axis b): a and c the two shortest
+// lattice directions perpendicular to b, beta made obtuse.
+bool monoclinic_cell(Conventional_Search& s) {
+  const Twofold_Axes_List_Type& t = s.t;
+  s.B = axis_vec(t, 1);
+  set_row(s.tr, 2, axis_idx(t, 1));
+  Vec3i dirs[Max_Plane_Directions];
+  float lens[Max_Plane_Directions];
+  const int nd = perpendicular_directions(s, unit(s.B), dirs, lens);
+  if (nd < 2) return failed(s, "Monoclinic cell: no a-c plane found!");
+  int ia = 0;
+  for (int i = 1; i < nd; ++i)
+    if (lens[i] < lens[ia]) ia = i;
+  int ic = -1;
+  for (int i = 0; i < nd; ++i)
+    if (i != ia && (ic < 0 || lens[i] < lens[ic])) ic = i;
+  set_row(s.tr, 1, dirs[ia]);
+  set_row(s.tr, 3, dirs[ic]);
+  s.A = combine(dirs[ia](1), dirs[ia](2), dirs[ia](3), t.a_cart, t.b_cart, t.c_cart);
+  s.C = combine(dirs[ic](1), dirs[ic](2), dirs[ic](3), t.a_cart, t.b_cart, t.c_cart);
+  const int det = det_step(s.tr, 2, s.B);
+  if (dot(unit(s.A), unit(s.C)) > 0.0f) {  // beta obtuse
+    set_row(s.tr, 2, row(s.tr, 2), -1);
+    set_row(s.tr, 3, row(s.tr, 3), -1);
+    s.B = scaled(s.B, -1.0f);
+    s.C = scaled(s.C, -1.0f);
+  }
+  if (det == 1) {
+    set_text(s.message, "Monoclinic, primitive cell");
+  } else if (det == 2) {
+    centred_message(s, "Monoclinic", "AIC");
+  } else if (det >= 3) {
+    // The cell is still given, with the failure.
+    set_text(s.message, "Error in monoclinic cell");
+    finish(s.A, s.B, s.C, s.cell, s.ok);
+    s.ok = false;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void get_twofold_axes(const Cell_Type& cell, float tol, Twofold_Axes_List_Type& twofold) {
@@ -291,255 +591,23 @@ void get_conventional_cell(const Twofold_Axes_List_Type& twofold, Cell_Type& cel
                            bool& ok, std::optional<float> told) {
   tr = Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
   ok = true;
-  const float ltol = told.value_or(0.2f);
   const float tol = twofold.ang_tol;
-  const float sin_t = cosd_sp(90.0f - tol);
-  const Twofold_Axes_List_Type& t = twofold;
-  Vec3f A, B, C;
-
-  // det(tr) made non-negative by negating row `r` and the vector v.
-  auto det_step = [&](int r, Vec3f& v) {
-    int det = determ_a_i(tr);
-    if (det < 0) {
-      set_row(tr, r, row(tr, r), -1);
-      v = scaled(v, -1.0f);
-      det = -det;
-    }
-    return det;
-  };
-  const char* centred_names[4][2] = {{"A", "A-centred cell"}, {"I", "I-centred cell"}, {"C", "C-centred cell"},
-                                     {"B", "B-centred cell"}};
-  auto centred_message = [&](const char* family, const char* letters) {
-    const char l = centring(tr, letters);
-    for (auto& nm : centred_names)
-      if (nm[0][0] == l) set_text(message, std::string(family) + ", " + nm[1]);
-  };
-
-  switch (t.n_axes) {
-    case 9: {  // cubic
-      int ii = 0, jj = 0, kk = 0;
-      for (int i = 1; i <= 7 && !ii; ++i)
-        for (int j = i + 1; j <= 8 && !ii; ++j)
-          for (int k = j + 1; k <= 9 && !ii; ++k) {
-            const Vec3f vi = axis_vec(t, i), vj = axis_vec(t, j), vk = axis_vec(t, k);
-            if (near_angle(angle(vi, vj), 90.0f, tol) && near_angle(angle(vi, vk), 90.0f, tol) &&
-                near_angle(angle(vj, vk), 90.0f, tol) && std::fabs(t.axis_len(i) - t.axis_len(j)) < ltol &&
-                std::fabs(t.axis_len(i) - t.axis_len(k)) < ltol && std::fabs(t.axis_len(j) - t.axis_len(k)) < ltol) {
-              ii = i;
-              jj = j;
-              kk = k;
-            }
-          }
-      if (!ii) return fail(message, kPseudoCubic, ok);
-      take_axes(t, ii, jj, kk, A, B, C, tr);
-      const int det = det_step(3, C);
-      if (det == 0) return fail(message, kPseudoCubic, ok);
-      if (det == 1)
-        set_text(message, "Cubic, Primitive cell");
-      else if (det == 2)
-        centred_message("Cubic", "AICB");
-      else
-        set_text(message, "Cubic, F-centred cell");
-      break;
-    }
-    case 7: {  // hexagonal
-      int ii = 0, jj = 0;
-      for (int i = 1; i <= 6 && !ii; ++i)
-        for (int j = i + 1; j <= 7 && !ii; ++j)
-          if (near_angle(angle(axis_vec(t, i), axis_vec(t, j)), 120.0f, tol) &&
-              std::fabs(t.axis_len(i) - t.axis_len(j)) < ltol) {
-            ii = i;
-            jj = j;
-          }
-      if (!ii) return fail(message, kNoAB, ok);
-      A = axis_vec(t, ii);
-      B = axis_vec(t, jj);
-      int kk = 0;
-      for (int k = 1; k <= 7 && !kk; ++k)
-        if (near_angle(angle(A, axis_vec(t, k)), 90.0f, tol) && near_angle(angle(B, axis_vec(t, k)), 90.0f, tol)) kk = k;
-      if (!kk) return fail(message, "The c-axis of a hexagonal cell was not found!", ok);
-      take_axes(t, ii, jj, kk, A, B, C, tr);
-      const int det = det_step(3, C);
-      if (det == 1)
-        set_text(message, "Hexagonal, Primitive cell");
-      else if (det >= 2)
-        set_text(message, "Hexagonal, centred cell? possible mistake");
-      break;
-    }
-    case 5: {  // tetragonal
-      int m1 = 0, m2 = 0;
-      bool marked[6] = {};
-      for (int i = 1; i <= 4; ++i)
-        for (int j = i + 1; j <= 5; ++j) {
-          const float ang = angle(axis_vec(t, i), axis_vec(t, j));
-          if (!near_angle(ang, 45.0f, tol) && !near_angle(ang, 135.0f, tol)) continue;
-          marked[i] = marked[j] = true;
-          const int s = t.axis_len(i) <= t.axis_len(j) ? i : j;
-          if (!m1)
-            m1 = s;
-          else
-            m2 = s;
-        }
-      if (!m1 || !m2) return fail(message, kNoAB, ok);
-      int m3 = 0;
-      for (int k = 1; k <= 5 && !m3; ++k)
-        if (!marked[k]) m3 = k;
-      // Every axis in a 45-degree pair: no candidate for c.
-      if (!m3) return fail(message, "Error in tetragonal cell", ok);
-      take_axes(t, m1, m2, m3, A, B, C, tr);
-      const int det = det_step(3, C);
-      if (det == 1)
-        set_text(message, "Tetragonal, Primitive cell");
-      else if (det == 2)
-        set_text(message, "Tetragonal, I-centred cell");
-      else  // det >= 3, or 0 when both pairs gave the same shorter axis
-        return fail(message, "Error in tetragonal cell", ok);
-      break;
-    }
-    case 3: {  // orthorhombic or trigonal
-      int s = 1, l = 1;
-      for (int n = 2; n <= 3; ++n) {
-        if (t.axis_len(n) < t.axis_len(s)) s = n;
-        if (t.axis_len(n) > t.axis_len(l)) l = n;
-      }
-      int m;
-      if (s == l) {
-        s = 1;
-        m = 2;
-        l = 3;
-      } else {
-        m = 6 - s - l;
-      }
-      take_axes(t, s, m, l, A, B, C, tr);
-      const Vec3f ua = unit(A), ub = unit(B), uc = unit(C);
-      if (std::fabs(dot(ub, uc)) < sin_t && std::fabs(dot(uc, ua)) < sin_t && std::fabs(dot(ua, ub)) < sin_t) {
-        const int det = det_step(3, C);
-        if (det == 1)
-          set_text(message, "Orthorhombic, Primitive cell");
-        else if (det == 2)
-          centred_message("Orthorhombic", "AICB");
-        else if (det >= 3)
-          set_text(message, "Orthorhombic, F-centred cell");
-        break;
-      }
-      // Trigonal: two axes at 120 degrees (or 60, the second then reversed).
-      const float angs[3] = {angle(B, C), angle(C, A), angle(A, B)};
-      int n = 0, sg = 1;
-      for (int i = 0; i < 3 && !n; ++i)
-        if (near_angle(angs[i], 120.0f, tol)) n = i + 1;
-      if (!n) {
-        sg = -1;
-        for (int i = 0; i < 3 && !n; ++i)
-          if (near_angle(angs[i], 60.0f, tol)) n = i + 1;
-      }
-      if (!n) return fail(message, kTrigonal, ok);
-      const int ia = n == 1 ? m : s;
-      const int ib = n == 3 ? m : l;
-      A = axis_vec(t, ia);
-      B = scaled(axis_vec(t, ib), static_cast<float>(sg));
-      set_row(tr, 1, axis_idx(t, ia));
-      set_row(tr, 2, axis_idx(t, ib), sg);
-      const Vec3f ua2 = unit(A), ub2 = unit(B);
-      bool found = false;
-      for (int u = -3; u <= 3 && !found; ++u)
-        for (int v = -3; v <= 3 && !found; ++v)
-          for (int w = 0; w <= 3 && !found; ++w) {
-            if (!co_prime(Vec3i{{u, v, w}}, 3)) continue;
-            const Vec3f cv = unit(combine(u, v, w, t.a_cart, t.b_cart, t.c_cart));
-            if (std::fabs(dot(cv, ua2)) < sin_t && std::fabs(dot(cv, ub2)) < sin_t) {
-              set_row(tr, 3, Vec3i{{u, v, w}});
-              found = true;
-            }
-          }
-      if (!found) return fail(message, kTrigonal, ok);
-      int det = determ_a_i(tr);
-      if (det < 0) {
-        set_row(tr, 3, row(tr, 3), -1);
-        det = -det;
-      }
-      C = combine(tr(3, 1), tr(3, 2), tr(3, 3), t.a_cart, t.b_cart, t.c_cart);
-      if (det == 1) {
-        set_text(message, "Primitive hexagonal cell");
-      } else if (det == 3) {
-        const Vec3i r1 = row(tr, 1);
-        if (centred(add(add(add(r1, r1), row(tr, 2)), row(tr, 3))))
-          set_text(message, "Rhombohedral, obverse setting cell");
-        else
-          set_text(message, "Rhombohedral, reverse setting cell");
-      }
-      break;
-    }
-    case 1: {  // monoclinic, unique axis b
-      B = axis_vec(t, 1);
-      set_row(tr, 2, axis_idx(t, 1));
-      const Vec3f ub = unit(B);
-      constexpr int cap = 48;
-      Vec3i dirs[cap];
-      float lens[cap];
-      int nd = 0;
-      for (int u = -3; u <= 3; ++u)
-        for (int v = -3; v <= 3; ++v)
-          for (int w = 0; w <= 3; ++w) {
-            const Vec3i d{{u, v, w}};
-            if (!co_prime(d, 3)) continue;
-            const Vec3f x = combine(u, v, w, t.a_cart, t.b_cart, t.c_cart);
-            if (!(std::fabs(dot(unit(x), ub)) < sin_t)) continue;
-            bool seen = false;
-            for (int i = 0; i < nd && !seen; ++i) seen = co_linear_i(d, dirs[i], 3);
-            if (seen) continue;
-            const float len = norm(x);
-            if (nd < cap) {
-              dirs[nd] = d;
-              lens[nd++] = len;
-              continue;
-            }
-            // List full: the longest entry gives way to a shorter direction,
-            // since only the two shortest are used.
-            int longest = 0;
-            for (int i = 1; i < cap; ++i)
-              if (lens[i] > lens[longest]) longest = i;
-            if (len < lens[longest]) {
-              dirs[longest] = d;
-              lens[longest] = len;
-            }
-          }
-      if (nd < 2) return fail(message, "Monoclinic cell: no a-c plane found!", ok);
-      int ia = 0;
-      for (int i = 1; i < nd; ++i)
-        if (lens[i] < lens[ia]) ia = i;
-      int ic = -1;
-      for (int i = 0; i < nd; ++i)
-        if (i != ia && (ic < 0 || lens[i] < lens[ic])) ic = i;
-      set_row(tr, 1, dirs[ia]);
-      set_row(tr, 3, dirs[ic]);
-      A = combine(dirs[ia](1), dirs[ia](2), dirs[ia](3), t.a_cart, t.b_cart, t.c_cart);
-      C = combine(dirs[ic](1), dirs[ic](2), dirs[ic](3), t.a_cart, t.b_cart, t.c_cart);
-      const int det = det_step(2, B);
-      if (dot(unit(A), unit(C)) > 0.0f) {  // beta obtuse
-        set_row(tr, 2, row(tr, 2), -1);
-        set_row(tr, 3, row(tr, 3), -1);
-        B = scaled(B, -1.0f);
-        C = scaled(C, -1.0f);
-      }
-      if (det == 1) {
-        set_text(message, "Monoclinic, primitive cell");
-      } else if (det == 2) {
-        centred_message("Monoclinic", "AIC");
-      } else if (det >= 3) {
-        set_text(message, "Error in monoclinic cell");
-        finish(A, B, C, cell, ok);
-        ok = false;
-        return;
-      }
-      break;
-    }
+  Conventional_Search s{twofold, tol, told.value_or(0.2f), cosd_sp(90.0f - tol), cell, tr, message, ok};
+  bool found = false;
+  switch (twofold.n_axes) {
+    case 9: found = cubic_cell(s); break;
+    case 7: found = hexagonal_cell(s); break;
+    case 5: found = tetragonal_cell(s); break;
+    case 3: found = orthorhombic_or_trigonal_cell(s); break;
+    case 1: found = monoclinic_cell(s); break;
     default: {
       char buf[64];
-      std::snprintf(buf, sizeof buf, "Wrong number of two-fold axes! %3d", t.n_axes);
-      return fail(message, buf, ok);
+      std::snprintf(buf, sizeof buf, "Wrong number of two-fold axes! %3d", twofold.n_axes);
+      fail(message, buf, ok);
+      break;
     }
   }
-  finish(A, B, C, cell, ok);
+  if (found) finish(s.A, s.B, s.C, cell, ok);
 }
 
 }  // namespace korv

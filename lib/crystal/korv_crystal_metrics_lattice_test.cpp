@@ -330,6 +330,66 @@ TEST(ConventionalCell, TetragonalPairsSharingOneAxisFail) {
   EXPECT_EQ(cell, before);
 }
 
+// Three axes that are not mutually perpendicular, on a hexagonal frame
+// a = b = 1, c = 2, gamma = 120 (Cartesian a along x, b at 120 degrees in
+// the x-y plane, c along z).
+TEST(ConventionalCell, ThreeObliqueAxesTakeTheTrigonalRoute) {
+  const float h = std::sqrt(3.0f) / 2.0f;
+  const Vec3f a{{1, 0, 0}}, b{{-0.5f, h, 0}}, c{{0, 0, 2}};
+  const struct {
+    const char* name;
+    float cart[3][3];
+    int idx[3][3];
+    bool ok;
+    const char* message;
+  } cases[] = {
+      // [1 0 0], [0 1 0] and [1 1 0] in the plane of a and b: a and b at 120
+      // degrees, and [0 0 1] the only direction with |u|, |v|, w <= 3
+      // perpendicular to both, so the primitive hexagonal cell comes back.
+      {"hP", {{1, 0, 0}, {-0.5f, h, 0}, {0.5f, h, 0}}, {{1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, true,
+       "Primitive hexagonal cell"},
+      // Axes along (1,0,0), (0,1,0) and (1,1,1): at 90, 54.7 and 54.7
+      // degrees to one another, neither perpendicular nor at 120 or 60.
+      {"no 120", {{1, 0, 0}, {0, 1, 0}, {1, 1, 1}}, {{1, 0, 0}, {0, 1, 0}, {1, 1, 1}}, false,
+       "Trigonal/Rhombohedral test failed! Supply only one two-fold axis"},
+  };
+  for (const auto& cs : cases) {
+    SCOPED_TRACE(cs.name);
+    Twofold_Axes_List_Type t;
+    t.n_axes = 3;
+    t.ang_tol = 3.0f;
+    t.a_cart = a;
+    t.b_cart = b;
+    t.c_cart = c;
+    for (int n = 1; n <= 3; ++n) {
+      for (int i = 1; i <= 3; ++i) {
+        t.cart_axes(i, n) = cs.cart[n - 1][i - 1];
+        t.dir_idx(i, n) = cs.idx[n - 1][i - 1];
+      }
+      const float* v = cs.cart[n - 1];
+      t.axis_len(n) = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    }
+    Cell_Type cell = make_cell(7, 7, 7, 90, 90, 90);
+    const Cell_Type before = cell;
+    Mat3i tr;
+    std::string message(64, ' ');
+    bool ok = !cs.ok;
+    get_conventional_cell(t, cell, tr, message, ok);
+    EXPECT_EQ(ok, cs.ok);
+    EXPECT_EQ(trimmed(message), cs.message);
+    if (!cs.ok) {
+      EXPECT_EQ(cell, before);
+      continue;
+    }
+    EXPECT_EQ(tr, (Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}})));
+    const float expect[6] = {1, 1, 2, 90, 90, 120};
+    for (int i = 1; i <= 3; ++i) {
+      EXPECT_NEAR(cell.cell_len(i), expect[i - 1], 1e-5f) << "length " << i;
+      EXPECT_NEAR(cell.cell_ang(i), expect[i + 2], 1e-3f) << "angle " << i;
+    }
+  }
+}
+
 TEST(ConventionalCell, TriclinicLatticeHasNoAxes) {
   Cell_Type reduced;
   Cell_Type start = make_cell(5, 6, 7, 80, 95, 105);

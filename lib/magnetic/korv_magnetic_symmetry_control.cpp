@@ -141,13 +141,19 @@ void database_mode(const Array1<std::string>& lines, int F, int Last, Magnetic_S
     Set_Magnetic_Space_Group(symbol, setting, Grp, std::nullopt, std::nullopt, std::nullopt, true);
 }
 
-void explicit_mode(const Array1<std::string>& lines, int First, int Last, Magnetic_Space_Group_Type& Grp,
-                   bool moment_form) {
+// The counts line of explicit mode: listed operators, centrosymmetry code,
+// centrings and anti-centrings.
+struct Explicit_Counts {
+  int Nsym = 0, Cen = 0, N_Clat = 0, N_Ant = 0;
+};
+
+// The first line: BNS symbol, and number when there is "number:".
+bool read_group_symbol(const Array1<std::string>& lines, int First, Magnetic_Space_Group_Type& Grp) {
   const std::string l1 = work_line(lines, First);
   const int pm = text_index(l1, "Magnetic Space");
   if (pm == 0) {
     fail(" The Magnetic Space Group symbol is not provided in the PCR file! ");
-    return;
+    return false;
   }
   const int pn = text_index(l1, "number:");
   if (pn > 0) {
@@ -156,10 +162,13 @@ void explicit_mode(const Array1<std::string>& lines, int First, int Last, Magnet
   } else {
     set_text(Grp.bns_symbol, trimmed(slice(l1, 1, pm - 1)));
   }
+  return true;
+}
 
-  // Header keywords, up to the counts line.
-  int Nsym = 0, Cen = 0, N_Clat = 0, N_Ant = 0;
-  int i = First + 1;
+// Header keywords from line i up to the line after "N_Clat" (the counts);
+// i is left on the line after the counts.
+bool read_header(const Array1<std::string>& lines, int& i, int Last, Magnetic_Space_Group_Type& Grp,
+                 Explicit_Counts& c) {
   bool counts = false;
   for (; i <= Last && !counts; ++i) {
     const std::string s = work_line(lines, i);
@@ -180,85 +189,223 @@ void explicit_mode(const Array1<std::string>& lines, int First, int Last, Magnet
     if (has(s, "N_Clat")) {
       counts = true;
       std::vector<double> v;
-      const std::string c = work_line(lines, i + 1);
+      const std::string t = work_line(lines, i + 1);
       // Four integers (a count such as 2.5 is no integer and is not read).
-      bool whole = i + 1 <= Last && read_numbers(c, 4, v);
+      bool whole = i + 1 <= Last && read_numbers(t, 4, v);
       for (size_t k = 0; whole && k < v.size(); ++k)
         whole = std::abs(v[k]) <= 1.0e9 && v[k] == std::trunc(v[k]);  // fits an int
       if (!whole) {
         fail(" The number of symmetry operators is not provided in the PCR file! ");
-        return;
+        return false;
       }
-      Nsym = static_cast<int>(v[0]);
-      Cen = static_cast<int>(v[1]);
-      N_Clat = static_cast<int>(v[2]);
-      N_Ant = static_cast<int>(v[3]);
+      c.Nsym = static_cast<int>(v[0]);
+      c.Cen = static_cast<int>(v[1]);
+      c.N_Clat = static_cast<int>(v[2]);
+      c.N_Ant = static_cast<int>(v[3]);
       ++i;  // the counts line
     }
   }
-  if (!counts || Nsym == 0) {
+  if (!counts || c.Nsym == 0) {
     fail(" The number of symmetry operators is not provided in the PCR file! ");
-    return;
+    return false;
   }
-  if (Nsym < 0 || N_Clat < 0 || N_Ant < 0) {
+  return true;
+}
+
+// Counts a group can have.
+bool counts_valid(const Explicit_Counts& c) {
+  if (c.Nsym < 0 || c.N_Clat < 0 || c.N_Ant < 0) {
     fail(" Negative count of operators or translations in the PCR file! ");
-    return;
+    return false;
   }
   // A magnetic space group has at most 192 operators per cell of its
   // parent lattice; counts beyond that are a damaged file, not a group.
-  if (Nsym > Max_Explicit_Count || N_Clat > Max_Explicit_Count || N_Ant > Max_Explicit_Count) {
+  if (c.Nsym > Max_Explicit_Count || c.N_Clat > Max_Explicit_Count || c.N_Ant > Max_Explicit_Count) {
     fail(" Count of operators or translations beyond " + std::to_string(Max_Explicit_Count) + " in the PCR file! ");
-    return;
+    return false;
   }
-  if (Cen < 0 || Cen > 2) {
-    fail(" The centrosymmetry code (Cen) must be 0, 1 or 2 in the PCR file! Cen = " + std::to_string(Cen));
-    return;
+  if (c.Cen < 0 || c.Cen > 2) {
+    fail(" The centrosymmetry code (Cen) must be 0, 1 or 2 in the PCR file! Cen = " + std::to_string(c.Cen));
+    return false;
   }
+  return true;
+}
 
-  // Derived counts.
-  Grp.reduced_op_count = Nsym;
-  Grp.centring_count = N_Clat + 1;
-  Grp.anti_translation_count = N_Ant;
-  Grp.centre_kind = Cen > 1 ? Cen : 1;
-  Grp.multiplicity = (N_Ant + N_Clat + 1) * Grp.centre_kind * Nsym;
-  if (N_Ant > 0) Grp.group_type = 4;
+// Counts of the group derived from the counts line, and its lists sized.
+void size_group(Magnetic_Space_Group_Type& Grp, const Explicit_Counts& c) {
+  Grp.reduced_op_count = c.Nsym;
+  Grp.centring_count = c.N_Clat + 1;
+  Grp.anti_translation_count = c.N_Ant;
+  Grp.centre_kind = c.Cen > 1 ? c.Cen : 1;
+  Grp.multiplicity = (c.N_Ant + c.N_Clat + 1) * Grp.centre_kind * c.Nsym;
+  if (c.N_Ant > 0) Grp.group_type = 4;
   const int mult = Grp.multiplicity;
   Grp.centring_vectors = Array2<float>(3, Grp.centring_count, 0.0f);
-  if (N_Ant > 0) Grp.anti_translations = Array2<float>(3, N_Ant, 0.0f);
+  if (c.N_Ant > 0) Grp.anti_translations = Array2<float>(3, c.N_Ant, 0.0f);
   Grp.ops = Array1<Sym_Oper_Type>(mult);
   Grp.mag_ops = Array1<Magnetic_Oper_Type>(mult);
   Grp.op_symbols = Array1<std::string>(mult, blank_text(40));
   Grp.mag_op_symbols = Array1<std::string>(mult, blank_text(40));
+}
 
-  // Translation blocks.
-  auto block = [&](int n, bool anti, Array2<float>& dest, int col0) {
-    const char* missing = anti ? " 'Anti-Centring vectors' line is not provided in the PCR file! "
-                               : " 'Centring vectors' line is not provided in the PCR file! ";
-    for (; i <= Last; ++i) {
-      const std::string s = work_line(lines, i);
-      if (anti ? has(s, "Anti-Centring vectors") : (has(s, "Centring vectors") && !has(s, "Anti-Centring"))) break;
-    }
-    if (i > Last) {
-      fail(missing);
+// A block of n translations after its title line ("Centring vectors" or
+// "Anti-Centring vectors"), searched from line i, into columns col0 + 1 ..
+// col0 + n of dest; i is left on the line after the block.
+bool read_translations(const Array1<std::string>& lines, int& i, int Last, int n, bool anti, Array2<float>& dest,
+                       int col0) {
+  const char* missing = anti ? " 'Anti-Centring vectors' line is not provided in the PCR file! "
+                             : " 'Centring vectors' line is not provided in the PCR file! ";
+  for (; i <= Last; ++i) {
+    const std::string s = work_line(lines, i);
+    if (anti ? has(s, "Anti-Centring vectors") : (has(s, "Centring vectors") && !has(s, "Anti-Centring"))) break;
+  }
+  if (i > Last) {
+    fail(missing);
+    return false;
+  }
+  ++i;
+  for (int k = 1; k <= n; ++k, ++i) {
+    std::vector<double> v;
+    if (i > Last || !read_numbers(work_line(lines, i), 3, v)) {
+      fail(std::string(" Error reading the ") + (anti ? "anti-centring" : "centring") +
+           " translations in the PCR file! ");
       return false;
     }
-    ++i;
-    for (int k = 1; k <= n; ++k, ++i) {
-      std::vector<double> v;
-      if (i > Last || !read_numbers(work_line(lines, i), 3, v)) {
-        fail(std::string(" Error reading the ") + (anti ? "anti-centring" : "centring") +
-             " translations in the PCR file! ");
-        return false;
-      }
-      for (int c = 1; c <= 3; ++c) dest(c, col0 + k) = static_cast<float>(v[static_cast<size_t>(c - 1)]);
-    }
-    return true;
-  };
-  if (N_Clat > 0 && !block(N_Clat, false, Grp.centring_vectors, 1)) return;
-  if (N_Ant > 0 && !block(N_Ant, true, Grp.anti_translations, 0)) return;
+    for (int c = 1; c <= 3; ++c) dest(c, col0 + k) = static_cast<float>(v[static_cast<size_t>(c - 1)]);
+  }
+  return true;
+}
 
-  // Operator lines.
-  enum class Notation { uvw, mxyz, time };
+// Notation of the operator lines: moments as u,v,w, as mx,my,mz, or by the
+// time inversion only.
+enum class Notation { uvw, mxyz, time };
+
+// The notation from the words after the keyword of the first operator line.
+Notation notation_of(const std::vector<std::string>& words) {
+  std::string rest;
+  for (size_t k = 1; k < words.size(); ++k) rest += words[k] + " ";
+  if (has(rest, "u") || has(rest, "U")) return Notation::uvw;
+  if (has(rest, "mx") || has(rest, "MX")) return Notation::mxyz;
+  return Notation::time;
+}
+
+// The parts of one operator line.
+struct Operator_Parts {
+  std::string xyz, mag;  // mag empty in time notation
+  int t = 0;             // time inversion
+  bool have_t = false;
+};
+
+// Words of an operator line to its parts: "SYMM xyz,t", "SYMM xyz t",
+// "SYMM xyz moment" or "SYMM xyz moment t".  line is the file's line for
+// the messages.
+bool split_operator(const std::vector<std::string>& words, Notation notation, std::string_view line,
+                    Operator_Parts& p) {
+  const size_t w = words.size();
+  if (w == 2) {
+    const size_t c = words[1].rfind(',');
+    p.xyz = words[1].substr(0, c == std::string::npos ? 0 : c);
+    p.have_t = c != std::string::npos && read_int_word(words[1].substr(c + 1), p.t);
+    if (!p.have_t) {
+      fail(" Error reading the time inversion in line: " + std::string(trimmed(line)));
+      return false;
+    }
+  } else {
+    p.xyz = words[1];
+    if (notation == Notation::time) {
+      // Without a moment part the second word is the time inversion.
+      p.have_t = read_int_word(words[2], p.t);
+    } else {
+      p.mag = words[2];
+      if (w == 4) p.have_t = read_int_word(words[3], p.t);
+    }
+    if ((w == 4 || notation == Notation::time) && !p.have_t) {
+      fail(" Error reading the time inversion in line: " + std::string(trimmed(line)));
+      return false;
+    }
+  }
+  if (p.have_t && p.t != 1 && p.t != -1) {
+    fail(" The time inversion must be +1 or -1 in line: " + std::string(trimmed(line)));
+    return false;
+  }
+  return true;
+}
+
+// The matrix acting on moments of an operator of rotation R: t det(R) R in
+// time notation, otherwise read from the moment text (mx,my,mz read as
+// u,v,w).  False when the text does not read.
+bool moment_matrix(const Mat3i& R, const Operator_Parts& p, Notation notation, Mat3i& MR) {
+  if (notation == Notation::time) {
+    MR = R;
+    const int f = determ_a_i(R) * p.t;
+    for (int& v : MR.e) v *= f;
+    return true;
+  }
+  std::string m = p.mag;
+  if (notation == Notation::mxyz) {
+    std::string r;
+    for (char c : m) {
+      if (c == 'm' || c == 'M') continue;
+      if (c == 'x' || c == 'X') r += 'u';
+      else if (c == 'y' || c == 'Y') r += 'v';
+      else if (c == 'z' || c == 'Z') r += 'w';
+      else if (c != ' ') r += c;
+    }
+    m = r;
+  }
+  int unused = 0;
+  read_msymm(m + ",0.0", MR, unused);
+  return !Symm_Error_Flag;
+}
+
+// Operator k of the group from the parts of its line: the matrices and the
+// symbols.  s is the
+// line without its comment, for the messages.
+bool store_operator(Magnetic_Space_Group_Type& Grp, int k, const Operator_Parts& p, Notation notation,
+                    bool moment_form, const std::string& s) {
+  Grp.mag_ops(k).phase = static_cast<float>(p.t);
+  set_text(Grp.op_symbols(k), p.xyz);
+  Mat3i R{};
+  Vec3f tr{};
+  read_xsym(p.xyz, 1, R, &tr);
+  if (Symm_Error_Flag) {
+    fail(" Error in Shubnikov operator: " + s);
+    return false;
+  }
+  Grp.ops(k).Rotation = R;
+  Grp.ops(k).Translation = tr;
+  Mat3i MR{};
+  if (!moment_matrix(R, p, notation, MR)) {
+    fail(" Error in Shubnikov operator: " + s);
+    return false;
+  }
+  Grp.mag_ops(k).rotation = MR;
+  const bool mcif = notation == Notation::mxyz && !moment_form;
+  Grp.mcif_symbols = mcif;
+  std::string text = blank_text(132);
+  int inv = 1;
+  if (mcif) {
+    get_shubnikov_operator_symbol(R, MR, tr, text, true, &inv);
+    std::vector<std::string> parts;
+    bool okw = true;
+    parts = words_of(text, okw);
+    set_text(Grp.mag_op_symbols(k), parts.size() > 1 ? parts[1] : std::string());
+  } else {
+    get_shubnikov_operator_symbol(R, MR, tr, text, std::nullopt, &inv);
+    const size_t a = text.find(';');
+    const size_t b = text.find(')');
+    set_text(Grp.mag_op_symbols(k),
+             a != std::string::npos && b != std::string::npos && b > a ? text.substr(a + 1, b - a - 1)
+                                                                      : std::string());
+  }
+  Grp.mag_ops(k).phase = static_cast<float>(inv);
+  return true;
+}
+
+// The Nsym operator lines from line i on (blank and comment lines skipped;
+// every line has the word count and notation of the first).
+bool read_operators(const Array1<std::string>& lines, int& i, int Last, int Nsym, bool moment_form,
+                    Magnetic_Space_Group_Type& Grp) {
   Notation notation = Notation::time;
   int w = 0;
   int read = 0;
@@ -272,113 +419,31 @@ void explicit_mode(const Array1<std::string>& lines, int First, int Last, Magnet
       w = static_cast<int>(words.size());
       if (!ok || w < 2 || w > 4) {
         fail(" Error in Shubnikov operator: " + s);
-        return;
+        return false;
       }
-      std::string rest;
-      for (size_t k = 1; k < words.size(); ++k) rest += words[k] + " ";
-      if (has(rest, "u") || has(rest, "U"))
-        notation = Notation::uvw;
-      else if (has(rest, "mx") || has(rest, "MX"))
-        notation = Notation::mxyz;
+      notation = notation_of(words);
     }
     if (!ok || static_cast<int>(words.size()) != w) {
       fail(" Error in Shubnikov operator: " + s);
-      return;
+      return false;
     }
-    std::string xyz, mag;
-    int t = 0;
-    bool have_t = false;
-    if (w == 2) {
-      const size_t c = words[1].rfind(',');
-      xyz = words[1].substr(0, c == std::string::npos ? 0 : c);
-      have_t = c != std::string::npos && read_int_word(words[1].substr(c + 1), t);
-      if (!have_t) {
-        fail(" Error reading the time inversion in line: " + std::string(trimmed(lines(i))));
-        return;
-      }
-    } else {
-      xyz = words[1];
-      if (notation == Notation::time) {
-        // Without a moment part the second word is the time inversion.
-        have_t = read_int_word(words[2], t);
-      } else {
-        mag = words[2];
-        if (w == 4) have_t = read_int_word(words[3], t);
-      }
-      if ((w == 4 || notation == Notation::time) && !have_t) {
-        fail(" Error reading the time inversion in line: " + std::string(trimmed(lines(i))));
-        return;
-      }
-    }
-    if (have_t && t != 1 && t != -1) {
-      fail(" The time inversion must be +1 or -1 in line: " + std::string(trimmed(lines(i))));
-      return;
-    }
+    Operator_Parts p;
+    if (!split_operator(words, notation, lines(i), p)) return false;
     ++read;
-    Grp.mag_ops(read).phase = static_cast<float>(t);
-    set_text(Grp.op_symbols(read), xyz);
-    Mat3i R{};
-    Vec3f tr{};
-    read_xsym(xyz, 1, R, &tr);
-    if (Symm_Error_Flag) {
-      fail(" Error in Shubnikov operator: " + s);
-      return;
-    }
-    Grp.ops(read).Rotation = R;
-    Grp.ops(read).Translation = tr;
-    Mat3i MR{};
-    if (notation == Notation::time) {
-      MR = R;
-      const int f = determ_a_i(R) * t;
-      for (int& v : MR.e) v *= f;
-    } else {
-      std::string m = mag;
-      if (notation == Notation::mxyz) {
-        std::string r;
-        for (char c : m) {
-          if (c == 'm' || c == 'M') continue;
-          if (c == 'x' || c == 'X') r += 'u';
-          else if (c == 'y' || c == 'Y') r += 'v';
-          else if (c == 'z' || c == 'Z') r += 'w';
-          else if (c != ' ') r += c;
-        }
-        m = r;
-      }
-      int unused = 0;
-      read_msymm(m + ",0.0", MR, unused);
-      if (Symm_Error_Flag) {
-        fail(" Error in Shubnikov operator: " + s);
-        return;
-      }
-    }
-    Grp.mag_ops(read).rotation = MR;
-    const bool mcif = notation == Notation::mxyz && !moment_form;
-    Grp.mcif_symbols = mcif;
-    std::string text = blank_text(132);
-    int inv = 1;
-    if (mcif) {
-      get_shubnikov_operator_symbol(R, MR, tr, text, true, &inv);
-      std::vector<std::string> parts;
-      bool okw = true;
-      parts = words_of(text, okw);
-      set_text(Grp.mag_op_symbols(read), parts.size() > 1 ? parts[1] : std::string());
-    } else {
-      get_shubnikov_operator_symbol(R, MR, tr, text, std::nullopt, &inv);
-      const size_t a = text.find(';');
-      const size_t b = text.find(')');
-      set_text(Grp.mag_op_symbols(read),
-               a != std::string::npos && b != std::string::npos && b > a ? text.substr(a + 1, b - a - 1)
-                                                                        : std::string());
-    }
-    Grp.mag_ops(read).phase = static_cast<float>(inv);
+    if (!store_operator(Grp, read, p, notation, moment_form, s)) return false;
   }
   if (read < Nsym) {
     fail(" Missing symmetry operator lines in the PCR file: " + std::to_string(read) + " read of " +
          std::to_string(Nsym));
-    return;
+    return false;
   }
+  return true;
+}
 
-  // Expansion: inversions, centred copies, anti-translated copies.
+// Expansion of the listed operators: inversion partners (Cen 2), centred
+// copies, anti-translated copies with reversed moments.
+void expand_listed(Magnetic_Space_Group_Type& Grp, const Explicit_Counts& c) {
+  const int Nsym = c.Nsym;
   int m = Nsym;
   int n = Nsym;
   auto symbols = [&](int k) {
@@ -387,13 +452,13 @@ void explicit_mode(const Array1<std::string>& lines, int First, int Last, Magnet
     get_symsymbi(Grp.mag_ops(k).rotation, Vec3f{}, x);
     set_text(Grp.mag_op_symbols(k), Moment_Symbol_From_Xyz(x, Grp.mcif_symbols));
   };
-  if (Cen == 2) {
+  if (c.Cen == 2) {
     for (int j = 1; j <= Nsym; ++j) {
       ++n;
       Mat3i r = Grp.ops(j).Rotation;
       for (int& v : r.e) v = -v;
       Vec3f t;
-      for (int c = 1; c <= 3; ++c) t(c) = -Grp.ops(j).Translation(c);
+      for (int q = 1; q <= 3; ++q) t(q) = -Grp.ops(j).Translation(q);
       Grp.ops(n).Rotation = r;
       Grp.ops(n).Translation = modulo_lat_v(t);
       Grp.mag_ops(n) = Grp.mag_ops(j);
@@ -405,17 +470,17 @@ void explicit_mode(const Array1<std::string>& lines, int First, int Last, Magnet
     for (int j = 1; j <= m; ++j) {
       ++n;
       Vec3f t;
-      for (int c = 1; c <= 3; ++c) t(c) = Grp.ops(j).Translation(c) + Grp.centring_vectors(c, L);
+      for (int q = 1; q <= 3; ++q) t(q) = Grp.ops(j).Translation(q) + Grp.centring_vectors(q, L);
       Grp.ops(n).Rotation = Grp.ops(j).Rotation;
       Grp.ops(n).Translation = modulo_lat_v(t);
       Grp.mag_ops(n) = Grp.mag_ops(j);
       symbols(n);
     }
-  for (int a = 1; a <= N_Ant; ++a)
+  for (int a = 1; a <= c.N_Ant; ++a)
     for (int j = 1; j <= m; ++j) {
       ++n;
       Vec3f t;
-      for (int c = 1; c <= 3; ++c) t(c) = Grp.ops(j).Translation(c) + Grp.anti_translations(c, a);
+      for (int q = 1; q <= 3; ++q) t(q) = Grp.ops(j).Translation(q) + Grp.anti_translations(q, a);
       Grp.ops(n).Rotation = Grp.ops(j).Rotation;
       Grp.ops(n).Translation = modulo_lat_v(t);
       Grp.mag_ops(n).rotation = Grp.mag_ops(j).rotation;
@@ -423,6 +488,21 @@ void explicit_mode(const Array1<std::string>& lines, int First, int Last, Magnet
       Grp.mag_ops(n).phase = -Grp.mag_ops(j).phase;
       symbols(n);
     }
+}
+
+// Explicit ("pcr") mode: the symbol line, header keywords and counts, the
+// translation blocks, the operator lines, then the whole list.
+void explicit_mode(const Array1<std::string>& lines, int First, int Last, Magnetic_Space_Group_Type& Grp,
+                   bool moment_form) {
+  if (!read_group_symbol(lines, First, Grp)) return;
+  Explicit_Counts c;
+  int i = First + 1;
+  if (!read_header(lines, i, Last, Grp, c) || !counts_valid(c)) return;
+  size_group(Grp, c);
+  if (c.N_Clat > 0 && !read_translations(lines, i, Last, c.N_Clat, false, Grp.centring_vectors, 1)) return;
+  if (c.N_Ant > 0 && !read_translations(lines, i, Last, c.N_Ant, true, Grp.anti_translations, 0)) return;
+  if (!read_operators(lines, i, Last, c.Nsym, moment_form, Grp)) return;
+  expand_listed(Grp, c);
 }
 
 }  // namespace

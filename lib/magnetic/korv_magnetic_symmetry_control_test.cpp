@@ -152,6 +152,35 @@ TEST(ReadMagneticSpaceGroup, ExplicitMode) {
   EXPECT_EQ(trimmed(g.mag_op_symbols(2)), "u,v,-w");
 }
 
+TEST(ReadMagneticSpaceGroup, ExplicitModeHeaderAndTimeNotation) {
+  // P2'/c': the symbol without a number, a parent without IT number, the
+  // transformations, and operators given by their time inversion only.
+  const auto lines = to_lines({"P2'/c'  Magnetic Space Group", "Transform to standard: a,b,c;0,0,0",
+                               "Parent Space Group: P2/c", "Transform from Parent: 2a,b,c;0,0,0",
+                               "!Nsym  Cen  N_Clat  N_Ant", "2 2 0 0", "SYMM x,y,z +1", "SYMM -x,y,-z+1/2 -1"});
+  Magnetic_Space_Group_Type g;
+  Read_Magnetic_Space_Group(lines, 1, lines.size(), g, "pcr");
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  EXPECT_EQ(trimmed(g.bns_symbol), "P2'/c'");
+  EXPECT_EQ(trimmed(g.to_standard), "a,b,c;0,0,0");
+  EXPECT_EQ(trimmed(g.parent_symbol), "P2/c");
+  EXPECT_EQ(trimmed(g.from_parent), "2a,b,c;0,0,0");
+  EXPECT_EQ(g.multiplicity, 4);
+  EXPECT_EQ(g.centre_kind, 2);
+  EXPECT_FALSE(g.mcif_symbols);
+  // 2'y on an axial vector: 2y gives (-mx, my, -mz), the time inversion
+  // reverses it: (mx, -my, mz).  Its inversion partner m'y at (x, -y, z+1/2)
+  // acts alike on moments.
+  const Mat3i primed_2y = Mat3i::from_rows({{1, 0, 0}, {0, -1, 0}, {0, 0, 1}});
+  EXPECT_EQ(g.mag_ops(2).rotation, primed_2y);
+  EXPECT_EQ(g.mag_ops(2).phase, -1.0f);
+  EXPECT_EQ(g.ops(3).Rotation, Mat3i::from_rows({{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}));
+  EXPECT_EQ(g.mag_ops(3).rotation, Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}));
+  EXPECT_EQ(trimmed(g.op_symbols(4)), "x,-y,z+1/2");
+  EXPECT_EQ(g.mag_ops(4).rotation, primed_2y);
+  EXPECT_EQ(trimmed(g.mag_op_symbols(4)), "u,-v,w");
+}
+
 TEST(ReadMagneticSpaceGroup, ExplicitModeRejects) {
   const std::vector<std::string> two = {"SYMM x,y,z +1", "SYMM -x,-y,-z +1"};
   const struct {
@@ -178,6 +207,8 @@ TEST(ReadMagneticSpaceGroup, ExplicitModeRejects) {
        " Error in Shubnikov operator"},
       {"bad time inversion", explicit_lines("1 1 0 0", {}, {}, {"SYMM x,y,z,a"}), "pcr",
        " Error reading the time inversion"},
+      {"time inversion 2", explicit_lines("1 1 0 0", {}, {}, {"SYMM x,y,z +2"}), "pcr",
+       " The time inversion must be +1 or -1"},
       {"no header", {"Pnma", "N_Clat", "1 1 0 0", "SYMM x,y,z,+1"}, "pcr", " The Magnetic Space Group symbol"},
       {"unknown mode", explicit_lines("2 1 0 0", {}, {}, two), "cif", " Unknown mode"},
   };

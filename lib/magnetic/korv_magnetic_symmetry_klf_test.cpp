@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -309,6 +310,44 @@ TEST(MagneticKlf, CentricAndAntiCentricPartners) {
     EXPECT_EQ(r.model.ops(2).Rotation, diag(1, -1, 1));
     EXPECT_EQ(r.model.mag_ops(2, 1).rotation, centric ? diag(-1, 1, -1) : diag(1, -1, 1));
     EXPECT_FLOAT_EQ(r.model.mag_ops(2, 1).phase, centric ? 0.25f : -0.25f);
+  }
+}
+
+TEST(MagneticKlf, LatticeCentringsAndMultiplicity) {
+  // Centring vectors of the lattice types (International Tables Vol. A,
+  // conventional centred cells; R obverse), and the multiplicity: two
+  // listed operators times the centrings, twice that with "-".
+  const float h = 0.5f, t1 = 1.0f / 3.0f, t2 = 2.0f / 3.0f;
+  const struct {
+    const char* lattice;
+    int centre_code;
+    std::vector<Vec3f> centrings;  // beyond (0,0,0)
+    int multiplicity;
+  } cases[] = {
+      {"A", 1, {Vec3f{{0, h, h}}}, 4},
+      {"B", 1, {Vec3f{{h, 0, h}}}, 4},
+      {"I", 1, {Vec3f{{h, h, h}}}, 4},
+      {"R", 1, {Vec3f{{t2, t1, t1}}, Vec3f{{t1, t2, t2}}}, 6},
+      {"-F", 2, {Vec3f{{0, h, h}}, Vec3f{{h, 0, h}}, Vec3f{{h, h, 0}}}, 16},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lattice);
+    Read r;
+    read(load(std::string("MagneticKlf_Lattice_") + (c.lattice[0] == '-' ? "centric" : c.lattice) + ".klf",
+              {"mag_structure", std::string("lattice ") + c.lattice, "symm x,y,z", "msym u,v,w,0.0", "symm -x,-y,z",
+               "msym -u,-v,w,0.0", "end_mag"}),
+         r);
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+    const Magnetic_Symmetry_Type& m = r.model;
+    EXPECT_EQ(m.lattice_type, std::string(1, c.lattice[std::strlen(c.lattice) - 1]));
+    EXPECT_EQ(m.centre_code, c.centre_code);
+    EXPECT_EQ(m.reduced_op_count, 2);
+    ASSERT_EQ(m.centring_count, 1 + static_cast<int>(c.centrings.size()));
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(m.centring_vectors(i, 1), 0.0f);
+    for (size_t k = 0; k < c.centrings.size(); ++k)
+      for (int i = 1; i <= 3; ++i)
+        EXPECT_FLOAT_EQ(m.centring_vectors(i, static_cast<int>(k) + 2), c.centrings[k](i)) << k << "," << i;
+    EXPECT_EQ(m.multiplicity, c.multiplicity);
   }
 }
 
