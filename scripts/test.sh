@@ -1,11 +1,26 @@
 #!/usr/bin/env bash
 # Set-up, configure, build and run every test: once in the ordinary build and
 # once under AddressSanitizer and UndefinedBehaviorSanitizer.
+#
+#   scripts/test.sh           both builds
+#   scripts/test.sh --quick   the ordinary (release) build only
+#
+# Quiet when green: a line when a build starts and one when its tests are
+# done.  The logs stay in build/<dir>/ (configure.log, build.log, test.log);
+# a failed configuration, build errors and every failing test's output are
+# printed in full.  KORV_JOBS sets the parallel jobs (default: all cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+quick=0
+case "${1:-}" in
+  "") ;;
+  --quick) quick=1 ;;
+  *) echo "usage: scripts/test.sh [--quick]" >&2; exit 2 ;;
+esac
+
 scripts/setup.sh
-jobs=$(nproc)
+jobs=${KORV_JOBS:-$(nproc)}
 
 # Tests of the Qt backend (GuiQt.*, GuiDemoQt.*; built only when Qt 6 Widgets
 # is found) need a display: a virtual X server when xvfb-run and xauth are
@@ -18,23 +33,68 @@ else
   echo "test: xvfb-run or xauth not found; the Qt tests use the off-screen platform"
 fi
 
-# run_tests BUILD_DIR TIMEOUT: the headless tests, then the Qt tests.
-run_tests() {
-  ctest --test-dir "$1" -j "$jobs" --output-on-failure --timeout "$2" -E "$qt_tests"
-  if [ ${#qt_run[@]} -gt 0 ]; then
-    "${qt_run[@]}" ctest --test-dir "$1" -j "$jobs" --output-on-failure --timeout "$2" -R "$qt_tests"
-  else
-    QT_QPA_PLATFORM=offscreen ctest --test-dir "$1" -j "$jobs" --output-on-failure --timeout "$2" -R "$qt_tests"
+# Lines of the logs that only tell progress.
+build_noise='^\[[0-9]+/[0-9]+\] |^ninja: (Entering directory|no work to do)|^-- '
+test_noise='^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* (Passed|Skipped) +[0-9.]+ sec$|^ +[0-9]+ - .* \((Skipped|Not Run|Disabled)\)$|^Internal ctest changing|^Test project |^Total Test time|^The following tests did not run:|^No tests were found|^[0-9]+% tests passed|^$'
+
+# build NAME DIR CMAKE_ARGS...: configures and builds DIR, quietly.
+build() {
+  local name=$1 dir=$2
+  shift 2
+  mkdir -p "$dir"
+  if ! cmake -S . -B "$dir" -G Ninja "$@" >"$dir/configure.log" 2>&1; then
+    cat "$dir/configure.log"
+    echo "$name: configuration FAILED (log: $dir/configure.log)"
+    return 1
   fi
+  if ! cmake --build "$dir" -j "$jobs" >"$dir/build.log" 2>&1; then
+    grep -Ev "$build_noise" "$dir/build.log" || true
+    echo "$name: build FAILED (log: $dir/build.log)"
+    return 1
+  fi
+  grep -Ev "$build_noise" "$dir/build.log" || true  # warnings, if any
 }
 
-echo "== release build =="
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/release -j "$jobs"
-run_tests build/release 300
+# run_tests NAME DIR TIMEOUT: the headless tests, then the Qt tests; prints
+# the failures in full and one summary line.
+run_tests() {
+  local name=$1 dir=$2 timeout=$3 log=$2/test.log status=0 tests_from=$SECONDS
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout "$timeout" -E "$qt_tests" >"$log" 2>&1 || status=1
+  if [ ${#qt_run[@]} -gt 0 ]; then
+    "${qt_run[@]}" ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout "$timeout" -R "$qt_tests" \
+      >>"$log" 2>&1 || status=1
+  else
+    QT_QPA_PLATFORM=offscreen ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout "$timeout" \
+      -R "$qt_tests" >>"$log" 2>&1 || status=1
+  fi
+  local total failed skipped
+  total=$(sed -nE 's/^[0-9]+% tests passed, [0-9]+ tests failed out of ([0-9]+)$/\1/p' "$log" | awk '{s += $1} END {print s + 0}')
+  failed=$(sed -nE 's/^[0-9]+% tests passed, ([0-9]+) tests failed out of [0-9]+$/\1/p' "$log" | awk '{s += $1} END {print s + 0}')
+  skipped=$(grep -cE '^ +[0-9]+ - .* \(Skipped\)$' "$log" || true)
+  if [ "$status" -ne 0 ] || [ "$failed" -ne 0 ] || [ "$total" -eq 0 ]; then
+    grep -Ev "$test_noise" "$log" || true
+    echo "$name: $failed of $total tests FAILED (log: $log)"
+    return 1
+  fi
+  local note=""
+  [ "$skipped" -gt 0 ] && note=" ($skipped skipped)"
+  echo "$name: $((total - skipped)) tests passed$note; build $((tests_from - started)) s," \
+    "tests $((SECONDS - tests_from)) s"
+}
 
-echo "== sanitizer build (ASan + UBSan) =="
-cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORV_SANITIZE=ON -DKORV_BENCH=OFF >/dev/null
-cmake --build build/sanitize -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run_tests build/sanitize 600
+started=$SECONDS
+echo "release: configuring, building and testing in build/release ..."
+build release build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_tests release build/release 300
+
+if [ "$quick" -eq 1 ]; then
+  echo "All tests passed (release build)."
+  exit 0
+fi
+
+started=$SECONDS
+echo "sanitize: configuring, building and testing in build/sanitize (ASan + UBSan) ..."
+build sanitize build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKORV_SANITIZE=ON -DKORV_BENCH=OFF
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+run_tests sanitize build/sanitize 600
+echo "All tests passed (release and sanitizer builds)."

@@ -21,7 +21,10 @@ unique keys, the label order of the soft pair table, the d0/reference
 invariant of the pair table and the BVEL cation relations, and stops with a
 message when a data file breaks them.
 
-Usage: tools/gen_bond_valence_tables.py [repository root]
+Usage: tools/gen_bond_valence_tables.py [repository root [output folder]]
+
+The files are written to the output folder, lib/geometry/ of the repository by
+default.
 """
 import math
 import os
@@ -31,6 +34,7 @@ import sys
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..')
 DIR = os.path.join(ROOT, 'lib', 'geometry')
 DATA = os.path.join(DIR, 'data')
+OUT = sys.argv[2] if len(sys.argv) > 2 else DIR
 
 ANIONS = ['O-2', 'F-1', 'CL-1', 'BR-1', 'I-1', 'S-2', 'SE-2', 'TE-2', 'N-3', 'P-3', 'AS-3', 'H-1', 'O-1',
           'SE-1']
@@ -106,7 +110,7 @@ def unique(name, labels, allowed=()):
 
 
 def write(fname, src, body):
-    with open(os.path.join(DIR, fname), 'w', encoding='ascii', newline='\n') as f:
+    with open(os.path.join(OUT, fname), 'w', encoding='ascii', newline='\n') as f:
         f.write(HEADER.format(src=src) + body + FOOTER)
 
 
@@ -294,5 +298,5 @@ extern const char* const reference_texts[reference_rows];
 
 }  // namespace korv::bond_valence_tables_data
 '''
-with open(os.path.join(DIR, 'korv_bond_valence_tables_data.h'), 'w', encoding='ascii', newline='\n') as f:
+with open(os.path.join(OUT, 'korv_bond_valence_tables_data.h'), 'w', encoding='ascii', newline='\n') as f:
     f.write(DECL)

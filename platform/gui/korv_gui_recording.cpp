@@ -114,6 +114,7 @@ void dump_menu(const std::vector<MenuItem>& items, int depth) {
       line += "item " + std::to_string(it.command) + " " + quoted(it.text);
     }
     if (!it.enabled) line += " disabled";
+    if (it.checkable) line += " checkable";
     if (it.checked) line += " checked";
     out(line);
     dump_menu(it.items, depth + 1);
@@ -190,7 +191,8 @@ void on_change(const WindowRecord& w, Change c, int detail) {
       }
       if (it)
         out("menu-item " + id + " " + std::to_string(detail) + " " + quoted(it->text) +
-            (it->enabled ? " enabled" : " disabled") + (it->checked ? " checked" : " unchecked"));
+            (it->enabled ? " enabled" : " disabled") + (it->checkable ? " checkable" : "") +
+            (it->checked ? " checked" : " unchecked"));
       break;
     }
     case Change::TextView:

@@ -61,11 +61,13 @@ struct GraphicsUnits {
 };
 
 // One menu item; a popup is an item with sub-items.  command 0 with no
-// sub-items and blank text is a separator.
+// sub-items and blank text is a separator.  Only a checkable item shows a
+// check box; checked is its mark.
 struct MenuItem {
   int command = 0;
   std::string text;
   bool enabled = true;
+  bool checkable = false;
   bool checked = false;
   std::vector<MenuItem> items;
 };

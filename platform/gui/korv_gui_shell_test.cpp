@@ -89,10 +89,16 @@ TEST_F(GuiShell, StatusBarParts) {
             std::string::npos);
 }
 
-MenuItem item(int command, const std::string& text, bool checked = false) {
+MenuItem item(int command, const std::string& text) {
   MenuItem m;
   m.command = command;
   m.text = text;
+  return m;
+}
+
+MenuItem check_item(int command, const std::string& text, bool checked) {
+  MenuItem m = item(command, text);
+  m.checkable = true;
   m.checked = checked;
   return m;
 }
@@ -106,7 +112,8 @@ MenuItem popup(const std::string& text, std::vector<MenuItem> items) {
 
 Menu sample_menu() {
   return {popup("&File", {item(40001, "&Load"), item(0, ""), item(40004, "E&xit")}),
-          popup("&Mode", {item(40005, "Sequential"), item(40006, "Normal", true)}), item(40003, "&Run")};
+          popup("&Mode", {check_item(40005, "Sequential", false), check_item(40006, "Normal", true)}),
+          item(40003, "&Run")};
 }
 
 TEST_F(GuiShell, MenuItemsByCommandNumber) {
@@ -114,6 +121,9 @@ TEST_F(GuiShell, MenuItemsByCommandNumber) {
   ASSERT_TRUE(set_menu(0, sample_menu()));
   ASSERT_NE(find_menu_item(40006), nullptr);
   EXPECT_TRUE(find_menu_item(40006)->checked);
+  // Items have no check box unless made checkable.
+  EXPECT_FALSE(find_menu_item(40001)->checkable);
+  EXPECT_TRUE(find_menu_item(40005)->checkable);
   EXPECT_TRUE(menu_set_checked(40005, true));
   EXPECT_TRUE(menu_set_checked(40006, false));
   EXPECT_TRUE(menu_set_enabled(40003, false));
@@ -133,9 +143,11 @@ TEST_F(GuiShell, MenuItemsByCommandNumber) {
   EXPECT_EQ(items[2].command, 0);
   const std::string log = recording_log();
   EXPECT_NE(log.find("menu 0\n  popup \"&File\"\n    item 40001 \"&Load\"\n    separator\n    item 40004 \"E&xit\"\n"
-                     "  popup \"&Mode\"\n    item 40005 \"Sequential\"\n    item 40006 \"Normal\" checked\n"
+                     "  popup \"&Mode\"\n    item 40005 \"Sequential\" checkable\n"
+                     "    item 40006 \"Normal\" checkable checked\n"
                      "  item 40003 \"&Run\"\n"),
             std::string::npos);
+  EXPECT_NE(log.find("menu-item 0 40005 \"Sequential\" enabled checkable checked\n"), std::string::npos);
   EXPECT_NE(log.find("menu-item 0 40003 \"&Run\" disabled unchecked\n"), std::string::npos);
 }
 

@@ -18,10 +18,17 @@ int mouse_pane = 0;
 int ticks = 0;
 bool clock_on = true;
 
-MenuItem item(int command, const std::string& text, bool checked = false) {
+MenuItem item(int command, const std::string& text) {
   MenuItem m;
   m.command = command;
   m.text = text;
+  return m;
+}
+
+// An item with a check box, shown checked or not.
+MenuItem check_item(int command, const std::string& text, bool checked) {
+  MenuItem m = item(command, text);
+  m.checkable = true;
   m.checked = checked;
   return m;
 }
@@ -98,7 +105,7 @@ void open_demo_window() {
   open_main_window(layout);
   set_menu(0, {popup("&File", {item(cmd_open, "&Open..."), item(cmd_save, "Save &as..."), item(0, ""),
                                item(cmd_exit, "E&xit")}),
-               popup("&View", {item(cmd_clock, "Status &clock", true), item(cmd_clear, "C&lear text")}),
+               popup("&View", {check_item(cmd_clock, "Status &clock", true), item(cmd_clear, "C&lear text")}),
                popup("&Help", {item(cmd_about, "&About...")})});
   set_status_parts(0, {3, 1});
   set_status_text(0, 1, "Ready");

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QImage>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 
 #include <unistd.h>
 
@@ -41,6 +46,35 @@ TEST(GuiDemoQt, WindowOpensAndDraws) {
   for (int y = 0; y < img.height(); y += 2)
     for (int x = 0; x < img.width(); x += 2) colours.insert(img.pixel(x, y));
   EXPECT_GT(colours.size(), 5u);  // menu, text, frames: not a uniform image
+}
+
+// Of the demonstration's menu items only the status clock has a check box,
+// and it starts checked.
+TEST(GuiDemoQt, OnlyTheStatusClockIsCheckable) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  gui::init_gui(gui::qt_backend());
+  open_demo_window();
+  QMainWindow* mw = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* m = qobject_cast<QMainWindow*>(w); m && m->isVisible()) mw = m;
+  ASSERT_NE(mw, nullptr);
+  int items = 0, checkable = 0;
+  for (QAction* top : mw->menuBar()->actions()) {
+    if (!top->menu()) continue;
+    for (QAction* a : top->menu()->actions()) {
+      if (a->isSeparator()) continue;
+      ++items;
+      const bool clock = a->text() == "Status &clock";
+      EXPECT_EQ(a->isCheckable(), clock) << a->text().toStdString();
+      if (clock) {
+        ++checkable;
+        EXPECT_TRUE(a->isChecked());
+      }
+    }
+  }
+  gui::finish_gui();
+  EXPECT_EQ(items, 6);  // Open, Save as, Exit; Status clock, Clear text; About
+  EXPECT_EQ(checkable, 1);
 }
 
 }  // namespace

@@ -181,12 +181,12 @@ void fill_menu(QtWindow& qw, int id, QMenu* menu, const std::vector<MenuItem>& i
 QAction* make_action(QtWindow& qw, int id, QObject* owner, const MenuItem& it) {
   auto* a = new QAction(qstr(it.text), owner);
   a->setEnabled(it.enabled);
-  a->setCheckable(true);
-  a->setChecked(it.checked);
+  a->setCheckable(it.checkable);
+  a->setChecked(it.checkable && it.checked);
   const int command = it.command;
   QObject::connect(a, &QAction::triggered, a, [a, id, command] {
     // The check mark is the program's to set.
-    if (const MenuItem* r = find_menu_item(command, id)) a->setChecked(r->checked);
+    if (const MenuItem* r = find_menu_item(command, id)) a->setChecked(r->checkable && r->checked);
     Message m;
     m.kind = MessageKind::Command;
     m.window = id;
@@ -488,7 +488,8 @@ void on_change(const WindowRecord& w, Change c, int detail) {
       if (a == qw.actions.end() || !r) break;
       a->second->setText(qstr(r->text));
       a->second->setEnabled(r->enabled);
-      a->second->setChecked(r->checked);
+      a->second->setCheckable(r->checkable);
+      a->second->setChecked(r->checkable && r->checked);
       break;
     }
     case Change::TextView:

@@ -73,6 +73,7 @@ Menu demo_menu() {
   MenuItem mode;
   mode.command = 40006;
   mode.text = "Normal";
+  mode.checkable = true;
   mode.checked = true;
   file.items = {load, mode};
   return {file};
@@ -114,9 +115,13 @@ TEST_F(GuiQt, MainWindowMenuStatusAndTextView) {
   EXPECT_TRUE(te->isReadOnly());
   EXPECT_NE(mw->statusBar()->findChildren<QLabel*>().size(), 0);
 
-  // A menu choice reaches the queue; the check mark stays the program's.
+  // Only the checkable item has a check box.
   QAction* normal = action(mw, "Normal");
   ASSERT_NE(normal, nullptr);
+  ASSERT_NE(action(mw, "&Load"), nullptr);
+  EXPECT_TRUE(normal->isCheckable());
+  EXPECT_FALSE(action(mw, "&Load")->isCheckable());
+  // A menu choice reaches the queue; the check mark stays the program's.
   EXPECT_TRUE(normal->isChecked());
   normal->trigger();
   Message m = next_input();
