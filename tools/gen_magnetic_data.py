@@ -6,11 +6,11 @@ Campbell as parsed into SQLite by the Debian package python3-pymatgen
 (/usr/lib/python3/dist-packages/pymatgen/symmetry/symm_data_magnetic.sqlite).
 Provenance and checks: lib/magnetic/data/SOURCES.md.
 
-Usage (Debian's python3):  tools/gen_magnetic_data.py [--index] [output folder]
+Usage (Debian's python3):  tools/gen_magnetic_data.py [--index] [repository root [output folder]]
 Needs python3-pymatgen (the sqlite file only) and python3-cctbx (Wyckoff
 letters); stops with a message when either is missing.  Writes
 magnetic_data.txt into the output folder (default lib/magnetic/data/ of the
-repository); with --index also magnetic_groups_index.tsv beside it (one
+repository root, which defaults to the one holding this script); with --index also magnetic_groups_index.tsv beside it (one
 summary row per group, same order; a cross-reference, not read by the
 library).
 
@@ -265,13 +265,18 @@ def missing_requirements():
 
 def main(argv):
     args = [a for a in argv if a != "--index"]
-    if len(args) > 1 or any(a.startswith("-") for a in args):
-        sys.exit("usage: tools/gen_magnetic_data.py [--index] [output folder]")
+    if len(args) > 2 or any(a.startswith("-") for a in args):
+        sys.exit("usage: tools/gen_magnetic_data.py [--index] [repository root [output folder]]")
     missing = missing_requirements()
     if missing:
         sys.exit("gen_magnetic_data: cannot generate the magnetic database, missing:\n  "
                  + "\n  ".join(missing))
-    out = os.path.abspath(args[0] if args else DEFAULT_OUT)
+    if len(args) == 2:
+        out = os.path.abspath(args[1])
+    elif args:
+        out = os.path.join(os.path.abspath(args[0]), "lib", "magnetic", "data")
+    else:
+        out = os.path.abspath(DEFAULT_OUT)
     os.makedirs(out, exist_ok=True)
     dest = os.path.join(out, "magnetic_data.txt")
     n = write(dest)
