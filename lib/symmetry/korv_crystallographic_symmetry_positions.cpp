@@ -1,5 +1,6 @@
 #include "korv_crystallographic_symmetry_positions.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -225,8 +226,10 @@ bool extend_wyckoff_orbit(const Space_Group_Type& SpG, const Mat3i& W, const Vec
                           Array1<std::string>& Orbit) {
   const int nl = std::max(SpG.Num_Latt, 1);
   const int m = std::min(SpG.Multiplicity / nl, ops_present(SpG));
-  std::string t = blank_text(40);
-  std::string tl = blank_text(40);
+  // Working texts of 40 characters, kept between calls (get_symsymbr
+  // writes every character of them).
+  static std::string t = blank_text(40);
+  static std::string tl = blank_text(40);
   auto present = [&](const std::string& s) {
     for (int k = 1; k <= N; ++k)
       if (text_equal(s, Orbit(k))) return true;
@@ -248,20 +251,23 @@ bool extend_wyckoff_orbit(const Space_Group_Type& SpG, const Mat3i& W, const Vec
       u(r) = s;
     }
     u = modulo_lat_sp(u);
-    t = blank_text(40);
     get_symsymbr(p, u, t);
     bool found = present(t);
     for (int l = 2; l <= SpG.Num_Latt && !found && l <= SpG.Latt_trans.cols(); ++l) {
       const Vec3f ul = modulo_lat_sp(Vec3f{{u(1) + SpG.Latt_trans(1, l), u(2) + SpG.Latt_trans(2, l),
                                                       u(3) + SpG.Latt_trans(3, l)}});
-      tl = blank_text(40);
       get_symsymbr(p, ul, tl);
       found = present(tl);
     }
     if (found) continue;
     if (N >= Orbit.size()) return false;
     ++N;
-    set_text(Orbit(N), adjustl(t));
+    // The operator text has no leading blank; the entry keeps its length.
+    std::string& entry = Orbit(N);
+    if (t[0] != ' ' && entry.size() <= t.size())
+      std::copy_n(t.begin(), entry.size(), entry.begin());
+    else
+      set_text(entry, adjustl(t));
   }
   return true;
 }

@@ -29,6 +29,7 @@ struct Work {
   Array1<Mat3i> rot = Array1<Mat3i>(Max_Sym_Ops);
   Array1<Vec3f> tr = Array1<Vec3f>(Max_Sym_Ops);
   std::string gen_text = blank_text(130);
+  Array1<std::string> orbit_texts = Array1<std::string>(Max_Orbit_Positions, blank_text(40));
 };
 
 Work& work() {
@@ -165,15 +166,17 @@ void fill_wyckoff(Space_Group_Type& g, int w) {
   const Saved_Error saved;
   const Wyckoff_Info_Type& e = Wyckoff_Info(w);
   g.Wyckoff.Num_Orbit = std::clamp(e.Num_Orbit, 0, Max_Wyckoff_Orbits);
-  Array1<std::string> texts(Max_Orbit_Positions, blank_text(40));
+  g.Wyckoff.Orbit.reserve_orbits(g.Wyckoff.Num_Orbit);
+  Array1<std::string>& texts = work().orbit_texts;
+  static const Fixed_Text<40> blank40(std::string_view{});
   bool overflow = false;
   for (int i = 1; i <= g.Wyckoff.Num_Orbit; ++i) {
     Wyckoff_Orbit_Type& o = g.Wyckoff.Orbit(i);
-    for (auto& s : o.Positions.e) s = blank_text(40);
+    for (auto& s : o.Positions.e) s = blank40;
     o.Num_Positions = 0;
     o.Multiplicity = 0;
     if (len_trim(e.Orbit(i)) == 0) continue;
-    for (auto& s : texts) s = blank_text(40);
+    for (auto& s : texts) s.assign(40, ' ');
     int n = 1;
     set_text(texts(1), adjustl(e.Orbit(i)));
     Mat3i p{};
