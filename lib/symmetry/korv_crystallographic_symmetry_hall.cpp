@@ -2,6 +2,7 @@
 // International Tables Vol. B, section 1.4 (the symbol grammar).
 #include "korv_crystallographic_symmetry_hall.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -330,21 +331,27 @@ void get_so_from_hall(int& crystal_system, int& centric_code, int& lattice_code,
 
   // 7-8. Closure by passes of products T(h).T(i), i >= h, until a pass adds
   // nothing; one operator per rotation modulo the centring.
+  // A pass repeats the products of the pass before it; those add nothing
+  // (each was added then or is equivalent to an entry, and the table only
+  // grows), so a pass forms only the products with a factor i beyond the
+  // entries the previous pass started from.
   bool added = true;
+  int done = 0;
   while (added) {
     added = false;
     const int m = count;
     for (int h = 1; h <= m; ++h) {
-      for (int i = h; i <= m; ++i) {
+      for (int i = std::max(h, done + 1); i <= m; ++i) {
         Op12_Type p = product(table[h], table[i]);
         Vec3i tp = translation(p);
         reduce_centring(ibravl, tp);
         set_translation(p, tp);
         bool drop = false;
         for (int k = 1; k <= count && !drop; ++k) {
+          if (!same_rotation(p, table[k])) continue;
           if (p == table[k]) {
             drop = true;
-          } else if (same_rotation(p, table[k])) {
+          } else {
             Vec3i s{}, d{};
             for (int l = 1; l <= 3; ++l) {
               s(l) = mod12(tp(l) + table[k](l, 4));
@@ -362,6 +369,7 @@ void get_so_from_hall(int& crystal_system, int& centric_code, int& lattice_code,
         added = true;
       }
     }
+    done = m;
   }
 
   // 9. Output.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "korv_crystallographic_symmetry_algebra.h"
 #include "korv_crystallographic_symmetry_optext.h"
@@ -230,9 +231,12 @@ bool extend_wyckoff_orbit(const Space_Group_Type& SpG, const Mat3i& W, const Vec
   // writes every character of them).
   static std::string t = blank_text(40);
   static std::string tl = blank_text(40);
+  // text_equal, with the common case of two texts of one length inline.
   auto present = [&](const std::string& s) {
-    for (int k = 1; k <= N; ++k)
-      if (text_equal(s, Orbit(k))) return true;
+    for (int k = 1; k <= N; ++k) {
+      const std::string& o = Orbit(k);
+      if (o.size() == s.size() ? std::memcmp(o.data(), s.data(), s.size()) == 0 : text_equal(s, o)) return true;
+    }
     return false;
   };
   for (int j = 2; j <= m; ++j) {

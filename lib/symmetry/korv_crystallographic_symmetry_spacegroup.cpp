@@ -127,6 +127,18 @@ const Array1<int>& wyckoff_settings_rows() {
   return rows;
 }
 
+// text_equal(key, u_case(s)) without the upper-case copy.
+bool equal_upper(std::string_view key, std::string_view s) {
+  const size_t n = std::max(key.size(), s.size());
+  for (size_t i = 0; i < n; ++i) {
+    const char a = i < key.size() ? key[i] : ' ';
+    char b = i < s.size() ? s[i] : ' ';
+    if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 32);
+    if (a != b) return false;
+  }
+  return true;
+}
+
 // Wyckoff row of the setting whose Hall symbol is hall (case ignored): a
 // group named by number, by a short or full symbol or by its Hall symbol is
 // the same setting as the Wyckoff row whose symbol has that Hall symbol.
@@ -136,7 +148,7 @@ int wyckoff_row_of_setting(std::string_view hall) {
   const Array1<int>& rows = wyckoff_settings_rows();
   for (int w = 1; w <= rows.size(); ++w) {
     const int r = rows(w);
-    if (r >= 1 && text_equal(key, u_case(Spgr_Info(r).Hall))) return w;
+    if (r >= 1 && equal_upper(key, Spgr_Info(r).Hall)) return w;
   }
   return 0;
 }
