@@ -117,224 +117,233 @@ struct Hall_Generator {
   bool improper = false;
 };
 
-}  // namespace
-
-void get_so_from_hall(int& crystal_system, int& centric_code, int& lattice_code, int& num_ops,
-                      Array1<Mat3i>& rot, Array1<Vec3f>& tr, std::string& lattice_symbol, Vec3f& centre,
-                      int& num_gen, std::string_view hall) {
-  // 1. Initialise.
-  crystal_system = 0;
-  lattice_code = 0;
-  num_ops = 0;
-  centric_code = 1;
-  rot.fill(Mat3i{});
-  tr.fill(Vec3f{});
-  set_text(lattice_symbol, "");
-  centre = Vec3f{};
-  num_gen = 1;
-  init_err_symm();
-
-  std::string buf = adjustl(u_case(fixed_text(hall, 16)));
-  int w = len_trim(buf);
-  auto ch = [&buf](int i) { return (i >= 1 && i <= static_cast<int>(buf.size())) ? buf[static_cast<size_t>(i - 1)] : ' '; };
-
-  // 2. Centrosymmetry prefix or explicit centre "-1" with its translation.
-  Vec3i s_inv{};  // translation of the inversion, twelfths
+// The symbol being read: its text (upper case, adjusted left), the last
+// position of the generators w, and what has been read of it.
+struct Hall_Parse {
+  std::string buf;
+  int w = 0;
+  int w_full = 0;  // len_trim of the symbol
+  int paren = 0;   // position of "(", 0 when absent
   int lat_pos = 1;
-  const int w_full = w;
-  const int paren = text_index(buf, "(");
-  if (ch(1) == '-') {
-    centric_code = 2;
-    lat_pos = 2;
-  } else {
-    const int p = text_index(slice(buf, 1, paren > 0 ? paren : w), "-1", true);
-    if (p > 0) {
-      Vec3i s{};
-      for (int i = p + 2; i <= w; ++i) {
-        Vec3i v{};
-        if (translation_letter(ch(i), v))
-          for (int l = 1; l <= 3; ++l) s(l) += v(l);
-      }
-      for (int l = 1; l <= 3; ++l) s(l) %= 12;
-      for (int l = 1; l <= 3; ++l) centre(l) = static_cast<float>(s(l)) / 24.0f;
-      if (s == Vec3i{}) {
-        centric_code = 2;
-      } else {
-        centric_code = 0;
-        s_inv = s;
-        w = p - 2;
-      }
-    }
-  }
-
-  // 3. Lattice letter.
-  const size_t li = Hall_Lattices.find(ch(lat_pos));
-  if (ch(lat_pos) == ' ' || li == std::string_view::npos) {
-    set_symm_error(" IBRAVL is Equal Zero");
-    return;
-  }
-  const int ibravl = static_cast<int>(li) + 1;
-  // The lattice letter stands alone: "FM-3M" or "P21/C" is no Hall symbol.
-  if (lat_pos < w && ch(lat_pos + 1) != ' ') {
-    set_symm_error("");
-    return;
-  }
-  lattice_code = ibravl;
-
-  // 4. Generator tokens; 5. origin shift.
+  int ibravl = 0;  // lattice index 1..7 of P A B C I R F
+  Vec3i s_inv{};   // translation of the inversion, twelfths
   Hall_Generator gen[4];
   int ngen = 0;
-  int first_axis = 0, first_order = 0;
   Vec3i shift{};
   bool shift_read = false;
-  // Origin shift "(vx vy vz)" from position from to the ")" at position to,
-  // numbers in twelfths.
-  auto read_shift = [&](int from, int to) {
-    shift_read = true;
-    if (ch(to) != ')') {
-      set_symm_error(" Origin shift of the Hall symbol is not closed by ')'");
+
+  char ch(int i) const {
+    return (i >= 1 && i <= static_cast<int>(buf.size())) ? buf[static_cast<size_t>(i - 1)] : ' ';
+  }
+};
+
+// 2. Centrosymmetry prefix "-", or an explicit centre "-1" with its
+// translation (which ends the generators).
+void read_centre(Hall_Parse& h, int& centric_code, Vec3f& centre) {
+  if (h.ch(1) == '-') {
+    centric_code = 2;
+    h.lat_pos = 2;
+    return;
+  }
+  const int p = text_index(slice(h.buf, 1, h.paren > 0 ? h.paren : h.w), "-1", true);
+  if (p <= 0) return;
+  Vec3i s{};
+  for (int i = p + 2; i <= h.w; ++i) {
+    Vec3i v{};
+    if (translation_letter(h.ch(i), v))
+      for (int l = 1; l <= 3; ++l) s(l) += v(l);
+  }
+  for (int l = 1; l <= 3; ++l) s(l) %= 12;
+  for (int l = 1; l <= 3; ++l) centre(l) = static_cast<float>(s(l)) / 24.0f;
+  if (s == Vec3i{}) {
+    centric_code = 2;
+  } else {
+    centric_code = 0;
+    h.s_inv = s;
+    h.w = p - 2;
+  }
+}
+
+// 3. Lattice letter, standing alone ("FM-3M" or "P21/C" is no Hall symbol).
+// False with the error state set.
+bool read_lattice(Hall_Parse& h) {
+  const size_t li = Hall_Lattices.find(h.ch(h.lat_pos));
+  if (h.ch(h.lat_pos) == ' ' || li == std::string_view::npos) {
+    set_symm_error(" IBRAVL is Equal Zero");
+    return false;
+  }
+  h.ibravl = static_cast<int>(li) + 1;
+  if (h.lat_pos < h.w && h.ch(h.lat_pos + 1) != ' ') {
+    set_symm_error("");
+    return false;
+  }
+  return true;
+}
+
+// Origin shift "(vx vy vz)" from position from to the ")" at position to,
+// numbers in twelfths.  False with the error state set.
+bool read_shift(Hall_Parse& h, int from, int to) {
+  h.shift_read = true;
+  if (h.ch(to) != ')') {
+    set_symm_error(" Origin shift of the Hall symbol is not closed by ')'");
+    return false;
+  }
+  int ncomp = 0;
+  int sign = 1;
+  for (int i = from + 1; i <= to - 1; ++i) {
+    const char c = h.ch(i);
+    if (c == ' ') continue;
+    if (c == '-') {
+      sign = -1;
+      continue;
+    }
+    if (++ncomp > 3) {
+      set_symm_error(" More than three numbers in the origin shift of the Hall symbol");
       return false;
     }
-    int ncomp = 0;
-    int sign = 1;
-    for (int i = from + 1; i <= to - 1; ++i) {
-      const char c = ch(i);
-      if (c == ' ') continue;
-      if (c == '-') {
-        sign = -1;
-        continue;
-      }
-      if (++ncomp > 3) {
-        set_symm_error(" More than three numbers in the origin shift of the Hall symbol");
+    if (c >= '1' && c <= '9') {
+      h.shift(ncomp) = sign * (c - '0');
+      sign = 1;
+    }
+  }
+  return true;
+}
+
+// One rotation token from position pos to e (its last character) as the
+// next generator.  False with the error state set.
+bool read_generator(Hall_Parse& h, int pos, int e, int& first_axis, int& first_order) {
+  if (h.ngen == 4) {
+    set_symm_error(" More than four rotation generators in the Hall symbol");
+    return false;
+  }
+  int i = pos;
+  bool improper = false;
+  if (h.ch(i) == '-') {
+    improper = true;
+    ++i;
+  }
+  const size_t oi = (i <= e) ? Hall_Orders.find(h.ch(i)) : std::string_view::npos;
+  if (oi == std::string_view::npos) {
+    set_symm_error("");
+    return false;
+  }
+  const int order = Order_Value[oi];
+  int axis = 0;
+  Vec3i t{};
+  for (int c = i + 1; c <= e; ++c) {
+    const char x = h.ch(c);
+    const size_t ai = Hall_Axes.find(x);
+    if (ai != std::string_view::npos) {
+      axis = static_cast<int>(ai) + 1;
+      continue;
+    }
+    if (axis == 0) axis = default_axis(h.ngen, order, first_order);
+    Vec3i v{};
+    if (translation_letter(x, v)) {
+      for (int l = 1; l <= 3; ++l) t(l) += v(l);
+    } else if (x >= '1' && x <= '5') {
+      // Screw component d/n along the axis.
+      if (order < 3 || axis > Ax_Z) {
+        set_symm_error("");
         return false;
       }
-      if (c >= '1' && c <= '9') {
-        shift(ncomp) = sign * (c - '0');
-        sign = 1;
-      }
+      const int d = x - '0';
+      t = Vec3i{};
+      t(axis) = order == 6 ? 2 * d : 12 * d / order;
+    } else {
+      // Not a character of a rotation token ("/", "M", ...).
+      set_symm_error("");
+      return false;
     }
-    return true;
-  };
-  int pos = lat_pos + 2;
-  while (pos <= w) {
-    int e = pos;
-    while (e <= w && ch(e) != ' ') ++e;
-    e -= 1;  // last character of the token (pos - 1 for an empty token)
+  }
+  if (axis == 0) axis = default_axis(h.ngen, order, first_order);
+  Mat3i r{};
+  if (!hall_matrix(order, axis, h.ngen == 0 ? axis : first_axis, r)) {
+    set_symm_error("");
+    return false;
+  }
+  if (improper)
+    for (auto& x : r.e) x = -x;
+  if (h.ngen == 0) {
+    first_axis = axis;
+    first_order = order;
+  }
+  Hall_Generator& g = h.gen[h.ngen];
+  g.r = r;
+  g.t = t;
+  g.order = order;
+  g.improper = improper;
+  ++h.ngen;
+  return true;
+}
 
-    if (e >= pos && ch(pos) == '(') {
-      if (!read_shift(pos, w)) return;
+// 4-5. Generator tokens, then the origin shift.  False with the error state
+// set.
+bool read_generators(Hall_Parse& h) {
+  int first_axis = 0, first_order = 0;
+  int pos = h.lat_pos + 2;
+  while (pos <= h.w) {
+    int e = pos;
+    while (e <= h.w && h.ch(e) != ' ') ++e;
+    e -= 1;  // last character of the token (pos - 1 for an empty token)
+    if (e >= pos && h.ch(pos) == '(') {
+      if (!read_shift(h, pos, h.w)) return false;
       break;
     }
-
-    if (ngen == 4) {
-      set_symm_error(" More than four rotation generators in the Hall symbol");
-      return;
-    }
-    int i = pos;
-    bool improper = false;
-    if (ch(i) == '-') {
-      improper = true;
-      ++i;
-    }
-    const size_t oi = (i <= e) ? Hall_Orders.find(ch(i)) : std::string_view::npos;
-    if (oi == std::string_view::npos) {
-      set_symm_error("");
-      return;
-    }
-    const int order = Order_Value[oi];
-    int axis = 0;
-    Vec3i t{};
-    for (int c = i + 1; c <= e; ++c) {
-      const char x = ch(c);
-      const size_t ai = Hall_Axes.find(x);
-      if (ai != std::string_view::npos) {
-        axis = static_cast<int>(ai) + 1;
-        continue;
-      }
-      if (axis == 0) axis = default_axis(ngen, order, first_order);
-      Vec3i v{};
-      if (translation_letter(x, v)) {
-        for (int l = 1; l <= 3; ++l) t(l) += v(l);
-      } else if (x >= '1' && x <= '5') {
-        // Screw component d/n along the axis.
-        if (order < 3 || axis > Ax_Z) {
-          set_symm_error("");
-          return;
-        }
-        const int d = x - '0';
-        t = Vec3i{};
-        t(axis) = order == 6 ? 2 * d : 12 * d / order;
-      } else {
-        // Not a character of a rotation token ("/", "M", ...).
-        set_symm_error("");
-        return;
-      }
-    }
-    if (axis == 0) axis = default_axis(ngen, order, first_order);
-    Mat3i r{};
-    if (!hall_matrix(order, axis, ngen == 0 ? axis : first_axis, r)) {
-      set_symm_error("");
-      return;
-    }
-    if (improper)
-      for (auto& x : r.e) x = -x;
-    if (ngen == 0) {
-      first_axis = axis;
-      first_order = order;
-    }
-    gen[ngen].r = r;
-    gen[ngen].t = t;
-    gen[ngen].order = order;
-    gen[ngen].improper = improper;
-    ++ngen;
+    if (!read_generator(h, pos, e, first_axis, first_order)) return false;
     pos = e + 2;
   }
-
   // A shift written after an explicit centre "-1..." stands beyond the
   // generators read.
-  if (!shift_read && paren > w && !read_shift(paren, w_full)) return;
+  if (!h.shift_read && h.paren > h.w && !read_shift(h, h.paren, h.w_full)) return false;
+  return true;
+}
 
-  // The origin shift changes the origin of every generator,
-  // (R|t) -> (1|V)(R|t)(1|-V) = (R| t + V - R V), and moves the inversion
-  // centre by V (its translation by 2V).
-  if (shift != Vec3i{}) {
-    for (int g = 0; g < ngen; ++g)
-      for (int l = 1; l <= 3; ++l) {
-        int rv = 0;
-        for (int m = 1; m <= 3; ++m) rv += gen[g].r(l, m) * shift(m);
-        gen[g].t(l) += shift(l) - rv;
-      }
-    if (centric_code != 1) {
-      for (int l = 1; l <= 3; ++l) s_inv(l) = mod12(s_inv(l) + 2 * shift(l));
-      for (int l = 1; l <= 3; ++l) centre(l) = static_cast<float>(s_inv(l)) / 24.0f;
-      centric_code = s_inv == Vec3i{} ? 2 : 0;
+// The origin shift changes the origin of every generator,
+// (R|t) -> (1|V)(R|t)(1|-V) = (R| t + V - R V), and moves the inversion
+// centre by V (its translation by 2V).
+void apply_shift(Hall_Parse& h, int& centric_code, Vec3f& centre) {
+  if (h.shift == Vec3i{}) return;
+  for (int g = 0; g < h.ngen; ++g)
+    for (int l = 1; l <= 3; ++l) {
+      int rv = 0;
+      for (int m = 1; m <= 3; ++m) rv += h.gen[g].r(l, m) * h.shift(m);
+      h.gen[g].t(l) += h.shift(l) - rv;
     }
+  if (centric_code != 1) {
+    for (int l = 1; l <= 3; ++l) h.s_inv(l) = mod12(h.s_inv(l) + 2 * h.shift(l));
+    for (int l = 1; l <= 3; ++l) centre(l) = static_cast<float>(h.s_inv(l)) / 24.0f;
+    centric_code = h.s_inv == Vec3i{} ? 2 : 0;
   }
+}
 
-  // 6. Working table: the identity, then the generators.  A rotation of
-  // order 1 adds nothing when it is the only generator, when it is the
-  // inversion (already in the centric code and centre, also after an origin
-  // shift) or when it carries no translation.
-  Op12_Type table[Max_Table_Ops + 1];
+// 6. Working table: the identity, then the generators.  A rotation of
+// order 1 adds nothing when it is the only generator, when it is the
+// inversion (already in the centric code and centre, also after an origin
+// shift) or when it carries no translation.  Returns the count.
+int start_table(const Hall_Parse& h, Op12_Type* table) {
   int count = 1;
   table[1] = identity();
-  for (int g = 0; g < ngen; ++g) {
-    if (gen[g].order == 1 && (ngen == 1 || gen[g].improper || gen[g].t == Vec3i{})) continue;
+  for (int g = 0; g < h.ngen; ++g) {
+    const Hall_Generator& gen = h.gen[g];
+    if (gen.order == 1 && (h.ngen == 1 || gen.improper || gen.t == Vec3i{})) continue;
     Op12_Type a = identity();
     for (int l = 1; l <= 3; ++l) {
-      for (int m = 1; m <= 3; ++m) a(l, m) = gen[g].r(l, m);
-      a(l, 4) = mod12(gen[g].t(l));
+      for (int m = 1; m <= 3; ++m) a(l, m) = gen.r(l, m);
+      a(l, 4) = mod12(gen.t(l));
     }
     table[++count] = a;
   }
-  num_gen = ngen;
+  return count;
+}
 
-  // 7-8. Closure by passes of products T(h).T(i), i >= h, until a pass adds
-  // nothing; one operator per rotation modulo the centring.
-  // A pass repeats the products of the pass before it; those add nothing
-  // (each was added then or is equivalent to an entry, and the table only
-  // grows), so a pass forms only the products with a factor i beyond the
-  // entries the previous pass started from.
+// 7-8. Closure by passes of products T(h).T(i), i >= h, until a pass adds
+// nothing; one operator per rotation modulo the centring.  A pass repeats
+// the products of the pass before it; those add nothing (each was added
+// then or is equivalent to an entry, and the table only grows), so a pass
+// forms only the products with a factor i beyond the entries the previous
+// pass started from.  False with the error state set when the table is full.
+bool close_table(int ibravl, Op12_Type* table, int& count) {
   bool added = true;
   int done = 0;
   while (added) {
@@ -363,7 +372,7 @@ void get_so_from_hall(int& crystal_system, int& centric_code, int& lattice_code,
         if (drop) continue;
         if (count + 1 > Max_Table_Ops) {
           set_symm_error(" Dimension of Table exceeded (II)");
-          return;
+          return false;
         }
         table[++count] = p;
         added = true;
@@ -371,6 +380,44 @@ void get_so_from_hall(int& crystal_system, int& centric_code, int& lattice_code,
     }
     done = m;
   }
+  return true;
+}
+
+}  // namespace
+
+void get_so_from_hall(int& crystal_system, int& centric_code, int& lattice_code, int& num_ops,
+                      Array1<Mat3i>& rot, Array1<Vec3f>& tr, std::string& lattice_symbol, Vec3f& centre,
+                      int& num_gen, std::string_view hall) {
+  // 1. Initialise.
+  crystal_system = 0;
+  lattice_code = 0;
+  num_ops = 0;
+  centric_code = 1;
+  rot.fill(Mat3i{});
+  tr.fill(Vec3f{});
+  set_text(lattice_symbol, "");
+  centre = Vec3f{};
+  num_gen = 1;
+  init_err_symm();
+
+  Hall_Parse h;
+  h.buf = adjustl(u_case(fixed_text(hall, 16)));
+  h.w = len_trim(h.buf);
+  h.w_full = h.w;
+  h.paren = text_index(h.buf, "(");
+
+  // 2-5. The symbol.
+  read_centre(h, centric_code, centre);
+  if (!read_lattice(h)) return;
+  lattice_code = h.ibravl;
+  if (!read_generators(h)) return;
+  apply_shift(h, centric_code, centre);
+
+  // 6-8. The operators.
+  Op12_Type table[Max_Table_Ops + 1];
+  int count = start_table(h, table);
+  num_gen = h.ngen;
+  if (!close_table(h.ibravl, table, count)) return;
 
   // 9. Output.
   if (rot.size() < count || tr.size() < count) {
@@ -384,7 +431,7 @@ void get_so_from_hall(int& crystal_system, int& centric_code, int& lattice_code,
     rot(k) = rotation(table[k]);
     for (int l = 1; l <= 3; ++l) tr(k)(l) = static_cast<float>(table[k](l, 4)) / 12.0f;
   }
-  const std::string letter(1, Hall_Lattices[li]);
+  const std::string letter(1, Hall_Lattices[static_cast<size_t>(h.ibravl - 1)]);
   latsym(letter);
   std::string family(1, ' ');
   get_crystal_system_r_op(num_ops, rot, crystal_system, family);
