@@ -337,6 +337,17 @@ int start_table(const Hall_Parse& h, Op12_Type* table) {
   return count;
 }
 
+// a.b for operators whose last row is (0,0,0,1), as every entry of the
+// working table is: the product of sym12 without its fourth-row sums.
+Op12_Type affine_product(const Op12_Type& a, const Op12_Type& b) {
+  Op12_Type c{};
+  for (int j = 1; j <= 3; ++j)
+    for (int i = 1; i <= 3; ++i) c(i, j) = a(i, 1) * b(1, j) + a(i, 2) * b(2, j) + a(i, 3) * b(3, j);
+  for (int i = 1; i <= 3; ++i) c(i, 4) = mod12(a(i, 1) * b(1, 4) + a(i, 2) * b(2, 4) + a(i, 3) * b(3, 4) + a(i, 4));
+  c(4, 4) = 1;
+  return c;
+}
+
 // 7-8. Closure by passes of products T(h).T(i), i >= h, until a pass adds
 // nothing; one operator per rotation modulo the centring.  A pass repeats
 // the products of the pass before it; those add nothing (each was added
@@ -351,7 +362,7 @@ bool close_table(int ibravl, Op12_Type* table, int& count) {
     const int m = count;
     for (int h = 1; h <= m; ++h) {
       for (int i = std::max(h, done + 1); i <= m; ++i) {
-        Op12_Type p = product(table[h], table[i]);
+        Op12_Type p = affine_product(table[h], table[i]);
         Vec3i tp = translation(p);
         reduce_centring(ibravl, tp);
         set_translation(p, tp);

@@ -199,10 +199,15 @@ bool equal_padded(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+// First character of a text as the blank-padded comparison sees it.
+char first_char(std::string_view s) { return s.empty() ? ' ' : s[0]; }
+
 int find_spgr_by_hm(std::string_view symbol) {
   const std::string key = u_case(slice(symbol, 1, 12));
+  const char k0 = first_char(key);
   for (int i = 1; i <= Spgr_Info.size(); ++i) {
-    if (equal_padded(key, Spgr_Info(i).HM)) return i;
+    const std::string& hm = Spgr_Info(i).HM;
+    if (first_char(hm) == k0 && equal_padded(key, hm)) return i;
   }
   return 0;
 }
@@ -223,8 +228,10 @@ int find_spgr_by_hall(std::string_view symbol, bool case_fold) {
 
 int find_wyckoff_by_hm(std::string_view hm) {
   const std::string_view key = slice(hm, 1, 12);
+  const char k0 = first_char(key);
   for (int i = 1; i <= Wyckoff_Info.size(); ++i) {
-    if (equal_padded(key, Wyckoff_Info(i).HM)) return i;
+    const std::string& row = Wyckoff_Info(i).HM;
+    if (first_char(row) == k0 && equal_padded(key, row)) return i;
   }
   return 0;
 }
