@@ -41,12 +41,16 @@ void copy_field(std::string& field, const char (&src)[M]) {
 
 // An orbit text of 15 characters, or blanks for an absent one.
 void copy_orbit(std::string& field, const char* text) {
-  static constexpr char blanks[16] = "               ";
-  const char* src = text != nullptr ? text : blanks;
-  if (field.size() == 15)
-    std::memcpy(field.data(), src, 15);
-  else
-    field.assign(src, 15);
+  if (field.size() != 15) {
+    if (text != nullptr)
+      field.assign(text, 15);
+    else
+      field.assign(15, ' ');
+  } else if (text != nullptr) {
+    std::memcpy(field.data(), text, 15);
+  } else {
+    std::memset(field.data(), ' ', 15);  // stores of a constant, nothing read
+  }
 }
 
 // A list-directed integer read of the first item of text: blanks skipped, the
