@@ -63,7 +63,7 @@ struct Fixed_Text {
   char c[N] = {};
 
   Fixed_Text() = default;
-  Fixed_Text(std::string_view s) { assign(s); }  // NOLINT: a text converts, as to a std::string field
+  Fixed_Text(std::string_view s) { assign(s); }  // implicit, as a text converts to a std::string field
   Fixed_Text& operator=(std::string_view s) {
     assign(s);
     return *this;
