@@ -1,56 +1,91 @@
-// Space groups: building every tabulated setting once, and the inner-loop
-// operator routines (applyso, lattice_trans) over 10^7 calls, with a count
-// of the heap allocations they make (expected 0).
+// Space groups: the record's construction and copy, Set_SpaceGroup of single
+// groups and of every tabulated setting (by its Hermann-Mauguin and by its
+// Hall symbol), and the inner-loop operator routines (applyso,
+// lattice_trans) over 10^7 calls, with the heap blocks and bytes each call
+// requests (expected 0 in the inner loops).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "heap_counter.h"
 #include "korv_crystallographic_symmetry.h"
 #include "korv_symmetry_tables.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-// Counting global allocator, so the benchmarks can report what the measured
-// loops allocate.  (GCC takes the replaced pair for a malloc/delete mix-up.)
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 namespace {
 
 using namespace korv;
 
-// Every one of the 612 settings built from its Hermann-Mauguin symbol.
+// Heap blocks and bytes per iteration, as counters.
+struct Heap_Tally {
+  long long blocks0 = korv_bench::heap_allocations();
+  long long bytes0 = korv_bench::heap_allocated();
+  void report(benchmark::State& state, double per) const {
+    state.counters["allocations"] = static_cast<double>(korv_bench::heap_allocations() - blocks0) / per;
+    state.counters["bytes"] = static_cast<double>(korv_bench::heap_allocated() - bytes0) / per;
+  }
+};
+
+// A default record.
+void BM_default_record(benchmark::State& state) {
+  const Heap_Tally tally;
+  for (auto _ : state) {
+    Space_Group_Type g;
+    benchmark::DoNotOptimize(&g);
+  }
+  tally.report(state, static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_default_record);
+
+// Copy of a default record (0) and of P 21/c (1) and F m -3 m (2).
+void BM_copy_record(benchmark::State& state) {
+  const char* const symbols[] = {"", "P 21/c", "F m -3 m"};
+  Space_Group_Type g;
+  if (state.range(0) > 0) Set_SpaceGroup(symbols[state.range(0)], g);
+  const Heap_Tally tally;
+  for (auto _ : state) {
+    Space_Group_Type c = g;
+    benchmark::DoNotOptimize(&c);
+  }
+  tally.report(state, static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_copy_record)->Arg(0)->Arg(1)->Arg(2);
+
+// Set_SpaceGroup of one group, into the same record each time.
+void BM_set_spacegroup(benchmark::State& state) {
+  const char* const symbols[] = {"P 1", "P 21/c", "F m -3 m"};
+  const char* symbol = symbols[state.range(0)];
+  state.SetLabel(symbol);
+  Space_Group_Type g;
+  Set_SpaceGroup(symbol, g);  // the tables are set up outside the timing
+  const Heap_Tally tally;
+  for (auto _ : state) {
+    Set_SpaceGroup(symbol, g);
+    benchmark::DoNotOptimize(g.Multiplicity);
+  }
+  tally.report(state, static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_set_spacegroup)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// Every one of the 612 settings built from its Hermann-Mauguin symbol (0)
+// or from its Hall symbol (1).
 void BM_build_all_settings(benchmark::State& state) {
+  const bool hall = state.range(0) == 1;
+  state.SetLabel(hall ? "Hall" : "HM");
   set_spgr_info();
   Space_Group_Type g;
+  Set_SpaceGroup("P 1", g);
   long failures = 0;
+  const Heap_Tally tally;
   for (auto _ : state) {
     for (int row = 1; row <= Num_Spgr_Info; ++row) {
-      Set_SpaceGroup(Spgr_Info(row).HM, g);
+      Set_SpaceGroup(hall ? Spgr_Info(row).Hall : Spgr_Info(row).HM, g);
       if (Symm_Error_Flag) ++failures;
       benchmark::DoNotOptimize(g.Multiplicity);
     }
   }
+  tally.report(state, static_cast<double>(state.iterations()) * Num_Spgr_Info);
   state.counters["settings"] = Num_Spgr_Info;
   state.counters["failures"] = static_cast<double>(failures);
 }
-BENCHMARK(BM_build_all_settings)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_build_all_settings)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 constexpr long Calls = 10000000;
 
@@ -63,13 +98,13 @@ void BM_applyso(benchmark::State& state) {
   const long rounds = Calls / m;
   long allocated = 0;
   for (auto _ : state) {
-    const long before = allocations.load();
+    const long before = korv_bench::heap_allocations();
     for (long r = 0; r < rounds; ++r)
       for (int i = 1; i <= m; ++i) {
         Vec3f y = applyso(g.SymOp(i), x);
         benchmark::DoNotOptimize(y);
       }
-    allocated += allocations.load() - before;
+    allocated += korv_bench::heap_allocations() - before;
   }
   state.counters["calls"] = static_cast<double>(rounds * m);
   state.counters["allocations"] = static_cast<double>(allocated);
@@ -87,13 +122,13 @@ void BM_lattice_trans(benchmark::State& state) {
   long allocated = 0;
   long hits = 0;
   for (auto _ : state) {
-    const long before = allocations.load();
+    const long before = korv_bench::heap_allocations();
     for (long k = 0; k < Calls; ++k) {
       const Vec3f& v = d[k & 3];
       const bool t = explicit_list ? lattice_trans(v, g) : lattice_trans(v, "F");
       hits += t ? 1 : 0;
     }
-    allocated += allocations.load() - before;
+    allocated += korv_bench::heap_allocations() - before;
   }
   benchmark::DoNotOptimize(hits);
   state.counters["calls"] = static_cast<double>(Calls);
@@ -108,9 +143,9 @@ void BM_get_multip_pos(benchmark::State& state) {
   const Vec3f x{{0.1234f, 0.2345f, 0.3456f}};
   long allocated = 0;
   for (auto _ : state) {
-    const long before = allocations.load();
+    const long before = korv_bench::heap_allocations();
     benchmark::DoNotOptimize(get_multip_pos(x, g));
-    allocated += allocations.load() - before;
+    allocated += korv_bench::heap_allocations() - before;
   }
   state.counters["allocations"] = static_cast<double>(allocated);
 }

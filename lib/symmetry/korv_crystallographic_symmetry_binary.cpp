@@ -23,7 +23,7 @@ void put_f32(std::ostream& os, float v) {
 }
 
 // A text as its n bytes: the field cut or padded with blanks.
-void put_text(std::ostream& os, const std::string& s, size_t n) {
+void put_text(std::ostream& os, std::string_view s, size_t n) {
   const std::string t = fixed_text(s, n);
   os.write(t.data(), static_cast<std::streamsize>(n));
 }
@@ -49,6 +49,16 @@ bool get_text(std::istream& is, std::string& s, size_t n) {
   std::string t(n, ' ');
   if (!is.read(t.data(), static_cast<std::streamsize>(n))) return false;
   s = std::move(t);
+  return true;
+}
+
+// A fixed-length field read in place (its n bytes, n its length).
+template <size_t N>
+bool get_text(std::istream& is, Fixed_Text<N>& s, size_t n) {
+  static_assert(N > 0);
+  char t[N];
+  if (n != N || !is.read(t, static_cast<std::streamsize>(N))) return false;
+  std::memcpy(s.data(), t, N);
   return true;
 }
 

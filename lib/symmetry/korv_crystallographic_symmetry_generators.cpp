@@ -134,6 +134,230 @@ void combine_flags(bool (&flag)[9]) {
   if ((flag[L_I] && abc) || (flag[L_R] && (abc || flag[L_I]))) flag[L_Z] = true;
 }
 
+// 2. Pairs of generators of the same or of opposite rotations.  Of (R,u)
+// and (R,w) the quotient is the pure translation u - w; (R,u) and (-R,w)
+// give an inversion, at the origin when u = w, else (-1, u + w).
+void pair_generators(int ng, Array1<Mat3i>& rot, Array1<Vec3f>& tr) {
+  Array1<bool> changed(std::max(ng, 1), false);
+  for (int i = 1; i <= ng - 1; ++i) {
+    const Mat3i& ri = rot(i);
+    if (changed(i) || is_null(ri) || is_identity(ri) || is_inversion(ri)) continue;
+    const Mat3i mri = negated(ri);
+    const Vec3i u = mod12_v(twelfths_v(tr(i)));
+    for (int j = i + 1; j <= ng; ++j) {
+      const Mat3i rj = rot(j);
+      if (is_null(rj) || is_identity(rj) || is_inversion(rj)) continue;
+      const Vec3i w = mod12_v(twelfths_v(tr(j)));
+      if (rj == ri) {
+        const Vec3i d{{mod12(u(1) - w(1)), mod12(u(2) - w(2)), mod12(u(3) - w(3))}};
+        if (d == Vec3i{}) {
+          rot(j) = Mat3i{};
+          tr(j) = Vec3f{};
+        } else {
+          rot(j) = identity3();
+          tr(j) = from_twelfths(d);
+        }
+        changed(j) = true;
+      } else if (rj == mri) {
+        const Vec3i d{{mod12(u(1) - w(1)), mod12(u(2) - w(2)), mod12(u(3) - w(3))}};
+        const Vec3i s{{mod12(u(1) + w(1)), mod12(u(2) + w(2)), mod12(u(3) + w(3))}};
+        rot(j) = negated(identity3());
+        tr(j) = d == Vec3i{} ? Vec3f{} : from_twelfths(s);
+        changed(j) = true;
+      }
+    }
+  }
+}
+
+// Two inversions (-1,t) and (-1,t0) give the pure translation t - t0.  The
+// inversion kept is the one step 6 would take its centre from: the first
+// one at the origin, else the last one; each other becomes its pure
+// translation relative to it (or is deleted when they are equal), so that
+// the translation is not lost.
+void relate_inversions(int ng, Array1<Mat3i>& rot, Array1<Vec3f>& tr) {
+  int ref = 0;
+  for (int k = 1; k <= ng; ++k) {
+    if (!is_inversion(rot(k))) continue;
+    ref = k;
+    if (mod12_v(twelfths_v(tr(k))) == Vec3i{}) {
+      ref = k;
+      break;
+    }
+  }
+  if (ref == 0) return;
+  const Vec3i t0 = mod12_v(twelfths_v(tr(ref)));
+  for (int k = 1; k <= ng; ++k) {
+    if (k == ref || !is_inversion(rot(k))) continue;
+    const Vec3i t = mod12_v(twelfths_v(tr(k)));
+    const Vec3i d{{mod12(t(1) - t0(1)), mod12(t(2) - t0(2)), mod12(t(3) - t0(3))}};
+    rot(k) = d == Vec3i{} ? Mat3i{} : identity3();
+    tr(k) = from_twelfths(d);
+  }
+}
+
+// 3. Pure translations, reduced into the cell first, become centring
+// vectors, voting for their letters in flag.  The centring translations of
+// a group form a group closed under its rotations: with t and t' also R t
+// and t + t' (C centring with a three-fold along [111] is F).  Images under
+// the remaining generators' rotations and sums, reduced into the cell, are
+// added until none is new; they vote like the vectors given.  False with
+// the error state set when the list overflows.
+bool centrings_from_translations(int ng, Array1<Mat3i>& rot, Array1<Vec3f>& tr, Centring_List& list,
+                                 bool (&flag)[9]) {
+  for (int k = 1; k <= ng; ++k) {
+    if (!is_identity(rot(k))) continue;
+    const Vec3f t = modulo_lat_sp(tr(k));
+    rot(k) = Mat3i{};
+    tr(k) = Vec3f{};
+    const Vec3i t12 = mod12_v(twelfths_v(t));
+    if (t12 == Vec3i{}) continue;
+    if (!list.append(t, true)) {
+      too_many_centrings();
+      return false;
+    }
+    const int l = reference_letter(t12);
+    flag[l == 0 ? L_Z : l] = true;
+  }
+  for (int c = 1; c <= list.count; ++c) {
+    const Vec3f tc{{list.v(1, c), list.v(2, c), list.v(3, c)}};
+    for (int k = 0; k <= ng + c; ++k) {
+      Vec3f u{};
+      if (k >= 1 && k <= ng) {
+        const Mat3i& r = rot(k);
+        if (is_null(r) || is_identity(r)) continue;
+        for (int i = 1; i <= 3; ++i)
+          for (int j = 1; j <= 3; ++j) u(i) += static_cast<float>(r(i, j)) * tc(j);
+      } else if (k > ng) {
+        for (int i = 1; i <= 3; ++i) u(i) = tc(i) + list.v(i, k - ng);
+      } else {
+        continue;
+      }
+      u = cell_fraction(u);
+      const Vec3i t12 = mod12_v(twelfths_v(u));
+      if (t12 == Vec3i{}) continue;  // as for the vectors given
+      const int before = list.count;
+      if (!list.append(u, true)) {
+        too_many_centrings();
+        return false;
+      }
+      if (list.count == before) continue;
+      const int l = reference_letter(t12);
+      flag[l == 0 ? L_Z : l] = true;
+    }
+  }
+  return true;
+}
+
+// 4. Lattice letter and code from the votes; the list becomes the standard
+// vectors of a conventional letter, or the cleaned list of a Z lattice.
+// False with the error state set when a Z list overflows.
+bool lattice_from_flags(bool (&flag)[9], Centring_List& list, std::string& letter, int& lattice_code) {
+  combine_flags(flag);
+  if ((flag[L_A] ? 1 : 0) + (flag[L_B] ? 1 : 0) + (flag[L_C] ? 1 : 0) >= 2 && !flag[L_Z]) {
+    flag[L_F] = true;
+    flag[L_I] = flag[L_A] = flag[L_B] = flag[L_C] = flag[L_P] = false;
+  }
+  if (flag[L_Z])
+    for (int k = L_P; k <= L_F; ++k) flag[k] = false;
+  for (int k = L_P; k <= L_F; ++k) {
+    if (!flag[k]) continue;
+    letter[0] = Lattice_Code_Letters[static_cast<size_t>(k - 1)];
+    lattice_code = k;
+    list.set_standard(k);
+  }
+  if (flag[L_Z]) {
+    lattice_code = L_Z;
+    get_centring_vectors(list.count, list.v, letter);
+    if (list.count > Max_Latt_Vectors - 1) {
+      too_many_centrings();
+      return false;
+    }
+  }
+  return true;
+}
+
+// 6. Inversions leave the generators for the centric code and centre.
+void take_inversions(int ng, Array1<Mat3i>& rot, Array1<Vec3f>& tr, int& centric_code, Vec3f& centre) {
+  for (int k = 1; k <= ng; ++k) {
+    if (!is_inversion(rot(k))) continue;
+    const Vec3f t = modulo_lat_sp(tr(k));
+    rot(k) = Mat3i{};
+    tr(k) = Vec3f{};
+    if (mod12_v(twelfths_v(t)) == Vec3i{}) {
+      centric_code = 2;
+      centre = Vec3f{};
+    } else if (centric_code != 2) {
+      centric_code = 0;
+      for (int i = 1; i <= 3; ++i) centre(i) = 0.5f * t(i);
+    }
+  }
+}
+
+// 7. Compaction of the generators left; returns their count.
+int compact_generators(int ng, Array1<Mat3i>& rot, Array1<Vec3f>& tr) {
+  int kept = 0;
+  for (int k = 1; k <= ng; ++k) {
+    if (is_null(rot(k))) continue;
+    ++kept;
+    if (kept != k) {
+      rot(kept) = rot(k);
+      tr(kept) = tr(k);
+      rot(k) = Mat3i{};
+      tr(k) = Vec3f{};
+    }
+  }
+  return kept;
+}
+
+// 9. The closed table as the reduced list (one of R and -R when the table
+// holds both), with the centre of an inversion found by the closure.
+// False with the error state set when the arrays are too small.
+bool reduced_list(const Operator_Table_Type& table, Array1<Mat3i>& rot, Array1<Vec3f>& tr, int& n,
+                  int& centric_code, Vec3f& centre) {
+  if (rot.size() < table.Count || tr.size() < table.Count) {
+    char msg[100];
+    std::snprintf(msg, sizeof msg, " Operator arrays too small for the %d reduced operators", table.Count);
+    set_symm_error(msg);
+    return false;
+  }
+  int first_inv = 0;
+  for (int m = 1; m <= table.Count; ++m)
+    if (first_inv == 0 && is_inversion(sym12::rotation(table.Entry(m)))) first_inv = m;
+  if (first_inv == 0) {
+    for (int m = 1; m <= table.Count; ++m) {
+      rot(m) = sym12::rotation(table.Entry(m));
+      tr(m) = from_twelfths(sym12::translation(table.Entry(m)));
+    }
+    n = table.Count;
+    return true;
+  }
+  // The table holds R and -R: keep, in table order, one operator of each
+  // pair, so that the inverted copies made later give every operator once.
+  const Vec3i tinv = sym12::translation(table.Entry(first_inv));
+  int m_out = 0;
+  for (int m = 1; m <= table.Count; ++m) {
+    const Mat3i r = sym12::rotation(table.Entry(m));
+    const Mat3i mr = negated(r);
+    bool paired = false;
+    for (int q = 1; q <= m_out && !paired; ++q) paired = rot(q) == mr;
+    if (paired) continue;
+    ++m_out;
+    rot(m_out) = r;
+    tr(m_out) = from_twelfths(sym12::translation(table.Entry(m)));
+  }
+  n = m_out;
+  if (centric_code == 1) {
+    if (tinv == Vec3i{}) {
+      centric_code = 2;
+    } else {
+      centric_code = 0;
+      centre = from_twelfths(tinv);
+      for (int i = 1; i <= 3; ++i) centre(i) *= 0.5f;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void get_so_from_gener(int& crystal_system, int& centric_code, int& lattice_code, int& n, Array1<Mat3i>& rot,
@@ -159,142 +383,14 @@ void get_so_from_gener(int& crystal_system, int& centric_code, int& lattice_code
     return;
   }
 
-  // 2. Pairs of generators of the same or of opposite rotations.  Of (R,u)
-  // and (R,w) the quotient is the pure translation u - w; (R,u) and (-R,w)
-  // give an inversion, at the origin when u = w, else (-1, u + w).
-  {
-    Array1<bool> changed(std::max(ng, 1), false);
-    for (int i = 1; i <= ng - 1; ++i) {
-      const Mat3i& ri = rot(i);
-      if (changed(i) || is_null(ri) || is_identity(ri) || is_inversion(ri)) continue;
-      const Mat3i mri = negated(ri);
-      const Vec3i u = mod12_v(twelfths_v(tr(i)));
-      for (int j = i + 1; j <= ng; ++j) {
-        const Mat3i rj = rot(j);
-        if (is_null(rj) || is_identity(rj) || is_inversion(rj)) continue;
-        const Vec3i w = mod12_v(twelfths_v(tr(j)));
-        if (rj == ri) {
-          const Vec3i d{{mod12(u(1) - w(1)), mod12(u(2) - w(2)), mod12(u(3) - w(3))}};
-          if (d == Vec3i{}) {
-            rot(j) = Mat3i{};
-            tr(j) = Vec3f{};
-          } else {
-            rot(j) = identity3();
-            tr(j) = from_twelfths(d);
-          }
-          changed(j) = true;
-        } else if (rj == mri) {
-          const Vec3i d{{mod12(u(1) - w(1)), mod12(u(2) - w(2)), mod12(u(3) - w(3))}};
-          const Vec3i s{{mod12(u(1) + w(1)), mod12(u(2) + w(2)), mod12(u(3) + w(3))}};
-          rot(j) = negated(identity3());
-          tr(j) = d == Vec3i{} ? Vec3f{} : from_twelfths(s);
-          changed(j) = true;
-        }
-      }
-    }
-  }
-
-  // Two inversions (-1,t) and (-1,t0) give the pure translation t - t0.  The
-  // inversion kept is the one step 6 would take its centre from: the first
-  // one at the origin, else the last one; each other becomes its pure
-  // translation relative to it (or is deleted when they are equal), so that
-  // the translation is not lost.
-  {
-    int ref = 0;
-    for (int k = 1; k <= ng; ++k) {
-      if (!is_inversion(rot(k))) continue;
-      ref = k;
-      if (mod12_v(twelfths_v(tr(k))) == Vec3i{}) {
-        ref = k;
-        break;
-      }
-    }
-    if (ref > 0) {
-      const Vec3i t0 = mod12_v(twelfths_v(tr(ref)));
-      for (int k = 1; k <= ng; ++k) {
-        if (k == ref || !is_inversion(rot(k))) continue;
-        const Vec3i t = mod12_v(twelfths_v(tr(k)));
-        const Vec3i d{{mod12(t(1) - t0(1)), mod12(t(2) - t0(2)), mod12(t(3) - t0(3))}};
-        rot(k) = d == Vec3i{} ? Mat3i{} : identity3();
-        tr(k) = from_twelfths(d);
-      }
-    }
-  }
-
-  // 3. Pure translations, reduced into the cell first, become centring vectors.
+  // 2. Related generators; 3. centring vectors; 4. the lattice letter.
+  pair_generators(ng, rot, tr);
+  relate_inversions(ng, rot, tr);
   Centring_List list;
   bool flag[9] = {false, true, false, false, false, false, false, false, false};
-  for (int k = 1; k <= ng; ++k) {
-    if (!is_identity(rot(k))) continue;
-    const Vec3f t = modulo_lat_sp(tr(k));
-    rot(k) = Mat3i{};
-    tr(k) = Vec3f{};
-    const Vec3i t12 = mod12_v(twelfths_v(t));
-    if (t12 == Vec3i{}) continue;
-    if (!list.append(t, true)) {
-      too_many_centrings();
-      return;
-    }
-    const int l = reference_letter(t12);
-    flag[l == 0 ? L_Z : l] = true;
-  }
-
-  // The centring translations of a group form a group closed under its
-  // rotations: with t and t' also R t and t + t' (C centring with a
-  // three-fold along [111] is F).  Images under the remaining generators'
-  // rotations and sums, reduced into the cell, are added until none is new;
-  // they vote for their letters like the vectors given.
-  for (int c = 1; c <= list.count; ++c) {
-    const Vec3f tc{{list.v(1, c), list.v(2, c), list.v(3, c)}};
-    for (int k = 0; k <= ng + c; ++k) {
-      Vec3f u{};
-      if (k >= 1 && k <= ng) {
-        const Mat3i& r = rot(k);
-        if (is_null(r) || is_identity(r)) continue;
-        for (int i = 1; i <= 3; ++i)
-          for (int j = 1; j <= 3; ++j) u(i) += static_cast<float>(r(i, j)) * tc(j);
-      } else if (k > ng) {
-        for (int i = 1; i <= 3; ++i) u(i) = tc(i) + list.v(i, k - ng);
-      } else {
-        continue;
-      }
-      u = cell_fraction(u);
-      const Vec3i t12 = mod12_v(twelfths_v(u));
-      if (t12 == Vec3i{}) continue;  // as for the vectors given
-      const int before = list.count;
-      if (!list.append(u, true)) {
-        too_many_centrings();
-        return;
-      }
-      if (list.count == before) continue;
-      const int l = reference_letter(t12);
-      flag[l == 0 ? L_Z : l] = true;
-    }
-  }
-
-  // 4. Lattice letter.
-  combine_flags(flag);
-  if ((flag[L_A] ? 1 : 0) + (flag[L_B] ? 1 : 0) + (flag[L_C] ? 1 : 0) >= 2 && !flag[L_Z]) {
-    flag[L_F] = true;
-    flag[L_I] = flag[L_A] = flag[L_B] = flag[L_C] = flag[L_P] = false;
-  }
-  if (flag[L_Z])
-    for (int k = L_P; k <= L_F; ++k) flag[k] = false;
+  if (!centrings_from_translations(ng, rot, tr, list, flag)) return;
   std::string letter(1, ' ');
-  for (int k = L_P; k <= L_F; ++k) {
-    if (!flag[k]) continue;
-    letter[0] = Lattice_Code_Letters[static_cast<size_t>(k - 1)];
-    lattice_code = k;
-    list.set_standard(k);
-  }
-  if (flag[L_Z]) {
-    lattice_code = L_Z;
-    get_centring_vectors(list.count, list.v, letter);
-    if (list.count > Max_Latt_Vectors - 1) {
-      too_many_centrings();
-      return;
-    }
-  }
+  if (!lattice_from_flags(flag, list, letter, lattice_code)) return;
 
   // 5. Optional outputs and the current lattice.
   if (num_centring != nullptr && centring != nullptr) {
@@ -310,81 +406,13 @@ void get_so_from_gener(int& crystal_system, int& centric_code, int& lattice_code
   set_text(lattice_letter, adjustl(letter));
   latsym(letter, list.count, &list.v);
 
-  // 6. Inversions.
-  for (int k = 1; k <= ng; ++k) {
-    if (!is_inversion(rot(k))) continue;
-    const Vec3f t = modulo_lat_sp(tr(k));
-    rot(k) = Mat3i{};
-    tr(k) = Vec3f{};
-    if (mod12_v(twelfths_v(t)) == Vec3i{}) {
-      centric_code = 2;
-      centre = Vec3f{};
-    } else if (centric_code != 2) {
-      centric_code = 0;
-      for (int i = 1; i <= 3; ++i) centre(i) = 0.5f * t(i);
-    }
-  }
-
-  // 7. Compaction.
-  int kept = 0;
-  for (int k = 1; k <= ng; ++k) {
-    if (is_null(rot(k))) continue;
-    ++kept;
-    if (kept != k) {
-      rot(kept) = rot(k);
-      tr(kept) = tr(k);
-      rot(k) = Mat3i{};
-      tr(k) = Vec3f{};
-    }
-  }
+  // 6. Inversions; 7. compaction; 8. closure; 9. results.
+  take_inversions(ng, rot, tr, centric_code, centre);
+  const int kept = compact_generators(ng, rot, tr);
   num_gen = kept;
-
-  // 8. Closure.
   Operator_Table_Type table;
   if (!close_operator_table(kept, rot, tr, lattice_code, list.count, list.v, table)) return;
-
-  // 9. Results.
-  if (rot.size() < table.Count || tr.size() < table.Count) {
-    char msg[100];
-    std::snprintf(msg, sizeof msg, " Operator arrays too small for the %d reduced operators", table.Count);
-    set_symm_error(msg);
-    return;
-  }
-  int first_inv = 0;
-  for (int m = 1; m <= table.Count; ++m)
-    if (first_inv == 0 && is_inversion(sym12::rotation(table.Entry(m)))) first_inv = m;
-  if (first_inv == 0) {
-    for (int m = 1; m <= table.Count; ++m) {
-      rot(m) = sym12::rotation(table.Entry(m));
-      tr(m) = from_twelfths(sym12::translation(table.Entry(m)));
-    }
-    n = table.Count;
-  } else {
-    // The table holds R and -R: keep, in table order, one operator of each
-    // pair, so that the inverted copies made later give every operator once.
-    const Vec3i tinv = sym12::translation(table.Entry(first_inv));
-    int m_out = 0;
-    for (int m = 1; m <= table.Count; ++m) {
-      const Mat3i r = sym12::rotation(table.Entry(m));
-      const Mat3i mr = negated(r);
-      bool paired = false;
-      for (int q = 1; q <= m_out && !paired; ++q) paired = rot(q) == mr;
-      if (paired) continue;
-      ++m_out;
-      rot(m_out) = r;
-      tr(m_out) = from_twelfths(sym12::translation(table.Entry(m)));
-    }
-    n = m_out;
-    if (centric_code == 1) {
-      if (tinv == Vec3i{}) {
-        centric_code = 2;
-      } else {
-        centric_code = 0;
-        centre = from_twelfths(tinv);
-        for (int i = 1; i <= 3; ++i) centre(i) *= 0.5f;
-      }
-    }
-  }
+  if (!reduced_list(table, rot, tr, n, centric_code, centre)) return;
   std::string family(1, ' ');
   get_crystal_system_r_op(n, rot, crystal_system, family);
   set_text(lattice_symbol, family.substr(0, 1) + std::string(1, Lattice_Code_Letters[static_cast<size_t>(lattice_code - 1)]));

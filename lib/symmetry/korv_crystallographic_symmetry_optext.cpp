@@ -1,9 +1,14 @@
 #include "korv_crystallographic_symmetry_optext.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 #include "korv_io_format.h"
 #include "korv_math_3d.h"
+#include "korv_math_general.h"
 #include "korv_string_utilities.h"
 #include "korv_text.h"
 
@@ -31,11 +36,59 @@ std::string without_blanks(std::string_view s) {
   return out;
 }
 
-// Text of get_fraction_2dig without blanks: "+1", "0", "-1/2", "+0.1234".
-std::string fraction(float x) {
+// Short text held in place (a fraction, an operator row).
+template <int Cap>
+struct Small_Text {
+  char c[Cap];
+  int n = 0;
+  void push(char ch) {
+    if (n < Cap) c[n++] = ch;
+  }
+  void append(std::string_view t) {
+    for (char ch : t) push(ch);
+  }
+  std::string_view view() const { return std::string_view(c, static_cast<size_t>(n)); }
+};
+
+using Fraction_Text = Small_Text<24>;
+
+// Text of get_fraction_2dig without blanks: "+1", "0", "-1/2", "+0.1234"
+// (at most 11 characters: the widest edit field is 10, with its sign).
+// The text depends only on x and on the tolerance epsg, so the texts of
+// the last values seen are kept, keyed by both bit patterns: the operator
+// texts of a group ask for the same few twelfths over and over.
+Fraction_Text fraction_of(float x) {
+  struct Entry {
+    uint32_t x_bits = 0, eps_bits = 0;
+    bool used = false;
+    Fraction_Text text;
+  };
+  static Entry cache[64];
+  uint32_t xb = 0, eb = 0;
+  std::memcpy(&xb, &x, sizeof xb);
+  std::memcpy(&eb, &epsg, sizeof eb);
+  Entry& e = cache[((xb ^ (eb >> 7)) * 2654435761u) >> 26];
+  if (e.used && e.x_bits == xb && e.eps_bits == eb) return e.text;
   std::string t = blank_text(16);
   get_fraction_2dig(x, t);
-  return without_blanks(t);
+  Fraction_Text f;
+  for (char ch : t)
+    if (ch != ' ') f.push(ch);
+  e.x_bits = xb;
+  e.eps_bits = eb;
+  e.text = f;
+  e.used = true;
+  return f;
+}
+
+std::string fraction(float x) { return std::string(fraction_of(x).view()); }
+
+// src into field, keeping the field's length (set_text without its
+// temporary; src must not alias field).
+void put_field(std::string& field, std::string_view src) {
+  const size_t n = std::min(field.size(), src.size());
+  if (n > 0) std::memcpy(field.data(), src.data(), n);
+  std::fill(field.begin() + static_cast<std::ptrdiff_t>(n), field.end(), ' ');
 }
 
 void replace_all(std::string& s, char from, char to) {
@@ -201,28 +254,35 @@ const char* element_kind(int tr, int det) {
   return nullptr;
 }
 
-// Row text of get_symsymbi before the clean-up of its leading "+".
-std::string int_row(const Mat3i& rot, const Vec3f& tr, int i) {
+using Row_Text = Small_Text<192>;
+
+// Row text of get_symsymbi before the clean-up of its leading "+", appended
+// to out.
+void int_row(const Mat3i& rot, const Vec3f& tr, int i, Row_Text& out) {
   static constexpr char letters[] = {'x', 'y', 'z'};
-  std::string f;
+  const int start = out.n;
   for (int j = 1; j <= 3; ++j) {
     const int k = rot(i, j);
     const char l = letters[j - 1];
     if (k == 1) {
-      f += '+';
-      f += l;
+      out.push('+');
+      out.push(l);
     } else if (k == -1) {
-      f += '-';
-      f += l;
+      out.push('-');
+      out.push(l);
     } else if (k != 0) {
-      if (k > 0) f += '+';
-      f += std::to_string(k);
-      f += l;
+      if (k > 0) out.push('+');
+      char digits[16];
+      const int nd = std::snprintf(digits, sizeof digits, "%d", k);
+      out.append(std::string_view(digits, static_cast<size_t>(nd)));
+      out.push(l);
     }
   }
-  if (std::abs(tr(i)) > significant) f += fraction(tr(i));
-  if (!f.empty() && f[0] == '+') f.erase(0, 1);
-  return f;
+  if (std::abs(tr(i)) > significant) out.append(fraction_of(tr(i)).view());
+  if (out.n > start && out.c[start] == '+') {
+    std::memmove(out.c + start, out.c + start + 1, static_cast<size_t>(out.n - start - 1));
+    --out.n;
+  }
 }
 
 }  // namespace
@@ -334,54 +394,69 @@ void check_generator(std::string_view Text, bool& Ok, std::string* Summary) {
 }
 
 void get_symsymbi(const Mat3i& Rot, const Vec3f& Tr, std::string& Text) {
-  std::string t = int_row(Rot, Tr, 1);
-  t += ',';
-  t += int_row(Rot, Tr, 2);
-  t += ',';
-  t += int_row(Rot, Tr, 3);
-  set_text(Text, t);
+  Row_Text t;
+  int_row(Rot, Tr, 1, t);
+  t.push(',');
+  int_row(Rot, Tr, 2, t);
+  t.push(',');
+  int_row(Rot, Tr, 3, t);
+  put_field(Text, t.view());
 }
 
 void get_symsymbr(const Mat3f& Mat, const Vec3f& Tr, std::string& Text) {
   static constexpr char letters[] = {'x', 'y', 'z'};
-  std::string out;
+  // Built without blanks: the fractions hold none, and the ", " between
+  // rows is written as ",".
+  Small_Text<192> out;
   for (int i = 1; i <= 3; ++i) {
-    std::string row;
     bool first = true;
     float sum = 0.0f;
     for (int j = 1; j <= 3; ++j) {
       const float a = Mat(i, j);
       sum += std::abs(a);
       if (a == 0.0f) continue;
-      std::string e = fraction(a);
-      if (std::abs(std::abs(a) - 1.0f) <= significant) {
-        e = a < 0.0f ? "-" : (first ? "" : "+");
-      } else if (first && !e.empty() && e[0] == '+') {
-        e.erase(0, 1);
-      }
       const char l = letters[j - 1];
-      const size_t slash = e.find('/');
-      if (slash != std::string::npos) {
-        const size_t num_start = (!e.empty() && (e[0] == '+' || e[0] == '-')) ? 1 : 0;
-        if (e.substr(num_start, slash - num_start) == "1")
-          e.replace(num_start, 1, 1, l);
-        else
-          e.insert(slash, 1, l);
-      } else {
-        e += l;
+      if (std::abs(std::abs(a) - 1.0f) <= significant) {
+        // "-x", "+x", or "x" first in the row.
+        if (a < 0.0f)
+          out.push('-');
+        else if (!first)
+          out.push('+');
+        out.push(l);
+        first = false;
+        continue;
       }
-      row += e;
+      const Fraction_Text f = fraction_of(a);
+      std::string_view e = f.view();
+      if (first && !e.empty() && e[0] == '+') e.remove_prefix(1);
+      const size_t slash = e.find('/');
+      if (slash != std::string_view::npos) {
+        // "n/m" becomes "nx/m", and "1/m" becomes "x/m".
+        const size_t num_start = (!e.empty() && (e[0] == '+' || e[0] == '-')) ? 1 : 0;
+        out.append(e.substr(0, num_start));
+        if (e.substr(num_start, slash - num_start) == "1") {
+          out.push(l);
+          out.append(e.substr(num_start + 1));
+        } else {
+          out.append(e.substr(num_start, slash - num_start));
+          out.push(l);
+          out.append(e.substr(slash));
+        }
+      } else {
+        out.append(e);
+        out.push(l);
+      }
       first = false;
     }
     if (std::abs(Tr(i)) > significant || first) {
-      std::string t = fraction(Tr(i));
-      if (sum <= 0.0006f && !t.empty() && t[0] == '+') t.erase(0, 1);
-      row += t;
+      const Fraction_Text f = fraction_of(Tr(i));
+      std::string_view t = f.view();
+      if (sum <= 0.0006f && !t.empty() && t[0] == '+') t.remove_prefix(1);
+      out.append(t);
     }
-    out += row;
-    if (i < 3) out += ", ";
+    if (i < 3) out.push(',');
   }
-  set_text(Text, without_blanks(out));
+  put_field(Text, out.view());
 }
 
 void get_transl_symbol(const Vec3f& Tr, std::string& Text) {

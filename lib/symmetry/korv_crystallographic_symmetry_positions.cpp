@@ -1,7 +1,10 @@
 #include "korv_crystallographic_symmetry_positions.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "korv_crystallographic_symmetry_algebra.h"
 #include "korv_crystallographic_symmetry_optext.h"
@@ -225,13 +228,36 @@ bool extend_wyckoff_orbit(const Space_Group_Type& SpG, const Mat3i& W, const Vec
                           Array1<std::string>& Orbit) {
   const int nl = std::max(SpG.Num_Latt, 1);
   const int m = std::min(SpG.Multiplicity / nl, ops_present(SpG));
-  std::string t = blank_text(40);
-  std::string tl = blank_text(40);
+  // Working texts of 40 characters, kept between calls (get_symsymbr
+  // writes every character of them).
+  static std::string t = blank_text(40);
+  static std::string tl = blank_text(40);
+  // text_equal, with the common case of two texts of one length inline
+  // (texts of one orbit mostly differ in their first eight characters).
+  auto same_text = [](const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return text_equal(a, b);
+    if (a.size() >= 8) {
+      uint64_t x = 0, y = 0;
+      std::memcpy(&x, a.data(), 8);
+      std::memcpy(&y, b.data(), 8);
+      if (x != y) return false;
+    }
+    return std::memcmp(a.data(), b.data(), a.size()) == 0;
+  };
   auto present = [&](const std::string& s) {
     for (int k = 1; k <= N; ++k)
-      if (text_equal(s, Orbit(k))) return true;
+      if (same_text(s, Orbit(k))) return true;
     return false;
   };
+  // Images (p, u) met before, by their bit patterns: an image met again
+  // gives the same texts, which are in the orbit by then (found or added),
+  // so it is passed over.
+  struct Image {
+    uint64_t hash;
+    float v[12];
+  };
+  static Image seen[Max_Sym_Ops];
+  int nseen = 0;
   for (int j = 2; j <= m; ++j) {
     const Sym_Oper_Type& op = SpG.SymOp(j);
     Mat3f p;
@@ -248,20 +274,37 @@ bool extend_wyckoff_orbit(const Space_Group_Type& SpG, const Mat3i& W, const Vec
       u(r) = s;
     }
     u = modulo_lat_sp(u);
-    t = blank_text(40);
+    Image im;
+    std::memcpy(im.v, p.e.data(), 9 * sizeof(float));
+    std::memcpy(im.v + 9, u.e.data(), 3 * sizeof(float));
+    im.hash = 1469598103934665603ull;
+    for (float f : im.v) {
+      uint32_t b = 0;
+      std::memcpy(&b, &f, 4);
+      im.hash = (im.hash ^ b) * 1099511628211ull;
+    }
+    bool met = false;
+    for (int q = 0; q < nseen && !met; ++q)
+      met = seen[q].hash == im.hash && std::memcmp(seen[q].v, im.v, sizeof im.v) == 0;
+    if (met) continue;
+    if (nseen < Max_Sym_Ops) seen[nseen++] = im;
     get_symsymbr(p, u, t);
     bool found = present(t);
     for (int l = 2; l <= SpG.Num_Latt && !found && l <= SpG.Latt_trans.cols(); ++l) {
       const Vec3f ul = modulo_lat_sp(Vec3f{{u(1) + SpG.Latt_trans(1, l), u(2) + SpG.Latt_trans(2, l),
                                                       u(3) + SpG.Latt_trans(3, l)}});
-      tl = blank_text(40);
       get_symsymbr(p, ul, tl);
       found = present(tl);
     }
     if (found) continue;
     if (N >= Orbit.size()) return false;
     ++N;
-    set_text(Orbit(N), adjustl(t));
+    // The operator text has no leading blank; the entry keeps its length.
+    std::string& entry = Orbit(N);
+    if (t[0] != ' ' && entry.size() <= t.size())
+      std::copy_n(t.begin(), entry.size(), entry.begin());
+    else
+      set_text(entry, adjustl(t));
   }
   return true;
 }

@@ -18,9 +18,12 @@
 // Nothing here is reentrant: the module state is shared by all calls.
 #pragma once
 
+#include <cstring>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "korv_arrays.h"
 #include "korv_text.h"
@@ -51,25 +54,104 @@ struct NS_Sym_Oper_Type {
 // a fresh Wyckoff record, distinct from blanks).
 inline std::string zero_text(size_t n) { return std::string(n, '\0'); }
 
+// A text field of fixed length N held in place, without heap storage: the
+// texts of the Wyckoff records.  It reads as a std::string_view of N
+// characters; a new one is made of zero characters, and an assigned text is
+// cut or blank-padded to N (as set_text does).
+template <size_t N>
+struct Fixed_Text {
+  char c[N] = {};
+
+  Fixed_Text() = default;
+  Fixed_Text(std::string_view s) { assign(s); }  // implicit, as a text converts to a std::string field
+  Fixed_Text& operator=(std::string_view s) {
+    assign(s);
+    return *this;
+  }
+  void assign(std::string_view s) {
+    const size_t n = s.size() < N ? s.size() : N;
+    if (n > 0) std::memmove(c, s.data(), n);
+    if (n < N) std::memset(c + n, ' ', N - n);
+  }
+
+  static constexpr size_t size() { return N; }
+  static constexpr size_t length() { return N; }
+  bool empty() const { return N == 0; }
+  char* data() { return c; }
+  const char* data() const { return c; }
+  char* begin() { return c; }
+  char* end() { return c + N; }
+  const char* begin() const { return c; }
+  const char* end() const { return c + N; }
+  char& operator[](size_t i) { return c[i]; }
+  const char& operator[](size_t i) const { return c[i]; }
+  std::string_view view() const { return std::string_view(c, N); }
+  operator std::string_view() const { return view(); }
+  std::string str() const { return std::string(c, N); }
+  operator std::string() const { return str(); }
+  std::string substr(size_t pos, size_t n = std::string::npos) const { return std::string(view().substr(pos, n)); }
+  size_t find(char ch, size_t pos = 0) const { return view().find(ch, pos); }
+  size_t find(std::string_view t, size_t pos = 0) const { return view().find(t, pos); }
+};
+
+// Exact comparison, character by character and of the same length (as
+// std::string's ==; text_equal compares blank-padded).
+template <size_t N>
+bool operator==(const Fixed_Text<N>& a, std::string_view b) {
+  return a.view() == b;
+}
+template <size_t N>
+bool operator==(const Fixed_Text<N>& a, const Fixed_Text<N>& b) {
+  return a.view() == b.view();
+}
+template <size_t N>
+std::ostream& operator<<(std::ostream& os, const Fixed_Text<N>& t) {
+  return os << t.view();
+}
+
 // One special position of a group.
 struct Wyckoff_Orbit_Type {
-  int Multiplicity = 0;                         // Num_Latt * Num_Positions
-  std::string Site = zero_text(6);              // site-symmetry text
-  int Num_Positions = 0;                        // 0..48
-  std::string Representative = zero_text(40);   // representative position text
-  Vec<std::string, Max_Orbit_Positions> Positions = zero_positions();  // "x,0,z", ...
+  int Multiplicity = 0;                        // Num_Latt * Num_Positions
+  std::string Site = zero_text(6);             // site-symmetry text
+  int Num_Positions = 0;                       // 0..48
+  Fixed_Text<40> Representative{};             // representative position text
+  Vec<Fixed_Text<40>, Max_Orbit_Positions> Positions{};  // "x,0,z", ...
+};
 
-  static Vec<std::string, Max_Orbit_Positions> zero_positions() {
-    Vec<std::string, Max_Orbit_Positions> v;
-    for (auto& s : v.e) s = zero_text(40);
-    return v;
+// The orbits of a Wyckoff record, Orbit(1..26): storage is taken only for
+// the orbits written, so that a fresh record and its copies allocate
+// nothing.  Writing Orbit(k) gives room for 1..k; reading an orbit never
+// written gives the zero-filled orbit of a fresh record.
+struct Wyckoff_Orbits {
+  Wyckoff_Orbit_Type& operator()(int k) {
+    KORV_CHECK_INDEX(k >= 1 && k <= Max_Wyckoff_Orbits, "Wyckoff_Orbits");
+    if (static_cast<size_t>(k) > held.size()) held.resize(static_cast<size_t>(k));
+    return held[static_cast<size_t>(k - 1)];
   }
+  const Wyckoff_Orbit_Type& operator()(int k) const {
+    KORV_CHECK_INDEX(k >= 1 && k <= Max_Wyckoff_Orbits, "Wyckoff_Orbits");
+    if (static_cast<size_t>(k) > held.size()) return fresh();
+    return held[static_cast<size_t>(k - 1)];
+  }
+  static constexpr int size() { return Max_Wyckoff_Orbits; }
+  // Orbits with storage (those written so far), and room for 1..n at once.
+  int in_use() const { return static_cast<int>(held.size()); }
+  void reserve_orbits(int n) {
+    if (n > 0 && static_cast<size_t>(n) > held.size()) held.resize(static_cast<size_t>(n));
+  }
+
+  static const Wyckoff_Orbit_Type& fresh() {
+    static const Wyckoff_Orbit_Type zero{};
+    return zero;
+  }
+
+  std::vector<Wyckoff_Orbit_Type> held;
 };
 
 // The special positions of a group, in the order of the Wyckoff table.
 struct Wyckoff_Type {
   int Num_Orbit = 0;  // 0..26
-  Vec<Wyckoff_Orbit_Type, Max_Wyckoff_Orbits> Orbit{};
+  Wyckoff_Orbits Orbit{};
 };
 
 // One space group.  Fields in the order of the record.

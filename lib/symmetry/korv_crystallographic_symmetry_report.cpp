@@ -71,7 +71,7 @@ void wyckoff_table(int lun, const Wyckoff_Type& wyck, std::string_view symbol, b
     const int p = std::clamp(o.Num_Positions, 0, Max_Orbit_Positions);
     // Texts past Num_Positions are written as blanks (a fresh record holds
     // zero characters there).
-    auto pos = [&](int k) -> const std::string& { return k <= p ? o.Positions(k) : blank40; };
+    auto pos = [&](int k) -> std::string_view { return k <= p ? o.Positions(k).view() : std::string_view(blank40); };
     for (int l = 1; l <= (p + 2) / 3; ++l) {
       std::string line = blank_text(29);
       if (l == 1) {

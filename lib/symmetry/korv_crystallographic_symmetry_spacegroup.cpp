@@ -29,6 +29,7 @@ struct Work {
   Array1<Mat3i> rot = Array1<Mat3i>(Max_Sym_Ops);
   Array1<Vec3f> tr = Array1<Vec3f>(Max_Sym_Ops);
   std::string gen_text = blank_text(130);
+  Array1<std::string> orbit_texts = Array1<std::string>(Max_Orbit_Positions, blank_text(40));
 };
 
 Work& work() {
@@ -126,6 +127,18 @@ const Array1<int>& wyckoff_settings_rows() {
   return rows;
 }
 
+// text_equal(key, u_case(s)) without the upper-case copy.
+bool equal_upper(std::string_view key, std::string_view s) {
+  const size_t n = std::max(key.size(), s.size());
+  for (size_t i = 0; i < n; ++i) {
+    const char a = i < key.size() ? key[i] : ' ';
+    char b = i < s.size() ? s[i] : ' ';
+    if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 32);
+    if (a != b) return false;
+  }
+  return true;
+}
+
 // Wyckoff row of the setting whose Hall symbol is hall (case ignored): a
 // group named by number, by a short or full symbol or by its Hall symbol is
 // the same setting as the Wyckoff row whose symbol has that Hall symbol.
@@ -135,7 +148,7 @@ int wyckoff_row_of_setting(std::string_view hall) {
   const Array1<int>& rows = wyckoff_settings_rows();
   for (int w = 1; w <= rows.size(); ++w) {
     const int r = rows(w);
-    if (r >= 1 && text_equal(key, u_case(Spgr_Info(r).Hall))) return w;
+    if (r >= 1 && equal_upper(key, Spgr_Info(r).Hall)) return w;
   }
   return 0;
 }
@@ -165,15 +178,17 @@ void fill_wyckoff(Space_Group_Type& g, int w) {
   const Saved_Error saved;
   const Wyckoff_Info_Type& e = Wyckoff_Info(w);
   g.Wyckoff.Num_Orbit = std::clamp(e.Num_Orbit, 0, Max_Wyckoff_Orbits);
-  Array1<std::string> texts(Max_Orbit_Positions, blank_text(40));
+  g.Wyckoff.Orbit.reserve_orbits(g.Wyckoff.Num_Orbit);
+  Array1<std::string>& texts = work().orbit_texts;
+  static const Fixed_Text<40> blank40(std::string_view{});
   bool overflow = false;
   for (int i = 1; i <= g.Wyckoff.Num_Orbit; ++i) {
     Wyckoff_Orbit_Type& o = g.Wyckoff.Orbit(i);
-    for (auto& s : o.Positions.e) s = blank_text(40);
+    for (auto& s : o.Positions.e) s = blank40;
     o.Num_Positions = 0;
     o.Multiplicity = 0;
     if (len_trim(e.Orbit(i)) == 0) continue;
-    for (auto& s : texts) s = blank_text(40);
+    for (auto& s : texts) s.assign(40, ' ');
     int n = 1;
     set_text(texts(1), adjustl(e.Orbit(i)));
     Mat3i p{};
@@ -210,30 +225,26 @@ bool read_ops(const Array1<std::string>& gen, int n) {
   return true;
 }
 
-}  // namespace
+// What a route hands to the completion: crystal system, centric code,
+// lattice code, reduced operators and generators.
+struct Route_Result {
+  int cs = 0, cc = 1, lc = 0, nops = 0, ngen_route = 0;
+  bool built_from_row = false;  // the operators are those of settings row d
+};
 
-void Set_SpaceGroup(std::string_view Symbol, Space_Group_Type& Spacegroup, const Array1<std::string>* Gen,
-                    std::optional<int> NGen, std::optional<std::string_view> Mode,
-                    std::optional<bool> Prefer_Hall) {
+// The call's inputs, as the routes read them.
+struct Request {
+  std::string_view symbol;
+  const Array1<std::string>* gen = nullptr;
+  bool have_gen = false;
+  int ngen = 0;
+};
+
+// Mode and settings row d (-1 when none) from the symbol, or from the mode
+// given.  False when the call ends here (a number out of range).
+bool choose_mode(const Request& q, std::optional<std::string_view> Mode, std::optional<bool> Prefer_Hall, int& d,
+                 int& itc_number) {
   Work& w = work();
-
-  // ---- start ----
-  Spacegroup = Space_Group_Type{};
-  init_err_symm();
-  for (int i = 1; i <= 3; ++i) Spacegroup.Asym_Unit(i, 2) = 1.0f;
-  Spacegroup.GHall_Symbol = blank_text(90);
-  set_spgr_info();
-  set_wyckoff_info();
-  w.mode = blank_text(3);
-  w.symbol = u_case(fixed_text(adjustl(Symbol), 20));
-  w.centre = Vec3f{};
-  w.lattice_symbol = blank_text(2);
-  int d = -1;
-  int itc_number = 0;  // "ITC" given a number
-  const bool have_gen = Gen != nullptr && NGen.has_value();
-  const int ngen = have_gen ? std::clamp(*NGen, 0, Gen->size()) : 0;
-
-  // ---- mode and settings row ----
   if (Mode.has_value()) {
     w.mode = u_case(fixed_text(adjustl(*Mode), 3));
     if (w.mode == "HMS") {
@@ -244,7 +255,7 @@ void Set_SpaceGroup(std::string_view Symbol, Space_Group_Type& Spacegroup, const
         d = find_spgr_by_hm(slice(w.symbol, 1, 12));
       } else if (num < 1 || num > 230) {
         set_symm_error(" The number of the space group should be in the interval [1,230]");
-        return;
+        return false;
       } else {
         d = find_spgr_by_number(num);
         itc_number = num;
@@ -260,7 +271,7 @@ void Set_SpaceGroup(std::string_view Symbol, Space_Group_Type& Spacegroup, const
     if (iv == 1) {
       if (ivet(1) < 1 || ivet(1) > 230) {
         set_symm_error(" Number of Space Group out of limits");
-        return;
+        return false;
       }
       d = find_spgr_by_number(ivet(1));
       set_text(w.symbol, Spgr_Info(d).Hall);
@@ -283,157 +294,236 @@ void Set_SpaceGroup(std::string_view Symbol, Space_Group_Type& Spacegroup, const
         if (d >= 1)
           w.mode = "HAL";
         else
-          w.mode = Gen != nullptr ? "GEN" : "HAL";
+          w.mode = q.gen != nullptr ? "GEN" : "HAL";
       }
     }
   }
   if (d < 1) d = -1;
+  return true;
+}
 
-  // ---- the routes ----
-  int cs = 0, cc = 1, lc = 0, nops = 0, ngen_route = 0;
-  bool built_from_row = false;  // the operators are those of settings row d
-  if (w.mode == "FIX") {
-    if (!have_gen) {
-      set_symm_error(" Generators should be provided if FIX option is Used");
-      return;
-    }
-    if (ngen < 1 || ngen > Max_Sym_Ops) {
-      set_symm_error(" FIX: the number of operators must lie in 1.." + std::to_string(Max_Sym_Ops));
-      return;
-    }
-    if (read_ops(*Gen, ngen)) {
-      const std::string_view latt = len_trim(Symbol) > 0 ? Symbol : std::string_view("Z");
-      get_so_from_fix(cs, cc, lc, ngen, w.rot, w.tr, w.lattice_symbol, w.centre, w.symbol, latt);
-    }
-    set_text(Spacegroup.HM_Symbol, "unknown");
-    set_text(Spacegroup.Hall_Symbol, "unknown");
-    Spacegroup.Laue_Class = blank_text(5);
-    set_text(Spacegroup.Setting_Choice, "Fixed symmetry operators (no info)");
-    set_text(Spacegroup.Setting_Type, "Non-Conventional (user-given operators)");
-    Spacegroup.Crystal_System = blank_text(12);
-    Spacegroup.Num_Generators = std::max(ngen - 1, 0);
-    nops = ngen;
-    lattice_fields(Spacegroup, lc, cc, nops);
-  } else if (w.mode == "GEN") {
-    if (!have_gen) {
-      set_symm_error(" Generators should be provided in GEN calling Set_SpaceGroup");
-      return;
-    }
-    if (ngen > Max_Generators) {
-      set_symm_error(" GEN: more generators than " + std::to_string(Max_Generators));
-      return;
-    }
-    for (int i = 1; i <= ngen; ++i) {
-      bool ok = false;
-      check_generator((*Gen)(i), ok);
-      if (!ok) {
-        if (!Symm_Error_Flag) set_symm_error(" Wrong generator: " + std::string(trimmed((*Gen)(i))));
-        return;
-      }
-    }
-    if (read_ops(*Gen, ngen)) {
-      nops = ngen;
-      get_so_from_gener(cs, cc, lc, nops, w.rot, w.tr, w.lattice_symbol, w.centre, ngen_route, w.symbol);
-    }
-    set_text(Spacegroup.HM_Symbol, "unknown");
-    set_crystal_system(Spacegroup, cs);
-    set_text(Spacegroup.Setting_Type, "Non-Conventional (user-given operators)");
-    lattice_fields(Spacegroup, lc, cc, nops);
-    Spacegroup.Num_Generators = std::max(ngen_route, 0);
-  } else if (w.mode == "HAL") {
-    get_so_from_hall(cs, cc, lc, nops, w.rot, w.tr, w.lattice_symbol, w.centre, ngen_route, w.symbol);
-    if (d < 1) {
-      set_text(Spacegroup.Hall_Symbol, slice(w.symbol, 1, 16));
-    } else {
-      table_fields(Spacegroup, d);
-      built_from_row = true;
-    }
-    set_crystal_system(Spacegroup, cs);
-    set_text(Spacegroup.Setting_Type, "Generated from Hall symbol");
-    lattice_fields(Spacegroup, lc, cc, nops);
-    Spacegroup.Num_Generators = std::max(ngen_route, 0);
-  } else if (w.mode == "HMS") {
-    const int k = text_index(Symbol, ":");
-    w.centre = Vec3f{};
-    if (k > 0 && d >= 1) {
-      set_text(w.symbol, Spgr_Info(d).Hall);
-      get_so_from_hall(cs, cc, lc, nops, w.rot, w.tr, w.lattice_symbol, w.centre, ngen_route, w.symbol);
-    } else {
-      const std::string_view hm = k > 0 ? slice(Symbol, 1, k - 1) : slice(Symbol, 1, 20);
-      get_so_from_hms(cs, cc, lc, nops, w.rot, w.tr, w.lattice_symbol, slice(hm, 1, 20));
-    }
-    if (d < 1) {
-      set_text(Spacegroup.HM_Symbol, slice(Symbol, 1, 20));
-      Spacegroup.Num_Generators = 0;
-    } else {
-      table_fields(Spacegroup, d);
-      built_from_row = true;
-    }
-    set_crystal_system(Spacegroup, cs);
-    if (k > 0 && d >= 1) {
-      set_text(Spacegroup.Setting_Type, "Generated from Hall symbol");
-      Spacegroup.Num_Generators = std::max(ngen_route, 0);
-    } else {
-      set_text(Spacegroup.Setting_Type, "IT (Generated from Hermann-Mauguin symbol)");
-      if (d >= 1) Spacegroup.Num_Generators = generators_by_number(Spacegroup.Spg_Number);
-    }
-    lattice_fields(Spacegroup, lc, cc, nops);
-  } else if (w.mode == "ITC") {
-    w.gen_text = blank_text(130);
-    get_generators(w.symbol, w.gen_text);
-    if (SymTab_Error_Flag) {
-      set_symm_error(" Problems in SpaceGroup: " + std::string(trimmed(w.symbol)) +
-                     " => the HM symbol or the number is incorrect ");
-      return;
-    }
-    if (d >= 1 && itc_number > 0) d = generators_settings_row(d, itc_number);
-    // Generator texts between the ";" up to the last non-blank character.
-    const int last = len_trim(w.gen_text);
-    int n = 0;
-    int start = 1;
-    bool ok = true;
-    while (ok) {
-      const int rel = text_index(slice(w.gen_text, start, last), ";");
-      const bool last_item = rel == 0;
-      const int stop = last_item ? static_cast<int>(w.gen_text.size()) : start + rel - 2;
-      std::string item(slice(w.gen_text, start, stop));
-      if (!last_item) item = adjustl(item);
-      item = fixed_text(item, 20);
-      if (n >= Max_Generators) {
-        set_symm_error(" Too many tabulated generators");
-        ok = false;
-        break;
-      }
-      ++n;
-      read_xsym(item, 1, w.rot(n), &w.tr(n));
-      if (Symm_Error_Flag) ok = false;
-      if (last_item) break;
-      start = start + rel;
-    }
-    if (ok) {
-      nops = n;
-      get_so_from_gener(cs, cc, lc, nops, w.rot, w.tr, w.lattice_symbol, w.centre, ngen_route, w.symbol);
-    }
-    if (d < 1) {
-      set_text(Spacegroup.HM_Symbol, slice(Symbol, 1, 20));
-    } else {
-      table_fields(Spacegroup, d);
-      set_text(Spacegroup.Setting_Type, "Generated from explicit IT generators");
-    }
-    set_crystal_system(Spacegroup, cs);
-    lattice_fields(Spacegroup, lc, cc, nops);
-    Spacegroup.Num_Generators = std::max(ngen_route, 0);
-  } else {
-    set_symm_error(" Problems in SpaceGroup");
-    return;
+// "FIX": all operators given, kept in the caller's order.  False when the
+// call ends here.
+bool route_fix(const Request& q, Space_Group_Type& g, Route_Result& r) {
+  Work& w = work();
+  if (!q.have_gen) {
+    set_symm_error(" Generators should be provided if FIX option is Used");
+    return false;
   }
+  if (q.ngen < 1 || q.ngen > Max_Sym_Ops) {
+    set_symm_error(" FIX: the number of operators must lie in 1.." + std::to_string(Max_Sym_Ops));
+    return false;
+  }
+  if (read_ops(*q.gen, q.ngen)) {
+    const std::string_view latt = len_trim(q.symbol) > 0 ? q.symbol : std::string_view("Z");
+    get_so_from_fix(r.cs, r.cc, r.lc, q.ngen, w.rot, w.tr, w.lattice_symbol, w.centre, w.symbol, latt);
+  }
+  set_text(g.HM_Symbol, "unknown");
+  set_text(g.Hall_Symbol, "unknown");
+  g.Laue_Class = blank_text(5);
+  set_text(g.Setting_Choice, "Fixed symmetry operators (no info)");
+  set_text(g.Setting_Type, "Non-Conventional (user-given operators)");
+  g.Crystal_System = blank_text(12);
+  g.Num_Generators = std::max(q.ngen - 1, 0);
+  r.nops = q.ngen;
+  lattice_fields(g, r.lc, r.cc, r.nops);
+  return true;
+}
 
-  // ---- completion ----
+// "GEN": the group generated by the caller's operators.  False when the
+// call ends here.
+bool route_gen(const Request& q, Space_Group_Type& g, Route_Result& r) {
+  Work& w = work();
+  if (!q.have_gen) {
+    set_symm_error(" Generators should be provided in GEN calling Set_SpaceGroup");
+    return false;
+  }
+  if (q.ngen > Max_Generators) {
+    set_symm_error(" GEN: more generators than " + std::to_string(Max_Generators));
+    return false;
+  }
+  for (int i = 1; i <= q.ngen; ++i) {
+    bool ok = false;
+    check_generator((*q.gen)(i), ok);
+    if (!ok) {
+      if (!Symm_Error_Flag) set_symm_error(" Wrong generator: " + std::string(trimmed((*q.gen)(i))));
+      return false;
+    }
+  }
+  if (read_ops(*q.gen, q.ngen)) {
+    r.nops = q.ngen;
+    get_so_from_gener(r.cs, r.cc, r.lc, r.nops, w.rot, w.tr, w.lattice_symbol, w.centre, r.ngen_route, w.symbol);
+  }
+  set_text(g.HM_Symbol, "unknown");
+  set_crystal_system(g, r.cs);
+  set_text(g.Setting_Type, "Non-Conventional (user-given operators)");
+  lattice_fields(g, r.lc, r.cc, r.nops);
+  g.Num_Generators = std::max(r.ngen_route, 0);
+  return true;
+}
+
+// "HAL": the operators of the Hall symbol in the working symbol.
+void route_hall(Space_Group_Type& g, int d, Route_Result& r) {
+  Work& w = work();
+  get_so_from_hall(r.cs, r.cc, r.lc, r.nops, w.rot, w.tr, w.lattice_symbol, w.centre, r.ngen_route, w.symbol);
+  if (d < 1) {
+    set_text(g.Hall_Symbol, slice(w.symbol, 1, 16));
+  } else {
+    table_fields(g, d);
+    r.built_from_row = true;
+  }
+  set_crystal_system(g, r.cs);
+  set_text(g.Setting_Type, "Generated from Hall symbol");
+  lattice_fields(g, r.lc, r.cc, r.nops);
+  g.Num_Generators = std::max(r.ngen_route, 0);
+}
+
+// "HMS": a Hermann-Mauguin symbol; with a ":" suffix of a tabulated
+// setting, the Hall symbol of its row.
+void route_hms(const Request& q, Space_Group_Type& g, int d, Route_Result& r) {
+  Work& w = work();
+  const int k = text_index(q.symbol, ":");
+  w.centre = Vec3f{};
+  if (k > 0 && d >= 1) {
+    set_text(w.symbol, Spgr_Info(d).Hall);
+    get_so_from_hall(r.cs, r.cc, r.lc, r.nops, w.rot, w.tr, w.lattice_symbol, w.centre, r.ngen_route, w.symbol);
+  } else {
+    const std::string_view hm = k > 0 ? slice(q.symbol, 1, k - 1) : slice(q.symbol, 1, 20);
+    get_so_from_hms(r.cs, r.cc, r.lc, r.nops, w.rot, w.tr, w.lattice_symbol, slice(hm, 1, 20));
+  }
+  if (d < 1) {
+    set_text(g.HM_Symbol, slice(q.symbol, 1, 20));
+    g.Num_Generators = 0;
+  } else {
+    table_fields(g, d);
+    r.built_from_row = true;
+  }
+  set_crystal_system(g, r.cs);
+  if (k > 0 && d >= 1) {
+    set_text(g.Setting_Type, "Generated from Hall symbol");
+    g.Num_Generators = std::max(r.ngen_route, 0);
+  } else {
+    set_text(g.Setting_Type, "IT (Generated from Hermann-Mauguin symbol)");
+    if (d >= 1) g.Num_Generators = generators_by_number(g.Spg_Number);
+  }
+  lattice_fields(g, r.lc, r.cc, r.nops);
+}
+
+// "ITC": the tabulated generators of a number or standard symbol.  False
+// when the call ends here.
+bool route_itc(const Request& q, Space_Group_Type& g, int& d, int itc_number, Route_Result& r) {
+  Work& w = work();
+  w.gen_text = blank_text(130);
+  get_generators(w.symbol, w.gen_text);
+  if (SymTab_Error_Flag) {
+    set_symm_error(" Problems in SpaceGroup: " + std::string(trimmed(w.symbol)) +
+                   " => the HM symbol or the number is incorrect ");
+    return false;
+  }
+  if (d >= 1 && itc_number > 0) d = generators_settings_row(d, itc_number);
+  // Generator texts between the ";" up to the last non-blank character.
+  const int last = len_trim(w.gen_text);
+  int n = 0;
+  int start = 1;
+  bool ok = true;
+  while (ok) {
+    const int rel = text_index(slice(w.gen_text, start, last), ";");
+    const bool last_item = rel == 0;
+    const int stop = last_item ? static_cast<int>(w.gen_text.size()) : start + rel - 2;
+    std::string item(slice(w.gen_text, start, stop));
+    if (!last_item) item = adjustl(item);
+    item = fixed_text(item, 20);
+    if (n >= Max_Generators) {
+      set_symm_error(" Too many tabulated generators");
+      ok = false;
+      break;
+    }
+    ++n;
+    read_xsym(item, 1, w.rot(n), &w.tr(n));
+    if (Symm_Error_Flag) ok = false;
+    if (last_item) break;
+    start = start + rel;
+  }
+  if (ok) {
+    r.nops = n;
+    get_so_from_gener(r.cs, r.cc, r.lc, r.nops, w.rot, w.tr, w.lattice_symbol, w.centre, r.ngen_route, w.symbol);
+  }
+  if (d < 1) {
+    set_text(g.HM_Symbol, slice(q.symbol, 1, 20));
+  } else {
+    table_fields(g, d);
+    set_text(g.Setting_Type, "Generated from explicit IT generators");
+  }
+  set_crystal_system(g, r.cs);
+  lattice_fields(g, r.lc, r.cc, r.nops);
+  g.Num_Generators = std::max(r.ngen_route, 0);
+  return true;
+}
+
+// Operators of the record from the reduced set (m operators per centring
+// translation): the inverted set, one block per centring translation, and
+// the texts of all of them.
+void expand_operators(Space_Group_Type& g, int nops, int m, bool fix) {
+  Work& w = work();
+  g.SymOp = Array1<Sym_Oper_Type>(g.Multiplicity);
+  g.SymopSymb = Array1<std::string>(g.Multiplicity, blank_text(50));
+  for (int i = 1; i <= nops; ++i) {
+    g.SymOp(i).Rotation = w.rot(i);
+    g.SymOp(i).Translation = w.tr(i);
+  }
+  if (!fix) {
+    if (g.Centric_Code == 0 || g.Centric_Code == 2) {
+      const Vec3f& c = g.Centre_Coord;
+      for (int i = 1; i <= nops; ++i) {
+        Sym_Oper_Type& op = g.SymOp(nops + i);
+        for (int k = 1; k <= 9; ++k) op.Rotation.e[static_cast<size_t>(k - 1)] = -w.rot(i).e[static_cast<size_t>(k - 1)];
+        Vec3f t;
+        for (int k = 1; k <= 3; ++k) t(k) = g.Centric_Code == 0 ? 2.0f * c(k) - w.tr(i)(k) : -w.tr(i)(k);
+        op.Translation = modulo_lat_v(t);
+      }
+    }
+    int next = m;
+    for (int l = 2; l <= g.Num_Latt; ++l)
+      for (int k = 1; k <= m; ++k) {
+        Sym_Oper_Type& op = g.SymOp(++next);
+        op.Rotation = g.SymOp(k).Rotation;
+        const Vec3f& t = g.SymOp(k).Translation;
+        op.Translation =
+            modulo_lat_v(Vec3f{{t(1) + g.Latt_trans(1, l), t(2) + g.Latt_trans(2, l), t(3) + g.Latt_trans(3, l)}});
+      }
+  }
+  for (int i = 1; i <= g.Multiplicity; ++i)
+    get_symsymbi(g.SymOp(i).Rotation, g.SymOp(i).Translation, g.SymopSymb(i));
+}
+
+// Centre off the origin: its text gets the inversion through it, operator
+// Num_Ops+1, or in a fixed list the first operator whose rotation is -1.
+void centre_text(Space_Group_Type& g, int nops, bool fix) {
+  int inv = 0;
+  if (!fix) {
+    inv = nops + 1;
+  } else {
+    const Mat3i minus_one = Mat3i::from_rows({{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}});
+    for (int i = 1; i <= g.Multiplicity && inv == 0; ++i)
+      if (g.SymOp(i).Rotation == minus_one) inv = i;
+  }
+  std::string text(trimmed(g.Centre_Text));
+  text += "  Gen(-1):";
+  if (inv >= 1 && inv <= g.Multiplicity) text += g.SymopSymb(inv);
+  set_text(g.Centre_Text, text);
+}
+
+// Completion of every route: counts checked, operators expanded, Laue class
+// and point group, centre text, Hall symbol of a generated group, Wyckoff
+// positions and the case of the symbol.
+void complete_group(Space_Group_Type& g, int d, const Route_Result& r) {
+  Work& w = work();
+  const int nops = r.nops;
   if (!Symm_Error_Flag && (nops < 1 || nops > Max_Sym_Ops))
     set_symm_error(" The number of reduced operators is out of range: " + std::to_string(nops));
   const bool fix = w.mode == "FIX";
-  const int m = fix ? nops : (Spacegroup.Centric_Code == 1 ? nops : 2 * nops);
-  const long long mult = fix ? nops : static_cast<long long>(std::max(Spacegroup.Num_Latt, 1)) * m;
+  const int m = fix ? nops : (g.Centric_Code == 1 ? nops : 2 * nops);
+  const long long mult = fix ? nops : static_cast<long long>(std::max(g.Num_Latt, 1)) * m;
   if (!Symm_Error_Flag && mult > Max_Sym_Ops)
     set_symm_error(" Too many symmetry operators: " + std::to_string(mult) + " (at most " +
                    std::to_string(Max_Sym_Ops) + ")");
@@ -442,78 +532,80 @@ void Set_SpaceGroup(std::string_view Symbol, Space_Group_Type& Spacegroup, const
     return;
   }
 
-  Spacegroup.Hexagonal = is_hexa(nops, w.rot);
-  Current_Hexagonal = Spacegroup.Hexagonal;
+  g.Hexagonal = is_hexa(nops, w.rot);
+  Current_Hexagonal = g.Hexagonal;
 
-  Spacegroup.Multiplicity = static_cast<int>(mult);
-  Spacegroup.SymOp = Array1<Sym_Oper_Type>(Spacegroup.Multiplicity);
-  Spacegroup.SymopSymb = Array1<std::string>(Spacegroup.Multiplicity, blank_text(50));
-  for (int i = 1; i <= nops; ++i) {
-    Spacegroup.SymOp(i).Rotation = w.rot(i);
-    Spacegroup.SymOp(i).Translation = w.tr(i);
-  }
-  if (!fix) {
-    if (Spacegroup.Centric_Code == 0 || Spacegroup.Centric_Code == 2) {
-      const Vec3f& c = Spacegroup.Centre_Coord;
-      for (int i = 1; i <= nops; ++i) {
-        Sym_Oper_Type& op = Spacegroup.SymOp(nops + i);
-        for (int k = 1; k <= 9; ++k) op.Rotation.e[static_cast<size_t>(k - 1)] = -w.rot(i).e[static_cast<size_t>(k - 1)];
-        Vec3f t;
-        for (int k = 1; k <= 3; ++k)
-          t(k) = Spacegroup.Centric_Code == 0 ? 2.0f * c(k) - w.tr(i)(k) : -w.tr(i)(k);
-        op.Translation = modulo_lat_v(t);
-      }
-    }
-    int next = m;
-    for (int l = 2; l <= Spacegroup.Num_Latt; ++l)
-      for (int k = 1; k <= m; ++k) {
-        Sym_Oper_Type& op = Spacegroup.SymOp(++next);
-        op.Rotation = Spacegroup.SymOp(k).Rotation;
-        const Vec3f& t = Spacegroup.SymOp(k).Translation;
-        op.Translation = modulo_lat_v(Vec3f{{t(1) + Spacegroup.Latt_trans(1, l), t(2) + Spacegroup.Latt_trans(2, l),
-                                             t(3) + Spacegroup.Latt_trans(3, l)}});
-      }
-  }
-  for (int i = 1; i <= Spacegroup.Multiplicity; ++i)
-    get_symsymbi(Spacegroup.SymOp(i).Rotation, Spacegroup.SymOp(i).Translation, Spacegroup.SymopSymb(i));
+  g.Multiplicity = static_cast<int>(mult);
+  expand_operators(g, nops, m, fix);
 
   if (d < 1) {
     std::string laue = blank_text(5), pg = blank_text(5);
-    get_laue_pg(Spacegroup, laue, pg);
-    Spacegroup.Laue_Class = laue;
-    Spacegroup.Point_Group = pg;
+    get_laue_pg(g, laue, pg);
+    g.Laue_Class = laue;
+    g.Point_Group = pg;
   }
 
-  if (Spacegroup.Centric_Code == 0) {
-    // The inversion through the centre: operator Num_Ops+1, or in a fixed
-    // list the first operator whose rotation is -1.
-    int inv = 0;
-    if (!fix) {
-      inv = nops + 1;
-    } else {
-      const Mat3i minus_one = Mat3i::from_rows({{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}});
-      for (int i = 1; i <= Spacegroup.Multiplicity && inv == 0; ++i)
-        if (Spacegroup.SymOp(i).Rotation == minus_one) inv = i;
-    }
-    std::string text(trimmed(Spacegroup.Centre_Text));
-    text += "  Gen(-1):";
-    if (inv >= 1 && inv <= Spacegroup.Multiplicity) text += Spacegroup.SymopSymb(inv);
-    set_text(Spacegroup.Centre_Text, text);
-  }
+  if (g.Centric_Code == 0) centre_text(g, nops, fix);
 
-  if (w.mode == "GEN") get_hallsymb_from_gener(Spacegroup);
+  if (w.mode == "GEN") get_hallsymb_from_gener(g);
 
   // Wyckoff positions: the row of the symbol, or else the row of the
   // setting the group is (a group named by number, by a short symbol of the
   // row's setting, or by a Hall symbol of that setting written otherwise,
   // which leaves HM_Symbol blank).  A fixed list is not a named setting.
-  const bool named = len_trim(Spacegroup.HM_Symbol) > 0;
-  int wrow = named ? find_wyckoff_by_hm(Spacegroup.HM_Symbol) : 0;
-  if (wrow < 1 && !fix) wrow = wyckoff_row_of_setting(setting_hall(Spacegroup, d, built_from_row));
-  if (wrow >= 1) fill_wyckoff(Spacegroup, wrow);
+  const bool named = len_trim(g.HM_Symbol) > 0;
+  int wrow = named ? find_wyckoff_by_hm(g.HM_Symbol) : 0;
+  if (wrow < 1 && !fix) wrow = wyckoff_row_of_setting(setting_hall(g, d, r.built_from_row));
+  if (wrow >= 1) fill_wyckoff(g, wrow);
 
-  if (named && Spacegroup.HM_Symbol.size() > 1)
-    Spacegroup.HM_Symbol = Spacegroup.HM_Symbol.substr(0, 1) + l_case(Spacegroup.HM_Symbol.substr(1));
+  if (named && g.HM_Symbol.size() > 1) g.HM_Symbol = g.HM_Symbol.substr(0, 1) + l_case(g.HM_Symbol.substr(1));
+}
+
+}  // namespace
+
+void Set_SpaceGroup(std::string_view Symbol, Space_Group_Type& Spacegroup, const Array1<std::string>* Gen,
+                    std::optional<int> NGen, std::optional<std::string_view> Mode,
+                    std::optional<bool> Prefer_Hall) {
+  Work& w = work();
+
+  // Start: a fresh record, the tables filled, the working symbol.
+  Spacegroup = Space_Group_Type{};
+  init_err_symm();
+  for (int i = 1; i <= 3; ++i) Spacegroup.Asym_Unit(i, 2) = 1.0f;
+  Spacegroup.GHall_Symbol = blank_text(90);
+  set_spgr_info();
+  set_wyckoff_info();
+  w.mode = blank_text(3);
+  w.symbol = u_case(fixed_text(adjustl(Symbol), 20));
+  w.centre = Vec3f{};
+  w.lattice_symbol = blank_text(2);
+  Request q;
+  q.symbol = Symbol;
+  q.gen = Gen;
+  q.have_gen = Gen != nullptr && NGen.has_value();
+  q.ngen = q.have_gen ? std::clamp(*NGen, 0, Gen->size()) : 0;
+
+  // Mode and settings row, the route of the mode, the completion.
+  int d = -1;
+  int itc_number = 0;  // "ITC" given a number
+  if (!choose_mode(q, Mode, Prefer_Hall, d, itc_number)) return;
+  Route_Result r;
+  bool go_on = true;
+  if (w.mode == "FIX") {
+    go_on = route_fix(q, Spacegroup, r);
+  } else if (w.mode == "GEN") {
+    go_on = route_gen(q, Spacegroup, r);
+  } else if (w.mode == "HAL") {
+    route_hall(Spacegroup, d, r);
+  } else if (w.mode == "HMS") {
+    route_hms(q, Spacegroup, d, r);
+  } else if (w.mode == "ITC") {
+    go_on = route_itc(q, Spacegroup, d, itc_number, r);
+  } else {
+    set_symm_error(" Problems in SpaceGroup");
+    go_on = false;
+  }
+  if (go_on) complete_group(Spacegroup, d, r);
 }
 
 }  // namespace korv

@@ -336,3 +336,49 @@ TEST(SetSpaceGroup, SymbolsWrittenWithoutBlanksAreErrorsNotGroups) {
   }
 }
 
+
+TEST(SetSpaceGroup, WyckoffStorageFollowsTheOrbitsWritten) {
+  // A fresh record holds no orbit storage; every orbit reads zero-filled.
+  Space_Group_Type fresh;
+  EXPECT_EQ(fresh.Wyckoff.Orbit.in_use(), 0);
+  const Space_Group_Type& cfresh = fresh;
+  for (int k : {1, 13, 26}) {
+    const Wyckoff_Orbit_Type& o = cfresh.Wyckoff.Orbit(k);
+    EXPECT_EQ(o.Num_Positions, 0);
+    EXPECT_EQ(o.Site, zero_text(6));
+    EXPECT_EQ(o.Representative, zero_text(40));
+    EXPECT_EQ(o.Positions(48), zero_text(40));
+  }
+  EXPECT_EQ(cfresh.Wyckoff.Orbit.in_use(), 0);  // reading takes no storage
+
+  // F m -3 m (ITA): 11 special positions, 4a (0,0,0) with the images of
+  // the centring removed one position, 24d (0,1/4,1/4) six.
+  Space_Group_Type g;
+  Set_SpaceGroup("F m -3 m", g);
+  ASSERT_FALSE(Symm_Error_Flag);
+  ASSERT_EQ(g.Wyckoff.Num_Orbit, 11);
+  EXPECT_EQ(g.Wyckoff.Orbit.in_use(), 11);
+  EXPECT_EQ(g.Wyckoff.Orbit(1).Num_Positions, 1);
+  EXPECT_EQ(g.Wyckoff.Orbit(4).Num_Positions, 6);
+  EXPECT_EQ(g.Wyckoff.Orbit(1).Positions(1).size(), 40u);
+  EXPECT_EQ(g.Wyckoff.Orbit(1).Positions(1), fixed_text("0,0,0", 40));
+  EXPECT_EQ(g.Wyckoff.Orbit(1).Positions(2), blank_text(40));  // filled, not used
+
+  // A copy keeps every text; a later Set_SpaceGroup starts from a fresh record.
+  const Space_Group_Type c = g;
+  EXPECT_EQ(c.Wyckoff.Orbit.in_use(), 11);
+  for (int k = 1; k <= 11; ++k)
+    for (int p = 1; p <= 48; ++p) EXPECT_EQ(c.Wyckoff.Orbit(k).Positions(p), g.Wyckoff.Orbit(k).Positions(p));
+  Set_SpaceGroup("P 1", g);
+  EXPECT_EQ(g.Wyckoff.Num_Orbit, 0);
+  EXPECT_EQ(g.Wyckoff.Orbit.in_use(), 0);
+
+  // Writing orbit k gives storage to 1..k; a text is cut or padded to 40.
+  Wyckoff_Type w;
+  w.Orbit(3).Positions(2) = "x,1/4,0";
+  EXPECT_EQ(w.Orbit.in_use(), 3);
+  EXPECT_EQ(w.Orbit(3).Positions(2), fixed_text("x,1/4,0", 40));
+  w.Orbit(3).Representative = std::string(45, 'y');
+  EXPECT_EQ(w.Orbit(3).Representative, std::string(40, 'y'));
+  EXPECT_EQ(w.Orbit(2).Positions(2), zero_text(40));
+}

@@ -1,6 +1,7 @@
 // korv_symmetry_tables: filling, freeing and searching the space-group tables.
 #include "korv_symmetry_tables.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "korv_string_utilities.h"
@@ -32,7 +33,24 @@ constexpr std::string_view kSymbolError = " Error in the symbol or number of the
 // existing storage: no allocation once the field has its length.
 template <size_t M>
 void copy_field(std::string& field, const char (&src)[M]) {
-  field.assign(src, M - 1);
+  if (field.size() == M - 1)
+    std::memcpy(field.data(), src, M - 1);  // the usual case: a fixed-size copy
+  else
+    field.assign(src, M - 1);
+}
+
+// An orbit text of 15 characters, or blanks for an absent one.
+void copy_orbit(std::string& field, const char* text) {
+  if (field.size() != 15) {
+    if (text != nullptr)
+      field.assign(text, 15);
+    else
+      field.assign(15, ' ');
+  } else if (text != nullptr) {
+    std::memcpy(field.data(), text, 15);
+  } else {
+    std::memset(field.data(), ' ', 15);  // stores of a constant, nothing read
+  }
 }
 
 // A list-directed integer read of the first item of text: blanks skipped, the
@@ -94,14 +112,7 @@ void set_wyckoff_info() {
     Wyckoff_Info_Type& r = Wyckoff_Info(i);
     copy_field(r.HM, c.HM);
     r.Num_Orbit = c.Num_Orbit;
-    for (int k = 1; k <= 26; ++k) {
-      const char* text = c.Orbit[k - 1];
-      if (text != nullptr) {
-        r.Orbit(k).assign(text, 15);
-      } else {
-        r.Orbit(k).assign(15, ' ');
-      }
-    }
+    for (int k = 1; k <= 26; ++k) copy_orbit(r.Orbit(k), c.Orbit[k - 1]);
   }
 }
 
@@ -163,10 +174,44 @@ int find_spgr_by_number(int n) {
   return 0;
 }
 
+namespace {
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+// text_equal(key, u_case(s)) without making the upper-case copy.
+bool equal_upper(std::string_view key, std::string_view s) {
+  const size_t n = std::max(key.size(), s.size());
+  for (size_t i = 0; i < n; ++i) {
+    const char a = i < key.size() ? key[i] : ' ';
+    const char b = i < s.size() ? upper(s[i]) : ' ';
+    if (a != b) return false;
+  }
+  return true;
+}
+
+// text_equal(a, b), inline: the searches run over every row.
+bool equal_padded(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  for (size_t i = n; i < a.size(); ++i)
+    if (a[i] != ' ') return false;
+  for (size_t i = n; i < b.size(); ++i)
+    if (b[i] != ' ') return false;
+  return true;
+}
+
+}  // namespace
+
+// First character of a text as the blank-padded comparison sees it.
+char first_char(std::string_view s) { return s.empty() ? ' ' : s[0]; }
+
 int find_spgr_by_hm(std::string_view symbol) {
   const std::string key = u_case(slice(symbol, 1, 12));
+  const char k0 = first_char(key);
   for (int i = 1; i <= Spgr_Info.size(); ++i) {
-    if (text_equal(key, Spgr_Info(i).HM)) return i;
+    const std::string& hm = Spgr_Info(i).HM;
+    if (first_char(hm) == k0 && equal_padded(key, hm)) return i;
   }
   return 0;
 }
@@ -175,7 +220,7 @@ int find_spgr_by_hall(std::string_view symbol, bool case_fold) {
   if (case_fold) {
     const std::string key = u_case(slice(symbol, 1, 16));
     for (int i = 1; i <= Spgr_Info.size(); ++i) {
-      if (text_equal(key, u_case(Spgr_Info(i).Hall))) return i;
+      if (equal_upper(key, Spgr_Info(i).Hall)) return i;
     }
   } else {
     for (int i = 1; i <= Spgr_Info.size(); ++i) {
@@ -187,8 +232,10 @@ int find_spgr_by_hall(std::string_view symbol, bool case_fold) {
 
 int find_wyckoff_by_hm(std::string_view hm) {
   const std::string_view key = slice(hm, 1, 12);
+  const char k0 = first_char(key);
   for (int i = 1; i <= Wyckoff_Info.size(); ++i) {
-    if (text_equal(key, Wyckoff_Info(i).HM)) return i;
+    const std::string& row = Wyckoff_Info(i).HM;
+    if (first_char(row) == k0 && equal_padded(key, row)) return i;
   }
   return 0;
 }
