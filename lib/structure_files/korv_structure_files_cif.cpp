@@ -1,11 +1,15 @@
 #include "korv_structure_files_cif.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <limits>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "korv_string_utilities.h"
@@ -38,7 +42,8 @@ class Tokenizer {
   const Array1<std::string>& lines_;
   int i_;
   int n2_;
-  size_t p_ = 0;  // position in line i_
+  size_t p_ = 0;                             // position in line i_
+  size_t end_ = std::string::npos;           // its length without trailing blanks, once known
 };
 
 bool Tokenizer::next(Token& t) {
@@ -46,22 +51,26 @@ bool Tokenizer::next(Token& t) {
     const std::string& raw = lines_(i_);
     if (p_ == 0 && !raw.empty() && raw[0] == ';') {
       // Text field: up to the next line that begins with ";".
-      std::string text = std::string(trimmed(raw.substr(1)));
+      std::string text(trimmed(std::string_view(raw).substr(1)));
       int j = i_ + 1;
       for (; j <= n2_; ++j) {
         if (!lines_(j).empty() && lines_(j)[0] == ';') break;
         if (!text.empty()) text += '\n';
-        text += std::string(trimmed(lines_(j)));
+        text += trimmed(lines_(j));
       }
       t = Token{std::move(text), true, i_, 0};
       i_ = j + 1;
+      end_ = std::string::npos;
       return true;
     }
-    const size_t n = raw.size();
+    // Trailing blanks end a line as its end does (lines are blank-padded).
+    if (end_ == std::string::npos) end_ = static_cast<size_t>(len_trim(raw));
+    const size_t n = end_;
     while (p_ < n && is_blank_char(raw[p_])) ++p_;
     if (p_ >= n || raw[p_] == '#') {
       ++i_;
       p_ = 0;
+      end_ = std::string::npos;
       continue;
     }
     const size_t p = p_;
@@ -78,7 +87,10 @@ bool Tokenizer::next(Token& t) {
     }
     size_t q = p;
     while (q < n && !is_blank_char(raw[q])) ++q;
-    t = Token{raw.substr(p, q - p), false, i_, p};
+    t.text.assign(raw, p, q - p);
+    t.quoted = false;
+    t.line = i_;
+    t.col = p;
     p_ = q;
     return true;
   }
@@ -127,7 +139,7 @@ struct Cif_Item {
 };
 
 struct Cif_Block {
-  std::map<std::string, Cif_Item> items;  // lower-case data name -> value
+  std::map<std::string, Cif_Item, std::less<>> items;  // lower-case data name -> value
   std::vector<Cif_Loop> loops;
   const Cif_Loop* loop_with(std::string_view tag) const {
     for (const Cif_Loop& l : loops)
@@ -135,7 +147,7 @@ struct Cif_Block {
     return nullptr;
   }
   const Cif_Item* item(std::string_view tag) const {
-    auto it = items.find(std::string(tag));
+    auto it = items.find(tag);
     return it == items.end() ? nullptr : &it->second;
   }
 };
@@ -191,12 +203,123 @@ Cif_Block parse_range(const Array1<std::string>& lines, int n1, int n2) {
 // True for a CIF value that is unknown ("?") or inapplicable (".").
 bool is_null(const Token& t) { return !t.quoted && (t.text == "?" || t.text == "."); }
 
+// 10^m in single precision, rounded once from the double power as the
+// number readers of the string utilities form it (overflow to infinity).
+float ten_to(int m) {
+  constexpr int lim = 64;
+  auto power = [](int k) {
+    const double p = std::pow(10.0, static_cast<double>(k));
+    return p > static_cast<double>(std::numeric_limits<float>::max()) ? std::numeric_limits<float>::infinity()
+                                                                        : static_cast<float>(p);
+  };
+  static const std::array<float, 2 * lim + 1> table = [&] {
+    std::array<float, 2 * lim + 1> a{};
+    for (int k = -lim; k <= lim; ++k) a[static_cast<size_t>(k + lim)] = power(k);
+    return a;
+  }();
+  return m >= -lim && m <= lim ? table[static_cast<size_t>(m + lim)] : power(m);
+}
+
+// One numeric word (digits, a leading "-", points, E or e and an exponent of
+// an optional "-" and digits), summed digit by digit in single precision as
+// GETNUM reads it, so that both give the same bits.  false for a word GETNUM
+// would refuse.
+bool numeric_word(std::string_view w, float& value) {
+  const size_t n = w.size();
+  size_t p = std::string_view::npos, k = std::string_view::npos;  // first point, first E (0-based)
+  for (size_t i = 0; i < n; ++i) {
+    const char c = w[i];
+    if (c == '.') {
+      if (p == std::string_view::npos) p = i;
+    } else if (c == 'E' || c == 'e') {
+      if (k == std::string_view::npos) k = i;
+    } else if (c != '-' && !(c >= '0' && c <= '9')) {
+      return false;
+    }
+  }
+  const bool negative = n > 0 && w[0] == '-';
+  const size_t j = negative ? 1 : 0;
+  const size_t last = k != std::string_view::npos ? k : n;  // one past the mantissa
+  // Power of the first digit: the digits before the first point, less one.
+  int m = p != std::string_view::npos ? static_cast<int>(p) - static_cast<int>(j) - 1
+                                      : static_cast<int>(last) - static_cast<int>(j) - 1;
+  float v = 0.0f;
+  for (size_t i = j; i < last; ++i) {
+    const char c = w[i];
+    if (c == '.') continue;
+    if (c == '-') return false;
+    const int d = c - '0';
+    if (d != 0) v += static_cast<float>(d) * ten_to(m);
+    --m;
+  }
+  int e = 0;
+  if (k != std::string_view::npos) {
+    size_t i = k + 1;
+    bool negative_exponent = false;
+    if (i < n && w[i] == '-') {
+      negative_exponent = true;
+      ++i;
+    }
+    for (; i < n; ++i) {
+      const char c = w[i];
+      if (!(c >= '0' && c <= '9')) return false;
+      if (e < 100000) e = 10 * e + (c - '0');
+    }
+    if (negative_exponent) e = -e;
+  }
+  const float sign = negative ? -1.0f : 1.0f;
+  if (k != std::string_view::npos) {
+    if (v == 0.0f) {
+      value = sign * 0.0f;
+    } else {
+      const double x = static_cast<double>(sign) * static_cast<double>(v) * std::pow(10.0, e);
+      const double big = static_cast<double>(std::numeric_limits<float>::max());
+      value = x > big ? std::numeric_limits<float>::infinity()
+                      : x < -big ? -std::numeric_limits<float>::infinity() : static_cast<float>(x);
+    }
+  } else {
+    value = sign * v;
+  }
+  return true;
+}
+
+// value(su) of a word of the common forms 0.1234 and 0.1234(5), read as
+// getnum_std reads it; false for anything else, which is left to getnum_std.
+bool plain_value_su(std::string_view w, float& v, float& s) {
+  const size_t g = w.find('(');
+  if (g == std::string_view::npos) {
+    if (w.find(')') != std::string_view::npos || w.empty()) return false;
+    if (!numeric_word(w, v)) return false;
+    s = 0.0f;
+    return true;
+  }
+  // The deviation closes the word and holds no further parenthesis.
+  if (g == 0 || w.back() != ')' || w.size() < g + 3) return false;
+  const std::string_view value_text = w.substr(0, g), deviation_text = w.substr(g + 1, w.size() - g - 2);
+  if (value_text.find(')') != std::string_view::npos || deviation_text.find_first_of("()") != std::string_view::npos)
+    return false;
+  float x = 0.0f, d = 0.0f;
+  if (!numeric_word(value_text, x) || !numeric_word(deviation_text, d)) return false;
+  // The deviation counts in units of the last decimal of the value.
+  const size_t point = value_text.find('.');
+  const float scale = point != std::string_view::npos ? ten_to(static_cast<int>(g - point - 1)) : 1.0f;
+  v = x;
+  s = d / scale;
+  return true;
+}
+
 // value(su) of one token; false when it is no number.
 bool value_su(const Token& t, float& v, float& s) {
   if (is_null(t) || trimmed(t.text).empty() || t.text.find('\n') != std::string::npos) return false;
+  const bool flag = String_Error_Flag;
+  if (t.text.find_first_of(" !#") == std::string::npos && plain_value_su(t.text, v, s)) {
+    // getnum_std would have cleared the message of the string utilities.
+    init_err_string();
+    String_Error_Flag = flag;
+    return true;
+  }
   Array1<float> val(1), sd(1);
   int ic = 0;
-  const bool flag = String_Error_Flag;
   getnum_std(t.text, val, sd, ic);
   const bool bad = ic != 1 || String_Error_Flag;
   String_Error_Flag = flag;
@@ -209,7 +332,21 @@ bool value_su(const Token& t, float& v, float& s) {
 // A single value: a data name's value, or the first row of a loop holding
 // it.  Null values count as absent.  line = the line of the data name.
 const Token* first_value(const Cif_Block& b, std::string_view data_name, int* line = nullptr) {
-  const std::string name = l_case(data_name);
+  // l_case of the name, on the stack for names of ordinary length.
+  std::array<char, 96> buf;
+  std::string long_name;
+  std::string_view name;
+  if (data_name.size() <= buf.size()) {
+    const size_t n = static_cast<size_t>(len_trim(data_name));
+    for (size_t k = 0; k < data_name.size(); ++k) {
+      const char c = data_name[k];
+      buf[k] = k < n && c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+    }
+    name = std::string_view(buf.data(), data_name.size());
+  } else {
+    long_name = l_case(data_name);
+    name = long_name;
+  }
   if (const Cif_Item* it = b.item(name)) {
     if (is_null(it->value) || trimmed(it->value.text).empty()) return nullptr;
     if (line) *line = it->name_line;
@@ -235,6 +372,17 @@ std::string one_line(const Token& t) {
   std::string s = t.text;
   std::replace(s.begin(), s.end(), '\n', ' ');
   return std::string(trimmed(adjustl(s)));
+}
+
+// one_line(t) as a view, of t itself when it holds no line break, else of buf.
+std::string_view one_line_view(const Token& t, std::string& buf) {
+  if (t.text.find('\n') != std::string::npos) {
+    buf = one_line(t);
+    return buf;
+  }
+  const std::string_view s = t.text;
+  const size_t first = s.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string_view() : trimmed(s.substr(first));
 }
 
 // Setting suffix: a trailing origin or axes letter becomes ":1", ":R" or is
@@ -414,9 +562,10 @@ bool operators_of(const Cif_Block& b, std::vector<std::string>& ops, int& line, 
   return true;
 }
 
-// Atoms of the first atom-site loop; false with the error pair set on failure.
-bool atoms_of(const Cif_Block& b, std::vector<Atom_Type>& out, int& line) {
-  out.clear();
+// Atoms of the first atom-site loop; false with the error pair set (and
+// the list empty) on failure.
+bool atoms_of(const Cif_Block& b, Atom_List_Type& atoms, int& line) {
+  atoms = Atom_List_Type{};
   const Cif_Loop* al = b.loop_with("_atom_site_fract_x");
   const int cx = al ? al->column("_atom_site_fract_x") : -1, cy = al ? al->column("_atom_site_fract_y") : -1,
             cz = al ? al->column("_atom_site_fract_z") : -1;
@@ -429,21 +578,23 @@ bool atoms_of(const Cif_Block& b, std::vector<Atom_Type>& out, int& line) {
             co = al->column("_atom_site_occupancy"), cu = al->column("_atom_site_u_iso_or_equiv"),
             cb = al->column("_atom_site_b_iso_or_equiv");
   const int nat = al->rows();
-  out.resize(static_cast<size_t>(nat));
+  Allocate_Atom_List(nat, atoms);
+  std::string buf, type_buf;  // hold a label or type symbol written as a text field
   for (int r = 0; r < nat; ++r) {
-    Atom_Type& a = out[static_cast<size_t>(r)];
-    const std::string lab = cl >= 0 && !is_null(al->at(r, cl)) ? one_line(al->at(r, cl)) : std::string();
+    Atom_Type& a = atoms.atom(r + 1);
+    const std::string_view lab =
+        cl >= 0 && !is_null(al->at(r, cl)) ? one_line_view(al->at(r, cl), buf) : std::string_view();
     set_text(a.label, lab);
     const int cc[3] = {cx, cy, cz};
     for (int k = 0; k < 3; ++k) {
       if (!value_su(al->at(r, cc[k]), a.x(k + 1), a.x_std(k + 1))) {
-        set_structfiles_error(" => Unknown or unreadable coordinate of atom " + lab);
-        out.clear();
+        set_structfiles_error(" => Unknown or unreadable coordinate of atom " + std::string(lab));
+        atoms = Atom_List_Type{};
         return false;
       }
     }
     if (ct >= 0 && !is_null(al->at(r, ct))) {
-      const std::string ts = one_line(al->at(r, ct));
+      const std::string_view ts = one_line_view(al->at(r, ct), type_buf);
       set_text(a.chem_symbol, chem_from(ts));
       set_text(a.scatt_symbol, ts.substr(0, 4));
     } else {
@@ -478,10 +629,16 @@ bool atoms_of(const Cif_Block& b, std::vector<Atom_Type>& out, int& line) {
     for (int k = 0; k < 6; ++k) all = all && (uc[k] = ul->column(un[k])) >= 0;
     const int ulc = ul->column("_atom_site_aniso_label");
     if (all) line = std::max(line, ul->last_line);
+    std::vector<std::string_view> labels;  // trimmed labels of the atoms, in order
+    if (all) {
+      labels.reserve(static_cast<size_t>(nat));
+      for (int i = 1; i <= nat; ++i) labels.push_back(trimmed(atoms.atom(i).label));
+    }
     for (int r = 0; all && r < ul->rows(); ++r) {
-      const std::string lab = one_line(ul->at(r, ulc));
-      for (Atom_Type& a : out) {
-        if (trimmed(a.label) != lab) continue;
+      const std::string_view lab = one_line_view(ul->at(r, ulc), buf);
+      for (int i = 1; i <= nat; ++i) {
+        if (labels[static_cast<size_t>(i - 1)] != lab) continue;
+        Atom_Type& a = atoms.atom(i);
         for (int k = 0; k < 6; ++k)
           if (!value_su(ul->at(r, uc[k]), a.u(k + 1), a.u_std(k + 1))) a.u(k + 1) = a.u_std(k + 1) = 0.0f;
         a.th_type = "aniso";
@@ -491,13 +648,6 @@ bool atoms_of(const Cif_Block& b, std::vector<Atom_Type>& out, int& line) {
     }
   }
   return true;
-}
-
-void to_list(const std::vector<Atom_Type>& v, Atom_List_Type& atoms) {
-  atoms = Atom_List_Type{};
-  if (v.empty()) return;
-  Allocate_Atom_List(static_cast<int>(v.size()), atoms);
-  for (int i = 1; i <= atoms.natoms; ++i) atoms.atom(i) = v[static_cast<size_t>(i - 1)];
 }
 
 // Builds spg from a symbol; true on success.
@@ -518,8 +668,13 @@ void Locate_CIF_Blocks(const Array1<std::string>& lines, int nlines, int& nblock
   nlines = std::min(nlines, lines.size());
   const int cap = std::min(names.size(), ranges.cols());
   for (int i = 1; i <= nlines; ++i) {
-    const std::string s = adjustl(lines(i));
-    if (s.compare(0, 5, "data_") != 0 || s.find("data_global") != std::string::npos) continue;
+    // The line left-adjusted: its leading blanks dropped (they add nothing
+    // but trailing blanks).
+    std::string_view s = lines(i);
+    const size_t first = s.find_first_not_of(' ');
+    if (first == std::string_view::npos) continue;
+    s.remove_prefix(first);
+    if (s.compare(0, 5, "data_") != 0 || s.find("data_global") != std::string_view::npos) continue;
     if (nblocks == cap) {
       set_structfiles_error(" => Too many data blocks for the arrays given");
       break;
@@ -690,10 +845,8 @@ void Read_CIF_Atoms(const Array1<std::string>& lines, int& n_ini, int& n_end, in
   natoms = 0;
   atoms = Atom_List_Type{};
   const Cif_Block b = parse_range(lines, n_ini, n_end);
-  std::vector<Atom_Type> v;
   int line = 0;
-  if (!atoms_of(b, v, line)) return;
-  to_list(v, atoms);
+  if (!atoms_of(b, atoms, line)) return;
   natoms = atoms.natoms;
   if (line > 0) n_ini = line;
 }
@@ -702,8 +855,13 @@ void Read_CIF_Structure(const Array1<std::string>& lines, int nlines, Cell_Type&
                         Atom_List_Type& atoms, std::optional<char> frame, std::optional<int> block) {
   Init_Err_Structure_Files();
   atoms = Atom_List_Type{};
-  spg = Space_Group_Type{};
   nlines = std::min(nlines, lines.size());
+  // Set_SpaceGroup starts the group afresh; a read that stops before it
+  // leaves the group empty.
+  auto stop = [&spg](std::string_view message) {
+    set_structfiles_error(message);
+    spg = Space_Group_Type{};
+  };
 
   // Blocks as Locate_CIF_Blocks numbers them; a file without any is one block.
   constexpr int max_blocks = 249;
@@ -711,17 +869,20 @@ void Read_CIF_Structure(const Array1<std::string>& lines, int nlines, Cell_Type&
   Array2<int> ranges(2, max_blocks);
   int nb = 0;
   Locate_CIF_Blocks(lines, nlines, nb, names, ranges);
-  if (StructFiles_Error_Flag) return;
+  if (StructFiles_Error_Flag) {
+    spg = Space_Group_Type{};
+    return;
+  }
   const int ib = block.value_or(1);
   int n1 = 1, n2 = nlines;
   if (nb == 0) {
     if (ib != 1) {
-      set_structfiles_error(" The data block " + std::to_string(ib) + " is not in the file");
+      stop(" The data block " + std::to_string(ib) + " is not in the file");
       return;
     }
   } else {
     if (ib < 1 || ib > nb) {
-      set_structfiles_error(" The data block " + std::to_string(ib) + " is not in the file");
+      stop(" The data block " + std::to_string(ib) + " is not in the file");
       return;
     }
     n1 = ranges(1, ib) + 1;
@@ -734,16 +895,17 @@ void Read_CIF_Structure(const Array1<std::string>& lines, int nlines, Cell_Type&
   Vec<float, 6> cv, cs;
   std::string missing;
   if (!cell_of(b, cv, cs, line, missing)) {
-    set_structfiles_error(" => Missing or unreadable cell parameter " + missing);
+    stop(" => Missing or unreadable cell parameter " + missing);
     return;
   }
   set_crystal_cell(Vec3f{cv(1), cv(2), cv(3)}, Vec3f{cv(4), cv(5), cv(6)}, cell, frame.value_or('A'),
                    Vec3f{cs(1), cs(2), cs(3)}, Vec3f{cs(4), cs(5), cs(6)});
 
   // Atoms.
-  std::vector<Atom_Type> v;
-  if (!atoms_of(b, v, line)) return;
-  to_list(v, atoms);
+  if (!atoms_of(b, atoms, line)) {
+    spg = Space_Group_Type{};
+    return;
+  }
 
   // Space group: H-M symbol, else Hall symbol, else the operator loop.
   const std::string hm = hm_of(lines, b, line), hall = hall_of(lines, b, line);
@@ -751,7 +913,7 @@ void Read_CIF_Structure(const Array1<std::string>& lines, int nlines, Cell_Type&
   constexpr size_t max_ops = 192;
   const bool ops_fit = operators_of(b, opt, line, max_ops);
   if (hm.empty() && hall.empty() && opt.empty()) {
-    set_structfiles_error(" => No Space Group/No Symmetry information in this file ");
+    stop(" => No Space Group/No Symmetry information in this file ");
     return;
   }
   bool built = group_from_symbol(hm, spg) || group_from_symbol(hall, spg);
