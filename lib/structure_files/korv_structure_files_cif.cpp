@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <map>
@@ -22,8 +23,9 @@ namespace {
 // 8 pi^2: B = 8 pi^2 U (International Tables Vol. C, 8.2.1).
 constexpr float eight_pi2 = 78.95683f;
 
+// A token is a view of its line, or of the text kept for a text field.
 struct Token {
-  std::string text;
+  std::string_view text;
   bool quoted = false;  // a string or a text field: never a data name
   int line = 0;         // line on which the token begins
   size_t col = 0;       // its first character (0-based), quotes included
@@ -31,15 +33,18 @@ struct Token {
 
 bool is_blank_char(char c) { return c == ' ' || c == '\t'; }
 
-// CIF 1.1 tokens of lines n1..n2, one at a time.
+// CIF 1.1 tokens of lines n1..n2, one at a time; the joined lines of text
+// fields are kept in texts (whose elements stay in place).
 class Tokenizer {
  public:
-  Tokenizer(const Array1<std::string>& lines, int n1, int n2) : lines_(lines), i_(n1), n2_(n2) {}
+  Tokenizer(const Array1<std::string>& lines, int n1, int n2, std::deque<std::string>& texts)
+      : lines_(lines), texts_(texts), i_(n1), n2_(n2) {}
   // The next token into t; false at the end of the range.
   bool next(Token& t);
 
  private:
   const Array1<std::string>& lines_;
+  std::deque<std::string>& texts_;
   int i_;
   int n2_;
   size_t p_ = 0;                             // position in line i_
@@ -58,7 +63,7 @@ bool Tokenizer::next(Token& t) {
         if (!text.empty()) text += '\n';
         text += trimmed(lines_(j));
       }
-      t = Token{std::move(text), true, i_, 0};
+      t = Token{texts_.emplace_back(std::move(text)), true, i_, 0};
       i_ = j + 1;
       end_ = std::string::npos;
       return true;
@@ -79,23 +84,22 @@ bool Tokenizer::next(Token& t) {
       size_t q = p + 1;
       while (q < n && !(raw[q] == c && (q + 1 >= n || is_blank_char(raw[q + 1])))) ++q;
       // An unclosed quote runs to the end of the line.
-      std::string v = raw.substr(p + 1, q - p - 1);
-      if (q >= n) v = std::string(trimmed(v));
-      t = Token{std::move(v), true, i_, p};
+      std::string_view v = std::string_view(raw).substr(p + 1, q - p - 1);
+      if (q >= n) v = trimmed(v);
+      t = Token{v, true, i_, p};
       p_ = q + 1;
       return true;
     }
     size_t q = p;
     while (q < n && !is_blank_char(raw[q])) ++q;
-    t.text.assign(raw, p, q - p);
-    t.quoted = false;
-    t.line = i_;
-    t.col = p;
+    t = Token{std::string_view(raw).substr(p, q - p), false, i_, p};
     p_ = q;
     return true;
   }
   return false;
 }
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 bool is_tag(const Token& t) { return !t.quoted && !t.text.empty() && t.text[0] == '_'; }
 
@@ -103,7 +107,7 @@ bool is_tag(const Token& t) { return !t.quoted && !t.text.empty() && t.text[0] =
 bool is_reserved(const Token& t, std::string_view word) {
   if (t.quoted || t.text.size() < word.size()) return false;
   for (size_t k = 0; k < word.size(); ++k)
-    if (std::tolower(static_cast<unsigned char>(t.text[k])) != word[k]) return false;
+    if (ascii_lower(t.text[k]) != word[k]) return false;
   return true;
 }
 
@@ -139,6 +143,7 @@ struct Cif_Item {
 };
 
 struct Cif_Block {
+  std::deque<std::string> texts;  // text fields, viewed by their tokens
   std::map<std::string, Cif_Item, std::less<>> items;  // lower-case data name -> value
   std::vector<Cif_Loop> loops;
   const Cif_Loop* loop_with(std::string_view tag) const {
@@ -153,8 +158,8 @@ struct Cif_Block {
 };
 
 Cif_Block parse_block(const Array1<std::string>& lines, int n1, int n2) {
-  Tokenizer tz(lines, n1, n2);
   Cif_Block b;
+  Tokenizer tz(lines, n1, n2, b.texts);
   Token t;
   bool have = tz.next(t);
   while (have) {
@@ -205,20 +210,26 @@ bool is_null(const Token& t) { return !t.quoted && (t.text == "?" || t.text == "
 
 // 10^m in single precision, rounded once from the double power as the
 // number readers of the string utilities form it (overflow to infinity).
-float ten_to(int m) {
-  constexpr int lim = 64;
-  auto power = [](int k) {
-    const double p = std::pow(10.0, static_cast<double>(k));
-    return p > static_cast<double>(std::numeric_limits<float>::max()) ? std::numeric_limits<float>::infinity()
-                                                                        : static_cast<float>(p);
-  };
-  static const std::array<float, 2 * lim + 1> table = [&] {
-    std::array<float, 2 * lim + 1> a{};
-    for (int k = -lim; k <= lim; ++k) a[static_cast<size_t>(k + lim)] = power(k);
-    return a;
-  }();
-  return m >= -lim && m <= lim ? table[static_cast<size_t>(m + lim)] : power(m);
+float power_of_ten(int m) {
+  const double p = std::pow(10.0, static_cast<double>(m));
+  return p > static_cast<double>(std::numeric_limits<float>::max()) ? std::numeric_limits<float>::infinity()
+                                                                      : static_cast<float>(p);
 }
+
+// The powers a number of ordinary length needs, formed once.
+constexpr int ten_lim = 64;
+const std::array<float, 2 * ten_lim + 1> ten_table = [] {
+  std::array<float, 2 * ten_lim + 1> a{};
+  for (int k = -ten_lim; k <= ten_lim; ++k) a[static_cast<size_t>(k + ten_lim)] = power_of_ten(k);
+  return a;
+}();
+
+float ten_to(int m) {
+  return m >= -ten_lim && m <= ten_lim ? ten_table[static_cast<size_t>(m + ten_lim)] : power_of_ten(m);
+}
+
+// A character of a numeric word.
+bool is_number_char(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == 'E' || c == 'e'; }
 
 // One numeric word (digits, a leading "-", points, E or e and an exponent of
 // an optional "-" and digits), summed digit by digit in single precision as
@@ -286,18 +297,26 @@ bool numeric_word(std::string_view w, float& value) {
 // value(su) of a word of the common forms 0.1234 and 0.1234(5), read as
 // getnum_std reads it; false for anything else, which is left to getnum_std.
 bool plain_value_su(std::string_view w, float& v, float& s) {
-  const size_t g = w.find('(');
+  // One "(", and a ")" only as the last character.
+  size_t g = std::string_view::npos;
+  for (size_t i = 0; i < w.size(); ++i) {
+    const char c = w[i];
+    if (c == '(') {
+      if (g != std::string_view::npos) return false;
+      g = i;
+    } else if (c == ')') {
+      if (g == std::string_view::npos || i + 1 != w.size()) return false;
+    } else if (!is_number_char(c)) {
+      return false;
+    }
+  }
   if (g == std::string_view::npos) {
-    if (w.find(')') != std::string_view::npos || w.empty()) return false;
-    if (!numeric_word(w, v)) return false;
+    if (w.empty() || !numeric_word(w, v)) return false;
     s = 0.0f;
     return true;
   }
-  // The deviation closes the word and holds no further parenthesis.
   if (g == 0 || w.back() != ')' || w.size() < g + 3) return false;
   const std::string_view value_text = w.substr(0, g), deviation_text = w.substr(g + 1, w.size() - g - 2);
-  if (value_text.find(')') != std::string_view::npos || deviation_text.find_first_of("()") != std::string_view::npos)
-    return false;
   float x = 0.0f, d = 0.0f;
   if (!numeric_word(value_text, x) || !numeric_word(deviation_text, d)) return false;
   // The deviation counts in units of the last decimal of the value.
@@ -310,14 +329,15 @@ bool plain_value_su(std::string_view w, float& v, float& s) {
 
 // value(su) of one token; false when it is no number.
 bool value_su(const Token& t, float& v, float& s) {
-  if (is_null(t) || trimmed(t.text).empty() || t.text.find('\n') != std::string::npos) return false;
+  if (is_null(t)) return false;
   const bool flag = String_Error_Flag;
-  if (t.text.find_first_of(" !#") == std::string::npos && plain_value_su(t.text, v, s)) {
+  if (plain_value_su(t.text, v, s)) {
     // getnum_std would have cleared the message of the string utilities.
     init_err_string();
     String_Error_Flag = flag;
     return true;
   }
+  if (trimmed(t.text).empty() || t.text.find('\n') != std::string::npos) return false;
   Array1<float> val(1), sd(1);
   int ic = 0;
   getnum_std(t.text, val, sd, ic);
@@ -369,7 +389,7 @@ const Token* first_of(const Cif_Block& b, std::initializer_list<std::string_view
 
 // A text value on one line: the lines of a text field joined by blanks.
 std::string one_line(const Token& t) {
-  std::string s = t.text;
+  std::string s(t.text);
   std::replace(s.begin(), s.end(), '\n', ' ');
   return std::string(trimmed(adjustl(s)));
 }
@@ -545,7 +565,10 @@ bool operators_of(const Cif_Block& b, std::vector<std::string>& ops, int& line, 
       for (const auto& row : per_line) {
         const int extra = static_cast<int>(row.size()) - ntags;
         std::string s;
-        for (int k = col; k <= col + extra; ++k) s += (s.empty() ? "" : " ") + row[static_cast<size_t>(k)]->text;
+        for (int k = col; k <= col + extra; ++k) {
+          if (!s.empty()) s += ' ';
+          s += row[static_cast<size_t>(k)]->text;
+        }
         if (extra == 0 && is_null(*row[static_cast<size_t>(col)])) continue;
         texts.push_back(s);
       }
