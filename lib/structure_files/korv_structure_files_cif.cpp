@@ -228,26 +228,13 @@ float ten_to(int m) {
   return m >= -ten_lim && m <= ten_lim ? ten_table[static_cast<size_t>(m + ten_lim)] : power_of_ten(m);
 }
 
-// A character of a numeric word.
-bool is_number_char(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == 'E' || c == 'e'; }
-
-// One numeric word (digits, a leading "-", points, E or e and an exponent of
-// an optional "-" and digits), summed digit by digit in single precision as
-// GETNUM reads it, so that both give the same bits.  false for a word GETNUM
-// would refuse.
-bool numeric_word(std::string_view w, float& value) {
+// One numeric word of number characters only (digits, a leading "-",
+// points, E or e and an exponent of an optional "-" and digits), p its first
+// point and k its first E (npos when none), summed digit by digit in single
+// precision as GETNUM reads it, so that both give the same bits.  false for
+// a word GETNUM would refuse.
+bool numeric_word(std::string_view w, size_t p, size_t k, float& value) {
   const size_t n = w.size();
-  size_t p = std::string_view::npos, k = std::string_view::npos;  // first point, first E (0-based)
-  for (size_t i = 0; i < n; ++i) {
-    const char c = w[i];
-    if (c == '.') {
-      if (p == std::string_view::npos) p = i;
-    } else if (c == 'E' || c == 'e') {
-      if (k == std::string_view::npos) k = i;
-    } else if (c != '-' && !(c >= '0' && c <= '9')) {
-      return false;
-    }
-  }
   const bool negative = n > 0 && w[0] == '-';
   const size_t j = negative ? 1 : 0;
   const size_t last = k != std::string_view::npos ? k : n;  // one past the mantissa
@@ -297,30 +284,40 @@ bool numeric_word(std::string_view w, float& value) {
 // value(su) of a word of the common forms 0.1234 and 0.1234(5), read as
 // getnum_std reads it; false for anything else, which is left to getnum_std.
 bool plain_value_su(std::string_view w, float& v, float& s) {
-  // One "(", and a ")" only as the last character.
-  size_t g = std::string_view::npos;
+  // One "(", and a ")" only as the last character; the first point and E of
+  // the value and of the deviation (from the "(").
+  constexpr size_t none = std::string_view::npos;
+  size_t g = none, p[2] = {none, none}, k[2] = {none, none};
   for (size_t i = 0; i < w.size(); ++i) {
     const char c = w[i];
-    if (c == '(') {
-      if (g != std::string_view::npos) return false;
+    const int part = g == none ? 0 : 1;
+    if (c >= '0' && c <= '9') continue;
+    if (c == '.') {
+      if (p[part] == none) p[part] = i;
+    } else if (c == 'E' || c == 'e') {
+      if (k[part] == none) k[part] = i;
+    } else if (c == '(') {
+      if (g != none) return false;
       g = i;
     } else if (c == ')') {
-      if (g == std::string_view::npos || i + 1 != w.size()) return false;
-    } else if (!is_number_char(c)) {
+      if (g == none || i + 1 != w.size()) return false;
+    } else if (c != '-') {
       return false;
     }
   }
-  if (g == std::string_view::npos) {
-    if (w.empty() || !numeric_word(w, v)) return false;
+  if (g == none) {
+    if (w.empty() || !numeric_word(w, p[0], k[0], v)) return false;
     s = 0.0f;
     return true;
   }
   if (g == 0 || w.back() != ')' || w.size() < g + 3) return false;
   const std::string_view value_text = w.substr(0, g), deviation_text = w.substr(g + 1, w.size() - g - 2);
+  auto from_g = [g](size_t q) { return q == none ? none : q - g - 1; };
   float x = 0.0f, d = 0.0f;
-  if (!numeric_word(value_text, x) || !numeric_word(deviation_text, d)) return false;
+  if (!numeric_word(value_text, p[0], k[0], x) || !numeric_word(deviation_text, from_g(p[1]), from_g(k[1]), d))
+    return false;
   // The deviation counts in units of the last decimal of the value.
-  const size_t point = value_text.find('.');
+  const size_t point = p[0];
   const float scale = point != std::string_view::npos ? ten_to(static_cast<int>(g - point - 1)) : 1.0f;
   v = x;
   s = d / scale;
