@@ -187,8 +187,12 @@ void write_small_cif() {
   f << "\n# end of bench50\n";
 }
 
-// Fixture-free setup: the file once per process.
+// The file, written once per process and removed at its end, and its lines.
 const File_Lines_Type& small_lines() {
+  struct Remove {
+    ~Remove() { std::remove(small_name); }
+  };
+  static const Remove remove_at_exit;
   static const File_Lines_Type fl = [] {
     write_small_cif();
     File_Lines_Type l;
