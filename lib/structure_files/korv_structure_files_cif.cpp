@@ -5,10 +5,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <deque>
-#include <functional>
+#include <forward_list>
 #include <limits>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,17 +32,17 @@ struct Token {
 bool is_blank_char(char c) { return c == ' ' || c == '\t'; }
 
 // CIF 1.1 tokens of lines n1..n2, one at a time; the joined lines of text
-// fields are kept in texts (whose elements stay in place).
+// fields are kept in texts (whose elements never move).
 class Tokenizer {
  public:
-  Tokenizer(const Array1<std::string>& lines, int n1, int n2, std::deque<std::string>& texts)
+  Tokenizer(const Array1<std::string>& lines, int n1, int n2, std::forward_list<std::string>& texts)
       : lines_(lines), texts_(texts), i_(n1), n2_(n2) {}
   // The next token into t; false at the end of the range.
   bool next(Token& t);
 
  private:
   const Array1<std::string>& lines_;
-  std::deque<std::string>& texts_;
+  std::forward_list<std::string>& texts_;
   int i_;
   int n2_;
   size_t p_ = 0;                             // position in line i_
@@ -63,7 +61,7 @@ bool Tokenizer::next(Token& t) {
         if (!text.empty()) text += '\n';
         text += trimmed(lines_(j));
       }
-      t = Token{texts_.emplace_back(std::move(text)), true, i_, 0};
+      t = Token{texts_.emplace_front(std::move(text)), true, i_, 0};
       i_ = j + 1;
       end_ = std::string::npos;
       return true;
@@ -101,6 +99,19 @@ bool Tokenizer::next(Token& t) {
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
+// A data name as written is name (lower case) in any case.
+bool name_is(std::string_view written, std::string_view name) {
+  if (written.size() != name.size()) return false;
+  for (size_t k = 0; k < name.size(); ++k)
+    if (ascii_lower(written[k]) != name[k]) return false;
+  return true;
+}
+
+// A data name as written begins with prefix (lower case) in any case.
+bool name_starts(std::string_view written, std::string_view prefix) {
+  return written.size() >= prefix.size() && name_is(written.substr(0, prefix.size()), prefix);
+}
+
 bool is_tag(const Token& t) { return !t.quoted && !t.text.empty() && t.text[0] == '_'; }
 
 // An unquoted token beginning with word (lower case), in any case.
@@ -115,22 +126,22 @@ bool ends_list(const Token& t) { return is_tag(t) || is_reserved(t, "loop_") || 
 
 // Loops whose every row is read; of other loops (reflections, geometry)
 // only the first row is kept, which is all a single-item search needs.
-bool rows_wanted(const std::vector<std::string>& tags) {
-  for (const std::string& t : tags)
-    if (t.starts_with("_atom_site_") || t.starts_with("_symmetry_equiv_pos_") ||
-        t.starts_with("_space_group_symop_"))
+bool rows_wanted(const std::vector<std::string_view>& tags) {
+  for (std::string_view t : tags)
+    if (name_starts(t, "_atom_site_") || name_starts(t, "_symmetry_equiv_pos_") ||
+        name_starts(t, "_space_group_symop_"))
       return true;
   return false;
 }
 
 struct Cif_Loop {
-  std::vector<std::string> tags;  // lower case
+  std::vector<std::string_view> tags;  // data names as written
   std::vector<Token> values;
   int first_line = 0;  // line of the first data name
   int last_line = 0;   // line of the last value (or data name)
   int column(std::string_view tag) const {
     for (size_t k = 0; k < tags.size(); ++k)
-      if (tags[k] == tag) return static_cast<int>(k);
+      if (name_is(tags[k], tag)) return static_cast<int>(k);
     return -1;
   }
   int rows() const { return tags.empty() ? 0 : static_cast<int>(values.size() / tags.size()); }
@@ -138,22 +149,25 @@ struct Cif_Loop {
 };
 
 struct Cif_Item {
+  std::string_view name;  // as written
   Token value;
   int name_line = 0;
 };
 
 struct Cif_Block {
-  std::deque<std::string> texts;  // text fields, viewed by their tokens
-  std::map<std::string, Cif_Item, std::less<>> items;  // lower-case data name -> value
+  std::forward_list<std::string> texts;  // text fields, viewed by their tokens
+  std::vector<Cif_Item> items;            // in file order
   std::vector<Cif_Loop> loops;
   const Cif_Loop* loop_with(std::string_view tag) const {
     for (const Cif_Loop& l : loops)
       if (l.column(tag) >= 0) return &l;
     return nullptr;
   }
+  // The first item of that data name (lower case).
   const Cif_Item* item(std::string_view tag) const {
-    auto it = items.find(tag);
-    return it == items.end() ? nullptr : &it->second;
+    for (const Cif_Item& it : items)
+      if (name_is(it.name, tag)) return &it;
+    return nullptr;
   }
 };
 
@@ -169,7 +183,7 @@ Cif_Block parse_block(const Array1<std::string>& lines, int n1, int n2) {
       have = tz.next(t);
       while (have && is_tag(t)) {
         l.last_line = t.line;
-        l.tags.push_back(l_case(t.text));
+        l.tags.push_back(t.text);
         have = tz.next(t);
       }
       const bool all_rows = rows_wanted(l.tags);
@@ -189,7 +203,7 @@ Cif_Block parse_block(const Array1<std::string>& lines, int n1, int n2) {
       Token name = std::move(t);
       have = tz.next(t);
       if (have && !ends_list(t)) {
-        b.items.emplace(l_case(name.text), Cif_Item{std::move(t), name.line});
+        b.items.push_back(Cif_Item{name.text, t, name.line});
         have = tz.next(t);
       }
       continue;
