@@ -32,9 +32,13 @@ void Load_File_Lines(std::string_view filename, File_Lines_Type& flines) {
     get_logunit(unit);
     const io::OpenSpec how{io::FileStatus::Old, io::FileAction::Read, io::FilePosition::Rewind};
     if (unit > 0 && io::open_unit(unit, name, how) == io::io_ok) {
-      std::string record;
+      // Each record is read into its own string, with room for a line of
+      // the shortest length, which it keeps as its line below.
       int ios = io::io_ok;
-      while ((ios = io::read_line(unit, record)) == io::io_ok) records.push_back(record);
+      do {
+        records.emplace_back().reserve(file_lines_min_length);
+      } while ((ios = io::read_line(unit, records.back())) == io::io_ok);
+      records.pop_back();
       io::close_unit(unit);
       if (ios != io::io_end) {
         set_structfiles_error("Error reading the file " + name + ": " + io::iostat_text(ios));
@@ -50,8 +54,12 @@ void Load_File_Lines(std::string_view filename, File_Lines_Type& flines) {
   size_t length = file_lines_min_length;
   for (const std::string& r : records) length = std::max(length, r.size());
   flines.nlines = static_cast<int>(records.size());
-  flines.line = Array1<std::string>(flines.nlines, blank_text(length));
-  for (int i = 1; i <= flines.nlines; ++i) set_text(flines.line(i), records[static_cast<size_t>(i - 1)]);
+  flines.line = Array1<std::string>(flines.nlines);
+  for (int i = 1; i <= flines.nlines; ++i) {
+    std::string& r = records[static_cast<size_t>(i - 1)];
+    r.resize(length, ' ');
+    flines.line(i) = std::move(r);
+  }
 }
 
 }  // namespace korv

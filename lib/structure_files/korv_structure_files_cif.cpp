@@ -1,11 +1,14 @@
 #include "korv_structure_files_cif.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <map>
+#include <forward_list>
+#include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "korv_string_utilities.h"
@@ -19,8 +22,9 @@ namespace {
 // 8 pi^2: B = 8 pi^2 U (International Tables Vol. C, 8.2.1).
 constexpr float eight_pi2 = 78.95683f;
 
+// A token is a view of its line, or of the text kept for a text field.
 struct Token {
-  std::string text;
+  std::string_view text;
   bool quoted = false;  // a string or a text field: never a data name
   int line = 0;         // line on which the token begins
   size_t col = 0;       // its first character (0-based), quotes included
@@ -28,18 +32,22 @@ struct Token {
 
 bool is_blank_char(char c) { return c == ' ' || c == '\t'; }
 
-// CIF 1.1 tokens of lines n1..n2, one at a time.
+// CIF 1.1 tokens of lines n1..n2, one at a time; the joined lines of text
+// fields are kept in texts (whose elements never move).
 class Tokenizer {
  public:
-  Tokenizer(const Array1<std::string>& lines, int n1, int n2) : lines_(lines), i_(n1), n2_(n2) {}
+  Tokenizer(const Array1<std::string>& lines, int n1, int n2, std::forward_list<std::string>& texts)
+      : lines_(lines), texts_(texts), i_(n1), n2_(n2) {}
   // The next token into t; false at the end of the range.
   bool next(Token& t);
 
  private:
   const Array1<std::string>& lines_;
+  std::forward_list<std::string>& texts_;
   int i_;
   int n2_;
-  size_t p_ = 0;  // position in line i_
+  size_t p_ = 0;                             // position in line i_
+  size_t end_ = std::string::npos;           // its length without trailing blanks, once known
 };
 
 bool Tokenizer::next(Token& t) {
@@ -47,22 +55,26 @@ bool Tokenizer::next(Token& t) {
     const std::string& raw = lines_(i_);
     if (p_ == 0 && !raw.empty() && raw[0] == ';') {
       // Text field: up to the next line that begins with ";".
-      std::string text = std::string(trimmed(raw.substr(1)));
+      std::string text(trimmed(std::string_view(raw).substr(1)));
       int j = i_ + 1;
       for (; j <= n2_; ++j) {
         if (!lines_(j).empty() && lines_(j)[0] == ';') break;
         if (!text.empty()) text += '\n';
-        text += std::string(trimmed(lines_(j)));
+        text += trimmed(lines_(j));
       }
-      t = Token{std::move(text), true, i_, 0};
+      t = Token{texts_.emplace_front(std::move(text)), true, i_, 0};
       i_ = j + 1;
+      end_ = std::string::npos;
       return true;
     }
-    const size_t n = raw.size();
+    // Trailing blanks end a line as its end does (lines are blank-padded).
+    if (end_ == std::string::npos) end_ = static_cast<size_t>(len_trim(raw));
+    const size_t n = end_;
     while (p_ < n && is_blank_char(raw[p_])) ++p_;
     if (p_ >= n || raw[p_] == '#') {
       ++i_;
       p_ = 0;
+      end_ = std::string::npos;
       continue;
     }
     const size_t p = p_;
@@ -71,19 +83,34 @@ bool Tokenizer::next(Token& t) {
       size_t q = p + 1;
       while (q < n && !(raw[q] == c && (q + 1 >= n || is_blank_char(raw[q + 1])))) ++q;
       // An unclosed quote runs to the end of the line.
-      std::string v = raw.substr(p + 1, q - p - 1);
-      if (q >= n) v = std::string(trimmed(v));
-      t = Token{std::move(v), true, i_, p};
+      std::string_view v = std::string_view(raw).substr(p + 1, q - p - 1);
+      if (q >= n) v = trimmed(v);
+      t = Token{v, true, i_, p};
       p_ = q + 1;
       return true;
     }
     size_t q = p;
     while (q < n && !is_blank_char(raw[q])) ++q;
-    t = Token{raw.substr(p, q - p), false, i_, p};
+    t = Token{std::string_view(raw).substr(p, q - p), false, i_, p};
     p_ = q;
     return true;
   }
   return false;
+}
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+// A data name as written is name (lower case) in any case.
+bool name_is(std::string_view written, std::string_view name) {
+  if (written.size() != name.size()) return false;
+  for (size_t k = 0; k < name.size(); ++k)
+    if (ascii_lower(written[k]) != name[k]) return false;
+  return true;
+}
+
+// A data name as written begins with prefix (lower case) in any case.
+bool name_starts(std::string_view written, std::string_view prefix) {
+  return written.size() >= prefix.size() && name_is(written.substr(0, prefix.size()), prefix);
 }
 
 bool is_tag(const Token& t) { return !t.quoted && !t.text.empty() && t.text[0] == '_'; }
@@ -92,7 +119,7 @@ bool is_tag(const Token& t) { return !t.quoted && !t.text.empty() && t.text[0] =
 bool is_reserved(const Token& t, std::string_view word) {
   if (t.quoted || t.text.size() < word.size()) return false;
   for (size_t k = 0; k < word.size(); ++k)
-    if (std::tolower(static_cast<unsigned char>(t.text[k])) != word[k]) return false;
+    if (ascii_lower(t.text[k]) != word[k]) return false;
   return true;
 }
 
@@ -100,22 +127,22 @@ bool ends_list(const Token& t) { return is_tag(t) || is_reserved(t, "loop_") || 
 
 // Loops whose every row is read; of other loops (reflections, geometry)
 // only the first row is kept, which is all a single-item search needs.
-bool rows_wanted(const std::vector<std::string>& tags) {
-  for (const std::string& t : tags)
-    if (t.starts_with("_atom_site_") || t.starts_with("_symmetry_equiv_pos_") ||
-        t.starts_with("_space_group_symop_"))
+bool rows_wanted(const std::vector<std::string_view>& tags) {
+  for (std::string_view t : tags)
+    if (name_starts(t, "_atom_site_") || name_starts(t, "_symmetry_equiv_pos_") ||
+        name_starts(t, "_space_group_symop_"))
       return true;
   return false;
 }
 
 struct Cif_Loop {
-  std::vector<std::string> tags;  // lower case
+  std::vector<std::string_view> tags;  // data names as written
   std::vector<Token> values;
   int first_line = 0;  // line of the first data name
   int last_line = 0;   // line of the last value (or data name)
   int column(std::string_view tag) const {
     for (size_t k = 0; k < tags.size(); ++k)
-      if (tags[k] == tag) return static_cast<int>(k);
+      if (name_is(tags[k], tag)) return static_cast<int>(k);
     return -1;
   }
   int rows() const { return tags.empty() ? 0 : static_cast<int>(values.size() / tags.size()); }
@@ -123,27 +150,31 @@ struct Cif_Loop {
 };
 
 struct Cif_Item {
+  std::string_view name;  // as written
   Token value;
   int name_line = 0;
 };
 
 struct Cif_Block {
-  std::map<std::string, Cif_Item> items;  // lower-case data name -> value
+  std::forward_list<std::string> texts;  // text fields, viewed by their tokens
+  std::vector<Cif_Item> items;            // in file order
   std::vector<Cif_Loop> loops;
   const Cif_Loop* loop_with(std::string_view tag) const {
     for (const Cif_Loop& l : loops)
       if (l.column(tag) >= 0) return &l;
     return nullptr;
   }
+  // The first item of that data name (lower case).
   const Cif_Item* item(std::string_view tag) const {
-    auto it = items.find(std::string(tag));
-    return it == items.end() ? nullptr : &it->second;
+    for (const Cif_Item& it : items)
+      if (name_is(it.name, tag)) return &it;
+    return nullptr;
   }
 };
 
 Cif_Block parse_block(const Array1<std::string>& lines, int n1, int n2) {
-  Tokenizer tz(lines, n1, n2);
   Cif_Block b;
+  Tokenizer tz(lines, n1, n2, b.texts);
   Token t;
   bool have = tz.next(t);
   while (have) {
@@ -153,7 +184,7 @@ Cif_Block parse_block(const Array1<std::string>& lines, int n1, int n2) {
       have = tz.next(t);
       while (have && is_tag(t)) {
         l.last_line = t.line;
-        l.tags.push_back(l_case(t.text));
+        l.tags.push_back(t.text);
         have = tz.next(t);
       }
       const bool all_rows = rows_wanted(l.tags);
@@ -173,7 +204,7 @@ Cif_Block parse_block(const Array1<std::string>& lines, int n1, int n2) {
       Token name = std::move(t);
       have = tz.next(t);
       if (have && !ends_list(t)) {
-        b.items.emplace(l_case(name.text), Cif_Item{std::move(t), name.line});
+        b.items.push_back(Cif_Item{name.text, t, name.line});
         have = tz.next(t);
       }
       continue;
@@ -192,12 +223,135 @@ Cif_Block parse_range(const Array1<std::string>& lines, int n1, int n2) {
 // True for a CIF value that is unknown ("?") or inapplicable (".").
 bool is_null(const Token& t) { return !t.quoted && (t.text == "?" || t.text == "."); }
 
+// 10^m in single precision, rounded once from the double power as the
+// number readers of the string utilities form it (overflow to infinity).
+float power_of_ten(int m) {
+  const double p = std::pow(10.0, static_cast<double>(m));
+  return p > static_cast<double>(std::numeric_limits<float>::max()) ? std::numeric_limits<float>::infinity()
+                                                                      : static_cast<float>(p);
+}
+
+// The powers a number of ordinary length needs, formed once.
+constexpr int ten_lim = 64;
+const std::array<float, 2 * ten_lim + 1> ten_table = [] {
+  std::array<float, 2 * ten_lim + 1> a{};
+  for (int k = -ten_lim; k <= ten_lim; ++k) a[static_cast<size_t>(k + ten_lim)] = power_of_ten(k);
+  return a;
+}();
+
+float ten_to(int m) {
+  return m >= -ten_lim && m <= ten_lim ? ten_table[static_cast<size_t>(m + ten_lim)] : power_of_ten(m);
+}
+
+// One numeric word of number characters only (digits, a leading "-",
+// points, E or e and an exponent of an optional "-" and digits), p its first
+// point and k its first E (npos when none), summed digit by digit in single
+// precision as GETNUM reads it, so that both give the same bits.  false for
+// a word GETNUM would refuse.
+bool numeric_word(std::string_view w, size_t p, size_t k, float& value) {
+  const size_t n = w.size();
+  const bool negative = n > 0 && w[0] == '-';
+  const size_t j = negative ? 1 : 0;
+  const size_t last = k != std::string_view::npos ? k : n;  // one past the mantissa
+  // Power of the first digit: the digits before the first point, less one.
+  int m = p != std::string_view::npos ? static_cast<int>(p) - static_cast<int>(j) - 1
+                                      : static_cast<int>(last) - static_cast<int>(j) - 1;
+  float v = 0.0f;
+  for (size_t i = j; i < last; ++i) {
+    const char c = w[i];
+    if (c == '.') continue;
+    if (c == '-') return false;
+    const int d = c - '0';
+    if (d != 0) v += static_cast<float>(d) * ten_to(m);
+    --m;
+  }
+  int e = 0;
+  if (k != std::string_view::npos) {
+    size_t i = k + 1;
+    bool negative_exponent = false;
+    if (i < n && w[i] == '-') {
+      negative_exponent = true;
+      ++i;
+    }
+    for (; i < n; ++i) {
+      const char c = w[i];
+      if (!(c >= '0' && c <= '9')) return false;
+      if (e < 100000) e = 10 * e + (c - '0');
+    }
+    if (negative_exponent) e = -e;
+  }
+  const float sign = negative ? -1.0f : 1.0f;
+  if (k != std::string_view::npos) {
+    if (v == 0.0f) {
+      value = sign * 0.0f;
+    } else {
+      const double x = static_cast<double>(sign) * static_cast<double>(v) * std::pow(10.0, e);
+      const double big = static_cast<double>(std::numeric_limits<float>::max());
+      value = x > big ? std::numeric_limits<float>::infinity()
+                      : x < -big ? -std::numeric_limits<float>::infinity() : static_cast<float>(x);
+    }
+  } else {
+    value = sign * v;
+  }
+  return true;
+}
+
+// value(su) of a word of the common forms 0.1234 and 0.1234(5), read as
+// getnum_std reads it; false for anything else, which is left to getnum_std.
+bool plain_value_su(std::string_view w, float& v, float& s) {
+  // One "(", and a ")" only as the last character; the first point and E of
+  // the value and of the deviation (from the "(").
+  constexpr size_t none = std::string_view::npos;
+  size_t g = none, p[2] = {none, none}, k[2] = {none, none};
+  for (size_t i = 0; i < w.size(); ++i) {
+    const char c = w[i];
+    const int part = g == none ? 0 : 1;
+    if (c >= '0' && c <= '9') continue;
+    if (c == '.') {
+      if (p[part] == none) p[part] = i;
+    } else if (c == 'E' || c == 'e') {
+      if (k[part] == none) k[part] = i;
+    } else if (c == '(') {
+      if (g != none) return false;
+      g = i;
+    } else if (c == ')') {
+      if (g == none || i + 1 != w.size()) return false;
+    } else if (c != '-') {
+      return false;
+    }
+  }
+  if (g == none) {
+    if (w.empty() || !numeric_word(w, p[0], k[0], v)) return false;
+    s = 0.0f;
+    return true;
+  }
+  if (g == 0 || w.back() != ')' || w.size() < g + 3) return false;
+  const std::string_view value_text = w.substr(0, g), deviation_text = w.substr(g + 1, w.size() - g - 2);
+  auto from_g = [g](size_t q) { return q == none ? none : q - g - 1; };
+  float x = 0.0f, d = 0.0f;
+  if (!numeric_word(value_text, p[0], k[0], x) || !numeric_word(deviation_text, from_g(p[1]), from_g(k[1]), d))
+    return false;
+  // The deviation counts in units of the last decimal of the value.
+  const size_t point = p[0];
+  const float scale = point != std::string_view::npos ? ten_to(static_cast<int>(g - point - 1)) : 1.0f;
+  v = x;
+  s = d / scale;
+  return true;
+}
+
 // value(su) of one token; false when it is no number.
 bool value_su(const Token& t, float& v, float& s) {
-  if (is_null(t) || trimmed(t.text).empty() || t.text.find('\n') != std::string::npos) return false;
+  if (is_null(t)) return false;
+  const bool flag = String_Error_Flag;
+  if (plain_value_su(t.text, v, s)) {
+    // getnum_std would have cleared the message of the string utilities.
+    init_err_string();
+    String_Error_Flag = flag;
+    return true;
+  }
+  if (trimmed(t.text).empty() || t.text.find('\n') != std::string::npos) return false;
   Array1<float> val(1), sd(1);
   int ic = 0;
-  const bool flag = String_Error_Flag;
   getnum_std(t.text, val, sd, ic);
   const bool bad = ic != 1 || String_Error_Flag;
   String_Error_Flag = flag;
@@ -210,7 +364,21 @@ bool value_su(const Token& t, float& v, float& s) {
 // A single value: a data name's value, or the first row of a loop holding
 // it.  Null values count as absent.  line = the line of the data name.
 const Token* first_value(const Cif_Block& b, std::string_view data_name, int* line = nullptr) {
-  const std::string name = l_case(data_name);
+  // l_case of the name, on the stack for names of ordinary length.
+  std::array<char, 96> buf;
+  std::string long_name;
+  std::string_view name;
+  if (data_name.size() <= buf.size()) {
+    const size_t n = static_cast<size_t>(len_trim(data_name));
+    for (size_t k = 0; k < data_name.size(); ++k) {
+      const char c = data_name[k];
+      buf[k] = k < n && c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+    }
+    name = std::string_view(buf.data(), data_name.size());
+  } else {
+    long_name = l_case(data_name);
+    name = long_name;
+  }
   if (const Cif_Item* it = b.item(name)) {
     if (is_null(it->value) || trimmed(it->value.text).empty()) return nullptr;
     if (line) *line = it->name_line;
@@ -233,9 +401,20 @@ const Token* first_of(const Cif_Block& b, std::initializer_list<std::string_view
 
 // A text value on one line: the lines of a text field joined by blanks.
 std::string one_line(const Token& t) {
-  std::string s = t.text;
+  std::string s(t.text);
   std::replace(s.begin(), s.end(), '\n', ' ');
   return std::string(trimmed(adjustl(s)));
+}
+
+// one_line(t) as a view, of t itself when it holds no line break, else of buf.
+std::string_view one_line_view(const Token& t, std::string& buf) {
+  if (t.text.find('\n') != std::string::npos) {
+    buf = one_line(t);
+    return buf;
+  }
+  const std::string_view s = t.text;
+  const size_t first = s.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string_view() : trimmed(s.substr(first));
 }
 
 // Setting suffix: a trailing origin or axes letter becomes ":1", ":R" or is
@@ -398,7 +577,10 @@ bool operators_of(const Cif_Block& b, std::vector<std::string>& ops, int& line, 
       for (const auto& row : per_line) {
         const int extra = static_cast<int>(row.size()) - ntags;
         std::string s;
-        for (int k = col; k <= col + extra; ++k) s += (s.empty() ? "" : " ") + row[static_cast<size_t>(k)]->text;
+        for (int k = col; k <= col + extra; ++k) {
+          if (!s.empty()) s += ' ';
+          s += row[static_cast<size_t>(k)]->text;
+        }
         if (extra == 0 && is_null(*row[static_cast<size_t>(col)])) continue;
         texts.push_back(s);
       }
@@ -415,9 +597,10 @@ bool operators_of(const Cif_Block& b, std::vector<std::string>& ops, int& line, 
   return true;
 }
 
-// Atoms of the first atom-site loop; false with the error pair set on failure.
-bool atoms_of(const Cif_Block& b, std::vector<Atom_Type>& out, int& line) {
-  out.clear();
+// Atoms of the first atom-site loop; false with the error pair set (and
+// the list empty) on failure.
+bool atoms_of(const Cif_Block& b, Atom_List_Type& atoms, int& line) {
+  atoms = Atom_List_Type{};
   const Cif_Loop* al = b.loop_with("_atom_site_fract_x");
   const int cx = al ? al->column("_atom_site_fract_x") : -1, cy = al ? al->column("_atom_site_fract_y") : -1,
             cz = al ? al->column("_atom_site_fract_z") : -1;
@@ -430,21 +613,23 @@ bool atoms_of(const Cif_Block& b, std::vector<Atom_Type>& out, int& line) {
             co = al->column("_atom_site_occupancy"), cu = al->column("_atom_site_u_iso_or_equiv"),
             cb = al->column("_atom_site_b_iso_or_equiv");
   const int nat = al->rows();
-  out.resize(static_cast<size_t>(nat));
+  Allocate_Atom_List(nat, atoms);
+  std::string buf, type_buf;  // hold a label or type symbol written as a text field
   for (int r = 0; r < nat; ++r) {
-    Atom_Type& a = out[static_cast<size_t>(r)];
-    const std::string lab = cl >= 0 && !is_null(al->at(r, cl)) ? one_line(al->at(r, cl)) : std::string();
+    Atom_Type& a = atoms.atom(r + 1);
+    const std::string_view lab =
+        cl >= 0 && !is_null(al->at(r, cl)) ? one_line_view(al->at(r, cl), buf) : std::string_view();
     set_text(a.label, lab);
     const int cc[3] = {cx, cy, cz};
     for (int k = 0; k < 3; ++k) {
       if (!value_su(al->at(r, cc[k]), a.x(k + 1), a.x_std(k + 1))) {
-        set_structfiles_error(" => Unknown or unreadable coordinate of atom " + lab);
-        out.clear();
+        set_structfiles_error(" => Unknown or unreadable coordinate of atom " + std::string(lab));
+        atoms = Atom_List_Type{};
         return false;
       }
     }
     if (ct >= 0 && !is_null(al->at(r, ct))) {
-      const std::string ts = one_line(al->at(r, ct));
+      const std::string_view ts = one_line_view(al->at(r, ct), type_buf);
       set_text(a.chem_symbol, chem_from(ts));
       set_text(a.scatt_symbol, ts.substr(0, 4));
     } else {
@@ -479,10 +664,16 @@ bool atoms_of(const Cif_Block& b, std::vector<Atom_Type>& out, int& line) {
     for (int k = 0; k < 6; ++k) all = all && (uc[k] = ul->column(un[k])) >= 0;
     const int ulc = ul->column("_atom_site_aniso_label");
     if (all) line = std::max(line, ul->last_line);
+    std::vector<std::string_view> labels;  // trimmed labels of the atoms, in order
+    if (all) {
+      labels.reserve(static_cast<size_t>(nat));
+      for (int i = 1; i <= nat; ++i) labels.push_back(trimmed(atoms.atom(i).label));
+    }
     for (int r = 0; all && r < ul->rows(); ++r) {
-      const std::string lab = one_line(ul->at(r, ulc));
-      for (Atom_Type& a : out) {
-        if (trimmed(a.label) != lab) continue;
+      const std::string_view lab = one_line_view(ul->at(r, ulc), buf);
+      for (int i = 1; i <= nat; ++i) {
+        if (labels[static_cast<size_t>(i - 1)] != lab) continue;
+        Atom_Type& a = atoms.atom(i);
         for (int k = 0; k < 6; ++k)
           if (!value_su(ul->at(r, uc[k]), a.u(k + 1), a.u_std(k + 1))) a.u(k + 1) = a.u_std(k + 1) = 0.0f;
         a.th_type = "aniso";
@@ -492,13 +683,6 @@ bool atoms_of(const Cif_Block& b, std::vector<Atom_Type>& out, int& line) {
     }
   }
   return true;
-}
-
-void to_list(const std::vector<Atom_Type>& v, Atom_List_Type& atoms) {
-  atoms = Atom_List_Type{};
-  if (v.empty()) return;
-  Allocate_Atom_List(static_cast<int>(v.size()), atoms);
-  for (int i = 1; i <= atoms.natoms; ++i) atoms.atom(i) = v[static_cast<size_t>(i - 1)];
 }
 
 // Builds spg from a symbol; true on success.
@@ -519,8 +703,13 @@ void Locate_CIF_Blocks(const Array1<std::string>& lines, int nlines, int& nblock
   nlines = std::min(nlines, lines.size());
   const int cap = std::min(names.size(), ranges.cols());
   for (int i = 1; i <= nlines; ++i) {
-    const std::string s = adjustl(lines(i));
-    if (s.compare(0, 5, "data_") != 0 || s.find("data_global") != std::string::npos) continue;
+    // The line left-adjusted: its leading blanks dropped (they add nothing
+    // but trailing blanks).
+    std::string_view s = lines(i);
+    const size_t first = s.find_first_not_of(' ');
+    if (first == std::string_view::npos) continue;
+    s.remove_prefix(first);
+    if (s.compare(0, 5, "data_") != 0 || s.find("data_global") != std::string_view::npos) continue;
     if (nblocks == cap) {
       set_structfiles_error(" => Too many data blocks for the arrays given");
       break;
@@ -691,10 +880,8 @@ void Read_CIF_Atoms(const Array1<std::string>& lines, int& n_ini, int& n_end, in
   natoms = 0;
   atoms = Atom_List_Type{};
   const Cif_Block b = parse_range(lines, n_ini, n_end);
-  std::vector<Atom_Type> v;
   int line = 0;
-  if (!atoms_of(b, v, line)) return;
-  to_list(v, atoms);
+  if (!atoms_of(b, atoms, line)) return;
   natoms = atoms.natoms;
   if (line > 0) n_ini = line;
 }
@@ -703,8 +890,13 @@ void Read_CIF_Structure(const Array1<std::string>& lines, int nlines, Cell_Type&
                         Atom_List_Type& atoms, std::optional<char> frame, std::optional<int> block) {
   Init_Err_Structure_Files();
   atoms = Atom_List_Type{};
-  spg = Space_Group_Type{};
   nlines = std::min(nlines, lines.size());
+  // Set_SpaceGroup starts the group afresh; a read that stops before it
+  // leaves the group empty.
+  auto stop = [&spg](std::string_view message) {
+    set_structfiles_error(message);
+    spg = Space_Group_Type{};
+  };
 
   // Blocks as Locate_CIF_Blocks numbers them; a file without any is one block.
   constexpr int max_blocks = 249;
@@ -712,17 +904,20 @@ void Read_CIF_Structure(const Array1<std::string>& lines, int nlines, Cell_Type&
   Array2<int> ranges(2, max_blocks);
   int nb = 0;
   Locate_CIF_Blocks(lines, nlines, nb, names, ranges);
-  if (StructFiles_Error_Flag) return;
+  if (StructFiles_Error_Flag) {
+    spg = Space_Group_Type{};
+    return;
+  }
   const int ib = block.value_or(1);
   int n1 = 1, n2 = nlines;
   if (nb == 0) {
     if (ib != 1) {
-      set_structfiles_error(" The data block " + std::to_string(ib) + " is not in the file");
+      stop(" The data block " + std::to_string(ib) + " is not in the file");
       return;
     }
   } else {
     if (ib < 1 || ib > nb) {
-      set_structfiles_error(" The data block " + std::to_string(ib) + " is not in the file");
+      stop(" The data block " + std::to_string(ib) + " is not in the file");
       return;
     }
     n1 = ranges(1, ib) + 1;
@@ -735,16 +930,17 @@ void Read_CIF_Structure(const Array1<std::string>& lines, int nlines, Cell_Type&
   Vec<float, 6> cv, cs;
   std::string missing;
   if (!cell_of(b, cv, cs, line, missing)) {
-    set_structfiles_error(" => Missing or unreadable cell parameter " + missing);
+    stop(" => Missing or unreadable cell parameter " + missing);
     return;
   }
   set_crystal_cell(Vec3f{cv(1), cv(2), cv(3)}, Vec3f{cv(4), cv(5), cv(6)}, cell, frame.value_or('A'),
                    Vec3f{cs(1), cs(2), cs(3)}, Vec3f{cs(4), cs(5), cs(6)});
 
   // Atoms.
-  std::vector<Atom_Type> v;
-  if (!atoms_of(b, v, line)) return;
-  to_list(v, atoms);
+  if (!atoms_of(b, atoms, line)) {
+    spg = Space_Group_Type{};
+    return;
+  }
 
   // Space group: H-M symbol, else Hall symbol, else the operator loop.
   const std::string hm = hm_of(lines, b, line), hall = hall_of(lines, b, line);
@@ -752,7 +948,7 @@ void Read_CIF_Structure(const Array1<std::string>& lines, int nlines, Cell_Type&
   constexpr size_t max_ops = 192;
   const bool ops_fit = operators_of(b, opt, line, max_ops);
   if (hm.empty() && hall.empty() && opt.empty()) {
-    set_structfiles_error(" => No Space Group/No Symmetry information in this file ");
+    stop(" => No Space Group/No Symmetry information in this file ");
     return;
   }
   bool built = group_from_symbol(hm, spg) || group_from_symbol(hall, spg);

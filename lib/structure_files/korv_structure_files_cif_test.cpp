@@ -295,6 +295,42 @@ TEST(CifItems, DefaultsWhenAbsent) {
   EXPECT_FALSE(StructFiles_Error_Flag);
 }
 
+TEST(CifItems, ValuesWithStandardUncertainties) {
+  // value(su): the su counts in units of the last decimal written.
+  struct Case {
+    const char* text;
+    double value, su;
+  };
+  const Case cases[] = {
+      {"10.2345(12)", 10.2345, 0.0012}, {"103.456(8)", 103.456, 0.008}, {"12(3)", 12.0, 3.0},
+      {"-0.0011(2)", -0.0011, 0.0002},  {".5(1)", 0.5, 0.1},            {"5.", 5.0, 0.0},
+      {"2.5E-1", 0.25, 0.0},            {"1.5e2", 150.0, 0.0},          {"7", 7.0, 0.0},
+      {"'4.25(3)'", 4.25, 0.03},        {"\"0.0150(2)\"", 0.0150, 0.0002},
+  };
+  for (const Case& c : cases) {
+    const std::string item = std::string("_cell_length_a ") + c.text;
+    Array1<std::string> l = lines_of({"data_x", item.c_str(), "_cell_length_b 1", "_cell_length_c 1"});
+    int n = 1, n_end = l.size();
+    Vec<float, 6> cell, sd;
+    Init_Err_Structure_Files();
+    Read_CIF_Cell(l, n, n_end, cell, &sd);
+    EXPECT_FALSE(StructFiles_Error_Flag) << c.text;
+    EXPECT_NEAR(cell(1), c.value, 1e-6 * std::max(1.0, std::fabs(c.value))) << c.text;
+    EXPECT_NEAR(sd(1), c.su, 1e-7 * std::max(1.0, c.su)) << c.text;
+  }
+  // Unreadable lengths: an unclosed or empty su, a word that is no number.
+  for (const char* text : {"1.2(3", "1.2()", "x1", "1-2"}) {
+    const std::string item = std::string("_cell_length_a ") + text;
+    Array1<std::string> l = lines_of({"data_x", item.c_str(), "_cell_length_b 1", "_cell_length_c 1"});
+    int n = 1, n_end = l.size();
+    Vec<float, 6> cell;
+    Init_Err_Structure_Files();
+    Read_CIF_Cell(l, n, n_end, cell);
+    EXPECT_TRUE(StructFiles_Error_Flag) << text;
+    EXPECT_FLOAT_EQ(cell(1), 1.0f) << text;
+  }
+}
+
 TEST(CifItems, HermannMauguinSettingSuffix) {
   struct Case {
     const char* line;
