@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "korv_error_pair.h"
 #include "korv_math_3d.h"
 #include "korv_math_general_functions.h"
 #include "korv_molecular_crystals_connectivity.h"
@@ -221,15 +222,19 @@ void Zmatrix_to_Fractional(Molecule_Type& molecule, const Cell_Type& cell, Molec
   // A flag set before the call must neither stop the conversion nor be
   // taken for a failed step: each step is judged on a cleared pair, and the
   // caller's pair is put back after a success.
-  const bool entry_flag = Molecule_Error_Flag;
-  const std::string entry_message = Molecule_Error_Message;
+  Error_Pair_Guard entry(Molecule_Error_Flag, Molecule_Error_Message);
   Init_Err_Molecule();
   Zmatrix_to_Cartesian(work);
-  if (Molecule_Error_Flag) return;  // the step's own message stays
+  if (Molecule_Error_Flag) {
+    entry.keep();  // the step's own message stays
+    return;
+  }
   Cartesian_to_Fractional(work, cell);
-  if (Molecule_Error_Flag) return;
-  Molecule_Error_Flag = entry_flag;
-  Molecule_Error_Message = entry_message;
+  if (Molecule_Error_Flag) {
+    entry.keep();
+    return;
+  }
+  entry.restore();
   Deliver_Conversion(work, molecule, new_molecule);
 }
 

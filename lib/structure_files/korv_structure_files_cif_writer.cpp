@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "korv_io_format.h"
+#include "korv_io_line_writer.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
 #include "korv_structure_files.h"
@@ -27,13 +28,10 @@ std::string num_text(float value, float stdev) {
 
 std::string padded(std::string_view name, size_t n) { return fixed_text(name, std::max(n, name.size())); }
 
+// The template lines on top of a run of writes that keeps its first failure.
 struct Writer {
-  int lun;
-  int status = io::io_ok;
-  void line(std::string_view s) {
-    if (status != io::io_ok) return;
-    status = io::write_line(lun, s);
-  }
+  io::Line_Writer out;
+  void line(std::string_view s) { out.put(s); }
   void rule() { line("#" + std::string(77, '=')); }
   void section(std::string_view heading) {
     line(" ");
@@ -489,7 +487,7 @@ int Write_CIF_Structure(std::string_view filename, int code, std::string_view bl
     return ios;
   }
 
-  Writer w{lun};
+  Writer w{{lun}};
   if (code == 2) {
     w.line(std::string(66, '#'));
     w.line("###    CIF file from Korvlib, contains only structural data    ###");
@@ -582,7 +580,7 @@ int Write_CIF_Structure(std::string_view filename, int code, std::string_view bl
   if (code != 2) template_tail(w);
 
   ios = io::close_unit(lun);
-  if (w.status != io::io_ok) ios = w.status;
+  if (w.out.ios != io::io_ok) ios = w.out.ios;
   if (ios != io::io_ok) set_structfiles_error(" Error writing the CIF file " + name + ": " + io::iostat_text(ios));
   return ios;
 }
