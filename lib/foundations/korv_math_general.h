@@ -25,3 +25,4 @@ void set_mathgen_error(std::string_view text);
 #include "korv_math_general_matrix.h"
 #include "korv_math_general_linalg.h"
 #include "korv_math_general_splines.h"
+#include "korv_math_general_quadrature.h"
