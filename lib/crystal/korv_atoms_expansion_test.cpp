@@ -9,17 +9,13 @@
 #include "korv_atoms.h"
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
+#include "korv_test_groups.h"
 
 using namespace korv;
 
 namespace {
 
-Space_Group_Type group(const char* symbol) {
-  Space_Group_Type g;
-  Set_SpaceGroup(symbol, g);
-  EXPECT_FALSE(Symm_Error_Flag) << symbol << ": " << Symm_Error_Message;
-  return g;
-}
+using korv::test::space_group;
 
 Atom_Type atom(const char* label, Vec3f x, float occ = 1.0f) {
   Atom_Type a;
@@ -55,7 +51,7 @@ std::string label(const Atom_Type& a) { return std::string(trimmed(a.label)); }
 TEST(ExtendAtomList, DiamondSiliconGivesEightAtomsInTheCell) {
   // Fd-3m origin choice 2, Si on 8a: 1/8,1/8,1/8 and 7/8,3/8,3/8 plus the F
   // translations (International Tables Vol. A, No. 227).
-  const Space_Group_Type g = group("F d -3 m");
+  const Space_Group_Type g = space_group("F d -3 m");
   ASSERT_EQ(g.Centric_Code, 2);  // origin choice 2: -1 at the origin
   ASSERT_EQ(g.Multiplicity, 192);
   const Atom_List_Type in = list_of({atom("Si", Vec3f{{0.125f, 0.125f, 0.125f}}, 1.0f)});
@@ -103,7 +99,7 @@ TEST(ExtendAtomList, PositionsOnCellEdgesAreNotDuplicated) {
       {"F d -3 m", Vec3f{{0.125f, 0.125f, 0.125f}}, 8},
   };
   for (const Case& c : cases) {
-    const Space_Group_Type g = group(c.symbol);
+    const Space_Group_Type g = space_group(c.symbol);
     Atom_List_Type out;
     Extend_Atom_List(g, list_of({atom("X1", c.x, 0.5f)}), out, true);
     EXPECT_EQ(out.natoms, c.n) << c.symbol;
@@ -114,7 +110,7 @@ TEST(ExtendAtomList, PositionsOnCellEdgesAreNotDuplicated) {
 }
 
 TEST(ExtendAtomList, GeneralPositionLabelsAndFields) {
-  const Space_Group_Type g = group("P 2 2 2");
+  const Space_Group_Type g = space_group("P 2 2 2");
   const Atom_List_Type in = list_of({atom("Fe1", Vec3f{{0.1f, 0.2f, 0.3f}})});
   Atom_List_Type out;
   Extend_Atom_List(g, in, out, false);
@@ -140,14 +136,14 @@ TEST(ExtendAtomList, GeneralPositionLabelsAndFields) {
 
 TEST(ExtendAtomList, SpecialPositionsAddOccupancies) {
   Atom_List_Type out;
-  Extend_Atom_List(group("P 1 2 1"), list_of({atom("Cu", Vec3f{{0.0f, 0.3f, 0.0f}}, 0.25f)}), out, false);
+  Extend_Atom_List(space_group("P 1 2 1"), list_of({atom("Cu", Vec3f{{0.0f, 0.3f, 0.0f}}, 0.25f)}), out, false);
   ASSERT_EQ(out.natoms, 1);
   EXPECT_FLOAT_EQ(out.atom(1).occ, 0.5f);
 }
 
 TEST(ExtendAtomList, OperatorsUsedFollowTheConventionalSwitch) {
   // I m m m: 8 reduced-and-inverted operators, 16 with the I translation.
-  const Space_Group_Type g = group("I m m m");
+  const Space_Group_Type g = space_group("I m m m");
   ASSERT_EQ(g.Centric_Code, 2);
   const Atom_List_Type in = list_of({atom("A", Vec3f{{0.11f, 0.23f, 0.37f}})});
   Atom_List_Type out;
@@ -162,7 +158,7 @@ TEST(ExtendAtomList, InactiveAtomsAreLeftOut) {
   Atom_Type b = atom("B", Vec3f{{0.2f, 0.2f, 0.3f}});
   b.active = false;
   Atom_List_Type out;
-  const Space_Group_Type g = group("P -1");
+  const Space_Group_Type g = space_group("P -1");
   Extend_Atom_List(g, list_of({a, b}), out, true);
   ASSERT_EQ(out.natoms, 2);
   EXPECT_EQ(label(out.atom(2)), "A_2");
@@ -172,7 +168,7 @@ TEST(ExtendAtomList, InactiveAtomsAreLeftOut) {
 }
 
 TEST(ExtendAtomList, LabelsOfTwelveImagesAndOfALongLabel) {
-  const Space_Group_Type g = group("P 6/m");
+  const Space_Group_Type g = space_group("P 6/m");
   ASSERT_EQ(2 * g.Num_Ops, 12);
   Atom_List_Type out;
   Extend_Atom_List(g, list_of({atom("O1", Vec3f{{0.31f, 0.12f, 0.17f}})}), out, false);
@@ -186,7 +182,7 @@ TEST(ExtendAtomList, LabelsOfTwelveImagesAndOfALongLabel) {
 TEST(AddPeaks, MatchedAtomsFirstThenUnexplainedPeaks) {
   Cell_Type cell;
   set_crystal_cell(Vec3f{{10.0f, 10.0f, 10.0f}}, Vec3f{{90.0f, 90.0f, 90.0f}}, cell);
-  const Space_Group_Type g = group("P 1");
+  const Space_Group_Type g = space_group("P 1");
   const Atom_List_Type atoms = list_of({atom("A1", Vec3f{{0.1f, 0.1f, 0.1f}}), atom("B1", Vec3f{{0.3f, 0.3f, 0.3f}}),
                                         atom("C1", Vec3f{{0.6f, 0.6f, 0.6f}})});
   Array2<float> peaks(4, 3);
@@ -231,21 +227,21 @@ TEST(AddPeaks, PeaksAcrossACellFaceAndSymmetryImagesMatch) {
   peaks(1, 1) = 0.999f;  // 0.02 angstrom from an atom at 0.001 across the face
   peaks(4, 1) = 1.0f;
   Atom_List_Type m;
-  Add_Peaks_To_Atom_List(cell, list_of({atom("A1", Vec3f{{0.001f, 0.0f, 0.0f}})}), 1, peaks, group("P 1"), m);
+  Add_Peaks_To_Atom_List(cell, list_of({atom("A1", Vec3f{{0.001f, 0.0f, 0.0f}})}), 1, peaks, space_group("P 1"), m);
   ASSERT_EQ(m.natoms, 1);
   EXPECT_EQ(m.atom(1).chem_symbol, " 1");
   // -x of a peak at (0.3, 0.4, 0.5) in P-1 lies on the atom at (0.7, 0.6, 0.5).
   peaks(1, 1) = 0.3f;
   peaks(2, 1) = 0.4f;
   peaks(3, 1) = 0.5f;
-  Add_Peaks_To_Atom_List(cell, list_of({atom("A1", Vec3f{{0.7f, 0.6f, 0.5f}})}), 1, peaks, group("P -1"), m);
+  Add_Peaks_To_Atom_List(cell, list_of({atom("A1", Vec3f{{0.7f, 0.6f, 0.5f}})}), 1, peaks, space_group("P -1"), m);
   ASSERT_EQ(m.natoms, 1);
   EXPECT_EQ(m.atom(1).chem_symbol, " 1");
   // An unexplained peak on a special position takes its site multiplicity.
   peaks(1, 1) = 0.5f;
   peaks(2, 1) = 0.5f;
   peaks(3, 1) = 0.5f;
-  Add_Peaks_To_Atom_List(cell, list_of({atom("A1", Vec3f{{0.1f, 0.1f, 0.1f}})}), 1, peaks, group("P m -3 m"), m);
+  Add_Peaks_To_Atom_List(cell, list_of({atom("A1", Vec3f{{0.1f, 0.1f, 0.1f}})}), 1, peaks, space_group("P m -3 m"), m);
   ASSERT_EQ(m.natoms, 2);
   EXPECT_EQ(m.atom(2).mult, 1);  // 1b of Pm-3m
 }

@@ -26,10 +26,13 @@
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
 #include "korv_io_units.h"
+#include "korv_test_files.h"
 #include "korv_text.h"
 
 namespace korv {
 namespace {
+
+using korv::test::read_lines;
 
 struct Ion_Site {
   const char* label;
@@ -61,14 +64,6 @@ Array1<std::string> text_lines(const std::vector<std::string>& v) {
   Array1<std::string> a(static_cast<int>(v.size()));
   for (size_t k = 0; k < v.size(); ++k) a(static_cast<int>(k) + 1) = v[k];
   return a;
-}
-
-std::vector<std::string> file_lines(const std::string& name) {
-  std::ifstream in(name);
-  std::vector<std::string> out;
-  std::string line;
-  while (std::getline(in, line)) out.push_back(line);
-  return out;
 }
 
 int species_of(const Atom_Species_List_Type& A, const char* label) {
@@ -131,7 +126,7 @@ TEST(CalcBVELMap, SingleCounterIonGivesTheMorseCurve) {
   EXPECT_EQ(E(6, 6, 6), 0.0f);
 
   // Point list: x fastest, contributions counted within the cutoff only.
-  const std::vector<std::string> M = file_lines("lonely.map");
+  const std::vector<std::string> M = read_lines("lonely.map");
   size_t head = 0;
   while (head < M.size() && M[head].find("Energy(eV)") == std::string::npos) ++head;
   ASSERT_LT(head, M.size());
@@ -246,7 +241,7 @@ Brute brute_force(const Triclinic& T, const double p[3], double dmax, bool old_r
 }
 
 std::vector<float> density_values(const std::string& name) {
-  const std::vector<std::string> M = file_lines(name);
+  const std::vector<std::string> M = read_lines(name);
   std::vector<float> v;
   size_t k = 0;
   while (k < M.size() && M[k] != "DENSITY_MAP") ++k;
@@ -365,7 +360,7 @@ TEST(CalcBVELMap, GridLinesVolumeAndFiles) {
   Lonely_Ion L = lonely_ion(false);
   std::remove("one.map");
   Calc_BVEL_Map(L.A, L.spg, L.cell, "one", 1, 1, 1, "Li+1", 8.0f, std::nullopt, nullptr, nullptr, nullptr, true);
-  const std::vector<std::string> M = file_lines("one.map");
+  const std::vector<std::string> M = read_lines("one.map");
   bool grid = false;
   for (size_t k = 0; k + 1 < M.size(); ++k)
     if (M[k] == "GRID      1     1     1     0     0     0     0     0     0") grid = (M[k + 1] == "DENSITY_MAP");
@@ -410,7 +405,7 @@ TEST(CalcBVELMap, GridLinesVolumeAndFiles) {
 
   // 2 x 2 x 2: eight points, x fastest.
   Calc_BVEL_Map(L.A, L.spg, L.cell, "two", 2, 2, 2, "Li+1", 8.0f, std::nullopt, nullptr, nullptr, nullptr, false);
-  const std::vector<std::string> P = file_lines("two.map");
+  const std::vector<std::string> P = read_lines("two.map");
   ASSERT_GE(P.size(), 9u);
   const char* order[8] = {"   0.00000   0.00000   0.00000", "   0.50000   0.00000   0.00000",
                           "   0.00000   0.50000   0.00000", "   0.50000   0.50000   0.00000",
@@ -438,7 +433,7 @@ TEST(CalcBVELMap, GridLinesVolumeAndFiles) {
   Calc_BVEL_Map(L.A, L.spg, L.cell, "nodelta", 4, 4, 4, "Li+1", 8.0f, std::nullopt, &vol, &emin, nullptr, true);
   EXPECT_EQ(vol, -2.0f);
   EXPECT_EQ(emin, -2.0f);
-  for (const std::string& l : file_lines("nodelta.map")) EXPECT_EQ(l.find("Value of delta"), std::string::npos);
+  for (const std::string& l : read_lines("nodelta.map")) EXPECT_EQ(l.find("Value of delta"), std::string::npos);
 }
 
 TEST(CalcBVELMap, CaseOfTheLabelAndUnknownIons) {
@@ -482,7 +477,7 @@ TEST(CalcBVSMap, KeptPointsVolumeUnitsAndFreeUnit) {
   EXPECT_TRUE(io::unit_connected(63));
   io::write_line(63, "still mine");
   io::close_unit(63);
-  const std::vector<std::string> H = file_lines("held_open.txt");
+  const std::vector<std::string> H = read_lines("held_open.txt");
   ASSERT_EQ(H.size(), 2u);
 
   // Only the six points 3 A from the O (sum s3, |s3 - 1| <= delta) are kept.
@@ -497,7 +492,7 @@ TEST(CalcBVSMap, KeptPointsVolumeUnitsAndFreeUnit) {
   EXPECT_EQ(kept, 6);
   EXPECT_NEAR(vol, 6.0 * 27.0, 1e-3);
   bool units = false;
-  for (const std::string& l : file_lines("sums.map"))
+  for (const std::string& l : read_lines("sums.map"))
     if (l.rfind("Value of delta for volumen calculation:", 0) == 0) {
       units = true;
       EXPECT_EQ(l.find(" eV"), std::string::npos) << l;
@@ -510,7 +505,7 @@ TEST(CalcBVSMap, KeptPointsVolumeUnitsAndFreeUnit) {
 std::vector<std::vector<double>> favourable(const std::string& name, bool& header) {
   std::vector<std::vector<double>> out;
   header = false;
-  for (const std::string& l : file_lines(name)) {
+  for (const std::string& l : read_lines(name)) {
     if (l.rfind("! List ot favourable positions for inserting the species LI+1", 0) == 0) header = true;
     if (l.rfind("#", 0) != 0) continue;
     std::string t = l;

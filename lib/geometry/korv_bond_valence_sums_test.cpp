@@ -24,10 +24,14 @@
 #include "korv_geometry_coordination.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
+#include "korv_test_files.h"
 #include "korv_text.h"
 
 namespace korv {
 namespace {
+
+using korv::test::read_lines;
+using korv::test::split_lines;
 
 struct Ion_Site {
   const char* label;
@@ -96,22 +100,6 @@ void fill_table(const std::vector<std::vector<std::pair<int, float>>>& rows) {
   }
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) out.push_back(line);
-  return out;
-}
-
-std::vector<std::string> file_lines(const std::string& name) {
-  std::ifstream in(name);
-  std::vector<std::string> out;
-  std::string line;
-  while (std::getline(in, line)) out.push_back(line);
-  return out;
-}
-
 // Runs Calc_BVS with a listing on a memory unit; returns the listing.
 std::string run_listing(const Atom_Species_List_Type& A, const std::string& code,
                         const std::vector<std::string>& user = {}) {
@@ -169,7 +157,7 @@ TEST(CalcBVS, ZirconiaSumsDistancesAndInstabilityIndices) {
   Atom_Species_List_Type A = zirconia(cell, spg);
   const std::string listing = run_listing(A, "zro2_sums", {"Zr+4 O-2 1.928 0.37"});
   ASSERT_FALSE(BondValence_Error_Flag) << BondValence_Error_Message;
-  const std::vector<std::string> L = lines_of(listing);
+  const std::vector<std::string> L = split_lines(listing);
 
   const double s = std::exp((1.928 - d_zro) / 0.37);
   EXPECT_NEAR(s, 0.47424, 5e-6);  // the hand value
@@ -213,7 +201,7 @@ TEST(CalcBVS, ZirconiaSumsDistancesAndInstabilityIndices) {
   EXPECT_EQ(zr_bonds, 8);
 
   const Gii g = fluorite_gii(s);
-  const std::vector<std::string> S = file_lines("zro2_sums_sum.bvs");
+  const std::vector<std::string> S = read_lines("zro2_sums_sum.bvs");
   ASSERT_GE(S.size(), 4u);
   EXPECT_NEAR(value_after(S, "Num_Atoms} ) =", 1), g.old_gii, 0.006);
   EXPECT_NEAR(index_value(S[S.size() - 3]), g.a, 0.006);
@@ -268,7 +256,7 @@ TEST(CalcBVS, CationWithOnlyCationNeighboursIsNonCoordinated) {
   // Old GII counts the non-coordinated atom in n = 3 but adds nothing for it.
   const double s = std::exp((BV_Table_D0(1, 2) - 2.4) / BV_Table_B0(1, 2));
   const double r_ca = s - 2.0, r_o = s - 2.0;
-  const std::vector<std::string> S = file_lines("ca_only_sum.bvs");
+  const std::vector<std::string> S = read_lines("ca_only_sum.bvs");
   EXPECT_NEAR(value_after(S, "Num_Atoms} ) =", 1), std::sqrt((r_ca * r_ca + r_o * r_o) / 3.0) * 100.0, 0.006);
 }
 
@@ -279,7 +267,7 @@ TEST(CalcBVS, SummaryFileNamesAndContentsWithoutListing) {
   std::remove("summary.bvs");
   Calc_BVS(A);
   EXPECT_FALSE(BondValence_Error_Flag);
-  const std::vector<std::string> S = file_lines("summary.bvs");
+  const std::vector<std::string> S = read_lines("summary.bvs");
   ASSERT_EQ(S.size(), 7u);  // banner, title, header, four indices
   EXPECT_EQ(S[0], "  Subroutine Calc_BVS (TMW-VQN, version: March-2005)");
   EXPECT_EQ(S[1], "  Title: Summary of Bond-Valence calculations ");
@@ -289,7 +277,7 @@ TEST(CalcBVS, SummaryFileNamesAndContentsWithoutListing) {
   // Two runs with one file code leave the second run only.
   Calc_BVS(A, std::nullopt, std::nullopt, nullptr, std::string_view("twice"));
   Calc_BVS(A, std::nullopt, std::nullopt, nullptr, std::string_view("twice"));
-  const std::vector<std::string> T = file_lines("twice_sum.bvs");
+  const std::vector<std::string> T = read_lines("twice_sum.bvs");
   ASSERT_EQ(T.size(), 7u);
   EXPECT_EQ(T[1], "  Title: Summary of Bond-Valence calculations for file: twice.klf");
 }
@@ -304,7 +292,7 @@ TEST(CalcBVS, EmptyCellAndUnoccupiedNeighboursGiveFiniteNumbers) {
   EXPECT_EQ(listing.find("NaN"), std::string::npos);
   EXPECT_EQ(listing.find("Inf"), std::string::npos);
   EXPECT_EQ(listing.find("*******"), std::string::npos);
-  const std::vector<std::string> S = file_lines("empty_cell_sum.bvs");
+  const std::vector<std::string> S = read_lines("empty_cell_sum.bvs");
   ASSERT_GE(S.size(), 3u);
   for (size_t k = S.size() - 3; k < S.size(); ++k) EXPECT_NEAR(index_value(S[k]), 0.0, 1e-9) << S[k];
   // The old index is still defined (n = 2).
@@ -314,7 +302,7 @@ TEST(CalcBVS, EmptyCellAndUnoccupiedNeighboursGiveFiniteNumbers) {
   Atom_Species_List_Type none;
   Calc_BVS(none, std::nullopt, std::nullopt, nullptr, std::string_view("no_atoms"));
   EXPECT_FALSE(BondValence_Error_Flag);
-  const std::vector<std::string> N = file_lines("no_atoms_sum.bvs");
+  const std::vector<std::string> N = read_lines("no_atoms_sum.bvs");
   ASSERT_EQ(N.size(), 7u);
   for (size_t k = 3; k < 7; ++k) EXPECT_NEAR(index_value(N[k]), 0.0, 1e-9) << N[k];
 }

@@ -18,10 +18,13 @@
 
 #include "korv_crystal_metrics_cell.h"
 #include "korv_io_units.h"
+#include "korv_test_files.h"
 #include "korv_text.h"
 
 namespace korv {
 namespace {
+
+using korv::test::read_lines;
 
 const std::string Suite = KORV_SUITE_DIR;
 void use_suite() { setenv("PRAVELIN", Suite.c_str(), 1); }
@@ -39,13 +42,6 @@ std::set<Key> keys(const Magnetic_Space_Group_Type& g) {
     s.insert({r, t, static_cast<int>(std::lround(g.mag_ops(k).phase)), m});
   }
   return s;
-}
-
-std::vector<std::string> lines_of(const std::string& file) {
-  std::ifstream in(file);
-  std::vector<std::string> v;
-  for (std::string l; std::getline(in, l);) v.push_back(l);
-  return v;
 }
 
 bool has_line(const std::vector<std::string>& v, const std::string& l) {
@@ -186,7 +182,7 @@ TEST(WriteMagneticCif, ReadBackGivesTheSameGroupAtomsAndMoments) {
 }
 
 TEST(WriteMagneticCif, LayoutOfTheBlock) {
-  const std::vector<std::string> v = lines_of(write_mnf2("mcif_writer_test_layout.mcif"));
+  const std::vector<std::string> v = read_lines(write_mnf2("mcif_writer_test_layout.mcif"));
   EXPECT_TRUE(has_line(v, "data_MnF2"));
   EXPECT_TRUE(has_line(v, "_magnetic_space_group_standard_setting  'yes'"));
   EXPECT_TRUE(has_line(v, "_parent_space_group.IT_number  136"));
@@ -226,7 +222,7 @@ TEST(WriteMagneticCif, LayoutOfTheBlock) {
   ASSERT_EQ(io::open_unit(32, "mcif_writer_test_bare.mcif", {io::FileStatus::Replace, io::FileAction::Write}), 0);
   Write_Magnetic_CIF(32, s.cell, s.g, s.atoms);
   io::close_unit(32);
-  const std::vector<std::string> b = lines_of("mcif_writer_test_bare.mcif");
+  const std::vector<std::string> b = read_lines("mcif_writer_test_bare.mcif");
   EXPECT_TRUE(has_line(b, "data_magnetic_structure"));
   EXPECT_TRUE(has_line(b, "_magnetic_space_group_standard_setting  'no'"));
   EXPECT_TRUE(has_line(b, " ?  ?  ?  ?  ?  ?"));
@@ -241,7 +237,7 @@ TEST(WriteMagneticCif, LayoutOfTheBlock) {
   ASSERT_EQ(io::open_unit(33, "mcif_writer_test_cell2.mcif", {io::FileStatus::Replace, io::FileAction::Write}), 0);
   Write_Magnetic_CIF(33, s.cell, s.g, s.atoms, &other);
   io::close_unit(33);
-  const std::vector<std::string> c = lines_of("mcif_writer_test_cell2.mcif");
+  const std::vector<std::string> c = read_lines("mcif_writer_test_cell2.mcif");
   bool beta = false;
   for (const std::string& l : c)
     if (l.rfind("_cell_angle_beta ", 0) == 0) beta = std::abs(std::stod(l.substr(17)) - 100.0) < 1e-9;
@@ -331,7 +327,7 @@ TEST(WriteMagneticCif, LabelWithABlankKeepsItsConstraint) {
   EXPECT_EQ(std::string(trimmed(a2.atom(1).info)), "Mn 1 0,0,mz");
   EXPECT_NEAR(a2.atom(1).skr(3, 1), 4.60f, 1e-6);
   EXPECT_GT(a2.atom(1).moment, 1.0f);
-  EXPECT_TRUE(has_line(lines_of("mcif_writer_test_blank.mcif"), "'Mn 1'  0,0,mz"));
+  EXPECT_TRUE(has_line(read_lines("mcif_writer_test_blank.mcif"), "'Mn 1'  0,0,mz"));
 }
 
 // An independent CIF parser finds the block, the operator loop and the
