@@ -24,6 +24,9 @@ std::vector<std::string> read_lines(const std::string& path);
 // trailing blanks of each.
 std::vector<std::string> split_lines(std::string_view text, bool trim_right = false);
 
+// The blank-separated words of a text.
+std::vector<std::string> words(std::string_view text);
+
 // Writes text to path, replacing the file.
 void write_file(const std::string& path, std::string_view text);
 

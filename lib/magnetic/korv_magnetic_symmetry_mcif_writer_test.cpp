@@ -19,30 +19,20 @@
 #include "korv_crystal_metrics_cell.h"
 #include "korv_io_units.h"
 #include "korv_test_files.h"
+#include "korv_test_magnetic.h"
 #include "korv_text.h"
 
 namespace korv {
 namespace {
+
+using korv::test::Magnetic_Op_Phase_Key;
+using korv::test::magnetic_op_phase_set;
 
 using korv::test::read_lines;
 
 const std::string Suite = KORV_SUITE_DIR;
 void use_suite() { setenv("PRAVELIN", Suite.c_str(), 1); }
 std::string err() { return std::string(trimmed(MagSymmetry_Error_Message)); }
-
-using Key = std::tuple<std::vector<int>, std::vector<int>, int, std::vector<int>>;
-int q48(float x) { return ((static_cast<int>(std::lround(x * 48.0f)) % 48) + 48) % 48; }
-std::set<Key> keys(const Magnetic_Space_Group_Type& g) {
-  std::set<Key> s;
-  for (int k = 1; k <= g.multiplicity; ++k) {
-    std::vector<int> r(g.ops(k).Rotation.e.begin(), g.ops(k).Rotation.e.end());
-    std::vector<int> m(g.mag_ops(k).rotation.e.begin(), g.mag_ops(k).rotation.e.end());
-    std::vector<int> t;
-    for (int i = 1; i <= 3; ++i) t.push_back(q48(g.ops(k).Translation(i)));
-    s.insert({r, t, static_cast<int>(std::lround(g.mag_ops(k).phase)), m});
-  }
-  return s;
-}
 
 bool has_line(const std::vector<std::string>& v, const std::string& l) {
   for (const std::string& s : v)
@@ -138,7 +128,7 @@ TEST(WriteMagneticCif, ReadBackGivesTheSameGroupAtomsAndMoments) {
   EXPECT_EQ(g.parent_number, 136);
   EXPECT_TRUE(g.standard_setting);
   EXPECT_EQ(g.multiplicity, 16);
-  EXPECT_EQ(keys(g), keys(s.g));
+  EXPECT_EQ(magnetic_op_phase_set(g), magnetic_op_phase_set(s.g));
   for (int k = 1; k <= 3; ++k) {
     EXPECT_NEAR(cell.cell_len(k), s.cell.cell_len(k), 1e-5);
     EXPECT_NEAR(cell.len_sigma(k), s.cell.len_sigma(k), 1e-7);
@@ -269,7 +259,7 @@ TEST(WriteMagneticCif, EveryDatabaseGroupReadsBack) {
     EXPECT_EQ(r.multiplicity, g.multiplicity) << n;
     EXPECT_EQ(r.group_type, g.group_type) << n;
     EXPECT_EQ(r.bns_number, g.bns_number) << n;
-    EXPECT_EQ(keys(r), keys(g)) << n;
+    EXPECT_EQ(magnetic_op_phase_set(r), magnetic_op_phase_set(g)) << n;
     ++checked;
   }
   EXPECT_EQ(checked, 1651);
@@ -281,7 +271,7 @@ TEST(WriteMagneticCif, EveryDatabaseGroupReadsBack) {
 // the database group.
 TEST(WriteMagneticCif, OperatorTextsComeFromTheMatrices) {
   MnF2 s = mnf2();
-  const std::set<Key> want = keys(s.g);
+  const std::set<Magnetic_Op_Phase_Key> want = magnetic_op_phase_set(s.g);
   for (int k = 1; k <= s.g.multiplicity; ++k) {
     std::string t(trimmed(s.g.op_symbols(k)));
     std::string spaced;
@@ -298,7 +288,7 @@ TEST(WriteMagneticCif, OperatorTextsComeFromTheMatrices) {
   Read_Magnetic_CIF("mcif_writer_test_texts.mcif", cell, g, atoms);
   ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
   EXPECT_EQ(g.multiplicity, 16);
-  EXPECT_EQ(keys(g), want);
+  EXPECT_EQ(magnetic_op_phase_set(g), want);
 }
 
 // A label with a blank ('Mn 1' of the DDLm fixture) stays whole in the

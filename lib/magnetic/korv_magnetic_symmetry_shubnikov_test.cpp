@@ -13,10 +13,13 @@
 #include <vector>
 
 #include "korv_magnetic_database.h"
+#include "korv_test_magnetic.h"
 #include "korv_text.h"
 
 namespace korv {
 namespace {
+
+using korv::test::q48;
 
 const std::string Suite = KORV_SUITE_DIR;
 void use_suite() { setenv("PRAVELIN", Suite.c_str(), 1); }
@@ -57,7 +60,6 @@ Magnetic_Space_Group_Type from_list(const std::vector<In>& ops) {
 }
 
 using Key = std::tuple<std::vector<int>, int, int, int, int>;
-int q48(float x) { return ((static_cast<int>(std::lround(x * 48.0f)) % 48) + 48) % 48; }
 std::set<Key> op_set(const Magnetic_Space_Group_Type& g) {
   std::set<Key> s;
   for (int k = 1; k <= g.multiplicity; ++k)
