@@ -5,19 +5,14 @@
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
+#include "korv_structure_files_internal.h"
 #include "korv_text.h"
 
 namespace korv {
 
 int Write_CIF_Powder_Profile(std::string_view filename, int block) {
   const std::string name(trimmed(filename));
-  int lun = -1;
-  for (int u = 1; u <= 499 && lun < 0; ++u)
-    if (u != io::stdin_unit && u != io::stdout_unit && io::unit_connected(u) && io::unit_name(u) == name) {
-      io::close_unit(u);
-      lun = u;
-    }
-  if (lun < 0) get_logunit(lun);
+  const int lun = structure_files_detail::unit_for_file(name);
   if (lun < 0) return io::io_open_failed;
   io::OpenSpec how;
   how.status = io::FileStatus::Replace;

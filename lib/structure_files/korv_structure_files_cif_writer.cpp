@@ -13,6 +13,7 @@
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
 #include "korv_structure_files.h"
+#include "korv_structure_files_internal.h"
 #include "korv_text.h"
 
 namespace korv {
@@ -467,13 +468,7 @@ int Write_CIF_Structure(std::string_view filename, int code, std::string_view bl
   const std::string name(trimmed(filename));
   // A connection of the process to this very file is closed first and its
   // unit reused; otherwise the first free unit.  No other file is touched.
-  int lun = -1;
-  for (int u = 1; u <= 499 && lun < 0; ++u)
-    if (u != io::stdin_unit && u != io::stdout_unit && io::unit_connected(u) && io::unit_name(u) == name) {
-      io::close_unit(u);
-      lun = u;
-    }
-  if (lun < 0) get_logunit(lun);
+  const int lun = structure_files_detail::unit_for_file(name);
   if (lun < 0) {
     set_structfiles_error(" Write_CIF_Structure: no free unit to open " + std::string(trimmed(filename)));
     return io::io_open_failed;

@@ -7,6 +7,7 @@
 #include "korv_io_line_writer.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
+#include "korv_structure_files_internal.h"
 #include "korv_text.h"
 
 namespace korv {
@@ -14,13 +15,7 @@ namespace korv {
 int Write_Shelx_Template(std::string_view filename, int code, std::string_view title, float lambda, int z,
                          const Cell_Type& cell, const Space_Group_Type& spg, const Atom_List_Type& atoms) {
   const std::string name(trimmed(filename));
-  // The unit of the file when it is already open (closed, then used again),
-  // else a free unit: never a fixed number that may belong to another file.
-  int lun = -1;
-  for (int u = 1; u <= 499 && lun < 0; ++u)
-    if (io::unit_connected(u) && text_equal(trimmed(io::unit_name(u)), name)) lun = u;
-  if (lun > 0) io::close_unit(lun);
-  if (lun < 0) get_logunit(lun);
+  const int lun = structure_files_detail::unit_for_file(name);
   if (lun < 0) return io::io_bad_unit;
   const int opened =
       io::open_unit(lun, name, {io::FileStatus::Unknown, io::FileAction::Write, io::FilePosition::Rewind});
