@@ -7,6 +7,7 @@
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
 #include "korv_test_files.h"
+#include "korv_test_lines.h"
 #include "korv_text.h"
 
 namespace korv {
@@ -17,9 +18,7 @@ using korv::test::write_lines;
 std::string message() { return std::string(trimmed(String_Error_Message)); }
 
 Array1<std::string> as_lines(const std::vector<std::string>& text, size_t len = file_line_length) {
-  Array1<std::string> lines(static_cast<int>(text.size()), std::string(len, ' '));
-  for (int k = 1; k <= lines.size(); ++k) set_text(lines(k), text[static_cast<size_t>(k - 1)]);
-  return lines;
+  return korv::test::line_array(text, len);
 }
 
 std::vector<int> connected_units() {

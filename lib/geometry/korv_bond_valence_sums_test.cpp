@@ -24,42 +24,18 @@
 #include "korv_geometry_coordination.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
+#include "korv_test_bond_valence.h"
 #include "korv_test_files.h"
 #include "korv_text.h"
 
 namespace korv {
 namespace {
 
+using korv::test::Ion_Site;
+using korv::test::make_species;
+
 using korv::test::read_lines;
 using korv::test::split_lines;
-
-struct Ion_Site {
-  const char* label;
-  const char* chem;
-  float x, y, z;
-  float charge;
-  int mult;
-  float occ;
-};
-
-Atom_Species_List_Type make_species(const std::vector<Ion_Site>& sites) {
-  Atom_Species_List_Type A;
-  Init_Atom_Species_List(static_cast<int>(sites.size()), A);
-  for (size_t k = 0; k < sites.size(); ++k) {
-    Atom_Type& at = A.atom(static_cast<int>(k) + 1);
-    at.label = fixed_text(sites[k].label, 20);
-    at.chem_symbol = fixed_text(sites[k].chem, 2);
-    at.scatt_symbol = fixed_text(sites[k].chem, 4);
-    at.x = Vec3f{{sites[k].x, sites[k].y, sites[k].z}};
-    at.charge = sites[k].charge;
-    at.mult = sites[k].mult;
-    at.occ = sites[k].occ;
-  }
-  Init_Err_Bond_Valence();
-  Set_Species_From_Atoms(A);
-  EXPECT_FALSE(BondValence_Error_Flag) << BondValence_Error_Message;
-  return A;
-}
 
 Atom_List_Type atom_list(const Atom_Species_List_Type& A) {
   Atom_List_Type list;

@@ -13,18 +13,15 @@
 #include <vector>
 
 #include "korv_molecular_crystals_frames.h"
+#include "korv_test_lines.h"
 #include "korv_text.h"
 
 namespace korv {
 namespace {
 
-std::string fixture(const char* name) { return std::string(KORV_TEST_DATA_DIR) + "/" + name; }
+using korv::test::line_array;
 
-Array1<std::string> make_lines(const std::vector<std::string>& v) {
-  Array1<std::string> lines(static_cast<int>(v.size()), blank_text(132));
-  for (int i = 1; i <= lines.size(); ++i) set_text(lines(i), v[static_cast<size_t>(i - 1)]);
-  return lines;
-}
+std::string fixture(const char* name) { return std::string(KORV_TEST_DATA_DIR) + "/" + name; }
 
 // A crystal with an orthogonal 8 x 10 x 12 cell (x along a).
 Molecular_Crystal_Type crystal_with_cell() {
@@ -177,8 +174,9 @@ TEST(ReadMolecularCrystalFile, PlainBlocksArePlacedInAGoodCell) {
   // Plain blocks carry no placement; with a cell of positive lengths both
   // molecules are marked as in the crystal, and the free atom is stored.
   File_Lines_Type fl;
-  fl.line = make_lines({"CELL 5 6 7 90 90 90", "SPGR P -1", "Atom  Fe1  Fe  0.1 0.2 0.3", "MOLE 1 first C",
-                        "A1 C 0 0 0", "MOLE 2 second F", "B1 C 0 0 0", "B2 C 0.1 0 0"});
+  fl.line = line_array({"CELL 5 6 7 90 90 90", "SPGR P -1", "Atom  Fe1  Fe  0.1 0.2 0.3", "MOLE 1 first C",
+                        "A1 C 0 0 0", "MOLE 2 second F", "B1 C 0 0 0", "B2 C 0.1 0 0"},
+                       132);
   fl.nlines = fl.line.size();
   Molecular_Crystal_Type c;
   Read_Molecular_Crystal_File("lines_only", c, std::nullopt, std::nullopt, nullptr, &fl);
@@ -201,7 +199,7 @@ TEST(ReadMolecularCrystalFile, FailuresAreNotSuccesses) {
       "MOLE 1 single C", "X1 C 0 0 0"};
   File_Lines_Type fl;
   fl.nlines = static_cast<int>(base.size());
-  fl.line = make_lines(base);
+  fl.line = line_array(base, 132);
   Molecular_Crystal_Type c;
   Read_Molecular_Crystal_File("lines_only", c, std::nullopt, std::nullopt, nullptr, &fl);
   EXPECT_TRUE(StructFiles_Error_Flag);
@@ -210,8 +208,9 @@ TEST(ReadMolecularCrystalFile, FailuresAreNotSuccesses) {
   EXPECT_EQ(c.molecule_count, 0);
 
   // A bad molecule: its message, the molecules before it kept, no free atoms.
-  fl.line = make_lines({"CELL 10 10 10 90 90 90", "SPGR P 1", "Atom  C2  C  0.1 0.2 0.3", "MOLE 1 single C",
-                        "X1 C 0 0 0", "MOLE 1 other Q", "X2 C 0 0 0"});
+  fl.line = line_array({"CELL 10 10 10 90 90 90", "SPGR P 1", "Atom  C2  C  0.1 0.2 0.3", "MOLE 1 single C",
+                        "X1 C 0 0 0", "MOLE 1 other Q", "X2 C 0 0 0"},
+                       132);
   fl.nlines = fl.line.size();
   Read_Molecular_Crystal_File("lines_only", c, std::nullopt, std::nullopt, nullptr, &fl);
   EXPECT_TRUE(StructFiles_Error_Flag);
@@ -223,24 +222,29 @@ TEST(ReadMolecularCrystalFile, FailuresAreNotSuccesses) {
 
 TEST(ReadKlfMolecularCrystal, PhasesAndHeadLines) {
   // Words such as "molecule" in titles and phase names open no block.
-  const Array1<std::string> lines = make_lines({
-      "TITLE  a molecule test",               // 1
-      "PHASE_ first molecule phase",         // 2
-      "MOLE 1 a C",                          // 3
-      "A1 C 0 0 0",                          // 4
-      "  mole 2 b cartesian   ! indented",   // 5
-      "B1 C 0 0 0",                          // 6
-      "! MOLE in a comment",                 // 7
-      "B2 C 1 0 0",                          // 8
-      "PHASE_ second: molecules here",       // 9
-      "MOLEX 1 c F",                         // 10
-      "0.5 0.5 0.5 0 0 0 E TLS-free",        // 11 (thermal "TLS": tensors follow)
-      "0 0 0 0 0 0",                         // 12
-      "1 2 3 4 5 6", "0 0 0 0 0 0",          // 13, 14 T
-      "1 2 3 4 5 6", "0 0 0 0 0 0",          // 15, 16 L
-      "1 2 3 4 5 6 7 8 9", "0 0 0 0 0 0 0 0 0",  // 17, 18 S
-      "C1 C 0.1 0.2 0.3",                    // 19
-  });
+  const Array1<std::string> lines = line_array(
+      {
+          "TITLE  a molecule test",             // 1
+          "PHASE_ first molecule phase",        // 2
+          "MOLE 1 a C",                         // 3
+          "A1 C 0 0 0",                         // 4
+          "  mole 2 b cartesian   ! indented",  // 5
+          "B1 C 0 0 0",                         // 6
+          "! MOLE in a comment",                // 7
+          "B2 C 1 0 0",                         // 8
+          "PHASE_ second: molecules here",      // 9
+          "MOLEX 1 c F",                        // 10
+          "0.5 0.5 0.5 0 0 0 E TLS-free",       // 11 (thermal "TLS": tensors follow)
+          "0 0 0 0 0 0",                        // 12
+          "1 2 3 4 5 6",
+          "0 0 0 0 0 0",  // 13, 14 T
+          "1 2 3 4 5 6",
+          "0 0 0 0 0 0",  // 15, 16 L
+          "1 2 3 4 5 6 7 8 9",
+          "0 0 0 0 0 0 0 0 0",  // 17, 18 S
+          "C1 C 0.1 0.2 0.3",   // 19
+      },
+      132);
   struct Case {
     int phase;
     int count;
@@ -281,7 +285,7 @@ TEST(ReadKlfMolecularCrystal, NoBlockLeavesTheMoleculesAlone) {
   Init_Molecule(c.molecules(1), 2);
   set_text(c.molecules(1).mol_name, "kept");
   const Molecular_Crystal_Type before = c;
-  const Array1<std::string> lines = make_lines({"CELL 1 1 1 90 90 90", "! MOLE 3 x C", "", "TITLE molecule"});
+  const Array1<std::string> lines = line_array({"CELL 1 1 1 90 90 90", "! MOLE 3 x C", "", "TITLE molecule"}, 132);
   Init_Err_Structure_Files();
   Read_KLF_Molecular_Crystal(lines, lines.size(), c);
   EXPECT_FALSE(StructFiles_Error_Flag);
@@ -308,8 +312,9 @@ TEST(ReadKlfMolecularCrystal, FrameLines) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.frame_line);
     const Array1<std::string> lines =
-        make_lines({"MOLEX 1 m C", std::string("0.5 0.5 0.5 10 20 30 ") + k.conv + " none", "1 2 3 4 5 6",
-                    "A1 C 0 0 0", "! a comment before the frame", k.frame_line});
+        line_array({"MOLEX 1 m C", std::string("0.5 0.5 0.5 10 20 30 ") + k.conv + " none", "1 2 3 4 5 6", "A1 C 0 0 0",
+                    "! a comment before the frame", k.frame_line},
+                   132);
     Molecular_Crystal_Type c = crystal_with_cell();
     Init_Err_Structure_Files();
     Read_KLF_Molecular_Crystal(lines, lines.size(), c);
@@ -335,8 +340,9 @@ TEST(ReadKlfMolecularCrystal, FrameLines) {
 }
 
 TEST(ReadKlfMolecularCrystal, FrameBelongsToTheBlockBeforeIt) {
-  const Array1<std::string> lines = make_lines({"MOLE 1 first C", "A1 C 0 0 0", "MOLE 1 second C", "B1 C 0 0 0",
-                                                "XYZ_FRAME 0.1 0 0  0 0.1 0  0.2 0.3 0.4"});
+  const Array1<std::string> lines = line_array(
+      {"MOLE 1 first C", "A1 C 0 0 0", "MOLE 1 second C", "B1 C 0 0 0", "XYZ_FRAME 0.1 0 0  0 0.1 0  0.2 0.3 0.4"},
+      132);
   Molecular_Crystal_Type c = crystal_with_cell();
   Init_Err_Structure_Files();
   Read_KLF_Molecular_Crystal(lines, lines.size(), c);
@@ -360,7 +366,7 @@ TEST(ReadKlfMolecularCrystal, DegenerateFrameIsRefused) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.frame_line);
     const Array1<std::string> lines =
-        make_lines({"MOLE 1 first C", "A1 C 0 0 0", "MOLE 1 second C", "B1 C 0 0 0", k.frame_line});
+        line_array({"MOLE 1 first C", "A1 C 0 0 0", "MOLE 1 second C", "B1 C 0 0 0", k.frame_line}, 132);
     Molecular_Crystal_Type c = crystal_with_cell();
     Init_Err_Structure_Files();
     Read_KLF_Molecular_Crystal(lines, lines.size(), c);
@@ -374,8 +380,8 @@ TEST(ReadKlfMolecularCrystal, DegenerateFrameIsRefused) {
 
 TEST(ReadKlfMolecularCrystal, MoleculeErrorsArePassedOn) {
   // The second block is short: the next head line ends it.
-  const Array1<std::string> lines = make_lines(
-      {"MOLE 1 first C", "A1 C 0 0 0", "MOLE 3 second C", "B1 C 0 0 0", "MOLE 1 third C", "C1 C 0 0 0"});
+  const Array1<std::string> lines = line_array(
+      {"MOLE 1 first C", "A1 C 0 0 0", "MOLE 3 second C", "B1 C 0 0 0", "MOLE 1 third C", "C1 C 0 0 0"}, 132);
   Molecular_Crystal_Type c = crystal_with_cell();
   Init_Err_Structure_Files();
   Read_KLF_Molecular_Crystal(lines, lines.size(), c);
