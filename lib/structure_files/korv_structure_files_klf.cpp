@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "korv_io_format.h"
@@ -280,25 +281,40 @@ void Read_KLF_Aniso_Line(const std::string& line, Atom_Type& atom, std::string_v
   atom.th_type = "aniso";
 }
 
+namespace {
+
+// The first failure of a run of line reads, reported when the run is over
+// (the pair is cleared first, so that only that failure stands).
+struct First_Failure {
+  bool bad = false;
+  std::string message;
+  void note(std::string_view text) {
+    if (bad) return;
+    bad = true;
+    message = text;
+  }
+  void report() const {
+    Init_Err_Structure_Files();
+    if (bad) set_structfiles_error(trimmed(message));
+  }
+};
+
+bool is_atom_line(const std::string& line) { return u_case(std::string(slice(fixed_text(line, 4), 1, 4))) == "ATOM"; }
+
+}  // namespace
+
 void Read_KLF_Atoms(const Array1<std::string>& lines, int& n_ini, int& n_end, Atom_List_Type& atoms) {
   Init_Err_Structure_Files();
-  bool bad = false;
-  std::string first_msg;
-  auto note = [&] {
-    if (StructFiles_Error_Flag && !bad) {
-      bad = true;
-      first_msg = StructFiles_Error_Message;
-    }
-  };
+  First_Failure failure;
   int count = 0;
   const int last = std::min(n_end, lines.size());
   for (int i = std::max(n_ini, 1); i <= last; ++i) {
-    if (u_case(std::string(slice(fixed_text(lines(i), 4), 1, 4))) != "ATOM") continue;
+    if (!is_atom_line(lines(i))) continue;
     std::string line = adjustl(lines(i));
     Atom_Type atom;
     Read_KLF_Atom_Line(line, atom);
     if (StructFiles_Error_Flag) {
-      note();
+      failure.note(StructFiles_Error_Message);
       continue;
     }
     if (i < lines.size()) {
@@ -307,43 +323,38 @@ void Read_KLF_Atoms(const Array1<std::string>& lines, int& n_ini, int& n_end, At
       if (key == "U_IJ" || key == "B_IJ" || key == "BETA") {
         Read_KLF_Aniso_Line(next, atom, l_case(key));
         if (StructFiles_Error_Flag) {
-          note();
+          failure.note(StructFiles_Error_Message);
           continue;
         }
       }
     }
     if (count >= atoms.atom.size()) {
-      if (!bad) first_msg = " Too many ATOM lines for the atom list";
-      bad = true;
+      failure.note(" Too many ATOM lines for the atom list");
       break;
     }
     atoms.atom(++count) = atom;
   }
   atoms.natoms = count;
-  Init_Err_Structure_Files();
-  if (bad) set_structfiles_error(trimmed(first_msg));
+  failure.report();
 }
 
 void Read_KLF_Atom_Points(const Array1<std::string>& lines, int& n_ini, int& n_end, Point_List_Type& points) {
   Init_Err_Structure_Files();
-  bool bad = false;
-  std::string first_msg;
+  First_Failure failure;
   const int cap = std::min({points.point_label.size(), points.point_tag.size(), points.point_xyz.extent(2)});
   int count = 0;
   const int last = std::min(n_end, lines.size());
   for (int i = std::max(n_ini, 1); i <= last; ++i) {
-    if (u_case(std::string(slice(fixed_text(lines(i), 4), 1, 4))) != "ATOM") continue;
+    if (!is_atom_line(lines(i))) continue;
     std::string line = adjustl(lines(i));
     Atom_Type atom;
     Read_KLF_Atom_Line(line, atom);
     if (StructFiles_Error_Flag) {
-      if (!bad) first_msg = StructFiles_Error_Message;
-      bad = true;
+      failure.note(StructFiles_Error_Message);
       continue;
     }
     if (count >= cap) {
-      if (!bad) first_msg = " Too many ATOM lines for the point list";
-      bad = true;
+      failure.note(" Too many ATOM lines for the point list");
       break;
     }
     ++count;
@@ -352,8 +363,7 @@ void Read_KLF_Atom_Points(const Array1<std::string>& lines, int& n_ini, int& n_e
     for (int k = 1; k <= 3; ++k) points.point_xyz(k, count) = atom.x(k);
   }
   points.n_points = count;
-  Init_Err_Structure_Files();
-  if (bad) set_structfiles_error(trimmed(first_msg));
+  failure.report();
 }
 
 namespace {
