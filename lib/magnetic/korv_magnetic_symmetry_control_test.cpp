@@ -20,8 +20,6 @@
 namespace korv {
 namespace {
 
-using korv::test::line_array;
-
 using korv::test::Magnetic_Op_Key;
 using korv::test::magnetic_op_key;
 using korv::test::magnetic_op_set;
@@ -31,18 +29,18 @@ const std::string Suite = KORV_SUITE_DIR;
 void use_suite() { setenv("PRAVELIN", Suite.c_str(), 1); }
 std::string err() { return std::string(trimmed(MagSymmetry_Error_Message)); }
 
+Array1<std::string> to_lines(const std::vector<std::string>& v) { return korv::test::line_array(v, 256); }
+
 TEST(ReadMagneticSpaceGroup, DatabaseMode) {
   use_suite();
   Magnetic_Space_Group_Type g, ref;
   Set_Magnetic_Space_Group("Pn'm'a", "", ref, std::nullopt, std::nullopt, true);
-  const auto lines = line_array(
-      {
-          "   Pn'm'a              <--Magnetic Space Group Symbol",
-          "Transform to standard: a,b,c;0,0,0   <--Basis transformation from current to standard",
-          "Parent space group: Pnma  IT_number:   62  <--Non-magnetic parent group",
-          "Transform from Parent: a,b,c;0,0,0   <--Basis transformation from parent to current",
-      },
-      256);
+  const auto lines = to_lines({
+      "   Pn'm'a              <--Magnetic Space Group Symbol",
+      "Transform to standard: a,b,c;0,0,0   <--Basis transformation from current to standard",
+      "Parent space group: Pnma  IT_number:   62  <--Non-magnetic parent group",
+      "Transform from Parent: a,b,c;0,0,0   <--Basis transformation from parent to current",
+  });
   Read_Magnetic_Space_Group(lines, 1, 4, g, "database");
   ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
   EXPECT_EQ(trimmed(g.bns_symbol), "Pn'm'a");
@@ -54,12 +52,10 @@ TEST(ReadMagneticSpaceGroup, DatabaseMode) {
   // The setting is the way to the standard (read inversely): a half cell
   // text means a cell of twice the volume.  "<--nonmagnetic" switches a
   // "pcr" call to database mode.
-  const auto doubled = line_array(
-      {
-          "Pn'm'a   <--Magnetic Space Group Symbol",
-          "Transform to standard: 1/2a-1/2b,1/2a+1/2b,c;0,0,0 <--nonmagnetic cell",
-      },
-      256);
+  const auto doubled = to_lines({
+      "Pn'm'a   <--Magnetic Space Group Symbol",
+      "Transform to standard: 1/2a-1/2b,1/2a+1/2b,c;0,0,0 <--nonmagnetic cell",
+  });
   Read_Magnetic_Space_Group(doubled, 1, 2, g, "PCR");
   ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
   EXPECT_EQ(g.multiplicity, 16);
@@ -67,15 +63,14 @@ TEST(ReadMagneticSpaceGroup, DatabaseMode) {
 
   // The group by its sequential number; without "<--" the first word after
   // the keyword is the setting.
-  const auto bare = line_array(
-      {std::to_string(ref.shubnikov_number) + " Magnetic Space Group", "Transform to standard: a,b,c;0,0,0 and more"},
-      256);
+  const auto bare = to_lines({std::to_string(ref.shubnikov_number) + " Magnetic Space Group",
+                              "Transform to standard: a,b,c;0,0,0 and more"});
   Read_Magnetic_Space_Group(bare, 1, 2, g, "database");
   ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
   EXPECT_EQ(trimmed(g.bns_symbol), "Pn'm'a");
   EXPECT_TRUE(g.standard_setting);
 
-  const auto no_setting = line_array({"Pn'm'a Magnetic Space Group", "nothing"}, 256);
+  const auto no_setting = to_lines({"Pn'm'a Magnetic Space Group", "nothing"});
   Read_Magnetic_Space_Group(no_setting, 1, 2, g, "database");
   EXPECT_EQ(err(), trimmed(" The transformation to standard is needed even if it is: a,b,c;0,0,0 "));
 }
@@ -108,7 +103,7 @@ TEST(ReadMagneticSpaceGroup, ExplicitMode) {
   // Two-word layout: the time inversion after the last comma.
   for (std::string& s : v)
     if (s.rfind("SYMM", 0) == 0) s = s.substr(0, s.rfind(' ')) + "," + s.substr(s.rfind(' ') + 1);
-  auto lines = line_array(v, 256);
+  auto lines = to_lines(v);
   Read_Magnetic_Space_Group(lines, 1, lines.size(), g, "pcr");
   ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
   EXPECT_EQ(g.multiplicity, 16);
@@ -127,7 +122,7 @@ TEST(ReadMagneticSpaceGroup, ExplicitMode) {
   EXPECT_EQ(trimmed(g.op_symbols(10)), "-x+1/2,-y+1/2,z");
 
   // An anti-translation: type 4, reversed moment parts on its copies.
-  lines = line_array(explicit_lines("2 1 0 1", {}, {"0.0 0.0 0.5"}, {"SYMM x,y,z u,v,w", "SYMM -x,-y,z -u,-v,w"}), 256);
+  lines = to_lines(explicit_lines("2 1 0 1", {}, {"0.0 0.0 0.5"}, {"SYMM x,y,z u,v,w", "SYMM -x,-y,z -u,-v,w"}));
   Read_Magnetic_Space_Group(lines, 1, lines.size(), g, "pcr");
   ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
   EXPECT_EQ(g.multiplicity, 4);
@@ -138,7 +133,7 @@ TEST(ReadMagneticSpaceGroup, ExplicitMode) {
   EXPECT_FALSE(g.mcif_symbols);
 
   // mx,my,mz notation: kept as such, or as u,v,w when a moment form is asked.
-  lines = line_array(explicit_lines("2 1 0 0", {}, {}, {"SYMM x,y,z mx,my,mz +1", "SYMM -x,-y,z mx,my,-mz -1"}), 256);
+  lines = to_lines(explicit_lines("2 1 0 0", {}, {}, {"SYMM x,y,z mx,my,mz +1", "SYMM -x,-y,z mx,my,-mz -1"}));
   Read_Magnetic_Space_Group(lines, 1, lines.size(), g, "pcr");
   ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
   EXPECT_TRUE(g.mcif_symbols);
@@ -180,14 +175,14 @@ TEST(ReadMagneticSpaceGroup, ExplicitModeRejects) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Magnetic_Space_Group_Type g;
-    const auto lines = line_array(c.lines, 256);
+    const auto lines = to_lines(c.lines);
     Read_Magnetic_Space_Group(lines, 1, lines.size(), g, c.mode);
     EXPECT_TRUE(MagSymmetry_Error_Flag);
     EXPECT_EQ(MagSymmetry_Error_Message.rfind(c.message, 0), 0u) << MagSymmetry_Error_Message;
   }
   // "klf": a notice only, no error.
   Magnetic_Space_Group_Type g;
-  const auto lines = line_array(explicit_lines("2 1 0 0", {}, {}, two), 256);
+  const auto lines = to_lines(explicit_lines("2 1 0 0", {}, {}, two));
   Read_Magnetic_Space_Group(lines, 1, lines.size(), g, "  KLF");
   EXPECT_FALSE(MagSymmetry_Error_Flag);
   EXPECT_EQ(g.multiplicity, 0);
@@ -261,7 +256,7 @@ TEST(ReadMagneticSpaceGroup, DatabaseGroupsRoundTrip) {
     }
     const std::string counts = std::to_string(reps.size()) + " " + (centric ? "2" : "1") + " " +
                                std::to_string(cen.size()) + " " + std::to_string(anti.size());
-    const auto lines = line_array(explicit_lines(counts, cen, anti, ops), 256);
+    const auto lines = to_lines(explicit_lines(counts, cen, anti, ops));
     Read_Magnetic_Space_Group(lines, 1, lines.size(), g, "pcr");
     ASSERT_FALSE(MagSymmetry_Error_Flag) << n << err();
     ASSERT_EQ(g.multiplicity, d.multiplicity) << n;

@@ -16,14 +16,13 @@
 namespace korv {
 namespace {
 
-using korv::test::line_array;
+Array1<std::string> make_lines(const std::vector<std::string>& v) { return korv::test::line_array(v, 256); }
 
 constexpr double two_pi2 = 2.0 * M_PI * M_PI;
 
 TEST(KlfCell, StandardDeviationsAndOwnLineKeyword) {
   // The TITLE line mentions "cell" but is not the CELL line.
-  auto l = line_array(
-      {"TITLE  a cell of rock salt", "!cell 1 1 1 90 90 90", "  CELL 5.4321(3) 6.0 7.25(12) 90 95.5(5) 90"}, 256);
+  auto l = make_lines({"TITLE  a cell of rock salt", "!cell 1 1 1 90 90 90", "  CELL 5.4321(3) 6.0 7.25(12) 90 95.5(5) 90"});
   int n1 = 1, n2 = 3;
   Cell_Type c;
   Read_KLF_Cell(l, n1, n2, c);
@@ -43,7 +42,7 @@ TEST(KlfCell, StandardDeviationsAndOwnLineKeyword) {
   Vec<float, 6> v{};
   Read_KLF_Cell_Values(l, n1, n2, v);
   EXPECT_TRUE(StructFiles_Error_Flag);  // deviations are not accepted here
-  auto l2 = line_array({"title cell", "cell 3 4 5 90 91 92"}, 256);
+  auto l2 = make_lines({"title cell", "cell 3 4 5 90 91 92"});
   Read_KLF_Cell_Values(l2, n1, n2, v);
   ASSERT_FALSE(StructFiles_Error_Flag);
   EXPECT_FLOAT_EQ(v(2), 4.0f);
@@ -55,7 +54,7 @@ TEST(KlfCell, BadCellsAreErrorsAndLeaveTheRecord) {
   const Case cases[] = {{{"cell 5 5 5 90 90"}}, {{"cell 5 5 5 90 90 90 90"}}, {{"title only"}},
                         {{"cell 5 5 x 90 90 90"}}, {{"   cell"}}};
   for (const auto& k : cases) {
-    auto l = line_array(k.lines, 256);
+    auto l = make_lines(k.lines);
     int n1 = 1, n2 = 10;
     Cell_Type c;
     c.cell_len = Vec3f{{1.5f, 1.5f, 1.5f}};
@@ -85,7 +84,7 @@ TEST(KlfItems, WavelengthRangeAndSymbol) {
                   {"wave 1.5406 1.5444 0.48", 1.5406f, 1.5444f, 0.48f},
                   {"title with wave 2.0", 1.54056f, 1.54056f, 0.0f}};
   for (const auto& w : ws) {
-    auto l = line_array({w.line}, 256);
+    auto l = make_lines({w.line});
     int n1 = 1, n2 = 1;
     float a = 0, b = 0, r = -1;
     Read_KLF_Wavelength(l, n1, n2, a, b, r);
@@ -96,14 +95,14 @@ TEST(KlfItems, WavelengthRangeAndSymbol) {
   struct S { const char* line; float lo, hi; };
   const S ss[] = {{"x", 0.0f, 1.0f}, {"rngsl 0.6", 0.0f, 0.6f}, {"RNGSL 0.1 0.7", 0.1f, 0.7f}};
   for (const auto& s : ss) {
-    auto l = line_array({s.line}, 256);
+    auto l = make_lines({s.line});
     int n1 = 1, n2 = 1;
     float lo = -1, hi = -1;
     Read_KLF_Stl_Range(l, n1, n2, lo, hi);
     EXPECT_FLOAT_EQ(lo, s.lo);
     EXPECT_FLOAT_EQ(hi, s.hi);
   }
-  auto l = line_array({"title spgr of the day", "SPACEG  P 21/c", "Subg P 1 21 1"}, 256);
+  auto l = make_lines({"title spgr of the day", "SPACEG  P 21/c", "Subg P 1 21 1"});
   int n1 = 1, n2 = 3;
   std::string sym = blank_text(20);
   Read_KLF_Space_Group_Symbol(l, n1, n2, sym);
@@ -111,7 +110,7 @@ TEST(KlfItems, WavelengthRangeAndSymbol) {
   EXPECT_EQ(sym, fixed_text("P 21/c", 20));
   Read_KLF_Space_Group_Symbol(l, n1, n2, sym, true);
   EXPECT_EQ(sym, fixed_text("P 1 21 1", 20));
-  auto none = line_array({"cell 1 1 1 90 90 90"}, 256);
+  auto none = make_lines({"cell 1 1 1 90 90 90"});
   Read_KLF_Space_Group_Symbol(none, n1, n2, sym);
   EXPECT_TRUE(StructFiles_Error_Flag);
   EXPECT_EQ(trimmed(StructFiles_Error_Message), " Problems reading the Space Group symbol/number");
@@ -120,7 +119,7 @@ TEST(KlfItems, WavelengthRangeAndSymbol) {
 TEST(KlfItems, Transformation) {
   Mat3f m{};
   Vec3f o{};
-  auto l = line_array({"# trans 2 0 0 0 2 0 0 0 2 0 0 0", "TRANS 1 0 0 0 1 0 0 0 1 0.5 0 0"}, 256);
+  auto l = make_lines({"# trans 2 0 0 0 2 0 0 0 2 0 0 0", "TRANS 1 0 0 0 1 0 0 0 1 0.5 0 0"});
   int n1 = 1, n2 = 2;
   Read_KLF_Transformation(l, n1, n2, m, o);
   ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
@@ -130,7 +129,7 @@ TEST(KlfItems, Transformation) {
   EXPECT_FLOAT_EQ(o(2), 0.0f);
 
   // a' = a - b, b' = a + b, c' = c: rows (1,-1,0), (1,1,0), (0,0,1).
-  auto s = line_array({"trans a-b,a+b,c;1/2,0,0"}, 256);
+  auto s = make_lines({"trans a-b,a+b,c;1/2,0,0"});
   Read_KLF_Transformation(s, n1, n2, m, o);
   ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
   EXPECT_FLOAT_EQ(m(1, 1), 1.0f);
@@ -140,17 +139,17 @@ TEST(KlfItems, Transformation) {
   EXPECT_FLOAT_EQ(o(1), 0.5f);
 
   for (const char* bad : {"trans", "title only", "trans q+r,c"}) {
-    auto b = line_array({bad}, 256);
+    auto b = make_lines({bad});
     Read_KLF_Transformation(b, n1, n2, m, o);
     EXPECT_TRUE(StructFiles_Error_Flag) << bad;
   }
-  auto b = line_array({"trans"}, 256);
+  auto b = make_lines({"trans"});
   Read_KLF_Transformation(b, n1, n2, m, o);
   EXPECT_EQ(trimmed(StructFiles_Error_Message), " Bad matrix/origin setting...");
 }
 
 TEST(KlfAtoms, PointsStopAtCapacity) {
-  auto l = line_array({"ATOM Fe12345 Fe 0.1 0.2 0.3", "ATOM X1 O 0.5", "ATOM O1 O 0.25 0.5 0.75"}, 256);
+  auto l = make_lines({"ATOM Fe12345 Fe 0.1 0.2 0.3", "ATOM X1 O 0.5", "ATOM O1 O 0.25 0.5 0.75"});
   Point_List_Type p;
   p.point_label = Array1<std::string>(3, blank_text(12));
   p.point_tag = Array1<int>(3, 7);
@@ -167,7 +166,7 @@ TEST(KlfAtoms, PointsStopAtCapacity) {
   one.point_label = Array1<std::string>(1, blank_text(12));
   one.point_tag = Array1<int>(1, 0);
   one.point_xyz = Array2<float>(3, 1, 0.0f);
-  auto good = line_array({"ATOM A O 0 0 0", "ATOM B O 0 0 0"}, 256);
+  auto good = make_lines({"ATOM A O 0 0 0", "ATOM B O 0 0 0"});
   Read_KLF_Atom_Points(good, n1, n2, one);
   EXPECT_EQ(one.n_points, 1);
   EXPECT_TRUE(StructFiles_Error_Flag);
@@ -228,9 +227,8 @@ TEST(KlfAtoms, AtomLineSymbolsAndCharges) {
 }
 
 TEST(KlfAtoms, ListKeepsTheFirstErrorAndStopsAtCapacity) {
-  auto l = line_array({"ATOM A1 Cu 0 0 0", "ATOM B1 Cu 0.1", "  ATOM C1 O 0 0 0", "ATOM D1 O 0.5 0.5 0.5",
-                       "U_IJ 0.01 0.01 0.01 0 0 0", "ATOM E1 O 0.1 0.1 0.1", "beta 1 2 3", "ATOM F1 O 0.2 0.2 0.2"},
-                      256);
+  auto l = make_lines({"ATOM A1 Cu 0 0 0", "ATOM B1 Cu 0.1", "  ATOM C1 O 0 0 0", "ATOM D1 O 0.5 0.5 0.5",
+                       "U_IJ 0.01 0.01 0.01 0 0 0", "ATOM E1 O 0.1 0.1 0.1", "beta 1 2 3", "ATOM F1 O 0.2 0.2 0.2"});
   Atom_List_Type al;
   Allocate_Atom_List(8, al);
   int n1 = 1, n2 = 8;
@@ -304,7 +302,7 @@ TEST(KlfStructure, TwoPhaseFixture) {
 TEST(KlfStructure, SymmetryFromSymmLinesAndLimits) {
   std::vector<std::string> v = {"cell 5 6 7 90 100 90", "SYMM x,y,z", "symm -x,y+1/2,-z", "atom O1 O 0.1 0.2 0.3",
                                 "atom O2 O 0.0 0.0 0.0 1.0 0.25"};
-  auto l = line_array(v, 256);
+  auto l = make_lines(v);
   Cell_Type c;
   Space_Group_Type g;
   Atom_List_Type al;
@@ -318,7 +316,7 @@ TEST(KlfStructure, SymmetryFromSymmLinesAndLimits) {
 
   std::vector<std::string> big = {"cell 5 5 5 90 90 90"};
   for (int i = 0; i < 193; ++i) big.push_back("symm x,y,z");
-  auto lb = line_array(big, 256);
+  auto lb = make_lines(big);
   Read_KLF_Structure(lb, lb.size(), c, g, al);
   EXPECT_TRUE(StructFiles_Error_Flag);
   EXPECT_EQ(al.natoms, 0);
@@ -327,7 +325,7 @@ TEST(KlfStructure, SymmetryFromSymmLinesAndLimits) {
   // group whose atoms get multiplicity 0.
   for (const auto& bad : {std::vector<std::string>{"cell 5 5 5 90 90 90", "spgr X 99 q", "atom O1 O 0 0 0"},
                           std::vector<std::string>{"cell 5 5 5 90 90 90", "gen x,y", "atom O1 O 0 0 0"}}) {
-    auto lg = line_array(bad, 256);
+    auto lg = make_lines(bad);
     Read_KLF_Structure(lg, lg.size(), c, g, al);
     EXPECT_TRUE(StructFiles_Error_Flag) << bad[1];
     EXPECT_NE(std::string(StructFiles_Error_Message).find("space group"), std::string::npos) << bad[1];
@@ -335,14 +333,14 @@ TEST(KlfStructure, SymmetryFromSymmLinesAndLimits) {
     EXPECT_EQ(al.natoms, 0) << bad[1];
   }
 
-  auto nosym = line_array({"cell 5 5 5 90 90 90", "atom O1 O 0 0 0"}, 256);
+  auto nosym = make_lines({"cell 5 5 5 90 90 90", "atom O1 O 0 0 0"});
   Read_KLF_Structure(nosym, nosym.size(), c, g, al);
   EXPECT_TRUE(StructFiles_Error_Flag);
   EXPECT_EQ(al.natoms, 0);
 }
 
 TEST(KlfJob, DefaultsWithoutJobKeywords) {
-  auto l = line_array({"cell 5 5 5 90 90 90"}, 256);
+  auto l = make_lines({"cell 5 5 5 90 90 90"});
   int n1 = 1, n2 = 1;
   Job_Info_Type j;
   Init_Err_Structure_Files();
@@ -360,11 +358,10 @@ TEST(KlfJob, DefaultsWithoutJobKeywords) {
 }
 
 TEST(KlfJob, PatternsPhasesAndCommands) {
-  auto l =
-      line_array({"Title My compound", "NPATT 3", "PATT_1 XRAY_2THE 0 0 0 10 5", "PATT_2 NEUT_TOF 0 0 20000 10000 0",
-                  "PATT_3 NEUT_TOF 1000 10 2040 3090 0", "PATT_4 XRAY_ENER 0 0 0 0 0",
-                  "PATT_5 NEUT_2THE 1.9 0 0.5 5 150", "PHASE_1 Quartz low", "CMDL    -v -out x"},
-                 256);
+  auto l = make_lines({"Title My compound", "NPATT 3", "PATT_1 XRAY_2THE 0 0 0 10 5",
+                       "PATT_2 NEUT_TOF 0 0 20000 10000 0", "PATT_3 NEUT_TOF 1000 10 2040 3090 0",
+                       "PATT_4 XRAY_ENER 0 0 0 0 0", "PATT_5 NEUT_2THE 1.9 0 0.5 5 150",
+                       "PHASE_1 Quartz low", "CMDL    -v -out x"});
   int n1 = 1, n2 = 9;
   Job_Info_Type j;
   Init_Err_Structure_Files();
@@ -398,7 +395,7 @@ TEST(KlfJob, PatternsPhasesAndCommands) {
 }
 
 TEST(KlfJob, BadPatternLineIsAnError) {
-  auto l = line_array({"PATT_1 XRAY_2THE 1.54 0 0 5 100", "PATT_2 NEUT_2THE 1.9 0 x 5 150", "PHASE_1 A"}, 256);
+  auto l = make_lines({"PATT_1 XRAY_2THE 1.54 0 0 5 100", "PATT_2 NEUT_2THE 1.9 0 x 5 150", "PHASE_1 A"});
   int n1 = 1, n2 = 3;
   Job_Info_Type j;
   Init_Err_Structure_Files();

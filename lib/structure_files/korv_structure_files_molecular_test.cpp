@@ -19,9 +19,9 @@
 namespace korv {
 namespace {
 
-using korv::test::line_array;
-
 std::string fixture(const char* name) { return std::string(KORV_TEST_DATA_DIR) + "/" + name; }
+
+Array1<std::string> make_lines(const std::vector<std::string>& v) { return korv::test::line_array(v, 132); }
 
 // A crystal with an orthogonal 8 x 10 x 12 cell (x along a).
 Molecular_Crystal_Type crystal_with_cell() {
@@ -174,9 +174,8 @@ TEST(ReadMolecularCrystalFile, PlainBlocksArePlacedInAGoodCell) {
   // Plain blocks carry no placement; with a cell of positive lengths both
   // molecules are marked as in the crystal, and the free atom is stored.
   File_Lines_Type fl;
-  fl.line = line_array({"CELL 5 6 7 90 90 90", "SPGR P -1", "Atom  Fe1  Fe  0.1 0.2 0.3", "MOLE 1 first C",
-                        "A1 C 0 0 0", "MOLE 2 second F", "B1 C 0 0 0", "B2 C 0.1 0 0"},
-                       132);
+  fl.line = make_lines({"CELL 5 6 7 90 90 90", "SPGR P -1", "Atom  Fe1  Fe  0.1 0.2 0.3", "MOLE 1 first C",
+                        "A1 C 0 0 0", "MOLE 2 second F", "B1 C 0 0 0", "B2 C 0.1 0 0"});
   fl.nlines = fl.line.size();
   Molecular_Crystal_Type c;
   Read_Molecular_Crystal_File("lines_only", c, std::nullopt, std::nullopt, nullptr, &fl);
@@ -199,7 +198,7 @@ TEST(ReadMolecularCrystalFile, FailuresAreNotSuccesses) {
       "MOLE 1 single C", "X1 C 0 0 0"};
   File_Lines_Type fl;
   fl.nlines = static_cast<int>(base.size());
-  fl.line = line_array(base, 132);
+  fl.line = make_lines(base);
   Molecular_Crystal_Type c;
   Read_Molecular_Crystal_File("lines_only", c, std::nullopt, std::nullopt, nullptr, &fl);
   EXPECT_TRUE(StructFiles_Error_Flag);
@@ -208,9 +207,8 @@ TEST(ReadMolecularCrystalFile, FailuresAreNotSuccesses) {
   EXPECT_EQ(c.molecule_count, 0);
 
   // A bad molecule: its message, the molecules before it kept, no free atoms.
-  fl.line = line_array({"CELL 10 10 10 90 90 90", "SPGR P 1", "Atom  C2  C  0.1 0.2 0.3", "MOLE 1 single C",
-                        "X1 C 0 0 0", "MOLE 1 other Q", "X2 C 0 0 0"},
-                       132);
+  fl.line = make_lines({"CELL 10 10 10 90 90 90", "SPGR P 1", "Atom  C2  C  0.1 0.2 0.3", "MOLE 1 single C",
+                        "X1 C 0 0 0", "MOLE 1 other Q", "X2 C 0 0 0"});
   fl.nlines = fl.line.size();
   Read_Molecular_Crystal_File("lines_only", c, std::nullopt, std::nullopt, nullptr, &fl);
   EXPECT_TRUE(StructFiles_Error_Flag);
@@ -222,29 +220,24 @@ TEST(ReadMolecularCrystalFile, FailuresAreNotSuccesses) {
 
 TEST(ReadKlfMolecularCrystal, PhasesAndHeadLines) {
   // Words such as "molecule" in titles and phase names open no block.
-  const Array1<std::string> lines = line_array(
-      {
-          "TITLE  a molecule test",             // 1
-          "PHASE_ first molecule phase",        // 2
-          "MOLE 1 a C",                         // 3
-          "A1 C 0 0 0",                         // 4
-          "  mole 2 b cartesian   ! indented",  // 5
-          "B1 C 0 0 0",                         // 6
-          "! MOLE in a comment",                // 7
-          "B2 C 1 0 0",                         // 8
-          "PHASE_ second: molecules here",      // 9
-          "MOLEX 1 c F",                        // 10
-          "0.5 0.5 0.5 0 0 0 E TLS-free",       // 11 (thermal "TLS": tensors follow)
-          "0 0 0 0 0 0",                        // 12
-          "1 2 3 4 5 6",
-          "0 0 0 0 0 0",  // 13, 14 T
-          "1 2 3 4 5 6",
-          "0 0 0 0 0 0",  // 15, 16 L
-          "1 2 3 4 5 6 7 8 9",
-          "0 0 0 0 0 0 0 0 0",  // 17, 18 S
-          "C1 C 0.1 0.2 0.3",   // 19
-      },
-      132);
+  const Array1<std::string> lines = make_lines({
+      "TITLE  a molecule test",               // 1
+      "PHASE_ first molecule phase",         // 2
+      "MOLE 1 a C",                          // 3
+      "A1 C 0 0 0",                          // 4
+      "  mole 2 b cartesian   ! indented",   // 5
+      "B1 C 0 0 0",                          // 6
+      "! MOLE in a comment",                 // 7
+      "B2 C 1 0 0",                          // 8
+      "PHASE_ second: molecules here",       // 9
+      "MOLEX 1 c F",                         // 10
+      "0.5 0.5 0.5 0 0 0 E TLS-free",        // 11 (thermal "TLS": tensors follow)
+      "0 0 0 0 0 0",                         // 12
+      "1 2 3 4 5 6", "0 0 0 0 0 0",          // 13, 14 T
+      "1 2 3 4 5 6", "0 0 0 0 0 0",          // 15, 16 L
+      "1 2 3 4 5 6 7 8 9", "0 0 0 0 0 0 0 0 0",  // 17, 18 S
+      "C1 C 0.1 0.2 0.3",                    // 19
+  });
   struct Case {
     int phase;
     int count;
@@ -285,7 +278,7 @@ TEST(ReadKlfMolecularCrystal, NoBlockLeavesTheMoleculesAlone) {
   Init_Molecule(c.molecules(1), 2);
   set_text(c.molecules(1).mol_name, "kept");
   const Molecular_Crystal_Type before = c;
-  const Array1<std::string> lines = line_array({"CELL 1 1 1 90 90 90", "! MOLE 3 x C", "", "TITLE molecule"}, 132);
+  const Array1<std::string> lines = make_lines({"CELL 1 1 1 90 90 90", "! MOLE 3 x C", "", "TITLE molecule"});
   Init_Err_Structure_Files();
   Read_KLF_Molecular_Crystal(lines, lines.size(), c);
   EXPECT_FALSE(StructFiles_Error_Flag);
@@ -312,9 +305,8 @@ TEST(ReadKlfMolecularCrystal, FrameLines) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.frame_line);
     const Array1<std::string> lines =
-        line_array({"MOLEX 1 m C", std::string("0.5 0.5 0.5 10 20 30 ") + k.conv + " none", "1 2 3 4 5 6", "A1 C 0 0 0",
-                    "! a comment before the frame", k.frame_line},
-                   132);
+        make_lines({"MOLEX 1 m C", std::string("0.5 0.5 0.5 10 20 30 ") + k.conv + " none", "1 2 3 4 5 6",
+                    "A1 C 0 0 0", "! a comment before the frame", k.frame_line});
     Molecular_Crystal_Type c = crystal_with_cell();
     Init_Err_Structure_Files();
     Read_KLF_Molecular_Crystal(lines, lines.size(), c);
@@ -340,9 +332,8 @@ TEST(ReadKlfMolecularCrystal, FrameLines) {
 }
 
 TEST(ReadKlfMolecularCrystal, FrameBelongsToTheBlockBeforeIt) {
-  const Array1<std::string> lines = line_array(
-      {"MOLE 1 first C", "A1 C 0 0 0", "MOLE 1 second C", "B1 C 0 0 0", "XYZ_FRAME 0.1 0 0  0 0.1 0  0.2 0.3 0.4"},
-      132);
+  const Array1<std::string> lines = make_lines({"MOLE 1 first C", "A1 C 0 0 0", "MOLE 1 second C", "B1 C 0 0 0",
+                                                "XYZ_FRAME 0.1 0 0  0 0.1 0  0.2 0.3 0.4"});
   Molecular_Crystal_Type c = crystal_with_cell();
   Init_Err_Structure_Files();
   Read_KLF_Molecular_Crystal(lines, lines.size(), c);
@@ -366,7 +357,7 @@ TEST(ReadKlfMolecularCrystal, DegenerateFrameIsRefused) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.frame_line);
     const Array1<std::string> lines =
-        line_array({"MOLE 1 first C", "A1 C 0 0 0", "MOLE 1 second C", "B1 C 0 0 0", k.frame_line}, 132);
+        make_lines({"MOLE 1 first C", "A1 C 0 0 0", "MOLE 1 second C", "B1 C 0 0 0", k.frame_line});
     Molecular_Crystal_Type c = crystal_with_cell();
     Init_Err_Structure_Files();
     Read_KLF_Molecular_Crystal(lines, lines.size(), c);
@@ -380,8 +371,8 @@ TEST(ReadKlfMolecularCrystal, DegenerateFrameIsRefused) {
 
 TEST(ReadKlfMolecularCrystal, MoleculeErrorsArePassedOn) {
   // The second block is short: the next head line ends it.
-  const Array1<std::string> lines = line_array(
-      {"MOLE 1 first C", "A1 C 0 0 0", "MOLE 3 second C", "B1 C 0 0 0", "MOLE 1 third C", "C1 C 0 0 0"}, 132);
+  const Array1<std::string> lines = make_lines(
+      {"MOLE 1 first C", "A1 C 0 0 0", "MOLE 3 second C", "B1 C 0 0 0", "MOLE 1 third C", "C1 C 0 0 0"});
   Molecular_Crystal_Type c = crystal_with_cell();
   Init_Err_Structure_Files();
   Read_KLF_Molecular_Crystal(lines, lines.size(), c);

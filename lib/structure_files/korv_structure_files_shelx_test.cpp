@@ -11,8 +11,6 @@
 namespace korv {
 namespace {
 
-using korv::test::line_array;
-
 constexpr double two_pi2 = 19.739208802178716;  // 2 pi^2
 constexpr double eight_pi2 = 78.95683520871486;  // 8 pi^2
 
@@ -31,6 +29,8 @@ Structure read_fixture(const std::string& name) {
   EXPECT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
   return s;
 }
+
+Array1<std::string> as_lines(const std::vector<std::string>& v) { return korv::test::line_array(v, 256); }
 
 const Atom_Type* find_atom(const Atom_List_Type& list, const char* label) {
   for (int i = 1; i <= list.natoms; ++i)
@@ -141,7 +141,7 @@ TEST(ShelxFile, Latt5FreeVariablesAndRiders) {
 }
 
 TEST(ShelxFile, MissingCellIsAnError) {
-  Array1<std::string> lines = line_array({"TITL no cell here", "LATT 1", "SFAC C", "C1 1 0.1 0.2 0.3 11.0 0.02"}, 256);
+  Array1<std::string> lines = as_lines({"TITL no cell here", "LATT 1", "SFAC C", "C1 1 0.1 0.2 0.3 11.0 0.02"});
   Cell_Type cell;
   Space_Group_Type spg;
   Atom_List_Type atoms;
@@ -158,9 +158,8 @@ TEST(ShelxFile, MissingCellIsAnError) {
 // must not be taken for a reference to a free variable far out of range.
 TEST(ShelxFile, HugeCodedValuesAreNotFreeVariableReferences) {
   Array1<std::string> lines =
-      line_array({"TITL huge", "CELL 1.54178 5.0 6.0 7.0 90.0 90.0 90.0", "LATT 1", "SFAC C", "FVAR 1.0 0.5",
-                  "C1 1 0.1 099999999999999999999999994 -3e30 11.0 0.02", "END"},
-                 256);
+      as_lines({"TITL huge", "CELL 1.54178 5.0 6.0 7.0 90.0 90.0 90.0", "LATT 1", "SFAC C", "FVAR 1.0 0.5",
+                "C1 1 0.1 099999999999999999999999994 -3e30 11.0 0.02", "END"});
   Cell_Type cell;
   Space_Group_Type spg;
   Atom_List_Type atoms;
@@ -176,9 +175,8 @@ TEST(ShelxFile, HugeCodedValuesAreNotFreeVariableReferences) {
 // P -1 has 2 general positions), the species gives no symbol, Z stays 0.
 TEST(ShelxFile, IntegersOutOfRangeKeepTheirDefaults) {
   Array1<std::string> lines =
-      line_array({"TITL out of range", "CELL 0.71073 5.0 6.0 7.0 90.0 90.0 90.0", "ZERR 1e30 0 0 0 0 0 0", "LATT 1e30",
-                  "SFAC C", "C1 1e30 0.1 0.2 0.3 11.0 0.02", "END"},
-                 256);
+      as_lines({"TITL out of range", "CELL 0.71073 5.0 6.0 7.0 90.0 90.0 90.0", "ZERR 1e30 0 0 0 0 0 0",
+                "LATT 1e30", "SFAC C", "C1 1e30 0.1 0.2 0.3 11.0 0.02", "END"});
   Cell_Type cell;
   Space_Group_Type spg;
   Atom_List_Type atoms;
@@ -203,9 +201,9 @@ TEST(ShelxFile, EarlierSymmetryErrorIsNotTaken) {
   Space_Group_Type bad;
   Set_SpaceGroup("X 99 q", bad);
   ASSERT_TRUE(Symm_Error_Flag);
-  Array1<std::string> lines = line_array(
-      {"TITL p-1", "CELL 0.71073 5.0 6.0 7.0 90.0 90.0 90.0", "LATT 1", "SFAC C", "C1 1 0.1 0.2 0.3 11.0 0.02", "END"},
-      256);
+  Array1<std::string> lines =
+      as_lines({"TITL p-1", "CELL 0.71073 5.0 6.0 7.0 90.0 90.0 90.0", "LATT 1", "SFAC C", "C1 1 0.1 0.2 0.3 11.0 0.02",
+                "END"});
   Cell_Type cell;
   Space_Group_Type spg;
   Atom_List_Type atoms;
@@ -217,10 +215,9 @@ TEST(ShelxFile, EarlierSymmetryErrorIsNotTaken) {
 }
 
 TEST(ShelxItems, InstructionsAreFirstWordsOnly) {
-  Array1<std::string> lines = line_array(
-      {"TITL cell test 1 2 3", "CELL 1.5406 4 5 6 90 91 92", "ZERR 2 .1 .2 .3 0 0 0", "LATT -4", "SYMM -X,Y,-Z",
-       "REM symm not an operator", "SYMM X,-Y,1/2+Z", "SFAC Fe Cu Na+", "UNIT 2 4 6", "FVAR 0.5 0.3"},
-      256);
+  Array1<std::string> lines = as_lines({"TITL cell test 1 2 3", "CELL 1.5406 4 5 6 90 91 92", "ZERR 2 .1 .2 .3 0 0 0",
+                                        "LATT -4", "SYMM -X,Y,-Z", "REM symm not an operator", "SYMM X,-Y,1/2+Z",
+                                        "SFAC Fe Cu Na+", "UNIT 2 4 6", "FVAR 0.5 0.3"});
   int n_ini = 1;
   const int n_end = lines.size();
   std::string title = blank_text(40);
@@ -265,7 +262,7 @@ TEST(ShelxItems, InstructionsAreFirstWordsOnly) {
   Read_Shelx_Symm(lines, n_ini, n_end, nsym, one);
   EXPECT_EQ(nsym, 1);
   // Without FVAR: one free variable, all 1.0.
-  Array1<std::string> none = line_array({"CELL 1 2 3 4 90 90 90"}, 256);
+  Array1<std::string> none = as_lines({"CELL 1 2 3 4 90 90 90"});
   n_ini = 1;
   fv.fill(0.0f);
   Read_Shelx_Fvar(none, n_ini, 1, nfv, fv);
