@@ -23,4 +23,16 @@ std::set<Magnetic_Op_Key> magnetic_op_set(const Magnetic_Space_Group_Type& g);
 using Magnetic_Op_Phase_Key = std::tuple<std::vector<int>, std::vector<int>, int, std::vector<int>>;
 std::set<Magnetic_Op_Phase_Key> magnetic_op_phase_set(const Magnetic_Space_Group_Type& g);
 
+// One operator of a list: rotation, translation and time inversion s (+1 or
+// -1); its moment matrix is s det(R) R (a moment is an axial vector).
+struct Magnetic_Op_In {
+  Mat3i r;
+  Vec3f t;
+  int s;
+};
+
+// A magnetic group record holding the operators of the list in order (their
+// texts blank), nothing else set.
+Magnetic_Space_Group_Type magnetic_group_from_ops(const std::vector<Magnetic_Op_In>& ops);
+
 }  // namespace korv::test
