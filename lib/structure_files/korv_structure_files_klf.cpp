@@ -301,12 +301,11 @@ struct First_Failure {
 
 bool is_atom_line(const std::string& line) { return u_case(std::string(slice(fixed_text(line, 4), 1, 4))) == "ATOM"; }
 
-}  // namespace
-
-void Read_KLF_Atoms(const Array1<std::string>& lines, int& n_ini, int& n_end, Atom_List_Type& atoms) {
-  Init_Err_Structure_Files();
-  First_Failure failure;
-  int count = 0;
+// Reads the ATOM lines of lines(n_ini..n_end) in order; an atom read without
+// error goes to take(atom, i), which returns false to end the run, a failed
+// line to failure.
+template <class Take>
+void read_atom_lines(const Array1<std::string>& lines, int n_ini, int n_end, First_Failure& failure, Take take) {
   const int last = std::min(n_end, lines.size());
   for (int i = std::max(n_ini, 1); i <= last; ++i) {
     if (!is_atom_line(lines(i))) continue;
@@ -317,6 +316,17 @@ void Read_KLF_Atoms(const Array1<std::string>& lines, int& n_ini, int& n_end, At
       failure.note(StructFiles_Error_Message);
       continue;
     }
+    if (!take(atom, i)) break;
+  }
+}
+
+}  // namespace
+
+void Read_KLF_Atoms(const Array1<std::string>& lines, int& n_ini, int& n_end, Atom_List_Type& atoms) {
+  Init_Err_Structure_Files();
+  First_Failure failure;
+  int count = 0;
+  read_atom_lines(lines, n_ini, n_end, failure, [&](Atom_Type& atom, int i) {
     if (i < lines.size()) {
       const std::string next = adjustl(lines(i + 1));
       const std::string key = u_case(std::string(slice(fixed_text(next, 4), 1, 4)));
@@ -324,16 +334,17 @@ void Read_KLF_Atoms(const Array1<std::string>& lines, int& n_ini, int& n_end, At
         Read_KLF_Aniso_Line(next, atom, l_case(key));
         if (StructFiles_Error_Flag) {
           failure.note(StructFiles_Error_Message);
-          continue;
+          return true;
         }
       }
     }
     if (count >= atoms.atom.size()) {
       failure.note(" Too many ATOM lines for the atom list");
-      break;
+      return false;
     }
     atoms.atom(++count) = atom;
-  }
+    return true;
+  });
   atoms.natoms = count;
   failure.report();
 }
@@ -343,25 +354,17 @@ void Read_KLF_Atom_Points(const Array1<std::string>& lines, int& n_ini, int& n_e
   First_Failure failure;
   const int cap = std::min({points.point_label.size(), points.point_tag.size(), points.point_xyz.extent(2)});
   int count = 0;
-  const int last = std::min(n_end, lines.size());
-  for (int i = std::max(n_ini, 1); i <= last; ++i) {
-    if (!is_atom_line(lines(i))) continue;
-    std::string line = adjustl(lines(i));
-    Atom_Type atom;
-    Read_KLF_Atom_Line(line, atom);
-    if (StructFiles_Error_Flag) {
-      failure.note(StructFiles_Error_Message);
-      continue;
-    }
+  read_atom_lines(lines, n_ini, n_end, failure, [&](const Atom_Type& atom, int) {
     if (count >= cap) {
       failure.note(" Too many ATOM lines for the point list");
-      break;
+      return false;
     }
     ++count;
     points.point_label(count) = fixed_text(atom.label, 12);
     points.point_tag(count) = 0;
     for (int k = 1; k <= 3; ++k) points.point_xyz(k, count) = atom.x(k);
-  }
+    return true;
+  });
   points.n_points = count;
   failure.report();
 }
