@@ -3,6 +3,7 @@
 #include <string>
 
 #include "korv_io_format.h"
+#include "korv_io_line_writer.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
 #include "korv_structure_files_internal.h"
@@ -42,10 +43,10 @@ int Write_CIF_Powder_Profile(std::string_view filename, int block) {
       fixed_text("# abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", 78),
       "# !@#$%^&*()_+{}:\"~<>?|\\-=[];'`,./ ",
   };
-  for (const std::string& s : text)
-    if (ios == io::io_ok) ios = io::write_line(lun, s);
-  const int ic = io::close_unit(lun);
-  return ios != io::io_ok ? ios : ic;
+  io::Line_Writer w{lun};
+  for (const std::string& s : text) w.put(s);
+  w.keep(io::close_unit(lun));
+  return w.ios;
 }
 
 }  // namespace korv
