@@ -13,6 +13,7 @@
 
 #include "korv_chemical_tables.h"
 #include "korv_crystallographic_symmetry.h"
+#include "korv_error_pair.h"
 #include "korv_io_format.h"
 #include "korv_magnetic_symmetry.h"
 #include "korv_math_3d_coords.h"
@@ -403,11 +404,13 @@ void Read_Magnetic_Structure_KLF(const File_Lines_Type& lines, int& first_line, 
       for (int j = 1; j <= nb; ++j) model.basis_imag_flags(j, nicomp) = f[j - 1];
     } else if (starts(p, "shubnikov")) {
       const std::string symbol = fixed_text(adjustl(from_col(adjustl(stored(l)), 10)), 50);
-      const bool was = MagSymmetry_Error_Flag;
-      const std::string before = MagSymmetry_Error_Message;
+      // The caller's pair comes back after a group read without error.
+      Error_Pair_Guard before(MagSymmetry_Error_Flag, MagSymmetry_Error_Message);
       Set_Shubnikov_Group_From_Symbol(symbol, working, model);
-      if (MagSymmetry_Error_Flag) return;
-      if (was) set_error(MagSymmetry_Error_Flag, MagSymmetry_Error_Message, before);
+      if (MagSymmetry_Error_Flag) {
+        before.keep();
+        return;
+      }
       shubnikov_read = true;
     } else if (starts(p, "symm")) {
       if (shubnikov_read) continue;

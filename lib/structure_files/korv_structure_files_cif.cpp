@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "korv_error_pair.h"
 #include "korv_string_utilities.h"
 #include "korv_symmetry_tables.h"
 #include "korv_text.h"
@@ -197,10 +196,10 @@ bool value_su(const Token& t, float& v, float& s) {
   if (is_null(t) || trimmed(t.text).empty() || t.text.find('\n') != std::string::npos) return false;
   Array1<float> val(1), sd(1);
   int ic = 0;
-  Error_Pair_Guard saved(String_Error_Flag, String_Error_Message);
+  const bool flag = String_Error_Flag;
   getnum_std(t.text, val, sd, ic);
   const bool bad = ic != 1 || String_Error_Flag;
-  saved.restore();
+  String_Error_Flag = flag;
   if (bad) return false;
   v = val(1);
   s = sd(1);
