@@ -1,6 +1,7 @@
 # The layers of the library and the platform layer, lowest first: one folder,
 # one library (lib/messages: two forms of one interface; platform/gui/qt and
-# platform/gui/examples: the optional backend and the demonstration program).
+# platform/gui/examples: the optional backend and the demonstration program;
+# test_support: the helpers shared by the tests, above every library).
 # A library may link only libraries of folders listed before its own, and a
 # source may include only headers of its own folder or of folders its target
 # links (directly or through others).  docs/conventions.md gives the same order.
@@ -19,7 +20,8 @@ set(KORV_LAYERS
   lib/magnetic
   lib/structure_files
   lib/geometry
-  lib/molecules)
+  lib/molecules
+  test_support)
 
 # _korv_folder(target out): the folder of a target of the tree relative to the
 # source directory, or "" for a target defined elsewhere (GTest, Qt).

@@ -10,19 +10,15 @@
 #include "korv_atoms.h"
 #include "korv_crystallographic_symmetry.h"
 #include "korv_io_units.h"
+#include "korv_test_groups.h"
 
 using namespace korv;
 
 namespace {
 
-constexpr int kUnit = 77;
+using korv::test::space_group;
 
-Space_Group_Type group(const char* symbol) {
-  Space_Group_Type g;
-  Set_SpaceGroup(symbol, g);
-  EXPECT_FALSE(Symm_Error_Flag) << symbol << ": " << Symm_Error_Message;
-  return g;
-}
+constexpr int kUnit = 77;
 
 struct Result {
   Vec<float, 6> v;
@@ -86,7 +82,7 @@ TEST(TensorConstraints, SitesOfKnownSymmetry) {
       {"P 2 1 1", Vec3f{{0.3f, 0, 0}}, "abc00f", {{1, 1, 1, 0, 0, 1}}},         // 2 along a
   };
   for (const Case& c : cases) {
-    const Space_Group_Type g = group(c.symbol);
+    const Space_Group_Type g = space_group(c.symbol);
     const Result r = run(g, c.x, kV);
     EXPECT_EQ(r.symbols, c.sym) << c.symbol;
     for (int i = 1; i <= 6; ++i) EXPECT_FLOAT_EQ(r.m(i), c.m(i)) << c.symbol << " component " << i;
@@ -94,41 +90,41 @@ TEST(TensorConstraints, SitesOfKnownSymmetry) {
 }
 
 TEST(TensorConstraints, ValuesObeyTheRelations) {
-  Result r = run(group("P m -3 m"), Vec3f{{0, 0, 0}}, kV);
+  Result r = run(space_group("P m -3 m"), Vec3f{{0, 0, 0}}, kV);
   EXPECT_EQ(r.v, (Vec<float, 6>{{0.011f, 0.011f, 0.011f, 0, 0, 0}}));
-  r = run(group("P 2 3"), Vec3f{{0.1f, 0.1f, 0.1f}}, kV);
+  r = run(space_group("P 2 3"), Vec3f{{0.1f, 0.1f, 0.1f}}, kV);
   EXPECT_EQ(r.v, (Vec<float, 6>{{0.011f, 0.011f, 0.011f, 0.0041f, 0.0041f, 0.0041f}}));
-  r = run(group("P 6/m m m"), Vec3f{{0, 0, 0}}, kV);
+  r = run(space_group("P 6/m m m"), Vec3f{{0, 0, 0}}, kV);
   EXPECT_EQ(r.v, (Vec<float, 6>{{0.011f, 0.011f, 0.037f, 0.0055f, 0, 0}}));
-  r = run(group("P 4 2 2"), Vec3f{{0.2f, 0.2f, 0}}, kV);
+  r = run(space_group("P 4 2 2"), Vec3f{{0.2f, 0.2f, 0}}, kV);
   EXPECT_EQ(r.v, (Vec<float, 6>{{0.011f, 0.011f, 0.037f, 0.0041f, -0.0053f, 0.0053f}}));
-  r = run(group("P 1"), Vec3f{{0.1f, 0.2f, 0.3f}}, kV);
+  r = run(space_group("P 1"), Vec3f{{0.1f, 0.2f, 0.3f}}, kV);
   EXPECT_EQ(r.v, kV);
 }
 
 TEST(TensorConstraints, NewCodesOnlyForIndependentComponents) {
   const Vec<float, 6> m_in{{1, 1, 1, 0, 0, 0}};
   // Full cubic symmetry: one parameter; no number is spent on U22, U33.
-  Result r = run(group("P m -3 m"), Vec3f{{0, 0, 0}}, kV, 10, {}, m_in);
+  Result r = run(space_group("P m -3 m"), Vec3f{{0, 0, 0}}, kV, 10, {}, m_in);
   EXPECT_EQ(r.n_param, 11);
   EXPECT_EQ(r.codes, (Vec<int, 6>{{11, 11, 11, 0, 0, 0}}));
   // General site: three new parameters.
-  r = run(group("P 1"), Vec3f{{0.1f, 0.2f, 0.3f}}, kV, 10, {}, m_in);
+  r = run(space_group("P 1"), Vec3f{{0.1f, 0.2f, 0.3f}}, kV, 10, {}, m_in);
   EXPECT_EQ(r.n_param, 13);
   EXPECT_EQ(r.codes, (Vec<int, 6>{{11, 12, 13, 0, 0, 0}}));
   // Six-fold axis, all refined: U11 (=U22, =2 U12), U33 -> 2 numbers, no gap.
-  r = run(group("P 6/m m m"), Vec3f{{0, 0, 0}}, kV, 0, {}, Vec<float, 6>{{1, 1, 1, 1, 1, 1}});
+  r = run(space_group("P 6/m m m"), Vec3f{{0, 0, 0}}, kV, 0, {}, Vec<float, 6>{{1, 1, 1, 1, 1, 1}});
   EXPECT_EQ(r.n_param, 2);
   EXPECT_EQ(r.codes, (Vec<int, 6>{{1, 1, 2, 1, 0, 0}}));
   // Given codes are kept; the dependent component follows its partner even with M = -1.
-  r = run(group("P 4 2 2"), Vec3f{{0.2f, 0.2f, 0}}, kV, 30, Vec<int, 6>{{5, 6, 7, 8, 9, 10}});
+  r = run(space_group("P 4 2 2"), Vec3f{{0.2f, 0.2f, 0}}, kV, 30, Vec<int, 6>{{5, 6, 7, 8, 9, 10}});
   EXPECT_EQ(r.n_param, 30);
   EXPECT_EQ(r.codes, (Vec<int, 6>{{5, 5, 7, 8, 9, 9}}));
   EXPECT_FLOAT_EQ(r.m(6), -1.0f);
 }
 
 TEST(TensorConstraints, ExplicitStabilizerAndListing) {
-  const Space_Group_Type g = group("P m -3 m");
+  const Space_Group_Type g = space_group("P m -3 m");
   Array1<int> ops(1, 1);
   // order 1: x is ignored, the identity case applies.
   Result r = run(g, Vec3f{{0, 0, 0}}, kV, 0, {}, Vec<float, 6>{{1, 1, 1, 1, 1, 1}}, 1, &ops);

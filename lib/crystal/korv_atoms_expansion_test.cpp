@@ -9,17 +9,15 @@
 #include "korv_atoms.h"
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
+#include "korv_test_groups.h"
+#include "korv_test_structures.h"
 
 using namespace korv;
 
 namespace {
 
-Space_Group_Type group(const char* symbol) {
-  Space_Group_Type g;
-  Set_SpaceGroup(symbol, g);
-  EXPECT_FALSE(Symm_Error_Flag) << symbol << ": " << Symm_Error_Message;
-  return g;
-}
+using korv::test::make_atom_list;
+using korv::test::space_group;
 
 Atom_Type atom(const char* label, Vec3f x, float occ = 1.0f) {
   Atom_Type a;
@@ -29,13 +27,6 @@ Atom_Type atom(const char* label, Vec3f x, float occ = 1.0f) {
   a.occ = occ;
   a.mult = 99;
   return a;
-}
-
-Atom_List_Type list_of(std::vector<Atom_Type> v) {
-  Atom_List_Type l;
-  Allocate_Atom_List(static_cast<int>(v.size()), l);
-  for (int i = 1; i <= l.natoms; ++i) l.atom(i) = v[static_cast<size_t>(i - 1)];
-  return l;
 }
 
 // Same position modulo a lattice translation (independent of the code's own test).
@@ -55,10 +46,10 @@ std::string label(const Atom_Type& a) { return std::string(trimmed(a.label)); }
 TEST(ExtendAtomList, DiamondSiliconGivesEightAtomsInTheCell) {
   // Fd-3m origin choice 2, Si on 8a: 1/8,1/8,1/8 and 7/8,3/8,3/8 plus the F
   // translations (International Tables Vol. A, No. 227).
-  const Space_Group_Type g = group("F d -3 m");
+  const Space_Group_Type g = space_group("F d -3 m");
   ASSERT_EQ(g.Centric_Code, 2);  // origin choice 2: -1 at the origin
   ASSERT_EQ(g.Multiplicity, 192);
-  const Atom_List_Type in = list_of({atom("Si", Vec3f{{0.125f, 0.125f, 0.125f}}, 1.0f)});
+  const Atom_List_Type in = make_atom_list({atom("Si", Vec3f{{0.125f, 0.125f, 0.125f}}, 1.0f)});
   Atom_List_Type out;
   Extend_Atom_List(g, in, out, true);
   ASSERT_EQ(out.natoms, 8);
@@ -103,9 +94,9 @@ TEST(ExtendAtomList, PositionsOnCellEdgesAreNotDuplicated) {
       {"F d -3 m", Vec3f{{0.125f, 0.125f, 0.125f}}, 8},
   };
   for (const Case& c : cases) {
-    const Space_Group_Type g = group(c.symbol);
+    const Space_Group_Type g = space_group(c.symbol);
     Atom_List_Type out;
-    Extend_Atom_List(g, list_of({atom("X1", c.x, 0.5f)}), out, true);
+    Extend_Atom_List(g, make_atom_list({atom("X1", c.x, 0.5f)}), out, true);
     EXPECT_EQ(out.natoms, c.n) << c.symbol;
     float occ = 0.0f;
     for (int i = 1; i <= out.natoms; ++i) occ += out.atom(i).occ;
@@ -114,8 +105,8 @@ TEST(ExtendAtomList, PositionsOnCellEdgesAreNotDuplicated) {
 }
 
 TEST(ExtendAtomList, GeneralPositionLabelsAndFields) {
-  const Space_Group_Type g = group("P 2 2 2");
-  const Atom_List_Type in = list_of({atom("Fe1", Vec3f{{0.1f, 0.2f, 0.3f}})});
+  const Space_Group_Type g = space_group("P 2 2 2");
+  const Atom_List_Type in = make_atom_list({atom("Fe1", Vec3f{{0.1f, 0.2f, 0.3f}})});
   Atom_List_Type out;
   Extend_Atom_List(g, in, out, false);
   ASSERT_EQ(out.natoms, 4);
@@ -132,7 +123,7 @@ TEST(ExtendAtomList, GeneralPositionLabelsAndFields) {
     EXPECT_EQ(hits, 1);
   }
   // First image reduced into the cell.
-  Extend_Atom_List(g, list_of({atom("O", Vec3f{{1.25f, -0.5f, 0.0f}})}), out, false);
+  Extend_Atom_List(g, make_atom_list({atom("O", Vec3f{{1.25f, -0.5f, 0.0f}})}), out, false);
   EXPECT_FLOAT_EQ(out.atom(1).x(1), 0.25f);
   EXPECT_FLOAT_EQ(out.atom(1).x(2), 0.5f);
   EXPECT_FLOAT_EQ(out.atom(1).x(3), 0.0f);
@@ -140,16 +131,16 @@ TEST(ExtendAtomList, GeneralPositionLabelsAndFields) {
 
 TEST(ExtendAtomList, SpecialPositionsAddOccupancies) {
   Atom_List_Type out;
-  Extend_Atom_List(group("P 1 2 1"), list_of({atom("Cu", Vec3f{{0.0f, 0.3f, 0.0f}}, 0.25f)}), out, false);
+  Extend_Atom_List(space_group("P 1 2 1"), make_atom_list({atom("Cu", Vec3f{{0.0f, 0.3f, 0.0f}}, 0.25f)}), out, false);
   ASSERT_EQ(out.natoms, 1);
   EXPECT_FLOAT_EQ(out.atom(1).occ, 0.5f);
 }
 
 TEST(ExtendAtomList, OperatorsUsedFollowTheConventionalSwitch) {
   // I m m m: 8 reduced-and-inverted operators, 16 with the I translation.
-  const Space_Group_Type g = group("I m m m");
+  const Space_Group_Type g = space_group("I m m m");
   ASSERT_EQ(g.Centric_Code, 2);
-  const Atom_List_Type in = list_of({atom("A", Vec3f{{0.11f, 0.23f, 0.37f}})});
+  const Atom_List_Type in = make_atom_list({atom("A", Vec3f{{0.11f, 0.23f, 0.37f}})});
   Atom_List_Type out;
   Extend_Atom_List(g, in, out, false);
   EXPECT_EQ(out.natoms, 8);
@@ -162,23 +153,23 @@ TEST(ExtendAtomList, InactiveAtomsAreLeftOut) {
   Atom_Type b = atom("B", Vec3f{{0.2f, 0.2f, 0.3f}});
   b.active = false;
   Atom_List_Type out;
-  const Space_Group_Type g = group("P -1");
-  Extend_Atom_List(g, list_of({a, b}), out, true);
+  const Space_Group_Type g = space_group("P -1");
+  Extend_Atom_List(g, make_atom_list({a, b}), out, true);
   ASSERT_EQ(out.natoms, 2);
   EXPECT_EQ(label(out.atom(2)), "A_2");
   a.active = false;
-  Extend_Atom_List(g, list_of({a, b}), out, true);
+  Extend_Atom_List(g, make_atom_list({a, b}), out, true);
   EXPECT_EQ(out.natoms, 0);
 }
 
 TEST(ExtendAtomList, LabelsOfTwelveImagesAndOfALongLabel) {
-  const Space_Group_Type g = group("P 6/m");
+  const Space_Group_Type g = space_group("P 6/m");
   ASSERT_EQ(2 * g.Num_Ops, 12);
   Atom_List_Type out;
-  Extend_Atom_List(g, list_of({atom("O1", Vec3f{{0.31f, 0.12f, 0.17f}})}), out, false);
+  Extend_Atom_List(g, make_atom_list({atom("O1", Vec3f{{0.31f, 0.12f, 0.17f}})}), out, false);
   ASSERT_EQ(out.natoms, 12);
   for (int k = 2; k <= 12; ++k) EXPECT_EQ(label(out.atom(k)), "O1_" + std::to_string(k));
-  Extend_Atom_List(g, list_of({atom("ABCDEFGHIJKLMNOPQRS", Vec3f{{0.31f, 0.12f, 0.17f}})}), out, false);
+  Extend_Atom_List(g, make_atom_list({atom("ABCDEFGHIJKLMNOPQRS", Vec3f{{0.31f, 0.12f, 0.17f}})}), out, false);
   EXPECT_EQ(out.atom(2).label, "ABCDEFGHIJKLMNOPQRS_");
   EXPECT_EQ(out.atom(12).label, "ABCDEFGHIJKLMNOPQRS_");
 }
@@ -186,9 +177,10 @@ TEST(ExtendAtomList, LabelsOfTwelveImagesAndOfALongLabel) {
 TEST(AddPeaks, MatchedAtomsFirstThenUnexplainedPeaks) {
   Cell_Type cell;
   set_crystal_cell(Vec3f{{10.0f, 10.0f, 10.0f}}, Vec3f{{90.0f, 90.0f, 90.0f}}, cell);
-  const Space_Group_Type g = group("P 1");
-  const Atom_List_Type atoms = list_of({atom("A1", Vec3f{{0.1f, 0.1f, 0.1f}}), atom("B1", Vec3f{{0.3f, 0.3f, 0.3f}}),
-                                        atom("C1", Vec3f{{0.6f, 0.6f, 0.6f}})});
+  const Space_Group_Type g = space_group("P 1");
+  const Atom_List_Type atoms =
+      make_atom_list({atom("A1", Vec3f{{0.1f, 0.1f, 0.1f}}), atom("B1", Vec3f{{0.3f, 0.3f, 0.3f}}),
+                      atom("C1", Vec3f{{0.6f, 0.6f, 0.6f}})});
   Array2<float> peaks(4, 3);
   const float p[3][4] = {{0.8f, 0.1f, 0.1f, 5.0f}, {0.61f, 0.6f, 0.6f, 7.0f}, {0.4f, 0.9f, 0.2f, 3.0f}};
   for (int k = 1; k <= 3; ++k)
@@ -218,7 +210,7 @@ TEST(AddPeaks, MatchedAtomsFirstThenUnexplainedPeaks) {
   peaks(1, 1) = 0.595f;
   peaks(2, 1) = 0.6f;
   peaks(3, 1) = 0.6f;
-  Add_Peaks_To_Atom_List(cell, list_of({atom("C1", Vec3f{{0.6f, 0.6f, 0.6f}})}), 2, peaks, g, m);
+  Add_Peaks_To_Atom_List(cell, make_atom_list({atom("C1", Vec3f{{0.6f, 0.6f, 0.6f}})}), 2, peaks, g, m);
   ASSERT_EQ(m.natoms, 2);
   EXPECT_EQ(m.atom(1).chem_symbol, " 2");
   EXPECT_EQ(label(m.atom(2)), "Pk_2");
@@ -231,21 +223,24 @@ TEST(AddPeaks, PeaksAcrossACellFaceAndSymmetryImagesMatch) {
   peaks(1, 1) = 0.999f;  // 0.02 angstrom from an atom at 0.001 across the face
   peaks(4, 1) = 1.0f;
   Atom_List_Type m;
-  Add_Peaks_To_Atom_List(cell, list_of({atom("A1", Vec3f{{0.001f, 0.0f, 0.0f}})}), 1, peaks, group("P 1"), m);
+  Add_Peaks_To_Atom_List(cell, make_atom_list({atom("A1", Vec3f{{0.001f, 0.0f, 0.0f}})}), 1, peaks, space_group("P 1"),
+                         m);
   ASSERT_EQ(m.natoms, 1);
   EXPECT_EQ(m.atom(1).chem_symbol, " 1");
   // -x of a peak at (0.3, 0.4, 0.5) in P-1 lies on the atom at (0.7, 0.6, 0.5).
   peaks(1, 1) = 0.3f;
   peaks(2, 1) = 0.4f;
   peaks(3, 1) = 0.5f;
-  Add_Peaks_To_Atom_List(cell, list_of({atom("A1", Vec3f{{0.7f, 0.6f, 0.5f}})}), 1, peaks, group("P -1"), m);
+  Add_Peaks_To_Atom_List(cell, make_atom_list({atom("A1", Vec3f{{0.7f, 0.6f, 0.5f}})}), 1, peaks, space_group("P -1"),
+                         m);
   ASSERT_EQ(m.natoms, 1);
   EXPECT_EQ(m.atom(1).chem_symbol, " 1");
   // An unexplained peak on a special position takes its site multiplicity.
   peaks(1, 1) = 0.5f;
   peaks(2, 1) = 0.5f;
   peaks(3, 1) = 0.5f;
-  Add_Peaks_To_Atom_List(cell, list_of({atom("A1", Vec3f{{0.1f, 0.1f, 0.1f}})}), 1, peaks, group("P m -3 m"), m);
+  Add_Peaks_To_Atom_List(cell, make_atom_list({atom("A1", Vec3f{{0.1f, 0.1f, 0.1f}})}), 1, peaks,
+                         space_group("P m -3 m"), m);
   ASSERT_EQ(m.natoms, 2);
   EXPECT_EQ(m.atom(2).mult, 1);  // 1b of Pm-3m
 }

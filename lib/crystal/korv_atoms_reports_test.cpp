@@ -8,40 +8,20 @@
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
 #include "korv_io_units.h"
+#include "korv_test_files.h"
+#include "korv_test_groups.h"
+#include "korv_test_structures.h"
 
 using namespace korv;
 
 namespace {
 
+using korv::test::make_atom_list;
+using korv::test::space_group;
+using korv::test::split_lines;
+using korv::test::unit_lines;
+
 constexpr int kUnit = 78;
-
-std::vector<std::string> split(const std::string& text) {
-  std::vector<std::string> v;
-  size_t p = 0;
-  while (p < text.size()) {
-    size_t q = text.find('\n', p);
-    if (q == std::string::npos) q = text.size();
-    v.push_back(text.substr(p, q - p));
-    p = q + 1;
-  }
-  return v;
-}
-
-template <class F>
-std::vector<std::string> captured(F f) {
-  io::open_unit_memory(kUnit);
-  f(kUnit);
-  const std::string s = io::memory_contents(kUnit);
-  io::close_unit(kUnit);
-  return split(s);
-}
-
-Space_Group_Type group(const char* symbol) {
-  Space_Group_Type g;
-  Set_SpaceGroup(symbol, g);
-  EXPECT_FALSE(Symm_Error_Flag) << symbol << ": " << Symm_Error_Message;
-  return g;
-}
 
 Atom_Type atom(const char* label, const char* chem, Vec3f x) {
   Atom_Type a;
@@ -49,13 +29,6 @@ Atom_Type atom(const char* label, const char* chem, Vec3f x) {
   set_text(a.chem_symbol, chem);
   a.x = x;
   return a;
-}
-
-Atom_List_Type list_of(std::vector<Atom_Type> v) {
-  Atom_List_Type l;
-  Allocate_Atom_List(static_cast<int>(v.size()), l);
-  for (int i = 1; i <= l.natoms; ++i) l.atom(i) = v[static_cast<size_t>(i - 1)];
-  return l;
 }
 
 const std::string kB4(4, ' ');
@@ -69,7 +42,7 @@ TEST(WriteAtomList, ShortFormColumns) {
   a.mult = 8;
   Atom_Type b = atom("LongLabel123", "O", Vec3f{{-0.5f, 0.0f, 0.25f}});
   set_text(b.info, "from file");
-  const auto lines = captured([&](int u) { Write_Atom_List(list_of({a, b}), 0, u); });
+  const auto lines = unit_lines(kUnit, [&](int u) { Write_Atom_List(make_atom_list({a, b}), 0, u); });
   const std::vector<std::string> expected = {
       "",
       "        Atoms information:",
@@ -92,7 +65,7 @@ TEST(WriteAtomList, LongFormShowsInactiveAtomsAndOtherLevelsOnlyTheTitle) {
   a.moment = 2.5f;
   a.charge = -1.0f;
   a.mult = 4;
-  const auto lines = captured([&](int u) { Write_Atom_List(list_of({a}), 1, u); });
+  const auto lines = unit_lines(kUnit, [&](int u) { Write_Atom_List(make_atom_list({a}), 1, u); });
   ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines[4],
             kB4 + "Atom      Chem        x/a       y/b       z/c       Biso      Occ     Moment    Charge   Active   Mult");
@@ -102,11 +75,11 @@ TEST(WriteAtomList, LongFormShowsInactiveAtomsAndOtherLevelsOnlyTheTitle) {
                           std::string(5, ' ') + "-" + "        4" + "  None");
   EXPECT_EQ(lines[6][95], '-');  // column 96
 
-  const auto title_only = captured([&](int u) { Write_Atom_List(list_of({a}), 2, u); });
+  const auto title_only = unit_lines(kUnit, [&](int u) { Write_Atom_List(make_atom_list({a}), 2, u); });
   EXPECT_EQ(title_only.size(), 4u);
   Atom_List_Type empty;
   Allocate_Atom_List(0, empty);
-  const auto none = captured([&](int u) { Write_Atom_List(empty, 0, u); });
+  const auto none = unit_lines(kUnit, [&](int u) { Write_Atom_List(empty, 0, u); });
   EXPECT_EQ(none, (std::vector<std::string>{"", "  => No atoms provided!", ""}));
 }
 
@@ -122,7 +95,7 @@ TEST(WriteAtomList, AnisotropicTableWithPrincipalAxes) {
   Atom_Type b = a;
   set_text(b.label, "Fe2");
   b.u(3) = -0.04f;
-  const auto lines = captured([&](int u) { Write_Atom_List(list_of({a, b}), 0, u, &cell); });
+  const auto lines = unit_lines(kUnit, [&](int u) { Write_Atom_List(make_atom_list({a, b}), 0, u, &cell); });
   ASSERT_EQ(lines.size(), 32u);
   EXPECT_EQ(lines[8], "");
   EXPECT_EQ(lines[9], "");
@@ -168,7 +141,7 @@ TEST(WriteAtomList, WithoutACellOnlyTheConversionsThatNeedNone) {
   b.u_type = "beta";
   Atom_Type c = a;
   c.u_type = "U_IJ";  // not a known kind: nothing
-  const auto lines = captured([&](int u) { Write_Atom_List(list_of({a, b, c}), 0, u); });
+  const auto lines = unit_lines(kUnit, [&](int u) { Write_Atom_List(make_atom_list({a, b, c}), 0, u); });
   ASSERT_EQ(lines.size(), 16u);
   EXPECT_EQ(lines[13].substr(15, 4), "b_ij");
   EXPECT_EQ(lines[14], std::string(15, ' ') + "U_ij" +
@@ -180,8 +153,9 @@ TEST(WriteAtomsInCell, ListingAndPositions) {
   Cell_Type cell;
   set_crystal_cell(Vec3f{{10.0f, 10.0f, 10.0f}}, Vec3f{{90.0f, 90.0f, 90.0f}}, cell);
   Atom_Positions_List_Type pos;
-  const auto lines = captured([&](int u) {
-    Write_Atoms_In_Cell(group("P 1"), cell, list_of({atom("Si1", "Si", Vec3f{{1.125f, 0.25f, 0.5f}})}), pos, u);
+  const auto lines = unit_lines(kUnit, [&](int u) {
+    Write_Atoms_In_Cell(space_group("P 1"), cell, make_atom_list({atom("Si1", "Si", Vec3f{{1.125f, 0.25f, 0.5f}})}),
+                        pos, u);
   });
   const std::vector<std::string> expected = {
       "",
@@ -217,29 +191,31 @@ TEST(WriteAtomsInCell, CentringAndEdgePositions) {
   };
   for (const Case& c : cases) {
     Atom_Positions_List_Type pos;
-    Write_Atoms_In_Cell(group(c.symbol), cell, list_of({atom("Na", "Na", c.x)}), pos);
+    Write_Atoms_In_Cell(space_group(c.symbol), cell, make_atom_list({atom("Na", "Na", c.x)}), pos);
     ASSERT_EQ(pos.natoms, 1);
     EXPECT_EQ(pos.atom(1).mult, c.mult) << c.symbol;
   }
   Atom_Positions_List_Type pos;
-  Write_Atoms_In_Cell(group("I m m m"), cell, list_of({atom("Na", "Na", Vec3f{{0, 0, 0}})}), pos);
+  Write_Atoms_In_Cell(space_group("I m m m"), cell, make_atom_list({atom("Na", "Na", Vec3f{{0, 0, 0}})}), pos);
   EXPECT_EQ(std::string(trimmed(pos.atom(1).labels(2))), "Na_2");
   EXPECT_FLOAT_EQ(pos.atom(1).x(1, 2), 0.5f);
   EXPECT_FLOAT_EQ(pos.atom(1).x(3, 2), 0.5f);
   // A general position of F m -3 m: 192 positions, suffixes up to _192.
-  Write_Atoms_In_Cell(group("F m -3 m"), cell, list_of({atom("Na", "Na", Vec3f{{0.11f, 0.23f, 0.37f}})}), pos);
+  Write_Atoms_In_Cell(space_group("F m -3 m"), cell, make_atom_list({atom("Na", "Na", Vec3f{{0.11f, 0.23f, 0.37f}})}),
+                      pos);
   ASSERT_EQ(pos.atom(1).mult, 192);
   EXPECT_EQ(std::string(trimmed(pos.atom(1).labels(192))), "Na_192");
   // A 19-character label keeps its number whole.
-  Write_Atoms_In_Cell(group("I m m m"), cell, list_of({atom("ABCDEFGHIJKLMNOPQRS", "Na", Vec3f{{0, 0, 0}})}), pos);
+  Write_Atoms_In_Cell(space_group("I m m m"), cell,
+                      make_atom_list({atom("ABCDEFGHIJKLMNOPQRS", "Na", Vec3f{{0, 0, 0}})}), pos);
   EXPECT_EQ(pos.atom(1).labels(2), "ABCDEFGHIJKLMNOPQR_2");
 }
 
 TEST(SetAtomsInCell, ConventionalAndPrimitiveCells) {
-  const Space_Group_Type g = group("I m m m");
+  const Space_Group_Type g = space_group("I m m m");
   Atom_Type o = atom("Oxygen12", "O", Vec3f{{0, 0, 0}});
   o.charge = -2.0f;
-  Atom_List_Type l = list_of({o});
+  Atom_List_Type l = make_atom_list({o});
   Cell_Atom_Neighbours_Type ca;
   Allocate_Cell_Atom_Neighbours(1, g.Multiplicity, 1.0f, ca);
   Set_Atoms_In_Cell(kUnit, false, true, g, l, ca);
@@ -250,7 +226,7 @@ TEST(SetAtomsInCell, ConventionalAndPrimitiveCells) {
   EXPECT_FLOAT_EQ(ca.xyz(2, 2), 0.5f);
   EXPECT_FLOAT_EQ(ca.charge(2), -2.0f);
 
-  const auto lines = captured([&](int u) { Set_Atoms_In_Cell(u, true, false, g, l, ca); });
+  const auto lines = unit_lines(kUnit, [&](int u) { Set_Atoms_In_Cell(u, true, false, g, l, ca); });
   EXPECT_EQ(ca.natoms, 1);
   EXPECT_EQ(l.atom(1).mult, 1);
   const std::vector<std::string> expected = {
@@ -268,8 +244,8 @@ TEST(SetAtomsInCell, ConventionalAndPrimitiveCells) {
 }
 
 TEST(SetAtomsInCell, StopsAtTheCapacityOfTheCellAtoms) {
-  const Space_Group_Type g = group("I m m m");
-  Atom_List_Type l = list_of({atom("Na1", "Na", Vec3f{{0, 0, 0}}), atom("Cl1", "Cl", Vec3f{{0.5f, 0, 0}})});
+  const Space_Group_Type g = space_group("I m m m");
+  Atom_List_Type l = make_atom_list({atom("Na1", "Na", Vec3f{{0, 0, 0}}), atom("Cl1", "Cl", Vec3f{{0.5f, 0, 0}})});
   Cell_Atom_Neighbours_Type ca;
   Allocate_Cell_Atom_Neighbours(1, 3, 1.0f, ca);  // room for 3 of the 4 positions
   Init_Err_Atoms();
@@ -286,9 +262,9 @@ TEST(WriteAtomList, DefaultsAreTheShortFormOnStandardOutput) {
   a.th_type = "aniso";
   a.u_type = "beta";
   testing::internal::CaptureStdout();
-  Write_Atom_List(list_of({a}));
+  Write_Atom_List(make_atom_list({a}));
   io::flush_unit(io::stdout_unit);
-  const std::vector<std::string> lines = split(testing::internal::GetCapturedStdout());
+  const std::vector<std::string> lines = split_lines(testing::internal::GetCapturedStdout());
   ASSERT_EQ(lines.size(), 12u);
   EXPECT_EQ(lines[4], kB4 + "Atom      Chem        x/a       y/b       z/c       Biso     Occ       Mult");
   // Without a cell a "beta" atom shows only its own line.

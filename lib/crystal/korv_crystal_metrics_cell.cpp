@@ -10,6 +10,7 @@
 
 #include "korv_crystal_metrics.h"
 #include "korv_io_format.h"
+#include "korv_io_line_writer.h"
 #include "korv_io_units.h"
 #include "korv_math_3d.h"
 #include "korv_math_general.h"
@@ -270,56 +271,51 @@ void volume_sigma_from_cell(const Vec3f& a, const Vec3f& ang, const Vec3f& s, co
 
 int write_crystal_cell(const Cell_Type& c, std::optional<int> unit) {
   const int lun = unit.value_or(io::stdout_unit);
-  int first = 0;
-  auto keep = [&](int ios) {
-    if (first == 0 && ios != 0) first = ios;
-  };
-  auto line = [&](std::string_view text) { keep(io::write_line(lun, text)); };
+  io::Line_Writer w{lun};
   auto rows = [&](const Mat3f& l, const char* lf, const Mat3f& r, const char* rf) {
     const std::string f = std::string("(3") + lf + ",6x,3" + rf + ")";
-    for (int i = 1; i <= 3; ++i)
-      keep(io::write_fmt(lun, f, l(i, 1), l(i, 2), l(i, 3), r(i, 1), r(i, 2), r(i, 3)));
+    for (int i = 1; i <= 3; ++i) w.put_fmt(f, l(i, 1), l(i, 2), l(i, 3), r(i, 1), r(i, 2), r(i, 3));
   };
   const Vec3f& a = c.cell_len;
   const Vec3f& g = c.cell_ang;
   const Vec3f& ra = c.rec_len;
   const Vec3f& rg = c.rec_ang;
 
-  line("");
-  line("        Metric information:");
-  line("        -------------------");
-  line("");
-  line(" => Direct cell parameters:");
-  line("");
-  keep(io::write_fmt(lun, "(a,f12.4,a,f12.4,a,f12.4)", "         a = ", a(1), "      b = ", a(2), "      c = ", a(3)));
-  keep(io::write_fmt(lun, "(a,f12.3,a,f12.3,a,f12.3)", "     alpha = ", g(1), "   beta = ", g(2), "  gamma = ", g(3)));
-  keep(io::write_fmt(lun, "(a,f12.4)", "                        Direct Cell Volume = ", c.cell_vol));
-  line("");
-  line(" => Reciprocal cell parameters:");
-  line("");
-  keep(io::write_fmt(lun, "(a,f12.6,a,f12.6,a,f12.6)", "         a*= ", ra(1), "      b*= ", ra(2), "      c*= ", ra(3)));
-  keep(io::write_fmt(lun, "(a,f12.3,a,f12.3,a,f12.3)", "     alpha*= ", rg(1), "   beta*= ", rg(2), "  gamma*= ", rg(3)));
-  keep(io::write_fmt(lun, "(a,f12.8)", "                    Reciprocal Cell Volume = ", c.rec_cell_vol));
-  line("");
-  line(" => Direct and Reciprocal Metric Tensors:");
-  line("");
-  line("                   GD                                       GR");
+  w.put("");
+  w.put("        Metric information:");
+  w.put("        -------------------");
+  w.put("");
+  w.put(" => Direct cell parameters:");
+  w.put("");
+  w.put_fmt("(a,f12.4,a,f12.4,a,f12.4)", "         a = ", a(1), "      b = ", a(2), "      c = ", a(3));
+  w.put_fmt("(a,f12.3,a,f12.3,a,f12.3)", "     alpha = ", g(1), "   beta = ", g(2), "  gamma = ", g(3));
+  w.put_fmt("(a,f12.4)", "                        Direct Cell Volume = ", c.cell_vol);
+  w.put("");
+  w.put(" => Reciprocal cell parameters:");
+  w.put("");
+  w.put_fmt("(a,f12.6,a,f12.6,a,f12.6)", "         a*= ", ra(1), "      b*= ", ra(2), "      c*= ", ra(3));
+  w.put_fmt("(a,f12.3,a,f12.3,a,f12.3)", "     alpha*= ", rg(1), "   beta*= ", rg(2), "  gamma*= ", rg(3));
+  w.put_fmt("(a,f12.8)", "                    Reciprocal Cell Volume = ", c.rec_cell_vol);
+  w.put("");
+  w.put(" => Direct and Reciprocal Metric Tensors:");
+  w.put("");
+  w.put("                   GD                                       GR");
   rows(c.GD, "f12.4", c.GR, "f12.6");
-  line("");
+  w.put("");
   if (c.frame_type == 'A' || c.frame_type == 'a') {
-    line(" =>  Cartesian frame: x // a; y is in the ab-plane; z is x ^ y   ");
+    w.put(" =>  Cartesian frame: x // a; y is in the ab-plane; z is x ^ y   ");
   } else {
-    line(" =>  Cartesian frame: z // c; y is in the bc-plane; x is y ^ z   ");
+    w.put(" =>  Cartesian frame: z // c; y is in the bc-plane; x is y ^ z   ");
   }
-  line("");
-  line("     Crystal_to_Orthonormal_Matrix              Orthonormal_to_Crystal Matrix");
-  line("              Cr_Orth_cel                               Orth_Cr_cel  ");
+  w.put("");
+  w.put("     Crystal_to_Orthonormal_Matrix              Orthonormal_to_Crystal Matrix");
+  w.put("              Cr_Orth_cel                               Orth_Cr_cel  ");
   rows(c.Cr_Orth_cel, "f12.4", c.Orth_Cr_cel, "f12.6");
-  line("");
-  line("     Busing-Levy B-matrix: Hc=B.H            Inverse of the Busing-Levy B-matrix");
-  line("                BL_M                                      BL_Minv  ");
+  w.put("");
+  w.put("     Busing-Levy B-matrix: Hc=B.H            Inverse of the Busing-Levy B-matrix");
+  w.put("                BL_M                                      BL_Minv  ");
   rows(c.BL_M, "f12.6", c.BL_Minv, "f12.4");
-  return first;
+  return w.ios;
 }
 
 void write_bin_crystal_cell(const Cell_Type& c, std::ostream& out) {

@@ -82,8 +82,7 @@ const Array1<float>& prof_val_nodes();
 const Array1<float>& prof_val_weights();
 
 // Full n-point Gauss-Legendre rule on [-1, 1] in double precision (n >= 1):
-// x(1..n) ascending, w(1..n).  Newton iteration on the three-term recurrence
-// of the Legendre polynomials (Abramowitz and Stegun 25.4.29, DLMF 3.5(v)).
+// x(1..n) ascending, w(1..n); the rule of gauss_legendre.
 void prof_val_gauss_legendre(int n, Array1<double>& x, Array1<double>& w);
 
 // Quadrature order of the current asymmetry memo (0 while it is empty);

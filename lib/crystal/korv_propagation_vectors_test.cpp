@@ -14,17 +14,13 @@
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_reflections_utilities.h"
+#include "korv_test_groups.h"
 #include "korv_text.h"
 
 namespace korv {
 namespace {
 
-Space_Group_Type group(const std::string& symbol) {
-  Space_Group_Type g;
-  Set_SpaceGroup(symbol, g);
-  EXPECT_FALSE(Symm_Error_Flag) << symbol << ": " << Symm_Error_Message;
-  return g;
-}
+using korv::test::space_group;
 
 // |G/T|: the number of distinct rotations of the group.
 int point_group_order(const Space_Group_Type& g) {
@@ -65,7 +61,7 @@ TEST(PropagationVectorGroup, StarsOfCubicSpecialPoints) {
       {"229", {{0.5f, 0.5f, 0.5f}}, 2, 24, false},   // P of the I lattice, -43m: -P is the other arm
   };
   for (const auto& c : cases) {
-    const Space_Group_Type g = group(c.group);
+    const Space_Group_Type g = space_group(c.group);
     Group_K_Type gk;
     Set_Group_K(c.k, g, gk);
     const std::string what = std::string(c.group) + " k=(" + std::to_string(c.k(1)) + "," +
@@ -115,7 +111,7 @@ TEST(PropagationVectorGroup, OrbitStabilizerOnEveryGroup) {
       {{1, 0, 0}},         {{0, 0, 1.5f}},
   };
   for (int n = 1; n <= 230; ++n) {
-    const Space_Group_Type g = group(std::to_string(n));
+    const Space_Group_Type g = space_group(std::to_string(n));
     const int order = point_group_order(g);
     for (const auto& k : ks) {
       Group_K_Type gk;
@@ -134,7 +130,7 @@ TEST(PropagationVectorGroup, OrbitStabilizerOnEveryGroup) {
 TEST(PropagationVectorGroup, CentreOffTheOriginAndShortRecords) {
   // P 4/n, origin choice 1: centrosymmetric with -1 off the origin (Centric_Code
   // 0).  Its eight rotations give eight arms to a general k, and -k is among them.
-  const Space_Group_Type g = group("85");
+  const Space_Group_Type g = space_group("85");
   ASSERT_EQ(g.Centric_Code, 0);
   Group_K_Type gk;
   Set_Group_K(Vec3f{{0.1f, 0.2f, 0.3f}}, g, gk);
@@ -164,18 +160,18 @@ TEST(PropagationVectorGroup, CentreOffTheOriginAndShortRecords) {
 TEST(PropagationVectorGroup, AcentricGroups) {
   // P4mm, k = (0,0,0.3): 4mm keeps k and no operator reverses it.
   Group_K_Type gk;
-  Set_Group_K(Vec3f{{0, 0, 0.3f}}, group("99"), gk);
+  Set_Group_K(Vec3f{{0, 0, 0.3f}}, space_group("99"), gk);
   EXPECT_EQ(gk.num_arms, 1);
   EXPECT_EQ(gk.num_ops_gk, 8);
   EXPECT_FALSE(gk.minus_k_in_star);
   EXPECT_FALSE(gk.k_is_minus_k);
   // P432, k = (0.1,0,0): G(k) = 4, six arms +-x, +-y, +-z; a twofold reverses k.
-  Set_Group_K(Vec3f{{0.1f, 0, 0}}, group("207"), gk);
+  Set_Group_K(Vec3f{{0.1f, 0, 0}}, space_group("207"), gk);
   EXPECT_EQ(gk.num_arms, 6);
   EXPECT_EQ(gk.num_ops_gk, 4);
   EXPECT_TRUE(gk.minus_k_in_star);
   // P1: the identity alone; k = 0 and k = (1/2,0,0) equal their negatives.
-  const Space_Group_Type p1 = group("1");
+  const Space_Group_Type p1 = space_group("1");
   for (const auto& c : std::vector<std::pair<Vec3f, bool>>{{{{0, 0, 0}}, true}, {{{0.5f, 0, 0}}, true},
                                                              {{{0.1f, 0, 0}}, false}}) {
     Set_Group_K(c.first, p1, gk);
@@ -215,7 +211,7 @@ TEST(PropagationVectorGroup, LatticeEquivalence) {
 class MonoclinicK : public ::testing::Test {
  protected:
   void SetUp() override {
-    g = group("10");
+    g = space_group("10");
     ASSERT_EQ(g.Multiplicity, 4);
     const char* texts[] = {"x,y,z", "-x,y,-z", "-x,-y,-z", "x,-y,z"};
     for (int i = 1; i <= 4; ++i) ASSERT_EQ(trimmed(g.SymopSymb(i)), texts[i - 1]);
@@ -306,7 +302,7 @@ TEST_F(MonoclinicK, Report) {
 TEST(PropagationVectorGroup, ReportOfAnAcentricGroupAndLongLists) {
   // P1 with a general k: one numeral, closed by "}", and the closing note.
   Group_K_Type gk;
-  Set_Group_K(Vec3f{{0.1f, 0.2f, 0.3f}}, group("1"), gk);
+  Set_Group_K(Vec3f{{0.1f, 0.2f, 0.3f}}, space_group("1"), gk);
   int lun = 82;
   ASSERT_EQ(io::open_unit_memory(lun), io::io_ok);
   Write_Group_K(gk, lun);
@@ -323,7 +319,7 @@ TEST(PropagationVectorGroup, ReportOfAnAcentricGroupAndLongLists) {
 
   // Pm-3m, general k: 48 arms (labels k_10 ... k_48 fill four columns) and
   // 2 numerals; k = 0: 48 numerals on one line.
-  Set_Group_K(Vec3f{{0.1f, 0.2f, 0.3f}}, group("221"), gk);
+  Set_Group_K(Vec3f{{0.1f, 0.2f, 0.3f}}, space_group("221"), gk);
   lun = 83;
   ASSERT_EQ(io::open_unit_memory(lun), io::io_ok);
   Write_Group_K(gk, lun);
@@ -335,7 +331,7 @@ TEST(PropagationVectorGroup, ReportOfAnAcentricGroupAndLongLists) {
   EXPECT_NE(text.find("following  48 vectors:"), std::string::npos);
   EXPECT_EQ(text.find("non-centrosymmetric"), std::string::npos);
 
-  Set_Group_K(Vec3f{{0, 0, 0}}, group("221"), gk);
+  Set_Group_K(Vec3f{{0, 0, 0}}, space_group("221"), gk);
   lun = 84;
   ASSERT_EQ(io::open_unit_memory(lun), io::io_ok);
   Write_Group_K(gk, lun);
@@ -350,7 +346,7 @@ TEST(PropagationVectorGroup, SpaceGroupOfTheLittleGroup) {
   // Pm-3m, k = (0.1,0,0): G(k) = 4mm, whose mirrors stand among the inverted
   // operators; the group built has all eight (P4mm), and with the co-set
   // k -> -k the sixteen of P4/mmm.
-  const Space_Group_Type g = group("221");
+  const Space_Group_Type g = space_group("221");
   const Vec3f k{{0.1f, 0, 0}};
   Group_K_Type gk;
   Set_Group_K(k, g, gk, true);
@@ -374,7 +370,7 @@ TEST(PropagationVectorGroup, SpaceGroupOfTheLittleGroup) {
   EXPECT_EQ(sub.Multiplicity, 48);
 
   // Fm-3m, X = (1,0,0): 4/mmm with the four F centrings.
-  const Space_Group_Type f = group("225");
+  const Space_Group_Type f = space_group("225");
   Set_Group_K(Vec3f{{1, 0, 0}}, f, gk);
   Set_Group_K_SpaceGroup(gk, sub);
   ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
@@ -382,7 +378,7 @@ TEST(PropagationVectorGroup, SpaceGroupOfTheLittleGroup) {
   EXPECT_EQ(sub.Multiplicity, 64);
 
   // P1 with a general k: the trivial group.
-  Set_Group_K(Vec3f{{0.1f, 0.2f, 0.3f}}, group("1"), gk);
+  Set_Group_K(Vec3f{{0.1f, 0.2f, 0.3f}}, space_group("1"), gk);
   Set_Group_K_SpaceGroup(gk, sub);
   ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
   EXPECT_EQ(sub.Multiplicity, 1);

@@ -10,18 +10,13 @@
 #include <tuple>
 
 #include "korv_io_units.h"
+#include "korv_test_groups.h"
 
 using namespace korv;
 
 namespace {
 
-Space_Group_Type group(const char* symbol) {
-  Space_Group_Type g;
-  Set_SpaceGroup(symbol, g);
-  EXPECT_FALSE(Symm_Error_Flag) << symbol;
-  EXPECT_GT(g.Multiplicity, 0) << symbol;
-  return g;
-}
+using korv::test::space_group;
 
 struct Case {
   Vec3i in;
@@ -41,17 +36,25 @@ Vec3i v(int h, int k, int l) { return Vec3i{{h, k, l}}; }
 }  // namespace
 
 TEST(ReflAsu, ClassTestsOnHandPickedReflections) {
-  expect_cases(group("P -1"), {{v(1, 0, 0), v(1, 0, 0)}, {v(-1, 0, 0), v(1, 0, 0)}, {v(0, -1, 0), v(0, 1, 0)},
-                               {v(2, -3, -1), v(-2, 3, 1)}});
-  expect_cases(group("P 1 2/m 1"), {{v(1, 1, 0), v(1, 1, 0)}, {v(-1, -1, 0), v(1, 1, 0)}, {v(1, -1, 0), v(0, 0, 0)},
-                                    {v(-1, 1, 0), v(0, 0, 0)}, {v(-1, 0, 1), v(-1, 0, 1)}, {v(0, 0, -1), v(0, 0, 1)}});
-  expect_cases(group("P m -3 m"), {{v(1, 2, 3), v(0, 0, 0)}, {v(3, 2, 1), v(3, 2, 1)}, {v(-3, -2, -1), v(3, 2, 1)}});
-  expect_cases(group("P m -3"), {{v(2, 1, 0), v(2, 1, 0)}, {v(1, 2, 0), v(1, 2, 0)}, {v(1, 0, 0), v(1, 0, 0)},
-                                 {v(0, 1, 0), v(0, 0, 0)}});
-  expect_cases(group("P -3"), {{v(1, 0, 0), v(1, 0, 0)}, {v(0, 1, 0), v(0, 0, 0)}, {v(1, -1, 1), v(0, 0, 0)},
-                               {v(-1, 1, 0), v(0, 0, 0)}});
-  expect_cases(group("P 6/m"), {{v(0, 1, 0), v(0, 1, 0)}, {v(1, 1, 0), v(1, 1, 0)}, {v(1, 0, 0), v(0, 0, 0)}});
-  EXPECT_TRUE(hkl_equali(get_hequiv_asu(v(0, 1, 0), group("P m -3 m")), v(1, 0, 0)));
+  expect_cases(
+      space_group("P -1"),
+      {{v(1, 0, 0), v(1, 0, 0)}, {v(-1, 0, 0), v(1, 0, 0)}, {v(0, -1, 0), v(0, 1, 0)}, {v(2, -3, -1), v(-2, 3, 1)}});
+  expect_cases(space_group("P 1 2/m 1"), {{v(1, 1, 0), v(1, 1, 0)},
+                                          {v(-1, -1, 0), v(1, 1, 0)},
+                                          {v(1, -1, 0), v(0, 0, 0)},
+                                          {v(-1, 1, 0), v(0, 0, 0)},
+                                          {v(-1, 0, 1), v(-1, 0, 1)},
+                                          {v(0, 0, -1), v(0, 0, 1)}});
+  expect_cases(space_group("P m -3 m"),
+               {{v(1, 2, 3), v(0, 0, 0)}, {v(3, 2, 1), v(3, 2, 1)}, {v(-3, -2, -1), v(3, 2, 1)}});
+  expect_cases(
+      space_group("P m -3"),
+      {{v(2, 1, 0), v(2, 1, 0)}, {v(1, 2, 0), v(1, 2, 0)}, {v(1, 0, 0), v(1, 0, 0)}, {v(0, 1, 0), v(0, 0, 0)}});
+  expect_cases(
+      space_group("P -3"),
+      {{v(1, 0, 0), v(1, 0, 0)}, {v(0, 1, 0), v(0, 0, 0)}, {v(1, -1, 1), v(0, 0, 0)}, {v(-1, 1, 0), v(0, 0, 0)}});
+  expect_cases(space_group("P 6/m"), {{v(0, 1, 0), v(0, 1, 0)}, {v(1, 1, 0), v(1, 1, 0)}, {v(1, 0, 0), v(0, 0, 0)}});
+  EXPECT_TRUE(hkl_equali(get_hequiv_asu(v(0, 1, 0), space_group("P m -3 m")), v(1, 0, 0)));
 }
 
 TEST(ReflAsu, ClassTestsByTextAndAxis) {
@@ -72,7 +75,7 @@ TEST(ReflAsu, ClassTestsByTextAndAxis) {
 // A group built from operators (number 0) takes the class from its Laue
 // symbol; an unknown symbol accepts nothing and write_asu reports it.
 TEST(ReflAsu, GroupOutsideTheTablesByLaueSymbol) {
-  Space_Group_Type g = group("P -3 1 m");
+  Space_Group_Type g = space_group("P -3 1 m");
   g.Spg_Number = 0;
   set_text(g.Laue_Class, "-31m");
   EXPECT_TRUE(hkl_equali(asu_hkl(v(2, 1, -1), g), v(2, 1, -1)));
@@ -105,7 +108,7 @@ TEST(ReflAsu, WriteAsuLines) {
       {"P -3 1 m", "hkl: h >=0, h >=k >0   and  h0l: h >=0, l >=0"},
   };
   for (const auto& [sym, text] : cases) {
-    const Space_Group_Type g = group(sym);
+    const Space_Group_Type g = space_group(sym);
     ASSERT_EQ(io::open_unit_memory(22), 0);
     write_asu(g, 22);
     std::istringstream in(io::memory_contents(22));
@@ -125,7 +128,7 @@ TEST(ReflAsu, WriteAsuLines) {
 TEST(ReflAsu, EquivalentInTheUnit) {
   for (const char* sym : {"P -1", "P 1 21/c 1", "P 2/m 1 1", "P b c a", "P 4/m", "I 41/a m d", "R -3", "R -3 c",
                           "P -3 1 m", "P 6/m", "P 63/m m c", "P a -3", "F d -3 m", "R -3 m:R"}) {
-    const Space_Group_Type g = group(sym);
+    const Space_Group_Type g = space_group(sym);
     for (int h = -3; h <= 3; ++h)
       for (int k = -3; k <= 3; ++k)
         for (int l = -3; l <= 3; ++l) {

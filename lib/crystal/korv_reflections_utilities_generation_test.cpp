@@ -11,20 +11,15 @@
 #include <tuple>
 
 #include "korv_symmetry_tables.h"
+#include "korv_test_groups.h"
 
 using namespace korv;
 
 namespace {
 
-using Key = std::tuple<int, int, int>;
+using korv::test::space_group;
 
-Space_Group_Type group(const char* symbol) {
-  Space_Group_Type g;
-  Set_SpaceGroup(symbol, g);
-  EXPECT_FALSE(Symm_Error_Flag) << symbol;
-  EXPECT_GT(g.Multiplicity, 0) << symbol;
-  return g;
-}
+using Key = std::tuple<int, int, int>;
 
 Cell_Type cell(float a, float b, float c, float al, float be, float ga) {
   Cell_Type x;
@@ -134,20 +129,20 @@ TEST(ReflGeneration, EveryTabulatedSettingCoversTheSphereOnce) {
 // Groups whose class the number does not give: a monoclinic setting without
 // an axis letter (taken as b) and a -31m group outside the tables.
 TEST(ReflGeneration, RangesFromTheLaueClass) {
-  Space_Group_Type m = group("P 1 21/c 1");
+  Space_Group_Type m = space_group("P 1 21/c 1");
   set_text(m.Setting_Choice, "");
   check_group(m, cell(5.1f, 5.7f, 6.3f, 90.0f, 101.0f, 90.0f), 0.35f, "P21/c without axis letter");
-  Space_Group_Type t = group("P -3 1 c");
+  Space_Group_Type t = space_group("P -3 1 c");
   t.Spg_Number = 0;
   set_text(t.Laue_Class, "-31m");
   check_group(t, cell(5.1f, 5.1f, 6.3f, 90.0f, 90.0f, 120.0f), 0.35f, "P-31c numbered 0");
-  Space_Group_Type b0 = group("P 1 2/m 1");
+  Space_Group_Type b0 = space_group("P 1 2/m 1");
   b0.Spg_Number = 0;  // "2/m" outside the tables: axis b
   check_group(b0, cell(5.1f, 5.7f, 6.3f, 90.0f, 101.0f, 90.0f), 0.35f, "P2/m numbered 0");
 }
 
 TEST(ReflGeneration, FullArrayIsReported) {
-  const Space_Group_Type g = group("P m m m");
+  const Space_Group_Type g = space_group("P m m m");
   const Cell_Type c = cell(5.0f, 6.0f, 7.0f, 90.0f, 90.0f, 90.0f);
   Array1<Reflect_Type> all(1000);
   int n = 0;
@@ -178,7 +173,7 @@ TEST(ReflGeneration, FullArrayIsReported) {
 }
 
 TEST(ReflGeneration, LimitsCodesAndOrders) {
-  const Space_Group_Type pm3m = group("P m -3 m");
+  const Space_Group_Type pm3m = space_group("P m -3 m");
   const Cell_Type c = cell(4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f);
   Array1<Reflect_Type> r(500), q(500);
   int n = 0, n2 = 0;
@@ -216,12 +211,12 @@ TEST(ReflGeneration, LimitsCodesAndOrders) {
   EXPECT_EQ(l.Ref.size(), 0);
 
   // C centring: h + k odd never appears.
-  const Space_Group_Type cmmm = group("C m m m");
+  const Space_Group_Type cmmm = space_group("C m m m");
   hkl_gen(cell(5.0f, 6.0f, 7.0f, 90.0f, 90.0f, 90.0f), cmmm, true, 0.0f, 0.6f, n, r);
   for (int i = 1; i <= n; ++i) EXPECT_EQ((r(i).h(1) + r(i).h(2)) % 2, 0);
 
   // Single-crystal box: both (1,0,0) and (-1,0,0); reversed limits give none.
-  const Space_Group_Type p1 = group("P 1");
+  const Space_Group_Type p1 = space_group("P 1");
   hkl_gen_sxtal_reflection(c, p1, 0.0f, 0.3f, n, r);
   int pm = 0;
   for (int i = 1; i <= n; ++i) pm += hkl_equali(r(i).h, Vec3i{{1, 0, 0}}) + hkl_equali(r(i).h, Vec3i{{-1, 0, 0}});
@@ -250,7 +245,7 @@ TEST(ReflGeneration, LimitsCodesAndOrders) {
 
 // hkl_uni_reflection fills h, mult and s and leaves the other fields alone.
 TEST(ReflGeneration, FullRecordsKeepTheirOtherFields) {
-  const Space_Group_Type g = group("P m -3 m");
+  const Space_Group_Type g = space_group("P m -3 m");
   const Cell_Type c = cell(4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f);
   Array1<Reflection_Type> r(50);
   for (int i = 1; i <= 50; ++i) r(i).fo = 7.0f;

@@ -12,17 +12,13 @@
 #include <vector>
 
 #include "korv_io_units.h"
+#include "korv_test_groups.h"
 #include "korv_text.h"
 
 namespace korv {
 namespace {
 
-Space_Group_Type group(const std::string& symbol) {
-  Space_Group_Type g;
-  Set_SpaceGroup(symbol, g);
-  EXPECT_FALSE(Symm_Error_Flag) << symbol << ": " << Symm_Error_Message;
-  return g;
-}
+using korv::test::space_group;
 
 // The report written to a memory unit, split into lines.
 std::vector<std::string> report_lines(const Space_Group_Type& g) {
@@ -124,17 +120,17 @@ TEST(ReflectionConditionSearch, AgreesWithInternationalTables) {
       {"230", join({{4, 7, 8, 9, 11, 12, 13, 15, 16, 17}, range(25, 39), range(40, 51)})},
   };
   for (const auto& c : cases) {
-    const Space_Group_Type g = group(c.symbol);
+    const Space_Group_Type g = space_group(c.symbol);
     EXPECT_EQ(numbers(report_lines(g)), c.expected) << "group " << c.symbol << " " << g.HM_Symbol;
   }
 }
 
 TEST(ReflectionConditionSearch, MonoclinicUniqueAxes) {
   // P 1 1 21/b (unique c): hk0 k=2n; 00l l=2n; 0k0 follows from the glide.
-  const Space_Group_Type c = group("P 1 1 21/b");
+  const Space_Group_Type c = space_group("P 1 1 21/b");
   EXPECT_EQ(numbers(report_lines(c)), (std::vector<int>{16, 44, 48}));
   // P 21/b 1 1 (unique a): 0kl k=2n; h00 h=2n; 0k0 from the glide.
-  const Space_Group_Type a = group("P 21/b 1 1");
+  const Space_Group_Type a = space_group("P 21/b 1 1");
   EXPECT_EQ(numbers(report_lines(a)), (std::vector<int>{7, 40, 44}));
 }
 
@@ -170,10 +166,10 @@ TEST(ReflectionConditionSearch, TableTextsAndLayout) {
       "  ",
       "      =====>>> no serial reflection condition",
   };
-  EXPECT_EQ(report_lines(group("2")), expected);
+  EXPECT_EQ(report_lines(space_group("2")), expected);
 
   // P 21/c: the condition lines are 90 characters with the full table text.
-  const std::vector<std::string> lines = report_lines(group("14"));
+  const std::vector<std::string> lines = report_lines(space_group("14"));
   ASSERT_EQ(lines.size(), 16u);  // 4 + 1, 4 + 1, 4 + 2
   EXPECT_EQ(lines[4], "      =====>>> no general reflection condition");
   EXPECT_EQ(lines[9], "     #12: " + ref_condition_text(12));
@@ -185,7 +181,7 @@ TEST(ReflectionConditionSearch, TableTextsAndLayout) {
 TEST(ReflectionConditionSearch, LinesInMemoryMatchTheUnitReport) {
   const std::string stray = "search_extin_xyx.tmp";
   for (const char* symbol : {"2", "230", "194"}) {
-    const Space_Group_Type g = group(symbol);
+    const Space_Group_Type g = space_group(symbol);
     const std::vector<std::string> unit = report_lines(g);
     Array1<std::string> lines(100, std::string(132, 'x'));
     int n = -1;
@@ -203,7 +199,7 @@ TEST(ReflectionConditionSearch, LinesInMemoryMatchTheUnitReport) {
 
 TEST(ReflectionConditionSearch, ShortLineArrayStopsAtCapacity) {
   // Ia-3d reports 37 condition lines and 12 header lines.
-  const Space_Group_Type g = group("230");
+  const Space_Group_Type g = space_group("230");
   Array1<std::string> lines(10, blank_text(40));
   int n = -1;
   search_extinctions_file(g, n, lines);
@@ -224,7 +220,7 @@ TEST(ReflectionConditionSearch, ShortLineArrayStopsAtCapacity) {
 
 // A flag set by write_asu survives a search that succeeds.
 TEST(ReflectionConditionSearch, SearchDoesNotClearTheErrorPair) {
-  Space_Group_Type bad = group("2");
+  Space_Group_Type bad = space_group("2");
   bad.Spg_Number = 0;
   set_text(bad.Laue_Class, "xyz");
   init_err_refl();
@@ -232,7 +228,7 @@ TEST(ReflectionConditionSearch, SearchDoesNotClearTheErrorPair) {
   ASSERT_TRUE(Refl_Error_Flag);
   Array1<std::string> room(Max_Extinction_Lines, blank_text(90));
   int n = 0;
-  search_extinctions_file(group("2"), n, room);
+  search_extinctions_file(space_group("2"), n, room);
   EXPECT_TRUE(Refl_Error_Flag);
   EXPECT_TRUE(text_equal(Refl_Error_Message, " SpaceGroup Laue Wrong"));
   init_err_refl();

@@ -10,17 +10,13 @@
 #include <set>
 #include <tuple>
 
+#include "korv_test_groups.h"
+
 using namespace korv;
 
 namespace {
 
-Space_Group_Type group(const char* symbol) {
-  Space_Group_Type g;
-  Set_SpaceGroup(symbol, g);
-  EXPECT_FALSE(Symm_Error_Flag) << symbol;
-  EXPECT_GT(g.Multiplicity, 0) << symbol;
-  return g;
-}
+using korv::test::space_group;
 
 bool even(int n) { return n % 2 == 0; }
 bool divides(int n, int m) { return n % m == 0; }
@@ -104,7 +100,7 @@ TEST(ReflSymmetry, AbsencesAgreeWithInternationalTablesConditions) {
        }},
   };
   for (const AbsenceCase& c : cases) {
-    const Space_Group_Type g = group(c.symbol);
+    const Space_Group_Type g = space_group(c.symbol);
     int mismatches = 0;
     for (int h = -6; h <= 6; ++h)
       for (int k = -6; k <= 6; ++k)
@@ -121,12 +117,12 @@ TEST(ReflSymmetry, AbsencesAgreeWithInternationalTablesConditions) {
 }
 
 TEST(ReflSymmetry, PhaseToleranceAndScrewAxis) {
-  const Space_Group_Type p21 = group("P 1 21 1");
+  const Space_Group_Type p21 = space_group("P 1 21 1");
   EXPECT_TRUE(hkl_absenti(Vec3i{{0, 1, 0}}, p21));
   EXPECT_FALSE(hkl_absenti(Vec3i{{0, 2, 0}}, p21));
   EXPECT_FALSE(hkl_absenti(Vec3i{{1, 1, 0}}, p21));
   // A pure translation along a whose phase for h = 1 is 0.00015 or 0.0003.
-  Space_Group_Type g = group("P 1");
+  Space_Group_Type g = space_group("P 1");
   g.SymOp.resize(2);
   g.Multiplicity = 2;
   g.SymOp(1).Rotation = Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
@@ -145,7 +141,7 @@ TEST(ReflSymmetry, LatticeAbsenceTestsEveryCentringVector) {
   EXPECT_FALSE(hkl_lat_absent(Vec3i{{1, 0, 0}}, c, 1));
   EXPECT_TRUE(hkl_lat_absent(Vec3i{{1, 0, 0}}, c, 2));
   EXPECT_FALSE(hkl_lat_absent(Vec3i{{1, 1, 0}}, c, 2));
-  const Space_Group_Type f = group("F m -3 m");
+  const Space_Group_Type f = space_group("F m -3 m");
   ASSERT_EQ(f.Num_Latt, 4);
   for (int h = -4; h <= 4; ++h)
     for (int k = -4; k <= 4; ++k)
@@ -160,7 +156,7 @@ TEST(ReflSymmetry, LatticeAbsenceTestsEveryCentringVector) {
 
 // Multiplicities of the cubic forms (International Tables A, Table 10.1.2.2).
 TEST(ReflSymmetry, FmThreeMMultiplicities) {
-  const Space_Group_Type g = group("F m -3 m");
+  const Space_Group_Type g = space_group("F m -3 m");
   const std::tuple<Vec3i, int> cases[] = {{Vec3i{{1, 1, 1}}, 8},  {Vec3i{{2, 0, 0}}, 6},  {Vec3i{{2, 2, 0}}, 12},
                                           {Vec3i{{3, 1, 1}}, 24}, {Vec3i{{4, 2, 0}}, 24}, {Vec3i{{3, 2, 1}}, 48}};
   for (const auto& [h, m] : cases) {
@@ -181,7 +177,7 @@ TEST(ReflSymmetry, EquivalentsOfGeneralReflectionFormLaueOrbit) {
       {"P 63/m m c", 24}, {"P 2 3", 24},   {"F d -3 m:1", 48}, {"I 4 3 2", 48},   {"P -4 3 n", 48}};
   const Vec3i h{{5, 2, 1}};
   for (const auto& [sym, order] : cases) {
-    const Space_Group_Type g = group(sym);
+    const Space_Group_Type g = space_group(sym);
     Array2<int> list(3, 2 * g.Num_Ops);
     int mul = 0;
     EXPECT_TRUE(hkl_equiv_listi(h, g, true, mul, list)) << sym;
@@ -201,14 +197,14 @@ TEST(ReflSymmetry, EquivalentsOfGeneralReflectionFormLaueOrbit) {
 }
 
 TEST(ReflSymmetry, EquivalenceAndMultiplicityEdgeCases) {
-  const Space_Group_Type p1 = group("P 1");
+  const Space_Group_Type p1 = space_group("P 1");
   const Vec3i a{{1, 2, 3}}, ma{{-1, -2, -3}};
   EXPECT_FALSE(hkl_equivi(a, ma, p1));
   EXPECT_FALSE(hkl_equivi(a, ma, p1, false));
   EXPECT_TRUE(hkl_equivi(a, ma, p1, true));
-  EXPECT_TRUE(hkl_equivi(a, ma, group("P -1")));
+  EXPECT_TRUE(hkl_equivi(a, ma, space_group("P -1")));
 
-  const Space_Group_Type p2m = group("P 1 2/m 1");
+  const Space_Group_Type p2m = space_group("P 1 2/m 1");
   EXPECT_EQ(hkl_multi(Vec3i{{1, 2, 3}}, p2m, false), 4);
   EXPECT_EQ(hkl_multi(Vec3i{{0, 1, 0}}, p2m, false), 2);
   EXPECT_EQ(hkl_multi(Vec3i{{0, 0, 1}}, p2m, false), 2);
@@ -219,14 +215,14 @@ TEST(ReflSymmetry, EquivalenceAndMultiplicityEdgeCases) {
   EXPECT_EQ(list(3, 1), 1);
   EXPECT_EQ(list(3, 2), -1);
 
-  const Space_Group_Type p2 = group("P 1 2 1");
+  const Space_Group_Type p2 = space_group("P 1 2 1");
   EXPECT_EQ(hkl_multi(Vec3i{{0, 0, 1}}, p2, false), 2);
   EXPECT_EQ(hkl_multi(Vec3i{{0, 0, 1}}, p2, true), 2);
   EXPECT_EQ(hkl_multi(Vec3i{{1, 2, 3}}, p2, false), 2);
   EXPECT_EQ(hkl_multi(Vec3i{{1, 2, 3}}, p2, true), 4);
 
   // The inversion off the origin (Centric_Code 0) is a centre all the same.
-  const Space_Group_Type fd1 = group("F d -3 m:1");
+  const Space_Group_Type fd1 = space_group("F d -3 m:1");
   ASSERT_EQ(fd1.Centric_Code, 0);
   EXPECT_EQ(hkl_multi(Vec3i{{3, 2, 1}}, fd1, false), 48);
   EXPECT_TRUE(hkl_equivi(Vec3i{{3, 2, 1}}, Vec3i{{-3, -2, -1}}, fd1, false));

@@ -49,35 +49,16 @@ double legendre_dp(int l, int m, double x) {
   return pll;
 }
 
-// Gauss-Legendre rule of order 24 on [-1, 1] (Newton's method on P_24).
+// Gauss-Legendre rule of order 24 on [-1, 1], nodes in descending order.
 struct GaussRule {
   static constexpr int n = 24;
   std::array<double, n> x{}, w{};
   GaussRule() {
+    Array1<double> xa, wa;
+    gauss_legendre(n, xa, wa);
     for (int i = 0; i < n; ++i) {
-      double r = std::cos(pi * (i + 0.75) / (n + 0.5));
-      double dp = 0.0;
-      for (int it = 0; it < 100; ++it) {
-        double p0 = 1.0, p1 = r;
-        for (int k = 2; k <= n; ++k) {
-          const double p2 = ((2.0 * k - 1.0) * r * p1 - (k - 1.0) * p0) / k;
-          p0 = p1;
-          p1 = p2;
-        }
-        dp = n * (r * p1 - p0) / (r * r - 1.0);
-        const double dr = p1 / dp;
-        r -= dr;
-        if (std::abs(dr) < 1.0e-16) break;
-      }
-      double p0 = 1.0, p1 = r;
-      for (int k = 2; k <= n; ++k) {
-        const double p2 = ((2.0 * k - 1.0) * r * p1 - (k - 1.0) * p0) / k;
-        p0 = p1;
-        p1 = p2;
-      }
-      dp = n * (r * p1 - p0) / (r * r - 1.0);
-      x[i] = r;
-      w[i] = 2.0 / ((1.0 - r * r) * dp * dp);
+      x[static_cast<size_t>(i)] = xa(n - i);
+      w[static_cast<size_t>(i)] = wa(n - i);
     }
   }
 };

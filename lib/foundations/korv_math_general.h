@@ -11,3 +11,4 @@
 #include "korv_math_general_matrix.h"
 #include "korv_math_general_linalg.h"
 #include "korv_math_general_splines.h"
+#include "korv_math_general_quadrature.h"

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "korv_math_general.h"
+#include "korv_math_general_quadrature.h"
 
 namespace korv {
 
@@ -379,29 +380,17 @@ double debye_series(int n, double x) {
 // 2 pi.  Beyond 1.5 the functions are evaluated otherwise.
 constexpr double kSeriesLimit = 1.5;
 
-// Gauss-Legendre nodes and weights on [0, 1] (Newton's method on P_N).
+// Gauss-Legendre nodes and weights on [0, 1]: s = (1 + x) / 2, w / 2 of the
+// rule on [-1, 1].
 constexpr int kGaussPoints = 32;
 struct GaussRule {
   std::array<double, kGaussPoints> s{}, w{};
   GaussRule() {
-    const int n = kGaussPoints;
-    for (int i = 1; i <= n; ++i) {
-      double z = std::cos(kPi * (i - 0.25) / (n + 0.5));
-      double dp = 1.0;
-      for (int it = 0; it < 100; ++it) {
-        double p0 = 1.0, p1 = 0.0;
-        for (int j = 1; j <= n; ++j) {
-          const double p2 = p1;
-          p1 = p0;
-          p0 = ((2.0 * j - 1.0) * z * p1 - (j - 1.0) * p2) / j;
-        }
-        dp = n * (z * p0 - p1) / (z * z - 1.0);
-        const double dz = p0 / dp;
-        z -= dz;
-        if (std::abs(dz) < 1.0e-16) break;
-      }
-      s[static_cast<size_t>(i - 1)] = 0.5 * (1.0 - z);
-      w[static_cast<size_t>(i - 1)] = 1.0 / ((1.0 - z * z) * dp * dp);
+    Array1<double> x, wx;
+    gauss_legendre(kGaussPoints, x, wx);
+    for (int i = 1; i <= kGaussPoints; ++i) {
+      s[static_cast<size_t>(i - 1)] = 0.5 * (1.0 + x(i));
+      w[static_cast<size_t>(i - 1)] = 0.5 * wx(i);
     }
   }
 };

@@ -6,22 +6,19 @@
 
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
+#include "korv_test_files.h"
+#include "korv_test_lines.h"
 #include "korv_text.h"
 
 namespace korv {
 namespace {
 
+using korv::test::write_lines;
+
 std::string message() { return std::string(trimmed(String_Error_Message)); }
 
-void write_file(const std::string& name, const std::vector<std::string>& lines) {
-  std::ofstream out(name, std::ios::binary);
-  for (const std::string& l : lines) out << l << '\n';
-}
-
 Array1<std::string> as_lines(const std::vector<std::string>& text, size_t len = file_line_length) {
-  Array1<std::string> lines(static_cast<int>(text.size()), std::string(len, ' '));
-  for (int k = 1; k <= lines.size(); ++k) set_text(lines(k), text[static_cast<size_t>(k - 1)]);
-  return lines;
+  return korv::test::line_array(text, len);
 }
 
 std::vector<int> connected_units() {
@@ -55,7 +52,7 @@ const std::vector<std::string> cif = {
 TEST(FilesAsLines, CountsLinesAndLinesBeforeAMarker) {
   const std::vector<int> before = connected_units();
   const std::string name = "FilesAsLines_Counts.cif";
-  write_file(name, cif);
+  write_lines(name, cif);
   struct Case {
     std::optional<std::string_view> marker;
     int n;
@@ -96,7 +93,7 @@ TEST(FilesAsLines, CountsLinesAndLinesBeforeAMarker) {
 
 TEST(FilesAsLines, ReportsWhenNoUnitIsFree) {
   const std::string name = "FilesAsLines_NoUnit.cif";
-  write_file(name, {"one"});
+  write_lines(name, {"one"});
   std::vector<int> taken;
   for (int u = 1; u <= 499; ++u)
     if (!io::unit_connected(u) && io::open_unit_memory(u) == io::io_ok) taken.push_back(u);
@@ -114,7 +111,7 @@ TEST(FilesAsLines, ReportsWhenNoUnitIsFree) {
 
 TEST(FilesAsLines, ReadsLinesAsWritten) {
   const std::string name = "FilesAsLines_Reads.cif";
-  write_file(name, cif);
+  write_lines(name, cif);
   int n = 0;
   number_lines(name, n);
   Array1<std::string> lines(n, std::string(file_line_length, ' '));
@@ -141,7 +138,7 @@ TEST(FilesAsLines, ReportsMissingAndShortFiles) {
   EXPECT_EQ(lines(1), "kkkkkkkk");  // not touched
 
   const std::string name = "FilesAsLines_Short.cif";
-  write_file(name, {"one", "two"});
+  write_lines(name, {"one", "two"});
   Array1<std::string> three(3, std::string(8, 'k'));
   reading_lines(name, 3, three);
   EXPECT_TRUE(String_Error_Flag);

@@ -5,15 +5,13 @@
 
 #include "korv_string_utilities.h"
 #include "korv_structure_files_lines.h"
+#include "korv_test_files.h"
 #include "korv_text.h"
 
 namespace korv {
 namespace {
 
-void write_file(const std::string& name, const std::string& contents) {
-  std::ofstream out(name, std::ios::binary);
-  out << contents;
-}
+using korv::test::write_file;
 
 // The message the loader gives for a file it cannot take lines from.
 std::string nothing_message(const std::string& name) {

@@ -19,6 +19,7 @@
 #include "korv_export.h"
 #include "korv_geometry.h"
 #include "korv_io_format.h"
+#include "korv_io_line_writer.h"
 #include "korv_io_units.h"
 #include "korv_math_general.h"
 #include "korv_string_utilities.h"
@@ -176,34 +177,24 @@ bool expand_without_test_ion(const Atom_Species_List_Type& A, const Space_Group_
 // A text file of a map on a free unit; the first failure is remembered.
 struct Map_File {
   std::string name;
-  int unit = -1;
-  int ios = 0;
+  io::Line_Writer out{-1, io::io_ok, true};
 
   bool open(const std::string& file) {
     name = file;
+    int unit = -1;
     get_logunit(unit);
     const io::OpenSpec how{io::FileStatus::Replace, io::FileAction::Write, io::FilePosition::Rewind};
     if (unit <= 0 || io::open_unit(unit, name, how) != io::io_ok) {
-      unit = -1;
       set_bond_valence_error("Error opening the file: " + name);
       return false;
     }
+    out.unit = unit;
+    out.off = false;
     return true;
-  }
-  void put(std::string_view line) {
-    if (unit < 0) return;
-    const int s = io::write_line(unit, line);
-    if (ios == 0 && s != 0) ios = s;
-  }
-  template <class... T>
-  void put_fmt(std::string_view format, const T&... a) {
-    if (unit < 0) return;
-    const int s = io::write_fmt(unit, format, a...);
-    if (ios == 0 && s != 0) ios = s;
   }
   // Values ten to a line (10g14.5), x fastest.
   void put_grid(const Array3<float>& E) {
-    if (unit < 0) return;
+    if (out.off) return;
     std::vector<io::FmtArg> row;
     row.reserve(10);
     const float* v = E.data();
@@ -211,18 +202,16 @@ struct Map_File {
     for (size_t m = 0; m < n; ++m) {
       row.emplace_back(v[m]);
       if (row.size() == 10 || m + 1 == n) {
-        const int s = io::write_formatted(unit, "(10g14.5)", row);
-        if (ios == 0 && s != 0) ios = s;
+        out.put_formatted("(10g14.5)", row);
         row.clear();
       }
     }
   }
   void close() {
-    if (unit < 0) return;
-    const int s = io::close_unit(unit);
-    if (ios == 0 && s != 0) ios = s;
-    unit = -1;
-    if (ios != 0) set_bond_valence_error("Error writing the file: " + name);
+    if (out.off) return;
+    out.keep(io::close_unit(out.unit));
+    out.off = true;
+    if (out.ios != io::io_ok) set_bond_valence_error("Error writing the file: " + name);
   }
 };
 
@@ -233,20 +222,20 @@ void write_grid(const Array3<float>& E, const Cell_Type& Cell, std::string_view 
 }
 
 void write_cell_lines(Map_File& f, const Cell_Type& Cell, const Space_Group_Type& SpG, float drmax) {
-  f.put_fmt("(a,3f12.4,3x,3f8.3)", "CELL ", Cell.cell_len(1), Cell.cell_len(2), Cell.cell_len(3), Cell.cell_ang(1),
-            Cell.cell_ang(2), Cell.cell_ang(3));
-  f.put("SPGR  " + std::string(trimmed(SpG.HM_Symbol)));
-  f.put_fmt("(a,f10.4,a)", " => Global distance cutoff:", drmax, " angstroms");
+  f.out.put_fmt("(a,3f12.4,3x,3f8.3)", "CELL ", Cell.cell_len(1), Cell.cell_len(2), Cell.cell_len(3), Cell.cell_ang(1),
+                Cell.cell_ang(2), Cell.cell_ang(3));
+  f.out.put("SPGR  " + std::string(trimmed(SpG.HM_Symbol)));
+  f.out.put_fmt("(a,f10.4,a)", " => Global distance cutoff:", drmax, " angstroms");
 }
 
 void write_radius_line(Map_File& f, const Atom_Species_List_Type& A, int i, int m) {
-  f.put_fmt("(2(a,a,a,f6.3,a))", "   Cation (Eff. radius): ", species_label(A, i), "(", species_radius(A, i), ")   ",
-            "   Anion  (Eff. radius): ", species_label(A, m), "(", species_radius(A, m), ")");
+  f.out.put_fmt("(2(a,a,a,f6.3,a))", "   Cation (Eff. radius): ", species_label(A, i), "(", species_radius(A, i),
+                ")   ", "   Anion  (Eff. radius): ", species_label(A, m), "(", species_radius(A, m), ")");
 }
 
 void write_grid_header(Map_File& f, int ndimx, int ndimy, int ndimz) {
-  f.put("! Grid values: ndimx,ndimy,ndimz [0,ndimx-1] [0,ndimy-1] [0,ndimz-1]  ");
-  f.put_fmt("(a,9i6)", "GRID ", ndimx, ndimy, ndimz, 0, ndimx - 1, 0, ndimy - 1, 0, ndimz - 1);
+  f.out.put("! Grid values: ndimx,ndimy,ndimz [0,ndimx-1] [0,ndimy-1] [0,ndimz-1]  ");
+  f.out.put_fmt("(a,9i6)", "GRID ", ndimx, ndimy, ndimz, 0, ndimx - 1, 0, ndimy - 1, 0, ndimz - 1);
 }
 
 }  // namespace
@@ -359,68 +348,68 @@ void Calc_BVEL_Map(const Atom_Species_List_Type& A, const Space_Group_Type& SpG,
   if (map_out) {
     Map_File f;
     f.open(std::string(filecode) + ".map");
-    f.put("BVEL Map Calculations using Valtrix Program");
-    f.put("BVEL Map for species " + std::string(trimmed(A.species(t))));
+    f.out.put("BVEL Map Calculations using Valtrix Program");
+    f.out.put("BVEL Map for species " + std::string(trimmed(A.species(t))));
     write_cell_lines(f, Cell, SpG, drmax);
-    f.put(" Bond-Valence Energy parameters (D0,Rmin,alpha) for Morse Potential:  D0*[{exp(alpha(dmin-d))-1}^2-1]");
-    f.put("   (data read from internal table or provided by the user)");
-    f.put("");
+    f.out.put(" Bond-Valence Energy parameters (D0,Rmin,alpha) for Morse Potential:  D0*[{exp(alpha(dmin-d))-1}^2-1]");
+    f.out.put("   (data read from internal table or provided by the user)");
+    f.out.put("");
     for (int ic = 1; ic <= A.n_cations; ++ic) {
       for (int m = A.n_cations + 1; m <= A.nspecies; ++m) {
-        f.put_fmt("(2(a,i3,a,a4))", "   Type", ic, ": ", species_label(A, ic), " with type", m, ": ",
-                  species_label(A, m));
-        f.put_fmt("(3(a,f9.5))", "    D0  =", table_value(BVEL_Table_D0, ic, m),
-                  "       Rmin =", table_value(BVEL_Table_Rmin, ic, m),
-                  "  Alpha =", table_value(BVEL_Table_Alpha, ic, m));
-        f.put_fmt("(3(a,f9.5),a)", "  Av. Coord.=", table_value(BVEL_Table_Nc, ic, m),
-                  "    R0  =", table_value(BVEL_Table_R0, ic, m),
-                  "   R-cutoff =", table_value(BVEL_Table_Rcutoff, ic, m), BV_Reference_Line(table_ref(ic, m)));
+        f.out.put_fmt("(2(a,i3,a,a4))", "   Type", ic, ": ", species_label(A, ic), " with type", m, ": ",
+                      species_label(A, m));
+        f.out.put_fmt("(3(a,f9.5))", "    D0  =", table_value(BVEL_Table_D0, ic, m),
+                      "       Rmin =", table_value(BVEL_Table_Rmin, ic, m),
+                      "  Alpha =", table_value(BVEL_Table_Alpha, ic, m));
+        f.out.put_fmt("(3(a,f9.5),a)", "  Av. Coord.=", table_value(BVEL_Table_Nc, ic, m),
+                      "    R0  =", table_value(BVEL_Table_R0, ic, m),
+                      "   R-cutoff =", table_value(BVEL_Table_Rcutoff, ic, m), BV_Reference_Line(table_ref(ic, m)));
         write_radius_line(f, A, ic, m);
-        f.put("");
+        f.out.put("");
       }
     }
-    f.put_fmt("(a,i3,a)", "   Principal Quantum Number (test ion): ", static_cast<int>(std::lround(n_t)),
-              " for species: " + std::string(ion_label));
+    f.out.put_fmt("(a,i3,a)", "   Principal Quantum Number (test ion): ", static_cast<int>(std::lround(n_t)),
+                  " for species: " + std::string(ion_label));
     for (int i = 1; i <= nsp; ++i)
-      f.put_fmt("(a,i3,a)", "   Principal Quantum Number: ", static_cast<int>(std::lround(pqn(i))),
-                " for species: " + A.species(i));
-    f.put(" List of atoms  ");
-    f.put("      Label  Species       X           Y           Z         Biso     OccFactor    Occupancy ");
+      f.out.put_fmt("(a,i3,a)", "   Principal Quantum Number: ", static_cast<int>(std::lround(pqn(i))),
+                    " for species: " + A.species(i));
+    f.out.put(" List of atoms  ");
+    f.out.put("      Label  Species       X           Y           Z         Biso     OccFactor    Occupancy ");
     for (int n = 1; n <= At.atom.size(); ++n) {
       const Atom_Type& at = At.atom(n);
       if (!at.active) continue;
-      f.put_fmt("(a5,2a6,t20,6f12.5)", "Atom ", std::string(trimmed(at.label)), " " + at.scatt_symbol, at.x(1), at.x(2),
-                at.x(3), at.biso, at.occ, at.free_val(1));
+      f.out.put_fmt("(a5,2a6,t20,6f12.5)", "Atom ", std::string(trimmed(at.label)), " " + at.scatt_symbol, at.x(1),
+                    at.x(2), at.x(3), at.biso, at.occ, at.free_val(1));
     }
-    f.put("");
-    f.put(" Expanded List of atoms  ");
-    f.put("    #      Label  Species     X           Y           Z         Biso     OccFactor    Occupancy ");
+    f.out.put("");
+    f.out.put(" Expanded List of atoms  ");
+    f.out.put("    #      Label  Species     X           Y           Z         Biso     OccFactor    Occupancy ");
     for (int n = 1; n <= ncell; ++n) {
       const Atom_Type& at = Atm.atom(n);
-      f.put_fmt("(i5,3a6,t23,6f12.5)", n, " Atom ", std::string(trimmed(at.label)), " " + at.scatt_symbol, at.x(1),
-                at.x(2), at.x(3), at.biso, at.occ, at.free_val(1));
+      f.out.put_fmt("(i5,3a6,t23,6f12.5)", n, " Atom ", std::string(trimmed(at.label)), " " + at.scatt_symbol, at.x(1),
+                    at.x(2), at.x(3), at.biso, at.occ, at.free_val(1));
     }
     if (delta && vol != nullptr) {
-      f.put("");
-      f.put_fmt("(a,f10.4,a)", "Value of delta for volumen calculation:", *delta, " eV");
-      f.put_fmt("(a,f10.4,a)", "Available volume for ion mobility in the unit cell:", *vol, " angstroms^3");
-      f.put_fmt("(a,f10.4,a)", "Volume  fraction for ion mobility in the unit cell:",
-                Cell.cell_vol > 0.0f ? 100.0f * *vol / Cell.cell_vol : 0.0f, "%");
+      f.out.put("");
+      f.out.put_fmt("(a,f10.4,a)", "Value of delta for volumen calculation:", *delta, " eV");
+      f.out.put_fmt("(a,f10.4,a)", "Available volume for ion mobility in the unit cell:", *vol, " angstroms^3");
+      f.out.put_fmt("(a,f10.4,a)", "Volume  fraction for ion mobility in the unit cell:",
+                    Cell.cell_vol > 0.0f ? 100.0f * *vol / Cell.cell_vol : 0.0f, "%");
       if (emin != nullptr && npix != nullptr)
-        f.put_fmt("(a,f10.4,a,i8)", "Minum Energy (in eV):", *emin,
-                  "  Number of pixels with Emin < Energy < Emin+Delta: ", *npix);
+        f.out.put_fmt("(a,f10.4,a,i8)", "Minum Energy (in eV):", *emin,
+                      "  Number of pixels with Emin < Energy < Emin+Delta: ", *npix);
     }
     write_grid_header(f, ndimx, ndimy, ndimz);
     if (*map_out) {
-      f.put("DENSITY_MAP");
+      f.out.put("DENSITY_MAP");
       f.put_grid(E);
     } else {
-      f.put("    X         Y         Z        Energy(eV)   #Contr.Terms");
+      f.out.put("    X         Y         Z        Energy(eV)   #Contr.Terms");
       for (int k = 1; k <= ndimz; ++k)
         for (int j = 1; j <= ndimy; ++j)
           for (int i = 1; i <= ndimx; ++i)
-            f.put_fmt("(3f10.5,f14.6,i12)", static_cast<float>(i - 1) * hx, static_cast<float>(j - 1) * hy,
-                      static_cast<float>(k - 1) * hz, E(i, j, k), ncont(i, j, k));
+            f.out.put_fmt("(3f10.5,f14.6,i12)", static_cast<float>(i - 1) * hx, static_cast<float>(j - 1) * hy,
+                          static_cast<float>(k - 1) * hz, E(i, j, k), ncont(i, j, k));
     }
     f.close();
   }
@@ -547,46 +536,46 @@ void Calc_BVS_Map(const Atom_Species_List_Type& A, const Space_Group_Type& SpG, 
 
   Map_File f;
   f.open(std::string(filecode) + ".map");
-  f.put("BVS Map Calculations using Valtrix Program");
-  f.put("BVS Map for species " + std::string(trimmed(A.species(t))));
+  f.out.put("BVS Map Calculations using Valtrix Program");
+  f.out.put("BVS Map for species " + std::string(trimmed(A.species(t))));
   write_cell_lines(f, Cell, SpG, drmax);
-  f.put("");
-  f.put(" Bond-Valence parameters (d0,B0) for Zachariasen formula:  s= exp{(d0-d)/B0}");
-  f.put("   (data read from internal table or provided by the user)");
-  f.put("");
+  f.out.put("");
+  f.out.put(" Bond-Valence parameters (d0,B0) for Zachariasen formula:  s= exp{(d0-d)/B0}");
+  f.out.put("   (data read from internal table or provided by the user)");
+  f.out.put("");
   for (int ic = 1; ic <= A.n_cations; ++ic) {
     for (int m = A.n_cations + 1; m <= A.nspecies; ++m) {
-      f.put_fmt("(2(a,i3,a,a4),2(a,f6.3),a)", "   Type", ic, ": ", species_label(A, ic), " with type", m, ": ",
-                species_label(A, m), " d0=", table_value(BV_Table_D0, ic, m),
-                "    B0=", table_value(BV_Table_B0, ic, m), BV_Reference_Line(table_ref(ic, m)));
+      f.out.put_fmt("(2(a,i3,a,a4),2(a,f6.3),a)", "   Type", ic, ": ", species_label(A, ic), " with type", m, ": ",
+                    species_label(A, m), " d0=", table_value(BV_Table_D0, ic, m),
+                    "    B0=", table_value(BV_Table_B0, ic, m), BV_Reference_Line(table_ref(ic, m)));
       write_radius_line(f, A, ic, m);
-      f.put("");
+      f.out.put("");
     }
   }
-  f.put("! List ot atoms  ");
+  f.out.put("! List ot atoms  ");
   for (int n = 1; n <= std::min(A.natoms, A.atom.size()); ++n) {
     const Atom_Type& at = A.atom(n);
-    f.put_fmt("(a,t20,5f12.5)", "Atom " + std::string(trimmed(at.label)) + "  " + fixed_text(at.scatt_symbol, 4),
-              at.x(1), at.x(2), at.x(3), at.biso, at.occ);
+    f.out.put_fmt("(a,t20,5f12.5)", "Atom " + std::string(trimmed(at.label)) + "  " + fixed_text(at.scatt_symbol, 4),
+                  at.x(1), at.x(2), at.x(3), at.biso, at.occ);
   }
   if (delta && vol != nullptr) {
-    f.put("");
+    f.out.put("");
     // delta is a valence tolerance here.
-    f.put_fmt("(a,f10.4,a)", "Value of delta for volumen calculation:", *delta, " valence units");
-    f.put_fmt("(a,f10.4,a)", "Available volume for ion mobility in the unit cell:", *vol, " angstroms^3");
-    f.put_fmt("(a,f10.4,a)", "Volume  fraction for ion mobility in the unit cell:",
-              Cell.cell_vol > 0.0f ? 100.0f * *vol / Cell.cell_vol : 0.0f, "%");
+    f.out.put_fmt("(a,f10.4,a)", "Value of delta for volumen calculation:", *delta, " valence units");
+    f.out.put_fmt("(a,f10.4,a)", "Available volume for ion mobility in the unit cell:", *vol, " angstroms^3");
+    f.out.put_fmt("(a,f10.4,a)", "Volume  fraction for ion mobility in the unit cell:",
+                  Cell.cell_vol > 0.0f ? 100.0f * *vol / Cell.cell_vol : 0.0f, "%");
   }
   if (!delta) {
-    f.put("! List ot favourable positions for inserting the species " + std::string(trimmed(A.species(t))));
+    f.out.put("! List ot favourable positions for inserting the species " + std::string(trimmed(A.species(t))));
     for (int r = 1; r <= count; ++r) {
       const int e = order(r);
-      f.put_fmt("(a,i4,a,3f10.5,a,f8.3)", "#", r, "  Position: (", pos_list(1, e), pos_list(2, e), pos_list(3, e),
-                ")  Valence: ", pos_list(4, e));
+      f.out.put_fmt("(a,i4,a,3f10.5,a,f8.3)", "#", r, "  Position: (", pos_list(1, e), pos_list(2, e), pos_list(3, e),
+                    ")  Valence: ", pos_list(4, e));
     }
   }
   write_grid_header(f, ndimx, ndimy, ndimz);
-  f.put("DENSITY_MAP");
+  f.out.put("DENSITY_MAP");
   f.put_grid(E);
   f.close();
 

@@ -26,50 +26,20 @@
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
 #include "korv_io_units.h"
+#include "korv_test_bond_valence.h"
+#include "korv_test_files.h"
+#include "korv_test_lines.h"
 #include "korv_text.h"
 
 namespace korv {
 namespace {
 
-struct Ion_Site {
-  const char* label;
-  const char* chem;
-  float x, y, z;
-  float charge;
-};
+using korv::test::Ion_Site;
+using korv::test::make_species;
 
-Atom_Species_List_Type make_species(const std::vector<Ion_Site>& sites) {
-  Atom_Species_List_Type A;
-  Init_Atom_Species_List(static_cast<int>(sites.size()), A);
-  for (size_t k = 0; k < sites.size(); ++k) {
-    Atom_Type& at = A.atom(static_cast<int>(k) + 1);
-    at.label = fixed_text(sites[k].label, 20);
-    at.chem_symbol = fixed_text(sites[k].chem, 2);
-    at.scatt_symbol = fixed_text(sites[k].chem, 4);
-    at.x = Vec3f{{sites[k].x, sites[k].y, sites[k].z}};
-    at.charge = sites[k].charge;
-    at.mult = 1;
-    at.occ = 1.0f;
-  }
-  Init_Err_Bond_Valence();
-  Set_Species_From_Atoms(A);
-  EXPECT_FALSE(BondValence_Error_Flag) << BondValence_Error_Message;
-  return A;
-}
+using korv::test::line_array;
 
-Array1<std::string> text_lines(const std::vector<std::string>& v) {
-  Array1<std::string> a(static_cast<int>(v.size()));
-  for (size_t k = 0; k < v.size(); ++k) a(static_cast<int>(k) + 1) = v[k];
-  return a;
-}
-
-std::vector<std::string> file_lines(const std::string& name) {
-  std::ifstream in(name);
-  std::vector<std::string> out;
-  std::string line;
-  while (std::getline(in, line)) out.push_back(line);
-  return out;
-}
+using korv::test::read_lines;
 
 int species_of(const Atom_Species_List_Type& A, const char* label) {
   for (int i = 1; i <= A.nspecies; ++i)
@@ -102,7 +72,7 @@ Lonely_Ion lonely_ion(bool with_sodium) {
   if (with_sodium) sites.push_back({"Na1", "Na", 0.5f, 0.0f, 0.0f, 1.0f});
   L.A = make_species(sites);
   Set_BVEL_Species_Tables(L.A);
-  Array1<std::string> user = text_lines({"Li+1 O-2 6.0 1.17 5.0 0.98 3.0 1.9"});
+  Array1<std::string> user = line_array({"Li+1 O-2 6.0 1.17 5.0 0.98 3.0 1.9"});
   Set_BVEL_User_Parameters(L.A, 1, user);
   EXPECT_FALSE(BondValence_Error_Flag) << BondValence_Error_Message;
   set_crystal_cell(Vec3f{{30.0f, 30.0f, 30.0f}}, Vec3f{{90.0f, 90.0f, 90.0f}}, L.cell);
@@ -131,7 +101,7 @@ TEST(CalcBVELMap, SingleCounterIonGivesTheMorseCurve) {
   EXPECT_EQ(E(6, 6, 6), 0.0f);
 
   // Point list: x fastest, contributions counted within the cutoff only.
-  const std::vector<std::string> M = file_lines("lonely.map");
+  const std::vector<std::string> M = read_lines("lonely.map");
   size_t head = 0;
   while (head < M.size() && M[head].find("Energy(eV)") == std::string::npos) ++head;
   ASSERT_LT(head, M.size());
@@ -193,10 +163,10 @@ Triclinic triclinic() {
                       {"O2", "O", 0.7f, 0.45f, 0.85f, -2.0f},
                       {"Mg1", "Mg", 0.55f, 0.05f, 0.6f, 2.0f}});
   Set_BVEL_Species_Tables(T.A);
-  Array1<std::string> user = text_lines({"Li+1 O-2 6.0 1.17 5.0 0.98 1.95 1.9"});
+  Array1<std::string> user = line_array({"Li+1 O-2 6.0 1.17 5.0 0.98 1.95 1.9"});
   Set_BVEL_User_Parameters(T.A, 1, user);
   Set_BV_Species_Tables(T.A);
-  Array1<std::string> bv = text_lines({"Li+1 O-2 1.466 0.37"});
+  Array1<std::string> bv = line_array({"Li+1 O-2 1.466 0.37"});
   Set_BV_User_Parameters(T.A, 1, bv);
   EXPECT_FALSE(BondValence_Error_Flag) << BondValence_Error_Message;
   set_crystal_cell(Vec3f{{4.3f, 5.2f, 6.1f}}, Vec3f{{68.0f, 79.0f, 128.0f}}, T.cell);
@@ -246,7 +216,7 @@ Brute brute_force(const Triclinic& T, const double p[3], double dmax, bool old_r
 }
 
 std::vector<float> density_values(const std::string& name) {
-  const std::vector<std::string> M = file_lines(name);
+  const std::vector<std::string> M = read_lines(name);
   std::vector<float> v;
   size_t k = 0;
   while (k < M.size() && M[k] != "DENSITY_MAP") ++k;
@@ -264,7 +234,7 @@ TEST(CalcBVELMap, IonWithoutPrincipalQuantumNumberIsUnscreened) {
   Atom_Species_List_Type A = make_species({{"Li1", "Li", 0.5f, 0.5f, 0.5f, 1.0f},
                                            {"O1", "O", 0.0f, 0.0f, 0.0f, -2.0f},
                                            {"Ne1", "Ne", 0.5f, 0.0f, 0.0f, 1.0f}});
-  Array1<std::string> user = text_lines({"Li+1 O-2 6.0 1.17 5.0 0.98 3.0 1.9", "Ne+1 O-2 6.0 1.17 5.0 0.98 3.0 1.9"});
+  Array1<std::string> user = line_array({"Li+1 O-2 6.0 1.17 5.0 0.98 3.0 1.9", "Ne+1 O-2 6.0 1.17 5.0 0.98 3.0 1.9"});
   Set_BVEL_Species_Tables(A, 2, &user);
   Set_BVEL_User_Parameters(A, 2, user);
   Init_Err_Bond_Valence();
@@ -315,7 +285,7 @@ TEST(CalcBVELMap, FluoriteCellExpandedFromItsGroup) {
   Atom_Species_List_Type A = make_species({{"Zr", "Zr", 0.0f, 0.0f, 0.0f, 4.0f},
                                            {"O", "O", 0.25f, 0.25f, 0.25f, -2.0f},
                                            {"Li", "Li", 0.5f, 0.5f, 0.5f, 1.0f}});
-  Array1<std::string> user = text_lines({"Li+1 O-2 6.0 1.17 5.0 0.98 1.95 1.9", "Zr+4 O-2 8.0 1.93 6.0 1.5 2.2 1.8"});
+  Array1<std::string> user = line_array({"Li+1 O-2 6.0 1.17 5.0 0.98 1.95 1.9", "Zr+4 O-2 8.0 1.93 6.0 1.5 2.2 1.8"});
   Set_BVEL_Species_Tables(A, 2, &user);
   Set_BVEL_User_Parameters(A, 2, user);
   Init_Err_Bond_Valence();
@@ -365,7 +335,7 @@ TEST(CalcBVELMap, GridLinesVolumeAndFiles) {
   Lonely_Ion L = lonely_ion(false);
   std::remove("one.map");
   Calc_BVEL_Map(L.A, L.spg, L.cell, "one", 1, 1, 1, "Li+1", 8.0f, std::nullopt, nullptr, nullptr, nullptr, true);
-  const std::vector<std::string> M = file_lines("one.map");
+  const std::vector<std::string> M = read_lines("one.map");
   bool grid = false;
   for (size_t k = 0; k + 1 < M.size(); ++k)
     if (M[k] == "GRID      1     1     1     0     0     0     0     0     0") grid = (M[k + 1] == "DENSITY_MAP");
@@ -410,7 +380,7 @@ TEST(CalcBVELMap, GridLinesVolumeAndFiles) {
 
   // 2 x 2 x 2: eight points, x fastest.
   Calc_BVEL_Map(L.A, L.spg, L.cell, "two", 2, 2, 2, "Li+1", 8.0f, std::nullopt, nullptr, nullptr, nullptr, false);
-  const std::vector<std::string> P = file_lines("two.map");
+  const std::vector<std::string> P = read_lines("two.map");
   ASSERT_GE(P.size(), 9u);
   const char* order[8] = {"   0.00000   0.00000   0.00000", "   0.50000   0.00000   0.00000",
                           "   0.00000   0.50000   0.00000", "   0.50000   0.50000   0.00000",
@@ -438,7 +408,7 @@ TEST(CalcBVELMap, GridLinesVolumeAndFiles) {
   Calc_BVEL_Map(L.A, L.spg, L.cell, "nodelta", 4, 4, 4, "Li+1", 8.0f, std::nullopt, &vol, &emin, nullptr, true);
   EXPECT_EQ(vol, -2.0f);
   EXPECT_EQ(emin, -2.0f);
-  for (const std::string& l : file_lines("nodelta.map")) EXPECT_EQ(l.find("Value of delta"), std::string::npos);
+  for (const std::string& l : read_lines("nodelta.map")) EXPECT_EQ(l.find("Value of delta"), std::string::npos);
 }
 
 TEST(CalcBVELMap, CaseOfTheLabelAndUnknownIons) {
@@ -469,7 +439,7 @@ TEST(CalcBVELMap, CaseOfTheLabelAndUnknownIons) {
 TEST(CalcBVSMap, KeptPointsVolumeUnitsAndFreeUnit) {
   Lonely_Ion L = lonely_ion(false);
   Set_BV_Species_Tables(L.A);
-  Array1<std::string> bv = text_lines({"Li+1 O-2 1.466 0.37"});
+  Array1<std::string> bv = line_array({"Li+1 O-2 1.466 0.37"});
   Set_BV_User_Parameters(L.A, 1, bv);
   // Hold unit 63 open on a file of our own during the call.
   io::open_unit(63, "held_open.txt", io::OpenSpec{io::FileStatus::Replace, io::FileAction::Write});
@@ -482,7 +452,7 @@ TEST(CalcBVSMap, KeptPointsVolumeUnitsAndFreeUnit) {
   EXPECT_TRUE(io::unit_connected(63));
   io::write_line(63, "still mine");
   io::close_unit(63);
-  const std::vector<std::string> H = file_lines("held_open.txt");
+  const std::vector<std::string> H = read_lines("held_open.txt");
   ASSERT_EQ(H.size(), 2u);
 
   // Only the six points 3 A from the O (sum s3, |s3 - 1| <= delta) are kept.
@@ -497,7 +467,7 @@ TEST(CalcBVSMap, KeptPointsVolumeUnitsAndFreeUnit) {
   EXPECT_EQ(kept, 6);
   EXPECT_NEAR(vol, 6.0 * 27.0, 1e-3);
   bool units = false;
-  for (const std::string& l : file_lines("sums.map"))
+  for (const std::string& l : read_lines("sums.map"))
     if (l.rfind("Value of delta for volumen calculation:", 0) == 0) {
       units = true;
       EXPECT_EQ(l.find(" eV"), std::string::npos) << l;
@@ -510,7 +480,7 @@ TEST(CalcBVSMap, KeptPointsVolumeUnitsAndFreeUnit) {
 std::vector<std::vector<double>> favourable(const std::string& name, bool& header) {
   std::vector<std::vector<double>> out;
   header = false;
-  for (const std::string& l : file_lines(name)) {
+  for (const std::string& l : read_lines(name)) {
     if (l.rfind("! List ot favourable positions for inserting the species LI+1", 0) == 0) header = true;
     if (l.rfind("#", 0) != 0) continue;
     std::string t = l;
@@ -536,7 +506,7 @@ TEST(CalcBVSMap, FavourablePositions) {
   // 2.5 A (x = 27.5 A), 1 A from that entry, a fourth one.
   Lonely_Ion L = lonely_ion(false);
   Set_BV_Species_Tables(L.A);
-  Array1<std::string> bv = text_lines({"Li+1 O-2 3.5245 10.75"});
+  Array1<std::string> bv = line_array({"Li+1 O-2 3.5245 10.75"});
   Set_BV_User_Parameters(L.A, 1, bv);
   ASSERT_FALSE(BondValence_Error_Flag) << BondValence_Error_Message;
   Calc_BVS_Map(L.A, L.spg, L.cell, "favourable", 60, 1, 1, "Li+1", 8.0f);
@@ -560,7 +530,7 @@ TEST(CalcBVSMap, FavourablePositions) {
                                            {"O1", "O", 0.0f, 0.0f, 0.0f, -2.0f},
                                            {"O2", "O", 0.5f, 0.5f, 0.5f, -2.0f}});
   Set_BV_Species_Tables(A);
-  Array1<std::string> unit_bond = text_lines({"Li+1 O-2 3.0 0.37"});
+  Array1<std::string> unit_bond = line_array({"Li+1 O-2 3.0 0.37"});
   Set_BV_User_Parameters(A, 1, unit_bond);
   Calc_BVS_Map(A, L.spg, L.cell, "capacity", 4, 30, 30, "Li+1", 8.0f);
   F = favourable("capacity.map", header);
@@ -580,7 +550,7 @@ TEST(CalcBVSMap, FavourablePositions) {
   EXPECT_EQ(vol, -3.0f);
 
   // No candidate at all: the header alone.
-  Array1<std::string> weak = text_lines({"Li+1 O-2 0.5 0.37"});
+  Array1<std::string> weak = line_array({"Li+1 O-2 0.5 0.37"});
   Set_BV_User_Parameters(L.A, 1, weak);
   Calc_BVS_Map(L.A, L.spg, L.cell, "none", 10, 10, 10, "Li+1", 8.0f);
   F = favourable("none.map", header);

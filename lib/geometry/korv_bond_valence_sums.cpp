@@ -13,6 +13,7 @@
 #include "korv_bond_valence_tables.h"
 #include "korv_geometry.h"
 #include "korv_io_format.h"
+#include "korv_io_line_writer.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
 #include "korv_text.h"
@@ -83,23 +84,6 @@ float pow18(float x) {
   return x2 * x8 * x8;
 }
 
-// Writes lines to a unit and remembers the first failure.
-struct Line_Writer {
-  int unit = -1;
-  int ios = 0;
-  void put(std::string_view line) {
-    if (unit < 0) return;
-    const int s = io::write_line(unit, line);
-    if (ios == 0 && s != 0) ios = s;
-  }
-  template <class... T>
-  void put_fmt(std::string_view format, const T&... a) {
-    if (unit < 0) return;
-    const int s = io::write_fmt(unit, format, a...);
-    if (ios == 0 && s != 0) ios = s;
-  }
-};
-
 // The error pair keeps the first error of a call.
 void report_once(const std::string& text) {
   if (!BondValence_Error_Flag) set_bond_valence_error(text);
@@ -111,8 +95,9 @@ void Calc_BVS(const Atom_Species_List_Type& A, std::optional<int> lun, std::opti
               const Array1<std::string>* lines, std::optional<std::string_view> filecode) {
   Init_Err_Bond_Valence();
 
-  Line_Writer out;
+  io::Line_Writer out;
   if (lun) out.unit = *lun;
+  out.off = out.unit < 0;  // no listing asked for
 
   // Listing header.
   out.put("");
@@ -146,7 +131,8 @@ void Calc_BVS(const Atom_Species_List_Type& A, std::optional<int> lun, std::opti
   std::string code;
   if (filecode) code = std::string(trimmed(*filecode));
   sum_name = filecode ? code + "_sum.bvs" : std::string("summary.bvs");
-  Line_Writer sum;
+  io::Line_Writer sum;
+  sum.off = true;  // until its file opens
   {
     int u = -1;
     get_logunit(u);
@@ -154,6 +140,7 @@ void Calc_BVS(const Atom_Species_List_Type& A, std::optional<int> lun, std::opti
     const io::OpenSpec how{io::FileStatus::Replace, io::FileAction::Write, io::FilePosition::Rewind};
     if (u > 0 && io::open_unit(u, sum_name, how) == io::io_ok) {
       sum.unit = u;
+      sum.off = false;
     } else {
       report_once("Error opening the file: " + sum_name);
     }
@@ -308,10 +295,8 @@ void Calc_BVS(const Atom_Species_List_Type& A, std::optional<int> lun, std::opti
   }
 
   if (sum.unit > 0) {
-    const int fs = io::flush_unit(sum.unit);
-    if (sum.ios == 0 && fs != 0) sum.ios = fs;
-    const int cs = io::close_unit(sum.unit);
-    if (sum.ios == 0 && cs != 0) sum.ios = cs;
+    sum.keep(io::flush_unit(sum.unit));
+    sum.keep(io::close_unit(sum.unit));
     if (sum.ios != 0) report_once("Error writing the file: " + sum_name);
   }
   if (out.ios != 0) report_once("Error writing the bond-valence listing on unit " + std::to_string(out.unit));

@@ -23,38 +23,18 @@
 #include "korv_geometry.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
+#include "korv_test_bond_valence.h"
+#include "korv_test_files.h"
 #include "korv_text.h"
 
 namespace korv {
 namespace {
 
-struct Ion_Site {
-  const char* label;
-  const char* chem;
-  float x, y, z;
-  float charge;
-  int mult;
-  float occ;
-};
+using korv::test::Ion_Site;
+using korv::test::make_species;
 
-Atom_Species_List_Type make_species(const std::vector<Ion_Site>& sites) {
-  Atom_Species_List_Type A;
-  Init_Atom_Species_List(static_cast<int>(sites.size()), A);
-  for (size_t k = 0; k < sites.size(); ++k) {
-    Atom_Type& at = A.atom(static_cast<int>(k) + 1);
-    at.label = fixed_text(sites[k].label, 20);
-    at.chem_symbol = fixed_text(sites[k].chem, 2);
-    at.scatt_symbol = fixed_text(sites[k].chem, 4);
-    at.x = Vec3f{{sites[k].x, sites[k].y, sites[k].z}};
-    at.charge = sites[k].charge;
-    at.mult = sites[k].mult;
-    at.occ = sites[k].occ;
-  }
-  Init_Err_Bond_Valence();
-  Set_Species_From_Atoms(A);
-  EXPECT_FALSE(BondValence_Error_Flag) << BondValence_Error_Message;
-  return A;
-}
+using korv::test::read_lines;
+using korv::test::split_lines;
 
 Atom_List_Type atom_list(const Atom_Species_List_Type& A) {
   Atom_List_Type list;
@@ -93,22 +73,6 @@ void fill_table(const std::vector<std::vector<std::pair<int, float>>>& rows) {
       Coordination_Table.distance(static_cast<int>(l) + 1, ii) = rows[i][l].second;
     }
   }
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) out.push_back(line);
-  return out;
-}
-
-std::vector<std::string> file_lines(const std::string& name) {
-  std::ifstream in(name);
-  std::vector<std::string> out;
-  std::string line;
-  while (std::getline(in, line)) out.push_back(line);
-  return out;
 }
 
 // Runs Calc_BVS with a listing on a memory unit; returns the listing.
@@ -168,7 +132,7 @@ TEST(CalcBVS, ZirconiaSumsDistancesAndInstabilityIndices) {
   Atom_Species_List_Type A = zirconia(cell, spg);
   const std::string listing = run_listing(A, "zro2_sums", {"Zr+4 O-2 1.928 0.37"});
   ASSERT_FALSE(BondValence_Error_Flag) << BondValence_Error_Message;
-  const std::vector<std::string> L = lines_of(listing);
+  const std::vector<std::string> L = split_lines(listing);
 
   const double s = std::exp((1.928 - d_zro) / 0.37);
   EXPECT_NEAR(s, 0.47424, 5e-6);  // the hand value
@@ -212,7 +176,7 @@ TEST(CalcBVS, ZirconiaSumsDistancesAndInstabilityIndices) {
   EXPECT_EQ(zr_bonds, 8);
 
   const Gii g = fluorite_gii(s);
-  const std::vector<std::string> S = file_lines("zro2_sums_sum.bvs");
+  const std::vector<std::string> S = read_lines("zro2_sums_sum.bvs");
   ASSERT_GE(S.size(), 4u);
   EXPECT_NEAR(value_after(S, "Num_Atoms} ) =", 1), g.old_gii, 0.006);
   EXPECT_NEAR(index_value(S[S.size() - 3]), g.a, 0.006);
@@ -267,7 +231,7 @@ TEST(CalcBVS, CationWithOnlyCationNeighboursIsNonCoordinated) {
   // Old GII counts the non-coordinated atom in n = 3 but adds nothing for it.
   const double s = std::exp((BV_Table_D0(1, 2) - 2.4) / BV_Table_B0(1, 2));
   const double r_ca = s - 2.0, r_o = s - 2.0;
-  const std::vector<std::string> S = file_lines("ca_only_sum.bvs");
+  const std::vector<std::string> S = read_lines("ca_only_sum.bvs");
   EXPECT_NEAR(value_after(S, "Num_Atoms} ) =", 1), std::sqrt((r_ca * r_ca + r_o * r_o) / 3.0) * 100.0, 0.006);
 }
 
@@ -278,7 +242,7 @@ TEST(CalcBVS, SummaryFileNamesAndContentsWithoutListing) {
   std::remove("summary.bvs");
   Calc_BVS(A);
   EXPECT_FALSE(BondValence_Error_Flag);
-  const std::vector<std::string> S = file_lines("summary.bvs");
+  const std::vector<std::string> S = read_lines("summary.bvs");
   ASSERT_EQ(S.size(), 7u);  // banner, title, header, four indices
   EXPECT_EQ(S[0], "  Subroutine Calc_BVS (TMW-VQN, version: March-2005)");
   EXPECT_EQ(S[1], "  Title: Summary of Bond-Valence calculations ");
@@ -288,7 +252,7 @@ TEST(CalcBVS, SummaryFileNamesAndContentsWithoutListing) {
   // Two runs with one file code leave the second run only.
   Calc_BVS(A, std::nullopt, std::nullopt, nullptr, std::string_view("twice"));
   Calc_BVS(A, std::nullopt, std::nullopt, nullptr, std::string_view("twice"));
-  const std::vector<std::string> T = file_lines("twice_sum.bvs");
+  const std::vector<std::string> T = read_lines("twice_sum.bvs");
   ASSERT_EQ(T.size(), 7u);
   EXPECT_EQ(T[1], "  Title: Summary of Bond-Valence calculations for file: twice.klf");
 }
@@ -303,7 +267,7 @@ TEST(CalcBVS, EmptyCellAndUnoccupiedNeighboursGiveFiniteNumbers) {
   EXPECT_EQ(listing.find("NaN"), std::string::npos);
   EXPECT_EQ(listing.find("Inf"), std::string::npos);
   EXPECT_EQ(listing.find("*******"), std::string::npos);
-  const std::vector<std::string> S = file_lines("empty_cell_sum.bvs");
+  const std::vector<std::string> S = read_lines("empty_cell_sum.bvs");
   ASSERT_GE(S.size(), 3u);
   for (size_t k = S.size() - 3; k < S.size(); ++k) EXPECT_NEAR(index_value(S[k]), 0.0, 1e-9) << S[k];
   // The old index is still defined (n = 2).
@@ -313,7 +277,7 @@ TEST(CalcBVS, EmptyCellAndUnoccupiedNeighboursGiveFiniteNumbers) {
   Atom_Species_List_Type none;
   Calc_BVS(none, std::nullopt, std::nullopt, nullptr, std::string_view("no_atoms"));
   EXPECT_FALSE(BondValence_Error_Flag);
-  const std::vector<std::string> N = file_lines("no_atoms_sum.bvs");
+  const std::vector<std::string> N = read_lines("no_atoms_sum.bvs");
   ASSERT_EQ(N.size(), 7u);
   for (size_t k = 3; k < 7; ++k) EXPECT_NEAR(index_value(N[k]), 0.0, 1e-9) << N[k];
 }

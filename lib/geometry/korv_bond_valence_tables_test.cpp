@@ -438,8 +438,10 @@ TEST_F(BondValenceTables, SoftPairTable) {
 // in the file's reference loop.  The one softBV value (H+1/F-1, reference 34)
 // does not come from this file.
 TEST_F(BondValenceTables, PairTableFromBvparm) {
-  const std::string here = __FILE__;
-  std::ifstream in(here.substr(0, here.find_last_of('/') + 1) + "data/sources/bvparm2006.cif");
+  // The source directory (the parent of the test data folder): __FILE__ is
+  // relative to the build tree when the compiler runs under ccache.
+  const std::string test_data = KORV_TEST_DATA_DIR;
+  std::ifstream in(test_data.substr(0, test_data.find_last_of('/') + 1) + "data/sources/bvparm2006.cif");
   ASSERT_TRUE(in.good()) << "data/sources/bvparm2006.cif";
   std::map<std::string, int> ref_number;  // letter -> position in the reference loop
   std::map<int, std::string> ref_text;

@@ -45,10 +45,7 @@ bool search_pair(int i, int k, float dmax, const Cell_Type& cell, const Space_Gr
                  const Atom_List_Type& atoms, int room, std::vector<Found>& found) {
   const Vec3f xo = atoms.atom(i).x;
   Vec3f q{}, reach{};
-  for (int j = 1; j <= 3; ++j) {
-    q(j) = 1.0f / cell.rec_len(j);
-    reach(j) = dmax / q(j);
-  }
+  geometry_images::search_box(cell, dmax, q, reach);
   std::vector<Vec3f>& pl = pair_list();
   pl.clear();
   pl.push_back(xo);

@@ -16,35 +16,16 @@
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
 #include "korv_geometry.h"
+#include "korv_test_structures.h"
 #include "korv_text.h"
 
 using namespace korv;
 
 namespace {
 
-struct Structure {
-  Cell_Type cell;
-  Space_Group_Type spg;
-  Atom_List_Type atoms;
-};
-
-Structure make(const char* group, Vec3f len, Vec3f ang, const std::vector<std::pair<std::string, Vec3f>>& sites) {
-  Structure s;
-  set_crystal_cell(len, ang, s.cell);
-  Set_SpaceGroup(group, s.spg);
-  Allocate_Atom_List(static_cast<int>(sites.size()), s.atoms);
-  for (size_t n = 0; n < sites.size(); ++n) {
-    Atom_Type& a = s.atoms.atom(static_cast<int>(n) + 1);
-    set_text(a.label, sites[n].first);
-    a.x = sites[n].second;
-  }
-  return s;
-}
-
-Structure zirconia() {
-  return make("F m -3 m", Vec3f{{5.09f, 5.09f, 5.09f}}, Vec3f{{90.f, 90.f, 90.f}},
-              {{"Zr", Vec3f{{0.f, 0.f, 0.f}}}, {"O", Vec3f{{0.25f, 0.25f, 0.25f}}}});
-}
+using Structure = korv::test::Test_Structure;
+using korv::test::make_structure;
+using korv::test::zirconia;
 
 int fill(const Structure& s, float dmax) {
   int max_coor = 0;
@@ -222,7 +203,8 @@ TEST(CoordinationTable, SearchRules) {
   // Simple cubic P1, a = 2.5, dmax 3.0: the atom's own six translates at
   // 2.5 (a sqrt(2) = 3.54 is out), in translation order.
   {
-    const Structure s = make("P 1", Vec3f{{2.5f, 2.5f, 2.5f}}, Vec3f{{90.f, 90.f, 90.f}}, {{"Cu", Vec3f{{0.1f, 0.2f, 0.3f}}}});
+    const Structure s = make_structure("P 1", Vec3f{{2.5f, 2.5f, 2.5f}}, Vec3f{{90.f, 90.f, 90.f}},
+                                       {{"Cu", Vec3f{{0.1f, 0.2f, 0.3f}}}});
     fill(s, 3.0f);
     const Coordination_Table_Type& t = Coordination_Table;
     ASSERT_EQ(t.coord_number(1), 6);
@@ -237,7 +219,8 @@ TEST(CoordinationTable, SearchRules) {
   // P-1, a = 5, atom at x = 0.95: its inversion image -0.95 + 2 = 1.05 lies
   // 0.1 a = 0.5 A away although dmax (1.0) is below a; it needs the shift 2.
   {
-    const Structure s = make("P -1", Vec3f{{5.f, 5.f, 5.f}}, Vec3f{{90.f, 90.f, 90.f}}, {{"Na", Vec3f{{0.95f, 0.f, 0.f}}}});
+    const Structure s =
+        make_structure("P -1", Vec3f{{5.f, 5.f, 5.f}}, Vec3f{{90.f, 90.f, 90.f}}, {{"Na", Vec3f{{0.95f, 0.f, 0.f}}}});
     ASSERT_EQ(std::string(trimmed(s.spg.SymopSymb(2))), "-x,-y,-z");
     fill(s, 1.0f);
     const Coordination_Table_Type& t = Coordination_Table;
@@ -252,8 +235,8 @@ TEST(CoordinationTable, SearchRules) {
   // Mixed site: two atoms on one position are not each other's neighbours;
   // a dmax below every distance leaves all rows empty.
   {
-    const Structure s = make("P 1", Vec3f{{4.f, 4.f, 4.f}}, Vec3f{{90.f, 90.f, 90.f}},
-                             {{"Fe", Vec3f{{0.5f, 0.5f, 0.5f}}}, {"Co", Vec3f{{0.5f, 0.5f, 0.5f}}}});
+    const Structure s = make_structure("P 1", Vec3f{{4.f, 4.f, 4.f}}, Vec3f{{90.f, 90.f, 90.f}},
+                                       {{"Fe", Vec3f{{0.5f, 0.5f, 0.5f}}}, {"Co", Vec3f{{0.5f, 0.5f, 0.5f}}}});
     fill(s, 4.0f);
     const Coordination_Table_Type& t = Coordination_Table;
     ASSERT_EQ(t.coord_number(1), 12);  // 6 translates of each atom at 4.0
@@ -264,7 +247,7 @@ TEST(CoordinationTable, SearchRules) {
   }
   // An empty atom list: nothing to do, nothing reported.
   {
-    const Structure s = make("P 1", Vec3f{{4.f, 4.f, 4.f}}, Vec3f{{90.f, 90.f, 90.f}}, {});
+    const Structure s = make_structure("P 1", Vec3f{{4.f, 4.f, 4.f}}, Vec3f{{90.f, 90.f, 90.f}}, {});
     EXPECT_EQ(fill(s, 3.0f), 421);
     EXPECT_FALSE(Geometry_Error_Flag);
   }
@@ -274,10 +257,13 @@ TEST(CoordinationTable, SearchRules) {
 // independent enumeration.
 TEST(CoordinationTable, AgreesWithBruteForce) {
   const Structure cases[] = {
-      make("P -1", Vec3f{{4.1f, 5.3f, 6.2f}}, Vec3f{{62.f, 118.f, 75.f}},
-           {{"A", Vec3f{{0.95f, 0.02f, 0.97f}}}, {"B", Vec3f{{0.31f, 0.77f, 0.45f}}}, {"C", Vec3f{{-0.2f, 1.3f, 0.6f}}}}),
-      make("P 1 21/c 1", Vec3f{{4.0f, 6.0f, 9.0f}}, Vec3f{{90.f, 135.f, 90.f}},
-           {{"Si", Vec3f{{0.1f, 0.2f, 0.3f}}}, {"O1", Vec3f{{0.93f, 0.05f, 0.81f}}}, {"O2", Vec3f{{0.5f, 0.5f, 0.0f}}}}),
+      make_structure("P -1", Vec3f{{4.1f, 5.3f, 6.2f}}, Vec3f{{62.f, 118.f, 75.f}},
+                     {{"A", Vec3f{{0.95f, 0.02f, 0.97f}}},
+                      {"B", Vec3f{{0.31f, 0.77f, 0.45f}}},
+                      {"C", Vec3f{{-0.2f, 1.3f, 0.6f}}}}),
+      make_structure(
+          "P 1 21/c 1", Vec3f{{4.0f, 6.0f, 9.0f}}, Vec3f{{90.f, 135.f, 90.f}},
+          {{"Si", Vec3f{{0.1f, 0.2f, 0.3f}}}, {"O1", Vec3f{{0.93f, 0.05f, 0.81f}}}, {"O2", Vec3f{{0.5f, 0.5f, 0.0f}}}}),
       zirconia(),
   };
   for (const Structure& s : cases) {
@@ -302,20 +288,23 @@ TEST(CoordinationTable, UpdateEqualsFreshFill) {
     float dmax;
     int moves;
   } cases[] = {
-      {make("P 1 21/c 1", Vec3f{{5.5f, 6.3f, 7.1f}}, Vec3f{{90.f, 106.f, 90.f}},
-            {{"A1", Vec3f{{0.1f, 0.1f, 0.1f}}},
-             {"A2", Vec3f{{0.3f, 0.6f, 0.2f}}},
-             {"A3", Vec3f{{0.7f, 0.2f, 0.9f}}},
-             {"A4", Vec3f{{0.5f, 0.5f, 0.5f}}},
-             {"A5", Vec3f{{0.9f, 0.8f, 0.4f}}},
-             {"A6", Vec3f{{0.2f, 0.9f, 0.7f}}}}),
+      {make_structure("P 1 21/c 1", Vec3f{{5.5f, 6.3f, 7.1f}}, Vec3f{{90.f, 106.f, 90.f}},
+                      {{"A1", Vec3f{{0.1f, 0.1f, 0.1f}}},
+                       {"A2", Vec3f{{0.3f, 0.6f, 0.2f}}},
+                       {"A3", Vec3f{{0.7f, 0.2f, 0.9f}}},
+                       {"A4", Vec3f{{0.5f, 0.5f, 0.5f}}},
+                       {"A5", Vec3f{{0.9f, 0.8f, 0.4f}}},
+                       {"A6", Vec3f{{0.2f, 0.9f, 0.7f}}}}),
        3.5f, 300},
-      {make("P -1", Vec3f{{4.3f, 5.2f, 5.9f}}, Vec3f{{71.f, 103.f, 95.f}},
-            {{"B1", Vec3f{{0.95f, 0.1f, 0.2f}}}, {"B2", Vec3f{{0.4f, 0.5f, 0.6f}}}, {"B3", Vec3f{{0.1f, 0.8f, 0.3f}}},
-             {"B4", Vec3f{{0.6f, 0.3f, 0.9f}}}}),
+      {make_structure("P -1", Vec3f{{4.3f, 5.2f, 5.9f}}, Vec3f{{71.f, 103.f, 95.f}},
+                      {{"B1", Vec3f{{0.95f, 0.1f, 0.2f}}},
+                       {"B2", Vec3f{{0.4f, 0.5f, 0.6f}}},
+                       {"B3", Vec3f{{0.1f, 0.8f, 0.3f}}},
+                       {"B4", Vec3f{{0.6f, 0.3f, 0.9f}}}}),
        4.0f, 200},
-      {make("F m -3 m", Vec3f{{7.0f, 7.0f, 7.0f}}, Vec3f{{90.f, 90.f, 90.f}},
-            {{"C1", Vec3f{{0.f, 0.f, 0.f}}}, {"C2", Vec3f{{0.25f, 0.25f, 0.25f}}}, {"C3", Vec3f{{0.1f, 0.2f, 0.35f}}}}),
+      {make_structure(
+           "F m -3 m", Vec3f{{7.0f, 7.0f, 7.0f}}, Vec3f{{90.f, 90.f, 90.f}},
+           {{"C1", Vec3f{{0.f, 0.f, 0.f}}}, {"C2", Vec3f{{0.25f, 0.25f, 0.25f}}}, {"C3", Vec3f{{0.1f, 0.2f, 0.35f}}}}),
        3.0f, 60},
   };
   std::mt19937 rng(20261219);

@@ -1,15 +1,18 @@
 // korv_geometry, internal: the neighbour-image search shared by the distance
-// listings, the coordination table and the P1 neighbour search.  Not part of
-// the module header korv_geometry.h; included by the module's sources only.
+// listings, the coordination table and the P1 neighbour search, and the test
+// of a lattice translation of a group.  Not part of the module header
+// korv_geometry.h; included by the module's sources only.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <type_traits>
 #include <vector>
 
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
+#include "korv_text.h"
 
 namespace korv::geometry_images {
 
@@ -19,6 +22,23 @@ inline float cart_length(const Mat3f& m, float v1, float v2, float v3) {
   const float c2 = m(2, 1) * v1 + m(2, 2) * v2 + m(2, 3) * v3;
   const float c3 = m(3, 1) * v1 + m(3, 2) * v2 + m(3, 3) * v3;
   return std::sqrt(c1 * c1 + c2 * c2 + c3 * c3);
+}
+
+// The search box of dmax: the interplanar spacings q(j) = 1/|a*_j| and the
+// reach dmax/q(j) = dmax |a*_j| in fractional units.
+inline void search_box(const Cell_Type& cell, float dmax, Vec3f& q, Vec3f& reach) {
+  for (int j = 1; j <= 3; ++j) {
+    q(j) = 1.0f / cell.rec_len(j);
+    reach(j) = dmax / q(j);
+  }
+}
+
+// d is a translation of the group's lattice; a "Z" lattice (or any letter
+// that is not a standard one) is the group's own centring list.
+inline bool group_lattice(const Vec3f& d, const Space_Group_Type& spg) {
+  std::string l(trimmed(spg.Lattice_Letter));
+  if (l.size() == 1 && std::string("PABCIRF").find(l[0]) != std::string::npos) return lattice_trans(d, l);
+  return lattice_trans(d, "P") || lattice_trans(d, spg);
 }
 
 // Lattice translations only: the operator list searched already holds the

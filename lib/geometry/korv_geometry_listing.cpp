@@ -101,10 +101,7 @@ void Write_Distances_Angles(float dmax, float dangl, const Cell_Type& cell, cons
   images.reserve(static_cast<size_t>(max_coor));
 
   Vec3f q{}, reach{};
-  for (int j = 1; j <= 3; ++j) {
-    q(j) = 1.0f / cell.rec_len(j);
-    reach(j) = dmax / q(j);
-  }
+  geometry_images::search_box(cell, dmax, q, reach);
   const int nops = searched_operators(spg);
   const geometry_images::Lattice_Centring centring{spg};
 
@@ -190,10 +187,7 @@ void Write_Distances(int lun, float dmax, const Cell_Type& cell, const Space_Gro
                      const Atom_List_Type& atoms) {
   const int natoms = std::min(atoms.natoms, atoms.atom.size());
   Vec3f q{}, reach{};
-  for (int j = 1; j <= 3; ++j) {
-    q(j) = 1.0f / cell.rec_len(j);
-    reach(j) = dmax / q(j);
-  }
+  geometry_images::search_box(cell, dmax, q, reach);
   const int nops = searched_operators(spg);
   const geometry_images::Lattice_Centring centring{spg};
   if (spg.Centric_Code != 1 && spg.Num_Ops < nops) write_operator_block(lun, spg, false);

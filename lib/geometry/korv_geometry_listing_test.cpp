@@ -18,55 +18,21 @@
 #include "korv_crystallographic_symmetry.h"
 #include "korv_geometry.h"
 #include "korv_io_units.h"
+#include "korv_test_files.h"
+#include "korv_test_structures.h"
 #include "korv_text.h"
 
 using namespace korv;
 
 namespace {
 
+using Structure = korv::test::Test_Structure;
+using korv::test::make_structure;
+using korv::test::split_lines;
+using korv::test::unit_output;
+using korv::test::zirconia;
+
 constexpr int test_unit = 41;
-
-struct Structure {
-  Cell_Type cell;
-  Space_Group_Type spg;
-  Atom_List_Type atoms;
-};
-
-Structure make(const char* group, Vec3f len, Vec3f ang, const std::vector<std::pair<std::string, Vec3f>>& sites) {
-  Structure s;
-  set_crystal_cell(len, ang, s.cell);
-  Set_SpaceGroup(group, s.spg);
-  Allocate_Atom_List(static_cast<int>(sites.size()), s.atoms);
-  for (size_t n = 0; n < sites.size(); ++n) {
-    Atom_Type& a = s.atoms.atom(static_cast<int>(n) + 1);
-    set_text(a.label, sites[n].first);
-    a.x = sites[n].second;
-  }
-  return s;
-}
-
-Structure zirconia() {
-  return make("F m -3 m", Vec3f{{5.09f, 5.09f, 5.09f}}, Vec3f{{90.f, 90.f, 90.f}},
-              {{"Zr", Vec3f{{0.f, 0.f, 0.f}}}, {"O", Vec3f{{0.25f, 0.25f, 0.25f}}}});
-}
-
-// Lines of a listing with their trailing blanks removed.
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  std::string l;
-  while (std::getline(in, l)) out.emplace_back(trimmed(l));
-  return out;
-}
-
-template <class F>
-std::string capture(F&& write) {
-  io::open_unit_memory(test_unit);
-  write();
-  std::string s = io::memory_contents(test_unit);
-  io::close_unit(test_unit);
-  return s;
-}
 
 // A line whose text from column 85 on is tail.
 std::string at85(const std::string& head, const std::string& tail) {
@@ -115,7 +81,8 @@ int brute_force_count(const Structure& s, int i, double dmax) {
 
 TEST(DistanceListing, ZirconiaGoldenText) {
   const Structure s = zirconia();
-  const std::string out = capture([&] { Write_Distances_Angles(3.0f, 0.0f, s.cell, s.spg, s.atoms, test_unit); });
+  const std::string out =
+      unit_output(test_unit, [&] { Write_Distances_Angles(3.0f, 0.0f, s.cell, s.spg, s.atoms, test_unit); });
   ASSERT_FALSE(Geometry_Error_Flag);
   const std::string dash = "    -------------------------------------------------------------------";
   const std::string head =
@@ -178,7 +145,7 @@ TEST(DistanceListing, ZirconiaGoldenText) {
       at85(oo + "  0.2500  0.7500  0.2500  (1/2,1,1/2)", "-x,-y,-z"),
       at85(oo + "  0.7500  0.2500  0.2500  (1,1/2,1/2)", "-x,-y,-z"),
   };
-  const std::vector<std::string> got = lines_of(out);
+  const std::vector<std::string> got = split_lines(out, true);
   ASSERT_EQ(got.size(), expected.size()) << out;
   for (size_t n = 0; n < expected.size(); ++n) EXPECT_EQ(got[n], expected[n]) << "line " << n + 1;
   // The operator block lines are 80 characters wide.
@@ -206,10 +173,11 @@ TEST(DistanceListing, ZirconiaGoldenText) {
 // At O the four Zr form a tetrahedron: 6 angles of 109.471.
 TEST(DistanceListing, AnglesAroundCubeAndTetrahedron) {
   const Structure s = zirconia();
-  const std::string out = capture([&] { Write_Distances_Angles(3.0f, 2.3f, s.cell, s.spg, s.atoms, test_unit); });
+  const std::string out =
+      unit_output(test_unit, [&] { Write_Distances_Angles(3.0f, 2.3f, s.cell, s.spg, s.atoms, test_unit); });
   std::map<std::string, int> zr, o;
   std::string centre;
-  for (const std::string& l : lines_of(out)) {
+  for (const std::string& l : split_lines(out, true)) {
     if (l.rfind("   -  Angles around atom: ", 0) == 0) centre = l.substr(26, 5);
     // The first angle line of a pair: (l)-(centre)-(m), angle at the centre.
     if (l.size() == 36 && l.rfind("    (", 0) == 0 && l.substr(13, 5) == centre) {
@@ -250,12 +218,12 @@ TEST(DistanceListing, TableWithoutUnit) {
 // of a group with 4 reduced operators.
 TEST(DistanceListing, CompleteShellsAndOperatorBlock) {
   const Structure cases[] = {
-      make("P n n n:1", Vec3f{{4.2f, 5.1f, 5.9f}}, Vec3f{{90.f, 90.f, 90.f}},
-           {{"A", Vec3f{{0.1f, 0.2f, 0.3f}}}, {"B", Vec3f{{0.4f, 0.1f, 0.8f}}}}),
-      make("I 4/m", Vec3f{{4.5f, 4.5f, 6.5f}}, Vec3f{{90.f, 90.f, 90.f}},
-           {{"A", Vec3f{{0.1f, 0.3f, 0.2f}}}, {"B", Vec3f{{0.f, 0.5f, 0.25f}}}}),
-      make("P 1 21/c 1", Vec3f{{4.0f, 6.0f, 9.0f}}, Vec3f{{90.f, 135.f, 90.f}},
-           {{"Si", Vec3f{{0.93f, 0.05f, 0.81f}}}, {"O", Vec3f{{0.5f, 0.5f, 0.0f}}}}),
+      make_structure("P n n n:1", Vec3f{{4.2f, 5.1f, 5.9f}}, Vec3f{{90.f, 90.f, 90.f}},
+                     {{"A", Vec3f{{0.1f, 0.2f, 0.3f}}}, {"B", Vec3f{{0.4f, 0.1f, 0.8f}}}}),
+      make_structure("I 4/m", Vec3f{{4.5f, 4.5f, 6.5f}}, Vec3f{{90.f, 90.f, 90.f}},
+                     {{"A", Vec3f{{0.1f, 0.3f, 0.2f}}}, {"B", Vec3f{{0.f, 0.5f, 0.25f}}}}),
+      make_structure("P 1 21/c 1", Vec3f{{4.0f, 6.0f, 9.0f}}, Vec3f{{90.f, 135.f, 90.f}},
+                     {{"Si", Vec3f{{0.93f, 0.05f, 0.81f}}}, {"O", Vec3f{{0.5f, 0.5f, 0.0f}}}}),
   };
   for (const Structure& s : cases) {
     for (float dmax : {2.5f, 4.0f}) {
@@ -266,9 +234,11 @@ TEST(DistanceListing, CompleteShellsAndOperatorBlock) {
             << trimmed(s.spg.HM_Symbol) << " atom " << i << " dmax " << dmax;
     }
   }
-  const Structure pmmm = make("P m m m", Vec3f{{3.f, 4.f, 5.f}}, Vec3f{{90.f, 90.f, 90.f}}, {{"A", Vec3f{{0.1f, 0.2f, 0.3f}}}});
-  const std::vector<std::string> got =
-      lines_of(capture([&] { Write_Distances_Angles(2.0f, 0.0f, pmmm.cell, pmmm.spg, pmmm.atoms, test_unit); }));
+  const Structure pmmm =
+      make_structure("P m m m", Vec3f{{3.f, 4.f, 5.f}}, Vec3f{{90.f, 90.f, 90.f}}, {{"A", Vec3f{{0.1f, 0.2f, 0.3f}}}});
+  const std::vector<std::string> got = split_lines(
+      unit_output(test_unit, [&] { Write_Distances_Angles(2.0f, 0.0f, pmmm.cell, pmmm.spg, pmmm.atoms, test_unit); }),
+      true);
   ASSERT_GE(got.size(), 5u);
   EXPECT_EQ(got[0], "");
   EXPECT_EQ(got[1], " => Symmetry operators combined with inversion centre:");
@@ -282,13 +252,15 @@ TEST(DistanceListing, CompleteShellsAndOperatorBlock) {
 // nothing written after the last image that fitted.  P1, a = 0.5 A, dmax 2:
 // capacity trunc(5^3) = 125 against 4/3 pi 4^3 = 268 lattice points.
 TEST(DistanceListing, OverflowIsReported) {
-  const Structure s = make("P 1", Vec3f{{0.5f, 0.5f, 0.5f}}, Vec3f{{90.f, 90.f, 90.f}}, {{"H1", Vec3f{{0.f, 0.f, 0.f}}}});
-  const std::string out = capture([&] { Write_Distances_Angles(2.0f, 1.0f, s.cell, s.spg, s.atoms, test_unit); });
+  const Structure s =
+      make_structure("P 1", Vec3f{{0.5f, 0.5f, 0.5f}}, Vec3f{{90.f, 90.f, 90.f}}, {{"H1", Vec3f{{0.f, 0.f, 0.f}}}});
+  const std::string out =
+      unit_output(test_unit, [&] { Write_Distances_Angles(2.0f, 1.0f, s.cell, s.spg, s.atoms, test_unit); });
   EXPECT_TRUE(Geometry_Error_Flag);
   EXPECT_EQ(std::string(trimmed(Geometry_Error_Message)), " => Too many distances around atom: H1");
   EXPECT_EQ(Coordination_Table.max_coor, 125);
   EXPECT_EQ(Coordination_Table.coord_number(1), 0);
-  const std::vector<std::string> got = lines_of(out);
+  const std::vector<std::string> got = split_lines(out, true);
   int distance_lines = 0;
   for (const std::string& l : got)
     if (l.rfind("    1   1   1  (H1   )-(H1   ):", 0) == 0) ++distance_lines;
@@ -304,7 +276,7 @@ TEST(DistanceListing, DistancesOnly) {
   const Coordination_Table_Type before = Coordination_Table;
   set_geometry_error("kept");
   const std::vector<std::string> got =
-      lines_of(capture([&] { Write_Distances(test_unit, 3.0f, s.cell, s.spg, s.atoms); }));
+      split_lines(unit_output(test_unit, [&] { Write_Distances(test_unit, 3.0f, s.cell, s.spg, s.atoms); }), true);
   EXPECT_TRUE(Geometry_Error_Flag);
   EXPECT_EQ(std::string(trimmed(Geometry_Error_Message)), "kept");
   EXPECT_EQ(Coordination_Table.coord_number, before.coord_number);
@@ -338,7 +310,7 @@ TEST(DistanceListing, LongOperatorBlockIsNotCut) {
   set_crystal_cell(Vec3f{{3.f, 3.f, 3.f}}, Vec3f{{90.f, 90.f, 90.f}}, cell);
   Atom_List_Type none;
   const std::vector<std::string> got =
-      lines_of(capture([&] { Write_Distances_Angles(2.0f, 0.0f, cell, g, none, test_unit); }));
+      split_lines(unit_output(test_unit, [&] { Write_Distances_Angles(2.0f, 0.0f, cell, g, none, test_unit); }), true);
   ASSERT_EQ(got.size(), 17u);
   EXPECT_EQ(got[2], fixed_text(" => SYMM(31): op31", 35) + " => SYMM(32): op32");  // right half from column 36
   EXPECT_EQ(got[16], fixed_text(" => SYMM(59): op59", 35) + " => SYMM(60): op60");
@@ -347,14 +319,15 @@ TEST(DistanceListing, LongOperatorBlockIsNotCut) {
 // Write_Distances keeps every image however many there are (P1, a = 0.5,
 // dmax 2: far more than natoms x Multip = 1), counted here independently.
 TEST(DistanceListing, DistancesOnlyManyImages) {
-  const Structure s = make("P 1", Vec3f{{0.5f, 0.5f, 0.5f}}, Vec3f{{90.f, 90.f, 90.f}}, {{"H1", Vec3f{{0.f, 0.f, 0.f}}}});
+  const Structure s =
+      make_structure("P 1", Vec3f{{0.5f, 0.5f, 0.5f}}, Vec3f{{90.f, 90.f, 90.f}}, {{"H1", Vec3f{{0.f, 0.f, 0.f}}}});
   int expected = 0;
   for (int i = -4; i <= 4; ++i)
     for (int j = -4; j <= 4; ++j)
       for (int k = -4; k <= 4; ++k)
         if (i * i + j * j + k * k <= 16 && (i || j || k)) ++expected;
   const std::vector<std::string> got =
-      lines_of(capture([&] { Write_Distances(test_unit, 2.0f, s.cell, s.spg, s.atoms); }));
+      split_lines(unit_output(test_unit, [&] { Write_Distances(test_unit, 2.0f, s.cell, s.spg, s.atoms); }), true);
   int n = 0;
   for (const std::string& l : got)
     if (l.rfind("    1   1   1   (H1   )-(H1   ):", 0) == 0) ++n;

@@ -4,20 +4,12 @@
 #include <algorithm>
 
 #include "korv_crystallographic_symmetry.h"
+#include "korv_geometry_images.h"
 #include "korv_text.h"
 
 namespace korv {
-namespace {
 
-// d is a translation of the group's lattice; a "Z" lattice (or any letter
-// that is not a standard one) is the group's own centring list.
-bool group_lattice(const Vec3f& d, const Space_Group_Type& spg) {
-  std::string l(trimmed(spg.Lattice_Letter));
-  if (l.size() == 1 && std::string("PABCIRF").find(l[0]) != std::string::npos) return lattice_trans(d, l);
-  return lattice_trans(d, "P") || lattice_trans(d, spg);
-}
-
-}  // namespace
+using geometry_images::group_lattice;
 
 void Set_Orbit_Labels(const Space_Group_Type& spg, Point_Set_Type& points) {
   points.tag.fill(0);

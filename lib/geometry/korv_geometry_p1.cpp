@@ -50,10 +50,7 @@ void P1_dist(float dmax, const Cell_Type& cell, const Space_Group_Type& spg, Cel
 
   Array2<int> matrix(natoms, natoms, 0);
   Vec3f q{}, reach{};
-  for (int j = 1; j <= 3; ++j) {
-    q(j) = 1.0f / cell.rec_len(j);
-    reach(j) = dmax / q(j);
-  }
+  geometry_images::search_box(cell, dmax, q, reach);
   const geometry_images::Lattice_Centring centring{spg};
   std::vector<Vec3f> pair;  // positions accepted for the current pair, central first
   pair.reserve(static_cast<size_t>(max_neigh > 0 && max_neigh < 1000000 ? max_neigh : 0) + 1);

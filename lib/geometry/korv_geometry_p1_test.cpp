@@ -14,11 +14,14 @@
 #include "korv_crystallographic_symmetry.h"
 #include "korv_geometry.h"
 #include "korv_io_units.h"
+#include "korv_test_files.h"
 #include "korv_text.h"
 
 using namespace korv;
 
 namespace {
+
+using korv::test::split_lines;
 
 constexpr int test_unit = 42;
 
@@ -51,14 +54,6 @@ std::vector<std::pair<std::string, Vec3f>> fluorite_cell() {
     for (float y : {0.25f, 0.75f})
       for (float z : {0.25f, 0.75f}) v.push_back({"O_" + std::to_string(v.size() - 3), Vec3f{{x, y, z}}});
   return v;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  std::string l;
-  while (std::getline(in, l)) out.emplace_back(trimmed(l));
-  return out;
 }
 
 }  // namespace
@@ -105,7 +100,7 @@ TEST(P1Distances, FluoriteCell) {
   EXPECT_EQ(s.set.dist_label(2), fixed_text("O   O", 20));
 
   // The matrix, from the geometry: row of O_1 (atom 5, at 1/4,1/4,1/4).
-  const std::vector<std::string> got = lines_of(out);
+  const std::vector<std::string> got = split_lines(out, true);
   ASSERT_GE(got.size(), 17u);
   const std::vector<std::string> tail(got.end() - 17, got.end());
   EXPECT_EQ(tail[0], " Neighbouring matrix");

@@ -9,18 +9,16 @@
 #include "korv_crystallographic_symmetry.h"
 #include "korv_geometry.h"
 #include "korv_io_units.h"
+#include "korv_test_files.h"
+#include "korv_test_groups.h"
 #include "korv_text.h"
 
 namespace korv {
 namespace {
 
-std::vector<std::string> file_lines(const std::string& name) {
-  std::ifstream f(name);
-  std::vector<std::string> out;
-  std::string l;
-  while (std::getline(f, l)) out.push_back(l);
-  return out;
-}
+using korv::test::read_lines;
+
+using korv::test::space_group;
 
 int count_prefix(const std::vector<std::string>& lines, std::string_view prefix) {
   int n = 0;
@@ -67,17 +65,11 @@ TEST(RestraintsITnum, SignFollowsTheDeterminant) {
   }
 }
 
-Space_Group_Type group_of(const char* symbol) {
-  Space_Group_Type g;
-  Set_SpaceGroup(symbol, g);
-  return g;
-}
-
 // Repetition test of distance candidates: the same bond from both ends, or
 // through another operator, is one restraint; a different printed distance
 // is another; operator 1 without translation adds no code.
 TEST(RestraintsDistances, RepetitionsAndCodes) {
-  const Space_Group_Type g = group_of("P 21/c");
+  const Space_Group_Type g = space_group("P 21/c");
   Restraints_Lists_Type lists;
   Init_Restraints_Lists(lists, true, false);
   ASSERT_TRUE(Open_Restraints_File(80, std::string_view("RestraintsDistances_Codes.tpcr"), g, lists));
@@ -100,7 +92,7 @@ TEST(RestraintsDistances, RepetitionsAndCodes) {
 // Full lists keep their first entries, count the rest, and say so in the
 // file and through the error pair.
 TEST(RestraintsCapacity, FullListsAreReported) {
-  const Space_Group_Type g = group_of("P 21/c");
+  const Space_Group_Type g = space_group("P 21/c");
   Restraints_Lists_Type lists;
   Init_Restraints_Lists(lists, true, true);
   ASSERT_TRUE(Open_Restraints_File(82, std::string_view("RestraintsCapacity_Full.tpcr"), g, lists));
@@ -135,7 +127,7 @@ TEST(RestraintsCapacity, FullListsAreReported) {
   EXPECT_EQ(std::string(trimmed(Geometry_Error_Message)),
             " => Restraints file: 100 further distances beyond 3500 left out");
   EXPECT_FALSE(io::unit_connected(82));
-  const std::vector<std::string> file = file_lines("RestraintsCapacity_Full.tpcr");
+  const std::vector<std::string> file = read_lines("RestraintsCapacity_Full.tpcr");
   EXPECT_EQ(count_prefix(file, "DFIX"), Max_Restraint_Lines);
   EXPECT_EQ(count_prefix(file, "AFIX"), Max_Restraint_Lines);
   ASSERT_FALSE(file.empty());
@@ -163,7 +155,7 @@ TEST(RestraintsAngles, AfixKeysAndHexagonalIdentity) {
     int afix_first;
   };
   for (const Case& c : {Case{"P 21/c", 4}, Case{"P 6/m m m", 2}}) {
-    const Space_Group_Type g = group_of(c.symbol);
+    const Space_Group_Type g = space_group(c.symbol);
     Restraints_Lists_Type lists;
     Init_Restraints_Lists(lists, true, false);
     const std::string name = std::string("RestraintsAngles_") + (c.afix_first == 4 ? "mono" : "hex") + ".tpcr";
@@ -186,7 +178,7 @@ TEST(RestraintsAngles, AfixKeysAndHexagonalIdentity) {
     EXPECT_EQ(lists.n_afix, c.afix_first + 1) << c.symbol;
     EXPECT_EQ(std::string(trimmed(lists.afix(c.afix_first + 1))), "AFIX   100.000    0.100  Zr   O_2.556   N_2");
     Finish_Restraints_File(84, lists);
-    const std::vector<std::string> file = file_lines(name);
+    const std::vector<std::string> file = read_lines(name);
     // Help lines H3 and H4 begin with the left-justified short name.
     EXPECT_EQ(count_prefix(file, "O      Zr    "), c.afix_first == 4 ? 1 : 0) << c.symbol;
     EXPECT_EQ(count_prefix(file, "O       Zr   "), c.afix_first == 4 ? 1 : 0) << c.symbol;
@@ -204,7 +196,7 @@ TEST(RestraintsCif, WriteFailureIsReported) {
   how.status = io::FileStatus::Old;
   how.action = io::FileAction::Read;
   ASSERT_EQ(io::open_unit(85, "RestraintsCif_ReadOnly.cif", how), io::io_ok);
-  const Space_Group_Type g = group_of("P 21/c");
+  const Space_Group_Type g = space_group("P 21/c");
   Restraints_Lists_Type lists;
   Init_Restraints_Lists(lists, false, true);
   Init_Err_Geometry();

@@ -9,6 +9,7 @@
 
 #include "korv_crystallographic_symmetry.h"
 #include "korv_geometry_distances.h"
+#include "korv_geometry_images.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_math_3d.h"
@@ -18,11 +19,7 @@
 namespace korv {
 namespace {
 
-bool group_lattice(const Vec3f& d, const Space_Group_Type& spg) {
-  std::string l(trimmed(spg.Lattice_Letter));
-  if (l.size() == 1 && std::string("PABCIRF").find(l[0]) != std::string::npos) return lattice_trans(d, l);
-  return lattice_trans(d, "P") || lattice_trans(d, spg);
-}
+using geometry_images::group_lattice;
 
 Vec3f column(const Array2<float>& a, int j) { return Vec3f{{a(1, j), a(2, j), a(3, j)}}; }
 void set_column(Array2<float>& a, int j, const Vec3f& v) {

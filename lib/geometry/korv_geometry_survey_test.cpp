@@ -29,28 +29,14 @@
 #include "korv_geometry.h"
 #include "korv_io_units.h"
 #include "korv_structure_files.h"
+#include "korv_test_files.h"
 #include "korv_text.h"
 
 namespace korv {
 namespace {
 
-std::vector<std::string> split_lines(const std::string& text, bool rtrim) {
-  std::vector<std::string> out;
-  std::istringstream s(text);
-  std::string line;
-  while (std::getline(s, line)) {
-    if (rtrim) line = std::string(trimmed(line));
-    out.push_back(line);
-  }
-  return out;
-}
-
-std::string read_file(const std::string& name) {
-  std::ifstream f(name, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using korv::test::read_file;
+using korv::test::split_lines;
 
 void expect_same_lines(const std::vector<std::string>& got, const std::vector<std::string>& want) {
   EXPECT_EQ(got.size(), want.size());

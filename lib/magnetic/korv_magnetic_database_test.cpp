@@ -10,21 +10,17 @@
 #include <sstream>
 #include <string>
 
+#include "korv_test_files.h"
 #include "korv_text.h"
 
 namespace korv {
 namespace {
 
+using korv::test::read_file;
+
 namespace fs = std::filesystem;
 
 const std::string Suite = KORV_SUITE_DIR;
-
-std::string read_file(const std::string& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // A suite directory holding Docs/magnetic_data.txt with the given text.
 std::string make_suite(const std::string& name, const std::string& text) {

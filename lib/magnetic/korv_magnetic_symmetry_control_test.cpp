@@ -13,32 +13,23 @@
 
 #include "korv_crystallographic_symmetry.h"
 #include "korv_magnetic_database.h"
+#include "korv_test_lines.h"
+#include "korv_test_magnetic.h"
 #include "korv_text.h"
 
 namespace korv {
 namespace {
 
+using korv::test::Magnetic_Op_Key;
+using korv::test::magnetic_op_key;
+using korv::test::magnetic_op_set;
+using korv::test::q48;
+
 const std::string Suite = KORV_SUITE_DIR;
 void use_suite() { setenv("PRAVELIN", Suite.c_str(), 1); }
 std::string err() { return std::string(trimmed(MagSymmetry_Error_Message)); }
 
-Array1<std::string> to_lines(const std::vector<std::string>& v) {
-  Array1<std::string> a(static_cast<int>(v.size()));
-  for (size_t k = 0; k < v.size(); ++k) a(static_cast<int>(k) + 1) = fixed_text(v[k], 256);
-  return a;
-}
-
-using Key = std::tuple<std::vector<int>, int, int, int, std::vector<int>>;
-int q48(float x) { return ((static_cast<int>(std::lround(x * 48.0f)) % 48) + 48) % 48; }
-Key key(const Mat3i& r, const Vec3f& t, const Mat3i& m) {
-  return Key{std::vector<int>(r.e.begin(), r.e.end()), q48(t(1)), q48(t(2)), q48(t(3)),
-             std::vector<int>(m.e.begin(), m.e.end())};
-}
-std::set<Key> op_set(const Magnetic_Space_Group_Type& g) {
-  std::set<Key> s;
-  for (int k = 1; k <= g.multiplicity; ++k) s.insert(key(g.ops(k).Rotation, g.ops(k).Translation, g.mag_ops(k).rotation));
-  return s;
-}
+Array1<std::string> to_lines(const std::vector<std::string>& v) { return korv::test::line_array(v, 256); }
 
 TEST(ReadMagneticSpaceGroup, DatabaseMode) {
   use_suite();
@@ -53,7 +44,7 @@ TEST(ReadMagneticSpaceGroup, DatabaseMode) {
   Read_Magnetic_Space_Group(lines, 1, 4, g, "database");
   ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
   EXPECT_EQ(trimmed(g.bns_symbol), "Pn'm'a");
-  EXPECT_EQ(op_set(g), op_set(ref));
+  EXPECT_EQ(magnetic_op_set(g), magnetic_op_set(ref));
   EXPECT_EQ(trimmed(g.parent_symbol), "Pnma");
   EXPECT_EQ(g.parent_number, 62);
   EXPECT_EQ(trimmed(g.from_parent), "a,b,c;0,0,0");
@@ -254,12 +245,12 @@ TEST(ReadMagneticSpaceGroup, DatabaseGroupsRoundTrip) {
           q48(t(1)) == 0 && q48(t(2)) == 0 && q48(t(3)) == 0)
         centric = true;
     }
-    std::set<Key> covered;
+    std::set<Magnetic_Op_Key> covered;
     std::vector<int> reps;
     for (int k = 1; k <= d.multiplicity; ++k) {
       const Sym_Oper_Type& o = d.ops(k);
       const Mat3i& m = d.mag_ops(k).rotation;
-      if (covered.count(key(o.Rotation, o.Translation, m))) continue;
+      if (covered.count(magnetic_op_key(o.Rotation, o.Translation, m))) continue;
       reps.push_back(k);
       for (int inv = 0; inv <= (centric ? 1 : 0); ++inv) {
         Mat3i r = o.Rotation;
@@ -269,13 +260,13 @@ TEST(ReadMagneticSpaceGroup, DatabaseGroupsRoundTrip) {
             t(i) = -t(i);
             for (int j = 1; j <= 3; ++j) r(i, j) = -r(i, j);
           }
-        covered.insert(key(r, t, m));
+        covered.insert(magnetic_op_key(r, t, m));
         for (const auto& [tau, s] : tr) {
           Vec3f u;
           for (int i = 1; i <= 3; ++i) u(i) = t(i) + tau(i);
           Mat3i ms = m;
           for (int& v : ms.e) v *= s;
-          covered.insert(key(r, u, ms));
+          covered.insert(magnetic_op_key(r, u, ms));
         }
       }
     }
@@ -300,7 +291,7 @@ TEST(ReadMagneticSpaceGroup, DatabaseGroupsRoundTrip) {
     Read_Magnetic_Space_Group(lines, 1, lines.size(), g, "pcr");
     ASSERT_FALSE(MagSymmetry_Error_Flag) << n << err();
     ASSERT_EQ(g.multiplicity, d.multiplicity) << n;
-    ASSERT_EQ(op_set(g), op_set(d)) << n;
+    ASSERT_EQ(magnetic_op_set(g), magnetic_op_set(d)) << n;
     ASSERT_EQ(g.group_type == 4, d.group_type == 4) << n;
   }
 }

@@ -14,6 +14,7 @@
 
 #include "korv_io_units.h"
 #include "korv_magnetic_symmetry.h"
+#include "korv_test_magnetic.h"
 #include "korv_text.h"
 
 namespace korv {
@@ -194,24 +195,9 @@ TEST(MagneticGroupReport, CentreAndVectorLists) {
 // and 3/4) and the acentric database P2_1'.
 TEST(MagneticGroupReport, CentreLineForEitherNumbering) {
   auto from_ops = [](const std::vector<std::pair<Mat3i, Vec3f>>& ops, const std::vector<int>& time) {
-    Magnetic_Space_Group_Type g;
-    g.multiplicity = static_cast<int>(ops.size());
-    g.ops = Array1<Sym_Oper_Type>(g.multiplicity);
-    g.mag_ops = Array1<Magnetic_Oper_Type>(g.multiplicity);
-    g.op_symbols = Array1<std::string>(g.multiplicity, blank_text(40));
-    g.mag_op_symbols = Array1<std::string>(g.multiplicity, blank_text(40));
-    for (int k = 1; k <= g.multiplicity; ++k) {
-      const Mat3i& r = ops[static_cast<size_t>(k - 1)].first;
-      const int s = time[static_cast<size_t>(k - 1)];
-      const int d = r(1, 1) * (r(2, 2) * r(3, 3) - r(2, 3) * r(3, 2)) - r(1, 2) * (r(2, 1) * r(3, 3) - r(2, 3) * r(3, 1)) +
-                    r(1, 3) * (r(2, 1) * r(3, 2) - r(2, 2) * r(3, 1));
-      g.ops(k).Rotation = r;
-      g.ops(k).Translation = ops[static_cast<size_t>(k - 1)].second;
-      Mat3i m = r;
-      for (int& v : m.e) v *= s * d;
-      g.mag_ops(k).rotation = m;
-      g.mag_ops(k).phase = static_cast<float>(s);
-    }
+    std::vector<korv::test::Magnetic_Op_In> list;
+    for (size_t k = 0; k < ops.size(); ++k) list.push_back({ops[k].first, ops[k].second, time[k]});
+    Magnetic_Space_Group_Type g = korv::test::magnetic_group_from_ops(list);
     Set_Shubnikov_Group_From_Operators(g);
     EXPECT_FALSE(MagSymmetry_Error_Flag) << trimmed(MagSymmetry_Error_Message);
     return g;

@@ -13,6 +13,7 @@
 
 #include "korv_chemical_tables.h"
 #include "korv_crystallographic_symmetry.h"
+#include "korv_error_pair.h"
 #include "korv_io_format.h"
 #include "korv_magnetic_symmetry.h"
 #include "korv_math_3d.h"
@@ -460,11 +461,13 @@ bool read_icomp(Klf_Reader& k, int&, const std::string& p) {
 // operators; SYMM, MSYM and BASR lines are ignored after it.
 bool read_shubnikov(Klf_Reader& k, int& l, const std::string&) {
   const std::string symbol = fixed_text(adjustl(from_col(adjustl(k.stored(l)), 10)), 50);
-  const bool was = MagSymmetry_Error_Flag;
-  const std::string before = MagSymmetry_Error_Message;
+  // The caller's pair comes back after a group read without error.
+  Error_Pair_Guard before(MagSymmetry_Error_Flag, MagSymmetry_Error_Message);
   Set_Shubnikov_Group_From_Symbol(symbol, k.working, k.model);
-  if (MagSymmetry_Error_Flag) return false;
-  if (was) set_error(MagSymmetry_Error_Flag, MagSymmetry_Error_Message, before);
+  if (MagSymmetry_Error_Flag) {
+    before.keep();
+    return false;
+  }
   k.shubnikov_read = true;
   return true;
 }

@@ -17,10 +17,14 @@
 #include "korv_magnetic_database.h"
 #include "korv_math_3d.h"
 #include "korv_string_utilities.h"
+#include "korv_test_files.h"
 #include "korv_text.h"
 
 namespace korv {
 namespace {
+
+using korv::test::split_lines;
+using korv::test::unit_lines;
 
 const std::string Suite = KORV_SUITE_DIR;
 
@@ -33,30 +37,13 @@ class MagneticListings : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(MagDatabase_Loaded) << trimmed(MagDatabase_Error_Message); }
 };
 
-std::vector<std::string> split(const std::string& s) {
-  std::vector<std::string> v;
-  std::istringstream in(s);
-  for (std::string l; std::getline(in, l);) v.push_back(l);
-  return v;
-}
-
-// The lines a call writes to a memory unit.
-template <class F>
-std::vector<std::string> on_unit(int lun, F f) {
-  io::open_unit_memory(lun);
-  f(lun);
-  std::vector<std::string> v = split(io::memory_contents(lun));
-  io::close_unit(lun);
-  return v;
-}
-
 template <class F>
 std::vector<std::string> on_stdout(F f) {
   io::flush_unit(io::stdout_unit);
   ::testing::internal::CaptureStdout();
   f();
   io::flush_unit(io::stdout_unit);
-  return split(::testing::internal::GetCapturedStdout());
+  return split_lines(::testing::internal::GetCapturedStdout());
 }
 
 std::string pad(const std::string& s, size_t n) { return fixed_text(s, n); }
@@ -104,7 +91,7 @@ TEST_F(MagneticListings, GreyGroupCompactAndFull) {
                 entry(2) + pad("(0, 1,0)", 20) + "    " + "  0.0000  1.0000  0.0000",
                 entry(3) + pad("(0,0, 1)", 20) + "    " + "  0.0000  0.0000  1.0000", "  ",
                 "  Number of Wyckoff positions:   1", "  ", "   Wyckoff site #  1:    1   1a", entry(1) + "(x,y,z;0,0,0)"});
-  expect_lines(on_unit(71, [](int u) { EXPECT_EQ(write_magnetic_data(2, u), io::io_ok); }), full);
+  expect_lines(unit_lines(71, [](int u) { EXPECT_EQ(write_magnetic_data(2, u), io::io_ok); }), full);
 }
 
 // Group 87, BNS 14.80 P_a2_1/c (OG 14.6.91 P_2a2_1/c): P2_1/c with the
@@ -174,11 +161,11 @@ TEST_F(MagneticListings, TypeFourStandardSettingBothDescriptions) {
   want.push_back(entry(2) + pad("(0, 1,0)", 20) + "    " + "  0.0000  1.0000  0.0000");
   want.push_back(entry(3) + pad("(0,0, 1)", 20) + "    " + "  0.0000  0.0000  1.0000");
   want.push_back("  ");
-  expect_lines(on_unit(72, [](int u) { EXPECT_EQ(write_magnetic_data(87, u), io::io_ok); }), want);
+  expect_lines(unit_lines(72, [](int u) { EXPECT_EQ(write_magnetic_data(87, u), io::io_ok); }), want);
 
   // Kind "OG": the OG Wyckoff block instead of the BNS one, positions as the
   // file holds them (not reduced: -1/2 stays) and padded to 35 columns.
-  const auto og = on_unit(73, [](int u) { write_magnetic_data(87, u, nullptr, nullptr, std::nullopt, "OG"); });
+  const auto og = unit_lines(73, [](int u) { write_magnetic_data(87, u, nullptr, nullptr, std::nullopt, "OG"); });
   int bns_sites = 0, og_sites = 0;
   for (const auto& l : og) {
     bns_sites += l == "  Number of BNS Wyckoff positions:   5";
@@ -190,7 +177,7 @@ TEST_F(MagneticListings, TypeFourStandardSettingBothDescriptions) {
   EXPECT_EQ(std::count(og.begin(), og.end(), entry(5) + pad("(x+1,y,z;-u,-v,-w)", 35)), 1);
 
   // Another kind: both descriptions without Wyckoff blocks.
-  const auto other = on_unit(74, [](int u) { write_magnetic_data(87, u, nullptr, nullptr, std::nullopt, "XYZ"); });
+  const auto other = unit_lines(74, [](int u) { write_magnetic_data(87, u, nullptr, nullptr, std::nullopt, "XYZ"); });
   std::vector<std::string> no_sites;
   for (const auto& l : want)
     if (l.find("Wyckoff") == std::string::npos && !(l.rfind("   #", 0) == 0 && l.find(';') != std::string::npos))
@@ -222,7 +209,7 @@ TEST_F(MagneticListings, TypeFourInAChosenSetting) {
   want.push_back("  ");
   const Mat3f m = Mat3f::from_rows({{0, 0, 1}, {1, 0, 0}, {0, 1, 0}});
   const Vec3f o{};
-  expect_lines(on_unit(75, [&](int u) { EXPECT_EQ(write_magnetic_data(87, u, &m, &o), io::io_ok); }), want);
+  expect_lines(unit_lines(75, [&](int u) { EXPECT_EQ(write_magnetic_data(87, u, &m, &o), io::io_ok); }), want);
 }
 
 // Compact layout: three positions to a line; a partly filled line is ended by
@@ -272,7 +259,8 @@ TEST_F(MagneticListings, SettingsOriginShiftsAndInverseMode) {
     Mat3f m{};
     Vec3f o{};
     get_transf(c.setting, m, o);
-    const auto got = on_unit(76, [&](int u) { EXPECT_EQ(write_magnetic_data(87, u, &m, &o, c.direct, c.kind), io::io_ok); });
+    const auto got =
+        unit_lines(76, [&](int u) { EXPECT_EQ(write_magnetic_data(87, u, &m, &o, c.direct, c.kind), io::io_ok); });
     EXPECT_EQ(std::count(got.begin(), got.end(),
                          "   The operators are transformed from the standard setting to: " + std::string(c.setting_text)),
               1)
@@ -287,7 +275,7 @@ TEST_F(MagneticListings, SingularSettingWritesOnlyTheFailureLine) {
   get_transf("a,a,c;0,0,0", m, o);
   std::vector<std::string> on_lun;
   const auto out = on_stdout([&] {
-    on_lun = on_unit(77, [&](int u) { EXPECT_EQ(write_magnetic_data(87, u, &m, &o), io::io_bad_value); });
+    on_lun = unit_lines(77, [&](int u) { EXPECT_EQ(write_magnetic_data(87, u, &m, &o), io::io_bad_value); });
   });
   EXPECT_TRUE(on_lun.empty());
   expect_lines(out, {" => Inversion Matrix Failed in: write_magnetic_data!"});
@@ -295,9 +283,10 @@ TEST_F(MagneticListings, SingularSettingWritesOnlyTheFailureLine) {
 
 TEST_F(MagneticListings, BadNumberWritesNothing) {
   for (int n : {0, -3, 1652}) {
-    const auto got = on_unit(78, [&](int u) { EXPECT_EQ(write_magnetic_data(n, u), io::io_bad_value); });
+    const auto got = unit_lines(78, [&](int u) { EXPECT_EQ(write_magnetic_data(n, u), io::io_bad_value); });
     EXPECT_TRUE(got.empty());
-    EXPECT_EQ(on_unit(78, [&](int u) { EXPECT_EQ(Write_Magnetic_Group_Labelled(n, u), io::io_bad_value); }).size(), 0u);
+    EXPECT_EQ(unit_lines(78, [&](int u) { EXPECT_EQ(Write_Magnetic_Group_Labelled(n, u), io::io_bad_value); }).size(),
+              0u);
   }
 }
 
@@ -306,7 +295,7 @@ TEST_F(MagneticListings, BadNumberWritesNothing) {
 TEST_F(MagneticListings, HexagonalGroupsUseTheHexagonalLabels) {
   for (bool flag : {false, true}) {
     Current_Hexagonal = flag;
-    const auto got = on_unit(79, [](int u) { Write_Magnetic_Group_Labelled(1339, u); });
+    const auto got = unit_lines(79, [](int u) { Write_Magnetic_Group_Labelled(1339, u); });
     EXPECT_EQ(Current_Hexagonal, flag);
     ASSERT_GE(got.size(), 9u);
     EXPECT_EQ(got[0], "Group Number: 1339 BNS:168.109 P6  OG:168.1.1339 P6");
@@ -318,11 +307,11 @@ TEST_F(MagneticListings, HexagonalGroupsUseTheHexagonalLabels) {
 }
 
 TEST_F(MagneticListings, LabelledDump) {
-  expect_lines(on_unit(80, [](int u) { EXPECT_EQ(Write_Magnetic_Group_Labelled(2, u), io::io_ok); }),
+  expect_lines(unit_lines(80, [](int u) { EXPECT_EQ(Write_Magnetic_Group_Labelled(2, u), io::io_ok); }),
                {"Group Number:    2 BNS:1.2 P11'  OG:1.2.2 P11'", "Group Type:    2", "# Operators:   2", "(1|0,0,0)",
                 "(1|0,0,0)'", "# Lattice vectors:   3", "( 1,0,0)", "(0, 1,0)", "(0,0, 1)", "# Wyckoff sites:   1",
                 "Wyckoff site #  1:    1   1a", "(x,y,z;0,0,0)"});
-  const auto t4 = on_unit(81, [](int u) { Write_Magnetic_Group_Labelled(87, u); });
+  const auto t4 = unit_lines(81, [](int u) { Write_Magnetic_Group_Labelled(87, u); });
   ASSERT_GE(t4.size(), 4u);
   EXPECT_EQ(t4[0], "Group Number:   87 BNS:14.80 P_a2_1/c  OG:14.6.91 P_2a2_1/c");
   EXPECT_EQ(t4[1], "Group Type:    4");
@@ -454,7 +443,7 @@ TEST_F(MagneticListings, OgBnsTransformationCarriesTheOperators) {
     const Magnetic_Group_Entry_Type& e = Magnetic_Groups(n);
     if (e.group_type != 4) continue;
     ++type4;
-    const auto lines = on_unit(82, [&](int u) { write_magnetic_data(n, u); });
+    const auto lines = unit_lines(82, [&](int u) { write_magnetic_data(n, u); });
     const std::string lead = "       OG-BNS transformation: ";
     std::string text;
     for (const auto& l : lines)
@@ -483,7 +472,7 @@ TEST_F(MagneticListings, OgBnsTransformationCarriesTheOperators) {
 TEST_F(MagneticListings, OgBnsTextOfATetragonalGroupByHand) {
   // 665 = BNS 75.5 P_C4, OG 75.5.665 P_P4: the file's nine integers
   // 1 -1 0  1 1 0  0 0 1 are the BNS vectors a-b, a+b, c.
-  const auto lines = on_unit(83, [](int u) { write_magnetic_data(665, u); });
+  const auto lines = unit_lines(83, [](int u) { write_magnetic_data(665, u); });
   ASSERT_GE(lines.size(), 6u);
   EXPECT_EQ(lines[5], "       OG-BNS transformation: (0,0,0; a-b,a+b,c)");
 }

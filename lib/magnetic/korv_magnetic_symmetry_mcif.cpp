@@ -13,6 +13,7 @@
 #include "korv_crystallographic_symmetry.h"
 #include "korv_magnetic_symmetry.h"
 #include "korv_magnetic_symmetry_formfactor.h"
+#include "korv_magnetic_symmetry_internal.h"
 #include "korv_math_3d.h"
 #include "korv_math_general.h"
 #include "korv_string_utilities.h"
@@ -195,17 +196,8 @@ std::string without_m(std::string_view s) {
   return std::string(trimmed(pack_string(r)));
 }
 
-// mx,my,mz text of a moment rotation.
-std::string moment_text(const Mat3i& m) {
-  std::string t = blank_text(40);
-  get_symsymbi(m, Vec3f{}, t);
-  std::string r;
-  for (char c : std::string(trimmed(t))) {
-    if (c == 'x' || c == 'y' || c == 'z') r += 'm';
-    r += c;
-  }
-  return fixed_text(r, 40);
-}
+// mx,my,mz text of a moment rotation in 40 characters.
+std::string moment_text(const Mat3i& m) { return fixed_text(magnetic_detail::moment_text(m), 40); }
 
 std::string op_text(const Sym_Oper_Type& op) {
   std::string t = blank_text(40);

@@ -16,31 +16,19 @@
 #include <vector>
 
 #include "korv_chemical_tables.h"
+#include "korv_test_magnetic.h"
 #include "korv_text.h"
 
 namespace korv {
 namespace {
 
+using korv::test::Magnetic_Op_Phase_Key;
+using korv::test::magnetic_op_phase_set;
+
 const std::string Suite = KORV_SUITE_DIR;
 const std::string Data = std::string(KORV_TEST_DATA_DIR) + "/";
 void use_suite() { setenv("PRAVELIN", Suite.c_str(), 1); }
 std::string err() { return std::string(trimmed(MagSymmetry_Error_Message)); }
-
-// An operator as (rotation, translation in 1/48 modulo 1, time inversion,
-// moment matrix): equal keys are the same operator of the group.
-using Key = std::tuple<std::vector<int>, std::vector<int>, int, std::vector<int>>;
-int q48(float x) { return ((static_cast<int>(std::lround(x * 48.0f)) % 48) + 48) % 48; }
-std::set<Key> keys(const Magnetic_Space_Group_Type& g) {
-  std::set<Key> s;
-  for (int k = 1; k <= g.multiplicity; ++k) {
-    std::vector<int> r(g.ops(k).Rotation.e.begin(), g.ops(k).Rotation.e.end());
-    std::vector<int> m(g.mag_ops(k).rotation.e.begin(), g.mag_ops(k).rotation.e.end());
-    std::vector<int> t;
-    for (int i = 1; i <= 3; ++i) t.push_back(q48(g.ops(k).Translation(i)));
-    s.insert({r, t, static_cast<int>(std::lround(g.mag_ops(k).phase)), m});
-  }
-  return s;
-}
 
 Magnetic_Space_Group_Type database_group(const std::string& bns_symbol) {
   use_suite();
@@ -112,7 +100,7 @@ TEST(ReadMagneticCif, ThreeGenerationsGiveTheDatabaseGroupCellAtomsAndMoments) {
     EXPECT_EQ(g.multiplicity, fx.multiplicity);
     EXPECT_EQ(db.multiplicity, fx.multiplicity);
     EXPECT_EQ(g.group_type, fx.group_type);
-    EXPECT_EQ(keys(g), keys(db));
+    EXPECT_EQ(magnetic_op_phase_set(g), magnetic_op_phase_set(db));
     EXPECT_TRUE(g.mcif_symbols);
     EXPECT_TRUE(g.standard_setting || std::string(fx.file) == "mcif_mnf2_magcif.mcif");
 

@@ -10,6 +10,7 @@
 
 #include "korv_crystallographic_symmetry.h"
 #include "korv_io_units.h"
+#include "korv_magnetic_symmetry_internal.h"
 #include "korv_string_utilities.h"
 #include "korv_system_utilities.h"
 #include "korv_text.h"
@@ -60,18 +61,6 @@ void column(std::string& row, const std::string& text, size_t w, bool right = fa
 std::string rtrim(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
-}
-
-// mx,my,mz text of a moment rotation.
-std::string moment_text(const Mat3i& m) {
-  std::string t = blank_text(40);
-  get_symsymbi(m, Vec3f{}, t);
-  std::string r;
-  for (char c : std::string(trimmed(t))) {
-    if (c == 'x' || c == 'y' || c == 'z') r += 'm';
-    r += c;
-  }
-  return r;
 }
 
 void write_cell(int unit, const Cell_Type& c) {
@@ -247,7 +236,7 @@ void Write_Magnetic_CIF(int unit, const Cell_Type& cell, const Magnetic_Space_Gr
       std::string t = blank_text(40);
       get_symsymbi(g.ops(i).Rotation, g.ops(i).Translation, t);
       const std::string xyz(trimmed(t));
-      const std::string mxyz = moment_text(g.mag_ops(i).rotation);
+      const std::string mxyz = magnetic_detail::moment_text(g.mag_ops(i).rotation);
       char b[16];
       std::snprintf(b, sizeof b, "%3d", i);
       put(unit, std::string(b) + " " + xyz + "," + (s < 0 ? "-" : "+") + std::to_string(std::labs(s)) + " " + mxyz);

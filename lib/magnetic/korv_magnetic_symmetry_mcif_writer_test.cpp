@@ -18,35 +18,21 @@
 
 #include "korv_crystal_metrics.h"
 #include "korv_io_units.h"
+#include "korv_test_files.h"
+#include "korv_test_magnetic.h"
 #include "korv_text.h"
 
 namespace korv {
 namespace {
 
+using korv::test::Magnetic_Op_Phase_Key;
+using korv::test::magnetic_op_phase_set;
+
+using korv::test::read_lines;
+
 const std::string Suite = KORV_SUITE_DIR;
 void use_suite() { setenv("PRAVELIN", Suite.c_str(), 1); }
 std::string err() { return std::string(trimmed(MagSymmetry_Error_Message)); }
-
-using Key = std::tuple<std::vector<int>, std::vector<int>, int, std::vector<int>>;
-int q48(float x) { return ((static_cast<int>(std::lround(x * 48.0f)) % 48) + 48) % 48; }
-std::set<Key> keys(const Magnetic_Space_Group_Type& g) {
-  std::set<Key> s;
-  for (int k = 1; k <= g.multiplicity; ++k) {
-    std::vector<int> r(g.ops(k).Rotation.e.begin(), g.ops(k).Rotation.e.end());
-    std::vector<int> m(g.mag_ops(k).rotation.e.begin(), g.mag_ops(k).rotation.e.end());
-    std::vector<int> t;
-    for (int i = 1; i <= 3; ++i) t.push_back(q48(g.ops(k).Translation(i)));
-    s.insert({r, t, static_cast<int>(std::lround(g.mag_ops(k).phase)), m});
-  }
-  return s;
-}
-
-std::vector<std::string> lines_of(const std::string& file) {
-  std::ifstream in(file);
-  std::vector<std::string> v;
-  for (std::string l; std::getline(in, l);) v.push_back(l);
-  return v;
-}
 
 bool has_line(const std::vector<std::string>& v, const std::string& l) {
   for (const std::string& s : v)
@@ -142,7 +128,7 @@ TEST(WriteMagneticCif, ReadBackGivesTheSameGroupAtomsAndMoments) {
   EXPECT_EQ(g.parent_number, 136);
   EXPECT_TRUE(g.standard_setting);
   EXPECT_EQ(g.multiplicity, 16);
-  EXPECT_EQ(keys(g), keys(s.g));
+  EXPECT_EQ(magnetic_op_phase_set(g), magnetic_op_phase_set(s.g));
   for (int k = 1; k <= 3; ++k) {
     EXPECT_NEAR(cell.cell_len(k), s.cell.cell_len(k), 1e-5);
     EXPECT_NEAR(cell.len_sigma(k), s.cell.len_sigma(k), 1e-7);
@@ -186,7 +172,7 @@ TEST(WriteMagneticCif, ReadBackGivesTheSameGroupAtomsAndMoments) {
 }
 
 TEST(WriteMagneticCif, LayoutOfTheBlock) {
-  const std::vector<std::string> v = lines_of(write_mnf2("mcif_writer_test_layout.mcif"));
+  const std::vector<std::string> v = read_lines(write_mnf2("mcif_writer_test_layout.mcif"));
   EXPECT_TRUE(has_line(v, "data_MnF2"));
   EXPECT_TRUE(has_line(v, "_magnetic_space_group_standard_setting  'yes'"));
   EXPECT_TRUE(has_line(v, "_parent_space_group.IT_number  136"));
@@ -226,7 +212,7 @@ TEST(WriteMagneticCif, LayoutOfTheBlock) {
   ASSERT_EQ(io::open_unit(32, "mcif_writer_test_bare.mcif", {io::FileStatus::Replace, io::FileAction::Write}), 0);
   Write_Magnetic_CIF(32, s.cell, s.g, s.atoms);
   io::close_unit(32);
-  const std::vector<std::string> b = lines_of("mcif_writer_test_bare.mcif");
+  const std::vector<std::string> b = read_lines("mcif_writer_test_bare.mcif");
   EXPECT_TRUE(has_line(b, "data_magnetic_structure"));
   EXPECT_TRUE(has_line(b, "_magnetic_space_group_standard_setting  'no'"));
   EXPECT_TRUE(has_line(b, " ?  ?  ?  ?  ?  ?"));
@@ -241,7 +227,7 @@ TEST(WriteMagneticCif, LayoutOfTheBlock) {
   ASSERT_EQ(io::open_unit(33, "mcif_writer_test_cell2.mcif", {io::FileStatus::Replace, io::FileAction::Write}), 0);
   Write_Magnetic_CIF(33, s.cell, s.g, s.atoms, &other);
   io::close_unit(33);
-  const std::vector<std::string> c = lines_of("mcif_writer_test_cell2.mcif");
+  const std::vector<std::string> c = read_lines("mcif_writer_test_cell2.mcif");
   bool beta = false;
   for (const std::string& l : c)
     if (l.rfind("_cell_angle_beta ", 0) == 0) beta = std::abs(std::stod(l.substr(17)) - 100.0) < 1e-9;
@@ -273,7 +259,7 @@ TEST(WriteMagneticCif, EveryDatabaseGroupReadsBack) {
     EXPECT_EQ(r.multiplicity, g.multiplicity) << n;
     EXPECT_EQ(r.group_type, g.group_type) << n;
     EXPECT_EQ(r.bns_number, g.bns_number) << n;
-    EXPECT_EQ(keys(r), keys(g)) << n;
+    EXPECT_EQ(magnetic_op_phase_set(r), magnetic_op_phase_set(g)) << n;
     ++checked;
   }
   EXPECT_EQ(checked, 1651);
@@ -285,7 +271,7 @@ TEST(WriteMagneticCif, EveryDatabaseGroupReadsBack) {
 // the database group.
 TEST(WriteMagneticCif, OperatorTextsComeFromTheMatrices) {
   MnF2 s = mnf2();
-  const std::set<Key> want = keys(s.g);
+  const std::set<Magnetic_Op_Phase_Key> want = magnetic_op_phase_set(s.g);
   for (int k = 1; k <= s.g.multiplicity; ++k) {
     std::string t(trimmed(s.g.op_symbols(k)));
     std::string spaced;
@@ -302,7 +288,7 @@ TEST(WriteMagneticCif, OperatorTextsComeFromTheMatrices) {
   Read_Magnetic_CIF("mcif_writer_test_texts.mcif", cell, g, atoms);
   ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
   EXPECT_EQ(g.multiplicity, 16);
-  EXPECT_EQ(keys(g), want);
+  EXPECT_EQ(magnetic_op_phase_set(g), want);
 }
 
 // A label with a blank ('Mn 1' of the DDLm fixture) stays whole in the
@@ -331,7 +317,7 @@ TEST(WriteMagneticCif, LabelWithABlankKeepsItsConstraint) {
   EXPECT_EQ(std::string(trimmed(a2.atom(1).info)), "Mn 1 0,0,mz");
   EXPECT_NEAR(a2.atom(1).skr(3, 1), 4.60f, 1e-6);
   EXPECT_GT(a2.atom(1).moment, 1.0f);
-  EXPECT_TRUE(has_line(lines_of("mcif_writer_test_blank.mcif"), "'Mn 1'  0,0,mz"));
+  EXPECT_TRUE(has_line(read_lines("mcif_writer_test_blank.mcif"), "'Mn 1'  0,0,mz"));
 }
 
 // An independent CIF parser finds the block, the operator loop and the

@@ -16,28 +16,16 @@
 #include "korv_io_units.h"
 #include "korv_magnetic_symmetry.h"
 #include "korv_structure_files_lines.h"
+#include "korv_test_files.h"
 #include "korv_text.h"
 
 namespace korv {
 namespace {
 
+using korv::test::split_lines;
+using korv::test::unit_lines;
+
 using C = std::complex<float>;
-
-std::vector<std::string> split(const std::string& s) {
-  std::vector<std::string> v;
-  std::istringstream in(s);
-  for (std::string l; std::getline(in, l);) v.push_back(l);
-  return v;
-}
-
-template <class F>
-std::vector<std::string> on_unit(int lun, F f) {
-  io::open_unit_memory(lun);
-  f(lun);
-  std::vector<std::string> v = split(io::memory_contents(lun));
-  io::close_unit(lun);
-  return v;
-}
 
 void expect_lines(const std::vector<std::string>& got, const std::vector<std::string>& want) {
   for (size_t i = 0; i < std::max(got.size(), want.size()); ++i)
@@ -156,12 +144,13 @@ TEST(MagneticStructureReport, FourierModelFromKeywordFile) {
                    "                       0  -1   0",
                    "                       0   0   1",
                });
-  expect_lines(on_unit(62, [&](int u) { EXPECT_EQ(Write_Magnetic_Structure(u, r.model, r.atoms, &r.domains), io::io_ok); }),
-               want);
+  expect_lines(
+      unit_lines(62, [&](int u) { EXPECT_EQ(Write_Magnetic_Structure(u, r.model, r.atoms, &r.domains), io::io_ok); }),
+      want);
 
   // Without atoms: no centric lines and no structure section; domains still.
   Magnetic_Atom_List_Type none;
-  const auto bare = on_unit(63, [&](int u) { Write_Magnetic_Structure(u, r.model, none, &r.domains); });
+  const auto bare = unit_lines(63, [&](int u) { Write_Magnetic_Structure(u, r.model, none, &r.domains); });
   std::vector<std::string> bare_want;
   for (const auto& l : want)
     if (l.find("structure is") == std::string::npos) bare_want.push_back(l);
@@ -203,7 +192,7 @@ TEST(MagneticStructureReport, BasisFunctionModel) {
                 " =>  Atom Mn1       ( 2) : -0.10000 -0.20000  0.30000",
                 // -i (-2, -i, -1)
                 "     Sk( 1) = 1/2 {(    0.00000   -1.00000    0.00000) + i (    2.00000    0.00000    1.00000)}", "  "});
-  expect_lines(on_unit(64, [&](int u) { Write_Magnetic_Structure(u, r.model, r.atoms); }), want);
+  expect_lines(unit_lines(64, [&](int u) { Write_Magnetic_Structure(u, r.model, r.atoms); }), want);
 }
 
 // Field-induced moments: H = B d / |d| (Cartesian length of d), M = chi H.
@@ -224,7 +213,7 @@ TEST(MagneticStructureReport, FieldInducedWithAndWithoutCell) {
   const Read r = read_klf("MagneticStructureReport_Induced.klf", Induced_File);
   Cell_Type cell;
   set_crystal_cell(Vec3f{{4.0f, 5.0f, 6.0f}}, Vec3f{{90.0f, 90.0f, 90.0f}}, cell);
-  const auto got = on_unit(65, [&](int u) { Write_Magnetic_Structure(u, r.model, r.atoms, nullptr, &cell); });
+  const auto got = unit_lines(65, [&](int u) { Write_Magnetic_Structure(u, r.model, r.atoms, nullptr, &cell); });
   const std::vector<std::string> asym = {
       "  The magnetic structure is induced by an applied magnetic field of    2.000 Tesla",
       "  The direction of the applied magnetic field is: [   0.000   0.000   1.000 ] in crystal space",
@@ -251,7 +240,7 @@ TEST(MagneticStructureReport, FieldInducedWithAndWithoutCell) {
 
   // No cell: asymmetric unit still in the susceptibility form, the primitive
   // cell in the Fourier form (no coefficient sets: atom lines only).
-  const auto nocell = on_unit(66, [&](int u) { Write_Magnetic_Structure(u, r.model, r.atoms); });
+  const auto nocell = unit_lines(66, [&](int u) { Write_Magnetic_Structure(u, r.model, r.atoms); });
   std::vector<std::string> want2 = Structure_Head;
   append(want2, asym);
   append(want2, Cell_Head);
@@ -333,7 +322,7 @@ TEST(MagneticStructureReport, InducedMomentsObeyTheSiteSymmetry) {
   atoms.atom(1).chi = Vec<float, 6>{{1.5f, 1.5f, 2.5f, 0.0f, 0.4f, 0.0f}};
   atoms.atom(2).x = Vec3f{{0.0f, 0.0f, 0.7f}};
   atoms.atom(2).chi = Vec<float, 6>{{1.5f, 1.5f, 2.5f, 0.0f, 0.0f, 0.0f}};
-  const auto out = on_unit(67, [&](int u) { Calc_Induced_Moments(cell, p4, 3.0f, Vec3f{{0, 0, 1}}, atoms, u); });
+  const auto out = unit_lines(67, [&](int u) { Calc_Induced_Moments(cell, p4, 3.0f, Vec3f{{0, 0, 1}}, atoms, u); });
   for (int a = 1; a <= 2; ++a) {
     EXPECT_NEAR(atoms.atom(a).chi(5), 0.0f, 1e-6f) << a;
     EXPECT_NEAR(atoms.atom(a).chi(1), 1.5f, 1e-6f) << a;
@@ -411,7 +400,7 @@ TEST(ShubnikovGroupReport, FixtureByHand) {
                                          symm(2, "-x,y,-z", "2 0,y,0"),
                                          symm(3, "-x,-y,-z", "-1 0,0,0"),
                                          symm(4, "x,-y,z", "m x,0,z")};
-  expect_lines(on_unit(68, [](int u) { EXPECT_EQ(Write_Shubnikov_Group(p2m_fixture(), u), io::io_ok); }), want);
+  expect_lines(unit_lines(68, [](int u) { EXPECT_EQ(Write_Shubnikov_Group(p2m_fixture(), u), io::io_ok); }), want);
 }
 
 // Centring blocks: C (one vector), F (three), a Z lattice (heading counts the
@@ -443,7 +432,7 @@ TEST(ShubnikovGroupReport, CentringBlocksAndCentre) {
       for (int i = 1; i <= 3; ++i) g.space_group.Latt_trans(i, static_cast<int>(n) + 2) = c.vectors[n](i);
     g.space_group.Centric_Code = 0;
     g.space_group.Centre_Coord = Vec3f{{0.25f, 0.25f, 0.0f}};
-    const auto got = on_unit(69, [&](int u) { Write_Shubnikov_Group(g, u); });
+    const auto got = unit_lines(69, [&](int u) { Write_Shubnikov_Group(g, u); });
     ASSERT_GE(got.size(), 24u + c.lines.size());
     EXPECT_EQ(got[23], " =>              Centre at: (1/4,1/4,0)") << c.letter;
     expect_lines(std::vector<std::string>(got.begin() + 24, got.begin() + 24 + static_cast<long>(c.lines.size())),
@@ -459,14 +448,14 @@ TEST(ShubnikovGroupReport, GreyGroupListsBothSigns) {
   Set_Shubnikov_Group_From_Symbol("P -1 1'", g, model);
   ASSERT_FALSE(MagSymmetry_Error_Flag) << trimmed(MagSymmetry_Error_Message);
   ASSERT_TRUE(g.grey);
-  const auto got = on_unit(70, [&](int u) { Write_Shubnikov_Group(g, u); });
+  const auto got = unit_lines(70, [&](int u) { Write_Shubnikov_Group(g, u); });
   ASSERT_GE(got.size(), 4u);
   expect_lines(std::vector<std::string>(got.end() - 4, got.end()),
                {symm(1, "x,y,z", "1"), symm(2, "-x,-y,-z", "-1 0,0,0"), symm(3, "x,y,z", "1'"),
                 symm(4, "-x,-y,-z", "-1' 0,0,0")});
   // Not grey: the space group's operators once.
   g.grey = false;
-  const auto plain = on_unit(70, [&](int u) { Write_Shubnikov_Group(g, u); });
+  const auto plain = unit_lines(70, [&](int u) { Write_Shubnikov_Group(g, u); });
   EXPECT_EQ(plain.back(), symm(2, "-x,-y,-z", "-1 0,0,0"));
   EXPECT_EQ(plain.size() + 2, got.size());
 }
@@ -497,7 +486,7 @@ TEST(MagneticStructureReport, InconsistentRecordsAndWideNumbers) {
   r.atoms.atom(1).n_sk = 99;
   r.atoms.atom(1).skr(1, 1) = 123456789.0f;
   r.atoms.atom(1).x(1) = 12345.5f;  // 11 characters in f10.5
-  const auto got = on_unit(71, [&](int u) { EXPECT_EQ(Write_Magnetic_Structure(u, r.model, r.atoms), io::io_ok); });
+  const auto got = unit_lines(71, [&](int u) { EXPECT_EQ(Write_Magnetic_Structure(u, r.model, r.atoms), io::io_ok); });
   EXPECT_EQ(std::count(got.begin(), got.end(),
                        "     Sk( 1) =  (***********    2.00000    3.00000)  -> MagMatrix #   1"),
             1);
@@ -518,7 +507,7 @@ TEST(ShubnikovGroupReport, StandardOutputWhenNoUnit) {
   ::testing::internal::CaptureStdout();
   Write_Shubnikov_Group(p2m_fixture());
   io::flush_unit(io::stdout_unit);
-  const auto got = split(::testing::internal::GetCapturedStdout());
+  const auto got = split_lines(::testing::internal::GetCapturedStdout());
   ASSERT_GE(got.size(), 6u);
   EXPECT_EQ(got[5], " =>       Shubnikov Symbol: " + pad("P 2'/m'", 50));
   EXPECT_EQ(got.back(), symm(4, "x,-y,z", "m x,0,z"));

@@ -13,29 +13,21 @@
 
 #include "korv_magnetic_database.h"
 #include "korv_string_utilities.h"
+#include "korv_string_utilities.h"
+#include "korv_test_magnetic.h"
 #include "korv_text.h"
 
 namespace korv {
 namespace {
 
+using korv::test::Magnetic_Op_Key;
+using korv::test::magnetic_op_key;
+using korv::test::magnetic_op_set;
+using korv::test::q48;
+
 const std::string Suite = KORV_SUITE_DIR;
 void use_suite() { setenv("PRAVELIN", Suite.c_str(), 1); }
 std::string err() { return std::string(trimmed(MagSymmetry_Error_Message)); }
-
-using Key = std::tuple<std::vector<int>, int, int, int, std::vector<int>>;
-
-int q48(float x) { return ((static_cast<int>(std::lround(x * 48.0f)) % 48) + 48) % 48; }
-
-Key key(const Mat3i& r, const Vec3f& t, const Mat3i& m) {
-  return Key{std::vector<int>(r.e.begin(), r.e.end()), q48(t(1)), q48(t(2)), q48(t(3)),
-             std::vector<int>(m.e.begin(), m.e.end())};
-}
-
-std::set<Key> op_set(const Magnetic_Space_Group_Type& g) {
-  std::set<Key> s;
-  for (int k = 1; k <= g.multiplicity; ++k) s.insert(key(g.ops(k).Rotation, g.ops(k).Translation, g.mag_ops(k).rotation));
-  return s;
-}
 
 Mat3i mul(const Mat3i& a, const Mat3i& b) {
   Mat3i c{};
@@ -48,7 +40,7 @@ Mat3i mul(const Mat3i& a, const Mat3i& b) {
 // Every product of two operators (moment matrices multiplied, translations
 // modulo integers) is in the list, and no operator is repeated.
 ::testing::AssertionResult closed(const Magnetic_Space_Group_Type& g) {
-  const std::set<Key> all = op_set(g);
+  const std::set<Magnetic_Op_Key> all = magnetic_op_set(g);
   if (all.size() != static_cast<size_t>(g.multiplicity)) return ::testing::AssertionFailure() << "repeated operator";
   for (int a = 1; a <= g.multiplicity; ++a)
     for (int b = 1; b <= g.multiplicity; ++b) {
@@ -56,7 +48,7 @@ Mat3i mul(const Mat3i& a, const Mat3i& b) {
       Vec3f t = g.ops(a).Translation;
       for (int i = 1; i <= 3; ++i)
         for (int j = 1; j <= 3; ++j) t(i) += static_cast<float>(ra(i, j)) * g.ops(b).Translation(j);
-      if (!all.count(key(mul(ra, g.ops(b).Rotation), t, mul(g.mag_ops(a).rotation, g.mag_ops(b).rotation))))
+      if (!all.count(magnetic_op_key(mul(ra, g.ops(b).Rotation), t, mul(g.mag_ops(a).rotation, g.mag_ops(b).rotation))))
         return ::testing::AssertionFailure() << "product " << a << " x " << b << " missing";
     }
   return ::testing::AssertionSuccess();
@@ -148,7 +140,7 @@ TEST(MagneticSettingChange, HexagonalTripledCell) {
   EXPECT_TRUE(closed(h));
   Magnetic_Setting_Change("2a+b,-a+b,c;0,0,0", h, back, true);
   ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
-  EXPECT_EQ(op_set(back), op_set(g));
+  EXPECT_EQ(magnetic_op_set(back), magnetic_op_set(g));
 }
 
 // Identity, origin shift, doubled cell and the failures.
@@ -161,7 +153,7 @@ TEST(MagneticSettingChange, SimpleSettingsAndFailures) {
 
   Magnetic_Setting_Change("a,b,c;0,0,0", g, h);
   ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
-  EXPECT_EQ(op_set(h), op_set(g));
+  EXPECT_EQ(magnetic_op_set(h), magnetic_op_set(g));
   EXPECT_EQ(trimmed(h.from_standard), "a,b,c;0,0,0 -> det:   1.0000");
 
   // Origin shift 1/4: the inversion gets the translation 1/2, centre at 1/4.
@@ -183,7 +175,7 @@ TEST(MagneticSettingChange, SimpleSettingsAndFailures) {
   Magnetic_Space_Group_Type back;
   Magnetic_Setting_Change("2a,b,c;0,0,0", h, back, true);
   ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
-  EXPECT_EQ(op_set(back), op_set(g));
+  EXPECT_EQ(magnetic_op_set(back), magnetic_op_set(g));
 
   // 3a,b,c: thirds.
   Magnetic_Setting_Change("3a,b,c;0,0,0", g, h);
@@ -193,7 +185,7 @@ TEST(MagneticSettingChange, SimpleSettingsAndFailures) {
   EXPECT_TRUE(closed(h));
   Magnetic_Setting_Change("3a,b,c;0,0,0", h, back, true);
   ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
-  EXPECT_EQ(op_set(back), op_set(g));
+  EXPECT_EQ(magnetic_op_set(back), magnetic_op_set(g));
 
   const struct {
     const char* text;
@@ -241,7 +233,7 @@ TEST(MagneticSettingChange, RoundTripEveryGroup) {
     Magnetic_Setting_Change(setting, h, back, true);
     ASSERT_FALSE(MagSymmetry_Error_Flag) << n << err();
     ASSERT_EQ(back.multiplicity, g.multiplicity) << n;
-    ASSERT_EQ(op_set(back), op_set(g)) << n;
+    ASSERT_EQ(magnetic_op_set(back), magnetic_op_set(g)) << n;
     // The same group back in its own setting has the same centre.
     ASSERT_EQ(back.centre_kind, g.centre_kind) << n;
     ASSERT_EQ(back.reduced_op_count, g.reduced_op_count) << n;

@@ -13,10 +13,14 @@
 #include <vector>
 
 #include "korv_magnetic_database.h"
+#include "korv_test_magnetic.h"
 #include "korv_text.h"
 
 namespace korv {
 namespace {
+
+using korv::test::magnetic_group_from_ops;
+using korv::test::q48;
 
 const std::string Suite = KORV_SUITE_DIR;
 void use_suite() { setenv("PRAVELIN", Suite.c_str(), 1); }
@@ -26,38 +30,9 @@ const Mat3i I3 = Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
 const Mat3i Minus_I3 = Mat3i::from_rows({{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}});
 const Mat3i Two_Z = Mat3i::from_rows({{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}});
 
-int det3(const Mat3i& r) {
-  return r(1, 1) * (r(2, 2) * r(3, 3) - r(2, 3) * r(3, 2)) - r(1, 2) * (r(2, 1) * r(3, 3) - r(2, 3) * r(3, 1)) +
-         r(1, 3) * (r(2, 1) * r(3, 2) - r(2, 2) * r(3, 1));
-}
-
-struct In {
-  Mat3i r;
-  Vec3f t;
-  int s;  // time inversion
-};
-
-Magnetic_Space_Group_Type from_list(const std::vector<In>& ops) {
-  Magnetic_Space_Group_Type g;
-  g.multiplicity = static_cast<int>(ops.size());
-  g.ops = Array1<Sym_Oper_Type>(g.multiplicity);
-  g.mag_ops = Array1<Magnetic_Oper_Type>(g.multiplicity);
-  g.op_symbols = Array1<std::string>(g.multiplicity, blank_text(40));
-  g.mag_op_symbols = Array1<std::string>(g.multiplicity, blank_text(40));
-  for (int k = 1; k <= g.multiplicity; ++k) {
-    const In& o = ops[static_cast<size_t>(k - 1)];
-    g.ops(k).Rotation = o.r;
-    g.ops(k).Translation = o.t;
-    Mat3i m = o.r;
-    for (int& v : m.e) v *= o.s * det3(o.r);
-    g.mag_ops(k).rotation = m;
-    g.mag_ops(k).phase = static_cast<float>(o.s);
-  }
-  return g;
-}
+using In = korv::test::Magnetic_Op_In;
 
 using Key = std::tuple<std::vector<int>, int, int, int, int>;
-int q48(float x) { return ((static_cast<int>(std::lround(x * 48.0f)) % 48) + 48) % 48; }
 std::set<Key> op_set(const Magnetic_Space_Group_Type& g) {
   std::set<Key> s;
   for (int k = 1; k <= g.multiplicity; ++k)
@@ -92,7 +67,7 @@ TEST(ShubnikovFromOperators, HandCheckedLists) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Magnetic_Space_Group_Type g = from_list(c.ops);
+    Magnetic_Space_Group_Type g = magnetic_group_from_ops(c.ops);
     const std::set<Key> before = op_set(g);
     Set_Shubnikov_Group_From_Operators(g);
     ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
@@ -110,29 +85,29 @@ TEST(ShubnikovFromOperators, HandCheckedLists) {
 }
 
 TEST(ShubnikovFromOperators, TextsAndFailures) {
-  Magnetic_Space_Group_Type g = from_list({{I3, O, 1}, {Minus_I3, O, 1}});
+  Magnetic_Space_Group_Type g = magnetic_group_from_ops({{I3, O, 1}, {Minus_I3, O, 1}});
   Set_Shubnikov_Group_From_Operators(g);
   EXPECT_EQ(trimmed(g.centre_text), "Centric (-1 at origin)");
   EXPECT_EQ(trimmed(g.op_symbols(2)), "-x,-y,-z");
   EXPECT_EQ(trimmed(g.mag_op_symbols(2)), "mx,my,mz");
 
-  g = from_list({{I3, O, 1}, {Minus_I3, Half_X, 1}});
+  g = magnetic_group_from_ops({{I3, O, 1}, {Minus_I3, Half_X, 1}});
   Set_Shubnikov_Group_From_Operators(g);
   EXPECT_EQ(trimmed(g.centre_text), "Centric (-1 not at origin)");
   EXPECT_FLOAT_EQ(g.centre_position(1), 0.25f);
 
-  g = from_list({{I3, O, 1}, {I3, O, -1}});
+  g = magnetic_group_from_ops({{I3, O, 1}, {I3, O, -1}});
   Set_Shubnikov_Group_From_Operators(g);
   EXPECT_EQ(trimmed(g.mag_op_symbols(2)), "-mx,-my,-mz");
   EXPECT_EQ(trimmed(g.centre_text), "Acentric");
 
-  g = from_list({{Two_Z, O, 1}, {Minus_I3, O, 1}});
+  g = magnetic_group_from_ops({{Two_Z, O, 1}, {Minus_I3, O, 1}});
   Set_Shubnikov_Group_From_Operators(g);
   EXPECT_TRUE(MagSymmetry_Error_Flag);
   EXPECT_EQ(err(), "The identity operator is not provided in the mCIF file");
 
   // A repeated two-fold: three operators, two distinct.
-  g = from_list({{I3, O, 1}, {Two_Z, O, 1}, {Two_Z, O, 1}});
+  g = magnetic_group_from_ops({{I3, O, 1}, {Two_Z, O, 1}, {Two_Z, O, 1}});
   Set_Shubnikov_Group_From_Operators(g);
   EXPECT_TRUE(MagSymmetry_Error_Flag);
   EXPECT_EQ(std::string(MagSymmetry_Error_Message.substr(0, 45)), " Warning! Multip=   3 Calculated Multip:    2");

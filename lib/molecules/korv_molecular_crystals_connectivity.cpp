@@ -13,11 +13,14 @@
 #include "korv_geometry.h"
 #include "korv_math_3d.h"
 #include "korv_molecular_crystals_frames.h"
+#include "korv_molecular_crystals_internal.h"
 #include "korv_text.h"
 
 namespace korv {
 
 namespace {
+
+using namespace molecules_detail;
 
 constexpr float default_dmin = 0.6f;
 constexpr float default_dmax = 3.0f;
@@ -25,21 +28,6 @@ constexpr float default_dmax = 3.0f;
 // ---------------------------------------------------------------------------
 // Helpers
 // ---------------------------------------------------------------------------
-
-float dot3(const Vec3f& a, const Vec3f& b) { return (a(1) * b(1) + a(2) * b(2)) + a(3) * b(3); }
-float length3(const Vec3f& a) { return std::sqrt(dot3(a, a)); }
-Vec3f minus(const Vec3f& a, const Vec3f& b) { return Vec3f{a(1) - b(1), a(2) - b(2), a(3) - b(3)}; }
-Vec3f column(const Array2<float>& a, int j) { return Vec3f{a(1, j), a(2, j), a(3, j)}; }
-
-// A per-atom array is either not held or holds at least n atoms.
-template <class T>
-bool holds(const Array1<T>& a, int n) {
-  return a.empty() || (a.lbound() == 1 && a.ubound() >= n);
-}
-template <class T>
-bool holds(const Array2<T>& a, int n) {
-  return a.empty() || a.extent(2) >= n;
-}
 
 bool per_atom_arrays_hold(const Molecule_Type& m, int n) {
   return holds(m.atom_label, n) && holds(m.atom_species, n) && holds(m.atom_extra, n) &&
@@ -233,23 +221,9 @@ Mat3f zmatrix_frame(const Vec3f& p1, const Vec3f& p2, const Vec3f& p3) {
   } else {
     e1 = Vec3f{e1(1) / l1, e1(2) / l1, e1(3) / l1};
   }
-  Vec3f w = cross_product_sp(e1, minus(p3, p1));
-  float lw = length3(w);
-  if (!(lw > tiny)) {
-    // Any axis not along e1.
-    const float ax = std::fabs(e1(1)), ay = std::fabs(e1(2)), az = std::fabs(e1(3));
-    Vec3f axis{0.0f, 0.0f, 0.0f};
-    if (ax <= ay && ax <= az) {
-      axis(1) = 1.0f;
-    } else if (ay <= az) {
-      axis(2) = 1.0f;
-    } else {
-      axis(3) = 1.0f;
-    }
-    w = cross_product_sp(e1, axis);
-    lw = length3(w);
-  }
-  const Vec3f e3{w(1) / lw, w(2) / lw, w(3) / lw};
+  const Vec3f w = cross_product_sp(e1, minus(p3, p1));
+  const float lw = length3(w);
+  const Vec3f e3 = lw > tiny ? Vec3f{w(1) / lw, w(2) / lw, w(3) / lw} : perpendicular_unit(e1);
   const Vec3f e2 = cross_product_sp(e3, e1);
   Mat3f e{};
   for (int r = 1; r <= 3; ++r) {

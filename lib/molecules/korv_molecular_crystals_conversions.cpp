@@ -6,32 +6,24 @@
 #include <string>
 #include <string_view>
 
+#include "korv_error_pair.h"
 #include "korv_math_3d.h"
 #include "korv_math_general.h"
 #include "korv_molecular_crystals_connectivity.h"
 #include "korv_molecular_crystals_frames.h"
+#include "korv_molecular_crystals_internal.h"
 #include "korv_text.h"
 
 namespace korv {
 
 namespace {
 
+using namespace molecules_detail;
+
 // Smallest sine of the angle between N1->N2 and N2->N3 that still gives a
 // torsion frame; below it the three reference atoms count as collinear.
 // Single-precision rounding of exactly collinear atoms stays near 1e-7.
 constexpr float collinear_sine = 1.0e-5f;
-
-float length3(const Vec3f& a) { return std::sqrt((a(1) * a(1) + a(2) * a(2)) + a(3) * a(3)); }
-
-Vec3f minus(const Vec3f& a, const Vec3f& b) { return Vec3f{a(1) - b(1), a(2) - b(2), a(3) - b(3)}; }
-
-Vec3f column(const Array2<float>& a, int j) { return Vec3f{a(1, j), a(2, j), a(3, j)}; }
-
-void set_column(Array2<float>& a, int j, const Vec3f& v) {
-  a(1, j) = v(1);
-  a(2, j) = v(2);
-  a(3, j) = v(3);
-}
 
 void set_references(Array2<int>& c, int j, int n1, int n2, int n3) {
   c(1, j) = n1;
@@ -221,15 +213,19 @@ void Zmatrix_to_Fractional(Molecule_Type& molecule, const Cell_Type& cell, Molec
   // A flag set before the call must neither stop the conversion nor be
   // taken for a failed step: each step is judged on a cleared pair, and the
   // caller's pair is put back after a success.
-  const bool entry_flag = Molecule_Error_Flag;
-  const std::string entry_message = Molecule_Error_Message;
+  Error_Pair_Guard entry(Molecule_Error_Flag, Molecule_Error_Message);
   Init_Err_Molecule();
   Zmatrix_to_Cartesian(work);
-  if (Molecule_Error_Flag) return;  // the step's own message stays
+  if (Molecule_Error_Flag) {
+    entry.keep();  // the step's own message stays
+    return;
+  }
   Cartesian_to_Fractional(work, cell);
-  if (Molecule_Error_Flag) return;
-  Molecule_Error_Flag = entry_flag;
-  Molecule_Error_Message = entry_message;
+  if (Molecule_Error_Flag) {
+    entry.keep();
+    return;
+  }
+  entry.restore();
   Deliver_Conversion(work, molecule, new_molecule);
 }
 

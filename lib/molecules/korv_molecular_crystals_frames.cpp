@@ -10,35 +10,17 @@
 #include "korv_geometry.h"
 #include "korv_math_3d.h"
 #include "korv_math_general.h"
+#include "korv_molecular_crystals_internal.h"
 
 namespace korv {
 
 namespace {
 
+using namespace molecules_detail;
+
 // Reference atoms closer than this (angstrom) to each other, or an XY-plane
 // atom closer than this to the line of the other two, give no frame.
 constexpr float reference_tolerance = 1.0e-3f;
-
-float dot3(const Vec3f& a, const Vec3f& b) { return (a(1) * b(1) + a(2) * b(2)) + a(3) * b(3); }
-
-float length3(const Vec3f& a) { return std::sqrt(dot3(a, a)); }
-
-Vec3f scaled(const Vec3f& a, float s) { return Vec3f{a(1) * s, a(2) * s, a(3) * s}; }
-
-Vec3f minus(const Vec3f& a, const Vec3f& b) { return Vec3f{a(1) - b(1), a(2) - b(2), a(3) - b(3)}; }
-
-Vec3f normalised(const Vec3f& a) {
-  const float l = length3(a);
-  return Vec3f{a(1) / l, a(2) / l, a(3) / l};
-}
-
-Vec3f column(const Array2<float>& a, int j) { return Vec3f{a(1, j), a(2, j), a(3, j)}; }
-
-void set_column(Array2<float>& a, int j, const Vec3f& v) {
-  a(1, j) = v(1);
-  a(2, j) = v(2);
-  a(3, j) = v(3);
-}
 
 Molecule_Type* distinct_output(const Molecule_Type& molecule, Molecule_Type* new_molecule) {
   return (new_molecule != nullptr && new_molecule != &molecule) ? new_molecule : nullptr;
@@ -52,16 +34,6 @@ std::string message_prefix(std::string_view message) {
 
 bool coords_hold(const Molecule_Type& mol, int n) {
   return n <= 0 || (mol.coords.extent(1) >= 3 && mol.coords.extent(2) >= n);
-}
-
-// A per-atom array is either not held or holds at least n entries.
-template <class T>
-bool holds(const Array1<T>& a, int n) {
-  return a.empty() || (a.lbound() == 1 && a.ubound() >= n);
-}
-template <class T>
-bool holds(const Array2<T>& a, int n) {
-  return a.empty() || a.extent(2) >= n;
 }
 
 bool per_atom_arrays_hold(const Molecule_Type& m, int n) {
@@ -122,20 +94,6 @@ void move_atom(Molecule_Type& w, int k, int t) {
       }
     }
   }
-}
-
-// Any unit vector perpendicular to the unit vector e.
-Vec3f perpendicular_unit(const Vec3f& e) {
-  const float ax = std::fabs(e(1)), ay = std::fabs(e(2)), az = std::fabs(e(3));
-  Vec3f axis{0.0f, 0.0f, 0.0f};
-  if (ax <= ay && ax <= az) {
-    axis(1) = 1.0f;
-  } else if (ay <= az) {
-    axis(2) = 1.0f;
-  } else {
-    axis(3) = 1.0f;
-  }
-  return normalised(cross_product_sp(e, axis));
 }
 
 }  // namespace

@@ -11,10 +11,13 @@
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_molecular_crystals.h"
+#include "korv_test_lines.h"
 #include "korv_text.h"
 
 namespace korv {
 namespace {
+
+using korv::test::line_array;
 
 std::string fixture(const char* name) { return std::string(KORV_TEST_DATA_DIR) + "/" + name; }
 
@@ -23,12 +26,6 @@ Array1<std::string> file_lines(const std::string& path) {
   std::ifstream in(path);
   std::vector<std::string> v;
   for (std::string s; std::getline(in, s);) v.push_back(s);
-  Array1<std::string> lines(static_cast<int>(v.size()));
-  for (int i = 1; i <= lines.size(); ++i) lines(i) = v[static_cast<size_t>(i - 1)];
-  return lines;
-}
-
-Array1<std::string> lines_of(const std::vector<std::string>& v) {
   Array1<std::string> lines(static_cast<int>(v.size()));
   for (int i = 1; i <= lines.size(); ++i) lines(i) = v[static_cast<size_t>(i - 1)];
   return lines;
@@ -325,7 +322,7 @@ TEST(MoleculeReaders, FailuresCarryTheirMessages) {
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.what);
     Init_Err_Molecule();
-    const Array1<std::string> lines = lines_of(c.lines);
+    const Array1<std::string> lines = line_array(c.lines);
     Molecule_Type m;
     int index = 1;
     Read_Molecule_Lines(lines, index, lines.size(), m);
@@ -350,7 +347,7 @@ TEST(MoleculeReaders, HeadLineForms) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Array1<std::string> lines = lines_of(c.lines);
+    const Array1<std::string> lines = line_array(c.lines);
     Molecule_Type m;
     int index = 1;
     Read_Molecule_Lines(lines, index, lines.size(), m);
@@ -364,7 +361,7 @@ TEST(MoleculeReaders, HeadLineForms) {
 
 TEST(MoleculeReaders, AtomLinesAreCompletedByTheirCount) {
   // Blank lines count as atoms; comment lines do not.
-  const Array1<std::string> lines = lines_of({
+  const Array1<std::string> lines = line_array({
       "MOLE 6 atoms C",
       "Lbl0 Sp",
       "! a comment is no atom",
@@ -393,7 +390,7 @@ TEST(MoleculeReaders, ZmatrixTorsionsAreBroughtIntoRange) {
   const float expected[4] = {-90, 160, 180, 240};
   for (int k = 0; k < 4; ++k) {
     const Array1<std::string> lines =
-        lines_of({"MOLE 4 t Z", "A C", "B C 1", "C C 1 90 0 1 2", "D C 1 90 " + std::to_string(given[k]) + " 3 2 1"});
+        line_array({"MOLE 4 t Z", "A C", "B C 1", "C C 1 90 0 1 2", "D C 1 90 " + std::to_string(given[k]) + " 3 2 1"});
     Molecule_Type m;
     int index = 1;
     Read_Molecule_Lines(lines, index, lines.size(), m);
@@ -405,7 +402,7 @@ TEST(MoleculeReaders, ZmatrixTorsionsAreBroughtIntoRange) {
 
 TEST(MoleculeReaders, CartesianWithBrokenReferencesIsReadWithoutConnectivity) {
   const Array1<std::string> lines =
-      lines_of({"MOLE 4 c C", "A C 0 0 0", "B C 1 0 0 1", "C C 0 1 0 1 2", "D C 0 0 1 3 3 1"});
+      line_array({"MOLE 4 c C", "A C 0 0 0", "B C 1 0 0 1", "C C 0 1 0 1 2", "D C 0 0 1 3 3 1"});
   Molecule_Type m;
   int index = 1;
   Read_Molecule_Lines(lines, index, lines.size(), m);
@@ -421,7 +418,7 @@ TEST(MoleculeReaders, AngleConventions) {
   };
   for (const Case c : {Case{"euler", "E"}, Case{"E", "E"}, Case{"polar", "P"}, Case{"x", "P"}, Case{"P", "P"}}) {
     const Array1<std::string> lines =
-        lines_of({"MOLEX 1 m C", std::string("0.5 0.5 0.5  10 20 30 ") + c.word + " none", "0 0 0 0 0 0", "A C"});
+        line_array({"MOLEX 1 m C", std::string("0.5 0.5 0.5  10 20 30 ") + c.word + " none", "0 0 0 0 0 0", "A C"});
     Molecule_Type m;
     int index = 1;
     Read_Molecule_Lines(lines, index, lines.size(), m);
@@ -440,7 +437,7 @@ TEST(MoleculeReaders, AngleConventions) {
 }
 
 TEST(MoleculeReaders, StartBeyondTheLinesOrTheArray) {
-  const Array1<std::string> lines = lines_of({"MOLE 1 a C", "A C"});
+  const Array1<std::string> lines = line_array({"MOLE 1 a C", "A C"});
   Molecule_Type m;
   int index = 3;
   Read_Molecule_Lines(lines, index, 2, m);
@@ -452,7 +449,7 @@ TEST(MoleculeReaders, StartBeyondTheLinesOrTheArray) {
   EXPECT_EQ(message(), "Not found Molecule");
   EXPECT_EQ(index, 51);
   index = 1;
-  Read_Molecule_Lines(lines_of({"MOLE 2 a C", "A C"}), index, 9, m);
+  Read_Molecule_Lines(line_array({"MOLE 2 a C", "A C"}), index, 9, m);
   EXPECT_EQ(message(), "Error reading Molecule information!");
   EXPECT_EQ(index, 10);
   // A last index past the array is clipped to it.
@@ -530,7 +527,7 @@ TEST(MoleculeReaders, WrittenBlockReadsBack) {
 
   Molecule_Type back;
   int index = 1;
-  const Array1<std::string> lines = lines_of(text);
+  const Array1<std::string> lines = line_array(text);
   Read_Molecule_Lines(lines, index, lines.size(), back);
   ASSERT_FALSE(Molecule_Error_Flag) << message();
   EXPECT_EQ(index, lines.size());
@@ -576,7 +573,7 @@ TEST(MoleculeReaders, RandomBlocksKeepTheInvariants) {
       for (int w = 0; w < nwords; ++w) line += " " + vocabulary[next() % vocabulary.size()];
       text.push_back(line);
     }
-    const Array1<std::string> lines = lines_of(text);
+    const Array1<std::string> lines = line_array(text);
     Molecule_Type m;
     int index = 1 + static_cast<int>(next() % 3);
     Read_Molecule_Lines(lines, index, lines.size(), m);

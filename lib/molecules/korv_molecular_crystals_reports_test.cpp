@@ -9,29 +9,17 @@
 #include "korv_crystallographic_symmetry.h"
 #include "korv_io_units.h"
 #include "korv_molecular_crystals.h"
+#include "korv_test_files.h"
 #include "korv_text.h"
 
 namespace korv {
 namespace {
 
+using korv::test::unit_lines;
+
 constexpr int lun = 47;
 
 std::string sp(int n) { return std::string(static_cast<size_t>(n), ' '); }
-
-// Lines written by a report on a memory unit.
-template <class F>
-std::vector<std::string> captured(F report) {
-  io::open_unit_memory(lun);
-  report();
-  std::string all = io::memory_contents(lun);
-  io::close_unit(lun);
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t nl; (nl = all.find('\n', start)) != std::string::npos; start = nl + 1)
-    lines.push_back(all.substr(start, nl - start));
-  if (start < all.size()) lines.push_back(all.substr(start));
-  return lines;
-}
 
 void expect_lines(const std::vector<std::string>& got, const std::vector<std::string>& want) {
   ASSERT_EQ(got.size(), want.size());
@@ -57,7 +45,7 @@ TEST(MoleculeReports, FreeAtomTable) {
   Array1<Atom_Type> atoms(2);
   atoms(1) = atom("O1", "O", 0.1f, 0.2f, 0.3f, 1.0f, 0.5f);
   atoms(2) = atom("ABCDEFGHIJKLMNOP", "Fe", -0.25f, 12345.6789f, 1234567.0f, 0.5f, 100.0f);
-  const auto got = captured([&] { Write_Free_Atoms(atoms, 2, lun); });
+  const auto got = unit_lines(lun, [&] { Write_Free_Atoms(atoms, 2, lun); });
   expect_lines(got, {
                         " ",
                         " => Number of Free Atoms:    2",
@@ -76,10 +64,10 @@ TEST(MoleculeReports, FreeAtomTable) {
 TEST(MoleculeReports, FreeAtomTableCounts) {
   Array1<Atom_Type> one(1);
   one(1) = atom("Na", "Na", 0, 0, 0, 1, 1);
-  expect_lines(captured([&] { Write_Free_Atoms(one, 0, lun); }),
+  expect_lines(unit_lines(lun, [&] { Write_Free_Atoms(one, 0, lun); }),
                {" ", " => Number of Free Atoms:    0", " ", free_header, free_rule});
   // A count beyond the array prints asterisks and only the rows the array holds.
-  const auto got = captured([&] { Write_Free_Atoms(one, 10000, lun); });
+  const auto got = unit_lines(lun, [&] { Write_Free_Atoms(one, 10000, lun); });
   ASSERT_EQ(got.size(), 6u);
   EXPECT_EQ(got[1], " => Number of Free Atoms: ****");
 }
@@ -130,7 +118,7 @@ TEST(MoleculeReports, ShortFormCartesian) {
       sp(28) + "   0.00000   1.00000   0.00000",
       sp(28) + "   0.00000   0.00000   1.00000",
   };
-  expect_lines(captured([&] { Write_Molecule(water(), lun); }), want);
+  expect_lines(unit_lines(lun, [&] { Write_Molecule(water(), lun); }), want);
 }
 
 TEST(MoleculeReports, CentreSkipsTheMarkerOfItsForm) {
@@ -138,7 +126,7 @@ TEST(MoleculeReports, CentreSkipsTheMarkerOfItsForm) {
   Molecule_Type m = water();
   m.has_crystal = true;
   const auto centre_line = [&](const Molecule_Type& mol) {
-    for (const std::string& s : captured([&] { Write_Molecule(mol, lun); }))
+    for (const std::string& s : unit_lines(lun, [&] { Write_Molecule(mol, lun); }))
       if (s.rfind("  => Geometrical centre", 0) == 0) return s;
     return std::string();
   };
@@ -230,7 +218,7 @@ TEST(MoleculeReports, LongFormWithTensorsAndCodes) {
       sp(28) + "   1.00000   0.00000   0.00000",
       sp(28) + "   0.00000   0.00000   1.00000",
   };
-  const auto got = captured([&] { Write_Molecule(placed(), lun); });
+  const auto got = unit_lines(lun, [&] { Write_Molecule(placed(), lun); });
   expect_lines(got, want);
   ASSERT_EQ(got.size(), want.size());
   EXPECT_EQ(got[7].size(), 114u);
@@ -255,7 +243,7 @@ TEST(MoleculeReports, TensorLinesFollowTheirOwnLetters) {
     Molecule_Type m = placed();
     m.thermal_type = c.thermal;
     m.angle_type = c.angle;
-    const auto got = captured([&] { Write_Molecule(m, lun); });
+    const auto got = unit_lines(lun, [&] { Write_Molecule(m, lun); });
     auto has = [&](const char* start) {
       for (const std::string& s : got)
         if (s.rfind(start, 0) == 0) return true;
@@ -285,7 +273,7 @@ TEST(MoleculeReports, FreshMoleculeAndOtherForms) {
       sp(28) + "   0.00000   0.00000   0.00000",
       sp(28) + "   0.00000   0.00000   0.00000",
   };
-  expect_lines(captured([&] { Write_Molecule(m, lun); }), fresh);
+  expect_lines(unit_lines(lun, [&] { Write_Molecule(m, lun); }), fresh);
 
   // Spherical and Z-matrix molecules: their header, and no centre line.
   struct Case {
@@ -302,7 +290,7 @@ TEST(MoleculeReports, FreshMoleculeAndOtherForms) {
   for (const Case& c : cases) {
     Molecule_Type w = water();
     w.coord_type = c.type;
-    const auto got = captured([&] { Write_Molecule(w, lun); });
+    const auto got = unit_lines(lun, [&] { Write_Molecule(w, lun); });
     ASSERT_EQ(got.size(), 14u) << c.type;
     EXPECT_EQ(got[3], c.description);
     EXPECT_EQ(got[5], sp(28) + c.header);
@@ -314,7 +302,7 @@ TEST(MoleculeReports, FreshMoleculeAndOtherForms) {
   Molecule_Type big;
   Init_Molecule(big, 1000);
   big.coord_type = "Z";
-  const auto got = captured([&] { Write_Molecule(big, lun); });
+  const auto got = unit_lines(lun, [&] { Write_Molecule(big, lun); });
   EXPECT_EQ(got[4], "                          Number of atoms: ***");
   EXPECT_EQ(got.size(), 6u + 1000u + 5u);
 }
@@ -327,8 +315,8 @@ TEST(MoleculeReports, MolecularCrystalComposesItsParts) {
   crys.free_atoms(1) = atom("O1", "O", 0.1f, 0.2f, 0.3f, 1.0f, 0.5f);
   crys.molecules(1) = water();
   crys.molecules(2) = placed();
-  const auto cell = captured([&] { write_crystal_cell(crys.cell, lun); });
-  const auto group = captured([&] { write_spacegroup(crys.space_group, lun); });
+  const auto cell = unit_lines(lun, [&] { write_crystal_cell(crys.cell, lun); });
+  const auto group = unit_lines(lun, [&] { write_spacegroup(crys.space_group, lun); });
   ASSERT_FALSE(cell.empty());
   ASSERT_FALSE(group.empty());
 
@@ -340,19 +328,19 @@ TEST(MoleculeReports, MolecularCrystalComposesItsParts) {
   want.insert(want.end(),
               {" ", " ", " ", " => Number of Free Atoms:    1", " ", free_header, free_rule,
                "    O1" + sp(9) + "O" + sp(4) + "     0.1000     0.2000     0.3000     1.0000     0.5000", " "});
-  const auto first = captured([&] { Write_Molecule(crys.molecules(1), lun); });
-  const auto second = captured([&] { Write_Molecule(crys.molecules(2), lun); });
+  const auto first = unit_lines(lun, [&] { Write_Molecule(crys.molecules(1), lun); });
+  const auto second = unit_lines(lun, [&] { Write_Molecule(crys.molecules(2), lun); });
   for (const auto* mol : {&first, &second}) {
     want.push_back(" ");
     want.insert(want.end(), mol->begin(), mol->end());
     want.push_back(" ");
   }
-  expect_lines(captured([&] { Write_Molecular_Crystal(crys, lun); }), want);
+  expect_lines(unit_lines(lun, [&] { Write_Molecular_Crystal(crys, lun); }), want);
 
   // No free atoms and no molecules: nothing after the space-group report but a blank line.
   Molecular_Crystal_Type empty;
   Init_Molecular_Crystal(empty);
-  const auto got = captured([&] { Write_Molecular_Crystal(empty, lun); });
+  const auto got = unit_lines(lun, [&] { Write_Molecular_Crystal(empty, lun); });
   ASSERT_EQ(got.size(), 5 + cell.size() + 2 + group.size() + 1);
   EXPECT_EQ(got.back(), " ");
 }

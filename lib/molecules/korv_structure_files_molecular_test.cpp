@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "korv_molecular_crystals.h"
+#include "korv_test_lines.h"
 #include "korv_text.h"
 
 namespace korv {
@@ -20,11 +21,7 @@ namespace {
 
 std::string fixture(const char* name) { return std::string(KORV_TEST_DATA_DIR) + "/" + name; }
 
-Array1<std::string> make_lines(const std::vector<std::string>& v) {
-  Array1<std::string> lines(static_cast<int>(v.size()), blank_text(132));
-  for (int i = 1; i <= lines.size(); ++i) set_text(lines(i), v[static_cast<size_t>(i - 1)]);
-  return lines;
-}
+Array1<std::string> make_lines(const std::vector<std::string>& v) { return korv::test::line_array(v, 132); }
 
 // A crystal with an orthogonal 8 x 10 x 12 cell (x along a).
 Molecular_Crystal_Type crystal_with_cell() {

@@ -8,6 +8,7 @@
 
 #include "korv_atoms.h"
 #include "korv_io_format.h"
+#include "korv_io_line_writer.h"
 #include "korv_string_utilities.h"
 #include "korv_structure_files.h"
 #include "korv_text.h"
@@ -15,19 +16,6 @@
 namespace korv {
 
 namespace {
-
-// Keeps the first failure of a run of writes.
-struct Writer {
-  int lun;
-  int status = io::io_ok;
-  void line(std::string_view s) {
-    const int ios = io::write_line(lun, s);
-    if (status == io::io_ok) status = ios;
-  }
-  void keep(int ios) {
-    if (status == io::io_ok) status = ios;
-  }
-};
 
 // Fw.d; a value too wide for w is written whole.  gap: the field follows
 // another number, so it must begin with a blank.
@@ -97,11 +85,11 @@ int writable_atoms(const Molecule_Type& m) {
                                m.occ.size(), m.occ_mult.size()}));
 }
 
-void molecule_block(Writer& w, const Molecule_Type& m) {
+void molecule_block(io::Line_Writer& w, const Molecule_Type& m) {
   const int n = writable_atoms(m);
-  w.line("");
-  w.line("MOLEX  " + i_field(n, 3, false) + "  " + name_word(m) + "  " + fixed_text(m.coord_type, 1));
-  w.line("!    Xc         Yc          Zc        Phi        Theta      Chi     TypeAngles TypeThermal");
+  w.put("");
+  w.put("MOLEX  " + i_field(n, 3, false) + "  " + name_word(m) + "  " + fixed_text(m.coord_type, 1));
+  w.put("!    Xc         Yc          Zc        Phi        Theta      Chi     TypeAngles TypeThermal");
 
   std::string s;
   for (int k = 1; k <= 3; ++k) s += f_field(m.centre(k), 11, 5, k > 1);
@@ -112,23 +100,23 @@ void molecule_block(Writer& w, const Molecule_Type& m) {
   std::string thermal_word(trimmed(thermal));
   std::replace(thermal_word.begin(), thermal_word.end(), ' ', '-');
   if (thermal_word.empty()) thermal_word = "-";
-  w.line(s + std::string(6, ' ') + conv + std::string(10, ' ') + thermal_word);
+  w.put(s + std::string(6, ' ') + conv + std::string(10, ' ') + thermal_word);
 
   s.clear();
   for (int k = 1; k <= 3; ++k) s += exact_field(m.centre_mult(k), 10);
   for (int k = 1; k <= 3; ++k) s += exact_field(m.angles_mult(k), 10);
-  w.line(s + "   ! Refinemencodes");
+  w.put(s + "   ! Refinemencodes");
 
   // Rigid-body tensors asked for by thermal_type, each with its codes line.
   auto tensor_lines = [&](std::string_view title, const float* v, const float* codes, int count) {
-    w.line(title);
+    w.put(title);
     std::string a, b;
     for (int k = 0; k < count; ++k) {
       a += exact_field(v[k], 11);
       b += exact_field(codes[k], 11);
     }
-    w.line(a);
-    w.line(b);
+    w.put(a);
+    w.put(b);
   };
   if (thermal[0] == 'T')
     tensor_lines("!      T11        T22        T33        T12        T13        T23", m.tls_t.data(),
@@ -147,7 +135,7 @@ void molecule_block(Writer& w, const Molecule_Type& m) {
                  sv, sc, 9);
   }
 
-  w.line(atom_titles(m.coord_type));
+  w.put(atom_titles(m.coord_type));
   for (int i = 1; i <= n; ++i) {
     std::string a = fixed_text(m.atom_label(i), 20) + "  " + fixed_text(m.atom_species(i), 4);
     for (int k = 1; k <= 3; ++k) a += f_field(m.coords(k, i), 12, 5);
@@ -157,17 +145,17 @@ void molecule_block(Writer& w, const Molecule_Type& m) {
     const bool coded = m.coords_mult(1, i) != 0.0f || m.coords_mult(2, i) != 0.0f || m.coords_mult(3, i) != 0.0f ||
                        m.biso_mult(i) != 0.0f || m.occ_mult(i) != 0.0f;
     if (!coded) {
-      w.line(a);
+      w.put(a);
       continue;
     }
-    w.line(a + "  VARY");
+    w.put(a + "  VARY");
     // Codes under their columns (the references have none).
     std::string c(26, ' ');
     for (int k = 1; k <= 3; ++k) c += exact_field(m.coords_mult(k, i), 12);
     c += std::string(12, ' ');
     c += exact_field(m.biso_mult(i), 12);
     c += exact_field(m.occ_mult(i), 12);
-    w.line(c);
+    w.put(c);
   }
 }
 
@@ -175,11 +163,11 @@ void molecule_block(Writer& w, const Molecule_Type& m) {
 
 int Write_KLF_Molecular_Crystal(int lun, const Molecular_Crystal_Type& molcrys,
                                 std::optional<std::string_view> title) {
-  Writer w{lun};
+  io::Line_Writer w{lun};
   const Cell_Type& cell = molcrys.cell;
-  if (title) w.line("TITLE " + std::string(trimmed(*title)));
-  w.line("!  Automatically generated KLF file (Write_KLF)");
-  w.line("!         a               b               c            alpha           beta            gamma");
+  if (title) w.put("TITLE " + std::string(trimmed(*title)));
+  w.put("!  Automatically generated KLF file (Write_KLF)");
+  w.put("!         a               b               c            alpha           beta            gamma");
   std::string s = "Cell ";
   std::string t = blank_text(30);
   for (int k = 1; k <= 3; ++k) {
@@ -190,19 +178,19 @@ int Write_KLF_Molecular_Crystal(int lun, const Molecular_Crystal_Type& molcrys,
     setnum_std(cell.cell_ang(k), cell.ang_sigma(k), t);
     s += klf_value_field(t, 16);
   }
-  w.line(s);
+  w.put(s);
   w.keep(write_klf_space_group(lun, molcrys.space_group));
   w.keep(Write_KLF_Molecules(molcrys, lun));
-  return w.status;
+  return w.ios;
 }
 
 int Write_KLF_Molecules(const Molecular_Crystal_Type& molcrys, int lun) {
-  Writer w{lun};
+  io::Line_Writer w{lun};
   const Atom_List_Type atoms = free_atom_list(molcrys);
   if (atoms.natoms >= 1) w.keep(Write_KLF_Atoms(atoms, lun, molcrys.cell));
   const int nmol = std::max(0, std::min(molcrys.molecule_count, molcrys.molecules.size()));
   for (int i = 1; i <= nmol; ++i) molecule_block(w, molcrys.molecules(molcrys.molecules.lbound() + i - 1));
-  return w.status;
+  return w.ios;
 }
 
 int Write_KLF_Atom_Table(const Molecular_Crystal_Type& molcrys, int lun) {

@@ -15,28 +15,19 @@
 #include "korv_io_units.h"
 #include "korv_molecular_crystals.h"
 #include "korv_structure_files_molecular.h"
+#include "korv_test_files.h"
 #include "korv_text.h"
 
 namespace korv {
 namespace {
 
-constexpr int test_unit = 78;
+using korv::test::unit_lines;
 
-std::vector<std::string> split_lines(const std::string& s) {
-  std::vector<std::string> out;
-  std::istringstream in(s);
-  std::string l;
-  while (std::getline(in, l)) out.push_back(l);
-  return out;
-}
+constexpr int test_unit = 78;
 
 template <class F>
 std::vector<std::string> capture(F&& write) {
-  EXPECT_EQ(io::open_unit_memory(test_unit), io::io_ok);
-  EXPECT_EQ(write(test_unit), io::io_ok);
-  std::vector<std::string> lines = split_lines(io::memory_contents(test_unit));
-  io::close_unit(test_unit);
-  return lines;
+  return unit_lines(test_unit, [&](int u) { EXPECT_EQ(write(u), io::io_ok); });
 }
 
 struct AtomIn {

@@ -15,10 +15,13 @@
 #include <vector>
 
 #include "korv_export.h"
+#include "korv_test_files.h"
 #include "korv_text.h"
 
 namespace korv {
 namespace {
+
+using korv::test::read_lines;
 
 std::string read_bytes(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
@@ -292,13 +295,6 @@ std::vector<Vec3f> distinct(const std::vector<Vec3f>& v) {
   for (const Vec3f& x : v)
     if (std::none_of(out.begin(), out.end(), [&](const Vec3f& y) { return same_site(x, y); })) out.push_back(x);
   return out;
-}
-
-std::vector<std::string> read_lines(const std::string& name) {
-  std::ifstream in(name);
-  std::vector<std::string> v;
-  for (std::string l; std::getline(in, l);) v.push_back(l);
-  return v;
 }
 
 Atom_List_Type atom_list(const std::vector<std::pair<std::string, Vec3f>>& atoms) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "korv_error_pair.h"
 #include "korv_string_utilities.h"
 #include "korv_structure_files_cif.h"
 #include "korv_structure_files_lines.h"
@@ -40,11 +41,10 @@ std::vector<float> numbers(std::string_view text) {
   Array1<float> v(words);
   Array1<int> iv(words);
   int n = 0;
-  const bool flag = String_Error_Flag;
-  const std::string message = String_Error_Message;
-  GETNUM(text, v, iv, n);
-  String_Error_Flag = flag;
-  String_Error_Message = message;
+  {
+    const Error_Pair_Guard saved(String_Error_Flag, String_Error_Message);
+    GETNUM(text, v, iv, n);
+  }
   std::vector<float> out;
   for (int k = 1; k <= n; ++k) out.push_back(v(k));
   return out;

@@ -3,21 +3,17 @@
 #include <string>
 
 #include "korv_io_format.h"
+#include "korv_io_line_writer.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
+#include "korv_structure_files_internal.h"
 #include "korv_text.h"
 
 namespace korv {
 
 int Write_CIF_Powder_Profile(std::string_view filename, int block) {
   const std::string name(trimmed(filename));
-  int lun = -1;
-  for (int u = 1; u <= 499 && lun < 0; ++u)
-    if (u != io::stdin_unit && u != io::stdout_unit && io::unit_connected(u) && io::unit_name(u) == name) {
-      io::close_unit(u);
-      lun = u;
-    }
-  if (lun < 0) get_logunit(lun);
+  const int lun = structure_files_detail::unit_for_file(name);
   if (lun < 0) return io::io_open_failed;
   io::OpenSpec how;
   how.status = io::FileStatus::Replace;
@@ -47,10 +43,10 @@ int Write_CIF_Powder_Profile(std::string_view filename, int block) {
       fixed_text("# abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", 78),
       "# !@#$%^&*()_+{}:\"~<>?|\\-=[];'`,./ ",
   };
-  for (const std::string& s : text)
-    if (ios == io::io_ok) ios = io::write_line(lun, s);
-  const int ic = io::close_unit(lun);
-  return ios != io::io_ok ? ios : ic;
+  io::Line_Writer w{lun};
+  for (const std::string& s : text) w.put(s);
+  w.keep(io::close_unit(lun));
+  return w.ios;
 }
 
 }  // namespace korv

@@ -9,16 +9,12 @@
 #include <vector>
 
 #include "korv_io_units.h"
+#include "korv_test_files.h"
 
 namespace korv {
 namespace {
 
-std::vector<std::string> file_lines(const std::string& name) {
-  std::ifstream in(name);
-  std::vector<std::string> v;
-  for (std::string s; std::getline(in, s);) v.push_back(s);
-  return v;
-}
+using korv::test::read_lines;
 
 std::string pad(std::string s, size_t n) {
   s.resize(n, ' ');
@@ -63,7 +59,7 @@ TEST(CifPowderProfile, SkeletonLayout) {
   const std::string name = "CifPowderProfile_SkeletonLayout.cif";
   for (const Case& c : cases) {
     ASSERT_EQ(Write_CIF_Powder_Profile(name + "   ", c.block), 0);
-    const std::vector<std::string> got = file_lines(name);
+    const std::vector<std::string> got = read_lines(name);
     const std::vector<std::string> want = expected(c.id_line);
     ASSERT_EQ(got.size(), 18u) << c.block;
     for (size_t k = 0; k < want.size(); ++k) EXPECT_EQ(got[k], want[k]) << "line " << k + 1 << ", block " << c.block;
@@ -85,10 +81,10 @@ TEST(CifPowderProfile, OpenFileIsReplacedOthersUntouched) {
   EXPECT_TRUE(io::unit_connected(61));
   EXPECT_EQ(io::write_line(61, "still open"), 0);
   io::close_unit(61);
-  const std::vector<std::string> got = file_lines(name);
+  const std::vector<std::string> got = read_lines(name);
   ASSERT_EQ(got.size(), 18u);
   EXPECT_EQ(got[0], "data_profile");
-  EXPECT_EQ(file_lines(other), std::vector<std::string>{"still open"});
+  EXPECT_EQ(read_lines(other), std::vector<std::string>{"still open"});
 
   // A file that cannot be opened is reported.
   EXPECT_NE(Write_CIF_Powder_Profile("no_such_directory/x.cif", 1), 0);

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "korv_io_format.h"
+#include "korv_io_line_writer.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
 #include "korv_structure_files.h"
+#include "korv_structure_files_internal.h"
 #include "korv_text.h"
 
 namespace korv {
@@ -27,13 +29,10 @@ std::string num_text(float value, float stdev) {
 
 std::string padded(std::string_view name, size_t n) { return fixed_text(name, std::max(n, name.size())); }
 
+// The template lines on top of a run of writes that keeps its first failure.
 struct Writer {
-  int lun;
-  int status = io::io_ok;
-  void line(std::string_view s) {
-    if (status != io::io_ok) return;
-    status = io::write_line(lun, s);
-  }
+  io::Line_Writer out;
+  void line(std::string_view s) { out.put(s); }
   void rule() { line("#" + std::string(77, '=')); }
   void section(std::string_view heading) {
     line(" ");
@@ -469,13 +468,7 @@ int Write_CIF_Structure(std::string_view filename, int code, std::string_view bl
   const std::string name(trimmed(filename));
   // A connection of the process to this very file is closed first and its
   // unit reused; otherwise the first free unit.  No other file is touched.
-  int lun = -1;
-  for (int u = 1; u <= 499 && lun < 0; ++u)
-    if (u != io::stdin_unit && u != io::stdout_unit && io::unit_connected(u) && io::unit_name(u) == name) {
-      io::close_unit(u);
-      lun = u;
-    }
-  if (lun < 0) get_logunit(lun);
+  const int lun = structure_files_detail::unit_for_file(name);
   if (lun < 0) {
     set_structfiles_error(" Write_CIF_Structure: no free unit to open " + std::string(trimmed(filename)));
     return io::io_open_failed;
@@ -489,7 +482,7 @@ int Write_CIF_Structure(std::string_view filename, int code, std::string_view bl
     return ios;
   }
 
-  Writer w{lun};
+  Writer w{{lun}};
   if (code == 2) {
     w.line(std::string(66, '#'));
     w.line("###    CIF file from Korvlib, contains only structural data    ###");
@@ -582,7 +575,7 @@ int Write_CIF_Structure(std::string_view filename, int code, std::string_view bl
   if (code != 2) template_tail(w);
 
   ios = io::close_unit(lun);
-  if (w.status != io::io_ok) ios = w.status;
+  if (w.out.ios != io::io_ok) ios = w.out.ios;
   if (ios != io::io_ok) set_structfiles_error(" Error writing the CIF file " + name + ": " + io::iostat_text(ios));
   return ios;
 }

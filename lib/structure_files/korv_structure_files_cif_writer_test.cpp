@@ -18,21 +18,18 @@
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
 #include "korv_structure_files.h"
+#include "korv_test_files.h"
+#include "korv_test_structures.h"
 #include "korv_text.h"
 
 namespace korv {
 namespace {
 
+using korv::test::make_atom_list;
+using korv::test::read_lines;
+
 std::string temp_path(const std::string& name) {
   return (std::filesystem::temp_directory_path() / ("sf5_cif_" + name)).string();
-}
-
-std::vector<std::string> read_lines(const std::string& path) {
-  std::vector<std::string> out;
-  std::ifstream in(path);
-  std::string l;
-  while (std::getline(in, l)) out.push_back(l);
-  return out;
 }
 
 Atom_Type make_atom(std::string_view label, std::string_view symbol, Vec3f x, float biso, float occ, int mult) {
@@ -47,14 +44,6 @@ Atom_Type make_atom(std::string_view label, std::string_view symbol, Vec3f x, fl
   return a;
 }
 
-Atom_List_Type make_list(const std::vector<Atom_Type>& v) {
-  Atom_List_Type l;
-  l.natoms = static_cast<int>(v.size());
-  l.atom = Array1<Atom_Type>(l.natoms);
-  for (int i = 1; i <= l.natoms; ++i) l.atom(i) = v[static_cast<size_t>(i - 1)];
-  return l;
-}
-
 std::string pad(std::string_view s, size_t n) { return fixed_text(s, n); }
 const std::string rule = "#" + std::string(77, '=');
 
@@ -66,8 +55,9 @@ TEST(CifWriter, NaClStructuralFileLineByLine) {
   Set_SpaceGroup("F m -3 m", spg);
   ASSERT_EQ(spg.Multiplicity, 192);
   // Library occupancies of the full sites 4a and 4b: m / M = 4 / 192.
-  const Atom_List_Type atoms = make_list({make_atom("Na", "Na", Vec3f{{0.f, 0.f, 0.f}}, 0.85f, 4.f / 192.f, 4),
-                                          make_atom("Cl", "Cl", Vec3f{{0.5f, 0.5f, 0.5f}}, 0.75f, 4.f / 192.f, 4)});
+  const Atom_List_Type atoms =
+      make_atom_list({make_atom("Na", "Na", Vec3f{{0.f, 0.f, 0.f}}, 0.85f, 4.f / 192.f, 4),
+                      make_atom("Cl", "Cl", Vec3f{{0.5f, 0.5f, 0.5f}}, 0.75f, 4.f / 192.f, 4)});
   const std::string path = temp_path("nacl.cif");
   Init_Err_Structure_Files();
   ASSERT_EQ(Write_CIF_Structure(path + "   ", 2, "NaCl   ", cell, spg, atoms), io::io_ok);
@@ -155,7 +145,7 @@ TEST(CifWriter, OccupanciesUequivAndAnisoLoop) {
   o3.u_type = "b_ij";
   o3.u = Vec<float, 6>{{0.8f, 0.8f, 0.6f, 0.4f, 0.f, 0.f}};
   const std::string path = temp_path("quartz.cif");
-  ASSERT_EQ(Write_CIF_Structure(path, 2, "", cell, spg, make_list({si, o1, o2, o3})), io::io_ok);
+  ASSERT_EQ(Write_CIF_Structure(path, 2, "", cell, spg, make_atom_list({si, o1, o2, o3})), io::io_ok);
   const auto L = read_lines(path);
   std::remove(path.c_str());
   ASSERT_GT(L.size(), 14u);
@@ -208,7 +198,7 @@ TEST(CifWriter, LongRowsKeptWhole) {
   a.biso_std = 0.012f;
   a.occ_std = 0.0012f;
   const std::string path = temp_path("long.cif");
-  ASSERT_EQ(Write_CIF_Structure(path, 2, "long", cell, spg, make_list({a})), io::io_ok);
+  ASSERT_EQ(Write_CIF_Structure(path, 2, "long", cell, spg, make_atom_list({a})), io::io_ok);
   const auto L = read_lines(path);
   std::remove(path.c_str());
   const std::string& row = L.back();
@@ -273,8 +263,8 @@ struct Rutile {
     set_crystal_cell(Vec3f{{4.5937f, 4.5937f, 2.9587f}}, Vec3f{{90.f, 90.f, 90.f}}, cell, std::nullopt,
                      Vec3f{{0.0002f, 0.0002f, 0.0002f}}, Vec3f{{0.f, 0.f, 0.f}});
     Set_SpaceGroup("P 42/m n m", spg);
-    atoms = make_list({make_atom("Ti1", "Ti", Vec3f{{0.f, 0.f, 0.f}}, 0.42f, 2.f / 16.f, 2),
-                       make_atom("O1", "O", Vec3f{{0.3048f, 0.3048f, 0.f}}, 0.60f, 4.f / 16.f, 4)});
+    atoms = make_atom_list({make_atom("Ti1", "Ti", Vec3f{{0.f, 0.f, 0.f}}, 0.42f, 2.f / 16.f, 2),
+                            make_atom("O1", "O", Vec3f{{0.3048f, 0.3048f, 0.f}}, 0.60f, 4.f / 16.f, 4)});
   }
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "korv_io_format.h"
@@ -280,80 +281,92 @@ void Read_KLF_Aniso_Line(const std::string& line, Atom_Type& atom, std::string_v
   atom.th_type = "aniso";
 }
 
-void Read_KLF_Atoms(const Array1<std::string>& lines, int& n_ini, int& n_end, Atom_List_Type& atoms) {
-  Init_Err_Structure_Files();
+namespace {
+
+// The first failure of a run of line reads, reported when the run is over
+// (the pair is cleared first, so that only that failure stands).
+struct First_Failure {
   bool bad = false;
-  std::string first_msg;
-  auto note = [&] {
-    if (StructFiles_Error_Flag && !bad) {
-      bad = true;
-      first_msg = StructFiles_Error_Message;
-    }
-  };
-  int count = 0;
+  std::string message;
+  void note(std::string_view text) {
+    if (bad) return;
+    bad = true;
+    message = text;
+  }
+  void report() const {
+    Init_Err_Structure_Files();
+    if (bad) set_structfiles_error(trimmed(message));
+  }
+};
+
+bool is_atom_line(const std::string& line) { return u_case(std::string(slice(fixed_text(line, 4), 1, 4))) == "ATOM"; }
+
+// Reads the ATOM lines of lines(n_ini..n_end) in order; an atom read without
+// error goes to take(atom, i), which returns false to end the run, a failed
+// line to failure.
+template <class Take>
+void read_atom_lines(const Array1<std::string>& lines, int n_ini, int n_end, First_Failure& failure, Take take) {
   const int last = std::min(n_end, lines.size());
   for (int i = std::max(n_ini, 1); i <= last; ++i) {
-    if (u_case(std::string(slice(fixed_text(lines(i), 4), 1, 4))) != "ATOM") continue;
+    if (!is_atom_line(lines(i))) continue;
     std::string line = adjustl(lines(i));
     Atom_Type atom;
     Read_KLF_Atom_Line(line, atom);
     if (StructFiles_Error_Flag) {
-      note();
+      failure.note(StructFiles_Error_Message);
       continue;
     }
+    if (!take(atom, i)) break;
+  }
+}
+
+}  // namespace
+
+void Read_KLF_Atoms(const Array1<std::string>& lines, int& n_ini, int& n_end, Atom_List_Type& atoms) {
+  Init_Err_Structure_Files();
+  First_Failure failure;
+  int count = 0;
+  read_atom_lines(lines, n_ini, n_end, failure, [&](Atom_Type& atom, int i) {
     if (i < lines.size()) {
       const std::string next = adjustl(lines(i + 1));
       const std::string key = u_case(std::string(slice(fixed_text(next, 4), 1, 4)));
       if (key == "U_IJ" || key == "B_IJ" || key == "BETA") {
         Read_KLF_Aniso_Line(next, atom, l_case(key));
         if (StructFiles_Error_Flag) {
-          note();
-          continue;
+          failure.note(StructFiles_Error_Message);
+          return true;
         }
       }
     }
     if (count >= atoms.atom.size()) {
-      if (!bad) first_msg = " Too many ATOM lines for the atom list";
-      bad = true;
-      break;
+      failure.note(" Too many ATOM lines for the atom list");
+      return false;
     }
     atoms.atom(++count) = atom;
-  }
+    return true;
+  });
   atoms.natoms = count;
-  Init_Err_Structure_Files();
-  if (bad) set_structfiles_error(trimmed(first_msg));
+  failure.report();
 }
 
 void Read_KLF_Atom_Points(const Array1<std::string>& lines, int& n_ini, int& n_end, Point_List_Type& points) {
   Init_Err_Structure_Files();
-  bool bad = false;
-  std::string first_msg;
+  First_Failure failure;
   const int cap = std::min({points.point_label.size(), points.point_tag.size(), points.point_xyz.extent(2)});
   int count = 0;
-  const int last = std::min(n_end, lines.size());
-  for (int i = std::max(n_ini, 1); i <= last; ++i) {
-    if (u_case(std::string(slice(fixed_text(lines(i), 4), 1, 4))) != "ATOM") continue;
-    std::string line = adjustl(lines(i));
-    Atom_Type atom;
-    Read_KLF_Atom_Line(line, atom);
-    if (StructFiles_Error_Flag) {
-      if (!bad) first_msg = StructFiles_Error_Message;
-      bad = true;
-      continue;
-    }
+  read_atom_lines(lines, n_ini, n_end, failure, [&](const Atom_Type& atom, int) {
     if (count >= cap) {
-      if (!bad) first_msg = " Too many ATOM lines for the point list";
-      bad = true;
-      break;
+      failure.note(" Too many ATOM lines for the point list");
+      return false;
     }
     ++count;
     points.point_label(count) = fixed_text(atom.label, 12);
     points.point_tag(count) = 0;
     for (int k = 1; k <= 3; ++k) points.point_xyz(k, count) = atom.x(k);
-  }
+    return true;
+  });
   points.n_points = count;
-  Init_Err_Structure_Files();
-  if (bad) set_structfiles_error(trimmed(first_msg));
+  failure.report();
 }
 
 namespace {

@@ -10,16 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "korv_test_lines.h"
 #include "korv_text.h"
 
 namespace korv {
 namespace {
 
-Array1<std::string> make_lines(const std::vector<std::string>& v) {
-  Array1<std::string> a(static_cast<int>(v.size()));
-  for (int i = 1; i <= a.size(); ++i) a(i) = fixed_text(v[i - 1], 256);
-  return a;
-}
+Array1<std::string> make_lines(const std::vector<std::string>& v) { return korv::test::line_array(v, 256); }
 
 constexpr double two_pi2 = 2.0 * M_PI * M_PI;
 

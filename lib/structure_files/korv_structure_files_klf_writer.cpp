@@ -5,7 +5,9 @@
 #include <cmath>
 #include <string>
 
+#include "korv_error_pair.h"
 #include "korv_io_format.h"
+#include "korv_io_line_writer.h"
 #include "korv_io_units.h"
 #include "korv_crystallographic_symmetry.h"
 #include "korv_string_utilities.h"
@@ -24,16 +26,6 @@ std::string value_text(float value, float stdev) {
   return t;
 }
 
-// Keeps the first failure of a run of writes.
-struct Writer {
-  int lun;
-  int status = io::io_ok;
-  void line(std::string_view s) {
-    const int ios = io::write_line(lun, s);
-    if (status == io::io_ok) status = ios;
-  }
-};
-
 // Six A14 value fields of anisotropic parameters.
 std::string six_fields(const Vec<float, 6>& v, const Vec<float, 6>& s) {
   std::string out;
@@ -46,14 +38,12 @@ std::string six_fields(const Vec<float, 6>& v, const Vec<float, 6>& s) {
 bool symbol_rebuilds(const Space_Group_Type& spg) {
   const std::string_view hm = trimmed(spg.HM_Symbol);
   if (hm.empty() || hm == "Unknown" || spg.Multiplicity < 1) return false;
-  const bool err = Symm_Error_Flag;
-  const std::string msg = Symm_Error_Message;
+  Error_Pair_Guard saved(Symm_Error_Flag, Symm_Error_Message);
   Space_Group_Type g;
   init_err_symm();
   Set_SpaceGroup(hm, g);
   const bool ok_build = !Symm_Error_Flag && g.Multiplicity == spg.Multiplicity;
-  Symm_Error_Flag = err;
-  Symm_Error_Message = msg;
+  saved.restore();
   if (!ok_build) return false;
   const int n = std::min(spg.Multiplicity, spg.SymOp.size());
   for (int i = 1; i <= n; ++i) {
@@ -78,34 +68,34 @@ bool symbol_rebuilds(const Space_Group_Type& spg) {
 // the same operators, otherwise every operator on a SYMM line (a group with
 // no tabulated symbol, or one in a setting its symbol does not name).
 int write_klf_space_group(int lun, const Space_Group_Type& spg) {
-  Writer w{lun};
-  w.line("!     Space Group # " + io::fmt("(i3)", spg.Spg_Number));
+  io::Line_Writer w{lun};
+  w.put("!     Space Group # " + io::fmt("(i3)", spg.Spg_Number));
   // A record without operators has only its symbol to give.
   if (spg.Multiplicity < 1 || symbol_rebuilds(spg)) {
-    w.line("Spgr  " + fixed_text(spg.HM_Symbol, 20));
+    w.put("Spgr  " + fixed_text(spg.HM_Symbol, 20));
   } else {
-    w.line("!  The space group by all its operators");
+    w.put("!  The space group by all its operators");
     const int n = std::min({spg.Multiplicity, spg.SymopSymb.size()});
-    for (int i = 1; i <= n; ++i) w.line("SYMM " + std::string(trimmed(spg.SymopSymb(i))));
+    for (int i = 1; i <= n; ++i) w.put("SYMM " + std::string(trimmed(spg.SymopSymb(i))));
   }
-  return w.status;
+  return w.ios;
 }
 
 namespace {
 
-void atom_table(Writer& w, const Atom_List_Type& atoms, const Cell_Type& cell) {
+void atom_table(io::Line_Writer& w, const Atom_List_Type& atoms, const Cell_Type& cell) {
   // Never read past the list: natoms beyond the array is cut to its size.
   const int n = std::min(atoms.natoms, atoms.atom.size());
   if (n < 1) {
-    w.line("!  No atoms ...");
+    w.put("!  No atoms ...");
     return;
   }
   // Label width: longest label (at least 4), field one wider.
   int m = 4;
   for (int i = 1; i <= n; ++i) m = std::max(m, len_trim(atoms.atom(i).label));
   const int L = m + 1;
-  w.line("!" + std::string(5 + (m - 3), ' ') +
-         "Atom  Type     x/a           y/b           z/c           Biso          Occ           Spin    Charge    Info");
+  w.put("!" + std::string(5 + (m - 3), ' ') +
+        "Atom  Type     x/a           y/b           z/c           Biso          Occ           Spin    Charge    Info");
   for (int i = 1; i <= n; ++i) {
     const Atom_Type& a = atoms.atom(i);
     const std::string_view lab = trimmed(a.label);
@@ -121,16 +111,16 @@ void atom_table(Writer& w, const Atom_List_Type& atoms, const Cell_Type& cell) {
     s += io::fmt("(2f8.2)", a.moment, a.charge);
     s += "   # ";
     s += fixed_text(a.info, 40);
-    w.line(s);
+    w.put(s);
 
     if (l_case(trimmed(a.th_type)) != "aniso") continue;
     const std::string ut = l_case(trimmed(a.u_type));
     if (ut == "beta") {
-      w.line("Beta   " + six_fields(a.u, a.u_std));
-      w.line("!U_ij  " + six_fields(convert_betas_u(a.u, cell), convert_betas_u(a.u_std, cell)));
+      w.put("Beta   " + six_fields(a.u, a.u_std));
+      w.put("!U_ij  " + six_fields(convert_betas_u(a.u, cell), convert_betas_u(a.u_std, cell)));
     } else if (ut == "u_ij") {
-      w.line("U_ij  " + six_fields(a.u, a.u_std));
-      w.line("!Beta  " + six_fields(convert_u_betas(a.u, cell), convert_u_betas(a.u_std, cell)));
+      w.put("U_ij  " + six_fields(a.u, a.u_std));
+      w.put("!Beta  " + six_fields(convert_u_betas(a.u, cell), convert_u_betas(a.u_std, cell)));
     }
   }
 }
@@ -145,23 +135,23 @@ std::string klf_value_field(std::string_view text, int w) {
 
 int Write_KLF(int lun, const Cell_Type& cell, const Space_Group_Type& spg, const Atom_List_Type& atoms,
               std::optional<std::string_view> title) {
-  Writer w{lun};
-  if (title) w.line("TITLE " + std::string(trimmed(*title)));
-  w.line("!  Automatically generated KLF file (Write_KLF)");
-  w.line("!         a               b               c            alpha           beta            gamma");
+  io::Line_Writer w{lun};
+  if (title) w.put("TITLE " + std::string(trimmed(*title)));
+  w.put("!  Automatically generated KLF file (Write_KLF)");
+  w.put("!         a               b               c            alpha           beta            gamma");
   std::string s = "Cell ";
   for (int k = 1; k <= 3; ++k) s += klf_value_field(value_text(cell.cell_len(k), cell.len_sigma(k)), 16);
   for (int k = 1; k <= 3; ++k) s += klf_value_field(value_text(cell.cell_ang(k), cell.ang_sigma(k)), 16);
-  w.line(s);
-  if (w.status == io::io_ok) w.status = write_klf_space_group(lun, spg);
+  w.put(s);
+  if (w.ios == io::io_ok) w.keep(write_klf_space_group(lun, spg));
   atom_table(w, atoms, cell);
-  return w.status;
+  return w.ios;
 }
 
 int Write_KLF_Atoms(const Atom_List_Type& atoms, int lun, const Cell_Type& cell) {
-  Writer w{lun};
+  io::Line_Writer w{lun};
   atom_table(w, atoms, cell);
-  return w.status;
+  return w.ios;
 }
 
 int Write_KLF_Atoms(const Atom_List_Type& atoms, const Cell_Type& cell) {

@@ -13,20 +13,17 @@
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
 #include "korv_structure_files.h"
+#include "korv_test_files.h"
+#include "korv_test_structures.h"
 #include "korv_text.h"
 
 namespace korv {
 namespace {
 
-constexpr int test_unit = 77;
+using korv::test::make_atom_list;
+using korv::test::unit_lines;
 
-std::vector<std::string> split_lines(const std::string& s) {
-  std::vector<std::string> out;
-  std::istringstream in(s);
-  std::string l;
-  while (std::getline(in, l)) out.push_back(l);
-  return out;
-}
+constexpr int test_unit = 77;
 
 Atom_Type make_atom(std::string_view label, std::string_view symbol, Vec3f x, float biso, float occ) {
   Atom_Type a;
@@ -38,24 +35,12 @@ Atom_Type make_atom(std::string_view label, std::string_view symbol, Vec3f x, fl
   return a;
 }
 
-Atom_List_Type make_list(const std::vector<Atom_Type>& v) {
-  Atom_List_Type l;
-  l.natoms = static_cast<int>(v.size());
-  l.atom = Array1<Atom_Type>(l.natoms);
-  for (int i = 1; i <= l.natoms; ++i) l.atom(i) = v[static_cast<size_t>(i - 1)];
-  return l;
-}
-
 std::string pad(std::string_view s, size_t n) { return fixed_text(s, n); }
 
 // Runs a writer on an in-memory unit and returns its lines.
 template <class F>
 std::vector<std::string> capture(F&& write) {
-  EXPECT_EQ(io::open_unit_memory(test_unit), io::io_ok);
-  EXPECT_EQ(write(test_unit), io::io_ok);
-  std::vector<std::string> lines = split_lines(io::memory_contents(test_unit));
-  io::close_unit(test_unit);
-  return lines;
+  return unit_lines(test_unit, [&](int u) { EXPECT_EQ(write(u), io::io_ok); });
 }
 
 const std::string info_field = "# " + pad("None", 40);
@@ -73,7 +58,7 @@ TEST(KlfWriter, NaClHeaderAndAtomsLineByLine) {
   Atom_Type cl = make_atom("Cl", "Cl", Vec3f{{0.5f, 0.5f, 0.5f}}, 0.75f, 1.0f);
   cl.biso_std = 0.02f;
   cl.charge = -1.0f;
-  const Atom_List_Type atoms = make_list({na, cl});
+  const Atom_List_Type atoms = make_atom_list({na, cl});
 
   const auto lines = capture([&](int u) { return Write_KLF(u, cell, spg, atoms, "NaCl rock salt   "); });
   const std::string a16 = pad(" 5.6402(3)", 16), n16 = pad(" 90.0000", 16);
@@ -106,7 +91,7 @@ TEST(KlfWriter, EmptyListAndNoTitle) {
   EXPECT_EQ(lines[3], "!     Space Group #   1");
   EXPECT_EQ(lines[5], "!  No atoms ...");
   // natoms larger than the array: only the atoms held are written.
-  Atom_List_Type bad = make_list({make_atom("O1", "O", Vec3f{{0.1f, 0.2f, 0.3f}}, 1.f, 1.f)});
+  Atom_List_Type bad = make_atom_list({make_atom("O1", "O", Vec3f{{0.1f, 0.2f, 0.3f}}, 1.f, 1.f)});
   bad.natoms = 5;
   const auto l2 = capture([&](int u) { return Write_KLF_Atoms(bad, u, cell); });
   EXPECT_EQ(l2.size(), 2u);
@@ -121,8 +106,8 @@ TEST(KlfWriter, LabelWidthFollowsLongestLabel) {
   };
   const std::vector<Case> cases = {{"O", 4}, {"Fe12", 4}, {"Fe_octa_site", 12}, {"ABCDEFGHIJKLMNOPQRST", 20}};
   for (const Case& c : cases) {
-    const Atom_List_Type atoms = make_list({make_atom(c.label, "O", Vec3f{{-0.25f, 0.f, 0.f}}, 1.f, 1.f),
-                                            make_atom("Si", "Si", Vec3f{{0.f, 0.f, 0.f}}, 1.f, 1.f)});
+    const Atom_List_Type atoms = make_atom_list({make_atom(c.label, "O", Vec3f{{-0.25f, 0.f, 0.f}}, 1.f, 1.f),
+                                                 make_atom("Si", "Si", Vec3f{{0.f, 0.f, 0.f}}, 1.f, 1.f)});
     const auto lines = capture([&](int u) { return Write_KLF_Atoms(atoms, u, cell); });
     ASSERT_EQ(lines.size(), 3u) << c.label;
     // "!", 5 blanks, m - 3 blanks, then the titles.
@@ -175,7 +160,7 @@ TEST(KlfWriter, AnisotropicLinesInBothConventions) {
   Atom_Type iso = si;
   iso.th_type = "isotr";
 
-  const auto lines = capture([&](int u) { return Write_KLF_Atoms(make_list({si, sib, iso}), u, cell); });
+  const auto lines = capture([&](int u) { return Write_KLF_Atoms(make_atom_list({si, sib, iso}), u, cell); });
   ASSERT_EQ(lines.size(), 8u);
   // U_ij line: values from column 7; its comment from column 8.
   EXPECT_EQ(lines[2].substr(0, 6), "U_ij  ");
@@ -235,7 +220,7 @@ TEST(KlfWriter, WideValuesStayReadable) {
   set_text(spg.HM_Symbol, "P 1");
   Atom_Type x = make_atom("X1", "C", Vec3f{{-1024.5f, 0.25f, 0.125f}}, 1.f, 1.f);
   x.x_std(1) = 0.00012f;
-  const auto lines = capture([&](int u) { return Write_KLF(u, cell, spg, make_list({x})); });
+  const auto lines = capture([&](int u) { return Write_KLF(u, cell, spg, make_atom_list({x})); });
   ASSERT_EQ(lines.size(), 7u);
   Array1<float> v(10), s(10);
   int n = 0;
@@ -273,7 +258,7 @@ TEST(KlfWriter, RoundTripThroughReader) {
   Atom_Type o = make_atom("O1", "O", Vec3f{{0.4135f, 0.2669f, 0.1191f}}, 0.9f, 1.0f);
   o.x_std = Vec3f{{0.0002f, 0.0002f, 0.0001f}};
   o.biso_std = 0.05f;
-  const auto written = capture([&](int u) { return Write_KLF(u, cell, spg, make_list({si, o}), "quartz"); });
+  const auto written = capture([&](int u) { return Write_KLF(u, cell, spg, make_atom_list({si, o}), "quartz"); });
 
   size_t len = 256;
   for (const auto& l : written) len = std::max(len, l.size());
@@ -329,7 +314,7 @@ TEST(KlfWriter, GroupWithoutItsSymbolAndLongLabels) {
   ASSERT_EQ(spg.Multiplicity, 2);
   Atom_Type a = make_atom("Oxygen12", "O", Vec3f{{0.3f, 0.2f, 0.1f}}, 0.9f, 1.0f);
   Atom_Type c = make_atom("Ce_centre", "Ce", Vec3f{{0.125f, 0.125f, 0.125f}}, 0.5f, 0.5f);
-  const auto written = capture([&](int u) { return Write_KLF(u, cell, spg, make_list({a, c}), "shifted"); });
+  const auto written = capture([&](int u) { return Write_KLF(u, cell, spg, make_atom_list({a, c}), "shifted"); });
   int nsymm = 0;
   for (const auto& l : written) {
     EXPECT_NE(l.rfind("Spgr", 0), 0u) << l;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "korv_structure_files.h"
+#include "korv_test_lines.h"
 #include "korv_text.h"
 
 namespace korv {
@@ -29,11 +30,7 @@ Structure read_fixture(const std::string& name) {
   return s;
 }
 
-Array1<std::string> as_lines(const std::vector<std::string>& v) {
-  Array1<std::string> a(static_cast<int>(v.size()));
-  for (int i = 1; i <= a.size(); ++i) a(i) = fixed_text(v[static_cast<size_t>(i - 1)], 256);
-  return a;
-}
+Array1<std::string> as_lines(const std::vector<std::string>& v) { return korv::test::line_array(v, 256); }
 
 const Atom_Type* find_atom(const Atom_List_Type& list, const char* label) {
   for (int i = 1; i <= list.natoms; ++i)

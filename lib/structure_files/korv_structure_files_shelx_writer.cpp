@@ -4,8 +4,10 @@
 #include <string>
 
 #include "korv_io_format.h"
+#include "korv_io_line_writer.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
+#include "korv_structure_files_internal.h"
 #include "korv_text.h"
 
 namespace korv {
@@ -13,31 +15,23 @@ namespace korv {
 int Write_Shelx_Template(std::string_view filename, int code, std::string_view title, float lambda, int z,
                          const Cell_Type& cell, const Space_Group_Type& spg, const Atom_List_Type& atoms) {
   const std::string name(trimmed(filename));
-  // The unit of the file when it is already open (closed, then used again),
-  // else a free unit: never a fixed number that may belong to another file.
-  int lun = -1;
-  for (int u = 1; u <= 499 && lun < 0; ++u)
-    if (io::unit_connected(u) && text_equal(trimmed(io::unit_name(u)), name)) lun = u;
-  if (lun > 0) io::close_unit(lun);
-  if (lun < 0) get_logunit(lun);
+  const int lun = structure_files_detail::unit_for_file(name);
   if (lun < 0) return io::io_bad_unit;
-  int status = io::open_unit(lun, name, {io::FileStatus::Unknown, io::FileAction::Write, io::FilePosition::Rewind});
-  if (status != io::io_ok) return status;
+  const int opened =
+      io::open_unit(lun, name, {io::FileStatus::Unknown, io::FileAction::Write, io::FilePosition::Rewind});
+  if (opened != io::io_ok) return opened;
 
-  auto put = [&](std::string_view s) {
-    const int ios = io::write_line(lun, s);
-    if (status == io::io_ok) status = ios;
-  };
-  put("TITL " + std::string(trimmed(title)));
-  put("CELL " + io::fmt("(f8.5,3f9.4,3f7.3)", lambda, cell.cell_len(1), cell.cell_len(2), cell.cell_len(3),
-                        cell.cell_ang(1), cell.cell_ang(2), cell.cell_ang(3)));
-  put("ZERR " + io::fmt("(i3,5x,3f8.4,3f7.3)", z, cell.len_sigma(1), cell.len_sigma(2), cell.len_sigma(3),
-                        cell.ang_sigma(1), cell.ang_sigma(2), cell.ang_sigma(3)));
+  io::Line_Writer w{lun};
+  w.put("TITL " + std::string(trimmed(title)));
+  w.put("CELL " + io::fmt("(f8.5,3f9.4,3f7.3)", lambda, cell.cell_len(1), cell.cell_len(2), cell.cell_len(3),
+                          cell.cell_ang(1), cell.cell_ang(2), cell.cell_ang(3)));
+  w.put("ZERR " + io::fmt("(i3,5x,3f8.4,3f7.3)", z, cell.len_sigma(1), cell.len_sigma(2), cell.len_sigma(3),
+                          cell.ang_sigma(1), cell.ang_sigma(2), cell.ang_sigma(3)));
 
   if (spg.Centric_Code == 0) {
-    put(" ERROR: Origin not at -1 ");
+    w.put(" ERROR: Origin not at -1 ");
     io::close_unit(lun);
-    return status;
+    return w.ios;
   }
   const int sign = spg.Centric_Code == 1 ? -1 : 1;
   int mag = 1;
@@ -50,32 +44,30 @@ int Write_Shelx_Template(std::string_view filename, int code, std::string_view t
     case 'C': mag = 7; break;
     default: mag = 1; break;
   }
-  put("LATT " + io::fmt("(i2)", sign * mag));
+  w.put("LATT " + io::fmt("(i2)", sign * mag));
   for (int i = 2; i <= spg.Num_Ops && i <= spg.SymopSymb.size(); ++i)
-    put("SYMM " + fixed_text(u_case(trimmed(spg.SymopSymb(i))), 50));
-  put("SFAC ");
-  put("UNIT ");
+    w.put("SYMM " + fixed_text(u_case(trimmed(spg.SymopSymb(i))), 50));
+  w.put("SFAC ");
+  w.put("UNIT ");
   switch (code) {
-    case 0: put("PATT "); break;
-    case 1: put("TREF "); break;
+    case 0: w.put("PATT "); break;
+    case 1: w.put("TREF "); break;
     case 2:
-      put("L.S. 10");
-      put("FVAR 1.0");
-      put("WGHT 0.2");
-      put("FMAP 2");
+      w.put("L.S. 10");
+      w.put("FVAR 1.0");
+      w.put("WGHT 0.2");
+      w.put("FMAP 2");
       for (int i = 1; i <= atoms.natoms && i <= atoms.atom.size(); ++i) {
         const Atom_Type& a = atoms.atom(i);
-        put(io::fmt("(a4,i3,4f11.5)", fixed_text(slice(a.label, 1, 4), 4), 0, a.x(1), a.x(2), a.x(3),
-                    a.occ + 10.0f));
+        w.put(io::fmt("(a4,i3,4f11.5)", fixed_text(slice(a.label, 1, 4), 4), 0, a.x(1), a.x(2), a.x(3), a.occ + 10.0f));
       }
       break;
     default: break;
   }
-  put("HKLF 4");
-  put("END ");
-  const int ios = io::close_unit(lun);
-  if (status == io::io_ok) status = ios;
-  return status;
+  w.put("HKLF 4");
+  w.put("END ");
+  w.keep(io::close_unit(lun));
+  return w.ios;
 }
 
 }  // namespace korv

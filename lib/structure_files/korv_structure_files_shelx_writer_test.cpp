@@ -7,17 +7,13 @@
 
 #include "korv_io_units.h"
 #include "korv_structure_files.h"
+#include "korv_test_files.h"
 #include "korv_text.h"
 
 namespace korv {
 namespace {
 
-std::vector<std::string> file_lines(const std::string& name) {
-  std::ifstream in(name);
-  std::vector<std::string> v;
-  for (std::string s; std::getline(in, s);) v.push_back(s);
-  return v;
-}
+using korv::test::read_lines;
 
 Cell_Type cubic(float a) {
   Cell_Type c;
@@ -47,7 +43,7 @@ TEST(ShelxWriter, LatticeCodeAndSymmLines) {
     ASSERT_FALSE(Symm_Error_Flag) << c.symbol;
     const std::string name = "shelx_writer_latt.ins";
     ASSERT_EQ(Write_Shelx_Template(name, 1, "test", 0.71073f, 4, cubic(5.0f), spg, none), 0);
-    std::vector<std::string> v = file_lines(name);
+    std::vector<std::string> v = read_lines(name);
     ASSERT_GE(v.size(), 9u) << c.symbol;
     EXPECT_EQ(v[0], "TITL test");
     EXPECT_EQ(v[1], "CELL  0.71073   5.0000   5.0000   5.0000 90.000 90.000 90.000");
@@ -75,7 +71,7 @@ TEST(ShelxWriter, OriginOffInversionStopsAfterZerr) {
   ASSERT_EQ(spg.Centric_Code, 0);
   Atom_List_Type none;
   Write_Shelx_Template("shelx_writer_origin.ins", 2, "pnnn", 1.5406f, 8, cubic(4.0f), spg, none);
-  std::vector<std::string> v = file_lines("shelx_writer_origin.ins");
+  std::vector<std::string> v = read_lines("shelx_writer_origin.ins");
   ASSERT_EQ(v.size(), 4u);
   EXPECT_EQ(v[3], " ERROR: Origin not at -1 ");
 }
@@ -97,7 +93,7 @@ TEST(ShelxWriter, AtomsAndRoundTrip) {
   atoms.atom(3).occ = 1.0f;
   const std::string name = "shelx_writer_atoms.ins";
   ASSERT_EQ(Write_Shelx_Template(name, 2, "NaCl", 0.71073f, 4, cubic(5.6402f), spg, atoms), 0);
-  std::vector<std::string> v = file_lines(name);
+  std::vector<std::string> v = read_lines(name);
   size_t f = 0;
   while (f < v.size() && v[f] != "FMAP 2") ++f;
   ASSERT_LT(f + 4, v.size());
@@ -134,8 +130,8 @@ TEST(ShelxWriter, UnitsOfOtherFilesAreLeftAlone) {
   EXPECT_FALSE(io::unit_connected(12));
   EXPECT_EQ(io::write_line(61, "still mine"), 0);
   io::close_unit(61);
-  EXPECT_EQ(file_lines("shelx_writer_other.txt"), std::vector<std::string>{"still mine"});
-  std::vector<std::string> v = file_lines("shelx_writer_open.ins");
+  EXPECT_EQ(read_lines("shelx_writer_other.txt"), std::vector<std::string>{"still mine"});
+  std::vector<std::string> v = read_lines("shelx_writer_open.ins");
   ASSERT_GE(v.size(), 7u);
   EXPECT_EQ(v[6], "PATT ");
 }

@@ -11,51 +11,16 @@
 
 #include "korv_crystallographic_symmetry.h"
 #include "korv_symmetry_tables.h"
+#include "korv_test_groups.h"
 
 namespace korv {
 namespace {
 
-// ---------------------------------------------------------------------------
-// Operators in twelfths, multiplied here independently of the library.
-
-struct Op12 {
-  int r[3][3];
-  int t[3];
-};
-
-int m12(int x) { return ((x % 12) + 12) % 12; }
-
-Op12 make(const Mat3i& r, const Vec3f& t) {
-  Op12 o{};
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) o.r[i][j] = r(i + 1, j + 1);
-    o.t[i] = m12(static_cast<int>(std::lround(12.0 * t(i + 1))));
-  }
-  return o;
-}
-
-Op12 mul(const Op12& a, const Op12& b) {
-  Op12 c{};
-  for (int i = 0; i < 3; ++i) {
-    int s = a.t[i];
-    for (int j = 0; j < 3; ++j) {
-      int x = 0;
-      for (int k = 0; k < 3; ++k) x += a.r[i][k] * b.r[k][j];
-      c.r[i][j] = x;
-      s += a.r[i][j] * b.t[j];
-    }
-    c.t[i] = m12(s);
-  }
-  return c;
-}
-
-uint64_t key(const Op12& o) {
-  uint64_t k = 0;
-  for (auto& row : o.r)
-    for (int x : row) k = k * 3 + static_cast<uint64_t>(x + 1);
-  for (int x : o.t) k = k * 12 + static_cast<uint64_t>(x);
-  return k;
-}
+using korv::test::key;
+using korv::test::m12;
+using korv::test::make_op12;
+using korv::test::mul;
+using korv::test::Op12;
 
 // The full group from the reduced list, the centric code and centre, and the
 // current lattice; true when no operator comes twice and it is closed under
@@ -63,7 +28,7 @@ uint64_t key(const Op12& o) {
 bool full_group(const Array1<Mat3i>& rot, const Array1<Vec3f>& tr, int n, int code, const Vec3f& centre,
                 int* order) {
   std::vector<Op12> ops;
-  for (int k = 1; k <= n; ++k) ops.push_back(make(rot(k), tr(k)));
+  for (int k = 1; k <= n; ++k) ops.push_back(make_op12(rot(k), tr(k)));
   if (code != 1) {
     Op12 inv{};
     for (int i = 0; i < 3; ++i) {

@@ -11,52 +11,18 @@
 
 #include "korv_crystallographic_symmetry.h"
 #include "korv_symmetry_tables.h"
+#include "korv_test_groups.h"
 
 namespace korv {
 namespace {
 
-// ---------------------------------------------------------------------------
-// Operators in twelfths, built and multiplied here, independently of the
-// library's own twelfths helpers.
-
-struct Op {
-  int r[3][3];
-  int t[3];  // twelfths, 0..11
-};
-
-int m12(int x) { return ((x % 12) + 12) % 12; }
-
-Op make(const Mat3i& r, const Vec3f& t) {
-  Op o{};
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) o.r[i][j] = r(i + 1, j + 1);
-    o.t[i] = m12(static_cast<int>(std::lround(12.0 * t(i + 1))));
-  }
-  return o;
-}
-
-Op mul(const Op& a, const Op& b) {  // b first
-  Op c{};
-  for (int i = 0; i < 3; ++i) {
-    int s = a.t[i];
-    for (int j = 0; j < 3; ++j) {
-      int x = 0;
-      for (int k = 0; k < 3; ++k) x += a.r[i][k] * b.r[k][j];
-      c.r[i][j] = x;
-      s += a.r[i][j] * b.t[j];
-    }
-    c.t[i] = m12(s);
-  }
-  return c;
-}
-
-uint64_t key(const Op& o) {
-  uint64_t k = 0;
-  for (auto& row : o.r)
-    for (int x : row) k = k * 3 + static_cast<uint64_t>(x + 1);
-  for (int x : o.t) k = k * 12 + static_cast<uint64_t>(x);
-  return k;
-}
+using korv::test::centrosymmetric;
+using korv::test::key;
+using korv::test::m12;
+using korv::test::make_op12;
+using korv::test::mul;
+using korv::test::Op12;
+using korv::test::point_group_order;
 
 // Centring vectors (twelfths) of a lattice letter, the null one included.
 std::vector<std::array<int, 3>> centring_of(char letter) {
@@ -73,48 +39,27 @@ std::vector<std::array<int, 3>> centring_of(char letter) {
 
 // The whole group: reduced operators, their inverted copies through the
 // centre (code 0 or 2) and the centring copies.
-std::set<uint64_t> expand(const std::vector<Op>& reduced, int centric_code, const Vec3f& centre, char letter,
-                          std::vector<Op>* all = nullptr) {
-  std::vector<Op> ops = reduced;
+std::set<uint64_t> expand(const std::vector<Op12>& reduced, int centric_code, const Vec3f& centre, char letter,
+                          std::vector<Op12>* all = nullptr) {
+  std::vector<Op12> ops = reduced;
   if (centric_code != 1) {
-    Op inv{};
+    Op12 inv{};
     for (int i = 0; i < 3; ++i) {
       inv.r[i][i] = -1;
       inv.t[i] = m12(static_cast<int>(std::lround(24.0 * centre(i + 1))));
     }
-    for (const Op& g : reduced) ops.push_back(mul(inv, g));
+    for (const Op12& g : reduced) ops.push_back(mul(inv, g));
   }
   std::set<uint64_t> keys;
-  std::vector<Op> out;
+  std::vector<Op12> out;
   for (const auto& c : centring_of(letter))
-    for (const Op& g : ops) {
-      Op h = g;
+    for (const Op12& g : ops) {
+      Op12 h = g;
       for (int i = 0; i < 3; ++i) h.t[i] = m12(h.t[i] + c[static_cast<size_t>(i)]);
       if (keys.insert(key(h)).second) out.push_back(h);
     }
   if (all != nullptr) *all = out;
   return keys;
-}
-
-// Order of the point group and centrosymmetry of space group n (International
-// Tables Vol. A, the 32 crystal classes by number).
-int point_group_order(int n, bool* centric) {
-  struct R { int lo, hi, order; bool c; };
-  static const R classes[] = {
-      {1, 1, 1, false},      {2, 2, 2, true},       {3, 5, 2, false},      {6, 9, 2, false},
-      {10, 15, 4, true},     {16, 24, 4, false},    {25, 46, 4, false},    {47, 74, 8, true},
-      {75, 80, 4, false},    {81, 82, 4, false},    {83, 88, 8, true},     {89, 98, 8, false},
-      {99, 110, 8, false},   {111, 122, 8, false},  {123, 142, 16, true},  {143, 146, 3, false},
-      {147, 148, 6, true},   {149, 155, 6, false},  {156, 161, 6, false},  {162, 167, 12, true},
-      {168, 173, 6, false},  {174, 174, 6, false},  {175, 176, 12, true},  {177, 182, 12, false},
-      {183, 186, 12, false}, {187, 190, 12, false}, {191, 194, 24, true},  {195, 199, 12, false},
-      {200, 206, 24, true},  {207, 214, 24, false}, {215, 220, 24, false}, {221, 230, 48, true}};
-  for (const R& r : classes)
-    if (n >= r.lo && n <= r.hi) {
-      *centric = r.c;
-      return r.order;
-    }
-  return 0;
 }
 
 struct Hall_Result {
@@ -123,9 +68,9 @@ struct Hall_Result {
   Array1<Vec3f> tr = Array1<Vec3f>(24);
   std::string lsym = std::string(2, '?');
   Vec3f centre{};
-  std::vector<Op> ops() const {
-    std::vector<Op> v;
-    for (int k = 1; k <= n; ++k) v.push_back(make(rot(k), tr(k)));
+  std::vector<Op12> ops() const {
+    std::vector<Op12> v;
+    for (int k = 1; k <= n; ++k) v.push_back(make_op12(rot(k), tr(k)));
     return v;
   }
 };
@@ -153,8 +98,8 @@ TEST(GetSoFromHall, EveryTabulatedSettingHasItsGeneralMultiplicity) {
     SCOPED_TRACE(e.HM + " / " + e.Hall);
     const Hall_Result h = hall(e.Hall);
     ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
-    bool centric = false;
-    const int order = point_group_order(e.N, &centric);
+    const bool centric = centrosymmetric(e.N);
+    const int order = point_group_order(e.N);
     const char hm_letter = e.HM[0];
     const bool rhombohedral_axes = e.HM.find(":R") != std::string::npos;
     const int centrings = static_cast<int>(centring_of(rhombohedral_axes ? 'P' : hm_letter).size());
@@ -175,12 +120,12 @@ TEST(GetSoFromHall, EveryTabulatedSettingHasItsGeneralMultiplicity) {
 
     // The full group.
     const char letter = e.Hall[e.Hall[0] == '-' ? 1 : 0];
-    std::vector<Op> all;
+    std::vector<Op12> all;
     const std::set<uint64_t> keys = expand(h.ops(), h.code, h.centre, letter, &all);
     EXPECT_EQ(static_cast<int>(keys.size()), order * centrings);
     bool closed = true;
-    for (const Op& a : all)
-      for (const Op& b : all)
+    for (const Op12& a : all)
+      for (const Op12& b : all)
         if (!keys.count(key(mul(a, b)))) closed = false;
     EXPECT_TRUE(closed);
 
@@ -313,16 +258,16 @@ TEST(GetSoFromHall, OriginShiftAppliesToEveryGenerator) {
     const Hall_Result b = hall(c.shifted);
     ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
     ASSERT_EQ(a.n, b.n);
-    std::vector<Op> all;
+    std::vector<Op12> all;
     expand(a.ops(), a.code, a.centre, c.letter, &all);
-    Op tv{}, tmv{};
+    Op12 tv{}, tmv{};
     for (int i = 0; i < 3; ++i) {
       tv.r[i][i] = tmv.r[i][i] = 1;
       tv.t[i] = m12(c.v[i]);
       tmv.t[i] = m12(-c.v[i]);
     }
     std::set<uint64_t> conj;
-    for (const Op& g : all) conj.insert(key(mul(tv, mul(g, tmv))));
+    for (const Op12& g : all) conj.insert(key(mul(tv, mul(g, tmv))));
     EXPECT_EQ(expand(b.ops(), b.code, b.centre, c.letter), conj);
   }
   // A centre at the origin moves to V: "-P 2 2 (3 0 0)" is centric off the origin.

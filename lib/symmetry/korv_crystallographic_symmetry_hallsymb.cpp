@@ -9,6 +9,7 @@
 #include "korv_crystallographic_symmetry_algebra.h"
 #include "korv_crystallographic_symmetry_closure.h"
 #include "korv_crystallographic_symmetry_laue.h"
+#include "korv_error_pair.h"
 #include "korv_string_utilities.h"
 #include "korv_symmetry_tables.h"
 
@@ -95,16 +96,6 @@ bool operator_count_passes(int number, int num_ops) {
   if (number <= 148) return num_ops == 3;
   return true;
 }
-
-// The module error state, saved and put back around trial symbols.
-struct Saved_Error_State {
-  bool flag = Symm_Error_Flag;
-  std::string message = Symm_Error_Message;
-  void restore() const {
-    Symm_Error_Flag = flag;
-    Symm_Error_Message = message;
-  }
-};
 
 // Steps 1-11: the 40-character symbol of the operators (r, t) 1..nops of a
 // group of the given centric code, centre and lattice letter.  src(l) is
@@ -382,11 +373,9 @@ int find_row_modulo_centring(const Space_Group_Type& g, const Mat3i* r0, const V
   std::string sym;
   int src[5] = {};
   int nrec = 0;
-  const Saved_Error_State saved;
-  if (!hall_text(r, t, nops, g.Centric_Code, g.Centre_Coord, latt, sym, src, nrec)) {
-    saved.restore();
-    return 0;
-  }
+  // The module error pair of the trial symbols is put back on return.
+  const Error_Pair_Guard saved(Symm_Error_Flag, Symm_Error_Message);
+  if (!hall_text(r, t, nops, g.Centric_Code, g.Centre_Coord, latt, sym, src, nrec)) return 0;
   int movable[5] = {};
   int nm = 0;
   for (int l = 1; l <= nrec; ++l)
@@ -410,10 +399,7 @@ int find_row_modulo_centring(const Space_Group_Type& g, const Mat3i* r0, const V
     int n2 = 0;
     // The records come from the same operators: shifts change translations
     // only, not which operators are taken.
-    if (!hall_text(r, ts, nops, g.Centric_Code, g.Centre_Coord, latt, s2, src2, n2)) {
-      saved.restore();
-      continue;
-    }
+    if (!hall_text(r, ts, nops, g.Centric_Code, g.Centre_Coord, latt, s2, src2, n2)) continue;
     const int d = find_hall_row(s2, nops);
     if (d > 0) return d;
   }

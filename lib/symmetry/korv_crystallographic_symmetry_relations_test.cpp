@@ -14,18 +14,14 @@
 #include <vector>
 
 #include "korv_crystallographic_symmetry.h"
+#include "korv_test_groups.h"
 
 namespace korv {
 namespace {
 
-std::string t(std::string_view s) { return std::string(trimmed(s)); }
+using korv::test::space_group;
 
-Space_Group_Type group(const char* symbol) {
-  Space_Group_Type g;
-  Set_SpaceGroup(symbol, g);
-  EXPECT_FALSE(Symm_Error_Flag) << symbol << ": " << Symm_Error_Message;
-  return g;
-}
+std::string t(std::string_view s) { return std::string(trimmed(s)); }
 
 std::set<std::string> text_set(const Space_Group_Type& g) {
   std::set<std::string> s;
@@ -54,13 +50,13 @@ void expect_group_table(const Array2<int>& T, int m, const std::string& what) {
 
 TEST(MultTable, SmallGroupsByHand) {
   Array2<int> T(4, 4, -1);
-  set_spg_mult_table(group("P 1"), T);
+  set_spg_mult_table(space_group("P 1"), T);
   EXPECT_FALSE(Symm_Error_Flag);
   EXPECT_EQ(T(1, 1), 1);
   EXPECT_EQ(T(2, 2), 0);  // zeroed beyond the table of one operator
 
   // P -1: operator 2 is the inversion, its own inverse.
-  set_spg_mult_table(group("P -1"), T);
+  set_spg_mult_table(space_group("P -1"), T);
   EXPECT_FALSE(Symm_Error_Flag);
   EXPECT_EQ(T(1, 1), 1);
   EXPECT_EQ(T(1, 2), 2);
@@ -69,7 +65,7 @@ TEST(MultTable, SmallGroupsByHand) {
 
   // A table smaller than the group is not written past and is reported.
   Array2<int> small(1, 1, 7);
-  set_spg_mult_table(group("P -1"), small);
+  set_spg_mult_table(space_group("P -1"), small);
   EXPECT_TRUE(Symm_Error_Flag);
   EXPECT_EQ(small(1, 1), 0);
 }
@@ -78,7 +74,7 @@ TEST(MultTable, SmallGroupsByHand) {
 // 4+ = (-y,x,z), a point (x,y,z) goes to (-x,y,z) and then to (-y,-x,z);
 // the other order gives (y,x,z).  Table(j,i) is SymOp(j).SymOp(i).
 TEST(MultTable, ProductOrderByHand) {
-  const Space_Group_Type g = group("P 4/m m m");
+  const Space_Group_Type g = space_group("P 4/m m m");
   auto index = [&](const char* text) {
     for (int k = 1; k <= g.Multiplicity; ++k)
       if (t(g.SymopSymb(k)) == text) return k;
@@ -106,7 +102,7 @@ TEST(MultTable, GroupAxiomsAndInvolutions) {
   const Case cases[] = {{"P 4/m m m", 16, 12}, {"F m -3 m", 48, 20}, {"I 41/a m d", 16, 12},
                         {"F d -3 m", 48, 20}, {"R -3 c", 12, 8}, {"P 63/m m c", 24, 16}};
   for (const Case& c : cases) {
-    const Space_Group_Type g = group(c.symbol);
+    const Space_Group_Type g = space_group(c.symbol);
     Array2<int> T(c.reduced, c.reduced, -1);
     set_spg_mult_table(g, T);
     ASSERT_FALSE(Symm_Error_Flag) << c.symbol << Symm_Error_Message;
@@ -122,7 +118,7 @@ TEST(MultTable, GroupAxiomsAndInvolutions) {
 // whose products reach the other reduced operators only through the
 // F-centring vectors; without the centring some product finds no match.
 TEST(MultTable, CentringAndFull) {
-  const Space_Group_Type g = group("F d -3 m:1");
+  const Space_Group_Type g = space_group("F d -3 m:1");
   Array2<int> T(48, 48);
   set_spg_mult_table(g, T);
   ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
@@ -152,7 +148,7 @@ TEST(Intersection, GroupsAndSubgroups) {
   // One group (192 operators, more than the generator list of
   // Set_SpaceGroup takes) rebuilds itself.
   Array1<Space_Group_Type> one(1);
-  one(1) = group("F m -3 m");
+  one(1) = space_group("F m -3 m");
   Space_Group_Type r;
   set_intersection_spg(one, r);
   ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
@@ -161,8 +157,8 @@ TEST(Intersection, GroupsAndSubgroups) {
   // P 4/m m m and P 6/m m m share, by hand from their general positions,
   // 1, -1, 2z, mz and the two-folds and mirrors along [110] and [1-10].
   Array1<Space_Group_Type> two(2);
-  two(1) = group("P 6/m m m");
-  two(2) = group("P 4/m m m");
+  two(1) = space_group("P 6/m m m");
+  two(2) = space_group("P 4/m m m");
   set_intersection_spg(two, r);
   ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
   const std::set<std::string> want = {"x,y,z",  "-x,-y,z",  "y,x,-z",  "-y,-x,-z",
@@ -172,8 +168,8 @@ TEST(Intersection, GroupsAndSubgroups) {
   // F m -3 m holds every operation of P m -3 m (a subgroup of index 4 that
   // keeps the point group); the smaller group, second in the list, is the
   // reference.
-  two(1) = group("F m -3 m");
-  two(2) = group("P m -3 m");
+  two(1) = space_group("F m -3 m");
+  two(2) = space_group("P m -3 m");
   set_intersection_spg(two, r);
   ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
   EXPECT_TRUE(spgr_equal(r, two(2)));
@@ -181,9 +177,9 @@ TEST(Intersection, GroupsAndSubgroups) {
   // A group and one of its t-subgroups give that subgroup.
   Array1<Space_Group_Type> sub(64);
   int count = 0;
-  get_t_subgroups(group("P 4/m m m"), sub, count);
+  get_t_subgroups(space_group("P 4/m m m"), sub, count);
   ASSERT_GE(count, 10);
-  two(1) = group("P 4/m m m");
+  two(1) = space_group("P 4/m m m");
   for (int d : {2, 5, count - 1}) {
     two(2) = sub(d);
     set_intersection_spg(two, r);
@@ -241,10 +237,10 @@ MaximalCount maximal_subgroups(const Space_Group_Type& g, int capacity) {
 TEST(TSubgroups, SmallGroups) {
   Array1<Space_Group_Type> sub(4);
   int count = -1;
-  get_t_subgroups(group("P 1"), sub, count);
+  get_t_subgroups(space_group("P 1"), sub, count);
   EXPECT_EQ(count, 1);
   EXPECT_EQ(sub(1).Multiplicity, 1);
-  get_t_subgroups(group("P -1"), sub, count);
+  get_t_subgroups(space_group("P -1"), sub, count);
   EXPECT_EQ(count, 2);
   EXPECT_EQ(sub(1).Multiplicity, 1);
   EXPECT_EQ(sub(2).Multiplicity, 2);
@@ -252,13 +248,13 @@ TEST(TSubgroups, SmallGroups) {
   // P 1 21/c 1: P1, P21, P-1, Pc and the group itself; a list of four
   // entries is full when the fifth is found.
   Array1<Space_Group_Type> five(5);
-  get_t_subgroups(group("P 1 21/c 1"), five, count);
+  get_t_subgroups(space_group("P 1 21/c 1"), five, count);
   EXPECT_FALSE(Symm_Error_Flag);
   EXPECT_EQ(count, 5);
   std::multiset<int> orders;
   for (int d = 1; d <= count; ++d) orders.insert(five(d).Multiplicity);
   EXPECT_EQ(orders, (std::multiset<int>{1, 2, 2, 2, 4}));
-  get_t_subgroups(group("P 1 21/c 1"), sub, count);
+  get_t_subgroups(space_group("P 1 21/c 1"), sub, count);
   EXPECT_TRUE(Symm_Error_Flag);
   EXPECT_EQ(count, 4);
 }
@@ -266,12 +262,12 @@ TEST(TSubgroups, SmallGroups) {
 // Every t-subgroup is found: the point group 4/mmm has 35 subgroups and
 // m-3m has 98 (counted apart, by closing every triple of their rotations).
 TEST(TSubgroups, MaximalOfP4mmmAndFm3m) {
-  const MaximalCount p4 = maximal_subgroups(group("P 4/m m m"), 64);
+  const MaximalCount p4 = maximal_subgroups(space_group("P 4/m m m"), 64);
   EXPECT_EQ(p4.total, 35);
   EXPECT_EQ(p4.by_index, (std::map<int, int>{{2, 7}}));
   EXPECT_EQ(p4.point_groups, (std::multiset<std::string>{"4/m", "422", "4mm", "-42m", "-4m2", "mmm", "mmm"}));
 
-  const MaximalCount f = maximal_subgroups(group("F m -3 m"), 128);
+  const MaximalCount f = maximal_subgroups(space_group("F m -3 m"), 128);
   EXPECT_EQ(f.total, 98);
   EXPECT_EQ(f.by_index, (std::map<int, int>{{2, 3}, {3, 3}, {4, 4}}));
   EXPECT_EQ(f.point_groups, (std::multiset<std::string>{"-43m", "432", "m-3", "4/mmm", "4/mmm", "4/mmm", "-3m",
@@ -282,7 +278,7 @@ TEST(TSubgroups, FullListIsReported) {
   Array1<Space_Group_Type> sub(3);
   int count = 0;
   Array2<bool> member(16, 3, true);
-  get_t_subgroups(group("P 4/m m m"), sub, count, &member);
+  get_t_subgroups(space_group("P 4/m m m"), sub, count, &member);
   EXPECT_TRUE(Symm_Error_Flag);
   EXPECT_EQ(count, 3);
   for (int d = 1; d <= 3; ++d) EXPECT_GE(sub(d).Multiplicity, 1);
@@ -291,7 +287,7 @@ TEST(TSubgroups, FullListIsReported) {
   // extents and reported.
   Array1<Space_Group_Type> all(40);
   Array2<bool> narrow(4, 40, true);
-  get_t_subgroups(group("P 4/m m m"), all, count, &narrow);
+  get_t_subgroups(space_group("P 4/m m m"), all, count, &narrow);
   EXPECT_TRUE(Symm_Error_Flag);
   EXPECT_EQ(count, 35);
   for (int k = 1; k <= 4; ++k) EXPECT_EQ(narrow(k, 1), k == 1);  // the lattice alone holds only x,y,z
@@ -303,18 +299,18 @@ TEST(GeneratorsFromSymbol, Fields) {
   int count = -1;
 
   // P 1 21/c 1 (14): the 21 axis and the c glide (Vol. A, general position).
-  const Space_Group_Type p21c = group("P 1 21/c 1");
+  const Space_Group_Type p21c = space_group("P 1 21/c 1");
   get_generators_from_spgsymbol(p21c, texts, idx, count);
   EXPECT_EQ(count, 2);
   EXPECT_EQ(t(texts(1)), "-x,y+1/2,-z+1/2");
   EXPECT_EQ(t(texts(2)), "x,-y+1/2,z+1/2");
 
-  get_generators_from_spgsymbol(group("P 1"), texts, idx, count);
+  get_generators_from_spgsymbol(space_group("P 1"), texts, idx, count);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(idx(1), 0);
 
   // R -3 on hexagonal axes, the suffix ignored: the -3 rotoinversion.
-  Space_Group_Type r3 = group("R -3");
+  Space_Group_Type r3 = space_group("R -3");
   set_text(r3.HM_Symbol, "R -3:H");
   get_generators_from_spgsymbol(r3, texts, idx, count);
   EXPECT_EQ(count, 1);
@@ -322,7 +318,7 @@ TEST(GeneratorsFromSymbol, Fields) {
   EXPECT_EQ(axes_rotation(r3.SymOp(idx(1)).Rotation), -3);
 
   // P 4/m m m: a four-fold and three mirrors, four distinct operators.
-  const Space_Group_Type p4 = group("P 4/m m m");
+  const Space_Group_Type p4 = space_group("P 4/m m m");
   get_generators_from_spgsymbol(p4, texts, idx, count);
   ASSERT_EQ(count, 4);
   EXPECT_EQ(axes_rotation(p4.SymOp(idx(1)).Rotation), 4);

@@ -11,20 +11,16 @@
 
 #include "korv_crystallographic_symmetry.h"
 #include "korv_io_units.h"
+#include "korv_test_files.h"
 
 using namespace korv;
 
 namespace {
 
-constexpr int Lun = 31;
+using korv::test::read_file;
+using korv::test::split_lines;
 
-std::vector<std::string> lines_of(const std::string& s) {
-  std::vector<std::string> v;
-  std::istringstream is(s);
-  std::string l;
-  while (std::getline(is, l)) v.push_back(l);
-  return v;
-}
+constexpr int Lun = 31;
 
 std::vector<std::string> report(const Space_Group_Type& g, bool full) {
   io::open_unit_memory(Lun);
@@ -32,7 +28,7 @@ std::vector<std::string> report(const Space_Group_Type& g, bool full) {
     write_spacegroup(g, Lun, true);
   else
     write_spacegroup(g, Lun);
-  std::vector<std::string> v = lines_of(io::memory_contents(Lun));
+  std::vector<std::string> v = split_lines(io::memory_contents(Lun));
   io::close_unit(Lun);
   return v;
 }
@@ -40,7 +36,7 @@ std::vector<std::string> report(const Space_Group_Type& g, bool full) {
 std::vector<std::string> wyckoff_report(const Wyckoff_Type& w, std::optional<bool> sort) {
   io::open_unit_memory(Lun);
   write_wyckoff(w, "X 1", Lun, sort);
-  std::vector<std::string> v = lines_of(io::memory_contents(Lun));
+  std::vector<std::string> v = split_lines(io::memory_contents(Lun));
   io::close_unit(Lun);
   return v;
 }
@@ -71,13 +67,6 @@ Space_Group_Type small_group(int n, const char* letter, const std::vector<Vec3f>
     g.SymopSymb(i) = fixed_text("x,y,z+" + std::to_string(i), 50);
   }
   return g;
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
 }
 
 }  // namespace
@@ -239,7 +228,7 @@ TEST(SpaceGroupReport, GoldenReports) {
     const std::vector<std::string> got = report(g, c.full);
     const std::string text = read_file(std::string(KORV_TEST_DATA_DIR) + "/spacegroup_report_" + c.file + ".txt");
     ASSERT_FALSE(text.empty());
-    const std::vector<std::string> want = lines_of(text);
+    const std::vector<std::string> want = split_lines(text);
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << "line " << i + 1;
   }

@@ -13,6 +13,7 @@
 #include "korv_crystallographic_symmetry_positions.h"
 #include "korv_crystallographic_symmetry_spacegroup.h"
 #include "korv_crystallographic_symmetry_symel.h"
+#include "korv_error_pair.h"
 #include "korv_io_format.h"
 #include "korv_math_3d.h"
 #include "korv_math_general.h"
@@ -839,11 +840,10 @@ void reduce_generators(Array1<std::string>& gen, int& ng) {
   std::vector<Op_F> group = closure(kept_ops, 4096);
   for (int i = 1; i <= ng; ++i) {
     Op_F o;
-    const bool flag = Symm_Error_Flag;
-    const std::string message = Symm_Error_Message;
-    read_xsym(gen(i), 1, o.r, &o.t, false);
-    Symm_Error_Flag = flag;
-    Symm_Error_Message = message;
+    {
+      const Error_Pair_Guard saved(Symm_Error_Flag, Symm_Error_Message);
+      read_xsym(gen(i), 1, o.r, &o.t, false);
+    }
     o.t = modulo_lat_v(o.t);
     if (contains(group, o)) continue;
     kept_ops.push_back(o);

@@ -10,20 +10,16 @@
 #include "korv_crystallographic_symmetry.h"
 #include "korv_crystallographic_symmetry_setting.h"
 #include "korv_symmetry_tables.h"
+#include "korv_test_groups.h"
 
 using namespace korv;
 
 namespace {
 
+using korv::test::space_group;
+
 Mat3f rows(std::initializer_list<std::initializer_list<float>> r) { return Mat3f::from_rows(r); }
 const Mat3f unit = rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
-
-Space_Group_Type group(const char* symbol) {
-  Space_Group_Type g;
-  Set_SpaceGroup(symbol, g);
-  EXPECT_FALSE(Symm_Error_Flag) << symbol << ": " << Symm_Error_Message;
-  return g;
-}
 
 float frac(float u) { return u - std::floor(u); }
 bool same_mod1(const Vec3f& a, const Vec3f& b, float tol = 2.0e-4f) {
@@ -188,7 +184,7 @@ TEST(SettingChangeConv, RoundTripThroughEveryConventionRestoresTheGroup) {
 
 TEST(SettingChangeConv, KnownSettings) {
   // C 1 2 1 with the axes c,a,b (ML: z,x,y) is A 1 1 2 (IT A, Table 4.3.2.1).
-  Space_Group_Type g = group("C 1 2 1");
+  Space_Group_Type g = space_group("C 1 2 1");
   std::string t1 = blank_text(35), t2 = blank_text(35);
   setting_change_conv("it", "ml", g, t1, t2);
   ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
@@ -199,7 +195,7 @@ TEST(SettingChangeConv, KnownSettings) {
   EXPECT_EQ(std::string(trimmed(g.Bravais_Lattice)), std::string(trimmed(Bravais_Texts(2))));
 
   // F m -3 m on the primitive cell (BC): 48 operators, one lattice point.
-  g = group("F m -3 m");
+  g = space_group("F m -3 m");
   setting_change_conv("IT", "BC", g, t1, t2);
   ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
   EXPECT_EQ(g.Num_Latt, 1);
@@ -209,8 +205,8 @@ TEST(SettingChangeConv, KnownSettings) {
 
   // P n -3 n origin choice 2 with the origin moved (x-3/4,...): the centre
   // of symmetry leaves the origin.
-  g = group("225");
-  Space_Group_Type h = group("P n -3 n");
+  g = space_group("225");
+  Space_Group_Type h = space_group("P n -3 n");
   ASSERT_EQ(h.Centric_Code, 2);
   setting_change_conv("IT", "ML", h, t1, t2);
   ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
@@ -222,7 +218,7 @@ TEST(SettingChangeConv, KnownSettings) {
 TEST(SettingChangeConv, ChainsAndCodes) {
   // ML -> KO equals ML -> IT -> KO.
   for (const char* s : {"P 1 21/c 1", "C m c m", "P 42/n b c", "I 41/a m d"}) {
-    Space_Group_Type a = group(s);
+    Space_Group_Type a = space_group(s);
     std::string t1 = blank_text(35), t2 = blank_text(35);
     setting_change_conv("IT", "ML", a, t1, t2);
     Space_Group_Type b = a;
@@ -237,7 +233,7 @@ TEST(SettingChangeConv, ChainsAndCodes) {
     EXPECT_EQ(std::string(trimmed(t1)), std::string(trimmed(adjustl(System_Equiv(a.Spg_Number).KO)))) << s;
   }
   // IT -> IT changes the setting text only.
-  Space_Group_Type g = group("P 1 21/c 1");
+  Space_Group_Type g = space_group("P 1 21/c 1");
   const auto ops = op_set(g);
   std::string t1 = blank_text(35), t2 = blank_text(35);
   setting_change_conv("IT", "IT", g, t1, t2);
@@ -257,7 +253,7 @@ TEST(SettingChangeConv, ChainsAndCodes) {
 }
 
 TEST(SettingChangeConv, FailuresLeaveTheRecordUntouched) {
-  const Space_Group_Type g0 = group("P 1 21/c 1");
+  const Space_Group_Type g0 = space_group("P 1 21/c 1");
   struct Case {
     const char* from;
     const char* to;
@@ -284,7 +280,7 @@ TEST(SettingChangeConv, FailuresLeaveTheRecordUntouched) {
 // ---- Setting_Change_NonConv -------------------------------------------------
 
 TEST(SettingChangeNonConv, IdentityAndOriginShifts) {
-  const Space_Group_Type g = group("P 1 21/c 1");
+  const Space_Group_Type g = space_group("P 1 21/c 1");
   NS_Space_Group_Type s;
   Setting_Change_NonConv(unit, Vec3f{}, g, s);
   ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
@@ -324,7 +320,7 @@ TEST(SettingChangeNonConv, SupercellsAndCentredCells) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.group);
-    const Space_Group_Type g = group(c.group);
+    const Space_Group_Type g = space_group(c.group);
     NS_Space_Group_Type s;
     Setting_Change_NonConv(c.mat, c.origin, g, s);
     ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
@@ -338,11 +334,11 @@ TEST(SettingChangeNonConv, SupercellsAndCentredCells) {
   }
   // The doubled cell along a: (0,0,0) and (1/2,0,0).
   NS_Space_Group_Type s;
-  Setting_Change_NonConv(rows({{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}), Vec3f{}, group("P -1"), s);
+  Setting_Change_NonConv(rows({{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}), Vec3f{}, space_group("P -1"), s);
   ASSERT_EQ(s.Num_Latt, 2);
   EXPECT_TRUE(same_mod1(Vec3f{{s.Latt_trans(1, 2), s.Latt_trans(2, 2), s.Latt_trans(3, 2)}}, Vec3f{{0.5f, 0, 0}}));
   // a-b,a+b,c of a primitive tetragonal cell is C-centred.
-  Setting_Change_NonConv(rows({{1, -1, 0}, {1, 1, 0}, {0, 0, 1}}), Vec3f{}, group("P 4/m m m"), s);
+  Setting_Change_NonConv(rows({{1, -1, 0}, {1, 1, 0}, {0, 0, 1}}), Vec3f{}, space_group("P 4/m m m"), s);
   ASSERT_EQ(s.Num_Latt, 2);
   EXPECT_TRUE(same_mod1(Vec3f{{s.Latt_trans(1, 2), s.Latt_trans(2, 2), s.Latt_trans(3, 2)}},
                         Vec3f{{0.5f, 0.5f, 0}}));
@@ -352,7 +348,7 @@ TEST(SettingChangeNonConv, FractionalRotationsAndSingularMatrix) {
   // A hexagonal group on its orthohexagonal cell a'=a, b'=a+2b (C-centred):
   // the 3-fold axis has fractional elements there.
   NS_Space_Group_Type s;
-  Setting_Change_NonConv(rows({{1, 0, 0}, {1, 2, 0}, {0, 0, 1}}), Vec3f{}, group("P 3"), s);
+  Setting_Change_NonConv(rows({{1, 0, 0}, {1, 2, 0}, {0, 0, 1}}), Vec3f{}, space_group("P 3"), s);
   ASSERT_FALSE(Symm_Error_Flag);
   EXPECT_EQ(s.Lattice_Letter, "C");
   bool fractional = false;
@@ -362,7 +358,7 @@ TEST(SettingChangeNonConv, FractionalRotationsAndSingularMatrix) {
   EXPECT_EQ(s.Multiplicity, 6);
   expect_closed(s, rot_f);
 
-  Setting_Change_NonConv(rows({{1, 0, 0}, {1, 0, 0}, {0, 0, 1}}), Vec3f{}, group("P 1 21/c 1"), s);
+  Setting_Change_NonConv(rows({{1, 0, 0}, {1, 0, 0}, {0, 0, 1}}), Vec3f{}, space_group("P 1 21/c 1"), s);
   EXPECT_TRUE(Symm_Error_Flag);
   EXPECT_EQ(std::string(trimmed(Symm_Error_Message)), "Inversion Matrix Failed on: Setting_Change_NonConv");
   EXPECT_EQ(s.Multiplicity, 0);
@@ -375,7 +371,7 @@ TEST(SettingChangeNonConv, FractionalRotationsAndSingularMatrix) {
 TEST(SimilarTransfSg, IdentityRebuildsTheTabulatedGroup) {
   for (const char* sym : {"P 1 21/c 1", "F m -3 m", "P 63/m m c", "F d -3 m", "I 41/a m d", "R -3 m"}) {
     SCOPED_TRACE(sym);
-    const Space_Group_Type g = group(sym);
+    const Space_Group_Type g = space_group(sym);
     Space_Group_Type n;
     similar_transf_sg(unit, Vec3f{}, g, n);
     ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
@@ -405,7 +401,7 @@ TEST(SimilarTransfSg, NewCells) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.group);
-    const Space_Group_Type g = group(c.group);
+    const Space_Group_Type g = space_group(c.group);
     Space_Group_Type n;
     similar_transf_sg(c.mat, c.origin, g, n);
     ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
@@ -415,13 +411,13 @@ TEST(SimilarTransfSg, NewCells) {
   }
   // The doubled cell keeps (1/2,0,0) as a centring translation.
   Space_Group_Type d;
-  similar_transf_sg(rows({{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}), Vec3f{}, group("P -1"), d);
+  similar_transf_sg(rows({{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}), Vec3f{}, space_group("P -1"), d);
   ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
   ASSERT_EQ(d.Num_Latt, 2);
   EXPECT_TRUE(same_mod1(Vec3f{{d.Latt_trans(1, 2), d.Latt_trans(2, 2), d.Latt_trans(3, 2)}}, Vec3f{{0.5f, 0, 0}}));
   // Lat "C" on a cell kept as it is: the C-centred group of the same family.
   Space_Group_Type n;
-  similar_transf_sg(unit, Vec3f{}, group("P 1 2/m 1"), n, std::nullopt, std::string_view("C"));
+  similar_transf_sg(unit, Vec3f{}, space_group("P 1 2/m 1"), n, std::nullopt, std::string_view("C"));
   ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
   EXPECT_EQ(n.Spg_Number, 12);
   EXPECT_EQ(n.Multiplicity, 8);
@@ -432,14 +428,14 @@ TEST(SimilarTransfSg, LostOperatorsAreReported) {
   // Origin moved by 1/8 along a: the 2-fold of P 1 2/m 1 gets the
   // translation 3/4, outside the monoclinic window, and is not used.
   Space_Group_Type n;
-  similar_transf_sg(unit, Vec3f{{0.125f, 0, 0}}, group("P 1 2/m 1"), n);
+  similar_transf_sg(unit, Vec3f{{0.125f, 0, 0}}, space_group("P 1 2/m 1"), n);
   EXPECT_TRUE(Symm_Error_Flag);
   EXPECT_NE(Symm_Error_Message.find("similar_transf_sg"), std::string::npos) << Symm_Error_Message;
   // A cell that is no lattice cell (half of a): the group cannot be rebuilt.
-  similar_transf_sg(rows({{0.5f, 0, 0}, {0, 1, 0}, {0, 0, 1}}), Vec3f{}, group("P -1"), n);
+  similar_transf_sg(rows({{0.5f, 0, 0}, {0, 1, 0}, {0, 0, 1}}), Vec3f{}, space_group("P -1"), n);
   EXPECT_TRUE(Symm_Error_Flag);
   // Singular matrix.
-  similar_transf_sg(rows({{0, 0, 0}, {0, 1, 0}, {0, 0, 1}}), Vec3f{}, group("P -1"), n);
+  similar_transf_sg(rows({{0, 0, 0}, {0, 1, 0}, {0, 0, 1}}), Vec3f{}, space_group("P -1"), n);
   EXPECT_TRUE(Symm_Error_Flag);
   EXPECT_EQ(std::string(trimmed(Symm_Error_Message)), "Inversion Matrix Failed on: similar_SG");
   EXPECT_EQ(n.Multiplicity, 0);
@@ -450,7 +446,7 @@ TEST(SimilarTransfSg, AgreesWithTheConventionalSettings) {
   // operators that setting_change_conv gives and back again the group.
   for (const char* sym : {"P 1 21/c 1", "P n m a", "I 41/a m d", "P 42/n b c", "F d -3 m"}) {
     SCOPED_TRACE(sym);
-    const Space_Group_Type g = group(sym);
+    const Space_Group_Type g = space_group(sym);
     Space_Group_Type c = g;
     std::string t1 = blank_text(35), t2 = blank_text(35);
     setting_change_conv("IT", "ML", c, t1, t2);

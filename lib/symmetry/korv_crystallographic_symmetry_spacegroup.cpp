@@ -11,6 +11,7 @@
 #include "korv_crystallographic_symmetry_laue.h"
 #include "korv_crystallographic_symmetry_optext.h"
 #include "korv_crystallographic_symmetry_positions.h"
+#include "korv_error_pair.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
@@ -58,21 +59,11 @@ int generators_by_number(int n) {
   return 0;
 }
 
-// The error pair, saved around table look-ups that clear it.
-struct Saved_Error {
-  bool flag = Symm_Error_Flag;
-  std::string message = Symm_Error_Message;
-  void restore() const {
-    Symm_Error_Flag = flag;
-    Symm_Error_Message = message;
-  }
-};
-
 // Fields of settings row d.  get_laue_str and get_pointgroup_str clear the
 // error state; a failure of the route before them must survive.
 void table_fields(Space_Group_Type& g, int d) {
   const Spgr_Info_Type& e = Spgr_Info(d);
-  const Saved_Error saved;
+  const Error_Pair_Guard saved(Symm_Error_Flag, Symm_Error_Message);
   g.Spg_Number = e.N;
   set_text(g.HM_Symbol, e.HM);
   set_text(g.Hall_Symbol, e.Hall);
@@ -83,7 +74,6 @@ void table_fields(Space_Group_Type& g, int d) {
     g.Asym_Unit(i, 1) = static_cast<float>(e.Asu(i)) / 24.0f;
     g.Asym_Unit(i, 2) = static_cast<float>(e.Asu(i + 3)) / 24.0f;
   }
-  saved.restore();
 }
 
 void set_crystal_system(Space_Group_Type& g, int cs) {
@@ -161,7 +151,7 @@ std::string setting_hall(const Space_Group_Type& g, int d, bool built_from_row) 
   if (d >= 1 && built_from_row) return Spgr_Info(d).Hall;
   if (g.Spg_Number > 0 && find_spgr_by_hall(g.Hall_Symbol) > 0) return g.Hall_Symbol;
   Space_Group_Type copy = g;
-  const Saved_Error saved;
+  Error_Pair_Guard saved(Symm_Error_Flag, Symm_Error_Message);
   // The writer does not clear the error state: an error left by an earlier
   // step (get_laue_pg) must not hide the setting it finds.
   init_err_symm();
@@ -175,7 +165,7 @@ std::string setting_hall(const Space_Group_Type& g, int d, bool built_from_row) 
 // matrices of the representatives; that is not a failure, and an error
 // raised before the fill stays.
 void fill_wyckoff(Space_Group_Type& g, int w) {
-  const Saved_Error saved;
+  Error_Pair_Guard saved(Symm_Error_Flag, Symm_Error_Message);
   const Wyckoff_Info_Type& e = Wyckoff_Info(w);
   g.Wyckoff.Num_Orbit = std::clamp(e.Num_Orbit, 0, Max_Wyckoff_Orbits);
   g.Wyckoff.Orbit.reserve_orbits(g.Wyckoff.Num_Orbit);

@@ -15,37 +15,16 @@
 #include "korv_math_general.h"
 #include "korv_string_utilities.h"
 #include "korv_symmetry_tables.h"
+#include "korv_test_groups.h"
 
 using namespace korv;
 
 namespace {
 
+using korv::test::centrosymmetric;
+using korv::test::point_group_order;
+
 // ---- International Tables facts --------------------------------------------
-
-// Order of the point group of space group n (ITA Vol. A, Table 3.2.3.2 /
-// the geometric classes by number ranges).
-int point_group_order(int n) {
-  struct Range {
-    int first, last, order;
-  };
-  static const Range ranges[] = {
-      {1, 1, 1},       {2, 2, 2},       {3, 9, 2},       {10, 15, 4},     {16, 46, 4},     {47, 74, 8},
-      {75, 82, 4},     {83, 88, 8},     {89, 122, 8},    {123, 142, 16},  {143, 146, 3},   {147, 148, 6},
-      {149, 161, 6},   {162, 167, 12},  {168, 174, 6},   {175, 176, 12},  {177, 190, 12},  {191, 194, 24},
-      {195, 199, 12},  {200, 206, 24},  {207, 220, 24},  {221, 230, 48}};
-  for (const Range& r : ranges)
-    if (n >= r.first && n <= r.last) return r.order;
-  return 0;
-}
-
-// Centrosymmetric space groups: the Laue classes themselves.
-bool centrosymmetric(int n) {
-  static const int ranges[][2] = {{2, 2},     {10, 15},   {47, 74},   {83, 88},   {123, 142}, {147, 148},
-                                  {162, 167}, {175, 176}, {191, 194}, {200, 206}, {221, 230}};
-  for (const auto& r : ranges)
-    if (n >= r[0] && n <= r[1]) return true;
-  return false;
-}
 
 // Centring vectors of a conventional cell in 24ths, the null one excluded
 // (ITA Vol. A, Table 1.2.1.1; R obverse on hexagonal axes).

@@ -10,16 +10,12 @@
 
 #include "korv_chemical_tables.h"
 #include "korv_string_utilities.h"
+#include "korv_test_files.h"
 
 namespace korv {
 namespace {
 
-std::vector<std::string> words(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> w;
-  for (std::string s; in >> s;) w.push_back(s);
-  return w;
-}
+using korv::test::words;
 
 TEST(ChemicalTablesAnomalous, KeysInRecordOrder) {
   Set_Anomalous_Table();

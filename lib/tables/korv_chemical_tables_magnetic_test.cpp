@@ -8,16 +8,12 @@
 #include <vector>
 
 #include "korv_chemical_tables.h"
+#include "korv_test_files.h"
 
 namespace korv {
 namespace {
 
-std::vector<std::string> words(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> w;
-  for (std::string s; in >> s;) w.push_back(s);
-  return w;
-}
+using korv::test::words;
 
 // <j0>(s), and <jl>(s) = s^2 * (same form) with l > 0, in double.
 double radial(const Magnetic_Form_Type& r, int l, double s) {

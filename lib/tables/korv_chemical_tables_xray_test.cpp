@@ -10,16 +10,12 @@
 
 #include "korv_chemical_tables.h"
 #include "korv_string_utilities.h"
+#include "korv_test_files.h"
 
 namespace korv {
 namespace {
 
-std::vector<std::string> words(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> w;
-  for (std::string s; in >> s;) w.push_back(s);
-  return w;
-}
+using korv::test::words;
 
 // f(s) = sum a_i exp(-b_i s^2) + c, in double.
 double form_factor(const Xray_Form_Type& r, double s) {

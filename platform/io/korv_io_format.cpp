@@ -790,6 +790,18 @@ void edit_g(std::string& out, double x, int w, int d, bool has_e, int e, int k, 
   out.append(static_cast<size_t>(nblank), ' ');
 }
 
+// The record position (0-based) after a position edit descriptor: Tn moves
+// to column n, TLn n columns back (not before the first), TRn and nX n
+// columns on.
+size_t tabbed(Op op, size_t pos, int n) {
+  const size_t un = static_cast<size_t>(n);
+  switch (op) {
+    case Op::T: return un - 1;
+    case Op::TL: return pos > un ? pos - un : 0;
+    default: return pos + un;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The writer
 
@@ -814,12 +826,7 @@ struct Writer {
   }
   int literal(std::string_view t) { return put(t); }
   int move(Op op, int n) {
-    const size_t un = static_cast<size_t>(n);
-    switch (op) {
-      case Op::T: pos = un - 1; break;
-      case Op::TL: pos = pos > un ? pos - un : 0; break;
-      default: pos += un; break;
-    }
+    pos = tabbed(op, pos, n);
     return pos > kMaxRecord ? io_bad_format : io_ok;
   }
   int next_record() {
@@ -1061,12 +1068,7 @@ struct Reader {
     return io_ok;
   }
   int move(Op op, int n) {
-    const size_t un = static_cast<size_t>(n);
-    switch (op) {
-      case Op::T: pos = un - 1; break;
-      case Op::TL: pos = pos > un ? pos - un : 0; break;
-      default: pos += un; break;
-    }
+    pos = tabbed(op, pos, n);
     return io_ok;
   }
   int next_record() {

@@ -8,17 +8,14 @@
 #include <sstream>
 #include <thread>
 
+#include "korv_test_files.h"
+
 namespace korv::os {
 namespace {
 
-namespace fs = std::filesystem;
+using korv::test::read_file;
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+namespace fs = std::filesystem;
 
 TEST(OsEnvironment, SetGetUnset) {
   EXPECT_TRUE(set_environment("KORV_OS_TEST_VAR", "a value with blanks"));
@@ -72,7 +69,7 @@ TEST(OsFiles, CopyDeleteSizeTime) {
   std::ofstream("OsFiles_src.txt", std::ios::binary) << "line 1\nline 2\n";
   std::ofstream("OsFiles_dst.txt") << "old and longer contents to be replaced\n";
   ASSERT_TRUE(copy_file("OsFiles_src.txt", "OsFiles_dst.txt"));
-  EXPECT_EQ(slurp("OsFiles_dst.txt"), "line 1\nline 2\n");
+  EXPECT_EQ(read_file("OsFiles_dst.txt"), "line 1\nline 2\n");
   EXPECT_EQ(file_size("OsFiles_dst.txt"), 14);
   EXPECT_EQ(file_size("OsFiles_none.txt"), -1);
   EXPECT_FALSE(copy_file("OsFiles_none.txt", "OsFiles_dst2.txt"));
@@ -115,7 +112,7 @@ TEST(OsProcess, ArgumentsWithBlanksAndQuotesArriveIntact) {
       process_wait);
   ASSERT_TRUE(r.started) << r.error;
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(slurp(out), "|a b|  two  blanks|quote\"inside|$HOME|*");
+  EXPECT_EQ(read_file(out), "|a b|  two  blanks|quote\"inside|$HOME|*");
 }
 
 TEST(OsProcess, CommandLineSplitting) {

@@ -7,22 +7,18 @@
 #include <sstream>
 
 #include "korv_gui.h"
+#include "korv_test_files.h"
 
 namespace korv::gui_demo {
 namespace {
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using korv::test::read_file;
 
 // The scripted run gives the golden log, line for line.
 TEST(GuiDemo, ScriptedRunGivesTheGoldenLog) {
   std::ofstream("GuiDemo_input.txt") << "first line\nsecond line\n";
   std::filesystem::remove("GuiDemo_saved.txt");
-  const std::string script = slurp(std::string(KORV_TEST_DATA_DIR) + "/demo.script");
+  const std::string script = read_file(std::string(KORV_TEST_DATA_DIR) + "/demo.script");
   ASSERT_FALSE(script.empty());
   gui::init_gui(gui::recording_backend(script));
   open_demo_window();
@@ -31,7 +27,7 @@ TEST(GuiDemo, ScriptedRunGivesTheGoldenLog) {
   gui::finish_gui();
   const std::string log = gui::recording_log();
   gui::write_recording_log("GuiDemo_run.log");
-  const std::string golden = slurp(std::string(KORV_TEST_DATA_DIR) + "/demo.golden");
+  const std::string golden = read_file(std::string(KORV_TEST_DATA_DIR) + "/demo.golden");
   ASSERT_FALSE(golden.empty());
   std::istringstream a(log), b(golden);
   std::string la, lb;
@@ -45,7 +41,7 @@ TEST(GuiDemo, ScriptedRunGivesTheGoldenLog) {
   }
   // The saved file holds the pane's text at the time of saving, which ended
   // with the lines read from the input file; later lines are not in it.
-  const std::string saved = slurp("GuiDemo_saved.txt");
+  const std::string saved = read_file("GuiDemo_saved.txt");
   ASSERT_GT(saved.size(), 25u);
   EXPECT_EQ(saved.substr(saved.size() - 25), "first line\r\nsecond line\r\n");
   EXPECT_EQ(pane.compare(0, saved.size(), saved), 0);

@@ -1,0 +1,49 @@
+#include "korv_test_files.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace korv::test {
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> read_lines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> out;
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+std::vector<std::string> split_lines(std::string_view text, bool trim_right) {
+  std::istringstream in{std::string(text)};
+  std::vector<std::string> out;
+  for (std::string l; std::getline(in, l);) {
+    if (trim_right) l.erase(l.find_last_not_of(' ') + 1);
+    out.push_back(l);
+  }
+  return out;
+}
+
+std::vector<std::string> words(std::string_view text) {
+  std::istringstream in{std::string(text)};
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+void write_file(const std::string& path, std::string_view text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+void write_lines(const std::string& path, const std::vector<std::string>& lines) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (const std::string& l : lines) out << l << '\n';
+}
+
+}  // namespace korv::test
