@@ -13,19 +13,6 @@
 
 namespace korv {
 
-// One operator in twelfths: rotation in rows/columns 1..3, translation in
-// twelfths (0..11) in column 4, last row (0,0,0,1).
-using Op12_Type = Mat<int, 4, 4>;
-
-// Largest operator table (the reduced set of a crystallographic group).
-inline constexpr int Max_Table_Ops = 24;
-
-// The table: entries 1..Count (at most 24), in the order they were added.
-struct Operator_Table_Type {
-  int Count = 0;
-  Vec<Op12_Type, Max_Table_Ops> Entry{};
-};
-
 // Closes generators 1..n of (rot, tr) for the lattice code 1..8
 // (P A B C I R F Z).  For code 8 the centring vectors are columns
 // 1..num_centring of centring (fractions, 3 rows); translations are reduced
@@ -57,12 +44,6 @@ Mat3i rotation(const Op12_Type& a);
 Vec3i translation(const Op12_Type& a);
 void set_translation(Op12_Type& a, const Vec3i& t);
 bool same_rotation(const Op12_Type& a, const Op12_Type& b);
-
-// A set of centring vectors in twelfths (lattice code 8).
-struct Centring12_Type {
-  int Count = 0;
-  Vec<Vec3i, Max_Latt_Vectors> V{};
-};
 
 // Largest component of a centring vector (twelfths).
 int centring_maximum(const Vec3i& v);

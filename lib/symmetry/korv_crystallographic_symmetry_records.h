@@ -219,6 +219,40 @@ struct Centring_Vectors_Type {
 inline const char* const Centre_Texts[3] = {"Centric (-1 not at origin)", "Acentric",
                                             "Centric (-1 at origin)"};
 
+// ---- Working records of the closure and rotation tables -------------------
+
+// One operator in twelfths: rotation in rows/columns 1..3, translation in
+// twelfths (0..11) in column 4, last row (0,0,0,1).
+using Op12_Type = Mat<int, 4, 4>;
+
+// Largest operator table (the reduced set of a crystallographic group).
+inline constexpr int Max_Table_Ops = 24;
+
+// The table: entries 1..Count (at most 24), in the order they were added.
+struct Operator_Table_Type {
+  int Count = 0;
+  Vec<Op12_Type, Max_Table_Ops> Entry{};
+};
+
+namespace sym12 {
+
+// A set of centring vectors in twelfths (lattice code 8).
+struct Centring12_Type {
+  int Count = 0;
+  Vec<Vec3i, Max_Latt_Vectors> V{};
+};
+
+}  // namespace sym12
+
+// One point operation with its texts (fixed widths, blanks significant).
+struct Rot_Table_Entry {
+  Mat3i Rot{};
+  std::string_view Op_Text;   // "( x, y, z)" 10 chars (cubic), "( x  ,   y, z)" 14 (hexagonal)
+  std::string_view Symel;     // element and location, 14 chars: "  2 ( 0, 0, z)"
+  std::string_view Kovalev;   // 3 chars: " h4"
+  std::string_view Mag_Text;  // 19 chars: "(-Mx,-My, Mz)      "
+};
+
 // ---- Module state ----------------------------------------------------------
 
 extern bool Symm_Error_Flag;

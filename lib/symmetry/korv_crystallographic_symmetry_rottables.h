@@ -17,15 +17,6 @@
 
 namespace korv {
 
-// One point operation with its texts (fixed widths, blanks significant).
-struct Rot_Table_Entry {
-  Mat3i Rot{};
-  std::string_view Op_Text;   // "( x, y, z)" 10 chars (cubic), "( x  ,   y, z)" 14 (hexagonal)
-  std::string_view Symel;     // element and location, 14 chars: "  2 ( 0, 0, z)"
-  std::string_view Kovalev;   // 3 chars: " h4"
-  std::string_view Mag_Text;  // 19 chars: "(-Mx,-My, Mz)      "
-};
-
 extern const Vec<Rot_Table_Entry, 48> Cubic_Rot_Table;
 extern const Vec<Rot_Table_Entry, 24> Hexa_Rot_Table;
 
