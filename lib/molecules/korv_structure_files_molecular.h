@@ -1,9 +1,9 @@
 // korv_structure_files, molecular part: molecular crystals (cell, space group,
-// free atoms and molecules) read from structure files.  It lives in a library
-// of its own, korv_structure_files_molecular, on top of the structure-file
-// module and the molecular-crystal module, so that korv_structure_files
-// itself does not depend on the molecules; korv_structure_files.h does not
-// include this header.  Errors go to the structure-file module's error pair.
+// free atoms and molecules) read from structure files.  It lives in
+// lib/molecules (library korv_molecules), above the structure-file module and
+// beside the molecular-crystal module, so that korv_structure_files itself
+// does not depend on the molecules; korv_structure_files.h does not include
+// this header.  Errors go to the structure-file module's error pair.
 //
 // Molecule blocks ("MOLE", "MOLEX") are read by Read_Molecule_Lines; their
 // format is described in korv_molecular_crystals_readers.h.  After a block
