@@ -201,10 +201,10 @@ bool equal_padded(std::string_view a, std::string_view b) {
   return true;
 }
 
-}  // namespace
-
 // First character of a text as the blank-padded comparison sees it.
 char first_char(std::string_view s) { return s.empty() ? ' ' : s[0]; }
+
+}  // namespace
 
 int find_spgr_by_hm(std::string_view symbol) {
   const std::string key = u_case(slice(symbol, 1, 12));
