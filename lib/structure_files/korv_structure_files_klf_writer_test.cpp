@@ -14,6 +14,7 @@
 #include "korv_string_utilities.h"
 #include "korv_structure_files.h"
 #include "korv_test_files.h"
+#include "korv_test_lines.h"
 #include "korv_test_structures.h"
 #include "korv_text.h"
 
@@ -262,8 +263,7 @@ TEST(KlfWriter, RoundTripThroughReader) {
 
   size_t len = 256;
   for (const auto& l : written) len = std::max(len, l.size());
-  Array1<std::string> lines(static_cast<int>(written.size()));
-  for (int i = 1; i <= lines.size(); ++i) lines(i) = fixed_text(written[static_cast<size_t>(i - 1)], len);
+  const Array1<std::string> lines = test::line_array(written, len);
 
   Cell_Type c2;
   Space_Group_Type g2;
@@ -323,8 +323,7 @@ TEST(KlfWriter, GroupWithoutItsSymbolAndLongLabels) {
   EXPECT_EQ(nsymm, 2);
   size_t len = 256;
   for (const auto& l : written) len = std::max(len, l.size());
-  Array1<std::string> lines(static_cast<int>(written.size()));
-  for (int i = 1; i <= lines.size(); ++i) lines(i) = fixed_text(written[static_cast<size_t>(i - 1)], len);
+  const Array1<std::string> lines = test::line_array(written, len);
   Cell_Type c2;
   Space_Group_Type g2;
   Atom_List_Type a2;
