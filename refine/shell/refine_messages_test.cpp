@@ -1,0 +1,196 @@
+// Messages and run services: the prefix rule on the pane and on a file unit,
+// messages with numbers, the boxes, the elapsed-time report, integer formats.
+#include "refine_messages.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "korv_gui.h"
+#include "korv_io_units.h"
+#include "korv_test_files.h"
+#include "korv_text.h"
+
+namespace {
+
+using namespace refine;
+namespace io = korv::io;
+
+// Captures the pane lines for the life of the object.
+struct Pane_Capture {
+  std::vector<std::string> lines;
+  Pane_Capture() {
+    Message_Unit = 6;
+    Message_Sink = [this](std::string_view l) { lines.emplace_back(l); };
+  }
+  ~Pane_Capture() { Message_Sink = nullptr; }
+};
+
+// The lines written to a memory unit by f with Message_Unit set to it.
+template <class F>
+std::vector<std::string> unit_lines(F&& f) {
+  constexpr int unit = 40;
+  std::string out = korv::test::unit_output(unit, [&] {
+    Message_Unit = unit;
+    f();
+    Message_Unit = 6;
+  });
+  return korv::test::split_lines(out);
+}
+
+struct Message_Case {
+  std::string text;
+  std::string pane;  // line appended to the text pane
+  std::string file;  // record written to another unit
+};
+
+TEST(ShowMessage, PrefixRuleOnPaneAndFileUnit) {
+  const std::vector<Message_Case> cases = {
+      {"", "  ", "  "},
+      {"      ", "  ", "  "},
+      {"=> Phase 1", "=> Phase 1", "=> Phase 1"},
+      {" => Reading control file *.PCR ...", " => Reading control file *.PCR ...",
+       " => Reading control file *.PCR ..."},
+      {" ===> Cycle 3   ", " ===> Cycle 3", " ===> Cycle 3"},
+      {"  Refinement", " => Refinement", " =>   Refinement"},
+      {"Refinement  ", " => Refinement", " => Refinement"},
+      {"  = x", " => = x", " =>   = x"},  // '=' only in the third column
+  };
+  for (const auto& c : cases) {
+    Pane_Capture pane;
+    Show_Message(c.text);
+    ASSERT_EQ(pane.lines.size(), 1u) << c.text;
+    EXPECT_EQ(pane.lines[0], c.pane) << "[" << c.text << "]";
+    const auto file = unit_lines([&] { Show_Message(c.text); });
+    ASSERT_EQ(file.size(), 1u) << c.text;
+    EXPECT_EQ(file[0], c.file) << "[" << c.text << "]";
+  }
+}
+
+TEST(ShowMessage, OneLinePerCallInOrder) {
+  Pane_Capture pane;
+  Show_Message("first");
+  Show_Message(" ");
+  Show_Message("=third");
+  EXPECT_EQ(pane.lines, (std::vector<std::string>{" => first", "  ", "=third"}));
+}
+
+TEST(ShowMessage, TextViewOfTheRecordingBackend) {
+  korv::gui::init_gui(korv::gui::recording_backend(""));
+  ASSERT_EQ(korv::gui::open_main_window({"main"}), 0);
+  ASSERT_TRUE(korv::gui::open_text_view(0));
+  Text_Pane = 0;
+  Message_Unit = 6;
+  Show_Message("Alpha");
+  Show_Message("");
+  EXPECT_EQ(korv::gui::text_contents(0), " => Alpha\r\n  \r\n");
+  Text_Pane = -1;
+  korv::gui::finish_gui();
+}
+
+struct Int_Case {
+  std::string text;
+  int ivalue;
+  float rvalue;
+  int mode;
+  const char* suffix;
+  std::string line;
+};
+
+TEST(ShowMessageInt, NumbersAfterThePrefix) {
+  // I8 of 12: six blanks and "12"; G12.4 of 5.23: F8.3 "   5.230" and four
+  // blanks, which the trim drops at the end of the line; G12.4 of 0.5: F8.4
+  // "  0.5000".  The suffix loses only its trailing blanks.
+  const std::vector<Int_Case> cases = {
+      {" Number of processed files: ", 12, 0.0f, 1, nullptr, " => Number of processed files:      12"},
+      {" =>    Bragg R-factor:", 0, 5.23f, 2, nullptr, "    =>    Bragg R-factor:   5.230"},
+      {" Cycle", 7, 0.5f, 3, nullptr, " => Cycle       7 and   0.5000"},
+      {" Points", 1500, 0.0f, 1, "  read ", " => Points    1500   read"},
+      {" Chi2", 0, 2.5f, 2, "%", " => Chi2   2.500     %"},
+      {" Only text   ", 99, 1.0f, 0, "ignored", " => Only text"},
+  };
+  for (const auto& c : cases) {
+    Pane_Capture pane;
+    if (c.suffix)
+      Show_Message_Int(c.text, c.ivalue, c.rvalue, c.mode, std::string_view(c.suffix));
+    else
+      Show_Message_Int(c.text, c.ivalue, c.rvalue, c.mode);
+    ASSERT_EQ(pane.lines.size(), 1u);
+    EXPECT_EQ(pane.lines[0], c.line) << c.text;
+    EXPECT_EQ(Message_Line, c.line);
+    // A file unit gets the same line (no left adjustment).
+    const auto file = unit_lines([&] { Show_Message_Int(c.text, c.ivalue, c.rvalue, c.mode); });
+    ASSERT_EQ(file.size(), 1u);
+    if (!c.suffix) {
+      EXPECT_EQ(file[0], c.line);
+    }
+  }
+}
+
+TEST(StopWarningBox, StopEndsTheRunNotTheProcess) {
+  korv::gui::init_gui(korv::gui::recording_backend("answer ok\nanswer ok\n"));
+  bool thrown = false;
+  try {
+    Stop_Warning_Box(" Program interrupted   ", 1);
+  } catch (const Run_Abort& a) {
+    thrown = true;
+    EXPECT_EQ(a.message, " Program interrupted");
+    EXPECT_EQ(a.status, 1);
+  }
+  EXPECT_TRUE(thrown);
+  EXPECT_NO_THROW(Stop_Warning_Box("only a warning", 0));
+  const std::string log = korv::gui::recording_log();
+  korv::gui::finish_gui();
+  EXPECT_NE(log.find("Stop/Warning Box"), std::string::npos) << log;
+  EXPECT_NE(log.find(" Program interrupted"), std::string::npos) << log;
+  EXPECT_NE(log.find("only a warning"), std::string::npos) << log;
+}
+
+TEST(ErrorBox, TitleDefaultsAndTheProgramGoesOn) {
+  korv::gui::init_gui(korv::gui::recording_backend("answer ok\nanswer ok\n"));
+  EXPECT_NO_THROW(Error_Box("bad value"));
+  EXPECT_EQ(korv::trimmed(Error_Box_Title), "Error Message");
+  EXPECT_EQ(Error_Box_Title.size(), 80u);
+  EXPECT_NO_THROW(Error_Box("bad file", std::string_view("Data")));
+  EXPECT_EQ(korv::trimmed(Error_Box_Title), "Data");
+  const std::string log = korv::gui::recording_log();
+  korv::gui::finish_gui();
+  EXPECT_NE(log.find("Error Message"), std::string::npos) << log;
+  EXPECT_NE(log.find("bad file"), std::string::npos) << log;
+}
+
+TEST(PlatformState, SetOnceAtStartUp) {
+  EXPECT_EQ(Platform_Tag, "    ");
+  Set_Platform_State();
+#if defined(_WIN32)
+  EXPECT_EQ(Platform_Tag, "WIND");
+  EXPECT_EQ(System_Code, "WIN");
+#elif defined(__APPLE__)
+  EXPECT_EQ(Platform_Tag, "UNIX");
+  EXPECT_EQ(System_Code, "MAC");
+#else
+  EXPECT_EQ(Platform_Tag, "UNIX");
+  EXPECT_EQ(System_Code, "LIN");
+  EXPECT_EQ(Dir_Separator, '/');
+#endif
+}
+
+TEST(IntFormat, WidthByDigitCount) {
+  const std::vector<std::pair<int, int>> cases = {
+      {0, 9}, {-5, 9}, {1, 1}, {9, 1}, {10, 2}, {99, 2}, {100, 3}, {12345, 5},
+      {99999999, 8}, {100000000, 9}, {2147483647, 9}};
+  for (auto [n, w] : cases) {
+    std::string f;
+    int width = -1;
+    Int_Format_Width(n, f, &width);
+    EXPECT_EQ(width, w) << n;
+    EXPECT_EQ(f.size(), 10u);
+    EXPECT_EQ(korv::trimmed(f), "(a,i" + std::to_string(w) + ")") << n;
+    std::string g;
+    Int_Format(n, g);
+    EXPECT_EQ(g, f);
+  }
+}
+
+}  // namespace
