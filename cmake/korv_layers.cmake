@@ -22,6 +22,7 @@ set(KORV_LAYERS
   lib/geometry
   lib/molecules
   refine/shell
+  refine/model
   test_support)
 
 # _korv_folder(target out): the folder of a target of the tree relative to the
