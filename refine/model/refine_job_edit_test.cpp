@@ -234,6 +234,17 @@ TEST(DeletePattern, RefusalsChangeNothing) {
   EXPECT_TRUE(job == before);
   EXPECT_EQ(Run_Arrays.IREFS.cols(), 3);
   EXPECT_TRUE(Pattern_Arrays_Ready());
+  // The run-array operations check their own preconditions too.
+  pane.lines.clear();
+  EXPECT_FALSE(Decrease_Patterns(4));
+  Deallocate_Run_Arrays();
+  EXPECT_FALSE(Increase_Patterns());
+  EXPECT_FALSE(Decrease_Patterns(1));
+  EXPECT_EQ(pane.lines,
+            (std::vector<std::string>{
+                " => Error decreasing the number of Patterns. Pattern number outside 1 to NPATT!",
+                " => Error increasing the number of Patterns. The pattern arrays are not allocated!",
+                " => Error decreasing the number of Patterns. The pattern arrays are not allocated!"}));
   // A single pattern cannot leave the run arrays.
   Job_Model_Type one = make_job(1, {1});
   small_run(1);
