@@ -34,7 +34,7 @@ bool tables_fit(const Reflection_List_Type& refl, const Atom_List_Type& atoms, c
   return t.AF0.extent(1) == na && t.AF0.extent(2) == nr && t.AFP.size() == na && t.AFPP.size() == na &&
          t.HR.extent(1) == no && t.HR.extent(2) == nr && t.HTR.extent(1) == no && t.HTR.extent(2) == nr &&
          t.OTF.extent(1) == na && t.OTF.extent(2) == nr && t.Aj.extent(1) == na && t.Aj.extent(2) == nr &&
-         t.Bj.extent(1) == na && t.Bj.extent(2) == nr && t.xs.size() == na;
+         t.Bj.extent(1) == na && t.Bj.extent(2) == nr && t.xs.size() == na && t.LF.size() == nr;
 }
 
 void set_otf(const Reflection_List_Type& refl, const Atom_List_Type& atoms, int j0, int j1) {
@@ -269,7 +269,7 @@ void Sum_Xray_Structure_Factors(Reflection_List_Type& reflections, const Atom_Li
         b += w[j] * (f[j] * bj[j] + fpp[j] * aj[j]);
       }
     }
-    store_result(reflections.Ref(r), a, b);
+    store_result(reflections.Ref(r), a * t.LF(r), b * t.LF(r));
   }
 }
 
@@ -283,6 +283,7 @@ void Sum_Neutron_Structure_Factors(Reflection_List_Type& reflections, const Atom
     const float* bj = &t.Bj(1, r);
     float a = 0.0f, b = 0.0f;
     for (int j = 0; j < na; ++j) a += bl[j] * w[j] * aj[j];
+    a *= t.LF(r);
     Reflection_Type& f = reflections.Ref(r);
     if (centred == 2) {
       f.fc = std::fabs(a);
@@ -291,7 +292,7 @@ void Sum_Neutron_Structure_Factors(Reflection_List_Type& reflections, const Atom
       f.f_imag = 0.0f;
     } else {
       for (int j = 0; j < na; ++j) b += bl[j] * w[j] * bj[j];
-      store_result(f, a, b);
+      store_result(f, a, b * t.LF(r));
     }
   }
 }
@@ -374,7 +375,7 @@ void Calc_Single_Structure_Factor(std::string_view mode, std::string_view radiat
     set_strfac_error("The species form factors are not set up for this atom list and radiation");
     return;
   }
-  float m = symmetry_factor(group);
+  float m = symmetry_factor(group) * static_cast<float>(std::round(lattice_fraction(group, h(1), h(2), h(3)).real()));
   bool powder = !mode.empty() && (mode[0] == 'P' || mode[0] == 'p');
   if (rad == Radiation::Electron && s2 <= 0.0f) {
     // The limit exists for neutral atoms only: Z = f0(0).
@@ -432,8 +433,8 @@ void Calc_Structure_Factor_Derivatives(std::string_view mode, std::string_view r
   if (fc) *fc = {0.0f, 0.0f};
   const auto& t = StrFac_Tables;
   int na = count_of(atoms.natoms), no = count_of(group.Num_Ops);
-  if (!StrFac_Ready || nn < 1 || nn > t.HR.extent(2) || t.HR.extent(1) != no || t.AF0.extent(1) != na ||
-      t.AFP.size() != na) {
+  if (!StrFac_Ready || nn < 1 || nn > t.HR.extent(2) || nn > t.LF.size() || t.HR.extent(1) != no ||
+      t.AF0.extent(1) != na || t.AFP.size() != na) {
     set_strfac_error("The structure-factor tables do not hold this reflection and atom list");
     return;
   }
@@ -452,8 +453,8 @@ void Calc_Structure_Factor_Derivatives(std::string_view mode, std::string_view r
   };
   auto scatter = [&](int j) {
     Atom_Scatter sc;
-    sc.f = neutrons ? t.AFP(j) : t.AF0(j, nn);
-    sc.fpp = t.AFPP(j);
+    sc.f = (neutrons ? t.AFP(j) : t.AF0(j, nn)) * t.LF(nn);
+    sc.fpp = t.AFPP(j) * t.LF(nn);
     sc.w = t.OTF(j, nn);
     sc.wunit = std::exp(-atoms.atom(j).biso * s2);
     return sc;
@@ -504,7 +505,9 @@ void Calc_Species_Structure_Factors(const Vec3f& h, float s2, const Atom_List_Ty
     sx += w * std::complex<double>(f0 + species.Dfp(e), species.Dfpp(e)) * geo;
     se += w * (static_cast<double>(x.Z) - f0) * geo;
   }
-  double m = symmetry_factor(group);
+  // m with the centring sum itself, so that a point that is no lattice point
+  // of the centred cell (h non-integral or forbidden) gets its true factor.
+  std::complex<double> m = static_cast<double>(symmetry_factor(group)) * lattice_fraction(group, h(1), h(2), h(3));
   fn = std::complex<float>(m * sn);
   fx = std::complex<float>(m * sx);
   fe = std::complex<float>(m * se);

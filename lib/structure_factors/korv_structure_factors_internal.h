@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <complex>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,19 @@ inline float symmetry_factor(const Space_Group_Type& g) {
   float m = g.Centric_Code == 2 ? 2.0f : 1.0f;
   if (g.Num_Latt > 1) m *= static_cast<float>(g.Num_Latt);
   return m;
+}
+
+// Sum over the centring translations of exp(2 pi i h.t_L) divided by their
+// number: 1 for an integral h that the lattice allows, 0 for one it forbids
+// (Num_Latt <= 1: always 1).  The tables carry the factor NumLat itself.
+inline std::complex<double> lattice_fraction(const Space_Group_Type& g, double h1, double h2, double h3) {
+  if (g.Num_Latt <= 1 || g.Latt_trans.extent(2) < g.Num_Latt) return 1.0;
+  std::complex<double> sum = 0.0;
+  for (int l = 1; l <= g.Num_Latt; ++l) {
+    double ph = 6.283185307179586 * (h1 * g.Latt_trans(1, l) + h2 * g.Latt_trans(2, l) + h3 * g.Latt_trans(3, l));
+    sum += std::complex<double>(std::cos(ph), std::sin(ph));
+  }
+  return sum / static_cast<double>(g.Num_Latt);
 }
 
 inline bool is_aniso(const Atom_Type& a) { return a.th_type.compare(0, 5, "aniso") == 0; }

@@ -38,7 +38,8 @@ Radiation Radiation_Of(std::optional<std::string_view> mode);
 // The work tables of one reflection list, atom list and space group.
 // AF0, OTF, Aj, Bj: (n_at, n_ref); HR, HTR: (n_op, n_ref); AFP, AFPP: (n_at).
 // AF0, AFP and AFPP carry the factor m = (2 for a centre at the origin) x
-// NumLat of the group they were filled for.
+// NumLat of the group they were filled for; LF removes the reflections that
+// the centring forbids.
 struct Structure_Factor_Tables {
   Array2<float> AF0;
   Array1<float> AFP;
@@ -48,6 +49,9 @@ struct Structure_Factor_Tables {
   Array2<float> OTF;
   Array2<float> Aj;
   Array2<float> Bj;
+  // 1 for a reflection that the lattice centring allows, 0 for one it forbids
+  // (n_ref); the final sums are multiplied by it.
+  Array1<float> LF;
   Radiation radiation = Radiation::Unknown;  // of the last set-up
   // Scratch of the geometric step: one coordinate row per atom.
   Array1<float> xs, ys, zs;

@@ -159,7 +159,8 @@ bool shaped(const Reflection_List_Type& refl, const Atom_List_Type& atoms) {
 bool hr_shaped(const Reflection_List_Type& refl, const Space_Group_Type& group) {
   const auto& t = StrFac_Tables;
   int nr = count_of(refl.nref), no = count_of(group.Num_Ops);
-  return t.HR.extent(1) == no && t.HR.extent(2) == nr && t.HTR.extent(1) == no && t.HTR.extent(2) == nr;
+  return t.HR.extent(1) == no && t.HR.extent(2) == nr && t.HTR.extent(1) == no && t.HTR.extent(2) == nr &&
+         t.LF.size() == nr;
 }
 
 }  // namespace
@@ -180,6 +181,7 @@ void Init_Structure_Factors(const Reflection_List_Type& reflections, const Atom_
   if (!allocate(t.OTF, "Error on memory for OTF", na, nr, 0.0f)) return;
   if (!allocate(t.Aj, "Error in Memory for Aj(h)", na, nr, 0.0f)) return;
   if (!allocate(t.Bj, "Error in Memory for Bj(h)", na, nr, 0.0f)) return;
+  if (!allocate(t.LF, "Error on memory for the lattice factors", nr, 1.0f)) return;
   if (!allocate(t.xs, "Error on memory for the atom coordinates", na, 0.0f)) return;
   if (!allocate(t.ys, "Error on memory for the atom coordinates", na, 0.0f)) return;
   if (!allocate(t.zs, "Error on memory for the atom coordinates", na, 0.0f)) return;
@@ -228,6 +230,7 @@ void Set_HR_HTR_Tables(const Reflection_List_Type& reflections, const Space_Grou
       t.HTR(k, r) = static_cast<float>(h(1)) * op.Translation(1) + static_cast<float>(h(2)) * op.Translation(2) +
                     static_cast<float>(h(3)) * op.Translation(3);
     }
+    t.LF(r) = static_cast<float>(std::round(lattice_fraction(group, h(1), h(2), h(3)).real()));
   }
 }
 
@@ -338,7 +341,7 @@ void Fill_Electron_AF0_Table(const Reflection_List_Type& reflections, const Atom
 size_t Structure_Factor_Tables_Bytes() {
   const auto& t = StrFac_Tables;
   return (t.AF0.size() + t.HTR.size() + t.OTF.size() + t.Aj.size() + t.Bj.size() + t.AFP.size() +
-          t.AFPP.size() + t.xs.size() + t.ys.size() + t.zs.size()) *
+          t.AFPP.size() + t.LF.size() + t.xs.size() + t.ys.size() + t.zs.size()) *
              sizeof(float) +
          t.HR.size() * sizeof(Vec3i);
 }
