@@ -34,15 +34,24 @@ bool tables_fit(const Reflection_List_Type& refl, const Atom_List_Type& atoms, c
   return t.AF0.extent(1) == na && t.AF0.extent(2) == nr && t.AFP.size() == na && t.AFPP.size() == na &&
          t.HR.extent(1) == no && t.HR.extent(2) == nr && t.HTR.extent(1) == no && t.HTR.extent(2) == nr &&
          t.OTF.extent(1) == na && t.OTF.extent(2) == nr && t.Aj.extent(1) == na && t.Aj.extent(2) == nr &&
-         t.Bj.extent(1) == na && t.Bj.extent(2) == nr && t.xs.size() == na && t.LF.size() == nr;
+         t.Bj.extent(1) == na && t.Bj.extent(2) == nr && t.xs.size() == na && t.occs.size() == na &&
+         t.LF.size() == nr;
 }
 
 void set_otf(const Reflection_List_Type& refl, const Atom_List_Type& atoms, int j0, int j1) {
-  auto& otf = StrFac_Tables.OTF;
+  auto& t = StrFac_Tables;
+  for (int j = j0; j <= j1; ++j) {
+    t.occs(j) = atoms.atom(j).occ;
+    t.bisos(j) = atoms.atom(j).biso;
+  }
+  const float* occ = t.occs.data();
+  const float* biso = t.bisos.data();
   for (int r = 1; r <= refl.nref; ++r) {
     float s = refl.Ref(r).s;
     float s2 = s * s;
-    for (int j = j0; j <= j1; ++j) otf(j, r) = atoms.atom(j).occ * std::exp(-atoms.atom(j).biso * s2);
+    float* otf = &t.OTF(1, r);
+#pragma omp simd
+    for (int j = j0 - 1; j < j1; ++j) otf[j] = occ[j] * exp_neg(-biso[j] * s2);
   }
 }
 
@@ -259,11 +268,13 @@ void Sum_Xray_Structure_Factors(Reflection_List_Type& reflections, const Atom_Li
     const float* bj = &t.Bj(1, r);
     float a = 0.0f, b = 0.0f;
     if (centred == 2) {
+#pragma omp simd reduction(+ : a, b)
       for (int j = 0; j < na; ++j) {
         a += f[j] * w[j] * aj[j];
         b += fpp[j] * w[j] * aj[j];
       }
     } else {
+#pragma omp simd reduction(+ : a, b)
       for (int j = 0; j < na; ++j) {
         a += w[j] * (f[j] * aj[j] - fpp[j] * bj[j]);
         b += w[j] * (f[j] * bj[j] + fpp[j] * aj[j]);
@@ -282,6 +293,7 @@ void Sum_Neutron_Structure_Factors(Reflection_List_Type& reflections, const Atom
     const float* aj = &t.Aj(1, r);
     const float* bj = &t.Bj(1, r);
     float a = 0.0f, b = 0.0f;
+#pragma omp simd reduction(+ : a)
     for (int j = 0; j < na; ++j) a += bl[j] * w[j] * aj[j];
     a *= t.LF(r);
     Reflection_Type& f = reflections.Ref(r);
@@ -291,6 +303,7 @@ void Sum_Neutron_Structure_Factors(Reflection_List_Type& reflections, const Atom
       f.f_real = a;
       f.f_imag = 0.0f;
     } else {
+#pragma omp simd reduction(+ : b)
       for (int j = 0; j < na; ++j) b += bl[j] * w[j] * bj[j];
       store_result(f, a, b * t.LF(r));
     }

@@ -61,9 +61,13 @@ TEST(StructureFactorsHand, ListAndSingleRoutinesGiveHandValues) {
     ASSERT_FALSE(StrFac_Error_Flag) << StrFac_Error_Message;
     Calc_Structure_Factors(atoms, g, refl, "NUC");
     float scale = c.nacl ? 1.0f : StrFac_Tables.AFP(1);
-    if (!c.nacl) EXPECT_NEAR(scale, 0.5803f, 1e-4f) << "b of oxygen";
+    if (!c.nacl) {
+      EXPECT_NEAR(scale, 0.5803f, 1e-4f) << "b of oxygen";
+    }
     EXPECT_NEAR(refl.Ref(1).fc, c.fc * scale, 1e-4f) << c.what;
-    if (c.fc > 0.0f) EXPECT_NEAR(refl.Ref(1).phase, c.phase, 1e-3f) << c.what;
+    if (c.fc > 0.0f) {
+      EXPECT_NEAR(refl.Ref(1).phase, c.phase, 1e-3f) << c.what;
+    }
     // The single routine from the species set-up.
     Set_Form_Factors(atoms, "NUC");
     float sf2 = 0;
@@ -122,7 +126,9 @@ TEST(StructureFactorsHand, PowderValueIsTheFriedelMean) {
       Calc_Single_Structure_Factor("S", "X", h, 0.04f, atoms, g, a);
       Calc_Single_Structure_Factor("s", "X", mh, 0.04f, atoms, g, b);
       EXPECT_NEAR(p, 0.5f * (a + b), 1e-5f * p) << group;
-      if (std::string(group) == "P 1") EXPECT_GT(std::fabs(a - b), 1e-3f * a) << "f'' breaks Friedel's law";
+      if (std::string(group) == "P 1") {
+        EXPECT_GT(std::fabs(a - b), 1e-3f * a) << "f'' breaks Friedel's law";
+      }
     }
   }
 }
@@ -354,7 +360,9 @@ TEST(StructureFactorDerivatives, TableRoutineMatchesCentralDifferences) {
         std::complex<float> fc;
         Calc_Structure_Factor_Derivatives(mode, "X", nn, refl.Ref(nn).s * refl.Ref(nn).s, a, g, sf2, deriv, &fc);
         EXPECT_FALSE(StrFac_Error_Flag) << StrFac_Error_Message;
-        if (std::string(mode) == "S") EXPECT_NEAR(std::abs(fc), refl.Ref(nn).fc, 1e-4f * refl.Ref(nn).fc);
+        if (std::string(mode) == "S") {
+          EXPECT_NEAR(std::abs(fc), refl.Ref(nn).fc, 1e-4f * refl.Ref(nn).fc);
+        }
         return sf2;
       };
       for (int nn = 1; nn <= 2; ++nn) {

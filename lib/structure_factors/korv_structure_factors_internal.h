@@ -63,10 +63,30 @@ inline void sincos_cycles(float t, float& s, float& c) {
   float sp = x * (1.0f + x2 * (-1.6666667e-1f + x2 * (8.3333333e-3f + x2 * (-1.9841270e-4f + x2 * 2.7557319e-6f))));
   float cp = 1.0f + x2 * (-0.5f + x2 * (4.1666667e-2f + x2 * (-1.3888889e-3f + x2 * 2.4801587e-5f)));
   int q = static_cast<int>(q4) & 3;
-  float s1 = (q & 1) ? cp : sp;
-  float c1 = (q & 1) ? sp : cp;
-  s = (q & 2) ? -s1 : s1;
-  c = ((q + 1) & 2) ? -c1 : c1;
+  // Quadrant q: (s, c) = (sp, cp), (cp, -sp), (-sp, -cp), (-cp, sp), as
+  // arithmetic blends (no branch in the loop).
+  float odd = static_cast<float>(q & 1);
+  float s1 = odd * cp + (1.0f - odd) * sp;
+  float c1 = odd * sp + (1.0f - odd) * cp;
+  s = (1.0f - 2.0f * static_cast<float>((q >> 1) & 1)) * s1;
+  c = (1.0f - 2.0f * static_cast<float>(((q + 1) >> 1) & 1)) * c1;
+}
+
+// exp(x) for x <= 0 in single precision without branches (so that loops over
+// it vectorise): x = n ln2 + r with ln2 split in two parts (Cody and Waite),
+// 2^n set in the exponent bits and e^r, |r| <= ln2/2, by its Taylor series
+// to r^7 (relative error below 3e-7).  Below -87 the result is 0.
+inline float exp_neg(float x) {
+  constexpr float magic = 12582912.0f;
+  float xc = x < -87.0f ? -87.0f : x;
+  float n = (xc * 1.44269504088896341f + magic) - magic;
+  float r = (xc - n * 0.693359375f) + n * 2.12194440e-4f;
+  float p = 1.0f + r * (1.0f + r * (0.5f + r * (1.6666667e-1f + r * (4.1666667e-2f +
+            r * (8.3333333e-3f + r * (1.3888889e-3f + r * 1.9841270e-4f))))));
+  int e = (static_cast<int>(n) + 127) << 23;
+  float scale;
+  __builtin_memcpy(&scale, &e, sizeof scale);
+  return x <= -87.0f ? 0.0f : p * scale;
 }
 
 // Column (1..5) of the anomalous table for a wavelength: the anode of the

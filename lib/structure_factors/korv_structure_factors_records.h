@@ -53,8 +53,8 @@ struct Structure_Factor_Tables {
   // (n_ref); the final sums are multiplied by it.
   Array1<float> LF;
   Radiation radiation = Radiation::Unknown;  // of the last set-up
-  // Scratch of the geometric step: one coordinate row per atom.
-  Array1<float> xs, ys, zs;
+  // Scratch of the thermal and geometric steps: one row per atom.
+  Array1<float> xs, ys, zs, occs, bisos;
 };
 extern Structure_Factor_Tables StrFac_Tables;
 

@@ -185,6 +185,8 @@ void Init_Structure_Factors(const Reflection_List_Type& reflections, const Atom_
   if (!allocate(t.xs, "Error on memory for the atom coordinates", na, 0.0f)) return;
   if (!allocate(t.ys, "Error on memory for the atom coordinates", na, 0.0f)) return;
   if (!allocate(t.zs, "Error on memory for the atom coordinates", na, 0.0f)) return;
+  if (!allocate(t.occs, "Error on memory for the atom coordinates", na, 0.0f)) return;
+  if (!allocate(t.bisos, "Error on memory for the atom coordinates", na, 0.0f)) return;
   Fill_Structure_Factor_Tables(reflections, atoms, group, mode, lambda, unit);
   if (!StrFac_Error_Flag) {
     StrFac_Ready = true;
@@ -341,7 +343,7 @@ void Fill_Electron_AF0_Table(const Reflection_List_Type& reflections, const Atom
 size_t Structure_Factor_Tables_Bytes() {
   const auto& t = StrFac_Tables;
   return (t.AF0.size() + t.HTR.size() + t.OTF.size() + t.Aj.size() + t.Bj.size() + t.AFP.size() +
-          t.AFPP.size() + t.LF.size() + t.xs.size() + t.ys.size() + t.zs.size()) *
+          t.AFPP.size() + t.LF.size() + t.xs.size() + t.ys.size() + t.zs.size() + t.occs.size() + t.bisos.size()) *
              sizeof(float) +
          t.HR.size() * sizeof(Vec3i);
 }

@@ -7,6 +7,7 @@
 
 #include "korv_chemical_tables.h"
 #include "korv_structure_factors.h"
+#include "korv_structure_factors_internal.h"
 #include "korv_structure_factors_testing.h"
 #include "korv_test_groups.h"
 
@@ -164,6 +165,26 @@ TEST(StructureFactorTables, SpeciesRoutineBetweenLatticePoints) {
   atoms.atom(1).table_index(1) = 2;
   Calc_Species_Structure_Factors(Vec3f{{1, 1, 0}}, 0.0f, atoms, g, rec, fn, fx, fe);
   EXPECT_TRUE(StrFac_Error_Flag);
+}
+
+// The branch-free sine, cosine (argument in cycles) and exponential of the
+// inner loops against the library functions in double.
+TEST(StructureFactorTables, InnerLoopFunctions) {
+  double worst_sc = 0.0, worst_exp = 0.0;
+  for (int i = -200000; i <= 200000; ++i) {
+    float t = 0.000731f * static_cast<float>(i);  // up to 146 cycles
+    float s, c;
+    strfac_detail::sincos_cycles(t, s, c);
+    double ph = 6.283185307179586 * static_cast<double>(t);
+    worst_sc = std::max({worst_sc, std::fabs(s - std::sin(ph)), std::fabs(c - std::cos(ph))});
+    float x = -0.00044f * static_cast<float>(i + 200000);  // 0 to -176
+    double e = std::exp(static_cast<double>(x));
+    worst_exp = std::max(worst_exp, std::fabs(strfac_detail::exp_neg(x) - e) / std::max(e, 1e-30));
+  }
+  EXPECT_LT(worst_sc, 3e-7);
+  EXPECT_LT(worst_exp, 3e-7);
+  EXPECT_EQ(strfac_detail::exp_neg(-100.0f), 0.0f);
+  EXPECT_EQ(strfac_detail::exp_neg(0.0f), 1.0f);
 }
 
 }  // namespace
