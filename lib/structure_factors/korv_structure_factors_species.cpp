@@ -138,6 +138,12 @@ struct Addition {
   float c = 0;
 };
 
+// The message in the caller's field (its length kept; the whole text when
+// the field is empty).
+void set_message(std::string& message, const std::string& text) {
+  message = message.empty() ? text : fixed_text(text, message.size());
+}
+
 // count numbers from text into v; false when fewer or text that is no number.
 bool read_numbers(std::string_view text, int count, float* v) {
   Error_Pair_Guard guard(String_Error_Flag, String_Error_Message);
@@ -180,8 +186,7 @@ void Read_Scattering_Additions(const File_Lines_Type& lines, Species_Scatter_Typ
     float v[9] = {};
     if (!read_numbers(slice(text, p, static_cast<int>(text.size())), count, v)) {
       ok = false;
-      message = fixed_text(std::string(failure) + std::string(trimmed(text)), std::max<size_t>(message.size(), 1));
-      if (message.size() < std::string(failure).size()) message = std::string(failure) + std::string(trimmed(text));
+      set_message(message, std::string(failure) + std::string(trimmed(text)));
       return;
     }
     if (start == 3) {
@@ -224,7 +229,7 @@ void Collect_Species_Scattering(Atom_List_Type& atoms, Species_Scatter_Type& rec
   ok = true;
   auto fail = [&](const std::string& text) {
     ok = false;
-    message = message.size() >= text.size() ? fixed_text(text, message.size()) : text;
+    set_message(message, text);
   };
   int na = std::max(atoms.natoms, 0);
   bool element_loaded = Element_Table.size() == 0;

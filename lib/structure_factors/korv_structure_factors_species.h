@@ -42,8 +42,8 @@ void Read_Scattering_Additions(const File_Lines_Type& lines, Species_Scatter_Typ
 // additions (matched by Symb, the scattering symbol) replace the values they
 // give.  A species must end with a Fermi length and form-factor coefficients.
 // On success the atoms get their normalised chemical symbol, atomic number
-// and species number (table_index(1)); after a failure the atom list is as
-// it was.
+// (type_number) and species number (table_index(1)); after a failure the atom
+// list is as it was.  Messages keep the length of the caller's field.
 void Collect_Species_Scattering(Atom_List_Type& atoms, Species_Scatter_Type& record, bool& ok, std::string& message,
                                 std::optional<float> lambda = std::nullopt, std::optional<int> unit = std::nullopt,
                                 const Species_Scatter_Type* additions = nullptr);
