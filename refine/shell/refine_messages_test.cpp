@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "korv_gui.h"
 #include "korv_io_units.h"
+#include "korv_random.h"
 #include "korv_test_files.h"
 #include "korv_text.h"
 
@@ -191,6 +196,103 @@ TEST(IntFormat, WidthByDigitCount) {
     Int_Format(n, g);
     EXPECT_EQ(g, f);
   }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace refine;
+
+// The seconds of a "CPU Time:" line (F10.3 between the label and " seconds").
+double seconds_of(const std::string& line, std::string_view label, std::string_view unit_word) {
+  const size_t at = line.find(label);
+  EXPECT_NE(at, std::string::npos) << line;
+  const size_t end = line.find(unit_word);
+  EXPECT_NE(end, std::string::npos) << line;
+  return std::stod(line.substr(at + label.size(), end - at - label.size()));
+}
+
+TEST(CPUTimeReport, SecondsAndMinutesToPaneListingAndSummary) {
+  Pane_Capture pane;
+  korv::io::open_unit_memory(7);
+  korv::io::open_unit_memory(8);
+  CPU_Time_Report(1);
+  // The date of the last stamp set days back, as over a midnight: the
+  // monotonic clock does not use it.
+  std::string date(10, ' '), time(10, ' ');
+  Date_Time_Stamp(date, time);
+  Date_Values[2] = Date_Values[2] > 3 ? Date_Values[2] - 3 : Date_Values[2] + 3;
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  CPU_Time_Report(2);
+  const auto listing = korv::test::split_lines(korv::io::memory_contents(7));
+  const auto summary = korv::test::split_lines(korv::io::memory_contents(8));
+  korv::io::close_unit(7);
+  korv::io::close_unit(8);
+  EXPECT_EQ(listing, summary);
+  ASSERT_EQ(listing.size(), 4u);
+  EXPECT_EQ(listing[0], "");
+  EXPECT_EQ(listing[1], " ");
+  // "(A,F10.3,A)": 23 characters of label, 10 of number, " seconds".
+  EXPECT_EQ(listing[2].size(), 23u + 10u + 8u);
+  EXPECT_EQ(listing[2].substr(0, 23), "              CPU Time:");
+  EXPECT_EQ(listing[3].substr(0, 23), std::string(23, ' '));
+  EXPECT_EQ(listing[3].substr(33), " minutes");
+  const double s = seconds_of(listing[2], "CPU Time:", " seconds");
+  EXPECT_GE(s, 0.060);
+  EXPECT_LT(s, 30.0);  // not a day added for the changed date
+  const double m = std::stod(listing[3].substr(23, 10));
+  EXPECT_NEAR(m, s / 60.0, 0.0015);
+  ASSERT_EQ(pane.lines.size(), 4u);
+  EXPECT_EQ(pane.lines[0], "  ");
+  EXPECT_EQ(pane.lines[1], "  ");
+  EXPECT_EQ(pane.lines[2].substr(0, 14), " => CPU Time: ");
+  EXPECT_EQ(pane.lines[2], " => " + std::string(korv::trimmed(korv::adjustl(listing[2]))));
+  EXPECT_EQ(pane.lines[3], " => " + std::string(korv::trimmed(korv::adjustl(listing[3]))));
+  // Other modes do nothing.
+  CPU_Time_Report(3);
+  EXPECT_EQ(pane.lines.size(), 4u);
+}
+
+TEST(DateTimeStamp, FieldsAgreeWithTheLocalClock) {
+  const std::time_t before = std::time(nullptr);
+  std::string date(10, ' '), time(10, ' ');
+  Date_Time_Stamp(date, time);
+  std::tm lt{};
+  localtime_r(&before, &lt);
+  EXPECT_EQ(date.size(), 8u);
+  EXPECT_EQ(time.size(), 10u);
+  EXPECT_EQ(Date_Values[0], lt.tm_year + 1900);
+  EXPECT_EQ(Date_Values[1], lt.tm_mon + 1);
+  EXPECT_EQ(std::stoi(date), Date_Values[0] * 10000 + Date_Values[1] * 100 + Date_Values[2]);
+  EXPECT_EQ(time[6], '.');
+  EXPECT_EQ(std::stoi(time.substr(0, 2)), Date_Values[4]);
+  EXPECT_EQ(std::stoi(time.substr(7, 3)), Date_Values[7]);
+  char expect[64];
+  std::snprintf(expect, sizeof expect, "    Date: %02d/%02d/%04d  Time: %02d:%02d:%02d.%03d", Date_Values[2],
+                Date_Values[1], Date_Values[0], Date_Values[4], Date_Values[5], Date_Values[6], Date_Values[7]);
+  EXPECT_EQ(Stamp_Text.size(), 70u);
+  EXPECT_EQ(korv::trimmed(Stamp_Text), expect);
+}
+
+TEST(SetRandomSeed, GivenSeedRepeatsAndZeroTakesTheClock) {
+  Set_Random_Seed({12345, 678});
+  const float a1 = korv::random_uniform(), a2 = korv::random_uniform();
+  Set_Random_Seed({12345, 678});
+  EXPECT_EQ(korv::random_uniform(), a1);
+  EXPECT_EQ(korv::random_uniform(), a2);
+  // (0, 5): the second word is ignored, the sequence is not that of (0, 0).
+  Set_Random_Seed({0, 5});
+  const float b = korv::random_uniform();
+  korv::seed_uniform_source({0, 5});
+  const float c = korv::random_uniform();
+  EXPECT_NE(b, c);
+}
+
+TEST(AskDataFileName, BlankAtOnce) {
+  std::string name = "something";
+  Ask_Data_File_Name(name);
+  EXPECT_EQ(name, std::string(9, ' '));
 }
 
 }  // namespace
