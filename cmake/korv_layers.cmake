@@ -22,6 +22,7 @@ set(KORV_LAYERS
   lib/geometry
   lib/molecules
   refine/shell
+  refine/control_file
   test_support)
 
 # _korv_folder(target out): the folder of a target of the tree relative to the
