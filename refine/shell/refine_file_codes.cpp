@@ -11,6 +11,7 @@ namespace refine {
 
 std::string Control_File_Code = korv::blank_text(512);
 korv::Array1<Pattern_File_Identity> Pattern_Files(max_patterns);
+std::function<Pattern_File_Ref(int pattern)> Pattern_File_Source;
 bool Pattern_Suffix_On = false;
 std::string Pattern_Suffix = korv::blank_text(4);
 int Current_Unit = 0;
@@ -86,10 +87,20 @@ void Open_File_By_Code(int code, int pattern, int phase, bool alternative) {
   const std::string c(trimmed(Control_File_Code));
   const std::string sfx(trimmed(Pattern_Suffix));
   const std::string ph = Phase_Label(phase);
-  const bool has_pattern = pattern >= 1 && pattern <= max_patterns;
-  Pattern_File_Identity no_pattern;
-  Pattern_File_Identity& id = has_pattern ? Pattern_Files(pattern) : no_pattern;
-  const std::string dat = has_pattern ? std::string(trimmed(id.Data_File_Name)) : std::string();
+  Pattern_File_Ref ref;
+  if (Pattern_File_Source) {
+    ref = Pattern_File_Source(pattern);
+  } else if (pattern >= 1 && pattern <= max_patterns) {
+    Pattern_File_Identity& own = Pattern_Files(pattern);
+    ref = {&own.Data_File_Name, &own.Data_File_Ext, &own.IRF_File_Name, own.Int};
+  }
+  const bool has_pattern = ref.Data_File_Name != nullptr;
+  const std::string dat = has_pattern ? std::string(trimmed(*ref.Data_File_Name)) : std::string();
+  const std::string ext = ref.Data_File_Ext ? std::string(trimmed(*ref.Data_File_Ext)) : std::string();
+  const std::string irf = ref.IRF_File_Name ? std::string(trimmed(*ref.IRF_File_Name)) : std::string();
+  auto set_ext = [&](std::string_view e) {
+    if (ref.Data_File_Ext) korv::set_text(*ref.Data_File_Ext, e);
+  };
 
   // Codes whose only failure message is the standard one, after one open.
   auto single = [&](int unit, bool ok) {
@@ -117,15 +128,15 @@ void Open_File_By_Code(int code, int pattern, int phase, bool alternative) {
     case 4: Current_Unit = 2; single(2, open_appending(2, c + ".rpa")); return;
     case 5: {
       Current_Unit = 4;
-      std::string first_ext(trimmed(id.Data_File_Ext));
+      std::string first_ext = ext;
       if (first_ext.empty()) {
         first_ext = ".dat";
-        if (has_pattern) korv::set_text(id.Data_File_Ext, first_ext);
+        set_ext(first_ext);
       }
       if (try_open(4, dat + first_ext, FileStatus::Old, FileAction::Read)) return;
-      for (const char* ext : {".uxd", ".acq", ".csv", ".udf", ".jcp", ".xrdml"}) {
-        if (has_pattern) korv::set_text(id.Data_File_Ext, ext);
-        if (try_open(4, dat + ext, FileStatus::Old, FileAction::Read)) return;
+      for (const char* e : {".uxd", ".acq", ".csv", ".udf", ".jcp", ".xrdml"}) {
+        set_ext(e);
+        if (try_open(4, dat + e, FileStatus::Old, FileAction::Read)) return;
       }
       set_run_error(io::fmt("(a,a,a,i2)", " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=",
                             dat, " Unit:", 4));
@@ -135,7 +146,7 @@ void Open_File_By_Code(int code, int pattern, int phase, bool alternative) {
       // The reflection files are only read.
       Current_Unit = 15;
       Reflection_Alt_Name_Used = 0;
-      const std::string first = id.Int != 0 ? dat + std::string(trimmed(id.Data_File_Ext)) : c + ph + sfx + ".hkl";
+      const std::string first = ref.Int != 0 ? dat + ext : c + ph + sfx + ".hkl";
       if (try_open(15, first, FileStatus::Old, FileAction::Read)) return;
       Reflection_Alt_Name_Used = 1;
       for (const std::string& name : {dat + sfx + ".int", "hkl" + ph + sfx + ".hkl", c + ph + sfx + ".int"}) {
@@ -182,8 +193,8 @@ void Open_File_By_Code(int code, int pattern, int phase, bool alternative) {
       return;
     case 13:
       Current_Unit = 13;
-      if (!try_open(13, std::string(trimmed(id.IRF_File_Name)), FileStatus::Old, FileAction::Read))
-        set_run_error("Error opening Instrumental Resolution File: " + std::string(trimmed(id.IRF_File_Name)));
+      if (!try_open(13, irf, FileStatus::Old, FileAction::Read))
+        set_run_error("Error opening Instrumental Resolution File: " + irf);
       return;
     case 14: Current_Unit = 14; single(14, write_new(14, c + ".sim")); return;
     case 15: Current_Unit = 18; single(18, write_new(18, c + ph + ".sch")); return;

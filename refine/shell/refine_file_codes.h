@@ -34,6 +34,7 @@
 // Codes not listed create nothing (replace, write) and report an illegal code.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -56,7 +57,19 @@ struct Pattern_File_Identity {
   std::string IRF_File_Name = std::string(512, ' ');
   int Int = 0;  // non-zero: integrated intensities in the data file itself
 };
+// The shell's own table of them, used unless Pattern_File_Source is set.
 extern korv::Array1<Pattern_File_Identity> Pattern_Files;  // 1 .. max_patterns
+
+// Where the names of pattern n live: the job model installs a source that
+// points into its pattern records (the fields themselves, so that code 5's
+// extension reaches the model).  Null pointers: no such pattern.
+struct Pattern_File_Ref {
+  std::string* Data_File_Name = nullptr;
+  std::string* Data_File_Ext = nullptr;
+  const std::string* IRF_File_Name = nullptr;
+  int Int = 0;
+};
+extern std::function<Pattern_File_Ref(int pattern)> Pattern_File_Source;
 
 extern bool Pattern_Suffix_On;          // set by code 1000 for the process
 extern std::string Pattern_Suffix;      // 4 characters, rebuilt at every call

@@ -325,3 +325,26 @@ TEST_F(OpenFileByCode, ResolutionFileAndIllegalCodes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OpenFileByCode, NamesFromAnInstalledSource) {
+  fresh_job(true);
+  // The job model's own fields, pattern 2 only.
+  std::string name = korv::fixed_text("model_scan", 512), ext = korv::blank_text(6), irf = korv::blank_text(512);
+  Pattern_File_Source = [&](int n) {
+    return n == 2 ? Pattern_File_Ref{&name, &ext, &irf, 0} : Pattern_File_Ref{};
+  };
+  write_file("model_scan.uxd", "x\n");
+  Open_File_By_Code(5, 2, 0);
+  EXPECT_FALSE(Run_Error_Flag);
+  EXPECT_EQ(korv::trimmed(ext), ".uxd");
+  EXPECT_EQ(korv::trimmed(Pattern_Files(2).Data_File_Ext), "");  // the shell's table untouched
+  io::close_unit(4);
+  // A pattern the source does not know has no data-file name.
+  Open_File_By_Code(-12, 3, 0);
+  EXPECT_EQ(korv::trimmed(Opened_File_Name), "job_3.bac");
+  Pattern_File_Source = nullptr;
+}
+
+}  // namespace
