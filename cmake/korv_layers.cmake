@@ -22,6 +22,7 @@ set(KORV_LAYERS
   lib/geometry
   lib/molecules
   refine/shell
+  refine/model
   refine/control_file
   test_support)
 

@@ -1,0 +1,125 @@
+// The dimensions file.
+#include "refine_dimensions.h"
+
+#include <string>
+#include <string_view>
+
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+#include "korv_os.h"
+#include "korv_text.h"
+#include "refine_messages.h"
+#include "refine_shell_state.h"
+
+namespace refine {
+
+Run_Dimensions_Type Run_Dimensions;
+
+namespace {
+
+constexpr int dim_unit = 99;
+constexpr const char* dim_file = "pravelin.dim";
+
+struct Item {
+  int Run_Dimensions_Type::*field;
+  int standard;
+  int ceiling;
+  const char* warning;
+  const char* standard_line;
+};
+
+const Item items[4] = {
+    {&Run_Dimensions_Type::MaxPOINT, Std_MaxPOINT, Ceiling_MaxPOINT,
+     "=>       WARNING: error reading MaxPOINT in file pravelin.dim",
+     "                  Standard value MaxPOINT = 70000 adopted"},
+    {&Run_Dimensions_Type::MaxREFLX, Std_MaxREFLX, Ceiling_MaxREFLX,
+     "=>       WARNING: error reading MaxREFLX  in file pravelin.dim",
+     "                  Standard value MaxREFLX = 20000 adopted"},
+    {&Run_Dimensions_Type::MaxPARAM, Std_MaxPARAM, Ceiling_MaxPARAM,
+     "=>       WARNING: error reading MaxPARAM  in file pravelin.dim",
+     "                  Standard value MaxPARAM = 500 adopted"},
+    {&Run_Dimensions_Type::MaxOVERL, Std_MaxOVERL, Ceiling_MaxOVERL,
+     "=>       WARNING: error reading MaxOVERL  in file pravelin.dim",
+     "                  Standard value MaxOVERL = 2024 adopted"},
+};
+
+void set_standard(Run_Dimensions_Type& d) {
+  for (const Item& it : items) d.*it.field = it.standard;
+}
+
+// The integer of one line: the text after the first "=" (from column 1 when
+// there is none) and before the first "!".  False when the text is empty, not
+// an integer, a lone separator, negative or above the ceiling.
+bool read_item(std::string_view line, int ceiling, int& value) {
+  if (line.size() > 80) line = line.substr(0, 80);
+  const size_t eq = line.find('=');
+  const size_t bang = line.find('!');
+  const size_t from = eq == std::string_view::npos ? 0 : eq + 1;
+  if (bang == std::string_view::npos || bang < from) return false;
+  const std::string_view text = line.substr(from, bang - from);
+  if (korv::len_trim(text) == 0) return false;
+  // A null value (the text starts with a separator) reads nothing: unreadable.
+  const std::string_view lead = text.substr(text.find_first_not_of(' '));
+  if (lead.front() == ',' || lead.front() == '/') return false;
+  int v = 0;
+  if (korv::io::read_list_int(text, v) != korv::io::io_ok) return false;
+  if (v < 0 || v > ceiling) return false;
+  value = v;
+  return true;
+}
+
+}  // namespace
+
+void Read_Dimension_File() {
+  Run_Dimensions_Type& d = Run_Dimensions;
+  std::string path;
+  if (korv::io::file_exists(dim_file)) {
+    path = dim_file;
+  } else {
+    const std::string env = korv::os::get_environment("PRAVELIN");
+    std::string dir(korv::trimmed(env));
+    if (dir.empty()) {
+      set_standard(d);
+      return;
+    }
+    const std::string code(korv::trimmed(System_Code));
+    if (code == "WIN") {
+      if (dir.back() != '\\') dir += '\\';
+    } else if (code == "LIN" || code == "SOL" || code == "MAC") {
+      if (dir.back() != '/') dir += '/';
+    }
+    path = dir + dim_file;
+    if (!korv::io::file_exists(path)) {
+      set_standard(d);
+      return;
+    }
+  }
+
+  korv::io::OpenSpec how;
+  how.status = korv::io::FileStatus::Old;
+  how.action = korv::io::FileAction::Read;
+  if (korv::io::open_unit(dim_unit, path, how) != 0) {
+    Show_Message("=>       WARNING: error opening file pravelin.dim");
+    Show_Message("                  Standard dimensions are adopted");
+    set_standard(d);
+    korv::io::close_unit(dim_unit);
+    return;
+  }
+  bool ended = false;
+  for (const Item& it : items) {
+    std::string line;
+    // A missing line counts as unreadable, like every line after it.
+    if (!ended && korv::io::read_line(dim_unit, line) != 0) ended = true;
+    int v = 0;
+    if (!ended && read_item(line, it.ceiling, v)) {
+      d.*it.field = v;
+    } else {
+      Show_Message(it.warning);
+      Show_Message(it.standard_line);
+      d.*it.field = it.standard;
+    }
+  }
+  korv::io::close_unit(dim_unit);
+}
+
+}  // namespace refine

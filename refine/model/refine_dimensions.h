@@ -1,0 +1,42 @@
+// Dimensions of a refinement run: the four sizes of the run arrays, read from
+// the dimensions file "pravelin.dim" in the current directory or in the suite
+// directory named by PRAVELIN, and the number of patterns of the job.
+#pragma once
+
+namespace refine {
+
+struct Run_Dimensions_Type {
+  int NPATT = 1;          // patterns of the job, set by the control-file reader
+  int MaxPOINT = 70000;   // points (or integrated intensities) per pattern
+  int MaxREFLX = 20000;   // reflections per pattern
+  int MaxPARAM = 500;     // refined parameters
+  int MaxOVERL = 2024;    // reflections contributing to one point
+  float shorten = 0.7f;   // windowed build: fraction of the screen for the main window
+};
+
+inline constexpr int Std_MaxPOINT = 70000;
+inline constexpr int Std_MaxREFLX = 20000;
+inline constexpr int Std_MaxPARAM = 500;
+inline constexpr int Std_MaxOVERL = 2024;
+
+// Largest values taken from the file; a larger one is unreadable (it would
+// ask for more memory than any job needs: RJAC holds MaxPARAM^2 doubles,
+// DERSTO MaxOVERL x MaxPARAM reals).
+inline constexpr int Ceiling_MaxPOINT = 20000000;
+inline constexpr int Ceiling_MaxREFLX = 5000000;
+inline constexpr int Ceiling_MaxPARAM = 20000;
+inline constexpr int Ceiling_MaxOVERL = 200000;
+
+// The program's run dimensions.
+extern Run_Dimensions_Type Run_Dimensions;
+
+// Sets MaxPOINT, MaxREFLX, MaxPARAM and MaxOVERL of Run_Dimensions from the
+// first four lines of "pravelin.dim" (the integer between the first "=" and
+// the first "!" of each line).  A missing file gives the standard values
+// silently; an unreadable item (no integer, a negative or too large value, a
+// lone separator, a missing line) gives its standard value with two warning
+// lines; a file that cannot be opened, all four with two warning lines.
+// The file is read on unit 99, closed before the return.
+void Read_Dimension_File();
+
+}  // namespace refine

@@ -1,0 +1,106 @@
+// The run arrays of a refinement: per refined parameter, per overlapping
+// reflection, per reflection and pattern, per point and pattern.  Created
+// together from Run_Dimensions by Allocate_Run_Arrays, released together by
+// Deallocate_Run_Arrays; zero after creation.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "korv_arrays.h"
+#include "korv_crystallographic_symmetry.h"
+#include "refine_dimensions.h"
+#include "refine_job_model.h"
+
+namespace refine {
+
+// The refined parameters: parallel arrays indexed by parameter number
+// (VALX and SVALX from 0).
+struct Refined_Param_Type {
+  korv::Array1<korv::Fixed_Text<20>> NAMPAR;  // symbolic names
+  korv::Array1<int> ILI, NUMPAR, JPOUT, IANA;
+  korv::Array1<float> SHF, VLIM1, VLIM2;
+  korv::Array1<bool> VL_Ch;
+  korv::Array1<float> DERIV;
+  korv::Array1<double> VX;
+  korv::Array1<float> DVX;
+  korv::Array1<float> VALX, SVALX;  // 0..MaxPARAM
+  int N_Refined = 0;                // refined parameters of the run
+};
+
+// Rows of the run arrays, in their order of creation.  WGHT is the weighting
+// record of each pattern record (Refine_Pattern_Type::WGHT); Mag_Int holds
+// the magnetic intensities of each reflection.
+inline constexpr int N_Run_Arrays = 55;
+inline constexpr int Row_WGHT = 24;
+
+struct Run_Arrays_Type {
+  Refined_Param_Type Param;         // rows 1-14
+  korv::Array2<double> RJAC;        // MaxPARAM x MaxPARAM, least-squares matrix
+  korv::Array1<float> TANN, TANN2, HSS;  // MaxOVERL
+  korv::Array2<float> DERSTO;       // MaxOVERL x MaxPARAM
+  korv::Array2<float> SOLUC;        // MaxPARAM x 10
+  korv::Array2<bool> SPEC_REF;      // MaxREFLX x NPATT, from here on
+  korv::Array2<int> IREFS;
+  korv::Array2<korv::Fixed_Text<60>> extraSXinfo;
+  korv::Array2<int> MLT, ICOD, IHKL;
+  korv::Array2<std::int8_t> Code_ph;  // MaxREFLX x 80 (fixed)
+  korv::Array2<float> FF, FHASEN, HALFL, HALFG, GAM, GGI, CCI, ALFI;
+  korv::Array2<float> Aux_Arr;      // 4 x MaxREFLX
+  korv::Array2<float> BETI, SL_I, DL_I, ASFA, BSFA, FOBS, SIGM, CORR;
+  korv::Array3<float> REFS;         // MaxREFLX x 6 x NPATT
+  korv::Array2<double> Mhv;         // 3 x MaxREFLX
+  korv::Array2<float> TXV;          // (MaxPOINT + 1) x NPATT: one extrapolated x
+  korv::Array2<float> Y;            // MaxPOINT x NPATT (x 2 for annealing jobs)
+  korv::Array2<float> VAR;          // MaxPOINT x max(NPATT, 2)
+  korv::Array2<float> YC, BK;
+  korv::Array2<int> KR_First, KR_Last;  // first and last reflection contributing to each point
+  korv::Array2<int> IWW;
+  korv::Array2<float> Mag_Int;      // MaxREFLX x NPATT, magnetic intensities
+  std::array<bool, N_Run_Arrays + 1> Allocated{};  // by row
+};
+
+// The program's run arrays.
+extern Run_Arrays_Type Run_Arrays;
+
+// Bytes held by the program's arrays; restarted by each Allocate_Run_Arrays.
+extern std::int64_t Allocated_Memory;
+
+// The name of a row as its allocation failure and its release failure name it.
+std::string_view Run_Array_Name(int row);
+std::string_view Run_Array_Release_Name(int row);
+
+// Test hooks: when set and returning true, the creation (release) of the
+// named row fails as if the system had refused it.
+extern std::function<bool(int row, std::string_view name)> Allocation_Failure_Hook;
+extern std::function<bool(int row, std::string_view name)> Release_Failure_Hook;
+
+// How a fatal allocation failure ends the run.  The default throws the
+// shell's Run_Abort.
+using Run_End = std::function<void(std::string_view message)>;
+void Throw_Run_Abort(std::string_view message);
+
+// Shows " => Error allocating <name>", the count already allocated and
+// "    Deallocation of memory and stop proceeds", releases every run array and
+// ends the run through end_run.
+void Allocation_Error(std::string_view name, std::int64_t& count, const Run_End& end_run = Throw_Run_Abort);
+
+// Creates the 55 run arrays from Run_Dimensions (each extent at least 0),
+// sets the WGHT record of patterns 1..NPATT of job to its defaults and
+// restarts Allocated_Memory at the bytes created.  True when all exist; on a
+// failure calls Allocation_Error (false when end_run returns).
+bool Allocate_Run_Arrays(Job_Model_Type& job = Job, const Run_End& end_run = Throw_Run_Abort);
+
+// Re-creates Y as MaxPOINT x 2 for a simulated-annealing job, taking the old
+// Y's bytes off Allocated_Memory.  A failure is fatal, named "Y_SimAnneal".
+bool Allocate_SA_Pattern(const Run_End& end_run = Throw_Run_Abort);
+
+// Releases every run array that exists, in the fixed order (WGHT last); a
+// failed release shows " => Error deallocating <name>" and goes on.
+// Allocated_Memory and the dimensions keep their values.
+void Deallocate_Run_Arrays();
+
+}  // namespace refine

@@ -1,0 +1,191 @@
+// The run arrays: extents and byte count at creation, the annealing Y, a
+// failed creation, and the release order with its message spellings.
+#include "refine_run_arrays.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "refine_shell_state.h"
+
+namespace {
+
+using namespace refine;
+
+struct Pane_Capture {
+  std::vector<std::string> lines;
+  Pane_Capture() {
+    Message_Unit = 6;
+    Message_Sink = [this](std::string_view l) { lines.emplace_back(l); };
+  }
+  ~Pane_Capture() { Message_Sink = nullptr; }
+};
+
+// Standard dimensions with npatt patterns, hooks cleared, arrays released.
+void start(int npatt, int point = 70000, int reflx = 20000, int param = 500, int overl = 2024) {
+  Allocation_Failure_Hook = nullptr;
+  Release_Failure_Hook = nullptr;
+  Deallocate_Run_Arrays();
+  Run_Dimensions = Run_Dimensions_Type{};
+  Run_Dimensions.NPATT = npatt;
+  Run_Dimensions.MaxPOINT = point;
+  Run_Dimensions.MaxREFLX = reflx;
+  Run_Dimensions.MaxPARAM = param;
+  Run_Dimensions.MaxOVERL = overl;
+  Job = Job_Model_Type{};
+}
+
+int allocated_rows() {
+  int n = 0;
+  for (int row = 1; row <= N_Run_Arrays; ++row) n += Run_Arrays.Allocated[row] ? 1 : 0;
+  return n;
+}
+
+TEST(AllocateRunArrays, StandardDimensionsOnePattern) {
+  start(1);
+  ASSERT_TRUE(Allocate_Run_Arrays());
+  // The 54 rows at the element sizes of the listing add 12826813 bytes (sum
+  // of their increments).  The count here is of the bytes held:
+  const std::int64_t text_sum = 12826813;
+  const std::int64_t wider = 4 * 500            // VX in double
+                             + 4 * 500 * 500    // RJAC in double
+                             + 4 + 4            // VALX and SVALX hold element 0
+                             + (28 - 25)        // one WGHT record is 28 bytes
+                             + 12 * 20000       // Mhv: 24 bytes per reflection, not 12
+                             + 4                // TXV: one row more
+                             + 4 * 70000        // KR: two index arrays
+                             + 4 * 20000;       // magnetic intensities
+  EXPECT_EQ(Allocated_Memory, text_sum + wider);
+  EXPECT_EQ(allocated_rows(), N_Run_Arrays);
+  const auto& r = Run_Arrays;
+  EXPECT_EQ(r.Y.cols(), 1);
+  EXPECT_EQ(r.VAR.cols(), 2);  // at least two columns
+  EXPECT_EQ(r.TXV.rows(), 70001);
+  EXPECT_EQ(r.Param.VALX.lbound(), 0);
+  EXPECT_EQ(r.Param.VALX.ubound(), 500);
+  EXPECT_EQ(r.Code_ph.cols(), 80);
+  EXPECT_EQ(r.REFS.extent(2), 6);
+  EXPECT_EQ(r.KR_First.rows(), 70000);
+  EXPECT_EQ(r.KR_Last.cols(), 1);
+  EXPECT_EQ(r.Mag_Int.rows(), 20000);
+  EXPECT_EQ(r.Aux_Arr(4, 20000), 0.0f);
+  EXPECT_EQ(r.Y(70000, 1), 0.0f);  // zero at creation
+  ASSERT_EQ(Job.Patterns.size(), 1);
+  EXPECT_FALSE(Job.Patterns(1).WGHT.Refine);
+  EXPECT_FLOAT_EQ(Job.Patterns(1).WGHT.Par(1), 0.2f);
+  EXPECT_FLOAT_EQ(Job.Patterns(1).WGHT.Par(6), 1.0f / 3.0f);
+  // A second call without a release creates everything anew; the count
+  // restarts with each run.
+  Run_Arrays.Y(1, 1) = 5.0f;
+  ASSERT_TRUE(Allocate_Run_Arrays());
+  EXPECT_EQ(Allocated_Memory, text_sum + wider);
+  EXPECT_EQ(Run_Arrays.Y(1, 1), 0.0f);
+  Deallocate_Run_Arrays();
+}
+
+TEST(AllocateRunArrays, ZeroParametersLeaveElementZero) {
+  start(2, 10, 5, 0, 3);
+  ASSERT_TRUE(Allocate_Run_Arrays());
+  EXPECT_EQ(Run_Arrays.Param.VALX.size(), 1);
+  EXPECT_EQ(Run_Arrays.Param.SVALX.lbound(), 0);
+  EXPECT_EQ(Run_Arrays.Param.NAMPAR.size(), 0);
+  EXPECT_EQ(Run_Arrays.RJAC.size(), 0u);
+  EXPECT_EQ(Run_Arrays.VAR.cols(), 2);
+  // Bytes by hand: VALX, SVALX 4 each; TANN, TANN2, HSS 3 x 12; per
+  // reflection and pattern 1 + 4x4 + 60 + 4x16 + 4 (Mag_Int) = 145, x 5 x 2;
+  // REFS 24 x 5 x 2; Code_ph 80 x 5; Aux_Arr 16 x 5; Mhv 24 x 5; WGHT 28 x 2;
+  // TXV 4 x 11 x 2; Y, YC, BK, IWW, KR (two) 6 x 4 x 10 x 2; VAR 4 x 10 x 2.
+  const std::int64_t expected = 8 + 36 + 145 * 10 + 240 + 400 + 80 + 120 + 56 + 88 + 480 + 80;
+  EXPECT_EQ(Allocated_Memory, expected);
+  Deallocate_Run_Arrays();
+}
+
+TEST(AllocateSAPattern, AnnealingJobWithThreePatterns) {
+  start(3);
+  ASSERT_TRUE(Allocate_Run_Arrays());
+  const std::int64_t before = Allocated_Memory;
+  ASSERT_TRUE(Allocate_SA_Pattern());
+  EXPECT_EQ(before - Allocated_Memory, 840000);  // 4 x 70000 x 3; the new Y is not counted
+  EXPECT_EQ(Run_Arrays.Y.rows(), 70000);
+  EXPECT_EQ(Run_Arrays.Y.cols(), 2);
+  Deallocate_Run_Arrays();
+  EXPECT_EQ(allocated_rows(), 0);
+}
+
+TEST(AllocateRunArrays, FailureAtArray22EndsTheRun) {
+  start(1);
+  Pane_Capture pane;
+  Allocation_Failure_Hook = [](int row, std::string_view) { return row == 22; };
+  EXPECT_THROW(Allocate_Run_Arrays(), Run_Abort);
+  Allocation_Failure_Hook = nullptr;
+  // Rows 1-21 at these dimensions, by hand: NAMPAR 10000, ILI NUMPAR JPOUT
+  // IANA SHF VLIM1 VLIM2 DERIV DVX 2000 each, VL_Ch 500, VX 4000, VALX and
+  // SVALX 2004 each, RJAC 2000000, TANN TANN2 HSS 8096 each, DERSTO 4048000,
+  // SOLUC 20000, SPEC_REF 20000.
+  const std::int64_t first21 = 10000 + 9 * 2000 + 500 + 4000 + 2 * 2004 + 2000000 + 3 * 8096 + 4048000 +
+                               20000 + 20000;
+  EXPECT_EQ(first21, 6148796);
+  EXPECT_EQ(Allocated_Memory, first21);
+  EXPECT_EQ(pane.lines, (std::vector<std::string>{" => Error allocating IREFS",
+                                                  " => Already allocated memory:    6148796 bytes",
+                                                  " => Deallocation of memory and stop proceeds"}));
+  EXPECT_EQ(allocated_rows(), 0);
+  EXPECT_TRUE(Run_Arrays.RJAC.empty());
+}
+
+TEST(AllocateRunArrays, EndOfRunIsAParameter) {
+  start(1, 100, 50, 10, 5);
+  int ended = 0;
+  std::string said;
+  Allocation_Failure_Hook = [](int row, std::string_view) { return row == 53; };
+  Pane_Capture pane;
+  EXPECT_FALSE(Allocate_Run_Arrays(Job, [&](std::string_view m) {
+    ++ended;
+    said = m;
+  }));
+  Allocation_Failure_Hook = nullptr;
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(said, " => Error allocating KR");
+  EXPECT_EQ(allocated_rows(), 0);
+  // The annealing Y names itself on failure.
+  ASSERT_TRUE(Allocate_Run_Arrays());
+  pane.lines.clear();
+  Allocation_Failure_Hook = [](int, std::string_view name) { return name == "Y_SimAnneal"; };
+  EXPECT_THROW(Allocate_SA_Pattern(), Run_Abort);
+  Allocation_Failure_Hook = nullptr;
+  ASSERT_EQ(pane.lines.size(), 3u);
+  EXPECT_EQ(pane.lines[0], " => Error allocating Y_SimAnneal");
+  EXPECT_EQ(allocated_rows(), 0);
+}
+
+TEST(DeallocateRunArrays, OrderAndSpellingsOfTheReleaseMessages) {
+  start(2, 10, 5, 3, 2);
+  ASSERT_TRUE(Allocate_Run_Arrays());
+  Pane_Capture pane;
+  Release_Failure_Hook = [](int, std::string_view) { return true; };
+  Deallocate_Run_Arrays();
+  Release_Failure_Hook = nullptr;
+  const std::vector<std::string> order = {
+      "NAMPAR", "ILI",  "NUMPAR", "JPOUT",  "IANA",    "SHF",  "VLM1", "VLM2",   "VL_ch",    "DERIV",
+      "VX",     "DVX",  "VALX",   "SVALX",  "RJAC",    "TANN", "TANN2", "HSS",   "DERSTO",   "SOLUC",
+      "spec_ref", "IREFS", "extraSXinfo", "MLT", "ICOD", "IHKL", "code_ph", "FF", "PHASEN",  "HALFL",
+      "HALFG",  "GAM",  "GGI",    "CCI",    "ALFI",    "Aux_Arr", "BETI", "SL_I", "DL_I",    "ASFA",
+      "BSFA",   "FOBS", "SIGM",   "CORR",   "REFS",    "Mhv",  "TXV",  "Y",      "VAR",      "YC",
+      "BK",     "KR",   "IWW",    "Mag_Int", "WGHT"};
+  ASSERT_EQ(pane.lines.size(), order.size());
+  for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(pane.lines[i], " => Error deallocating " + order[i]);
+  // Failed releases leave the arrays; a working release then frees all, and
+  // a further call has nothing to do.
+  EXPECT_EQ(allocated_rows(), N_Run_Arrays);
+  pane.lines.clear();
+  const std::int64_t count = Allocated_Memory;
+  Deallocate_Run_Arrays();
+  EXPECT_EQ(allocated_rows(), 0);
+  EXPECT_TRUE(Run_Arrays.IREFS.empty());
+  Deallocate_Run_Arrays();
+  EXPECT_TRUE(pane.lines.empty());
+  EXPECT_EQ(Allocated_Memory, count);  // the release does not change it
+}
+
+}  // namespace
