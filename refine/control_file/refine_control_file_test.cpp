@@ -2,6 +2,7 @@
 // and scattering-factor forms, instrument and zero lines, keyword switches,
 // the limits, the round trip on every fixture and the new-file rule.
 #include "refine_control_file.h"
+#include "refine_control_file_stages.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "refine_dimensions.h"
 #include "refine_file_codes.h"
 #include "refine_messages.h"
+#include "refine_run_driver.h"
 
 namespace {
 
@@ -688,6 +690,50 @@ TEST_F(ControlFile, ReaderFlagAndSearchSettings) {
   EXPECT_FLOAT_EQ(a.Ratio(2), 0.0f);
   const Lines out = Control_File_Lines();
   EXPECT_EQ(out.back(), "       0    !Number of refined parameters");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ControlFile, RunOfAMultiPatternJobWithTheReader) {
+  korv::test::write_file("job.pcr", korv::test::read_file(fixture("multi_excluded.pcr")));
+  Stage_Stub_Calls.clear();
+  Run_Refinement(0, std::nullopt, Control_File_Run_Stages());
+  EXPECT_EQ(Stage_Stub_Calls, (Lines{"Run_Setup_Stub", "LSQ_Cycles_Stub", "Final_Output_Stub"}));
+  EXPECT_EQ(Job.Options.NCY, 5);
+  // Two patterns: files opened from now on carry the suffix, and the names
+  // come from the job model's records.
+  EXPECT_TRUE(Pattern_Suffix_On);
+  Open_File_By_Code(5, 2, 0);
+  EXPECT_FALSE(Run_Error_Flag) << Run_Error_Message;
+  EXPECT_EQ(trimmed(Opened_File_Name), "../multi_excluded_data/pat_b.v2.xy");
+  io::close_unit(4);
+  Open_File_By_Code(11, 2, 0);
+  EXPECT_EQ(trimmed(Opened_File_Name), "job_2.prf");
+  io::close_unit(17);
+  Pattern_Suffix_On = false;
+  Pattern_File_Source = nullptr;
+}
+
+TEST_F(ControlFile, RunStopsOnAReaderError) {
+  std::string text = korv::test::read_file(fixture("multi_excluded.pcr"));
+  text.replace(text.find("pat_a.dat"), 9, "missing.dat");
+  korv::test::write_file("job.pcr", text);
+  Stage_Stub_Calls.clear();
+  pane.clear();
+  try {
+    Run_Refinement(0, std::nullopt, Control_File_Run_Stages());
+    ADD_FAILURE() << "no abort";
+  } catch (const Run_Abort& a) {
+    EXPECT_EQ(a.message, " Program interrupted");
+  }
+  EXPECT_TRUE(Stage_Stub_Calls.empty());
+  ASSERT_GE(pane.size(), 2u);
+  EXPECT_EQ(pane[pane.size() - 2], " => Error reading the PCR file:");
+  EXPECT_EQ(pane.back(), " => The data file: missing.dat does not exist! -> Pattern#  1");
+  EXPECT_FALSE(io::unit_connected(1));
+  Pattern_File_Source = nullptr;
 }
 
 }  // namespace
