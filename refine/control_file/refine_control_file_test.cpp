@@ -737,3 +737,203 @@ TEST_F(ControlFile, RunStopsOnAReaderError) {
 }
 
 }  // namespace
+
+namespace {
+
+// A single-pattern file around one job line, one flags line and the lines
+// after the flags.
+std::string single_job(const std::string& job_line, const std::string& flags_line, const std::string& rest) {
+  return "COMM t\n" + job_line + "\n" + flags_line + "\n" + rest;
+}
+const std::string flags17 = "   0   0   1   0   1   0   0   0   0   1  10   0   0   0   0   0   0";
+const std::string line_2theta =
+    " 1.540560 1.544390  0.50000   50.000 12.0000  0.0000  0.0000   30.00    0.0000  0.0000\n";
+const std::string cycles_2theta = " 10  0.10  1.00  1.00  1.00  1.00     5.0000   0.050000   120.0000   0.000   0.000\n";
+const std::string groups_nba0 =
+    "       0    !Number of refined parameters\n"
+    "  0.00000    0.0  0.00000    0.0  0.00000    0.0 1.540560    0.00   0\n"
+    "   1 2 3 4 5 6\n   0 0 0 0 0 0\n";
+
+TEST_F(ControlFile, WeightingLines) {
+  struct Case {
+    std::string lines;
+    float first, sixth;
+    bool refine;
+  };
+  const std::vector<Case> cases = {
+      {"WGHT 0.5 0 0 0 0 0.2 refine\n", 0.5f, 0.2f, true},
+      {"WGHT 0.5 0 0 0 0 0.2 fixed\n", 0.5f, 0.2f, false},
+      {"wght 0.5 0 x 0 0 0.2 refine\n", 0.1f, 0.3333333f, false},  // the single-layout default
+      {"! c\nWght 0.7 0 0 0 0 0.1 refine\nWGHT 0.6 0 0 0 0 0.4 fixed\n", 0.6f, 0.4f, true},  // the last wins
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(read_text(single_job("   0   7   1   0   0   0   0   0   3   0   0   0   0   0   0   0   0   0   0",
+                                     c.lines + flags17, line_2theta + cycles_2theta + groups_nba0)))
+        << c.lines << message(1) << message(2);
+    const WGHT_Type& w = Job.Patterns(1).WGHT;
+    EXPECT_FLOAT_EQ(w.Par(1), c.first) << c.lines;
+    EXPECT_FLOAT_EQ(w.Par(6), c.sixth) << c.lines;
+    EXPECT_EQ(w.Refine, c.refine) << c.lines;
+  }
+  // The multi-pattern default first parameter is 0.2.
+  std::string text = korv::test::read_file(fixture("multi_excluded.pcr"));
+  text.replace(text.find("WGHT   0.5 0 0 0 0 0.2  refine"), 30, "WGHT   0.5 0 a 0 0 0.2  refine");
+  ASSERT_TRUE(read_text(text));
+  EXPECT_FLOAT_EQ(Job.Patterns(1).WGHT.Par(1), 0.2f);
+  EXPECT_FALSE(Job.Patterns(1).WGHT.Refine);
+}
+
+TEST_F(ControlFile, ResolutionFileOfAPattern) {
+  korv::test::write_file("inst.irf", "irf\n");
+  Control_File_Hooks.Read_Instrument_Resolution = [](int p) {
+    Pcr_Patterns(p).IRF_Gives_Lambda = true;
+    Job.Patterns(p).Pattern_Lambda = korv::Vec<float, 2>{{1.2f, 1.2f}};
+    Job.Patterns(p).Thmin = 12.0f;  // the range of the resolution file
+  };
+  const std::string job = "   0   7   1   0   0   0   0   0   0   0   0   1   0   0   0   0   0   0   0";
+  const std::string flags = "   0   0   0   0   1   0   0   0   0   1  10   0   0   0   0   0   0";
+  ASSERT_TRUE(read_text(single_job(job, "! irf\ninst.irf\n" + flags, line_2theta + cycles_2theta + groups_nba0)))
+      << message(1);
+  const Refine_Pattern_Type& a = Job.Patterns(1);
+  EXPECT_EQ(trimmed(a.IRF_File_Name), "inst.irf");
+  EXPECT_EQ(a.Ioc, 1);                              // Res with Ioc 0
+  EXPECT_FLOAT_EQ(a.Thmin, 12.0f);                  // larger than the 5.0 read
+  EXPECT_FLOAT_EQ(a.Thmax, 120.0f);
+  EXPECT_FLOAT_EQ(a.Pattern_Lambda(1), 1.2f);       // the resolution file's wavelength stays
+  EXPECT_FLOAT_EQ(a.Bkpos, 50.0f);                  // the control file's
+  // Written back with its name after the comment line.
+  const std::string text = joined(Control_File_Lines());
+  EXPECT_NE(text.find("!  Resolution file for Pattern#   1\ninst.irf\n"), std::string::npos);
+  // A missing file, and a run error of the resolution reader.
+  EXPECT_FALSE(read_text(single_job(job, "gone.irf\n" + flags, "")));
+  EXPECT_EQ(message(1), " The IRF file: gone.irf does not exist! -> Pattern#  1");
+  Control_File_Hooks.Read_Instrument_Resolution = [](int) {
+    Run_Error_Flag = true;
+    korv::set_text(Run_Error_Message, "Error opening Instrumental Resolution File: inst.irf");
+  };
+  Pcr_Stub_Calls.clear();
+  read_text(single_job(job, "inst.irf\n" + flags, line_2theta + cycles_2theta + groups_nba0));
+  EXPECT_TRUE(Run_Error_Flag);
+  // The reading stopped there: no later stage ran.
+  EXPECT_EQ(Pcr_Stub_Calls, (Lines{"Reset_Model_Data_Stub"}));
+  EXPECT_EQ(Job.Options.NCY, 1);
+  Clear_Run_Error();
+}
+
+TEST_F(ControlFile, JobRulesAfterReading) {
+  struct Case {
+    std::string job_line;
+    std::function<void()> check;
+  };
+  Sequential_Mode = 0;
+  const std::vector<Case> cases = {
+      // Laue data without a search switch: Cry 1 and integrated intensities.
+      {"   0   7   1   0   0   0   0   0   0   0   0   0   0   0   0  10   0   0   0",
+       [] {
+         EXPECT_EQ(Job.Options.Cry, 1);
+         EXPECT_EQ(Job.Patterns(1).Int, 1);
+       }},
+      // Cry 4: one phase, Job 0 becomes 2, the output flags off.
+      {"   0   7   3   0   0   0   0   0   0   0   0   0   0   0   4   0   0   0   0",
+       [] {
+         EXPECT_EQ(Job.Options.Nph, 1);
+         EXPECT_EQ(Job.Patterns(1).Job, 2);
+         EXPECT_EQ(Job.Patterns(1).Ioc, 1);
+       }},
+      // Nex -1 passes, Nba -4 is 4 with sign -1, Job 1 gives the other angle form.
+      {"   1   7   0  -4  -1   0   0   0   0   0   0   0   0   0   0   0   0   0   0",
+       [] {
+         EXPECT_EQ(Job.Patterns(1).Nex, -1);
+         EXPECT_EQ(Job.Patterns(1).Nba, 4);
+         EXPECT_EQ(Job.Patterns(1).Bkg_Sign, -1);
+         EXPECT_TRUE(Pcr_Patterns(1).Alt_Angle_Form);
+         EXPECT_EQ(Job.Options.Nph, 1);  // Nph 0 becomes 1
+       }},
+      {"   0   7   1   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0",
+       [] { EXPECT_TRUE(Pcr_Patterns(1).Bkg_Special); }},
+      {"   0   7   1  -2   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0",
+       [] { EXPECT_TRUE(Pcr_Patterns(1).Bkg_Special); }},
+      {"   0   7   1   2   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0",
+       [] { EXPECT_FALSE(Pcr_Patterns(1).Bkg_Special); }},
+  };
+  for (const auto& c : cases) {
+    // Only the reading up to the flags matters; the rest may fail.
+    read_text(single_job(c.job_line, flags17, ""));
+    c.check();
+  }
+  // Sequential mode: the output flags of a series.
+  Sequential_Mode = 1;
+  read_text(single_job("   0   7   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0",
+                       "   1   1   0   1   0   1   0   1   0   1  10   0   1   1   1   0   1", ""));
+  Sequential_Mode = 0;
+  EXPECT_EQ(Job.Options.Rpa, -2);
+  EXPECT_EQ(Job.Options.Pcr, 1);
+  EXPECT_EQ(Job.Options.Sho, 1);
+  EXPECT_EQ(Job.Options.Sym, 0);
+  EXPECT_EQ(Job.Patterns(1).Ipr, 0);
+  EXPECT_EQ(Job.Patterns(1).Ioc, 1);
+  EXPECT_EQ(Job.Patterns(1).Fou, 0);
+}
+
+TEST_F(ControlFile, DataFileWithoutExtension) {
+  std::string text = korv::test::read_file(fixture("multi_excluded.pcr"));
+  text.replace(text.find("pat_a.dat"), 9, "mydata");
+  korv::test::write_file("mydata.int", "int\n");
+  ASSERT_TRUE(read_text(text)) << message(1);
+  EXPECT_EQ(trimmed(Job.Patterns(1).Data_File_Ext), ".int");
+  korv::test::write_file("mydata.dat", "dat\n");
+  ASSERT_TRUE(read_text(text));
+  EXPECT_EQ(trimmed(Job.Patterns(1).Data_File_Ext), ".dat");
+  // A name beginning with ../ keeps its directory part.
+  fs::create_directories("../up");
+  korv::test::write_file("../up/x.dat", "d\n");
+  text.replace(text.find("mydata"), 6, "../up/x.dat");
+  ASSERT_TRUE(read_text(text)) << message(1);
+  EXPECT_EQ(trimmed(Job.Patterns(1).Data_File_Name), "../up/x");
+}
+
+TEST_F(ControlFile, EchoAndTheStagesAfterTheGlobalSection) {
+  Pcr_Stub_Calls.clear();
+  std::string text = korv::test::read_file(fixture("single_comm.pcr"));
+  text.replace(0, 4, "COMM Print_PCR");
+  ASSERT_TRUE(read_text(text));
+  EXPECT_TRUE(Job.Options.Echo_On);
+  EXPECT_EQ(Job.Options.Echo_Unit, 111);
+  EXPECT_FALSE(io::unit_connected(111));  // closed at the end of the reading
+  // Every line read is in the echo, once.
+  const Lines echo = korv::test::read_lines("debug_PCR.lst");
+  const Lines file = korv::test::split_lines(text, true);
+  EXPECT_EQ(echo.size(), file.size());
+  EXPECT_EQ(echo.front(), trimmed(file.front()));
+  EXPECT_EQ(Pcr_Stub_Calls,
+            (Lines{"Reset_Model_Data_Stub", "Read_Control_File_Body_Stub", "Set_Phase_Symmetry_Codes_Stub"}));
+  // The writer rebuilds the codewords when they were decoded.
+  Pcr_Stub_Calls.clear();
+  Job.Options.Codes_Decoded = true;
+  Control_File_Lines();
+  EXPECT_EQ(Pcr_Stub_Calls, (Lines{"Encode_Codewords_Stub", "Write_Control_File_Body_Stub"}));
+}
+
+TEST_F(ControlFile, ResolutionBankOfATofPattern) {
+  // Res 5: the bank angle comes from the resolution file, whatever the file held.
+  korv::test::write_file("tof.irf", "irf\n");
+  Control_File_Hooks.Read_Instrument_Resolution = [](int p) {
+    Pcr_Patterns(p).IRF_TwoTheta_Bank = 90.0f;
+    Pcr_Patterns(p).IRF_Dtt1 = 100.0f;
+  };
+  std::string text = korv::test::read_file(fixture("tof.pcr"));
+  text.replace(text.find("  -1  10  -5   1   0   0   0   0   0"), 36, "  -1  10  -5   1   0   0   0   0   5");
+  text.replace(text.find("!Mat Pcr"), 0, "tof.irf\n");
+  ASSERT_TRUE(read_text(text)) << message(1) << message(2);
+  const Refine_Pattern_Type& a = Job.Patterns(1);
+  EXPECT_FLOAT_EQ(a.TwoThetaBank, 90.0f);
+  // 2 sind(45) = sqrt(2).
+  EXPECT_NEAR(a.Pattern_Values(9), std::sqrt(2.0), 2e-7);
+  EXPECT_NEAR(a.Dtt1, a.Pattern_Values(2) + 100.0f, 1e-3);
+  const std::string out = joined(Control_File_Lines());
+  EXPECT_NE(out.find("!    Zero_i+SHF    Dtt1_i+SHF    Dtt2_i+SHF    TwoThetaBank (Only shifts are refined)\n"),
+            std::string::npos);
+  EXPECT_NE(out.find("    90.000    0.00   3\n"), std::string::npos);
+}
+
+}  // namespace

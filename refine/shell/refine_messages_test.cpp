@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -44,33 +46,63 @@ std::vector<std::string> unit_lines(F&& f) {
   return korv::test::split_lines(out);
 }
 
+// One row per call: the line appended to the pane and the record written to
+// another unit.  I8 of 12 is six blanks and "12"; G12.4 of 5.23 is F8.3
+// "   5.230" and four blanks (dropped at the end of the line), of 0.5 F8.4
+// "  0.5000"; a suffix loses only its trailing blanks.
 struct Message_Case {
-  std::string text;
-  std::string pane;  // line appended to the text pane
-  std::string file;  // record written to another unit
+  const char* what;
+  std::function<void()> call;
+  std::string pane;
+  std::string file;
 };
 
-TEST(ShowMessage, PrefixRuleOnPaneAndFileUnit) {
+TEST(ShowMessage, MessageTablesOnPaneAndFileUnit) {
+  auto plain = [](std::string t) { return [t] { Show_Message(t); }; };
+  auto with_number = [](std::string t, int i, float r, int mode, std::optional<std::string> suffix = {}) {
+    return [=] {
+      if (suffix)
+        Show_Message_Int(t, i, r, mode, std::string_view(*suffix));
+      else
+        Show_Message_Int(t, i, r, mode);
+    };
+  };
   const std::vector<Message_Case> cases = {
-      {"", "  ", "  "},
-      {"      ", "  ", "  "},
-      {"=> Phase 1", "=> Phase 1", "=> Phase 1"},
-      {" => Reading control file *.PCR ...", " => Reading control file *.PCR ...",
+      {"empty", plain(""), "  ", "  "},
+      {"blanks", plain("      "), "  ", "  "},
+      {"first =", plain("=> Phase 1"), "=> Phase 1", "=> Phase 1"},
+      {"second =", plain(" => Reading control file *.PCR ..."), " => Reading control file *.PCR ...",
        " => Reading control file *.PCR ..."},
-      {" ===> Cycle 3   ", " ===> Cycle 3", " ===> Cycle 3"},
-      {"  Refinement", " => Refinement", " =>   Refinement"},
-      {"Refinement  ", " => Refinement", " => Refinement"},
-      {"  = x", " => = x", " =>   = x"},  // '=' only in the third column
+      {"blank and ===>", plain(" ===> Cycle 3   "), " ===> Cycle 3", " ===> Cycle 3"},
+      {"two blanks", plain("  Refinement"), " => Refinement", " =>   Refinement"},
+      {"trailing blanks", plain("Refinement  "), " => Refinement", " => Refinement"},
+      {"= in column 3", plain("  = x"), " => = x", " =>   = x"},
+      {"mode 1", with_number(" Number of processed files: ", 12, 0.0f, 1), " => Number of processed files:      12",
+       " => Number of processed files:      12"},
+      {"mode 2 with =", with_number(" =>    Bragg R-factor:", 0, 5.23f, 2), "    =>    Bragg R-factor:   5.230",
+       "    =>    Bragg R-factor:   5.230"},
+      {"mode 3", with_number(" Cycle", 7, 0.5f, 3), " => Cycle       7 and   0.5000", " => Cycle       7 and   0.5000"},
+      {"mode 1 suffix", with_number(" Points", 1500, 0.0f, 1, std::string("  read ")), " => Points    1500   read",
+       " => Points    1500   read"},
+      {"mode 2 suffix", with_number(" Chi2", 0, 2.5f, 2, std::string("%")), " => Chi2   2.500     %",
+       " => Chi2   2.500     %"},
+      {"mode 0", with_number(" Only text   ", 99, 1.0f, 0, std::string("ignored")), " => Only text",
+       " => Only text"},
+      {"leading blanks kept", with_number("   Lead", 1, 0.0f, 1), " =>   Lead       1", " =>   Lead       1"},
   };
   for (const auto& c : cases) {
     Pane_Capture pane;
-    Show_Message(c.text);
-    ASSERT_EQ(pane.lines.size(), 1u) << c.text;
-    EXPECT_EQ(pane.lines[0], c.pane) << "[" << c.text << "]";
-    const auto file = unit_lines([&] { Show_Message(c.text); });
-    ASSERT_EQ(file.size(), 1u) << c.text;
-    EXPECT_EQ(file[0], c.file) << "[" << c.text << "]";
+    c.call();
+    ASSERT_EQ(pane.lines.size(), 1u) << c.what;
+    EXPECT_EQ(pane.lines[0], c.pane) << c.what;
+    const auto file = unit_lines(c.call);
+    ASSERT_EQ(file.size(), 1u) << c.what;
+    EXPECT_EQ(file[0], c.file) << c.what;
   }
+  // The number message keeps its line.
+  Pane_Capture pane;
+  Show_Message_Int(" Cycle", 7, 0.5f, 3);
+  EXPECT_EQ(Message_Line, " => Cycle       7 and   0.5000");
 }
 
 TEST(ShowMessage, OneLinePerCallInOrder) {
@@ -92,45 +124,6 @@ TEST(ShowMessage, TextViewOfTheRecordingBackend) {
   EXPECT_EQ(korv::gui::text_contents(0), " => Alpha\r\n  \r\n");
   Text_Pane = -1;
   korv::gui::finish_gui();
-}
-
-struct Int_Case {
-  std::string text;
-  int ivalue;
-  float rvalue;
-  int mode;
-  const char* suffix;
-  std::string line;
-};
-
-TEST(ShowMessageInt, NumbersAfterThePrefix) {
-  // I8 of 12: six blanks and "12"; G12.4 of 5.23: F8.3 "   5.230" and four
-  // blanks, which the trim drops at the end of the line; G12.4 of 0.5: F8.4
-  // "  0.5000".  The suffix loses only its trailing blanks.
-  const std::vector<Int_Case> cases = {
-      {" Number of processed files: ", 12, 0.0f, 1, nullptr, " => Number of processed files:      12"},
-      {" =>    Bragg R-factor:", 0, 5.23f, 2, nullptr, "    =>    Bragg R-factor:   5.230"},
-      {" Cycle", 7, 0.5f, 3, nullptr, " => Cycle       7 and   0.5000"},
-      {" Points", 1500, 0.0f, 1, "  read ", " => Points    1500   read"},
-      {" Chi2", 0, 2.5f, 2, "%", " => Chi2   2.500     %"},
-      {" Only text   ", 99, 1.0f, 0, "ignored", " => Only text"},
-  };
-  for (const auto& c : cases) {
-    Pane_Capture pane;
-    if (c.suffix)
-      Show_Message_Int(c.text, c.ivalue, c.rvalue, c.mode, std::string_view(c.suffix));
-    else
-      Show_Message_Int(c.text, c.ivalue, c.rvalue, c.mode);
-    ASSERT_EQ(pane.lines.size(), 1u);
-    EXPECT_EQ(pane.lines[0], c.line) << c.text;
-    EXPECT_EQ(Message_Line, c.line);
-    // A file unit gets the same line (no left adjustment).
-    const auto file = unit_lines([&] { Show_Message_Int(c.text, c.ivalue, c.rvalue, c.mode); });
-    ASSERT_EQ(file.size(), 1u);
-    if (!c.suffix) {
-      EXPECT_EQ(file[0], c.line);
-    }
-  }
 }
 
 TEST(StopWarningBox, StopEndsTheRunNotTheProcess) {
