@@ -37,7 +37,6 @@ struct Pcr_Pattern_Type {
   bool Alt_Angle_Form = false;  // Job 1 or 3, or Ilo 3 or -2
   std::string Spr_File_Name = korv::blank_text(512);
   int Ratio_Negative = 0;       // the file held Ratio negative
-  int Iabscor_Read = 0;
   int N_Back_Profiles = 0;
   korv::Array1<std::string> Back_Profile_Files = korv::Array1<std::string>(Max_Back_Profiles, korv::blank_text(9));
   // Rows of the coefficient-form scattering-factor table read before each
@@ -49,7 +48,6 @@ struct Pcr_Pattern_Type {
   float IRF_Zero = 0, IRF_Dtt1 = 0, IRF_Dtt2 = 0, IRF_TwoTheta_Bank = 0;
   float IRF_Zerot = 0, IRF_Dtt1t = 0, IRF_Dtt2t = 0, IRF_Xcross = 0, IRF_Wcross = 0;
   bool IRF_Gives_Lambda = false, IRF_Gives_Cthm = false, IRF_Gives_Rpolarz = false;
-  korv::Vec<float, 5> IRF_Range{};  // Thmin, Step, Thmax, PSD, Sent0 from the file
   bool operator==(const Pcr_Pattern_Type&) const = default;
 };
 extern korv::Array1<Pcr_Pattern_Type> Pcr_Patterns;  // 1 .. 80

@@ -153,6 +153,7 @@ void Run_Refinement(int mode, std::optional<int> reader_flag, const Run_Stages& 
   Show_Message(End_Text);
   io::close_unit(7);
   io::close_unit(8);
+  io::close_unit(1);
   guard.done = true;
 }
 

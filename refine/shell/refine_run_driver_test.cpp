@@ -89,6 +89,7 @@ TEST_F(RunDriver, OrderOfARun) {
   job.NCY = 7;
   Run_Refinement(0, 1, recording());
   EXPECT_EQ(calls, (Lines{"read 1", "setup", "cycles 7", "final 16"}));
+  EXPECT_FALSE(io::unit_connected(1));
   EXPECT_FALSE(io::unit_connected(7));
   EXPECT_FALSE(io::unit_connected(8));
   EXPECT_FALSE(Pattern_Suffix_On);  // one pattern: no suffix
