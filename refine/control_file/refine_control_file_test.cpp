@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
 #include "korv_test_files.h"
@@ -934,6 +935,69 @@ TEST_F(ControlFile, ResolutionBankOfATofPattern) {
   EXPECT_NE(out.find("!    Zero_i+SHF    Dtt1_i+SHF    Dtt2_i+SHF    TwoThetaBank (Only shifts are refined)\n"),
             std::string::npos);
   EXPECT_NE(out.find("    90.000    0.00   3\n"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ControlFile, ThermalLinesOfAnEnergyPatternAndEmptyProfileBlocks) {
+  // Npr 10 on an energy pattern: the thermal-branch lines are read, and
+  // written back, for Uni 2 as for Uni 1.  MORE 2 with no profile: a codes
+  // line of one zero keeps the next line in its place.
+  std::string text = korv::test::read_file(fixture("energy.pcr"));
+  text.replace(text.find("   0   7   1  -2   0"), 20, "   0  10   1  -2   0");
+  const std::string zero = "   0.01000   11.00   0.00000    0.00   0.00000    0.00     0.200\n";
+  text.replace(text.find(zero), zero.size(),
+               "   0.01000   11.00   0.00000    0.00   0.00000    0.00    11.478    0.00   2\n"
+               "  -2.5 7000.0 -1.25 1.5 0.25\n  0 41 0 0 0\n   0\n   0\n");
+  ASSERT_TRUE(read_text(text)) << message(1) << message(2);
+  const Refine_Pattern_Type& a = Job.Patterns(1);
+  EXPECT_FLOAT_EQ(a.Pattern_Values(5), 7000.0f);
+  EXPECT_FLOAT_EQ(a.Pattern_Codes(5), 41.0f);
+  EXPECT_FLOAT_EQ(a.Dtt1t, 7000.0f);
+  EXPECT_EQ(a.MORE, 2);
+  EXPECT_EQ(Pcr_Patterns(1).N_Back_Profiles, 0);
+  EXPECT_FLOAT_EQ(a.FWINDOW, 25.0f);
+  const Lines w1 = Control_File_Lines();
+  const std::string out = joined(w1);
+  EXPECT_NE(out.find("!   Zerot/Code    Dtt1t/Code    Dtt2t/Code    x-cross/Code   Width/Code\n"), std::string::npos);
+  EXPECT_NE(out.find("\n   0\n          0.0000\n"), std::string::npos);
+  ASSERT_TRUE(read_text(out)) << message(1);
+  EXPECT_FLOAT_EQ(Job.Patterns(1).Pattern_Values(5), 7000.0f);
+  EXPECT_FLOAT_EQ(Job.Patterns(1).FWINDOW, 25.0f);
+  EXPECT_EQ(joined(Control_File_Lines()), out);
+}
+
+TEST_F(ControlFile, ScatteringFactorTableLimits) {
+  // Table form: 59 rows end the table without a closing row, and the writer
+  // writes none.
+  auto file = [](const std::string& nsc, const std::string& entry) {
+    return single_job("   0   7   1   0   0  " + nsc + "   0   0   0   0   0   0   0   0   0   0   0   0   0", flags17,
+                      line_2theta + cycles_2theta + entry + groups_nba0);
+  };
+  std::string rows;
+  for (int i = 0; i < 59; ++i) rows += io::fmt("(F8.3,1X,F12.5)", 0.01 * i, 10.0 - 0.1 * i) + "\n";
+  ASSERT_TRUE(read_text(file("-1", "Cu      0.00000   0.00000   1\n" + rows))) << message(1) << message(2);
+  EXPECT_EQ(Job.Patterns(1).Sf_NTab(1), 59);
+  EXPECT_FLOAT_EQ(Job.Patterns(1).Sf_Coef(59, 1), 10.0f - 5.8f);
+  const std::string out = joined(Control_File_Lines());
+  EXPECT_EQ(out.find("-100.0"), std::string::npos);
+  ASSERT_TRUE(read_text(out)) << message(1);
+  EXPECT_EQ(Job.Patterns(1).Sf_NTab(1), 59);
+  // Coefficient form: the 60th table row is an error.
+  std::string table;
+  for (int i = 0; i < 60; ++i) table += io::fmt("(2F8.3)", 0.01 * i, 5.0) + "\n";
+  EXPECT_FALSE(read_text(file(" 1", "Cu      0.00000   0.00000   1\n" + table)));
+  EXPECT_EQ(korv::FindFMT_Error_Code, 100);
+  EXPECT_EQ(message(1), " Too many scattering factor entries");
+}
+
+TEST_F(ControlFile, BackgroundPositionDefault) {
+  ASSERT_TRUE(read_file("multi_excluded.pcr"));
+  // Bkpos 0 with the range 5 to 150: (150 - 5) / 2.
+  EXPECT_FLOAT_EQ(Job.Patterns(2).Bkpos, 72.5f);
+  EXPECT_FLOAT_EQ(Job.Patterns(1).Bkpos, 50.0f);
 }
 
 }  // namespace
