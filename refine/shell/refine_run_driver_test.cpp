@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "korv_gui.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
 #include "korv_test_files.h"
@@ -177,14 +178,19 @@ TEST_F(RunDriver, ExtinctionWarningShownAgain) {
 }
 
 TEST_F(RunDriver, AbortsShowTheirLinesAndStopLaterStages) {
-  // Missing control file: the open message, nothing run.
+  // Missing control file: the open message in the stop box, nothing run.
   std::filesystem::remove("job.pcr");
+  korv::gui::init_gui(korv::gui::recording_backend("answer ok\n"));
   try {
     Run_Refinement(0, 1, recording());
     ADD_FAILURE() << "no abort";
   } catch (const Run_Abort& a) {
     EXPECT_EQ(a.message, " => Error opening file: job.pcr Unit: 1");
   }
+  const std::string log = korv::gui::recording_log();
+  korv::gui::finish_gui();
+  EXPECT_NE(log.find("Stop/Warning Box"), std::string::npos) << log;
+  EXPECT_NE(log.find(" => Error opening file: job.pcr Unit: 1"), std::string::npos) << log;
   EXPECT_TRUE(calls.empty());
 
   // Reader error: the heading, the reader's lines, " Program interrupted".
