@@ -31,6 +31,7 @@ struct Job_Limits {
   int Max_Patterns = 80;
   int Max_Phases = 16;
   int Max_Atoms = 830;  // over all phases
+  bool operator==(const Job_Limits&) const = default;
 };
 inline constexpr int Editor_Max_Patterns = 7;
 
