@@ -19,6 +19,7 @@
 #include "refine_dimensions.h"
 #include "refine_file_codes.h"
 #include "refine_messages.h"
+#include "refine_run_arrays.h"
 #include "refine_run_driver.h"
 
 namespace {
@@ -998,6 +999,33 @@ TEST_F(ControlFile, BackgroundPositionDefault) {
   // Bkpos 0 with the range 5 to 150: (150 - 5) / 2.
   EXPECT_FLOAT_EQ(Job.Patterns(2).Bkpos, 72.5f);
   EXPECT_FLOAT_EQ(Job.Patterns(1).Bkpos, 50.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ControlFile, RunArraysSizedByTheReaderAndAFailedAllocationEndsTheRun) {
+  Control_File_Hooks.Size_Run_Arrays = Default_Pcr_Hooks().Size_Run_Arrays;
+  korv::test::write_file("job.pcr", korv::test::read_file(fixture("single_comm.pcr")));
+  Allocated_Memory = 0;
+  Run_Refinement(0, std::nullopt, Control_File_Run_Stages());
+  EXPECT_GT(Allocated_Memory, 0);
+  // A refused allocation: its lines, the run ends, the process goes on.
+  Allocation_Failure_Hook = [](int, std::string_view) { return true; };
+  pane.clear();
+  Stage_Stub_Calls.clear();
+  EXPECT_EQ(Run_From_Menu(Control_File_Run_Stages()), 1);
+  Allocation_Failure_Hook = nullptr;
+  EXPECT_TRUE(Stage_Stub_Calls.empty());
+  bool shown = false;
+  for (const auto& l : pane) shown |= l.rfind(" => Error allocating ", 0) == 0;
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(io::unit_connected(1));
+  EXPECT_FALSE(io::unit_connected(7));
+  EXPECT_TRUE(fs::exists("job.out"));
+  Deallocate_Run_Arrays();
+  Pattern_File_Source = nullptr;
 }
 
 }  // namespace
