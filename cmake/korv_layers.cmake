@@ -24,6 +24,7 @@ set(KORV_LAYERS
   lib/structure_factors
   refine/shell
   refine/model
+  refine/control_file
   test_support)
 
 # _korv_folder(target out): the folder of a target of the tree relative to the

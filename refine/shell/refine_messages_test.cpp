@@ -4,11 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <cstdio>
+#include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "korv_gui.h"
 #include "korv_io_units.h"
+#include "korv_random.h"
 #include "korv_test_files.h"
 #include "korv_text.h"
 
@@ -39,33 +46,63 @@ std::vector<std::string> unit_lines(F&& f) {
   return korv::test::split_lines(out);
 }
 
+// One row per call: the line appended to the pane and the record written to
+// another unit.  I8 of 12 is six blanks and "12"; G12.4 of 5.23 is F8.3
+// "   5.230" and four blanks (dropped at the end of the line), of 0.5 F8.4
+// "  0.5000"; a suffix loses only its trailing blanks.
 struct Message_Case {
-  std::string text;
-  std::string pane;  // line appended to the text pane
-  std::string file;  // record written to another unit
+  const char* what;
+  std::function<void()> call;
+  std::string pane;
+  std::string file;
 };
 
-TEST(ShowMessage, PrefixRuleOnPaneAndFileUnit) {
+TEST(ShowMessage, MessageTablesOnPaneAndFileUnit) {
+  auto plain = [](std::string t) { return [t] { Show_Message(t); }; };
+  auto with_number = [](std::string t, int i, float r, int mode, std::optional<std::string> suffix = {}) {
+    return [=] {
+      if (suffix)
+        Show_Message_Int(t, i, r, mode, std::string_view(*suffix));
+      else
+        Show_Message_Int(t, i, r, mode);
+    };
+  };
   const std::vector<Message_Case> cases = {
-      {"", "  ", "  "},
-      {"      ", "  ", "  "},
-      {"=> Phase 1", "=> Phase 1", "=> Phase 1"},
-      {" => Reading control file *.PCR ...", " => Reading control file *.PCR ...",
+      {"empty", plain(""), "  ", "  "},
+      {"blanks", plain("      "), "  ", "  "},
+      {"first =", plain("=> Phase 1"), "=> Phase 1", "=> Phase 1"},
+      {"second =", plain(" => Reading control file *.PCR ..."), " => Reading control file *.PCR ...",
        " => Reading control file *.PCR ..."},
-      {" ===> Cycle 3   ", " ===> Cycle 3", " ===> Cycle 3"},
-      {"  Refinement", " => Refinement", " =>   Refinement"},
-      {"Refinement  ", " => Refinement", " => Refinement"},
-      {"  = x", " => = x", " =>   = x"},  // '=' only in the third column
+      {"blank and ===>", plain(" ===> Cycle 3   "), " ===> Cycle 3", " ===> Cycle 3"},
+      {"two blanks", plain("  Refinement"), " => Refinement", " =>   Refinement"},
+      {"trailing blanks", plain("Refinement  "), " => Refinement", " => Refinement"},
+      {"= in column 3", plain("  = x"), " => = x", " =>   = x"},
+      {"mode 1", with_number(" Number of processed files: ", 12, 0.0f, 1), " => Number of processed files:      12",
+       " => Number of processed files:      12"},
+      {"mode 2 with =", with_number(" =>    Bragg R-factor:", 0, 5.23f, 2), "    =>    Bragg R-factor:   5.230",
+       "    =>    Bragg R-factor:   5.230"},
+      {"mode 3", with_number(" Cycle", 7, 0.5f, 3), " => Cycle       7 and   0.5000", " => Cycle       7 and   0.5000"},
+      {"mode 1 suffix", with_number(" Points", 1500, 0.0f, 1, std::string("  read ")), " => Points    1500   read",
+       " => Points    1500   read"},
+      {"mode 2 suffix", with_number(" Chi2", 0, 2.5f, 2, std::string("%")), " => Chi2   2.500     %",
+       " => Chi2   2.500     %"},
+      {"mode 0", with_number(" Only text   ", 99, 1.0f, 0, std::string("ignored")), " => Only text",
+       " => Only text"},
+      {"leading blanks kept", with_number("   Lead", 1, 0.0f, 1), " =>   Lead       1", " =>   Lead       1"},
   };
   for (const auto& c : cases) {
     Pane_Capture pane;
-    Show_Message(c.text);
-    ASSERT_EQ(pane.lines.size(), 1u) << c.text;
-    EXPECT_EQ(pane.lines[0], c.pane) << "[" << c.text << "]";
-    const auto file = unit_lines([&] { Show_Message(c.text); });
-    ASSERT_EQ(file.size(), 1u) << c.text;
-    EXPECT_EQ(file[0], c.file) << "[" << c.text << "]";
+    c.call();
+    ASSERT_EQ(pane.lines.size(), 1u) << c.what;
+    EXPECT_EQ(pane.lines[0], c.pane) << c.what;
+    const auto file = unit_lines(c.call);
+    ASSERT_EQ(file.size(), 1u) << c.what;
+    EXPECT_EQ(file[0], c.file) << c.what;
   }
+  // The number message keeps its line.
+  Pane_Capture pane;
+  Show_Message_Int(" Cycle", 7, 0.5f, 3);
+  EXPECT_EQ(Message_Line, " => Cycle       7 and   0.5000");
 }
 
 TEST(ShowMessage, OneLinePerCallInOrder) {
@@ -87,45 +124,6 @@ TEST(ShowMessage, TextViewOfTheRecordingBackend) {
   EXPECT_EQ(korv::gui::text_contents(0), " => Alpha\r\n  \r\n");
   Text_Pane = -1;
   korv::gui::finish_gui();
-}
-
-struct Int_Case {
-  std::string text;
-  int ivalue;
-  float rvalue;
-  int mode;
-  const char* suffix;
-  std::string line;
-};
-
-TEST(ShowMessageInt, NumbersAfterThePrefix) {
-  // I8 of 12: six blanks and "12"; G12.4 of 5.23: F8.3 "   5.230" and four
-  // blanks, which the trim drops at the end of the line; G12.4 of 0.5: F8.4
-  // "  0.5000".  The suffix loses only its trailing blanks.
-  const std::vector<Int_Case> cases = {
-      {" Number of processed files: ", 12, 0.0f, 1, nullptr, " => Number of processed files:      12"},
-      {" =>    Bragg R-factor:", 0, 5.23f, 2, nullptr, "    =>    Bragg R-factor:   5.230"},
-      {" Cycle", 7, 0.5f, 3, nullptr, " => Cycle       7 and   0.5000"},
-      {" Points", 1500, 0.0f, 1, "  read ", " => Points    1500   read"},
-      {" Chi2", 0, 2.5f, 2, "%", " => Chi2   2.500     %"},
-      {" Only text   ", 99, 1.0f, 0, "ignored", " => Only text"},
-  };
-  for (const auto& c : cases) {
-    Pane_Capture pane;
-    if (c.suffix)
-      Show_Message_Int(c.text, c.ivalue, c.rvalue, c.mode, std::string_view(c.suffix));
-    else
-      Show_Message_Int(c.text, c.ivalue, c.rvalue, c.mode);
-    ASSERT_EQ(pane.lines.size(), 1u);
-    EXPECT_EQ(pane.lines[0], c.line) << c.text;
-    EXPECT_EQ(Message_Line, c.line);
-    // A file unit gets the same line (no left adjustment).
-    const auto file = unit_lines([&] { Show_Message_Int(c.text, c.ivalue, c.rvalue, c.mode); });
-    ASSERT_EQ(file.size(), 1u);
-    if (!c.suffix) {
-      EXPECT_EQ(file[0], c.line);
-    }
-  }
 }
 
 TEST(StopWarningBox, StopEndsTheRunNotTheProcess) {
@@ -191,6 +189,103 @@ TEST(IntFormat, WidthByDigitCount) {
     Int_Format(n, g);
     EXPECT_EQ(g, f);
   }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace refine;
+
+// The seconds of a "CPU Time:" line (F10.3 between the label and " seconds").
+double seconds_of(const std::string& line, std::string_view label, std::string_view unit_word) {
+  const size_t at = line.find(label);
+  EXPECT_NE(at, std::string::npos) << line;
+  const size_t end = line.find(unit_word);
+  EXPECT_NE(end, std::string::npos) << line;
+  return std::stod(line.substr(at + label.size(), end - at - label.size()));
+}
+
+TEST(CPUTimeReport, SecondsAndMinutesToPaneListingAndSummary) {
+  Pane_Capture pane;
+  korv::io::open_unit_memory(7);
+  korv::io::open_unit_memory(8);
+  CPU_Time_Report(1);
+  // The date of the last stamp set days back, as over a midnight: the
+  // monotonic clock does not use it.
+  std::string date(10, ' '), time(10, ' ');
+  Date_Time_Stamp(date, time);
+  Date_Values[2] = Date_Values[2] > 3 ? Date_Values[2] - 3 : Date_Values[2] + 3;
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  CPU_Time_Report(2);
+  const auto listing = korv::test::split_lines(korv::io::memory_contents(7));
+  const auto summary = korv::test::split_lines(korv::io::memory_contents(8));
+  korv::io::close_unit(7);
+  korv::io::close_unit(8);
+  EXPECT_EQ(listing, summary);
+  ASSERT_EQ(listing.size(), 4u);
+  EXPECT_EQ(listing[0], "");
+  EXPECT_EQ(listing[1], " ");
+  // "(A,F10.3,A)": 23 characters of label, 10 of number, " seconds".
+  EXPECT_EQ(listing[2].size(), 23u + 10u + 8u);
+  EXPECT_EQ(listing[2].substr(0, 23), "              CPU Time:");
+  EXPECT_EQ(listing[3].substr(0, 23), std::string(23, ' '));
+  EXPECT_EQ(listing[3].substr(33), " minutes");
+  const double s = seconds_of(listing[2], "CPU Time:", " seconds");
+  EXPECT_GE(s, 0.060);
+  EXPECT_LT(s, 30.0);  // not a day added for the changed date
+  const double m = std::stod(listing[3].substr(23, 10));
+  EXPECT_NEAR(m, s / 60.0, 0.0015);
+  ASSERT_EQ(pane.lines.size(), 4u);
+  EXPECT_EQ(pane.lines[0], "  ");
+  EXPECT_EQ(pane.lines[1], "  ");
+  EXPECT_EQ(pane.lines[2].substr(0, 14), " => CPU Time: ");
+  EXPECT_EQ(pane.lines[2], " => " + std::string(korv::trimmed(korv::adjustl(listing[2]))));
+  EXPECT_EQ(pane.lines[3], " => " + std::string(korv::trimmed(korv::adjustl(listing[3]))));
+  // Other modes do nothing.
+  CPU_Time_Report(3);
+  EXPECT_EQ(pane.lines.size(), 4u);
+}
+
+TEST(DateTimeStamp, FieldsAgreeWithTheLocalClock) {
+  const std::time_t before = std::time(nullptr);
+  std::string date(10, ' '), time(10, ' ');
+  Date_Time_Stamp(date, time);
+  std::tm lt{};
+  localtime_r(&before, &lt);
+  EXPECT_EQ(date.size(), 8u);
+  EXPECT_EQ(time.size(), 10u);
+  EXPECT_EQ(Date_Values[0], lt.tm_year + 1900);
+  EXPECT_EQ(Date_Values[1], lt.tm_mon + 1);
+  EXPECT_EQ(std::stoi(date), Date_Values[0] * 10000 + Date_Values[1] * 100 + Date_Values[2]);
+  EXPECT_EQ(time[6], '.');
+  EXPECT_EQ(std::stoi(time.substr(0, 2)), Date_Values[4]);
+  EXPECT_EQ(std::stoi(time.substr(7, 3)), Date_Values[7]);
+  char expect[64];
+  std::snprintf(expect, sizeof expect, "    Date: %02d/%02d/%04d  Time: %02d:%02d:%02d.%03d", Date_Values[2],
+                Date_Values[1], Date_Values[0], Date_Values[4], Date_Values[5], Date_Values[6], Date_Values[7]);
+  EXPECT_EQ(Stamp_Text.size(), 70u);
+  EXPECT_EQ(korv::trimmed(Stamp_Text), expect);
+}
+
+TEST(SetRandomSeed, GivenSeedRepeatsAndZeroTakesTheClock) {
+  Set_Random_Seed({12345, 678});
+  const float a1 = korv::random_uniform(), a2 = korv::random_uniform();
+  Set_Random_Seed({12345, 678});
+  EXPECT_EQ(korv::random_uniform(), a1);
+  EXPECT_EQ(korv::random_uniform(), a2);
+  // (0, 5): the second word is ignored, the sequence is not that of (0, 0).
+  Set_Random_Seed({0, 5});
+  const float b = korv::random_uniform();
+  korv::seed_uniform_source({0, 5});
+  const float c = korv::random_uniform();
+  EXPECT_NE(b, c);
+}
+
+TEST(AskDataFileName, BlankAtOnce) {
+  std::string name = "something";
+  Ask_Data_File_Name(name);
+  EXPECT_EQ(name, std::string(9, ' '));
 }
 
 }  // namespace

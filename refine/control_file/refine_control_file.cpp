@@ -1,0 +1,399 @@
+// Control file: entry points, the head, the VARY and FIX lines, file names
+// and the choice of the new control file.
+#include "refine_control_file.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "korv_io_units.h"
+#include "korv_text.h"
+#include "refine_control_file_internal.h"
+#include "refine_file_codes.h"
+#include "refine_messages.h"
+#include "refine_run_arrays.h"
+
+namespace refine {
+
+korv::Array1<Pcr_Pattern_Type> Pcr_Patterns(max_patterns);
+Pcr_State_Type Pcr_State;
+std::vector<std::string> Pcr_Stub_Calls;
+
+Pcr_Hooks Default_Pcr_Hooks() {
+  Pcr_Hooks h;
+  h.Size_Run_Arrays = [] {
+    Deallocate_Run_Arrays();
+    Read_Dimension_File();
+    Allocate_Run_Arrays(Job);
+  };
+  h.Allocate_SA_Pattern = [] { Allocate_SA_Pattern(); };
+  auto stub = [](const char* name) { return [name] { Pcr_Stub_Calls.emplace_back(name); }; };
+  h.Reset_Model_Data = stub("Reset_Model_Data_Stub");
+  h.Read_Instrument_Resolution = [](int) { Pcr_Stub_Calls.emplace_back("Read_Instrument_Resolution_Stub"); };
+  h.Read_Laue_Block = [](int) { Pcr_Stub_Calls.emplace_back("Read_Laue_Block_Stub"); };
+  h.Write_Laue_Block = [](int, std::vector<std::string>&) { Pcr_Stub_Calls.emplace_back("Write_Laue_Block_Stub"); };
+  h.Read_Control_File_Body = stub("Read_Control_File_Body_Stub");
+  h.Write_Control_File_Body = [](std::vector<std::string>&) {
+    Pcr_Stub_Calls.emplace_back("Write_Control_File_Body_Stub");
+  };
+  h.Apply_Cell_Constraints = stub("Apply_Cell_Constraints_Stub");
+  h.Set_Phase_Symmetry_Codes = [](bool) { Pcr_Stub_Calls.emplace_back("Set_Phase_Symmetry_Codes_Stub"); };
+  h.Encode_Codewords = stub("Encode_Codewords_Stub");
+  return h;
+}
+Pcr_Hooks Control_File_Hooks = Default_Pcr_Hooks();
+
+namespace {
+
+namespace io = korv::io;
+using korv::trimmed;
+using namespace pcr;
+
+constexpr const char* chi2_label = "! Current global Chi2 (Bragg contrib.) = ";
+
+bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+// Pattern 1's data file as the command line or the dialog gave it.
+struct Kept_Data_File {
+  std::string name, ext;
+};
+
+}  // namespace
+
+namespace pcr {
+
+void switch_codes(int p, std::initializer_list<std::string_view> words, int first_slot, int last_slot,
+                  bool vary_too) {
+  const Pcr_Pattern_Type& x = extra(p);
+  auto found = [&](std::string_view line) {
+    for (auto w : words)
+      if (contains(line, w)) return true;
+    return false;
+  };
+  auto& codes = pat(p).Pattern_Codes;
+  if (vary_too && x.Vary_Present && found(x.Vary_Line)) {
+    for (int s = first_slot; s <= last_slot; ++s)
+      if (std::abs(codes(s)) < 0.001f) codes(s) = 1.0f;
+  }
+  if (x.Fix_Present && found(x.Fix_Line)) {
+    for (int s = first_slot; s <= last_slot; ++s) codes(s) = 0.0f;
+  }
+}
+
+bool read_group(int p, int first, int count) {
+  auto& v = pat(p).Pattern_Values;
+  auto& c = pat(p).Pattern_Codes;
+  float a[6] = {}, b[6] = {};
+  if (count == 6) {
+    if (!item_line("ffffff", a[0], a[1], a[2], a[3], a[4], a[5])) return false;
+    if (!item_line("ffffff", b[0], b[1], b[2], b[3], b[4], b[5])) return false;
+  } else {
+    if (!item_line("ffff", a[0], a[1], a[2], a[3])) return false;
+    if (!item_line("ffff", b[0], b[1], b[2], b[3])) return false;
+  }
+  for (int k = 0; k < count; ++k) {
+    v(first + k) = a[k];
+    c(first + k) = b[k];
+  }
+  return true;
+}
+
+void write_group(Lines& out, int p, int first) {
+  const auto& v = pat(p).Pattern_Values;
+  const auto& c = pat(p).Pattern_Codes;
+  put(out, "(6F12.3,/,6F12.2)", v(first), v(first + 1), v(first + 2), v(first + 3), v(first + 4), v(first + 5),
+      c(first), c(first + 1), c(first + 2), c(first + 3), c(first + 4), c(first + 5));
+}
+
+// Head: title, comment lines with the recorded chi2, NPATT and W_PAT lines.
+bool read_head(std::optional<int>) {
+  std::string line;
+  std::string title;
+  if (Pcr_Read_Raw(title) != io::io_ok) {
+    korv::FindFMT_Error_Code = -2;
+    korv::FindFMT_Messages.nlines = 1;
+    korv::set_text(korv::FindFMT_Messages.txt(1), "  Error reading the *.PCR at the first line");
+    return false;
+  }
+  float chi2 = 1.0e8f;
+  int n_patt = 1;
+  std::vector<int> flags(max_patterns, 1);
+  std::vector<float> weights(max_patterns, 1.0f);
+  bool single = true;
+  bool echo = false;
+  {
+    std::string low(title);
+    for (char& ch : low) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (contains(low, "print_pcr")) {
+      echo = true;
+      io::OpenSpec how;
+      how.status = io::FileStatus::Replace;
+      how.action = io::FileAction::ReadWrite;
+      if (io::open_unit(Echo_Unit_Number, "debug_PCR.lst", how) == io::io_ok) {
+        Pcr_Reader.echo_unit = Echo_Unit_Number;
+        io::write_line(Echo_Unit_Number, trimmed(title));
+      }
+    }
+  }
+  bool have_line = false;
+  for (;;) {
+    const int ios = Pcr_Read_Raw(line);
+    if (ios != io::io_ok) {
+      line.clear();
+      break;
+    }
+    have_line = true;
+    const std::string shifted = korv::adjustl(line);
+    if (shifted.empty() || shifted[0] != '!') break;
+    if (contains(shifted, chi2_label)) {
+      float v = 0;
+      if (shifted.size() > 41 && Read_Free_Reals(std::string_view(shifted).substr(41), 1, &v) == 1) chi2 = v;
+    }
+  }
+  const std::string shifted = korv::adjustl(line);
+  if (starts_with(shifted, "NPATT") || starts_with(shifted, "npatt")) {
+    // The count, then as many flags after it.
+    std::string_view rest = std::string_view(shifted).substr(5);
+    int count = 0;
+    if (Read_Free_Ints(rest, 1, &count) != 1) count = 1;
+    if (count < 1 || count > max_patterns) {
+      Pcr_Error({io::fmt("(a,i4)", "                 Number of patterns:", count),
+                 io::fmt("(a,i4)", "         Maximum number of patterns:", max_patterns),
+                 count > max_patterns ? " Too many patterns " : " Too few patterns "});
+      return false;
+    }
+    n_patt = count;
+    const size_t first = rest.find_first_not_of(" \t,");
+    const size_t after = rest.find_first_of(" \t,", first == std::string_view::npos ? rest.size() : first);
+    std::vector<int> f(static_cast<size_t>(n_patt), 1);
+    if (after != std::string_view::npos && Read_Free_Ints(rest.substr(after), n_patt, f.data()) == n_patt) {
+      std::copy(f.begin(), f.end(), flags.begin());
+    }
+    std::string wline;
+    if (Pcr_Read_Raw(wline) == io::io_ok) {
+      std::vector<float> w(static_cast<size_t>(n_patt), 1.0f);
+      if (wline.size() > 5 && Read_Free_Reals(std::string_view(wline).substr(5), n_patt, w.data()) == n_patt)
+        std::copy(w.begin(), w.end(), weights.begin());
+    }
+    single = false;
+  } else if (have_line) {
+    Pcr_Give_Back(line);
+  }
+
+  // Pattern 1's data file survives the reset (command line or dialog).
+  Kept_Data_File kept;
+  if (Job.Patterns.size() >= 1) {
+    kept.name = Job.Patterns(1).Data_File_Name;
+    kept.ext = Job.Patterns(1).Data_File_Ext;
+  }
+
+  // Fresh storage for the job, then the head's values.
+  Run_Dimensions.NPATT = n_patt;
+  std::string why;
+  if (!Create_Job_Model(Job, n_patt, 1, 0, Job.Limits, &why)) {
+    Pcr_Error({" " + why});
+    return false;
+  }
+  for (int p = 1; p <= max_patterns; ++p) Pcr_Patterns(p) = Pcr_Pattern_Type{};
+  Control_File_Hooks.Size_Run_Arrays();
+  Control_File_Hooks.Reset_Model_Data();
+  Run_Options_Type& o = Job.Options;
+  korv::set_text(o.Title, trimmed(title));
+  o.Chi2_Recorded = chi2;
+  o.Echo_On = echo;
+  o.Echo_Unit = echo ? Echo_Unit_Number : 0;
+  o.Single_Layout = single;
+  o.Opt = o.Aut = false;
+  for (int p = 1; p <= n_patt; ++p) {
+    pat(p).Pattern_Flag = flags[static_cast<size_t>(p - 1)];
+    pat(p).W_PAT = single ? 1.0f : weights[static_cast<size_t>(p - 1)];
+    pat(p).Excl_Margin_Factor = 0.0f;
+    extra(p).Xray = false;
+  }
+  if (kept.name.size() == 512) {
+    pat(1).Data_File_Name = kept.name;
+    korv::set_text(pat(1).Data_File_Ext, kept.ext);
+  }
+  Pcr_State.Convergence_Test = true;
+
+  if (single && trimmed(pat(1).Data_File_Name).empty()) {
+    Show_Message("==> Give the name of data file (yy for yy.dat)  ");
+    Show_Message("                           (yy.uxd, or yy.acq)  ");
+    Show_Message("                 (<cr> =" + std::string(trimmed(Control_File_Code)) + "): ");
+    std::string answer = korv::blank_text(512);
+    Ask_Data_File_Name(answer);
+    if (trimmed(answer).empty()) {
+      korv::set_text(pat(1).Data_File_Name, trimmed(Control_File_Code));
+      pat(1).Data_File_Ext = korv::blank_text(6);
+    } else {
+      std::string name, ext;
+      Split_File_Name(trimmed(answer), name, ext);
+      korv::set_text(pat(1).Data_File_Name, name);
+      korv::set_text(pat(1).Data_File_Ext, ext);
+    }
+  }
+
+  // Weights normalised over the included patterns (left as read when every
+  // pattern is excluded).
+  float sum = 0.0f;
+  for (int p = 1; p <= n_patt; ++p)
+    if (pat(p).Pattern_Flag != 0) sum += pat(p).W_PAT;
+  if (sum > 0.0f)
+    for (int p = 1; p <= n_patt; ++p) pat(p).W_PAT /= sum;
+
+  korv::init_findfmt(korv::FindFMT_Line_Number);
+  return true;
+}
+
+void write_head(Lines& out) {
+  Run_Options_Type& o = Job.Options;
+  if (npatt() == 1 && !starts_with(trimmed(o.Title), "COMM")) o.Single_Layout = false;
+  put_text(out, trimmed(o.Title));
+  if (Pcr_State.Current_Global_Chi2 > 0.0f) put(out, "(A,G14.4)", chi2_label, Pcr_State.Current_Global_Chi2);
+  if (o.Single_Layout) {
+    put(out, "(A,A,A,A)", "! Files => DAT-file: ",
+        std::string(trimmed(pat(1).Data_File_Name)) + std::string(trimmed(pat(1).Data_File_Ext)), ",  PCR-file: ",
+        trimmed(Control_File_Code));
+  }
+  if (o.Codes_Decoded) Control_File_Hooks.Encode_Codewords();
+  if (!o.Single_Layout) {
+    std::string flags;
+    for (int p = 1; p <= npatt(); ++p) flags += io::fmt("(i2)", pat(p).Pattern_Flag);
+    std::string line = io::fmt("(A,I5)", "NPATT  ", npatt()) + "      " + flags;
+    put_text(out, std::string(trimmed(line)) + " <- Flags for patterns (1:refined, 0: excluded)");
+    std::string w = "W_PAT  ";
+    for (int p = 1; p <= npatt(); ++p) w += io::fmt("(F6.3)", pat(p).W_PAT);
+    put_text(out, w);
+  }
+}
+
+}  // namespace pcr
+
+void Read_Pattern_Vary_Fix(int& pattern) {
+  Pcr_Pattern_Type& x = extra(pattern);
+  std::string line;
+  for (const char* word : {"VARY", "FIX"}) {
+    int ios;
+    do {
+      ios = Pcr_Read_Raw(line);
+    } while (ios == io::io_ok && !line.empty() && line[0] == '!');
+    if (ios != io::io_ok) return;  // the end of the file counts as neither
+    if (contains(line, word)) {
+      if (word[0] == 'V') {
+        korv::set_text(x.Vary_Line, line);
+        x.Vary_Present = true;
+      } else {
+        korv::set_text(x.Fix_Line, line);
+        x.Fix_Present = true;
+      }
+    } else {
+      Pcr_Give_Back(line);
+    }
+  }
+}
+
+void Split_File_Name(std::string_view text, std::string& name, std::string& ext) {
+  const size_t sep = text.find_last_of("/\\");
+  const size_t dot = text.find_last_of('.');
+  if (dot == std::string_view::npos || (sep != std::string_view::npos && dot < sep)) {
+    name = std::string(text);
+    ext.clear();
+    return;
+  }
+  name = std::string(text.substr(0, dot));
+  ext = std::string(text.substr(dot, 6));
+}
+
+std::string Next_Series_File(std::string_view name, std::string_view ext) {
+  const size_t us = name.find_last_of('_');
+  if (us == std::string_view::npos || us + 1 >= name.size()) return std::string(name);
+  const std::string_view number = name.substr(us + 1);
+  const size_t w = number.size();
+  if (w > 9 || number.find_first_not_of("0123456789") != std::string_view::npos) return std::string(name);
+  const long current = std::stol(std::string(number));
+  const std::string prefix(name.substr(0, us + 1));
+  namespace fs = std::filesystem;
+  const fs::path pre(prefix);
+  const fs::path dir = pre.has_parent_path() ? pre.parent_path() : fs::path(".");
+  const std::string base = pre.filename().string();
+  long best = -1;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    const std::string f = entry.path().filename().string();
+    if (f.size() != base.size() + w + ext.size()) continue;
+    if (f.compare(0, base.size(), base) != 0 || f.compare(base.size() + w, ext.size(), ext) != 0) continue;
+    const std::string digits = f.substr(base.size(), w);
+    if (digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    const long n = std::stol(digits);
+    if (n > current && (best < 0 || n < best)) best = n;
+  }
+  if (best < 0) return std::string(name);
+  std::string digits = std::to_string(best);
+  digits.insert(0, w - digits.size(), '0');
+  return prefix + digits;
+}
+
+bool Apply_New_Control_File_Rule(float final_chi2) {
+  Run_Options_Type& o = Job.Options;
+  if (o.Pcr == 0 || o.Pcr == 2) return false;
+  if (std::abs(o.Cry) >= 2) return false;
+  for (int p = 1; p <= npatt(); ++p) {
+    if (pat(p).Pattern_Flag == 0) continue;
+    if (!(std::abs(pat(p).Job) <= 1 || pat(p).Job == 4)) return false;
+  }
+  if (Sequential_Mode == 1) return false;
+  if (final_chi2 < 1.2f * o.Chi2_Recorded) return false;
+  o.Pcr = 2;
+  return true;
+}
+
+void Read_Control_File(std::optional<int> reader_flag) {
+  Pcr_Start_Reading(1);
+  korv::FindFMT_Error_Code = 0;
+  korv::init_findfmt(0);
+  const bool ok = read_head(reader_flag) && read_job_lines(reader_flag) && read_instrument_lines() &&
+                  read_cycles_and_ranges() && read_pattern_groups();
+  if (ok && !Run_Error_Flag) {
+    Control_File_Hooks.Read_Control_File_Body();
+    if (!stopped()) Control_File_Hooks.Set_Phase_Symmetry_Codes(true);
+  }
+  if (Pcr_Reader.echo_unit > 0) {
+    io::close_unit(Pcr_Reader.echo_unit);
+    Pcr_Reader.echo_unit = 0;
+  }
+}
+
+std::vector<std::string> Control_File_Lines() {
+  Lines out;
+  out.reserve(64 + 300 * static_cast<size_t>(npatt()));
+  write_head(out);
+  write_job_lines(out);
+  write_instrument_lines(out);
+  write_cycles_and_ranges(out);
+  write_pattern_groups(out);
+  Control_File_Hooks.Write_Control_File_Body(out);
+  return out;
+}
+
+void Write_Control_File() {
+  const Run_Options_Type& o = Job.Options;
+  if (o.Pcr == 0) return;
+  const std::string code(trimmed(Control_File_Code));
+  const std::string target = code + (o.Pcr == 1 ? ".pcr" : ".new");
+  const std::string temporary = target + ".tmp";
+  const Lines lines = Control_File_Lines();
+  constexpr int unit = 19;
+  io::OpenSpec how;
+  how.status = io::FileStatus::Replace;
+  how.action = io::FileAction::Write;
+  int ios = io::open_unit(unit, temporary, how);
+  for (size_t i = 0; ios == io::io_ok && i < lines.size(); ++i) ios = io::write_line(unit, lines[i]);
+  const int closed = io::close_unit(unit);
+  if (ios != io::io_ok || closed != io::io_ok || std::rename(temporary.c_str(), target.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    Pcr_Error({"Error opening file: " + target});
+  }
+}
+
+}  // namespace refine

@@ -1,0 +1,66 @@
+// Helpers shared by the sources of the control-file reader and writer.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "korv_io_format.h"
+#include "korv_string_utilities.h"
+#include "refine_control_file.h"
+#include "refine_control_file_lines.h"
+#include "refine_dimensions.h"
+
+namespace refine::pcr {
+
+using Lines = std::vector<std::string>;
+
+// Appends the records of one formatted write (a '/' starts a new record).
+template <class... A>
+void put(Lines& out, std::string_view format, const A&... a) {
+  const std::string s = korv::io::fmt(format, a...);
+  size_t start = 0;
+  for (;;) {
+    const size_t nl = s.find('\n', start);
+    out.push_back(s.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+}
+inline void put_text(Lines& out, std::string_view text) { out.emplace_back(text); }
+
+inline int npatt() { return Run_Dimensions.NPATT; }
+inline Refine_Pattern_Type& pat(int p) { return Job.Patterns(p); }
+inline Pcr_Pattern_Type& extra(int p) { return Pcr_Patterns(p); }
+inline bool stopped() { return korv::FindFMT_Error_Code != 0; }
+inline int signed_nba(int p) { return pat(p).Nba * pat(p).Bkg_Sign; }
+inline bool contains(std::string_view text, std::string_view word) { return text.find(word) != std::string_view::npos; }
+
+// VARY sets a code to 1.0 where its magnitude is below 0.001, FIX to 0, for
+// each keyword found as written (inside longer words too).
+void switch_codes(int p, std::initializer_list<std::string_view> words, int first_slot, int last_slot,
+                  bool vary_too = true);
+
+// An item line read with its items; false when reading stops.
+template <class... A>
+bool item_line(std::string_view descriptor, A&... a) {
+  return Pcr_Item_Line(descriptor) && Pcr_Items(a...);
+}
+
+// Six values, then six codes, into slots first .. first + 5.
+bool read_group(int p, int first, int count);
+void write_group(Lines& out, int p, int first);
+
+// Sections, in the file's order.
+bool read_head(std::optional<int> reader_flag);
+void write_head(Lines& out);
+bool read_job_lines(std::optional<int> reader_flag);
+void write_job_lines(Lines& out);
+bool read_instrument_lines();
+void write_instrument_lines(Lines& out);
+bool read_cycles_and_ranges();
+void write_cycles_and_ranges(Lines& out);
+bool read_pattern_groups();
+void write_pattern_groups(Lines& out);
+
+}  // namespace refine::pcr

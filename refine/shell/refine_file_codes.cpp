@@ -1,0 +1,228 @@
+// File code table of the refinement program.
+#include "refine_file_codes.h"
+
+#include <initializer_list>
+
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+#include "korv_text.h"
+
+namespace refine {
+
+std::string Control_File_Code = korv::blank_text(512);
+korv::Array1<Pattern_File_Identity> Pattern_Files(max_patterns);
+std::function<Pattern_File_Ref(int pattern)> Pattern_File_Source;
+bool Pattern_Suffix_On = false;
+std::string Pattern_Suffix = korv::blank_text(4);
+int Current_Unit = 0;
+std::string Opened_File_Name = korv::blank_text(512);
+int Reflection_Alt_Name_Used = 0;
+bool Run_Error_Flag = false;
+std::string Run_Error_Message = korv::blank_text(512);
+
+namespace {
+
+namespace io = korv::io;
+using korv::trimmed;
+using io::FileAction;
+using io::FilePosition;
+using io::FileStatus;
+
+void set_run_error(std::string_view text) {
+  korv::set_text(Run_Error_Message, text);
+  Run_Error_Flag = true;
+}
+
+// Opens name on unit with the given status and action; the name is kept as
+// the last one tried.  True on success.
+bool try_open(int unit, const std::string& name, FileStatus status, FileAction action,
+              FilePosition position = FilePosition::Rewind) {
+  korv::set_text(Opened_File_Name, name);
+  io::OpenSpec how;
+  how.status = status;
+  how.action = action;
+  how.position = position;
+  return io::open_unit(unit, name, how) == io::io_ok;
+}
+
+// Append to an existing file, else a new one.
+bool open_appending(int unit, const std::string& name) {
+  if (io::file_exists(name)) return try_open(unit, name, FileStatus::Old, FileAction::Write, FilePosition::Append);
+  return try_open(unit, name, FileStatus::Replace, FileAction::Write);
+}
+
+bool write_new(int unit, const std::string& name) {
+  return try_open(unit, name, FileStatus::Replace, FileAction::Write);
+}
+
+void build_suffix(int pattern) {
+  if (!Pattern_Suffix_On) {
+    Pattern_Suffix = korv::blank_text(4);
+  } else if (pattern <= 0) {
+    korv::set_text(Pattern_Suffix, "_");
+  } else {
+    korv::set_text(Pattern_Suffix, "_" + std::to_string(pattern));
+  }
+}
+
+}  // namespace
+
+void Clear_Run_Error() {
+  Run_Error_Flag = false;
+  Run_Error_Message = korv::blank_text(512);
+}
+
+std::string Phase_Label(int k) { return k < 1 ? std::string() : std::to_string(k); }
+
+void Report_Open_Error(int unit) {
+  set_run_error(io::fmt("(a,a,a,i2)", " => Error opening file: ", trimmed(Opened_File_Name), " Unit:", unit));
+}
+
+void Open_File_By_Code(int code, int pattern, int phase, bool alternative) {
+  if (code == 1000) {
+    Pattern_Suffix_On = true;
+    return;
+  }
+  build_suffix(pattern);
+  const std::string c(trimmed(Control_File_Code));
+  const std::string sfx(trimmed(Pattern_Suffix));
+  const std::string ph = Phase_Label(phase);
+  Pattern_File_Ref ref;
+  if (Pattern_File_Source) {
+    ref = Pattern_File_Source(pattern);
+  } else if (pattern >= 1 && pattern <= max_patterns) {
+    Pattern_File_Identity& own = Pattern_Files(pattern);
+    ref = {&own.Data_File_Name, &own.Data_File_Ext, &own.IRF_File_Name, own.Int};
+  }
+  const bool has_pattern = ref.Data_File_Name != nullptr;
+  const std::string dat = has_pattern ? std::string(trimmed(*ref.Data_File_Name)) : std::string();
+  const std::string ext = ref.Data_File_Ext ? std::string(trimmed(*ref.Data_File_Ext)) : std::string();
+  const std::string irf = ref.IRF_File_Name ? std::string(trimmed(*ref.IRF_File_Name)) : std::string();
+  auto set_ext = [&](std::string_view e) {
+    if (ref.Data_File_Ext) korv::set_text(*ref.Data_File_Ext, e);
+  };
+
+  // Codes whose only failure message is the standard one, after one open.
+  auto single = [&](int unit, bool ok) {
+    if (!ok) Report_Open_Error(unit);
+  };
+
+  switch (code) {
+    case 1:
+    case -1:
+      Current_Unit = 1;
+      single(1, try_open(1, c + (code == 1 ? ".pcr" : ".new"), FileStatus::Old, FileAction::ReadWrite));
+      return;
+    case 2: {
+      Current_Unit = 7;
+      // The listing is checked like the summary.
+      if (!write_new(7, c + ".out")) {
+        Report_Open_Error(7);
+        return;
+      }
+      Current_Unit = 8;
+      single(8, write_new(8, c + ".sum"));
+      return;
+    }
+    case 3: Current_Unit = 3; single(3, write_new(3, c + ".sym")); return;
+    case 4: Current_Unit = 2; single(2, open_appending(2, c + ".rpa")); return;
+    case 5: {
+      Current_Unit = 4;
+      std::string first_ext = ext;
+      if (first_ext.empty()) {
+        first_ext = ".dat";
+        set_ext(first_ext);
+      }
+      if (try_open(4, dat + first_ext, FileStatus::Old, FileAction::Read)) return;
+      for (const char* e : {".uxd", ".acq", ".csv", ".udf", ".jcp", ".xrdml"}) {
+        set_ext(e);
+        if (try_open(4, dat + e, FileStatus::Old, FileAction::Read)) return;
+      }
+      set_run_error(io::fmt("(a,a,a,i2)", " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=",
+                            dat, " Unit:", 4));
+      return;
+    }
+    case 6: {
+      // The reflection files are only read.
+      Current_Unit = 15;
+      Reflection_Alt_Name_Used = 0;
+      const std::string first = ref.Int != 0 ? dat + ext : c + ph + sfx + ".hkl";
+      if (try_open(15, first, FileStatus::Old, FileAction::Read)) return;
+      Reflection_Alt_Name_Used = 1;
+      for (const std::string& name : {dat + sfx + ".int", "hkl" + ph + sfx + ".hkl", c + ph + sfx + ".int"}) {
+        if (try_open(15, name, FileStatus::Old, FileAction::Read)) return;
+      }
+      set_run_error(io::fmt("(a,a,a,i2)", " => Error opening a (hkl)-file: ",
+                            c + ph + ".hkl" + "," + "hkl" + ph + ".hkl" + "," + dat + sfx + ".int", " Unit:", 15));
+      return;
+    }
+    case 7:
+      Current_Unit = 9;
+      single(9, try_open(9, c + sfx + (alternative ? ".msf" : ".fou"), FileStatus::Replace, FileAction::ReadWrite));
+      return;
+    case 8: Current_Unit = 10; single(10, write_new(10, c + sfx + ".hkl")); return;
+    case 9: Current_Unit = 11; single(11, open_appending(11, c + ".sav")); return;
+    case 10:
+      Current_Unit = 16;
+      single(16, write_new(16, (Reflection_Alt_Name_Used == 1 ? "hkl_out" : c) + ph + sfx + ".hkl"));
+      return;
+    case 11: {
+      Current_Unit = 17;
+      const std::string extra = phase <= -2 ? Phase_Label(-phase) : std::string();
+      single(17, write_new(17, c + sfx + extra + ".prf"));
+      return;
+    }
+    case 12: {
+      Current_Unit = 12;
+      const std::string own = c + sfx + ".bac";
+      const std::string other = dat + ".bac";
+      bool ok = false;
+      if (io::file_exists(own)) {
+        ok = try_open(12, own, FileStatus::Old, FileAction::Read);
+      } else if (io::file_exists(other)) {
+        ok = try_open(12, other, FileStatus::Old, FileAction::Read);
+      }
+      if (!ok) set_run_error(io::fmt("(a,a,a)", " => Error opening a BAC-file: ", own + "   - or - ", other));
+      return;
+    }
+    case -12:
+      Current_Unit = 12;
+      if (try_open(12, c + sfx + ".bac", FileStatus::Unknown, FileAction::ReadWrite)) return;
+      if (try_open(12, dat + ".bac", FileStatus::Unknown, FileAction::ReadWrite)) return;
+      set_run_error(" => Error opening a BAC-file: " + dat + ".bac");
+      return;
+    case 13:
+      Current_Unit = 13;
+      if (!try_open(13, irf, FileStatus::Old, FileAction::Read))
+        set_run_error("Error opening Instrumental Resolution File: " + irf);
+      return;
+    case 14: Current_Unit = 14; single(14, write_new(14, c + ".sim")); return;
+    case 15: Current_Unit = 18; single(18, write_new(18, c + ph + ".sch")); return;
+    case 16: Current_Unit = 19; single(19, write_new(19, c + ".new")); return;
+    case 17: Current_Unit = 21; single(21, write_new(21, pattern == 0 ? c + ".ins" : c + sfx + ".inp")); return;
+    case 18: Current_Unit = 22; single(22, write_new(22, c + ph + ".atm")); return;
+    case 19: Current_Unit = 23; single(23, write_new(23, c + ph + sfx + ".sub")); return;
+    case 20:
+      Current_Unit = 24;
+      if (try_open(24, c + ".shp", FileStatus::Old, FileAction::Read)) return;
+      single(24, try_open(24, "global.shp", FileStatus::Old, FileAction::Read));
+      return;
+    case 21:
+      Current_Unit = 25;
+      if (try_open(25, c + sfx + ".cor", FileStatus::Old, FileAction::Read)) return;
+      single(25, try_open(25, "cor" + sfx + ".cor", FileStatus::Old, FileAction::Read));
+      return;
+    case 22:
+      Current_Unit = 26;
+      single(26, write_new(26, pattern <= 1 ? c + ph + "_cltr.int" : c + ph + sfx + "_cltr.int"));
+      return;
+    case 24: Current_Unit = 29; single(29, write_new(29, c + ph + sfx + ".mic")); return;
+    case 25: Current_Unit = 31; single(31, write_new(31, c + ".spf")); return;
+    case 26: Current_Unit = 32; single(32, write_new(32, "edma.input")); return;
+    default:
+      set_run_error(io::fmt("(a,i6)", " => Illegal option nopf:", code));
+      return;
+  }
+}
+
+}  // namespace refine
