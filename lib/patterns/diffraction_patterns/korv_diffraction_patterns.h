@@ -5,3 +5,5 @@
 
 #include "korv_diffraction_patterns_records.h"
 #include "korv_diffraction_patterns_readers.h"
+#include "korv_diffraction_patterns_utilities.h"
+#include "korv_diffraction_patterns_writers.h"
