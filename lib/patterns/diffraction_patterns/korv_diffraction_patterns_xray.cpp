@@ -284,6 +284,8 @@ void Read_Pattern_Panalytical_JCP(int unit, Diffraction_Pattern& pat) {
     else if (starts_with(l, "## LASTX= ")) ok = num(11, pat.x_max);
     else if (starts_with(l, "## DELTAX=")) ok = num(11, pat.step);
     else if (starts_with(l, "## NPOINTS=")) {
+      // The count sizes the arrays of the data block: it cannot change after it.
+      if (have_data) return set_diffpatt_error(" Error reading a profile JCP-DATA file: ## NPOINTS= after the data");
       float v = 0.0f;
       ok = num(12, v) && v > 0.0f;
       pat.npts = checked_int(v);
