@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "korv_diffraction_patterns.h"
+#include "korv_diffraction_patterns_test_dir.h"
 #include "korv_test_files.h"
 
 using namespace korv;
