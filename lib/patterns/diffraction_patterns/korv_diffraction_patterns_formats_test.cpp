@@ -388,3 +388,51 @@ TEST(PatternFormats, UxdSeparatedColumnsAndCapacity) {
                                "SOCABIM");
   EXPECT_FLOAT_EQ(q.step, 0.05f);
 }
+
+// Records that stay consistent where a division by the number of spacings,
+// a fixed line length or a missing value would have spoilt them.
+TEST(PatternFormats, SinglePointsLongLinesAndShortLists) {
+  // A one-point ISIS bank has no spacing: step 0, not 0/0; a bank without points is refused.
+  test::write_file("single.isis", "t\nfac_y 1\nBANK 1\n 1000 5 1\nBANK 2\n 10 1 1\n 20 2 1\n");
+  Array1<Diffraction_Pattern> banks(2);
+  int count = 2;
+  Read_Pattern_File_Multi("single.isis", banks, count, "ISIS");
+  ASSERT_FALSE(DiffPatt_Error_Flag) << msg();
+  EXPECT_EQ(banks(1).npts, 1);
+  EXPECT_EQ(banks(1).step, 0.0f);
+  EXPECT_FLOAT_EQ(banks(2).step, 10.0f);
+  test::write_file("empty.isis", "t\nfac_y 1\nBANK 1\n 0 0 0\nBANK 2\n 10 1 1\n");
+  count = 2;
+  Read_Pattern_File_Multi("empty.isis", banks, count, "ISIS");
+  EXPECT_EQ(msg(), " Error in Intensity file, a BANK of the ISIS file holds no point !");
+
+  // One-point CIF: step 0.
+  const std::string cif = "data_one\n_pd_block_id one\n_pd_proc_number_of_points 1\n\n\nloop_\n"
+                          "_pd_proc_2theta_corrected\n_pd_proc_intensity_total\n\n12.5 100(10)\n";
+  Diffraction_Pattern c = read("one.cif", cif, "CIF");
+  ASSERT_FALSE(DiffPatt_Error_Flag) << msg();
+  EXPECT_EQ(c.step, 0.0f);
+  EXPECT_FLOAT_EQ(c.x_max, 12.5f);
+
+  // XRDML counts on one line of more than 256000 characters are all read.
+  std::string counts;
+  const int n = 60000;
+  for (int i = 1; i <= n; ++i) counts += "  " + std::to_string(10000 + i % 7);
+  ASSERT_GT(counts.size(), 256000u);
+  const std::string x = "<kAlpha1 unit=\"Angstrom\">1.54</kAlpha1>\n<kAlpha2 unit=\"Angstrom\">1.544</kAlpha2>\n"
+                        "<kBeta unit=\"Angstrom\">1.39</kBeta>\n<ratioKAlpha2KAlpha1>0.5</ratioKAlpha2KAlpha1>\n"
+                        "<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>10</startPosition>\n"
+                        "<endPosition>129.998</endPosition>\n<intensities unit=\"counts\">" +
+                        counts + "</intensities>\n</xrdMeasurement>\n";
+  Diffraction_Pattern l = read("long.xrdml", x, "PANALYTICAL");
+  ASSERT_FALSE(DiffPatt_Error_Flag) << msg();
+  ASSERT_EQ(l.npts, n);
+  EXPECT_FLOAT_EQ(l.y(n), static_cast<float>(10000 + n % 7));
+  EXPECT_NEAR(l.step, 0.002f, 1e-6f);
+
+  // A UDF step of zero and a CSV list shorter than its count are refused.
+  read("zero.udf", "DataAngleRange,  10.0000,  20.0000,/\nScanStepSize,    0.000,/\nRawScan\n", "PANALYTICAL");
+  EXPECT_EQ(msg(), " Error in Intensity file, Step value was zero!");
+  read("short.csv", "No. of points,3\n[Scan points]\nAngle,I\n5,1\n6,2\n", "PANALYTICAL");
+  EXPECT_EQ(msg(), " Error reading a profile CSV-DATA file: fewer points than No. of points");
+}
