@@ -161,6 +161,13 @@ TEST(PatternFormats, IsisBanksFactorsRalfAndEarlyEnd) {
   EXPECT_EQ(banks(1).npts, 2);
   ASSERT_EQ(banks(2).npts, 2);
   EXPECT_FLOAT_EQ(banks(2).x(1), 40.0f);
+  // BANK lines indented by blanks are banks in every pass.
+  test::write_file("indent.isis", "t\nfac_y 1\n  BANK 1\n 10 1 1\n 20 2 1\n   BANK 2\n 30 3 1\n 40 4 1\n");
+  count = 7;
+  Read_Pattern_File_Multi("indent.isis", banks, count, "ISIS");
+  ASSERT_FALSE(DiffPatt_Error_Flag) << msg();
+  EXPECT_EQ(count, 2);
+  EXPECT_FLOAT_EQ(banks(2).x(2), 40.0f);
   // Fewer records than banks: refused.
   count = 1;
   Read_Pattern_File_Multi("two.isis", banks, count, "ISIS");

@@ -45,7 +45,7 @@ void Read_ISIS_Banks(int unit, Array1<Diffraction_Pattern>& patterns, int& count
   bool first = true;
   for (;;) {
     if (src.next(line) != io::io_ok) {
-      set_diffpatt_error(" Error in Intensity file, no BANK line in column 1 of the ISIS file !");
+      set_diffpatt_error(" Error in Intensity file, no BANK line in the ISIS file !");
       return;
     }
     if (first) set_text(patterns(1).title, line);
@@ -59,7 +59,8 @@ void Read_ISIS_Banks(int unit, Array1<Diffraction_Pattern>& patterns, int& count
       }
       factor = f;
     }
-    if (starts_with(line, "BANK")) {
+    // BANK lines indented by blanks count here as in the scan pass.
+    if (starts_with(left_trimmed(line), "BANK")) {
       ralf = line.find("RALF") != std::string::npos;
       break;
     }
