@@ -23,7 +23,8 @@ void absolute_variance(Diffraction_Pattern& pat) {
   for (int i = 1; i <= pat.npts; ++i) pat.sigma(i) = std::fabs(pat.y(i));
 }
 
-bool blank(std::string_view l) { return trimmed(l).empty() || columns(l, 1, static_cast<int>(l.size())).empty(); }
+// A line of blanks and tabs only.
+bool blank(std::string_view l) { return columns(l, 1, static_cast<int>(l.size())).empty(); }
 
 // The number after the first "=" of a key line; false when there is none.
 bool key_value(std::string_view l, float& v) {
@@ -113,13 +114,15 @@ void Read_Pattern_Socabim(int unit, Diffraction_Pattern& pat) {
     }
     pat.y(++stored) = v;
   };
+  std::vector<std::string_view> fields;
+  fields.reserve(32);
   while (src.next(line) == io::io_ok && !too_many) {
     if (blank(line)) continue;
     char sep = 0;
     if (line.find('\t') != std::string::npos) sep = '\t';
     else if (line.find(';') != std::string::npos) sep = ';';
     else if (line.find(',') != std::string::npos) sep = ',';
-    std::vector<std::string_view> fields;
+    fields.clear();
     const std::string_view l(line);
     if (sep) {
       size_t s = 0;
