@@ -302,6 +302,17 @@ TEST(PatternFormats, OldPx3AndNeutronLayouts) {
   EXPECT_FLOAT_EQ(t.sigma(1), 100.0f * 2.0f / 4.0f);
   EXPECT_FLOAT_EQ(t.sigma(2), 200.0f);
   EXPECT_NEAR(t.x_max, 20.0f + 19 * 0.05f, 1e-4f);
+  // Without a marker the reading stops after round(18/step) lines: 360 lines, 3600 points at 0.05.
+  std::string full = "PX7 title\n" + std::string(16, ' ') + cols("0.050", 8) + "\n" + cols("20.000", 8) + "\n" +
+                     cols("1000.", 8) + cols("1000.", 8) + "\n";
+  for (int l = 0; l < 365; ++l) {
+    for (int k = 0; k < 10; ++k) full += cols("1", 2) + cols(std::to_string(l + 1), 6);
+    full += "\n";
+  }
+  Diffraction_Pattern u = read("full.dat", full, "PY2");
+  ASSERT_FALSE(DiffPatt_Error_Flag) << msg();
+  EXPECT_EQ(u.npts, 3600);
+  EXPECT_FLOAT_EQ(u.y(3600), 360.0f);
 }
 
 TEST(PatternFormats, PanalyticalCsvUdfJcp) {
