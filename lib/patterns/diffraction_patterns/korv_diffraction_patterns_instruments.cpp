@@ -1,0 +1,381 @@
+// Readers of the instrument layouts: NLS, old PX3, HRPT/DMC, INSTR=3, 5, 6 and 11.
+#include <cmath>
+#include <vector>
+
+#include "korv_diffraction_patterns_internal.h"
+#include "korv_diffraction_patterns_readers.h"
+#include "korv_io_units.h"
+
+namespace korv {
+
+using namespace diffpatt;
+
+namespace {
+
+void reset_conditions(Diffraction_Pattern& pat) { pat.t_sample = pat.t_set = pat.scale = pat.monitor = 0.0f; }
+
+void regular_grid(Diffraction_Pattern& pat) {
+  for (int i = 1; i <= pat.npts; ++i) pat.x(i) = pat.x_min + static_cast<float>(i - 1) * pat.step;
+}
+
+// Start, step and end read free-format from the next lines.
+bool read_range(Line_Source& src, Diffraction_Pattern& pat) {
+  float v[3];
+  if (read_reals(src, v, 3) != io::io_ok) return false;
+  pat.x_min = v[0];
+  pat.step = v[1];
+  pat.x_max = v[2];
+  return true;
+}
+
+// int((end - start)/step + add), or -1 for a step of zero.
+int count_from_range(const Diffraction_Pattern& pat, double add) {
+  if (!(std::fabs(pat.step) > 1.0e-6f)) return -1;
+  return checked_int(static_cast<double>((pat.x_max - pat.x_min) / pat.step) + add);
+}
+
+const char* const no_points = " Error in Intensity file, Number of points negative or zero!";
+
+}  // namespace
+
+void Read_NLS_Pattern(int unit, Diffraction_Pattern& pat) {
+  Init_Err_DiffPatt();
+  reset_conditions(pat);
+  Line_Source src{unit, 132};
+  std::string line;
+  if (src.next(line) != io::io_ok) {
+    set_diffpatt_error(" Error in  Intensity file, check your instr parameter!");
+    return;
+  }
+  set_text(pat.title, line);
+  do {
+    if (src.next(line) != io::io_ok) {
+      set_diffpatt_error(" Error in  Intensity file, check your instr parameter!");
+      return;
+    }
+  } while (starts_with(left_trimmed(line), "!"));
+  src.back();
+  if (!read_range(src, pat)) {
+    set_diffpatt_error(" Error in  Intensity file, check your instr parameter!");
+    return;
+  }
+  pat.npts = count_from_range(pat, 1.5);
+  if (pat.npts <= 0) {
+    set_diffpatt_error(pat.step == 0.0f ? " Error in Intensity file, Step value was zero!" : no_points);
+    return;
+  }
+  if (!allocate_points(pat)) return;
+  const int n = pat.npts;
+  // Every point is read: ceil(npts/10) pairs of lines, the last pair holding the rest.
+  std::vector<float> s(static_cast<size_t>(n), 0.0f);
+  for (int e = 0; e < n; e += 10) {
+    const int m = std::min(10, n - e);
+    if (src.next(line) != io::io_ok) {
+      set_diffpatt_error(" Error in (NLS) Intensity file, check your instr parameter!1");
+      return;
+    }
+    for (int k = 0; k < m; ++k) {
+      if (!fixed_real(line, 1 + 8 * k, 8, 0, pat.y(e + k + 1))) {
+        set_diffpatt_error(" Error in (NLS) Intensity file, check your instr parameter!1");
+        return;
+      }
+    }
+    if (src.next(line) != io::io_ok) {
+      set_diffpatt_error(" Error in (NLS) Intensity file, check your instr parameter!2");
+      return;
+    }
+    for (int k = 0; k < m; ++k) {
+      if (!fixed_real(line, 1 + 8 * k, 8, 0, s[static_cast<size_t>(e + k)])) {
+        set_diffpatt_error(" Error in (NLS) Intensity file, check your instr parameter!2");
+        return;
+      }
+    }
+  }
+  pat.sigma(1) = s[0] * s[0];
+  for (int i = 2; i <= n; ++i) {
+    float si = s[static_cast<size_t>(i - 1)];
+    if (si < 1.0e-5f) si = 1.0f;
+    pat.sigma(i) = si * si;
+  }
+  regular_grid(pat);
+  set_extremes(pat);
+}
+
+void Read_Old_PX3_Pattern(int unit, Diffraction_Pattern& pat) {
+  Init_Err_DiffPatt();
+  Line_Source src{unit, 0};
+  if (!read_range(src, pat)) {
+    set_diffpatt_error(" Error in Intensity file, check your instr parameter!");
+    return;
+  }
+  set_text(pat.title, " No title: data format -> old PX3");
+  reset_conditions(pat);
+  pat.npts = count_from_range(pat, 1.5);
+  if (pat.npts < 1) {
+    set_diffpatt_error(pat.step == 0.0f ? " Error in Intensity file, Step value was zero!" : no_points);
+    return;
+  }
+  if (!allocate_points(pat)) return;
+  const int n = pat.npts;
+  std::vector<float> v(2u * static_cast<size_t>(n));
+  bool ended = false;
+  if (!read_records(src, {{2, true}, {6, false}}, 20, v.data(), 2L * n, ended)) {
+    set_diffpatt_error(" Error in Intensity file, check your instr parameter!");
+    return;
+  }
+  for (int i = 1; i <= n; ++i) {
+    float c = v[2 * static_cast<size_t>(i - 1)];
+    pat.y(i) = v[2 * static_cast<size_t>(i - 1) + 1];
+    if (c == 0.0f) c = 1.0f;
+    pat.sigma(i) = std::fabs(pat.y(i)) / std::fabs(c);
+  }
+  regular_grid(pat);
+  set_extremes(pat);
+}
+
+void Read_HRPT_Pattern(int unit, Diffraction_Pattern& pat) {
+  Init_Err_DiffPatt();
+  Line_Source src{unit, 180};
+  std::string line;
+  if (src.next(line) != io::io_ok) {
+    set_diffpatt_error(" Error in Intensity file (first line), check your instr parameter!");
+    return;
+  }
+  set_text(pat.title, line);
+  reset_conditions(pat);
+  if (src.next(line) != io::io_ok) {
+    set_diffpatt_error(" Error in Intensity file (second line), check your instr parameter!");
+    return;
+  }
+  if (!read_range(src, pat)) {
+    set_diffpatt_error(" Error reading 2theta_min,step,2theta_max (third line), check your instr parameter!");
+    return;
+  }
+  pat.npts = count_from_range(pat, 1.005);
+  if (pat.npts < 20) {
+    set_diffpatt_error(" Number of points too low! check your instr parameter!");
+    return;
+  }
+  if (!allocate_points(pat)) return;
+  const int n = pat.npts;
+  bool ended = false;
+  if (!read_records(src, {{8, false}}, 10, pat.y.data(), n, ended)) {
+    set_diffpatt_error(ended ? " Error in Intensity file (intensities): the file ends before the last point!"
+                             : " Error in Intensity file (intensities), check your instr parameter!");
+    return;
+  }
+  // Standard deviations follow when the next line reads as numbers.
+  bool with_sigma = false;
+  if (src.next(line) == io::io_ok) {
+    float t[10];
+    with_sigma = true;
+    for (int k = 0; k < 10 && with_sigma; ++k) with_sigma = fixed_real(line, 1 + 8 * k, 8, 0, t[k]);
+    src.back();
+  }
+  if (with_sigma) {
+    if (!read_records(src, {{8, false}}, 10, pat.sigma.data(), n, ended)) {
+      set_diffpatt_error(" Error in Intensity file (sigmas), check your instr parameter!");
+      return;
+    }
+    for (int i = 1; i <= n; ++i) pat.sigma(i) = pat.sigma(i) * pat.sigma(i);
+  } else {
+    // Counting statistics: the variance is the (absolute) count.
+    for (int i = 1; i <= n; ++i) pat.sigma(i) = std::fabs(pat.y(i));
+  }
+  regular_grid(pat);
+  set_extremes(pat);
+}
+
+void Read_Pattern_Instr3(int unit, Diffraction_Pattern& pat) {
+  Init_Err_DiffPatt();
+  const char* const two_blanks = " Error in  Intensity file, check your instr parameter!";
+  const char* const one_blank = " Error in Intensity file, check your instr parameter!";
+  Line_Source src{unit, 180};
+  std::string l1, l2, l3, line;
+  if (src.next(l1) != io::io_ok || src.next(l2) != io::io_ok || src.next(l3) != io::io_ok) {
+    set_diffpatt_error(two_blanks);
+    return;
+  }
+  set_text(pat.title, std::string(trimmed(l2)) + " " + std::string(trimmed(l3)));
+  float unused = 0.0f;
+  if (src.next(line) != io::io_ok || !fixed_real(line, 1, 13, 0, pat.monitor) ||
+      !fixed_real(line, 24, 8, 3, pat.x_min) || !fixed_real(line, 77, 9, 3, pat.step) ||
+      !fixed_real(line, 86, 9, 3, pat.t_set) || !fixed_real(line, 95, 9, 3, unused) ||
+      !fixed_real(line, 104, 9, 3, pat.t_sample)) {
+    set_diffpatt_error(one_blank);
+    return;
+  }
+  if (src.next(line) != io::io_ok || !fixed_int(line, 1, 4, pat.npts)) {
+    set_diffpatt_error(one_blank);
+    return;
+  }
+  if (pat.npts < 1) {
+    set_diffpatt_error(no_points);
+    return;
+  }
+  if (!allocate_points(pat)) return;
+  const int n = pat.npts;
+  std::vector<float> v(2u * static_cast<size_t>(n));
+  bool ended = false;
+  if (!read_records(src, {{2, true}, {8, false}}, 20, v.data(), 2L * n, ended)) {
+    set_diffpatt_error(two_blanks);
+    return;
+  }
+  pat.x_max = static_cast<float>(n - 1) * pat.step + pat.x_min;
+  float after = 0.0f;
+  if (read_reals(src, &after, 1) != io::io_ok) {
+    set_diffpatt_error(one_blank);
+    return;
+  }
+  for (int i = 1; i <= n; ++i) {
+    float c = v[2 * static_cast<size_t>(i - 1)];
+    if (c < 1.0f) c = 1.0f;
+    pat.y(i) = v[2 * static_cast<size_t>(i - 1) + 1];
+    pat.sigma(i) = std::fabs(pat.y(i)) / c;
+  }
+  regular_grid(pat);
+  set_extremes(pat);
+}
+
+void Read_Pattern_Instr5(int unit, Diffraction_Pattern& pat) {
+  Init_Err_DiffPatt();
+  const char* const msg = " Error in Intensity file, check your instr parameter! ";
+  Line_Source src{unit, 180};
+  std::string line;
+  if (src.next(line) != io::io_ok) {
+    set_diffpatt_error(msg);
+    return;
+  }
+  set_text(pat.title, line);
+  if (src.next(line) != io::io_ok || src.next(line) != io::io_ok) {
+    set_diffpatt_error(msg);
+    return;
+  }
+  do {
+    if (src.next(line) != io::io_ok) {
+      set_diffpatt_error(msg);
+      return;
+    }
+  } while (starts_with(left_trimmed(line), "!"));
+  std::string_view w[6];
+  int flag = 0;
+  float norm = 0.0f, counted = 0.0f;
+  if (free_items(line, w, 6) < 6 || !parse_int(w[0], pat.npts) || !parse_real(w[1], pat.t_sample) ||
+      !parse_real(w[2], pat.t_set) || !parse_int(w[3], flag) || !parse_real(w[4], norm) ||
+      !parse_real(w[5], counted)) {
+    set_diffpatt_error(msg);
+    return;
+  }
+  pat.monitor = norm;
+  if (pat.npts < 1) {
+    set_diffpatt_error(no_points);
+    return;
+  }
+  if (!allocate_points(pat)) return;
+  const int n = pat.npts;
+  if (!read_range(src, pat) || read_reals(src, pat.y.data(), n) != io::io_ok) {
+    set_diffpatt_error(msg);
+    return;
+  }
+  if (flag != 0) {
+    if (read_reals(src, pat.sigma.data(), n) != io::io_ok) {
+      set_diffpatt_error(msg);
+      return;
+    }
+    for (int i = 1; i <= n; ++i) {
+      const float s = pat.sigma(i) * pat.sigma(i);
+      pat.sigma(i) = s < 1.0e-6f ? 1.0f : s;
+    }
+  } else {
+    const float f = norm > 1.0f && counted > 1.0f ? norm / counted : 1.0f;
+    for (int i = 1; i <= n; ++i) pat.sigma(i) = f * std::fabs(pat.y(i));
+  }
+  regular_grid(pat);
+  set_extremes(pat);
+}
+
+void Read_Pattern_Instr6(int unit, Diffraction_Pattern& pat) {
+  Init_Err_DiffPatt();
+  const char* const msg = " Error in Intensity file, check your instr parameter!";
+  reset_conditions(pat);
+  Line_Source src{unit, 180};
+  std::string line;
+  float norm = 0.0f, counted = 0.0f;
+  if (src.next(line) != io::io_ok) return set_diffpatt_error(msg);
+  set_text(pat.title, line);
+  if (src.next(line) != io::io_ok || !fixed_real(line, 17, 8, 3, pat.step)) return set_diffpatt_error(msg);
+  if (src.next(line) != io::io_ok || !fixed_real(line, 1, 8, 3, pat.x_min)) return set_diffpatt_error(msg);
+  if (src.next(line) != io::io_ok || !fixed_real(line, 1, 8, 0, norm) || !fixed_real(line, 9, 8, 0, counted))
+    return set_diffpatt_error(msg);
+  pat.monitor = norm;
+  const float f = counted < 1.0f ? 1.0f : norm / counted;
+  if (!(pat.step > 1.0e-6f)) return set_diffpatt_error(" Error in Intensity file, Step value was zero!");
+  const int lines = checked_int(std::round(18.0 / pat.step));
+  pat.npts = lines > 0 && lines <= max_file_points / 10 ? 10 * lines : (lines > 0 ? max_file_points + 1 : 0);
+  if (pat.npts <= 0) return set_diffpatt_error(no_points);
+  if (!allocate_points(pat)) return;
+  std::vector<float> cells(static_cast<size_t>(pat.npts), 1.0f);
+  int read = 0;
+  for (int l = 1; l <= lines; ++l) {
+    if (src.next(line) != io::io_ok) break;
+    float v[20];
+    for (int k = 0; k < 10; ++k) {
+      int c = 0;
+      if (!fixed_int(line, 1 + 8 * k, 2, c) || !fixed_real(line, 3 + 8 * k, 6, 0, v[2 * k + 1]))
+        return set_diffpatt_error(msg);
+      v[2 * k] = static_cast<float>(c);
+    }
+    if (std::fabs(v[1] + 1000.0f) < 0.001f) break;
+    for (int k = 0; k < 10; ++k) {
+      cells[static_cast<size_t>(read)] = v[2 * k];
+      pat.y(++read) = v[2 * k + 1];
+    }
+  }
+  // Every line before the end marker holds ten points.
+  pat.npts = read;
+  if (read < 1) return set_diffpatt_error(no_points);
+  pat.x_max = static_cast<float>(read - 1) * pat.step + pat.x_min;
+  for (int i = 1; i <= read; ++i) {
+    float c = cells[static_cast<size_t>(i - 1)];
+    if (c == 0.0f) c = 1.0f;
+    pat.sigma(i) = std::fabs(pat.y(i)) * f / std::fabs(c);
+  }
+  regular_grid(pat);
+  set_extremes(pat);
+}
+
+void Read_Pattern_Instr11(int unit, Diffraction_Pattern& pat) {
+  Init_Err_DiffPatt();
+  const char* const msg = " Error in  Intensity file, check your instr parameter!";
+  reset_conditions(pat);
+  Line_Source src{unit, 180};
+  std::string line;
+  if (src.next(line) != io::io_ok) return set_diffpatt_error(msg);
+  set_text(pat.title, line);
+  for (int i = 0; i < 3; ++i)
+    if (src.next(line) != io::io_ok) return set_diffpatt_error(msg);
+  if (!read_range(src, pat)) return set_diffpatt_error(msg);
+  if (!(std::fabs(pat.step) > 1.0e-6f)) return set_diffpatt_error(" Error in Intensity file, Step value was zero!");
+  pat.npts = count_from_range(pat, 1.5);
+  if (pat.npts <= 0) return set_diffpatt_error(msg);
+  if (!allocate_points(pat)) return;
+  const int n = pat.npts;
+  std::vector<float> v(2u * static_cast<size_t>(n));
+  bool ended = false;
+  if (!read_records(src, {{6, false}, {10, false}}, 10, v.data(), 2L * n, ended)) return set_diffpatt_error(msg);
+  double sum = 0.0;
+  for (int i = 1; i <= n; ++i) {
+    const float t = v[2 * static_cast<size_t>(i - 1)];
+    if (t < 1.0e-6f) return set_diffpatt_error(" Zero time in *.DAT");
+    sum += t;
+  }
+  const float mean = static_cast<float>(sum / n);
+  for (int i = 1; i <= n; ++i) {
+    pat.y(i) = v[2 * static_cast<size_t>(i - 1) + 1] * mean / v[2 * static_cast<size_t>(i - 1)];
+    pat.sigma(i) = std::fabs(pat.y(i));
+  }
+  regular_grid(pat);
+  set_extremes(pat);
+}
+
+}  // namespace korv

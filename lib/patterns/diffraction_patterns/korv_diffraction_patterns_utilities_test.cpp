@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "korv_diffraction_patterns.h"
+#include "korv_diffraction_patterns_test_dir.h"
+#include "korv_test_files.h"
+
+using namespace korv;
+
+namespace {
+
+template <class F>
+Diffraction_Pattern make(int n, float x0, float step, F&& f) {
+  Diffraction_Pattern p;
+  Allocate_Diffraction_Pattern(p, n);
+  p.x_min = x0;
+  p.step = step;
+  p.constant_step = true;
+  for (int i = 1; i <= n; ++i) {
+    p.x(i) = x0 + static_cast<float>(i - 1) * step;
+    p.y(i) = f(p.x(i));
+    p.sigma(i) = std::fabs(p.y(i));
+  }
+  p.x_max = p.x(n);
+  p.y_max = -1e30f;
+  p.y_min = 1e30f;
+  for (int i = 1; i <= n; ++i) {
+    p.y_max = std::max(p.y_max, p.y(i));
+    p.y_min = std::min(p.y_min, p.y(i));
+  }
+  return p;
+}
+
+std::string msg() { return std::string(trimmed(DiffPatt_Error_Message)); }
+
+}  // namespace
+
+TEST(PatternUtilities, FwhmOfATriangleAndOfATooWidePeak) {
+  // Triangle of height 100 at 10, base half-width 1: half height at 9.5 and 10.5.
+  auto tri = [](float x) { return std::max(0.0f, 100.0f * (1.0f - std::fabs(x - 10.0f))); };
+  const Diffraction_Pattern p = make(21, 8.05f, 0.2f, tri);
+  EXPECT_NEAR(Calc_FWHM_Peak(p, 10.05f, 100.0f, 0.0f, 1.0f), 1.0f, 1e-4f);
+  EXPECT_FALSE(DiffPatt_Error_Flag);
+  // The triangle on a background of 20: with b = 20 the half height 60 lies at
+  // 10 -+ 0.5 again; with b = 0 it is 50, reached at 10 -+ 0.625.
+  const Diffraction_Pattern q = make(21, 8.05f, 0.2f, [&](float x) { return 20.0f + 0.8f * tri(x); });
+  EXPECT_NEAR(Calc_FWHM_Peak(q, 10.05f, 100.0f, 20.0f, 1.0f), 1.0f, 1e-4f);
+  EXPECT_NEAR(Calc_FWHM_Peak(q, 10.05f, 100.0f, 0.0f, 1.0f), 1.25f, 1e-4f);
+  // The default window (0.5, three points) does not reach the right crossing: refused, not 0.
+  EXPECT_FLOAT_EQ(Calc_FWHM_Peak(p, 10.05f, 100.0f, 0.0f), -1.0f);
+  EXPECT_TRUE(DiffPatt_Error_Flag);
+}
+
+TEST(PatternUtilities, MergeWithItselfAndOverDifferentRanges) {
+  auto g = [](float x) { return 50.0f + 400.0f * std::exp(-(x - 11.0f) * (x - 11.0f)); };
+  Array1<Diffraction_Pattern> two(2);
+  two(1) = make(9, 10.0f, 0.25f, g);
+  two(2) = two(1);
+  Array1<bool> both(2, true);
+  Diffraction_Pattern m;
+  Merge_Diffraction_Patterns(two, 2, both, m);
+  ASSERT_FALSE(DiffPatt_Error_Flag) << msg();
+  ASSERT_EQ(m.npts, 9);
+  for (int i = 1; i <= 9; ++i) {
+    EXPECT_NEAR(m.y(i), two(1).y(i), 1e-3f);
+    EXPECT_EQ(m.contributions(i), 2);
+    EXPECT_NEAR(m.sigma(i), two(1).sigma(i) / 2.0f, 1e-3f);  // mean of two equal variances / 2
+  }
+  // Scaled to a norm of 1000: intensities by 1000/ymax, variances by its square.
+  Merge_Diffraction_Patterns(two, 2, both, m, 1000.0f);
+  const float f = 1000.0f / two(1).y_max;
+  EXPECT_NEAR(m.y(5), two(1).y(5) * f, 1e-2f);
+  EXPECT_NEAR(m.sigma(5), two(1).sigma(5) * f * f / 2.0f, 1e-1f);
+  EXPECT_FLOAT_EQ(m.monitor, 1000.0f);
+
+  // Ranges 10..12 (step 0.25) and 11..13 (step 0.5): grid of 0.25 from 10 to 13;
+  // a pattern counts only inside its own range.
+  two(2) = make(5, 11.0f, 0.5f, g);
+  Merge_Diffraction_Patterns(two, 2, both, m);
+  ASSERT_FALSE(DiffPatt_Error_Flag) << msg();
+  ASSERT_EQ(m.npts, 13);
+  EXPECT_EQ(m.contributions(3), 1);   // 10.5
+  EXPECT_EQ(m.contributions(7), 2);   // 11.5
+  EXPECT_EQ(m.contributions(11), 1);  // 12.5
+  EXPECT_NEAR(m.y(3), g(10.5f), 1e-3f);
+  // 12.25 lies between the points 12.0 and 12.5 of the second pattern: its
+  // variance is the straight line between theirs.
+  EXPECT_NEAR(m.sigma(10), 0.5f * (g(12.0f) + g(12.5f)), 1e-2f);
+
+  // Nothing selected: an error, not an empty success.
+  Array1<bool> none(2, false);
+  Merge_Diffraction_Patterns(two, 2, none, m);
+  EXPECT_TRUE(DiffPatt_Error_Flag);
+  EXPECT_EQ(m.npts, 0);
+}
+
+TEST(PatternUtilities, PurgeModes) {
+  struct Case {
+    const char* mode;
+    bool ycalc, background, sigma, status;
+  };
+  for (const Case& c : {Case{"data", false, false, false, false}, Case{"DATAS", false, false, true, false},
+                        Case{"Rietv", true, true, true, false}, Case{"GRAPH", false, false, true, true},
+                        Case{"PRF", true, true, true, true}}) {
+    SCOPED_TRACE(c.mode);
+    Diffraction_Pattern p;
+    Allocate_Diffraction_Pattern(p, 4);
+    Purge_Diffraction_Pattern(p, c.mode);
+    EXPECT_EQ(p.ycalc.size() == 4, c.ycalc);
+    EXPECT_EQ(p.alloc_ycalc, c.ycalc);
+    EXPECT_EQ(p.has_background, c.background);
+    EXPECT_EQ(p.sigma.size() == 4, c.sigma);
+    EXPECT_EQ(p.status.size() == 4, c.status);
+    EXPECT_TRUE(p.alloc_status);  // releasing status changes no flag
+    EXPECT_EQ(p.x.size(), 4);
+    EXPECT_EQ(p.y.size(), 4);
+    EXPECT_EQ(p.npts, 4);
+  }
+}
+
+TEST(PatternUtilities, NoisyPointsSpikesAndReport) {
+  // Flat 100 with one point of 200: sc = 4 sqrt(400) = 80, dif1 = dif2 = 100 > 80.
+  Diffraction_Pattern p = make(9, 1.0f, 1.0f, [](float) { return 100.0f; });
+  p.y(5) = 200.0f;
+  int count = -1;
+  Replace_Noisy_Points(p, count, true);
+  EXPECT_EQ(count, 1);
+  EXPECT_FLOAT_EQ(p.y(5), 100.0f);
+  const auto lines = test::read_lines("NoisyPoints.inf");
+  ASSERT_GE(lines.size(), 24u);
+  EXPECT_EQ(lines[21], "   Counts-left:    100   100 Counts:    200 (   100) Counts-right:    100   100");
+  EXPECT_EQ(lines[21].size(), 79u);
+  EXPECT_EQ(lines.back(), " => Only one noisy point was found for this Pattern!");
+  // 170 gives dif 70 < 80; two adjacent spikes, a zero neighbour and a
+  // monotonic run are never replaced.
+  struct Case {
+    std::vector<float> y;
+  };
+  for (const Case& c : {Case{{100, 100, 100, 100, 170, 100, 100, 100, 100}},
+                        Case{{100, 100, 100, 300, 300, 100, 100, 100, 100}},
+                        Case{{100, 100, 0, 100, 300, 100, 100, 100, 100}},
+                        Case{{1, 2, 50, 900, 1000, 1001, 2000, 2100, 2200}}}) {
+    Diffraction_Pattern q = make(9, 1.0f, 1.0f, [](float) { return 0.0f; });
+    for (int i = 1; i <= 9; ++i) q.y(i) = c.y[static_cast<size_t>(i - 1)];
+    Replace_Noisy_Points(q, count);
+    EXPECT_EQ(count, 0);
+    for (int i = 1; i <= 9; ++i) EXPECT_EQ(q.y(i), c.y[static_cast<size_t>(i - 1)]);
+  }
+}
+
+TEST(PatternUtilities, EstimatedBackgroundFlatSpikeAndBelowData) {
+  Diffraction_Pattern flat = make(40, 1.0f, 1.0f, [](float) { return 70.0f; });
+  Estimate_Pattern_Background(flat, 5, 3);
+  ASSERT_FALSE(DiffPatt_Error_Flag) << msg();
+  for (int i = 1; i <= 40; ++i) EXPECT_FLOAT_EQ(flat.background(i), 70.0f);
+  Diffraction_Pattern spike = make(40, 1.0f, 1.0f, [](float) { return 70.0f; });
+  spike.y(20) = 5000.0f;
+  Estimate_Pattern_Background(spike, 3, 4);
+  ASSERT_FALSE(DiffPatt_Error_Flag) << msg();
+  for (int i = 1; i <= 40; ++i) {
+    EXPECT_FLOAT_EQ(spike.background(i), 70.0f);
+    EXPECT_LE(spike.background(i), spike.y(i));
+  }
+  Estimate_Pattern_Background(spike, 3, 0);
+  EXPECT_TRUE(DiffPatt_Error_Flag);  // a window without points
+}
+
+TEST(PatternUtilities, BackgroundFromPointsAndPolynomial) {
+  Diffraction_Pattern p = make(21, 10.0f, 1.0f, [](float) { return 1.0f; });
+  Array1<float> v{100.0f, 200.0f, 0.0f}, pos{10.0f, 20.0f, 0.0f};
+  Background_From_Points(p, v, pos, 2);
+  ASSERT_FALSE(DiffPatt_Error_Flag) << msg();
+  for (int i = 1; i <= 10; ++i) EXPECT_FLOAT_EQ(p.background(i), 100.0f + 10.0f * (i - 1));  // 10 .. 19
+  for (int i = 11; i <= 20; ++i) EXPECT_FLOAT_EQ(p.background(i), 200.0f);                   // 20 .. 29
+  EXPECT_FLOAT_EQ(pos(3), 30.0f);  // the end point added
+  // A first point beyond the pattern fills no further than its last point.
+  Array1<float> v2{5.0f, 0.0f}, pos2{1000.0f, 0.0f};
+  Background_From_Points(p, v2, pos2, 1);
+  EXPECT_FALSE(DiffPatt_Error_Flag);
+  EXPECT_FLOAT_EQ(p.background(21), 5.0f);
+
+  Array1<float> c{3.0f, 2.0f};
+  Background_From_Polynomial(p, 20.0f, c, 2);  // t = x/20 - 1: point x = 30 gives 3 + 2 * 0.5
+  EXPECT_FLOAT_EQ(p.background(21), 4.0f);
+  EXPECT_FLOAT_EQ(p.background(11), 3.0f);
+  Background_From_Polynomial(p, 0.0f, c, 2);
+  EXPECT_TRUE(DiffPatt_Error_Flag);
+}
+
+TEST(PatternUtilities, BackgroundFilesPolynomialAndLines) {
+  Diffraction_Pattern p = make(11, 50.0f, 5.0f, [](float) { return 1.0f; });
+  // POL: coefficients of powers of x/50 - 1; the second number is not used.
+  test::write_file("bg.pol", "! background\n! three comment lines\n# here\n2.0 0\n4.0 0\n");
+  Read_Background_File("bg.pol", "polynomial", p);
+  ASSERT_FALSE(DiffPatt_Error_Flag) << msg();
+  EXPECT_FLOAT_EQ(p.background(1), 2.0f);            // x = 50, t = 0
+  EXPECT_FLOAT_EQ(p.background(11), 2.0f + 4.0f);    // x = 100, t = 1
+  // INT: straight lines; the last line carries a trailing comment and is used.
+  test::write_file("bg.int", "! points\n60 10\n80 30 ! last point\n");
+  Read_Background_File("bg.int", "INTEGER", p);
+  ASSERT_FALSE(DiffPatt_Error_Flag) << msg();
+  EXPECT_FLOAT_EQ(p.background(1), 10.0f);  // below the first node: its value
+  EXPECT_FLOAT_EQ(p.background(4), 15.0f);  // x = 65
+  EXPECT_FLOAT_EQ(p.background(7), 30.0f);  // x = 80, on the added node (100, 30)
+  EXPECT_FLOAT_EQ(p.background(9), 30.0f);
+  Read_Background_File("bg.int", "spline", p);
+  EXPECT_EQ(msg(), " Not a valid mode");
+  Read_Background_File("absent.bgr", "INT", p);
+  EXPECT_EQ(msg(), " The file absent.bgr doesn't exist");
+}

@@ -1,0 +1,405 @@
+// X-ray readers: Socabim UXD and the PANalytical exports (CSV, UDF, JCP, XRDML).
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "korv_diffraction_patterns_internal.h"
+#include "korv_diffraction_patterns_readers.h"
+#include "korv_io_units.h"
+
+namespace korv {
+
+using namespace diffpatt;
+
+namespace {
+
+void reset_conditions(Diffraction_Pattern& pat) { pat.t_sample = pat.t_set = pat.scale = pat.monitor = 0.0f; }
+
+void regular_grid(Diffraction_Pattern& pat) {
+  for (int i = 1; i <= pat.npts; ++i) pat.x(i) = pat.x_min + static_cast<float>(i - 1) * pat.step;
+}
+
+void absolute_variance(Diffraction_Pattern& pat) {
+  for (int i = 1; i <= pat.npts; ++i) pat.sigma(i) = std::fabs(pat.y(i));
+}
+
+// A line of blanks and tabs only.
+bool blank(std::string_view l) { return columns(l, 1, static_cast<int>(l.size())).empty(); }
+
+// The number after the first "=" of a key line; false when there is none.
+bool key_value(std::string_view l, float& v) {
+  const size_t p = l.find('=');
+  if (p == std::string_view::npos) return false;
+  const std::string_view t = columns(l, static_cast<int>(p) + 2, static_cast<int>(l.size()));
+  return !t.empty() && read_reals(t, &v, 1);
+}
+
+}  // namespace
+
+void Read_Pattern_Socabim(int unit, Diffraction_Pattern& pat) {
+  Init_Err_DiffPatt();
+  reset_conditions(pat);
+  const char* const mode_msg = " Error on Socabim UXD Intensity file, check your mode parameter!";
+  const char* const instr_msg = " Error on Socabim UXD Intensity file, check your instr parameter!";
+  Line_Source src{unit, 132};
+  std::string line;
+  float step_time = 0.0f;
+  int mode = 0;  // 1 counts, 2 cps, 3 angle + counts, 4 angle + cps
+  int stepcount = 0;
+  bool key_error = false;
+  while (mode == 0) {
+    if (src.next(line) != io::io_ok) return set_diffpatt_error(mode_msg);
+    if (blank(line)) continue;
+    const std::string_view l(line);
+    float v = 0.0f;
+    auto value = [&](float& field) {
+      if (l.find('=') == std::string_view::npos) return;
+      if (key_value(l, v)) field = v;
+      else key_error = true;
+    };
+    if (starts_with(l, "_COUNTS") || starts_with(l, "_CPS") || starts_with(l, "_2THETACOUNTS") ||
+        starts_with(l, "_2THETACPS")) {
+      mode = starts_with(l, "_COUNTS") ? 1 : starts_with(l, "_CPS") ? 2 : starts_with(l, "_2THETACOUNTS") ? 3 : 4;
+      if (l.find('=') != std::string_view::npos && src.next(line) != io::io_ok) return set_diffpatt_error(mode_msg);
+    } else if (starts_with(l, "_2THETA") || starts_with(l, "_START")) {
+      value(pat.x_min);
+    } else if (starts_with(l, "_STEPSIZE")) {
+      value(pat.step);
+    } else if (starts_with(l, "_STEPTIME")) {
+      value(step_time);
+    } else if (starts_with(l, "_STEPCOUNT")) {
+      float c = 0.0f;
+      value(c);
+      stepcount = checked_int(c);
+    } else if (starts_with(l, "_WL1")) {
+      value(pat.conv(1));
+    } else if (starts_with(l, "_WL2")) {
+      value(pat.conv(2));
+    } else if (starts_with(l, "_WLRATIO")) {
+      value(pat.conv(3));
+    }
+    if (key_error) return set_diffpatt_error(" Error on Socabim UXD Intensity file, a key value is no number: " + line);
+  }
+  const bool cps = mode == 2 || mode == 4;
+  const bool angle = mode >= 3;
+  if (cps && !(step_time > 0.0f))
+    return set_diffpatt_error(" Error on Socabim UXD Intensity file, counts per second without a positive _STEPTIME!");
+  if (!(pat.step > 1.0e-6f)) return set_diffpatt_error(" Error in Intensity file, Step value was zero!");
+  if (stepcount > 0) {
+    pat.npts = stepcount;
+  } else {
+    pat.npts = checked_int(std::round((160.0 - pat.x_min) / pat.step + 1.0));
+    if (pat.npts < 1) return set_diffpatt_error(" Error in Intensity file, Number of points negative or zero!");
+  }
+  // The current line is the data key, or the line after it when the key had an "=".
+  while (blank(line))
+    if (src.next(line) != io::io_ok) return set_diffpatt_error(instr_msg);
+  if (mode != 2 && line.find('=') != std::string::npos) {
+    do {
+      if (src.next(line) != io::io_ok) return set_diffpatt_error(instr_msg);
+    } while (blank(line));
+  }
+  do {
+    if (src.next(line) != io::io_ok) return set_diffpatt_error(instr_msg);
+  } while (blank(line));
+  src.back();
+  if (!allocate_points(pat)) return;
+  const int cap = pat.npts;
+  int stored = 0;
+  bool too_many = false;
+  auto store = [&](float v) {
+    if (stored >= cap) {
+      too_many = true;
+      return;
+    }
+    pat.y(++stored) = v;
+  };
+  std::vector<std::string_view> fields;
+  fields.reserve(32);
+  while (src.next(line) == io::io_ok && !too_many) {
+    if (blank(line)) continue;
+    char sep = 0;
+    if (line.find('\t') != std::string::npos) sep = '\t';
+    else if (line.find(';') != std::string::npos) sep = ';';
+    else if (line.find(',') != std::string::npos) sep = ',';
+    fields.clear();
+    const std::string_view l(line);
+    if (sep) {
+      size_t s = 0;
+      for (;;) {
+        const size_t p = l.find(sep, s);
+        fields.push_back(l.substr(s, p == std::string_view::npos ? std::string_view::npos : p - s));
+        if (p == std::string_view::npos) break;
+        s = p + 1;
+      }
+    } else {
+      std::string_view w[30];
+      const int nw = free_items(l, w, 30);
+      fields.assign(w, w + nw);
+    }
+    size_t first = angle ? 1 : 0;
+    bool bad = false;
+    if (angle) {
+      float a = 0.0f;
+      bad = fields.empty() || !read_reals(fields[0], &a, 1);
+    }
+    for (size_t k = first; k < fields.size() && !bad; ++k) {
+      if (trimmed(fields[k]).empty() && sep) continue;
+      float v = 0.0f;
+      if (!read_reals(fields[k], &v, 1)) bad = true;
+      else store(v);
+    }
+    if (bad) break;
+  }
+  if (too_many)
+    return set_diffpatt_error(" Error on Socabim UXD Intensity file, more intensities than _STEPCOUNT announces!");
+  pat.npts = stored;
+  if (stored < 1) return set_diffpatt_error(" Error in Intensity file, Number of points negative or zero!");
+  pat.x_max = static_cast<float>(stored - 1) * pat.step + pat.x_min;
+  for (int i = 1; i <= stored; ++i) pat.sigma(i) = cps ? std::fabs(pat.y(i)) / step_time : std::fabs(pat.y(i));
+  regular_grid(pat);
+  set_extremes(pat);
+}
+
+void Read_Pattern_Panalytical_CSV(int unit, Diffraction_Pattern& pat) {
+  Init_Err_DiffPatt();
+  reset_conditions(pat);
+  pat.constant_step = false;
+  const char* const eof = " Error reading a profile CSV-DATA file: end of file";
+  Line_Source src{unit, 180};
+  std::string line;
+  for (;;) {
+    if (src.next(line) != io::io_ok) return set_diffpatt_error(eof);
+    const std::string_view l(line);
+    auto num = [&](int col, float* v, int n) {
+      std::string t(columns(l, col, static_cast<int>(l.size())));
+      for (char& c : t)
+        if (c == ',') c = ' ';
+      return read_reals(t, v, n);
+    };
+    bool ok = true;
+    if (starts_with(l, "Title 1")) set_text(pat.title, slice(l, 8, 180));
+    else if (starts_with(l, "K-Alpha1 wavelength")) ok = num(21, &pat.conv(1), 1);
+    else if (starts_with(l, "K-Alpha2 wavelength")) ok = num(21, &pat.conv(2), 1);
+    else if (starts_with(l, "Ratio K-Alpha2/K-Alpha1")) ok = num(25, &pat.conv(3), 1);
+    else if (starts_with(l, "Data angle range")) {
+      float v[2];
+      ok = num(18, v, 2);
+      if (ok) {
+        pat.x_min = v[0];
+        pat.x_max = v[1];
+      }
+    } else if (starts_with(l, "Scan step size")) ok = num(16, &pat.step, 1);
+    else if (starts_with(l, "No. of points")) {
+      float v = 0.0f;
+      ok = num(15, &v, 1);
+      pat.npts = checked_int(v);
+    } else if (starts_with(l, "[Scan points]")) break;
+    if (!ok) return set_diffpatt_error(" Error reading a profile CSV-DATA file: unreadable value in " + line);
+  }
+  if (src.next(line) != io::io_ok) return set_diffpatt_error(eof);
+  if (pat.npts <= 0) return set_diffpatt_error(" Error in (Csv)Intensity file, Number of points negative or zero!");
+  if (!allocate_points(pat)) return;
+  for (int k = 1; k <= pat.npts; ++k) {
+    if (src.next(line) != io::io_ok)
+      return set_diffpatt_error(" Error reading a profile CSV-DATA file: fewer points than No. of points");
+    std::string t = line;
+    for (char& c : t)
+      if (c == ',') c = ' ';
+    float v[2];
+    if (!read_reals(t, v, 2))
+      return set_diffpatt_error(" Error reading a profile CSV-DATA file: unreadable point " + line);
+    pat.x(k) = v[0];
+    pat.y(k) = v[1];
+  }
+  absolute_variance(pat);
+  set_extremes(pat);
+}
+
+void Read_Pattern_Panalytical_UDF(int unit, Diffraction_Pattern& pat) {
+  Init_Err_DiffPatt();
+  reset_conditions(pat);
+  pat.constant_step = true;
+  const char* const eof = " Error reading a profile UDF-DATA file: end of file";
+  Line_Source src{unit, 132};
+  std::string line;
+  bool first = true;
+  for (;;) {
+    if (src.next(line) != io::io_ok) return set_diffpatt_error(eof);
+    if (first) set_text(pat.title, line);
+    first = false;
+    const std::string_view l(line);
+    const int L = len_trim(l);
+    auto text = [&](int col) { return columns(l, col, L - 2); };
+    bool ok = true;
+    if (starts_with(l, "LabdaAlpha1,")) ok = read_reals(text(23), &pat.conv(1), 1);
+    else if (starts_with(l, "LabdaAlpha2,")) ok = read_reals(text(23), &pat.conv(2), 1);
+    else if (starts_with(l, "RatioAlpha21,")) ok = read_reals(text(14), &pat.conv(3), 1);
+    else if (starts_with(l, "DataAngleRange,")) {
+      float v[2];
+      ok = read_reals(text(16), v, 2);
+      if (ok) {
+        pat.x_min = v[0];
+        pat.x_max = v[1];
+      }
+    } else if (starts_with(l, "ScanStepSize,")) {
+      ok = read_reals(text(14), &pat.step, 1);
+      if (ok && !(pat.step > 1.0e-6f)) return set_diffpatt_error(" Error in Intensity file, Step value was zero!");
+      if (ok) pat.npts = checked_int(static_cast<double>((pat.x_max - pat.x_min) / pat.step) + 1.2);
+      if (ok && pat.npts <= 0) return set_diffpatt_error(eof);
+    } else if (starts_with(l, "RawScan")) {
+      break;
+    }
+    if (!ok) return set_diffpatt_error(" Error reading a profile UDF-DATA file: unreadable value in " + line);
+  }
+  if (pat.npts <= 0) return set_diffpatt_error(eof);
+  if (!allocate_points(pat)) return;
+  // Eight counts a line, each 8 columns and a separator.
+  for (int j = 0; j < pat.npts; j += 8) {
+    if (src.next(line) != io::io_ok) return set_diffpatt_error(eof);
+    for (int k = 0; k < 8 && j + k < pat.npts; ++k)
+      if (!fixed_real(line, 1 + 9 * k, 8, 0, pat.y(j + k + 1))) return set_diffpatt_error(eof);
+  }
+  regular_grid(pat);
+  absolute_variance(pat);
+  set_extremes(pat);
+}
+
+void Read_Pattern_Panalytical_JCP(int unit, Diffraction_Pattern& pat) {
+  Init_Err_DiffPatt();
+  reset_conditions(pat);
+  pat.constant_step = false;
+  const char* const msg = " Error reading a profile JCP-DATA file: end of file";
+  Line_Source src{unit, 132};
+  std::string line;
+  bool first = true, have_data = false;
+  for (;;) {
+    if (src.next(line) != io::io_ok) return set_diffpatt_error(msg);
+    if (first) set_text(pat.title, line);
+    first = false;
+    const std::string_view l(line);
+    auto num = [&](int col, float& v) { return read_reals(columns(l, col, static_cast<int>(l.size())), &v, 1); };
+    bool ok = true;
+    if (starts_with(l, "##$WAVELENGTH ALPHA1=")) ok = num(22, pat.conv(1));
+    else if (starts_with(l, "##$WAVELENGTH ALPHA2=")) ok = num(22, pat.conv(2));
+    else if (starts_with(l, "##$INTENSITY RATIO ALPHA2/ALPHA1=")) ok = num(34, pat.conv(3));
+    else if (starts_with(l, "## FIRSTX=")) ok = num(11, pat.x_min);
+    else if (starts_with(l, "## LASTX= ")) ok = num(11, pat.x_max);
+    else if (starts_with(l, "## DELTAX=")) ok = num(11, pat.step);
+    else if (starts_with(l, "## NPOINTS=")) {
+      // The count sizes the arrays of the data block: it cannot change after it.
+      if (have_data) return set_diffpatt_error(" Error reading a profile JCP-DATA file: ## NPOINTS= after the data");
+      float v = 0.0f;
+      ok = num(12, v) && v > 0.0f;
+      pat.npts = checked_int(v);
+      ok = ok && pat.npts > 0;
+    } else if (starts_with(l, "## XYDATA= X++<Y..Y>")) {
+      if (!allocate_points(pat)) return;
+      for (int j = 1; j <= pat.npts; j += 5) {
+        if (src.next(line) != io::io_ok) return set_diffpatt_error(msg);
+        float x0 = 0.0f;
+        if (!fixed_real(line, 1, 9, 3, x0)) return set_diffpatt_error(msg);
+        for (int k = 0; k < 5 && j + k <= pat.npts; ++k) {
+          if (!fixed_real(line, 11 + 11 * k, 11, 3, pat.y(j + k))) return set_diffpatt_error(msg);
+          pat.x(j + k) = x0 + static_cast<float>(k) * pat.step;
+        }
+      }
+      have_data = true;
+    } else if (starts_with(l, "## END=")) {
+      if (!have_data) return set_diffpatt_error(" Error reading a profile JCP-DATA file: ## END= before the data");
+      absolute_variance(pat);
+      set_extremes(pat);
+      return;
+    }
+    if (!ok) return set_diffpatt_error(msg);
+  }
+}
+
+void Read_Pattern_Panalytical_XRDML(int unit, Diffraction_Pattern& pat) {
+  Init_Err_DiffPatt();
+  reset_conditions(pat);
+  const std::string pre = " Error reading a profile XRDML-DATA file: ";
+  Line_Source src{unit, 0};  // whole lines, however long
+  std::string line;
+  int scans = 0;
+  while (src.next(line) == io::io_ok) {
+    if (line.find("<intensities unit=\"counts\">") != std::string::npos) ++scans;
+    if (line.find("</xrdMeasurement>") != std::string::npos) break;
+  }
+  io::rewind_unit(unit);
+  src = Line_Source{unit, 0};
+  auto between = [](const std::string& l, std::string_view open, std::string_view close, float& v) {
+    const size_t a = l.find(open);
+    if (a == std::string::npos) return false;
+    const size_t s = a + open.size();
+    const size_t b = l.find(close, s);
+    return read_reals(std::string_view(l).substr(s, b == std::string::npos ? std::string::npos : b - s), &v, 1);
+  };
+  // Wavelengths: kAlpha1, then kAlpha2, kBeta and the ratio on the lines after it.
+  for (;;) {
+    if (src.next(line) != io::io_ok) return set_diffpatt_error(pre + "end of file while trying to read Wavelength");
+    if (!between(line, "<kAlpha1 unit=\"Angstrom\">", "</kAlpha1>", pat.conv(1))) continue;
+    if (src.next(line) != io::io_ok) return set_diffpatt_error(pre + "end of file while trying to read Wavelength");
+    if (!between(line, "<kAlpha2 unit=\"Angstrom\">", "</kAlpha2>", pat.conv(2))) continue;
+    if (src.next(line) != io::io_ok) return set_diffpatt_error(pre + "end of file while trying to read Wavelength");
+    if (!between(line, "<kBeta unit=\"Angstrom\">", "</kBeta>", pat.conv(4))) continue;
+    if (src.next(line) != io::io_ok) return set_diffpatt_error(pre + "end of file while trying to read Wavelength");
+    if (!between(line, "<ratioKAlpha2KAlpha1>", "</ratioKAlpha2KAlpha1>", pat.conv(3))) continue;
+    break;
+  }
+  auto find = [&](std::string_view tag, const std::string& what) {
+    for (;;) {
+      if (src.next(line) != io::io_ok) {
+        set_diffpatt_error(pre + "end of file while trying to read " + what);
+        return false;
+      }
+      if (line.find(tag) != std::string::npos) return true;
+    }
+  };
+  if (!find("<positions axis=\"2Theta\" unit=\"deg\">", "positions axis=\"2Theta\" ")) return;
+  if (!find("<startPosition>", "2Theta_min")) return;
+  if (!between(line, "<startPosition>", "</startPosition>", pat.x_min))
+    return set_diffpatt_error(pre + "unreadable <startPosition>");
+  if (!find("<endPosition>", "<endPosition>")) return;
+  if (!between(line, "<endPosition>", "</endPosition>", pat.x_max))
+    return set_diffpatt_error(pre + "unreadable <endPosition>");
+  std::vector<std::string> texts;
+  const std::string_view open = "<intensities unit=\"counts\">";
+  while (static_cast<int>(texts.size()) < scans) {
+    if (!find(open, std::string(open))) return;
+    const size_t s = line.find(open) + open.size();
+    const size_t b = line.find("</intensities>", s);
+    texts.emplace_back(left_trimmed(std::string_view(line).substr(s, b == std::string::npos ? std::string::npos : b - s)));
+  }
+  if (texts.empty()) return set_diffpatt_error(pre + "end of file while trying to read <intensities unit=\"counts\">");
+  {
+    std::string_view t(texts[0]);
+    size_t i = 0;
+    int nw = 0;
+    while (i < t.size()) {
+      while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
+      if (i >= t.size()) break;
+      ++nw;
+      while (i < t.size() && t[i] != ' ' && t[i] != '\t') ++i;
+    }
+    pat.npts = std::max(nw, 1);
+  }
+  if (!allocate_points(pat)) return;
+  // A single point has no step.
+  pat.step = pat.npts > 1 ? (pat.x_max - pat.x_min) / static_cast<float>(pat.npts - 1) : 0.0f;
+  std::vector<std::string_view> w(static_cast<size_t>(pat.npts));
+  for (const std::string& t : texts) {
+    const int nw = free_items(t, w.data(), pat.npts);
+    for (int i = 0; i < pat.npts; ++i) {
+      int c = 0;
+      if (i >= nw || !parse_int(w[static_cast<size_t>(i)], c))
+        return set_diffpatt_error(pre + "end of file while trying to read \"counts\"");
+      pat.y(i + 1) += static_cast<float>(c);
+    }
+  }
+  regular_grid(pat);
+  absolute_variance(pat);
+  set_extremes(pat);
+}
+
+}  // namespace korv
