@@ -50,11 +50,9 @@ TEST(LoadFileLines, BlankLinesKeepTheirPlaceAndNamesAreTrimmed) {
   ASSERT_FALSE(StructFiles_Error_Flag);
   ASSERT_EQ(f.nlines, 5);
   ASSERT_EQ(f.line.size(), 5);
-  const char* expected[] = {"first", "", "", "fourth", ""};
-  for (int i = 1; i <= 5; ++i) {
-    EXPECT_EQ(f.line(i).size(), 256u) << i;
-    EXPECT_EQ(std::string(trimmed(f.line(i))), expected[i - 1]) << i;
-  }
+  // Each line as written, at its own length; the CR of a CR LF end dropped.
+  const char* expected[] = {"first", "", "   ", "fourth", ""};
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(f.line(i), expected[i - 1]) << i;
 }
 
 TEST(LoadFileLines, LongLinesAreKeptWhole) {
@@ -68,10 +66,9 @@ TEST(LoadFileLines, LongLinesAreKeptWhole) {
   ASSERT_FALSE(StructFiles_Error_Flag);
   ASSERT_EQ(f.nlines, 3);
   EXPECT_EQ(f.line(2), longline);
-  // One common length for the array, the longest line's.
-  EXPECT_EQ(f.line(1).size(), 300u);
-  EXPECT_EQ(std::string(trimmed(f.line(1))), "short");
-  EXPECT_EQ(std::string(trimmed(f.line(3))), "last");
+  // The short lines are not padded to the long one.
+  EXPECT_EQ(f.line(1), "short");
+  EXPECT_EQ(f.line(3), "last");
 
   // The keyword readers see the whole row.
   write_file("lines_key.txt", "title\nwave " + std::string(260, ' ') + "1.5406\n");
@@ -95,7 +92,7 @@ TEST(LoadFileLines, ReloadReplacesTheContents) {
   Load_File_Lines("lines_one.txt", f);
   ASSERT_EQ(f.nlines, 1);
   ASSERT_EQ(f.line.size(), 1);
-  EXPECT_EQ(f.line(1), fixed_text("only", 256));
+  EXPECT_EQ(f.line(1), "only");
 }
 
 TEST(LoadFileLines, SuccessClearsAnEarlierFailure) {

@@ -816,6 +816,10 @@ void Read_Magnetic_CIF(std::string_view file_name, Cell_Type& cell, Magnetic_Spa
         return;
       }
     set_crystal_cell(len, ang, cell, std::nullopt, len_s, ang_s);
+    if (Crys_Error_Flag) {
+      fail(" Error in the magnetic unit cell: " + std::string(trimmed(Crys_Error_Message)));
+      return;
+    }
     cell.len_sigma = len_s;
     cell.ang_sigma = ang_s;
   }

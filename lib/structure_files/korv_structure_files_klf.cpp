@@ -11,9 +11,12 @@
 #include "korv_io_format.h"
 #include "korv_math_general.h"
 #include "korv_string_utilities.h"
+#include "korv_structure_files_internal.h"
 #include "korv_text.h"
 
 namespace korv {
+using structure_files_detail::at_line;
+using structure_files_detail::cell_refused;
 
 namespace {
 
@@ -126,6 +129,7 @@ void Read_KLF_Cell(const Array1<std::string>& lines, int& n_ini, int& n_end, Cel
   const Vec3f len{{val(1), val(2), val(3)}}, ang{{val(4), val(5), val(6)}};
   const Vec3f slen{{sd(1), sd(2), sd(3)}}, sang{{sd(4), sd(5), sd(6)}};
   set_crystal_cell(len, ang, cell, frame.value_or('A'), slen, sang);
+  if (Crys_Error_Flag) set_structfiles_error(cell_refused(0, Crys_Error_Message));
 }
 
 void Read_KLF_Wavelength(const Array1<std::string>& lines, int& n_ini, int& n_end, float& lambda1,
