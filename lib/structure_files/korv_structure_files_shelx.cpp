@@ -366,7 +366,9 @@ void Read_Shelx_File(const Array1<std::string>& lines, int nlines, Cell_Type& ce
   int n_ini = 1;
   Vec<float, 6> cv{}, sv{};
   Read_Shelx_Cell(lines, n_ini, n_end, cv, &sv);
-  if (cv(1) <= 0.0f || cv(2) <= 0.0f || cv(3) <= 0.0f) {
+  // No CELL line of seven numbers leaves every length 0; lengths read but
+  // impossible are refused by the cell routine below.
+  if (cv(1) == 0.0f && cv(2) == 0.0f && cv(3) == 0.0f) {
     set_structfiles_error("No CELL instruction with the wavelength and six cell parameters in the SHELX file");
     return;
   }
