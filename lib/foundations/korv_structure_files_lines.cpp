@@ -45,6 +45,13 @@ void Load_File_Lines(std::string_view filename, File_Lines_Type& flines) {
       std::string record;
       int ios = io::io_ok;
       while ((ios = io::read_line(unit, record)) == io::io_ok) {
+        // A NUL byte belongs to no text file: a binary or damaged file.
+        if (record.find('\0') != std::string::npos) {
+          io::close_unit(unit);
+          set_structfiles_error("The file " + name + " holds a NUL byte on line " +
+                                std::to_string(records.size() + 1) + ": it is no text file");
+          return;
+        }
         // A copy holds exactly the record; the scratch string keeps the room
         // of the longest line for the next read.
         if (record.capacity() > 2 * record.size() + 64) records.emplace_back(record);
@@ -61,6 +68,9 @@ void Load_File_Lines(std::string_view filename, File_Lines_Type& flines) {
     set_structfiles_error(nothing);
     return;
   }
+
+  // A UTF-8 byte-order mark is no text of the first line.
+  if (records.front().compare(0, 3, "\xEF\xBB\xBF") == 0) records.front().erase(0, 3);
 
   flines.nlines = static_cast<int>(records.size());
   flines.line = Array1<std::string>(flines.nlines);

@@ -28,7 +28,7 @@ void add_structfiles_warning(std::string_view text);
 
 // One text file held in memory: line(1..nlines) in file order, each line at
 // its own length (the record without its line end; a final CR of a CR LF
-// line end is dropped).  An empty record has nlines 0 and an empty array.
+// line end is dropped, and a UTF-8 byte-order mark before the first line).  An empty record has nlines 0 and an empty array.
 struct File_Lines_Type {
   int nlines = 0;
   Array1<std::string> line;
@@ -37,7 +37,8 @@ struct File_Lines_Type {
 // flines = the lines of the file (trailing blanks of filename ignored).  Any
 // earlier contents are freed first.  Clears the module error pair; a missing,
 // unreadable or empty file sets it ("The file <name> contains nothing") and
-// leaves flines empty.
+// leaves flines empty, as does a file holding a NUL byte (no text file: the
+// message names the line).
 void Load_File_Lines(std::string_view filename, File_Lines_Type& flines);
 
 }  // namespace korv

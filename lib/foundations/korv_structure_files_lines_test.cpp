@@ -114,5 +114,45 @@ TEST(LoadFileLines, ResetRoutineClearsThePair) {
   EXPECT_EQ(StructFiles_Error_Message, blank_text(150));
 }
 
+// A byte-order mark is no text of the first line; a NUL byte makes the file
+// no text file (an error naming the line, nothing kept).
+TEST(LoadFileLines, ByteOrderMarkDroppedAndNulRefused) {
+  write_file("lines_bom.txt", std::string("\xEF\xBB\xBF") + "data_x\r\nsecond\n");
+  File_Lines_Type f;
+  Load_File_Lines("lines_bom.txt", f);
+  ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+  ASSERT_EQ(f.nlines, 2);
+  EXPECT_EQ(f.line(1), "data_x");
+  EXPECT_EQ(f.line(2), "second");
+
+  write_file("lines_nul.txt", std::string("one\ntwo\nth") + '\0' + "ree\n");
+  Load_File_Lines("lines_nul.txt", f);
+  EXPECT_TRUE(StructFiles_Error_Flag);
+  EXPECT_NE(StructFiles_Error_Message.find("NUL byte on line 3"), std::string::npos) << StructFiles_Error_Message;
+  EXPECT_EQ(f.nlines, 0);
+}
+
+// One 1 MB line among 4,000 short ones: each line keeps its own length, so
+// the lines hold about the file's size (padding every line to the longest
+// would need 4 GB).
+TEST(LoadFileLines, OneLongLineDoesNotWidenTheOthers) {
+  std::string text;
+  for (int i = 1; i <= 4000; ++i) {
+    text += "line " + std::to_string(i) + "\n";
+    if (i == 2000) text += std::string(1u << 20, 'z') + "\n";
+  }
+  write_file("lines_one_long.txt", text);
+  File_Lines_Type f;
+  Load_File_Lines("lines_one_long.txt", f);
+  ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+  ASSERT_EQ(f.nlines, 4001);
+  size_t held = 0;
+  for (int i = 1; i <= f.nlines; ++i) held += f.line(i).capacity();
+  EXPECT_EQ(f.line(2001).size(), size_t{1} << 20);
+  EXPECT_EQ(f.line(4001), "line 4000");
+  EXPECT_LT(held, 2 * text.size());
+}
+
 }  // namespace
 }  // namespace korv
+

@@ -451,6 +451,18 @@ void Read_Shelx_File(const Array1<std::string>& lines, int nlines, Cell_Type& ce
     }
     a.biso = eight_pi2 * a.u_eq;
   }
+  // SHELX files end with HKLF or END (SHELXL manual): without either the
+  // file is cut short, whatever it held.  What was read stays.
+  if (!StructFiles_Error_Flag && data_end(lines, 1, n_end) == n_end) {
+    bool ended = false;
+    for (int k = n_end; k >= 1 && !ended; --k) {
+      const std::string w = first_word(lines(k));
+      ended = w.substr(0, 4) == "HKLF" || w == "END";
+    }
+    if (!ended)
+      set_structfiles_error(" => The SHELX file has no END or HKLF instruction: it is cut short after line " +
+                            std::to_string(n_end));
+  }
 }
 
 }  // namespace korv
