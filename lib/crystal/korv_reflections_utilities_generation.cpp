@@ -51,6 +51,14 @@ double sphere_points(const Cell_Type& Cell, float smax) {
   return 1.1 * n + 8.0 * std::cbrt(n * n) + 64.0;
 }
 
+// Unique reflections: about the sphere's points over the order of the Laue
+// class (twice the rotations of a centric group) and the centrings.
+double unique_estimate(const Cell_Type& Cell, const Space_Group_Type& SpG, bool Friedel, float smax) {
+  const double laue =
+      std::max(1, SpG.Num_Ops) * std::max(1, SpG.Num_Latt) * (Friedel || SpG.Centric_Code != 1 ? 2.0 : 1.0);
+  return sphere_points(Cell, smax) / laue * 1.25 + 64.0;
+}
+
 // Work storage of the accepted reflections: room for an estimate of the
 // count, grown (doubling, up to the capacity) when the estimate is passed.
 struct Work {
@@ -209,7 +217,7 @@ bool hkl_gen(const Cell_Type& Cell, const Space_Group_Type& SpG, bool Friedel, f
              int& num_ref, Array1<Reflect_Type>& reflex) {
   for (int i = 1; i <= reflex.size(); ++i) reflex(i) = Reflect_Type{};
   num_ref = 0;
-  Work w(reflex.size());
+  Work w(reflex.size(), unique_estimate(Cell, SpG, Friedel, std::max(value1, value2)));
   const bool complete =
       unique_scan(Cell, SpG, Friedel, std::min(value1, value2), std::max(value1, value2), false, w);
   for (int i = 1; i <= w.n; ++i) put(reflex(i), w, i);
@@ -221,7 +229,9 @@ bool hkl_uni_reflect(const Cell_Type& Cell, const Space_Group_Type& SpG, bool Fr
                      std::string_view code, int& num_ref, Array1<Reflect_Type>& reflex,
                      std::optional<bool> no_order, bool* ok) {
   for (int i = 1; i <= reflex.size(); ++i) reflex(i) = Reflect_Type{};
-  Work w(reflex.size());
+  float smin = 0.0f, smax = 0.0f;
+  limits(value1, value2, code, smin, smax);
+  Work w(reflex.size(), unique_estimate(Cell, SpG, Friedel, smax));
   const bool complete = uni_work(Cell, SpG, Friedel, value1, value2, code, ok, w);
   const Array1<int> ind = order_of(w, no_order);
   for (int i = 1; i <= w.n; ++i) put(reflex(i), w, ind(i));
@@ -232,7 +242,9 @@ bool hkl_uni_reflect(const Cell_Type& Cell, const Space_Group_Type& SpG, bool Fr
 bool hkl_uni_reflection(const Cell_Type& Cell, const Space_Group_Type& SpG, bool Friedel, float value1, float value2,
                         std::string_view code, int& num_ref, Array1<Reflection_Type>& reflex,
                         std::optional<bool> no_order, bool* ok) {
-  Work w(reflex.size());
+  float smin = 0.0f, smax = 0.0f;
+  limits(value1, value2, code, smin, smax);
+  Work w(reflex.size(), unique_estimate(Cell, SpG, Friedel, smax));
   const bool complete = uni_work(Cell, SpG, Friedel, value1, value2, code, ok, w);
   const Array1<int> ind = order_of(w, no_order);
   for (int i = 1; i <= w.n; ++i) put(reflex(i), w, ind(i));
@@ -244,13 +256,9 @@ bool hkl_uni_refllist(const Cell_Type& Cell, const Space_Group_Type& SpG, bool F
                       std::string_view code, int MaxRef, Reflection_List_Type& reflex,
                       std::optional<bool> no_order, bool* ok) {
   init_reflist(reflex);
-  // The unique reflections are about the sphere's points over the order of
-  // the Laue class (twice the rotations of a centric group).
   float smin = 0.0f, smax = 0.0f;
   limits(value1, value2, code, smin, smax);
-  const double laue =
-      std::max(1, SpG.Num_Ops) * std::max(1, SpG.Num_Latt) * (Friedel || SpG.Centric_Code != 1 ? 2.0 : 1.0);
-  Work w(MaxRef, sphere_points(Cell, smax) / laue * 1.25 + 64.0);
+  Work w(MaxRef, unique_estimate(Cell, SpG, Friedel, smax));
   const bool complete = uni_work(Cell, SpG, Friedel, value1, value2, code, ok, w);
   const Array1<int> ind = order_of(w, no_order);
   init_reflist(reflex, w.n);

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <string_view>
+#include <vector>
 
 #include "korv_string_utilities.h"
 #include "korv_structure_files_internal.h"
@@ -65,11 +66,11 @@ int data_end(const Array1<std::string>& lines, int n_ini, int n_end) {
 int find_instruction(const Array1<std::string>& lines, int n_ini, int n_end, std::string_view key, std::string& rest) {
   int last = data_end(lines, n_ini, n_end);
   for (int k = std::max(n_ini, 1); k <= last; ++k) {
-    std::string r;
-    std::string w = first_word(lines(k), &r);
+    // The rest of the line is copied only for the line found.
+    std::string w = first_word(lines(k));
     if (w.empty() || w[0] == '!' || w.substr(0, 3) == "REM") continue;
     if (w.substr(0, 4) == key) {
-      rest = r;
+      first_word(lines(k), &rest);
       return k;
     }
   }
@@ -259,7 +260,7 @@ void Read_Shelx_Atoms(const Array1<std::string>& lines, int n_ini, int n_end, in
                       const Array1<std::string>& elem_type, const Cell_Type& cell, Atom_List_Type& atoms) {
   atoms = Atom_List_Type{};
   int last = data_end(lines, n_ini, n_end);
-  Array1<Atom_Type> work(std::max(last - n_ini + 1, 0));
+  std::vector<Atom_Type> work;  // the atoms read, as many as there are
   int na = 0;
   int bad_line = 0;  // first line that looks like an atom but does not read as one
   auto unreadable = [&bad_line](int k) {
@@ -325,7 +326,8 @@ void Read_Shelx_Atoms(const Array1<std::string>& lines, int n_ini, int n_end, in
     for (int i = 1; i <= 3; ++i) a.x(i) = val(i + 2);
     a.occ = nw >= 6 ? val(6) : 0.0f;
     a.u_type = "u_ij";
-    work(++na) = a;
+    work.push_back(a);
+    ++na;
   }
   // The atoms that do read are kept; the first line that does not is named.
   if (bad_line > 0)
@@ -335,7 +337,7 @@ void Read_Shelx_Atoms(const Array1<std::string>& lines, int n_ini, int n_end, in
   if (atoms.natoms != na) return;
   for (int i = 1; i <= na; ++i) {
     Atom_Type& a = atoms.atom(i);
-    a = work(i);
+    a = work[static_cast<size_t>(i - 1)];
     for (int j = 1; j <= 3; ++j) a.x(j) = decode_value(a.x(j), n_fvar, fvar);
     a.occ = decode_value(a.occ, n_fvar, fvar);
     if (text_equal(a.th_type, "aniso")) {
