@@ -1065,7 +1065,13 @@ void Read_CIF_Structure(const Array1<std::string>& lines, int nlines, Cell_Type&
   const std::string symbol_error(trimmed(Symm_Error_Message));
   const std::string symbol_named = !hm.empty() ? hm_axes : hall;
   bool built = false;
-  if (!opt.empty()) {
+  if (!opt.empty() && !ops_fit && symbol_built) {
+    // More operators than any group has: the symbol, and say so.
+    add_structfiles_warning(" => More than 192 symmetry operators in the file: the symbol " + symbol_named +
+                            " is used");
+    spg = std::move(from_symbol);
+    built = true;
+  } else if (!opt.empty()) {
     if (!ops_fit) {
       set_structfiles_error(" => Too many symmetry operators (more than 192) in this file ");
       spg = Space_Group_Type{};

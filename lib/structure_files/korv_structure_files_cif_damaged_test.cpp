@@ -166,6 +166,27 @@ TEST(CifOperatorLoop, AgreeingLoopKeepsTheTabulatedGroup) {
   EXPECT_EQ(r.spg.Multiplicity, 4);
 }
 
+// A loop of more operators than any group has (193 rows) beside a symbol
+// that builds: the symbol's group, with a warning; without the symbol an
+// error.
+TEST(CifOperatorLoop, OverlongLoopFallsBackToTheSymbol) {
+  std::vector<std::string> text = {"data_nacl", "_cell_length_a 5.64", "_cell_length_b 5.64", "_cell_length_c 5.64",
+                                   "_symmetry_space_group_name_H-M 'F m -3 m'", "loop_",
+                                   "_symmetry_equiv_pos_as_xyz"};
+  for (int k = 0; k < 193; ++k) text.push_back("'x,y,z'");
+  for (const char* t : {"loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y",
+                        "_atom_site_fract_z", "Na1 0 0 0"})
+    text.push_back(t);
+  const Read r = read_lines(test::line_array(text));
+  ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+  EXPECT_EQ(r.spg.Multiplicity, 192);
+  EXPECT_EQ(r.atoms.atom(1).mult, 4);
+  EXPECT_NE(StructFiles_Warning.find("More than 192"), std::string::npos) << StructFiles_Warning;
+  text.erase(text.begin() + 4);
+  read_lines(test::line_array(text));
+  EXPECT_TRUE(StructFiles_Error_Flag);
+}
+
 // An R symbol without axes on a cell of rhombohedral metric: MgCO3
 // (magnesite) R -3 c on rhombohedral axes, a = 5.675, alpha = 48.18.
 // Rhombohedral axes give 12 general positions (primitive), hexagonal 36;
