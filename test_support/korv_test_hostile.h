@@ -10,8 +10,8 @@
 
 namespace korv::test {
 
-// How a reader's file is written: its clean text and the pieces of it that
-// the variants change.  Empty pieces leave their variants out.
+// How a reader's file is written: its clean text and the texts of it that
+// the variants change.  Empty texts leave their variants out.
 struct Hostile_Format {
   std::string clean;      // the clean file, lines ended by "\n"
   std::string comment;    // what begins a comment line ("#", "REM ", "!"); empty: none
