@@ -2,8 +2,7 @@
 // the text of a file.  The control byte picks the reader (CIF structure,
 // SHELX, keyword file, CIF block locator, control-file phases, the CIF item
 // readers); the text is split into lines as
-// Load_File_Lines keeps them (every line padded to the longest, at least 256
-// characters).  A reader may fail, but it must not crash, write past an array
+// Load_File_Lines keeps them (each line at its own length).  A reader may fail, but it must not crash, write past an array
 // or leave the error message at a length other than 150.
 #include <algorithm>
 #include <cstddef>
@@ -28,11 +27,9 @@ korv::Array1<std::string> split_lines(std::string_view text, int& nlines) {
     v.push_back(std::move(line));
     start = end + 1;
   }
-  size_t width = korv::file_lines_min_length;
-  for (const auto& s : v) width = std::max(width, s.size());
   nlines = static_cast<int>(v.size());
   korv::Array1<std::string> lines(nlines);
-  for (int i = 1; i <= nlines; ++i) lines(i) = korv::fixed_text(v[static_cast<size_t>(i - 1)], width);
+  for (int i = 1; i <= nlines; ++i) lines(i) = std::move(v[static_cast<size_t>(i - 1)]);
   return lines;
 }
 

@@ -46,8 +46,13 @@ bool all_finite(const Mat3f& m) {
 // (International Tables Vol. B, 1.1.2).  Evaluated in double from the
 // single-precision cosines; NaN fails every test.
 bool metric_positive_definite(const Vec3f& len, const Vec3f& ang) {
-  for (int i = 1; i <= 3; ++i)
-    if (!(std::isfinite(len(i)) && len(i) != 0.0f)) return false;
+  // A length must be positive, an angle (after the 90 of an absent one)
+  // strictly below 180: a negative length gives a negative volume, and 200
+  // degrees would pass as 160 through its cosine.
+  for (int i = 1; i <= 3; ++i) {
+    if (!(std::isfinite(len(i)) && len(i) > 0.0f)) return false;
+    if (!(std::isfinite(ang(i)) && ang(i) > 0.0f && ang(i) < 180.0f)) return false;
+  }
   const double ca = cosd_sp(ang(1)), cb = cosd_sp(ang(2)), cg = cosd_sp(ang(3));
   const double sin2g = 1.0 - cg * cg;
   const double d = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;

@@ -9,8 +9,8 @@
 //
 // set_crystal_cell clears the module error pair on entry and sets it to
 // " Bad cell parameters " when the six parameters do not describe a cell:
-// a metric that is not positive definite (a zero length, angles that cannot
-// close a cell) or a singular crystal-to-Cartesian or Busing-Levy matrix.
+// a length that is not positive, an angle of 180 degrees or more, a metric
+// that is not positive definite (angles that cannot close a cell) or a singular crystal-to-Cartesian or Busing-Levy matrix.
 #pragma once
 
 #include <iosfwd>

@@ -5,6 +5,8 @@
 // and of the binary block as documented.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -242,6 +244,13 @@ TEST(CellMetrics, BadParametersReported) {
       {"flat cell", 5.0f, 6.0f, 7.0f, 60.0f, 60.0f, 120.0f},
       {"NaN length", std::nanf(""), 6.0f, 7.0f, 90.0f, 90.0f, 90.0f},
       {"NaN angle", 5.0f, 6.0f, 7.0f, 90.0f, std::nanf(""), 90.0f},
+      // A negative length gives a negative volume; 200 degrees has the
+      // cosine of 160 and 180 closes no cell; an infinite length.
+      {"negative length", 5.0f, -6.0f, 7.0f, 90.0f, 90.0f, 90.0f},
+      {"all lengths negative", -5.0f, -6.0f, -7.0f, 90.0f, 90.0f, 90.0f},
+      {"angle of 200", 5.0f, 6.0f, 7.0f, 90.0f, 200.0f, 90.0f},
+      {"angle of 180", 5.0f, 6.0f, 7.0f, 180.0f, 90.0f, 90.0f},
+      {"infinite length", std::numeric_limits<float>::infinity(), 6.0f, 7.0f, 90.0f, 90.0f, 90.0f},
   };
   for (const CellCase& k : bad) {
     for (std::optional<char> frame : {std::optional<char>{}, std::optional<char>{'A'}}) {

@@ -22,21 +22,82 @@ Vec3i index_limits(const Cell_Type& Cell, float smax) {
   return m;
 }
 
-// Work storage of the accepted reflections, sized once.
+// Relative tolerance of the sin(theta)/lambda limits: a reflection lying on
+// a limit (s = 0.7 exactly, stored in single precision as 0.69999999) is in
+// the range.
+constexpr double limit_tolerance = 1.0e-6;
+
+// sin(theta)/lambda in double from the reciprocal metric: 0.5 sqrt(h G* h).
+double s_double(const Vec3i& t, const Mat3f& g) {
+  const double h = t(1), k = t(2), l = t(3);
+  const double q = g(1, 1) * h * h + g(2, 2) * k * k + g(3, 3) * l * l +
+                   2.0 * (g(1, 2) * h * k + g(1, 3) * h * l + g(2, 3) * k * l);
+  return 0.5 * std::sqrt(std::max(q, 0.0));
+}
+
+// True when s lies in smin..smax, within the relative tolerance.
+bool in_range(double s, float smin, float smax) {
+  return s <= static_cast<double>(smax) * (1.0 + limit_tolerance) &&
+         s >= static_cast<double>(smin) * (1.0 - limit_tolerance);
+}
+
+// Number of reciprocal-lattice points with s <= smax: the volume of the
+// sphere of radius 2 smax times the direct cell volume, with room for the
+// points near its surface (Gauss's lattice-point count).
+double sphere_points(const Cell_Type& Cell, float smax) {
+  const double r = 2.0 * static_cast<double>(smax);
+  const double v = static_cast<double>(Cell.cell_vol);
+  const double n = 4.0 / 3.0 * 3.14159265358979 * r * r * r * v;
+  return 1.1 * n + 8.0 * std::cbrt(n * n) + 64.0;
+}
+
+// Unique reflections: about the sphere's points over the order of the Laue
+// class (twice the rotations of a centric group) and the centrings.
+double unique_estimate(const Cell_Type& Cell, const Space_Group_Type& SpG, bool Friedel, float smax) {
+  const double laue =
+      std::max(1, SpG.Num_Ops) * std::max(1, SpG.Num_Latt) * (Friedel || SpG.Centric_Code != 1 ? 2.0 : 1.0);
+  return sphere_points(Cell, smax) / laue * 1.25 + 64.0;
+}
+
+// Work storage of the accepted reflections: room for an estimate of the
+// count, grown (doubling, up to the capacity) when the estimate is passed.
 struct Work {
-  explicit Work(int cap) : cap(std::max(cap, 0)), h(this->cap), mult(this->cap), s(this->cap) {}
+  Work(int cap, double estimate)
+      : cap(std::max(cap, 0)),
+        room(static_cast<int>(std::clamp(estimate, 0.0, static_cast<double>(this->cap)))),
+        h(room),
+        mult(room),
+        s(room) {}
+  explicit Work(int cap) : Work(cap, static_cast<double>(cap)) {}
   int cap;
+  int room;
   int n = 0;
   Array1<Vec3i> h;
   Array1<int> mult;
   Array1<float> s;
   bool add(const Vec3i& hh, int m, float ss) {
     if (n >= cap) return false;
+    if (n >= room) grow();
     ++n;
     h(n) = hh;
     mult(n) = m;
     s(n) = ss;
     return true;
+  }
+  void grow() {
+    const int r = static_cast<int>(std::min<std::int64_t>(std::max<std::int64_t>(2 * std::int64_t{room}, 64), cap));
+    Array1<Vec3i> h2(r);
+    Array1<int> m2(r);
+    Array1<float> s2(r);
+    for (int i = 1; i <= n; ++i) {
+      h2(i) = h(i);
+      m2(i) = mult(i);
+      s2(i) = s(i);
+    }
+    h = std::move(h2);
+    mult = std::move(m2);
+    s = std::move(s2);
+    room = r;
   }
 };
 
@@ -54,8 +115,8 @@ bool unique_scan(const Cell_Type& Cell, const Space_Group_Type& SpG, bool Friede
       for (int l = lo(3); l <= hi(3); ++l) {
         if (h == 0 && k == 0 && l == 0) continue;
         const Vec3i t{{h, k, l}};
+        if (!in_range(s_double(t, Cell.GR), smin, smax)) continue;
         const float s = hs_i(t, Cell);
-        if (s > smax || s < smin) continue;
         // the asymmetric-unit test is cheaper than the operator loop of the
         // absence test; both only filter, so their order changes nothing
         const Vec3i r = asu_hkl(t, SpG);
@@ -133,8 +194,8 @@ bool sxtal_scan(const Cell_Type& Cell, const Space_Group_Type& SpG, float smin, 
       for (int c = lim(o(1), 1); c <= lim(o(1), 2); ++c) {
         t(o(1)) = c;
         if (t(1) == 0 && t(2) == 0 && t(3) == 0) continue;
+        if (!in_range(s_double(t, Cell.GR), smin, smax)) continue;
         const float s = hs_i(t, Cell);
-        if (s > smax || s < smin) continue;
         if (hkl_absenti(t, SpG)) continue;
         if (!w.add(t, hkl_multi(t, SpG, false), s)) return false;
       }
@@ -156,7 +217,7 @@ bool hkl_gen(const Cell_Type& Cell, const Space_Group_Type& SpG, bool Friedel, f
              int& num_ref, Array1<Reflect_Type>& reflex) {
   for (int i = 1; i <= reflex.size(); ++i) reflex(i) = Reflect_Type{};
   num_ref = 0;
-  Work w(reflex.size());
+  Work w(reflex.size(), unique_estimate(Cell, SpG, Friedel, std::max(value1, value2)));
   const bool complete =
       unique_scan(Cell, SpG, Friedel, std::min(value1, value2), std::max(value1, value2), false, w);
   for (int i = 1; i <= w.n; ++i) put(reflex(i), w, i);
@@ -168,7 +229,9 @@ bool hkl_uni_reflect(const Cell_Type& Cell, const Space_Group_Type& SpG, bool Fr
                      std::string_view code, int& num_ref, Array1<Reflect_Type>& reflex,
                      std::optional<bool> no_order, bool* ok) {
   for (int i = 1; i <= reflex.size(); ++i) reflex(i) = Reflect_Type{};
-  Work w(reflex.size());
+  float smin = 0.0f, smax = 0.0f;
+  limits(value1, value2, code, smin, smax);
+  Work w(reflex.size(), unique_estimate(Cell, SpG, Friedel, smax));
   const bool complete = uni_work(Cell, SpG, Friedel, value1, value2, code, ok, w);
   const Array1<int> ind = order_of(w, no_order);
   for (int i = 1; i <= w.n; ++i) put(reflex(i), w, ind(i));
@@ -179,7 +242,9 @@ bool hkl_uni_reflect(const Cell_Type& Cell, const Space_Group_Type& SpG, bool Fr
 bool hkl_uni_reflection(const Cell_Type& Cell, const Space_Group_Type& SpG, bool Friedel, float value1, float value2,
                         std::string_view code, int& num_ref, Array1<Reflection_Type>& reflex,
                         std::optional<bool> no_order, bool* ok) {
-  Work w(reflex.size());
+  float smin = 0.0f, smax = 0.0f;
+  limits(value1, value2, code, smin, smax);
+  Work w(reflex.size(), unique_estimate(Cell, SpG, Friedel, smax));
   const bool complete = uni_work(Cell, SpG, Friedel, value1, value2, code, ok, w);
   const Array1<int> ind = order_of(w, no_order);
   for (int i = 1; i <= w.n; ++i) put(reflex(i), w, ind(i));
@@ -191,7 +256,9 @@ bool hkl_uni_refllist(const Cell_Type& Cell, const Space_Group_Type& SpG, bool F
                       std::string_view code, int MaxRef, Reflection_List_Type& reflex,
                       std::optional<bool> no_order, bool* ok) {
   init_reflist(reflex);
-  Work w(MaxRef);
+  float smin = 0.0f, smax = 0.0f;
+  limits(value1, value2, code, smin, smax);
+  Work w(MaxRef, unique_estimate(Cell, SpG, Friedel, smax));
   const bool complete = uni_work(Cell, SpG, Friedel, value1, value2, code, ok, w);
   const Array1<int> ind = order_of(w, no_order);
   init_reflist(reflex, w.n);
@@ -223,7 +290,7 @@ bool hkl_gen_sxtal_list(const Cell_Type& Cell, const Space_Group_Type& SpG, floa
     const std::int64_t hi = hlim ? std::min<std::int64_t>((*hlim)(i, 2), m(i)) : m(i);
     box *= std::max<std::int64_t>(hi - lo + 1, 0);
   }
-  Work w(static_cast<int>(std::clamp<std::int64_t>(box, 0, INT_MAX)));
+  Work w(static_cast<int>(std::clamp<std::int64_t>(box, 0, INT_MAX)), sphere_points(Cell, smax) / std::max(1, SpG.Num_Latt) + 64.0);
   const bool complete = sxtal_scan(Cell, SpG, smin, smax, ord, hlim, w);
   init_reflist(reflex, w.n);
   for (int i = 1; i <= w.n; ++i) put(reflex.Ref(i), w, i);

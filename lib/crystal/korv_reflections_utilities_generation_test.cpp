@@ -261,3 +261,66 @@ TEST(ReflGeneration, FullRecordsKeepTheirOtherFields) {
   EXPECT_EQ(r(n + 1).mult, 0);
 }
 
+// Reflections lying on a limit are in the range.  A cubic P1 cell of 40 A
+// has s = sqrt(h^2 + k^2 + l^2)/80, so s = 0.7 holds for h^2 + k^2 + l^2 =
+// 56^2 = 3136 = 4^3 x 49: the representations of 49 as a sum of three
+// squares, (7,0,0) in 6 and (6,3,2) in 48 signed permutations, 54 in all
+// (r3(4n) = r3(n)), 27 unique under -1.  Each generator finds every one,
+// with the limit as the upper, the lower or both bounds.
+TEST(ReflGeneration, ReflectionsOnTheLimitAreKept) {
+  const Cell_Type c = cell(40.0f, 40.0f, 40.0f, 90.0f, 90.0f, 90.0f);
+  const Space_Group_Type g = space_group("P 1");
+  auto on_sphere = [](const Vec3i& h) { return h(1) * h(1) + h(2) * h(2) + h(3) * h(3) == 3136; };
+  struct Case {
+    float lo, hi;
+  } cases[] = {{0.7f, 0.7f}, {0.69f, 0.7f}, {0.7f, 0.71f}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.lo);
+    Array1<Reflect_Type> r(200000);
+    int n = 0;
+    ASSERT_TRUE(hkl_gen(c, g, true, k.lo, k.hi, n, r));
+    int on = 0;
+    for (int i = 1; i <= n; ++i) on += on_sphere(r(i).h) ? 1 : 0;
+    EXPECT_EQ(on, 27);
+
+    ASSERT_TRUE(hkl_uni_reflect(c, g, true, k.lo, k.hi, "s", n, r));
+    on = 0;
+    for (int i = 1; i <= n; ++i) on += on_sphere(r(i).h) ? 1 : 0;
+    EXPECT_EQ(on, 27);
+
+    Reflection_List_Type list;
+    ASSERT_TRUE(hkl_uni_refllist(c, g, true, k.lo, k.hi, "s", 200000, list));
+    on = 0;
+    for (int i = 1; i <= list.nref; ++i) on += on_sphere(list.Ref(i).h) ? 1 : 0;
+    EXPECT_EQ(on, 27);
+
+    // Without Friedel's law every one of the 54 is listed.
+    int num = 0;
+    ASSERT_TRUE(hkl_gen_sxtal_list(c, g, k.lo, k.hi, num, list));
+    on = 0;
+    for (int i = 1; i <= num; ++i) on += on_sphere(list.Ref(i).h) ? 1 : 0;
+    EXPECT_EQ(on, 54);
+  }
+}
+
+// The count of every generator grows past its first estimate when the
+// estimate is low (a flat cell: many points near the sphere's surface) and
+// matches a brute-force count in double precision, s^2 = (h/a)^2/4 + ...
+// for the orthorhombic cell, (0,0,72) lying on the limit.
+TEST(ReflGeneration, CountsBeyondTheEstimateAreKept) {
+  const Cell_Type c = cell(3.0f, 3.1f, 60.0f, 90.0f, 90.0f, 90.0f);
+  const Space_Group_Type g = space_group("P 1");
+  const float smax = 0.6f;
+  long brute = 0;
+  for (int h = -5; h <= 5; ++h)
+    for (int k = -5; k <= 5; ++k)
+      for (int l = -80; l <= 80; ++l)
+        if ((h || k || l) && 0.25 * (h * h / 9.0 + k * k / 9.61 + l * l / 3600.0) <= 0.36 * (1.0 + 1e-12)) ++brute;
+  int num = 0;
+  Reflection_List_Type list;
+  ASSERT_TRUE(hkl_gen_sxtal_list(c, g, 0.0f, smax, num, list));
+  EXPECT_EQ(num, brute);
+  ASSERT_TRUE(hkl_uni_refllist(c, g, true, 0.0f, smax, "s", 1000000, list));
+  EXPECT_EQ(2L * list.nref, brute);
+}
+

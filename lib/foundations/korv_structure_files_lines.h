@@ -17,13 +17,18 @@ void Init_Err_Structure_Files();
 // Sets the module's error pair.
 void set_structfiles_error(std::string_view text);
 
-// Shortest length of the lines of a File_Lines_Type.
-inline constexpr int file_lines_min_length = 256;
+// Warnings of the last read: what a reader used in place of what the file
+// says (the operator loop in place of the symbol, say), one text per line
+// ("\n" between them); empty when there is none.  Cleared with the error
+// pair by Init_Err_Structure_Files.
+extern std::string StructFiles_Warning;
 
-// One text file held in memory: line(1..nlines) in file order, all of one
-// length, blank-padded: 256 characters, or the length of the longest line of
-// the file when that is longer (no line is cut).  An empty record has nlines 0
-// and an empty array.
+// Adds one warning text to StructFiles_Warning.
+void add_structfiles_warning(std::string_view text);
+
+// One text file held in memory: line(1..nlines) in file order, each line at
+// its own length (the record without its line end; a final CR of a CR LF
+// line end is dropped, and a UTF-8 byte-order mark before the first line).  An empty record has nlines 0 and an empty array.
 struct File_Lines_Type {
   int nlines = 0;
   Array1<std::string> line;
@@ -32,7 +37,8 @@ struct File_Lines_Type {
 // flines = the lines of the file (trailing blanks of filename ignored).  Any
 // earlier contents are freed first.  Clears the module error pair; a missing,
 // unreadable or empty file sets it ("The file <name> contains nothing") and
-// leaves flines empty.
+// leaves flines empty, as does a file holding a NUL byte (no text file: the
+// message names the line).
 void Load_File_Lines(std::string_view filename, File_Lines_Type& flines);
 
 }  // namespace korv

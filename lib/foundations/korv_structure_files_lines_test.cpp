@@ -50,11 +50,9 @@ TEST(LoadFileLines, BlankLinesKeepTheirPlaceAndNamesAreTrimmed) {
   ASSERT_FALSE(StructFiles_Error_Flag);
   ASSERT_EQ(f.nlines, 5);
   ASSERT_EQ(f.line.size(), 5);
-  const char* expected[] = {"first", "", "", "fourth", ""};
-  for (int i = 1; i <= 5; ++i) {
-    EXPECT_EQ(f.line(i).size(), 256u) << i;
-    EXPECT_EQ(std::string(trimmed(f.line(i))), expected[i - 1]) << i;
-  }
+  // Each line as written, at its own length; the CR of a CR LF end dropped.
+  const char* expected[] = {"first", "", "   ", "fourth", ""};
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(f.line(i), expected[i - 1]) << i;
 }
 
 TEST(LoadFileLines, LongLinesAreKeptWhole) {
@@ -68,10 +66,9 @@ TEST(LoadFileLines, LongLinesAreKeptWhole) {
   ASSERT_FALSE(StructFiles_Error_Flag);
   ASSERT_EQ(f.nlines, 3);
   EXPECT_EQ(f.line(2), longline);
-  // One common length for the array, the longest line's.
-  EXPECT_EQ(f.line(1).size(), 300u);
-  EXPECT_EQ(std::string(trimmed(f.line(1))), "short");
-  EXPECT_EQ(std::string(trimmed(f.line(3))), "last");
+  // The short lines are not padded to the long one.
+  EXPECT_EQ(f.line(1), "short");
+  EXPECT_EQ(f.line(3), "last");
 
   // The keyword readers see the whole row.
   write_file("lines_key.txt", "title\nwave " + std::string(260, ' ') + "1.5406\n");
@@ -95,7 +92,7 @@ TEST(LoadFileLines, ReloadReplacesTheContents) {
   Load_File_Lines("lines_one.txt", f);
   ASSERT_EQ(f.nlines, 1);
   ASSERT_EQ(f.line.size(), 1);
-  EXPECT_EQ(f.line(1), fixed_text("only", 256));
+  EXPECT_EQ(f.line(1), "only");
 }
 
 TEST(LoadFileLines, SuccessClearsAnEarlierFailure) {
@@ -117,5 +114,45 @@ TEST(LoadFileLines, ResetRoutineClearsThePair) {
   EXPECT_EQ(StructFiles_Error_Message, blank_text(150));
 }
 
+// A byte-order mark is no text of the first line; a NUL byte makes the file
+// no text file (an error naming the line, nothing kept).
+TEST(LoadFileLines, ByteOrderMarkDroppedAndNulRefused) {
+  write_file("lines_bom.txt", std::string("\xEF\xBB\xBF") + "data_x\r\nsecond\n");
+  File_Lines_Type f;
+  Load_File_Lines("lines_bom.txt", f);
+  ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+  ASSERT_EQ(f.nlines, 2);
+  EXPECT_EQ(f.line(1), "data_x");
+  EXPECT_EQ(f.line(2), "second");
+
+  write_file("lines_nul.txt", std::string("one\ntwo\nth") + '\0' + "ree\n");
+  Load_File_Lines("lines_nul.txt", f);
+  EXPECT_TRUE(StructFiles_Error_Flag);
+  EXPECT_NE(StructFiles_Error_Message.find("NUL byte on line 3"), std::string::npos) << StructFiles_Error_Message;
+  EXPECT_EQ(f.nlines, 0);
+}
+
+// One 1 MB line among 4,000 short ones: each line keeps its own length, so
+// the lines hold about the file's size (padding every line to the longest
+// would need 4 GB).
+TEST(LoadFileLines, OneLongLineDoesNotWidenTheOthers) {
+  std::string text;
+  for (int i = 1; i <= 4000; ++i) {
+    text += "line " + std::to_string(i) + "\n";
+    if (i == 2000) text += std::string(1u << 20, 'z') + "\n";
+  }
+  write_file("lines_one_long.txt", text);
+  File_Lines_Type f;
+  Load_File_Lines("lines_one_long.txt", f);
+  ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+  ASSERT_EQ(f.nlines, 4001);
+  size_t held = 0;
+  for (int i = 1; i <= f.nlines; ++i) held += f.line(i).capacity();
+  EXPECT_EQ(f.line(2001).size(), size_t{1} << 20);
+  EXPECT_EQ(f.line(4001), "line 4000");
+  EXPECT_LT(held, 2 * text.size());
+}
+
 }  // namespace
 }  // namespace korv
+

@@ -7,6 +7,7 @@ namespace korv {
 
 bool BondValence_Error_Flag = false;
 std::string BondValence_Error_Message = blank_text(150);
+std::string BondValence_Warning;
 
 void Init_Err_Bond_Valence() {
   BondValence_Error_Flag = false;

@@ -459,5 +459,47 @@ TEST_F(BondValenceSpecies, UserBvelLines) {
   }
 }
 
+// Pairs the cation's own line lacks.  AgBr (rock salt, a = 5.7745 A, Ag-Br
+// = a/2, six neighbours): the IUCr table has no Ag+1-Br-1 line but an Ag
+// line of unspecified valence (d0 = 2.22, b0 = 0.37), which is used and
+// named; the valence sum 6 exp((d0 - a/2)/b0) is then the formal valence 1
+// of Ag+ within 0.05 (with the old d0 = 0 it was 0.002).  A pair that no
+// line has is warned about by name and keeps d0 = 0.
+TEST_F(BondValenceSpecies, PairsWithoutParametersAreNamed) {
+  fill(A, {{"Ag1", "Ag", 1.0f}, {"Br1", "Br", -1.0f}});
+  Set_Species_From_Atoms(A);
+  Set_BV_Species_Tables(A);
+  ASSERT_FALSE(BondValence_Error_Flag) << message();
+  ASSERT_EQ(A.species(1), "AG+1");
+  ASSERT_EQ(A.species(2), "BR-1");
+  EXPECT_FLOAT_EQ(BV_Table_D0(1, 2), 2.22f);
+  EXPECT_FLOAT_EQ(BV_Table_B0(2, 1), 0.37f);
+  const double d = 5.7745 / 2.0;
+  const double sum = 6.0 * std::exp((BV_Table_D0(1, 2) - d) / BV_Table_B0(1, 2));
+  EXPECT_NEAR(sum, 1.0, 0.05);
+  EXPECT_NE(BondValence_Warning.find("AG+9-BR-1"), std::string::npos) << BondValence_Warning;
+  EXPECT_NE(BondValence_Warning.find("AG+1-BR-1"), std::string::npos) << BondValence_Warning;
+
+  // Ag+1 with peroxide O-1 (no line of either Ag valence has it) and with
+  // O-2 (its own line, 1.842): only the first is named.
+  fill(A, {{"Ag1", "Ag", 1.0f}, {"O1", "O", -1.0f}, {"O2", "O", -2.0f}});
+  Set_Species_From_Atoms(A);
+  Set_BV_Species_Tables(A);
+  ASSERT_FALSE(BondValence_Error_Flag) << message();
+  ASSERT_EQ(A.species(2), "O-1 ");
+  ASSERT_EQ(A.species(3), "O-2 ");
+  EXPECT_FLOAT_EQ(BV_Table_D0(1, 3), 1.842f);
+  EXPECT_FLOAT_EQ(BV_Table_D0(1, 2), 0.0f);
+  EXPECT_NE(BondValence_Warning.find("No bond-valence parameters for the pair AG+1-O-1"), std::string::npos)
+      << BondValence_Warning;
+  EXPECT_EQ(BondValence_Warning.find("O-2"), std::string::npos) << BondValence_Warning;
+
+  // Zirconia has every pair: no warning.
+  fill(A, zirconia());
+  Set_Species_From_Atoms(A, 192);
+  Set_BV_Species_Tables(A);
+  EXPECT_TRUE(BondValence_Warning.empty()) << BondValence_Warning;
+}
+
 }  // namespace
 }  // namespace korv

@@ -18,6 +18,12 @@ void Init_Err_Bond_Valence();
 // Sets the module's error pair.
 void set_bond_valence_error(const std::string& text);
 
+// Warnings of the last Set_BV_Species_Tables: pairs without parameters and
+// pairs given the parameters of the table's line of unspecified valence,
+// one text per line ("\n" between them); empty when there is none.
+// Cleared on entry of that routine.
+extern std::string BondValence_Warning;
+
 // The bond-valence working record: the atoms, the species they form
 // (cations 1..n_cations ascending, then anions ascending), the effective radii,
 // the bond tolerance in percent and the number of atoms in the cell.

@@ -54,7 +54,19 @@ class Text_Source {
   void text(std::string& field, size_t width) {
     std::string t;
     if (!token(t, true)) return;
+    // A text longer than its field would be cut silently: an error.
+    if (t.size() > width)
+      return fail("text longer than " + std::to_string(width) + " characters: " + t.substr(0, 40));
     field = fixed_text(t, width);
+  }
+  // True when nothing but blanks and line ends follows; else the error.
+  bool at_end() {
+    if (failed()) return false;
+    const size_t rest = buf_.find_first_not_of(" \t\r\n", pos_);
+    if (rest == std::string::npos) return true;
+    for (size_t k = pos_; k < rest; ++k) line_ += buf_[k] == '\n' ? 1 : 0;
+    fail("content after the last group");
+    return false;
   }
   bool failed() const { return !error_.empty(); }
   const std::string& error() const { return error_; }
@@ -151,6 +163,12 @@ class Binary_Source {
     field = buf_.substr(pos_, width);
     pos_ += width;
   }
+  bool at_end() {
+    if (failed()) return false;
+    if (pos_ == buf_.size()) return true;
+    error_ = std::to_string(buf_.size() - pos_) + " bytes after the last group, from byte " + std::to_string(pos_);
+    return false;
+  }
   bool failed() const { return !error_.empty(); }
   const std::string& error() const { return error_; }
 
@@ -173,6 +191,7 @@ class Binary_Sink {
     for (int b = 0; b < 4; ++b) buf_ += static_cast<char>((u >> (8 * b)) & 0xFFu);
   }
   void text(std::string& field, size_t width) { buf_ += fixed_text(field, width); }
+  bool at_end() const { return true; }
   bool failed() const { return false; }
   const std::string& error() const { return err_; }
   const std::string& bytes() const { return buf_; }
@@ -380,6 +399,34 @@ bool transfer_group(IO& io, Magnetic_Group_Entry_Type& e, int k, std::string& ms
   return transfer_sites(io, e, true, k, msg);
 }
 
+// Every denominator of a group read is positive: a zero one would give a NaN
+// translation (printed as if it were none), a negative one is no fraction
+// of the tables.
+bool denominators_ok(const Magnetic_Group_Entry_Type& e, int k, std::string& msg) {
+  auto bad = [&](int d, const char* what) {
+    if (d > 0) return false;
+    msg = "denominator " + std::to_string(d) + " of " + what + " of group " + std::to_string(k);
+    return true;
+  };
+  if (e.group_type == 4 && bad(e.og_bns_denominator, "the OG-BNS origin")) return false;
+  for (int i = 1; i <= e.bns_op_den.size(); ++i)
+    if (bad(e.bns_op_den(i), "a BNS operator")) return false;
+  for (int i = 1; i <= e.bns_lattice_den.size(); ++i)
+    if (bad(e.bns_lattice_den(i), "a BNS lattice vector")) return false;
+  for (int s = 1; s <= e.site_count; ++s)
+    for (int p = 1; p <= e.site_position_count(s); ++p)
+      if (bad(e.bns_site_den(p, s), "a BNS site position")) return false;
+  if (e.group_type != 4) return true;
+  for (int i = 1; i <= e.og_op_den.size(); ++i)
+    if (bad(e.og_op_den(i), "an OG operator")) return false;
+  for (int i = 1; i <= e.og_lattice_den.size(); ++i)
+    if (bad(e.og_lattice_den(i), "an OG lattice vector")) return false;
+  for (int s = 1; s <= e.site_count; ++s)
+    for (int p = 1; p <= e.site_position_count(s); ++p)
+      if (bad(e.og_site_den(p, s), "an OG site position")) return false;
+  return true;
+}
+
 // The whole layout; an empty result means success.
 template <class IO>
 std::string transfer_database(IO& io) {
@@ -398,8 +445,12 @@ std::string transfer_database(IO& io) {
   }
   for (int k = 1; k <= Magnetic_Group_Max && !io.failed(); ++k) {
     if (!transfer_group(io, Magnetic_Groups(k), k, msg)) break;
+    if constexpr (IO::reading) {
+      if (!denominators_ok(Magnetic_Groups(k), k, msg)) break;
+    }
   }
   if (io.failed()) return io.error();
+  if (msg.empty() && !io.at_end()) return io.error();
   return msg;
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -238,6 +239,76 @@ TEST(MagneticDatabase, BinaryCacheRoundTrip) {
   Load_Magnetic_Database_Binary();
   EXPECT_TRUE(MagDatabase_Error_Flag);
   EXPECT_FALSE(MagDatabase_Loaded);
+}
+
+// Faults that used to load: a zero denominator (a NaN translation printed
+// as x,y,z), a symbol or label longer than its field (cut silently), and
+// content after the last of the 1651 groups.  Blank lines at the end are
+// no content.
+TEST(MagneticDatabase, SilentFaultsAreErrors) {
+  const std::string good = read_file(Suite + "/Docs/magnetic_data.txt");
+  ASSERT_FALSE(good.empty());
+  auto line_start = [&](int line) {
+    size_t p = 0;
+    for (int i = 1; i < line; ++i) p = good.find('\n', p) + 1;
+    return p;
+  };
+  auto line_of = [&](int line) { return good.substr(line_start(line), good.find('\n', line_start(line)) - line_start(line)); };
+  // Group 1 (P1): its G1 line 73, operator line 76 (point, t1 t2 t3, den,
+  // time), lattice vectors on lines 78-80 (t1 t2 t3 den).
+  ASSERT_EQ(line_of(76), " 1  0  0  0  1  1");
+  ASSERT_EQ(line_of(78), " 1  0  0  1");
+  auto edited = [&](int line, const std::string& from, const std::string& to) {
+    std::string t = good;
+    const size_t p = t.find(from, line_start(line));
+    EXPECT_LT(p, line_start(line + 1)) << from;
+    t.replace(p, from.size(), to);
+    return t;
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* expect;
+  };
+  const Case cases[] = {
+      {"zero_op_den", edited(76, " 1  0  0  0  1  1", " 1  0  0  0  0  1"), "denominator 0 of a BNS operator of group 1"},
+      {"zero_latt_den", edited(78, " 1  0  0  1", " 1  0  0  0"), "denominator 0 of a BNS lattice vector of group 1"},
+      {"long_symbol", edited(73, "\"P1\"", "\"P1234567890123X\""), "text longer than 14 characters: P1234567890123X"},
+      {"long_label", edited(73, "\"1.1\"", "\"1.1.11111111111\""), "text longer than 12 characters"},
+      {"trailing_text", good + "1652 extra group\n", "content after the last group"},
+      {"trailing_nul", good + std::string(1, '\0'), "content after the last group"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    load_from(make_suite(std::string("silent_") + c.name, c.text));
+    EXPECT_TRUE(MagDatabase_Error_Flag);
+    EXPECT_FALSE(MagDatabase_Loaded);
+    EXPECT_NE(msg().find(c.expect), std::string::npos) << msg();
+  }
+  // The line named for trailing content is the line it is on.
+  const int last_line = static_cast<int>(std::count(good.begin(), good.end(), '\n'));
+  load_from(make_suite("silent_trailing_line", good + "\n\nextra\n"));
+  EXPECT_NE(msg().find("line " + std::to_string(last_line + 3)), std::string::npos) << msg();
+  load_from(make_suite("silent_blank_end", good + "\n   \n\n"));
+  EXPECT_FALSE(MagDatabase_Error_Flag) << msg();
+  EXPECT_TRUE(MagDatabase_Loaded);
+
+  // The binary cache: bytes after the last group are an error; the cache as
+  // written loads.  (In a folder of its own: the cache has a fixed name.)
+  const fs::path here = fs::current_path();
+  const fs::path dir = here / "silent_binary";
+  fs::create_directories(dir);
+  fs::current_path(dir);
+  Save_Magnetic_Database_Binary();
+  ASSERT_FALSE(MagDatabase_Error_Flag) << msg();
+  Load_Magnetic_Database_Binary();
+  EXPECT_FALSE(MagDatabase_Error_Flag) << msg();
+  { std::ofstream("magnetic_data.bin", std::ios::binary | std::ios::app) << "tail"; }
+  Load_Magnetic_Database_Binary();
+  EXPECT_TRUE(MagDatabase_Error_Flag);
+  EXPECT_FALSE(MagDatabase_Loaded);
+  EXPECT_NE(msg().find("4 bytes after the last group"), std::string::npos) << msg();
+  fs::current_path(here);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <charconv>
 #include <cmath>
 #include <initializer_list>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "korv_chemical_tables.h"
@@ -22,12 +24,19 @@
 
 namespace korv {
 
+std::string Mcif_Warning;
+
 namespace {
 
 constexpr float Eight_Pi2 = 78.95683f;  // B = 8 pi^2 U
 constexpr float Magnetic_Mark = 99.0f;  // moment of an atom known to be magnetic
 
 void fail(std::string_view text) { set_error(MagSymmetry_Error_Flag, MagSymmetry_Error_Message, text); }
+
+void warn(std::string_view text) {
+  if (!Mcif_Warning.empty()) Mcif_Warning += '\n';
+  Mcif_Warning += text;
+}
 
 // ---------------------------------------------------------------------------
 // CIF 1.1 tokens.
@@ -462,6 +471,10 @@ bool build_operators(const Row_Store& st, Magnetic_Space_Group_Type& g) {
   if (st.centrings) {
     const Loop& cl = *st.centrings;
     const int kx = cl.col(Cen_Xyz), km = cl.col(Cen_Mxyz), kt = cl.col(Cen_Time);
+    // The centrings first, each distinct one once: more than the group can
+    // hold is refused before any operator is combined with them.
+    std::vector<Oper> centrings;
+    int n_cen = 0, n_anti = 0;
     for (const auto& row : cl.rows) {
       Oper c;
       if (!read_operator(row, kx, km, kt, c)) return false;
@@ -471,6 +484,34 @@ bool build_operators(const Row_Store& st, Magnetic_Space_Group_Type& g) {
         fail(" A centring operator has a rotation part in line:" + row_text);
         return false;
       }
+      c.op.Translation = reduced(c.op.Translation);
+      bool dup = false;
+      for (const Oper& p : centrings) dup = dup || same_operator(p, c);
+      if (dup) continue;
+      centrings.push_back(c);
+      const bool null = std::lround(c.mag.phase) == 1 && lattice_trans(c.op.Translation, "P");
+      if (!null) (std::lround(c.mag.phase) == 1 ? n_cen : n_anti) += 1;
+      if (n_cen > Mcif_Max_Translations || n_anti > Mcif_Max_Translations) {
+        fail(" => More than " + std::to_string(Mcif_Max_Translations) +
+             " centring or anti-centring translations in the MCIF file");
+        return false;
+      }
+    }
+    if (n_base * (centrings.size() + 1) > static_cast<size_t>(Mcif_Max_Operators)) {
+      fail(" => The operators and centrings of the MCIF file give more than " + std::to_string(Mcif_Max_Operators) +
+           " operators");
+      return false;
+    }
+    // Operators already listed, by rotation and time inversion: a new one is
+    // compared only with those of its own rotation.
+    std::unordered_map<std::uint64_t, std::vector<size_t>> by_rotation;
+    auto key_of = [](const Oper& o) {
+      std::uint64_t k = std::lround(o.mag.phase) == 1 ? 1u : 2u;
+      for (int v : o.op.Rotation.e) k = k * 7u + static_cast<std::uint64_t>(v + 3);
+      return k;
+    };
+    for (size_t j = 0; j < list.size(); ++j) by_rotation[key_of(list[j])].push_back(j);
+    for (const Oper& c : centrings) {
       const int s = static_cast<int>(std::lround(c.mag.phase));
       for (size_t j = 0; j < n_base; ++j) {
         Oper o;
@@ -481,15 +522,17 @@ bool build_operators(const Row_Store& st, Magnetic_Space_Group_Type& g) {
         o.mag.rotation = list[j].mag.rotation;
         for (int& v : o.mag.rotation.e) v *= s;
         o.mag.phase = static_cast<float>(s) * list[j].mag.phase;
+        std::vector<size_t>& same_rotation = by_rotation[key_of(o)];
         bool dup = false;
-        for (const Oper& p : list)
-          if (same_operator(p, o)) {
+        for (size_t p : same_rotation)
+          if (same_operator(list[p], o)) {
             dup = true;
             break;
           }
         if (dup) continue;
         o.xyz = op_text(o.op);
         o.mxyz = moment_text(o.mag.rotation);
+        same_rotation.push_back(list.size());
         list.push_back(o);
       }
     }
@@ -694,9 +737,11 @@ bool build_moments(const Loop& lp, Magnetic_Atom_List_Type& atoms) {
         return false;
       }
     const std::string label = fixed_text(row[static_cast<size_t>(cl)].text, 10);
+    bool named = false;
     for (int i = 1; i <= atoms.natoms; ++i) {
       Magnetic_Atom_Type& a = atoms.atom(i);
       if (!text_equal(a.label, label)) continue;
+      named = true;
       for (int k = 1; k <= 3; ++k) {
         a.skr(k, 1) = m(k);
         a.skr_std(k, 1) = ms(k);
@@ -705,6 +750,10 @@ bool build_moments(const Loop& lp, Magnetic_Atom_List_Type& atoms) {
       }
       a.moment = Magnetic_Mark;
     }
+    // A moment of an atom the file does not have is left out, and said so.
+    if (!named)
+      warn(" => The magnetic moment #" + std::to_string(r + 1) + " of " + row[static_cast<size_t>(cl)].text +
+           " names no atom of the atom-site loop: it is not used");
   }
   return true;
 }
@@ -761,6 +810,7 @@ void Read_Magnetic_CIF(std::string_view file_name, Cell_Type& cell, Magnetic_Spa
   group = Magnetic_Space_Group_Type{};
   atoms = Magnetic_Atom_List_Type{};
   init_err_magsymmetry();
+  Mcif_Warning.clear();
   Init_Magnetic_Space_Group(group);
 
   File_Lines_Type f;
@@ -816,6 +866,10 @@ void Read_Magnetic_CIF(std::string_view file_name, Cell_Type& cell, Magnetic_Spa
         return;
       }
     set_crystal_cell(len, ang, cell, std::nullopt, len_s, ang_s);
+    if (Crys_Error_Flag) {
+      fail(" Error in the magnetic unit cell: " + std::string(trimmed(Crys_Error_Message)));
+      return;
+    }
     cell.len_sigma = len_s;
     cell.ang_sigma = ang_s;
   }

@@ -42,6 +42,14 @@ namespace korv {
 
 inline constexpr int Mcif_Max_Rows = 384;        // operators, centrings, atoms, moments, ...
 inline constexpr int Mcif_Max_Short_Rows = 34;   // irreps and propagation vectors
+inline constexpr int Mcif_Max_Translations = 192;  // distinct centrings, and anti-centrings
+// Operators of the group with its centrings: 48 rotations times the 192
+// centrings, which bounds the work of completing the group.
+inline constexpr int Mcif_Max_Operators = 48 * 192;
+
+// Warnings of the last Read_Magnetic_CIF, one text per line ("\n" between
+// them); empty when there is none.  Cleared on entry of the reader.
+extern std::string Mcif_Warning;
 
 // Reads file_name (trailing blanks ignored).  group and atoms are reset on
 // entry; cell is set only when the file gives a cell (cell_read true), and
@@ -50,7 +58,8 @@ inline constexpr int Mcif_Max_Short_Rows = 34;   // irreps and propagation vecto
 // deviations are stored as site fraction x site multiplicity / group
 // multiplicity.  Success: MagSymmetry_Error_Flag false and
 // the message blank.  Failure: the flag set, the message says why; the
-// records keep what was filled so far.
+// records keep what was filled so far.  Warnings (a moment row whose label
+// names no atom) are left in Mcif_Warning, one per line.
 void Read_Magnetic_CIF(std::string_view file_name, Cell_Type& cell, Magnetic_Space_Group_Type& group,
                        Magnetic_Atom_List_Type& atoms);
 

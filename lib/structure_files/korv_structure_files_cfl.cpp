@@ -10,21 +10,30 @@
 #include "korv_string_utilities.h"
 #include "korv_structure_files_cif.h"
 #include "korv_structure_files_lines.h"
+#include "korv_structure_files_internal.h"
 #include "korv_text.h"
 
 namespace korv {
+using structure_files_detail::at_line;
+using structure_files_detail::cell_refused;
 namespace {
 
 const char* const no_phase_info = " No Phase information was found in this PCR file. Please, check it! ";
 const char* const locating_failed = " Locating Phases failed in this PCR. Please, check it!";
 
-bool is_blank_line(const std::string& s) { return trimmed(s).empty(); }
+// Tests on the first non-blank character, without copying the line (a line
+// may be very long).
+std::string_view left_adjusted(std::string_view s) {
+  const size_t k = s.find_first_not_of(' ');
+  return k == std::string_view::npos ? std::string_view() : s.substr(k);
+}
+bool is_blank_line(const std::string& s) { return left_adjusted(s).empty(); }
 bool is_comment(const std::string& s) {
-  const std::string t = adjustl(s);
+  const std::string_view t = left_adjusted(s);
   return !t.empty() && t[0] == '!';
 }
 bool is_data(const std::string& s) { return !is_blank_line(s) && !is_comment(s); }
-bool starts_with(const std::string& s, std::string_view w) { return adjustl(s).compare(0, w.size(), w) == 0; }
+bool starts_with(const std::string& s, std::string_view w) { return left_adjusted(s).substr(0, w.size()) == w; }
 bool contains(const std::string& s, std::string_view w) { return s.find(w) != std::string::npos; }
 
 // The text without a "#" comment beyond its first character.
@@ -159,6 +168,10 @@ void Read_PCR_Phases(const Array1<std::string>& lines, int nlines, Cell_Type& ce
     return;
   }
   set_crystal_cell(Vec3f{c[0], c[1], c[2]}, Vec3f{c[3], c[4], c[5]}, cell, frame);
+  if (Crys_Error_Flag) {
+    set_structfiles_error(cell_refused(icv, Crys_Error_Message));
+    return;
+  }
 
   // Space group.
   const int is = find_line(lines, n1, n2, [](const std::string& s) { return is_data(s) && contains(s, "<--Space"); });
@@ -175,11 +188,15 @@ void Read_PCR_Phases(const Array1<std::string>& lines, int nlines, Cell_Type& ce
   // Number of atoms.
   const int inat = next_data(lines, find_line(lines, n1, n2, [](const std::string& s) { return starts_with(s, "!Nat"); }), n2);
   int nat = 0;
-  if (inat > 0) {
-    const std::vector<float> v = numbers(adjustl(lines(inat)));
-    if (!v.empty()) nat = int_of(v[0]);
+  std::vector<float> v;
+  if (inat > 0) v = numbers(adjustl(lines(inat)));
+  if (!v.empty()) nat = int_of(v[0]);
+  // A count that is no positive integer (0, negative, NaN, beyond the range
+  // of int) would read no atoms and look like success.  Cell and group stay.
+  if (inat == 0 || v.empty() || !(v[0] >= 1.0f && v[0] < 2.0e9f) || nat < 1) {
+    set_structfiles_error(" => No positive number of atoms in this phase of the PCR file" + at_line(inat));
+    return;
   }
-  if (nat < 1) return;
 
   // Atom lines.
   const int ih = find_line(lines, n1, n2, [](const std::string& s) { return contains(s, "!Atom") && contains(s, "Typ"); });

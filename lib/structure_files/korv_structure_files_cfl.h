@@ -47,7 +47,9 @@ namespace korv {
 // reading Space group on PCR file " (no symbol, none given, or one that
 // cannot be built), " => Problems reading the anisotropic parameters of atom
 // <label>", " => Fewer atom lines than !Nat gives in the PCR file" (the
-// atoms read are kept).
+// atoms read are kept), a cell the cell routine refuses, and an atom count
+// that is no positive integer (0, negative, beyond the range of int; the
+// line named, cell and group kept).
 void Read_PCR_Phases(const Array1<std::string>& lines, int nlines, Cell_Type& cell, Space_Group_Type& spg,
                      Atom_List_Type& atoms, std::optional<char> frame = std::nullopt,
                      std::optional<int> phase = std::nullopt);

@@ -14,9 +14,12 @@
 #include "korv_string_utilities.h"
 #include "korv_structure_files_lines.h"
 #include "korv_symmetry_tables.h"
+#include "korv_structure_files_internal.h"
 #include "korv_text.h"
 
 namespace korv {
+using structure_files_detail::at_line;
+using structure_files_detail::cell_refused;
 namespace {
 
 // 8 pi^2: B = 8 pi^2 U (International Tables Vol. C, 8.2.1).
@@ -146,6 +149,39 @@ struct Cif_Loop {
     return -1;
   }
   int rows() const { return tags.empty() ? 0 : static_cast<int>(values.size() / tags.size()); }
+  // A loop whose values do not fill whole rows: a short last row, or a
+  // value missing somewhere that shifts every later one.
+  bool ragged() const { return !tags.empty() && values.size() % tags.size() != 0; }
+  // The line to name for a ragged loop: the first line holding a number of
+  // values other than the number of data names, where the rows are one per
+  // line; else the loop's last line.
+  int ragged_line() const {
+    const int odd = first_odd_line();
+    return odd > 0 ? odd : last_line;
+  }
+  // True when the damaged line is known (rows one per line).
+  bool ragged_known() const { return first_odd_line() > 0; }
+  // Rows of a ragged loop that lie whole before its damaged line.
+  int intact_rows() const {
+    const int bad = first_odd_line();
+    size_t k = 0;
+    while (bad > 0 && k < values.size() && values[k].line < bad) ++k;
+    return static_cast<int>(k / tags.size());
+  }
+  // First line with a number of values other than the number of data names,
+  // when another line holds a whole row; 0 otherwise.
+  int first_odd_line() const {
+    const size_t n = tags.size();
+    int first_odd = 0, whole = 0;
+    for (size_t k = 0; k < values.size();) {
+      size_t m = k;
+      while (m < values.size() && values[m].line == values[k].line) ++m;
+      if (m - k == n) ++whole;
+      else if (first_odd == 0) first_odd = values[k].line;
+      k = m;
+    }
+    return whole > 0 ? first_odd : 0;
+  }
   const Token& at(int row, int col) const { return values[static_cast<size_t>(row) * tags.size() + col]; }
 };
 
@@ -597,6 +633,11 @@ bool operators_of(const Cif_Block& b, std::vector<std::string>& ops, int& line, 
   return true;
 }
 
+std::string ragged_message(const Cif_Loop& l) {
+  return " => The loop of " + std::string(l.tags.front()) + " has a short or damaged row" + at_line(l.ragged_line()) +
+         ": " + std::to_string(l.values.size()) + " values for " + std::to_string(l.tags.size()) + " data names";
+}
+
 // Atoms of the first atom-site loop; false with the error pair set (and
 // the list empty) on failure.
 bool atoms_of(const Cif_Block& b, Atom_List_Type& atoms, int& line) {
@@ -608,11 +649,17 @@ bool atoms_of(const Cif_Block& b, Atom_List_Type& atoms, int& line) {
     set_structfiles_error(" Error reading atoms");
     return false;
   }
+  // A damaged loop is an error; the rows before the damaged line are kept.
+  int nat = al->rows();
+  if (al->ragged()) {
+    set_structfiles_error(ragged_message(*al));
+    nat = al->ragged_known() ? al->intact_rows() : 0;
+    if (nat == 0) return false;
+  }
   line = al->last_line;
   const int cl = al->column("_atom_site_label"), ct = al->column("_atom_site_type_symbol"),
             co = al->column("_atom_site_occupancy"), cu = al->column("_atom_site_u_iso_or_equiv"),
             cb = al->column("_atom_site_b_iso_or_equiv");
-  const int nat = al->rows();
   Allocate_Atom_List(nat, atoms);
   std::string buf, type_buf;  // hold a label or type symbol written as a text field
   for (int r = 0; r < nat; ++r) {
@@ -663,6 +710,11 @@ bool atoms_of(const Cif_Block& b, Atom_List_Type& atoms, int& line) {
     bool all = true;
     for (int k = 0; k < 6; ++k) all = all && (uc[k] = ul->column(un[k])) >= 0;
     const int ulc = ul->column("_atom_site_aniso_label");
+    if (all && ul->ragged()) {
+      // The atoms stay, isotropic where their row is not known to be whole.
+      set_structfiles_error(ragged_message(*ul));
+      all = false;
+    }
     if (all) line = std::max(line, ul->last_line);
     std::vector<std::string_view> labels;  // trimmed labels of the atoms, in order
     if (all) {
@@ -683,6 +735,52 @@ bool atoms_of(const Cif_Block& b, Atom_List_Type& atoms, int& line) {
     }
   }
   return true;
+}
+
+// a = b = c and alpha = beta = gamma, not 90: the metric of rhombohedral axes.
+bool rhombohedral_metric(const Vec<float, 6>& cv) {
+  auto same = [](float x, float y) { return std::fabs(x - y) <= 1.0e-4f * std::max(std::fabs(x), std::fabs(y)); };
+  return same(cv(1), cv(2)) && same(cv(1), cv(3)) && same(cv(4), cv(5)) && same(cv(4), cv(6)) &&
+         std::fabs(cv(4) - 90.0f) > 1.0e-3f;
+}
+
+// "R -3 c" -> "R -3 c :R"; any other symbol, or one with a suffix, unchanged.
+std::string with_rhombohedral_axes(const std::string& hm) {
+  const std::string t(trimmed(adjustl(hm)));
+  if (t.empty() || (t[0] != 'R' && t[0] != 'r') || t.find(':') != std::string::npos) return hm;
+  if (!spgr_info_present()) set_spgr_info();
+  const std::string r = hm_table_spelling(t + " :R");
+  return find_spgr_by_hm(r) > 0 ? r : hm;
+}
+
+// The same operator set: the same rotations with translations equal
+// modulo lattice translations, centrings included (every SymOp entry).
+bool same_operators(const Space_Group_Type& a, const Space_Group_Type& b) {
+  if (a.Multiplicity != b.Multiplicity) return false;
+  auto equal = [](const Sym_Oper_Type& p, const Sym_Oper_Type& q) {
+    if (!(p.Rotation == q.Rotation)) return false;
+    for (int k = 1; k <= 3; ++k) {
+      const float d = p.Translation(k) - q.Translation(k);
+      if (std::fabs(d - std::round(d)) > 1.0e-3f) return false;
+    }
+    return true;
+  };
+  for (int i = 1; i <= a.Multiplicity; ++i) {
+    bool found = false;
+    for (int j = 1; j <= b.Multiplicity && !found; ++j) found = equal(a.SymOp(i), b.SymOp(j));
+    if (!found) return false;
+  }
+  return true;
+}
+
+// The name of a group built from operators, for a warning.
+// Integration point: the identification of a group built from operators
+// against the tabulated settings belongs to the symmetry module; until it
+// names such groups, the symbol the build gave is used, else "unknown".
+std::string loop_group_name(const Space_Group_Type& spg) {
+  const std::string hm(trimmed(adjustl(spg.HM_Symbol)));
+  const std::string name = hm.empty() ? std::string("unknown") : hm;
+  return name + ", " + std::to_string(spg.Multiplicity) + " operators";
 }
 
 // Builds spg from a symbol; true on success.
@@ -935,6 +1033,10 @@ void Read_CIF_Structure(const Array1<std::string>& lines, int nlines, Cell_Type&
   }
   set_crystal_cell(Vec3f{cv(1), cv(2), cv(3)}, Vec3f{cv(4), cv(5), cv(6)}, cell, frame.value_or('A'),
                    Vec3f{cs(1), cs(2), cs(3)}, Vec3f{cs(4), cs(5), cs(6)});
+  if (Crys_Error_Flag) {
+    stop(cell_refused(line, Crys_Error_Message));
+    return;
+  }
 
   // Atoms.
   if (!atoms_of(b, atoms, line)) {
@@ -942,7 +1044,11 @@ void Read_CIF_Structure(const Array1<std::string>& lines, int nlines, Cell_Type&
     return;
   }
 
-  // Space group: H-M symbol, else Hall symbol, else the operator loop.
+  // Space group.  The operator loop, when the file has one, defines it: a
+  // symbol is often given in another origin or setting than the operators
+  // and coordinates.  Where the symbol's group has the same operators, that
+  // group is kept (it carries the number and symbols); where they differ the
+  // loop wins and a warning names both.
   const std::string hm = hm_of(lines, b, line), hall = hall_of(lines, b, line);
   std::vector<std::string> opt;
   constexpr size_t max_ops = 192;
@@ -951,8 +1057,21 @@ void Read_CIF_Structure(const Array1<std::string>& lines, int nlines, Cell_Type&
     stop(" => No Space Group/No Symmetry information in this file ");
     return;
   }
-  bool built = group_from_symbol(hm, spg) || group_from_symbol(hall, spg);
-  if (!built && !opt.empty()) {
+  // An R symbol without its axes on a cell of rhombohedral metric is meant
+  // on rhombohedral axes.
+  const std::string hm_axes = rhombohedral_metric(cv) ? with_rhombohedral_axes(hm) : hm;
+  Space_Group_Type from_symbol;
+  const bool symbol_built = group_from_symbol(hm_axes, from_symbol) || group_from_symbol(hall, from_symbol);
+  const std::string symbol_error(trimmed(Symm_Error_Message));
+  const std::string symbol_named = !hm.empty() ? hm_axes : hall;
+  bool built = false;
+  if (!opt.empty() && !ops_fit && symbol_built) {
+    // More operators than any group has: the symbol, and say so.
+    add_structfiles_warning(" => More than 192 symmetry operators in the file: the symbol " + symbol_named +
+                            " is used");
+    spg = std::move(from_symbol);
+    built = true;
+  } else if (!opt.empty()) {
     if (!ops_fit) {
       set_structfiles_error(" => Too many symmetry operators (more than 192) in this file ");
       spg = Space_Group_Type{};
@@ -964,9 +1083,29 @@ void Read_CIF_Structure(const Array1<std::string>& lines, int nlines, Cell_Type&
     // Up to Max_Generators texts are generators; a longer list is the whole group.
     Set_SpaceGroup("  ", spg, &ops, ops.size(), ops.size() <= Max_Generators ? "GEN" : "FIX");
     built = !Symm_Error_Flag && spg.Multiplicity > 0;
+    if (built && symbol_built) {
+      if (same_operators(spg, from_symbol)) {
+        spg = std::move(from_symbol);
+      } else {
+        add_structfiles_warning(" => The symmetry operators of the file (group " + loop_group_name(spg) +
+                                ") differ from those of the symbol " + symbol_named +
+                                " (group " + loop_group_name(from_symbol) + "): the operators are used");
+      }
+    } else if (!built && symbol_built) {
+      // A loop that builds no group: the symbol, and say so.
+      add_structfiles_warning(" => The symmetry operators of the file build no group (" +
+                              std::string(trimmed(Symm_Error_Message)) + "): the symbol " + symbol_named +
+                              " is used");
+      spg = std::move(from_symbol);
+      built = true;
+    }
+  } else if (symbol_built) {
+    spg = std::move(from_symbol);
+    built = true;
   }
   if (!built) {
-    set_structfiles_error(" => The space group could not be built: " + std::string(trimmed(Symm_Error_Message)));
+    const std::string why = !opt.empty() ? std::string(trimmed(Symm_Error_Message)) : symbol_error;
+    set_structfiles_error(" => The space group could not be built: " + why);
     spg = Space_Group_Type{};
     return;
   }

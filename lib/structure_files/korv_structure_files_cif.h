@@ -106,13 +106,18 @@ void Read_CIF_Atoms(const Array1<std::string>& lines, int& n_ini, int& n_end, in
 
 // Cell, space group and atoms of data block `block` (default 1, numbered as
 // Locate_CIF_Blocks does; a file without data_ lines is one block).  The
-// group is built from the Hermann-Mauguin symbol, else the Hall symbol,
-// else the symmetry-operator loop (each tried in turn when the one before
-// it fails to build).  Occupancies become occ x mult / M, isotropic U
+// symmetry-operator loop, when there is one, defines the group: where the
+// Hermann-Mauguin (else Hall) symbol gives the same operators its group is
+// kept, where it gives others the loop's group is used and
+// StructFiles_Warning names both; without a loop (or with one that builds
+// no group, also warned) the symbol's group.  An R symbol without axes on a
+// cell of rhombohedral metric (a = b = c, alpha = beta = gamma, not 90) is
+// taken on rhombohedral axes.  Occupancies become occ x mult / M, isotropic U
 // becomes B = 8 pi^2 U, anisotropic U_ij become beta_ij.  Clears the error
-// pair; errors: no such block, no cell, no atom loop, an atom with an
-// unknown ("?" or ".") coordinate, no symmetry, a space group that cannot
-// be built.
+// pair; errors: no such block, no cell, a cell the cell routine refuses, no
+// atom loop, an atom with an unknown ("?" or ".") coordinate, a loop whose
+// values do not fill its rows (the line named; the rows before it are kept),
+// no symmetry, a space group that cannot be built.
 void Read_CIF_Structure(const Array1<std::string>& lines, int nlines, Cell_Type& cell, Space_Group_Type& spg,
                         Atom_List_Type& atoms, std::optional<char> frame = std::nullopt,
                         std::optional<int> block = std::nullopt);

@@ -1,7 +1,8 @@
-// korv_structure_files, helpers shared by the module's writers (not for
-// callers).
+// korv_structure_files, helpers shared by the module's readers and writers
+// (not for callers).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "korv_io_units.h"
@@ -24,6 +25,14 @@ inline int unit_for_file(std::string_view name) {
   int lun = -1;
   get_logunit(lun);
   return lun;
+}
+
+// " (line n)" for a message that names the file's line; empty for n < 1.
+inline std::string at_line(int n) { return n > 0 ? " (line " + std::to_string(n) + ")" : std::string(); }
+
+// The message of a reader whose cell the cell routine refused.
+inline std::string cell_refused(int line, std::string_view crys_message) {
+  return " => The cell parameters" + at_line(line) + " describe no cell:" + std::string(trimmed(crys_message));
 }
 
 }  // namespace korv::structure_files_detail

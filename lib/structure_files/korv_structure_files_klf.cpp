@@ -11,16 +11,28 @@
 #include "korv_io_format.h"
 #include "korv_math_general.h"
 #include "korv_string_utilities.h"
+#include "korv_structure_files_internal.h"
 #include "korv_text.h"
 
 namespace korv {
+using structure_files_detail::at_line;
+using structure_files_detail::cell_refused;
 
 namespace {
 
 // Most GEN or SYMM lines taken for one phase.
 constexpr int max_klf_operators = 192;
 
-std::string lower_start(const std::string& line) { return l_case(adjustl(line)); }
+// The first n characters of the line from its first non-blank one, without
+// copying the rest (a line may be very long).
+std::string_view left_start(std::string_view line, size_t n) {
+  const size_t b = line.find_first_not_of(' ');
+  return b == std::string_view::npos ? std::string_view() : line.substr(b, n);
+}
+
+// The line's start in lower case: enough for its key word and the operator
+// text of a GEN or SYMM line (a 40-character field).
+std::string lower_start(const std::string& line) { return l_case(left_start(line, 256)); }
 
 // Number of the first line of n_ini..min(n_end, size) whose first word begins
 // with key (lower case), 0 when none; rest = the text after that word,
@@ -31,12 +43,16 @@ int klf_key_line(const Array1<std::string>& lines, int n_ini, int n_end, std::st
   rest.clear();
   const int last = std::min(n_end, lines.size());
   for (int i = std::max(n_ini, 1); i <= last; ++i) {
-    std::string s = adjustl(lines(i));
+    // A view of the line from its first word: a line may be very long.
+    const std::string_view line = lines(i);
+    const size_t b = line.find_first_not_of(' ');
+    if (b == std::string_view::npos) continue;
+    const std::string_view s = line.substr(b);
     if (len_trim(s) == 0 || s[0] == '!' || (skip_hash && s[0] == '#')) continue;
     const size_t w = s.find(' ');
-    const std::string word = l_case(s.substr(0, w));
+    const std::string word = l_case(s.substr(0, std::min(w, key.size() + 1)));
     if (word.compare(0, key.size(), key) != 0) continue;
-    rest = (w == std::string::npos) ? std::string() : adjustl(s.substr(w));
+    rest = (w == std::string_view::npos) ? std::string() : adjustl(s.substr(w));
     return i;
   }
   return 0;
@@ -126,6 +142,7 @@ void Read_KLF_Cell(const Array1<std::string>& lines, int& n_ini, int& n_end, Cel
   const Vec3f len{{val(1), val(2), val(3)}}, ang{{val(4), val(5), val(6)}};
   const Vec3f slen{{sd(1), sd(2), sd(3)}}, sang{{sd(4), sd(5), sd(6)}};
   set_crystal_cell(len, ang, cell, frame.value_or('A'), slen, sang);
+  if (Crys_Error_Flag) set_structfiles_error(cell_refused(0, Crys_Error_Message));
 }
 
 void Read_KLF_Wavelength(const Array1<std::string>& lines, int& n_ini, int& n_end, float& lambda1,
@@ -388,7 +405,7 @@ void Read_KLF_Job_Info(const Array1<std::string>& lines, int& n_ini, int& n_end,
   std::vector<int> ph, cmd, pat;
   const int last = std::min(n_end, lines.size());
   for (int i = std::max(n_ini, 1); i <= last; ++i) {
-    const std::string u = fixed_text(u_case(adjustl(lines(i))), 120);
+    const std::string u = fixed_text(u_case(left_start(lines(i), 120)), 120);
     if (u.compare(0, 5, "TITLE") == 0) job.title = fixed_text(slice(u, 7, 120), 120);
     else if (u.compare(0, 6, "PHASE_") == 0) ph.push_back(i);
     else if (u.compare(0, 4, "CMDL") == 0) cmd.push_back(i);

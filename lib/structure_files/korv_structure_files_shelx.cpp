@@ -6,11 +6,15 @@
 #include <cctype>
 #include <cmath>
 #include <string_view>
+#include <vector>
 
 #include "korv_string_utilities.h"
+#include "korv_structure_files_internal.h"
 #include "korv_text.h"
 
 namespace korv {
+using structure_files_detail::at_line;
+using structure_files_detail::cell_refused;
 namespace {
 
 constexpr float eight_pi2 = 78.95683f;  // 8 pi^2: B = 8 pi^2 U
@@ -33,11 +37,13 @@ std::string upper(std::string_view s) {
 }
 
 // First blank-delimited word of the line (upper case) and the text after it.
+// The line is not copied: a line may be very long.
 std::string first_word(std::string_view line, std::string* rest = nullptr) {
-  std::string s = adjustl(line);
+  const size_t b = line.find_first_not_of(' ');
+  const std::string_view s = b == std::string_view::npos ? std::string_view() : line.substr(b);
   size_t e = s.find_first_of(" \t");
-  std::string w = s.substr(0, e);
-  if (rest) *rest = e == std::string::npos ? std::string() : adjustl(std::string_view(s).substr(e));
+  std::string w(s.substr(0, e));
+  if (rest) *rest = e == std::string_view::npos ? std::string() : adjustl(s.substr(e));
   return upper(w);
 }
 
@@ -60,11 +66,11 @@ int data_end(const Array1<std::string>& lines, int n_ini, int n_end) {
 int find_instruction(const Array1<std::string>& lines, int n_ini, int n_end, std::string_view key, std::string& rest) {
   int last = data_end(lines, n_ini, n_end);
   for (int k = std::max(n_ini, 1); k <= last; ++k) {
-    std::string r;
-    std::string w = first_word(lines(k), &r);
+    // The rest of the line is copied only for the line found.
+    std::string w = first_word(lines(k));
     if (w.empty() || w[0] == '!' || w.substr(0, 3) == "REM") continue;
     if (w.substr(0, 4) == key) {
-      rest = r;
+      first_word(lines(k), &rest);
       return k;
     }
   }
@@ -186,10 +192,18 @@ void Read_Shelx_Latt(const Array1<std::string>& lines, int& n_ini, int n_end, in
   int n = 0;
   std::string rest;
   int k = find_instruction(lines, n_ini, n_end, "LATT", rest);
-  if (k && numbers_of(rest, v, n)) {
+  if (!k) return;
+  // SHELXL manual: LATT N, |N| = 1..7 (P I R F A B C), N < 0 without the
+  // centre of symmetry.  Anything else names no lattice.
+  int code = 0;
+  if (numbers_of(rest, v, n) && n == 1 && int_of(v(1), code) && static_cast<float>(code) == v(1) && code != 0 &&
+      code >= -7 && code <= 7) {
     n_ini = k;
-    if (n == 1 && !int_of(v(1), latt)) latt = 1;
+    latt = code;
+    return;
   }
+  set_structfiles_error(" => LATT" + at_line(k) + " of the SHELX file is no lattice code (-7..-1 or 1..7): " +
+                        std::string(slice(trimmed(rest), 1, 40)));
 }
 
 void Read_Shelx_Symm(const Array1<std::string>& lines, int& n_ini, int n_end, int& n_symm, Array1<std::string>& symm) {
@@ -246,12 +260,20 @@ void Read_Shelx_Atoms(const Array1<std::string>& lines, int n_ini, int n_end, in
                       const Array1<std::string>& elem_type, const Cell_Type& cell, Atom_List_Type& atoms) {
   atoms = Atom_List_Type{};
   int last = data_end(lines, n_ini, n_end);
-  Array1<Atom_Type> work(std::max(last - n_ini + 1, 0));
+  std::vector<Atom_Type> work;  // the atoms read, as many as there are
   int na = 0;
+  int bad_line = 0;  // first line that looks like an atom but does not read as one
+  auto unreadable = [&bad_line](int k) {
+    if (bad_line == 0) bad_line = k;
+  };
+  bool continued = false;  // the line before ended with "=": this line continues it
   Array1<std::string> w(15, blank_text(30));
   for (int k = std::max(n_ini, 1); k <= last; ++k) {
     std::string line(slice(lines(k), 1, std::min<int>(80, static_cast<int>(lines(k).size()))));
     if (trimmed(line).empty()) continue;
+    const bool continuation = continued;
+    continued = trimmed(line).back() == '=';
+    if (continuation) continue;
     std::string word1 = first_word(line);
     // Instructions, comments and the Q-peaks of result files are not atoms.
     if (word1[0] == '!' || is_instruction(word1)) continue;
@@ -266,21 +288,29 @@ void Read_Shelx_Atoms(const Array1<std::string>& lines, int n_ini, int n_end, in
                            std::string(slice(lines(k + 1), 1, std::min<int>(80, static_cast<int>(lines(k + 1).size()))));
       getword(joined, w, nw);
     }
-    if (String_Error_Flag || nw < 5 || nw > 12 || nw == 10 || nw == 11) continue;
+    if (String_Error_Flag || nw < 5 || nw > 12 || nw == 10 || nw == 11) {
+      unreadable(k);
+      continue;
+    }
     int nnum = nw >= 9 ? 8 : std::min(nw, 7);  // words 2..nnum are numbers
     if (nw == 12) nnum = 12;
     Array1<float> val(12);
     bool ok = true;
     for (int i = 2; i <= nnum && ok; ++i) ok = one_number(w(i), val(i));
-    if (!ok) continue;
+    if (!ok) {
+      unreadable(k);
+      continue;
+    }
     Atom_Type a;
     Init_Atom_Type(a);
     if (nw == 9) {
       // U33 U23 U13 U12 on the continuation line.
-      if (k + 1 > lines.size()) continue;
       Array1<float> c(6);
       int nc = 0;
-      if (!numbers_of(lines(k + 1), c, nc) || nc != 4) continue;
+      if (k + 1 > lines.size() || !numbers_of(lines(k + 1), c, nc) || nc != 4) {
+        unreadable(k);
+        continue;
+      }
       a.u = Vec<float, 6>{{val(7), val(8), c(1), c(4), c(3), c(2)}};
       a.th_type = "aniso";
     } else if (nw == 12) {
@@ -296,13 +326,18 @@ void Read_Shelx_Atoms(const Array1<std::string>& lines, int n_ini, int n_end, in
     for (int i = 1; i <= 3; ++i) a.x(i) = val(i + 2);
     a.occ = nw >= 6 ? val(6) : 0.0f;
     a.u_type = "u_ij";
-    work(++na) = a;
+    work.push_back(a);
+    ++na;
   }
+  // The atoms that do read are kept; the first line that does not is named.
+  if (bad_line > 0)
+    set_structfiles_error(" => Unreadable atom line" + at_line(bad_line) + " of the SHELX file: " +
+                          std::string(trimmed(slice(lines(bad_line), 1, 60))));
   Allocate_Atom_List(na, atoms);
   if (atoms.natoms != na) return;
   for (int i = 1; i <= na; ++i) {
     Atom_Type& a = atoms.atom(i);
-    a = work(i);
+    a = work[static_cast<size_t>(i - 1)];
     for (int j = 1; j <= 3; ++j) a.x(j) = decode_value(a.x(j), n_fvar, fvar);
     a.occ = decode_value(a.occ, n_fvar, fvar);
     if (text_equal(a.th_type, "aniso")) {
@@ -333,16 +368,24 @@ void Read_Shelx_File(const Array1<std::string>& lines, int nlines, Cell_Type& ce
   int n_ini = 1;
   Vec<float, 6> cv{}, sv{};
   Read_Shelx_Cell(lines, n_ini, n_end, cv, &sv);
-  if (cv(1) <= 0.0f || cv(2) <= 0.0f || cv(3) <= 0.0f) {
+  // No CELL line of seven numbers leaves every length 0; lengths read but
+  // impossible are refused by the cell routine below.
+  if (cv(1) == 0.0f && cv(2) == 0.0f && cv(3) == 0.0f) {
     set_structfiles_error("No CELL instruction with the wavelength and six cell parameters in the SHELX file");
     return;
   }
   set_crystal_cell(Vec3f{{cv(1), cv(2), cv(3)}}, Vec3f{{cv(4), cv(5), cv(6)}}, cell, frame,
                    Vec3f{{sv(1), sv(2), sv(3)}}, Vec3f{{sv(4), sv(5), sv(6)}});
+  if (Crys_Error_Flag) {
+    std::string rest;
+    set_structfiles_error(cell_refused(find_instruction(lines, 1, n_end, "CELL", rest), Crys_Error_Message));
+    return;
+  }
 
   n_ini = 1;
   int latt = 1;
   Read_Shelx_Latt(lines, n_ini, n_end, latt);
+  if (StructFiles_Error_Flag) return;
 
   Array1<std::string> ops(shelx_max_ops, blank_text(60));
   int nops = 0;
@@ -409,6 +452,18 @@ void Read_Shelx_File(const Array1<std::string>& lines, int nlines, Cell_Type& ce
       a.u_type = "beta";
     }
     a.biso = eight_pi2 * a.u_eq;
+  }
+  // SHELX files end with HKLF or END (SHELXL manual): without either the
+  // file is cut short, whatever it held.  What was read stays.
+  if (!StructFiles_Error_Flag && data_end(lines, 1, n_end) == n_end) {
+    bool ended = false;
+    for (int k = n_end; k >= 1 && !ended; --k) {
+      const std::string w = first_word(lines(k));
+      ended = w.substr(0, 4) == "HKLF" || w == "END";
+    }
+    if (!ended)
+      set_structfiles_error(" => The SHELX file has no END or HKLF instruction: it is cut short after line " +
+                            std::to_string(n_end));
   }
 }
 

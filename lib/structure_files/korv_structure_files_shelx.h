@@ -5,7 +5,8 @@
 // Read_Shelx_Content, Read_Shelx_Fvar, then Read_Shelx_Atoms.  An instruction
 // is the first word of a line (its first four letters, any case); REM lines
 // and lines beginning with "!" are comments.  A successful search sets n_ini
-// to the line found.  The item readers leave the module error pair alone.
+// to the line found.  The item readers leave the module error pair alone,
+// but for a LATT line that names no lattice.
 //
 // Read_Shelx_File reads the whole structure: cell, space group (generated from
 // SYMM, LATT) and atoms; it clears the error pair and sets it when there is no
@@ -41,7 +42,9 @@ void Read_Shelx_Title(const Array1<std::string>& lines, int& n_ini, int n_end, s
 void Read_Shelx_Cell(const Array1<std::string>& lines, int& n_ini, int n_end, Vec<float, 6>& cell,
                      Vec<float, 6>* std = nullptr, float* wave = nullptr, int* z = nullptr);
 
-// latt = the LATT code (1 without a LATT line of exactly one number).
+// latt = the LATT code (1 without a LATT line).  A LATT line whose value is
+// no code of -7..-1, 1..7 sets the module error pair, naming its line, and
+// leaves latt 1.
 void Read_Shelx_Latt(const Array1<std::string>& lines, int& n_ini, int n_end, int& latt);
 
 // symm(1..n_symm) = the texts of the SYMM lines in file order (all elements
@@ -70,7 +73,11 @@ void Read_Shelx_Atoms(const Array1<std::string>& lines, int n_ini, int n_end, in
 
 // The complete structure of lines(1..nlines).  Anisotropic U become beta
 // (u_type "beta"); every atom gets its site multiplicity and Biso = 8 pi^2 U.
-// frame: Cartesian frame letter of the cell ('A' without one).
+// frame: Cartesian frame letter of the cell ('A' without one).  Errors,
+// naming the file's line: a cell the cell routine refuses, a LATT code
+// outside -7..-1, 1..7, a line that looks like an atom but does not read as
+// one (the atoms that do read are kept), a file without HKLF or END (cut
+// short; what was read is kept).
 void Read_Shelx_File(const Array1<std::string>& lines, int nlines, Cell_Type& cell, Space_Group_Type& spg,
                      Atom_List_Type& atoms, char frame = 'A');
 

@@ -170,9 +170,11 @@ TEST(ShelxFile, HugeCodedValuesAreNotFreeVariableReferences) {
   EXPECT_FLOAT_EQ(atoms.atom(1).x(3), -3.0e30f);
 }
 
-// Integers read from numbers out of the range of int (a LATT code, a species
-// number, Z) are no integers: LATT keeps its default 1 (P, centrosymmetric:
-// P -1 has 2 general positions), the species gives no symbol, Z stays 0.
+// Integers read from numbers out of the range of int (a species number, Z)
+// are no integers: the species gives no symbol, Z stays 0.  A LATT code out
+// of range names no lattice: the file is refused, naming the line, and the
+// item reader keeps its default 1 (P, centrosymmetric: P -1 has 2 general
+// positions, as the file with LATT 1 gives).
 TEST(ShelxFile, IntegersOutOfRangeKeepTheirDefaults) {
   Array1<std::string> lines =
       as_lines({"TITL out of range", "CELL 0.71073 5.0 6.0 7.0 90.0 90.0 90.0", "ZERR 1e30 0 0 0 0 0 0",
@@ -180,6 +182,10 @@ TEST(ShelxFile, IntegersOutOfRangeKeepTheirDefaults) {
   Cell_Type cell;
   Space_Group_Type spg;
   Atom_List_Type atoms;
+  Read_Shelx_File(lines, lines.size(), cell, spg, atoms);
+  ASSERT_TRUE(StructFiles_Error_Flag);
+  EXPECT_NE(StructFiles_Error_Message.find("LATT (line 4)"), std::string::npos) << StructFiles_Error_Message;
+  lines(4) = "LATT 1";
   Read_Shelx_File(lines, lines.size(), cell, spg, atoms);
   ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
   EXPECT_EQ(spg.Multiplicity, 2);
@@ -191,6 +197,7 @@ TEST(ShelxFile, IntegersOutOfRangeKeepTheirDefaults) {
   Read_Shelx_Cell(lines, n_ini, lines.size(), c, nullptr, nullptr, &z);
   EXPECT_EQ(z, 0);
   n_ini = 1;
+  lines(4) = "LATT 1e30";
   Read_Shelx_Latt(lines, n_ini, lines.size(), latt);
   EXPECT_EQ(latt, 1);
 }

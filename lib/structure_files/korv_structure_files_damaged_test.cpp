@@ -1,0 +1,142 @@
+// Damaged SHELX and control files: each fault is an error that names the
+// file's line, and what was read before it stays.  Multiplicities are those
+// of International Tables Vol. A (P -1: 2 general positions; F m -3 m: 4a).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "korv_structure_files.h"
+#include "korv_test_lines.h"
+#include "korv_text.h"
+
+namespace korv {
+namespace {
+
+struct Structure {
+  Cell_Type cell;
+  Space_Group_Type spg;
+  Atom_List_Type atoms;
+};
+
+bool names(const std::string& message, int line) {
+  return message.find("(line " + std::to_string(line) + ")") != std::string::npos;
+}
+
+// SHELX: LATT codes that name no lattice, atom lines that do not read.
+TEST(ShelxDamaged, ErrorsNameTheLineAndKeepTheAtomsRead) {
+  struct Case {
+    const char* name;
+    std::string latt;  // line 3
+    std::string atom;  // line 6, between two good atoms
+    int line;          // line named, 0 for a clean file
+    const char* message_part;
+  };
+  const Case cases[] = {
+      {"clean", "LATT 1", "C2 1 0.3 0.2 0.1 11.0 0.02", 0, ""},
+      {"LATT 8", "LATT 8", "C2 1 0.3 0.2 0.1 11.0 0.02", 3, "LATT"},
+      {"LATT -8", "LATT -8", "C2 1 0.3 0.2 0.1 11.0 0.02", 3, "LATT"},
+      {"LATT 0", "LATT 0", "C2 1 0.3 0.2 0.1 11.0 0.02", 3, "LATT"},
+      {"LATT 2.5", "LATT 2.5", "C2 1 0.3 0.2 0.1 11.0 0.02", 3, "LATT"},
+      {"LATT word", "LATT P", "C2 1 0.3 0.2 0.1 11.0 0.02", 3, "LATT"},
+      {"coordinate no number", "LATT 1", "C2 1 0.3 abc 0.1 11.0 0.02", 6, "atom line"},
+      {"atom line cut short", "LATT 1", "C2 1 0.3 0.2", 6, "atom line"},
+      {"ten words", "LATT 1", "C2 1 0.3 0.2 0.1 11.0 0.02 0.03 0.04 0.05", 6, "atom line"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Array1<std::string> lines = test::line_array({"TITL damaged", "CELL 0.71073 5.0 6.0 7.0 90.0 95.0 90.0",
+                                                        c.latt, "SFAC C", "C1 1 0.1 0.2 0.3 11.0 0.02", c.atom,
+                                                        "C3 1 0.4 0.1 0.2 11.0 0.02", "HKLF 4", "END"});
+    Structure s;
+    Read_Shelx_File(lines, lines.size(), s.cell, s.spg, s.atoms);
+    if (c.line == 0) {
+      ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+      EXPECT_EQ(s.spg.Multiplicity, 2);  // LATT 1: P -1
+      EXPECT_EQ(s.atoms.natoms, 3);
+      continue;
+    }
+    EXPECT_TRUE(StructFiles_Error_Flag);
+    EXPECT_TRUE(names(StructFiles_Error_Message, c.line)) << StructFiles_Error_Message;
+    EXPECT_NE(StructFiles_Error_Message.find(c.message_part), std::string::npos) << StructFiles_Error_Message;
+    EXPECT_FLOAT_EQ(s.cell.cell_len(3), 7.0f);  // the cell read stays
+    if (c.line == 6) {
+      // The good atoms on both sides of the bad line are kept, in the group.
+      ASSERT_EQ(s.atoms.natoms, 2);
+      EXPECT_EQ(trimmed(s.atoms.atom(1).label), "C1");
+      EXPECT_EQ(trimmed(s.atoms.atom(2).label), "C3");
+      EXPECT_EQ(s.atoms.atom(2).mult, 2);
+    }
+  }
+}
+
+// An instruction continued with "=" on the next line is no atom line.
+TEST(ShelxDamaged, ContinuedInstructionIsNoAtom) {
+  const Array1<std::string> lines = test::line_array({"TITL continued", "CELL 0.71073 5.0 6.0 7.0 90.0 90.0 90.0",
+                                                      "LATT -1", "SFAC C =", "  Nb O", "UNIT 1 1 1",
+                                                      "C1 1 0.1 0.2 0.3 11.0 0.02", "END"});
+  Structure s;
+  Read_Shelx_File(lines, lines.size(), s.cell, s.spg, s.atoms);
+  ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+  ASSERT_EQ(s.atoms.natoms, 1);
+  EXPECT_EQ(s.spg.Multiplicity, 1);  // LATT -1: P 1
+}
+
+// SHELX cells the cell routine refuses.
+TEST(ShelxDamaged, ImpossibleCellsAreRefused) {
+  for (const char* cell : {"CELL 0.71073 5.0 -6.0 7.0 90.0 90.0 90.0", "CELL 0.71073 5.0 6.0 7.0 90.0 200.0 90.0"}) {
+    SCOPED_TRACE(cell);
+    const Array1<std::string> lines =
+        test::line_array({"TITL bad cell", cell, "LATT 1", "SFAC C", "C1 1 0.1 0.2 0.3 11.0 0.02", "END"});
+    Structure s;
+    Read_Shelx_File(lines, lines.size(), s.cell, s.spg, s.atoms);
+    EXPECT_TRUE(StructFiles_Error_Flag);
+    EXPECT_TRUE(names(StructFiles_Error_Message, 2)) << StructFiles_Error_Message;
+    EXPECT_NE(StructFiles_Error_Message.find("describe no cell"), std::string::npos) << StructFiles_Error_Message;
+  }
+}
+
+// Control-file phase with an atom count that is no positive integer: an
+// error naming the count's line; cell and group stay.
+TEST(PcrDamaged, AtomCountsThatReadNoAtoms) {
+  struct Case {
+    const char* count;
+    bool error;
+  } cases[] = {{"   2", false}, {"   0", true}, {"  -3", true}, {"   3000000000", true}, {"   NaN", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    const Array1<std::string> lines = test::line_array({
+        "NaCl",
+        "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut",
+        "   0   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   1",
+        "!  Data for PHASE number:   1",
+        "NaCl rock salt",
+        "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More",
+        std::string(c.count) + "   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0",
+        "F m -3 m                  <--Space group symbol",
+        "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes",
+        "Na1    NA+1   0.00000  0.00000  0.00000  0.80000   0.02083   0   0   0    0",
+        "                 0.00     0.00     0.00     0.00      0.00",
+        "Cl1    CL-1   0.50000  0.50000  0.50000  1.00000   0.02083   0   0   0    0",
+        "                 0.00     0.00     0.00     0.00      0.00",
+        "!     a          b         c        alpha      beta       gamma      #Cell Info",
+        "   5.640200   5.640200   5.640200  90.000000  90.000000  90.000000",
+    });
+    Structure s;
+    Read_PCR_Phases(lines, lines.size(), s.cell, s.spg, s.atoms, 'A', 1);
+    EXPECT_FLOAT_EQ(s.cell.cell_len(1), 5.6402f);
+    EXPECT_EQ(s.spg.Spg_Number, 225);
+    if (!c.error) {
+      ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+      ASSERT_EQ(s.atoms.natoms, 2);
+      EXPECT_EQ(s.atoms.atom(1).mult, 4);
+      continue;
+    }
+    EXPECT_TRUE(StructFiles_Error_Flag);
+    EXPECT_TRUE(names(StructFiles_Error_Message, 7)) << StructFiles_Error_Message;
+    EXPECT_EQ(s.atoms.natoms, 0);
+  }
+}
+
+}  // namespace
+}  // namespace korv
