@@ -21,6 +21,7 @@ set(KORV_LAYERS
   lib/structure_files
   lib/geometry
   lib/molecules
+  lib/keywords
   test_support)
 
 # _korv_folder(target out): the folder of a target of the tree relative to the

@@ -1,0 +1,24 @@
+// korv_refinement_codes, refined values back into the models.
+//
+// Mode "V"/"v": quantity = Param_Value(code) x multiplier; "S"/"s" (also
+// when absent): quantity += Param_Shift(code) x multiplier; any other
+// character: values unchanged.  The standard deviation becomes
+// |multiplier| x Param_Sigma(code) in every mode.  Code 0 leaves a quantity
+// alone; a code above Num_Refinable stops the walk with the error
+// "Number of Refinable parameters is wrong".
+#pragma once
+
+#include <optional>
+
+#include "korv_atoms.h"
+#include "korv_refinement_codes_records.h"
+
+namespace korv {
+
+// Per atom: x(1..3), biso, occ, u(1..6).
+void State_Vector_To_Atoms(Atom_List_Type& atoms, std::optional<char> mode = std::nullopt);
+
+// Per entry: value (sigma as its standard deviation).
+void State_Vector_To_NonAtomic(NonAtomic_Parameter_List_Type& list, std::optional<char> mode = std::nullopt);
+
+}  // namespace korv
