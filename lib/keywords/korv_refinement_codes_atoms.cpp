@@ -40,15 +40,29 @@ void vary_single(int& code, float& mult, float value, int nb, int owner, const A
   mult = 1.0f;
 }
 
+// The stabilizer of the atom being coded, worked out once for its position
+// and tensor steps.
+struct Site_Stabilizer {
+  int order = 0;
+  Array1<int> ops = Array1<int>(192, 0);
+  Array2<float> shifts = Array2<float>(3, 192, 0.0f);
+};
+
+Site_Stabilizer& stabilizer_of(const Atom_Type& a, const Space_Group_Type& g) {
+  static Site_Stabilizer s;
+  get_stabilizer(a.x, g, s.order, s.ops, s.shifts);
+  return s;
+}
+
 // Position step for coordinate i: the site symmetry decides which coordinates
 // take a new number; each new number gets its entry.
-void vary_position(int i, int owner, Atom_Type& a, const Space_Group_Type& g, float low, float high, float step,
-                   int condition) {
+void vary_position(int i, int owner, Atom_Type& a, const Space_Group_Type& g, const Site_Stabilizer& st,
+                   float low, float high, float step, int condition) {
   if (a.x_code(i) != 0) return;
   a.x_mult(i) = 1.0f;
   const int k0 = Num_Refinable;
   int count = k0;
-  Get_Position_Constraints(a.x, g, count, a.x_code, a.x_mult);
+  Get_Position_Constraints(a.x, g, count, a.x_code, a.x_mult, st.order, &st.ops, &st.shifts);
   int from[3] = {0, 0, 0}, to[3] = {0, 0, 0};
   int nmap = 0;
   for (int j = 1; j <= 3; ++j) {
@@ -67,8 +81,8 @@ void vary_position(int i, int owner, Atom_Type& a, const Space_Group_Type& g, fl
 }
 
 // Tensor steps: all six terms (single < 1), or term single only.
-void vary_tensor(int single, int owner, Atom_Type& a, const Space_Group_Type& g, float low, float high,
-                 float step, int condition) {
+void vary_tensor(int single, int owner, Atom_Type& a, const Space_Group_Type& g, const Site_Stabilizer& st,
+                 float low, float high, float step, int condition) {
   if (single >= 1) {
     if (a.u_code(single) != 0) return;
     a.u_mult(single) = 1.0f;
@@ -77,7 +91,7 @@ void vary_tensor(int single, int owner, Atom_Type& a, const Space_Group_Type& g,
   }
   const int k0 = Num_Refinable;
   int count = k0;
-  Get_Tensor_Constraints(a.x, a.u, g, count, a.u_code, a.u_mult);
+  Get_Tensor_Constraints(a.x, a.u, g, count, a.u_code, a.u_mult, st.order, &st.ops);
   int from[6] = {}, to[6] = {};
   int nmap = 0;
   for (int j = 1; j <= 6; ++j) {
@@ -230,13 +244,16 @@ void Set_Atom_Codes(int option, std::string_view instruction, int atom_number, i
     if (option == 0 && nb >= 6 && nb <= 11) release(a.u_code(nb - 5), atoms);
     return;
   }
+  const bool sel_site = sel_xyz || sel_u || (option == 0 && ((nb >= 1 && nb <= 3) || (nb >= 6 && nb <= 11)));
+  static Site_Stabilizer none;
+  const Site_Stabilizer& st = sel_site ? stabilizer_of(a, group) : none;
   if (sel_xyz)
-    for (int i = 1; i <= 3; ++i) vary_position(i, atom_number, a, group, low, high, step, condition);
-  if (option == 0 && nb >= 1 && nb <= 3) vary_position(nb, atom_number, a, group, low, high, step, condition);
+    for (int i = 1; i <= 3; ++i) vary_position(i, atom_number, a, group, st, low, high, step, condition);
+  if (option == 0 && nb >= 1 && nb <= 3) vary_position(nb, atom_number, a, group, st, low, high, step, condition);
   if (sel_occ) vary_single(a.occ_code, a.occ_mult, a.occ, 5, atom_number, a, low, high, step, condition);
   if (sel_b) vary_single(a.biso_code, a.biso_mult, a.biso, 4, atom_number, a, low, high, step, condition);
-  if (sel_u) vary_tensor(0, atom_number, a, group, low, high, step, condition);
-  if (option == 0 && nb >= 6 && nb <= 11) vary_tensor(nb - 5, atom_number, a, group, low, high, step, condition);
+  if (sel_u) vary_tensor(0, atom_number, a, group, st, low, high, step, condition);
+  if (option == 0 && nb >= 6 && nb <= 11) vary_tensor(nb - 5, atom_number, a, group, st, low, high, step, condition);
 }
 
 void Read_Atom_Piece(int option, std::string_view instruction, std::string_view piece, Atom_List_Type& atoms,
