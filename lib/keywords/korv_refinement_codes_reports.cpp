@@ -183,6 +183,44 @@ void Write_Atom_Refinable_Codes(const Atom_List_Type& atoms, const Space_Group_T
   }
 }
 
+void Write_Magnetic_Refinable_Codes(const Magnetic_Atom_List_Type& atoms, const Magnetic_Domain_Type& domains,
+                                    const Magnetic_Symmetry_Type& symmetry, std::optional<int> unit) {
+  const int u = unit.value_or(6);
+  if (Num_Refinable <= 0) return;
+  blank_line(u);
+  title(u, " => Refinable Parameters: ", Num_Refinable);
+  blank_line(u);
+  io::write_line(u, std::string(head_left) + "U.Bound         Step    Condition   Multiplier    N.Atom");
+  io::write_line(u, " " + std::string(123, '='));
+  const bool spherical = symmetry.coefficient_frame == "Spherical_Frame";
+  static const char* cart[6] = {"Rx_", "Ry_", "Rz_", "Ix_", "Iy_", "Iz_"};
+  static const char* sph[6] = {"Rm_", "Rphi_", "Rth_", "Im_", "Iphi_", "Ith_"};
+  const int na = std::min(atoms.natoms, atoms.atom.size());
+  auto row = [&](std::string name, std::string_view label, int c, float m) {
+    if (!valid_code(c)) return;
+    name += trimmed(label);
+    param_row(u, trimmed(fixed_text(name, 20)), c, m);
+  };
+  for (int n = 1; n <= na; ++n) {
+    const Magnetic_Atom_Type& a = atoms.atom(n);
+    const int k = a.n_sk;
+    if (k < 1 || k > Max_Mag_Sets) continue;
+    for (int i = 1; i <= 3; ++i) row(spherical ? sph[i - 1] : cart[i - 1], a.label, a.skr_code(i, k), a.skr_mult(i, k));
+    for (int i = 1; i <= 3; ++i) row(spherical ? sph[i + 2] : cart[i + 2], a.label, a.ski_code(i, k), a.ski_mult(i, k));
+    row("MagPh_", a.label, a.mphas_code(k), a.mphas_mult(k));
+  }
+  for (int n = 1; n <= na; ++n) {
+    const Magnetic_Atom_Type& a = atoms.atom(n);
+    const int k = a.n_sk;
+    if (k < 1 || k > Max_Mag_Sets) continue;
+    for (int l = 1; l <= 12; ++l) row("C" + std::to_string(l) + "_", a.label, a.cbas_code(l, k), a.cbas_mult(l, k));
+  }
+  const int nchi = domains.chirality ? 2 : 1;
+  for (int j = 1; j <= std::min(domains.domain_count, Max_Mag_Domains); ++j)
+    for (int s = 1; s <= nchi; ++s)
+      row("", domains.labels(s, j), domains.population_code(s, j), domains.population_mult(s, j));
+}
+
 void Write_Refinable_Parameters(std::optional<int> unit) {
   const int u = unit.value_or(6);
   const int np = std::min(Num_Refinable, Max_Refinable);

@@ -8,6 +8,7 @@
 
 #include "korv_atoms.h"
 #include "korv_crystallographic_symmetry.h"
+#include "korv_magnetic_symmetry.h"
 #include "korv_refinement_codes_records.h"
 
 namespace korv {
@@ -17,6 +18,12 @@ namespace korv {
 // when it has something to show.
 void Write_Atom_Refinable_Codes(const Atom_List_Type& atoms, const Space_Group_Type& space_group,
                                 std::optional<int> unit = std::nullopt);
+
+// Refined moment parts and phases of the magnetic atoms (at their component
+// n_sk; spherical names when the frame is "Spherical_Frame"), their basis
+// coefficients, and the domain populations.
+void Write_Magnetic_Refinable_Codes(const Magnetic_Atom_List_Type& atoms, const Magnetic_Domain_Type& domains,
+                                    const Magnetic_Symmetry_Type& symmetry, std::optional<int> unit = std::nullopt);
 
 // Every entry of the table in number order.
 void Write_Refinable_Parameters(std::optional<int> unit = std::nullopt);

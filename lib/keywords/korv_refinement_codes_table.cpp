@@ -17,6 +17,26 @@ std::vector<NonAtomic_Parameter_List_Type*>& shared_lists() {
   return v;
 }
 
+std::vector<Magnetic_Atom_List_Type*>& shared_magnetic() {
+  static std::vector<Magnetic_Atom_List_Type*> v;
+  return v;
+}
+
+std::vector<Magnetic_Domain_Type*>& shared_domains() {
+  static std::vector<Magnetic_Domain_Type*> v;
+  return v;
+}
+
+template <class T>
+void share(std::vector<T*>& v, T& m) {
+  if (std::find(v.begin(), v.end(), &m) == v.end()) v.push_back(&m);
+}
+
+template <class T>
+void unshare(std::vector<T*>& v, const T& m) {
+  v.erase(std::remove(v.begin(), v.end(), &m), v.end());
+}
+
 void clear_entry(int i) {
   Param_Value(i) = 0.0f;
   Param_Sigma(i) = 0.0f;
@@ -101,24 +121,86 @@ void lower_in(NonAtomic_Parameter_List_Type& list, int n) {
     if (list.params(k).code > n) --list.params(k).code;
 }
 
+// The (code, multiplier) pairs of components 1..last of a magnetic atom.
+template <class F>
+void each_magnetic_code(Magnetic_Atom_Type& a, int last, F&& f) {
+  for (int k = 1; k <= std::min(last, Max_Mag_Sets); ++k) {
+    for (int i = 1; i <= 3; ++i) f(a.skr_code(i, k), a.skr_mult(i, k));
+    for (int i = 1; i <= 3; ++i) f(a.ski_code(i, k), a.ski_mult(i, k));
+    f(a.mphas_code(k), a.mphas_mult(k));
+    for (int i = 1; i <= 12; ++i) f(a.cbas_code(i, k), a.cbas_mult(i, k));
+  }
+}
+
+bool release_in(Magnetic_Atom_List_Type& atoms, int n) {
+  bool found = false;
+  for (int k = 1; k <= std::min(atoms.natoms, atoms.atom.size()); ++k)
+    each_magnetic_code(atoms.atom(k), atoms.atom(k).n_sk, [&](int& c, float& m) {
+      if (c == n) {
+        c = 0;
+        m = 0.0f;
+        found = true;
+      }
+    });
+  return found;
+}
+
+void lower_in(Magnetic_Atom_List_Type& atoms, int n) {
+  for (int k = 1; k <= std::min(atoms.natoms, atoms.atom.size()); ++k)
+    each_magnetic_code(atoms.atom(k), atoms.atom(k).n_sk, [&](int& c, float&) {
+      if (c > n) --c;
+    });
+}
+
+template <class F>
+void each_population(Magnetic_Domain_Type& d, F&& f) {
+  const int nchi = d.chirality ? 2 : 1;
+  for (int j = 1; j <= std::min(d.domain_count, Max_Mag_Domains); ++j)
+    for (int ch = 1; ch <= nchi; ++ch) f(d.population_code(ch, j), d.population_mult(ch, j));
+}
+
+bool release_in(Magnetic_Domain_Type& d, int n) {
+  bool found = false;
+  each_population(d, [&](int& c, float& m) {
+    if (c == n) {
+      c = 0;
+      m = 0.0f;
+      found = true;
+    }
+  });
+  return found;
+}
+
+void lower_in(Magnetic_Domain_Type& d, int n) {
+  each_population(d, [&](int& c, float&) {
+    if (c > n) --c;
+  });
+}
+
 // Removal of n given model m: code n is fixed in m and in every sharing
 // model; when anyone used it, the entry goes and all are renumbered.
 template <class M>
 void remove_code(int n, M& model) {
   bool found = release_in(model, n);
-  std::vector<Atom_List_Type*>& sa = shared_atoms();
-  std::vector<NonAtomic_Parameter_List_Type*>& sl = shared_lists();
   auto other = [&](const void* p) { return p != static_cast<const void*>(&model); };
-  for (Atom_List_Type* a : sa)
-    if (other(a) && release_in(*a, n)) found = true;
-  for (NonAtomic_Parameter_List_Type* l : sl)
-    if (other(l) && release_in(*l, n)) found = true;
+  auto release_all = [&](auto& v) {
+    for (auto* m : v)
+      if (other(m) && release_in(*m, n)) found = true;
+  };
+  auto lower_all = [&](auto& v) {
+    for (auto* m : v)
+      if (other(m)) lower_in(*m, n);
+  };
+  release_all(shared_atoms());
+  release_all(shared_lists());
+  release_all(shared_magnetic());
+  release_all(shared_domains());
   lower_in(model, n);
   if (!found) return;
-  for (Atom_List_Type* a : sa)
-    if (other(a)) lower_in(*a, n);
-  for (NonAtomic_Parameter_List_Type* l : sl)
-    if (other(l)) lower_in(*l, n);
+  lower_all(shared_atoms());
+  lower_all(shared_lists());
+  lower_all(shared_magnetic());
+  lower_all(shared_domains());
   Delete_Refinable_Parameter(n);
 }
 
@@ -169,36 +251,42 @@ void Delete_Refinable_Parameter(int n) {
   --Num_Refinable;
 }
 
-void Share_Refinable_Table(Atom_List_Type& atoms) {
-  auto& v = shared_atoms();
-  if (std::find(v.begin(), v.end(), &atoms) == v.end()) v.push_back(&atoms);
-}
-
-void Share_Refinable_Table(NonAtomic_Parameter_List_Type& list) {
-  auto& v = shared_lists();
-  if (std::find(v.begin(), v.end(), &list) == v.end()) v.push_back(&list);
-}
-
-void Unshare_Refinable_Table(const Atom_List_Type& atoms) {
-  auto& v = shared_atoms();
-  v.erase(std::remove(v.begin(), v.end(), &atoms), v.end());
-}
-
-void Unshare_Refinable_Table(const NonAtomic_Parameter_List_Type& list) {
-  auto& v = shared_lists();
-  v.erase(std::remove(v.begin(), v.end(), &list), v.end());
-}
+void Share_Refinable_Table(Atom_List_Type& atoms) { share(shared_atoms(), atoms); }
+void Share_Refinable_Table(NonAtomic_Parameter_List_Type& list) { share(shared_lists(), list); }
+void Share_Refinable_Table(Magnetic_Atom_List_Type& atoms) { share(shared_magnetic(), atoms); }
+void Share_Refinable_Table(Magnetic_Domain_Type& domains) { share(shared_domains(), domains); }
+void Unshare_Refinable_Table(const Atom_List_Type& atoms) { unshare(shared_atoms(), atoms); }
+void Unshare_Refinable_Table(const NonAtomic_Parameter_List_Type& list) { unshare(shared_lists(), list); }
+void Unshare_Refinable_Table(const Magnetic_Atom_List_Type& atoms) { unshare(shared_magnetic(), atoms); }
+void Unshare_Refinable_Table(const Magnetic_Domain_Type& domains) { unshare(shared_domains(), domains); }
 
 void Unshare_All_Refinable_Table() {
   shared_atoms().clear();
   shared_lists().clear();
+  shared_magnetic().clear();
+  shared_domains().clear();
 }
 
 void Fix_Atom_Code(int n, Atom_List_Type& atoms) { remove_code(n, atoms); }
 
 void Fix_NonAtomic_Code(int n, NonAtomic_Parameter_List_Type& list) { remove_code(n, list); }
 
-void Init_Refinement_Codes(Atom_List_Type* atoms, NonAtomic_Parameter_List_Type* list) {
+void Fix_Magnetic_Atom_Code(int n, Magnetic_Atom_List_Type& atoms) { remove_code(n, atoms); }
+
+void Fix_Domain_Code(int n, Magnetic_Domain_Type& domains) { remove_code(n, domains); }
+
+void Init_Refinement_Codes(Atom_List_Type* atoms, Magnetic_Atom_List_Type* magnetic_atoms,
+                           Magnetic_Domain_Type* domains, NonAtomic_Parameter_List_Type* list) {
+  auto zero = [](int& c, float& m) {
+    c = 0;
+    m = 0.0f;
+  };
+  if (magnetic_atoms)
+    for (int k = 1; k <= std::min(magnetic_atoms->natoms, magnetic_atoms->atom.size()); ++k)
+      each_magnetic_code(magnetic_atoms->atom(k), Max_Mag_Sets, zero);
+  if (domains)
+    for (int j = 1; j <= std::min(domains->domain_count, Max_Mag_Domains); ++j)
+      for (int ch = 1; ch <= 2; ++ch) zero(domains->population_code(ch, j), domains->population_mult(ch, j));
   if (atoms)
     for (int k = 1; k <= std::min(atoms->natoms, atoms->atom.size()); ++k)
       each_atom_code(atoms->atom(k), [](int& c, float& m) {

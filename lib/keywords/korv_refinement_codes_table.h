@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "korv_atoms.h"
+#include "korv_magnetic_symmetry.h"
 #include "korv_refinement_codes_records.h"
 
 namespace korv {
@@ -30,8 +31,12 @@ void Delete_Refinable_Parameter(int n);
 // model must be unshared before it is destroyed or moved.
 void Share_Refinable_Table(Atom_List_Type& atoms);
 void Share_Refinable_Table(NonAtomic_Parameter_List_Type& list);
+void Share_Refinable_Table(Magnetic_Atom_List_Type& atoms);
+void Share_Refinable_Table(Magnetic_Domain_Type& domains);
 void Unshare_Refinable_Table(const Atom_List_Type& atoms);
 void Unshare_Refinable_Table(const NonAtomic_Parameter_List_Type& list);
+void Unshare_Refinable_Table(const Magnetic_Atom_List_Type& atoms);
+void Unshare_Refinable_Table(const Magnetic_Domain_Type& domains);
 void Unshare_All_Refinable_Table();
 
 // Removes refinable parameter n from the atoms: every code n becomes 0 with
@@ -41,10 +46,18 @@ void Unshare_All_Refinable_Table();
 // above n are lowered and the table is left alone.
 void Fix_Atom_Code(int n, Atom_List_Type& atoms);
 
-// The same over the codes of a non-atomic list.
+// The same over the codes of a non-atomic list, over the moment parts,
+// phases and basis coefficients of the components 1..n_sk of magnetic
+// atoms, and over the populations in use of magnetic domains.
 void Fix_NonAtomic_Code(int n, NonAtomic_Parameter_List_Type& list);
+void Fix_Magnetic_Atom_Code(int n, Magnetic_Atom_List_Type& atoms);
+void Fix_Domain_Code(int n, Magnetic_Domain_Type& domains);
 
-// Codes and multipliers of every model given set to 0 (values untouched).
-void Init_Refinement_Codes(Atom_List_Type* atoms = nullptr, NonAtomic_Parameter_List_Type* list = nullptr);
+// Codes and multipliers of every model given set to 0 (values untouched):
+// of atoms their coordinates, occupancy, B and six tensor terms; of magnetic
+// atoms the moment parts, phases and basis coefficients of all twelve
+// components; of domains both populations of each domain.
+void Init_Refinement_Codes(Atom_List_Type* atoms = nullptr, Magnetic_Atom_List_Type* magnetic_atoms = nullptr,
+                           Magnetic_Domain_Type* domains = nullptr, NonAtomic_Parameter_List_Type* list = nullptr);
 
 }  // namespace korv

@@ -36,6 +36,38 @@ void State_Vector_To_Atoms(Atom_List_Type& atoms, std::optional<char> mode) {
   }
 }
 
+void State_Vector_To_Magnetic(Magnetic_Atom_List_Type& atoms, std::optional<char> mode,
+                              const Magnetic_Symmetry_Type& symmetry, Magnetic_Domain_Type& domains) {
+  Init_Err_Refinement_Codes();
+  const char md = mode.value_or('s');
+  const bool vs = md == 'V' || md == 'v' || md == 'S' || md == 's';
+  const bool spherical = symmetry.coefficient_frame == "Spherical_Frame";
+  for (int n = 1; n <= std::min(atoms.natoms, atoms.atom.size()); ++n) {
+    Magnetic_Atom_Type& a = atoms.atom(n);
+    const int k = a.n_sk;
+    if (k < 1 || k > Max_Mag_Sets) continue;
+    for (int i = 1; i <= 3; ++i) {
+      float& q = spherical ? a.spher_skr(i, k) : a.skr(i, k);
+      float& s = spherical ? a.spher_skr_std(i, k) : a.skr_std(i, k);
+      if (!update(q, a.skr_mult(i, k), a.skr_code(i, k), vs ? &s : nullptr, md)) return;
+    }
+    for (int i = 1; i <= 3; ++i) {
+      float& q = spherical ? a.spher_ski(i, k) : a.ski(i, k);
+      float& s = spherical ? a.spher_ski_std(i, k) : a.ski_std(i, k);
+      if (!update(q, a.ski_mult(i, k), a.ski_code(i, k), vs ? &s : nullptr, md)) return;
+    }
+    if (!update(a.mphas(k), a.mphas_mult(k), a.mphas_code(k), &a.mphas_std(k), md)) return;
+    for (int i = 1; i <= 12; ++i)
+      if (!update(a.cbas(i, k), a.cbas_mult(i, k), a.cbas_code(i, k), &a.cbas_std(i, k), md)) return;
+  }
+  const int nchi = domains.chirality ? 2 : 1;
+  for (int j = 1; j <= std::min(domains.domain_count, Max_Mag_Domains); ++j)
+    for (int ch = 1; ch <= nchi; ++ch)
+      if (!update(domains.populations(ch, j), domains.population_mult(ch, j), domains.population_code(ch, j),
+                  &domains.population_std(ch, j), md))
+        return;
+}
+
 void State_Vector_To_NonAtomic(NonAtomic_Parameter_List_Type& list, std::optional<char> mode) {
   Init_Err_Refinement_Codes();
   const char md = mode.value_or('s');

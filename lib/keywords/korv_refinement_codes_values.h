@@ -11,12 +11,21 @@
 #include <optional>
 
 #include "korv_atoms.h"
+#include "korv_magnetic_symmetry.h"
 #include "korv_refinement_codes_records.h"
 
 namespace korv {
 
 // Per atom: x(1..3), biso, occ, u(1..6).
 void State_Vector_To_Atoms(Atom_List_Type& atoms, std::optional<char> mode = std::nullopt);
+
+// Per magnetic atom with a component k = n_sk (1..12; other atoms are
+// passed over): the real and imaginary parts of component k, into the
+// spherical arrays when the frame is "Spherical_Frame", else the Cartesian
+// ones (their deviations only in modes V and S), the phase and the twelve
+// basis coefficients; then the populations in use of the domains.
+void State_Vector_To_Magnetic(Magnetic_Atom_List_Type& atoms, std::optional<char> mode,
+                              const Magnetic_Symmetry_Type& symmetry, Magnetic_Domain_Type& domains);
 
 // Per entry: value (sigma as its standard deviation).
 void State_Vector_To_NonAtomic(NonAtomic_Parameter_List_Type& list, std::optional<char> mode = std::nullopt);
