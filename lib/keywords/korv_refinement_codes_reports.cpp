@@ -221,6 +221,88 @@ void Write_Magnetic_Refinable_Codes(const Magnetic_Atom_List_Type& atoms, const 
       row("", domains.labels(s, j), domains.population_code(s, j), domains.population_mult(s, j));
 }
 
+namespace {
+
+// The molecule-level (name, code, multiplier) in report order.
+template <class F>
+void each_molecule_row(const Molecule_Type& m, F&& f) {
+  for (int i = 1; i <= 3; ++i) f(std::string(Atom_Code_Name(12 + i)) + "entre", m.centre_code(i), m.centre_mult(i));
+  for (int i = 1; i <= 3; ++i) f(std::string(Atom_Code_Name(15 + i)) + "Orient", m.angles_code(i), m.angles_mult(i));
+  for (int i = 1; i <= 6; ++i) f(std::string("Th_T_"), m.tls_t_code(i), m.tls_t_mult(i));
+  for (int i = 1; i <= 6; ++i) f(std::string("Th_L_"), m.tls_l_code(i), m.tls_l_mult(i));
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) f(std::string("Th_S_"), m.tls_s_code(i, j), m.tls_s_mult(i, j));
+}
+
+// The atom (name, code, multiplier) of atom a: x, y, z then biso, occ
+// (rows) or occ, biso (relations).
+template <class F>
+void each_molecule_atom(const Molecule_Type& m, int a, bool rows, F&& f) {
+  const std::string l(trimmed(m.atom_label(a)));
+  for (int i = 1; i <= 3; ++i) f(std::string(Atom_Code_Name(i)) + l, m.coords_code(i, a), m.coords_mult(i, a));
+  if (rows) {
+    f("B_" + l, m.biso_code(a), m.biso_mult(a));
+    f("Occ_" + l, m.occ_code(a), m.occ_mult(a));
+  } else {
+    f("Occ_" + l, m.occ_code(a), m.occ_mult(a));
+    f("B_" + l, m.biso_code(a), m.biso_mult(a));
+  }
+}
+
+}  // namespace
+
+void Write_Molecule_Refinable_Codes(const Molecule_Type& molecule, std::optional<int> unit) {
+  const int u = unit.value_or(6);
+  const Molecule_Type& m = molecule;
+  const int na = std::min({m.atom_count, m.atom_label.size(), m.coords_code.cols(), m.biso_code.size(),
+                           m.occ_code.size()});
+  const int np = std::min(Num_Refinable, Max_Refinable);
+  if (np > 0) {
+    blank_line(u);
+    title(u, " => Refinable Parameters: ", Num_Refinable);
+    blank_line(u);
+    blank_line(u);
+    io::write_line(u, std::string(head_left) + "U.Bound         Step    Condition   Multiplier    N.Atom");
+    io::write_line(u, " " + std::string(123, '='));
+    for (int a = 1; a <= na; ++a)
+      each_molecule_atom(m, a, true, [&](const std::string& nm, int c, float x) {
+        if (c != 0 && valid_code(c)) param_row(u, trimmed(fixed_text(nm, 20)), c, x);
+      });
+    blank_line(u);
+    each_molecule_row(m, [&](const std::string& nm, int c, float x) {
+      if (c != 0 && valid_code(c)) param_row(u, nm, c, x);
+    });
+  }
+  if (Relation_Count <= 0) return;
+  blank_line(u);
+  title(u, " => Constraints relations: ", Relation_Count);
+  blank_line(u);
+  io::write_line(u, "       N.Constr     Name      Father    Factor");
+  io::write_line(u, "    " + std::string(45, '='));
+  int running = 0;
+  for (int p = 1; p <= np; ++p) {
+    int users = 0;
+    for (int a = 1; a <= na; ++a)
+      each_molecule_atom(m, a, false, [&](const std::string&, int c, float) { users += c == p; });
+    if (users > 1)
+      for (int a = 1; a <= na; ++a)
+        each_molecule_atom(m, a, false, [&](const std::string& nm, int c, float x) {
+          const std::string name(trimmed(fixed_text(nm, 20)));
+          if (c == p && !text_equal(name, trimmed(Param_Name(p))))
+            io::write_fmt(u, "(t10,i3,t21,a,t31,a,t39,f8.4)", ++running, name, trimmed(Param_Name(p)), x);
+        });
+  }
+  for (int p = 1; p <= np; ++p) {
+    int users = 0;
+    each_molecule_row(m, [&](const std::string&, int c, float) { users += c == p; });
+    if (users > 1)
+      each_molecule_row(m, [&](const std::string& nm, int c, float x) {
+        if (c == p && !text_equal(nm, trimmed(Param_Name(p))))
+          io::write_fmt(u, "(t10,i3,t21,a,t31,a,t39,f8.4)", ++running, nm, trimmed(Param_Name(p)), x);
+      });
+  }
+}
+
 void Write_Refinable_Parameters(std::optional<int> unit) {
   const int u = unit.value_or(6);
   const int np = std::min(Num_Refinable, Max_Refinable);

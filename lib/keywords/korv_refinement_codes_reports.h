@@ -9,6 +9,7 @@
 #include "korv_atoms.h"
 #include "korv_crystallographic_symmetry.h"
 #include "korv_magnetic_symmetry.h"
+#include "korv_molecular_crystals.h"
 #include "korv_refinement_codes_records.h"
 
 namespace korv {
@@ -24,6 +25,11 @@ void Write_Atom_Refinable_Codes(const Atom_List_Type& atoms, const Space_Group_T
 // coefficients, and the domain populations.
 void Write_Magnetic_Refinable_Codes(const Magnetic_Atom_List_Type& atoms, const Magnetic_Domain_Type& domains,
                                     const Magnetic_Symmetry_Type& symmetry, std::optional<int> unit = std::nullopt);
+
+// Refined parameters of a molecule: its atoms' x, y, z, B, occupancy; its
+// centre (Xc_entre ...), orientation (Theta_Orient ...), T (Th_T_), L
+// (Th_L_) and S (Th_S_) components; then the constraint relations.
+void Write_Molecule_Refinable_Codes(const Molecule_Type& molecule, std::optional<int> unit = std::nullopt);
 
 // Every entry of the table in number order.
 void Write_Refinable_Parameters(std::optional<int> unit = std::nullopt);

@@ -27,6 +27,11 @@ std::vector<Magnetic_Domain_Type*>& shared_domains() {
   return v;
 }
 
+std::vector<Molecule_Type*>& shared_molecules() {
+  static std::vector<Molecule_Type*> v;
+  return v;
+}
+
 template <class T>
 void share(std::vector<T*>& v, T& m) {
   if (std::find(v.begin(), v.end(), &m) == v.end()) v.push_back(&m);
@@ -152,6 +157,42 @@ void lower_in(Magnetic_Atom_List_Type& atoms, int n) {
     });
 }
 
+// The (code, multiplier) pairs of a molecule: per atom coordinates, B and
+// occupancy; then centre, orientation, T, L, S.
+template <class F>
+void each_molecule_code(Molecule_Type& m, F&& f) {
+  const int n = std::min({m.atom_count, m.coords_code.cols(), m.biso_code.size(), m.occ_code.size()});
+  for (int a = 1; a <= n; ++a) {
+    for (int i = 1; i <= 3; ++i) f(m.coords_code(i, a), m.coords_mult(i, a));
+    f(m.biso_code(a), m.biso_mult(a));
+    f(m.occ_code(a), m.occ_mult(a));
+  }
+  for (int i = 1; i <= 3; ++i) f(m.centre_code(i), m.centre_mult(i));
+  for (int i = 1; i <= 3; ++i) f(m.angles_code(i), m.angles_mult(i));
+  for (int i = 1; i <= 6; ++i) f(m.tls_t_code(i), m.tls_t_mult(i));
+  for (int i = 1; i <= 6; ++i) f(m.tls_l_code(i), m.tls_l_mult(i));
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) f(m.tls_s_code(i, j), m.tls_s_mult(i, j));
+}
+
+bool release_in(Molecule_Type& m, int n) {
+  bool found = false;
+  each_molecule_code(m, [&](int& c, float& x) {
+    if (c == n) {
+      c = 0;
+      x = 0.0f;
+      found = true;
+    }
+  });
+  return found;
+}
+
+void lower_in(Molecule_Type& m, int n) {
+  each_molecule_code(m, [&](int& c, float&) {
+    if (c > n) --c;
+  });
+}
+
 template <class F>
 void each_population(Magnetic_Domain_Type& d, F&& f) {
   const int nchi = d.chirality ? 2 : 1;
@@ -195,12 +236,14 @@ void remove_code(int n, M& model) {
   release_all(shared_lists());
   release_all(shared_magnetic());
   release_all(shared_domains());
+  release_all(shared_molecules());
   lower_in(model, n);
   if (!found) return;
   lower_all(shared_atoms());
   lower_all(shared_lists());
   lower_all(shared_magnetic());
   lower_all(shared_domains());
+  lower_all(shared_molecules());
   Delete_Refinable_Parameter(n);
 }
 
@@ -255,16 +298,19 @@ void Share_Refinable_Table(Atom_List_Type& atoms) { share(shared_atoms(), atoms)
 void Share_Refinable_Table(NonAtomic_Parameter_List_Type& list) { share(shared_lists(), list); }
 void Share_Refinable_Table(Magnetic_Atom_List_Type& atoms) { share(shared_magnetic(), atoms); }
 void Share_Refinable_Table(Magnetic_Domain_Type& domains) { share(shared_domains(), domains); }
+void Share_Refinable_Table(Molecule_Type& molecule) { share(shared_molecules(), molecule); }
 void Unshare_Refinable_Table(const Atom_List_Type& atoms) { unshare(shared_atoms(), atoms); }
 void Unshare_Refinable_Table(const NonAtomic_Parameter_List_Type& list) { unshare(shared_lists(), list); }
 void Unshare_Refinable_Table(const Magnetic_Atom_List_Type& atoms) { unshare(shared_magnetic(), atoms); }
 void Unshare_Refinable_Table(const Magnetic_Domain_Type& domains) { unshare(shared_domains(), domains); }
+void Unshare_Refinable_Table(const Molecule_Type& molecule) { unshare(shared_molecules(), molecule); }
 
 void Unshare_All_Refinable_Table() {
   shared_atoms().clear();
   shared_lists().clear();
   shared_magnetic().clear();
   shared_domains().clear();
+  shared_molecules().clear();
 }
 
 void Fix_Atom_Code(int n, Atom_List_Type& atoms) { remove_code(n, atoms); }
@@ -275,12 +321,22 @@ void Fix_Magnetic_Atom_Code(int n, Magnetic_Atom_List_Type& atoms) { remove_code
 
 void Fix_Domain_Code(int n, Magnetic_Domain_Type& domains) { remove_code(n, domains); }
 
+void Fix_Molecule_Code(int n, Molecule_Type& molecule) { remove_code(n, molecule); }
+
 void Init_Refinement_Codes(Atom_List_Type* atoms, Magnetic_Atom_List_Type* magnetic_atoms,
-                           Magnetic_Domain_Type* domains, NonAtomic_Parameter_List_Type* list) {
+                           Magnetic_Domain_Type* domains, Molecular_Crystal_Type* crystal, Molecule_Type* molecule,
+                           NonAtomic_Parameter_List_Type* list) {
   auto zero = [](int& c, float& m) {
     c = 0;
     m = 0.0f;
   };
+  if (crystal) {
+    for (int k = 1; k <= std::min(crystal->free_atom_count, crystal->free_atoms.size()); ++k)
+      each_atom_code(crystal->free_atoms(k), zero);
+    for (int k = 1; k <= std::min(crystal->molecule_count, crystal->molecules.size()); ++k)
+      each_molecule_code(crystal->molecules(k), zero);
+  }
+  if (molecule) each_molecule_code(*molecule, zero);
   if (magnetic_atoms)
     for (int k = 1; k <= std::min(magnetic_atoms->natoms, magnetic_atoms->atom.size()); ++k)
       each_magnetic_code(magnetic_atoms->atom(k), Max_Mag_Sets, zero);

@@ -7,6 +7,7 @@
 
 #include "korv_atoms.h"
 #include "korv_magnetic_symmetry.h"
+#include "korv_molecular_crystals.h"
 #include "korv_refinement_codes_records.h"
 
 namespace korv {
@@ -33,10 +34,12 @@ void Share_Refinable_Table(Atom_List_Type& atoms);
 void Share_Refinable_Table(NonAtomic_Parameter_List_Type& list);
 void Share_Refinable_Table(Magnetic_Atom_List_Type& atoms);
 void Share_Refinable_Table(Magnetic_Domain_Type& domains);
+void Share_Refinable_Table(Molecule_Type& molecule);
 void Unshare_Refinable_Table(const Atom_List_Type& atoms);
 void Unshare_Refinable_Table(const NonAtomic_Parameter_List_Type& list);
 void Unshare_Refinable_Table(const Magnetic_Atom_List_Type& atoms);
 void Unshare_Refinable_Table(const Magnetic_Domain_Type& domains);
+void Unshare_Refinable_Table(const Molecule_Type& molecule);
 void Unshare_All_Refinable_Table();
 
 // Removes refinable parameter n from the atoms: every code n becomes 0 with
@@ -52,12 +55,18 @@ void Fix_Atom_Code(int n, Atom_List_Type& atoms);
 void Fix_NonAtomic_Code(int n, NonAtomic_Parameter_List_Type& list);
 void Fix_Magnetic_Atom_Code(int n, Magnetic_Atom_List_Type& atoms);
 void Fix_Domain_Code(int n, Magnetic_Domain_Type& domains);
+// The same over a molecule: its atoms' coordinates, B and occupancy, its
+// centre, orientation and T, L, S tensors.
+void Fix_Molecule_Code(int n, Molecule_Type& molecule);
 
 // Codes and multipliers of every model given set to 0 (values untouched):
 // of atoms their coordinates, occupancy, B and six tensor terms; of magnetic
 // atoms the moment parts, phases and basis coefficients of all twelve
-// components; of domains both populations of each domain.
+// components; of domains both populations of each domain; of a molecular
+// crystal its free atoms and molecules; of a molecule its atoms'
+// coordinates, B and occupancy, its centre, orientation and tensors.
 void Init_Refinement_Codes(Atom_List_Type* atoms = nullptr, Magnetic_Atom_List_Type* magnetic_atoms = nullptr,
-                           Magnetic_Domain_Type* domains = nullptr, NonAtomic_Parameter_List_Type* list = nullptr);
+                           Magnetic_Domain_Type* domains = nullptr, Molecular_Crystal_Type* crystal = nullptr,
+                           Molecule_Type* molecule = nullptr, NonAtomic_Parameter_List_Type* list = nullptr);
 
 }  // namespace korv

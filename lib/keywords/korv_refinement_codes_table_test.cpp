@@ -149,7 +149,7 @@ TEST(RefinableTable, InitRefinementCodesClearsCodesAndMultipliersOnly) {
   list.params(2).code = 3;
   list.params(2).multiplier = 1;
   list.params(2).value = 4.5f;
-  Init_Refinement_Codes(nullptr, nullptr, nullptr, &list);
+  Init_Refinement_Codes(nullptr, nullptr, nullptr, nullptr, nullptr, &list);
   EXPECT_EQ(list.params(2).code, 0);
   EXPECT_EQ(list.params(2).multiplier, 0.0f);
   EXPECT_EQ(list.params(2).value, 4.5f);

@@ -68,6 +68,29 @@ void State_Vector_To_Magnetic(Magnetic_Atom_List_Type& atoms, std::optional<char
         return;
 }
 
+void State_Vector_To_Molecule(Molecule_Type& m, std::optional<char> mode) {
+  Init_Err_Refinement_Codes();
+  const char md = mode.value_or('s');
+  const int n = std::min({m.atom_count, m.coords.cols(), m.coords_code.cols(), m.biso.size(), m.occ.size()});
+  for (int a = 1; a <= n; ++a) {
+    for (int i = 1; i <= 3; ++i)
+      if (!update(m.coords(i, a), m.coords_mult(i, a), m.coords_code(i, a), nullptr, md)) return;
+    if (!update(m.biso(a), m.biso_mult(a), m.biso_code(a), nullptr, md)) return;
+    if (!update(m.occ(a), m.occ_mult(a), m.occ_code(a), nullptr, md)) return;
+  }
+  for (int i = 1; i <= 3; ++i)
+    if (!update(m.centre(i), m.centre_mult(i), m.centre_code(i), nullptr, md)) return;
+  for (int i = 1; i <= 3; ++i)
+    if (!update(m.angles(i), m.angles_mult(i), m.angles_code(i), nullptr, md)) return;
+  for (int i = 1; i <= 6; ++i)
+    if (!update(m.tls_t(i), m.tls_t_mult(i), m.tls_t_code(i), nullptr, md)) return;
+  for (int i = 1; i <= 6; ++i)
+    if (!update(m.tls_l(i), m.tls_l_mult(i), m.tls_l_code(i), nullptr, md)) return;
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j)
+      if (!update(m.tls_s(i, j), m.tls_s_mult(i, j), m.tls_s_code(i, j), nullptr, md)) return;
+}
+
 void State_Vector_To_NonAtomic(NonAtomic_Parameter_List_Type& list, std::optional<char> mode) {
   Init_Err_Refinement_Codes();
   const char md = mode.value_or('s');

@@ -12,6 +12,7 @@
 
 #include "korv_atoms.h"
 #include "korv_magnetic_symmetry.h"
+#include "korv_molecular_crystals.h"
 #include "korv_refinement_codes_records.h"
 
 namespace korv {
@@ -26,6 +27,10 @@ void State_Vector_To_Atoms(Atom_List_Type& atoms, std::optional<char> mode = std
 // basis coefficients; then the populations in use of the domains.
 void State_Vector_To_Magnetic(Magnetic_Atom_List_Type& atoms, std::optional<char> mode,
                               const Magnetic_Symmetry_Type& symmetry, Magnetic_Domain_Type& domains);
+
+// Per atom of the molecule its coordinates, B and occupancy; then the
+// centre, orientation and T, L, S tensors.  No deviations are kept.
+void State_Vector_To_Molecule(Molecule_Type& molecule, std::optional<char> mode = std::nullopt);
 
 // Per entry: value (sigma as its standard deviation).
 void State_Vector_To_NonAtomic(NonAtomic_Parameter_List_Type& list, std::optional<char> mode = std::nullopt);
