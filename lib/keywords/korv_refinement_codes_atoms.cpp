@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "korv_refinement_codes_internal.h"
 #include "korv_refinement_codes_positions.h"
 #include "korv_refinement_codes_restraints.h"
 #include "korv_refinement_codes_table.h"
@@ -40,14 +41,37 @@ void vary_single(int& code, float& mult, float value, int nb, int owner, const A
   mult = 1.0f;
 }
 
+void release(int& code, Atom_List_Type& atoms) {
+  if (code != 0) Fix_Atom_Code(code, atoms);
+}
+
+// Words of a text into dire; false (error set) when there are too many.
+bool split_words(std::string_view text, Array1<std::string>& dire, int& n, std::string_view what) {
+  for (auto& w : dire) w = blank_text(20);
+  getword(text, dire, n);
+  if (n > dire.size()) {
+    set_parser_error(std::string("Too many words in ") + std::string(what) + std::string(trimmed(text)));
+    return false;
+  }
+  return true;
+}
+
+// First found whole-word position (1-based) of key (its trailing blank
+// included) in the upper-case line u; 0 when absent.
+int find_key(const std::string& u, std::string_view key) {
+  size_t from = 0;
+  while (true) {
+    const size_t p = u.find(key, from);
+    if (p == std::string::npos) return 0;
+    if (p == 0 || u[p - 1] == ' ') return static_cast<int>(p) + 1;
+    from = p + 1;
+  }
+}
+
+}  // namespace
+
 // The stabilizer of the atom being coded, worked out once for its position
 // and tensor steps.
-struct Site_Stabilizer {
-  int order = 0;
-  Array1<int> ops = Array1<int>(192, 0);
-  Array2<float> shifts = Array2<float>(3, 192, 0.0f);
-};
-
 Site_Stabilizer& stabilizer_of(const Atom_Type& a, const Space_Group_Type& g) {
   static Site_Stabilizer s;
   get_stabilizer(a.x, g, s.order, s.ops, s.shifts);
@@ -108,35 +132,6 @@ void vary_tensor(int single, int owner, Atom_Type& a, const Space_Group_Type& g,
     a.u_code(j) = k;
   }
 }
-
-void release(int& code, Atom_List_Type& atoms) {
-  if (code != 0) Fix_Atom_Code(code, atoms);
-}
-
-// Words of a text into dire; false (error set) when there are too many.
-bool split_words(std::string_view text, Array1<std::string>& dire, int& n, std::string_view what) {
-  for (auto& w : dire) w = blank_text(20);
-  getword(text, dire, n);
-  if (n > dire.size()) {
-    set_parser_error(std::string("Too many words in ") + std::string(what) + std::string(trimmed(text)));
-    return false;
-  }
-  return true;
-}
-
-// First found whole-word position (1-based) of key (its trailing blank
-// included) in the upper-case line u; 0 when absent.
-int find_key(const std::string& u, std::string_view key) {
-  size_t from = 0;
-  while (true) {
-    const size_t p = u.find(key, from);
-    if (p == std::string::npos) return 0;
-    if (p == 0 || u[p - 1] == ' ') return static_cast<int>(p) + 1;
-    from = p + 1;
-  }
-}
-
-}  // namespace
 
 void Split_Atom_Line(std::string_view line, int& n, Array1<std::string>& pieces) {
   n = 0;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "korv_refinement_codes_atoms.h"
+#include "korv_refinement_codes_internal.h"
 #include "korv_refinement_codes_positions.h"
 #include "korv_refinement_codes_table.h"
 #include "korv_string_utilities.h"
@@ -60,13 +61,19 @@ void append(int& code, float& mult, float value, const std::string& name, float 
   mult = 1.0f;
 }
 
+void release(int code, Molecule_Type& m) {
+  if (code != 0) Fix_Molecule_Code(code, m);
+}
+
+}  // namespace
+
 // Coordinate k of atom a: site symmetry for fractional coordinates only.
-void vary_coordinate(int k, int a, Molecule_Type& m, const Space_Group_Type& g, float low, float high, float step,
-                     int condition) {
+void vary_molecule_coordinate(int k, int a, Molecule_Type& m, const Space_Group_Type& g, float low, float high,
+                              float step, int condition, int owner) {
   if (m.coords_code(k, a) != 0) return;
   if (m.coord_type != "F" && m.coord_type != "f") {
     append(m.coords_code(k, a), m.coords_mult(k, a), m.coords(k, a), atom_name(k, m, a), low, high, step, condition,
-           a);
+           owner);
     return;
   }
   Vec3f x{}, mult{};
@@ -88,7 +95,7 @@ void vary_coordinate(int k, int a, Molecule_Type& m, const Space_Group_Type& g, 
       for (int q = 0; q < nmap; ++q)
         if (from[q] == c) t = to[q];
       if (t == 0) {
-        t = Append_Refinable_Parameter(x(j), atom_name(j, m, a), low, high, step, condition, a);
+        t = Append_Refinable_Parameter(x(j), atom_name(j, m, a), low, high, step, condition, owner);
         from[nmap] = c;
         to[nmap++] = t;
       }
@@ -98,12 +105,6 @@ void vary_coordinate(int k, int a, Molecule_Type& m, const Space_Group_Type& g, 
     m.coords_mult(j, a) = mult(j);
   }
 }
-
-void release(int code, Molecule_Type& m) {
-  if (code != 0) Fix_Molecule_Code(code, m);
-}
-
-}  // namespace
 
 void Set_Molecule_Codes(int option, std::string_view key, int atom, int nb, float low, float high, float step,
                         int condition, Molecule_Type& molecule, const Space_Group_Type& group) {
@@ -143,8 +144,8 @@ void Set_Molecule_Codes(int option, std::string_view key, int atom, int nb, floa
     return;
   }
   if (xyz)
-    for (int i = 1; i <= 3; ++i) vary_coordinate(i, a, m, group, low, high, step, condition);
-  if (option == 0 && nb >= 1 && nb <= 3) vary_coordinate(nb, a, m, group, low, high, step, condition);
+    for (int i = 1; i <= 3; ++i) vary_molecule_coordinate(i, a, m, group, low, high, step, condition, a);
+  if (option == 0 && nb >= 1 && nb <= 3) vary_molecule_coordinate(nb, a, m, group, low, high, step, condition, a);
   if (occ) append(m.occ_code(a), m.occ_mult(a), m.occ(a), atom_name(5, m, a), low, high, step, condition, a);
   if (biso) append(m.biso_code(a), m.biso_mult(a), m.biso(a), atom_name(4, m, a), low, high, step, condition, a);
   const bool all = option == 5;

@@ -303,6 +303,72 @@ void Write_Molecule_Refinable_Codes(const Molecule_Type& molecule, std::optional
   }
 }
 
+void Write_MolCrys_Refinable_Codes(const Molecular_Crystal_Type& crystal, std::optional<int> unit) {
+  const int u = unit.value_or(6);
+  const int nf = std::min(crystal.free_atom_count, crystal.free_atoms.size());
+  const int nm = std::min(crystal.molecule_count, crystal.molecules.size());
+  const int np = std::min(Num_Refinable, Max_Refinable);
+  auto atoms_of = [](const Molecule_Type& m) {
+    return std::min({m.atom_count, m.atom_label.size(), m.coords_code.cols(), m.biso_code.size(), m.occ_code.size()});
+  };
+  if (np > 0) {
+    blank_line(u);
+    title(u, " =>  Refinable Parameters: ", Num_Refinable);
+    blank_line(u);
+    io::write_line(u, std::string(head_left) + "U.Bound         Step    Condition   Multiplier    N.Atom");
+    io::write_line(u, " " + std::string(123, '='));
+    for (int k = 1; k <= nf; ++k) {
+      const Atom_Type& a = crystal.free_atoms(k);
+      each_param(a, false, [&](int nb, int c, float m) {
+        if (valid_code(c)) param_row(u, name_of(nb, a), c, m);
+      });
+    }
+    for (int i = 1; i <= nm; ++i) {
+      const Molecule_Type& m = crystal.molecules(i);
+      for (int a = 1; a <= atoms_of(m); ++a)
+        each_molecule_atom(m, a, false, [&](const std::string& nmn, int c, float x) {
+          if (c != 0 && valid_code(c)) param_row(u, trimmed(fixed_text(nmn, 20)), c, x);
+        });
+      blank_line(u);
+      each_molecule_row(m, [&](const std::string& nmn, int c, float x) {
+        if (c != 0 && valid_code(c)) param_row(u, nmn, c, x);
+      });
+    }
+  }
+  if (Relation_Count <= 0) return;
+  blank_line(u);
+  title(u, " => Constraints relations: ", Relation_Count);
+  blank_line(u);
+  io::write_line(u, "       N.Constr     Name      Father    Factor");
+  io::write_line(u, "    " + std::string(45, '='));
+  int running = 0;
+  for (int p = 1; p <= np; ++p) {
+    int users = 0;
+    for (int k = 1; k <= nf; ++k)
+      each_param(crystal.free_atoms(k), true, [&](int, int c, float) { users += c == p; });
+    if (users < 2) continue;
+    for (int k = 1; k <= nf; ++k) {
+      const Atom_Type& a = crystal.free_atoms(k);
+      each_param(a, true, [&](int nb, int c, float m) {
+        const std::string nmn = name_of(nb, a);
+        if (c == p && !text_equal(nmn, trimmed(Param_Name(p))))
+          io::write_fmt(u, "(t10,i3,t21,a,t31,a,t39,f8.4)", ++running, nmn, trimmed(Param_Name(p)), m);
+      });
+    }
+  }
+  for (int p = 1; p <= np; ++p)
+    for (int i = 1; i <= nm; ++i) {
+      const Molecule_Type& m = crystal.molecules(i);
+      int users = 0;
+      each_molecule_row(m, [&](const std::string&, int c, float) { users += c == p; });
+      if (users < 2) continue;
+      each_molecule_row(m, [&](const std::string& nmn, int c, float x) {
+        if (c == p && !text_equal(nmn, trimmed(Param_Name(p))))
+          io::write_fmt(u, "(t10,i3,t21,a,t31,a,t39,f8.4)", ++running, nmn, trimmed(Param_Name(p)), x);
+      });
+    }
+}
+
 void Write_Refinable_Parameters(std::optional<int> unit) {
   const int u = unit.value_or(6);
   const int np = std::min(Num_Refinable, Max_Refinable);

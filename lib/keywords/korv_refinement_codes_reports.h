@@ -31,6 +31,12 @@ void Write_Magnetic_Refinable_Codes(const Magnetic_Atom_List_Type& atoms, const 
 // (Th_L_) and S (Th_S_) components; then the constraint relations.
 void Write_Molecule_Refinable_Codes(const Molecule_Type& molecule, std::optional<int> unit = std::nullopt);
 
+// Refined parameters of a molecular crystal: the free atoms as in the atom
+// listing, then per molecule its atoms, a blank line and its centre,
+// orientation and tensor components; then the relations among the free
+// atoms and within each molecule's own parameters.
+void Write_MolCrys_Refinable_Codes(const Molecular_Crystal_Type& crystal, std::optional<int> unit = std::nullopt);
+
 // Every entry of the table in number order.
 void Write_Refinable_Parameters(std::optional<int> unit = std::nullopt);
 

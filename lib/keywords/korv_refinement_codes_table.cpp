@@ -32,6 +32,11 @@ std::vector<Molecule_Type*>& shared_molecules() {
   return v;
 }
 
+std::vector<Molecular_Crystal_Type*>& shared_crystals() {
+  static std::vector<Molecular_Crystal_Type*> v;
+  return v;
+}
+
 template <class T>
 void share(std::vector<T*>& v, T& m) {
   if (std::find(v.begin(), v.end(), &m) == v.end()) v.push_back(&m);
@@ -193,6 +198,29 @@ void lower_in(Molecule_Type& m, int n) {
   });
 }
 
+bool release_in(Molecular_Crystal_Type& c, int n) {
+  bool found = false;
+  for (int k = 1; k <= std::min(c.free_atom_count, c.free_atoms.size()); ++k)
+    each_atom_code(c.free_atoms(k), [&](int& code, float& m) {
+      if (code == n) {
+        code = 0;
+        m = 0.0f;
+        found = true;
+      }
+    });
+  for (int k = 1; k <= std::min(c.molecule_count, c.molecules.size()); ++k)
+    if (release_in(c.molecules(k), n)) found = true;
+  return found;
+}
+
+void lower_in(Molecular_Crystal_Type& c, int n) {
+  for (int k = 1; k <= std::min(c.free_atom_count, c.free_atoms.size()); ++k)
+    each_atom_code(c.free_atoms(k), [&](int& code, float&) {
+      if (code > n) --code;
+    });
+  for (int k = 1; k <= std::min(c.molecule_count, c.molecules.size()); ++k) lower_in(c.molecules(k), n);
+}
+
 template <class F>
 void each_population(Magnetic_Domain_Type& d, F&& f) {
   const int nchi = d.chirality ? 2 : 1;
@@ -237,6 +265,7 @@ void remove_code(int n, M& model) {
   release_all(shared_magnetic());
   release_all(shared_domains());
   release_all(shared_molecules());
+  release_all(shared_crystals());
   lower_in(model, n);
   if (!found) return;
   lower_all(shared_atoms());
@@ -244,6 +273,7 @@ void remove_code(int n, M& model) {
   lower_all(shared_magnetic());
   lower_all(shared_domains());
   lower_all(shared_molecules());
+  lower_all(shared_crystals());
   Delete_Refinable_Parameter(n);
 }
 
@@ -299,11 +329,13 @@ void Share_Refinable_Table(NonAtomic_Parameter_List_Type& list) { share(shared_l
 void Share_Refinable_Table(Magnetic_Atom_List_Type& atoms) { share(shared_magnetic(), atoms); }
 void Share_Refinable_Table(Magnetic_Domain_Type& domains) { share(shared_domains(), domains); }
 void Share_Refinable_Table(Molecule_Type& molecule) { share(shared_molecules(), molecule); }
+void Share_Refinable_Table(Molecular_Crystal_Type& crystal) { share(shared_crystals(), crystal); }
 void Unshare_Refinable_Table(const Atom_List_Type& atoms) { unshare(shared_atoms(), atoms); }
 void Unshare_Refinable_Table(const NonAtomic_Parameter_List_Type& list) { unshare(shared_lists(), list); }
 void Unshare_Refinable_Table(const Magnetic_Atom_List_Type& atoms) { unshare(shared_magnetic(), atoms); }
 void Unshare_Refinable_Table(const Magnetic_Domain_Type& domains) { unshare(shared_domains(), domains); }
 void Unshare_Refinable_Table(const Molecule_Type& molecule) { unshare(shared_molecules(), molecule); }
+void Unshare_Refinable_Table(const Molecular_Crystal_Type& crystal) { unshare(shared_crystals(), crystal); }
 
 void Unshare_All_Refinable_Table() {
   shared_atoms().clear();
@@ -311,6 +343,7 @@ void Unshare_All_Refinable_Table() {
   shared_magnetic().clear();
   shared_domains().clear();
   shared_molecules().clear();
+  shared_crystals().clear();
 }
 
 void Fix_Atom_Code(int n, Atom_List_Type& atoms) { remove_code(n, atoms); }
@@ -322,6 +355,8 @@ void Fix_Magnetic_Atom_Code(int n, Magnetic_Atom_List_Type& atoms) { remove_code
 void Fix_Domain_Code(int n, Magnetic_Domain_Type& domains) { remove_code(n, domains); }
 
 void Fix_Molecule_Code(int n, Molecule_Type& molecule) { remove_code(n, molecule); }
+
+void Fix_MolCrys_Code(int n, Molecular_Crystal_Type& crystal) { remove_code(n, crystal); }
 
 void Init_Refinement_Codes(Atom_List_Type* atoms, Magnetic_Atom_List_Type* magnetic_atoms,
                            Magnetic_Domain_Type* domains, Molecular_Crystal_Type* crystal, Molecule_Type* molecule,

@@ -35,11 +35,13 @@ void Share_Refinable_Table(NonAtomic_Parameter_List_Type& list);
 void Share_Refinable_Table(Magnetic_Atom_List_Type& atoms);
 void Share_Refinable_Table(Magnetic_Domain_Type& domains);
 void Share_Refinable_Table(Molecule_Type& molecule);
+void Share_Refinable_Table(Molecular_Crystal_Type& crystal);
 void Unshare_Refinable_Table(const Atom_List_Type& atoms);
 void Unshare_Refinable_Table(const NonAtomic_Parameter_List_Type& list);
 void Unshare_Refinable_Table(const Magnetic_Atom_List_Type& atoms);
 void Unshare_Refinable_Table(const Magnetic_Domain_Type& domains);
 void Unshare_Refinable_Table(const Molecule_Type& molecule);
+void Unshare_Refinable_Table(const Molecular_Crystal_Type& crystal);
 void Unshare_All_Refinable_Table();
 
 // Removes refinable parameter n from the atoms: every code n becomes 0 with
@@ -58,6 +60,8 @@ void Fix_Domain_Code(int n, Magnetic_Domain_Type& domains);
 // The same over a molecule: its atoms' coordinates, B and occupancy, its
 // centre, orientation and T, L, S tensors.
 void Fix_Molecule_Code(int n, Molecule_Type& molecule);
+// The same over a molecular crystal: its free atoms and its molecules.
+void Fix_MolCrys_Code(int n, Molecular_Crystal_Type& crystal);
 
 // Codes and multipliers of every model given set to 0 (values untouched):
 // of atoms their coordinates, occupancy, B and six tensor terms; of magnetic

@@ -91,6 +91,24 @@ void State_Vector_To_Molecule(Molecule_Type& m, std::optional<char> mode) {
       if (!update(m.tls_s(i, j), m.tls_s_mult(i, j), m.tls_s_code(i, j), nullptr, md)) return;
 }
 
+void State_Vector_To_MolCrys(Molecular_Crystal_Type& crystal, std::optional<char> mode) {
+  Init_Err_Refinement_Codes();
+  const char md = mode.value_or('s');
+  for (int k = 1; k <= std::min(crystal.free_atom_count, crystal.free_atoms.size()); ++k) {
+    Atom_Type& a = crystal.free_atoms(k);
+    for (int i = 1; i <= 3; ++i)
+      if (!update(a.x(i), a.x_mult(i), a.x_code(i), &a.x_std(i), md)) return;
+    if (!update(a.biso, a.biso_mult, a.biso_code, &a.biso_std, md)) return;
+    if (!update(a.occ, a.occ_mult, a.occ_code, &a.occ_std, md)) return;
+    for (int i = 1; i <= 6; ++i)
+      if (!update(a.u(i), a.u_mult(i), a.u_code(i), &a.u_std(i), md)) return;
+  }
+  for (int k = 1; k <= std::min(crystal.molecule_count, crystal.molecules.size()); ++k) {
+    State_Vector_To_Molecule(crystal.molecules(k), md);
+    if (Parser_Error_Flag) return;
+  }
+}
+
 void State_Vector_To_NonAtomic(NonAtomic_Parameter_List_Type& list, std::optional<char> mode) {
   Init_Err_Refinement_Codes();
   const char md = mode.value_or('s');

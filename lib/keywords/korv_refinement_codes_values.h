@@ -32,6 +32,10 @@ void State_Vector_To_Magnetic(Magnetic_Atom_List_Type& atoms, std::optional<char
 // centre, orientation and T, L, S tensors.  No deviations are kept.
 void State_Vector_To_Molecule(Molecule_Type& molecule, std::optional<char> mode = std::nullopt);
 
+// The free atoms as State_Vector_To_Atoms does (deviations set), then each
+// molecule as State_Vector_To_Molecule.
+void State_Vector_To_MolCrys(Molecular_Crystal_Type& crystal, std::optional<char> mode = std::nullopt);
+
 // Per entry: value (sigma as its standard deviation).
 void State_Vector_To_NonAtomic(NonAtomic_Parameter_List_Type& list, std::optional<char> mode = std::nullopt);
 
