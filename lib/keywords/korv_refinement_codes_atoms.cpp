@@ -74,7 +74,7 @@ int find_key(const std::string& u, std::string_view key) {
 // and tensor steps.
 Site_Stabilizer& stabilizer_of(const Atom_Type& a, const Space_Group_Type& g) {
   static Site_Stabilizer s;
-  get_stabilizer(a.x, g, s.order, s.ops, s.shifts);
+  s.order = Site_Stabilizer_Of(a.x, g, s.ops, s.shifts);
   return s;
 }
 

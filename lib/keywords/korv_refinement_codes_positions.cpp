@@ -109,6 +109,30 @@ void tie_texts(const Coordinate_Tie tie[3], std::string txt[3]) {
 
 }  // namespace
 
+int Site_Stabilizer_Of(const Vec3f& x, const Space_Group_Type& group, Array1<int>& ops, Array2<float>& shifts) {
+  const int cap = std::min(ops.size(), shifts.cols());
+  if (cap < 1) return 0;
+  int order = 1;
+  ops(1) = 1;
+  for (int i = 1; i <= 3; ++i) shifts(i, 1) = 0.0f;
+  const int m = std::min(group.Multiplicity, group.SymOp.size());
+  for (int j = 2; j <= m && order < cap; ++j) {
+    const Sym_Oper_Type& op = group.SymOp(j);
+    double d[3], s = 0.0;
+    for (int i = 1; i <= 3; ++i) {
+      double y = op.Translation(i);
+      for (int k = 1; k <= 3; ++k) y += op.Rotation(i, k) * static_cast<double>(x(k));
+      d[i - 1] = y - x(i);
+      s += std::abs(d[i - 1] - std::round(d[i - 1]));
+    }
+    if (s > 4.0e-4) continue;
+    ++order;
+    ops(order) = j;
+    for (int i = 1; i <= 3; ++i) shifts(i, order) = static_cast<float>(-std::round(d[i - 1]));
+  }
+  return order;
+}
+
 void Get_Position_Constraints(const Vec3f& x, const Space_Group_Type& group, int& count, Vec3i& codes,
                               Vec3f& mult, std::optional<int> order, const Array1<int>* ops,
                               const Array2<float>* shifts, std::optional<int> unit) {
@@ -121,7 +145,7 @@ void Get_Position_Constraints(const Vec3f& x, const Space_Group_Type& group, int
     n = std::clamp(*order, 0, std::min(192, ops->size()));
     for (int k = 1; k <= n; ++k) numbers[k - 1] = (*ops)(k);
   } else {
-    get_stabilizer(x, group, n, own_ptr, own_atr);
+    n = Site_Stabilizer_Of(x, group, own_ptr, own_atr);
     for (int k = 1; k <= n; ++k) numbers[k - 1] = own_ptr(k);
   }
   const Array2<float>& atr = given ? *shifts : own_atr;

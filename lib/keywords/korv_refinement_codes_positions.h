@@ -15,6 +15,11 @@
 
 namespace korv {
 
+// The operators of group (numbers into SymOp, identity first) that map x
+// onto itself up to any lattice translation (|d1|+|d2|+|d3| <= 4e-4), and
+// the lattice shift of each.  Returns the order; at most ops.size().
+int Site_Stabilizer_Of(const Vec3f& x, const Space_Group_Type& group, Array1<int>& ops, Array2<float>& shifts);
+
 // x       fractional position
 // group   the space group
 // count   in/out: refined parameters so far (Num_Refinable); raised by one
@@ -25,7 +30,7 @@ namespace korv {
 //         its multiplier times the factor.  The count is not lowered for a
 //         numbered coordinate that turns out fixed or tied.
 // order, ops, shifts  the site's stabilizer (identity first), used when all
-//         three are given, else worked out with get_stabilizer
+//         three are given, else worked out with Site_Stabilizer_Of
 // unit    when given, the work is listed there
 void Get_Position_Constraints(const Vec3f& x, const Space_Group_Type& group, int& count, Vec3i& codes,
                               Vec3f& mult, std::optional<int> order = std::nullopt,

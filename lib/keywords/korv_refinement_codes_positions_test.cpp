@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "korv_io_units.h"
 #include "korv_symmetry_tables.h"
@@ -43,6 +46,8 @@ TEST(PositionConstraints, SitesOfTheTables) {
       {"R -3 m:R", {{0.4f, 0.1f, 0.1f}}, {{1, 1, 0}}, {{8, 9, 9}}, {{1, 1, 1}}},
       // P-1 at the inversion centre: all fixed
       {"P -1", {{0.5f, 0.0f, 0.5f}}, {{1, 1, 1}}, {{0, 0, 0}}, {{0, 0, 0}}},
+      // the same centre two cells along y: -y + 2 = y needs a shift of 2
+      {"P -1", {{0.5f, 1.0f, 0.0f}}, {{1, 1, 1}}, {{0, 0, 0}}, {{0, 0, 0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.group);
@@ -160,6 +165,83 @@ TEST(PositionConstraints, EveryWyckoffPositionOfTheTables) {
   }
   EXPECT_TRUE(settings.count("R -3 M:R")) << "rhombohedral axes in the tables";
   EXPECT_GT(checked, 5000);
+}
+
+// Rank of a 3 x 3 matrix given by rows.
+int rank3(double m[3][3]) {
+  int rank = 0;
+  for (int c = 0; c < 3 && rank < 3; ++c) {
+    int piv = -1;
+    for (int r = rank; r < 3; ++r)
+      if (std::abs(m[r][c]) > 1e-6) piv = r;
+    if (piv < 0) continue;
+    std::swap(m[piv], m[rank]);
+    for (int r = 0; r < 3; ++r)
+      if (r != rank) {
+        const double f = m[r][c] / m[rank][c];
+        for (int j = 0; j < 3; ++j) m[r][j] -= f * m[rank][j];
+      }
+    ++rank;
+  }
+  return rank;
+}
+
+// The site constraints of cctbx (captured once into testdata by
+// tools/capture_site_constraints.py): for every Wyckoff position of the 230
+// groups, and the R groups on rhombohedral axes, the fixed coordinates, the
+// number of free parameters and the ratios of tied coordinates must agree.
+TEST(PositionConstraints, AgreeWithCctbxSiteConstraints) {
+  std::ifstream in(std::string(KORV_TEST_DATA_DIR) + "/site_constraints_cctbx.txt");
+  if (!in) GTEST_SKIP() << "no captured cctbx data";
+  Space_Group_Type g;
+  std::string line, symbol;
+  int checked = 0, rhombohedral = 0;
+  while (std::getline(in, line)) {
+    const size_t bar = line.find('|');
+    ASSERT_NE(bar, std::string::npos) << line;
+    if (line[0] == 'G') {
+      // the group from all its operators
+      symbol = std::string(trimmed(line.substr(2, bar - 2)));
+      std::vector<std::string> ops;
+      std::istringstream os(line.substr(bar + 1));
+      std::string op;
+      while (std::getline(os, op, ';')) ops.push_back(std::string(trimmed(adjustl(op))));
+      Array1<std::string> gen(static_cast<int>(ops.size()), blank_text(40));
+      for (int i = 1; i <= gen.size(); ++i) gen(i) = fixed_text(ops[static_cast<size_t>(i - 1)], 40);
+      g = Space_Group_Type{};
+      Set_SpaceGroup(" ", g, &gen, gen.size(), "FIX");
+      ASSERT_FALSE(Symm_Error_Flag) << symbol << ": " << trimmed(Symm_Error_Message);
+      continue;
+    }
+    if (symbol.find(":R") != std::string::npos) ++rhombohedral;
+    std::istringstream xs(line.substr(2, bar - 2)), ms(line.substr(bar + 1));
+    Vec3f x{};
+    xs >> x(1) >> x(2) >> x(3);
+    double m[3][3];
+    for (auto& row : m)
+      for (double& v : row) ms >> v;
+    SCOPED_TRACE(symbol + " " + line);
+    int count = 0;
+    Vec3i codes{};
+    Vec3f mult{{1, 1, 1}};
+    Get_Position_Constraints(x, g, count, codes, mult);
+    std::set<int> distinct;
+    for (int i = 1; i <= 3; ++i) {
+      const bool row_zero = std::abs(m[i - 1][0]) + std::abs(m[i - 1][1]) + std::abs(m[i - 1][2]) < 1e-6;
+      EXPECT_EQ(codes(i) == 0, row_zero) << "coordinate " << i;
+      if (codes(i) != 0) distinct.insert(codes(i));
+    }
+    for (int i = 1; i <= 3; ++i)
+      for (int j = i + 1; j <= 3; ++j) {
+        if (codes(i) == 0 || codes(i) != codes(j)) continue;
+        const double ratio = mult(j) / mult(i);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(m[j - 1][c], ratio * m[i - 1][c], 1e-5) << i << " " << j;
+      }
+    EXPECT_EQ(static_cast<int>(distinct.size()), rank3(m));
+    ++checked;
+  }
+  EXPECT_GT(checked, 1700);
+  EXPECT_GT(rhombohedral, 30);
 }
 
 }  // namespace
