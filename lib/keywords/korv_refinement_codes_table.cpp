@@ -92,45 +92,6 @@ void each_atom_code(Atom_Type& a, F&& f) {
   for (int i = 1; i <= 6; ++i) f(a.u_code(i), a.u_mult(i));
 }
 
-// Fixes code n in the atoms; true when found.
-bool release_in(Atom_List_Type& atoms, int n) {
-  bool found = false;
-  for (int k = 1; k <= std::min(atoms.natoms, atoms.atom.size()); ++k)
-    each_atom_code(atoms.atom(k), [&](int& c, float& m) {
-      if (c == n) {
-        c = 0;
-        m = 0.0f;
-        found = true;
-      }
-    });
-  return found;
-}
-
-void lower_in(Atom_List_Type& atoms, int n) {
-  for (int k = 1; k <= std::min(atoms.natoms, atoms.atom.size()); ++k)
-    each_atom_code(atoms.atom(k), [&](int& c, float&) {
-      if (c > n) --c;
-    });
-}
-
-bool release_in(NonAtomic_Parameter_List_Type& list, int n) {
-  bool found = false;
-  for (int k = 1; k <= std::min(list.num_params, list.params.size()); ++k) {
-    NonAtomic_Parameter_Type& p = list.params(k);
-    if (p.code == n) {
-      p.code = 0;
-      p.multiplier = 0.0f;
-      found = true;
-    }
-  }
-  return found;
-}
-
-void lower_in(NonAtomic_Parameter_List_Type& list, int n) {
-  for (int k = 1; k <= std::min(list.num_params, list.params.size()); ++k)
-    if (list.params(k).code > n) --list.params(k).code;
-}
-
 // The (code, multiplier) pairs of components 1..last of a magnetic atom.
 template <class F>
 void each_magnetic_code(Magnetic_Atom_Type& a, int last, F&& f) {
@@ -140,26 +101,6 @@ void each_magnetic_code(Magnetic_Atom_Type& a, int last, F&& f) {
     f(a.mphas_code(k), a.mphas_mult(k));
     for (int i = 1; i <= 12; ++i) f(a.cbas_code(i, k), a.cbas_mult(i, k));
   }
-}
-
-bool release_in(Magnetic_Atom_List_Type& atoms, int n) {
-  bool found = false;
-  for (int k = 1; k <= std::min(atoms.natoms, atoms.atom.size()); ++k)
-    each_magnetic_code(atoms.atom(k), atoms.atom(k).n_sk, [&](int& c, float& m) {
-      if (c == n) {
-        c = 0;
-        m = 0.0f;
-        found = true;
-      }
-    });
-  return found;
-}
-
-void lower_in(Magnetic_Atom_List_Type& atoms, int n) {
-  for (int k = 1; k <= std::min(atoms.natoms, atoms.atom.size()); ++k)
-    each_magnetic_code(atoms.atom(k), atoms.atom(k).n_sk, [&](int& c, float&) {
-      if (c > n) --c;
-    });
 }
 
 // The (code, multiplier) pairs of a molecule: per atom coordinates, B and
@@ -180,47 +121,6 @@ void each_molecule_code(Molecule_Type& m, F&& f) {
     for (int j = 1; j <= 3; ++j) f(m.tls_s_code(i, j), m.tls_s_mult(i, j));
 }
 
-bool release_in(Molecule_Type& m, int n) {
-  bool found = false;
-  each_molecule_code(m, [&](int& c, float& x) {
-    if (c == n) {
-      c = 0;
-      x = 0.0f;
-      found = true;
-    }
-  });
-  return found;
-}
-
-void lower_in(Molecule_Type& m, int n) {
-  each_molecule_code(m, [&](int& c, float&) {
-    if (c > n) --c;
-  });
-}
-
-bool release_in(Molecular_Crystal_Type& c, int n) {
-  bool found = false;
-  for (int k = 1; k <= std::min(c.free_atom_count, c.free_atoms.size()); ++k)
-    each_atom_code(c.free_atoms(k), [&](int& code, float& m) {
-      if (code == n) {
-        code = 0;
-        m = 0.0f;
-        found = true;
-      }
-    });
-  for (int k = 1; k <= std::min(c.molecule_count, c.molecules.size()); ++k)
-    if (release_in(c.molecules(k), n)) found = true;
-  return found;
-}
-
-void lower_in(Molecular_Crystal_Type& c, int n) {
-  for (int k = 1; k <= std::min(c.free_atom_count, c.free_atoms.size()); ++k)
-    each_atom_code(c.free_atoms(k), [&](int& code, float&) {
-      if (code > n) --code;
-    });
-  for (int k = 1; k <= std::min(c.molecule_count, c.molecules.size()); ++k) lower_in(c.molecules(k), n);
-}
-
 template <class F>
 void each_population(Magnetic_Domain_Type& d, F&& f) {
   const int nchi = d.chirality ? 2 : 1;
@@ -228,53 +128,92 @@ void each_population(Magnetic_Domain_Type& d, F&& f) {
     for (int ch = 1; ch <= nchi; ++ch) f(d.population_code(ch, j), d.population_mult(ch, j));
 }
 
-bool release_in(Magnetic_Domain_Type& d, int n) {
+// Removal of n given model m: code n is fixed in m and in every sharing
+// model; when anyone used it, the entry goes and all are renumbered.
+// Every (code, multiplier) pair of a model.
+template <class F>
+void visit(Atom_List_Type& atoms, F&& f) {
+  for (int k = 1; k <= std::min(atoms.natoms, atoms.atom.size()); ++k) each_atom_code(atoms.atom(k), f);
+}
+template <class F>
+void visit(NonAtomic_Parameter_List_Type& list, F&& f) {
+  for (int k = 1; k <= std::min(list.num_params, list.params.size()); ++k)
+    f(list.params(k).code, list.params(k).multiplier);
+}
+template <class F>
+void visit(Magnetic_Atom_List_Type& atoms, F&& f) {
+  for (int k = 1; k <= std::min(atoms.natoms, atoms.atom.size()); ++k)
+    each_magnetic_code(atoms.atom(k), atoms.atom(k).n_sk, f);
+}
+template <class F>
+void visit(Magnetic_Domain_Type& d, F&& f) {
+  each_population(d, f);
+}
+template <class F>
+void visit(Molecule_Type& m, F&& f) {
+  each_molecule_code(m, f);
+}
+template <class F>
+void visit(Molecular_Crystal_Type& c, F&& f) {
+  for (int k = 1; k <= std::min(c.free_atom_count, c.free_atoms.size()); ++k) each_atom_code(c.free_atoms(k), f);
+  for (int k = 1; k <= std::min(c.molecule_count, c.molecules.size()); ++k) each_molecule_code(c.molecules(k), f);
+}
+
+// One pass: code n fixed (true when met), codes above lowered.
+template <class M>
+bool release_and_lower(M& model, int n) {
   bool found = false;
-  each_population(d, [&](int& c, float& m) {
+  visit(model, [&](int& c, float& m) {
     if (c == n) {
       c = 0;
       m = 0.0f;
       found = true;
+    } else if (c > n) {
+      --c;
     }
   });
   return found;
 }
 
-void lower_in(Magnetic_Domain_Type& d, int n) {
-  each_population(d, [&](int& c, float&) {
-    if (c > n) --c;
+// Undoes the lowering of a model that did not hold n.
+template <class M>
+void raise_from(M& model, int n) {
+  visit(model, [&](int& c, float&) {
+    if (c >= n) ++c;
   });
 }
 
-// Removal of n given model m: code n is fixed in m and in every sharing
-// model; when anyone used it, the entry goes and all are renumbered.
+// Removal of n given model: code n is fixed and higher codes lowered in it
+// and in every sharing model; when nobody used n, the sharing models are
+// put back and the table is left alone.
 template <class M>
 void remove_code(int n, M& model) {
-  bool found = release_in(model, n);
+  bool found = release_and_lower(model, n);
   auto other = [&](const void* p) { return p != static_cast<const void*>(&model); };
-  auto release_all = [&](auto& v) {
+  auto pass = [&](auto& v) {
     for (auto* m : v)
-      if (other(m) && release_in(*m, n)) found = true;
+      if (other(m) && release_and_lower(*m, n)) found = true;
   };
-  auto lower_all = [&](auto& v) {
+  auto undo = [&](auto& v) {
     for (auto* m : v)
-      if (other(m)) lower_in(*m, n);
+      if (other(m)) raise_from(*m, n);
   };
-  release_all(shared_atoms());
-  release_all(shared_lists());
-  release_all(shared_magnetic());
-  release_all(shared_domains());
-  release_all(shared_molecules());
-  release_all(shared_crystals());
-  lower_in(model, n);
-  if (!found) return;
-  lower_all(shared_atoms());
-  lower_all(shared_lists());
-  lower_all(shared_magnetic());
-  lower_all(shared_domains());
-  lower_all(shared_molecules());
-  lower_all(shared_crystals());
-  Delete_Refinable_Parameter(n);
+  pass(shared_atoms());
+  pass(shared_lists());
+  pass(shared_magnetic());
+  pass(shared_domains());
+  pass(shared_molecules());
+  pass(shared_crystals());
+  if (found) {
+    Delete_Refinable_Parameter(n);
+    return;
+  }
+  undo(shared_atoms());
+  undo(shared_lists());
+  undo(shared_magnetic());
+  undo(shared_domains());
+  undo(shared_molecules());
+  undo(shared_crystals());
 }
 
 }  // namespace
