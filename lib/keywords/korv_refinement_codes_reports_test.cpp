@@ -120,6 +120,26 @@ TEST(AtomRefinableCodes, RestraintsStayWithTheAtomListTheyWereReadWith) {
   EXPECT_EQ(b[5].substr(0, 15), "      1" + sp(5) + "Fe2");
 }
 
+TEST(AtomRefinableCodes, RestraintsOutsideTheAtomListAreNotIndexed) {
+  reset_refinement_codes();
+  Phase p;  // three atoms, P 1 (one operator)
+  Distance_Restraint_List = Array1<Distance_Restraint_Type>(1);
+  Distance_Restraints_Allocated = true;
+  Distance_Restraint_Count = 1;
+  Distance_Restraint_Type& r = Distance_Restraint_List(1);
+  r.observed = 1.5f;
+  r.sigma = 0.01f;
+  r.atom_index = Vec<int, 2>{{1, 9}};               // no atom 9
+  r.symmetry_code(1) = fixed_text("_4.555", 8);     // no operator 4
+  const std::vector<std::string> lines = p.report();
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[5], "      1" + sp(3) + "  1.5000" + sp(4) + " 0.010" + sp(5) + "Fe1" + sp(6) + "?: _4.555");
+  const std::vector<std::string> cost =
+      test::unit_lines(43, [&](int u) { Write_Restraints_Cost(p.atoms, u); });
+  ASSERT_EQ(cost.size(), 9u);
+  EXPECT_EQ(cost[6].substr(0, 38), "     1    Fe1           ?_4.555       ");
+}
+
 TEST(RefinableParameters, OneLinePerEntry) {
   reset_refinement_codes(4);
   EXPECT_TRUE(test::unit_lines(43, [](int u) { Write_Refinable_Parameters(u); }).empty());
