@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "korv_error_pair.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 
@@ -176,7 +177,11 @@ void Get_Position_Constraints(const Vec3f& x, const Space_Group_Type& group, int
         for (int i = 1; i <= 3; ++i) t(i) += atr(i, k);
       std::string op_text = blank_text(40), symbol = blank_text(40);
       get_symsymbi(op.Rotation, t, op_text);
-      symmetry_symbol_str(op.Rotation, t, symbol);
+      {
+        // the symbol writer resets the symmetry error pair: the caller's stays
+        Error_Pair_Guard keep(Symm_Error_Flag, Symm_Error_Message);
+        symmetry_symbol_str(op.Rotation, t, symbol);
+      }
       const bool on_inversion = tie[0].kind == 0 && tie[1].kind == 0 && tie[2].kind == 0 &&
                                 symbol.find(';') != std::string::npos;
       io::write_fmt(*unit, "(a,i2,a,t20,a,t55,a,t90,a,3(a,a))", "     Operator ", k, ": ", trimmed(op_text),
