@@ -134,6 +134,20 @@ int multiple_range(const Vec3f& u) {
   return r;
 }
 
+// Order of u modulo 1 within the tolerance: the smallest p >= 1 with p u a
+// lattice point; 0 when no p up to Max_Latt_Vectors is.
+int order_mod1(const Vec3f& u) {
+  for (int p = 1; p <= Max_Latt_Vectors; ++p) {
+    Vec3f s;
+    for (int c = 1; c <= 3; ++c) s(c) = static_cast<float>(p) * u(c);
+    Vec3f w = modulo_lat_v(s);
+    for (int c = 1; c <= 3; ++c)
+      if (w(c) > 0.9994f) w(c) = 0.0f;
+    if (is_null(w)) return p;
+  }
+  return 0;
+}
+
 }  // namespace
 
 void latsym(std::string_view Text, std::optional<int> NVec, const Array2<float>* Vectors) {
@@ -220,8 +234,9 @@ void max_conv_lattice_type(int NVec, const Array2<float>& Vectors, std::string& 
   put_letter(Letter, l);
 }
 
-void get_centring_vectors(int& NVec, Array2<float>& Vectors, std::string& Letter) {
+void get_centring_vectors(int& NVec, Array2<float>& Vectors, std::string& Letter, bool* Closed) {
   put_letter(Letter, 'P');
+  if (Closed != nullptr) *Closed = true;
   if (NVec <= 0) {
     NVec = 0;
     return;
@@ -243,17 +258,27 @@ void get_centring_vectors(int& NVec, Array2<float>& Vectors, std::string& Letter
     if (!is_null(work(k))) put_column(Vectors, ++m, work(k));
   n = m;
 
-  // Close the list under addition modulo 1.
+  // Close the list under addition modulo 1.  The multiples a u run to the
+  // multiple range of u, but no further than its order modulo 1 (beyond it
+  // they repeat); a vector whose order exceeds the room of a lattice cannot
+  // close.  Each sweep tries only the pairs with a vector new in the last
+  // one: the pairs of older vectors gave nothing new the sweep before.
   Array1<int> range(cap);
-  for (int k = 1; k <= n; ++k) range(k) = multiple_range(column(Vectors, k));
   bool full = false;
+  auto bounded_range = [&](const Vec3f& u) {
+    const int o = order_mod1(u);
+    if (o == 0) full = true;
+    return std::min(multiple_range(u), std::max(o - 1, 0));
+  };
+  for (int k = 1; k <= n; ++k) range(k) = bounded_range(column(Vectors, k));
   bool appended = true;
+  int old_end = 0;
   while (appended && !full) {
     appended = false;
     const int e = n;
     for (int i = 1; i <= e && !full; ++i) {
       const Vec3f vi = column(Vectors, i);
-      for (int j = i; j <= e && !full; ++j) {
+      for (int j = std::max(i, old_end + 1); j <= e && !full; ++j) {
         const Vec3f vj = column(Vectors, j);
         for (int a = 0; a <= range(i) && !full; ++a) {
           for (int b = 0; b <= range(j) && !full; ++b) {
@@ -274,15 +299,17 @@ void get_centring_vectors(int& NVec, Array2<float>& Vectors, std::string& Letter
             }
             ++n;
             put_column(Vectors, n, w);
-            range(n) = multiple_range(w);
+            range(n) = bounded_range(w);
             appended = true;
           }
         }
       }
     }
+    old_end = e;
   }
   NVec = n;
   if (full) {
+    if (Closed != nullptr) *Closed = false;
     put_letter(Letter, 'Z');
     return;
   }

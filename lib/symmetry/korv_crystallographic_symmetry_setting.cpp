@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <unordered_map>
 #include <vector>
 
 #include "korv_crystallographic_symmetry_algebra.h"
@@ -180,12 +182,25 @@ bool centring_candidates(const Mat3f& Q, float det, const Space_Group_Type& SpG,
     if (counts(v) && !known(v) && !put(v)) return false;
   }
   // 3. Integer points of the new cell: N = nint(|det|) points per new cell.
+  // The point (i,j,k) is i q1 + j q2 + k q3 modulo 1 (q the columns of Q),
+  // so each index runs to the period of its column at most: beyond it the
+  // points repeat.
   const int N = nint(std::fabs(static_cast<double>(det)));
   if (N > 1) {
+    int period[3] = {N, N, N};
+    for (int a = 0; a < 3; ++a)
+      for (int p = 1; p < N; ++p) {
+        const Vec3f v = modulo_lat_v(Vec3f{{static_cast<float>(p) * Q(1, a + 1), static_cast<float>(p) * Q(2, a + 1),
+                                             static_cast<float>(p) * Q(3, a + 1)}});
+        if (!counts(v)) {
+          period[a] = p;
+          break;
+        }
+      }
     const int target = n + N - 1;
-    for (int i = 0; i < N && n < target; ++i)
-      for (int j = 0; j < N && n < target; ++j)
-        for (int k = 0; k < N && n < target; ++k) {
+    for (int i = 0; i < period[0] && n < target; ++i)
+      for (int j = 0; j < period[1] && n < target; ++j)
+        for (int k = 0; k < period[2] && n < target; ++k) {
           if (i == 0 && j == 0 && k == 0) continue;
           const Vec3f v = modulo_lat_v(mul_f(
               Q, Vec3f{{static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)}}));
@@ -196,6 +211,23 @@ bool centring_candidates(const Mat3f& Q, float det, const Space_Group_Type& SpG,
   return true;
 }
 
+// A change of cell holds between 1 and Max_Latt_Vectors lattice points of
+// the group per new cell: |det P| times the old centring count.  Anything
+// beyond (1000000a,b,c or a,b,c/1000000) is no cell change of a group the
+// module can hold.
+bool determinant_in_range(float det, int num_latt) {
+  const double d = std::fabs(static_cast<double>(det));
+  const double points = d * std::max(num_latt, 1);
+  return points <= Max_Latt_Vectors + 1.0e-3 && d >= 1.0 / Max_Latt_Vectors - 1.0e-6;
+}
+
+std::string determinant_error(const char* routine, float det) {
+  char b[160];
+  std::snprintf(b, sizeof b, " %s: determinant %.6g of the change of cell out of range (at most %d lattice points per cell)",
+                routine, static_cast<double>(det), Max_Latt_Vectors);
+  return b;
+}
+
 // Cleaned and closed centring list with its letter; false on overflow.
 bool new_cell_centring(const Mat3f& Q, float det, const Space_Group_Type& SpG, Array2<float>& list, int& n,
                        std::string& letter) {
@@ -203,8 +235,9 @@ bool new_cell_centring(const Mat3f& Q, float det, const Space_Group_Type& SpG, A
   list = Array2<float>(3, Max_Latt_Vectors, 0.0f);
   letter = blank_text(1);
   if (!centring_candidates(Q, det, SpG, list, n)) return false;
-  get_centring_vectors(n, list, letter);
-  return n < Max_Latt_Vectors;
+  bool closed = true;
+  get_centring_vectors(n, list, letter, &closed);
+  return closed && n < Max_Latt_Vectors;
 }
 
 // Lattice code 1..8 of a letter, 0 for none.
@@ -374,7 +407,7 @@ void setting_change_conv(std::string_view Conv_From, std::string_view Conv_To, S
     room = add_vec(mul(T.R, V3{SpaceG.Latt_trans(1, l), SpaceG.Latt_trans(2, l), SpaceG.Latt_trans(3, l)}));
   for (int k = 0; k < 3 && room; ++k) room = add_vec(V3{T.R[0][k], T.R[1][k], T.R[2][k]});
   std::string letter = blank_text(1);
-  if (room) get_centring_vectors(nv, list, letter);
+  if (room) get_centring_vectors(nv, list, letter, &room);
   const int nl = nv + 1;
   const double expected_nl = SpaceG.Num_Latt / std::fabs(detT);
   if (!room || std::fabs(expected_nl - nl) > 1.0e-3 || nl * m > Max_Sym_Ops) {
@@ -598,6 +631,11 @@ void Setting_Change_NonConv(const Mat3f& Mat, const Vec3f& Origin, const Space_G
     return;
   }
 
+  if (!determinant_in_range(det, SpG.Num_Latt)) {
+    set_symm_error(determinant_error("Setting_Change_NonConv", det));
+    return;
+  }
+
   // Centring of the new cell.
   Array2<float> list;
   int n = 0;
@@ -806,38 +844,64 @@ Op_F prod(const Op_F& a, const Op_F& b) {
   c.t = modulo_lat_v(c.t);
   return c;
 }
-std::vector<Op_F> closure(const std::vector<Op_F>& gens, size_t cap) {
-  std::vector<Op_F> g;
+// Operators held with a hashed key: the rotation picks a bucket, the
+// translations of one rotation are compared modulo 1.
+struct Op_Set {
+  std::vector<Op_F> ops;
+  std::unordered_multimap<uint64_t, size_t> index;
+
+  static uint64_t key(const Mat3i& r) {
+    uint64_t h = 1469598103934665603ULL;
+    for (int x : r.e) {
+      h ^= static_cast<uint64_t>(static_cast<uint32_t>(x));
+      h *= 1099511628211ULL;
+    }
+    return h;
+  }
+  bool has(const Op_F& o) const {
+    const auto range = index.equal_range(key(o.r));
+    for (auto it = range.first; it != range.second; ++it)
+      if (same_op(ops[it->second], o)) return true;
+    return false;
+  }
+  // False when o was held already.
+  bool add(const Op_F& o) {
+    if (has(o)) return false;
+    index.emplace(key(o.r), ops.size());
+    ops.push_back(o);
+    return true;
+  }
+};
+
+// Closure of a generator list, translations modulo 1 (enough to decide
+// whether a generator is redundant).  False when it grows beyond cap
+// operators: no group the module holds is generated.
+bool closure(const std::vector<Op_F>& gens, size_t cap, Op_Set& g) {
+  g = Op_Set{};
   Op_F e;
   e.r = Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
-  g.push_back(e);
-  auto known = [&](const Op_F& o) {
-    for (const Op_F& x : g)
-      if (same_op(x, o)) return true;
-    return false;
-  };
-  for (const Op_F& x : gens)
-    if (!known(x)) g.push_back(x);
+  g.add(e);
+  for (const Op_F& x : gens) {
+    g.add(x);
+    if (g.ops.size() > cap) return false;
+  }
   // Every element times every generator, until nothing new appears.
-  for (size_t i = 0; i < g.size() && g.size() <= cap; ++i)
+  for (size_t i = 0; i < g.ops.size(); ++i)
     for (const Op_F& x : gens) {
-      const Op_F c = prod(g[i], x);
-      if (!known(c)) g.push_back(c);
+      g.add(prod(g.ops[i], x));
+      if (g.ops.size() > cap) return false;
     }
-  return g;
-}
-bool contains(const std::vector<Op_F>& g, const Op_F& o) {
-  for (const Op_F& x : g)
-    if (same_op(x, o)) return true;
-  return false;
+  return true;
 }
 
 // Keeps, in order, the generators that are not products of those kept
-// before them, so that Set_SpaceGroup receives a short list.
-void reduce_generators(Array1<std::string>& gen, int& ng) {
+// before them, so that Set_SpaceGroup receives a short list.  False with
+// the error set when the kept ones generate more than Max_Sym_Ops operators.
+bool reduce_generators(Array1<std::string>& gen, int& ng) {
   std::vector<Op_F> kept_ops;
   std::vector<std::string> kept;
-  std::vector<Op_F> group = closure(kept_ops, 4096);
+  Op_Set group;
+  closure(kept_ops, Max_Sym_Ops, group);
   for (int i = 1; i <= ng; ++i) {
     Op_F o;
     {
@@ -845,13 +909,18 @@ void reduce_generators(Array1<std::string>& gen, int& ng) {
       read_xsym(gen(i), 1, o.r, &o.t, false);
     }
     o.t = modulo_lat_v(o.t);
-    if (contains(group, o)) continue;
+    if (group.has(o)) continue;
     kept_ops.push_back(o);
     kept.push_back(gen(i));
-    group = closure(kept_ops, 4096);
+    if (!closure(kept_ops, Max_Sym_Ops, group)) {
+      set_symm_error(" similar_transf_sg: the operators generate more than " + std::to_string(Max_Sym_Ops) +
+                     " operators");
+      return false;
+    }
   }
   ng = static_cast<int>(kept.size());
   for (int i = 1; i <= ng; ++i) gen(i) = kept[static_cast<size_t>(i - 1)];
+  return true;
 }
 
 // Is (r, t) an operator of g, translations compared modulo 1?
@@ -898,6 +967,10 @@ void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_
   matrix_inverse(P, Q, fail);
   if (fail != 0) {
     set_symm_error("Inversion Matrix Failed on: similar_SG");
+    return;
+  }
+  if (!determinant_in_range(det, SpaceG.Num_Latt)) {
+    set_symm_error(determinant_error("similar_transf_sg", det));
     return;
   }
 
@@ -1008,7 +1081,7 @@ void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_
 
   // Building; a pure translation that is no lattice translation of the
   // built group removes the last generator.
-  if (ng > Max_Generators) reduce_generators(gen, ng);
+  if (ng > Max_Generators && !reduce_generators(gen, ng)) return;
   for (;;) {
     Set_SpaceGroup("  ", SpaceGn, &gen, ng, "GEN");
     bool stray = false;
