@@ -34,8 +34,9 @@ Vec3f wrapped(const Vec3f& t) {
 bool same_mod1(const Vec3f& a, const Vec3f& b) {
   for (int k = 1; k <= 3; ++k) {
     float d = a(k) - b(k);
-    d -= std::round(d);
-    if (!(std::fabs(d) <= tol)) return false;  // NaN is no match
+    if (!(std::fabs(d) < 1.0e6f)) return false;  // NaN and the huge are no match
+    d -= static_cast<float>(static_cast<int>(d >= 0.0f ? d + 0.5f : d - 0.5f));
+    if (!(std::fabs(d) <= tol)) return false;
   }
   return true;
 }
@@ -256,21 +257,41 @@ bool group_is_closed(const Space_Group_Type& g, std::string* why) {
         return fail(" Not a group: the centring translation " + vec_text(L[a]) + " is not kept by " + op_text(o));
   }
 
-  // Products of the representatives, modulo the centring.
-  for (const int ia : reps) {
-    const Sym_Oper_Type& a = g.SymOp(ia);
-    for (const int ib : reps) {
-      const Sym_Oper_Type& b = g.SymOp(ib);
-      const Mat3i r = product(a.Rotation, b.Rotation);
-      const int c = find_rotation(r);
-      bool ok = c >= 0;
-      if (ok) {
-        const Vec3f t = plus(apply(a.Rotation, b.Translation), a.Translation);
-        ok = find_translation(L, minus(t, g.SymOp(reps[static_cast<size_t>(c)]).Translation)) >= 0;
+  // Products modulo the centring.  The cosets reached from the identity by
+  // right products with generators x taken from the list form the group of
+  // those generators; each product must be a coset of the list, and a coset
+  // not reached yet becomes the next generator.  When every coset is
+  // reached, the list is that group (a product of two words is a word).
+  const size_t m = reps.size();
+  std::vector<char> reached(m, 0);
+  std::vector<int> words;  // coset numbers reached
+  std::vector<int> gens;
+  words.reserve(m);
+  const int id_class = find_rotation(Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}));
+  reached[static_cast<size_t>(id_class)] = 1;
+  words.push_back(id_class);
+  for (size_t s0 = 0; s0 < m; ++s0) {
+    if (reached[s0]) continue;
+    gens.push_back(static_cast<int>(s0));
+    // Every word times every generator, until no coset is new.
+    for (size_t w = 0; w < words.size(); ++w)
+      for (const int x : gens) {
+        const Sym_Oper_Type& a = g.SymOp(reps[static_cast<size_t>(words[w])]);
+        const Sym_Oper_Type& b = g.SymOp(reps[static_cast<size_t>(x)]);
+        const Mat3i r = product(a.Rotation, b.Rotation);
+        const int c = find_rotation(r);
+        bool ok = c >= 0;
+        if (ok) {
+          const Vec3f t = plus(apply(a.Rotation, b.Translation), a.Translation);
+          ok = find_translation(L, minus(t, g.SymOp(reps[static_cast<size_t>(c)]).Translation)) >= 0;
+        }
+        if (!ok)
+          return fail(" Not a group: the product of " + op_text(a) + " and " + op_text(b) + " is not in the list");
+        if (!reached[static_cast<size_t>(c)]) {
+          reached[static_cast<size_t>(c)] = 1;
+          words.push_back(c);
+        }
       }
-      if (!ok)
-        return fail(" Not a group: the product of " + op_text(a) + " and " + op_text(b) + " is not in the list");
-    }
   }
   return true;
 }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "korv_crystallographic_symmetry_algebra.h"
 
@@ -148,6 +149,52 @@ int order_mod1(const Vec3f& u) {
   return 0;
 }
 
+// Sums of pairs of multiples tried before the closure goes by cosets.
+constexpr long Pair_Sum_Budget = 20000;
+
+// u reduced into the cell, a component just below 1 taken as 0.
+Vec3f cell_point(const Vec3f& s) {
+  Vec3f w = modulo_lat_v(s);
+  for (int c = 1; c <= 3; ++c)
+    if (w(c) > 0.9994f) w(c) = 0.0f;
+  return w;
+}
+
+// Closure of a list whose pair sums are too many to try: the group of the
+// vectors 1..n is grown coset by coset (G, G + g, G + 2g, ... for each
+// vector g not yet in G), and its members missing from the list are
+// appended.  False when the group or the list outgrows a lattice.
+bool close_by_cosets(int& n, int cap, Array2<float>& Vectors) {
+  std::vector<Vec3f> g(1, Vec3f{});
+  g.reserve(Max_Latt_Vectors + 1);
+  auto in_group = [&](const Vec3f& u) {
+    for (const Vec3f& x : g)
+      if (same_vector(x, u)) return true;
+    return false;
+  };
+  const int given = n;
+  for (int k = 1; k <= given; ++k) {
+    const Vec3f step = column(Vectors, k);
+    if (in_group(step)) continue;
+    const size_t base = g.size();
+    Vec3f c = step;
+    while (!in_group(c)) {
+      if (g.size() + base > static_cast<size_t>(Max_Latt_Vectors)) return false;
+      for (size_t e = 0; e < base; ++e) g.push_back(cell_point(Vec3f{{g[e](1) + c(1), g[e](2) + c(2), g[e](3) + c(3)}}));
+      c = cell_point(Vec3f{{c(1) + step(1), c(2) + step(2), c(3) + step(3)}});
+    }
+  }
+  for (const Vec3f& u : g) {
+    if (is_null(u)) continue;
+    bool known = false;
+    for (int k = 1; k <= n && !known; ++k) known = same_vector(u, column(Vectors, k));
+    if (known) continue;
+    if (n >= cap || n >= Max_Latt_Vectors - 1) return false;
+    put_column(Vectors, ++n, u);
+  }
+  return true;
+}
+
 }  // namespace
 
 void latsym(std::string_view Text, std::optional<int> NVec, const Array2<float>* Vectors) {
@@ -273,15 +320,21 @@ void get_centring_vectors(int& NVec, Array2<float>& Vectors, std::string& Letter
   for (int k = 1; k <= n; ++k) range(k) = bounded_range(column(Vectors, k));
   bool appended = true;
   int old_end = 0;
-  while (appended && !full) {
+  long tried = 0;
+  bool by_cosets = false;
+  while (appended && !full && !by_cosets) {
     appended = false;
     const int e = n;
-    for (int i = 1; i <= e && !full; ++i) {
+    for (int i = 1; i <= e && !full && !by_cosets; ++i) {
       const Vec3f vi = column(Vectors, i);
-      for (int j = std::max(i, old_end + 1); j <= e && !full; ++j) {
+      for (int j = std::max(i, old_end + 1); j <= e && !full && !by_cosets; ++j) {
         const Vec3f vj = column(Vectors, j);
-        for (int a = 0; a <= range(i) && !full; ++a) {
+        for (int a = 0; a <= range(i) && !full && !by_cosets; ++a) {
           for (int b = 0; b <= range(j) && !full; ++b) {
+            if (++tried > Pair_Sum_Budget) {
+              by_cosets = true;
+              break;
+            }
             Vec3f s;
             for (int c = 1; c <= 3; ++c) s(c) = static_cast<float>(a) * vi(c) + static_cast<float>(b) * vj(c);
             Vec3f w = modulo_lat_v(s);
@@ -307,6 +360,7 @@ void get_centring_vectors(int& NVec, Array2<float>& Vectors, std::string& Letter
     }
     old_end = e;
   }
+  if (by_cosets && !full) full = !close_by_cosets(n, cap, Vectors);
   NVec = n;
   if (full) {
     if (Closed != nullptr) *Closed = false;

@@ -152,6 +152,15 @@ Vec3f new_translation(const Mat3f& Q, const Mat3f& W, const Vec3f& w, const Vec3
   return modulo_lat_v(mul_f(Q, s));
 }
 
+// t reduced to [0, 1), a component within 0.0006 below 1 taken as 0 (the
+// rounding of Q x): a noisy copy of a vector must not count twice.
+Vec3f cell_point(const Vec3f& t) {
+  Vec3f v = modulo_lat_v(t);
+  for (int k = 1; k <= 3; ++k)
+    if (v(k) > 0.9994f) v(k) = 0.0f;
+  return v;
+}
+
 // Candidate centring vectors of the new cell (before cleaning): the old
 // centring translations, the old unit translations and the integer points
 // of the new cell, in new coordinates, repeats left out.  n counts the
@@ -173,12 +182,12 @@ bool centring_candidates(const Mat3f& Q, float det, const Space_Group_Type& SpG,
   };
   // 1. Old centring translations.
   for (int l = 2; l <= std::min(SpG.Num_Latt, SpG.Latt_trans.cols()); ++l) {
-    const Vec3f v = modulo_lat_v(mul_f(Q, Vec3f{{SpG.Latt_trans(1, l), SpG.Latt_trans(2, l), SpG.Latt_trans(3, l)}}));
+    const Vec3f v = cell_point(mul_f(Q, Vec3f{{SpG.Latt_trans(1, l), SpG.Latt_trans(2, l), SpG.Latt_trans(3, l)}}));
     if (counts(v) && !known(v) && !put(v)) return false;
   }
   // 2. Old unit translations (columns of Q).
   for (int k = 1; k <= 3; ++k) {
-    const Vec3f v = modulo_lat_v(Vec3f{{Q(1, k), Q(2, k), Q(3, k)}});
+    const Vec3f v = cell_point(Vec3f{{Q(1, k), Q(2, k), Q(3, k)}});
     if (counts(v) && !known(v) && !put(v)) return false;
   }
   // 3. Integer points of the new cell: N = nint(|det|) points per new cell.
@@ -190,7 +199,7 @@ bool centring_candidates(const Mat3f& Q, float det, const Space_Group_Type& SpG,
     int period[3] = {N, N, N};
     for (int a = 0; a < 3; ++a)
       for (int p = 1; p < N; ++p) {
-        const Vec3f v = modulo_lat_v(Vec3f{{static_cast<float>(p) * Q(1, a + 1), static_cast<float>(p) * Q(2, a + 1),
+        const Vec3f v = cell_point(Vec3f{{static_cast<float>(p) * Q(1, a + 1), static_cast<float>(p) * Q(2, a + 1),
                                              static_cast<float>(p) * Q(3, a + 1)}});
         if (!counts(v)) {
           period[a] = p;
@@ -202,7 +211,7 @@ bool centring_candidates(const Mat3f& Q, float det, const Space_Group_Type& SpG,
       for (int j = 0; j < period[1] && n < target; ++j)
         for (int k = 0; k < period[2] && n < target; ++k) {
           if (i == 0 && j == 0 && k == 0) continue;
-          const Vec3f v = modulo_lat_v(mul_f(
+          const Vec3f v = cell_point(mul_f(
               Q, Vec3f{{static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)}}));
           if (!counts(v) || known(v)) continue;
           if (!put(v)) return false;
