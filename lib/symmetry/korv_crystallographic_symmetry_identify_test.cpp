@@ -359,6 +359,9 @@ TEST(SettingChange, DeterminantsBeyondACellChangeAreRefused) {
       // det = -1 (1 - 111) = 110 by the first row; its rounding noise once
       // counted vectors twice and overflowed the list.
       {Mat3f::from_rows({{0, 1, 0}, {1, 0, 111}, {1, 0, 1}}), true, 110, false},
+      // det = (0 - 17) - (5 - 170) = 148; its integer points repeat so often
+      // that the search goes by cosets.
+      {Mat3f::from_rows({{1, 1, 0}, {1, 0, 17}, {10, 1, 5}}), true, 148, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.m(1, 1)) + " " + std::to_string(c.m(3, 3)));

@@ -150,7 +150,7 @@ int order_mod1(const Vec3f& u) {
 }
 
 // Sums of pairs of multiples tried before the closure goes by cosets.
-constexpr long Pair_Sum_Budget = 20000;
+constexpr long Pair_Sum_Budget = 5000;
 
 // u reduced into the cell, a component just below 1 taken as 0.
 Vec3f cell_point(const Vec3f& s) {
