@@ -48,6 +48,14 @@ bool is_identity(const Mat3i& r) {
   return true;
 }
 
+constexpr int Max_Rotation_Entry = 12;
+
+long long determinant(const Mat3i& a) {
+  auto e = [&](int i, int j) { return static_cast<long long>(a(i, j)); };
+  return e(1, 1) * (e(2, 2) * e(3, 3) - e(2, 3) * e(3, 2)) - e(1, 2) * (e(2, 1) * e(3, 3) - e(2, 3) * e(3, 1)) +
+         e(1, 3) * (e(2, 1) * e(3, 2) - e(2, 2) * e(3, 1));
+}
+
 Mat3i product(const Mat3i& a, const Mat3i& b) {
   Mat3i c;
   for (int i = 1; i <= 3; ++i)
@@ -186,6 +194,15 @@ bool group_is_closed(const Space_Group_Type& g, std::string* why) {
   };
   const int n = std::min(g.Multiplicity, g.SymOp.size());
   if (n < 1) return fail(" Not a group: no operators");
+  // Rotations of a lattice: determinant +-1, and entries that no basis a
+  // crystal is described in exceeds.
+  for (int i = 1; i <= n; ++i) {
+    const Mat3i& r = g.SymOp(i).Rotation;
+    bool small = true;
+    for (int x : r.e) small = small && x >= -Max_Rotation_Entry && x <= Max_Rotation_Entry;
+    const long long d = small ? determinant(r) : 0;
+    if (d != 1 && d != -1) return fail(" Not a group: " + op_text(g.SymOp(i)) + " is no rotation of the lattice");
+  }
 
   // Distinct rotations, each with its first operator as representative.
   std::vector<int> reps;                          // operator numbers

@@ -3,6 +3,7 @@
 // symbol mean on a given cell.
 //
 // A list of operators (W, w) is a space group modulo the lattice when
+//   - every W has determinant +-1 and entries within +-12;
 //   - the identity is in it and no operator is repeated modulo whole cells;
 //   - its pure translations L (the centring set, 0 included) are closed
 //     under addition and kept by every rotation of the list (W L = L);

@@ -69,6 +69,9 @@ TEST(GroupIsClosed, HandMadeListsAndTheirFaults) {
       {{"-x,-y,z", "x,y,-z"}, false, "identity"},
       {{"x,y,z", "-x,-y,-z", "-x+1,-y,-z"}, false, "operators with the rotation"},
       {{"x,y,z", "x+1/3,y,z"}, false, "add up"},
+      // A unimodular matrix of infinite order is no rotation of a lattice.
+      {{"x,y,z", "2x+y,x+y,z"}, false, "product"},
+      {{"x,y,z", "2x,y,z"}, false, "no rotation"},
       // Two translations of one rotation that differ by no centring vector.
       {{"x,y,z", "x+1/2,y,z", "-x,-y,-z", "-x+1/4,-y,-z"}, false, "centring translation"},
   };
@@ -82,6 +85,12 @@ TEST(GroupIsClosed, HandMadeListsAndTheirFaults) {
       EXPECT_NE(why.find(c.reason), std::string::npos) << why;
     }
   }
+  // Entries beyond 12 (the operator text cannot write them: set by hand).
+  Space_Group_Type g = raw_list({"x,y,z", "x,y,z"});
+  g.SymOp(2).Rotation = Mat3i::from_rows({{1, 20, 0}, {0, 1, 0}, {0, 0, 1}});
+  std::string why;
+  EXPECT_FALSE(group_is_closed(g, &why));
+  EXPECT_NE(why.find("no rotation"), std::string::npos) << why;
 }
 
 TEST(SetSpaceGroup, TextsThatNameNoGroupAreErrors) {
@@ -107,6 +116,15 @@ TEST(SetSpaceGroup, TextsThatNameNoGroupAreErrors) {
     EXPECT_TRUE(Symm_Error_Flag);
     EXPECT_GT(len_trim(Symm_Error_Message), 0);
     EXPECT_EQ(Symm_Error_Message.size(), 150u);
+    expect_reset(g);
+  }
+  // Generators of infinite order (determinant 1): their powers grow
+  // without bound, the closure fills and no integer overflows.
+  for (const char* gen_text : {"2x+y,x+y,z", "5x+2y,2x+y,-z"}) {
+    const Array1<std::string> gen = texts({gen_text});
+    Space_Group_Type g;
+    Set_SpaceGroup(" ", g, &gen, 1, std::string_view("GEN"));
+    EXPECT_TRUE(Symm_Error_Flag) << gen_text;
     expect_reset(g);
   }
   // Fixed lists that are no groups: P 3 without 3-, C 3, no identity.

@@ -578,6 +578,7 @@ void complete_group(Space_Group_Type& g, int d, const Route_Result& r) {
                    std::to_string(Max_Sym_Ops) + ")");
   if (Symm_Error_Flag) {
     if (len_trim(Symm_Error_Message) == 0) set_symm_error("Error in the provided symbol/number of the space group");
+    reset_record(g);
     return;
   }
 
