@@ -21,6 +21,7 @@
 #include "korv_arrays.h"
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
+#include "korv_magnetic_symmetry.h"
 #include "korv_text.h"
 
 namespace refine {
@@ -413,6 +414,16 @@ struct Run_Options_Type {
   bool operator==(const Run_Options_Type&) const = default;
 };
 
+// A phase's magnetic domains as refined: the populations live in Domain;
+// per population (1, or 2 the chirality population) and domain, Mpop holds
+// the codeword (after decoding the multiplier) and Lpop the parameter number.
+struct Magdom_Refine_Type {
+  korv::Magnetic_Domain_Type Domain;
+  korv::Mat<float, 2, korv::Max_Mag_Domains> Mpop{};
+  korv::Mat<float, 2, korv::Max_Mag_Domains> Lpop{};
+  bool operator==(const Magdom_Refine_Type& o) const;
+};
+
 // The job: options, and the pattern, phase and atom slots.
 struct Job_Model_Type {
   Job_Limits Limits;
@@ -420,6 +431,7 @@ struct Job_Model_Type {
   korv::Array1<Refine_Pattern_Type> Patterns;
   korv::Array1<Refine_Phase_Type> Phases;
   korv::Array1<Refine_Atom_Type> Atoms;  // phase after phase
+  std::vector<Magdom_Refine_Type> Magnetic_Domains;  // Refine_Phase_Type::Magdom_Index counts from 1
   bool operator==(const Job_Model_Type&) const = default;
 };
 
