@@ -89,6 +89,7 @@ struct Pattern_Phase_Type {
   float Cur_Shape1 = 0.0f, Cur_Shape2 = 0.0f;
   korv::Vec<float, 6> Cell_Par{};   // a, b, c, alpha, beta, gamma
   korv::Vec<float, 3> Cell_Volume{};  // volume, its variance, a third value
+  float Layer_Tau = 0.0f;           // absorption term of the phase as a layer (Ilo 5, 6)
   Phase_Pattern_Params Params;
   bool operator==(const Pattern_Phase_Type&) const = default;
 };
