@@ -1,0 +1,105 @@
+// Reflection-list ordering of a pattern of 20,000 reflections in 4 phase
+// blocks, each arriving in reverse order (time-of-flight lists generated in
+// increasing sin(theta)/lambda): the stable sort against the odd-even
+// transposition sort it replaces.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "refine_reflections.h"
+
+namespace {
+
+using namespace refine;
+
+constexpr int N = 20000;
+
+struct Pattern_Setup {
+  Job_Model_Type job;
+  Run_Arrays_Type ra;
+  Pattern_Setup() {
+    Create_Job_Model(job, 1, 4, 0);
+    job.Options.Nph = 4;
+    for (auto* a : {&ra.IREFS, &ra.MLT, &ra.IHKL, &ra.ICOD}) *a = korv::Array2<int>(N, 1, 0);
+    for (auto* a : {&ra.GAM, &ra.FF, &ra.CORR, &ra.ASFA, &ra.BSFA, &ra.HALFL, &ra.HALFG}) {
+      *a = korv::Array2<float>(N, 1, 0.0f);
+    }
+    ra.SPEC_REF = korv::Array2<bool>(N, 1, false);
+    ra.REFS = korv::Array3<float>(N, 6, 1, 0.0f);
+    for (int ph = 1; ph <= 4; ++ph) {
+      job.Patterns(1).Phase(ph).Phase_Ref_Count = N / 4;
+      job.Patterns(1).Phase(ph).Npr = 7;
+    }
+  }
+  void reverse_fill() {
+    for (int i = 1; i <= N; ++i) {
+      ra.REFS(i, 2, 1) = static_cast<float>(N - ((i - 1) % (N / 4)));
+      ra.IREFS(i, 1) = i;
+    }
+  }
+};
+
+// The odd-even transposition sort of one block (index vector, then the moves).
+void odd_even_block(Run_Arrays_Type& ra, int s0, int m, std::vector<int>& idx, std::vector<float>& tmp) {
+  idx.resize(static_cast<size_t>(m));
+  for (int j = 0; j < m; ++j) idx[static_cast<size_t>(j)] = j;
+  bool swapped = true;
+  for (int pass = 0; swapped && pass < N; ++pass) {
+    swapped = false;
+    for (int start : {0, 1}) {
+      for (int j = start; j + 1 < m; j += 2) {
+        auto& a = idx[static_cast<size_t>(j)];
+        auto& b = idx[static_cast<size_t>(j + 1)];
+        if (ra.REFS(s0 + b + 1, 2, 1) - ra.REFS(s0 + a + 1, 2, 1) < 0) {
+          std::swap(a, b);
+          swapped = true;
+        }
+      }
+    }
+  }
+  tmp.resize(static_cast<size_t>(m));
+  for (int e = 1; e <= 6; ++e) {
+    for (int j = 0; j < m; ++j) tmp[static_cast<size_t>(j)] = ra.REFS(s0 + j + 1, e, 1);
+    for (int j = 0; j < m; ++j) ra.REFS(s0 + j + 1, e, 1) = tmp[static_cast<size_t>(idx[static_cast<size_t>(j)])];
+  }
+}
+
+void BM_SortOddEven(benchmark::State& state) {
+  Pattern_Setup s;
+  std::vector<int> idx;
+  std::vector<float> tmp;
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.reverse_fill();
+    state.ResumeTiming();
+    for (int ph = 0; ph < 4; ++ph) odd_even_block(s.ra, ph * N / 4, N / 4, idx, tmp);
+    benchmark::DoNotOptimize(s.ra.REFS(1, 2, 1));
+  }
+}
+BENCHMARK(BM_SortOddEven)->Unit(benchmark::kMillisecond);
+
+void BM_SortStable(benchmark::State& state) {
+  Pattern_Setup s;
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.reverse_fill();
+    state.ResumeTiming();
+    for (int ph = 1; ph <= 4; ++ph) Sort_Pattern_Reflections(1, N, ph, s.ra, s.job);
+    benchmark::DoNotOptimize(s.ra.REFS(1, 2, 1));
+  }
+}
+BENCHMARK(BM_SortStable)->Unit(benchmark::kMillisecond);
+
+void BM_SortWholePattern(benchmark::State& state) {
+  Pattern_Setup s;
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.reverse_fill();
+    state.ResumeTiming();
+    Sort_Pattern_Reflections(1, N, 1000, s.ra, s.job);
+    benchmark::DoNotOptimize(s.ra.REFS(1, 2, 1));
+  }
+}
+BENCHMARK(BM_SortWholePattern)->Unit(benchmark::kMillisecond);
+
+}  // namespace
