@@ -112,6 +112,7 @@ struct Phase_Pattern_Type {
   float Lambda = 0.0f;              // wavelength of the integrated-intensity data
   float Chi2_Int = 0.0f;
   float D_Limit = 0.0f;             // smallest d-spacing allowed (0: none)
+  int Int_Data_Type = 0;            // integrated intensities: 1 F^2, 2 and -2 peak clusters (CW, TOF)
   std::string Reflection_File = korv::blank_text(512);
   int Reflection_Block = 1;
   bool operator==(const Phase_Pattern_Type&) const = default;
@@ -327,6 +328,7 @@ struct Refine_Phase_Type {
   std::string Phase_Name = korv::blank_text(164);
   std::string Space_Group_Symbol = korv::blank_text(20);
   std::string Nvk_Sign_Flag = "N";
+  bool Minus_K = false;        // Nvk was negative in the file: the k list is completed with -k
   std::vector<std::string> Phase_Commands;   // lines of 132 characters, at most 20
   std::vector<std::string> Symmetry_Text;    // lines of 256 characters, at most 7680
   korv::Array1<std::string> Extra_Par_Name = korv::Array1<std::string>(N_Phase_Params, korv::blank_text(14));
