@@ -6,6 +6,8 @@ namespace refine {
 
 int Run_Error = 0;
 std::vector<std::string> Error_Lines;
+std::string Run_Warning_Line = korv::blank_text(120);
+bool Run_Warning_Pending = false;
 
 void Set_Run_Error(int code, const std::vector<std::string>& lines) {
   Run_Error = code;

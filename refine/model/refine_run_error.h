@@ -12,6 +12,12 @@ namespace refine {
 extern int Run_Error;
 extern std::vector<std::string> Error_Lines;  // 132 characters each
 
+// The run's warning line (120 characters) and its pending switch: loops over
+// reflections write the line and set the switch; the caller shows it once
+// after its loop.
+extern std::string Run_Warning_Line;
+extern bool Run_Warning_Pending;
+
 // Run_Error := code and Error_Lines := the given lines (cut or padded to 132).
 void Set_Run_Error(int code, const std::vector<std::string>& lines);
 // Run_Error := 0, no lines.
