@@ -6,6 +6,9 @@
 
 #include <vector>
 
+#include "korv_crystal_metrics.h"
+#include "korv_crystallographic_symmetry.h"
+#include "refine_reflection_generation.h"
 #include "refine_reflections.h"
 
 namespace {
@@ -101,5 +104,46 @@ void BM_SortWholePattern(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SortWholePattern)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// Satellites of 8 propagation vectors of a cubic phase, up to 20,000 entries
+// (the block limit of a list of 40,008): the coincidences tested by class.
+void BM_SatellitesCubicNvk8(benchmark::State& state) {
+  const int maxr = 2 * N + 8;
+  Job_Model_Type job;
+  Run_Arrays_Type ra;
+  Create_Job_Model(job, 1, 1, 0);
+  job.Options.Nph = 1;
+  for (auto* a : {&ra.IREFS, &ra.MLT, &ra.IHKL, &ra.ICOD}) *a = korv::Array2<int>(maxr, 1, 0);
+  for (auto* a : {&ra.GAM, &ra.FF, &ra.CORR, &ra.ASFA, &ra.BSFA, &ra.HALFL, &ra.HALFG, &ra.SIGM}) {
+    *a = korv::Array2<float>(maxr, 1, 0.0f);
+  }
+  ra.SPEC_REF = korv::Array2<bool>(maxr, 1, false);
+  ra.REFS = korv::Array3<float>(maxr, 6, 1, 0.0f);
+  auto& ph = job.Phases(1);
+  korv::Set_SpaceGroup("P m -3 m", ph.SpG);
+  korv::set_crystal_cell(korv::Vec3f{{15.0f, 15.0f, 15.0f}}, korv::Vec3f{{90, 90, 90}}, ph.Cell, 'A');
+  ph.Pattern(1).Lambda = 1.0f;
+  job.Patterns(1).Thmin = 2.0f;
+  job.Patterns(1).Thmax = 126.0f;
+  job.Patterns(1).Phase(1).Npr = 7;
+  ph.Nvk = 8;
+  const float k[8][3] = {{0.1f, 0, 0},     {0, 0.13f, 0},    {0, 0, 0.17f},     {0.1f, 0.1f, 0},
+                         {0.21f, 0, 0.05f}, {0.3f, 0.2f, 0.1f}, {0.05f, 0.07f, 0.11f}, {0.5f, 0.5f, 0.31f}};
+  for (int j = 1; j <= 8; ++j) {
+    for (int c = 1; c <= 3; ++c) ph.Kvec_Values(j, c) = k[j - 1][c - 1];
+  }
+  int n = 0;
+  for (auto _ : state) {
+    Generate_Reflections_Dmin(maxr, 1, std::nullopt, job, ra);
+    n = job.Patterns(1).Phase(1).Phase_Ref_Count;
+    benchmark::DoNotOptimize(n);
+  }
+  state.counters["reflections"] = n;
+}
+BENCHMARK(BM_SatellitesCubicNvk8)->Unit(benchmark::kMillisecond);
 
 }  // namespace
