@@ -8,6 +8,7 @@
 
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
+#include "refine_preferred_orientation.h"
 #include "refine_reflection_generation.h"
 #include "refine_reflections.h"
 
@@ -145,5 +146,53 @@ void BM_SatellitesCubicNvk8(benchmark::State& state) {
   state.counters["reflections"] = n;
 }
 BENCHMARK(BM_SatellitesCubicNvk8)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// Preferred orientation of 20,000 reflections of a cubic phase (48
+// operators) with 5 March-Dollase axes integrated over 30 steps.
+void BM_PreferredOrientationIntegrated(benchmark::State& state) {
+  Job_Model_Type job;
+  Run_Arrays_Type ra;
+  Create_Job_Model(job, 1, 1, 0);
+  job.Options.Nph = 1;
+  korv::Set_SpaceGroup("F m -3 m", job.Phases(1).SpG);
+  korv::Cell_Type cell;
+  korv::set_crystal_cell(korv::Vec3f{{8.0f, 8.0f, 8.0f}}, korv::Vec3f{{90, 90, 90}}, cell, 'A');
+  const korv::Mat3f m = Metric_Work_Matrix(cell);
+  job.Patterns(1).Nor = 3;
+  job.Phases(1).Pattern(1).naxes = 5;
+  job.Phases(1).Pattern(1).N_Int_steps = 30;
+  auto& pp = job.Patterns(1).Phase(1);
+  const float dirs[5][3] = {{0, 0, 1}, {1, 1, 0}, {1, 1, 1}, {1, 0, 2}, {2, 1, 0}};
+  for (int a = 0; a < 5; ++a) {
+    for (int i = 1; i <= 3; ++i) pp.Pref_Dir(i, a + 1) = dirs[a][i - 1];
+    pp.Params.Values(Slot_MD_r1 + 2 * a) = 0.8f + 0.05f * static_cast<float>(a);
+    pp.Params.Values(Slot_MD_r1 + 1 + 2 * a) = 0.2f;
+  }
+  ra.CORR = korv::Array2<float>(N, 1, 0.0f);
+  std::vector<korv::Vec3f> hkl;
+  for (int h = 0; static_cast<int>(hkl.size()) < N; ++h) {
+    for (int k = 0; k <= h && static_cast<int>(hkl.size()) < N; ++k) {
+      for (int l = 0; l <= k && static_cast<int>(hkl.size()) < N; ++l) {
+        if (h + k + l > 0) hkl.push_back(korv::Vec3f{{float(h), float(k), float(l)}});
+      }
+    }
+  }
+  for (auto _ : state) {
+    float sum = 0;
+    for (int i = 0; i < N; ++i) {
+      const auto& h = hkl[static_cast<size_t>(i)];
+      const float q = (h(1) * h(1) + h(2) * h(2) + h(3) * h(3)) * m(1, 1);
+      float inten = 1.0f;
+      Preferred_Orientation(1, 1, i + 1, 1, q, 0.25f * q, h, m, 0.3f, inten, 0, job, ra);
+      sum += inten;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_PreferredOrientationIntegrated)->Unit(benchmark::kMillisecond);
 
 }  // namespace
