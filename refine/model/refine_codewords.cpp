@@ -347,6 +347,7 @@ void Decode_Codewords(Job_Model_Type& job, Refined_Param_Type& par, int max_para
   if (Run_Error != 0) return;
   if (opt.Aut && !Number_Free_Codes(h, job, par, max_param)) return;
   Codeword_State.Maximum_Lcode = h;
+  par.N_Refined = opt.Aut ? opt.N_Refined : h;  // the run's parameters 1..N_Refined
   if (restore) {
     opt.N_Refined = 0;
     opt.Aut = false;

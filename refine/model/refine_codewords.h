@@ -50,7 +50,8 @@ extern Codeword_State_Type Codeword_State;
 // 100 with the two Error_Lines; the slot and those after it (the rest of the
 // phase's atoms for an atom slot, everything for any other slot) stay as
 // read, and neither automatic numbering nor Maximum_Lcode follow.  Automatic
-// numbering that would reach max_param stops with the same error.
+// numbering that would reach max_param stops with the same error.  Sets the
+// run's parameter count par.N_Refined.
 void Decode_Codewords(Job_Model_Type& job = Job, Refined_Param_Type& par = Run_Arrays.Param,
                       int max_param = Run_Dimensions.MaxPARAM);
 

@@ -113,6 +113,7 @@ TEST(DecodeCodewords, NumbersMultipliersAndFirstValueSeeds) {
   EXPECT_FLOAT_EQ(f.par.VALX(3), 0.125f);
   EXPECT_FLOAT_EQ(f.par.VALX(4), -0.02f);
   EXPECT_EQ(Codeword_State.Maximum_Lcode, 4);
+  EXPECT_EQ(f.par.N_Refined, 4);
 
   Encode_Codewords(job);
   EXPECT_FALSE(job.Options.Codes_Decoded);
@@ -233,6 +234,7 @@ TEST(AutomaticNumbering, FreeNumbersAndCompaction) {
       }
     }
     EXPECT_EQ(job.Options.N_Refined, c.n_refined);
+    EXPECT_EQ(f.par.N_Refined, c.n_refined);
     EXPECT_TRUE(job.Options.Aut);
   }
 }
