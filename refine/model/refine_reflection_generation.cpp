@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
-#include <unordered_set>
+#include <vector>
 
 #include "korv_crystallographic_symmetry.h"
 #include "korv_io_format.h"
@@ -35,10 +35,30 @@ void listing(std::string_view format, const A&... a) {
 // vector is the largest of its images H R (components on a 1e-4 grid), so
 // two vectors are equivalent exactly when their keys agree.
 struct Satellite_Classes {
-  std::unordered_set<std::uint64_t> keys;
+  // open addressing over class keys, sized once per call (no allocation
+  // per reflection); key 0 marks an empty place
+  std::vector<std::uint64_t> table;
+  std::uint64_t mask = 0;
   const korv::Space_Group_Type* g = nullptr;
   int nops = 0;
   long count = 0;
+  void size_for(int n) {
+    size_t cap = 64;
+    while (cap < 2 * static_cast<size_t>(std::max(n, 1)) + 2) cap <<= 1;
+    table.assign(cap, 0);
+    mask = cap - 1;
+  }
+  // true when the key was not there (and is now)
+  bool insert(std::uint64_t k) {
+    if (k == 0) k = 1;
+    for (std::uint64_t i = k & mask;; i = (i + 1) & mask) {
+      if (table[i] == k) return false;
+      if (table[i] == 0) {
+        table[i] = k;
+        return true;
+      }
+    }
+  }
   static std::int64_t grid(float v) { return std::llround(static_cast<double>(v) * 1.0e4); }
   std::uint64_t key(const korv::Vec3f& h) const {
     std::array<std::int64_t, 3> best{};
@@ -101,6 +121,7 @@ void Generate_Reflections_Dmin(int max_reflx, int ph, const std::optional<korv::
   Satellite_Classes sat;
   sat.g = &grp;
   sat.nops = std::min(grp.Num_Ops, grp.SymOp.size());
+  if (nvk > 0) sat.size_for(max_reflx + nvk);
   const bool y_flag = !phase.Nvk_Sign_Flag.empty() && phase.Nvk_Sign_Flag[0] == 'Y';
 
   auto store = [&](const korv::Vec3f& hp, int j, int mult, bool origin) {
@@ -140,7 +161,7 @@ void Generate_Reflections_Dmin(int max_reflx, int ph, const std::optional<korv::
       for (int j = 1; j <= nvk; ++j) {
         const korv::Vec3f kv{{phase.Kvec_Values(j, 1), phase.Kvec_Values(j, 2), phase.Kvec_Values(j, 3)}};
         if (std::fabs(kv(1)) + std::fabs(kv(2)) + std::fabs(kv(3)) < 1.0e-5f) continue;
-        sat.keys.insert(sat.key(kv));
+        sat.insert(sat.key(kv));
         store(kv, j, y_flag ? 1 : 2, true);
       }
     }
@@ -158,7 +179,7 @@ void Generate_Reflections_Dmin(int max_reflx, int ph, const std::optional<korv::
         if (nvk > 0) {
           const float s = korv::hs_r(hp, phase.Cell);
           if (s > smax || s < smin) continue;
-          if (!sat.keys.insert(sat.key(hp)).second) continue;  // equivalent to one stored already
+          if (!sat.insert(sat.key(hp))) continue;  // equivalent to one stored already
         }
         store(hp, j, ref.mult, false);
       }
