@@ -21,6 +21,7 @@
 #include "korv_arrays.h"
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
+#include "korv_magnetic_symmetry.h"
 #include "korv_text.h"
 
 namespace refine {
@@ -88,6 +89,7 @@ struct Pattern_Phase_Type {
   float Cur_Shape1 = 0.0f, Cur_Shape2 = 0.0f;
   korv::Vec<float, 6> Cell_Par{};   // a, b, c, alpha, beta, gamma
   korv::Vec<float, 3> Cell_Volume{};  // volume, its variance, a third value
+  float Layer_Tau = 0.0f;           // absorption term of the phase as a layer (Ilo 5, 6)
   Phase_Pattern_Params Params;
   bool operator==(const Pattern_Phase_Type&) const = default;
 };
@@ -110,6 +112,7 @@ struct Phase_Pattern_Type {
   float Lambda = 0.0f;              // wavelength of the integrated-intensity data
   float Chi2_Int = 0.0f;
   float D_Limit = 0.0f;             // smallest d-spacing allowed (0: none)
+  int Int_Data_Type = 0;            // integrated intensities: 1 F^2, 2 and -2 peak clusters (CW, TOF)
   std::string Reflection_File = korv::blank_text(512);
   int Reflection_Block = 1;
   bool operator==(const Phase_Pattern_Type&) const = default;
@@ -351,6 +354,7 @@ struct Refine_Phase_Type {
   std::string Phase_Name = korv::blank_text(164);
   std::string Space_Group_Symbol = korv::blank_text(20);
   std::string Nvk_Sign_Flag = "N";
+  bool Minus_K = false;        // Nvk was negative in the file: the k list is completed with -k
   std::vector<std::string> Phase_Commands;   // lines of 132 characters, at most 20
   std::vector<std::string> Symmetry_Text;    // lines of 256 characters, at most 7680
   korv::Array1<std::string> Extra_Par_Name = korv::Array1<std::string>(N_Phase_Params, korv::blank_text(14));
@@ -439,6 +443,16 @@ struct Run_Options_Type {
   bool operator==(const Run_Options_Type&) const = default;
 };
 
+// A phase's magnetic domains as refined: the populations live in Domain;
+// per population (1, or 2 the chirality population) and domain, Mpop holds
+// the codeword (after decoding the multiplier) and Lpop the parameter number.
+struct Magdom_Refine_Type {
+  korv::Magnetic_Domain_Type Domain;
+  korv::Mat<float, 2, korv::Max_Mag_Domains> Mpop{};
+  korv::Mat<float, 2, korv::Max_Mag_Domains> Lpop{};
+  bool operator==(const Magdom_Refine_Type& o) const;
+};
+
 // The job: options, and the pattern, phase and atom slots.
 struct Job_Model_Type {
   Job_Limits Limits;
@@ -446,6 +460,7 @@ struct Job_Model_Type {
   korv::Array1<Refine_Pattern_Type> Patterns;
   korv::Array1<Refine_Phase_Type> Phases;
   korv::Array1<Refine_Atom_Type> Atoms;  // phase after phase
+  std::vector<Magdom_Refine_Type> Magnetic_Domains;  // Refine_Phase_Type::Magdom_Index counts from 1
   bool operator==(const Job_Model_Type&) const = default;
 };
 
