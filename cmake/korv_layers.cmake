@@ -23,6 +23,7 @@ set(KORV_LAYERS
   lib/molecules
   refine/shell
   refine/model
+  refine/data
   refine/control_file
   test_support)
 

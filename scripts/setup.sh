@@ -11,7 +11,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev)
-optional=(qt6-base-dev xvfb xauth python3-gemmi python3-vtk9 python3-spglib)
+optional=(qt6-base-dev xvfb xauth python3-gemmi python3-vtk9 python3-spglib libxy-bin)
 
 missing_of() {
   local p
