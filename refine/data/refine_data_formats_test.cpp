@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "refine_data_internal.h"
 #include "refine_data_test_job.h"
 
 namespace {
@@ -153,6 +154,8 @@ TEST(XySigma, RefusedInterpolationAndRanges) {
       {"zero step", xy_heading("INTER 1 1 1 0") + "10 1 1\n11 2 1\n", "interpolation step"},
       {"duplicate x", xy_heading("INTER 1 1 1 0.1") + "10 1 1\n10 2 1\n11 2 1\n", "increasing x"},
       {"one point", xy_heading("INTER 1 1 1 0.1") + "10 1 1\n", "at least two points"},
+      // a bad point line: FindFMT's messages and the line of the file
+      {"bad value", xy_heading("INTER 1 1 0 0") + "10 1 1\n10.1 x 1\n", "line: 8"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -258,6 +261,29 @@ TEST(GsasBanks, RalfAltBankAndTheBinTypeChecks) {
   Data_Job j3;
   Data_Job::file(1, "nobank", ".dat", "1\n2\n3\n4\n5\n6\n7\nBANK 1 1 1 CONST 1 1 0 0\n", 12);
   EXPECT_EQ(stop_text(1), "=> Error in the input GSAS-file: BANK not found!");
+}
+
+TEST(GsasBanks, RalfBankReadByTheBankReaderItself) {
+  // The bank reader alone, before the closing step puts an extrapolated x
+  // after the points: the channels keep their times 32000/32, 32032/32, 32096/32.
+  Data_Job job;
+  Job.Patterns(1).Job = -1;
+  char rec[64];
+  std::snprintf(rec, sizeof rec, "%8.0f%7.4f%5.2f%8.0f%7.4f%5.2f%8.0f%7.4f%5.2f", 32000.0, 1.0, 0.1, 32032.0, 2.0, 0.2, 32096.0,
+                3.0, 0.3);
+  data::File.lines = {"BANK 1 3 1 RALF 32000 32 0 0 ALT", rec};
+  data::File.next = 0;
+  data::File.open = true;
+  Read_GSAS_Bank(1);
+  EXPECT_FLOAT_EQ(TXV(1), 1000.0f);
+  EXPECT_FLOAT_EQ(TXV(2), 1001.0f);
+  EXPECT_FLOAT_EQ(TXV(3), 1003.0f);
+  EXPECT_EQ(Job.Patterns(1).NPTS, 2);
+  EXPECT_FLOAT_EQ(Job.Patterns(1).Thmin, 1000.0f);
+  EXPECT_FLOAT_EQ(Job.Patterns(1).Step, 1.0f);
+  EXPECT_FLOAT_EQ(Job.Patterns(1).Thmax, 1001.0f);
+  // Var_Factor: (VAR1/Y1 + VAR2/Y2)/NCHAN with VAR = (1000 sigma/d)^2
+  EXPECT_NEAR(Job.Patterns(1).Var_Factor, (100.0 * 100.0 / 1000.0 + 100.0 * 100.0 / 1000.0) / 3.0, 1e-3);
 }
 
 TEST(GsasBanks, TwoBanksOnOneFileAndTheDataRange) {
@@ -561,6 +587,9 @@ TEST(TofBanks, HeaderBanksAndRalf) {
   EXPECT_FLOAT_EQ(Y(1, 2), 4.0f / 10.0f);
   EXPECT_FLOAT_EQ(VAR(1, 2), Y(1, 2));
   EXPECT_TRUE(contains(Data_Job::listing(), "    Warning! Problem reading variances!"));
+  // The header is echoed by the first bank only.
+  const std::string l = Data_Job::listing();
+  EXPECT_EQ(l.find(" -> Title: "), l.rfind(" -> Title: "));
 }
 
 TEST(TofBanks, RalfDoesNotCarryOverToTheNextFile) {
@@ -600,12 +629,15 @@ TEST(XylibCrossRead, SameXAndYPointByPoint) {
   if (!have_xyconv()) GTEST_SKIP() << "xyconv (Debian libxy-bin) is not installed";
   std::string uxd = "; c\n_FILEVERSION = 1\n_DRIVE = 'COUPLED'\n_STEPTIME = 1.0\n_STEPSIZE = 0.05\n_STEPMODE = 'C'\n"
                     "_START = 10\n_STEPCOUNT = 12\n_COUNTS\n";
+  std::string csv = "Title 1,x\nNo. of points,12\n[Scan points]\nAngle,Intensity\n";
   std::string text = "c\nc\nc\nc\nc\nc\n";
   std::vector<int> counts;
   for (int i = 0; i < 12; ++i) counts.push_back(100 + 7 * i * i);
   for (int i = 0; i < 12; ++i) {
     uxd += std::to_string(counts[static_cast<std::size_t>(i)]) + (i % 4 == 3 ? "\n" : " ");
     char b[64];
+    std::snprintf(b, sizeof b, "%.2f,%d\n", 10.0 + 0.05 * i, counts[static_cast<std::size_t>(i)]);
+    csv += b;
     std::snprintf(b, sizeof b, "%.2f %d %.3f\n", 10.0 + 0.05 * i, counts[static_cast<std::size_t>(i)],
                   std::sqrt(static_cast<double>(counts[static_cast<std::size_t>(i)])));
     text += b;
@@ -619,6 +651,7 @@ TEST(XylibCrossRead, SameXAndYPointByPoint) {
   } cases[] = {
       {"uxd", "cross", ".uxd", uxd, 9},
       {"xrdml", "cross", ".xrdml", xrdml({counts}, 10.0f, 10.55f), 13},
+      {"csv", "crosscsv", ".csv", csv, 13},
       {"text", "crosstext", ".dat", text, 10},
   };
   for (const Case& c : cases) {
@@ -627,12 +660,14 @@ TEST(XylibCrossRead, SameXAndYPointByPoint) {
     Refine_Pattern_Type& pat = Data_Job::file(1, c.stem, c.ext, c.content, c.ins);
     Read_Intensity_Data(1);
     std::string oracle_file = Data_Job::local(c.stem) + c.ext;
-    if (std::string(c.type) == "text") {
-      // xylib reads plain columns: give it the point lines only.
-      std::string pts;
+    const std::string type = c.type;
+    if (type == "text" || type == "csv") {
+      // xylib reads plain columns: give it the point lines only (a CSV file
+      // with its column heading).
+      std::string pts = type == "csv" ? "Angle,Intensity\n" : "";
       for (int i = 0; i < 12; ++i) {
         char b[64];
-        std::snprintf(b, sizeof b, "%.2f %d\n", 10.0 + 0.05 * i,
+        std::snprintf(b, sizeof b, type == "csv" ? "%.2f,%d\n" : "%.2f %d\n", 10.0 + 0.05 * i,
                       counts[static_cast<std::size_t>(i)]);
         pts += b;
       }

@@ -128,7 +128,7 @@ void Read_GSAS_Bank(int p) {
     } else {
       const int w[] = {2, 6}, d[] = {-1, 0};
       read_records(w, d, 2, 10, [&](int i, const float* v) {
-        IWW(i, p) = static_cast<int>(v[0]);
+        IWW(i, p) = to_int(v[0]);
         Y(i, p) = v[1];
       }, true);
     }

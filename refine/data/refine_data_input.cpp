@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cfloat>
 #include <climits>
+#include <limits>
 #include <cmath>
 #include <string>
 
@@ -82,8 +83,22 @@ int read_real(std::string_view text, float& v) {
   double d = 0.0;
   const int ios = io::read_list_real(text, d);
   if (ios != io::io_ok) return ios;
-  v = static_cast<float>(d);
+  v = to_float(d);
   return io::io_ok;
+}
+
+float to_float(double v) {
+  if (std::isnan(v)) return std::numeric_limits<float>::quiet_NaN();
+  if (v > FLT_MAX) return std::numeric_limits<float>::infinity();
+  if (v < -FLT_MAX) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(v);
+}
+
+int to_int(float v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483520.0f) return INT_MAX;
+  if (v <= -2147483520.0f) return INT_MIN;
+  return static_cast<int>(v);
 }
 
 int read_int(std::string_view text, int& v) { return io::read_list_int(text, v); }
@@ -153,7 +168,7 @@ int fixed_real(std::string_view line, int col, int w, int d, float& v) {
   const std::string_view f = columns(line, col, col + w - 1);
   double x = 0.0;
   const int ios = parse_fixed(f, d, x);
-  if (ios == io::io_ok) v = static_cast<float>(x);
+  if (ios == io::io_ok) v = to_float(x);
   return ios;
 }
 
@@ -302,7 +317,7 @@ void read_free_format(int p) {
         i = j;
       }
       Bank_Number = ib;
-      pat.NPTS = np;
+      pat.NPTS = std::max(np, 0);
       v[0] = pat.Thmin;
       v[1] = pat.Step;
       const std::string_view c2 = columns(line, 47, 90);
@@ -333,7 +348,7 @@ void read_free_format(int p) {
       if (read_real(rest.substr(i, j - i), t) != io::io_ok || read_int(rest.substr(j), n) != io::io_ok)
         stop_at_line(Intensity_Error);
       pat.Thmax = t;
-      pat.NPTS = n;
+      pat.NPTS = std::max(n, 0);
       break;
     }
     float v[3] = {0.0f, 0.0f, 0.0f};
@@ -348,7 +363,7 @@ void read_free_format(int p) {
         float t = 0.0f;
         pat.Tsamp = read_real(columns(line, k + 5, 132), t) == io::io_ok ? t : 0.0f;
       }
-      pat.NPTS = np;
+      pat.NPTS = std::max(np, 0);
       break;
     }
     if (++failed >= 8) stop_at_line(Intensity_Error);

@@ -58,6 +58,11 @@ int read_reals_lines(int n, Store&& store);
 int fixed_real(std::string_view line, int col, int w, int d, float& v);
 int fixed_int(std::string_view line, int col, int w, int& v);
 
+// A real as an int: truncated toward zero, clamped to the int range (0 for NaN).
+int to_int(float v);
+// A double as a float (beyond the float range: an infinity).
+float to_float(double v);
+
 // Texts.
 bool begins(std::string_view s, std::string_view w);
 std::string_view trim(std::string_view s);

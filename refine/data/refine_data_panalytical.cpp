@@ -133,6 +133,8 @@ void read_jcp(int p) {
       }
     }
   }
+  pat.NPTS = std::max(pat.NPTS, 0);
+  check_points(pat.NPTS);
   for (int i = 1; i <= pat.NPTS; ++i) VAR(i, p) = Y(i, p) > 1.0e-5f ? Y(i, p) : 1.0f;
 }
 

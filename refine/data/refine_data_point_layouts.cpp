@@ -466,7 +466,7 @@ void read_tof_banks(int p) {
       Y(n, p) = w;
       VAR(n, p) = v < 1.0e-5f ? Fac_Y : v;
     }
-    if (!ralf) IWW(n, p) = std::max(1, static_cast<int>(std::lround(Y(n, p) / VAR(n, p))));
+    if (!ralf) IWW(n, p) = std::max(1, to_int(std::nearbyint(Y(n, p) / VAR(n, p))));
     if (n >= 2) {
       ++m;
       step_sum += TXV(n, p) - TXV(n - 1, p);
@@ -477,7 +477,7 @@ void read_tof_banks(int p) {
       const float d = TXV(i + 1, p) - TXV(i, p);
       Y(i, p) /= d;
       VAR(i, p) /= d * d;
-      IWW(i, p) = std::max(1, static_cast<int>(std::lround(Y(i, p) / VAR(i, p))));
+      IWW(i, p) = std::max(1, to_int(std::nearbyint(Y(i, p) / VAR(i, p))));
     }
     step_sum -= TXV(n, p) - TXV(n - 1, p);
     m = m - 1;

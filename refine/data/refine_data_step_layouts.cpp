@@ -119,7 +119,7 @@ void read_step_counters(int p) {
   pat.NPTS = std::max(n, 0);
   check_points(pat.NPTS);
   if (read_fixed_items(pair8, 10, pat.NPTS, [&](int i, const float* x) {
-        IWW(i, p) = static_cast<int>(x[0]);
+        IWW(i, p) = to_int(x[0]);
         Y(i, p) = x[1];
       }) != io::io_ok)
     stop_at_line(Intensity_Error);
@@ -194,8 +194,8 @@ void read_multi_counter(int p) {
     const std::string_view l3 = need_line();
     float v[2] = {0, 0};
     if (read_reals(l3, v, 2) != io::io_ok) stop_at_line(Intensity_Error);
-    i1 = static_cast<int>(v[0]);
-    numor = static_cast<int>(v[1]);
+    i1 = to_int(v[0]);
+    numor = to_int(v[1]);
     io::write_fmt(Listing_Unit, "(3i8)", i1, numor);
   }
   pat.Numor = numor;
@@ -232,7 +232,7 @@ void read_multi_counter(int p) {
   pat.Thmax = pat.Thmin + static_cast<float>(pat.NPTS - 1) * pat.Step;
   check_points(pat.NPTS);
   if (read_fixed_items(pair10, 10, pat.NPTS, [&](int i, const float* x) {
-        IWW(i, p) = static_cast<int>(x[0]);
+        IWW(i, p) = to_int(x[0]);
         Y(i, p) = x[1];
       }) != io::io_ok)
     stop_at_line(Intensity_Error);
@@ -380,8 +380,8 @@ void read_heading_list(int p) {
   if (read_reals(line, v, 6) != io::io_ok) stop_at_line(Intensity_Error);
   int n = 0, flag = 0;
   if (v[0] != std::floor(v[0]) || v[3] != std::floor(v[3])) stop_at_line(Intensity_Error);
-  n = static_cast<int>(v[0]);
-  flag = static_cast<int>(v[3]);
+  n = to_int(v[0]);
+  flag = to_int(v[3]);
   pat.NPTS = std::max(n, 0);
   pat.Tsamp = v[1];
   const float cnorm = v[4], monitor = v[5];
