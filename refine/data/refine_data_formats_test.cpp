@@ -579,6 +579,8 @@ TEST(TofBanks, HeaderBanksAndRalf) {
   EXPECT_TRUE(contains(Data_Job::listing(), " -> Temperature read in Kelvin:   10.00"));
   // fac_y 1: (1/1, 2/2) over the widths 1 and 2
   EXPECT_EQ(a.NPTS, 2);
+  EXPECT_FLOAT_EQ(a.Step, 1.0f);  // the spacing of the two points kept
+  EXPECT_FLOAT_EQ(a.Thmax, 1001.0f);
   EXPECT_FLOAT_EQ(Y(1, 1), 1.0f);
   EXPECT_FLOAT_EQ(Y(2, 1), 1.0f);
   Read_Intensity_Data(2);

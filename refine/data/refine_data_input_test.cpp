@@ -194,6 +194,31 @@ TEST(DataDispatch, PointCountAtTheLimitPassesOneMoreStops) {
       {9, ".uxd", [](int n) {
          return "_START=10\n_STEPSIZE=0.1\n_STEPCOUNT=" + std::to_string(n) + "\n_COUNTS\n" + values(n, 8);
        }},
+      {5, ".dat", [](int n) {
+         return "h\nh\nh\n" + std::to_string(n) + " 295 300 0 0 0\n1 1 " + std::to_string(n) + "\n" + values(n, 10);
+       }},
+      {7, ".dat", [](int n) {
+         std::string s = std::to_string(n);
+         s = std::string(5 - s.size(), ' ') + s + "  295 title\n";
+         for (int i = 1; i <= n; ++i) {
+           char b[32];
+           std::snprintf(b, sizeof b, "%7.2f %8.1f %5.1f", 10.0 + 0.1 * i, 50.0, 7.0);
+           s += b;
+           if (i % 5 == 0 || i == n) s += "\n";
+         }
+         return s;
+       }},
+      {14, ".dat", [](int n) {
+         std::string s = "title\nBANK 1\n";
+         for (int i = 1; i <= n; ++i) s += std::to_string(1000 + 10 * i) + " 5 1\n";
+         return s;
+       }},
+      {13, ".xrdml", [](int n) {
+         std::string s = "<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>10</startPosition>\n"
+                         "<endPosition>20</endPosition>\n<intensities unit=\"counts\">";
+         for (int i = 0; i < n; ++i) s += " 7";
+         return s + "</intensities>\n";
+       }},
       {13, ".csv", [](int n) {
          std::string s = "No. of points," + std::to_string(n) + "\n[Scan points]\nAngle,Intensity\n";
          for (int i = 1; i <= n; ++i) s += std::to_string(10 + i) + ",5\n";
