@@ -39,6 +39,7 @@ TEST(UxdFiles, SectionsSeparatorsAndCountsPerSecond) {
       {"commas", "_START=10\n_STEPSIZE=0.1\n_COUNTS\n10,20\n30,40\n", 4, 10, 40, 10},
       {"tabs with 2theta", "_START=10\n_STEPSIZE=0.1\n_2THETACPS\n10.0\t4\t5\n10.2\t6\t7\n", 4, 4, 7, 4},
       {"keyword with =", "_START=10\n_STEPSIZE=0.1\n_COUNTS = 3\nskipped line\n1 2 3\n", 3, 1, 3, 1},
+      {"trailing blank line", "_START=10\n_STEPSIZE=0.1\n_COUNTS\n1;2\n3;4\n\n", 4, 1, 4, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -53,6 +54,7 @@ TEST(UxdFiles, SectionsSeparatorsAndCountsPerSecond) {
     // x from the header, not from the file's 2-theta column
     EXPECT_FLOAT_EQ(TXV(2), pat.Thmin + pat.Step);
     EXPECT_FLOAT_EQ(pat.Thmax, pat.Thmin + static_cast<float>(c.npts - 1) * pat.Step);
+    EXPECT_FALSE(contains(Data_Job::listing(), "ended at a value")) << Data_Job::listing();
   }
 }
 
@@ -464,6 +466,7 @@ TEST(Panalytical, CsvPointsAndExtensionCase) {
       {".cSV", Csv, 3},  // extensions compare without case
       {".csv", "No. of points,3\n[Scan points]\nAngle,Intensity\n10.00,5\n10.02,0\n", 2},
       {".csv", "No. of points,2\n[Scan points]\nAngle,Intensity\n10.00 5\n10.02 0\n", 2},
+      {".csv", "No. of points,3\n[Scan points]\n", 0},  // no column heading, no points
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ext);
@@ -471,6 +474,7 @@ TEST(Panalytical, CsvPointsAndExtensionCase) {
     Refine_Pattern_Type& pat = Data_Job::file(1, "pan", c.ext, c.text, 13);
     Read_Intensity_Data(1);
     EXPECT_EQ(pat.NPTS, c.npts);
+    if (c.npts == 0) continue;
     EXPECT_FLOAT_EQ(TXV(1), 10.0f);
     EXPECT_FLOAT_EQ(VAR(1), 5.0f);
     EXPECT_FLOAT_EQ(Y(2), 0.0f);

@@ -62,7 +62,12 @@ void read_csv(int p) {
   }
   const int npts = std::max(pat.NPTS, 0);
   check_points(npts);
-  if (next_line(line) != io::io_ok) return;  // no column heading: no points
+  if (next_line(line) != io::io_ok) {
+    // No column heading: no points (not the header's count of points never read).
+    report_at_line("The CSV file ends before its column heading: no points");
+    pat.NPTS = 0;
+    return;
+  }
   int n = 0;
   for (int i = 1; i <= npts; ++i) {
     if (next_line(line) != io::io_ok) break;

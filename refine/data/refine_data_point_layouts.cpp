@@ -101,6 +101,7 @@ void Read_UXD_Data(int p) {
   };
   bool bad = false;
   while (!bad && next_line(line) == io::io_ok) {
+    if (trim(line).empty()) break;  // a blank line ends the data
     if (sep != 0) {
       std::string_view rest = line;
       if (with_x) {
