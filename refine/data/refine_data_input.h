@@ -47,6 +47,8 @@ void Read_Intensity_Data(int p);
 // As Read_Intensity_Data, with the text as the pattern's data file (named
 // name in the messages) instead of the file found by the file codes; for
 // programs that hold the data in memory, the fuzz target and benchmarks.
+// While Keep_Data_Open is true the text is not looked at: the pattern reads
+// on in the text kept from the previous pattern.
 void Read_Intensity_Text(int p, std::string_view text, std::string_view name = "memory");
 
 // The layout readers that are routines of their own (called by the dispatch
