@@ -185,6 +185,9 @@ struct Refine_Pattern_Type {
   float Plot_Min = 0.0f;    // 2Th1/TOF1
   float Plot_Max = 0.0f;    // 2Th2/TOF2
   float Step = 0.0f, Thmax = 0.0f;
+  float Var_Factor = 1.0f;  // VAR ~ Var_Factor * Y, set by the data readers
+  float Ymax = 0.0f;        // largest observed intensity, set by the data readers
+  float Data_Range_Min = 0.0f, Data_Range_Max = 0.0f;  // x limits of the data (active above 1.0)
   // instrument
   korv::Vec<float, 2> muR{};  // muR, 2nd-muR
   float Cthm = 0.0f, Rpolarz = 0.0f, AsyLim = 0.0f, Bkpos = 0.0f, Wdt = 0.0f;
