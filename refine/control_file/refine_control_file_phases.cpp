@@ -98,7 +98,7 @@ bool apply_command(int k, const std::string& stored) {
       x.Content_Number = num;
       x.Content_Z.assign(sym.size(), 0);
       for (size_t i = 0; i < sym.size(); ++i) {
-        std::string s;
+        std::string s(2, ' ');
         korv::Get_Chemical_Symbol(sym[i], s, &x.Content_Z[i]);
       }
       x.Content_Count = static_cast<int>(sym.size());
