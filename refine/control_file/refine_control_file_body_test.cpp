@@ -17,6 +17,7 @@
 #include "korv_test_files.h"
 #include "korv_text.h"
 #include "refine_control_file.h"
+#include "refine_control_file_lines.h"
 #include "refine_dimensions.h"
 #include "refine_file_codes.h"
 #include "refine_messages.h"
@@ -85,6 +86,21 @@ class PhaseBody : public ::testing::Test {
     Job = Job_Model_Type{};
     Open_File_By_Code(1, 1, 1);
     Read_Control_File();
+    io::close_unit(1);
+    return korv::FindFMT_Error_Code == 0;
+  }
+  // Reads the phases and the tail of written lines into the job as it
+  // stands (the global section is the job's own).
+  bool read_body_of(const Lines& written) {
+    size_t first = 0;
+    while (first < written.size() && written[first].rfind("!  Data for PHASE number:", 0) != 0) ++first;
+    Lines body(written.begin() + static_cast<long>(first) - 1, written.end());
+    korv::test::write_file("job.pcr", joined(body));
+    Open_File_By_Code(1, 1, 1);
+    Pcr_Start_Reading(1);
+    korv::FindFMT_Error_Code = 0;
+    korv::init_findfmt(0);
+    Read_Control_File_Body();
     io::close_unit(1);
     return korv::FindFMT_Error_Code == 0;
   }
@@ -404,6 +420,342 @@ TEST_F(PhaseBody, VaryAndFixKeywordsOfThePhaseParameters) {
     EXPECT_FLOAT_EQ(pp(1, 1).Codes(16), c.y) << c.lines;
     EXPECT_FLOAT_EQ(pp(1, 1).Codes(6), c.cell_a) << c.lines;
   }
+}
+
+TEST_F(PhaseBody, PreferredOrientationModels) {
+  const std::string pref = "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.02100  0.01000\n"
+                           "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00";
+  const std::string nor0 = "   0   0   0   0   0   0   0   0   0\n!\n!Ipr";
+  auto with_nor = [&](int nor, const std::string& pref1, const std::string& code, const std::string& axes) {
+    std::string t = edited(text_of("phase_fluorapatite.pcr"), "   0   7   1  -3   0   0   0",
+                           "   0   7   1  -3   0   0   " + std::to_string(nor));
+    return edited(t, pref, pref1 + "  0.00000  0.00000  0.00000  0.00000  0.00000  0.02100  0.01000\n" + code +
+                               "     0.00     0.00     0.00     0.00     0.00     0.00     0.00" + axes);
+  };
+  (void)nor0;
+  struct Case {
+    int nor;
+    std::string pref1, code;
+    float read;
+  };
+  // Nor 0: only the neutral value 1 of a fixed Pref1 becomes 0; Nor 1: a
+  // Pref1 below 1e-5 becomes 1.
+  const std::vector<Case> cases = {{0, "  1.00000", "     0.00", 0.0f}, {0, "  0.50000", "     0.00", 0.5f},
+                                   {0, "  1.00000", "    21.00", 1.0f}, {1, "  0.00000", "     0.00", 1.0f},
+                                   {1, "  0.70000", "     0.00", 0.7f}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(read_text(with_nor(c.nor, c.pref1, c.code, ""))) << c.nor << message(1);
+    EXPECT_FLOAT_EQ(pp(1, 1).Values(12), c.read) << c.nor << c.pref1 << c.code;
+  }
+  // Nor 3: two axes, 20 integration steps for 0, the last fraction fixed.
+  const std::string axes =
+      "\n!  March-Dollase-Wright multi-axial model for preferred orientation (naxes, N_Int_steps)\n     2     0\n"
+      "  0.00  0.00  1.00      0.8000   31.000      0.6000   41.000\n"
+      "  1.00  0.00  0.00      0.0000    0.000      0.4000   51.000";
+  ASSERT_TRUE(read_text(with_nor(3, "  1.00000", "     0.00", axes))) << message(1);
+  EXPECT_EQ(Job.Phases(1).Pattern(1).naxes, 2);
+  EXPECT_EQ(Job.Phases(1).Pattern(1).N_Int_steps, 20);
+  EXPECT_FLOAT_EQ(pp(1, 1).Values(85), 0.8f);
+  EXPECT_FLOAT_EQ(pp(1, 1).Codes(86), 41.0f);
+  EXPECT_FLOAT_EQ(pp(1, 1).Values(87), 1.0f);  // MD-r 0 becomes 1
+  EXPECT_FLOAT_EQ(pp(1, 1).Codes(88), 0.0f);   // the last fraction is fixed
+  // The axis (1 0 0) has the squared length a*^2 = 4 / (3 a^2).
+  EXPECT_NEAR(Pcr_Phases(1).Pattern(1).PO_Axis_Norm2(2), 4.0 / (3.0 * 9.371724 * 9.371724), 1e-7);
+  fixed_point(with_nor(3, "  1.00000", "     0.00", axes), "Nor 3");
+  // Nor 1 writes no axis lines.
+  ASSERT_TRUE(read_text(with_nor(1, "  1.00000", "     0.00", "")));
+  EXPECT_EQ(joined(Control_File_Lines()).find("Pref-hkl"), std::string::npos);
+  // Six axes: code -2 before any axis line.
+  std::string six = axes;
+  six = edited(six, "     2     0", "     6     0");
+  EXPECT_FALSE(read_text(with_nor(3, "  1.00000", "     0.00", six)));
+  EXPECT_EQ(korv::FindFMT_Error_Code, -2);
+  EXPECT_EQ(message(1), "  Maximum 5 preferred orientation directions");
+}
+
+TEST_F(PhaseBody, SixDomainsWriteTheLastFractionAsOneMinusTheRest) {
+  ASSERT_TRUE(read_text(text_of("phase_fluorapatite.pcr")));
+  Refine_Phase_Type& ph = Job.Phases(1);
+  Pattern_Phase_Type& q = Job.Patterns(1).Phase(1);
+  q.Irf = 4;
+  q.RMua = 1.0f;  // as the reader holds an integrated block, its cell fixed
+  for (int j = 6; j <= 11; ++j) pp(1, 1).Codes(j) = 0.0f;
+  ph.More = 1;
+  ph.N_Domains = 6;
+  const float f[5] = {0.1f, 0.2f, 0.1f, 0.2f, 0.05f};
+  const int pos[5] = {2, 3, 4, 5, 12};
+  for (int i = 0; i < 5; ++i) {
+    pp(1, 1).Values(pos[i]) = f[i];
+    pp(1, 1).Codes(pos[i]) = 10.0f * static_cast<float>(i + 2) + 1.0f;
+  }
+  const Lines w = Control_File_Lines();
+  const std::string text = joined(w);
+  // 1 - (0.1 + 0.2 + 0.1 + 0.2 + 0.05) = 0.35, without a codeword.
+  EXPECT_NE(text.find("    0.100000    0.200000    0.100000    0.200000    0.050000    0.350000\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("!    Scale           Dom1        Dom2        Dom3        Dom4        Dom5        Dom6\n"),
+            std::string::npos);
+  ASSERT_TRUE(read_text(text)) << message(1);
+  EXPECT_EQ(Job.Phases(1).N_Domains, 6);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_FLOAT_EQ(pp(1, 1).Values(pos[i]), f[i]);
+    EXPECT_FLOAT_EQ(pp(1, 1).Codes(pos[i]), 10.0f * static_cast<float>(i + 2) + 1.0f);
+  }
+  EXPECT_EQ(joined(Control_File_Lines()), text);
+  // Seven domains: the second group holds fractions 6 and 7.
+  Job.Phases(1).N_Domains = 7;
+  pp(1, 1).Values(20) = 0.15f;
+  const std::string seven = joined(Control_File_Lines());
+  EXPECT_NE(seven.find("!       Dom 6       Dom 7\n     0.150000    0.200000\n"), std::string::npos) << seven;
+  ASSERT_TRUE(read_text(seven)) << message(1);
+  EXPECT_FLOAT_EQ(pp(1, 1).Values(20), 0.15f);
+  EXPECT_FLOAT_EQ(pp(1, 1).Values(21), 0.2f);
+  EXPECT_EQ(joined(Control_File_Lines()), seven);
+}
+
+TEST_F(PhaseBody, SingleVectorNotEquivalentToItsOppositeIsRefused) {
+  ASSERT_TRUE(read_text(text_of("phase_fluorapatite.pcr")));
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Jbt = 1;
+  ph.Nat = 0;
+  ph.Nvk = 1;
+  ph.Kvec_Values(1, 1) = 1.0f / 3.0f;
+  ph.Kvec_Values(1, 2) = 1.0f / 3.0f;
+  ph.Kvec_Values(1, 3) = 0.0f;
+  const std::string text = joined(Control_File_Lines());
+  EXPECT_NE(text.find("   0.3333333   0.3333333   0.0000000          Propagation Vector  1\n"), std::string::npos);
+  EXPECT_FALSE(read_text(text));
+  EXPECT_EQ(korv::FindFMT_Error_Code, -2);
+  EXPECT_EQ(message(1), "  K is not equivalent to -K and you have provided only a single vector: put Nvk=-1!");
+  // (1/2, 0, 0) is equivalent to its opposite: read, Irf 0 becomes -1.
+  ASSERT_TRUE(read_text(edited(text, "   0.3333333   0.3333333   0.0000000", "   0.5000000   0.0000000   0.0000000")))
+      << message(1);
+  EXPECT_FALSE(Pcr_Phases(1).Kvec_Chiral);
+  EXPECT_EQ(Job.Patterns(1).Phase(1).Irf, -1);
+}
+
+TEST_F(PhaseBody, GlobalSearchAndSingleCrystalTails) {
+  ASSERT_TRUE(read_text(text_of("phase_fluorapatite.pcr")));
+  Run_Options_Type& o = Job.Options;
+  // Annealing with two limits of negative steps, no seed, Accept negative;
+  // the phase's blocks are integrated ones in a global search.
+  o.Cry = 3;
+  Job.Patterns(1).Phase(1).Irf = 4;
+  Job.Patterns(1).Phase(1).RMua = 1.0f;
+  o.Nre = 2;
+  o.Limits = {{1, 0.5f, 1, 1.0f}, {2, 0.0002f, 0, 1.0f}};
+  o.Lower_Limit[0] = 0.1f;
+  o.Upper_Limit[0] = 0.9f;
+  o.Lower_Limit[1] = -1.0f;
+  o.Upper_Limit[1] = 1.0f;
+  korv::set_text(o.Param_Name[0], "Scale");
+  korv::set_text(o.Param_Name[1], "Zero");
+  o.T_ini = 3.0f;
+  o.Anneal = 0.9f;
+  o.Accept = 0.5f;
+  o.Accept_Negative = true;
+  o.NumTemps = 80;
+  o.NumThCyc = 10;
+  o.InitConf = 1;
+  o.NCyclM = 100;
+  o.Nsolu = 2;
+  const std::string sa = joined(Control_File_Lines());
+  EXPECT_NE(sa.find("! Limits for selected parameters (+ steps & BoundCond for SA):\n"
+                    "   1      0.1000      0.9000     -0.5000   1  Scale"),
+            std::string::npos)
+      << sa;
+  EXPECT_NE(sa.find("   2     -1.0000      1.0000     -0.0010   0  Zero"), std::string::npos);
+  EXPECT_NE(sa.find("!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf\n  3.00000   0.9000 -0.50000       80"),
+            std::string::npos);
+  // The global section of a search job is the frame's; the tail is read
+  // after the phases as they stand.
+  ASSERT_TRUE(read_body_of(Control_File_Lines())) << message(1) << message(2);
+  EXPECT_FLOAT_EQ(o.Accept, 0.5f);
+  EXPECT_TRUE(o.Accept_Negative);
+  EXPECT_EQ(o.Seed_Random(1), 0);
+  ASSERT_EQ(o.Limits.size(), 2u);
+  EXPECT_FLOAT_EQ(o.Limits[0].Step, 0.5f);
+  EXPECT_FLOAT_EQ(o.Limits[0].Step_Negative, 1.0f);
+  EXPECT_EQ(o.N_Refined, 2);  // the largest limited parameter number
+  EXPECT_EQ(o.NCyclM, 100);
+  // Least squares: steps and boundary conditions are written as 0.
+  o.Cry = 0;
+  const std::string ls = joined(Control_File_Lines());
+  EXPECT_NE(ls.find("! Limits for selected parameters :\n   1      0.1000      0.9000      0.0000   0  Scale"),
+            std::string::npos);
+  // Monte Carlo.
+  o.Cry = 2;
+  o.Nsolu = 3;
+  o.Num_Ref = 500;
+  o.Nscalef = 1;
+  const std::string mc = joined(Control_File_Lines());
+  EXPECT_NE(mc.find("! Nconfg   Nsolu  Num_Ref  Nscalef\n     100       3     500       1\n"), std::string::npos);
+  ASSERT_TRUE(read_body_of(Control_File_Lines())) << message(1);
+  EXPECT_EQ(o.Num_Ref, 500);
+  // Single-crystal calculations with a UB matrix: no limits.
+  o.Cry = 4;
+  o.Lambda = 0.8400f;
+  o.itypd = 1;
+  o.UB_Given = true;
+  for (int i = 1; i <= 3; ++i) o.UB_matrix(i, i) = 0.125f * static_cast<float>(i);
+  o.Nre = 0;
+  const Lines sx_lines = Control_File_Lines();
+  const std::string sx = joined(sx_lines);
+  EXPECT_NE(sx.find("! Lambda   itypd    ipow    Polarp    Polarm  UB_mat\n  0.8400       1"), std::string::npos) << sx;
+  // A global line with Nre 2: no limits line is read.
+  o.Nre = 2;
+  ASSERT_TRUE(read_body_of(sx_lines)) << message(1);
+  EXPECT_TRUE(o.UB_Given);
+  EXPECT_FLOAT_EQ(o.UB_matrix(3, 3), 0.375f);
+  EXPECT_EQ(o.Nre, 0);
+  EXPECT_EQ(joined(Control_File_Lines()).find("Limits for selected"), std::string::npos);
+}
+
+TEST_F(PhaseBody, RestraintsConstraintsAndTheCellMatrix) {
+  pane.clear();
+  ASSERT_TRUE(read_text(text_of("phase_lamno3.pcr"))) << message(1);
+  const Refine_Phase_Type& ph = Job.Phases(1);
+  ASSERT_EQ(ph.Distances.size(), 2u);
+  EXPECT_EQ(ph.Distances[0].Atom_Index(1), 2);
+  EXPECT_EQ(ph.Distances[0].Atom_Index(2), 3);
+  // An unknown label: warned, kept, marked unused; sigma 0 becomes 1e-5.
+  EXPECT_EQ(ph.Distances[1].Atom_Index(2), 0);
+  EXPECT_TRUE(Pcr_Phases(1).Distance_Unused[1]);
+  EXPECT_FALSE(Pcr_Phases(1).Distance_Unused[0]);
+  EXPECT_FLOAT_EQ(ph.Distances[1].Sigma, 1e-5f);
+  bool warned = false;
+  for (const auto& l : pane) warned = warned || l.find("Xx9") != std::string::npos;
+  EXPECT_TRUE(warned);
+  EXPECT_NE(joined(Control_File_Lines()).find("Mn2    Xx9      1"), std::string::npos);
+  // The multiple-cell matrix keeps 1/3 through writing.
+  EXPECT_FLOAT_EQ(ph.Cell_Transform(2, 2), 0.333333f);
+  EXPECT_FLOAT_EQ(ph.Cell_Origin(3), 0.5f);
+  ASSERT_TRUE(read_text(joined(Control_File_Lines())));
+  EXPECT_FLOAT_EQ(Job.Phases(1).Cell_Transform(2, 2), 0.333333f);
+  // Special reflection at position 98 (97 + 1), phase zero, the Shift line.
+  EXPECT_EQ(Pcr_Phases(1).Pattern(1).Special[0].h, 1);
+  EXPECT_FLOAT_EQ(pp(1, 1).Values(98), 0.01f);
+  EXPECT_FLOAT_EQ(pp(1, 1).Values(95), 0.01f);
+  // The linear restraint's parameter 120 stays apart from its coefficient.
+  ASSERT_TRUE(read_text(text_of("phase_multi.pcr"))) << message(1);
+  const Linear_Restraint_Type& r = Job.Options.Linear_Restraints.at(0);
+  EXPECT_EQ(r.Param(2), 120);
+  EXPECT_NE(joined(Control_File_Lines()).find("\n  1.0000    1  1.0000  120\n"), std::string::npos);
+  ASSERT_TRUE(read_text(joined(Control_File_Lines())));
+  EXPECT_EQ(Job.Options.Linear_Restraints.at(0).Param(2), 120);
+  EXPECT_FLOAT_EQ(Job.Options.Linear_Restraints.at(0).Coef(2), 1.0f);
+  // The profile-matching phase skips pattern 2 and has Irf 2 written.
+  EXPECT_EQ(Job.Patterns(2).Phase(2).Contribution, 0);
+  EXPECT_EQ(Job.Patterns(1).Phase(2).Irf, 2);
+}
+
+TEST_F(PhaseBody, CountsCheckedBeforeStoring) {
+  std::string pairs = "CONTENT";
+  for (int i = 0; i < 31; ++i) pairs += " O 1";
+  struct Case {
+    std::string fixture, from, to, text;
+  };
+  const std::vector<Case> cases = {
+      {"phase_fluorapatite.pcr", "   7   0   0 0.0 0.0 1.0", " 831   0   0 0.0 0.0 1.0", " Too many atoms:   831"},
+      {"phase_fluorapatite.pcr", "1008.620   0   7   0", "1008.620 385   7   0", " Too many propagation vectors:"},
+      {"phase_multi.pcr", "   0   1   1  -5", "   0   1  31  -5", " Too many linear restraints:  31"},
+      {"phase_multi.pcr", "occsum    2", "occsum   11", " Too many coefficients in a linear restraint:"},
+      {"phase_multi.pcr", "   1      0.0000      1.0000", " 501      0.0000      1.0000",
+       " Limited parameter number out of range:   501"},
+      {"phase_lamno3.pcr", "CONTENT La 4 Mn 4 O 12", pairs, " Too many CONTENT pairs in phase"},
+      {"phase_lamno3.pcr", "    1      1      1      0\n!\nHALL", "    1      1      1     25\n!\nHALL",
+       " Number of domains out of 0..24:"},
+      {"phase_lamno3.pcr", "    1      1      1      0\n!\nHALL", "    1      1      1     -1\n!\nHALL",
+       " Number of domains out of 0..24:"},
+      {"phase_lamno3.pcr", "    1      1      1      0\n!\nHALL", "    1    400      1      0\n!\nHALL",
+       " Too many special reflections:"},
+      {"phase_lamno3.pcr", "   4   2   0 0.0", "   4 501   0 0.0", " Too many soft distance constraints:"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(read_text(edited(text_of(c.fixture), c.from, c.to))) << c.to;
+    EXPECT_EQ(korv::FindFMT_Error_Code, 100) << c.to;
+    EXPECT_EQ(message(1).substr(0, c.text.size()), c.text) << message(1);
+  }
+}
+
+TEST_F(PhaseBody, ProfileMatchingWithReflectionFiles) {
+  std::string text = text_of("phase_fluorapatite.pcr");
+  const size_t a = text.find("!Atom   Typ"), b = text.find("!-------> Profile");
+  ASSERT_NE(a, std::string::npos);
+  text.erase(a, b - a);
+  text = edited(text, "\nFluorapatite Ca5(PO4)3F\n",
+                "\nFluorapatite Ca5(PO4)3F\nCOMMANDS\nFILE_HKL 1 2 refl.hkl\nEND COMMANDS\n");
+  text = edited(text, "   7   0   0 0.0 0.0 1.0   0   0", "   0   0   0 0.0 0.0 1.0   3   0");
+  struct Case {
+    std::string spgr, cell;
+    std::string symbol;
+    float a;
+  };
+  // A symbol that contains the phase's stays; a cell that differs by more
+  // than 4 in total replaces the phase's.
+  const std::vector<Case> cases = {
+      {"P 63/m m c", "9.871724 9.371724 6.885867 90 90 120", "P 63/m", 9.371724f},
+      {"P -6", "9.371724 9.371724 6.885867 95 90 120", "P -6", 9.371724f},
+  };
+  for (const auto& c : cases) {
+    korv::test::write_file("refl.hkl", "Phase No.: 1\nSpGr: P 1 ; CELL: 1 1 1 90 90 90\nPhase No.: 2\nSpGr: " +
+                                           c.spgr + " ; CELL: " + c.cell + "\n");
+    pane.clear();
+    ASSERT_TRUE(read_text(text)) << message(1);
+    EXPECT_EQ(trimmed(Job.Phases(1).Space_Group_Symbol), c.symbol);
+    EXPECT_EQ(Pcr_Phases(1).Hkl_File_Phase, 2);
+    EXPECT_EQ(Pcr_Phases(1).Pattern(1).Hkl_File, "refl.hkl");
+    EXPECT_FLOAT_EQ(Job.Patterns(1).Phase(1).Cell_Par(1), c.a);
+  }
+  // The 5 degrees of the second case replace the cell, with a message.
+  EXPECT_FLOAT_EQ(Job.Patterns(1).Phase(1).Cell_Par(4), 95.0f);
+  bool told = false;
+  for (const auto& l : pane) told = told || l.find("replaced from the reflection file") != std::string::npos;
+  EXPECT_TRUE(told);
+  // A phase number that is no integer stops with the read-error message.
+  korv::test::write_file("refl.hkl", "Phase No.: two\nSpGr: P 1 ;\n");
+  try {
+    read_text(text);
+    ADD_FAILURE() << "no stop";
+  } catch (const Run_Abort& e) {
+    EXPECT_NE(e.message.find("Error reading the phase number in the file refl.hkl when checking space group"),
+              std::string::npos)
+        << e.message;
+  }
+  // A pattern number beyond the job.
+  EXPECT_FALSE(read_text(edited(text, "FILE_HKL 1 2", "FILE_HKL 2 2")));
+  EXPECT_EQ(message(1).substr(0, 38), " FILE_HKL pattern number out of range:");
+}
+
+TEST_F(PhaseBody, FormFactorAndSashRecords) {
+  std::string text = edited(text_of("phase_fluorapatite.pcr"),
+                            "  0.32505  0.48476  0.25000  0.38815   0.50000   0   0   0    0",
+                            "  0.32505  0.48476  0.25000  0.38815   0.50000   0   0   4    0");
+  text = edited(text, "O5     O   ", "O5     SASH");
+  text = edited(text, "\nO6     O",
+                "\n"
+                "  1.0 2.0 3.0 4.0 5.0 6.0 7.0\n 0 0 0 0 0 0 0\n  0.5 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
+                "KLJ 12 0 0 0 0 0 0 0 0 0\n 1 0 2 1 3 2 4 1 4 2 5 1 5 2 6 1 6 2 7 1 7 2 8 1\nO6     O");
+  ASSERT_TRUE(read_text(text)) << message(1);
+  const Refine_Atom_Type& o5 = Job.Atoms(5);
+  EXPECT_EQ(o5.Spc, 1);
+  EXPECT_FLOAT_EQ(o5.Values(25), 7.0f);
+  EXPECT_FLOAT_EQ(o5.Values(26), 0.5f);
+  const Refine_Sash_Type& r = Pcr_Body.Sash[0];
+  EXPECT_EQ(r.Sash_Kind, "klj ");
+  EXPECT_EQ(r.N_Terms, 12);
+  EXPECT_EQ(r.Terms(1, 12), 8);
+  EXPECT_EQ(r.Terms(2, 12), 1);
+  EXPECT_FLOAT_EQ(r.Local_Frame(2, 2), 1.0f);  // nine zeros give the identity
+  // Twelve "klj" pairs on one line, as they are read.
+  const std::string w = joined(Control_File_Lines());
+  EXPECT_NE(w.find("\n    1  0    2  1    3  2    4  1    4  2    5  1    5  2    6  1    6  2    7  1    7  2    8  1\n"),
+            std::string::npos)
+      << w;
+  fixed_point(text, "SASH");
+  // An unknown kind.
+  EXPECT_FALSE(read_text(edited(text, "KLJ 12", "abc 12")));
+  EXPECT_EQ(message(1), " Error in the type of SASH! allowed types: ylmp or klj !");
 }
 
 }  // namespace

@@ -81,7 +81,11 @@ bool read_integrated_scale(int p, int k) {
   ph.Strain_Model = 0;
   int& nsf = ph.Pattern(p).Num_ScaleFact;
   nsf = 0;
-  if (!item_line("ffffffi", V(p, k, 1), V(p, k, 2), V(p, k, 3), V(p, k, 4), V(p, k, 5), V(p, k, 12), nsf)) return false;
+  if (ph.N_Domains != 0) {
+    if (!read_values(p, k, "ffffff", {1, 2, 3, 4, 5, 12})) return false;
+  } else if (!item_line("ffffffi", V(p, k, 1), V(p, k, 2), V(p, k, 3), V(p, k, 4), V(p, k, 5), V(p, k, 12), nsf)) {
+    return false;
+  }
   if (!read_codes(p, k, "ffffff", {1, 2, 3, 4, 5, 12})) return false;
   if (nsf < 0 || nsf > 24) {
     Pcr_Error({io::fmt("(a,i6,a,i3)", " Number of scale factors out of 0..24:", nsf, " in phase", k)});
@@ -145,7 +149,7 @@ void write_integrated_scale(Lines& out, int p, int k) {
   }
   put_text(out, v);
   put_text(out, c);
-  for (int from = 6; from <= nd; from += 6) {
+  for (int from = 6; nd > 6 && from <= nd; from += 6) {
     const int to = from == 18 ? nd : std::min(from + 5, nd);
     std::string h = "!";
     std::string vv = " ", cc = " ";
@@ -455,10 +459,11 @@ void write_phase_group(Lines& out, int p, int k) {
     if (nor == 2 || nor == 3) {
       const Phase_Pattern_Type& pp = ph.Pattern(p);
       if (nor == 2) {
-        put(out, "(A,I6)", "!  March-Dollase multi-axial model for preferred orientation (naxes)", pp.naxes);
+        put_text(out, "!  March-Dollase multi-axial model for preferred orientation (naxes)");
+        put(out, "(I6)", pp.naxes);
       } else {
-        put(out, "(A,2I6)", "!  March-Dollase-Wright multi-axial model for preferred orientation (naxes, N_Int_steps)",
-            pp.naxes, pp.N_Int_steps);
+        put_text(out, "!  March-Dollase-Wright multi-axial model for preferred orientation (naxes, N_Int_steps)");
+        put(out, "(2I6)", pp.naxes, pp.N_Int_steps);
       }
       put_text(out, "!    Pref-hkl           MD-r   Code(MD-r)    Fraction  Code(Fract.)");
       const Pcr_Phase_Pattern_Type& xp = phase_extra(k).Pattern(p);
