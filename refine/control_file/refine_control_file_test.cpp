@@ -35,11 +35,11 @@ std::string fixture(const std::string& name) { return std::string(KORV_TEST_DATA
 // Everything the reader fills.
 struct Read_Result {
   Job_Model_Type job;
-  korv::Array1<Pcr_Pattern_Type> extra;
   int npatt = 0;
+  const Pcr_Pattern_Type& extra(int p) const { return job.Patterns(p).Pcr; }
   bool operator==(const Read_Result& o) const {
     return job.Options == o.job.Options && job.Patterns == o.job.Patterns && job.Phases == o.job.Phases &&
-           job.Atoms == o.job.Atoms && extra == o.extra && npatt == o.npatt;
+           job.Atoms == o.job.Atoms && npatt == o.npatt;
   }
 };
 
@@ -93,7 +93,7 @@ class ControlFile : public ::testing::Test {
     io::close_unit(1);
     return korv::FindFMT_Error_Code == 0;
   }
-  static Read_Result result() { return {Job, Pcr_Patterns, Run_Dimensions.NPATT}; }
+  static Read_Result result() { return {Job, Run_Dimensions.NPATT}; }
   static std::string joined(const Lines& l) {
     std::string s;
     for (const auto& x : l) s += x + "\n";
@@ -204,7 +204,7 @@ TEST_F(ControlFile, MultiPatternHeadWithAnExcludedPattern) {
   EXPECT_TRUE(Job.Patterns(1).WGHT.Refine);
   EXPECT_FLOAT_EQ(Job.Patterns(1).WGHT.Par(1), 0.5f);
   EXPECT_FLOAT_EQ(Job.Patterns(1).WGHT.Par(6), 0.2f);
-  EXPECT_EQ(trimmed(Pcr_Patterns(2).Spr_File_Name), "pat_b_profile");
+  EXPECT_EQ(trimmed(Job.Patterns(2).Pcr.Spr_File_Name), "pat_b_profile");
   EXPECT_EQ(Job.Options.Rpa, -5);
   bool rpa_written = false;
   for (size_t i = 0; i + 1 < out.size(); ++i)
@@ -253,10 +253,10 @@ TEST_F(ControlFile, TimeOfFlightPattern) {
   EXPECT_FLOAT_EQ(a.Pattern_Codes(10), 0.0f);
   EXPECT_FLOAT_EQ(a.Pattern_Codes(5), 0.0f);
   // Added background profiles and their files.
-  EXPECT_EQ(Pcr_Patterns(1).N_Back_Profiles, 2);
+  EXPECT_EQ(Job.Patterns(1).Pcr.N_Back_Profiles, 2);
   EXPECT_FLOAT_EQ(a.Pattern_Values(292), 0.5f);
   EXPECT_FLOAT_EQ(a.Pattern_Codes(291), 41.0f);
-  EXPECT_EQ(trimmed(Pcr_Patterns(1).Back_Profile_Files(2)), "empty_can");
+  EXPECT_EQ(trimmed(Job.Patterns(1).Pcr.Back_Profile_Files(2)), "empty_can");
   // Chebychev: two groups and an optional third; the "!" line ends them.
   EXPECT_FLOAT_EQ(a.Pattern_Values(26), 0.5f);
   EXPECT_FLOAT_EQ(a.Pattern_Values(32), 0.0f);
@@ -292,7 +292,7 @@ TEST_F(ControlFile, BackgroundAndScatteringFactorForms) {
   EXPECT_FLOAT_EQ(p1.Pattern_Values(26), 2.0f);
   // Coefficient form with two table rows before the coefficients.
   EXPECT_EQ(trimmed(std::string(p1.Sf_Symbol(1))), "ti4+");
-  EXPECT_EQ(Pcr_Patterns(1).Sfac_Table_Count, 2);
+  EXPECT_EQ(Job.Patterns(1).Pcr.Sfac_Table_Count, 2);
   EXPECT_FLOAT_EQ(p1.Sf_Entry1(2), 9.5f);
   EXPECT_FLOAT_EQ(p1.Sf_Entry2(2), 0.5f);
   EXPECT_FLOAT_EQ(p1.Sf_Coef(9, 1), 1.6883f);
@@ -338,7 +338,7 @@ TEST_F(ControlFile, InstrumentLineSignsAndLimits) {
   EXPECT_EQ(a.Iabscor, 4);
   EXPECT_FLOAT_EQ(a.Ratio(2), 0.5f);
   EXPECT_FLOAT_EQ(a.Ratio(1), 1.0f);
-  EXPECT_EQ(Pcr_Patterns(1).Ratio_Negative, 1);
+  EXPECT_EQ(Job.Patterns(1).Pcr.Ratio_Negative, 1);
   EXPECT_FLOAT_EQ(a.Wdt, 3.0f);
   EXPECT_FLOAT_EQ(a.muR(2), 0.5f);
   // VARY ratio: slot 13 takes the ratio with code 1; VARY zero switches slot 1.
@@ -468,10 +468,10 @@ TEST_F(ControlFile, VaryAndFixLines) {
       continue;
     }
     ASSERT_TRUE(read_text(text)) << c.after << message(1);
-    EXPECT_EQ(Pcr_Patterns(1).Vary_Present, c.vary) << c.after;
-    EXPECT_EQ(Pcr_Patterns(1).Fix_Present, c.fix) << c.after;
-    EXPECT_EQ(trimmed(Pcr_Patterns(1).Vary_Line), c.vary_line);
-    EXPECT_EQ(trimmed(Pcr_Patterns(1).Fix_Line), c.fix_line);
+    EXPECT_EQ(Job.Patterns(1).Pcr.Vary_Present, c.vary) << c.after;
+    EXPECT_EQ(Job.Patterns(1).Pcr.Fix_Present, c.fix) << c.after;
+    EXPECT_EQ(trimmed(Job.Patterns(1).Pcr.Vary_Line), c.vary_line);
+    EXPECT_EQ(trimmed(Job.Patterns(1).Pcr.Fix_Line), c.fix_line);
     EXPECT_EQ(Job.Options.NCY, 10) << c.after;  // no line lost
   }
 }
@@ -507,7 +507,7 @@ TEST_F(ControlFile, RoundTripOnEveryFixture) {
       EXPECT_TRUE(m1 == m2) << c.name;
       EXPECT_TRUE(m1.job.Options == m2.job.Options) << c.name;
       EXPECT_TRUE(m1.job.Patterns == m2.job.Patterns) << c.name;
-      EXPECT_TRUE(m1.extra == m2.extra) << c.name;
+      for (int p = 1; p <= m1.npatt; ++p) EXPECT_TRUE(m1.extra(p) == m2.extra(p)) << c.name << " pattern " << p;
       EXPECT_EQ(m1.npatt, m2.npatt);
     }
   }
@@ -519,8 +519,8 @@ TEST_F(ControlFile, RoundTripAfterChangingEveryRefinableValue) {
     ASSERT_TRUE(read_file(name)) << name;
     // Values k/4 + 0.5 and codes 10 k + 1: exact in every field they are written in.
     for (int p = 1; p <= Run_Dimensions.NPATT; ++p) {
-      Pcr_Patterns(p).Vary_Present = Pcr_Patterns(p).Fix_Present = false;
-      for (int s : written_slots(Job.Patterns(p), Pcr_Patterns(p))) {
+      Job.Patterns(p).Pcr.Vary_Present = Job.Patterns(p).Pcr.Fix_Present = false;
+      for (int s : written_slots(Job.Patterns(p), Job.Patterns(p).Pcr)) {
         Job.Patterns(p).Pattern_Values(s) = 0.25f * static_cast<float>(s % 40) + 0.5f;
         Job.Patterns(p).Pattern_Codes(s) = 10.0f * static_cast<float>(s % 40) + 1.0f;
       }
@@ -788,7 +788,7 @@ TEST_F(ControlFile, WeightingLines) {
 TEST_F(ControlFile, ResolutionFileOfAPattern) {
   korv::test::write_file("inst.irf", "irf\n");
   Control_File_Hooks.Read_Instrument_Resolution = [](int p) {
-    Pcr_Patterns(p).IRF_Gives_Lambda = true;
+    Job.Patterns(p).Pcr.IRF_Gives_Lambda = true;
     Job.Patterns(p).Pattern_Lambda = korv::Vec<float, 2>{{1.2f, 1.2f}};
     Job.Patterns(p).Thmin = 12.0f;  // the range of the resolution file
   };
@@ -848,15 +848,15 @@ TEST_F(ControlFile, JobRulesAfterReading) {
          EXPECT_EQ(Job.Patterns(1).Nex, -1);
          EXPECT_EQ(Job.Patterns(1).Nba, 4);
          EXPECT_EQ(Job.Patterns(1).Bkg_Sign, -1);
-         EXPECT_TRUE(Pcr_Patterns(1).Alt_Angle_Form);
+         EXPECT_TRUE(Job.Patterns(1).Pcr.Alt_Angle_Form);
          EXPECT_EQ(Job.Options.Nph, 1);  // Nph 0 becomes 1
        }},
       {"   0   7   1   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0",
-       [] { EXPECT_TRUE(Pcr_Patterns(1).Bkg_Special); }},
+       [] { EXPECT_TRUE(Job.Patterns(1).Pcr.Bkg_Special); }},
       {"   0   7   1  -2   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0",
-       [] { EXPECT_TRUE(Pcr_Patterns(1).Bkg_Special); }},
+       [] { EXPECT_TRUE(Job.Patterns(1).Pcr.Bkg_Special); }},
       {"   0   7   1   2   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0",
-       [] { EXPECT_FALSE(Pcr_Patterns(1).Bkg_Special); }},
+       [] { EXPECT_FALSE(Job.Patterns(1).Pcr.Bkg_Special); }},
   };
   for (const auto& c : cases) {
     // Only the reading up to the flags matters; the rest may fail.
@@ -920,8 +920,8 @@ TEST_F(ControlFile, ResolutionBankOfATofPattern) {
   // Res 5: the bank angle comes from the resolution file, whatever the file held.
   korv::test::write_file("tof.irf", "irf\n");
   Control_File_Hooks.Read_Instrument_Resolution = [](int p) {
-    Pcr_Patterns(p).IRF_TwoTheta_Bank = 90.0f;
-    Pcr_Patterns(p).IRF_Dtt1 = 100.0f;
+    Job.Patterns(p).Pcr.IRF_TwoTheta_Bank = 90.0f;
+    Job.Patterns(p).Pcr.IRF_Dtt1 = 100.0f;
   };
   std::string text = korv::test::read_file(fixture("tof.pcr"));
   text.replace(text.find("  -1  10  -5   1   0   0   0   0   0"), 36, "  -1  10  -5   1   0   0   0   0   5");
@@ -958,7 +958,7 @@ TEST_F(ControlFile, ThermalLinesOfAnEnergyPatternAndEmptyProfileBlocks) {
   EXPECT_FLOAT_EQ(a.Pattern_Codes(5), 41.0f);
   EXPECT_FLOAT_EQ(a.Dtt1t, 7000.0f);
   EXPECT_EQ(a.MORE, 2);
-  EXPECT_EQ(Pcr_Patterns(1).N_Back_Profiles, 0);
+  EXPECT_EQ(Job.Patterns(1).Pcr.N_Back_Profiles, 0);
   EXPECT_FLOAT_EQ(a.FWINDOW, 25.0f);
   const Lines w1 = Control_File_Lines();
   const std::string out = joined(w1);
