@@ -17,7 +17,6 @@
 
 namespace refine {
 
-korv::Array1<Pcr_Pattern_Type> Pcr_Patterns(max_patterns);
 Pcr_State_Type Pcr_State;
 std::vector<std::string> Pcr_Stub_Calls;
 
@@ -194,7 +193,6 @@ bool read_head(std::optional<int>) {
     Pcr_Error({" " + why});
     return false;
   }
-  for (int p = 1; p <= max_patterns; ++p) Pcr_Patterns(p) = Pcr_Pattern_Type{};
   Control_File_Hooks.Size_Run_Arrays();
   Control_File_Hooks.Reset_Model_Data();
   Run_Options_Type& o = Job.Options;

@@ -6,7 +6,7 @@
 // the file's tail are read and written by the stages of Pcr_Hooks.
 //
 // The reader fills the job model (refine::Job, Run_Dimensions.NPATT) and the
-// reader-owned items of Pcr_Patterns; it reports through FindFMT_Error_Code
+// reader-owned items of each pattern record (its Pcr); it reports through FindFMT_Error_Code
 // and FindFMT_Messages (100 for its own checks, -2 for an unreadable first
 // line).  The writer writes exactly what the reader reads: a file written and
 // read back gives the same model, and written again the same bytes.
@@ -23,34 +23,9 @@
 
 namespace refine {
 
-inline constexpr int Max_Back_Profiles = 10;
 inline constexpr int Max_Bkg_Coefficients = 24;  // slots 14 .. 37
 inline constexpr int Echo_Unit_Number = 111;
 
-// Items of a pattern that only the control-file reader and writer hold.
-struct Pcr_Pattern_Type {
-  std::string Vary_Line = korv::blank_text(512);
-  std::string Fix_Line = korv::blank_text(512);
-  bool Vary_Present = false;
-  bool Fix_Present = false;
-  bool Bkg_Special = false;     // Nba 1 with sign +1, or 2, 3 with sign -1
-  bool Alt_Angle_Form = false;  // Job 1 or 3, or Ilo 3 or -2
-  std::string Spr_File_Name = korv::blank_text(512);
-  int Ratio_Negative = 0;       // the file held Ratio negative
-  int N_Back_Profiles = 0;
-  korv::Array1<std::string> Back_Profile_Files = korv::Array1<std::string>(Max_Back_Profiles, korv::blank_text(9));
-  // Rows of the coefficient-form scattering-factor table read before each
-  // entry's coefficient line, and their total.
-  korv::Array1<int> Sfac_Table_Rows = korv::Array1<int>(Max_Sf_Species, 0);
-  int Sfac_Table_Count = 0;
-  bool Xray = false;            // set by the run set-up
-  // Values of the instrument resolution file, and what it gave.
-  float IRF_Zero = 0, IRF_Dtt1 = 0, IRF_Dtt2 = 0, IRF_TwoTheta_Bank = 0;
-  float IRF_Zerot = 0, IRF_Dtt1t = 0, IRF_Dtt2t = 0, IRF_Xcross = 0, IRF_Wcross = 0;
-  bool IRF_Gives_Lambda = false, IRF_Gives_Cthm = false, IRF_Gives_Rpolarz = false;
-  bool operator==(const Pcr_Pattern_Type&) const = default;
-};
-extern korv::Array1<Pcr_Pattern_Type> Pcr_Patterns;  // 1 .. 80
 
 // Job-wide state of the reader and writer.
 struct Pcr_State_Type {

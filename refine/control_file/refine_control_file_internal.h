@@ -31,7 +31,7 @@ inline void put_text(Lines& out, std::string_view text) { out.emplace_back(text)
 
 inline int npatt() { return Run_Dimensions.NPATT; }
 inline Refine_Pattern_Type& pat(int p) { return Job.Patterns(p); }
-inline Pcr_Pattern_Type& extra(int p) { return Pcr_Patterns(p); }
+inline Pcr_Pattern_Type& extra(int p) { return Job.Patterns(p).Pcr; }
 inline bool stopped() { return korv::FindFMT_Error_Code != 0; }
 inline int signed_nba(int p) { return pat(p).Nba * pat(p).Bkg_Sign; }
 inline bool contains(std::string_view text, std::string_view word) { return text.find(word) != std::string_view::npos; }

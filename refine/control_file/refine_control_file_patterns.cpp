@@ -17,8 +17,8 @@ namespace {
 namespace io = korv::io;
 using korv::trimmed;
 
-// Planck constant times the speed of light in keV Angstrom: E d sin(theta) =
-// 6.199210 keV A gives the energy-dispersive constant 12.398419 / (2 sin theta).
+// hc in keV Angstrom: Bragg's law gives E d = hc / (2 sin(theta)), the
+// constant of an energy-dispersive pattern.
 constexpr float hc_kev_angstrom = 12.398419f;
 
 bool instrument_lines_present() {

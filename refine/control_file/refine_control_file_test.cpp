@@ -19,6 +19,7 @@
 #include "refine_dimensions.h"
 #include "refine_file_codes.h"
 #include "refine_messages.h"
+#include "refine_run_arrays.h"
 #include "refine_run_driver.h"
 
 namespace {
@@ -34,11 +35,11 @@ std::string fixture(const std::string& name) { return std::string(KORV_TEST_DATA
 // Everything the reader fills.
 struct Read_Result {
   Job_Model_Type job;
-  korv::Array1<Pcr_Pattern_Type> extra;
   int npatt = 0;
+  const Pcr_Pattern_Type& extra(int p) const { return job.Patterns(p).Pcr; }
   bool operator==(const Read_Result& o) const {
     return job.Options == o.job.Options && job.Patterns == o.job.Patterns && job.Phases == o.job.Phases &&
-           job.Atoms == o.job.Atoms && extra == o.extra && npatt == o.npatt;
+           job.Atoms == o.job.Atoms && npatt == o.npatt;
   }
 };
 
@@ -95,7 +96,7 @@ class ControlFile : public ::testing::Test {
     io::close_unit(1);
     return korv::FindFMT_Error_Code == 0;
   }
-  static Read_Result result() { return {Job, Pcr_Patterns, Run_Dimensions.NPATT}; }
+  static Read_Result result() { return {Job, Run_Dimensions.NPATT}; }
   static std::string joined(const Lines& l) {
     std::string s;
     for (const auto& x : l) s += x + "\n";
@@ -206,7 +207,7 @@ TEST_F(ControlFile, MultiPatternHeadWithAnExcludedPattern) {
   EXPECT_TRUE(Job.Patterns(1).WGHT.Refine);
   EXPECT_FLOAT_EQ(Job.Patterns(1).WGHT.Par(1), 0.5f);
   EXPECT_FLOAT_EQ(Job.Patterns(1).WGHT.Par(6), 0.2f);
-  EXPECT_EQ(trimmed(Pcr_Patterns(2).Spr_File_Name), "pat_b_profile");
+  EXPECT_EQ(trimmed(Job.Patterns(2).Pcr.Spr_File_Name), "pat_b_profile");
   EXPECT_EQ(Job.Options.Rpa, -5);
   bool rpa_written = false;
   for (size_t i = 0; i + 1 < out.size(); ++i)
@@ -255,10 +256,10 @@ TEST_F(ControlFile, TimeOfFlightPattern) {
   EXPECT_FLOAT_EQ(a.Pattern_Codes(10), 0.0f);
   EXPECT_FLOAT_EQ(a.Pattern_Codes(5), 0.0f);
   // Added background profiles and their files.
-  EXPECT_EQ(Pcr_Patterns(1).N_Back_Profiles, 2);
+  EXPECT_EQ(Job.Patterns(1).Pcr.N_Back_Profiles, 2);
   EXPECT_FLOAT_EQ(a.Pattern_Values(292), 0.5f);
   EXPECT_FLOAT_EQ(a.Pattern_Codes(291), 41.0f);
-  EXPECT_EQ(trimmed(Pcr_Patterns(1).Back_Profile_Files(2)), "empty_can");
+  EXPECT_EQ(trimmed(Job.Patterns(1).Pcr.Back_Profile_Files(2)), "empty_can");
   // Chebychev: two groups and an optional third; the "!" line ends them.
   EXPECT_FLOAT_EQ(a.Pattern_Values(26), 0.5f);
   EXPECT_FLOAT_EQ(a.Pattern_Values(32), 0.0f);
@@ -294,7 +295,7 @@ TEST_F(ControlFile, BackgroundAndScatteringFactorForms) {
   EXPECT_FLOAT_EQ(p1.Pattern_Values(26), 2.0f);
   // Coefficient form with two table rows before the coefficients.
   EXPECT_EQ(trimmed(std::string(p1.Sf_Symbol(1))), "ti4+");
-  EXPECT_EQ(Pcr_Patterns(1).Sfac_Table_Count, 2);
+  EXPECT_EQ(Job.Patterns(1).Pcr.Sfac_Table_Count, 2);
   EXPECT_FLOAT_EQ(p1.Sf_Entry1(2), 9.5f);
   EXPECT_FLOAT_EQ(p1.Sf_Entry2(2), 0.5f);
   EXPECT_FLOAT_EQ(p1.Sf_Coef(9, 1), 1.6883f);
@@ -340,7 +341,7 @@ TEST_F(ControlFile, InstrumentLineSignsAndLimits) {
   EXPECT_EQ(a.Iabscor, 4);
   EXPECT_FLOAT_EQ(a.Ratio(2), 0.5f);
   EXPECT_FLOAT_EQ(a.Ratio(1), 1.0f);
-  EXPECT_EQ(Pcr_Patterns(1).Ratio_Negative, 1);
+  EXPECT_EQ(Job.Patterns(1).Pcr.Ratio_Negative, 1);
   EXPECT_FLOAT_EQ(a.Wdt, 3.0f);
   EXPECT_FLOAT_EQ(a.muR(2), 0.5f);
   // VARY ratio: slot 13 takes the ratio with code 1; VARY zero switches slot 1.
@@ -470,10 +471,10 @@ TEST_F(ControlFile, VaryAndFixLines) {
       continue;
     }
     ASSERT_TRUE(read_text(text)) << c.after << message(1);
-    EXPECT_EQ(Pcr_Patterns(1).Vary_Present, c.vary) << c.after;
-    EXPECT_EQ(Pcr_Patterns(1).Fix_Present, c.fix) << c.after;
-    EXPECT_EQ(trimmed(Pcr_Patterns(1).Vary_Line), c.vary_line);
-    EXPECT_EQ(trimmed(Pcr_Patterns(1).Fix_Line), c.fix_line);
+    EXPECT_EQ(Job.Patterns(1).Pcr.Vary_Present, c.vary) << c.after;
+    EXPECT_EQ(Job.Patterns(1).Pcr.Fix_Present, c.fix) << c.after;
+    EXPECT_EQ(trimmed(Job.Patterns(1).Pcr.Vary_Line), c.vary_line);
+    EXPECT_EQ(trimmed(Job.Patterns(1).Pcr.Fix_Line), c.fix_line);
     EXPECT_EQ(Job.Options.NCY, 10) << c.after;  // no line lost
   }
 }
@@ -509,7 +510,7 @@ TEST_F(ControlFile, RoundTripOnEveryFixture) {
       EXPECT_TRUE(m1 == m2) << c.name;
       EXPECT_TRUE(m1.job.Options == m2.job.Options) << c.name;
       EXPECT_TRUE(m1.job.Patterns == m2.job.Patterns) << c.name;
-      EXPECT_TRUE(m1.extra == m2.extra) << c.name;
+      for (int p = 1; p <= m1.npatt; ++p) EXPECT_TRUE(m1.extra(p) == m2.extra(p)) << c.name << " pattern " << p;
       EXPECT_EQ(m1.npatt, m2.npatt);
     }
   }
@@ -521,8 +522,8 @@ TEST_F(ControlFile, RoundTripAfterChangingEveryRefinableValue) {
     ASSERT_TRUE(read_file(name)) << name;
     // Values k/4 + 0.5 and codes 10 k + 1: exact in every field they are written in.
     for (int p = 1; p <= Run_Dimensions.NPATT; ++p) {
-      Pcr_Patterns(p).Vary_Present = Pcr_Patterns(p).Fix_Present = false;
-      for (int s : written_slots(Job.Patterns(p), Pcr_Patterns(p))) {
+      Job.Patterns(p).Pcr.Vary_Present = Job.Patterns(p).Pcr.Fix_Present = false;
+      for (int s : written_slots(Job.Patterns(p), Job.Patterns(p).Pcr)) {
         Job.Patterns(p).Pattern_Values(s) = 0.25f * static_cast<float>(s % 40) + 0.5f;
         Job.Patterns(p).Pattern_Codes(s) = 10.0f * static_cast<float>(s % 40) + 1.0f;
       }
@@ -790,7 +791,7 @@ TEST_F(ControlFile, WeightingLines) {
 TEST_F(ControlFile, ResolutionFileOfAPattern) {
   korv::test::write_file("inst.irf", "irf\n");
   Control_File_Hooks.Read_Instrument_Resolution = [](int p) {
-    Pcr_Patterns(p).IRF_Gives_Lambda = true;
+    Job.Patterns(p).Pcr.IRF_Gives_Lambda = true;
     Job.Patterns(p).Pattern_Lambda = korv::Vec<float, 2>{{1.2f, 1.2f}};
     Job.Patterns(p).Thmin = 12.0f;  // the range of the resolution file
   };
@@ -850,15 +851,15 @@ TEST_F(ControlFile, JobRulesAfterReading) {
          EXPECT_EQ(Job.Patterns(1).Nex, -1);
          EXPECT_EQ(Job.Patterns(1).Nba, 4);
          EXPECT_EQ(Job.Patterns(1).Bkg_Sign, -1);
-         EXPECT_TRUE(Pcr_Patterns(1).Alt_Angle_Form);
+         EXPECT_TRUE(Job.Patterns(1).Pcr.Alt_Angle_Form);
          EXPECT_EQ(Job.Options.Nph, 1);  // Nph 0 becomes 1
        }},
       {"   0   7   1   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0",
-       [] { EXPECT_TRUE(Pcr_Patterns(1).Bkg_Special); }},
+       [] { EXPECT_TRUE(Job.Patterns(1).Pcr.Bkg_Special); }},
       {"   0   7   1  -2   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0",
-       [] { EXPECT_TRUE(Pcr_Patterns(1).Bkg_Special); }},
+       [] { EXPECT_TRUE(Job.Patterns(1).Pcr.Bkg_Special); }},
       {"   0   7   1   2   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0",
-       [] { EXPECT_FALSE(Pcr_Patterns(1).Bkg_Special); }},
+       [] { EXPECT_FALSE(Job.Patterns(1).Pcr.Bkg_Special); }},
   };
   for (const auto& c : cases) {
     // Only the reading up to the flags matters; the rest may fail.
@@ -922,8 +923,8 @@ TEST_F(ControlFile, ResolutionBankOfATofPattern) {
   // Res 5: the bank angle comes from the resolution file, whatever the file held.
   korv::test::write_file("tof.irf", "irf\n");
   Control_File_Hooks.Read_Instrument_Resolution = [](int p) {
-    Pcr_Patterns(p).IRF_TwoTheta_Bank = 90.0f;
-    Pcr_Patterns(p).IRF_Dtt1 = 100.0f;
+    Job.Patterns(p).Pcr.IRF_TwoTheta_Bank = 90.0f;
+    Job.Patterns(p).Pcr.IRF_Dtt1 = 100.0f;
   };
   std::string text = korv::test::read_file(fixture("tof.pcr"));
   text.replace(text.find("  -1  10  -5   1   0   0   0   0   0"), 36, "  -1  10  -5   1   0   0   0   0   5");
@@ -960,7 +961,7 @@ TEST_F(ControlFile, ThermalLinesOfAnEnergyPatternAndEmptyProfileBlocks) {
   EXPECT_FLOAT_EQ(a.Pattern_Codes(5), 41.0f);
   EXPECT_FLOAT_EQ(a.Dtt1t, 7000.0f);
   EXPECT_EQ(a.MORE, 2);
-  EXPECT_EQ(Pcr_Patterns(1).N_Back_Profiles, 0);
+  EXPECT_EQ(Job.Patterns(1).Pcr.N_Back_Profiles, 0);
   EXPECT_FLOAT_EQ(a.FWINDOW, 25.0f);
   const Lines w1 = Control_File_Lines();
   const std::string out = joined(w1);
@@ -1001,6 +1002,33 @@ TEST_F(ControlFile, BackgroundPositionDefault) {
   // Bkpos 0 with the range 5 to 150: (150 - 5) / 2.
   EXPECT_FLOAT_EQ(Job.Patterns(2).Bkpos, 72.5f);
   EXPECT_FLOAT_EQ(Job.Patterns(1).Bkpos, 50.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ControlFile, RunArraysSizedByTheReaderAndAFailedAllocationEndsTheRun) {
+  Control_File_Hooks.Size_Run_Arrays = Default_Pcr_Hooks().Size_Run_Arrays;
+  korv::test::write_file("job.pcr", korv::test::read_file(fixture("single_comm.pcr")));
+  Allocated_Memory = 0;
+  Run_Refinement(0, std::nullopt, Control_File_Run_Stages());
+  EXPECT_GT(Allocated_Memory, 0);
+  // A refused allocation: its lines, the run ends, the process goes on.
+  Allocation_Failure_Hook = [](int, std::string_view) { return true; };
+  pane.clear();
+  Stage_Stub_Calls.clear();
+  EXPECT_EQ(Run_From_Menu(Control_File_Run_Stages()), 1);
+  Allocation_Failure_Hook = nullptr;
+  EXPECT_TRUE(Stage_Stub_Calls.empty());
+  bool shown = false;
+  for (const auto& l : pane) shown |= l.rfind(" => Error allocating ", 0) == 0;
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(io::unit_connected(1));
+  EXPECT_FALSE(io::unit_connected(7));
+  EXPECT_TRUE(fs::exists("job.out"));
+  Deallocate_Run_Arrays();
+  Pattern_File_Source = nullptr;
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ struct Job_Limits {
   int Max_Patterns = 80;
   int Max_Phases = 16;
   int Max_Atoms = 830;  // over all phases
+  bool operator==(const Job_Limits&) const = default;
 };
 inline constexpr int Editor_Max_Patterns = 7;
 
@@ -134,6 +135,31 @@ struct Resolution_Setup_Type {
   bool operator==(const Resolution_Setup_Type&) const = default;
 };
 
+inline constexpr int Max_Back_Profiles = 10;
+// Items of a pattern that only the control-file reader and writer use; they
+// live in the pattern record so that they move with it.
+struct Pcr_Pattern_Type {
+  std::string Vary_Line = korv::blank_text(512);
+  std::string Fix_Line = korv::blank_text(512);
+  bool Vary_Present = false;
+  bool Fix_Present = false;
+  bool Bkg_Special = false;     // Nba 1 with sign +1, or 2, 3 with sign -1
+  bool Alt_Angle_Form = false;  // Job 1 or 3, or Ilo 3 or -2
+  std::string Spr_File_Name = korv::blank_text(512);
+  int Ratio_Negative = 0;       // the file held Ratio negative
+  int N_Back_Profiles = 0;
+  korv::Array1<std::string> Back_Profile_Files = korv::Array1<std::string>(Max_Back_Profiles, korv::blank_text(9));
+  // Rows of the coefficient-form scattering-factor table read before each
+  // entry's coefficient line, and their total.
+  korv::Array1<int> Sfac_Table_Rows = korv::Array1<int>(Max_Sf_Species, 0);
+  int Sfac_Table_Count = 0;
+  bool Xray = false;            // set by the run set-up
+  // Values of the instrument resolution file, and what it gave.
+  float IRF_Zero = 0, IRF_Dtt1 = 0, IRF_Dtt2 = 0, IRF_TwoTheta_Bank = 0;
+  float IRF_Zerot = 0, IRF_Dtt1t = 0, IRF_Dtt2t = 0, IRF_Xcross = 0, IRF_Wcross = 0;
+  bool IRF_Gives_Lambda = false, IRF_Gives_Cthm = false, IRF_Gives_Rpolarz = false;
+  bool operator==(const Pcr_Pattern_Type&) const = default;
+};
 struct Refine_Pattern_Type {
   // files
   std::string IRF_File_Name = korv::blank_text(512);
@@ -206,6 +232,7 @@ struct Refine_Pattern_Type {
   WGHT_Type WGHT;
   // the phases as this pattern sees them, one per phase slot
   korv::Array1<Pattern_Phase_Type> Phase;
+  Pcr_Pattern_Type Pcr;  // the control file's own items
   bool operator==(const Refine_Pattern_Type&) const = default;
 };
 

@@ -186,6 +186,7 @@ bool Allocate_Run_Arrays(Job_Model_Type& job, const Run_End& end_run) {
   const Run_Dimensions_Type& d = Run_Dimensions;
   Run_Arrays_Type& r = Run_Arrays;
   Allocated_Memory = 0;
+  r.Param.N_Refined = 0;  // no codeword decoded yet
   for (int row = 1; row <= N_Run_Arrays; ++row) {
     const std::string_view name = row_names[row];
     if (row == Row_WGHT) {

@@ -44,7 +44,9 @@ int allocated_rows() {
 
 TEST(AllocateRunArrays, StandardDimensionsOnePattern) {
   start(1);
+  Run_Arrays.Param.N_Refined = 12;
   ASSERT_TRUE(Allocate_Run_Arrays());
+  EXPECT_EQ(Run_Arrays.Param.N_Refined, 0);
   // The 54 rows at the element sizes of the listing add 12826813 bytes (sum
   // of their increments).  The count here is of the bytes held:
   const std::int64_t text_sum = 12826813;
