@@ -8,6 +8,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <sys/wait.h>
 #include <string>
 #include <vector>
 
@@ -133,6 +137,32 @@ const std::vector<std::string> phase_fixtures = {"phase_fluorapatite.pcr", "phas
 
 TEST_F(PhaseBody, FixturesReachAFixedPoint) {
   for (const auto& f : phase_fixtures) fixed_point(text_of(f), f);
+  // The transposed multiple-cell matrix.
+  const std::string jdi = edited(text_of("phase_lamno3.pcr"), "   0   2   0   1   0   0  1.0000", "   0  -2   0   1   0   0  1.0000");
+  fixed_point(jdi, "Jdi -2");
+  ASSERT_TRUE(read_text(jdi));
+  EXPECT_NE(joined(Control_File_Lines()).find("\n! Transpose of IT convention : (a',b',c')t = M . (a, b, c)t  \n"),
+            std::string::npos);
+  // Operators as text lines (Isy 3), the comment before the first one lost.
+  std::string ops = text_of("phase_multi.pcr");
+  ops = edited(ops, "   2   0   0   0   1   0   0        100.0000", "   2   0   0   0   3   0   0        100.0000");
+  ops = edited(ops,
+               "!S11 S12 S13     T1        S21 S22 S23     T2    S31 S32 S33       T3\n"
+               "   1   0   0    0.000000   0   1   0    0.000000   0   0   1    0.000000\n"
+               "  -1   0   0    0.000000   0   1   0    0.500000   0   0  -1    0.500000\n"
+               "  -1   0   0    0.000000   0  -1   0    0.000000   0   0  -1    0.000000\n"
+               "   1   0   0    0.000000   0  -1   0    0.500000   0   0   1    0.500000\n",
+               "! the operators\nSYMM x,y,z\nSYMM -x,y+1/2,-z+1/2\nSYMM -x,-y,-z\nSYMM x,-y+1/2,z+1/2\n");
+  fixed_point(ops, "Isy 3");
+  ASSERT_TRUE(read_text(ops)) << message(1);
+  EXPECT_EQ(Job.Phases(1).N_Symmetry_Lines, 4);
+  EXPECT_EQ(Job.Phases(1).SpG.Multiplicity, 4);
+  EXPECT_NE(joined(Control_File_Lines()).find("!\nSYMM x,y,z\nSYMM -x,y+1/2,-z+1/2\nSYMM -x,-y,-z\nSYMM x,-y+1/2,z+1/2\n!\n"),
+            std::string::npos);
+  // Operators as rows (Isy 1): the group is built from the four operators.
+  ASSERT_TRUE(read_text(text_of("phase_multi.pcr")));
+  EXPECT_EQ(Job.Phases(1).SpG.Multiplicity, 4);
+  EXPECT_EQ(Job.Phases(1).Nsym, 4);
 }
 
 TEST_F(PhaseBody, FluorapatiteFromItsPublishedStructure) {
@@ -190,7 +220,7 @@ TEST_F(PhaseBody, RoundTripAfterChangingEveryValueAndCode) {
   for (const auto& f : phase_fixtures) {
     ASSERT_TRUE(read_text(text_of(f))) << f;
     for (int p = 1; p <= Run_Dimensions.NPATT; ++p) {
-      Pcr_Patterns(p).Vary_Present = Pcr_Patterns(p).Fix_Present = false;
+      Job.Patterns(p).Pcr.Vary_Present = Job.Patterns(p).Pcr.Fix_Present = false;
     }
     // Atoms: values k/8 + 0.125 and codes 10 k + 1, exact in every field.
     for (int i = 1; i <= Job.Atoms.size(); ++i)
@@ -712,6 +742,7 @@ TEST_F(PhaseBody, ProfileMatchingWithReflectionFiles) {
   bool told = false;
   for (const auto& l : pane) told = told || l.find("replaced from the reflection file") != std::string::npos;
   EXPECT_TRUE(told);
+  fixed_point(text, "Jbt 3");
   // A phase number that is no integer stops with the read-error message.
   korv::test::write_file("refl.hkl", "Phase No.: two\nSpGr: P 1 ;\n");
   try {
@@ -756,6 +787,75 @@ TEST_F(PhaseBody, FormFactorAndSashRecords) {
   // An unknown kind.
   EXPECT_FALSE(read_text(edited(text, "KLJ 12", "abc 12")));
   EXPECT_EQ(message(1), " Error in the type of SASH! allowed types: ylmp or klj !");
+}
+
+// Operator counts, Laue classes and a reciprocal cell checked against two
+// independent libraries (Debian's python3-gemmi and python3-spglib).
+TEST_F(PhaseBody, GroupsAndReciprocalCellAgainstGemmiAndSpglib) {
+  {
+    std::ofstream py("oracle.py");
+    py << "import sys, math\n"
+          "try:\n"
+          "    import gemmi, spglib\n"
+          "except ImportError:\n"
+          "    sys.exit(77)\n"
+          "for s in ['P 1 21/c 1', 'P n m a', 'F m -3 m', 'R -3 m:H']:\n"
+          "    g = gemmi.SpaceGroup(s)\n"
+          "    o = g.operations()\n"
+          "    trip = [op.triplet() for op in o.sym_ops]\n"
+          "    origin = '-x,-y,-z' in trip\n"
+          "    reduced = len(o.sym_ops) // (2 if origin else 1)\n"
+          "    laue = g.laue_str()\n"
+          "    if laue == '-3m':\n"
+          "        along_a = any(op.rot[0][0] == 24 and op.rot[1][0] == 0 and op.rot[2][0] == 0 and\n"
+          "                      op.rot[0][0] + op.rot[1][1] + op.rot[2][2] == -24 for op in o.sym_ops)\n"
+          "        laue = '-3m1' if along_a else '-31m'\n"
+          "    hexa = s.startswith('R')\n"
+          "    lat = [[5, 0, 0], [-2.5, 2.5 * math.sqrt(3), 0], [0, 0, 8]] if hexa else [[5, 0, 0], [0, 6, 0], [0, 0, 7]]\n"
+          "    if s.startswith('F'):\n"
+          "        lat = [[5, 0, 0], [0, 5, 0], [0, 0, 5]]\n"
+          "    if s.startswith('P 1 21'):\n"
+          "        lat = [[5, 0, 0], [0, 6, 0], [-1.2, 0, 7]]\n"
+          "    pos = [op.apply_to_xyz([0.1234, 0.2345, 0.3456]) for op in o]\n"
+          "    pos = [[x % 1.0 for x in p] for p in pos]\n"
+          "    d = spglib.get_symmetry_dataset((lat, pos, [1] * len(pos)), symprec=1e-4)\n"
+          "    cen = len(o.cen_ops)\n"
+          "    print(s, reduced, laue, len(d['rotations']) // cen // (2 if origin else 1), d['pointgroup'])\n"
+          "r = gemmi.UnitCell(5, 5, 8, 90, 90, 120).reciprocal()\n"
+          "print('%.9f %.9f' % (r.a * r.a, 2 * r.a * r.b * math.cos(math.radians(r.gamma))))\n";
+  }
+  const int rc = std::system("/usr/bin/python3 oracle.py > oracle.out 2>&1");
+  if (rc == -1 || !WIFEXITED(rc) || WEXITSTATUS(rc) == 77 || WEXITSTATUS(rc) == 127)
+    GTEST_SKIP() << "python3 gemmi or spglib not present";
+  ASSERT_EQ(WEXITSTATUS(rc), 0) << korv::test::read_file("oracle.out");
+  const Lines out = korv::test::split_lines(korv::test::read_file("oracle.out"), false);
+  ASSERT_EQ(out.size(), 5u);
+  const std::vector<std::pair<std::string, std::string>> symbols = {
+      {"P 1 21/c 1", "P 1 21/c 1"}, {"P n m a", "P n m a"}, {"F m -3 m", "F m -3 m"}, {"R -3 m:H", "R -3 m"}};
+  const std::map<std::string, int> laue_number = {{"2/m", 2}, {"mmm", 3}, {"m-3m", 14}, {"-3m1", 9}, {"-31m", 10}};
+  const std::string text = text_of("phase_fluorapatite.pcr");
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    const std::string& line = out[i];
+    std::istringstream in(line.substr(symbols[i].first.size()));
+    int reduced = 0, spg_reduced = 0;
+    std::string laue, pg;
+    in >> reduced >> laue >> spg_reduced >> pg;
+    std::string sym = symbols[i].second;
+    sym.resize(25, ' ');
+    ASSERT_TRUE(read_text(edited(text, "P 63/m                   <--Space group symbol", sym))) << sym;
+    EXPECT_EQ(Job.Phases(1).Nsym, reduced) << line;
+    EXPECT_EQ(Job.Phases(1).Nsym, spg_reduced) << line;
+    ASSERT_EQ(laue_number.count(laue), 1u) << line;
+    EXPECT_EQ(Job.Phases(1).Laue, laue_number.at(laue)) << line;
+  }
+  std::istringstream cell(out[4]);
+  double gr11 = 0, two_gr12 = 0;
+  cell >> gr11 >> two_gr12;
+  ASSERT_TRUE(read_text(edited(text, "   9.371724   9.371724   6.885867  90.000000  90.000000 120.000000",
+                               "   5.000000   5.000000   8.000000  90.000000  90.000000 120.000000")));
+  EXPECT_NEAR(pp(1, 1).Values(6), gr11, 1e-7);
+  EXPECT_NEAR(pp(1, 1).Values(11), two_gr12, 1e-7);  // gamma* = 60: 2 GR12 = 2 a* b* cos 60 = 4/75
+  EXPECT_NEAR(gr11, 4.0 / 75.0, 1e-9);
 }
 
 }  // namespace
