@@ -11,7 +11,6 @@
 
 namespace refine {
 
-korv::Array1<Pcr_Phase_Type> Pcr_Phases(Job_Limits{}.Max_Phases);
 Pcr_Body_State_Type Pcr_Body;
 
 namespace {
@@ -149,7 +148,10 @@ int Atom_Offset(int phase) {
 void Read_Control_File_Body() {
   Run_Options_Type& o = Job.Options;
   Pcr_Body = Pcr_Body_State_Type{};
-  for (int k = 1; k <= Pcr_Phases.size(); ++k) Pcr_Phases(k) = Pcr_Phase_Type{};
+  for (int k = 1; k <= Job.Phases.size(); ++k) {
+    Job.Phases(k).Pcr = Pcr_Phase_Type{};
+    for (int p = 1; p <= Job.Phases(k).Pattern.size(); ++p) Job.Phases(k).Pattern(p).Pcr = Pcr_Phase_Pattern_Type{};
+  }
   if (o.Cry == 4) {
     o.N_Refined = 0;
     o.Nre = 0;

@@ -16,45 +16,6 @@
 
 namespace refine {
 
-inline constexpr int Max_Content_Pairs = 30;
-inline constexpr int Max_Switch_Values = 12;
-inline constexpr int Max_Special_Reflections = 200;  // at least; a group may ask for more
-inline constexpr int Base_Phase_Param_Count = 97;
-
-// A special reflection of a phase in a pattern.
-struct Special_Reflection_Type {
-  int h = 0, k = 0, l = 0, nvk = 0;
-  bool operator==(const Special_Reflection_Type&) const = default;
-};
-
-// Items of a phase in one pattern that only the reader and writer hold.
-struct Pcr_Phase_Pattern_Type {
-  std::string Hkl_File;                                // FILE_HKL of a Jbt 3 phase
-  korv::Array2<float> PO_Axes = korv::Array2<float>(3, Max_Pref_Axes, 0.0f);
-  std::vector<Special_Reflection_Type> Special;        // Nsp_Ref entries
-  korv::Vec<float, Max_Pref_Axes> PO_Axis_Norm2{};     // squared lengths in the reciprocal metric
-  bool operator==(const Pcr_Phase_Pattern_Type&) const = default;
-};
-
-// Items of a phase that only the reader and writer hold.
-struct Pcr_Phase_Type {
-  bool Mag_Only = false, Mag_Merge = false, Save_Mag_Strf = false, Content_Given = false;
-  int Content_Count = 0;
-  std::vector<std::string> Content_Symbol;  // 2 characters each
-  std::vector<int> Content_Number, Content_Z;
-  korv::Vec<int, 3> NN_Grid{};
-  int Layer_Order = 0;
-  int Sym_Kind = 0;                 // 0 symbol, 1 Hall symbol, 2 operators
-  int Mag_Word = 0;
-  int Hkl_File_Phase = 1;
-  bool Kvec_Chiral = false;
-  int Phase_Param_Count = Base_Phase_Param_Count;
-  std::vector<bool> Distance_Unused;  // a label matched no atom
-  std::vector<bool> Angle_Unused;
-  korv::Array1<Pcr_Phase_Pattern_Type> Pattern = korv::Array1<Pcr_Phase_Pattern_Type>(Job_Limits{}.Max_Patterns);
-  bool operator==(const Pcr_Phase_Type&) const = default;
-};
-extern korv::Array1<Pcr_Phase_Type> Pcr_Phases;  // 1 .. 16
 
 inline constexpr int Max_Sash_Records = 50;
 inline constexpr int Max_Sash_Terms = 12;

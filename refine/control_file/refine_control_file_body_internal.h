@@ -10,7 +10,7 @@
 namespace refine::pcr {
 
 inline Refine_Phase_Type& phase(int k) { return Job.Phases(k); }
-inline Pcr_Phase_Type& phase_extra(int k) { return Pcr_Phases(k); }
+inline Pcr_Phase_Type& phase_extra(int k) { return Job.Phases(k).Pcr; }
 inline Pattern_Phase_Type& in_pattern(int p, int k) { return Job.Patterns(p).Phase(k); }
 
 // Upper-cased copy of a text after its leading blanks.

@@ -38,11 +38,10 @@ std::string fixture(const std::string& name) { return std::string(KORV_TEST_DATA
 
 struct Model {
   Job_Model_Type job;
-  korv::Array1<Pcr_Phase_Type> phases;
   Pcr_Body_State_Type body;
   bool operator==(const Model& o) const {
     return job.Options == o.job.Options && job.Patterns == o.job.Patterns && job.Phases == o.job.Phases &&
-           job.Atoms == o.job.Atoms && phases == o.phases && body == o.body;
+           job.Atoms == o.job.Atoms && body == o.body;
   }
 };
 
@@ -109,7 +108,7 @@ class PhaseBody : public ::testing::Test {
     return korv::FindFMT_Error_Code == 0;
   }
   static std::string text_of(const std::string& name) { return korv::test::read_file(fixture(name)); }
-  static Model model() { return {Job, Pcr_Phases, Pcr_Body}; }
+  static Model model() { return {Job, Pcr_Body}; }
   static std::string joined(const Lines& l) {
     std::string s;
     for (const auto& x : l) s += x + "\n";
@@ -211,7 +210,7 @@ TEST_F(PhaseBody, SpaceGroupsByTheirSymbols) {
   }
   // A Hall symbol is written back after "HALL ".
   ASSERT_TRUE(read_text(text_of("phase_lamno3.pcr")));
-  EXPECT_EQ(Pcr_Phases(1).Sym_Kind, 1);
+  EXPECT_EQ(Job.Phases(1).Pcr.Sym_Kind, 1);
   const Lines w = Control_File_Lines();
   EXPECT_NE(joined(w).find("\nHALL -P 2ac 2n"), std::string::npos);
 }
@@ -272,7 +271,7 @@ TEST_F(PhaseBody, HexagonalCellEndsItsGroupWithTheReciprocalMetric) {
   EXPECT_NEAR(pp(1, 1).Values(11), 4.0 / 75.0, 1e-7);
   EXPECT_FLOAT_EQ(Job.Patterns(1).Phase(1).Cell_Par(3), 8.0f);
   // The preferred-orientation direction (0 0 1) has the squared length c*^2.
-  EXPECT_NEAR(Pcr_Phases(1).Pattern(1).PO_Axis_Norm2(1), 1.0 / 64.0, 1e-7);
+  EXPECT_NEAR(Job.Phases(1).Pattern(1).Pcr.PO_Axis_Norm2(1), 1.0 / 64.0, 1e-7);
 }
 
 TEST_F(PhaseBody, ConnInstructionsBecomeChemicalSymbols) {
@@ -344,7 +343,7 @@ TEST_F(PhaseBody, LayeredPhaseKeepsItsLengthsThroughTheSetUpDivision) {
   pane.clear();
   ASSERT_TRUE(read_text(text)) << message(1);
   EXPECT_EQ(Job.Phases(1).Layer_Axis, 2);
-  EXPECT_EQ(Pcr_Phases(1).Layer_Order, 3);
+  EXPECT_EQ(Job.Phases(1).Pcr.Layer_Order, 3);
   for (const auto& l : pane) EXPECT_EQ(l.find("Fractional coordidate"), std::string::npos) << l;
   Scale_Layer_Coordinates(1, true);
   EXPECT_NEAR(Job.Atoms(2).Values(2), 5.4 / 9.371724, 1e-6);
@@ -376,7 +375,7 @@ TEST_F(PhaseBody, CommandLinesTwentyAcceptedTwentyOneRefusedBeforeStoring) {
     }
   }
   ASSERT_TRUE(read_text(text_of("phase_lamno3.pcr")));
-  const Pcr_Phase_Type& x = Pcr_Phases(1);
+  const Pcr_Phase_Type& x = Job.Phases(1).Pcr;
   EXPECT_TRUE(x.Content_Given);
   ASSERT_EQ(x.Content_Count, 3);
   EXPECT_EQ(x.Content_Z, (std::vector<int>{57, 25, 8}));
@@ -490,7 +489,7 @@ TEST_F(PhaseBody, PreferredOrientationModels) {
   EXPECT_FLOAT_EQ(pp(1, 1).Values(87), 1.0f);  // MD-r 0 becomes 1
   EXPECT_FLOAT_EQ(pp(1, 1).Codes(88), 0.0f);   // the last fraction is fixed
   // The axis (1 0 0) has the squared length a*^2 = 4 / (3 a^2).
-  EXPECT_NEAR(Pcr_Phases(1).Pattern(1).PO_Axis_Norm2(2), 4.0 / (3.0 * 9.371724 * 9.371724), 1e-7);
+  EXPECT_NEAR(Job.Phases(1).Pattern(1).Pcr.PO_Axis_Norm2(2), 4.0 / (3.0 * 9.371724 * 9.371724), 1e-7);
   fixed_point(with_nor(3, "  1.00000", "     0.00", axes), "Nor 3");
   // Nor 1 writes no axis lines.
   ASSERT_TRUE(read_text(with_nor(1, "  1.00000", "     0.00", "")));
@@ -560,7 +559,7 @@ TEST_F(PhaseBody, SingleVectorNotEquivalentToItsOppositeIsRefused) {
   // (1/2, 0, 0) is equivalent to its opposite: read, Irf 0 becomes -1.
   ASSERT_TRUE(read_text(edited(text, "   0.3333333   0.3333333   0.0000000", "   0.5000000   0.0000000   0.0000000")))
       << message(1);
-  EXPECT_FALSE(Pcr_Phases(1).Kvec_Chiral);
+  EXPECT_FALSE(Job.Phases(1).Pcr.Kvec_Chiral);
   EXPECT_EQ(Job.Patterns(1).Phase(1).Irf, -1);
 }
 
@@ -650,8 +649,8 @@ TEST_F(PhaseBody, RestraintsConstraintsAndTheCellMatrix) {
   EXPECT_EQ(ph.Distances[0].Atom_Index(2), 3);
   // An unknown label: warned, kept, marked unused; sigma 0 becomes 1e-5.
   EXPECT_EQ(ph.Distances[1].Atom_Index(2), 0);
-  EXPECT_TRUE(Pcr_Phases(1).Distance_Unused[1]);
-  EXPECT_FALSE(Pcr_Phases(1).Distance_Unused[0]);
+  EXPECT_TRUE(Job.Phases(1).Pcr.Distance_Unused[1]);
+  EXPECT_FALSE(Job.Phases(1).Pcr.Distance_Unused[0]);
   EXPECT_FLOAT_EQ(ph.Distances[1].Sigma, 1e-5f);
   bool warned = false;
   for (const auto& l : pane) warned = warned || l.find("Xx9") != std::string::npos;
@@ -663,7 +662,7 @@ TEST_F(PhaseBody, RestraintsConstraintsAndTheCellMatrix) {
   ASSERT_TRUE(read_text(joined(Control_File_Lines())));
   EXPECT_FLOAT_EQ(Job.Phases(1).Cell_Transform(2, 2), 0.333333f);
   // Special reflection at position 98 (97 + 1), phase zero, the Shift line.
-  EXPECT_EQ(Pcr_Phases(1).Pattern(1).Special[0].h, 1);
+  EXPECT_EQ(Job.Phases(1).Pattern(1).Pcr.Special[0].h, 1);
   EXPECT_FLOAT_EQ(pp(1, 1).Values(98), 0.01f);
   EXPECT_FLOAT_EQ(pp(1, 1).Values(95), 0.01f);
   // The linear restraint's parameter 120 stays apart from its coefficient.
@@ -733,8 +732,8 @@ TEST_F(PhaseBody, ProfileMatchingWithReflectionFiles) {
     pane.clear();
     ASSERT_TRUE(read_text(text)) << message(1);
     EXPECT_EQ(trimmed(Job.Phases(1).Space_Group_Symbol), c.symbol);
-    EXPECT_EQ(Pcr_Phases(1).Hkl_File_Phase, 2);
-    EXPECT_EQ(Pcr_Phases(1).Pattern(1).Hkl_File, "refl.hkl");
+    EXPECT_EQ(Job.Phases(1).Pcr.Hkl_File_Phase, 2);
+    EXPECT_EQ(Job.Phases(1).Pattern(1).Pcr.Hkl_File, "refl.hkl");
     EXPECT_FLOAT_EQ(Job.Patterns(1).Phase(1).Cell_Par(1), c.a);
   }
   // The 5 degrees of the second case replace the cell, with a message.

@@ -200,7 +200,7 @@ void vary_fix(int p, int k) {
 // The cell of a Jbt 3 phase from its reflection file when it differs.
 void cell_from_hkl_file(int p, int k) {
   const Pcr_Phase_Type& x = phase_extra(k);
-  const std::string name(trimmed(x.Pattern(p).Hkl_File));
+  const std::string name(trimmed(Job.Phases(k).Pattern(p).Pcr.Hkl_File));
   if (name.empty()) return;
   std::ifstream in(name);
   if (!in) Stop_Warning_Box(" => Error opening the file " + name + " when checking cell parameters", 1);
@@ -255,7 +255,7 @@ void end_of_group(int p, int k) {
   V(p, k, 9) = 2.0f * g(2, 3);
   V(p, k, 10) = 2.0f * g(1, 3);
   V(p, k, 11) = 2.0f * g(1, 2);
-  Pcr_Phase_Pattern_Type& xp = phase_extra(k).Pattern(p);
+  Pcr_Phase_Pattern_Type& xp = Job.Phases(k).Pattern(p).Pcr;
   xp.PO_Axis_Norm2(1) = norm2(g, q.Pref_Dir(1, 1), q.Pref_Dir(2, 1), q.Pref_Dir(3, 1));
   const int nor = pat(p).Nor;
   if ((nor == 2 || nor == 3) && ph.Pattern(p).naxes >= 1)
@@ -342,7 +342,7 @@ bool read_phase_group(int p, int k) {
         korv::set_text(korv::FindFMT_Messages.txt(1), "  Maximum 5 preferred orientation directions");
         return false;
       }
-      Pcr_Phase_Pattern_Type& xp = phase_extra(k).Pattern(p);
+      Pcr_Phase_Pattern_Type& xp = Job.Phases(k).Pattern(p).Pcr;
       for (int a = 1; a <= pp.naxes; ++a) {
         if (!item_line("fffffff", xp.PO_Axes(1, a), xp.PO_Axes(2, a), xp.PO_Axes(3, a), V(p, k, 83 + 2 * a),
                        C(p, k, 83 + 2 * a), V(p, k, 84 + 2 * a), C(p, k, 84 + 2 * a)))
@@ -466,7 +466,7 @@ void write_phase_group(Lines& out, int p, int k) {
         put(out, "(2I6)", pp.naxes, pp.N_Int_steps);
       }
       put_text(out, "!    Pref-hkl           MD-r   Code(MD-r)    Fraction  Code(Fract.)");
-      const Pcr_Phase_Pattern_Type& xp = phase_extra(k).Pattern(p);
+      const Pcr_Phase_Pattern_Type& xp = Job.Phases(k).Pattern(p).Pcr;
       for (int a = 1; a <= pp.naxes; ++a)
         put(out, "(3F6.2,2(F12.4,F9.3))", xp.PO_Axes(1, a), xp.PO_Axes(2, a), xp.PO_Axes(3, a), V(p, k, 83 + 2 * a),
             C(p, k, 83 + 2 * a), V(p, k, 84 + 2 * a), C(p, k, 84 + 2 * a));
@@ -497,7 +497,7 @@ void write_phase_group(Lines& out, int p, int k) {
     put_text(out,
              "!  h   k   l  nvk       D-HG^2  Cod_D-HG^2      D-HL      Cod_D-HL      Shift    Cod_Shift    "
              "Del_U/sig1      Code     Del_Y/gam2     Code");
-    const Pcr_Phase_Pattern_Type& xp = phase_extra(k).Pattern(p);
+    const Pcr_Phase_Pattern_Type& xp = Job.Phases(k).Pattern(p).Pcr;
     int base = phase_extra(k).Phase_Param_Count;
     for (int e = 1; e < k; ++e) base += 5 * std::max(in_pattern(p, e).Nsp_Ref, 0);
     for (int j = 1; j <= nsp && j <= static_cast<int>(xp.Special.size()); ++j) {
@@ -575,7 +575,7 @@ void match_labels(int k, std::vector<T>& list, std::vector<bool>& unused, int n_
 void Read_Special_Reflections(int k, int p) {
   const int nsp = in_pattern(p, k).Nsp_Ref;
   if (nsp == 0) return;
-  Pcr_Phase_Pattern_Type& xp = phase_extra(k).Pattern(p);
+  Pcr_Phase_Pattern_Type& xp = Job.Phases(k).Pattern(p).Pcr;
   if (nsp < 0) return;
   int base = phase_extra(k).Phase_Param_Count;
   for (int e = 1; e < k; ++e) base += 5 * std::max(in_pattern(p, e).Nsp_Ref, 0);

@@ -275,7 +275,7 @@ bool read_phase_lines(int k) {
       }
       const std::string t(trimmed(text));
       const size_t sp = t.find_last_of(' ');
-      phase_extra(k).Pattern(number).Hkl_File = sp == std::string::npos ? t : t.substr(sp + 1);
+      Job.Phases(k).Pattern(number).Pcr.Hkl_File = sp == std::string::npos ? t : t.substr(sp + 1);
     }
   }
   for (int p = 1; p <= npatt(); ++p) {
@@ -399,7 +399,7 @@ bool read_space_group(int k) {
   const int jbt = std::abs(ph.Jbt);
   if (jbt == 3) {
     for (int p = 1; p <= npatt(); ++p) {
-      const std::string& file = x.Pattern(p).Hkl_File;
+      const std::string& file = Job.Phases(k).Pattern(p).Pcr.Hkl_File;
       if (trimmed(file).empty()) continue;
       std::string after;
       bool opened = false;
