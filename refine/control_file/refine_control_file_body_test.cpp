@@ -857,4 +857,49 @@ TEST_F(PhaseBody, GroupsAndReciprocalCellAgainstGemmiAndSpglib) {
   EXPECT_NEAR(gr11, 4.0 / 75.0, 1e-9);
 }
 
+TEST_F(PhaseBody, CellLimitsOfTheSearchPutBackBeforeWriting) {
+  ASSERT_TRUE(read_text(text_of("phase_multi.pcr"))) << message(1);
+  Run_Options_Type& o = Job.Options;
+  ASSERT_EQ(o.Limits.size(), 1u);
+  // Parameter 1 is the cell length a of phase 1 in pattern 1; the search
+  // replaced its limits.
+  pp(1, 1).Numbers(6) = 1;
+  o.Lower_Limit[0] = 5.0f;
+  o.Upper_Limit[0] = 5.3f;
+  const std::string w = joined(Control_File_Lines());
+  EXPECT_NE(w.find("\n   1      0.0000      1.0000      0.0000   0  Scale1"), std::string::npos) << w;
+  EXPECT_FLOAT_EQ(o.Upper_Limit[0], 1.0f);
+  // A limited parameter that is no cell parameter keeps the search's limits.
+  pp(1, 1).Numbers(6) = 0;
+  pp(1, 1).Numbers(1) = 1;
+  o.Upper_Limit[0] = 5.3f;
+  Restore_Cell_Limits();
+  EXPECT_FLOAT_EQ(o.Upper_Limit[0], 5.3f);
+}
+
+TEST_F(PhaseBody, DistanceAndBondValenceLines) {
+  std::string text = edited(text_of("phase_lamno3.pcr"), "   0   2   0   1   0   0  1.0000", "   0   3   0   1   0   0  1.0000");
+  text = edited(text,
+                "! Multiple Cell Transformation (origin in old cell)\n! IT convention : (a',b',c') = (a, b, c) . M \n"
+                "  1.0  0.0  0.0  0.0000\n  0.0  0.333333  0.0  0.0000\n  0.0  0.0  1.0  0.5000\n",
+                "");
+  text = edited(text, "   1      1      1      0\n!\n", "   1      1      1      0\n!\n   3.2000  2.9000  bvs\n"
+                                                      "   2   1   5.0\nLA+3 MN+3 XX\nO-2\n");
+  fixed_point(text, "BVS");
+  ASSERT_TRUE(read_text(text)) << message(1);
+  const Refine_Phase_Type& ph = Job.Phases(1);
+  EXPECT_EQ(ph.Bond_Valence_Calc, "BVS");
+  EXPECT_FLOAT_EQ(ph.Max_dst_dist, 3.2f);
+  EXPECT_EQ(ph.N_cations, 2);
+  EXPECT_EQ(ph.N_anions, 1);
+  EXPECT_EQ(ph.Cation_Names(2).str(), "MN+3");
+  EXPECT_EQ(ph.Anion_Names(1).str(), "O-2 ");
+  EXPECT_FLOAT_EQ(ph.Tolerance, 5.0f);
+  // No multiple-cell lines with Jdi 3: the identity.
+  EXPECT_FLOAT_EQ(ph.Cell_Transform(2, 2), 1.0f);
+  const std::string w = joined(Control_File_Lines());
+  EXPECT_NE(w.find("\n      3.2000      2.9000        BVS\n"), std::string::npos) << w;
+  EXPECT_NE(w.find("\nLA+3 MN+3 \nO-2 \n!\n"), std::string::npos);
+}
+
 }  // namespace
