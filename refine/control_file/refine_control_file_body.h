@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "korv_arrays.h"
+#include "korv_magnetic_symmetry_records.h"
 #include "korv_text.h"
 #include "refine_job_model.h"
 
@@ -42,6 +43,14 @@ struct Pcr_Body_State_Type {
   bool operator==(const Pcr_Body_State_Type&) const = default;
 };
 extern Pcr_Body_State_Type Pcr_Body;
+
+// The magnetic space group of each phase given by a Shubnikov group (1 .. 16).
+extern std::vector<korv::Magnetic_Space_Group_Type> Pcr_Magnetic_Groups;
+
+// The crystallographic space group of a Shubnikov group: the parent's number
+// and symbol, the centring and anti-centring translations as lattice
+// translations, and the crystallographic part of every operator.
+void Space_Group_From_Shubnikov(const korv::Magnetic_Space_Group_Type& m, korv::Space_Group_Type& g);
 
 // Reader and writer of the phases and the tail.
 void Read_Control_File_Body();

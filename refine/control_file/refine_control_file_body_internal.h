@@ -13,6 +13,9 @@ inline Refine_Phase_Type& phase(int k) { return Job.Phases(k); }
 inline Pcr_Phase_Type& phase_extra(int k) { return Job.Phases(k).Pcr; }
 inline Pattern_Phase_Type& in_pattern(int p, int k) { return Job.Patterns(p).Phase(k); }
 
+// The phase is given by a Shubnikov group (Jbt -6, or +-10 with Isy 2).
+bool shubnikov_phase(int k);
+
 // Upper-cased copy of a text after its leading blanks.
 std::string upper_left(std::string_view text);
 

@@ -902,4 +902,54 @@ TEST_F(PhaseBody, DistanceAndBondValenceLines) {
   EXPECT_NE(w.find("\nLA+3 MN+3 \nO-2 \n!\n"), std::string::npos);
 }
 
+TEST_F(PhaseBody, ShubnikovGroupBlock) {
+  std::string text = text_of("phase_fluorapatite.pcr");
+  const size_t a = text.find("!Atom   Typ"), b = text.find("!-------> Profile");
+  text.erase(a, b - a);
+  text = edited(text, "   7   0   0 0.0 0.0 1.0   0   0   0", "   0   0   0 0.0 0.0 1.0  10   0   2");
+  text = edited(text, "P 63/m                   <--Space group symbol\n",
+                "Pn'ma  number: 62.443  <--Magnetic Space Group Symbol\n"
+                "Transform to standard: a,b,c;0,0,0\n"
+                "Parent Space Group: Pnma  IT_number: 62\n"
+                "!Nsym  Cen  N_Clat  N_Ant\n4 2 1 0\n! Centring vectors\n0.5 0.5 0.0\n"
+                "SYMM x,y,z,+1\nSYMM -x,-y,z,-1\nSYMM -x,y,-z,-1\nSYMM x,-y,-z,+1\n"
+                "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n");
+  ASSERT_TRUE(read_text(text)) << message(1) << message(2);
+  const Refine_Phase_Type& ph = Job.Phases(1);
+  // Listed operators 4, the centre at the origin, one centring: 16 in all.
+  EXPECT_TRUE(ph.Shubnikov);
+  EXPECT_EQ(ph.N_Symmetry_Lines, 11);  // the space-group line first, the "Atom" line not stored
+  EXPECT_EQ(ph.SpG.Spg_Number, 62);
+  EXPECT_EQ(trimmed(ph.SpG.HM_Symbol), "Pnma");
+  EXPECT_EQ(ph.SpG.Multiplicity, 16);
+  EXPECT_EQ(ph.SpG.Num_Latt, 2);
+  EXPECT_EQ(ph.Nsym, 4);
+  EXPECT_EQ(ph.Cen, 2);
+  EXPECT_FLOAT_EQ(ph.Sym_Norm_Real, 4.0f);  // 2 translations x Cen 2
+  EXPECT_EQ(ph.Sym_Norm_Int, 16);
+  const Lines w = Control_File_Lines();
+  const std::string stored = "Pn'ma  number: 62.443  <--Magnetic Space Group Symbol";
+  bool padded = false;
+  for (const auto& l : w) padded = padded || (l.rfind(stored, 0) == 0 && l.size() == 256);
+  EXPECT_TRUE(padded);
+  fixed_point(text, "Shubnikov");
+}
+
+TEST_F(PhaseBody, SymmetryModePhasesFixTheirCoordinates) {
+  struct Case {
+    std::string name, written;
+  };
+  const std::string forty = "Phase with a name of forty characters xx";
+  const std::vector<Case> cases = {{"Modes", "Modes                          FIX xyz"},
+                                   {"Modes VARY xyz", "Modes                          FIX xyz"},
+                                   {forty, forty + "  FIX xyz"},
+                                   {"Modes FIX xyz", "Modes FIX xyz"}};
+  for (const auto& c : cases) {
+    std::string text = edited(text_of("phase_multi.pcr"), "Profile matching phase of pattern 1 only", c.name);
+    text = edited(text, "   0   0   0   2   0   0   0          0.0000", "   0   0   0   6   0   0   0          0.0000");
+    ASSERT_TRUE(read_text(text)) << c.name << message(1);
+    EXPECT_EQ(trimmed(Job.Phases(2).Phase_Name), c.written) << c.name;
+  }
+}
+
 }  // namespace

@@ -12,12 +12,20 @@
 #include "korv_crystallographic_symmetry_optext.h"
 #include "korv_crystallographic_symmetry_spacegroup.h"
 #include "korv_io_format.h"
+#include "korv_magnetic_symmetry_control.h"
 #include "refine_control_file_body_internal.h"
 #include "refine_messages.h"
 
 namespace refine {
 
+std::vector<korv::Magnetic_Space_Group_Type> Pcr_Magnetic_Groups(16);
+
 namespace pcr {
+
+bool shubnikov_phase(int k) {
+  const Refine_Phase_Type& ph = Job.Phases(k);
+  return ph.Jbt == -6 || (std::abs(ph.Jbt) == 10 && ph.Isy == 2);
+}
 
 std::string upper_left(std::string_view text) {
   size_t i = 0;
@@ -253,6 +261,15 @@ bool read_phase_lines(int k) {
     }
   }
   // Rules after the phase lines.
+  if (std::abs(ph.Jbt) == 6) {
+    // Symmetry-mode phases keep their coordinates fixed.
+    if (size_t v = ph.Phase_Name.find("VARY xyz"); v != std::string::npos) ph.Phase_Name.replace(v, 8, 8, ' ');
+    if (ph.Phase_Name.find("FIX xyz") == std::string::npos) {
+      const size_t len = trimmed(ph.Phase_Name).size();
+      const size_t at = len <= 30 ? 31 : len + 2;
+      if (at + 7 <= ph.Phase_Name.size()) ph.Phase_Name.replace(at, 7, "FIX xyz");
+    }
+  }
   if (ph.Isy == -2 && ph.Jbt == -1) ph.Jbt = 1;
   const int jbt = std::abs(ph.Jbt);
   if (jbt == 3) {
@@ -391,6 +408,59 @@ bool read_space_group(int k) {
     line = left(line);
     if (line.empty() || line[0] != '!') break;
   }
+  const int jbt_abs = std::abs(ph.Jbt);
+  if (shubnikov_phase(k)) {
+    if (ph.Isy == 0) {
+      Pcr_Error({io::fmt("(a,i3)", " A Shubnikov group needs Isy /= 0; phase: ", k)});
+      return false;
+    }
+    const std::string field = pad(line, 30).substr(20, 10);
+    const size_t m = field.find("Mag");
+    x.Mag_Word = m != std::string::npos && m < 8 ? 1 : 0;
+    korv::set_text(ph.Space_Group_Symbol, pad(line, 20).substr(0, 20));
+    ph.Symmetry_Text.assign(1, pad(line, 256));
+    for (;;) {
+      std::string next;
+      if (Pcr_Read_Raw(next) != io::io_ok) {
+        korv::FindFMT_Error_Code = 100;
+        const int n = std::min(korv::FindFMT_Messages.nlines + 1, 5);
+        korv::FindFMT_Messages.nlines = n;
+        korv::set_text(korv::FindFMT_Messages.txt(n), "Error trying to read Shubnikov Group information ");
+        return false;
+      }
+      if (contains(next, "Atom")) break;
+      if (static_cast<int>(ph.Symmetry_Text.size()) >= Max_Symmetry_Lines) {
+        Pcr_Error({io::fmt("(a,i3)", " Too many lines in the Shubnikov group block of phase ", k)});
+        return false;
+      }
+      ph.Symmetry_Text.push_back(pad(next, 256));
+    }
+    ph.N_Symmetry_Lines = static_cast<int>(ph.Symmetry_Text.size());
+    korv::Array1<std::string> lines(ph.N_Symmetry_Lines);
+    for (int i = 1; i <= ph.N_Symmetry_Lines; ++i) lines(i) = ph.Symmetry_Text[static_cast<size_t>(i - 1)];
+    if (static_cast<int>(Pcr_Magnetic_Groups.size()) < k) Pcr_Magnetic_Groups.resize(static_cast<size_t>(k));
+    korv::Magnetic_Space_Group_Type& mg = Pcr_Magnetic_Groups[static_cast<size_t>(k - 1)];
+    korv::MagSymmetry_Error_Flag = false;
+    korv::Read_Magnetic_Space_Group(lines, 1, ph.N_Symmetry_Lines, mg, "PCR", "uvw");
+    if (korv::MagSymmetry_Error_Flag) {
+      korv::FindFMT_Error_Code = 100;
+      const int n = std::min(korv::FindFMT_Messages.nlines + 1, 5);
+      korv::FindFMT_Messages.nlines = n;
+      korv::set_text(korv::FindFMT_Messages.txt(n), std::string(trimmed(korv::MagSymmetry_Error_Message)));
+      return false;
+    }
+    ph.Shubnikov = true;
+    ph.Magnetic_Group = true;
+    ph.Cen = std::max(1, mg.centre_kind);
+    const int nlat = mg.centring_count + mg.anti_translation_count;
+    ph.Sym_Norm_Real = static_cast<float>(ph.Cen * nlat);
+    ph.Sym_Norm_Int = nlat * nlat * ph.Cen * ph.Cen;
+    Space_Group_From_Shubnikov(mg, ph.SpG);
+    ph.Nsym = mg.reduced_op_count;
+    x.Sym_Kind = 2;
+    (void)jbt_abs;
+    return true;
+  }
   std::string symbol = pad(line, 30).substr(0, 20);
   const std::string field = pad(line, 30).substr(20, 10);
   if (size_t lt = symbol.find('<'); lt != std::string::npos) symbol.erase(lt);
@@ -507,6 +577,33 @@ bool read_operators(int k) {
 
 }  // namespace
 
+void Space_Group_From_Shubnikov(const korv::Magnetic_Space_Group_Type& m, korv::Space_Group_Type& g) {
+  g = korv::Space_Group_Type{};
+  g.Spg_Number = m.parent_number;
+  korv::set_text(g.HM_Symbol, trimmed(m.parent_symbol));
+  korv::set_text(g.Crystal_System, trimmed(m.crystal_system));
+  korv::set_text(g.Lattice_Symbol, m.bns_symbol.substr(0, 2));
+  korv::set_text(g.Setting_Type, trimmed(m.from_parent));
+  g.Num_Latt = m.centring_count + m.anti_translation_count;
+  g.Latt_trans = korv::Array2<float>(3, std::max(g.Num_Latt, 1), 0.0f);
+  for (int j = 1; j <= m.centring_count; ++j)
+    for (int i = 1; i <= 3; ++i) g.Latt_trans(i, j) = m.centring_vectors(i, j);
+  for (int j = 1; j <= m.anti_translation_count; ++j)
+    for (int i = 1; i <= 3; ++i) g.Latt_trans(i, m.centring_count + j) = m.anti_translations(i, j);
+  korv::set_text(g.Bravais_Lattice, m.bns_symbol.substr(0, std::min<size_t>(34, m.bns_symbol.size())));
+  g.Centre_Text = m.centre_text;
+  g.Centric_Code = m.centre_kind;
+  g.Centre_Coord = m.centre_position;
+  g.Num_Ops = m.reduced_op_count;
+  g.Multiplicity = m.multiplicity;
+  g.SymOp = korv::Array1<korv::Sym_Oper_Type>(m.multiplicity);
+  g.SymopSymb = korv::Array1<std::string>(m.multiplicity, korv::blank_text(50));
+  for (int i = 1; i <= m.multiplicity; ++i) {
+    g.SymOp(i) = m.ops(i);
+    korv::set_text(g.SymopSymb(i), trimmed(m.op_symbols(i)));
+  }
+}
+
 int Phase_Laue_Number(const korv::Space_Group_Type& g) {
   const std::string laue(trimmed(g.Laue_Class));
   if (laue == "2/m") {
@@ -540,7 +637,7 @@ void Read_Phase_Header(int k, int& nat) {
   if (!read_phase_lines(k)) return;
   nat = phase(k).Nat;
   if (!read_space_group(k)) return;
-  if (phase(k).Isy != 0) read_operators(k);
+  if (phase(k).Isy != 0 && !shubnikov_phase(k)) read_operators(k);
 }
 
 namespace pcr {
@@ -623,6 +720,12 @@ void write_phase_header(Lines& out, int k) {
   }
   // Space-group line.
   const int jbt = std::abs(ph.Jbt);
+  if (shubnikov_phase(k)) {
+    for (const std::string& l : ph.Symmetry_Text) put_text(out, pad(l, 256));
+    // The block ends at the line that names the atoms' items.
+    if (ph.Nat == 0) put(out, "(A,A)", "!Atom   Typ       X        Y        Z     Biso", "       Occ     In Fin N_t Spc /Codes");
+    return;
+  }
   if (x.Mag_Word != 0) {
     put(out, "(A20,A)", ph.Space_Group_Symbol, " Magnetic symmetry below");
   } else if (x.Sym_Kind != 1) {
