@@ -952,4 +952,45 @@ TEST_F(PhaseBody, SymmetryModePhasesFixTheirCoordinates) {
   }
 }
 
+TEST_F(PhaseBody, SingleCrystalJobTakesTheIntegratedBlockWhateverIrf) {
+  ASSERT_TRUE(read_text(text_of("phase_fluorapatite.pcr")));
+  Run_Options_Type& o = Job.Options;
+  o.Cry = 4;
+  o.Nre = 0;
+  Pattern_Phase_Type& q = Job.Patterns(1).Phase(1);
+  q.Irf = 0;
+  q.Npr = 11;  // would ask for the extra width line of a profile block
+  q.RMua = 1.0f;
+  Job.Phases(1).More = 1;
+  Job.Phases(1).N_Domains = 7;
+  for (int j = 6; j <= 11; ++j) pp(1, 1).Codes(j) = 0.0f;
+  const Lines w = Control_File_Lines();
+  const std::string text = joined(w);
+  EXPECT_NE(text.find("Scale, Extinction and  Cell Parameters"), std::string::npos);
+  EXPECT_NE(text.find("!       Dom 6       Dom 7\n"), std::string::npos);
+  EXPECT_EQ(text.find("Ur        Vr"), std::string::npos);
+  ASSERT_TRUE(read_body_of(w)) << message(1);
+  // The group reads back as written (Irf 0 then becomes 4 at the end of a
+  // single-pattern reading with Cry not 0).
+  const std::string again = joined(Control_File_Lines());
+  EXPECT_EQ(again.substr(again.find("!-------> Scale")), text.substr(text.find("!-------> Scale")));
+  EXPECT_EQ(Job.Patterns(1).Phase(1).Irf, 4);
+}
+
+TEST_F(PhaseBody, UnreadableOperatorStopsWithItsLine) {
+  std::string ops = text_of("phase_multi.pcr");
+  ops = edited(ops, "   2   0   0   0   1   0   0        100.0000", "   2   0   0   0   3   0   0        100.0000");
+  ops = edited(ops,
+               "!S11 S12 S13     T1        S21 S22 S23     T2    S31 S32 S33       T3\n"
+               "   1   0   0    0.000000   0   1   0    0.000000   0   0   1    0.000000\n"
+               "  -1   0   0    0.000000   0   1   0    0.500000   0   0  -1    0.500000\n"
+               "  -1   0   0    0.000000   0  -1   0    0.000000   0   0  -1    0.000000\n"
+               "   1   0   0    0.000000   0  -1   0    0.500000   0   0   1    0.500000\n",
+               "SYMM x,y,z\nSYMM -x,y+1/2,-q+1/2\nSYMM -x,-y,-z\nSYMM x,-y+1/2,z+1/2\n");
+  EXPECT_FALSE(read_text(ops));
+  EXPECT_EQ(korv::FindFMT_Error_Code, 100);
+  EXPECT_EQ(message(1).substr(0, 28), " Symmetry error in phase  1:");
+  EXPECT_EQ(message(2), " SYMM -x,y+1/2,-q+1/2");
+}
+
 }  // namespace
