@@ -94,6 +94,46 @@ struct Pattern_Phase_Type {
   bool operator==(const Pattern_Phase_Type&) const = default;
 };
 
+inline constexpr int Max_Content_Pairs = 30;
+inline constexpr int Max_Switch_Values = 12;
+inline constexpr int Max_Special_Reflections = 200;  // at least; a group may ask for more
+inline constexpr int Base_Phase_Param_Count = 97;
+
+// A special reflection of a phase in a pattern.
+struct Special_Reflection_Type {
+  int h = 0, k = 0, l = 0, nvk = 0;
+  bool operator==(const Special_Reflection_Type&) const = default;
+};
+
+// Items of a phase in one pattern that only the control-file reader and
+// writer use; they live in the phase's record of the pattern so that they
+// move with it.
+struct Pcr_Phase_Pattern_Type {
+  std::string Hkl_File;                                // FILE_HKL of a Jbt 3 phase
+  korv::Array2<float> PO_Axes = korv::Array2<float>(3, Max_Pref_Axes, 0.0f);
+  std::vector<Special_Reflection_Type> Special;        // Nsp_Ref entries
+  korv::Vec<float, Max_Pref_Axes> PO_Axis_Norm2{};     // squared lengths in the reciprocal metric
+  bool operator==(const Pcr_Phase_Pattern_Type&) const = default;
+};
+
+// Items of a phase that only the control-file reader and writer use; they
+// live in the phase record so that they move with it.
+struct Pcr_Phase_Type {
+  bool Mag_Only = false, Mag_Merge = false, Save_Mag_Strf = false, Content_Given = false;
+  int Content_Count = 0;
+  std::vector<std::string> Content_Symbol;  // 2 characters each
+  std::vector<int> Content_Number, Content_Z;
+  korv::Vec<int, 3> NN_Grid{};
+  int Layer_Order = 0;
+  int Sym_Kind = 0;                 // 0 symbol, 1 Hall symbol, 2 operators
+  int Mag_Word = 0;
+  int Hkl_File_Phase = 1;
+  bool Kvec_Chiral = false;
+  int Phase_Param_Count = Base_Phase_Param_Count;
+  std::vector<bool> Distance_Unused;  // a label matched no atom
+  std::vector<bool> Angle_Unused;
+  bool operator==(const Pcr_Phase_Type&) const = default;
+};
 // The data sets of a phase in one pattern: one per pattern slot inside each
 // phase record.
 struct Phase_Pattern_Type {
@@ -115,6 +155,7 @@ struct Phase_Pattern_Type {
   int Int_Data_Type = 0;            // integrated intensities: 1 F^2, 2 and -2 peak clusters (CW, TOF)
   std::string Reflection_File = korv::blank_text(512);
   int Reflection_Block = 1;
+  Pcr_Phase_Pattern_Type Pcr;  // the control file's own items
   bool operator==(const Phase_Pattern_Type&) const = default;
 };
 
@@ -362,6 +403,7 @@ struct Refine_Phase_Type {
   std::vector<std::string> Symmetry_Text;    // lines of 256 characters, at most 7680
   korv::Array1<std::string> Extra_Par_Name = korv::Array1<std::string>(N_Phase_Params, korv::blank_text(14));
   std::string Cell_Info = korv::blank_text(80);
+  Pcr_Phase_Type Pcr;  // the control file's own items
   // the phase's data sets, one per pattern slot
   korv::Array1<Phase_Pattern_Type> Pattern;
   bool operator==(const Refine_Phase_Type&) const = default;
