@@ -25,6 +25,7 @@ set(KORV_LAYERS
   refine/shell
   refine/model
   refine/control_file
+  refine/profile
   test_support)
 
 # _korv_folder(target out): the folder of a target of the tree relative to the
