@@ -130,21 +130,24 @@ void Struct_Factor_Crystal(const Kernel_Call& c, float& Fc2) {
     if (last > nsym) last = nsym;
     const float b11 = x(13), b22 = x(14), b33 = x(15), b12 = x(16), b13 = x(17), b23 = x(18);
     const bool object = N < 0;
+    const bool aniso = b11 != 0.0f || b22 != 0.0f || b33 != 0.0f || b12 != 0.0f || b13 != 0.0f || b23 != 0.0f;
     float sA = 0, sAp = 0, sB = 0, sBp = 0;
     float* dA = &W.dA[static_cast<size_t>(j) * NV];
     float* dAp = &W.dAp[static_cast<size_t>(j) * NV];
     float* dB = &W.dB[static_cast<size_t>(j) * NV];
     float* dBp = &W.dBp[static_cast<size_t>(j) * NV];
+    const int ncol = object ? NV : 18;  // object columns only for objects
     if (derivs)
-      for (int v = 0; v < NV; ++v) dA[v] = dAp[v] = dB[v] = dBp[v] = 0.0f;
+      for (int v = 0; v < ncol; ++v) dA[v] = dAp[v] = dB[v] = dBp[v] = 0.0f;
     for (int o = first; o <= last; ++o) {
       const float* R = &K.R[9 * static_cast<size_t>(o - 1)];
       const float* t = &K.T[3 * static_cast<size_t>(o - 1)];
       float hp[3];
       for (int i = 0; i < 3; ++i) hp[i] = H1 * R[3 * i] + H2 * R[3 * i + 1] + H3 * R[3 * i + 2];
-      const float arg = b11 * hp[0] * hp[0] + b22 * hp[1] * hp[1] + b33 * hp[2] * hp[2] +
-                        2.0f * (b12 * hp[0] * hp[1] + b13 * hp[0] * hp[2] + b23 * hp[1] * hp[2]);
-      const float T = std::exp(-arg);
+      float T = 1.0f;
+      if (aniso)
+        T = std::exp(-(b11 * hp[0] * hp[0] + b22 * hp[1] * hp[1] + b33 * hp[2] * hp[2] +
+                       2.0f * (b12 * hp[0] * hp[1] + b13 * hp[0] * hp[2] + b23 * hp[1] * hp[2])));
       const float phi =
           TWOPI * (hp[0] * x(1) + hp[1] * x(2) + hp[2] * x(3) + H1 * t[0] + H2 * t[1] + H3 * t[2]);
       const float cs = std::cos(phi), sn = std::sin(phi);
@@ -168,13 +171,15 @@ void Struct_Factor_Crystal(const Kernel_Call& c, float& Fc2) {
         }
       }
       static const int P[6] = {0, 1, 2, 0, 0, 1}, Q[6] = {0, 1, 2, 1, 2, 2};
-      for (int b = 0; b < 6; ++b) {
-        const float k = (b < 3 ? 1.0f : 2.0f) * hp[P[b]] * hp[Q[b]];
-        dA[12 + b] -= k * Tc * fr;
-        dAp[12 + b] -= k * Tc * fi;
-        if (!centric) {
-          dB[12 + b] -= k * Ts * fr;
-          dBp[12 + b] -= k * Ts * fi;
+      if (at.N_t >= 2) {  // betas are refinable only then
+        for (int b = 0; b < 6; ++b) {
+          const float k = (b < 3 ? 1.0f : 2.0f) * hp[P[b]] * hp[Q[b]];
+          dA[12 + b] -= k * Tc * fr;
+          dAp[12 + b] -= k * Tc * fi;
+          if (!centric) {
+            dB[12 + b] -= k * Ts * fr;
+            dBp[12 + b] -= k * Ts * fi;
+          }
         }
       }
       if (object) {
@@ -268,7 +273,7 @@ void Struct_Factor_Crystal(const Kernel_Call& c, float& Fc2) {
         d = -s2 * dres(W.fR[j], W.fI[j], W.A[j], W.Ap[j], W.B[j], W.Bp[j]);
       else if (v == 5)
         d = dres(W.f0R[j], W.f0I[j], W.A[j], W.Ap[j], W.B[j], W.Bp[j]);
-      else if (op_value(v))
+      else if (op_value(v) && (v <= 18 || Species.Atom_Species(a, p) < 0))
         d = dres(W.fR[j], W.fI[j], dA[v - 1], dAp[v - 1], dB[v - 1], dBp[v - 1]);
       else
         continue;
