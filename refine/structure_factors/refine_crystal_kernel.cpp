@@ -3,14 +3,16 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "korv_text.h"
 #include "refine_job_model.h"
+#include "refine_particle_form_factor.h"
 #include "refine_run_arrays.h"
 #include "refine_species.h"
 
 namespace refine {
 
 korv::Array1<Crystal_Kernel_Phase> Crystal_Kernel_Phases(Species_Max_Phases);
-Object_Form_Factor_Fn Object_Form_Factor = nullptr;
+Object_Form_Factor_Fn Sash_Form_Factor = nullptr;
 
 Kernel_Choice Choose_Kernel(const Kernel_Choice_Input& in) {
   auto magnetic = [&] {
@@ -130,6 +132,7 @@ void Struct_Factor_Crystal(const Kernel_Call& c, float& Fc2) {
     if (last > nsym) last = nsym;
     const float b11 = x(13), b22 = x(14), b33 = x(15), b12 = x(16), b13 = x(17), b23 = x(18);
     const bool object = N < 0;
+    const bool sash = object && korv::fixed_text(at.Typ, 4) == "SASH";
     const bool aniso = b11 != 0.0f || b22 != 0.0f || b33 != 0.0f || b12 != 0.0f || b13 != 0.0f || b23 != 0.0f;
     float sA = 0, sAp = 0, sB = 0, sBp = 0;
     float* dA = &W.dA[static_cast<size_t>(j) * NV];
@@ -152,7 +155,11 @@ void Struct_Factor_Crystal(const Kernel_Call& c, float& Fc2) {
           TWOPI * (hp[0] * x(1) + hp[1] * x(2) + hp[2] * x(3) + H1 * t[0] + H2 * t[1] + H3 * t[2]);
       const float cs = std::cos(phi), sn = std::sin(phi);
       float fr = 1.0f, fi = 0.0f;
-      if (object && Object_Form_Factor) Object_Form_Factor(p, ph, N, a, s2, hp, fr, fi, Dfr + 1, Dfi + 1);
+      if (sash) {
+        if (Sash_Form_Factor) Sash_Form_Factor(p, ph, N, a, s2, hp, fr, fi, Dfr + 1, Dfi + 1);
+      } else if (object) {
+        Particle_Form_Factor(p, ph, N, a, s2, hp, fr, fi, Dfr + 1, Dfi + 1);
+      }
       const float Tc = T * cs, Ts = T * sn;
       sA += Tc * fr;
       sAp += Tc * fi;

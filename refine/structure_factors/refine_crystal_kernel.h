@@ -77,12 +77,13 @@ extern korv::Array1<Crystal_Kernel_Phase> Crystal_Kernel_Phases;  // 1 .. 16
 // SymOp(1 .. nsym) of the job model.
 void Set_Crystal_Kernel_Phase(int ph, int nsym, float m, int m2, bool no_atom_codes);
 
-// Form factor of an object atom (species < 0): fr, fi and their derivatives
-// dfr(1..64), dfi(1..64) with respect to the atom's values, at the rotated
-// vector hp of the current operator.  Null: objects scatter as points.
+// Form factor of a "SASH" object atom (symmetry-adapted spherical
+// harmonics): fr, fi and their derivatives dfr, dfi (64 each, dfr[0] for
+// value 1) at the rotated vector hp of the current operator.  Null: such an
+// atom scatters as a point.  Other object atoms go to Particle_Form_Factor.
 using Object_Form_Factor_Fn = void (*)(int pattern, int phase, int species, int atom, float s2, const float* hp,
                                        float& fr, float& fi, float* dfr, float* dfi);
-extern Object_Form_Factor_Fn Object_Form_Factor;
+extern Object_Form_Factor_Fn Sash_Form_Factor;
 
 void Struct_Factor_Crystal(const Kernel_Call& c, float& Fc2);
 

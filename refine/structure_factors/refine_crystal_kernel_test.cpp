@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -358,6 +361,105 @@ TEST_F(CrystalKernel, ZeroOccupancyKeepsAFiniteDerivativeAndGatesLeaveDerivUntou
     Set_Crystal_Kernel_Phase(1, G.Num_Ops, 2.0f, 4, gate == 1);
     kernel(h);
     EXPECT_EQ(Run_Arrays.Param.DERIV(1), 0.0f) << gate;
+  }
+}
+
+TEST_F(CrystalKernel, ObjectAtomsAndTheirValueDerivatives) {
+  // F1 of NAC as a homogeneous sphere of fluorine (SPHE, kind 1)
+  Structure s = nac();
+  s.sites[3].typ = "SPHE";
+  build(s, 0, 4);
+  auto& at = Job.Atoms(4);
+  ASSERT_LT(Species.Atom_Species(4, 1), 0);
+  at.N_t = 2;
+  at.Values(19) = 0.8f;  // radius
+  at.Values(20) = 1.5f;  // weight
+  at.Values(21) = 1.0f;
+  at.Numbers(19) = 1;
+  at.Codes(19) = 1.0f;
+  at.Numbers(20) = 2;
+  at.Codes(20) = -0.5f;
+  const double h[3] = {1, 3, 4};
+  Run_Arrays.Param.DERIV = korv::Array1<float>(4, 0.0f);
+  const double fc2 = kernel(h);
+  const auto D = Run_Arrays.Param.DERIV;
+  for (int v = 19; v <= 20; ++v) {
+    auto& val = at.Values(v);
+    const float keep = val, step = 1e-2f;
+    val = keep + step;
+    const double up = kernel(h);
+    val = keep - step;
+    const double dn = kernel(h);
+    val = keep;
+    const double num = (up - dn) / (2 * step) * at.Codes(v);
+    EXPECT_NEAR(D(v - 18), num, 3e-3 * std::fabs(num) + 3e-7 * fc2 / step) << v;
+  }
+  // the weight scales the sphere's share: weight 0 leaves the other atoms' |F|^2
+  at.Values(20) = 0.0f;
+  at.Values(5) = 0.0f;
+  const float without = kernel(h);
+  at.Values(5) = 1.0f;
+  EXPECT_NEAR(kernel(h), without, 1e-5f * without);
+}
+
+// cctbx direct summation (Debian python3-cctbx) with the same coefficients,
+// run live; skipped without it.
+TEST_F(CrystalKernel, AgreesWithCctbx) {
+  if (std::system("/usr/bin/python3 -c 'import cctbx.xray' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3-cctbx absent";
+  struct Case {
+    const char* name;
+    Structure (*s)();
+    int rad;
+    bool aniso;
+  } cases[] = {{"LaMnO3 neutrons", lamno3, 1, false},
+               {"LaMnO3 neutrons, anisotropic O4", lamno3, 1, true},
+               {"fluorapatite X-rays", fluorapatite, 0, false},
+               {"NAC X-rays", nac, 0, false}};
+  const std::string script = std::string(KORV_TEST_DATA_DIR) + "/capture_kernel_oracle.py";
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Structure s = k.s();
+    if (k.aniso) {
+      const double beta[6] = {0.004, 0.002, 0.005, 0.0005, -0.0008, 0.0003};
+      for (int i = 0; i < 6; ++i) s.sites[3].beta[i] = beta[i];
+      s.sites[3].biso = 0;
+    }
+    build(s, k.rad);
+    std::ofstream in("kernel_oracle_in.txt");
+    in << "group " << s.group << "\ncell " << s.a << " " << s.b << " " << s.c << " 90 90 " << (s.hexagonal ? 120 : 90)
+       << "\natoms " << s.sites.size() << "\n";
+    in.precision(9);
+    for (int i = 1; i <= int(s.sites.size()); ++i) {
+      const auto& at = Job.Atoms(i);
+      const int N = Species.Atom_Species(i, 1);
+      const auto& c = Species.Species_Coeff;
+      in << "A" << i;
+      for (int v : {1, 2, 3, 5, 4, 13, 14, 15, 16, 17, 18}) in << " " << at.Values(v);
+      in << " " << Species.Species_Fp(N, 1) << " " << Species.Species_Fpp(N, 1) << " " << c(9, N, 1);
+      for (int w = 1; w <= 8; ++w) in << " " << c(w, N, 1);
+      in << "\n";
+    }
+    in << "refls " << 2 * std::size(Hkl) << "\n";
+    for (const auto& h : Hkl) in << h[0] << " " << h[1] << " " << h[2] << "\n" << -h[0] << " " << -h[1] << " " << -h[2] << "\n";
+    in.close();
+    ASSERT_EQ(std::system(("/usr/bin/python3 " + script + " kernel_oracle_in.txt kernel_oracle_out.txt").c_str()), 0);
+    std::ifstream out("kernel_oracle_out.txt");
+    for (const auto& h : Hkl) {
+      double hh, kk, ll, re, im, rm, imm;
+      ASSERT_TRUE(out >> hh >> kk >> ll >> re >> im);
+      ASSERT_EQ(hh, h[0]);
+      ASSERT_TRUE(out >> hh >> kk >> ll >> rm >> imm);
+      const cd F(re, im), Fm(rm, imm);
+      const double avg = 0.5 * (std::norm(F) + std::norm(Fm));
+      if (k.rad == 0 && std::string(k.name).rfind("NAC", 0) == 0) {
+        Job.Patterns(1).Phase(1).Irf = 4;  // the exact case: |F(h)|^2
+        EXPECT_NEAR(kernel(h), std::norm(F), 1e-4 * std::norm(F) + 1e-5);
+        Job.Patterns(1).Phase(1).Irf = 0;
+      }
+      EXPECT_NEAR(kernel(h), avg, 1e-4 * avg + 1e-5) << h[0] << h[1] << h[2];
+      EXPECT_NEAR(Run_Arrays.ASFA(1, 1), re, 1e-4 * std::abs(F) + 1e-4);
+      EXPECT_NEAR(Run_Arrays.BSFA(1, 1), im, 1e-4 * std::abs(F) + 1e-4);
+    }
   }
 }
 
