@@ -6,13 +6,14 @@
 #include "korv_text.h"
 #include "refine_job_model.h"
 #include "refine_particle_form_factor.h"
+#include "refine_sash.h"
 #include "refine_run_arrays.h"
 #include "refine_species.h"
 
 namespace refine {
 
 korv::Array1<Crystal_Kernel_Phase> Crystal_Kernel_Phases(Species_Max_Phases);
-Object_Form_Factor_Fn Sash_Form_Factor = nullptr;
+Object_Form_Factor_Fn Sash_Form_Factor = Eval_Sym_Adapted_Harmonics;
 
 Kernel_Choice Choose_Kernel(const Kernel_Choice_Input& in) {
   auto magnetic = [&] {

@@ -79,8 +79,9 @@ void Set_Crystal_Kernel_Phase(int ph, int nsym, float m, int m2, bool no_atom_co
 
 // Form factor of a "SASH" object atom (symmetry-adapted spherical
 // harmonics): fr, fi and their derivatives dfr, dfi (64 each, dfr[0] for
-// value 1) at the rotated vector hp of the current operator.  Null: such an
-// atom scatters as a point.  Other object atoms go to Particle_Form_Factor.
+// value 1) at the rotated vector hp of the current operator (by default
+// Eval_Sym_Adapted_Harmonics; null: such an atom scatters as a point).
+// Other object atoms go to Particle_Form_Factor.
 using Object_Form_Factor_Fn = void (*)(int pattern, int phase, int species, int atom, float s2, const float* hp,
                                        float& fr, float& fi, float* dfr, float* dfi);
 extern Object_Form_Factor_Fn Sash_Form_Factor;
