@@ -366,11 +366,24 @@ TEST_F(CrystalKernel, ZeroOccupancyKeepsAFiniteDerivativeAndGatesLeaveDerivUntou
 
 TEST_F(CrystalKernel, ObjectAtomsAndTheirValueDerivatives) {
   // F1 of NAC as a homogeneous sphere of fluorine (SPHE, kind 1)
+  // and Ca1 as calcium on a shell (SPHS), whose imaginary part f'' makes the
+  // primed sums of the Friedel average non-zero
   Structure s = nac();
   s.sites[3].typ = "SPHE";
+  s.sites[0].typ = "SPHS";
   build(s, 0, 4);
   auto& at = Job.Atoms(4);
   ASSERT_LT(Species.Atom_Species(4, 1), 0);
+  auto& sh = Job.Atoms(1);
+  ASSERT_LT(Species.Atom_Species(1, 1), 0);
+  ASSERT_NE(Species.Species_Fpp(-Species.Atom_Species(1, 1), 1), 0.0f);
+  sh.N_t = 2;
+  sh.Values(19) = 0.6f;
+  sh.Values(20) = 1.0f;
+  sh.Numbers(1) = 3;
+  sh.Codes(1) = 1.0f;
+  sh.Numbers(19) = 4;
+  sh.Codes(19) = 1.0f;
   at.N_t = 2;
   at.Values(19) = 0.8f;  // radius
   at.Values(20) = 1.5f;  // weight
@@ -383,16 +396,23 @@ TEST_F(CrystalKernel, ObjectAtomsAndTheirValueDerivatives) {
   Run_Arrays.Param.DERIV = korv::Array1<float>(4, 0.0f);
   const double fc2 = kernel(h);
   const auto D = Run_Arrays.Param.DERIV;
-  for (int v = 19; v <= 20; ++v) {
-    auto& val = at.Values(v);
-    const float keep = val, step = 1e-2f;
+  struct Coded {
+    int atom, slot, n;
+    float step;
+  } coded[] = {{4, 19, 1, 1e-2f}, {4, 20, 2, 1e-2f}, {1, 1, 3, 1e-3f}, {1, 19, 4, 1e-2f}};
+  for (const Coded& e : coded) {
+    const int v = e.slot;
+    auto& val = Job.Atoms(e.atom).Values(v);
+    const float keep = val, step = e.step;
     val = keep + step;
     const double up = kernel(h);
     val = keep - step;
     const double dn = kernel(h);
     val = keep;
-    const double num = (up - dn) / (2 * step) * at.Codes(v);
-    EXPECT_NEAR(D(v - 18), num, 3e-3 * std::fabs(num) + 3e-7 * fc2 / step) << v;
+    const double num = (up - dn) / (2 * step) * Job.Atoms(e.atom).Codes(v);
+    // 1e-3: the cross term of the Friedel average that the shell's f'' brings
+    // in is worth about 2e-3 of the position derivative here
+    EXPECT_NEAR(D(e.n), num, 1e-3 * std::fabs(num) + 3e-7 * fc2 / step) << e.atom << " " << v;
   }
   // the weight scales the sphere's share: weight 0 leaves the other atoms' |F|^2
   at.Values(20) = 0.0f;
