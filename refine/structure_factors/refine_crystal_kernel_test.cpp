@@ -445,7 +445,7 @@ TEST_F(CrystalKernel, AgreesWithCctbx) {
       s.sites[3].biso = 0;
     }
     build(s, k.rad);
-    std::ofstream in("kernel_oracle_in.txt");
+    std::ofstream in("AgreesWithCctbx_in.txt");
     in << "group " << s.group << "\ncell " << s.a << " " << s.b << " " << s.c << " 90 90 " << (s.hexagonal ? 120 : 90)
        << "\natoms " << s.sites.size() << "\n";
     in.precision(9);
@@ -462,8 +462,8 @@ TEST_F(CrystalKernel, AgreesWithCctbx) {
     in << "refls " << 2 * std::size(Hkl) << "\n";
     for (const auto& h : Hkl) in << h[0] << " " << h[1] << " " << h[2] << "\n" << -h[0] << " " << -h[1] << " " << -h[2] << "\n";
     in.close();
-    ASSERT_EQ(std::system(("/usr/bin/python3 " + script + " kernel_oracle_in.txt kernel_oracle_out.txt").c_str()), 0);
-    std::ifstream out("kernel_oracle_out.txt");
+    ASSERT_EQ(std::system(("/usr/bin/python3 " + script + " AgreesWithCctbx_in.txt AgreesWithCctbx_out.txt").c_str()), 0);
+    std::ifstream out("AgreesWithCctbx_out.txt");
     for (const auto& h : Hkl) {
       double hh, kk, ll, re, im, rm, imm;
       ASSERT_TRUE(out >> hh >> kk >> ll >> re >> im);
