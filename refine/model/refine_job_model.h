@@ -179,6 +179,24 @@ struct Resolution_Setup_Type {
   bool operator==(const Resolution_Setup_Type&) const = default;
 };
 
+// What the instrument resolution file gave a pattern.
+inline constexpr int IRF_Max_Rows = 400;
+struct Instrument_Resolution_Type {
+  // U .. Z per wavelength (index 1 Lambda1, 2 Lambda2); for Res -1 the fourth
+  // and fifth are Eta-inst and X-inst.
+  korv::Vec<float, 2> U_inst{}, V_inst{}, W_inst{}, X_inst{}, Y_inst{}, Z_inst{};
+  float Sig2_i = 0, Sig1_i = 0, Sig0_i = 0, Gamma2_i = 0, Gamma1_i = 0, Gamma0_i = 0;
+  float Alpha0_i = 0, Beta0_i = 0, Alpha1_i = 0, Beta1_i = 0;  // Beta1_i is Kappa_i for Npr 13
+  float Alpha0t_i = 0, Beta0t_i = 0, Alpha1t_i = 0, Beta1t_i = 0;
+  float TOF_Min = 0, TOF_Max = 0;
+  int N_Rows = 0;
+  korv::Array2<float> Table = korv::Array2<float>(IRF_Max_Rows, 8, 0.0f);  // Table(row, column)
+  bool IRF_Wave_Given = false, IRF_Polar_Given = false, IRF_Range_Given = false, IRF_Cthm_Given = false;
+  bool IRF_Asym_Given = false, IRF_AlfBet_Table = false, IRF_SigGam_Table = false, IRF_Shift_Table = false;
+  std::string Title = std::string(132, ' ');  // title of the file this pattern was read from
+  bool operator==(const Instrument_Resolution_Type&) const = default;
+};
+
 inline constexpr int Max_Back_Profiles = 10;
 // Items of a pattern that only the control-file reader and writer use; they
 // live in the pattern record so that they move with it.
@@ -276,6 +294,7 @@ struct Refine_Pattern_Type {
   // set-ups kept per pattern
   Laue_Setup_Type Laue;
   Resolution_Setup_Type Resolution;
+  Instrument_Resolution_Type Instrument;  // the resolution file's values
   WGHT_Type WGHT;
   // the phases as this pattern sees them, one per phase slot
   korv::Array1<Pattern_Phase_Type> Phase;
