@@ -22,6 +22,7 @@ set(KORV_LAYERS
   lib/geometry
   lib/molecules
   lib/patterns/diffraction_patterns
+  lib/patterns/optimization_lsq
   lib/structure_factors
   refine/shell
   refine/model
