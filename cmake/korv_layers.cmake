@@ -23,6 +23,7 @@ set(KORV_LAYERS
   lib/molecules
   lib/patterns/diffraction_patterns
   lib/patterns/optimization_lsq
+  lib/patterns/maps
   lib/structure_factors
   refine/shell
   refine/model
