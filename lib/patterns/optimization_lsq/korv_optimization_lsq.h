@@ -4,3 +4,4 @@
 
 #include "korv_optimization_lsq_records.h"
 #include "korv_optimization_lsq_levenberg.h"
+#include "korv_optimization_lsq_reports.h"
