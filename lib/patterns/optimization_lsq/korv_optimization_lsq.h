@@ -4,4 +4,5 @@
 
 #include "korv_optimization_lsq_records.h"
 #include "korv_optimization_lsq_levenberg.h"
+#include "korv_optimization_lsq_marquardt.h"
 #include "korv_optimization_lsq_reports.h"

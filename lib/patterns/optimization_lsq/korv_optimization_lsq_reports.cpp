@@ -1,5 +1,7 @@
 #include "korv_optimization_lsq_reports.h"
 
+#include "korv_optimization_lsq_marquardt.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -114,6 +116,12 @@ void Info_LSQ_LM_V(float chi2, int lun, const LSQ_Conditions_Type& c, const Arra
 
 void Info_LSQ_LM_VS(float chi2, int lun, const LSQ_Conditions_Type& c, const LSQ_State_Vector_Type& vs) {
   vs_body(chi2, lun, c, vs);
+}
+
+void Info_LSQ_Output(float chi2, float lambda, int nobs, const Array1<float>& x, const Array1<float>& y,
+                     const Array1<float>& yc, const Array1<float>& w, int lun, const LSQ_Conditions_Type& c,
+                     const LSQ_State_Vector_Type& vs) {
+  Info_LSQ_Output_Pattern(chi2, lambda, nobs, x, y, yc, w, lun, c, vs);
 }
 
 void Info_LSQ_Output_Pattern(float chi2, float lambda, int nobs, const Array1<float>& x, const Array1<float>& y,
