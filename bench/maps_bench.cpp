@@ -71,3 +71,34 @@ void BM_SearchDensityPeaks_128_Fm3m(benchmark::State& state) {
 BENCHMARK(BM_SearchDensityPeaks_128_Fm3m)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// Isosurface mesh of a 256^3 grid holding one smooth blob, at three levels
+// (closed surfaces of radius about 20, 30 and 40 grid steps).
+void BM_IsosurfaceMesh_256_3Levels(benchmark::State& state) {
+  constexpr int n = 256;
+  static const korv::Array3<float> rho = [] {
+    korv::Array3<float> r(n, n, n);
+    for (int k = 1; k <= n; ++k)
+      for (int j = 1; j <= n; ++j)
+        for (int i = 1; i <= n; ++i) {
+          const float dx = i - 128.5f, dy = j - 128.5f, dz = k - 128.5f;
+          r(i, j, k) = std::exp(-(dx * dx + dy * dy + dz * dz) / (2.0f * 30.0f * 30.0f));
+        }
+    return r;
+  }();
+  const korv::Vec3i ng{{n, n, n}};
+  korv::Array1<float> levels{std::exp(-0.5f * (40.0f / 30.0f) * (40.0f / 30.0f)), std::exp(-0.5f),
+                             std::exp(-0.5f * (20.0f / 30.0f) * (20.0f / 30.0f))};
+  korv::Array1<int> counts(3);
+  korv::Array2<float> points(4, korv::Max_Points);
+  for (auto _ : state) {
+    korv::Calculate_Isosurface_Mesh(rho, ng, 3, levels, "polygons", counts, points);
+    benchmark::DoNotOptimize(points.data());
+  }
+  state.counters["points"] = counts(1) + counts(2) + counts(3);
+}
+BENCHMARK(BM_IsosurfaceMesh_256_3Levels)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -4,5 +4,6 @@
 
 #include "korv_maps_calculations_records.h"
 #include "korv_maps_calculations_grid.h"
+#include "korv_maps_calculations_isosurface.h"
 #include "korv_maps_calculations_peaks.h"
 #include "korv_maps_calculations_sections.h"
