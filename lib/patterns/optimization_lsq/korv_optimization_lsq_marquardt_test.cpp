@@ -131,6 +131,66 @@ TEST(MarquardtFit, GaussianPlusConstantMatchesScipy) {
   EXPECT_EQ(progress(1).rfind(" => Cycle No.:    1  Chi2 =", 0), 0u) << progress(1);
 }
 
+// The second variant on the same data, its model written on the whole
+// parameter list: the fit reaches the scipy solution, and the standard
+// deviations are those of the undamped matrix, sqrt(diag((J^T J)^-1)).
+TEST(MarquardtFit, StateVectorVariantGivesUndampedSigmas) {
+  const auto r = read_gauss();
+  const int m = static_cast<int>(r.x.size());
+  LSQ_Observations_Type obs;
+  obs.nobs = m;
+  obs.x = Array1<float>(m);
+  obs.y = Array1<float>(m);
+  obs.w = Array1<float>(m);
+  obs.yc = Array1<float>(m);
+  for (int i = 1; i <= m; ++i) {
+    obs.x(i) = r.x[static_cast<size_t>(i - 1)];
+    obs.y(i) = r.y[static_cast<size_t>(i - 1)];
+    obs.w(i) = 1.0f / (r.s[static_cast<size_t>(i - 1)] * r.s[static_cast<size_t>(i - 1)]);
+  }
+  LSQ_State_Vector_Type vs;
+  vs.n_params = 5;
+  const float values[5] = {static_cast<float>(r.start[0]), static_cast<float>(r.start[1]), 99.0f,
+                           static_cast<float>(r.start[2]), static_cast<float>(r.start[3])};
+  const int codes[5] = {1, 2, 0, 3, 4};
+  for (int j = 1; j <= 5; ++j) {
+    vs.values(j) = values[j - 1];
+    vs.codes(j) = static_cast<std::int16_t>(codes[j - 1]);
+    vs.names(j) = fixed_text("p" + std::to_string(j), LSQ_Name_Length);
+  }
+  Marquardt_State_Function model = [](int, float x, float& yc, LSQ_State_Vector_Type& v, std::optional<bool> der) {
+    Array1<float> p{v.values(1), v.values(2), v.values(4), v.values(5)};
+    Array1<float> d(4);
+    gauss_model(0, x, yc, p, &d);
+    if (der.value_or(false)) {
+      v.derivatives(1) = d(1);
+      v.derivatives(2) = d(2);
+      v.derivatives(3) = 1.0e6f;  // a fixed parameter's entry is never read
+      v.derivatives(4) = d(3);
+      v.derivatives(5) = d(4);
+    }
+  };
+  LSQ_Conditions_Type c;
+  c.max_cycles = 40;
+  const int lun = 74;
+  ASSERT_EQ(io::open_unit_memory(lun), io::io_ok);
+  float chi2 = 0;
+  Marquardt_Fit_V2(model, obs, c, vs, lun, chi2);
+  io::close_unit(lun);
+  EXPECT_TRUE(c.converged);
+  EXPECT_NEAR(chi2, r.chi2, 1e-4 * r.chi2);
+  const int at[4] = {1, 2, 4, 5};
+  // This variant keeps the values before the converging cycle's step (a
+  // chi-square change below 1e-6 relative): within 2 % of a sigma.
+  for (int k = 0; k < 4; ++k) {
+    const double want = r.solution[static_cast<size_t>(k)];
+    const double ws = r.sigma[static_cast<size_t>(k)];
+    EXPECT_NEAR(vs.values(at[k]), want, 0.02 * ws) << k;
+    EXPECT_NEAR(vs.std_devs(at[k]), ws, 1e-3 * ws) << k;
+  }
+  EXPECT_EQ(vs.std_devs(3), 0.0f);
+}
+
 // A model that jumps away from the data at any point but the start makes
 // every trial worse, however small its step: the cycle ends on its trial
 // limit, 40 trials up to 2000 observations, 20 above.
