@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "korv_io_units.h"
+
 namespace korv {
 namespace {
 
@@ -561,6 +563,51 @@ TEST(LevenbergMarquardt, ErrorPairClearedAndChiSquareDivisor) {
   rosenbrock(2, xd, r, nullptr);
   EXPECT_NEAR(res(1), r[0], 1e-4);
   EXPECT_NEAR(res(2), r[1], 1e-4);
+}
+
+// The listing of LM_Dif shows the diagonal of alpha = J^T J, by hand 5/s^2
+// and 30/s^2 for the straight line, and the variances S^-1(i,i)/alpha(i,i),
+// by hand s^2 30/50 and s^2 5/50 (to the damping of the diagonal).
+TEST(LevenbergMarquardt, DifferenceListingShowsCurvatureAndVariances) {
+  Line_Data d{{0, 1, 2, 3, 4}, {1.1f, 2.9f, 5.2f, 6.8f, 9.1f}, 0.5f};
+  const auto der = line_model(d);
+  LM_Dif_Function dif = [&der](int m, int n, const Array1<float>& x, Array1<float>& fvec, int& iflag) {
+    Array2<float> unused;
+    der(m, n, x, fvec, unused, iflag);
+  };
+  LSQ_Conditions_Type c;
+  c.n_free = 2;
+  c.tolerance = 1e-6f;
+  auto vs = state_of({0.0, 0.0});
+  std::string msg(200, ' ');
+  float chi2 = 0;
+  const int lun = 75;
+  ASSERT_EQ(io::open_unit_memory(lun), io::io_ok);
+  LM_Dif(dif, 5, c, vs, chi2, msg, nullptr, &lun);
+  std::istringstream in(io::memory_contents(lun));
+  io::close_unit(lun);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  auto values_after = [&lines](const std::string& heading) {
+    std::vector<double> v;
+    for (size_t i = 0; i + 2 < lines.size(); ++i) {
+      if (lines[i].rfind(heading, 0) == 0) {
+        std::istringstream row(lines[i + 2]);
+        double x;
+        while (row >> x) v.push_back(x);
+      }
+    }
+    return v;
+  };
+  const auto diag = values_after("  Diagonal of the calculated Curvature matrix for ");
+  ASSERT_EQ(diag.size(), 2u);
+  EXPECT_NEAR(diag[0], 20.0, 0.05);   // 5 / 0.25
+  EXPECT_NEAR(diag[1], 120.0, 0.5);   // 30 / 0.25
+  const auto var = values_after("  Variances for ");
+  ASSERT_EQ(var.size(), 2u);
+  EXPECT_NEAR(var[0], 0.25 * 0.6, 0.0005);
+  EXPECT_NEAR(var[1], 0.25 * 0.1, 0.00005);
+  EXPECT_NEAR(vs.std_devs(1), 0.5 * std::sqrt(0.6), 1e-3);
 }
 
 }  // namespace
