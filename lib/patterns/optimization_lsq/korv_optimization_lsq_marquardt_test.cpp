@@ -191,6 +191,59 @@ TEST(MarquardtFit, StateVectorVariantGivesUndampedSigmas) {
   EXPECT_EQ(vs.std_devs(3), 0.0f);
 }
 
+// Started at the solution of a strongly correlated straight line (x = 10..14,
+// r = -0.99), the fit converges in its second cycle, whose damping (lambda
+// 1e-4) alone would shift the sigmas by about 1 %: the reported sigmas are
+// the undamped ones, by hand s sqrt(730/50) and s sqrt(5/50) from J^T J =
+// [[5, 60], [60, 730]] / s^2.
+TEST(MarquardtFit, StateVectorVariantSigmasAtConvergenceAreUndamped) {
+  const float s = 0.2f;
+  const double xs[5] = {10, 11, 12, 13, 14};
+  const double ys[5] = {21.1, 22.8, 25.3, 26.9, 29.2};
+  double sy = 0, sxy = 0;
+  for (int i = 0; i < 5; ++i) {
+    sy += ys[i];
+    sxy += xs[i] * ys[i];
+  }
+  const double b = (5 * sxy - 60 * sy) / 50.0;  // normal equations
+  const double a = (sy - 60 * b) / 5.0;
+  LSQ_Observations_Type obs;
+  obs.nobs = 5;
+  obs.x = Array1<float>(5);
+  obs.y = Array1<float>(5);
+  obs.w = Array1<float>(5, 1.0f / (s * s));
+  obs.yc = Array1<float>(5);
+  for (int i = 1; i <= 5; ++i) {
+    obs.x(i) = static_cast<float>(xs[i - 1]);
+    obs.y(i) = static_cast<float>(ys[i - 1]);
+  }
+  LSQ_State_Vector_Type vs;
+  vs.n_params = 2;
+  vs.values(1) = static_cast<float>(a);
+  vs.values(2) = static_cast<float>(b);
+  vs.codes(1) = 1;
+  vs.codes(2) = 2;
+  Marquardt_State_Function model = [](int, float x, float& yc, LSQ_State_Vector_Type& v, std::optional<bool> der) {
+    yc = v.values(1) + v.values(2) * x;
+    if (der.value_or(false)) {
+      v.derivatives(1) = 1.0f;
+      v.derivatives(2) = x;
+    }
+  };
+  LSQ_Conditions_Type c;
+  c.max_cycles = 10;
+  const int lun = 76;
+  ASSERT_EQ(io::open_unit_memory(lun), io::io_ok);
+  float chi2 = 0;
+  Marquardt_Fit_V2(model, obs, c, vs, lun, chi2);
+  io::close_unit(lun);
+  ASSERT_TRUE(c.converged);
+  const double sa = s * std::sqrt(730.0 / 50.0);
+  const double sb = s * std::sqrt(5.0 / 50.0);
+  EXPECT_NEAR(vs.std_devs(1), sa, 2e-3 * sa);
+  EXPECT_NEAR(vs.std_devs(2), sb, 2e-3 * sb);
+}
+
 // A model that jumps away from the data at any point but the start makes
 // every trial worse, however small its step: the cycle ends on its trial
 // limit, 40 trials up to 2000 observations, 20 above.
