@@ -23,6 +23,8 @@ set(KORV_LAYERS
   lib/molecules
   lib/keywords
   lib/patterns/diffraction_patterns
+  lib/patterns/optimization_lsq
+  lib/patterns/maps
   lib/structure_factors
   refine/shell
   refine/model

@@ -11,8 +11,8 @@
 # still runs.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev)
-optional=(qt6-base-dev xvfb xauth python3-gemmi python3-vtk9 python3-spglib python3-cctbx libxy-bin)
+packages=(cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev libcminpack-dev pkg-config)
+optional=(qt6-base-dev xvfb xauth python3-gemmi python3-vtk9 python3-spglib python3-cctbx libxy-bin python3-scipy)
 
 missing_of() {
   local p
