@@ -1,5 +1,6 @@
 #include "refine_reflection_generation.h"
 
+#include <array>
 #include <cmath>
 #include <algorithm>
 #include <cstdint>
@@ -75,6 +76,65 @@ struct Satellite_Classes {
     std::uint64_t k = 1469598103934665603ull;
     for (auto x : best) k = (k ^ static_cast<std::uint64_t>(x)) * 1099511628211ull;
     return k;
+  }
+};
+
+// The satellites stored so far, for the test "equal within tol in each
+// component": vectors in cells of side tol, a match lies in the same or a
+// neighbouring cell.  Open addressing over cell keys, sized once per call.
+struct Satellite_Grid {
+  float tol = 1.0e-4f;
+  std::vector<korv::Vec3f> vec;
+  std::vector<std::uint64_t> keys;  // 0: empty place
+  std::vector<int> slot;            // index into vec
+  std::uint64_t mask = 0;
+  int count = 0;
+  void size_for(int n) {
+    size_t cap = 64;
+    while (cap < 2 * static_cast<size_t>(std::max(n, 1)) + 2) cap <<= 1;
+    keys.assign(cap, 0);
+    slot.assign(cap, 0);
+    mask = cap - 1;
+    vec.clear();
+    vec.reserve(static_cast<size_t>(std::max(n, 1)));
+  }
+  std::array<std::int64_t, 3> cell(const korv::Vec3f& h) const {
+    return {static_cast<std::int64_t>(std::floor(h(1) / tol)), static_cast<std::int64_t>(std::floor(h(2) / tol)),
+            static_cast<std::int64_t>(std::floor(h(3) / tol))};
+  }
+  static std::uint64_t key(const std::array<std::int64_t, 3>& c) {
+    std::uint64_t k = 1469598103934665603ull;
+    for (auto x : c) k = (k ^ static_cast<std::uint64_t>(x)) * 1099511628211ull;
+    return k == 0 ? 1 : k;
+  }
+  void insert(const korv::Vec3f& h) {
+    if (vec.size() >= keys.size() / 2) return;  // the caller stops before
+    vec.push_back(h);
+    ++count;
+    const std::uint64_t k = key(cell(h));
+    std::uint64_t i = k & mask;
+    while (keys[i] != 0) i = (i + 1) & mask;
+    keys[i] = k;
+    slot[i] = static_cast<int>(vec.size()) - 1;
+  }
+  bool find(const korv::Vec3f& h) const {
+    if (keys.empty()) return false;
+    const auto c = cell(h);
+    for (int a = -1; a <= 1; ++a) {
+      for (int b = -1; b <= 1; ++b) {
+        for (int d = -1; d <= 1; ++d) {
+          const std::uint64_t k = key({c[0] + a, c[1] + b, c[2] + d});
+          for (std::uint64_t i = k & mask; keys[i] != 0; i = (i + 1) & mask) {
+            if (keys[i] != k) continue;
+            const auto& v = vec[static_cast<size_t>(slot[i])];
+            if (std::fabs(v(1) - h(1)) <= tol && std::fabs(v(2) - h(2)) <= tol && std::fabs(v(3) - h(3)) <= tol) {
+              return true;
+            }
+          }
+        }
+      }
+    }
+    return false;
   }
 };
 
@@ -377,20 +437,13 @@ void Generate_Phase_Reflections(int p, int max_reflx, int ph, const Reflection_H
   }
 
   // 7. expansion and selection
-  std::vector<korv::Vec3f> buffer;
-  if (nvk > 0) buffer.reserve(static_cast<size_t>(max_reflx));
+  Satellite_Grid buffer;
+  buffer.tol = tk;
+  if (nvk > 0) buffer.size_for(max_reflx);
   int n = s0;
   auto coincides = [&](const korv::Vec3f& hp) {
-    for (const auto& b : buffer) {
-      bool same_neg = true, same = true;
-      for (int c = 1; c <= 3; ++c) {
-        if (std::fabs(-hp(c) - b(c)) > tk) same_neg = false;
-        if (std::fabs(hp(c) - b(c)) > tk) same = false;
-      }
-      if (same_neg) return true;
-      if (!(y_flag && phase.Second_K_Option != 0) && same) return true;
-    }
-    return false;
+    if (buffer.find(korv::Vec3f{{-hp(1), -hp(2), -hp(3)}})) return true;
+    return !(y_flag && phase.Second_K_Option != 0) && buffer.find(hp);
   };
   auto emit = [&](int h, int k, int l, const korv::Vec3f& hp, int j, int mult, bool origin) {
     const float s = korv::hs_r(hp, phase.Cell);
@@ -418,8 +471,8 @@ void Generate_Phase_Reflections(int p, int max_reflx, int ph, const Reflection_H
     Complete_Reflection(p, ph, c, n, hooks, job, ra);
     if (nvk > 0) {
       for (int e = before; e < n; ++e) {
-        if (static_cast<int>(buffer.size()) >= max_reflx) too_many(max_reflx);
-        buffer.push_back(hp);
+        if (buffer.count >= max_reflx) too_many(max_reflx);
+        buffer.insert(hp);
       }
     }
   };
@@ -442,13 +495,13 @@ void Generate_Phase_Reflections(int p, int max_reflx, int ph, const Reflection_H
     }
     if (pp.Irf != -1) {
       const korv::Vec3f hp{{static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)}};
-      if (!(nvk > 0 && !buffer.empty() && coincides(hp))) emit(h, k, l, hp, 0, ref.mult, false);
+      if (!(nvk > 0 && buffer.count > 0 && coincides(hp))) emit(h, k, l, hp, 0, ref.mult, false);
     }
     for (int sigma : {1, -1}) {
       for (int j = 1; j <= nvk; ++j) {
         korv::Vec3f hp{{static_cast<float>(sigma * h), static_cast<float>(sigma * k), static_cast<float>(sigma * l)}};
         for (int c = 1; c <= 3; ++c) hp(c) += phase.Kvec_Values(j, c);
-        if (!buffer.empty() && coincides(hp)) continue;
+        if (buffer.count > 0 && coincides(hp)) continue;
         emit(sigma * h, sigma * k, sigma * l, hp, j, ref.mult, false);
       }
     }

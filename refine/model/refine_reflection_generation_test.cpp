@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -385,6 +386,57 @@ TEST(GeneratePhaseReflections, SecondPhaseCountsOnlyItsOwn) {
   EXPECT_EQ(f.count(2), 6) << "100, 110, 111, 200, 210, 211 below 60 degrees";
   for (int i = 1; i <= 4; ++i) EXPECT_EQ(f.code(i).phase, 1);
   for (int i = 5; i <= 10; ++i) EXPECT_EQ(f.code(i).phase, 2);
+}
+
+// Several vectors: every satellite H + k or -H + k of a generated H inside
+// the range is stored once up to its sign, and no two stored ones are equal
+// or opposite.
+TEST(GeneratePhaseReflections, SatellitesOfThreeVectorsOncePerSign) {
+  Reflection_List_Fixture f(1, 20000);
+  f.two_theta(5.0f, 50.0f, 1.54f);
+  f.phase(1, "P m -3 m", {{6.0f, 6.0f, 6.0f}}, {{90, 90, 90}});
+  auto& ph = f.job.Phases(1);
+  ph.Nvk = 3;
+  const float kv[3][3] = {{0.1f, 0.0f, 0.0f}, {0.0f, 0.2f, 0.0f}, {0.5f, 0.5f, 0.31f}};
+  for (int j = 1; j <= 3; ++j) {
+    for (int c = 1; c <= 3; ++c) ph.Kvec_Values(j, c) = kv[j - 1][c - 1];
+  }
+  Generate_Phase_Reflections(1, f.max_reflx, 1, Default_Reflection_Hooks(), f.job, f.ra);
+  const int n = f.count(1);
+  std::vector<std::array<double, 3>> sat;
+  for (int i = 1; i <= n; ++i) {
+    const int j = f.ra.IHKL(i, 1);
+    if (j == 0) continue;
+    const auto c = f.code(i);
+    sat.push_back({c.h + kv[j - 1][0], c.k + kv[j - 1][1], c.l + kv[j - 1][2]});
+  }
+  ASSERT_GT(sat.size(), 50u);
+  auto same = [](const std::array<double, 3>& a, const std::array<double, 3>& b, double sg) {
+    return std::fabs(a[0] - sg * b[0]) < 1e-4 && std::fabs(a[1] - sg * b[1]) < 1e-4 && std::fabs(a[2] - sg * b[2]) < 1e-4;
+  };
+  for (size_t a = 0; a < sat.size(); ++a) {
+    for (size_t b = a + 1; b < sat.size(); ++b) {
+      EXPECT_FALSE(same(sat[a], sat[b], 1) || same(sat[a], sat[b], -1)) << a << " " << b;
+    }
+  }
+  // 2-theta of a vector (cubic: sin theta = lambda |H| / 2a)
+  auto tt = [](const std::array<double, 3>& h) {
+    return 2 * std::asin(1.54 * std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]) / 12.0) / Deg;
+  };
+  for (int i = 1; i <= n; ++i) {
+    if (f.ra.IHKL(i, 1) != 0) continue;
+    const auto c = f.code(i);
+    for (int sg : {1, -1}) {
+      for (int j = 0; j < 3; ++j) {
+        const std::array<double, 3> h{sg * c.h + kv[j][0], sg * c.k + kv[j][1], sg * c.l + kv[j][2]};
+        const double t = tt(h);
+        if (!(t > 5.0 + 0.01 && t < 50.0 - 0.01)) continue;
+        bool found = false;
+        for (const auto& s2 : sat) found = found || same(h, s2, 1) || same(h, s2, -1);
+        EXPECT_TRUE(found) << sg << " (" << c.h << " " << c.k << " " << c.l << ") + k" << j + 1;
+      }
+    }
+  }
 }
 
 // The lattice-only groups of magnetic phases: each Laue class of the library,
