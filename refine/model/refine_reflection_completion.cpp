@@ -92,6 +92,7 @@ int Complete_Reflection(int p, int ph, const Reflection_Candidate& c, int& n, co
   for (int w = 1; w <= nw; ++w) {
     const float lam = w == 1 ? l1 : l2;
     float t = 0.0f, x = 0.0f, q = 0.0f, sin_t = 0.0f, cos_t = 1.0f, tan_t = 0.0f;
+    if (pat.Uni >= 1 && !(d > 0.0f)) continue;  // no d: no position in d, time or energy
     switch (pat.Uni) {
       case 0: {
         const float sin2 = s2 * lam * lam;

@@ -140,4 +140,22 @@ TEST(ReadPhaseReflections, FirstBlockEndsAtTheNextBlock) {
   EXPECT_FLOAT_EQ(f.job.Phases(1).ATZ, 0.0f) << "block 1 has no ATZ";
 }
 
+TEST(ReadPhaseReflections, TimeOfFlightLowerDWithItsMargin) {
+  // Thmin / Dtt1 = 0.55 A: d0 = 0.55 - 0.08 = 0.47 A, so 200 (d = 0.5 A) of a
+  // cell of 1 A is read and 500 (d = 0.2 A) is not
+  Reflection_List_Fixture f(1, 100);
+  auto& p = f.job.Patterns(1);
+  p.Uni = 1;
+  p.Dtt1 = 5000.0f;
+  p.Thmin = 2750.0f;
+  p.Thmax = 6000.0f;
+  f.phase(1, "P m -3 m", {{1.0f, 1.0f, 1.0f}}, {{90, 90, 90}});
+  f.job.Patterns(1).Phase(1).Irf = 2;
+  use_file(f, "two_phases.hkl", 2);
+  Read_Phase_Reflections(1, f.max_reflx, 1, Default_Reflection_Hooks(), f.job, f.ra);
+  ASSERT_EQ(f.count(1), 4);
+  const double d[4] = {0.5, 1 / std::sqrt(3.0), 1 / std::sqrt(2.0), 1.0};  // ordered by time
+  for (int i = 1; i <= 4; ++i) EXPECT_NEAR(f.ra.REFS(i, 2, 1), 5000.0 * d[i - 1], 0.05) << "t = Dtt1 d";
+}
+
 }  // namespace
