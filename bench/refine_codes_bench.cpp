@@ -196,3 +196,49 @@ void BM_PreferredOrientationIntegrated(benchmark::State& state) {
 BENCHMARK(BM_PreferredOrientationIntegrated)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// Powder generation from the Laue class with 8 propagation vectors of a
+// cubic phase on a 2-theta pattern, up to 20,000 entries: each candidate is
+// tested against the satellites stored before it.
+void BM_PhaseReflectionsCubicNvk8(benchmark::State& state) {
+  Job_Model_Type job;
+  Run_Arrays_Type ra;
+  Create_Job_Model(job, 1, 1, 0);
+  job.Options.Nph = 1;
+  for (auto* a : {&ra.IREFS, &ra.MLT, &ra.IHKL, &ra.ICOD}) *a = korv::Array2<int>(N, 1, 0);
+  for (auto* a : {&ra.GAM, &ra.FF, &ra.CORR, &ra.ASFA, &ra.BSFA, &ra.HALFL, &ra.HALFG, &ra.SIGM, &ra.GGI, &ra.CCI,
+                  &ra.ALFI, &ra.BETI}) {
+    *a = korv::Array2<float>(N, 1, 0.0f);
+  }
+  ra.SPEC_REF = korv::Array2<bool>(N, 1, false);
+  ra.REFS = korv::Array3<float>(N, 6, 1, 0.0f);
+  auto& ph = job.Phases(1);
+  korv::Set_SpaceGroup("P m -3 m", ph.SpG);
+  const float a = static_cast<float>(state.range(0));
+  korv::set_crystal_cell(korv::Vec3f{{a, a, a}}, korv::Vec3f{{90, 90, 90}}, ph.Cell,
+                         'A');
+  auto& pat = job.Patterns(1);
+  pat.Thmin = 2.0f;
+  pat.Thmax = 126.0f;
+  pat.Pattern_Lambda(1) = 1.0f;
+  pat.Phase(1).Npr = 7;
+  ph.Nvk = 8;
+  const float k[8][3] = {{0.1f, 0, 0},     {0, 0.13f, 0},    {0, 0, 0.17f},     {0.1f, 0.1f, 0},
+                         {0.21f, 0, 0.05f}, {0.3f, 0.2f, 0.1f}, {0.05f, 0.07f, 0.11f}, {0.5f, 0.5f, 0.31f}};
+  for (int j = 1; j <= 8; ++j) {
+    for (int c = 1; c <= 3; ++c) ph.Kvec_Values(j, c) = k[j - 1][c - 1];
+  }
+  const auto hooks = Default_Reflection_Hooks();
+  int n = 0;
+  for (auto _ : state) {
+    Generate_Phase_Reflections(1, N, 1, hooks, job, ra);
+    n = pat.Phase(1).Phase_Ref_Count;
+    benchmark::DoNotOptimize(n);
+  }
+  state.counters["reflections"] = n;
+}
+BENCHMARK(BM_PhaseReflectionsCubicNvk8)->Arg(8)->Arg(11)->Unit(benchmark::kMillisecond);
+
+}  // namespace

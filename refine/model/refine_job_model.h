@@ -14,6 +14,8 @@
 // from its counts); the limits of Job_Limits are checked, not storage sizes.
 #pragma once
 
+#include <array>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -90,6 +92,8 @@ struct Pattern_Phase_Type {
   korv::Vec<float, 6> Cell_Par{};   // a, b, c, alpha, beta, gamma
   korv::Vec<float, 3> Cell_Volume{};  // volume, its variance, a third value
   float Layer_Tau = 0.0f;           // absorption term of the phase as a layer (Ilo 5, 6)
+  // special reflections (Nsp_Ref of them): h, k, l and the propagation-vector number
+  std::vector<std::array<int, 4>> Special_Reflections;
   Phase_Pattern_Params Params;
   bool operator==(const Pattern_Phase_Type&) const = default;
 };

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -187,6 +188,277 @@ TEST(GenerateReflectionsDmin, PowderMultiplicitiesOfAllGroupsAgainstCctbx) {
       }
       ASSERT_EQ(mine, want) << "above d = " << cut;
     }
+  }
+}
+
+}  // namespace
+
+// Generation from the Laue class for a powder pattern.
+#include "refine_reflection_test_fixture.h"
+
+namespace {
+
+using refine::testing::Reflection_List_Fixture;
+using namespace refine;
+
+constexpr double Deg = M_PI / 180.0;
+
+// 2-theta of Bragg's law for a cubic cell: lambda = 2 d sin(theta), d = a/sqrt(N).
+double bragg_cubic(double a, int n2, double lambda) { return 2 * std::asin(lambda * std::sqrt(n2) / (2 * a)) / Deg; }
+
+TEST(GeneratePhaseReflections, SiliconOnATwoThetaPattern) {
+  Reflection_List_Fixture f(1, 2000);
+  f.two_theta(10.0f, 60.0f, 1.54056f);
+  f.phase(1, "F d -3 m", {{5.431f, 5.431f, 5.431f}}, {{90, 90, 90}});
+  Generate_Phase_Reflections(1, f.max_reflx, 1, Default_Reflection_Hooks(), f.job, f.ra);
+  // widths 0: no extension past 60 degrees; 200 absent, 222 allowed by the group
+  struct Want {
+    int n2;
+    double two_theta;
+    int mult;
+  };
+  const Want want[] = {{3, 28.441, 8}, {8, 47.301, 12}, {11, 56.120, 24}, {12, 58.856, 8}};
+  ASSERT_EQ(f.count(1), 4);
+  for (int i = 1; i <= 4; ++i) {
+    const auto c = f.code(i);
+    const auto& w = want[i - 1];
+    EXPECT_EQ(c.h * c.h + c.k * c.k + c.l * c.l, w.n2);
+    EXPECT_EQ(c.phase, 1);
+    EXPECT_EQ(c.w, 1);
+    EXPECT_EQ(f.ra.MLT(i, 1), w.mult);
+    EXPECT_NEAR(f.ra.REFS(i, 2, 1), w.two_theta, 0.002);
+    EXPECT_NEAR(f.ra.REFS(i, 2, 1), bragg_cubic(5.431, w.n2, 1.54056), 1e-3);
+    const double th = f.ra.REFS(i, 2, 1) / 2 * Deg;
+    EXPECT_NEAR(f.ra.REFS(i, 4, 1), std::sin(th) * std::sin(th), 1e-5) << "sin^2 theta";
+    // Lorentz-polarization with Cthm 0: 1 / (2 sin^2 theta cos theta)
+    EXPECT_NEAR(f.ra.REFS(i, 3, 1), 1 / (2 * std::sin(th) * std::sin(th) * std::cos(th)), 1e-3);
+  }
+}
+
+TEST(GeneratePhaseReflections, TwoWavelengthsGiveTwoEntriesPerReflection) {
+  Reflection_List_Fixture f(1, 2000);
+  f.two_theta(20.0f, 50.0f, 1.54056f, 1.54439f);  // Cu K-alpha1, K-alpha2
+  f.phase(1, "P m -3 m", {{4.0f, 4.0f, 4.0f}}, {{90, 90, 90}});
+  Generate_Phase_Reflections(1, f.max_reflx, 1, Default_Reflection_Hooks(), f.job, f.ra);
+  // 100, 110, 111, 200 below 50 degrees for a = 4: 21.0 ... 45.3 degrees
+  ASSERT_EQ(f.count(1), 8);
+  int w1 = 0, w2 = 0;
+  for (int i = 1; i <= 8; ++i) {
+    const auto c = f.code(i);
+    const int n2 = c.h * c.h + c.k * c.k + c.l * c.l;
+    const double lam = c.w == 1 ? 1.54056 : 1.54439;
+    (c.w == 1 ? w1 : w2)++;
+    EXPECT_NEAR(f.ra.REFS(i, 2, 1), bragg_cubic(4.0, n2, lam), 1e-3) << i;
+    if (i > 1) {
+      EXPECT_LE(f.ra.REFS(i - 1, 2, 1), f.ra.REFS(i, 2, 1)) << "ordered by position";
+    }
+  }
+  EXPECT_EQ(w1, 4);
+  EXPECT_EQ(w2, 4);
+}
+
+TEST(GeneratePhaseReflections, TimeOfFlightReachesTheLargestD) {
+  Reflection_List_Fixture f(1, 2000);
+  auto& p = f.job.Patterns(1);
+  p.Uni = 1;
+  p.Dtt1 = 5000.0f;  // microseconds per angstrom
+  p.Thmin = 5000.0f;
+  p.Thmax = 25000.0f;
+  f.phase(1, "P m -3 m", {{4.0f, 4.0f, 4.0f}}, {{90, 90, 90}});
+  Generate_Phase_Reflections(1, f.max_reflx, 1, Default_Reflection_Hooks(), f.job, f.ra);
+  // d0 = 1 - 0.15 = 0.85 A, x_min = 4250 us; every d from 0.85 A to a = 4 A
+  int n_want = 0;
+  for (int h = 0; h <= 6; ++h)
+    for (int k = 0; k <= h; ++k)
+      for (int l = 0; l <= k; ++l) {
+        const int n2 = h * h + k * k + l * l;
+        if (n2 > 0 && 4.0 / std::sqrt(n2) >= 0.85) ++n_want;
+      }
+  ASSERT_EQ(f.count(1), n_want);
+  for (int i = 1; i <= n_want; ++i) {
+    const auto c = f.code(i);
+    const double d = 4.0 / std::sqrt(c.h * c.h + c.k * c.k + c.l * c.l);
+    EXPECT_NEAR(f.ra.REFS(i, 4, 1), d, 1e-4);
+    EXPECT_NEAR(f.ra.REFS(i, 2, 1), 5000.0 * d, 0.05) << "t = Dtt1 d";
+  }
+  EXPECT_NEAR(f.ra.REFS(n_want, 2, 1), 20000.0, 0.05) << "100 at d = a";
+}
+
+TEST(GeneratePhaseReflections, ThetaLimitInDegreesKeepsHighAngles) {
+  // A 2-theta range to 178 degrees with a wide peak estimate: the limit of
+  // theta (89.9 degrees) applies to theta in degrees, not to a radian value.
+  Reflection_List_Fixture f(1, 2000);
+  f.two_theta(10.0f, 178.0f, 1.54056f);
+  f.phase(1, "P m -3 m", {{4.0f, 4.0f, 4.0f}}, {{90, 90, 90}});
+  f.job.Patterns(1).Phase(1).Params.Values(5) = 0.5f;  // W
+  Generate_Phase_Reflections(1, f.max_reflx, 1, Default_Reflection_Hooks(), f.job, f.ra);
+  // sin(theta) = lambda sqrt(N) / 2a <= 1: N <= 26 (N = 7, 15, 23 are no sums of three squares)
+  int n_want = 0;
+  for (int h = 0; h <= 5; ++h)
+    for (int k = 0; k <= h; ++k)
+      for (int l = 0; l <= k; ++l) {
+        const int n2 = h * h + k * k + l * l;
+        if (n2 > 0 && bragg_cubic(4.0, n2, 1.54056) >= 10.0 && 1.54056 * std::sqrt(n2) / 8.0 < 1.0) {
+          ++n_want;
+        }
+      }
+  ASSERT_EQ(f.count(1), n_want);
+  EXPECT_NEAR(f.ra.REFS(n_want, 2, 1), bragg_cubic(4.0, 26, 1.54056), 1e-3) << "510/431 at 2theta > 150";
+}
+
+TEST(GeneratePhaseReflections, UserDLimitOnTwoTheta) {
+  Reflection_List_Fixture f(1, 2000);
+  f.two_theta(10.0f, 120.0f, 1.54f);
+  f.phase(1, "P m -3 m", {{4.0f, 4.0f, 4.0f}}, {{90, 90, 90}});
+  f.job.Phases(1).Pattern(1).D_Limit = 2.0f;
+  Generate_Phase_Reflections(1, f.max_reflx, 1, Default_Reflection_Hooks(), f.job, f.ra);
+  // d >= 2: 100, 110, 111, 200 (d = 4, 2.83, 2.31, 2.0); 2theta(max) = 2 asin(0.385) = 45.29
+  ASSERT_EQ(f.count(1), 4);
+  for (int i = 1; i <= 4; ++i) EXPECT_LE(f.ra.REFS(i, 2, 1), 2 * std::asin(0.385) / Deg + 1e-3);
+}
+
+TEST(GeneratePhaseReflections, SatellitesOnlyStoreTheOriginSatelliteOnce) {
+  Reflection_List_Fixture f(1, 4000);
+  f.two_theta(2.0f, 40.0f, 2.4f);
+  f.phase(1, "P m m m", {{4.0f, 5.0f, 6.0f}}, {{90, 90, 90}});
+  auto& ph = f.job.Phases(1);
+  ph.Jbt = 1;
+  ph.Nvk = 1;
+  ph.Kvec_Values(1, 3) = 0.5f;
+  f.job.Patterns(1).Phase(1).Irf = -1;
+  Generate_Phase_Reflections(1, f.max_reflx, 1, Default_Reflection_Hooks(), f.job, f.ra);
+  const int n = f.count(1);
+  ASSERT_GT(n, 5);
+  int origin = 0;
+  std::map<std::vector<long>, int> seen;  // H' on a grid of halves, up to its sign
+  for (int i = 1; i <= n; ++i) {
+    const auto c = f.code(i);
+    EXPECT_EQ(f.ra.IHKL(i, 1), 1) << "no fundamental with Irf -1";
+    if (c.h == 0 && c.k == 0 && c.l == 0) {
+      ++origin;
+      EXPECT_EQ(f.ra.MLT(i, 1), 2);
+      // (0 0 1/2): d = 2c = 12 A
+      EXPECT_NEAR(f.ra.REFS(i, 2, 1), 2 * std::asin(2.4 / 24.0) / Deg, 1e-3);
+    }
+    std::vector<long> key = {2L * c.h, 2L * c.k, 2L * c.l + 1};
+    std::vector<long> neg = {-key[0], -key[1], -key[2]};
+    if (neg > key) key = neg;
+    EXPECT_EQ(seen[key]++, 0) << "satellite stored twice (as H' or -H'): " << c.h << " " << c.k << " " << c.l;
+  }
+  // H + k and -H + k of (0 1 0) are both kept: they are not each other's negatives
+  EXPECT_EQ((seen[{0, 2, 1}] + seen[{0, 2, -1}]), 2);
+  EXPECT_EQ(origin, 1);
+}
+
+TEST(GeneratePhaseReflections, MagneticTriclinicPhaseKeepsItsSymbol) {
+  Reflection_List_Fixture f(1, 4000);
+  f.two_theta(10.0f, 50.0f, 1.54f);
+  f.phase(1, "P 1", {{4.0f, 4.5f, 5.0f}}, {{80, 85, 95}});
+  f.job.Phases(1).Jbt = 1;
+  f.job.Phases(1).Isy = 1;
+  Generate_Phase_Reflections(1, f.max_reflx, 1, Default_Reflection_Hooks(), f.job, f.ra);
+  EXPECT_EQ(f.job.Phases(1).Space_Group_Symbol, "P 1" + std::string(17, ' '));
+  // generated with -1: every reflection with its Friedel mate, multiplicity 2
+  ASSERT_GT(f.count(1), 10);
+  for (int i = 1; i <= f.count(1); ++i) EXPECT_EQ(f.ra.MLT(i, 1), 2);
+}
+
+TEST(GeneratePhaseReflections, FullListStopsTheRun) {
+  Reflection_List_Fixture f(1, 100);
+  f.two_theta(5.0f, 150.0f, 1.54f);
+  f.phase(1, "P 1", {{9.0f, 9.5f, 10.0f}}, {{90, 90, 90}});
+  try {
+    Generate_Phase_Reflections(1, f.max_reflx, 1, Default_Reflection_Hooks(), f.job, f.ra);
+    FAIL() << "no stop";
+  } catch (const Run_Abort& e) {
+    EXPECT_NE(e.message.find("Too many reflections"), std::string::npos);
+  }
+}
+
+TEST(GeneratePhaseReflections, SecondPhaseCountsOnlyItsOwn) {
+  Reflection_List_Fixture f(2, 2000);
+  f.two_theta(10.0f, 60.0f, 1.54056f);
+  f.phase(1, "F d -3 m", {{5.431f, 5.431f, 5.431f}}, {{90, 90, 90}});
+  f.phase(2, "P m -3 m", {{4.0f, 4.0f, 4.0f}}, {{90, 90, 90}});
+  Generate_Phase_Reflections(1, f.max_reflx, 1, Default_Reflection_Hooks(), f.job, f.ra);
+  Generate_Phase_Reflections(1, f.max_reflx, 2, Default_Reflection_Hooks(), f.job, f.ra);
+  EXPECT_EQ(f.count(1), 4);
+  EXPECT_EQ(f.count(2), 6) << "100, 110, 111, 200, 210, 211 below 60 degrees";
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(f.code(i).phase, 1);
+  for (int i = 5; i <= 10; ++i) EXPECT_EQ(f.code(i).phase, 2);
+}
+
+// Several vectors: every satellite H + k or -H + k of a generated H inside
+// the range is stored once up to its sign, and no two stored ones are equal
+// or opposite.
+TEST(GeneratePhaseReflections, SatellitesOfThreeVectorsOncePerSign) {
+  Reflection_List_Fixture f(1, 20000);
+  f.two_theta(5.0f, 50.0f, 1.54f);
+  f.phase(1, "P m -3 m", {{6.0f, 6.0f, 6.0f}}, {{90, 90, 90}});
+  auto& ph = f.job.Phases(1);
+  ph.Nvk = 3;
+  const float kv[3][3] = {{0.1f, 0.0f, 0.0f}, {0.0f, 0.2f, 0.0f}, {0.5f, 0.5f, 0.31f}};
+  for (int j = 1; j <= 3; ++j) {
+    for (int c = 1; c <= 3; ++c) ph.Kvec_Values(j, c) = kv[j - 1][c - 1];
+  }
+  Generate_Phase_Reflections(1, f.max_reflx, 1, Default_Reflection_Hooks(), f.job, f.ra);
+  const int n = f.count(1);
+  std::vector<std::array<double, 3>> sat;
+  for (int i = 1; i <= n; ++i) {
+    const int j = f.ra.IHKL(i, 1);
+    if (j == 0) continue;
+    const auto c = f.code(i);
+    sat.push_back({c.h + kv[j - 1][0], c.k + kv[j - 1][1], c.l + kv[j - 1][2]});
+  }
+  ASSERT_GT(sat.size(), 50u);
+  auto same = [](const std::array<double, 3>& a, const std::array<double, 3>& b, double sg) {
+    return std::fabs(a[0] - sg * b[0]) < 1e-4 && std::fabs(a[1] - sg * b[1]) < 1e-4 && std::fabs(a[2] - sg * b[2]) < 1e-4;
+  };
+  for (size_t a = 0; a < sat.size(); ++a) {
+    for (size_t b = a + 1; b < sat.size(); ++b) {
+      EXPECT_FALSE(same(sat[a], sat[b], 1) || same(sat[a], sat[b], -1)) << a << " " << b;
+    }
+  }
+  // 2-theta of a vector (cubic: sin theta = lambda |H| / 2a)
+  auto tt = [](const std::array<double, 3>& h) {
+    return 2 * std::asin(1.54 * std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]) / 12.0) / Deg;
+  };
+  for (int i = 1; i <= n; ++i) {
+    if (f.ra.IHKL(i, 1) != 0) continue;
+    const auto c = f.code(i);
+    for (int sg : {1, -1}) {
+      for (int j = 0; j < 3; ++j) {
+        const std::array<double, 3> h{sg * c.h + kv[j][0], sg * c.k + kv[j][1], sg * c.l + kv[j][2]};
+        const double t = tt(h);
+        if (!(t > 5.0 + 0.01 && t < 50.0 - 0.01)) continue;
+        bool found = false;
+        for (const auto& s2 : sat) found = found || same(h, s2, 1) || same(h, s2, -1);
+        EXPECT_TRUE(found) << sg << " (" << c.h << " " << c.k << " " << c.l << ") + k" << j + 1;
+      }
+    }
+  }
+}
+
+// The lattice-only groups of magnetic phases: each Laue class of the library,
+// trigonal settings included, gives a group of that Laue class and lattice.
+TEST(GeneratePhaseReflections, LatticeOnlySymbolsKeepTheirLaueClass) {
+  struct Case {
+    char lattice;
+    const char* laue;
+  };
+  const Case cases[] = {{'P', "-1"},   {'C', "2/m"},  {'I', "mmm"},   {'F', "mmm"},  {'P', "4/m"},  {'I', "4/mmm"},
+                        {'R', "-3 R"}, {'R', "-3m R"}, {'P', "-3"},   {'P', "-3m1"}, {'P', "-31m"}, {'P', "6/m"},
+                        {'P', "6/mmm"}, {'F', "m-3"},  {'I', "m-3m"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.laue);
+    korv::Space_Group_Type g;
+    korv::Set_SpaceGroup(Lattice_Only_Symbol(c.lattice, c.laue), g);
+    // the rhombohedral classes come back in the library's hexagonal names
+    std::string want = c.laue;
+    if (want == "-3 R") want = "-3";
+    if (want == "-3m R") want = "-3m1";
+    EXPECT_EQ(std::string(korv::trimmed(g.Laue_Class)), want);
+    EXPECT_EQ(g.Lattice_Letter[0], c.lattice);
   }
 }
 

@@ -1,0 +1,138 @@
+// Completion of a chosen reflection: positions against Bragg's law, the
+// range test, special-reflection codes, the first intensity of profile
+// matching, the refusal of a position that is not a number, and the
+// pseudo-Voigt width of the default width routine at its limits.
+#include "refine_reflection_completion.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "korv_reflections_utilities.h"
+#include "refine_reflection_test_fixture.h"
+#include "refine_shell_state.h"
+
+namespace {
+
+using refine::testing::Reflection_List_Fixture;
+using namespace refine;
+
+constexpr double Deg = M_PI / 180.0;
+
+Reflection_Candidate candidate(const Reflection_List_Fixture& f, int h, int k, int l) {
+  Reflection_Candidate c;
+  c.h = h;
+  c.k = k;
+  c.l = l;
+  c.hp = korv::Vec3f{{static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)}};
+  c.mult = 6;
+  c.s = korv::hs_r(c.hp, f.job.Phases(1).Cell);
+  c.x_min = f.job.Patterns(1).Thmin;
+  c.x_max = f.job.Patterns(1).Thmax;
+  return c;
+}
+
+TEST(CompleteReflection, PositionsRangeAndZeroPoint) {
+  Reflection_List_Fixture f(1, 20);
+  f.two_theta(10.0f, 60.0f, 1.54056f);
+  f.phase(1, "P m -3 m", {{4.0f, 4.0f, 4.0f}}, {{90, 90, 90}});
+  f.job.Patterns(1).Pattern_Values(1) = 0.1f;  // zero point
+  const auto hooks = Default_Reflection_Hooks();
+  struct Case {
+    int h, k, l;
+    int stored;
+  };
+  // 100 at 22.2, 200 at 45.3, 300 at 71.0 degrees (beyond 60: dropped)
+  const Case cases[] = {{1, 0, 0, 1}, {2, 0, 0, 1}, {3, 0, 0, 0}};
+  int n = 0;
+  for (const auto& c : cases) {
+    const int before = n;
+    EXPECT_EQ(Complete_Reflection(1, 1, candidate(f, c.h, c.k, c.l), n, hooks, f.job, f.ra), c.stored);
+    EXPECT_EQ(n, before + c.stored);
+    if (c.stored == 0) continue;
+    const double tt = 2 * std::asin(1.54056 * c.h / 8.0) / Deg;
+    EXPECT_NEAR(f.ra.REFS(n, 2, 1), tt + 0.1, 1e-3);
+    EXPECT_EQ(f.code(n).h, c.h);
+    EXPECT_EQ(f.ra.MLT(n, 1), 6);
+  }
+}
+
+TEST(CompleteReflection, SpecialReflectionsGetTheirCodes) {
+  Reflection_List_Fixture f(1, 20);
+  f.two_theta(10.0f, 120.0f, 1.54056f);
+  f.phase(1, "P m -3 m", {{4.0f, 4.0f, 4.0f}}, {{90, 90, 90}});
+  auto& pp = f.job.Patterns(1).Phase(1);
+  pp.Nsp_Ref = 3;
+  pp.Special_Reflections = {{1, 0, 0, 0}, {1, 1, 0, 0}, {1, 1, 1, 0}};
+  const auto hooks = Default_Reflection_Hooks();
+  int n = 0;
+  const int hkl[4][3] = {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {2, 0, 0}};
+  for (const auto& r : hkl) {
+    auto c = candidate(f, r[0], r[1], r[2]);
+    c.code_base = 40;
+    Complete_Reflection(1, 1, c, n, hooks, f.job, f.ra);
+  }
+  ASSERT_EQ(n, 4);
+  const int want[4] = {41, 46, 51, 0};  // base + 1, 6, 11; 200 is not special
+  for (int i = 1; i <= 4; ++i) {
+    EXPECT_EQ(f.ra.SPEC_REF(i, 1), i <= 3);
+    EXPECT_EQ(f.ra.ICOD(i, 1), want[i - 1]);
+  }
+}
+
+TEST(CompleteReflection, ProfileMatchingOnAFlatPoint) {
+  // Y = BK at the nearest point: FF = 0.001 / (MLT F scale CORR)
+  Reflection_List_Fixture f(1, 20, 101);
+  f.two_theta(10.0f, 60.0f, 1.54056f);
+  auto& pat = f.job.Patterns(1);
+  pat.Const_Step = 1;
+  pat.Step = 0.5f;
+  for (int i = 1; i <= 101; ++i) {
+    f.ra.TXV(i, 1) = 10.0f + 0.5f * (i - 1);
+    f.ra.Y(i, 1) = f.ra.BK(i, 1) = 250.0f;
+  }
+  f.phase(1, "P m -3 m", {{4.0f, 4.0f, 4.0f}}, {{90, 90, 90}});
+  f.job.Phases(1).Jbt = 2;
+  pat.Phase(1).Params.Values(1) = 0.25f;
+  auto hooks = Default_Reflection_Hooks();
+  hooks.Preferred_Orientation = [&](int p, int, int i, int, float, const korv::Vec3f&) { f.ra.CORR(i, p) = 0.8f; };
+  int n = 0;
+  ASSERT_EQ(Complete_Reflection(1, 1, candidate(f, 1, 1, 0), n, hooks, f.job, f.ra), 1);
+  const double th = std::asin(1.54056 * std::sqrt(2.0) / 8.0);
+  const double lp = 1 / (2 * std::sin(th) * std::sin(th) * std::cos(th));  // Cthm 0
+  EXPECT_NEAR(f.ra.FF(1, 1), 0.001 / (6 * lp * 0.25 * 0.8), 1e-8);
+}
+
+TEST(CompleteReflection, PositionThatIsNotANumberStopsTheRun) {
+  Reflection_List_Fixture f(1, 20);
+  f.two_theta(10.0f, 60.0f, 1.54056f);
+  f.phase(1, "P m -3 m", {{4.0f, 4.0f, 4.0f}}, {{90, 90, 90}});
+  f.job.Patterns(1).Pattern_Values(1) = std::numeric_limits<float>::quiet_NaN();
+  int n = 0;
+  EXPECT_THROW(Complete_Reflection(1, 1, candidate(f, 1, 0, 0), n, Default_Reflection_Hooks(), f.job, f.ra),
+               Run_Abort);
+  EXPECT_EQ(n, 0) << "nothing stored";
+}
+
+TEST(CompleteReflection, PseudoVoigtWidthAtItsLimits) {
+  // Thompson, Cox, Hastings (1987): H = (sum of the six terms)^(1/5); pure
+  // Gauss gives H_G and eta 0, pure Lorentz H_L and eta 1.36603 - 0.47719 +
+  // 0.11116 = 1.
+  struct Case {
+    float hg, hl, h, eta;
+  };
+  const Case cases[] = {{0.3f, 0.0f, 0.3f, 0.0f}, {0.0f, 0.2f, 0.2f, 1.0f}};
+  for (const auto& c : cases) {
+    float h = 0, eta = 0;
+    TCH_Width_Eta(c.hg, c.hl, h, eta);
+    EXPECT_NEAR(h, c.h, 1e-6);
+    EXPECT_NEAR(eta, c.eta, 1e-5);
+  }
+  // equal widths: H = 0.1 (1 + 2.69269 + 2.42843 + 4.47163 + 0.07842 + 1)^(1/5)
+  float h = 0, eta = 0;
+  TCH_Width_Eta(0.1f, 0.1f, h, eta);
+  EXPECT_NEAR(h, 0.1 * std::pow(11.67117, 0.2), 1e-6);
+}
+
+}  // namespace
