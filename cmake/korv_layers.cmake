@@ -26,6 +26,8 @@ set(KORV_LAYERS
   refine/shell
   refine/model
   refine/control_file
+  refine/profile
+  refine/structure_factors
   test_support)
 
 # _korv_folder(target out): the folder of a target of the tree relative to the
