@@ -1,0 +1,33 @@
+// Microstructure terms of a reflection: strain broadening.  A term excludes
+// the scattering-variable factor, which the reflection routines apply.
+#pragma once
+
+#include "korv_arrays.h"
+
+namespace refine {
+
+inline constexpr int Microstructure_Derivatives = 21;
+using Microstructure_Derivative_Vector = korv::Vec<float, Microstructure_Derivatives>;
+
+// Linear coefficient of the scattering variable per pattern, kept by the
+// reflection routines of time-of-flight (T1 = Dtt1 + instrumental Dtt1) and
+// energy-dispersive patterns (E1); it scales the strain term there.
+extern korv::Array1<float> Scattering_Linear_Coefficient;  // 1 .. 80
+
+// Scale constant c0 of the strain term for the pattern kind uni (0 2theta,
+// 1 time of flight, 2 energy) and linear coefficient lin.
+float Strain_Scale(int uni, float lin);
+
+// Strain term S of reflection u (real indices h) of phase p in pattern t,
+// Q = 1/d^2, metric: upper triangle A, B, C on the diagonal, F (1,2), E (1,3),
+// D (2,3).  The family is the phase's Str, the model its Strain_Model; the
+// parameters are Strain1..Strain15 (slots 18..32) of the phase in the
+// pattern.  With deriv, all 21 entries are cleared and entry i receives
+// dS/d(parameter i).  u above MaxREFLX stops the run.  Q <= 0 gives 0.
+// Formulas: the special models and quartic forms of P. W. Stephens,
+// J. Appl. Cryst. 32 (1999) 281; the harmonic series of M. Jarvinen,
+// J. Appl. Cryst. 26 (1993) 525.
+void STRAIN(int t, int u, const korv::Vec3f& h, int p, float& S, float Q, const korv::Mat3f& metric,
+            Microstructure_Derivative_Vector* deriv = nullptr);
+
+}  // namespace refine
