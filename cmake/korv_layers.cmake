@@ -25,6 +25,7 @@ set(KORV_LAYERS
   lib/structure_factors
   refine/shell
   refine/model
+  refine/data
   refine/control_file
   refine/profile
   refine/structure_factors
