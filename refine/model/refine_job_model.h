@@ -334,6 +334,9 @@ struct Refine_Phase_Type {
   korv::Array2<int> Size_Hkl_Cond = korv::Array2<int>(3, Max_Size_Lines, 0);
   int N_Size_Lines = 0;
   int Ext_Model = 0;
+  // direct-cell limits (1 lower, 2 upper; a, b, c, alpha, beta, gamma) kept
+  // by the limits conversion of the set-up for the control-file writer
+  korv::Array2<float> Cell_Limits = korv::Array2<float>(2, 6, 0.0f);
   // bond valence
   int N_cations = 0, N_anions = 0;
   float Max_dst_dist = 0.0f, Max_dst_angles = 0.0f, Tolerance = 0.0f;
