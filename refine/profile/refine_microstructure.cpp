@@ -1,5 +1,6 @@
 #include "refine_microstructure.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "korv_crystal_metrics.h"
@@ -338,6 +339,128 @@ void STRAIN(int t, int u, const korv::Vec3f& hkl, int p, float& S, float Q, cons
   S = static_cast<float>(o.s);
   if (deriv)
     for (int i = 1; i <= Microstructure_Derivatives; ++i) (*deriv)(i) = static_cast<float>(o.d[i]);
+}
+
+float Size_Scale(int uni, float lambda, float lin) {
+  switch (uni) {
+    case 0: return 0.036475625f * lambda;  // 0.36/pi^2
+    case 1:
+    case 2: return 6.3661975e-4f * lin;    // 2/pi 1e-3
+    default: return 0.0f;
+  }
+}
+
+namespace {
+
+bool odd(long v) { return (v % 2) != 0; }
+int sgn(long v) { return (v > 0) - (v < 0); }
+
+// Whether the selection rule of size model `model` broadens (h0, k0, l0).
+bool size_rule(int model, long h, long k, long l, int kvec) {
+  switch (model) {
+    case 2: return h == 0 && k == 0 && l != 0;
+    case 3: return h == 0 && k != 0 && l == 0;
+    case 4: return h != 0 && k == 0 && l == 0;
+    case 5: return h != 0 && k != 0 && l == 0;
+    case 6: return h != 0 && k == 0 && l != 0;
+    case 7: return h == 0 && k != 0 && l != 0;
+    case 8: return kvec != 0;
+    case 9: return odd(h) && odd(k);
+    case 10: return k == 0 && !odd(h + l);
+    case 11: return h != k;
+    case 12: return odd(h);
+    case 13: return !odd(h) && odd(k);
+    case 14: return (odd(h) || odd(k)) && odd(l);
+    case -14: return !((odd(h) == odd(k)) && (odd(k) == odd(l)));
+    default: return false;
+  }
+}
+
+}  // namespace
+
+void Size_Broadening(int t, int u, int w, const korv::Vec3f& hkl, int p, float& LS, float Q, const korv::Mat3f& metric,
+                     Microstructure_Derivative_Vector* deriv, int kvec) {
+  (void)u;
+  if (deriv) *deriv = Microstructure_Derivative_Vector{};
+  LS = 0.0f;
+  const Refine_Pattern_Type& pat = Job.Patterns(t);
+  const Refine_Phase_Type& ph = Job.Phases(p);
+  const Pattern_Phase_Type& pp = pat.Phase(p);
+  const float lin = pat.Uni == 1 ? Scattering_Linear_Coefficient(t) : pat.Pattern_Values(2);
+  const double tau = Size_Scale(pat.Uni, pat.Pattern_Lambda(w == 2 ? 2 : 1), lin);
+  double s[10];
+  s[0] = 0.0;
+  for (int i = 1; i <= 9; ++i) s[i] = pp.Params.Values(50 + i);
+  const double H = hkl(1), K = hkl(2), L = hkl(3);
+  const int model = ph.Size_Model;
+  double d[Microstructure_Derivatives + 1] = {};
+  double ls = 0.0;
+  if (ph.Str == 2 || ph.Str == 3 || model == 30) {
+    if (Q > 0.0f) {
+      const double f = tau / Q;
+      const double m[7] = {0, H * H, K * K, L * L, 2 * K * L, 2 * H * L, 2 * H * K};
+      for (int i = 1; i <= 6; ++i) {
+        d[i] = f * m[i];
+        ls += s[i] * d[i];
+      }
+    }
+  } else if (model == 0) {
+    // no anisotropic size term
+  } else if (model < -14 || model > 22 || (model >= -13 && model <= -10)) {
+    ls = s[1] * tau;
+    d[1] = tau;
+  } else if (model == 1 || model == -1) {
+    const double hv[3] = {H, K, L};
+    const double vv[3] = {ph.Size_Axis(1), ph.Size_Axis(2), ph.Size_Axis(3)};
+    const double qn = static_cast<double>(Q) * ph.Size_Axis(4);
+    if (qn > 0.0) {
+      const double c = std::fabs(bilinear(metric, hv, vv)) / std::sqrt(qn);
+      const double f = model == 1 ? c : std::sqrt(std::fabs(1.0 - c * c));
+      d[1] = tau * f;
+      ls = s[1] * d[1];
+    }
+  } else if ((model >= 2 && model <= 14) || model == -14) {
+    if (size_rule(model, std::lround(H), std::lround(K), std::lround(L), kvec)) {
+      ls = s[1] * tau;
+      d[1] = tau;
+    }
+  } else if (model >= -9 && model <= -2) {
+    const long h0 = std::lround(H), k0 = std::lround(K), l0 = std::lround(L);
+    int zs = 0;
+    for (int i = 1; i <= Max_Size_Lines; ++i)
+      if (ph.Size_Line_Values(1, i) == 0.0f && ph.Size_Line_Values(2, i) == 0.0f && ph.Size_Line_Values(3, i) == 0.0f &&
+          i <= ph.N_Size_Lines)
+        ++zs;
+    const int last = std::min(-model - zs, Max_Size_Lines);
+    for (int i = 1; i <= last; ++i) {
+      const int s1 = ph.Size_Hkl_Cond(1, i), s2 = ph.Size_Hkl_Cond(2, i), s3 = ph.Size_Hkl_Cond(3, i);
+      if ((s1 != 0 || s2 != 0 || s3 != 0) && !(s1 == sgn(h0) && s2 == 2 * sgn(k0) && s3 == 3 * sgn(l0))) continue;
+      const korv::Array2<float>& n = ph.Size_Line_Values;
+      const long N = std::lround(n(1, i) * H + n(2, i) * K + n(3, i) * L);
+      const long m4 = std::lround(n(4, i)), m5 = std::lround(n(5, i));
+      const bool holds = (m4 == m5 && N == 0) || (m4 != 0 && (N - m5) % m4 == 0) || (m4 == 0 && N == m5);
+      if (holds) {
+        ls = tau * s[i];
+        d[i] = tau;
+        break;
+      }
+    }
+  } else if (model >= 15 && model <= 22) {
+    static constexpr int laue_of[8] = {2, 7, 13, 3, 11, 6, 4, 1};  // harmonics of models 15 .. 22
+    if (Q > 0.0f) {
+      const korv::Vec3f r = korv::cart_vector("r", hkl, ph.Cell);
+      const double sq = std::sqrt(static_cast<double>(Q));
+      double Y[16];
+      const int n = harmonics(laue_of[model - 15], r(1) / sq, r(2) / sq, r(3) / sq, Y);
+      for (int i = 1; i <= n && i <= 9; ++i) {
+        d[i] = tau * Y[i];
+        ls += s[i] * d[i];
+      }
+    }
+  }
+  LS = static_cast<float>(ls);
+  if (deriv)
+    for (int i = 1; i <= Microstructure_Derivatives; ++i) (*deriv)(i) = static_cast<float>(d[i]);
 }
 
 }  // namespace refine

@@ -1,5 +1,6 @@
-// Microstructure terms of a reflection: strain broadening.  A term excludes
-// the scattering-variable factor, which the reflection routines apply.
+// Microstructure terms of a reflection: strain and size broadening.  A term
+// excludes the scattering-variable factor, which the reflection routines
+// apply.
 #pragma once
 
 #include "korv_arrays.h"
@@ -29,5 +30,19 @@ float Strain_Scale(int uni, float lin);
 // J. Appl. Cryst. 26 (1993) 525.
 void STRAIN(int t, int u, const korv::Vec3f& h, int p, float& S, float Q, const korv::Mat3f& metric,
             Microstructure_Derivative_Vector* deriv = nullptr);
+
+// Size factor tau for the pattern kind uni with wavelength lambda (2theta),
+// T1 (time of flight) or StE1 (energy) in lin: 0.36/pi^2 lambda,
+// 2/pi 1e-3 lin, 2/pi 1e-3 lin, else 0.
+float Size_Scale(int uni, float lambda, float lin);
+
+// Anisotropic size term L_S of reflection u (wavelength w = 1, 2) of phase p
+// in pattern t, arguments as for STRAIN; the parameters are Size1..Size9
+// (slots 51..59).  kvec is the reflection's propagation-vector index (0 for
+// a fundamental reflection).  Quadratic form, platelet and needle axes,
+// selection rules, index conditions or harmonic series by the phase's Str
+// and Size_Model.
+void Size_Broadening(int t, int u, int w, const korv::Vec3f& h, int p, float& LS, float Q, const korv::Mat3f& metric,
+                     Microstructure_Derivative_Vector* deriv = nullptr, int kvec = 0);
 
 }  // namespace refine

@@ -263,5 +263,158 @@ TEST_F(Strain, ReflectionNumberLimit) {
   }
 }
 
+class Size : public Strain {
+ protected:
+  void SetUp() override {
+    Strain::SetUp();
+    Job.Patterns(1).Pattern_Lambda = korv::Vec<float, 2>{{1.54056f, 1.54439f}};
+    tau = 0.36 / (kPi * kPi) * 1.54056;
+  }
+  void sizes(std::initializer_list<float> v) {
+    int i = 51;
+    for (float x : v) pp().Params.Values(i++) = x;
+  }
+  double size(double H, double K, double L, Microstructure_Derivative_Vector* d = nullptr, int kvec = 0, int w = 1) {
+    float s = -1.0f;
+    const korv::Vec3f h{{float(H), float(K), float(L)}};
+    Size_Broadening(1, 1, w, h, 1, s, static_cast<float>(q_of(H, K, L)), metric, d, kvec);
+    return s;
+  }
+  double tau = 0.0;
+};
+
+TEST_F(Size, ScaleConstants) {
+  EXPECT_NEAR(Size_Scale(0, 1.54056f, 0.0f), 0.36 / (kPi * kPi) * 1.54056, 1e-8);
+  EXPECT_NEAR(Size_Scale(1, 0.0f, 6000.0f), 2 / kPi * 1e-3 * 6000, 1e-5);
+  EXPECT_NEAR(Size_Scale(2, 0.0f, 30.0f), 2 / kPi * 1e-3 * 30, 1e-8);
+  EXPECT_EQ(Size_Scale(3, 1.5f, 30.0f), 0.0f);
+  // The second wavelength scales with its own lambda.
+  ph().Size_Model = 25;
+  sizes({2.0f});
+  EXPECT_NEAR(size(1, 0, 0, nullptr, 0, 2), 2 * 0.36 / (kPi * kPi) * 1.54439, 1e-6);
+}
+
+TEST_F(Size, QuadraticFormComesFirst) {
+  ph().Str = 3;
+  ph().Size_Model = 17;
+  sizes({0.1f, 0.2f, 0.3f, 0.04f, 0.05f, 0.06f});
+  const double H = 1, K = 2, L = 3, q = q_of(H, K, L);
+  const double expect = tau / q * (0.1 * 1 + 0.2 * 4 + 0.3 * 9 + 0.04 * 12 + 0.05 * 6 + 0.06 * 4);
+  Microstructure_Derivative_Vector d{};
+  EXPECT_NEAR(size(H, K, L, &d), expect, 1e-6 * expect);
+  EXPECT_NEAR(d(4), tau / q * 2 * K * L, 1e-7);
+  EXPECT_NEAR(d(6), tau / q * 2 * H * K, 1e-7);
+}
+
+TEST_F(Size, SelectionRules) {
+  sizes({3.0f});
+  const struct {
+    int model;
+    int h, k, l;
+    bool broadened;
+  } cases[] = {
+      {0, 1, 1, 1, false},   {25, 1, 2, 3, true},   {-12, 1, 0, 0, true},  {2, 0, 0, 4, true},
+      {2, 0, 0, 0, false},   {2, 1, 0, 4, false},   {3, 0, 2, 0, true},    {4, 2, 0, 0, true},
+      {5, 1, 0, 0, false},   {5, 1, 1, 0, true},    {6, 1, 0, 1, true},    {7, 0, 1, 1, true},
+      {9, 1, 3, 0, true},    {9, 1, 2, 0, false},   {10, 1, 0, 1, true},   {10, 1, 0, 2, false},
+      {11, 1, 1, 0, false},  {11, 1, 2, 0, true},   {12, 3, 0, 0, true},   {13, 2, 1, 0, true},
+      {13, 1, 1, 0, false},  {14, 1, 0, 1, true},   {14, 2, 2, 1, false},  {-14, 1, 1, 1, false},
+      {-14, 2, 0, 0, false}, {-14, 1, 1, 0, true},  {-14, 2, 1, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("model " + std::to_string(c.model) + " (" + std::to_string(c.h) + std::to_string(c.k) +
+                 std::to_string(c.l) + ")");
+    ph().Size_Model = c.model;
+    Microstructure_Derivative_Vector d{};
+    EXPECT_NEAR(size(c.h, c.k, c.l, &d), c.broadened ? 3 * tau : 0.0, 1e-7);
+    EXPECT_NEAR(d(1), c.broadened ? tau : 0.0, 1e-8);
+  }
+  // Satellites only.
+  ph().Size_Model = 8;
+  EXPECT_EQ(size(1, 0, 0, nullptr, 0), 0.0f);
+  EXPECT_NEAR(size(1, 0, 0, nullptr, 2), 3 * tau, 1e-7);
+}
+
+TEST_F(Size, IndexConditions) {
+  // (1 1 0, n4 = 2, n5 = 1) then (0 0 1, n4 = 3, n5 = 0).
+  Refine_Phase_Type& f = ph();
+  f.N_Size_Lines = 2;
+  const float c1[5] = {1, 1, 0, 2, 1}, c2[5] = {0, 0, 1, 3, 0};
+  for (int j = 1; j <= 5; ++j) {
+    f.Size_Line_Values(j, 1) = c1[j - 1];
+    f.Size_Line_Values(j, 2) = c2[j - 1];
+  }
+  f.Size_Model = -3;
+  sizes({0.5f, 0.7f});
+  Microstructure_Derivative_Vector d{};
+  EXPECT_NEAR(size(1, 0, 0, &d), 0.5 * tau, 1e-7);  // N = 1: 1 - 1 a multiple of 2
+  EXPECT_NEAR(d(1), tau, 1e-8);
+  EXPECT_NEAR(size(0, 0, 3, &d), 0.7 * tau, 1e-7);  // the second only
+  EXPECT_NEAR(d(2), tau, 1e-8);
+  EXPECT_EQ(d(1), 0.0f);
+  EXPECT_EQ(size(0, 0, 2, &d), 0.0f);
+  // A sign triple (1, 0, 0): h0 > 0, k0 = l0 = 0 only.
+  f.Size_Hkl_Cond(1, 1) = 1;
+  EXPECT_NEAR(size(1, 0, 0), 0.5 * tau, 1e-7);
+  // Other signs skip the first condition and go on to the second, which any
+  // l0 = 0 meets (N = 0 is a multiple of 3).
+  EXPECT_NEAR(size(-1, 0, 0), 0.7 * tau, 1e-7);
+  EXPECT_NEAR(size(1, 2, 0), 0.7 * tau, 1e-7);  // N = 3 would meet the first
+  EXPECT_EQ(size(-1, 0, 1), 0.0f);
+}
+
+TEST_F(Size, AxesAndHarmonics) {
+  set_cell(4, 4, 4, 90, 90, 90);
+  ph().Size_Axis = korv::Vec<float, 4>{{0, 0, 1, 1.0f / 16}};
+  sizes({2.0f});
+  ph().Size_Model = 1;
+  EXPECT_NEAR(size(0, 0, 2), 2 * tau, 1e-6);
+  EXPECT_NEAR(size(1, 0, 1), 2 * tau / std::sqrt(2.0), 1e-6);
+  ph().Size_Model = -1;
+  EXPECT_NEAR(size(0, 0, 2), 0.0, 1e-6);
+  EXPECT_NEAR(size(2, 0, 0), 2 * tau, 1e-6);
+  // Only Size1 of the harmonic series: the isotropic term.
+  for (int model = 15; model <= 22; ++model) {
+    ph().Size_Model = model;
+    EXPECT_NEAR(size(1, 2, 3), 2 * tau, 1e-6) << model;
+  }
+  // Cubic harmonics along [001]: K41 = 1, K61 = 0.5625, K81 = 1 (model 17 has K62 = 0 there).
+  ph().Size_Model = 17;
+  sizes({2.0f, 0.3f, 0.4f, 0.7f, 0.1f});
+  Microstructure_Derivative_Vector d{};
+  EXPECT_NEAR(size(0, 0, 1, &d), tau * (2 + 0.3 + 0.5625 * 0.4 + 0.1), 1e-6);
+  EXPECT_NEAR(d(3), tau * 0.5625, 1e-7);
+  EXPECT_NEAR(d(4), 0.0, 1e-7);
+}
+
+// L_S is linear in its parameters: the derivatives reproduce it and match
+// central differences.
+TEST_F(Size, DerivativesAgainstDifferences) {
+  set_cell(4.2, 5.1, 6.3, 90, 97, 90);
+  for (int model : {15, 17, 18, 19, 21, 22, 1, -1, 30}) {
+    SCOPED_TRACE(model);
+    ph().Str = 0;
+    ph().Size_Model = model;
+    ph().Size_Axis = korv::Vec<float, 4>{{1, 0, 1, float(q_of(1, 0, 1))}};
+    for (int i = 1; i <= 9; ++i) pp().Params.Values(50 + i) = 0.2f + 0.1f * i;
+    Microstructure_Derivative_Vector d{};
+    const double s0 = size(1, 2, -3, &d);
+    double sum = 0;
+    for (int i = 1; i <= 9; ++i) {
+      sum += pp().Params.Values(50 + i) * d(i);
+      const float v = pp().Params.Values(50 + i);
+      pp().Params.Values(50 + i) = v + 0.01f;
+      const double sp = size(1, 2, -3);
+      pp().Params.Values(50 + i) = v - 0.01f;
+      const double sm = size(1, 2, -3);
+      pp().Params.Values(50 + i) = v;
+      EXPECT_NEAR(d(i), (sp - sm) / 0.02, 1e-3 * std::fabs(d(i)) + 1e-5) << "entry " << i;
+    }
+    EXPECT_NEAR(s0, sum, 1e-5 * std::fabs(s0) + 1e-7);
+    EXPECT_NE(s0, 0.0);
+  }
+}
+
 }  // namespace
 }  // namespace refine
+
