@@ -463,4 +463,132 @@ void Size_Broadening(int t, int u, int w, const korv::Vec3f& hkl, int p, float& 
     for (int i = 1; i <= Microstructure_Derivatives; ++i) (*deriv)(i) = static_cast<float>(d[i]);
 }
 
+float Shift_Scale(int uni, float a, float Q, float lin) {
+  switch (uni) {
+    case 0: return Q != 0.0f ? 2.0f * a / Q * 0.01f : 0.0f;
+    case 1: return Q != 0.0f ? -0.01f * a * lin / Q : 0.0f;
+    case 2: return a != 0.0f ? 0.5f * lin / a * 0.01f : 0.0f;
+    default: return 0.0f;
+  }
+}
+
+namespace {
+
+// Quadratic and quartic monomials of the shift forms of ModS; returns the
+// numbers of each (0, 0 for no form).
+void shift_monomials(int mods, double H, double K, double L, double* q, int& nq, double* r, int& nr) {
+  nq = nr = 0;
+  const double h2 = H * H, k2 = K * K, l2 = L * L;
+  switch (mods) {
+    case 101:
+      q[1] = h2; q[2] = k2; q[3] = l2; q[4] = K * L; q[5] = H * L; q[6] = H * K;
+      nq = 6;
+      nr = quartic_monomials(1, H, K, L, r);
+      return;
+    case 102:
+      q[1] = h2; q[2] = k2; q[3] = l2; q[4] = H * L;
+      nq = 4;
+      nr = quartic_monomials(2, H, K, L, r);
+      return;
+    case -102:
+      q[1] = h2; q[2] = k2; q[3] = l2; q[4] = H * K;
+      nq = 4;
+      nr = quartic_monomials(-2, H, K, L, r);
+      return;
+    case 103:
+      q[1] = h2; q[2] = k2; q[3] = l2;
+      nq = 3;
+      nr = quartic_monomials(3, H, K, L, r);
+      return;
+    case 104:
+    case 105:
+      q[1] = h2 + k2; q[2] = l2;
+      nq = 2;
+      nr = quartic_monomials(4, H, K, L, r);
+      return;
+    case 106: case 107: case 108: case 109: case 110: case 111:
+    case 112:
+      q[1] = h2 + k2 + H * K; q[2] = l2;
+      nq = 2;
+      nr = quartic_monomials(mods - 100, H, K, L, r);
+      return;
+    case 113:
+    case 114:
+      q[1] = h2 + k2 + l2 + H * K + H * L + K * L;
+      nq = 1;
+      nr = quartic_monomials(13, H, K, L, r);
+      return;
+    default: return;
+  }
+}
+
+}  // namespace
+
+void HKL_Peak_Shifts(int t, int u, int w, const korv::Vec3f& hkl, int p, float a, float& delta, float Q,
+                     const korv::Mat3f& metric, Microstructure_Derivative_Vector* deriv, float user_coef) {
+  (void)u;
+  if (deriv) *deriv = Microstructure_Derivative_Vector{};
+  delta = 0.0f;
+  const Refine_Pattern_Type& pat = Job.Patterns(t);
+  const Refine_Phase_Type& ph = Job.Phases(p);
+  const Pattern_Phase_Type& pp = pat.Phase(p);
+  const float lin = pat.Uni == 1 ? Scattering_Linear_Coefficient(t) : pat.Pattern_Values(2);
+  const double e = Shift_Scale(pat.Uni, a, Q, lin);
+  const double H = hkl(1), K = hkl(2), L = hkl(3);
+  const int mods = ph.ModS;
+  double d[Microstructure_Derivatives + 1] = {};
+  double dl = 0.0;
+  if (mods == 1 || mods == -1) {
+    const double hv[3] = {H, K, L};
+    const double wv[3] = {ph.Shift_Axis(1), ph.Shift_Axis(2), ph.Shift_Axis(3)};
+    const double qn = static_cast<double>(Q) * ph.Shift_Axis(4);
+    if (qn > 0.0) {
+      const double c = std::fabs(bilinear(metric, hv, wv)) / std::sqrt(qn);
+      d[1] = mods == 1 ? c : std::sqrt(std::fabs(1.0 - c * c));
+      dl = pp.Params.Values(38) * d[1];
+    }
+  } else if (mods == 2) {
+    const double lam = pat.Pattern_Lambda(w == 2 ? 2 : 1);
+    const double s2 = 0.25 * Q * lam * lam;
+    if (s2 != 1.0) {
+      d[1] = std::sqrt(std::fabs(s2 / (1.0 - s2))) * user_coef;
+      dl = pp.Params.Values(38) * d[1];
+    }
+  } else if ((mods >= 101 && mods <= 114) || mods == -102) {
+    double q[7], r[16];
+    int nq = 0, nr = 0;
+    shift_monomials(mods, H, K, L, q, nq, r, nr);
+    for (int i = 1; i <= nq; ++i) {
+      d[i] = e * q[i];
+      dl += pp.Params.Values(63 + i) * d[i];
+    }
+    for (int j = 1; j <= nr; ++j) {
+      d[nq + j] = e * r[j];
+      dl += pp.Params.Values(69 + j) * d[nq + j];
+    }
+  } else if (mods >= -10 && mods <= -2) {
+    const int last = std::min(-mods - ph.N_Shift_Zero_Hkl, Max_Shift_Conditions);
+    for (int i = 1; i <= last; ++i) {
+      const korv::Array2<int>& n = ph.Shift_Integers;
+      const long N = std::lround(n(1, i) * H + n(2, i) * K + n(3, i) * L);
+      const long n4 = n(4, i), n5 = n(5, i);
+      if (n4 == n5 && N == 0) {
+        d[i] = e;
+        dl = e * pp.Params.Values(63 + i);
+        break;
+      }
+      if (n4 != n5 && N == 0) break;
+      if ((n4 != 0 && (N - n5) % n4 == 0) || (n4 == 0 && N == n5)) {
+        d[i] = e;
+        dl = e * pp.Params.Values(63 + i);
+        break;
+      }
+    }
+  }
+  delta = static_cast<float>(dl);
+  if (deriv)
+    for (int i = 1; i <= Microstructure_Derivatives; ++i) (*deriv)(i) = static_cast<float>(d[i]);
+}
+
 }  // namespace refine
+

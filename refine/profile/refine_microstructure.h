@@ -1,4 +1,5 @@
-// Microstructure terms of a reflection: strain and size broadening.  A term
+// Microstructure terms of a reflection: strain and size broadening and
+// hkl-dependent peak shifts.  A term
 // excludes the scattering-variable factor, which the reflection routines
 // apply.
 #pragma once
@@ -44,5 +45,19 @@ float Size_Scale(int uni, float lambda, float lin);
 // and Size_Model.
 void Size_Broadening(int t, int u, int w, const korv::Vec3f& h, int p, float& LS, float Q, const korv::Mat3f& metric,
                      Microstructure_Derivative_Vector* deriv = nullptr, int kvec = 0);
+
+// Shift factor e for the pattern kind uni, the caller's scattering-variable
+// argument a (tan theta for 2theta), Q and lin (T1 or StE1):
+// 2 a/Q 0.01, -0.01 a T1/Q, 0.5 StE1/a 0.01, else 0.
+float Shift_Scale(int uni, float a, float Q, float lin);
+
+// hkl-dependent shift delta of the position of reflection u (wavelength w)
+// of phase p in pattern t by the phase's ModS: uniaxial (1, -1), user
+// coefficient of the reflection (2: user_coef), quadratic and quartic forms
+// of the Laue class (101 .. 114, -102; slots 64.. and 70..), index
+// conditions (-2 .. -10; slots 64..).  Arguments otherwise as for STRAIN.
+void HKL_Peak_Shifts(int t, int u, int w, const korv::Vec3f& h, int p, float a, float& delta, float Q,
+                     const korv::Mat3f& metric, Microstructure_Derivative_Vector* deriv = nullptr,
+                     float user_coef = 0.0f);
 
 }  // namespace refine

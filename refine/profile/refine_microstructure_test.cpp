@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -412,6 +413,131 @@ TEST_F(Size, DerivativesAgainstDifferences) {
     }
     EXPECT_NEAR(s0, sum, 1e-5 * std::fabs(s0) + 1e-7);
     EXPECT_NE(s0, 0.0);
+  }
+}
+
+class Shifts : public Size {
+ protected:
+  double shift(double H, double K, double L, float a, Microstructure_Derivative_Vector* d = nullptr,
+               float user = 0.0f) {
+    float s = -1.0f;
+    const korv::Vec3f h{{float(H), float(K), float(L)}};
+    HKL_Peak_Shifts(1, 1, 1, h, 1, a, s, static_cast<float>(q_of(H, K, L)), metric, d, user);
+    return s;
+  }
+  // tan(theta) of a reflection of Q for the first wavelength.
+  static float tan_theta(double q) {
+    const double st = 0.5 * 1.54056 * std::sqrt(q);
+    return static_cast<float>(st / std::sqrt(1 - st * st));
+  }
+};
+
+TEST_F(Shifts, ScaleConstants) {
+  EXPECT_NEAR(Shift_Scale(0, 0.3f, 0.25f, 0.0f), 2 * 0.3 / 0.25 * 0.01, 1e-8);
+  EXPECT_NEAR(Shift_Scale(1, 0.3f, 0.25f, 6000.0f), -0.01 * 0.3 * 6000 / 0.25, 1e-3);
+  EXPECT_NEAR(Shift_Scale(2, 0.3f, 0.25f, 40.0f), 0.5 * 40 / 0.3 * 0.01, 1e-6);
+  EXPECT_EQ(Shift_Scale(4, 0.3f, 0.25f, 40.0f), 0.0f);
+  // Time of flight shifts the other way.
+  EXPECT_LT(Shift_Scale(1, 0.3f, 0.25f, 6000.0f) * Shift_Scale(0, 0.3f, 0.25f, 0.0f), 0.0f);
+}
+
+TEST_F(Shifts, UniaxialAndUserCoefficient) {
+  set_cell(4, 4, 6, 90, 90, 90);
+  ph().Shift_Axis = korv::Vec<float, 4>{{0, 0, 1, 1.0f / 36}};
+  pp().Params.Values(38) = 0.05f;
+  for (int uni : {0, 1, 2}) {
+    Job.Patterns(1).Uni = uni;
+    ph().ModS = 1;
+    EXPECT_NEAR(shift(0, 0, 2, 0.2f), 0.05, 1e-7) << uni;
+    EXPECT_NEAR(shift(2, 0, 0, 0.2f), 0.0, 1e-7) << uni;
+    ph().ModS = -1;
+    EXPECT_NEAR(shift(2, 0, 0, 0.2f), 0.05, 1e-7) << uni;
+  }
+  // User coefficient c: f = tan(theta) c.
+  Job.Patterns(1).Uni = 0;
+  ph().ModS = 2;
+  Microstructure_Derivative_Vector d{};
+  const double q = q_of(1, 1, 1);
+  EXPECT_NEAR(shift(1, 1, 1, 0.0f, &d, 0.8f), 0.05 * tan_theta(q) * 0.8, 1e-7);
+  EXPECT_NEAR(d(1), tan_theta(q) * 0.8, 1e-6);
+  for (int mods : {0, 3, 50, 115, -11}) {
+    ph().ModS = mods;
+    EXPECT_EQ(shift(1, 1, 1, 0.2f, &d, 0.8f), 0.0f) << mods;
+  }
+}
+
+TEST_F(Shifts, CubicForms) {
+  set_cell(4, 4, 4, 90, 90, 90);
+  ph().ModS = 114;
+  pp().Params.Values(64) = 0.3f;   // A1
+  pp().Params.Values(70) = -0.02f;  // B1
+  pp().Params.Values(71) = 0.0f;
+  // (2 0 0): e (4 A1 + 16 B1), e = 2 d^2 tan(theta) 0.01 with d = 2.
+  const float t200 = tan_theta(0.25);
+  const double e = 2 * 4 * t200 * 0.01;
+  EXPECT_NEAR(shift(2, 0, 0, t200), e * (4 * 0.3 + 16 * -0.02), 1e-6 * std::fabs(e));
+  // (1 1 0) and (1 -1 0): quadratic terms 3 and 1.
+  pp().Params.Values(70) = 0.0f;
+  const float t110 = tan_theta(2.0 / 16);
+  const double e110 = 2 * 8 * t110 * 0.01;
+  EXPECT_NEAR(shift(1, 1, 0, t110), e110 * 3 * 0.3, 1e-6);
+  EXPECT_NEAR(shift(1, -1, 0, t110), e110 * 1 * 0.3, 1e-6);
+}
+
+TEST_F(Shifts, IndexConditions) {
+  set_cell(4, 4, 4, 90, 90, 90);
+  ph().ModS = -2;
+  ph().N_Shift_Zero_Hkl = 1;
+  const int c1[5] = {1, 0, 0, 2, 1};
+  for (int j = 1; j <= 5; ++j) ph().Shift_Integers(j, 1) = c1[j - 1];  // second condition all zero
+  pp().Params.Values(64) = 0.4f;
+  pp().Params.Values(65) = 9.0f;
+  for (const auto& c : {std::array<int, 4>{1, 0, 0, 1}, {3, 1, 0, 1}, {2, 0, 0, 0}, {0, 1, 1, 0}}) {
+    SCOPED_TRACE(std::to_string(c[0]) + std::to_string(c[1]) + std::to_string(c[2]));
+    const double q = q_of(c[0], c[1], c[2]);
+    const float a = tan_theta(q);
+    Microstructure_Derivative_Vector d{};
+    const double e = 2 * a / q * 0.01;
+    EXPECT_NEAR(shift(c[0], c[1], c[2], a, &d), c[3] ? e * 0.4 : 0.0, 1e-7);
+    EXPECT_NEAR(d(1), c[3] ? e : 0.0, 1e-7);
+  }
+}
+
+TEST_F(Shifts, DerivativesAgainstDifferences) {
+  set_cell(4.2, 5.1, 6.3, 90, 97, 90);
+  for (int mods : {101, 102, -102, 103, 105, 106, 110, 114, 1}) {
+    SCOPED_TRACE(mods);
+    ph().ModS = mods;
+    ph().Shift_Axis = korv::Vec<float, 4>{{1, 0, 1, float(q_of(1, 0, 1))}};
+    pp().Params.Values(38) = 0.07f;
+    for (int i = 64; i <= 84; ++i) pp().Params.Values(i) = 0.01f * static_cast<float>(i - 60);
+    Microstructure_Derivative_Vector d{};
+    const float a = 0.35f;
+    const double s0 = shift(1, 2, -3, a, &d);
+    EXPECT_NE(s0, 0.0);
+    for (int i = 1; i <= Microstructure_Derivatives; ++i) {
+      // The parameter of entry i: Shift1 for the axis, else A1.. then B1...
+      int nq = 0;
+      switch (mods) {
+        case 101: nq = 6; break;
+        case 102: case -102: nq = 4; break;
+        case 103: nq = 3; break;
+        case 114: nq = 1; break;
+        default: nq = 2;
+      }
+      const int slot = mods == 1 ? (i == 1 ? 38 : 0) : (i <= nq ? 63 + i : 69 + i - nq);
+      if (slot == 0 || slot > 84) {
+        EXPECT_EQ(d(i), 0.0f);
+        continue;
+      }
+      const float v = pp().Params.Values(slot);
+      pp().Params.Values(slot) = v + 0.01f;
+      const double sp = shift(1, 2, -3, a);
+      pp().Params.Values(slot) = v - 0.01f;
+      const double sm = shift(1, 2, -3, a);
+      pp().Params.Values(slot) = v;
+      EXPECT_NEAR(d(i), (sp - sm) / 0.02, 1e-3 * std::fabs(d(i)) + 1e-5) << "entry " << i;
+    }
   }
 }
 
