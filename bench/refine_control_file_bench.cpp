@@ -57,6 +57,9 @@ struct Setup {
     korv::set_text(refine::Control_File_Code, "bench");
     refine::Control_File_Hooks = refine::Default_Pcr_Hooks();
     refine::Control_File_Hooks.Size_Run_Arrays = [] {};
+    // The global section alone: the phases have their own benchmark.
+    refine::Control_File_Hooks.Read_Control_File_Body = [] {};
+    refine::Control_File_Hooks.Write_Control_File_Body = [](std::vector<std::string>&) {};
     refine::Message_Sink = [](std::string_view) {};
   }
 };

@@ -1,9 +1,13 @@
 // Space groups: the record's construction and copy, Set_SpaceGroup of single
 // groups and of every tabulated setting (by its Hermann-Mauguin and by its
-// Hall symbol), and the inner-loop operator routines (applyso,
+// Hall symbol, and from all its operators), the completion check, and the
+// inner-loop operator routines (applyso,
 // lattice_trans) over 10^7 calls, with the heap blocks and bytes each call
 // requests (expected 0 in the inner loops).
 #include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
 
 #include "heap_counter.h"
 #include "korv_crystallographic_symmetry.h"
@@ -86,6 +90,46 @@ void BM_build_all_settings(benchmark::State& state) {
   state.counters["failures"] = static_cast<double>(failures);
 }
 BENCHMARK(BM_build_all_settings)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The completion check alone (group_is_closed) on each of the 612 settings.
+void BM_closure_check_all_settings(benchmark::State& state) {
+  set_spgr_info();
+  std::vector<Space_Group_Type> groups(static_cast<size_t>(Num_Spgr_Info));
+  for (int row = 1; row <= Num_Spgr_Info; ++row) Set_SpaceGroup(Spgr_Info(row).HM, groups[static_cast<size_t>(row - 1)]);
+  long failures = 0;
+  for (auto _ : state)
+    for (const Space_Group_Type& g : groups)
+      if (!group_is_closed(g)) ++failures;
+  state.counters["settings"] = Num_Spgr_Info;
+  state.counters["failures"] = static_cast<double>(failures);
+}
+BENCHMARK(BM_closure_check_all_settings)->Unit(benchmark::kMillisecond);
+
+// Every setting from all its operators in reverse order ("FIX"): the
+// identity found at the end, the check, the setting named from the table.
+void BM_fixed_lists_all_settings(benchmark::State& state) {
+  set_spgr_info();
+  std::vector<Array1<std::string>> lists;
+  for (int row = 1; row <= Num_Spgr_Info; ++row) {
+    Space_Group_Type g;
+    Set_SpaceGroup(Spgr_Info(row).HM, g);
+    Array1<std::string> ops(g.Multiplicity);
+    for (int i = 1; i <= g.Multiplicity; ++i) ops(i) = g.SymopSymb(g.Multiplicity + 1 - i);
+    lists.push_back(ops);
+  }
+  Space_Group_Type g;
+  Set_SpaceGroup(" ", g, &lists[0], lists[0].size(), std::string_view("FIX"));  // keys of the table made here
+  long failures = 0, named = 0;
+  for (auto _ : state)
+    for (const Array1<std::string>& ops : lists) {
+      Set_SpaceGroup(" ", g, &ops, ops.size(), std::string_view("FIX"));
+      if (Symm_Error_Flag) ++failures;
+      if (g.Spg_Number > 0) ++named;
+    }
+  state.counters["failures"] = static_cast<double>(failures);
+  state.counters["named"] = static_cast<double>(named) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_fixed_lists_all_settings)->Unit(benchmark::kMillisecond);
 
 constexpr long Calls = 10000000;
 

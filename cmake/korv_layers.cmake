@@ -21,6 +21,7 @@ set(KORV_LAYERS
   lib/structure_files
   lib/geometry
   lib/molecules
+  lib/keywords
   lib/patterns/diffraction_patterns
   lib/structure_factors
   refine/shell

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Create_Job_Model(Job, 2, 2, 1);
     Job.Options.Nph = 2;
     Run_Dimensions.NPATT = 2;
-    Instrument_Resolution = korv::Array1<Instrument_Resolution_Type>(IRF_Max_Patterns);
+    for (int q = 1; q <= Job.Patterns.size(); ++q) Instrument_Resolution(q) = Instrument_Resolution_Type{};
     for (auto* a : {&Run_Arrays.GGI, &Run_Arrays.CCI, &Run_Arrays.ALFI, &Run_Arrays.BETI, &Run_Arrays.SL_I,
                     &Run_Arrays.DL_I})
       *a = korv::Array2<float>(4, 2, 0.0f);

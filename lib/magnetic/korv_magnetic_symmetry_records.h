@@ -167,6 +167,11 @@ struct Magnetic_Domain_Type {
   Mat<float, 3, Max_Mag_Domains> domain_translations{};
   Mat<float, 2, Max_Mag_Domains> populations{};
   Array2<std::string> labels = Array2<std::string>(2, Max_Mag_Domains, blank_text(10));
+  // Refinement of the populations (chirality, domain): standard deviation,
+  // multiplier and code (0 = fixed, k = refined parameter k).
+  Mat<float, 2, Max_Mag_Domains> population_std{};
+  Mat<float, 2, Max_Mag_Domains> population_mult{};
+  Mat<int, 2, Max_Mag_Domains> population_code{};
 };
 
 }  // namespace korv

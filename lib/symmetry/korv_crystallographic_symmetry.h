@@ -16,6 +16,7 @@
 #include "korv_crystallographic_symmetry_generators.h"
 #include "korv_crystallographic_symmetry_hallsymb.h"
 #include "korv_crystallographic_symmetry_spacegroup.h"
+#include "korv_crystallographic_symmetry_identify.h"
 #include "korv_crystallographic_symmetry_report.h"
 #include "korv_crystallographic_symmetry_symel.h"
 #include "korv_crystallographic_symmetry_seitz.h"

@@ -31,12 +31,17 @@ Op12_Type from_operator(const Mat3i& r, const Vec3f& t) {
 }
 
 Op12_Type product(const Op12_Type& a, const Op12_Type& b) {
+  // Powers of a rotation of finite order stay small; those of a matrix
+  // that is no rotation (a generator "x+y,y,z") grow without bound, and are
+  // held at +-2^20 so that the sums never overflow (the table then fills
+  // and the closure reports it).
+  constexpr long long cap = 1LL << 20;
   Op12_Type c{};
   for (int i = 1; i <= 4; ++i)
     for (int j = 1; j <= 4; ++j) {
-      int s = 0;
-      for (int k = 1; k <= 4; ++k) s += a(i, k) * b(k, j);
-      c(i, j) = s;
+      long long s = 0;
+      for (int k = 1; k <= 4; ++k) s += static_cast<long long>(a(i, k)) * b(k, j);
+      c(i, j) = static_cast<int>(std::clamp(s, -cap, cap));
     }
   for (int i = 1; i <= 4; ++i) c(i, 4) = mod12(c(i, 4));
   return c;

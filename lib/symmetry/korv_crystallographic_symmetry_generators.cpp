@@ -267,8 +267,9 @@ bool lattice_from_flags(bool (&flag)[9], Centring_List& list, std::string& lette
   }
   if (flag[L_Z]) {
     lattice_code = L_Z;
-    get_centring_vectors(list.count, list.v, letter);
-    if (list.count > Max_Latt_Vectors - 1) {
+    bool closed = true;
+    get_centring_vectors(list.count, list.v, letter, &closed);
+    if (!closed || list.count > Max_Latt_Vectors - 1) {
       too_many_centrings();
       return false;
     }

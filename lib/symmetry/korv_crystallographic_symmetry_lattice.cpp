@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "korv_crystallographic_symmetry_algebra.h"
 
@@ -134,6 +135,66 @@ int multiple_range(const Vec3f& u) {
   return r;
 }
 
+// Order of u modulo 1 within the tolerance: the smallest p >= 1 with p u a
+// lattice point; 0 when no p up to Max_Latt_Vectors is.
+int order_mod1(const Vec3f& u) {
+  for (int p = 1; p <= Max_Latt_Vectors; ++p) {
+    Vec3f s;
+    for (int c = 1; c <= 3; ++c) s(c) = static_cast<float>(p) * u(c);
+    Vec3f w = modulo_lat_v(s);
+    for (int c = 1; c <= 3; ++c)
+      if (w(c) > 0.9994f) w(c) = 0.0f;
+    if (is_null(w)) return p;
+  }
+  return 0;
+}
+
+// Sums of pairs of multiples tried before the closure goes by cosets.
+constexpr long Pair_Sum_Budget = 5000;
+
+// u reduced into the cell, a component just below 1 taken as 0.
+Vec3f cell_point(const Vec3f& s) {
+  Vec3f w = modulo_lat_v(s);
+  for (int c = 1; c <= 3; ++c)
+    if (w(c) > 0.9994f) w(c) = 0.0f;
+  return w;
+}
+
+// Closure of a list whose pair sums are too many to try: the group of the
+// vectors 1..n is grown coset by coset (G, G + g, G + 2g, ... for each
+// vector g not yet in G), and its members missing from the list are
+// appended.  False when the group or the list outgrows a lattice.
+bool close_by_cosets(int& n, int cap, Array2<float>& Vectors) {
+  std::vector<Vec3f> g(1, Vec3f{});
+  g.reserve(Max_Latt_Vectors + 1);
+  auto in_group = [&](const Vec3f& u) {
+    for (const Vec3f& x : g)
+      if (same_vector(x, u)) return true;
+    return false;
+  };
+  const int given = n;
+  for (int k = 1; k <= given; ++k) {
+    const Vec3f step = column(Vectors, k);
+    if (in_group(step)) continue;
+    const size_t base = g.size();
+    Vec3f c = step;
+    while (!in_group(c)) {
+      if (g.size() + base > static_cast<size_t>(Max_Latt_Vectors)) return false;
+      for (size_t e = 0; e < base; ++e) g.push_back(cell_point(Vec3f{{g[e](1) + c(1), g[e](2) + c(2), g[e](3) + c(3)}}));
+      c = cell_point(Vec3f{{c(1) + step(1), c(2) + step(2), c(3) + step(3)}});
+    }
+  }
+  for (const Vec3f& u : g) {
+    if (is_null(u)) continue;
+    bool known = false;
+    for (int k = 1; k <= n && !known; ++k) known = same_vector(u, column(Vectors, k));
+    if (known) continue;
+    if (n >= cap || n >= Max_Latt_Vectors - 1) return false;
+    put_column(Vectors, ++n, u);
+  }
+  return true;
+}
+
 }  // namespace
 
 void latsym(std::string_view Text, std::optional<int> NVec, const Array2<float>* Vectors) {
@@ -220,8 +281,9 @@ void max_conv_lattice_type(int NVec, const Array2<float>& Vectors, std::string& 
   put_letter(Letter, l);
 }
 
-void get_centring_vectors(int& NVec, Array2<float>& Vectors, std::string& Letter) {
+void get_centring_vectors(int& NVec, Array2<float>& Vectors, std::string& Letter, bool* Closed) {
   put_letter(Letter, 'P');
+  if (Closed != nullptr) *Closed = true;
   if (NVec <= 0) {
     NVec = 0;
     return;
@@ -243,20 +305,36 @@ void get_centring_vectors(int& NVec, Array2<float>& Vectors, std::string& Letter
     if (!is_null(work(k))) put_column(Vectors, ++m, work(k));
   n = m;
 
-  // Close the list under addition modulo 1.
+  // Close the list under addition modulo 1.  The multiples a u run to the
+  // multiple range of u, but no further than its order modulo 1 (beyond it
+  // they repeat); a vector whose order exceeds the room of a lattice cannot
+  // close.  Each sweep tries only the pairs with a vector new in the last
+  // one: the pairs of older vectors gave nothing new the sweep before.
   Array1<int> range(cap);
-  for (int k = 1; k <= n; ++k) range(k) = multiple_range(column(Vectors, k));
   bool full = false;
+  auto bounded_range = [&](const Vec3f& u) {
+    const int o = order_mod1(u);
+    if (o == 0) full = true;
+    return std::min(multiple_range(u), std::max(o - 1, 0));
+  };
+  for (int k = 1; k <= n; ++k) range(k) = bounded_range(column(Vectors, k));
   bool appended = true;
-  while (appended && !full) {
+  int old_end = 0;
+  long tried = 0;
+  bool by_cosets = false;
+  while (appended && !full && !by_cosets) {
     appended = false;
     const int e = n;
-    for (int i = 1; i <= e && !full; ++i) {
+    for (int i = 1; i <= e && !full && !by_cosets; ++i) {
       const Vec3f vi = column(Vectors, i);
-      for (int j = i; j <= e && !full; ++j) {
+      for (int j = std::max(i, old_end + 1); j <= e && !full && !by_cosets; ++j) {
         const Vec3f vj = column(Vectors, j);
-        for (int a = 0; a <= range(i) && !full; ++a) {
+        for (int a = 0; a <= range(i) && !full && !by_cosets; ++a) {
           for (int b = 0; b <= range(j) && !full; ++b) {
+            if (++tried > Pair_Sum_Budget) {
+              by_cosets = true;
+              break;
+            }
             Vec3f s;
             for (int c = 1; c <= 3; ++c) s(c) = static_cast<float>(a) * vi(c) + static_cast<float>(b) * vj(c);
             Vec3f w = modulo_lat_v(s);
@@ -274,15 +352,18 @@ void get_centring_vectors(int& NVec, Array2<float>& Vectors, std::string& Letter
             }
             ++n;
             put_column(Vectors, n, w);
-            range(n) = multiple_range(w);
+            range(n) = bounded_range(w);
             appended = true;
           }
         }
       }
     }
+    old_end = e;
   }
+  if (by_cosets && !full) full = !close_by_cosets(n, cap, Vectors);
   NVec = n;
   if (full) {
+    if (Closed != nullptr) *Closed = false;
     put_letter(Letter, 'Z');
     return;
   }

@@ -47,8 +47,12 @@ void max_conv_lattice_type(int NVec, const Array2<float>& Vectors, std::string& 
 // Cleans the list (duplicates and null vectors removed), closes it under
 // addition modulo 1 and names it (P A B C I R F, else Z).  Vectors must have
 // 3 rows; appended vectors go into columns NVec+1..; the closure stops at the
-// array's last column (the list is then incomplete and named "Z").  NVec is
+// array's last column or at Max_Latt_Vectors - 1 vectors (the list is then
+// incomplete and named "Z"; Closed, when given, is set false; a vector whose
+// multiples alone overflow stops the closure at once).  The multiples of a
+// vector are tried up to its order modulo 1, and each sweep pairs only new
+// vectors, so the work is bounded by the size of the closed list.  NVec is
 // cut to the columns present.
-void get_centring_vectors(int& NVec, Array2<float>& Vectors, std::string& Letter);
+void get_centring_vectors(int& NVec, Array2<float>& Vectors, std::string& Letter, bool* Closed = nullptr);
 
 }  // namespace korv

@@ -18,8 +18,14 @@
 // coordinates and reduced to [0, 1), closed under addition.  The integer
 // search runs over 0..N-1 with N = nint(|det P|) whenever N > 1, so a change
 // of hand or a determinant rounded below its integer (2.9999) is searched as
-// well.  The list holds at most Max_Latt_Vectors - 1 vectors; a larger cell
-// is an error.
+// well; each index runs to the period of its column of Q at most, and a
+// search whose points repeat too often goes by the cosets of the group the
+// columns generate, so the work is linear in N.  The list holds at most
+// Max_Latt_Vectors - 1 vectors; a larger cell is an error.  A change whose
+// new cell would hold more than Max_Latt_Vectors lattice points of the group
+// (|det P| times its Num_Latt) or whose |det P| is below 1/Max_Latt_Vectors
+// is refused by Setting_Change_NonConv and similar_transf_sg before any
+// search (" <routine>: determinant ... out of range ...").
 #pragma once
 
 #include <optional>
@@ -74,7 +80,9 @@ void Setting_Change_NonConv(const Mat3f& Mat, const Vec3f& Origin, const Space_G
 // The result is checked: every transformed operator must be in SpaceGn and,
 // without Lat, SpaceGn must hold |det P| times the operators of SpaceG;
 // otherwise the error is set (" similar_transf_sg: ...") and the record
-// built is left as it is.  A singular matrix gives
+// built is left as it is.  Redundant generators are dropped through a
+// closure with hashed operator keys, limited to Max_Sym_Ops operators (more
+// is an error).  A singular matrix gives
 // "Inversion Matrix Failed on: similar_SG" with SpaceGn reset.
 void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_Type& SpaceG,
                        Space_Group_Type& SpaceGn, std::optional<std::string_view> Matkind = std::nullopt,

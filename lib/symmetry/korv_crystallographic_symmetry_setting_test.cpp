@@ -242,11 +242,19 @@ TEST(SettingChangeConv, ChainsAndCodes) {
   EXPECT_EQ(len_trim(t1), 0);
   EXPECT_EQ(op_set(g), ops);
   // An unknown source code stands for no change; translations go to 1/24.
+  // The record holds the one operator x+1/5,-y,z (no group: Set_SpaceGroup
+  // refuses such a list, so it is written by hand).
   Space_Group_Type f;
-  Array1<std::string> gen(2, blank_text(40));
-  gen(1) = "x+1/5,-y,z";
-  Set_SpaceGroup(" ", f, &gen, 1, "FIX");
   f.Spg_Number = 1;
+  f.Num_Ops = 1;
+  f.Multiplicity = 1;
+  f.Centric_Code = 1;
+  f.Num_Latt = 1;
+  f.Latt_trans = Array2<float>(3, 1, 0.0f);
+  f.SymOp = Array1<Sym_Oper_Type>(1);
+  f.SymOp(1).Rotation = Mat3i::from_rows({{1, 0, 0}, {0, -1, 0}, {0, 0, 1}});
+  f.SymOp(1).Translation = Vec3f{{0.2f, 0.0f, 0.0f}};
+  f.SymopSymb = Array1<std::string>(1, fixed_text("x+1/5,-y,z", 50));
   setting_change_conv("XX", "ML", f, t1, t2);
   EXPECT_FALSE(Symm_Error_Flag);
   EXPECT_EQ(std::string(trimmed(f.SymopSymb(1))), "x+5/24,-y,z");

@@ -1,12 +1,16 @@
 #include "korv_crystallographic_symmetry_spacegroup.h"
 
 #include <array>
+#include <cmath>
+#include <utility>
 
 #include "korv_crystallographic_symmetry_algebra.h"
 #include "korv_crystallographic_symmetry_generators.h"
 #include "korv_crystallographic_symmetry_hall.h"
 #include "korv_crystallographic_symmetry_hallsymb.h"
 #include "korv_crystallographic_symmetry_hm.h"
+#include "korv_crystallographic_symmetry_identify.h"
+#include "korv_crystallographic_symmetry_identify_internal.h"
 #include "korv_crystallographic_symmetry_lattice.h"
 #include "korv_crystallographic_symmetry_laue.h"
 #include "korv_crystallographic_symmetry_optext.h"
@@ -36,6 +40,13 @@ struct Work {
 Work& work() {
   static Work w;
   return w;
+}
+
+// The record of a fresh call (and of a failed one).
+void reset_record(Space_Group_Type& g) {
+  g = Space_Group_Type{};
+  for (int i = 1; i <= 3; ++i) g.Asym_Unit(i, 2) = 1.0f;
+  g.GHall_Symbol = blank_text(90);
 }
 
 // Settings rows that are built from their Hall symbol even when found by
@@ -215,6 +226,42 @@ bool read_ops(const Array1<std::string>& gen, int n) {
   return true;
 }
 
+// A fixed list 1..n of the working operators with repeats (modulo whole
+// cells) dropped and the identity moved to the front, the others in the
+// caller's order: a list in any order (sorted by its texts, say) names the
+// same centring and gives the same multiplicities as one that starts with
+// x,y,z.  Returns the count kept, 0 when the identity is missing.
+int identity_first(int n) {
+  Work& w = work();
+  const Mat3i unit = Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+  auto same = [](const Vec3f& a, const Vec3f& b) {
+    for (int k = 1; k <= 3; ++k) {
+      float d = a(k) - b(k);
+      d -= std::round(d);
+      if (!(std::fabs(d) <= 1.0e-4f)) return false;
+    }
+    return true;
+  };
+  int kept = 0;
+  int id = 0;
+  for (int i = 1; i <= n; ++i) {
+    bool repeated = false;
+    for (int j = 1; j <= kept && !repeated; ++j) repeated = w.rot(j) == w.rot(i) && same(w.tr(j), w.tr(i));
+    if (repeated) continue;
+    ++kept;
+    w.rot(kept) = w.rot(i);
+    w.tr(kept) = w.tr(i);
+    if (id == 0 && w.rot(kept) == unit && same(w.tr(kept), Vec3f{})) id = kept;
+  }
+  if (id == 0) return 0;
+  for (int j = id; j > 1; --j) {
+    std::swap(w.rot(j), w.rot(j - 1));
+    std::swap(w.tr(j), w.tr(j - 1));
+  }
+  w.tr(1) = Vec3f{};
+  return kept;
+}
+
 // What a route hands to the completion: crystal system, centric code,
 // lattice code, reduced operators and generators.
 struct Route_Result {
@@ -304,9 +351,15 @@ bool route_fix(const Request& q, Space_Group_Type& g, Route_Result& r) {
     set_symm_error(" FIX: the number of operators must lie in 1.." + std::to_string(Max_Sym_Ops));
     return false;
   }
-  if (read_ops(*q.gen, q.ngen)) {
-    const std::string_view latt = len_trim(q.symbol) > 0 ? q.symbol : std::string_view("Z");
-    get_so_from_fix(r.cs, r.cc, r.lc, q.ngen, w.rot, w.tr, w.lattice_symbol, w.centre, w.symbol, latt);
+  int n = q.ngen;
+  if (read_ops(*q.gen, n)) {
+    n = identity_first(n);
+    if (n == 0) {
+      set_symm_error(" FIX: the identity x,y,z is not in the list");
+    } else {
+      const std::string_view latt = len_trim(q.symbol) > 0 ? q.symbol : std::string_view("Z");
+      get_so_from_fix(r.cs, r.cc, r.lc, n, w.rot, w.tr, w.lattice_symbol, w.centre, w.symbol, latt);
+    }
   }
   set_text(g.HM_Symbol, "unknown");
   set_text(g.Hall_Symbol, "unknown");
@@ -314,8 +367,8 @@ bool route_fix(const Request& q, Space_Group_Type& g, Route_Result& r) {
   set_text(g.Setting_Choice, "Fixed symmetry operators (no info)");
   set_text(g.Setting_Type, "Non-Conventional (user-given operators)");
   g.Crystal_System = blank_text(12);
-  g.Num_Generators = std::max(q.ngen - 1, 0);
-  r.nops = q.ngen;
+  g.Num_Generators = std::max(n - 1, 0);
+  r.nops = n;
   lattice_fields(g, r.lc, r.cc, r.nops);
   return true;
 }
@@ -379,7 +432,13 @@ void route_hms(const Request& q, Space_Group_Type& g, int d, Route_Result& r) {
     get_so_from_hall(r.cs, r.cc, r.lc, r.nops, w.rot, w.tr, w.lattice_symbol, w.centre, r.ngen_route, w.symbol);
   } else {
     const std::string_view hm = k > 0 ? slice(q.symbol, 1, k - 1) : slice(q.symbol, 1, 20);
-    get_so_from_hms(r.cs, r.cc, r.lc, r.nops, w.rot, w.tr, w.lattice_symbol, slice(hm, 1, 20));
+    // A lattice letter alone ("P", "R") names no group.
+    const std::string left = adjustl(hm);
+    const std::string_view body = trimmed(left);
+    if (body.size() <= 1 || len_trim(body.substr(1)) == 0)
+      set_symm_error(" Wrong Hermann-Mauguin symbol: " + std::string(body) + " (a lattice letter alone)");
+    else
+      get_so_from_hms(r.cs, r.cc, r.lc, r.nops, w.rot, w.tr, w.lattice_symbol, slice(hm, 1, 20));
   }
   if (d < 1) {
     set_text(g.HM_Symbol, slice(q.symbol, 1, 20));
@@ -519,6 +578,7 @@ void complete_group(Space_Group_Type& g, int d, const Route_Result& r) {
                    std::to_string(Max_Sym_Ops) + ")");
   if (Symm_Error_Flag) {
     if (len_trim(Symm_Error_Message) == 0) set_symm_error("Error in the provided symbol/number of the space group");
+    reset_record(g);
     return;
   }
 
@@ -535,16 +595,41 @@ void complete_group(Space_Group_Type& g, int d, const Route_Result& r) {
     g.Point_Group = pg;
   }
 
+  // The operators must form a group modulo the lattice.
+  std::string why;
+  if (!group_is_closed(g, &why)) {
+    reset_record(g);
+    set_symm_error(why);
+    return;
+  }
+
   if (g.Centric_Code == 0) centre_text(g, nops, fix);
 
   if (w.mode == "GEN") get_hallsymb_from_gener(g);
+
+  // A group built from operators is named after the tabulated setting it
+  // is, whatever the order of its operators; the first naming builds the
+  // keys of the table through Set_SpaceGroup itself, so the working storage
+  // of this call is kept around it.
+  if ((fix || w.mode == "GEN") && g.Spg_Number == 0) {
+    if (!detail::setting_keys_built()) {
+      const Work saved = w;
+      detail::build_setting_keys();
+      w = saved;
+    }
+    const int row = identify_tabulated_setting(g);
+    if (row > 0 && !fix) {
+      set_text(g.Setting_Choice, Spgr_Info(row).Setting_Code);
+      set_text(g.Setting_Type, "Tabulated Setting");
+    }
+  }
 
   // Wyckoff positions: the row of the symbol, or else the row of the
   // setting the group is (a group named by number, by a short symbol of the
   // row's setting, or by a Hall symbol of that setting written otherwise,
   // which leaves HM_Symbol blank).  A fixed list is not a named setting.
   const bool named = len_trim(g.HM_Symbol) > 0;
-  int wrow = named ? find_wyckoff_by_hm(g.HM_Symbol) : 0;
+  int wrow = named && !fix ? find_wyckoff_by_hm(g.HM_Symbol) : 0;
   if (wrow < 1 && !fix) wrow = wyckoff_row_of_setting(setting_hall(g, d, r.built_from_row));
   if (wrow >= 1) fill_wyckoff(g, wrow);
 
@@ -559,10 +644,8 @@ void Set_SpaceGroup(std::string_view Symbol, Space_Group_Type& Spacegroup, const
   Work& w = work();
 
   // Start: a fresh record, the tables filled, the working symbol.
-  Spacegroup = Space_Group_Type{};
+  reset_record(Spacegroup);
   init_err_symm();
-  for (int i = 1; i <= 3; ++i) Spacegroup.Asym_Unit(i, 2) = 1.0f;
-  Spacegroup.GHall_Symbol = blank_text(90);
   set_spgr_info();
   set_wyckoff_info();
   w.mode = blank_text(3);

@@ -8,6 +8,8 @@
 //   "HAL"  Hall symbol ("-P 2ybc")
 //   "GEN"  generators given as operator texts in Gen(1..NGen)
 //   "FIX"  all operators given in Gen(1..NGen), kept in the caller's order
+//          (the identity, wherever it stands, moved to the front; an
+//          operator repeated modulo whole cells kept once)
 // Without Mode the symbol is looked up: a single number selects the first
 // setting of that number (built from its Hall symbol), then the table's
 // Hermann-Mauguin symbols, then its Hall symbols; an unknown text is taken
@@ -18,7 +20,16 @@
 // order is part of every file that cites operator numbers.
 //
 // Success is Symm_Error_Flag false on return; besides the routes' own
-// failures, a group of more than Max_Sym_Ops operators in all is an error.
+// failures, a group of more than Max_Sym_Ops operators in all is an error,
+// and so is a list that is no group: at completion every route's operators
+// must be closed modulo the lattice with the centring set kept by every
+// rotation (group_is_closed, korv_crystallographic_symmetry_identify.h);
+// otherwise its " Not a group: ..." message is set and the record is the
+// reset one.  A Hermann-Mauguin text that is a lattice letter alone ("P",
+// "R") is an error of "HMS" (without a mode it is read as a Hall symbol).
+// A group built from operators ("GEN", "FIX") that the Hall-symbol writer
+// does not recognise is named after the tabulated setting whose operators
+// it has (identify_tabulated_setting); "unknown" stays where none has.
 // Sets Current_Hexagonal.
 #pragma once
 
@@ -35,7 +46,7 @@ namespace korv {
 //              the list whatever Symbol holds)
 // Spacegroup   out: the group (reset first)
 // Gen, NGen    operator texts: the generators ("GEN", at most Max_Generators)
-//              or all operators ("FIX", 1..Max_Sym_Ops, the identity first);
+//              or all operators ("FIX", 1..Max_Sym_Ops, in any order);
 //              NGen is cut to the size of Gen; an operator text that does not
 //              read is an error
 // Mode         "HMS" "ITC" "HAL" "GEN" "FIX", any case, leading blanks allowed;

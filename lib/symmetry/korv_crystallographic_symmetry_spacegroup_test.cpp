@@ -211,9 +211,11 @@ TEST(SetSpaceGroup, FixedListKeepsTheCallersOperatorsAndOrder) {
   EXPECT_EQ(g.Num_Ops, 8);
   EXPECT_EQ(g.Num_Generators, 7);
   EXPECT_EQ(t(g.Setting_Choice), "Fixed");
-  EXPECT_EQ(t(g.HM_Symbol), "unknown");
-  EXPECT_EQ(t(g.Hall_Symbol), "unknown");
-  EXPECT_EQ(g.Crystal_System, blank_text(12));
+  // The list is the tabulated setting of I 2 2 2 (ITA No. 23, Hall I 2 2).
+  EXPECT_EQ(g.Spg_Number, 23);
+  EXPECT_EQ(t(g.HM_Symbol), "I 2 2 2");
+  EXPECT_EQ(t(g.Hall_Symbol), "I 2 2");
+  EXPECT_EQ(t(g.Crystal_System), "Orthorhombic");
   EXPECT_EQ(t(g.Setting_Type), "Non-Conventional (user-given operators)");
   for (int i = 1; i <= 8; ++i) EXPECT_EQ(t(g.SymopSymb(i)), t(ops(i))) << i;
   EXPECT_EQ(g.Wyckoff.Num_Orbit, 0);

@@ -9,6 +9,7 @@
 
 #include "korv_io_units.h"
 #include "korv_text.h"
+#include "refine_control_file_body.h"
 #include "refine_control_file_internal.h"
 #include "refine_file_codes.h"
 #include "refine_messages.h"
@@ -32,10 +33,8 @@ Pcr_Hooks Default_Pcr_Hooks() {
   h.Read_Instrument_Resolution = [](int) { Pcr_Stub_Calls.emplace_back("Read_Instrument_Resolution_Stub"); };
   h.Read_Laue_Block = [](int) { Pcr_Stub_Calls.emplace_back("Read_Laue_Block_Stub"); };
   h.Write_Laue_Block = [](int, std::vector<std::string>&) { Pcr_Stub_Calls.emplace_back("Write_Laue_Block_Stub"); };
-  h.Read_Control_File_Body = stub("Read_Control_File_Body_Stub");
-  h.Write_Control_File_Body = [](std::vector<std::string>&) {
-    Pcr_Stub_Calls.emplace_back("Write_Control_File_Body_Stub");
-  };
+  h.Read_Control_File_Body = [] { Read_Control_File_Body(); };
+  h.Write_Control_File_Body = [](std::vector<std::string>& out) { Write_Control_File_Body(out); };
   h.Apply_Cell_Constraints = stub("Apply_Cell_Constraints_Stub");
   h.Set_Phase_Symmetry_Codes = [](bool) { Pcr_Stub_Calls.emplace_back("Set_Phase_Symmetry_Codes_Stub"); };
   h.Encode_Codewords = stub("Encode_Codewords_Stub");

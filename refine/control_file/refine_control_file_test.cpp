@@ -58,6 +58,9 @@ class ControlFile : public ::testing::Test {
     korv::set_text(Control_File_Code, "job");
     Message_Sink = [this](std::string_view l) { pane.emplace_back(l); };
     Control_File_Hooks = Default_Pcr_Hooks();
+    // The global section alone: the phases are read by their own tests.
+    Control_File_Hooks.Read_Control_File_Body = [] { Pcr_Stub_Calls.emplace_back("Read_Control_File_Body_Stub"); };
+    Control_File_Hooks.Write_Control_File_Body = [](Lines&) { Pcr_Stub_Calls.emplace_back("Write_Control_File_Body_Stub"); };
     Control_File_Hooks.Size_Run_Arrays = [this] { ++sized; };
     Control_File_Hooks.Allocate_SA_Pattern = [] {};
     Pcr_State = Pcr_State_Type{};

@@ -65,6 +65,8 @@ void fill_pattern(Refine_Pattern_Type& p, int j) {
   p.WGHT.Refine = j % 2 == 1;
   p.WGHT.Par(3) = 8.0f * t;
   p.Pcr.N_Back_Profiles = j;
+  p.Instrument.N_Rows = j;
+  p.Instrument.Table(400, 8) = 9.0f * t;
   korv::set_text(p.Pcr.Spr_File_Name, "spr_" + std::to_string(j));
   for (int iph = 1; iph <= p.Phase.size(); ++iph) {
     auto& v = p.Phase(iph);

@@ -20,6 +20,15 @@ bool operator==(const korv::Space_Group_Type& a, const korv::Space_Group_Type& b
   return true;
 }
 
+bool Magdom_Refine_Type::operator==(const Magdom_Refine_Type& o) const {
+  const auto& a = Domain;
+  const auto& b = o.Domain;
+  return a.domain_count == b.domain_count && a.chirality == b.chirality && a.xyz_form == b.xyz_form &&
+         a.twin == b.twin && a.domain_matrices == b.domain_matrices &&
+         a.domain_translations == b.domain_translations && a.populations == b.populations &&
+         a.labels == b.labels && Mpop == o.Mpop && Lpop == o.Lpop;
+}
+
 namespace {
 
 // a resized to n elements, the first min(n, size) kept (moved), the others

@@ -21,6 +21,7 @@
 #include "korv_arrays.h"
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
+#include "korv_magnetic_symmetry.h"
 #include "korv_text.h"
 
 namespace refine {
@@ -88,10 +89,51 @@ struct Pattern_Phase_Type {
   float Cur_Shape1 = 0.0f, Cur_Shape2 = 0.0f;
   korv::Vec<float, 6> Cell_Par{};   // a, b, c, alpha, beta, gamma
   korv::Vec<float, 3> Cell_Volume{};  // volume, its variance, a third value
+  float Layer_Tau = 0.0f;           // absorption term of the phase as a layer (Ilo 5, 6)
   Phase_Pattern_Params Params;
   bool operator==(const Pattern_Phase_Type&) const = default;
 };
 
+inline constexpr int Max_Content_Pairs = 30;
+inline constexpr int Max_Switch_Values = 12;
+inline constexpr int Max_Special_Reflections = 200;  // at least; a group may ask for more
+inline constexpr int Base_Phase_Param_Count = 97;
+
+// A special reflection of a phase in a pattern.
+struct Special_Reflection_Type {
+  int h = 0, k = 0, l = 0, nvk = 0;
+  bool operator==(const Special_Reflection_Type&) const = default;
+};
+
+// Items of a phase in one pattern that only the control-file reader and
+// writer use; they live in the phase's record of the pattern so that they
+// move with it.
+struct Pcr_Phase_Pattern_Type {
+  std::string Hkl_File;                                // FILE_HKL of a Jbt 3 phase
+  korv::Array2<float> PO_Axes = korv::Array2<float>(3, Max_Pref_Axes, 0.0f);
+  std::vector<Special_Reflection_Type> Special;        // Nsp_Ref entries
+  korv::Vec<float, Max_Pref_Axes> PO_Axis_Norm2{};     // squared lengths in the reciprocal metric
+  bool operator==(const Pcr_Phase_Pattern_Type&) const = default;
+};
+
+// Items of a phase that only the control-file reader and writer use; they
+// live in the phase record so that they move with it.
+struct Pcr_Phase_Type {
+  bool Mag_Only = false, Mag_Merge = false, Save_Mag_Strf = false, Content_Given = false;
+  int Content_Count = 0;
+  std::vector<std::string> Content_Symbol;  // 2 characters each
+  std::vector<int> Content_Number, Content_Z;
+  korv::Vec<int, 3> NN_Grid{};
+  int Layer_Order = 0;
+  int Sym_Kind = 0;                 // 0 symbol, 1 Hall symbol, 2 operators
+  int Mag_Word = 0;
+  int Hkl_File_Phase = 1;
+  bool Kvec_Chiral = false;
+  int Phase_Param_Count = Base_Phase_Param_Count;
+  std::vector<bool> Distance_Unused;  // a label matched no atom
+  std::vector<bool> Angle_Unused;
+  bool operator==(const Pcr_Phase_Type&) const = default;
+};
 // The data sets of a phase in one pattern: one per pattern slot inside each
 // phase record.
 struct Phase_Pattern_Type {
@@ -110,8 +152,10 @@ struct Phase_Pattern_Type {
   float Lambda = 0.0f;              // wavelength of the integrated-intensity data
   float Chi2_Int = 0.0f;
   float D_Limit = 0.0f;             // smallest d-spacing allowed (0: none)
+  int Int_Data_Type = 0;            // integrated intensities: 1 F^2, 2 and -2 peak clusters (CW, TOF)
   std::string Reflection_File = korv::blank_text(512);
   int Reflection_Block = 1;
+  Pcr_Phase_Pattern_Type Pcr;  // the control file's own items
   bool operator==(const Phase_Pattern_Type&) const = default;
 };
 
@@ -133,6 +177,24 @@ struct Resolution_Setup_Type {
   int Kind = 0;
   korv::Array1<float> Values = korv::Array1<float>(30, 0.0f);
   bool operator==(const Resolution_Setup_Type&) const = default;
+};
+
+// What the instrument resolution file gave a pattern.
+inline constexpr int IRF_Max_Rows = 400;
+struct Instrument_Resolution_Type {
+  // U .. Z per wavelength (index 1 Lambda1, 2 Lambda2); for Res -1 the fourth
+  // and fifth are Eta-inst and X-inst.
+  korv::Vec<float, 2> U_inst{}, V_inst{}, W_inst{}, X_inst{}, Y_inst{}, Z_inst{};
+  float Sig2_i = 0, Sig1_i = 0, Sig0_i = 0, Gamma2_i = 0, Gamma1_i = 0, Gamma0_i = 0;
+  float Alpha0_i = 0, Beta0_i = 0, Alpha1_i = 0, Beta1_i = 0;  // Beta1_i is Kappa_i for Npr 13
+  float Alpha0t_i = 0, Beta0t_i = 0, Alpha1t_i = 0, Beta1t_i = 0;
+  float TOF_Min = 0, TOF_Max = 0;
+  int N_Rows = 0;
+  korv::Array2<float> Table = korv::Array2<float>(IRF_Max_Rows, 8, 0.0f);  // Table(row, column)
+  bool IRF_Wave_Given = false, IRF_Polar_Given = false, IRF_Range_Given = false, IRF_Cthm_Given = false;
+  bool IRF_Asym_Given = false, IRF_AlfBet_Table = false, IRF_SigGam_Table = false, IRF_Shift_Table = false;
+  std::string Title = std::string(132, ' ');  // title of the file this pattern was read from
+  bool operator==(const Instrument_Resolution_Type&) const = default;
 };
 
 inline constexpr int Max_Back_Profiles = 10;
@@ -182,6 +244,9 @@ struct Refine_Pattern_Type {
   float Plot_Min = 0.0f;    // 2Th1/TOF1
   float Plot_Max = 0.0f;    // 2Th2/TOF2
   float Step = 0.0f, Thmax = 0.0f;
+  float Var_Factor = 1.0f;  // VAR ~ Var_Factor * Y, set by the data readers
+  float Ymax = 0.0f;        // largest observed intensity, set by the data readers
+  float Data_Range_Min = 0.0f, Data_Range_Max = 0.0f;  // x limits of the data (active above 1.0)
   // instrument
   korv::Vec<float, 2> muR{};  // muR, 2nd-muR
   float Cthm = 0.0f, Rpolarz = 0.0f, AsyLim = 0.0f, Bkpos = 0.0f, Wdt = 0.0f;
@@ -229,6 +294,7 @@ struct Refine_Pattern_Type {
   // set-ups kept per pattern
   Laue_Setup_Type Laue;
   Resolution_Setup_Type Resolution;
+  Instrument_Resolution_Type Instrument;  // the resolution file's values
   WGHT_Type WGHT;
   // the phases as this pattern sees them, one per phase slot
   korv::Array1<Pattern_Phase_Type> Phase;
@@ -355,10 +421,12 @@ struct Refine_Phase_Type {
   std::string Phase_Name = korv::blank_text(164);
   std::string Space_Group_Symbol = korv::blank_text(20);
   std::string Nvk_Sign_Flag = "N";
+  bool Minus_K = false;        // Nvk was negative in the file: the k list is completed with -k
   std::vector<std::string> Phase_Commands;   // lines of 132 characters, at most 20
   std::vector<std::string> Symmetry_Text;    // lines of 256 characters, at most 7680
   korv::Array1<std::string> Extra_Par_Name = korv::Array1<std::string>(N_Phase_Params, korv::blank_text(14));
   std::string Cell_Info = korv::blank_text(80);
+  Pcr_Phase_Type Pcr;  // the control file's own items
   // the phase's data sets, one per pattern slot
   korv::Array1<Phase_Pattern_Type> Pattern;
   bool operator==(const Refine_Phase_Type&) const = default;
@@ -446,6 +514,16 @@ struct Run_Options_Type {
   bool operator==(const Run_Options_Type&) const = default;
 };
 
+// A phase's magnetic domains as refined: the populations live in Domain;
+// per population (1, or 2 the chirality population) and domain, Mpop holds
+// the codeword (after decoding the multiplier) and Lpop the parameter number.
+struct Magdom_Refine_Type {
+  korv::Magnetic_Domain_Type Domain;
+  korv::Mat<float, 2, korv::Max_Mag_Domains> Mpop{};
+  korv::Mat<float, 2, korv::Max_Mag_Domains> Lpop{};
+  bool operator==(const Magdom_Refine_Type& o) const;
+};
+
 // The job: options, and the pattern, phase and atom slots.
 struct Job_Model_Type {
   Job_Limits Limits;
@@ -453,6 +531,7 @@ struct Job_Model_Type {
   korv::Array1<Refine_Pattern_Type> Patterns;
   korv::Array1<Refine_Phase_Type> Phases;
   korv::Array1<Refine_Atom_Type> Atoms;  // phase after phase
+  std::vector<Magdom_Refine_Type> Magnetic_Domains;  // Refine_Phase_Type::Magdom_Index counts from 1
   bool operator==(const Job_Model_Type&) const = default;
 };
 

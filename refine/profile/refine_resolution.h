@@ -1,7 +1,8 @@
 // The instrument resolution file (.irf) of a pattern: its reader, its
 // listing and the instrumental widths it gives each reflection.
 //
-// The record of each pattern lives here (Instrument_Resolution(p)); the
+// The record of each pattern is Instrument_Resolution(p), in the pattern's
+// record of the job model; the
 // values that the control-file reader combines with its own lines (the
 // time-of-flight calibration, wavelengths, Cthm, Rpolarz and their given
 // flags) are written into the job model's pattern records.
@@ -11,33 +12,20 @@
 #include <string_view>
 
 #include "korv_arrays.h"
+#include "refine_job_model.h"
 
 namespace refine {
 
 inline constexpr int IRF_Max_Patterns = 80;
-inline constexpr int IRF_Max_Rows = 400;
 inline constexpr int IRF_File_Unit = 13;
 
 // Columns of a table row.
 enum IRF_Column { IRF_X = 1, IRF_C2 = 2, IRF_C3 = 3, IRF_SL = 4, IRF_DL = 5, IRF_Alpha = 6, IRF_Beta = 7, IRF_Shift = 8 };
 
-struct Instrument_Resolution_Type {
-  // U .. Z per wavelength (index 1 Lambda1, 2 Lambda2); for Res -1 the fourth
-  // and fifth are Eta-inst and X-inst.
-  korv::Vec<float, 2> U_inst{}, V_inst{}, W_inst{}, X_inst{}, Y_inst{}, Z_inst{};
-  float Sig2_i = 0, Sig1_i = 0, Sig0_i = 0, Gamma2_i = 0, Gamma1_i = 0, Gamma0_i = 0;
-  float Alpha0_i = 0, Beta0_i = 0, Alpha1_i = 0, Beta1_i = 0;  // Beta1_i is Kappa_i for Npr 13
-  float Alpha0t_i = 0, Beta0t_i = 0, Alpha1t_i = 0, Beta1t_i = 0;
-  float TOF_Min = 0, TOF_Max = 0;
-  int N_Rows = 0;
-  korv::Array2<float> Table = korv::Array2<float>(IRF_Max_Rows, 8, 0.0f);  // Table(row, column)
-  bool IRF_Wave_Given = false, IRF_Polar_Given = false, IRF_Range_Given = false, IRF_Cthm_Given = false;
-  bool IRF_Asym_Given = false, IRF_AlfBet_Table = false, IRF_SigGam_Table = false, IRF_Shift_Table = false;
-  std::string Title = std::string(132, ' ');  // title of the file this pattern was read from
-};
 
-// Records of patterns 1 .. IRF_Max_Patterns.
-extern korv::Array1<Instrument_Resolution_Type> Instrument_Resolution;
+// The record of pattern p, kept in the pattern's record of the job model so
+// that it moves with its pattern.
+inline Instrument_Resolution_Type& Instrument_Resolution(int p) { return Job.Patterns(p).Instrument; }
 // Title of the resolution file opened last, and whether unit 13 stays open
 // for the next pattern.
 extern std::string IRF_Title;  // 132 characters

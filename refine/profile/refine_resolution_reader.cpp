@@ -16,7 +16,6 @@ namespace refine {
 
 namespace io = korv::io;
 
-korv::Array1<Instrument_Resolution_Type> Instrument_Resolution;
 std::string IRF_Title = std::string(132, ' ');
 bool IRF_Keep_Open = false;
 
@@ -500,8 +499,6 @@ void Read_Instrument_Resolution(int p) {
     report(" => Instrument resolution asked for pattern " + std::to_string(p) + ", which the job does not hold");
     return;
   }
-  if (Instrument_Resolution.size() < IRF_Max_Patterns)
-    Instrument_Resolution = korv::Array1<Instrument_Resolution_Type>(IRF_Max_Patterns);
   Refine_Pattern_Type& a = Job.Patterns(p);
   if (!IRF_Keep_Open || !io::unit_connected(IRF_File_Unit)) {
     IRF_Keep_Open = false;

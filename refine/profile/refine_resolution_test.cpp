@@ -45,7 +45,7 @@ class Resolution : public ::testing::Test {
       if (p >= 1 && p <= Job.Patterns.size()) r.IRF_File_Name = &Job.Patterns(p).IRF_File_Name;
       return r;
     };
-    Instrument_Resolution = korv::Array1<Instrument_Resolution_Type>(IRF_Max_Patterns);
+    for (int q = 1; q <= Job.Patterns.size(); ++q) Instrument_Resolution(q) = Instrument_Resolution_Type{};
     job(1);
   }
   void TearDown() override {
@@ -315,7 +315,7 @@ TEST_F(Resolution, EdgeLinesOfTheFormat) {
     SCOPED_TRACE(c.name);
     job(1);
     Clear_Run_Error();
-    Instrument_Resolution = korv::Array1<Instrument_Resolution_Type>(IRF_Max_Patterns);
+    for (int q = 1; q <= Job.Patterns.size(); ++q) Instrument_Resolution(q) = Instrument_Resolution_Type{};
     pat(1).Job = c.job_before;
     pat(1).Ilo = 7;
     pat(1).Pcr.IRF_Zero = -7.0f;

@@ -1,0 +1,412 @@
+// Lists that are no groups, groups named from their operators, the axes of
+// an R symbol on a cell, and the bounds of the centring and setting searches.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "korv_crystallographic_symmetry.h"
+#include "korv_symmetry_tables.h"
+
+using namespace korv;
+
+namespace {
+
+std::string t(std::string_view s) { return std::string(trimmed(s)); }
+
+Array1<std::string> texts(const std::vector<std::string>& v) {
+  Array1<std::string> a(static_cast<int>(v.size()));
+  for (int i = 1; i <= a.size(); ++i) a(i) = fixed_text(v[static_cast<size_t>(i - 1)], 50);
+  return a;
+}
+
+// A record holding the operator texts as they stand (no completion).
+Space_Group_Type raw_list(const std::vector<std::string>& ops) {
+  Space_Group_Type g;
+  g.Multiplicity = static_cast<int>(ops.size());
+  g.SymOp = Array1<Sym_Oper_Type>(g.Multiplicity);
+  for (int i = 1; i <= g.Multiplicity; ++i) {
+    read_xsym(ops[static_cast<size_t>(i - 1)], 1, g.SymOp(i).Rotation, &g.SymOp(i).Translation);
+    EXPECT_FALSE(Symm_Error_Flag) << ops[static_cast<size_t>(i - 1)];
+  }
+  return g;
+}
+
+void expect_reset(const Space_Group_Type& g) {
+  EXPECT_EQ(g.Multiplicity, 0);
+  EXPECT_EQ(g.Num_Ops, 0);
+  EXPECT_EQ(g.Spg_Number, 0);
+  EXPECT_TRUE(g.SymOp.empty());
+  EXPECT_TRUE(g.SymopSymb.empty());
+}
+
+class Settings : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { set_spgr_info(); }
+};
+
+}  // namespace
+
+TEST(GroupIsClosed, HandMadeListsAndTheirFaults) {
+  struct Case {
+    std::vector<std::string> ops;
+    bool group;
+    const char* reason;  // part of the message of a list that is no group
+  };
+  const Case cases[] = {
+      // P 1 2/m 1 (ITA No. 10) in any order, and C 1 2/m 1 (No. 12).
+      {{"-x,-y,-z", "x,-y,z", "x,y,z", "-x,y,-z"}, true, ""},
+      {{"x,y,z", "-x,y,-z", "-x,-y,-z", "x,-y,z", "x+1/2,y+1/2,z", "-x+1/2,y+1/2,-z", "-x+1/2,-y+1/2,-z",
+        "x+1/2,-y+1/2,z"},
+       true, ""},
+      // P 3 with its inverse rotation missing.
+      {{"x,y,z", "-y,x-y,z"}, false, "product"},
+      // C centring with a three-fold axis: (1/2,1/2,0) goes to (-1/2,0,0).
+      {{"x,y,z", "-y,x-y,z", "-x+y,-x,z", "x+1/2,y+1/2,z", "-y+1/2,x-y+1/2,z", "-x+y+1/2,-x+1/2,z"},
+       false, "not kept"},
+      // No identity; a repeated operator; translations 0 and 1/3 only.
+      {{"-x,-y,z", "x,y,-z"}, false, "identity"},
+      {{"x,y,z", "-x,-y,-z", "-x+1,-y,-z"}, false, "operators with the rotation"},
+      {{"x,y,z", "x+1/3,y,z"}, false, "add up"},
+      // A unimodular matrix of infinite order is no rotation of a lattice.
+      {{"x,y,z", "2x+y,x+y,z"}, false, "product"},
+      {{"x,y,z", "2x,y,z"}, false, "no rotation"},
+      // Two translations of one rotation that differ by no centring vector.
+      {{"x,y,z", "x+1/2,y,z", "-x,-y,-z", "-x+1/4,-y,-z"}, false, "centring translation"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ops.front() + " ... (" + std::to_string(c.ops.size()) + " operators)");
+    const Space_Group_Type g = raw_list(c.ops);
+    std::string why;
+    EXPECT_EQ(group_is_closed(g, &why), c.group) << why;
+    if (!c.group) {
+      EXPECT_EQ(why.rfind(" Not a group: ", 0), 0u) << why;
+      EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    }
+  }
+  // Entries beyond 12 (the operator text cannot write them: set by hand).
+  Space_Group_Type g = raw_list({"x,y,z", "x,y,z"});
+  g.SymOp(2).Rotation = Mat3i::from_rows({{1, 20, 0}, {0, 1, 0}, {0, 0, 1}});
+  std::string why;
+  EXPECT_FALSE(group_is_closed(g, &why));
+  EXPECT_NE(why.find("no rotation"), std::string::npos) << why;
+}
+
+TEST(SetSpaceGroup, TextsThatNameNoGroupAreErrors) {
+  struct Case {
+    const char* symbol;
+    const char* mode;  // nullptr: no mode
+  };
+  // Malformed symbols, a Hall symbol repeating its rotation (it gave 40
+  // operators), centrings the rotations do not keep.
+  const Case cases[] = {
+      {"P 2 2", "HMS"}, {"R", "HMS"},   {"P", "HMS"},     {"I 62/D", "HMS"}, {"-I 3bd", "HAL"}, {"-I 3bd", nullptr},
+      {"C 3", nullptr}, {"I 3", nullptr}, {"B 3 2", nullptr}, {"F 6", nullptr}, {"C 3", "HMS"},   {"F 6", "HAL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.symbol) + " / " + (c.mode ? c.mode : "-"));
+    Space_Group_Type g;
+    Set_SpaceGroup("P 21/c", g);
+    ASSERT_FALSE(Symm_Error_Flag);
+    if (c.mode)
+      Set_SpaceGroup(c.symbol, g, nullptr, std::nullopt, std::string_view(c.mode));
+    else
+      Set_SpaceGroup(c.symbol, g);
+    EXPECT_TRUE(Symm_Error_Flag);
+    EXPECT_GT(len_trim(Symm_Error_Message), 0);
+    EXPECT_EQ(Symm_Error_Message.size(), 150u);
+    expect_reset(g);
+  }
+  // Generators of infinite order (determinant 1): their powers grow
+  // without bound, the closure fills and no integer overflows.
+  for (const char* gen_text : {"2x+y,x+y,z", "5x+2y,2x+y,-z"}) {
+    const Array1<std::string> gen = texts({gen_text});
+    Space_Group_Type g;
+    Set_SpaceGroup(" ", g, &gen, 1, std::string_view("GEN"));
+    EXPECT_TRUE(Symm_Error_Flag) << gen_text;
+    expect_reset(g);
+  }
+  // Fixed lists that are no groups: P 3 without 3-, C 3, no identity.
+  const std::vector<std::vector<std::string>> lists = {
+      {"x,y,z", "-y,x-y,z"},
+      {"x,y,z", "-y,x-y,z", "-x+y,-x,z", "x+1/2,y+1/2,z", "-y+1/2,x-y+1/2,z", "-x+y+1/2,-x+1/2,z"},
+      {"-x,-y,z", "x,-y,-z", "-x,y,-z"},
+  };
+  for (const auto& l : lists) {
+    const Array1<std::string> ops = texts(l);
+    Space_Group_Type g;
+    Set_SpaceGroup(" ", g, &ops, ops.size(), std::string_view("FIX"));
+    EXPECT_TRUE(Symm_Error_Flag) << l[1];
+    expect_reset(g);
+  }
+  // Read as Hall symbols without a mode, "P 2 2" and "R" are P 2 2 2 and R 1.
+  Space_Group_Type g;
+  Set_SpaceGroup("P 2 2", g);
+  ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+  EXPECT_EQ(g.Spg_Number, 16);
+  Set_SpaceGroup("R", g);
+  ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+  EXPECT_EQ(g.Multiplicity, 3);
+}
+
+TEST_F(Settings, EverySettingIsClosedAndNamedFromItsOperatorsInAnyOrder) {
+  int checked = 0;
+  for (int row = 1; row <= Num_Spgr_Info; ++row) {
+    const Spgr_Info_Type e = Spgr_Info(row);
+    SCOPED_TRACE(std::to_string(row) + " " + t(e.HM));
+    Space_Group_Type by_hm;
+    Set_SpaceGroup(e.HM, by_hm);
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    std::string why;
+    EXPECT_TRUE(group_is_closed(by_hm, &why)) << why;
+
+    // All operators, last first, the first one repeated: "FIX".
+    std::vector<std::string> all;
+    for (int i = by_hm.Multiplicity; i >= 1; --i) all.emplace_back(trimmed(by_hm.SymopSymb(i)));
+    all.push_back(all.front());
+    const Array1<std::string> fixed = texts(all);
+    Space_Group_Type by_fix;
+    Set_SpaceGroup(" ", by_fix, &fixed, fixed.size(), std::string_view("FIX"));
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_EQ(by_fix.Multiplicity, by_hm.Multiplicity);
+    EXPECT_EQ(by_fix.Num_Latt, by_hm.Num_Latt);
+    EXPECT_EQ(t(by_fix.SymopSymb(1)), "x,y,z");
+    EXPECT_TRUE(same_operator_set(by_fix, by_hm));
+    EXPECT_EQ(by_fix.Spg_Number, e.N);
+    // The row named is a setting with exactly these operators.
+    const int named = find_spgr_by_operators(by_fix);
+    ASSERT_GT(named, 0);
+    Space_Group_Type of_named;
+    Set_SpaceGroup(Spgr_Info(named).Hall, of_named, nullptr, std::nullopt, std::string_view("HAL"));
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_TRUE(same_operator_set(of_named, by_hm));
+    EXPECT_EQ(t(by_fix.Hall_Symbol), t(Spgr_Info(named).Hall));
+
+    // Generators: the centring and the inversion, and up to 19 rotations of
+    // the reduced set (more than half of a point group generates it).
+    std::vector<std::string> gen;
+    for (int l = 2; l <= by_hm.Num_Latt; ++l)
+      gen.emplace_back(trimmed(by_hm.SymopSymb((l - 1) * by_hm.Multiplicity / by_hm.Num_Latt + 1)));
+    if (by_hm.Centric_Code != 1) gen.emplace_back(trimmed(by_hm.SymopSymb(by_hm.Num_Ops + 1)));
+    for (int i = 2; i <= by_hm.Num_Ops && static_cast<int>(gen.size()) < Max_Generators; ++i)
+      gen.emplace_back(trimmed(by_hm.SymopSymb(i)));
+    const Array1<std::string> generators = texts(gen);
+    Space_Group_Type by_gen;
+    Set_SpaceGroup(" ", by_gen, &generators, generators.size(), std::string_view("GEN"));
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_TRUE(same_operator_set(by_gen, by_hm));
+    EXPECT_EQ(by_gen.Spg_Number, e.N);
+    ++checked;
+  }
+  EXPECT_EQ(checked, 612);
+}
+
+TEST(SetSpaceGroup, GeneratorsOfStandardSettingsNameTheirGroup) {
+  // Generators as listed in International Tables A for each group.
+  struct Case {
+    std::vector<std::string> gen;
+    int number;
+    const char* hm;
+    int multiplicity;
+  };
+  const Case cases[] = {
+      {{"-y,x,z", "x,-y,-z", "-x,-y,-z"}, 123, "P 4/m m m", 16},
+      {{"-x,-y,z", "-y+1/2,x+1/2,z+1/2", "-x+1/2,y+1/2,-z+1/2", "-x,-y,-z"}, 136, "P 42/m n m", 16},
+      {{"-x,-y,z+1/2", "x+1/2,-y+1/2,-z", "-x,-y,-z"}, 62, "P b n m", 8},
+      {{"-y,x-y,z", "y,x,-z", "-x,-y,-z"}, 164, "P -3 m 1", 12},
+      {{"x-y,x,z+1/6", "y,x,-z+1/3"}, 178, "P 61 2 2", 12},
+      {{"z,x,y", "-z,-y,-x", "-x,-y,-z"}, 166, "R -3 m:r", 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hm);
+    const Array1<std::string> gen = texts(c.gen);
+    Space_Group_Type g;
+    Set_SpaceGroup(" ", g, &gen, gen.size(), std::string_view("GEN"));
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_EQ(g.Spg_Number, c.number);
+    EXPECT_EQ(t(g.HM_Symbol), c.hm);
+    EXPECT_GT(len_trim(g.Hall_Symbol), 0);
+    EXPECT_EQ(g.Multiplicity, c.multiplicity);
+  }
+  // A setting outside the table (P -1 with the centre at 1/4,0,0; P 2/m
+  // shifted by 0.1 along a) keeps "unknown".
+  const std::vector<std::vector<std::string>> off = {{"x,y,z", "-x+1/2,-y,-z"},
+                                                     {"x,y,z", "-x+0.2,y,-z", "-x+0.2,-y,-z", "x,-y,z"}};
+  for (const auto& l : off) {
+    const Array1<std::string> ops = texts(l);
+    Space_Group_Type g;
+    Set_SpaceGroup(" ", g, &ops, ops.size(), std::string_view("FIX"));
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_EQ(g.Spg_Number, 0);
+    EXPECT_EQ(t(g.HM_Symbol), "unknown");
+    EXPECT_EQ(find_spgr_by_operators(g), 0);
+  }
+}
+
+TEST(SetSpaceGroup, FixedListSortedByItsTextsFindsTheIdentity) {
+  // F m -3 m (ITA No. 225) written out, 192 operators sorted alphabetically:
+  // x,y,z stands in the middle of the list.
+  Space_Group_Type fm3m;
+  Set_SpaceGroup("F m -3 m", fm3m);
+  ASSERT_FALSE(Symm_Error_Flag);
+  std::vector<std::string> ops;
+  for (int i = 1; i <= fm3m.Multiplicity; ++i) ops.emplace_back(trimmed(fm3m.SymopSymb(i)));
+  std::sort(ops.begin(), ops.end());
+  ASSERT_EQ(ops.size(), 192u);
+  const auto id = std::find(ops.begin(), ops.end(), "x,y,z");
+  ASSERT_NE(id, ops.end());
+  ASSERT_GT(id - ops.begin(), 10);
+  const Array1<std::string> list = texts(ops);
+  Space_Group_Type g;
+  Set_SpaceGroup(" ", g, &list, list.size(), std::string_view("FIX"));
+  ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+  EXPECT_EQ(g.Multiplicity, 192);
+  EXPECT_EQ(g.Num_Latt, 4);  // F: (0,0,0) and three face centres
+  EXPECT_EQ(t(g.SymopSymb(1)), "x,y,z");
+  EXPECT_EQ(g.Spg_Number, 225);
+  EXPECT_EQ(t(g.HM_Symbol), "F m -3 m");
+  // Multiplicities of the Wyckoff positions of F m -3 m (ITA).
+  struct Site {
+    float x, y, z;
+    int multiplicity;
+  };
+  const Site sites[] = {{0.0f, 0.0f, 0.0f, 4},     {0.5f, 0.5f, 0.5f, 4},      {0.25f, 0.25f, 0.25f, 8},
+                        {0.0f, 0.25f, 0.25f, 24},  {0.13f, 0.0f, 0.0f, 24},    {0.11f, 0.11f, 0.11f, 32},
+                        {0.13f, 0.25f, 0.25f, 48}, {0.0f, 0.17f, 0.17f, 48},   {0.0f, 0.17f, 0.29f, 96},
+                        {0.11f, 0.11f, 0.29f, 96}, {0.0713f, 0.1927f, 0.3461f, 192}};
+  for (const Site& s : sites) EXPECT_EQ(get_multip_pos(Vec3f{{s.x, s.y, s.z}}, g), s.multiplicity) << s.x << s.y << s.z;
+}
+
+TEST(HmSymbolForCell, RhombohedralMetricPicksRhombohedralAxes) {
+  // MgCO3 (R -3 c): hexagonal a = 4.633, c = 15.016 A; on rhombohedral axes
+  // a_R = sqrt(a^2/3 + c^2/9) = 5.675 A and sin(alpha/2) = a / (2 a_R),
+  // alpha = 48.18 degrees.
+  struct Case {
+    const char* symbol;
+    double a, b, c, alpha, beta, gamma;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"R -3 c", 5.675, 5.675, 5.675, 48.18, 48.18, 48.18, "R -3 c:R"},
+      {"  R -3 c  ", 5.675, 5.675, 5.675, 47.4, 47.4, 47.4, "R -3 c:R"},
+      {"R 3 m", 4.0, 4.0, 4.0, 95.0, 95.0, 95.0, "R 3 m:R"},
+      {"R -3 c", 4.633, 4.633, 15.016, 90.0, 90.0, 120.0, "R -3 c"},
+      {"R 3", 5.0, 5.0, 5.0, 90.0, 90.0, 90.0, "R 3"},
+      {"R -3 c", 5.675, 5.675, 5.675, 48.0, 48.0, 50.0, "R -3 c"},
+      {"R -3 c", 5.675, 5.675, 5.9, 48.18, 48.18, 48.18, "R -3 c"},
+      {"R -3 c:H", 5.675, 5.675, 5.675, 48.18, 48.18, 48.18, "R -3 c:H"},
+      {"P 21/c", 5.675, 5.675, 5.675, 48.18, 48.18, 48.18, "P 21/c"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.symbol);
+    EXPECT_EQ(hm_symbol_for_cell(c.symbol, c.a, c.b, c.c, c.alpha, c.beta, c.gamma), c.expected);
+  }
+  // R -3 c: 36 operators on hexagonal axes (12 x 3 lattice points), 12 on
+  // rhombohedral ones.
+  Space_Group_Type g;
+  Set_SpaceGroup(hm_symbol_for_cell("R -3 c", 5.675, 5.675, 5.675, 48.18, 48.18, 48.18), g);
+  ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+  EXPECT_EQ(g.Spg_Number, 167);
+  EXPECT_EQ(g.Multiplicity, 12);
+  EXPECT_EQ(g.Num_Latt, 1);
+  Set_SpaceGroup(hm_symbol_for_cell("R -3 c", 4.633, 4.633, 15.016, 90.0, 90.0, 120.0), g);
+  ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+  EXPECT_EQ(g.Multiplicity, 36);
+  EXPECT_EQ(g.Num_Latt, 3);
+}
+
+TEST(GetCentringVectors, ClosureIsBoundedByTheRoomOfALattice) {
+  struct Case {
+    std::vector<Vec3f> given;
+    bool closed;
+    int count;  // vectors after closure (closed lists)
+    char letter;
+  };
+  const float third = 1.0f / 3.0f;
+  const Case cases[] = {
+      // (1/3,0,0) gives 2/3 as well; two face centres give the third (F).
+      {{Vec3f{{third, 0.0f, 0.0f}}}, true, 2, 'Z'},
+      {{Vec3f{{0.5f, 0.5f, 0.0f}}, Vec3f{{0.5f, 0.0f, 0.5f}}}, true, 3, 'F'},
+      // 1/8 along a and b, 1/3 along c: 8 x 8 x 3 = 192 points, 191 vectors.
+      {{Vec3f{{0.125f, 0.0f, 0.0f}}, Vec3f{{0.0f, 0.125f, 0.0f}}, Vec3f{{0.0f, 0.0f, third}}}, true, 191, 'Z'},
+      // 1/1000 along a: 999 vectors, more than a lattice holds.
+      {{Vec3f{{0.001f, 0.0f, 0.0f}}}, false, 0, 'Z'},
+      // 1/191 along a: a cyclic group of 191 points, too many pair sums to
+      // try one by one.
+      {{Vec3f{{1.0f / 191.0f, 0.0f, 0.0f}}}, true, 190, 'Z'},
+      // 1/7 and 1/5 along a: 35 points in all.
+      {{Vec3f{{1.0f / 7.0f, 0.0f, 0.0f}}, Vec3f{{0.2f, 0.0f, 0.0f}}}, true, 34, 'Z'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.given.size()) + " vectors, first " + std::to_string(c.given[0](1)));
+    Array2<float> v(3, Max_Latt_Vectors, 0.0f);
+    int n = static_cast<int>(c.given.size());
+    for (int k = 1; k <= n; ++k)
+      for (int i = 1; i <= 3; ++i) v(i, k) = c.given[static_cast<size_t>(k - 1)](i);
+    std::string letter = " ";
+    bool closed = !c.closed;
+    get_centring_vectors(n, v, letter, &closed);
+    EXPECT_EQ(closed, c.closed);
+    EXPECT_EQ(letter[0], c.letter);
+    if (c.closed) {
+      EXPECT_EQ(n, c.count);
+    }
+    EXPECT_LE(n, Max_Latt_Vectors - 1);
+  }
+}
+
+TEST(SettingChange, DeterminantsBeyondACellChangeAreRefused) {
+  Space_Group_Type p1, pm3m;
+  Set_SpaceGroup("P 1", p1);
+  Set_SpaceGroup("P m -3 m", pm3m);
+  ASSERT_FALSE(Symm_Error_Flag);
+  struct Case {
+    Mat3f m;
+    bool ok;
+    int points;            // lattice points of the new cell: |det| (P 1)
+    bool by_texts = true;  // translations of the new cell written exactly in operator texts
+  };
+  const Case cases[] = {
+      {Mat3f::from_rows({{1000000, 0, 0}, {0, 1, 0}, {0, 0, 1}}), false, 0},
+      {Mat3f::from_rows({{1.0e-6f, 0, 0}, {0, 1, 0}, {0, 0, 1}}), false, 0},
+      {Mat3f::from_rows({{200, 0, 0}, {0, 1, 0}, {0, 0, 1}}), false, 0},
+      {Mat3f::from_rows({{4, 0, 0}, {0, 4, 0}, {0, 0, 4}}), true, 64},
+      {Mat3f::from_rows({{1, 1, 0}, {-1, 1, 0}, {0, 0, 3}}), true, 6},
+      {Mat3f::from_rows({{8, 0, 0}, {0, 8, 0}, {0, 0, 3}}), true, 192},
+      // det = -1 (1 - 111) = 110 by the first row; its rounding noise once
+      // counted vectors twice and overflowed the list.
+      {Mat3f::from_rows({{0, 1, 0}, {1, 0, 111}, {1, 0, 1}}), true, 110, false},
+      // det = (0 - 17) - (5 - 170) = 148; its integer points repeat so often
+      // that the search goes by cosets.
+      {Mat3f::from_rows({{1, 1, 0}, {1, 0, 17}, {10, 1, 5}}), true, 148, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.m(1, 1)) + " " + std::to_string(c.m(3, 3)));
+    NS_Space_Group_Type ns;
+    Setting_Change_NonConv(c.m, Vec3f{}, p1, ns);
+    EXPECT_EQ(Symm_Error_Flag, !c.ok) << Symm_Error_Message;
+    if (c.ok) {
+      EXPECT_EQ(ns.Num_Latt, c.points);
+      EXPECT_EQ(ns.Multiplicity, c.points);
+    } else {
+      EXPECT_NE(t(Symm_Error_Message).find("determinant"), std::string::npos) << Symm_Error_Message;
+    }
+    if (!c.by_texts) continue;  // 1/110 has no exact operator text
+    Space_Group_Type h;
+    similar_transf_sg(c.m, Vec3f{}, p1, h);
+    EXPECT_EQ(Symm_Error_Flag, !c.ok) << Symm_Error_Message;
+    if (c.ok) {
+      EXPECT_EQ(h.Multiplicity, c.points);
+    }
+  }
+  // P m -3 m in the doubled cell: 48 x 8 = 384 operators, the most a group
+  // holds; the 64-fold cell would need 3072.
+  Space_Group_Type h;
+  similar_transf_sg(Mat3f::from_rows({{2, 0, 0}, {0, 2, 0}, {0, 0, 2}}), Vec3f{}, pm3m, h);
+  ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+  EXPECT_EQ(h.Multiplicity, 384);
+  EXPECT_EQ(h.Num_Latt, 8);
+  similar_transf_sg(Mat3f::from_rows({{4, 0, 0}, {0, 4, 0}, {0, 0, 4}}), Vec3f{}, pm3m, h);
+  EXPECT_TRUE(Symm_Error_Flag);
+}

@@ -1,0 +1,34 @@
+// Helpers shared by the sources of the phase part of the control file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "refine_control_file_body.h"
+#include "refine_control_file_internal.h"
+
+namespace refine::pcr {
+
+inline Refine_Phase_Type& phase(int k) { return Job.Phases(k); }
+inline Pcr_Phase_Type& phase_extra(int k) { return Job.Phases(k).Pcr; }
+inline Pattern_Phase_Type& in_pattern(int p, int k) { return Job.Patterns(p).Phase(k); }
+
+// The phase is given by a Shubnikov group (Jbt -6, or +-10 with Isy 2).
+bool shubnikov_phase(int k);
+
+// Upper-cased copy of a text after its leading blanks.
+std::string upper_left(std::string_view text);
+
+// True for the magnetic phase types (Jbt +-1, +-5, +-10, +-15).
+bool magnetic_jbt(int jbt);
+
+// The phase's block in a pattern is the integrated kind: |Irf| 4 or Cry 4.
+bool integrated_block(int p, int k);
+
+// Writers of one phase, in the file's order.
+void write_phase_header(Lines& out, int k);
+void write_phase_atoms(Lines& out, int k);
+void write_phase_pattern_blocks(Lines& out, int k);
+void write_soft_constraints(Lines& out, int k);
+
+}  // namespace refine::pcr

@@ -1,0 +1,472 @@
+#include "refine_codewords.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "korv_io_format.h"
+#include "korv_text.h"
+
+namespace refine {
+
+Codeword_State_Type Codeword_State;
+
+Codeword_Parts Split_Codeword(float c) {
+  const float a = std::fabs(c);
+  const int n = static_cast<int>(a / 10.0f);
+  const float s = c < 0.0f ? -1.0f : 1.0f;
+  return {n, (a - static_cast<float>(10 * n)) * s};
+}
+
+float Join_Codeword(int number, float multiplier) {
+  const float s = multiplier < 0.0f ? -1.0f : 1.0f;
+  return s * (static_cast<float>(10 * number) + std::fabs(multiplier));
+}
+
+namespace {
+
+enum class Slot_Group { Atom, Kvec, Domain, Phase, Pattern };
+
+// One refinable value: value, code and number (an integer, or a real for the
+// domain populations).
+struct Slot {
+  float* value = nullptr;
+  float* code = nullptr;
+  int* inum = nullptr;
+  float* rnum = nullptr;
+  Slot_Group group = Slot_Group::Pattern;
+  int phase = 0, atom = 0, index = 0, pattern = 0;  // index: slot, component or population
+  int number() const { return inum ? *inum : static_cast<int>(*rnum); }
+  void set_number(int n) const {
+    if (inum) {
+      *inum = n;
+    } else {
+      *rnum = static_cast<float>(n);
+    }
+  }
+};
+
+int phase_count(const Job_Model_Type& job) { return std::clamp(job.Options.Nph, 0, job.Phases.size()); }
+int pattern_count(const Job_Model_Type& job) { return job.Patterns.size(); }
+
+// First atom (common list) of every phase, and one past the last.
+int first_atom(const Job_Model_Type& job, int iph) {
+  int n = 1;
+  for (int k = 1; k < iph; ++k) n += std::max(job.Phases(k).Nat, 0);
+  return n;
+}
+int atoms_of(const Job_Model_Type& job, int iph) {
+  const int a0 = first_atom(job, iph);
+  return std::clamp(job.Phases(iph).Nat, 0, std::max(job.Atoms.size() - a0 + 1, 0));
+}
+
+Magdom_Refine_Type* domain_record(Job_Model_Type& job, int iph) {
+  const int k = job.Phases(iph).Magdom_Index;
+  if (k < 1 || k > static_cast<int>(job.Magnetic_Domains.size())) return nullptr;
+  return &job.Magnetic_Domains[static_cast<size_t>(k - 1)];
+}
+
+bool atoms_undecoded(const Refine_Phase_Type& ph) { return std::abs(ph.Jbt) == 2 || std::abs(ph.Jbt) == 3; }
+
+// The slots of one phase's atoms, vectors and domains, in decoding order.
+template <class F>
+void visit_phase_own(Job_Model_Type& job, int iph, long& idx, F&& f) {
+  auto& ph = job.Phases(iph);
+  const int a0 = first_atom(job, iph);
+  const int na = atoms_of(job, iph);
+  for (int ia = a0; ia < a0 + na; ++ia) {
+    auto& at = job.Atoms(ia);
+    for (int k = 1; k <= N_Atom_Params; ++k) {
+      f(Slot{&at.Values(k), &at.Codes(k), &at.Numbers(k), nullptr, Slot_Group::Atom, iph, ia, k, 0}, idx++);
+    }
+  }
+  const int nvk = std::clamp(ph.Nvk, 0, ph.Kvec_Values.extent(1));
+  for (int iv = 1; iv <= nvk; ++iv) {
+    for (int k = 1; k <= 3; ++k) {
+      f(Slot{&ph.Kvec_Values(iv, k), &ph.Kvec_Codes(iv, k), &ph.Kvec_Numbers(iv, k), nullptr, Slot_Group::Kvec,
+             iph, iv, k, 0},
+        idx++);
+    }
+  }
+  if (auto* d = domain_record(job, iph)) {
+    const int nd = std::clamp(d->Domain.domain_count, 0, korv::Max_Mag_Domains);
+    for (int id = 1; id <= nd; ++id) {
+      for (int k = 1; k <= (d->Domain.chirality ? 2 : 1); ++k) {
+        f(Slot{&d->Domain.populations(k, id), &d->Mpop(k, id), nullptr, &d->Lpop(k, id), Slot_Group::Domain, iph,
+               id, k, 0},
+          idx++);
+      }
+    }
+  }
+}
+
+template <class F>
+void visit_phase_pattern(Job_Model_Type& job, int iph, int ip, long& idx, F&& f) {
+  auto& pp = job.Patterns(ip).Phase(iph).Params;
+  for (int k = 1; k <= N_Phase_Params; ++k) {
+    f(Slot{&pp.Values(k), &pp.Codes(k), &pp.Numbers(k), nullptr, Slot_Group::Phase, iph, 0, k, ip}, idx++);
+  }
+}
+
+template <class F>
+void visit_pattern(Job_Model_Type& job, int ip, long& idx, F&& f) {
+  auto& pat = job.Patterns(ip);
+  for (int k = 1; k <= N_Pattern_Params; ++k) {
+    f(Slot{&pat.Pattern_Values(k), &pat.Pattern_Codes(k), &pat.Pattern_Numbers(k), nullptr, Slot_Group::Pattern, 0,
+           0, k, ip},
+      idx++);
+  }
+}
+
+// Every slot in decoding order, with its visiting index.
+template <class F>
+void visit_decoding_order(Job_Model_Type& job, F&& f) {
+  long idx = 0;
+  for (int iph = 1; iph <= phase_count(job); ++iph) visit_phase_own(job, iph, idx, f);
+  for (int ip = 1; ip <= pattern_count(job); ++ip) {
+    if (job.Patterns(ip).Phase.size() >= phase_count(job)) {
+      for (int iph = 1; iph <= phase_count(job); ++iph) visit_phase_pattern(job, iph, ip, idx, f);
+    }
+    visit_pattern(job, ip, idx, f);
+  }
+}
+
+// Every slot in numbering order: pattern slots, then per phase its phase
+// slots (pattern by pattern), vectors, domains and atoms.
+template <class F>
+void visit_numbering_order(Job_Model_Type& job, F&& f) {
+  long idx = 0;  // not used by the numbering
+  for (int ip = 1; ip <= pattern_count(job); ++ip) visit_pattern(job, ip, idx, f);
+  for (int iph = 1; iph <= phase_count(job); ++iph) {
+    for (int ip = 1; ip <= pattern_count(job); ++ip) {
+      if (job.Patterns(ip).Phase.size() >= iph) visit_phase_pattern(job, iph, ip, idx, f);
+    }
+    // vectors and domains before the atoms
+    long dummy = 0;
+    visit_phase_own(job, iph, dummy, [&](const Slot& s, long) {
+      if (s.group != Slot_Group::Atom) f(s, idx);
+    });
+    visit_phase_own(job, iph, dummy, [&](const Slot& s, long) {
+      if (s.group == Slot_Group::Atom) f(s, idx);
+    });
+  }
+}
+
+std::string free_real(float v) {
+  const std::string s = korv::io::fmt("(g15.7)", v);
+  const size_t a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return "";
+  return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+void code_error(float c, int max_param) {
+  Set_Run_Error(100, {"                        Error in a code: " + free_real(c),
+                      "    The maximum number of parameters is: " + std::to_string(max_param)});
+}
+
+bool skipped_atom(const Job_Model_Type& job, const Slot& s) {
+  return s.group == Slot_Group::Atom && atoms_undecoded(job.Phases(s.phase));
+}
+
+constexpr double deg = 0.017453292519943295;
+
+// Keeps the imaginary part of a helix's moment perpendicular to its real part.
+void helix_constraint(const Refine_Phase_Type& ph, Refine_Atom_Type& at, const double cosines[3]) {
+  auto v = [&](int k) -> float& { return at.Values(k); };
+  if (ph.Jbt == 1 && at.Numbers(8) != 0) {
+    const double ca = cosines[0], cb = cosines[1], cg = cosines[2];
+    const double den = v(6) * cb + v(8) + v(7) * ca;
+    if (std::fabs(den) > 1.0e-12) {  // no real part along the constraint's normal: Iz stays
+      v(11) = static_cast<float>(-(v(9) * v(6) + v(10) * v(7) + (v(10) * v(6) + v(9) * v(7)) * cg +
+                                   (v(9) * cb + v(10) * ca) * v(8)) /
+                                 den);
+    }
+    at.Codes(11) = 0.0f;
+    at.Numbers(11) = 0;
+  } else if (ph.Jbt == -1 && at.Numbers(7) != 0) {
+    if (std::fabs(v(8) - v(11)) > 90.0f) {
+      v(11) = v(8) + 90.0f;
+      v(10) = v(7);
+    } else {
+      const double tr = std::tan(v(8) * deg), ti = std::tan(v(11) * deg);
+      if (std::fabs(tr) > 1.0e-12 && std::fabs(ti) > 1.0e-12) {  // cot finite
+        const double x = std::clamp(-1.0 / (tr * ti), -1.0, 1.0);
+        v(10) = static_cast<float>(v(7) + std::acos(x) / deg);
+      } else {
+        v(10) = static_cast<float>(v(7) + 90.0);  // a cotangent of zero: arccos(0)
+      }
+    }
+    at.Codes(10) = 0.0f;
+    at.Numbers(10) = 0;
+  }
+}
+
+}  // namespace
+
+int Highest_Code_Number(const Job_Model_Type& job_in) {
+  auto& job = const_cast<Job_Model_Type&>(job_in);  // visited read-only
+  int h = 0;
+  visit_decoding_order(job, [&](const Slot& s, long) {
+    const float a = std::fabs(*s.code) / 10.0f;
+    if (a < 2.0e9f) h = std::max(h, static_cast<int>(a));
+  });
+  return h;
+}
+
+void Decode_Codewords(Job_Model_Type& job, Refined_Param_Type& par, int max_param) {
+  auto& opt = job.Options;
+  if (opt.Codes_Decoded) return;  // decoding decoded codewords would lose their numbers
+  if (par.VALX.size() < max_param + 1) par.VALX = korv::Array1<float>(0, max_param, 0.0f);
+  auto& st = Codeword_State;
+  st.Held_Codes.clear();
+  st.Undecoded.clear();
+
+  const bool restore = !opt.Aut && opt.N_Refined == 0;
+  const int npatt = pattern_count(job);
+  const int nph = phase_count(job);
+  int flags = 0;
+  for (int ip = 1; ip <= npatt; ++ip) flags += job.Patterns(ip).Pattern_Flag;
+  if (flags < npatt) opt.Aut = true;
+
+  std::vector<char> clear_phase(static_cast<size_t>(nph) + 1, 1);
+  for (int iph = 1; iph <= nph; ++iph) {
+    for (int ip = 1; ip <= npatt; ++ip) {
+      const auto& pat = job.Patterns(ip);
+      if (pat.Phase.size() >= iph && pat.Phase(iph).Contribution + pat.Pattern_Flag == 2) clear_phase[iph] = 0;
+    }
+  }
+
+  // Domain populations that are never refined lose their codes first.
+  for (int iph = 1; iph <= nph; ++iph) {
+    if (auto* d = domain_record(job, iph)) {
+      const int nd = std::clamp(d->Domain.domain_count, 0, korv::Max_Mag_Domains);
+      if (nd < 1) continue;
+      if (!d->Domain.chirality) {
+        for (int id = 1; id <= nd; ++id) d->Mpop(2, id) = 0.0f;
+        d->Mpop(1, nd) = 0.0f;
+      } else {
+        d->Mpop(2, nd) = 0.0f;
+      }
+    }
+  }
+
+  int h = 0;
+  bool stopped = false;     // an error outside the atoms: nothing more is decoded
+  int skip_atoms_of = 0;    // an error in an atom slot: the rest of that phase's atoms
+  long undecoded_from = -1;
+  auto close_range = [&](long last) {
+    if (undecoded_from >= 0) {
+      st.Undecoded.emplace_back(undecoded_from, last);
+      undecoded_from = -1;
+    }
+  };
+  // Per phase: the extra atom lines its atoms' kinds ask for, and the
+  // cosines of its pattern-1 cell angles for the helix constraint.
+  std::vector<std::array<double, 3>> cosines(static_cast<size_t>(nph) + 1, {0.0, 0.0, 0.0});
+  for (int iph = 1; iph <= nph; ++iph) {
+    const auto& ph = job.Phases(iph);
+    if (atoms_undecoded(ph) || iph > Max_Code_Phases) continue;
+    int& kind = Codeword_State.Atom_Line_Kind(iph);
+    kind = 0;
+    const int a0 = first_atom(job, iph);
+    for (int ia = a0; ia < a0 + atoms_of(job, iph); ++ia) {
+      const int nt = job.Atoms(ia).N_t;
+      if (nt == 2 || nt == 3) kind = std::max(kind, 1);
+      if (nt == 4 || nt == 5) kind = std::max(kind, 3);
+    }
+    if (std::abs(ph.Jbt) == 4) kind = std::max(kind, 1);
+    if (ph.Hel == 1 && npatt >= 1 && job.Patterns(1).Phase.size() >= iph) {
+      const auto& cv = job.Patterns(1).Phase(iph).Params.Values;
+      for (int k = 0; k < 3; ++k) cosines[static_cast<size_t>(iph)][static_cast<size_t>(k)] = std::cos(cv(9 + k) * deg);
+    }
+  }
+
+  visit_decoding_order(job, [&](const Slot& s, long idx) {
+    if (skipped_atom(job, s)) return;
+    if (stopped || (s.group == Slot_Group::Atom && skip_atoms_of == s.phase)) {
+      if (undecoded_from < 0) undecoded_from = idx;
+      if (!stopped && s.group == Slot_Group::Atom) {
+        // close the range at the phase's last atom slot
+        const int a0 = first_atom(job, s.phase);
+        if (s.atom == a0 + atoms_of(job, s.phase) - 1 && s.index == N_Atom_Params) close_range(idx);
+      }
+      return;
+    }
+    const bool clear = (s.group == Slot_Group::Atom || s.group == Slot_Group::Kvec) ? clear_phase[s.phase] != 0
+                       : (s.group == Slot_Group::Phase || s.group == Slot_Group::Pattern)
+                           ? job.Patterns(s.pattern).Pattern_Flag == 0
+                           : false;
+    const float c = *s.code;
+    const float a = std::fabs(c);
+    // Numbers run below max_param (5001 is refused with 500); the test on the
+    // real quotient first catches huge codewords and NaN.
+    const bool bad = !(a / 10.0f < static_cast<float>(max_param)) || static_cast<int>(a / 10.0f) >= max_param;
+    if (bad && !clear) {
+      code_error(c, max_param);
+      if (s.group == Slot_Group::Atom) {
+        skip_atoms_of = s.phase;
+        undecoded_from = idx;
+        const int a0 = first_atom(job, s.phase);
+        if (s.atom == a0 + atoms_of(job, s.phase) - 1 && s.index == N_Atom_Params) close_range(idx);
+      } else {
+        stopped = true;
+        undecoded_from = idx;
+      }
+      return;
+    }
+    if (clear) {
+      if (c != 0.0f) st.Held_Codes.emplace_back(idx, c);
+      *s.code = 0.0f;
+    }
+    const Codeword_Parts cw = Split_Codeword(*s.code);
+    h = std::max(h, cw.number);
+    s.set_number(cw.number);
+    *s.code = cw.multiplier;
+    if (std::fabs(par.VALX(cw.number)) <= 1.0e-6f && cw.multiplier > 0.0f) par.VALX(cw.number) = *s.value;
+
+    if (s.group == Slot_Group::Atom) {
+      const auto& ph = job.Phases(s.phase);
+      if (s.phase <= Max_Code_Phases && s.index >= 9 && s.index <= 11 && std::fabs(*s.value) >= 1.0e-9f &&
+          ph.Jbt != 4) {
+        int& kind = Codeword_State.Atom_Line_Kind(s.phase);
+        kind = std::max(kind, 2);
+      }
+      if (s.index == N_Atom_Params && ph.Hel == 1) {
+        helix_constraint(ph, job.Atoms(s.atom), cosines[static_cast<size_t>(s.phase)].data());
+      }
+    }
+  });
+  if (stopped) {
+    long total = 0;
+    visit_decoding_order(job, [&](const Slot&, long) { ++total; });
+    close_range(total - 1);
+  }
+  close_range(undecoded_from);  // nothing open normally
+
+  opt.Codes_Decoded = true;
+  if (korv::FindFMT_Error_Code != 0) return;
+  if (opt.Aut && !Number_Free_Codes(h, job, par, max_param)) return;
+  Codeword_State.Maximum_Lcode = h;
+  par.N_Refined = opt.Aut ? opt.N_Refined : h;  // the run's parameters 1..N_Refined
+  if (restore) {
+    opt.N_Refined = 0;
+    opt.Aut = false;
+  }
+}
+
+bool Number_Free_Codes(int h, Job_Model_Type& job, Refined_Param_Type& par, int max_param) {
+  if (h >= max_param) return false;
+  if (par.VALX.size() < max_param + 1) par.VALX = korv::Array1<float>(0, max_param, 0.0f);
+  std::vector<char> carried(static_cast<size_t>(h) + 1, 0);
+  visit_decoding_order(job, [&](const Slot& s, long) {
+    if (skipped_atom(job, s)) return;
+    const int n = s.number();
+    if (n >= 1 && n <= h) carried[static_cast<size_t>(n)] = 1;
+  });
+  std::vector<int> free_numbers;
+  for (int n = 1; n <= h; ++n) {
+    if (!carried[static_cast<size_t>(n)]) free_numbers.push_back(n);
+  }
+  const int used = h - static_cast<int>(free_numbers.size());
+  size_t next = 0;
+  int highest = h, given = 0;
+  bool failed = false;
+  visit_numbering_order(job, [&](const Slot& s, long) {
+    if (failed || skipped_atom(job, s)) return;
+    float& m = *s.code;
+    if (!(std::fabs(m) > 0.001f) || s.number() != 0) return;
+    if (std::fabs(m) > 1.001f) m = (std::fabs(m) - 1.0f) * (m < 0.0f ? -1.0f : 1.0f);
+    int n;
+    if (next < free_numbers.size()) {
+      n = free_numbers[next++];
+    } else {
+      if (highest + 1 >= max_param) {
+        code_error(Join_Codeword(highest + 1, m), max_param);
+        failed = true;
+        return;
+      }
+      n = ++highest;
+    }
+    s.set_number(n);
+    par.VALX(n) = *s.value;
+    ++given;
+  });
+  if (failed) return false;
+  auto& opt = job.Options;
+  if (next >= free_numbers.size()) {
+    opt.N_Refined = highest;
+    return true;
+  }
+  opt.N_Refined = used + given;
+  if (h > opt.N_Refined) {
+    std::vector<int> remap(static_cast<size_t>(h) + 1, 0);
+    bool any = false;
+    for (int n = h; n >= opt.N_Refined + 1 && next < free_numbers.size(); --n) {
+      if (!carried[static_cast<size_t>(n)]) continue;
+      remap[static_cast<size_t>(n)] = free_numbers[next++];
+      any = true;
+    }
+    if (any) {
+      visit_decoding_order(job, [&](const Slot& s, long) {
+        if (skipped_atom(job, s)) return;
+        const int n = s.number();
+        if (n < 1 || n > h || remap[static_cast<size_t>(n)] == 0) return;
+        const int f = remap[static_cast<size_t>(n)];
+        s.set_number(f);
+        if (*s.code > 0.0f) par.VALX(f) = *s.value;
+      });
+    }
+  }
+  return true;
+}
+
+void Encode_Codewords(Job_Model_Type& job) {
+  auto& opt = job.Options;
+  auto& st = Codeword_State;
+  if (!opt.Codes_Decoded) return;  // encoding encoded codewords would turn them into multipliers
+  size_t held = 0, range = 0;
+  visit_decoding_order(job, [&](const Slot& s, long idx) {
+    if (skipped_atom(job, s)) return;
+    while (range < st.Undecoded.size() && st.Undecoded[range].second < idx) ++range;
+    if (range < st.Undecoded.size() && st.Undecoded[range].first <= idx) return;
+    while (held < st.Held_Codes.size() && st.Held_Codes[held].first < idx) ++held;
+    const int n = s.number();
+    if (n == 0 && held < st.Held_Codes.size() && st.Held_Codes[held].first == idx) {
+      *s.code = st.Held_Codes[held].second;
+      return;
+    }
+    if (n == 0 && !opt.Aut) {
+      *s.code = 0.0f;
+    } else {
+      *s.code = Join_Codeword(n, *s.code);
+    }
+  });
+  st.Held_Codes.clear();
+  st.Undecoded.clear();
+  opt.Codes_Decoded = false;
+}
+
+void Mark_Phases_Without_Atom_Codes(const Job_Model_Type& job) {
+  for (int iph = 1; iph <= phase_count(job) && iph <= Max_Code_Phases; ++iph) {
+    const auto& ph = job.Phases(iph);
+    bool any = false;
+    const int a0 = first_atom(job, iph);
+    for (int ia = a0; ia < a0 + atoms_of(job, iph) && !any; ++ia) {
+      for (int k = 1; k <= N_Atom_Params; ++k) {
+        if (job.Atoms(ia).Numbers(k) != 0) {
+          any = true;
+          break;
+        }
+      }
+    }
+    if (!any && (std::abs(ph.Jbt) == 4 || std::abs(ph.Jbt) == 6) && ph.Furth > 0 && pattern_count(job) >= 1) {
+      const auto& nums = job.Patterns(1).Phase(iph).Params.Numbers;
+      for (int k = 98; k <= std::min(97 + ph.Furth, N_Phase_Params); ++k) {
+        if (nums(k) != 0) any = true;
+      }
+    }
+    if (!any) Codeword_State.No_Atom_Codes(iph) = true;
+  }
+}
+
+}  // namespace refine

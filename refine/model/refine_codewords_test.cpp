@@ -1,0 +1,436 @@
+// Refinement codewords: the split and join of one codeword, decoding and
+// encoding of a job, the error on a number past the dimension, automatic
+// numbering with its compaction, cleared and undecoded slots kept as read,
+// domain populations, the helix constraint.
+#include "refine_codewords.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "korv_text.h"
+
+namespace {
+
+using namespace refine;
+
+struct Split_Case {
+  float c;
+  int n;
+  float m;
+};
+
+TEST(Codeword, SplitAndJoin) {
+  const std::vector<Split_Case> cases = {
+      {21.0f, 2, 1.0f}, {-21.5f, 2, -1.5f}, {10.0f, 1, 0.0f}, {1.0f, 0, 1.0f},
+      {0.0f, 0, 0.0f},  {2.5f, 0, 2.5f},    {4995.25f, 499, 5.25f}, {-0.5f, 0, -0.5f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.c);
+    const Codeword_Parts p = Split_Codeword(c.c);
+    EXPECT_EQ(p.number, c.n);
+    EXPECT_FLOAT_EQ(p.multiplier, c.m);
+    EXPECT_FLOAT_EQ(Join_Codeword(p.number, p.multiplier), c.c);
+  }
+  // -10 is parameter 1 with multiplier -0: the sign of a zero multiplier is lost.
+  const Codeword_Parts p = Split_Codeword(-10.0f);
+  EXPECT_EQ(p.number, 1);
+  EXPECT_EQ(p.multiplier, 0.0f);
+  EXPECT_FLOAT_EQ(Join_Codeword(p.number, p.multiplier), 10.0f);
+}
+
+// A job of npatt patterns, nph phases with the given atom counts, every phase
+// contributing to every pattern.
+Job_Model_Type make_job(int npatt, const std::vector<int>& nat) {
+  Job_Model_Type job;
+  int total = 0;
+  for (int n : nat) total += n;
+  EXPECT_TRUE(Create_Job_Model(job, npatt, static_cast<int>(nat.size()), total));
+  job.Options.Nph = static_cast<int>(nat.size());
+  for (int i = 1; i <= job.Options.Nph; ++i) {
+    job.Phases(i).Nat = nat[static_cast<size_t>(i - 1)];
+    for (int p = 1; p <= npatt; ++p) job.Patterns(p).Phase(i).Contribution = 1;
+  }
+  return job;
+}
+
+// The codewords of two jobs of the same shape are equal.
+bool same_codes(const Job_Model_Type& a, const Job_Model_Type& b) {
+  for (int i = 1; i <= a.Atoms.size(); ++i) {
+    if (!(a.Atoms(i).Codes == b.Atoms(i).Codes)) return false;
+  }
+  for (int p = 1; p <= a.Patterns.size(); ++p) {
+    if (!(a.Patterns(p).Pattern_Codes == b.Patterns(p).Pattern_Codes)) return false;
+    for (int ph = 1; ph <= a.Phases.size(); ++ph) {
+      if (!(a.Patterns(p).Phase(ph).Params.Codes == b.Patterns(p).Phase(ph).Params.Codes)) return false;
+    }
+  }
+  for (int ph = 1; ph <= a.Phases.size(); ++ph) {
+    if (!(a.Phases(ph).Kvec_Codes == b.Phases(ph).Kvec_Codes)) return false;
+  }
+  return true;
+}
+
+struct Fresh {
+  Refined_Param_Type par;
+  Fresh() {
+    Clear_Run_Error_Lines();
+    Codeword_State = Codeword_State_Type{};
+  }
+};
+
+TEST(DecodeCodewords, NumbersMultipliersAndFirstValueSeeds) {
+  Fresh f;
+  Job_Model_Type job = make_job(1, {2});
+  auto& a1 = job.Atoms(1);
+  auto& a2 = job.Atoms(2);
+  a1.Values(1) = 0.25f; a1.Codes(1) = 21.0f;    // parameter 2
+  a2.Values(1) = 0.75f; a2.Codes(1) = -21.5f;   // parameter 2 again, negative: does not seed
+  a2.Values(2) = 0.125f; a2.Codes(2) = 31.0f;
+  auto& pp = job.Patterns(1).Phase(1).Params;
+  pp.Values(1) = 3.5f; pp.Codes(1) = 11.0f;     // scale, parameter 1
+  pp.Values(2) = 9.0f; pp.Codes(2) = 31.0f;     // shares 3 with the atom: atoms seed first
+  auto& pat = job.Patterns(1);
+  pat.Pattern_Values(1) = -0.02f; pat.Pattern_Codes(1) = 40.5f;
+  const Job_Model_Type as_read = job;
+
+  Decode_Codewords(job, f.par, 500);
+  EXPECT_EQ(korv::FindFMT_Error_Code, 0);
+  EXPECT_TRUE(job.Options.Codes_Decoded);
+  EXPECT_EQ(a1.Numbers(1), 2);
+  EXPECT_FLOAT_EQ(a1.Codes(1), 1.0f);
+  EXPECT_EQ(a2.Numbers(1), 2);
+  EXPECT_FLOAT_EQ(a2.Codes(1), -1.5f);
+  EXPECT_EQ(pp.Numbers(2), 3);
+  EXPECT_EQ(pat.Pattern_Numbers(1), 4);
+  EXPECT_FLOAT_EQ(pat.Pattern_Codes(1), 0.5f);
+  EXPECT_FLOAT_EQ(f.par.VALX(1), 3.5f);
+  EXPECT_FLOAT_EQ(f.par.VALX(2), 0.25f);
+  EXPECT_FLOAT_EQ(f.par.VALX(3), 0.125f);
+  EXPECT_FLOAT_EQ(f.par.VALX(4), -0.02f);
+  EXPECT_EQ(Codeword_State.Maximum_Lcode, 4);
+  EXPECT_EQ(f.par.N_Refined, 4);
+
+  Encode_Codewords(job);
+  EXPECT_FALSE(job.Options.Codes_Decoded);
+  EXPECT_TRUE(same_codes(job, as_read)) << "decode then encode gives the codewords back";
+}
+
+TEST(DecodeCodewords, StateGuardsKeepCodewords) {
+  Fresh f;
+  Job_Model_Type job = make_job(1, {1});
+  job.Atoms(1).Codes(1) = 21.0f;
+  Encode_Codewords(job);  // encoded already: nothing changes
+  EXPECT_FLOAT_EQ(job.Atoms(1).Codes(1), 21.0f);
+  Decode_Codewords(job, f.par, 500);
+  Decode_Codewords(job, f.par, 500);  // decoded already: numbers stay
+  EXPECT_EQ(job.Atoms(1).Numbers(1), 2);
+  EXPECT_FLOAT_EQ(job.Atoms(1).Codes(1), 1.0f);
+}
+
+struct Error_Case {
+  const char* what;
+  float bad;
+  const char* shown;
+};
+
+TEST(DecodeCodewords, NumberPastTheDimensionGivesTheTwoLines) {
+  const std::vector<Error_Case> cases = {
+      {"5001 with 500", 5001.0f, "5001.000"},
+      {"huge", 1.0e30f, "0.1000000E+31"},
+      {"not a number", std::numeric_limits<float>::quiet_NaN(), "NaN"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh f;
+    Job_Model_Type job = make_job(1, {2, 1});
+    job.Atoms(1).Codes(3) = c.bad;        // phase 1, atom 1, z
+    job.Atoms(1).Codes(5) = 11.0f;        // after the error: stays as read
+    job.Atoms(2).Codes(1) = 21.0f;        // same phase: stays as read
+    job.Phases(1).Nvk = 1;
+    job.Phases(1).Kvec_Codes(1, 1) = 31.0f;  // the phase's vectors are still decoded
+    job.Atoms(3).Codes(1) = 41.0f;        // phase 2 decoded
+    job.Patterns(1).Pattern_Codes(2) = 51.0f;
+    Decode_Codewords(job, f.par, 500);
+    EXPECT_EQ(korv::FindFMT_Error_Code, 100);
+    ASSERT_EQ(korv::FindFMT_Messages.nlines, 2);
+    EXPECT_EQ(korv::trimmed(korv::FindFMT_Messages.txt(1)), std::string("                        Error in a code: ") + c.shown);
+    EXPECT_EQ(korv::trimmed(korv::FindFMT_Messages.txt(2)), "    The maximum number of parameters is: 500");
+    EXPECT_TRUE(job.Options.Codes_Decoded);
+    EXPECT_EQ(job.Phases(1).Kvec_Numbers(1, 1), 3);
+    EXPECT_EQ(job.Atoms(3).Numbers(1), 4);
+    EXPECT_EQ(job.Patterns(1).Pattern_Numbers(2), 5);
+    EXPECT_EQ(job.Atoms(2).Numbers(1), 0);
+    EXPECT_EQ(Codeword_State.Maximum_Lcode, 0) << "not set after an error";
+    Encode_Codewords(job);
+    if (std::isnan(c.bad)) {
+      EXPECT_TRUE(std::isnan(job.Atoms(1).Codes(3)));
+    } else {
+      EXPECT_EQ(job.Atoms(1).Codes(3), c.bad);
+    }
+    EXPECT_FLOAT_EQ(job.Atoms(1).Codes(5), 11.0f);
+    EXPECT_FLOAT_EQ(job.Atoms(2).Codes(1), 21.0f);
+    EXPECT_FLOAT_EQ(job.Atoms(3).Codes(1), 41.0f);
+  }
+}
+
+TEST(DecodeCodewords, ErrorOutsideTheAtomsStopsAndLeavesTheRestAsRead) {
+  Fresh f;
+  Job_Model_Type job = make_job(2, {1});
+  job.Patterns(1).Phase(1).Params.Codes(6) = 5011.0f;  // a of phase 1 in pattern 1
+  job.Patterns(1).Phase(1).Params.Codes(7) = 21.0f;
+  job.Patterns(2).Pattern_Codes(1) = 31.0f;
+  job.Atoms(1).Codes(1) = 11.0f;                     // decoded before
+  Decode_Codewords(job, f.par, 500);
+  EXPECT_EQ(korv::FindFMT_Error_Code, 100);
+  EXPECT_EQ(job.Atoms(1).Numbers(1), 1);
+  EXPECT_EQ(job.Patterns(1).Phase(1).Params.Numbers(7), 0);
+  EXPECT_EQ(job.Patterns(2).Pattern_Numbers(1), 0);
+  Encode_Codewords(job);
+  EXPECT_FLOAT_EQ(job.Patterns(1).Phase(1).Params.Codes(6), 5011.0f);
+  EXPECT_FLOAT_EQ(job.Patterns(1).Phase(1).Params.Codes(7), 21.0f);
+  EXPECT_FLOAT_EQ(job.Patterns(2).Pattern_Codes(1), 31.0f);
+  EXPECT_FLOAT_EQ(job.Atoms(1).Codes(1), 11.0f);
+}
+
+struct Numbering_Case {
+  const char* what;
+  std::vector<float> atom_codes;    // slots 1.. of atom 1
+  std::vector<int> numbers;         // expected numbers of those slots
+  std::vector<float> multipliers;   // expected multipliers
+  int n_refined;
+};
+
+TEST(AutomaticNumbering, FreeNumbersAndCompaction) {
+  const std::vector<Numbering_Case> cases = {
+      {"1, 3, 4 and a new slot", {11.0f, 31.0f, 41.0f, 1.0f}, {1, 3, 4, 2}, {1, 1, 1, 1}, 4},
+      {"1, 2, 5, no new slot", {11.0f, 21.0f, 51.0f, -51.0f}, {1, 2, 3, 3}, {1, 1, 1, -1}, 3},
+      {"2.5 gives multiplier 1.5", {2.5f, 11.0f}, {2, 1}, {1.5f, 1}, 2},
+      {"0.0005 stays unrefined", {0.0005f, 11.0f}, {0, 1}, {0.0005f, 1}, 1},
+      {"past the highest number", {11.0f, 1.0f, -1.0f}, {1, 2, 3}, {1, 1, -1}, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh f;
+    Job_Model_Type job = make_job(1, {1});
+    job.Options.Aut = true;
+    auto& at = job.Atoms(1);
+    for (size_t k = 0; k < c.atom_codes.size(); ++k) {
+      at.Codes(static_cast<int>(k) + 1) = c.atom_codes[k];
+      at.Values(static_cast<int>(k) + 1) = 0.5f + static_cast<float>(k);
+    }
+    Decode_Codewords(job, f.par, 500);
+    ASSERT_EQ(korv::FindFMT_Error_Code, 0);
+    for (size_t k = 0; k < c.atom_codes.size(); ++k) {
+      const int s = static_cast<int>(k) + 1;
+      EXPECT_EQ(at.Numbers(s), c.numbers[k]) << "slot " << s;
+      EXPECT_FLOAT_EQ(at.Codes(s), c.multipliers[k]) << "slot " << s;
+      if (c.numbers[k] > 0 && c.multipliers[k] > 0) {
+        EXPECT_FLOAT_EQ(f.par.VALX(c.numbers[k]), at.Values(s)) << "slot " << s;
+      }
+    }
+    EXPECT_EQ(job.Options.N_Refined, c.n_refined);
+    EXPECT_EQ(f.par.N_Refined, c.n_refined);
+    EXPECT_TRUE(job.Options.Aut);
+  }
+}
+
+TEST(AutomaticNumbering, NumberPastTheDimensionIsAnErrorNotAWrite) {
+  Fresh f;
+  Job_Model_Type job = make_job(1, {1});
+  job.Options.Aut = true;
+  auto& at = job.Atoms(1);
+  at.Codes(1) = 11.0f;
+  at.Codes(2) = 21.0f;
+  at.Codes(3) = 31.0f;
+  at.Codes(4) = 1.0f;  // would be parameter 4 with MaxPARAM 4
+  Decode_Codewords(job, f.par, 4);
+  EXPECT_EQ(korv::FindFMT_Error_Code, 100);
+  ASSERT_EQ(korv::FindFMT_Messages.nlines, 2);
+  EXPECT_EQ(korv::trimmed(korv::FindFMT_Messages.txt(1)), "                        Error in a code: 41.00000");
+  EXPECT_EQ(korv::trimmed(korv::FindFMT_Messages.txt(2)), "    The maximum number of parameters is: 4");
+  EXPECT_EQ(at.Numbers(4), 0);
+  EXPECT_EQ(f.par.VALX.size(), 5);
+}
+
+TEST(DecodeCodewords, ExcludedPatternTurnsAutOnAndKeepsItsCodesAsRead) {
+  Fresh f;
+  Job_Model_Type job = make_job(2, {1});
+  job.Patterns(2).Pattern_Flag = 0;
+  job.Patterns(1).Pattern_Codes(1) = 11.0f;
+  job.Patterns(2).Pattern_Codes(1) = 21.0f;              // excluded
+  job.Patterns(2).Phase(1).Params.Codes(1) = -31.0f;     // excluded
+  job.Patterns(1).Phase(1).Params.Codes(1) = 41.0f;
+  const Job_Model_Type as_read = job;
+  Decode_Codewords(job, f.par, 500);
+  EXPECT_EQ(job.Patterns(2).Pattern_Numbers(1), 0);
+  EXPECT_EQ(job.Patterns(2).Phase(1).Params.Numbers(1), 0);
+  EXPECT_EQ(job.Patterns(1).Phase(1).Params.Numbers(1), 2) << "4 compacted to 2";
+  EXPECT_EQ(job.Patterns(1).Pattern_Numbers(1), 1);
+  // the file had N_Refined 0 and no Aut: both come back
+  EXPECT_EQ(job.Options.N_Refined, 0);
+  EXPECT_FALSE(job.Options.Aut);
+  Encode_Codewords(job);
+  EXPECT_FLOAT_EQ(job.Patterns(2).Pattern_Codes(1), 21.0f);
+  EXPECT_FLOAT_EQ(job.Patterns(2).Phase(1).Params.Codes(1), -31.0f);
+  EXPECT_FLOAT_EQ(job.Patterns(1).Phase(1).Params.Codes(1), 21.0f);
+}
+
+TEST(DecodeCodewords, PhaseInNoRefinedPatternAndProfileMatchingAtoms) {
+  Fresh f;
+  Job_Model_Type job = make_job(1, {1, 1});
+  job.Patterns(1).Phase(1).Contribution = 0;  // phase 1 in no pattern
+  job.Atoms(1).Codes(1) = 11.0f;
+  job.Phases(1).Nvk = 1;
+  job.Phases(1).Kvec_Codes(1, 2) = 21.0f;
+  job.Phases(2).Jbt = 2;                       // profile matching: atoms not decoded
+  job.Atoms(2).Codes(1) = 31.0f;
+  job.Atoms(2).Codes(4) = 1.0f;
+  const Job_Model_Type as_read = job;
+  Decode_Codewords(job, f.par, 500);
+  EXPECT_EQ(job.Atoms(1).Numbers(1), 0);
+  EXPECT_EQ(job.Phases(1).Kvec_Numbers(1, 2), 0);
+  EXPECT_EQ(job.Atoms(2).Numbers(1), 0);
+  EXPECT_FLOAT_EQ(job.Atoms(2).Codes(1), 31.0f);
+  Encode_Codewords(job);
+  EXPECT_TRUE(same_codes(job, as_read));
+}
+
+TEST(DecodeCodewords, DomainPopulationsWithoutAndWithChirality) {
+  for (bool chirality : {false, true}) {
+    SCOPED_TRACE(chirality);
+    Fresh f;
+    Job_Model_Type job = make_job(1, {0});
+    job.Magnetic_Domains.resize(1);
+    job.Phases(1).Magdom_Index = 1;
+    auto& d = job.Magnetic_Domains[0];
+    d.Domain.domain_count = 3;
+    d.Domain.chirality = chirality;
+    for (int id = 1; id <= 3; ++id) {
+      for (int k = 1; k <= 2; ++k) {
+        d.Mpop(k, id) = static_cast<float>(10 * (2 * id + k - 2) + 1);  // numbers 1..6
+        d.Domain.populations(k, id) = 0.1f * static_cast<float>(id);
+      }
+    }
+    Decode_Codewords(job, f.par, 500);
+    ASSERT_EQ(korv::FindFMT_Error_Code, 0);
+    EXPECT_FLOAT_EQ(d.Lpop(1, 1), 1.0f);
+    EXPECT_FLOAT_EQ(d.Lpop(1, 2), 3.0f);
+    EXPECT_FLOAT_EQ(d.Lpop(1, 3), chirality ? 5.0f : 0.0f);
+    EXPECT_FLOAT_EQ(d.Lpop(2, 1), chirality ? 2.0f : 0.0f);
+    EXPECT_FLOAT_EQ(d.Lpop(2, 3), 0.0f);
+    EXPECT_FLOAT_EQ(f.par.VALX(3), 0.2f);
+  }
+}
+
+TEST(DecodeCodewords, HelixKeepsTheImaginaryMomentPerpendicular) {
+  // Monoclinic-like angles: perpendicularity under the metric of unit axes
+  // with these angles, R.G.I = 0.
+  Fresh f;
+  Job_Model_Type job = make_job(1, {1});
+  job.Phases(1).Jbt = 1;
+  job.Phases(1).Hel = 1;
+  auto& cv = job.Patterns(1).Phase(1).Params.Values;
+  cv(9) = 80.0f; cv(10) = 100.0f; cv(11) = 120.0f;
+  auto& at = job.Atoms(1);
+  const float r[3] = {1.5f, -0.5f, 2.0f}, im[2] = {0.3f, 1.1f};
+  for (int k = 0; k < 3; ++k) at.Values(6 + k) = r[k];
+  at.Values(9) = im[0]; at.Values(10) = im[1]; at.Values(11) = 7.0f;
+  at.Codes(8) = 11.0f;   // Rz refined
+  at.Codes(11) = 21.0f;  // Iz loses its code
+  Decode_Codewords(job, f.par, 500);
+  EXPECT_EQ(at.Numbers(11), 0);
+  EXPECT_EQ(at.Codes(11), 0.0f);
+  const double ca = std::cos(80.0 * M_PI / 180), cb = std::cos(100.0 * M_PI / 180), cg = std::cos(120.0 * M_PI / 180);
+  const double g[3][3] = {{1, cg, cb}, {cg, 1, ca}, {cb, ca, 1}};
+  const double I[3] = {im[0], im[1], at.Values(11)};
+  double dot = 0;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) dot += r[i] * g[i][j] * I[j];
+  }
+  EXPECT_NEAR(dot, 0.0, 1e-5);
+}
+
+TEST(DecodeCodewords, SphericalHelixAngles) {
+  // Jbt -1: Iphi = Rphi + arccos(-cot(Rtheta) cot(Itheta)); with Rtheta =
+  // Itheta = 45 the unit vectors (phi, theta) are perpendicular when the
+  // azimuths differ by arccos(-1) = 180.
+  Fresh f;
+  Job_Model_Type job = make_job(1, {1});
+  job.Phases(1).Jbt = -1;
+  job.Phases(1).Hel = 1;
+  auto& at = job.Atoms(1);
+  at.Values(6) = 2.0f; at.Values(7) = 30.0f; at.Values(8) = 60.0f;
+  at.Values(9) = 2.0f; at.Values(10) = 0.0f; at.Values(11) = 70.0f;
+  at.Codes(7) = 11.0f;
+  Decode_Codewords(job, f.par, 500);
+  // perpendicularity of the unit vectors in Cartesian axes
+  auto unit = [](double phi, double th) {
+    const double d = M_PI / 180;
+    return std::array<double, 3>{std::sin(th * d) * std::cos(phi * d), std::sin(th * d) * std::sin(phi * d),
+                                 std::cos(th * d)};
+  };
+  const auto a = unit(at.Values(7), at.Values(8));
+  const auto b = unit(at.Values(10), at.Values(11));
+  EXPECT_NEAR(a[0] * b[0] + a[1] * b[1] + a[2] * b[2], 0.0, 1e-5);
+  EXPECT_EQ(at.Numbers(10), 0);
+}
+
+TEST(Codewords, RandomModelsDecodeEncodeDecodeIsStable) {
+  std::mt19937 rng(12345);
+  for (int trial = 0; trial < 20; ++trial) {
+    Fresh f;
+    Job_Model_Type job = make_job(2, {3, 2});
+    job.Options.Aut = (trial % 2) == 1;
+    // without Aut a codeword without number means nothing (it encodes as 0)
+    std::uniform_int_distribution<int> num(job.Options.Aut ? 0 : 1, 40), slot(1, N_Atom_Params), pslot(1, 300);
+    std::uniform_real_distribution<float> mult(-3.0f, 3.0f);
+    auto code = [&] {
+      const int n = num(rng);
+      float m = std::round(mult(rng) * 4.0f) / 4.0f;
+      if (m == 0.0f) m = 1.0f;
+      return Join_Codeword(n, m);
+    };
+    for (int a = 1; a <= 5; ++a) {
+      for (int k = 0; k < 6; ++k) job.Atoms(a).Codes(slot(rng)) = code();
+    }
+    for (int p = 1; p <= 2; ++p) {
+      for (int k = 0; k < 6; ++k) job.Patterns(p).Pattern_Codes(pslot(rng)) = code();
+      for (int ph = 1; ph <= 2; ++ph) job.Patterns(p).Phase(ph).Params.Codes(pslot(rng)) = code();
+    }
+    Decode_Codewords(job, f.par, 500);
+    ASSERT_EQ(korv::FindFMT_Error_Code, 0);
+    const Job_Model_Type first = job;
+    Encode_Codewords(job);
+    Decode_Codewords(job, f.par, 500);
+    EXPECT_TRUE(job == first) << "trial " << trial;
+  }
+}
+
+TEST(MarkPhasesWithoutAtomCodes, OnlyPhasesWithoutNumbers) {
+  Fresh f;
+  Job_Model_Type job = make_job(1, {1, 1, 0});
+  job.Atoms(1).Codes(128) = 11.0f;  // the last slot counts too
+  job.Phases(3).Jbt = 4;
+  job.Phases(3).Furth = 2;
+  job.Patterns(1).Phase(3).Params.Codes(99) = 21.0f;
+  Decode_Codewords(job, f.par, 500);
+  Mark_Phases_Without_Atom_Codes(job);
+  EXPECT_FALSE(Codeword_State.No_Atom_Codes(1));
+  EXPECT_TRUE(Codeword_State.No_Atom_Codes(2));
+  EXPECT_FALSE(Codeword_State.No_Atom_Codes(3));
+}
+
+TEST(HighestCodeNumber, CountsEveryPhaseAtoms) {
+  Job_Model_Type job = make_job(1, {1});
+  job.Phases(1).Jbt = 2;
+  job.Atoms(1).Codes(5) = -171.0f;
+  job.Patterns(1).Pattern_Codes(3) = 91.0f;
+  EXPECT_EQ(Highest_Code_Number(job), 17);
+}
+
+}  // namespace

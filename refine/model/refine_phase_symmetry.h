@@ -1,0 +1,19 @@
+// The phase symmetry step after a control file has been read: the -k
+// completion of the propagation vectors, the d-limits of DLIM commands and,
+// with automatic refinement codes, the VARY, FIX, FIX_ and SAME commands of
+// each phase, the cell ties of its Laue class and the site symmetry of its
+// atoms, new parameters numbered from Maximum_Lcode.
+#pragma once
+
+#include "refine_job_model.h"
+
+namespace refine {
+
+// Runs the step over every phase of job.  Refused with a message and left
+// out: a DLIM pattern number outside the job's patterns, labels past 48 in a
+// list, FIX_ words past 10, SAME words past 20, a -k completion past the
+// room for propagation vectors.  The magnetic moments are not constrained
+// here (the job model holds no magnetic space group).
+void Set_Phase_Symmetry_Codes(bool debug, Job_Model_Type& job = Job);
+
+}  // namespace refine

@@ -1,0 +1,190 @@
+// Phase symmetry step: -k completion, DLIM on both kinds of line with the
+// refusals, VARY/FIX/FIX_/SAME on atoms and cell, isotropic B turned into
+// betas, atoms on the same site.
+#include "refine_phase_symmetry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "korv_text.h"
+#include "refine_codewords.h"
+#include "refine_shell_state.h"
+
+namespace {
+
+using namespace refine;
+
+struct Capture {
+  std::vector<std::string> lines;
+  Capture() {
+    Message_Unit = 6;
+    Message_Sink = [this](std::string_view l) { lines.emplace_back(korv::trimmed(l)); };
+  }
+  ~Capture() { Message_Sink = nullptr; }
+};
+
+Job_Model_Type one_phase(int npatt, int nat, const char* group, bool aut) {
+  Job_Model_Type job;
+  EXPECT_TRUE(Create_Job_Model(job, npatt, 1, nat));
+  job.Options.Nph = 1;
+  job.Options.Aut = aut;
+  auto& ph = job.Phases(1);
+  ph.Nat = nat;
+  korv::Set_SpaceGroup(group, ph.SpG);
+  korv::set_crystal_cell(korv::Vec3f{{5, 6, 7}}, korv::Vec3f{{90, 90, 90}}, ph.Cell, 'A');
+  ph.Phase_Name = korv::fixed_text("Phase1", 164);
+  return job;
+}
+
+int number_of(float c) { return static_cast<int>(std::fabs(c) / 10.0f); }
+
+TEST(SetPhaseSymmetryCodes, MinusKCompletion) {
+  for (bool aut : {false, true}) {
+    SCOPED_TRACE(aut);
+    Job_Model_Type job = one_phase(1, 0, "P 1", aut);
+    auto& ph = job.Phases(1);
+    ph.Minus_K = true;
+    ph.Nvk = 1;
+    ph.Kvec_Values(1, 1) = 0.5f;
+    ph.Kvec_Values(1, 3) = 0.3f;
+    ph.Kvec_Codes(1, 3) = 1.0f;
+    job.Patterns(1).Pattern_Codes(5) = 71.0f;  // highest number so far: 7
+    Set_Phase_Symmetry_Codes(false, job);
+    EXPECT_EQ(ph.Nvk, 2);
+    EXPECT_FLOAT_EQ(ph.Kvec_Values(2, 1), -0.5f);
+    EXPECT_FLOAT_EQ(ph.Kvec_Values(2, 3), -0.3f);
+    const float want = aut ? 81.0f : 1.0f;
+    EXPECT_FLOAT_EQ(ph.Kvec_Codes(1, 3), want);
+    EXPECT_FLOAT_EQ(ph.Kvec_Codes(2, 3), -want);
+  }
+  // no room for -k: left as read, with a message
+  Capture cap;
+  Job_Model_Type job = one_phase(1, 0, "P 1", true);
+  job.Phases(1).Minus_K = true;
+  job.Phases(1).Nvk = Max_Kvectors / 2 + 1;
+  Set_Phase_Symmetry_Codes(false, job);
+  EXPECT_EQ(job.Phases(1).Nvk, Max_Kvectors / 2 + 1);
+  ASSERT_FALSE(cap.lines.empty());
+}
+
+TEST(SetPhaseSymmetryCodes, DLimitsAndTheirRefusals) {
+  Capture cap;
+  Job_Model_Type job = one_phase(3, 0, "P 1", false);
+  job.Phases(1).Phase_Name = korv::fixed_text("Phase1 DLIM 1 1.2 DLIM 3 0.9", 164);
+  Set_Phase_Symmetry_Codes(false, job);
+  EXPECT_FLOAT_EQ(job.Phases(1).Pattern(1).D_Limit, 1.2f);
+  EXPECT_FLOAT_EQ(job.Phases(1).Pattern(3).D_Limit, 0.9f);
+  ASSERT_GE(cap.lines.size(), 2u);
+  EXPECT_EQ(cap.lines[0], " => Values of n_pat and dlim:   1   1.200");
+  job = one_phase(3, 0, "P 1", true);
+  job.Phases(1).Phase_Commands = {korv::fixed_text("DLIM 2 1.5", 132), korv::fixed_text("DLIM 2", 132),
+                                  korv::fixed_text("DLIM 9 0.5", 132)};
+  job.Phases(1).N_Command_Lines = 3;
+  cap.lines.clear();
+  Set_Phase_Symmetry_Codes(false, job);
+  EXPECT_FLOAT_EQ(job.Phases(1).Pattern(2).D_Limit, 1.5f);
+  int warnings = 0;
+  for (const auto& l : cap.lines) warnings += l == " => W A R N I N G: Dlim not applied!";
+  EXPECT_EQ(warnings, 2) << "DLIM 2 alone, and a pattern 9 in a job of 3";
+}
+
+TEST(SetPhaseSymmetryCodes, VaryFixOnTheNameLine) {
+  Job_Model_Type job = one_phase(1, 1, "P 1", true);
+  job.Phases(1).Phase_Name = korv::fixed_text("Phase1 VARY xyz 0.5 b FIX cell", 164);
+  job.Phases(1).Laue_Number = 1;
+  auto& at = job.Atoms(1);
+  at.Label = korv::fixed_text("O1", 6);
+  at.Values(1) = 0.1f; at.Values(2) = 0.2f; at.Values(3) = 0.3f;
+  for (int s = 6; s <= 11; ++s) job.Patterns(1).Phase(1).Params.Codes(s) = 41.0f;
+  job.Patterns(1).Pattern_Codes(1) = 31.0f;
+  Set_Phase_Symmetry_Codes(false, job);
+  // the highest number read is 4 (the cell's 41): Biso gets 5, then the
+  // positions 6, 7, 8 with 0.5; the cell is fixed afterwards
+  EXPECT_FLOAT_EQ(at.Codes(4), 51.0f);
+  EXPECT_FLOAT_EQ(at.Codes(1), 60.5f);
+  EXPECT_FLOAT_EQ(at.Codes(2), 70.5f);
+  EXPECT_FLOAT_EQ(at.Codes(3), 80.5f);
+  for (int s = 6; s <= 11; ++s) EXPECT_EQ(job.Patterns(1).Phase(1).Params.Codes(s), 0.0f);
+  EXPECT_EQ(Codeword_State.Maximum_Lcode, 8);
+  // FIX before VARY: VARY names nothing; FIX b clears Biso
+  job = one_phase(1, 1, "P 1", true);
+  job.Phases(1).Phase_Name = korv::fixed_text("Phase1 FIX b VARY b", 164);
+  job.Atoms(1).Codes(4) = 21.0f;
+  Set_Phase_Symmetry_Codes(false, job);
+  EXPECT_EQ(job.Atoms(1).Codes(4), 0.0f);
+}
+
+TEST(SetPhaseSymmetryCodes, CommandLinesLabelsFixAndSame) {
+  Job_Model_Type job = one_phase(1, 4, "P 1", true);
+  const char* labels[4] = {"O1", "Fe2", "O3", "Fe1234"};
+  const char* types[4] = {"O", "Fe", "O", "Fe"};
+  for (int i = 1; i <= 4; ++i) {
+    auto& a = job.Atoms(i);
+    a.Label = korv::fixed_text(labels[i - 1], 6);
+    a.Typ = korv::fixed_text(types[i - 1], 4);
+    a.Values(1) = 0.1f * i; a.Values(2) = 0.13f * i; a.Values(3) = 0.17f * i;
+    a.Values(4) = 0.3f;
+  }
+  job.Phases(1).Phase_Commands = {korv::fixed_text("VARY xyz_O1 x_Fe2 xyz_Fe1234", 132),
+                                  korv::fixed_text("SAME     O -0.8 Fe 0.5", 132)};
+  job.Phases(1).N_Command_Lines = 2;
+  Set_Phase_Symmetry_Codes(false, job);
+  // SAME numbers 1 (O) and 2 (Fe) first; then the site step numbers the positions
+  EXPECT_FLOAT_EQ(job.Atoms(1).Codes(4), 11.0f);
+  EXPECT_FLOAT_EQ(job.Atoms(3).Codes(4), 11.0f);
+  EXPECT_FLOAT_EQ(job.Atoms(2).Codes(4), 21.0f);
+  EXPECT_FLOAT_EQ(job.Atoms(1).Values(4), 0.8f);
+  EXPECT_FLOAT_EQ(job.Atoms(2).Values(4), 0.3f);
+  for (int i = 1; i <= 3; ++i) EXPECT_NE(number_of(job.Atoms(1).Codes(i)), 0) << "O1 position " << i;
+  EXPECT_NE(number_of(job.Atoms(2).Codes(1)), 0);
+  EXPECT_EQ(job.Atoms(2).Codes(2), 0.0f);
+  EXPECT_EQ(job.Atoms(3).Codes(1), 0.0f);
+  EXPECT_NE(number_of(job.Atoms(4).Codes(3)), 0) << "a six-character label is taken whole";
+  // only the sign of the value leaves the stored line
+  EXPECT_EQ(korv::trimmed(job.Phases(1).Phase_Commands[1]), "SAME     O  0.8 Fe 0.5");
+}
+
+TEST(SetPhaseSymmetryCodes, BetasFromBisoAndSameSite) {
+  Job_Model_Type job = one_phase(1, 2, "P 1", true);
+  auto& a = job.Atoms(1);
+  a.N_t = -2;
+  a.Values(1) = 0.1f; a.Values(2) = 0.2f; a.Values(3) = 0.3f;
+  a.Values(4) = 0.8f;
+  a.Codes(4) = 41.0f;
+  auto& b = job.Atoms(2);
+  b.N_t = -2;
+  b.Values(1) = 0.1005f; b.Values(2) = 0.2f; b.Values(3) = 0.3f;
+  Set_Phase_Symmetry_Codes(false, job);
+  EXPECT_EQ(a.N_t, 2);
+  EXPECT_EQ(a.Values(4), 0.0f);
+  EXPECT_EQ(a.Codes(4), 0.0f);
+  EXPECT_NEAR(a.Values(13), 0.2f / 25.0f, 1e-7);  // B/4 g*11, a = 5
+  EXPECT_NEAR(a.Values(15), 0.2f / 49.0f, 1e-7);
+  EXPECT_FLOAT_EQ(a.Codes(13), 41.0f);
+  std::vector<int> others;
+  for (int s = 14; s <= 18; ++s) others.push_back(number_of(a.Codes(s)));
+  for (size_t i = 0; i < others.size(); ++i) EXPECT_EQ(others[i], 5 + static_cast<int>(i));
+  // the second atom takes the first one's position and codewords
+  EXPECT_FLOAT_EQ(b.Values(1), 0.1f);
+  for (int s = 13; s <= 18; ++s) EXPECT_FLOAT_EQ(b.Codes(s), a.Codes(s));
+}
+
+TEST(SetPhaseSymmetryCodes, HexagonalVaryCell) {
+  Job_Model_Type job = one_phase(1, 0, "P 6/m m m", true);
+  job.Phases(1).Laue_Number = 12;
+  job.Phases(1).Phase_Name = korv::fixed_text("Phase1 VARY cell", 164);
+  job.Patterns(1).Pattern_Codes(1) = 31.0f;
+  Set_Phase_Symmetry_Codes(false, job);
+  const auto& c = job.Patterns(1).Phase(1).Params.Codes;
+  EXPECT_FLOAT_EQ(c(6), 41.0f);
+  EXPECT_FLOAT_EQ(c(7), 41.0f);
+  EXPECT_FLOAT_EQ(c(11), 41.0f);
+  EXPECT_EQ(c(9), 0.0f);
+  EXPECT_EQ(c(10), 0.0f);
+  EXPECT_FLOAT_EQ(c(8), 1.0f) << "c is numbered by the automatic numbering";
+}
+
+}  // namespace

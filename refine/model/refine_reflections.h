@@ -1,0 +1,45 @@
+// The reflection list of a pattern: parallel run arrays indexed by reflection
+// and pattern, the phases' blocks one after the other (phase 1 first), each
+// block ordered by position.  The packed code of a reflection holds h, k, l
+// (biased by 128, 8 bits each), the wavelength component (bits 24-26) and
+// the phase (bits 27-30: phases 1-8 positive, 9-16 as phase - 8 negative).
+#pragma once
+
+#include "refine_job_model.h"
+#include "refine_run_arrays.h"
+
+namespace refine {
+
+struct Reflection_Code_Parts {
+  int h = 0, k = 0, l = 0, w = 0, phase = 0;
+  bool operator==(const Reflection_Code_Parts&) const = default;
+};
+
+// Indices in -128..127, w in 1..7, phase in 1..16.
+int Pack_Reflection_Code(int h, int k, int l, int w, int phase);
+Reflection_Code_Parts Unpack_Reflection_Code(int code);
+
+// First entry (0-based offset) of phase ph's block in pattern p: the sum of
+// the counts of phases 1..ph-1.
+int Phase_Block_Start(const Job_Model_Type& job, int p, int ph);
+
+// Orders reflections of pattern p by position REFS(i, 2, p), stably (equal
+// positions keep their stored order): sel 1000 the whole list, 1 the block
+// of phase 1, ph >= 2 the block of phase ph.  n bounds the block length
+// considered (the callers pass MaxREFLX).  Moves IREFS, REFS, MLT, IHKL,
+// ICOD, GAM, FF, CORR, ASFA, BSFA; HALFL, HALFG, SPEC_REF when the block's
+// profile function is above 6 (7 for the whole list); CCI, GGI, SL_I, DL_I
+// when Res /= 0 and Uni /= 1; CCI, GGI, ALFI, BETI when Res = 5 and Uni = 1.
+// A position that is not a number sorts after all others.
+void Sort_Pattern_Reflections(int p, int n, int sel, Run_Arrays_Type& ra = Run_Arrays, const Job_Model_Type& job = Job);
+
+// The intensity correction of a reflection (Lorentz, polarization,
+// absorption, layers, the pattern's user correction) into f.  x: d for time
+// of flight and energy; sin_t, cos_t of theta; t the 2-theta position in
+// degrees; w the wavelength component.  The correction table of the pattern
+// (Cor_Type 1: Cor_Count points Cor_Pos, Cor_Val; Cor_Type 2: Cor_Count
+// polynomial coefficients in Cor_Val) applies when Cor /= 0.
+void Reflection_Correction_Factor(int ph, int p, float x, float sin_t, float cos_t, float t, float& f, int w,
+                                  const Job_Model_Type& job = Job);
+
+}  // namespace refine
