@@ -404,6 +404,10 @@ struct Refine_Phase_Type {
   korv::Array2<int> Size_Hkl_Cond = korv::Array2<int>(3, Max_Size_Lines, 0);
   int N_Size_Lines = 0;
   int Ext_Model = 0;
+  float First_Site_Factor = 0.0f;  // Multip Occ/m of the first site, from the set-up
+  // direct-cell limits (1 lower, 2 upper; a, b, c, alpha, beta, gamma) kept
+  // by the limits conversion of the set-up for the control-file writer
+  korv::Array2<float> Cell_Limits = korv::Array2<float>(2, 6, 0.0f);
   // bond valence
   int N_cations = 0, N_anions = 0;
   float Max_dst_dist = 0.0f, Max_dst_angles = 0.0f, Tolerance = 0.0f;
@@ -442,6 +446,9 @@ struct Refine_Atom_Type {
   int In = 0, Fin = 0, N_t = 0, Nki = 0;
   int Export_Index = 0;        // filled by the run set-up, read by the exports
   int Spc = 0;
+  int Icod = 0;                // form-factor code of the atom line
+  int Mult = 0;                // site multiplicity, from the set-up
+  float Occ_Multiplier = 0.0f; // atoms of the site per first-site unit, from the set-up
   float Atom_Fermi_Length = 0.0f;
   // refinable values: values, codewords, parameter numbers
   korv::Array1<float> Values = korv::Array1<float>(N_Atom_Params, 0.0f);
