@@ -193,7 +193,44 @@ bool centring_candidates(const Mat3f& Q, float det, const Space_Group_Type& SpG,
     const Vec3f v = cell_point(Vec3f{{Q(1, k), Q(2, k), Q(3, k)}});
     if (counts(v) && !known(v) && !put(v)) return false;
   }
-  // 3. Integer points of the new cell: N = nint(|det|) points per new cell.
+  // 3. Integer points of the new cell.
+  return add_new_cell_lattice_points(Q, det, list, n);
+}
+
+std::string determinant_error(const char* routine, float det) {
+  char b[160];
+  std::snprintf(b, sizeof b, " %s: determinant %.6g of the change of cell out of range (at most %d lattice points per cell)",
+                routine, static_cast<double>(det), Max_Latt_Vectors);
+  return b;
+}
+
+}  // namespace
+
+// A change of cell holds between 1 and Max_Latt_Vectors lattice points of
+// the group per new cell: |det P| times the old centring count.  Anything
+// beyond (1000000a,b,c or a,b,c/1000000) is no cell change of a group the
+// module can hold.
+bool cell_change_determinant_in_range(float det, int num_latt) {
+  const double d = std::fabs(static_cast<double>(det));
+  const double points = d * std::max(num_latt, 1);
+  return points <= Max_Latt_Vectors + 1.0e-3 && d >= 1.0 / Max_Latt_Vectors - 1.0e-6;
+}
+
+bool add_new_cell_lattice_points(const Mat3f& Q, float det, Array2<float>& list, int& n) {
+  const int cap = list.cols();
+  auto put = [&](const Vec3f& v) {
+    if (n >= cap) return false;
+    ++n;
+    for (int k = 1; k <= 3; ++k) list(k, n) = v(k);
+    return true;
+  };
+  auto known = [&](const Vec3f& v) {
+    for (int j = 1; j <= n; ++j)
+      if (std::fabs(v(1) - list(1, j)) + std::fabs(v(2) - list(2, j)) + std::fabs(v(3) - list(3, j)) < tr_tol)
+        return true;
+    return false;
+  };
+  // N = nint(|det|) points per new cell.
   // The point (i,j,k) is i q1 + j q2 + k q3 modulo 1 (q the columns of Q),
   // so each index runs to the period of its column at most: beyond it the
   // points repeat.
@@ -254,22 +291,7 @@ bool centring_candidates(const Mat3f& Q, float det, const Space_Group_Type& SpG,
   return true;
 }
 
-// A change of cell holds between 1 and Max_Latt_Vectors lattice points of
-// the group per new cell: |det P| times the old centring count.  Anything
-// beyond (1000000a,b,c or a,b,c/1000000) is no cell change of a group the
-// module can hold.
-bool determinant_in_range(float det, int num_latt) {
-  const double d = std::fabs(static_cast<double>(det));
-  const double points = d * std::max(num_latt, 1);
-  return points <= Max_Latt_Vectors + 1.0e-3 && d >= 1.0 / Max_Latt_Vectors - 1.0e-6;
-}
-
-std::string determinant_error(const char* routine, float det) {
-  char b[160];
-  std::snprintf(b, sizeof b, " %s: determinant %.6g of the change of cell out of range (at most %d lattice points per cell)",
-                routine, static_cast<double>(det), Max_Latt_Vectors);
-  return b;
-}
+namespace {
 
 // Cleaned and closed centring list with its letter; false on overflow.
 bool new_cell_centring(const Mat3f& Q, float det, const Space_Group_Type& SpG, Array2<float>& list, int& n,
@@ -674,7 +696,7 @@ void Setting_Change_NonConv(const Mat3f& Mat, const Vec3f& Origin, const Space_G
     return;
   }
 
-  if (!determinant_in_range(det, SpG.Num_Latt)) {
+  if (!cell_change_determinant_in_range(det, SpG.Num_Latt)) {
     set_symm_error(determinant_error("Setting_Change_NonConv", det));
     return;
   }
@@ -1012,7 +1034,7 @@ void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_
     set_symm_error("Inversion Matrix Failed on: similar_SG");
     return;
   }
-  if (!determinant_in_range(det, SpaceG.Num_Latt)) {
+  if (!cell_change_determinant_in_range(det, SpaceG.Num_Latt)) {
     set_symm_error(determinant_error("similar_transf_sg", det));
     return;
   }
