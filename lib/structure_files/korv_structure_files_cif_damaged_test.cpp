@@ -297,6 +297,8 @@ TEST(CifCells, ImpossibleCellsAreRefused) {
       {"zero length", "0", "90"},
       {"angle of 200", "5.64", "200"},
       {"angle of 180", "5.64", "180"},
+      {"negative angle", "5.64", "-90"},
+      {"small negative angle", "5.64", "-5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
