@@ -193,9 +193,10 @@ TEST(CellMetrics, CubicHandValues) {
   }
 }
 
-// Angles below 1.0e-5, negative ones included, are stored and used as 90.
+// Angles in [0, 1.0e-5) are stored and used as 90 (negative ones are
+// refused: BadParametersReported).
 TEST(CellMetrics, SmallAnglesTakenAsRightAngles) {
-  const float given[] = {0.0f, 1.0e-6f, -5.0f, -120.0f};
+  const float given[] = {0.0f, 1.0e-6f, 9.9e-6f};
   for (float g : given) {
     SCOPED_TRACE(g);
     Cell_Type cell;
@@ -251,6 +252,12 @@ TEST(CellMetrics, BadParametersReported) {
       {"angle of 200", 5.0f, 6.0f, 7.0f, 90.0f, 200.0f, 90.0f},
       {"angle of 180", 5.0f, 6.0f, 7.0f, 180.0f, 90.0f, 90.0f},
       {"infinite length", std::numeric_limits<float>::infinity(), 6.0f, 7.0f, 90.0f, 90.0f, 90.0f},
+      // A negative angle is no cell angle (cos(-120) = cos 120 would pass it
+      // as 120), nor an absent one.
+      {"negative angle", 5.0f, 6.0f, 7.0f, 90.0f, 90.0f, -120.0f},
+      {"small negative angle", 5.0f, 6.0f, 7.0f, -5.0f, 90.0f, 90.0f},
+      {"all angles negative", 5.0f, 6.0f, 7.0f, -90.0f, -90.0f, -90.0f},
+      {"negative below 1e-5", 5.0f, 6.0f, 7.0f, 90.0f, -1.0e-6f, 90.0f},
   };
   for (const CellCase& k : bad) {
     for (std::optional<char> frame : {std::optional<char>{}, std::optional<char>{'A'}}) {

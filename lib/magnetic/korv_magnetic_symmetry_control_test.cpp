@@ -75,6 +75,22 @@ TEST(ReadMagneticSpaceGroup, DatabaseMode) {
   EXPECT_EQ(err(), trimmed(" The transformation to standard is needed even if it is: a,b,c;0,0,0 "));
 }
 
+// The way to the standard is read inversely: 1/1000000a,b,c means a cell of
+// 10^6 lattice points, 1000000a,b,c one of 10^-6 of a lattice point.  Both
+// are errors (they used to search lattice points without end).
+TEST(ReadMagneticSpaceGroup, SettingsBeyondACellChangeAreErrors) {
+  use_suite();
+  Magnetic_Space_Group_Type g;
+  for (const char* setting : {"1/1000000a,b,c;0,0,0", "1000000a,b,c;0,0,0", "a,b,1/193c;0,0,0"}) {
+    SCOPED_TRACE(setting);
+    const auto lines = to_lines({"Pn'm'a   <--Magnetic Space Group Symbol",
+                                 std::string("Transform to standard: ") + setting});
+    Read_Magnetic_Space_Group(lines, 1, 2, g, "database");
+    EXPECT_TRUE(MagSymmetry_Error_Flag);
+    EXPECT_NE(err().find("determinant of the change of cell is out of range"), std::string::npos) << err();
+  }
+}
+
 // Explicit lines: a header, counts, translations and operator lines.
 std::vector<std::string> explicit_lines(const std::string& counts, const std::vector<std::string>& centrings,
                                         const std::vector<std::string>& antis, const std::vector<std::string>& ops) {

@@ -200,6 +200,16 @@ void Magnetic_Setting_Change(std::string_view Setting, const Magnetic_Space_Grou
     D = 1.0f / detM;
   }
 
+  // A new cell holds between 1/192 and 192 lattice points: 1000000a,b,c is
+  // no cell change (and its lattice search would never end).
+  if (!cell_change_determinant_in_range(D, std::max(Grp_In.centring_count, 1))) {
+    char num[32];
+    std::snprintf(num, sizeof num, "%.6g", static_cast<double>(D));
+    fail(" => Wrong setting! The determinant of the change of cell is out of range (" + std::string(num) +
+         ", at most " + std::to_string(Max_Candidates) + " lattice points per cell): " + std::string(trimmed(Setting)));
+    return;
+  }
+
   // Candidate centrings of the new cell: the old centrings, the old unit
   // translations and, for a larger cell, the lattice points inside it.
   Array2<float> cand(3, Max_Candidates, 0.0f);
@@ -223,33 +233,7 @@ void Magnetic_Setting_Change(std::string_view Setting, const Magnetic_Space_Grou
     v = modulo_lat_v(v);
     if (comp_sum(v) >= 0.0002f && !push(v)) overflow = true;
   }
-  if (D > 1.0f) {
-    const int n = nint(D);
-    const int c0 = nc;
-    bool done = false;
-    for (int i = 0; i < n && !done; ++i)
-      for (int j = 0; j < n && !done; ++j)
-        for (int k = 0; k < n && !done; ++k) {
-          if (i == 0 && j == 0 && k == 0) continue;
-          if (nc >= c0 + n - 1) {
-            done = true;
-            break;
-          }
-          Vec3f v = modulo_lat_v(apply(Qinv, Vec3f{{static_cast<float>(i), static_cast<float>(j),
-                                                     static_cast<float>(k)}}));
-          if (comp_sum(v) < 0.0002f) continue;
-          bool fresh = true;
-          for (int m = 1; m <= nc && fresh; ++m) {
-            float d = 0.0f;
-            for (int r = 1; r <= 3; ++r) d += std::abs(cand(r, m) - v(r));
-            if (d < 0.0002f) fresh = false;
-          }
-          if (fresh && !push(v)) {
-            overflow = true;
-            done = true;
-          }
-        }
-  }
+  if (!overflow && D > 1.0f && !add_new_cell_lattice_points(Qinv, D, cand, nc)) overflow = true;
   if (overflow) {
     fail(" => Too many centring translations in the new setting (more than 192)");
     return;

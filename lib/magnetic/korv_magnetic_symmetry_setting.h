@@ -17,7 +17,12 @@ namespace korv {
 // multiplicity is nint(det Q) x the old one.  Grp_In's first operator must
 // be the identity.  A basis in which the rotations are not integral (such as
 // a-b,a+b,c for hexagonal axes) is refused; 1' of a grey group is no
-// anti-translation.  Errors go to MagSymmetry_Error_Flag / Message.
+// anti-translation.  A new cell of more than 192 lattice points (det Q times
+// the old centring count) or of |det Q| below 1/192 is refused before any
+// search (" => Wrong setting! The determinant of the change of cell is out
+// of range ..."); the lattice points of a larger cell are found by the
+// search of the crystallographic setting change, linear in det Q.  Errors
+// go to MagSymmetry_Error_Flag / Message.
 void Magnetic_Setting_Change(std::string_view Setting, const Magnetic_Space_Group_Type& Grp_In,
                              Magnetic_Space_Group_Type& Grp_Out, std::optional<bool> Inverse_Setting = std::nullopt);
 

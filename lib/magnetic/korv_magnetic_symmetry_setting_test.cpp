@@ -204,6 +204,48 @@ TEST(MagneticSettingChange, SimpleSettingsAndFailures) {
   }
 }
 
+// A new cell holds between 1/192 and 192 lattice points of P-1 (one per
+// cell): 192a,b,c is the largest cell change, with 192 x 2 = 384 operators
+// and the centrings (j/192, 0, 0); beyond it, either way, an error at once.
+TEST(MagneticSettingChange, DeterminantsBeyondACellChangeAreRefused) {
+  use_suite();
+  Magnetic_Space_Group_Type g, h;
+  Set_Magnetic_Space_Group("P-1", "", g, std::nullopt, std::nullopt, true);
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  ASSERT_EQ(g.centring_count, 1);
+
+  Magnetic_Setting_Change("192a,b,c;0,0,0", g, h);
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  EXPECT_EQ(h.multiplicity, 384);
+  ASSERT_EQ(h.centring_count, 192);
+  std::set<int> steps;
+  for (int L = 1; L <= h.centring_count; ++L) {
+    steps.insert(static_cast<int>(std::lround(h.centring_vectors(1, L) * 192.0f)));
+    EXPECT_EQ(h.centring_vectors(2, L), 0.0f);
+    EXPECT_EQ(h.centring_vectors(3, L), 0.0f);
+  }
+  EXPECT_EQ(steps.size(), 192u);
+  EXPECT_EQ(*steps.rbegin(), 191);
+
+  const struct {
+    const char* text;
+    bool inverse;
+  } refused[] = {
+      {"193a,b,c;0,0,0", false},        // 193 lattice points
+      {"1000000a,b,c;0,0,0", false},    // 10^6
+      {"1/1000000a,b,c;0,0,0", true},   // read back: 10^6
+      {"1/1000000a,b,c;0,0,0", false},  // 10^-6 of a cell
+      {"a,b,1/193c;0,0,0", false},      // below 1/192
+      {"a,b,193c;0,0,0", true},         // read back: 1/193
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(std::string(r.text) + (r.inverse ? " (inverse)" : ""));
+    Magnetic_Setting_Change(r.text, g, h, r.inverse);
+    EXPECT_TRUE(MagSymmetry_Error_Flag);
+    EXPECT_NE(err().find("determinant of the change of cell is out of range"), std::string::npos) << err();
+  }
+}
+
 // Every database group: a-b,a+b,c;1/2,0,0 gives D x m = 2m operators closed
 // under multiplication, keeps the anti-translations exactly in type 4, and
 // the inverse reading of the same text brings the group back.  The same

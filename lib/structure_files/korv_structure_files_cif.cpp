@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "korv_crystallographic_symmetry_identify.h"
 #include "korv_string_utilities.h"
 #include "korv_structure_files_lines.h"
 #include "korv_symmetry_tables.h"
@@ -737,49 +738,13 @@ bool atoms_of(const Cif_Block& b, Atom_List_Type& atoms, int& line) {
   return true;
 }
 
-// a = b = c and alpha = beta = gamma, not 90: the metric of rhombohedral axes.
-bool rhombohedral_metric(const Vec<float, 6>& cv) {
-  auto same = [](float x, float y) { return std::fabs(x - y) <= 1.0e-4f * std::max(std::fabs(x), std::fabs(y)); };
-  return same(cv(1), cv(2)) && same(cv(1), cv(3)) && same(cv(4), cv(5)) && same(cv(4), cv(6)) &&
-         std::fabs(cv(4) - 90.0f) > 1.0e-3f;
-}
-
-// "R -3 c" -> "R -3 c :R"; any other symbol, or one with a suffix, unchanged.
-std::string with_rhombohedral_axes(const std::string& hm) {
-  const std::string t(trimmed(adjustl(hm)));
-  if (t.empty() || (t[0] != 'R' && t[0] != 'r') || t.find(':') != std::string::npos) return hm;
-  if (!spgr_info_present()) set_spgr_info();
-  const std::string r = hm_table_spelling(t + " :R");
-  return find_spgr_by_hm(r) > 0 ? r : hm;
-}
-
-// The same operator set: the same rotations with translations equal
-// modulo lattice translations, centrings included (every SymOp entry).
-bool same_operators(const Space_Group_Type& a, const Space_Group_Type& b) {
-  if (a.Multiplicity != b.Multiplicity) return false;
-  auto equal = [](const Sym_Oper_Type& p, const Sym_Oper_Type& q) {
-    if (!(p.Rotation == q.Rotation)) return false;
-    for (int k = 1; k <= 3; ++k) {
-      const float d = p.Translation(k) - q.Translation(k);
-      if (std::fabs(d - std::round(d)) > 1.0e-3f) return false;
-    }
-    return true;
-  };
-  for (int i = 1; i <= a.Multiplicity; ++i) {
-    bool found = false;
-    for (int j = 1; j <= b.Multiplicity && !found; ++j) found = equal(a.SymOp(i), b.SymOp(j));
-    if (!found) return false;
-  }
-  return true;
-}
-
-// The name of a group built from operators, for a warning.
-// Integration point: the identification of a group built from operators
-// against the tabulated settings belongs to the symmetry module; until it
-// names such groups, the symbol the build gave is used, else "unknown".
+// The name of a group built from operators, for a warning: its tabulated
+// setting and number, or "unknown".
 std::string loop_group_name(const Space_Group_Type& spg) {
   const std::string hm(trimmed(adjustl(spg.HM_Symbol)));
-  const std::string name = hm.empty() ? std::string("unknown") : hm;
+  const std::string name = spg.Spg_Number > 0 && !hm.empty()
+                               ? hm + " (No. " + std::to_string(spg.Spg_Number) + ")"
+                               : std::string("unknown");
   return name + ", " + std::to_string(spg.Multiplicity) + " operators";
 }
 
@@ -1059,7 +1024,7 @@ void Read_CIF_Structure(const Array1<std::string>& lines, int nlines, Cell_Type&
   }
   // An R symbol without its axes on a cell of rhombohedral metric is meant
   // on rhombohedral axes.
-  const std::string hm_axes = rhombohedral_metric(cv) ? with_rhombohedral_axes(hm) : hm;
+  const std::string hm_axes = hm.empty() ? hm : hm_symbol_for_cell(hm, cv(1), cv(2), cv(3), cv(4), cv(5), cv(6));
   Space_Group_Type from_symbol;
   const bool symbol_built = group_from_symbol(hm_axes, from_symbol) || group_from_symbol(hall, from_symbol);
   const std::string symbol_error(trimmed(Symm_Error_Message));
@@ -1083,8 +1048,10 @@ void Read_CIF_Structure(const Array1<std::string>& lines, int nlines, Cell_Type&
     // Up to Max_Generators texts are generators; a longer list is the whole group.
     Set_SpaceGroup("  ", spg, &ops, ops.size(), ops.size() <= Max_Generators ? "GEN" : "FIX");
     built = !Symm_Error_Flag && spg.Multiplicity > 0;
+    // A loop that is a tabulated setting names its group.
+    if (built && spg.Spg_Number <= 0) identify_tabulated_setting(spg);
     if (built && symbol_built) {
-      if (same_operators(spg, from_symbol)) {
+      if (same_operator_set(spg, from_symbol)) {
         spg = std::move(from_symbol);
       } else {
         add_structfiles_warning(" => The symmetry operators of the file (group " + loop_group_name(spg) +

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "korv_string_utilities.h"
 #include "korv_test_lines.h"
 #include "korv_text.h"
 
@@ -155,6 +156,33 @@ TEST(CifOperatorLoop, LoopWinsOverTheSymbolWithAWarning) {
   }
 }
 
+// A loop that is a tabulated setting names its group even where the symbol
+// means another origin: ice VI's loop is P 42/n m c origin choice 1
+// (No. 137, Hall symbol P 4n 2n -1n, International Tables Vol. A and B).
+// A loop in an origin no table has (P -1 with its centre at 1/16,0,0) stays
+// "unknown", and the warning says so.
+TEST(CifOperatorLoop, LoopOfATabulatedSettingNamesItsGroup) {
+  const Read r = read_lines(load("cif_ice_vi_origin1.cif").line);
+  ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+  EXPECT_EQ(r.spg.Spg_Number, 137);
+  EXPECT_EQ(u_case(trimmed(r.spg.HM_Symbol)), "P 42/N M C:1");
+  EXPECT_EQ(trimmed(r.spg.Hall_Symbol), "P 4n 2n -1n");
+  EXPECT_NE(StructFiles_Warning.find("(No. 137)"), std::string::npos) << StructFiles_Warning;
+
+  const Read u = read_lines(test::line_array({
+      "data_shifted", "_cell_length_a 5", "_cell_length_b 6", "_cell_length_c 7",
+      "_symmetry_space_group_name_H-M 'P -1'", "loop_", "_symmetry_equiv_pos_as_xyz", "'x,y,z'",
+      "'-x+1/8,-y,-z'", "loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y",
+      "_atom_site_fract_z", "C1 0.0625 0 0", "C2 0.3 0.2 0.1"}));
+  ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+  EXPECT_EQ(u.spg.Multiplicity, 2);
+  EXPECT_EQ(u.spg.Spg_Number, 0);
+  EXPECT_EQ(u_case(trimmed(u.spg.HM_Symbol)), "UNKNOWN");  // "Unknown" from generators
+  EXPECT_EQ(u.atoms.atom(1).mult, 1);  // on the centre
+  EXPECT_EQ(u.atoms.atom(2).mult, 2);
+  EXPECT_NE(StructFiles_Warning.find("(group unknown, 2 operators)"), std::string::npos) << StructFiles_Warning;
+}
+
 // A loop that agrees with its symbol keeps the symbol's group, with its
 // number and symbols, and gives no warning (P 21/c, No. 14).
 TEST(CifOperatorLoop, AgreeingLoopKeepsTheTabulatedGroup) {
@@ -269,6 +297,8 @@ TEST(CifCells, ImpossibleCellsAreRefused) {
       {"zero length", "0", "90"},
       {"angle of 200", "5.64", "200"},
       {"angle of 180", "5.64", "180"},
+      {"negative angle", "5.64", "-90"},
+      {"small negative angle", "5.64", "-5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -49,6 +49,20 @@ TEST(KlfCell, StandardDeviationsAndOwnLineKeyword) {
   EXPECT_FLOAT_EQ(v(6), 92.0f);
 }
 
+// Values that read but describe no cell: the cell routine's refusal is
+// reported (a negative angle is no absent one).
+TEST(KlfCell, CellsTheCellRoutineRefusesAreErrors) {
+  for (const char* text : {"cell 5 6 7 90 -90 90", "cell 5 -6 7 90 90 90", "cell 5 6 7 90 200 90"}) {
+    SCOPED_TRACE(text);
+    auto l = make_lines({text});
+    int n1 = 1, n2 = 10;
+    Cell_Type c;
+    Read_KLF_Cell(l, n1, n2, c);
+    EXPECT_TRUE(StructFiles_Error_Flag);
+    EXPECT_NE(StructFiles_Error_Message.find("describe no cell"), std::string::npos) << StructFiles_Error_Message;
+  }
+}
+
 TEST(KlfCell, BadCellsAreErrorsAndLeaveTheRecord) {
   struct Case { std::vector<std::string> lines; };
   const Case cases[] = {{{"cell 5 5 5 90 90"}}, {{"cell 5 5 5 90 90 90 90"}}, {{"title only"}},

@@ -89,6 +89,13 @@ Vec3f modulo_lat_v(const Vec3f& u) {
   return Vec3f{{reduced_component(u(1)), reduced_component(u(2)), reduced_component(u(3))}};
 }
 
+Vec3f reduced_to_cell(const Vec3f& u) {
+  Vec3f w = modulo_lat_v(u);
+  for (int c = 1; c <= 3; ++c)
+    if (w(c) > 0.9994f) w(c) = 0.0f;
+  return w;
+}
+
 Vec3f applyso(const Sym_Oper_Type& Op, const Vec3f& v) {
   Vec3f x;
   for (int i = 1; i <= 3; ++i) {

@@ -116,4 +116,9 @@ bool is_xyz(std::string_view Text);
 // translation "+1").  sym_prod and mod_trans reduce by the same rule.
 Vec3f modulo_lat_v(const Vec3f& u);
 
+// modulo_lat_v with a component above 0.9994 taken as 0: the rounding of
+// a product such as Q x must not make a noisy copy of a lattice point or a
+// centring vector count twice.
+Vec3f reduced_to_cell(const Vec3f& u);
+
 }  // namespace korv

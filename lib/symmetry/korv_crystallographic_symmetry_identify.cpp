@@ -327,24 +327,30 @@ int find_spgr_by_operators(const Space_Group_Type& g) {
 int identify_tabulated_setting(Space_Group_Type& g) {
   const int d = find_spgr_by_operators(g);
   if (d < 1) return 0;
+  detail::tabulated_fields(g, d);
+  static const char* systems[7] = {"Triclinic", "Monoclinic", "Orthorhombic", "Tetragonal",
+                                   "Trigonal",  "Hexagonal",  "Cubic"};
+  const int n = Spgr_Info(d).N;
+  const int cs = n <= 2 ? 0 : n <= 15 ? 1 : n <= 74 ? 2 : n <= 142 ? 3 : n <= 167 ? 4 : n <= 194 ? 5 : 6;
+  set_text(g.Crystal_System, systems[cs]);
+  return d;
+}
+
+void detail::tabulated_fields(Space_Group_Type& g, int d) {
   const Spgr_Info_Type& e = Spgr_Info(d);
+  // get_laue_str and get_pointgroup_str clear the error state; a failure
+  // of the route before them must survive.
   const Error_Pair_Guard saved(Symm_Error_Flag, Symm_Error_Message);
   g.Spg_Number = e.N;
   set_text(g.HM_Symbol, e.HM);
   set_text(g.Hall_Symbol, e.Hall);
   get_laue_str(e.Laue, g.Laue_Class);
   get_pointgroup_str(e.Pg, g.Point_Group);
-  static const char* systems[7] = {"Triclinic", "Monoclinic", "Orthorhombic", "Tetragonal",
-                                   "Trigonal",  "Hexagonal",  "Cubic"};
-  const int n = e.N;
-  const int cs = n <= 2 ? 0 : n <= 15 ? 1 : n <= 74 ? 2 : n <= 142 ? 3 : n <= 167 ? 4 : n <= 194 ? 5 : 6;
-  set_text(g.Crystal_System, systems[cs]);
   if (g.Asym_Unit.rows() < 3 || g.Asym_Unit.cols() < 2) g.Asym_Unit = Array2<float>(3, 2, 0.0f);
   for (int i = 1; i <= 3; ++i) {
     g.Asym_Unit(i, 1) = static_cast<float>(e.Asu(i)) / 24.0f;
     g.Asym_Unit(i, 2) = static_cast<float>(e.Asu(i + 3)) / 24.0f;
   }
-  return d;
 }
 
 bool same_operator_set(const Space_Group_Type& a, const Space_Group_Type& b) {

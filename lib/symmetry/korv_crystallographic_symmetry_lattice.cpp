@@ -141,24 +141,13 @@ int order_mod1(const Vec3f& u) {
   for (int p = 1; p <= Max_Latt_Vectors; ++p) {
     Vec3f s;
     for (int c = 1; c <= 3; ++c) s(c) = static_cast<float>(p) * u(c);
-    Vec3f w = modulo_lat_v(s);
-    for (int c = 1; c <= 3; ++c)
-      if (w(c) > 0.9994f) w(c) = 0.0f;
-    if (is_null(w)) return p;
+    if (is_null(reduced_to_cell(s))) return p;
   }
   return 0;
 }
 
 // Sums of pairs of multiples tried before the closure goes by cosets.
 constexpr long Pair_Sum_Budget = 5000;
-
-// u reduced into the cell, a component just below 1 taken as 0.
-Vec3f cell_point(const Vec3f& s) {
-  Vec3f w = modulo_lat_v(s);
-  for (int c = 1; c <= 3; ++c)
-    if (w(c) > 0.9994f) w(c) = 0.0f;
-  return w;
-}
 
 // Closure of a list whose pair sums are too many to try: the group of the
 // vectors 1..n is grown coset by coset (G, G + g, G + 2g, ... for each
@@ -180,8 +169,8 @@ bool close_by_cosets(int& n, int cap, Array2<float>& Vectors) {
     Vec3f c = step;
     while (!in_group(c)) {
       if (g.size() + base > static_cast<size_t>(Max_Latt_Vectors)) return false;
-      for (size_t e = 0; e < base; ++e) g.push_back(cell_point(Vec3f{{g[e](1) + c(1), g[e](2) + c(2), g[e](3) + c(3)}}));
-      c = cell_point(Vec3f{{c(1) + step(1), c(2) + step(2), c(3) + step(3)}});
+      for (size_t e = 0; e < base; ++e) g.push_back(reduced_to_cell(Vec3f{{g[e](1) + c(1), g[e](2) + c(2), g[e](3) + c(3)}}));
+      c = reduced_to_cell(Vec3f{{c(1) + step(1), c(2) + step(2), c(3) + step(3)}});
     }
   }
   for (const Vec3f& u : g) {
@@ -337,11 +326,9 @@ void get_centring_vectors(int& NVec, Array2<float>& Vectors, std::string& Letter
             }
             Vec3f s;
             for (int c = 1; c <= 3; ++c) s(c) = static_cast<float>(a) * vi(c) + static_cast<float>(b) * vj(c);
-            Vec3f w = modulo_lat_v(s);
             // A component just below 1 (float rounding of 1/3 + 2/3) is the
             // lattice point 0, not a vector to drop: wrap it.
-            for (int c = 1; c <= 3; ++c)
-              if (w(c) > 0.9994f) w(c) = 0.0f;
+            const Vec3f w = reduced_to_cell(s);
             if (is_null(w)) continue;
             bool known = false;
             for (int k = 1; k <= n && !known; ++k) known = same_vector(w, column(Vectors, k));

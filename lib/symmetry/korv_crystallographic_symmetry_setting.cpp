@@ -155,13 +155,16 @@ Vec3f new_translation(const Mat3f& Q, const Mat3f& W, const Vec3f& w, const Vec3
 // Integer points tried one by one before the search goes by cosets.
 constexpr long Point_Search_Budget = 4000;
 
-// t reduced to [0, 1), a component within 0.0006 below 1 taken as 0 (the
-// rounding of Q x): a noisy copy of a vector must not count twice.
-Vec3f cell_point(const Vec3f& t) {
-  Vec3f v = modulo_lat_v(t);
-  for (int k = 1; k <= 3; ++k)
-    if (v(k) > 0.9994f) v(k) = 0.0f;
-  return v;
+// Appends v to list (columns 1..n) unless it is there already; false when
+// a new vector finds no room.
+bool put_new(Array2<float>& list, int& n, const Vec3f& v) {
+  for (int j = 1; j <= n; ++j)
+    if (std::fabs(v(1) - list(1, j)) + std::fabs(v(2) - list(2, j)) + std::fabs(v(3) - list(3, j)) < tr_tol)
+      return true;
+  if (n >= list.cols()) return false;
+  ++n;
+  for (int k = 1; k <= 3; ++k) list(k, n) = v(k);
+  return true;
 }
 
 // Candidate centring vectors of the new cell (before cleaning): the old
@@ -169,31 +172,42 @@ Vec3f cell_point(const Vec3f& t) {
 // of the new cell, in new coordinates, repeats left out.  n counts the
 // list; false when the list has no room left.
 bool centring_candidates(const Mat3f& Q, float det, const Space_Group_Type& SpG, Array2<float>& list, int& n) {
-  const int cap = list.cols();
   n = 0;
-  auto put = [&](const Vec3f& v) {
-    if (n >= cap) return false;
-    ++n;
-    for (int k = 1; k <= 3; ++k) list(k, n) = v(k);
-    return true;
-  };
-  auto known = [&](const Vec3f& v) {
-    for (int j = 1; j <= n; ++j)
-      if (std::fabs(v(1) - list(1, j)) + std::fabs(v(2) - list(2, j)) + std::fabs(v(3) - list(3, j)) < tr_tol)
-        return true;
-    return false;
-  };
   // 1. Old centring translations.
   for (int l = 2; l <= std::min(SpG.Num_Latt, SpG.Latt_trans.cols()); ++l) {
-    const Vec3f v = cell_point(mul_f(Q, Vec3f{{SpG.Latt_trans(1, l), SpG.Latt_trans(2, l), SpG.Latt_trans(3, l)}}));
-    if (counts(v) && !known(v) && !put(v)) return false;
+    const Vec3f v = reduced_to_cell(mul_f(Q, Vec3f{{SpG.Latt_trans(1, l), SpG.Latt_trans(2, l), SpG.Latt_trans(3, l)}}));
+    if (counts(v) && !put_new(list, n, v)) return false;
   }
   // 2. Old unit translations (columns of Q).
   for (int k = 1; k <= 3; ++k) {
-    const Vec3f v = cell_point(Vec3f{{Q(1, k), Q(2, k), Q(3, k)}});
-    if (counts(v) && !known(v) && !put(v)) return false;
+    const Vec3f v = reduced_to_cell(Vec3f{{Q(1, k), Q(2, k), Q(3, k)}});
+    if (counts(v) && !put_new(list, n, v)) return false;
   }
-  // 3. Integer points of the new cell: N = nint(|det|) points per new cell.
+  // 3. Integer points of the new cell.
+  return add_new_cell_lattice_points(Q, det, list, n);
+}
+
+std::string determinant_error(const char* routine, float det) {
+  char b[160];
+  std::snprintf(b, sizeof b, " %s: determinant %.6g of the change of cell out of range (at most %d lattice points per cell)",
+                routine, static_cast<double>(det), Max_Latt_Vectors);
+  return b;
+}
+
+}  // namespace
+
+// A change of cell holds between 1 and Max_Latt_Vectors lattice points of
+// the group per new cell: |det P| times the old centring count.  Anything
+// beyond (1000000a,b,c or a,b,c/1000000) is no cell change of a group the
+// module can hold.
+bool cell_change_determinant_in_range(float det, int num_latt) {
+  const double d = std::fabs(static_cast<double>(det));
+  const double points = d * std::max(num_latt, 1);
+  return points <= Max_Latt_Vectors + 1.0e-3 && d >= 1.0 / Max_Latt_Vectors - 1.0e-6;
+}
+
+bool add_new_cell_lattice_points(const Mat3f& Q, float det, Array2<float>& list, int& n) {
+  // N = nint(|det|) points per new cell.
   // The point (i,j,k) is i q1 + j q2 + k q3 modulo 1 (q the columns of Q),
   // so each index runs to the period of its column at most: beyond it the
   // points repeat.
@@ -202,7 +216,7 @@ bool centring_candidates(const Mat3f& Q, float det, const Space_Group_Type& SpG,
     int period[3] = {N, N, N};
     for (int a = 0; a < 3; ++a)
       for (int p = 1; p < N; ++p) {
-        const Vec3f v = cell_point(Vec3f{{static_cast<float>(p) * Q(1, a + 1), static_cast<float>(p) * Q(2, a + 1),
+        const Vec3f v = reduced_to_cell(Vec3f{{static_cast<float>(p) * Q(1, a + 1), static_cast<float>(p) * Q(2, a + 1),
                                              static_cast<float>(p) * Q(3, a + 1)}});
         if (!counts(v)) {
           period[a] = p;
@@ -220,10 +234,9 @@ bool centring_candidates(const Mat3f& Q, float det, const Space_Group_Type& SpG,
             break;
           }
           if (i == 0 && j == 0 && k == 0) continue;
-          const Vec3f v = cell_point(mul_f(
+          const Vec3f v = reduced_to_cell(mul_f(
               Q, Vec3f{{static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)}}));
-          if (!counts(v) || known(v)) continue;
-          if (!put(v)) return false;
+          if (counts(v) && !put_new(list, n, v)) return false;
         }
     // Points that repeat too often for the search: the group generated by
     // q1, q2, q3 modulo 1, grown coset by coset (N points at most).
@@ -235,41 +248,25 @@ bool centring_candidates(const Mat3f& Q, float det, const Space_Group_Type& SpG,
         return false;
       };
       for (int a = 1; a <= 3; ++a) {
-        const Vec3f q = cell_point(Vec3f{{Q(1, a), Q(2, a), Q(3, a)}});
+        const Vec3f q = reduced_to_cell(Vec3f{{Q(1, a), Q(2, a), Q(3, a)}});
         const size_t base = g.size();
         Vec3f c = q;
         while (!in_group(c)) {
           if (g.size() + base > static_cast<size_t>(N)) return false;
           for (size_t e = 0; e < base; ++e)
-            g.push_back(cell_point(Vec3f{{g[e](1) + c(1), g[e](2) + c(2), g[e](3) + c(3)}}));
-          c = cell_point(Vec3f{{c(1) + q(1), c(2) + q(2), c(3) + q(3)}});
+            g.push_back(reduced_to_cell(Vec3f{{g[e](1) + c(1), g[e](2) + c(2), g[e](3) + c(3)}}));
+          c = reduced_to_cell(Vec3f{{c(1) + q(1), c(2) + q(2), c(3) + q(3)}});
         }
       }
       for (const Vec3f& v : g) {
-        if (!counts(v) || known(v)) continue;
-        if (!put(v)) return false;
+        if (counts(v) && !put_new(list, n, v)) return false;
       }
     }
   }
   return true;
 }
 
-// A change of cell holds between 1 and Max_Latt_Vectors lattice points of
-// the group per new cell: |det P| times the old centring count.  Anything
-// beyond (1000000a,b,c or a,b,c/1000000) is no cell change of a group the
-// module can hold.
-bool determinant_in_range(float det, int num_latt) {
-  const double d = std::fabs(static_cast<double>(det));
-  const double points = d * std::max(num_latt, 1);
-  return points <= Max_Latt_Vectors + 1.0e-3 && d >= 1.0 / Max_Latt_Vectors - 1.0e-6;
-}
-
-std::string determinant_error(const char* routine, float det) {
-  char b[160];
-  std::snprintf(b, sizeof b, " %s: determinant %.6g of the change of cell out of range (at most %d lattice points per cell)",
-                routine, static_cast<double>(det), Max_Latt_Vectors);
-  return b;
-}
+namespace {
 
 // Cleaned and closed centring list with its letter; false on overflow.
 bool new_cell_centring(const Mat3f& Q, float det, const Space_Group_Type& SpG, Array2<float>& list, int& n,
@@ -674,7 +671,7 @@ void Setting_Change_NonConv(const Mat3f& Mat, const Vec3f& Origin, const Space_G
     return;
   }
 
-  if (!determinant_in_range(det, SpG.Num_Latt)) {
+  if (!cell_change_determinant_in_range(det, SpG.Num_Latt)) {
     set_symm_error(determinant_error("Setting_Change_NonConv", det));
     return;
   }
@@ -1012,7 +1009,7 @@ void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_
     set_symm_error("Inversion Matrix Failed on: similar_SG");
     return;
   }
-  if (!determinant_in_range(det, SpaceG.Num_Latt)) {
+  if (!cell_change_determinant_in_range(det, SpaceG.Num_Latt)) {
     set_symm_error(determinant_error("similar_transf_sg", det));
     return;
   }

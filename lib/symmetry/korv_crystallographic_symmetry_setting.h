@@ -36,6 +36,18 @@
 
 namespace korv {
 
+// True when a change of cell of determinant det, applied to a group of
+// num_latt lattice points per cell, gives between 1/Max_Latt_Vectors and
+// Max_Latt_Vectors lattice points per new cell.
+bool cell_change_determinant_in_range(float det, int num_latt);
+
+// Appends to list (columns 1..n used, n updated) the integer points of the
+// new cell, Q x reduced to [0, 1) for x integral, that it does not hold yet:
+// nint(|det|) - 1 points at most, found by the search described above
+// (linear in |det|).  Q is the change of coordinates old -> new.  False when
+// the list has no room left.
+bool add_new_cell_lattice_points(const Mat3f& Q, float det, Array2<float>& list, int& n);
+
 // Re-expresses the tabulated group SpaceG (Spg_Number 1..230) in another
 // conventional axis setting.  Conventions: "IT" (the tabulated setting),
 // "ML", "KO", "BC", "ZA" (any case), whose changes from IT are the texts of

@@ -70,21 +70,10 @@ int generators_by_number(int n) {
   return 0;
 }
 
-// Fields of settings row d.  get_laue_str and get_pointgroup_str clear the
-// error state; a failure of the route before them must survive.
+// Fields of settings row d, its setting code included.
 void table_fields(Space_Group_Type& g, int d) {
-  const Spgr_Info_Type& e = Spgr_Info(d);
-  const Error_Pair_Guard saved(Symm_Error_Flag, Symm_Error_Message);
-  g.Spg_Number = e.N;
-  set_text(g.HM_Symbol, e.HM);
-  set_text(g.Hall_Symbol, e.Hall);
-  get_laue_str(e.Laue, g.Laue_Class);
-  get_pointgroup_str(e.Pg, g.Point_Group);
-  set_text(g.Setting_Choice, e.Setting_Code);
-  for (int i = 1; i <= 3; ++i) {
-    g.Asym_Unit(i, 1) = static_cast<float>(e.Asu(i)) / 24.0f;
-    g.Asym_Unit(i, 2) = static_cast<float>(e.Asu(i + 3)) / 24.0f;
-  }
+  detail::tabulated_fields(g, d);
+  set_text(g.Setting_Choice, Spgr_Info(d).Setting_Code);
 }
 
 void set_crystal_system(Space_Group_Type& g, int cs) {
