@@ -23,6 +23,7 @@ set(KORV_LAYERS
   lib/molecules
   lib/keywords
   lib/patterns/diffraction_patterns
+  lib/patterns/sxtal_geometry
   lib/structure_factors
   refine/shell
   refine/model
