@@ -7,3 +7,4 @@
 
 #include "korv_sxtal_geometry_frames.h"
 #include "korv_sxtal_geometry_ub.h"
+#include "korv_sxtal_geometry_settings.h"

@@ -37,3 +37,16 @@ inline float dot(const Vec3f& a, const Vec3f& b) { return a(1) * b(1) + a(2) * b
 inline Vec3f scaled(const Vec3f& v, float s) { return Vec3f{{v(1) * s, v(2) * s, v(3) * s}}; }
 
 }  // namespace korv::sxtal_detail
+
+namespace korv::sxtal_detail {
+
+// x - 360 n with n = (x + 180)/360 (x >= 0) or (x - 180)/360 (x < 0),
+// truncated: into [-180, 180], 180 going to -180 and -180 to 180.
+inline float fold_turn(float x) {
+  const float q = x >= 0.0f ? (x + 180.0f) / 360.0f : (x - 180.0f) / 360.0f;
+  return x - 360.0f * static_cast<float>(static_cast<int>(q));
+}
+
+inline float sign_of(float x) { return x < 0.0f ? -1.0f : 1.0f; }
+
+}  // namespace korv::sxtal_detail
