@@ -8,3 +8,4 @@
 #include "korv_sxtal_geometry_frames.h"
 #include "korv_sxtal_geometry_ub.h"
 #include "korv_sxtal_geometry_settings.h"
+#include "korv_sxtal_geometry_psi.h"
