@@ -5,7 +5,9 @@
 // keeps no error state: routines that can fail return a code (0 = success)
 // or, for the UB construction, a logical and a message.
 
+#include "korv_sxtal_geometry_records.h"
 #include "korv_sxtal_geometry_frames.h"
+#include "korv_sxtal_geometry_detectors.h"
 #include "korv_sxtal_geometry_ub.h"
 #include "korv_sxtal_geometry_settings.h"
 #include "korv_sxtal_geometry_psi.h"
