@@ -26,6 +26,7 @@ set(KORV_LAYERS
   lib/structure_factors
   refine/shell
   refine/model
+  refine/lsq
   refine/control_file
   test_support)
 
