@@ -2,7 +2,8 @@
 """Writes the reference values of the solver and FFT tests with numpy.
 
 Run once with Debian's python3-numpy: /usr/bin/python3 capture_numpy_values.py
-(writes solver_cases.txt and fft_cases.txt beside this script).
+(writes solver_cases.txt, fft_cases.txt and scale_chebyshev_fit.txt beside
+this script).
 """
 import os
 import numpy as np
@@ -71,5 +72,36 @@ def fft_cases():
         f.write("\n".join(lines) + "\n")
 
 
+def scale_chebyshev_fit():
+    """A scale times a fixed peak profile plus a Chebyshev background of
+    order 3 in u = (2t - (t1 + tn))/(tn - t1), observed with Poisson-like
+    noise; the weighted least-squares solution and its e.s.d.s
+    sqrt(diag((J^T W J)^-1) max(1, chi2_red))."""
+    t = np.linspace(10.0, 90.0, 201)
+    g = 800.0 * np.exp(-0.5 * ((t - 31.0) / 0.6) ** 2) + 450.0 * np.exp(-0.5 * ((t - 57.5) / 0.8) ** 2)
+    u = (2.0 * t - (t[0] + t[-1])) / (t[-1] - t[0])
+    cheb = np.polynomial.chebyshev.chebvander(u, 3)
+    truth = np.array([1.7, 120.0, -15.0, 8.0, -3.0])
+    J = np.column_stack([g, cheb])
+    ytrue = J @ truth
+    sigma = np.sqrt(ytrue)
+    yobs = ytrue + rng.normal(size=t.size) * sigma
+    sigma = np.sqrt(np.maximum(yobs, 1.0))
+    Jw = J / sigma[:, None]
+    yw = yobs / sigma
+    x, *_ = np.linalg.lstsq(Jw, yw, rcond=None)
+    resid = yw - Jw @ x
+    chi2 = float(resid @ resid) / (t.size - x.size)
+    cov = np.linalg.inv(Jw.T @ Jw) * max(1.0, chi2)
+    with open(os.path.join(here, "scale_chebyshev_fit.txt"), "w") as f:
+        f.write(f"points {t.size}\n")
+        for row in zip(t, yobs, sigma, g):
+            f.write(fmt(row) + "\n")
+        f.write("solution " + fmt(x) + "\n")
+        f.write("esd " + fmt(np.sqrt(np.diag(cov))) + "\n")
+        f.write("chi2 " + repr(chi2) + "\n")
+
+
 solver_cases()
 fft_cases()
+scale_chebyshev_fit()
