@@ -9,6 +9,15 @@
 
 namespace refine {
 
+namespace {
+
+// row_r -= f row_p over n elements (distinct rows).
+void subtract_row(double* __restrict row_r, const double* __restrict row_p, double f, int n) {
+  for (int j = 0; j < n; ++j) row_r[j] -= f * row_p[j];
+}
+
+}  // namespace
+
 void Size_Solver_Work(Solver_Work& work, int max_param) {
   const int m = std::max(max_param, 1);
   work.M = korv::Array2<double>(m, m);
@@ -36,7 +45,13 @@ Solve_Status Solve_Normal_Equations(korv::Array2<double>& A, korv::Array1<double
     return status;
   }
   if (work.size < n) Size_Solver_Work(work, n);
-  auto& M = work.M;
+  // Row i of the equilibrated matrix is column i of the working array, so
+  // that the row operations of the elimination run over contiguous storage.
+  double* const mbase = work.M.data();
+  const size_t ld = static_cast<size_t>(work.size);
+  auto M = [mbase, ld](int i, int j) -> double& {
+    return mbase[static_cast<size_t>(j - 1) + static_cast<size_t>(i - 1) * ld];
+  };
   auto& v = work.v;
   auto& s = work.s;
   auto& colmax = work.colmax;
@@ -90,19 +105,19 @@ Solve_Status Solve_Normal_Equations(korv::Array2<double>& A, korv::Array1<double
       return status;
     }
     const double rp = 1.0 / pivot;
-    M(p, k) = rp;
+    double* const rowp = &M(p, 1);
+    rowp[k - 1] = 1.0;  // becomes rp with the rest of the row
     v(p) *= rp;
-    for (int j = 1; j <= n; ++j)
-      if (j != k) M(p, j) *= rp;
+    for (int j = 0; j < n; ++j) rowp[j] *= rp;
     for (int m = 1; m <= n; ++m) {
       if (m == k) continue;
       const int r = perm(m);
-      const double f = M(r, k);
+      double* const rowr = &M(r, 1);
+      const double f = rowr[k - 1];
       if (f == 0.0) continue;
       v(r) -= f * v(p);
-      M(r, k) = -f * M(p, k);
-      for (int j = 1; j <= n; ++j)
-        if (j != k) M(r, j) -= f * M(p, j);
+      subtract_row(rowr, rowp, f, n);
+      rowr[k - 1] = -f * rp;
     }
   }
 
