@@ -61,4 +61,26 @@ bool Restrained_Angle(const korv::Vec3f& x1, const korv::Vec3f& x2, const korv::
 // sign gives s.  False for 0 or |code| > 36.
 bool Restraint_Rotation(int code, korv::Mat3f& R, int& s);
 
+// Slots of an atom's refinable values: x, y, z, then B and occupancy, then
+// the moment components M1, M2, M3.
+inline constexpr int Atom_Slot_X = 1;
+inline constexpr int Atom_Slot_M1 = 6;
+
+// Per phase and kind (1 distance, 2 angle, 3 moment): restraints applied N,
+// mean weighted square S = sum w delta^2 / N, RMS = sqrt(sum delta^2 / N);
+// S and RMS are 0 when none was applied.
+struct Restraint_Statistics {
+  int N = 0;
+  float S = 0, RMS = 0;
+};
+extern korv::Array2<Restraint_Statistics> Restraint_Stats;  // (3, number of phases)
+
+// Every distance, angle and moment restraint of every phase of Job as one
+// observation into Run_Arrays (full outer product over the atoms of the
+// restraint), the calculated distances and angles stored.  Atom_Index counts
+// within the phase (0: label not found).  Refused with a message and left
+// out: an unresolved atom, a symmetry code 0 or beyond 36, coincident atoms
+// of a distance, collinear or coincident atoms of an angle, sigma <= 0.
+void Apply_Distance_Angle_Restraints(float chi2);
+
 }  // namespace refine

@@ -296,3 +296,150 @@ TEST(RestraintRotation, CodesOfTheTwoTables) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace refine;
+
+// A job of one phase (orthogonal cell 5 x 6 x 7 unless changed) with n atoms;
+// atom slot k refined as parameter q with multiplier m: codeword 10 q + m.
+void one_phase_job(int natoms) {
+  Job.Phases = korv::Array1<Refine_Phase_Type>(1);
+  Job.Atoms = korv::Array1<Refine_Atom_Type>(natoms);
+  auto& ph = Job.Phases(1);
+  ph.Nat = natoms;
+  ph.Cell.cell_len = korv::Vec3f{{5, 6, 7}};
+  ph.Cell.cell_ang = korv::Vec3f{{90, 90, 90}};
+}
+
+void refine_slot(int atom, int slot, int q, float m) {
+  auto& at = Job.Atoms(atom);
+  at.Numbers(slot) = q;
+  at.Codes(slot) = (m < 0 ? -1.0f : 1.0f) * (10.0f * q + std::fabs(m));
+}
+
+void set_xyz(int atom, float x, float y, float z) {
+  Job.Atoms(atom).Values(Atom_Slot_X) = x;
+  Job.Atoms(atom).Values(Atom_Slot_X + 1) = y;
+  Job.Atoms(atom).Values(Atom_Slot_X + 2) = z;
+}
+
+Distance_Restraint_Type distance(int a1, int a2, int symop, korv::Vec3f t, float target, float sigma) {
+  Distance_Restraint_Type r;
+  r.Atom_Index = korv::Vec<int, 2>{{a1, a2}};
+  r.Symop = symop;
+  r.Trans = t;
+  r.Dobs = target;
+  r.Sigma = sigma;
+  return r;
+}
+
+TEST(DistanceAngleRestraints, DistanceAlongAOfAnOrthogonalCell) {
+  one_phase_job(2);
+  set_xyz(1, 0.5f, 0.1f, 0.2f);
+  set_xyz(2, 0.2f, 0.1f, 0.2f);  // 0.3 a = 1.5 A
+  refine_slot(1, Atom_Slot_X, 1, 1.0f);
+  refine_slot(2, Atom_Slot_X, 2, 0.5f);
+  Job.Phases(1).Dis = 1;
+  Job.Phases(1).Distances = {distance(1, 2, 1, {{0, 0, 0}}, 1.5f, 0.01f)};
+  set_run(2, {});
+  const float chi2 = 2.0f;
+  Apply_Distance_Angle_Restraints(chi2);
+  const double w = chi2 / (0.01 * 0.01);
+  EXPECT_NEAR(Job.Phases(1).Distances[0].Dcalc, 1.5f, 1e-5);
+  EXPECT_NEAR(Run_Arrays.Param.VX(1), 0.0, 1e-3);
+  EXPECT_NEAR(Run_Arrays.RJAC(1, 1), w * 5.0 * 5.0, 1e-3 * w * 25);
+  // Between the two atoms: d/dx1 = a, d/dx2 = -a, multipliers 1 and 0.5.
+  EXPECT_NEAR(Run_Arrays.RJAC(1, 2), w * 5.0 * (-0.5 * 5.0), 1e-3 * w * 12.5);
+  EXPECT_NEAR(Run_Arrays.RJAC(2, 2), w * 2.5 * 2.5, 1e-3 * w * 6.25);
+  EXPECT_EQ(Run_Arrays.RJAC(2, 1), 0.0);
+  EXPECT_EQ(Restraint_Stats(1, 1).N, 1);
+  EXPECT_NEAR(Restraint_Stats(1, 1).RMS, 0.0f, 1e-5);
+}
+
+// Code -1 with translation (1, 0, 0): the image -x2 + (1, 0, 0); an atom
+// restrained to its own image puts the sum of both derivatives on its
+// parameter; x and y on one parameter receive (m_x g_x + m_y g_y)^2.
+TEST(DistanceAngleRestraints, ImagesAndSharedParameters) {
+  one_phase_job(2);
+  set_xyz(1, 0.3f, 0.2f, 0.1f);
+  set_xyz(2, 0.6f, -0.1f, 0.0f);  // image (0.4, 0.1, 0): delta = (-0.1 a, 0.1 b, 0.1 c)
+  Job.Phases(1).Dis = 2;
+  Job.Phases(1).Distances = {distance(1, 2, -1, {{1, 0, 0}}, 1.0f, 0.1f), distance(1, 1, -1, {{1, 0, 0}}, 2.0f, 0.1f)};
+  refine_slot(1, Atom_Slot_X, 1, 1.0f);
+  refine_slot(1, Atom_Slot_X + 1, 1, 1.0f);
+  set_run(1, {});
+  Apply_Distance_Angle_Restraints(1.0f);
+  const double D1 = std::sqrt(0.25 + 0.36 + 0.49);
+  EXPECT_NEAR(Job.Phases(1).Distances[0].Dcalc, D1, 1e-5);
+  // Own image -x1 + (1,0,0) = (0.7, -0.2, -0.1): delta = (-0.4 a, 0.4 b, 0.2 c).
+  const double dx = -2.0, dy = 2.4, dz = 1.4, D2 = std::sqrt(dx * dx + dy * dy + dz * dz);
+  EXPECT_NEAR(Job.Phases(1).Distances[1].Dcalc, D2, 1e-5);
+  // First: g_x = a dx/D, g_y = b dy/D (atom 1 only refined).  Second: atom 1
+  // and its image move together: g = 2 (a dx/D, b dy/D).
+  const double g1 = (5 * -0.5 + 6 * 0.6) / D1;
+  const double g2 = 2 * (5 * dx / D2 + 6 * dy / D2);
+  const double w = 1.0 / 0.01;
+  EXPECT_NEAR(Run_Arrays.RJAC(1, 1), w * (g1 * g1 + g2 * g2), 1e-3 * w * (g1 * g1 + g2 * g2));
+  EXPECT_NEAR(Run_Arrays.Param.VX(1), w * ((1.0 - D1) * g1 + (2.0 - D2) * g2), 1e-3 * w);
+}
+
+TEST(DistanceAngleRestraints, RefusedRestraintsAndMoments) {
+  one_phase_job(3);
+  set_xyz(1, 0.1f, 0.1f, 0.1f);
+  set_xyz(2, 0.1f, 0.1f, 0.1f);
+  set_xyz(3, 0.3f, 0.1f, 0.1f);
+  auto& ph = Job.Phases(1);
+  ph.Dis = 4;
+  ph.Distances = {distance(1, 0, 1, {{0, 0, 0}}, 1, 0.1f), distance(1, 2, 1, {{0, 0, 0}}, 1, 0.1f),
+                  distance(1, 3, 0, {{0, 0, 0}}, 1, 0.1f), distance(1, 3, 37, {{0, 0, 0}}, 1, 0.1f)};
+  Angle_Restraint_Type ang;
+  ang.Atom_Index = korv::Vec<int, 3>{{1, 3, 2}};  // atoms 1 and 2 coincide: no angle
+  ang.Symop = korv::Vec<int, 2>{{1, 1}};
+  ang.Ang_obs = 90;
+  ang.Sigma = 1;
+  ph.Ang = 1;
+  ph.Angles = {ang};
+  // Moments: Jbt -1 restrains M1 alone.
+  ph.Jbt = -1;
+  ph.Mom = 1;
+  Moment_Restraint_Type mom;
+  mom.Atom = "Mn1   ";
+  mom.Mobs = 3.5f;
+  mom.Sigma = 0.5f;
+  ph.Moments = {mom};
+  Job.Atoms(3).Label = "Mn1   ";
+  Job.Atoms(3).N_t = 1;
+  Job.Atoms(3).Values(Atom_Slot_M1) = 3.0f;
+  Job.Atoms(3).Values(Atom_Slot_M1 + 1) = 4.0f;
+  refine_slot(3, Atom_Slot_M1, 1, 1.0f);
+  refine_slot(3, Atom_Slot_M1 + 1, 2, 1.0f);
+  set_run(2, {});
+  std::vector<std::string> shown;
+  Message_Unit = 6;
+  Message_Sink = [&](std::string_view l) { shown.emplace_back(l); };
+  Apply_Distance_Angle_Restraints(1.0f);
+  Message_Sink = nullptr;
+  const std::vector<std::string> want = {
+      " => Warning distance constraint:   1 not applied!", " => Warning distance constraint:   2 not applied!",
+      " => Warning distance constraint:   3 not applied!", " => Warning distance constraint:   4 not applied!",
+      " => Warning angle constraint:   1 not applied!"};
+  EXPECT_EQ(shown, want);
+  EXPECT_EQ(Restraint_Stats(1, 1).N, 0);
+  EXPECT_EQ(Restraint_Stats(2, 1).N, 0);
+  EXPECT_EQ(Restraint_Stats(3, 1).N, 1);
+  const double w = 1.0 / 0.25;
+  EXPECT_NEAR(Run_Arrays.Param.VX(1), w * 0.5, 1e-6);
+  EXPECT_NEAR(Run_Arrays.RJAC(1, 1), w, 1e-6);
+  EXPECT_EQ(Run_Arrays.RJAC(2, 2), 0.0);
+  EXPECT_NEAR(Restraint_Stats(3, 1).RMS, 0.5f, 1e-6);
+  // Jbt 1: the modulus |M| = 5 of (3, 4, 0) in the orthogonal cell.
+  ph.Jbt = 1;
+  ph.Dis = ph.Ang = 0;
+  set_run(2, {});
+  Apply_Distance_Angle_Restraints(1.0f);
+  EXPECT_NEAR(Run_Arrays.Param.VX(1), w * (3.5 - 5.0) * 0.6, 1e-5);
+  EXPECT_NEAR(Run_Arrays.RJAC(1, 2), w * 0.6 * 0.8, 1e-5);
+}
+
+}  // namespace
