@@ -30,6 +30,7 @@ set(KORV_LAYERS
   refine/shell
   refine/model
   refine/data
+  refine/lsq
   refine/control_file
   refine/profile
   refine/structure_factors

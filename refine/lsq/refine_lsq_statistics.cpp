@@ -1,0 +1,179 @@
+#include "refine_lsq_statistics.h"
+
+#include <cmath>
+
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+#include "korv_math_general.h"
+
+namespace refine {
+
+korv::Array1<Pattern_Fit_Statistics_Type> Pattern_Fit_Statistics(Max_Fit_Patterns);
+
+void Clear_Pattern_Fit_Statistics() {
+  for (auto& s : Pattern_Fit_Statistics) s = Pattern_Fit_Statistics_Type{};
+}
+
+namespace {
+
+// a/b, or 0 when b is not positive (an empty or degenerate point set).
+float ratio(float a, float b) { return b > 0.0f ? a / b : 0.0f; }
+
+bool has_bragg(const Fit_Points& p, int i) {
+  const int c = (*p.code)(i);
+  return c != 0 && c != p.packing_modulus;
+}
+
+struct Sums {
+  double ydif = 0, yobs = 0, ycal = 0, wyobs2 = 0, resid = 0, ynet = 0, wynet2 = 0, h = 0, inv = 0;
+  void add(double o, double c, double v, double b, double hh, double iv) {
+    const double d = o - c;
+    ydif += std::fabs(d);
+    yobs += o;
+    ycal += c;
+    wyobs2 += o * o / v;
+    resid += d * d / v;
+    ynet += o - b;
+    wynet2 += (o - b) * (o - b) / v;
+    h += hh;
+    inv += iv;
+  }
+};
+
+void finish(Fit_Point_Set& s, const Sums& u, double dw_numerator) {
+  s.SumYdif = static_cast<float>(u.ydif);
+  s.SumYobs = static_cast<float>(u.yobs);
+  s.SumYcal = static_cast<float>(u.ycal);
+  s.SumwYobsSQ = static_cast<float>(u.wyobs2);
+  s.Residual = static_cast<float>(u.resid);
+  s.SumYnet = static_cast<float>(u.ynet);
+  s.SumwYnetSQ = static_cast<float>(u.wynet2);
+  s.Deviance = static_cast<float>(2.0 * u.h);
+  s.Deviance_Correction = static_cast<float>(u.inv / 6.0);
+  s.DW_Stat = ratio(static_cast<float>(dw_numerator), s.Residual);
+  s.Rp = 100.0f * ratio(s.SumYdif, s.SumYobs);
+  s.Rp_Conv = 100.0f * ratio(s.SumYdif, s.SumYnet);
+  s.Rwp = 100.0f * std::sqrt(ratio(s.Residual, s.SumwYobsSQ));
+  s.Rwp_Conv = 100.0f * std::sqrt(ratio(s.Residual, s.SumwYnetSQ));
+}
+
+}  // namespace
+
+int Excluded_Point_Index(const Fit_Points& p, float limit) {
+  if (p.constant_step && p.step != 0.0f)
+    return static_cast<int>((limit - p.x_first) / p.step + 1.5f);
+  return korv::locate_r(*p.x, p.n, limit);
+}
+
+bool Point_Excluded(const Fit_Points& p, int i) {
+  for (int r = 1; r <= p.n_excluded; ++r) {
+    const int lo = Excluded_Point_Index(p, (*p.exc_lo)(r));
+    const int hi = Excluded_Point_Index(p, (*p.exc_hi)(r));
+    if (lo <= i && i <= hi) return true;
+  }
+  return false;
+}
+
+void Accumulate_Pattern_Statistics(int pattern, const Fit_Points& p, int cycle, int pass_code, int ncy,
+                                   int listing_unit, int summary_unit) {
+  auto& st = Pattern_Fit_Statistics(pattern);
+  Sums all, bragg;
+  // Durbin-Watson numerators: successive weighted residuals of the points of
+  // each set.
+  double dw_all = 0, dw_bragg = 0, e_all = 0, e_bragg = 0;
+  bool first_all = true, first_bragg = true;
+  for (int i = 1; i <= p.n; ++i) {
+    if (Point_Excluded(p, i)) continue;
+    const double o = (*p.yobs)(i), b = (*p.bg)(i), v = (*p.var)(i);
+    const double c = b + (*p.ybragg)(i);
+    const double d = o - c;
+    const double e = d / std::sqrt(v);
+    if (!first_all) dw_all += (e - e_all) * (e - e_all);
+    first_all = false;
+    e_all = e;
+    const bool tiny = std::fabs(c) <= 1.0e-10;
+    const double h = (tiny || std::fabs(o) <= 1.0e-10) ? 0.0 : o * std::log(std::fabs(o / c)) - d;
+    const double inv = tiny ? 0.0 : 1.0 / c;
+    all.add(o, c, v, b, h, inv);
+    if (has_bragg(p, i)) {
+      if (!first_bragg) dw_bragg += (e - e_bragg) * (e - e_bragg);
+      first_bragg = false;
+      e_bragg = e;
+      bragg.add(o, c, v, b, h, inv);
+    }
+  }
+  finish(st.all_points, all, dw_all);
+  finish(st.bragg_points, bragg, dw_bragg);
+
+  if (cycle == ncy || pass_code == 123) {
+    st.Scor = Berar_Lelann_Factor(p, st.bragg_points.Residual);
+    if (korv::io::unit_connected(summary_unit))
+      korv::io::write_fmt(summary_unit, "(a,f7.4)", " => Scor:", st.Scor);
+    if (korv::io::unit_connected(listing_unit)) {
+      korv::io::write_line(listing_unit, "");
+      korv::io::write_line(listing_unit, "");
+      korv::io::write_fmt(listing_unit, "(a,f7.4)", "   Standard deviations have to be multiplied by:", st.Scor);
+      korv::io::write_line(listing_unit, "   (correlated residuals) See references:");
+      korv::io::write_line(listing_unit, "   -J.F.Berar & P.Lelann, J. Appl. Cryst. 24, 1-5 (1991)");
+      korv::io::write_line(listing_unit, "   -J.F.Berar, NIST Spec. Publ. 846, 63 (1992)");
+      korv::io::write_line(listing_unit, "");
+    }
+  }
+}
+
+float Berar_Lelann_Factor(const Fit_Points& p, float bragg_residual) {
+  double F = 0, E = 0, d_prev = 0, v_prev = 1;
+  bool in_run = false;
+  int taken = 0;
+  for (int i = 2; i <= p.n; ++i) {
+    if (!has_bragg(p, i) || Point_Excluded(p, i)) continue;
+    ++taken;
+    const double d = (*p.yobs)(i) - ((*p.bg)(i) + (*p.ybragg)(i));
+    const double v = (*p.var)(i);
+    if (d_prev * d > 0.0) {
+      if (!in_run) {
+        F += E * E;
+        E = 0;
+        in_run = true;
+      }
+      const double g = d_prev * d_prev / v_prev;
+      const double s = std::sqrt(6.2831855 * (d * d / v + g));
+      const double a = s / (2.0 + s);
+      E += std::sqrt(g) * a;
+      F += g * (1.0 - a * a);
+    } else {
+      F += E * E;
+      in_run = false;
+      E = std::fabs(d_prev) / std::sqrt(v_prev);
+    }
+    d_prev = d;
+    v_prev = v;
+  }
+  F += E * E;
+  if (taken < 2 || !(bragg_residual > 0.0f)) return 0.0f;
+  return static_cast<float>(std::sqrt(F / bragg_residual));
+}
+
+void Expected_Reliability_Factors(int pattern, int n_refined, int n_patterns) {
+  auto& st = Pattern_Fit_Statistics(pattern);
+  const float pd = static_cast<float>(n_patterns > 0 ? n_refined / n_patterns : n_refined);
+  auto derive = [pd](Fit_Point_Set& s, int n) {
+    s.N_Minus_P = std::fabs(static_cast<float>(n) - pd);
+    s.Rexp = 100.0f * std::sqrt(ratio(s.N_Minus_P, s.SumwYobsSQ));
+    s.Chi2 = s.Rexp > 0.0f ? (s.Rwp / s.Rexp) * (s.Rwp / s.Rexp) : 0.0f;
+    s.Dev_Star = ratio(s.Deviance, s.Deviance_Correction + s.N_Minus_P);
+    s.DW_Exp = s.N_Minus_P > 0.0f
+                   ? 2.0f * (static_cast<float>(n - 1) / s.N_Minus_P - 3.0902f / std::sqrt(static_cast<float>(n + 2)))
+                   : 0.0f;
+    s.N_Sigma_GoF = (s.Chi2 - 1.0f) * std::sqrt(s.N_Minus_P / 2.0f);
+  };
+  derive(st.all_points, st.N_Points);
+  derive(st.bragg_points, st.N_Bragg_Points);
+}
+
+float Conventional_Chi2(Fit_Point_Set& s) {
+  s.Rexp_Conv = 100.0f * std::sqrt(ratio(s.N_Minus_P, s.SumwYnetSQ));
+  return s.Rexp_Conv > 0.0f ? (s.Rwp_Conv / s.Rexp_Conv) * (s.Rwp_Conv / s.Rexp_Conv) : 0.0f;
+}
+
+}  // namespace refine

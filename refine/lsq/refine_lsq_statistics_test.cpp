@@ -1,0 +1,279 @@
+// Agreement indices of a powder pattern on small fixtures whose sums are
+// worked out by hand, the Berar-Lelann factor (J. Appl. Cryst. 24 (1991) 1-5)
+// and the excluded-region indices.
+#include "refine_lsq_statistics.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "korv_io_units.h"
+#include "korv_test_files.h"
+
+namespace {
+
+using namespace refine;
+
+// A pattern held by the test; the view points into it.
+struct Pattern {
+  korv::Array1<float> x, yobs, ybragg, var, bg, lo, hi;
+  korv::Array1<int> code;
+  Fit_Points view;
+  void bind(int n, int packing) {
+    view.n = n;
+    view.x = &x;
+    view.yobs = &yobs;
+    view.ybragg = &ybragg;
+    view.var = &var;
+    view.bg = &bg;
+    view.code = &code;
+    view.packing_modulus = packing;
+    view.exc_lo = &lo;
+    view.exc_hi = &hi;
+    view.n_excluded = lo.size();
+  }
+};
+
+// Six points at 10.0, 10.5, ..., 12.5 (constant step); the region 11.4-11.6
+// excludes point 4 (index int(1.4/0.5 + 1.5) = int(1.6/0.5 + 1.5) = 4);
+// point 6 has no Bragg contribution.
+//   i  yobs  bg  bragg  ycal   d    v   e = d/sqrt(v)
+//   1  110   10   90    100   10  100    1
+//   2  200   20  200    220  -20  400   -1
+//   3  150   20  110    130   20  100    2
+//   4  (excluded)
+//   5   60   10   40     50   10   25    2
+//   6   36   40    0     40   -4   16   -1   (no reflection)
+Pattern six_points() {
+  Pattern p;
+  p.x = {10.0f, 10.5f, 11.0f, 11.5f, 12.0f, 12.5f};
+  p.yobs = {110, 200, 150, 1000, 60, 36};
+  p.bg = {10, 20, 20, 0, 10, 40};
+  p.ybragg = {90, 200, 110, 0, 40, 0};
+  p.var = {100, 400, 100, 1, 25, 16};
+  p.code = {3, 5, 7, 9, 11, 0};
+  p.lo = {11.4f};
+  p.hi = {11.6f};
+  p.bind(6, 1000);
+  p.view.constant_step = true;
+  p.view.x_first = 10.0f;
+  p.view.step = 0.5f;
+  return p;
+}
+
+constexpr float Rel = 2.0e-6f;
+
+TEST(PatternStatistics, SixPointHandFixture) {
+  Clear_Pattern_Fit_Statistics();
+  Pattern p = six_points();
+  Accumulate_Pattern_Statistics(2, p.view, 1, 0, 5, -1, -1);
+  const auto& st = Pattern_Fit_Statistics(2);
+  const auto& a = st.all_points;
+  const auto& b = st.bragg_points;
+  struct Row {
+    const char* what;
+    float got, want;
+  };
+  const double h1 = 110 * std::log(1.1) - 10, h2 = 200 * std::log(200.0 / 220) + 20,
+               h3 = 150 * std::log(150.0 / 130) - 20, h5 = 60 * std::log(1.2) - 10,
+               h6 = 36 * std::log(0.9) + 4;
+  const double inv_b = 1.0 / 100 + 1.0 / 220 + 1.0 / 130 + 1.0 / 50;
+  const std::vector<Row> rows = {
+      {"all SumYdif", a.SumYdif, 64},
+      {"all SumYobs", a.SumYobs, 556},
+      {"all SumYcal", a.SumYcal, 540},
+      {"all SumwYobsSQ", a.SumwYobsSQ, 121 + 100 + 225 + 144 + 81},
+      {"all Residual", a.Residual, 11},
+      {"all SumYnet", a.SumYnet, 456},
+      {"all SumwYnetSQ", a.SumwYnetSQ, 100 + 81 + 169 + 100 + 1},
+      {"all Deviance", a.Deviance, static_cast<float>(2 * (h1 + h2 + h3 + h5 + h6))},
+      {"all Deviance_Correction", a.Deviance_Correction, static_cast<float>((inv_b + 1.0 / 40) / 6)},
+      // e: 1, -1, 2, 2, -1 -> 4 + 9 + 0 + 9 = 22 over the residual 11.
+      {"all DW_Stat", a.DW_Stat, 2.0f},
+      {"all Rp", a.Rp, 100.0f * 64 / 556},
+      {"all Rwp", a.Rwp, static_cast<float>(100 * std::sqrt(11.0 / 671))},
+      {"all Rp_Conv", a.Rp_Conv, 100.0f * 64 / 456},
+      {"all Rwp_Conv", a.Rwp_Conv, static_cast<float>(100 * std::sqrt(11.0 / 451))},
+      {"bragg SumYdif", b.SumYdif, 60},
+      {"bragg SumYobs", b.SumYobs, 520},
+      {"bragg SumYcal", b.SumYcal, 500},
+      {"bragg SumwYobsSQ", b.SumwYobsSQ, 590},
+      {"bragg Residual", b.Residual, 10},
+      {"bragg SumYnet", b.SumYnet, 460},
+      {"bragg SumwYnetSQ", b.SumwYnetSQ, 450},
+      {"bragg Deviance", b.Deviance, static_cast<float>(2 * (h1 + h2 + h3 + h5))},
+      {"bragg Deviance_Correction", b.Deviance_Correction, static_cast<float>(inv_b / 6)},
+      // Bragg points only, numerator and denominator: e 1, -1, 2, 2 -> 13/10.
+      {"bragg DW_Stat", b.DW_Stat, 1.3f},
+      {"bragg Rp", b.Rp, 100.0f * 60 / 520},
+      {"bragg Rwp", b.Rwp, static_cast<float>(100 * std::sqrt(10.0 / 590))},
+      {"bragg Rp_Conv", b.Rp_Conv, 100.0f * 60 / 460},
+      {"bragg Rwp_Conv", b.Rwp_Conv, static_cast<float>(100 * std::sqrt(10.0 / 450))},
+  };
+  for (const auto& r : rows) EXPECT_NEAR(r.got, r.want, Rel * std::fabs(r.want) + 1e-7f) << r.what;
+  EXPECT_EQ(st.Scor, 0.0f);  // not a final pass
+}
+
+// Pd = P/NPATT truncated: 11 parameters over 2 patterns charge 5 each.  Chi2
+// is Residual/(N-P); the other derived values by their definitions.
+TEST(PatternStatistics, ExpectedFactorsChargeEachPatternItsShare) {
+  struct Row {
+    int n_refined, n_patterns;
+    float nmp_all, nmp_bragg;
+  };
+  const std::vector<Row> rows = {{3, 1, 2, 1}, {11, 2, 0, 1}, {7, 1, 2, 3}, {1, 1, 4, 3}};
+  Pattern p = six_points();
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.n_refined);
+    Clear_Pattern_Fit_Statistics();
+    auto& st = Pattern_Fit_Statistics(1);
+    st.N_Points = 5;
+    st.N_Bragg_Points = 4;
+    Accumulate_Pattern_Statistics(1, p.view, 1, 0, 5, -1, -1);
+    Expected_Reliability_Factors(1, r.n_refined, r.n_patterns);
+    EXPECT_EQ(st.all_points.N_Minus_P, r.nmp_all);
+    EXPECT_EQ(st.bragg_points.N_Minus_P, r.nmp_bragg);
+    struct Set {
+      const Fit_Point_Set* s;
+      int n;
+      float nmp, residual, wyobs2;
+    };
+    for (const Set& q : {Set{&st.all_points, 5, r.nmp_all, 11, 671}, Set{&st.bragg_points, 4, r.nmp_bragg, 10, 590}}) {
+      const auto& s = *q.s;
+      if (q.nmp == 0) {
+        // N = P: no expected R-factor and no chi-square, not a division by 0.
+        EXPECT_EQ(s.Rexp, 0.0f);
+        EXPECT_EQ(s.Chi2, 0.0f);
+        EXPECT_EQ(s.DW_Exp, 0.0f);
+        continue;
+      }
+      EXPECT_NEAR(s.Rexp, 100 * std::sqrt(q.nmp / q.wyobs2), 1e-4);
+      EXPECT_NEAR(s.Chi2, q.residual / q.nmp, 1e-5 * q.residual / q.nmp);
+      EXPECT_NEAR(s.Dev_Star, s.Deviance / (s.Deviance_Correction + q.nmp), 1e-6);
+      EXPECT_NEAR(s.DW_Exp, 2 * ((q.n - 1) / q.nmp - 3.0902 / std::sqrt(q.n + 2.0)), 1e-5);
+      EXPECT_NEAR(s.N_Sigma_GoF, (q.residual / q.nmp - 1) * std::sqrt(q.nmp / 2), 1e-4);
+      Fit_Point_Set c = s;
+      const float chi2c = Conventional_Chi2(c);
+      EXPECT_NEAR(chi2c, q.residual / q.nmp, 1e-4 * q.residual / q.nmp);  // same residual, net weights cancel
+    }
+  }
+}
+
+// The Berar-Lelann factor: on the fixture the taken points are 2, 3, 5
+// (point 1 is never taken, 4 excluded, 6 without reflection).  The run of
+// points 3, 5 gives F = 1 + 4(1 - a^2) + (2a)^2 = 5 whatever a, so
+// Scor = sqrt(5/10).  The listing and summary lines of a final pass.
+TEST(PatternStatistics, ScorOnTheFixtureAndItsLines) {
+  Clear_Pattern_Fit_Statistics();
+  Pattern p = six_points();
+  std::vector<std::string> sum_lines;
+  const auto out_lines = korv::test::unit_lines(41, [&] {
+    sum_lines = korv::test::unit_lines(42, [&] { Accumulate_Pattern_Statistics(1, p.view, 5, 0, 5, 41, 42); });
+  });
+  const float scor = Pattern_Fit_Statistics(1).Scor;
+  EXPECT_NEAR(scor, std::sqrt(0.5), 1e-6);
+  ASSERT_EQ(sum_lines.size(), 1u);
+  EXPECT_EQ(sum_lines[0], " => Scor: 0.7071");
+  ASSERT_EQ(out_lines.size(), 7u);
+  EXPECT_EQ(out_lines[0], "");
+  EXPECT_EQ(out_lines[2], "   Standard deviations have to be multiplied by: 0.7071");
+  EXPECT_EQ(out_lines[3], "   (correlated residuals) See references:");
+  EXPECT_NE(out_lines[4].find("J. Appl. Cryst. 24, 1-5 (1991)"), std::string::npos);
+  EXPECT_NE(out_lines[5].find("NIST Spec. Publ. 846, 63 (1992)"), std::string::npos);
+  // A later non-final cycle keeps it; the closing pass (123) recomputes it.
+  Accumulate_Pattern_Statistics(1, p.view, 2, 0, 5, -1, -1);
+  EXPECT_EQ(Pattern_Fit_Statistics(1).Scor, scor);
+  Pattern_Fit_Statistics(1).Scor = 0;
+  Accumulate_Pattern_Statistics(1, p.view, 2, 123, 5, -1, -1);
+  EXPECT_EQ(Pattern_Fit_Statistics(1).Scor, scor);
+}
+
+// Alternating residuals: Scor^2 = (sum over the taken points but the last of
+// d^2/v) / Residual, just below 1; one long run of one sign: well above 1.
+TEST(PatternStatistics, ScorOfAlternatingAndOfCorrelatedResiduals) {
+  const int n = 40;
+  Pattern p;
+  p.x = korv::Array1<float>(n);
+  p.yobs = korv::Array1<float>(n);
+  p.ybragg = korv::Array1<float>(n);
+  p.var = korv::Array1<float>(n);
+  p.bg = korv::Array1<float>(n, 5.0f);
+  p.code = korv::Array1<int>(n, 1);
+  for (int i = 1; i <= n; ++i) {
+    p.x(i) = static_cast<float>(i);
+    p.ybragg(i) = 100.0f;
+    p.var(i) = 4.0f + i;
+    p.yobs(i) = 105.0f + ((i % 2) ? 3.0f : -2.0f);
+  }
+  p.bind(n, 1000);
+  Clear_Pattern_Fit_Statistics();
+  Accumulate_Pattern_Statistics(1, p.view, 1, 123, 9, -1, -1);
+  double all = 0, taken_but_last = 0;
+  for (int i = 1; i <= n; ++i) {
+    const double d = (i % 2) ? 3.0 : -2.0;
+    all += d * d / (4.0 + i);
+    if (i >= 2 && i < n) taken_but_last += d * d / (4.0 + i);
+  }
+  const float scor = Pattern_Fit_Statistics(1).Scor;
+  EXPECT_NEAR(scor, std::sqrt(taken_but_last / all), 1e-6);
+  EXPECT_LT(scor, 1.0f);
+  EXPECT_GT(scor, 0.9f);
+  for (int i = 1; i <= n; ++i) p.yobs(i) = 107.0f;  // every residual +2
+  Accumulate_Pattern_Statistics(1, p.view, 1, 123, 9, -1, -1);
+  EXPECT_GT(Pattern_Fit_Statistics(1).Scor, 2.0f);
+}
+
+// Points with yobs = 0 give no deviance term but their 1/ycal; ycal = 0
+// gives neither (no division by zero); an empty pattern leaves zeros.
+TEST(PatternStatistics, DevianceGuardsAndEmptyPattern) {
+  Pattern p;
+  p.x = {1, 2, 3};
+  p.yobs = {0, 4, 2};
+  p.bg = {5, 0, 4};
+  p.ybragg = {5, 0, 0};
+  p.var = {1, 4, 1};
+  p.code = {1, 1, 1};
+  p.bind(3, 1000);
+  Clear_Pattern_Fit_Statistics();
+  Accumulate_Pattern_Statistics(1, p.view, 1, 0, 5, -1, -1);
+  const auto& a = Pattern_Fit_Statistics(1).all_points;
+  EXPECT_NEAR(a.Deviance, 2 * (2 * std::log(0.5) + 2), 1e-6);
+  EXPECT_NEAR(a.Deviance_Correction, (0.1 + 0.25) / 6, 1e-7);
+  EXPECT_TRUE(std::isfinite(a.Deviance_Correction));
+  p.view.n = 0;
+  Accumulate_Pattern_Statistics(1, p.view, 1, 0, 5, -1, -1);
+  const auto& z = Pattern_Fit_Statistics(1).all_points;
+  for (float v : {z.Rp, z.Rwp, z.Rp_Conv, z.Rwp_Conv, z.DW_Stat, z.Residual}) EXPECT_EQ(v, 0.0f);
+}
+
+// Region limits to point indices: constant step 10.0 + 0.5 k, 11.0-11.25
+// excludes points 3 and 4; on a table, a limit between points j and j+1
+// gives j, so point j is excluded as well.
+TEST(PatternStatistics, ExcludedRegionIndices) {
+  Pattern p;
+  p.x = {10.0f, 10.5f, 11.0f, 11.5f, 12.0f, 12.5f};
+  p.yobs = p.ybragg = p.var = p.bg = korv::Array1<float>(6, 1.0f);
+  p.code = korv::Array1<int>(6, 1);
+  p.lo = {11.0f};
+  p.hi = {11.25f};
+  p.bind(6, 1000);
+  p.view.constant_step = true;
+  p.view.x_first = 10.0f;
+  p.view.step = 0.5f;
+  std::vector<bool> got;
+  for (int i = 1; i <= 6; ++i) got.push_back(Point_Excluded(p.view, i));
+  EXPECT_EQ(got, (std::vector<bool>{false, false, true, true, false, false}));
+  p.x = {10.0f, 10.4f, 11.0f, 11.7f, 12.5f, 13.0f};
+  p.view.constant_step = false;
+  p.lo = {10.6f};
+  p.hi = {11.8f};
+  EXPECT_EQ(Excluded_Point_Index(p.view, 10.6f), 2);
+  EXPECT_EQ(Excluded_Point_Index(p.view, 11.8f), 4);
+  got.clear();
+  for (int i = 1; i <= 6; ++i) got.push_back(Point_Excluded(p.view, i));
+  EXPECT_EQ(got, (std::vector<bool>{false, true, true, true, false, false}));
+}
+
+}  // namespace
