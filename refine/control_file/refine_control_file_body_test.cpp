@@ -927,6 +927,12 @@ TEST_F(PhaseBody, ShubnikovGroupBlock) {
   EXPECT_EQ(ph.Cen, 2);
   EXPECT_FLOAT_EQ(ph.Sym_Norm_Real, 4.0f);  // 2 translations x Cen 2
   EXPECT_EQ(ph.Sym_Norm_Int, 16);
+  // The group itself is held by the phase: the zero translation and the one
+  // centring given, no anti-translation, the four listed operators.
+  const korv::Magnetic_Space_Group_Type& mg = ph.Pcr.Magnetic_Group.Group;
+  EXPECT_EQ(mg.centring_count, 2);
+  EXPECT_EQ(mg.anti_translation_count, 0);
+  EXPECT_EQ(mg.reduced_op_count, 4);
   const Lines w = Control_File_Lines();
   const std::string stored = "Pn'ma  number: 62.443  <--Magnetic Space Group Symbol";
   bool padded = false;
