@@ -362,6 +362,13 @@ void Read_Control_File(std::optional<int> reader_flag) {
 }
 
 std::vector<std::string> Control_File_Lines() {
+  // The reader keeps one pattern of a job whose Cry is not 0 and reads the
+  // rest of the file for it alone: such a job is written with that pattern.
+  struct Pattern_Count_Kept {
+    int npatt = Run_Dimensions.NPATT;
+    ~Pattern_Count_Kept() { Run_Dimensions.NPATT = npatt; }
+  } kept;
+  if (Job.Options.Cry != 0) Run_Dimensions.NPATT = std::min(kept.npatt, 1);
   Lines out;
   out.reserve(64 + 300 * static_cast<size_t>(npatt()));
   write_head(out);

@@ -247,7 +247,8 @@ void Write_Control_File_Body(std::vector<std::string>& out) {
     write_phase_pattern_blocks(out, k);
     write_soft_constraints(out, k);
   }
-  if (o.Nre != 0) {
+  // A single-crystal calculation (Cry 4) reads no limits, whatever Nre.
+  if (o.Nre != 0 && o.Cry != 4) {
     Restore_Cell_Limits();
     const bool sa = std::abs(o.Cry) >= 3;
     put_text(out, sa ? "! Limits for selected parameters (+ steps & BoundCond for SA):"

@@ -44,9 +44,6 @@ struct Pcr_Body_State_Type {
 };
 extern Pcr_Body_State_Type Pcr_Body;
 
-// The magnetic space group of each phase given by a Shubnikov group (1 .. 16).
-extern std::vector<korv::Magnetic_Space_Group_Type> Pcr_Magnetic_Groups;
-
 // The crystallographic space group of a Shubnikov group: the parent's number
 // and symbol, the centring and anti-centring translations as lattice
 // translations, and the crystallographic part of every operator.

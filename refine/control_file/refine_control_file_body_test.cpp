@@ -130,6 +130,18 @@ class PhaseBody : public ::testing::Test {
     EXPECT_EQ(joined(w1), joined(w2)) << what;
     EXPECT_TRUE(model() == m1) << what;
   }
+  // A whole file written from an edited job reads back; written again from
+  // what was read, it reads back to the same model and the same lines.
+  void reads_back(const std::string& written, const std::string& what) {
+    ASSERT_TRUE(read_text(written)) << what << ": " << message(1) << " | " << message(2);
+    const std::string w1 = joined(Control_File_Lines());
+    ASSERT_TRUE(read_text(w1)) << what << ": " << message(1) << " | " << message(2);
+    const Model m1 = model();
+    const std::string w2 = joined(Control_File_Lines());
+    EXPECT_EQ(w1, w2) << what;
+    ASSERT_TRUE(read_text(w2)) << what << ": " << message(1) << " | " << message(2);
+    EXPECT_TRUE(model() == m1) << what;
+  }
 };
 
 const std::vector<std::string> phase_fixtures = {"phase_fluorapatite.pcr", "phase_lamno3.pcr", "phase_multi.pcr"};
@@ -596,9 +608,7 @@ TEST_F(PhaseBody, GlobalSearchAndSingleCrystalTails) {
   EXPECT_NE(sa.find("   2     -1.0000      1.0000     -0.0010   0  Zero"), std::string::npos);
   EXPECT_NE(sa.find("!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf\n  3.00000   0.9000 -0.50000       80"),
             std::string::npos);
-  // The global section of a search job is the frame's; the tail is read
-  // after the phases as they stand.
-  ASSERT_TRUE(read_body_of(Control_File_Lines())) << message(1) << message(2);
+  reads_back(sa, "Cry 3");
   EXPECT_FLOAT_EQ(o.Accept, 0.5f);
   EXPECT_TRUE(o.Accept_Negative);
   EXPECT_EQ(o.Seed_Random(1), 0);
@@ -619,7 +629,7 @@ TEST_F(PhaseBody, GlobalSearchAndSingleCrystalTails) {
   o.Nscalef = 1;
   const std::string mc = joined(Control_File_Lines());
   EXPECT_NE(mc.find("! Nconfg   Nsolu  Num_Ref  Nscalef\n     100       3     500       1\n"), std::string::npos);
-  ASSERT_TRUE(read_body_of(Control_File_Lines())) << message(1);
+  reads_back(mc, "Cry 2");
   EXPECT_EQ(o.Num_Ref, 500);
   // Single-crystal calculations with a UB matrix: no limits.
   o.Cry = 4;
@@ -631,6 +641,7 @@ TEST_F(PhaseBody, GlobalSearchAndSingleCrystalTails) {
   const Lines sx_lines = Control_File_Lines();
   const std::string sx = joined(sx_lines);
   EXPECT_NE(sx.find("! Lambda   itypd    ipow    Polarp    Polarm  UB_mat\n  0.8400       1"), std::string::npos) << sx;
+  reads_back(sx, "Cry 4");
   // A global line with Nre 2: no limits line is read.
   o.Nre = 2;
   ASSERT_TRUE(read_body_of(sx_lines)) << message(1);
@@ -638,6 +649,35 @@ TEST_F(PhaseBody, GlobalSearchAndSingleCrystalTails) {
   EXPECT_FLOAT_EQ(o.UB_matrix(3, 3), 0.375f);
   EXPECT_EQ(o.Nre, 0);
   EXPECT_EQ(joined(Control_File_Lines()).find("Limits for selected"), std::string::npos);
+}
+
+TEST_F(PhaseBody, SearchJobsReadBackInBothLayouts) {
+  struct Case {
+    std::string fixture, title;
+  };
+  // A title beginning with COMM keeps the single-pattern layout; the job of
+  // two patterns is written with its first phase only (its second is a
+  // profile-matching phase, no search job's).
+  const std::vector<Case> cases = {{"phase_fluorapatite.pcr", "COMM fluorapatite"},
+                                   {"phase_fluorapatite.pcr", "fluorapatite"},
+                                   {"phase_multi.pcr", "two patterns"}};
+  for (const Case& c : cases) {
+    for (int cry : {2, 3, 4, -2, -3}) {
+      const std::string what = c.fixture + " " + c.title + " Cry " + std::to_string(cry);
+      ASSERT_TRUE(read_text(text_of(c.fixture))) << what << ": " << message(1);
+      korv::set_text(Job.Options.Title, c.title);
+      Job.Options.Cry = cry;
+      Job.Options.Nph = 1;
+      const std::string written = joined(Control_File_Lines());
+      // The two-pattern job has Nre 1: a single-crystal job writes no limits.
+      EXPECT_EQ(written.find("Limits for selected") == std::string::npos, cry == 4 || Job.Options.Nre == 0) << what;
+      reads_back(written, what);
+      // Pattern 1 of a job whose Cry is above 0 holds integrated intensities:
+      // no range line in the multi-pattern layout.
+      EXPECT_EQ(Job.Patterns(1).Int, cry > 0 ? 1 : 0) << what;
+      EXPECT_EQ(Run_Dimensions.NPATT, 1) << what;
+    }
+  }
 }
 
 TEST_F(PhaseBody, RestraintsConstraintsAndTheCellMatrix) {
@@ -927,6 +967,12 @@ TEST_F(PhaseBody, ShubnikovGroupBlock) {
   EXPECT_EQ(ph.Cen, 2);
   EXPECT_FLOAT_EQ(ph.Sym_Norm_Real, 4.0f);  // 2 translations x Cen 2
   EXPECT_EQ(ph.Sym_Norm_Int, 16);
+  // The group itself is held by the phase: the zero translation and the one
+  // centring given, no anti-translation, the four listed operators.
+  const korv::Magnetic_Space_Group_Type& mg = ph.Pcr.Magnetic_Group.Group;
+  EXPECT_EQ(mg.centring_count, 2);
+  EXPECT_EQ(mg.anti_translation_count, 0);
+  EXPECT_EQ(mg.reduced_op_count, 4);
   const Lines w = Control_File_Lines();
   const std::string stored = "Pn'ma  number: 62.443  <--Magnetic Space Group Symbol";
   bool padded = false;

@@ -34,6 +34,10 @@ inline Refine_Pattern_Type& pat(int p) { return Job.Patterns(p); }
 inline Pcr_Pattern_Type& extra(int p) { return Job.Patterns(p).Pcr; }
 inline bool stopped() { return korv::FindFMT_Error_Code != 0; }
 inline int signed_nba(int p) { return pat(p).Nba * pat(p).Bkg_Sign; }
+// A pattern of integrated intensities as the reader takes it: its Int, or
+// pattern 1 of a job whose Cry is above 0. The writer asks this, not Int
+// alone, so that it writes the lines the reader will read.
+inline bool integrated_pattern(int p) { return pat(p).Int != 0 || (p == 1 && Job.Options.Cry > 0); }
 inline bool contains(std::string_view text, std::string_view word) { return text.find(word) != std::string_view::npos; }
 
 // VARY sets a code to 1.0 where its magnitude is below 0.001, FIX to 0, for

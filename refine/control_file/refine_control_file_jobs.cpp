@@ -284,7 +284,7 @@ void write_job_lines(Lines& out) {
     for (int p = 1; p <= npatt(); ++p) {
       const Refine_Pattern_Type& a = pat(p);
       put(out, "(14I4,A,I2)", a.Job, a.Npr, signed_nba(p), a.Nex, a.Nsc, a.Nor, a.Iwg, a.Ilo, a.Res, a.Ste, a.Uni,
-          a.Cor, a.Anm, a.Int != 0 ? 1 : 0, "  !-> Patt#:", p);
+          a.Cor, a.Anm, integrated_pattern(p) ? 1 : 0, "  !-> Patt#:", p);
     }
     put_text(out, "!");
     for (int p = 1; p <= npatt(); ++p)

@@ -138,7 +138,7 @@ void write_instrument_lines(Lines& out) {
       Control_File_Hooks.Write_Laue_Block(p, out);
       continue;
     }
-    if (a.Int != 0) continue;
+    if (integrated_pattern(p)) continue;
     if (a.Uni == 1 || a.Uni == 2) {
       put(out, "(A,I3)", "!  Bkpos        Wdt    Iabscor for Pattern#", p);
       put(out, "(F12.3,F8.2,I6)", a.Bkpos, a.Wdt, a.Iabscor);
@@ -289,7 +289,7 @@ void write_cycles_and_ranges(Lines& out) {
     put_text(out, trimmed(cycle_head()));
     for (int p = 1; p <= npatt(); ++p) {
       const Refine_Pattern_Type& a = pat(p);
-      if (a.Int != 0) continue;
+      if (integrated_pattern(p)) continue;
       if (a.Uni == 1) {
         put(out, "(A,I2)", "!    TOF-min      <Step>       TOF-max  -> Patt#:", p);
         put(out, "(3F12.4)", a.Thmin, a.Step, a.Thmax);
@@ -306,7 +306,7 @@ void write_cycles_and_ranges(Lines& out) {
   if (o.Cry == 0) {
     for (int p = 1; p <= npatt(); ++p) {
       const Refine_Pattern_Type& a = pat(p);
-      if (a.Int != 0) continue;
+      if (integrated_pattern(p)) continue;
       const int nba = signed_nba(p);
       if (nba >= 2 || nba <= -6) {
         put(out, "(A,I3)", "!2Theta/TOF/E(Kev)   Background  for Pattern#", p);
@@ -489,7 +489,7 @@ void write_pattern_groups(Lines& out) {
   for (int p = 1; p <= npatt(); ++p) {
     const Refine_Pattern_Type& a = pat(p);
     const Pcr_Pattern_Type& x = extra(p);
-    if (a.Int != 0) continue;
+    if (integrated_pattern(p)) continue;
     const auto& v = a.Pattern_Values;
     const auto& c = a.Pattern_Codes;
     put_text(out, "!");

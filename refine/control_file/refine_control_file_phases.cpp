@@ -18,8 +18,6 @@
 
 namespace refine {
 
-std::vector<korv::Magnetic_Space_Group_Type> Pcr_Magnetic_Groups(16);
-
 namespace pcr {
 
 bool shubnikov_phase(int k) {
@@ -438,8 +436,7 @@ bool read_space_group(int k) {
     ph.N_Symmetry_Lines = static_cast<int>(ph.Symmetry_Text.size());
     korv::Array1<std::string> lines(ph.N_Symmetry_Lines);
     for (int i = 1; i <= ph.N_Symmetry_Lines; ++i) lines(i) = ph.Symmetry_Text[static_cast<size_t>(i - 1)];
-    if (static_cast<int>(Pcr_Magnetic_Groups.size()) < k) Pcr_Magnetic_Groups.resize(static_cast<size_t>(k));
-    korv::Magnetic_Space_Group_Type& mg = Pcr_Magnetic_Groups[static_cast<size_t>(k - 1)];
+    korv::Magnetic_Space_Group_Type& mg = x.Magnetic_Group.Group;
     korv::MagSymmetry_Error_Flag = false;
     korv::Read_Magnetic_Space_Group(lines, 1, ph.N_Symmetry_Lines, mg, "PCR", "uvw");
     if (korv::MagSymmetry_Error_Flag) {

@@ -94,6 +94,12 @@ void fill_phase(Refine_Phase_Type& ph, int i, int nat) {
   ph.Distances.back().Dobs = 1.5f * static_cast<float>(i);
   ph.UB_matrix(3, 3) = static_cast<float>(i);
   ph.SpG = korv::test::space_group(groups[(i - 1) % 5]);
+  korv::Magnetic_Space_Group_Type& mg = ph.Pcr.Magnetic_Group.Group;
+  mg.shubnikov_number = 100 + i;
+  korv::set_text(mg.bns_symbol, "Pn'ma " + std::to_string(i));
+  mg.multiplicity = i;
+  mg.op_symbols = korv::Array1<std::string>(i);
+  for (int n = 1; n <= i; ++n) mg.op_symbols(n) = "x,y,z+" + std::to_string(n) + "/" + std::to_string(i + 1);
   for (int j = 1; j <= ph.Pattern.size(); ++j) {
     ph.Pattern(j).Ph_Shift = static_cast<float>(10 * i + j);
     ph.Pattern(j).ipow = 100 * i + j;
@@ -432,6 +438,33 @@ TEST(DeletePhase, MovedSpaceGroupsOwnTheirOperators) {
   EXPECT_TRUE(job.Phases(3).SpG == before.Phases(3).SpG);
   EXPECT_TRUE(job.Phases(1).SpG == before.Phases(2).SpG);
   EXPECT_FALSE(job.Phases(2).SpG == before.Phases(3).SpG);
+}
+
+TEST(DeletePhase, ShubnikovGroupsMoveWithTheirPhases) {
+  Job_Model_Type job = make_job(1, {1, 1, 1});
+  const Job_Model_Type before = job;
+  ASSERT_TRUE(Delete_Phase(job, 1));
+  for (int i = 1; i <= 2; ++i) {
+    const korv::Magnetic_Space_Group_Type& mg = job.Phases(i).Pcr.Magnetic_Group.Group;
+    EXPECT_EQ(mg.shubnikov_number, 101 + i);
+    EXPECT_EQ(korv::trimmed(mg.bns_symbol), "Pn'ma " + std::to_string(i + 1));
+    ASSERT_EQ(mg.op_symbols.size(), i + 1);
+    EXPECT_EQ(mg.op_symbols(i + 1), "x,y,z+" + std::to_string(i + 1) + "/" + std::to_string(i + 2));
+  }
+  EXPECT_TRUE(job.Phases(3).Pcr.Magnetic_Group == before.Phases(3).Pcr.Magnetic_Group);  // the leftover slot
+  // The comparison sees the operators, not only the number.
+  Phase_Magnetic_Group_Type changed = job.Phases(1).Pcr.Magnetic_Group;
+  EXPECT_TRUE(changed == before.Phases(2).Pcr.Magnetic_Group);
+  changed.Group.op_symbols(1) = "-x,y,z";
+  EXPECT_FALSE(changed == before.Phases(2).Pcr.Magnetic_Group);
+  EXPECT_FALSE(job.Phases(1) == before.Phases(1));
+}
+
+TEST(CopyPhase, ShubnikovGroupGoesWithTheCopy) {
+  Job_Model_Type job = make_job(1, {1, 1});
+  ASSERT_TRUE(Copy_Phase(job, 2));
+  EXPECT_EQ(job.Phases(3).Pcr.Magnetic_Group.Group.shubnikov_number, 102);
+  EXPECT_TRUE(job.Phases(3).Pcr.Magnetic_Group == job.Phases(2).Pcr.Magnetic_Group);
 }
 
 TEST(DeletePhase, RefusalsChangeNothing) {

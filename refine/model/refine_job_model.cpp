@@ -29,6 +29,17 @@ bool Magdom_Refine_Type::operator==(const Magdom_Refine_Type& o) const {
          a.labels == b.labels && Mpop == o.Mpop && Lpop == o.Lpop;
 }
 
+bool Phase_Magnetic_Group_Type::operator==(const Phase_Magnetic_Group_Type& o) const {
+  const auto& a = Group;
+  const auto& b = o.Group;
+  return a.shubnikov_number == b.shubnikov_number && a.bns_number == b.bns_number && a.og_number == b.og_number &&
+         a.bns_symbol == b.bns_symbol && a.og_symbol == b.og_symbol && a.parent_number == b.parent_number &&
+         a.centre_kind == b.centre_kind && a.centring_count == b.centring_count &&
+         a.anti_translation_count == b.anti_translation_count && a.centring_vectors == b.centring_vectors &&
+         a.anti_translations == b.anti_translations && a.reduced_op_count == b.reduced_op_count &&
+         a.multiplicity == b.multiplicity && a.op_symbols == b.op_symbols && a.mag_op_symbols == b.mag_op_symbols;
+}
+
 namespace {
 
 // a resized to n elements, the first min(n, size) kept (moved), the others

@@ -122,6 +122,13 @@ struct Pcr_Phase_Pattern_Type {
 
 // Items of a phase that only the control-file reader and writer use; they
 // live in the phase record so that they move with it.
+// The Shubnikov group of a phase. Equal when what identifies the group
+// agrees: its numbers and symbols, translations and operators.
+struct Phase_Magnetic_Group_Type {
+  korv::Magnetic_Space_Group_Type Group;
+  bool operator==(const Phase_Magnetic_Group_Type& o) const;
+};
+
 struct Pcr_Phase_Type {
   bool Mag_Only = false, Mag_Merge = false, Save_Mag_Strf = false, Content_Given = false;
   int Content_Count = 0;
@@ -136,6 +143,7 @@ struct Pcr_Phase_Type {
   int Phase_Param_Count = Base_Phase_Param_Count;
   std::vector<bool> Distance_Unused;  // a label matched no atom
   std::vector<bool> Angle_Unused;
+  Phase_Magnetic_Group_Type Magnetic_Group;  // read from its Shubnikov-group lines
   bool operator==(const Pcr_Phase_Type&) const = default;
 };
 // The data sets of a phase in one pattern: one per pattern slot inside each
