@@ -115,7 +115,7 @@ void Accumulate_Pattern_Statistics(int pattern, const Fit_Points& p, int cycle, 
       korv::io::write_fmt(listing_unit, "(a,f7.4)", "   Standard deviations have to be multiplied by:", st.Scor);
       korv::io::write_line(listing_unit, "   (correlated residuals) See references:");
       korv::io::write_line(listing_unit, "   -J.F.Berar & P.Lelann, J. Appl. Cryst. 24, 1-5 (1991)");
-      korv::io::write_line(listing_unit, "   -J.F.Berar, NIST Spec. Publ. 846, 63 (1992)");
+      korv::io::write_line(listing_unit, "   -J.F.Berar, NIST Special Publication 846, 63 (1992)");
       korv::io::write_line(listing_unit, "");
     }
   }

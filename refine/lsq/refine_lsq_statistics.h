@@ -3,7 +3,7 @@
 // Durbin-Watson statistic, Poisson deviance, the background-corrected
 // ("conventional") factors, and the Berar-Lelann factor for serially
 // correlated residuals (J.-F. Berar and P. Lelann, J. Appl. Cryst. 24 (1991)
-// 1-5; J.-F. Berar, NIST Spec. Publ. 846 (1992) 63).
+// 1-5; J.-F. Berar, NIST Special Publication 846 (1992) 63).
 #pragma once
 
 #include "korv_arrays.h"

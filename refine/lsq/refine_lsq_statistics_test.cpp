@@ -181,7 +181,7 @@ TEST(PatternStatistics, ScorOnTheFixtureAndItsLines) {
   EXPECT_EQ(out_lines[2], "   Standard deviations have to be multiplied by: 0.7071");
   EXPECT_EQ(out_lines[3], "   (correlated residuals) See references:");
   EXPECT_NE(out_lines[4].find("J. Appl. Cryst. 24, 1-5 (1991)"), std::string::npos);
-  EXPECT_NE(out_lines[5].find("NIST Spec. Publ. 846, 63 (1992)"), std::string::npos);
+  EXPECT_NE(out_lines[5].find("NIST Special Publication 846, 63 (1992)"), std::string::npos);
   // A later non-final cycle keeps it; the closing pass (123) recomputes it.
   Accumulate_Pattern_Statistics(1, p.view, 2, 0, 5, -1, -1);
   EXPECT_EQ(Pattern_Fit_Statistics(1).Scor, scor);
