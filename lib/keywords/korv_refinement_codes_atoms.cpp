@@ -16,17 +16,6 @@ namespace {
 constexpr int max_pieces = 5;
 constexpr int max_words = 30;
 
-bool is_number_word(std::string_view w, float* value = nullptr, int* ivalue = nullptr) {
-  static Array1<float> v(5, 0.0f);
-  static Array1<int> iv(5, 0);
-  int n = 0;
-  GETNUM(w, v, iv, n);
-  if (n != 1) return false;
-  if (value) *value = v(1);
-  if (ivalue) *ivalue = iv(1);
-  return true;
-}
-
 std::string param_name(int nb, const Atom_Type& a) {
   std::string s(Atom_Code_Name(nb));
   s += trimmed(a.label);
@@ -43,17 +32,6 @@ void vary_single(int& code, float& mult, float value, int nb, int owner, const A
 
 void release(int& code, Atom_List_Type& atoms) {
   if (code != 0) Fix_Atom_Code(code, atoms);
-}
-
-// Words of a text into dire; false (error set) when there are too many.
-bool split_words(std::string_view text, Array1<std::string>& dire, int& n, std::string_view what) {
-  for (auto& w : dire) w = blank_text(20);
-  getword(text, dire, n);
-  if (n > dire.size()) {
-    set_parser_error(std::string("Too many words in ") + std::string(what) + std::string(trimmed(text)));
-    return false;
-  }
-  return true;
 }
 
 // First found whole-word position (1-based) of key (its trailing blank
@@ -262,59 +240,26 @@ void Read_Atom_Piece(int option, std::string_view instruction, std::string_view 
     }
     return;
   }
-  static Array1<std::string> dire(max_words, blank_text(20));
-  int n = 0;
-  if (!split_words(piece, dire, n, "")) return;
-  bool number[max_words + 1] = {};
-  int nlabels = 0;
-  for (int i = 1; i <= n; ++i) {
-    number[i] = is_number_word(trimmed(dire(i)));
-    if (!number[i]) ++nlabels;
-  }
-  if (nlabels > 0) {
-    for (int i = 1; i <= n; ++i) {
-      if (number[i]) continue;
-      std::string label;
-      const int nb = Atom_Code_Name_Number(dire(i), label);
-      if (nb < 0) {
-        set_parser_error("Code-name not found for " + std::string(trimmed(dire(i))));
-        return;
-      }
-      const int at = Find_Atom_Label(label, atoms);
-      if (at == 0) {
-        set_parser_error(" Atom label not found for " + std::string(trimmed(piece)));
-        return;
-      }
-      float low = 0.0f, high = 0.0f, step = 0.0f;
-      int condition = 0, read = 0;
-      for (int j = i + 1; j <= n && number[j]; ++j) {
-        float v = 0.0f;
-        int iv = 0;
-        is_number_word(trimmed(dire(j)), &v, &iv);
-        ++read;
-        if (read == 1) low = high = v;
-        else if (read == 2) high = v;
-        else if (read == 3) step = v;
-        else if (read == 4) condition = iv;
-      }
-      Set_Atom_Codes(option, instruction, at, nb, low, high, step, condition, atoms, group);
-      if (Parser_Error_Flag) return;
-    }
-    return;
-  }
-  if (n > 4) {
-    set_parser_error("Only numbers in " + std::string(trimmed(piece)));
-    return;
-  }
-  float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-  int iv[4] = {0, 0, 0, 0};
-  for (int i = 1; i <= n; ++i) is_number_word(trimmed(dire(i)), &v[i - 1], &iv[i - 1]);
-  const float low = v[0];
-  const float high = n >= 2 ? v[1] : v[0];
-  for (int i = 1; i <= natoms; ++i) {
-    Set_Atom_Codes(option, instruction, i, 0, low, high, v[2], iv[3], atoms, group);
-    if (Parser_Error_Flag) return;
-  }
+  read_code_piece(
+      piece,
+      [&](const std::string& word, const Code_Bounds& b) {
+        int nb = 0, at = 0;
+        if (!coded_entry(word, piece, Atom_Code_Name_Number, [&](const std::string& l) { return Find_Atom_Label(l, atoms); },
+                         nb, at))
+          return false;
+        Set_Atom_Codes(option, instruction, at, nb, b.low, b.high, b.step, b.condition, atoms, group);
+        return !Parser_Error_Flag;
+      },
+      [&](int n, const Code_Bounds& b) {
+        if (n > 4) {
+          set_parser_error("Only numbers in " + std::string(trimmed(piece)));
+          return;
+        }
+        for (int i = 1; i <= natoms; ++i) {
+          Set_Atom_Codes(option, instruction, i, 0, b.low, b.high, b.step, b.condition, atoms, group);
+          if (Parser_Error_Flag) return;
+        }
+      });
 }
 
 void Read_Refinement_Instructions(const File_Lines_Type& lines, int n_ini, int n_end, Atom_List_Type& atoms,
@@ -476,7 +421,7 @@ void Read_Atom_Equal(std::string_view text, Atom_List_Type& atoms) {
     father(fcode, fmult);
     float factor = fmult;
     float v = 0.0f;
-    const bool has_factor = k + 1 <= n && is_number_word(trimmed(dire(k + 1)), &v);
+    const bool has_factor = k + 1 <= n && number_word(trimmed(dire(k + 1)), &v);
     if (has_factor) factor = v;
     k += has_factor ? 2 : 1;
     if (nb <= 11) {

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "korv_atoms.h"
 #include "korv_crystallographic_symmetry.h"
 #include "korv_molecular_crystals.h"
+#include "korv_refinement_codes_records.h"
+#include "korv_string_utilities.h"
 
 namespace korv {
 
@@ -34,5 +37,69 @@ void vary_tensor(int single, int owner, Atom_Type& a, const Space_Group_Type& g,
 // coordinates are fractional, else on its own.
 void vary_molecule_coordinate(int k, int a, Molecule_Type& m, const Space_Group_Type& g, float low, float high,
                               float step, int condition, int owner);
+
+// Whether w is one number; its real and whole values where asked.
+bool number_word(std::string_view w, float* value = nullptr, int* ivalue = nullptr);
+
+// Words of a text into dire; false (error set) when there are too many.
+bool split_words(std::string_view text, Array1<std::string>& dire, int& n, std::string_view what = "");
+
+// Bounds of a fix/vary step: low, high, step and condition, read from the
+// numbers that follow a word (a lone number gives low = high).
+struct Code_Bounds {
+  float low = 0.0f;
+  float high = 0.0f;
+  float step = 0.0f;
+  int condition = 0;
+};
+
+// The bounds from the run of number words (number[j]) dire(i+1), dire(i+2),
+// ... up to n.
+Code_Bounds bounds_after(const Array1<std::string>& dire, const bool* number, int i, int n);
+
+// Walks the words of a fix/vary piece. Without any label, on_numbers(n,
+// bounds) gets the numbers alone; else on_label(word, bounds) gets each
+// label with the numbers after it, and returns false to stop.
+template <class On_Label, class On_Numbers>
+void read_code_piece(std::string_view piece, On_Label&& on_label, On_Numbers&& on_numbers) {
+  constexpr int max_words = 30;
+  static Array1<std::string> dire(max_words, blank_text(20));
+  int n = 0;
+  if (!split_words(piece, dire, n)) return;
+  bool number[max_words + 1] = {};
+  int nlabels = 0;
+  for (int i = 1; i <= n; ++i) {
+    number[i] = number_word(trimmed(dire(i)));
+    if (!number[i]) ++nlabels;
+  }
+  if (nlabels == 0) {
+    on_numbers(n, bounds_after(dire, number, 0, n));
+    return;
+  }
+  for (int i = 1; i <= n; ++i) {
+    if (number[i]) continue;
+    if (!on_label(dire(i), bounds_after(dire, number, i, n))) return;
+  }
+}
+
+// Code-name number and entry of a labelled word ("Code-name_Label"): nb from
+// code_number(word, label), the entry from find(label); false (error set)
+// when either is unknown.
+template <class Code_Number, class Find>
+bool coded_entry(const std::string& word, std::string_view piece, Code_Number&& code_number, Find&& find, int& nb,
+                 int& entry) {
+  std::string label;
+  nb = code_number(word, label);
+  if (nb < 0) {
+    set_parser_error("Code-name not found for " + std::string(trimmed(word)));
+    return false;
+  }
+  entry = find(label);
+  if (entry == 0) {
+    set_parser_error(" Atom label not found for " + std::string(trimmed(piece)));
+    return false;
+  }
+  return true;
+}
 
 }  // namespace korv

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "korv_refinement_codes_internal.h"
 #include "korv_refinement_codes_table.h"
 #include "korv_string_utilities.h"
 
@@ -16,27 +17,6 @@ constexpr int max_words = 30;
 constexpr std::array<std::string_view, Num_Magnetic_Code_Names> magnetic_code_names = {
     "Rx_",  "Ry_",   "Rz_",  "Ix_",    "Iy_", "Iz_", "Rm_", "Rphi_", "Rth_", "Im_", "Iphi_", "Ith_", "MagPh_",
     "C1_",  "C2_",   "C3_",  "C4_",    "C5_", "C6_", "C7_", "C8_",   "C9_",  "C10_", "C11_", "C12_"};
-
-bool is_number_word(std::string_view w, float* value = nullptr, int* ivalue = nullptr) {
-  static Array1<float> v(5, 0.0f);
-  static Array1<int> iv(5, 0);
-  int n = 0;
-  GETNUM(w, v, iv, n);
-  if (n != 1) return false;
-  if (value) *value = v(1);
-  if (ivalue) *ivalue = iv(1);
-  return true;
-}
-
-bool split_words(std::string_view text, Array1<std::string>& dire, int& n) {
-  for (auto& w : dire) w = blank_text(20);
-  getword(text, dire, n);
-  if (n > dire.size()) {
-    set_parser_error("Too many words in " + std::string(trimmed(text)));
-    return false;
-  }
-  return true;
-}
 
 int natoms_of(const Magnetic_Atom_List_Type& a) { return std::min(a.natoms, a.atom.size()); }
 
@@ -212,57 +192,26 @@ void Read_Magnetic_Atom_Piece(int option, std::string_view key, std::string_view
     }
     return;
   }
-  static Array1<std::string> dire(max_words, blank_text(20));
-  int n = 0;
-  if (!split_words(piece, dire, n)) return;
-  bool number[max_words + 1] = {};
-  int nlabels = 0;
-  for (int i = 1; i <= n; ++i) {
-    number[i] = is_number_word(trimmed(dire(i)));
-    if (!number[i]) ++nlabels;
-  }
-  if (nlabels == 0) {
-    if (n > 4) {
-      set_parser_error("Only numbers in " + std::string(trimmed(piece)));
-      return;
-    }
-    float v[4] = {0, 0, 0, 0};
-    int iv[4] = {0, 0, 0, 0};
-    for (int i = 1; i <= n; ++i) is_number_word(trimmed(dire(i)), &v[i - 1], &iv[i - 1]);
-    for (int i = 1; i <= natoms_of(atoms); ++i) {
-      Set_Magnetic_Atom_Codes(option, key, i, 0, v[0], n >= 2 ? v[1] : v[0], v[2], iv[3], atoms);
-      if (Parser_Error_Flag) return;
-    }
-    return;
-  }
-  for (int i = 1; i <= n; ++i) {
-    if (number[i]) continue;
-    std::string label;
-    const int nb = magnetic_code_number(dire(i), label);
-    if (nb < 0) {
-      set_parser_error("Code-name not found for " + std::string(trimmed(dire(i))));
-      return;
-    }
-    const int at = find_magnetic_atom(label, atoms);
-    if (at == 0) {
-      set_parser_error(" Atom label not found for " + std::string(trimmed(piece)));
-      return;
-    }
-    float low = 0, high = 0, step = 0;
-    int condition = 0, read = 0;
-    for (int j = i + 1; j <= n && number[j]; ++j) {
-      float v = 0;
-      int iv = 0;
-      is_number_word(trimmed(dire(j)), &v, &iv);
-      ++read;
-      if (read == 1) low = high = v;
-      else if (read == 2) high = v;
-      else if (read == 3) step = v;
-      else if (read == 4) condition = iv;
-    }
-    Set_Magnetic_Atom_Codes(option, key, at, nb, low, high, step, condition, atoms);
-    if (Parser_Error_Flag) return;
-  }
+  read_code_piece(
+      piece,
+      [&](const std::string& word, const Code_Bounds& b) {
+        int nb = 0, at = 0;
+        if (!coded_entry(word, piece, magnetic_code_number,
+                         [&](const std::string& l) { return find_magnetic_atom(l, atoms); }, nb, at))
+          return false;
+        Set_Magnetic_Atom_Codes(option, key, at, nb, b.low, b.high, b.step, b.condition, atoms);
+        return !Parser_Error_Flag;
+      },
+      [&](int n, const Code_Bounds& b) {
+        if (n > 4) {
+          set_parser_error("Only numbers in " + std::string(trimmed(piece)));
+          return;
+        }
+        for (int i = 1; i <= natoms_of(atoms); ++i) {
+          Set_Magnetic_Atom_Codes(option, key, i, 0, b.low, b.high, b.step, b.condition, atoms);
+          if (Parser_Error_Flag) return;
+        }
+      });
 }
 
 void Read_Magnetic_Atom_Equal(std::string_view text, Magnetic_Atom_List_Type& atoms) {
@@ -322,7 +271,7 @@ void Read_Magnetic_Atom_Equal(std::string_view text, Magnetic_Atom_List_Type& at
     }
     float factor = *param_of(atoms.atom(fa), nbf, k1).mult;
     float v = 0;
-    if (c + 1 <= n && is_number_word(trimmed(dire(c + 1)), &v)) {
+    if (c + 1 <= n && number_word(trimmed(dire(c + 1)), &v)) {
       factor = v;
       ++c;
     }
@@ -429,7 +378,7 @@ void Read_Domain_Equal(std::string_view text, Magnetic_Domain_Type& domains) {
     }
     float factor = domains.population_mult(fch, fj);
     float v = 0;
-    if (c + 1 <= n && is_number_word(trimmed(dire(c + 1)), &v)) {
+    if (c + 1 <= n && number_word(trimmed(dire(c + 1)), &v)) {
       factor = v;
       ++c;
     }

@@ -16,27 +16,6 @@ namespace {
 constexpr int max_pieces = 5;
 constexpr int max_words = 30;
 
-bool is_number_word(std::string_view w, float* value = nullptr, int* ivalue = nullptr) {
-  static Array1<float> v(5, 0.0f);
-  static Array1<int> iv(5, 0);
-  int n = 0;
-  GETNUM(w, v, iv, n);
-  if (n != 1) return false;
-  if (value) *value = v(1);
-  if (ivalue) *ivalue = iv(1);
-  return true;
-}
-
-bool split_words(std::string_view text, Array1<std::string>& dire, int& n) {
-  for (auto& w : dire) w = blank_text(20);
-  getword(text, dire, n);
-  if (n > dire.size()) {
-    set_parser_error("Too many words in " + std::string(trimmed(text)));
-    return false;
-  }
-  return true;
-}
-
 int natoms_of(const Molecule_Type& m) {
   return std::min({m.atom_count, m.atom_label.size(), m.coords.cols(), m.coords_code.cols(), m.biso.size(),
                    m.occ.size()});
@@ -177,57 +156,26 @@ void Read_Molecule_Piece(int option, std::string_view key, std::string_view piec
     }
     return;
   }
-  static Array1<std::string> dire(max_words, blank_text(20));
-  int n = 0;
-  if (!split_words(piece, dire, n)) return;
-  bool number[max_words + 1] = {};
-  int nlabels = 0;
-  for (int i = 1; i <= n; ++i) {
-    number[i] = is_number_word(trimmed(dire(i)));
-    if (!number[i]) ++nlabels;
-  }
-  if (nlabels == 0) {
-    if (n > 4) {
-      set_parser_error("Only numbers in " + std::string(trimmed(piece)));
-      return;
-    }
-    float v[4] = {0, 0, 0, 0};
-    int iv[4] = {0, 0, 0, 0};
-    for (int i = 1; i <= n; ++i) is_number_word(trimmed(dire(i)), &v[i - 1], &iv[i - 1]);
-    for (int i = 1; i <= na; ++i) {
-      Set_Molecule_Codes(option, key, i, 0, v[0], n >= 2 ? v[1] : v[0], v[2], iv[3], molecule, group);
-      if (Parser_Error_Flag) return;
-    }
-    return;
-  }
-  for (int i = 1; i <= n; ++i) {
-    if (number[i]) continue;
-    std::string label;
-    const int nb = Atom_Code_Name_Number(dire(i), label);
-    if (nb < 0) {
-      set_parser_error("Code-name not found for " + std::string(trimmed(dire(i))));
-      return;
-    }
-    const int at = find_atom(label, molecule);
-    if (at == 0) {
-      set_parser_error(" Atom label not found for " + std::string(trimmed(piece)));
-      return;
-    }
-    float low = 0, high = 0, step = 0;
-    int condition = 0, read = 0;
-    for (int j = i + 1; j <= n && number[j]; ++j) {
-      float v = 0;
-      int iv = 0;
-      is_number_word(trimmed(dire(j)), &v, &iv);
-      ++read;
-      if (read == 1) low = high = v;
-      else if (read == 2) high = v;
-      else if (read == 3) step = v;
-      else if (read == 4) condition = iv;
-    }
-    Set_Molecule_Codes(option, key, at, nb, low, high, step, condition, molecule, group);
-    if (Parser_Error_Flag) return;
-  }
+  read_code_piece(
+      piece,
+      [&](const std::string& word, const Code_Bounds& b) {
+        int nb = 0, at = 0;
+        if (!coded_entry(word, piece, Atom_Code_Name_Number, [&](const std::string& l) { return find_atom(l, molecule); },
+                         nb, at))
+          return false;
+        Set_Molecule_Codes(option, key, at, nb, b.low, b.high, b.step, b.condition, molecule, group);
+        return !Parser_Error_Flag;
+      },
+      [&](int n, const Code_Bounds& b) {
+        if (n > 4) {
+          set_parser_error("Only numbers in " + std::string(trimmed(piece)));
+          return;
+        }
+        for (int i = 1; i <= na; ++i) {
+          Set_Molecule_Codes(option, key, i, 0, b.low, b.high, b.step, b.condition, molecule, group);
+          if (Parser_Error_Flag) return;
+        }
+      });
 }
 
 void Read_Molecule_Instructions(const File_Lines_Type& lines, int first, int last, Molecule_Type& molecule,
@@ -355,7 +303,7 @@ void Read_Molecule_Equal(std::string_view text, Molecule_Type& molecule) {
     fields(nbf, fa, fc, fm);
     float factor = *fm;
     float v = 0;
-    const bool has_factor = k + 1 <= n && is_number_word(trimmed(dire(k + 1)), &v);
+    const bool has_factor = k + 1 <= n && number_word(trimmed(dire(k + 1)), &v);
     if (has_factor) factor = v;
     k += has_factor ? 2 : 1;
     if (nb <= 5 && ta == 0) {
