@@ -233,33 +233,13 @@ void Read_Atom_Piece(int option, std::string_view instruction, std::string_view 
                      const Space_Group_Type& group) {
   Init_Err_Refinement_Codes();
   const int natoms = std::min(atoms.natoms, atoms.atom.size());
-  if (len_trim(piece) == 0) {
-    for (int i = 1; i <= natoms; ++i) {
-      Set_Atom_Codes(option, instruction, i, 0, 0.0f, 0.0f, 0.0f, 0, atoms, group);
-      if (Parser_Error_Flag) return;
-    }
-    return;
-  }
-  read_code_piece(
-      piece,
-      [&](const std::string& word, const Code_Bounds& b) {
-        int nb = 0, at = 0;
-        if (!coded_entry(word, piece, Atom_Code_Name_Number, [&](const std::string& l) { return Find_Atom_Label(l, atoms); },
-                         nb, at))
-          return false;
+  read_atoms_piece(
+      piece, Atom_Code_Name_Number, [&](const std::string& l) { return Find_Atom_Label(l, atoms); },
+      [&](int at, int nb, const Code_Bounds& b) {
         Set_Atom_Codes(option, instruction, at, nb, b.low, b.high, b.step, b.condition, atoms, group);
         return !Parser_Error_Flag;
       },
-      [&](int n, const Code_Bounds& b) {
-        if (n > 4) {
-          set_parser_error("Only numbers in " + std::string(trimmed(piece)));
-          return;
-        }
-        for (int i = 1; i <= natoms; ++i) {
-          Set_Atom_Codes(option, instruction, i, 0, b.low, b.high, b.step, b.condition, atoms, group);
-          if (Parser_Error_Flag) return;
-        }
-      });
+      Each_Up_To{natoms});
 }
 
 void Read_Refinement_Instructions(const File_Lines_Type& lines, int n_ini, int n_end, Atom_List_Type& atoms,

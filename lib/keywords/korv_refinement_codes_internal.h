@@ -102,4 +102,40 @@ bool coded_entry(const std::string& word, std::string_view piece, Code_Number&& 
   return true;
 }
 
+// Calls f(1), f(2), ..., f(n) while f returns true.
+struct Each_Up_To {
+  int n = 0;
+  template <class F>
+  void operator()(F&& f) const {
+    for (int i = 1; i <= n; ++i)
+      if (!f(i)) return;
+  }
+};
+
+// A fix/vary piece over the atoms of a model. Empty: every atom, no bounds;
+// numbers alone (four at most): every atom with those bounds; else
+// "Code-name_Label" words, each with the numbers after it. set(entry, nb,
+// bounds) codes one atom (nb 0: by the option alone) and returns false to
+// stop; each(f) calls f(entry) for every atom while f returns true.
+template <class Code_Number, class Find, class Set, class Each>
+void read_atoms_piece(std::string_view piece, Code_Number&& code_number, Find&& find, Set&& set, Each&& each) {
+  if (len_trim(piece) == 0) {
+    each([&](int e) { return set(e, 0, Code_Bounds{}); });
+    return;
+  }
+  read_code_piece(
+      piece,
+      [&](const std::string& word, const Code_Bounds& b) {
+        int nb = 0, e = 0;
+        return coded_entry(word, piece, code_number, find, nb, e) && set(e, nb, b);
+      },
+      [&](int n, const Code_Bounds& b) {
+        if (n > 4) {
+          set_parser_error("Only numbers in " + std::string(trimmed(piece)));
+          return;
+        }
+        each([&](int e) { return set(e, 0, b); });
+      });
+}
+
 }  // namespace korv

@@ -185,33 +185,13 @@ void Set_Magnetic_Atom_Codes(int option, std::string_view key, int atom, int cod
 void Read_Magnetic_Atom_Piece(int option, std::string_view key, std::string_view piece,
                               Magnetic_Atom_List_Type& atoms) {
   Init_Err_Refinement_Codes();
-  if (len_trim(piece) == 0) {
-    for (int i = 1; i <= natoms_of(atoms); ++i) {
-      Set_Magnetic_Atom_Codes(option, key, i, 0, 0.0f, 0.0f, 0.0f, 0, atoms);
-      if (Parser_Error_Flag) return;
-    }
-    return;
-  }
-  read_code_piece(
-      piece,
-      [&](const std::string& word, const Code_Bounds& b) {
-        int nb = 0, at = 0;
-        if (!coded_entry(word, piece, magnetic_code_number,
-                         [&](const std::string& l) { return find_magnetic_atom(l, atoms); }, nb, at))
-          return false;
+  read_atoms_piece(
+      piece, magnetic_code_number, [&](const std::string& l) { return find_magnetic_atom(l, atoms); },
+      [&](int at, int nb, const Code_Bounds& b) {
         Set_Magnetic_Atom_Codes(option, key, at, nb, b.low, b.high, b.step, b.condition, atoms);
         return !Parser_Error_Flag;
       },
-      [&](int n, const Code_Bounds& b) {
-        if (n > 4) {
-          set_parser_error("Only numbers in " + std::string(trimmed(piece)));
-          return;
-        }
-        for (int i = 1; i <= natoms_of(atoms); ++i) {
-          Set_Magnetic_Atom_Codes(option, key, i, 0, b.low, b.high, b.step, b.condition, atoms);
-          if (Parser_Error_Flag) return;
-        }
-      });
+      Each_Up_To{natoms_of(atoms)});
 }
 
 void Read_Magnetic_Atom_Equal(std::string_view text, Magnetic_Atom_List_Type& atoms) {

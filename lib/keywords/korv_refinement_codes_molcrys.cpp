@@ -239,28 +239,13 @@ void Read_MolCrys_Piece(int option, std::string_view key, std::string_view piece
       }
     }
   };
-  if (len_trim(piece) == 0) {
-    each_target([&](int a) { Set_MolCrys_Codes(option, key, a, 0, 0, 0, 0, 0, c, selector); });
-    return;
-  }
-  read_code_piece(
-      piece,
-      [&](const std::string& word, const Code_Bounds& b) {
-        int nb = 0, at = 0;
-        if (!coded_entry(word, piece, Atom_Code_Name_Number,
-                         [&](const std::string& l) { return find_global(c, l, selector); }, nb, at))
-          return false;
+  read_atoms_piece(
+      piece, Atom_Code_Name_Number, [&](const std::string& l) { return find_global(c, l, selector); },
+      [&](int at, int nb, const Code_Bounds& b) {
         Set_MolCrys_Codes(option, key, at, nb, b.low, b.high, b.step, b.condition, c, selector);
         return !Parser_Error_Flag;
       },
-      [&](int n, const Code_Bounds& b) {
-        if (n > 4) {
-          set_parser_error("Only numbers in " + std::string(trimmed(piece)));
-          return;
-        }
-        each_target(
-            [&](int a) { Set_MolCrys_Codes(option, key, a, 0, b.low, b.high, b.step, b.condition, c, selector); });
-      });
+      [&](auto&& f) { each_target([&](int a) { f(a); }); });
 }
 
 void Read_MolCrys_Instructions(const File_Lines_Type& lines, int first, int last, Molecular_Crystal_Type& crystal) {

@@ -149,33 +149,13 @@ void Read_Molecule_Piece(int option, std::string_view key, std::string_view piec
                          const Space_Group_Type& group) {
   Init_Err_Refinement_Codes();
   const int na = natoms_of(molecule);
-  if (len_trim(piece) == 0) {
-    for (int i = 1; i <= na; ++i) {
-      Set_Molecule_Codes(option, key, i, 0, 0, 0, 0, 0, molecule, group);
-      if (Parser_Error_Flag) return;
-    }
-    return;
-  }
-  read_code_piece(
-      piece,
-      [&](const std::string& word, const Code_Bounds& b) {
-        int nb = 0, at = 0;
-        if (!coded_entry(word, piece, Atom_Code_Name_Number, [&](const std::string& l) { return find_atom(l, molecule); },
-                         nb, at))
-          return false;
+  read_atoms_piece(
+      piece, Atom_Code_Name_Number, [&](const std::string& l) { return find_atom(l, molecule); },
+      [&](int at, int nb, const Code_Bounds& b) {
         Set_Molecule_Codes(option, key, at, nb, b.low, b.high, b.step, b.condition, molecule, group);
         return !Parser_Error_Flag;
       },
-      [&](int n, const Code_Bounds& b) {
-        if (n > 4) {
-          set_parser_error("Only numbers in " + std::string(trimmed(piece)));
-          return;
-        }
-        for (int i = 1; i <= na; ++i) {
-          Set_Molecule_Codes(option, key, i, 0, b.low, b.high, b.step, b.condition, molecule, group);
-          if (Parser_Error_Flag) return;
-        }
-      });
+      Each_Up_To{na});
 }
 
 void Read_Molecule_Instructions(const File_Lines_Type& lines, int first, int last, Molecule_Type& molecule,
