@@ -13,7 +13,6 @@ namespace korv {
 
 namespace {
 
-constexpr int max_pieces = 5;
 constexpr int max_words = 30;
 
 std::string param_name(int nb, const Atom_Type& a) {
@@ -245,26 +244,11 @@ void Read_Atom_Piece(int option, std::string_view instruction, std::string_view 
 void Read_Refinement_Instructions(const File_Lines_Type& lines, int n_ini, int n_end, Atom_List_Type& atoms,
                                   const Space_Group_Type& group) {
   Init_Err_Refinement_Codes();
-  bool first_flag = false;
-  std::string first_message;
-  auto keep_first = [&] {
-    if (Parser_Error_Flag && !first_flag) {
-      first_flag = true;
-      first_message = Parser_Error_Message;
-    }
-  };
-  auto finish = [&] {
-    keep_first();
-    if (first_flag) set_parser_error(first_message);
-  };
-  static Array1<std::string> pieces(max_pieces, blank_text(132));
-  const int lo = std::max(n_ini, 1);
-  const int hi = std::min({n_end, lines.nlines, lines.line.size()});
-  for (int i = lo; i <= hi; ++i) {
-    std::string text = fixed_text(adjustl(lines.line(i)), 132);
-    if (len_trim(text) == 0 || text[0] == '!') continue;
-    const size_t bang = text.find('!');
-    if (bang != std::string::npos) text = fixed_text(text.substr(0, bang), 132);
+  First_Error first;
+  const int hi = last_line(lines, n_end);
+  for (int i = first_line(n_ini); i <= hi; ++i) {
+    std::string text;
+    if (!instruction_line(lines, i, text)) continue;
     const std::string key = l_case(fixed_text(text, 4));
     const bool fix = key == "fix " || key == "fixe";
     const bool var = key == "vary";
@@ -272,22 +256,14 @@ void Read_Refinement_Instructions(const File_Lines_Type& lines, int n_ini, int n
     if (!(fix || var || equa || afix || dfix || tfix)) continue;
     cutst(text);
     if (fix || var) {
-      int n = 0;
-      Split_Atom_Line(text, n, pieces);
-      if (n > max_pieces) {
-        set_parser_error("Too many option words in " + std::string(trimmed(text)));
-        finish();
-        return;
-      }
-      for (int k = 1; k <= n; ++k) {
-        std::string piece = pieces(k);
+      const bool read = read_pieces(text, Split_Atom_Line, "option words", [&](std::string& piece) {
         const int option = Atom_Option_Number(piece);
         if (option >= 1) cutst(piece);
         Read_Atom_Piece(option, fix ? "fix" : "var", piece, atoms, group);
-        if (Parser_Error_Flag) {
-          finish();
-          return;
-        }
+      });
+      if (!read) {
+        first.finish();
+        return;
       }
     } else if (equa) {
       Read_Atom_Equal(text, atoms);
@@ -298,9 +274,9 @@ void Read_Refinement_Instructions(const File_Lines_Type& lines, int n_ini, int n
     } else {
       Read_Torsion_Restraints(text, atoms);
     }
-    keep_first();
+    first.keep();
   }
-  finish();
+  first.finish();
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // part of the module header): the coding steps of one atom.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,7 @@
 #include "korv_molecular_crystals.h"
 #include "korv_refinement_codes_records.h"
 #include "korv_string_utilities.h"
+#include "korv_structure_files_lines.h"
 
 namespace korv {
 
@@ -136,6 +138,53 @@ void read_atoms_piece(std::string_view piece, Code_Number&& code_number, Find&& 
         }
         each([&](int e) { return set(e, 0, b); });
       });
+}
+
+// The first error met over a run of instruction lines: reading goes on
+// after an error of an equal line, and the first error is the one left.
+struct First_Error {
+  bool flag = false;
+  std::string message;
+  void keep() {
+    if (Parser_Error_Flag && !flag) {
+      flag = true;
+      message = Parser_Error_Message;
+    }
+  }
+  void finish() {
+    keep();
+    if (flag) set_parser_error(message);
+  }
+};
+
+// Line i as an instruction (left-adjusted, 132 characters, the comment after
+// "!" dropped); false for a blank or comment line.
+bool instruction_line(const File_Lines_Type& lines, int i, std::string& text);
+
+// Lines first..last that exist.
+inline int first_line(int first) { return std::max(first, 1); }
+inline int last_line(const File_Lines_Type& lines, int last) {
+  return std::min({last, lines.nlines, lines.line.size()});
+}
+
+// The option pieces of an instruction, split(text, n, pieces), each read by
+// read(piece); false (error set) at the first error or with more than five
+// pieces ("Too many <what> in ...").
+template <class Split, class Read>
+bool read_pieces(const std::string& text, Split&& split, std::string_view what, Read&& read) {
+  static Array1<std::string> pieces(5, blank_text(132));
+  int n = 0;
+  split(text, n, pieces);
+  if (n > pieces.size()) {
+    set_parser_error("Too many " + std::string(what) + " in " + std::string(trimmed(text)));
+    return false;
+  }
+  for (int k = 1; k <= n; ++k) {
+    std::string piece = pieces(k);
+    read(piece);
+    if (Parser_Error_Flag) return false;
+  }
+  return true;
 }
 
 }  // namespace korv

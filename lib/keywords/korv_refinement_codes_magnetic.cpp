@@ -11,7 +11,6 @@ namespace korv {
 
 namespace {
 
-constexpr int max_pieces = 5;
 constexpr int max_words = 30;
 
 constexpr std::array<std::string_view, Num_Magnetic_Code_Names> magnetic_code_names = {
@@ -375,27 +374,12 @@ void Read_Domain_Equal(std::string_view text, Magnetic_Domain_Type& domains) {
 void Read_Magnetic_Instructions(const File_Lines_Type& lines, int n_ini, int n_end, Magnetic_Atom_List_Type& atoms,
                                 Magnetic_Domain_Type& domains) {
   Init_Err_Refinement_Codes();
-  bool first_flag = false;
-  std::string first_message;
-  auto keep_first = [&] {
-    if (Parser_Error_Flag && !first_flag) {
-      first_flag = true;
-      first_message = Parser_Error_Message;
-    }
-  };
-  auto finish = [&] {
-    keep_first();
-    if (first_flag) set_parser_error(first_message);
-  };
-  static Array1<std::string> pieces(max_pieces, blank_text(132));
+  First_Error first;
   int last_option = 0;
-  const int lo = std::max(n_ini, 1);
-  const int hi = std::min({n_end, lines.nlines, lines.line.size()});
-  for (int i = lo; i <= hi; ++i) {
-    std::string text = fixed_text(adjustl(lines.line(i)), 132);
-    if (len_trim(text) == 0 || text[0] == '!') continue;
-    const size_t bang = text.find('!');
-    if (bang != std::string::npos) text = fixed_text(text.substr(0, bang), 132);
+  const int hi = last_line(lines, n_end);
+  for (int i = first_line(n_ini); i <= hi; ++i) {
+    std::string text;
+    if (!instruction_line(lines, i, text)) continue;
     const std::string key = l_case(fixed_text(text, 4));
     const bool fix = key == "fix " || key == "fixe", var = key == "vary", equa = key == "equa";
     if (!fix && !var && !equa) continue;
@@ -403,18 +387,10 @@ void Read_Magnetic_Instructions(const File_Lines_Type& lines, int n_ini, int n_e
     if (equa) {
       if (last_option == 4) Read_Domain_Equal(text, domains);
       else Read_Magnetic_Atom_Equal(text, atoms);
-      keep_first();
+      first.keep();
       continue;
     }
-    int n = 0;
-    Split_Magnetic_Line(text, n, pieces);
-    if (n > max_pieces) {
-      set_parser_error("Too many option words in " + std::string(trimmed(text)));
-      finish();
-      return;
-    }
-    for (int k = 1; k <= n; ++k) {
-      std::string piece = pieces(k);
+    const bool read = read_pieces(text, Split_Magnetic_Line, "option words", [&](std::string& piece) {
       const int option = magnetic_option(piece);
       last_option = option;
       if (option == 4) {
@@ -423,13 +399,13 @@ void Read_Magnetic_Instructions(const File_Lines_Type& lines, int n_ini, int n_e
         if (option >= 1) cutst(piece);
         Read_Magnetic_Atom_Piece(option, fix ? "fix" : "var", piece, atoms);
       }
-      if (Parser_Error_Flag) {
-        finish();
-        return;
-      }
+    });
+    if (!read) {
+      first.finish();
+      return;
     }
   }
-  finish();
+  first.finish();
 }
 
 }  // namespace korv

@@ -12,7 +12,6 @@ namespace korv {
 
 namespace {
 
-constexpr int max_pieces = 5;
 constexpr int max_words = 30;
 
 int nfree(const Molecular_Crystal_Type& c) { return std::min(c.free_atom_count, c.free_atoms.size()); }
@@ -250,33 +249,18 @@ void Read_MolCrys_Piece(int option, std::string_view key, std::string_view piece
 
 void Read_MolCrys_Instructions(const File_Lines_Type& lines, int first, int last, Molecular_Crystal_Type& crystal) {
   Init_Err_Refinement_Codes();
-  bool first_flag = false;
-  std::string first_message;
-  auto keep_first = [&] {
-    if (Parser_Error_Flag && !first_flag) {
-      first_flag = true;
-      first_message = Parser_Error_Message;
-    }
-  };
-  auto finish = [&] {
-    keep_first();
-    if (first_flag) set_parser_error(first_message);
-  };
-  static Array1<std::string> pieces(max_pieces, blank_text(132));
-  const int lo = std::max(first, 1);
-  const int hi = std::min({last, lines.nlines, lines.line.size()});
-  for (int i = lo; i <= hi; ++i) {
-    std::string text = fixed_text(adjustl(lines.line(i)), 132);
-    if (len_trim(text) == 0 || text[0] == '!') continue;
-    const size_t bang = text.find('!');
-    if (bang != std::string::npos) text = fixed_text(text.substr(0, bang), 132);
+  First_Error error;
+  const int hi = last_line(lines, last);
+  for (int i = first_line(first); i <= hi; ++i) {
+    std::string text;
+    if (!instruction_line(lines, i, text)) continue;
     const std::string key = l_case(fixed_text(text, 4));
     const bool fix = key == "fix " || key == "fixe", var = key == "vary", equa = key == "equa";
     if (!fix && !var && !equa) continue;
     cutst(text);
     if (equa) {
       Read_MolCrys_Equal(text, crystal);
-      keep_first();
+      error.keep();
       continue;
     }
     int selector = -1;
@@ -287,25 +271,17 @@ void Read_MolCrys_Instructions(const File_Lines_Type& lines, int first, int last
       selector = number_word(word, &v, &iv) ? iv : 0;
     }
     cutst(text);
-    int n = 0;
-    Split_Atom_Line(text, n, pieces);
-    if (n > max_pieces) {
-      set_parser_error("Too many option words in " + std::string(trimmed(text)));
-      finish();
-      return;
-    }
-    for (int k = 1; k <= n; ++k) {
-      std::string piece = pieces(k);
+    const bool read = read_pieces(text, Split_Atom_Line, "option words", [&](std::string& piece) {
       const int option = Atom_Option_Number(piece);
       if (option >= 1) cutst(piece);
       Read_MolCrys_Piece(option, fix ? "fix" : "var", piece, crystal, selector);
-      if (Parser_Error_Flag) {
-        finish();
-        return;
-      }
+    });
+    if (!read) {
+      error.finish();
+      return;
     }
   }
-  finish();
+  error.finish();
 }
 
 void Read_MolCrys_Equal(std::string_view text, Molecular_Crystal_Type& c) {

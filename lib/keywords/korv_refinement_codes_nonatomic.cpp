@@ -12,8 +12,6 @@ namespace korv {
 
 namespace {
 
-constexpr int max_pieces = 5;
-constexpr int max_words = 30;
 
 std::string suffix_of(int block) {
   char s[8];
@@ -283,35 +281,24 @@ void Read_NonAtomic_Instructions(const File_Lines_Type& lines, int first, int la
                                  NonAtomic_Parameter_List_Type& list, std::optional<std::string_view> crystal,
                                  std::optional<int> block) {
   Init_Err_Refinement_Codes();
-  static Array1<std::string> pieces(max_pieces, blank_text(132));
   static const char* kinds[8] = {"bkg", "cell", "uvw", "asize", "astrain", "extinct", "scalefs", "all"};
-  const int lo = std::max(first, 1);
-  const int hi = std::min({last, lines.nlines, lines.line.size()});
-  for (int i = lo; i <= hi; ++i) {
-    std::string text = fixed_text(adjustl(lines.line(i)), 132);
-    if (len_trim(text) == 0 || text[0] == '!') continue;
-    const size_t bang = text.find('!');
-    if (bang != std::string::npos) text = fixed_text(text.substr(0, bang), 132);
+  const int hi = last_line(lines, last);
+  for (int i = first_line(first); i <= hi; ++i) {
+    std::string text;
+    if (!instruction_line(lines, i, text)) continue;
     const std::string key = l_case(fixed_text(text, 5));
     const bool fix = key == "gfix ", var = key == "gvary";
     if (!fix && !var) continue;
     cutst(text);
-    int n = 0;
-    Split_NonAtomic_Line(text, n, pieces);
-    if (n > max_pieces) {
-      set_parser_error("Too many pieces in " + std::string(trimmed(text)));
-      return;
-    }
-    for (int k = 1; k <= n; ++k) {
-      std::string piece = pieces(k);
+    const bool read = read_pieces(text, Split_NonAtomic_Line, "pieces", [&](std::string& piece) {
       const std::string pname = fixed_text(l_case(trimmed(piece)), 20);
       int kind = 0;
       for (int w = 0; w < 8; ++w)
         if (std::string(trimmed(pname)) == kinds[w]) kind = w + 1;
       if (kind > 0) cutst(piece);
       Read_NonAtomic_Piece(kind, fix ? "gfix" : "gvar", piece, pname, list, var ? crystal : std::nullopt, block);
-      if (Parser_Error_Flag) return;
-    }
+    });
+    if (!read) return;
   }
 }
 

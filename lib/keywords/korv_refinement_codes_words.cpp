@@ -41,4 +41,12 @@ Code_Bounds bounds_after(const Array1<std::string>& dire, const bool* number, in
   return b;
 }
 
+bool instruction_line(const File_Lines_Type& lines, int i, std::string& text) {
+  text = fixed_text(adjustl(lines.line(i)), 132);
+  if (len_trim(text) == 0 || text[0] == '!') return false;
+  const size_t bang = text.find('!');
+  if (bang != std::string::npos) text = fixed_text(text.substr(0, bang), 132);
+  return true;
+}
+
 }  // namespace korv
