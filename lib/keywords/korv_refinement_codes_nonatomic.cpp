@@ -12,7 +12,6 @@ namespace korv {
 
 namespace {
 
-
 std::string suffix_of(int block) {
   char s[8];
   std::snprintf(s, sizeof s, "%02d", ((block % 100) + 100) % 100);
