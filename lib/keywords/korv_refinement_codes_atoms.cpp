@@ -304,11 +304,7 @@ void Read_Atom_Equal(std::string_view text, Atom_List_Type& atoms) {
   Init_Err_Refinement_Codes();
   static Array1<std::string> dire(max_words, blank_text(20));
   int n = 0;
-  if (!split_words(text, dire, n, "EQUAL line: ")) return;
-  if (n < 2) {
-    set_parser_error("EQUAL keyword needs two labels: " + std::string(trimmed(text)));
-    return;
-  }
+  if (!equal_words(text, dire, n, "EQUAL line: ")) return;
   std::string label;
   const std::string father_word(trimmed(dire(1)));
   if (father_word.find('_') == std::string::npos) {

@@ -46,6 +46,10 @@ bool number_word(std::string_view w, float* value = nullptr, int* ivalue = nullp
 // Words of a text into dire; false (error set) when there are too many.
 bool split_words(std::string_view text, Array1<std::string>& dire, int& n, std::string_view what = "");
 
+// Words of an EQUAL instruction; false (error set) with too many or fewer
+// than two.
+bool equal_words(std::string_view text, Array1<std::string>& dire, int& n, std::string_view what = "");
+
 // Bounds of a fix/vary step: low, high, step and condition, read from the
 // numbers that follow a word (a lone number gives low = high).
 struct Code_Bounds {

@@ -197,11 +197,7 @@ void Read_Magnetic_Atom_Equal(std::string_view text, Magnetic_Atom_List_Type& at
   Init_Err_Refinement_Codes();
   static Array1<std::string> dire(max_words, blank_text(20));
   int n = 0;
-  if (!split_words(text, dire, n)) return;
-  if (n < 2) {
-    set_parser_error("EQUAL keyword needs two labels: " + std::string(trimmed(text)));
-    return;
-  }
+  if (!equal_words(text, dire, n)) return;
   const std::string fw(trimmed(dire(1)));
   if (fw.find('_') == std::string::npos) {
     set_parser_error("The name " + fw + " does not fit any known code-name of Korvlib ");
@@ -328,11 +324,7 @@ void Read_Domain_Equal(std::string_view text, Magnetic_Domain_Type& domains) {
   Init_Err_Refinement_Codes();
   static Array1<std::string> dire(max_words, blank_text(20));
   int n = 0;
-  if (!split_words(text, dire, n)) return;
-  if (n < 2) {
-    set_parser_error("EQUAL keyword needs two labels: " + std::string(trimmed(text)));
-    return;
-  }
+  if (!equal_words(text, dire, n)) return;
   const std::string fw(trimmed(dire(1)));
   if (fw.find('d') == std::string::npos) {
     set_parser_error("The name " + fw + " does not fit any known code-name of Korvlib ");

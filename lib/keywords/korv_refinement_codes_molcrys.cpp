@@ -288,11 +288,7 @@ void Read_MolCrys_Equal(std::string_view text, Molecular_Crystal_Type& c) {
   Init_Err_Refinement_Codes();
   static Array1<std::string> dire(max_words, blank_text(20));
   int n = 0;
-  if (!split_words(text, dire, n)) return;
-  if (n < 2) {
-    set_parser_error("EQUAL keyword needs two labels: " + std::string(trimmed(text)));
-    return;
-  }
+  if (!equal_words(text, dire, n)) return;
   // Code and multiplier of parameter nb of global atom a or molecule mol;
   // false when it does not exist ("Option no valid").
   auto fields = [&](int nb, int a, int mol, int*& code, float*& mult) -> bool {

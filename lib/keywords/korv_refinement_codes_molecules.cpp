@@ -192,11 +192,7 @@ void Read_Molecule_Equal(std::string_view text, Molecule_Type& molecule) {
   Molecule_Type& m = molecule;
   static Array1<std::string> dire(max_words, blank_text(20));
   int n = 0;
-  if (!split_words(text, dire, n)) return;
-  if (n < 2) {
-    set_parser_error("EQUAL keyword needs two labels: " + std::string(trimmed(text)));
-    return;
-  }
+  if (!equal_words(text, dire, n)) return;
   // Code and multiplier of parameter nb (1..5, 13..18) of atom a.
   auto fields = [&](int nb, int a, int*& c, float*& x) {
     if (nb <= 3) {

@@ -25,6 +25,15 @@ bool split_words(std::string_view text, Array1<std::string>& dire, int& n, std::
   return true;
 }
 
+bool equal_words(std::string_view text, Array1<std::string>& dire, int& n, std::string_view what) {
+  if (!split_words(text, dire, n, what)) return false;
+  if (n < 2) {
+    set_parser_error("EQUAL keyword needs two labels: " + std::string(trimmed(text)));
+    return false;
+  }
+  return true;
+}
+
 Code_Bounds bounds_after(const Array1<std::string>& dire, const bool* number, int i, int n) {
   Code_Bounds b;
   int read = 0;

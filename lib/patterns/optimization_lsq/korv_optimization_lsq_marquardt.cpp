@@ -160,9 +160,15 @@ void write_divergence_advice(int lun, int npvar) {
   }
 }
 
-bool cycle_settled(Progress& pr, float chi2, float chi_prev, int lun) {
+// Whether chi2 has settled after a cycle (c.converged); else chi_prev
+// takes chi2 for the next one.
+bool cycle_settled(Progress& pr, float chi2, float& chi_prev, int lun, LSQ_Conditions_Type& c) {
   const float d = 100.0f * std::fabs(chi2 - chi_prev) / chi2;
-  if (d >= 1.0e-4f) return false;
+  c.converged = d < 1.0e-4f;
+  if (!c.converged) {
+    chi_prev = chi2;
+    return false;
+  }
   const std::string t = " => Convergence reached! : Chi2(old)-Chi2(new) < 0.000001 * Chi2(old)";
   pr.emit(line180(t));
   io::write_fmt(lun, "(/,a,/)", t);
@@ -298,12 +304,7 @@ void Marquardt_Fit_V1(const Marquardt_Function& model, const Array1<float>& x, c
       }
       break;
     }
-    if (cycle_settled(pr, chi2, chi_prev, lun)) {
-      c.converged = true;
-      break;
-    }
-    c.converged = false;
-    chi_prev = chi2;
+    if (cycle_settled(pr, chi2, chi_prev, lun, c)) break;
     store_trial(vs, a, sa, true);
     if (c.constrained) constrain_box(a, sa, c, vs, lun);
     end_cycle(pr, ic, chi2, lambda, ntrials, lun, vs, cycles);
@@ -440,12 +441,7 @@ void Marquardt_Fit_V2(const Marquardt_State_Function& model, LSQ_Observations_Ty
       }
       break;
     }
-    if (cycle_settled(pr, chi2, chi_prev, lun)) {
-      c.converged = true;
-      break;
-    }
-    c.converged = false;
-    chi_prev = chi2;
+    if (cycle_settled(pr, chi2, chi_prev, lun, c)) break;
     if (c.constrained) {
       int k = 0;
       for (int i = 1; i <= vs.n_params; ++i) {
