@@ -13,19 +13,7 @@ namespace korv {
 
 namespace {
 
-constexpr int max_pieces = 5;
 constexpr int max_words = 30;
-
-bool is_number_word(std::string_view w, float* value = nullptr, int* ivalue = nullptr) {
-  static Array1<float> v(5, 0.0f);
-  static Array1<int> iv(5, 0);
-  int n = 0;
-  GETNUM(w, v, iv, n);
-  if (n != 1) return false;
-  if (value) *value = v(1);
-  if (ivalue) *ivalue = iv(1);
-  return true;
-}
 
 std::string param_name(int nb, const Atom_Type& a) {
   std::string s(Atom_Code_Name(nb));
@@ -43,17 +31,6 @@ void vary_single(int& code, float& mult, float value, int nb, int owner, const A
 
 void release(int& code, Atom_List_Type& atoms) {
   if (code != 0) Fix_Atom_Code(code, atoms);
-}
-
-// Words of a text into dire; false (error set) when there are too many.
-bool split_words(std::string_view text, Array1<std::string>& dire, int& n, std::string_view what) {
-  for (auto& w : dire) w = blank_text(20);
-  getword(text, dire, n);
-  if (n > dire.size()) {
-    set_parser_error(std::string("Too many words in ") + std::string(what) + std::string(trimmed(text)));
-    return false;
-  }
-  return true;
 }
 
 // First found whole-word position (1-based) of key (its trailing blank
@@ -255,91 +232,23 @@ void Read_Atom_Piece(int option, std::string_view instruction, std::string_view 
                      const Space_Group_Type& group) {
   Init_Err_Refinement_Codes();
   const int natoms = std::min(atoms.natoms, atoms.atom.size());
-  if (len_trim(piece) == 0) {
-    for (int i = 1; i <= natoms; ++i) {
-      Set_Atom_Codes(option, instruction, i, 0, 0.0f, 0.0f, 0.0f, 0, atoms, group);
-      if (Parser_Error_Flag) return;
-    }
-    return;
-  }
-  static Array1<std::string> dire(max_words, blank_text(20));
-  int n = 0;
-  if (!split_words(piece, dire, n, "")) return;
-  bool number[max_words + 1] = {};
-  int nlabels = 0;
-  for (int i = 1; i <= n; ++i) {
-    number[i] = is_number_word(trimmed(dire(i)));
-    if (!number[i]) ++nlabels;
-  }
-  if (nlabels > 0) {
-    for (int i = 1; i <= n; ++i) {
-      if (number[i]) continue;
-      std::string label;
-      const int nb = Atom_Code_Name_Number(dire(i), label);
-      if (nb < 0) {
-        set_parser_error("Code-name not found for " + std::string(trimmed(dire(i))));
-        return;
-      }
-      const int at = Find_Atom_Label(label, atoms);
-      if (at == 0) {
-        set_parser_error(" Atom label not found for " + std::string(trimmed(piece)));
-        return;
-      }
-      float low = 0.0f, high = 0.0f, step = 0.0f;
-      int condition = 0, read = 0;
-      for (int j = i + 1; j <= n && number[j]; ++j) {
-        float v = 0.0f;
-        int iv = 0;
-        is_number_word(trimmed(dire(j)), &v, &iv);
-        ++read;
-        if (read == 1) low = high = v;
-        else if (read == 2) high = v;
-        else if (read == 3) step = v;
-        else if (read == 4) condition = iv;
-      }
-      Set_Atom_Codes(option, instruction, at, nb, low, high, step, condition, atoms, group);
-      if (Parser_Error_Flag) return;
-    }
-    return;
-  }
-  if (n > 4) {
-    set_parser_error("Only numbers in " + std::string(trimmed(piece)));
-    return;
-  }
-  float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-  int iv[4] = {0, 0, 0, 0};
-  for (int i = 1; i <= n; ++i) is_number_word(trimmed(dire(i)), &v[i - 1], &iv[i - 1]);
-  const float low = v[0];
-  const float high = n >= 2 ? v[1] : v[0];
-  for (int i = 1; i <= natoms; ++i) {
-    Set_Atom_Codes(option, instruction, i, 0, low, high, v[2], iv[3], atoms, group);
-    if (Parser_Error_Flag) return;
-  }
+  read_atoms_piece(
+      piece, Atom_Code_Name_Number, [&](const std::string& l) { return Find_Atom_Label(l, atoms); },
+      [&](int at, int nb, const Code_Bounds& b) {
+        Set_Atom_Codes(option, instruction, at, nb, b.low, b.high, b.step, b.condition, atoms, group);
+        return !Parser_Error_Flag;
+      },
+      Each_Up_To{natoms});
 }
 
 void Read_Refinement_Instructions(const File_Lines_Type& lines, int n_ini, int n_end, Atom_List_Type& atoms,
                                   const Space_Group_Type& group) {
   Init_Err_Refinement_Codes();
-  bool first_flag = false;
-  std::string first_message;
-  auto keep_first = [&] {
-    if (Parser_Error_Flag && !first_flag) {
-      first_flag = true;
-      first_message = Parser_Error_Message;
-    }
-  };
-  auto finish = [&] {
-    keep_first();
-    if (first_flag) set_parser_error(first_message);
-  };
-  static Array1<std::string> pieces(max_pieces, blank_text(132));
-  const int lo = std::max(n_ini, 1);
-  const int hi = std::min({n_end, lines.nlines, lines.line.size()});
-  for (int i = lo; i <= hi; ++i) {
-    std::string text = fixed_text(adjustl(lines.line(i)), 132);
-    if (len_trim(text) == 0 || text[0] == '!') continue;
-    const size_t bang = text.find('!');
-    if (bang != std::string::npos) text = fixed_text(text.substr(0, bang), 132);
+  First_Error first;
+  const int hi = last_line(lines, n_end);
+  for (int i = first_line(n_ini); i <= hi; ++i) {
+    std::string text;
+    if (!instruction_line(lines, i, text)) continue;
     const std::string key = l_case(fixed_text(text, 4));
     const bool fix = key == "fix " || key == "fixe";
     const bool var = key == "vary";
@@ -347,22 +256,14 @@ void Read_Refinement_Instructions(const File_Lines_Type& lines, int n_ini, int n
     if (!(fix || var || equa || afix || dfix || tfix)) continue;
     cutst(text);
     if (fix || var) {
-      int n = 0;
-      Split_Atom_Line(text, n, pieces);
-      if (n > max_pieces) {
-        set_parser_error("Too many option words in " + std::string(trimmed(text)));
-        finish();
-        return;
-      }
-      for (int k = 1; k <= n; ++k) {
-        std::string piece = pieces(k);
+      const bool read = read_pieces(text, Split_Atom_Line, "option words", [&](std::string& piece) {
         const int option = Atom_Option_Number(piece);
         if (option >= 1) cutst(piece);
         Read_Atom_Piece(option, fix ? "fix" : "var", piece, atoms, group);
-        if (Parser_Error_Flag) {
-          finish();
-          return;
-        }
+      });
+      if (!read) {
+        first.finish();
+        return;
       }
     } else if (equa) {
       Read_Atom_Equal(text, atoms);
@@ -373,9 +274,9 @@ void Read_Refinement_Instructions(const File_Lines_Type& lines, int n_ini, int n
     } else {
       Read_Torsion_Restraints(text, atoms);
     }
-    keep_first();
+    first.keep();
   }
-  finish();
+  first.finish();
 }
 
 namespace {
@@ -403,11 +304,7 @@ void Read_Atom_Equal(std::string_view text, Atom_List_Type& atoms) {
   Init_Err_Refinement_Codes();
   static Array1<std::string> dire(max_words, blank_text(20));
   int n = 0;
-  if (!split_words(text, dire, n, "EQUAL line: ")) return;
-  if (n < 2) {
-    set_parser_error("EQUAL keyword needs two labels: " + std::string(trimmed(text)));
-    return;
-  }
+  if (!equal_words(text, dire, n, "EQUAL line: ")) return;
   std::string label;
   const std::string father_word(trimmed(dire(1)));
   if (father_word.find('_') == std::string::npos) {
@@ -476,7 +373,7 @@ void Read_Atom_Equal(std::string_view text, Atom_List_Type& atoms) {
     father(fcode, fmult);
     float factor = fmult;
     float v = 0.0f;
-    const bool has_factor = k + 1 <= n && is_number_word(trimmed(dire(k + 1)), &v);
+    const bool has_factor = k + 1 <= n && number_word(trimmed(dire(k + 1)), &v);
     if (has_factor) factor = v;
     k += has_factor ? 2 : 1;
     if (nb <= 11) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "korv_refinement_codes_internal.h"
 #include "korv_refinement_codes_table.h"
 #include "korv_string_utilities.h"
 
@@ -10,33 +11,11 @@ namespace korv {
 
 namespace {
 
-constexpr int max_pieces = 5;
 constexpr int max_words = 30;
 
 constexpr std::array<std::string_view, Num_Magnetic_Code_Names> magnetic_code_names = {
     "Rx_",  "Ry_",   "Rz_",  "Ix_",    "Iy_", "Iz_", "Rm_", "Rphi_", "Rth_", "Im_", "Iphi_", "Ith_", "MagPh_",
     "C1_",  "C2_",   "C3_",  "C4_",    "C5_", "C6_", "C7_", "C8_",   "C9_",  "C10_", "C11_", "C12_"};
-
-bool is_number_word(std::string_view w, float* value = nullptr, int* ivalue = nullptr) {
-  static Array1<float> v(5, 0.0f);
-  static Array1<int> iv(5, 0);
-  int n = 0;
-  GETNUM(w, v, iv, n);
-  if (n != 1) return false;
-  if (value) *value = v(1);
-  if (ivalue) *ivalue = iv(1);
-  return true;
-}
-
-bool split_words(std::string_view text, Array1<std::string>& dire, int& n) {
-  for (auto& w : dire) w = blank_text(20);
-  getword(text, dire, n);
-  if (n > dire.size()) {
-    set_parser_error("Too many words in " + std::string(trimmed(text)));
-    return false;
-  }
-  return true;
-}
 
 int natoms_of(const Magnetic_Atom_List_Type& a) { return std::min(a.natoms, a.atom.size()); }
 
@@ -205,75 +184,20 @@ void Set_Magnetic_Atom_Codes(int option, std::string_view key, int atom, int cod
 void Read_Magnetic_Atom_Piece(int option, std::string_view key, std::string_view piece,
                               Magnetic_Atom_List_Type& atoms) {
   Init_Err_Refinement_Codes();
-  if (len_trim(piece) == 0) {
-    for (int i = 1; i <= natoms_of(atoms); ++i) {
-      Set_Magnetic_Atom_Codes(option, key, i, 0, 0.0f, 0.0f, 0.0f, 0, atoms);
-      if (Parser_Error_Flag) return;
-    }
-    return;
-  }
-  static Array1<std::string> dire(max_words, blank_text(20));
-  int n = 0;
-  if (!split_words(piece, dire, n)) return;
-  bool number[max_words + 1] = {};
-  int nlabels = 0;
-  for (int i = 1; i <= n; ++i) {
-    number[i] = is_number_word(trimmed(dire(i)));
-    if (!number[i]) ++nlabels;
-  }
-  if (nlabels == 0) {
-    if (n > 4) {
-      set_parser_error("Only numbers in " + std::string(trimmed(piece)));
-      return;
-    }
-    float v[4] = {0, 0, 0, 0};
-    int iv[4] = {0, 0, 0, 0};
-    for (int i = 1; i <= n; ++i) is_number_word(trimmed(dire(i)), &v[i - 1], &iv[i - 1]);
-    for (int i = 1; i <= natoms_of(atoms); ++i) {
-      Set_Magnetic_Atom_Codes(option, key, i, 0, v[0], n >= 2 ? v[1] : v[0], v[2], iv[3], atoms);
-      if (Parser_Error_Flag) return;
-    }
-    return;
-  }
-  for (int i = 1; i <= n; ++i) {
-    if (number[i]) continue;
-    std::string label;
-    const int nb = magnetic_code_number(dire(i), label);
-    if (nb < 0) {
-      set_parser_error("Code-name not found for " + std::string(trimmed(dire(i))));
-      return;
-    }
-    const int at = find_magnetic_atom(label, atoms);
-    if (at == 0) {
-      set_parser_error(" Atom label not found for " + std::string(trimmed(piece)));
-      return;
-    }
-    float low = 0, high = 0, step = 0;
-    int condition = 0, read = 0;
-    for (int j = i + 1; j <= n && number[j]; ++j) {
-      float v = 0;
-      int iv = 0;
-      is_number_word(trimmed(dire(j)), &v, &iv);
-      ++read;
-      if (read == 1) low = high = v;
-      else if (read == 2) high = v;
-      else if (read == 3) step = v;
-      else if (read == 4) condition = iv;
-    }
-    Set_Magnetic_Atom_Codes(option, key, at, nb, low, high, step, condition, atoms);
-    if (Parser_Error_Flag) return;
-  }
+  read_atoms_piece(
+      piece, magnetic_code_number, [&](const std::string& l) { return find_magnetic_atom(l, atoms); },
+      [&](int at, int nb, const Code_Bounds& b) {
+        Set_Magnetic_Atom_Codes(option, key, at, nb, b.low, b.high, b.step, b.condition, atoms);
+        return !Parser_Error_Flag;
+      },
+      Each_Up_To{natoms_of(atoms)});
 }
 
 void Read_Magnetic_Atom_Equal(std::string_view text, Magnetic_Atom_List_Type& atoms) {
   Init_Err_Refinement_Codes();
   static Array1<std::string> dire(max_words, blank_text(20));
   int n = 0;
-  if (!split_words(text, dire, n)) return;
-  if (n < 2) {
-    set_parser_error("EQUAL keyword needs two labels: " + std::string(trimmed(text)));
-    return;
-  }
+  if (!equal_words(text, dire, n)) return;
   const std::string fw(trimmed(dire(1)));
   if (fw.find('_') == std::string::npos) {
     set_parser_error("The name " + fw + " does not fit any known code-name of Korvlib ");
@@ -322,7 +246,7 @@ void Read_Magnetic_Atom_Equal(std::string_view text, Magnetic_Atom_List_Type& at
     }
     float factor = *param_of(atoms.atom(fa), nbf, k1).mult;
     float v = 0;
-    if (c + 1 <= n && is_number_word(trimmed(dire(c + 1)), &v)) {
+    if (c + 1 <= n && number_word(trimmed(dire(c + 1)), &v)) {
       factor = v;
       ++c;
     }
@@ -400,11 +324,7 @@ void Read_Domain_Equal(std::string_view text, Magnetic_Domain_Type& domains) {
   Init_Err_Refinement_Codes();
   static Array1<std::string> dire(max_words, blank_text(20));
   int n = 0;
-  if (!split_words(text, dire, n)) return;
-  if (n < 2) {
-    set_parser_error("EQUAL keyword needs two labels: " + std::string(trimmed(text)));
-    return;
-  }
+  if (!equal_words(text, dire, n)) return;
   const std::string fw(trimmed(dire(1)));
   if (fw.find('d') == std::string::npos) {
     set_parser_error("The name " + fw + " does not fit any known code-name of Korvlib ");
@@ -429,7 +349,7 @@ void Read_Domain_Equal(std::string_view text, Magnetic_Domain_Type& domains) {
     }
     float factor = domains.population_mult(fch, fj);
     float v = 0;
-    if (c + 1 <= n && is_number_word(trimmed(dire(c + 1)), &v)) {
+    if (c + 1 <= n && number_word(trimmed(dire(c + 1)), &v)) {
       factor = v;
       ++c;
     }
@@ -446,27 +366,12 @@ void Read_Domain_Equal(std::string_view text, Magnetic_Domain_Type& domains) {
 void Read_Magnetic_Instructions(const File_Lines_Type& lines, int n_ini, int n_end, Magnetic_Atom_List_Type& atoms,
                                 Magnetic_Domain_Type& domains) {
   Init_Err_Refinement_Codes();
-  bool first_flag = false;
-  std::string first_message;
-  auto keep_first = [&] {
-    if (Parser_Error_Flag && !first_flag) {
-      first_flag = true;
-      first_message = Parser_Error_Message;
-    }
-  };
-  auto finish = [&] {
-    keep_first();
-    if (first_flag) set_parser_error(first_message);
-  };
-  static Array1<std::string> pieces(max_pieces, blank_text(132));
+  First_Error first;
   int last_option = 0;
-  const int lo = std::max(n_ini, 1);
-  const int hi = std::min({n_end, lines.nlines, lines.line.size()});
-  for (int i = lo; i <= hi; ++i) {
-    std::string text = fixed_text(adjustl(lines.line(i)), 132);
-    if (len_trim(text) == 0 || text[0] == '!') continue;
-    const size_t bang = text.find('!');
-    if (bang != std::string::npos) text = fixed_text(text.substr(0, bang), 132);
+  const int hi = last_line(lines, n_end);
+  for (int i = first_line(n_ini); i <= hi; ++i) {
+    std::string text;
+    if (!instruction_line(lines, i, text)) continue;
     const std::string key = l_case(fixed_text(text, 4));
     const bool fix = key == "fix " || key == "fixe", var = key == "vary", equa = key == "equa";
     if (!fix && !var && !equa) continue;
@@ -474,18 +379,10 @@ void Read_Magnetic_Instructions(const File_Lines_Type& lines, int n_ini, int n_e
     if (equa) {
       if (last_option == 4) Read_Domain_Equal(text, domains);
       else Read_Magnetic_Atom_Equal(text, atoms);
-      keep_first();
+      first.keep();
       continue;
     }
-    int n = 0;
-    Split_Magnetic_Line(text, n, pieces);
-    if (n > max_pieces) {
-      set_parser_error("Too many option words in " + std::string(trimmed(text)));
-      finish();
-      return;
-    }
-    for (int k = 1; k <= n; ++k) {
-      std::string piece = pieces(k);
+    const bool read = read_pieces(text, Split_Magnetic_Line, "option words", [&](std::string& piece) {
       const int option = magnetic_option(piece);
       last_option = option;
       if (option == 4) {
@@ -494,13 +391,13 @@ void Read_Magnetic_Instructions(const File_Lines_Type& lines, int n_ini, int n_e
         if (option >= 1) cutst(piece);
         Read_Magnetic_Atom_Piece(option, fix ? "fix" : "var", piece, atoms);
       }
-      if (Parser_Error_Flag) {
-        finish();
-        return;
-      }
+    });
+    if (!read) {
+      first.finish();
+      return;
     }
   }
-  finish();
+  first.finish();
 }
 
 }  // namespace korv

@@ -12,29 +12,7 @@ namespace korv {
 
 namespace {
 
-constexpr int max_pieces = 5;
 constexpr int max_words = 30;
-
-bool is_number_word(std::string_view w, float* value = nullptr, int* ivalue = nullptr) {
-  static Array1<float> v(5, 0.0f);
-  static Array1<int> iv(5, 0);
-  int n = 0;
-  GETNUM(w, v, iv, n);
-  if (n != 1) return false;
-  if (value) *value = v(1);
-  if (ivalue) *ivalue = iv(1);
-  return true;
-}
-
-bool split_words(std::string_view text, Array1<std::string>& dire, int& n) {
-  for (auto& w : dire) w = blank_text(20);
-  getword(text, dire, n);
-  if (n > dire.size()) {
-    set_parser_error("Too many words in " + std::string(trimmed(text)));
-    return false;
-  }
-  return true;
-}
 
 int nfree(const Molecular_Crystal_Type& c) { return std::min(c.free_atom_count, c.free_atoms.size()); }
 int nmol(const Molecular_Crystal_Type& c) { return std::min(c.molecule_count, c.molecules.size()); }
@@ -260,89 +238,29 @@ void Read_MolCrys_Piece(int option, std::string_view key, std::string_view piece
       }
     }
   };
-  if (len_trim(piece) == 0) {
-    each_target([&](int a) { Set_MolCrys_Codes(option, key, a, 0, 0, 0, 0, 0, c, selector); });
-    return;
-  }
-  static Array1<std::string> dire(max_words, blank_text(20));
-  int n = 0;
-  if (!split_words(piece, dire, n)) return;
-  bool number[max_words + 1] = {};
-  int nlabels = 0;
-  for (int i = 1; i <= n; ++i) {
-    number[i] = is_number_word(trimmed(dire(i)));
-    if (!number[i]) ++nlabels;
-  }
-  if (nlabels == 0) {
-    if (n > 4) {
-      set_parser_error("Only numbers in " + std::string(trimmed(piece)));
-      return;
-    }
-    float v[4] = {0, 0, 0, 0};
-    int iv[4] = {0, 0, 0, 0};
-    for (int i = 1; i <= n; ++i) is_number_word(trimmed(dire(i)), &v[i - 1], &iv[i - 1]);
-    each_target([&](int a) { Set_MolCrys_Codes(option, key, a, 0, v[0], n >= 2 ? v[1] : v[0], v[2], iv[3], c, selector); });
-    return;
-  }
-  for (int i = 1; i <= n; ++i) {
-    if (number[i]) continue;
-    std::string label;
-    const int nb = Atom_Code_Name_Number(dire(i), label);
-    if (nb < 0) {
-      set_parser_error("Code-name not found for " + std::string(trimmed(dire(i))));
-      return;
-    }
-    const int at = find_global(c, label, selector);
-    if (at == 0) {
-      set_parser_error(" Atom label not found for " + std::string(trimmed(piece)));
-      return;
-    }
-    float low = 0, high = 0, step = 0;
-    int condition = 0, read = 0;
-    for (int j = i + 1; j <= n && number[j]; ++j) {
-      float v = 0;
-      int iv = 0;
-      is_number_word(trimmed(dire(j)), &v, &iv);
-      ++read;
-      if (read == 1) low = high = v;
-      else if (read == 2) high = v;
-      else if (read == 3) step = v;
-      else if (read == 4) condition = iv;
-    }
-    Set_MolCrys_Codes(option, key, at, nb, low, high, step, condition, c, selector);
-    if (Parser_Error_Flag) return;
-  }
+  read_atoms_piece(
+      piece, Atom_Code_Name_Number, [&](const std::string& l) { return find_global(c, l, selector); },
+      [&](int at, int nb, const Code_Bounds& b) {
+        Set_MolCrys_Codes(option, key, at, nb, b.low, b.high, b.step, b.condition, c, selector);
+        return !Parser_Error_Flag;
+      },
+      [&](auto&& f) { each_target([&](int a) { f(a); }); });
 }
 
 void Read_MolCrys_Instructions(const File_Lines_Type& lines, int first, int last, Molecular_Crystal_Type& crystal) {
   Init_Err_Refinement_Codes();
-  bool first_flag = false;
-  std::string first_message;
-  auto keep_first = [&] {
-    if (Parser_Error_Flag && !first_flag) {
-      first_flag = true;
-      first_message = Parser_Error_Message;
-    }
-  };
-  auto finish = [&] {
-    keep_first();
-    if (first_flag) set_parser_error(first_message);
-  };
-  static Array1<std::string> pieces(max_pieces, blank_text(132));
-  const int lo = std::max(first, 1);
-  const int hi = std::min({last, lines.nlines, lines.line.size()});
-  for (int i = lo; i <= hi; ++i) {
-    std::string text = fixed_text(adjustl(lines.line(i)), 132);
-    if (len_trim(text) == 0 || text[0] == '!') continue;
-    const size_t bang = text.find('!');
-    if (bang != std::string::npos) text = fixed_text(text.substr(0, bang), 132);
+  First_Error error;
+  const int hi = last_line(lines, last);
+  for (int i = first_line(first); i <= hi; ++i) {
+    std::string text;
+    if (!instruction_line(lines, i, text)) continue;
     const std::string key = l_case(fixed_text(text, 4));
     const bool fix = key == "fix " || key == "fixe", var = key == "vary", equa = key == "equa";
     if (!fix && !var && !equa) continue;
     cutst(text);
     if (equa) {
       Read_MolCrys_Equal(text, crystal);
-      keep_first();
+      error.keep();
       continue;
     }
     int selector = -1;
@@ -350,39 +268,27 @@ void Read_MolCrys_Instructions(const File_Lines_Type& lines, int first, int last
       const std::string word = text.substr(3, text.find(' ') == std::string::npos ? std::string::npos : text.find(' ') - 3);
       float v = 0;
       int iv = 0;
-      selector = is_number_word(word, &v, &iv) ? iv : 0;
+      selector = number_word(word, &v, &iv) ? iv : 0;
     }
     cutst(text);
-    int n = 0;
-    Split_Atom_Line(text, n, pieces);
-    if (n > max_pieces) {
-      set_parser_error("Too many option words in " + std::string(trimmed(text)));
-      finish();
-      return;
-    }
-    for (int k = 1; k <= n; ++k) {
-      std::string piece = pieces(k);
+    const bool read = read_pieces(text, Split_Atom_Line, "option words", [&](std::string& piece) {
       const int option = Atom_Option_Number(piece);
       if (option >= 1) cutst(piece);
       Read_MolCrys_Piece(option, fix ? "fix" : "var", piece, crystal, selector);
-      if (Parser_Error_Flag) {
-        finish();
-        return;
-      }
+    });
+    if (!read) {
+      error.finish();
+      return;
     }
   }
-  finish();
+  error.finish();
 }
 
 void Read_MolCrys_Equal(std::string_view text, Molecular_Crystal_Type& c) {
   Init_Err_Refinement_Codes();
   static Array1<std::string> dire(max_words, blank_text(20));
   int n = 0;
-  if (!split_words(text, dire, n)) return;
-  if (n < 2) {
-    set_parser_error("EQUAL keyword needs two labels: " + std::string(trimmed(text)));
-    return;
-  }
+  if (!equal_words(text, dire, n)) return;
   // Code and multiplier of parameter nb of global atom a or molecule mol;
   // false when it does not exist ("Option no valid").
   auto fields = [&](int nb, int a, int mol, int*& code, float*& mult) -> bool {
@@ -474,7 +380,7 @@ void Read_MolCrys_Equal(std::string_view text, Molecular_Crystal_Type& c) {
     fields(fnb, fa, fmol, fc, fm);
     float factor = *fm;
     float v = 0;
-    const bool has_factor = k + 1 <= n && is_number_word(trimmed(dire(k + 1)), &v);
+    const bool has_factor = k + 1 <= n && number_word(trimmed(dire(k + 1)), &v);
     if (has_factor) factor = v;
     k += has_factor ? 2 : 1;
     auto tie = [&](int tnb, int ta, int tmol) -> bool {

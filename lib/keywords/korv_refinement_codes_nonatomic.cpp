@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "korv_refinement_codes_internal.h"
 #include "korv_refinement_codes_table.h"
 #include "korv_string_utilities.h"
 
@@ -11,24 +12,10 @@ namespace korv {
 
 namespace {
 
-constexpr int max_pieces = 5;
-constexpr int max_words = 30;
-
 std::string suffix_of(int block) {
   char s[8];
   std::snprintf(s, sizeof s, "%02d", ((block % 100) + 100) % 100);
   return s;
-}
-
-bool is_number_word(std::string_view w, float* value = nullptr, int* ivalue = nullptr) {
-  static Array1<float> v(5, 0.0f);
-  static Array1<int> iv(5, 0);
-  int n = 0;
-  GETNUM(w, v, iv, n);
-  if (n != 1) return false;
-  if (value) *value = v(1);
-  if (ivalue) *ivalue = iv(1);
-  return true;
 }
 
 int size_of(const NonAtomic_Parameter_List_Type& list) { return std::min(list.num_params, list.params.size()); }
@@ -264,93 +251,53 @@ void Read_NonAtomic_Piece(int kind, std::string_view key, std::string_view piece
     Set_NonAtomic_Codes(kind, key, piece_name, 0.0f, 0.0f, 0.0f, 0, list, crystal, block);
     return;
   }
-  static Array1<std::string> dire(max_words, blank_text(20));
-  for (auto& w : dire) w = blank_text(20);
-  int n = 0;
-  getword(piece, dire, n);
-  if (n > max_words) {
-    set_parser_error("Too many words in " + std::string(trimmed(piece)));
-    return;
-  }
-  bool number[max_words + 1] = {};
-  int nlabels = 0;
-  for (int i = 1; i <= n; ++i) {
-    number[i] = is_number_word(trimmed(dire(i)));
-    if (!number[i]) ++nlabels;
-  }
-  if (nlabels > 0) {
-    for (int i = 1; i <= n; ++i) {
-      if (number[i]) continue;
-      std::string label = u_case(trimmed(dire(i)));
-      if (block) {
-        const std::string s = suffix_of(*block);
-        if (label.find(s) == std::string::npos) label += "_" + s;
-      }
-      const int e = find_entry(label, list);
-      if (e == 0) {
-        set_parser_error(" NonAtomic label not found for " + std::string(trimmed(piece)));
-        return;
-      }
-      float low = 0.0f, high = 0.0f, step = 0.0f;
-      int condition = 0, read = 0;
-      for (int j = i + 1; j <= n && number[j]; ++j) {
-        float v = 0.0f;
-        int iv = 0;
-        is_number_word(trimmed(dire(j)), &v, &iv);
-        ++read;
-        if (read == 1) low = high = v;
-        else if (read == 2) high = v;
-        else if (read == 3) step = v;
-        else if (read == 4) condition = iv;
-      }
-      Set_NonAtomic_Codes(kind, key, list.params(e).name, low, high, step, condition, list, crystal, block);
-      if (Parser_Error_Flag) return;
-    }
-    return;
-  }
-  if (n < 1 || n > 4) {
-    set_parser_error("Maximum of 4 numbers in " + std::string(trimmed(piece_name)));
-    return;
-  }
-  float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-  int iv[4] = {0, 0, 0, 0};
-  for (int i = 1; i <= n; ++i) is_number_word(trimmed(dire(i)), &v[i - 1], &iv[i - 1]);
-  Set_NonAtomic_Codes(kind, key, piece_name, v[0], n >= 2 ? v[1] : v[0], v[2], iv[3], list, crystal, block);
+  read_code_piece(
+      piece,
+      [&](const std::string& word, const Code_Bounds& b) {
+        std::string label = u_case(trimmed(word));
+        if (block) {
+          const std::string s = suffix_of(*block);
+          if (label.find(s) == std::string::npos) label += "_" + s;
+        }
+        const int e = find_entry(label, list);
+        if (e == 0) {
+          set_parser_error(" NonAtomic label not found for " + std::string(trimmed(piece)));
+          return false;
+        }
+        Set_NonAtomic_Codes(kind, key, list.params(e).name, b.low, b.high, b.step, b.condition, list, crystal, block);
+        return !Parser_Error_Flag;
+      },
+      [&](int n, const Code_Bounds& b) {
+        if (n < 1 || n > 4) {
+          set_parser_error("Maximum of 4 numbers in " + std::string(trimmed(piece_name)));
+          return;
+        }
+        Set_NonAtomic_Codes(kind, key, piece_name, b.low, b.high, b.step, b.condition, list, crystal, block);
+      });
 }
 
 void Read_NonAtomic_Instructions(const File_Lines_Type& lines, int first, int last,
                                  NonAtomic_Parameter_List_Type& list, std::optional<std::string_view> crystal,
                                  std::optional<int> block) {
   Init_Err_Refinement_Codes();
-  static Array1<std::string> pieces(max_pieces, blank_text(132));
   static const char* kinds[8] = {"bkg", "cell", "uvw", "asize", "astrain", "extinct", "scalefs", "all"};
-  const int lo = std::max(first, 1);
-  const int hi = std::min({last, lines.nlines, lines.line.size()});
-  for (int i = lo; i <= hi; ++i) {
-    std::string text = fixed_text(adjustl(lines.line(i)), 132);
-    if (len_trim(text) == 0 || text[0] == '!') continue;
-    const size_t bang = text.find('!');
-    if (bang != std::string::npos) text = fixed_text(text.substr(0, bang), 132);
+  const int hi = last_line(lines, last);
+  for (int i = first_line(first); i <= hi; ++i) {
+    std::string text;
+    if (!instruction_line(lines, i, text)) continue;
     const std::string key = l_case(fixed_text(text, 5));
     const bool fix = key == "gfix ", var = key == "gvary";
     if (!fix && !var) continue;
     cutst(text);
-    int n = 0;
-    Split_NonAtomic_Line(text, n, pieces);
-    if (n > max_pieces) {
-      set_parser_error("Too many pieces in " + std::string(trimmed(text)));
-      return;
-    }
-    for (int k = 1; k <= n; ++k) {
-      std::string piece = pieces(k);
+    const bool read = read_pieces(text, Split_NonAtomic_Line, "pieces", [&](std::string& piece) {
       const std::string pname = fixed_text(l_case(trimmed(piece)), 20);
       int kind = 0;
       for (int w = 0; w < 8; ++w)
         if (std::string(trimmed(pname)) == kinds[w]) kind = w + 1;
       if (kind > 0) cutst(piece);
       Read_NonAtomic_Piece(kind, fix ? "gfix" : "gvar", piece, pname, list, var ? crystal : std::nullopt, block);
-      if (Parser_Error_Flag) return;
-    }
+    });
+    if (!read) return;
   }
 }
 

@@ -85,6 +85,43 @@ int count_mine(const Array1<R>& list, int count, const Atom_List_Type& atoms) {
   return n;
 }
 
+
+// Heading of the table of refinable parameters; tail ends the column names.
+void parameters_heading(int u, const char* tail) {
+  io::write_line(u, std::string(head_left) + tail);
+  io::write_line(u, " " + std::string(123, '='));
+}
+
+void relations_heading(int u) {
+  blank_line(u);
+  title(u, " => Constraints relations: ", Relation_Count);
+  blank_line(u);
+  io::write_line(u, "       N.Constr     Name      Father    Factor");
+  io::write_line(u, "    " + std::string(45, '='));
+}
+
+// The relations through parameter p among the (name, code, multiplier) that
+// each(f) gives: where two or more share p, every one but p's own name.
+template <class Each>
+void write_relations(int u, int p, int& running, Each&& each) {
+  int users = 0;
+  each([&](const std::string&, int c, float) { users += c == p; });
+  if (users < 2) return;
+  each([&](const std::string& name, int c, float x) {
+    if (c == p && !text_equal(name, trimmed(Param_Name(p))))
+      io::write_fmt(u, "(t10,i3,t21,a,t31,a,t39,f8.4)", ++running, name, trimmed(Param_Name(p)), x);
+  });
+}
+
+// The (name, code, multiplier) of atoms 1..n of a list, in relation order.
+template <class F>
+void each_atom_param(const Array1<Atom_Type>& atoms, int n, F&& f) {
+  for (int k = 1; k <= n; ++k) {
+    const Atom_Type& a = atoms(k);
+    each_param(a, true, [&](int nb, int c, float m) { f(name_of(nb, a), c, m); });
+  }
+}
+
 }  // namespace
 
 void Write_Atom_Refinable_Codes(const Atom_List_Type& atoms, const Space_Group_Type& space_group,
@@ -95,8 +132,7 @@ void Write_Atom_Refinable_Codes(const Atom_List_Type& atoms, const Space_Group_T
     blank_line(u);
     title(u, " => Refinable Parameters: ", Num_Refinable);
     blank_line(u);
-    io::write_line(u, std::string(head_left) + "U.Bound         Step    Condition   Multiplier    N.Atom");
-    io::write_line(u, " " + std::string(123, '='));
+    parameters_heading(u, "U.Bound         Step    Condition   Multiplier    N.Atom");
     for (int k = 1; k <= na; ++k) {
       const Atom_Type& a = atoms.atom(k);
       each_param(a, false, [&](int nb, int c, float m) {
@@ -105,29 +141,10 @@ void Write_Atom_Refinable_Codes(const Atom_List_Type& atoms, const Space_Group_T
     }
   }
   if (Relation_Count > 0) {
-    blank_line(u);
-    title(u, " => Constraints relations: ", Relation_Count);
-    blank_line(u);
-    io::write_line(u, "       N.Constr     Name      Father    Factor");
-    io::write_line(u, "    " + std::string(45, '='));
+    relations_heading(u);
     int running = 0;
-    for (int p = 1; p <= std::min(Num_Refinable, Max_Refinable); ++p) {
-      int users = 0;
-      for (int k = 1; k <= na; ++k)
-        each_param(atoms.atom(k), true, [&](int, int c, float) {
-          if (c == p) ++users;
-        });
-      if (users < 2) continue;
-      for (int k = 1; k <= na; ++k) {
-        const Atom_Type& a = atoms.atom(k);
-        each_param(a, true, [&](int nb, int c, float m) {
-          if (c != p) return;
-          const std::string nm = name_of(nb, a);
-          if (text_equal(nm, trimmed(Param_Name(p)))) return;
-          io::write_fmt(u, "(t10,i3,t21,a,t31,a,t39,f8.4)", ++running, nm, trimmed(Param_Name(p)), m);
-        });
-      }
-    }
+    for (int p = 1; p <= std::min(Num_Refinable, Max_Refinable); ++p)
+      write_relations(u, p, running, [&](auto&& f) { each_atom_param(atoms.atom, na, f); });
   }
   const int nd = count_mine(Distance_Restraint_List, Distance_Restraint_Count, atoms);
   if (nd > 0) {
@@ -262,8 +279,7 @@ void Write_Molecule_Refinable_Codes(const Molecule_Type& molecule, std::optional
     title(u, " => Refinable Parameters: ", Num_Refinable);
     blank_line(u);
     blank_line(u);
-    io::write_line(u, std::string(head_left) + "U.Bound         Step    Condition   Multiplier    N.Atom");
-    io::write_line(u, " " + std::string(123, '='));
+    parameters_heading(u, "U.Bound         Step    Condition   Multiplier    N.Atom");
     for (int a = 1; a <= na; ++a)
       each_molecule_atom(m, a, true, [&](const std::string& nm, int c, float x) {
         if (c != 0 && valid_code(c)) param_row(u, trimmed(fixed_text(nm, 20)), c, x);
@@ -274,33 +290,16 @@ void Write_Molecule_Refinable_Codes(const Molecule_Type& molecule, std::optional
     });
   }
   if (Relation_Count <= 0) return;
-  blank_line(u);
-  title(u, " => Constraints relations: ", Relation_Count);
-  blank_line(u);
-  io::write_line(u, "       N.Constr     Name      Father    Factor");
-  io::write_line(u, "    " + std::string(45, '='));
+  relations_heading(u);
   int running = 0;
-  for (int p = 1; p <= np; ++p) {
-    int users = 0;
-    for (int a = 1; a <= na; ++a)
-      each_molecule_atom(m, a, false, [&](const std::string&, int c, float) { users += c == p; });
-    if (users > 1)
+  for (int p = 1; p <= np; ++p)
+    write_relations(u, p, running, [&](auto&& f) {
       for (int a = 1; a <= na; ++a)
         each_molecule_atom(m, a, false, [&](const std::string& nm, int c, float x) {
-          const std::string name(trimmed(fixed_text(nm, 20)));
-          if (c == p && !text_equal(name, trimmed(Param_Name(p))))
-            io::write_fmt(u, "(t10,i3,t21,a,t31,a,t39,f8.4)", ++running, name, trimmed(Param_Name(p)), x);
+          f(std::string(trimmed(fixed_text(nm, 20))), c, x);
         });
-  }
-  for (int p = 1; p <= np; ++p) {
-    int users = 0;
-    each_molecule_row(m, [&](const std::string&, int c, float) { users += c == p; });
-    if (users > 1)
-      each_molecule_row(m, [&](const std::string& nm, int c, float x) {
-        if (c == p && !text_equal(nm, trimmed(Param_Name(p))))
-          io::write_fmt(u, "(t10,i3,t21,a,t31,a,t39,f8.4)", ++running, nm, trimmed(Param_Name(p)), x);
-      });
-  }
+    });
+  for (int p = 1; p <= np; ++p) write_relations(u, p, running, [&](auto&& f) { each_molecule_row(m, f); });
 }
 
 void Write_MolCrys_Refinable_Codes(const Molecular_Crystal_Type& crystal, std::optional<int> unit) {
@@ -315,8 +314,7 @@ void Write_MolCrys_Refinable_Codes(const Molecular_Crystal_Type& crystal, std::o
     blank_line(u);
     title(u, " =>  Refinable Parameters: ", Num_Refinable);
     blank_line(u);
-    io::write_line(u, std::string(head_left) + "U.Bound         Step    Condition   Multiplier    N.Atom");
-    io::write_line(u, " " + std::string(123, '='));
+    parameters_heading(u, "U.Bound         Step    Condition   Multiplier    N.Atom");
     for (int k = 1; k <= nf; ++k) {
       const Atom_Type& a = crystal.free_atoms(k);
       each_param(a, false, [&](int nb, int c, float m) {
@@ -336,37 +334,13 @@ void Write_MolCrys_Refinable_Codes(const Molecular_Crystal_Type& crystal, std::o
     }
   }
   if (Relation_Count <= 0) return;
-  blank_line(u);
-  title(u, " => Constraints relations: ", Relation_Count);
-  blank_line(u);
-  io::write_line(u, "       N.Constr     Name      Father    Factor");
-  io::write_line(u, "    " + std::string(45, '='));
+  relations_heading(u);
   int running = 0;
-  for (int p = 1; p <= np; ++p) {
-    int users = 0;
-    for (int k = 1; k <= nf; ++k)
-      each_param(crystal.free_atoms(k), true, [&](int, int c, float) { users += c == p; });
-    if (users < 2) continue;
-    for (int k = 1; k <= nf; ++k) {
-      const Atom_Type& a = crystal.free_atoms(k);
-      each_param(a, true, [&](int nb, int c, float m) {
-        const std::string nmn = name_of(nb, a);
-        if (c == p && !text_equal(nmn, trimmed(Param_Name(p))))
-          io::write_fmt(u, "(t10,i3,t21,a,t31,a,t39,f8.4)", ++running, nmn, trimmed(Param_Name(p)), m);
-      });
-    }
-  }
   for (int p = 1; p <= np; ++p)
-    for (int i = 1; i <= nm; ++i) {
-      const Molecule_Type& m = crystal.molecules(i);
-      int users = 0;
-      each_molecule_row(m, [&](const std::string&, int c, float) { users += c == p; });
-      if (users < 2) continue;
-      each_molecule_row(m, [&](const std::string& nmn, int c, float x) {
-        if (c == p && !text_equal(nmn, trimmed(Param_Name(p))))
-          io::write_fmt(u, "(t10,i3,t21,a,t31,a,t39,f8.4)", ++running, nmn, trimmed(Param_Name(p)), x);
-      });
-    }
+    write_relations(u, p, running, [&](auto&& f) { each_atom_param(crystal.free_atoms, nf, f); });
+  for (int p = 1; p <= np; ++p)
+    for (int i = 1; i <= nm; ++i)
+      write_relations(u, p, running, [&](auto&& f) { each_molecule_row(crystal.molecules(i), f); });
 }
 
 void Write_Refinable_Parameters(std::optional<int> unit) {

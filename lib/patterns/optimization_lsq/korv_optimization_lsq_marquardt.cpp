@@ -42,6 +42,157 @@ struct Progress {
   }
 };
 
+void size_matrices(int n) {
+  if (Curvature_Matrix.rows() != n) {
+    Curvature_Matrix = Array2<float>(n, n, 0.0f);
+    Scaled_Inverse_Matrix = Array2<float>(n, n, 0.0f);
+  }
+}
+
+// Completes the lower triangle of alpha into the full matrix; false (ifail 2)
+// when a diagonal element vanishes.
+bool finish_curvature(Array2<float>& alpha, int n, int& ifail) {
+  for (int j = 1; j <= n; ++j) {
+    if (alpha(j, j) < 1.0e-30f) {
+      singular_message(j);
+      ifail = 2;
+      return false;
+    }
+  }
+  for (int j = 1; j <= n; ++j)
+    for (int k = 1; k < j; ++k) alpha(k, j) = alpha(j, k);
+  return true;
+}
+
+// Inverts the scaled curvature matrix with 1 + lambda on the diagonal into
+// Scaled_Inverse_Matrix; false (ifail 2) when singular.
+bool invert_damped(const Array2<float>& alpha, float lambda, Array2<float>& s, int n, int& ifail) {
+  for (int j = 1; j <= n; ++j)
+    for (int k = 1; k <= n; ++k) s(j, k) = j == k ? 1.0f + lambda : alpha(j, k) / std::sqrt(alpha(j, j) * alpha(k, k));
+  bool singular = false;
+  invert_matrix(s, Scaled_Inverse_Matrix, singular);
+  if (!singular) return true;
+  int bad = 1;
+  for (int j = 1; j <= n; ++j) {
+    if (Scaled_Inverse_Matrix(j, j) < 1.0e-20f) {
+      bad = j;
+      break;
+    }
+  }
+  singular_message(bad);
+  ifail = 2;
+  return false;
+}
+
+// Shift of free parameter j from the damped inverse.
+float damped_shift(const Array1<float>& beta, const Array2<float>& alpha, int j, int n) {
+  float sum = 0.0f;
+  for (int k = 1; k <= n; ++k) sum += beta(k) * Scaled_Inverse_Matrix(j, k) / std::sqrt(alpha(j, j) * alpha(k, k));
+  return sum;
+}
+
+void damped_sigmas(const Array2<float>& alpha, Array1<float>& sa, int n) {
+  for (int j = 1; j <= n; ++j) sa(j) = std::sqrt(std::fabs(Scaled_Inverse_Matrix(j, j) / alpha(j, j)));
+}
+
+// New values and shifts from the free values b; sigmas from sa when asked.
+void store_trial(LSQ_State_Vector_Type& vs, const Array1<float>& b, const Array1<float>& sa, bool with_sigmas) {
+  int k = 0;
+  for (int i = 1; i <= vs.n_params; ++i) {
+    if (vs.codes(i) == 0) {
+      vs.std_devs(i) = 0.0f;
+      New_Values(i) = vs.values(i);
+      Shifts(i) = 0.0f;
+    } else {
+      ++k;
+      New_Values(i) = b(k);
+      if (with_sigmas) vs.std_devs(i) = sa(k);
+      Shifts(i) = b(k) - vs.values(i);
+    }
+  }
+}
+
+std::string line180(const std::string& s) { return fixed_text(s, 180); }
+
+// Fit heading; counts the free parameters and sizes the shared storage.
+int begin_fit(int lun, int nobs, LSQ_Conditions_Type& c, const LSQ_State_Vector_Type& vs) {
+  const std::string dash = " -------------------------------------------------";
+  io::write_fmt(lun, "(/,a)", dash);
+  io::write_fmt(lun, "(a,i3,a)", " => Marquardt Least Squares Fitting for ", c.max_cycles, " cycles");
+  io::write_fmt(lun, "(a,/)", dash);
+  io::write_fmt(lun, "(a,i6)", " => Number of observations   : ", nobs);
+  int npvar = 0;
+  for (int i = 1; i <= vs.n_params; ++i) npvar += vs.codes(i) != 0 ? 1 : 0;
+  c.n_free = npvar;
+  size_lsq_storage(npvar, vs.n_params);
+  return npvar;
+}
+
+void write_fit_range(int lun, int npvar, int nobs, const Array1<float>& x) {
+  io::write_fmt(lun, "(a,i6)", " => Number of free parameters: ", npvar);
+  if (nobs >= 1) io::write_fmt(lun, "(2(a,f12.4),a)", " => Range of variable X      : (", x(1), ",", x(nobs), ")");
+}
+
+// Reports a failed cycle; true when chi2 has nonetheless settled.
+bool failed_cycle_settled(Progress& pr, bool has_progress, int ifail, float chi2, float chi_prev, int lun) {
+  const std::string fail_line =
+      io::fmt("(a,i3,a)", " => IFAIL /= 0 : ", ifail, " " + std::string(trimmed(LSQ_Error_Message)));
+  if (has_progress || ifail != 1) pr.emit(line180(fail_line));
+  const float d = 100.0f * std::fabs(chi2 - chi_prev) / chi2;
+  if (d <= 0.001f && ifail == 1) {
+    const std::string t = " => Convergence reached! : Chi2(old)-Chi2(new) < 0.00001 * Chi2(old)";
+    pr.emit(line180(t));
+    io::write_fmt(lun, "(/,a,/)", t);
+    return true;
+  }
+  return false;
+}
+
+void write_divergence_advice(int lun, int npvar) {
+  io::write_fmt(lun, "(a)", "    If Chi2 is reasonably low, you may have reached the minimum");
+  io::write_fmt(lun, "(a)", "    within the precision of the machine.                       ");
+  io::write_fmt(lun, "(a)", "    Otherwise, look at the output file to search for the reason ");
+  io::write_fmt(lun, "(a,/)", "    of anomalous behaviour and try to start from new parameters");
+  io::write_fmt(lun, "(/,a,/)", " =>  Diagonal elements of LSQ-matrix before inversion");
+  for (int j = 1; j <= npvar; ++j) {
+    io::write_fmt(lun, "(a30,i3,a,i3,a,f16.6)", "    " + std::string(trimmed(Free_Parameter_Names(j))) + "  (", j, ",",
+                  j, ")", Curvature_Matrix(j, j));
+  }
+}
+
+// Whether chi2 has settled after a cycle (c.converged); else chi_prev
+// takes chi2 for the next one.
+bool cycle_settled(Progress& pr, float chi2, float& chi_prev, int lun, LSQ_Conditions_Type& c) {
+  const float d = 100.0f * std::fabs(chi2 - chi_prev) / chi2;
+  c.converged = d < 1.0e-4f;
+  if (!c.converged) {
+    chi_prev = chi2;
+    return false;
+  }
+  const std::string t = " => Convergence reached! : Chi2(old)-Chi2(new) < 0.000001 * Chi2(old)";
+  pr.emit(line180(t));
+  io::write_fmt(lun, "(/,a,/)", t);
+  return true;
+}
+
+void constrain_box(Array1<float>& a, Array1<float>& sa, const LSQ_Conditions_Type& c, LSQ_State_Vector_Type& vs,
+                   int lun) {
+  bool restored = false;
+  box_constraints(a, sa, restored, c, vs);
+  if (restored) {
+    io::write_fmt(lun, "(/,a,/,a,i2,a)", " => Some parameters have been restored to their initial value ",
+                  "    because of local divergence (change > ", static_cast<int>(std::lround(c.max_change_pct)), "%)");
+    io::write_fmt(lun, "(a,/)", "    Look at the above list for parameters having a '*'");
+  }
+}
+
+void end_cycle(Progress& pr, int ic, float chi2, float lambda, int ntrials, int lun, const LSQ_State_Vector_Type& vs,
+               int cycles) {
+  pr.emit(line180(io::fmt("(a,i5,2(a,f14.6),a,i3)", " => Cycle No.:", ic, "  Chi2 =", chi2, "  Marquardt-Lambda: ",
+                          lambda, "  Ntrials: ", ntrials)));
+  if (cycles <= 50) Output_Cyc(ic, lun, chi2, vs);
+}
+
 }  // namespace
 
 void Curfit_V1(const Marquardt_Function& model, const Array1<float>& x, const Array1<float>& y, Array1<float>& w,
@@ -51,10 +202,7 @@ void Curfit_V1(const Marquardt_Function& model, const Array1<float>& x, const Ar
   ifail = 0;
   ntrials = 0;
   const int tmax = nobs <= 2000 ? 40 : 20;
-  if (Curvature_Matrix.rows() != n) {
-    Curvature_Matrix = Array2<float>(n, n, 0.0f);
-    Scaled_Inverse_Matrix = Array2<float>(n, n, 0.0f);
-  }
+  size_matrices(n);
   Array2<float>& alpha = Curvature_Matrix;
   alpha.fill(0.0f);
   Array1<float> beta(n, 0.0f), g(n, 0.0f), b(n, 0.0f);
@@ -68,46 +216,18 @@ void Curfit_V1(const Marquardt_Function& model, const Array1<float>& x, const Ar
       for (int k = 1; k <= j; ++k) alpha(j, k) += w(i) * g(j) * g(k);
     }
   }
-  for (int j = 1; j <= n; ++j) {
-    if (alpha(j, j) < 1.0e-30f) {
-      singular_message(j);
-      ifail = 2;
-      return;
-    }
-  }
-  for (int j = 1; j <= n; ++j)
-    for (int k = 1; k < j; ++k) alpha(k, j) = alpha(j, k);
+  if (!finish_curvature(alpha, n, ifail)) return;
   const float chi1 = reduced_chi2(y, yc, w, nobs, n);
   Array2<float> s(n, n);
   int t = 1;
   bool accepted = false;
   for (;;) {
-    for (int j = 1; j <= n; ++j)
-      for (int k = 1; k <= n; ++k)
-        s(j, k) = j == k ? 1.0f + lambda : alpha(j, k) / std::sqrt(alpha(j, j) * alpha(k, k));
-    bool singular = false;
-    invert_matrix(s, Scaled_Inverse_Matrix, singular);
-    if (singular) {
-      int bad = 1;
-      for (int j = 1; j <= n; ++j) {
-        if (Scaled_Inverse_Matrix(j, j) < 1.0e-20f) {
-          bad = j;
-          break;
-        }
-      }
-      singular_message(bad);
-      ifail = 2;
-      return;
-    }
+    if (!invert_damped(alpha, lambda, s, n, ifail)) return;
     if (lambda < 1.0e-20f) {
       chi2 = chi1;
       break;
     }
-    for (int j = 1; j <= n; ++j) {
-      float sum = 0.0f;
-      for (int k = 1; k <= n; ++k) sum += beta(k) * Scaled_Inverse_Matrix(j, k) / std::sqrt(alpha(j, j) * alpha(k, k));
-      b(j) = a(j) + sum;
-    }
+    for (int j = 1; j <= n; ++j) b(j) = a(j) + damped_shift(beta, alpha, j, n);
     for (int i = 1; i <= nobs; ++i) model(i, x(i), yc(i), b, nullptr);
     chi2 = reduced_chi2(y, yc, w, nobs, n);
     if (t == tmax || lambda > 1.0e20f) {
@@ -122,7 +242,7 @@ void Curfit_V1(const Marquardt_Function& model, const Array1<float>& x, const Ar
     lambda *= 10.0f;
   }
   ntrials = t;
-  for (int j = 1; j <= n; ++j) sa(j) = std::sqrt(std::fabs(Scaled_Inverse_Matrix(j, j) / alpha(j, j)));
+  damped_sigmas(alpha, sa, n);
   if (accepted) {
     for (int j = 1; j <= n; ++j) a(j) = b(j);
   }
@@ -155,21 +275,12 @@ void Marquardt_Fit_V1(const Marquardt_Function& model, const Array1<float>& x, c
   float chi_prev = 1.0e30f;
   c.converged = false;
   const int cycles = c.max_cycles;
-  const std::string dash = " -------------------------------------------------";
-  io::write_fmt(lun, "(/,a)", dash);
-  io::write_fmt(lun, "(a,i3,a)", " => Marquardt Least Squares Fitting for ", cycles, " cycles");
-  io::write_fmt(lun, "(a,/)", dash);
-  io::write_fmt(lun, "(a,i6)", " => Number of observations   : ", nobs);
-  int npvar = 0;
-  for (int i = 1; i <= vs.n_params; ++i) npvar += vs.codes(i) != 0 ? 1 : 0;
-  c.n_free = npvar;
-  size_lsq_storage(npvar, vs.n_params);
+  const int npvar = begin_fit(lun, nobs, c, vs);
   for (int i = 1; i <= vs.n_params; ++i) {
     const int code = vs.codes(i);
     if (code >= 1 && code <= npvar) Free_Parameter_Names(code) = fixed_text(vs.names(i), LSQ_Name_Length);
   }
-  io::write_fmt(lun, "(a,i6)", " => Number of free parameters: ", npvar);
-  if (nobs >= 1) io::write_fmt(lun, "(2(a,f12.4),a)", " => Range of variable X      : (", x(1), ",", x(nobs), ")");
+  write_fit_range(lun, npvar, nobs, x);
   Progress pr{progress};
   if (progress != nullptr) progress->fill(std::string(progress->empty() ? 0 : (*progress)(1).size(), ' '));
   Array1<float> a(npvar, 0.0f), sa(npvar, 0.0f);
@@ -179,92 +290,37 @@ void Marquardt_Fit_V1(const Marquardt_Function& model, const Array1<float>& x, c
       if (vs.codes(i) != 0) a(++k) = vs.values(i);
     }
   };
-  auto line180 = [](const std::string& s) { return fixed_text(s, 180); };
   for (int ic = 1; ic <= cycles; ++ic) {
     pack();
     int ifail = 0, ntrials = 0;
     Curfit_V1(model, x, y, w, nobs, c, a, sa, lambda, yc, chi2, ifail, ntrials);
     if (ifail != 0) {
-      const std::string fail_line =
-          io::fmt("(a,i3,a)", " => IFAIL /= 0 : ", ifail, " " + std::string(trimmed(LSQ_Error_Message)));
-      if (progress != nullptr || ifail != 1) pr.emit(line180(fail_line));
-      const float d = 100.0f * std::fabs(chi2 - chi_prev) / chi2;
-      if (d <= 0.001f && ifail == 1) {
-        const std::string t = " => Convergence reached! : Chi2(old)-Chi2(new) < 0.00001 * Chi2(old)";
-        pr.emit(line180(t));
-        io::write_fmt(lun, "(/,a,/)", t);
+      if (failed_cycle_settled(pr, progress != nullptr, ifail, chi2, chi_prev, lun)) {
         c.converged = true;
       } else {
         pr.emit(line180(" => Marquardt convergence not reached (F-lambda increased too much, see output file)."));
         io::write_fmt(lun, "(/,a)", " => Marquardt convergence not reached (F-lambda increased too much).");
-        io::write_fmt(lun, "(a)", "    If Chi2 is reasonably low, you may have reached the minimum");
-        io::write_fmt(lun, "(a)", "    within the precision of the machine.                       ");
-        io::write_fmt(lun, "(a)", "    Otherwise, look at the output file to search for the reason ");
-        io::write_fmt(lun, "(a,/)", "    of anomalous behaviour and try to start from new parameters");
-        io::write_fmt(lun, "(/,a,/)", " =>  Diagonal elements of LSQ-matrix before inversion");
-        for (int j = 1; j <= npvar; ++j) {
-          io::write_fmt(lun, "(a30,i3,a,i3,a,f16.6)", "    " + std::string(trimmed(Free_Parameter_Names(j))) + "  (", j,
-                        ",", j, ")", Curvature_Matrix(j, j));
-        }
+        write_divergence_advice(lun, npvar);
       }
       break;
     }
-    const float d = 100.0f * std::fabs(chi2 - chi_prev) / chi2;
-    if (d < 1.0e-4f) {
-      const std::string t = " => Convergence reached! : Chi2(old)-Chi2(new) < 0.000001 * Chi2(old)";
-      pr.emit(line180(t));
-      io::write_fmt(lun, "(/,a,/)", t);
-      c.converged = true;
-      break;
-    }
-    c.converged = false;
-    chi_prev = chi2;
-    int k = 0;
-    for (int i = 1; i <= vs.n_params; ++i) {
-      if (vs.codes(i) == 0) {
-        vs.std_devs(i) = 0.0f;
-        New_Values(i) = vs.values(i);
-        Shifts(i) = 0.0f;
-      } else {
-        ++k;
-        New_Values(i) = a(k);
-        vs.std_devs(i) = sa(k);
-        Shifts(i) = a(k) - vs.values(i);
-      }
-    }
-    if (c.constrained) {
-      bool restored = false;
-      box_constraints(a, sa, restored, c, vs);
-      if (restored) {
-        io::write_fmt(lun, "(/,a,/,a,i2,a)", " => Some parameters have been restored to their initial value ",
-                      "    because of local divergence (change > ", static_cast<int>(std::lround(c.max_change_pct)),
-                      "%)");
-        io::write_fmt(lun, "(a,/)", "    Look at the above list for parameters having a '*'");
-      }
-    }
-    pr.emit(line180(io::fmt("(a,i5,2(a,f14.6),a,i3)", " => Cycle No.:", ic, "  Chi2 =", chi2, "  Marquardt-Lambda: ",
-                            lambda, "  Ntrials: ", ntrials)));
-    if (cycles <= 50) Output_Cyc(ic, lun, chi2, vs);
+    if (cycle_settled(pr, chi2, chi_prev, lun, c)) break;
+    store_trial(vs, a, sa, true);
+    if (c.constrained) constrain_box(a, sa, c, vs, lun);
+    end_cycle(pr, ic, chi2, lambda, ntrials, lun, vs, cycles);
     for (int i = 1; i <= vs.n_params; ++i) vs.values(i) = New_Values(i);
   }
   if (c.converged) {
     lambda = lambda <= 10.0f ? 0.0f : 5.0e-21f;
     int ifail = 0, ntrials = 0;
     Curfit_V1(model, x, y, w, nobs, c, a, sa, lambda, yc, chi2, ifail, ntrials);
+    store_trial(vs, a, sa, true);
     int k = 0;
     for (int i = 1; i <= vs.n_params; ++i) {
-      if (vs.codes(i) == 0) {
-        vs.std_devs(i) = 0.0f;
-        New_Values(i) = vs.values(i);
-        Shifts(i) = 0.0f;
-      } else {
-        ++k;
-        Free_Parameter_Names(k) = fixed_text(vs.names(i), LSQ_Name_Length);
-        New_Values(i) = a(k);
-        vs.std_devs(i) = sa(k);
-        Shifts(i) = a(k) - vs.values(i);
-        vs.values(i) = a(k);
-      }
+      if (vs.codes(i) == 0) continue;
+      ++k;
+      Free_Parameter_Names(k) = fixed_text(vs.names(i), LSQ_Name_Length);
+      vs.values(i) = a(k);
     }
   }
   Info_LSQ_Output(chi2, lambda, nobs, x, y, yc, w, lun, c, vs);
@@ -291,10 +347,7 @@ void Curfit_V2(const Marquardt_State_Function& model, LSQ_Observations_Type& obs
   const int tmax = nobs <= 2000 ? 40 : 20;
   LSQ_State_Vector_Type& work = working_vector();
   work = vs;
-  if (Curvature_Matrix.rows() != n) {
-    Curvature_Matrix = Array2<float>(n, n, 0.0f);
-    Scaled_Inverse_Matrix = Array2<float>(n, n, 0.0f);
-  }
+  size_matrices(n);
   if (New_Values.size() < vs.n_params) {
     New_Values = Array1<float>(vs.n_params, 0.0f);
     Shifts = Array1<float>(vs.n_params, 0.0f);
@@ -316,46 +369,20 @@ void Curfit_V2(const Marquardt_State_Function& model, LSQ_Observations_Type& obs
       for (int k = 1; k <= j; ++k) alpha(j, k) += obs.w(i) * gj * work.derivatives(free_at[static_cast<size_t>(k - 1)]);
     }
   }
-  for (int j = 1; j <= n; ++j) {
-    if (alpha(j, j) < 1.0e-30f) {
-      singular_message(j);
-      ifail = 2;
-      return;
-    }
-  }
-  for (int j = 1; j <= n; ++j)
-    for (int k = 1; k < j; ++k) alpha(k, j) = alpha(j, k);
+  if (!finish_curvature(alpha, n, ifail)) return;
   const float chi1 = reduced_chi2(obs.y, obs.yc, obs.w, nobs, n);
   Array2<float> s(n, n);
   bool accepted = false;
   for (;;) {
     ++ntrials;
     for (int k = 1; k <= n; ++k) b(k) = work.values(free_at[static_cast<size_t>(k - 1)]);
-    for (int j = 1; j <= n; ++j)
-      for (int k = 1; k <= n; ++k)
-        s(j, k) = j == k ? 1.0f + lambda : alpha(j, k) / std::sqrt(alpha(j, j) * alpha(k, k));
-    bool singular = false;
-    invert_matrix(s, Scaled_Inverse_Matrix, singular);
-    if (singular) {
-      int bad = 1;
-      for (int j = 1; j <= n; ++j) {
-        if (Scaled_Inverse_Matrix(j, j) < 1.0e-20f) {
-          bad = j;
-          break;
-        }
-      }
-      singular_message(bad);
-      ifail = 2;
-      return;
-    }
+    if (!invert_damped(alpha, lambda, s, n, ifail)) return;
     if (lambda < 1.0e-20f) {
       chi2 = chi1;
       break;
     }
     for (int j = 1; j <= n; ++j) {
-      float sum = 0.0f;
-      for (int k = 1; k <= n; ++k) sum += beta(k) * Scaled_Inverse_Matrix(j, k) / std::sqrt(alpha(j, j) * alpha(k, k));
-      b(j) += sum;
+      b(j) += damped_shift(beta, alpha, j, n);
       work.values(free_at[static_cast<size_t>(j - 1)]) = b(j);
     }
     for (int i = 1; i <= nobs; ++i) model(i, obs.x(i), obs.yc(i), work, std::nullopt);
@@ -371,21 +398,9 @@ void Curfit_V2(const Marquardt_State_Function& model, LSQ_Observations_Type& obs
     work = vs;
     lambda *= 10.0f;
   }
-  for (int j = 1; j <= n; ++j) sa(j) = std::sqrt(std::fabs(Scaled_Inverse_Matrix(j, j) / alpha(j, j)));
+  damped_sigmas(alpha, sa, n);
   lambda /= 10.0f;
-  int k = 0;
-  for (int i = 1; i <= vs.n_params; ++i) {
-    if (vs.codes(i) == 0) {
-      vs.std_devs(i) = 0.0f;
-      New_Values(i) = vs.values(i);
-      Shifts(i) = 0.0f;
-    } else {
-      ++k;
-      New_Values(i) = b(k);
-      Shifts(i) = b(k) - vs.values(i);
-      if (accepted) vs.std_devs(i) = sa(k);
-    }
-  }
+  store_trial(vs, b, sa, accepted);
 }
 
 void Marquardt_Fit_V2(const Marquardt_State_Function& model, LSQ_Observations_Type& obs, LSQ_Conditions_Type& c,
@@ -396,41 +411,22 @@ void Marquardt_Fit_V2(const Marquardt_State_Function& model, LSQ_Observations_Ty
   c.converged = false;
   const int cycles = c.max_cycles;
   const int nobs = obs.nobs;
-  const std::string dash = " -------------------------------------------------";
-  io::write_fmt(lun, "(/,a)", dash);
-  io::write_fmt(lun, "(a,i3,a)", " => Marquardt Least Squares Fitting for ", cycles, " cycles");
-  io::write_fmt(lun, "(a,/)", dash);
-  io::write_fmt(lun, "(a,i6)", " => Number of observations   : ", nobs);
-  int npvar = 0;
-  for (int i = 1; i <= vs.n_params; ++i) npvar += vs.codes(i) != 0 ? 1 : 0;
-  c.n_free = npvar;
-  size_lsq_storage(npvar, vs.n_params);
+  const int npvar = begin_fit(lun, nobs, c, vs);
   {
     int k = 0;
     for (int i = 1; i <= vs.n_params; ++i) {
       if (vs.codes(i) != 0) Free_Parameter_Names(++k) = fixed_text(vs.names(i), LSQ_Name_Length);
     }
   }
-  io::write_fmt(lun, "(a,i6)", " => Number of free parameters: ", npvar);
-  if (nobs >= 1) {
-    io::write_fmt(lun, "(2(a,f12.4),a)", " => Range of variable X      : (", obs.x(1), ",", obs.x(nobs), ")");
-  }
+  write_fit_range(lun, npvar, nobs, obs.x);
   Progress pr{progress};
   if (progress != nullptr) progress->fill(std::string(progress->empty() ? 0 : (*progress)(1).size(), ' '));
-  auto line180 = [](const std::string& s) { return fixed_text(s, 180); };
   Array1<float> a(npvar, 0.0f), sa(npvar, 0.0f);
   for (int ic = 1; ic <= cycles; ++ic) {
     int ifail = 0, ntrials = 0;
     Curfit_V2(model, obs, c, vs, lambda, chi2, ifail, ntrials);
     if (ifail != 0) {
-      const std::string fail_line =
-          io::fmt("(a,i3,a)", " => IFAIL /= 0 : ", ifail, " " + std::string(trimmed(LSQ_Error_Message)));
-      if (progress != nullptr || ifail != 1) pr.emit(line180(fail_line));
-      const float d = 100.0f * std::fabs(chi2 - chi_prev) / chi2;
-      if (d <= 0.001f && ifail == 1) {
-        const std::string t = " => Convergence reached! : Chi2(old)-Chi2(new) < 0.00001 * Chi2(old)";
-        pr.emit(line180(t));
-        io::write_fmt(lun, "(/,a,/)", t);
+      if (failed_cycle_settled(pr, progress != nullptr, ifail, chi2, chi_prev, lun)) {
         c.converged = true;
       } else {
         // chi2 and yc of the values kept, not of the rejected trial.
@@ -441,28 +437,11 @@ void Marquardt_Fit_V2(const Marquardt_State_Function& model, LSQ_Observations_Ty
                     "  Last Chi2 =", chi2, "  Marquardt-Lambda: ", lambda, "  Ntrials: ", ntrials);
         pr.emit(line180(t));
         io::write_fmt(lun, "(/,a)", std::string(trimmed(t)));
-        io::write_fmt(lun, "(a)", "    If Chi2 is reasonably low, you may have reached the minimum");
-        io::write_fmt(lun, "(a)", "    within the precision of the machine.                       ");
-        io::write_fmt(lun, "(a)", "    Otherwise, look at the output file to search for the reason ");
-        io::write_fmt(lun, "(a,/)", "    of anomalous behaviour and try to start from new parameters");
-        io::write_fmt(lun, "(/,a,/)", " =>  Diagonal elements of LSQ-matrix before inversion");
-        for (int j = 1; j <= npvar; ++j) {
-          io::write_fmt(lun, "(a30,i3,a,i3,a,f16.6)", "    " + std::string(trimmed(Free_Parameter_Names(j))) + "  (", j,
-                        ",", j, ")", Curvature_Matrix(j, j));
-        }
+        write_divergence_advice(lun, npvar);
       }
       break;
     }
-    const float d = 100.0f * std::fabs(chi2 - chi_prev) / chi2;
-    if (d < 1.0e-4f) {
-      const std::string t = " => Convergence reached! : Chi2(old)-Chi2(new) < 0.000001 * Chi2(old)";
-      pr.emit(line180(t));
-      io::write_fmt(lun, "(/,a,/)", t);
-      c.converged = true;
-      break;
-    }
-    c.converged = false;
-    chi_prev = chi2;
+    if (cycle_settled(pr, chi2, chi_prev, lun, c)) break;
     if (c.constrained) {
       int k = 0;
       for (int i = 1; i <= vs.n_params; ++i) {
@@ -471,18 +450,9 @@ void Marquardt_Fit_V2(const Marquardt_State_Function& model, LSQ_Observations_Ty
         a(k) = New_Values(i);
         sa(k) = vs.std_devs(i);
       }
-      bool restored = false;
-      box_constraints(a, sa, restored, c, vs);
-      if (restored) {
-        io::write_fmt(lun, "(/,a,/,a,i2,a)", " => Some parameters have been restored to their initial value ",
-                      "    because of local divergence (change > ", static_cast<int>(std::lround(c.max_change_pct)),
-                      "%)");
-        io::write_fmt(lun, "(a,/)", "    Look at the above list for parameters having a '*'");
-      }
+      constrain_box(a, sa, c, vs, lun);
     }
-    pr.emit(line180(io::fmt("(a,i5,2(a,f14.6),a,i3)", " => Cycle No.:", ic, "  Chi2 =", chi2, "  Marquardt-Lambda: ",
-                            lambda, "  Ntrials: ", ntrials)));
-    if (cycles <= 50) Output_Cyc(ic, lun, chi2, vs);
+    end_cycle(pr, ic, chi2, lambda, ntrials, lun, vs, cycles);
     for (int i = 1; i <= vs.n_params; ++i) vs.values(i) = New_Values(i);
   }
   if (c.converged) {
