@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdlib>
@@ -479,6 +480,106 @@ TEST_F(CrystalKernel, AgreesWithCctbx) {
       EXPECT_NEAR(kernel(h), avg, 1e-4 * avg + 1e-5) << h[0] << h[1] << h[2];
       EXPECT_NEAR(Run_Arrays.ASFA(1, 1), re, 1e-4 * std::abs(F) + 1e-4);
       EXPECT_NEAR(Run_Arrays.BSFA(1, 1), im, 1e-4 * std::abs(F) + 1e-4);
+    }
+  }
+}
+
+// Electron structure factors by gemmi (Debian python3-gemmi) through the
+// Mott-Bethe formula, from the X-ray coefficients of our species table.
+// Reflections reach s = 0.8/A; none at s = 0, where the formula is
+// singular.
+const int Hkl_E[][3] = {{1, 1, 0}, {2, 0, 0}, {1, 2, 1}, {0, 2, 2}, {3, 1, 2}, {2, 4, 0},
+                        {1, 3, 4}, {4, 2, 2}, {6, 4, 2}, {8, 0, 0}, {5, 3, 6}, {7, 5, 4}};
+
+struct Electron_Case {
+  const char* name;
+  Structure (*s)();
+};
+const Electron_Case Electron_Cases[] = {{"LaMnO3", lamno3}, {"fluorapatite", fluorapatite}, {"NAC", nac}};
+
+class CrystalKernelElectrons : public CrystalKernel {
+ protected:
+  // The input of capture_electron_oracle.py for the structure built.
+  void write_oracle_input(const std::string& path) const {
+    std::ofstream in(path);
+    in.precision(9);
+    in << "group " << st.group << "\ncell " << st.a << " " << st.b << " " << st.c << " 90 90 " << (st.hexagonal ? 120 : 90)
+       << "\natoms " << st.sites.size() << "\n";
+    for (int i = 1; i <= int(st.sites.size()); ++i) {
+      const auto& at = Job.Atoms(i);
+      const int N = Species.Atom_Species(i, 1);
+      const auto& c = Species.Species_Coeff;
+      in << st.sites[i - 1].label;
+      for (int v : {1, 2, 3, 5, 4}) in << " " << at.Values(v);
+      in << " " << c(11, N, 1) << " " << c(9, N, 1);
+      for (int w = 1; w <= 8; ++w) in << " " << c(w, N, 1);
+      in << "\n";
+    }
+    in << "refls " << std::size(Hkl_E) << "\n";
+    for (const auto& h : Hkl_E) in << h[0] << " " << h[1] << " " << h[2] << "\n";
+  }
+  static std::vector<cd> read_oracle(const std::string& path) {
+    std::vector<cd> F;
+    std::ifstream out(path);
+    for (const auto& h : Hkl_E) {
+      int hh = 0, kk = 0, ll = 0;
+      double re = 0, im = 0;
+      if (!(out >> hh >> kk >> ll >> re >> im) || hh != h[0] || kk != h[1] || ll != h[2]) return {};
+      F.emplace_back(re, im);
+    }
+    return F;
+  }
+  // Kernel against the oracle: |F|^2 within 1e-4 of the largest |F|^2 of
+  // the set, A and B within 1e-4 of the largest |F|, the phase where |F|
+  // is above a thousandth of the largest.
+  void compare(const std::vector<cd>& F) {
+    ASSERT_EQ(F.size(), std::size(Hkl_E));
+    double big2 = 0;
+    for (const cd& f : F) big2 = std::max(big2, std::norm(f));
+    ASSERT_GT(big2, 1.0);
+    const double big = std::sqrt(big2);
+    for (std::size_t r = 0; r < F.size(); ++r) {
+      const double h[3] = {double(Hkl_E[r][0]), double(Hkl_E[r][1]), double(Hkl_E[r][2])};
+      SCOPED_TRACE(::testing::Message() << Hkl_E[r][0] << " " << Hkl_E[r][1] << " " << Hkl_E[r][2]);
+      EXPECT_NEAR(kernel(h), std::norm(F[r]), 1e-4 * big2);
+      EXPECT_NEAR(Run_Arrays.ASFA(1, 1), F[r].real(), 1e-4 * big);
+      EXPECT_NEAR(Run_Arrays.BSFA(1, 1), F[r].imag(), 1e-4 * big);
+      if (std::abs(F[r]) > 1e-3 * big) {
+        double phase = std::arg(F[r]);
+        if (phase < 0) phase += 2 * M_PI;
+        EXPECT_NEAR(std::cos(Run_Arrays.FHASEN(1, 1)), std::cos(phase), 1e-3);
+        EXPECT_NEAR(std::sin(Run_Arrays.FHASEN(1, 1)), std::sin(phase), 1e-3);
+      }
+    }
+  }
+};
+
+// Against the values captured from gemmi into testdata (see SOURCES).
+TEST_F(CrystalKernelElectrons, AgreesWithCapturedGemmi) {
+  for (const Electron_Case& k : Electron_Cases) {
+    SCOPED_TRACE(k.name);
+    build(k.s(), 4);
+    const std::vector<cd> F = read_oracle(std::string(KORV_TEST_DATA_DIR) + "/electron_" + k.name + ".txt");
+    compare(F);
+  }
+}
+
+// The same, gemmi run live on the coefficients of the present table, and
+// once more on gemmi's own copy of the International Tables (1992)
+// coefficients, which ours must match; skipped without gemmi.
+TEST_F(CrystalKernelElectrons, AgreesWithGemmi) {
+  if (std::system("/usr/bin/python3 -c 'import gemmi' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3-gemmi absent";
+  const std::string script = std::string(KORV_TEST_DATA_DIR) + "/capture_electron_oracle.py";
+  for (const Electron_Case& k : Electron_Cases) {
+    SCOPED_TRACE(k.name);
+    build(k.s(), 4);
+    const std::string in = std::string("AgreesWithGemmi_") + k.name + "_in.txt";
+    write_oracle_input(in);
+    for (const std::string table : {"", "own"}) {
+      SCOPED_TRACE(table.empty() ? "our table" : "gemmi's table");
+      const std::string out = std::string("AgreesWithGemmi_") + k.name + (table.empty() ? "" : "_") + table + "_out.txt";
+      ASSERT_EQ(std::system(("/usr/bin/python3 " + script + " " + in + " " + out + " " + table).c_str()), 0);
+      compare(read_oracle(out));
     }
   }
 }
