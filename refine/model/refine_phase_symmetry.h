@@ -12,8 +12,10 @@ namespace refine {
 // Runs the step over every phase of job.  Refused with a message and left
 // out: a DLIM pattern number outside the job's patterns, labels past 48 in a
 // list, FIX_ words past 10, SAME words past 20, a -k completion past the
-// room for propagation vectors.  The magnetic moments are not constrained
-// here (the job model holds no magnetic space group).
+// room for propagation vectors.  Magnetic moments (N_t 1, or 3 in a phase
+// with a magnetic group; not for Jbt -10) follow the site symmetry of the
+// phase's magnetic group; without operators of such a group they stay as
+// read.
 void Set_Phase_Symmetry_Codes(bool debug, Job_Model_Type& job = Job);
 
 }  // namespace refine

@@ -1,6 +1,6 @@
 // Phase symmetry step: -k completion, DLIM on both kinds of line with the
 // refusals, VARY/FIX/FIX_/SAME on atoms and cell, isotropic B turned into
-// betas, atoms on the same site.
+// betas, atoms on the same site, magnetic moments under the site symmetry.
 #include "refine_phase_symmetry.h"
 
 #include <gtest/gtest.h>
@@ -188,3 +188,77 @@ TEST(SetPhaseSymmetryCodes, HexagonalVaryCell) {
 }
 
 }  // namespace
+
+namespace {
+
+// P 2 (2-fold along c through the origin), the 2 plain (s = 1) or primed
+// (s = -1): the moment matrix is s det(R) R for an axial vector.
+korv::Magnetic_Space_Group_Type two_fold_group(int s) {
+  korv::Magnetic_Space_Group_Type g;
+  g.group_type = s > 0 ? 1 : 3;
+  g.centring_count = 1;
+  g.centring_vectors = korv::Array2<float>(3, 1, 0.0f);
+  g.anti_translations = korv::Array2<float>(3, 0, 0.0f);
+  g.reduced_op_count = 2;
+  g.multiplicity = 2;
+  g.ops = korv::Array1<korv::Sym_Oper_Type>(2);
+  g.mag_ops = korv::Array1<korv::Magnetic_Oper_Type>(2);
+  g.ops(1).Rotation = korv::Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+  g.ops(2).Rotation = korv::Mat3i::from_rows({{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}});
+  g.mag_ops(1).rotation = g.ops(1).Rotation;
+  g.mag_ops(1).phase = 1.0f;
+  for (int a = 1; a <= 3; ++a)
+    for (int b = 1; b <= 3; ++b) g.mag_ops(2).rotation(a, b) = s * g.ops(2).Rotation(a, b);
+  g.mag_ops(2).phase = static_cast<float>(s);
+  return g;
+}
+
+}  // namespace
+
+// A moment on the axis of 2z: by hand, m = diag(-1,-1,1) m leaves only mz
+// (plain 2), m = diag(1,1,-1) m only mx and my (primed 2').  A general site
+// (stabilizer 1) keeps all three.  Jbt -10 and a phase without magnetic
+// operators keep the moments as written.  Codes 1.0 ask for a number; the
+// highest number read is 0, and each asking component takes the next
+// number in order before the constraint zeroes the fixed ones (the later
+// numbering closes the gaps): mz of the plain 2 keeps number 3.
+TEST(SetPhaseSymmetryCodes, MagneticMomentsFollowTheSiteSymmetry) {
+  struct Case {
+    int s, jbt;
+    bool group;
+    float z;  // the atom at (0, 0, z) or, with z < 0, at a general site
+    float m[3], codes[3];
+  };
+  const Case cases[] = {
+      {1, 10, true, 0.3f, {0.0f, 0.0f, 3.0f}, {0.0f, 0.0f, 31.0f}},
+      {-1, 10, true, 0.3f, {1.5f, 2.0f, 0.0f}, {11.0f, 21.0f, 0.0f}},
+      {1, 10, true, -1.0f, {1.5f, 2.0f, 3.0f}, {11.0f, 21.0f, 31.0f}},
+      {1, -10, true, 0.3f, {1.5f, 2.0f, 3.0f}, {1.0f, 1.0f, 1.0f}},
+      {1, 10, false, 0.3f, {1.5f, 2.0f, 3.0f}, {1.0f, 1.0f, 1.0f}},
+  };
+  for (const Case& c : cases) {
+    Job_Model_Type job = one_phase(1, 1, "P 1 1 2", true);
+    auto& ph = job.Phases(1);
+    ph.Jbt = c.jbt;
+    if (c.group) {
+      ph.Pcr.Magnetic_Group.Group = two_fold_group(c.s);
+      ph.Magnetic_Group = true;
+      ph.Shubnikov = true;
+    }
+    auto& at = job.Atoms(1);
+    at.Label = korv::fixed_text("Fe1", 6);
+    at.N_t = 1;
+    if (c.z >= 0.0f) {
+      at.Values(3) = c.z;
+    } else {
+      at.Values(1) = 0.11f; at.Values(2) = 0.23f; at.Values(3) = 0.37f;
+    }
+    at.Values(6) = 1.5f; at.Values(7) = 2.0f; at.Values(8) = 3.0f;
+    for (int i = 6; i <= 8; ++i) at.Codes(i) = 1.0f;
+    Set_Phase_Symmetry_Codes(false, job);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(at.Values(6 + i), c.m[i], 1e-6) << "s " << c.s << " jbt " << c.jbt << " z " << c.z << " m" << i + 1;
+      EXPECT_FLOAT_EQ(at.Codes(6 + i), c.codes[i]) << "s " << c.s << " jbt " << c.jbt << " z " << c.z << " m" << i + 1;
+    }
+  }
+}

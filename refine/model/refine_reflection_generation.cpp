@@ -12,6 +12,7 @@
 #include "korv_io_units.h"
 #include "korv_math_general.h"
 #include "korv_reflections_utilities.h"
+#include "korv_reflections_utilities_magnetic.h"
 #include "korv_text.h"
 #include "refine_messages.h"
 #include "refine_reflection_completion.h"
@@ -381,8 +382,10 @@ void Generate_Phase_Reflections(int p, int max_reflx, int ph, const Reflection_H
 
   // 4. the symmetry used
   korv::Space_Group_Type grp;
+  const bool shub = phase.Shubnikov;
+  const korv::Magnetic_Space_Group_Type& mag = phase.Pcr.Magnetic_Group.Group;
   const std::string laue_line = " will be used to generate HKL for pattern# ";
-  if (phase.Isy != 0 && !phase.Shubnikov) {
+  if (phase.Isy != 0 && !shub) {
     std::string symbol = phase.Space_Group_Symbol;
     const std::string tr(korv::trimmed(symbol));
     if ((jbt == 1 || jbt == 5 || jbt == 10) && tr.size() == 3 && tr[1] == ' ' && tr[2] == '1' &&
@@ -396,6 +399,9 @@ void Generate_Phase_Reflections(int p, int max_reflx, int ph, const Reflection_H
     korv::Set_SpaceGroup(Lattice_Only_Symbol(lat, phase.SpG.Laue_Class), grp);
     listing("(a,a,a,i2)", " => Laue symmetry ", grp.Laue_Class, laue_line, p);
     listing("(a)", " => Only Lattice reflection conditions are considered (magnetic phase)");
+  } else if (shub) {
+    const std::string symbol(korv::trimmed(mag.bns_symbol.substr(0, std::min<size_t>(34, mag.bns_symbol.size()))));
+    listing("(a,a,a,i2)", " => Full List of symmetry operators for the Shubnikov group ", symbol, laue_line, p);
   } else {
     grp = phase.SpG;
     listing("(a,a,a,i2)", " => Laue symmetry ", grp.Laue_Class, laue_line, p);
@@ -404,7 +410,13 @@ void Generate_Phase_Reflections(int p, int max_reflx, int ph, const Reflection_H
   // 5. generation
   korv::Array1<korv::Reflect_Type> list(std::max(max_reflx, 1));
   int ng = 0;
-  korv::hkl_gen(phase.Cell, grp, true, smin, smax, ng, list);
+  // a Shubnikov group gives its classes with their nuclear/magnetic tag
+  // (no lower limit: the range test below drops what lies under s_min)
+  if (shub) {
+    korv::hkl_gen_shub(phase.Cell, mag, smax + 0.1f, ng, list);
+  } else {
+    korv::hkl_gen(phase.Cell, grp, true, smin, smax, ng, list);
+  }
 
   // 6. summary
   listing("(a,f8.4,a,f8.4,a)", " => Reflections generated between S(1/d)min:", dmax > 0 ? 1.0f / dmax : 0.0f,
@@ -413,11 +425,11 @@ void Generate_Phase_Reflections(int p, int max_reflx, int ph, const Reflection_H
   listing("(a,i6)", " => The number of reflections generated is: ", ng);
   listing("(a,f10.4)", " => The max. scatt. variable (gen.ref.) is: ", xmax);
   if (phase.Isy != 0) {
-    if (pp.Irf == -1) {
+    if (shub ? pp.Irf < 0 : pp.Irf == -1) {
       listing("(a)", " => (hkl) progenitors generated from space group symbol");
       listing("(a)", "     a file with hkl-satellites relevant to the present model");
       listing("(a)", "     will be written");
-    } else if (pp.Irf == 0) {
+    } else if (!shub && pp.Irf == 0) {
       listing("(a)", " => A new file with relevant HKLs for the present model will be written");
       listing("(a)", "    because isym/=0");
     }
@@ -495,7 +507,7 @@ void Generate_Phase_Reflections(int p, int max_reflx, int ph, const Reflection_H
     }
     if (pp.Irf != -1) {
       const korv::Vec3f hp{{static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)}};
-      if (!(nvk > 0 && buffer.count > 0 && coincides(hp))) emit(h, k, l, hp, 0, ref.mult, false);
+      if (!(nvk > 0 && buffer.count > 0 && coincides(hp))) emit(h, k, l, hp, shub ? ref.tag : 0, ref.mult, false);
     }
     for (int sigma : {1, -1}) {
       for (int j = 1; j <= nvk; ++j) {

@@ -32,7 +32,11 @@ std::string Lattice_Only_Symbol(char lattice, std::string_view laue_class);
 // counts; more than max_reflx - 2 reflections in the list, or more than
 // max_reflx buffered satellites, stops the run with " Too many reflections".
 // A magnetic phase with a triclinic symbol ("P 1" ...) is generated with
-// its centrosymmetric class ("P -1"); the phase's own symbol is kept.
+// its centrosymmetric class ("P -1"); the phase's own symbol is kept.  A
+// phase described by a Shubnikov group is generated from that group: one
+// entry per class of equivalent reflections that scatters at all, the
+// nuclear/magnetic tag (0 nuclear only, 1 magnetic only, 2 both) stored as
+// its k number.
 void Generate_Phase_Reflections(int p, int max_reflx, int ph, const Reflection_Hooks& hooks = Default_Reflection_Hooks(),
                                 Job_Model_Type& job = Job, Run_Arrays_Type& ra = Run_Arrays);
 

@@ -463,3 +463,97 @@ TEST(GeneratePhaseReflections, LatticeOnlySymbolsKeepTheirLaueClass) {
 }
 
 }  // namespace
+
+namespace {
+
+// P 2_1 along c with the screw either plain or primed (time inversion):
+// operators 1 and {2z | 0 0 1/2}; the moment matrix of an operator is
+// s det(R) R for an axial vector, s = -1 for a primed one.
+korv::Magnetic_Space_Group_Type screw_group(int s) {
+  korv::Magnetic_Space_Group_Type g;
+  g.group_type = s > 0 ? 1 : 3;
+  g.bns_symbol = korv::blank_text(34);
+  g.bns_symbol.replace(0, 6, s > 0 ? "P2_1  " : "P2_1' ");
+  g.centring_count = 1;
+  g.centring_vectors = korv::Array2<float>(3, 1, 0.0f);
+  g.anti_translation_count = 0;
+  g.anti_translations = korv::Array2<float>(3, 0, 0.0f);
+  g.reduced_op_count = 2;
+  g.multiplicity = 2;
+  g.ops = korv::Array1<korv::Sym_Oper_Type>(2);
+  g.mag_ops = korv::Array1<korv::Magnetic_Oper_Type>(2);
+  g.ops(1).Rotation = korv::Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+  g.ops(2).Rotation = korv::Mat3i::from_rows({{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}});
+  g.ops(2).Translation = korv::Vec3f{{0.0f, 0.0f, 0.5f}};
+  g.mag_ops(1).rotation = g.ops(1).Rotation;
+  g.mag_ops(1).phase = 1.0f;
+  for (int a = 1; a <= 3; ++a)
+    for (int b = 1; b <= 3; ++b) g.mag_ops(2).rotation(a, b) = s * g.ops(2).Rotation(a, b);
+  g.mag_ops(2).phase = static_cast<float>(s);
+  return g;
+}
+
+}  // namespace
+
+// Classes of P 2_1 (c unique) on a = 4, b = 5, c = 6 A, 2theta 5..40 deg,
+// lambda 1.54 A: s <= sin 20 / 1.54.  By hand: the orbit of a general hkl
+// under {1, 2z} and Friedel is (h k l), (-h -k l) and their negatives, 4;
+// (h k 0) and (0 0 l) have 2.  Only (0 0 l) is fixed by the screw, with the
+// phase exp(2 pi i l/2) = (-1)^l: nuclear 00l needs l even; a moment m is
+// seen when its allowed component is not along c.  Plain screw: m invariant
+// under (+-1) diag(-1,-1,1) -> l even only m || c (not seen), l odd m in ab
+// (seen): 00l even nuclear only (tag 0), odd magnetic only (tag 1).  Primed
+// screw: the signs swap -> l even both (tag 2), l odd nothing at all (left
+// out).  Every other class: both (tag 2).
+TEST(GeneratePhaseReflections, ShubnikovGroupGivesTaggedClasses) {
+  const float smax = static_cast<float>(std::sin(20.0 * Deg) / 1.54);
+  for (int s : {1, -1}) {
+    Reflection_List_Fixture f(1, 4000);
+    f.two_theta(5.0f, 40.0f, 1.54f);
+    f.phase(1, "P 1 1 21", {{4.0f, 5.0f, 6.0f}}, {{90, 90, 90}});
+    auto& ph = f.job.Phases(1);
+    ph.Jbt = 1;
+    ph.Isy = 1;
+    ph.Shubnikov = true;
+    ph.Magnetic_Group = true;
+    ph.Pcr.Magnetic_Group.Group = screw_group(s);
+    Generate_Phase_Reflections(1, f.max_reflx, 1, Default_Reflection_Hooks(), f.job, f.ra);
+
+    // expected classes, counted here by brute force over the orbit keys
+    std::map<std::array<int, 3>, int> want;  // key -> tag
+    for (int h = -4; h <= 4; ++h)
+      for (int k = -4; k <= 4; ++k)
+        for (int l = -4; l <= 4; ++l) {
+          const double q = h * h / 16.0 + k * k / 25.0 + l * l / 36.0;
+          if (q == 0.0 || 0.5 * std::sqrt(q) > smax) continue;
+          const std::array<int, 3> key = std::max({std::array<int, 3>{h, k, l}, std::array<int, 3>{-h, -k, l},
+                                                   std::array<int, 3>{-h, -k, -l}, std::array<int, 3>{h, k, -l}});
+          int tag = 2;
+          if (h == 0 && k == 0) {
+            const bool even = l % 2 == 0;
+            tag = s > 0 ? (even ? 0 : 1) : (even ? 2 : -1);
+          }
+          if (tag >= 0) want[key] = tag;
+        }
+    ASSERT_EQ(f.count(1), static_cast<int>(want.size())) << "s " << s;
+    std::map<std::array<int, 3>, int> seen;
+    for (int i = 1; i <= f.count(1); ++i) {
+      const auto c = f.code(i);
+      const std::array<int, 3> key = std::max({std::array<int, 3>{c.h, c.k, c.l}, std::array<int, 3>{-c.h, -c.k, c.l},
+                                               std::array<int, 3>{-c.h, -c.k, -c.l}, std::array<int, 3>{c.h, c.k, -c.l}});
+      ASSERT_EQ(want.count(key), 1u) << c.h << " " << c.k << " " << c.l;
+      EXPECT_EQ(seen[key]++, 0) << "each class once";
+      EXPECT_EQ(f.ra.IHKL(i, 1), want[key]) << c.h << " " << c.k << " " << c.l << " s " << s;
+      const int mult = (c.h == 0 && c.k == 0) || c.l == 0 ? 2 : 4;
+      EXPECT_EQ(f.ra.MLT(i, 1), mult) << c.h << " " << c.k << " " << c.l;
+    }
+    // the hand cases themselves: 001 (d 6) and 002 (d 3) are in range
+    const std::array<int, 3> k001{0, 0, 1}, k002{0, 0, 2};
+    EXPECT_EQ(want.count(k001) == 1, s > 0);
+    ASSERT_EQ(want.count(k002), 1u);
+    EXPECT_EQ(want[k002], s > 0 ? 0 : 2);
+    if (s > 0) {
+      EXPECT_EQ(want[k001], 1);
+    }
+  }
+}
