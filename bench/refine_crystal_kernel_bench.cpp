@@ -17,7 +17,7 @@
 #include "refine_crystal_kernel.h"
 #include "refine_job_model.h"
 #include "refine_run_arrays.h"
-#include "refine_species.h"
+#include "refine_scatterers.h"
 
 using namespace refine;
 

@@ -8,5 +8,5 @@
 #include "korv_structure_factors_records.h"
 #include "korv_structure_factors_calc.h"
 #include "korv_structure_factors_listings.h"
-#include "korv_structure_factors_species.h"
+#include "korv_structure_factors_scatterers.h"
 #include "korv_structure_factors_tables.h"

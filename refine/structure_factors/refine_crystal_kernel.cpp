@@ -8,7 +8,7 @@
 #include "refine_particle_form_factor.h"
 #include "refine_sash.h"
 #include "refine_run_arrays.h"
-#include "refine_species.h"
+#include "refine_scatterers.h"
 
 namespace refine {
 

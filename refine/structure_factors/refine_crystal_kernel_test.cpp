@@ -17,7 +17,7 @@
 #include "korv_text.h"
 #include "refine_job_model.h"
 #include "refine_run_arrays.h"
-#include "refine_species.h"
+#include "refine_scatterers.h"
 
 namespace refine {
 namespace {

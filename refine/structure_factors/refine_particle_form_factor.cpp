@@ -11,7 +11,7 @@
 #include "refine_job_model.h"
 #include "refine_messages.h"
 #include "refine_run_arrays.h"
-#include "refine_species.h"
+#include "refine_scatterers.h"
 
 namespace refine {
 

@@ -1,4 +1,4 @@
-#include "refine_species.h"
+#include "refine_scatterers.h"
 
 #include <cctype>
 #include <cstdlib>

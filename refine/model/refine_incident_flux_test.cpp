@@ -1,6 +1,6 @@
 // The incident spectrum: linear table values by hand, both table
 // directions, the ends of the table, the polynomial and the lambda^4 form.
-#include "refine_spectrum.h"
+#include "refine_incident_flux.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "refine_spectrum.h"
+#include "refine_incident_flux.h"
 
 #include <algorithm>
 #include <cmath>

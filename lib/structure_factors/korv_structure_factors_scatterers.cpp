@@ -1,6 +1,6 @@
 // korv_structure_factors, species form factors and the species scattering
 // record.
-#include "korv_structure_factors_species.h"
+#include "korv_structure_factors_scatterers.h"
 
 #include <cmath>
 #include <new>
