@@ -35,7 +35,7 @@ Pcr_Hooks Default_Pcr_Hooks() {
   h.Write_Laue_Block = [](int, std::vector<std::string>&) { Pcr_Stub_Calls.emplace_back("Write_Laue_Block_Stub"); };
   h.Read_Control_File_Body = [] { Read_Control_File_Body(); };
   h.Write_Control_File_Body = [](std::vector<std::string>& out) { Write_Control_File_Body(out); };
-  h.Apply_Cell_Constraints = stub("Apply_Cell_Constraints_Stub");
+  h.Apply_Cell_Constraints = [](int, int) { Pcr_Stub_Calls.emplace_back("Apply_Cell_Constraints_Stub"); };
   h.Set_Phase_Symmetry_Codes = [](bool) { Pcr_Stub_Calls.emplace_back("Set_Phase_Symmetry_Codes_Stub"); };
   h.Encode_Codewords = stub("Encode_Codewords_Stub");
   return h;

@@ -48,7 +48,7 @@ struct Pcr_Hooks {
   std::function<void(int pattern, std::vector<std::string>& out)> Write_Laue_Block;
   std::function<void()> Read_Control_File_Body;        // phases and the file's tail
   std::function<void(std::vector<std::string>& out)> Write_Control_File_Body;
-  std::function<void()> Apply_Cell_Constraints;
+  std::function<void(int phase, int pattern)> Apply_Cell_Constraints;
   std::function<void(bool report)> Set_Phase_Symmetry_Codes;
   std::function<void()> Encode_Codewords;
 };

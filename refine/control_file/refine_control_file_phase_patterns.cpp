@@ -239,7 +239,7 @@ float norm2(const korv::Mat3f& gr, float a, float b, float c) {
 void end_of_group(int p, int k) {
   Refine_Phase_Type& ph = phase(k);
   Pattern_Phase_Type& q = in_pattern(p, k);
-  Control_File_Hooks.Apply_Cell_Constraints();
+  Control_File_Hooks.Apply_Cell_Constraints(k, p);
   for (int i = 1; i <= 6; ++i) q.Cell_Par(i) = V(p, k, 5 + i);
   korv::Cell_Type cell;
   korv::set_crystal_cell({q.Cell_Par(1), q.Cell_Par(2), q.Cell_Par(3)}, {q.Cell_Par(4), q.Cell_Par(5), q.Cell_Par(6)},

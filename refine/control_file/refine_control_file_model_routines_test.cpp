@@ -1,0 +1,141 @@
+// The control-file reader and writer with the job model's own routines in
+// their hooks: every fixture reaches a fixed point of read and write.
+#include "refine_control_file_model_routines.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "korv_io_units.h"
+#include "korv_string_utilities.h"
+#include "korv_test_files.h"
+#include "korv_text.h"
+#include "refine_cell_constraints.h"
+#include "refine_control_file.h"
+#include "refine_control_file_body.h"
+#include "refine_dimensions.h"
+#include "refine_file_codes.h"
+#include "refine_messages.h"
+#include "refine_run_error.h"
+
+namespace {
+
+using namespace refine;
+namespace io = korv::io;
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+struct Model {
+  Job_Model_Type job;
+  Pcr_Body_State_Type body;
+  bool operator==(const Model& o) const {
+    return job.Options == o.job.Options && job.Patterns == o.job.Patterns && job.Phases == o.job.Phases &&
+           job.Atoms == o.job.Atoms && body == o.body;
+  }
+};
+
+class ModelRoutines : public ::testing::Test {
+ protected:
+  fs::path home_;
+  Lines pane;
+
+  void SetUp() override {
+    home_ = fs::current_path();
+    const auto dir = home_ / (std::string("routines_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::current_path(dir);
+    korv::set_text(Control_File_Code, "job");
+    Message_Sink = [this](std::string_view l) { pane.emplace_back(l); };
+    Control_File_Hooks = Default_Pcr_Hooks();
+    Control_File_Hooks.Allocate_SA_Pattern = [] {};
+    Install_Model_Routines();
+    Pcr_State = Pcr_State_Type{};
+    Sequential_Mode = 0;
+    Multi_Pattern_Job = false;
+    Job = Job_Model_Type{};
+    Clear_Run_Error();
+    for (const char* f : {"job.dat", "pat_a.dat", "PG3_22048.dat", "p1.dat", "p2.dat", "p3.dat", "p4.dat", "p5.dat",
+                          "p6.dat", "p7.dat"})
+      korv::test::write_file(f, "data\n");
+    fs::create_directories("../multi_excluded_data");
+    korv::test::write_file("../multi_excluded_data/pat_b.v2.xy", "data\n");
+  }
+  void TearDown() override {
+    Message_Sink = nullptr;
+    Control_File_Hooks = Default_Pcr_Hooks();
+    io::close_unit(1);
+    fs::current_path(home_);
+  }
+  bool read_text(const std::string& text) {
+    korv::test::write_file("job.pcr", text);
+    Job = Job_Model_Type{};
+    Open_File_By_Code(1, 1, 1);
+    Read_Control_File();
+    io::close_unit(1);
+    // The run writes its current chi2: here the one recorded.
+    Pcr_State.Current_Global_Chi2 = Job.Options.Chi2_Recorded < 1.0e8f ? Job.Options.Chi2_Recorded : 0.0f;
+    return korv::FindFMT_Error_Code == 0;
+  }
+  static std::string joined(const Lines& l) {
+    std::string s;
+    for (const auto& x : l) s += x + "\n";
+    return s;
+  }
+  static std::string message(int i) { return std::string(korv::trimmed(korv::FindFMT_Messages.txt(i))); }
+};
+
+TEST_F(ModelRoutines, InstallerPutsTheRealRoutinesInTheHooks) {
+  Pcr_Stub_Calls.clear();
+  ASSERT_TRUE(read_text(korv::test::read_file(std::string(KORV_TEST_DATA_DIR) + "/phase_lamno3.pcr"))) << message(1);
+  Control_File_Lines();
+  for (const char* name : {"Reset_Model_Data_Stub", "Set_Phase_Symmetry_Codes_Stub", "Encode_Codewords_Stub",
+                           "Apply_Cell_Constraints_Stub"})
+    EXPECT_EQ(std::count(Pcr_Stub_Calls.begin(), Pcr_Stub_Calls.end(), name), 0) << name;
+  // The cell constraints ran on the read cell (a 5.7327, b 7.67381,
+  // c 5.53544 A, right angles): the phase's cell is set and the metric
+  // coefficients are A = 1/a^2, B = 1/b^2, C = 1/c^2, D = E = F = 0.
+  EXPECT_TRUE(Job.Phases(1).Cell_Set);
+  EXPECT_NEAR(Cell_Work_Area.Coef(1), 0.030429f, 2e-6f);
+  EXPECT_NEAR(Cell_Work_Area.Coef(2), 0.016982f, 2e-6f);
+  EXPECT_NEAR(Cell_Work_Area.Coef(3), 0.032636f, 2e-6f);
+  for (int i = 4; i <= 6; ++i) EXPECT_NEAR(Cell_Work_Area.Coef(i), 0.0f, 1e-7f) << i;
+}
+
+// Read, write, read, write, read, write.  The routines may change what the
+// first reading gives (codes numbered, cell ties of the Laue class), so the
+// fixed point is asked from the second writing on: the second and third
+// writings agree byte for byte and the models read from them are equal.
+TEST_F(ModelRoutines, EveryFixtureReachesAFixedPoint) {
+  struct Case {
+    const char* name;
+    bool global_only;  // the fixture holds the global section alone
+  };
+  const Case cases[] = {{"single_comm.pcr", true},         {"single_plain.pcr", true}, {"multi_excluded.pcr", true},
+                        {"tof.pcr", true},                 {"energy.pcr", true},       {"nba_forms.pcr", true},
+                        {"phase_fluorapatite.pcr", false}, {"phase_lamno3.pcr", false}, {"phase_multi.pcr", false}};
+  const Pcr_Hooks real = Control_File_Hooks;
+  for (const auto& [name, global_only] : cases) {
+    SCOPED_TRACE(name);
+    Control_File_Hooks = real;
+    if (global_only) {
+      Control_File_Hooks.Read_Control_File_Body = [] {};
+      Control_File_Hooks.Write_Control_File_Body = [](Lines&) {};
+    }
+    ASSERT_TRUE(read_text(korv::test::read_file(std::string(KORV_TEST_DATA_DIR) + "/" + name)))
+        << message(1) << " | " << message(2);
+    const Lines w1 = Control_File_Lines();
+    ASSERT_TRUE(read_text(joined(w1))) << message(1) << " | " << message(2);
+    const Lines w2 = Control_File_Lines();
+    const Model m2{Job, Pcr_Body};
+    ASSERT_TRUE(read_text(joined(w2))) << message(1) << " | " << message(2);
+    const Lines w3 = Control_File_Lines();
+    EXPECT_EQ(joined(w2), joined(w3));
+    EXPECT_TRUE((Model{Job, Pcr_Body}) == m2);
+  }
+}
+
+}  // namespace
