@@ -20,6 +20,17 @@ bool update(float& q, float m, int n, float* s, char mode) {
   return true;
 }
 
+// Position, Biso, occupation and U of one atom; false at the first failure.
+bool update_atom(Atom_Type& a, char md) {
+  for (int i = 1; i <= 3; ++i)
+    if (!update(a.x(i), a.x_mult(i), a.x_code(i), &a.x_std(i), md)) return false;
+  if (!update(a.biso, a.biso_mult, a.biso_code, &a.biso_std, md)) return false;
+  if (!update(a.occ, a.occ_mult, a.occ_code, &a.occ_std, md)) return false;
+  for (int i = 1; i <= 6; ++i)
+    if (!update(a.u(i), a.u_mult(i), a.u_code(i), &a.u_std(i), md)) return false;
+  return true;
+}
+
 }  // namespace
 
 void State_Vector_To_Atoms(Atom_List_Type& atoms, std::optional<char> mode) {
@@ -27,12 +38,7 @@ void State_Vector_To_Atoms(Atom_List_Type& atoms, std::optional<char> mode) {
   const char md = mode.value_or('s');
   for (int k = 1; k <= std::min(atoms.natoms, atoms.atom.size()); ++k) {
     Atom_Type& a = atoms.atom(k);
-    for (int i = 1; i <= 3; ++i)
-      if (!update(a.x(i), a.x_mult(i), a.x_code(i), &a.x_std(i), md)) return;
-    if (!update(a.biso, a.biso_mult, a.biso_code, &a.biso_std, md)) return;
-    if (!update(a.occ, a.occ_mult, a.occ_code, &a.occ_std, md)) return;
-    for (int i = 1; i <= 6; ++i)
-      if (!update(a.u(i), a.u_mult(i), a.u_code(i), &a.u_std(i), md)) return;
+    if (!update_atom(a, md)) return;
   }
 }
 
@@ -96,12 +102,7 @@ void State_Vector_To_MolCrys(Molecular_Crystal_Type& crystal, std::optional<char
   const char md = mode.value_or('s');
   for (int k = 1; k <= std::min(crystal.free_atom_count, crystal.free_atoms.size()); ++k) {
     Atom_Type& a = crystal.free_atoms(k);
-    for (int i = 1; i <= 3; ++i)
-      if (!update(a.x(i), a.x_mult(i), a.x_code(i), &a.x_std(i), md)) return;
-    if (!update(a.biso, a.biso_mult, a.biso_code, &a.biso_std, md)) return;
-    if (!update(a.occ, a.occ_mult, a.occ_code, &a.occ_std, md)) return;
-    for (int i = 1; i <= 6; ++i)
-      if (!update(a.u(i), a.u_mult(i), a.u_code(i), &a.u_std(i), md)) return;
+    if (!update_atom(a, md)) return;
   }
   for (int k = 1; k <= std::min(crystal.molecule_count, crystal.molecules.size()); ++k) {
     State_Vector_To_Molecule(crystal.molecules(k), md);
