@@ -34,6 +34,7 @@ set(KORV_LAYERS
   refine/control_file
   refine/profile
   refine/structure_factors
+  fourier
   test_support)
 
 # _korv_folder(target out): the folder of a target of the tree relative to the
@@ -124,7 +125,7 @@ function(_korv_directories dir out)
 endfunction()
 
 # korv_check_layers(): at the end of configuration, fails it when the links of
-# the targets under lib/, platform/ and refine/ form a cycle or point up the layers, and
+# the targets under lib/, platform/, refine/ and the program folders form a cycle or point up the layers, and
 # writes ${CMAKE_BINARY_DIR}/korv_layering.cmake, the map the include check
 # (cmake/korv_check_includes.cmake) reads: per built source the folders it may
 # include from, per folder those of its headers.
@@ -136,7 +137,7 @@ function(korv_check_layers)
   set(configured)
   foreach(dir ${dirs})
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${dir})
-    if(NOT folder MATCHES "^(lib|platform|refine)/")
+    if(NOT folder MATCHES "^(lib|platform|refine)/" AND NOT folder STREQUAL "fourier")
       continue()
     endif()
     list(FIND KORV_LAYERS "${folder}" rank)

@@ -1,0 +1,200 @@
+#include "fourier_driver.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "fourier_binary.h"
+#include "fourier_data.h"
+#include "fourier_input.h"
+#include "fourier_listing.h"
+#include "fourier_peaks.h"
+#include "fourier_synthesis.h"
+#include "fourier_text.h"
+#include "korv_export.h"
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+#include "korv_messages.h"
+
+namespace fourier {
+
+namespace {
+
+std::string Border() { return " !" + std::string(75, '*') + "!"; }
+
+std::string Date_Time_Text() {
+  std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  char date[64], clock[64];
+  std::snprintf(date, sizeof date, "Date: %02d/%02d/%04d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900);
+  std::snprintf(clock, sizeof clock, "Time: %02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
+  std::string s(63, ' ');
+  s.replace(0, std::string(date).size(), date);
+  s.replace(49, std::string(clock).size(), clock);
+  return s.substr(0, 63);
+}
+
+void Put(int unit, std::string_view line) { korv::io::write_line(unit, line); }
+
+double Cpu_Seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+std::string Prompt(const char* text) {
+  korv::io::flush_unit(korv::io::stdout_unit);
+  std::fputs(text, stdout);
+  std::fflush(stdout);
+  std::string answer;
+  if (korv::io::read_line(korv::io::stdin_unit, answer) != 0) return {};
+  return Left_Adjusted(answer);
+}
+
+// The name up to and including the code's ".".
+std::string Stem_With_Dot(const std::string& name) {
+  size_t d = Code_Dot(name);
+  return name.substr(0, d + 1);
+}
+
+}  // namespace
+
+void Read_Command_Line(const std::vector<std::string>& args, Fourier_Job& job) {
+  job.error = false;
+  std::string control, listing;
+  if (args.empty()) {
+    Write_Fourier_Header(std::nullopt, job);
+    control = Prompt(" Input Data File (.inp): ");
+    if (control.empty()) {
+      job.error = true;
+      return;
+    }
+    listing = Prompt(" Output Data File (.out): ");
+    if (listing.empty()) {
+      job.error = true;
+      return;
+    }
+  } else if (args.size() <= 2) {
+    control = Left_Adjusted(args[0]);
+    if (control.empty()) {
+      korv::Error_Message("Wrong arguments in command line");
+      job.error = true;
+      return;
+    }
+    if (args.size() == 2) listing = Left_Adjusted(args[1]);
+  } else {
+    korv::Error_Message("Wrong arguments in command line");
+    job.error = true;
+    return;
+  }
+  size_t d = Code_Dot(control);
+  if (d == std::string::npos) {
+    job.code = control;
+    control += ".inp";
+  } else {
+    job.code = control.substr(0, d);
+  }
+  job.control_file = control;
+  const std::string stem = Stem_With_Dot(control);
+  if (listing.empty())
+    listing = stem + "fout";
+  else if (Code_Dot(listing) == std::string::npos)
+    listing += ".fout";
+  job.listing_file = listing;
+  job.peak_file = stem + "pks";
+  job.bin_file = stem + "bin";
+  job.reflection_file = stem + "fou";
+}
+
+void Open_Fourier_Files(Fourier_Job& job) {
+  job.error = false;
+  if (!korv::io::file_exists(job.control_file)) {
+    korv::Error_Message("Input Control File does not exist");
+    job.error = true;
+    return;
+  }
+  korv::io::OpenSpec read{korv::io::FileStatus::Old, korv::io::FileAction::Read};
+  if (korv::io::open_unit(Unit_Control, job.control_file, read) != 0) {
+    korv::Error_Message("Opening the Input Control File: " + job.control_file);
+    job.error = true;
+    return;
+  }
+  korv::io::OpenSpec write{korv::io::FileStatus::Replace, korv::io::FileAction::Write};
+  if (korv::io::open_unit(Unit_Listing, job.listing_file, write) != 0) {
+    korv::Error_Message("Opening the Output File");
+    job.error = true;
+    return;
+  }
+  Write_Fourier_Header(Unit_Listing, job);
+}
+
+void Write_Fourier_Header(std::optional<int> unit_opt, const Fourier_Job& job) {
+  const int unit = unit_opt.value_or(korv::io::stdout_unit);
+  Put(unit, Border());
+  Put(unit, " !****  FOURIER MAPS CALCULATION PROGRAM " + job.version + "****!");
+  std::string release = " !****  ";
+  std::string tail = std::string("Release:  ") + Fourier_Release + " ****!";
+  release += std::string(78 - release.size() - tail.size(), ' ') + tail;
+  Put(unit, release);
+  Put(unit, " !****  " + Date_Time_Text() + "  ****!");
+  Put(unit, Border());
+  Put(unit, " ");
+}
+
+void Write_Fourier_Closing(std::optional<int> unit_opt, const Fourier_Job& job) {
+  const int unit = unit_opt.value_or(korv::io::stdout_unit);
+  if (job.error) Write_Fourier_Header(unit, job);
+  Put(unit, " ");
+  Put(unit, "       Cpu Time: " + korv::io::fmt("(f8.2)", job.cpu_end - job.cpu_start) + " secs");
+  Put(unit, " ");
+  Put(unit, job.error ? "       Fourier Program finished in Error" : "       Fourier Program finished OK");
+  Put(unit, " ");
+  Put(unit, Border());
+  Put(unit, " !****  " + korv::fixed_text(job.short_title, 63) + "  ****!");
+  Put(unit, " !****  " + Date_Time_Text() + "  ****!");
+  Put(unit, " !****" + std::string(67, ' ') + "****!");
+  Put(unit, Border());
+}
+
+void Close_Fourier_Files(const Fourier_Job&) {
+  for (int u : {Unit_Control, Unit_Reflections, Unit_Atom_File, Unit_Peaks, Unit_Mem, Unit_Listing})
+    if (korv::io::unit_connected(u)) korv::io::close_unit(u);
+}
+
+int Run_Fourier(const std::vector<std::string>& args, Fourier_Job& job) {
+  Init_Fourier_Job(job);
+  Read_Command_Line(args, job);
+  job.cpu_start = Cpu_Seconds();
+  bool listing_open = false;
+  if (!job.error) {
+    Open_Fourier_Files(job);
+    listing_open = korv::io::unit_connected(Unit_Listing);
+  }
+  if (!job.error) Read_Fourier_Input(job);
+  if (!job.error) Read_Fourier_Data(job);
+  if (!job.error) {
+    if (job.mem)
+      Read_MEM_Density(job);
+    else
+      Calculate_Fourier_Map(job);
+  }
+  if (!job.error && job.scan_given) Search_Fourier_Peaks(job);
+  if (!job.error) Write_Fourier_Listing(Unit_Listing, job);
+  if (!job.error && job.bin_given) Write_Fourier_Binary(job);
+
+  // Exports, only of a map that exists.
+  if (!job.rho.empty()) {
+    const korv::Vec<float, 6>& l = job.map_lim;
+    korv::Write_VTK_Grid(job.rho, job.cell, l(1), l(2), l(3), l(4), l(5), l(6), job.code);
+    korv::Write_PDB_File(job.cell, job.spg, job.atoms, job.code);
+    korv::Write_Density_Grid(job.rho, job.cell, job.title, job.code, "P");
+  }
+  Free_Fourier_Map(job);
+  job.cpu_end = Cpu_Seconds();
+  if (listing_open) {
+    Write_Fourier_Closing(Unit_Listing, job);
+  } else if (!args.empty() || !job.control_file.empty()) {
+    Write_Fourier_Closing(std::nullopt, job);
+  }
+  const bool failed = job.error;
+  Close_Fourier_Files(job);
+  return failed ? 1 : 0;
+}
+
+}  // namespace fourier

@@ -1,0 +1,39 @@
+// fourier: the program's run: command line, files, banner and closing.
+//
+//   fourier [control file [listing]]
+//
+// Without arguments the two names are asked for.  The job code is the
+// control-file name up to the first "." of its last path component; the
+// listing (code.fout), peak file (code.pks), binary map (code.bin) and the
+// exports code.vts, code.pdb and code.pgrid are named after it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fourier_job.h"
+
+namespace fourier {
+
+// Names from the arguments (the program name not included) or, without
+// arguments, from two prompts on standard input.
+void Read_Command_Line(const std::vector<std::string>& args, Fourier_Job& job = Job);
+
+// Opens the control file and the listing and writes the banner into it.
+void Open_Fourier_Files(Fourier_Job& job = Job);
+
+// The banner box (unit 6 when none is given).
+void Write_Fourier_Header(std::optional<int> unit = std::nullopt, const Fourier_Job& job = Job);
+
+// CPU time, "Fourier Program finished OK" (or "... in Error", after a second
+// banner) and the closing box.
+void Write_Fourier_Closing(std::optional<int> unit = std::nullopt, const Fourier_Job& job = Job);
+
+void Close_Fourier_Files(const Fourier_Job& job = Job);
+
+// The whole run; returns the exit status: 0 after "Fourier Program finished
+// OK", 1 otherwise.
+int Run_Fourier(const std::vector<std::string>& args, Fourier_Job& job = Job);
+
+}  // namespace fourier

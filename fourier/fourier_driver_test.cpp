@@ -1,0 +1,104 @@
+// The program's run: names from the command line, whole runs, exit status.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "fourier_driver.h"
+#include "fourier_test_job.h"
+#include "korv_io_units.h"
+
+using fourier::Fourier_Job;
+using fourier_test::Write_File;
+
+namespace {
+
+std::string Read_Text(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void Write_NaCl(const std::string& code, bool with_reflections = true) {
+  Write_File(code + ".inp",
+             "Title NaCl test\nCell 5.64 5.64 5.64 90 90 90\nSpgr F m -3 m\nAtom Na1 0 0 0\nAtom Cl1 0.5 0.5 0.5\n"
+             "Fourier fobs\nFile fou " + code + ".fou\nForm h k l fo fc phase\nF000 112\nScan 4\nFile bin\nEnd\n");
+  if (with_reflections)
+    Write_File(code + ".fou", "NaCl\n1 1 1 24 24 180\n2 0 0 112 112 0\n2 2 0 112 112 0\n3 1 1 24 24 180\n");
+}
+
+}  // namespace
+
+TEST(FourierDriver, NamesFromTheCommandLine) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string control, listing, code, peaks, bin;
+  };
+  const Case cases[] = {
+      {{"nacl"}, "nacl.inp", "nacl.fout", "nacl", "nacl.pks", "nacl.bin"},
+      {{"nacl.inp", "result"}, "nacl.inp", "result.fout", "nacl", "nacl.pks", "nacl.bin"},
+      {{"nacl.inp", "result.txt"}, "nacl.inp", "result.txt", "nacl", "nacl.pks", "nacl.bin"},
+      {{"run.old.inp"}, "run.old.inp", "run.fout", "run", "run.pks", "run.bin"},
+      // The rule works on the last path component.
+      {{"./nacl.inp"}, "./nacl.inp", "./nacl.fout", "./nacl", "./nacl.pks", "./nacl.bin"},
+      {{"maps.v2/nacl"}, "maps.v2/nacl.inp", "maps.v2/nacl.fout", "maps.v2/nacl", "maps.v2/nacl.pks",
+       "maps.v2/nacl.bin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    Fourier_Job job;
+    fourier::Init_Fourier_Job(job);
+    fourier::Read_Command_Line(c.args, job);
+    EXPECT_FALSE(job.error);
+    EXPECT_EQ(job.control_file, c.control);
+    EXPECT_EQ(job.listing_file, c.listing);
+    EXPECT_EQ(job.code, c.code);
+    EXPECT_EQ(job.peak_file, c.peaks);
+    EXPECT_EQ(job.bin_file, c.bin);
+  }
+  // Names are not cut.
+  Fourier_Job long_name;
+  fourier::Init_Fourier_Job(long_name);
+  const std::string dir(200, 'd');
+  fourier::Read_Command_Line({dir + "/x"}, long_name);
+  EXPECT_EQ(long_name.listing_file, dir + "/x.fout");
+
+  Fourier_Job three;
+  fourier::Init_Fourier_Job(three);
+  fourier::Read_Command_Line({"a", "b", "c"}, three);
+  EXPECT_TRUE(three.error);
+}
+
+TEST(FourierDriver, WholeRunWritesEveryFile) {
+  Write_NaCl("run_ok");
+  Fourier_Job job;
+  EXPECT_EQ(fourier::Run_Fourier({"run_ok"}, job), 0);
+  for (const char* ext : {".fout", ".pks", ".bin", ".vts", ".pdb", ".pgrid"})
+    EXPECT_TRUE(korv::io::file_exists(std::string("run_ok") + ext)) << ext;
+  const std::string listing = Read_Text("run_ok.fout");
+  EXPECT_NE(listing.find("       Fourier Program finished OK\n"), std::string::npos);
+  EXPECT_EQ(listing.find("finished in Error"), std::string::npos);
+  EXPECT_EQ(listing.rfind(" !***************************************************************************!\n", 0), 0u);
+  EXPECT_NE(listing.find("       Cpu Time: "), std::string::npos);
+  EXPECT_NE(listing.find(" !****  nacl test"), std::string::npos);
+}
+
+TEST(FourierDriver, FailedRunEndsInErrorWithoutExports) {
+  Write_NaCl("run_bad", false);
+  Fourier_Job job;
+  EXPECT_EQ(fourier::Run_Fourier({"run_bad"}, job), 1);
+  const std::string listing = Read_Text("run_bad.fout");
+  EXPECT_NE(listing.find(" => Message Error: Opening the HKL - F's Data File: run_bad.fou\n"), std::string::npos);
+  size_t closing = listing.find("       Fourier Program finished in Error\n");
+  ASSERT_NE(closing, std::string::npos);
+  // A second banner before the closing lines.
+  size_t second_banner = listing.find(" !****  FOURIER MAPS CALCULATION PROGRAM", 10);
+  EXPECT_LT(second_banner, closing);
+  for (const char* ext : {".vts", ".pdb", ".pgrid", ".bin", ".pks"})
+    EXPECT_FALSE(korv::io::file_exists(std::string("run_bad") + ext)) << ext;
+
+  Fourier_Job missing;
+  EXPECT_EQ(fourier::Run_Fourier({"no_such_job"}, missing), 1);
+  EXPECT_FALSE(korv::io::file_exists("no_such_job.fout"));
+}

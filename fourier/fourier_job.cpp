@@ -1,0 +1,33 @@
+#include "fourier_job.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace fourier {
+
+Fourier_Job Job;
+
+void Init_Fourier_Job(Fourier_Job& job) {
+  job = Fourier_Job{};
+  korv::Allocate_Atom_List(Initial_Atoms, job.atoms);
+  job.atoms.natoms = 0;
+  // Maps larger than the machine's memory are refused, not swapped.
+  const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGE_SIZE);
+  if (pages > 0 && page > 0) job.max_map_bytes = static_cast<std::int64_t>(pages) * page;
+}
+
+korv::Atom_Type& Append_Atom(korv::Atom_List_Type& atoms) {
+  int n = atoms.natoms + 1;
+  if (n > atoms.atom.size()) {
+    korv::Array1<korv::Atom_Type> grown(std::max(2 * atoms.atom.size(), Initial_Atoms));
+    for (int i = 1; i <= atoms.natoms; ++i) grown(i) = atoms.atom(i);
+    for (int i = atoms.natoms + 1; i <= grown.size(); ++i) korv::Init_Atom_Type(grown(i));
+    atoms.atom = std::move(grown);
+  }
+  atoms.natoms = n;
+  korv::Init_Atom_Type(atoms.atom(n));
+  return atoms.atom(n);
+}
+
+}  // namespace fourier
