@@ -307,7 +307,7 @@ int Sequential_Runs(std::string_view text, const Run_Stages& stages) {
       Run_Refinement(0, 0, stages);
     } catch (const Run_Abort& abort) {
       const std::string why = " => The sequential series stopped at data file " + name + s.Names.Ext + ": " +
-                              std::string(trimmed(abort.message));
+                              left(abort.message);
       log_line(why);
       io::flush_unit(Log_Unit);
       Console_Line(why);
