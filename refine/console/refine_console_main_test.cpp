@@ -181,12 +181,31 @@ TEST(ConsoleProgram, SequentialWordsSelectTheSeries) {
   }
 }
 
+// "seq" typed at the code prompt asks for the series on the console.
+TEST(ConsoleProgram, SequentialModeFromThePrompt) {
+  Console_Fixture f("Seq\nsp\nspd\n1\n2\nn\nn\nn\nn\n\n");
+  write_file("sp.pcr", "title\n");
+  write_file("spd1.dat", "1\n");
+  write_file("spd2.dat", "1\n");
+  std::vector<Recorded_Run> runs;
+  EXPECT_EQ(Main_Console_Program({}, Recording_Stages(runs)), 0);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[1].code, "sp");
+  EXPECT_EQ(runs[1].name, "spd2");
+  EXPECT_EQ(runs[1].sequential_mode, 1);
+  const std::string s = Console_Fixture::screen();
+  EXPECT_TRUE(contains(s, "  ==> Code of the starting *.pcr file (xx for xx.pcr): ")) << s;
+  EXPECT_FALSE(contains(s, "continue")) << s;  // no continue question after a series
+  EXPECT_TRUE(Console_Fixture::all_read());
+  EXPECT_EQ(lines_of(file_text("sp.log")).back(), " => END");
+}
+
 TEST(ConsoleProgram, PromptsContinueQuestionAndAnotherProblem) {
-  // Code xx, then the data-file question of the run, "s" (same), "A"
-  // (another: zz), then Enter ends.
-  Console_Fixture f("xx\nd1\ns\nA\nzz.pcr\nd2.xy\n\n");
-  write_file("xx.pcr", "title\n");
-  write_file("zz.pcr", "title\n");
+  // Code px, then the data-file question of the run, "s" (same), "A"
+  // (another: pz), then Enter ends.
+  Console_Fixture f("px\nd1\ns\nA\npz.pcr\nd2.xy\n\n");
+  write_file("px.pcr", "title\n");
+  write_file("pz.pcr", "title\n");
   std::vector<Recorded_Run> runs;
   std::vector<std::string> answers;
   auto ask = [&answers] {
@@ -199,11 +218,11 @@ TEST(ConsoleProgram, PromptsContinueQuestionAndAnotherProblem) {
   };
   EXPECT_EQ(Main_Console_Program({}, Recording_Stages(runs, ask)), 0);
   ASSERT_EQ(runs.size(), 3u);
-  EXPECT_EQ(runs[0].code, "xx");
+  EXPECT_EQ(runs[0].code, "px");
   EXPECT_EQ(runs[0].name, "");  // blank: the run asks for it
-  EXPECT_EQ(runs[1].code, "xx");
+  EXPECT_EQ(runs[1].code, "px");
   EXPECT_EQ(runs[1].name, "d1");  // "s" runs the same job again
-  EXPECT_EQ(runs[2].code, "zz");
+  EXPECT_EQ(runs[2].code, "pz");
   EXPECT_EQ(runs[2].name, "");
   EXPECT_EQ(answers, (std::vector<std::string>{"d1", "d2.xy"}));
   const std::string s = Console_Fixture::screen();
