@@ -1,6 +1,7 @@
 // Reading 70 000-point patterns: free format (Ins 0), x, y, sigma lines
 // (Ins 10), a GSAS STD bank (Ins 12), XRDML with one line of counts, and an
-// XRDML file whose counts line holds 600 000 characters.
+// XRDML file whose counts line holds 600 000 characters, and a UDF file
+// (8 counts a line).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -78,6 +79,18 @@ std::string xrdml(int n, int width) {
   return s + "</intensities>\n</xrdMeasurement>\n";
 }
 
+// 10.000 to 79.999 degrees in steps of 0.001: 70 000 counts.
+std::string udf() {
+  std::string s = "SampleIdent,bench ,/\nDataAngleRange,  10.0000,  79.9990,/\nScanStepSize,    0.001,/\nRawScan\n";
+  char b[16];
+  for (int i = 1; i <= N; ++i) {
+    std::snprintf(b, sizeof b, "%8d", 1000 + i % 5000);
+    s += b;
+    s += i == N ? "/\n" : (i % 8 == 0 ? ",\n" : ",");
+  }
+  return s;
+}
+
 void read(benchmark::State& state, const std::string& text, int ins, const char* ext) {
   set_up(ins, ext);
   for (auto _ : state) {
@@ -95,10 +108,13 @@ void BM_Xrdml(benchmark::State& s) { read(s, xrdml(N, 4), 13, ".xrdml"); }
 // 85 715 values of 6 digits and a blank: a line of 600 000 characters.
 void BM_XrdmlLongLine(benchmark::State& s) { read(s, xrdml(85715, 6), 13, ".xrdml"); }
 
+void BM_Udf(benchmark::State& s) { read(s, udf(), 13, ".udf"); }
+
 BENCHMARK(BM_FreeFormat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XySigma)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GsasStd)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Xrdml)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XrdmlLongLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Udf)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,9 +6,11 @@
 //    modal message boxes and the child window "Info Window".  It defines every
 //    routine below.
 //  - korv_messages_console: the console form, for console programs.  It
-//    defines only Info_Message, Error_Message and Write_Scroll_Text and writes
-//    console lines in place of boxes; a console program that calls a question
-//    box, Warning_Message or Close_Scroll_Window does not link.
+//    defines only Info_Message, Error_Message, Write_Scroll_Text,
+//    Wait_Message and Print_Message and writes console lines in place of
+//    boxes; a console program that calls a question box, Warning_Message or
+//    Close_Scroll_Window does not link.  Wait_Message and Print_Message have
+//    no windowed form yet: a windowed program that calls them does not link.
 // Code shared by both kinds of program includes this header and is linked
 // unchanged with either library; never link both.
 //
@@ -34,12 +36,16 @@
 //   Error_Message:     to the unit or unit 6: " => Error in Subroutine: " +
 //                      name when a name is given, " => Message Error: " +
 //                      text; when fatal also " => Fatal error: the program
-//                      stops here." to the unit, then "" and " => Press
-//                      <enter> to finish " to unit 6, one line read from
-//                      unit 5, and the stop.
+//                      stops here." to the unit; then, only when standard
+//                      input is a terminal, "" and " => Press <enter> to
+//                      finish " to unit 6 and one line read from unit 5;
+//                      then the stop.
 //   Write_Scroll_Text: one line to unit 6: "  " for a blank text; the text
 //                      when its first or second character is '='; else
 //                      " =>" + text.  The mode is not used.
+//   Wait_Message:      " " to unit 6, then the prompt when given, without
+//                      ending the line; then one line read from unit 5.
+//   Print_Message:     the text without trailing blanks to unit 6.
 #pragma once
 
 #include <optional>
@@ -75,6 +81,13 @@ int Warning_Question_Message(std::string_view text, std::optional<std::string_vi
 // or no view (any other mode).  The mode counts only for the call that opens
 // the window.  The main window is the current window again on return.
 void Write_Scroll_Text(std::string_view text, std::optional<int> mode = std::nullopt);
+
+// Waits for the user: a line " ", the prompt when given (the answer follows
+// on its line), then one line read from standard input (console form).
+void Wait_Message(std::optional<std::string_view> prompt = std::nullopt);
+
+// One line of text on standard output (console form).
+void Print_Message(std::string_view text);
 
 // Closes the "Info Window" when it is open; the next Write_Scroll_Text opens
 // a new, empty one.

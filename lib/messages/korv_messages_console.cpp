@@ -1,6 +1,6 @@
 // Console form of the message interface: lines on a unit or standard output
-// in place of boxes.  Defines Info_Message, Error_Message and
-// Write_Scroll_Text of korv_messages.h only.
+// in place of boxes.  Defines Info_Message, Error_Message, Write_Scroll_Text,
+// Wait_Message and Print_Message of korv_messages.h only.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,11 +23,15 @@ void Error_Message(std::string_view text, std::optional<int> unit, std::optional
   if (!fatal.value_or(false)) return;
   io::write_line(lun, " => Fatal error: the program stops here.");
   io::flush_unit(lun);
-  io::write_line(io::stdout_unit, "");
-  io::write_line(io::stdout_unit, " => Press <enter> to finish ");
-  io::flush_unit(io::stdout_unit);
-  std::string answer;
-  io::read_line(io::stdin_unit, answer);  // end of input also finishes
+  // Only someone at a terminal can press Enter: a program started with its
+  // input from a file, a pipe or nothing ends at once instead of hanging.
+  if (io::unit_is_terminal(io::stdin_unit)) {
+    io::write_line(io::stdout_unit, "");
+    io::write_line(io::stdout_unit, " => Press <enter> to finish ");
+    io::flush_unit(io::stdout_unit);
+    std::string answer;
+    io::read_line(io::stdin_unit, answer);  // end of input also finishes
+  }
   std::fflush(nullptr);
   std::exit(message_fatal_status);
 }
@@ -43,5 +47,15 @@ void Write_Scroll_Text(std::string_view text, std::optional<int> /*mode: windowe
     line = " =>" + std::string(t);
   io::write_line(io::stdout_unit, line);
 }
+
+void Wait_Message(std::optional<std::string_view> prompt) {
+  io::write_line(io::stdout_unit, " ");
+  if (prompt) io::write_text(io::stdout_unit, *prompt);  // the answer follows on the same line
+  io::flush_unit(io::stdout_unit);
+  std::string answer;
+  io::read_line(io::stdin_unit, answer);
+}
+
+void Print_Message(std::string_view text) { io::write_line(io::stdout_unit, trimmed(text)); }
 
 }  // namespace korv

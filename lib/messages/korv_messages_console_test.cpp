@@ -1,6 +1,9 @@
 // The console form of the message interface (korv_messages_console).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -67,6 +70,50 @@ TEST(ConsoleMessages, LinesOnTheScreenWithoutAUnit) {
             " => Error in Subroutine: Open_File\n => Message Error: No file\n");
 }
 
+// The reply to a wait, from a test's own input file on standard input.
+std::string with_input(const std::string& typed, const std::function<void()>& call) {
+  const std::string input = "ConsoleWait.in";
+  std::ofstream(input) << typed;
+  std::string screen;
+  EXPECT_EXIT(
+      {
+        if (!std::freopen(input.c_str(), "r", stdin) || !std::freopen("ConsoleWait.screen", "w", stdout))
+          std::exit(99);
+        call();
+        std::string rest;
+        // What is left of the input shows how much the call read.
+        const bool more = io::read_line(io::stdin_unit, rest) == io::io_ok;
+        io::write_line(io::stdout_unit, more ? "[next: " + rest + "]" : "[end]");
+        io::flush_unit(io::stdout_unit);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  return file_bytes("ConsoleWait.screen");
+}
+
+TEST(ConsoleMessagesDeathTest, WaitReadsOneLine) {
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+    const char* typed;
+    const char* screen;
+  } cases[] = {
+      {"no prompt", [] { Wait_Message(); }, "\nsecond\n", " \n[next: second]\n"},
+      {"prompt on its line", [] { Wait_Message(" => Press <Enter> to go on "); }, "yes\nsecond\n",
+       " \n => Press <Enter> to go on [next: second]\n"},
+      {"end of input", [] { Wait_Message("> "); }, "", " \n> [end]\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(with_input(c.typed, c.call), c.screen);
+  }
+}
+
+TEST(ConsoleMessages, PrintLines) {
+  EXPECT_EQ(stdout_of([] { Print_Message("  Cell   "); }), "  Cell\n");
+  EXPECT_EQ(stdout_of([] { Print_Message("   "); }), "\n");
+}
+
 TEST(ConsoleMessages, ScrollTextLines) {
   struct Case {
     const char* text;
@@ -89,16 +136,23 @@ TEST(ConsoleMessages, ScrollTextLines) {
 }
 
 // Mended: the fatal stop ends the program with a failure status, after the
-// lines and the wait for Enter.
+// lines; it waits for Enter only when standard input is a terminal, so a
+// program started with its input from a file or a pipe does not hang.
 TEST(ConsoleMessagesDeathTest, FatalErrorStopsWithFailure) {
   struct Case {
     bool unit;
+    bool terminal;  // standard input a pseudo-terminal with one line typed
     const char* listing;
     const char* screen;
   } cases[] = {
-      {true, " => Error in Subroutine: Refine\n => Message Error: Diverged\n => Fatal error: the program stops here.\n",
+      {true, false,
+       " => Error in Subroutine: Refine\n => Message Error: Diverged\n => Fatal error: the program stops here.\n", ""},
+      {false, false, "",
+       " => Error in Subroutine: Refine\n => Message Error: Diverged\n => Fatal error: the program stops here.\n"},
+      {true, true,
+       " => Error in Subroutine: Refine\n => Message Error: Diverged\n => Fatal error: the program stops here.\n",
        "\n => Press <enter> to finish \n"},
-      {false, "",
+      {false, true, "",
        " => Error in Subroutine: Refine\n => Message Error: Diverged\n => Fatal error: the program stops here.\n"
        "\n => Press <enter> to finish \n"},
   };
@@ -107,12 +161,20 @@ TEST(ConsoleMessagesDeathTest, FatalErrorStopsWithFailure) {
   const std::string listing = "ConsoleFatal.out";
   std::ofstream(input) << "\n";
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.unit);
+    SCOPED_TRACE(std::string(c.unit ? "unit" : "no unit") + (c.terminal ? ", terminal" : ", file"));
     std::remove(screen.c_str());
     std::remove(listing.c_str());
     EXPECT_EXIT(
         {
-          if (!std::freopen(input.c_str(), "r", stdin) || !std::freopen(screen.c_str(), "w", stdout)) std::exit(99);
+          std::string from = input;
+          if (c.terminal) {
+            // The line is typed before the read, so the wait ends at once.
+            const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+            if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) std::exit(98);
+            from = ::ptsname(master);
+            if (::write(master, "\n", 1) != 1) std::exit(98);
+          }
+          if (!std::freopen(from.c_str(), "r", stdin) || !std::freopen(screen.c_str(), "w", stdout)) std::exit(99);
           std::optional<int> unit;
           if (c.unit) {
             open_listing(listing);

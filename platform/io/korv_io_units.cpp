@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -216,6 +217,18 @@ int write_line(int unit, std::string_view line) {
   return io_ok;
 }
 
+int write_text(int unit, std::string_view text) {
+  Unit* u = find(unit);
+  if (!u) return io_not_connected;
+  if (!u->can_write) return io_write_error;
+  if (u->kind == Kind::MemoryOut) {
+    u->text.append(text);
+    return io_ok;
+  }
+  if (std::fwrite(text.data(), 1, text.size(), u->fp) != text.size()) return io_write_error;
+  return io_ok;
+}
+
 int rewind_unit(int unit) {
   Unit* u = find(unit);
   if (!u) return io_not_connected;
@@ -234,6 +247,12 @@ int flush_unit(int unit) {
   if (!u) return io_not_connected;
   if (u->fp && std::fflush(u->fp) != 0) return io_write_error;
   return io_ok;
+}
+
+bool unit_is_terminal(int unit) {
+  Unit* u = find(unit);
+  if (!u || !u->fp) return false;
+  return ::isatty(::fileno(u->fp)) == 1;
 }
 
 std::string iostat_text(int iostat) {

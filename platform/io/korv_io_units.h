@@ -62,8 +62,17 @@ int read_line(int unit, std::string& line);
 // Writes line as one record.
 int write_line(int unit, std::string_view line);
 
+// Writes text without ending the record (a prompt whose answer follows on
+// the same line); the next write_line ends it.
+int write_text(int unit, std::string_view text);
+
 int rewind_unit(int unit);
 int flush_unit(int unit);
+
+// True when unit is connected to an interactive terminal (a standard stream
+// or a file that is a terminal device); false for files, pipes, memory units
+// and units not connected.
+bool unit_is_terminal(int unit);
 
 // A short English text for an iostat value.
 std::string iostat_text(int iostat);

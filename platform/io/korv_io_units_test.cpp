@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include <fstream>
 #include <vector>
 
@@ -109,6 +114,56 @@ TEST(Units, AppendKeepsAndReplaceEmpties) {
   EXPECT_EQ(read_line(24, line), io_end);
   close_unit(24);
   std::remove(name);
+}
+
+}  // namespace
+}  // namespace korv::io
+
+namespace korv::io {
+namespace {
+
+TEST(Units, TextWithoutRecordEnd) {
+  ASSERT_EQ(open_unit_memory(35), io_ok);
+  EXPECT_EQ(write_text(35, "Code: "), io_ok);
+  EXPECT_EQ(write_line(35, "xx"), io_ok);
+  EXPECT_EQ(write_text(35, "> "), io_ok);
+  EXPECT_EQ(memory_contents(35), "Code: xx\n> ");
+  close_unit(35);
+  const std::string path = "units_write_text.txt";
+  ASSERT_EQ(open_unit(36, path, {FileStatus::Replace, FileAction::Write}), io_ok);
+  write_text(36, "a");
+  write_text(36, "b");
+  write_line(36, "c");
+  close_unit(36);
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "abc");
+  EXPECT_EQ(write_text(37, "x"), io_not_connected);
+  ASSERT_EQ(open_unit_text(37, "x\n"), io_ok);
+  EXPECT_EQ(write_text(37, "x"), io_write_error);
+  close_unit(37);
+}
+
+TEST(Units, TerminalOnlyForTerminalDevices) {
+  const std::string path = "units_terminal.txt";
+  ASSERT_EQ(open_unit(30, path, {FileStatus::Replace, FileAction::Write}), io_ok);
+  ASSERT_EQ(open_unit_memory(31), io_ok);
+  ASSERT_EQ(open_unit_text(32, "x\n"), io_ok);
+  EXPECT_FALSE(unit_is_terminal(30));
+  EXPECT_FALSE(unit_is_terminal(31));
+  EXPECT_FALSE(unit_is_terminal(32));
+  EXPECT_FALSE(unit_is_terminal(33));  // not connected
+  for (int u : {30, 31, 32}) close_unit(u);
+  // A pseudo-terminal's slave side is a terminal.
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) GTEST_SKIP() << "no pseudo-terminals here";
+  const char* slave = ::ptsname(master);
+  ASSERT_NE(slave, nullptr);
+  ASSERT_EQ(open_unit(34, slave, {FileStatus::Old, FileAction::ReadWrite}), io_ok);
+  EXPECT_TRUE(unit_is_terminal(34));
+  close_unit(34);
+  ::close(master);
 }
 
 }  // namespace

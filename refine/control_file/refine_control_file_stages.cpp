@@ -26,6 +26,7 @@ Run_Stages Control_File_Run_Stages() {
     v.Cry = Job.Options.Cry;
     v.Nre = Job.Options.Nre;
     v.NCY = Job.Options.NCY;
+    v.Nph = Job.Options.Nph;
     return v;
   };
   return s;

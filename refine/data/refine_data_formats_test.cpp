@@ -511,7 +511,9 @@ TEST(Panalytical, JcpRecordsAndUnknownExtensions) {
       EXPECT_TRUE(contains(m, ".raw")) << m;
       EXPECT_TRUE(contains(m, "pan.raw")) << m;
     } else {
-      EXPECT_TRUE(contains(m, "not built")) << m;
+      // A UDF file without its "RawScan" line ends at the end of the file.
+      EXPECT_EQ(m, "Program interrupted");
+      EXPECT_TRUE(contains(Data_Job::listing(), "PANalytical-UDF")) << Data_Job::listing();
     }
   }
 }

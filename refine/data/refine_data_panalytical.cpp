@@ -1,6 +1,6 @@
 // PANalytical exports (Ins 13): the X'Celerator comma-separated file (.csv),
 // the JCAMP-DX export (.jcp, JCAMP-DX 4.24 labelled data records), the XML
-// export (.xrdml, the public XRDML schema) and the UDF export.
+// export (.xrdml, the public XRDML schema) and the UDF text export (.udf).
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -221,8 +221,87 @@ void Read_XRDML_Data(int p) {
   }
 }
 
-void Read_UDF_Data(int /*p*/) {
-  stop(" Reading of PANalytical UDF files (.udf) is not built yet in this program");
+// UDF text export: keyword lines "Key,value,/" up to the line "RawScan", then
+// the counts, 8 to a line in fields of 8 characters separated by one
+// character ((7(f8.0,tr1),f8.0)), the last line holding the rest.  The point
+// count follows from the range and the step, so both must come before the
+// counts; a count that cannot be read stops the run naming its line.
+void Read_UDF_Data(int p) {
+  Refine_Pattern_Type& pat = pattern(p);
+  constexpr std::string_view E = " Error reading a profile UDF-DATA file: ";
+  listing("");
+  listing(" => Reading a profile DATA file in format: PANalytical-UDF");
+  pat.Const_Step = 1;
+  // The value of a keyword line: columns col .. L-2 (the closing ",/" dropped).
+  auto value_text = [](std::string_view line, int col) {
+    const int L = static_cast<int>(trim(line).size());
+    return columns(line, col, L - 2);
+  };
+  auto echo = [](std::string_view head, std::string_view text, std::string_view format) {
+    float v = 0.0f;
+    if (read_real(trim(text), v) == io::io_ok)
+      io::write_fmt(Listing_Unit, format, head, v);
+    else
+      listing(head);  // an empty or unreadable value: the heading alone
+  };
+  bool have_range = false;
+  int npts = -1;  // no step line yet
+  std::string_view line;
+  for (;;) {
+    if (next_line(line) != io::io_ok) interrupted(std::string(E) + "end of file!");
+    if (begins(line, "RawScan")) break;
+    if (begins(line, "SampleIdent,")) {
+      listing(" -> Sample Identification: " + std::string(trim(columns(line, 13, 132))));
+    } else if (begins(line, "LabdaAlpha1,")) {
+      echo(" -> K-Alpha1 wavelength: ", value_text(line, 23), "(a,f10.5)");
+    } else if (begins(line, "LabdaAlpha2,")) {
+      echo(" -> K-Alpha2 wavelength: ", value_text(line, 23), "(a,f10.5)");
+    } else if (begins(line, "RatioAlpha21,")) {
+      echo(" -> Ratio K-Alpha2/K-Alpha1: ", value_text(line, 14), "(a,f10.5)");
+    } else if (begins(line, "DataAngleRange,")) {
+      const std::string_view t = value_text(line, 16);
+      const std::size_t c = t.find(',');
+      float a = 0.0f, b = 0.0f;
+      if (c == std::string_view::npos || read_real(trim(t.substr(0, c)), a) != io::io_ok ||
+          read_real(trim(t.substr(c + 1)), b) != io::io_ok)
+        stop_at_line(std::string(E) + "the data angle range cannot be read");
+      pat.Thmin = a;
+      pat.Thmax = b;
+      have_range = true;
+      io::write_fmt(Listing_Unit, "(a,2f10.5)", " -> Data angle range: ", pat.Thmin, pat.Thmax);
+    } else if (begins(line, "ScanStepSize,")) {
+      float step = 0.0f;
+      if (read_real(trim(value_text(line, 14)), step) != io::io_ok)
+        stop_at_line(std::string(E) + "the scan step size cannot be read");
+      if (!have_range) stop_at_line(std::string(E) + "the scan step size comes before the data angle range");
+      if (!(step > 0.0f) || !std::isfinite(step))
+        stop_at_line(std::string(E) + "the scan step size must be positive");
+      pat.Step = step;
+      io::write_fmt(Listing_Unit, "(a,f10.6)", " -> Scan step size: ", pat.Step);
+      npts = count_from_range(pat.Thmin, pat.Step, pat.Thmax, 1.2f);
+      if (npts < 1) stop_at_line(std::string(E) + "the data angle range and step give no points");
+      io::write_fmt(Listing_Unit, "(a,i5)", " -> No. of points: ", npts);
+      check_points(npts);
+    }
+  }
+  if (npts < 0) stop_at_line(std::string(E) + "RawScan comes before the scan step size: the number of points is unknown");
+  // The counts, 8 fields of 8 characters every 9 columns.
+  for (int first = 1; first <= npts; first += 8) {
+    if (next_line(line) != io::io_ok)
+      interrupted(io::fmt("(a,a,i0,a,i0)", E, "end of file after ", first - 1, " of the counts, expected ", npts));
+    const int last = std::min(first + 7, npts);
+    for (int i = first; i <= last; ++i) {
+      float v = 0.0f;
+      if (fixed_real(line, 1 + 9 * (i - first), 8, 0, v) != io::io_ok || !std::isfinite(v))
+        stop_at_line(io::fmt("(a,a,i0,a)", E, "count ", i, " cannot be read"));
+      Y(i, p) = v;
+    }
+  }
+  pat.NPTS = npts;
+  for (int i = 1; i <= npts; ++i) {
+    TXV(i, p) = pat.Thmin + static_cast<float>(i - 1) * pat.Step;
+    VAR(i, p) = Y(i, p) > 1.0e-5f ? Y(i, p) : 1.0f;
+  }
 }
 
 namespace data {

@@ -66,6 +66,7 @@ void to_listing_and_summary(std::string_view format, const A&... a) {
 }  // namespace
 
 void Show_Message(std::string_view text) {
+  if (Installed_Services.Show_Message) return Installed_Services.Show_Message(text);
   const std::string_view t = trimmed(text);
   if (t.empty()) {
     target_line("  ");
@@ -80,6 +81,8 @@ void Show_Message(std::string_view text) {
 
 void Show_Message_Int(std::string_view text, int ivalue, float rvalue, int mode,
                       std::optional<std::string_view> suffix) {
+  if (Installed_Services.Show_Message_Int)
+    return Installed_Services.Show_Message_Int(text, ivalue, rvalue, mode, suffix);
   const std::string_view t = trimmed(text);
   const std::string prefix = carries_arrow(t) ? "   " : " =>";
   std::string line = prefix + std::string(t);
@@ -95,6 +98,12 @@ void Show_Message_Int(std::string_view text, int ivalue, float rvalue, int mode,
 }
 
 void Stop_Warning_Box(std::string_view text, int stop) {
+  if (Installed_Services.Stop_Warning_Box) {
+    Installed_Services.Stop_Warning_Box(text, stop);
+    // A stop ends the run whatever the installed service did.
+    if (stop != 0) throw Run_Abort{std::string(trimmed(text)), 1};
+    return;
+  }
   const std::string_view t = trimmed(text);
   if (gui::gui_state().started) {
     gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Stop, 1, t, "Stop/Warning Box");
@@ -120,6 +129,7 @@ double Elapsed_Seconds() {
 }
 
 void CPU_Time_Report(int mode) {
+  if (Installed_Services.CPU_Time_Report) return Installed_Services.CPU_Time_Report(mode);
   if (mode == 1) {
     Clock_Start = std::chrono::steady_clock::now();
     Clock_Started = true;
@@ -168,7 +178,10 @@ void Set_Random_Seed(const std::array<int, 2>& seed) {
   }
 }
 
-void Ask_Data_File_Name(std::string& name) { name = korv::blank_text(name.size()); }
+void Ask_Data_File_Name(std::string& name) {
+  if (Installed_Services.Ask_Data_File_Name) return Installed_Services.Ask_Data_File_Name(name);
+  name = korv::blank_text(name.size());
+}
 
 void Int_Format_Width(int n, std::string& fmt, int* width) {
   int digits = 9;

@@ -2,6 +2,10 @@
 // the current message unit, messages with a number, the stop/warning and
 // error boxes, the elapsed-time report, the date and time stamp, the random
 // seed and integer formats of the right width.
+//
+// Show_Message, Show_Message_Int, Stop_Warning_Box, CPU_Time_Report and
+// Ask_Data_File_Name are the windowed build's; a service set in
+// Installed_Services (refine_shell_state.h) is called in its place.
 #pragma once
 
 #include <array>

@@ -29,6 +29,8 @@ struct Run_Job_Values {
   int Cry = 0;
   int Nre = 0;
   int NCY = 1;
+  int Nph = 1;         // phases of the job
+  float Chi2 = 0.0f;   // chi-square of pattern 1 after the run (0 when none)
   std::string Extinction_Warning;  // 120 characters when raised, else empty
 };
 

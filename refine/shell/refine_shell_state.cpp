@@ -16,6 +16,10 @@ int Message_Unit = 6;
 int Text_Pane = -1;
 int Plot_Pane = -1;
 std::function<void(std::string_view)> Message_Sink;
+bool Save_Calc_Files = false;
+std::string Temperature_File = korv::blank_text(512);
+bool Temperature_File_Given = false;
+Run_Services Installed_Services;
 
 void Set_Platform_State() {
 #if defined(_WIN32)

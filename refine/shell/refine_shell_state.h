@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,29 @@ extern std::function<void(std::string_view)> Message_Sink;
 // Sets Platform_Tag, System_Code and Dir_Separator for the system the program
 // was built for.  Called once at start-up.
 void Set_Platform_State();
+
+// Settings of a sequential series, set by the sequential mode before each
+// run and read by the set-up and the final output: calculated-pattern files
+// wanted, and the file of sample temperatures given with "-temp".
+extern bool Save_Calc_Files;
+extern std::string Temperature_File;  // 512 characters
+extern bool Temperature_File_Given;
+
+// The run services of another build.  The console program (refine/console)
+// installs its text-line variants here at start-up; each one set takes the
+// place of the service of the same name of refine_messages.h, so the run
+// code calls the same names in both builds.  Unset members leave the
+// windowed services in place.
+struct Run_Services {
+  std::function<void(std::string_view text)> Show_Message;
+  std::function<void(std::string_view text, int ivalue, float rvalue, int mode,
+                     std::optional<std::string_view> suffix)>
+      Show_Message_Int;
+  std::function<void(std::string_view text, int stop)> Stop_Warning_Box;
+  std::function<void(int mode)> CPU_Time_Report;
+  std::function<void(std::string& name)> Ask_Data_File_Name;
+};
+extern Run_Services Installed_Services;
 
 // A fatal error of a run: thrown by Stop_Warning_Box with a non-zero stop and
 // by the run-array allocation on failure, caught by the caller of

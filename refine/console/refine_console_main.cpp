@@ -1,0 +1,298 @@
+// The console refinement program pv2k.
+#include "refine_console_main.h"
+
+#include <cctype>
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
+#include "korv_io_units.h"
+#include "korv_text.h"
+#include "refine_console_sequential.h"
+#include "refine_console_services.h"
+#include "refine_file_codes.h"
+#include "refine_shell_state.h"
+
+namespace refine::console {
+
+namespace io = korv::io;
+using korv::trimmed;
+
+Console_State Console;
+
+namespace {
+
+std::string lower3(std::string_view s) {
+  std::string r(s.substr(0, 3));
+  for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return r;
+}
+
+bool sequential_word(std::string_view s) {
+  const std::string w = lower3(korv::adjustl(s));
+  return w == "cyc" || w == "seq";
+}
+
+std::string left(std::string_view s) { return std::string(trimmed(korv::adjustl(s))); }
+
+// The first word of text: between double quotes when it begins with one,
+// else up to the first blank; text becomes the left-adjusted rest.
+std::string take_word(std::string& text) {
+  std::string word;
+  if (!text.empty() && text[0] == '"') {
+    const std::size_t close = text.find('"', 1);
+    if (close == std::string::npos) {
+      word = text.substr(1);
+      text.clear();
+    } else {
+      word = text.substr(1, close - 1);
+      text = left(text.substr(close + 1));
+    }
+    return word;
+  }
+  const std::size_t blank = text.find(' ');
+  if (blank == std::string::npos) {
+    word = text;
+    text.clear();
+  } else {
+    word = text.substr(0, blank);
+    text = left(text.substr(blank + 1));
+  }
+  return word;
+}
+
+// The position of the extension's dot in a file name: the last "." of its
+// last path component (a dot of a directory name is no extension).
+std::size_t extension_dot(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return dot;
+  const std::size_t slash = name.find_last_of("/\\");
+  if (slash != std::string_view::npos && slash > dot) return std::string_view::npos;
+  return dot;
+}
+
+std::string without_extension(std::string_view name) {
+  const std::size_t dot = extension_dot(name);
+  return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
+}
+
+void set_pattern_one(std::string_view name, std::string_view ext) {
+  korv::set_text(Pattern_Data_Name(1), name);
+  korv::set_text(Pattern_Data_Ext(1), ext);
+}
+
+void set_data_file(std::string_view data, std::string_view code) {
+  const std::string d = left(data);
+  if (d.empty()) {
+    set_pattern_one(code, "");
+    return;
+  }
+  const std::size_t dot = extension_dot(d);
+  if (dot == std::string::npos)
+    set_pattern_one(d, "");
+  else
+    set_pattern_one(d.substr(0, dot), d.substr(dot, 6));
+}
+
+void flush_denormals() {
+#if defined(__SSE__) || defined(__x86_64__)
+  // Flush-to-zero (bit 15) and denormals-are-zero (bit 6) of MXCSR.
+  _mm_setcsr(_mm_getcsr() | 0x8040u);
+#endif
+}
+
+// The code typed at the prompt; a blank answer or the end of input stops.
+void prompt_for_code() {
+  Write_Banner();
+  Console_Prompt("  ==> Give the code of the files (xx for xx.pcr): ");
+  std::string answer;
+  Console_Read(answer);
+  const std::string code = left(answer);
+  if (code.empty()) Stop_Warning_Box("  No input file has been provided! ", 1);
+  korv::set_text(Control_File_Code, sequential_word(code) ? code : without_extension(code));
+  set_pattern_one("", "");
+}
+
+void open_log() {
+  Console.Log_File = korv::fixed_text(without_extension(trimmed(Control_File_Code)) + ".log", 256);
+  Write_Banner();
+  Console_Line("                       PCR file: " + std::string(trimmed(Control_File_Code)) + ".pcr");
+  const std::string_view ext = trimmed(Pattern_Data_Ext(1));
+  Console_Line("                       DAT file: " + std::string(trimmed(Pattern_Data_Name(1))) +
+               (ext.empty() ? std::string(".dat") : std::string(ext)));
+  Console_Line("    Pravelin log-output in file: " + std::string(trimmed(Console.Log_File)));
+  io::OpenSpec how;
+  how.status = io::FileStatus::Replace;
+  how.action = io::FileAction::Write;
+  if (io::open_unit(Log_Unit, trimmed(Console.Log_File), how) != io::io_ok)
+    Stop_Warning_Box("  The log file " + std::string(trimmed(Console.Log_File)) + " cannot be written ", 1);
+  Message_Unit = Log_Unit;
+  Write_Banner();
+}
+
+void list_data_files(const Run_Stages& stages) {
+  Show_Message(" ");
+  Show_Message(" => Data Files : ");
+  const int npatt = stages.Job_Values ? stages.Job_Values().NPATT : 1;
+  for (int i = 1; i <= npatt && i <= max_patterns; ++i)
+    Show_Message("            - " + std::string(trimmed(Pattern_Data_Name(i))) +
+                 std::string(trimmed(Pattern_Data_Ext(i))));
+  Show_Message(" => PCR  File  : " + std::string(trimmed(Control_File_Code)));
+}
+
+void close_log() {
+  if (io::unit_connected(Log_Unit)) io::close_unit(Log_Unit);
+  Message_Unit = io::stdout_unit;
+}
+
+// Runs the series; false when it did not end normally.
+bool sequential(std::string_view text, const Run_Stages& stages) {
+  Sequential_Mode = 1;
+  Console.End_Prompt = false;
+  if (Console.Command.find("multi_pattern") != std::string::npos) Multi_Pattern_Job = true;
+  return Sequential_Runs(text, stages) == 0;
+}
+
+}  // namespace
+
+std::string& Pattern_Data_Name(int n) {
+  if (Pattern_File_Source) {
+    const Pattern_File_Ref r = Pattern_File_Source(n);
+    if (r.Data_File_Name) return *r.Data_File_Name;
+  }
+  return Pattern_Files(n).Data_File_Name;
+}
+
+std::string& Pattern_Data_Ext(int n) {
+  if (Pattern_File_Source) {
+    const Pattern_File_Ref r = Pattern_File_Source(n);
+    if (r.Data_File_Ext) return *r.Data_File_Ext;
+  }
+  return Pattern_Files(n).Data_File_Ext;
+}
+
+std::string Join_Arguments(const std::vector<std::string>& args) {
+  std::string text;
+  for (const std::string& a : args) {
+    std::string arg(trimmed(a));
+    if (arg.find(' ') != std::string::npos) arg = "\"" + arg + "\"";
+    text = left(std::string(trimmed(text)) + " " + arg);
+  }
+  if (text.size() > 256) text.resize(256);
+  return text;
+}
+
+void Write_Banner() {
+  static constexpr const char* lines[] = {
+      "        **********************************************************",
+      "        ** PROGRAM Pravelin.2k (Version 6.10 - Nov2017-KXT TMW) **",
+      "        **********************************************************",
+      "                       M U L T I -- P A T T E R N                ",
+      "            Rietveld, Profile Matching & Integrated Intensity",
+      "                 Refinement of X-ray and/or Neutron Data",
+  };
+  for (const char* l : lines) Show_Message(l);
+  const std::string_view tag = trimmed(System_Code);
+  if (tag == "WIN")
+    Show_Message("                 (Multi_Pattern: WindowsConsole-version)");
+  else if (tag == "LIN")
+    Show_Message("                     (Multi_Pattern: Linux-version)");
+  else if (tag == "MAC")
+    Show_Message("                     (Multi_Pattern: MacIntosh-version)");
+  else if (tag == "SOL")
+    Show_Message("                     (Multi_Pattern: Solaris-version)");
+  else
+    Show_Message("                     (Multi_Pattern: generic-version)");
+  Show_Message(" ");
+}
+
+int Main_Console_Program(const std::vector<std::string>& args, const Run_Stages& stages) {
+  flush_denormals();
+  Install_Console_Services();
+  Console = Console_State{};
+  Console.Command = Join_Arguments(args);
+  Console.Arguments_Given = !Console.Command.empty();
+  Message_Unit = io::stdout_unit;
+  Set_Platform_State();
+  Sequential_Mode = 0;
+  Run_Count = 0;
+  int status = 0;
+  try {
+    bool ok = true;
+    bool go_on = true;
+    if (Console.Arguments_Given && sequential_word(Console.Command)) {
+      // The series' words follow the first word, whatever its length
+      // ("seq", "sequence").
+      std::string rest = Console.Command;
+      take_word(rest);
+      ok = sequential(rest, stages);
+      go_on = false;
+    } else if (Console.Arguments_Given) {
+      std::string rest = Console.Command;
+      const std::string code = take_word(rest);
+      const std::string data = take_word(rest);
+      korv::set_text(Control_File_Code, sequential_word(code) ? code : without_extension(code));
+      set_data_file(data, trimmed(Control_File_Code));
+      Console.Command = rest;
+      if (!rest.empty()) {
+        if (rest == "lprompt")
+          Console.End_Prompt = true;
+        else
+          open_log();
+      }
+      if (Message_Unit == io::stdout_unit) Write_Banner();
+    } else {
+      prompt_for_code();
+    }
+    if (go_on && sequential_word(trimmed(Control_File_Code))) {
+      ok = sequential(Console.Command, stages);
+      go_on = false;
+    }
+    if (go_on) {
+      Sequential_Mode = 0;
+      Run_Count = 0;
+      char answer = 's';
+      for (;;) {
+        if (answer == 's' || answer == 'S') {
+          Run_Refinement(0, 0, stages);
+          list_data_files(stages);
+        }
+        if (Console.Arguments_Given) break;
+        Console_Line(" => Do you want to continue (<cr>=N)? ");
+        Console_Prompt("         (s:same, a:another problem): ");
+        std::string reply;
+        Console_Read(reply);
+        answer = reply.empty() ? ' ' : reply[0];
+        if (answer == 'a' || answer == 'A') {
+          Console.Command.clear();
+          Console.Arguments_Given = false;
+          answer = 's';
+          prompt_for_code();
+          if (sequential_word(trimmed(Control_File_Code))) {
+            ok = sequential(Console.Command, stages);
+            break;
+          }
+        } else if (answer != 's' && answer != 'S') {
+          break;
+        }
+      }
+    }
+    if (ok) {
+      if (Console.End_Prompt) {
+        Console_Prompt("  ==> Please press <Enter> to finish ...  ");
+        std::string line;
+        Console_Read(line);
+      }
+      Show_Message("END ");
+    } else {
+      status = 1;
+    }
+  } catch (const Run_Abort& abort) {
+    status = abort.status != 0 ? abort.status : 1;
+  }
+  io::flush_unit(Console_Out);
+  close_log();
+  return status;
+}
+
+}  // namespace refine::console
