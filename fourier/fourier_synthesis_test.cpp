@@ -229,6 +229,54 @@ TEST(FourierSynthesis, LaMnO3PeaksSitOnTheAtoms) {
   }
 }
 
+// Fluorapatite (P 63/m, hexagonal axes; published positions of the bundled
+// real data set): the FFT map equals the direct sum
+// rho(x) = 1/V [F000 + sum_h F(h) exp(-2 pi i h.x)] over every reflection of
+// the sphere, at every grid point, to 1e-4 of the largest value.
+TEST(FourierSynthesis, FluorapatiteMapEqualsTheDirectSum) {
+  const std::string head = "cell 9.371724 9.371724 6.885867 90 90 120\nspgr P 63/m\n";
+  Fourier_Job job;
+  Read_Job(head, job);
+  const std::vector<std::tuple<double, korv::Vec3f>> atoms = {
+      {20.0, korv::Vec3f{{0.333333f, 0.666667f, 0.001913f}}}, {20.0, korv::Vec3f{{0.241976f, 0.992603f, 0.25f}}},
+      {15.0, korv::Vec3f{{0.397416f, 0.367704f, 0.25f}}},     {9.0, korv::Vec3f{{0.0f, 0.0f, 0.25f}}},
+      {8.0, korv::Vec3f{{0.325053f, 0.484763f, 0.25f}}}};
+  struct Term {
+    int h, k, l;
+    std::complex<double> f;
+  };
+  std::vector<Term> sphere;
+  std::string refl;
+  for (int h = -6; h <= 6; ++h)
+    for (int k = -6; k <= 6; ++k)
+      for (int l = -4; l <= 4; ++l) {
+        if (h == 0 && k == 0 && l == 0) continue;
+        if (korv::hs_i(korv::Vec3i{{h, k, l}}, job.cell) > 0.3f) continue;
+        std::complex<double> f = Structure_Factor(job, h, k, l, atoms, 0.5);
+        sphere.push_back({h, k, l, f});
+        // One hemisphere listed: the program adds the equivalents and mates.
+        if (l > 0 || (l == 0 && (h > 0 || (h == 0 && k > 0))))
+          refl += Line(h, k, l, std::abs(f), std::abs(f), std::arg(f) * 57.29577951308232);
+      }
+  Fourier_Job map;
+  Prepare(map, head + "four fcalc\nf000 500\ngrid 16 16 16\n", refl);
+  fourier::Calculate_Fourier_Map(map);
+  ASSERT_FALSE(map.error);
+  const double v = map.cell.cell_vol;
+  double worst = 0.0, biggest = 0.0;
+  for (int k = 1; k <= 16; ++k)
+    for (int j = 1; j <= 16; ++j)
+      for (int i = 1; i <= 16; ++i) {
+        double x = (i - 1) / 16.0, y = (j - 1) / 16.0, z = (k - 1) / 16.0;
+        double sum = 500.0;
+        for (const Term& t : sphere) sum += std::real(t.f * std::polar(1.0, -Two_Pi * (t.h * x + t.k * y + t.l * z)));
+        sum /= v;
+        worst = std::max(worst, std::fabs(sum - map.rho(i, j, k)));
+        biggest = std::max(biggest, std::fabs(sum));
+      }
+  EXPECT_LT(worst, 1e-4 * biggest);
+}
+
 TEST(FourierSynthesis, PeakSearchErrors) {
   Fourier_Job job;
   Prepare(job, "cell 1 1 1 90 90 90\nspgr P 1\nfour fobs\nscan 0\n", Line(1, 0, 0, 1.0, 0.0, 0.0));
