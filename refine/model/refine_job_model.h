@@ -411,6 +411,7 @@ struct Refine_Phase_Type {
   korv::Array2<float> Size_Line_Values = korv::Array2<float>(5, Max_Size_Lines, 0.0f);
   korv::Array2<int> Size_Hkl_Cond = korv::Array2<int>(3, Max_Size_Lines, 0);
   int N_Size_Lines = 0;
+  int Size_Cond_Zero_Count = 0;  // selective size lines with n1 = n2 = n3 = 0
   int Ext_Model = 0;
   float First_Site_Factor = 0.0f;  // Multip Occ/m of the first site, from the set-up
   // direct-cell limits (1 lower, 2 upper; a, b, c, alpha, beta, gamma) kept
