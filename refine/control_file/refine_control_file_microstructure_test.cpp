@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -168,6 +169,37 @@ class Microstructure : public ::testing::Test {
     return t;
   }
 
+  // New axes (along c*: v.G*.v = 4 g*33) and new condition rows where the
+  // selectors bring them.
+  static void change_axes_and_conditions(const Selectors& s, int npr) {
+    auto along_c = [](korv::Vec<float, 4>& a) {
+      a = korv::Vec<float, 4>{{0.0f, 0.0f, 2.0f, 4.0f * pp().Values(8)}};
+    };
+    if (s.str == 0 && s.strain_model == 7) along_c(ph().Strain_Axis);
+    if ((s.size_model == 1 || s.size_model == -1) && (s.str < 2 || s.str == 4)) along_c(ph().Size_Axis);
+    if (s.mods == 1 || s.mods == -1) along_c(ph().Shift_Axis);
+    if (s.size_model >= -9 && s.size_model <= -2 && (s.str < 2 || s.str == 4)) {
+      ph().Size_Cond_Zero_Count = 0;
+      for (int c = 1; c <= -s.size_model; ++c) {
+        for (int j = 1; j <= 3; ++j) ph().Size_Hkl_Cond(j, c) = (c + j) % 3 - 1;
+        for (int j = 1; j <= 5; ++j) ph().Size_Line_Values(j, c) = 0.25f * static_cast<float>((c + j) % 4) + 1.0f;
+        pp().Values(50 + c) = 0.125f * static_cast<float>(c);
+        pp().Codes(50 + c) = 10.0f * static_cast<float>(50 + c) + 3.0f;
+      }
+    }
+    if (s.mods <= -2 && s.mods >= -10) {
+      for (int c = 1; c <= -s.mods; ++c) {
+        for (int j = 1; j <= 5; ++j) ph().Shift_Integers(j, c) = (2 * c + j) % 5 - 2;
+        pp().Values(63 + c) = 0.0625f * static_cast<float>(c);
+        pp().Codes(63 + c) = 10.0f * static_cast<float>(63 + c) + 7.0f;
+      }
+    }
+    if (s.strain_model != 0 && npr >= 7) {
+      pp().Values(33) = 0.375f;
+      pp().Codes(33) = 335.0f;
+    }
+  }
+
   // Read the file; the block's positions hold their values and codes and
   // the positions a descriptor names beyond the written items are 0; then
   // read, write, read, write reach the same lines and the same model.
@@ -200,6 +232,7 @@ class Microstructure : public ::testing::Test {
         pp().Values(l.first + i) = 0.25f + 0.125f * static_cast<float>((l.first + i) % 5);
         pp().Codes(l.first + i) = 10.0f * static_cast<float>(l.first + i) + 5.0f;
       }
+    change_axes_and_conditions(s, npr);
     const Model changed = model();
     const Lines w3 = Control_File_Lines();
     ASSERT_TRUE(read_text(joined(w3))) << what << ": " << message(1);
@@ -304,6 +337,255 @@ TEST_F(Microstructure, StrainLinesOfEachStrAndModel) {
       {"Str 5: no strain lines", {5, 3, 0, 0}, {}, true},
   };
   for (const auto& c : cases) check_case(c.what, c.s, c.lines, c.lorentzian);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Microstructure, EverySizeModel) {
+  struct Case {
+    int size_model, str;
+    std::vector<Block_Line> lines;
+  };
+  // Harmonics by crystal system: written items and reader's items per line.
+  const std::vector<Case> cases = {
+      {15, 0, run(51, {6, 3}, {6, 3})}, {16, 0, run(51, {6, 1}, {6, 3})}, {17, 0, run(51, {5}, {6})},
+      {18, 0, run(51, {6}, {6})},       {19, 0, run(51, {6}, {6})},       {20, 0, run(51, {5}, {6})},
+      {21, 0, run(51, {6, 2}, {6, 3})}, {22, 0, run(51, {6}, {6})},       {-17, 0, run(51, {5}, {6})},
+      {-21, 1, run(51, {6, 2}, {6, 3})}, {-15, 4, run(51, {6, 3}, {6, 3})},
+      // Beyond the harmonic classes: one line of six the reader expects.
+      {23, 0, run(51, {6}, {6})},       {-23, 0, run(51, {6}, {6})},      {-30, 0, run(51, {6}, {6})},
+      {40, -1, run(51, {6}, {6})},
+      // Str 2 and 3: no size lines of the model, the quadratic form only.
+      {15, 2, general_size},            {-5, 3, general_size + twelve},   {30, 0, general_size}};
+  for (const auto& c : cases) {
+    const std::string what = "Size-Model " + std::to_string(c.size_model) + " Str " + std::to_string(c.str);
+    std::vector<Block_Line> lines = c.lines;
+    if (c.str == 1 || c.str == -1 || c.str == 4) lines = lines + twelve;
+    check_case(what, {c.str, 0, c.size_model, 0}, lines, false);
+  }
+  // Str 2 with harmonics asked: the written file has none and reads back.
+  ASSERT_TRUE(read_text(job_text({2, 0, 15, 0}, block_text(general_size))));
+  const std::string w = joined(Control_File_Lines());
+  EXPECT_EQ(w.find("!   Y00        Y20         Y22+"), std::string::npos);
+  EXPECT_NE(w.find("! Generalised size parameters (quadratic form): \n"
+                   "!      h2           k2           l2          2hk          2hl          2kl\n"
+                   "  0.55100      0.55200      0.55300      0.55400      0.55500      0.55600    \n"),
+            std::string::npos)
+      << w;
+}
+
+TEST_F(Microstructure, PlateletAxisAndSelectiveSizeBroadening) {
+  for (int sm : {1, -1}) {
+    ASSERT_TRUE(read_text(job_text({0, 0, sm, 0}, "  0.0000  0.0000  1.0000 anything here\n"))) << message(1);
+    EXPECT_FLOAT_EQ(ph().Size_Axis(3), 1.0f);
+    // v.G*.v of [001]* is 1/c^2.
+    EXPECT_NEAR(ph().Size_Axis(4), 1.0 / (5.53544 * 5.53544), 1e-6);
+    const std::string w = joined(Control_File_Lines());
+    EXPECT_NE(w.find("\n  0.0000  0.0000  1.0000             Platelet-Needle vector (Size)\n"), std::string::npos) << w;
+    check_case("platelet", {0, 0, sm, 0}, {}, false, "  0.0000  0.0000  1.0000\n");
+  }
+  // Three conditions, the second without an index condition (n1 = n2 = n3 = 0).
+  const std::string conditions =
+      "  1  0  0       1.00   0.00   0.00   2.00   0.00     0.20000   511.000\n"
+      "  0  0  0       0.00   0.00   0.00   0.00   0.00     0.30000   521.000\n"
+      "  0  2  3       0.00   1.00   1.00   2.00   1.00     0.40000   531.000\n";
+  ASSERT_TRUE(read_text(job_text({0, 0, -3, 0}, conditions))) << message(1);
+  EXPECT_EQ(ph().N_Size_Lines, 3);
+  EXPECT_EQ(ph().Size_Cond_Zero_Count, 1);
+  EXPECT_EQ(ph().Size_Hkl_Cond(2, 3), 2);
+  EXPECT_FLOAT_EQ(ph().Size_Line_Values(4, 1), 2.0f);
+  EXPECT_FLOAT_EQ(pp().Values(51), 0.2f);
+  EXPECT_FLOAT_EQ(pp().Values(53), 0.4f);
+  EXPECT_FLOAT_EQ(pp().Codes(52), 521.0f);
+  const std::string w = joined(Control_File_Lines());
+  EXPECT_NE(w.find("! Selective Size-Broadening:\n"
+                   "! hkl cond.      (n1.h + n2.k + n3.l=n n4 +/- n5)   Size-par      Code\n" +
+                   conditions),
+            std::string::npos)
+      << w;
+  check_case("selective", {0, 0, -3, 0}, {}, false, conditions);
+}
+
+TEST_F(Microstructure, EveryShiftModel) {
+  struct Case {
+    int mods;
+    std::vector<int> quadratic, quartic;
+  };
+  const std::vector<Case> cases = {{101, {6}, {5, 5, 5}}, {102, {4}, {5, 4}}, {-102, {4}, {5, 4}}, {103, {3}, {6}},
+                                   {104, {2}, {4}},       {105, {2}, {4}},    {106, {2}, {4}},     {107, {2}, {4}},
+                                   {108, {2}, {3}},       {109, {2}, {3}},    {110, {2}, {3}},     {111, {2}, {3}},
+                                   {112, {2}, {3}},       {113, {1}, {2}},    {114, {1}, {2}}};
+  for (const auto& c : cases)
+    check_case("ModS " + std::to_string(c.mods), {0, 0, 0, c.mods},
+               run(64, c.quadratic, c.quadratic) + run(70, c.quartic, c.quartic), false);
+  // Models without lines.
+  for (int mods : {0, 2, 50, 100, 115}) check_case("ModS " + std::to_string(mods), {0, 0, 0, mods}, {}, false);
+  // The axis of the cosine and sine shifts.
+  for (int mods : {1, -1}) check_case("shift axis", {0, 0, 0, mods}, {}, false, "  1.0000  0.0000  0.0000 text\n");
+  ASSERT_TRUE(read_text(job_text({0, 0, 0, 1}, "  1.0000  0.0000  0.0000\n")));
+  EXPECT_NE(joined(Control_File_Lines()).find("\n  1.0000  0.0000  0.0000             Shift-cos(1) or Shift-sin(-1) axis\n"),
+            std::string::npos);
+  EXPECT_NEAR(ph().Shift_Axis(4), 1.0 / (5.7327 * 5.7327), 1e-6);
+}
+
+TEST_F(Microstructure, ShiftConditionsUpToTen) {
+  std::string ten;
+  for (int c = 1; c <= 10; ++c)
+    ten += "             " + i_w(c % 3, 7) + i_w(1, 7) + i_w(0, 7) + i_w(2, 7) + i_w(c % 2, 7) + "     0." +
+           std::to_string(10000 + c).substr(1) + "0" + i_w(630 + 10 * c + 1, 6) + ".000\n";
+  ASSERT_TRUE(read_text(job_text({0, 0, 0, -10}, ten))) << message(1);
+  EXPECT_EQ(ph().Shift_Integers(1, 4), 1);
+  EXPECT_EQ(ph().Shift_Integers(4, 10), 2);
+  EXPECT_FLOAT_EQ(pp().Values(64), 0.0001f);
+  EXPECT_FLOAT_EQ(pp().Values(73), 0.001f);
+  EXPECT_FLOAT_EQ(pp().Codes(73), 731.0f);
+  const std::string w = joined(Control_File_Lines());
+  EXPECT_NE(w.find("! Shift integers (n1.h + n2.k + n3.l = n4.n + n5)   Shift-par    Code \n" + ten), std::string::npos)
+      << w;
+  check_case("ten conditions", {0, 0, 0, -10}, {}, false, ten);
+  // Three conditions fill 64 .. 66.
+  const std::string three = ten.substr(0, 3 * (ten.find('\n') + 1));
+  ASSERT_TRUE(read_text(job_text({0, 0, 0, -3}, three)));
+  EXPECT_FLOAT_EQ(pp().Values(66), 0.0003f);
+  // More than ten, and -101 (not a class), fail before any line is read.
+  for (int mods : {-11, -101}) {
+    EXPECT_FALSE(read_text(job_text({0, 0, 0, mods}, ten + ten)));
+    EXPECT_EQ(korv::FindFMT_Error_Code, 100);
+    EXPECT_EQ(korv::FindFMT_Messages.nlines, 1);
+    EXPECT_EQ(korv::FindFMT_Messages.txt(1).substr(0, 28), " Too many shift conditions! ");
+  }
+}
+
+TEST_F(Microstructure, AxialVectorAndTheLorentzianLine) {
+  // Str 0, Strain-Model 7: the axis, no additional parameters.
+  ASSERT_TRUE(read_text(job_text({0, 7, 0, 0}, "  1.0000  1.0000  0.0000 ignored\n   0.12500   331.00\n")));
+  EXPECT_FLOAT_EQ(ph().Strain_Axis(2), 1.0f);
+  // [110]*: a*^2 + b*^2.
+  EXPECT_NEAR(ph().Strain_Axis(4), 1.0 / (5.7327 * 5.7327) + 1.0 / (7.67381 * 7.67381), 1e-6);
+  EXPECT_NE(joined(Control_File_Lines()).find("\n  1.0000  1.0000  0.0000             Axial vector for microstrains\n"),
+            std::string::npos);
+  check_case("axial", {0, 7, 0, 0}, {}, true, "  1.0000  1.0000  0.0000\n");
+  // Npr 5 with a model: no Lorentzian line.
+  check_case("Npr 5", {1, 5, 0, 0}, run(18, {4}, {4}), false, "", 5);
+  // Strain-Model 0 with Str 1 and Npr 7: no Lorentzian line is written.
+  ASSERT_TRUE(read_text(job_text({1, 0, 0, 0}, block_text(twelve))));
+  EXPECT_EQ(joined(Control_File_Lines()).find("Lorentzian"), std::string::npos);
+}
+
+TEST_F(Microstructure, StrOneToThreeKeptWhereNoLineGivesThemAgain) {
+  for (const Selectors& s : {Selectors{2, 0, 0, 0}, Selectors{4, 0, 0, 0}, Selectors{1, 15, 0, 0}}) {
+    std::string block = block_text(s.str == 2 ? general_size : s.str == 4 ? twelve : std::vector<Block_Line>{});
+    if (s.strain_model != 0) block += "   0.12500   331.00\n";
+    ASSERT_TRUE(read_text(job_text(s, block))) << message(1);
+    ASSERT_TRUE(read_text(joined(Control_File_Lines()))) << message(1);
+    EXPECT_FLOAT_EQ(pp().Values(18), 0.01f) << s.str;
+    EXPECT_FLOAT_EQ(pp().Values(20), 0.03f) << s.str;
+  }
+  // LorSiz with a model whose lines are not read (Str 5).
+  ASSERT_TRUE(read_text(job_text({5, 0, 17, 0}, "")));
+  ASSERT_TRUE(read_text(joined(Control_File_Lines())));
+  EXPECT_FLOAT_EQ(pp().Values(51), 0.04f);
+}
+
+// Quartic forms in h, k, l invariant under a Laue group: the trace of the
+// group's average on the 15 monomials h^a k^b l^c, a + b + c = 4.
+using M3 = std::array<std::array<int, 3>, 3>;
+M3 mul(const M3& a, const M3& b) {
+  M3 c{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k) c[i][j] += a[i][k] * b[k][j];
+  return c;
+}
+std::vector<M3> closure(std::vector<M3> gens) {
+  std::vector<M3> g = {M3{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}};
+  for (bool grown = true; grown;) {
+    grown = false;
+    for (size_t i = 0; i < g.size(); ++i)
+      for (const M3& s : gens) {
+        const M3 p = mul(g[i], s);
+        if (std::find(g.begin(), g.end(), p) == g.end()) {
+          g.push_back(p);
+          grown = true;
+        }
+      }
+  }
+  return g;
+}
+// Coefficient of the monomial itself in its image under g.
+int diagonal_trace(const M3& g) {
+  int t = 0;
+  for (int a = 0; a <= 4; ++a)
+    for (int b = 0; a + b <= 4; ++b) {
+      const int e[3] = {a, b, 4 - a - b};
+      int idx[4], n = 0;
+      for (int v = 0; v < 3; ++v)
+        for (int r = 0; r < e[v]; ++r) idx[n++] = v;
+      for (int m = 0; m < 81; ++m) {
+        int ms[4] = {m % 3, m / 3 % 3, m / 9 % 3, m / 27}, cnt[3] = {0, 0, 0}, prod = 1;
+        for (int j = 0; j < 4; ++j) {
+          ++cnt[ms[j]];
+          prod *= g[idx[j]][ms[j]];
+        }
+        if (cnt[0] == e[0] && cnt[1] == e[1] && cnt[2] == e[2]) t += prod;
+      }
+    }
+  return t;
+}
+int invariant_quartics(const std::vector<M3>& gens) {
+  const std::vector<M3> g = closure(gens);
+  int sum = 0;
+  for (const M3& x : g) sum += diagonal_trace(x);
+  EXPECT_EQ(sum % static_cast<int>(g.size()), 0);
+  return sum / static_cast<int>(g.size());
+}
+
+TEST(StrainTerms, QuarticTermsOfEachLaueClassAgainstTheGroupInvariants) {
+  const M3 inv{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
+  const M3 two_y{{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}}, two_z{{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}};
+  const M3 two_x{{{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}, four_z{{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
+  const M3 three_111{{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}}, two_110{{{0, -1, 0}, {-1, 0, 0}, {0, 0, -1}}};
+  const M3 three_hex{{{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}}, six_hex{{{1, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
+  const M3 two_100_hex{{{1, -1, 0}, {0, -1, 0}, {0, 0, -1}}};
+  struct Case {
+    int model;
+    std::vector<M3> generators;
+  };
+  // Generators of the point groups, International Tables Vol. A, Table
+  // 10.1.2.2 (hexagonal axes for 6/m and 6/mmm).  Stephens (1999), Table 1,
+  // gives the same number of terms for these classes.
+  const std::vector<Case> cases = {{1, {inv}},
+                                   {2, {two_y, inv}},
+                                   {-2, {two_z, inv}},
+                                   {3, {two_z, two_y, inv}},
+                                   {5, {four_z, two_x, inv}},
+                                   {7, {three_111, two_110, inv}},
+                                   {11, {six_hex, inv}},
+                                   {12, {six_hex, two_100_hex, inv}},
+                                   {13, {two_z, two_y, three_111, inv}},
+                                   {14, {four_z, three_111, inv}}};
+  for (const auto& c : cases) {
+    int terms = 0;
+    std::set<std::string> names;
+    for (const Pcr_Value_Line& l : Strain_Class_Lines(1, c.model)) {
+      terms += l.Count;
+      const std::string comment(l.Comment);
+      for (size_t at = comment.find("S_"); at != std::string::npos; at = comment.find("S_", at + 1)) {
+        const std::string e = comment.substr(at + 2, 3);
+        EXPECT_EQ((e[0] - '0') + (e[1] - '0') + (e[2] - '0'), 4) << c.model << " " << e;
+        names.insert(e);
+      }
+    }
+    EXPECT_EQ(terms, invariant_quartics(c.generators)) << "Laue class " << c.model;
+    EXPECT_EQ(static_cast<int>(names.size()), terms) << "Laue class " << c.model;
+  }
+  // The file's forms of 4/m and of the trigonal classes keep fewer terms
+  // than their groups allow (S_310 of 4/m; the l times cubic terms of -3).
+  EXPECT_EQ(invariant_quartics({four_z, inv}), 5);
+  EXPECT_EQ(invariant_quartics({three_hex, inv}), 5);
+  EXPECT_EQ(invariant_quartics({three_hex, two_100_hex, inv}), 4);
 }
 
 }  // namespace
