@@ -537,6 +537,29 @@ struct Magdom_Refine_Type {
   bool operator==(const Magdom_Refine_Type& o) const;
 };
 
+// A point of a profile-intensity file: the reflections NRef1 .. NRef2
+// contributing to it (N_Contrib of them, NRef2 >= NRef1 - 1), counted from
+// the end of the reflection store as Top_Index_First, Top_Index_Last
+// (MaxREFLX - NRef + 1), and its intensities; its contributions stand in
+// Spr_Profile_Type::jLPC_x_Omega from Contrib_Offset (0-based) on.
+struct Spr_Point_Type {
+  int NRef1 = 0, NRef2 = 0;
+  float yobs = 0.0f, sigma2 = 0.0f, ycal = 0.0f, backg = 0.0f, Position = 0.0f;
+  int N_Contrib = 0, Top_Index_First = 0, Top_Index_Last = 0;
+  long Contrib_Offset = 0;
+  bool operator==(const Spr_Point_Type&) const = default;
+};
+
+// The points of the profile-intensity file of a global search, with their
+// contributions in one array; the mean variance is over the points kept.
+struct Spr_Profile_Type {
+  std::vector<Spr_Point_Type> Points;
+  std::vector<float> jLPC_x_Omega;
+  int Spr_Points = 0;
+  float Spr_Sum_Yobs = 0.0f, Spr_Mean_Sigma2 = 0.0f;
+  bool operator==(const Spr_Profile_Type&) const = default;
+};
+
 // The job: options, and the pattern, phase and atom slots.
 struct Job_Model_Type {
   Job_Limits Limits;
@@ -545,6 +568,7 @@ struct Job_Model_Type {
   korv::Array1<Refine_Phase_Type> Phases;
   korv::Array1<Refine_Atom_Type> Atoms;  // phase after phase
   std::vector<Magdom_Refine_Type> Magnetic_Domains;  // Refine_Phase_Type::Magdom_Index counts from 1
+  Spr_Profile_Type Spr;  // profile points of a global search
   bool operator==(const Job_Model_Type&) const = default;
 };
 
