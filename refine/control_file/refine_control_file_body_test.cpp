@@ -651,6 +651,33 @@ TEST_F(PhaseBody, GlobalSearchAndSingleCrystalTails) {
   EXPECT_EQ(joined(Control_File_Lines()).find("Limits for selected"), std::string::npos);
 }
 
+TEST_F(PhaseBody, AnnealingOnProfilePointsReadsTheProfileFile) {
+  ASSERT_TRUE(read_text(text_of("phase_fluorapatite.pcr")));
+  Run_Options_Type& o = Job.Options;
+  o.Cry = 3;
+  Job.Patterns(1).Phase(1).Irf = 4;
+  Job.Patterns(1).Phase(1).RMua = 1.0f;
+  o.T_ini = 3.0f;
+  o.Anneal = 0.9f;
+  o.Accept = 0.5f;
+  o.NumTemps = 80;
+  o.NumThCyc = 10;
+  o.NCyclM = 100;
+  o.Nsolu = 2;
+  Job.Patterns(1).Ipr = -1;
+  const std::string sa = joined(Control_File_Lines());
+  // Ipr -1: the file is the control file's code with ".spr".
+  fs::copy_file(fixture("two_points.spr"), "job.spr");
+  ASSERT_TRUE(read_text(sa)) << message(1);
+  EXPECT_EQ(Job.Spr.Spr_Points, 2);
+  EXPECT_EQ(Job.Options.Num_Ref, 40);
+  EXPECT_FLOAT_EQ(Job.Spr.Spr_Mean_Sigma2, 1700.0f);
+  fs::remove("job.spr");
+  EXPECT_FALSE(read_text(sa));
+  EXPECT_EQ(korv::FindFMT_Error_Code, 100);
+  EXPECT_EQ(message(1), " Error reading the profile intensity file: job.spr");
+}
+
 TEST_F(PhaseBody, SearchJobsReadBackInBothLayouts) {
   struct Case {
     std::string fixture, title;
