@@ -48,6 +48,7 @@ inline constexpr int Max_Sf_Species = 30;        // additional scattering factor
 inline constexpr int Max_Sf_Entries = 60;
 inline constexpr int Max_Cor_Points = 150;       // intensity-correction table
 inline constexpr int Max_Pref_Axes = 5;
+inline constexpr int Max_Spectrum_Points = 260;   // histogram of an incident spectrum
 inline constexpr int Max_Operators = 384;        // listed operators of a phase
 inline constexpr int Max_Kvectors = 384;
 inline constexpr int Max_Restraints = 500;       // per kind of soft constraint
@@ -181,6 +182,13 @@ struct Laue_Setup_Type {
   int Spect_Table = 0, Spect_Poly = 0, Spect_Count = 0;
   korv::Array1<float> Spect_X = korv::Array1<float>(Max_Cor_Points, 0.0f);
   korv::Array1<float> Spect_Value = korv::Array1<float>(Max_Cor_Points, 0.0f);
+  // as the control file gives them: intensity files, the wavelength range
+  // and normalisation of the spectrum, its file or histogram wavelengths
+  std::vector<std::string> Laue_Files;
+  float Lambda_min = 0.0f, Lambda_max = 0.0f, Lambda_norm = 0.0f;
+  std::string Spectrum_File;
+  korv::Array1<float> Spectrum_Wavelengths = korv::Array1<float>(Max_Spectrum_Points, 0.0f);
+  bool Multiphase_Sets = false;
   bool operator==(const Laue_Setup_Type&) const = default;
 };
 
