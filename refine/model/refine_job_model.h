@@ -349,6 +349,38 @@ struct Moment_Restraint_Type {
 // library's record has no comparison of its own).
 bool operator==(const korv::Space_Group_Type& a, const korv::Space_Group_Type& b);
 
+// Symmetry modes of a phase (Jbt +-6): displacive and magnetic polarisation
+// vectors, occupational functions, the amplitude counts and the mode
+// selection.  The amplitudes are positions 98 .. of the phase's parameters
+// in pattern 1 (labels in Extra_Par_Name), displacive first, then magnetic,
+// then occupational.
+inline constexpr int Max_Mode_Amplitudes = N_Phase_Params - Base_Phase_Param_Count;  // 1703
+struct Mode_Vector_Type {
+  int Nm = 0;
+  korv::Fixed_Text<6> Atm{};
+  korv::Fixed_Text<12> Irrep{};
+  korv::Vec3f V{};  // along the cell axes
+  float Coeff = 0.0f;
+  bool operator==(const Mode_Vector_Type&) const = default;
+};
+struct Scalar_Mode_Type {
+  int No = 0;
+  korv::Fixed_Text<6> Atm{};
+  korv::Fixed_Text<12> Irrep{};
+  float Occ_funct = 0.0f;
+  bool operator==(const Scalar_Mode_Type&) const = default;
+};
+struct Symmetry_Modes_Type {
+  std::vector<Mode_Vector_Type> Vector_Modes, Magnetic_Modes;
+  std::vector<Scalar_Mode_Type> Scalar_Modes;
+  int N_amplitudes = 0, N_magnetic_amplitudes = 0, N_occupational_amplitudes = 0;
+  std::vector<int> Mode_Selection;  // per displacive amplitude: 1, 0, -1 (the first also +-2)
+  float Max_Amplitude = 0.0f, Max_Magnetic_Amplitude = 0.0f;
+  bool Max_Amplitude_Given = false, Max_Magnetic_Amplitude_Given = false;
+  bool Magnetic_Amplitudes_Refined = false, Occupational_Amplitudes_Refined = false;
+  bool operator==(const Symmetry_Modes_Type&) const = default;
+};
+
 struct Refine_Phase_Type {
   // phase header
   int Nat = 0, Dis = 0, Ang = 0, Mom = 0, Jbt = 0;
@@ -448,6 +480,7 @@ struct Refine_Phase_Type {
   korv::Array1<std::string> Extra_Par_Name = korv::Array1<std::string>(N_Phase_Params, korv::blank_text(14));
   std::string Cell_Info = korv::blank_text(80);
   Pcr_Phase_Type Pcr;  // the control file's own items
+  Symmetry_Modes_Type Modes;
   // the phase's data sets, one per pattern slot
   korv::Array1<Phase_Pattern_Type> Pattern;
   bool operator==(const Refine_Phase_Type&) const = default;
