@@ -30,6 +30,7 @@ void write_phase_header(Lines& out, int k);
 void write_phase_atoms(Lines& out, int k);
 void write_phase_pattern_blocks(Lines& out, int k);
 void write_soft_constraints(Lines& out, int k);
+void write_symmetry_modes(Lines& out, int k);
 
 // The lines after a group's Shift line: hkl shifts, size and strain models.
 bool read_microstructure_blocks(int p, int k);
