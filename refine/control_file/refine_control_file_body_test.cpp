@@ -1020,6 +1020,9 @@ TEST_F(PhaseBody, SymmetryModePhasesFixTheirCoordinates) {
   for (const auto& c : cases) {
     std::string text = edited(text_of("phase_multi.pcr"), "Profile matching phase of pattern 1 only", c.name);
     text = edited(text, "   0   0   0   2   0   0   0          0.0000", "   0   0   0   6   0   0   0          0.0000");
+    // A mode phase without atoms still has its mode blocks.
+    text = edited(text, "F m -3 m                 <--Space group symbol\n",
+                  "F m -3 m                 <--Space group symbol\nV_MODES    1\n   1  Xx1     GM1+  0 0 1 1\nA_MODES    0\n");
     ASSERT_TRUE(read_text(text)) << c.name << message(1);
     EXPECT_EQ(trimmed(Job.Phases(2).Phase_Name), c.written) << c.name;
   }
