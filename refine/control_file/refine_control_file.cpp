@@ -11,6 +11,7 @@
 #include "korv_text.h"
 #include "refine_control_file_body.h"
 #include "refine_control_file_internal.h"
+#include "refine_control_file_laue.h"
 #include "refine_file_codes.h"
 #include "refine_messages.h"
 #include "refine_run_arrays.h"
@@ -31,8 +32,8 @@ Pcr_Hooks Default_Pcr_Hooks() {
   auto stub = [](const char* name) { return [name] { Pcr_Stub_Calls.emplace_back(name); }; };
   h.Reset_Model_Data = stub("Reset_Model_Data_Stub");
   h.Read_Instrument_Resolution = [](int) { Pcr_Stub_Calls.emplace_back("Read_Instrument_Resolution_Stub"); };
-  h.Read_Laue_Block = [](int) { Pcr_Stub_Calls.emplace_back("Read_Laue_Block_Stub"); };
-  h.Write_Laue_Block = [](int, std::vector<std::string>&) { Pcr_Stub_Calls.emplace_back("Write_Laue_Block_Stub"); };
+  h.Read_Laue_Block = [](int p) { Read_Laue_Pattern_Block(p); };
+  h.Write_Laue_Block = [](int p, std::vector<std::string>& out) { Write_Laue_Pattern_Block(p, out); };
   h.Read_Control_File_Body = [] { Read_Control_File_Body(); };
   h.Write_Control_File_Body = [](std::vector<std::string>& out) { Write_Control_File_Body(out); };
   h.Apply_Cell_Constraints = [](int, int) { Pcr_Stub_Calls.emplace_back("Apply_Cell_Constraints_Stub"); };

@@ -5,6 +5,7 @@
 
 #include "korv_io_format.h"
 #include "refine_control_file_body_internal.h"
+#include "refine_control_file_modes.h"
 #include "refine_messages.h"
 
 namespace refine {
@@ -224,6 +225,7 @@ void Read_Phase_Atoms(int k, int nat) {
     case 0:
     case 2:
     case -2:
+    case 6:
       Read_Crystal_Atoms(k, nat, offset);
       break;
     default:
@@ -232,6 +234,10 @@ void Read_Phase_Atoms(int k, int nat) {
       return;
   }
   if (stopped()) return;
+  if (std::abs(ph.Jbt) == 6) {
+    Read_Symmetry_Modes(k);
+    if (stopped()) return;
+  }
   ph.Cell_Transform = korv::Mat3f{};
   for (int i = 1; i <= 3; ++i) ph.Cell_Transform(i, i) = 1.0f;
   ph.Cell_Origin = korv::Vec3f{};
@@ -248,7 +254,10 @@ namespace pcr {
 
 void write_phase_atoms(Lines& out, int k) {
   const Refine_Phase_Type& ph = phase(k);
-  if (ph.Nat < 1 || std::abs(ph.Jbt) == 3) return;
+  if (ph.Nat < 1 || std::abs(ph.Jbt) == 3) {
+    if (std::abs(ph.Jbt) == 6) write_symmetry_modes(out, k);
+    return;
+  }
   const int offset = Atom_Offset(k);
   bool aniso = false;
   for (int i = offset + 1; i <= offset + ph.Nat; ++i) {
@@ -280,6 +289,7 @@ void write_phase_atoms(Lines& out, int k) {
             a.Codes(16), a.Codes(17), a.Codes(18));
     }
   }
+  if (std::abs(ph.Jbt) == 6) write_symmetry_modes(out, k);
   if (std::abs(ph.Jdi) == 2) {
     put_text(out, "! Multiple Cell Transformation (origin in old cell)");
     put_text(out, ph.Jdi == 2 ? "! IT convention : (a',b',c') = (a, b, c) . M "

@@ -8,6 +8,7 @@
 
 #include "korv_io_format.h"
 #include "refine_control_file_body_internal.h"
+#include "refine_control_file_spr.h"
 
 namespace refine {
 
@@ -183,6 +184,10 @@ void Read_Control_File_Body() {
   size_limit_tables();
   if (o.Nre != 0 && !read_limits()) return;
   if (!read_search_settings()) return;
+  if (o.Cry == 3 && (pat(1).Ipr == -1 || pat(1).Ipr == -2)) {
+    Read_SPR_File(1);
+    if (stopped()) return;
+  }
   if (!read_linear_restraints()) return;
   // The phase symmetry codes read no line, so the plot range can close the
   // reading here.

@@ -30,5 +30,16 @@ void write_phase_header(Lines& out, int k);
 void write_phase_atoms(Lines& out, int k);
 void write_phase_pattern_blocks(Lines& out, int k);
 void write_soft_constraints(Lines& out, int k);
+void write_symmetry_modes(Lines& out, int k);
+
+// The lines after a group's Shift line: hkl shifts, size and strain models.
+bool read_microstructure_blocks(int p, int k);
+void write_microstructure_blocks(Lines& out, int p, int k);
+// Str1..Str3 of the scale line, LorSiz of the width line: a later line of
+// the group gives them again.
+bool strain_line_rewrites_str123(int k);
+bool size_line_rewrites_lorsiz(int k);
+// v.G*.v of the strain, size and shift axes, as the profile model takes them.
+void microstructure_axis_norms(int k, const korv::Mat3f& reciprocal_metric);
 
 }  // namespace refine::pcr

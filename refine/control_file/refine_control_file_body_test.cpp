@@ -651,6 +651,33 @@ TEST_F(PhaseBody, GlobalSearchAndSingleCrystalTails) {
   EXPECT_EQ(joined(Control_File_Lines()).find("Limits for selected"), std::string::npos);
 }
 
+TEST_F(PhaseBody, AnnealingOnProfilePointsReadsTheProfileFile) {
+  ASSERT_TRUE(read_text(text_of("phase_fluorapatite.pcr")));
+  Run_Options_Type& o = Job.Options;
+  o.Cry = 3;
+  Job.Patterns(1).Phase(1).Irf = 4;
+  Job.Patterns(1).Phase(1).RMua = 1.0f;
+  o.T_ini = 3.0f;
+  o.Anneal = 0.9f;
+  o.Accept = 0.5f;
+  o.NumTemps = 80;
+  o.NumThCyc = 10;
+  o.NCyclM = 100;
+  o.Nsolu = 2;
+  Job.Patterns(1).Ipr = -1;
+  const std::string sa = joined(Control_File_Lines());
+  // Ipr -1: the file is the control file's code with ".spr".
+  fs::copy_file(fixture("two_points.spr"), "job.spr");
+  ASSERT_TRUE(read_text(sa)) << message(1);
+  EXPECT_EQ(Job.Spr.Spr_Points, 2);
+  EXPECT_EQ(Job.Options.Num_Ref, 40);
+  EXPECT_FLOAT_EQ(Job.Spr.Spr_Mean_Sigma2, 1700.0f);
+  fs::remove("job.spr");
+  EXPECT_FALSE(read_text(sa));
+  EXPECT_EQ(korv::FindFMT_Error_Code, 100);
+  EXPECT_EQ(message(1), " Error reading the profile intensity file: job.spr");
+}
+
 TEST_F(PhaseBody, SearchJobsReadBackInBothLayouts) {
   struct Case {
     std::string fixture, title;
@@ -993,6 +1020,9 @@ TEST_F(PhaseBody, SymmetryModePhasesFixTheirCoordinates) {
   for (const auto& c : cases) {
     std::string text = edited(text_of("phase_multi.pcr"), "Profile matching phase of pattern 1 only", c.name);
     text = edited(text, "   0   0   0   2   0   0   0          0.0000", "   0   0   0   6   0   0   0          0.0000");
+    // A mode phase without atoms still has its mode blocks.
+    text = edited(text, "F m -3 m                 <--Space group symbol\n",
+                  "F m -3 m                 <--Space group symbol\nV_MODES    1\n   1  Xx1     GM1+  0 0 1 1\nA_MODES    0\n");
     ASSERT_TRUE(read_text(text)) << c.name << message(1);
     EXPECT_EQ(trimmed(Job.Phases(2).Phase_Name), c.written) << c.name;
   }

@@ -56,7 +56,7 @@ void Pcr_Start_Reading(int unit) {
   Pcr_Reader.unit = unit;
 }
 
-int Pcr_Read_Raw(std::string& line) {
+int Pcr_Read_Raw(std::string& line, bool whole) {
   if (!Pcr_Reader.given_back.empty()) {
     line = std::move(Pcr_Reader.given_back.back());
     Pcr_Reader.given_back.pop_back();
@@ -65,7 +65,7 @@ int Pcr_Read_Raw(std::string& line) {
   }
   const int ios = io::read_line(Pcr_Reader.unit, line);
   if (ios != io::io_ok) return ios;
-  if (line.size() > static_cast<size_t>(pcr_line_length)) line.resize(pcr_line_length);
+  if (!whole && line.size() > static_cast<size_t>(pcr_line_length)) line.resize(pcr_line_length);
   ++korv::FindFMT_Line_Number;
   if (Pcr_Reader.echo_unit > 0) io::write_line(Pcr_Reader.echo_unit, korv::trimmed(line));
   return io::io_ok;

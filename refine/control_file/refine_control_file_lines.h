@@ -28,10 +28,11 @@ extern Pcr_Reader_State Pcr_Reader;
 // Starts a reading of unit: no lines given back, the echo off.
 void Pcr_Start_Reading(int unit);
 
-// The next line as read (a given-back line first), cut to 512 characters;
-// counted in FindFMT_Line_Number and, when first read from the file, copied
-// to the echo unit.  Returns the iostat (io_end at the end of the file).
-int Pcr_Read_Raw(std::string& line);
+// The next line as read (a given-back line first), cut to 512 characters
+// unless whole; counted in FindFMT_Line_Number and, when first read from the
+// file, copied to the echo unit.  Returns the iostat (io_end at the end of
+// the file).
+int Pcr_Read_Raw(std::string& line, bool whole = false);
 
 // Gives a line back: the next Pcr_Read_Raw returns it; the count goes back
 // by one.

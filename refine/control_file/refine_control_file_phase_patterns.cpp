@@ -67,10 +67,8 @@ std::vector<float> codes(int p, int k, std::initializer_list<int> pos) {
 
 bool later_blocks_needed(int p, int k) {
   const Refine_Phase_Type& ph = phase(k);
-  const bool integ = integrated_block(p, k);
-  if (ph.Str != 0 || (!integ && (ph.Strain_Model != 0 || ph.Size_Model != 0)) || (ph.Sol == 1 && ph.ModS != 0) ||
-      (std::abs(ph.Jbt) == 4 && ph.Furth != 0)) {
-    Pcr_Error({io::fmt("(a,i3,a,i3)", " Strain, size, hkl-shift and TLS blocks are not read: phase", k, " pattern", p)});
+  if (std::abs(ph.Jbt) == 4 && ph.Furth != 0) {
+    Pcr_Error({io::fmt("(a,i3,a,i3)", " TLS blocks are not read: phase", k, " pattern", p)});
     return true;
   }
   return false;
@@ -261,6 +259,7 @@ void end_of_group(int p, int k) {
   if ((nor == 2 || nor == 3) && ph.Pattern(p).naxes >= 1)
     for (int a = 1; a <= ph.Pattern(p).naxes; ++a)
       xp.PO_Axis_Norm2(a) = norm2(g, xp.PO_Axes(1, a), xp.PO_Axes(2, a), xp.PO_Axes(3, a));
+  microstructure_axis_norms(k, g);
 }
 
 bool read_phase_group(int p, int k) {
@@ -360,6 +359,7 @@ bool read_phase_group(int p, int k) {
     if (!item_line("fffi", V(p, k, 38), V(p, k, 39), V(p, k, 40), ph.ModS)) return false;
     if (!read_codes(p, k, "fff", {38, 39, 40})) return false;
   }
+  if (!read_microstructure_blocks(p, k)) return false;
   if (later_blocks_needed(p, k)) return false;
   end_of_group(p, k);
   Read_Special_Reflections(k, p);
@@ -381,7 +381,9 @@ void write_phase_group(Lines& out, int p, int k) {
     put_text(out, row("F11.2", codes(p, k, {13, 14, 15, 16, 17, 18, 19})));
   } else {
     put(out, "(A,I3)", "!-------> Profile Parameters for Pattern #", p);
-    const bool str_as_stored = ph.Str == 0 || ph.Str == 3 || (ph.Str == 1 && ph.Strain_Model == 0);
+    // Str1..Str3 print as 0 only where the class lines of the strain model give them again.
+    const bool str_as_stored =
+        ph.Str == 0 || ph.Str == 3 || (ph.Str == 1 && ph.Strain_Model == 0) || !strain_line_rewrites_str123(k);
     std::vector<float> v = vals(p, k, {1, 17, 2, 18, 19, 20}), c = codes(p, k, {1, 17, 2, 18, 19, 20});
     if (!str_as_stored)
       for (int i = 3; i < 6; ++i) v[static_cast<size_t>(i)] = c[static_cast<size_t>(i)] = 0.0f;
@@ -396,7 +398,7 @@ void write_phase_group(Lines& out, int p, int k) {
     }
     std::vector<float> w = vals(p, k, {3, 4, 5, 15, 16, 34, 51}), wc = codes(p, k, {3, 4, 5, 15, 16, 34, 51});
     const int sm = ph.Size_Model;
-    if (!(sm < 15 && (sm >= -1 || sm <= -10))) w[6] = wc[6] = 0.0f;
+    if (!(sm < 15 && (sm >= -1 || sm <= -10)) && size_line_rewrites_lorsiz(k)) w[6] = wc[6] = 0.0f;
     if (uni != 1) {
       if (npr != 11)
         put(out, "(A,A)", "!       U         V          W           X   ", "       Y        GauSiz   LorSiz Size-Model");
@@ -490,6 +492,7 @@ void write_phase_group(Lines& out, int p, int k) {
     put(out, "(3F10.5,i8/3F10.2)", V(p, k, 38), V(p, k, 39), V(p, k, 40), ph.ModS, C(p, k, 38), C(p, k, 39),
         C(p, k, 40));
   }
+  write_microstructure_blocks(out, p, k);
   // Special reflections.
   const int nsp = q.Nsp_Ref;
   if (nsp != 0) {

@@ -48,6 +48,7 @@ inline constexpr int Max_Sf_Species = 30;        // additional scattering factor
 inline constexpr int Max_Sf_Entries = 60;
 inline constexpr int Max_Cor_Points = 150;       // intensity-correction table
 inline constexpr int Max_Pref_Axes = 5;
+inline constexpr int Max_Spectrum_Points = 260;   // histogram of an incident spectrum
 inline constexpr int Max_Operators = 384;        // listed operators of a phase
 inline constexpr int Max_Kvectors = 384;
 inline constexpr int Max_Restraints = 500;       // per kind of soft constraint
@@ -181,6 +182,13 @@ struct Laue_Setup_Type {
   int Spect_Table = 0, Spect_Poly = 0, Spect_Count = 0;
   korv::Array1<float> Spect_X = korv::Array1<float>(Max_Cor_Points, 0.0f);
   korv::Array1<float> Spect_Value = korv::Array1<float>(Max_Cor_Points, 0.0f);
+  // as the control file gives them: intensity files, the wavelength range
+  // and normalisation of the spectrum, its file or histogram wavelengths
+  std::vector<std::string> Laue_Files;
+  float Lambda_min = 0.0f, Lambda_max = 0.0f, Lambda_norm = 0.0f;
+  std::string Spectrum_File;
+  korv::Array1<float> Spectrum_Wavelengths = korv::Array1<float>(Max_Spectrum_Points, 0.0f);
+  bool Multiphase_Sets = false;
   bool operator==(const Laue_Setup_Type&) const = default;
 };
 
@@ -341,6 +349,38 @@ struct Moment_Restraint_Type {
 // library's record has no comparison of its own).
 bool operator==(const korv::Space_Group_Type& a, const korv::Space_Group_Type& b);
 
+// Symmetry modes of a phase (Jbt +-6): displacive and magnetic polarisation
+// vectors, occupational functions, the amplitude counts and the mode
+// selection.  The amplitudes are positions 98 .. of the phase's parameters
+// in pattern 1 (labels in Extra_Par_Name), displacive first, then magnetic,
+// then occupational.
+inline constexpr int Max_Mode_Amplitudes = N_Phase_Params - Base_Phase_Param_Count;  // 1703
+struct Mode_Vector_Type {
+  int Nm = 0;
+  korv::Fixed_Text<6> Atm{};
+  korv::Fixed_Text<12> Irrep{};
+  korv::Vec3f V{};  // along the cell axes
+  float Coeff = 0.0f;
+  bool operator==(const Mode_Vector_Type&) const = default;
+};
+struct Scalar_Mode_Type {
+  int No = 0;
+  korv::Fixed_Text<6> Atm{};
+  korv::Fixed_Text<12> Irrep{};
+  float Occ_funct = 0.0f;
+  bool operator==(const Scalar_Mode_Type&) const = default;
+};
+struct Symmetry_Modes_Type {
+  std::vector<Mode_Vector_Type> Vector_Modes, Magnetic_Modes;
+  std::vector<Scalar_Mode_Type> Scalar_Modes;
+  int N_amplitudes = 0, N_magnetic_amplitudes = 0, N_occupational_amplitudes = 0;
+  std::vector<int> Mode_Selection;  // per displacive amplitude: 1, 0, -1 (the first also +-2)
+  float Max_Amplitude = 0.0f, Max_Magnetic_Amplitude = 0.0f;
+  bool Max_Amplitude_Given = false, Max_Magnetic_Amplitude_Given = false;
+  bool Magnetic_Amplitudes_Refined = false, Occupational_Amplitudes_Refined = false;
+  bool operator==(const Symmetry_Modes_Type&) const = default;
+};
+
 struct Refine_Phase_Type {
   // phase header
   int Nat = 0, Dis = 0, Ang = 0, Mom = 0, Jbt = 0;
@@ -411,6 +451,7 @@ struct Refine_Phase_Type {
   korv::Array2<float> Size_Line_Values = korv::Array2<float>(5, Max_Size_Lines, 0.0f);
   korv::Array2<int> Size_Hkl_Cond = korv::Array2<int>(3, Max_Size_Lines, 0);
   int N_Size_Lines = 0;
+  int Size_Cond_Zero_Count = 0;  // selective size lines with n1 = n2 = n3 = 0
   int Ext_Model = 0;
   float First_Site_Factor = 0.0f;  // Multip Occ/m of the first site, from the set-up
   // direct-cell limits (1 lower, 2 upper; a, b, c, alpha, beta, gamma) kept
@@ -439,6 +480,7 @@ struct Refine_Phase_Type {
   korv::Array1<std::string> Extra_Par_Name = korv::Array1<std::string>(N_Phase_Params, korv::blank_text(14));
   std::string Cell_Info = korv::blank_text(80);
   Pcr_Phase_Type Pcr;  // the control file's own items
+  Symmetry_Modes_Type Modes;
   // the phase's data sets, one per pattern slot
   korv::Array1<Phase_Pattern_Type> Pattern;
   bool operator==(const Refine_Phase_Type&) const = default;
@@ -536,6 +578,29 @@ struct Magdom_Refine_Type {
   bool operator==(const Magdom_Refine_Type& o) const;
 };
 
+// A point of a profile-intensity file: the reflections NRef1 .. NRef2
+// contributing to it (N_Contrib of them, NRef2 >= NRef1 - 1), counted from
+// the end of the reflection store as Top_Index_First, Top_Index_Last
+// (MaxREFLX - NRef + 1), and its intensities; its contributions stand in
+// Spr_Profile_Type::jLPC_x_Omega from Contrib_Offset (0-based) on.
+struct Spr_Point_Type {
+  int NRef1 = 0, NRef2 = 0;
+  float yobs = 0.0f, sigma2 = 0.0f, ycal = 0.0f, backg = 0.0f, Position = 0.0f;
+  int N_Contrib = 0, Top_Index_First = 0, Top_Index_Last = 0;
+  long Contrib_Offset = 0;
+  bool operator==(const Spr_Point_Type&) const = default;
+};
+
+// The points of the profile-intensity file of a global search, with their
+// contributions in one array; the mean variance is over the points kept.
+struct Spr_Profile_Type {
+  std::vector<Spr_Point_Type> Points;
+  std::vector<float> jLPC_x_Omega;
+  int Spr_Points = 0;
+  float Spr_Sum_Yobs = 0.0f, Spr_Mean_Sigma2 = 0.0f;
+  bool operator==(const Spr_Profile_Type&) const = default;
+};
+
 // The job: options, and the pattern, phase and atom slots.
 struct Job_Model_Type {
   Job_Limits Limits;
@@ -544,6 +609,7 @@ struct Job_Model_Type {
   korv::Array1<Refine_Phase_Type> Phases;
   korv::Array1<Refine_Atom_Type> Atoms;  // phase after phase
   std::vector<Magdom_Refine_Type> Magnetic_Domains;  // Refine_Phase_Type::Magdom_Index counts from 1
+  Spr_Profile_Type Spr;  // profile points of a global search
   bool operator==(const Job_Model_Type&) const = default;
 };
 

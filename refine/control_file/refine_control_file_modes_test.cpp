@@ -1,0 +1,317 @@
+// Symmetry-mode blocks: the A_MODES grammar and the lines written for each
+// kind of selection, a mode phase read into its amplitude positions and
+// written back to a fixed point, literal selections beyond 100 modes, the
+// occupational blocks, the Max_Amplitude line and the count checks.
+#include "refine_control_file_modes.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "korv_io_units.h"
+#include "korv_string_utilities.h"
+#include "korv_test_files.h"
+#include "korv_text.h"
+#include "refine_control_file.h"
+#include "refine_control_file_lines.h"
+#include "refine_dimensions.h"
+#include "refine_file_codes.h"
+#include "refine_messages.h"
+
+namespace {
+
+using namespace refine;
+namespace io = korv::io;
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+using korv::trimmed;
+
+std::string fixture(const std::string& name) { return std::string(KORV_TEST_DATA_DIR) + "/" + name; }
+std::string joined(const Lines& l) {
+  std::string s;
+  for (const auto& x : l) s += x + "\n";
+  return s;
+}
+std::string edited(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// The integers of an A_MODES line after its word.
+std::vector<int> entries_of(const std::string& line) {
+  std::vector<int> v(2000, 0);
+  const int n = Read_Free_Ints(std::string_view(line).substr(8), 2000, v.data());
+  v.resize(static_cast<size_t>(n));
+  return v;
+}
+
+TEST(ModeSelection, GrammarOfTheAModesLine) {
+  struct Case {
+    int n;
+    std::vector<int> entries, selection;
+  };
+  const std::vector<Case> cases = {
+      {12, {12}, std::vector<int>(12, 1)},
+      {12, {-12}, std::vector<int>(12, 0)},
+      {12, {}, std::vector<int>(12, -1)},
+      {12, {-3}, std::vector<int>(12, -1)},
+      {8, {4, 1, 3, -5, 7}, {1, -1, 1, -1, 0, -1, 1, -1}},
+      {6, {1, 0, 1, 1, 0, 0}, {1, 0, 1, 1, 0, 0}},
+      {4, {-2, 1, 0, -1}, {-2, 1, 0, -1}},
+      {5, {-7}, std::vector<int>(5, -1)},
+      {3, {-3}, std::vector<int>(3, 0)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Mode_Selection_From_Entries(c.n, c.entries), c.selection) << c.n;
+}
+
+TEST(ModeSelection, EverySelectionReadsBackFromItsLine) {
+  struct Case {
+    int n;
+    std::vector<int> selection;
+    std::string line;  // empty: only the read-back is checked
+  };
+  std::vector<int> mixed_long(150, -1);
+  mixed_long[9] = 1;
+  mixed_long[99] = 0;
+  mixed_long[149] = 1;
+  std::vector<int> literal_long(150);
+  for (size_t i = 0; i < literal_long.size(); ++i) literal_long[i] = static_cast<int>(i % 3 == 0);
+  const std::vector<Case> cases = {
+      {12, std::vector<int>(12, 1), "A_MODES   12       12"},
+      {12, std::vector<int>(12, 0), "A_MODES   12      -12"},
+      {12, std::vector<int>(12, -1), "A_MODES   12    -3"},
+      {6, {1, 0, 1, 1, 0, 0}, "A_MODES    6     1 0 1 1 0 0"},
+      {5, {2, 0, 0, 0, 0}, "A_MODES    5     2"},
+      {5, {-2, 1, 0, 0, 1}, ""},
+      // Two modes both 1: "2" would read as a list of 2 and 0.
+      {2, {1, 1}, "A_MODES    2     1 1"},
+      // Three modes none refined: -3 would read as "every mode 0".
+      {3, {-1, -1, -1}, "A_MODES    3    -4"},
+      // Mixed selections in the counted form, names repeated up to three.
+      {8, {1, -1, 1, -1, 0, -1, 1, -1}, "A_MODES    8        4    1    3   -5    7"},
+      {6, {-1, -1, 1, -1, -1, -1}, "A_MODES    6        3    3    3    3"},
+      // Too few modes for the counted form: the list, read as given.
+      {3, {1, -1, -1}, "A_MODES    3        1   -1   -1"},
+      {150, mixed_long, ""},
+      {150, literal_long, ""},
+  };
+  for (const auto& c : cases) {
+    const std::string line = A_Modes_Line(c.n, c.selection);
+    if (!c.line.empty()) {
+      EXPECT_EQ(line, c.line) << c.n;
+    }
+    const std::vector<int> e = entries_of(line);
+    ASSERT_FALSE(e.empty());
+    EXPECT_EQ(e[0], c.n);
+    EXPECT_EQ(Mode_Selection_From_Entries(c.n, std::vector<int>(e.begin() + 1, e.end())), c.selection)
+        << c.n << ": " << line;
+  }
+}
+
+class ModePhase : public ::testing::Test {
+ protected:
+  fs::path home_;
+  Lines pane;
+  void SetUp() override {
+    home_ = fs::current_path();
+    const auto dir = home_ / (std::string("modes_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::current_path(dir);
+    korv::set_text(Control_File_Code, "job");
+    Message_Sink = [this](std::string_view l) { pane.emplace_back(l); };
+    Control_File_Hooks = Default_Pcr_Hooks();
+    Control_File_Hooks.Size_Run_Arrays = [] {};
+    Control_File_Hooks.Allocate_SA_Pattern = [] {};
+    Pcr_State = Pcr_State_Type{};
+    Sequential_Mode = 0;
+    Multi_Pattern_Job = false;
+    Job = Job_Model_Type{};
+    Clear_Run_Error();
+    korv::test::write_file("job.dat", "data\n");
+  }
+  void TearDown() override {
+    Message_Sink = nullptr;
+    Control_File_Hooks = Default_Pcr_Hooks();
+    io::close_unit(1);
+    fs::current_path(home_);
+  }
+  bool read_text(std::string_view text) {
+    korv::test::write_file("job.pcr", text);
+    Job = Job_Model_Type{};
+    Open_File_By_Code(1, 1, 1);
+    Read_Control_File();
+    io::close_unit(1);
+    return korv::FindFMT_Error_Code == 0;
+  }
+  static std::string message(int i) { return std::string(trimmed(korv::FindFMT_Messages.txt(i))); }
+  static Phase_Pattern_Params& pp() { return Job.Patterns(1).Phase(1).Params; }
+  static const Symmetry_Modes_Type& md() { return Job.Phases(1).Modes; }
+
+  // LaMnO3 as a mode phase (Jbt 6) with the mode blocks after its atoms.
+  static std::string mode_job(const std::string& blocks) {
+    std::string t = korv::test::read_file(fixture("phase_lamno3.pcr"));
+    t = edited(t, "   4   2   0 0.0 0.0 1.0   0   0", "   4   2   0 0.0 0.0 1.0   6   0");
+    t = edited(t, "! Multiple Cell Transformation", blocks + "! Multiple Cell Transformation");
+    return t;
+  }
+  static std::string amplitudes(int n, int first_code = 11) {
+    std::string s;
+    for (int i = 1; i <= n; ++i)
+      s += "      A" + std::to_string(i) + "_X5      " + std::to_string(0.125 * (i % 8)) + "  " +
+           std::to_string(first_code + 10 * (i - 1)) + ".0\n";
+    return s;
+  }
+  static std::string vectors() {
+    return "! Polarisation Vectors of Symmetry Modes for each atom\n"
+           "V_MODES    3\n"
+           "   1  La1     GM1+            0.100000  0.000000  0.200000    1.000000\n"
+           "   2  O3      GM1+            0.000000  0.000000  1.000000    1.000000\n"
+           "   3  O4      X5              0.500000  0.500000  0.000000    0.707107\n";
+  }
+  // From the first written file on (the multi-pattern fixture's first
+  // reading keeps items that its written file does not repeat).
+  void written_fixed_point(const std::string& text, const std::string& what) {
+    ASSERT_TRUE(read_text(text)) << what << ": " << message(1);
+    fixed_point(joined(Control_File_Lines()), what);
+  }
+  void fixed_point(const std::string& text, const std::string& what) {
+    ASSERT_TRUE(read_text(text)) << what << ": " << message(1) << " | " << message(2);
+    const auto phases = Job.Phases;
+    const auto patterns = Job.Patterns;
+    const Lines w1 = Control_File_Lines();
+    ASSERT_TRUE(read_text(joined(w1))) << what << ": " << message(1) << "\n" << joined(w1);
+    EXPECT_TRUE(Job.Phases == phases) << what;
+    EXPECT_TRUE(Job.Patterns == patterns) << what;
+    EXPECT_EQ(joined(Control_File_Lines()), joined(w1)) << what;
+  }
+};
+
+TEST_F(ModePhase, AmplitudesFillTheirPositionsAndTheSpecialReflectionsFollow) {
+  const std::string text =
+      mode_job(vectors() + "! Amplitudes of Symmetry Modes\nA_MODES    8    4 1 3 -5 7\nMAX_AMPLITUDE  0.5\n" +
+               amplitudes(8));
+  ASSERT_TRUE(read_text(text)) << message(1) << " | " << message(2);
+  ASSERT_EQ(md().Vector_Modes.size(), 3u);
+  EXPECT_EQ(md().Vector_Modes[2].Atm, "O4    ");
+  EXPECT_EQ(md().Vector_Modes[2].Irrep, "X5          ");
+  EXPECT_FLOAT_EQ(md().Vector_Modes[2].Coeff, 0.707107f);
+  EXPECT_EQ(md().N_amplitudes, 8);
+  EXPECT_EQ(md().Mode_Selection, (std::vector<int>{1, -1, 1, -1, 0, -1, 1, -1}));
+  EXPECT_TRUE(md().Max_Amplitude_Given);
+  EXPECT_FLOAT_EQ(md().Max_Amplitude, 0.5f);
+  EXPECT_EQ(Job.Phases(1).Furth, 8);
+  EXPECT_EQ(Job.Phases(1).Pcr.Phase_Param_Count, 105);
+  // Amplitude i at 97 + i with its label.
+  EXPECT_FLOAT_EQ(pp().Values(98), 0.125f);
+  EXPECT_FLOAT_EQ(pp().Codes(105), 81.0f);
+  EXPECT_EQ(trimmed(Job.Phases(1).Extra_Par_Name(99)), "A2_X5");
+  // The special reflection's parameters come after the amplitudes.
+  EXPECT_FLOAT_EQ(pp().Values(106), 0.01f);
+  const std::string w = joined(Control_File_Lines());
+  EXPECT_NE(w.find("! Amplitudes of Symmetry Modes  \nA_MODES    8        4    1    3   -5    7\nMax_Amplitude    0.5000\n"
+                   "      A1_X5               0.125000     11.000000\n"),
+            std::string::npos)
+      << w;
+  EXPECT_NE(w.find("V_MODES    3\n! Nm  Atm     Irrep               Vx        Vy        Vz         Coeff\n"
+                   "   1  La1     GM1+            0.100000  0.000000  0.200000    1.000000\n"),
+            std::string::npos);
+  EXPECT_NE(w.find("\n   3  O4      X5              0.500000  0.500000  0.000000    0.707107\n"), std::string::npos);
+  fixed_point(text, "mode phase");
+}
+
+TEST_F(ModePhase, LiteralSelectionBeyondAHundredModes) {
+  std::string sel = "A_MODES  150  ";
+  for (int i = 1; i <= 150; ++i) sel += i % 3 == 0 ? " 1" : " 0";
+  const std::string text = mode_job(vectors() + sel + "\n" + amplitudes(150));
+  ASSERT_TRUE(read_text(text)) << message(1);
+  ASSERT_EQ(md().Mode_Selection.size(), 150u);
+  EXPECT_EQ(md().Mode_Selection[149], 1);
+  EXPECT_EQ(md().Mode_Selection[148], 0);
+  // Modes 101 and 102 (past the old hundred entries).
+  EXPECT_EQ(md().Mode_Selection[100], 0);
+  EXPECT_EQ(md().Mode_Selection[101], 1);
+  fixed_point(text, "150 literal");
+}
+
+TEST_F(ModePhase, OccupationalModesAndTheirAmplitudes) {
+  const std::string occ =
+      "O_MODES    2\n   1  La1     GM1+           0.500000\n   2  O4      X5             1.000000\n";
+  const std::string text = mode_job(vectors() + occ + "A_MODES    2    2\n" + amplitudes(2) +
+                                    "OA_MODES    2\n" + amplitudes(2, 501));
+  ASSERT_TRUE(read_text(text)) << message(1);
+  ASSERT_EQ(md().Scalar_Modes.size(), 2u);
+  EXPECT_FLOAT_EQ(md().Scalar_Modes[0].Occ_funct, 0.5f);
+  EXPECT_EQ(md().N_occupational_amplitudes, 2);
+  EXPECT_EQ(Job.Phases(1).Furth, 4);
+  // Occupational amplitude 2 after the two displacive ones: position 101.
+  EXPECT_FLOAT_EQ(pp().Codes(101), 511.0f);
+  EXPECT_FLOAT_EQ(pp().Values(101), 0.25f);
+  EXPECT_TRUE(md().Occupational_Amplitudes_Refined);
+  // A literal "2" for two modes: the selection 2, 0 stands as given.
+  EXPECT_EQ(md().Mode_Selection, (std::vector<int>{2, 0}));
+  fixed_point(text, "occupational");
+  // Functions without an OA_MODES line: the next line goes to the next block.
+  const std::string no_oa = mode_job(vectors() + occ + "A_MODES    2    2\n" + amplitudes(2));
+  ASSERT_TRUE(read_text(no_oa)) << message(1);
+  EXPECT_EQ(md().N_occupational_amplitudes, 0);
+  EXPECT_EQ(Job.Phases(1).Furth, 2);
+}
+
+TEST_F(ModePhase, MaxAmplitudeLineAndItsDefault) {
+  const std::string text = mode_job(vectors() + "A_MODES    1    1\nMax_Amplitude none\n" + amplitudes(1));
+  ASSERT_TRUE(read_text(text)) << message(1);
+  EXPECT_TRUE(md().Max_Amplitude_Given);
+  EXPECT_FLOAT_EQ(md().Max_Amplitude, 2.0f);
+  const std::string without = mode_job(vectors() + "A_MODES    1    1\n" + amplitudes(1));
+  ASSERT_TRUE(read_text(without)) << message(1);
+  EXPECT_FALSE(md().Max_Amplitude_Given);
+  EXPECT_FLOAT_EQ(pp().Values(98), 0.125f);
+}
+
+TEST_F(ModePhase, PhaseWithoutAtomsWritesItsModeBlocks) {
+  std::string t = korv::test::read_file(fixture("phase_multi.pcr"));
+  t = edited(t, "   0   0   0   2   0   0   0          0.0000", "   0   0   0   6   0   0   1          0.0000");
+  t = edited(t, "F m -3 m                 <--Space group symbol\n",
+             "F m -3 m                 <--Space group symbol\n" + vectors() + "A_MODES    1    1\n" + amplitudes(1));
+  korv::test::write_file("pat_a.dat", "data\n");
+  fs::create_directories("../multi_excluded_data");
+  korv::test::write_file("../multi_excluded_data/pat_b.v2.xy", "data\n");
+  ASSERT_TRUE(read_text(t)) << message(1);
+  EXPECT_EQ(Job.Phases(2).Modes.N_amplitudes, 1);
+  EXPECT_NE(joined(Control_File_Lines()).find("A_MODES    1        1\n      A1_X5"), std::string::npos);
+  written_fixed_point(t, "Nat 0");
+}
+
+TEST_F(ModePhase, CountsChecked) {
+  struct Case {
+    const char* what;
+    std::string blocks;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"no vector", "V_MODES    0\nA_MODES    0\n", " Number of vector modes equal to ZERO !"},
+      {"too many amplitudes", vectors() + "A_MODES 1704 1704\n", " Too many amplitudes ! Maximum number:   1703"},
+      {"amplitude lines short", vectors() + "A_MODES    3    3\n" + amplitudes(1) + "not an amplitude\n",
+       ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(read_text(mode_job(c.blocks))) << c.what;
+    if (c.message[0] != '\0') {
+      EXPECT_EQ(korv::FindFMT_Error_Code, 100) << c.what;
+      EXPECT_EQ(message(1), c.message) << c.what;
+    } else {
+      bool told = false;
+      for (int i = 1; i <= korv::FindFMT_Messages.nlines; ++i)
+        told = told || message(i) == " Is the number of given amplitudes correct? Reading amplitude #      2";
+      EXPECT_TRUE(told) << c.what << ": " << message(1) << " | " << message(2) << " | " << message(3) << " | "
+                        << message(4) << " | " << message(5);
+    }
+  }
+}
+
+}  // namespace

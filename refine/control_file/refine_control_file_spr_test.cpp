@@ -1,0 +1,192 @@
+// Profile-intensity file reader: the hand-written two-point file, file
+// names, the end of the list at Num_Ref with the mean variance over the
+// points kept, points without contributions, and the failures (no point,
+// unreadable or out-of-range lines, truncated files, a missing file).
+#include "refine_control_file_spr.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "korv_string_utilities.h"
+#include "korv_test_files.h"
+#include "korv_text.h"
+#include "refine_dimensions.h"
+#include "refine_job_model.h"
+
+namespace {
+
+using namespace refine;
+namespace fs = std::filesystem;
+
+std::string point_line(int i, int n1, int n2, double yobs, double sigma2) {
+  char b[160];
+  std::snprintf(b, sizeof b, "%5d%5d%6d%6d%12.4f%12.4f%12.4f%12.4f%10.4f\n", i, 0, n1, n2, yobs, sigma2, yobs - 10.0,
+                100.0, 10.0 + 0.02 * i);
+  return b;
+}
+std::string contribution_lines(int n, double first) {
+  std::string s;
+  char b[16];
+  for (int done = 0; done < n; done += 8) {
+    s += std::string(24, ' ');
+    for (int f = 0; f < 8 && done + f < n; ++f) {
+      std::snprintf(b, sizeof b, "%12.4f", first + 0.5 * (done + f));
+      s += b;
+    }
+    s += "\n";
+  }
+  return s;
+}
+std::string head(int npoi, int nref) {
+  return "! Npoi  Neff x-unit\n" + std::to_string(npoi) + " " + std::to_string(nref) + " 2theta\n! points\n! contributions\n";
+}
+
+class SprFile : public ::testing::Test {
+ protected:
+  fs::path home_;
+  void SetUp() override {
+    home_ = fs::current_path();
+    const auto dir = home_ / (std::string("spr_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::current_path(dir);
+    ASSERT_TRUE(Create_Job_Model(Job, 1, 1, 1));
+    Run_Dimensions.MaxREFLX = Std_MaxREFLX;
+    korv::FindFMT_Error_Code = 0;
+  }
+  void TearDown() override { fs::current_path(home_); }
+  static bool read(const std::string& name, int num_ref) {
+    korv::set_text(Job.Patterns(1).Pcr.Spr_File_Name, name);
+    Job.Options.Num_Ref = num_ref;
+    korv::FindFMT_Error_Code = 0;
+    Read_SPR_File(1);
+    return korv::FindFMT_Error_Code == 0;
+  }
+  static std::string messages() {
+    std::string s;
+    for (int i = 1; i <= korv::FindFMT_Messages.nlines; ++i) {
+      std::string m(korv::trimmed(korv::FindFMT_Messages.txt(i)));
+      s += m.substr(std::min(m.find_first_not_of(' '), m.size())) + "|";
+    }
+    return s;
+  }
+};
+
+TEST_F(SprFile, TwoHandWrittenPoints) {
+  fs::copy_file(std::string(KORV_TEST_DATA_DIR) + "/two_points.spr", "two_points.spr");
+  // No dot: ".spr" is appended; Num_Ref 0 takes 40 from line 2.
+  ASSERT_TRUE(read("two_points", 0)) << messages();
+  const Spr_Profile_Type& s = Job.Spr;
+  EXPECT_EQ(Job.Options.Num_Ref, 40);
+  ASSERT_EQ(s.Spr_Points, 2);
+  ASSERT_EQ(s.Points.size(), 2u);
+  const Spr_Point_Type& a = s.Points[0];
+  const Spr_Point_Type& b = s.Points[1];
+  EXPECT_EQ(a.NRef1, 5);
+  EXPECT_EQ(a.NRef2, 12);
+  EXPECT_EQ(a.N_Contrib, 8);
+  EXPECT_EQ(b.N_Contrib, 9);
+  // Counted from the end of a store of 20000: 20000 - 5 + 1, 20000 - 12 + 1.
+  EXPECT_EQ(a.Top_Index_First, 19996);
+  EXPECT_EQ(a.Top_Index_Last, 19989);
+  EXPECT_FLOAT_EQ(a.yobs, 1520.0f);
+  EXPECT_FLOAT_EQ(a.sigma2, 1600.0f);
+  EXPECT_FLOAT_EQ(a.ycal, 1490.0f);
+  EXPECT_FLOAT_EQ(a.backg, 210.0f);
+  EXPECT_FLOAT_EQ(b.Position, 20.02f);
+  EXPECT_EQ(a.Contrib_Offset, 0);
+  EXPECT_EQ(b.Contrib_Offset, 8);
+  ASSERT_EQ(s.jLPC_x_Omega.size(), 17u);
+  for (int k = 1; k <= 8; ++k) {
+    EXPECT_FLOAT_EQ(s.jLPC_x_Omega[static_cast<size_t>(k - 1)], 0.125f * k);
+    EXPECT_FLOAT_EQ(s.jLPC_x_Omega[static_cast<size_t>(7 + k)], 1.0f + 0.125f * k);
+  }
+  EXPECT_FLOAT_EQ(s.jLPC_x_Omega[16], 3.5f);
+  EXPECT_FLOAT_EQ(s.Spr_Sum_Yobs, 1520.0f + 1710.0f);
+  EXPECT_FLOAT_EQ(s.Spr_Mean_Sigma2, (1600.0f + 1800.0f) / 2.0f);
+  // A Num_Ref of 12 from the control file ends the list at the second point.
+  ASSERT_TRUE(read("two_points", 12)) << messages();
+  EXPECT_EQ(Job.Spr.Spr_Points, 1);
+  EXPECT_EQ(Job.Spr.jLPC_x_Omega.size(), 8u);
+  EXPECT_FLOAT_EQ(Job.Spr.Spr_Mean_Sigma2, 1600.0f);
+}
+
+TEST_F(SprFile, NameWithADotOpensAsGiven) {
+  const std::string text = head(1, 10) + point_line(1, 1, 2, 100.0, 25.0) + contribution_lines(2, 1.0);
+  korv::test::write_file("profile.dat", text);
+  ASSERT_TRUE(read("profile.dat", 0)) << messages();
+  EXPECT_EQ(Job.Spr.Spr_Points, 1);
+  // "profile" alone looks for profile.spr, which does not exist.
+  EXPECT_FALSE(read("profile", 0));
+  EXPECT_EQ(korv::FindFMT_Error_Code, 100);
+  EXPECT_EQ(messages(), "Error reading the profile intensity file: profile.spr|");
+}
+
+TEST_F(SprFile, ListEndsAtNumRefAndTheMeanIsOverThePointsKept) {
+  // 100 points declared, the 61st passes reflection 40; sigma2 of point i is i.
+  std::string text = head(100, 40);
+  for (int i = 1; i <= 100; ++i) {
+    const int n2 = i <= 60 ? 10 + i % 20 : 41;
+    text += point_line(i, 10, n2, 1000.0 + i, static_cast<double>(i)) + contribution_lines(n2 - 10 + 1, 0.5);
+  }
+  korv::test::write_file("job.spr", text);
+  ASSERT_TRUE(read("job", 0)) << messages();
+  EXPECT_EQ(Job.Spr.Spr_Points, 60);
+  // (1 + ... + 60) / 60, not (1 + ... + 61) / 100.
+  EXPECT_FLOAT_EQ(Job.Spr.Spr_Mean_Sigma2, 30.5f);
+  EXPECT_FLOAT_EQ(Job.Spr.Spr_Sum_Yobs, 60 * 1000.0f + 1830.0f);
+}
+
+TEST_F(SprFile, PointWithoutContributions) {
+  // NRef2 = NRef1 - 1: no contribution line; eight contributions fill one
+  // line, nine need a second.
+  const std::string text = head(3, 30) + point_line(1, 7, 6, 50.0, 4.0) + point_line(2, 5, 12, 60.0, 5.0) +
+                           contribution_lines(8, 2.0) + point_line(3, 5, 13, 70.0, 6.0) + contribution_lines(9, 3.0);
+  korv::test::write_file("job.spr", text);
+  ASSERT_TRUE(read("job", 0)) << messages();
+  ASSERT_EQ(Job.Spr.Spr_Points, 3);
+  EXPECT_EQ(Job.Spr.Points[0].N_Contrib, 0);
+  EXPECT_EQ(Job.Spr.Points[1].Contrib_Offset, 0);
+  EXPECT_EQ(Job.Spr.Points[2].Contrib_Offset, 8);
+  EXPECT_FLOAT_EQ(Job.Spr.jLPC_x_Omega[7], 2.0f + 3.5f);
+  EXPECT_FLOAT_EQ(Job.Spr.jLPC_x_Omega[16], 3.0f + 4.0f);
+}
+
+TEST_F(SprFile, FailuresNameTheLine) {
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* message;  // start of the first message line
+  };
+  const std::string p1 = point_line(1, 5, 6, 10.0, 1.0), c1 = contribution_lines(2, 1.0);
+  const std::vector<Case> cases = {
+      {"no point", head(0, 10), "No point declared in line       2"},
+      {"no count", "! c\n\n", "No point declared in line       2"},
+      {"unreadable point", head(1, 10) + "    1    0     5   x6  10.0 1.0 1.0 1.0 1.0\n", "Unreadable point line       5"},
+      {"short point line", head(1, 10) + "    1    0     5    6  10.0 1.0\n", "Unreadable point line       5"},
+      {"NRef2 below NRef1 - 1", head(1, 10) + point_line(1, 5, 3, 10.0, 1.0), "Reflection numbers out of range in line       5"},
+      {"NRef1 0", head(1, 10) + point_line(1, 0, 3, 10.0, 1.0), "Reflection numbers out of range in line       5"},
+      {"NRef2 above MaxREFLX", head(1, 30000) + point_line(1, 5, 20001, 10.0, 1.0),
+       "Reflection numbers out of range in line       5"},
+      {"truncated in the points", head(2, 10) + p1 + c1, "Missing point line       7"},
+      {"truncated in the contributions", head(1, 20) + point_line(1, 5, 14, 10.0, 1.0) + contribution_lines(8, 1.0),
+       "Missing contribution line       7"},
+      {"unreadable contribution", head(1, 10) + p1 + std::string(24, ' ') + "      1.0000      x.0000\n",
+       "Unreadable contribution line       6"},
+      {"no point kept", head(1, 3) + p1 + c1, "No point of the profile intensity file"},
+      {"ends in the head", "! only a comment\n", "The profile intensity file ends before its line 2"},
+  };
+  for (const auto& c : cases) {
+    korv::test::write_file("job.spr", c.text);
+    EXPECT_FALSE(read("job", 0)) << c.what;
+    EXPECT_EQ(korv::FindFMT_Error_Code, 100) << c.what;
+    EXPECT_EQ(messages().rfind(c.message, 0), 0u) << c.what << ": " << messages();
+  }
+}
+
+}  // namespace
