@@ -1,0 +1,68 @@
+// Run set-up of the refinement program: from the job model that the
+// control-file reader filled to a run the least-squares cycles can start on.
+//
+// Run_Setup lists the conditions of the run, reads every measured pattern
+// with its corrections and background, sets up every phase, builds the
+// reflections of every phase in every pattern with their scattering
+// coefficients, decodes the codes, checks the normal matrix for holes and
+// chooses the calculation mode of every pattern, in thirty steps.
+//
+// The routines the set-up calls from other modules (file readers of their
+// own, listings, and the services of the profile and structure-factor
+// layers above this one) are function parameters, Setup_Hooks.  A null
+// member is skipped.
+//
+// Every fatal error ends the run through the stop box (Run_Abort): the files
+// the set-up opened are closed before the abort passes on to the run driver.
+// After a codeword error of the second decoding the set-up returns with
+// korv::FindFMT_Error_Code set; the run driver reports it and stops.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace refine {
+
+struct Setup_Hooks {
+  // Numerical peak-shape file (.shp, else global.shp), read once per run.
+  std::function<void()> Read_Numerical_Profile;
+  // Intensity-correction file (.cor) of pattern p (Cor not 0).
+  std::function<void(int p)> Read_Intensity_Corrections;
+  // Additional background profiles of every pattern with MORE 2 or 3.
+  std::function<void()> Read_Additional_Background_Profiles;
+  // Starting background BK of every pattern from its model, .bac file or points.
+  std::function<void()> Set_Initial_Background;
+  // Symmetry listing of phase ph on unit lun.
+  std::function<void(int ph, int lun)> Write_Phase_Symmetry;
+  // Variance-correction file of pattern p with n points.
+  std::function<void(int p, int n)> Apply_Variance_Correction;
+  // Codewords of phase ph in pattern p.
+  std::function<void(int ph, int p)> Write_Codeword_Listing;
+  // Descriptions of the size and strain models.
+  std::function<void(int model)> Write_Size_Model_Description;
+  std::function<void(int model)> Write_Strain_Model_Description;
+  // Comma-separated and keyed "##" profile readers of pattern p (Ins 13,
+  // data file open); when null the data reader's own layouts read them.
+  std::function<void(int p)> Read_CSV_Profile;
+  std::function<void(int p)> Read_JCP_Profile;
+  // Instrument-resolution listing of pattern p (Res not 0).
+  std::function<void(int p)> Write_IRF_Listing;
+  // Scattering coefficients of the species of phase ph for pattern p.
+  std::function<void(int p, int ph, int nat, int nsc, int col, int rad)> Set_Scattering_Coefficients;
+  // Single-crystal, Laue and integrated-intensity services.
+  std::function<void()> Laue_Wavelength_Histogram;
+  std::function<void(int p, int ph)> Read_Integrated_Intensities;
+  std::function<void(int p, int ph)> Read_Laue_Raw_Intensities;
+  std::function<void(int p, float* ratios)> Simulate_Flipping_Ratios;
+};
+
+// The hooks the set-up uses when Run_Setup is called without any.
+extern Setup_Hooks Default_Setup_Hooks;
+
+// The thirty steps of the set-up for the program's job model and run arrays.
+void Run_Setup(const Setup_Hooks& hooks);
+// Run_Setup(Default_Setup_Hooks): the form the run driver's stage takes.
+void Run_Setup();
+
+}  // namespace refine
