@@ -57,6 +57,31 @@ struct Setup_Hooks {
   std::function<void(int p, float* ratios)> Simulate_Flipping_Ratios;
 };
 
+// What the set-up derives for the cycles besides the job model's own fields.
+inline constexpr int Setup_Max_Patterns = 80;
+inline constexpr int Setup_Max_Phases = 16;
+struct Setup_State_Type {
+  bool Numerical_Profile_Read = false;                // the .shp file is read once per run
+  int Radiation_Index[Setup_Max_Patterns + 1] = {};   // 0, or 1..5: Cr, Fe, Cu, Mo, Ag K-alpha1
+  int Phase_Calc_Mode[Setup_Max_Phases + 1] = {};
+  int Refined_Atom_Param_Count[Setup_Max_Phases + 1] = {};
+  float Intensity_Ratio[Setup_Max_Phases + 1] = {};
+  bool Sym_Opened = false, Rpa_Opened = false;        // opened by this set-up
+};
+extern Setup_State_Type Setup_State;
+
+// Names of the calculation modes 0..18 (15 characters each).
+extern const char* const Calc_Mode_Names[19];
+
+// Radiation index of a wavelength: the first of the K-alpha1 lines of Cr,
+// Fe, Cu, Mo (2.28962, 1.93597, 1.54051, 0.70926 A) below lambda + 0.1,
+// else 5 (Ag).
+int Radiation_Index_Of(float lambda);
+// Points of the regular grid thmin, thmin + step, ... up to thmax.
+int Grid_Points(float thmin, float step, float thmax);
+// Calculation modes of every pattern from its phases (Opt 1), or all 0.
+void Set_Calculation_Modes();
+
 // The hooks the set-up uses when Run_Setup is called without any.
 extern Setup_Hooks Default_Setup_Hooks;
 

@@ -1,0 +1,281 @@
+// Phases of the run set-up: the conditions check of each phase, its atoms
+// and their site multiplicities, the cell content and density, and its
+// reflections and scattering coefficients in every pattern.
+#include <cmath>
+#include <string>
+
+#include "korv_crystal_metrics.h"
+#include "korv_crystallographic_symmetry.h"
+#include "korv_text.h"
+#include "refine_atomic_masses.h"
+#include "refine_dimensions.h"
+#include "refine_messages.h"
+#include "refine_reflection_files.h"
+#include "refine_reflection_generation.h"
+#include "refine_reflections.h"
+#include "refine_run_arrays.h"
+#include "refine_setup_internal.h"
+#include "refine_shell_state.h"
+
+namespace refine::setup {
+
+namespace {
+
+Refine_Phase_Type& phase(int ph) { return Job.Phases(ph); }
+
+std::string f10_5(float v) { return korv::io::fmt("(f10.5)", v); }
+
+}  // namespace
+
+void Phase_Conditions(int ph) {
+  const Refine_Phase_Type& f = phase(ph);
+  for (int p = 1; p <= npatt(); ++p) {
+    if (std::abs(f.Jbt) == 3 && Job.Patterns(p).Phase(ph).Irf != 2) Stop_Warning_Box(" Illegal JBT and IRF ", 1);
+  }
+}
+
+void Phase_Atoms(int ph, const Setup_Hooks& hooks) {
+  Refine_Phase_Type& f = phase(ph);
+  const int jbt = std::abs(f.Jbt);
+  out(" ");
+  out_fmt("(a,i2)", " =>-------> Data for PHASE:", ph);
+  if (jbt == 1 || jbt == 5) {
+    out_fmt("(a,i4)", " => Number of atoms: ", f.Nat);
+    out_fmt("(a,i4)", " => Number   of   distance    constraints: ", f.Dis);
+    out_fmt("(a,i4)", " => Number of magnetic moment constraints: ", f.Mom);
+  } else {
+    out_fmt("(a,i4)", " => Number of atoms: ", f.Nat);
+    out_fmt("(a,i4)", " => Number of distance  constraints: ", f.Dis);
+    out_fmt("(a,i4)", " => Number of angle     constraints: ", f.Ang);
+  }
+  if (hooks.Write_Phase_Symmetry) hooks.Write_Phase_Symmetry(ph, Out);
+  if (jbt == 1) {
+    out("  --------------------------------------------------------------");
+    out("  GENERATED SPACE GROUP WITH OPERATORS GIVEN IN A MAGNETIC PHASE");
+    out("  --------------------------------------------------------------");
+    if (korv::io::unit_connected(Out)) korv::write_spacegroup(f.SpG, Out, true);
+  } else if (korv::io::unit_connected(Out)) {
+    korv::write_spacegroup(f.SpG, Out);
+  }
+  const bool sym = Job.Options.Sym == 1 && korv::io::unit_connected(Sym_Unit);
+  if (sym) {
+    auto s = [](std::string_view l) { korv::io::write_line(Sym_Unit, l); };
+    s("            --------------------------------");
+    s(korv::io::fmt("(a,i3)", "            SYMMETRY INFORMATION ON PHASE:", ph));
+    s("            --------------------------------");
+    if (hooks.Write_Phase_Symmetry) hooks.Write_Phase_Symmetry(ph, Sym_Unit);
+    korv::write_spacegroup(f.SpG, Sym_Unit, true);
+    s("       -------------------------------------------------");
+    s(korv::io::fmt("(a,i3)", "       INFORMATION ON SITE SYMMETRY OF ATOMS IN PHASE:", ph));
+    s("       -------------------------------------------------");
+  }
+  if ((jbt == 2 || jbt == 3) && !(jbt == 2 && f.Nat > 0)) return;
+  const bool list = f.Jbt == 0 || jbt == 2 || jbt == 6 || f.Isy == 2;
+  if (!list) return;
+  out(" => Initial parameters ==>");
+  out(" Atom    Ntyp                  X         Y         Z         B         occ.         in  fin  Spc  Mult");
+  out("                             B11       B22       B33       B12       B13       B23");
+  const int first = atom_offset(ph);
+  const float multip = static_cast<float>(f.SpG.Multiplicity);
+  for (int j = 1; j <= f.Nat; ++j) {
+    Refine_Atom_Type& a = Job.Atoms(first + j);
+    const korv::Vec3f x{{a.Values(1), a.Values(2), a.Values(3)}};
+    a.Mult = korv::get_multip_pos(x, f.SpG);
+    // Site-occupancy factor: Occ / (m / M), M the general multiplicity.
+    a.Occ_Multiplier = a.Mult > 0 && multip > 0.0f ? a.Values(5) / (static_cast<float>(a.Mult) / multip) : 0.0f;
+    std::string line = " " + korv::fixed_text(a.Label, 6) + " " + korv::fixed_text(a.Typ, 4) + std::string(12, ' ');
+    for (int k = 1; k <= 5; ++k) line += f10_5(a.Values(k));
+    line += std::string(7, ' ') + korv::io::fmt("(4i5)", a.In, a.Fin, a.Spc, a.Mult);
+    out(line);
+    std::string codes = std::string(17, ' ') + "Codes: ";
+    for (int k = 1; k <= 5; ++k) codes += f10_5(a.Codes(k));
+    out(codes);
+    const int nt = std::abs(a.N_t);
+    if (nt == 2 || nt == 3 || nt == 5) {
+      std::string b = std::string(17, ' ') + "Betas: ", c = std::string(17, ' ') + "Codes: ";
+      for (int k = 6; k <= 11; ++k) {
+        b += f10_5(a.Values(k));
+        c += f10_5(a.Codes(k));
+      }
+      out(b);
+      out(c);
+    }
+  }
+}
+
+void Set_Up_Cell_Content(int ph) {
+  Refine_Phase_Type& f = phase(ph);
+  if (std::abs(f.Jdi) == 2) {
+    out(" => Transformation Matrix for Multiple Cell coordinate calculations: ");
+    out(f.Jdi == 2 ? "    International Tables convention :   (a',b',c') = (a, b, c) . M "
+                   : "    Transpose of International Tables convention :   (a',b',c')t = M . (a, b, c)t  ");
+    for (int i = 1; i <= 3; ++i)
+      out_fmt("(3f8.1,f12.5)", f.Cell_Transform(i, 1), f.Cell_Transform(i, 2), f.Cell_Transform(i, 3), f.Cell_Origin(i));
+  }
+  const int jbt = std::abs(f.Jbt);
+  if (!(jbt == 0 || jbt == 1 || jbt == 4 || jbt == 6 || jbt == 10) || f.Nat < 1) return;
+  const int first = atom_offset(ph);
+  float nsum = 0.0f;
+  for (int j = 1; j <= f.Nat; ++j) nsum += Job.Atoms(first + j).Occ_Multiplier;
+  const float nbar = nsum / static_cast<float>(f.Nat);
+  // Write_Atomic_Masses derives the first-site factor and divides every
+  // site-occupancy factor by it.
+  float mass = 0.0f, atz_s = 0.0f;
+  out(" => IT IS ASSUMED THAT THE FIRST GIVEN SITE IS FULLY OCCUPIED ");
+  out("    OR THE FIRST AND SECOND ATOMS ARE IN THE SAME SITE WITH TOTAL FULL OCCUPATION");
+  out("  (If this is not the case, change the order of atoms to obtain correct values for the content of the unit "
+      "cell)");
+  Write_Atomic_Masses(ph, mass, atz_s, Out);
+  if (nbar < 0.9999999f) out("    The phase contains sites partially occupied");
+  else if (nbar >= 1.0f)
+    out_fmt("(a,f10.5)", "    The given occupation factors have been obtained mutiplying m/M by ", f.First_Site_Factor);
+  if (f.ATZ >= 2.0f && Sequential_Mode == 0) {
+    out_fmt("(a,f12.3,a,f12.3)", " => The given value of ATZ is", f.ATZ, " the program has calculated: ", atz_s);
+    out("    The value of ATZ given in the input PCR file will be used for quantitative analysis");
+  } else {
+    f.ATZ = atz_s;
+    out_fmt("(a,f12.3)", " => The suggested value of ATZ is", atz_s);
+    out("    This value will be used for quantitative analysis and ouput to the PCR/NEW file");
+  }
+  auto entries = [&](std::string_view head, auto item, std::string_view sep) {
+    out(head);
+    std::string line;
+    for (int j = 1; j <= f.Nat; ++j) {
+      line += item(Job.Atoms(first + j));
+      line += j == f.Nat ? std::string("   ") : std::string(sep);
+      if (j % 5 == 0 || j == f.Nat) {
+        out(line);
+        line.clear();
+      }
+    }
+  };
+  entries(" => The chemical content of the unit cell is: ",
+          [](const Refine_Atom_Type& a) {
+            return korv::io::fmt("(f9.4)", static_cast<float>(a.Mult) * a.Occ_Multiplier) + " " +
+                   std::string(korv::trimmed(a.Typ));
+          },
+          " + ");
+  entries(" => The normalized site occupation numbers in % are: ",
+          [](const Refine_Atom_Type& a) {
+            return korv::io::fmt("(f9.4)", 100.0f * a.Occ_Multiplier) + " " + std::string(korv::trimmed(a.Label));
+          },
+          " : ");
+  const float vol = f.Cell.cell_vol;
+  // 1 g/mol per A^3 = 1/0.602214 g/cm^3 (Avogadro's number).
+  const float rho = vol > 0.0f ? 1.66058f * mass / vol : 0.0f;
+  out_fmt("(a,f10.4,a)", " => The density (volumic mass) of the compound is: ", rho, " g/cm3");
+  sum(korv::io::fmt("(a,i3,a,f10.4,a)", " => The density (volumic mass) of phase", ph, " is: ", rho, " g/cm3"));
+}
+
+namespace {
+
+void plotted_range(Refine_Pattern_Type& a) {
+  float lo = a.Thmin, hi = a.Thmax;
+  if (a.Nex >= 1) {
+    const int last = std::min(a.Nex, Max_Excluded_Regions);
+    if (a.LowT(1) <= lo && lo < a.HighT(1)) lo = a.HighT(1);
+    if (a.LowT(last) < hi && hi <= a.HighT(last)) hi = a.LowT(last);
+  }
+  if (a.Plot_Max - a.Plot_Min < 0.01f * a.Thmax) {
+    a.Plot_Min = lo;
+    a.Plot_Max = hi;
+  }
+  if (a.Plot_Min <= 0.0f || a.Plot_Min < lo) a.Plot_Min = lo;
+  if (a.Plot_Max <= 0.0f || a.Plot_Max > hi) a.Plot_Max = hi;
+}
+
+void reflection_listing(int p, int ph) {
+  const Refine_Pattern_Type& a = Job.Patterns(p);
+  const int s0 = Phase_Block_Start(Job, p, ph);
+  const int n = a.Phase(ph).Phase_Ref_Count;
+  const bool tch = a.Phase(ph).Npr == 7;
+  const bool vk = Job.Phases(ph).Nvk != 0;
+  const Run_Arrays_Type& ra = Run_Arrays;
+  for (int r = s0 + 1; r <= s0 + n; ++r) {
+    if ((r - 1) % 60 == 0) {
+      if (tch && vk)
+        out("1No.  Code    H   K   L  IVK    Mult     Hw     2theta/TOF       L-factor       HwL       HwG     ETA ");
+      else if (tch)
+        out("1No.  Code    H   K   L   Mult      Hw    2theta/TOF       L-factor       HWL       HWG     ETA ");
+      else if (vk)
+        out("(1No.  Code    H   K   L  IVK    Mult      Hw      2theta/TOF       L-factor    d-spacing      TOF_alpha  "
+            "    TOF_Beta");
+      else
+        out("1No.  Code    H   K   L   Mult       Hw     2theta/TOF       L-factor    d-spacing      TOF_alpha      "
+            "TOF_Beta");
+    }
+    const int c = std::abs(ra.IREFS(r, p));
+    const int h = ((c >> 16) & 255) - 128, k = ((c >> 8) & 255) - 128, l = (c & 255) - 128, code = (c >> 24) & 7;
+    std::string line = korv::io::fmt("(i5,i5,3i4)", r, code, h, k, l);
+    if (vk) line += korv::io::fmt("(i5)", ra.IHKL(r, p));
+    line += korv::io::fmt("(i7)", ra.MLT(r, p));
+    if (tch) {
+      line += korv::io::fmt("(3f14.5,3f10.5)", ra.REFS(r, 1, p), ra.REFS(r, 2, p), ra.REFS(r, 3, p), ra.HALFL(r, p),
+                            ra.HALFG(r, p), ra.GAM(r, p));
+    } else {
+      for (int e = 1; e <= 6; ++e) line += korv::io::fmt("(f14.5)", ra.REFS(r, e, p));
+    }
+    out(line);
+  }
+}
+
+}  // namespace
+
+void Phase_Reflections(int ph, const Setup_Hooks& hooks) {
+  Refine_Phase_Type& f = phase(ph);
+  for (int p = 1; p <= npatt(); ++p) {
+    Refine_Pattern_Type& a = Job.Patterns(p);
+    Pattern_Phase_Type& pp = a.Phase(ph);
+    if (pp.Contribution == 0) continue;
+    const auto& v = pp.Params.Values;
+    // The phase's cell in this pattern for the generator.
+    korv::set_crystal_cell(korv::Vec3f{{v(6), v(7), v(8)}}, korv::Vec3f{{v(9), v(10), v(11)}}, f.Cell);
+    const int irf = pp.Irf;
+    const bool used = a.Pattern_Flag != 0;
+    const int maxr = Run_Dimensions.MaxREFLX;
+    if (Job.Options.Cry == 4) {
+      Generate_Reflections_Dmin(maxr, ph);
+    } else if (irf == 0 || irf == -1) {
+      if (used) {
+        Show_Message_Int("Generating reflections for pattern: ", p, 0.0f, 1);
+        Show_Message_Int("                      Phase number: ", ph, 0.0f, 1);
+        Generate_Phase_Reflections(p, maxr, ph);
+      }
+    } else if (std::abs(irf) == 2 || std::abs(irf) == 3 || irf == 1) {
+      if (used) {
+        Show_Message_Int(" Reading reflections for pattern: ", p, 0.0f, 1);
+        Show_Message_Int("                    Phase number: ", ph, 0.0f, 1);
+        Read_Phase_Reflections(p, maxr, ph);
+      }
+    } else if (std::abs(irf) == 4 && a.Uni == 10) {
+      if (hooks.Read_Laue_Raw_Intensities) hooks.Read_Laue_Raw_Intensities(p, ph);
+    } else if (std::abs(irf) == 4) {
+      if (hooks.Read_Integrated_Intensities) hooks.Read_Integrated_Intensities(p, ph);
+    } else {
+      Stop_Warning_Box(" Illegal IRF value ", 1);
+    }
+    plotted_range(a);
+    int column = p <= Setup_Max_Patterns ? Setup_State.Radiation_Index[p] : 0;
+    const int jt = std::abs(pp.Jtyp);
+    if ((jt == 0 || jt == 2 || jt == 4) && std::abs(irf) == 4) {
+      const float l = f.Pattern(p).Lambda + 0.1f;
+      constexpr float k_alpha1[5] = {2.28962f, 1.93597f, 1.54051f, 0.70926f, 0.556363f};
+      column = 6;
+      for (int i = 0; i < 5; ++i) {
+        if (l > k_alpha1[i]) {
+          column = i + 1;
+          break;
+        }
+      }
+    }
+    const int jbt = std::abs(f.Jbt);
+    if (!((jbt == 2 || jbt == 3) && f.Nat == 0) && hooks.Set_Scattering_Coefficients)
+      hooks.Set_Scattering_Coefficients(p, ph, f.Nat, std::abs(a.Nsc), std::min(column, 5), jt);
+    if (a.Ls1 == 1) reflection_listing(p, ph);
+    const int s0 = Phase_Block_Start(Job, p, ph);
+    for (int r = s0 + 1; r <= s0 + pp.Phase_Ref_Count; ++r)
+      Run_Arrays.REFS(r, 3, p) *= static_cast<float>(Run_Arrays.MLT(r, p));
+  }
+}
+
+}  // namespace refine::setup
