@@ -227,9 +227,8 @@ void Phase_Reflections(int ph, const Setup_Hooks& hooks) {
     Refine_Pattern_Type& a = Job.Patterns(p);
     Pattern_Phase_Type& pp = a.Phase(ph);
     if (pp.Contribution == 0) continue;
-    const auto& v = pp.Params.Values;
-    // The phase's cell in this pattern for the generator.
-    korv::set_crystal_cell(korv::Vec3f{{v(6), v(7), v(8)}}, korv::Vec3f{{v(9), v(10), v(11)}}, f.Cell);
+    // The generator reads the phase's cell, which the cell constraints of
+    // the control-file reader set from the metric slots 6 to 11.
     const int irf = pp.Irf;
     const bool used = a.Pattern_Flag != 0;
     const int maxr = Run_Dimensions.MaxREFLX;

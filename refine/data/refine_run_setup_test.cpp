@@ -1,0 +1,389 @@
+// Run set-up: a LaMnO3 neutron powder job set up end to end from its
+// control file and measured pattern, the rules of the set-up as tables, and
+// the stops of the set-up each as a broken job.
+#include "refine_run_setup.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+#include "korv_string_utilities.h"
+#include "korv_test_files.h"
+#include "korv_text.h"
+#include "refine_control_file.h"
+#include "refine_control_file_model_routines.h"
+#include "refine_dimensions.h"
+#include "refine_file_codes.h"
+#include "refine_reflections.h"
+#include "refine_run_arrays.h"
+#include "refine_scatterers.h"
+#include "refine_shell_state.h"
+
+using namespace refine;
+namespace io = korv::io;
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+std::string fixture(const std::string& name) { return std::string(KORV_TEST_DATA_DIR) + "/" + name; }
+
+Lines split_lines(const std::string& text) {
+  Lines l;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t nl = text.find('\n', at);
+    l.push_back(text.substr(at, nl == std::string::npos ? std::string::npos : nl - at));
+    if (nl == std::string::npos) break;
+    at = nl + 1;
+  }
+  return l;
+}
+
+std::string edited(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// Index of the first line equal to want (trailing blanks ignored), -1 if none.
+int line_index(const Lines& l, const std::string& want) {
+  for (std::size_t i = 0; i < l.size(); ++i)
+    if (korv::trimmed(l[i]) == korv::trimmed(want)) return static_cast<int>(i);
+  return -1;
+}
+bool has_line_starting(const Lines& l, const std::string& head) {
+  for (const auto& s : l)
+    if (s.rfind(head, 0) == 0) return true;
+  return false;
+}
+
+class RunSetup : public ::testing::Test {
+ protected:
+  fs::path home_;
+  Lines pane;
+  Setup_Hooks hooks;
+
+  void SetUp() override {
+    home_ = fs::current_path();
+    const auto dir = home_ / (std::string("setup_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::current_path(dir);
+    korv::set_text(Control_File_Code, "job");
+    Message_Unit = 6;
+    Message_Sink = [this](std::string_view l) { pane.emplace_back(l); };
+    Control_File_Hooks = Default_Pcr_Hooks();
+    Install_Model_Routines();
+    Sequential_Mode = 0;
+    Multi_Pattern_Job = false;
+    Temperature_File_Flag = false;
+    Clear_Run_Error();
+    korv::test::write_file("job.dat", korv::test::read_file(fixture("LaMnO3_50k.gsas")));
+    hooks.Set_Scattering_Coefficients = [](int p, int ph, int nat, int nsc, int col, int rad) {
+      Set_Scattering_Coefficients(p, ph, nat, nsc, col, rad);
+    };
+  }
+  void TearDown() override {
+    Message_Sink = nullptr;
+    Control_File_Hooks = Default_Pcr_Hooks();
+    for (int u : {1, 2, 3, 7, 8}) io::close_unit(u);
+    fs::current_path(home_);
+  }
+  bool read_job(const std::string& text) {
+    korv::test::write_file("job.pcr", text);
+    Job = Job_Model_Type{};
+    Open_File_By_Code(1, 1, 1);
+    Read_Control_File();
+    io::close_unit(1);
+    io::open_unit_memory(7);
+    io::open_unit_memory(8);
+    return korv::FindFMT_Error_Code == 0;
+  }
+  static std::string lamno3() { return korv::test::read_file(fixture("setup_lamno3.pcr")); }
+  static Lines listing() { return split_lines(io::memory_contents(7)); }
+  static Lines summary() { return split_lines(io::memory_contents(8)); }
+  // The stop text of a set-up that ends the run, empty when it returns.
+  std::string stop_of_setup() {
+    try {
+      Run_Setup(hooks);
+    } catch (const Run_Abort& a) {
+      const std::size_t k = a.message.find_first_not_of(' ');
+      return k == std::string::npos ? std::string() : std::string(korv::trimmed(a.message.substr(k)));
+    }
+    return {};
+  }
+  // Position of reflection (h, k, l) of pattern 1 in its list, 0 if absent.
+  static int find_reflection(int h, int k, int l) {
+    const Refine_Pattern_Type& a = Job.Patterns(1);
+    for (int r = 1; r <= a.Phase(1).Phase_Ref_Count; ++r) {
+      const auto c = Unpack_Reflection_Code(Run_Arrays.IREFS(r, 1));
+      if (c.h == h && c.k == k && c.l == l) return r;
+    }
+    return 0;
+  }
+};
+
+// LaMnO3 at 50 K (BT1, 1.5403 A) from 3.00 to 167.75 degrees in steps of
+// 0.05: (167.75 - 3.00)/0.05 + 1 = 3296 points.
+TEST_F(RunSetup, LaMnO3NeutronJobIsSetUpEndToEnd) {
+  ASSERT_TRUE(read_job(lamno3())) << korv::FindFMT_Messages.txt(1);
+  ASSERT_EQ(stop_of_setup(), "");
+  const Refine_Pattern_Type& a = Job.Patterns(1);
+  EXPECT_EQ(a.NPTS, 3296);
+  EXPECT_NEAR(a.Thmin, 3.00f, 1e-4);
+  EXPECT_NEAR(a.Step, 0.05f, 1e-6);
+  EXPECT_NEAR(a.Thmax, 167.75f, 1e-3);
+  EXPECT_NEAR(Run_Arrays.TXV(3296, 1), 167.75f, 1e-3);
+  EXPECT_EQ(Setup_State.Radiation_Index[1], 0) << "a neutron pattern keeps index 0";
+
+  // Pnma (ITA No. 62, standard setting): 0kl k+l = 2n, hk0 h = 2n, h00,
+  // 0k0, 00l even.  Multiplicities of Laue class mmm: hkl 8, zero one
+  // index 4, two zero 2.  d = (h^2/a^2 + k^2/b^2 + l^2/c^2)^(-1/2) with
+  // a = 5.7327, b = 7.67381, c = 5.53544 A.
+  struct Case {
+    int h, k, l, mult;
+    double d;
+  };
+  const Case present[] = {{0, 2, 0, 2, 3.83690}, {1, 0, 1, 4, 3.98206}, {0, 1, 1, 4, 4.48934},
+                          {1, 1, 1, 8, 3.53452}, {2, 0, 0, 2, 2.86635}, {2, 1, 0, 4, 2.68515},
+                          {1, 2, 1, 8, 2.76299}, {0, 0, 2, 2, 2.76772}};
+  const double lambda = 1.5403;
+  for (const Case& c : present) {
+    const int r = find_reflection(c.h, c.k, c.l);
+    ASSERT_GT(r, 0) << c.h << c.k << c.l;
+    EXPECT_EQ(Run_Arrays.MLT(r, 1), c.mult) << c.h << c.k << c.l;
+    // Bragg's law; the position carries the zero shifts of the pattern
+    // (0.0004) and of the phase (0.01 degrees).
+    const double two_theta = 2.0 * std::asin(lambda / (2.0 * c.d)) * 180.0 / M_PI;
+    EXPECT_NEAR(Run_Arrays.REFS(r, 2, 1), two_theta, 0.02) << c.h << c.k << c.l;
+  }
+  for (const auto& absent : {std::array<int, 3>{0, 1, 0}, {1, 0, 0}, {0, 0, 1}, {1, 1, 0}, {0, 1, 2}, {3, 0, 0}})
+    EXPECT_EQ(find_reflection(absent[0], absent[1], absent[2]), 0) << absent[0] << absent[1] << absent[2];
+
+  // Parameters: zero 1, background 2-4, scale 5, cell 6-8.
+  EXPECT_EQ(Run_Arrays.Param.N_Refined, 8);
+  EXPECT_EQ(korv::FindFMT_Error_Code, 0);
+  // Sites of Pnma: La, O3 on 4c (m = 4), Mn on 4b, O4 general (8).
+  const int mult[] = {4, 4, 4, 8};
+  for (int j = 1; j <= 4; ++j) EXPECT_EQ(Job.Atoms(j).Mult, mult[j - 1]) << j;
+  // Density of LaMnO3 (Z = 4, M = 241.84 g/mol, V = 243.51 A^3): 6.597 g/cm3.
+  const Lines out = listing();
+  const int dens = line_index(out, " => The density (volumic mass) of the compound is:     6.5967 g/cm3");
+  EXPECT_GE(dens, 0);
+  // Neutron TCH pseudo-Voigt phase, no microstructure: mode 11.
+  EXPECT_EQ(a.Calc_Mode, 11);
+  EXPECT_GE(line_index(out, " => Calculation mode for patter#:   1  PV_NEUTRONS_N"), 0);
+  EXPECT_GE(line_index(out, " => Number of Least-Squares parameters varied:     8"), 0);
+  EXPECT_FALSE(io::unit_connected(3));
+}
+
+// The conditions block of a neutron powder pattern, line by line.
+TEST_F(RunSetup, ConditionsBlockListsThePatternAsDeclared) {
+  ASSERT_TRUE(read_job(lamno3()));
+  ASSERT_EQ(stop_of_setup(), "");
+  const Lines out = listing();
+  const int at = line_index(out, " ==> CONDITIONS OF THIS RUN FOR PATTERN No.:  1");
+  ASSERT_GE(at, 0);
+  const Lines want = {" => Global Refinement of neutron powder data ",
+                      " => Title: LaMnO3 at 50 K, neutrons 1.5403 A (BT1, Cu 311)",
+                      " => Number of phases:   1",
+                      " => Number of excluded regions:   2",
+                      " => Number of scattering factors supplied:   0",
+                      " => Conventional weights: w=1.0/Variance(yobs)",
+                      " => Asymmetry correction as in J.Appl.Cryst. 26,128(1993)",
+                      " => Background refined by polynomial function",
+                      " => The  7th default profile function was selected",
+                      " => T-C-H Pseudo-Voigt function "};
+  for (std::size_t i = 0; i < want.size(); ++i)
+    EXPECT_EQ(korv::trimmed(out[static_cast<std::size_t>(at) + 1 + i]), korv::trimmed(want[i])) << i;
+  // The summary has the data-file line, the title without "COMM" and the
+  // conditions header.
+  const Lines s = summary();
+  EXPECT_TRUE(has_line_starting(s, " => DAT file code: job -> Relative contribution:  1.0000"));
+  EXPECT_GE(line_index(s, " => Title: LaMnO3 at 50 K, neutrons 1.5403 A (BT1, Cu 311)"), 0);
+  EXPECT_GE(line_index(s, " ==> Angular range, step and number of points:"), 0);
+  EXPECT_GE(line_index(s, "     2Thmin:     3.0000  2Thmax:   167.7500  Step:   0.050000  No. of points:   3296"), 0);
+}
+
+// Rules as tables.
+TEST(RunSetupRules, RadiationIndexFromTheFirstWavelength) {
+  struct Case {
+    float lambda;
+    int index;
+  };
+  // K-alpha1: Cr 2.28962, Fe 1.93597, Cu 1.54051, Mo 0.70926, Ag 0.55936 A.
+  for (const Case c : {Case{1.5406f, 3}, {0.5594f, 5}, {2.3f, 1}, {1.9360f, 2}, {0.7093f, 4}, {0.3f, 5}})
+    EXPECT_EQ(Radiation_Index_Of(c.lambda), c.index) << c.lambda;
+}
+
+TEST(RunSetupRules, GridOfACalculatedPattern) {
+  struct Case {
+    float thmin, step, thmax;
+    int n;
+  };
+  // (20 - 10)/0.05 + 1 = 201; (130.04 - 15)/0.02 + 1 = 5753; (167.75 - 3)/0.05 + 1 = 3296.
+  for (const Case c : {Case{10.0f, 0.05f, 20.0f, 201}, {15.0f, 0.02f, 130.04f, 5753}, {3.0f, 0.05f, 167.75f, 3296}})
+    EXPECT_EQ(Grid_Points(c.thmin, c.step, c.thmax), c.n) << c.thmax;
+}
+
+// Calculation modes of one 2-theta pattern from its phases.
+TEST(RunSetupRules, CalculationModeFromThePhases) {
+  struct Phase_Case {
+    int jbt, jtyp, npr, size_model;
+  };
+  struct Case {
+    std::vector<Phase_Case> phases;
+    bool opt;
+    int mode;
+  };
+  const Case cases[] = {
+      {{{0, 0, 5, 0}}, true, 5},                 // X-ray crystal phase, pseudo-Voigt: CM_XRAYS
+      {{{0, 0, 7, 0}}, true, 15},                // with TCH: PV_XRAYS
+      {{{0, 0, 5, 17}}, true, 0},                // size model: phase mode 6
+      {{{0, 0, 7, 17}}, true, 10},               //   and with TCH
+      {{{0, 1, 7, 0}}, true, 11},                // neutron: PV_NEUTRONS_N
+      {{{0, 0, 5, 0}, {1, 0, 5, 0}}, true, 0},   // a magnetic phase: modes 5 and 2
+      {{{0, 0, 7, 0}, {1, 1, 7, 0}}, true, 10},
+      {{{0, 0, 7, 0}}, false, 0},                // no optimisation
+  };
+  for (const Case& c : cases) {
+    Job = Job_Model_Type{};
+    const int n = static_cast<int>(c.phases.size());
+    ASSERT_TRUE(Create_Job_Model(Job, 1, n, 1));
+    Run_Dimensions.NPATT = 1;
+    Job.Options.Nph = n;
+    Job.Options.Opt = c.opt;
+    for (int ph = 1; ph <= n; ++ph) {
+      const Phase_Case& f = c.phases[static_cast<std::size_t>(ph - 1)];
+      Job.Phases(ph).Jbt = f.jbt;
+      Job.Phases(ph).Size_Model = f.size_model;
+      Pattern_Phase_Type& pp = Job.Patterns(1).Phase(ph);
+      pp.Contribution = 1;
+      pp.Jtyp = f.jtyp;
+      pp.Npr = f.npr;
+    }
+    Set_Calculation_Modes();
+    EXPECT_EQ(Job.Patterns(1).Calc_Mode, c.mode) << c.phases.size() << " " << c.phases[0].npr;
+  }
+  EXPECT_STREQ(Calc_Mode_Names[11], "PV_NEUTRONS_N");
+  EXPECT_STREQ(Calc_Mode_Names[15], "PV_XRAYS");
+}
+
+// Every stop of the set-up as a broken job: its message, and the files the
+// set-up opened closed (the partial .sym removed).
+TEST_F(RunSetup, BrokenJobsStopWithTheirMessage) {
+  struct Case {
+    const char* what;
+    std::function<void()> edit;
+    const char* message;
+  };
+  const std::string base = lamno3();
+  const Case cases[] = {
+      {"invalid job", [] { Job.Patterns(1).Job = 5; }, "Invalid JOBTYP"},
+      {"Monte Carlo of nothing", [] { Job.Options.Cry = 2; Job.Options.Nre = 0; },
+       "Montecarlo search for 0 parameters???"},
+      {"annealing of nothing", [] { Job.Options.Cry = 3; Job.Options.Nre = 0; },
+       "Simulated Annealing for 0 parameters???"},
+      {"too many points of a calculated pattern",
+       [] {
+         Job.Patterns(1).Job = 3;
+         Run_Dimensions.MaxPOINT = 3295;
+       },
+       "Too many data points"},
+      {"Fourier transform too long",
+       [] {
+         Job.Patterns(1).Nba = 2;
+         Job.Patterns(1).Bkg_Sign = -1;
+         Job.Patterns(1).FWINDOW = 12.0f;
+         Run_Dimensions.MaxPOINT = 8000;  // 2 (3296 + 12) = 6616 -> 8192
+       },
+       "You should diminish your maximum 2Theta/TOF/En !"},
+      {"JBT 3 without IRF 2", [] { Job.Phases(1).Jbt = 3; }, "Illegal JBT and IRF"},
+      {"IRF 5", [] { Job.Patterns(1).Phase(1).Irf = 5; }, "Illegal IRF value"},
+      {"hole",
+       [] {
+         Job.Options.Aut = false;  // numbers as given: 9 used, 5 not
+         Job.Patterns(1).Phase(1).Params.Codes(1) = 91.0f;
+       },
+       "Hole(s) in the Normal Matrix"},
+      {"reflections and points", [] { Run_Dimensions.MaxPOINT = 3300; }, "Too many reflections or too many points!"},
+  };
+  for (const Case& c : cases) {
+    pane.clear();
+    ASSERT_TRUE(read_job(base)) << c.what;
+    Job.Options.Sym = 1;
+    c.edit();
+    EXPECT_EQ(stop_of_setup(), c.message) << c.what;
+    EXPECT_FALSE(io::unit_connected(3)) << c.what << ": .sym left open";
+    EXPECT_FALSE(fs::exists("job.sym")) << c.what << ": partial .sym left";
+    Run_Dimensions.MaxPOINT = Std_MaxPOINT;
+  }
+}
+
+// The hole check lists every missing element before it stops.
+TEST_F(RunSetup, HoleCheckListsEveryMissingParameter) {
+  ASSERT_TRUE(read_job(lamno3()));
+  // Without automatic numbering, the scale coded 111 is parameter 11:
+  // 9 and 10 and the old scale number 5 are then used nowhere.
+  Job.Options.Aut = false;
+  Job.Patterns(1).Phase(1).Params.Codes(1) = 111.0f;
+  EXPECT_EQ(stop_of_setup(), "Hole(s) in the Normal Matrix");
+  const Lines out = listing();
+  for (int i : {5, 9, 10})
+    EXPECT_GE(line_index(out, " => Hole in the matrix!, element " + io::fmt("(i3)", i) + "in the Normal matrix is missing"),
+              0)
+        << i;
+  // The screen line: the text and the number in eight columns.
+  bool shown = false;
+  for (const auto& l : pane) shown = shown || l.find("=> Hole in the matrix!, missing element:       5") != std::string::npos;
+  EXPECT_TRUE(shown);
+}
+
+// A point without counts gets intensity 1 and variance 1e6, once listed.
+TEST_F(RunSetup, ZeroCountPointsAreRepaired) {
+  std::string data = korv::test::read_file(fixture("LaMnO3_50k.gsas"));
+  // The first point (523 +/- 48) becomes 0 +/- 0.
+  data = edited(data, "    523.     48.", "      0.      0.");
+  korv::test::write_file("job.dat", data);
+  ASSERT_TRUE(read_job(lamno3()));
+  ASSERT_EQ(stop_of_setup(), "");
+  EXPECT_FLOAT_EQ(Run_Arrays.Y(1, 1), 1.0f);
+  EXPECT_FLOAT_EQ(Run_Arrays.VAR(1, 1), 1.0e6f);
+  EXPECT_GE(line_index(listing(), " => Zero counts at step no.      1 at 2theta/TOF/E(KeV):     3.0000  Intensity fixed "
+                                  "to 1.0 and variance to 1E6"),
+            0);
+}
+
+// The two early returns: a codeword error after the second decoding, and a
+// pattern calculation after the preliminaries.
+TEST_F(RunSetup, EarlyReturns) {
+  ASSERT_TRUE(read_job(lamno3()));
+  Run_Dimensions.MaxPARAM = 6;  // parameter 8 cannot be numbered
+  Job.Options.Sym = 1;
+  EXPECT_EQ(stop_of_setup(), "");
+  EXPECT_GT(korv::FindFMT_Error_Code, 0);
+  EXPECT_GE(line_index(pane, " => W A R N I N G : error after modifying codes! "), 0);
+  EXPECT_LT(line_index(listing(), " => No optimization for routine tasks"), 0);
+  Run_Dimensions.MaxPARAM = Std_MaxPARAM;
+
+  korv::FindFMT_Error_Code = 0;
+  pane.clear();
+  ASSERT_TRUE(read_job(lamno3()));
+  Job.Patterns(1).Job = 3;  // neutron pattern calculation
+  EXPECT_EQ(stop_of_setup(), "");
+  EXPECT_EQ(Job.Patterns(1).NPTS, 3296) << "the grid of Thmin, Step, Thmax";
+  EXPECT_NEAR(Run_Arrays.TXV(3296, 1), 167.75f, 1e-3);
+  EXPECT_EQ(Job.Options.NCY, 1);
+  EXPECT_GE(line_index(pane, " => End of preliminary calculations !"), 0);
+  EXPECT_LT(line_index(listing(), " => Optimizations for routine tasks applied:"), 0);
+}
+
+}  // namespace
