@@ -175,4 +175,9 @@ void Run_Setup(const Setup_Hooks& hooks) {
 
 void Run_Setup() { Run_Setup(Default_Setup_Hooks); }
 
+Run_Stages With_Run_Setup(Run_Stages stages) {
+  stages.Run_Setup = [] { Run_Setup(); };
+  return stages;
+}
+
 }  // namespace refine

@@ -22,6 +22,8 @@
 #include <string>
 #include <string_view>
 
+#include "refine_run_driver.h"
+
 namespace refine {
 
 struct Setup_Hooks {
@@ -89,5 +91,7 @@ extern Setup_Hooks Default_Setup_Hooks;
 void Run_Setup(const Setup_Hooks& hooks);
 // Run_Setup(Default_Setup_Hooks): the form the run driver's stage takes.
 void Run_Setup();
+// stages with their set-up stage replaced by Run_Setup.
+Run_Stages With_Run_Setup(Run_Stages stages);
 
 }  // namespace refine

@@ -18,6 +18,7 @@
 #include "korv_text.h"
 #include "refine_control_file.h"
 #include "refine_control_file_model_routines.h"
+#include "refine_control_file_stages.h"
 #include "refine_dimensions.h"
 #include "refine_file_codes.h"
 #include "refine_reflections.h"
@@ -384,6 +385,51 @@ TEST_F(RunSetup, EarlyReturns) {
   EXPECT_EQ(Job.Options.NCY, 1);
   EXPECT_GE(line_index(pane, " => End of preliminary calculations !"), 0);
   EXPECT_LT(line_index(listing(), " => Optimizations for routine tasks applied:"), 0);
+}
+
+// The run driver's set-up stage: one run of the job from its control file,
+// the set-up between the reader and the cycles.
+TEST_F(RunSetup, RunDriverRunsTheSetUpStage) {
+  korv::test::write_file("job.pcr", lamno3());
+  Default_Setup_Hooks = hooks;
+  Stage_Stub_Calls.clear();
+  Run_Refinement(0, std::nullopt, With_Run_Setup(Control_File_Run_Stages()));
+  EXPECT_EQ(Stage_Stub_Calls, (Lines{"LSQ_Cycles_Stub", "Final_Output_Stub"}));
+  const Lines out = split_lines(korv::test::read_file("job.out"));
+  EXPECT_GE(line_index(out, " => Calculation mode for patter#:   1  PV_NEUTRONS_N"), 0);
+  const Lines s = split_lines(korv::test::read_file("job.sum"));
+  // The extension is found when the data file is opened, after this line.
+  EXPECT_TRUE(has_line_starting(s, " => DAT file code: job -> Relative contribution:  1.0000"));
+  EXPECT_EQ(korv::trimmed(Job.Patterns(1).Data_File_Ext), ".dat");
+  Default_Setup_Hooks = Setup_Hooks{};
+  Pattern_File_Source = nullptr;
+}
+
+// A stop of the set-up ends the run, not the program: the same message
+// reaches the caller with a non-zero status, the files the set-up opened
+// are closed and the partial .sym is gone.
+TEST_F(RunSetup, StopOfTheSetUpEndsTheRunWithItsMessage) {
+  std::string text = edited(lamno3(), "   3  12   0   0   0", "   3  12   0   1   0");  // Sym 1
+  text = edited(text, "    51.00000     0.000", "    91.00000     0.000");
+  text = edited(text, "   0   0   0   0   0   0   0   0   0   0   0   1   1\n",
+                "   0   0   0   0   0   0   0   0   0   0   0   1   0\n");  // Aut 0: scale is parameter 9
+  korv::test::write_file("job.pcr", text);
+  Default_Setup_Hooks = hooks;
+  Stage_Stub_Calls.clear();
+  std::string message;
+  try {
+    Run_Refinement(0, std::nullopt, With_Run_Setup(Control_File_Run_Stages()));
+  } catch (const Run_Abort& a) {
+    message = a.message;
+    EXPECT_NE(a.status, 0);
+  }
+  EXPECT_EQ(korv::trimmed(message), " Hole(s) in the Normal Matrix");
+  EXPECT_TRUE(Stage_Stub_Calls.empty()) << "no cycles after a stop";
+  for (int u : {2, 3, 7, 8}) EXPECT_FALSE(io::unit_connected(u)) << u;
+  EXPECT_FALSE(fs::exists("job.sym"));
+  EXPECT_TRUE(fs::exists("job.out")) << "the listing written so far is kept";
+  Default_Setup_Hooks = Setup_Hooks{};
+  Pattern_File_Source = nullptr;
 }
 
 }  // namespace
