@@ -432,4 +432,93 @@ TEST_F(RunSetup, StopOfTheSetUpEndsTheRunWithItsMessage) {
   Pattern_File_Source = nullptr;
 }
 
+// Fluorapatite, laboratory X-rays Cu K-alpha1/2: 15.00 to 130.04 degrees in
+// steps of 0.02, (130.04 - 15.00)/0.02 + 1 = 5753 points.
+TEST_F(RunSetup, FluorapatiteXrayJobIsSetUpEndToEnd) {
+  korv::test::write_file("job.dat", korv::test::read_file(fixture("FAP.XRA")));
+  ASSERT_TRUE(read_job(korv::test::read_file(fixture("setup_fluorapatite.pcr")))) << korv::FindFMT_Messages.txt(1);
+  ASSERT_EQ(stop_of_setup(), "");
+  const Refine_Pattern_Type& a = Job.Patterns(1);
+  EXPECT_EQ(a.NPTS, 5753);
+  EXPECT_NEAR(a.Thmin, 15.00f, 1e-4);
+  EXPECT_NEAR(a.Thmax, 130.04f, 1e-3);
+  EXPECT_TRUE(a.Pcr.Xray);
+  EXPECT_EQ(Setup_State.Radiation_Index[1], 3) << "Cu K-alpha1";
+  // P 63/m (ITA No. 176): Ca1 4f, Ca2 6h, P 6h, F 2a, O1 6h, O2 6h, O3 12i.
+  const int mult[] = {4, 6, 6, 2, 6, 6, 12};
+  for (int j = 1; j <= 7; ++j) EXPECT_EQ(Job.Atoms(j).Mult, mult[j - 1]) << j;
+  // Z = 2, M = 504.31 g/mol, V = (sqrt 3/2) a^2 c = 523.76 A^3: 3.198 g/cm3.
+  const Lines out = listing();
+  EXPECT_GE(line_index(out, " => The density (volumic mass) of the compound is:     3.1978 g/cm3"), 0);
+  // Laue class 6/m: (2 0 0) has multiplicity 6, (0 0 2) 2, (1 1 0) 6 and a
+  // general (h k l) with h != k 12 (d 4.058, 3.443, 4.686, 2.802 A, all
+  // within 15-130 degrees at 1.5405 A); (0 0 1) is absent (63 screw axis)
+  // and (1 0 0) at d = 8.116 A lies below 15 degrees.
+  struct Case {
+    int h, k, l, mult;
+  };
+  for (const Case c : {Case{2, 0, 0, 6}, {0, 0, 2, 2}, {1, 1, 0, 6}, {2, 1, 1, 12}}) {
+    const int r = find_reflection(c.h, c.k, c.l);
+    if (r == 0) {
+      // A reflection may be listed by an equivalent of its class.
+      bool any = false;
+      const int n = Job.Patterns(1).Phase(1).Phase_Ref_Count;
+      for (int q = 1; q <= n && !any; ++q) {
+        const auto u = Unpack_Reflection_Code(Run_Arrays.IREFS(q, 1));
+        any = u.l == c.l && Run_Arrays.MLT(q, 1) == c.mult &&
+              u.h * u.h + u.k * u.k + u.h * u.k == c.h * c.h + c.k * c.k + c.h * c.k;
+      }
+      EXPECT_TRUE(any) << c.h << c.k << c.l;
+    } else {
+      EXPECT_EQ(Run_Arrays.MLT(r, 1), c.mult) << c.h << c.k << c.l;
+    }
+  }
+  EXPECT_EQ(find_reflection(0, 0, 1), 0);
+  EXPECT_EQ(find_reflection(1, 0, 0), 0);
+  // An X-ray TCH phase without microstructure: mode 15.
+  EXPECT_EQ(a.Calc_Mode, 15);
+  EXPECT_GE(line_index(out, "    Bragg-Brentano(X-rays) or Debye-Scherrer geometry(Neutrons)"), 0);
+}
+
+// Scales of a phase fitted to integrated intensities follow the ratio of
+// observed to calculated sums when it is off by more than 50 %; a ratio of
+// 0 (no calculated intensity) leaves them alone.
+TEST_F(RunSetup, IntegratedIntensityScalesFollowTheRatio) {
+  struct Case {
+    float ratio, scale;
+  };
+  // 1.5 x 1.6 = 2.4; 1.5 x 0.4 = 0.6.
+  for (const Case c : {Case{1.4f, 1.5f}, {1.6f, 2.4f}, {0.4f, 0.6f}, {0.0f, 1.5f}, {-2.0f, 1.5f}}) {
+    ASSERT_TRUE(read_job(lamno3()));
+    Job.Patterns(1).Phase(1).Irf = 4;
+    hooks.Simulate_Flipping_Ratios = [&c](int, float* ratios) { ratios[1] = c.ratio; };
+    ASSERT_EQ(stop_of_setup(), "") << c.ratio;
+    EXPECT_NEAR(Job.Patterns(1).Phase(1).Params.Values(1), c.scale, 1e-5) << c.ratio;
+  }
+}
+
+// The function correction of Cor = 2 divides Y by S and gives VAR/S^2 + V/Y:
+// a polynomial S = 2 with sigma 0.1 (V = 0.01) halves the counts, and at a
+// point without counts only VAR/S^2 is kept.
+TEST_F(RunSetup, FunctionCorrectionSkipsTheVarianceTermWithoutCounts) {
+  std::string data = korv::test::read_file(fixture("LaMnO3_50k.gsas"));
+  data = edited(data, "    523.     48.", "      0.      0.");
+  korv::test::write_file("job.dat", data);
+  ASSERT_TRUE(read_job(lamno3()));
+  Refine_Pattern_Type& a = Job.Patterns(1);
+  a.Cor = 2;
+  a.Cor_Type = 2;
+  a.Cor_Param = 1.0f;
+  a.Cor_Count = 1;
+  a.Cor_Pos(1) = 2.0f;
+  a.Cor_Val(1) = 0.1f;
+  ASSERT_EQ(stop_of_setup(), "");
+  // Point 2: 442 +/- 44 counts -> 221 with variance 44^2/4 + 0.01/442.
+  EXPECT_FLOAT_EQ(Run_Arrays.Y(2, 1), 442.0f / 2.0f);
+  EXPECT_NEAR(Run_Arrays.VAR(2, 1), 44.0 * 44.0 / 4.0 + 0.01 / 442.0, 1e-3);
+  // Point 1 had 0 counts and variance 0: still 0, repaired afterwards.
+  EXPECT_FLOAT_EQ(Run_Arrays.Y(1, 1), 1.0f);
+  EXPECT_FLOAT_EQ(Run_Arrays.VAR(1, 1), 1.0e6f);
+}
+
 }  // namespace
