@@ -83,6 +83,11 @@ int Radiation_Index_Of(float lambda);
 int Grid_Points(float thmin, float step, float thmax);
 // Calculation modes of every pattern from its phases (Opt 1), or all 0.
 void Set_Calculation_Modes();
+// Every refined parameter 1..N_Refined must be the number of some slot of
+// the job (pattern, phase, atom, propagation vector, magnetic domain); each
+// missing one is listed and the run stops with " Hole(s) in the Normal
+// Matrix ".  Counts the refined atom parameters of every phase.
+void Check_Normal_Matrix_Holes();
 
 // The hooks the set-up uses when Run_Setup is called without any.
 extern Setup_Hooks Default_Setup_Hooks;

@@ -172,7 +172,15 @@ void Parameter_Names() {
 // For each parameter number the first place that uses it is looked up in
 // one pass over the job: the index marks every number found, so the check
 // costs one visit of every slot instead of one per parameter.
-void Hole_Check() {
+void Hole_Check() { Check_Normal_Matrix_Holes(); }
+
+}  // namespace setup
+
+void Check_Normal_Matrix_Holes() {
+  using setup::atom_offset;
+  using setup::npatt;
+  using setup::nph;
+  using setup::out_fmt;
   const int n = refined_count();
   for (int& c : Setup_State.Refined_Atom_Param_Count) c = 0;
   if (n < 1) return;
@@ -220,6 +228,8 @@ void Hole_Check() {
   }
   if (hole) Stop_Warning_Box(" Hole(s) in the Normal Matrix ", 1);
 }
+
+namespace setup {
 
 void Zero_Count_Repair() {
   for (int p = 1; p <= npatt(); ++p) {
