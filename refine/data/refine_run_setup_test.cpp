@@ -521,4 +521,41 @@ TEST_F(RunSetup, FunctionCorrectionSkipsTheVarianceTermWithoutCounts) {
   EXPECT_FLOAT_EQ(Run_Arrays.VAR(1, 1), 1.0e6f);
 }
 
+// The conditions of a crystal phase in its one pattern, line by line.
+TEST_F(RunSetup, PhaseConditionsListTheModelOfThePhase) {
+  ASSERT_TRUE(read_job(lamno3()));
+  ASSERT_EQ(stop_of_setup(), "");
+  const Lines out = listing();
+  const std::string rule = " " + std::string(80, '-');
+  const int at = line_index(out, " => Phase  No. 1");
+  ASSERT_GE(at, 1);
+  const Lines want = {rule,
+                      " => Phase  No. 1",
+                      "      LaMnO3 Pnma",
+                      rule,
+                      " =>-------> Pattern#  1",
+                      " => Crystal Structure Refinement",
+                      " => Preferred orientation vector:   0.0000  0.0000  1.0000",
+                      "",
+                      " =>-------> Data for PHASE: 1"};
+  for (std::size_t i = 0; i < want.size(); ++i)
+    EXPECT_EQ(korv::trimmed(out[static_cast<std::size_t>(at) - 1 + i]), korv::trimmed(want[i])) << i;
+  const Lines s = summary();
+  const int p = line_index(s, " =>-------> Pattern#  1");
+  ASSERT_GE(p, 0);
+  EXPECT_EQ(korv::trimmed(s[static_cast<std::size_t>(p) + 1]), " => Crystal Structure Refinement for phase:  1");
+}
+
+// A variable-scale profile-matching phase needs its reflections with
+// intensities (Irf 2): the screen tells why before the stop.
+TEST_F(RunSetup, VariableScaleProfileMatchingNeedsIrf2) {
+  ASSERT_TRUE(read_job(lamno3()));
+  Job.Phases(1).Jbt = -3;
+  EXPECT_EQ(stop_of_setup(), "Illegal JBT and IRF");
+  EXPECT_GE(line_index(listing(), " => Input data if irf=2: F(H)^2"), 0);
+  bool why = false;
+  for (const auto& l : pane) why = why || l.find("If ABS(JBT)=3 then IRF must be = 2") != std::string::npos;
+  EXPECT_TRUE(why);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "korv_powderprofiles_finger.h"
 #include "korv_text.h"
 #include "refine_dimensions.h"
 #include "refine_file_codes.h"
@@ -265,6 +266,7 @@ void Pattern_Conditions(int p) {
   background_line(a);
   both_fmt("(a,i2,a)", " => The ", a.Npr, "th default profile function was selected");
   profile_description(a);
+  if ((a.Npr == 7 || a.Npr == 12) && !korv::Prof_Val_Tables_Set) korv::init_prof_val();
 }
 
 void Global_Search_Lines() {

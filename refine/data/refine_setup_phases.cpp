@@ -5,6 +5,7 @@
 #include <string>
 
 #include "korv_crystal_metrics.h"
+#include "korv_powderprofiles_finger.h"
 #include "korv_crystallographic_symmetry.h"
 #include "korv_text.h"
 #include "refine_atomic_masses.h"
@@ -27,10 +28,172 @@ std::string f10_5(float v) { return korv::io::fmt("(f10.5)", v); }
 
 }  // namespace
 
-void Phase_Conditions(int ph) {
+namespace {
+
+// Literature of the phase models named in the listing.
+constexpr const char* rigid_body_lines[] = {
+    "==>   General Rigid-Body-constraints/TLS Subroutine for Rietveld Refinements   <==",
+    "      Rigid bodies and TLS as in V. Schomaker & K.N. Trueblood, Acta Cryst. B24 (1968) 63",
+    "      (see the description of the rigid-body groups in the manual of this program)",
+    "                 =========================================",
+};
+constexpr const char* conical_lines[] = {
+    "    Magnetic structure factor calculated for a conical",
+    "    structure following the reference:",
+    "",
+    "    T.M. Holden, in Neutron scattering from magnetic materials; conical spirals after",
+    "    J. Sosnowski et al., J. Magn. Magn. Mater. 54-57 (1986) 1191",
+    "",
+    "  -> P6 is the magnetic moment of the atom (in Bohr magnetons)",
+    "  -> P7 is the half-angle cone of the atom (degrees)",
+    "  -> P8 is the magnetic phase of the atom ",
+    "  -> P9    of the first atom correspond to Phi",
+    "  -> P10   of the first atom correspond to Theta",
+    "  (Phi,Theta) are the spherical angles(degrees) of the cone axis",
+    "",
+    "   It is recommended to generate the reflections using L-1 as ",
+    "   Space group symbol and use for conical structures the value",
+    "   IRF=0 (Generates satellites+ fundamentals). For a pure helix",
+    "   IFR=-1 (only satellites are generated)",
+    "   L=P,A,B,C,F,I,R is the lattice type -> Primitive or Centered)",
+    "   ",
+};
+constexpr const char* helix_lines[] = {
+    " => Multi Helical structure described in real space",
+    "    Parameters/atom: Mr, Mi, Chi, Phi, Theta, Phase (Chi & Phase should not be refined simultaneously)",
+    "    Fourier coefficients: Sk=1/2 (Mr u + i Mi v) exp{-2pii Phase}",
+    "    The angles Chi,Phi,Theta correspond to the orientation of the orthonormal frame (u,v,w)",
+    "    The moment amplitudes Mr and Mi should be equal for a circular enveloppe helix",
+};
+
+// A model line: the text to the listing, the text with " for phase:" and
+// the phase number to the summary.
+void model_line(std::string_view text, int ph) {
+  out(text);
+  sum(korv::io::fmt("(a,a,i3)", std::string(text), " for phase:", ph));
+}
+
+void domain_lines(int ph, int p) {
   const Refine_Phase_Type& f = phase(ph);
+  if (f.Magdom_Index < 1 || f.Magdom_Index > static_cast<int>(Job.Magnetic_Domains.size())) return;
+  const Magdom_Refine_Type& d = Job.Magnetic_Domains[static_cast<std::size_t>(f.Magdom_Index - 1)];
+  both_fmt("(a,i3)", " => Magnetic Domains read for phase:", ph);
+  const bool chir = d.Domain.chirality;
+  if (chir) out("    Chirality domains are included for this phase");
+  for (int k = 1; k <= d.Domain.domain_count && k <= korv::Max_Mag_Domains; ++k) {
+    if (chir)
+      out_fmt("(a,i2,a,2f12.4,a,2f12.4)", "      Matrix of Magnetic Domain #:", k, " -> Populations: ",
+              d.Domain.populations(1, k), d.Domain.populations(2, k), "  Codes:", d.Mpop(1, k), d.Mpop(2, k));
+    else
+      out_fmt("(a,i2,a,f12.4,a,f12.4)", "      Matrix of Magnetic Domain #:", k, " -> Population: ",
+              d.Domain.populations(1, k), "  Code:", d.Mpop(1, k));
+    const korv::Mat3i& m = d.Domain.domain_matrices(k);
+    for (int r = 1; r <= 3; ++r) out(std::string(20, ' ') + korv::io::fmt("(3i4)", m(r, 1), m(r, 2), m(r, 3)));
+  }
+  (void)p;
+}
+
+}  // namespace
+
+void Phase_Conditions(int ph) {
+  Refine_Phase_Type& f = phase(ph);
+  const std::string rule = " " + std::string(80, '-');
+  out(rule);
+  out_fmt("(a,i2)", " => Phase  No.", ph);
+  out("      " + korv::fixed_text(korv::trimmed(f.Phase_Name), 70));
+  out(rule);
+  if (f.More != 0) {
+    const char* note = nullptr;
+    if (f.Jvi == 1) note = " => Schakal File (*.sch) is output for phase:";
+    else if (f.Jvi == 2) note = " => STRUPLO File (*.sch) is output for phase:";
+    else if (std::abs(f.Jvi) == 11 || std::abs(f.Jvi) == 12)
+      note = " => Clusters of overlapped reflections is output for phase:";
+    if (note) both_fmt("(a,i3)", note, ph);
+  }
+  const int jbt = f.Jbt;
   for (int p = 1; p <= npatt(); ++p) {
-    if (std::abs(f.Jbt) == 3 && Job.Patterns(p).Phase(ph).Irf != 2) Stop_Warning_Box(" Illegal JBT and IRF ", 1);
+    Refine_Pattern_Type& a = Job.Patterns(p);
+    const Pattern_Phase_Type& pp = a.Phase(ph);
+    if (pp.Contribution == 0) continue;
+    both_fmt("(a,i3)", " =>-------> Pattern#", p);
+    if (pp.Jtyp != a.Job) {
+      both_fmt("(a,i3)", " => Different job for phase: ", ph);
+      const char* kind = pp.Jtyp == 0    ? "    X-ray diffraction data"
+                         : pp.Jtyp == 1  ? "    Neutron diffraction data"
+                         : pp.Jtyp == -1 ? "    Neutron T.O.F. diffraction data"
+                         : pp.Jtyp == 4  ? "    Electron diffraction data"
+                                         : nullptr;
+      if (kind) both(kind);
+    }
+    if (std::abs(pp.Irf) == 4) {
+      f.Str = 0;
+      both_fmt("(a,i3)", " => Integrated intensities or Flipping Ratios as observations for phase: ", ph);
+      if (pp.Irf == -4) both("    Partial Structure Factors, Fp=A+iB, read from file");
+    }
+    if (jbt == 0) model_line(" => Crystal Structure Refinement", ph);
+    if (f.Layer_Axis >= 1 && f.Layer_Axis <= 3) {
+      static constexpr const char* along[3] = {"along a: x-coordinates", "along b: y-coordinates",
+                                               "along c: z-coordinates"};
+      model_line(std::string(" => Layered structure ") + along[f.Layer_Axis - 1] +
+                     " in Angstroms trasformed to fractional ",
+                 ph);
+    }
+    if (std::abs(jbt) == 4) {
+      out(" => Structural model: Rigid-Body refinement");
+      out_fmt("(a,i3)", " ==>  Rigid Body constraints for phase ", ph);
+      for (const char* l : rigid_body_lines) out(l);
+      sum(korv::io::fmt("(a,i3)", " => Rigid-Body refinement for phase:", ph));
+    }
+    if (jbt == 6) model_line(" => Structural model: Refinement in terms of amplitudes of symmetry modes", ph);
+    if (jbt == -6)
+      model_line(" => Structural & Magnetic model: Refinement in terms of amplitudes of structural/magnetic symmetry "
+                 "modes",
+                 ph);
+    if (jbt == 1) model_line(" => Magnetic Structure Refinement", ph);
+    if (jbt == -1) model_line(" => Magnetic Structure Refinement (Spherical)", ph);
+    if (std::abs(jbt) == 15) out(" => Modulated structure description");
+    if (std::abs(jbt) == 10 || std::abs(jbt) == 15)
+      model_line(jbt < 0 ? " => Crystal+Magnetic(Spherical) Structure or Magnetic Form-Factor Refinement"
+                         : " => Crystal+Magnetic Structure or Magnetic Form-Factor Refinement",
+                 ph);
+    if (f.Hel == 1) {
+      both(" => Fourier coefficients: S=1/2 (m1 u+ i m2 v), with u.v=0");
+      out("    ( -> M3(imag) or Phi(imag) is calculated to satisfy u.v=0 )");
+    }
+    if (f.Hel == 2) {
+      for (const char* l : helix_lines) out(l);
+      sum(" => Multi Helical structure described in real space: Mr, Mi, Chi, Phi, Theta, Phase ");
+    }
+    if (std::abs(jbt) == 5) {
+      out(" => Magnetic model: conical spiral");
+      out_fmt("(a,i3)", " ==> Comments on Magnetic Refinement of phase:", ph);
+      for (const char* l : conical_lines) out(l);
+      sum(korv::io::fmt("(a,i3)", " => Magnetic model: conical spiral for phase:", ph));
+    }
+    if (f.Time_Reversal == 1) out(" => Time reversal operations used to describe magnetic symmetry");
+    if (f.Magdom_Index != 0) domain_lines(ph, p);
+    if (a.Int != 0) continue;
+    if (std::abs(jbt) == 2) {
+      model_line(" => Profile Matching (fixed scale)", ph);
+      Job.Options.Plot_Pattern = 0;
+      out(jbt == 2 ? " => Input data if irf=2: Integrated Intensities" : " => Input data if irf=2: F(H)^2");
+    }
+    if (std::abs(jbt) == 3) {
+      model_line(" => Profile Matching (variable scale)", ph);
+      out(jbt == 3 ? " => Input data if irf=2: Integrated Intensities" : " => Input data if irf=2: F(H)^2");
+      if (pp.Irf != 2) {
+        Show_Message_Int("  Illegal JBT and IRF for phase:", ph, 0.0f, 1);
+        Show_Message("  If ABS(JBT)=3 then IRF must be = 2");
+        Stop_Warning_Box(" Illegal JBT and IRF ", 1);
+      }
+    }
+    if (pp.Irf == 3) out(" => Reflection list & partial structure factors read from file");
+    if (pp.Npr != a.Npr && std::abs(pp.Irf) != 4 && Job.Options.Cry != 4) {
+      both_fmt("(a,i4,a,i2)", " => The ", pp.Npr, "th profile function was selected for phase no. ", ph);
+      if ((pp.Npr == 7 || pp.Npr == 12) && !korv::Prof_Val_Tables_Set) korv::init_prof_val();
+    }
+    out_fmt("(a,3f8.4)", " => Preferred orientation vector: ", pp.Pref_Dir(1, 1), pp.Pref_Dir(2, 1),
+            pp.Pref_Dir(3, 1));
   }
 }
 
