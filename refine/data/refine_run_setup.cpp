@@ -1,6 +1,7 @@
 #include "refine_run_setup.h"
 
 #include "korv_chemical_tables.h"
+#include "korv_math_general.h"
 #include "korv_text.h"
 #include "refine_codewords.h"
 #include "refine_dimensions.h"
@@ -122,6 +123,7 @@ void setup_steps(const Setup_Hooks& hooks) {
     const int jbt = std::abs(Job.Phases(ph).Jbt);
     if (jbt != 2 && jbt != 3) Set_Up_Cell_Content(ph);
     Phase_Reflections(ph, hooks);
+    korv::set_epsg_default();
   }
   // 18. Laue wavelength histogram.
   bool laue = false;

@@ -558,4 +558,41 @@ TEST_F(RunSetup, VariableScaleProfileMatchingNeedsIrf2) {
   EXPECT_TRUE(why);
 }
 
+// With Sym 1 the .sym file gets the site of every atom: La1 on 4c (site
+// group m, the mirror at y = 1/4), Mn2 on 4b (site group -1 at 0,0,1/2) and
+// O4 on the general position 8d of P n m a (ITA No. 62).
+TEST_F(RunSetup, SymmetryFileDescribesTheSiteOfEveryAtom) {
+  ASSERT_TRUE(read_job(lamno3()));
+  Job.Options.Sym = 1;
+  ASSERT_EQ(stop_of_setup(), "");
+  EXPECT_FALSE(io::unit_connected(3)) << "closed at the end of the set-up";
+  const Lines sym = split_lines(korv::test::read_file("job.sym"));
+  ASSERT_FALSE(sym.empty());
+  EXPECT_EQ(korv::trimmed(sym[0]), " LaMnO3 at 50 K, neutrons 1.5403 A (BT1, Cu 311)") << "from the fifth character";
+  const int la = line_index(sym, "  -> Information on Atom: La1    at position:    0.04820   0.25000  -0.00784  "
+                                 "Multiplicity:   4");
+  ASSERT_GE(la, 0);
+  EXPECT_EQ(sym[static_cast<std::size_t>(la) + 1],
+            "     List of symmetry operators and symmetry elements of the site point group:");
+  EXPECT_EQ(sym[static_cast<std::size_t>(la) + 2].rfind("     Operator  2: ", 0), 0u);
+  EXPECT_NE(sym[static_cast<std::size_t>(la) + 2].find(" m "), std::string::npos) << sym[la + 2];
+  EXPECT_EQ(sym[static_cast<std::size_t>(la) + 3].rfind("     Codes for atom coordinates", 0), 0u);
+  // The orbit of La1: four positions, listed after its heading.
+  const int orbit = line_index(sym, "     --> Complete orbit of the atom: La1");
+  ASSERT_GT(orbit, la);
+  int n = 0;
+  for (std::size_t i = static_cast<std::size_t>(orbit) + 2; i < sym.size() && sym[i].rfind("         La1(", 0) == 0; ++i)
+    ++n;
+  EXPECT_EQ(n, 4);
+  const int mn = line_index(sym, "  -> Information on Atom: Mn2    at position:    0.00000   0.00000   0.50000  "
+                                 "Multiplicity:   4");
+  ASSERT_GE(mn, 0);
+  EXPECT_NE(sym[static_cast<std::size_t>(mn) + 2].find("-1"), std::string::npos) << sym[mn + 2];
+  const int o4 = line_index(sym, "  -> Information on Atom: O4     at position:    0.30530   0.03865   0.72484  "
+                                 "Multiplicity:   8");
+  ASSERT_GE(o4, 0);
+  EXPECT_EQ(sym[static_cast<std::size_t>(o4) + 1],
+            "     The above atom is in a general position (no constraints in atom positions)");
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include "korv_crystal_metrics.h"
 #include "korv_powderprofiles_finger.h"
 #include "korv_crystallographic_symmetry.h"
+#include "korv_math_general.h"
 #include "korv_text.h"
 #include "refine_atomic_masses.h"
 #include "refine_dimensions.h"
@@ -197,6 +198,62 @@ void Phase_Conditions(int ph) {
   }
 }
 
+namespace {
+
+// Site of atom a to the .sym file: its orbit, the operators of its site
+// group and the codes the automatic constraints gave it.
+struct Site_Work {
+  korv::Array2<float> orbit = korv::Array2<float>(3, 192, 0.0f);
+  korv::Array1<int> from = korv::Array1<int>(192, 0);
+  korv::Array1<int> ops = korv::Array1<int>(48, 0);
+  korv::Array2<float> shifts = korv::Array2<float>(3, 48, 0.0f);
+};
+
+void site_information(const Refine_Phase_Type& f, const Refine_Atom_Type& a, Site_Work& w) {
+  auto s = [](std::string_view l) { korv::io::write_line(Sym_Unit, l); };
+  korv::Vec3f x0{};
+  for (int k = 1; k <= 3; ++k) x0(k) = a.Values(k) + 10.0f - std::floor(a.Values(k) + 10.0f);
+  int n = 0, order = 0;
+  korv::get_orbit(x0, f.SpG, n, w.orbit, &w.from);
+  korv::get_stabilizer(x0, f.SpG, order, w.ops, w.shifts);
+  s("");
+  s("  -> Information on Atom: " + korv::fixed_text(a.Label, 6) + " at position: " +
+    korv::io::fmt("(3f10.5,a,i3)", a.Values(1), a.Values(2), a.Values(3), "  Multiplicity: ", a.Mult));
+  if (order < 2) {
+    s("     The above atom is in a general position (no constraints in atom positions)");
+  } else {
+    s("     List of symmetry operators and symmetry elements of the site point group:");
+    for (int k = 2; k <= order && k <= 48; ++k) {
+      const korv::Sym_Oper_Type& op = f.SpG.SymOp(w.ops(k));
+      korv::Vec3f t{};
+      for (int c = 1; c <= 3; ++c) t(c) = op.Translation(c) + w.shifts(c, k);
+      std::string text = korv::blank_text(40), symbol = korv::blank_text(40);
+      korv::get_symsymbi(op.Rotation, t, text);
+      korv::symmetry_symbol_xyz(korv::trimmed(text), symbol);
+      s(korv::io::fmt("(a,i2,a)", "     Operator ", k, ": ") + korv::fixed_text(text, 40) + " " +
+        std::string(korv::trimmed(symbol)));
+    }
+    if (Job.Options.Aut) {
+      s(korv::io::fmt("(a,3f10.4)", "     Codes for atom coordinates  (Automatic Constraints):", a.Codes(1), a.Codes(2),
+                      a.Codes(3)));
+      s(korv::io::fmt("(a,6f10.4)", "     Codes for anisotropic betas (Automatic Constraints):", a.Codes(6), a.Codes(7),
+                      a.Codes(8), a.Codes(9), a.Codes(10), a.Codes(11)));
+    }
+  }
+  s("");
+  s("     --> Complete orbit of the atom: " + std::string(korv::trimmed(a.Label)));
+  s("");
+  for (int m = 1; m <= n && m <= 192; ++m) {
+    const int op = w.from(m);
+    const std::string text = op >= 1 && op <= f.SpG.SymopSymb.size() ? f.SpG.SymopSymb(op) : std::string();
+    s("         " + std::string(korv::trimmed(a.Label)) + korv::io::fmt("(a,i3,a,3f9.5)", "(", m, ")", w.orbit(1, m),
+                                                                       w.orbit(2, m), w.orbit(3, m)) +
+      "    " + korv::fixed_text(text, 50));
+  }
+}
+
+}  // namespace
+
 void Phase_Atoms(int ph, const Setup_Hooks& hooks) {
   Refine_Phase_Type& f = phase(ph);
   const int jbt = std::abs(f.Jbt);
@@ -233,8 +290,10 @@ void Phase_Atoms(int ph, const Setup_Hooks& hooks) {
     s("       -------------------------------------------------");
   }
   if ((jbt == 2 || jbt == 3) && !(jbt == 2 && f.Nat > 0)) return;
+  korv::set_epsg(0.001f);
   const bool list = f.Jbt == 0 || jbt == 2 || jbt == 6 || f.Isy == 2;
   if (!list) return;
+  Site_Work work;
   out(" => Initial parameters ==>");
   out(" Atom    Ntyp                  X         Y         Z         B         occ.         in  fin  Spc  Mult");
   out("                             B11       B22       B33       B12       B13       B23");
@@ -246,6 +305,7 @@ void Phase_Atoms(int ph, const Setup_Hooks& hooks) {
     a.Mult = korv::get_multip_pos(x, f.SpG);
     // Site-occupancy factor: Occ / (m / M), M the general multiplicity.
     a.Occ_Multiplier = a.Mult > 0 && multip > 0.0f ? a.Values(5) / (static_cast<float>(a.Mult) / multip) : 0.0f;
+    if (sym) site_information(f, a, work);
     std::string line = " " + korv::fixed_text(a.Label, 6) + " " + korv::fixed_text(a.Typ, 4) + std::string(12, ' ');
     for (int k = 1; k <= 5; ++k) line += f10_5(a.Values(k));
     line += std::string(7, ' ') + korv::io::fmt("(4i5)", a.In, a.Fin, a.Spc, a.Mult);
