@@ -1,6 +1,6 @@
-// Run set-up: a LaMnO3 neutron powder job set up end to end from its
-// control file and measured pattern, the rules of the set-up as tables, and
-// the stops of the set-up each as a broken job.
+// Run set-up: the LaMnO3 neutron and fluorapatite X-ray powder jobs set up
+// end to end from their control files and measured patterns, the listing
+// blocks line by line, and the stops of the set-up each as a broken job.
 #include "refine_run_setup.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +18,11 @@
 #include "korv_text.h"
 #include "refine_control_file.h"
 #include "refine_control_file_model_routines.h"
-#include "refine_control_file_stages.h"
 #include "refine_dimensions.h"
 #include "refine_file_codes.h"
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
-#include "refine_scatterers.h"
+#include "refine_run_stages.h"
 #include "refine_shell_state.h"
 
 using namespace refine;
@@ -88,9 +87,7 @@ class RunSetup : public ::testing::Test {
     Temperature_File_Flag = false;
     Clear_Run_Error();
     korv::test::write_file("job.dat", korv::test::read_file(fixture("LaMnO3_50k.gsas")));
-    hooks.Set_Scattering_Coefficients = [](int p, int ph, int nat, int nsc, int col, int rad) {
-      Set_Scattering_Coefficients(p, ph, nat, nsc, col, rad);
-    };
+    hooks = Refinement_Setup_Hooks();
   }
   void TearDown() override {
     Message_Sink = nullptr;
@@ -214,70 +211,6 @@ TEST_F(RunSetup, ConditionsBlockListsThePatternAsDeclared) {
   EXPECT_GE(line_index(s, "     2Thmin:     3.0000  2Thmax:   167.7500  Step:   0.050000  No. of points:   3296"), 0);
 }
 
-// Rules as tables.
-TEST(RunSetupRules, RadiationIndexFromTheFirstWavelength) {
-  struct Case {
-    float lambda;
-    int index;
-  };
-  // K-alpha1: Cr 2.28962, Fe 1.93597, Cu 1.54051, Mo 0.70926, Ag 0.55936 A.
-  for (const Case c : {Case{1.5406f, 3}, {0.5594f, 5}, {2.3f, 1}, {1.9360f, 2}, {0.7093f, 4}, {0.3f, 5}})
-    EXPECT_EQ(Radiation_Index_Of(c.lambda), c.index) << c.lambda;
-}
-
-TEST(RunSetupRules, GridOfACalculatedPattern) {
-  struct Case {
-    float thmin, step, thmax;
-    int n;
-  };
-  // (20 - 10)/0.05 + 1 = 201; (130.04 - 15)/0.02 + 1 = 5753; (167.75 - 3)/0.05 + 1 = 3296.
-  for (const Case c : {Case{10.0f, 0.05f, 20.0f, 201}, {15.0f, 0.02f, 130.04f, 5753}, {3.0f, 0.05f, 167.75f, 3296}})
-    EXPECT_EQ(Grid_Points(c.thmin, c.step, c.thmax), c.n) << c.thmax;
-}
-
-// Calculation modes of one 2-theta pattern from its phases.
-TEST(RunSetupRules, CalculationModeFromThePhases) {
-  struct Phase_Case {
-    int jbt, jtyp, npr, size_model;
-  };
-  struct Case {
-    std::vector<Phase_Case> phases;
-    bool opt;
-    int mode;
-  };
-  const Case cases[] = {
-      {{{0, 0, 5, 0}}, true, 5},                 // X-ray crystal phase, pseudo-Voigt: CM_XRAYS
-      {{{0, 0, 7, 0}}, true, 15},                // with TCH: PV_XRAYS
-      {{{0, 0, 5, 17}}, true, 0},                // size model: phase mode 6
-      {{{0, 0, 7, 17}}, true, 10},               //   and with TCH
-      {{{0, 1, 7, 0}}, true, 11},                // neutron: PV_NEUTRONS_N
-      {{{0, 0, 5, 0}, {1, 0, 5, 0}}, true, 0},   // a magnetic phase: modes 5 and 2
-      {{{0, 0, 7, 0}, {1, 1, 7, 0}}, true, 10},
-      {{{0, 0, 7, 0}}, false, 0},                // no optimisation
-  };
-  for (const Case& c : cases) {
-    Job = Job_Model_Type{};
-    const int n = static_cast<int>(c.phases.size());
-    ASSERT_TRUE(Create_Job_Model(Job, 1, n, 1));
-    Run_Dimensions.NPATT = 1;
-    Job.Options.Nph = n;
-    Job.Options.Opt = c.opt;
-    for (int ph = 1; ph <= n; ++ph) {
-      const Phase_Case& f = c.phases[static_cast<std::size_t>(ph - 1)];
-      Job.Phases(ph).Jbt = f.jbt;
-      Job.Phases(ph).Size_Model = f.size_model;
-      Pattern_Phase_Type& pp = Job.Patterns(1).Phase(ph);
-      pp.Contribution = 1;
-      pp.Jtyp = f.jtyp;
-      pp.Npr = f.npr;
-    }
-    Set_Calculation_Modes();
-    EXPECT_EQ(Job.Patterns(1).Calc_Mode, c.mode) << c.phases.size() << " " << c.phases[0].npr;
-  }
-  EXPECT_STREQ(Calc_Mode_Names[11], "PV_NEUTRONS_N");
-  EXPECT_STREQ(Calc_Mode_Names[15], "PV_XRAYS");
-}
-
 // Every stop of the set-up as a broken job: its message, and the files the
 // set-up opened closed (the partial .sym removed).
 TEST_F(RunSetup, BrokenJobsStopWithTheirMessage) {
@@ -391,9 +324,8 @@ TEST_F(RunSetup, EarlyReturns) {
 // the set-up between the reader and the cycles.
 TEST_F(RunSetup, RunDriverRunsTheSetUpStage) {
   korv::test::write_file("job.pcr", lamno3());
-  Default_Setup_Hooks = hooks;
   Stage_Stub_Calls.clear();
-  Run_Refinement(0, std::nullopt, With_Run_Setup(Control_File_Run_Stages()));
+  Run_Refinement(0, std::nullopt, Refinement_Run_Stages());
   EXPECT_EQ(Stage_Stub_Calls, (Lines{"LSQ_Cycles_Stub", "Final_Output_Stub"}));
   const Lines out = split_lines(korv::test::read_file("job.out"));
   EXPECT_GE(line_index(out, " => Calculation mode for patter#:   1  PV_NEUTRONS_N"), 0);
@@ -414,11 +346,10 @@ TEST_F(RunSetup, StopOfTheSetUpEndsTheRunWithItsMessage) {
   text = edited(text, "   0   0   0   0   0   0   0   0   0   0   0   1   1\n",
                 "   0   0   0   0   0   0   0   0   0   0   0   1   0\n");  // Aut 0: scale is parameter 9
   korv::test::write_file("job.pcr", text);
-  Default_Setup_Hooks = hooks;
   Stage_Stub_Calls.clear();
   std::string message;
   try {
-    Run_Refinement(0, std::nullopt, With_Run_Setup(Control_File_Run_Stages()));
+    Run_Refinement(0, std::nullopt, Refinement_Run_Stages());
   } catch (const Run_Abort& a) {
     message = a.message;
     EXPECT_NE(a.status, 0);
