@@ -69,6 +69,7 @@ struct Setup_State_Type {
   int Refined_Atom_Param_Count[Setup_Max_Phases + 1] = {};
   float Intensity_Ratio[Setup_Max_Phases + 1] = {};
   bool Sym_Opened = false, Rpa_Opened = false;        // opened by this set-up
+  float TOF_Absorption[11] = {};                      // c1..c10 of the last Set_Absorption_Coefficients
 };
 extern Setup_State_Type Setup_State;
 
@@ -81,6 +82,11 @@ extern const char* const Calc_Mode_Names[19];
 int Radiation_Index_Of(float lambda);
 // Points of the regular grid thmin, thmin + step, ... up to thmax.
 int Grid_Points(float thmin, float step, float thmax);
+// Absorption coefficients c1..c10 of a time-of-flight bank at half its
+// 2theta, t (Setup_State.TOF_Absorption).
+void Set_Absorption_Coefficients(float t);
+// Scale, extinction, cell and profile parameters of phase ph in pattern p.
+void List_Phase_Pattern_Parameters(int ph, int p);
 // Calculation modes of every pattern from its phases (Opt 1), or all 0.
 void Set_Calculation_Modes();
 // Every refined parameter 1..N_Refined must be the number of some slot of

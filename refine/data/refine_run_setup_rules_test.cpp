@@ -76,4 +76,19 @@ TEST(RunSetupRules, CalculationModeFromThePhases) {
   EXPECT_STREQ(Calc_Mode_Names[15], "PV_XRAYS");
 }
 
+// Absorption coefficients of a time-of-flight bank, by hand from their
+// polynomials at t = 0.5: c1 = 1.71133 - 0.0368/4, c2 = -0.0927 - 0.375/4,
+// c3 constant, c6 = 0.018167/2 + 0.003045 - 0.03305/4.
+TEST(RunSetupRules, AbsorptionCoefficientsOfATofBank) {
+  Set_Absorption_Coefficients(0.5f);
+  const float* c = Setup_State.TOF_Absorption;
+  EXPECT_NEAR(c[1], 1.70213f, 1e-5);
+  EXPECT_NEAR(c[2], -0.18645f, 1e-5);
+  EXPECT_FLOAT_EQ(c[3], 1.697653f);
+  EXPECT_NEAR(c[6], 0.0038660f, 1e-6);
+  // c7 at t = 0 is its constant term.
+  Set_Absorption_Coefficients(0.0f);
+  EXPECT_NEAR(c[7], 0.01433902f, 1e-7);
+}
+
 }  // namespace

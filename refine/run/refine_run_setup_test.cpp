@@ -526,4 +526,44 @@ TEST_F(RunSetup, SymmetryFileDescribesTheSiteOfEveryAtom) {
             "     The above atom is in a general position (no constraints in atom positions)");
 }
 
+// The profile parameters of the phase in its pattern, as the control file
+// gives them (scale 1.5, U, V, W 0.15, -0.30, 0.20, X 0, Y 0.05, S_L 0.03,
+// D_L 0.02), and the cell volume abc of the orthorhombic cell.
+TEST_F(RunSetup, ProfileParametersOfThePhaseInItsPattern) {
+  ASSERT_TRUE(read_job(lamno3()));
+  ASSERT_EQ(stop_of_setup(), "");
+  const Lines out = listing();
+  const int at = line_index(out, " =>-------> PROFILE PARAMETERS FOR PATTERN:  1");
+  ASSERT_GE(at, 0);
+  const Lines want = {" => Overall scale factor:     1.500000",
+                      " => ETA (p-Voigt) OR M (Pearson VII):     0.000000",
+                      " => Overall temperature factor:     0.000000",
+                      " => Halfwidth U,V,W:     0.150000   -0.300000    0.200000",
+                      " => X and Y parameters:     0.000000    0.050000",
+                      " => Direct cell parameters:    5.73270   7.67381   5.53544   90.0000   90.0000   90.0000"};
+  for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(out[static_cast<std::size_t>(at) + 1 + i], want[i]) << i;
+  EXPECT_GE(line_index(out, " => Further shape parameters (S_L and D_L):    0.030000    0.020000"), 0);
+  // 5.7327 x 7.67381 x 5.53544 = 243.513 A^3.
+  EXPECT_NEAR(Job.Patterns(1).Phase(1).Cell_Volume(1), 243.513f, 0.01f);
+}
+
+// A negative X of the TCH function is replaced by 0.001 (Y, positive, is
+// kept), with one message; a refined March-Dollase Pref1 of exactly 1 moves
+// to 0.999.
+TEST_F(RunSetup, NegativeTchXAndUnitPref1AreMoved) {
+  ASSERT_TRUE(read_job(lamno3()));
+  auto& v = Job.Patterns(1).Phase(1).Params;
+  v.Values(15) = -0.02f;
+  Job.Patterns(1).Nor = 1;
+  v.Values(12) = 1.0f;
+  v.Codes(12) = 91.0f;
+  ASSERT_EQ(stop_of_setup(), "");
+  EXPECT_FLOAT_EQ(v.Values(15), 0.001f);
+  EXPECT_FLOAT_EQ(v.Values(16), 0.05f);
+  EXPECT_FLOAT_EQ(v.Values(12), 0.999f);
+  int n = 0;
+  for (const auto& l : pane) n += l.find("Input X and/or Y parameters negative!") != std::string::npos ? 1 : 0;
+  EXPECT_EQ(n, 1);
+}
+
 }  // namespace
