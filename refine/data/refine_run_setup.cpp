@@ -122,9 +122,15 @@ void setup_steps(const Setup_Hooks& hooks) {
     Phase_Atoms(ph, hooks);
     const int jbt = std::abs(Job.Phases(ph).Jbt);
     if (jbt != 2 && jbt != 3) Set_Up_Cell_Content(ph);
+    bool first = true;
     for (int p = 1; p <= npatt(); ++p) {
-      if (Job.Patterns(p).Phase(ph).Contribution != 0) List_Phase_Pattern_Parameters(ph, p);
+      if (Job.Patterns(p).Phase(ph).Contribution == 0) continue;
+      List_Phase_Pattern_Parameters(ph, p);
+      Phase_Pattern_Models(ph, p, hooks);
+      if (first) Phase_Metric(ph);
+      first = false;
     }
+    Phase_Vectors_And_Constraints(ph);
     Phase_Reflections(ph, hooks);
     korv::set_epsg_default();
   }

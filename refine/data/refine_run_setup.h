@@ -87,6 +87,10 @@ int Grid_Points(float thmin, float step, float thmax);
 void Set_Absorption_Coefficients(float t);
 // Scale, extinction, cell and profile parameters of phase ph in pattern p.
 void List_Phase_Pattern_Parameters(int ph, int p);
+// Text of the rotation part of constraint operator n (|n| <= 24: the cubic
+// table, n < 0 its entry |n| + 24; 25..48: the hexagonal table, entry
+// |n| - 24, n < 0 entry |n| - 12) and its index in its table.
+std::string Constraint_Operator(int n, int& index);
 // Calculation modes of every pattern from its phases (Opt 1), or all 0.
 void Set_Calculation_Modes();
 // Every refined parameter 1..N_Refined must be the number of some slot of

@@ -91,4 +91,23 @@ TEST(RunSetupRules, AbsorptionCoefficientsOfATofBank) {
   EXPECT_NEAR(c[7], 0.01433902f, 1e-7);
 }
 
+// Operators of the distance and angle constraints: |n| <= 24 the cubic
+// table (negative: times the inversion, entry |n| + 24), 25..48 the
+// hexagonal table (negative: entry |n| - 12).
+TEST(RunSetupRules, ConstraintOperatorTables) {
+  struct Case {
+    int n, index;
+    const char* text;
+  };
+  const Case cases[] = {{1, 1, "( x, y, z)"},       {-1, 25, "(-x,-y,-z)"},      {-3, 27, "( x,-y, z)"},
+                        {13, 13, "( y, x,-z)"},      {-24, 48, "( z, y, x)"},     {26, 2, "(  -y, x-y, z)"},
+                        {-26, 14, "(   y,-x+y,-z)"}, {25, 1, "( x  ,   y, z)"},  {36, 12, "( x  , x-y,-z)"},
+                        {-36, 24, "(-x  ,-x+y, z)"}};
+  for (const Case& c : cases) {
+    int index = 0;
+    EXPECT_EQ(Constraint_Operator(c.n, index), c.text) << c.n;
+    EXPECT_EQ(index, c.index) << c.n;
+  }
+}
+
 }  // namespace

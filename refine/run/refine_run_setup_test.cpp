@@ -566,4 +566,36 @@ TEST_F(RunSetup, NegativeTchXAndUnitPref1AreMoved) {
   EXPECT_EQ(n, 1);
 }
 
+// Each pattern block ends with the cell constraints of the phase's Laue
+// class; a distance constraint is listed with the operator applied to its
+// second atom (-3: the twofold axis along y times the inversion, a mirror).
+TEST_F(RunSetup, CellAndDistanceConstraintsOfThePhase) {
+  ASSERT_TRUE(read_job(lamno3()));
+  Refine_Phase_Type& f = Job.Phases(1);
+  f.Dis = 1;
+  Distance_Restraint_Type d;
+  d.Atoms(1) = korv::Fixed_Text<6>("Mn2");
+  d.Atoms(2) = korv::Fixed_Text<6>("O3");
+  d.Symop = -3;
+  d.Trans = korv::Vec3f{{0.0f, 1.0f, 0.0f}};
+  d.Dobs = 1.96f;
+  d.Sigma = 0.01f;
+  f.Distances = {d};
+  ASSERT_EQ(stop_of_setup(), "");
+  const Lines out = listing();
+  EXPECT_GE(line_index(out, " => Cell constraints according to Laue symmetry: mmm"), 0);
+  const int at = line_index(out, " => Constraints on distances for phase  1");
+  ASSERT_GE(at, 0);
+  const Lines want = {"    Distance between Mn2 and O3 is   1.9600 with standard error:   0.0100",
+                      " -> The following operation will be applied to the second atom:",
+                      "    ITnum  Rotation part       Associated Translation",
+                      "     (27) ( x,-y, z) + {  0.0000  1.0000  0.0000}"};
+  for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(out[static_cast<std::size_t>(at) + 1 + i], want[i]) << i;
+  const Lines s = summary();
+  const int sa = line_index(s, " => Constraints on distances for phase  1");
+  ASSERT_GE(sa, 0);
+  EXPECT_EQ(s[static_cast<std::size_t>(sa) + 1], want[0]);
+  EXPECT_EQ(s[static_cast<std::size_t>(sa) + 2], "    (See output file *.OUT for symmetry details)");
+}
+
 }  // namespace
