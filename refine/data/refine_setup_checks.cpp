@@ -7,6 +7,7 @@
 
 #include "korv_string_utilities.h"
 #include "korv_text.h"
+#include "refine_cell_limits.h"
 #include "refine_codewords.h"
 #include "refine_dimensions.h"
 #include "refine_messages.h"
@@ -86,7 +87,23 @@ bool Second_Decoding() {
 
 void Limit_Lines() {
   const Run_Options_Type& o = Job.Options;
-  const Refined_Param_Type& par = Run_Arrays.Param;
+  Refined_Param_Type& par = Run_Arrays.Param;
+  // The limit lines of the control file into the run's limit arrays: per
+  // line its parameter, step and boundary condition, per parameter its
+  // lower and upper limit.
+  for (int i = 1; i <= o.Nre && i <= static_cast<int>(o.Limits.size()); ++i) {
+    const Parameter_Limit_Type& lim = o.Limits[static_cast<std::size_t>(i - 1)];
+    if (i <= par.ILI.size()) par.ILI(i) = lim.Number;
+    if (i <= par.DVX.size()) par.DVX(i) = lim.Step;
+    if (i <= par.JPOUT.size()) par.JPOUT(i) = lim.Boundary;
+    const int n = lim.Number;
+    const std::size_t s = static_cast<std::size_t>(n - 1);
+    if (n >= 1 && n <= par.VLIM1.size() && n <= par.VLIM2.size() && s < o.Lower_Limit.size() &&
+        s < o.Upper_Limit.size()) {
+      par.VLIM1(n) = o.Lower_Limit[s];
+      par.VLIM2(n) = o.Upper_Limit[s];
+    }
+  }
   out(" => The following parameter limits have been read:");
   for (int i = 1; i <= o.Nre && i <= static_cast<int>(o.Limits.size()); ++i) {
     const Parameter_Limit_Type& lim = o.Limits[static_cast<std::size_t>(i - 1)];
@@ -95,6 +112,22 @@ void Limit_Lines() {
     const float hi = n >= 1 && n <= par.VLIM2.size() ? par.VLIM2(n) : 0.0f;
     out_fmt("(a,i4,a,2f12.5,a,f10.5,i3)", "  -> Parameter no.: ", n, " Limits: ", lo, hi,
             " Step for SA & BoundaryCond: ", lim.Step, lim.Boundary);
+  }
+  int changed = 0;
+  Convert_Cell_Limits(changed);
+  if (changed == 0) return;
+  for (int p = 1; p <= npatt(); ++p) {
+    for (int ph = 1; ph <= nph(); ++ph) {
+      const auto& nums = Job.Patterns(p).Phase(ph).Params.Numbers;
+      for (int i = 1; i <= o.Nre && i <= static_cast<int>(o.Limits.size()); ++i) {
+        const int n = o.Limits[static_cast<std::size_t>(i - 1)].Number;
+        for (int s = 6; s <= 11; ++s) {
+          if (n < 1 || nums(s) != n || n > par.VLIM1.size()) continue;
+          out_fmt("(a,i4,a,2f14.8)", "  -> Modified internal limit for cell parameter no.: ", n, " Limits: ",
+                  par.VLIM1(n), par.VLIM2(n));
+        }
+      }
+    }
   }
 }
 

@@ -598,4 +598,30 @@ TEST_F(RunSetup, CellAndDistanceConstraintsOfThePhase) {
   EXPECT_EQ(s[static_cast<std::size_t>(sa) + 2], "    (See output file *.OUT for symmetry details)");
 }
 
+// A limit on the refined a (parameter 6, the metric slot A = 1/a^2) is
+// listed as read and then as the internal limits of A: 1/5.76^2 = 0.0301408
+// and 1/5.70^2 = 0.0307787.
+TEST_F(RunSetup, LimitsOfACellParameterBecomeMetricLimits) {
+  ASSERT_TRUE(read_job(lamno3()));
+  Run_Options_Type& o = Job.Options;
+  o.Nre = 1;
+  Parameter_Limit_Type lim;
+  lim.Number = 6;
+  lim.Step = 0.01f;
+  o.Limits = {lim};
+  o.Has_Limits[5] = 1;
+  o.Lower_Limit[5] = 5.70f;
+  o.Upper_Limit[5] = 5.76f;
+  ASSERT_EQ(stop_of_setup(), "");
+  const Lines out = listing();
+  const int at = line_index(out, " => The following parameter limits have been read:");
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(out[static_cast<std::size_t>(at) + 1],
+            "  -> Parameter no.:    6 Limits:      5.70000     5.76000 Step for SA & BoundaryCond:    0.01000  0");
+  EXPECT_EQ(out[static_cast<std::size_t>(at) + 2],
+            "  -> Modified internal limit for cell parameter no.:    6 Limits:     0.03014081    0.03077870");
+  EXPECT_NEAR(Run_Arrays.Param.VLIM1(6), 1.0 / (5.76 * 5.76), 1e-7);
+  EXPECT_NEAR(Run_Arrays.Param.VLIM2(6), 1.0 / (5.70 * 5.70), 1e-7);
+}
+
 }  // namespace
