@@ -56,6 +56,13 @@ void close_setup_files() {
   Setup_State.Sym_Opened = Setup_State.Rpa_Opened = false;
 }
 
+// The .sym file is complete once the phases are listed: an early return
+// closes it as the end of the set-up does.
+void close_sym() {
+  if (korv::io::unit_connected(Sym_Unit) && Setup_State.Sym_Opened) korv::io::close_unit(Sym_Unit);
+  Setup_State.Sym_Opened = false;
+}
+
 void setup_steps(const Setup_Hooks& hooks) {
   const Run_Options_Type& opt = Job.Options;
   // 1. Scattering tables, then the codes decoded and encoded back.
@@ -139,7 +146,10 @@ void setup_steps(const Setup_Hooks& hooks) {
   for (int p = 1; p <= static_cast<int>(Job.Patterns.size()); ++p) laue = laue || Job.Patterns(p).Uni == 10;
   if (laue && hooks.Laue_Wavelength_Histogram) hooks.Laue_Wavelength_Histogram();
   // 19, 20. Codes decoded again; phases without refined atoms.
-  if (!Second_Decoding()) return;
+  if (!Second_Decoding()) {
+    close_sym();
+    return;
+  }
   Mark_Phases_Without_Atom_Codes(Job);
   // 21, 22. Limits and global-search settings.
   if (opt.Nre != 0) Limit_Lines();
@@ -150,17 +160,17 @@ void setup_steps(const Setup_Hooks& hooks) {
   Show_Message(" => End of preliminary calculations !");
   // 25. A pattern calculation ends here.
   for (int p = 1; p <= npatt(); ++p) {
-    if (std::abs(Job.Patterns(p).Job) >= 2) return;
+    if (std::abs(Job.Patterns(p).Job) >= 2) {
+      close_sym();
+      return;
+    }
   }
   // 26, 27. Holes, zero counts, capacity and scales.
   if (std::abs(opt.Cry) < 2) Hole_Check();
   if (opt.Cry == 0) Zero_Count_Repair();
   Point_Capacity_And_Scales(hooks);
   // 28, 29. The .sym file closed, the tables released.
-  if (opt.Sym == 1 && korv::io::unit_connected(Sym_Unit)) {
-    korv::io::close_unit(Sym_Unit);
-    Setup_State.Sym_Opened = false;
-  }
+  if (opt.Sym == 1) close_sym();
   korv::Remove_Element_Table();
   korv::Remove_Anomalous_Table();
   korv::Remove_Magnetic_Form_Tables();

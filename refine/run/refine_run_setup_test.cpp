@@ -306,13 +306,17 @@ TEST_F(RunSetup, EarlyReturns) {
   EXPECT_GT(korv::FindFMT_Error_Code, 0);
   EXPECT_GE(line_index(pane, " => W A R N I N G : error after modifying codes! "), 0);
   EXPECT_LT(line_index(listing(), " => No optimization for routine tasks"), 0);
+  EXPECT_FALSE(io::unit_connected(3)) << "the .sym file closed on the early return";
+  EXPECT_TRUE(fs::exists("job.sym"));
   Run_Dimensions.MaxPARAM = Std_MaxPARAM;
 
   korv::FindFMT_Error_Code = 0;
   pane.clear();
   ASSERT_TRUE(read_job(lamno3()));
   Job.Patterns(1).Job = 3;  // neutron pattern calculation
+  Job.Options.Sym = 1;
   EXPECT_EQ(stop_of_setup(), "");
+  EXPECT_FALSE(io::unit_connected(3)) << "the .sym file closed on the early return";
   EXPECT_EQ(Job.Patterns(1).NPTS, 3296) << "the grid of Thmin, Step, Thmax";
   EXPECT_NEAR(Run_Arrays.TXV(3296, 1), 167.75f, 1e-3);
   EXPECT_EQ(Job.Options.NCY, 1);
