@@ -628,4 +628,36 @@ TEST_F(RunSetup, LimitsOfACellParameterBecomeMetricLimits) {
   EXPECT_NEAR(Run_Arrays.Param.VLIM2(6), 1.0 / (5.70 * 5.70), 1e-7);
 }
 
+// Both jobs as one of two patterns and two phases: LaMnO3 in the neutron
+// pattern only, fluorapatite in the X-ray pattern only.
+TEST_F(RunSetup, TwoPatternJobOfBothPatterns) {
+  korv::test::write_file("lamno3.dat", korv::test::read_file(fixture("LaMnO3_50k.gsas")));
+  korv::test::write_file("fap.dat", korv::test::read_file(fixture("FAP.XRA")));
+  ASSERT_TRUE(read_job(korv::test::read_file(fixture("setup_two_patterns.pcr"))))
+      << korv::FindFMT_Messages.txt(1) << korv::FindFMT_Messages.txt(2);
+  ASSERT_EQ(Run_Dimensions.NPATT, 2);
+  ASSERT_EQ(stop_of_setup(), "");
+  EXPECT_EQ(Job.Patterns(1).NPTS, 3296);
+  EXPECT_EQ(Job.Patterns(2).NPTS, 5753);
+  EXPECT_NEAR(Run_Arrays.TXV(5753, 2), 130.04f, 1e-3);
+  EXPECT_EQ(Setup_State.Radiation_Index[1], 0);
+  EXPECT_EQ(Setup_State.Radiation_Index[2], 3);
+  // Each phase has reflections in its own pattern only.
+  EXPECT_GT(Job.Patterns(1).Phase(1).Phase_Ref_Count, 0);
+  EXPECT_EQ(Job.Patterns(1).Phase(2).Phase_Ref_Count, 0);
+  EXPECT_EQ(Job.Patterns(2).Phase(1).Phase_Ref_Count, 0);
+  EXPECT_GT(Job.Patterns(2).Phase(2).Phase_Ref_Count, 0);
+  // Sites: LaMnO3 4c, 4b, 4c, 8d; fluorapatite 4f, 6h, 6h, 2a, 6h, 6h, 12i.
+  const int mult[] = {4, 4, 4, 8, 4, 6, 6, 2, 6, 6, 12};
+  for (int j = 1; j <= 11; ++j) EXPECT_EQ(Job.Atoms(j).Mult, mult[j - 1]) << j;
+  const Lines out = listing();
+  EXPECT_GE(line_index(out, " => The density (volumic mass) of the compound is:     6.5967 g/cm3"), 0);
+  EXPECT_GE(line_index(out, " => The density (volumic mass) of the compound is:     3.1978 g/cm3"), 0);
+  EXPECT_EQ(Run_Arrays.Param.N_Refined, 14);
+  // TCH in both patterns (base 10), phase modes 1 and 5: not all equal.
+  EXPECT_EQ(Job.Patterns(1).Calc_Mode, 10);
+  EXPECT_EQ(Job.Patterns(2).Calc_Mode, 10);
+  EXPECT_GE(line_index(out, " => Calculation mode for patter#:   2  CM_PSEUDO_VOIGT"), 0);
+}
+
 }  // namespace
