@@ -1,5 +1,5 @@
 // The run set-up of the LaMnO3 neutron powder job (3296 points, one Pnma
-// phase), and the hole check of the normal matrix on a job of 16 phases in
+// phase) and of the two-pattern job with fluorapatite, and the hole check of the normal matrix on a job of 16 phases in
 // 20 patterns with 500 refined parameters.
 #include <benchmark/benchmark.h>
 
@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "korv_io_units.h"
 #include "korv_text.h"
@@ -31,19 +32,24 @@ std::string read(const std::string& path) {
   return s.str();
 }
 
-void BM_RunSetupLaMnO3(benchmark::State& state) {
+// Reads the control file once, then sets the job up again and again from
+// the model as read.
+void run_setup_bench(benchmark::State& state, const char* pcr,
+                     std::initializer_list<std::pair<const char*, const char*>> data) {
   const fs::path home = fs::current_path();
   const fs::path dir = fs::temp_directory_path() / "korv_run_setup_bench";
   fs::create_directories(dir);
   fs::current_path(dir);
-  std::ofstream("job.pcr") << read(std::string(KORV_SETUP_DATA) + "/setup_lamno3.pcr");
-  std::ofstream("job.dat", std::ios::binary) << read(std::string(KORV_SETUP_DATA) + "/LaMnO3_50k.gsas");
+  std::ofstream("job.pcr") << read(std::string(KORV_SETUP_DATA) + "/" + pcr);
+  for (const auto& [name, from] : data)
+    std::ofstream(name, std::ios::binary) << read(std::string(KORV_SETUP_DATA) + "/" + from);
   korv::set_text(refine::Control_File_Code, "job");
   refine::Message_Sink = [](std::string_view) {};
   refine::Install_Model_Routines();
   refine::Open_File_By_Code(1, 1, 1);
   refine::Read_Control_File();
   io::close_unit(1);
+  if (refine::Job.Patterns.size() == 0 || refine::Job.Patterns(1).Ins == 0) state.SkipWithError("job not read");
   const refine::Job_Model_Type saved = refine::Job;
   io::open_unit_memory(7);
   io::open_unit_memory(8);
@@ -62,7 +68,16 @@ void BM_RunSetupLaMnO3(benchmark::State& state) {
   refine::Message_Sink = nullptr;
   fs::current_path(home);
 }
+
+void BM_RunSetupLaMnO3(benchmark::State& state) {
+  run_setup_bench(state, "setup_lamno3.pcr", {{"job.dat", "LaMnO3_50k.gsas"}});
+}
 BENCHMARK(BM_RunSetupLaMnO3)->Unit(benchmark::kMillisecond);
+
+void BM_RunSetupTwoPatterns(benchmark::State& state) {
+  run_setup_bench(state, "setup_two_patterns.pcr", {{"lamno3.dat", "LaMnO3_50k.gsas"}, {"fap.dat", "FAP.XRA"}});
+}
+BENCHMARK(BM_RunSetupTwoPatterns)->Unit(benchmark::kMillisecond);
 
 void BM_HoleCheck(benchmark::State& state) {
   constexpr int patterns = 20, phases = 16, atoms = 16 * 10, params = 500;
