@@ -236,8 +236,8 @@ void site_information(const Refine_Phase_Type& f, const Refine_Atom_Type& a, Sit
     if (Job.Options.Aut) {
       s(korv::io::fmt("(a,3f10.4)", "     Codes for atom coordinates  (Automatic Constraints):", a.Codes(1), a.Codes(2),
                       a.Codes(3)));
-      s(korv::io::fmt("(a,6f10.4)", "     Codes for anisotropic betas (Automatic Constraints):", a.Codes(6), a.Codes(7),
-                      a.Codes(8), a.Codes(9), a.Codes(10), a.Codes(11)));
+      s(korv::io::fmt("(a,6f10.4)", "     Codes for anisotropic betas (Automatic Constraints):", a.Codes(13),
+                      a.Codes(14), a.Codes(15), a.Codes(16), a.Codes(17), a.Codes(18)));
     }
   }
   s("");
@@ -314,14 +314,20 @@ void Phase_Atoms(int ph, const Setup_Hooks& hooks) {
     for (int k = 1; k <= 5; ++k) codes += f10_5(a.Codes(k));
     out(codes);
     const int nt = std::abs(a.N_t);
-    if (nt == 2 || nt == 3 || nt == 5) {
-      std::string b = std::string(17, ' ') + "Betas: ", c = std::string(17, ' ') + "Codes: ";
-      for (int k = 6; k <= 11; ++k) {
+    // Betas in slots 13-18, form-factor values in 19-25 and 26-32.
+    auto rows = [&](std::string_view key, int first, int last) {
+      std::string b = std::string(17, ' ') + std::string(key), c = std::string(17, ' ') + "Codes: ";
+      for (int k = first; k <= last; ++k) {
         b += f10_5(a.Values(k));
         c += f10_5(a.Codes(k));
       }
       out(b);
       out(c);
+    };
+    if (nt == 2 || nt == 3 || nt == 5) rows("Betas: ", 13, 18);
+    if (nt == 4) {
+      rows("Formf: ", 19, 25);
+      rows("Formf: ", 26, 32);
     }
   }
 }

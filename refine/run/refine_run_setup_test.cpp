@@ -180,6 +180,12 @@ TEST_F(RunSetup, LaMnO3NeutronJobIsSetUpEndToEnd) {
   EXPECT_EQ(a.Calc_Mode, 11);
   EXPECT_GE(line_index(out, " => Calculation mode for patter#:   1  PV_NEUTRONS_N"), 0);
   EXPECT_GE(line_index(out, " => Number of Least-Squares parameters varied:     8"), 0);
+  // O4 with anisotropic betas as the control file gives them.
+  const int o4 = line_index(out, " O4     O                  0.30530   0.03865   0.72484   0.29688   1.00000           0    0"
+                                 "    0    8");
+  ASSERT_GE(o4, 0);
+  EXPECT_EQ(out[static_cast<std::size_t>(o4) + 2],
+            "                 Betas:    0.00300   0.00200   0.00350   0.00010  -0.00020   0.00030");
   EXPECT_FALSE(io::unit_connected(3));
 }
 
