@@ -50,6 +50,8 @@ namespace {
 void close_setup_files() {
   if (Setup_State.Sym_Opened && korv::io::unit_connected(Sym_Unit)) korv::io::close_unit(Sym_Unit, true);
   if (Setup_State.Rpa_Opened && korv::io::unit_connected(Rpa_Unit)) korv::io::close_unit(Rpa_Unit);
+  if (Setup_State.Mdom_Opened && korv::io::unit_connected(Mdom_Unit)) korv::io::close_unit(Mdom_Unit, true);
+  Setup_State.Mdom_Opened = false;
   for (int u : {12, 24, 25, 43, 53, 93, 94}) {
     if (korv::io::unit_connected(u)) korv::io::close_unit(u);
   }

@@ -69,9 +69,14 @@ struct Setup_State_Type {
   int Refined_Atom_Param_Count[Setup_Max_Phases + 1] = {};
   float Intensity_Ratio[Setup_Max_Phases + 1] = {};
   bool Sym_Opened = false, Rpa_Opened = false;        // opened by this set-up
+  bool Mdom_Opened = false;                           // the _mdom.hkl file, left open for the first cycle
   float TOF_Absorption[11] = {};                      // c1..c10 of the last Set_Absorption_Coefficients
 };
 extern Setup_State_Type Setup_State;
+
+// Unit of the magnetic-domain contributions file (control-file code
+// followed by "_mdom.hkl").
+inline constexpr int Mdom_Unit = 36;
 
 // Names of the calculation modes 0..18 (15 characters each).
 extern const char* const Calc_Mode_Names[19];

@@ -11,6 +11,7 @@
 #include "korv_text.h"
 #include "refine_atomic_masses.h"
 #include "refine_dimensions.h"
+#include "refine_file_codes.h"
 #include "refine_messages.h"
 #include "refine_reflection_files.h"
 #include "refine_reflection_generation.h"
@@ -91,7 +92,39 @@ void domain_lines(int ph, int p) {
     const korv::Mat3i& m = d.Domain.domain_matrices(k);
     for (int r = 1; r <= 3; ++r) out(std::string(20, ' ') + korv::io::fmt("(3i4)", m(r, 1), m(r, 2), m(r, 3)));
   }
-  (void)p;
+  if (Job.Patterns(p).Hkl != 10) return;
+  // The file of the magnetic-domain contributions, headed here and written
+  // by the structure factors of the first cycle.
+  const std::string name = std::string(korv::trimmed(Control_File_Code)) + "_mdom.hkl";
+  if (korv::io::open_unit(Mdom_Unit, name, {korv::io::FileStatus::Replace, korv::io::FileAction::ReadWrite}) != 0) {
+    Stop_Warning_Box(" => Error opening file: " + name, 1);
+  }
+  Setup_State.Mdom_Opened = true;
+  auto w = [](std::string_view l) { korv::io::write_line(Mdom_Unit, l); };
+  w(korv::io::fmt("(a,i3)", " => Contributions to the square of Magnetic interaction vector of Magnetic Domains for phase:",
+                  ph));
+  w(" => Calculations displayed only for the first cycle");
+  if (chir) w("  => Chirality domains are included for this phase");
+  for (int k = 1; k <= d.Domain.domain_count && k <= korv::Max_Mag_Domains; ++k) {
+    if (chir)
+      w(korv::io::fmt("(a,i2,a,2f12.4,a,2f12.4)", "      Matrix of Magnetic Domain #:", k, " -> Populations: ",
+                      d.Domain.populations(1, k), d.Domain.populations(2, k), "  Codes:", d.Mpop(1, k), d.Mpop(2, k)));
+    else
+      w(korv::io::fmt("(a,i2,a,f12.4,a,f12.4)", "      Matrix of Magnetic Domain #:", k, " -> Population: ",
+                      d.Domain.populations(1, k), "  Code:", d.Mpop(1, k)));
+    const korv::Mat3i& m = d.Domain.domain_matrices(k);
+    for (int r = 1; r <= 3; ++r) {
+      std::string l = std::string(20, ' ') + korv::io::fmt("(3i4)", m(r, 1), m(r, 2), m(r, 3));
+      if (d.Domain.xyz_form) l += korv::io::fmt("(f10.4)", d.Domain.domain_translations(r, k));
+      w(l);
+    }
+  }
+  w("   ");
+  const std::string rule = "  " + std::string(85, '=');
+  w(rule);
+  w(chir ? "  = h      k      l      F2mag      F2-for each domain + F2-for each chirality domain ="
+         : "  = h      k      l      F2mag                  F2-for each domain                    =");
+  w(rule);
 }
 
 }  // namespace

@@ -666,4 +666,40 @@ TEST_F(RunSetup, TwoPatternJobOfBothPatterns) {
   EXPECT_GE(line_index(out, " => Calculation mode for patter#:   2  CM_PSEUDO_VOIGT"), 0);
 }
 
+// Magnetic domains of a phase are listed under its pattern; with Hkl 10 the
+// pattern's magnetic-domain contributions file is opened and headed, and
+// left open for the structure factors of the first cycle.
+TEST_F(RunSetup, MagneticDomainsAndTheirContributionFile) {
+  ASSERT_TRUE(read_job(lamno3()));
+  Magdom_Refine_Type d;
+  d.Domain.domain_count = 2;
+  d.Domain.domain_matrices(1) = korv::Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+  d.Domain.domain_matrices(2) = korv::Mat3i::from_rows({{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}});
+  d.Domain.populations(1, 1) = 0.6f;
+  d.Domain.populations(1, 2) = 0.4f;
+  Job.Magnetic_Domains = {d};
+  Job.Phases(1).Magdom_Index = 1;
+  Job.Patterns(1).Hkl = 10;
+  ASSERT_EQ(stop_of_setup(), "");
+  const Lines out = listing();
+  const int at = line_index(out, " => Magnetic Domains read for phase:  1");
+  ASSERT_GE(at, 0);
+  const Lines want = {"      Matrix of Magnetic Domain #: 1 -> Population:       0.6000  Code:      0.0000",
+                      "                       1   0   0", "                       0   1   0",
+                      "                       0   0   1",
+                      "      Matrix of Magnetic Domain #: 2 -> Population:       0.4000  Code:      0.0000",
+                      "                      -1   0   0"};
+  for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(out[static_cast<std::size_t>(at) + 1 + i], want[i]) << i;
+  ASSERT_TRUE(io::unit_connected(Mdom_Unit));
+  io::close_unit(Mdom_Unit);
+  const Lines mdom = split_lines(korv::test::read_file("job_mdom.hkl"));
+  ASSERT_GE(mdom.size(), 13u);
+  EXPECT_EQ(mdom[0], " => Contributions to the square of Magnetic interaction vector of Magnetic Domains for phase:  1");
+  EXPECT_EQ(mdom[1], " => Calculations displayed only for the first cycle");
+  EXPECT_EQ(mdom[2], want[0]);
+  EXPECT_EQ(mdom[10], "   ");
+  EXPECT_EQ(mdom[11], "  " + std::string(85, '='));
+  EXPECT_EQ(mdom[12], "  = h      k      l      F2mag                  F2-for each domain                    =");
+}
+
 }  // namespace
