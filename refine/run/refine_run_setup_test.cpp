@@ -702,4 +702,35 @@ TEST_F(RunSetup, MagneticDomainsAndTheirContributionFile) {
   EXPECT_EQ(mdom[12], "  = h      k      l      F2mag                  F2-for each domain                    =");
 }
 
+// The sequential mode's temperature file: the first line naming the data
+// file that holds "TSAMP" gives the temperature; a naming line without it
+// is passed over.  A missing file leaves the temperature as it was.
+TEST_F(RunSetup, SampleTemperatureFromTheExternalFile) {
+  struct Case {
+    const char* file;
+    float tsamp;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"other.dat TSAMP 10.0\njob.dat no value here\njob.dat  TSAMP  49.85 K\njob.dat TSAMP 300\n", 49.85f,
+       " => The temperature of pattern   1 is    49.85"},
+      {"job.dat TSAMP\njob.dat TSAMP 300\n", 7.0f, " => Unable to read the temperature of pattern   1:  temps.txt"},
+      {nullptr, 7.0f, " => Unable to read the temperature of pattern   1:  temps.txt"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(read_job(lamno3()));
+    fs::remove("temps.txt");
+    if (c.file) korv::test::write_file("temps.txt", c.file);
+    Temperature_File_Flag = true;
+    korv::set_text(Temperature_File_Name, "temps.txt");
+    Job.Patterns(1).Tsamp = 7.0f;
+    ASSERT_EQ(stop_of_setup(), "");
+    EXPECT_NEAR(Job.Patterns(1).Tsamp, c.tsamp, 1e-4) << (c.file ? c.file : "no file");
+    const Lines out = listing();
+    EXPECT_GE(line_index(out, " => Trying to read temperature in the external file: temps.txt"), 0);
+    EXPECT_GE(line_index(out, c.line), 0) << c.line;
+  }
+  Temperature_File_Flag = false;
+}
+
 }  // namespace
