@@ -733,4 +733,26 @@ TEST_F(RunSetup, SampleTemperatureFromTheExternalFile) {
   Temperature_File_Flag = false;
 }
 
+// The moderator-spectrum correction (selector 2) with c = (1, 1, 0) gives
+// S = 1 + 1/t^5; a variance term V = -E^2 s3^2 c2^2/t^2 large enough to make
+// VAR/S^2 + V/Y negative is left out, so VAR stays positive.  At the first
+// point, t = 3: S = 1 + 1/243, Y = 523, VAR = 48^2.
+TEST_F(RunSetup, FunctionCorrectionNeverLeavesANegativeVariance) {
+  ASSERT_TRUE(read_job(lamno3()));
+  Refine_Pattern_Type& a = Job.Patterns(1);
+  a.Cor = 2;
+  a.Cor_Type = 2;
+  a.Cor_Param = 2.0f;
+  a.Cor_Count = 3;
+  a.Cor_Pos(1) = 1.0f;
+  a.Cor_Pos(2) = 1.0f;
+  a.Cor_Pos(3) = 0.0f;
+  a.Cor_Val(3) = 1.0e6f;
+  ASSERT_EQ(stop_of_setup(), "");
+  const double s = 1.0 + 1.0 / 243.0;
+  EXPECT_NEAR(Run_Arrays.Y(1, 1), 523.0 / s, 1e-3);
+  EXPECT_NEAR(Run_Arrays.VAR(1, 1), 48.0 * 48.0 / (s * s), 1e-2);
+  for (int i = 1; i <= a.NPTS; ++i) ASSERT_GT(Run_Arrays.VAR(i, 1), 0.0f) << i;
+}
+
 }  // namespace
