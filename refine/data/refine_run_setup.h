@@ -45,7 +45,9 @@ struct Setup_Hooks {
   std::function<void(int model)> Write_Size_Model_Description;
   std::function<void(int model)> Write_Strain_Model_Description;
   // Comma-separated and keyed "##" profile readers of pattern p (Ins 13,
-  // data file open); when null the data reader's own layouts read them.
+  // data file open).  The set-up does not call them: Read_Intensity_Data
+  // chooses the Ins 13 layout by the extension with its own readers; the
+  // members hold the routines for the data reader to take over.
   std::function<void(int p)> Read_CSV_Profile;
   std::function<void(int p)> Read_JCP_Profile;
   // Instrument-resolution listing of pattern p (Res not 0).
@@ -56,6 +58,8 @@ struct Setup_Hooks {
   std::function<void()> Laue_Wavelength_Histogram;
   std::function<void(int p, int ph)> Read_Integrated_Intensities;
   std::function<void(int p, int ph)> Read_Laue_Raw_Intensities;
+  // ratios[ph], ph = 1..Nph: observed over calculated integrated intensity
+  // of the phase in pattern p, 0 when undefined.
   std::function<void(int p, float* ratios)> Simulate_Flipping_Ratios;
 };
 
