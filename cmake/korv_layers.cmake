@@ -34,6 +34,7 @@ set(KORV_LAYERS
   refine/control_file
   refine/profile
   refine/structure_factors
+  refine/run
   refine/console
   fourier
   test_support)

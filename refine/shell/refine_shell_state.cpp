@@ -11,6 +11,8 @@ char Dir_Separator = '/';
 std::string Working_Dir = korv::blank_text(512);
 int Sequential_Mode = 0;
 std::string Sequential_Command = korv::blank_text(512);
+bool Temperature_File_Flag = false;
+std::string Temperature_File_Name(512, ' ');
 bool Multi_Pattern_Job = false;
 int Message_Unit = 6;
 int Text_Pane = -1;

@@ -25,6 +25,10 @@ extern std::string Working_Dir;       // 512 characters
 extern int Sequential_Mode;
 // The argument text of the sequential mode.
 extern std::string Sequential_Command;  // 512 characters
+// Set by the sequential mode's "-temp" option: the sample temperature of
+// each pattern is read from this file by the run set-up.
+extern bool Temperature_File_Flag;
+extern std::string Temperature_File_Name;  // 512 characters
 // True when the data files need not be searched for (multi-pattern file,
 // "multi_pattern" in the sequential command, or a pattern calculation).
 extern bool Multi_Pattern_Job;

@@ -1,0 +1,758 @@
+// Run set-up: the LaMnO3 neutron and fluorapatite X-ray powder jobs set up
+// end to end from their control files and measured patterns, the listing
+// blocks line by line, and the stops of the set-up each as a broken job.
+#include "refine_run_setup.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+#include "korv_string_utilities.h"
+#include "korv_test_files.h"
+#include "korv_text.h"
+#include "refine_control_file.h"
+#include "refine_control_file_model_routines.h"
+#include "refine_dimensions.h"
+#include "refine_file_codes.h"
+#include "refine_reflections.h"
+#include "refine_run_arrays.h"
+#include "refine_run_stages.h"
+#include "refine_shell_state.h"
+
+using namespace refine;
+namespace io = korv::io;
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+std::string fixture(const std::string& name) { return std::string(KORV_TEST_DATA_DIR) + "/" + name; }
+
+Lines split_lines(const std::string& text) {
+  Lines l;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t nl = text.find('\n', at);
+    l.push_back(text.substr(at, nl == std::string::npos ? std::string::npos : nl - at));
+    if (nl == std::string::npos) break;
+    at = nl + 1;
+  }
+  return l;
+}
+
+std::string edited(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// Index of the first line equal to want (trailing blanks ignored), -1 if none.
+int line_index(const Lines& l, const std::string& want) {
+  for (std::size_t i = 0; i < l.size(); ++i)
+    if (korv::trimmed(l[i]) == korv::trimmed(want)) return static_cast<int>(i);
+  return -1;
+}
+bool has_line_starting(const Lines& l, const std::string& head) {
+  for (const auto& s : l)
+    if (s.rfind(head, 0) == 0) return true;
+  return false;
+}
+
+class RunSetup : public ::testing::Test {
+ protected:
+  fs::path home_;
+  Lines pane;
+  Setup_Hooks hooks;
+
+  void SetUp() override {
+    home_ = fs::current_path();
+    const auto dir = home_ / (std::string("setup_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::current_path(dir);
+    korv::set_text(Control_File_Code, "job");
+    Message_Unit = 6;
+    Message_Sink = [this](std::string_view l) { pane.emplace_back(l); };
+    Control_File_Hooks = Default_Pcr_Hooks();
+    Install_Model_Routines();
+    Sequential_Mode = 0;
+    Multi_Pattern_Job = false;
+    Temperature_File_Flag = false;
+    Clear_Run_Error();
+    korv::test::write_file("job.dat", korv::test::read_file(fixture("LaMnO3_50k.gsas")));
+    hooks = Refinement_Setup_Hooks();
+  }
+  void TearDown() override {
+    Message_Sink = nullptr;
+    Control_File_Hooks = Default_Pcr_Hooks();
+    for (int u : {1, 2, 3, 7, 8}) io::close_unit(u);
+    fs::current_path(home_);
+  }
+  bool read_job(const std::string& text) {
+    korv::test::write_file("job.pcr", text);
+    Job = Job_Model_Type{};
+    Open_File_By_Code(1, 1, 1);
+    Read_Control_File();
+    io::close_unit(1);
+    io::open_unit_memory(7);
+    io::open_unit_memory(8);
+    return korv::FindFMT_Error_Code == 0;
+  }
+  static std::string lamno3() { return korv::test::read_file(fixture("setup_lamno3.pcr")); }
+  static Lines listing() { return split_lines(io::memory_contents(7)); }
+  static Lines summary() { return split_lines(io::memory_contents(8)); }
+  // The stop text of a set-up that ends the run, empty when it returns.
+  std::string stop_of_setup() {
+    try {
+      Run_Setup(hooks);
+    } catch (const Run_Abort& a) {
+      const std::size_t k = a.message.find_first_not_of(' ');
+      return k == std::string::npos ? std::string() : std::string(korv::trimmed(a.message.substr(k)));
+    }
+    return {};
+  }
+  // Position of reflection (h, k, l) of pattern 1 in its list, 0 if absent.
+  static int find_reflection(int h, int k, int l) {
+    const Refine_Pattern_Type& a = Job.Patterns(1);
+    for (int r = 1; r <= a.Phase(1).Phase_Ref_Count; ++r) {
+      const auto c = Unpack_Reflection_Code(Run_Arrays.IREFS(r, 1));
+      if (c.h == h && c.k == k && c.l == l) return r;
+    }
+    return 0;
+  }
+};
+
+// LaMnO3 at 50 K (BT1, 1.5403 A) from 3.00 to 167.75 degrees in steps of
+// 0.05: (167.75 - 3.00)/0.05 + 1 = 3296 points.
+TEST_F(RunSetup, LaMnO3NeutronJobIsSetUpEndToEnd) {
+  ASSERT_TRUE(read_job(lamno3())) << korv::FindFMT_Messages.txt(1);
+  ASSERT_EQ(stop_of_setup(), "");
+  const Refine_Pattern_Type& a = Job.Patterns(1);
+  EXPECT_EQ(a.NPTS, 3296);
+  EXPECT_NEAR(a.Thmin, 3.00f, 1e-4);
+  EXPECT_NEAR(a.Step, 0.05f, 1e-6);
+  EXPECT_NEAR(a.Thmax, 167.75f, 1e-3);
+  EXPECT_NEAR(Run_Arrays.TXV(3296, 1), 167.75f, 1e-3);
+  EXPECT_EQ(Setup_State.Radiation_Index[1], 0) << "a neutron pattern keeps index 0";
+
+  // Pnma (ITA No. 62, standard setting): 0kl k+l = 2n, hk0 h = 2n, h00,
+  // 0k0, 00l even.  Multiplicities of Laue class mmm: hkl 8, zero one
+  // index 4, two zero 2.  d = (h^2/a^2 + k^2/b^2 + l^2/c^2)^(-1/2) with
+  // a = 5.7327, b = 7.67381, c = 5.53544 A.
+  struct Case {
+    int h, k, l, mult;
+    double d;
+  };
+  const Case present[] = {{0, 2, 0, 2, 3.83690}, {1, 0, 1, 4, 3.98206}, {0, 1, 1, 4, 4.48934},
+                          {1, 1, 1, 8, 3.53452}, {2, 0, 0, 2, 2.86635}, {2, 1, 0, 4, 2.68515},
+                          {1, 2, 1, 8, 2.76299}, {0, 0, 2, 2, 2.76772}};
+  const double lambda = 1.5403;
+  for (const Case& c : present) {
+    const int r = find_reflection(c.h, c.k, c.l);
+    ASSERT_GT(r, 0) << c.h << c.k << c.l;
+    EXPECT_EQ(Run_Arrays.MLT(r, 1), c.mult) << c.h << c.k << c.l;
+    // Bragg's law; the position carries the zero shifts of the pattern
+    // (0.0004) and of the phase (0.01 degrees).
+    const double two_theta = 2.0 * std::asin(lambda / (2.0 * c.d)) * 180.0 / M_PI;
+    EXPECT_NEAR(Run_Arrays.REFS(r, 2, 1), two_theta, 0.02) << c.h << c.k << c.l;
+  }
+  for (const auto& absent : {std::array<int, 3>{0, 1, 0}, {1, 0, 0}, {0, 0, 1}, {1, 1, 0}, {0, 1, 2}, {3, 0, 0}})
+    EXPECT_EQ(find_reflection(absent[0], absent[1], absent[2]), 0) << absent[0] << absent[1] << absent[2];
+
+  // Parameters: zero 1, background 2-4, scale 5, cell 6-8.
+  EXPECT_EQ(Run_Arrays.Param.N_Refined, 8);
+  EXPECT_EQ(korv::FindFMT_Error_Code, 0);
+  // Sites of Pnma: La, O3 on 4c (m = 4), Mn on 4b, O4 general (8).
+  const int mult[] = {4, 4, 4, 8};
+  for (int j = 1; j <= 4; ++j) EXPECT_EQ(Job.Atoms(j).Mult, mult[j - 1]) << j;
+  // Density of LaMnO3 (Z = 4, M = 241.84 g/mol, V = 243.51 A^3): 6.597 g/cm3.
+  const Lines out = listing();
+  const int dens = line_index(out, " => The density (volumic mass) of the compound is:     6.5967 g/cm3");
+  EXPECT_GE(dens, 0);
+  // Neutron TCH pseudo-Voigt phase, no microstructure: mode 11.
+  EXPECT_EQ(a.Calc_Mode, 11);
+  EXPECT_GE(line_index(out, " => Calculation mode for patter#:   1  PV_NEUTRONS_N"), 0);
+  EXPECT_GE(line_index(out, " => Number of Least-Squares parameters varied:     8"), 0);
+  // O4 with anisotropic betas as the control file gives them.
+  const int o4 = line_index(out, " O4     O                  0.30530   0.03865   0.72484   0.29688   1.00000           0    0"
+                                 "    0    8");
+  ASSERT_GE(o4, 0);
+  EXPECT_EQ(out[static_cast<std::size_t>(o4) + 2],
+            "                 Betas:    0.00300   0.00200   0.00350   0.00010  -0.00020   0.00030");
+  EXPECT_FALSE(io::unit_connected(3));
+}
+
+// The conditions block of a neutron powder pattern, line by line.
+TEST_F(RunSetup, ConditionsBlockListsThePatternAsDeclared) {
+  ASSERT_TRUE(read_job(lamno3()));
+  ASSERT_EQ(stop_of_setup(), "");
+  const Lines out = listing();
+  const int at = line_index(out, " ==> CONDITIONS OF THIS RUN FOR PATTERN No.:  1");
+  ASSERT_GE(at, 0);
+  const Lines want = {" => Global Refinement of neutron powder data ",
+                      " => Title: LaMnO3 at 50 K, neutrons 1.5403 A (BT1, Cu 311)",
+                      " => Number of phases:   1",
+                      " => Number of excluded regions:   2",
+                      " => Number of scattering factors supplied:   0",
+                      " => Conventional weights: w=1.0/Variance(yobs)",
+                      " => Asymmetry correction as in J.Appl.Cryst. 26,128(1993)",
+                      " => Background refined by polynomial function",
+                      " => The  7th default profile function was selected",
+                      " => T-C-H Pseudo-Voigt function "};
+  for (std::size_t i = 0; i < want.size(); ++i)
+    EXPECT_EQ(korv::trimmed(out[static_cast<std::size_t>(at) + 1 + i]), korv::trimmed(want[i])) << i;
+  // The summary has the data-file line, the title without "COMM" and the
+  // conditions header.
+  const Lines s = summary();
+  EXPECT_TRUE(has_line_starting(s, " => DAT file code: job -> Relative contribution:  1.0000"));
+  EXPECT_GE(line_index(s, " => Title: LaMnO3 at 50 K, neutrons 1.5403 A (BT1, Cu 311)"), 0);
+  EXPECT_GE(line_index(s, " ==> Angular range, step and number of points:"), 0);
+  EXPECT_GE(line_index(s, "     2Thmin:     3.0000  2Thmax:   167.7500  Step:   0.050000  No. of points:   3296"), 0);
+}
+
+// Every stop of the set-up as a broken job: its message, and the files the
+// set-up opened closed (the partial .sym removed).
+TEST_F(RunSetup, BrokenJobsStopWithTheirMessage) {
+  struct Case {
+    const char* what;
+    std::function<void()> edit;
+    const char* message;
+  };
+  const std::string base = lamno3();
+  const Case cases[] = {
+      {"invalid job", [] { Job.Patterns(1).Job = 5; }, "Invalid JOBTYP"},
+      {"Monte Carlo of nothing", [] { Job.Options.Cry = 2; Job.Options.Nre = 0; },
+       "Montecarlo search for 0 parameters???"},
+      {"annealing of nothing", [] { Job.Options.Cry = 3; Job.Options.Nre = 0; },
+       "Simulated Annealing for 0 parameters???"},
+      {"too many points of a calculated pattern",
+       [] {
+         Job.Patterns(1).Job = 3;
+         Run_Dimensions.MaxPOINT = 3295;
+       },
+       "Too many data points"},
+      {"Fourier transform too long",
+       [] {
+         Job.Patterns(1).Nba = 2;
+         Job.Patterns(1).Bkg_Sign = -1;
+         Job.Patterns(1).FWINDOW = 12.0f;
+         Run_Dimensions.MaxPOINT = 8000;  // 2 (3296 + 12) = 6616 -> 8192
+       },
+       "You should diminish your maximum 2Theta/TOF/En !"},
+      {"JBT 3 without IRF 2", [] { Job.Phases(1).Jbt = 3; }, "Illegal JBT and IRF"},
+      {"IRF 5", [] { Job.Patterns(1).Phase(1).Irf = 5; }, "Illegal IRF value"},
+      {"hole",
+       [] {
+         Job.Options.Aut = false;  // numbers as given: 9 used, 5 not
+         Job.Patterns(1).Phase(1).Params.Codes(1) = 91.0f;
+       },
+       "Hole(s) in the Normal Matrix"},
+      {"reflections and points", [] { Run_Dimensions.MaxPOINT = 3300; }, "Too many reflections or too many points!"},
+  };
+  for (const Case& c : cases) {
+    pane.clear();
+    ASSERT_TRUE(read_job(base)) << c.what;
+    Job.Options.Sym = 1;
+    c.edit();
+    EXPECT_EQ(stop_of_setup(), c.message) << c.what;
+    EXPECT_FALSE(io::unit_connected(3)) << c.what << ": .sym left open";
+    EXPECT_FALSE(fs::exists("job.sym")) << c.what << ": partial .sym left";
+    Run_Dimensions.MaxPOINT = Std_MaxPOINT;
+  }
+}
+
+// The hole check lists every missing element before it stops.
+TEST_F(RunSetup, HoleCheckListsEveryMissingParameter) {
+  ASSERT_TRUE(read_job(lamno3()));
+  // Without automatic numbering, the scale coded 111 is parameter 11:
+  // 9 and 10 and the old scale number 5 are then used nowhere.
+  Job.Options.Aut = false;
+  Job.Patterns(1).Phase(1).Params.Codes(1) = 111.0f;
+  EXPECT_EQ(stop_of_setup(), "Hole(s) in the Normal Matrix");
+  const Lines out = listing();
+  for (int i : {5, 9, 10})
+    EXPECT_GE(line_index(out, " => Hole in the matrix!, element " + io::fmt("(i3)", i) + "in the Normal matrix is missing"),
+              0)
+        << i;
+  // The screen line: the text and the number in eight columns.
+  bool shown = false;
+  for (const auto& l : pane) shown = shown || l.find("=> Hole in the matrix!, missing element:       5") != std::string::npos;
+  EXPECT_TRUE(shown);
+}
+
+// A point without counts gets intensity 1 and variance 1e6, once listed.
+TEST_F(RunSetup, ZeroCountPointsAreRepaired) {
+  std::string data = korv::test::read_file(fixture("LaMnO3_50k.gsas"));
+  // The first point (523 +/- 48) becomes 0 +/- 0.
+  data = edited(data, "    523.     48.", "      0.      0.");
+  korv::test::write_file("job.dat", data);
+  ASSERT_TRUE(read_job(lamno3()));
+  ASSERT_EQ(stop_of_setup(), "");
+  EXPECT_FLOAT_EQ(Run_Arrays.Y(1, 1), 1.0f);
+  EXPECT_FLOAT_EQ(Run_Arrays.VAR(1, 1), 1.0e6f);
+  EXPECT_GE(line_index(listing(), " => Zero counts at step no.      1 at 2theta/TOF/E(KeV):     3.0000  Intensity fixed "
+                                  "to 1.0 and variance to 1E6"),
+            0);
+}
+
+// The two early returns: a codeword error after the second decoding, and a
+// pattern calculation after the preliminaries.
+TEST_F(RunSetup, EarlyReturns) {
+  ASSERT_TRUE(read_job(lamno3()));
+  Run_Dimensions.MaxPARAM = 6;  // parameter 8 cannot be numbered
+  Job.Options.Sym = 1;
+  EXPECT_EQ(stop_of_setup(), "");
+  EXPECT_GT(korv::FindFMT_Error_Code, 0);
+  EXPECT_GE(line_index(pane, " => W A R N I N G : error after modifying codes! "), 0);
+  EXPECT_LT(line_index(listing(), " => No optimization for routine tasks"), 0);
+  EXPECT_FALSE(io::unit_connected(3)) << "the .sym file closed on the early return";
+  EXPECT_TRUE(fs::exists("job.sym"));
+  Run_Dimensions.MaxPARAM = Std_MaxPARAM;
+
+  korv::FindFMT_Error_Code = 0;
+  pane.clear();
+  ASSERT_TRUE(read_job(lamno3()));
+  Job.Patterns(1).Job = 3;  // neutron pattern calculation
+  Job.Options.Sym = 1;
+  EXPECT_EQ(stop_of_setup(), "");
+  EXPECT_FALSE(io::unit_connected(3)) << "the .sym file closed on the early return";
+  EXPECT_EQ(Job.Patterns(1).NPTS, 3296) << "the grid of Thmin, Step, Thmax";
+  EXPECT_NEAR(Run_Arrays.TXV(3296, 1), 167.75f, 1e-3);
+  EXPECT_EQ(Job.Options.NCY, 1);
+  EXPECT_GE(line_index(pane, " => End of preliminary calculations !"), 0);
+  EXPECT_LT(line_index(listing(), " => Optimizations for routine tasks applied:"), 0);
+}
+
+// The run driver's set-up stage: one run of the job from its control file,
+// the set-up between the reader and the cycles.
+TEST_F(RunSetup, RunDriverRunsTheSetUpStage) {
+  korv::test::write_file("job.pcr", lamno3());
+  Stage_Stub_Calls.clear();
+  Run_Refinement(0, std::nullopt, Refinement_Run_Stages());
+  EXPECT_EQ(Stage_Stub_Calls, (Lines{"LSQ_Cycles_Stub", "Final_Output_Stub"}));
+  const Lines out = split_lines(korv::test::read_file("job.out"));
+  EXPECT_GE(line_index(out, " => Calculation mode for patter#:   1  PV_NEUTRONS_N"), 0);
+  const Lines s = split_lines(korv::test::read_file("job.sum"));
+  // The extension is found when the data file is opened, after this line.
+  EXPECT_TRUE(has_line_starting(s, " => DAT file code: job -> Relative contribution:  1.0000"));
+  EXPECT_EQ(korv::trimmed(Job.Patterns(1).Data_File_Ext), ".dat");
+  Default_Setup_Hooks = Setup_Hooks{};
+  Pattern_File_Source = nullptr;
+}
+
+// A stop of the set-up ends the run, not the program: the same message
+// reaches the caller with a non-zero status, the files the set-up opened
+// are closed and the partial .sym is gone.
+TEST_F(RunSetup, StopOfTheSetUpEndsTheRunWithItsMessage) {
+  std::string text = edited(lamno3(), "   3  12   0   0   0", "   3  12   0   1   0");  // Sym 1
+  text = edited(text, "    51.00000     0.000", "    91.00000     0.000");
+  text = edited(text, "   0   0   0   0   0   0   0   0   0   0   0   1   1\n",
+                "   0   0   0   0   0   0   0   0   0   0   0   1   0\n");  // Aut 0: scale is parameter 9
+  korv::test::write_file("job.pcr", text);
+  Stage_Stub_Calls.clear();
+  std::string message;
+  try {
+    Run_Refinement(0, std::nullopt, Refinement_Run_Stages());
+  } catch (const Run_Abort& a) {
+    message = a.message;
+    EXPECT_NE(a.status, 0);
+  }
+  EXPECT_EQ(korv::trimmed(message), " Hole(s) in the Normal Matrix");
+  EXPECT_TRUE(Stage_Stub_Calls.empty()) << "no cycles after a stop";
+  for (int u : {2, 3, 7, 8}) EXPECT_FALSE(io::unit_connected(u)) << u;
+  EXPECT_FALSE(fs::exists("job.sym"));
+  EXPECT_TRUE(fs::exists("job.out")) << "the listing written so far is kept";
+  Default_Setup_Hooks = Setup_Hooks{};
+  Pattern_File_Source = nullptr;
+}
+
+// Fluorapatite, laboratory X-rays Cu K-alpha1/2: 15.00 to 130.04 degrees in
+// steps of 0.02, (130.04 - 15.00)/0.02 + 1 = 5753 points.
+TEST_F(RunSetup, FluorapatiteXrayJobIsSetUpEndToEnd) {
+  korv::test::write_file("job.dat", korv::test::read_file(fixture("FAP.XRA")));
+  ASSERT_TRUE(read_job(korv::test::read_file(fixture("setup_fluorapatite.pcr")))) << korv::FindFMT_Messages.txt(1);
+  ASSERT_EQ(stop_of_setup(), "");
+  const Refine_Pattern_Type& a = Job.Patterns(1);
+  EXPECT_EQ(a.NPTS, 5753);
+  EXPECT_NEAR(a.Thmin, 15.00f, 1e-4);
+  EXPECT_NEAR(a.Thmax, 130.04f, 1e-3);
+  EXPECT_TRUE(a.Pcr.Xray);
+  EXPECT_EQ(Setup_State.Radiation_Index[1], 3) << "Cu K-alpha1";
+  // P 63/m (ITA No. 176): Ca1 4f, Ca2 6h, P 6h, F 2a, O1 6h, O2 6h, O3 12i.
+  const int mult[] = {4, 6, 6, 2, 6, 6, 12};
+  for (int j = 1; j <= 7; ++j) EXPECT_EQ(Job.Atoms(j).Mult, mult[j - 1]) << j;
+  // Z = 2, M = 504.31 g/mol, V = (sqrt 3/2) a^2 c = 523.76 A^3: 3.198 g/cm3.
+  const Lines out = listing();
+  EXPECT_GE(line_index(out, " => The density (volumic mass) of the compound is:     3.1978 g/cm3"), 0);
+  // Laue class 6/m: (2 0 0) has multiplicity 6, (0 0 2) 2, (1 1 0) 6 and a
+  // general (h k l) with h != k 12 (d 4.058, 3.443, 4.686, 2.802 A, all
+  // within 15-130 degrees at 1.5405 A); (0 0 1) is absent (63 screw axis)
+  // and (1 0 0) at d = 8.116 A lies below 15 degrees.
+  struct Case {
+    int h, k, l, mult;
+  };
+  for (const Case c : {Case{2, 0, 0, 6}, {0, 0, 2, 2}, {1, 1, 0, 6}, {2, 1, 1, 12}}) {
+    const int r = find_reflection(c.h, c.k, c.l);
+    if (r == 0) {
+      // A reflection may be listed by an equivalent of its class.
+      bool any = false;
+      const int n = Job.Patterns(1).Phase(1).Phase_Ref_Count;
+      for (int q = 1; q <= n && !any; ++q) {
+        const auto u = Unpack_Reflection_Code(Run_Arrays.IREFS(q, 1));
+        any = u.l == c.l && Run_Arrays.MLT(q, 1) == c.mult &&
+              u.h * u.h + u.k * u.k + u.h * u.k == c.h * c.h + c.k * c.k + c.h * c.k;
+      }
+      EXPECT_TRUE(any) << c.h << c.k << c.l;
+    } else {
+      EXPECT_EQ(Run_Arrays.MLT(r, 1), c.mult) << c.h << c.k << c.l;
+    }
+  }
+  EXPECT_EQ(find_reflection(0, 0, 1), 0);
+  EXPECT_EQ(find_reflection(1, 0, 0), 0);
+  // An X-ray TCH phase without microstructure: mode 15.
+  EXPECT_EQ(a.Calc_Mode, 15);
+  EXPECT_GE(line_index(out, "    Bragg-Brentano(X-rays) or Debye-Scherrer geometry(Neutrons)"), 0);
+}
+
+// Scales of a phase fitted to integrated intensities follow the ratio of
+// observed to calculated sums when it is off by more than 50 %; a ratio of
+// 0 (no calculated intensity) leaves them alone.
+TEST_F(RunSetup, IntegratedIntensityScalesFollowTheRatio) {
+  struct Case {
+    float ratio, scale;
+  };
+  // 1.5 x 1.6 = 2.4; 1.5 x 0.4 = 0.6.
+  for (const Case c : {Case{1.4f, 1.5f}, {1.6f, 2.4f}, {0.4f, 0.6f}, {0.0f, 1.5f}, {-2.0f, 1.5f}}) {
+    ASSERT_TRUE(read_job(lamno3()));
+    Job.Patterns(1).Phase(1).Irf = 4;
+    hooks.Simulate_Flipping_Ratios = [&c](int, float* ratios) { ratios[1] = c.ratio; };
+    ASSERT_EQ(stop_of_setup(), "") << c.ratio;
+    EXPECT_NEAR(Job.Patterns(1).Phase(1).Params.Values(1), c.scale, 1e-5) << c.ratio;
+  }
+}
+
+// The function correction of Cor = 2 divides Y by S and gives VAR/S^2 + V/Y:
+// a polynomial S = 2 with sigma 0.1 (V = 0.01) halves the counts, and at a
+// point without counts only VAR/S^2 is kept.
+TEST_F(RunSetup, FunctionCorrectionSkipsTheVarianceTermWithoutCounts) {
+  std::string data = korv::test::read_file(fixture("LaMnO3_50k.gsas"));
+  data = edited(data, "    523.     48.", "      0.      0.");
+  korv::test::write_file("job.dat", data);
+  ASSERT_TRUE(read_job(lamno3()));
+  Refine_Pattern_Type& a = Job.Patterns(1);
+  a.Cor = 2;
+  a.Cor_Type = 2;
+  a.Cor_Param = 1.0f;
+  a.Cor_Count = 1;
+  a.Cor_Pos(1) = 2.0f;
+  a.Cor_Val(1) = 0.1f;
+  ASSERT_EQ(stop_of_setup(), "");
+  // Point 2: 442 +/- 44 counts -> 221 with variance 44^2/4 + 0.01/442.
+  EXPECT_FLOAT_EQ(Run_Arrays.Y(2, 1), 442.0f / 2.0f);
+  EXPECT_NEAR(Run_Arrays.VAR(2, 1), 44.0 * 44.0 / 4.0 + 0.01 / 442.0, 1e-3);
+  // Point 1 had 0 counts and variance 0: still 0, repaired afterwards.
+  EXPECT_FLOAT_EQ(Run_Arrays.Y(1, 1), 1.0f);
+  EXPECT_FLOAT_EQ(Run_Arrays.VAR(1, 1), 1.0e6f);
+}
+
+// The conditions of a crystal phase in its one pattern, line by line.
+TEST_F(RunSetup, PhaseConditionsListTheModelOfThePhase) {
+  ASSERT_TRUE(read_job(lamno3()));
+  ASSERT_EQ(stop_of_setup(), "");
+  const Lines out = listing();
+  const std::string rule = " " + std::string(80, '-');
+  const int at = line_index(out, " => Phase  No. 1");
+  ASSERT_GE(at, 1);
+  const Lines want = {rule,
+                      " => Phase  No. 1",
+                      "      LaMnO3 Pnma",
+                      rule,
+                      " =>-------> Pattern#  1",
+                      " => Crystal Structure Refinement",
+                      " => Preferred orientation vector:   0.0000  0.0000  1.0000",
+                      "",
+                      " =>-------> Data for PHASE: 1"};
+  for (std::size_t i = 0; i < want.size(); ++i)
+    EXPECT_EQ(korv::trimmed(out[static_cast<std::size_t>(at) - 1 + i]), korv::trimmed(want[i])) << i;
+  const Lines s = summary();
+  const int p = line_index(s, " =>-------> Pattern#  1");
+  ASSERT_GE(p, 0);
+  EXPECT_EQ(korv::trimmed(s[static_cast<std::size_t>(p) + 1]), " => Crystal Structure Refinement for phase:  1");
+}
+
+// A variable-scale profile-matching phase needs its reflections with
+// intensities (Irf 2): the screen tells why before the stop.
+TEST_F(RunSetup, VariableScaleProfileMatchingNeedsIrf2) {
+  ASSERT_TRUE(read_job(lamno3()));
+  Job.Phases(1).Jbt = -3;
+  EXPECT_EQ(stop_of_setup(), "Illegal JBT and IRF");
+  EXPECT_GE(line_index(listing(), " => Input data if irf=2: F(H)^2"), 0);
+  bool why = false;
+  for (const auto& l : pane) why = why || l.find("If ABS(JBT)=3 then IRF must be = 2") != std::string::npos;
+  EXPECT_TRUE(why);
+}
+
+// With Sym 1 the .sym file gets the site of every atom: La1 on 4c (site
+// group m, the mirror at y = 1/4), Mn2 on 4b (site group -1 at 0,0,1/2) and
+// O4 on the general position 8d of P n m a (ITA No. 62).
+TEST_F(RunSetup, SymmetryFileDescribesTheSiteOfEveryAtom) {
+  ASSERT_TRUE(read_job(lamno3()));
+  Job.Options.Sym = 1;
+  ASSERT_EQ(stop_of_setup(), "");
+  EXPECT_FALSE(io::unit_connected(3)) << "closed at the end of the set-up";
+  const Lines sym = split_lines(korv::test::read_file("job.sym"));
+  ASSERT_FALSE(sym.empty());
+  EXPECT_EQ(korv::trimmed(sym[0]), " LaMnO3 at 50 K, neutrons 1.5403 A (BT1, Cu 311)") << "from the fifth character";
+  const int la = line_index(sym, "  -> Information on Atom: La1    at position:    0.04820   0.25000  -0.00784  "
+                                 "Multiplicity:   4");
+  ASSERT_GE(la, 0);
+  EXPECT_EQ(sym[static_cast<std::size_t>(la) + 1],
+            "     List of symmetry operators and symmetry elements of the site point group:");
+  EXPECT_EQ(sym[static_cast<std::size_t>(la) + 2].rfind("     Operator  2: ", 0), 0u);
+  EXPECT_NE(sym[static_cast<std::size_t>(la) + 2].find(" m "), std::string::npos) << sym[la + 2];
+  EXPECT_EQ(sym[static_cast<std::size_t>(la) + 3].rfind("     Codes for atom coordinates", 0), 0u);
+  // The orbit of La1: four positions, listed after its heading.
+  const int orbit = line_index(sym, "     --> Complete orbit of the atom: La1");
+  ASSERT_GT(orbit, la);
+  int n = 0;
+  for (std::size_t i = static_cast<std::size_t>(orbit) + 2; i < sym.size() && sym[i].rfind("         La1(", 0) == 0; ++i)
+    ++n;
+  EXPECT_EQ(n, 4);
+  const int mn = line_index(sym, "  -> Information on Atom: Mn2    at position:    0.00000   0.00000   0.50000  "
+                                 "Multiplicity:   4");
+  ASSERT_GE(mn, 0);
+  EXPECT_NE(sym[static_cast<std::size_t>(mn) + 2].find("-1"), std::string::npos) << sym[mn + 2];
+  const int o4 = line_index(sym, "  -> Information on Atom: O4     at position:    0.30530   0.03865   0.72484  "
+                                 "Multiplicity:   8");
+  ASSERT_GE(o4, 0);
+  EXPECT_EQ(sym[static_cast<std::size_t>(o4) + 1],
+            "     The above atom is in a general position (no constraints in atom positions)");
+}
+
+// The profile parameters of the phase in its pattern, as the control file
+// gives them (scale 1.5, U, V, W 0.15, -0.30, 0.20, X 0, Y 0.05, S_L 0.03,
+// D_L 0.02), and the cell volume abc of the orthorhombic cell.
+TEST_F(RunSetup, ProfileParametersOfThePhaseInItsPattern) {
+  ASSERT_TRUE(read_job(lamno3()));
+  ASSERT_EQ(stop_of_setup(), "");
+  const Lines out = listing();
+  const int at = line_index(out, " =>-------> PROFILE PARAMETERS FOR PATTERN:  1");
+  ASSERT_GE(at, 0);
+  const Lines want = {" => Overall scale factor:     1.500000",
+                      " => ETA (p-Voigt) OR M (Pearson VII):     0.000000",
+                      " => Overall temperature factor:     0.000000",
+                      " => Halfwidth U,V,W:     0.150000   -0.300000    0.200000",
+                      " => X and Y parameters:     0.000000    0.050000",
+                      " => Direct cell parameters:    5.73270   7.67381   5.53544   90.0000   90.0000   90.0000"};
+  for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(out[static_cast<std::size_t>(at) + 1 + i], want[i]) << i;
+  EXPECT_GE(line_index(out, " => Further shape parameters (S_L and D_L):    0.030000    0.020000"), 0);
+  // 5.7327 x 7.67381 x 5.53544 = 243.513 A^3.
+  EXPECT_NEAR(Job.Patterns(1).Phase(1).Cell_Volume(1), 243.513f, 0.01f);
+}
+
+// A negative X of the TCH function is replaced by 0.001 (Y, positive, is
+// kept), with one message; a refined March-Dollase Pref1 of exactly 1 moves
+// to 0.999.
+TEST_F(RunSetup, NegativeTchXAndUnitPref1AreMoved) {
+  ASSERT_TRUE(read_job(lamno3()));
+  auto& v = Job.Patterns(1).Phase(1).Params;
+  v.Values(15) = -0.02f;
+  Job.Patterns(1).Nor = 1;
+  v.Values(12) = 1.0f;
+  v.Codes(12) = 91.0f;
+  ASSERT_EQ(stop_of_setup(), "");
+  EXPECT_FLOAT_EQ(v.Values(15), 0.001f);
+  EXPECT_FLOAT_EQ(v.Values(16), 0.05f);
+  EXPECT_FLOAT_EQ(v.Values(12), 0.999f);
+  int n = 0;
+  for (const auto& l : pane) n += l.find("Input X and/or Y parameters negative!") != std::string::npos ? 1 : 0;
+  EXPECT_EQ(n, 1);
+}
+
+// Each pattern block ends with the cell constraints of the phase's Laue
+// class; a distance constraint is listed with the operator applied to its
+// second atom (-3: the twofold axis along y times the inversion, a mirror).
+TEST_F(RunSetup, CellAndDistanceConstraintsOfThePhase) {
+  ASSERT_TRUE(read_job(lamno3()));
+  Refine_Phase_Type& f = Job.Phases(1);
+  f.Dis = 1;
+  Distance_Restraint_Type d;
+  d.Atoms(1) = korv::Fixed_Text<6>("Mn2");
+  d.Atoms(2) = korv::Fixed_Text<6>("O3");
+  d.Symop = -3;
+  d.Trans = korv::Vec3f{{0.0f, 1.0f, 0.0f}};
+  d.Dobs = 1.96f;
+  d.Sigma = 0.01f;
+  f.Distances = {d};
+  ASSERT_EQ(stop_of_setup(), "");
+  const Lines out = listing();
+  EXPECT_GE(line_index(out, " => Cell constraints according to Laue symmetry: mmm"), 0);
+  const int at = line_index(out, " => Constraints on distances for phase  1");
+  ASSERT_GE(at, 0);
+  const Lines want = {"    Distance between Mn2 and O3 is   1.9600 with standard error:   0.0100",
+                      " -> The following operation will be applied to the second atom:",
+                      "    ITnum  Rotation part       Associated Translation",
+                      "     (27) ( x,-y, z) + {  0.0000  1.0000  0.0000}"};
+  for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(out[static_cast<std::size_t>(at) + 1 + i], want[i]) << i;
+  const Lines s = summary();
+  const int sa = line_index(s, " => Constraints on distances for phase  1");
+  ASSERT_GE(sa, 0);
+  EXPECT_EQ(s[static_cast<std::size_t>(sa) + 1], want[0]);
+  EXPECT_EQ(s[static_cast<std::size_t>(sa) + 2], "    (See output file *.OUT for symmetry details)");
+}
+
+// A limit on the refined a (parameter 6, the metric slot A = 1/a^2) is
+// listed as read and then as the internal limits of A: 1/5.76^2 = 0.0301408
+// and 1/5.70^2 = 0.0307787.
+TEST_F(RunSetup, LimitsOfACellParameterBecomeMetricLimits) {
+  ASSERT_TRUE(read_job(lamno3()));
+  Run_Options_Type& o = Job.Options;
+  o.Nre = 1;
+  Parameter_Limit_Type lim;
+  lim.Number = 6;
+  lim.Step = 0.01f;
+  o.Limits = {lim};
+  o.Has_Limits[5] = 1;
+  o.Lower_Limit[5] = 5.70f;
+  o.Upper_Limit[5] = 5.76f;
+  ASSERT_EQ(stop_of_setup(), "");
+  const Lines out = listing();
+  const int at = line_index(out, " => The following parameter limits have been read:");
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(out[static_cast<std::size_t>(at) + 1],
+            "  -> Parameter no.:    6 Limits:      5.70000     5.76000 Step for SA & BoundaryCond:    0.01000  0");
+  EXPECT_EQ(out[static_cast<std::size_t>(at) + 2],
+            "  -> Modified internal limit for cell parameter no.:    6 Limits:     0.03014081    0.03077870");
+  EXPECT_NEAR(Run_Arrays.Param.VLIM1(6), 1.0 / (5.76 * 5.76), 1e-7);
+  EXPECT_NEAR(Run_Arrays.Param.VLIM2(6), 1.0 / (5.70 * 5.70), 1e-7);
+}
+
+// Both jobs as one of two patterns and two phases: LaMnO3 in the neutron
+// pattern only, fluorapatite in the X-ray pattern only.
+TEST_F(RunSetup, TwoPatternJobOfBothPatterns) {
+  korv::test::write_file("lamno3.dat", korv::test::read_file(fixture("LaMnO3_50k.gsas")));
+  korv::test::write_file("fap.dat", korv::test::read_file(fixture("FAP.XRA")));
+  ASSERT_TRUE(read_job(korv::test::read_file(fixture("setup_two_patterns.pcr"))))
+      << korv::FindFMT_Messages.txt(1) << korv::FindFMT_Messages.txt(2);
+  ASSERT_EQ(Run_Dimensions.NPATT, 2);
+  ASSERT_EQ(stop_of_setup(), "");
+  EXPECT_EQ(Job.Patterns(1).NPTS, 3296);
+  EXPECT_EQ(Job.Patterns(2).NPTS, 5753);
+  EXPECT_NEAR(Run_Arrays.TXV(5753, 2), 130.04f, 1e-3);
+  EXPECT_EQ(Setup_State.Radiation_Index[1], 0);
+  EXPECT_EQ(Setup_State.Radiation_Index[2], 3);
+  // Each phase has reflections in its own pattern only.
+  EXPECT_GT(Job.Patterns(1).Phase(1).Phase_Ref_Count, 0);
+  EXPECT_EQ(Job.Patterns(1).Phase(2).Phase_Ref_Count, 0);
+  EXPECT_EQ(Job.Patterns(2).Phase(1).Phase_Ref_Count, 0);
+  EXPECT_GT(Job.Patterns(2).Phase(2).Phase_Ref_Count, 0);
+  // Sites: LaMnO3 4c, 4b, 4c, 8d; fluorapatite 4f, 6h, 6h, 2a, 6h, 6h, 12i.
+  const int mult[] = {4, 4, 4, 8, 4, 6, 6, 2, 6, 6, 12};
+  for (int j = 1; j <= 11; ++j) EXPECT_EQ(Job.Atoms(j).Mult, mult[j - 1]) << j;
+  const Lines out = listing();
+  EXPECT_GE(line_index(out, " => The density (volumic mass) of the compound is:     6.5967 g/cm3"), 0);
+  EXPECT_GE(line_index(out, " => The density (volumic mass) of the compound is:     3.1978 g/cm3"), 0);
+  EXPECT_EQ(Run_Arrays.Param.N_Refined, 14);
+  // TCH in both patterns (base 10), phase modes 1 and 5: not all equal.
+  EXPECT_EQ(Job.Patterns(1).Calc_Mode, 10);
+  EXPECT_EQ(Job.Patterns(2).Calc_Mode, 10);
+  EXPECT_GE(line_index(out, " => Calculation mode for patter#:   2  CM_PSEUDO_VOIGT"), 0);
+}
+
+// Magnetic domains of a phase are listed under its pattern; with Hkl 10 the
+// pattern's magnetic-domain contributions file is opened and headed, and
+// left open for the structure factors of the first cycle.
+TEST_F(RunSetup, MagneticDomainsAndTheirContributionFile) {
+  ASSERT_TRUE(read_job(lamno3()));
+  Magdom_Refine_Type d;
+  d.Domain.domain_count = 2;
+  d.Domain.domain_matrices(1) = korv::Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+  d.Domain.domain_matrices(2) = korv::Mat3i::from_rows({{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}});
+  d.Domain.populations(1, 1) = 0.6f;
+  d.Domain.populations(1, 2) = 0.4f;
+  Job.Magnetic_Domains = {d};
+  Job.Phases(1).Magdom_Index = 1;
+  Job.Patterns(1).Hkl = 10;
+  ASSERT_EQ(stop_of_setup(), "");
+  const Lines out = listing();
+  const int at = line_index(out, " => Magnetic Domains read for phase:  1");
+  ASSERT_GE(at, 0);
+  const Lines want = {"      Matrix of Magnetic Domain #: 1 -> Population:       0.6000  Code:      0.0000",
+                      "                       1   0   0", "                       0   1   0",
+                      "                       0   0   1",
+                      "      Matrix of Magnetic Domain #: 2 -> Population:       0.4000  Code:      0.0000",
+                      "                      -1   0   0"};
+  for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(out[static_cast<std::size_t>(at) + 1 + i], want[i]) << i;
+  ASSERT_TRUE(io::unit_connected(Mdom_Unit));
+  io::close_unit(Mdom_Unit);
+  const Lines mdom = split_lines(korv::test::read_file("job_mdom.hkl"));
+  ASSERT_GE(mdom.size(), 13u);
+  EXPECT_EQ(mdom[0], " => Contributions to the square of Magnetic interaction vector of Magnetic Domains for phase:  1");
+  EXPECT_EQ(mdom[1], " => Calculations displayed only for the first cycle");
+  EXPECT_EQ(mdom[2], want[0]);
+  EXPECT_EQ(mdom[10], "   ");
+  EXPECT_EQ(mdom[11], "  " + std::string(85, '='));
+  EXPECT_EQ(mdom[12], "  = h      k      l      F2mag                  F2-for each domain                    =");
+}
+
+// The sequential mode's temperature file: the first line naming the data
+// file that holds "TSAMP" gives the temperature; a naming line without it
+// is passed over.  A missing file leaves the temperature as it was.
+TEST_F(RunSetup, SampleTemperatureFromTheExternalFile) {
+  struct Case {
+    const char* file;
+    float tsamp;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"other.dat TSAMP 10.0\njob.dat no value here\njob.dat  TSAMP  49.85 K\njob.dat TSAMP 300\n", 49.85f,
+       " => The temperature of pattern   1 is    49.85"},
+      {"job.dat TSAMP\njob.dat TSAMP 300\n", 7.0f, " => Unable to read the temperature of pattern   1:  temps.txt"},
+      {nullptr, 7.0f, " => Unable to read the temperature of pattern   1:  temps.txt"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(read_job(lamno3()));
+    fs::remove("temps.txt");
+    if (c.file) korv::test::write_file("temps.txt", c.file);
+    Temperature_File_Flag = true;
+    korv::set_text(Temperature_File_Name, "temps.txt");
+    Job.Patterns(1).Tsamp = 7.0f;
+    ASSERT_EQ(stop_of_setup(), "");
+    EXPECT_NEAR(Job.Patterns(1).Tsamp, c.tsamp, 1e-4) << (c.file ? c.file : "no file");
+    const Lines out = listing();
+    EXPECT_GE(line_index(out, " => Trying to read temperature in the external file: temps.txt"), 0);
+    EXPECT_GE(line_index(out, c.line), 0) << c.line;
+  }
+  Temperature_File_Flag = false;
+}
+
+// The moderator-spectrum correction (selector 2) with c = (1, 1, 0) gives
+// S = 1 + 1/t^5; a variance term V = -E^2 s3^2 c2^2/t^2 large enough to make
+// VAR/S^2 + V/Y negative is left out, so VAR stays positive.  At the first
+// point, t = 3: S = 1 + 1/243, Y = 523, VAR = 48^2.
+TEST_F(RunSetup, FunctionCorrectionNeverLeavesANegativeVariance) {
+  ASSERT_TRUE(read_job(lamno3()));
+  Refine_Pattern_Type& a = Job.Patterns(1);
+  a.Cor = 2;
+  a.Cor_Type = 2;
+  a.Cor_Param = 2.0f;
+  a.Cor_Count = 3;
+  a.Cor_Pos(1) = 1.0f;
+  a.Cor_Pos(2) = 1.0f;
+  a.Cor_Pos(3) = 0.0f;
+  a.Cor_Val(3) = 1.0e6f;
+  ASSERT_EQ(stop_of_setup(), "");
+  const double s = 1.0 + 1.0 / 243.0;
+  EXPECT_NEAR(Run_Arrays.Y(1, 1), 523.0 / s, 1e-3);
+  EXPECT_NEAR(Run_Arrays.VAR(1, 1), 48.0 * 48.0 / (s * s), 1e-2);
+  for (int i = 1; i <= a.NPTS; ++i) ASSERT_GT(Run_Arrays.VAR(i, 1), 0.0f) << i;
+}
+
+}  // namespace
