@@ -34,6 +34,7 @@ set(KORV_LAYERS
   refine/control_file
   refine/profile
   refine/structure_factors
+  refine/output
   test_support)
 
 # _korv_folder(target out): the folder of a target of the tree relative to the

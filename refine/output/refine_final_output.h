@@ -1,0 +1,145 @@
+// Final output of a refinement run: after the last cycle, the control file
+// written back (or as .new), the final listings, the R-factors and weight
+// fractions, and the pattern files of every pattern.
+//
+// Final_Output reads the job model and the run arrays and completes only
+// what its writers need: YC becomes the total calculated profile (Y too for
+// a calculation job), BK the background of each point, Pcr may become 2, Rpa
+// -5 or -3 becomes -2, Brindley coefficients below 1e-4 become 1, and the
+// R_Bragg of each phase in each pattern holds this run's value.
+//
+// Calls into subsystems not built yet (integrated data, Laue, magnetic
+// files, exports to other programs) go through Output_Hooks.Neighbour, whose
+// default records the call in Final_Output_Stub_Calls.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "korv_arrays.h"
+#include "refine_job_model.h"
+#include "refine_run_arrays.h"
+#include "refine_run_driver.h"
+
+namespace refine {
+
+inline constexpr int Stats_Phases = 16;
+inline constexpr int Stats_Patterns = 80;
+
+// Per pattern: the largest value of observed and calculated profile and the
+// smallest background, handed to the pattern writers.
+struct Plot_Limits_Type {
+  korv::Array1<float> Ymax = korv::Array1<float>(Stats_Patterns, 0.0f);
+  korv::Array1<float> Bmin = korv::Array1<float>(Stats_Patterns, 1.0e20f);
+};
+extern Plot_Limits_Type Plot_Limits;
+
+// Per phase and pattern: Bragg R-factor, sum of (Delta/sigma)^2, sum of the
+// observed intensities and RF-factor of the final pass.
+struct Phase_Pattern_Stats_Type {
+  korv::Array2<float> RB = korv::Array2<float>(Stats_Phases, Stats_Patterns, 0.0f);
+  korv::Array2<float> Chi2 = korv::Array2<float>(Stats_Phases, Stats_Patterns, 0.0f);
+  korv::Array2<float> SumIobs = korv::Array2<float>(Stats_Phases, Stats_Patterns, 0.0f);
+  korv::Array2<float> RF = korv::Array2<float>(Stats_Phases, Stats_Patterns, 0.0f);
+};
+extern Phase_Pattern_Stats_Type Phase_Pattern_Stats;
+
+// Weight fraction (percent) of each phase in the pattern treated last, and
+// its standard deviation.
+struct Weight_Fractions_Type {
+  korv::Array1<float> Fraction = korv::Array1<float>(Stats_Phases, 0.0f);
+  korv::Array1<float> Sigma = korv::Array1<float>(Stats_Phases, 0.0f);
+};
+extern Weight_Fractions_Type Weight_Fractions;
+
+// What the cycles leave for the final output besides the run arrays.
+struct Final_Run_Values_Type {
+  float Final_Chi2 = 0.0f;        // global chi2 of the last cycle
+  float First_Chi2 = 0.0f;        // of the first cycle (reference when the file carried none)
+  int NP = 0;                     // refined parameters
+  bool Save_Calc_Files = false;   // a sequential series asked for calculated patterns
+};
+extern Final_Run_Values_Type Final_Run_Values;
+
+struct Final_Output_Hooks {
+  // Background at point i of pattern p; default BK(i, p).
+  std::function<float(int i, int p)> Point_Background;
+  // A writer or pass of another subsystem, by name and arguments.
+  std::function<void(std::string_view call)> Neighbour;
+};
+extern std::vector<std::string> Final_Output_Stub_Calls;
+Final_Output_Hooks Default_Final_Output_Hooks();
+extern Final_Output_Hooks Output_Hooks;
+
+// Job kinds of a pattern.
+bool Refinement_Job(int job);   // 0, +-1, 4
+bool Calculation_Job(int job);  // |Job| >= 2 except 4
+// The pattern is in use (its flag on the pattern line is not 0).
+bool Pattern_In_Use(int p, const Job_Model_Type& job = Job);
+// The phase contributes to no pattern in use.
+bool Phase_Unused(int ph, const Job_Model_Type& job = Job);
+// Reflections of all phases of pattern p (phases used somewhere).
+int Pattern_Reflection_Total(int p, const Job_Model_Type& job = Job);
+
+// The whole final output (nph the number of phases).
+void Final_Output(int& nph);
+
+// Step of the control file: the .pcr or .new choice, the three warnings, the
+// write through Write_Control_File; a failed write is shown and leaves the
+// user's file whole.  Closes unit 1.  Returns false when the write failed.
+bool Final_Control_File();
+
+// Completes the profiles of pattern p: the plot limits, YC := YC + b (Y too
+// for a calculation job).
+void Complete_Profiles(int p);
+
+// Listings of the refined parameters into unit 7: the inverse matrix (Mat 3)
+// and the correlations above 50 % in magnitude (NP >= 2, Mat /= 0); the
+// symbolic names with values and deviations.
+void List_Correlations(int np, int mat);
+void List_Final_Parameters(int np, int cry);
+
+// Weight fractions of the phases in pattern p (Hill & Howard, J. Appl.
+// Cryst. 20 (1987) 467): W_j = S_j Z_j M_j V_j / t_j over the sum.
+void Weight_Fractions_Of_Pattern(int p);
+
+// Per-reflection values of the observed-intensity partition.
+struct Reflection_Result {
+  float X = 0, I = 0, Sphi = 0, Sr = 0, Icalc = 0, Iobs = 0, Delta = 0, SigDelta = 0;
+  float Fc = 0, Fo = 0, SigF = 0, Sig0 = 0, a = 1;
+  bool skipped = false;
+};
+// Observed intensities and R-factors of phase ph in pattern p, stored in
+// Phase_Pattern_Stats and the phase's R_Bragg.  each, when given, receives
+// every reflection treated (its index in the pattern list and its values).
+void Phase_R_Factors(int p, int ph, const std::function<void(int k, const Reflection_Result&)>& each = {});
+// The block "BRAGG R-Factors and weight fractions" of pattern p into units
+// 7 and 8 (and the BRAG lines of unit 2 when Rpa >= 1).
+void Write_Bragg_Block(int p);
+
+// Background (Ppl 2), difference (3) or difference plus background (4) file
+// of pattern p.  An existing file of that name is kept as .bak first.
+void Write_Background_File(int p);
+// The calculation job's pattern with counting noise (.sim).
+void Write_Simulated_Pattern(int p);
+// One block of the sequential results file (.seq).
+void Write_Sequential_Results();
+
+// Profile files of pattern p on unit 17 (opened by the caller).
+void Write_PRF_File(int p, int nref, int nvk_total, float bmin, float ymax);
+void Write_PRF_Legacy(int p, int nvk_total, int nref, float zero, float ymax);
+// The intensity scale and decimals of the standard layout for Ymax.
+void PRF_Scale(float ymax, float& s, float& m, int& decimals);
+
+// Puts Final_Output into the stage of the run driver that follows the
+// cycles and the global searches.
+void Install_Final_Output(Run_Stages& stages);
+// The control-file stages with the final output.
+Run_Stages Final_Output_Run_Stages();
+
+// The report of the capacities of the run into unit lun.
+void Write_Dimensions_Report(int lun);
+
+}  // namespace refine
