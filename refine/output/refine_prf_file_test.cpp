@@ -259,4 +259,82 @@ TEST_F(PrfFile, LegacyLayoutCodesReadBack) {
   EXPECT_EQ(l.size(), 17u);
 }
 
+// The whole final output on a measured pattern (fluorapatite, laboratory
+// X-rays): every file its flags ask for is there and reads back.
+TEST_F(PrfFile, EndToEndOnAMeasuredPattern) {
+  std::vector<float> counts;
+  {
+    const auto l = korv::test::read_lines(std::string(KORV_TEST_DATA_DIR) + "/FAP.XRA");
+    ASSERT_GE(l.size(), 3u);
+    EXPECT_NE(l[1].find("BANK 1  5753  576 CONST 1500 2"), std::string::npos);
+    for (size_t i = 2; i < l.size() && counts.size() < 5753; ++i)
+      for (size_t p = 0; p + 8 <= l[i].size() && counts.size() < 5753; p += 8) counts.push_back(std::stof(l[i].substr(p, 8)));
+  }
+  ASSERT_EQ(counts.size(), 5753u);
+  // Reflections of the hexagonal cell (a 9.3717, c 6.8859 A, Cu K-alpha1):
+  // 1/d^2 = 4 (h^2 + hk + k^2) / (3 a^2) + l^2 / c^2.
+  const int hkl[][3] = {{1, 0, 0}, {1, 0, 1}, {1, 1, 0}, {2, 0, 0}, {1, 1, 1}, {2, 0, 1}, {0, 0, 2}, {1, 0, 2},
+                        {2, 1, 0}, {2, 1, 1}, {1, 1, 2}, {3, 0, 0}, {2, 0, 2}, {3, 0, 1}, {2, 1, 2}, {3, 1, 0}};
+  std::vector<Peak> peaks;
+  for (const auto& r : hkl) {
+    const double a = 9.371724, c = 6.885867;
+    const double s2 = 4.0 * (r[0] * r[0] + r[0] * r[1] + r[1] * r[1]) / (3.0 * a * a) + r[2] * r[2] / (c * c);
+    const double tth = 2.0 * std::asin(1.54056 * std::sqrt(s2) / 2.0) * 180.0 / M_PI;
+    peaks.push_back({r[0], r[1], r[2], 1, static_cast<float>(tth), 0.12f, 100.0f});
+  }
+  Make_Job(1, 1, 5753, 15.0f, 0.02f, 0.0f, peaks);
+  korv::set_text(Job.Patterns(1).Data_File_Name, "FAP");
+  korv::set_text(Job.Phases(1).Phase_Name, "Fluorapatite");
+  Job.Phases(1).Cell.cell_len = korv::Vec3f{{9.371724f, 9.371724f, 6.885867f}};
+  Job.Phases(1).Cell.cell_ang = korv::Vec3f{{90.0f, 90.0f, 120.0f}};
+  korv::set_text(Job.Phases(1).Space_Group_Symbol, "P 63/m");
+  Job.Phases(1).ATZ = 2017.35f;
+  Job.Patterns(1).Phase(1).Cell_Volume(1) = 523.72f;
+  Refine_Pattern_Type& pat = Job.Patterns(1);
+  pat.Thmax = 130.04f;
+  float b = 1.0e9f;
+  for (float y : counts)
+    if (y > 0.0f) b = std::min(b, y);
+  // A model that matches the data: net calculated = observed - background.
+  for (int i = 1; i <= 5753; ++i) {
+    const float y = counts[static_cast<size_t>(i - 1)];
+    Run_Arrays.Y(i, 1) = y;
+    Run_Arrays.BK(i, 1) = b;
+    Run_Arrays.YC(i, 1) = y - b;
+    Run_Arrays.VAR(i, 1) = std::max(y, 1.0f);
+  }
+  pat.Ppl = 2;
+  pat.Prf = 3;
+  Job.Options.Rpa = -3;
+  Job.Options.Pcr = 0;
+  Final_Run_Values.NP = 0;
+  ASSERT_EQ(io::open_unit(7, "job.out", {io::FileStatus::Replace, io::FileAction::Write}), io::io_ok);
+  int nph = 1;
+  Final_Output(nph);
+  io::close_unit(7);
+  // .bac: head and 5753 integers, ten to a line.
+  const auto bac = korv::test::read_lines("job.bac");
+  ASSERT_EQ(bac.size(), 1u + 576u);
+  EXPECT_EQ(bac[0].substr(0, 32), "       15.000000        0.020000");
+  EXPECT_NEAR(std::stod(bac[0].substr(32, 16)), 130.04, 1e-4);
+  EXPECT_EQ(ints_of(bac[1]), std::vector<long>(10, static_cast<long>(b)));
+  // .prf: every point, every reflection, observed values as measured.
+  const Prf_Standard r = read_standard("job.prf", 0, 0, 3);
+  EXPECT_EQ(r.npts, 5753);
+  EXPECT_EQ(r.reflections.size(), peaks.size());
+  EXPECT_NEAR(std::stod(r.points[0][1]), counts[0], 1e-6);
+  EXPECT_NEAR(std::stod(r.points[0][2]), counts[0], 1e-6);  // YC + b = Y
+  EXPECT_EQ(r.header.substr(0, 14), "Test pattern  ");
+  // .seq started afresh; the model reproduces the data: RB = 0.
+  const auto seq = korv::test::read_lines("job.seq");
+  ASSERT_GE(seq.size(), 9u);
+  EXPECT_EQ(seq[0], "NEW_REFINEMENT       FAP");
+  EXPECT_NEAR(Phase_Pattern_Stats.RB(1, 1), 0.0f, 1e-4f);
+  EXPECT_EQ(Job.Options.Rpa, -2);
+  const std::string out = korv::test::read_file("job.out");
+  EXPECT_NE(out.find("BRAGG R-Factors and weight fractions for Pattern #  1"), std::string::npos);
+  EXPECT_NE(out.find(" => Phase:  1     Fluorapatite"), std::string::npos);
+  EXPECT_NE(out.find("    MaxPOINT= "), std::string::npos);
+}
+
 }  // namespace
