@@ -9,6 +9,7 @@
 #include "korv_text.h"
 #include "refine_control_file.h"
 #include "refine_control_file_stages.h"
+#include "refine_atomic_masses.h"
 #include "refine_dimensions.h"
 #include "refine_file_codes.h"
 #include "refine_messages.h"
@@ -259,8 +260,11 @@ void Final_Output(int& nph) {
   // 3. Atomic masses of the phases (the run set-up's routine).
   for (int j = 1; j <= o.Nph; ++j) {
     const int jbt = std::abs(Job.Phases(j).Jbt);
-    if (Job.Phases(j).Jbt == 0 || jbt == 4 || jbt == 6 || jbt == 10)
-      Neighbour("Write_Atomic_Masses " + std::to_string(j));
+    // A phase without atoms keeps the ATZ of its control file.
+    if ((Job.Phases(j).Jbt == 0 || jbt == 4 || jbt == 6 || jbt == 10) && Job.Phases(j).Nat > 0) {
+      float mass = 0.0f;
+      Write_Atomic_Masses(j, mass, Job.Phases(j).ATZ);
+    }
   }
   // 4. Control file.
   Final_Control_File();
@@ -291,15 +295,22 @@ void Final_Output(int& nph) {
     Refine_Pattern_Type& pat = Job.Patterns(p);
     Weight_Fractions_Of_Pattern(p);
     Per_Phase_Exports(p);
+    Open_Reflection_Files(p);
+    if (std::abs(pat.Fou) == 2) Neighbour("Write_SHELX_Ins " + std::to_string(p));
+    if (std::abs(pat.Fou) >= 3 && std::abs(pat.Fou) != 7) Neighbour("Write_Fourier_Template " + std::to_string(p));
+    if (std::abs(pat.Fou) == 7) Neighbour("Write_Superflip_Input " + std::to_string(p));
     for (int j = 1; j <= o.Nph; ++j) {
       if (j > pat.Phase.size() || pat.Phase(j).Contribution != 1 || Phase_Unused(j)) continue;
       if (std::abs(pat.Phase(j).Irf) == 4 || o.Cry == 4) {
         Neighbour((pat.Uni == 10 ? "Laue_R_Factors " : "Integrated_R_Factors ") + std::to_string(p) + " " +
                   std::to_string(j));
       } else {
-        Phase_R_Factors(p, j);
+        Reflection_File_Heads(p, j);
+        Phase_R_Factors(p, j, [p, j](int k, const Reflection_Result& r) { Reflection_File_Lines(p, j, k, r); });
+        Reflection_File_Tails(p, j);
       }
     }
+    End_Results_File(p);
     if (o.Cry == 0 && pat.Int == 0) Write_Bragg_Block(p);
     if (Calculation_Job(pat.Job) && o.Dum != 0) Write_Simulated_Pattern(p);
     // With integrated data (Cry 1, 4) every pattern gets the passes above;
@@ -330,6 +341,9 @@ void Final_Output(int& nph) {
     }
     if (pat.Ipr == 1) Neighbour("List_Profile_Points " + std::to_string(p));
   }
+  // 11. Closing.
+  for (int u : {9, 10})
+    if (io::unit_connected(u)) io::close_unit(u);
   // 12. Analysis of the refinement.
   if (o.Cry == 0) {
     for (int p = 1; p <= npatt; ++p) {

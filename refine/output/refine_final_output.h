@@ -115,6 +115,17 @@ struct Reflection_Result {
 // Phase_Pattern_Stats and the phase's R_Bragg.  each, when given, receives
 // every reflection treated (its index in the pattern list and its values).
 void Phase_R_Factors(int p, int ph, const std::function<void(int k, const Reflection_Result&)>& each = {});
+// Reflection files of the final pass: opens the Fourier (unit 9), reflection
+// (unit 10) and results (unit 11) files of pattern p as its Fou, Hkl and Rpa
+// ask; writes the heads of phase ph and one line per reflection treated;
+// ends the results file of the pattern.  Also fills FOBS (observed squared
+// structure factors) and, for magnetic phases, BSFA.
+void Open_Reflection_Files(int p);
+void Reflection_File_Heads(int p, int ph);
+void Reflection_File_Lines(int p, int ph, int k, const Reflection_Result& r);
+void Reflection_File_Tails(int p, int ph);
+void End_Results_File(int p);
+
 // The block "BRAGG R-Factors and weight fractions" of pattern p into units
 // 7 and 8 (and the BRAG lines of unit 2 when Rpa >= 1).
 void Write_Bragg_Block(int p);
