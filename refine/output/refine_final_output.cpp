@@ -367,8 +367,12 @@ void Final_Output(int& nph) {
   if (io::unit_connected(2)) io::close_unit(2);
   if (io::unit_connected(29)) io::close_unit(29);
   // 18. Phase contributions.
-  for (int p = 1; p <= npatt; ++p)
-    if (Job.Patterns(p).Ipr >= 2) Neighbour("Write_Phase_Contributions " + std::to_string(p));
+  for (int p = 1; p <= npatt; ++p) {
+    if (Job.Patterns(p).Ipr < 2) continue;
+    for (int j = 1; j <= o.Nph; ++j)
+      if (Job.Patterns(p).Phase(j).Contribution == 1)
+        Write_Phase_Contributions(p, j, std::abs(Job.Phases(j).Jbt) == 10 && Job.Phases(j).Isy == 2);
+  }
   // 19. Dimensions report.
   if (io::unit_connected(7)) Write_Dimensions_Report(7);
 }

@@ -150,6 +150,13 @@ void Install_Final_Output(Run_Stages& stages);
 // The control-file stages with the final output.
 Run_Stages Final_Output_Run_Stages();
 
+// The calculated profile of phase ph alone in pattern p (.sub), with the
+// background when Ipr is above 2; magnetic: the squared structure factors
+// are the magnetic ones (Mag_Int).  The phase profile is kept in a scratch
+// array of the module (Phase_Profile), VAR stays as it is.
+void Write_Phase_Contributions(int p, int ph, bool magnetic);
+extern korv::Array1<float> Phase_Profile;
+
 // The report of the capacities of the run into unit lun.
 void Write_Dimensions_Report(int lun);
 
