@@ -259,6 +259,34 @@ TEST_F(PrfFile, LegacyLayoutCodesReadBack) {
   EXPECT_EQ(l.size(), 17u);
 }
 
+// Golden files written by hand from the layouts (testdata/SOURCES.md).
+TEST_F(PrfFile, GoldenFilesLineByLine) {
+  struct Case {
+    int prf;
+    const char* golden;
+  } cases[] = {{3, "golden_3.prf"}, {-3, "golden_m3.prf"}, {1, "golden_legacy.prf"}};
+  for (const Case& c : cases) {
+    Make_Job(1, 1, 3, 10.0f, 0.5f, 4.0f, {{1, 1, 0, 1, 10.5f, 0.2f, 1.0f}});
+    korv::set_text(Job.Options.Title, "Golden");
+    Job.Patterns(1).Prf = c.prf;
+    const float y[] = {10.0f, 50.0f, 12.0f}, yc[] = {10.0f, 40.0f, 12.0f};
+    for (int i = 1; i <= 3; ++i) {
+      Run_Arrays.Y(i, 1) = y[i - 1];
+      Run_Arrays.YC(i, 1) = yc[i - 1];
+    }
+    ASSERT_EQ(io::open_unit(17, "job.prf", {io::FileStatus::Replace, io::FileAction::Write}), io::io_ok);
+    if (c.prf == 1)
+      Write_PRF_Legacy(1, 0, 1, 0.0f, 50.0f);
+    else
+      Write_PRF_File(1, 1, 0, 4.0f, 50.0f);
+    io::close_unit(17);
+    const auto got = korv::test::read_lines("job.prf");
+    const auto want = korv::test::read_lines(std::string(KORV_TEST_DATA_DIR) + "/" + c.golden);
+    ASSERT_EQ(got.size(), want.size()) << c.golden;
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << c.golden << " line " << i + 1;
+  }
+}
+
 // The whole final output on a measured pattern (fluorapatite, laboratory
 // X-rays): every file its flags ask for is there and reads back.
 TEST_F(PrfFile, EndToEndOnAMeasuredPattern) {
