@@ -321,14 +321,20 @@ void Final_Output(int& nph) {
       Neighbour("Write_Calculated_Pattern " + std::to_string(p));
     if (pat.Prf != 0 && pat.Int == 0) {
       const int prf = pat.Prf;
-      if (prf >= 4 && prf <= 7) {
-        Neighbour("Pattern plot files " + std::to_string(prf) + " " + std::to_string(p));
+      const int nref = Pattern_Reflection_Total(p);
+      if (prf == 4) {
+        Write_PL_Files_Free(p, nref, Plot_Limits.Bmin(p), Plot_Limits.Ymax(p));
+      } else if (prf == 5) {
+        Write_PL_Files_Int(p, nref, Plot_Limits.Bmin(p), Plot_Limits.Ymax(p));
+      } else if (prf == 6) {
+        Write_PL_Files_Real(p, nref, Plot_Limits.Bmin(p), Plot_Limits.Ymax(p));
+      } else if (prf == 7) {
+        Neighbour("Write_Grace_File " + std::to_string(p));
       } else {
         const std::string name = Output_File_Name(Control_File_Code, p, 0, ".prf", Suffix_Patterns());
         if (Open_Output(17, name)) {
           int nvk = 0;
           for (int j = 1; j <= o.Nph; ++j) nvk += Job.Phases(j).Nvk > 0 ? Job.Phases(j).Nvk : 0;
-          const int nref = Pattern_Reflection_Total(p);
           if (prf == 3 || prf == -3)
             Write_PRF_File(p, nref, nvk, Plot_Limits.Bmin(p), Plot_Limits.Ymax(p));
           else if (prf == 1)
@@ -339,7 +345,7 @@ void Final_Output(int& nph) {
         }
       }
     }
-    if (pat.Ipr == 1) Neighbour("List_Profile_Points " + std::to_string(p));
+    if (pat.Ipr == 1) Write_Profile_Listing(p);
   }
   // 11. Closing.
   for (int u : {9, 10})

@@ -150,6 +150,15 @@ void Install_Final_Output(Run_Stages& stages);
 // The control-file stages with the final output.
 Run_Stages Final_Output_Run_Stages();
 
+// Plot files .pl1 (points) and .pl2 (reflection marks) of pattern p for Prf
+// 4 (free format), 5 (integers) and 6 (reals).  The excluded regions show as
+// zeros in the files only; the profiles of the job stay as they are.
+void Write_PL_Files_Free(int p, int nref, float bmin, float ymax);
+void Write_PL_Files_Int(int p, int nref, float bmin, float ymax);
+void Write_PL_Files_Real(int p, int nref, float bmin, float ymax);
+// The observed and calculated profile of pattern p as a table into unit 7.
+void Write_Profile_Listing(int p);
+
 // The calculated profile of phase ph alone in pattern p (.sub), with the
 // background when Ipr is above 2; magnetic: the squared structure factors
 // are the magnetic ones (Mag_Int).  The phase profile is kept in a scratch
