@@ -42,7 +42,7 @@ inline void Make_Job(int npatt, int nph, int npts, float thmin, float step, floa
   Run_Dimensions = Run_Dimensions_Type{};
   Run_Dimensions.NPATT = npatt;
   Run_Dimensions.MaxPOINT = std::max(npts, 8);
-  Run_Dimensions.MaxREFLX = std::max<int>(static_cast<int>(peaks.size()) + 2, 8);
+  Run_Dimensions.MaxREFLX = std::max<int>(static_cast<int>(peaks.size()) + 2, 16);
   Run_Dimensions.MaxPARAM = 12;
   Run_Dimensions.MaxOVERL = 8;
   Job = Job_Model_Type{};

@@ -88,6 +88,7 @@ void Write_PL_Fixed(int p, int nref, float bmin, float ymax, bool reals) {
   Close_Output(24, n1, ios);
   if (!Open_Output(25, n2)) return;
   ios = io::io_ok;
+  nref = std::min(nref, Run_Arrays.IREFS.rows());
   for (int k = 1; k <= nref; ++k) {
     const Reflection_Code_Parts c = Unpack_Reflection_Code(Run_Arrays.IREFS(k, p));
     line.clear();
@@ -163,6 +164,7 @@ void Write_PL_Files_Free(int p, int nref, float bmin, float ymax) {
   Close_Output(24, n1, ios);
   if (!Open_Output(25, n2)) return;
   ios = io::io_ok;
+  nref = std::min(nref, Run_Arrays.IREFS.rows());
   for (int k = 1; k <= nref; ++k) {
     const float P = Run_Arrays.REFS(k, 2, p);
     bool skip = false;

@@ -110,6 +110,7 @@ void PRF_Scale(float ymax, float& s, float& m, int& decimals) {
 void Write_PRF_File(int p, int nref, int nvk_total, float bmin, float ymax) {
   Refine_Pattern_Type& pat = Job.Patterns(p);
   if (pat.Prf != 3 && pat.Prf != -3) return;
+  nref = std::min(nref, Run_Arrays.IREFS.rows());
   const int npts = pat.NPTS;
   int listed = 0;
   for (int j = 1; j <= Stats_Phases && j <= pat.Phase.size(); ++j) listed += pat.Phase(j).Phase_Ref_Count;
@@ -232,6 +233,7 @@ void Write_PRF_Legacy(int p, int nvk_total, int nref, float zero, float ymax) {
   const Refine_Pattern_Type& pat = Job.Patterns(p);
   const int npts = pat.NPTS;
   const int nd = Decimals_For(ymax);
+  nref = std::min(nref, Run_Arrays.IREFS.rows());
   io::Line_Writer w{Unit};
   w.put(Header_Line());
   {
