@@ -318,7 +318,7 @@ void Final_Output(int& nph) {
     if (o.Cry == 2 || o.Cry == 3) break;
     if (o.Cry != 0) continue;
     if (Sequential_Mode == 1 && Final_Run_Values.Save_Calc_Files)
-      Neighbour("Write_Calculated_Pattern " + std::to_string(p));
+      Write_Calc_Pattern_File(p, Plot_Limits.Ymax(p));
     if (pat.Prf != 0 && pat.Int == 0) {
       const int prf = pat.Prf;
       const int nref = Pattern_Reflection_Total(p);

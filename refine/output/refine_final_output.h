@@ -159,6 +159,10 @@ void Write_PL_Files_Real(int p, int nref, float bmin, float ymax);
 // The observed and calculated profile of pattern p as a table into unit 7.
 void Write_Profile_Listing(int p);
 
+// The calculated pattern of pattern p over its plot range, beside its data
+// file (data code + ".calc"); written in a sequential series that asks for it.
+void Write_Calc_Pattern_File(int p, float ymax);
+
 // The calculated profile of phase ph alone in pattern p (.sub), with the
 // background when Ipr is above 2; magnetic: the squared structure factors
 // are the magnetic ones (Mag_Int).  The phase profile is kept in a scratch

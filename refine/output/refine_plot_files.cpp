@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "korv_io_format.h"
+#include "korv_io_line_writer.h"
 #include "korv_io_units.h"
 #include "korv_text.h"
 #include "refine_file_codes.h"
@@ -179,6 +180,75 @@ void Write_PL_Files_Free(int p, int nref, float bmin, float ymax) {
     keep(io::write_line(25, line));
   }
   Close_Output(25, n2, ios);
+}
+
+void Write_Calc_Pattern_File(int p, float ymax) {
+  const Refine_Pattern_Type& pat = Job.Patterns(p);
+  const std::string data(korv::trimmed(pat.Data_File_Name));
+  const std::string name = Output_File_Name(data, 0, 0, ".calc", 1);
+  constexpr int unit = 26;
+  if (!Open_Output(unit, name)) return;
+  io::Line_Writer w{unit};
+  const std::string title(korv::trimmed(Job.Options.Title));
+  std::string line;
+  if (pat.Const_Step != 0) {
+    w.put("! Calculated Pattern for " + data);
+    w.put("! TITLE: " + title);
+    Append_F(line, pat.Plot_Min, 15, 6);
+    Append_F(line, pat.Step, 15, 6);
+    Append_F(line, pat.Plot_Max, 15, 6);
+    line += "   TSAMP ";
+    Append_F(line, pat.Tsamp, 10, 3);
+    w.put(line);
+    const int i1 = pat.Step != 0.0f ? static_cast<int>((pat.Plot_Min - pat.Thmin) / pat.Step + 1.05f) : 1;
+    const int i2 = pat.Step != 0.0f ? static_cast<int>((pat.Plot_Max - pat.Thmin) / pat.Step + 1.05f) : 0;
+    const int n = std::max(i2 - i1 + 1, 0);
+    const int w7 = ymax < 100000.0f ? 7 : 9;
+    const int d = ymax < 100.0f ? 4 : ymax < 1000.0f ? 3 : ymax < 10000.0f ? 2 : ymax < 100000.0f ? 1 : 0;
+    line.clear();
+    if (n == 0) w.put(line);
+    for (int j = 0; j < n; ++j) {
+      const int i = i1 + j;
+      Append_F(line, i >= 1 && i <= pat.NPTS ? Run_Arrays.YC(i, p) : 0.0f, w7, d);
+      line += ' ';
+      if ((j + 1) % 8 == 0 || j + 1 == n) {
+        w.put(line);
+        line.clear();
+      }
+    }
+  } else {
+    w.put("XYDATA");
+    w.put("! Calculated pattern for data  file: " + data);
+    w.put("! Calculated pattern using PCR file: " + std::string(korv::trimmed(Control_File_Code)));
+    w.put("! Step size is not constant");
+    w.put("! TITLE: " + title);
+    line = "TEMP  ";
+    Append_F(line, pat.Tsamp, 10, 3);
+    w.put(line);
+    // The last point strictly below the value (1 at or below the first point,
+    // npts at or above the last).
+    auto place = [&](float v) {
+      if (v <= Run_Arrays.TXV(1, p)) return 1;
+      if (v >= Run_Arrays.TXV(pat.NPTS, p)) return pat.NPTS;
+      int lo = 1, hi = pat.NPTS;
+      while (hi - lo > 1) {
+        const int mid = (lo + hi) / 2;
+        if (Run_Arrays.TXV(mid, p) < v)
+          lo = mid;
+        else
+          hi = mid;
+      }
+      return lo;
+    };
+    const int i1 = place(pat.Plot_Min), i2 = place(pat.Plot_Max);
+    for (int i = i1; i <= i2; ++i) {
+      line.clear();
+      Append_F(line, Run_Arrays.TXV(i, p), 14, 4);
+      Append_F(line, Run_Arrays.YC(i, p), 14, 4);
+      w.put(line);
+    }
+  }
+  Close_Output(unit, name, w.ios);
 }
 
 void Write_Profile_Listing(int p) {

@@ -108,4 +108,36 @@ TEST_F(PlotFiles, ProfileListingBlocks) {
   }
 }
 
+TEST_F(PlotFiles, CalculatedPatternOverThePlotRange) {
+  Make_Job(1, 1, 21, 10.0f, 0.125f, 0.0f, {});  // x exact in binary
+  Refine_Pattern_Type& pat = Job.Patterns(1);
+  korv::set_text(pat.Data_File_Name, "scan_07");
+  pat.Tsamp = 1.5f;
+  for (int i = 1; i <= 21; ++i) Run_Arrays.YC(i, 1) = 10.0f * static_cast<float>(i);
+  pat.Plot_Min = 10.25f;   // point 3
+  pat.Plot_Max = 11.375f;  // point 12
+  Write_Calc_Pattern_File(1, 210.0f);
+  auto l = read_lines("scan_07.calc");
+  ASSERT_EQ(l.size(), 5u);
+  EXPECT_EQ(l[0], "! Calculated Pattern for scan_07");
+  EXPECT_EQ(l[1], "! TITLE: Test pattern");
+  EXPECT_EQ(l[2], "      10.250000       0.125000      11.375000   TSAMP      1.500");
+  // i1 = trunc(2 + 1.05) = 3, i2 = trunc(11 + 1.05) = 12: ten values, R7.3 for Ymax 210.
+  EXPECT_EQ(l[3], " 30.000  40.000  50.000  60.000  70.000  80.000  90.000 100.000 ");
+  EXPECT_EQ(l[4], "110.000 120.000 ");
+  // Ymax 10^5 and more: R9.0.
+  Write_Calc_Pattern_File(1, 100000.0f);
+  EXPECT_EQ(read_lines("scan_07.calc")[3].substr(0, 10), "      30. ");
+  // Variable step: from the last point strictly below 2Th1 (point 2) to the
+  // last strictly below 2Th2 (point 11).
+  pat.Const_Step = 0;
+  Write_Calc_Pattern_File(1, 210.0f);
+  l = read_lines("scan_07.calc");
+  ASSERT_EQ(l.size(), 6u + 10u);
+  EXPECT_EQ(l[0], "XYDATA");
+  EXPECT_EQ(l[5], "TEMP       1.500");
+  EXPECT_EQ(l[6], "       10.1250       20.0000");
+  EXPECT_EQ(l[15], "       11.2500      110.0000");
+}
+
 }  // namespace
