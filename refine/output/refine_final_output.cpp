@@ -340,7 +340,7 @@ void Final_Output(int& nph) {
           else if (prf == 1)
             Write_PRF_Legacy(p, nvk, nref, pat.Pattern_Values(1), Plot_Limits.Ymax(p));
           else if (prf == 2)
-            Neighbour("Write_IGOR_File " + std::to_string(p));
+            Write_IGOR_File(p, nref, o.Nph, pat.NPTS);
           Close_Output(17, name, io::io_ok);
         }
       }

@@ -159,6 +159,11 @@ void Write_PL_Files_Real(int p, int nref, float bmin, float ymax);
 // The observed and calculated profile of pattern p as a table into unit 7.
 void Write_Profile_Listing(int p);
 
+// The IGOR text file of pattern p on unit 17 (opened and closed by the
+// caller).  Texts from the job go into quoted IGOR commands without the
+// characters '"', '\' and ';', which IGOR would take as command syntax.
+void Write_IGOR_File(int p, int nref, int nph, int npts);
+
 // The calculated pattern of pattern p over its plot range, beside its data
 // file (data code + ".calc"); written in a sequential series that asks for it.
 void Write_Calc_Pattern_File(int p, float ymax);
