@@ -329,7 +329,7 @@ void Final_Output(int& nph) {
       } else if (prf == 6) {
         Write_PL_Files_Real(p, nref, Plot_Limits.Bmin(p), Plot_Limits.Ymax(p));
       } else if (prf == 7) {
-        Neighbour("Write_Grace_File " + std::to_string(p));
+        Write_Grace_File(p, nref, Plot_Limits.Ymax(p), pat.NPTS);
       } else {
         const std::string name = Output_File_Name(Control_File_Code, p, 0, ".prf", Suffix_Patterns());
         if (Open_Output(17, name)) {

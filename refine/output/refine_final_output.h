@@ -164,6 +164,11 @@ void Write_Profile_Listing(int p);
 // characters '"', '\' and ';', which IGOR would take as command syntax.
 void Write_IGOR_File(int p, int nref, int nph, int npts);
 
+// The Grace project file (.agr) of pattern p: observed, calculated and
+// difference curves and the Bragg positions, with its settings.  The title
+// goes into its Grace string without '"' and '\\'.
+void Write_Grace_File(int p, int nref, float ymax, int npts);
+
 // The calculated pattern of pattern p over its plot range, beside its data
 // file (data code + ".calc"); written in a sequential series that asks for it.
 void Write_Calc_Pattern_File(int p, float ymax);
