@@ -159,6 +159,11 @@ void Phase_R_Factors(int p, int ph, const std::function<void(int k, const Reflec
         Profile_State.delta = dx;
         Profile_State.fwhm = h;
         Profile_State.fwhm_right = npr == 11 ? Run_Arrays.HALFL(k, p) : h;
+        Profile_State.tof_alpha = Run_Arrays.REFS(k, 5, p);
+        Profile_State.tof_beta = Run_Arrays.REFS(k, 6, p);
+        Profile_State.tof_fwhm = h;
+        Profile_State.tof_eta = Run_Arrays.GAM(k, p);
+        Profile_State.tof_dsp = d;
         float phi = Profile_Value(p, npr, z, r.X);
         if (r.X <= pat.AsyLim) {
           float fa = 0, fb = 0;

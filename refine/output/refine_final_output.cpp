@@ -287,12 +287,13 @@ void Final_Output(int& nph) {
     if (Job.Patterns(p).Ipr == -1 && o.Cry == 0) Neighbour("Write_SPR_File " + std::to_string(p));
     Complete_Profiles(p);
   }
-  // 9. Time-of-flight look-up table: marked patterns get their blocks from
-  // the reflection listing (not written by this program yet).
+  // 9. Time-of-flight look-up table of the patterns without a resolution file.
+  TOF_Table_Head();
   // 10. Per pattern.
   for (int p = 1; p <= npatt; ++p) {
     if (!Pattern_In_Use(p)) continue;
     Refine_Pattern_Type& pat = Job.Patterns(p);
+    TOF_Table_Bank_Head(p);
     Weight_Fractions_Of_Pattern(p);
     Per_Phase_Exports(p);
     Open_Reflection_Files(p);
@@ -301,12 +302,17 @@ void Final_Output(int& nph) {
     if (std::abs(pat.Fou) == 7) Neighbour("Write_Superflip_Input " + std::to_string(p));
     for (int j = 1; j <= o.Nph; ++j) {
       if (j > pat.Phase.size() || pat.Phase(j).Contribution != 1 || Phase_Unused(j)) continue;
+      Reflection_Listing_Heading(p, j);
       if (std::abs(pat.Phase(j).Irf) == 4 || o.Cry == 4) {
         Neighbour((pat.Uni == 10 ? "Laue_R_Factors " : "Integrated_R_Factors ") + std::to_string(p) + " " +
                   std::to_string(j));
       } else {
         Reflection_File_Heads(p, j);
-        Phase_R_Factors(p, j, [p, j](int k, const Reflection_Result& r) { Reflection_File_Lines(p, j, k, r); });
+        int listed = 0;
+        Phase_R_Factors(p, j, [p, j, &listed](int k, const Reflection_Result& r) {
+          Reflection_File_Lines(p, j, k, r);
+          Reflection_Listing_Line(p, j, k, r, listed);
+        });
         Reflection_File_Tails(p, j);
       }
     }
@@ -346,8 +352,10 @@ void Final_Output(int& nph) {
       }
     }
     if (pat.Ipr == 1) Write_Profile_Listing(p);
+    TOF_Table_Bank_End(p);
   }
   // 11. Closing.
+  TOF_Table_Close();
   for (int u : {9, 10})
     if (io::unit_connected(u)) io::close_unit(u);
   // 12. Analysis of the refinement.

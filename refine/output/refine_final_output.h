@@ -126,6 +126,29 @@ void Reflection_File_Lines(int p, int ph, int k, const Reflection_Result& r);
 void Reflection_File_Tails(int p, int ph);
 void End_Results_File(int p);
 
+// Reflection listing of the output file (unit 7): the phase heading, then
+// per reflection treated one line in the variant of the phase's profile
+// function, propagation vectors, type and scattering variable; the head of
+// the variant before reflections 1, 61, 121, ... .  n counts the listed
+// reflections of the phase.  Also the rows of the time-of-flight table.
+void Reflection_Listing_Heading(int p, int ph);
+void Reflection_Listing_Line(int p, int ph, int k, const Reflection_Result& r, int& n);
+
+// Time-of-flight look-up table ("TOF_irf_file.irf") of the patterns
+// refined without a resolution file: head, one bank per marked pattern,
+// rows from the listing, the bank end.
+struct TOF_Table_Type {
+  korv::Array1<bool> Marked = korv::Array1<bool>(Stats_Patterns, false);
+  int Unit = 0;      // 0: not open
+  int Rows = 0;      // rows of the current bank
+  float Last_D = 0;  // d of the last row
+};
+extern TOF_Table_Type TOF_Table;
+void TOF_Table_Head();
+void TOF_Table_Bank_Head(int p);
+void TOF_Table_Bank_End(int p);
+void TOF_Table_Close();
+
 // The block "BRAGG R-Factors and weight fractions" of pattern p into units
 // 7 and 8 (and the BRAG lines of unit 2 when Rpa >= 1).
 void Write_Bragg_Block(int p);

@@ -143,8 +143,6 @@ void Reflection_File_Lines(int p, int ph, int k, const Reflection_Result& r) {
   const int ivk = Run_Arrays.IHKL(k, p);
   const int jbt = std::abs(phase.Jbt);
   const bool pm = jbt == 2 || jbt == 3;
-  // Observed structure factors for the later writers.
-  if (!pm) Run_Arrays.FOBS(k, p) = r.a != 0.0f ? ff / r.a : ff;
   if (phase.Isy != 0 && pp.Irf < 1 && pp.Irf != -4) Run_Arrays.BSFA(k, p) = norm != 0.0f ? r.Iobs / norm : 0.0f;
   float h1 = static_cast<float>(c.h), h2 = static_cast<float>(c.k), h3 = static_cast<float>(c.l);
   if (phase.Nvk != 0 && ivk >= 1 && ivk <= phase.Kvec_Values.rows()) {

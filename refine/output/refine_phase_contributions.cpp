@@ -89,6 +89,11 @@ void Write_Phase_Contributions(int p, int ph, bool magnetic) {
         Profile_State.delta = delta;
         Profile_State.fwhm = H;
         Profile_State.fwhm_right = hl;
+        Profile_State.tof_alpha = Run_Arrays.REFS(l, 5, p);
+        Profile_State.tof_beta = Run_Arrays.REFS(l, 6, p);
+        Profile_State.tof_fwhm = H;
+        Profile_State.tof_eta = Run_Arrays.GAM(l, p);
+        Profile_State.tof_dsp = d;
         const float omega = Profile_Value(p, npr, delta * delta / w, T);
         const float f2 = magnetic ? Run_Arrays.Mag_Int(l, p) : Run_Arrays.FF(l, p);
         sum += double(Run_Arrays.CORR(l, p)) * par.Values(1) * Run_Arrays.REFS(l, 3, p) * omega * A * f2;
