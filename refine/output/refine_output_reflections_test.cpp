@@ -60,6 +60,7 @@ TEST_F(ReflectionFiles, IntegratedLayoutReadsBackWithItsOwnFormatLine) {
 TEST_F(ReflectionFiles, RefinementListOfBothWavelengths) {
   job(1);
   Job.Patterns(1).Hkl = 1;
+  Job.Patterns(1).Ioc = 1;  // the listing reaches the reflections
   run();
   const auto l = read_lines("job.hkl");
   ASSERT_EQ(l.size(), 6u);
@@ -77,7 +78,7 @@ TEST_F(ReflectionFiles, RefinementListOfBothWavelengths) {
   // 250 counts over a window of +-2 H: erf(2 sqrt(ln 16)) of them.
   EXPECT_NEAR(ic, 250.0f, 0.5f);
   EXPECT_EQ(l[5], "        ");
-  // FOBS = FF / a, a = 1 for a profile that matches.
+  // FOBS = FF / a of a listed reflection, a = 1 for a profile that matches.
   EXPECT_NEAR(Run_Arrays.FOBS(1, 1), 400.0f, 0.05f);
 }
 
