@@ -249,7 +249,7 @@ void Final_Output(int& nph) {
   if (anm_ref != 0) {
     for (int p = 1; p <= npatt; ++p) {
       if (Job.Patterns(p).Anm == 1) {
-        Neighbour("Write_Anomalous_Differences " + std::to_string(p) + " " + std::to_string(anm_ref));
+        Write_Anomalous_Difference_Patterns(p, anm_ref, Job.Patterns(p).NPTS, Job.Patterns(anm_ref).NPTS);
         Show_Message(" Calculating Anomalous_Difference_Patterns ");
       } else if (Job.Patterns(p).Anm == 2) {
         Neighbour("Write_Anomalous_Simulated " + std::to_string(p) + " " + std::to_string(anm_ref));

@@ -192,6 +192,15 @@ void Write_IGOR_File(int p, int nref, int nph, int npts);
 // goes into its Grace string without '"' and '\\'.
 void Write_Grace_File(int p, int nref, float ymax, int npts);
 
+// Anomalous differences of resonant pattern r against non-resonant pattern
+// n (Anm 1): intensities corrected for Lorentz-polarisation, scaled to the
+// same calculated sum, on a common grid of sin(theta)/lambda, written as a
+// plot file code_rn.cgf.  YC is still without background here.
+void Write_Anomalous_Difference_Patterns(int r, int n, int npts_r, int npts_n);
+// Linear interpolation of y(1..n) at x0 + (k - 1) dx, k = 1..m (0 outside
+// the points); y must hold m values.
+void Interpolate_On_Grid(int n, const std::vector<double>& x, std::vector<double>& y, double x0, double dx, int m);
+
 // The calculated pattern of pattern p over its plot range, beside its data
 // file (data code + ".calc"); written in a sequential series that asks for it.
 void Write_Calc_Pattern_File(int p, float ymax);
