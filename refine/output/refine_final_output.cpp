@@ -308,11 +308,15 @@ void Final_Output(int& nph) {
                   std::to_string(j));
       } else {
         Reflection_File_Heads(p, j);
+        Open_Microstructure_File(p, j);
         int listed = 0;
         Phase_R_Factors(p, j, [p, j, &listed](int k, const Reflection_Result& r) {
           Reflection_File_Lines(p, j, k, r);
+          const int before = listed;
           Reflection_Listing_Line(p, j, k, r, listed);
+          if (listed > before) Microstructure_Line(p, j, k, r);
         });
+        Close_Microstructure_File(p, j);
         Reflection_File_Tails(p, j);
       }
     }

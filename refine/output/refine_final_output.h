@@ -134,6 +134,23 @@ void End_Results_File(int p);
 void Reflection_Listing_Heading(int p, int ph);
 void Reflection_Listing_Line(int p, int ph, int k, const Reflection_Result& r, int& n);
 
+// Microstructure file (.mic) of a phase in a pattern refined with a
+// resolution function: header, one line per listed reflection, summary.
+struct Microstructure_Accumulator_Type {
+  float Size_Sum = 0, Size_Square_Sum = 0, Strain_Sum = 0, Strain_Square_Sum = 0;
+  int Sized = 0, Strained = 0;
+  float Size_Cap = 0;  // largest single apparent size below 15000
+  int Unit = 0;        // 0: no file open
+  int Phase = 0;
+};
+extern Microstructure_Accumulator_Type Microstructure_Accumulator;
+void Write_Microstructure_Header(int ph, int p);
+void Reflection_Microstructure(int p, int k, float icalc, float iobs, float& size_sum, float& strain_sum,
+                               float& size_sq, float& strain_sq, int& no_size, int& no_strain, float* size = nullptr);
+void Open_Microstructure_File(int p, int ph);
+void Microstructure_Line(int p, int ph, int k, const Reflection_Result& r);
+void Close_Microstructure_File(int p, int ph);
+
 // Time-of-flight look-up table ("TOF_irf_file.irf") of the patterns
 // refined without a resolution file: head, one bank per marked pattern,
 // rows from the listing, the bank end.
