@@ -31,6 +31,13 @@ Final_Output_Hooks Default_Final_Output_Hooks() {
   Final_Output_Hooks h;
   h.Point_Background = [](int i, int p) { return Run_Arrays.BK(i, p); };
   h.Neighbour = [](std::string_view call) { Final_Output_Stub_Calls.emplace_back(call); };
+  h.Spin_Density_Terms = [](int, int, const korv::Vec3f&, float, float& A, float& B) {
+    // One entry per run of calls, not one per reflection.
+    if (Final_Output_Stub_Calls.empty() || Final_Output_Stub_Calls.back() != "Atom_Spin_Density_Terms")
+      Final_Output_Stub_Calls.emplace_back("Atom_Spin_Density_Terms");
+    A = 0.0f;
+    B = 0.0f;
+  };
   return h;
 }
 Final_Output_Hooks Output_Hooks = Default_Final_Output_Hooks();
@@ -323,6 +330,19 @@ void Final_Output(int& nph) {
     End_Results_File(p);
     if (o.Cry == 0 && pat.Int == 0) Write_Bragg_Block(p);
     if (Calculation_Job(pat.Job) && o.Dum != 0) Write_Simulated_Pattern(p);
+    {
+      const int fou1 = std::abs(Job.Patterns(1).Fou);
+      int offset = 0;
+      for (int j = 1; j <= o.Nph; ++j) {
+        const bool flipping = p <= Job.Phases(j).Pattern.size() && Job.Phases(j).Pattern(p).itypd == 2;
+        if ((flipping && p == 1 && fou1 == 4) || fou1 == 6) {
+          Show_Message(" => Generating binary file with calculated spin density ...");
+          Spin_Density_Synthesis(p, j, offset, Job.Phases(j).Nat);
+        }
+        if (Job.Phases(j).Jdi != 0 && p == 1) Neighbour("Write_Atom_Coordinates_File " + std::to_string(j));
+        offset += Job.Phases(j).Nat;
+      }
+    }
     // With integrated data (Cry 1, 4) every pattern gets the passes above;
     // a global search (Cry 2, 3) treats its first pattern only.
     if (o.Cry == 2 || o.Cry == 3) break;

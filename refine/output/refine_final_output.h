@@ -66,6 +66,11 @@ extern Final_Run_Values_Type Final_Run_Values;
 struct Final_Output_Hooks {
   // Background at point i of pattern p; default BK(i, p).
   std::function<float(int i, int p)> Point_Background;
+  // Magnetic structure factor (A, B) of reflection h of phase ph in pattern p
+  // for the spin-density synthesis, from the magnetic atoms and their
+  // form-factor models; default: the named stub Atom_Spin_Density_Terms,
+  // which records the call and gives 0.
+  std::function<void(int p, int ph, const korv::Vec3f& h, float s2, float& A, float& B)> Spin_Density_Terms;
   // A writer or pass of another subsystem, by name and arguments.
   std::function<void(std::string_view call)> Neighbour;
 };
@@ -217,6 +222,14 @@ void Write_Anomalous_Difference_Patterns(int r, int n, int npts_r, int npts_n);
 // Linear interpolation of y(1..n) at x0 + (k - 1) dx, k = 1..m (0 outside
 // the points); y must hold m values.
 void Interpolate_On_Grid(int n, const std::vector<double>& x, std::vector<double>& y, double x0, double dx, int m);
+
+// Spin-density synthesis of phase ph (Fourier synthesis of the magnetic
+// structure factors up to sin(theta)/lambda = 1): the list code_dens.fou,
+// the work file do_fft_Pravelin.inf and the grid code_dens.pgrid.  Both
+// Friedel mates enter the grid, which is large enough for the largest index
+// on every axis.  density, when given, receives the grid.  False (no grid
+// file) when the reflections overflow MaxREFLX or a grid cannot be made.
+bool Spin_Density_Synthesis(int p, int ph, int atom_offset, int atoms, korv::Array3<float>* density = nullptr);
 
 // The calculated pattern of pattern p over its plot range, beside its data
 // file (data code + ".calc"); written in a sequential series that asks for it.
