@@ -156,6 +156,14 @@ void Open_Microstructure_File(int p, int ph);
 void Microstructure_Line(int p, int ph, int k, const Reflection_Result& r);
 void Close_Microstructure_File(int p, int ph);
 
+// Direction-resolved apparent size (.siz) and maximum strain (.str) of a
+// phase over a hemisphere in steps of one degree, each with its diagram
+// (.bin, .vts, .ggrid).  Tables are (theta + 1, phi + 1).
+extern korv::Array2<float> Size_Table, Strain_Table;  // 91 x 361
+void Write_Size_File(int ph, int p, float size_cap);
+void Write_Strain_File(int ph, int p);
+void Write_Microstructure_Diagram(int ph, const korv::Array2<float>& table, const std::string& base, std::string_view kind);
+
 // Time-of-flight look-up table ("TOF_irf_file.irf") of the patterns
 // refined without a resolution file: head, one bank per marked pattern,
 // rows from the listing, the bank end.

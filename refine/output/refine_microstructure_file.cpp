@@ -267,8 +267,8 @@ void Close_Microstructure_File(int p, int ph) {
   io::close_unit(Unit);
   a.Unit = 0;
   if (std::abs(Job.Phases(ph).Jvi) == 5) {
-    if (a.Sized >= 1) Neighbour("Write_Size_File " + std::to_string(ph) + " " + std::to_string(p));
-    if (a.Strained >= 1) Neighbour("Write_Strain_File " + std::to_string(ph) + " " + std::to_string(p));
+    if (a.Sized >= 1) Write_Size_File(ph, p, a.Size_Cap);
+    if (a.Strained >= 1) Write_Strain_File(ph, p);
   }
 }
 
