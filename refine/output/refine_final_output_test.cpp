@@ -230,6 +230,35 @@ TEST_F(FinalOutput, DimensionsReportOfTheDefaultRun) {
   EXPECT_TRUE(has("    NPHT    =       16 Max.num. of phases                                         "));
 }
 
+TEST_F(FinalOutput, AFileThatCannotBeWrittenWarnsAndTheOthersFollow) {
+  Make_Job(1, 1, 20, 10.0f, 0.1f, 3.0f, {{1, 0, 0, 1, 11.0f, 0.2f, 100.0f}});
+  Job.Options.Pcr = 0;
+  Job.Patterns(1).Prf = 3;
+  Job.Patterns(1).Ppl = 2;
+  Job.Options.Rpa = -3;
+  fs::create_directory("job.prf");  // the profile file cannot be made
+  int nph = 1;
+  EXPECT_NO_THROW(Final_Output(nph));
+  EXPECT_TRUE(pane_has("Error opening file: job.prf"));
+  EXPECT_TRUE(fs::is_regular_file("job.bac"));
+  EXPECT_TRUE(fs::is_regular_file("job.seq"));
+}
+
+TEST_F(FinalOutput, NamesCarryTheWholeCode) {
+  // A code longer than 256 characters (the field holds 512), with a
+  // directory part so that no name component passes the system's limit.
+  const std::string dir = "dir_" + std::string(150, 'd');
+  const std::string code = dir + "/" + std::string(150, 'x');
+  fs::create_directory(dir);
+  korv::set_text(Control_File_Code, code);
+  Make_Job(1, 1, 20, 10.0f, 0.1f, 3.0f, {});
+  Job.Options.Pcr = 0;
+  Job.Patterns(1).Prf = 3;
+  int nph = 1;
+  Final_Output(nph);
+  EXPECT_TRUE(fs::exists(code + ".prf"));
+}
+
 TEST_F(FinalOutput, RunDriverCallsTheFinalOutput) {
   Run_Stages s = Stub_Run_Stages();
   Install_Final_Output(s);
