@@ -20,7 +20,8 @@ using namespace output_detail;
 
 namespace {
 
-constexpr int Unit_Fou = 9, Unit_Hkl = 10, Unit_Sav = 11;
+constexpr int Unit_Fou = 9, Unit_Hkl = 10, Unit_Sav = 11, Unit_Phase = 16;
+int Grouped_Count = 0;
 constexpr float Rad_Deg = 57.29578f;
 
 bool open_(int unit) { return io::unit_connected(unit); }
@@ -124,6 +125,25 @@ void Reflection_File_Heads(int p, int ph) {
   }
   if (open_(Unit_Fou) && std::abs(pat.Fou) != 7)
     io::write_fmt(Unit_Fou, "(a,i3,1x,a30)", " Phase No.: ", ph, phase.Phase_Name.substr(0, 30));
+  Grouped_Count = 0;
+  if (std::abs(phase.Jbt) == 2) {
+    const std::string stem = Reflection_Alt_Name_Used != 0 ? "hkl_out" : std::string(korv::trimmed(Control_File_Code));
+    const std::string name = Output_File_Name(stem, p, ph, ".hkl", Suffix_Patterns());
+    if (Open_Output(Unit_Phase, name)) {
+      io::write_fmt(Unit_Phase, "(2(a,i3),1x,a20,a,f9.6,a,6f10.4)", " Pattern#", p, " Phase No.: ", ph,
+                    korv::fixed_text(phase.Phase_Name, 20), " Lambda: ", pat.Pattern_Lambda(1), " CELL: ", pp.Cell_Par(1),
+                    pp.Cell_Par(2), pp.Cell_Par(3), pp.Cell_Par(4), pp.Cell_Par(5), pp.Cell_Par(6));
+      io::write_fmt(Unit_Phase, "(2i8,f8.2,3a)", pp.Phase_Ref_Count, temperature_flag(pat), pat.Tsamp, "  SPGr: ",
+                    std::string(korv::trimmed(phase.Space_Group_Symbol)),
+                    "  <-- The number of effective reflections may be lower");
+      if (phase.Nvk != 0) {
+        io::write_fmt(Unit_Phase, "(a,i3)", " Number of propagation vectors:", phase.Nvk);
+        for (int v = 1; v <= phase.Nvk; ++v)
+          io::write_fmt(Unit_Phase, "(i3,2x,3f10.5)", v, phase.Kvec_Values(v, 1), phase.Kvec_Values(v, 2),
+                        phase.Kvec_Values(v, 3));
+      }
+    }
+  }
 }
 
 void Reflection_File_Lines(int p, int ph, int k, const Reflection_Result& r) {
@@ -235,13 +255,52 @@ void Reflection_File_Lines(int p, int ph, int k, const Reflection_Result& r) {
       default: break;
     }
   }
+  if (jbt == 2 && c.w == 1) {
+    // Profile-matching values: q = Jbt/4 weighs the intensity against |F|.
+    const double qq = phase.Jbt / 4.0;
+    const double ar = r.a != 0.0f ? r.a : 1.0;
+    double u = (0.5 - qq) * std::sqrt(std::fabs(ff / ar)) + (0.5 + qq) * std::max(r.I / ar, 1.0e-6);
+    u = std::min(u, 1.0e10);
+    double e = std::min((0.5 - qq) * r.SigF + (0.5 + qq) * r.SigDelta, 2.0 * u);
+    const int jvi = std::abs(phase.Jvi);
+    if ((jvi == 11 || jvi == 12) && Grouped_Count < Run_Arrays.FOBS.rows()) {
+      const int n = ++Grouped_Count;
+      const float f2a = std::max(static_cast<float>(ff / ar), 1.0e-4f);
+      const float sg = std::max(sig_f2, 2.0e-4f);
+      if (pp.Jtyp == -1) {
+        Run_Arrays.FOBS(n, p) = f2a;
+        Run_Arrays.SIGM(n, p) = sg;
+      } else if (phase.Jvi == -11) {
+        const float F = std::sqrt(f2a);
+        Run_Arrays.FOBS(n, p) = F;
+        Run_Arrays.SIGM(n, p) = 0.5f * sg / F;
+      } else if (jvi == 12) {
+        Run_Arrays.FOBS(n, p) = mult * f2a;
+        Run_Arrays.SIGM(n, p) = mult * sg;
+      } else {
+        Run_Arrays.FOBS(n, p) = std::max(static_cast<float>(r.I / ar), 1.0e-4f);
+        Run_Arrays.SIGM(n, p) = std::max(r.SigDelta, 2.0e-4f);
+      }
+    }
+    if (open_(Unit_Phase)) {
+      const double uu = u > 0.001 ? u : 0.001, ee = e > 0.002 ? e : 0.002;
+      if (phase.Nvk != 0)
+        io::write_fmt(Unit_Phase, "(4i4,i5,2f15.3,2(1x,f12.4))", c.h, c.k, c.l, ivk, mult, uu, ee, pos, hw);
+      else
+        io::write_fmt(Unit_Phase, "(3i4,i5,2f15.3,2(1x,f12.4))", c.h, c.k, c.l, mult, uu, ee, pos, hw);
+    }
+  }
   if (pm && c.w == 1 && Job.Options.Rpa == 2 && open_(Unit_Sav) && pos >= pat.Plot_Min && pos <= pat.Plot_Max)
     io::write_fmt(Unit_Sav, "(4i4,f14.3,f12.4,f12.6)", c.h, c.k, c.l, mult, r.Iobs > 0.001f ? r.Iobs : 0.001f, pos, d);
 }
 
 void Reflection_File_Tails(int p, int ph) {
-  (void)ph;
   if (open_(Unit_Hkl) && Job.Patterns(p).Hkl == 1) io::write_line(Unit_Hkl, "        ");
+  if (open_(Unit_Phase)) io::close_unit(Unit_Phase);
+  const Refine_Phase_Type& phase = Job.Phases(ph);
+  if (std::abs(phase.Jbt) == 2 && (std::abs(phase.Jvi) == 11 || std::abs(phase.Jvi) == 12))
+    Neighbour("Write_Grouped_Intensities " + std::to_string(Grouped_Count) + " " + std::to_string(ph) + " " +
+              std::to_string(p));
 }
 
 }  // namespace refine

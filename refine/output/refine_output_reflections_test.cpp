@@ -107,4 +107,22 @@ TEST_F(ReflectionFiles, FlagTenWritesNothingAndPatternsGetTheirSuffix) {
   EXPECT_NEAR(fo, 20.0f, 0.02f);  // sqrt(400)
 }
 
+TEST_F(ReflectionFiles, ProfileMatchingPhaseFileWithItsFloors) {
+  job(1);
+  Job.Phases(1).Jbt = 2;  // profile matching: u = I/a, e = sigma
+  Job.Patterns(1).Phase(1).Params.Values(1) = 0.0f;  // a vanishing intensity
+  run();
+  const auto l = read_lines("job1.hkl");
+  ASSERT_EQ(l.size(), 3u);  // two head lines, the first wavelength's reflection
+  EXPECT_EQ(l[0].substr(0, 28), " Pattern#  1 Phase No.:   1 ");
+  EXPECT_NE(l[1].find("  SPGr: P m -3 m  <-- The number of effective reflections may be lower"), std::string::npos);
+  int h = 0, k = 0, m = 0, mult = 0;
+  float u = 0, e = 0, pos = 0, hw = 0;
+  ASSERT_EQ(io::read_fmt(l[2], "(3i4,i5,2f15.3,2(1x,f12.4))", h, k, m, mult, u, e, pos, hw), 0);
+  EXPECT_FLOAT_EQ(u, 0.001f);
+  EXPECT_FLOAT_EQ(e, 0.002f);
+  EXPECT_NEAR(pos, 13.0f, 1e-4f);
+  EXPECT_NEAR(hw, 0.25f, 1e-4f);
+}
+
 }  // namespace
