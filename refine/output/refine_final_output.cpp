@@ -306,7 +306,11 @@ void Final_Output(int& nph) {
     Open_Reflection_Files(p);
     if (std::abs(pat.Fou) == 2) Neighbour("Write_SHELX_Ins " + std::to_string(p));
     if (std::abs(pat.Fou) >= 3 && std::abs(pat.Fou) != 7) Neighbour("Write_Fourier_Template " + std::to_string(p));
-    if (std::abs(pat.Fou) == 7) Neighbour("Write_Superflip_Input " + std::to_string(p));
+    if (std::abs(pat.Fou) == 7) {
+      Neighbour("Write_Superflip_Input " + std::to_string(p));
+      Neighbour("Write_EDMA_Input " + std::to_string(p));
+    }
+    if (std::abs(pat.Fou) == 6) Neighbour("Write_MEM_Preferences " + std::to_string(p));
     for (int j = 1; j <= o.Nph; ++j) {
       if (j > pat.Phase.size() || pat.Phase(j).Contribution != 1 || Phase_Unused(j)) continue;
       Reflection_Listing_Heading(p, j);
@@ -376,6 +380,12 @@ void Final_Output(int& nph) {
       }
     }
     if (pat.Ipr == 1) Write_Profile_Listing(p);
+    for (int j = 1; j <= o.Nph; ++j) {
+      const Refine_Phase_Type& ph = Job.Phases(j);
+      const int irf = pat.Phase(j).Irf;
+      if (ph.Isy != 0 && irf < 1 && irf != -4 && !ph.Magnetic_Group)
+        Neighbour("Write_Magnetic_SF_File " + std::to_string(p) + " " + std::to_string(j));
+    }
     TOF_Table_Bank_End(p);
   }
   // 11. Closing.
