@@ -34,6 +34,7 @@ set(KORV_LAYERS
   refine/control_file
   refine/profile
   refine/structure_factors
+  refine/output
   refine/run
   refine/console
   fourier

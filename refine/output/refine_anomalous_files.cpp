@@ -1,0 +1,179 @@
+// Anomalous-difference plot files of a resonant and a non-resonant pattern.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <vector>
+
+#include "korv_io_line_writer.h"
+#include "korv_io_units.h"
+#include "korv_text.h"
+#include "refine_file_codes.h"
+#include "refine_final_output.h"
+#include "refine_output_internal.h"
+#include "refine_output_names.h"
+
+namespace refine {
+
+namespace io = korv::io;
+using namespace output_detail;
+
+void Interpolate_On_Grid(int n, const std::vector<double>& x, std::vector<double>& y, double x0, double dx, int m) {
+  std::vector<double> out(static_cast<size_t>(std::max(m, 0)), 0.0);
+  int i = 0;  // 0-based interval start, carried on from the previous grid value
+  for (int k = 0; k < m; ++k) {
+    const double g = x0 + k * dx;
+    while (i + 1 < n && g > x[static_cast<size_t>(i + 1)]) ++i;
+    if (i + 1 < n && x[static_cast<size_t>(i)] <= g && g <= x[static_cast<size_t>(i + 1)]) {
+      const double x1 = x[static_cast<size_t>(i)], x2 = x[static_cast<size_t>(i + 1)];
+      const double y1 = y[static_cast<size_t>(i)], y2 = y[static_cast<size_t>(i + 1)];
+      out[static_cast<size_t>(k)] = x2 > x1 ? y1 + (g - x1) * (y2 - y1) / (x2 - x1) : y1;
+    }
+  }
+  y.assign(out.begin(), out.end());
+}
+
+namespace {
+
+// Reduced variable and LP-corrected intensities of one pattern; a point at
+// theta = 0 has no Lorentz factor and keeps 0.
+void Corrected(int p, int npts, std::vector<double>& s, std::vector<double>& o, std::vector<double>& c) {
+  const Refine_Pattern_Type& pat = Job.Patterns(p);
+  const double zero = pat.Pattern_Values(1), lambda = pat.Pattern_Lambda(1), pz = pat.Rpolarz;
+  s.assign(static_cast<size_t>(npts), 0.0);
+  o = s;
+  c = s;
+  for (int i = 1; i <= npts; ++i) {
+    const double th = 0.5 * (Run_Arrays.TXV(i, p) - zero) * M_PI / 180.0;
+    const double st = std::sin(th), ct = std::cos(th);
+    s[static_cast<size_t>(i - 1)] = lambda != 0.0 ? 2.0 * st / lambda : 0.0;
+    const double den = 2.0 * st * st * ct;
+    if (std::fabs(den) < 1.0e-12) continue;
+    const double c2 = 1.0 - 2.0 * st * st;
+    const double lp = (1.0 - pz + pz * c2 * c2) / den;
+    o[static_cast<size_t>(i - 1)] = (Run_Arrays.Y(i, p) - Background(i, p)) / lp;
+    c[static_cast<size_t>(i - 1)] = Run_Arrays.YC(i, p) / lp;
+  }
+}
+
+struct Curve {
+  const char *kind, *title, *size, *colour, *style;
+  const std::vector<double>* y;
+};
+
+void Plot_File(const std::string& name, bool simulated, int r, int n, double xmin, double xmax, double ymin,
+               double ymax, const std::vector<double>& x, const std::vector<Curve>& curves) {
+  constexpr int unit = 36;
+  if (!Open_Output(unit, name)) return;
+  io::Line_Writer w{unit};
+  const std::time_t now = std::time(nullptr);
+  std::tm lt{};
+  localtime_r(&now, &lt);
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "# %02d-%02d-%04d  at %02d:%02d:%02d", lt.tm_mday, lt.tm_mon + 1,
+                lt.tm_year + 1900, lt.tm_hour, lt.tm_min, lt.tm_sec);
+  const std::string title(korv::trimmed(Job.Options.Title));
+  w.put("# .CGF (Curvidex Graphics file) created by Pravelin:");
+  w.put(stamp);
+  w.put("#");
+  w.put("# X SPACE:           1  0");
+  w.put(simulated ? "# MAIN LEGEND TEXT:  Anomalous dispersion patterns for : " + title : "# MAIN LEGEND TEXT:  " + title);
+  w.put(simulated ? "# X LEGEND TEXT   : 2Theta (degrees)" : "# X LEGEND TEXT   : SinTheta/Lambda (1/Angtr.)");
+  w.put("# Y LEGEND TEXT   : Dif-Intensity (a.u.)");
+  auto limits = [&](const char* head, double a, double b) {
+    std::string l = head;
+    for (double v : {a, b, a, b}) Append_F(l, v, 14, 6);
+    Append_I(l, 1, 4);
+    Append_I(l, 1, 4);
+    w.put(l);
+  };
+  limits("# XMIN XMAX: ", xmin, xmax);
+  limits("# YMIN YMAX: ", ymin, ymax);
+  for (const char* l : {"# X AND Y GRADUATIONS:   6  8  5  5",
+                        "# WRITE TEXT (X grad., Y grad. , Yneg. grad. , file_name):   1  1  1  1",
+                        "# GRID (X and Y):            0  0", "# FRAME FEATURES:           0.70    3    3    1    4    3",
+                        "# DRAW ERROR BARRS       :  N", "# MAIN TITLE COLOR       :  RGB(  0,  0,  0)",
+                        "# X LEGEND COLOR         :  RGB(  0,  0,  0)", "# Y LEGEND COLOR         :  RGB(  0,  0,  0)",
+                        "# X GRADUATIONS COLOR    :  RGB(  0,  0,  0)", "# Y GRADUATIONS COLOR    :  RGB(  0,  0,  0)",
+                        "# BACKGROUND SCREEN COLOR:  RGB(240,202,166)", "# BACKGROUND TEXT COLOR  :  RGB(255,  0,  0)",
+                        "# BACKGROUND PLOT COLOR  :  RGB(255,255,255)", "# PLOT FRAME COLOR       :  RGB(  0,  0,  0)"})
+    w.put(l);
+  w.put(simulated ? "# NUMBER OF PATTERNS:            4          " : "# NUMBER OF PATTERNS:            3          ");
+  const std::string fr(korv::trimmed(Job.Patterns(r).Data_File_Name)), fn(korv::trimmed(Job.Patterns(n).Data_File_Name));
+  std::string l;
+  int ord = 0;
+  for (const Curve& c : curves) {
+    w.put("#" + std::string(128, '-'));
+    l = "# >>>>>>>> PATTERN #: ";
+    Append_I(l, ++ord, 6);
+    w.put(l);
+    w.put(std::string("#        FILE NAME  : ") + c.kind + fr + " minus " + fn);
+    w.put(std::string("#            TITLE  : ") + c.title);
+    l = "#  NUMBER OF POINTS : ";
+    Append_I(l, static_cast<long long>(x.size()), 6);
+    w.put(l);
+    w.put("#            MARKER : 4");
+    w.put(c.size);
+    w.put(c.colour);
+    w.put(c.style);
+    w.put("#         PEN WIDTH : 1");
+    w.put("#        DATA: X Y  ");
+    for (size_t i = 0; i < x.size(); ++i) {
+      l.clear();
+      Append_F(l, x[i], 10, 6);
+      Append_F(l, (*c.y)[i], 14, 6);
+      w.put(l);
+    }
+  }
+  w.put("# END OF FILE ");
+  Close_Output(unit, name, w.ios);
+}
+
+}  // namespace
+
+void Write_Anomalous_Difference_Patterns(int r, int n, int npts_r, int npts_n) {
+  npts_r = std::min(npts_r, Run_Arrays.Y.rows());
+  npts_n = std::min(npts_n, Run_Arrays.Y.rows());
+  if (npts_r < 1 || npts_n < 1) return;
+  std::vector<double> sr, orr, cr, sn, on, cn;
+  Corrected(r, npts_r, sr, orr, cr);
+  Corrected(n, npts_n, sn, on, cn);
+  double sum_r = 0, sum_n = 0;
+  for (double v : cr) sum_r += v;
+  for (double v : cn) sum_n += v;
+  // Without a calculated resonant profile there is nothing to scale by.
+  const double w = sum_r != 0.0 ? sum_n / sum_r : 1.0;
+  for (size_t i = 0; i < orr.size(); ++i) {
+    orr[i] *= w;
+    cr[i] *= w;
+  }
+  const double x0 = std::max(sr.front(), sn.front()), x1 = std::min(sr.back(), sn.back());
+  const int m = std::max(npts_r, npts_n);
+  const double dx = m > 1 ? (x1 - x0) / (m - 1) : 0.0;
+  Interpolate_On_Grid(npts_r, sr, orr, x0, dx, m);
+  Interpolate_On_Grid(npts_r, sr, cr, x0, dx, m);
+  Interpolate_On_Grid(npts_n, sn, on, x0, dx, m);
+  Interpolate_On_Grid(npts_n, sn, cn, x0, dx, m);
+  std::vector<double> x(static_cast<size_t>(m)), dobs(x.size()), dcal(x.size()), diff(x.size());
+  double min_obs = 1.0e300, max_obs = -1.0e300, min_diff = 1.0e300;
+  for (size_t k = 0; k < x.size(); ++k) {
+    x[k] = x0 + static_cast<double>(k) * dx;
+    dobs[k] = orr[k] - on[k];
+    dcal[k] = cr[k] - cn[k];
+    min_obs = std::min(min_obs, dobs[k]);
+    max_obs = std::max(max_obs, dobs[k]);
+    min_diff = std::min(min_diff, dobs[k] - dcal[k]);
+  }
+  const double F = 1.2 * min_obs;
+  for (size_t k = 0; k < x.size(); ++k) diff[k] = dobs[k] - dcal[k] + F;
+  const std::string name = Output_File_Name(Control_File_Code, r, n, ".cgf", 2, Phase_Place::After_Suffix);
+  Plot_File(name, false, r, n, x0, x1, min_diff + F, max_obs, x,
+            {{" Observed: ", " Delta{Yobs(res)-Yobs(nres)} ", "#              SIZE : 1.0",
+              "#          RGBCOLOR : RGB(  0,  0,255)", "#             STYLE : 0", &dobs},
+             {" Calculated: ", " Delta{Ycal(res)-Ycal(nres)}", "#              SIZE : 0.0",
+              "#          RGBCOLOR : RGB(  0,  0,  0) ", "#             STYLE : 1", &dcal},
+             {" Difference: ", " Difference {Delta(obs)-Delta(cal)}", "#              SIZE : 0.0",
+              "#          RGBCOLOR : RGB(255,  0,  0) ", "#             STYLE : 1", &diff}});
+}
+
+}  // namespace refine

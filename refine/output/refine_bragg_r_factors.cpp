@@ -1,0 +1,275 @@
+// Weight fractions, observed integrated intensities and Bragg R-factors of
+// the final pass.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+#include "korv_text.h"
+#include "refine_dimensions.h"
+#include "refine_final_output.h"
+#include "refine_messages.h"
+#include "refine_output_internal.h"
+#include "refine_peak_shapes.h"
+#include "refine_reflections.h"
+
+namespace refine {
+
+namespace io = korv::io;
+using namespace output_detail;
+
+namespace {
+
+// Phase parameter slots of the final pass.
+constexpr int Slot_Scale = 1, Slot_Asy1 = 14, Slot_Asy2 = 35, Slot_Asy3 = 36, Slot_Asy4 = 37;
+constexpr int Slot_phZero = 95, Slot_phSyCos = 96, Slot_phSySin = 97;
+
+float Param_Variance(const Phase_Pattern_Params& pp, int slot) {
+  const int n = pp.Numbers(slot);
+  if (n <= 0 || n > Run_Arrays.Param.SVALX.size() - 1) return 0.0f;
+  const float s = Run_Arrays.Param.SVALX(n);
+  return s * s;
+}
+
+int Point_Index(const Refine_Pattern_Type& pat, int p, float x) {
+  if (pat.Const_Step != 0 && pat.Step != 0.0f) {
+    const float f = (x - pat.Thmin) / pat.Step + 1.5f;
+    if (!std::isfinite(f)) return 1;
+    if (f < -1.0e9f) return -1000000000;
+    if (f > 1.0e9f) return 1000000000;
+    return static_cast<int>(f);
+  }
+  // Bisection in the pattern's x values (the point at or below x).
+  int lo = 0, hi = pat.NPTS + 1;
+  while (hi - lo > 1) {
+    const int mid = (lo + hi) / 2;
+    if (x >= Run_Arrays.TXV(mid, p))
+      lo = mid;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+}  // namespace
+
+void Weight_Fractions_Of_Pattern(int p) {
+  const int nph = std::min(Job.Options.Nph, Stats_Phases);
+  Refine_Pattern_Type& pat = Job.Patterns(p);
+  double sx = 0.0, sw = 0.0;
+  korv::Array1<double> x(Stats_Phases, 0.0), v(Stats_Phases, 0.0);
+  for (int j = 1; j <= nph; ++j) {
+    Weight_Fractions.Fraction(j) = 0.0f;
+    Weight_Fractions.Sigma(j) = 0.0f;
+    const Refine_Phase_Type& ph = Job.Phases(j);
+    const int jbt = std::abs(ph.Jbt);
+    if (jbt == 1 || jbt == 5 || Phase_Unused(j) || j > pat.Phase.size()) continue;
+    Pattern_Phase_Type& pp = pat.Phase(j);
+    if (pp.Brind < 1.0e-4f) pp.Brind = 1.0f;
+    if (pp.Contribution != 1 || (ph.Jbt != 0 && jbt != 3 && jbt != 4 && jbt != 6 && jbt != 10)) continue;
+    const double scale = pp.Params.Values(Slot_Scale);
+    const double vol = pp.Cell_Volume(1);
+    x(j) = scale * vol * ph.ATZ / pp.Brind;
+    const double vs = Param_Variance(pp.Params, Slot_Scale);
+    const double vv = pp.Cell_Volume(2);
+    v(j) = (scale != 0.0 ? vs / (scale * scale) : 0.0) + (vol != 0.0 ? vv / (vol * vol) : 0.0);
+    sx += x(j);
+    sw += v(j) * x(j) * x(j);
+  }
+  if (sx < 1.0e-11) sx = 1.0;
+  for (int j = 1; j <= nph; ++j) {
+    const double f = 100.0 * x(j) / sx;
+    Weight_Fractions.Fraction(j) = static_cast<float>(f);
+    Weight_Fractions.Sigma(j) = static_cast<float>(f * std::sqrt(std::fabs(sw / (sx * sx) + v(j))));
+  }
+}
+
+void Phase_R_Factors(int p, int ph, const std::function<void(int k, const Reflection_Result&)>& each) {
+  Refine_Pattern_Type& pat = Job.Patterns(p);
+  Pattern_Phase_Type& pp = pat.Phase(ph);
+  const Phase_Pattern_Params& par = pp.Params;
+  const int nref = Pattern_Reflection_Total(p);
+  const int npts = pat.NPTS;
+  const int maxr = Run_Dimensions.MaxREFLX;
+  const float scale = par.Values(Slot_Scale);
+  const float zero = pat.Pattern_Values(1);
+  const float sycos = pat.Pattern_Values(2) + par.Values(Slot_phSyCos);
+  const float sysin = pat.Pattern_Values(3) + par.Values(Slot_phSySin);
+  const float dtt2 = pat.Pattern_Values(3) + pat.Pcr.IRF_Dtt2;
+  const float wdt = pat.Wdt;
+  const float margin = Job.Options.Dum == 3 ? 1.0f : pat.Excl_Margin_Factor;
+  const bool calc = Calculation_Job(pat.Job);
+  const int npr = pp.Npr;
+  constexpr float ln4 = 1.3862944f;
+  constexpr float rad = 0.017453292f;
+  double sum_iobs = 0, sum_d = 0, sum_chi = 0, sum_f = 0, sum_fo = 0;
+  Reflection_Result r;
+  for (int k = 1; k <= nref && k <= Run_Arrays.IREFS.rows(); ++k) {
+    const Reflection_Code_Parts c = Unpack_Reflection_Code(Run_Arrays.IREFS(k, p));
+    if (c.phase != ph) continue;
+    r = Reflection_Result{};
+    const float h = Run_Arrays.REFS(k, 1, p);
+    const float pos = Run_Arrays.REFS(k, 2, p);
+    const float lp = Run_Arrays.REFS(k, 3, p);
+    const float d = Run_Arrays.REFS(k, 4, p);
+    const float ff = Run_Arrays.FF(k, p);
+    const float corr = Run_Arrays.CORR(k, p);
+    // Observed position.
+    if (pat.Uni == 1) {
+      r.X = npr == 10 ? pos : pos + dtt2 * d * d + zero;
+    } else if (pat.Uni == 2) {
+      r.X = pos + (d != 0.0f ? dtt2 / (d * d) : 0.0f) + zero;
+    } else {
+      const float tt = pos * rad;
+      const float g = pat.Pcr.Alt_Angle_Form ? std::cos(tt) : std::cos(0.5f * tt);
+      r.X = pos + sysin * std::sin(tt) + par.Values(Slot_phZero) + sycos * g + zero;
+    }
+    // Window.
+    float left = wdt * h, right = wdt * h;
+    if (npr == 11) right = wdt * Run_Arrays.HALFL(k, p);
+    if (pat.Uni == 1 && npr != 7 && npr != 10) {
+      const float al = Run_Arrays.REFS(k, 5, p), be = Run_Arrays.REFS(k, 6, p);
+      right = wdt * (h + (be != 0.0f ? ln4 / be : 0.0f));
+      left = npr == 13 ? right : wdt * (h + (al != 0.0f ? ln4 / al : 0.0f));
+    }
+    bool skip = r.X > pat.Thmax;
+    for (int e = 1; !skip && e <= pat.Nex && e <= pat.LowT.size(); ++e)
+      if (pat.LowT(e) - margin * left <= r.X && r.X <= pat.HighT(e) + margin * right) skip = true;
+    if (skip) continue;
+    r.I = std::fabs(scale * lp * ff * corr);
+    double var = 0.0;
+    if (!calc) {
+      int first = std::max(Point_Index(pat, p, r.X - left), 1);
+      int last = Point_Index(pat, p, r.X + right);
+      first = std::min(first, npts);
+      last = std::min(last, npts);
+      double sphi = 0.0, sr = 0.0;
+      const float ymax_obs = pat.Ymax;
+      for (int i = first; i <= last; ++i) {
+        const int kr = Run_Arrays.KR_First(i, p);
+        if (kr == 0 || kr == maxr) continue;
+        const float xi = Run_Arrays.TXV(i, p);
+        const float width = (npr == 11 && xi > r.X) ? Run_Arrays.HALFL(k, p) : h;
+        if (width <= 0.0f) continue;
+        const float dx = xi - r.X;
+        const float z = dx * dx / (width * width);
+        if (z > wdt * wdt) continue;
+        Profile_State.phase = ph;
+        Profile_State.delta = dx;
+        Profile_State.fwhm = h;
+        Profile_State.fwhm_right = npr == 11 ? Run_Arrays.HALFL(k, p) : h;
+        Profile_State.tof_alpha = Run_Arrays.REFS(k, 5, p);
+        Profile_State.tof_beta = Run_Arrays.REFS(k, 6, p);
+        Profile_State.tof_fwhm = h;
+        Profile_State.tof_eta = Run_Arrays.GAM(k, p);
+        Profile_State.tof_dsp = d;
+        float phi = Profile_Value(p, npr, z, r.X);
+        if (r.X <= pat.AsyLim) {
+          float fa = 0, fb = 0;
+          Gauss_Asymmetry_Terms(dx / h, fa, fb);
+          const float th = 0.5f * r.X * rad;
+          float a = 1.0f - (fa * par.Values(Slot_Asy1) + fb * par.Values(Slot_Asy2)) / std::tan(th) -
+                    (fa * par.Values(Slot_Asy3) + fb * par.Values(Slot_Asy4)) / std::tan(2.0f * th);
+          if (a <= 0.0f) a = 1.0e-4f;
+          phi *= a;
+        }
+        // Step width; the last point takes the step before it.
+        const float step = i < npts ? Run_Arrays.TXV(i + 1, p) - xi : (i > 1 ? xi - Run_Arrays.TXV(i - 1, p) : 0.0f);
+        const double w = static_cast<double>(phi) * step;
+        sphi += w;
+        const float b = Background(i, p);
+        const float n = Run_Arrays.YC(i, p) - b;
+        double rr = 1.0, s = 0.0;
+        if (std::fabs(n) >= 1.0e-6f * ymax_obs && n != 0.0f) {
+          rr = (Run_Arrays.Y(i, p) - b) / n;
+          s = w / n;
+        }
+        sr += rr * w;
+        var += s * s * Run_Arrays.VAR(i, p);
+      }
+      r.Sig0 = static_cast<float>(std::sqrt(std::fabs(var)));
+      r.Sphi = static_cast<float>(std::max(sphi, 1.0e-8));
+      if (sr <= 1.0e-8) {
+        r.Sr = 1.0e-8f;
+        r.a = 1.0f;
+      } else {
+        r.Sr = static_cast<float>(sr);
+        r.a = std::sqrt(r.Sphi / r.Sr);
+        r.Sig0 = r.Sig0 * 0.5f / (r.Sr * r.a);
+      }
+      r.Icalc = r.Sphi * r.I;
+      r.Iobs = r.Sr * r.I;
+      r.Delta = r.Iobs - r.Icalc;
+      r.SigDelta = static_cast<float>(std::sqrt(double(r.Icalc) * r.Icalc * var + double(r.Delta) * r.Delta * r.Sr * r.Sr));
+      const float q = lp * scale;
+      r.Fc = q != 0.0f ? std::sqrt(std::fabs(r.Icalc / q)) : 0.0f;
+      r.Fo = q != 0.0f ? std::sqrt(std::fabs(r.Iobs / q)) : 0.0f;
+      r.SigF = q != 0.0f ? std::sqrt(std::fabs(static_cast<float>(var) / q + r.Fc * r.Fc)) - r.Fc : 0.0f;
+      sum_iobs += r.Iobs;
+      sum_d += std::fabs(r.Delta);
+      if (r.SigDelta > 1.0e-6f) sum_chi += double(r.Delta / r.SigDelta) * (r.Delta / r.SigDelta);
+      sum_f += std::fabs(r.Fo - r.Fc);
+      sum_fo += r.Fo;
+    } else {
+      r.Iobs = r.Icalc = scale * lp * ff * corr;
+      r.Fc = r.Fo = ff;
+      r.SigF = 0.5f * std::sqrt(std::fabs(ff));
+      r.Sig0 = 0.5f * std::sqrt(std::fabs(r.Iobs));
+      r.a = 1.0f;
+      sum_iobs = 1;
+      sum_fo = 1;
+      sum_d = 0;
+      sum_f = 0;
+    }
+    if (each) each(k, r);
+  }
+  if (std::fabs(sum_iobs) < 1.0e-6) {
+    Show_Message_Int("Sum(Iobs)=0 for one of the phases: have you really reflections?", 0, 0.0f, 0);
+    sum_iobs = 1.0;
+  }
+  const float rb = static_cast<float>(100.0 * sum_d / std::max(1.0, sum_iobs));
+  const float rf = static_cast<float>(100.0 * sum_f / std::max(1.0, sum_fo));
+  if (ph <= Stats_Phases && p <= Stats_Patterns) {
+    Phase_Pattern_Stats.RB(ph, p) = rb;
+    Phase_Pattern_Stats.Chi2(ph, p) = static_cast<float>(sum_chi);
+    Phase_Pattern_Stats.SumIobs(ph, p) = static_cast<float>(sum_iobs);
+    Phase_Pattern_Stats.RF(ph, p) = rf;
+  }
+  pp.R_Bragg = rb;
+}
+
+void Write_Bragg_Block(int p) {
+  const std::string dash = "     -----------------------------------------------------";
+  const Refine_Pattern_Type& pat = Job.Patterns(p);
+  for (int u : {7, 8}) {
+    if (!io::unit_connected(u)) continue;
+    io::write_fmt(u, "(/,a)", dash);
+    io::write_fmt(u, "(a,i3)", "     BRAGG R-Factors and weight fractions for Pattern #", p);
+    io::write_fmt(u, "(a)", dash);
+    for (int j = 1; j <= Job.Options.Nph && j <= Stats_Phases; ++j) {
+      const Pattern_Phase_Type& pp = pat.Phase(j);
+      if (std::abs(pp.Irf) == 4) continue;
+      const Refine_Phase_Type& ph = Job.Phases(j);
+      const std::string name(korv::trimmed(ph.Phase_Name));
+      const float rb = Phase_Pattern_Stats.RB(j, p);
+      const int jbt = std::abs(ph.Jbt);
+      if (jbt == 1 || jbt == 5) {
+        io::write_fmt(u, "(/,\" => Phase:\",i3,5x,a,/,\" => Magnetic R-factor: \",g10.3)", j, name, rb);
+      } else {
+        io::write_fmt(u,
+                      "(/,\" => Phase:\",i3,5x,a,/,\" => Bragg R-factor: \",g10.3,\"   Vol:\",f9.3,\"(\",f6.3,\")  "
+                      "Fract(%): \",f7.2,\"(\",f5.2,\")\",/,\" => Rf-factor=\",g10.3,\"         ATZ:\",f16.3,\"   "
+                      "Brindley: \",f7.4)",
+                      j, name, rb, pp.Cell_Volume(1), std::sqrt(std::fabs(pp.Cell_Volume(2))),
+                      Weight_Fractions.Fraction(j), Weight_Fractions.Sigma(j), Phase_Pattern_Stats.RF(j, p), ph.ATZ,
+                      pp.Brind);
+      }
+      if (u == 7 && Job.Options.Rpa >= 1 && io::unit_connected(2))
+        io::write_fmt(2, "(\"BRAG\",i1,2f9.3,4f12.3)", j, rb, Phase_Pattern_Stats.RF(j, p), pp.Cell_Volume(1),
+                      Weight_Fractions.Fraction(j), ph.ATZ, pp.Brind);
+    }
+  }
+}
+
+}  // namespace refine

@@ -1,0 +1,163 @@
+// Weight fractions (Hill & Howard) and the Bragg R-factors of the final
+// pass, checked by hand.
+#include "refine_final_output.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "korv_test_files.h"
+#include "refine_output_test_job.h"
+
+namespace {
+
+using namespace refine;
+using namespace refine::output_test;
+
+class BraggR : public Output_Test {};
+
+// Two peaks of phase 1 on a flat background of 50 counts.
+void two_peaks() {
+  Make_Job(1, 1, 201, 10.0f, 0.05f, 50.0f,
+           {{1, 0, 0, 1, 13.0f, 0.25f, 400.0f}, {1, 1, 0, 1, 17.0f, 0.3f, 250.0f}});
+  Job.Patterns(1).Wdt = 2.0f;
+  Complete_Profiles(1);
+}
+
+TEST_F(BraggR, ObservedEqualToCalculatedGivesZero) {
+  two_peaks();
+  for (int i = 1; i <= 201; ++i) Run_Arrays.Y(i, 1) = Run_Arrays.YC(i, 1);
+  int seen = 0;
+  Phase_R_Factors(1, 1, [&](int, const Reflection_Result& r) {
+    ++seen;
+    EXPECT_FLOAT_EQ(r.Iobs, r.Icalc);
+  });
+  EXPECT_EQ(seen, 2);
+  EXPECT_NEAR(Phase_Pattern_Stats.RB(1, 1), 0.0f, 1e-5f);
+  EXPECT_NEAR(Phase_Pattern_Stats.RF(1, 1), 0.0f, 1e-5f);
+  EXPECT_NEAR(Job.Patterns(1).Phase(1).R_Bragg, 0.0f, 1e-5f);
+}
+
+TEST_F(BraggR, TenPercentMoreNetCountsGiveNinePointOnePercent) {
+  two_peaks();
+  // Y - b = 1.1 (YC - b): every ratio is 1.1, so Iobs = 1.1 Icalc and
+  // RB = 100 * 0.1 / 1.1 = 9.0909 %.  F grows by sqrt(1.1):
+  // RF = 100 (sqrt(1.1) - 1) / sqrt(1.1) = 4.6537 %.
+  for (int i = 1; i <= 201; ++i) Run_Arrays.Y(i, 1) = 50.0f + 1.1f * (Run_Arrays.YC(i, 1) - 50.0f);
+  double sphi_first = 0;
+  Phase_R_Factors(1, 1, [&](int k, const Reflection_Result& r) {
+    EXPECT_NEAR(r.Sr / r.Sphi, 1.1f, 1e-5f);
+    if (k == 1) sphi_first = r.Sphi;
+  });
+  EXPECT_NEAR(Phase_Pattern_Stats.RB(1, 1), 9.0909f, 1e-3f);
+  EXPECT_NEAR(Phase_Pattern_Stats.RF(1, 1), 4.6537f, 1e-3f);
+  // The window of +-2 H holds erf(2 sqrt(ln 16)) = 0.99999998 of a Gaussian.
+  EXPECT_NEAR(sphi_first, 1.0, 2e-3);
+}
+
+TEST_F(BraggR, ReflectionsAboveThmaxOrExcludedAreLeftOut) {
+  two_peaks();
+  Job.Patterns(1).Thmax = 16.99f;
+  int seen = 0;
+  Phase_R_Factors(1, 1, [&](int, const Reflection_Result&) { ++seen; });
+  EXPECT_EQ(seen, 1);
+  Job.Patterns(1).Thmax = 20.0f;
+  Job.Patterns(1).Nex = 1;
+  Job.Patterns(1).LowT(1) = 12.9f;
+  Job.Patterns(1).HighT(1) = 13.1f;
+  seen = 0;
+  Phase_R_Factors(1, 1, [&](int, const Reflection_Result&) { ++seen; });
+  EXPECT_EQ(seen, 1);
+  // With the margin (Dum 3) a window reaching into the region counts too.
+  Job.Patterns(1).LowT(1) = 13.2f;
+  Job.Patterns(1).HighT(1) = 13.3f;
+  Job.Options.Dum = 3;
+  seen = 0;
+  Phase_R_Factors(1, 1, [&](int, const Reflection_Result&) { ++seen; });
+  EXPECT_EQ(seen, 1);
+  Job.Options.Dum = 0;
+  seen = 0;
+  Phase_R_Factors(1, 1, [&](int, const Reflection_Result&) { ++seen; });
+  EXPECT_EQ(seen, 2);
+}
+
+TEST_F(BraggR, CalculationJobHasZeroRFactors) {
+  two_peaks();
+  Job.Patterns(1).Job = 2;
+  for (int i = 1; i <= 201; ++i) Run_Arrays.Y(i, 1) = 3.0f * Run_Arrays.YC(i, 1);
+  Phase_R_Factors(1, 1, [&](int k, const Reflection_Result& r) {
+    EXPECT_FLOAT_EQ(r.Iobs, k == 1 ? 400.0f : 250.0f);
+    EXPECT_FLOAT_EQ(r.Sig0, 0.5f * std::sqrt(r.Iobs));
+  });
+  EXPECT_FLOAT_EQ(Phase_Pattern_Stats.RB(1, 1), 0.0f);
+  EXPECT_FLOAT_EQ(Phase_Pattern_Stats.RF(1, 1), 0.0f);
+}
+
+TEST_F(BraggR, NoReflectionInRangeWarns) {
+  two_peaks();
+  Job.Patterns(1).Thmax = 11.0f;
+  Phase_R_Factors(1, 1);
+  EXPECT_TRUE(pane_has("Sum(Iobs)=0 for one of the phases: have you really reflections?"));
+  EXPECT_FLOAT_EQ(Phase_Pattern_Stats.RB(1, 1), 0.0f);
+}
+
+TEST_F(BraggR, WeightFractionsByHillHoward) {
+  // W_j = S_j (ZM)_j V_j / sum_k S_k (ZM)_k V_k (Hill & Howard 1987):
+  //   phase 1: S 2e-4, ZM 4 x 100, V 100 -> 8
+  //   phase 2: S 1e-4, ZM 2 x 150, V 250 -> 7.5
+  //   phase 3: magnetic, takes no part.
+  // W1 = 8 / 15.5 = 51.6129 %, W2 = 7.5 / 15.5 = 48.3871 %.
+  // Deviations with var(S1)/S1^2 = 0.01 (sigma 10 %), no other variance:
+  //   sum w = 0.01 * 8^2 = 0.64; s1 = W1 sqrt(0.64/15.5^2 + 0.01) = 5.8082,
+  //   s2 = W2 sqrt(0.64/15.5^2) = 2.4974.
+  Make_Job(1, 3, 10, 10.0f, 0.1f, 1.0f, {});
+  Pattern_Phase_Type& a = Job.Patterns(1).Phase(1);
+  Pattern_Phase_Type& b = Job.Patterns(1).Phase(2);
+  Pattern_Phase_Type& m = Job.Patterns(1).Phase(3);
+  Job.Phases(1).ATZ = 400.0f;
+  Job.Phases(2).ATZ = 300.0f;
+  Job.Phases(3).ATZ = 300.0f;
+  Job.Phases(3).Jbt = 1;
+  a.Params.Values(1) = 2.0e-4f;
+  a.Params.Numbers(1) = 1;
+  Run_Arrays.Param.SVALX(1) = 2.0e-5f;
+  a.Cell_Volume(1) = 100.0f;
+  b.Params.Values(1) = 1.0e-4f;
+  b.Cell_Volume(1) = 250.0f;
+  b.Brind = 0.0f;  // taken as 1
+  m.Params.Values(1) = 5.0f;
+  m.Cell_Volume(1) = 100.0f;
+  Weight_Fractions_Of_Pattern(1);
+  EXPECT_NEAR(Weight_Fractions.Fraction(1), 51.6129f, 1e-3f);
+  EXPECT_NEAR(Weight_Fractions.Fraction(2), 48.3871f, 1e-3f);
+  EXPECT_FLOAT_EQ(Weight_Fractions.Fraction(3), 0.0f);
+  EXPECT_NEAR(Weight_Fractions.Sigma(1), 5.8082f, 1e-3f);
+  EXPECT_NEAR(Weight_Fractions.Sigma(2), 2.4974f, 1e-3f);
+  EXPECT_FLOAT_EQ(b.Brind, 1.0f);
+  // A Brindley factor t divides the phase's share: t = 2 halves x2.
+  b.Brind = 2.0f;
+  Weight_Fractions_Of_Pattern(1);
+  EXPECT_NEAR(Weight_Fractions.Fraction(1), 100.0f * 8.0f / 11.75f, 1e-3f);
+}
+
+TEST_F(BraggR, BlockOfThePattern) {
+  Make_Job(1, 1, 10, 10.0f, 0.1f, 1.0f, {});
+  korv::set_text(Job.Phases(1).Phase_Name, "Fluorapatite");
+  Job.Phases(1).ATZ = 2017.35f;
+  Job.Patterns(1).Phase(1).Cell_Volume(1) = 523.456f;
+  Job.Patterns(1).Phase(1).Cell_Volume(2) = 0.0004f;
+  Phase_Pattern_Stats.RB(1, 1) = 3.25f;
+  Phase_Pattern_Stats.RF(1, 1) = 2.5f;
+  Weight_Fractions.Fraction(1) = 100.0f;
+  const auto l = korv::test::unit_lines(7, [] { Write_Bragg_Block(1); });
+  ASSERT_EQ(l.size(), 8u);
+  EXPECT_EQ(l[2], "     BRAGG R-Factors and weight fractions for Pattern #  1");
+  EXPECT_EQ(l[5], " => Phase:  1     Fluorapatite");
+  // G10.3 of 3.25: F6.2 and four blanks; sqrt(0.0004) = 0.020.
+  EXPECT_EQ(l[6], std::string(" => Bragg R-factor: ") + "  3.25    " + "   Vol:" + "  523.456" + "(" + " 0.020" +
+                      ")  Fract(%): " + " 100.00" + "(" + " 0.00" + ")");
+  EXPECT_EQ(l[7], std::string(" => Rf-factor=") + "  2.50    " + "         ATZ:" + "        2017.350" +
+                      "   Brindley: " + " 1.0000");
+}
+
+}  // namespace

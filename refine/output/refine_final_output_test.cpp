@@ -1,0 +1,274 @@
+// The final output sequence: the control file or its .new copy, the
+// completed profiles and plot limits, the parameter listings, the pattern
+// loop by Cry and the dimensions report.
+#include "refine_final_output.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+#include "korv_string_utilities.h"
+#include "korv_test_files.h"
+#include "refine_control_file.h"
+#include "refine_messages.h"
+#include "refine_output_test_job.h"
+
+namespace {
+
+using namespace refine;
+using namespace refine::output_test;
+namespace io = korv::io;
+
+class FinalOutput : public Output_Test {
+ protected:
+  void SetUp() override {
+    Output_Test::SetUp();
+    Control_File_Hooks = Default_Pcr_Hooks();
+    Control_File_Hooks.Read_Control_File_Body = [] {};
+    Control_File_Hooks.Write_Control_File_Body = [](std::vector<std::string>&) {};
+    Control_File_Hooks.Size_Run_Arrays = [] {};
+    Control_File_Hooks.Allocate_SA_Pattern = [] {};
+    korv::test::write_file("job.dat", "data\n");
+  }
+  void TearDown() override {
+    Control_File_Hooks = Default_Pcr_Hooks();
+    Output_Test::TearDown();
+  }
+  // Reads the fixture as job.pcr into the job model.
+  void read_fixture() {
+    korv::test::write_file("job.pcr", korv::test::read_file(std::string(KORV_TEST_DATA_DIR) + "/single_plain.pcr"));
+    read_back();
+  }
+  void read_back(const char* name = "job.pcr") {
+    Job = Job_Model_Type{};
+    Clear_Run_Error();
+    io::OpenSpec how;
+    how.status = io::FileStatus::Old;
+    ASSERT_EQ(io::open_unit(1, name, how), io::io_ok);
+    Read_Control_File();
+    io::close_unit(1);
+    ASSERT_EQ(korv::FindFMT_Error_Code, 0);
+  }
+};
+
+TEST_F(FinalOutput, NewFileRuleTable) {
+  const float ref = 10.0f;
+  const float at = 1.2f * ref;  // the product in single precision
+  struct Case {
+    const char* what;
+    float chi2;
+    int pcr, cry, job, sequential;
+    bool pcr_rewritten, new_written, warned;
+  } cases[] = {
+      {"final = 1.2 x reference", at, 1, 0, 0, 0, false, true, true},
+      {"slightly below", std::nextafter(at, 0.0f), 1, 0, 0, 0, true, false, false},
+      {"not a number", std::numeric_limits<float>::quiet_NaN(), 1, 0, 0, 0, false, true, true},
+      {"a Job 2 pattern", 100.0f, 1, 0, 2, 0, true, false, false},
+      {"sequential mode", 100.0f, 1, 0, 0, 1, true, false, false},
+      {"Cry 3", 100.0f, 1, 3, 0, 0, true, false, false},
+      {"Pcr 2 asks for .new", 1.0f, 2, 0, 0, 0, false, true, false},
+      {"Pcr 0", 100.0f, 0, 0, 0, 0, false, false, false},
+  };
+  for (const Case& c : cases) {
+    read_fixture();
+    const std::string original = korv::test::read_file("job.pcr");
+    fs::remove("job.new");
+    pane.clear();
+    Job.Options.Chi2_Recorded = ref;
+    Job.Options.Pcr = c.pcr;
+    Job.Options.Cry = c.cry;
+    Job.Patterns(1).Job = c.job;
+    Sequential_Mode = c.sequential;
+    // The refined model differs from the file in its zero.
+    Job.Patterns(1).Pattern_Values(1) = 0.03125f;
+    Final_Run_Values.Final_Chi2 = c.chi2;
+    io::OpenSpec how;
+    how.status = io::FileStatus::Old;
+    ASSERT_EQ(io::open_unit(1, "job.pcr", how), io::io_ok);
+    EXPECT_TRUE(Final_Control_File()) << c.what;
+    EXPECT_FALSE(io::unit_connected(1)) << c.what;
+    EXPECT_EQ(fs::exists("job.new"), c.new_written) << c.what;
+    EXPECT_EQ(korv::test::read_file("job.pcr") != original, c.pcr_rewritten) << c.what;
+    EXPECT_EQ(pane_has("W A R N I N G!"), c.warned) << c.what;
+    EXPECT_EQ(pane_has("Current parameters are saved in a file of extension NEW"), c.warned) << c.what;
+    EXPECT_EQ(pane_has("final(Chi2) > 1.2*initial(Chi2)"), c.warned) << c.what;
+    if (c.warned) {
+      EXPECT_EQ(Job.Options.Pcr, 2) << c.what;
+    }
+    const char* written = c.pcr_rewritten ? "job.pcr" : (c.new_written ? "job.new" : nullptr);
+    Sequential_Mode = 0;
+    // (A Cry 3 file carries the annealing lines this fixture lacks.)
+    if (written && c.cry == 0) {
+      read_back(written);
+      EXPECT_FLOAT_EQ(Job.Patterns(1).Pattern_Values(1), 0.03125f) << c.what;
+    }
+  }
+}
+
+TEST_F(FinalOutput, FailedWriteLeavesTheControlFileWhole) {
+  read_fixture();
+  const std::string original = korv::test::read_file("job.pcr");
+  Job.Options.Pcr = 1;
+  Job.Options.Chi2_Recorded = 10.0f;
+  Final_Run_Values.Final_Chi2 = 1.0f;
+  Job.Patterns(1).Pattern_Values(1) = 0.5f;
+  // The temporary file cannot be made: a directory of its name is in the way.
+  fs::create_directory("job.pcr.tmp");
+  EXPECT_FALSE(Final_Control_File());
+  EXPECT_EQ(korv::test::read_file("job.pcr"), original);
+  EXPECT_TRUE(pane_has("left as it was"));
+}
+
+TEST_F(FinalOutput, CompletedProfilesAndPlotLimits) {
+  Make_Job(2, 1, 50, 10.0f, 0.1f, 40.0f, {{1, 0, 0, 1, 12.0f, 0.2f, 1000.0f}});
+  Job.Patterns(2).Job = 2;  // a calculation job: Y takes the calculated profile
+  Run_Arrays.BK(7, 1) = 25.0f;
+  Run_Arrays.Y(3, 1) = 5000.0f;
+  const float net21 = Run_Arrays.YC(21, 1);
+  for (int p = 1; p <= 2; ++p) Complete_Profiles(p);
+  EXPECT_FLOAT_EQ(Run_Arrays.YC(21, 1), net21 + 40.0f);
+  EXPECT_FLOAT_EQ(Plot_Limits.Bmin(1), 25.0f);
+  EXPECT_FLOAT_EQ(Plot_Limits.Ymax(1), 5000.0f);
+  // Peak at 12.0 (point 21): 1000 * sqrt(4 ln2 / pi) / 0.2 + 40.
+  EXPECT_NEAR(Plot_Limits.Ymax(2), 1000.0 * std::sqrt(4.0 * std::log(2.0) / M_PI) / 0.2 + 40.0, 0.05);
+  EXPECT_FLOAT_EQ(Run_Arrays.Y(21, 2), Run_Arrays.YC(21, 2));
+  EXPECT_FLOAT_EQ(Plot_Limits.Bmin(2), 40.0f);
+}
+
+TEST_F(FinalOutput, CorrelationsAboveFiftyPercentWithTheirSign) {
+  Make_Job(1, 1, 10, 10.0f, 0.1f, 1.0f, {});
+  const int np = 4;
+  auto& rj = Run_Arrays.RJAC;
+  for (int k = 1; k <= np; ++k) rj(k, k) = 4.0;
+  // Covariances 4 r: r(1,2) = 50.5 %, r(1,3) = -90 %, r(1,4) = 50.4 %, r(2,3) = 0.
+  rj(1, 2) = 4.0 * 0.505;
+  rj(1, 3) = -4.0 * 0.90;
+  rj(1, 4) = 4.0 * 0.504;
+  const char* names[] = {"Scale_ph1", "Zero", "Cell_A_ph1", "SyCos"};
+  for (int k = 1; k <= np; ++k) Run_Arrays.Param.NAMPAR(k) = korv::Fixed_Text<20>(names[k - 1]);
+  const auto lines = korv::test::unit_lines(7, [&] { List_Correlations(np, 1); });
+  std::vector<std::string> listed;
+  for (const auto& l : lines)
+    if (l.find("-> Correlation of parameter:") != std::string::npos) listed.push_back(l);
+  ASSERT_EQ(listed.size(), 2u);
+  const std::string head = " -> Correlation of parameter: " + std::string(11, ' ') + "Scale_ph1" + "      with: ";
+  EXPECT_EQ(listed[0], head + std::string(16, ' ') + "Zero" + "  -> " + "  51" + "%");
+  EXPECT_EQ(listed[1], head + std::string(10, ' ') + "Cell_A_ph1" + "  -> " + " -90" + "%");
+  // Mat 0 and NP 1 list nothing.
+  EXPECT_TRUE(korv::test::unit_output(7, [&] { List_Correlations(np, 0); }).empty());
+  EXPECT_TRUE(korv::test::unit_output(7, [&] { List_Correlations(1, 1); }).empty());
+}
+
+TEST_F(FinalOutput, InverseMatrixRowsAndParameterNames) {
+  Make_Job(1, 1, 10, 10.0f, 0.1f, 1.0f, {});
+  Run_Arrays.RJAC(1, 1) = 2.0;
+  Run_Arrays.RJAC(2, 2) = 0.5;
+  Run_Arrays.Param.VX(1) = 0.25;
+  Run_Arrays.Param.NAMPAR(1) = korv::Fixed_Text<20>("Zero");
+  Run_Arrays.Param.NAMPAR(2) = korv::Fixed_Text<20>("Scale");
+  Run_Arrays.Param.VALX(1) = -0.0125f;
+  Run_Arrays.Param.SVALX(1) = 0.0009765625f;  // 2^-10, exact in binary
+  const auto m = korv::test::unit_lines(7, [&] { List_Correlations(2, 3); });
+  ASSERT_GE(m.size(), 5u);
+  EXPECT_EQ(m[1], " ==> Inverse of the LSQ matrix and final list of shifts:");
+  EXPECT_EQ(m[3], "              1          2");
+  // I4, two G11.3 (F7.2 and four blanks), G14.3 of 0.25 (F10.3 and four blanks).
+  EXPECT_EQ(m[4], std::string("   1") + "   2.00    " + "   0.00    " + "     0.250    ");
+  const auto f = korv::test::unit_lines(7, [&] { List_Final_Parameters(1, 0); });
+  ASSERT_EQ(f.size(), 6u);
+  EXPECT_EQ(f[1], "     " + std::string(65, '-'));
+  EXPECT_EQ(f[2], "      SYMBOLIC NAMES AND FINAL VALUES AND SIGMA OF REFINED PARAMETERS:");
+  // G18.8 below 0.1 takes the exponent form E18.8.
+  EXPECT_EQ(f[3], "     " + std::string(65, '-'));
+  EXPECT_EQ(f[4], "");
+  EXPECT_EQ(f[5], std::string(5, ' ') + " ->  Parameter number " + "   1" + " : " + std::string(16, ' ') + "Zero" +
+                      "   -0.12500000E-01" + "( +/-" + "    0.97656250E-03" + " )");
+  const auto sa = korv::test::unit_lines(7, [&] { List_Final_Parameters(0, 3); });
+  ASSERT_EQ(sa.size(), 5u);
+  EXPECT_EQ(sa[1], "     " + std::string(87, '-'));
+}
+
+TEST_F(FinalOutput, IntegratedJobsTreatEveryPatternSearchesTheFirst) {
+  struct Case {
+    int cry;
+    int passes;  // patterns reaching the weight fractions and phase passes
+  } cases[] = {{1, 3}, {4, 3}, {2, 1}, {3, 1}};
+  for (const Case& c : cases) {
+    Make_Job(3, 1, 20, 10.0f, 0.1f, 1.0f, {{1, 0, 0, 1, 11.0f, 0.2f, 100.0f}});
+    Job.Options.Cry = c.cry;
+    for (int p = 1; p <= 3; ++p) Job.Patterns(p).Phase(1).Irf = 4;
+    Final_Output_Stub_Calls.clear();
+    int nph = 1;
+    Final_Output(nph);
+    int n = 0;
+    for (const auto& s : Final_Output_Stub_Calls)
+      if (s.rfind("Integrated_R_Factors", 0) == 0) ++n;
+    EXPECT_EQ(n, c.passes) << "Cry " << c.cry;
+  }
+}
+
+TEST_F(FinalOutput, DimensionsReportOfTheDefaultRun) {
+  Run_Dimensions = Run_Dimensions_Type{};
+  Job = Job_Model_Type{};
+  const auto l = korv::test::unit_lines(7, [] { Write_Dimensions_Report(7); });
+  auto has = [&](const std::string& t) {
+    for (const auto& x : l)
+      if (x == t) return true;
+    return false;
+  };
+  EXPECT_TRUE(has("    MaxPOINT=    70000 Max.num. of points(+int. Inten.)/diffraction pattern       "));
+  EXPECT_TRUE(has("    MaxREFLT=    20000 Max.num. of reflections/diffraction pattern               "));
+  EXPECT_TRUE(has("    MaxPARAM=      500 Max.num. of refinable parameters                          "));
+  EXPECT_TRUE(has("    MaxOVERL=     2024 Max.num. of overlapping reflections                       "));
+  EXPECT_TRUE(has("    NPATT   =       80 Max.num. of powder diffraction patterns                    "));
+  EXPECT_TRUE(has("    NATS    =      830 Max.num. of atoms (all kind) in asymmetric unit            "));
+  EXPECT_TRUE(has("    MPAR    =     1800 Max.num. of non atomic parameters/phase                    "));
+  EXPECT_TRUE(has("    IBACP   =      277 Max.num. of background points for interpolation            "));
+  EXPECT_TRUE(has("    NPHT    =       16 Max.num. of phases                                         "));
+}
+
+TEST_F(FinalOutput, AFileThatCannotBeWrittenWarnsAndTheOthersFollow) {
+  Make_Job(1, 1, 20, 10.0f, 0.1f, 3.0f, {{1, 0, 0, 1, 11.0f, 0.2f, 100.0f}});
+  Job.Options.Pcr = 0;
+  Job.Patterns(1).Prf = 3;
+  Job.Patterns(1).Ppl = 2;
+  Job.Options.Rpa = -3;
+  fs::create_directory("job.prf");  // the profile file cannot be made
+  int nph = 1;
+  EXPECT_NO_THROW(Final_Output(nph));
+  EXPECT_TRUE(pane_has("Error opening file: job.prf"));
+  EXPECT_TRUE(fs::is_regular_file("job.bac"));
+  EXPECT_TRUE(fs::is_regular_file("job.seq"));
+}
+
+TEST_F(FinalOutput, NamesCarryTheWholeCode) {
+  // A code longer than 256 characters (the field holds 512), with a
+  // directory part so that no name component passes the system's limit.
+  const std::string dir = "dir_" + std::string(150, 'd');
+  const std::string code = dir + "/" + std::string(150, 'x');
+  fs::create_directory(dir);
+  korv::set_text(Control_File_Code, code);
+  Make_Job(1, 1, 20, 10.0f, 0.1f, 3.0f, {});
+  Job.Options.Pcr = 0;
+  Job.Patterns(1).Prf = 3;
+  int nph = 1;
+  Final_Output(nph);
+  EXPECT_TRUE(fs::exists(code + ".prf"));
+}
+
+TEST_F(FinalOutput, RunDriverCallsTheFinalOutput) {
+  Run_Stages s = Stub_Run_Stages();
+  Install_Final_Output(s);
+  Make_Job(1, 1, 20, 10.0f, 0.1f, 3.0f, {{1, 0, 0, 1, 11.0f, 0.2f, 100.0f}});
+  Job.Options.Pcr = 0;
+  Job.Patterns(1).Prf = 3;
+  s.Final_Output(16);
+  // The final output ran: the profile file of the pattern is there.
+  EXPECT_TRUE(fs::exists("job.prf"));
+  EXPECT_FLOAT_EQ(Run_Arrays.YC(1, 1), Run_Arrays.Y(1, 1));
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+// Helpers shared by the sources of the final output.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "korv_io_units.h"
+#include "refine_final_output.h"
+
+namespace refine::output_detail {
+
+// The pattern count that decides the pattern suffix of the names.
+int Suffix_Patterns();
+
+// Opens a file of the final output for writing (replacing it); on failure
+// shows " => Error opening file: <name> Unit:<unit>" as a warning and
+// returns false (the run goes on with its other outputs).
+bool Open_Output(int unit, const std::string& name,
+                 korv::io::FileStatus status = korv::io::FileStatus::Replace,
+                 korv::io::FilePosition position = korv::io::FilePosition::Rewind);
+// Closes the unit; a failed write (ios /= 0) or close is shown as a warning
+// naming the file.
+void Close_Output(int unit, const std::string& name, int ios);
+
+// Background of point i of pattern p through the hooks.
+float Background(int i, int p);
+
+// The title as the files write it: from its fifth character on when it
+// begins with "COMM", without trailing blanks.
+std::string Title_Text();
+
+// Records a call of another subsystem.
+void Neighbour(std::string_view call);
+
+}  // namespace refine::output_detail

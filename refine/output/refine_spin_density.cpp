@@ -1,0 +1,172 @@
+// Spin-density synthesis: Fourier synthesis of the magnetic structure
+// factors of a phase on a grid of the cell.
+#include <cmath>
+#include <complex>
+#include <new>
+
+#include "korv_export.h"
+#include "korv_fft.h"
+#include "korv_io_format.h"
+#include "korv_io_line_writer.h"
+#include "korv_io_units.h"
+#include "korv_reflections_utilities.h"
+#include "korv_text.h"
+#include "refine_dimensions.h"
+#include "refine_file_codes.h"
+#include "refine_final_output.h"
+#include "refine_messages.h"
+#include "refine_output_internal.h"
+#include "refine_output_names.h"
+
+namespace refine {
+
+namespace io = korv::io;
+using namespace output_detail;
+
+namespace {
+
+// Points of one axis: the cell edge over the step, at least 2m + 1 so that
+// indices up to m do not alias, then a power of two from 64 on, at most 128
+// unless the indices need more.
+int Axis_Points(float edge, float step, int m) {
+  int n = static_cast<int>(edge / step + 0.5f);
+  if (n <= 2 * m) n = 2 * m + 1;
+  int p2 = 64;
+  while (p2 < n && p2 < (1 << 20)) p2 *= 2;
+  int need = 8;
+  while (need < 2 * m + 1) need *= 2;
+  return std::max(std::min(p2, 128), need);
+}
+
+int Wrap(int i, int n) {
+  const int r = i % n;
+  return r < 0 ? r + n : r;
+}
+
+}  // namespace
+
+bool Spin_Density_Synthesis(int p, int ph, int atom_offset, int atoms, korv::Array3<float>* density) {
+  (void)atom_offset;
+  (void)atoms;
+  const Refine_Phase_Type& phase = Job.Phases(ph);
+  const std::string code(korv::trimmed(Control_File_Code));
+  const std::string list_name = Output_File_Name(code + "_dens", 0, 0, ".fou", 1);
+  constexpr int unit_list = 37, unit_work = 38;
+  if (!Open_Output(unit_list, list_name)) return false;
+  const int cap = std::max(Run_Dimensions.MaxREFLX, 1);
+  korv::Array1<korv::Reflection_Type> refl(cap);
+  int nref = 0;
+  bool ok = true;
+  korv::hkl_uni_reflection(phase.Cell, phase.SpG, true, 0.0f, 1.0f, "s", nref, refl, std::nullopt, &ok);
+  if (!ok) {
+    Show_Message(io::fmt("(a,i7)", " => Maximum number or reflections attained! Increase MaxREFLX above ", nref));
+    Show_Message(" => Spin Density not calculated!");
+    io::close_unit(unit_list);
+    return false;
+  }
+  korv::Vec3i mx{};
+  for (int r = 1; r <= nref; ++r) {
+    korv::Reflection_Type& x = refl(r);
+    const korv::Vec3f h{{static_cast<float>(x.h(1)), static_cast<float>(x.h(2)), static_cast<float>(x.h(3))}};
+    float A = 0.0f, B = 0.0f;
+    if (Output_Hooks.Spin_Density_Terms) Output_Hooks.Spin_Density_Terms(p, ph, h, x.s * x.s, A, B);
+    const float f = std::sqrt(A * A + B * B);
+    float phi = std::atan2(B, A);
+    if (phi < 0.0f) phi += 6.2831853f;
+    x.fo = x.fc = f;
+    x.phase = phi * 57.29578f;
+    x.f_real = A;
+    x.f_imag = B;
+    io::write_fmt(unit_list, "(3i4,3f12.4)", x.h(1), x.h(2), x.h(3), f, f, x.phase);
+    for (int i = 1; i <= 3; ++i) mx(i) = std::max(mx(i), std::abs(x.h(i)));
+  }
+  const korv::Vec<int, 3>& g = phase.Pcr.NN_Grid;
+  float step = 0.2f;
+  if (g(1) != 0 || g(2) != 0 || g(3) != 0) {
+    step = 1.0e30f;
+    for (int i = 1; i <= 3; ++i)
+      if (g(i) != 0) step = std::min(step, phase.Cell.cell_len(i) / static_cast<float>(g(i)));
+  }
+  io::write_fmt(6, "(a,3i5)", " => Input Grid: ", g(1), g(2), g(3));
+  // A rotated image h' = R^T h may carry a larger index on another axis.
+  const int mall = std::max({mx(1), mx(2), mx(3)});
+  const int nx = Axis_Points(phase.Cell.cell_len(1), step, mall);
+  const int ny = Axis_Points(phase.Cell.cell_len(2), step, mall);
+  const int nz = Axis_Points(phase.Cell.cell_len(3), step, mall);
+  io::write_fmt(6, "(a,3i5)", " => Modified Grid: ", nx, ny, nz);
+  korv::Array3<korv::fft_complex> rho;
+  korv::Array3<float> grid;
+  try {
+    rho = korv::Array3<korv::fft_complex>(nx, ny, nz, korv::fft_complex(0.0f, 0.0f));
+    grid = korv::Array3<float>(nx, ny, nz, 0.0f);
+  } catch (const std::bad_alloc&) {
+    Show_Message(" => Error Allocating memory for RHO array");
+    io::close_unit(unit_list);
+    return false;
+  }
+  if (!Open_Output(unit_work, "do_fft_Pravelin.inf")) {
+    io::close_unit(unit_list);
+    return false;
+  }
+  io::Line_Writer w{unit_work};
+  const float V = phase.Cell.cell_vol != 0.0f ? phase.Cell.cell_vol : 1.0f;
+  const korv::Space_Group_Type& sg = phase.SpG;
+  std::string line;
+  for (int r = 1; r <= nref; ++r) {
+    const korv::Reflection_Type& x = refl(r);
+    const std::complex<double> F(x.f_real / V, x.f_imag / V);
+    for (int o = 1; o <= sg.Multiplicity; ++o) {
+      const korv::Sym_Oper_Type& op = sg.SymOp(o);
+      int hp[3];
+      for (int j = 1; j <= 3; ++j) {
+        hp[j - 1] = 0;
+        for (int i = 1; i <= 3; ++i) hp[j - 1] += op.Rotation(i, j) * x.h(i);
+      }
+      double ht = 0.0;
+      for (int i = 1; i <= 3; ++i) ht += x.h(i) * static_cast<double>(op.Translation(i));
+      const double phi = -2.0 * M_PI * ht;
+      const std::complex<double> Fp = F * std::complex<double>(std::cos(phi), std::sin(phi));
+      w.put_fmt("(3i4,1x,4f12.4)", hp[0], hp[1], hp[2], x.f_real, x.f_imag, static_cast<float>(Fp.real()),
+                static_cast<float>(Fp.imag()));
+      // Both mates: F(h') and its conjugate at -h', so that the density is real.
+      rho(Wrap(hp[0], nx) + 1, Wrap(hp[1], ny) + 1, Wrap(hp[2], nz) + 1) =
+          korv::fft_complex(static_cast<float>(Fp.real()), static_cast<float>(Fp.imag()));
+      rho(Wrap(-hp[0], nx) + 1, Wrap(-hp[1], ny) + 1, Wrap(-hp[2], nz) + 1) =
+          korv::fft_complex(static_cast<float>(Fp.real()), static_cast<float>(-Fp.imag()));
+    }
+  }
+  {
+    std::vector<io::FmtArg> row;
+    row.reserve(10);
+    int count = 0;
+    for (int k = 1; k <= nz; ++k)
+      for (int j = 1; j <= ny; ++j)
+        for (int i = 1; i <= nx; ++i) {
+          row.emplace_back(rho(i, j, k).real());
+          if (++count % 10 == 0) {
+            w.put_formatted("(10g11.4)", row);
+            row.clear();
+          }
+        }
+    if (!row.empty()) w.put_formatted("(10g11.4)", row);
+  }
+  io::write_fmt(6, "(a)", " => Entering HFFT !");
+  int err = 0;
+  korv::HFFT(rho, -1, err);
+  io::write_fmt(6, "(a)", " => Out of HFFT !");
+  Close_Output(unit_work, "do_fft_Pravelin.inf", w.ios);
+  if (err != 0) {
+    io::close_unit(unit_list);
+    return false;
+  }
+  const float n = static_cast<float>(nx) * static_cast<float>(ny) * static_cast<float>(nz);
+  for (int k = 1; k <= nz; ++k)
+    for (int j = 1; j <= ny; ++j)
+      for (int i = 1; i <= nx; ++i) grid(i, j, k) = rho(i, j, k).real() * n;
+  korv::Write_Density_Grid(grid, phase.Cell, "Spin Density Generated by Pravelin", code + "_dens", "P");
+  io::close_unit(unit_list);
+  if (density) *density = std::move(grid);
+  return true;
+}
+
+}  // namespace refine

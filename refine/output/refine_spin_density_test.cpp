@@ -1,0 +1,77 @@
+// Spin-density synthesis against a direct Fourier sum.
+#include "refine_final_output.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+
+#include "korv_crystal_metrics.h"
+#include "korv_test_groups.h"
+#include "refine_output_test_job.h"
+
+namespace {
+
+using namespace refine;
+using namespace refine::output_test;
+
+class SpinDensity : public Output_Test {};
+
+TEST_F(SpinDensity, EqualsTheDirectFourierSum) {
+  Make_Job(1, 1, 4, 10.0f, 1.0f, 0.0f, {});
+  Run_Dimensions.MaxREFLX = 5000;
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.SpG = korv::test::space_group("P 1");
+  korv::set_crystal_cell(korv::Vec3f{{5.0f, 5.0f, 5.0f}}, korv::Vec3f{{90.0f, 90.0f, 90.0f}}, ph.Cell);
+  // Two reflections and their Friedel mates carry a magnetic structure factor.
+  struct Term {
+    int h, k, l;
+    std::complex<double> F;
+  } terms[] = {{1, 0, 0, {2.0, 1.0}}, {0, 1, 1, {-1.0, 0.5}}, {2, -1, 3, {0.25, -0.75}}};
+  Output_Hooks.Spin_Density_Terms = [&](int, int, const korv::Vec3f& h, float, float& A, float& B) {
+    A = B = 0.0f;
+    for (const Term& t : terms) {
+      if (h(1) == t.h && h(2) == t.k && h(3) == t.l) {
+        A = static_cast<float>(t.F.real());
+        B = static_cast<float>(t.F.imag());
+      } else if (h(1) == -t.h && h(2) == -t.k && h(3) == -t.l) {
+        A = static_cast<float>(t.F.real());
+        B = static_cast<float>(-t.F.imag());
+      }
+    }
+  };
+  korv::Array3<float> rho;
+  ASSERT_TRUE(Spin_Density_Synthesis(1, 1, 0, 0, &rho));
+  // 5 / 0.2 = 25 points are raised to 64 on every axis.
+  ASSERT_EQ(rho.extent(1), 64);
+  ASSERT_EQ(rho.extent(3), 64);
+  const double V = 125.0;
+  // rho(r) = (1/V) sum over h and -h of F(h) exp(-2 pi i h.r).
+  auto direct = [&](int i, int j, int k) {
+    const double x = (i - 1) / 64.0, y = (j - 1) / 64.0, z = (k - 1) / 64.0;
+    double s = 0.0;
+    for (const Term& t : terms) {
+      const double a = -2.0 * M_PI * (t.h * x + t.k * y + t.l * z);
+      s += 2.0 * (t.F * std::complex<double>(std::cos(a), std::sin(a))).real();
+    }
+    return s / V;
+  };
+  for (const auto& pt : {std::array<int, 3>{1, 1, 1}, {5, 17, 33}, {64, 2, 40}, {20, 50, 7}, {33, 33, 33}})
+    EXPECT_NEAR(rho(pt[0], pt[1], pt[2]), direct(pt[0], pt[1], pt[2]), 2e-5) << pt[0] << " " << pt[1] << " " << pt[2];
+  // The grid file: 152-byte head and 64^3 single-precision values.
+  EXPECT_EQ(fs::file_size("job_dens.pgrid"), 152u + 4u * 64u * 64u * 64u);
+  EXPECT_TRUE(fs::exists("job_dens.fou"));
+}
+
+TEST_F(SpinDensity, OverflowWritesNoGrid) {
+  Make_Job(1, 1, 4, 10.0f, 1.0f, 0.0f, {});
+  Run_Dimensions.MaxREFLX = 10;
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.SpG = korv::test::space_group("P 1");
+  korv::set_crystal_cell(korv::Vec3f{{5.0f, 5.0f, 5.0f}}, korv::Vec3f{{90.0f, 90.0f, 90.0f}}, ph.Cell);
+  EXPECT_FALSE(Spin_Density_Synthesis(1, 1, 0, 0));
+  EXPECT_TRUE(pane_has("Spin Density not calculated!"));
+  EXPECT_FALSE(fs::exists("job_dens.pgrid"));
+}
+
+}  // namespace
