@@ -2,6 +2,7 @@
 
 #include "refine_control_file_model_routines.h"
 #include "refine_control_file_stages.h"
+#include "refine_final_output.h"
 #include "refine_resolution.h"
 #include "refine_scatterers.h"
 
@@ -19,7 +20,9 @@ Setup_Hooks Refinement_Setup_Hooks() {
 Run_Stages Refinement_Run_Stages() {
   Install_Model_Routines();
   Default_Setup_Hooks = Refinement_Setup_Hooks();
-  return With_Run_Setup(Control_File_Run_Stages());
+  Run_Stages stages = With_Run_Setup(Control_File_Run_Stages());
+  Install_Final_Output(stages);
+  return stages;
 }
 
 }  // namespace refine

@@ -13,7 +13,7 @@ namespace refine {
 // the scattering coefficients of the species.
 Setup_Hooks Refinement_Setup_Hooks();
 
-// Control_File_Run_Stages with the set-up stage; installs
+// Control_File_Run_Stages with the set-up and final-output stages; installs
 // Refinement_Setup_Hooks as Default_Setup_Hooks and the model routines in
 // the control-file reader.
 Run_Stages Refinement_Run_Stages();
