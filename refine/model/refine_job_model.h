@@ -129,6 +129,28 @@ struct Phase_Magnetic_Group_Type {
   bool operator==(const Phase_Magnetic_Group_Type& o) const;
 };
 
+// The operators of a phase whose symmetry the control file lists, with
+// their magnetic and displacement matrices, basis functions and
+// time-reversal values.  A matrix is held as the signed position of +-R in
+// the rotation table of searchop (its sign the sign of R).
+struct Pcr_Magnetic_Symmetry_Type {
+  int MagMat = 0;        // matrices per operator; Isy -2: the representations, negative with imaginary parts
+  int First_Rep = 0;     // representations of the earlier phases of the job
+  int N_Ops = 0;         // listed operators
+  int N_Read = 0;        // operators read, centring copies included
+  std::vector<int> Op_Rot_Index;      // (k): signed table position of the rotation
+  std::vector<int> Op_Rotation;       // (9, k): rows of the rotation
+  std::vector<float> Op_Translation;  // (3, k)
+  std::vector<int> Mag_Rot_Index;     // (m, k), m = 1..8
+  std::vector<float> Mag_Phase;
+  std::vector<int> Dep_Rot_Index;     // (m, k), m = 1..8
+  std::vector<float> Dep_Phase;
+  std::vector<float> Bas_Real, Bas_Imag;  // (3, N_Bas, |representations|, k)
+  korv::Vec<int, 25> Time_Reversal{};
+  int N_Time_Reversal = 0;
+  bool operator==(const Pcr_Magnetic_Symmetry_Type&) const = default;
+};
+
 struct Pcr_Phase_Type {
   bool Mag_Only = false, Mag_Merge = false, Save_Mag_Strf = false, Content_Given = false;
   int Content_Count = 0;
@@ -144,6 +166,7 @@ struct Pcr_Phase_Type {
   std::vector<bool> Distance_Unused;  // a label matched no atom
   std::vector<bool> Angle_Unused;
   Phase_Magnetic_Group_Type Magnetic_Group;  // read from its Shubnikov-group lines
+  Pcr_Magnetic_Symmetry_Type Magnetic_Symmetry;  // operators listed in the file
   bool operator==(const Pcr_Phase_Type&) const = default;
 };
 // The data sets of a phase in one pattern: one per pattern slot inside each
