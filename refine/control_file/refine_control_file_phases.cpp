@@ -14,6 +14,7 @@
 #include "korv_io_format.h"
 #include "korv_magnetic_symmetry_control.h"
 #include "refine_control_file_body_internal.h"
+#include "refine_control_file_magnetic_symmetry.h"
 #include "refine_messages.h"
 
 namespace refine {
@@ -519,10 +520,7 @@ bool read_space_group(int k) {
 // Operators given in the file (Isy not 0), non-magnetic phases.
 bool read_operators(int k) {
   Refine_Phase_Type& ph = phase(k);
-  if (magnetic_jbt(ph.Jbt) || ph.Isy == 2 || ph.Isy == -2) {
-    Pcr_Error({io::fmt("(a,i3,a,i4)", " Magnetic symmetry input is not read in phase", k, " Isy:", ph.Isy)});
-    return false;
-  }
+  if (magnetic_operator_input(k)) return Read_Magnetic_Operators(k);
   int magmat = 0;
   if (!item_line("iiii", ph.Nsym, ph.Cen, ph.Laue, magmat)) return false;
   if (ph.Cen < 1) ph.Cen = 1;
@@ -634,7 +632,11 @@ void Read_Phase_Header(int k, int& nat) {
   if (!read_phase_lines(k)) return;
   nat = phase(k).Nat;
   if (!read_space_group(k)) return;
-  if (phase(k).Isy != 0 && !shubnikov_phase(k)) read_operators(k);
+  if (phase(k).Isy != 0 && !shubnikov_phase(k)) {
+    read_operators(k);
+  } else if (phase(k).Isy == 0) {
+    Read_Time_Reversal(k);
+  }
 }
 
 namespace pcr {
@@ -737,7 +739,14 @@ void write_phase_header(Lines& out, int k) {
   } else {
     put_text(out, "HALL " + pad(ph.Space_Group_Symbol, 20));
   }
-  if (ph.Isy == 0) return;
+  if (ph.Isy == 0) {
+    write_time_reversal(out, k);
+    return;
+  }
+  if (magnetic_operator_input(k)) {
+    write_magnetic_operators(out, k);
+    return;
+  }
   put_text(out, "!Nsym Cen Laue MagMat");
   put(out, "(4I4)", ph.Nsym, ph.Cen, ph.Laue, 0);
   if (ph.Isy == 1) {
