@@ -302,3 +302,80 @@ TEST_F(MagneticSymmetry, RepresentationsAreCountedOverTheJob) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace refine;
+using namespace refine::test;
+
+class MagneticDomains : public Pcr_Job_Test {
+ protected:
+  static std::string with_commands(const std::string& commands) {
+    return edited(korv::test::read_file(fixture("phase_lamno3_magnetic.pcr")), "magnetic group Pn'ma'\n",
+                  "magnetic group Pn'ma'\nCOMMANDS\n" + commands + "END COMMANDS\n");
+  }
+};
+
+TEST_F(MagneticDomains, DomainLinesWithAndWithoutChirality) {
+  const std::string text = with_commands(
+      "MAGDOM u,v,w,0.0 : 0.7 21.0\n"
+      "MAGDOM -u,-v,-w,0.5 : 0.2 0.1 31.0 41.0\n"
+      "MAGDOMT -x,-y,z+1/2 : 0.1 0.0 51.0 61.0\n");
+  fixed_point(text, "three domains");
+  ASSERT_TRUE(read_text(text)) << message(1);
+  ASSERT_EQ(Job.Phases(1).Magdom_Index, 1);
+  ASSERT_EQ(Job.Magnetic_Domains.size(), 1u);
+  const Magdom_Refine_Type& rec = Job.Magnetic_Domains[0];
+  const korv::Magnetic_Domain_Type& d = rec.Domain;
+  EXPECT_EQ(d.domain_count, 3);
+  EXPECT_TRUE(d.chirality);  // the phase 0.5 of the second line
+  EXPECT_TRUE(d.xyz_form);
+  EXPECT_FALSE(d.twin);
+  EXPECT_EQ(d.domain_matrices(2)(1, 1), -1);
+  EXPECT_EQ(d.domain_matrices(3)(3, 3), 1);
+  EXPECT_FLOAT_EQ(d.domain_translations(3, 3), 0.5f);
+  EXPECT_FLOAT_EQ(d.domain_translations(3, 2), 0.0f);
+  // The first line, read before chirality, has one population.
+  EXPECT_FLOAT_EQ(d.populations(1, 1), 0.7f);
+  EXPECT_FLOAT_EQ(d.populations(2, 1), 0.0f);
+  EXPECT_FLOAT_EQ(rec.Mpop(1, 1), 21.0f);
+  EXPECT_FLOAT_EQ(d.populations(2, 2), 0.1f);
+  EXPECT_FLOAT_EQ(rec.Mpop(2, 2), 41.0f);
+  EXPECT_FLOAT_EQ(rec.Mpop(1, 3), 51.0f);
+  // Written: each line in the form it was read, the last codeword 0.
+  const std::string w = written();
+  EXPECT_NE(w.find("COMMANDS\nMAGDOM u,v,w,0.0 :   0.70000   21.00\n"
+                   "MAGDOM -u,-v,-w,0.5 :   0.20000   0.10000   31.00   41.00\n"
+                   "MAGDOMT -x,-y,z+1/2 :   0.10000   0.00000   51.00    0.00\nEND COMMANDS\n"),
+            std::string::npos)
+      << w;
+  // A twin mark after the values is kept.
+  const std::string twin = with_commands("MAGDOM u,v,w,0.0 : 0.6 0.0 TWIN\nMAGDOM -u,v,w,0.0 : 0.4 0.0\n");
+  fixed_point(twin, "twin");
+  ASSERT_TRUE(read_text(twin));
+  EXPECT_TRUE(Job.Magnetic_Domains[0].Domain.twin);
+  EXPECT_NE(written().find("MAGDOM u,v,w,0.0 :   0.60000    0.00    TWIN\n"), std::string::npos) << written();
+  // Populations that do not read.
+  EXPECT_FALSE(read_text(with_commands("MAGDOM u,v,w,0.0 : 0.7\n")));
+  EXPECT_EQ(message(1), " Error reading population of magnetic domains. Phase:   1");
+}
+
+TEST_F(MagneticDomains, ThreeSlotsInPhaseOrder) {
+  // Four phases with a domain line each; the fourth finds no slot.
+  std::string text = korv::test::read_file(fixture("phase_lamno3_magnetic.pcr"));
+  const size_t a = text.find("LaMnO3 A-type"), b = text.find("!  2Th1/TOF1");
+  const std::string one = text.substr(a, b - a);
+  std::string phases;
+  for (int k = 1; k <= 4; ++k)
+    phases += edited(one, "magnetic group Pn'ma'\n",
+                     "magnetic group Pn'ma'\nCOMMANDS\nMAGDOM u,v,w,0.0 : 0." + std::to_string(k) + " 0.0\nEND COMMANDS\n");
+  text.replace(a, b - a, phases);
+  text = edited(text, "   1   7   1   0   2", "   1   7   4   0   2");
+  ASSERT_TRUE(read_text(text)) << message(1) << " | " << message(2);
+  for (int k = 1; k <= 4; ++k) EXPECT_EQ(Job.Phases(k).Magdom_Index, k <= 3 ? k : 0) << k;
+  ASSERT_EQ(Job.Magnetic_Domains.size(), 3u);
+  EXPECT_FLOAT_EQ(Job.Magnetic_Domains[2].Domain.populations(1, 1), 0.3f);
+  fixed_point(text, "four phases");
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include "korv_io_format.h"
 #include "korv_magnetic_symmetry_control.h"
 #include "refine_control_file_body_internal.h"
+#include "refine_control_file_magnetic_domains.h"
 #include "refine_control_file_magnetic_symmetry.h"
 #include "refine_messages.h"
 
@@ -145,6 +146,8 @@ bool apply_command(int k, const std::string& stored) {
     x.Save_Mag_Strf = true;
   } else if (contains(up, "MAG_ONLY")) {
     x.Mag_Only = true;
+  } else if (contains(up, "MAGDOM")) {
+    return Read_Domain_Command(k, stored);
   }
   return true;
 }
@@ -658,7 +661,9 @@ void write_phase_header(Lines& out, int k) {
   put_text(out, "!");
   if (ph.N_Command_Lines >= 1) {
     put_text(out, "COMMANDS");
-    for (const std::string& c : ph.Phase_Commands) put_text(out, trimmed(c));
+    Fix_Last_Domain_Code(k);
+    int domain = 0;
+    for (const std::string& c : ph.Phase_Commands) put_text(out, Domain_Command_Written(k, c, domain));
     put_text(out, "END COMMANDS");
   }
   const int nvk = ph.Nvk_Sign_Flag == "Y" ? -(ph.Nvk / 2) : ph.Nvk;
