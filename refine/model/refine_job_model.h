@@ -50,6 +50,7 @@ inline constexpr int Max_Cor_Points = 150;       // intensity-correction table
 inline constexpr int Max_Pref_Axes = 5;
 inline constexpr int Max_Operators = 384;        // listed operators of a phase
 inline constexpr int Max_Kvectors = 384;
+inline constexpr int Max_Atom_Waves = 15;  // modulation waves of an atom (slots 7w+12 .. 7w+18 <= 123)
 inline constexpr int Max_Restraints = 500;       // per kind of soft constraint
 inline constexpr int Max_Command_Lines = 20;
 inline constexpr int Max_Symmetry_Lines = 7680;
@@ -420,6 +421,9 @@ struct Refine_Phase_Type {
   korv::Array2<float> Kvec_Values = korv::Array2<float>(Max_Kvectors, 3, 0.0f);
   korv::Array2<float> Kvec_Codes = korv::Array2<float>(Max_Kvectors, 3, 0.0f);
   korv::Array2<int> Kvec_Numbers = korv::Array2<int>(Max_Kvectors, 3, 0);
+  // propagation vectors (0..) that carry magnetic moments or modulation waves
+  korv::Array1<int> Magnetic_K_Flag = korv::Array1<int>(0, Max_Kvectors, 0);
+  korv::Array1<int> Modulation_K_Flag = korv::Array1<int>(0, Max_Kvectors, 0);
   // UB-matrix and zero-shift switches
   bool UB_mat = false;
   int Zero_Shift_Switch = 0;
@@ -475,6 +479,8 @@ struct Refine_Atom_Type {
   korv::Array1<float> Mag_Table = korv::Array1<float>(Max_Operators, 0.0f);
   korv::Array1<float> Vek_Table = korv::Array1<float>(Max_Operators, 0.0f);
   int In = 0, Fin = 0, N_t = 0, Nki = 0;
+  // modulation waves (Nki of them): contributing flag and propagation vector
+  korv::Vec<int, Max_Atom_Waves> Dep{}, Dvek{};
   int Export_Index = 0;        // filled by the run set-up, read by the exports
   int Spc = 0;
   int Icod = 0;                // form-factor code of the atom line
