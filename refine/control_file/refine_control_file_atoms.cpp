@@ -5,6 +5,7 @@
 
 #include "korv_io_format.h"
 #include "refine_control_file_body_internal.h"
+#include "refine_control_file_magnetic_atoms.h"
 #include "refine_messages.h"
 
 namespace refine {
@@ -226,6 +227,21 @@ void Read_Phase_Atoms(int k, int nat) {
     case -2:
       Read_Crystal_Atoms(k, nat, offset);
       break;
+    case 1:
+    case -1:
+    case 5:
+    case -5:
+      Read_Magnetic_Layout_A(k, nat, offset);
+      break;
+    case -6:
+    case 10:
+    case -10:
+      Read_Magnetic_Atoms(k, nat, offset);
+      break;
+    case 15:
+    case -15:
+      Read_Modulated_Atoms(k, nat, offset);
+      break;
     default:
       if (nat == 0) break;  // no atom lines of the other layouts to read
       Pcr_Error({io::fmt("(a,i4,a,i3)", " Atom lines of phase type Jbt =", ph.Jbt, " are not read; phase", k)});
@@ -246,9 +262,31 @@ void Read_Phase_Atoms(int k, int nat) {
 
 namespace pcr {
 
+namespace {
+
+void write_cell_transformation(Lines& out, int k) {
+  const Refine_Phase_Type& ph = phase(k);
+  if (std::abs(ph.Jdi) == 2) {
+    put_text(out, "! Multiple Cell Transformation (origin in old cell)");
+    put_text(out, ph.Jdi == 2 ? "! IT convention : (a',b',c') = (a, b, c) . M "
+                              : "! Transpose of IT convention : (a',b',c')t = M . (a, b, c)t  ");
+    // Enough decimals for fractions such as 1/3 to read back.
+    for (int r = 1; r <= 3; ++r)
+      put_text(out, exact_real(ph.Cell_Transform(r, 1), 10, 1) + exact_real(ph.Cell_Transform(r, 2), 10, 1) +
+                        exact_real(ph.Cell_Transform(r, 3), 10, 1) + io::fmt("(f9.4)", ph.Cell_Origin(r)));
+  }
+}
+
+}  // namespace
+
 void write_phase_atoms(Lines& out, int k) {
   const Refine_Phase_Type& ph = phase(k);
   if (ph.Nat < 1 || std::abs(ph.Jbt) == 3) return;
+  if (Magnetic_Atom_Layout(ph.Jbt) != 0) {
+    Write_Magnetic_Atoms(out, k);
+    write_cell_transformation(out, k);
+    return;
+  }
   const int offset = Atom_Offset(k);
   bool aniso = false;
   for (int i = offset + 1; i <= offset + ph.Nat; ++i) {
@@ -280,15 +318,7 @@ void write_phase_atoms(Lines& out, int k) {
             a.Codes(16), a.Codes(17), a.Codes(18));
     }
   }
-  if (std::abs(ph.Jdi) == 2) {
-    put_text(out, "! Multiple Cell Transformation (origin in old cell)");
-    put_text(out, ph.Jdi == 2 ? "! IT convention : (a',b',c') = (a, b, c) . M "
-                              : "! Transpose of IT convention : (a',b',c')t = M . (a, b, c)t  ");
-    // Enough decimals for fractions such as 1/3 to read back.
-    for (int r = 1; r <= 3; ++r)
-      put_text(out, exact_real(ph.Cell_Transform(r, 1), 10, 1) + exact_real(ph.Cell_Transform(r, 2), 10, 1) +
-                        exact_real(ph.Cell_Transform(r, 3), 10, 1) + io::fmt("(f9.4)", ph.Cell_Origin(r)));
-  }
+  write_cell_transformation(out, k);
 }
 
 }  // namespace pcr
