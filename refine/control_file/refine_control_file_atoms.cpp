@@ -6,6 +6,7 @@
 #include "korv_io_format.h"
 #include "refine_control_file_body_internal.h"
 #include "refine_control_file_magnetic_atoms.h"
+#include "refine_control_file_rigid_bodies_internal.h"
 #include "refine_messages.h"
 
 namespace refine {
@@ -181,6 +182,10 @@ void Normalise_Conn(std::string& c) {
 void Scale_Layer_Coordinates(int k, bool to_fractions) {
   const int axis = phase(k).Layer_Axis;
   if (axis < 1 || axis > 3) return;
+  if (std::abs(phase(k).Jbt) == 4) {
+    Scale_Rigid_Body_Layer(k, to_fractions);
+    return;
+  }
   const float len = cell_length(k, axis);
   const int off = Atom_Offset(k);
   for (int i = off + 1; i <= off + phase(k).Nat; ++i) {
@@ -242,6 +247,10 @@ void Read_Phase_Atoms(int k, int nat) {
     case -15:
       Read_Modulated_Atoms(k, nat, offset);
       break;
+    case 4:
+    case -4:
+      Read_Rigid_Body_Atoms(k, nat, offset);
+      break;
     default:
       if (nat == 0) break;  // no atom lines of the other layouts to read
       Pcr_Error({io::fmt("(a,i4,a,i3)", " Atom lines of phase type Jbt =", ph.Jbt, " are not read; phase", k)});
@@ -261,6 +270,9 @@ void Read_Phase_Atoms(int k, int nat) {
 }
 
 namespace pcr {
+
+bool Read_Form_Factor_Lines(Refine_Atom_Type& a) { return read_form_factor_lines(a); }
+void Write_Form_Factor_Lines(Lines& out, const Refine_Atom_Type& a, int& sash) { write_form_factor_lines(out, a, sash); }
 
 namespace {
 
@@ -284,6 +296,11 @@ void write_phase_atoms(Lines& out, int k) {
   if (ph.Nat < 1 || std::abs(ph.Jbt) == 3) return;
   if (Magnetic_Atom_Layout(ph.Jbt) != 0) {
     Write_Magnetic_Atoms(out, k);
+    write_cell_transformation(out, k);
+    return;
+  }
+  if (std::abs(ph.Jbt) == 4) {
+    Write_Rigid_Body_Atoms(out, k);
     write_cell_transformation(out, k);
     return;
   }
