@@ -255,4 +255,65 @@ TEST_F(MagneticAtoms, LayeredPhasesHoldTheLayerCoordinateAsALength) {
   }
 }
 
+// Every value and codeword a layout writes, changed to values that every
+// field holds exactly, reads back unchanged.
+TEST_F(MagneticAtoms, RoundTripAfterChangingEveryValueAndCode) {
+  const std::string sym = "P n m a                  <--Space group symbol\n";
+  const std::string b_atom =
+      "Mn     MN3      1  2   0.00000   0.00000   0.50000   0.18160   0.50000    3    0\n"
+      "                      0.00      0.00      0.00      0.00      0.00\n"
+      "    3.87000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000\n"
+      "       0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+      "    0.00300   0.00200   0.00350   0.00010  -0.00020   0.00030\n"
+      "       0.00      0.00      0.00      0.00      0.00      0.00\n";
+  std::string c_atom = edited(b_atom, "0.50000    3    0", "0.50000    3    2");
+  c_atom += "   0.01 0.02 0.03 0.04 0.05 0.06 0.07 1 1\n 0 0 0 0 0 0 0\n   0.1 0.1 0.1 0.1 0.1 0.1 0.1 0 2\n 0 0 0 0 0 0 0\n";
+  struct Case {
+    std::string what, text;
+    std::vector<int> slots;
+    bool waves;
+  };
+  std::vector<int> a_slots, b_slots, c_slots;
+  for (int s = 1; s <= 15; ++s) a_slots.push_back(s);
+  for (int s = 1; s <= 18; ++s) b_slots.push_back(s);
+  for (int s = 1; s <= 32; ++s) c_slots.push_back(s);
+  const std::vector<Case> cases = {
+      {"layout A", job("   1   0   0 0.0 0.0 1.0   1   0   3", mn_layout_a), a_slots, false},
+      {"layout B", job("   1   0   0 0.0 0.0 1.0  10   0   0", b_atom, sym), b_slots, false},
+      {"layout C", job("   1   0   0 0.0 0.0 1.0  15   0   0", c_atom, sym), c_slots, true},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(read_text(c.text)) << c.what << ": " << message(1);
+    Refine_Atom_Type& a = Job.Atoms(1);
+    for (int s : c.slots) {
+      a.Values(s) = 0.125f * static_cast<float>(s % 7) + 0.125f;
+      a.Codes(s) = 10.0f * static_cast<float>(s) + 1.0f;
+    }
+    a.Mag = 3;
+    if (c.waves) {
+      a.Vek = 4;
+      a.Dep(1) = 0;
+      a.Dvek(1) = 3;
+      a.Dep(2) = 1;
+      a.Dvek(2) = 5;
+    }
+    const Refine_Atom_Type changed = a;
+    const std::string w1 = written();
+    ASSERT_TRUE(read_text(w1)) << c.what << ": " << message(1);
+    for (int s : c.slots) {
+      EXPECT_FLOAT_EQ(atom(1).Values(s), changed.Values(s)) << c.what << " slot " << s;
+      EXPECT_FLOAT_EQ(atom(1).Codes(s), changed.Codes(s)) << c.what << " slot " << s;
+    }
+    EXPECT_EQ(atom(1).Mag, 3) << c.what;
+    if (c.waves) {
+      EXPECT_EQ(atom(1).Vek, 4);
+      EXPECT_EQ(atom(1).Dep, changed.Dep);
+      EXPECT_EQ(atom(1).Dvek, changed.Dvek);
+      EXPECT_EQ(Job.Phases(1).Modulation_K_Flag(5), 1);
+      EXPECT_EQ(Job.Phases(1).Modulation_K_Flag(3), 0);
+    }
+    EXPECT_EQ(written(), w1) << c.what;
+  }
+}
+
 }  // namespace

@@ -233,4 +233,40 @@ TEST_F(RigidBodies, LayeredPhaseDividesFreeAtomsAndCentres) {
   EXPECT_EQ(written(), w1);
 }
 
+// Every value and codeword the layout writes, changed to values that every
+// field holds exactly, reads back unchanged (angles in degrees).
+TEST_F(RigidBodies, RoundTripAfterChangingEveryValueAndCode) {
+  ASSERT_TRUE(read_text(job(5, po4))) << message(1);
+  struct Slots {
+    int atom;
+    std::vector<int> values, codes;
+  };
+  const std::vector<Slots> slots = {{1, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}},
+                                    {2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
+                                     {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+                                    {3, {1, 2, 3, 4, 5, 9, 10, 11}, {1, 2, 3, 4, 5, 9, 10, 11}},
+                                    {4, {1, 2, 3, 4, 5, 9, 10, 11}, {1, 2, 3, 4, 5, 9, 10, 11}},
+                                    {5, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}}};
+  for (const Slots& a : slots) {
+    for (int s : a.values) Job.Atoms(a.atom).Values(s) = 0.125f * static_cast<float>((a.atom + s) % 7) + 0.125f;
+    for (int s : a.codes) Job.Atoms(a.atom).Codes(s) = 10.0f * static_cast<float>(s) + 1.0f;
+  }
+  Job.Atoms(1).Spc = 2;
+  Job.Atoms(2).Mag = 3;  // Z-matrix
+  for (int i : {3, 4}) Job.Atoms(i).Mag = 3;
+  const Job_Model_Type changed = Job;
+  Rigid_Body_Angles_To_Radians(1);
+  const std::string w1 = written();
+  ASSERT_TRUE(read_text(w1)) << message(1);
+  for (const Slots& a : slots) {
+    for (int s : a.values)
+      EXPECT_NEAR(atom(a.atom).Values(s), changed.Atoms(a.atom).Values(s), 1e-5f) << a.atom << " slot " << s;
+    for (int s : a.codes) EXPECT_FLOAT_EQ(atom(a.atom).Codes(s), changed.Atoms(a.atom).Codes(s)) << a.atom << " " << s;
+  }
+  EXPECT_EQ(atom(1).Spc, 2);
+  EXPECT_EQ(atom(4).Mag, 3);
+  Rigid_Body_Angles_To_Radians(1);
+  EXPECT_EQ(written(), w1);
+}
+
 }  // namespace
