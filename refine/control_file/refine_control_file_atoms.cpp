@@ -293,7 +293,13 @@ void write_cell_transformation(Lines& out, int k) {
 
 void write_phase_atoms(Lines& out, int k) {
   const Refine_Phase_Type& ph = phase(k);
-  if (ph.Nat < 1 || std::abs(ph.Jbt) == 3) return;
+  if (std::abs(ph.Jbt) == 3) return;
+  if (ph.Nat < 1) {
+    // The reader reads the transformation block of a phase without atoms
+    // too (except a profile-matching one).
+    if (std::abs(ph.Jbt) != 2) write_cell_transformation(out, k);
+    return;
+  }
   if (Magnetic_Atom_Layout(ph.Jbt) != 0) {
     Write_Magnetic_Atoms(out, k);
     write_cell_transformation(out, k);

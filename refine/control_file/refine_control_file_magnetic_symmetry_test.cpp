@@ -301,6 +301,24 @@ TEST_F(MagneticSymmetry, RepresentationsAreCountedOverTheJob) {
   EXPECT_EQ(message(1), " Too many irreducible representations. Phase:   4");
 }
 
+// A phase without atoms reads the multiple-cell transformation after its
+// (empty) atom block; the writer writes it there.
+TEST_F(MagneticSymmetry, PhaseWithoutAtomsKeepsItsCellTransformation) {
+  std::string text = edited(base(), "  -1   0   3   0   0       967.260   0   7   0\n!\n",
+                            "  -1   0   3   0   0       967.260   0   7   1\n"
+                            "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n"
+                            "   0   2   0   0   0   0  1.0000  0.0000  0.0000  0.0000    1      0      0      0\n!\n");
+  text = edited(text, "MSYM -u,v,w,0.0\n!-------> Profile",
+                "MSYM -u,v,w,0.0\n! Multiple Cell Transformation (origin in old cell)\n"
+                "! IT convention : (a',b',c') = (a, b, c) . M \n"
+                "  2.0  0.0  0.0  0.0000\n  0.0  1.0  0.0  0.0000\n  0.0  0.0  1.0  0.5000\n!-------> Profile");
+  fixed_point(text, "Nat 0, Jdi 2");
+  ASSERT_TRUE(read_text(text)) << message(1) << " | " << message(2);
+  EXPECT_FLOAT_EQ(Job.Phases(1).Cell_Transform(1, 1), 2.0f);
+  EXPECT_FLOAT_EQ(Job.Phases(1).Cell_Origin(3), 0.5f);
+  EXPECT_NE(written().find("! Multiple Cell Transformation (origin in old cell)"), std::string::npos);
+}
+
 }  // namespace
 
 namespace {
