@@ -168,6 +168,7 @@ struct Pcr_Phase_Type {
   std::vector<bool> Angle_Unused;
   Phase_Magnetic_Group_Type Magnetic_Group;  // read from its Shubnikov-group lines
   Pcr_Magnetic_Symmetry_Type Magnetic_Symmetry;  // operators listed in the file
+  std::vector<std::string> TLS_Names;  // one per TLS line (Furth of a rigid-body phase), 14 characters
   bool operator==(const Pcr_Phase_Type&) const = default;
 };
 // The data sets of a phase in one pattern: one per pattern slot inside each
