@@ -11,6 +11,7 @@
 #include "korv_io_format.h"
 #include "korv_propagation_vectors.h"
 #include "refine_control_file_body_internal.h"
+#include "refine_control_file_tls.h"
 #include "refine_messages.h"
 
 namespace refine {
@@ -68,9 +69,8 @@ std::vector<float> codes(int p, int k, std::initializer_list<int> pos) {
 bool later_blocks_needed(int p, int k) {
   const Refine_Phase_Type& ph = phase(k);
   const bool integ = integrated_block(p, k);
-  if (ph.Str != 0 || (!integ && (ph.Strain_Model != 0 || ph.Size_Model != 0)) || (ph.Sol == 1 && ph.ModS != 0) ||
-      (std::abs(ph.Jbt) == 4 && ph.Furth != 0)) {
-    Pcr_Error({io::fmt("(a,i3,a,i3)", " Strain, size, hkl-shift and TLS blocks are not read: phase", k, " pattern", p)});
+  if (ph.Str != 0 || (!integ && (ph.Strain_Model != 0 || ph.Size_Model != 0)) || (ph.Sol == 1 && ph.ModS != 0)) {
+    Pcr_Error({io::fmt("(a,i3,a,i3)", " Strain, size and hkl-shift blocks are not read: phase", k, " pattern", p)});
     return true;
   }
   return false;
@@ -361,6 +361,7 @@ bool read_phase_group(int p, int k) {
     if (!read_codes(p, k, "fff", {38, 39, 40})) return false;
   }
   if (later_blocks_needed(p, k)) return false;
+  if (!Read_TLS_Lines(p, k)) return false;
   end_of_group(p, k);
   Read_Special_Reflections(k, p);
   return !stopped();
@@ -490,6 +491,7 @@ void write_phase_group(Lines& out, int p, int k) {
     put(out, "(3F10.5,i8/3F10.2)", V(p, k, 38), V(p, k, 39), V(p, k, 40), ph.ModS, C(p, k, 38), C(p, k, 39),
         C(p, k, 40));
   }
+  Write_TLS_Lines(out, p, k);
   // Special reflections.
   const int nsp = q.Nsp_Ref;
   if (nsp != 0) {

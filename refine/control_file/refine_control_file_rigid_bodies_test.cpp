@@ -269,4 +269,37 @@ TEST_F(RigidBodies, RoundTripAfterChangingEveryValueAndCode) {
   EXPECT_EQ(written(), w1);
 }
 
+// TLS lines of a rigid-body phase close each pattern's group: positions 98
+// to 97 + Furth.
+TEST_F(RigidBodies, TlsLinesOfARigidBodyPhase) {
+  std::string text = edited(job(5, po4), "   4   0   0   0   0      1008.620", "   4   0   0   0   3      1008.620");
+  text = edited(text, "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.02100  0.01000\n"
+                      "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n",
+                "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.02100  0.01000\n"
+                "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
+                "! TLS parameters: \nT11       0.010000  131.000000\nL11   0.250000  0.0\nS12 -0.5 141\n");
+  settled_fixed_point(text, "TLS");
+  ASSERT_TRUE(read_text(text)) << message(1) << " | " << message(2);
+  const Phase_Pattern_Params& pp = Job.Patterns(1).Phase(1).Params;
+  EXPECT_EQ(Job.Phases(1).Pcr.Phase_Param_Count, 100);
+  ASSERT_EQ(Job.Phases(1).Pcr.TLS_Names.size(), 3u);
+  EXPECT_EQ(trimmed(Job.Phases(1).Pcr.TLS_Names[1]), "L11");
+  EXPECT_FLOAT_EQ(pp.Values(98), 0.01f);
+  EXPECT_FLOAT_EQ(pp.Codes(98), 131.0f);
+  EXPECT_FLOAT_EQ(pp.Values(100), -0.5f);
+  EXPECT_FLOAT_EQ(pp.Codes(100), 141.0f);
+  Rigid_Body_Angles_To_Radians(1);
+  EXPECT_NE(written().find("! TLS parameters: \nT11                 0.010000    131.000000\n"
+                           "L11                 0.250000      0.000000\nS12                -0.500000    141.000000\n"),
+            std::string::npos)
+      << written();
+  // Every value and codeword changed reads back.
+  Job.Patterns(1).Phase(1).Params.Values(99) = 0.375f;
+  Job.Patterns(1).Phase(1).Params.Codes(99) = 151.0f;
+  Rigid_Body_Angles_To_Radians(1);
+  ASSERT_TRUE(read_text(written())) << message(1);
+  EXPECT_FLOAT_EQ(Job.Patterns(1).Phase(1).Params.Values(99), 0.375f);
+  EXPECT_FLOAT_EQ(Job.Patterns(1).Phase(1).Params.Codes(99), 151.0f);
+}
+
 }  // namespace
