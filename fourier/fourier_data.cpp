@@ -1,6 +1,7 @@
 #include "fourier_data.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "fourier_text.h"
@@ -112,9 +113,11 @@ bool Read_Reflection_File(Fourier_Job& job) {
   int counted = 0;
   int short_lines = 0;
   bool ok = true;
+  int line_no = 0;
   for (;;) {
     std::string line;
     int ios = korv::io::read_line(Unit_Reflections, line);
+    ++line_no;
     if (ios == korv::io::io_end) break;
     if (ios != 0) {
       Fail(job, "In the Reflections File");
@@ -137,6 +140,13 @@ bool Read_Reflection_File(Fourier_Job& job) {
     }
     korv::Reflection_Type r = Reflection_From(job, n);
     if (r.h(1) == 0 && r.h(2) == 0 && r.h(3) == 0) break;
+    // No grid of the FFT holds an index beyond half its largest size.
+    if (std::abs(r.h(1)) > Max_Grid_Points / 2 || std::abs(r.h(2)) > Max_Grid_Points / 2 ||
+        std::abs(r.h(3)) > Max_Grid_Points / 2) {
+      Fail(job, "In the Reflections File: indices beyond 524288 at line " + std::to_string(line_no));
+      ok = false;
+      break;
+    }
     list.ref.push_back(r);
   }
   list.nref = static_cast<int>(list.ref.size());
@@ -186,9 +196,11 @@ int Round_Up_Grid(int n) {
 }
 
 int Default_Grid(float length, int hmax) {
-  int n = static_cast<int>(std::lround(4.0 * static_cast<double>(length)));
-  if (n <= 2 * hmax) n = 2 * hmax + 1;
-  return Round_Up_Grid(n);
+  // Sizes beyond the FFT's limit stay beyond it (and are refused later).
+  const double want = std::min(4.0 * static_cast<double>(length), 2.0 * Max_Grid_Points);
+  std::int64_t n = std::max<std::int64_t>(std::llround(want), 0);
+  if (n <= 2 * static_cast<std::int64_t>(hmax)) n = 2 * static_cast<std::int64_t>(hmax) + 1;
+  return Round_Up_Grid(static_cast<int>(std::min<std::int64_t>(n, 2 * static_cast<std::int64_t>(Max_Grid_Points))));
 }
 
 void Read_Fourier_Data(Fourier_Job& job) {

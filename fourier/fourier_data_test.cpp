@@ -152,6 +152,13 @@ TEST(FourierData, GridChoice) {
   EXPECT_EQ(fourier::Default_Grid(5.64f, 7), 32);   // 23 points
   EXPECT_EQ(fourier::Default_Grid(5.64f, 12), 32);  // 2 hmax + 1 = 25
   EXPECT_EQ(fourier::Default_Grid(5.64f, 16), 64);  // 33
+  // Sizes beyond the FFT's limit stay beyond it, without overflow.
+  EXPECT_GT(fourier::Default_Grid(1.0e9f, 1), fourier::Max_Grid_Points);
+  EXPECT_GT(fourier::Default_Grid(5.0f, 1385190581), fourier::Max_Grid_Points);
+  Fourier_Job huge;
+  std::string huge_listing = Read_Data(Cubic, "1385190581 0 0 1 1 0\n", huge);
+  EXPECT_TRUE(huge.error);
+  EXPECT_EQ(huge_listing, " => Message Error: In the Reflections File: indices beyond 524288 at line 1\n");
 
   Fourier_Job given;
   std::string listing = Read_Data(Cubic + "grid 15 16 40\n", "7 0 0 1 1 0\n", given);

@@ -5,7 +5,9 @@
 
 #include "korv_io_format.h"
 #include "refine_control_file_body_internal.h"
+#include "refine_control_file_magnetic_atoms.h"
 #include "refine_control_file_modes.h"
+#include "refine_control_file_rigid_bodies_internal.h"
 #include "refine_messages.h"
 
 namespace refine {
@@ -181,6 +183,10 @@ void Normalise_Conn(std::string& c) {
 void Scale_Layer_Coordinates(int k, bool to_fractions) {
   const int axis = phase(k).Layer_Axis;
   if (axis < 1 || axis > 3) return;
+  if (std::abs(phase(k).Jbt) == 4) {
+    Scale_Rigid_Body_Layer(k, to_fractions);
+    return;
+  }
   const float len = cell_length(k, axis);
   const int off = Atom_Offset(k);
   for (int i = off + 1; i <= off + phase(k).Nat; ++i) {
@@ -228,6 +234,25 @@ void Read_Phase_Atoms(int k, int nat) {
     case 6:
       Read_Crystal_Atoms(k, nat, offset);
       break;
+    case 1:
+    case -1:
+    case 5:
+    case -5:
+      Read_Magnetic_Layout_A(k, nat, offset);
+      break;
+    case -6:
+    case 10:
+    case -10:
+      Read_Magnetic_Atoms(k, nat, offset);
+      break;
+    case 15:
+    case -15:
+      Read_Modulated_Atoms(k, nat, offset);
+      break;
+    case 4:
+    case -4:
+      Read_Rigid_Body_Atoms(k, nat, offset);
+      break;
     default:
       if (nat == 0) break;  // no atom lines of the other layouts to read
       Pcr_Error({io::fmt("(a,i4,a,i3)", " Atom lines of phase type Jbt =", ph.Jbt, " are not read; phase", k)});
@@ -252,10 +277,45 @@ void Read_Phase_Atoms(int k, int nat) {
 
 namespace pcr {
 
+bool Read_Form_Factor_Lines(Refine_Atom_Type& a) { return read_form_factor_lines(a); }
+void Write_Form_Factor_Lines(Lines& out, const Refine_Atom_Type& a, int& sash) { write_form_factor_lines(out, a, sash); }
+
+namespace {
+
+void write_cell_transformation(Lines& out, int k) {
+  const Refine_Phase_Type& ph = phase(k);
+  if (std::abs(ph.Jdi) == 2) {
+    put_text(out, "! Multiple Cell Transformation (origin in old cell)");
+    put_text(out, ph.Jdi == 2 ? "! IT convention : (a',b',c') = (a, b, c) . M "
+                              : "! Transpose of IT convention : (a',b',c')t = M . (a, b, c)t  ");
+    // Enough decimals for fractions such as 1/3 to read back.
+    for (int r = 1; r <= 3; ++r)
+      put_text(out, exact_real(ph.Cell_Transform(r, 1), 10, 1) + exact_real(ph.Cell_Transform(r, 2), 10, 1) +
+                        exact_real(ph.Cell_Transform(r, 3), 10, 1) + io::fmt("(f9.4)", ph.Cell_Origin(r)));
+  }
+}
+
+}  // namespace
+
 void write_phase_atoms(Lines& out, int k) {
   const Refine_Phase_Type& ph = phase(k);
-  if (ph.Nat < 1 || std::abs(ph.Jbt) == 3) {
+  if (std::abs(ph.Jbt) == 3) return;
+  if (ph.Nat < 1) {
+    // The reader reads the mode block and the transformation block of a
+    // phase without atoms too (except a profile-matching one).
     if (std::abs(ph.Jbt) == 6) write_symmetry_modes(out, k);
+    if (std::abs(ph.Jbt) != 2) write_cell_transformation(out, k);
+    return;
+  }
+  if (Magnetic_Atom_Layout(ph.Jbt) != 0) {
+    Write_Magnetic_Atoms(out, k);
+    if (std::abs(ph.Jbt) == 6) write_symmetry_modes(out, k);
+    write_cell_transformation(out, k);
+    return;
+  }
+  if (std::abs(ph.Jbt) == 4) {
+    Write_Rigid_Body_Atoms(out, k);
+    write_cell_transformation(out, k);
     return;
   }
   const int offset = Atom_Offset(k);
@@ -290,15 +350,7 @@ void write_phase_atoms(Lines& out, int k) {
     }
   }
   if (std::abs(ph.Jbt) == 6) write_symmetry_modes(out, k);
-  if (std::abs(ph.Jdi) == 2) {
-    put_text(out, "! Multiple Cell Transformation (origin in old cell)");
-    put_text(out, ph.Jdi == 2 ? "! IT convention : (a',b',c') = (a, b, c) . M "
-                              : "! Transpose of IT convention : (a',b',c')t = M . (a, b, c)t  ");
-    // Enough decimals for fractions such as 1/3 to read back.
-    for (int r = 1; r <= 3; ++r)
-      put_text(out, exact_real(ph.Cell_Transform(r, 1), 10, 1) + exact_real(ph.Cell_Transform(r, 2), 10, 1) +
-                        exact_real(ph.Cell_Transform(r, 3), 10, 1) + io::fmt("(f9.4)", ph.Cell_Origin(r)));
-  }
+  write_cell_transformation(out, k);
 }
 
 }  // namespace pcr

@@ -25,6 +25,11 @@ bool magnetic_jbt(int jbt);
 // The phase's block in a pattern is the integrated kind: |Irf| 4 or Cry 4.
 bool integrated_block(int p, int k);
 
+// Form-factor parameter lines of an atom (N_t +-4, +-5) with its SASH
+// record; sash counts the SASH atoms written before.
+bool Read_Form_Factor_Lines(Refine_Atom_Type& a);
+void Write_Form_Factor_Lines(Lines& out, const Refine_Atom_Type& a, int& sash);
+
 // Writers of one phase, in the file's order.
 void write_phase_header(Lines& out, int k);
 void write_phase_atoms(Lines& out, int k);

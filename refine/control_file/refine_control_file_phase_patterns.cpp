@@ -11,6 +11,7 @@
 #include "korv_io_format.h"
 #include "korv_propagation_vectors.h"
 #include "refine_control_file_body_internal.h"
+#include "refine_control_file_tls.h"
 #include "refine_messages.h"
 
 namespace refine {
@@ -63,15 +64,6 @@ std::vector<float> codes(int p, int k, std::initializer_list<int> pos) {
   std::vector<float> v;
   for (int j : pos) v.push_back(C(p, k, j));
   return v;
-}
-
-bool later_blocks_needed(int p, int k) {
-  const Refine_Phase_Type& ph = phase(k);
-  if (std::abs(ph.Jbt) == 4 && ph.Furth != 0) {
-    Pcr_Error({io::fmt("(a,i3,a,i3)", " TLS blocks are not read: phase", k, " pattern", p)});
-    return true;
-  }
-  return false;
 }
 
 bool read_integrated_scale(int p, int k) {
@@ -360,7 +352,7 @@ bool read_phase_group(int p, int k) {
     if (!read_codes(p, k, "fff", {38, 39, 40})) return false;
   }
   if (!read_microstructure_blocks(p, k)) return false;
-  if (later_blocks_needed(p, k)) return false;
+  if (!Read_TLS_Lines(p, k)) return false;
   end_of_group(p, k);
   Read_Special_Reflections(k, p);
   return !stopped();
@@ -493,6 +485,7 @@ void write_phase_group(Lines& out, int p, int k) {
         C(p, k, 40));
   }
   write_microstructure_blocks(out, p, k);
+  Write_TLS_Lines(out, p, k);
   // Special reflections.
   const int nsp = q.Nsp_Ref;
   if (nsp != 0) {

@@ -14,6 +14,8 @@
 #include "korv_io_format.h"
 #include "korv_magnetic_symmetry_control.h"
 #include "refine_control_file_body_internal.h"
+#include "refine_control_file_magnetic_domains.h"
+#include "refine_control_file_magnetic_symmetry.h"
 #include "refine_messages.h"
 
 namespace refine {
@@ -144,6 +146,8 @@ bool apply_command(int k, const std::string& stored) {
     x.Save_Mag_Strf = true;
   } else if (contains(up, "MAG_ONLY")) {
     x.Mag_Only = true;
+  } else if (contains(up, "MAGDOM")) {
+    return Read_Domain_Command(k, stored);
   }
   return true;
 }
@@ -519,10 +523,7 @@ bool read_space_group(int k) {
 // Operators given in the file (Isy not 0), non-magnetic phases.
 bool read_operators(int k) {
   Refine_Phase_Type& ph = phase(k);
-  if (magnetic_jbt(ph.Jbt) || ph.Isy == 2 || ph.Isy == -2) {
-    Pcr_Error({io::fmt("(a,i3,a,i4)", " Magnetic symmetry input is not read in phase", k, " Isy:", ph.Isy)});
-    return false;
-  }
+  if (magnetic_operator_input(k)) return Read_Magnetic_Operators(k);
   int magmat = 0;
   if (!item_line("iiii", ph.Nsym, ph.Cen, ph.Laue, magmat)) return false;
   if (ph.Cen < 1) ph.Cen = 1;
@@ -634,7 +635,11 @@ void Read_Phase_Header(int k, int& nat) {
   if (!read_phase_lines(k)) return;
   nat = phase(k).Nat;
   if (!read_space_group(k)) return;
-  if (phase(k).Isy != 0 && !shubnikov_phase(k)) read_operators(k);
+  if (phase(k).Isy != 0 && !shubnikov_phase(k)) {
+    read_operators(k);
+  } else if (phase(k).Isy == 0) {
+    Read_Time_Reversal(k);
+  }
 }
 
 namespace pcr {
@@ -656,7 +661,9 @@ void write_phase_header(Lines& out, int k) {
   put_text(out, "!");
   if (ph.N_Command_Lines >= 1) {
     put_text(out, "COMMANDS");
-    for (const std::string& c : ph.Phase_Commands) put_text(out, trimmed(c));
+    Fix_Last_Domain_Code(k);
+    int domain = 0;
+    for (const std::string& c : ph.Phase_Commands) put_text(out, Domain_Command_Written(k, c, domain));
     put_text(out, "END COMMANDS");
   }
   const int nvk = ph.Nvk_Sign_Flag == "Y" ? -(ph.Nvk / 2) : ph.Nvk;
@@ -692,7 +699,12 @@ void write_phase_header(Lines& out, int k) {
     for (int p = 1; p <= npatt(); ++p) {
       Pattern_Phase_Type& q = Job.Patterns(p).Phase(k);
       if (q.Contribution == 0) continue;
-      if (std::abs(ph.Jbt) == 2) q.Irf = 2;
+      // A profile-matching phase is written with Irf 2, except where the
+      // reader makes the pattern's blocks integrated ones whatever Irf says
+      // (integrated intensities, a global search): there Irf stays 4 and the
+      // block written is the one read back.
+      const bool forced_integrated = pat(p).Int != 0 || (o.Cry != 0 && o.Cry != 4);
+      if (std::abs(ph.Jbt) == 2 && !forced_integrated) q.Irf = 2;
       put(out, "(A,I3)", "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#", p);
       put(out, "(2I4,I5,2I7)", q.Irf, q.Npr, q.Jtyp, q.Nsp_Ref, static_cast<int>(ph.Pattern(p).Ph_Shift));
       put(out, "(A,I3)", "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#", p);
@@ -732,7 +744,14 @@ void write_phase_header(Lines& out, int k) {
   } else {
     put_text(out, "HALL " + pad(ph.Space_Group_Symbol, 20));
   }
-  if (ph.Isy == 0) return;
+  if (ph.Isy == 0) {
+    write_time_reversal(out, k);
+    return;
+  }
+  if (magnetic_operator_input(k)) {
+    write_magnetic_operators(out, k);
+    return;
+  }
   put_text(out, "!Nsym Cen Laue MagMat");
   put(out, "(4I4)", ph.Nsym, ph.Cen, ph.Laue, 0);
   if (ph.Isy == 1) {

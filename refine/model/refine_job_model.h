@@ -51,6 +51,7 @@ inline constexpr int Max_Pref_Axes = 5;
 inline constexpr int Max_Spectrum_Points = 260;   // histogram of an incident spectrum
 inline constexpr int Max_Operators = 384;        // listed operators of a phase
 inline constexpr int Max_Kvectors = 384;
+inline constexpr int Max_Atom_Waves = 15;  // modulation waves of an atom (slots 7w+12 .. 7w+18 <= 123)
 inline constexpr int Max_Restraints = 500;       // per kind of soft constraint
 inline constexpr int Max_Command_Lines = 20;
 inline constexpr int Max_Symmetry_Lines = 7680;
@@ -130,6 +131,28 @@ struct Phase_Magnetic_Group_Type {
   bool operator==(const Phase_Magnetic_Group_Type& o) const;
 };
 
+// The operators of a phase whose symmetry the control file lists, with
+// their magnetic and displacement matrices, basis functions and
+// time-reversal values.  A matrix is held as the signed position of +-R in
+// the rotation table of searchop (its sign the sign of R).
+struct Pcr_Magnetic_Symmetry_Type {
+  int MagMat = 0;        // matrices per operator; Isy -2: the representations, negative with imaginary parts
+  int First_Rep = 0;     // representations of the earlier phases of the job
+  int N_Ops = 0;         // listed operators
+  int N_Read = 0;        // operators read, centring copies included
+  std::vector<int> Op_Rot_Index;      // (k): signed table position of the rotation
+  std::vector<int> Op_Rotation;       // (9, k): rows of the rotation
+  std::vector<float> Op_Translation;  // (3, k)
+  std::vector<int> Mag_Rot_Index;     // (m, k), m = 1..8
+  std::vector<float> Mag_Phase;
+  std::vector<int> Dep_Rot_Index;     // (m, k), m = 1..8
+  std::vector<float> Dep_Phase;
+  std::vector<float> Bas_Real, Bas_Imag;  // (3, N_Bas, |representations|, k)
+  korv::Vec<int, 25> Time_Reversal{};
+  int N_Time_Reversal = 0;
+  bool operator==(const Pcr_Magnetic_Symmetry_Type&) const = default;
+};
+
 struct Pcr_Phase_Type {
   bool Mag_Only = false, Mag_Merge = false, Save_Mag_Strf = false, Content_Given = false;
   int Content_Count = 0;
@@ -145,6 +168,8 @@ struct Pcr_Phase_Type {
   std::vector<bool> Distance_Unused;  // a label matched no atom
   std::vector<bool> Angle_Unused;
   Phase_Magnetic_Group_Type Magnetic_Group;  // read from its Shubnikov-group lines
+  Pcr_Magnetic_Symmetry_Type Magnetic_Symmetry;  // operators listed in the file
+  std::vector<std::string> TLS_Names;  // one per TLS line (Furth of a rigid-body phase), 14 characters
   bool operator==(const Pcr_Phase_Type&) const = default;
 };
 // The data sets of a phase in one pattern: one per pattern slot inside each
@@ -437,6 +462,9 @@ struct Refine_Phase_Type {
   korv::Array2<float> Kvec_Values = korv::Array2<float>(Max_Kvectors, 3, 0.0f);
   korv::Array2<float> Kvec_Codes = korv::Array2<float>(Max_Kvectors, 3, 0.0f);
   korv::Array2<int> Kvec_Numbers = korv::Array2<int>(Max_Kvectors, 3, 0);
+  // propagation vectors (0..) that carry magnetic moments or modulation waves
+  korv::Array1<int> Magnetic_K_Flag = korv::Array1<int>(0, Max_Kvectors, 0);
+  korv::Array1<int> Modulation_K_Flag = korv::Array1<int>(0, Max_Kvectors, 0);
   // UB-matrix and zero-shift switches
   bool UB_mat = false;
   int Zero_Shift_Switch = 0;
@@ -494,6 +522,8 @@ struct Refine_Atom_Type {
   korv::Array1<float> Mag_Table = korv::Array1<float>(Max_Operators, 0.0f);
   korv::Array1<float> Vek_Table = korv::Array1<float>(Max_Operators, 0.0f);
   int In = 0, Fin = 0, N_t = 0, Nki = 0;
+  // modulation waves (Nki of them): contributing flag and propagation vector
+  korv::Vec<int, Max_Atom_Waves> Dep{}, Dvek{};
   int Export_Index = 0;        // filled by the run set-up, read by the exports
   int Spc = 0;
   int Icod = 0;                // form-factor code of the atom line

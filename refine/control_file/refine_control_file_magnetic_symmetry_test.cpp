@@ -1,0 +1,399 @@
+// Magnetic symmetry given in the control file: operators with magnetic
+// matrices in every input form, basis functions, the time-reversal line,
+// and the checks on their counts.
+#include "refine_control_file_magnetic_symmetry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "korv_math_3d_vectors.h"
+#include "refine_control_file_test_job.h"
+
+namespace {
+
+using namespace refine;
+using namespace refine::test;
+using korv::trimmed;
+
+class MagneticSymmetry : public Pcr_Job_Test {
+ protected:
+  static std::string base() { return korv::test::read_file(fixture("phase_lamno3_magnetic.pcr")); }
+  // The operator block of the fixture (after the heading) replaced by ops.
+  static std::string with_operators(const std::string& heading, const std::string& ops) {
+    std::string t = base();
+    const size_t a = t.find("!Nsym Cen Laue MagMat\n"), b = t.find("!-------> Profile");
+    return t.replace(a, b - a, heading + ops);
+  }
+  static const Pcr_Magnetic_Symmetry_Type& ms() { return Job.Phases(1).Pcr.Magnetic_Symmetry; }
+  static korv::Mat3i op_rotation(int op) {
+    korv::Mat3i r{};
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) r(i, j) = ms().Op_Rotation[static_cast<size_t>(9 * (op - 1) + 3 * (i - 1) + j - 1)];
+    return r;
+  }
+  static korv::Mat3i mag_matrix(int op, int m = 1) {
+    return refine::pcr::Table_Matrix(ms().Mag_Rot_Index[static_cast<size_t>(8 * (op - 1) + m - 1)]);
+  }
+};
+
+// Time inversions of Pn'ma' for the operators of P n m a in the order of
+// International Tables (Vol. A, No. 62): 1, 2(0,0,z), 2(0,y,0), 2(x,0,0),
+// -1, a, m, n; the n and a glides and the rotations 2z, 2x are primed.
+const std::vector<int> pnma_primes = {1, -1, 1, -1, 1, -1, 1, -1};
+
+// The magnetic matrix of a primed or unprimed operator: epsilon det(R) R
+// (an axial vector).
+korv::Mat3i axial(int eps, const korv::Mat3i& r) {
+  korv::Mat3i m{};
+  const int s = eps * korv::determ_a_i(r);
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) m(i, j) = s * r(i, j);
+  return m;
+}
+
+// Every form of operator input gives Pn'ma': the magnetic matrices equal
+// epsilon det(R) R, and the A-type order follows from them.
+TEST_F(MagneticSymmetry, EveryInputFormGivesTheSameMagneticMatrices) {
+  const std::vector<std::string> xyz = {"x,y,z",     "-x+1/2,-y,z+1/2", "-x,y+1/2,-z",   "x+1/2,-y+1/2,-z+1/2",
+                                        "-x,-y,-z", "x+1/2,y,-z+1/2",  "x,-y+1/2,z", "-x+1/2,y+1/2,z+1/2"};
+  const std::vector<std::string> uvw = {"u,v,w", "u,v,-w", "-u,v,-w", "-u,v,w", "u,v,w", "u,v,-w", "-u,v,-w", "-u,v,w"};
+  const std::vector<std::string> mxyz = {"mx,my,mz",   "mx,my,-mz", "-mx,my,-mz", "-mx,my,mz",
+                                         "mx,my,mz",   "mx,my,-mz", "-mx,my,-mz", "-mx,my,mz"};
+  std::string shub2, shub3u, shub3m, shub3e, rows;
+  for (size_t i = 0; i < 8; ++i) {
+    const std::string e = pnma_primes[i] > 0 ? "+1" : "-1";
+    shub2 += "SHUB " + xyz[i] + "," + e + "\n";
+    shub3u += "SHUB " + xyz[i] + " " + uvw[i] + "  ! action on moments\n";
+    shub3m += "SHUB " + xyz[i] + " " + mxyz[i] + "\n";
+    shub3e += "SHUB " + xyz[i] + " " + e + " unused\n";
+  }
+  rows =
+      "!S11 S12 S13     T1        S21 S22 S23     T2    S31 S32 S33       T3\n"
+      "!M11 M12 M13  M21 M22 M23  M31 M32 M33     Ph\n"
+      "   1   0   0    0.000000   0   1   0    0.000000   0   0   1    0.000000\n"
+      "   1   0   0   0   1   0   0   0   1    0.000000\n"
+      "  -1   0   0    0.500000   0  -1   0    0.000000   0   0   1    0.500000\n"
+      "   1   0   0   0   1   0   0   0  -1    0.000000\n"
+      "  -1   0   0    0.000000   0   1   0    0.500000   0   0  -1    0.000000\n"
+      "  -1   0   0   0   1   0   0   0  -1    0.000000\n"
+      "   1   0   0    0.500000   0  -1   0    0.500000   0   0  -1    0.500000\n"
+      "  -1   0   0   0   1   0   0   0   1    0.000000\n"
+      "  -1   0   0    0.000000   0  -1   0    0.000000   0   0  -1    0.000000\n"
+      "   1   0   0   0   1   0   0   0   1    0.000000\n"
+      "   1   0   0    0.500000   0   1   0    0.000000   0   0  -1    0.500000\n"
+      "   1   0   0   0   1   0   0   0  -1    0.000000\n"
+      "   1   0   0    0.000000   0  -1   0    0.500000   0   0   1    0.000000\n"
+      "  -1   0   0   0   1   0   0   0  -1    0.000000\n"
+      "  -1   0   0    0.500000   0   1   0    0.500000   0   0   1    0.500000\n"
+      "  -1   0   0   0   1   0   0   0   1    0.000000\n";
+  struct Case {
+    std::string what, isy, ops;
+  };
+  const std::string heading = "!Nsym Cen Laue MagMat\n   8   1   3   1\n";
+  const std::vector<Case> cases = {
+      {"MSYM lines", "   3", ""},
+      {"rows", "   1", rows},
+      {"Shubnikov form, two words", "   2", shub2},
+      {"Shubnikov form, u v w", "   2", shub3u},
+      {"Shubnikov form, mx my mz", "   2", shub3m},
+      {"Shubnikov form, time inversion", "   2", shub3e},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.ops.empty() ? base() : with_operators(heading, c.ops);
+    text = edited(text, "  -1   0   3   0", "  -1   0" + c.isy + "   0");
+    fixed_point(text, c.what);
+    ASSERT_TRUE(read_text(text)) << c.what << ": " << message(1) << " | " << message(2);
+    ASSERT_EQ(ms().N_Ops, 8) << c.what;
+    ASSERT_EQ(ms().MagMat, 1) << c.what;
+    EXPECT_EQ(Job.Phases(1).Nsym, 8) << c.what;
+    EXPECT_EQ(Job.Phases(1).SpG.Multiplicity, 8) << c.what;
+    for (int op = 1; op <= 8; ++op) {
+      const korv::Mat3i want = axial(pnma_primes[static_cast<size_t>(op - 1)], op_rotation(op));
+      const korv::Mat3i got = mag_matrix(op);
+      for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j) EXPECT_EQ(got(i, j), want(i, j)) << c.what << " op " << op;
+    }
+    // Mn on 4b, moment along a at (0,0,1/2): the images at y = 0 keep it,
+    // those at y = 1/2 reverse it (ferromagnetic planes perpendicular to b,
+    // stacked antiparallel).
+    for (int op = 1; op <= 8; ++op) {
+      const korv::Mat3i r = op_rotation(op);
+      const float y = static_cast<float>(r(2, 3)) * 0.5f + ms().Op_Translation[static_cast<size_t>(3 * (op - 1) + 1)];
+      const float frac = y - std::floor(y);
+      const int mx = mag_matrix(op)(1, 1);
+      EXPECT_EQ(mx, std::abs(frac) < 1e-4f ? 1 : -1) << c.what << " op " << op;
+    }
+  }
+  // The rows written for the text forms keep the lines as read.
+  ASSERT_TRUE(read_text(base()));
+  EXPECT_NE(written().find("!\nSYMM x,y,z\nMSYM u,v,w,0.0\nSYMM -x+1/2,-y,z+1/2\nMSYM u,v,-w,0.0\n"), std::string::npos);
+  // Written as rows, the magnetic matrices follow each operator.
+  ASSERT_TRUE(read_text(edited(with_operators(heading, rows), "  -1   0   3   0", "  -1   0   1   0")));
+  EXPECT_NE(written().find(rows), std::string::npos) << written();
+}
+
+TEST_F(MagneticSymmetry, CentringCopiesAreNotListedInAMagneticPhase) {
+  // I-centred: the second and fourth operators are the first and third
+  // shifted by (1/2,1/2,1/2).
+  std::string text = with_operators("!Nsym Cen Laue MagMat\n   4   1   2   1\n",
+                                    "SYMM x,y,z\nMSYM u,v,w,0.0\nSYMM x+1/2,y+1/2,z+1/2\nMSYM u,v,w,0.0\n"
+                                    "SYMM -x,-y,z\nMSYM -u,-v,w,0.0\nSYMM -x+1/2,-y+1/2,z+1/2\nMSYM -u,-v,w,0.0\n");
+  text = edited(text, "P n m a                  <--", "I 1 1 2                  <--");
+  ASSERT_TRUE(read_text(text)) << message(1) << " | " << message(2);
+  EXPECT_EQ(ms().N_Ops, 2);
+  EXPECT_EQ(Job.Phases(1).Nsym, 2);
+  EXPECT_EQ(mag_matrix(2)(1, 1), -1);
+  // Written back as stored lines, with the count of lines read.
+  EXPECT_NE(written().find("!Nsym Cen Laue MagMat\n   4   1   2   1\n"), std::string::npos) << written();
+  fixed_point(text, "I-centred");
+  // The Shubnikov form lists the copy anyway.
+  std::string shub = with_operators("!Nsym Cen Laue MagMat\n   4   1   2   1\n",
+                                    "SHUB x,y,z,+1\nSHUB x+1/2,y+1/2,z+1/2,-1\nSHUB -x,-y,z,+1\n"
+                                    "SHUB -x+1/2,-y+1/2,z+1/2,-1\n");
+  shub = edited(edited(shub, "P n m a                  <--", "I 1 1 2                  <--"), "  -1   0   3   0",
+                "  -1   0   2   0");
+  ASSERT_TRUE(read_text(shub)) << message(1) << " | " << message(2);
+  EXPECT_EQ(ms().N_Ops, 4);
+  EXPECT_EQ(mag_matrix(2)(1, 1), -1);  // the anti-translation reverses moments
+}
+
+TEST_F(MagneticSymmetry, BasisFunctionsOfIrreducibleRepresentations) {
+  // One representation with imaginary parts (Ireps -1), two basis
+  // functions: for each operator a real and an imaginary line.
+  const std::string ops =
+      "SYMM x,y,z\nBASR  1 0 0  0 1 0\nBASI  0 0 0  0 0 1\n"
+      "SYMM -x,-y,-z\nBASR  -1 0 0  0 -1 0\nBASI  0 0 0  0 0 -0.5\n";
+  std::string text = with_operators("! Nsym   Cen  Laue Ireps N_Bas\n     2     1     1    -1     2\n"
+                                    "! Real(0)-Imaginary(1) indicator for Ci\n  0  1\n",
+                                    ops);
+  text = edited(edited(text, "  -1   0   3   0", "   1   0  -2   0"), "P n m a ", "P -1    ");
+  fixed_point(text, "basis functions");
+  ASSERT_TRUE(read_text(text)) << message(1) << " | " << message(2);
+  const Refine_Phase_Type& ph = Job.Phases(1);
+  EXPECT_EQ(ph.Ireps, -1);
+  EXPECT_EQ(ph.N_Bas, 2);
+  EXPECT_EQ(ph.Real_Imag_Ind(1), 0);
+  EXPECT_EQ(ph.Real_Imag_Ind(2), 1);
+  ASSERT_EQ(ms().Bas_Real.size(), 12u);  // 3 x 2 functions x 1 representation x 2 operators
+  ASSERT_EQ(ms().Bas_Imag.size(), 12u);
+  EXPECT_FLOAT_EQ(ms().Bas_Real[4], 1.0f);   // operator 1, function 2, y
+  EXPECT_FLOAT_EQ(ms().Bas_Real[6], -1.0f);  // operator 2, function 1, x
+  EXPECT_FLOAT_EQ(ms().Bas_Imag[11], -0.5f); // operator 2, function 2, z
+  EXPECT_NE(written().find("! Nsym   Cen  Laue Ireps N_Bas\n     2     1     1    -1     2\n"
+                           "! Real(0)-Imaginary(1) indicator for Ci\n  0  1\n!\nSYMM x,y,z\nBASR  1 0 0  0 1 0\n"),
+            std::string::npos)
+      << written();
+  // Fewer values than N_Bas triples.
+  EXPECT_FALSE(read_text(edited(text, "BASI  0 0 0  0 0 -0.5", "BASI  0 0 0  0 0")));
+  EXPECT_EQ(message(1), " Error Reading BASI! ...less Basis Functions than asked. Phase:   1");
+  EXPECT_FALSE(read_text(edited(text, "BASR  1 0 0  0 1 0", "BASR  1 0 0  0 1")));
+  EXPECT_EQ(message(1), " Error Reading BASR! ...less Basis Functions than asked. Phase:   1");
+}
+
+TEST_F(MagneticSymmetry, TimeReversalOfAGroupGivenByItsSymbol) {
+  // P n m a by its symbol, centrosymmetric: four operators and the centre.
+  std::string text = base();
+  const size_t a = text.find("P n m a                  <--"), b = text.find("!-------> Profile");
+  text.replace(a, b - a, "P n m a             Mag\n! Time Reversal Operations on Crystal Space Group\n  1 -1  1 -1  1\n");
+  text = edited(text, "  -1   0   3   0", "  10   0   0   0");
+  fixed_point(text, "time reversal");
+  ASSERT_TRUE(read_text(text)) << message(1) << " | " << message(2);
+  const Refine_Phase_Type& ph = Job.Phases(1);
+  ASSERT_EQ(ph.Nsym, 4);
+  EXPECT_EQ(ms().N_Time_Reversal, 5);
+  ASSERT_EQ(ms().N_Ops, 4);  // the last value +1: no second half
+  const std::vector<int> values = {1, -1, 1, -1};
+  for (int op = 1; op <= 4; ++op) {
+    // The operators are proper rotations: the value read is the sign.
+    const korv::Mat3i& r = ph.SpG.SymOp(op).Rotation;
+    ASSERT_EQ(korv::determ_a_i(r), 1) << op;
+    const korv::Mat3i t = refine::pcr::Table_Matrix(ms().Op_Rot_Index[static_cast<size_t>(op - 1)]);
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) EXPECT_EQ(t(i, j), r(i, j)) << op;
+    EXPECT_EQ(ms().Mag_Rot_Index[static_cast<size_t>(8 * (op - 1))],
+              values[static_cast<size_t>(op - 1)] * ms().Op_Rot_Index[static_cast<size_t>(op - 1)])
+        << op;
+  }
+  EXPECT_NE(written().find("P n m a              Magnetic symmetry below\n"
+                           "! Time Reversal Operations on Crystal Space Group\n  1 -1  1 -1  1\n"),
+            std::string::npos)
+      << written();
+  // A last value of -1: the second half takes the negated matrices.
+  const std::string minus = edited(text, "  1 -1  1 -1  1", "  1 -1  1 -1 -1");
+  fixed_point(minus, "centre primed");
+  ASSERT_TRUE(read_text(minus));
+  ASSERT_EQ(ms().N_Ops, 8);
+  for (int op = 5; op <= 8; ++op)
+    EXPECT_EQ(ms().Mag_Rot_Index[static_cast<size_t>(8 * (op - 1))], -ms().Mag_Rot_Index[static_cast<size_t>(8 * (op - 5))]);
+  // A zero among the values the group needs.
+  EXPECT_FALSE(read_text(edited(text, "  1 -1  1 -1  1", "  1 -1  1 -1")));
+  EXPECT_EQ(message(1), " Error Reading time reversal symbols! ...please provide +1 or -1 for the first  5 symmetry operators");
+}
+
+TEST_F(MagneticSymmetry, CountsAndUnreadableLinesStopWithAMessage) {
+  struct Case {
+    std::string what, from, to, message;
+  };
+  const std::vector<Case> cases = {
+      {"nine matrices", "   8   1   3   1\n", "   8   1   3   9\n", " Too many magnetic rotation matrices in phase   1"},
+      {"bad magnetic text", "MSYM u,v,-w,0.0", "MSYM u,q,-w,0.0", " Symmetry error in phase  1: Invalid character... q in Sym. Op."},
+      {"matrix outside the table", "MSYM u,v,-w,0.0", "MSYM u+v,v,-w,0.0", " Matrix not in the rotation table; phase   1"},
+      {"bad operator", "SYMM -x,y+1/2,-z", "SYMM -x,y+1/2,-t", " Symmetry error in phase  1: Invalid character... t in operator string"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(read_text(edited(base(), c.from, c.to))) << c.what;
+    EXPECT_EQ(korv::FindFMT_Error_Code, 100) << c.what;
+    EXPECT_EQ(message(1).substr(0, c.message.size()), c.message) << c.what << ": " << message(1);
+  }
+  // Eight matrices per operator are accepted.
+  std::string eight;
+  for (const char* op : {"x,y,z", "-x,-y,-z"}) {
+    eight += std::string("SYMM ") + op + "\n";
+    for (int m = 0; m < 8; ++m) eight += "MSYM u,v,w,0.25\n";
+  }
+  const std::string text = edited(with_operators("!Nsym Cen Laue MagMat\n   2   1   1   8\n", eight), "P n m a ", "P -1    ");
+  ASSERT_TRUE(read_text(text)) << message(1);
+  EXPECT_EQ(ms().MagMat, 8);
+  EXPECT_FLOAT_EQ(ms().Mag_Phase[15], 0.25f);
+  fixed_point(text, "eight matrices");
+  // Shubnikov-form lines of other word counts.
+  const std::string one_word = edited(
+      with_operators("!Nsym Cen Laue MagMat\n   1   1   1   1\n", "SHUB\n"), "  -1   0   3   0", "  -1   0   2   0");
+  EXPECT_FALSE(read_text(edited(one_word, "P n m a ", "P 1     ")));
+  EXPECT_EQ(message(1), " Error in Shubnikov operator: SHUB, for phase:   1");
+  const std::string bad_eps = edited(
+      with_operators("!Nsym Cen Laue MagMat\n   1   1   1   1\n", "SHUB x,y,z,a\n"), "  -1   0   3   0", "  -1   0   2   0");
+  EXPECT_FALSE(read_text(edited(bad_eps, "P n m a ", "P 1     ")));
+  EXPECT_EQ(message(1), " Error Reading the time inversion part of the operator: SHUB x,y,z,a  for phase:   1");
+}
+
+// Representations are counted over the job: 9 are allowed.
+TEST_F(MagneticSymmetry, RepresentationsAreCountedOverTheJob) {
+  auto phase_text = [](int ireps) {
+    std::string ops = "SYMM x,y,z\n";
+    for (int r = 0; r < ireps; ++r) ops += "BASR 1 0 0\n";
+    std::string text = korv::test::read_file(fixture("phase_lamno3_magnetic.pcr"));
+    const size_t a = text.find("LaMnO3 A-type"), b = text.find("!  2Th1/TOF1");
+    std::string ph = text.substr(a, b - a);
+    const size_t h = ph.find("!Nsym Cen Laue MagMat\n"), e = ph.find("!-------> Profile");
+    ph.replace(h, e - h,
+               "! Nsym   Cen  Laue Ireps N_Bas\n     1     1     1" + korv::io::fmt("(I6)", ireps) +
+                   "     1\n! Real(0)-Imaginary(1) indicator for Ci\n  0\n" + ops);
+    ph = edited(edited(ph, "  -1   0   3   0", "   1   0  -2   0"), "P n m a ", "P 1     ");
+    return ph;
+  };
+  auto job_text = [&](std::vector<int> reps) {
+    std::string text = korv::test::read_file(fixture("phase_lamno3_magnetic.pcr"));
+    const size_t a = text.find("LaMnO3 A-type"), b = text.find("!  2Th1/TOF1");
+    std::string phases;
+    for (int r : reps) phases += phase_text(r);
+    text.replace(a, b - a, phases);
+    return edited(text, "   1   7   1   0   2", "   1   7" + korv::io::fmt("(I4)", static_cast<int>(reps.size())) + "   0   2");
+  };
+  const std::string three = job_text({3, 3, 3});
+  ASSERT_TRUE(read_text(three)) << message(1) << " | " << message(2);
+  EXPECT_EQ(Job.Phases(3).Pcr.Magnetic_Symmetry.First_Rep, 6);
+  fixed_point(three, "three phases of three");
+  EXPECT_FALSE(read_text(job_text({3, 3, 3, 1})));
+  EXPECT_EQ(message(1), " Too many irreducible representations. Phase:   4");
+}
+
+// A phase without atoms reads the multiple-cell transformation after its
+// (empty) atom block; the writer writes it there.
+TEST_F(MagneticSymmetry, PhaseWithoutAtomsKeepsItsCellTransformation) {
+  std::string text = edited(base(), "  -1   0   3   0   0       967.260   0   7   0\n!\n",
+                            "  -1   0   3   0   0       967.260   0   7   1\n"
+                            "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n"
+                            "   0   2   0   0   0   0  1.0000  0.0000  0.0000  0.0000    1      0      0      0\n!\n");
+  text = edited(text, "MSYM -u,v,w,0.0\n!-------> Profile",
+                "MSYM -u,v,w,0.0\n! Multiple Cell Transformation (origin in old cell)\n"
+                "! IT convention : (a',b',c') = (a, b, c) . M \n"
+                "  2.0  0.0  0.0  0.0000\n  0.0  1.0  0.0  0.0000\n  0.0  0.0  1.0  0.5000\n!-------> Profile");
+  fixed_point(text, "Nat 0, Jdi 2");
+  ASSERT_TRUE(read_text(text)) << message(1) << " | " << message(2);
+  EXPECT_FLOAT_EQ(Job.Phases(1).Cell_Transform(1, 1), 2.0f);
+  EXPECT_FLOAT_EQ(Job.Phases(1).Cell_Origin(3), 0.5f);
+  EXPECT_NE(written().find("! Multiple Cell Transformation (origin in old cell)"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace refine;
+using namespace refine::test;
+
+class MagneticDomains : public Pcr_Job_Test {
+ protected:
+  static std::string with_commands(const std::string& commands) {
+    return edited(korv::test::read_file(fixture("phase_lamno3_magnetic.pcr")), "magnetic group Pn'ma'\n",
+                  "magnetic group Pn'ma'\nCOMMANDS\n" + commands + "END COMMANDS\n");
+  }
+};
+
+TEST_F(MagneticDomains, DomainLinesWithAndWithoutChirality) {
+  const std::string text = with_commands(
+      "MAGDOM u,v,w,0.0 : 0.7 21.0\n"
+      "MAGDOM -u,-v,-w,0.5 : 0.2 0.1 31.0 41.0\n"
+      "MAGDOMT -x,-y,z+1/2 : 0.1 0.0 51.0 61.0\n");
+  fixed_point(text, "three domains");
+  ASSERT_TRUE(read_text(text)) << message(1);
+  ASSERT_EQ(Job.Phases(1).Magdom_Index, 1);
+  ASSERT_EQ(Job.Magnetic_Domains.size(), 1u);
+  const Magdom_Refine_Type& rec = Job.Magnetic_Domains[0];
+  const korv::Magnetic_Domain_Type& d = rec.Domain;
+  EXPECT_EQ(d.domain_count, 3);
+  EXPECT_TRUE(d.chirality);  // the phase 0.5 of the second line
+  EXPECT_TRUE(d.xyz_form);
+  EXPECT_FALSE(d.twin);
+  EXPECT_EQ(d.domain_matrices(2)(1, 1), -1);
+  EXPECT_EQ(d.domain_matrices(3)(3, 3), 1);
+  EXPECT_FLOAT_EQ(d.domain_translations(3, 3), 0.5f);
+  EXPECT_FLOAT_EQ(d.domain_translations(3, 2), 0.0f);
+  // The first line, read before chirality, has one population.
+  EXPECT_FLOAT_EQ(d.populations(1, 1), 0.7f);
+  EXPECT_FLOAT_EQ(d.populations(2, 1), 0.0f);
+  EXPECT_FLOAT_EQ(rec.Mpop(1, 1), 21.0f);
+  EXPECT_FLOAT_EQ(d.populations(2, 2), 0.1f);
+  EXPECT_FLOAT_EQ(rec.Mpop(2, 2), 41.0f);
+  EXPECT_FLOAT_EQ(rec.Mpop(1, 3), 51.0f);
+  // Written: each line in the form it was read, the last codeword 0.
+  const std::string w = written();
+  EXPECT_NE(w.find("COMMANDS\nMAGDOM u,v,w,0.0 :   0.70000   21.00\n"
+                   "MAGDOM -u,-v,-w,0.5 :   0.20000   0.10000   31.00   41.00\n"
+                   "MAGDOMT -x,-y,z+1/2 :   0.10000   0.00000   51.00    0.00\nEND COMMANDS\n"),
+            std::string::npos)
+      << w;
+  // A twin mark after the values is kept.
+  const std::string twin = with_commands("MAGDOM u,v,w,0.0 : 0.6 0.0 TWIN\nMAGDOM -u,v,w,0.0 : 0.4 0.0\n");
+  fixed_point(twin, "twin");
+  ASSERT_TRUE(read_text(twin));
+  EXPECT_TRUE(Job.Magnetic_Domains[0].Domain.twin);
+  EXPECT_NE(written().find("MAGDOM u,v,w,0.0 :   0.60000    0.00    TWIN\n"), std::string::npos) << written();
+  // Populations that do not read.
+  EXPECT_FALSE(read_text(with_commands("MAGDOM u,v,w,0.0 : 0.7\n")));
+  EXPECT_EQ(message(1), " Error reading population of magnetic domains. Phase:   1");
+}
+
+TEST_F(MagneticDomains, ThreeSlotsInPhaseOrder) {
+  // Four phases with a domain line each; the fourth finds no slot.
+  std::string text = korv::test::read_file(fixture("phase_lamno3_magnetic.pcr"));
+  const size_t a = text.find("LaMnO3 A-type"), b = text.find("!  2Th1/TOF1");
+  const std::string one = text.substr(a, b - a);
+  std::string phases;
+  for (int k = 1; k <= 4; ++k)
+    phases += edited(one, "magnetic group Pn'ma'\n",
+                     "magnetic group Pn'ma'\nCOMMANDS\nMAGDOM u,v,w,0.0 : 0." + std::to_string(k) + " 0.0\nEND COMMANDS\n");
+  text.replace(a, b - a, phases);
+  text = edited(text, "   1   7   1   0   2", "   1   7   4   0   2");
+  ASSERT_TRUE(read_text(text)) << message(1) << " | " << message(2);
+  for (int k = 1; k <= 4; ++k) EXPECT_EQ(Job.Phases(k).Magdom_Index, k <= 3 ? k : 0) << k;
+  ASSERT_EQ(Job.Magnetic_Domains.size(), 3u);
+  EXPECT_FLOAT_EQ(Job.Magnetic_Domains[2].Domain.populations(1, 1), 0.3f);
+  fixed_point(text, "four phases");
+}
+
+}  // namespace
