@@ -355,11 +355,17 @@ void Set_Pattern_Background(int p, Job_Model_Type& job, Run_Arrays_Type& ra, con
                    " is null (Thmin = Thmax): the Chebyshev background cannot be computed"));
     const float mid = 0.5f * (pat.Thmax + pat.Thmin);
     for (int i = 1; i <= npts; ++i) {
-      const float v = std::clamp((ra.TXV(i, p) - mid) * 2.0f / range, -1.0f, 1.0f);
-      const float w = std::acos(v);
-      float b = back_par(pat, 1);
-      for (int k = 1; k <= 23; ++k) b += back_par(pat, k + 1) * std::cos(static_cast<float>(k) * w);
-      ra.BK(i, p) = b;
+      // cos(k w) with w = arccos(v) is the Chebyshev polynomial T_k(v):
+      // T_(k+1) = 2 v T_k - T_(k-1), evaluated in double
+      const double v = std::clamp((ra.TXV(i, p) - mid) * 2.0f / range, -1.0f, 1.0f);
+      double b = back_par(pat, 1), t0 = 1.0, t1 = v;
+      for (int k = 1; k <= 23; ++k) {
+        b += back_par(pat, k + 1) * t1;
+        const double t2 = 2.0 * v * t1 - t0;
+        t0 = t1;
+        t1 = t2;
+      }
+      ra.BK(i, p) = static_cast<float>(b);
     }
   } else if (pat.Pcr.Bkg_Special) {
     read_background_file(p, pat, ra);
