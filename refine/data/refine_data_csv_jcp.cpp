@@ -187,7 +187,9 @@ void Read_JCP_Profile(int p) {
       }
     }
   }
+  // The header's count, also without a point block, must fit the arrays.
   const int npts = std::max(pat.NPTS, 0);
+  check_capacity(npts, "The JCP header");
   pat.NPTS = npts;
   for (int i = 1; i <= npts; ++i) VAR(i, p) = variance(Y(i, p));
 }

@@ -120,6 +120,7 @@ TEST(CsvJcpProfile, HeaderCountsBeyondTheArraysStopBeforeStoring) {
   } cases[] = {
       {".csv", "No. of points,12\n[Scan points]\nA,I\n1,1\n"},
       {".jcp", "## NPOINTS=12\n## DELTAX=1\n## XYDATA= X++<Y..Y>\n    1.000        1.0\n## END=\n"},
+      {".jcp", "## NPOINTS=12\n## END=\n"},  // no point block: the variances of the count
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ext);
