@@ -1,6 +1,7 @@
 // Symmetry block of a phase in the listing.
 #include "refine_phase_symmetry_listing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -60,6 +61,27 @@ void matrices(int unit, const Operator_Matrices* m, int n, bool hexagonal, bool 
   }
 }
 
+// The basis-vector lines of operator n: per representation the real parts,
+// then (imaginary) the imaginary parts; six vectors a line.
+void basis_lines(int unit, const Basis_Vectors& b, int n, bool imaginary) {
+  for (int r = 1; r <= b.N_Irreps; ++r) {
+    for (int part = 0; part < (imaginary ? 2 : 1); ++part) {
+      const std::vector<korv::Vec3f>& v = part == 0 ? b.Real : b.Imag;
+      std::string line = std::string(" ") + (part == 0 ? "  Basis Vectors (Real) : " : "  Basis Vectors (Imag) : ");
+      for (int k = 1; k <= b.N_Bas; ++k) {
+        const std::size_t i = static_cast<std::size_t>(((n - 1) * b.N_Irreps + (r - 1)) * b.N_Bas + (k - 1));
+        const korv::Vec3f x = i < v.size() ? v[i] : korv::Vec3f{};
+        if (k > 1 && (k - 1) % 6 == 0) {
+          io::write_line(unit, line);
+          line = std::string(26, ' ');
+        }
+        line += "(" + io::fmt("(3f8.4)", x(1), x(2), x(3)) + ") ";
+      }
+      io::write_line(unit, line);
+    }
+  }
+}
+
 const char* Column_Header = "  No.  IT   Symmetry symbol    Rotation part     Associated Translation";
 
 }  // namespace
@@ -72,10 +94,12 @@ int Rotation_Code(const korv::Mat3i& rotation, bool hexagonal) {
 }
 
 void Write_Phase_Symmetry(int ph, int unit, Job_Model_Type& job, const Operator_Matrices* mag,
-                          const Operator_Matrices* dep) {
+                          const Operator_Matrices* dep, const Basis_Vectors* basis) {
   Refine_Phase_Type& phase = job.Phases(ph);
   const bool magnetic = magnetic_type(phase.Jbt);
   const bool displacive = std::abs(phase.Jbt) == 15;
+  const bool basis_mode = phase.Isy == -2 && magnetic;
+  const bool imaginary = basis_mode && phase.Ireps < 0;
   const korv::Space_Group_Type& g = phase.SpG;
   const std::string symbol(korv::trimmed(phase.Space_Group_Symbol));
   int nsym = phase.Nsym;
@@ -113,7 +137,8 @@ void Write_Phase_Symmetry(int ph, int unit, Job_Model_Type& job, const Operator_
     io::write_line(unit, "");
     io::write_line(unit, " => Symmetry operators read from file");
     io::write_line(unit, "");
-    io::write_line(unit, io::fmt("(a,i3,a,i3)", "  => NUMSPG:", phase.Laue, " NMAGR:", mag ? mag->Count : 0));
+    io::write_line(unit, io::fmt("(a,i3,a,i3)", "  => NUMSPG:", phase.Laue, " NMAGR:",
+                                 phase.Isy == -2 ? phase.Ireps : (mag ? mag->Count : 0)));
     io::write_line(unit, "");
     io::write_line(unit, io::fmt("(a,i4)", " -> The multiplicity of the general position is:", phase.Nsym));
     io::write_line(unit, " -> The structure is treated as" +
@@ -134,9 +159,28 @@ void Write_Phase_Symmetry(int ph, int unit, Job_Model_Type& job, const Operator_
       io::write_line(unit, io::fmt("(i4,a,i2,a)", n, ": (", e, ") ") + field(t.Symel, 14) + " --> " +
                                field(t.Op_Text, 14) + " + {" +
                                io::fmt("(3f8.4)", op.Translation(1), op.Translation(2), op.Translation(3)) + "}");
+      if (basis_mode) {
+        if (basis) basis_lines(unit, *basis, n, imaginary);
+        continue;
+      }
       if (displacive) matrices(unit, dep, n, hex, true);
       if (magnetic) matrices(unit, mag, n, hex, false);
     }
+  }
+  if (basis_mode) {
+    io::write_line(unit, "");
+    io::write_line(unit, " => Real(0)-Imaginary(1) indicators of basis functions coefficients");
+    const bool hex = korv::Current_Hexagonal;
+    const int nbas = std::clamp(phase.N_Bas, 0, 12);
+    std::string line = "    ";
+    for (int i = 1; i <= nbas; ++i) {
+      line += "  C" + std::to_string(i) + ":" + std::to_string(phase.Real_Imag_Ind(i)) + (hex ? "  " : ",");
+      if (i % 9 == 0 && i < nbas) {
+        io::write_line(unit, line);
+        line = "    ";
+      }
+    }
+    io::write_line(unit, line);
   }
   const int c = nsym + 1;
   const float tr = c >= 1 && c <= phase.Time_Inv.size() ? phase.Time_Inv(c) : 0.0f;

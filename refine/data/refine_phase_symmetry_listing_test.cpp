@@ -139,6 +139,39 @@ TEST(PhaseSymmetryListing, OperatorsFromTheFileWithMagneticMatrices) {
   EXPECT_EQ(std::vector<std::string>(got.end() - 3, got.end()), tail);
 }
 
+TEST(PhaseSymmetryListing, BasisVectorsOfIrreducibleRepresentations) {
+  // P -1 given by its two operators with one representation of two basis
+  // functions with imaginary parts (Ireps -1).
+  Phase_Job j("P -1");
+  Refine_Phase_Type& ph = j.phase();
+  ph.Isy = -2;
+  ph.Jbt = 1;
+  ph.Laue = 1;
+  ph.Nsym = 1;
+  ph.Ireps = -1;
+  ph.N_Bas = 2;
+  ph.Real_Imag_Ind(1) = 0;
+  ph.Real_Imag_Ind(2) = 1;
+  Basis_Vectors b;
+  b.N_Irreps = 1;
+  b.N_Bas = 2;
+  b.Real = {korv::Vec3f{{1.0f, 0.0f, 0.0f}}, korv::Vec3f{{0.0f, 0.5f, 0.0f}}};
+  b.Imag = {korv::Vec3f{{0.0f, 0.0f, -0.25f}}, korv::Vec3f{{0.0f, 0.0f, 0.0f}}};
+  korv::io::open_unit_memory(72);
+  Write_Phase_Symmetry(1, 72, j.job, nullptr, nullptr, &b);
+  const auto got = korv::test::split_lines(korv::io::memory_contents(72), true);
+  korv::io::close_unit(72);
+  ASSERT_EQ(got.size(), 15u);
+  EXPECT_EQ(got[3], "  => NUMSPG:  1 NMAGR: -1");  // the slot holds Ireps
+  EXPECT_EQ(got[9], op_line(1, 1, "  1", "( x, y, z)", "  0.0000  0.0000  0.0000"));
+  EXPECT_EQ(got[10], "   Basis Vectors (Real) : (  1.0000  0.0000  0.0000) (  0.0000  0.5000  0.0000)");
+  EXPECT_EQ(got[11], "   Basis Vectors (Imag) : (  0.0000  0.0000 -0.2500) (  0.0000  0.0000  0.0000)");
+  EXPECT_EQ(got[12], "");
+  EXPECT_EQ(got[13], " => Real(0)-Imaginary(1) indicators of basis functions coefficients");
+  // cubic family: each indicator followed by a comma
+  EXPECT_EQ(got[14], "      C1:0,  C2:1,");
+}
+
 TEST(PhaseSymmetryListing, ShubnikovLinesAsGiven) {
   Phase_Job j("P -1");
   Refine_Phase_Type& ph = j.phase();
