@@ -58,6 +58,21 @@ void Read_GSAS_Bank(int p);
 void Read_XRDML_Data(int p);
 void Read_UDF_Data(int p);
 
+// Ins 13 with a .csv data file: the X'Celerator export, header keys up to
+// "[Scan points]", a heading line, then one point a line (x, y before and
+// after the first comma, or two blank-separated numbers).  The point list
+// ends at the header's count, at the end of the file or at a line that
+// cannot be read (NPTS the points read).  The end of the file in the header
+// stops the run.
+void Read_CSV_Profile(int p);
+// Ins 13 with a .jcp data file: "##" keys up to "## END=", the points in
+// records of one abscissa and five intensities after "## XYDATA= X++<Y..Y>";
+// the abscissae of the other four from the header's step.  NPTS stays the
+// header's count; the end of the file before "## END=" stops the run.
+void Read_JCP_Profile(int p);
+// Number of blank-separated words of text (1 for an empty text).
+void Count_Words(std::string_view text, int& count);
+
 // Closes the data file and forgets the reader state of the current file
 // (Keep_Data_Open false).
 void Close_Data_File();

@@ -1,6 +1,7 @@
-// PANalytical exports (Ins 13): the X'Celerator comma-separated file (.csv),
-// the JCAMP-DX export (.jcp, JCAMP-DX 4.24 labelled data records), the XML
-// export (.xrdml, the public XRDML schema) and the UDF text export (.udf).
+// PANalytical exports (Ins 13): the XML export (.xrdml, the public XRDML
+// schema) and the UDF text export (.udf); the choice by extension, which also
+// reaches the comma-separated (.csv) and keyed (.jcp) readers of
+// refine_data_csv_jcp.cpp.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -18,130 +19,6 @@ namespace io = korv::io;
 namespace {
 
 using namespace data;
-
-// The value of a header key from column col to the end of the line; false
-// (nothing changed) when it cannot be read.
-bool value_from(std::string_view line, int col, float& v) {
-  return read_real(trim(columns(line, col, static_cast<int>(line.size()))), v) == io::io_ok;
-}
-bool value_from(std::string_view line, int col, int& v) {
-  return read_int(trim(columns(line, col, static_cast<int>(line.size()))), v) == io::io_ok;
-}
-
-void read_csv(int p) {
-  Refine_Pattern_Type& pat = pattern(p);
-  listing("");
-  listing(" => Reading a profile DATA file in format: Philips_Xcelerator (csv)");
-  pat.Const_Step = 0;
-  pat.NPTS = 0;
-  std::string_view line;
-  for (;;) {
-    if (next_line(line) != io::io_ok) interrupted(" Error reading a profile CSV-DATA file: end of file!");
-    if (begins(line, "[Scan points]")) break;
-    float v = 0.0f;
-    if (begins(line, "Title 1")) {
-      listing(" -> Title of data file: " + std::string(trim(columns(line, 8, 132))));
-    } else if (begins(line, "K-Alpha1 wavelength")) {
-      if (value_from(line, 21, v)) io::write_fmt(Listing_Unit, "(a,f10.5)", " -> K-Alpha1 wavelength: ", v);
-    } else if (begins(line, "K-Alpha2 wavelength")) {
-      if (value_from(line, 21, v)) io::write_fmt(Listing_Unit, "(a,f10.5)", " -> K-Alpha2 wavelength: ", v);
-    } else if (begins(line, "Ratio K-Alpha2/K-Alpha1")) {
-      if (value_from(line, 25, v)) io::write_fmt(Listing_Unit, "(a,f10.5)", " -> Ratio K-Alpha2/K-Alpha1: ", v);
-    } else if (begins(line, "Data angle range")) {
-      float r[2] = {};
-      if (read_reals(columns(line, 18, static_cast<int>(line.size())), r, 2) != io::io_ok)
-        interrupted(" Error reading a profile CSV-DATA file: the data angle range cannot be read");
-      pat.Thmin = r[0];
-      pat.Thmax = r[1];
-      io::write_fmt(Listing_Unit, "(a,2f10.5)", " -> Data angle range: ", pat.Thmin, pat.Thmax);
-    } else if (begins(line, "Scan step size")) {
-      if (value_from(line, 16, pat.Step)) io::write_fmt(Listing_Unit, "(a,f10.6)", " -> Scan step size: ", pat.Step);
-    } else if (begins(line, "No. of points")) {
-      if (value_from(line, 15, pat.NPTS)) io::write_fmt(Listing_Unit, "(a,i5)", " -> No. of points: ", pat.NPTS);
-    }
-  }
-  const int npts = std::max(pat.NPTS, 0);
-  check_points(npts);
-  if (next_line(line) != io::io_ok) {
-    // No column heading: no points (not the header's count of points never read).
-    report_at_line("The CSV file ends before its column heading: no points");
-    pat.NPTS = 0;
-    return;
-  }
-  int n = 0;
-  for (int i = 1; i <= npts; ++i) {
-    if (next_line(line) != io::io_ok) break;
-    float v[2] = {};
-    const std::size_t c = line.find(',');
-    bool ok;
-    if (c != std::string_view::npos)
-      ok = read_real(trim(line.substr(0, c)), v[0]) == io::io_ok && read_real(trim(line.substr(c + 1)), v[1]) == io::io_ok;
-    else
-      ok = read_reals(line, v, 2) == io::io_ok;
-    if (!ok) {
-      report_at_line("Reading of the CSV points ended at a line that cannot be read");
-      break;
-    }
-    TXV(i, p) = v[0];
-    Y(i, p) = v[1];
-    VAR(i, p) = Y(i, p) > 1.0e-5f ? Y(i, p) : 1.0f;
-    n = i;
-  }
-  pat.NPTS = n;
-}
-
-void read_jcp(int p) {
-  Refine_Pattern_Type& pat = pattern(p);
-  listing("");
-  listing(" => Reading a profile DATA file in format: PANalytical-JCP");
-  pat.Const_Step = 0;
-  std::string_view line;
-  for (;;) {
-    if (next_line(line) != io::io_ok) interrupted(" Error reading a profile JCP-DATA file: end of file!");
-    if (begins(line, "## END=")) break;
-    float v = 0.0f;
-    if (begins(line, "## TITLE=")) {
-      listing(" -> Title: " + std::string(trim(columns(line, 10, 132))));
-    } else if (begins(line, "##$WAVELENGTH ALPHA1=")) {
-      if (value_from(line, 22, v)) io::write_fmt(Listing_Unit, "(a,f10.5)", " -> K-Alpha1 wavelength: ", v);
-    } else if (begins(line, "##$WAVELENGTH ALPHA2=")) {
-      if (value_from(line, 22, v)) io::write_fmt(Listing_Unit, "(a,f10.5)", " -> K-Alpha2 wavelength: ", v);
-    } else if (begins(line, "##$INTENSITY RATIO ALPHA2/ALPHA1=")) {
-      if (value_from(line, 34, v)) io::write_fmt(Listing_Unit, "(a,f10.5)", " -> Ratio K-Alpha2/K-Alpha1: ", v);
-    } else if (begins(line, "## FIRSTX=")) {
-      if (value_from(line, 11, pat.Thmin)) io::write_fmt(Listing_Unit, "(a,f10.5)", " -> Initial angle: ", pat.Thmin);
-    } else if (begins(line, "## LASTX= ")) {
-      if (value_from(line, 11, pat.Thmax)) io::write_fmt(Listing_Unit, "(a,f10.5)", " -> Final   angle: ", pat.Thmax);
-    } else if (begins(line, "## DELTAX=")) {
-      if (value_from(line, 11, pat.Step)) io::write_fmt(Listing_Unit, "(a,f10.5)", " -> Scan step size: ", pat.Step);
-    } else if (begins(line, "## NPOINTS=")) {
-      if (value_from(line, 12, pat.NPTS)) io::write_fmt(Listing_Unit, "(a,i5)", " -> No. of points: ", pat.NPTS);
-    } else if (begins(line, "## XYDATA= X++<Y..Y>")) {
-      const int npts = std::max(pat.NPTS, 0);
-      check_points(npts);
-      // Records (F9.3,1X,5F11.3): x of the first value, five values.
-      for (int k = 1; k <= npts; k += 5) {
-        std::string_view rec;
-        if (next_line(rec) != io::io_ok) interrupted(" Error reading a profile JCP-DATA file: end of file!");
-        float x = 0.0f, y[5] = {};
-        bool ok = fixed_real(rec, 1, 9, 3, x) == io::io_ok;
-        for (int j = 0; j < 5 && ok; ++j) ok = fixed_real(rec, 11 + 11 * j, 11, 3, y[j]) == io::io_ok;
-        if (!ok) {
-          report_at_line("A JCP data record that cannot be read keeps the values of its points");
-          continue;
-        }
-        TXV(k, p) = x;
-        for (int j = 0; j < 5 && k + j <= npts; ++j) {
-          Y(k + j, p) = y[j];
-          if (j > 0) TXV(k + j, p) = x + static_cast<float>(j) * pat.Step;
-        }
-      }
-    }
-  }
-  pat.NPTS = std::max(pat.NPTS, 0);
-  check_points(pat.NPTS);
-  for (int i = 1; i <= pat.NPTS; ++i) VAR(i, p) = Y(i, p) > 1.0e-5f ? Y(i, p) : 1.0f;
-}
 
 std::string_view between(std::string_view line, std::string_view open, std::string_view close) {
   const std::size_t a = line.find(open);
@@ -311,9 +188,9 @@ void read_panalytical(int p) {
   listing("      Data from PANalytical formats");
   listing("      Extension:  " + pat.Data_File_Ext);
   const std::string ext = lower(trim(pat.Data_File_Ext));
-  if (ext == ".csv") read_csv(p);
+  if (ext == ".csv") Read_CSV_Profile(p);
   else if (ext == ".udf") Read_UDF_Data(p);
-  else if (ext == ".jcp") read_jcp(p);
+  else if (ext == ".jcp") Read_JCP_Profile(p);
   else if (ext == ".xrdml") Read_XRDML_Data(p);
   else
     stop(" Unknown extension \"" + std::string(trim(pat.Data_File_Ext)) + "\" of the PANalytical data file " +
