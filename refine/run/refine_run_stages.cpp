@@ -3,13 +3,40 @@
 #include "refine_control_file_model_routines.h"
 #include "refine_control_file_stages.h"
 #include "refine_final_output.h"
+#include "refine_background_setup.h"
+#include "refine_codeword_listing.h"
+#include "refine_model_descriptions.h"
+#include "refine_peak_shapes.h"
+#include "refine_phase_symmetry_listing.h"
+#include "refine_profile_files.h"
 #include "refine_resolution.h"
+#include "refine_variance_correction.h"
 #include "refine_scatterers.h"
 
 namespace refine {
 
 Setup_Hooks Refinement_Setup_Hooks() {
   Setup_Hooks h;
+  // The numerical profile as the peak-shape code 8 reads it.
+  h.Read_Numerical_Profile = [] {
+    Read_Numerical_Profile();
+    const Numerical_Profile_File_Type& f = Numerical_Profile_File;
+    Numerical_Profile.nx = f.n;
+    Numerical_Profile.np = f.m;
+    for (int j = 1; j <= f.m; ++j) Numerical_Profile.Tth(j) = f.Position(j);
+    for (int i = 1; i <= f.n; ++i) {
+      Numerical_Profile.X(i) = f.X(i);
+      for (int j = 1; j <= f.m; ++j) Numerical_Profile.P(i, j) = f.Y(i, j);
+    }
+  };
+  h.Read_Intensity_Corrections = [](int p) { Read_Intensity_Corrections(p); };
+  h.Read_Additional_Background_Profiles = [] { Read_Additional_Background_Profiles(); };
+  h.Set_Initial_Background = [] { Set_Initial_Background(); };
+  h.Write_Phase_Symmetry = [](int ph, int lun) { Write_Phase_Symmetry(ph, lun); };
+  h.Apply_Variance_Correction = [](int p, int n) { Apply_Variance_Correction(p, n); };
+  h.Write_Codeword_Listing = [](int ph, int p) { Write_Codeword_Listing(ph, p); };
+  h.Write_Size_Model_Description = [](int model) { Write_Size_Model_Description(model); };
+  h.Write_Strain_Model_Description = [](int model) { Write_Strain_Model_Description(model); };
   h.Write_IRF_Listing = [](int p) { Write_IRF_Listing(p); };
   h.Set_Scattering_Coefficients = [](int p, int ph, int nat, int nsc, int col, int rad) {
     Set_Scattering_Coefficients(p, ph, nat, nsc, col, rad);

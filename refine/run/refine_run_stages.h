@@ -9,8 +9,10 @@
 
 namespace refine {
 
-// The set-up hooks this program has: the instrument-resolution listing and
-// the scattering coefficients of the species.
+// The set-up hooks this program has: the numerical-profile, correction,
+// background and variance files, the symmetry, codeword and model listings,
+// the instrument-resolution listing and the scattering coefficients of the
+// species.
 Setup_Hooks Refinement_Setup_Hooks();
 
 // Control_File_Run_Stages with the set-up and final-output stages; installs
