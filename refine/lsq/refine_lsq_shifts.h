@@ -1,0 +1,84 @@
+// Shift application and the phase results of a least-squares cycle: every
+// refined value of the job moves by R m VX(n) (R the relaxation factor of its
+// kind, m its multiplier, n its parameter number), within the box limits when
+// the job has them; its standard deviation is |m| sqrt|V(n,n)|; the first
+// value of a parameter with a positive multiplier makes the parameter's
+// record VALX/SVALX/DVX.  The head of the cycle's results, the phase
+// headings and the atom table are listed to the listing (.out), the summary
+// (.sum) and the results file (.rpa).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "korv_arrays.h"
+#include "refine_job_model.h"
+
+namespace refine {
+
+// Units the results go to (a unit that is not connected is passed over).
+struct Results_Units {
+  int out = 7, sum = 8, rpa = 2;
+};
+
+// Work data of one call of Apply_Shifts_And_List_Results.
+struct Shift_Results_State {
+  // Shift and listed standard deviation of each slot of the item in hand
+  // (the atom, or a pattern's 300 global slots).
+  korv::Array1<float> Slot_Shift = korv::Array1<float>(N_Pattern_Params, 0.0f);
+  korv::Array1<float> Slot_Sigma = korv::Array1<float>(N_Pattern_Params, 0.0f);
+  // Parameters whose record is taken in this call, 1..N_Refined.
+  std::vector<bool> Param_Stored;
+  korv::Array1<std::string> Method_Label;  // "L.S." or "M.L." per pattern
+  korv::Vec<float, 5> Display_Factor{{1, 1, 1, 1, 1}};
+  int Out_Of_Limits = 0;
+  bool Full_Listing = false;   // last cycle or converged: summary and .rpa
+  bool Cycle_Listing = false;  // Full_Listing or Sho = 0: the listing
+  Results_Units units;
+};
+extern Shift_Results_State Shift_Results;
+
+// The shift rule for one value v of parameter n with multiplier m and
+// relaxation factor R (see the header comment), on Run_Arrays and the
+// options of job.  n = 0, or n past the run's parameters: nothing moves,
+// shift and sigma 0.  With cap, a sigma of 1 or more is returned as
+// 0.999999 (the record keeps the true one).
+void Shift_Refined_Value(float& v, int n, float m, float R, float& shift, float& sigma, bool cap = false,
+                         const Job_Model_Type& job = Job);
+
+// Facts of the run that the phase results need besides the job model.
+struct Phase_Result_Context {
+  std::vector<bool> Excluded;      // per phase: the results pass it over
+  std::vector<int> MagMat;         // per phase: magnetic matrices of the user symmetry
+  std::vector<int> Degree_Flag;    // per run-wide atom: > 0 lists rigid-body angles in degrees
+  std::vector<int> Ref_Count_Irf4; // per (phase - 1) * npatt + pattern: reflections kept for |Irf| = 4
+};
+
+// The parts of a call built elsewhere; an empty one is skipped.
+struct Shift_Results_Hooks {
+  std::function<void(int pattern)> fit_statistics;  // per powder pattern of a powder job
+  // The further blocks of a phase, its magnetic results and its profile
+  // results (called in that order, after the atom table).
+  std::function<void(int phase, int atom_offset)> further_blocks;
+  std::function<void(int phase, int atom_offset, bool complex_moments)> magnetic_results;
+  std::function<void(int pattern, int phase)> profile_results;
+  std::function<void(int cycle, int status)> pattern_step;  // pattern-global shifts and results
+  std::function<void(int cycle, int status)> closing_step;  // linear restraints, limits, chi2, R-factors
+};
+
+// The head of a call: labels, flags, the cycle line, the convergence lines,
+// the summary head and the fit statistics of the powder patterns.
+void Begin_Shift_Results(int cycle, int status, const Shift_Results_Hooks& hooks = {}, const Job_Model_Type& job = Job);
+
+// The phase step for phase iph: display factors, headings, the atom table,
+// then the hooks.
+void Phase_Shift_Results(int iph, const Phase_Result_Context& ctx = {}, const Shift_Results_Hooks& hooks = {},
+                         Job_Model_Type& job = Job);
+
+// Moves every refined value and lists the results of cycle `cycle`
+// (status 123: the pass after convergence, with zero shifts).
+void Apply_Shifts_And_List_Results(int cycle, int status, const Phase_Result_Context& ctx = {},
+                                   const Shift_Results_Hooks& hooks = {}, Job_Model_Type& job = Job);
+
+}  // namespace refine
