@@ -46,9 +46,14 @@ T at_or(const std::vector<T>& v, int i, T dflt) {
 
 }  // namespace
 
+bool Integrated_Pattern(const Job_Model_Type& job, int p) {
+  return job.Patterns(p).Int != 0 || (p == 1 && job.Options.Cry > 0);
+}
+
 void Shift_Refined_Value(float& v, int n, float m, float R, float& shift, float& sigma, bool cap,
-                         const Job_Model_Type& job) {
+                         const Job_Model_Type& job, bool* recorded) {
   auto& P = Run_Arrays.Param;
+  if (recorded) *recorded = false;
   const int nref = P.N_Refined;
   if (n <= 0 || n > nref || n > P.VX.size() || n > Run_Arrays.RJAC.extent(1)) {
     shift = 0.0f;
@@ -69,6 +74,7 @@ void Shift_Refined_Value(float& v, int n, float m, float R, float& shift, float&
     P.SVALX(n) = sigma;
     P.DVX(n) = shift;
     stored[static_cast<std::size_t>(n)] = true;
+    if (recorded) *recorded = true;
   }
   if (cap && sigma >= 1.0f) sigma = 0.999999f;
 }
@@ -103,7 +109,7 @@ void Begin_Shift_Results(int cycle, int status, const Shift_Results_Hooks& hooks
   if (opt.Cry == 0 && hooks.fit_statistics) {
     for (int p = 1; p <= npatt; ++p) {
       const auto& pat = job.Patterns(p);
-      if (pat.Pattern_Flag == 1 && pat.Calc_Mode != 2) hooks.fit_statistics(p);
+      if (pat.Pattern_Flag == 1 && !Integrated_Pattern(job, p)) hooks.fit_statistics(p);
     }
   }
 }
@@ -254,7 +260,7 @@ void Apply_Shifts_And_List_Results(int cycle, int status, const Phase_Result_Con
     if (at_or(ctx.Excluded, e, false)) continue;
     Phase_Shift_Results(e, ctx, hooks, job);
   }
-  if (hooks.pattern_step) hooks.pattern_step(cycle, status);
+  Pattern_Shift_Results(cycle, hooks.pattern, job);
   if (hooks.closing_step) hooks.closing_step(cycle, status);
 }
 

@@ -14,6 +14,7 @@
 
 #include "korv_arrays.h"
 #include "refine_job_model.h"
+#include "refine_lsq_pattern_results.h"
 
 namespace refine {
 
@@ -39,13 +40,18 @@ struct Shift_Results_State {
 };
 extern Shift_Results_State Shift_Results;
 
+// A pattern of integrated intensities (Int set, or pattern 1 of a
+// single-crystal job).
+bool Integrated_Pattern(const Job_Model_Type& job, int p);
+
 // The shift rule for one value v of parameter n with multiplier m and
 // relaxation factor R (see the header comment), on Run_Arrays and the
 // options of job.  n = 0, or n past the run's parameters: nothing moves,
 // shift and sigma 0.  With cap, a sigma of 1 or more is returned as
 // 0.999999 (the record keeps the true one).
+// *recorded tells whether this value made the parameter's record.
 void Shift_Refined_Value(float& v, int n, float m, float R, float& shift, float& sigma, bool cap = false,
-                         const Job_Model_Type& job = Job);
+                         const Job_Model_Type& job = Job, bool* recorded = nullptr);
 
 // Facts of the run that the phase results need besides the job model.
 struct Phase_Result_Context {
@@ -63,7 +69,7 @@ struct Shift_Results_Hooks {
   std::function<void(int phase, int atom_offset)> further_blocks;
   std::function<void(int phase, int atom_offset, bool complex_moments)> magnetic_results;
   std::function<void(int pattern, int phase)> profile_results;
-  std::function<void(int cycle, int status)> pattern_step;  // pattern-global shifts and results
+  Pattern_Step_Hooks pattern;  // of the pattern step
   std::function<void(int cycle, int status)> closing_step;  // linear restraints, limits, chi2, R-factors
 };
 

@@ -40,7 +40,9 @@ void set_solution(const std::vector<double>& vx, const std::vector<double>& var)
   }
 }
 
-// One pattern, one phase of natoms atoms, no output units connected.
+// One pattern, one phase of natoms atoms, no output units connected.  The
+// pattern holds integrated intensities so that the pattern step (tested
+// beside it) leaves the work arrays and the listings to the phase step.
 Job_Model_Type make_job(int natoms) {
   Job_Model_Type job;
   EXPECT_TRUE(Create_Job_Model(job, 1, 1, natoms));
@@ -52,6 +54,7 @@ Job_Model_Type make_job(int natoms) {
   korv::set_text(ph.Phase_Name, "LaMnO3");
   korv::set_text(ph.Space_Group_Symbol, "P n m a");
   job.Patterns(1).Pattern_Flag = 1;
+  job.Patterns(1).Int = 1;
   job.Patterns(1).Phase(1).Contribution = 1;
   return job;
 }
@@ -307,6 +310,7 @@ TEST(ShiftResults, ListingCases) {
     job.Options.Rpa = 1;
     for (int p = 1; p <= 2; ++p) {
       job.Patterns(p).Pattern_Flag = 1;
+      job.Patterns(p).Int = 1;
       job.Patterns(p).Phase(12).Contribution = 1;
       job.Patterns(p).Phase(12).Phase_Ref_Count = 7 * p;
     }
