@@ -8,6 +8,7 @@
 #include "korv_io_units.h"
 #include "refine_codewords.h"
 #include "refine_lsq_limits.h"
+#include "refine_lsq_profile_results.h"
 #include "refine_messages.h"
 #include "refine_run_arrays.h"
 
@@ -50,15 +51,12 @@ bool Integrated_Pattern(const Job_Model_Type& job, int p) {
   return job.Patterns(p).Int != 0 || (p == 1 && job.Options.Cry > 0);
 }
 
-void Shift_Refined_Value(float& v, int n, float m, float R, float& shift, float& sigma, bool cap,
-                         const Job_Model_Type& job, bool* recorded) {
+bool Shift_Value(float& v, int n, float m, float R, float& shift, float& sigma, const Job_Model_Type& job) {
   auto& P = Run_Arrays.Param;
-  if (recorded) *recorded = false;
-  const int nref = P.N_Refined;
-  if (n <= 0 || n > nref || n > P.VX.size() || n > Run_Arrays.RJAC.extent(1)) {
+  if (n <= 0 || n > P.N_Refined || n > P.VX.size() || n > Run_Arrays.RJAC.extent(1)) {
     shift = 0.0f;
     sigma = 0.0f;
-    return;
+    return false;
   }
   sigma = std::fabs(m * std::sqrt(std::fabs(static_cast<float>(Run_Arrays.RJAC(n, n)))));
   shift = (R * m) * static_cast<float>(P.VX(n));
@@ -67,15 +65,28 @@ void Shift_Refined_Value(float& v, int n, float m, float R, float& shift, float&
   } else {
     v += shift;
   }
+  return true;
+}
+
+bool Record_Parameter(int n, float m, float v, float sigma, float shift) {
+  auto& P = Run_Arrays.Param;
+  if (n <= 0 || n > P.N_Refined || m <= 0.0f) return false;
   auto& stored = Shift_Results.Param_Stored;
-  if (static_cast<int>(stored.size()) <= nref) stored.resize(static_cast<std::size_t>(nref) + 1, false);
-  if (!stored[static_cast<std::size_t>(n)] && m > 0.0f) {
-    P.VALX(n) = v;
-    P.SVALX(n) = sigma;
-    P.DVX(n) = shift;
-    stored[static_cast<std::size_t>(n)] = true;
-    if (recorded) *recorded = true;
-  }
+  if (static_cast<int>(stored.size()) <= n) stored.resize(static_cast<std::size_t>(P.N_Refined) + 1, false);
+  if (stored[static_cast<std::size_t>(n)]) return false;
+  P.VALX(n) = v;
+  P.SVALX(n) = sigma;
+  P.DVX(n) = shift;
+  stored[static_cast<std::size_t>(n)] = true;
+  return true;
+}
+
+void Shift_Refined_Value(float& v, int n, float m, float R, float& shift, float& sigma, bool cap,
+                         const Job_Model_Type& job, bool* recorded) {
+  if (recorded) *recorded = false;
+  if (!Shift_Value(v, n, m, R, shift, sigma, job)) return;
+  const bool r = Record_Parameter(n, m, v, sigma, shift);
+  if (recorded) *recorded = r;
   if (cap && sigma >= 1.0f) sigma = 0.999999f;
 }
 
@@ -87,6 +98,7 @@ void Begin_Shift_Results(int cycle, int status, const Shift_Results_Hooks& hooks
   S.Method_Label = korv::Array1<std::string>(std::max(npatt, 1), "L.S.");
   S.Param_Stored.assign(static_cast<std::size_t>(std::max(P.N_Refined, 0)) + 1, false);
   S.Out_Of_Limits = 0;
+  S.Kvec_Shifted.assign(static_cast<std::size_t>(std::max(job.Phases.size(), 0)) + 1, false);
   if (opt.Nre != 0 && P.N_Refined >= 1)
     for (int i = 1; i <= P.N_Refined && i <= P.IANA.size(); ++i) P.IANA(i) = 0;
   for (int p = 1; p <= npatt; ++p) {
@@ -244,11 +256,13 @@ void Phase_Shift_Results(int iph, const Phase_Result_Context& ctx, const Shift_R
   // 7-9. further blocks, magnetic results, profile results
   if (hooks.further_blocks) hooks.further_blocks(iph, off);
   if (moments && hooks.magnetic_results) hooks.magnetic_results(iph, off, complex_moments != 0);
-  if (hooks.profile_results) {
-    for (int p = 1; p <= npatt; ++p) {
-      const auto& pat = job.Patterns(p);
-      if (pat.Pattern_Flag == 1 && iph <= pat.Phase.size() && pat.Phase(iph).Contribution != 0)
-        hooks.profile_results(p, iph);
+  for (int p = 1; p <= npatt; ++p) {
+    const auto& pat = job.Patterns(p);
+    if (pat.Pattern_Flag != 1 || iph > pat.Phase.size() || pat.Phase(iph).Contribution == 0) continue;
+    if (hooks.profile_results) {
+      hooks.profile_results(p, iph);
+    } else {
+      Profile_Shifts_Results(p, iph, job);
     }
   }
 }

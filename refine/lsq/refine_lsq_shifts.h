@@ -36,6 +36,7 @@ struct Shift_Results_State {
   int Out_Of_Limits = 0;
   bool Full_Listing = false;   // last cycle or converged: summary and .rpa
   bool Cycle_Listing = false;  // Full_Listing or Sho = 0: the listing
+  std::vector<bool> Kvec_Shifted;  // per phase: its propagation vectors moved in this call
   Results_Units units;
 };
 extern Shift_Results_State Shift_Results;
@@ -49,6 +50,12 @@ bool Integrated_Pattern(const Job_Model_Type& job, int p);
 // options of job.  n = 0, or n past the run's parameters: nothing moves,
 // shift and sigma 0.  With cap, a sigma of 1 or more is returned as
 // 0.999999 (the record keeps the true one).
+// The two halves of the rule: the move alone (false, shift and sigma 0, when
+// n is not a parameter of the run), and the record of parameter n (true when
+// this value makes it: not yet recorded in the call and m > 0).
+bool Shift_Value(float& v, int n, float m, float R, float& shift, float& sigma, const Job_Model_Type& job = Job);
+bool Record_Parameter(int n, float m, float v, float sigma, float shift);
+
 // *recorded tells whether this value made the parameter's record.
 void Shift_Refined_Value(float& v, int n, float m, float R, float& shift, float& sigma, bool cap = false,
                          const Job_Model_Type& job = Job, bool* recorded = nullptr);
@@ -65,7 +72,8 @@ struct Phase_Result_Context {
 struct Shift_Results_Hooks {
   std::function<void(int pattern)> fit_statistics;  // per powder pattern of a powder job
   // The further blocks of a phase, its magnetic results and its profile
-  // results (called in that order, after the atom table).
+  // results (called in that order, after the atom table); without a
+  // profile_results hook Profile_Shifts_Results runs.
   std::function<void(int phase, int atom_offset)> further_blocks;
   std::function<void(int phase, int atom_offset, bool complex_moments)> magnetic_results;
   std::function<void(int pattern, int phase)> profile_results;

@@ -64,6 +64,14 @@ void tie(Refine_Atom_Type& at, int slot, int n, float m) {
   at.Codes(slot) = m;
 }
 
+// Hooks that stand in for the profile results of each pattern of a phase,
+// counting the calls.
+Shift_Results_Hooks counting_profile_calls(int& calls) {
+  Shift_Results_Hooks h;
+  h.profile_results = [&calls](int, int) { ++calls; };
+  return h;
+}
+
 void quiet_units() { Shift_Results.units = Results_Units{-1, -1, -1}; }
 
 // Two x tied with multipliers 1 and 0.5, a shared B, an occupation moved
@@ -197,7 +205,10 @@ TEST(ShiftResults, ListingOfTheLastCycle) {
   a.Mult = 4, a.Spc = 1;
   tie(a, 1, 1, 1.0f), tie(a, 4, 2, 1.0f);
   set_solution({0.0001220703125, 0.0625}, {0.000244140625 * 0.000244140625, 2.25});
-  const auto c = capture([&] { Apply_Shifts_And_List_Results(1, 0, {}, {}, job); });
+  int profile_calls = 0;
+  const auto hooks = counting_profile_calls(profile_calls);
+  const auto c = capture([&] { Apply_Shifts_And_List_Results(1, 0, {}, hooks, job); });
+  EXPECT_EQ(profile_calls, 1);
   const std::string plus = " " + std::string(120, '+'), dash87 = " " + std::string(87, '-'),
                     dash78 = std::string(78, '-');
   const std::vector<std::string> out = {
@@ -259,7 +270,9 @@ TEST(ShiftResults, ListingCases) {
     job.Options.Rpa = 1;
     tie(job.Atoms(1), 1, 1, 1.0f);
     set_solution({0.25}, {0.0});
-    const auto c = capture([&] { Apply_Shifts_And_List_Results(2, 0, {}, {}, job); });
+    int calls = 0;
+    const auto c = capture([&] { Apply_Shifts_And_List_Results(2, 0, {}, counting_profile_calls(calls), job); });
+    EXPECT_EQ(calls, 1);
     EXPECT_TRUE(c.out.empty());
     EXPECT_TRUE(c.sum.empty());
     EXPECT_TRUE(c.rpa.empty());
@@ -272,7 +285,8 @@ TEST(ShiftResults, ListingCases) {
     job.Atoms(1).Values(1) = 0.5f;
     tie(job.Atoms(1), 1, 1, 1.0f);
     set_solution({0.0}, {1e-6});
-    const auto c = capture([&] { Apply_Shifts_And_List_Results(3, 123, {}, {}, job); });
+    int calls = 0;
+    const auto c = capture([&] { Apply_Shifts_And_List_Results(3, 123, {}, counting_profile_calls(calls), job); });
     ASSERT_GE(c.out.size(), 5u);
     EXPECT_EQ(c.out[2], " => CYCLE No.:    3");
     EXPECT_EQ(c.out[3], " =>  Convergence reached at this CYCLE !!!!");
@@ -293,7 +307,8 @@ TEST(ShiftResults, ListingCases) {
     a.Values(2) = 0.125f;
     tie(a, 2, 1, 1.0f);
     set_solution({0.0}, {0.0001 * 0.0001});
-    const auto c = capture([&] { Apply_Shifts_And_List_Results(1, 0, {}, {}, job); });
+    int calls = 0;
+    const auto c = capture([&] { Apply_Shifts_And_List_Results(1, 0, {}, counting_profile_calls(calls), job); });
     EXPECT_EQ(c.out.back(), " O1       0.00000 0.00000 0.00000  0.37500 0.00000 0.00030  0.00000 0.00000 0.00000"
                             "  0.00000 0.00000 0.00000  0.00000 0.00000 0.00000");
     EXPECT_EQ(c.sum.back(), " O1      0.00000(   0)  0.37500(  30)  0.00000(   0)  0.000(  0)  0.000(  0)    0");
@@ -323,7 +338,9 @@ TEST(ShiftResults, ListingCases) {
     Phase_Result_Context ctx;
     ctx.Excluded.assign(12, true);
     ctx.Excluded[11] = false;
-    const auto c = capture([&] { Apply_Shifts_And_List_Results(1, 0, ctx, {}, job); });
+    int calls = 0;
+    const auto c = capture([&] { Apply_Shifts_And_List_Results(1, 0, ctx, counting_profile_calls(calls), job); });
+    EXPECT_EQ(calls, 2);  // phase 12 in both patterns
     EXPECT_EQ(Shift_Results.Method_Label(1), "L.S.");
     EXPECT_EQ(Shift_Results.Method_Label(2), "M.L.");
     const std::vector<std::string> want_sum_tail = {
