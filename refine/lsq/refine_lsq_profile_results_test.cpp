@@ -78,11 +78,20 @@ struct Captured {
 template <class F>
 Captured capture(F&& f) {
   Shift_Results.units = Results_Units{41, 42, 43};
+  Shift_Results.Chi2_Cycle = 0.0f;
   Captured c;
   c.out = korv::test::unit_lines(41, [&] {
     c.sum = korv::test::unit_lines(42, [&] { c.rpa = korv::test::unit_lines(43, f); });
   });
   c.out = rtrim(c.out), c.sum = rtrim(c.sum), c.rpa = rtrim(c.rpa);
+  // the closing chi-square lines (tested with the closing stage) end every
+  // listed call; the cases here look at what comes before them
+  for (auto* v : {&c.out, &c.sum}) {
+    if (v->size() >= 2 && v->back() == " => Global user-weigthed Chi2 (Bragg contrib.):   0.00") {
+      EXPECT_EQ((*v)[v->size() - 2], "");
+      v->resize(v->size() - 2);
+    }
+  }
   return c;
 }
 

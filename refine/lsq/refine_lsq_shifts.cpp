@@ -8,6 +8,7 @@
 #include "korv_io_units.h"
 #include "refine_codewords.h"
 #include "refine_lsq_limits.h"
+#include "refine_lsq_restraints.h"
 #include "refine_lsq_profile_results.h"
 #include "refine_messages.h"
 #include "refine_run_arrays.h"
@@ -98,6 +99,7 @@ void Begin_Shift_Results(int cycle, int status, const Shift_Results_Hooks& hooks
   S.Method_Label = korv::Array1<std::string>(std::max(npatt, 1), "L.S.");
   S.Param_Stored.assign(static_cast<std::size_t>(std::max(P.N_Refined, 0)) + 1, false);
   S.Out_Of_Limits = 0;
+  S.Last_Phase_Kind = -1;
   S.Kvec_Shifted.assign(static_cast<std::size_t>(std::max(job.Phases.size(), 0)) + 1, false);
   if (opt.Nre != 0 && P.N_Refined >= 1)
     for (int i = 1; i <= P.N_Refined && i <= P.IANA.size(); ++i) P.IANA(i) = 0;
@@ -136,6 +138,7 @@ void Phase_Shift_Results(int iph, const Phase_Result_Context& ctx, const Shift_R
   const int off = atom_offset_of(job, iph);
   const int npatt = job.Patterns.size();
 
+  S.Last_Phase_Kind = (aJ == 2 || aJ == 3) ? 1 : 0;
   // 1. display factors: the layer axis takes the supercell order
   S.Display_Factor = korv::Vec<float, 5>{{1, 1, 1, 1, 1}};
   if (ph.Layer_Axis >= 1 && ph.Layer_Axis <= 3 && ph.Pcr.Layer_Order != 0)
@@ -267,6 +270,77 @@ void Phase_Shift_Results(int iph, const Phase_Result_Context& ctx, const Shift_R
   }
 }
 
+void Close_Shift_Results(int cycle, const Shift_Results_Hooks& hooks, const Job_Model_Type& job) {
+  auto& S = Shift_Results;
+  const auto& u = S.units;
+  const auto& opt = job.Options;
+  const auto& P = Run_Arrays.Param;
+  const int nli = std::min(opt.NLI, static_cast<int>(opt.Linear_Restraints.size()));
+  auto ratio = [](float a, float b) { return b != 0.0f ? a / b : 0.0f; };
+  // 1. the general linear restraints
+  if (nli > 0 && S.Cycle_Listing) {
+    put(u.out, "(/,/,a,/)", " ==> GENERAL LINEAR RESTRAINTS:   Val-obs  Val-calc   diff/sigm");
+    for (int i = 1; i <= nli; ++i) {
+      const auto& r = opt.Linear_Restraints[static_cast<std::size_t>(i - 1)];
+      put(u.out, "(a,a,a,2f10.5,f12.5)", "    Indentifier: ", r.Name, "      ", r.Value, r.Calc,
+          r.Sigma > 0.0f ? (r.Value - r.Calc) / r.Sigma : 0.0f);
+      const int m = std::clamp(r.N_Coef, 0, Max_Restraint_Coefs);
+      std::string layout = "(a,i2,a,  (f10.5,a,f10.5,a))";
+      const std::string count = io::fmt("(i2)", m);
+      layout[8] = count[0], layout[9] = count[1];
+      std::vector<io::FmtArg> a;
+      a.reserve(static_cast<std::size_t>(3 + 4 * m));
+      a.emplace_back("    - Equation#"), a.emplace_back(i), a.emplace_back(" -> ");
+      std::vector<float> before(static_cast<std::size_t>(m), 0.0f);
+      for (int k = 1; k <= m; ++k) {
+        const int j = r.Param(k);
+        // a term of no refined parameter shows 0
+        before[static_cast<std::size_t>(k - 1)] = j >= 1 && j <= P.N_Refined ? P.VALX(j) - P.DVX(j) : 0.0f;
+      }
+      for (int k = 1; k <= m; ++k) {
+        a.emplace_back(r.Coef(k)), a.emplace_back("*"), a.emplace_back(before[static_cast<std::size_t>(k - 1)]);
+        a.emplace_back("+");
+      }
+      std::vector<std::string> rec;
+      io::format_records(layout, a, rec);
+      std::string line = rec.empty() ? std::string() : rec.front();
+      const std::size_t last = korv::len_trim(line);
+      line = line.substr(0, last > 0 ? last - 1 : 0) + io::fmt("(2(a,f10.5))", " = ", r.Calc, "        Obs:", r.Value);
+      put(u.out, "(a)", line.substr(0, korv::len_trim(line)));
+    }
+  }
+  // 2. the restraint sums
+  if (nli > 0) {
+    auto sums = [&](int unit) {
+      put(unit, "(/,a,/,a,i3,a,g12.3,4x,a,f12.5,/,a,g12.3,/,a,g12.3)", " => Sum Restraints(linear):",
+          "         Sum{W(Vobs-Vcal)**2}/", nli, " =", ratio(LR / static_cast<float>(nli), S.Chi2_Cycle), " LR/S2 =",
+          ratio(LR, S.Chi2_Sum), "    LR= Chi2*Sum{W(Vobs-Vcal)**2} =", LR, "    S2=      Sum{w(yobs-ycal)**2} =",
+          S.Chi2_Sum);
+    };
+    if (S.Cycle_Listing) sums(u.out);
+    if (S.Full_Listing) sums(u.sum);
+  }
+  // 3. parameters held at their box limits
+  if (S.Cycle_Listing && opt.Nre != 0 && S.Out_Of_Limits != 0)
+    Report_Out_Of_Limits(S.Full_Listing, S.Out_Of_Limits, u.out, u.sum);
+  // 4. the global chi-square
+  const char* chi2_text = " => Global user-weigthed Chi2 (Bragg contrib.): ";
+  if (S.Cycle_Listing) put(u.out, "(/,a,g10.3)", chi2_text, S.Chi2_Cycle);
+  if (S.Full_Listing) put(u.sum, "(/,a,g10.3)", chi2_text, S.Chi2_Cycle);
+  Show_Message_Int(chi2_text, 0, S.Chi2_Cycle, 2);
+  // 5. the phase R-factors
+  const bool other_phase = S.Last_Phase_Kind < 0 ? S.Full_Listing : S.Last_Phase_Kind == 0;
+  if (!(opt.Opt && other_phase) && hooks.phase_r_factors) hooks.phase_r_factors(S.Cycle_Listing, cycle);
+  // 6. the Fourier-filtered backgrounds for the next cycle
+  if (opt.Cry == 0 && hooks.fourier_filter) {
+    for (int p = 1; p <= job.Patterns.size(); ++p) {
+      const auto& pat = job.Patterns(p);
+      if (pat.Pattern_Flag != 1 || Integrated_Pattern(job, p) || pat.Nba != 2 || pat.Bkg_Sign >= 0) continue;
+      hooks.fourier_filter(p, 4 * (pat.NPTS + static_cast<int>(std::lround(pat.FWINDOW))));
+    }
+  }
+}
+
 void Apply_Shifts_And_List_Results(int cycle, int status, const Phase_Result_Context& ctx,
                                    const Shift_Results_Hooks& hooks, Job_Model_Type& job) {
   Begin_Shift_Results(cycle, status, hooks, job);
@@ -275,7 +349,7 @@ void Apply_Shifts_And_List_Results(int cycle, int status, const Phase_Result_Con
     Phase_Shift_Results(e, ctx, hooks, job);
   }
   Pattern_Shift_Results(cycle, hooks.pattern, job);
-  if (hooks.closing_step) hooks.closing_step(cycle, status);
+  Close_Shift_Results(cycle, hooks, job);
 }
 
 }  // namespace refine

@@ -37,6 +37,10 @@ struct Shift_Results_State {
   bool Full_Listing = false;   // last cycle or converged: summary and .rpa
   bool Cycle_Listing = false;  // Full_Listing or Sho = 0: the listing
   std::vector<bool> Kvec_Shifted;  // per phase: its propagation vectors moved in this call
+  int Last_Phase_Kind = -1;        // the last phase handled: -1 none, 1 profile matching, 0 other
+  // Figures of the cycle, set by the cycle driver before the call: the
+  // global chi-square and the sum of w (yobs - ycal)^2 over the patterns.
+  float Chi2_Cycle = 0, Chi2_Sum = 0;
   Results_Units units;
 };
 extern Shift_Results_State Shift_Results;
@@ -78,7 +82,10 @@ struct Shift_Results_Hooks {
   std::function<void(int phase, int atom_offset, bool complex_moments)> magnetic_results;
   std::function<void(int pattern, int phase)> profile_results;
   Pattern_Step_Hooks pattern;  // of the pattern step
-  std::function<void(int cycle, int status)> closing_step;  // linear restraints, limits, chi2, R-factors
+  // The closing stage: the phase R-factors (listing flag, cycle) and the
+  // Fourier-filtered background of a pattern (pattern, work length).
+  std::function<void(bool listing, int cycle)> phase_r_factors;
+  std::function<void(int pattern, int work_length)> fourier_filter;
 };
 
 // The head of a call: labels, flags, the cycle line, the convergence lines,
@@ -89,6 +96,12 @@ void Begin_Shift_Results(int cycle, int status, const Shift_Results_Hooks& hooks
 // then the hooks.
 void Phase_Shift_Results(int iph, const Phase_Result_Context& ctx = {}, const Shift_Results_Hooks& hooks = {},
                          Job_Model_Type& job = Job);
+
+// The closing stage: the general linear restraints with their equations and
+// sums, the out-of-limits report, the global chi-square, the phase R-factors
+// and the Fourier-filtered backgrounds (hooks).  A sum whose denominator is 0
+// is listed as 0.
+void Close_Shift_Results(int cycle, const Shift_Results_Hooks& hooks = {}, const Job_Model_Type& job = Job);
 
 // Moves every refined value and lists the results of cycle `cycle`
 // (status 123: the pass after convergence, with zero shifts).

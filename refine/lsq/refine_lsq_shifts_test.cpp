@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "korv_io_units.h"
 #include "korv_test_files.h"
 #include "korv_text.h"
+#include "refine_lsq_restraints.h"
 #include "refine_run_arrays.h"
 
 namespace {
@@ -182,11 +184,20 @@ struct Captured {
 template <class F>
 Captured capture(F&& f) {
   Shift_Results.units = Results_Units{41, 42, 43};
+  Shift_Results.Chi2_Cycle = 0.0f;
   Captured c;
   c.out = korv::test::unit_lines(41, [&] {
     c.sum = korv::test::unit_lines(42, [&] { c.rpa = korv::test::unit_lines(43, f); });
   });
   c.out = rtrim(c.out), c.sum = rtrim(c.sum), c.rpa = rtrim(c.rpa);
+  // the closing chi-square lines (tested with the closing stage) end every
+  // listed call; the cases here look at what comes before them
+  for (auto* v : {&c.out, &c.sum}) {
+    if (v->size() >= 2 && v->back() == " => Global user-weigthed Chi2 (Bragg contrib.):   0.00") {
+      EXPECT_EQ((*v)[v->size() - 2], "");
+      v->resize(v->size() - 2);
+    }
+  }
   return c;
 }
 
@@ -356,6 +367,90 @@ TEST(ShiftResults, ListingCases) {
     EXPECT_EQ(c.rpa.size(), 4u);
     EXPECT_EQ(c.out.back(), " " + std::string(87, '-'));  // no table heading for a profile-matching phase
   }
+}
+
+// The closing stage, from its layouts: one linear restraint x1 + x2 = 1 on
+// values 0.5 and 0.5 before the shifts, LR = 2, chi2 = 4, S2 = 8.
+TEST(ShiftResults, ClosingStage) {
+  Job_Model_Type job;
+  ASSERT_TRUE(Create_Job_Model(job, 1, 0, 0));
+  job.Options.NCY = 1;
+  job.Options.NLI = 1;
+  Linear_Restraint_Type r;
+  korv::set_text(r.Name, "occsum");
+  r.N_Coef = 2;
+  r.Value = 1.0f, r.Sigma = 0.01f, r.Calc = 1.0f;
+  r.Coef(1) = 1.0f, r.Coef(2) = 1.0f;
+  r.Param(1) = 1, r.Param(2) = 2;
+  job.Options.Linear_Restraints = {r};
+  set_solution({0, 0}, {0, 0});
+  auto& P = Run_Arrays.Param;
+  P.VALX(1) = 0.625f, P.DVX(1) = 0.125f, P.VALX(2) = 0.375f, P.DVX(2) = -0.125f;
+  LR = 2.0f;
+  Begin_Shift_Results(1, 0, {}, job);
+  Shift_Results.Chi2_Cycle = 4.0f;
+  Shift_Results.Chi2_Sum = 8.0f;
+  Shift_Results.units = Results_Units{41, 42, 43};
+  int r_factor_calls = 0;
+  Shift_Results_Hooks hooks;
+  hooks.phase_r_factors = [&](bool listing, int cycle) {
+    EXPECT_TRUE(listing);
+    EXPECT_EQ(cycle, 1);
+    ++r_factor_calls;
+  };
+  std::vector<std::string> sum;
+  auto out = korv::test::unit_lines(41, [&] { sum = korv::test::unit_lines(42, [&] { Close_Shift_Results(1, hooks, job); }); });
+  out = rtrim(out), sum = rtrim(sum);
+  const std::vector<std::string> sums = {
+      "",
+      " => Sum Restraints(linear):",
+      "         Sum{W(Vobs-Vcal)**2}/  1 =   0.500         LR/S2 =     0.25000",
+      "    LR= Chi2*Sum{W(Vobs-Vcal)**2} =    2.00",
+      "    S2=      Sum{w(yobs-ycal)**2} =    8.00",
+  };
+  std::vector<std::string> want = {
+      "",
+      "",
+      " ==> GENERAL LINEAR RESTRAINTS:   Val-obs  Val-calc   diff/sigm",
+      "",
+      // A of the 8-character identifier, 6 blanks, 2F10.5, F12.5
+      "    Indentifier: " + std::string("occsum  ") + "      " + "   1.00000" + "   1.00000" + "     0.00000",
+      "    - Equation# 1 ->    1.00000*   0.50000+   1.00000*   0.50000 =    1.00000        Obs:   1.00000",
+  };
+  want.insert(want.end(), sums.begin(), sums.end());
+  want.push_back("");
+  want.push_back(" => Global user-weigthed Chi2 (Bragg contrib.):   4.00");
+  EXPECT_EQ(out, want);
+  std::vector<std::string> want_sum = sums;
+  want_sum.push_back("");
+  want_sum.push_back(" => Global user-weigthed Chi2 (Bragg contrib.):   4.00");
+  EXPECT_EQ(sum, want_sum);
+  EXPECT_EQ(r_factor_calls, 1);
+
+  // zero denominators list 0; Opt with no phase handled in the last cycle
+  // skips the R-factors; only a powder pattern with Nba = -2 is filtered
+  job.Options.Opt = true;
+  job.Patterns(1).Pattern_Flag = 1;
+  job.Patterns(1).Nba = 2;
+  job.Patterns(1).Bkg_Sign = -1;
+  job.Patterns(1).NPTS = 1000;
+  job.Patterns(1).FWINDOW = 12.5f;
+  int filtered_length = 0;
+  hooks.fourier_filter = [&](int p, int n) {
+    EXPECT_EQ(p, 1);
+    filtered_length = n;
+  };
+  Shift_Results.Chi2_Cycle = 0.0f;
+  Shift_Results.Chi2_Sum = 0.0f;
+  out = rtrim(korv::test::unit_lines(41, [&] { Close_Shift_Results(1, hooks, job); }));
+  EXPECT_NE(std::find(out.begin(), out.end(), std::string("         Sum{W(Vobs-Vcal)**2}/  1 =") + "    0.00    " + "    " + " LR/S2 =" + "     0.00000"),
+            out.end());
+  EXPECT_EQ(r_factor_calls, 1);
+  EXPECT_EQ(filtered_length, 4 * (1000 + 13));
+  job.Options.Cry = 4;
+  filtered_length = 0;
+  korv::test::unit_lines(41, [&] { Close_Shift_Results(1, hooks, job); });
+  EXPECT_EQ(filtered_length, 0);
 }
 
 }  // namespace
