@@ -143,4 +143,23 @@ void Pattern_Background(const Refine_Pattern_Type& pat, const Background_Frame& 
   }
 }
 
+void Cycle_Backgrounds(Job_Model_Type& job, Run_Arrays_Type& ra, const korv::Array3<float>* profiles) {
+  korv::Array2<float> F;
+  for (int p = 1; p <= job.Patterns.size() && p <= ra.BK.extent(2) && p <= ra.TXV.extent(2); ++p) {
+    const auto& pat = job.Patterns(p);
+    const bool integrated = pat.Int != 0 || (p == 1 && job.Options.Cry > 0);
+    if (pat.Pattern_Flag != 1 || integrated || !pat.Bkg_Recalc) continue;
+    Background_Frame frame = Background_Frame_Of(pat, ra.TXV, p);
+    if (profiles != nullptr && (pat.MORE & 1) != 0 && p <= profiles->extent(3)) {
+      const int np = profiles->extent(1), nk = profiles->extent(2);
+      F = korv::Array2<float>(np, nk, 0.0f);
+      for (int k = 1; k <= nk; ++k)
+        for (int j = 1; j <= np; ++j) F(j, k) = (*profiles)(j, k, p);
+      frame.profiles = &F;
+      frame.n_profiles = std::min(pat.Pcr.N_Back_Profiles, nk);
+    }
+    Pattern_Background(pat, frame, ra.TXV, ra.BK, p);
+  }
+}
+
 }  // namespace refine

@@ -7,6 +7,7 @@
 
 #include "korv_arrays.h"
 #include "refine_job_model.h"
+#include "refine_run_arrays.h"
 
 namespace refine {
 
@@ -38,5 +39,11 @@ void Set_Background_Flags(Refine_Pattern_Type& pat);
 // A point beyond the last position keeps its background.
 void Pattern_Background(const Refine_Pattern_Type& pat, const Background_Frame& frame, const korv::Array2<float>& txv,
                         korv::Array2<float>& bk, int ipat);
+
+// At the start of a cycle: BK of every pattern in use that is a powder
+// pattern with Bkg_Recalc, from TXV of the run arrays.  profiles, when given,
+// holds F(point, profile, pattern) of the additional background profiles.
+void Cycle_Backgrounds(Job_Model_Type& job = Job, Run_Arrays_Type& ra = Run_Arrays,
+                       const korv::Array3<float>* profiles = nullptr);
 
 }  // namespace refine

@@ -266,4 +266,32 @@ TEST(PatternBackground, FrameFromThePattern) {
   EXPECT_EQ(f.lambda1, 1.5403f);
 }
 
+// Only powder patterns in use with a background recomputed at every cycle
+// are evaluated: pattern 1 (polynomial 10 + 2t at Bkpos 20), not pattern 2
+// (integrated intensities) nor pattern 3 (background from a file).
+TEST(PatternBackground, CycleBackgroundsOfTheRun) {
+  Job_Model_Type job;
+  ASSERT_TRUE(Create_Job_Model(job, 3, 0, 0));
+  Run_Arrays_Type ra;
+  ra.TXV = korv::Array2<float>(3, 3, 0.0f);
+  ra.BK = korv::Array2<float>(2, 3, -1.0f);
+  for (int p = 1; p <= 3; ++p) {
+    auto& pat = job.Patterns(p);
+    pat.Pattern_Flag = 1;
+    pat.NPTS = 2;
+    pat.Ymax = 100;
+    pat.Bkpos = 20;
+    pat.Pattern_Values(14) = 10, pat.Pattern_Values(15) = 2;
+    ra.TXV(1, p) = 10, ra.TXV(2, p) = 40;
+  }
+  job.Patterns(2).Int = 1;
+  job.Patterns(3).Nba = 1;
+  for (int p = 1; p <= 3; ++p) Set_Background_Flags(job.Patterns(p));
+  Cycle_Backgrounds(job, ra);
+  EXPECT_FLOAT_EQ(ra.BK(1, 1), 9.0f);
+  EXPECT_FLOAT_EQ(ra.BK(2, 1), 12.0f);
+  EXPECT_EQ(ra.BK(1, 2), -1.0f);
+  EXPECT_EQ(ra.BK(1, 3), -1.0f);
+}
+
 }  // namespace
