@@ -7,6 +7,7 @@
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "refine_lsq_shifts.h"
+#include "refine_lsq_statistics.h"
 #include "refine_messages.h"
 #include "refine_run_arrays.h"
 
@@ -320,7 +321,18 @@ void Pattern_Shift_Results(int cycle, const Pattern_Step_Hooks& hooks, Job_Model
       }
     }
     // 5.8 reliability factors
-    if (hooks.r_factors) hooks.r_factors(p, cycle);
+    if (hooks.r_factors) {
+      hooks.r_factors(p, cycle);
+    } else if (p <= Pattern_Fit_Statistics.size()) {
+      Reliability_Listing lst;
+      lst.out = u.out, lst.sum = u.sum, lst.rpa = u.rpa;
+      lst.n_refined = Run_Arrays.Param.N_Refined;
+      lst.n_patterns = job.Patterns.size();
+      lst.ncy = job.Options.NCY;
+      lst.condition = S.Condition;
+      lst.rpa_lines = job.Options.Rpa > 0;
+      Pattern_Reliability_Factors(p, S.Cycle_Listing, S.Full_Listing, cycle, S.Method_Label(p), lst);
+    }
   }
 }
 

@@ -15,7 +15,8 @@ namespace refine {
 struct Pattern_Step_Hooks {
   // The Laue and single-crystal lines of a Uni 10 pattern (after its heading).
   std::function<void(int pattern, int cycle)> laue_results;
-  // The reliability factors of a pattern (not Uni 10), after its lines.
+  // The reliability factors of a pattern (not Uni 10), after its lines;
+  // without it Pattern_Reliability_Factors.
   std::function<void(int pattern, int cycle)> r_factors;
 };
 

@@ -14,6 +14,7 @@
 #include "korv_test_files.h"
 #include "korv_text.h"
 #include "refine_lsq_shifts.h"
+#include "refine_lsq_statistics.h"
 #include "refine_run_arrays.h"
 
 namespace {
@@ -89,7 +90,13 @@ bool has_line(const std::vector<std::string>& v, const std::string& s) {
   return std::find(v.begin(), v.end(), s) != v.end();
 }
 
-void run(int cycle, int status, Job_Model_Type& job) { Apply_Shifts_And_List_Results(cycle, status, {}, {}, job); }
+// The reliability factors (tested with the statistics) are counted here.
+int r_factor_calls = 0;
+void run(int cycle, int status, Job_Model_Type& job) {
+  Shift_Results_Hooks hooks;
+  hooks.pattern.r_factors = [](int, int) { ++r_factor_calls; };
+  Apply_Shifts_And_List_Results(cycle, status, {}, hooks, job);
+}
 
 // Zero, wavelength, and two slots of one parameter whose first multiplier is
 // negative; R_gl 0.5.  By hand: value + 0.5 m VX, sigma |m| sqrt V.
@@ -373,18 +380,34 @@ TEST(PatternShiftResults, IntegratedPatternsPassedOver) {
   pat.Pattern_Values(1) = 0.5f;
   tie(pat, 1, 1, 1.0f);
   set_solution({0.25}, {0});
-  int r_factor_calls = 0;
+  int calls = 0;
   Shift_Results_Hooks hooks;
-  hooks.pattern.r_factors = [&](int, int) { ++r_factor_calls; };
+  hooks.pattern.r_factors = [&](int, int) { ++calls; };
   const auto c = capture([&] { Apply_Shifts_And_List_Results(1, 0, {}, hooks, job); });
   EXPECT_EQ(pat.Pattern_Values(1), 0.5f);
   EXPECT_FALSE(has_line(c.out, " ==> GLOBAL PARAMETERS FOR PATTERN#  1"));
-  EXPECT_EQ(r_factor_calls, 0);
+  EXPECT_EQ(calls, 0);
   pat.Int = 0;
   const auto d = capture([&] { Apply_Shifts_And_List_Results(1, 0, {}, hooks, job); });
   EXPECT_TRUE(has_line(d.out, " ==> GLOBAL PARAMETERS FOR PATTERN#  1"));
-  EXPECT_EQ(r_factor_calls, 1);
+  EXPECT_EQ(calls, 1);
   EXPECT_EQ(pat.Pattern_Values(1), 0.75f);
+}
+
+// Without hooks the head derives the expected factors of each powder pattern
+// (N - P = 110 - 2) and the pattern step ends with its reliability factors.
+TEST(PatternShiftResults, ReliabilityFactorsEndThePattern) {
+  Clear_Pattern_Fit_Statistics();
+  Pattern_Fit_Statistics(1).N_Points = 110;
+  auto job = make_job(1);
+  tie(job.Patterns(1), 1, 1, 1.0f), tie(job.Patterns(1), 2, 2, 1.0f);
+  set_solution({0, 0}, {0, 0});
+  const auto c = capture([&] { Apply_Shifts_And_List_Results(1, 0, {}, {}, job); });
+  EXPECT_FLOAT_EQ(Pattern_Fit_Statistics(1).all_points.N_Minus_P, 108.0f);
+  const auto sin_line = std::find(c.out.begin(), c.out.end(), " => Sin(2theta)-shift parameter :   0.0000  0.0000  0.0000");
+  ASSERT_NE(sin_line, c.out.end());
+  ASSERT_GE(c.out.end() - sin_line, 3);
+  EXPECT_EQ(*(sin_line + 2), " ==> RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS FOR PATTERN:  1");
 }
 
 }  // namespace

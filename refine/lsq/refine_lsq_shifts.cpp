@@ -9,6 +9,7 @@
 #include "refine_codewords.h"
 #include "refine_lsq_limits.h"
 #include "refine_lsq_restraints.h"
+#include "refine_lsq_statistics.h"
 #include "refine_lsq_profile_results.h"
 #include "refine_messages.h"
 #include "refine_run_arrays.h"
@@ -120,10 +121,15 @@ void Begin_Shift_Results(int cycle, int status, const Shift_Results_Hooks& hooks
     put(u.sum, "(/,a,/)", " ==> RESULTS OF REFINEMENT:");
     put(u.sum, "(/,a,i4,/)", " => No. of fitted parameters: ", P.N_Refined);
   }
-  if (opt.Cry == 0 && hooks.fit_statistics) {
+  if (opt.Cry == 0) {
     for (int p = 1; p <= npatt; ++p) {
       const auto& pat = job.Patterns(p);
-      if (pat.Pattern_Flag == 1 && !Integrated_Pattern(job, p)) hooks.fit_statistics(p);
+      if (pat.Pattern_Flag != 1 || Integrated_Pattern(job, p)) continue;
+      if (hooks.fit_statistics) {
+        hooks.fit_statistics(p);
+      } else if (p <= Pattern_Fit_Statistics.size()) {
+        Expected_Reliability_Factors(p, P.N_Refined, npatt);
+      }
     }
   }
 }

@@ -41,6 +41,7 @@ struct Shift_Results_State {
   // Figures of the cycle, set by the cycle driver before the call: the
   // global chi-square and the sum of w (yobs - ycal)^2 over the patterns.
   float Chi2_Cycle = 0, Chi2_Sum = 0;
+  float Condition = 0;  // of the cycle's solution, listed with the R-factors
   Results_Units units;
 };
 extern Shift_Results_State Shift_Results;
@@ -74,7 +75,8 @@ struct Phase_Result_Context {
 
 // The parts of a call built elsewhere; an empty one is skipped.
 struct Shift_Results_Hooks {
-  std::function<void(int pattern)> fit_statistics;  // per powder pattern of a powder job
+  // Per powder pattern of a powder job; without it Expected_Reliability_Factors.
+  std::function<void(int pattern)> fit_statistics;
   // The further blocks of a phase, its magnetic results and its profile
   // results (called in that order, after the atom table); without a
   // profile_results hook Profile_Shifts_Results runs.
