@@ -7,6 +7,7 @@
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "refine_codewords.h"
+#include "refine_lsq_atom_blocks.h"
 #include "refine_lsq_limits.h"
 #include "refine_lsq_restraints.h"
 #include "refine_lsq_statistics.h"
@@ -154,12 +155,16 @@ void Phase_Shift_Results(int iph, const Phase_Result_Context& ctx, const Shift_R
   const bool moments = moment_phase(ph, at_or(ctx.MagMat, iph, 0));
   const bool structure = aJ != 2 && aJ != 3;
   int complex_moments = 0;
+  bool third_kind = false;
   if (moments) {
     if (J < 0 && J != -6) complex_moments = 1;
     for (int m = 1; m <= ph.Nat && off + m <= job.Atoms.size(); ++m) {
       const auto& at = job.Atoms(off + m);
       if (J == -6 && at.Values(12) > 1.0f) complex_moments = 1;
-      if (at.N_t == 3) break;
+      if (at.N_t == 3) {
+        third_kind = true;
+        break;
+      }
     }
   }
 
@@ -263,7 +268,14 @@ void Phase_Shift_Results(int iph, const Phase_Result_Context& ctx, const Shift_R
   }
 
   // 7-9. further blocks, magnetic results, profile results
-  if (hooks.further_blocks) hooks.further_blocks(iph, off);
+  if (hooks.further_blocks) {
+    hooks.further_blocks(iph, off);
+  } else {
+    const int cls = iph <= Codeword_State.Atom_Line_Kind.size() ? Codeword_State.Atom_Line_Kind(iph) : 0;
+    if (structure && aJ != 4 && (cls == 1 || cls == 3 || cls == 4 || third_kind))
+      Anisotropic_Atom_Block(iph, off, hooks.thermal_ellipsoids, job);
+    Restraint_Listings(iph, job);
+  }
   if (moments && hooks.magnetic_results) hooks.magnetic_results(iph, off, complex_moments != 0);
   for (int p = 1; p <= npatt; ++p) {
     const auto& pat = job.Patterns(p);

@@ -80,7 +80,10 @@ struct Shift_Results_Hooks {
   // The further blocks of a phase, its magnetic results and its profile
   // results (called in that order, after the atom table); without a
   // profile_results hook Profile_Shifts_Results runs.
+  // (without further_blocks: the anisotropic block, its ellipsoids through
+  // thermal_ellipsoids, and the restraint listings)
   std::function<void(int phase, int atom_offset)> further_blocks;
+  std::function<void(int phase, const korv::Vec<float, 6>& betas)> thermal_ellipsoids;
   std::function<void(int phase, int atom_offset, bool complex_moments)> magnetic_results;
   std::function<void(int pattern, int phase)> profile_results;
   Pattern_Step_Hooks pattern;  // of the pattern step
