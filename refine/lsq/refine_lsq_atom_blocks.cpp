@@ -6,6 +6,7 @@
 
 #include "korv_io_format.h"
 #include "korv_io_units.h"
+#include "refine_lsq_ellipsoids.h"
 #include "refine_lsq_restraints.h"
 #include "refine_lsq_shifts.h"
 
@@ -49,7 +50,11 @@ void Anisotropic_Atom_Block(int iph, int off, const Thermal_Ellipsoid_Writer& el
       for (int k = 1; k <= 6; ++k) b(k) = v(12 + k) * 1.0e4f;
       put(u.sum, "(1x,a,1x,6f8.1,/,8x,6f8.1)", at.Label, b(1), b(2), b(3), b(4), b(5), b(6), sg(13) * 1.0e4f,
           sg(14) * 1.0e4f, sg(15) * 1.0e4f, sg(16) * 1.0e4f, sg(17) * 1.0e4f, sg(18) * 1.0e4f);
-      if (ellipsoids) ellipsoids(iph, b);
+      if (ellipsoids) {
+        ellipsoids(iph, b);
+      } else {
+        Write_Thermal_Ellipsoid(iph, b, job, u.out);
+      }
     }
   }
 }

@@ -16,7 +16,8 @@ using Thermal_Ellipsoid_Writer = std::function<void(int phase, const korv::Vec<f
 // Slots 13..18 (beta11, beta22, beta33, beta12, beta13, beta23) of every atom
 // of phase iph (atoms off+1 .. off+Nat) for a phase of parameter class 1, 3
 // or 4 or with third-kind atoms; listed with Cycle_Listing and Full_Listing
-// of Shift_Results.  Each slot moves once per cycle.
+// of Shift_Results, each atom's ellipsoid after its summary lines (through
+// ellipsoids, or Write_Thermal_Ellipsoid).  Each slot moves once per cycle.
 void Anisotropic_Atom_Block(int iph, int off, const Thermal_Ellipsoid_Writer& ellipsoids = {},
                             Job_Model_Type& job = Job);
 
