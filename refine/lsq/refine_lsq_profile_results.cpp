@@ -12,6 +12,7 @@
 #include "korv_math_general.h"
 #include "korv_text.h"
 #include "refine_lsq_cell.h"
+#include "refine_lsq_profile_blocks.h"
 #include "refine_lsq_shifts.h"
 #include "refine_messages.h"
 #include "refine_run_arrays.h"
@@ -401,6 +402,8 @@ void Profile_Shifts_Results(int ip, int iph, Job_Model_Type& job) {
       put_args(u.sum, "(/,A,/,2(27X,2F10.5,/),/)", a);
     }
   }
+  // 9. the reflection-dependent blocks
+  Profile_Further_Blocks(ip, iph, job);
 }
 
 }  // namespace refine

@@ -1,0 +1,30 @@
+// The reflection-dependent blocks of the profile results of a phase in a
+// pattern: additional peak shifts (plain, quadratic and quartic forms of the
+// Laue class, hkl conditions), size broadening (hkl conditions, quadratic
+// form, spherical harmonics, generalized size), anisotropic strain
+// (additional parameters, the S_HKL set of the Laue class (P. W. Stephens, J.
+// Appl. Cryst. 32 (1999) 281-289), generalized, spherical harmonics), the
+// Lorentzian anisotropic-strain mixing parameter and the user-selected
+// reflections.  The slots are shifted already; these blocks list them with
+// the work arrays of Profile_Results and the flags of Shift_Results.
+#pragma once
+
+#include "refine_job_model.h"
+
+namespace refine {
+
+// Each to the listing with Cycle_Listing, to the summary (and the results
+// file when Rpa > 0) with Full_Listing.
+void Peak_Shift_Results(int ip, int iph, const Job_Model_Type& job = Job);
+void Size_Condition_Results(int ip, int iph, const Job_Model_Type& job = Job);
+void Size_Coefficient_Results(int ip, int iph, const Job_Model_Type& job = Job);
+void Additional_Strain_Results(int ip, int iph, const Job_Model_Type& job = Job);
+void Strain_Coefficient_Results(int ip, int iph, const Job_Model_Type& job = Job);
+void Strain_Mixing_Results(int ip, int iph, const Job_Model_Type& job = Job);
+void Generalized_Size_Results(int ip, int iph, const Job_Model_Type& job = Job);
+void Selected_Reflection_Results(int ip, int iph, const Job_Model_Type& job = Job);
+
+// All of them in the order of the profile results.
+void Profile_Further_Blocks(int ip, int iph, const Job_Model_Type& job = Job);
+
+}  // namespace refine
