@@ -348,7 +348,12 @@ TEST(ProfileResults, ListingOfTheLastCycle) {
   // a strain model of its own: the results file ends with a bare STRA line
   job.Phases(1).Str = 1;
   const auto d = capture([&] { run(job); });
-  EXPECT_EQ(d.rpa.back(), "STRA");
+  // (the generalized strain lines of the strain model follow it)
+  const auto stra = std::find(d.rpa.begin(), d.rpa.end(), "STRA");
+  ASSERT_NE(stra, d.rpa.end());
+  EXPECT_EQ(std::count_if(d.rpa.begin(), d.rpa.end(), [](const std::string& l) { return l.rfind("SIZE", 0) == 0; }), 0);
+  ASSERT_NE(stra + 1, d.rpa.end());
+  EXPECT_EQ((stra + 1)->substr(0, 5), "GSTR ");
   EXPECT_EQ(std::count(d.sum.begin(), d.sum.end(), " => Strain parameters    : " + zz), 0);
 }
 
