@@ -1,5 +1,6 @@
 #include "refine_lsq_profile_blocks.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include "korv_io_units.h"
 #include "refine_lsq_profile_results.h"
 #include "refine_lsq_shifts.h"
+#include "refine_messages.h"
 
 namespace refine {
 
@@ -152,6 +154,73 @@ std::string repeat_layout(std::string_view head, int n, std::string_view item) {
 }
 
 }  // namespace
+
+void Phase_Zero_Shift_Results(int ip, int iph, const Job_Model_Type& job) {
+  const Ctx c = context(ip, iph, job);
+  if (c.ph.Pattern(ip).Ph_Shift == 0.0f) return;
+  const char* title = " =>  Phase-dependent shift parameters ";
+  const char* labels[3] = {"       Zero_Ph: ", "      SyCos_Ph: ", "      SySin_Ph: "};
+  if (c.out) {
+    put(c.u.out, "(/,/,a)", title);
+    for (int k = 95; k <= 97; ++k) put(c.u.out, "(a,3f14.6)", labels[k - 95], c.v(k), c.d(k), c.s(k));
+  }
+  if (c.sum) {
+    put(c.u.sum, "(/,/,a)", title);
+    for (int k = 95; k <= 97; ++k) put(c.u.sum, "(a,2f14.6)", labels[k - 95], c.v(k), c.s(k));
+  }
+}
+
+void Multiaxial_Orientation_Results(int ip, int iph, Job_Model_Type& job) {
+  auto& pat = job.Patterns(ip);
+  if (pat.Nor != 2 && pat.Nor != 3) return;
+  auto& pp = pat.Phase(iph).Params;
+  const auto& php = job.Phases(iph).Pattern(ip);
+  const int naxes = std::clamp(php.naxes, 0, Max_Pref_Axes);
+  if (naxes < 1) return;
+  const auto& W = Profile_Results;
+  const auto& u = Shift_Results.units;
+  float r[Max_Pref_Axes + 1], sr[Max_Pref_Axes + 1], f[Max_Pref_Axes + 1], sf[Max_Pref_Axes + 1];
+  auto warn = [&](std::string_view text) {
+    Show_Message(text);
+    put(u.out, "(a)", text);
+  };
+  // back to the value before the cycle, whatever path moved it
+  auto take_back = [&](int k) {
+    pp.Values(k) = W.Before(k);
+    pp.Codes(k) *= 0.5f;
+  };
+  for (int i = 1; i <= naxes; ++i) {
+    const int kr = 83 + 2 * i, kf = 84 + 2 * i;
+    r[i] = pp.Values(kr), sr[i] = W.Sigma(kr), f[i] = pp.Values(kf), sf[i] = W.Sigma(kf);
+    if (r[i] < 0.0f || r[i] > 3.0f) {
+      warn(" WARNING, March-Dollase parameter diverging, fixed to previous value: Multiplier divided by 2");
+      take_back(kr);
+    }
+    if (f[i] < 0.0f || f[i] > 1.0f) {
+      warn(" WARNING, Multi-axial MD fraction parameter diverging, fixed to previous value: Multiplier divided by 2");
+      take_back(kf);
+    }
+  }
+  float rest = 1.0f;
+  for (int i = 1; i < naxes; ++i) rest -= f[i];
+  f[naxes] = rest;
+  pp.Values(84 + 2 * naxes) = rest;
+  if (rest < 0.0f) {
+    warn(" WARNING, Inconsistent Multi-axial MD fraction parameters, fixing all to 1.0/naxes");
+    for (int i = 1; i <= naxes; ++i) pp.Values(84 + 2 * i) = 1.0f / static_cast<float>(naxes);
+  }
+  auto lines = [&](int unit) {
+    put(unit, "(/,/,a)", " =>  March-Dollase multi-axial model for preferred orientation ");
+    put(unit, "(a,i5)", "     Number of Preferred Orientation Directions: ", naxes);
+    if (pat.Nor == 3) put(unit, "(a,i5)", "     Number of Steps for Integration of cones around (hkl): ", php.N_Int_steps);
+    put(unit, "(a)", "     Pref-hkl         March-Dollase(r)          Fraction  ");
+    for (int i = 1; i <= naxes; ++i)
+      put(unit, "(3f6.2,2(f12.4,f9.4))", php.Pcr.PO_Axes(1, i), php.Pcr.PO_Axes(2, i), php.Pcr.PO_Axes(3, i), r[i], sr[i],
+          f[i], sf[i]);
+  };
+  if (Shift_Results.Cycle_Listing) lines(u.out);
+  if (Shift_Results.Full_Listing) lines(u.sum);
+}
 
 void Peak_Shift_Results(int ip, int iph, const Job_Model_Type& job) {
   const Ctx c = context(ip, iph, job);
@@ -401,7 +470,9 @@ void Selected_Reflection_Results(int ip, int iph, const Job_Model_Type& job) {
   }
 }
 
-void Profile_Further_Blocks(int ip, int iph, const Job_Model_Type& job) {
+void Profile_Further_Blocks(int ip, int iph, Job_Model_Type& job) {
+  Phase_Zero_Shift_Results(ip, iph, job);
+  Multiaxial_Orientation_Results(ip, iph, job);
   Peak_Shift_Results(ip, iph, job);
   Additional_Strain_Results(ip, iph, job);
   Size_Condition_Results(ip, iph, job);

@@ -15,6 +15,14 @@ namespace refine {
 
 // Each to the listing with Cycle_Listing, to the summary (and the results
 // file when Rpa > 0) with Full_Listing.
+// The phase-dependent zero shifts (Zero_Ph, SyCos_Ph, SySin_Ph).
+void Phase_Zero_Shift_Results(int ip, int iph, const Job_Model_Type& job = Job);
+// The multi-axial March-Dollase preferred orientation (Nor 2 or 3): r out of
+// [0, 3] or a fraction out of [0, 1] goes back to its value before the
+// cycle (multiplier halved); the last fraction is 1 minus the others, and
+// fractions that leave it negative all become 1/naxes.  The listing shows
+// the values the cycle reached.
+void Multiaxial_Orientation_Results(int ip, int iph, Job_Model_Type& job = Job);
 void Peak_Shift_Results(int ip, int iph, const Job_Model_Type& job = Job);
 void Size_Condition_Results(int ip, int iph, const Job_Model_Type& job = Job);
 void Size_Coefficient_Results(int ip, int iph, const Job_Model_Type& job = Job);
@@ -25,6 +33,6 @@ void Generalized_Size_Results(int ip, int iph, const Job_Model_Type& job = Job);
 void Selected_Reflection_Results(int ip, int iph, const Job_Model_Type& job = Job);
 
 // All of them in the order of the profile results.
-void Profile_Further_Blocks(int ip, int iph, const Job_Model_Type& job = Job);
+void Profile_Further_Blocks(int ip, int iph, Job_Model_Type& job = Job);
 
 }  // namespace refine

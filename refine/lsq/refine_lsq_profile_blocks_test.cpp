@@ -218,4 +218,68 @@ TEST(ProfileBlocks, SelectedReflections) {
   }
 }
 
+TEST(ProfileBlocks, PhaseZeroShifts) {
+  Fixture f;
+  f.ph().Pattern(1).Ph_Shift = 1;
+  f.pp().Params.Values(95) = -0.0125f;
+  Profile_Results.Shift(95) = 0.0025f;
+  Profile_Results.Sigma(95) = 0.001f;
+  const auto c = f.run([&] { Phase_Zero_Shift_Results(1, 1, f.job); });
+  const std::vector<std::string> out = {"", "", " =>  Phase-dependent shift parameters",
+                                        "       Zero_Ph:      -0.012500      0.002500      0.001000",
+                                        "      SyCos_Ph:       0.000000      0.000000      0.000000",
+                                        "      SySin_Ph:       0.000000      0.000000      0.000000"};
+  EXPECT_EQ(c.out, out);
+  EXPECT_EQ(c.sum[3], "       Zero_Ph:      -0.012500      0.001000");
+  Fixture g;  // Ph_Shift 0: nothing
+  EXPECT_TRUE(g.run([&] { Phase_Zero_Shift_Results(1, 1, g.job); }).out.empty());
+}
+
+// Multi-axial March-Dollase: two directions; by hand.
+TEST(ProfileBlocks, MultiaxialOrientation) {
+  struct Row {
+    const char* what;
+    float r1, f1, before_f1;
+    float slot_f1, slot_f2, m_f1;
+    const char* warning;
+    const char* listed_1;  // the line of direction 1
+  };
+  const std::vector<Row> rows = {
+      // fractions 0.7 and 0.3: nothing repaired, the last is 1 - 0.7
+      {"consistent", 1.2f, 0.7f, 0.6f, 0.7f, 0.3f, 1.0f, nullptr, "  1.00  0.00  0.00      1.2000   0.0000      0.7000   0.0000"},
+      // 1.3 goes back to 0.6 for the next cycle; the listing and the last
+      // fraction use 1.3: 1 - 1.3 < 0, so both slots become 0.5
+      {"fraction above 1", 1.2f, 1.3f, 0.6f, 0.5f, 0.5f, 0.5f,
+       " WARNING, Multi-axial MD fraction parameter diverging, fixed to previous value: Multiplier divided by 2",
+       "  1.00  0.00  0.00      1.2000   0.0000      1.3000   0.0000"},
+      {"r beyond 3", 3.5f, 0.7f, 0.6f, 0.7f, 0.3f, 1.0f,
+       " WARNING, March-Dollase parameter diverging, fixed to previous value: Multiplier divided by 2",
+       "  1.00  0.00  0.00      3.5000   0.0000      0.7000   0.0000"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    Fixture f;
+    f.job.Patterns(1).Nor = 2;
+    auto& php = f.ph().Pattern(1);
+    php.naxes = 2;
+    php.Pcr.PO_Axes(1, 1) = 1, php.Pcr.PO_Axes(3, 2) = 1;
+    auto& pp = f.pp().Params;
+    pp.Values(85) = r.r1, pp.Values(86) = r.f1, pp.Values(87) = 1.0f, pp.Values(88) = 0.2f;
+    for (int k = 85; k <= 88; ++k) pp.Codes(k) = 1.0f;
+    Profile_Results.Before(85) = 1.0f, Profile_Results.Before(86) = r.before_f1;
+    const auto c = f.run([&] { Multiaxial_Orientation_Results(1, 1, f.job); });
+    EXPECT_FLOAT_EQ(pp.Values(86), r.slot_f1);
+    EXPECT_FLOAT_EQ(pp.Values(88), r.slot_f2);
+    EXPECT_EQ(pp.Codes(86), r.m_f1);
+    if (r.warning) {
+      EXPECT_TRUE(c.has(c.out, r.warning));
+    }
+    EXPECT_TRUE(c.has(c.out, r.listed_1));
+    EXPECT_TRUE(c.has(c.sum, r.listed_1));
+    if (std::string(r.what) == "r beyond 3") {
+      EXPECT_FLOAT_EQ(pp.Values(85), 1.0f);
+    }
+  }
+}
+
 }  // namespace
