@@ -1,6 +1,7 @@
 #include "refine_lsq_profile_blocks.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -154,6 +155,88 @@ std::string repeat_layout(std::string_view head, int n, std::string_view item) {
 }
 
 }  // namespace
+
+// Slots of the scale factors 1..24 of integrated-intensity data.
+constexpr int Scale_Slots[24] = {1, 2, 3, 4, 5, 12, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+
+void Integrated_Intensity_Results(int ip, int iph, bool out, bool sum, const Job_Model_Type& job) {
+  const Ctx c = context(ip, iph, job);
+  const int N = std::clamp(c.ph.N_Domains, 0, 24);
+  const int NS = c.ph.Pattern(ip).Num_ScaleFact;
+  const char* pad = "     ";
+  // fraction k (k < N) is scale factor k + 1; fraction N is derived
+  float fN = 1.0f, sN = 0.0f;
+  for (int k = 1; k < N; ++k) {
+    const int slot = Scale_Slots[k];
+    fN -= c.v(slot);
+    sN += c.s(slot) * c.s(slot);
+  }
+  sN = std::sqrt(sN);
+  std::vector<io::FmtArg> a;
+  // a group of entries: scale factors first..first+count-1 (offset 0) or
+  // fractions (offset 1), as triples or pairs
+  auto group = [&](int unit, const char* title, int first, int count, int offset, bool triples) {
+    a.clear();
+    a.emplace_back(title);
+    for (int k = first; k < first + count; ++k) {
+      const int idx = k - 1 + offset;
+      const int slot = idx < 24 ? Scale_Slots[idx] : 0;
+      a.emplace_back(pad);
+      a.emplace_back(slot ? c.v(slot) : 0.0f);
+      if (triples) a.emplace_back(slot ? c.d(slot) : 0.0f);
+      a.emplace_back(slot ? c.s(slot) : 0.0f);
+    }
+    const std::string n = std::to_string(count);
+    put_args(unit, "(/,a,/," + n + (triples ? "(a,3f16.6,/))" : "(a,2f16.6,/))"), a);
+  };
+  static constexpr const char* fraction_titles[4] = {" => Domain Fractions ( 1: 5): ", " => Domain Fractions ( 6:11): ",
+                                                     " => Domain Fractions (12:17): ", " => Domain Fractions (18:23): "};
+  static constexpr const char* scale_titles[4] = {" => Scale factors ( 1: 6): ", " => Scale factors ( 7:12): ",
+                                                  " => Scale factors (13:18): ", " => Scale factors (19:24): "};
+  auto extinction = [&](int unit, const char* title, bool triples) {
+    a.clear();
+    a.emplace_back(title);
+    for (int k = 13; k <= 19; ++k) {
+      a.emplace_back(pad), a.emplace_back(c.v(k));
+      if (triples) a.emplace_back(c.d(k));
+      a.emplace_back(c.s(k));
+    }
+    put_args(unit, triples ? "(/,a,/,7(a,3f16.6,/))" : "(/,a,/,7(a,2f16.6,/))", a);
+  };
+  if (out) {
+    if (N > 0) {
+      put(c.u.out, "(/,a,3f16.6,/)", " => Scale factor : ", c.v(1), c.d(1), c.s(1));
+      group(c.u.out, fraction_titles[0], 1, 5, 1, true);
+      for (int g = 1; g <= 3; ++g)
+        if (N > 6 * g) group(c.u.out, fraction_titles[g], 6 * g, 6, 1, true);
+      put(c.u.out, "(a,i2,a,2f16.6,/)", " => Domain Fraction  ( ", N, "): ", fN, sN);
+    } else {
+      group(c.u.out, scale_titles[0], 1, 6, 0, true);
+      for (int g = 1; g <= 3; ++g)
+        if (NS > 6 * g) group(c.u.out, scale_titles[g], 6 * g + 1, 6, 0, true);
+    }
+    extinction(c.u.out, " => Extinction Parameters: ", true);
+    if (job.Patterns(ip).Uni != 10) {
+      put(c.u.out, "(/,a)", " => Lambda/2 param: ");
+      put(c.u.out, "(a,3f16.6)", "      ", c.v(35), c.d(35), c.s(35));
+    }
+  }
+  if (sum) {
+    put(c.u.sum, "(/,a,/,/)", " ==> OVERALL PARAMETERS:");
+    if (N > 0) {
+      put(c.u.sum, "(/,a,2f16.6,/)", " => Scale factor           : ", c.v(1), c.s(1));
+      for (int k = 1; k <= N; ++k) {
+        const int slot = k < N ? Scale_Slots[k] : 0;
+        put(c.u.sum, "(a,i2,a,2f16.6)", " => Domain fraction ( ", k, "):  ", slot ? c.v(slot) : fN, slot ? c.s(slot) : sN);
+      }
+    } else {
+      group(c.u.sum, scale_titles[0], 1, 6, 0, false);
+      for (int g = 1; g <= 3; ++g)
+        if (NS > 6 * g) group(c.u.sum, scale_titles[g], 6 * g + 1, 6, 0, false);
+    }
+    extinction(c.u.sum, " => Extinction parameters: ", false);
+  }
+}
 
 void Phase_Zero_Shift_Results(int ip, int iph, const Job_Model_Type& job) {
   const Ctx c = context(ip, iph, job);

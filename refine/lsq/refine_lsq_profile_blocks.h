@@ -15,6 +15,12 @@ namespace refine {
 
 // Each to the listing with Cycle_Listing, to the summary (and the results
 // file when Rpa > 0) with Full_Listing.
+// The scale factors or twin-domain fractions (the last one 1 minus the
+// others, sigma the root of their summed variances), extinction and
+// lambda/2 parameters of a phase whose data in the pattern are integrated
+// intensities: to the listing (out) and to the summary (sum).
+void Integrated_Intensity_Results(int ip, int iph, bool out, bool sum, const Job_Model_Type& job = Job);
+
 // The phase-dependent zero shifts (Zero_Ph, SyCos_Ph, SySin_Ph).
 void Phase_Zero_Shift_Results(int ip, int iph, const Job_Model_Type& job = Job);
 // The multi-axial March-Dollase preferred orientation (Nor 2 or 3): r out of

@@ -282,4 +282,38 @@ TEST(ProfileBlocks, MultiaxialOrientation) {
   }
 }
 
+// Integrated intensities with three twin domains: fractions 1 and 2 from
+// slots 2 and 3 (0.3 +- 0.03, 0.5 +- 0.04), fraction 3 = 1 - 0.8 = 0.2 with
+// sigma sqrt(0.03^2 + 0.04^2) = 0.05; 13 scale factors without domains.
+TEST(ProfileBlocks, IntegratedIntensities) {
+  {
+    Fixture f;
+    f.ph().N_Domains = 3;
+    auto& v = f.pp().Params.Values;
+    v(1) = 2.0f, v(2) = 0.3f, v(3) = 0.5f;
+    Profile_Results.Sigma(2) = 0.03f, Profile_Results.Sigma(3) = 0.04f;
+    const auto c = f.run([&] { Integrated_Intensity_Results(1, 1, true, true, f.job); });
+    EXPECT_TRUE(c.has(c.sum, " => Domain fraction (  1):          0.300000        0.030000"));
+    EXPECT_TRUE(c.has(c.sum, " => Domain fraction (  3):          0.200000        0.050000"));
+    EXPECT_TRUE(c.has(c.out, " => Domain Fraction  (  3):         0.200000        0.050000"));
+    // the group ( 1: 5) lists five entries whatever N
+    const auto g = std::find(c.out.begin(), c.out.end(), " => Domain Fractions ( 1: 5):");
+    ASSERT_NE(g, c.out.end());
+    EXPECT_EQ(*(g + 1), "             0.300000        0.000000        0.030000");
+    EXPECT_EQ(*(g + 5), "             0.000000        0.000000        0.000000");
+    EXPECT_TRUE(c.has(c.out, " => Lambda/2 param:"));
+  }
+  {
+    Fixture f;
+    f.ph().Pattern(1).Num_ScaleFact = 13;
+    const auto c = f.run([&] { Integrated_Intensity_Results(1, 1, true, true, f.job); });
+    for (const char* t : {" => Scale factors ( 1: 6):", " => Scale factors ( 7:12):", " => Scale factors (13:18):"}) {
+      EXPECT_TRUE(c.has(c.out, t)) << t;
+      EXPECT_TRUE(c.has(c.sum, t)) << t;
+    }
+    EXPECT_FALSE(c.has(c.out, " => Scale factors (19:24):"));
+    EXPECT_TRUE(c.has(c.sum, " => Extinction parameters:"));
+  }
+}
+
 }  // namespace

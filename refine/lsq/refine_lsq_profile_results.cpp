@@ -276,6 +276,7 @@ void Profile_Shifts_Results(int ip, int iph, Job_Model_Type& job) {
     triple(a, 34), triple(a, 51);
     put_args(u.out, f, a);
   }
+  if (listing && integrated && strain_block) Integrated_Intensity_Results(ip, iph, true, false, job);
   if (listing && strain_block && !integrated) {
     if (npr == 11) {
       a.clear();
@@ -326,6 +327,7 @@ void Profile_Shifts_Results(int ip, int iph, Job_Model_Type& job) {
   }
 
   // 8. the summary and the results file
+  if (final && integrated) Integrated_Intensity_Results(ip, iph, false, true, job);
   if (final && !integrated) {
     put(u.sum, "(/,A)", " => Cell parameters      :");
     for (int i = 1; i <= 6; ++i) put(u.sum, "(27X,2F10.5)", cell(i), sig(i));

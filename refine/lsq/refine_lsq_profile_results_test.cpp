@@ -363,8 +363,10 @@ TEST(ProfileResults, IntegratedIntensityHeading) {
   job.Patterns(1).Phase(1).Irf = 4;
   set_solution({}, {});
   const auto c = capture([&] { run(job); });
-  ASSERT_GE(c.sum.size(), 2u);
-  EXPECT_EQ(c.sum.back(), " ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#  1");
+  const auto head = std::find(c.sum.begin(), c.sum.end(), " ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#  1");
+  ASSERT_NE(head, c.sum.end());
+  EXPECT_EQ(std::count(head, c.sum.end(), " => Cell parameters      :"), 0);
+  EXPECT_EQ(std::count(head, c.sum.end(), " ==> OVERALL PARAMETERS:"), 1);  // the integrated-intensity block instead
 }
 
 }  // namespace
