@@ -1,8 +1,10 @@
 #include "refine_lsq_pattern_results.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "korv_io_format.h"
 #include "korv_io_units.h"
@@ -189,6 +191,79 @@ void Background_Results(int p, Job_Model_Type& job) {
   }
 }
 
+void Laue_Global_Results(int p, const Job_Model_Type& job) {
+  const auto& S = Shift_Results;
+  const auto& u = S.units;
+  const auto& pat = job.Patterns(p);
+  const auto& L = pat.Laue;
+  const auto& G = pat.Pattern_Values;
+  const auto& sh = S.Slot_Shift;
+  const auto& sg = S.Slot_Sigma;
+  if (L.Abs_Model == 0 && L.Inc_Spect == 0 && L.Det_Eff == 0) {
+    const char* t = " => Information about Monochromatic multiphasic single crystals: NO GLOBAL PARAMETERS";
+    if (S.Cycle_Listing) put(u.out, "(a)", t);
+    if (S.Full_Listing) put(u.sum, "(a)", t);
+  } else {
+    if (S.Cycle_Listing) put(u.out, "(a,/)", " => Global parameters of Laue pattern");
+    if (S.Full_Listing) put(u.sum, "(a,/)", " => Global parameters of Laue pattern");
+  }
+  if (!S.Cycle_Listing) return;
+  std::vector<io::FmtArg> a;
+  // incident spectrum
+  if (L.Inc_Spect == 1) {
+    const char* t = " => Chebychev coefficients for modelling the incident spectrum (up to 60 values) ";
+    put(u.out, "(a)", t);
+    for (int k = 41; k <= 100; ++k) a.emplace_back(G(k)), a.emplace_back(sh(k)), a.emplace_back(sg(k));
+    if (io::unit_connected(u.out)) io::write_formatted(u.out, "((1x,3f12.5,/))", a);
+    if (S.Full_Listing) {
+      put(u.sum, "(a)", t);
+      a.clear();
+      for (int k = 41; k <= 100; ++k) a.emplace_back(G(k)), a.emplace_back(sg(k));
+      if (io::unit_connected(u.sum)) io::write_formatted(u.sum, "((1x,2f12.5,/))", a);
+    }
+  } else if (L.Inc_Spect != 0 && L.Inc_Spect != 2) {
+    const int n = std::clamp(L.Inc_Spect, 0, std::min(260, Max_Bkg_Points));
+    const char* t = " =>  Histogram coefficients for interpolating the incident spectrum ";
+    put(u.out, "(a)", t);
+    put(u.out, "(a)", "    Wavelength       Flux          Shift          Sigma ");
+    for (int i = 1; i <= n; ++i) put(u.out, "(4f15.5)", pat.Bkg_Pos(i), G(40 + i), sh(40 + i), sg(40 + i));
+    if (S.Full_Listing) {
+      put(u.sum, "(a)", t);
+      a.clear();
+      for (int i = 1; i <= n; ++i) a.emplace_back(pat.Bkg_Pos(i)), a.emplace_back(G(40 + i)), a.emplace_back(sg(40 + i));
+      if (n > 0 && io::unit_connected(u.sum)) io::write_formatted(u.sum, "(3f15.5,/)", a);
+    }
+  }
+  // six slots from k: values, shifts, sigmas
+  auto rows = [&](int k, bool first_blank) {
+    put(u.out, first_blank ? "(/,a,6f12.5)" : "(a,6f12.5)", " Values: ", G(k), G(k + 1), G(k + 2), G(k + 3), G(k + 4), G(k + 5));
+    put(u.out, "(a,6f12.5)", " Shifts: ", sh(k), sh(k + 1), sh(k + 2), sh(k + 3), sh(k + 4), sh(k + 5));
+    put(u.out, "(a,6f12.5)", " Sigmas: ", sg(k), sg(k + 1), sg(k + 2), sg(k + 3), sg(k + 4), sg(k + 5));
+  };
+  // absorption
+  if (L.Abs_Model == 1) {
+    put(u.out, "(a)", " => Coefficients for modelling the absorption correction");
+    put(u.out, "(a)", " ->  A, B, C, D coefficients (exponential) ");
+    put(u.out, "(4f12.5)", G(13), G(14), G(15), G(16));
+    put(u.out, "(a)", " -> Absorption Chebychev coefficients for horizontal variable ");
+    rows(17, true), rows(23, true);
+    put(u.out, "(a)", " -> Absorption Chebychev coefficients for vertical variable ");
+    rows(29, true), rows(35, true);
+    put(u.out, "(a)", " ");
+  } else if (L.Abs_Model == 2) {
+    put(u.out, "(a)", " ");
+    put(u.out, "(a)", " -> Absorption Coefficients for pseudo-spherical correction ");
+    rows(13, false);
+  }
+  // detector efficiency
+  if (L.Det_Eff == 1) {
+    put(u.out, "(a)", " ");
+    put(u.out, "(a)", " -> Detector Efficiency correction coefficients ");
+    if (pat.Job == 0 || pat.Job == 2) put(u.out, "(a)", "    The First coefficient is the synchrotron polarisation: rho ");
+    rows(1, true), rows(7, true);
+  }
+}
+
 void Pattern_Shift_Results(int cycle, const Pattern_Step_Hooks& hooks, Job_Model_Type& job) {
   auto& S = Shift_Results;
   const auto& u = S.units;
@@ -210,7 +285,11 @@ void Pattern_Shift_Results(int cycle, const Pattern_Step_Hooks& hooks, Job_Model
     if (S.Full_Listing) put(u.sum, "(/,a,i3,/)", " ==> GLOBAL PARAMETERS FOR PATTERN#", p);
     // 4. Laue and single-crystal patterns end here
     if (pat.Uni == 10) {
-      if (hooks.laue_results) hooks.laue_results(p, cycle);
+      if (hooks.laue_results) {
+        hooks.laue_results(p, cycle);
+      } else {
+        Laue_Global_Results(p, job);
+      }
       continue;
     }
     const bool refined9 = pat.Pattern_Numbers(9) != 0, refined13 = pat.Pattern_Numbers(13) != 0;

@@ -13,7 +13,8 @@
 namespace refine {
 
 struct Pattern_Step_Hooks {
-  // The Laue and single-crystal lines of a Uni 10 pattern (after its heading).
+  // The Laue and single-crystal lines of a Uni 10 pattern (after its
+  // heading); without it Laue_Global_Results.
   std::function<void(int pattern, int cycle)> laue_results;
   // The reliability factors of a pattern (not Uni 10), after its lines;
   // without it Pattern_Reliability_Factors.
@@ -32,6 +33,10 @@ extern korv::Array1<bool> Slot_Recorded;
 // coefficient) returns to where it was before the call, box limits or not,
 // and the record of its parameter, when it made it, follows it.
 void Pattern_Shift_Results(int cycle, const Pattern_Step_Hooks& hooks = {}, Job_Model_Type& job = Job);
+
+// The lines of a Laue or single-crystal pattern (Uni 10) after its heading:
+// incident spectrum, absorption and detector-efficiency coefficients.
+void Laue_Global_Results(int p, const Job_Model_Type& job = Job);
 
 // The background lines of pattern p with the check of the transforming
 // coefficients (slots shifted already).

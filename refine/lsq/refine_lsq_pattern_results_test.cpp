@@ -410,4 +410,62 @@ TEST(PatternShiftResults, ReliabilityFactorsEndThePattern) {
   EXPECT_EQ(*(sin_line + 2), " ==> RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS FOR PATTERN:  1");
 }
 
+// Laue and single-crystal patterns (Uni 10): which lines each selector
+// writes after the heading.
+TEST(PatternShiftResults, LaueAndSingleCrystalPatterns) {
+  const char* none = " => Information about Monochromatic multiphasic single crystals: NO GLOBAL PARAMETERS";
+  const char* laue = " => Global parameters of Laue pattern";
+  const char* histo = " =>  Histogram coefficients for interpolating the incident spectrum";
+  const char* absorption = " => Coefficients for modelling the absorption correction";
+  const char* rho = "    The First coefficient is the synchrotron polarisation: rho";
+  struct Row {
+    int inc, abs, det;
+    std::vector<const char*> out, not_out;
+  };
+  const std::vector<Row> rows = {
+      {0, 0, 0, {none}, {laue}},
+      {2, 0, 0, {laue}, {histo, absorption, rho}},
+      {0, 1, 0, {laue, absorption}, {rho}},
+      {0, 0, 1, {laue, rho}, {absorption}},
+      {3, 0, 0, {laue, histo}, {absorption}},
+  };
+  r_factor_calls = 0;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::to_string(r.inc) + " " + std::to_string(r.abs) + " " + std::to_string(r.det));
+    auto job = make_job(1);
+    auto& pat = job.Patterns(1);
+    pat.Uni = 10;
+    pat.Int = 1;
+    pat.Laue.Inc_Spect = r.inc, pat.Laue.Abs_Model = r.abs, pat.Laue.Det_Eff = r.det;
+    for (int i = 1; i <= 3; ++i) pat.Bkg_Pos(i) = 0.5f * static_cast<float>(i), pat.Pattern_Values(40 + i) = 100.0f;
+    set_solution({}, {});
+    const auto c = capture([&] { run(1, 0, job); });
+    for (const char* l : r.out) EXPECT_TRUE(has_line(c.out, l)) << l;
+    for (const char* l : r.not_out) EXPECT_FALSE(has_line(c.out, l)) << l;
+    EXPECT_FALSE(has_line(c.sum, absorption));  // absorption and detector lines stay in the listing
+    EXPECT_FALSE(has_line(c.sum, rho));
+    if (r.inc == 3) {
+      EXPECT_TRUE(has_line(c.out, "        0.50000      100.00000        0.00000        0.00000"));
+      const auto h = std::find(c.sum.begin(), c.sum.end(), histo);
+      ASSERT_NE(h, c.sum.end());
+      const std::vector<std::string> want = {"        0.50000      100.00000        0.00000", "",
+                                             "        1.00000      100.00000        0.00000", "",
+                                             "        1.50000      100.00000        0.00000", ""};
+      ASSERT_GE(c.sum.end() - h, 7);
+      EXPECT_EQ(std::vector<std::string>(h + 1, h + 7), want);
+    }
+    EXPECT_EQ(r_factor_calls, 0);  // no reliability factors for these patterns
+  }
+  // a cycle that lists nothing: the slots move all the same
+  auto job = make_job(5);
+  job.Options.Sho = 1;
+  auto& pat = job.Patterns(1);
+  pat.Uni = 10, pat.Int = 1, pat.Laue.Det_Eff = 1;
+  tie(pat, 1, 1, 1.0f);
+  set_solution({0.25}, {0});
+  const auto c = capture([&] { run(1, 0, job); });
+  EXPECT_TRUE(c.out.empty());
+  EXPECT_FLOAT_EQ(pat.Pattern_Values(1), 0.25f);
+}
+
 }  // namespace
