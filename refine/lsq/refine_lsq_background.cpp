@@ -99,10 +99,15 @@ void Pattern_Background(const Refine_Pattern_Type& pat, const Background_Frame& 
       const float xj = txv(j, ipat);
       float b = G(14);
       if (pat.Nba == 5) {
-        // Chebyshev series in u on [x_min, x_max]: T_k(u) = cos(k theta)
+        // Chebyshev series in u on [x_min, x_max]: T_k(u) = cos(k arccos u),
+        // by the recurrence T_k = 2u T_(k-1) - T_(k-2) (in double)
         const float u = half_range > 0.0f ? std::clamp(2.0f * (xj - mid) / half_range, -1.0f, 1.0f) : 0.0f;
-        const float th = std::acos(u);
-        for (int k = 1; k <= 23; ++k) b += G(14 + k) * std::cos(static_cast<float>(k) * th);
+        double t0 = 1.0, t1 = u;
+        for (int k = 1; k <= 23; ++k) {
+          b += G(14 + k) * static_cast<float>(t1);
+          const double t2 = 2.0 * u * t1 - t0;
+          t0 = t1, t1 = t2;
+        }
       } else if (pat.Nba == 4) {
         for (int k = 1; k <= 17; ++k) b += G(14 + k) * korv::cosd_sp(static_cast<float>(k) * f4 * xj);
       } else {

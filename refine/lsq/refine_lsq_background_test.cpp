@@ -178,6 +178,16 @@ TEST(PatternBackground, SeriesModels) {
          G(14) = 5, G(15) = 2, G(16) = 1;
        },
        {4, 5.5f, 8, 8}, 1e-5f},
+      // the last term: T_23(u) = cos(23 arccos u); u = 0.5: cos(1380 deg) =
+      // 0.5; u = -1: -1; u = 0: cos(23 x 90 deg) = 0
+      {"Chebyshev, 23rd term", {0, 5, 7.5f},
+       [](Pattern_Fixture& f) {
+         f.pat.Nba = 5;
+         f.pat.Bkg_Sign = -1;
+         f.frame.x_max = 10;
+         f.pat.Pattern_Values(14) = 5, f.pat.Pattern_Values(37) = 2;
+       },
+       {3, 5, 6}, 1e-5f},
       // 1 + 2 cos x + cos 3x, x in degrees
       {"Fourier", {0, 60, 90},
        [](Pattern_Fixture& f) {
