@@ -369,4 +369,20 @@ TEST(ProfileResults, IntegratedIntensityHeading) {
   EXPECT_EQ(std::count(head, c.sum.end(), " ==> OVERALL PARAMETERS:"), 1);  // the integrated-intensity block instead
 }
 
+// Metric slots that are no metric (all zero): the stored cell is kept, its
+// shifts are 0 and the listing says so, instead of a cell from a division
+// by a zero determinant.
+TEST(ProfileResults, NoMetricKeepsTheCell) {
+  auto job = make_job();
+  auto& pph = job.Patterns(1).Phase(1);
+  for (int k = 6; k <= 11; ++k) pph.Params.Values(k) = 0.0f;
+  set_solution({}, {});
+  const auto c = capture([&] { run(job); });
+  EXPECT_EQ(pph.Cell_Par(1), 4.0f);
+  EXPECT_EQ(pph.Cell_Par(3), 6.0f);
+  EXPECT_EQ(Profile_Results.Shift(6), 0.0f);
+  EXPECT_NE(std::find(c.out.begin(), c.out.end(), " WARNING, metric coefficients give no cell: cell kept from the previous cycle"),
+            c.out.end());
+}
+
 }  // namespace
