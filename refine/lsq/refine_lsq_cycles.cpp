@@ -6,6 +6,7 @@
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_text.h"
+#include "refine_lsq_shifts.h"
 #include "refine_messages.h"
 #include "refine_run_arrays.h"
 
@@ -59,6 +60,13 @@ int Largest_Shift_Ratio(const korv::Array1<double>& vx, const korv::Array2<doubl
 }
 
 namespace {
+
+// The cycle's figures that the results step lists.
+void hand_figures(const LSQ_State& state) {
+  Shift_Results.Chi2_Cycle = state.Chi2_Cycle;
+  Shift_Results.Chi2_Sum = state.Chi2_Sum;
+  Shift_Results.Condition = state.Condition_Number;
+}
 
 std::string param_name(int i) {
   const auto& names = Run_Arrays.Param.NAMPAR;
@@ -144,6 +152,7 @@ LSQ_End LSQ_Cycles(int& abnormal_end, const LSQ_Options& options, const LSQ_Hook
       for (int j = 1; j <= n; ++j) A(i, j) *= scale;
     Damp_Oscillating_Shifts(vx, state.Previous_Shifts, n);
     Show_Message_Int(" Writing results for cycle", cyc, 0.0f, 1);
+    hand_figures(state);
     if (hooks.apply_shifts) hooks.apply_shifts(cyc, 0);
     if (hooks.check_stop) hooks.check_stop(state.Current_Cycle);
     if (options.NCY < state.Current_Cycle) {
@@ -184,6 +193,7 @@ LSQ_End LSQ_Cycles(int& abnormal_end, const LSQ_Options& options, const LSQ_Hook
         state.Chi2_Cycle = chi2;
         state.Chi2_Sum = chi2_sum;
       }
+      hand_figures(state);
       if (hooks.apply_shifts) hooks.apply_shifts(cyc, 123);
       Show_Message("Normal end, final calculations and writing...");
       return LSQ_End::Converged;

@@ -90,7 +90,9 @@ void Damp_Oscillating_Shifts(korv::Array1<double>& vx, korv::Array1<double>& pre
 int Largest_Shift_Ratio(const korv::Array1<double>& vx, const korv::Array2<double>& v, int n, float eps,
                         float& ratio);
 
-// Runs the cycles on Run_Arrays (n = Run_Arrays.Param.N_Refined).  Returns
+// Runs the cycles on Run_Arrays (n = Run_Arrays.Param.N_Refined), handing
+// the chi-square, its sum and the condition value of each cycle to
+// Shift_Results before the shifts are applied.  Returns
 // how they ended; abnormal_end is set to 1 on the abnormal ends.  A singular
 // solution ends the run (Run_Abort, Report_Singular_Matrix); so does a
 // non-decreasing chi-square with Dum = 2.

@@ -6,6 +6,8 @@
 // 1-5; J.-F. Berar, NIST Special Publication 846 (1992) 63).
 #pragma once
 
+#include <string_view>
+
 #include "korv_arrays.h"
 
 namespace refine {
@@ -71,5 +73,21 @@ void Expected_Reliability_Factors(int pattern, int n_refined, int n_patterns);
 
 // Rexp_Conv of a point set and the Chi2 that goes with it.
 float Conventional_Chi2(Fit_Point_Set& s);
+
+// Units and run items of the reliability-factor blocks.
+struct Reliability_Listing {
+  int out = 7, sum = 8, rpa = 2;
+  int n_refined = 0, n_patterns = 1, ncy = 1;
+  float condition = 0;  // of the last solution of the normal equations
+  bool rpa_lines = false;
+};
+
+// The background-corrected expected R-factor and chi-square of both point
+// sets of the pattern, and its reliability-factor blocks: with list_cycle to
+// the listing, with final_pass to the summary (and the results file), the
+// all-points factors to the message window on every call.  method is "L.S."
+// or "M.L.".  A set without points shows a goodness of fit of 0.
+void Pattern_Reliability_Factors(int pattern, bool list_cycle, bool final_pass, int cycle, std::string_view method,
+                                 const Reliability_Listing& lst = {});
 
 }  // namespace refine

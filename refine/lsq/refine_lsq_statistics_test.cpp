@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -274,6 +275,109 @@ TEST(PatternStatistics, ExcludedRegionIndices) {
   got.clear();
   for (int i = 1; i <= 6; ++i) got.push_back(Point_Excluded(p.view, i));
   EXPECT_EQ(got, (std::vector<bool>{false, true, true, true, false, false}));
+}
+
+std::vector<std::string> rtrimmed(std::vector<std::string> v) {
+  for (auto& l : v) {
+    const auto e = l.find_last_not_of(' ');
+    l = e == std::string::npos ? "" : l.substr(0, e + 1);
+  }
+  return v;
+}
+
+// The reliability-factor blocks from their layouts, on figures set by hand:
+// 110 points, 10 parameters (N-P+C = 100), Rexp_Conv = 100 sqrt(100/40000)
+// = 5 and Chi2_Conv = (24/5)^2 = 23.04 computed by the routine.
+TEST(PatternStatistics, ReliabilityFactorBlocks) {
+  Clear_Pattern_Fit_Statistics();
+  auto& st = Pattern_Fit_Statistics(1);
+  st.N_Points = 110;
+  st.N_Bragg_Points = 105;
+  for (auto* s : {&st.all_points, &st.bragg_points}) {
+    s->Rp = 12.5f, s->Rwp = 15.0f, s->Chi2 = 2.25f, s->DW_Stat = 1.5f, s->Rexp = 10.0f, s->DW_Exp = 1.875f;
+    s->Deviance = 300.0f, s->Dev_Star = 1.5f, s->Residual = 440.0f;
+    s->SumYdif = 1000, s->SumYobs = 8000, s->SumYcal = 7900, s->SumwYobsSQ = 1.0e5f;
+    s->Rp_Conv = 20, s->Rwp_Conv = 24, s->N_Minus_P = 100, s->SumwYnetSQ = 40000, s->SumYnet = 6000;
+    s->N_Sigma_GoF = 8.8388f;
+  }
+  Reliability_Listing lst;
+  lst.out = 41, lst.sum = 42, lst.rpa = 43;
+  lst.n_refined = 10, lst.n_patterns = 1, lst.ncy = 5, lst.condition = 0.001f, lst.rpa_lines = true;
+  std::vector<std::string> out, sum, rpa;
+  out = korv::test::unit_lines(41, [&] {
+    sum = korv::test::unit_lines(42, [&] {
+      rpa = korv::test::unit_lines(43, [&] { Pattern_Reliability_Factors(1, true, true, 3, "L.S.", lst); });
+    });
+  });
+  out = rtrimmed(out), sum = rtrimmed(sum), rpa = rtrimmed(rpa);
+  EXPECT_FLOAT_EQ(st.all_points.Rexp_Conv, 5.0f);
+  const std::string rf = std::string(" => R-Factors: ") + "  12.5    " + "  15.0    " + " Chi2:" + "  2.25    " +
+                         " DW-Stat.:" + "  1.5000" + "   Patt#:" + "  1";
+  const std::vector<std::string> out_a = {
+      "",
+      " ==> RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS FOR PATTERN:  1",
+      "",
+      rf,
+      " => Expected :          " + std::string("  10.0    ") + std::string(26, ' ') + "  1.8750",
+      " => Deviance :" + std::string("  300.    ") + "     Dev*: " + "  1.500",
+      " => GoF-index:" + std::string("  2.0    ") + "     Sqrt(Residual/N)",
+      " => N-P+C:   100",
+      "",
+      " =>    SumYdif       SumYobs      SumYcal      SumwYobsSQ     Residual    Condition",
+      std::string(" ") + "     1000.    " + "     8000.    " + "     7900.    " + "    0.1000E+06" + "     440.0    " +
+          "    0.1000E-02",
+      "",
+      "",
+      std::string(" => Conventional Rietveld Rp,Rwp,Re and Chi2: ") + "  20.0    " + "  24.0    " + "  5.00    " +
+          "  23.04",
+      " => (Values obtained using Ynet, but true sigma(y))",
+      std::string(" =>  SumYnet, Sum(w Ynet**2): ") + "     6000.    " + "    0.4000E+05",
+      "",
+      " => N-sigma of the GoF:    8.839",
+      "",
+      " ==> RELIABILITY FACTORS FOR POINTS WITH BRAGG CONTRIBUTIONS FOR PATTERN:  1",
+  };
+  ASSERT_GE(out.size(), out_a.size());
+  EXPECT_EQ(std::vector<std::string>(out.begin(), out.begin() + static_cast<long>(out_a.size())), out_a);
+  EXPECT_EQ(std::count(out.begin(), out.end(), " => N-P+C:    95"), 1);  // the Bragg points
+  const std::vector<std::string> sum_a = {
+      "",
+      " ==> RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS FOR PATTERN:  1",
+      "",
+      "  => Cycle:  3 => MaxCycle:  5",
+      " => N-P+C:   100",
+      " =>  R-factors (not corrected for background) for Pattern:  1",
+      std::string(" => Rp:") + "  12.5    " + " Rwp:" + "  15.0    " + " Rexp:" + "   10.00" + " Chi2:" + "  2.25    " +
+          "  L.S. refinement",
+      " => Conventional Rietveld R-factors for Pattern:  1",
+      std::string(" => Rp:") + "  20.0    " + " Rwp:" + "  24.0    " + " Rexp:" + "    5.00" + " Chi2:" + "  23.0",
+      std::string(" => Deviance: ") + "  300.    " + "     Dev*  : " + "  1.500",
+      std::string(" => DW-Stat.: ") + "   1.5000" + "     DW-exp: " + "    1.8750",
+      " => N-sigma of the GoF:    8.839",
+      "",
+      " ==> RELIABILITY FACTORS FOR POINTS WITH BRAGG CONTRIBUTIONS FOR PATTERN:  1",
+      "",
+      " => N-P+C:    95",
+  };
+  ASSERT_GE(sum.size(), sum_a.size());
+  EXPECT_EQ(std::vector<std::string>(sum.begin(), sum.begin() + static_cast<long>(sum_a.size())), sum_a);
+  const std::vector<std::string> rpa_want = {
+      std::string("RFAR ") + "  12.50    " + "  15.00    " + "  10.00    " + "  2.250",
+      std::string("RFAC ") + "  20.00    " + "  24.00    " + "  5.000    " + "  23.04    " + "     100",
+      std::string("DEVA ") + "  300.0    " + "  1.500    " + "  1.500    " + "  1.875",
+      std::string("RFBR ") + "  12.50    " + "  15.00    " + "  10.00    " + "  2.250",
+      std::string("RFBC ") + "  20.00    " + "  24.00    " + "  5.000    " + "  23.04    " + "      95",
+      std::string("DEVB ") + "  300.0    " + "  1.500    " + "  1.500    " + "  1.875",
+  };
+  EXPECT_EQ(rpa, rpa_want);
+
+  // a cycle that is neither listed nor final writes nothing to the files
+  // (the message window still gets the all-points factors)
+  out = korv::test::unit_lines(41, [&] {
+    sum = korv::test::unit_lines(42, [&] { Pattern_Reliability_Factors(1, false, false, 2, "L.S.", lst); });
+  });
+  EXPECT_TRUE(out.empty());
+  EXPECT_TRUE(sum.empty());
 }
 
 }  // namespace

@@ -275,6 +275,7 @@ struct Refine_Pattern_Type {
   // job items and output flags
   int Calc_Mode = 0;
   bool Bkg_Refinable = false, Bkg_Heights_Refined = false, Bkg_From_File = false;
+  bool Bkg_Recalc = false;  // background recomputed at every cycle (set before the first)
   int Ipr = 0, Ppl = 0, Ioc = 0, Ls1 = 0, Ls2 = 0, Ls3 = 0, Hkl = 0, Fou = 0;
   int UVW_Lambda2 = 0;
   int Nsc = 0, Job = 0, Npr = 0, Prf = 0, Nor = 0, Iwg = 0, Ilo = 0;

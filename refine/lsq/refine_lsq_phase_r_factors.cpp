@@ -1,0 +1,191 @@
+#include "refine_lsq_phase_r_factors.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+#include "refine_messages.h"
+#include "refine_reflections.h"
+
+namespace refine {
+
+namespace io = korv::io;
+
+namespace {
+
+template <class... A>
+void put(bool on, int unit, std::string_view format, const A&... a) {
+  if (on && unit > 0 && io::unit_connected(unit)) io::write_fmt(unit, format, a...);
+}
+
+// Interval index of v in x(1..n, col): x(j) < v <= x(j+1); 0 below the first.
+int bisect(const korv::Array2<float>& x, int col, int n, float v) {
+  int lo = 0, hi = n + 1;
+  while (hi - lo > 1) {
+    const int mid = (lo + hi) / 2;
+    if (v > x(mid, col)) lo = mid; else hi = mid;
+  }
+  return lo;
+}
+
+constexpr float Deg = 0.017453292f;
+
+}  // namespace
+
+float Add_Reflection_To_R_Sums(Phase_R_Sums& s, float Fr, float sum_c, float sum_o, float refs3, float scale) {
+  float icalc = sum_c * Fr;
+  const float iobs = std::max(1.0e-8f, Fr * sum_o);
+  float ratio = 1.0f;
+  if (icalc > 1.0e-8f) {
+    ratio = iobs / icalc;
+  } else {
+    icalc = 1.0e-8f;
+  }
+  const float d = refs3 * scale;
+  const float fobs = d != 0.0f ? std::sqrt(std::fabs(iobs / d)) : 0.0f;
+  const float fcalc = d != 0.0f ? std::sqrt(std::fabs(icalc / d)) : 0.0f;
+  s.Io += iobs;
+  s.Fo += fobs;
+  s.dI += std::fabs(iobs - icalc);
+  s.dF += std::fabs(fobs - fcalc);
+  return ratio;
+}
+
+void R_Factors_Of_Sums(const Phase_R_Sums& s, float& r_bragg, float& r_f) {
+  r_bragg = static_cast<float>(100.0 * s.dI / std::max(1.0, s.Io));
+  r_f = static_cast<float>(100.0 * s.dF / std::max(1.0, s.Fo));
+}
+
+void Phase_R_Factors(bool listing, int cycle, const Phase_R_Hooks& hooks, Job_Model_Type& job, Run_Arrays_Type& ra,
+                     int listing_unit) {
+  const int L = listing_unit;
+  for (int n = 1; n <= job.Patterns.size(); ++n) {
+    auto& pat = job.Patterns(n);
+    if (pat.Pattern_Flag != 1) continue;
+    put(listing, L, "(/,a,i3)", " => ---------> Pattern#", n);
+    Show_Message_Int(" => ---------> Pattern#", n, 0.0f, 1);
+    const int npts = std::min({pat.NPTS, ra.TXV.extent(1), ra.Y.extent(1), ra.YC.extent(1)});
+    int nR = 0;
+    for (int p = 1; p <= pat.Phase.size(); ++p) nR += pat.Phase(p).Phase_Ref_Count;
+    nR = std::min(nR, ra.IREFS.extent(1));
+    const float thr = 1.0e-6f * pat.Ymax;
+    const auto& G = pat.Pattern_Values;
+    for (int p = 1; p <= pat.Phase.size() && p <= job.Phases.size(); ++p) {
+      auto& pp = pat.Phase(p);
+      const bool contributes = pp.Contribution != 0;
+      if ((std::abs(pp.Irf) == 4 && contributes) || job.Options.Cry == 4) {
+        if (hooks.integrated) hooks.integrated(n, p, cycle);
+        continue;
+      }
+      if (!contributes) continue;
+      const auto& v = pp.Params.Values;
+      const float S = v(1);
+      const int npr = pp.Npr;
+      const int jbt = std::abs(job.Phases(p).Jbt);
+      Phase_R_Sums sums;
+      for (int r = 1; r <= nR; ++r) {
+        const auto code = Unpack_Reflection_Code(ra.IREFS(r, n));
+        if (code.phase != p) continue;
+        const float H = ra.REFS(r, 1, n), x = ra.REFS(r, 2, n);
+        float wl = pat.Wdt * H, wu = wl;
+        bool asym = x <= pat.AsyLim;
+        const float H2 = npr == 11 ? ra.HALFL(r, n) : H;
+        if (npr == 11) wu = pat.Wdt * H2;
+        float X = x;
+        if (pat.Uni == 0) {
+          const float cos_term = pat.Pcr.Alt_Angle_Form ? std::cos(x * Deg) : std::cos(0.5f * x * Deg);
+          X = x + G(1) + v(95) + (G(3) + v(97)) * std::sin(x * Deg) + (G(2) + v(96)) * cos_term;
+        } else {
+          asym = false;
+          if (!(pat.Uni == 1 && npr == 10)) X = x + G(1);
+          if (pat.Uni == 1 && npr != 7) {
+            const float a = ra.REFS(r, 5, n), b = ra.REFS(r, 6, n);
+            wl = pat.Wdt * (H + (a != 0.0f ? 1.3862944f / a : 0.0f));
+            wu = pat.Wdt * (H + (b != 0.0f ? 1.3862944f / b : 0.0f));
+          }
+        }
+        bool excluded = false;
+        for (int l = 1; l <= std::min(pat.Nex, Max_Excluded_Regions); ++l) {
+          const float m = pat.Excl_Margin_Factor;
+          if (pat.LowT(l) - m * wl <= X && X <= pat.HighT(l) + m * wu) excluded = true;
+        }
+        if (excluded || npts < 1) continue;
+        int i1, i2;
+        if (pat.Const_Step != 0 && pat.Step != 0.0f) {
+          const float x0 = ra.TXV(1, n);
+          i1 = static_cast<int>((X - wl - x0) / pat.Step + 1.5f);
+          i2 = static_cast<int>((X + wu - x0) / pat.Step + 1.5f);
+        } else {
+          i1 = bisect(ra.TXV, n, npts, X - wl);
+          i2 = bisect(ra.TXV, n, npts, X + wu);
+        }
+        i1 = std::clamp(i1, 1, npts);
+        i2 = std::min(i2, npts);
+        const float Fr = ra.FF(r, n) * ra.CORR(r, n) * S * ra.REFS(r, 3, n);
+        const float tan_t = std::tan(0.5f * x * Deg), tan_2t = std::tan(x * Deg);
+        double sum_c = 0, sum_o = 0;
+        for (int i = i1; i <= i2; ++i) {
+          if (ra.KR_First(i, n) <= 0) continue;
+          const float xi = ra.TXV(i, n);
+          const float dx = i < npts ? ra.TXV(i + 1, n) - xi : (npts >= 2 ? xi - ra.TXV(i - 1, n) : 0.0f);
+          const float delta = xi - X;
+          const float h = (npr == 11 && delta > 0.0f) ? H2 : H;
+          if (h == 0.0f || delta * delta / (h * h) > pat.Wdt * pat.Wdt) continue;
+          float phi = hooks.profile_value ? hooks.profile_value(n, r, xi, X) : 0.0f;
+          if (asym && H != 0.0f) {
+            const float z = delta / H;
+            const float Fa = 2.0f * z * std::exp(-z * z), Fb = (4.0f * z * z - 3.0f) * Fa;
+            float A = 1.0f;
+            if (tan_t != 0.0f) A -= (v(14) * Fa + v(35) * Fb) / tan_t;
+            if (tan_2t != 0.0f) A -= (v(36) * Fa + v(37) * Fb) / tan_2t;
+            if (A <= 0.0f) A = 0.0001f;
+            phi *= A;
+          }
+          const float s = dx * phi;
+          sum_c += s;
+          const float ybkg = hooks.background ? hooks.background(n, i) : ra.BK(i, n);
+          if (std::fabs(ra.YC(i, n)) > thr) {
+            sum_o += s * (ra.Y(i, n) - ybkg) / ra.YC(i, n);
+          } else {
+            sum_o += s;
+          }
+        }
+        const float ratio =
+            Add_Reflection_To_R_Sums(sums, Fr, static_cast<float>(sum_c), static_cast<float>(sum_o), ra.REFS(r, 3, n), S);
+        if (jbt == 2) {
+          bool copied = false;
+          if (pat.Uni == 0 && code.w >= 2) {
+            for (int q = r - 1; q >= 1; --q) {
+              const auto c2 = Unpack_Reflection_Code(ra.IREFS(q, n));
+              if (c2.phase == p && c2.h == code.h && c2.k == code.k && c2.l == code.l &&
+                  (ra.IHKL.extent(1) < r || ra.IHKL(q, n) == ra.IHKL(r, n))) {
+                ra.FF(r, n) = ra.FF(q, n);
+                copied = true;
+                break;
+              }
+            }
+          }
+          if (!copied) ra.FF(r, n) *= ratio;
+        }
+      }
+      float rb = 0, rf = 0;
+      R_Factors_Of_Sums(sums, rb, rf);
+      pp.R_Bragg = rb;
+      if (jbt == 1 || jbt == 5) {
+        put(listing, L, "(a,i3,/,a,f10.4)", " => Phase:", p, " => Magnetic R-factor:", rb);
+        Show_Message_Int(" => Phase:", p, 0.0f, 1);
+        Show_Message_Int(" => Magnetic R-factor:", 0, rb, 2);
+      } else {
+        put(listing, L, "(a,i3,/,a,f10.4,/,a,f10.4)", " => Phase:", p, " =>    Bragg R-factor:", rb,
+            " =>    RF-factor     :", rf);
+        Show_Message_Int(" => Phase:", p, 0.0f, 1);
+        Show_Message_Int(" =>    Bragg R-factor:", 0, rb, 2);
+        Show_Message_Int(" =>    RF-factor     :", 0, rf, 2);
+      }
+    }
+  }
+}
+
+}  // namespace refine

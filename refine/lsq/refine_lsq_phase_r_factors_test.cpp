@@ -1,0 +1,141 @@
+// Phase R-factors on a ten-point pattern with two reflections whose profile
+// is a triangle of half-width 2: sums, apportioned intensities and R-factors
+// worked out by hand.
+#include "refine_lsq_phase_r_factors.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "korv_test_files.h"
+#include "refine_reflections.h"
+
+namespace {
+
+using namespace refine;
+
+// Points x = 1..10 (step 1), background 1; reflection 1 at 4 and reflection
+// 2 at 9, each with F_r = 10 and H = 1 (Wdt 2).  Observed net counts are
+// twice the calculated ones under reflection 1, equal under reflection 2:
+// I_calc = 20 for both (the triangle sums to 2), I_obs = 40 and 20.
+struct Fixture {
+  Job_Model_Type job;
+  Run_Arrays_Type ra;
+  Phase_R_Hooks hooks;
+  Fixture() {
+    EXPECT_TRUE(Create_Job_Model(job, 1, 1, 0));
+    auto& pat = job.Patterns(1);
+    pat.Pattern_Flag = 1;
+    pat.NPTS = 10;
+    pat.Const_Step = 1, pat.Step = 1.0f;
+    pat.Wdt = 2.0f;
+    pat.Ymax = 100.0f;
+    auto& pp = pat.Phase(1);
+    pp.Contribution = 1;
+    pp.Phase_Ref_Count = 2;
+    pp.Params.Values(1) = 1.0f;
+    ra.TXV = korv::Array2<float>(11, 1, 0.0f);  // the slot after the last point stays 0
+    ra.Y = ra.YC = ra.BK = korv::Array2<float>(10, 1, 0.0f);
+    ra.KR_First = korv::Array2<int>(10, 1, 1);
+    ra.IREFS = ra.IHKL = korv::Array2<int>(2, 1, 0);
+    ra.REFS = korv::Array3<float>(2, 6, 1, 0.0f);
+    ra.FF = ra.CORR = ra.HALFL = korv::Array2<float>(2, 1, 0.0f);
+    const float pos[2] = {4, 9};
+    for (int r = 1; r <= 2; ++r) {
+      ra.IREFS(r, 1) = Pack_Reflection_Code(r, 0, 0, 1, 1);
+      ra.REFS(r, 1, 1) = 1.0f, ra.REFS(r, 2, 1) = pos[r - 1], ra.REFS(r, 3, 1) = 1.0f;
+      ra.FF(r, 1) = 10.0f, ra.CORR(r, 1) = 1.0f;
+    }
+    for (int i = 1; i <= 10; ++i) {
+      const float x = static_cast<float>(i);
+      ra.TXV(i, 1) = x;
+      ra.BK(i, 1) = 1.0f;
+      const float y1 = 10.0f * tri(x, 4), y2 = 10.0f * tri(x, 9);
+      ra.YC(i, 1) = y1 + y2;
+      ra.Y(i, 1) = 1.0f + 2.0f * y1 + y2;
+    }
+    hooks.profile_value = [](int, int, float x, float X) { return tri(x, X); };
+  }
+  static float tri(float x, float X) { return std::max(0.0f, 1.0f - std::fabs(x - X) / 2.0f); }
+};
+
+TEST(PhaseRFactors, ApportionedIntensities) {
+  struct Row {
+    const char* what;
+    int jbt;
+    bool exclude_second;
+    float rb, rf, ff1, ff2;
+  };
+  // R_B = 100 (20 + 0)/60, R_F = 100 (sqrt 40 - sqrt 20)/(sqrt 40 + sqrt 20);
+  // without reflection 2: 100 20/40 and 100 (sqrt 40 - sqrt 20)/sqrt 40
+  const std::vector<Row> rows = {
+      {"structure phase", 0, false, 33.333333f, 17.157288f, 10, 10},
+      {"free intensities take the ratio", 2, false, 33.333333f, 17.157288f, 20, 10},
+      {"second reflection excluded", 0, true, 50.0f, 29.289322f, 10, 10},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    Fixture f;
+    f.job.Phases(1).Jbt = r.jbt;
+    if (r.exclude_second) {
+      auto& pat = f.job.Patterns(1);
+      pat.Nex = 1;
+      pat.LowT(1) = 8.5f, pat.HighT(1) = 9.5f;
+    }
+    Phase_R_Factors(false, 1, f.hooks, f.job, f.ra, -1);
+    EXPECT_NEAR(f.job.Patterns(1).Phase(1).R_Bragg, r.rb, 1e-3f);
+    EXPECT_FLOAT_EQ(f.ra.FF(1, 1), r.ff1);
+    EXPECT_FLOAT_EQ(f.ra.FF(2, 1), r.ff2);
+    Phase_R_Sums s;
+    // the same sums through the reflection routine: (sum_c, sum_o) = (2, 4) and (2, 2)
+    Add_Reflection_To_R_Sums(s, 10, 2, 4, 1, 1);
+    if (!r.exclude_second) Add_Reflection_To_R_Sums(s, 10, 2, 2, 1, 1);
+    float rb = 0, rf = 0;
+    R_Factors_Of_Sums(s, rb, rf);
+    EXPECT_NEAR(rb, r.rb, 1e-3f);
+    EXPECT_NEAR(rf, r.rf, 1e-3f);
+  }
+}
+
+TEST(PhaseRFactors, ListingAndSpecialPhases) {
+  Fixture f;
+  auto out = korv::test::unit_lines(41, [&] { Phase_R_Factors(true, 1, f.hooks, f.job, f.ra, 41); });
+  const std::vector<std::string> want = {"", " => ---------> Pattern#  1", " => Phase:  1",
+                                         " =>    Bragg R-factor:   33.3333", " =>    RF-factor     :   17.1573"};
+  EXPECT_EQ(out, want);
+  // a magnetic phase lists the Bragg formula as its magnetic R-factor
+  Fixture g;
+  g.job.Phases(1).Jbt = 1;
+  out = korv::test::unit_lines(41, [&] { Phase_R_Factors(true, 1, g.hooks, g.job, g.ra, 41); });
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_EQ(out[3], " => Magnetic R-factor:   33.3333");
+  // integrated intensities go to their own routine
+  Fixture h;
+  h.job.Patterns(1).Phase(1).Irf = 4;
+  int calls = 0;
+  h.hooks.integrated = [&](int n, int p, int cycle) {
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(p, 1);
+    EXPECT_EQ(cycle, 7);
+    ++calls;
+  };
+  Phase_R_Factors(false, 7, h.hooks, h.job, h.ra, -1);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(h.job.Patterns(1).Phase(1).R_Bragg, 0.0f);
+}
+
+// Degenerate intensities and a zero scale: held at 1e-8, |F| 0, no division.
+TEST(PhaseRFactors, DegenerateReflections) {
+  Phase_R_Sums s;
+  EXPECT_EQ(Add_Reflection_To_R_Sums(s, 10, 0, 0, 1, 1), 1.0f);  // no usable point
+  EXPECT_FLOAT_EQ(static_cast<float>(s.dI), 0.0f);
+  Phase_R_Sums z;
+  Add_Reflection_To_R_Sums(z, 10, 2, 4, 1, 0.0f);
+  EXPECT_EQ(z.Fo, 0.0);
+  EXPECT_FLOAT_EQ(static_cast<float>(z.Io), 40.0f);
+}
+
+}  // namespace
