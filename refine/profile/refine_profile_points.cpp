@@ -224,7 +224,7 @@ void Resolve_Parameter_Kinds(int t) {
         set(p, nr(Slot_Xi), Param_Kind::Strain_Mixing);
         set(p, nr(Slot_X), Param_Kind::Lorentz_Slope);
         set(p, nr(Slot_Y), Param_Kind::Lorentz_Width);
-        for (int s = 0; s < 9; ++s) set(p, nr(Slot_Size1 + s), Param_Kind::Lorentz_Width);
+        for (int s = 0; s < 9; ++s) set(p, nr(Slot_Size1 + s), Param_Kind::Size);
         set(p, nr(Slot_S_L), Param_Kind::Axial_S);
         set(p, nr(Slot_D_L), Param_Kind::Axial_D);
         break;
@@ -383,6 +383,7 @@ void Point_Profile_CW(int j, int t, float x) {
         F[static_cast<int>(Param_Kind::Strain)] = xi * LS + G * tant * (1.0f - xi) * (1.0f - xi);
         F[static_cast<int>(Param_Kind::Strain_Mixing)] = L + (xi - 1.0f) * hss * G * tant;
         F[static_cast<int>(Param_Kind::Lorentz_Width)] = L;
+        F[static_cast<int>(Param_Kind::Size)] = L;
         F[static_cast<int>(Param_Kind::Lorentz_Slope)] = L * tant;
         F[static_cast<int>(Param_Kind::Axial_S)] = st.dprds / omega;
         F[static_cast<int>(Param_Kind::Axial_D)] = st.dprdd / omega;
@@ -478,6 +479,56 @@ void Point_Profile_CW(int j, int t, float x) {
     const double ga = da * wt;
     V(a) += r * ga;
     for (int c = a; c <= n_par; ++c) M(a, c) += ga * D(c);
+  }
+}
+
+void PV_Point_Derivatives(int t, int k, int r, int s, float V, float omega, float a1, float a2, float m,
+                          bool no_size) {
+  Run_Arrays_Type& ra = Run_Arrays;
+  const int n_par = ra.Param.N_Refined;
+  if (n_par <= 0 || kinds.n != n_par) return;
+  const float om = omega * m;
+  if (!(om > 1.0e-6f)) return;
+  const Profile_State_Type& st = Profile_State;
+  const int p = Unpack_Reflection_Code(ra.IREFS(k, t)).phase;
+  const Pattern_Phase_Type& pp = Job.Patterns(t).Phase(p);
+  const float hg = ra.HALFG(k, t), hl = ra.HALFL(k, t), bs = ra.HSS(r), tw = ra.TANN(r);
+  const float xi = pp.Params.Values(Slot_Xi);
+  float dHg, dHl, dEg, dEl;
+  TCH_Derivatives(hg, hl, st.fwhm, dHg, dHl, dEg, dEl);
+  const float G = hg > 0.0f ? (dEg * st.dprde + dHg * st.dprdg) / (hg * om) : 0.0f;
+  const float L = (dEl * st.dprde + dHl * st.dprdg) / om;
+  const float R = bs > 0.0f ? L / bs : 0.0f;
+  const float P = st.dprdt / om;
+  float F[k_kinds];
+  for (int i = 0; i < k_kinds; ++i) F[i] = 1.0f;
+  F[static_cast<int>(Param_Kind::Position)] = P;
+  F[static_cast<int>(Param_Kind::Gauss_Width)] = 0.5f * G;
+  F[static_cast<int>(Param_Kind::Strain)] = xi * R + G * tw * (1.0f - xi) * (1.0f - xi);
+  F[static_cast<int>(Param_Kind::Strain_Mixing)] = (xi - 1.0f) * bs * G * tw + L;
+  F[static_cast<int>(Param_Kind::Lorentz_Width)] = L;
+  F[static_cast<int>(Param_Kind::Lorentz_Slope)] = L * tw;
+  F[static_cast<int>(Param_Kind::Size)] = no_size ? 1.0f : L;
+  F[static_cast<int>(Param_Kind::Background)] = 0.0f;
+  if (st.use_asym) {
+    F[static_cast<int>(Param_Kind::Axial_S)] = st.dprds / om;
+    F[static_cast<int>(Param_Kind::Axial_D)] = st.dprdd / om;
+    F[static_cast<int>(Param_Kind::Asy1)] = F[static_cast<int>(Param_Kind::Asy3)] = a1 / m;
+    F[static_cast<int>(Param_Kind::Asy2)] = F[static_cast<int>(Param_Kind::Asy4)] = a2 / m;
+  }
+  korv::Array1<float>& D = ra.Param.DERIV;
+  const Param_Kind* kk = kinds.kind.data() + static_cast<size_t>(p - 1) * kinds.n;
+  const korv::Array1<int>& nr = pp.Params.Numbers;
+  // Selected-reflection slots: H_G^2, H_L, position, tan^2 coefficient, 1/cos coefficient.
+  const float sel[5] = {0.5f * G, L, P, 0.5f * G, L};
+  for (int j = 1; j <= n_par; ++j) {
+    const float ds = ra.DERSTO(r, j);
+    if (ds == 0.0f) continue;
+    float c = F[static_cast<int>(kk[j - 1])];
+    if (s > 0)
+      for (int q = 0; q < 5; ++q)
+        if (nr(s + q) == j) c = sel[q];
+    D(j) += ds * V * c;
   }
 }
 

@@ -33,7 +33,8 @@ enum class Param_Kind : std::uint8_t {
   Gauss_Right,   // Ur, Vr, Wr (right side)
   Strain,
   Strain_Mixing, // xi
-  Lorentz_Width, // Y, size parameters (code 7)
+  Lorentz_Width, // Y (code 7)
+  Size,          // size parameters (code 7)
   Lorentz_Slope, // X (code 7)
   Shape,         // Shape1, X, Y, Etar0, Xr by code
   Shape_Right,   // Etar0, Xr of the split pseudo-Voigt
@@ -49,6 +50,18 @@ enum class Param_Kind : std::uint8_t {
 // parameter numbers of the phase and pattern slots.
 void Resolve_Parameter_Kinds(int t);
 Param_Kind Parameter_Kind(int j, int phase);
+
+// Derivatives of one reflection k (ring row r, selected-reflection slot s,
+// 0 for none) at a point whose peak is the Thompson-Cox-Hastings
+// pseudo-Voigt of HALFG and HALFL, for pattern t after
+// Resolve_Parameter_Kinds: DERIV(j) += DERSTO(r, j) V c_j with V the value
+// factor (Scale Omega REFS3 of the point), c_j the sensitivity of ln Omega
+// to the quantity parameter j moves (from the derivatives Profile_Value
+// left in Profile_State), divided by m; a1, a2 the asymmetry sensitivities
+// of Asy1/Asy3 and Asy2/Asy4.  With no_size the size parameters count as
+// intensity parameters.  Nothing is added when Omega m <= 1.0e-6.
+void PV_Point_Derivatives(int t, int k, int r, int s, float V, float omega, float a1, float a2, float m,
+                          bool no_size);
 
 // Per-pattern state of an evaluation: the pattern weight in the normal
 // equations (default 1), the current point's range, point counts and the

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -411,6 +412,8 @@ struct Fd_Case {
 
 class ProfileDerivatives : public ProfileEngine {
  protected:
+  // When set, replaces the derivatives of the evaluation before the check.
+  std::function<void(korv::Array2<float>&)> jacobian;
   // Sets up the grid and reflections of a real pattern by name.
   void real_grid(const std::string& name) {
     if (name == "LaMnO3") {
@@ -459,6 +462,7 @@ class ProfileDerivatives : public ProfileEngine {
     Profile_Cycle.Jacobian = &jac;
     cycle();
     Profile_Cycle.Jacobian = nullptr;
+    if (jacobian) jacobian(jac);
     for (int i = 0; i < n; ++i) {
       float& value = ps[i].pattern ? pat().Pattern_Values(ps[i].slot) : v(ps[i].slot);
       const float v0 = value;
@@ -598,6 +602,62 @@ TEST_F(ProfileDerivatives, CellAndWavelengthMovePositions) {
       TearDown();
     }
   }
+}
+
+// The pseudo-Voigt point derivatives of the energy-dispersive and mode-10
+// routines, driven point by point over a constant-wavelength pattern with
+// the energy routine's arguments (no selected reflection, no asymmetry
+// terms, m = 1), against differences of the calculated pattern.
+TEST_F(ProfileDerivatives, PseudoVoigtPointDerivatives) {
+  real_grid("LaMnO3");
+  pp().Npr = 7;
+  pat().Wdt = 2000.0f;
+  v(Slot_X) = 0.02f;
+  v(Slot_Y) = 0.03f;
+  jacobian = [this](korv::Array2<float>& jac) {
+    const int n = Run_Arrays.Param.N_Refined;
+    Profile_State_Type& st = Profile_State;
+    for (int j = 1; j <= pat().NPTS; ++j) {
+      for (int i = 1; i <= n; ++i) Run_Arrays.Param.DERIV(i) = 0.0f;
+      const float x = Run_Arrays.TXV(j, 1);
+      for (int k = std::max(Run_Arrays.KR_First(j, 1), 1); Run_Arrays.KR_First(j, 1) > 0 && k <= Run_Arrays.KR_Last(j, 1); ++k) {
+        const float tth = Run_Arrays.REFS(k, 2, 1), h = Run_Arrays.REFS(k, 1, 1);
+        st.phase = 1;
+        st.use_asym = false;
+        st.fwhm = h;
+        st.tth_point = x;
+        st.tth_peak = tth;
+        st.delta = x - tth;
+        st.s_l = st.d_l = 0.0f;
+        pp().Cur_Shape1 = Run_Arrays.GAM(k, 1);
+        const float q = (st.delta / h) * (st.delta / h);
+        const float omega = Profile_Value(1, 7, q, tth);
+        const float V = v(Slot_Scale) * omega * Run_Arrays.REFS(k, 3, 1);
+        PV_Point_Derivatives(1, k, Profile_Ring_Slot(k), 0, V, omega, 0.0f, 0.0f, 1.0f, false);
+      }
+      for (int i = 1; i <= n; ++i) jac(j, i) = Run_Arrays.Param.DERIV(i);
+    }
+  };
+  const std::vector<Fd_Param> ps = {{"Scale", Slot_Scale, false, 1e-2f}, {"U", Slot_U, false, 1e-3f},
+                                    {"W", Slot_W, false, 1e-3f},         {"X", Slot_X, false, 1e-3f},
+                                    {"Y", Slot_Y, false, 1e-3f},         {"GauSiz", Slot_GauSiz, false, 1e-3f},
+                                    {"Zero", Pattern_Slot_Zero, true, 5e-3f, 2e-3}};
+  check(ps, 1.0f, "pseudo-Voigt point derivatives");
+  jacobian = nullptr;
+}
+
+TEST_F(ProfileDerivatives, PseudoVoigtPointDerivativesNeedAValue) {
+  real_grid("LaMnO3");
+  pp().Npr = 7;
+  Run_Arrays.Param.N_Refined = 1;
+  number(Slot_Scale, 1);
+  cycle();
+  Run_Arrays.Param.DERIV(1) = 0.0f;
+  // Omega m at or below 1e-6: nothing, whatever the class.
+  PV_Point_Derivatives(1, 1, Profile_Ring_Slot(1), 0, 1.0f, 1.0e-6f, 0.0f, 0.0f, 1.0f, false);
+  EXPECT_EQ(Run_Arrays.Param.DERIV(1), 0.0f);
+  PV_Point_Derivatives(1, 1, Profile_Ring_Slot(1), 0, 1.0f, 2.0e-6f, 0.0f, 0.0f, 1.0f, false);
+  EXPECT_FLOAT_EQ(Run_Arrays.Param.DERIV(1), Run_Arrays.DERSTO(Profile_Ring_Slot(1), 1));
 }
 
 TEST_F(ProfileDerivatives, BackgroundPolynomialTermsByHand) {
