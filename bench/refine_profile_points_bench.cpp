@@ -138,6 +138,7 @@ void Pattern(benchmark::State& state) {
   const int npr = static_cast<int>(state.range(2));
   const int nparam = static_cast<int>(state.range(3));
   set_up(n, nref, npr, nparam);
+  Profile_Cycle.Normal_Equations = state.range(4) != 0;
   int g = 0, l = 0;
   for (int u = 1; u <= Job.Patterns(1).Phase(1).Phase_Ref_Count; ++u) Reflection_Profile_CW(u, 1, g, l);
   Order_Contributing_Reflections(1, n);
@@ -159,17 +160,21 @@ void Pattern(benchmark::State& state) {
   state.counters["pairs_per_point"] = ranges / n;
   state.counters["heap_blocks_per_cycle"] =
       static_cast<double>(blocks) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  Profile_Cycle.Normal_Equations = true;
   Deallocate_Run_Arrays();
 }
-// points, reflections, Npr, refined parameters
+// points, reflections, Npr, refined parameters, normal equations on
 BENCHMARK(Pattern)
-    ->ArgNames({"points", "refl", "Npr", "params"})
-    ->Args({5000, 500, 5, 0})
-    ->Args({5000, 500, 5, 40})
-    ->Args({5000, 500, 7, 0})
-    ->Args({5000, 500, 7, 40})
-    ->Args({9000, 500, 7, 40})
-    ->Args({20000, 2000, 5, 200})
+    ->ArgNames({"points", "refl", "Npr", "params", "matrix"})
+    ->Args({5000, 500, 5, 0, 1})
+    ->Args({5000, 500, 5, 40, 1})
+    ->Args({5000, 500, 5, 40, 0})
+    ->Args({5000, 500, 7, 0, 1})
+    ->Args({5000, 500, 7, 40, 1})
+    ->Args({5000, 500, 7, 40, 0})
+    ->Args({9000, 500, 7, 40, 1})
+    ->Args({20000, 2000, 5, 200, 1})
+    ->Args({20000, 2000, 5, 200, 0})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -31,6 +31,7 @@ struct Kind_Table {
   int n = 0, nph = 0;
   std::vector<Param_Kind> kind;  // (phase - 1) * n + (j - 1)
   std::vector<int> background;   // parameters of the background
+  std::vector<int> nz;           // work: parameters with a derivative at the point
 } kinds;
 
 int n_phases() { return Job.Phases.size(); }
@@ -190,6 +191,7 @@ void Resolve_Parameter_Kinds(int t) {
   kinds.kind.assign(static_cast<size_t>(std::max(n, 0)) * static_cast<size_t>(std::max(nph, 1)),
                     Param_Kind::Intensity);
   kinds.background.clear();
+  kinds.nz.assign(static_cast<size_t>(std::max(n, 0)), 0);
   if (n <= 0) return;
   const Refine_Pattern_Type& pat = Job.Patterns(t);
   auto set = [&](int p, int num, Param_Kind k) {
@@ -473,12 +475,16 @@ void Point_Profile_CW(int j, int t, float x) {
   const double wt = w * Profile_Cycle.Pattern_Weight(std::min(t, 80));
   korv::Array2<double>& M = ra.RJAC;
   korv::Array1<double>& V = ra.Param.VX;
-  for (int a = 1; a <= n_par; ++a) {
-    const double da = D(a);
-    if (da == 0.0) continue;
-    const double ga = da * wt;
+  // Rank-one update over the parameters that move this point.
+  int* nz = kinds.nz.data();
+  int m = 0;
+  for (int a = 1; a <= n_par; ++a)
+    if (D(a) != 0.0f) nz[m++] = a;
+  for (int ia = 0; ia < m; ++ia) {
+    const int a = nz[ia];
+    const double ga = static_cast<double>(D(a)) * wt;
     V(a) += r * ga;
-    for (int c = a; c <= n_par; ++c) M(a, c) += ga * D(c);
+    for (int ic = ia; ic < m; ++ic) M(a, nz[ic]) += ga * D(nz[ic]);
   }
 }
 
