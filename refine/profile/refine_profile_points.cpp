@@ -397,6 +397,10 @@ void Point_Profile_CW(int j, int t, float x) {
         F[static_cast<int>(Param_Kind::Gauss_Width)] = wd;
         F[static_cast<int>(Param_Kind::Strain)] = wd;
         F[static_cast<int>(Param_Kind::Shape)] = st.dprde / omega;
+        // eta moves with H through xi (as for code 5).
+        const float ch = v(Slot_Xi) * F[static_cast<int>(Param_Kind::Shape)] / (2.0f * hk);
+        F[static_cast<int>(Param_Kind::Gauss_Width)] += ch;
+        F[static_cast<int>(Param_Kind::Strain)] += ch;
         F[static_cast<int>(Param_Kind::Axial_S)] = st.dprds / omega;
         F[static_cast<int>(Param_Kind::Axial_D)] = st.dprdd / omega;
       }
@@ -427,6 +431,10 @@ void Point_Profile_CW(int j, int t, float x) {
       if (npr == 5) {
         const float pv = Pseudo_Voigt_Shape(pp.Cur_Shape1, q);
         if (pv > 1.0e-10f) F[static_cast<int>(Param_Kind::Shape)] = Pseudo_Voigt_Eta_Slope(q) / pv;
+        // eta = Shape1 + X 2theta + xi H moves with H: d eta/d(H^2) = xi/(2H).
+        const float ch = v(Slot_Xi) * F[static_cast<int>(Param_Kind::Shape)] / (2.0f * hk);
+        F[static_cast<int>(Param_Kind::Gauss_Width)] += ch;
+        F[static_cast<int>(Param_Kind::Strain)] += ch;
       } else if (npr == 6) {
         const korv::Vec<float, 7>& c = pp.PVII_Coef;
         const float d = 1.0f + c(6) * q;

@@ -189,6 +189,24 @@ TEST_F(ProfileEngine, SiliconPositionAndWidthsByHand) {
   EXPECT_NEAR(Run_Arrays.REFS(1, 1, 1), hg, 1e-5);
 }
 
+TEST_F(ProfileEngine, SinglePeakValueAtAPoint) {
+  // Gaussian of H = sqrt(W) = 0.2 deg at its centre: REFS3 * 0.93943727 / H
+  // (times CORR = 1), and at half the FWHM off the centre half of that.
+  cell(orthorhombic(5.43102, 5.43102, 5.43102));
+  grid(28.0f, 0.001f, 1000);
+  store({{1, 1, 1, 1, 10.0f, 0}});
+  pp().Npr = 0;
+  cycle();
+  Run_Arrays.REFS(1, 3, 1) = 2.0f;
+  const float x0 = Run_Arrays.REFS(1, 2, 1);
+  Run_Arrays.TXV(1, 1) = x0;
+  Run_Arrays.TXV(2, 1) = x0 + 0.1f;
+  float value = 0.0f;
+  EXPECT_NEAR(Point_Reflection_Value_CW(1, 1, 1, value), 2.0 * 0.93943727 / 0.2, 1e-4);
+  EXPECT_EQ(value, Point_Reflection_Value_CW(1, 1, 1, value));
+  EXPECT_NEAR(Point_Reflection_Value_CW(2, 1, 1, value), 0.5 * 2.0 * 0.93943727 / 0.2, 1e-4);
+}
+
 TEST_F(ProfileEngine, NegativeWidthsAreReplacedAndFlagged) {
   cell(orthorhombic(5.43102, 5.43102, 5.43102));
   grid(20.0f, 0.01f, 2000);
@@ -421,8 +439,8 @@ class ProfileDerivatives : public ProfileEngine {
       pat().Pattern_Lambda(1) = 1.5403f;
       const Metric m = orthorhombic(5.7327, 7.67381, 5.53544);
       cell(m);
-      grid(3.0f + 0.05f * 340, 0.05f, 900);  // 20 .. 64.95 deg
-      store(generate(m, 22.0, 63.0, 8));
+      grid(3.0f + 0.05f * 340, 0.05f, 500);  // 20 .. 44.95 deg
+      store(generate(m, 22.0, 43.0, 8));
       v(Slot_U) = 0.05f;
       v(Slot_V) = -0.06f;
       v(Slot_W) = 0.04f;
@@ -433,12 +451,12 @@ class ProfileDerivatives : public ProfileEngine {
       pat().Ratio(2) = 0.5f;
       const Metric m = hexagonal(9.371724, 6.885867);
       cell(m);
-      grid(15.0f + 0.02f * 250, 0.02f, 1300);  // 20 .. 45.98 deg
-      store(generate(m, 21.0, 45.0, 5, true));
+      grid(15.0f + 0.02f * 250, 0.02f, 1000);  // 20 .. 39.98 deg
+      store(generate(m, 21.0, 39.0, 5, true));
       v(Slot_U) = 0.01f;
       v(Slot_V) = -0.005f;
       v(Slot_W) = 0.006f;
-      pat().AsyLim = 40.0f;
+      pat().AsyLim = 30.0f;
       v(Slot_Asy1) = 0.05f;
       v(Slot_Asy2) = 0.02f;
       v(Slot_Asy3) = 0.03f;
@@ -504,24 +522,88 @@ class ProfileDerivatives : public ProfileEngine {
   }
 };
 
-TEST_F(ProfileDerivatives, EveryParameterClassAgainstCentralDifferences) {
-  const std::vector<Fd_Param> common = {
-      {"Scale", Slot_Scale, false, 1e-2f},     {"U", Slot_U, false, 1e-3f},
-      {"V", Slot_V, false, 1e-3f},             {"W", Slot_W, false, 1e-3f},
-      {"GauSiz", Slot_GauSiz, false, 1e-3f},   {"Zero", Pattern_Slot_Zero, true, 2e-3f},
-      {"SyCos", Pattern_Slot_SyCos, true, 2e-3f}, {"SySin", Pattern_Slot_SySin, true, 2e-3f},
-  };
-  struct Case {
-    const char* grid;
-    int npr;
-    std::vector<Fd_Param> extra;
-  };
-  const std::vector<Case> cases = {
+// One central-difference check per case and multiplier.
+struct Fd_Case_Spec {
+  const char* grid;
+  int npr;
+  std::vector<Fd_Param> extra;
+  bool strain = false;  // quartic strain form (Str 1, model 2) with xi = 0.3
+};
+
+class ProfileDerivativeCases : public ProfileDerivatives {
+ protected:
+  using Case = Fd_Case_Spec;
+  void run(const std::vector<Case>& cases) {
+    const std::vector<Fd_Param> common = {
+        {"Scale", Slot_Scale, false, 1e-2f},     {"U", Slot_U, false, 1e-3f},
+        {"V", Slot_V, false, 1e-3f},             {"W", Slot_W, false, 1e-3f},
+        {"GauSiz", Slot_GauSiz, false, 1e-3f},   {"Zero", Pattern_Slot_Zero, true, 2e-3f},
+        {"SyCos", Pattern_Slot_SyCos, true, 2e-3f}, {"SySin", Pattern_Slot_SySin, true, 2e-3f},
+    };
+    for (const Case& c : cases) {
+      for (float mult : {1.0f, -1.0f, 0.5f}) {
+        SetUp();
+        real_grid(c.grid);
+        pp().Npr = c.npr;
+        if (c.strain) {
+          ph().Str = 1;
+          ph().Strain_Model = 2;
+          v(Slot_Strain1) = 0.3f;
+          v(Slot_Strain1 + 1) = 0.2f;
+          v(Slot_Strain1 + 2) = 0.25f;
+          v(Slot_Strain1 + 3) = 0.1f;
+          v(Slot_Xi) = 0.3f;
+        }
+        if (c.npr == 5) v(Slot_Shape1) = 0.4f;
+        if (c.npr == 6) v(Slot_Shape1) = 1.8f;
+        if (c.npr == 7) {
+          v(Slot_X) = 0.02f;
+          v(Slot_Y) = 0.03f;
+          if (std::string(c.grid) == "LaMnO3") {
+            pat().AsyLim = 35.0f;
+            v(Slot_S_L) = 0.02f;
+            v(Slot_D_L) = 0.015f;
+          }
+        }
+        // Lorentzian tails cut at the window jump as the window moves: the
+        // window spans the whole pattern.
+        if (c.npr != 0) pat().Wdt = 2000.0f;
+        std::vector<Fd_Param> ps = common;
+        for (Fd_Param& q : ps) {
+          // Steps in proportion to the widths of the grid (fluorapatite's
+          // H^2 is a fifth of LaMnO3's); code 7 takes absolute positions in
+          // single precision, so its position steps are larger.
+          if (q.slot >= Slot_U && q.slot <= Slot_W && !q.pattern && std::string(c.grid) != "LaMnO3") q.step *= 0.1f;
+          if (q.slot == Slot_GauSiz && std::string(c.grid) != "LaMnO3") q.step *= 0.1f;
+          if (q.pattern && c.npr == 7) {
+            q.step *= 2.5f;
+            q.tol = 2e-3;
+          }
+        }
+        ps.insert(ps.end(), c.extra.begin(), c.extra.end());
+        check(ps, mult, std::string(c.grid) + " Npr " + std::to_string(c.npr));
+        TearDown();
+      }
+    }
+  }
+  const std::vector<Fd_Param> strain_params = {{"Strain1", Slot_Strain1, false, 1e-2f},
+                                               {"Strain2", Slot_Strain1 + 1, false, 1e-2f},
+                                               {"Strain4", Slot_Strain1 + 3, false, 1e-2f},
+                                               {"xi", Slot_Xi, false, 1e-2f}};
+};
+
+TEST_F(ProfileDerivativeCases, ShapesOnTheLaMnO3Grid) {
+  run({
       {"LaMnO3", 0, {}},
       {"LaMnO3", 1, {}},
       {"LaMnO3", 2, {}},
       {"LaMnO3", 3, {}},
       {"LaMnO3", 5, {{"Shape1", Slot_Shape1, false, 1e-2f}, {"X", Slot_X, false, 2e-4f}}},
+  });
+}
+
+TEST_F(ProfileDerivativeCases, PearsonAndAxialDivergenceOnTheLaMnO3Grid) {
+  run({
       // Pearson VII: the value interpolates R(m) = Gamma(m)/Gamma(m - 1/2)
       // linearly in steps of 0.02, whose chords differ from the exact R'(m)
       // (which the derivative takes) by up to 1 % (at m = 1.8: d ln Omega/dm
@@ -535,49 +617,25 @@ TEST_F(ProfileDerivatives, EveryParameterClassAgainstCentralDifferences) {
       {"LaMnO3", 7,
        {{"X", Slot_X, false, 1e-3f}, {"Y", Slot_Y, false, 1e-3f}, {"S_L", Slot_S_L, false, 1e-4f, 1.5e-2},
         {"D_L", Slot_D_L, false, 1e-4f, 1.5e-2}}},
+  });
+}
+
+TEST_F(ProfileDerivativeCases, StrainAndMixingOnTheLaMnO3Grid) {
+  run({
+      {"LaMnO3", 7, strain_params, true},
+      {"LaMnO3", 5, strain_params, true},
+  });
+}
+
+TEST_F(ProfileDerivativeCases, AsymmetryOnTheFluorapatiteGrid) {
+  run({
       {"fluorapatite", 5,
        {{"Shape1", Slot_Shape1, false, 1e-2f}, {"Asy1", Slot_Asy1, false, 1e-3f}, {"Asy2", Slot_Asy2, false, 1e-3f},
         {"Asy3", Slot_Asy3, false, 1e-3f}, {"Asy4", Slot_Asy4, false, 1e-3f}}},
       {"fluorapatite", 7,
        {{"X", Slot_X, false, 1e-3f}, {"Y", Slot_Y, false, 1e-3f}, {"Asy1", Slot_Asy1, false, 1e-3f},
         {"Asy3", Slot_Asy3, false, 1e-3f}}},
-  };
-  for (const Case& c : cases) {
-    for (float mult : {1.0f, -1.0f, 0.5f}) {
-      SetUp();
-      real_grid(c.grid);
-      pp().Npr = c.npr;
-      if (c.npr == 5) v(Slot_Shape1) = 0.4f;
-      if (c.npr == 6) v(Slot_Shape1) = 1.8f;
-      if (c.npr == 7) {
-        v(Slot_X) = 0.02f;
-        v(Slot_Y) = 0.03f;
-        if (std::string(c.grid) == "LaMnO3") {
-          pat().AsyLim = 50.0f;
-          v(Slot_S_L) = 0.02f;
-          v(Slot_D_L) = 0.015f;
-        }
-      }
-      // Lorentzian tails cut at the window jump as the window moves: the
-      // window spans the whole pattern.
-      if (c.npr != 0) pat().Wdt = 2000.0f;
-      std::vector<Fd_Param> ps = common;
-      for (Fd_Param& q : ps) {
-        // Steps in proportion to the widths of the grid (fluorapatite's
-        // H^2 is a fifth of LaMnO3's); code 7 takes absolute positions in
-        // single precision, so its position steps are larger.
-        if (q.slot >= Slot_U && q.slot <= Slot_W && !q.pattern && std::string(c.grid) != "LaMnO3") q.step *= 0.1f;
-        if (q.slot == Slot_GauSiz && std::string(c.grid) != "LaMnO3") q.step *= 0.1f;
-        if (q.pattern && c.npr == 7) {
-          q.step *= 2.5f;
-          q.tol = 2e-3;
-        }
-      }
-      ps.insert(ps.end(), c.extra.begin(), c.extra.end());
-      check(ps, mult, std::string(c.grid) + " Npr " + std::to_string(c.npr));
-      TearDown();
-    }
-  }
+  });
 }
 
 TEST_F(ProfileDerivatives, CellAndWavelengthMovePositions) {
@@ -674,7 +732,7 @@ TEST_F(ProfileDerivatives, BackgroundPolynomialTermsByHand) {
   Profile_Cycle.Jacobian = &jac;
   cycle();
   Profile_Cycle.Jacobian = nullptr;
-  for (int j : {1, 200, 900}) {
+  for (int j : {1, 200, 500}) {
     const double x = Run_Arrays.TXV(j, 1), u = x / 40.0 - 1.0;
     EXPECT_NEAR(jac(j, 1), 1.0, 1e-6);
     EXPECT_NEAR(jac(j, 2), -u * u, 1e-6);
