@@ -12,6 +12,7 @@
 #include "refine_messages.h"
 #include "refine_peak_shapes.h"
 #include "refine_profile_background.h"
+#include "refine_profile_points_internal.h"
 #include "refine_profile_reflections.h"
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
@@ -20,19 +21,14 @@
 namespace refine {
 
 Profile_Cycle_Type Profile_Cycle;
+Profile_Kind_Table Profile_Kinds;
 
 namespace {
 
 constexpr float k_deg = 57.29578f;
 constexpr int k_kinds = static_cast<int>(Param_Kind::Count);
 
-// Kinds of parameters 1..N of every phase of the pattern last resolved.
-struct Kind_Table {
-  int n = 0, nph = 0;
-  std::vector<Param_Kind> kind;  // (phase - 1) * n + (j - 1)
-  std::vector<int> background;   // parameters of the background
-  std::vector<int> nz;           // work: parameters with a derivative at the point
-} kinds;
+Profile_Kind_Table& kinds = Profile_Kinds;
 
 int n_phases() { return Job.Phases.size(); }
 
@@ -113,6 +109,14 @@ void Order_Contributing_Reflections(int t, int n) {
     const float h = ra.REFS(i, 1, t);
     float l = h * pat.Wdt, r = l;
     if (pp.Npr == 11) r = ra.HALFL(i, t) * pat.Wdt;
+    if (pat.Uni == 1 && pp.Npr != 7) {
+      // Back-to-back exponentials: the rise and decay tails (2 ln 2 / alpha, / beta).
+      const float a = ra.REFS(i, 5, t), b = ra.REFS(i, 6, t);
+      l = (a > 0.0f ? 1.3862944f / a : 0.0f) + h;
+      r = h + (b > 0.0f ? 1.3862944f / b : 0.0f);
+      l *= pat.Wdt;
+      r *= pat.Wdt;
+    }
     const float pos = ra.REFS(i, 2, t);
     float sc = 0.0f;
     if (pat.Uni == 0) {
@@ -122,6 +126,9 @@ void Order_Contributing_Reflections(int t, int n) {
       sc = gv(Pattern_Slot_Zero) + (ph ? v(Slot_Zero_ph) : 0.0f) +
            (gv(Pattern_Slot_SySin) + (ph ? v(Slot_SySin_ph) : 0.0f)) * std::sin(2.0f * th) +
            (gv(Pattern_Slot_SyCos) + (ph ? v(Slot_SyCos_ph) : 0.0f)) * std::cos(th);
+    } else if (pat.Uni == 1) {
+      const float d = ra.REFS(i, 4, t);
+      sc = gv(Pattern_Slot_Zero) + pat.Pcr.IRF_Zero + (gv(3) + pat.Pcr.IRF_Dtt2) * d * d;
     }
     int jl = point_index(t, n, pos - l + sc);
     int jh = point_index(t, n, pos + r + sc);
@@ -186,17 +193,10 @@ void Order_Contributing_Reflections(int t, int n) {
 void Resolve_Parameter_Kinds(int t) {
   const int n = Run_Arrays.Param.N_Refined;
   const int nph = n_phases();
-  kinds.n = n;
-  kinds.nph = nph;
-  kinds.kind.assign(static_cast<size_t>(std::max(n, 0)) * static_cast<size_t>(std::max(nph, 1)),
-                    Param_Kind::Intensity);
-  kinds.background.clear();
-  kinds.nz.assign(static_cast<size_t>(std::max(n, 0)), 0);
+  kinds.reset(n, nph);
   if (n <= 0) return;
   const Refine_Pattern_Type& pat = Job.Patterns(t);
-  auto set = [&](int p, int num, Param_Kind k) {
-    if (num >= 1 && num <= n) kinds.kind[static_cast<size_t>(p - 1) * n + (num - 1)] = k;
-  };
+  auto set = [&](int p, int num, Param_Kind k) { kinds.set(p, num, k); };
   for (int p = 1; p <= nph; ++p) {
     const Pattern_Phase_Type& pp = pat.Phase(p);
     const korv::Array1<int>& nr = pp.Params.Numbers;
@@ -265,11 +265,13 @@ void Resolve_Parameter_Kinds(int t) {
     set(p, pat.Pattern_Numbers(Pattern_Slot_SySin), Param_Kind::Position);
     set(p, pat.Pattern_Numbers(Pattern_Slot_Lambda), Param_Kind::Position);
   }
-  for (int s = Pattern_Slot_Bkg1; s <= Pattern_Slot_Bkg1 + 23 && s <= N_Pattern_Params; ++s) {
-    const int num = pat.Pattern_Numbers(s);
-    if (num < 1 || num > n) continue;
-    for (int p = 1; p <= nph; ++p) set(p, num, Param_Kind::Background);
-  }
+  Set_Background_Kinds(t);
+}
+
+void Set_Background_Kinds(int t) {
+  const Refine_Pattern_Type& pat = Job.Patterns(t);
+  for (int s = Pattern_Slot_Bkg1; s <= Pattern_Slot_Bkg1 + 23 && s <= N_Pattern_Params; ++s)
+    for (int p = 1; p <= kinds.nph; ++p) kinds.set(p, pat.Pattern_Numbers(s), Param_Kind::Background);
 }
 
 Param_Kind Parameter_Kind(int j, int phase) {
@@ -461,6 +463,15 @@ void Point_Profile_CW(int j, int t, float x) {
       if (ds != 0.0f) D(i) += ds * yk * F[static_cast<int>(kk[i - 1])];
     }
   }
+  Finish_Point(j, t, x, y, derivs);
+}
+
+void Finish_Point(int j, int t, float x, float y, bool derivs) {
+  Run_Arrays_Type& ra = Run_Arrays;
+  korv::Array1<float>& D = ra.Param.DERIV;
+  const Refine_Pattern_Type& pat = Job.Patterns(t);
+  const int n_par = ra.Param.N_Refined;
+  const bool refine = std::abs(pat.Job) < 2;
   if (derivs && pat.Bkg_Refinable) Add_Background_Derivatives(j, t, x, D);
   if (Profile_Cycle.Jacobian && derivs)
     for (int i = 1; i <= n_par; ++i) (*Profile_Cycle.Jacobian)(j, i) = D(i);

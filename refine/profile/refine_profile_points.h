@@ -42,6 +42,7 @@ enum class Param_Kind : std::uint8_t {
   Axial_S, Axial_D,  // S_L, D_L (codes 7, 12)
   Shp1, Shp2,        // extra Gaussian terms (code 11)
   Tripled_X, Tripled_Y, Tripled_Shp1, Tripled_Shp2,  // code 4
+  Rise, Decay,       // constants of the back-to-back exponentials (time of flight)
   Background,
   Count
 };

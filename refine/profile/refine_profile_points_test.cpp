@@ -13,6 +13,7 @@
 #include "refine_peak_shapes.h"
 #include "refine_profile_background.h"
 #include "refine_profile_reflections.h"
+#include "refine_profile_tof.h"
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
 #include "refine_shell_state.h"
@@ -137,9 +138,14 @@ class ProfileEngine : public ::testing::Test {
   // One cycle's profile: reflections, ordering, points in the binding order.
   void cycle(int* gauss = nullptr, int* lorentz = nullptr) {
     int g = 0, l = 0;
-    for (int u = 1; u <= pp().Phase_Ref_Count; ++u) Reflection_Profile_CW(u, 1, g, l);
+    const bool tof = pat().Uni == 1;
+    for (int u = 1; u <= pp().Phase_Ref_Count; ++u) {
+      if (tof) Reflection_Profile_TOF(u, 1, g, l);
+      else Reflection_Profile_CW(u, 1, g, l);
+    }
     Order_Contributing_Reflections(1, pat().NPTS);
-    Evaluate_Pattern_Profile(1, g, l);
+    if (tof) Evaluate_Pattern_Profile_TOF(1, g, l);
+    else Evaluate_Pattern_Profile(1, g, l);
     if (gauss) *gauss = g;
     if (lorentz) *lorentz = l;
   }
@@ -467,6 +473,55 @@ class ProfileDerivatives : public ProfileEngine {
     pat().Pattern_Values(Pattern_Slot_Lambda) = pat().Pattern_Lambda(1);
   }
 
+  // NAC (I2_13, a = 10.251218 A) on the POWGEN bank of the real set: its
+  // logarithmic bins (6776 us, ratio 1.0004) from 30000 to 36000 us, the
+  // calibration Zero -51.925, difC 22598.593, difA 0.60848 and the bank's
+  // widths and exponential constants.
+  void nac_grid(int npr) {
+    Refine_Pattern_Type& p = pat();
+    p.Uni = 1;
+    p.Const_Step = 0;
+    std::vector<float> x;
+    for (double t = 6776.0; t < 36000.0; t *= 1.0004)
+      if (t >= 30000.0) x.push_back(static_cast<float>(t));
+    p.NPTS = static_cast<int>(x.size());
+    p.Thmin = x.front();
+    p.Thmax = x.back();
+    for (int j = 1; j <= p.NPTS; ++j) {
+      Run_Arrays.TXV(j, 1) = x[static_cast<size_t>(j - 1)];
+      Run_Arrays.VAR(j, 1) = 1.0f;
+    }
+    p.Pattern_Values(Pattern_Slot_Zero) = -51.9252f;
+    p.Pattern_Values(Pattern_Slot_Dtt1) = 22598.593f;
+    p.Pattern_Values(Pattern_Slot_Dtt2) = 0.608482f;
+    p.Pattern_Values(Pattern_Slot_Bank) = 2.0f * std::sin(0.25f * 3.14159265f);
+    const double a = 10.251218;
+    cell(orthorhombic(a, a, a));
+    std::vector<Refl> r;
+    for (int h = 0; h <= 10; ++h)
+      for (int k = 0; k <= h; ++k)
+        for (int l = 0; l <= k; ++l) {
+          if ((h + k + l) % 2 != 0 || h + k + l == 0) continue;
+          const double d = a / std::sqrt(double(h * h + k * k + l * l));
+          const double t = -51.9252 + 22598.593 * d + 0.608482 * d * d;
+          if (t > 30300 && t < 35700) r.push_back({h, k, l, 1, static_cast<float>(50 + 13 * ((h + 3 * k + l) % 7)), t});
+        }
+    std::stable_sort(r.begin(), r.end(), [](const Refl& u, const Refl& w) { return u.tth < w.tth; });
+    store(r);
+    pp().Npr = npr;
+    v(Slot_Scale) = 2.0f;
+    v(Slot_Sig0) = 359.63f;
+    v(Slot_Sig1) = -316.07f;
+    v(Slot_Sig2) = 84.534f;
+    v(Slot_Gam1) = 2.0f;
+    v(Slot_Alpha0) = 0.0f;
+    v(Slot_Alpha1) = 0.113971f;
+    v(Slot_Beta0) = 0.0192206f;
+    v(Slot_Beta1) = 0.0695794f;
+    // Tails cut at the window jump as the window moves: it spans the pattern.
+    p.Wdt = 2000.0f;
+  }
+
   // Number the parameters 1..n with multiplier mult, compute DERIV at every
   // point, and compare with (YC(v + m h) - YC(v - m h)) / (2 h).
   void check(const std::vector<Fd_Param>& ps, float mult, const std::string& what) {
@@ -636,6 +691,63 @@ TEST_F(ProfileDerivativeCases, AsymmetryOnTheFluorapatiteGrid) {
        {{"X", Slot_X, false, 1e-3f}, {"Y", Slot_Y, false, 1e-3f}, {"Asy1", Slot_Asy1, false, 1e-3f},
         {"Asy3", Slot_Asy3, false, 1e-3f}}},
   });
+}
+
+TEST_F(ProfileDerivatives, TimeOfFlightPositionsFollowTheCalibration) {
+  nac_grid(9);
+  int g = 0, l = 0;
+  // (4 2 0): d = a / sqrt(20) = 2.292242 A; (3 3 2): d = a / sqrt(22) = 2.185567 A.
+  Run_Arrays.IREFS(1, 1) = Pack_Reflection_Code(4, 2, 0, 1, 1);
+  Run_Arrays.IREFS(2, 1) = Pack_Reflection_Code(3, 3, 2, 1, 1);
+  for (int u = 1; u <= 2; ++u) Reflection_Profile_TOF(u, 1, g, l);
+  EXPECT_NEAR(Run_Arrays.REFS(1, 4, 1), 2.292242, 1e-5);
+  // The point adds Zero + T2 d^2: T = -51.925 + 22598.593 d + 0.60848 d^2 = 51752.72 us.
+  const double d1 = Run_Arrays.REFS(1, 4, 1);
+  EXPECT_NEAR(-51.9252 + Run_Arrays.REFS(1, 2, 1) + 0.608482 * d1 * d1, 51752.72, 0.02);
+  EXPECT_NEAR(Run_Arrays.REFS(2, 4, 1), 2.185567, 1e-5);
+  // sigma^2 = 359.63 - 316.07 d^2 + 84.534 d^4, gamma = 2 d; alpha = 0.113971/d,
+  // beta = 0.0192206 + 0.0695794/d^4.
+  const double s2 = 359.63 - 316.07 * d1 * d1 + 84.534 * std::pow(d1, 4);
+  EXPECT_NEAR(Run_Arrays.HALFG(1, 1), s2, 1e-3 * s2);
+  EXPECT_NEAR(Run_Arrays.HALFL(1, 1), 2 * d1, 1e-5);
+  EXPECT_NEAR(Run_Arrays.REFS(1, 5, 1), 0.113971 / d1, 1e-6);
+  EXPECT_NEAR(Run_Arrays.REFS(1, 6, 1), 0.0192206 + 0.0695794 / std::pow(d1, 4), 1e-6);
+  float H = 0, eta = 0;
+  TCH_FWHM_Eta(2.35482f * std::sqrt(float(s2)), float(2 * d1), H, eta);
+  EXPECT_NEAR(Run_Arrays.REFS(1, 1, 1), H, 1e-3);
+  EXPECT_NEAR(Run_Arrays.GAM(1, 1), eta, 1e-5);
+}
+
+// Positions of some 33000 us are held in single precision (to 0.004 us):
+// differences over a few microseconds carry a few 1e-3 of rounding, which
+// bounds the tolerance of the position parameters.
+TEST_F(ProfileDerivativeCases, TimeOfFlightOnTheNacGrid) {
+  for (int npr : {9, 7}) {
+    for (float mult : {1.0f, -1.0f, 0.5f}) {
+      SetUp();
+      nac_grid(npr);
+      // Position steps of about 1.5 us (a fifth of sigma) for the narrower
+      // pseudo-Voigt, 3 us for the exponentials.
+      const float ps7 = npr == 7 ? 0.5f : 1.0f;
+      std::vector<Fd_Param> ps = {{"Scale", Slot_Scale, false, 1e-2f},
+                                  {"Sig-2", Slot_Sig2, false, 0.5f},
+                                  {"Sig-1", Slot_Sig1, false, 1.0f},
+                                  {"Sig-0", Slot_Sig0, false, 2.0f},
+                                  {"Gam-1", Slot_Gam1, false, 0.02f},
+                                  {"Gam-0", Slot_Gam0, false, 0.05f},
+                                  {"Zero", Pattern_Slot_Zero, true, 3.0f * ps7, 5e-3},
+                                  {"Dtt1", Pattern_Slot_Dtt1, true, 2.0f * ps7, 5e-3},
+                                  {"Dtt2", Pattern_Slot_Dtt2, true, 1.5f * ps7, 5e-3},
+                                  {"Cell_A", Slot_Cell_A, false, 2e-6f * ps7, 5e-3}};
+      if (npr == 9) {
+        ps.push_back({"Alpha1", Slot_Alpha1, false, 2e-3f});
+        ps.push_back({"Beta0", Slot_Beta0, false, 5e-4f});
+        ps.push_back({"Beta1", Slot_Beta1, false, 2e-3f});
+      }
+      check(ps, mult, "NAC Npr " + std::to_string(npr));
+      TearDown();
+    }
+  }
 }
 
 TEST_F(ProfileDerivatives, CellAndWavelengthMovePositions) {
