@@ -15,6 +15,7 @@
 #include "refine_job_model.h"
 #include "refine_profile_points.h"
 #include "refine_profile_reflections.h"
+#include "refine_profile_tof.h"
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
 #include "refine_shell_state.h"
@@ -176,5 +177,102 @@ BENCHMARK(Pattern)
     ->Args({20000, 2000, 5, 200, 1})
     ->Args({20000, 2000, 5, 200, 0})
     ->Unit(benchmark::kMillisecond);
+
+// A time-of-flight bank like the NAC pattern of the real set: 6825
+// logarithmic bins from 6776 us (ratio 1.0004), the bank's calibration,
+// widths and exponential constants, reflections of a 10.25 A cubic cell
+// (I-centred) with d from 0.35 to 4.5 A, code 9.
+void PatternTOF(benchmark::State& state) {
+  const int nparam = static_cast<int>(state.range(0));
+  Message_Sink = [](std::string_view) {};
+  Create_Job_Model(Job, 1, 1, 0);
+  std::vector<float> x;
+  for (double t = 6776.0; x.size() < 6825; t *= 1.0004) x.push_back(static_cast<float>(t));
+  const double a = 10.251218;
+  std::vector<Hkl> r;
+  for (int h = 0; h <= 30; ++h)
+    for (int k = 0; k <= h; ++k)
+      for (int l = 0; l <= k; ++l) {
+        if ((h + k + l) % 2 != 0 || h + k + l == 0) continue;
+        const double d = a / std::sqrt(double(h * h + k * k + l * l));
+        if (d > 0.35 && d < 4.5) r.push_back({h, k, l, -d});
+      }
+  std::sort(r.begin(), r.end(), [](const Hkl& p, const Hkl& q) { return p.tth < q.tth; });
+  const int n = static_cast<int>(x.size()), nref = static_cast<int>(r.size());
+  Run_Dimensions.NPATT = 1;
+  Run_Dimensions.MaxPOINT = n + 10;
+  Run_Dimensions.MaxREFLX = nref + 10;
+  Run_Dimensions.MaxPARAM = std::max(nparam, 1) + 1;
+  Run_Dimensions.MaxOVERL = nref + 10;
+  Allocate_Run_Arrays(Job);
+  Refine_Pattern_Type& pat = Job.Patterns(1);
+  Pattern_Phase_Type& pp = pat.Phase(1);
+  Job.Phases(1).Jbt = 2;
+  pp.Contribution = 1;
+  pp.Npr = 9;
+  pat.Uni = 1;
+  pat.Wdt = 10.0f;
+  pat.NPTS = n;
+  pat.Thmin = x.front();
+  pat.Thmax = x.back();
+  for (int j = 1; j <= n; ++j) {
+    Run_Arrays.TXV(j, 1) = x[static_cast<size_t>(j - 1)];
+    Run_Arrays.Y(j, 1) = 100.0f;
+    Run_Arrays.VAR(j, 1) = 100.0f;
+  }
+  pat.Pattern_Values(Pattern_Slot_Zero) = -51.9252f;
+  pat.Pattern_Values(Pattern_Slot_Dtt1) = 22598.593f;
+  pat.Pattern_Values(Pattern_Slot_Dtt2) = 0.608482f;
+  auto& v = pp.Params.Values;
+  const float A = static_cast<float>(1 / (a * a));
+  v(Slot_Cell_A) = v(Slot_Cell_A + 1) = v(Slot_Cell_A + 2) = A;
+  v(Slot_Scale) = 1.0f;
+  v(Slot_Sig0) = 359.63f;
+  v(Slot_Sig1) = -316.07f;
+  v(Slot_Sig2) = 84.534f;
+  v(Slot_Gam1) = 2.0f;
+  v(Slot_Alpha1) = 0.113971f;
+  v(Slot_Beta0) = 0.0192206f;
+  v(Slot_Beta1) = 0.0695794f;
+  for (int u = 1; u <= nref; ++u) {
+    const Hkl& q = r[static_cast<size_t>(u - 1)];
+    Run_Arrays.IREFS(u, 1) = Pack_Reflection_Code(q.h, q.k, q.l, 1, 1);
+    Run_Arrays.REFS(u, 3, 1) = 1.0f;
+    Run_Arrays.FF(u, 1) = 100.0f;
+  }
+  pp.Phase_Ref_Count = nref;
+  int num = 0;
+  for (int s : {Slot_Scale, Slot_Sig0, Slot_Sig1, Slot_Sig2, Slot_Gam1, Slot_Alpha1, Slot_Beta0, Slot_Beta1,
+                Slot_Cell_A, Slot_Cell_A + 1, Slot_Cell_A + 2}) {
+    if (num >= nparam) break;
+    pp.Params.Numbers(s) = ++num;
+    pp.Params.Codes(s) = 1.0f;
+  }
+  for (int s : {Pattern_Slot_Zero, Pattern_Slot_Dtt1, Pattern_Slot_Dtt2}) {
+    if (num >= nparam) break;
+    pat.Pattern_Numbers(s) = ++num;
+    pat.Pattern_Codes(s) = 1.0f;
+  }
+  Run_Arrays.Param.N_Refined = nparam;
+  int g = 0, l = 0;
+  for (int u = 1; u <= nref; ++u) Reflection_Profile_TOF(u, 1, g, l);
+  Order_Contributing_Reflections(1, n);
+  const double ranges = pairs(n);
+  Evaluate_Pattern_Profile_TOF(1, g, l);
+  long long blocks = 0;
+  for (auto _ : state) {
+    const long long b0 = korv_bench::heap_allocations();
+    Evaluate_Pattern_Profile_TOF(1, g, l);
+    blocks += korv_bench::heap_allocations() - b0;
+    benchmark::DoNotOptimize(Run_Arrays.YC(n / 2, 1));
+  }
+  state.counters["pairs_per_s"] = benchmark::Counter(ranges * static_cast<double>(state.iterations()),
+                                                     benchmark::Counter::kIsRate);
+  state.counters["reflections"] = nref;
+  state.counters["heap_blocks_per_cycle"] =
+      static_cast<double>(blocks) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  Deallocate_Run_Arrays();
+}
+BENCHMARK(PatternTOF)->ArgName("params")->Arg(0)->Arg(14)->Unit(benchmark::kMillisecond);
 
 }  // namespace
