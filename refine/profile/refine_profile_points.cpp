@@ -129,6 +129,9 @@ void Order_Contributing_Reflections(int t, int n) {
     } else if (pat.Uni == 1) {
       const float d = ra.REFS(i, 4, t);
       sc = gv(Pattern_Slot_Zero) + pat.Pcr.IRF_Zero + (gv(3) + pat.Pcr.IRF_Dtt2) * d * d;
+    } else if (pat.Uni == 2) {
+      const float d = ra.REFS(i, 4, t);
+      sc = gv(Pattern_Slot_Zero) + (gv(3) + pat.Pcr.IRF_Dtt2) / (d * d);
     }
     int jl = point_index(t, n, pos - l + sc);
     int jh = point_index(t, n, pos + r + sc);

@@ -13,6 +13,7 @@
 #include "refine_peak_shapes.h"
 #include "refine_profile_background.h"
 #include "refine_profile_reflections.h"
+#include "refine_profile_ed.h"
 #include "refine_profile_tof.h"
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
@@ -138,13 +139,15 @@ class ProfileEngine : public ::testing::Test {
   // One cycle's profile: reflections, ordering, points in the binding order.
   void cycle(int* gauss = nullptr, int* lorentz = nullptr) {
     int g = 0, l = 0;
-    const bool tof = pat().Uni == 1;
+    const int uni = pat().Uni;
     for (int u = 1; u <= pp().Phase_Ref_Count; ++u) {
-      if (tof) Reflection_Profile_TOF(u, 1, g, l);
+      if (uni == 1) Reflection_Profile_TOF(u, 1, g, l);
+      else if (uni == 2) Reflection_Profile_Energy(u, 1, g, l);
       else Reflection_Profile_CW(u, 1, g, l);
     }
     Order_Contributing_Reflections(1, pat().NPTS);
-    if (tof) Evaluate_Pattern_Profile_TOF(1, g, l);
+    if (uni == 1) Evaluate_Pattern_Profile_TOF(1, g, l);
+    else if (uni == 2) Evaluate_Pattern_Profile_Energy(1, g, l);
     else Evaluate_Pattern_Profile(1, g, l);
     if (gauss) *gauss = g;
     if (lorentz) *lorentz = l;
@@ -473,6 +476,41 @@ class ProfileDerivatives : public ProfileEngine {
     pat().Pattern_Values(Pattern_Slot_Lambda) = pat().Pattern_Lambda(1);
   }
 
+  // Silicon (a = 5.43102 A) on an energy-dispersive detector at 2theta =
+  // 10 deg: E1 = 12.398419/(2 sin 5 deg) = 71.1283 keV A, 20 .. 59.98 keV
+  // in steps of 0.02 keV.
+  void energy_grid(int npr) {
+    Refine_Pattern_Type& p = pat();
+    p.Uni = 2;
+    grid(20.0f, 0.02f, 2000);
+    p.Pattern_Values(Pattern_Slot_Zero) = 0.05f;
+    p.Pattern_Values(2) = static_cast<float>(12.398419 / (2 * std::sin(5.0 / kDeg)));
+    p.Pattern_Values(3) = 0.02f;
+    const double a = 5.43102;
+    cell(orthorhombic(a, a, a));
+    std::vector<Refl> r;
+    for (int h = 0; h <= 12; ++h)
+      for (int k = 0; k <= h; ++k)
+        for (int l = 0; l <= k; ++l) {
+          const bool all_odd = h % 2 && k % 2 && l % 2, all_even = h % 2 == 0 && k % 2 == 0 && l % 2 == 0;
+          if (!(all_odd || (all_even && (h + k + l) % 4 == 0)) || h + k + l == 0) continue;
+          const double d = a / std::sqrt(double(h * h + k * k + l * l));
+          const double e = 0.05 + p.Pattern_Values(2) / d + 0.02 / (d * d);
+          if (e > 21 && e < 59) r.push_back({h, k, l, 1, static_cast<float>(60 + 11 * ((h + k) % 5)), e});
+        }
+    std::stable_sort(r.begin(), r.end(), [](const Refl& u, const Refl& w) { return u.tth < w.tth; });
+    store(r);
+    pp().Npr = npr;
+    v(Slot_U) = 1.0e-5f;
+    v(Slot_V) = 1.0e-3f;
+    v(Slot_W) = 0.01f;
+    v(Slot_X) = npr == 7 ? 1.0e-3f : 2.0e-3f;
+    v(Slot_Y) = 0.02f;
+    v(Slot_Shape1) = 0.3f;
+    v(Slot_Scale) = 2.0f;
+    p.Wdt = 2000.0f;
+  }
+
   // NAC (I2_13, a = 10.251218 A) on the POWGEN bank of the real set: its
   // logarithmic bins (6776 us, ratio 1.0004) from 30000 to 36000 us, the
   // calibration Zero -51.925, difC 22598.593, difA 0.60848 and the bank's
@@ -746,6 +784,54 @@ TEST_F(ProfileDerivativeCases, TimeOfFlightOnTheNacGrid) {
       }
       check(ps, mult, "NAC Npr " + std::to_string(npr));
       TearDown();
+    }
+  }
+}
+
+TEST_F(ProfileDerivatives, EnergyPositionsAndWidthsByHand) {
+  energy_grid(7);
+  int g = 0, l = 0;
+  Run_Arrays.IREFS(1, 1) = Pack_Reflection_Code(2, 2, 0, 1, 1);
+  Reflection_Profile_Energy(1, 1, g, l);
+  // (2 2 0): d = 1.920161 A, E0 = 71.1283/d = 37.0428 keV; E = 0.05 + E0 + 0.02/d^2.
+  const double d = 5.43102 / std::sqrt(8.0), e0 = 12.398419 / (2 * std::sin(5.0 / kDeg)) / d;
+  EXPECT_NEAR(Run_Arrays.REFS(1, 4, 1), d, 1e-5);
+  EXPECT_NEAR(Run_Arrays.REFS(1, 2, 1), e0, 1e-4);
+  EXPECT_NEAR(e0, 37.0428, 1e-3);
+  // H_G^2 = W + V E0 + U E0^2, gamma = X E0 + Y.
+  EXPECT_NEAR(Run_Arrays.HALFG(1, 1), std::sqrt(0.01 + 1e-3 * e0 + 1e-5 * e0 * e0), 1e-5);
+  EXPECT_NEAR(Run_Arrays.HALFL(1, 1), 1e-3 * e0 + 0.02, 1e-5);
+}
+
+TEST_F(ProfileDerivativeCases, EnergyDispersiveSilicon) {
+  for (int npr : {7, 5}) {
+    for (float mult : {1.0f, -1.0f, 0.5f}) {
+      for (bool positions : {false, true}) {
+        SetUp();
+        energy_grid(npr);
+        std::vector<Fd_Param> ps;
+        if (positions) {
+          // The calibration and the cell move the positions alone (as the
+          // cell does on angle patterns): widths independent of E0 here.
+          // Steps of a tenth of sigma = 0.085 keV; energies near 50 keV are
+          // held to 4e-6 keV, which bounds the tolerance.
+          v(Slot_U) = v(Slot_V) = v(Slot_X) = 0.0f;
+          v(Slot_W) = 0.04f;
+          ps = {{"Zero", Pattern_Slot_Zero, true, 0.01f, 2e-3},
+                {"StE1", 2, true, 0.01f, 2e-3},
+                {"StE2", 3, true, 0.008f, 2e-3},
+                {"Cell_A", Slot_Cell_A, false, 1.2e-5f, 2e-3}};
+        } else {
+          ps = {{"Scale", Slot_Scale, false, 1e-2f}, {"U", Slot_U, false, 1e-6f},
+                {"V", Slot_V, false, 1e-4f},         {"W", Slot_W, false, 1e-3f},
+                {"GauSiz", Slot_GauSiz, false, 1e-3f}, {"X", Slot_X, false, 2e-4f},
+                {"Zero", Pattern_Slot_Zero, true, 0.01f}};
+          if (npr == 7) ps.push_back({"Y", Slot_Y, false, 2e-3f});
+          else ps.push_back({"Shape1", Slot_Shape1, false, 1e-2f});
+        }
+        check(ps, mult, std::string("energy Npr ") + std::to_string(npr) + (positions ? " positions" : ""));
+        TearDown();
+      }
     }
   }
 }
