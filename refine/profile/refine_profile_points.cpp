@@ -89,6 +89,50 @@ Asymmetry asymmetry(float z, float tant, float tan2t, const korv::Array1<float>&
   return r;
 }
 
+// Reflections of pattern t with their six REFS items (Ls3), a header
+// before every hundredth.
+void list_reflections(int t, int nref) {
+  if (!korv::io::unit_connected(7)) return;
+  const Run_Arrays_Type& ra = Run_Arrays;
+  bool with_k = false;
+  for (int i = 1; i <= nref; ++i) {
+    const Reflection_Code_Parts c = Unpack_Reflection_Code(ra.IREFS(i, t));
+    if ((i - 1) % 100 == 0) {
+      with_k = Job.Phases(c.phase).Nvk != 0;
+      korv::io::write_fmt(7, "(a)",
+                          with_k ? " No.  Code    H   K   L  IVK   Phase      Hw           2THETA/TOF "
+                                 : " No.  Code    H   K   L  Phase      Hw           2THETA/TOF   ");
+    }
+    if (with_k)
+      korv::io::write_fmt(7, "(i6,i5,3i4,i5,i6,6f13.4)", i, c.w, c.h, c.k, c.l, ra.IHKL(i, t), c.phase, ra.REFS(i, 1, t),
+                          ra.REFS(i, 2, t), ra.REFS(i, 3, t), ra.REFS(i, 4, t), ra.REFS(i, 5, t), ra.REFS(i, 6, t));
+    else
+      korv::io::write_fmt(7, "(i6,i5,3i4,i6,6f13.4)", i, c.w, c.h, c.k, c.l, c.phase, ra.REFS(i, 1, t), ra.REFS(i, 2, t),
+                          ra.REFS(i, 3, t), ra.REFS(i, 4, t), ra.REFS(i, 5, t), ra.REFS(i, 6, t));
+  }
+}
+
+// Points of pattern t with their observed value, background, net value,
+// variance and contributing range (Ls2 = 1).
+void list_points(int t, int n) {
+  if (!korv::io::unit_connected(7) || n < 1) return;
+  const Run_Arrays_Type& ra = Run_Arrays;
+  const Refine_Pattern_Type& pat = Job.Patterns(t);
+  static const char* const names[] = {"  2theta  ", " T.O.F. us", "Energy Kev", "  Q-value ", "  S-value "};
+  const std::string name = (pat.Uni >= 0 && pat.Uni <= 4) ? names[pat.Uni] : names[0];
+  if (pat.Const_Step != 0)
+    korv::io::write_fmt(7, "(a,f12.4,a,f12.4,a,f10.5,a,a)", " Pattern from ", ra.TXV(1, t), " to", ra.TXV(n, t),
+                        " in steps of ", pat.Step, " ", name);
+  else
+    korv::io::write_fmt(7, "(a,f12.4,a,f12.4,a,a)", "Pattern from ", ra.TXV(1, t), " to ", ra.TXV(n, t), " in", name);
+  korv::io::write_fmt(7, "(a)", "   " + name + "       Ytotal         Backg" + "         Ynet      Variance  K11  K21");
+  for (int j = 1; j <= n; ++j) {
+    const float b = Point_Background_Value(j, t);
+    korv::io::write_fmt(7, "(f12.4,4f14.3,2i6)", ra.TXV(j, t), ra.Y(j, t), b, ra.Y(j, t) - b, ra.VAR(j, t),
+                        ra.KR_First(j, t), ra.KR_Last(j, t));
+  }
+}
+
 }  // namespace
 
 void Order_Contributing_Reflections(int t, int n) {
@@ -102,6 +146,7 @@ void Order_Contributing_Reflections(int t, int n) {
     ra.KR_First(j, t) = 0;
     ra.KR_Last(j, t) = 0;
   }
+  if (pat.Ls3 != 0) list_reflections(t, nref);
   const korv::Array1<float>& gv = pat.Pattern_Values;
   for (int i = 1; i <= nref; ++i) {
     const int p = Unpack_Reflection_Code(ra.IREFS(i, t)).phase;
@@ -162,6 +207,7 @@ void Order_Contributing_Reflections(int t, int n) {
       break;
     }
   }
+  if (pat.Ls2 == 1) list_points(t, n);
   bool any = false;
   for (int j = 1; j <= n; ++j) {
     const int f = ra.KR_First(j, t);

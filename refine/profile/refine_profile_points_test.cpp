@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "korv_io_units.h"
 #include "refine_dimensions.h"
 #include "refine_job_model.h"
 #include "refine_peak_shapes.h"
@@ -356,6 +358,52 @@ TEST_F(ProfileEngine, RangesHoldReflectionIndicesPastTheOldPackingLimit) {
   EXPECT_EQ(Run_Arrays.KR_First(6, 1), 1);
   EXPECT_EQ(Run_Arrays.KR_Last(6, 1), 50000);
   EXPECT_EQ(Run_Arrays.KR_First(7, 1), 0);
+}
+
+TEST_F(ProfileEngine, ReflectionAndPointListings) {
+  pat().Pattern_Lambda(1) = 1.54056f;
+  cell(orthorhombic(5.43102, 5.43102, 5.43102));
+  grid(20.0f, 0.5f, 60);
+  store({{1, 1, 1, 1, 10.0f, 0}, {2, 2, 0, 1, 10.0f, 0}});
+  pat().Ls3 = 1;
+  pat().Ls2 = 1;
+  int g = 0, l = 0;
+  Reflection_Profile_CW(1, 1, g, l);
+  Reflection_Profile_CW(2, 1, g, l);
+  korv::io::open_unit_memory(7);
+  Order_Contributing_Reflections(1, pat().NPTS);
+  const std::string out = korv::io::memory_contents(7);
+  korv::io::close_unit(7);
+  std::vector<std::string> lines;
+  for (size_t a = 0, b; a < out.size(); a = b + 1) {
+    b = out.find('\n', a);
+    if (b == std::string::npos) b = out.size();
+    lines.push_back(out.substr(a, b - a));
+  }
+  ASSERT_GE(lines.size(), 5u + 60u);
+  EXPECT_EQ(lines[0], " No.  Code    H   K   L  Phase      Hw           2THETA/TOF   ");
+  // Reflection 1: code 1, (1 1 1), phase 1, H = 0.2, 2theta 28.4412.
+  std::istringstream r1(lines[1]);
+  int i = 0, w = 0, h = 0, k = 0, ll = 0, ph = 0;
+  double hw = 0, tth = 0;
+  r1 >> i >> w >> h >> k >> ll >> ph >> hw >> tth;
+  EXPECT_EQ(i, 1);
+  EXPECT_EQ(w, 1);
+  EXPECT_EQ(h + k + ll, 3);
+  EXPECT_EQ(ph, 1);
+  EXPECT_NEAR(hw, 0.2, 1e-4);
+  EXPECT_NEAR(tth, 28.4412, 1e-4);
+  EXPECT_NE(lines[3].find(" Pattern from "), std::string::npos);
+  EXPECT_NE(lines[3].find(" in steps of "), std::string::npos);
+  EXPECT_EQ(lines[4], "     2theta         Ytotal         Backg         Ynet      Variance  K11  K21");
+  // Point 18 (28.5 deg) lies in the window of (111): its range is 1 .. 1.
+  std::istringstream p18(lines[5 + 17]);
+  double x = 0, yo = 0, b = 0, net = 0, var = 0;
+  int f = -1, la = -1;
+  p18 >> x >> yo >> b >> net >> var >> f >> la;
+  EXPECT_NEAR(x, 28.5, 1e-4);
+  EXPECT_EQ(f, 1);
+  EXPECT_EQ(la, 1);
 }
 
 TEST_F(ProfileEngine, OverlapLimitIsMaxOverlAndOneMoreStops) {
