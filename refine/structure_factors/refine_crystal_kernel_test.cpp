@@ -15,7 +15,11 @@
 #include "korv_io_units.h"
 #include "korv_test_groups.h"
 #include "korv_text.h"
+#include "refine_dimensions.h"
 #include "refine_job_model.h"
+#include "refine_profile_kernel.h"
+#include "refine_profile_reflections.h"
+#include "refine_reflections.h"
 #include "refine_run_arrays.h"
 #include "refine_scatterers.h"
 
@@ -216,6 +220,51 @@ TEST_F(CrystalKernel, AgreesWithDirectSummation) {
       }
     }
   }
+}
+
+// The powder reflection routine takes F^2 from the crystal kernel once the
+// structure-factor folder has installed it; a profile-matching phase keeps
+// its stored F^2.
+TEST_F(CrystalKernel, PowderReflectionsTakeTheirF2FromTheKernel) {
+  build(lamno3(), 1);
+  Run_Dimensions.NPATT = 1;
+  Run_Dimensions.MaxPOINT = 10;
+  Run_Dimensions.MaxREFLX = 10;
+  Run_Dimensions.MaxPARAM = 4;
+  Run_Dimensions.MaxOVERL = 10;
+  ASSERT_TRUE(Allocate_Run_Arrays(Job));
+  auto& ph = Job.Phases(1);
+  ph.Jbt = 0;
+  ph.Nsym = G.Num_Ops;
+  ph.Cen = cen();
+  auto& pat = Job.Patterns(1);
+  pat.Pattern_Lambda(1) = 1.5403f;
+  auto& pp = pat.Phase(1);
+  pp.Contribution = 1;
+  pp.Npr = 5;
+  auto& v = pp.Params.Values;
+  v(Slot_Scale) = 1.0f;
+  v(Slot_W) = 0.04f;
+  v(Slot_Cell_A) = float(1 / (st.a * st.a));
+  v(Slot_Cell_A + 1) = float(1 / (st.b * st.b));
+  v(Slot_Cell_A + 2) = float(1 / (st.c * st.c));
+  Install_Profile_Structure_Factor();
+  int g = 0, l = 0;
+  for (const auto& h : Hkl) {
+    Run_Arrays.IREFS(1, 1) = Pack_Reflection_Code(int(h[0]), int(h[1]), int(h[2]), 1, 1);
+    Run_Arrays.FF(1, 1) = -1.0f;
+    Reflection_Profile_CW(1, 1, g, l);
+    const double mh[3] = {-h[0], -h[1], -h[2]};
+    const double ref = 0.5 * (std::norm(direct(h)) + std::norm(direct(mh)));
+    EXPECT_NEAR(Run_Arrays.FF(1, 1), ref, 1e-4 * ref + 1e-6) << h[0] << h[1] << h[2];
+    EXPECT_FLOAT_EQ(Run_Arrays.CORR(1, 1), 1.0f);
+  }
+  ph.Jbt = 2;
+  Run_Arrays.FF(1, 1) = 123.0f;
+  Reflection_Profile_CW(1, 1, g, l);
+  EXPECT_FLOAT_EQ(Run_Arrays.FF(1, 1), 123.0f);
+  Reflection_Structure_Factor = nullptr;
+  Deallocate_Run_Arrays();
 }
 
 TEST_F(CrystalKernel, CentricPhaseIsRealAndAcentricAnomalousPhaseDiffersFromItsFriedelMate) {

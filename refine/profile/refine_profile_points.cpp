@@ -1,0 +1,677 @@
+#include "refine_profile_points.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+#include "korv_powderprofiles_finger.h"
+#include "refine_dimensions.h"
+#include "refine_job_model.h"
+#include "refine_messages.h"
+#include "refine_peak_shapes.h"
+#include "refine_profile_background.h"
+#include "refine_profile_points_internal.h"
+#include "refine_profile_reflections.h"
+#include "refine_reflections.h"
+#include "refine_run_arrays.h"
+#include "refine_tch.h"
+
+namespace refine {
+
+Profile_Cycle_Type Profile_Cycle;
+Profile_Kind_Table Profile_Kinds;
+
+namespace {
+
+constexpr float k_deg = 57.29578f;
+constexpr int k_kinds = static_cast<int>(Param_Kind::Count);
+
+Profile_Kind_Table& kinds = Profile_Kinds;
+
+int n_phases() { return Job.Phases.size(); }
+
+// Index of the point at x in the abscissae TXV(1..n, t): j with
+// TXV(j) <= x < TXV(j + 1), 0 below the first, n at or above the last.
+int locate_point(int t, int n, float x) {
+  const korv::Array2<float>& txv = Run_Arrays.TXV;
+  if (n < 1 || x < txv(1, t)) return 0;
+  if (x >= txv(n, t)) return n;
+  int lo = 1, hi = n;
+  while (hi - lo > 1) {
+    const int mid = (lo + hi) / 2;
+    if (txv(mid, t) <= x) lo = mid; else hi = mid;
+  }
+  return lo;
+}
+
+int point_index(int t, int n, float x) {
+  const Refine_Pattern_Type& pat = Job.Patterns(t);
+  if (pat.Const_Step != 0 && pat.Step != 0.0f) return static_cast<int>((x - pat.Thmin) / pat.Step + 1.5f);
+  return locate_point(t, n, x);
+}
+
+void overlap_failure(int t, int j, int m) {
+  const Refine_Pattern_Type& pat = Job.Patterns(t);
+  Show_Message(" Excessive peak overlap! (see *.OUT)");
+  if (korv::io::unit_connected(7)) {
+    korv::io::write_fmt(7, "(a,i3)", " => Excessive peak overlap for pattern ", t);
+    korv::io::write_fmt(7, "(a,i6,a,i6,a)", "    at the ", j, "th step there are ", m, " reflections");
+    korv::io::write_fmt(7, "(a)", " => Solutions: ");
+    korv::io::write_fmt(7, "(a,f8.3)", "    Decrease the value of *WDT* which is now ", pat.Wdt);
+    korv::io::write_fmt(7, "(a)", "    Perhaps the FWHM parameters give too broad peaks");
+    korv::io::write_fmt(7, "(a)", "    Change the starting values of FWHM parameters!");
+    korv::io::write_fmt(7, "(a)", "    The maximun allowed number of reflections contributing");
+    korv::io::write_fmt(7, "(a,i6)", "    to a single point is: ", Run_Dimensions.MaxOVERL);
+  }
+  Stop_Warning_Box(" Excessive peak overlap", 1);
+}
+
+// Asymmetry factor A = 1 - a(z) of the Gaussian-derivative correction and
+// dA/dz.  A is raised to 1.0e-4 (then dA/dz = 0) when not positive.
+struct Asymmetry {
+  float A = 1.0f, dA = 0.0f, Fa = 0.0f, Fb = 0.0f;
+};
+Asymmetry asymmetry(float z, float tant, float tan2t, const korv::Array1<float>& v) {
+  Asymmetry r;
+  const float e = Gauss_Asymmetry_Terms(z, r.Fa, r.Fb);
+  const float dFa = 2.0f * e * (1.0f - 2.0f * z * z);
+  const float dFb = dFa * (4.0f * z * z - 3.0f) + 8.0f * z * r.Fa;
+  const float a = (v(Slot_Asy1) * r.Fa + v(Slot_Asy2) * r.Fb) / tant + (v(Slot_Asy3) * r.Fa + v(Slot_Asy4) * r.Fb) / tan2t;
+  const float da = (v(Slot_Asy1) * dFa + v(Slot_Asy2) * dFb) / tant + (v(Slot_Asy3) * dFa + v(Slot_Asy4) * dFb) / tan2t;
+  r.A = 1.0f - a;
+  r.dA = -da;
+  if (r.A <= 0.0f) {
+    r.A = 0.0001f;
+    r.dA = 0.0f;
+  }
+  return r;
+}
+
+// Reflections of pattern t with their six REFS items (Ls3), a header
+// before every hundredth.
+void list_reflections(int t, int nref) {
+  if (!korv::io::unit_connected(7)) return;
+  const Run_Arrays_Type& ra = Run_Arrays;
+  bool with_k = false;
+  for (int i = 1; i <= nref; ++i) {
+    const Reflection_Code_Parts c = Unpack_Reflection_Code(ra.IREFS(i, t));
+    if ((i - 1) % 100 == 0) {
+      with_k = Job.Phases(c.phase).Nvk != 0;
+      korv::io::write_fmt(7, "(a)",
+                          with_k ? " No.  Code    H   K   L  IVK   Phase      Hw           2THETA/TOF "
+                                 : " No.  Code    H   K   L  Phase      Hw           2THETA/TOF   ");
+    }
+    if (with_k)
+      korv::io::write_fmt(7, "(i6,i5,3i4,i5,i6,6f13.4)", i, c.w, c.h, c.k, c.l, ra.IHKL(i, t), c.phase, ra.REFS(i, 1, t),
+                          ra.REFS(i, 2, t), ra.REFS(i, 3, t), ra.REFS(i, 4, t), ra.REFS(i, 5, t), ra.REFS(i, 6, t));
+    else
+      korv::io::write_fmt(7, "(i6,i5,3i4,i6,6f13.4)", i, c.w, c.h, c.k, c.l, c.phase, ra.REFS(i, 1, t), ra.REFS(i, 2, t),
+                          ra.REFS(i, 3, t), ra.REFS(i, 4, t), ra.REFS(i, 5, t), ra.REFS(i, 6, t));
+  }
+}
+
+// Points of pattern t with their observed value, background, net value,
+// variance and contributing range (Ls2 = 1).
+void list_points(int t, int n) {
+  if (!korv::io::unit_connected(7) || n < 1) return;
+  const Run_Arrays_Type& ra = Run_Arrays;
+  const Refine_Pattern_Type& pat = Job.Patterns(t);
+  static const char* const names[] = {"  2theta  ", " T.O.F. us", "Energy Kev", "  Q-value ", "  S-value "};
+  const std::string name = (pat.Uni >= 0 && pat.Uni <= 4) ? names[pat.Uni] : names[0];
+  if (pat.Const_Step != 0)
+    korv::io::write_fmt(7, "(a,f12.4,a,f12.4,a,f10.5,a,a)", " Pattern from ", ra.TXV(1, t), " to", ra.TXV(n, t),
+                        " in steps of ", pat.Step, " ", name);
+  else
+    korv::io::write_fmt(7, "(a,f12.4,a,f12.4,a,a)", "Pattern from ", ra.TXV(1, t), " to ", ra.TXV(n, t), " in", name);
+  korv::io::write_fmt(7, "(a)", "   " + name + "       Ytotal         Backg" + "         Ynet      Variance  K11  K21");
+  for (int j = 1; j <= n; ++j) {
+    const float b = Point_Background_Value(j, t);
+    korv::io::write_fmt(7, "(f12.4,4f14.3,2i6)", ra.TXV(j, t), ra.Y(j, t), b, ra.Y(j, t) - b, ra.VAR(j, t),
+                        ra.KR_First(j, t), ra.KR_Last(j, t));
+  }
+}
+
+}  // namespace
+
+void Order_Contributing_Reflections(int t, int n) {
+  Run_Arrays_Type& ra = Run_Arrays;
+  Refine_Pattern_Type& pat = Job.Patterns(t);
+  int nref = 0;
+  for (int p = 1; p <= n_phases(); ++p) nref += pat.Phase(p).Phase_Ref_Count;
+  Show_Message_Int(" Ordering reflections contributing to each point for pattern:", t, 0.0f, 1);
+  if (n_phases() > 1) Sort_Pattern_Reflections(t, Run_Dimensions.MaxREFLX, 1000);
+  for (int j = 1; j <= n; ++j) {
+    ra.KR_First(j, t) = 0;
+    ra.KR_Last(j, t) = 0;
+  }
+  if (pat.Ls3 != 0) list_reflections(t, nref);
+  const korv::Array1<float>& gv = pat.Pattern_Values;
+  for (int i = 1; i <= nref; ++i) {
+    const int p = Unpack_Reflection_Code(ra.IREFS(i, t)).phase;
+    const Pattern_Phase_Type& pp = pat.Phase(p);
+    const float h = ra.REFS(i, 1, t);
+    float l = h * pat.Wdt, r = l;
+    if (pp.Npr == 11) r = ra.HALFL(i, t) * pat.Wdt;
+    if (pat.Uni == 1 && pp.Npr != 7) {
+      // Back-to-back exponentials: the rise and decay tails (2 ln 2 / alpha, / beta).
+      const float a = ra.REFS(i, 5, t), b = ra.REFS(i, 6, t);
+      l = (a > 0.0f ? 1.3862944f / a : 0.0f) + h;
+      r = h + (b > 0.0f ? 1.3862944f / b : 0.0f);
+      l *= pat.Wdt;
+      r *= pat.Wdt;
+    }
+    const float pos = ra.REFS(i, 2, t);
+    float sc = 0.0f;
+    if (pat.Uni == 0) {
+      const korv::Array1<float>& v = pp.Params.Values;
+      const float th = pos * 0.5f / k_deg;
+      const bool ph = Job.Phases(p).Zero_Shift_Switch != 0;
+      sc = gv(Pattern_Slot_Zero) + (ph ? v(Slot_Zero_ph) : 0.0f) +
+           (gv(Pattern_Slot_SySin) + (ph ? v(Slot_SySin_ph) : 0.0f)) * std::sin(2.0f * th) +
+           (gv(Pattern_Slot_SyCos) + (ph ? v(Slot_SyCos_ph) : 0.0f)) * std::cos(th);
+    } else if (pat.Uni == 1) {
+      const float d = ra.REFS(i, 4, t);
+      sc = gv(Pattern_Slot_Zero) + pat.Pcr.IRF_Zero + (gv(3) + pat.Pcr.IRF_Dtt2) * d * d;
+    } else if (pat.Uni == 2) {
+      const float d = ra.REFS(i, 4, t);
+      sc = gv(Pattern_Slot_Zero) + (gv(3) + pat.Pcr.IRF_Dtt2) / (d * d);
+    }
+    int jl = point_index(t, n, pos - l + sc);
+    int jh = point_index(t, n, pos + r + sc);
+    if (jl < 2) jl = 1;
+    jl = std::min(jl, n);
+    jh = std::min(jh, n);
+    for (int j = jl; j <= jh; ++j) {
+      ra.KR_Last(j, t) = i;
+      if (ra.KR_First(j, t) == 0) ra.KR_First(j, t) = i;
+    }
+  }
+  const float x0 = ra.TXV(1, t);
+  for (int k = 1; k <= std::min(pat.Nex, Max_Excluded_Regions); ++k) {
+    if (pat.HighT(k) <= x0) continue;
+    int jl = std::max(point_index(t, n, pat.LowT(k)), 1);
+    const int jh = std::min(point_index(t, n, pat.HighT(k)), n);
+    for (int j = jl; j <= jh; ++j) {
+      ra.KR_First(j, t) = Excluded_Point_Mark;
+      ra.KR_Last(j, t) = 0;
+    }
+    if (jh == n) break;
+  }
+  // The first point whose range starts after reflection 1 takes the range
+  // from 1, so that the rows of the reflections before it are computed too.
+  for (int j = 1; j <= n; ++j) {
+    if (ra.KR_First(j, t) > 1) {
+      ra.KR_First(j, t) = 1;
+      break;
+    }
+  }
+  if (pat.Ls2 == 1) list_points(t, n);
+  bool any = false;
+  for (int j = 1; j <= n; ++j) {
+    const int f = ra.KR_First(j, t);
+    if (f <= 0) continue;
+    any = true;
+    const int m = ra.KR_Last(j, t) - f + 1;
+    if (m > Run_Dimensions.MaxOVERL) overlap_failure(t, j, m);
+  }
+  if (!any) Stop_Warning_Box(" NO REFLECTIONS FOUND -> Check your input data", 1);
+  if (pat.Uni == 0) {
+    for (int j = 1; j <= n; ++j) {
+      const int f = ra.KR_First(j, t);
+      if (f <= 0) continue;
+      if (pat.AsyLim <= ra.REFS(f, 2, t) && pat.Phase(1).Params.Numbers(Slot_Asy1) != 0) {
+        if (korv::io::unit_connected(7)) korv::io::write_fmt(7, "(a)", " => Asymmetry parameters usage invalid !!");
+        Show_Message(" Asymmetry parameters usage invalid !! ... Check RLIM or diminish WDT!");
+        Stop_Warning_Box(" Asymmetry parameters usage invalid !!", 1);
+      }
+      break;
+    }
+  }
+  for (int p = 1; p <= n_phases(); ++p) {
+    const Phase_Pattern_Params& pr = pat.Phase(p).Params;
+    if (std::fabs(pr.Values(12)) <= 1.0e-7f && std::fabs(pr.Values(13)) <= 1.0e-7f && pr.Numbers(13) != 0) {
+      if (korv::io::unit_connected(7)) korv::io::write_fmt(7, "(a)", " => Preferred orientation usage invalid !!");
+      Show_Message(" Preferred orientation usage invalid !!");
+      Stop_Warning_Box(" Preferred orientation usage invalid !!", 1);
+    }
+  }
+}
+
+void Resolve_Parameter_Kinds(int t) {
+  const int n = Run_Arrays.Param.N_Refined;
+  const int nph = n_phases();
+  kinds.reset(n, nph);
+  if (n <= 0) return;
+  const Refine_Pattern_Type& pat = Job.Patterns(t);
+  auto set = [&](int p, int num, Param_Kind k) { kinds.set(p, num, k); };
+  for (int p = 1; p <= nph; ++p) {
+    const Pattern_Phase_Type& pp = pat.Phase(p);
+    const korv::Array1<int>& nr = pp.Params.Numbers;
+    const int npr = pp.Npr;
+    for (int s = 0; s < 6; ++s) set(p, nr(Slot_Cell_A + s), Param_Kind::Position);
+    for (int s = 0; s < 3; ++s) set(p, nr(Slot_Shift1 + s), Param_Kind::Position);
+    for (int s = 0; s < 21; ++s) set(p, nr(Slot_Shift_Coef1 + s), Param_Kind::Position);
+    for (int s = 0; s < 3; ++s) set(p, nr(Slot_Zero_ph + s), Param_Kind::Position);
+    const Refine_Phase_Type& ph = Job.Phases(p);
+    for (int iv = 1; iv <= std::min(ph.Nvk, ph.Kvec_Numbers.rows()); ++iv)
+      for (int c = 1; c <= 3; ++c) set(p, ph.Kvec_Numbers(iv, c), Param_Kind::Position);
+    const Param_Kind g = npr == 11 ? Param_Kind::Gauss_Left : Param_Kind::Gauss_Width;
+    for (int s = 0; s < 3; ++s) {
+      set(p, nr(Slot_U + s), g);
+      set(p, nr(Slot_U2 + s), g);
+      set(p, nr(Slot_Ur + s), Param_Kind::Gauss_Right);
+    }
+    set(p, nr(Slot_GauSiz), Param_Kind::Gauss_Width);
+    for (int s = 0; s < 15; ++s) set(p, nr(Slot_Strain1 + s), Param_Kind::Strain);
+    set(p, nr(Slot_Asy1), Param_Kind::Asy1);
+    set(p, nr(Slot_Asy2), Param_Kind::Asy2);
+    set(p, nr(Slot_Asy3), Param_Kind::Asy3);
+    set(p, nr(Slot_Asy4), Param_Kind::Asy4);
+    set(p, nr(Slot_Shape1), Param_Kind::Shape);
+    switch (npr) {
+      case 7:
+        set(p, nr(Slot_Xi), Param_Kind::Strain_Mixing);
+        set(p, nr(Slot_X), Param_Kind::Lorentz_Slope);
+        set(p, nr(Slot_Y), Param_Kind::Lorentz_Width);
+        for (int s = 0; s < 9; ++s) set(p, nr(Slot_Size1 + s), Param_Kind::Size);
+        set(p, nr(Slot_S_L), Param_Kind::Axial_S);
+        set(p, nr(Slot_D_L), Param_Kind::Axial_D);
+        break;
+      case 12:
+        set(p, nr(Slot_Xi), Param_Kind::Shape);
+        set(p, nr(Slot_X), Param_Kind::Shape);
+        set(p, nr(Slot_S_L), Param_Kind::Axial_S);
+        set(p, nr(Slot_D_L), Param_Kind::Axial_D);
+        break;
+      case 4:
+        set(p, nr(Slot_X), Param_Kind::Tripled_X);
+        set(p, nr(Slot_Y), Param_Kind::Tripled_Y);
+        set(p, nr(Slot_S_L), Param_Kind::Tripled_Shp1);
+        set(p, nr(Slot_D_L), Param_Kind::Tripled_Shp2);
+        break;
+      case 11:
+        set(p, nr(Slot_Xi), Param_Kind::Shape);
+        set(p, nr(Slot_X), Param_Kind::Shape);
+        set(p, nr(Slot_S_L), Param_Kind::Shp1);
+        set(p, nr(Slot_D_L), Param_Kind::Shp2);
+        set(p, nr(Slot_Etar0), Param_Kind::Shape_Right);
+        set(p, nr(Slot_Xr), Param_Kind::Shape_Right);
+        break;
+      case 6:
+        set(p, nr(Slot_Xi), Param_Kind::Shape);
+        set(p, nr(Slot_X), Param_Kind::Shape);
+        set(p, nr(Slot_Y), Param_Kind::Shape);
+        break;
+      default:
+        set(p, nr(Slot_Xi), Param_Kind::Shape);
+        set(p, nr(Slot_X), Param_Kind::Shape);
+        break;
+    }
+    set(p, pat.Pattern_Numbers(Pattern_Slot_Zero), Param_Kind::Position);
+    set(p, pat.Pattern_Numbers(Pattern_Slot_SyCos), Param_Kind::Position);
+    set(p, pat.Pattern_Numbers(Pattern_Slot_SySin), Param_Kind::Position);
+    set(p, pat.Pattern_Numbers(Pattern_Slot_Lambda), Param_Kind::Position);
+  }
+  Set_Background_Kinds(t);
+}
+
+void Set_Background_Kinds(int t) {
+  const Refine_Pattern_Type& pat = Job.Patterns(t);
+  for (int s = Pattern_Slot_Bkg1; s <= Pattern_Slot_Bkg1 + 23 && s <= N_Pattern_Params; ++s)
+    for (int p = 1; p <= kinds.nph; ++p) kinds.set(p, pat.Pattern_Numbers(s), Param_Kind::Background);
+}
+
+Param_Kind Parameter_Kind(int j, int phase) {
+  if (j < 1 || j > kinds.n || phase < 1 || phase > kinds.nph) return Param_Kind::Intensity;
+  return kinds.kind[static_cast<size_t>(phase - 1) * kinds.n + (j - 1)];
+}
+
+void Point_Profile_CW(int j, int t, float x) {
+  Run_Arrays_Type& ra = Run_Arrays;
+  korv::Array1<float>& D = ra.Param.DERIV;
+  Refine_Pattern_Type& pat = Job.Patterns(t);
+  const int n_par = ra.Param.N_Refined;
+  const bool refine = std::abs(pat.Job) < 2;
+  const bool derivs = refine && n_par > 0 && kinds.n == n_par;
+  for (int i = 1; i <= n_par; ++i) D(i) = 0.0f;
+  Profile_State_Type& st = Profile_State;
+  st.tth_point = x;
+  st.use_hps = false;
+  const int first = Profile_Cycle.First, last = Profile_Cycle.Last;
+  float y = 0.0f;
+  const korv::Array1<float>& gv = pat.Pattern_Values;
+  const bool cos2 = Displacement_Follows_Cos2Theta(t);
+  const float wdt2 = pat.Wdt * pat.Wdt;
+  float F[k_kinds];
+  for (int k = (first > 0 ? first : 1); first > 0 && k <= last; ++k) {
+    const int p = Unpack_Reflection_Code(ra.IREFS(k, t)).phase;
+    Pattern_Phase_Type& pp = pat.Phase(p);
+    if (pp.Contribution == 0) continue;
+    const korv::Array1<float>& v = pp.Params.Values;
+    const int npr = pp.Npr;
+    const int slot = Profile_Ring_Slot(k);
+    const float tth_k = ra.REFS(k, 2, t), hk = ra.REFS(k, 1, t);
+    st.phase = p;
+    if (npr == 5 || npr == 11 || npr == 12) {
+      pp.Cur_Shape1 = v(Slot_Shape1) + v(Slot_X) * tth_k + v(Slot_Xi) * hk;
+      if (npr == 11) pp.Cur_Shape2 = v(Slot_Etar0) + v(Slot_Xr) * tth_k;
+    } else if (npr == 6) {
+      pp.Cur_Shape1 = v(Slot_Shape1) + 100.0f * v(Slot_X) / tth_k + 10000.0f * v(Slot_Y) / (tth_k * tth_k);
+      Pearson_VII_Value(t);
+    }
+    const bool use_asym = tth_k <= pat.AsyLim;
+    st.use_asym = use_asym;
+    st.fwhm = hk;
+    const float th = tth_k * 0.5f / k_deg;
+    const bool phs = Job.Phases(p).Zero_Shift_Switch != 0;
+    const float g = cos2 ? std::cos(2.0f * th) : std::cos(th);
+    // Position and distance in double: the shifts are small beside 2theta.
+    const double xk = static_cast<double>(gv(Pattern_Slot_Zero)) + tth_k + (phs ? v(Slot_Zero_ph) : 0.0f) +
+                      static_cast<double>(gv(Pattern_Slot_SySin) + (phs ? v(Slot_SySin_ph) : 0.0f)) *
+                          std::sin(2.0f * th) +
+                      static_cast<double>(gv(Pattern_Slot_SyCos) + (phs ? v(Slot_SyCos_ph) : 0.0f)) * g;
+    const float delta = static_cast<float>(static_cast<double>(x) - xk);
+    st.delta = delta;
+    st.tth_peak = static_cast<float>(xk);
+    float h_side = hk, eta_side = 0.0f, quarter = 0.0f;
+    if (npr == 7 || npr == 12) {
+      if (npr == 7) pp.Cur_Shape1 = ra.GAM(k, t);
+      st.s_l = ra.SL_I(k, t) + v(Slot_S_L);
+      st.d_l = ra.DL_I(k, t) + v(Slot_D_L);
+    } else if (npr == 11) {
+      st.fwhm_right = ra.HALFL(k, t);
+      quarter = 0.25f * (hk * (1.0126586f * pp.Cur_Shape1 + 2.128934f) +
+                         st.fwhm_right * (1.0126586f * pp.Cur_Shape2 + 2.128934f));
+      if (delta > 0.0f) {
+        h_side = st.fwhm_right;
+        eta_side = pp.Cur_Shape2;
+      } else {
+        eta_side = pp.Cur_Shape1;
+      }
+    }
+    const float z = delta / h_side;
+    const float q = z * z;
+    if (q > wdt2) continue;
+    const float tant = ra.TANN(slot), tan2t = ra.TANN2(slot);
+    if (npr == 4) {
+      st.x3 = v(Slot_X);
+      st.y3 = v(Slot_Y) + v(Slot_D_L) * tant;
+      st.d3 = v(Slot_S_L) * k_deg * tant;
+      pp.Cur_Shape1 = v(Slot_Shape1);
+    }
+    Asymmetry as;
+    if (use_asym) as = asymmetry(delta / hk, tant, tan2t, v);
+    const float omega = Profile_Value(t, npr, q, tth_k);
+    const float yk = omega * ra.REFS(k, 3, t) * as.A * v(Slot_Scale);
+    y += ra.FF(k, t) * ra.CORR(k, t) * yk;
+    if (!derivs) continue;
+
+    // d ln(Omega A) by kind.
+    for (int i = 0; i < k_kinds; ++i) F[i] = 0.0f;
+    F[static_cast<int>(Param_Kind::Intensity)] = 1.0f;
+    // ln A: dz/dx_k = -1/H, dz/dH = -z/H.
+    const float zk = delta / hk;
+    const float dlnA_dpos = use_asym ? -as.dA / (as.A * hk) : 0.0f;
+    const float dlnA_dH = use_asym ? -as.dA * zk / (as.A * hk) : 0.0f;
+    if (use_asym) {
+      F[static_cast<int>(Param_Kind::Asy1)] = as.Fa / as.A;
+      F[static_cast<int>(Param_Kind::Asy2)] = as.Fb / as.A;
+      F[static_cast<int>(Param_Kind::Asy3)] = as.Fa / as.A;
+      F[static_cast<int>(Param_Kind::Asy4)] = as.Fb / as.A;
+    }
+    if (npr == 7) {
+      if (omega > 1.0e-10f) {
+        const float hg = ra.HALFG(k, t), hl = ra.HALFL(k, t);
+        float dHg, dHl, dEg, dEl;
+        TCH_Derivatives(hg, hl, hk, dHg, dHl, dEg, dEl);
+        const float P = st.dprdt / omega + dlnA_dpos;
+        const float G = hg > 0.0f ? ((st.dprde * dEg + st.dprdg * dHg) / omega + dlnA_dH * dHg) / hg : 0.0f;
+        const float L = (st.dprde * dEl + st.dprdg * dHl) / omega + dlnA_dH * dHl;
+        const float hss = ra.HSS(slot), xi = v(Slot_Xi);
+        const float LS = hss > 0.0f ? L / hss : 0.0f;
+        F[static_cast<int>(Param_Kind::Position)] = P;
+        F[static_cast<int>(Param_Kind::Gauss_Width)] = 0.5f * G;
+        F[static_cast<int>(Param_Kind::Strain)] = xi * LS + G * tant * (1.0f - xi) * (1.0f - xi);
+        F[static_cast<int>(Param_Kind::Strain_Mixing)] = L + (xi - 1.0f) * hss * G * tant;
+        F[static_cast<int>(Param_Kind::Lorentz_Width)] = L;
+        F[static_cast<int>(Param_Kind::Size)] = L;
+        F[static_cast<int>(Param_Kind::Lorentz_Slope)] = L * tant;
+        F[static_cast<int>(Param_Kind::Axial_S)] = st.dprds / omega;
+        F[static_cast<int>(Param_Kind::Axial_D)] = st.dprdd / omega;
+      }
+    } else if (npr == 12) {
+      if (omega > 1.0e-10f) {
+        F[static_cast<int>(Param_Kind::Position)] = st.dprdt / omega + dlnA_dpos;
+        const float wd = (st.dprdg / omega + dlnA_dH) / (2.0f * hk);
+        F[static_cast<int>(Param_Kind::Gauss_Width)] = wd;
+        F[static_cast<int>(Param_Kind::Strain)] = wd;
+        F[static_cast<int>(Param_Kind::Shape)] = st.dprde / omega;
+        // eta moves with H through xi (as for code 5).
+        const float ch = v(Slot_Xi) * F[static_cast<int>(Param_Kind::Shape)] / (2.0f * hk);
+        F[static_cast<int>(Param_Kind::Gauss_Width)] += ch;
+        F[static_cast<int>(Param_Kind::Strain)] += ch;
+        F[static_cast<int>(Param_Kind::Axial_S)] = st.dprds / omega;
+        F[static_cast<int>(Param_Kind::Axial_D)] = st.dprdd / omega;
+      }
+    } else {
+      const float Dq = st.dprdx;
+      const float hs2 = h_side * h_side;
+      F[static_cast<int>(Param_Kind::Position)] = 2.0f * delta * Dq / hs2 + dlnA_dpos;
+      float nc = 1.0f;
+      if (npr == 11 && quarter > 0.0f) nc = h_side * 0.25f * (1.0126586f * eta_side + 2.128934f) / quarter;
+      const float wd = (2.0f * q * Dq - nc) / (2.0f * hs2) + dlnA_dH / (2.0f * hk);
+      F[static_cast<int>(Param_Kind::Strain)] = wd;
+      if (npr == 11) {
+        const bool right = delta >= 0.0f;
+        F[static_cast<int>(Param_Kind::Gauss_Left)] = right ? 0.0f : wd;
+        F[static_cast<int>(Param_Kind::Gauss_Right)] = right ? wd : 0.0f;
+        F[static_cast<int>(Param_Kind::Gauss_Width)] = wd;
+        const float tth_c = tth_k + gv(Pattern_Slot_SyCos) * g + gv(Pattern_Slot_SySin) * std::sin(2.0f * th);
+        F[static_cast<int>(Param_Kind::Shp1)] = tth_c <= 90.0f ? wd : 0.0f;
+        F[static_cast<int>(Param_Kind::Shp2)] = tth_c > 90.0f ? wd : 0.0f;
+        const float pv = eta_side / (1.0f + 4.0f * q) + (1.0f - eta_side) * std::exp(-2.7725887f * q);
+        if (std::fabs(pv) > 1.0e-10f) {
+          const float de = (1.0f / (1.0f + 4.0f * q) - std::exp(-2.7725887f * q)) / pv;
+          F[static_cast<int>(right ? Param_Kind::Shape_Right : Param_Kind::Shape)] = de;
+        }
+      } else {
+        F[static_cast<int>(Param_Kind::Gauss_Width)] = wd;
+      }
+      if (npr == 5) {
+        const float pv = Pseudo_Voigt_Shape(pp.Cur_Shape1, q);
+        if (pv > 1.0e-10f) F[static_cast<int>(Param_Kind::Shape)] = Pseudo_Voigt_Eta_Slope(q) / pv;
+        // eta = Shape1 + X 2theta + xi H moves with H: d eta/d(H^2) = xi/(2H).
+        const float ch = v(Slot_Xi) * F[static_cast<int>(Param_Kind::Shape)] / (2.0f * hk);
+        F[static_cast<int>(Param_Kind::Gauss_Width)] += ch;
+        F[static_cast<int>(Param_Kind::Strain)] += ch;
+      } else if (npr == 6) {
+        const korv::Vec<float, 7>& c = pp.PVII_Coef;
+        const float d = 1.0f + c(6) * q;
+        F[static_cast<int>(Param_Kind::Shape)] = c(5) - std::log(d) + c(3) * q / d;
+      } else if (npr == 4) {
+        const float raw = omega * hk;
+        if (std::fabs(raw) > 1.0e-10f) {
+          float o1 = 0.0f, o2 = 0.0f, o3 = 0.0f, o4 = 0.0f;
+          Tripled_PV_Derivatives(t, 1, o1);
+          Tripled_PV_Derivatives(t, 2, o2);
+          Tripled_PV_Derivatives(t, 3, o3);
+          Tripled_PV_Derivatives(t, 4, o4);
+          F[static_cast<int>(Param_Kind::Shape)] = o1 / raw;
+          F[static_cast<int>(Param_Kind::Tripled_X)] = o2 / raw;
+          F[static_cast<int>(Param_Kind::Tripled_Y)] = o3 / raw;
+          F[static_cast<int>(Param_Kind::Tripled_Shp1)] = o4 * k_deg * tant / raw;
+          F[static_cast<int>(Param_Kind::Tripled_Shp2)] = o3 * tant / raw;
+        }
+      }
+    }
+    const Param_Kind* kk = kinds.kind.data() + static_cast<size_t>(p - 1) * kinds.n;
+    for (int i = 1; i <= n_par; ++i) {
+      const float ds = ra.DERSTO(slot, i);
+      if (ds != 0.0f) D(i) += ds * yk * F[static_cast<int>(kk[i - 1])];
+    }
+  }
+  Finish_Point(j, t, x, y, derivs);
+}
+
+void Finish_Point(int j, int t, float x, float y, bool derivs) {
+  Run_Arrays_Type& ra = Run_Arrays;
+  korv::Array1<float>& D = ra.Param.DERIV;
+  const Refine_Pattern_Type& pat = Job.Patterns(t);
+  const int n_par = ra.Param.N_Refined;
+  const bool refine = std::abs(pat.Job) < 2;
+  if (derivs && pat.Bkg_Refinable) Add_Background_Derivatives(j, t, x, D);
+  if (Profile_Cycle.Jacobian && derivs)
+    for (int i = 1; i <= n_par; ++i) (*Profile_Cycle.Jacobian)(j, i) = D(i);
+  ra.YC(j, t) = y;
+  if (!refine) return;
+
+  const float yobs = ra.Y(j, t), var = ra.VAR(j, t);
+  const float b = Point_Background_Value(j, t);
+  const double r = static_cast<double>(yobs) - y - b;
+  double w = 0.0;
+  if (pat.Iwg == 2) {
+    const double vv = 0.2 * (2.0 * (static_cast<double>(y) + b) + yobs) / 3.0;
+    const double den = vv * vv + var;
+    w = den > 0.0 ? 1.0 / den : 0.0;
+  } else {
+    w = var > 0.0f ? 1.0 / static_cast<double>(var) : 0.0;
+  }
+  Profile_Cycle.Chi2_Sum += w * r * r;
+  if (!derivs || !Profile_Cycle.Normal_Equations) return;
+  const double wt = w * Profile_Cycle.Pattern_Weight(std::min(t, 80));
+  korv::Array2<double>& M = ra.RJAC;
+  korv::Array1<double>& V = ra.Param.VX;
+  // Rank-one update over the parameters that move this point.
+  int* nz = kinds.nz.data();
+  int m = 0;
+  for (int a = 1; a <= n_par; ++a)
+    if (D(a) != 0.0f) nz[m++] = a;
+  for (int ia = 0; ia < m; ++ia) {
+    const int a = nz[ia];
+    const double ga = static_cast<double>(D(a)) * wt;
+    V(a) += r * ga;
+    for (int ic = ia; ic < m; ++ic) M(a, nz[ic]) += ga * D(nz[ic]);
+  }
+}
+
+void PV_Point_Derivatives(int t, int k, int r, int s, float V, float omega, float a1, float a2, float m,
+                          bool no_size) {
+  Run_Arrays_Type& ra = Run_Arrays;
+  const int n_par = ra.Param.N_Refined;
+  if (n_par <= 0 || kinds.n != n_par) return;
+  const float om = omega * m;
+  if (!(om > 1.0e-6f)) return;
+  const Profile_State_Type& st = Profile_State;
+  const int p = Unpack_Reflection_Code(ra.IREFS(k, t)).phase;
+  const Pattern_Phase_Type& pp = Job.Patterns(t).Phase(p);
+  const float hg = ra.HALFG(k, t), hl = ra.HALFL(k, t), bs = ra.HSS(r), tw = ra.TANN(r);
+  const float xi = pp.Params.Values(Slot_Xi);
+  float dHg, dHl, dEg, dEl;
+  TCH_Derivatives(hg, hl, st.fwhm, dHg, dHl, dEg, dEl);
+  const float G = hg > 0.0f ? (dEg * st.dprde + dHg * st.dprdg) / (hg * om) : 0.0f;
+  const float L = (dEl * st.dprde + dHl * st.dprdg) / om;
+  const float R = bs > 0.0f ? L / bs : 0.0f;
+  const float P = st.dprdt / om;
+  float F[k_kinds];
+  for (int i = 0; i < k_kinds; ++i) F[i] = 1.0f;
+  F[static_cast<int>(Param_Kind::Position)] = P;
+  F[static_cast<int>(Param_Kind::Gauss_Width)] = 0.5f * G;
+  F[static_cast<int>(Param_Kind::Strain)] = xi * R + G * tw * (1.0f - xi) * (1.0f - xi);
+  F[static_cast<int>(Param_Kind::Strain_Mixing)] = (xi - 1.0f) * bs * G * tw + L;
+  F[static_cast<int>(Param_Kind::Lorentz_Width)] = L;
+  F[static_cast<int>(Param_Kind::Lorentz_Slope)] = L * tw;
+  F[static_cast<int>(Param_Kind::Size)] = no_size ? 1.0f : L;
+  F[static_cast<int>(Param_Kind::Background)] = 0.0f;
+  if (st.use_asym) {
+    F[static_cast<int>(Param_Kind::Axial_S)] = st.dprds / om;
+    F[static_cast<int>(Param_Kind::Axial_D)] = st.dprdd / om;
+    F[static_cast<int>(Param_Kind::Asy1)] = F[static_cast<int>(Param_Kind::Asy3)] = a1 / m;
+    F[static_cast<int>(Param_Kind::Asy2)] = F[static_cast<int>(Param_Kind::Asy4)] = a2 / m;
+  }
+  korv::Array1<float>& D = ra.Param.DERIV;
+  const Param_Kind* kk = kinds.kind.data() + static_cast<size_t>(p - 1) * kinds.n;
+  const korv::Array1<int>& nr = pp.Params.Numbers;
+  // Selected-reflection slots: H_G^2, H_L, position, tan^2 coefficient, 1/cos coefficient.
+  const float sel[5] = {0.5f * G, L, P, 0.5f * G, L};
+  for (int j = 1; j <= n_par; ++j) {
+    const float ds = ra.DERSTO(r, j);
+    if (ds == 0.0f) continue;
+    float c = F[static_cast<int>(kk[j - 1])];
+    if (s > 0)
+      for (int q = 0; q < 5; ++q)
+        if (nr(s + q) == j) c = sel[q];
+    D(j) += ds * V * c;
+  }
+}
+
+void Evaluate_Pattern_Profile(int t, int& gauss_flag, int& lorentz_flag) {
+  if (!korv::Prof_Val_Tables_Set) korv::init_prof_val();
+  Run_Arrays_Type& ra = Run_Arrays;
+  Refine_Pattern_Type& pat = Job.Patterns(t);
+  Resolve_Parameter_Kinds(t);
+  const int n = pat.NPTS;
+  Profile_Cycle.Chi2_Sum = 0.0;
+  Profile_Cycle.Points_With_Range = 0;
+  Profile_Cycle.Points_With_Reflections = 0;
+  for (int i = 1; i <= n; ++i) ra.YC(i, t) = 0.0f;
+  int next = 1;
+  for (int i = 1; i <= n; ++i) {
+    const int first = ra.KR_First(i, t), last = ra.KR_Last(i, t);
+    if (first == Excluded_Point_Mark) continue;
+    ++Profile_Cycle.Points_With_Range;
+    Profile_Cycle.First = first;
+    Profile_Cycle.Last = last;
+    if (first != 0 && last != 0) {
+      ++Profile_Cycle.Points_With_Reflections;
+      if (last >= next) {
+        for (int k = next; k <= last; ++k) Reflection_Profile_CW(k, t, gauss_flag, lorentz_flag);
+        next = last + 1;
+      }
+      Point_Profile_CW(i, t, ra.TXV(i, t));
+    } else if (pat.Bkg_Refinable) {
+      Point_Profile_CW(i, t, ra.TXV(i, t));
+    }
+  }
+}
+
+float Point_Reflection_Value_CW(int i, int k, int t, float& value) {
+  Run_Arrays_Type& ra = Run_Arrays;
+  Refine_Pattern_Type& pat = Job.Patterns(t);
+  const int p = Unpack_Reflection_Code(ra.IREFS(k, t)).phase;
+  Pattern_Phase_Type& pp = pat.Phase(p);
+  const korv::Array1<float>& v = pp.Params.Values;
+  const korv::Array1<float>& gv = pat.Pattern_Values;
+  const float x = ra.TXV(i, t);
+  const float tth = ra.REFS(k, 2, t), hk = ra.REFS(k, 1, t);
+  const float th = tth * 0.5f / k_deg;
+  const bool phs = Job.Phases(p).Zero_Shift_Switch != 0;
+  const float c = Displacement_Follows_Cos2Theta(t) ? std::cos(2.0f * th) : std::cos(th);
+  const float pos = tth + gv(Pattern_Slot_Zero) + (phs ? v(Slot_Zero_ph) : 0.0f) +
+                    c * (gv(Pattern_Slot_SyCos) + (phs ? v(Slot_SyCos_ph) : 0.0f)) +
+                    std::sin(2.0f * th) * (gv(Pattern_Slot_SySin) + (phs ? v(Slot_SySin_ph) : 0.0f));
+  Profile_State_Type& st = Profile_State;
+  st.phase = p;
+  st.s_l = v(Slot_S_L) + ra.SL_I(k, t);
+  st.d_l = v(Slot_D_L) + ra.DL_I(k, t);
+  st.fwhm = hk;
+  st.delta = x - pos;
+  st.tth_point = x;
+  st.tth_peak = pos;
+  st.use_asym = tth <= pat.AsyLim;
+  st.use_hps = false;
+  if (pp.Npr == 7) pp.Cur_Shape1 = ra.GAM(k, t);
+  float A = 1.0f;
+  if (st.use_asym) {
+    const float tant = std::tan(th), tan2t = std::tan(2.0f * th);
+    A = asymmetry(st.delta / hk, tant, tan2t, v).A;
+  }
+  if (!korv::Prof_Val_Tables_Set) korv::init_prof_val();
+  const float z = st.delta / hk;
+  const float omega = Profile_Value(t, pp.Npr, z * z, pos);
+  value = A * ra.REFS(k, 3, t) * omega * ra.CORR(k, t);
+  return value;
+}
+
+}  // namespace refine

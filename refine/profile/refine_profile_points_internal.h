@@ -1,0 +1,37 @@
+// Shared by the point routines of the pattern kinds (not part of the module
+// header): the kind table of the refined parameters and the end of a point.
+#pragma once
+
+#include <vector>
+
+#include "refine_profile_points.h"
+
+namespace refine {
+
+// Kinds of parameters 1..n of every phase of the pattern last resolved.
+struct Profile_Kind_Table {
+  int n = 0, nph = 0;
+  std::vector<Param_Kind> kind;  // (phase - 1) * n + (j - 1)
+  std::vector<int> nz;           // work: parameters with a derivative at the point
+  void reset(int n_par, int phases) {
+    n = n_par;
+    nph = phases;
+    kind.assign(static_cast<size_t>(n_par > 0 ? n_par : 0) * static_cast<size_t>(phases > 1 ? phases : 1),
+                Param_Kind::Intensity);
+    nz.assign(static_cast<size_t>(n_par > 0 ? n_par : 0), 0);
+  }
+  void set(int p, int num, Param_Kind k) {
+    if (num >= 1 && num <= n && p >= 1 && p <= nph) kind[static_cast<size_t>(p - 1) * n + (num - 1)] = k;
+  }
+};
+extern Profile_Kind_Table Profile_Kinds;
+
+// Background kinds of the pattern slots of t.
+void Set_Background_Kinds(int t);
+
+// The end of point j (abscissa x) of pattern t with peak sum y: background
+// derivatives, the Jacobian row, YC and, for a refinement, the point's
+// chi-square and normal-equation terms.
+void Finish_Point(int j, int t, float x, float y, bool derivs);
+
+}  // namespace refine

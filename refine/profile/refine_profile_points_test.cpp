@@ -1,0 +1,1183 @@
+#include "refine_profile_points.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "korv_io_units.h"
+#include "refine_dimensions.h"
+#include "refine_job_model.h"
+#include "refine_peak_shapes.h"
+#include "refine_profile_background.h"
+#include "refine_profile_reflections.h"
+#include "refine_profile_ed.h"
+#include "refine_profile_tof.h"
+#include "refine_reflections.h"
+#include "refine_run_arrays.h"
+#include "refine_shell_state.h"
+#include "refine_tch.h"
+
+namespace refine {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDeg = 180.0 / kPi;
+
+// Orthorhombic or hexagonal metric of a cell: A .. F of 1/d^2.
+struct Metric {
+  double A = 0, B = 0, C = 0, D = 0, E = 0, F = 0;
+  double q(double h, double k, double l) const {
+    return A * h * h + B * k * k + C * l * l + D * k * l + E * h * l + F * h * k;
+  }
+};
+Metric orthorhombic(double a, double b, double c) { return {1 / (a * a), 1 / (b * b), 1 / (c * c), 0, 0, 0}; }
+Metric hexagonal(double a, double c) {
+  const double g = 4.0 / (3.0 * a * a);
+  return {g, g, 1 / (c * c), 0, 0, g};
+}
+
+struct Refl {
+  int h = 0, k = 0, l = 0, w = 1;
+  float f2 = 0.0f;
+  double tth = 0.0;
+};
+
+// A small job of one pattern and one phase on a constant-step grid; the
+// phase is profile-matched (Jbt 2), so F^2 is what the fixture stores.
+class ProfileEngine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Create_Job_Model(Job, 1, 1, 0));
+    Run_Dimensions.NPATT = 1;
+    Run_Dimensions.MaxPOINT = 21000;
+    Run_Dimensions.MaxREFLX = 2000;
+    Run_Dimensions.MaxPARAM = 80;
+    Run_Dimensions.MaxOVERL = 1000;
+    ASSERT_TRUE(Allocate_Run_Arrays(Job));
+    Profile_State = Profile_State_Type{};
+    Profile_Cycle = Profile_Cycle_Type{};
+    Reflection_Structure_Factor = nullptr;
+    Message_Sink = [](std::string_view) {};
+    Refine_Pattern_Type& p = pat();
+    p.Uni = 0;
+    p.Wdt = 12.0f;
+    p.AsyLim = 0.0f;
+    p.Pattern_Lambda(1) = 1.5403f;
+    p.Ratio(2) = 0.0f;
+    ph().Jbt = 2;
+    pp().Contribution = 1;
+    pp().Npr = 5;
+    v(Slot_Scale) = 1.0f;
+    v(Slot_W) = 0.04f;
+  }
+  void TearDown() override {
+    Deallocate_Run_Arrays();
+    Reflection_Structure_Factor = nullptr;
+    Profile_Cycle = Profile_Cycle_Type{};
+    Message_Sink = nullptr;
+  }
+  Refine_Pattern_Type& pat() { return Job.Patterns(1); }
+  Refine_Phase_Type& ph() { return Job.Phases(1); }
+  Pattern_Phase_Type& pp() { return Job.Patterns(1).Phase(1); }
+  float& v(int slot) { return pp().Params.Values(slot); }
+
+  void grid(float x0, float step, int n) {
+    Refine_Pattern_Type& p = pat();
+    p.Const_Step = 1;
+    p.Thmin = x0;
+    p.Step = step;
+    p.NPTS = n;
+    p.Thmax = x0 + step * static_cast<float>(n - 1);
+    for (int j = 1; j <= n; ++j) {
+      Run_Arrays.TXV(j, 1) = x0 + step * static_cast<float>(j - 1);
+      Run_Arrays.VAR(j, 1) = 1.0f;
+    }
+  }
+  void cell(const Metric& m) {
+    const double c[6] = {m.A, m.B, m.C, m.D, m.E, m.F};
+    for (int i = 0; i < 6; ++i) v(Slot_Cell_A + i) = static_cast<float>(c[i]);
+  }
+  // Reflections of the metric between lo and hi degrees (h, k, l >= 0),
+  // sorted by position, with F^2 varying from one to the next.
+  std::vector<Refl> generate(const Metric& m, double lo, double hi, int hmax, bool second = false) {
+    std::vector<Refl> r;
+    for (int w = 1; w <= (second ? 2 : 1); ++w) {
+      const double lam = pat().Pattern_Lambda(w);
+      for (int h = 0; h <= hmax; ++h)
+        for (int k = 0; k <= hmax; ++k)
+          for (int l = 0; l <= hmax; ++l) {
+            const double s = std::sqrt(m.q(h, k, l)) * lam / 2;
+            if (h + k + l == 0 || s >= 1) continue;
+            const double tth = 2 * std::asin(s) * kDeg;
+            if (tth < lo || tth > hi) continue;
+            r.push_back({h, k, l, w, static_cast<float>(100 + 37 * ((h + 2 * k + 3 * l) % 5)), tth});
+          }
+    }
+    std::stable_sort(r.begin(), r.end(), [](const Refl& a, const Refl& b) { return a.tth < b.tth; });
+    return r;
+  }
+  void store(const std::vector<Refl>& r) {
+    for (size_t i = 0; i < r.size(); ++i) {
+      const int u = static_cast<int>(i) + 1;
+      Run_Arrays.IREFS(u, 1) = Pack_Reflection_Code(r[i].h, r[i].k, r[i].l, r[i].w, 1);
+      Run_Arrays.REFS(u, 3, 1) = 1.0f;
+      Run_Arrays.FF(u, 1) = r[i].f2;
+    }
+    pp().Phase_Ref_Count = static_cast<int>(r.size());
+  }
+  void number(int slot, int n, float mult = 1.0f) {
+    pp().Params.Numbers(slot) = n;
+    pp().Params.Codes(slot) = mult;
+  }
+  void number_pattern(int slot, int n, float mult = 1.0f) {
+    pat().Pattern_Numbers(slot) = n;
+    pat().Pattern_Codes(slot) = mult;
+  }
+  // One cycle's profile: reflections, ordering, points in the binding order.
+  void cycle(int* gauss = nullptr, int* lorentz = nullptr) {
+    int g = 0, l = 0;
+    const int uni = pat().Uni;
+    for (int u = 1; u <= pp().Phase_Ref_Count; ++u) {
+      if (uni == 1) Reflection_Profile_TOF(u, 1, g, l);
+      else if (uni == 2) Reflection_Profile_Energy(u, 1, g, l);
+      else Reflection_Profile_CW(u, 1, g, l);
+    }
+    Order_Contributing_Reflections(1, pat().NPTS);
+    if (uni == 1) Evaluate_Pattern_Profile_TOF(1, g, l);
+    else if (uni == 2) Evaluate_Pattern_Profile_Energy(1, g, l);
+    else Evaluate_Pattern_Profile(1, g, l);
+    if (gauss) *gauss = g;
+    if (lorentz) *lorentz = l;
+  }
+  std::vector<float> yc() {
+    std::vector<float> y(static_cast<size_t>(pat().NPTS));
+    for (int j = 1; j <= pat().NPTS; ++j) y[static_cast<size_t>(j - 1)] = Run_Arrays.YC(j, 1);
+    return y;
+  }
+};
+
+TEST_F(ProfileEngine, SiliconPositionAndWidthsByHand) {
+  // Si, a = 5.43102 A, Cu K-alpha1 1.54056 A: (111) at 2 asin(sqrt(3) lambda/(2a)):
+  // sin(theta) = 0.2456578, 2theta = 28.4412 deg; (220) at 47.3008 deg.
+  pat().Pattern_Lambda(1) = 1.54056f;
+  cell(orthorhombic(5.43102, 5.43102, 5.43102));
+  grid(20.0f, 0.01f, 2000);
+  store({{1, 1, 1, 1, 10.0f, 0}, {2, 2, 0, 1, 10.0f, 0}});
+  const float U = 0.02f, V = -0.01f, W = 0.005f, X = 0.03f, Y = 0.02f;
+  v(Slot_U) = U;
+  v(Slot_V) = V;
+  v(Slot_W) = W;
+  v(Slot_X) = X;
+  v(Slot_Y) = Y;
+  pp().Npr = 7;
+  int g = 0, l = 0;
+  Reflection_Profile_CW(1, 1, g, l);
+  Reflection_Profile_CW(2, 1, g, l);
+  EXPECT_NEAR(Run_Arrays.REFS(1, 2, 1), 28.4412, 1e-4);
+  EXPECT_NEAR(Run_Arrays.REFS(2, 2, 1), 47.3008, 1e-4);
+  EXPECT_NEAR(Run_Arrays.REFS(1, 4, 1), 5.43102 / std::sqrt(3.0), 1e-5);
+  // Caglioti and Lorentzian widths, and the TCH total width and mixing by hand.
+  const double th = 28.44124 / 2 / kDeg, t = std::tan(th);
+  const double hg = std::sqrt(U * t * t + V * t + W), hl = X * t + Y / std::cos(th);
+  const double H = std::pow(std::pow(hg, 5) + 2.69269 * std::pow(hg, 4) * hl + 2.42843 * std::pow(hg, 3) * hl * hl +
+                                4.47163 * hg * hg * std::pow(hl, 3) + 0.07842 * hg * std::pow(hl, 4) + std::pow(hl, 5),
+                            0.2);
+  const double r = hl / H, eta = 1.36603 * r - 0.47719 * r * r + 0.11116 * r * r * r;
+  EXPECT_NEAR(Run_Arrays.HALFG(1, 1), hg, 1e-5);
+  EXPECT_NEAR(Run_Arrays.HALFL(1, 1), hl, 1e-5);
+  EXPECT_NEAR(Run_Arrays.REFS(1, 1, 1), H, 1e-5);
+  EXPECT_NEAR(Run_Arrays.GAM(1, 1), eta, 1e-5);
+  EXPECT_EQ(g, 0);
+  EXPECT_EQ(l, 0);
+  // Other codes take H = H_G alone.
+  pp().Npr = 5;
+  Reflection_Profile_CW(1, 1, g, l);
+  EXPECT_NEAR(Run_Arrays.REFS(1, 1, 1), hg, 1e-5);
+}
+
+TEST_F(ProfileEngine, SinglePeakValueAtAPoint) {
+  // Gaussian of H = sqrt(W) = 0.2 deg at its centre: REFS3 * 0.93943727 / H
+  // (times CORR = 1), and at half the FWHM off the centre half of that.
+  cell(orthorhombic(5.43102, 5.43102, 5.43102));
+  grid(28.0f, 0.001f, 1000);
+  store({{1, 1, 1, 1, 10.0f, 0}});
+  pp().Npr = 0;
+  cycle();
+  Run_Arrays.REFS(1, 3, 1) = 2.0f;
+  const float x0 = Run_Arrays.REFS(1, 2, 1);
+  Run_Arrays.TXV(1, 1) = x0;
+  Run_Arrays.TXV(2, 1) = x0 + 0.1f;
+  float value = 0.0f;
+  EXPECT_NEAR(Point_Reflection_Value_CW(1, 1, 1, value), 2.0 * 0.93943727 / 0.2, 1e-4);
+  EXPECT_EQ(value, Point_Reflection_Value_CW(1, 1, 1, value));
+  EXPECT_NEAR(Point_Reflection_Value_CW(2, 1, 1, value), 0.5 * 2.0 * 0.93943727 / 0.2, 1e-4);
+}
+
+TEST_F(ProfileEngine, NegativeWidthsAreReplacedAndFlagged) {
+  cell(orthorhombic(5.43102, 5.43102, 5.43102));
+  grid(20.0f, 0.01f, 2000);
+  store({{1, 1, 1, 1, 10.0f, 0}});
+  v(Slot_W) = -0.5f;
+  v(Slot_Y) = -0.5f;
+  pp().Npr = 7;
+  int g = 0, l = 0;
+  Reflection_Profile_CW(1, 1, g, l);
+  EXPECT_EQ(g, -1);
+  EXPECT_EQ(l, -1);
+  EXPECT_FLOAT_EQ(Run_Arrays.HALFG(1, 1), 1.0e-10f);
+  EXPECT_FLOAT_EQ(Run_Arrays.HALFL(1, 1), 1.0e-10f);
+}
+
+// Two peaks of known intensity on a fine grid: the calculated pattern
+// integrates to F^2 Scale times the share of the peak inside the window,
+// which for a Lorentzian of FWHM H cut at +- Wdt H is (2/pi) atan(2 Wdt)
+// and for a Gaussian erf(2 sqrt(ln 2) Wdt).
+TEST_F(ProfileEngine, TwoPeaksIntegrateToTheirIntensities) {
+  cell(orthorhombic(5.43102, 5.43102, 5.43102));
+  grid(20.0f, 0.002f, 20001);
+  pat().Wdt = 10.0f;
+  v(Slot_Scale) = 2.5f;
+  v(Slot_W) = 0.01f;  // H = 0.1 deg
+  store({{1, 1, 1, 1, 40.0f, 0}, {2, 2, 0, 1, 60.0f, 0}});
+  struct Case {
+    int npr;
+    float eta;
+    double share;
+  };
+  const double gauss_share = std::erf(2 * std::sqrt(std::log(2.0)) * 10.0);
+  const double lorentz_share = 2 / kPi * std::atan(20.0);
+  const Case cases[] = {{0, 0.0f, gauss_share}, {1, 0.0f, lorentz_share},
+                        {5, 0.3f, 0.7 * gauss_share + 0.3 * lorentz_share},
+                        {7, 0.0f, 0.0}};
+  for (const Case& c : cases) {
+    pp().Npr = c.npr;
+    v(Slot_Shape1) = c.eta;
+    v(Slot_Y) = 0.0f;
+    cycle();
+    double area = 0;
+    for (float y : yc()) area += y;
+    area *= 0.002;
+    double share = c.share;
+    if (c.npr == 7) {
+      // TCH with H_L = 1e-10 is Gaussian to within eta = 1e-6.
+      share = gauss_share;
+    }
+    EXPECT_NEAR(area, 2.5 * (40.0 + 60.0) * share, 2e-3 * 250.0) << "Npr " << c.npr;
+  }
+}
+
+TEST_F(ProfileEngine, ReflectionsAreComputedOnceInOrderBeforeTheirFirstPoint) {
+  cell(orthorhombic(5.7327, 7.67381, 5.53544));
+  pat().Pattern_Lambda(1) = 1.5403f;
+  grid(3.0f, 0.05f, 1200);
+  const auto r = generate(orthorhombic(5.7327, 7.67381, 5.53544), 12.0, 60.0, 8);
+  ASSERT_GT(r.size(), 20u);
+  store(r);
+  int g = 0, l = 0;
+  for (int u = 1; u <= pp().Phase_Ref_Count; ++u) Reflection_Profile_CW(u, 1, g, l);
+  Order_Contributing_Reflections(1, pat().NPTS);
+  static std::vector<std::pair<int, int>> calls;  // (reflection, points evaluated so far)
+  calls.clear();
+  Reflection_Structure_Factor = [](int t, int u, int, const korv::Vec3f&, float, int) {
+    calls.emplace_back(u, Profile_Cycle.Points_With_Range);
+    return Run_Arrays.FF(u, t);
+  };
+  Evaluate_Pattern_Profile(1, g, l);
+  ASSERT_EQ(calls.size(), r.size());
+  for (size_t i = 0; i < calls.size(); ++i) {
+    const int u = calls[i].first;
+    EXPECT_EQ(u, static_cast<int>(i) + 1);
+    // The first point whose range holds u is the point being evaluated.
+    int jf = 0;
+    for (int j = 1; j <= pat().NPTS && jf == 0; ++j)
+      if (Run_Arrays.KR_First(j, 1) >= 1 && Run_Arrays.KR_First(j, 1) <= u && u <= Run_Arrays.KR_Last(j, 1)) jf = j;
+    ASSERT_GT(jf, 0);
+    EXPECT_LE(calls[i].second, jf) << "reflection " << u;
+  }
+  // Points before the first range evaluate nothing: the grid starts at 3 deg.
+  EXPECT_EQ(Run_Arrays.KR_First(1, 1), 0);
+}
+
+TEST_F(ProfileEngine, ContributingRangesWithGapsAndExcludedRegions) {
+  cell(orthorhombic(5.43102, 5.43102, 5.43102));
+  grid(20.0f, 0.01f, 3001);
+  pat().Wdt = 2.0f;
+  v(Slot_W) = 0.01f;  // H = 0.1: windows of +- 0.2 deg
+  store({{1, 1, 1, 1, 10.0f, 0}, {2, 2, 0, 1, 10.0f, 0}});
+  pat().Nex = 1;
+  pat().LowT(1) = 47.0f;
+  pat().HighT(1) = 47.1f;
+  int g = 0, l = 0;
+  Reflection_Profile_CW(1, 1, g, l);
+  Reflection_Profile_CW(2, 1, g, l);
+  Order_Contributing_Reflections(1, pat().NPTS);
+  const auto at = [&](double x) { return static_cast<int>(std::lround((x - 20.0) / 0.01)) + 1; };
+  // (111) at 28.441 reaches 28.241 .. 28.641; (220) at 47.301 reaches 47.101 .. 47.501.
+  EXPECT_EQ(Run_Arrays.KR_First(at(28.442), 1), 1);
+  EXPECT_EQ(Run_Arrays.KR_Last(at(28.442), 1), 1);
+  EXPECT_EQ(Run_Arrays.KR_First(at(35.0), 1), 0);
+  EXPECT_EQ(Run_Arrays.KR_Last(at(35.0), 1), 0);
+  // The first point reached only by reflection 2 starts its range at 1.
+  const int j2 = at(47.11);
+  EXPECT_EQ(Run_Arrays.KR_First(j2, 1), 1);
+  EXPECT_EQ(Run_Arrays.KR_First(j2 + 1, 1), 2);
+  EXPECT_EQ(Run_Arrays.KR_Last(j2 + 1, 1), 2);
+  // Excluded region: skip mark.
+  EXPECT_EQ(Run_Arrays.KR_First(at(47.05), 1), Excluded_Point_Mark);
+}
+
+TEST_F(ProfileEngine, RangesHoldReflectionIndicesPastTheOldPackingLimit) {
+  // A packed first + MaxREFLX last overflows 32 bits above 46,340
+  // reflections; two index arrays hold any index up to MaxREFLX.
+  Deallocate_Run_Arrays();
+  Run_Dimensions.MaxREFLX = 50000;
+  Run_Dimensions.MaxPOINT = 10;
+  Run_Dimensions.MaxOVERL = 60000;
+  Run_Dimensions.MaxPARAM = 2;
+  ASSERT_TRUE(Allocate_Run_Arrays(Job));
+  cell(orthorhombic(5.43102, 5.43102, 5.43102));
+  grid(20.0f, 1.0f, 10);
+  pp().Phase_Ref_Count = 50000;
+  for (int u = 1; u <= 50000; ++u) {
+    Run_Arrays.IREFS(u, 1) = Pack_Reflection_Code(1, 1, 1, 1, 1);
+    Run_Arrays.REFS(u, 1, 1) = 0.1f;
+    Run_Arrays.REFS(u, 2, 1) = 24.0f + static_cast<float>(u) * 1.0e-5f;  // 24.00001 .. 24.5
+  }
+  pat().Wdt = 1.0f;
+  Order_Contributing_Reflections(1, pat().NPTS);
+  // Windows 23.9 .. 24.6 deg: point 5 (24 deg) holds reflections 1 .. 50000,
+  // point 6 (25 deg) the last ones, from 1 as the first point past a range
+  // start above 1.
+  EXPECT_EQ(Run_Arrays.KR_First(5, 1), 1);
+  EXPECT_EQ(Run_Arrays.KR_Last(5, 1), 50000);
+  EXPECT_EQ(Run_Arrays.KR_First(6, 1), 1);
+  EXPECT_EQ(Run_Arrays.KR_Last(6, 1), 50000);
+  EXPECT_EQ(Run_Arrays.KR_First(7, 1), 0);
+}
+
+TEST_F(ProfileEngine, ReflectionAndPointListings) {
+  pat().Pattern_Lambda(1) = 1.54056f;
+  cell(orthorhombic(5.43102, 5.43102, 5.43102));
+  grid(20.0f, 0.5f, 60);
+  store({{1, 1, 1, 1, 10.0f, 0}, {2, 2, 0, 1, 10.0f, 0}});
+  pat().Ls3 = 1;
+  pat().Ls2 = 1;
+  int g = 0, l = 0;
+  Reflection_Profile_CW(1, 1, g, l);
+  Reflection_Profile_CW(2, 1, g, l);
+  korv::io::open_unit_memory(7);
+  Order_Contributing_Reflections(1, pat().NPTS);
+  const std::string out = korv::io::memory_contents(7);
+  korv::io::close_unit(7);
+  std::vector<std::string> lines;
+  for (size_t a = 0, b; a < out.size(); a = b + 1) {
+    b = out.find('\n', a);
+    if (b == std::string::npos) b = out.size();
+    lines.push_back(out.substr(a, b - a));
+  }
+  ASSERT_GE(lines.size(), 5u + 60u);
+  EXPECT_EQ(lines[0], " No.  Code    H   K   L  Phase      Hw           2THETA/TOF   ");
+  // Reflection 1: code 1, (1 1 1), phase 1, H = 0.2, 2theta 28.4412.
+  std::istringstream r1(lines[1]);
+  int i = 0, w = 0, h = 0, k = 0, ll = 0, ph = 0;
+  double hw = 0, tth = 0;
+  r1 >> i >> w >> h >> k >> ll >> ph >> hw >> tth;
+  EXPECT_EQ(i, 1);
+  EXPECT_EQ(w, 1);
+  EXPECT_EQ(h + k + ll, 3);
+  EXPECT_EQ(ph, 1);
+  EXPECT_NEAR(hw, 0.2, 1e-4);
+  EXPECT_NEAR(tth, 28.4412, 1e-4);
+  EXPECT_NE(lines[3].find(" Pattern from "), std::string::npos);
+  EXPECT_NE(lines[3].find(" in steps of "), std::string::npos);
+  EXPECT_EQ(lines[4], "     2theta         Ytotal         Backg         Ynet      Variance  K11  K21");
+  // Point 18 (28.5 deg) lies in the window of (111): its range is 1 .. 1.
+  std::istringstream p18(lines[5 + 17]);
+  double x = 0, yo = 0, b = 0, net = 0, var = 0;
+  int f = -1, la = -1;
+  p18 >> x >> yo >> b >> net >> var >> f >> la;
+  EXPECT_NEAR(x, 28.5, 1e-4);
+  EXPECT_EQ(f, 1);
+  EXPECT_EQ(la, 1);
+}
+
+TEST_F(ProfileEngine, OverlapLimitIsMaxOverlAndOneMoreStops) {
+  cell(orthorhombic(5.43102, 5.43102, 5.43102));
+  grid(20.0f, 0.01f, 1000);
+  Run_Dimensions.MaxOVERL = 5;
+  pat().Wdt = 3.0f;
+  for (int extra = 0; extra <= 1; ++extra) {
+    const int n = 5 + extra;
+    pp().Phase_Ref_Count = n;
+    for (int u = 1; u <= n; ++u) {
+      Run_Arrays.IREFS(u, 1) = Pack_Reflection_Code(1, 1, 1, 1, 1);
+      Run_Arrays.REFS(u, 1, 1) = 0.2f;
+      Run_Arrays.REFS(u, 2, 1) = 25.0f + 0.01f * static_cast<float>(u);
+    }
+    if (extra == 0) {
+      EXPECT_NO_THROW(Order_Contributing_Reflections(1, pat().NPTS));
+    } else {
+      try {
+        Order_Contributing_Reflections(1, pat().NPTS);
+        ADD_FAILURE() << "six reflections at a point passed";
+      } catch (const Run_Abort& a) {
+        EXPECT_NE(a.message.find("Excessive peak overlap"), std::string::npos);
+      }
+    }
+  }
+}
+
+TEST_F(ProfileEngine, NoReflectionStopsTheRun) {
+  grid(20.0f, 0.01f, 100);
+  pp().Phase_Ref_Count = 0;
+  try {
+    Order_Contributing_Reflections(1, pat().NPTS);
+    ADD_FAILURE() << "a pattern without reflections passed";
+  } catch (const Run_Abort& a) {
+    EXPECT_NE(a.message.find("NO REFLECTIONS FOUND"), std::string::npos);
+  }
+}
+
+TEST_F(ProfileEngine, UnobservableReflectionLeavesNothingBehind) {
+  // (111) of Si is observable at lambda 1.54 and not at lambda 7: it must
+  // not keep its intensity and derivative row of the earlier cycle.
+  cell(orthorhombic(5.43102, 5.43102, 5.43102));
+  grid(20.0f, 0.01f, 3000);
+  store({{1, 1, 1, 1, 10.0f, 0}, {2, 2, 0, 1, 10.0f, 0}});
+  Run_Arrays.Param.N_Refined = 1;
+  number(Slot_Scale, 1);
+  cycle();
+  ASSERT_GT(Run_Arrays.FF(1, 1), 0.0f);
+  ASSERT_NE(Run_Arrays.DERSTO(Profile_Ring_Slot(1), 1), 0.0f);
+  pat().Pattern_Lambda(1) = 7.0f;  // sin^2 theta of (111) = 3 * 49 / (4 * 29.5) > 1
+  int g = 0, l = 0;
+  Reflection_Profile_CW(1, 1, g, l);
+  EXPECT_EQ(Run_Arrays.FF(1, 1), 0.0f);
+  EXPECT_EQ(Run_Arrays.CORR(1, 1), 0.0f);
+  EXPECT_EQ(Run_Arrays.DERSTO(Profile_Ring_Slot(1), 1), 0.0f);
+  // A point that still has it in its range gets nothing from it.
+  Profile_Cycle.First = 1;
+  Profile_Cycle.Last = 1;
+  Resolve_Parameter_Kinds(1);
+  const float x = Run_Arrays.REFS(1, 2, 1);
+  Point_Profile_CW(1, 1, x);
+  EXPECT_EQ(Run_Arrays.YC(1, 1), 0.0f);
+  EXPECT_EQ(Run_Arrays.Param.DERIV(1), 0.0f);
+}
+
+// Derivatives of YC by central differences, parameter by parameter.
+struct Fd_Param {
+  const char* name;
+  int slot;        // phase slot, or pattern slot when pattern is true
+  bool pattern;
+  float step;      // change of the value
+  double tol = 1e-3;  // of the largest difference
+};
+
+struct Fd_Case {
+  const char* grid_name;
+  int npr;
+  std::vector<Fd_Param> params;
+};
+
+class ProfileDerivatives : public ProfileEngine {
+ protected:
+  // When set, replaces the derivatives of the evaluation before the check.
+  std::function<void(korv::Array2<float>&)> jacobian;
+  // Sets up the grid and reflections of a real pattern by name.
+  void real_grid(const std::string& name) {
+    if (name == "LaMnO3") {
+      // Neutrons 1.5403 A, 3 deg + 0.05 deg steps (BT1 data of the real set).
+      pat().Pattern_Lambda(1) = 1.5403f;
+      const Metric m = orthorhombic(5.7327, 7.67381, 5.53544);
+      cell(m);
+      grid(3.0f + 0.05f * 340, 0.05f, 500);  // 20 .. 44.95 deg
+      store(generate(m, 22.0, 43.0, 8));
+      v(Slot_U) = 0.05f;
+      v(Slot_V) = -0.06f;
+      v(Slot_W) = 0.04f;
+    } else {
+      // Fluorapatite, Cu K-alpha1/2 (ratio 0.5), 15 deg + 0.02 deg steps, asymmetry below 40 deg.
+      pat().Pattern_Lambda(1) = 1.5405f;
+      pat().Pattern_Lambda(2) = 1.5443f;
+      pat().Ratio(2) = 0.5f;
+      const Metric m = hexagonal(9.371724, 6.885867);
+      cell(m);
+      grid(15.0f + 0.02f * 250, 0.02f, 1000);  // 20 .. 39.98 deg
+      store(generate(m, 21.0, 39.0, 5, true));
+      v(Slot_U) = 0.01f;
+      v(Slot_V) = -0.005f;
+      v(Slot_W) = 0.006f;
+      pat().AsyLim = 30.0f;
+      v(Slot_Asy1) = 0.05f;
+      v(Slot_Asy2) = 0.02f;
+      v(Slot_Asy3) = 0.03f;
+      v(Slot_Asy4) = 0.01f;
+    }
+    v(Slot_Scale) = 1.5f;
+    pat().Wdt = 20.0f;
+    pat().Pattern_Values(Pattern_Slot_Lambda) = pat().Pattern_Lambda(1);
+  }
+
+  // Silicon (a = 5.43102 A) on an energy-dispersive detector at 2theta =
+  // 10 deg: E1 = 12.398419/(2 sin 5 deg) = 71.1283 keV A, 20 .. 59.98 keV
+  // in steps of 0.02 keV.
+  void energy_grid(int npr) {
+    Refine_Pattern_Type& p = pat();
+    p.Uni = 2;
+    grid(20.0f, 0.02f, 2000);
+    p.Pattern_Values(Pattern_Slot_Zero) = 0.05f;
+    p.Pattern_Values(2) = static_cast<float>(12.398419 / (2 * std::sin(5.0 / kDeg)));
+    p.Pattern_Values(3) = 0.02f;
+    const double a = 5.43102;
+    cell(orthorhombic(a, a, a));
+    std::vector<Refl> r;
+    for (int h = 0; h <= 12; ++h)
+      for (int k = 0; k <= h; ++k)
+        for (int l = 0; l <= k; ++l) {
+          const bool all_odd = h % 2 && k % 2 && l % 2, all_even = h % 2 == 0 && k % 2 == 0 && l % 2 == 0;
+          if (!(all_odd || (all_even && (h + k + l) % 4 == 0)) || h + k + l == 0) continue;
+          const double d = a / std::sqrt(double(h * h + k * k + l * l));
+          const double e = 0.05 + p.Pattern_Values(2) / d + 0.02 / (d * d);
+          if (e > 21 && e < 59) r.push_back({h, k, l, 1, static_cast<float>(60 + 11 * ((h + k) % 5)), e});
+        }
+    std::stable_sort(r.begin(), r.end(), [](const Refl& u, const Refl& w) { return u.tth < w.tth; });
+    store(r);
+    pp().Npr = npr;
+    v(Slot_U) = 1.0e-5f;
+    v(Slot_V) = 1.0e-3f;
+    v(Slot_W) = 0.01f;
+    v(Slot_X) = npr == 7 ? 1.0e-3f : 2.0e-3f;
+    v(Slot_Y) = 0.02f;
+    v(Slot_Shape1) = 0.3f;
+    v(Slot_Scale) = 2.0f;
+    p.Wdt = 2000.0f;
+  }
+
+  // NAC (I2_13, a = 10.251218 A) on the POWGEN bank of the real set: its
+  // logarithmic bins (6776 us, ratio 1.0004) from 30000 to 36000 us, the
+  // calibration Zero -51.925, difC 22598.593, difA 0.60848 and the bank's
+  // widths and exponential constants.
+  void nac_grid(int npr) {
+    Refine_Pattern_Type& p = pat();
+    p.Uni = 1;
+    p.Const_Step = 0;
+    std::vector<float> x;
+    for (double t = 6776.0; t < 36000.0; t *= 1.0004)
+      if (t >= 30000.0) x.push_back(static_cast<float>(t));
+    p.NPTS = static_cast<int>(x.size());
+    p.Thmin = x.front();
+    p.Thmax = x.back();
+    for (int j = 1; j <= p.NPTS; ++j) {
+      Run_Arrays.TXV(j, 1) = x[static_cast<size_t>(j - 1)];
+      Run_Arrays.VAR(j, 1) = 1.0f;
+    }
+    p.Pattern_Values(Pattern_Slot_Zero) = -51.9252f;
+    p.Pattern_Values(Pattern_Slot_Dtt1) = 22598.593f;
+    p.Pattern_Values(Pattern_Slot_Dtt2) = 0.608482f;
+    p.Pattern_Values(Pattern_Slot_Bank) = 2.0f * std::sin(0.25f * 3.14159265f);
+    const double a = 10.251218;
+    cell(orthorhombic(a, a, a));
+    std::vector<Refl> r;
+    for (int h = 0; h <= 10; ++h)
+      for (int k = 0; k <= h; ++k)
+        for (int l = 0; l <= k; ++l) {
+          if ((h + k + l) % 2 != 0 || h + k + l == 0) continue;
+          const double d = a / std::sqrt(double(h * h + k * k + l * l));
+          const double t = -51.9252 + 22598.593 * d + 0.608482 * d * d;
+          if (t > 30300 && t < 35700) r.push_back({h, k, l, 1, static_cast<float>(50 + 13 * ((h + 3 * k + l) % 7)), t});
+        }
+    std::stable_sort(r.begin(), r.end(), [](const Refl& u, const Refl& w) { return u.tth < w.tth; });
+    store(r);
+    pp().Npr = npr;
+    v(Slot_Scale) = 2.0f;
+    v(Slot_Sig0) = 359.63f;
+    v(Slot_Sig1) = -316.07f;
+    v(Slot_Sig2) = 84.534f;
+    v(Slot_Gam1) = 2.0f;
+    v(Slot_Alpha0) = 0.0f;
+    v(Slot_Alpha1) = 0.113971f;
+    v(Slot_Beta0) = 0.0192206f;
+    v(Slot_Beta1) = 0.0695794f;
+    // Tails cut at the window jump as the window moves: it spans the pattern.
+    p.Wdt = 2000.0f;
+  }
+
+  // Number the parameters 1..n with multiplier mult, compute DERIV at every
+  // point, and compare with (YC(v + m h) - YC(v - m h)) / (2 h).
+  void check(const std::vector<Fd_Param>& ps, float mult, const std::string& what) {
+    const int n = static_cast<int>(ps.size());
+    Run_Arrays.Param.N_Refined = n;
+    for (int i = 0; i < n; ++i) {
+      if (ps[i].pattern) number_pattern(ps[i].slot, i + 1, mult);
+      else number(ps[i].slot, i + 1, mult);
+    }
+    korv::Array2<float> jac(pat().NPTS, n, 0.0f);
+    Profile_Cycle.Jacobian = &jac;
+    cycle();
+    Profile_Cycle.Jacobian = nullptr;
+    if (jacobian) jacobian(jac);
+    for (int i = 0; i < n; ++i) {
+      float& value = ps[i].pattern ? pat().Pattern_Values(ps[i].slot) : v(ps[i].slot);
+      const float v0 = value;
+      const float h = ps[i].step;
+      auto eval = [&](float x) {
+        value = x;
+        if (ps[i].pattern && ps[i].slot == Pattern_Slot_Lambda) {
+          pat().Pattern_Lambda(1) = x;
+        }
+        cycle();
+        return yc();
+      };
+      const float lam0 = pat().Pattern_Lambda(1);
+      // Five-point central difference: error of order h^4.
+      const auto y1 = eval(v0 + mult * h), y2 = eval(v0 + 2 * mult * h);
+      const auto m1 = eval(v0 - mult * h), m2 = eval(v0 - 2 * mult * h);
+      value = v0;
+      pat().Pattern_Lambda(1) = lam0;
+      double maxfd = 0;
+      std::vector<double> fd(y1.size());
+      for (size_t j = 0; j < y1.size(); ++j) {
+        fd[j] = (8.0 * (static_cast<double>(y1[j]) - m1[j]) - (static_cast<double>(y2[j]) - m2[j])) / (12.0 * h);
+        maxfd = std::max(maxfd, std::fabs(fd[j]));
+      }
+      ASSERT_GT(maxfd, 0.0) << what << " " << ps[i].name << ": moves nothing";
+      double worst = 0;
+      int jw = 0;
+      for (size_t j = 0; j < y1.size(); ++j) {
+        const double e = std::fabs(jac(static_cast<int>(j) + 1, i + 1) - fd[j]);
+        if (e > worst) {
+          worst = e;
+          jw = static_cast<int>(j) + 1;
+        }
+      }
+      EXPECT_LE(worst, ps[i].tol * maxfd) << what << " " << ps[i].name << " multiplier " << mult << ": at point " << jw
+                                     << " DERIV " << jac(jw, i + 1) << " difference " << fd[static_cast<size_t>(jw - 1)]
+                                     << " (largest " << maxfd << ")";
+    }
+  }
+};
+
+// One central-difference check per case and multiplier.
+struct Fd_Case_Spec {
+  const char* grid;
+  int npr;
+  std::vector<Fd_Param> extra;
+  bool strain = false;  // quartic strain form (Str 1, model 2) with xi = 0.3
+};
+
+class ProfileDerivativeCases : public ProfileDerivatives {
+ protected:
+  using Case = Fd_Case_Spec;
+  void run(const std::vector<Case>& cases) {
+    const std::vector<Fd_Param> common = {
+        {"Scale", Slot_Scale, false, 1e-2f},     {"U", Slot_U, false, 1e-3f},
+        {"V", Slot_V, false, 1e-3f},             {"W", Slot_W, false, 1e-3f},
+        {"GauSiz", Slot_GauSiz, false, 1e-3f},   {"Zero", Pattern_Slot_Zero, true, 2e-3f},
+        {"SyCos", Pattern_Slot_SyCos, true, 2e-3f}, {"SySin", Pattern_Slot_SySin, true, 2e-3f},
+    };
+    for (const Case& c : cases) {
+      for (float mult : {1.0f, -1.0f, 0.5f}) {
+        SetUp();
+        real_grid(c.grid);
+        pp().Npr = c.npr;
+        if (c.strain) {
+          ph().Str = 1;
+          ph().Strain_Model = 2;
+          v(Slot_Strain1) = 0.3f;
+          v(Slot_Strain1 + 1) = 0.2f;
+          v(Slot_Strain1 + 2) = 0.25f;
+          v(Slot_Strain1 + 3) = 0.1f;
+          v(Slot_Xi) = 0.3f;
+        }
+        if (c.npr == 5) v(Slot_Shape1) = 0.4f;
+        if (c.npr == 6) v(Slot_Shape1) = 1.8f;
+        if (c.npr == 7) {
+          v(Slot_X) = 0.02f;
+          v(Slot_Y) = 0.03f;
+          if (std::string(c.grid) == "LaMnO3") {
+            pat().AsyLim = 35.0f;
+            v(Slot_S_L) = 0.02f;
+            v(Slot_D_L) = 0.015f;
+          }
+        }
+        // Lorentzian tails cut at the window jump as the window moves: the
+        // window spans the whole pattern.
+        if (c.npr != 0) pat().Wdt = 2000.0f;
+        std::vector<Fd_Param> ps = common;
+        for (Fd_Param& q : ps) {
+          // Steps in proportion to the widths of the grid (fluorapatite's
+          // H^2 is a fifth of LaMnO3's); code 7 takes absolute positions in
+          // single precision, so its position steps are larger.
+          if (q.slot >= Slot_U && q.slot <= Slot_W && !q.pattern && std::string(c.grid) != "LaMnO3") q.step *= 0.1f;
+          if (q.slot == Slot_GauSiz && std::string(c.grid) != "LaMnO3") q.step *= 0.1f;
+          if (q.pattern && c.npr == 7) {
+            q.step *= 2.5f;
+            q.tol = 2e-3;
+          }
+        }
+        ps.insert(ps.end(), c.extra.begin(), c.extra.end());
+        check(ps, mult, std::string(c.grid) + " Npr " + std::to_string(c.npr));
+        TearDown();
+      }
+    }
+  }
+  const std::vector<Fd_Param> strain_params = {{"Strain1", Slot_Strain1, false, 1e-2f},
+                                               {"Strain2", Slot_Strain1 + 1, false, 1e-2f},
+                                               {"Strain4", Slot_Strain1 + 3, false, 1e-2f},
+                                               {"xi", Slot_Xi, false, 1e-2f}};
+};
+
+TEST_F(ProfileDerivativeCases, ShapesOnTheLaMnO3Grid) {
+  run({
+      {"LaMnO3", 0, {}},
+      {"LaMnO3", 1, {}},
+      {"LaMnO3", 2, {}},
+      {"LaMnO3", 3, {}},
+      {"LaMnO3", 5, {{"Shape1", Slot_Shape1, false, 1e-2f}, {"X", Slot_X, false, 2e-4f}}},
+  });
+}
+
+TEST_F(ProfileDerivativeCases, PearsonAndAxialDivergenceOnTheLaMnO3Grid) {
+  run({
+      // Pearson VII: the value interpolates R(m) = Gamma(m)/Gamma(m - 1/2)
+      // linearly in steps of 0.02, whose chords differ from the exact R'(m)
+      // (which the derivative takes) by up to 1 % (at m = 1.8: d ln Omega/dm
+      // at the peak 0.11950 exact, 0.12052 by differences of the table).
+      {"LaMnO3", 6,
+       {{"Shape1", Slot_Shape1, false, 3e-2f, 2e-2}, {"X", Slot_X, false, 1.5e-2f, 2e-2},
+        {"Y", Slot_Y, false, 5e-3f, 2e-2}}},
+      // The axial-divergence shape takes its quadrature order from the width
+      // of the range that S_L and D_L open, so that its value is smooth only
+      // piecewise in them.
+      {"LaMnO3", 7,
+       {{"X", Slot_X, false, 1e-3f}, {"Y", Slot_Y, false, 1e-3f}, {"S_L", Slot_S_L, false, 1e-4f, 1.5e-2},
+        {"D_L", Slot_D_L, false, 1e-4f, 1.5e-2}}},
+  });
+}
+
+TEST_F(ProfileDerivativeCases, StrainAndMixingOnTheLaMnO3Grid) {
+  run({
+      {"LaMnO3", 7, strain_params, true},
+      {"LaMnO3", 5, strain_params, true},
+  });
+}
+
+TEST_F(ProfileDerivativeCases, AsymmetryOnTheFluorapatiteGrid) {
+  run({
+      {"fluorapatite", 5,
+       {{"Shape1", Slot_Shape1, false, 1e-2f}, {"Asy1", Slot_Asy1, false, 1e-3f}, {"Asy2", Slot_Asy2, false, 1e-3f},
+        {"Asy3", Slot_Asy3, false, 1e-3f}, {"Asy4", Slot_Asy4, false, 1e-3f}}},
+      {"fluorapatite", 7,
+       {{"X", Slot_X, false, 1e-3f}, {"Y", Slot_Y, false, 1e-3f}, {"Asy1", Slot_Asy1, false, 1e-3f},
+        {"Asy3", Slot_Asy3, false, 1e-3f}}},
+  });
+}
+
+TEST_F(ProfileDerivatives, TimeOfFlightPositionsFollowTheCalibration) {
+  nac_grid(9);
+  int g = 0, l = 0;
+  // (4 2 0): d = a / sqrt(20) = 2.292242 A; (3 3 2): d = a / sqrt(22) = 2.185567 A.
+  Run_Arrays.IREFS(1, 1) = Pack_Reflection_Code(4, 2, 0, 1, 1);
+  Run_Arrays.IREFS(2, 1) = Pack_Reflection_Code(3, 3, 2, 1, 1);
+  for (int u = 1; u <= 2; ++u) Reflection_Profile_TOF(u, 1, g, l);
+  EXPECT_NEAR(Run_Arrays.REFS(1, 4, 1), 2.292242, 1e-5);
+  // The point adds Zero + T2 d^2: T = -51.925 + 22598.593 d + 0.60848 d^2 = 51752.72 us.
+  const double d1 = Run_Arrays.REFS(1, 4, 1);
+  EXPECT_NEAR(-51.9252 + Run_Arrays.REFS(1, 2, 1) + 0.608482 * d1 * d1, 51752.72, 0.02);
+  EXPECT_NEAR(Run_Arrays.REFS(2, 4, 1), 2.185567, 1e-5);
+  // sigma^2 = 359.63 - 316.07 d^2 + 84.534 d^4, gamma = 2 d; alpha = 0.113971/d,
+  // beta = 0.0192206 + 0.0695794/d^4.
+  const double s2 = 359.63 - 316.07 * d1 * d1 + 84.534 * std::pow(d1, 4);
+  EXPECT_NEAR(Run_Arrays.HALFG(1, 1), s2, 1e-3 * s2);
+  EXPECT_NEAR(Run_Arrays.HALFL(1, 1), 2 * d1, 1e-5);
+  EXPECT_NEAR(Run_Arrays.REFS(1, 5, 1), 0.113971 / d1, 1e-6);
+  EXPECT_NEAR(Run_Arrays.REFS(1, 6, 1), 0.0192206 + 0.0695794 / std::pow(d1, 4), 1e-6);
+  float H = 0, eta = 0;
+  TCH_FWHM_Eta(2.35482f * std::sqrt(float(s2)), float(2 * d1), H, eta);
+  EXPECT_NEAR(Run_Arrays.REFS(1, 1, 1), H, 1e-3);
+  EXPECT_NEAR(Run_Arrays.GAM(1, 1), eta, 1e-5);
+}
+
+// Positions of some 33000 us are held in single precision (to 0.004 us):
+// differences over a few microseconds carry a few 1e-3 of rounding, which
+// bounds the tolerance of the position parameters.
+TEST_F(ProfileDerivativeCases, TimeOfFlightOnTheNacGrid) {
+  for (int npr : {9, 7}) {
+    for (float mult : {1.0f, -1.0f, 0.5f}) {
+      SetUp();
+      nac_grid(npr);
+      // Position steps of about 1.5 us (a fifth of sigma) for the narrower
+      // pseudo-Voigt, 3 us for the exponentials.
+      const float ps7 = npr == 7 ? 0.5f : 1.0f;
+      std::vector<Fd_Param> ps = {{"Scale", Slot_Scale, false, 1e-2f},
+                                  {"Sig-2", Slot_Sig2, false, 0.5f},
+                                  {"Sig-1", Slot_Sig1, false, 1.0f},
+                                  {"Sig-0", Slot_Sig0, false, 2.0f},
+                                  {"Gam-1", Slot_Gam1, false, 0.02f},
+                                  {"Gam-0", Slot_Gam0, false, 0.05f},
+                                  {"Zero", Pattern_Slot_Zero, true, 3.0f * ps7, 5e-3},
+                                  {"Dtt1", Pattern_Slot_Dtt1, true, 2.0f * ps7, 5e-3},
+                                  {"Dtt2", Pattern_Slot_Dtt2, true, 1.5f * ps7, 5e-3},
+                                  {"Cell_A", Slot_Cell_A, false, 2e-6f * ps7, 5e-3}};
+      if (npr == 9) {
+        ps.push_back({"Alpha1", Slot_Alpha1, false, 2e-3f});
+        ps.push_back({"Beta0", Slot_Beta0, false, 5e-4f});
+        ps.push_back({"Beta1", Slot_Beta1, false, 2e-3f});
+      }
+      check(ps, mult, "NAC Npr " + std::to_string(npr));
+      TearDown();
+    }
+  }
+}
+
+TEST_F(ProfileDerivatives, EnergyPositionsAndWidthsByHand) {
+  energy_grid(7);
+  int g = 0, l = 0;
+  Run_Arrays.IREFS(1, 1) = Pack_Reflection_Code(2, 2, 0, 1, 1);
+  Reflection_Profile_Energy(1, 1, g, l);
+  // (2 2 0): d = 1.920161 A, E0 = 71.1283/d = 37.0428 keV; E = 0.05 + E0 + 0.02/d^2.
+  const double d = 5.43102 / std::sqrt(8.0), e0 = 12.398419 / (2 * std::sin(5.0 / kDeg)) / d;
+  EXPECT_NEAR(Run_Arrays.REFS(1, 4, 1), d, 1e-5);
+  EXPECT_NEAR(Run_Arrays.REFS(1, 2, 1), e0, 1e-4);
+  EXPECT_NEAR(e0, 37.0428, 1e-3);
+  // H_G^2 = W + V E0 + U E0^2, gamma = X E0 + Y.
+  EXPECT_NEAR(Run_Arrays.HALFG(1, 1), std::sqrt(0.01 + 1e-3 * e0 + 1e-5 * e0 * e0), 1e-5);
+  EXPECT_NEAR(Run_Arrays.HALFL(1, 1), 1e-3 * e0 + 0.02, 1e-5);
+}
+
+TEST_F(ProfileDerivativeCases, EnergyDispersiveSilicon) {
+  for (int npr : {7, 5}) {
+    for (float mult : {1.0f, -1.0f, 0.5f}) {
+      for (bool positions : {false, true}) {
+        SetUp();
+        energy_grid(npr);
+        std::vector<Fd_Param> ps;
+        if (positions) {
+          // The calibration and the cell move the positions alone (as the
+          // cell does on angle patterns): widths independent of E0 here.
+          // Steps of a tenth of sigma = 0.085 keV; energies near 50 keV are
+          // held to 4e-6 keV, which bounds the tolerance.
+          v(Slot_U) = v(Slot_V) = v(Slot_X) = 0.0f;
+          v(Slot_W) = 0.04f;
+          ps = {{"Zero", Pattern_Slot_Zero, true, 0.01f, 2e-3},
+                {"StE1", 2, true, 0.01f, 2e-3},
+                {"StE2", 3, true, 0.008f, 2e-3},
+                {"Cell_A", Slot_Cell_A, false, 1.2e-5f, 2e-3}};
+        } else {
+          ps = {{"Scale", Slot_Scale, false, 1e-2f}, {"U", Slot_U, false, 1e-6f},
+                {"V", Slot_V, false, 1e-4f},         {"W", Slot_W, false, 1e-3f},
+                {"GauSiz", Slot_GauSiz, false, 1e-3f}, {"X", Slot_X, false, 2e-4f},
+                {"Zero", Pattern_Slot_Zero, true, 0.01f}};
+          if (npr == 7) ps.push_back({"Y", Slot_Y, false, 2e-3f});
+          else ps.push_back({"Shape1", Slot_Shape1, false, 1e-2f});
+        }
+        check(ps, mult, std::string("energy Npr ") + std::to_string(npr) + (positions ? " positions" : ""));
+        TearDown();
+      }
+    }
+  }
+}
+
+TEST_F(ProfileDerivatives, CellAndWavelengthMovePositions) {
+  // Widths independent of the angle (U = V = 0), so that the cell and the
+  // wavelength move the positions alone.
+  for (int npr : {0, 5, 7}) {
+    for (float mult : {1.0f, -1.0f, 0.5f}) {
+      SetUp();
+      real_grid("LaMnO3");
+      pp().Npr = npr;
+      v(Slot_U) = 0.0f;
+      v(Slot_V) = 0.0f;
+      v(Slot_Shape1) = 0.3f;
+      if (npr != 0) pat().Wdt = 2000.0f;
+      // The positions are held in single precision (60 deg to 4e-6 deg),
+      // which bounds what differences of a few thousandths of a degree show.
+      const std::vector<Fd_Param> ps = {{"Cell_A", Slot_Cell_A, false, 5e-6f, 2e-3},
+                                        {"Cell_B", Slot_Cell_A + 1, false, 2.5e-6f, 2e-3},
+                                        {"Cell_C", Slot_Cell_A + 2, false, 5e-6f, 2e-3},
+                                        {"Lambda", Pattern_Slot_Lambda, true, 3e-4f, 2e-3}};
+      check(ps, mult, "LaMnO3 Npr " + std::to_string(npr));
+      TearDown();
+    }
+  }
+}
+
+// The pseudo-Voigt point derivatives of the energy-dispersive and mode-10
+// routines, driven point by point over a constant-wavelength pattern with
+// the energy routine's arguments (no selected reflection, no asymmetry
+// terms, m = 1), against differences of the calculated pattern.
+TEST_F(ProfileDerivatives, PseudoVoigtPointDerivatives) {
+  real_grid("LaMnO3");
+  pp().Npr = 7;
+  pat().Wdt = 2000.0f;
+  v(Slot_X) = 0.02f;
+  v(Slot_Y) = 0.03f;
+  jacobian = [this](korv::Array2<float>& jac) {
+    const int n = Run_Arrays.Param.N_Refined;
+    Profile_State_Type& st = Profile_State;
+    for (int j = 1; j <= pat().NPTS; ++j) {
+      for (int i = 1; i <= n; ++i) Run_Arrays.Param.DERIV(i) = 0.0f;
+      const float x = Run_Arrays.TXV(j, 1);
+      for (int k = std::max(Run_Arrays.KR_First(j, 1), 1); Run_Arrays.KR_First(j, 1) > 0 && k <= Run_Arrays.KR_Last(j, 1); ++k) {
+        const float tth = Run_Arrays.REFS(k, 2, 1), h = Run_Arrays.REFS(k, 1, 1);
+        st.phase = 1;
+        st.use_asym = false;
+        st.fwhm = h;
+        st.tth_point = x;
+        st.tth_peak = tth;
+        st.delta = x - tth;
+        st.s_l = st.d_l = 0.0f;
+        pp().Cur_Shape1 = Run_Arrays.GAM(k, 1);
+        const float q = (st.delta / h) * (st.delta / h);
+        const float omega = Profile_Value(1, 7, q, tth);
+        const float V = v(Slot_Scale) * omega * Run_Arrays.REFS(k, 3, 1);
+        PV_Point_Derivatives(1, k, Profile_Ring_Slot(k), 0, V, omega, 0.0f, 0.0f, 1.0f, false);
+      }
+      for (int i = 1; i <= n; ++i) jac(j, i) = Run_Arrays.Param.DERIV(i);
+    }
+  };
+  const std::vector<Fd_Param> ps = {{"Scale", Slot_Scale, false, 1e-2f}, {"U", Slot_U, false, 1e-3f},
+                                    {"W", Slot_W, false, 1e-3f},         {"X", Slot_X, false, 1e-3f},
+                                    {"Y", Slot_Y, false, 1e-3f},         {"GauSiz", Slot_GauSiz, false, 1e-3f},
+                                    {"Zero", Pattern_Slot_Zero, true, 5e-3f, 2e-3}};
+  check(ps, 1.0f, "pseudo-Voigt point derivatives");
+  jacobian = nullptr;
+}
+
+TEST_F(ProfileDerivatives, PseudoVoigtPointDerivativesNeedAValue) {
+  real_grid("LaMnO3");
+  pp().Npr = 7;
+  Run_Arrays.Param.N_Refined = 1;
+  number(Slot_Scale, 1);
+  cycle();
+  Run_Arrays.Param.DERIV(1) = 0.0f;
+  // Omega m at or below 1e-6: nothing, whatever the class.
+  PV_Point_Derivatives(1, 1, Profile_Ring_Slot(1), 0, 1.0f, 1.0e-6f, 0.0f, 0.0f, 1.0f, false);
+  EXPECT_EQ(Run_Arrays.Param.DERIV(1), 0.0f);
+  PV_Point_Derivatives(1, 1, Profile_Ring_Slot(1), 0, 1.0f, 2.0e-6f, 0.0f, 0.0f, 1.0f, false);
+  EXPECT_FLOAT_EQ(Run_Arrays.Param.DERIV(1), Run_Arrays.DERSTO(Profile_Ring_Slot(1), 1));
+}
+
+TEST_F(ProfileDerivatives, BackgroundPolynomialTermsByHand) {
+  real_grid("LaMnO3");
+  pp().Npr = 0;
+  pat().Nba = 0;
+  pat().Bkpos = 40.0f;
+  pat().Bkg_Refinable = true;
+  Run_Arrays.Param.N_Refined = 3;
+  number_pattern(Pattern_Slot_Bkg1, 1);
+  number_pattern(Pattern_Slot_Bkg1 + 2, 2, -1.0f);
+  number_pattern(Pattern_Slot_Bkg1 + 9, 3, 0.5f);
+  korv::Array2<float> jac(pat().NPTS, 3, 0.0f);
+  Profile_Cycle.Jacobian = &jac;
+  cycle();
+  Profile_Cycle.Jacobian = nullptr;
+  for (int j : {1, 200, 500}) {
+    const double x = Run_Arrays.TXV(j, 1), u = x / 40.0 - 1.0;
+    EXPECT_NEAR(jac(j, 1), 1.0, 1e-6);
+    EXPECT_NEAR(jac(j, 2), -u * u, 1e-6);
+    EXPECT_NEAR(jac(j, 3), 0.5 / x, 1e-7);
+  }
+}
+
+TEST_F(ProfileDerivatives, NormalEquationsAreJtWJAndJtWr) {
+  real_grid("LaMnO3");
+  pp().Npr = 5;
+  v(Slot_Shape1) = 0.4f;
+  const std::vector<int> slots = {Slot_Scale, Slot_U, Slot_W, Slot_Shape1};
+  const int n = static_cast<int>(slots.size()) + 1;
+  Run_Arrays.Param.N_Refined = n;
+  for (int i = 0; i < n - 1; ++i) number(slots[i], i + 1);
+  number_pattern(Pattern_Slot_Zero, n);
+  for (int j = 1; j <= pat().NPTS; ++j) {
+    Run_Arrays.Y(j, 1) = 100.0f + static_cast<float>(j % 17);
+    Run_Arrays.VAR(j, 1) = 50.0f + static_cast<float>(j % 5);
+    Run_Arrays.BK(j, 1) = 20.0f;
+  }
+  Profile_Cycle.Pattern_Weight(1) = 0.75f;
+  korv::Array2<float> jac(pat().NPTS, n, 0.0f);
+  Profile_Cycle.Jacobian = &jac;
+  cycle();
+  Profile_Cycle.Jacobian = nullptr;
+  for (int a = 1; a <= n; ++a) {
+    double va = 0;
+    for (int j = 1; j <= pat().NPTS; ++j) {
+      const double w = 0.75 / Run_Arrays.VAR(j, 1);
+      va += jac(j, a) * w * (Run_Arrays.Y(j, 1) - Run_Arrays.YC(j, 1) - 20.0);
+    }
+    EXPECT_NEAR(Run_Arrays.Param.VX(a), va, 1e-6 * std::max(1.0, std::fabs(va))) << "vector " << a;
+    for (int b = a; b <= n; ++b) {
+      double m = 0;
+      for (int j = 1; j <= pat().NPTS; ++j) m += jac(j, a) * (0.75 / Run_Arrays.VAR(j, 1)) * jac(j, b);
+      EXPECT_NEAR(Run_Arrays.RJAC(a, b), m, 1e-6 * std::max(1.0, std::fabs(m))) << "matrix " << a << "," << b;
+    }
+  }
+}
+
+class Background : public ProfileEngine {};
+
+TEST_F(Background, TransformedFileBackground) {
+  grid(10.0f, 0.5f, 5);
+  pat().Nba = 1;
+  pat().Bkg_Sign = 1;
+  const float col[5] = {10, 12, 16, 22, 30};
+  for (int j = 1; j <= 5; ++j) Run_Arrays.BK(j, 1) = col[j - 1];
+  auto& gv = pat().Pattern_Values;
+  gv(14) = 1.0f;
+  // a = 1, b = c = d = 0: the column itself.
+  for (int j = 1; j <= 5; ++j) EXPECT_FLOAT_EQ(Point_Background_Value(j, 1), col[j - 1]);
+  // d = 0.25 (half a step), a = 2, b = 1 at point 2: 2 (12 + 4 * 0.5) + 1 = 29.
+  gv(14) = 2.0f;
+  gv(15) = 1.0f;
+  gv(17) = 0.25f;
+  EXPECT_FLOAT_EQ(Point_Background_Value(2, 1), 29.0f);
+  // Beyond the last point: extrapolated from the last interval, never read past it.
+  // Point 5 at 12.0 + 0.25 -> o = 5.5: 2 (22 + 8 * 1.5) + 1 = 69.
+  EXPECT_FLOAT_EQ(Point_Background_Value(5, 1), 69.0f);
+  // Derivatives of the last point, bounded to the column: a gets B, b 1, d a (B5 - B4)/step.
+  pat().Pattern_Numbers(14) = 1;
+  pat().Pattern_Codes(14) = 1.0f;
+  pat().Pattern_Numbers(15) = 2;
+  pat().Pattern_Codes(15) = 1.0f;
+  pat().Pattern_Numbers(17) = 3;
+  pat().Pattern_Codes(17) = 1.0f;
+  korv::Array1<float> d(3, 0.0f);
+  Add_Background_Derivatives(5, 1, 12.0f, d);
+  EXPECT_FLOAT_EQ(d(1), 34.0f);
+  EXPECT_FLOAT_EQ(d(2), 1.0f);
+  EXPECT_FLOAT_EQ(d(3), 2.0f * 8.0f / 0.5f);
+}
+
+TEST_F(Background, InterpolatedPointsLocateTheirIntervalAtEveryPoint) {
+  pat().Nba = 4;
+  pat().Bkg_Sign = 1;
+  const float pos[4] = {10, 20, 30, 40};
+  for (int k = 1; k <= 4; ++k) {
+    pat().Bkg_Pos(k) = pos[k - 1];
+    pat().Pattern_Numbers(13 + k) = k;
+    pat().Pattern_Codes(13 + k) = 1.0f;
+  }
+  struct Case {
+    float x;
+    int k;
+    float t;
+  };
+  // Points visited out of order and two intervals apart.
+  const Case cases[] = {{12.0f, 1, 0.2f}, {35.0f, 3, 0.5f}, {15.0f, 1, 0.5f}, {40.0f, 3, 1.0f}, {20.0f, 1, 1.0f},
+                        {25.0f, 2, 0.5f}};
+  for (const Case& c : cases) {
+    korv::Array1<float> d(4, 0.0f);
+    Add_Background_Derivatives(1, 1, c.x, d);
+    for (int k = 1; k <= 4; ++k) {
+      const float want = k == c.k ? 1.0f - c.t : (k == c.k + 1 ? c.t : 0.0f);
+      EXPECT_NEAR(d(k), want, 1e-6) << "x " << c.x << " coefficient " << k;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace refine
+
+namespace refine {
+namespace {
+
+// The filter by a direct discrete Fourier transform in double: with X_j the
+// transform of the zero-padded data of length N = b/2 and the weights m_j of
+// the filter (m_0 = 1/N, m_(N-j) = m_j), the filter returns
+// y_k = 1/2 sum_j m_j X_j exp(-2 pi i j k / N).
+std::vector<double> low_pass_by_dft(const std::vector<double>& x, int n, double w) {
+  int b = 2;
+  while (b < static_cast<int>(n + 2 * w)) b *= 2;
+  const int N = b / 2;
+  std::vector<double> m(static_cast<size_t>(N), 0.0);
+  m[0] = 1.0 / N;
+  double prev = 1.0;
+  for (int j = 1; j <= N / 2 - 1; ++j) {
+    prev = std::fabs(prev) <= 1e-8 ? 0.0 : std::max(0.0, (1 - j * j * (w / b) * (w / b)) / N);
+    m[static_cast<size_t>(j)] = m[static_cast<size_t>(N - j)] = prev;
+  }
+  m[static_cast<size_t>(N / 2)] = std::max(0.0, (1 - 0.25 * w * w) / N);
+  std::vector<double> y(static_cast<size_t>(N), 0.0);
+  for (int j = 0; j < N; ++j) {
+    double re = 0, im = 0;
+    for (int k = 0; k < N; ++k) {
+      const double xk = k < static_cast<int>(x.size()) ? x[static_cast<size_t>(k)] : 0.0;
+      re += xk * std::cos(2 * kPi * j * k / N);
+      im += xk * std::sin(2 * kPi * j * k / N);
+    }
+    for (int k = 0; k < N; ++k)
+      y[static_cast<size_t>(k)] += 0.5 * m[static_cast<size_t>(j)] *
+                                   (re * std::cos(2 * kPi * j * k / N) + im * std::sin(2 * kPi * j * k / N));
+  }
+  return y;
+}
+
+TEST(FourierFilter, AgainstADirectTransform) {
+  struct Case {
+    int points;
+    float window;
+  };
+  // 100 points, window 10: b = 256, N = 128, harmonics from 26 on vanish.
+  for (const Case c : {Case{100, 10.0f}, Case{300, 4.5f}, Case{37, 1.0f}}) {
+    std::vector<double> x(static_cast<size_t>(c.points));
+    for (int k = 0; k < c.points; ++k)
+      x[static_cast<size_t>(k)] = 20 + 5 * std::sin(0.05 * k) + 3 * std::cos(0.9 * k) + ((k * 7) % 5 - 2);
+    const int n = 2 * c.points;
+    const int cap = 4 * (c.points + static_cast<int>(std::lround(c.window)));
+    korv::Array1<float> v(cap, 0.0f);
+    for (int k = 0; k < c.points; ++k) v(k + 1) = static_cast<float>(x[static_cast<size_t>(k)]);
+    Fourier_Low_Pass_Filter(v, n, c.window, cap);
+    const auto y = low_pass_by_dft(x, n, c.window);
+    double big = 0;
+    for (double e : y) big = std::max(big, std::fabs(e));
+    for (int k = 0; k < c.points; ++k)
+      EXPECT_NEAR(v(k + 1), y[static_cast<size_t>(k)], 2e-5 * big) << c.points << " points, point " << k + 1;
+  }
+}
+
+TEST(FourierFilter, PowerOfTwoAndCapacity) {
+  // n + 2 window = 236 + 20 = 256 exactly: b = 256, and a capacity of 256 is enough.
+  korv::Array1<float> v(256, 1.0f);
+  EXPECT_NO_THROW(Fourier_Low_Pass_Filter(v, 236, 10.0f, 256));
+  korv::Array1<float> w(300, 1.0f);
+  try {
+    Fourier_Low_Pass_Filter(w, 236, 10.0f, 255);
+    ADD_FAILURE() << "b = 256 beyond a capacity of 255 passed";
+  } catch (const Run_Abort& a) {
+    EXPECT_NE(a.message.find("Too many points for Fourier filtering"), std::string::npos);
+    EXPECT_FLOAT_EQ(w(237), 1.0f);  // nothing written
+  }
+}
+
+TEST_F(Background, FourierFilterSkipsExcludedPoints) {
+  grid(10.0f, 0.1f, 120);
+  pat().Nba = 2;
+  pat().Bkg_Sign = -1;
+  pat().FWINDOW = 6.0f;
+  pat().Nex = 2;
+  pat().LowT(1) = 2.0f;  // wholly below the first point: ignored
+  pat().HighT(1) = 5.0f;
+  pat().LowT(2) = 12.0f;  // points 21 .. 31
+  pat().HighT(2) = 13.0f;
+  std::vector<double> res(120);
+  for (int j = 1; j <= 120; ++j) {
+    Run_Arrays.Y(j, 1) = 100.0f + 10.0f * std::sin(0.07f * j) + static_cast<float>(j % 3);
+    Run_Arrays.YC(j, 1) = 5.0f * static_cast<float>(j % 4);
+    Run_Arrays.BK(j, 1) = 60.0f;
+    res[static_cast<size_t>(j - 1)] = (j >= 21 && j <= 31) ? 0.0 : Run_Arrays.Y(j, 1) - Run_Arrays.YC(j, 1) - 60.0;
+  }
+  const int L = 4 * (120 + 6);
+  Fourier_Filter_Background(1, L);
+  const auto y = low_pass_by_dft(res, 240, 6.0);
+  for (int j = 1; j <= 120; ++j)
+    EXPECT_NEAR(Run_Arrays.BK(j, 1), 60.0 + 2 * y[static_cast<size_t>(j - 1)], 2e-3) << "point " << j;
+}
+
+}  // namespace
+}  // namespace refine

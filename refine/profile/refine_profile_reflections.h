@@ -1,0 +1,55 @@
+// Per-reflection quantities of a constant-wavelength powder pattern: Bragg
+// angle, position with its shifts, Gaussian and Lorentzian widths, the
+// Thompson-Cox-Hastings total width and mixing, F^2 from the phase's kernel,
+// the correction and the derivative factors of every refined parameter.
+// Single precision; rings of MaxOVERL rows keep tan(theta), tan(2 theta),
+// sqrt|S| and the derivative factors of the reflections a point can reach.
+#pragma once
+
+#include "korv_arrays.h"
+
+namespace refine {
+
+// Slots of a phase's per-pattern parameter table read by the profile engine.
+inline constexpr int Slot_Scale = 1;
+inline constexpr int Slot_U = 3, Slot_V = 4, Slot_W = 5;
+inline constexpr int Slot_Cell_A = 6;  // A .. F in 6 .. 11
+inline constexpr int Slot_Asy1 = 14, Slot_Asy2 = 35, Slot_Asy3 = 36, Slot_Asy4 = 37;
+inline constexpr int Slot_X = 15, Slot_Y = 16, Slot_Shape1 = 17;
+inline constexpr int Slot_Strain1 = 18;  // 18 .. 32
+inline constexpr int Slot_Xi = 33, Slot_GauSiz = 34;
+inline constexpr int Slot_Shift1 = 38;  // 38 .. 40
+inline constexpr int Slot_S_L = 41, Slot_D_L = 42;  // Shp1, Shp2 for codes other than 7 and 12
+inline constexpr int Slot_U2 = 43;                  // U, V, W of the second wavelength: 43 .. 45
+inline constexpr int Slot_Ur = 46, Slot_Vr = 47, Slot_Wr = 48, Slot_Etar0 = 49, Slot_Xr = 50;
+inline constexpr int Slot_Size1 = 51;         // 51 .. 59
+inline constexpr int Slot_Shift_Coef1 = 64;   // 64 .. 84
+inline constexpr int Slot_Zero_ph = 95, Slot_SyCos_ph = 96, Slot_SySin_ph = 97;
+// Pattern slots.
+inline constexpr int Pattern_Slot_Zero = 1, Pattern_Slot_SyCos = 2, Pattern_Slot_SySin = 3;
+inline constexpr int Pattern_Slot_Lambda = 9, Pattern_Slot_Bkg1 = 14;
+
+// F^2 of reflection u of phase p in pattern t (real indices hkl, s^2 =
+// 1/(4 d^2), kvec its propagation-vector number) from the kernel the phase
+// type selects, adding the structural derivatives to DERIV.  Installed by
+// the structure-factor folder (Install_Profile_Structure_Factor); while
+// empty every reflection keeps the F^2 it holds, as profile matching does.
+using Reflection_F2_Fn = float (*)(int t, int u, int p, const korv::Vec3f& hkl, float s2, int kvec);
+extern Reflection_F2_Fn Reflection_Structure_Factor;
+
+// Ring row of reflection u: (u mod MaxOVERL) + 1.
+int Profile_Ring_Slot(int u);
+
+// True when the sample displacement of pattern t follows cos 2theta rather
+// than cos theta (Job 1 or 3, Ilo 3 or -2).
+bool Displacement_Follows_Cos2Theta(int t);
+
+// Quantities of reflection u of constant-wavelength pattern t (Job,
+// Run_Arrays).  gauss_flag / lorentz_flag become -1 when a negative squared
+// Gaussian or a negative Lorentzian width was replaced by 1.0e-10 (one
+// listing line each); otherwise they keep their value.  A reflection that
+// cannot be observed (sin^2 theta > 1) gets F^2 = 0, CORR = 0 and a zero
+// derivative row, so that no point reads values of an earlier cycle.
+void Reflection_Profile_CW(int u, int t, int& gauss_flag, int& lorentz_flag);
+
+}  // namespace refine

@@ -1,0 +1,36 @@
+// Per-reflection quantities and per-point profile of a time-of-flight
+// powder pattern: position T = Zero + T1 d + T2 d^2 (T1 = Dtt1, T2 = Dtt2 with
+// their instrument parts), Gaussian variance and Lorentzian width in powers
+// of d, rise and decay constants of the back-to-back exponentials
+// (R. B. Von Dreele, J. D. Jorgensen, C. G. Windsor, J. Appl. Cryst. 15
+// (1982) 581) convoluted with the Thompson-Cox-Hastings pseudo-Voigt, and the
+// derivatives into the normal equations.  Profile codes 7 (pseudo-Voigt at
+// the Bragg position) and 9 (exponentials and pseudo-Voigt).
+#pragma once
+
+namespace refine {
+
+// Slots of a phase's per-pattern table for time-of-flight patterns.
+inline constexpr int Slot_Sig2 = 3, Slot_Sig1 = 4, Slot_Sig0 = 5;
+inline constexpr int Slot_Alpha0 = 14, Slot_LorStr = 33, Slot_Z1 = 34, Slot_Beta0 = 35, Slot_Alpha1 = 36,
+                     Slot_Beta1 = 37;
+inline constexpr int Slot_Gam2 = 46, Slot_Gam1 = 47, Slot_Gam0 = 48, Slot_LStr = 49;
+// Pattern slots: Zero 1, Dtt1 2, Dtt2 3, 2 sin(theta) of the bank 9.
+inline constexpr int Pattern_Slot_Dtt1 = 2, Pattern_Slot_Dtt2 = 3, Pattern_Slot_Bank = 9;
+
+// Quantities of reflection u of time-of-flight pattern t (flags as for
+// Reflection_Profile_CW).  REFS 2 holds the position without Zero and T2 d^2
+// (which the point adds), REFS 5 and 6 the rise and decay constants.  A
+// reflection of a code other than 7 and 9 gets no position and no
+// constants; one with 1/d^2 <= 0 gets F^2 = 0, CORR = 0 and a zero row.
+void Reflection_Profile_TOF(int u, int t, int& gauss_flag, int& lorentz_flag);
+
+// Calculated peak sum at point j (time of flight x) of pattern t into
+// YC(j, t), with derivatives and the normal-equation terms as
+// Point_Profile_CW.
+void Point_Profile_TOF(int j, int t, float x);
+
+// The whole time-of-flight pattern t in the binding order.
+void Evaluate_Pattern_Profile_TOF(int t, int& gauss_flag, int& lorentz_flag);
+
+}  // namespace refine

@@ -1,0 +1,17 @@
+// F^2 of a powder reflection for the profile engine, by the kernel that the
+// phase type chooses.
+#pragma once
+
+#include "korv_arrays.h"
+
+namespace refine {
+
+// F^2 of reflection u of phase p in pattern t: no kernel (profile matching,
+// given intensities) keeps FF(u, t); the crystal kernel (also the nuclear
+// part of a crystal+magnetic phase) computes it; kernels not built yet give 0.
+float Reflection_F2_By_Kernel(int t, int u, int p, const korv::Vec3f& hkl, float s2, int kvec);
+
+// Reflection_Structure_Factor := Reflection_F2_By_Kernel.
+void Install_Profile_Structure_Factor();
+
+}  // namespace refine
