@@ -336,7 +336,8 @@ TEST_F(RunSetup, RunDriverRunsTheSetUpStage) {
   korv::test::write_file("job.pcr", lamno3());
   Stage_Stub_Calls.clear();
   Run_Refinement(0, std::nullopt, Refinement_Run_Stages());
-  EXPECT_EQ(Stage_Stub_Calls, (Lines{"LSQ_Cycles_Stub", "Final_Output_Stub"}));
+  // The cycles are still the driver's stub; the final output is the program's own.
+  EXPECT_EQ(Stage_Stub_Calls, (Lines{"LSQ_Cycles_Stub"}));
   const Lines out = split_lines(korv::test::read_file("job.out"));
   EXPECT_GE(line_index(out, " => Calculation mode for patter#:   1  PV_NEUTRONS_N"), 0);
   const Lines s = split_lines(korv::test::read_file("job.sum"));
@@ -446,6 +447,8 @@ TEST_F(RunSetup, FunctionCorrectionSkipsTheVarianceTermWithoutCounts) {
   data = edited(data, "    523.     48.", "      0.      0.");
   korv::test::write_file("job.dat", data);
   ASSERT_TRUE(read_job(lamno3()));
+  // The correction table as its file would give it.
+  hooks.Read_Intensity_Corrections = nullptr;
   Refine_Pattern_Type& a = Job.Patterns(1);
   a.Cor = 2;
   a.Cor_Type = 2;
@@ -739,6 +742,7 @@ TEST_F(RunSetup, SampleTemperatureFromTheExternalFile) {
 // point, t = 3: S = 1 + 1/243, Y = 523, VAR = 48^2.
 TEST_F(RunSetup, FunctionCorrectionNeverLeavesANegativeVariance) {
   ASSERT_TRUE(read_job(lamno3()));
+  hooks.Read_Intensity_Corrections = nullptr;  // the table as its file would give it
   Refine_Pattern_Type& a = Job.Patterns(1);
   a.Cor = 2;
   a.Cor_Type = 2;
