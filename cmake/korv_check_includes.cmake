@@ -1,6 +1,7 @@
 # cmake -DKORV_SOURCE_DIR=... -DKORV_LAYERING_MAP=... -P korv_check_includes.cmake
 #
-# Walks the #include "..." lines of every .h and .cpp under lib/, platform/, refine/ and fourier/
+# Walks the #include "..." lines of every .h and .cpp under lib/, platform/, refine/ and the program folders
+# of the layer list
 # (tests included) and fails, naming file, line and header, when a file
 # includes a header of a higher layer or of a folder its target does not link,
 # when a .cpp of a configured folder is built by no target, or when a folder
@@ -13,8 +14,15 @@ include(${KORV_LAYERING_MAP})
 file(GLOB_RECURSE files RELATIVE ${KORV_SOURCE_DIR}
   ${KORV_SOURCE_DIR}/lib/*.h ${KORV_SOURCE_DIR}/lib/*.cpp
   ${KORV_SOURCE_DIR}/platform/*.h ${KORV_SOURCE_DIR}/platform/*.cpp
-  ${KORV_SOURCE_DIR}/refine/*.h ${KORV_SOURCE_DIR}/refine/*.cpp
-  ${KORV_SOURCE_DIR}/fourier/*.h ${KORV_SOURCE_DIR}/fourier/*.cpp)
+  ${KORV_SOURCE_DIR}/refine/*.h ${KORV_SOURCE_DIR}/refine/*.cpp)
+# The program folders of the layer list (fourier, ...).
+foreach(layer ${KORV_LAYERS})
+  if(NOT layer MATCHES "^(lib|platform|refine|test_support)(/|$)")
+    file(GLOB_RECURSE program_files RELATIVE ${KORV_SOURCE_DIR}
+      ${KORV_SOURCE_DIR}/${layer}/*.h ${KORV_SOURCE_DIR}/${layer}/*.cpp)
+    list(APPEND files ${program_files})
+  endif()
+endforeach()
 list(SORT files)
 
 # The folder of every header, by file name (header names are unique).

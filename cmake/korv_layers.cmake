@@ -128,7 +128,8 @@ function(_korv_directories dir out)
 endfunction()
 
 # korv_check_layers(): at the end of configuration, fails it when the links of
-# the targets under lib/, platform/, refine/ and the program folders form a cycle or point up the layers, and
+# the targets under lib/, platform/, refine/ and the program folders of
+# KORV_LAYERS form a cycle or point up the layers, and
 # writes ${CMAKE_BINARY_DIR}/korv_layering.cmake, the map the include check
 # (cmake/korv_check_includes.cmake) reads: per built source the folders it may
 # include from, per folder those of its headers.
@@ -140,7 +141,8 @@ function(korv_check_layers)
   set(configured)
   foreach(dir ${dirs})
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${dir})
-    if(NOT folder MATCHES "^(lib|platform|refine)/" AND NOT folder STREQUAL "fourier")
+    list(FIND KORV_LAYERS "${folder}" listed)
+    if(NOT folder MATCHES "^(lib|platform|refine)/" AND listed EQUAL -1)
       continue()
     endif()
     list(FIND KORV_LAYERS "${folder}" rank)
