@@ -52,6 +52,21 @@ void BM_Synthesis_128_Fm3m(benchmark::State& state) {
 }
 BENCHMARK(BM_Synthesis_128_Fm3m)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The same reflections on a 256^3 grid: 16.8 M points, 4 bytes each for the
+// map and 8 for the transform, released before the call returns.
+void BM_Synthesis_256_Memory(benchmark::State& state) {
+  fourier::Fourier_Job job;
+  Fm3m_Job(job, 100000);
+  job.grid = korv::Vec3i{{256, 256, 256}};
+  for (auto _ : state) {
+    fourier::Calculate_Fourier_Map(job);
+    benchmark::DoNotOptimize(job.rho.data());
+  }
+  state.counters["map_MB"] = static_cast<double>(job.rho.size()) * 4.0 / 1.0e6;
+  state.counters["peak_MB"] = static_cast<double>(job.rho.size()) * 12.0 / 1.0e6;
+}
+BENCHMARK(BM_Synthesis_256_Memory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_Peak_Search_128(benchmark::State& state) {
   fourier::Fourier_Job job;
   Fm3m_Job(job, 20000);
