@@ -1,5 +1,6 @@
 #include "refine_magnetic_kernel.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -24,11 +25,15 @@ constexpr int MM = Magnetic_Max_Matrices;
 // Working moments of a phase for one pattern: per atom the real and the
 // imaginary vector along the unit vectors of a, b, c (6 values), then the
 // derivative of the working vector with respect to each moment slot 6 .. 11
-// (3 values each).
-constexpr int Moment_Stride = 24;
+// (3 values each), then the seven atom values they were built from (moment
+// slots and magnetic phase), so that a change of any of them, made by code
+// that did not clear the flag, still rebuilds them.
+constexpr int Moment_Stride = 31;
+constexpr int Moment_Inputs = 24;
 struct Moment_Set {
   std::vector<char> Built;                 // per pattern
   std::vector<std::vector<float>> Values;  // per pattern
+  std::vector<std::array<float, 6>> Cell;  // per pattern: the cell they were built with
 };
 korv::Array1<Moment_Set> Moments(Species_Max_Phases);
 
@@ -70,6 +75,7 @@ void build_moments(int ph, int p, int iat0, int nat, const korv::Vec3f& len, con
   if (S.Built.size() < np) {
     S.Built.resize(np, 0);
     S.Values.resize(np);
+    S.Cell.resize(np);
   }
   std::vector<float>& W = S.Values[np - 1];
   if (W.size() < static_cast<size_t>(nat) * Moment_Stride) W.resize(static_cast<size_t>(nat) * Moment_Stride);
@@ -91,6 +97,7 @@ void build_moments(int ph, int p, int iat0, int nat, const korv::Vec3f& len, con
     if (at.Numbers(12) > 0) x(12) -= std::trunc(x(12));
     float* w = &W[static_cast<size_t>(j) * Moment_Stride];
     for (int k = 0; k < Moment_Stride; ++k) w[k] = 0.0f;
+    for (int k = 0; k < 7; ++k) w[Moment_Inputs + k] = x(6 + k);
     if (!spherical) {
       for (int i = 0; i < 6; ++i) {
         w[i] = x(6 + i);
@@ -117,6 +124,27 @@ void build_moments(int ph, int p, int iat0, int nat, const korv::Vec3f& len, con
     }
   }
   S.Built[np - 1] = 1;
+  S.Cell[np - 1] = {len(1), len(2), len(3), ang(1), ang(2), ang(3)};
+}
+
+// The working moments of the phase and pattern are current: built since the
+// flag was last cleared, for this cell and these atom values.
+bool moments_current(int ph, int p, int iat0, int nat, const korv::Vec3f& len, const korv::Vec3f& ang) {
+  const Moment_Set& S = Moments(ph);
+  const size_t np = static_cast<size_t>(p);
+  if (S.Built.size() < np || !S.Built[np - 1]) return false;
+  const std::vector<float>& W = S.Values[np - 1];
+  if (W.size() < static_cast<size_t>(nat) * Moment_Stride) return false;
+  const auto& c = S.Cell[np - 1];
+  for (int i = 0; i < 3; ++i)
+    if (c[i] != len(i + 1) || c[3 + i] != ang(i + 1)) return false;
+  for (int j = 0; j < nat; ++j) {
+    const auto& x = Job.Atoms(iat0 + j + 1).Values;
+    const float* w = &W[static_cast<size_t>(j) * Moment_Stride + Moment_Inputs];
+    for (int k = 0; k < 7; ++k)
+      if (w[k] != x(6 + k)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -241,12 +269,7 @@ void Struct_Factor_Magnetic(const Kernel_Call& c, float& Fc2, const Magnetic_Cal
   }
   const float ca = std::cos(ang(1) * DEG), cb = std::cos(ang(2) * DEG), cg = std::cos(ang(3) * DEG);
   // working moments, once per phase, pattern and cycle
-  {
-    const Moment_Set& S = Moments(ph);
-    const size_t np = static_cast<size_t>(p);
-    if (S.Built.size() < np || !S.Built[np - 1] || S.Values[np - 1].size() < static_cast<size_t>(nat) * Moment_Stride)
-      build_moments(ph, p, c.Iat0, nat, len, ang);
-  }
+  if (!moments_current(ph, p, c.Iat0, nat, len, ang)) build_moments(ph, p, c.Iat0, nat, len, ang);
   const float* Wm = Moments(ph).Values[static_cast<size_t>(p) - 1].data();
   // operators
   const int magmat = K.MagMat;

@@ -51,9 +51,10 @@ extern korv::Array1<Magnetic_Kernel_Phase> Magnetic_Kernel_Phases;  // 1 .. 16
 bool Set_Magnetic_Kernel_Phase(int ph, float sf_mult, int sf_mult2, bool no_atom_codes);
 
 // The working moments are rebuilt from the atom values at the next call for
-// a phase and pattern once their flag is cleared: the least-squares cycle
-// clears all of them at its start, any code changing moment values those of
-// its phase.
+// a phase and pattern once their flag is cleared (the least-squares cycle
+// clears all of them at its start), and also whenever the cell of the
+// pattern or a moment value or magnetic phase of the phase's atoms differs
+// from those they were built with.
 void Clear_Moments_Built();
 void Clear_Moments_Built(int ph);
 

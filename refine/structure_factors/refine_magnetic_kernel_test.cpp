@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <complex>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -349,6 +351,44 @@ TEST_F(MagneticKernel, OppositeChiralityReversesTheImaginaryMoments) {
   EXPECT_GT(std::fabs(fp - fm), 1e-2 * fp);
 }
 
+// Domains: D with mode "T" turns the scattering vector (h' = h D); D alone
+// turns the magnetic matrices (M_s D: the moments become D m); D with a
+// translation also moves the atoms to D r + t.  Each equals the plain
+// kernel of the transformed case.
+TEST_F(MagneticKernel, DomainOperatorsTransformVectorMatricesOrAtoms) {
+  const Mag_Atom at{0.03, 0.07, 0.46, 0.0, 1.0, {1.2, -0.7, 2.1, 0, 0, 0}};
+  const std::vector<Op> ops(Pnma_Ops, Pnma_Ops + 4);
+  const korv::Mat3i D = korv::Mat3i::from_rows({{0, 0, 1}, {0, -1, 0}, {1, 0, 0}});  // a two-fold along [101]
+  const korv::Vec3f t{{0.5f, 0.0f, 0.25f}};
+  const double h[3] = {1, 2, 3};
+  build(1, ops, 1, {at});
+  Magnetic_Call_Options rot_h, rot_m, move;
+  rot_h.Dom_Rot = rot_m.Dom_Rot = move.Dom_Rot = &D;
+  rot_h.Dom_Mode = 'T';
+  move.Dom_Trans = &t;
+  const float f_h = kernel(h, rot_h), f_m = kernel(h, rot_m), f_move = kernel(h, move);
+  // the scattering vector turned
+  Kernel_Call c;
+  c.Nsym = 4;
+  c.Nat = 1;
+  c.Cen = 1;
+  c.Hvec = korv::Vec3f{{3, -2, 1}};  // h'_i = sum_k D(k, i) h_k
+  c.Stl2 = float(stl2(h));  // the caller's s^2 stays
+  float ref_h = 0;
+  Clear_Moments_Built();
+  Struct_Factor_Magnetic(c, ref_h);
+  // D m: (Rz, -Ry, Rx)
+  Job.Atoms(1).Values(6) = 2.1f, Job.Atoms(1).Values(7) = 0.7f, Job.Atoms(1).Values(8) = 1.2f;
+  const float ref_m = kernel(h);
+  // D r + t: (z + 0.5, -y, x + 0.25)
+  Job.Atoms(1).Values(1) = 0.96f, Job.Atoms(1).Values(2) = -0.07f, Job.Atoms(1).Values(3) = 0.28f;
+  const float ref_move = kernel(h);
+  EXPECT_NEAR(f_h, ref_h, 1e-4 * ref_h);
+  EXPECT_NEAR(f_m, ref_m, 1e-4 * ref_m);
+  EXPECT_NEAR(f_move, ref_move, 1e-4 * ref_move);
+  EXPECT_GT(std::fabs(f_m - f_move), 1e-3 * f_m);  // the move is seen
+}
+
 // Derivatives against central differences of the kernel, for direct and
 // spherical moments, acentric, centric and anti-centrosymmetric sets, with
 // codeword multipliers 1, -1 and 0.5; an atom with zero occupancy and a
@@ -358,12 +398,16 @@ TEST_F(MagneticKernel, DerivativesMatchCentralDifferences) {
     const char* name;
     int jbt, nops, cen, nvk, time_reversal;
     double h[3];
-  } cases[] = {{"direct, 8 operators", 1, 8, 1, 0, 1, {1, 2, 1}},
-               {"spherical, 8 operators", -1, 8, 1, 0, 1, {2, 1, 1}},
-               {"direct, centric", 1, 4, 2, 0, 1, {1, 2, 1}},
-               {"spherical, centric, crystal + magnetic", -10, 4, 2, 0, 1, {1, 1, 2}},
-               {"anti-centrosymmetric", 10, 4, 2, 0, -1, {1, 2, 1}},
-               {"incommensurate k", 1, 8, 1, 1, 1, {1.31, 1, 0}}};
+    bool domain;  // D and t of a domain move the atoms and turn the matrices
+  } cases[] = {{"direct, 8 operators", 1, 8, 1, 0, 1, {1, 2, 1}, false},
+               {"spherical, 8 operators", -1, 8, 1, 0, 1, {2, 1, 1}, false},
+               {"direct, centric", 1, 4, 2, 0, 1, {1, 2, 1}, false},
+               {"spherical, centric, crystal + magnetic", -10, 4, 2, 0, 1, {1, 1, 2}, false},
+               {"anti-centrosymmetric", 10, 4, 2, 0, -1, {1, 2, 1}, false},
+               {"incommensurate k", 1, 8, 1, 1, 1, {1.31, 1, 0}, false},
+               {"incommensurate k, moved domain", 1, 4, 1, 1, 1, {1.31, 1, 0}, true}};
+  const korv::Mat3i Dom = korv::Mat3i::from_rows({{0, 0, 1}, {0, -1, 0}, {1, 0, 0}});
+  const korv::Vec3f Dom_t{{0.5f, 0.0f, 0.25f}};
   const double k[3] = {0.31, 0, 0};
   struct Value {
     int atom, slot;
@@ -409,6 +453,10 @@ TEST_F(MagneticKernel, DerivativesMatchCentralDifferences) {
     }
     Magnetic_Call_Options o;
     o.Ik = c.nvk;
+    if (c.domain) {
+      o.Dom_Rot = &Dom;
+      o.Dom_Trans = &Dom_t;
+    }
     Run_Arrays.Param.DERIV = korv::Array1<float>(14, 0.0f);
     const double fc2 = kernel(c.h, o);
     ASSERT_GT(fc2, 1e-2);
@@ -471,6 +519,40 @@ TEST_F(MagneticKernel, MagneticPhaseReductionGatesAndCounts) {
   Job.Atoms(1).Mag = 1;
   Species.Atom_Magnetic_Species(1, 1) = 0;
   EXPECT_EQ(kernel(h), 0.0f);
+}
+
+// The working moments follow the atom values and the cell of each pattern
+// without their flag being cleared: a changed moment is seen at the next
+// call, and two patterns with different cells keep their own moments.
+TEST_F(MagneticKernel, WorkingMomentsFollowValuesAndPatterns) {
+  build(-1, {Identity}, 1, {{0, 0, 0, 0, 1.0, {3, 30, 70, 0, 0, 0}}});
+  ASSERT_TRUE(Ensure_Pattern_Slots(Job, 2));
+  auto& cp2 = Job.Patterns(2).Phase(1).Cell_Par;
+  cp2 = Job.Patterns(1).Phase(1).Cell_Par;
+  cp2(4) = 100.0f;  // a monoclinic-like alpha in pattern 2
+  Begin_Pattern_Species(2);
+  Species.Species_Count(2) = 1;
+  for (int w = 0; w < 7; ++w) Species.Species_Coeff(w + 1, 1, 2) = float(Mn3_j0[w]);
+  Species.Atom_Magnetic_Species(1, 2) = 1;
+  Kernel_Call c;
+  c.Nsym = 1;
+  c.Nat = 1;
+  c.Hvec = korv::Vec3f{{0, 1, 1}};
+  c.Stl2 = 0.02f;
+  auto call = [&](int p) {
+    c.Ipat = p;
+    float f = 0;
+    Struct_Factor_Magnetic(c, f);
+    return f;
+  };
+  Clear_Moments_Built();
+  const float p1 = call(1), p2 = call(2);
+  EXPECT_GT(std::fabs(p1 - p2), 1e-3f * p1);  // the moment's components depend on the cell
+  EXPECT_EQ(call(1), p1);
+  EXPECT_EQ(call(2), p2);
+  Job.Atoms(1).Values(6) = 1.5f;  // half the modulus: a quarter of the intensity
+  EXPECT_NEAR(call(1), 0.25f * p1, 1e-5f * p1);
+  EXPECT_NEAR(call(2), 0.25f * p2, 1e-5f * p2);
 }
 
 // Phase multipliers: Sf_Mult2 scales the result, Sf_Mult the stored M.
@@ -536,6 +618,107 @@ TEST_F(MagneticKernel, ProfileEntryTakesTheMagneticKernel) {
   EXPECT_NEAR(f010, mag010, 1e-4 * mag010);
   EXPECT_NEAR(Run_Arrays.Mag_Int(4, 1), mag010, 1e-4 * mag010);
   Deallocate_Run_Arrays();
+}
+
+// The measured pattern of LaMnO3 at 50 K (testdata/LaMnO3_50k.gsas): the
+// moment that makes the kernel's (010) intensity match the observed one,
+// scaled by nuclear peaks.  Integrated intensities of a constant-wavelength
+// powder pattern: I = S m |F|^2 / (sin theta sin 2 theta).  Nuclear F by
+// direct summation over the CIF structure with the Fermi lengths of Sears
+// (Neutron News 3 (1992) 26): La 8.24, Mn -3.73, O 5.803 fm.  (010) is
+// purely magnetic; (101) and (020) purely nuclear; (111) both.
+TEST_F(MagneticKernel, MomentOfLaMnO3FromItsMeasuredPattern) {
+  // counts of the ESD records: 2 theta = 3.00 + 0.05 i
+  std::ifstream in(std::string(KORV_TEST_DATA_DIR) + "/LaMnO3_50k.gsas", std::ios::binary);
+  ASSERT_TRUE(in.good());
+  std::string line;
+  std::getline(in, line);  // title
+  std::getline(in, line);  // BANK 1 3296 660 CONST 300.00 5.00 0 0 ESD
+  ASSERT_NE(line.find("CONST     300.00      5.00"), std::string::npos);
+  std::vector<double> y;
+  while (std::getline(in, line))
+    for (size_t c = 0; c + 8 <= line.size() && c < 80; c += 16) y.push_back(std::stod(line.substr(c, 8)));
+  ASSERT_GE(y.size(), 3296u);  // the last record is padded
+  y.resize(3296);
+  auto at = [&](double tth) { return static_cast<size_t>(std::lround((tth - 3.0) / 0.05)); };
+  auto mean = [&](double lo, double hi) {
+    double s = 0;
+    int n = 0;
+    for (size_t i = at(lo); i <= at(hi); ++i, ++n) s += y[i];
+    return s / n;
+  };
+  // counts over the window above a straight background through two strips
+  auto integrated = [&](double lo, double hi, double b1lo, double b1hi, double b2lo, double b2hi) {
+    const double x1 = 0.5 * (b1lo + b1hi), x2 = 0.5 * (b2lo + b2hi), y1 = mean(b1lo, b1hi), y2 = mean(b2lo, b2hi);
+    double s = 0;
+    for (size_t i = at(lo); i <= at(hi); ++i) s += y[i] - (y1 + (y2 - y1) * (3.0 + 0.05 * i - x1) / (x2 - x1));
+    return s;
+  };
+  const double lambda = 1.5403;
+  auto lorentz = [&](const double h[3]) {
+    const double th = std::asin(lambda * std::sqrt(stl2(h)));
+    return 1.0 / (std::sin(th) * std::sin(2 * th));
+  };
+  // nuclear F: CIF positions, B = 8 pi^2 Uiso, every operator of Pnma
+  struct Nuc {
+    double r[3], b, U;
+  } nuc[] = {{{0.04820, 0.25, -0.00784}, 0.824, 0.00216},
+             {{0.0, 0.0, 0.5}, -0.373, 0.0023},
+             {{0.48775, 0.25, 0.07436}, 0.5803, 0.00334},
+             {{0.30530, 0.03865, 0.72484}, 0.5803, 0.00376}};
+  auto fn2 = [&](const double h[3]) {
+    // sum over the 8 operators; special positions are met twice: occupancy
+    // multiplicity / 8
+    const double occ[4] = {0.5, 0.5, 0.5, 1.0};
+    cd F = 0;
+    for (int j = 0; j < 4; ++j)
+      for (const Op& op : Pnma_Ops) {
+        double ph = 0;
+        for (int i = 0; i < 3; ++i) {
+          double ri = op.t[i];
+          for (int k = 0; k < 3; ++k) ri += op.r[3 * i + k] * nuc[j].r[k];
+          ph += h[i] * ri;
+        }
+        F += occ[j] * nuc[j].b * std::exp(-8 * M_PI * M_PI * nuc[j].U * stl2(h)) * std::polar(1.0, 2 * M_PI * ph);
+      }
+    return std::norm(F);
+  };
+  // magnetic |M_perp|^2 per Bohr magneton squared: A-type moments along a
+  build(1, std::vector<Op>(Pnma_Ops, Pnma_Ops + 8), 1, {{0, 0, 0.5, 8 * M_PI * M_PI * 0.0023, 0.5, {1, 0, 0, 0, 0, 0}}});
+  const double h010[3] = {0, 1, 0}, h101[3] = {1, 0, 1}, h020[3] = {0, 2, 0}, h111[3] = {1, 1, 1};
+  const double fm010 = kernel(h010), fm111 = kernel(h111);
+  EXPECT_NEAR(kernel(h101), 0.0, 1e-6);
+  EXPECT_NEAR(kernel(h020), 0.0, 1e-6);
+  EXPECT_NEAR(fn2(h010), 0.0, 1e-9);  // 0k0 with k odd is absent in Pnma
+  const double obs010 = integrated(10.95, 12.05, 9.8, 10.6, 12.3, 13.1);
+  // purely nuclear references: R = 2 L010 fm010 mu^2 / (m L FN^2)
+  struct Ref {
+    const char* name;
+    const double* h;
+    int mult;
+    double lo, hi, b1lo, b1hi, b2lo, b2hi;
+  } refs[] = {{"101", h101, 4, 21.85, 22.70, 20.9, 21.6, 23.8, 24.5},
+              {"020", h020, 2, 22.75, 23.55, 20.9, 21.6, 23.8, 24.5}};
+  double mus[2];
+  for (int i = 0; i < 2; ++i) {
+    const Ref& r = refs[i];
+    const double obs = integrated(r.lo, r.hi, r.b1lo, r.b1hi, r.b2lo, r.b2hi);
+    ASSERT_GT(obs, 0.0);
+    const double R = obs010 / obs;
+    mus[i] = std::sqrt(R * r.mult * lorentz(r.h) * fn2(r.h) / (2 * lorentz(h010) * fm010));
+    std::printf("moment of Mn from (010) against (%s): %.2f Bohr magnetons\n", r.name, mus[i]);
+    // published: about 3.7 - 3.9 Bohr magnetons (no absorption or
+    // extinction correction here)
+    EXPECT_GT(mus[i], 3.4) << r.name;
+    EXPECT_LT(mus[i], 4.2) << r.name;
+  }
+  EXPECT_NEAR(mus[0], mus[1], 0.05 * mus[0]);
+  // (111), nuclear and magnetic, against (010) with that moment
+  const double mu2 = mus[0] * mus[1];
+  const double obs111 = integrated(24.70, 25.65, 23.8, 24.5, 25.8, 26.5);
+  const double want = 8 * lorentz(h111) * (fn2(h111) + fm111 * mu2) / (2 * lorentz(h010) * fm010 * mu2);
+  std::printf("(111) / (010): observed %.3f, calculated %.3f\n", obs111 / obs010, want);
+  EXPECT_NEAR(obs111 / obs010, want, 0.2 * want);
 }
 
 }  // namespace
