@@ -550,6 +550,17 @@ TEST_F(MagneticKernel, WorkingMomentsFollowValuesAndPatterns) {
   EXPECT_GT(std::fabs(p1 - p2), 1e-3f * p1);  // the moment's components depend on the cell
   EXPECT_EQ(call(1), p1);
   EXPECT_EQ(call(2), p2);
+  // M is kept per pattern: reflection 1 of pattern 1 is not overwritten by
+  // reflection 1 of pattern 2
+  double m1 = 0, m2 = 0, d = 0;
+  for (int i = 1; i <= 3; ++i) {
+    m1 += std::norm(Magnetic_Structure_Factor_Component(1, 1, i));
+    m2 += std::norm(Magnetic_Structure_Factor_Component(2, 1, i));
+    d += std::norm(Magnetic_Structure_Factor_Component(1, 1, i) - Magnetic_Structure_Factor_Component(2, 1, i));
+  }
+  EXPECT_GT(m1, 0.0);
+  EXPECT_GT(m2, 0.0);
+  EXPECT_GT(d, 1e-6 * m1);
   Job.Atoms(1).Values(6) = 1.5f;  // half the modulus: a quarter of the intensity
   EXPECT_NEAR(call(1), 0.25f * p1, 1e-5f * p1);
   EXPECT_NEAR(call(2), 0.25f * p2, 1e-5f * p2);
