@@ -221,7 +221,12 @@ std::complex<float> Magnetic_Structure_Factor_Component(int ipat, int iref, int 
   return at < s.size() ? s[at] : std::complex<float>{};
 }
 
-void Struct_Factor_Magnetic(const Kernel_Call& c, float& Fc2, const Magnetic_Call_Options& opt) {
+namespace {
+
+// The kernel; with a form-factor table (the value-only twin) f of atom j
+// is entry (iref0 - Iref) Nat + j of it and no derivative is formed.
+void magnetic_kernel(const Kernel_Call& c, float& Fc2, const Magnetic_Call_Options& opt, int iref0,
+                     const float* table, size_t table_size) {
   Fc2 = 0.0f;
   const int p = c.Ipat, ph = c.Iph, nat = c.Nat;
   if (ph < 1 || ph > Magnetic_Kernel_Phases.size() || nat < 0) return;
@@ -292,7 +297,7 @@ void Struct_Factor_Magnetic(const Kernel_Call& c, float& Fc2, const Magnetic_Cal
   }
   const float* Mtab = rotate_m ? MD : K.M.data();
 
-  const bool derivs = RA.Param.N_Refined > 0 && std::abs(Job.Options.Cry) < 2 && !K.No_Atom_Codes;
+  const bool derivs = table == nullptr && RA.Param.N_Refined > 0 && std::abs(Job.Options.Cry) < 2 && !K.No_Atom_Codes;
   const bool pairs = pairs_kept(P);
   const int nsc = pat.Nsc;
   const double pconst = (jbt == 10 || jbt == 15) && cen == 2 ? 0.5 * Mag_Scatt_Length : Mag_Scatt_Length;
@@ -314,7 +319,11 @@ void Struct_Factor_Magnetic(const Kernel_Call& c, float& Fc2, const Magnetic_Cal
     if (m < 1 || m > magmat || q < 1) continue;  // no magnetic matrix or form factor: no moment
     const auto& x = at.Values;
     float f = 0.0f;
-    if (nsc < 0 && q <= -nsc && Species.Species_Table_Points(q, p) > 0) {
+    if (table != nullptr) {
+      const long e = static_cast<long>(iref0 - c.Iref) * nat + j + 1;
+      if (e < 1 || static_cast<size_t>(e) > table_size) continue;  // no entry: no form factor
+      f = table[e - 1];
+    } else if (nsc < 0 && q <= -nsc && Species.Species_Table_Points(q, p) > 0) {
       Form_Factor_Lookup(p, 2000.0f * std::sqrt(s2), q, f);
     } else {
       const auto& sc = Species.Species_Coeff;
@@ -463,6 +472,19 @@ void Struct_Factor_Magnetic(const Kernel_Call& c, float& Fc2, const Magnetic_Cal
       D(n) += at.Codes(v) * m2 * fac * d;
     }
   }
+}
+
+}  // namespace
+
+void Struct_Factor_Magnetic(const Kernel_Call& c, float& Fc2, const Magnetic_Call_Options& opt) {
+  magnetic_kernel(c, Fc2, opt, 0, nullptr, 0);
+}
+
+void Struct_Factor_Magnetic_Value(const Kernel_Call& c, int iref0, const std::vector<float>& form_factors, float& Fc2,
+                                  const Magnetic_Call_Options& opt) {
+  Magnetic_Call_Options o = opt;
+  o.Ik = -1;  // always from IHKL
+  magnetic_kernel(c, Fc2, o, iref0, form_factors.data(), form_factors.size());
 }
 
 }  // namespace refine

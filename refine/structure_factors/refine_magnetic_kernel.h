@@ -78,6 +78,14 @@ struct Magnetic_Call_Options {
 // touches nothing else.
 void Struct_Factor_Magnetic(const Kernel_Call& c, float& Fc2, const Magnetic_Call_Options& opt = {});
 
+// The same value without derivatives, for the annealing cost and the
+// single-crystal simulation: the propagation-vector number always comes
+// from IHKL (opt.Ik is ignored) and the magnetic form factor of atom j from
+// entry (iref0 - Iref) Nat + j (1-based) of form_factors, filled by the
+// caller; an atom without an entry scatters nothing.
+void Struct_Factor_Magnetic_Value(const Kernel_Call& c, int iref0, const std::vector<float>& form_factors, float& Fc2,
+                                  const Magnetic_Call_Options& opt = {});
+
 // Components of M (times Sf_Mult) of reflection iref in pattern ipat as the
 // last call for them stored them; zero when none was stored.
 std::complex<float> Magnetic_Structure_Factor_Component(int ipat, int iref, int i);

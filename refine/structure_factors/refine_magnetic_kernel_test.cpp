@@ -566,6 +566,40 @@ TEST_F(MagneticKernel, WorkingMomentsFollowValuesAndPatterns) {
   EXPECT_NEAR(call(2), 0.25f * p2, 1e-5f * p2);
 }
 
+// The value-only twin takes each atom's form factor from the caller's
+// table at (Iref0 - Iref) Nat + j: with the <j0> values the kernel uses it
+// gives the kernel's value, with doubled entries four times it, and it
+// never touches DERIV.
+TEST_F(MagneticKernel, ValueTwinTakesTheFormFactorTable) {
+  const double m = 3.87;
+  build(1, std::vector<Op>(Pnma_Ops, Pnma_Ops + 8), 1, {{0, 0, 0.5, 0.0, 0.5, {m, 0, 0, 0, 0, 0}}}, 1);
+  Job.Atoms(1).Numbers(6) = 1;
+  Job.Atoms(1).Codes(6) = 1.0f;
+  const double hs[][3] = {{0, 1, 0}, {1, 1, 1}, {0, 3, 0}};
+  for (const auto& h : hs) {
+    SCOPED_TRACE(testing::Message() << h[0] << h[1] << h[2]);
+    const float full = kernel(h);
+    Kernel_Call c;
+    c.Iref = 3;
+    c.Nsym = 8;
+    c.Nat = 1;
+    c.Hvec = korv::Vec3f{{float(h[0]), float(h[1]), float(h[2])}};
+    c.Stl2 = float(stl2(h));
+    // Iref0 = 5: entry (5 - 3) 1 + 1 = 3
+    std::vector<float> table = {0.0f, 0.0f, float(mn3_j0(stl2(h))), 0.0f};
+    Run_Arrays.Param.DERIV = korv::Array1<float>(1, 0.0f);
+    float v = -1.0f;
+    Struct_Factor_Magnetic_Value(c, 5, table, v);
+    EXPECT_NEAR(v, full, 1e-5f * full);
+    table[2] *= 2.0f;
+    Struct_Factor_Magnetic_Value(c, 5, table, v);
+    EXPECT_NEAR(v, 4.0f * full, 4e-5f * full);
+    EXPECT_EQ(Run_Arrays.Param.DERIV(1), 0.0f);
+    Struct_Factor_Magnetic_Value(c, 9, table, v);  // past the table: no form factor
+    EXPECT_EQ(v, 0.0f);
+  }
+}
+
 // Phase multipliers: Sf_Mult2 scales the result, Sf_Mult the stored M.
 TEST_F(MagneticKernel, PhaseMultipliers) {
   build(1, {Identity}, 1, {{0, 0, 0, 0, 1.0, {3, 0, 0, 0, 0, 0}}});
