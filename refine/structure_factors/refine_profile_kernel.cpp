@@ -1,6 +1,7 @@
 #include "refine_profile_kernel.h"
 
 #include "refine_crystal_kernel.h"
+#include "refine_magnetic_kernel.h"
 #include "refine_job_model.h"
 #include "refine_profile_reflections.h"
 #include "refine_run_arrays.h"
@@ -15,9 +16,11 @@ float Reflection_F2_By_Kernel(int t, int u, int p, const korv::Vec3f& hkl, float
   in.Mag_Description = ph.Hel;
   in.Kvec_Index = kvec;
   in.Nvk = ph.Nvk;
+  const auto& ms = ph.Pcr.Magnetic_Symmetry;
+  in.Has_Magnetic = ms.MagMat != 0 || ms.N_Time_Reversal > 0;
+  in.Kvec_Magnetic = kvec >= 0 && kvec <= ph.Magnetic_K_Flag.ubound() && ph.Magnetic_K_Flag(kvec) != 0;
   const Kernel_Choice k = Choose_Kernel(in);
   if (k.First == Kernel_Kind::None) return Run_Arrays.FF(u, t);
-  if (k.First != Kernel_Kind::Crystal && k.First != Kernel_Kind::Crystal_Magnetic) return 0.0f;
   int iat0 = 0;
   for (int q = 1; q < p; ++q) iat0 += Job.Phases(q).Nat;
   Kernel_Call c;
@@ -30,9 +33,25 @@ float Reflection_F2_By_Kernel(int t, int u, int p, const korv::Vec3f& hkl, float
   c.Cen = ph.Cen;
   c.Hvec = hkl;
   c.Stl2 = s2;
-  float f2 = 0.0f;
-  Struct_Factor_Crystal(c, f2);
-  return f2;
+  auto run = [&](Kernel_Kind kind, float& f2) {
+    f2 = 0.0f;
+    if (kind == Kernel_Kind::Crystal || kind == Kernel_Kind::Crystal_Magnetic) {
+      Struct_Factor_Crystal(c, f2);
+    } else if (kind == Kernel_Kind::Magnetic) {
+      Magnetic_Call_Options o;
+      o.Ik = kvec < 0 ? 0 : kvec;
+      Struct_Factor_Magnetic(c, f2, o);
+      return true;
+    }
+    return false;
+  };
+  float f1 = 0.0f, f2 = 0.0f;
+  const bool mag1 = run(k.First, f1);
+  const bool mag2 = k.Second != Kernel_Kind::None && run(k.Second, f2);
+  // the magnetic part of the intensity factor, kept apart
+  auto& mi = Run_Arrays.Mag_Int;
+  if (u >= 1 && u <= mi.extent(1) && t >= 1 && t <= mi.extent(2)) mi(u, t) = (mag1 ? f1 : 0.0f) + (mag2 ? f2 : 0.0f);
+  return f1 + f2;
 }
 
 void Install_Profile_Structure_Factor() { Reflection_Structure_Factor = &Reflection_F2_By_Kernel; }

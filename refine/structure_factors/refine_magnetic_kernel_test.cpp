@@ -1,0 +1,770 @@
+#include "refine_magnetic_kernel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "korv_chemical_tables.h"
+#include "korv_crystal_metrics.h"
+#include "korv_crystallographic_symmetry.h"
+#include "korv_io_units.h"
+#include "korv_test_groups.h"
+#include "korv_text.h"
+#include "refine_dimensions.h"
+#include "refine_job_model.h"
+#include "refine_profile_kernel.h"
+#include "refine_run_arrays.h"
+#include "refine_scatterers.h"
+
+namespace refine {
+namespace {
+
+using cd = std::complex<double>;
+
+// LaMnO3 at 50 K (shared/data/real/lamno3/LaMnO3.cif), Pnma.
+constexpr double A = 5.7327, B = 7.67381, C = 5.53544;
+constexpr double P_mag = 0.26954200863838196;  // 10^-12 cm per Bohr magneton
+
+// Mn3+ <j0> of International Tables C, Table 4.4.5.1 (Brown):
+// A a B b C c D.
+constexpr double Mn3_j0[7] = {0.4198, 14.2829, 0.6054, 5.4689, 0.9241, -0.0088, -0.9498};
+double mn3_j0(double s2) {
+  return Mn3_j0[0] * std::exp(-Mn3_j0[1] * s2) + Mn3_j0[2] * std::exp(-Mn3_j0[3] * s2) +
+         Mn3_j0[4] * std::exp(-Mn3_j0[5] * s2) + Mn3_j0[6];
+}
+double stl2(const double h[3]) { return (h[0] * h[0] / (A * A) + h[1] * h[1] / (B * B) + h[2] * h[2] / (C * C)) / 4.0; }
+
+// Operators of Pnma (ITA No. 62) with the magnetic matrices of Pn'ma'
+// (primed operators carry -det(R) R, unprimed det(R) R), as written in the
+// control file's MSYM lines.
+struct Op {
+  int r[9];
+  double t[3];
+  int m[9];
+};
+const Op Pnma_Ops[8] = {
+    {{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}},
+    {{-1, 0, 0, 0, -1, 0, 0, 0, 1}, {0.5, 0, 0.5}, {1, 0, 0, 0, 1, 0, 0, 0, -1}},
+    {{-1, 0, 0, 0, 1, 0, 0, 0, -1}, {0, 0.5, 0}, {-1, 0, 0, 0, 1, 0, 0, 0, -1}},
+    {{1, 0, 0, 0, -1, 0, 0, 0, -1}, {0.5, 0.5, 0.5}, {-1, 0, 0, 0, 1, 0, 0, 0, 1}},
+    {{-1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}},
+    {{1, 0, 0, 0, 1, 0, 0, 0, -1}, {0.5, 0, 0.5}, {1, 0, 0, 0, 1, 0, 0, 0, -1}},
+    {{1, 0, 0, 0, -1, 0, 0, 0, 1}, {0, 0.5, 0}, {-1, 0, 0, 0, 1, 0, 0, 0, -1}},
+    {{-1, 0, 0, 0, 1, 0, 0, 0, 1}, {0.5, 0.5, 0.5}, {-1, 0, 0, 0, 1, 0, 0, 0, 1}},
+};
+const Op Identity = {{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}};
+
+struct Mag_Atom {
+  double x, y, z, biso, occ;
+  double mom[6];  // Rx Ry Rz Ix Iy Iz, or Rm Rphi Rtheta Im Iphi Itheta
+  double magph = 0.0;
+};
+
+class MagneticKernel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    korv::Set_Element_Table();
+    korv::Set_Magnetic_Form_Tables();
+    Create_Species_Tables();
+  }
+
+  // A phase of nat atoms with the operators ops (one magnetic matrix each),
+  // the Mn3+ form factor set into the species table by hand.
+  void build(int jbt, const std::vector<Op>& ops, int cen, const std::vector<Mag_Atom>& atoms, int nparams = 0,
+             int nvk = 0, const double* k = nullptr) {
+    const int nat = static_cast<int>(atoms.size());
+    Job = Job_Model_Type{};
+    ASSERT_TRUE(Create_Job_Model(Job, 1, 1, nat));
+    auto& ph = Job.Phases(1);
+    ph.Jbt = jbt;
+    ph.Isy = 1;
+    ph.Nat = nat;
+    ph.Cen = cen;
+    ph.Nsym = static_cast<int>(ops.size());
+    ph.Nvk = nvk;
+    ph.SpG = korv::test::space_group("P n m a");
+    for (int v = 1; v <= nvk; ++v)
+      for (int i = 1; i <= 3; ++i) ph.Kvec_Values(v, i) = float(k[3 * (v - 1) + i - 1]);
+    korv::set_crystal_cell(korv::Vec3f{{float(A), float(B), float(C)}}, korv::Vec3f{{90, 90, 90}}, ph.Cell);
+    auto& cp = Job.Patterns(1).Phase(1).Cell_Par;
+    cp(1) = float(A), cp(2) = float(B), cp(3) = float(C), cp(4) = cp(5) = cp(6) = 90.0f;
+    auto& ms = ph.Pcr.Magnetic_Symmetry;
+    const int n = static_cast<int>(ops.size());
+    ms.MagMat = 1;
+    ms.N_Ops = ms.N_Read = n;
+    ms.Op_Rotation.assign(9 * n, 0);
+    ms.Op_Translation.assign(3 * n, 0.0f);
+    ms.Mag_Rot_Index.assign(8 * n, 0);
+    ms.Mag_Phase.assign(8 * n, 0.0f);
+    ms.Op_Rot_Index.assign(n, 0);
+    for (int o = 0; o < n; ++o) {
+      korv::Mat3i m{};
+      for (int e = 0; e < 9; ++e) {
+        ms.Op_Rotation[9 * o + e] = ops[o].r[e];
+        m(e / 3 + 1, e % 3 + 1) = ops[o].m[e];
+      }
+      for (int i = 0; i < 3; ++i) ms.Op_Translation[3 * o + i] = float(ops[o].t[i]);
+      int idx = 0;
+      korv::searchop(m, 1, 24, idx);
+      ASSERT_NE(idx, 0);
+      ms.Mag_Rot_Index[8 * o] = idx;
+    }
+    Begin_Pattern_Species(1);
+    Species.Species_Count(1) = 1;
+    for (int w = 0; w < 7; ++w) Species.Species_Coeff(w + 1, 1, 1) = float(Mn3_j0[w]);
+    for (int i = 1; i <= nat; ++i) {
+      const Mag_Atom& t = atoms[i - 1];
+      auto& at = Job.Atoms(i);
+      korv::set_text(at.Label, "Mn" + std::to_string(i));
+      korv::set_text(at.Typ, "MMN3");
+      at.Mag = 1;
+      at.N_t = 1;
+      at.Values(1) = float(t.x), at.Values(2) = float(t.y), at.Values(3) = float(t.z);
+      at.Values(4) = float(t.biso), at.Values(5) = float(t.occ);
+      for (int s = 0; s < 6; ++s) at.Values(6 + s) = float(t.mom[s]);
+      at.Values(12) = float(t.magph);
+      Species.Atom_Magnetic_Species(i, 1) = 1;
+    }
+    ASSERT_TRUE(Set_Magnetic_Kernel_Phase(1, 1.0f, 1, false));
+    Run_Arrays.Param.DERIV = korv::Array1<float>(std::max(nparams, 1), 0.0f);
+    Run_Arrays.Param.N_Refined = nparams;
+    Job.Options.Cry = 0;
+  }
+
+  float kernel(const double h[3], const Magnetic_Call_Options& o = {}, int cen = 0) {
+    Kernel_Call c;
+    c.Ipat = 1;
+    c.Iref = 1;
+    c.Iph = 1;
+    c.Nsym = Job.Phases(1).Nsym;
+    c.Nat = Job.Phases(1).Nat;
+    c.Cen = cen ? cen : Job.Phases(1).Cen;
+    c.Hvec = korv::Vec3f{{float(h[0]), float(h[1]), float(h[2])}};
+    c.Stl2 = float(stl2(h));
+    float fc2 = -1.0f;
+    Clear_Moments_Built();
+    Struct_Factor_Magnetic(c, fc2, o);
+    return fc2;
+  }
+};
+
+// |M_perp|^2 of explicit P1 sites of an orthorhombic cell: Cartesian moments
+// mu_j (Bohr magnetons, complex), M = p f sum_j mu_j exp(2 pi i h.r_j),
+// M_perp = M - e (e.M) with e along (h/a, k/b, l/c).
+struct P1_Site {
+  double r[3];
+  cd mu[3];
+};
+double p1_perp2(const double h[3], const std::vector<P1_Site>& sites, cd* M_out = nullptr) {
+  const double f = mn3_j0(stl2(h));
+  cd M[3] = {0, 0, 0};
+  for (const P1_Site& s : sites) {
+    const cd e = std::polar(1.0, 2 * M_PI * (h[0] * s.r[0] + h[1] * s.r[1] + h[2] * s.r[2]));
+    for (int i = 0; i < 3; ++i) M[i] += P_mag * f * s.mu[i] * e;
+  }
+  const double q[3] = {h[0] / A, h[1] / B, h[2] / C};
+  const double qn = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
+  cd eM = 0;
+  for (int i = 0; i < 3; ++i) eM += q[i] / qn * M[i];
+  double sum = 0;
+  for (int i = 0; i < 3; ++i) sum += std::norm(M[i] - q[i] / qn * eM);
+  if (M_out)
+    for (int i = 0; i < 3; ++i) M_out[i] = M[i];
+  return sum;
+}
+
+// One Mn3+ at the origin with the identity: F_M = p f(Q) m, and only the
+// moment's part perpendicular to Q scatters; the spherical description of
+// the same moment gives the same value.
+TEST_F(MagneticKernel, OneMomentScattersWithItsPerpendicularPart) {
+  struct Case {
+    const char* name;
+    double m[3];     // along a, b, c
+    double sph[3];   // Rm, phi, theta of the same moment
+    double h[3];
+    double perp2;    // |m_perp|^2 / m^2 by hand
+  } cases[] = {
+      {"m // a, Q // b", {3, 0, 0}, {3, 0, 90}, {0, 1, 0}, 1.0},
+      {"m // a, Q // a", {3, 0, 0}, {3, 0, 90}, {1, 0, 0}, 0.0},
+      {"m // b, Q // b", {0, 2.5, 0}, {2.5, 90, 90}, {0, 2, 0}, 0.0},
+      {"m // c, Q // a", {0, 0, 4}, {4, 0, 0}, {2, 0, 0}, 1.0},
+      // m // a, Q = (1/a, 1/b, 0): 1 - cos^2 = (1/b^2) / (1/a^2 + 1/b^2)
+      {"m // a, Q in ab", {3, 0, 0}, {3, 0, 90}, {1, 1, 0}, (1 / (B * B)) / (1 / (A * A) + 1 / (B * B))},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const double m2 = k.m[0] * k.m[0] + k.m[1] * k.m[1] + k.m[2] * k.m[2];
+    const double want = P_mag * P_mag * mn3_j0(stl2(k.h)) * mn3_j0(stl2(k.h)) * m2 * k.perp2;
+    for (int jbt : {1, -1}) {
+      Mag_Atom at{0, 0, 0, 0, 1.0, {0, 0, 0, 0, 0, 0}};
+      for (int i = 0; i < 3; ++i) at.mom[i] = jbt == 1 ? k.m[i] : k.sph[i];
+      build(jbt, {Identity}, 1, {at});
+      EXPECT_NEAR(kernel(k.h), want, 1e-5 * P_mag * P_mag * m2) << jbt;
+    }
+  }
+}
+
+// The species set-up gives the Mn3+ <j0> coefficients of the tables, and
+// the kernel's form factor follows them with sin(theta)/lambda.
+TEST_F(MagneticKernel, FormFactorOfMn3FromTheLibraryTables) {
+  build(1, {Identity}, 1, {{0, 0, 0, 0, 1.0, {2, 0, 0, 0, 0, 0}}});
+  Begin_Pattern_Species(1);
+  Species.Atom_Magnetic_Species(1, 1) = 0;
+  korv::io::open_unit_memory(7);
+  Set_Scattering_Coefficients(1, 1, 1, 0, 3, 1);
+  korv::io::close_unit(7);
+  const int q = Species.Atom_Magnetic_Species(1, 1);
+  ASSERT_GE(q, 1);
+  for (int w = 0; w < 7; ++w) EXPECT_NEAR(Species.Species_Coeff(w + 1, q, 1), Mn3_j0[w], 1e-4) << w;
+  // f(0) = A + B + C + D = 0.9995 (ITC C 4.4.5: <j0>(0) = 1)
+  for (const double k : {1.0, 3.0, 5.0}) {
+    const double h[3] = {0, k, 0};
+    const double f = mn3_j0(stl2(h));
+    EXPECT_NEAR(kernel(h), P_mag * P_mag * 4.0 * f * f, 1e-5) << k;
+  }
+  EXPECT_NEAR(mn3_j0(0.0), 0.9995, 1e-6);
+}
+
+// A-type order of LaMnO3 (Pn'ma', moments along a): ferromagnetic planes
+// perpendicular to b, stacked antiferromagnetically.  The four Mn of 4b
+// are (0,0,1/2) and (1/2,0,0) with +m, (0,1/2,1/2) and (1/2,1/2,0) with -m.
+// Hand values: F_M(010) = 4 p f m (all four in phase), F_M(100) = F_M(001)
+// = F_M(110) = F_M(011) = 0 (h + l odd or k even cancel), F_M(111) = -4 p f m.
+TEST_F(MagneticKernel, ATypeOrderOfLaMnO3) {
+  const double m = 3.87;
+  // Mn on 4b: every one of the 8 operators of the listed set maps it twice
+  build(-1, std::vector<Op>(Pnma_Ops, Pnma_Ops + 8), 1, {{0, 0, 0.5, 0.0, 0.5, {m, 0, 90, 0, 0, 0}}});
+  const std::vector<P1_Site> sites = {{{0, 0, 0.5}, {m, 0, 0}},
+                                      {{0.5, 0, 0}, {m, 0, 0}},
+                                      {{0, 0.5, 0.5}, {-m, 0, 0}},
+                                      {{0.5, 0.5, 0}, {-m, 0, 0}}};
+  struct Case {
+    double h[3];
+    double amp;  // |F_M| / (p f m) by hand
+  } cases[] = {{{0, 1, 0}, 4}, {{1, 0, 0}, 0}, {{0, 0, 1}, 0}, {{1, 1, 0}, 0},
+               {{0, 1, 1}, 0}, {{1, 1, 1}, 4}, {{0, 3, 0}, 4}, {{2, 1, 0}, 4}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.h[0] << k.h[1] << k.h[2]);
+    const double f = mn3_j0(stl2(k.h));
+    const float got = kernel(k.h);
+    const double ref = p1_perp2(k.h, sites);
+    EXPECT_NEAR(got, ref, 1e-4 * ref + 1e-6);
+    // M along a has |M_a| = amp p f m; the stored component is M_a itself
+    EXPECT_NEAR(std::abs(Magnetic_Structure_Factor_Component(1, 1, 1)), k.amp * P_mag * f * m, 1e-4);
+    EXPECT_NEAR(std::abs(Magnetic_Structure_Factor_Component(1, 1, 2)), 0.0, 1e-6);
+    if (k.amp > 0) {
+      // |M_perp|^2 by hand: (4 p f m)^2 (1 - (h/a)^2 / |Q|^2)
+      const double q2 = k.h[0] * k.h[0] / (A * A) + k.h[1] * k.h[1] / (B * B) + k.h[2] * k.h[2] / (C * C);
+      const double hand = std::pow(4 * P_mag * f * m, 2) * (1 - k.h[0] * k.h[0] / (A * A) / q2);
+      EXPECT_NEAR(got, hand, 1e-4 * hand);
+    } else {
+      EXPECT_NEAR(got, 0.0, 1e-6);
+    }
+  }
+  const double h010[3] = {0, 1, 0};
+  EXPECT_GT(kernel(h010), 10.0f);  // (4 * 0.27 * 0.98 * 3.87)^2 = 16.8
+}
+
+// A general moment (a, b and c components, imaginary parts) of a
+// propagation vector that is not equivalent to -k, over the operators of
+// Pn'ma': the kernel's M equals the explicit P1 sum of the moments that the
+// magnetic matrices put on each image (with the half of the Fourier
+// component that belongs to +k).
+TEST_F(MagneticKernel, GeneralMomentsAgreeWithTheirP1Expansion) {
+  const Mag_Atom at{0.03, 0.07, 0.46, 0.0, 1.0, {1.2, -0.7, 2.1, 0.4, 0.9, -0.3}};
+  const double k[3] = {0.31, 0, 0};
+  struct Case {
+    int nvk;
+    double h[3];
+  } cases[] = {{0, {1, 1, 0}}, {0, {0, 1, 2}}, {0, {2, 3, 1}}, {1, {1.31, 1, 0}}, {1, {0.31, 2, 1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.nvk << " " << c.h[0] << c.h[1] << c.h[2]);
+    build(1, std::vector<Op>(Pnma_Ops, Pnma_Ops + 8), 1, {at}, 0, c.nvk, k);
+    Magnetic_Call_Options o;
+    o.Ik = c.nvk;
+    const float got = kernel(c.h, o);
+    // sigma = +1 for the single vector of a non-equivalent k (kappa = -1),
+    // sigma = -1 without propagation vectors (kappa = +1)
+    const double kappa = c.nvk ? -1.0 : 1.0, g = c.nvk ? 0.5 : 1.0;
+    std::vector<P1_Site> sites;
+    for (const Op& op : Pnma_Ops) {
+      P1_Site s{};
+      const double r[3] = {at.x, at.y, at.z};
+      for (int i = 0; i < 3; ++i) {
+        s.r[i] = op.t[i];
+        for (int j = 0; j < 3; ++j) s.r[i] += op.r[3 * i + j] * r[j];
+        for (int j = 0; j < 3; ++j) s.mu[i] += double(op.m[3 * i + j]) * g * cd(at.mom[j], kappa * at.mom[3 + j]);
+      }
+      sites.push_back(s);
+    }
+    const double ref = p1_perp2(c.h, sites);
+    EXPECT_NEAR(got, ref, 1e-4 * ref + 1e-6);
+    EXPECT_GT(ref, 1e-3);
+  }
+}
+
+// With an inversion at the origin left out (Cen 2) the cosine sums double,
+// the imaginary moments play no part and the stored imaginary parts are 0.
+TEST_F(MagneticKernel, CentricSetDoublesTheRealPart) {
+  Mag_Atom at{0.03, 0.07, 0.46, 0.3, 1.0, {1.2, -0.7, 2.1, 0, 0, 0}};
+  const double h[3] = {1, 2, 1};
+  build(1, std::vector<Op>(Pnma_Ops, Pnma_Ops + 8), 1, {at});
+  const float all = kernel(h);
+  build(1, std::vector<Op>(Pnma_Ops, Pnma_Ops + 4), 2, {at});
+  EXPECT_NEAR(kernel(h), all, 1e-4 * all);
+  at.mom[3] = 5.0;
+  at.mom[5] = -3.0;
+  build(1, std::vector<Op>(Pnma_Ops, Pnma_Ops + 4), 2, {at});
+  EXPECT_NEAR(kernel(h), all, 1e-4 * all);
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(Magnetic_Structure_Factor_Component(1, 1, i).imag(), 0.0f);
+}
+
+// The opposite chirality domain changes the sign of kappa in
+// F = (C + iS)(R + i kappa I) while the phases stay: two atoms of P1, one
+// with a real and one with an imaginary moment, against the P1 sum with
+// either sign (kappa = -1 for the single vector of a k not equivalent to -k).
+TEST_F(MagneticKernel, OppositeChiralityReversesTheImaginaryMoments) {
+  const std::vector<Mag_Atom> atoms = {{0.03, 0.07, 0.46, 0.0, 1.0, {1.2, -0.7, 2.1, 0, 0, 0}},
+                                       {0.28, 0.19, 0.05, 0.0, 1.0, {0, 0, 0, 0.4, 0.9, -0.3}}};
+  const double k[3] = {0.31, 0, 0};
+  const double h[3] = {1.31, 1, 0};
+  Magnetic_Call_Options plus, minus;
+  plus.Ik = minus.Ik = 1;
+  minus.Minus = true;
+  build(1, {Identity}, 1, atoms, 0, 1, k);
+  const float fp = kernel(h, plus), fm = kernel(h, minus);
+  for (const double kappa : {-1.0, 1.0}) {
+    std::vector<P1_Site> sites;
+    for (const Mag_Atom& a : atoms) {
+      P1_Site s{{a.x, a.y, a.z}, {}};
+      for (int i = 0; i < 3; ++i) s.mu[i] = 0.5 * cd(a.mom[i], kappa * a.mom[3 + i]);
+      sites.push_back(s);
+    }
+    const double ref = p1_perp2(h, sites);
+    EXPECT_NEAR(kappa < 0 ? fp : fm, ref, 1e-4 * ref) << kappa;
+  }
+  EXPECT_GT(std::fabs(fp - fm), 1e-2 * fp);
+}
+
+// Domains: D with mode "T" turns the scattering vector (h' = h D); D alone
+// turns the magnetic matrices (M_s D: the moments become D m); D with a
+// translation also moves the atoms to D r + t.  Each equals the plain
+// kernel of the transformed case.
+TEST_F(MagneticKernel, DomainOperatorsTransformVectorMatricesOrAtoms) {
+  const Mag_Atom at{0.03, 0.07, 0.46, 0.0, 1.0, {1.2, -0.7, 2.1, 0, 0, 0}};
+  const std::vector<Op> ops(Pnma_Ops, Pnma_Ops + 4);
+  const korv::Mat3i D = korv::Mat3i::from_rows({{0, 0, 1}, {0, -1, 0}, {1, 0, 0}});  // a two-fold along [101]
+  const korv::Vec3f t{{0.5f, 0.0f, 0.25f}};
+  const double h[3] = {1, 2, 3};
+  build(1, ops, 1, {at});
+  Magnetic_Call_Options rot_h, rot_m, move;
+  rot_h.Dom_Rot = rot_m.Dom_Rot = move.Dom_Rot = &D;
+  rot_h.Dom_Mode = 'T';
+  move.Dom_Trans = &t;
+  const float f_h = kernel(h, rot_h), f_m = kernel(h, rot_m), f_move = kernel(h, move);
+  // the scattering vector turned
+  Kernel_Call c;
+  c.Nsym = 4;
+  c.Nat = 1;
+  c.Cen = 1;
+  c.Hvec = korv::Vec3f{{3, -2, 1}};  // h'_i = sum_k D(k, i) h_k
+  c.Stl2 = float(stl2(h));  // the caller's s^2 stays
+  float ref_h = 0;
+  Clear_Moments_Built();
+  Struct_Factor_Magnetic(c, ref_h);
+  // D m: (Rz, -Ry, Rx)
+  Job.Atoms(1).Values(6) = 2.1f, Job.Atoms(1).Values(7) = 0.7f, Job.Atoms(1).Values(8) = 1.2f;
+  const float ref_m = kernel(h);
+  // D r + t: (z + 0.5, -y, x + 0.25)
+  Job.Atoms(1).Values(1) = 0.96f, Job.Atoms(1).Values(2) = -0.07f, Job.Atoms(1).Values(3) = 0.28f;
+  const float ref_move = kernel(h);
+  EXPECT_NEAR(f_h, ref_h, 1e-4 * ref_h);
+  EXPECT_NEAR(f_m, ref_m, 1e-4 * ref_m);
+  EXPECT_NEAR(f_move, ref_move, 1e-4 * ref_move);
+  EXPECT_GT(std::fabs(f_m - f_move), 1e-3 * f_m);  // the move is seen
+}
+
+// Derivatives against central differences of the kernel, for direct and
+// spherical moments, acentric, centric and anti-centrosymmetric sets, with
+// codeword multipliers 1, -1 and 0.5; an atom with zero occupancy and a
+// spherical moment of modulus zero keep their derivatives.
+TEST_F(MagneticKernel, DerivativesMatchCentralDifferences) {
+  struct Case {
+    const char* name;
+    int jbt, nops, cen, nvk, time_reversal;
+    double h[3];
+    bool domain;  // D and t of a domain move the atoms and turn the matrices
+  } cases[] = {{"direct, 8 operators", 1, 8, 1, 0, 1, {1, 2, 1}, false},
+               {"spherical, 8 operators", -1, 8, 1, 0, 1, {2, 1, 1}, false},
+               {"direct, centric", 1, 4, 2, 0, 1, {1, 2, 1}, false},
+               {"spherical, centric, crystal + magnetic", -10, 4, 2, 0, 1, {1, 1, 2}, false},
+               {"anti-centrosymmetric", 10, 4, 2, 0, -1, {1, 2, 1}, false},
+               {"incommensurate k", 1, 8, 1, 1, 1, {1.31, 1, 0}, false},
+               {"incommensurate k, moved domain", 1, 4, 1, 1, 1, {1.31, 1, 0}, true}};
+  const korv::Mat3i Dom = korv::Mat3i::from_rows({{0, 0, 1}, {0, -1, 0}, {1, 0, 0}});
+  const korv::Vec3f Dom_t{{0.5f, 0.0f, 0.25f}};
+  const double k[3] = {0.31, 0, 0};
+  struct Value {
+    int atom, slot;
+    float mult, step;
+  } values[] = {{1, 1, 1.0f, 1e-3f}, {1, 2, -1.0f, 1e-3f}, {2, 3, 0.5f, 1e-3f}, {1, 4, 1.0f, 1e-2f},
+                {2, 5, 1.0f, 1e-3f},  {1, 6, 1.0f, 1e-3f},  {2, 7, -1.0f, 1e-3f}, {1, 8, 0.5f, 1e-3f},
+                {1, 9, 1.0f, 1e-3f},  {2, 10, 1.0f, 1e-3f}, {1, 11, -0.5f, 1e-3f}, {1, 12, 1.0f, 1e-3f},
+                {3, 5, 1.0f, 1e-3f},  {3, 6, 1.0f, 1e-3f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool sph = c.jbt <= 0;
+    // atom 3: occupancy 0 and, for spherical moments, modulus 0
+    std::vector<Mag_Atom> atoms = {
+        {0.03, 0.07, 0.46, 0.3, 0.5, {1.2, -0.7, 2.1, 0.4, 0.9, -0.3}, 0.12},
+        {0.27, 0.21, 0.11, 0.5, 1.0, {-0.8, 1.5, 0.6, 0.7, -0.2, 0.5}, 0.0},
+        {0.41, 0.33, 0.72, 0.4, 0.0, {0.9, 0.4, -1.1, 0, 0, 0}, 0.0}};
+    if (sph) {
+      atoms[0].mom[0] = 3.1, atoms[0].mom[1] = 37, atoms[0].mom[2] = 62, atoms[0].mom[3] = 0.8,
+      atoms[0].mom[4] = 120, atoms[0].mom[5] = 33;
+      atoms[1].mom[0] = 2.2, atoms[1].mom[1] = -50, atoms[1].mom[2] = 101, atoms[1].mom[3] = 0.6,
+      atoms[1].mom[4] = 10, atoms[1].mom[5] = 75;
+      atoms[2].occ = 0.7;
+      atoms[2].mom[0] = 0.0, atoms[2].mom[1] = 30, atoms[2].mom[2] = 60;
+    }
+    build(c.jbt, std::vector<Op>(Pnma_Ops, Pnma_Ops + c.nops), c.cen, atoms, 14, c.nvk, k);
+    if (c.time_reversal == -1) {
+      // the inversion-related operators 5 .. 8 listed after the reduced
+      // set, their magnetic matrices reversed (time reversal -1 of -1)
+      build(c.jbt, std::vector<Op>(Pnma_Ops, Pnma_Ops + 8), c.cen, atoms, 14, c.nvk, k);
+      Job.Phases(1).Nsym = 4;
+      auto& ms = Job.Phases(1).Pcr.Magnetic_Symmetry;
+      for (int o = 4; o < 8; ++o) ms.Mag_Rot_Index[8 * o] = -ms.Mag_Rot_Index[8 * o];
+      ms.N_Time_Reversal = 5;
+      ms.Time_Reversal(5) = -1;
+      ASSERT_TRUE(Set_Magnetic_Kernel_Phase(1, 1.0f, 1, false));
+      ASSERT_EQ(Magnetic_Kernel_Phases(1).Inversion_Time_Reversal, -1);
+    }
+    int n = 0;
+    for (const Value& v : values) {
+      auto& at = Job.Atoms(v.atom);
+      at.Numbers(v.slot) = ++n;
+      at.Codes(v.slot) = v.mult;
+    }
+    Magnetic_Call_Options o;
+    o.Ik = c.nvk;
+    if (c.domain) {
+      o.Dom_Rot = &Dom;
+      o.Dom_Trans = &Dom_t;
+    }
+    Run_Arrays.Param.DERIV = korv::Array1<float>(14, 0.0f);
+    const double fc2 = kernel(c.h, o);
+    ASSERT_GT(fc2, 1e-2);
+    const auto D = Run_Arrays.Param.DERIV;
+    Run_Arrays.Param.N_Refined = 0;  // values only for the differences
+    n = 0;
+    for (const Value& v : values) {
+      ++n;
+      auto& val = Job.Atoms(v.atom).Values(v.slot);
+      const float keep = val;
+      val = keep + v.step;
+      const double up = kernel(c.h, o), xu = val;
+      val = keep - v.step;
+      const double dn = kernel(c.h, o), xd = val;
+      val = keep;
+      const double num = (up - dn) / (xu - xd) * v.mult;
+      EXPECT_NEAR(D(n), num, 1e-3 * std::fabs(num) + 2e-4 * fc2) << "atom " << v.atom << " slot " << v.slot;
+      if (v.atom == 3) {
+        EXPECT_TRUE(std::isfinite(D(n)));
+      }
+    }
+    Run_Arrays.Param.N_Refined = 14;
+  }
+}
+
+// A refined magnetic phase keeps its fractional part at the first call of a
+// cycle; derivatives stay off under the gates; counts out of range give 0.
+TEST_F(MagneticKernel, MagneticPhaseReductionGatesAndCounts) {
+  struct Case {
+    float magph, want;
+  } cases[] = {{1.3f, 0.3f}, {-1.3f, -0.3f}, {0.4f, 0.4f}};
+  const double h[3] = {0, 1, 0};
+  for (const Case& c : cases) {
+    build(1, {Identity}, 1, {{0, 0, 0, 0, 1.0, {3, 0, 0, 0, 0, 0}, c.magph}}, 1);
+    Job.Atoms(1).Numbers(12) = 1;
+    Job.Atoms(1).Codes(12) = 1.0f;
+    kernel(h);
+    EXPECT_NEAR(Job.Atoms(1).Values(12), c.want, 1e-6) << c.magph;
+  }
+  build(1, {Identity}, 1, {{0, 0, 0, 0, 1.0, {3, 0, 0, 0, 0, 0}}}, 1);
+  Job.Atoms(1).Numbers(6) = 1;
+  Job.Atoms(1).Codes(6) = 1.0f;
+  for (int gate = 0; gate < 2; ++gate) {
+    Run_Arrays.Param.DERIV = korv::Array1<float>(1, 0.0f);
+    Job.Options.Cry = gate == 0 ? 2 : 0;
+    ASSERT_TRUE(Set_Magnetic_Kernel_Phase(1, 1.0f, 1, gate == 1));
+    EXPECT_GT(kernel(h), 0.0f);
+    EXPECT_EQ(Run_Arrays.Param.DERIV(1), 0.0f) << gate;
+  }
+  Job.Options.Cry = 0;
+  ASSERT_TRUE(Set_Magnetic_Kernel_Phase(1, 1.0f, 1, false));
+  Magnetic_Call_Options o;
+  o.Ik = 2;  // the phase has no propagation vector
+  EXPECT_EQ(kernel(h, o), 0.0f);
+  Job.Phases(1).Nsym = 385;
+  EXPECT_EQ(kernel(h), 0.0f);
+  Job.Phases(1).Nsym = 1;
+  Job.Atoms(1).Mag = 2;  // one matrix per operator only
+  EXPECT_EQ(kernel(h), 0.0f);
+  Job.Atoms(1).Mag = 1;
+  Species.Atom_Magnetic_Species(1, 1) = 0;
+  EXPECT_EQ(kernel(h), 0.0f);
+}
+
+// The working moments follow the atom values and the cell of each pattern
+// without their flag being cleared: a changed moment is seen at the next
+// call, and two patterns with different cells keep their own moments.
+TEST_F(MagneticKernel, WorkingMomentsFollowValuesAndPatterns) {
+  build(-1, {Identity}, 1, {{0, 0, 0, 0, 1.0, {3, 30, 70, 0, 0, 0}}});
+  ASSERT_TRUE(Ensure_Pattern_Slots(Job, 2));
+  auto& cp2 = Job.Patterns(2).Phase(1).Cell_Par;
+  cp2 = Job.Patterns(1).Phase(1).Cell_Par;
+  cp2(4) = 100.0f;  // a monoclinic-like alpha in pattern 2
+  Begin_Pattern_Species(2);
+  Species.Species_Count(2) = 1;
+  for (int w = 0; w < 7; ++w) Species.Species_Coeff(w + 1, 1, 2) = float(Mn3_j0[w]);
+  Species.Atom_Magnetic_Species(1, 2) = 1;
+  Kernel_Call c;
+  c.Nsym = 1;
+  c.Nat = 1;
+  c.Hvec = korv::Vec3f{{0, 1, 1}};
+  c.Stl2 = 0.02f;
+  auto call = [&](int p) {
+    c.Ipat = p;
+    float f = 0;
+    Struct_Factor_Magnetic(c, f);
+    return f;
+  };
+  Clear_Moments_Built();
+  const float p1 = call(1), p2 = call(2);
+  EXPECT_GT(std::fabs(p1 - p2), 1e-3f * p1);  // the moment's components depend on the cell
+  EXPECT_EQ(call(1), p1);
+  EXPECT_EQ(call(2), p2);
+  // M is kept per pattern: reflection 1 of pattern 1 is not overwritten by
+  // reflection 1 of pattern 2
+  double m1 = 0, m2 = 0, d = 0;
+  for (int i = 1; i <= 3; ++i) {
+    m1 += std::norm(Magnetic_Structure_Factor_Component(1, 1, i));
+    m2 += std::norm(Magnetic_Structure_Factor_Component(2, 1, i));
+    d += std::norm(Magnetic_Structure_Factor_Component(1, 1, i) - Magnetic_Structure_Factor_Component(2, 1, i));
+  }
+  EXPECT_GT(m1, 0.0);
+  EXPECT_GT(m2, 0.0);
+  EXPECT_GT(d, 1e-6 * m1);
+  Job.Atoms(1).Values(6) = 1.5f;  // half the modulus: a quarter of the intensity
+  EXPECT_NEAR(call(1), 0.25f * p1, 1e-5f * p1);
+  EXPECT_NEAR(call(2), 0.25f * p2, 1e-5f * p2);
+}
+
+// The value-only twin takes each atom's form factor from the caller's
+// table at (Iref0 - Iref) Nat + j: with the <j0> values the kernel uses it
+// gives the kernel's value, with doubled entries four times it, and it
+// never touches DERIV.
+TEST_F(MagneticKernel, ValueTwinTakesTheFormFactorTable) {
+  const double m = 3.87;
+  build(1, std::vector<Op>(Pnma_Ops, Pnma_Ops + 8), 1, {{0, 0, 0.5, 0.0, 0.5, {m, 0, 0, 0, 0, 0}}}, 1);
+  Job.Atoms(1).Numbers(6) = 1;
+  Job.Atoms(1).Codes(6) = 1.0f;
+  const double hs[][3] = {{0, 1, 0}, {1, 1, 1}, {0, 3, 0}};
+  for (const auto& h : hs) {
+    SCOPED_TRACE(testing::Message() << h[0] << h[1] << h[2]);
+    const float full = kernel(h);
+    Kernel_Call c;
+    c.Iref = 3;
+    c.Nsym = 8;
+    c.Nat = 1;
+    c.Hvec = korv::Vec3f{{float(h[0]), float(h[1]), float(h[2])}};
+    c.Stl2 = float(stl2(h));
+    // Iref0 = 5: entry (5 - 3) 1 + 1 = 3
+    std::vector<float> table = {0.0f, 0.0f, float(mn3_j0(stl2(h))), 0.0f};
+    Run_Arrays.Param.DERIV = korv::Array1<float>(1, 0.0f);
+    float v = -1.0f;
+    Struct_Factor_Magnetic_Value(c, 5, table, v);
+    EXPECT_NEAR(v, full, 1e-5f * full);
+    table[2] *= 2.0f;
+    Struct_Factor_Magnetic_Value(c, 5, table, v);
+    EXPECT_NEAR(v, 4.0f * full, 4e-5f * full);
+    EXPECT_EQ(Run_Arrays.Param.DERIV(1), 0.0f);
+    Struct_Factor_Magnetic_Value(c, 9, table, v);  // past the table: no form factor
+    EXPECT_EQ(v, 0.0f);
+  }
+}
+
+// Phase multipliers: Sf_Mult2 scales the result, Sf_Mult the stored M.
+TEST_F(MagneticKernel, PhaseMultipliers) {
+  build(1, {Identity}, 1, {{0, 0, 0, 0, 1.0, {3, 0, 0, 0, 0, 0}}});
+  const double h[3] = {0, 1, 0};
+  const float one = kernel(h);
+  const std::complex<float> m1 = Magnetic_Structure_Factor_Component(1, 1, 1);
+  ASSERT_TRUE(Set_Magnetic_Kernel_Phase(1, 2.0f, 4, false));
+  EXPECT_NEAR(kernel(h), 4.0f * one, 1e-5f * one);
+  EXPECT_NEAR(std::abs(Magnetic_Structure_Factor_Component(1, 1, 1)), 2.0f * std::abs(m1), 1e-6f);
+}
+
+// Through the profile engine's entry: a Jbt -1 phase takes the magnetic
+// kernel, a Jbt 10 phase without propagation vectors adds the crystal and
+// the magnetic parts; the magnetic part is kept in Mag_Int.
+TEST_F(MagneticKernel, ProfileEntryTakesTheMagneticKernel) {
+  const double m = 3.87;
+  const Mag_Atom mn{0, 0, 0.5, 0.0, 0.5, {m, 0, 0, 0, 0, 0}};
+  build(1, std::vector<Op>(Pnma_Ops, Pnma_Ops + 8), 1, {mn});
+  Run_Dimensions.NPATT = 1;
+  Run_Dimensions.MaxPOINT = 10;
+  Run_Dimensions.MaxREFLX = 10;
+  Run_Dimensions.MaxPARAM = 4;
+  Run_Dimensions.MaxOVERL = 10;
+  ASSERT_TRUE(Allocate_Run_Arrays(Job));
+  const std::vector<P1_Site> sites = {{{0, 0, 0.5}, {m, 0, 0}},
+                                      {{0.5, 0, 0}, {m, 0, 0}},
+                                      {{0, 0.5, 0.5}, {-m, 0, 0}},
+                                      {{0.5, 0.5, 0}, {-m, 0, 0}}};
+  const double hs[][3] = {{0, 1, 0}, {1, 1, 1}, {2, 0, 0}};
+  for (const auto& h : hs) {
+    const korv::Vec3f hv{{float(h[0]), float(h[1]), float(h[2])}};
+    Clear_Moments_Built();
+    const float f2 = Reflection_F2_By_Kernel(1, 2, 1, hv, float(stl2(h)), 0);
+    const double ref = p1_perp2(h, sites);
+    EXPECT_NEAR(f2, ref, 1e-4 * ref + 1e-6);
+    EXPECT_NEAR(Run_Arrays.Mag_Int(2, 1), ref, 1e-4 * ref + 1e-6);
+  }
+  // Jbt 10: nuclear Mn (b = -0.373 10^-12 cm) on the same site by the
+  // crystal kernel, plus the magnetic part
+  Job.Phases(1).Jbt = 10;
+  Species.Species_Count(1) = 2;
+  Species.Species_Fp(2, 1) = -0.373f;
+  Species.Atom_Species(1, 1) = 2;
+  korv::Space_Group_Type G = korv::test::space_group("P n m a");
+  Job.Phases(1).SpG = G;
+  Set_Crystal_Kernel_Phase(1, 8, 1.0f, 1, false);
+  for (auto* a : {&Run_Arrays.ASFA, &Run_Arrays.BSFA, &Run_Arrays.FHASEN}) *a = korv::Array2<float>(10, 1, 0.0f);
+  // (2 0 0): Mn at 4b: exp(2 pi i 2x) = 1 for all four, F_N = 4 b
+  const double h200[3] = {2, 0, 0};
+  Clear_Moments_Built();
+  const float f2 = Reflection_F2_By_Kernel(1, 3, 1, korv::Vec3f{{2, 0, 0}}, float(stl2(h200)), 0);
+  const double mag = p1_perp2(h200, sites);
+  EXPECT_NEAR(f2, 16 * 0.373 * 0.373 + mag, 1e-4 * (16 * 0.373 * 0.373 + mag));
+  EXPECT_NEAR(Run_Arrays.Mag_Int(3, 1), mag, 1e-4 * mag + 1e-6);
+  // (0 1 0): the nuclear sum cancels (y = 1/2 sites), the magnetic one adds
+  const double h010[3] = {0, 1, 0};
+  Clear_Moments_Built();
+  const float f010 = Reflection_F2_By_Kernel(1, 4, 1, korv::Vec3f{{0, 1, 0}}, float(stl2(h010)), 0);
+  const double mag010 = p1_perp2(h010, sites);
+  EXPECT_GT(mag010, 10.0);
+  EXPECT_NEAR(f010, mag010, 1e-4 * mag010);
+  EXPECT_NEAR(Run_Arrays.Mag_Int(4, 1), mag010, 1e-4 * mag010);
+  Deallocate_Run_Arrays();
+}
+
+// The measured pattern of LaMnO3 at 50 K (testdata/LaMnO3_50k.gsas): the
+// moment that makes the kernel's (010) intensity match the observed one,
+// scaled by nuclear peaks.  Integrated intensities of a constant-wavelength
+// powder pattern: I = S m |F|^2 / (sin theta sin 2 theta).  Nuclear F by
+// direct summation over the CIF structure with the Fermi lengths of Sears
+// (Neutron News 3 (1992) 26): La 8.24, Mn -3.73, O 5.803 fm.  (010) is
+// purely magnetic; (101) and (020) purely nuclear; (111) both.
+TEST_F(MagneticKernel, MomentOfLaMnO3FromItsMeasuredPattern) {
+  // counts of the ESD records: 2 theta = 3.00 + 0.05 i
+  std::ifstream in(std::string(KORV_TEST_DATA_DIR) + "/LaMnO3_50k.gsas", std::ios::binary);
+  ASSERT_TRUE(in.good());
+  std::string line;
+  std::getline(in, line);  // title
+  std::getline(in, line);  // BANK 1 3296 660 CONST 300.00 5.00 0 0 ESD
+  ASSERT_NE(line.find("CONST     300.00      5.00"), std::string::npos);
+  std::vector<double> y;
+  while (std::getline(in, line))
+    for (size_t c = 0; c + 8 <= line.size() && c < 80; c += 16) y.push_back(std::stod(line.substr(c, 8)));
+  ASSERT_GE(y.size(), 3296u);  // the last record is padded
+  y.resize(3296);
+  auto at = [&](double tth) { return static_cast<size_t>(std::lround((tth - 3.0) / 0.05)); };
+  auto mean = [&](double lo, double hi) {
+    double s = 0;
+    int n = 0;
+    for (size_t i = at(lo); i <= at(hi); ++i, ++n) s += y[i];
+    return s / n;
+  };
+  // counts over the window above a straight background through two strips
+  auto integrated = [&](double lo, double hi, double b1lo, double b1hi, double b2lo, double b2hi) {
+    const double x1 = 0.5 * (b1lo + b1hi), x2 = 0.5 * (b2lo + b2hi), y1 = mean(b1lo, b1hi), y2 = mean(b2lo, b2hi);
+    double s = 0;
+    for (size_t i = at(lo); i <= at(hi); ++i) s += y[i] - (y1 + (y2 - y1) * (3.0 + 0.05 * i - x1) / (x2 - x1));
+    return s;
+  };
+  const double lambda = 1.5403;
+  auto lorentz = [&](const double h[3]) {
+    const double th = std::asin(lambda * std::sqrt(stl2(h)));
+    return 1.0 / (std::sin(th) * std::sin(2 * th));
+  };
+  // nuclear F: CIF positions, B = 8 pi^2 Uiso, every operator of Pnma
+  struct Nuc {
+    double r[3], b, U;
+  } nuc[] = {{{0.04820, 0.25, -0.00784}, 0.824, 0.00216},
+             {{0.0, 0.0, 0.5}, -0.373, 0.0023},
+             {{0.48775, 0.25, 0.07436}, 0.5803, 0.00334},
+             {{0.30530, 0.03865, 0.72484}, 0.5803, 0.00376}};
+  auto fn2 = [&](const double h[3]) {
+    // sum over the 8 operators; special positions are met twice: occupancy
+    // multiplicity / 8
+    const double occ[4] = {0.5, 0.5, 0.5, 1.0};
+    cd F = 0;
+    for (int j = 0; j < 4; ++j)
+      for (const Op& op : Pnma_Ops) {
+        double ph = 0;
+        for (int i = 0; i < 3; ++i) {
+          double ri = op.t[i];
+          for (int k = 0; k < 3; ++k) ri += op.r[3 * i + k] * nuc[j].r[k];
+          ph += h[i] * ri;
+        }
+        F += occ[j] * nuc[j].b * std::exp(-8 * M_PI * M_PI * nuc[j].U * stl2(h)) * std::polar(1.0, 2 * M_PI * ph);
+      }
+    return std::norm(F);
+  };
+  // magnetic |M_perp|^2 per Bohr magneton squared: A-type moments along a
+  build(1, std::vector<Op>(Pnma_Ops, Pnma_Ops + 8), 1, {{0, 0, 0.5, 8 * M_PI * M_PI * 0.0023, 0.5, {1, 0, 0, 0, 0, 0}}});
+  const double h010[3] = {0, 1, 0}, h101[3] = {1, 0, 1}, h020[3] = {0, 2, 0}, h111[3] = {1, 1, 1};
+  const double fm010 = kernel(h010), fm111 = kernel(h111);
+  EXPECT_NEAR(kernel(h101), 0.0, 1e-6);
+  EXPECT_NEAR(kernel(h020), 0.0, 1e-6);
+  EXPECT_NEAR(fn2(h010), 0.0, 1e-9);  // 0k0 with k odd is absent in Pnma
+  const double obs010 = integrated(10.95, 12.05, 9.8, 10.6, 12.3, 13.1);
+  // purely nuclear references: R = 2 L010 fm010 mu^2 / (m L FN^2)
+  struct Ref {
+    const char* name;
+    const double* h;
+    int mult;
+    double lo, hi, b1lo, b1hi, b2lo, b2hi;
+  } refs[] = {{"101", h101, 4, 21.85, 22.70, 20.9, 21.6, 23.8, 24.5},
+              {"020", h020, 2, 22.75, 23.55, 20.9, 21.6, 23.8, 24.5}};
+  double mus[2];
+  for (int i = 0; i < 2; ++i) {
+    const Ref& r = refs[i];
+    const double obs = integrated(r.lo, r.hi, r.b1lo, r.b1hi, r.b2lo, r.b2hi);
+    ASSERT_GT(obs, 0.0);
+    const double R = obs010 / obs;
+    mus[i] = std::sqrt(R * r.mult * lorentz(r.h) * fn2(r.h) / (2 * lorentz(h010) * fm010));
+    std::printf("moment of Mn from (010) against (%s): %.2f Bohr magnetons\n", r.name, mus[i]);
+    // published: about 3.7 - 3.9 Bohr magnetons (no absorption or
+    // extinction correction here)
+    EXPECT_GT(mus[i], 3.4) << r.name;
+    EXPECT_LT(mus[i], 4.2) << r.name;
+  }
+  EXPECT_NEAR(mus[0], mus[1], 0.05 * mus[0]);
+  // (111), nuclear and magnetic, against (010) with that moment
+  const double mu2 = mus[0] * mus[1];
+  const double obs111 = integrated(24.70, 25.65, 23.8, 24.5, 25.8, 26.5);
+  const double want = 8 * lorentz(h111) * (fn2(h111) + fm111 * mu2) / (2 * lorentz(h010) * fm010 * mu2);
+  std::printf("(111) / (010): observed %.3f, calculated %.3f\n", obs111 / obs010, want);
+  EXPECT_NEAR(obs111 / obs010, want, 0.2 * want);
+}
+
+}  // namespace
+}  // namespace refine
