@@ -9,6 +9,7 @@
 #include "korv_text.h"
 #include "refine_control_file.h"
 #include "refine_control_file_stages.h"
+#include "refine_exports.h"
 #include "refine_atomic_masses.h"
 #include "refine_dimensions.h"
 #include "refine_file_codes.h"
@@ -30,7 +31,10 @@ std::vector<std::string> Final_Output_Stub_Calls;
 Final_Output_Hooks Default_Final_Output_Hooks() {
   Final_Output_Hooks h;
   h.Point_Background = [](int i, int p) { return Run_Arrays.BK(i, p); };
-  h.Neighbour = [](std::string_view call) { Final_Output_Stub_Calls.emplace_back(call); };
+  // Built exports run; the others are recorded as named stubs.
+  h.Neighbour = [](std::string_view call) {
+    if (!Run_Export(call)) Final_Output_Stub_Calls.emplace_back(call);
+  };
   h.Spin_Density_Terms = [](int, int, const korv::Vec3f&, float, float& A, float& B) {
     // One entry per run of calls, not one per reflection.
     if (Final_Output_Stub_Calls.empty() || Final_Output_Stub_Calls.back() != "Atom_Spin_Density_Terms")
