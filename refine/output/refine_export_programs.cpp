@@ -288,6 +288,12 @@ bool Run_Export(std::string_view call) {
     Write_Fourier_Template(arg(0));
     return true;
   }
+  if (what == "Write_Simple_CIF") {
+    // The final output names the file and writes every phase with pattern 1.
+    Write_Simple_CIF(std::string(sp == std::string_view::npos ? std::string_view{} : call.substr(sp + 1)), Job.Options.Nph,
+                     1);
+    return true;
+  }
   if (what == "Write_SHELX_Ins") {
     Write_SHELX_Ins(arg(0));
     return true;

@@ -1,13 +1,17 @@
 // Exports to other programs written at the end of a run: inputs of the
-// Fourier program and of SHELX, built from the job model as the run left it.
+// Fourier program and of SHELX, the simple CIF of the phases, built from the
+// job model as the run left it.
 //
 // The final output reaches them through Output_Hooks.Neighbour by call text
 // ("Write_Fourier_Template 2"); Run_Export dispatches a call text to the
 // export of that name and reports whether one is built.
 #pragma once
 
+#include <set>
+#include <string>
 #include <string_view>
 
+#include "korv_crystal_metrics.h"
 #include "refine_job_model.h"
 
 namespace refine {
@@ -28,6 +32,27 @@ void Write_Fourier_Template(int n);
 // SHELX instruction file (.ins) of phase 1 for pattern n: TITL, CELL, ZERR,
 // LATT, SYMM, SFAC, UNIT, the atoms and HKLF naming the reflection file.
 void Write_SHELX_Ins(int n);
+
+// Simple CIF of phases 1..n with the cell of the pattern given: one data
+// block per phase (symmetry, cell, atom sites, anisotropic U), every refined
+// number with its deviation.  Block names are the first word of the phase
+// name, made unique in the file; Ueq is u_equiv with its deviation.
+void Write_Simple_CIF(const std::string& name, int n, int pattern);
+
+// Helpers of the CIF writers.
+// setnum_std's text of a value and deviation without trailing blanks.
+std::string Value_Text(float value, float sigma);
+// Type symbol of an atom: element letters as in "Fe3+", from the label for
+// form-factor models, from the magnetic form-factor name for a magnetic
+// atom (N_t 1 or 3) of a magnetic phase.
+std::string Cif_Type_Symbol(const Refine_Atom_Type& a, bool magnetic_phase);
+// Data-block name of phase k: the first word of its name (letters, digits
+// and "+-_." kept, others "_"), "phase_k" when empty, made unique among used.
+std::string Cif_Block_Name(std::string_view phase_name, int k, std::set<std::string>& used);
+// Ueq = u_equiv(cell, U) and its deviation from those of the U_ij taken as
+// independent.
+void Equivalent_U(const korv::Cell_Type& cell, const korv::Vec<float, 6>& u, const korv::Vec<float, 6>& su,
+                  float& ueq, float& sueq);
 
 // Runs the export named by the first word of call with the numbers that
 // follow; false when no export of that name is built.
