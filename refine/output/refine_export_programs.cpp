@@ -294,6 +294,10 @@ bool Run_Export(std::string_view call) {
                      1);
     return true;
   }
+  if (what == "Write_Viewer_Files") {
+    Write_Viewer_Files();
+    return true;
+  }
   if (what == "Write_SHELX_Ins") {
     Write_SHELX_Ins(arg(0));
     return true;

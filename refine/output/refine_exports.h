@@ -54,6 +54,30 @@ std::string Cif_Block_Name(std::string_view phase_name, int k, std::set<std::str
 void Equivalent_U(const korv::Cell_Type& cell, const korv::Vec<float, 6>& u, const korv::Vec<float, 6>& su,
                   float& ueq, float& sueq);
 
+// Viewer command file (.lvs) of phase p, whose atoms follow the first
+// offset atoms of the list, on an open unit.  mode 0: header, atoms, bond and
+// polyhedron lines; -1: header of a magnetic phase; -10: header with the
+// phase's symmetry, atoms and bonds; j > 0: the magnetic section alone, for
+// the file of phase j.  The magnetic section goes through the final
+// output's Neighbour hook (Write_LVS_Magnetic_Section).  Returns the first
+// failed iostat (0 when none).
+int Write_LVS_File(int p, int offset, int unit, int mode, const Job_Model_Type& job = Job);
+// The viewer files of every phase at the end of a run: code + phase + .lvs,
+// none for phases drawn by another program (Jvi 1, 2) or profile matching
+// (|Jbt| 2, 3); a magnetic phase named by "magph<p>" in an earlier phase's
+// name is appended to that phase's file when it has one, else written to
+// its own.  Files on the unit given.
+void Write_Viewer_Files(int unit = 62);
+std::string Viewer_File_Name(int p);
+// Pieces of the viewer file: the colour group of table entry n (red, green,
+// blue, 1.0 in 5.2 fields); the table entry found in text (19 down to 1,
+// names padded to 9), 0 when none, with its 0-based position; an atom's
+// display text from its trailing text; the element symbol of a type (4).
+std::string Viewer_Colour_Group(int n);
+int Find_Viewer_Colour(const std::string& text, size_t& where);
+std::string Viewer_Display_Text(const std::string& trailing);
+std::string Viewer_Element(const std::string& typ);
+
 // Runs the export named by the first word of call with the numbers that
 // follow; false when no export of that name is built.
 bool Run_Export(std::string_view call);

@@ -183,10 +183,7 @@ void Per_Phase_Exports(int p) {
       Neighbour("Write_VESTA_Structure p " + n);
       Neighbour("Write_MCIF " + Output_File_Name(Control_File_Code, 0, j, ".mcif", 1) + " " + n);
     }
-    if (ph.Jvi == 1 || ph.Jvi == 2)
-      Neighbour("Write_Schakal_File " + n);
-    else if (jbt != 2 && jbt != 3)
-      Neighbour("Write_LVS_File " + Output_File_Name(Control_File_Code, 0, j, ".lvs", 1));
+    if (ph.Jvi == 1 || ph.Jvi == 2) Neighbour("Write_Schakal_File " + n);
     if (ph.Jdi == 3 || ph.Jdi == 4) Neighbour("Write_KLF_Distances " + n);
     (void)p;
     offset += ph.Nat;
@@ -300,6 +297,8 @@ void Final_Output(int& nph) {
   }
   // 9. Time-of-flight look-up table of the patterns without a resolution file.
   TOF_Table_Head();
+  // The viewer files of the phases (once: they do not depend on the pattern).
+  Neighbour("Write_Viewer_Files");
   // 10. Per pattern.
   for (int p = 1; p <= npatt; ++p) {
     if (!Pattern_In_Use(p)) continue;
