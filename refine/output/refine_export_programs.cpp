@@ -58,26 +58,39 @@ std::string text_i(long long v, int w) {
 
 }  // namespace
 
-float Fourier_Chemical_Occupancy(int j, const Job_Model_Type& job) {
+namespace {
+
+// Chemical occupancies Occ G / m of the atoms of phase 1 and the first-site
+// divisor w (atoms 1 and 2 together when they share a position).
+float first_site_divisor(const Job_Model_Type& job, std::vector<float>& chem) {
   const int nat = phase1_atoms(job);
-  if (j < 1 || j > nat) return 0.0f;
   const korv::Space_Group_Type& g = job.Phases(1).SpG;
   const float G = static_cast<float>(std::max(1, g.Multiplicity));
-  auto chem = [&](int i) {
+  chem.assign(static_cast<size_t>(nat) + 1, 0.0f);
+  for (int i = 1; i <= nat; ++i) {
     const Refine_Atom_Type& a = job.Atoms(i);
-    return a.Values(5) * G / static_cast<float>(site_multiplicity(a, g));
-  };
-  float w = chem(1);
+    chem[static_cast<size_t>(i)] = a.Values(5) * G / static_cast<float>(site_multiplicity(a, g));
+  }
+  if (nat < 1) return 1.0f;
+  float w = chem[1];
   if (nat >= 2) {
     const Refine_Atom_Type& a1 = job.Atoms(1);
     const Refine_Atom_Type& a2 = job.Atoms(2);
     const float d = std::fabs(a1.Values(1) - a2.Values(1)) + std::fabs(a1.Values(2) - a2.Values(2)) +
                     std::fabs(a1.Values(3) - a2.Values(3));
-    if (d < 0.001f) w += chem(2);
+    if (d < 0.001f) w += chem[2];
   }
   // An empty first site gives nothing to normalise on.
-  if (std::fabs(w) < 1.0e-6f) w = 1.0f;
-  return chem(j) / w;
+  return std::fabs(w) < 1.0e-6f ? 1.0f : w;
+}
+
+}  // namespace
+
+float Fourier_Chemical_Occupancy(int j, const Job_Model_Type& job) {
+  if (j < 1 || j > phase1_atoms(job)) return 0.0f;
+  std::vector<float> chem;
+  const float w = first_site_divisor(job, chem);
+  return chem[static_cast<size_t>(j)] / w;
 }
 
 void Write_Fourier_Template(int n) {
@@ -103,11 +116,13 @@ void Write_Fourier_Template(int n) {
   const int nat = phase1_atoms(Job);
   if (nat > 0) {
     out.put("  ! Atoms in the asymmetric unit ");
+    std::vector<float> chem;
+    const float w = first_site_divisor(Job, chem);
     for (int j = 1; j <= nat; ++j) {
       const Refine_Atom_Type& a = Job.Atoms(j);
       std::string l = "Atom  " + korv::fixed_text(a.Label, 6);
       for (int i = 1; i <= 3; ++i) Append_F(l, a.Values(i), 10, 5);
-      Append_F(l, Fourier_Chemical_Occupancy(j, Job), 10, 5);
+      Append_F(l, chem[static_cast<size_t>(j)] / w, 10, 5);
       out.put(l);
     }
   }
