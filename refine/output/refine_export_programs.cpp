@@ -313,6 +313,13 @@ bool Run_Export(std::string_view call) {
     Write_Viewer_Files();
     return true;
   }
+  if (what == "Write_Atom_Coordinates_File") {
+    const int ph = arg(0);
+    int offset = 0;
+    for (int k = 1; k < ph && k <= Job.Phases.size(); ++k) offset += std::max(0, Job.Phases(k).Nat);
+    Write_Atom_Coordinates_File(ph, offset);
+    return true;
+  }
   if (what == "Write_SHELX_Ins") {
     Write_SHELX_Ins(arg(0));
     return true;

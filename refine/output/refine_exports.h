@@ -78,6 +78,14 @@ int Find_Viewer_Colour(const std::string& text, size_t& where);
 std::string Viewer_Display_Text(const std::string& trailing);
 std::string Viewer_Element(const std::string& typ);
 
+// Atom-coordinates file (.atm) of phase ph whose atoms follow the first
+// offset atoms: head, and one line per symmetry image of each atom, named
+// label_i (whole, so that names stay unique); with |Jdi| 2 the inversion and
+// centring images complete the cell; Jdi -1 writes keyword lines with zero
+// moments.  Phases in the magnetic form go to the magnetic exports.
+void Write_Atom_Coordinates_File(int ph, int offset);
+std::string Atom_Image_Name(const std::string& label, int i);
+
 // Runs the export named by the first word of call with the numbers that
 // follow; false when no export of that name is built.
 bool Run_Export(std::string_view call);
