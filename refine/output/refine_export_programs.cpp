@@ -184,9 +184,9 @@ void Write_SHELX_Ins(int n) {
   io::Line_Writer out{Unit_Template};
   out.put("TITL " + Title_Text());
   float lambda = pat.Pattern_Lambda(1);
-  const int irf = n <= ph.Pattern.size() ? pat.Phase.size() >= 1 ? pat.Phase(1).Irf : 0 : 0;
-  if (irf == 4 || irf == -4 || Job.Options.Cry == 4)
-    lambda = n <= ph.Pattern.size() ? ph.Pattern(n).Lambda : lambda;
+  // Single-crystal data carry their own wavelength.
+  const int irf = pat.Phase.size() >= 1 ? pat.Phase(1).Irf : 0;
+  if ((irf == 4 || irf == -4 || Job.Options.Cry == 4) && n <= ph.Pattern.size()) lambda = ph.Pattern(n).Lambda;
   std::string cell = "CELL " + text_f(lambda, 8, 4);
   for (int i = 1; i <= 3; ++i) Append_F(cell, ph.Cell.cell_len(i), 10, 4);
   for (int i = 1; i <= 3; ++i) Append_F(cell, ph.Cell.cell_ang(i), 10, 4);

@@ -250,6 +250,34 @@ TEST_F(ShelxIns, LaMnO3FileLineByLine) {
   EXPECT_EQ(l[21], "END  ");
 }
 
+// Each pattern of a job of several gets its own file beside its reflection
+// file; single-crystal data give their own wavelength.
+TEST_F(ShelxIns, NamesAndWavelengthOfEachPattern) {
+  struct Case {
+    int npatt, pattern, irf, cry;
+    const char* name;
+    const char* rem;
+    const char* cell;
+  } cases[] = {
+      {1, 1, 0, 0, "job.ins", "REM Reflections (h k l F sigma) in job.fou", "CELL   1.5406"},
+      {2, 2, 0, 0, "job_2.ins", "REM Reflections (h k l F sigma) in job_2.fou", "CELL   1.5406"},
+      {2, 2, 4, 0, "job_2.ins", "REM Reflections (h k l F sigma) in job_2.fou", "CELL   0.8400"},
+      {1, 1, 0, 4, "job.ins", "REM Reflections (h k l F sigma) in job.fou", "CELL   0.8400"},
+  };
+  for (const Case& c : cases) {
+    Make_LaMnO3(c.npatt);
+    Job.Patterns(c.pattern).Phase(1).Irf = c.irf;
+    Job.Options.Cry = c.cry;
+    Job.Phases(1).Pattern(c.pattern).Lambda = 0.84f;
+    std::filesystem::remove(c.name);
+    Write_SHELX_Ins(c.pattern);
+    const auto l = file_lines(c.name);
+    ASSERT_EQ(l.size(), 22u) << c.name;
+    EXPECT_EQ(l[1].substr(0, 13), c.cell) << c.irf << " " << c.cry;
+    EXPECT_EQ(l[9], c.rem);
+  }
+}
+
 // Lattice numbers (SHELXL manual) with the contents multiplied by the
 // centring and the inversion.
 TEST_F(ShelxIns, LatticeNumbersAndCellContents) {
@@ -315,6 +343,41 @@ TEST_F(ShelxIns, AnisotropicAtomsEmptyFirstSiteAndManySpecies) {
   EXPECT_EQ(l[4], sfac);
   EXPECT_EQ(l[5], unit);
   EXPECT_EQ(l[l.size() - 2].substr(0, 10), "TI     18 ");
+}
+
+}  // namespace
+}  // namespace refine::output_test
+
+namespace refine::output_test {
+namespace {
+
+// A whole final output with a Fourier option leaves the template beside the
+// reflection file that it names, and viewer and SHELX files of the run.
+TEST_F(FourierTemplate, FinalOutputLeavesTheFilesTheTemplateNames) {
+  struct Case {
+    int fou;
+    const char* inp;
+    const char* refl;
+  } cases[] = {{4, "job.inp", "job.fou"}, {-6, "job.inp", "job.msf"}, {2, "job.ins", "job.fou"}};
+  for (const Case& c : cases) {
+    Make_LaMnO3();
+    Job.Options.Nph = 1;
+    Job.Patterns(1).Fou = c.fou;
+    for (const char* f : {c.inp, c.refl, "job1.lvs"}) std::filesystem::remove(f);
+    int nph = 1;
+    Final_Output(nph);
+    EXPECT_TRUE(std::filesystem::exists(c.inp)) << c.fou;
+    EXPECT_TRUE(std::filesystem::exists(c.refl)) << c.fou;
+    EXPECT_TRUE(std::filesystem::exists("job1.lvs")) << c.fou;
+    bool named = false;
+    for (const auto& s : file_lines(c.inp))
+      if (s.find(c.refl) != std::string::npos) named = true;
+    EXPECT_TRUE(named) << c.fou;
+    for (const auto& s : Final_Output_Stub_Calls) {
+      EXPECT_EQ(s.find("Write_Fourier_Template"), std::string::npos);
+      EXPECT_EQ(s.find("Write_SHELX_Ins"), std::string::npos);
+    }
+  }
 }
 
 }  // namespace
