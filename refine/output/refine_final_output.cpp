@@ -9,6 +9,7 @@
 #include "korv_text.h"
 #include "refine_control_file.h"
 #include "refine_control_file_stages.h"
+#include "refine_exports.h"
 #include "refine_atomic_masses.h"
 #include "refine_dimensions.h"
 #include "refine_file_codes.h"
@@ -30,7 +31,10 @@ std::vector<std::string> Final_Output_Stub_Calls;
 Final_Output_Hooks Default_Final_Output_Hooks() {
   Final_Output_Hooks h;
   h.Point_Background = [](int i, int p) { return Run_Arrays.BK(i, p); };
-  h.Neighbour = [](std::string_view call) { Final_Output_Stub_Calls.emplace_back(call); };
+  // Built exports run; the others are recorded as named stubs.
+  h.Neighbour = [](std::string_view call) {
+    if (!Run_Export(call)) Final_Output_Stub_Calls.emplace_back(call);
+  };
   h.Spin_Density_Terms = [](int, int, const korv::Vec3f&, float, float& A, float& B) {
     // One entry per run of calls, not one per reflection.
     if (Final_Output_Stub_Calls.empty() || Final_Output_Stub_Calls.back() != "Atom_Spin_Density_Terms")
@@ -179,10 +183,7 @@ void Per_Phase_Exports(int p) {
       Neighbour("Write_VESTA_Structure p " + n);
       Neighbour("Write_MCIF " + Output_File_Name(Control_File_Code, 0, j, ".mcif", 1) + " " + n);
     }
-    if (ph.Jvi == 1 || ph.Jvi == 2)
-      Neighbour("Write_Schakal_File " + n);
-    else if (jbt != 2 && jbt != 3)
-      Neighbour("Write_LVS_File " + Output_File_Name(Control_File_Code, 0, j, ".lvs", 1));
+    if (ph.Jvi == 1 || ph.Jvi == 2) Neighbour("Write_Schakal_File " + n);
     if (ph.Jdi == 3 || ph.Jdi == 4) Neighbour("Write_KLF_Distances " + n);
     (void)p;
     offset += ph.Nat;
@@ -296,6 +297,8 @@ void Final_Output(int& nph) {
   }
   // 9. Time-of-flight look-up table of the patterns without a resolution file.
   TOF_Table_Head();
+  // The viewer files of the phases (once: they do not depend on the pattern).
+  Neighbour("Write_Viewer_Files");
   // 10. Per pattern.
   for (int p = 1; p <= npatt; ++p) {
     if (!Pattern_In_Use(p)) continue;

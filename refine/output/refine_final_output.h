@@ -8,9 +8,10 @@
 // -5 or -3 becomes -2, Brindley coefficients below 1e-4 become 1, and the
 // R_Bragg of each phase in each pattern holds this run's value.
 //
-// Calls into subsystems not built yet (integrated data, Laue, magnetic
-// files, exports to other programs) go through Output_Hooks.Neighbour, whose
-// default records the call in Final_Output_Stub_Calls.
+// Calls into other subsystems (integrated data, Laue, magnetic files,
+// exports to other programs) go through Output_Hooks.Neighbour, whose
+// default runs the exports built (Run_Export, refine_exports.h) and records
+// any other call in Final_Output_Stub_Calls.
 #pragma once
 
 #include <functional>

@@ -1,0 +1,105 @@
+// Atom-coordinates files: images per atom against the Wyckoff multiplicities
+// of International Tables A, names and layouts.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "korv_crystal_metrics.h"
+#include "korv_test_groups.h"
+#include "korv_text.h"
+#include "refine_exports.h"
+#include "refine_output_test_job.h"
+
+namespace refine::output_test {
+namespace {
+
+std::vector<std::string> file_lines(const std::string& name) {
+  std::ifstream in(name);
+  std::vector<std::string> l;
+  for (std::string s; std::getline(in, s);) l.push_back(s);
+  return l;
+}
+
+void Make_Atom_Phase(const char* symbol, int jdi, int cen, const char* label, const korv::Vec3f& x) {
+  Make_Job(1, 1, 10, 10.0f, 0.1f, 1.0f, {});
+  Job.Atoms = korv::Array1<Refine_Atom_Type>(1);
+  Refine_Phase_Type& ph = Job.Phases(1);
+  korv::set_text(ph.Space_Group_Symbol, symbol);
+  ph.SpG = korv::test::space_group(symbol);
+  korv::set_crystal_cell(korv::Vec3f{{5.0f, 6.0f, 7.0f}}, korv::Vec3f{{90.0f, 90.0f, 90.0f}}, ph.Cell);
+  ph.Nat = 1;
+  ph.Jdi = jdi;
+  ph.Cen = cen;
+  Refine_Atom_Type& a = Job.Atoms(1);
+  korv::set_text(a.Label, label);
+  korv::set_text(a.Typ, "O");
+  a.Values(1) = x(1), a.Values(2) = x(2), a.Values(3) = x(3), a.Values(4) = 0.5f, a.Values(5) = 1.0f;
+}
+
+using AtomFile = Output_Test;
+
+// |Jdi| 2 completes the cell: the images of a site are its Wyckoff positions.
+TEST_F(AtomFile, ImagesOfASiteAreItsWyckoffMultiplicity) {
+  struct Case {
+    const char* symbol;
+    int cen;  // 2: the inversion at the origin is not among the listed operators
+    korv::Vec3f x;
+    int images;
+  } cases[] = {
+      {"F m -3 m", 2, {{0.0f, 0.0f, 0.0f}}, 4},         // 4a
+      {"F m -3 m", 2, {{0.25f, 0.25f, 0.25f}}, 8},      // 8c
+      {"F m -3 m", 2, {{0.0f, 0.25f, 0.25f}}, 24},      // 24d
+      {"F m -3 m", 2, {{0.1f, 0.1f, 0.1f}}, 32},        // 32f
+      {"F m -3 m", 2, {{0.11f, 0.17f, 0.23f}}, 192},    // 192l
+      {"P n m a", 2, {{0.0482f, 0.25f, -0.00784f}}, 4}, // 4c
+      {"P n m a", 2, {{0.3053f, 0.03865f, 0.72484f}}, 8},  // 8d
+      {"P n m a", 2, {{0.0f, 0.0f, 0.5f}}, 4},          // 4b
+      {"I a -3", 2, {{0.0f, 0.0f, 0.0f}}, 8},           // 8a
+      {"I a -3", 2, {{0.3f, 0.0f, 0.25f}}, 24},         // 24d
+      {"P m -3 m", 2, {{0.2f, 0.0f, 0.0f}}, 6},         // 6e
+      {"P 21 3", 1, {{0.1f, 0.1f, 0.1f}}, 4},           // 4a
+  };
+  for (const Case& c : cases) {
+    Make_Atom_Phase(c.symbol, 2, c.cen, "O1", c.x);
+    Write_Atom_Coordinates_File(1, 0);
+    const auto l = file_lines("job1.atm");
+    ASSERT_EQ(l.size(), 3u + static_cast<size_t>(c.images)) << c.symbol << " " << c.x(1);
+    std::set<std::string> names;
+    for (size_t i = 3; i < l.size(); ++i) names.insert(l[i].substr(0, l[i].find(' ')));
+    EXPECT_EQ(names.size(), static_cast<size_t>(c.images)) << c.symbol;
+  }
+}
+
+TEST_F(AtomFile, HeadNamesAndKeywordLayout) {
+  Make_Atom_Phase("P m -3 m", 1, 2, "Oxygen", korv::Vec3f{{0.2f, 0.0f, 0.0f}});
+  Write_Atom_Coordinates_File(1, 0);
+  auto l = file_lines("job1.atm");
+  ASSERT_EQ(l.size(), 9u);
+  EXPECT_EQ(l[0], "TITLE  Atom coordinates of phase no:  1");
+  EXPECT_EQ(l[1], "CELL    5.000000   6.000000   7.000000  90.000000  90.000000  90.000000");
+  EXPECT_EQ(l[2], "SPGR P m -3 m            ");
+  EXPECT_EQ(l[3], "Oxygen_1  0.20000 0.00000 0.00000");
+  // Ten or more images keep their whole number.
+  Make_Atom_Phase("F m -3 m", 2, 2, "Oxygen", korv::Vec3f{{0.0f, 0.25f, 0.25f}});
+  Write_Atom_Coordinates_File(1, 0);
+  l = file_lines("job1.atm");
+  ASSERT_EQ(l.size(), 27u);
+  EXPECT_EQ(l[26].substr(0, 10), "Oxygen_24 ");
+  // Keyword lines: the atom and a moment line of zeros.
+  Make_Atom_Phase("P m -3 m", -1, 2, "O1", korv::Vec3f{{0.5f, 0.0f, 0.0f}});
+  Write_Atom_Coordinates_File(1, 0);
+  l = file_lines("job1.atm");
+  ASSERT_EQ(l.size(), 3u + 2u * 3u);  // 3d: three images
+  EXPECT_EQ(l[3], "ATOM O1       0.50000  0.00000  0.00000  0.50000  1.00000     O");
+  EXPECT_EQ(l[4], "MK_P   1     0.000    0.000    0.000    0.000    0.000    0.000  0.00000");
+  // Through the final output's hook, with the offset of the earlier phases.
+  EXPECT_TRUE(Run_Export("Write_Atom_Coordinates_File 1"));
+  EXPECT_TRUE(Final_Output_Stub_Calls.empty());
+}
+
+}  // namespace
+}  // namespace refine::output_test

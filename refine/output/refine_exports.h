@@ -1,0 +1,93 @@
+// Exports to other programs written at the end of a run: inputs of the
+// Fourier program and of SHELX, the simple CIF of the phases, built from the
+// job model as the run left it.
+//
+// The final output reaches them through Output_Hooks.Neighbour by call text
+// ("Write_Fourier_Template 2"); Run_Export dispatches a call text to the
+// export of that name and reports whether one is built.
+#pragma once
+
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "korv_crystal_metrics.h"
+#include "refine_job_model.h"
+
+namespace refine {
+
+// Chemical occupancy of atom j (1-based) of phase 1 for the Fourier
+// template: Occ G / m with m the site multiplicity and G the general one,
+// divided by that of the first site (atoms 1 and 2 together when they share
+// a position).  A first site of zero occupancy leaves the values
+// unnormalised.
+float Fourier_Chemical_Occupancy(int j, const Job_Model_Type& job = Job);
+
+// Control file (.inp) of the Fourier program for pattern n: title, cell,
+// atoms of phase 1, space group, synthesis, the reflection file the final
+// output writes for the pattern and its columns, distances, map file, peak
+// search.  A file that cannot be opened is a warning; the run goes on.
+void Write_Fourier_Template(int n);
+
+// SHELX instruction file (.ins) of phase 1 for pattern n: TITL, CELL, ZERR,
+// LATT, SYMM, SFAC, UNIT, the atoms and HKLF naming the reflection file.
+void Write_SHELX_Ins(int n);
+
+// Simple CIF of phases 1..n with the cell of the pattern given: one data
+// block per phase (symmetry, cell, atom sites, anisotropic U), every refined
+// number with its deviation.  Block names are the first word of the phase
+// name, made unique in the file; Ueq is u_equiv with its deviation.
+void Write_Simple_CIF(const std::string& name, int n, int pattern);
+
+// Helpers of the CIF writers.
+// setnum_std's text of a value and deviation without trailing blanks.
+std::string Value_Text(float value, float sigma);
+// Type symbol of an atom: element letters as in "Fe3+", from the label for
+// form-factor models, from the magnetic form-factor name for a magnetic
+// atom (N_t 1 or 3) of a magnetic phase.
+std::string Cif_Type_Symbol(const Refine_Atom_Type& a, bool magnetic_phase);
+// Data-block name of phase k: the first word of its name (letters, digits
+// and "+-_." kept, others "_"), "phase_k" when empty, made unique among used.
+std::string Cif_Block_Name(std::string_view phase_name, int k, std::set<std::string>& used);
+// Ueq = u_equiv(cell, U) and its deviation from those of the U_ij taken as
+// independent.
+void Equivalent_U(const korv::Cell_Type& cell, const korv::Vec<float, 6>& u, const korv::Vec<float, 6>& su,
+                  float& ueq, float& sueq);
+
+// Viewer command file (.lvs) of phase p, whose atoms follow the first
+// offset atoms of the list, on an open unit.  mode 0: header, atoms, bond and
+// polyhedron lines; -1: header of a magnetic phase; -10: header with the
+// phase's symmetry, atoms and bonds; j > 0: the magnetic section alone, for
+// the file of phase j.  The magnetic section goes through the final
+// output's Neighbour hook (Write_LVS_Magnetic_Section).  Returns the first
+// failed iostat (0 when none).
+int Write_LVS_File(int p, int offset, int unit, int mode, const Job_Model_Type& job = Job);
+// The viewer files of every phase at the end of a run: code + phase + .lvs,
+// none for phases drawn by another program (Jvi 1, 2) or profile matching
+// (|Jbt| 2, 3); a magnetic phase named by "magph<p>" in an earlier phase's
+// name is appended to that phase's file when it has one, else written to
+// its own.  Files on the unit given.
+void Write_Viewer_Files(int unit = 62);
+std::string Viewer_File_Name(int p);
+// Pieces of the viewer file: the colour group of table entry n (red, green,
+// blue, 1.0 in 5.2 fields); the table entry found in text (19 down to 1,
+// names padded to 9), 0 when none, with its 0-based position; an atom's
+// display text from its trailing text; the element symbol of a type (4).
+std::string Viewer_Colour_Group(int n);
+int Find_Viewer_Colour(const std::string& text, size_t& where);
+std::string Viewer_Display_Text(const std::string& trailing);
+std::string Viewer_Element(const std::string& typ);
+
+// Atom-coordinates file (.atm) of phase ph whose atoms follow the first
+// offset atoms: head, and one line per symmetry image of each atom, named
+// label_i (whole, so that names stay unique); with |Jdi| 2 the inversion and
+// centring images complete the cell; Jdi -1 writes keyword lines with zero
+// moments.  Phases in the magnetic form go to the magnetic exports.
+void Write_Atom_Coordinates_File(int ph, int offset);
+std::string Atom_Image_Name(const std::string& label, int i);
+
+// Runs the export named by the first word of call with the numbers that
+// follow; false when no export of that name is built.
+bool Run_Export(std::string_view call);
+
+}  // namespace refine
