@@ -1,0 +1,373 @@
+#include "pdf_calculation.h"
+
+#include <algorithm>
+#include <bit>
+#include <numeric>
+
+#include "korv_fft.h"
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+#include "korv_string_utilities.h"
+#include "korv_text.h"
+
+namespace pdf {
+
+namespace {
+
+constexpr double four_pi = 12.566370614359172;
+constexpr double eight_pi2 = 78.95683520871486;
+// Translations beyond rmax + longest body diagonal + this margin bring no
+// peak within reach of the grid (2.15 FWHM of a pair of 1.4 angstrom FWHM).
+constexpr float translation_margin = 3.0f;
+
+int nint(double x) { return static_cast<int>(std::lround(x)); }
+
+korv::Vec3d Cartesian(const korv::Cell_Type& cell, const double d[3]) {
+  korv::Vec3d c{};
+  for (int i = 1; i <= 3; ++i)
+    c(i) = cell.Cr_Orth_cel(i, 1) * d[0] + cell.Cr_Orth_cel(i, 2) * d[1] + cell.Cr_Orth_cel(i, 3) * d[2];
+  return c;
+}
+
+// The longest of the four body diagonals of the cell.
+double Longest_Diagonal(const korv::Cell_Type& cell) {
+  const double signs[4][3] = {{1, 1, 1}, {-1, 1, 1}, {1, -1, 1}, {1, 1, -1}};
+  double h = 0.0;
+  for (const auto& s : signs) {
+    korv::Vec3d c = Cartesian(cell, s);
+    h = std::max(h, std::sqrt(c(1) * c(1) + c(2) * c(2) + c(3) * c(3)));
+  }
+  return h;
+}
+
+// Displacement tensor of an atom in the reciprocal-length-scaled form
+// B*_kl = U_kl a*_k a*_l (U_ij atoms) or Uiso G*_kl (isotropic atoms), so that
+// the mean-square displacement along a cell vector d is d.GD.B*.GD.d / |d|^2
+// (Trueblood et al., Acta Cryst. A52 (1996) 770).
+using Mat3d = korv::Mat<double, 3, 3>;
+Mat3d Scaled_U(const korv::Atom_Type& a, const korv::Cell_Type& cell) {
+  Mat3d b{};
+  bool aniso = korv::text_equal(korv::trimmed(a.th_type), "aniso");
+  if (!aniso) {
+    double uiso = a.biso / eight_pi2;
+    for (int k = 1; k <= 3; ++k)
+      for (int l = 1; l <= 3; ++l) b(k, l) = uiso * cell.GR(k, l);
+    return b;
+  }
+  const int idx[3][3] = {{1, 4, 5}, {4, 2, 6}, {5, 6, 3}};
+  for (int k = 1; k <= 3; ++k)
+    for (int l = 1; l <= 3; ++l)
+      b(k, l) = a.u(idx[k - 1][l - 1]) * static_cast<double>(cell.rec_len(k)) * cell.rec_len(l);
+  return b;
+}
+
+Mat3d GD_B_GD(const korv::Cell_Type& cell, const Mat3d& b) {
+  Mat3d t{}, m{};
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) {
+      double s = 0.0;
+      for (int k = 1; k <= 3; ++k) s += cell.GD(i, k) * b(k, j);
+      t(i, j) = s;
+    }
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) {
+      double s = 0.0;
+      for (int k = 1; k <= 3; ++k) s += t(i, k) * cell.GD(k, j);
+      m(i, j) = s;
+    }
+  return m;
+}
+
+}  // namespace
+
+bool Pair_Key_Layout_For(int max_j, int max_i, int max_t, int max_d, Pair_Key_Layout& layout) {
+  auto bits = [](int v) { return std::max(1, static_cast<int>(std::bit_width(static_cast<unsigned>(std::max(v, 0))))); };
+  layout.bits_j = bits(max_j);
+  layout.bits_i = bits(max_i);
+  layout.bits_t = bits(max_t);
+  layout.bits_d = bits(max_d);
+  return layout.bits_j + layout.bits_i + layout.bits_t + layout.bits_d <= 63;
+}
+
+std::int64_t Pack_Pair_Key(int j, int i, int t, int d, const Pair_Key_Layout& L) {
+  auto field = [](int v, int bits) { return static_cast<std::uint64_t>(v) & ((std::uint64_t{1} << bits) - 1); };
+  std::uint64_t key = field(j, L.bits_j);
+  key |= field(i, L.bits_i) << L.bits_j;
+  key |= field(t, L.bits_t) << (L.bits_j + L.bits_i);
+  key |= field(d, L.bits_d) << (L.bits_j + L.bits_i + L.bits_t);
+  return static_cast<std::int64_t>(key);
+}
+
+int Pair_Key_Field(std::int64_t key, int field, const Pair_Key_Layout& L) {
+  const int width[4] = {L.bits_j, L.bits_i, L.bits_t, L.bits_d};
+  int shift = 0;
+  for (int f = 1; f < field; ++f) shift += width[f - 1];
+  std::uint64_t k = static_cast<std::uint64_t>(key) >> shift;
+  return static_cast<int>(k & ((std::uint64_t{1} << width[field - 1]) - 1));
+}
+
+korv::Array1<float> Gaussian_Profile(const korv::Array1<float>& x, float H) {
+  korv::Array1<float> y(x.size(), 0.0f);
+  for (int k = 1; k <= x.size(); ++k) y(k) = Gaussian_Value(x(k), H);
+  return y;
+}
+
+void Set_Lattice_Translations(const korv::Cell_Type& cell, float rmax, std::vector<korv::Vec3f>& list) {
+  double h = Longest_Diagonal(cell);
+  double reach = rmax + h;
+  int na = nint(reach / cell.cell_len(1)) + 2;
+  int nb = nint(reach / cell.cell_len(2)) + 2;
+  int nc = nint(reach / cell.cell_len(3)) + 2;
+  std::vector<std::pair<double, korv::Vec3f>> kept;
+  for (int i = -na; i <= na; ++i)
+    for (int j = -nb; j <= nb; ++j)
+      for (int k = -nc; k <= nc; ++k) {
+        double d[3] = {double(i), double(j), double(k)};
+        korv::Vec3d c = Cartesian(cell, d);
+        double v = c(1) * c(1) + c(2) * c(2) + c(3) * c(3);
+        if (v <= reach * reach) kept.push_back({v, korv::Vec3f{{float(i), float(j), float(k)}}});
+      }
+  std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  list.clear();
+  list.reserve(kept.size());
+  for (const auto& e : kept) list.push_back(e.second);
+}
+
+void Apply_PDF_Envelope(const korv::Array1<float>& r, float D, int N, korv::Array1<float>& E, korv::Array1<float>* dE) {
+  for (int k = 1; k <= E.size(); ++k) E(k) = 0.0f;
+  if (dE)
+    for (int k = 1; k <= dE->size(); ++k) (*dE)(k) = 0.0f;
+  if (N < 3 || !(D > 0.0f)) return;
+  // c_k = 1 - (k/N)(1.5 + (k-1)(k-2) / (2 (N-1)(N-2))), k = 0 .. N-2
+  // (the shape function of a sphere of diameter D expanded in r/D).
+  std::vector<float> c(static_cast<size_t>(N - 1));
+  float rn = 1.0f / static_cast<float>(N), rd = 1.0f / (static_cast<float>(N - 1) * static_cast<float>(N - 2));
+  for (int k = 0; k <= N - 2; ++k)
+    c[static_cast<size_t>(k)] = 1.0f - k * rn * (1.5f + 0.5f * static_cast<float>((k - 1) * (k - 2)) * rd);
+  float rD = 1.0f / D;
+  int L = std::min(r.size(), E.size());
+  for (int i = 1; i <= L; ++i) {
+    float x = r(i) * rD, z = std::exp(-x);
+    float p = 0.0f, q = 0.0f, term = 1.0f;  // term = x^k / k!
+    for (int k = 0; k <= N - 2; ++k) {
+      if (k > 0) term *= x / static_cast<float>(k);
+      p += c[static_cast<size_t>(k)] * term;
+      if (k > 0) q += c[static_cast<size_t>(k)] * term * static_cast<float>(k);  // x^k / (k-1)!
+    }
+    E(i) = p * z;
+    if (dE && i <= dE->size()) (*dE)(i) = (x * E(i) - q * z) * rD;
+  }
+}
+
+void Apply_Qmax_Termination(korv::Array1<float>& G, int n, float step, float Qmax) {
+  if (n < 1) return;
+  int m = 2 * n - 1;
+  korv::Array1<korv::fft_complex> z(m, korv::fft_complex(0.0f, 0.0f));
+  for (int k = 1; k <= n; ++k) z(k) = korv::fft_complex(G(k), 0.0f);
+  float prod = Qmax * step * static_cast<float>(m);
+  int nq = static_cast<int>(std::ceil(static_cast<double>(prod) / (2.0 * 3.141592653589793)));
+  if (nq > n) return;
+  korv::Array1<korv::fft_complex> f = korv::FFT_Rank1(z);
+  int lo = std::max(nq, 1), hi = std::min(2 * n - nq + 1, m);
+  for (int k = lo; k <= hi; ++k) f(k) = korv::fft_complex(0.0f, 0.0f);
+  korv::Array1<korv::fft_complex> back = korv::FFT_Rank1(f, nullptr, true);
+  for (int k = 1; k <= n; ++k) G(k) = back(k).real();
+}
+
+void Calculate_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pair_Kind_Table_Type& kinds,
+                   PDF_Pattern& pat, PDF_Calculation_State& state) {
+  const int n = pat.npts;
+  if (pat.Gcalc.size() != n) pat.Gcalc = korv::Array1<float>(std::max(n, 0), 0.0f);
+  for (int k = 1; k <= n; ++k) pat.Gcalc(k) = 0.0f;
+  state.Num_Pairs = 0;
+  state.Pairs.clear();
+  const int nsc = str.Supercell.natoms, nat = str.Atoms.natoms;
+  if (nsc < 1 || nat < 1) {
+    set_pdf_error("Phase '" + std::string(korv::trimmed(phase.Title)) + "' has no atoms");
+    return;
+  }
+  for (int j = 1; j <= nsc; ++j) {
+    int u = j <= str.Parent.size() ? str.Parent(j) : 0;
+    if (u < 1 || u > nat) {
+      set_pdf_error("Super-cell atom " + std::to_string(j) + " has no atom of the asymmetric unit as parent");
+      return;
+    }
+  }
+  if (n < 1) return;
+  const float r1 = pat.r(1), rn = pat.r(n);
+  const float step = n > 1 ? (rn - r1) / static_cast<float>(n - 1) : 1.0f;
+  const korv::Cell_Type& cell = str.Cell;
+  // A peak narrower than sigma = one step is not sampled by the grid: its
+  // summed values would miss its area.
+  const float min_fwhm = 2.35482f * step;
+
+  Set_Lattice_Translations(cell, rn + translation_margin, state.Translation_List);
+  state.Num_Translations = static_cast<int>(state.Translation_List.size());
+  const double reach = rn + translation_margin + Longest_Diagonal(cell);
+
+  std::vector<Mat3d> bsc(static_cast<size_t>(nsc));
+  for (int j = 1; j <= nsc; ++j) bsc[static_cast<size_t>(j - 1)] = Scaled_U(str.Supercell.atom(j), cell);
+  std::vector<double> S(static_cast<size_t>(n), 0.0);
+  const bool sharpen = str.Sharp.rows() > 0;
+
+  for (int i = 1; i <= nat; ++i) {
+    const korv::Atom_Type& ai = str.Atoms.atom(i);
+    double g = static_cast<double>(ai.mult) / std::max(str.Multip, 1);
+    double q = g > 0.0 ? ai.occ / g : 0.0;
+    Mat3d bi = Scaled_U(ai, cell);
+    bool iso_i = !korv::text_equal(korv::trimmed(ai.th_type), "aniso");
+    for (int j = 1; j <= nsc; ++j) {
+      const korv::Atom_Type& aj = str.Supercell.atom(j);
+      int u = str.Parent(j);
+      int kind = kinds.Kind_Index(u, i);
+      double w = ai.mult * q * aj.occ * kinds.Kind_Amp(kind);
+      bool iso = iso_i && !korv::text_equal(korv::trimmed(aj.th_type), "aniso");
+      double sig2_iso = (ai.biso + aj.biso) / eight_pi2;
+      Mat3d bsum{};
+      for (int k = 1; k <= 3; ++k)
+        for (int l = 1; l <= 3; ++l) bsum(k, l) = bi(k, l) + bsc[static_cast<size_t>(j - 1)](k, l);
+      Mat3d M = GD_B_GD(cell, bsum);
+      for (int t = 1; t <= state.Num_Translations; ++t) {
+        const korv::Vec3f& T = state.Translation_List[static_cast<size_t>(t - 1)];
+        double d[3];
+        for (int c = 0; c < 3; ++c) d[c] = static_cast<double>(T(c + 1)) + aj.x(c + 1) - ai.x(c + 1);
+        korv::Vec3d cart = Cartesian(cell, d);
+        double v = cart(1) * cart(1) + cart(2) * cart(2) + cart(3) * cart(3);
+        if (v < 0.01 || v > reach * reach) continue;
+        double rij = std::sqrt(v);
+        double s = 1.0;
+        if (sharpen && t == 1 && str.Generator_Op(j) == 1 && str.Sharp(j, i))
+          s = phase.Sharp_Exponent ? 1.0 - std::exp(-phase.Sharpf * rij) : phase.Sharpf;
+        double sig2 = sig2_iso;
+        if (!iso) {
+          double md = 0.0;
+          for (int k = 1; k <= 3; ++k)
+            for (int l = 1; l <= 3; ++l) md += d[k - 1] * M(k, l) * d[l - 1];
+          sig2 = md / v;
+        }
+        if (sig2 < 0.0) continue;
+        double f = pat.Qbroad * pat.Qbroad * v + 1.0 - phase.Delta1 / rij - phase.Delta2 / v;
+        if (f < 0.0) continue;
+        float H = static_cast<float>(2.35482 * std::sqrt(s * s * sig2 * f));
+        if (rij < phase.Rcut) H *= phase.Sratio;
+        H = std::max(H, min_fwhm);
+        float rf = static_cast<float>(rij);
+        int lo = n > 1 ? nint((rf - r1 - 2.15f * H) / step + 1.0f) : 1;
+        int hi = n > 1 ? nint((rf - r1 + 2.15f * H) / step + 1.0f) : 1;
+        lo = std::max(lo, 1);
+        hi = std::min(hi, n);
+        for (int k = lo; k <= hi; ++k) S[static_cast<size_t>(k - 1)] += w * Gaussian_Value(pat.r(k) - rf, H);
+        state.Pairs.push_back(PDF_Pair{rf, ai.mult, H, kind, i, j, t});
+      }
+    }
+  }
+  state.Num_Pairs = static_cast<int>(state.Pairs.size());
+
+  korv::Array1<float> E(n, 1.0f);
+  if (phase.Size_D > 0.001f) Apply_PDF_Envelope(pat.r, phase.Size_D, std::max(phase.Size_N, 3), E);
+  const double scale = static_cast<double>(pat.Scale) * phase.Xfract;
+  for (int k = 1; k <= n; ++k) {
+    double r = pat.r(k);
+    double G = r > 0.0 ? S[static_cast<size_t>(k - 1)] / nsc / r - four_pi * phase.Rho0 * r : 0.0;
+    double C = pat.Qdamp > 0.0f ? std::exp(-0.5 * (pat.Qdamp * r) * (pat.Qdamp * r)) : 1.0;
+    pat.Gcalc(k) = static_cast<float>(scale * C * G * E(k));
+  }
+  if (pat.Qmax_Term) Apply_Qmax_Termination(pat.Gcalc, n, step, pat.Qmax);
+
+  std::stable_sort(state.Pairs.begin(), state.Pairs.end(), [](const PDF_Pair& a, const PDF_Pair& b) { return a.r < b.r; });
+  long long total_mult = 0;
+  for (const PDF_Pair& p : state.Pairs) total_mult += p.mult;
+  Pair_Key_Layout layout;
+  int max_d = static_cast<int>(std::min<long long>(std::max<long long>(total_mult, kinds.Kind_Amp.size()), 1 << 30));
+  if (!Pair_Key_Layout_For(nsc, nat, state.Num_Translations, max_d, layout)) {
+    set_pdf_error("The pairs of phase '" + std::string(korv::trimmed(phase.Title)) + "' do not fit a pair key");
+    return;
+  }
+  state.Pairs_PDF.Layout = layout;
+  state.Pairs_PDF.Pair_Keys.resize(state.Pairs.size());
+  for (size_t p = 0; p < state.Pairs.size(); ++p) {
+    const PDF_Pair& e = state.Pairs[p];
+    state.Pairs_PDF.Pair_Keys[p] = Pack_Pair_Key(e.j, e.i, e.t, e.kind, layout);
+  }
+  if (phase.Write_Pairs) Build_Pair_Histogram(phase.Num_Kinds, step, state);
+}
+
+void Build_Pair_Histogram(int nkinds, float step, PDF_Calculation_State& state) {
+  Pair_Histogram_Type& h = state.Pairs_PDF;
+  h.Nkinds = nkinds;
+  h.Kinds.assign(static_cast<size_t>(std::max(nkinds, 0)), Pair_Kind_Type{});
+  int tol = nint(5000.0 * step);  // half a step, in 0.0001 angstrom
+  for (int k = 1; k <= nkinds; ++k) {
+    std::vector<const PDF_Pair*> of_kind;
+    for (const PDF_Pair& p : state.Pairs)
+      if (p.kind == k) of_kind.push_back(&p);
+    std::vector<int> head_index, mult;
+    int head_d = 0;
+    for (size_t p = 0; p < of_kind.size(); ++p) {
+      int d = nint(10000.0 * of_kind[p]->r);
+      if (head_index.empty() || std::abs(head_d - d) >= tol) {
+        head_index.push_back(static_cast<int>(p));
+        mult.push_back(0);
+        head_d = d;
+      }
+      mult.back() += of_kind[p]->mult;
+    }
+    Pair_Kind_Type& kr = h.Kinds[static_cast<size_t>(k - 1)];
+    kr.Kind_Num = k;
+    kr.Ndist = static_cast<int>(head_index.size());
+    kr.Mult = korv::Array1<int>(kr.Ndist, 0);
+    kr.Rij = korv::Array1<float>(kr.Ndist, 0.0f);
+    kr.Fwhm = korv::Array1<float>(kr.Ndist, 0.0f);
+    kr.Dist_Keys.assign(static_cast<size_t>(kr.Ndist), 0);
+    for (int g = 1; g <= kr.Ndist; ++g) {
+      const PDF_Pair& head = *of_kind[static_cast<size_t>(head_index[static_cast<size_t>(g - 1)])];
+      kr.Mult(g) = mult[static_cast<size_t>(g - 1)];
+      kr.Rij(g) = static_cast<float>(nint(10000.0 * head.r) / 10000.0);
+      kr.Fwhm(g) = head.fwhm;
+      kr.Dist_Keys[static_cast<size_t>(g - 1)] = Pack_Pair_Key(head.j, head.i, head.t, kr.Mult(g), h.Layout);
+    }
+  }
+}
+
+bool Write_Pairs_List(const PDF_Phase_Type& phase, const Pair_Kind_Table_Type& kinds, const Pair_Histogram_Type& pairs,
+                      const std::string& file) {
+  int lun = 0;
+  korv::get_logunit(lun);
+  korv::io::OpenSpec how{korv::io::FileStatus::Replace, korv::io::FileAction::Write};
+  std::string name(korv::trimmed(file.empty() ? phase.Pair_File : file));
+  if (lun < 0 || korv::io::open_unit(lun, name, how) != korv::io::io_ok) {
+    set_pdf_error("Error opening the file: " + name + " ... Check if the file is already opened in another process!");
+    return false;
+  }
+  using korv::io::fmt;
+  using korv::io::write_line;
+  int ios = 0;
+  ios |= write_line(lun, "# List of generated pairs for given compound of formula: " +
+                             std::string(korv::trimmed(phase.Formula)));
+  ios |= write_line(lun, fmt("(a,i5)", "# Number of different kind of pairs: ", pairs.Nkinds));
+  ios |= write_line(lun, "# Number of distances for each kind: ");
+  auto label = [&](int k) {
+    return k <= static_cast<int>(kinds.Kind_Label.size()) ? std::string(korv::trimmed(kinds.Kind_Label[size_t(k - 1)]))
+                                                          : std::string();
+  };
+  for (int k = 1; k <= pairs.Nkinds; ++k)
+    ios |= write_line(lun, fmt("(i8,a)", pairs.Kinds[size_t(k - 1)].Ndist, "      " + label(k)));
+  for (int k = 1; k <= pairs.Nkinds; ++k) {
+    const Pair_Kind_Type& kr = pairs.Kinds[size_t(k - 1)];
+    ios |= write_line(lun, "# Label                 bi          bj           amp");
+    float b1 = kinds.Kind_B.rows() >= k ? kinds.Kind_B(k, 1) : 0.0f;
+    float b2 = kinds.Kind_B.rows() >= k ? kinds.Kind_B(k, 2) : 0.0f;
+    float amp = kinds.Kind_Amp.size() >= k ? kinds.Kind_Amp(k) : 0.0f;
+    ios |= write_line(lun, fmt("(2x,a20,1x,2f12.6,f12.6)", korv::fixed_text(label(k), 20), b1, b2, amp));
+    ios |= write_line(lun, "#   Num   Rij         fwhm        mult");
+    for (int l = 1; l <= kr.Ndist; ++l) ios |= write_line(lun, fmt("(i6,2f12.6,i6)", l, kr.Rij(l), kr.Fwhm(l), kr.Mult(l)));
+  }
+  ios |= korv::io::close_unit(lun);
+  if (ios != 0) {
+    set_pdf_error("Error writing the file: " + name);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace pdf
