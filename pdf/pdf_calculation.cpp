@@ -203,12 +203,39 @@ void Calculate_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const 
 
   Set_Lattice_Translations(cell, rn + translation_margin, state.Translation_List);
   state.Num_Translations = static_cast<int>(state.Translation_List.size());
-  const double reach = rn + translation_margin + Longest_Diagonal(cell);
+  const double reach = rn + translation_margin;  // longest pair distance kept
+  // Cartesian translations and their lengths (ascending, the list's order).
+  const int nt = state.Num_Translations;
+  std::vector<korv::Vec3d> tcart(static_cast<size_t>(nt));
+  std::vector<double> tlen(static_cast<size_t>(nt));
+  for (int t = 1; t <= nt; ++t) {
+    const korv::Vec3f& T = state.Translation_List[static_cast<size_t>(t - 1)];
+    double d[3] = {T(1), T(2), T(3)};
+    korv::Vec3d c = Cartesian(cell, d);
+    tcart[static_cast<size_t>(t - 1)] = c;
+    tlen[static_cast<size_t>(t - 1)] = std::sqrt(c(1) * c(1) + c(2) * c(2) + c(3) * c(3));
+  }
 
+  // The super-cell atoms' data packed together (the pair loop streams them).
+  struct Packed {
+    double x[3];
+    double occ, biso;
+    int parent;
+  };
+  std::vector<Packed> sc(static_cast<size_t>(nsc));
   std::vector<Mat3d> bsc(static_cast<size_t>(nsc));
-  for (int j = 1; j <= nsc; ++j) bsc[static_cast<size_t>(j - 1)] = Scaled_U(str.Supercell.atom(j), cell);
+  std::vector<char> aniso_sc(static_cast<size_t>(nsc));
+  for (int j = 1; j <= nsc; ++j) {
+    const korv::Atom_Type& a = str.Supercell.atom(j);
+    sc[static_cast<size_t>(j - 1)] = Packed{{a.x(1), a.x(2), a.x(3)}, a.occ, a.biso, str.Parent(j)};
+    bsc[static_cast<size_t>(j - 1)] = Scaled_U(str.Supercell.atom(j), cell);
+    aniso_sc[static_cast<size_t>(j - 1)] = korv::text_equal(korv::trimmed(str.Supercell.atom(j).th_type), "aniso");
+  }
   std::vector<double> S(static_cast<size_t>(n), 0.0);
   const bool sharpen = str.Sharp.rows() > 0;
+  const bool by_species = kinds.Species.size() >= nat;
+  const double alpha_num = 2.772588722239781;  // 4 ln 2
+  const double gauss_norm = 0.9394372786996513;  // 2 sqrt(ln 2 / pi)
 
   for (int i = 1; i <= nat; ++i) {
     const korv::Atom_Type& ai = str.Atoms.atom(i);
@@ -216,30 +243,48 @@ void Calculate_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const 
     double q = g > 0.0 ? ai.occ / g : 0.0;
     Mat3d bi = Scaled_U(ai, cell);
     bool iso_i = !korv::text_equal(korv::trimmed(ai.th_type), "aniso");
+    const double xi[3] = {ai.x(1), ai.x(2), ai.x(3)};
     for (int j = 1; j <= nsc; ++j) {
-      const korv::Atom_Type& aj = str.Supercell.atom(j);
-      int u = str.Parent(j);
-      int kind = kinds.Kind_Index(u, i);
+      const Packed& aj = sc[static_cast<size_t>(j - 1)];
+      int u = aj.parent;
+      int kind = by_species ? kinds.Kind_Index(kinds.Species(u), kinds.Species(i)) : kinds.Kind_Index(u, i);
       double w = ai.mult * q * aj.occ * kinds.Kind_Amp(kind);
-      bool iso = iso_i && !korv::text_equal(korv::trimmed(aj.th_type), "aniso");
+      bool iso = iso_i && !aniso_sc[static_cast<size_t>(j - 1)];
       double sig2_iso = (ai.biso + aj.biso) / eight_pi2;
-      Mat3d bsum{};
-      for (int k = 1; k <= 3; ++k)
-        for (int l = 1; l <= 3; ++l) bsum(k, l) = bi(k, l) + bsc[static_cast<size_t>(j - 1)](k, l);
-      Mat3d M = GD_B_GD(cell, bsum);
-      for (int t = 1; t <= state.Num_Translations; ++t) {
-        const korv::Vec3f& T = state.Translation_List[static_cast<size_t>(t - 1)];
-        double d[3];
-        for (int c = 0; c < 3; ++c) d[c] = static_cast<double>(T(c + 1)) + aj.x(c + 1) - ai.x(c + 1);
-        korv::Vec3d cart = Cartesian(cell, d);
-        double v = cart(1) * cart(1) + cart(2) * cart(2) + cart(3) * cart(3);
+      Mat3d M{};
+      if (!iso) {
+        Mat3d bsum{};
+        for (int k = 1; k <= 3; ++k)
+          for (int l = 1; l <= 3; ++l) bsum(k, l) = bi(k, l) + bsc[static_cast<size_t>(j - 1)](k, l);
+        M = GD_B_GD(cell, bsum);
+      }
+      // The difference x_j - x_i brought next to the origin by the whole
+      // shift s; pair vectors are T_t + d0, the pair's own translation T_t - s.
+      double d0[3], sh[3];
+      for (int c = 0; c < 3; ++c) {
+        double d = aj.x[c] - xi[c];
+        sh[c] = std::nearbyint(d);
+        d0[c] = d - sh[c];
+      }
+      korv::Vec3d c0 = Cartesian(cell, d0);
+      double l0 = std::sqrt(c0(1) * c0(1) + c0(2) * c0(2) + c0(3) * c0(3));
+      // |T + c0| <= reach needs |T| within l0 +- reach.
+      auto first = std::lower_bound(tlen.begin(), tlen.end(), l0 - reach - 1e-6);
+      auto last = std::upper_bound(tlen.begin(), tlen.end(), l0 + reach + 1e-6);
+      for (auto it = first; it != last; ++it) {
+        const int t = static_cast<int>(it - tlen.begin()) + 1;
+        const korv::Vec3d& C = tcart[static_cast<size_t>(t - 1)];
+        double cx = C(1) + c0(1), cy = C(2) + c0(2), cz = C(3) + c0(3);
+        double v = cx * cx + cy * cy + cz * cz;
         if (v < 0.01 || v > reach * reach) continue;
         double rij = std::sqrt(v);
+        const korv::Vec3f& T = state.Translation_List[static_cast<size_t>(t - 1)];
         double s = 1.0;
-        if (sharpen && t == 1 && str.Generator_Op(j) == 1 && str.Sharp(j, i))
+        if (sharpen && str.Generator_Op(j) == 1 && T(1) == sh[0] && T(2) == sh[1] && T(3) == sh[2] && str.Sharp(j, i))
           s = phase.Sharp_Exponent ? 1.0 - std::exp(-phase.Sharpf * rij) : phase.Sharpf;
         double sig2 = sig2_iso;
         if (!iso) {
+          double d[3] = {T(1) + d0[0], T(2) + d0[1], T(3) + d0[2]};
           double md = 0.0;
           for (int k = 1; k <= 3; ++k)
             for (int l = 1; l <= 3; ++l) md += d[k - 1] * M(k, l) * d[l - 1];
@@ -256,12 +301,37 @@ void Calculate_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const 
         int hi = n > 1 ? nint((rf - r1 + 2.15f * H) / step + 1.0f) : 1;
         lo = std::max(lo, 1);
         hi = std::min(hi, n);
-        for (int k = lo; k <= hi; ++k) S[static_cast<size_t>(k - 1)] += w * Gaussian_Value(pat.r(k) - rf, H);
-        state.Pairs.push_back(PDF_Pair{rf, ai.mult, H, kind, i, j, t});
+        if (lo <= hi) {
+          // exp(-a x^2) on an even grid by recurrence: g(k+1) = g(k) q(k),
+          // q(k+1) = q(k) c, c = exp(-2 a h^2); three exponentials a pair.
+          double a = alpha_num / (double(H) * H), x0 = double(pat.r(lo)) - rf, h = step;
+          // Four interleaved chains (points k, k+1, k+2, k+3 advance by 4
+          // steps: ratio q(k)..q(k+3), which itself grows by c^16).
+          double g0 = w * gauss_norm / H * std::exp(-a * x0 * x0);
+          double q0 = std::exp(-a * (2.0 * x0 * h + h * h)), cc = std::exp(-2.0 * a * h * h);
+          double qs[7];
+          qs[0] = q0;
+          for (int m = 1; m < 7; ++m) qs[m] = qs[m - 1] * cc;
+          double gv[4] = {g0, g0 * qs[0], g0 * qs[0] * qs[1], g0 * qs[0] * qs[1] * qs[2]};
+          double Qv[4];
+          for (int m = 0; m < 4; ++m) Qv[m] = qs[m] * qs[m + 1] * qs[m + 2] * qs[m + 3];
+          double c2 = cc * cc, c4 = c2 * c2, c8 = c4 * c4, c16 = c8 * c8;
+          double* Sp = S.data() + (lo - 1);
+          int count = hi - lo + 1, k = 0;
+          for (; k + 3 < count; k += 4) {
+            for (int m = 0; m < 4; ++m) {
+              Sp[k + m] += gv[m];
+              gv[m] *= Qv[m];
+              Qv[m] *= c16;
+            }
+          }
+          for (int m = 0; k < count; ++k, ++m) Sp[k] += gv[m];
+        }
+        ++state.Num_Pairs;
+        if (state.Keep_Pairs) state.Pairs.push_back(PDF_Pair{rf, ai.mult, H, kind, i, j, t});
       }
     }
   }
-  state.Num_Pairs = static_cast<int>(state.Pairs.size());
 
   korv::Array1<float> E(n, 1.0f);
   if (phase.Size_D > 0.001f) Apply_PDF_Envelope(pat.r, phase.Size_D, std::max(phase.Size_N, 3), E);

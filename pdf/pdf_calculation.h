@@ -56,8 +56,12 @@ struct PDF_Structure {
 };
 
 // Pair kinds of a (pattern, phase): Kind_Index(u, i) for two asymmetric-unit
-// atoms, Kind_Amp(k) the normalised weight b_u b_i / <b>^2 of kind k.
+// atoms, Kind_Amp(k) the normalised weight b_u b_i / <b>^2 of kind k.  When
+// Species is given, Kind_Index is indexed by the species of the two atoms
+// instead (Species(u), Species(i)), so that a box of many atoms of few
+// elements needs no table of atoms x atoms.
 struct Pair_Kind_Table_Type {
+  korv::Array1<int> Species;
   std::vector<std::string> Kind_Label;
   korv::Array1<float> Kind_Amp;
   korv::Array2<int> Kind_Index;
@@ -103,10 +107,14 @@ struct Pair_Histogram_Type {
 };
 
 // What the last calculation leaves behind.
+// A pair's vector is x_j - x_i - s + T_t, s the whole-number part of
+// x_j - x_i rounded to nearest (recomputed from i and j), T_t entry t of
+// Translation_List.
 struct PDF_Calculation_State {
   std::vector<korv::Vec3f> Translation_List;  // cell units, by increasing length, origin first
   int Num_Translations = 0;
   int Num_Pairs = 0;
+  bool Keep_Pairs = true;  // false: the pairs are counted, not listed (large boxes)
   std::vector<PDF_Pair> Pairs;  // sorted by distance
   Pair_Histogram_Type Pairs_PDF;
 };

@@ -394,6 +394,12 @@ TEST(PdfCalculation, RockSaltWeights) {
     double mean = (c.bna + c.bcl) / 2;
     EXPECT_NEAR(Peak_Area(p, m.phase.Rho0, a / 2 - 0.5, a / 2 + 0.5), 6 * c.bna * c.bcl / (mean * mean), 2e-3)
         << c.radiation;
+    // The same kinds indexed by species give the same G.
+    Model sp = m;
+    sp.kinds.Species = korv::Array1<int>{1, 2};
+    pdf::PDF_Pattern ps = p;
+    pdf::Calculate_PDF(sp.phase, sp.str, sp.kinds, ps, st);
+    for (int k = 1; k <= p.npts; ++k) ASSERT_EQ(ps.Gcalc(k), p.Gcalc(k));
     // Second shell a/sqrt(2): 12 like neighbours, (b_Na^2 + b_Cl^2)/2 on average.
     EXPECT_NEAR(Peak_Area(p, m.phase.Rho0, a / std::sqrt(2.0) - 0.5, a / std::sqrt(2.0) + 0.5),
                 12 * (c.bna * c.bna + c.bcl * c.bcl) / 2 / (mean * mean), 4e-3)
