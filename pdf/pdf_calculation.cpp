@@ -78,6 +78,74 @@ Mat3d GD_B_GD(const korv::Cell_Type& cell, const Mat3d& b) {
   return m;
 }
 
+// Adds the unit-area Gaussian of FWHM H at rf, times w, to S over the grid
+// points within 2.15 H.
+void Add_Peak(std::vector<double>& S, const PDF_Pattern& pat, int n, float r1, float step, float rf, float H,
+              double w) {
+  const double alpha_num = 2.772588722239781;    // 4 ln 2
+  const double gauss_norm = 0.9394372786996513;  // 2 sqrt(ln 2 / pi)
+  int lo = n > 1 ? nint((rf - r1 - 2.15f * H) / step + 1.0f) : 1;
+  int hi = n > 1 ? nint((rf - r1 + 2.15f * H) / step + 1.0f) : 1;
+  lo = std::max(lo, 1);
+  hi = std::min(hi, n);
+  if (lo <= hi) {
+    // exp(-a x^2) on an even grid by recurrence: g(k+1) = g(k) q(k),
+    // q(k+1) = q(k) c, c = exp(-2 a h^2); three exponentials a pair.
+    double a = alpha_num / (double(H) * H), x0 = double(pat.r(lo)) - rf, h = step;
+    // Four interleaved chains (points k, k+1, k+2, k+3 advance by 4
+    // steps: ratio q(k)..q(k+3), which itself grows by c^16).
+    double g0 = w * gauss_norm / H * std::exp(-a * x0 * x0);
+    double q0 = std::exp(-a * (2.0 * x0 * h + h * h)), cc = std::exp(-2.0 * a * h * h);
+    double qs[7];
+    qs[0] = q0;
+    for (int m = 1; m < 7; ++m) qs[m] = qs[m - 1] * cc;
+    double gv[4] = {g0, g0 * qs[0], g0 * qs[0] * qs[1], g0 * qs[0] * qs[1] * qs[2]};
+    double Qv[4];
+    for (int m = 0; m < 4; ++m) Qv[m] = qs[m] * qs[m + 1] * qs[m + 2] * qs[m + 3];
+    double c2 = cc * cc, c4 = c2 * c2, c8 = c4 * c4, c16 = c8 * c8;
+    double* Sp = S.data() + (lo - 1);
+    int count = hi - lo + 1, k = 0;
+    for (; k + 3 < count; k += 4) {
+      for (int m = 0; m < 4; ++m) {
+        Sp[k + m] += gv[m];
+        gv[m] *= Qv[m];
+        Qv[m] *= c16;
+      }
+    }
+    for (int m = 0; k < count; ++k, ++m) Sp[k] += gv[m];
+  }
+}
+
+// G = S / N / r - 4 pi rho0 r (G(0) = 0), times scale, phase fraction, Q
+// damping and size envelope, then the termination filter.
+void Finish_G(const std::vector<double>& S, const PDF_Phase_Type& phase, PDF_Pattern& pat, int nsc, float step) {
+  const int n = pat.npts;
+  korv::Array1<float> E(n, 1.0f);
+  if (phase.Size_D > 0.001f) Apply_PDF_Envelope(pat.r, phase.Size_D, std::max(phase.Size_N, 3), E);
+  const double scale = static_cast<double>(pat.Scale) * phase.Xfract;
+  for (int k = 1; k <= n; ++k) {
+    double r = pat.r(k);
+    double G = r > 0.0 ? S[static_cast<size_t>(k - 1)] / nsc / r - four_pi * phase.Rho0 * r : 0.0;
+    double C = pat.Qdamp > 0.0f ? std::exp(-0.5 * (pat.Qdamp * r) * (pat.Qdamp * r)) : 1.0;
+    pat.Gcalc(k) = static_cast<float>(scale * C * G * E(k));
+  }
+  if (pat.Qmax_Term) Apply_Qmax_Termination(pat.Gcalc, n, step, pat.Qmax);
+}
+
+// The FWHM of a pair of distance rij (v = rij^2), displacement variance sig2
+// and sharpening s; false when the width is not defined (sig2 < 0 or a
+// negative width factor).
+bool Pair_FWHM(double v, double rij, double sig2, double s, const PDF_Phase_Type& phase, float Qbroad, float min_fwhm,
+               float& H) {
+  if (sig2 < 0.0) return false;
+  double f = Qbroad * Qbroad * v + 1.0 - phase.Delta1 / rij - phase.Delta2 / v;
+  if (f < 0.0) return false;
+  H = static_cast<float>(2.35482 * std::sqrt(s * s * sig2 * f));
+  if (rij < phase.Rcut) H *= phase.Sratio;
+  H = std::max(H, min_fwhm);
+  return true;
+}
+
 }  // namespace
 
 bool Pair_Key_Layout_For(int max_j, int max_i, int max_t, int max_d, Pair_Key_Layout& layout) {
@@ -234,8 +302,6 @@ void Calculate_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const 
   std::vector<double> S(static_cast<size_t>(n), 0.0);
   const bool sharpen = str.Sharp.rows() > 0;
   const bool by_species = kinds.Species.size() >= nat;
-  const double alpha_num = 2.772588722239781;  // 4 ln 2
-  const double gauss_norm = 0.9394372786996513;  // 2 sqrt(ln 2 / pi)
 
   for (int i = 1; i <= nat; ++i) {
     const korv::Atom_Type& ai = str.Atoms.atom(i);
@@ -290,59 +356,20 @@ void Calculate_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const 
             for (int l = 1; l <= 3; ++l) md += d[k - 1] * M(k, l) * d[l - 1];
           sig2 = md / v;
         }
-        if (sig2 < 0.0) continue;
-        double f = pat.Qbroad * pat.Qbroad * v + 1.0 - phase.Delta1 / rij - phase.Delta2 / v;
-        if (f < 0.0) continue;
-        float H = static_cast<float>(2.35482 * std::sqrt(s * s * sig2 * f));
-        if (rij < phase.Rcut) H *= phase.Sratio;
-        H = std::max(H, min_fwhm);
+        float H = 0.0f;
+        if (!Pair_FWHM(v, rij, sig2, s, phase, pat.Qbroad, min_fwhm, H)) continue;
         float rf = static_cast<float>(rij);
-        int lo = n > 1 ? nint((rf - r1 - 2.15f * H) / step + 1.0f) : 1;
-        int hi = n > 1 ? nint((rf - r1 + 2.15f * H) / step + 1.0f) : 1;
-        lo = std::max(lo, 1);
-        hi = std::min(hi, n);
-        if (lo <= hi) {
-          // exp(-a x^2) on an even grid by recurrence: g(k+1) = g(k) q(k),
-          // q(k+1) = q(k) c, c = exp(-2 a h^2); three exponentials a pair.
-          double a = alpha_num / (double(H) * H), x0 = double(pat.r(lo)) - rf, h = step;
-          // Four interleaved chains (points k, k+1, k+2, k+3 advance by 4
-          // steps: ratio q(k)..q(k+3), which itself grows by c^16).
-          double g0 = w * gauss_norm / H * std::exp(-a * x0 * x0);
-          double q0 = std::exp(-a * (2.0 * x0 * h + h * h)), cc = std::exp(-2.0 * a * h * h);
-          double qs[7];
-          qs[0] = q0;
-          for (int m = 1; m < 7; ++m) qs[m] = qs[m - 1] * cc;
-          double gv[4] = {g0, g0 * qs[0], g0 * qs[0] * qs[1], g0 * qs[0] * qs[1] * qs[2]};
-          double Qv[4];
-          for (int m = 0; m < 4; ++m) Qv[m] = qs[m] * qs[m + 1] * qs[m + 2] * qs[m + 3];
-          double c2 = cc * cc, c4 = c2 * c2, c8 = c4 * c4, c16 = c8 * c8;
-          double* Sp = S.data() + (lo - 1);
-          int count = hi - lo + 1, k = 0;
-          for (; k + 3 < count; k += 4) {
-            for (int m = 0; m < 4; ++m) {
-              Sp[k + m] += gv[m];
-              gv[m] *= Qv[m];
-              Qv[m] *= c16;
-            }
-          }
-          for (int m = 0; k < count; ++k, ++m) Sp[k] += gv[m];
-        }
+        Add_Peak(S, pat, n, r1, step, rf, H, w);
         ++state.Num_Pairs;
-        if (state.Keep_Pairs) state.Pairs.push_back(PDF_Pair{rf, ai.mult, H, kind, i, j, t});
+        if (state.Keep_Pairs)
+          state.Pairs.push_back(PDF_Pair{rf, ai.mult, H, kind, i, j, t,
+                                         {static_cast<signed char>(sh[0]), static_cast<signed char>(sh[1]),
+                                          static_cast<signed char>(sh[2])}});
       }
     }
   }
 
-  korv::Array1<float> E(n, 1.0f);
-  if (phase.Size_D > 0.001f) Apply_PDF_Envelope(pat.r, phase.Size_D, std::max(phase.Size_N, 3), E);
-  const double scale = static_cast<double>(pat.Scale) * phase.Xfract;
-  for (int k = 1; k <= n; ++k) {
-    double r = pat.r(k);
-    double G = r > 0.0 ? S[static_cast<size_t>(k - 1)] / nsc / r - four_pi * phase.Rho0 * r : 0.0;
-    double C = pat.Qdamp > 0.0f ? std::exp(-0.5 * (pat.Qdamp * r) * (pat.Qdamp * r)) : 1.0;
-    pat.Gcalc(k) = static_cast<float>(scale * C * G * E(k));
-  }
-  if (pat.Qmax_Term) Apply_Qmax_Termination(pat.Gcalc, n, step, pat.Qmax);
+  Finish_G(S, phase, pat, nsc, step);
 
   std::stable_sort(state.Pairs.begin(), state.Pairs.end(), [](const PDF_Pair& a, const PDF_Pair& b) { return a.r < b.r; });
   long long total_mult = 0;
@@ -360,6 +387,62 @@ void Calculate_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const 
     state.Pairs_PDF.Pair_Keys[p] = Pack_Pair_Key(e.j, e.i, e.t, e.kind, layout);
   }
   if (phase.Write_Pairs) Build_Pair_Histogram(phase.Num_Kinds, step, state);
+}
+
+void Update_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pair_Kind_Table_Type& kinds,
+                PDF_Pattern& pat, const PDF_Calculation_State& state) {
+  const int n = pat.npts, nsc = str.Supercell.natoms;
+  if (n < 1) return;
+  if (state.Num_Pairs > 0 && state.Pairs.empty()) {
+    set_pdf_error("No pair list was kept for the update of the PDF");
+    return;
+  }
+  if (nsc < 1) {
+    set_pdf_error("Phase '" + std::string(korv::trimmed(phase.Title)) + "' has no atoms");
+    return;
+  }
+  const float r1 = pat.r(1), rn = pat.r(n);
+  const float step = n > 1 ? (rn - r1) / static_cast<float>(n - 1) : 1.0f;
+  const float min_fwhm = 2.35482f * step;
+  const korv::Cell_Type& cell = str.Cell;
+  const bool sharpen = str.Sharp.rows() > 0;
+  std::vector<double> S(static_cast<size_t>(n), 0.0);
+  for (const PDF_Pair& p : state.Pairs) {
+    const korv::Atom_Type& ai = str.Atoms.atom(p.i);
+    const korv::Atom_Type& aj = str.Supercell.atom(p.j);
+    const korv::Vec3f& T = state.Translation_List[static_cast<size_t>(p.t - 1)];
+    double d[3];
+    for (int c = 0; c < 3; ++c) d[c] = double(T(c + 1)) - p.shift[c] + aj.x(c + 1) - ai.x(c + 1);
+    korv::Vec3d cart = Cartesian(cell, d);
+    double v = cart(1) * cart(1) + cart(2) * cart(2) + cart(3) * cart(3);
+    if (v < 0.01) continue;
+    double rij = std::sqrt(v);
+    double g = static_cast<double>(ai.mult) / std::max(str.Multip, 1);
+    double q = g > 0.0 ? ai.occ / g : 0.0;
+    double w = ai.mult * q * aj.occ * kinds.Kind_Amp(p.kind);
+    bool iso = !korv::text_equal(korv::trimmed(ai.th_type), "aniso") &&
+               !korv::text_equal(korv::trimmed(aj.th_type), "aniso");
+    double sig2 = (ai.biso + aj.biso) / eight_pi2;
+    if (!iso) {
+      Mat3d bi = Scaled_U(ai, cell), bj = Scaled_U(aj, cell), bsum{};
+      for (int k = 1; k <= 3; ++k)
+        for (int l = 1; l <= 3; ++l) bsum(k, l) = bi(k, l) + bj(k, l);
+      Mat3d M = GD_B_GD(cell, bsum);
+      double md = 0.0;
+      for (int k = 1; k <= 3; ++k)
+        for (int l = 1; l <= 3; ++l) md += d[k - 1] * M(k, l) * d[l - 1];
+      sig2 = md / v;
+    }
+    double s = 1.0;
+    if (sharpen && str.Generator_Op(p.j) == 1 && T(1) == p.shift[0] && T(2) == p.shift[1] && T(3) == p.shift[2] &&
+        str.Sharp(p.j, p.i))
+      s = phase.Sharp_Exponent ? 1.0 - std::exp(-phase.Sharpf * rij) : phase.Sharpf;
+    float H = 0.0f;
+    if (!Pair_FWHM(v, rij, sig2, s, phase, pat.Qbroad, min_fwhm, H)) continue;
+    Add_Peak(S, pat, n, r1, step, static_cast<float>(rij), H, w);
+  }
+  if (pat.Gcalc.size() != n) pat.Gcalc = korv::Array1<float>(n, 0.0f);
+  Finish_G(S, phase, pat, nsc, step);
 }
 
 void Build_Pair_Histogram(int nkinds, float step, PDF_Calculation_State& state) {

@@ -74,6 +74,7 @@ struct PDF_Pair {
   int mult = 0;
   float fwhm = 0.0f;
   int kind = 0, i = 0, j = 0, t = 0;
+  signed char shift[3] = {0, 0, 0};  // s of the pair vector x_j - x_i - s + T_t
 };
 
 // Widths of the four fields of a pair key, from the counts of the phase
@@ -150,6 +151,13 @@ void Apply_Qmax_Termination(korv::Array1<float>& G, int n, float step, float Qma
 // their histogram go into state.
 void Calculate_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pair_Kind_Table_Type& kinds,
                    PDF_Pattern& pat, PDF_Calculation_State& state);
+
+// G(r) again from the pairs of the last Calculate_PDF of the same phase and
+// grid, with the present positions, occupancies, displacements and pattern
+// settings (no search for new pairs: the atoms are taken to have moved
+// little).  Sets the error pair when no pair list was kept.
+void Update_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pair_Kind_Table_Type& kinds,
+                PDF_Pattern& pat, const PDF_Calculation_State& state);
 
 // Groups the sorted pairs of each kind into distinct distances (pairs within
 // half a grid step of the first of their group merge).

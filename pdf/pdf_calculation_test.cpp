@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <fstream>
 #include <vector>
 
 #include "korv_crystal_metrics.h"
@@ -501,4 +502,104 @@ TEST(PdfCalculation, QmaxTermination) {
       EXPECT_NEAR(H(k + 1), v.real() / m, 2e-5) << "Qmax " << qmax << " k " << k;
     }
   }
+}
+
+// The update from the stored pairs follows new displacements, occupancies,
+// small shifts and pattern settings: it matches the direct sum of the changed
+// model (monoclinic, anisotropic) and a new full calculation.
+TEST(PdfCalculation, UpdateFromStoredPairs) {
+  std::vector<Site> s = {{"O1", 0.1, 0.2, 0.3, 0.0, 1, {0.010, 0.015, 0.020, 0.002, 0.003, 0.001}},
+                         {"Si1", 0.6, 0.55, 0.8, 0.8, 2}};
+  Model m = Make_Model({5.1, 6.2, 7.3}, {90, 104, 90}, 1, s, {1, 1}, s, {5.803, 4.1491});
+  pdf::PDF_Pattern p = Grid(0.5, 0.01, 951);
+  pdf::PDF_Calculation_State st;
+  pdf::init_err_pdf();
+  pdf::Calculate_PDF(m.phase, m.str, m.kinds, p, st);
+  pdf::PDF_Pattern same = p;
+  pdf::Update_PDF(m.phase, m.str, m.kinds, same, st);
+  ASSERT_FALSE(pdf::PDF_Error_Flag);
+  for (int k = 1; k <= p.npts; ++k) ASSERT_NEAR(same.Gcalc(k), p.Gcalc(k), 1e-5) << k;
+  // Changed model: the oracle sees the same changes.
+  Model c = m;
+  c.super[1].biso = 1.1;
+  c.super[0].u[0] = 0.013;
+  c.super[1].x = 0.602;
+  for (int j = 1; j <= 2; ++j) {
+    c.str.Supercell.atom(j).biso = float(c.super[size_t(j - 1)].biso);
+    c.str.Supercell.atom(j).x(1) = float(c.super[size_t(j - 1)].x);
+    c.str.Supercell.atom(j).u(1) = c.super[size_t(j - 1)].u.empty() ? 0.0f : float(c.super[size_t(j - 1)].u[0]);
+    c.str.Atoms.atom(j) = c.str.Supercell.atom(j);
+    c.str.Atoms.atom(j).mult = 1;
+  }
+  pdf::PDF_Pattern up = p;
+  pdf::Update_PDF(c.phase, c.str, c.kinds, up, st);
+  double gmax = 0;
+  double dev = Max_Deviation(up, Oracle_G(c, up), gmax);
+  EXPECT_LT(dev, 1e-4 * gmax);
+  // Pattern settings: Q damping and scale.
+  up.Qdamp = 0.04f;
+  up.Scale = 1.25f;
+  pdf::PDF_Pattern full = up;
+  pdf::Update_PDF(c.phase, c.str, c.kinds, up, st);
+  pdf::PDF_Calculation_State st2;
+  pdf::Calculate_PDF(c.phase, c.str, c.kinds, full, st2);
+  for (int k = 1; k <= p.npts; ++k) ASSERT_NEAR(up.Gcalc(k), full.Gcalc(k), 1e-4 * gmax) << k;
+  // Without a kept list the update refuses.
+  pdf::PDF_Calculation_State counted;
+  counted.Keep_Pairs = false;
+  pdf::Calculate_PDF(c.phase, c.str, c.kinds, full, counted);
+  pdf::init_err_pdf();
+  pdf::Update_PDF(c.phase, c.str, c.kinds, full, counted);
+  EXPECT_TRUE(pdf::PDF_Error_Flag);
+}
+
+// A cubic cell of 4 A: the origin, then the six translations of length 4,
+// then the twelve of length 4 sqrt(2).
+TEST(PdfCalculation, LatticeTranslations) {
+  korv::Cell_Type cell;
+  korv::set_crystal_cell(korv::Vec3f{{4, 4, 4}}, korv::Vec3f{{90, 90, 90}}, cell);
+  std::vector<korv::Vec3f> list;
+  pdf::Set_Lattice_Translations(cell, 5.0f, list);
+  ASSERT_GT(list.size(), 19u);
+  auto len = [](const korv::Vec3f& t) { return 4.0 * std::sqrt(t(1) * t(1) + t(2) * t(2) + t(3) * t(3)); };
+  EXPECT_EQ(len(list[0]), 0.0);
+  for (size_t k = 1; k <= 6; ++k) EXPECT_NEAR(len(list[k]), 4.0, 1e-6);
+  for (size_t k = 7; k <= 18; ++k) EXPECT_NEAR(len(list[k]), 4.0 * std::sqrt(2.0), 1e-6);
+  // Everything up to 5 + 4 sqrt(3) and nothing beyond.
+  for (const auto& t : list) EXPECT_LE(len(t), 5.0 + 4.0 * std::sqrt(3.0) + 1e-4);
+  int inside = 0;
+  for (int i = -4; i <= 4; ++i)
+    for (int j = -4; j <= 4; ++j)
+      for (int k = -4; k <= 4; ++k)
+        if (4.0 * std::sqrt(double(i * i + j * j + k * k)) <= 5.0 + 4.0 * std::sqrt(3.0)) ++inside;
+  EXPECT_EQ(int(list.size()), inside);
+}
+
+// The pairs file of Ni: one kind, the shells 12, 6, 24 of the first atom
+// times its multiplicity 4.
+TEST(PdfCalculation, PairsFile) {
+  Model m = Nickel(3.524, 0.2);
+  m.phase.Write_Pairs = true;
+  m.phase.Num_Kinds = 1;
+  korv::set_text(m.phase.Formula, "Ni");
+  m.kinds.Kind_Label = {"Ni-Ni"};
+  m.kinds.Kind_B = korv::Array2<float>(1, 2, 28.0f);
+  pdf::PDF_Pattern p = Grid(1.0, 0.01, 401);  // to 5 A
+  pdf::PDF_Calculation_State st;
+  pdf::Calculate_PDF(m.phase, m.str, m.kinds, p, st);
+  ASSERT_EQ(st.Pairs_PDF.Nkinds, 1);
+  const pdf::Pair_Kind_Type& k = st.Pairs_PDF.Kinds[0];
+  ASSERT_GE(k.Ndist, 3);
+  const int mult[3] = {12, 6, 24};
+  for (int n = 1; n <= 3; ++n) {
+    EXPECT_NEAR(k.Rij(n), 3.524 * std::sqrt(n / 2.0), 1e-4);
+    EXPECT_EQ(k.Mult(n), 4 * mult[n - 1]) << n;  // the shell of the one atom, times its multiplicity 4
+  }
+  ASSERT_TRUE(pdf::Write_Pairs_List(m.phase, m.kinds, st.Pairs_PDF, "ni_pairs.lst"));
+  std::ifstream in("ni_pairs.lst");
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "# List of generated pairs for given compound of formula: Ni");
+  std::getline(in, line);
+  EXPECT_EQ(line, "# Number of different kind of pairs:     1");
 }
