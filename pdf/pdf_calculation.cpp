@@ -118,7 +118,8 @@ void Add_Peak(std::vector<double>& S, const PDF_Pattern& pat, int n, float r1, f
 
 // G = S / N / r - 4 pi rho0 r (G(0) = 0), times scale, phase fraction, Q
 // damping and size envelope, then the termination filter.
-void Finish_G(const std::vector<double>& S, const PDF_Phase_Type& phase, PDF_Pattern& pat, int nsc, float step) {
+void Finish_G(const std::vector<double>& S, const PDF_Phase_Type& phase, PDF_Pattern& pat, int nsc, float step,
+              bool filter = true) {
   const int n = pat.npts;
   korv::Array1<float> E(n, 1.0f);
   if (phase.Size_D > 0.001f) Apply_PDF_Envelope(pat.r, phase.Size_D, std::max(phase.Size_N, 3), E);
@@ -129,7 +130,7 @@ void Finish_G(const std::vector<double>& S, const PDF_Phase_Type& phase, PDF_Pat
     double C = pat.Qdamp > 0.0f ? std::exp(-0.5 * (pat.Qdamp * r) * (pat.Qdamp * r)) : 1.0;
     pat.Gcalc(k) = static_cast<float>(scale * C * G * E(k));
   }
-  if (pat.Qmax_Term) Apply_Qmax_Termination(pat.Gcalc, n, step, pat.Qmax);
+  if (filter && pat.Qmax_Term) Apply_Qmax_Termination(pat.Gcalc, n, step, pat.Qmax);
 }
 
 // The FWHM of a pair of distance rij (v = rij^2), displacement variance sig2
@@ -242,8 +243,12 @@ void Apply_Qmax_Termination(korv::Array1<float>& G, int n, float step, float Qma
   for (int k = 1; k <= n; ++k) G(k) = back(k).real();
 }
 
-void Calculate_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pair_Kind_Table_Type& kinds,
-                   PDF_Pattern& pat, PDF_Calculation_State& state) {
+namespace {
+
+// The pair kernel; S_out receives the pair sum S(r) (before normalisation),
+// filter false leaves out the termination filter.
+void Pair_Sum_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pair_Kind_Table_Type& kinds,
+                  PDF_Pattern& pat, PDF_Calculation_State& state, std::vector<double>* S_out, bool filter) {
   const int n = pat.npts;
   if (pat.Gcalc.size() != n) pat.Gcalc = korv::Array1<float>(std::max(n, 0), 0.0f);
   for (int k = 1; k <= n; ++k) pat.Gcalc(k) = 0.0f;
@@ -369,7 +374,8 @@ void Calculate_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const 
     }
   }
 
-  Finish_G(S, phase, pat, nsc, step);
+  Finish_G(S, phase, pat, nsc, step, filter);
+  if (S_out) *S_out = S;
 
   std::stable_sort(state.Pairs.begin(), state.Pairs.end(), [](const PDF_Pair& a, const PDF_Pair& b) { return a.r < b.r; });
   long long total_mult = 0;
@@ -387,6 +393,13 @@ void Calculate_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const 
     state.Pairs_PDF.Pair_Keys[p] = Pack_Pair_Key(e.j, e.i, e.t, e.kind, layout);
   }
   if (phase.Write_Pairs) Build_Pair_Histogram(phase.Num_Kinds, step, state);
+}
+
+}  // namespace
+
+void Calculate_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pair_Kind_Table_Type& kinds,
+                   PDF_Pattern& pat, PDF_Calculation_State& state) {
+  Pair_Sum_PDF(phase, str, kinds, pat, state, nullptr, true);
 }
 
 void Update_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pair_Kind_Table_Type& kinds,
@@ -443,6 +456,197 @@ void Update_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pai
   }
   if (pat.Gcalc.size() != n) pat.Gcalc = korv::Array1<float>(n, 0.0f);
   Finish_G(S, phase, pat, nsc, step);
+}
+
+void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure& str,
+                               const Pair_Kind_Table_Type& kinds, PDF_Pattern& pat,
+                               const std::vector<PDF_Param>& params, PDF_Calculation_State& state,
+                               korv::Array2<float>& D) {
+  int ncode = 0;
+  for (const PDF_Param& p : params) ncode = std::max(ncode, p.code);
+  const int n = pat.npts;
+  D = korv::Array2<float>(std::max(n, 0), ncode, 0.0f);
+  state.Keep_Pairs = true;
+  bool before = PDF_Error_Flag;
+  PDF_Error_Flag = false;
+  std::vector<double> S;
+  Pair_Sum_PDF(phase, str, kinds, pat, state, &S, false);
+  if (PDF_Error_Flag || n < 1 || ncode < 1) {
+    if (!PDF_Error_Flag && pat.Qmax_Term) Apply_Qmax_Termination(pat.Gcalc, n, pat.step, pat.Qmax);
+    return;
+  }
+  PDF_Error_Flag = before;
+  const float r1 = pat.r(1), rn = pat.r(n);
+  const float step = n > 1 ? (rn - r1) / static_cast<float>(n - 1) : 1.0f;
+  const float min_fwhm = 2.35482f * step;
+  const korv::Cell_Type& cell = str.Cell;
+  const int nsc = str.Supercell.natoms;
+  const double alpha = 2.772588722239781, norm = 0.9394372786996513;
+  const double deg = 3.141592653589793 / 180.0;
+  // dGD/dp of the six cell parameters (lengths, angles per degree).
+  const double a = cell.cell_len(1), b = cell.cell_len(2), c = cell.cell_len(3);
+  const double ca = std::cos(cell.cell_ang(1) * deg), cb = std::cos(cell.cell_ang(2) * deg),
+               cg = std::cos(cell.cell_ang(3) * deg);
+  const double sa = std::sin(cell.cell_ang(1) * deg), sb = std::sin(cell.cell_ang(2) * deg),
+               sg = std::sin(cell.cell_ang(3) * deg);
+  double dGD[6][3][3] = {};
+  dGD[0][0][0] = 2 * a, dGD[0][0][1] = dGD[0][1][0] = b * cg, dGD[0][0][2] = dGD[0][2][0] = c * cb;
+  dGD[1][1][1] = 2 * b, dGD[1][0][1] = dGD[1][1][0] = a * cg, dGD[1][1][2] = dGD[1][2][1] = c * ca;
+  dGD[2][2][2] = 2 * c, dGD[2][0][2] = dGD[2][2][0] = a * cb, dGD[2][1][2] = dGD[2][2][1] = b * ca;
+  dGD[3][1][2] = dGD[3][2][1] = -b * c * sa * deg;
+  dGD[4][0][2] = dGD[4][2][0] = -a * c * sb * deg;
+  dGD[5][0][1] = dGD[5][1][0] = -a * b * sg * deg;
+
+  std::vector<double> dS(static_cast<size_t>(n) * ncode, 0.0);
+  std::vector<double> dw(params.size()), dr(params.size()), dH(params.size());
+  for (const PDF_Pair& pr : state.Pairs) {
+    const korv::Atom_Type& ai = str.Atoms.atom(pr.i);
+    const korv::Atom_Type& aj = str.Supercell.atom(pr.j);
+    const int u = str.Parent(pr.j);
+    const korv::Vec3f& T = state.Translation_List[static_cast<size_t>(pr.t - 1)];
+    double d[3];
+    for (int k = 0; k < 3; ++k) d[k] = double(T(k + 1)) - pr.shift[k] + aj.x(k + 1) - ai.x(k + 1);
+    double gd[3];
+    for (int k = 0; k < 3; ++k) gd[k] = cell.GD(k + 1, 1) * d[0] + cell.GD(k + 1, 2) * d[1] + cell.GD(k + 1, 3) * d[2];
+    double v = d[0] * gd[0] + d[1] * gd[1] + d[2] * gd[2];
+    double r = std::sqrt(v);
+    double g = static_cast<double>(ai.mult) / std::max(str.Multip, 1);
+    double q = g > 0.0 ? ai.occ / g : 0.0;
+    double amp = kinds.Kind_Amp(pr.kind);
+    double w = ai.mult * q * aj.occ * amp;
+    const bool iso_i = !korv::text_equal(korv::trimmed(ai.th_type), "aniso");
+    const bool iso_j = !korv::text_equal(korv::trimmed(aj.th_type), "aniso");
+    const bool iso = iso_i && iso_j;
+    double sig2 = (ai.biso + aj.biso) / eight_pi2;
+    double hs[3] = {0, 0, 0};  // dsig2/dd
+    if (!iso) {
+      Mat3d bi = Scaled_U(ai, cell), bj = Scaled_U(aj, cell), bsum{};
+      for (int k = 1; k <= 3; ++k)
+        for (int l = 1; l <= 3; ++l) bsum(k, l) = bi(k, l) + bj(k, l);
+      Mat3d M = GD_B_GD(cell, bsum);
+      double md[3];
+      for (int k = 0; k < 3; ++k) md[k] = M(k + 1, 1) * d[0] + M(k + 1, 2) * d[1] + M(k + 1, 3) * d[2];
+      sig2 = (d[0] * md[0] + d[1] * md[1] + d[2] * md[2]) / v;
+      for (int k = 0; k < 3; ++k) hs[k] = 2.0 * md[k] / v - 2.0 * sig2 * gd[k] / v;
+    }
+    double f = pat.Qbroad * pat.Qbroad * v + 1.0 - phase.Delta1 / r - phase.Delta2 / v;
+    float Hf = 0.0f;
+    if (!Pair_FWHM(v, r, sig2, 1.0, phase, pat.Qbroad, min_fwhm, Hf)) continue;
+    double H = Hf;
+    bool floored = Hf <= min_fwhm;
+    double dHdsig2 = floored || sig2 <= 0.0 ? 0.0 : H / (2.0 * sig2);
+    double dHdf = floored ? 0.0 : H / (2.0 * f);
+    double dfdr = 2.0 * pat.Qbroad * pat.Qbroad * r + phase.Delta1 / v + 2.0 * phase.Delta2 / (v * r);
+    // Rotation of the super-cell atom's operator (identity when not kept).
+    korv::Mat3i R = korv::Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+    int op = str.Generator_Op.size() >= pr.j ? str.Generator_Op(pr.j) : 1;
+    if (op >= 1 && op <= static_cast<int>(str.Op_Rotation.size())) R = str.Op_Rotation[static_cast<size_t>(op - 1)];
+    bool any = false;
+    for (size_t p = 0; p < params.size(); ++p) {
+      const PDF_Param& P = params[p];
+      double w_ = 0, r_ = 0, H_ = 0, sig2_ = 0;
+      switch (P.kind) {
+        case PDF_Param_Kind::Qbroad: H_ = dHdf * 2.0 * pat.Qbroad * v; break;
+        case PDF_Param_Kind::Delta1: H_ = dHdf * (-1.0 / r); break;
+        case PDF_Param_Kind::Delta2: H_ = dHdf * (-1.0 / v); break;
+        case PDF_Param_Kind::Cell_Length:
+        case PDF_Param_Kind::Cell_Angle: {
+          int m = (P.kind == PDF_Param_Kind::Cell_Length ? 0 : 3) + P.axis - 1;
+          double q2 = 0;
+          for (int k = 0; k < 3; ++k)
+            for (int l = 0; l < 3; ++l) q2 += d[k] * dGD[m][k][l] * d[l];
+          r_ = q2 / (2.0 * r);
+          break;
+        }
+        case PDF_Param_Kind::Atom_X: {
+          int cax = P.axis - 1;
+          double grad_r = 0, grad_s = 0;
+          if (u == P.index)
+            for (int m = 0; m < 3; ++m) {
+              grad_r += R(m + 1, cax + 1) * gd[m] / r;
+              grad_s += R(m + 1, cax + 1) * hs[m];
+            }
+          if (pr.i == P.index) {
+            grad_r -= gd[cax] / r;
+            grad_s -= hs[cax];
+          }
+          r_ = grad_r;
+          sig2_ = grad_s;
+          break;
+        }
+        case PDF_Param_Kind::Atom_Biso:
+          // An isotropic atom adds Biso/(8 pi^2) along every direction.
+          sig2_ = ((pr.i == P.index && iso_i) + (u == P.index && iso_j)) / eight_pi2;
+          break;
+        case PDF_Param_Kind::Atom_Occ: {
+          const korv::Atom_Type& au = str.Atoms.atom(u);
+          double gu = static_cast<double>(au.mult) / std::max(str.Multip, 1);
+          if (pr.i == P.index && g > 0) w_ += ai.mult / g * aj.occ * amp;
+          if (u == P.index && gu > 0) w_ += ai.mult * q * amp / gu;
+          break;
+        }
+        default: break;
+      }
+      if (P.kind == PDF_Param_Kind::Cell_Length || P.kind == PDF_Param_Kind::Cell_Angle ||
+          P.kind == PDF_Param_Kind::Atom_X)
+        H_ += dHdf * dfdr * r_ + dHdsig2 * sig2_;
+      else if (P.kind == PDF_Param_Kind::Atom_Biso)
+        H_ += dHdsig2 * sig2_;
+      dw[p] = w_ * P.mult;
+      dr[p] = r_ * P.mult;
+      dH[p] = H_ * P.mult;
+      any = any || dw[p] != 0 || dr[p] != 0 || dH[p] != 0;
+    }
+    if (!any) continue;
+    int lo = n > 1 ? nint((Hf * -2.15f + static_cast<float>(r) - r1) / step + 1.0f) : 1;
+    int hi = n > 1 ? nint((Hf * 2.15f + static_cast<float>(r) - r1) / step + 1.0f) : 1;
+    lo = std::max(lo, 1);
+    hi = std::min(hi, n);
+    for (int k = lo; k <= hi; ++k) {
+      double x = pat.r(k) - r;
+      double gk = norm / H * std::exp(-alpha * x * x / (H * H));
+      double g_r = gk * 2.0 * alpha * x / (H * H);                    // dg/dr_ij
+      double g_H = gk * (-1.0 / H + 2.0 * alpha * x * x / (H * H * H));  // dg/dH
+      for (size_t p = 0; p < params.size(); ++p) {
+        double val = dw[p] * gk + w * (g_r * dr[p] + g_H * dH[p]);
+        if (val != 0.0) dS[static_cast<size_t>(params[p].code - 1) * n + static_cast<size_t>(k - 1)] += val;
+      }
+    }
+  }
+
+  // From S to G: scale, fraction, damping and size envelope.
+  korv::Array1<float> E(n, 1.0f), dE(n, 0.0f);
+  if (phase.Size_D > 0.001f) Apply_PDF_Envelope(pat.r, phase.Size_D, std::max(phase.Size_N, 3), E, &dE);
+  const double scale = static_cast<double>(pat.Scale) * phase.Xfract;
+  for (int k = 1; k <= n; ++k) {
+    double rk = pat.r(k);
+    double C = pat.Qdamp > 0.0f ? std::exp(-0.5 * (pat.Qdamp * rk) * (pat.Qdamp * rk)) : 1.0;
+    // The unscaled, undamped G.
+    double G0 = rk > 0.0 ? S[static_cast<size_t>(k - 1)] / nsc / rk - four_pi * phase.Rho0 * rk : 0.0;
+    for (int col = 1; col <= ncode; ++col) {
+      double v = rk > 0.0 ? dS[static_cast<size_t>(col - 1) * n + static_cast<size_t>(k - 1)] / nsc / rk : 0.0;
+      D(k, col) = static_cast<float>(scale * C * E(k) * v);
+    }
+    for (const PDF_Param& P : params) {
+      double v = 0.0;
+      switch (P.kind) {
+        case PDF_Param_Kind::Scale: v = phase.Xfract * C * E(k) * G0; break;
+        case PDF_Param_Kind::Qdamp: v = pat.Qdamp > 0.0f ? -pat.Qdamp * rk * rk * scale * C * E(k) * G0 : 0.0; break;
+        case PDF_Param_Kind::Size_D: v = phase.Size_D > 0.001f ? scale * C * dE(k) * G0 : 0.0; break;
+        default: break;
+      }
+      D(k, P.code) += static_cast<float>(P.mult * v);
+    }
+  }
+  if (pat.Qmax_Term) {
+    Apply_Qmax_Termination(pat.Gcalc, n, step, pat.Qmax);
+    for (int col = 1; col <= ncode; ++col) {
+      korv::Array1<float> colv(n);
+      for (int k = 1; k <= n; ++k) colv(k) = D(k, col);
+      Apply_Qmax_Termination(colv, n, step, pat.Qmax);
+      for (int k = 1; k <= n; ++k) D(k, col) = colv(k);
+    }
+  }
 }
 
 void Build_Pair_Histogram(int nkinds, float step, PDF_Calculation_State& state) {

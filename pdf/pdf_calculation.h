@@ -50,6 +50,9 @@ struct PDF_Structure {
   korv::Atom_List_Type Supercell;
   korv::Array1<int> Parent;
   korv::Array1<int> Generator_Op;
+  // Rotation of each operator (by number); empty: every atom made by the
+  // identity.
+  std::vector<korv::Mat3i> Op_Rotation;
   // Sharp(j, i): the pair of super-cell atom j and asymmetric-unit atom i is
   // sharpened; empty when the phase sharpens nothing.
   korv::Array2<bool> Sharp;
@@ -158,6 +161,29 @@ void Calculate_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const 
 // little).  Sets the error pair when no pair list was kept.
 void Update_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pair_Kind_Table_Type& kinds,
                 PDF_Pattern& pat, const PDF_Calculation_State& state);
+
+// A refined quantity of the model: D(:, code) receives mult dG/dp.  Atom
+// parameters name their asymmetric-unit atom (index) and, for positions, the
+// axis (1..3); cell lengths and angles the axis (angles per degree).
+enum class PDF_Param_Kind { Scale, Qdamp, Qbroad, Delta1, Delta2, Size_D, Cell_Length, Cell_Angle, Atom_X, Atom_Biso,
+                            Atom_Occ };
+struct PDF_Param {
+  PDF_Param_Kind kind = PDF_Param_Kind::Scale;
+  int index = 0;
+  int axis = 0;
+  int code = 1;
+  float mult = 1.0f;
+};
+
+// G(r) as Calculate_PDF, and D(k, code) = sum over the parameters of that
+// code of mult dG(r_k)/dp.  The weights b_s b_t / <b>^2 and rho0 are held
+// fixed; the cell derivatives follow the distances and the width factor
+// (the displacement widths of anisotropic atoms are taken as fixed with the
+// cell).  D is resized to (npts, largest code) and zeroed.
+void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure& str,
+                               const Pair_Kind_Table_Type& kinds, PDF_Pattern& pat,
+                               const std::vector<PDF_Param>& params, PDF_Calculation_State& state,
+                               korv::Array2<float>& D);
 
 // Groups the sorted pairs of each kind into distinct distances (pairs within
 // half a grid step of the first of their group merge).

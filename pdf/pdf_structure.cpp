@@ -23,6 +23,8 @@ void Generate_Supercell_Atoms(const korv::Atom_List_Type& atoms, const korv::Spa
   str.Supercell = korv::Atom_List_Type{};
   str.Parent = {};
   str.Generator_Op = {};
+  str.Op_Rotation.clear();
+  for (int k = 1; k <= spg.Multiplicity; ++k) str.Op_Rotation.push_back(spg.SymOp(k).Rotation);
   const int na = supcel(1), nb = supcel(2), nc = supcel(3);
   struct Image {
     korv::Atom_Type atom;

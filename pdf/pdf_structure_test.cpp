@@ -172,3 +172,144 @@ TEST(PdfStructure, PairKinds) {
   EXPECT_FALSE(pdf::Set_Pair_Kinds(bad, 0, k));
   EXPECT_TRUE(pdf::PDF_Error_Flag);
 }
+
+namespace {
+
+// A phase rebuilt from its parameter values: the derivative test moves one
+// value (or two tied ones) and calculates again.
+struct Job {
+  korv::Space_Group_Type spg;
+  std::vector<korv::Atom_Type> atoms;
+  float cell[6];
+  pdf::PDF_Phase_Type phase;
+  pdf::PDF_Pattern pat;
+  pdf::Pair_Kind_Table_Type kinds;
+};
+
+float& Value(Job& j, const pdf::PDF_Param& p) {
+  using K = pdf::PDF_Param_Kind;
+  switch (p.kind) {
+    case K::Scale: return j.pat.Scale;
+    case K::Qdamp: return j.pat.Qdamp;
+    case K::Qbroad: return j.pat.Qbroad;
+    case K::Delta1: return j.phase.Delta1;
+    case K::Delta2: return j.phase.Delta2;
+    case K::Size_D: return j.phase.Size_D;
+    case K::Cell_Length: return j.cell[p.axis - 1];
+    case K::Cell_Angle: return j.cell[p.axis + 2];
+    case K::Atom_X: return j.atoms[size_t(p.index - 1)].x(p.axis);
+    case K::Atom_Biso: return j.atoms[size_t(p.index - 1)].biso;
+    case K::Atom_Occ: return j.atoms[size_t(p.index - 1)].occ;
+  }
+  return j.pat.Scale;
+}
+
+pdf::PDF_Structure Build(const Job& j) {
+  pdf::PDF_Structure s;
+  korv::set_crystal_cell(korv::Vec3f{{j.cell[0], j.cell[1], j.cell[2]}}, korv::Vec3f{{j.cell[3], j.cell[4], j.cell[5]}},
+                         s.Cell);
+  pdf::Generate_Supercell_Atoms(List(j.atoms), j.spg, korv::Vec3i{{1, 1, 1}}, s);
+  return s;
+}
+
+korv::Array1<float> G_Of(Job j) {
+  pdf::PDF_Structure s = Build(j);
+  pdf::PDF_Calculation_State st;
+  pdf::Calculate_PDF(j.phase, s, j.kinds, j.pat, st);
+  return j.pat.Gcalc;
+}
+
+// Every column of D against central differences of G over the values of
+// its code, each moved by mult times h: within 1e-3 of the column's largest
+// value.
+void Check_Jacobian(Job& job, const std::vector<pdf::PDF_Param>& params, const std::vector<float>& h) {
+  pdf::PDF_Structure s = Build(job);
+  pdf::PDF_Calculation_State st;
+  korv::Array2<float> D;
+  pdf::PDF_Pattern pat = job.pat;
+  pdf::init_err_pdf();
+  pdf::Calculate_PDF_Derivatives(job.phase, s, job.kinds, pat, params, st, D);
+  ASSERT_FALSE(pdf::PDF_Error_Flag) << pdf::PDF_Error_Message;
+  korv::Array1<float> G0 = G_Of(job);
+  for (int k = 1; k <= pat.npts; ++k) ASSERT_EQ(pat.Gcalc(k), G0(k));
+  for (int code = 1; code <= D.cols(); ++code) {
+    Job up = job, down = job;
+    for (const pdf::PDF_Param& p : params)
+      if (p.code == code) {
+        Value(up, p) += p.mult * h[size_t(code - 1)];
+        Value(down, p) -= p.mult * h[size_t(code - 1)];
+      }
+    korv::Array1<float> Gp = G_Of(up), Gm = G_Of(down);
+    double big = 0, dev = 0;
+    for (int k = 1; k <= pat.npts; ++k) {
+      double num = (double(Gp(k)) - Gm(k)) / (2.0 * h[size_t(code - 1)]);
+      big = std::max(big, std::fabs(num));
+      dev = std::max(dev, std::fabs(num - D(k, code)));
+    }
+    EXPECT_GT(big, 0.0) << "code " << code;
+    EXPECT_LT(dev, 1e-3 * big) << "code " << code << " largest " << big;
+  }
+}
+
+}  // namespace
+
+// P 1 21/c 1 with an anisotropic and an isotropic atom, damping, broadening,
+// correlated motion and a particle size: every kind of parameter, and a tie
+// of two B at multiplier 0.5.
+TEST(PdfStructure, JacobianAgainstCentralDifferences) {
+  using K = pdf::PDF_Param_Kind;
+  Job j;
+  korv::Set_SpaceGroup("P 1 21/c 1", j.spg);
+  korv::Atom_Type o = Atom("O1", 0.1f, 0.2f, 0.3f, 1.0f, 0.0f);
+  o.th_type = "aniso";
+  o.u_type = "u_ij";
+  const float u[6] = {0.010f, 0.015f, 0.020f, 0.002f, 0.003f, 0.001f};
+  for (int k = 1; k <= 6; ++k) o.u(k) = u[k - 1];
+  j.atoms = {o, Atom("Si1", 0.6f, 0.55f, 0.8f, 1.0f, 0.8f), Atom("Si2", 0.3f, 0.1f, 0.6f, 1.0f, 0.6f)};
+  const float cell[6] = {5.1f, 6.2f, 7.3f, 90.0f, 104.0f, 90.0f};
+  std::copy(cell, cell + 6, j.cell);
+  pdf::PDF_Structure s = Build(j);
+  ASSERT_TRUE(pdf::Set_Pair_Kinds(s, 0, j.kinds));
+  j.phase.Rho0 = float(s.Supercell.natoms / s.Cell.cell_vol);
+  j.phase.Delta1 = 0.2f;
+  j.phase.Delta2 = 0.1f;
+  j.phase.Size_D = 12.0f;
+  j.phase.Size_N = 4;
+  j.pat = Grid(1.0, 0.01, 701);
+  j.pat.Scale = 0.9f;
+  j.pat.Qdamp = 0.03f;
+  j.pat.Qbroad = 0.02f;
+  std::vector<pdf::PDF_Param> params = {
+      {K::Scale, 0, 0, 1, 1.0f},      {K::Qdamp, 0, 0, 2, 1.0f},      {K::Qbroad, 0, 0, 3, 1.0f},
+      {K::Delta1, 0, 0, 4, 1.0f},     {K::Delta2, 0, 0, 5, 1.0f},     {K::Size_D, 0, 0, 6, 1.0f},
+      {K::Atom_X, 1, 1, 7, 1.0f},     {K::Atom_X, 2, 3, 8, 1.0f},     {K::Atom_Biso, 2, 0, 9, 1.0f},
+      {K::Atom_Biso, 3, 0, 9, 0.5f},  {K::Atom_Occ, 2, 0, 10, 1.0f}};
+  const std::vector<float> h = {1e-3f, 1e-3f, 1e-3f, 2e-3f, 2e-3f, 0.05f, 1e-4f, 1e-4f, 5e-3f, 1e-3f};
+  Check_Jacobian(j, params, h);
+  // The cell: b and beta, with the atoms isotropic (the widths of
+  // anisotropic atoms are held fixed with the cell).
+  j.atoms[0].th_type = "isotr";
+  j.atoms[0].biso = 0.7f;
+  std::vector<pdf::PDF_Param> cellp = {{K::Cell_Length, 0, 2, 1, 1.0f}, {K::Cell_Angle, 0, 2, 2, 1.0f}};
+  Check_Jacobian(j, cellp, {1e-3f, 1e-2f});
+}
+
+// Ni: scale, cell edge (all three lengths tied: a cubic cell), B and the
+// occupancy in the library's convention.
+TEST(PdfStructure, JacobianNickel) {
+  using K = pdf::PDF_Param_Kind;
+  Job j;
+  korv::Set_SpaceGroup("F m -3 m", j.spg);
+  j.atoms = {Atom("Ni1", 0, 0, 0, 4.0f / 192.0f, 0.4f)};
+  const float cell[6] = {3.524f, 3.524f, 3.524f, 90, 90, 90};
+  std::copy(cell, cell + 6, j.cell);
+  pdf::PDF_Structure s = Build(j);
+  ASSERT_TRUE(pdf::Set_Pair_Kinds(s, 0, j.kinds));
+  j.phase.Rho0 = float(4 / s.Cell.cell_vol);
+  j.pat = Grid(1.5, 0.01, 651);
+  std::vector<pdf::PDF_Param> params = {{K::Scale, 0, 0, 1, 1.0f},       {K::Cell_Length, 0, 1, 2, 1.0f},
+                                        {K::Cell_Length, 0, 2, 2, 1.0f}, {K::Cell_Length, 0, 3, 2, 1.0f},
+                                        {K::Atom_Biso, 1, 0, 3, 1.0f},   {K::Atom_Occ, 1, 0, 4, 1.0f / 48.0f}};
+  const std::vector<float> h = {1e-3f, 2e-4f, 2e-3f, 2e-2f};
+  Check_Jacobian(j, params, h);
+}
