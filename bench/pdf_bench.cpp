@@ -7,6 +7,7 @@
 #include "heap_counter.h"
 #include "korv_crystal_metrics.h"
 #include "korv_text.h"
+#include "pdf_fit.h"
 #include "pdf_structure.h"
 
 namespace {
@@ -100,5 +101,52 @@ void BM_Nickel(benchmark::State& state) {
   Run(state, p, pat, true);
 }
 BENCHMARK(BM_Nickel)->Arg(20)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// Quartz, P 32 2 1 (Levien et al., Am. Mineral. 65 (1980) 920), to 20 A:
+// G with the Jacobian of 20 parameters.
+void BM_Quartz_Jacobian_20(benchmark::State& state) {
+  using K = pdf::PDF_Param_Kind;
+  pdf::PDF_Fit_Model m;
+  korv::Set_SpaceGroup("P 32 2 1", m.Group);
+  m.Atoms.natoms = 2;
+  m.Atoms.atom = korv::Array1<korv::Atom_Type>(2);
+  korv::set_text(m.Atoms.atom(1).label, "Si1");
+  m.Atoms.atom(1).x = korv::Vec3f{{0.4697f, 0.0f, 0.0f}};
+  m.Atoms.atom(1).occ = 0.5f;
+  m.Atoms.atom(1).biso = 0.5f;
+  korv::set_text(m.Atoms.atom(2).label, "O1");
+  m.Atoms.atom(2).x = korv::Vec3f{{0.4135f, 0.2669f, 0.1191f}};
+  m.Atoms.atom(2).occ = 1.0f;
+  m.Atoms.atom(2).biso = 0.9f;
+  const float cell[6] = {4.9134f, 4.9134f, 5.4052f, 90, 90, 120};
+  std::copy(cell, cell + 6, m.Cell);
+  m.Pattern = Grid(20.0f);
+  m.Pattern.Qdamp = 0.03f;
+  m.Pattern.Qbroad = 0.01f;
+  m.Phase.Delta2 = 0.5f;
+  m.Phase.Size_D = 80.0f;
+  m.Phase.Size_N = 4;
+  pdf::PDF_Structure s = pdf::Model_Structure(m);
+  pdf::Set_Pair_Kinds(s, 0, m.Kinds);
+  m.Phase.Rho0 = float(s.Supercell.natoms / s.Cell.cell_vol);
+  std::vector<pdf::PDF_Param> params = {
+      {K::Scale, 0, 0, 1, 1},       {K::Qdamp, 0, 0, 2, 1},       {K::Qbroad, 0, 0, 3, 1},
+      {K::Delta1, 0, 0, 4, 1},      {K::Delta2, 0, 0, 5, 1},      {K::Size_D, 0, 0, 6, 1},
+      {K::Cell_Length, 0, 1, 7, 1}, {K::Cell_Length, 0, 2, 7, 1}, {K::Cell_Length, 0, 3, 8, 1},
+      {K::Atom_X, 1, 1, 9, 1},      {K::Atom_X, 2, 1, 10, 1},     {K::Atom_X, 2, 2, 11, 1},
+      {K::Atom_X, 2, 3, 12, 1},     {K::Atom_Biso, 1, 0, 13, 1},  {K::Atom_Biso, 2, 0, 14, 1},
+      {K::Atom_Occ, 1, 0, 15, 1},   {K::Atom_Occ, 2, 0, 16, 1},   {K::Cell_Angle, 0, 1, 17, 1},
+      {K::Cell_Angle, 0, 2, 18, 1}, {K::Cell_Angle, 0, 3, 19, 1}, {K::Atom_X, 1, 2, 20, 1}};
+  pdf::PDF_Calculation_State calc;
+  korv::Array2<float> D;
+  korv_bench::heap_reset_peak();
+  for (auto _ : state) {
+    pdf::Calculate_PDF_Derivatives(m.Phase, s, m.Kinds, m.Pattern, params, calc, D);
+    benchmark::DoNotOptimize(D(1, 1));
+  }
+  state.counters["pairs"] = calc.Num_Pairs;
+  state.counters["peak_MB"] = double(korv_bench::heap_peak()) / 1048576.0;
+}
+BENCHMARK(BM_Quartz_Jacobian_20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -481,7 +481,8 @@ TEST(PdfCalculation, RefusedPhases) {
 TEST(PdfCalculation, QmaxTermination) {
   const int n = 101;
   const float step = 0.05f;
-  for (float qmax : {20.0f, 8.0f, 200.0f}) {
+  // 0.1: nq = 1, every component cut (the cut stops at the array's end).
+  for (float qmax : {20.0f, 8.0f, 200.0f, 0.1f}) {
     korv::Array1<float> G(n);
     for (int k = 1; k <= n; ++k) {
       double r = 0.5 + step * (k - 1);
@@ -495,7 +496,7 @@ TEST(PdfCalculation, QmaxTermination) {
     for (int f = 0; f < m; ++f)
       for (int k = 0; k < n; ++k) X[size_t(f)] += double(G(k + 1)) * std::polar(1.0, -2 * pi * f * k / m);
     if (nq <= n)
-      for (int f = nq - 1; f <= 2 * n - nq; ++f) X[size_t(f)] = 0;
+      for (int f = nq - 1; f <= std::min(2 * n - nq, m - 1); ++f) X[size_t(f)] = 0;
     for (int k = 0; k < n; ++k) {
       std::complex<double> v = 0;
       for (int f = 0; f < m; ++f) v += X[size_t(f)] * std::polar(1.0, 2 * pi * f * k / m);
