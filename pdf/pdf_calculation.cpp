@@ -1,0 +1,730 @@
+#include "pdf_calculation.h"
+
+#include <algorithm>
+#include <bit>
+#include <numeric>
+
+#include "korv_fft.h"
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+#include "korv_string_utilities.h"
+#include "korv_text.h"
+
+namespace pdf {
+
+namespace {
+
+constexpr double four_pi = 12.566370614359172;
+constexpr double eight_pi2 = 78.95683520871486;
+// Translations beyond rmax + longest body diagonal + this margin bring no
+// peak within reach of the grid (2.15 FWHM of a pair of 1.4 angstrom FWHM).
+constexpr float translation_margin = 3.0f;
+
+int nint(double x) { return static_cast<int>(std::lround(x)); }
+
+korv::Vec3d Cartesian(const korv::Cell_Type& cell, const double d[3]) {
+  korv::Vec3d c{};
+  for (int i = 1; i <= 3; ++i)
+    c(i) = cell.Cr_Orth_cel(i, 1) * d[0] + cell.Cr_Orth_cel(i, 2) * d[1] + cell.Cr_Orth_cel(i, 3) * d[2];
+  return c;
+}
+
+// The longest of the four body diagonals of the cell.
+double Longest_Diagonal(const korv::Cell_Type& cell) {
+  const double signs[4][3] = {{1, 1, 1}, {-1, 1, 1}, {1, -1, 1}, {1, 1, -1}};
+  double h = 0.0;
+  for (const auto& s : signs) {
+    korv::Vec3d c = Cartesian(cell, s);
+    h = std::max(h, std::sqrt(c(1) * c(1) + c(2) * c(2) + c(3) * c(3)));
+  }
+  return h;
+}
+
+// Displacement tensor of an atom in the reciprocal-length-scaled form
+// B*_kl = U_kl a*_k a*_l (U_ij atoms) or Uiso G*_kl (isotropic atoms), so that
+// the mean-square displacement along a cell vector d is d.GD.B*.GD.d / |d|^2
+// (Trueblood et al., Acta Cryst. A52 (1996) 770).
+using Mat3d = korv::Mat<double, 3, 3>;
+Mat3d Scaled_U(const korv::Atom_Type& a, const korv::Cell_Type& cell) {
+  Mat3d b{};
+  bool aniso = korv::text_equal(korv::trimmed(a.th_type), "aniso");
+  if (!aniso) {
+    double uiso = a.biso / eight_pi2;
+    for (int k = 1; k <= 3; ++k)
+      for (int l = 1; l <= 3; ++l) b(k, l) = uiso * cell.GR(k, l);
+    return b;
+  }
+  const int idx[3][3] = {{1, 4, 5}, {4, 2, 6}, {5, 6, 3}};
+  for (int k = 1; k <= 3; ++k)
+    for (int l = 1; l <= 3; ++l)
+      b(k, l) = a.u(idx[k - 1][l - 1]) * static_cast<double>(cell.rec_len(k)) * cell.rec_len(l);
+  return b;
+}
+
+Mat3d GD_B_GD(const korv::Cell_Type& cell, const Mat3d& b) {
+  Mat3d t{}, m{};
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) {
+      double s = 0.0;
+      for (int k = 1; k <= 3; ++k) s += cell.GD(i, k) * b(k, j);
+      t(i, j) = s;
+    }
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) {
+      double s = 0.0;
+      for (int k = 1; k <= 3; ++k) s += t(i, k) * cell.GD(k, j);
+      m(i, j) = s;
+    }
+  return m;
+}
+
+// Adds the unit-area Gaussian of FWHM H at rf, times w, to S over the grid
+// points within 2.15 H.
+void Add_Peak(std::vector<double>& S, const PDF_Pattern& pat, int n, float r1, float step, float rf, float H,
+              double w) {
+  const double alpha_num = 2.772588722239781;    // 4 ln 2
+  const double gauss_norm = 0.9394372786996513;  // 2 sqrt(ln 2 / pi)
+  int lo = n > 1 ? nint((rf - r1 - 2.15f * H) / step + 1.0f) : 1;
+  int hi = n > 1 ? nint((rf - r1 + 2.15f * H) / step + 1.0f) : 1;
+  lo = std::max(lo, 1);
+  hi = std::min(hi, n);
+  if (lo <= hi) {
+    // exp(-a x^2) on an even grid by recurrence: g(k+1) = g(k) q(k),
+    // q(k+1) = q(k) c, c = exp(-2 a h^2); three exponentials a pair.
+    double a = alpha_num / (double(H) * H), x0 = double(pat.r(lo)) - rf, h = step;
+    // Four interleaved chains (points k, k+1, k+2, k+3 advance by 4
+    // steps: ratio q(k)..q(k+3), which itself grows by c^16).
+    double g0 = w * gauss_norm / H * std::exp(-a * x0 * x0);
+    double q0 = std::exp(-a * (2.0 * x0 * h + h * h)), cc = std::exp(-2.0 * a * h * h);
+    double qs[7];
+    qs[0] = q0;
+    for (int m = 1; m < 7; ++m) qs[m] = qs[m - 1] * cc;
+    double gv[4] = {g0, g0 * qs[0], g0 * qs[0] * qs[1], g0 * qs[0] * qs[1] * qs[2]};
+    double Qv[4];
+    for (int m = 0; m < 4; ++m) Qv[m] = qs[m] * qs[m + 1] * qs[m + 2] * qs[m + 3];
+    double c2 = cc * cc, c4 = c2 * c2, c8 = c4 * c4, c16 = c8 * c8;
+    double* Sp = S.data() + (lo - 1);
+    int count = hi - lo + 1, k = 0;
+    for (; k + 3 < count; k += 4) {
+      for (int m = 0; m < 4; ++m) {
+        Sp[k + m] += gv[m];
+        gv[m] *= Qv[m];
+        Qv[m] *= c16;
+      }
+    }
+    for (int m = 0; k < count; ++k, ++m) Sp[k] += gv[m];
+  }
+}
+
+// G = S / N / r - 4 pi rho0 r (G(0) = 0), times scale, phase fraction, Q
+// damping and size envelope, then the termination filter.
+void Finish_G(const std::vector<double>& S, const PDF_Phase_Type& phase, PDF_Pattern& pat, int nsc, float step,
+              bool filter = true) {
+  const int n = pat.npts;
+  korv::Array1<float> E(n, 1.0f);
+  if (phase.Size_D > 0.001f) Apply_PDF_Envelope(pat.r, phase.Size_D, std::max(phase.Size_N, 3), E);
+  const double scale = static_cast<double>(pat.Scale) * phase.Xfract;
+  for (int k = 1; k <= n; ++k) {
+    double r = pat.r(k);
+    double G = r > 0.0 ? S[static_cast<size_t>(k - 1)] / nsc / r - four_pi * phase.Rho0 * r : 0.0;
+    double C = pat.Qdamp > 0.0f ? std::exp(-0.5 * (pat.Qdamp * r) * (pat.Qdamp * r)) : 1.0;
+    pat.Gcalc(k) = static_cast<float>(scale * C * G * E(k));
+  }
+  if (filter && pat.Qmax_Term) Apply_Qmax_Termination(pat.Gcalc, n, step, pat.Qmax);
+}
+
+// The FWHM of a pair of distance rij (v = rij^2), displacement variance sig2
+// and sharpening s; false when the width is not defined (sig2 < 0 or a
+// negative width factor).
+bool Pair_FWHM(double v, double rij, double sig2, double s, const PDF_Phase_Type& phase, float Qbroad, float min_fwhm,
+               float& H) {
+  if (sig2 < 0.0) return false;
+  double f = Qbroad * Qbroad * v + 1.0 - phase.Delta1 / rij - phase.Delta2 / v;
+  if (f < 0.0) return false;
+  H = static_cast<float>(2.35482 * std::sqrt(s * s * sig2 * f));
+  if (rij < phase.Rcut) H *= phase.Sratio;
+  H = std::max(H, min_fwhm);
+  return true;
+}
+
+}  // namespace
+
+bool Pair_Key_Layout_For(int max_j, int max_i, int max_t, int max_d, Pair_Key_Layout& layout) {
+  auto bits = [](int v) { return std::max(1, static_cast<int>(std::bit_width(static_cast<unsigned>(std::max(v, 0))))); };
+  layout.bits_j = bits(max_j);
+  layout.bits_i = bits(max_i);
+  layout.bits_t = bits(max_t);
+  layout.bits_d = bits(max_d);
+  return layout.bits_j + layout.bits_i + layout.bits_t + layout.bits_d <= 63;
+}
+
+std::int64_t Pack_Pair_Key(int j, int i, int t, int d, const Pair_Key_Layout& L) {
+  auto field = [](int v, int bits) { return static_cast<std::uint64_t>(v) & ((std::uint64_t{1} << bits) - 1); };
+  std::uint64_t key = field(j, L.bits_j);
+  key |= field(i, L.bits_i) << L.bits_j;
+  key |= field(t, L.bits_t) << (L.bits_j + L.bits_i);
+  key |= field(d, L.bits_d) << (L.bits_j + L.bits_i + L.bits_t);
+  return static_cast<std::int64_t>(key);
+}
+
+int Pair_Key_Field(std::int64_t key, int field, const Pair_Key_Layout& L) {
+  const int width[4] = {L.bits_j, L.bits_i, L.bits_t, L.bits_d};
+  int shift = 0;
+  for (int f = 1; f < field; ++f) shift += width[f - 1];
+  std::uint64_t k = static_cast<std::uint64_t>(key) >> shift;
+  return static_cast<int>(k & ((std::uint64_t{1} << width[field - 1]) - 1));
+}
+
+korv::Array1<float> Gaussian_Profile(const korv::Array1<float>& x, float H) {
+  korv::Array1<float> y(x.size(), 0.0f);
+  for (int k = 1; k <= x.size(); ++k) y(k) = Gaussian_Value(x(k), H);
+  return y;
+}
+
+void Set_Lattice_Translations(const korv::Cell_Type& cell, float rmax, std::vector<korv::Vec3f>& list) {
+  double h = Longest_Diagonal(cell);
+  double reach = rmax + h;
+  int na = nint(reach / cell.cell_len(1)) + 2;
+  int nb = nint(reach / cell.cell_len(2)) + 2;
+  int nc = nint(reach / cell.cell_len(3)) + 2;
+  std::vector<std::pair<double, korv::Vec3f>> kept;
+  for (int i = -na; i <= na; ++i)
+    for (int j = -nb; j <= nb; ++j)
+      for (int k = -nc; k <= nc; ++k) {
+        double d[3] = {double(i), double(j), double(k)};
+        korv::Vec3d c = Cartesian(cell, d);
+        double v = c(1) * c(1) + c(2) * c(2) + c(3) * c(3);
+        if (v <= reach * reach) kept.push_back({v, korv::Vec3f{{float(i), float(j), float(k)}}});
+      }
+  std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  list.clear();
+  list.reserve(kept.size());
+  for (const auto& e : kept) list.push_back(e.second);
+}
+
+void Apply_PDF_Envelope(const korv::Array1<float>& r, float D, int N, korv::Array1<float>& E, korv::Array1<float>* dE) {
+  for (int k = 1; k <= E.size(); ++k) E(k) = 0.0f;
+  if (dE)
+    for (int k = 1; k <= dE->size(); ++k) (*dE)(k) = 0.0f;
+  if (N < 3 || !(D > 0.0f)) return;
+  // c_k = 1 - (k/N)(1.5 + (k-1)(k-2) / (2 (N-1)(N-2))), k = 0 .. N-2
+  // (the shape function of a sphere of diameter D expanded in r/D).
+  std::vector<float> c(static_cast<size_t>(N - 1));
+  float rn = 1.0f / static_cast<float>(N), rd = 1.0f / (static_cast<float>(N - 1) * static_cast<float>(N - 2));
+  for (int k = 0; k <= N - 2; ++k)
+    c[static_cast<size_t>(k)] = 1.0f - k * rn * (1.5f + 0.5f * static_cast<float>((k - 1) * (k - 2)) * rd);
+  float rD = 1.0f / D;
+  int L = std::min(r.size(), E.size());
+  for (int i = 1; i <= L; ++i) {
+    float x = r(i) * rD, z = std::exp(-x);
+    float p = 0.0f, q = 0.0f, term = 1.0f;  // term = x^k / k!
+    for (int k = 0; k <= N - 2; ++k) {
+      if (k > 0) term *= x / static_cast<float>(k);
+      p += c[static_cast<size_t>(k)] * term;
+      if (k > 0) q += c[static_cast<size_t>(k)] * term * static_cast<float>(k);  // x^k / (k-1)!
+    }
+    E(i) = p * z;
+    if (dE && i <= dE->size()) (*dE)(i) = (x * E(i) - q * z) * rD;
+  }
+}
+
+void Apply_Qmax_Termination(korv::Array1<float>& G, int n, float step, float Qmax) {
+  if (n < 1) return;
+  int m = 2 * n - 1;
+  korv::Array1<korv::fft_complex> z(m, korv::fft_complex(0.0f, 0.0f));
+  for (int k = 1; k <= n; ++k) z(k) = korv::fft_complex(G(k), 0.0f);
+  float prod = Qmax * step * static_cast<float>(m);
+  int nq = static_cast<int>(std::ceil(static_cast<double>(prod) / (2.0 * 3.141592653589793)));
+  if (nq > n) return;
+  korv::Array1<korv::fft_complex> f = korv::FFT_Rank1(z);
+  int lo = std::max(nq, 1), hi = std::min(2 * n - nq + 1, m);
+  for (int k = lo; k <= hi; ++k) f(k) = korv::fft_complex(0.0f, 0.0f);
+  korv::Array1<korv::fft_complex> back = korv::FFT_Rank1(f, nullptr, true);
+  for (int k = 1; k <= n; ++k) G(k) = back(k).real();
+}
+
+namespace {
+
+// The pair kernel; S_out receives the pair sum S(r) (before normalisation),
+// filter false leaves out the termination filter.
+void Pair_Sum_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pair_Kind_Table_Type& kinds,
+                  PDF_Pattern& pat, PDF_Calculation_State& state, std::vector<double>* S_out, bool filter) {
+  const int n = pat.npts;
+  if (pat.Gcalc.size() != n) pat.Gcalc = korv::Array1<float>(std::max(n, 0), 0.0f);
+  for (int k = 1; k <= n; ++k) pat.Gcalc(k) = 0.0f;
+  state.Num_Pairs = 0;
+  state.Pairs.clear();
+  const int nsc = str.Supercell.natoms, nat = str.Atoms.natoms;
+  if (nsc < 1 || nat < 1) {
+    set_pdf_error("Phase '" + std::string(korv::trimmed(phase.Title)) + "' has no atoms");
+    return;
+  }
+  for (int j = 1; j <= nsc; ++j) {
+    int u = j <= str.Parent.size() ? str.Parent(j) : 0;
+    if (u < 1 || u > nat) {
+      set_pdf_error("Super-cell atom " + std::to_string(j) + " has no atom of the asymmetric unit as parent");
+      return;
+    }
+  }
+  if (n < 1) return;
+  const float r1 = pat.r(1), rn = pat.r(n);
+  const float step = n > 1 ? (rn - r1) / static_cast<float>(n - 1) : 1.0f;
+  const korv::Cell_Type& cell = str.Cell;
+  // A peak narrower than sigma = one step is not sampled by the grid: its
+  // summed values would miss its area.
+  const float min_fwhm = 2.35482f * step;
+
+  Set_Lattice_Translations(cell, rn + translation_margin, state.Translation_List);
+  state.Num_Translations = static_cast<int>(state.Translation_List.size());
+  const double reach = rn + translation_margin;  // longest pair distance kept
+  // Cartesian translations and their lengths (ascending, the list's order).
+  const int nt = state.Num_Translations;
+  std::vector<korv::Vec3d> tcart(static_cast<size_t>(nt));
+  std::vector<double> tlen(static_cast<size_t>(nt));
+  for (int t = 1; t <= nt; ++t) {
+    const korv::Vec3f& T = state.Translation_List[static_cast<size_t>(t - 1)];
+    double d[3] = {T(1), T(2), T(3)};
+    korv::Vec3d c = Cartesian(cell, d);
+    tcart[static_cast<size_t>(t - 1)] = c;
+    tlen[static_cast<size_t>(t - 1)] = std::sqrt(c(1) * c(1) + c(2) * c(2) + c(3) * c(3));
+  }
+
+  // The super-cell atoms' data packed together (the pair loop streams them).
+  struct Packed {
+    double x[3];
+    double occ, biso;
+    int parent;
+  };
+  std::vector<Packed> sc(static_cast<size_t>(nsc));
+  std::vector<Mat3d> bsc(static_cast<size_t>(nsc));
+  std::vector<char> aniso_sc(static_cast<size_t>(nsc));
+  for (int j = 1; j <= nsc; ++j) {
+    const korv::Atom_Type& a = str.Supercell.atom(j);
+    sc[static_cast<size_t>(j - 1)] = Packed{{a.x(1), a.x(2), a.x(3)}, a.occ, a.biso, str.Parent(j)};
+    bsc[static_cast<size_t>(j - 1)] = Scaled_U(str.Supercell.atom(j), cell);
+    aniso_sc[static_cast<size_t>(j - 1)] = korv::text_equal(korv::trimmed(str.Supercell.atom(j).th_type), "aniso");
+  }
+  std::vector<double> S(static_cast<size_t>(n), 0.0);
+  const bool sharpen = str.Sharp.rows() > 0;
+  const bool by_species = kinds.Species.size() >= nat;
+
+  for (int i = 1; i <= nat; ++i) {
+    const korv::Atom_Type& ai = str.Atoms.atom(i);
+    double g = static_cast<double>(ai.mult) / std::max(str.Multip, 1);
+    double q = g > 0.0 ? ai.occ / g : 0.0;
+    Mat3d bi = Scaled_U(ai, cell);
+    bool iso_i = !korv::text_equal(korv::trimmed(ai.th_type), "aniso");
+    const double xi[3] = {ai.x(1), ai.x(2), ai.x(3)};
+    for (int j = 1; j <= nsc; ++j) {
+      const Packed& aj = sc[static_cast<size_t>(j - 1)];
+      int u = aj.parent;
+      int kind = by_species ? kinds.Kind_Index(kinds.Species(u), kinds.Species(i)) : kinds.Kind_Index(u, i);
+      double w = ai.mult * q * aj.occ * kinds.Kind_Amp(kind);
+      bool iso = iso_i && !aniso_sc[static_cast<size_t>(j - 1)];
+      double sig2_iso = (ai.biso + aj.biso) / eight_pi2;
+      Mat3d M{};
+      if (!iso) {
+        Mat3d bsum{};
+        for (int k = 1; k <= 3; ++k)
+          for (int l = 1; l <= 3; ++l) bsum(k, l) = bi(k, l) + bsc[static_cast<size_t>(j - 1)](k, l);
+        M = GD_B_GD(cell, bsum);
+      }
+      // The difference x_j - x_i brought next to the origin by the whole
+      // shift s; pair vectors are T_t + d0, the pair's own translation T_t - s.
+      double d0[3], sh[3];
+      for (int c = 0; c < 3; ++c) {
+        double d = aj.x[c] - xi[c];
+        sh[c] = std::nearbyint(d);
+        d0[c] = d - sh[c];
+      }
+      korv::Vec3d c0 = Cartesian(cell, d0);
+      double l0 = std::sqrt(c0(1) * c0(1) + c0(2) * c0(2) + c0(3) * c0(3));
+      // |T + c0| <= reach needs |T| within l0 +- reach.
+      auto first = std::lower_bound(tlen.begin(), tlen.end(), l0 - reach - 1e-6);
+      auto last = std::upper_bound(tlen.begin(), tlen.end(), l0 + reach + 1e-6);
+      for (auto it = first; it != last; ++it) {
+        const int t = static_cast<int>(it - tlen.begin()) + 1;
+        const korv::Vec3d& C = tcart[static_cast<size_t>(t - 1)];
+        double cx = C(1) + c0(1), cy = C(2) + c0(2), cz = C(3) + c0(3);
+        double v = cx * cx + cy * cy + cz * cz;
+        if (v < 0.01 || v > reach * reach) continue;
+        double rij = std::sqrt(v);
+        const korv::Vec3f& T = state.Translation_List[static_cast<size_t>(t - 1)];
+        double s = 1.0;
+        if (sharpen && str.Generator_Op(j) == 1 && T(1) == sh[0] && T(2) == sh[1] && T(3) == sh[2] && str.Sharp(j, i))
+          s = phase.Sharp_Exponent ? 1.0 - std::exp(-phase.Sharpf * rij) : phase.Sharpf;
+        double sig2 = sig2_iso;
+        if (!iso) {
+          double d[3] = {T(1) + d0[0], T(2) + d0[1], T(3) + d0[2]};
+          double md = 0.0;
+          for (int k = 1; k <= 3; ++k)
+            for (int l = 1; l <= 3; ++l) md += d[k - 1] * M(k, l) * d[l - 1];
+          sig2 = md / v;
+        }
+        float H = 0.0f;
+        if (!Pair_FWHM(v, rij, sig2, s, phase, pat.Qbroad, min_fwhm, H)) continue;
+        float rf = static_cast<float>(rij);
+        Add_Peak(S, pat, n, r1, step, rf, H, w);
+        ++state.Num_Pairs;
+        if (state.Keep_Pairs)
+          state.Pairs.push_back(PDF_Pair{rf, ai.mult, H, kind, i, j, t,
+                                         {static_cast<signed char>(sh[0]), static_cast<signed char>(sh[1]),
+                                          static_cast<signed char>(sh[2])}});
+      }
+    }
+  }
+
+  Finish_G(S, phase, pat, nsc, step, filter);
+  if (S_out) *S_out = S;
+
+  std::stable_sort(state.Pairs.begin(), state.Pairs.end(), [](const PDF_Pair& a, const PDF_Pair& b) { return a.r < b.r; });
+  long long total_mult = 0;
+  for (const PDF_Pair& p : state.Pairs) total_mult += p.mult;
+  Pair_Key_Layout layout;
+  int max_d = static_cast<int>(std::min<long long>(std::max<long long>(total_mult, kinds.Kind_Amp.size()), 1 << 30));
+  if (!Pair_Key_Layout_For(nsc, nat, state.Num_Translations, max_d, layout)) {
+    set_pdf_error("The pairs of phase '" + std::string(korv::trimmed(phase.Title)) + "' do not fit a pair key");
+    return;
+  }
+  state.Pairs_PDF.Layout = layout;
+  state.Pairs_PDF.Pair_Keys.resize(state.Pairs.size());
+  for (size_t p = 0; p < state.Pairs.size(); ++p) {
+    const PDF_Pair& e = state.Pairs[p];
+    state.Pairs_PDF.Pair_Keys[p] = Pack_Pair_Key(e.j, e.i, e.t, e.kind, layout);
+  }
+  if (phase.Write_Pairs) Build_Pair_Histogram(phase.Num_Kinds, step, state);
+}
+
+}  // namespace
+
+void Calculate_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pair_Kind_Table_Type& kinds,
+                   PDF_Pattern& pat, PDF_Calculation_State& state) {
+  Pair_Sum_PDF(phase, str, kinds, pat, state, nullptr, true);
+}
+
+void Update_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pair_Kind_Table_Type& kinds,
+                PDF_Pattern& pat, const PDF_Calculation_State& state) {
+  const int n = pat.npts, nsc = str.Supercell.natoms;
+  if (n < 1) return;
+  if (state.Num_Pairs > 0 && state.Pairs.empty()) {
+    set_pdf_error("No pair list was kept for the update of the PDF");
+    return;
+  }
+  if (nsc < 1) {
+    set_pdf_error("Phase '" + std::string(korv::trimmed(phase.Title)) + "' has no atoms");
+    return;
+  }
+  const float r1 = pat.r(1), rn = pat.r(n);
+  const float step = n > 1 ? (rn - r1) / static_cast<float>(n - 1) : 1.0f;
+  const float min_fwhm = 2.35482f * step;
+  const korv::Cell_Type& cell = str.Cell;
+  const bool sharpen = str.Sharp.rows() > 0;
+  std::vector<double> S(static_cast<size_t>(n), 0.0);
+  for (const PDF_Pair& p : state.Pairs) {
+    const korv::Atom_Type& ai = str.Atoms.atom(p.i);
+    const korv::Atom_Type& aj = str.Supercell.atom(p.j);
+    const korv::Vec3f& T = state.Translation_List[static_cast<size_t>(p.t - 1)];
+    double d[3];
+    for (int c = 0; c < 3; ++c) d[c] = double(T(c + 1)) - p.shift[c] + aj.x(c + 1) - ai.x(c + 1);
+    korv::Vec3d cart = Cartesian(cell, d);
+    double v = cart(1) * cart(1) + cart(2) * cart(2) + cart(3) * cart(3);
+    if (v < 0.01) continue;
+    double rij = std::sqrt(v);
+    double g = static_cast<double>(ai.mult) / std::max(str.Multip, 1);
+    double q = g > 0.0 ? ai.occ / g : 0.0;
+    double w = ai.mult * q * aj.occ * kinds.Kind_Amp(p.kind);
+    bool iso = !korv::text_equal(korv::trimmed(ai.th_type), "aniso") &&
+               !korv::text_equal(korv::trimmed(aj.th_type), "aniso");
+    double sig2 = (ai.biso + aj.biso) / eight_pi2;
+    if (!iso) {
+      Mat3d bi = Scaled_U(ai, cell), bj = Scaled_U(aj, cell), bsum{};
+      for (int k = 1; k <= 3; ++k)
+        for (int l = 1; l <= 3; ++l) bsum(k, l) = bi(k, l) + bj(k, l);
+      Mat3d M = GD_B_GD(cell, bsum);
+      double md = 0.0;
+      for (int k = 1; k <= 3; ++k)
+        for (int l = 1; l <= 3; ++l) md += d[k - 1] * M(k, l) * d[l - 1];
+      sig2 = md / v;
+    }
+    double s = 1.0;
+    if (sharpen && str.Generator_Op(p.j) == 1 && T(1) == p.shift[0] && T(2) == p.shift[1] && T(3) == p.shift[2] &&
+        str.Sharp(p.j, p.i))
+      s = phase.Sharp_Exponent ? 1.0 - std::exp(-phase.Sharpf * rij) : phase.Sharpf;
+    float H = 0.0f;
+    if (!Pair_FWHM(v, rij, sig2, s, phase, pat.Qbroad, min_fwhm, H)) continue;
+    Add_Peak(S, pat, n, r1, step, static_cast<float>(rij), H, w);
+  }
+  if (pat.Gcalc.size() != n) pat.Gcalc = korv::Array1<float>(n, 0.0f);
+  Finish_G(S, phase, pat, nsc, step);
+}
+
+void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure& str,
+                               const Pair_Kind_Table_Type& kinds, PDF_Pattern& pat,
+                               const std::vector<PDF_Param>& params, PDF_Calculation_State& state,
+                               korv::Array2<float>& D) {
+  int ncode = 0;
+  for (const PDF_Param& p : params) ncode = std::max(ncode, p.code);
+  const int n = pat.npts;
+  D = korv::Array2<float>(std::max(n, 0), ncode, 0.0f);
+  state.Keep_Pairs = true;
+  bool before = PDF_Error_Flag;
+  PDF_Error_Flag = false;
+  std::vector<double> S;
+  Pair_Sum_PDF(phase, str, kinds, pat, state, &S, false);
+  if (PDF_Error_Flag || n < 1 || ncode < 1) {
+    if (!PDF_Error_Flag && pat.Qmax_Term) Apply_Qmax_Termination(pat.Gcalc, n, pat.step, pat.Qmax);
+    return;
+  }
+  PDF_Error_Flag = before;
+  const float r1 = pat.r(1), rn = pat.r(n);
+  const float step = n > 1 ? (rn - r1) / static_cast<float>(n - 1) : 1.0f;
+  const float min_fwhm = 2.35482f * step;
+  const korv::Cell_Type& cell = str.Cell;
+  const int nsc = str.Supercell.natoms;
+  const double alpha = 2.772588722239781, norm = 0.9394372786996513;
+  const double deg = 3.141592653589793 / 180.0;
+  // dGD/dp of the six cell parameters (lengths, angles per degree).
+  const double a = cell.cell_len(1), b = cell.cell_len(2), c = cell.cell_len(3);
+  const double ca = std::cos(cell.cell_ang(1) * deg), cb = std::cos(cell.cell_ang(2) * deg),
+               cg = std::cos(cell.cell_ang(3) * deg);
+  const double sa = std::sin(cell.cell_ang(1) * deg), sb = std::sin(cell.cell_ang(2) * deg),
+               sg = std::sin(cell.cell_ang(3) * deg);
+  double dGD[6][3][3] = {};
+  dGD[0][0][0] = 2 * a, dGD[0][0][1] = dGD[0][1][0] = b * cg, dGD[0][0][2] = dGD[0][2][0] = c * cb;
+  dGD[1][1][1] = 2 * b, dGD[1][0][1] = dGD[1][1][0] = a * cg, dGD[1][1][2] = dGD[1][2][1] = c * ca;
+  dGD[2][2][2] = 2 * c, dGD[2][0][2] = dGD[2][2][0] = a * cb, dGD[2][1][2] = dGD[2][2][1] = b * ca;
+  dGD[3][1][2] = dGD[3][2][1] = -b * c * sa * deg;
+  dGD[4][0][2] = dGD[4][2][0] = -a * c * sb * deg;
+  dGD[5][0][1] = dGD[5][1][0] = -a * b * sg * deg;
+
+  std::vector<double> dS(static_cast<size_t>(n) * ncode, 0.0);
+  std::vector<double> dw(params.size()), dr(params.size()), dH(params.size());
+  for (const PDF_Pair& pr : state.Pairs) {
+    const korv::Atom_Type& ai = str.Atoms.atom(pr.i);
+    const korv::Atom_Type& aj = str.Supercell.atom(pr.j);
+    const int u = str.Parent(pr.j);
+    const korv::Vec3f& T = state.Translation_List[static_cast<size_t>(pr.t - 1)];
+    double d[3];
+    for (int k = 0; k < 3; ++k) d[k] = double(T(k + 1)) - pr.shift[k] + aj.x(k + 1) - ai.x(k + 1);
+    double gd[3];
+    for (int k = 0; k < 3; ++k) gd[k] = cell.GD(k + 1, 1) * d[0] + cell.GD(k + 1, 2) * d[1] + cell.GD(k + 1, 3) * d[2];
+    double v = d[0] * gd[0] + d[1] * gd[1] + d[2] * gd[2];
+    double r = std::sqrt(v);
+    double g = static_cast<double>(ai.mult) / std::max(str.Multip, 1);
+    double q = g > 0.0 ? ai.occ / g : 0.0;
+    double amp = kinds.Kind_Amp(pr.kind);
+    double w = ai.mult * q * aj.occ * amp;
+    const bool iso_i = !korv::text_equal(korv::trimmed(ai.th_type), "aniso");
+    const bool iso_j = !korv::text_equal(korv::trimmed(aj.th_type), "aniso");
+    const bool iso = iso_i && iso_j;
+    double sig2 = (ai.biso + aj.biso) / eight_pi2;
+    double hs[3] = {0, 0, 0};  // dsig2/dd
+    if (!iso) {
+      Mat3d bi = Scaled_U(ai, cell), bj = Scaled_U(aj, cell), bsum{};
+      for (int k = 1; k <= 3; ++k)
+        for (int l = 1; l <= 3; ++l) bsum(k, l) = bi(k, l) + bj(k, l);
+      Mat3d M = GD_B_GD(cell, bsum);
+      double md[3];
+      for (int k = 0; k < 3; ++k) md[k] = M(k + 1, 1) * d[0] + M(k + 1, 2) * d[1] + M(k + 1, 3) * d[2];
+      sig2 = (d[0] * md[0] + d[1] * md[1] + d[2] * md[2]) / v;
+      for (int k = 0; k < 3; ++k) hs[k] = 2.0 * md[k] / v - 2.0 * sig2 * gd[k] / v;
+    }
+    double f = pat.Qbroad * pat.Qbroad * v + 1.0 - phase.Delta1 / r - phase.Delta2 / v;
+    float Hf = 0.0f;
+    if (!Pair_FWHM(v, r, sig2, 1.0, phase, pat.Qbroad, min_fwhm, Hf)) continue;
+    double H = Hf;
+    bool floored = Hf <= min_fwhm;
+    double dHdsig2 = floored || sig2 <= 0.0 ? 0.0 : H / (2.0 * sig2);
+    double dHdf = floored ? 0.0 : H / (2.0 * f);
+    double dfdr = 2.0 * pat.Qbroad * pat.Qbroad * r + phase.Delta1 / v + 2.0 * phase.Delta2 / (v * r);
+    // Rotation of the super-cell atom's operator (identity when not kept).
+    korv::Mat3i R = korv::Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+    int op = str.Generator_Op.size() >= pr.j ? str.Generator_Op(pr.j) : 1;
+    if (op >= 1 && op <= static_cast<int>(str.Op_Rotation.size())) R = str.Op_Rotation[static_cast<size_t>(op - 1)];
+    bool any = false;
+    for (size_t p = 0; p < params.size(); ++p) {
+      const PDF_Param& P = params[p];
+      double w_ = 0, r_ = 0, H_ = 0, sig2_ = 0;
+      switch (P.kind) {
+        case PDF_Param_Kind::Qbroad: H_ = dHdf * 2.0 * pat.Qbroad * v; break;
+        case PDF_Param_Kind::Delta1: H_ = dHdf * (-1.0 / r); break;
+        case PDF_Param_Kind::Delta2: H_ = dHdf * (-1.0 / v); break;
+        case PDF_Param_Kind::Cell_Length:
+        case PDF_Param_Kind::Cell_Angle: {
+          int m = (P.kind == PDF_Param_Kind::Cell_Length ? 0 : 3) + P.axis - 1;
+          double q2 = 0;
+          for (int k = 0; k < 3; ++k)
+            for (int l = 0; l < 3; ++l) q2 += d[k] * dGD[m][k][l] * d[l];
+          r_ = q2 / (2.0 * r);
+          break;
+        }
+        case PDF_Param_Kind::Atom_X: {
+          int cax = P.axis - 1;
+          double grad_r = 0, grad_s = 0;
+          if (u == P.index)
+            for (int m = 0; m < 3; ++m) {
+              grad_r += R(m + 1, cax + 1) * gd[m] / r;
+              grad_s += R(m + 1, cax + 1) * hs[m];
+            }
+          if (pr.i == P.index) {
+            grad_r -= gd[cax] / r;
+            grad_s -= hs[cax];
+          }
+          r_ = grad_r;
+          sig2_ = grad_s;
+          break;
+        }
+        case PDF_Param_Kind::Atom_Biso:
+          // An isotropic atom adds Biso/(8 pi^2) along every direction.
+          sig2_ = ((pr.i == P.index && iso_i) + (u == P.index && iso_j)) / eight_pi2;
+          break;
+        case PDF_Param_Kind::Atom_Occ: {
+          const korv::Atom_Type& au = str.Atoms.atom(u);
+          double gu = static_cast<double>(au.mult) / std::max(str.Multip, 1);
+          if (pr.i == P.index && g > 0) w_ += ai.mult / g * aj.occ * amp;
+          if (u == P.index && gu > 0) w_ += ai.mult * q * amp / gu;
+          break;
+        }
+        default: break;
+      }
+      if (P.kind == PDF_Param_Kind::Cell_Length || P.kind == PDF_Param_Kind::Cell_Angle ||
+          P.kind == PDF_Param_Kind::Atom_X)
+        H_ += dHdf * dfdr * r_ + dHdsig2 * sig2_;
+      else if (P.kind == PDF_Param_Kind::Atom_Biso)
+        H_ += dHdsig2 * sig2_;
+      dw[p] = w_ * P.mult;
+      dr[p] = r_ * P.mult;
+      dH[p] = H_ * P.mult;
+      any = any || dw[p] != 0 || dr[p] != 0 || dH[p] != 0;
+    }
+    if (!any) continue;
+    int lo = n > 1 ? nint((Hf * -2.15f + static_cast<float>(r) - r1) / step + 1.0f) : 1;
+    int hi = n > 1 ? nint((Hf * 2.15f + static_cast<float>(r) - r1) / step + 1.0f) : 1;
+    lo = std::max(lo, 1);
+    hi = std::min(hi, n);
+    for (int k = lo; k <= hi; ++k) {
+      double x = pat.r(k) - r;
+      double gk = norm / H * std::exp(-alpha * x * x / (H * H));
+      double g_r = gk * 2.0 * alpha * x / (H * H);                    // dg/dr_ij
+      double g_H = gk * (-1.0 / H + 2.0 * alpha * x * x / (H * H * H));  // dg/dH
+      for (size_t p = 0; p < params.size(); ++p) {
+        double val = dw[p] * gk + w * (g_r * dr[p] + g_H * dH[p]);
+        if (val != 0.0) dS[static_cast<size_t>(params[p].code - 1) * n + static_cast<size_t>(k - 1)] += val;
+      }
+    }
+  }
+
+  // From S to G: scale, fraction, damping and size envelope.
+  korv::Array1<float> E(n, 1.0f), dE(n, 0.0f);
+  if (phase.Size_D > 0.001f) Apply_PDF_Envelope(pat.r, phase.Size_D, std::max(phase.Size_N, 3), E, &dE);
+  const double scale = static_cast<double>(pat.Scale) * phase.Xfract;
+  for (int k = 1; k <= n; ++k) {
+    double rk = pat.r(k);
+    double C = pat.Qdamp > 0.0f ? std::exp(-0.5 * (pat.Qdamp * rk) * (pat.Qdamp * rk)) : 1.0;
+    // The unscaled, undamped G.
+    double G0 = rk > 0.0 ? S[static_cast<size_t>(k - 1)] / nsc / rk - four_pi * phase.Rho0 * rk : 0.0;
+    for (int col = 1; col <= ncode; ++col) {
+      double v = rk > 0.0 ? dS[static_cast<size_t>(col - 1) * n + static_cast<size_t>(k - 1)] / nsc / rk : 0.0;
+      D(k, col) = static_cast<float>(scale * C * E(k) * v);
+    }
+    for (const PDF_Param& P : params) {
+      double v = 0.0;
+      switch (P.kind) {
+        case PDF_Param_Kind::Scale: v = phase.Xfract * C * E(k) * G0; break;
+        case PDF_Param_Kind::Qdamp: v = pat.Qdamp > 0.0f ? -pat.Qdamp * rk * rk * scale * C * E(k) * G0 : 0.0; break;
+        case PDF_Param_Kind::Size_D: v = phase.Size_D > 0.001f ? scale * C * dE(k) * G0 : 0.0; break;
+        default: break;
+      }
+      D(k, P.code) += static_cast<float>(P.mult * v);
+    }
+  }
+  if (pat.Qmax_Term) {
+    Apply_Qmax_Termination(pat.Gcalc, n, step, pat.Qmax);
+    for (int col = 1; col <= ncode; ++col) {
+      korv::Array1<float> colv(n);
+      for (int k = 1; k <= n; ++k) colv(k) = D(k, col);
+      Apply_Qmax_Termination(colv, n, step, pat.Qmax);
+      for (int k = 1; k <= n; ++k) D(k, col) = colv(k);
+    }
+  }
+}
+
+void Build_Pair_Histogram(int nkinds, float step, PDF_Calculation_State& state) {
+  Pair_Histogram_Type& h = state.Pairs_PDF;
+  h.Nkinds = nkinds;
+  h.Kinds.assign(static_cast<size_t>(std::max(nkinds, 0)), Pair_Kind_Type{});
+  int tol = nint(5000.0 * step);  // half a step, in 0.0001 angstrom
+  for (int k = 1; k <= nkinds; ++k) {
+    std::vector<const PDF_Pair*> of_kind;
+    for (const PDF_Pair& p : state.Pairs)
+      if (p.kind == k) of_kind.push_back(&p);
+    std::vector<int> head_index, mult;
+    int head_d = 0;
+    for (size_t p = 0; p < of_kind.size(); ++p) {
+      int d = nint(10000.0 * of_kind[p]->r);
+      if (head_index.empty() || std::abs(head_d - d) >= tol) {
+        head_index.push_back(static_cast<int>(p));
+        mult.push_back(0);
+        head_d = d;
+      }
+      mult.back() += of_kind[p]->mult;
+    }
+    Pair_Kind_Type& kr = h.Kinds[static_cast<size_t>(k - 1)];
+    kr.Kind_Num = k;
+    kr.Ndist = static_cast<int>(head_index.size());
+    kr.Mult = korv::Array1<int>(kr.Ndist, 0);
+    kr.Rij = korv::Array1<float>(kr.Ndist, 0.0f);
+    kr.Fwhm = korv::Array1<float>(kr.Ndist, 0.0f);
+    kr.Dist_Keys.assign(static_cast<size_t>(kr.Ndist), 0);
+    for (int g = 1; g <= kr.Ndist; ++g) {
+      const PDF_Pair& head = *of_kind[static_cast<size_t>(head_index[static_cast<size_t>(g - 1)])];
+      kr.Mult(g) = mult[static_cast<size_t>(g - 1)];
+      kr.Rij(g) = static_cast<float>(nint(10000.0 * head.r) / 10000.0);
+      kr.Fwhm(g) = head.fwhm;
+      kr.Dist_Keys[static_cast<size_t>(g - 1)] = Pack_Pair_Key(head.j, head.i, head.t, kr.Mult(g), h.Layout);
+    }
+  }
+}
+
+bool Write_Pairs_List(const PDF_Phase_Type& phase, const Pair_Kind_Table_Type& kinds, const Pair_Histogram_Type& pairs,
+                      const std::string& file) {
+  int lun = 0;
+  korv::get_logunit(lun);
+  korv::io::OpenSpec how{korv::io::FileStatus::Replace, korv::io::FileAction::Write};
+  std::string name(korv::trimmed(file.empty() ? phase.Pair_File : file));
+  if (lun < 0 || korv::io::open_unit(lun, name, how) != korv::io::io_ok) {
+    set_pdf_error("Error opening the file: " + name + " ... Check if the file is already opened in another process!");
+    return false;
+  }
+  using korv::io::fmt;
+  using korv::io::write_line;
+  int ios = 0;
+  ios |= write_line(lun, "# List of generated pairs for given compound of formula: " +
+                             std::string(korv::trimmed(phase.Formula)));
+  ios |= write_line(lun, fmt("(a,i5)", "# Number of different kind of pairs: ", pairs.Nkinds));
+  ios |= write_line(lun, "# Number of distances for each kind: ");
+  auto label = [&](int k) {
+    return k <= static_cast<int>(kinds.Kind_Label.size()) ? std::string(korv::trimmed(kinds.Kind_Label[size_t(k - 1)]))
+                                                          : std::string();
+  };
+  for (int k = 1; k <= pairs.Nkinds; ++k)
+    ios |= write_line(lun, fmt("(i8,a)", pairs.Kinds[size_t(k - 1)].Ndist, "      " + label(k)));
+  for (int k = 1; k <= pairs.Nkinds; ++k) {
+    const Pair_Kind_Type& kr = pairs.Kinds[size_t(k - 1)];
+    ios |= write_line(lun, "# Label                 bi          bj           amp");
+    float b1 = kinds.Kind_B.rows() >= k ? kinds.Kind_B(k, 1) : 0.0f;
+    float b2 = kinds.Kind_B.rows() >= k ? kinds.Kind_B(k, 2) : 0.0f;
+    float amp = kinds.Kind_Amp.size() >= k ? kinds.Kind_Amp(k) : 0.0f;
+    ios |= write_line(lun, fmt("(2x,a20,1x,2f12.6,f12.6)", korv::fixed_text(label(k), 20), b1, b2, amp));
+    ios |= write_line(lun, "#   Num   Rij         fwhm        mult");
+    for (int l = 1; l <= kr.Ndist; ++l) ios |= write_line(lun, fmt("(i6,2f12.6,i6)", l, kr.Rij(l), kr.Fwhm(l), kr.Mult(l)));
+  }
+  ios |= korv::io::close_unit(lun);
+  if (ios != 0) {
+    set_pdf_error("Error writing the file: " + name);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace pdf

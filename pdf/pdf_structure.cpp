@@ -1,0 +1,157 @@
+#include "pdf_structure.h"
+
+#include <cmath>
+
+#include "korv_chemical_tables.h"
+#include "korv_io_format.h"
+#include "korv_text.h"
+
+namespace pdf {
+
+namespace {
+
+// Two-digit cell index of a label; "**" when it does not fit.
+std::string Two_Digits(int v) { return v >= 0 && v < 100 ? korv::io::fmt("(i2.2)", v) : std::string("**"); }
+
+}  // namespace
+
+void Generate_Supercell_Atoms(const korv::Atom_List_Type& atoms, const korv::Space_Group_Type& spg,
+                              const korv::Vec3i& supcel, PDF_Structure& str) {
+  const int multip = std::max(spg.Multiplicity, 1);
+  str.Multip = multip;
+  str.Atoms = atoms;
+  str.Supercell = korv::Atom_List_Type{};
+  str.Parent = {};
+  str.Generator_Op = {};
+  str.Op_Rotation.clear();
+  for (int k = 1; k <= spg.Multiplicity; ++k) str.Op_Rotation.push_back(spg.SymOp(k).Rotation);
+  const int na = supcel(1), nb = supcel(2), nc = supcel(3);
+  struct Image {
+    korv::Atom_Type atom;
+    int parent, op;
+  };
+  std::vector<Image> cell;
+  const korv::Cell_Type& c = str.Cell;
+  for (int i = 1; i <= atoms.natoms; ++i) {
+    const korv::Atom_Type& a = atoms.atom(i);
+    int mult = 0;
+    korv::Array2<float> orb(3, multip, 0.0f);
+    korv::Array1<int> ptr(multip, 0);
+    korv::get_orbit(a.x, spg, mult, orb, &ptr, std::nullopt, std::nullopt, true);
+    if (mult < 1) continue;
+    if (str.Atoms.atom(i).mult < 1) str.Atoms.atom(i).mult = mult;
+    float site_occ = a.occ / (static_cast<float>(str.Atoms.atom(i).mult) / static_cast<float>(multip));
+    bool aniso = korv::text_equal(korv::trimmed(a.th_type), "aniso");
+    // B* = N U N, N = diag(a*, b*, c*).
+    double bs[3][3];
+    const int idx[3][3] = {{1, 4, 5}, {4, 2, 6}, {5, 6, 3}};
+    for (int k = 0; k < 3; ++k)
+      for (int l = 0; l < 3; ++l) bs[k][l] = a.u(idx[k][l]) * double(c.rec_len(k + 1)) * c.rec_len(l + 1);
+    for (int q = 1; q <= mult; ++q) {
+      Image im{a, i, ptr(q)};
+      im.atom.x = korv::Vec3f{{orb(1, q), orb(2, q), orb(3, q)}};
+      im.atom.occ = site_occ;
+      im.atom.mult = 1;
+      korv::set_text(im.atom.label, std::string(korv::trimmed(a.label)) + "_" + korv::io::fmt("(i3.3)", q));
+      if (aniso) {
+        const korv::Mat3i& R = spg.SymOp(ptr(q)).Rotation;
+        double t[3][3];
+        for (int k = 0; k < 3; ++k)
+          for (int l = 0; l < 3; ++l) {
+            double s = 0;
+            for (int m = 0; m < 3; ++m)
+              for (int n = 0; n < 3; ++n) s += R(k + 1, m + 1) * bs[m][n] * R(l + 1, n + 1);
+            t[k][l] = s;
+          }
+        for (int k = 0; k < 3; ++k)
+          for (int l = 0; l < 3; ++l)
+            if (k <= l) {
+              double u = t[k][l] / (double(c.rec_len(k + 1)) * c.rec_len(l + 1));
+              im.atom.u(idx[k][l]) = static_cast<float>(u);
+            }
+      }
+      cell.push_back(im);
+    }
+  }
+  if (na < 1 || nb < 1 || nc < 1 || cell.empty()) return;
+  const int total = na * nb * nc * static_cast<int>(cell.size());
+  str.Supercell.natoms = total;
+  str.Supercell.atom = korv::Array1<korv::Atom_Type>(total);
+  str.Parent = korv::Array1<int>(total, 0);
+  str.Generator_Op = korv::Array1<int>(total, 1);
+  int n = 0;
+  for (int i = 0; i < na; ++i)
+    for (int j = 0; j < nb; ++j)
+      for (int k = 0; k < nc; ++k)
+        for (const Image& im : cell) {
+          ++n;
+          korv::Atom_Type& s = str.Supercell.atom(n);
+          s = im.atom;
+          s.x = korv::Vec3f{{im.atom.x(1) + i, im.atom.x(2) + j, im.atom.x(3) + k}};
+          korv::set_text(s.label, std::string(korv::trimmed(im.atom.label)) + "_" + Two_Digits(i) + Two_Digits(j) +
+                                      Two_Digits(k));
+          str.Parent(n) = im.parent;
+          str.Generator_Op(n) = im.op;
+        }
+}
+
+float Get_Scattering_Power(int radiation, std::string_view label) {
+  std::string symbol = std::string(2, ' ');
+  int z = 0;
+  korv::Get_Chemical_Symbol(label, symbol, &z);
+  if (z <= 0) {
+    set_pdf_error("Unknown element of the atom '" + std::string(korv::trimmed(label)) + "'");
+    return 0.0f;
+  }
+  if (radiation == 0) return static_cast<float>(z);
+  if (radiation == 1) {
+    float b = 0.0f;
+    korv::Get_Fermi_Length(symbol, b);
+    return b;
+  }
+  set_pdf_error("Don't understand the radiation type");
+  return 0.0f;
+}
+
+bool Set_Pair_Kinds(const PDF_Structure& str, int radiation, Pair_Kind_Table_Type& kinds, float* mean_out) {
+  const int nat = str.Atoms.natoms;
+  std::vector<float> b(static_cast<size_t>(nat));
+  bool before = PDF_Error_Flag;
+  PDF_Error_Flag = false;
+  for (int s = 1; s <= nat; ++s) {
+    const korv::Atom_Type& a = str.Atoms.atom(s);
+    b[size_t(s - 1)] = Get_Scattering_Power(radiation, korv::len_trim(a.chem_symbol) > 0 ? a.chem_symbol : a.label);
+    if (PDF_Error_Flag) return false;
+  }
+  PDF_Error_Flag = before;
+  double sum = 0, wsum = 0;
+  for (int j = 1; j <= str.Supercell.natoms; ++j) {
+    sum += str.Supercell.atom(j).occ * b[size_t(str.Parent(j) - 1)];
+    wsum += str.Supercell.atom(j).occ;
+  }
+  double mean = wsum > 0 ? sum / wsum : 0.0;
+  if (!(std::fabs(mean) > 0.0)) {
+    set_pdf_error("The mean scattering power of the phase is 0");
+    return false;
+  }
+  if (mean_out) *mean_out = static_cast<float>(mean);
+  int np = nat * (nat + 1) / 2;
+  kinds.Kind_Label.assign(size_t(np), std::string(20, ' '));
+  kinds.Kind_Amp = korv::Array1<float>(np, 0.0f);
+  kinds.Kind_Index = korv::Array2<int>(nat, nat, 0);
+  kinds.Kind_B = korv::Array2<float>(np, 2, 0.0f);
+  int n = 0;
+  for (int s = 1; s <= nat; ++s)
+    for (int t = s; t <= nat; ++t) {
+      ++n;
+      kinds.Kind_Index(s, t) = kinds.Kind_Index(t, s) = n;
+      korv::set_text(kinds.Kind_Label[size_t(n - 1)], std::string(korv::trimmed(str.Atoms.atom(s).label)) + "-" +
+                                                           std::string(korv::trimmed(str.Atoms.atom(t).label)));
+      kinds.Kind_B(n, 1) = b[size_t(s - 1)];
+      kinds.Kind_B(n, 2) = b[size_t(t - 1)];
+      kinds.Kind_Amp(n) = static_cast<float>(b[size_t(s - 1)] * double(b[size_t(t - 1)]) / (mean * mean));
+    }
+  return true;
+}
+
+}  // namespace pdf
