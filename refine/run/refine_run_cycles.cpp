@@ -86,6 +86,9 @@ void accumulate_statistics(int t, int cycle, int status) {
   fp.constant_step = pat.Const_Step != 0 && pat.Step > 0.0f;
   fp.x_first = n > 0 ? ra.TXV(1, t) : 0.0f;
   fp.step = pat.Step;
+  Pattern_Fit_Statistics_Type& st = Pattern_Fit_Statistics(t);
+  st.N_Points = Profile_Cycle.Points_With_Range;
+  st.N_Bragg_Points = Profile_Cycle.Points_With_Reflections;
   Accumulate_Pattern_Statistics(t, fp, cycle, status, Job.Options.NCY);
 }
 
@@ -108,6 +111,10 @@ void Prepare_Refinement_Cycles() {
     if (p <= Profile_Cycle.Pattern_Weight.size()) Profile_Cycle.Pattern_Weight(p) = npatt == 1 ? 1.0f : pat.W_PAT;
     if (!powder_pattern_in_use(p)) continue;
     Set_Background_Flags(pat);
+    // background coefficients (slots 14 .. 290) with parameter numbers
+    pat.Bkg_Refinable = false;
+    for (int k = Pattern_Slot_Bkg1; k < Pattern_Slot_Bkg1 + Max_Bkg_Points; ++k)
+      if (pat.Pattern_Numbers(k) != 0) pat.Bkg_Refinable = true;
     const int n = std::max(pat.NPTS, 1);
     Fit_Columns& c = columns[static_cast<size_t>(p - 1)];
     c.x = c.yobs = c.ybragg = c.var = c.bg = korv::Array1<float>(n, 0.0f);

@@ -16,7 +16,7 @@ extern LSQ_State Refinement_LSQ_State;
 extern LSQ_End Refinement_LSQ_End;
 
 // Before the first cycle: the crystal kernel's operators of every phase, the
-// background flags and the weights of the patterns in the normal equations,
+// background flags (refinable when a background slot has a parameter) and the weights of the patterns in the normal equations,
 // the work columns of the agreement sums.
 void Prepare_Refinement_Cycles();
 
