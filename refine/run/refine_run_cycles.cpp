@@ -21,6 +21,7 @@ namespace refine {
 
 LSQ_State Refinement_LSQ_State;
 LSQ_End Refinement_LSQ_End = LSQ_End::Cycle_Limit;
+int Refinement_Last_Cycle = 0;
 
 namespace {
 
@@ -186,7 +187,10 @@ LSQ_Hooks Refinement_LSQ_Hooks() {
   h.sums = [](int cycle, int status, std::vector<Pattern_Chi2_Sum>& sums) {
     Compute_Powder_Patterns(cycle, status, Job.Options.Ias == 1, false, sums);
   };
-  h.apply_shifts = [](int cycle, int status) { Apply_Shifts_And_List_Results(cycle, status); };
+  h.apply_shifts = [](int cycle, int status) {
+    Refinement_Last_Cycle = cycle;
+    Apply_Shifts_And_List_Results(cycle, status);
+  };
   return h;
 }
 
@@ -196,6 +200,7 @@ void Refinement_LSQ_Cycles(int& no_final_output, int ncy) {
   o.NCY = ncy;
   LSQ_State& st = Refinement_LSQ_State;
   st = LSQ_State{};
+  Refinement_Last_Cycle = 0;
   int abnormal = 0;
   Refinement_LSQ_End = LSQ_Cycles(abnormal, o, Refinement_LSQ_Hooks(), st);
   if (abnormal != 0) no_final_output = 1;

@@ -14,6 +14,9 @@ namespace refine {
 // The state of the last cycles of the run (for the driver and the tests).
 extern LSQ_State Refinement_LSQ_State;
 extern LSQ_End Refinement_LSQ_End;
+// The cycle of the last results listing (the converged cycle after
+// convergence; Current_Cycle is then NCY).
+extern int Refinement_Last_Cycle;
 
 // Before the first cycle: the crystal kernel's operators of every phase, the
 // background flags (refinable when a background slot has a parameter) and the weights of the patterns in the normal equations,
