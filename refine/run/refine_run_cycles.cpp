@@ -7,6 +7,7 @@
 #include "refine_final_output.h"
 #include "refine_job_model.h"
 #include "refine_lsq_background.h"
+#include "refine_lsq_restraints.h"
 #include "refine_lsq_shifts.h"
 #include "refine_lsq_statistics.h"
 #include "refine_messages.h"
@@ -186,6 +187,10 @@ LSQ_Hooks Refinement_LSQ_Hooks() {
   };
   h.sums = [](int cycle, int status, std::vector<Pattern_Chi2_Sum>& sums) {
     Compute_Powder_Patterns(cycle, status, Job.Options.Ias == 1, false, sums);
+  };
+  h.restraints = [](float chi2) {
+    Apply_Distance_Angle_Restraints(chi2);
+    if (Job.Options.NLI > 0) Apply_Linear_Restraints(chi2);
   };
   h.apply_shifts = [](int cycle, int status) {
     Refinement_Last_Cycle = cycle;

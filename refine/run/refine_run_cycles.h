@@ -36,8 +36,10 @@ void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equa
 // profile-matching phase with a fixed scale.
 LSQ_Options Refinement_LSQ_Options();
 
-// The hooks of the cycles: build, sums and apply_shifts as above; no
-// restraints or stop-file poll yet.
+// The hooks of the cycles: build and sums as above, the distance, angle and
+// moment restraints and then the linear restraints (NLI > 0) with the
+// cycle's chi-square, and the results step; no plot refresh or stop-file
+// poll (the console program has neither).
 LSQ_Hooks Refinement_LSQ_Hooks();
 
 // The run driver's cycle stage: the cycles with the hooks above, the pattern

@@ -18,6 +18,7 @@
 #include "refine_file_codes.h"
 #include "refine_final_output.h"
 #include "refine_lsq_profile_results.h"
+#include "refine_lsq_restraints.h"
 #include "refine_lsq_shifts.h"
 #include "refine_lsq_statistics.h"
 #include "refine_profile_background.h"
@@ -188,6 +189,36 @@ TEST_F(RefinementCycles, PerturbedModelReturnsToTheGeneratingValues) {
     // agreement indices accumulated for the results step
     EXPECT_LT(Pattern_Fit_Statistics(1).all_points.Rwp, 0.1f);
   }
+}
+
+// A linear restraint of the job enters the cycles: B(La) held at its
+// generating value by a restraint of sigma 0.001 leaves the refinement at
+// the model, and the restraint's calculated value is the refined B(La).
+TEST_F(RefinementCycles, LinearRestraintsEnterTheCycles) {
+  set_up_job("cycles_lamno3.pcr");
+  const Model truth = current();
+  observe_the_model();
+  Linear_Restraint_Type r;
+  r.N_Coef = 1;
+  r.Coef(1) = 1.0f;
+  r.Param(1) = 5;  // B(La)
+  r.Value = truth.b_la;
+  r.Sigma = 0.001f;
+  Job.Options.Linear_Restraints.assign(1, r);
+  Job.Options.NLI = 1;
+  Model start = truth;
+  start.b_la += 0.3f;
+  start.scale *= 1.05f;
+  set(start);
+  int no_final = 0;
+  Refinement_LSQ_Cycles(no_final, 15);
+  EXPECT_EQ(Refinement_LSQ_End, LSQ_End::Converged);
+  EXPECT_NEAR(current().b_la, truth.b_la, esd(5));
+  EXPECT_NEAR(current().scale, truth.scale, esd(2));
+  // computed at the values of the converged cycle, before its last shift,
+  // which convergence bounds by Eps (0.1) times the e.s.d.
+  EXPECT_NEAR(Job.Options.Linear_Restraints[0].Calc, current().b_la, 0.1f * esd(5));
+  EXPECT_NE(Job.Options.Linear_Restraints[0].Calc, 0.0f);
 }
 
 }  // namespace
