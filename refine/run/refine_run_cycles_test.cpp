@@ -130,6 +130,18 @@ TEST_F(RefinementCycles, TheStageOfTheProgramIsTheProfileCycle) {
   EXPECT_EQ(Refinement_LSQ_State.Current_Cycle, 3);
   EXPECT_LT(Final_Run_Values.Final_Chi2, 1e-6f);
   EXPECT_EQ(Final_Run_Values.NP, 5);
+  // The agreement sums know their point counts: 3296 points from 3.00 to
+  // 167.75 degrees, the ends excluded, every computed point within reach of
+  // a reflection; Rexp = 100 sqrt((N - P) / sum w y^2) with P = 5.
+  const Pattern_Fit_Statistics_Type& st = Pattern_Fit_Statistics(1);
+  EXPECT_EQ(st.N_Points, Profile_Cycle.Points_With_Range);
+  EXPECT_EQ(st.N_Bragg_Points, Profile_Cycle.Points_With_Reflections);
+  EXPECT_GT(st.N_Points, 3200);
+  EXPECT_LT(st.N_Points, 3296);
+  EXPECT_LE(st.N_Bragg_Points, st.N_Points);
+  EXPECT_NEAR(st.all_points.Rexp, 100.0 * std::sqrt((st.N_Points - 5) / st.all_points.SumwYobsSQ),
+              1e-4 * st.all_points.Rexp);
+  EXPECT_GT(st.all_points.Rexp, 0.0f);
 }
 
 TEST_F(RefinementCycles, PerturbedModelReturnsToTheGeneratingValues) {
