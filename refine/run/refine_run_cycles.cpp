@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "refine_control_file.h"
 #include "refine_crystal_kernel.h"
 #include "refine_final_output.h"
 #include "refine_job_model.h"
@@ -224,6 +225,8 @@ void Refinement_LSQ_Cycles(int& no_final_output, int ncy) {
   Final_Run_Values.First_Chi2 = st.Chi2_First < 1.0e37f ? st.Chi2_First : 0.0f;
   Final_Run_Values.Final_Chi2 = st.Chi2_Cycle;
   Final_Run_Values.NP = Run_Arrays.Param.N_Refined;
+  // recorded in the rewritten control file, the reference of the next run
+  Pcr_State.Current_Global_Chi2 = st.Chi2_Cycle;
 }
 
 }  // namespace refine

@@ -45,7 +45,8 @@ LSQ_Hooks Refinement_LSQ_Hooks();
 // The run driver's cycle stage: the cycles with the hooks above, the pattern
 // recomputed at the final values when the last cycle moved them, and
 // Final_Run_Values (chi-square of the first and last cycle, refined
-// parameters) for the final output.  no_final_output becomes 1 on an
+// parameters) for the final output, and the last chi-square as the control
+// file's recorded one (Pcr_State.Current_Global_Chi2).  no_final_output becomes 1 on an
 // abnormal end.
 void Refinement_LSQ_Cycles(int& no_final_output, int ncy);
 

@@ -197,6 +197,7 @@ TEST_F(RefinementCycles, PerturbedModelReturnsToTheGeneratingValues) {
     // the generating values (0 up to rounding)
     EXPECT_LT(Refinement_LSQ_State.Chi2_Sum, chi2_truth + 1e-3 * Job.Patterns(1).NPTS);
     EXPECT_NEAR(Final_Run_Values.Final_Chi2, Refinement_LSQ_State.Chi2_Cycle, 1e-6f);
+    EXPECT_EQ(Pcr_State.Current_Global_Chi2, Final_Run_Values.Final_Chi2) << "the chi2 the control file records";
     EXPECT_GT(Final_Run_Values.First_Chi2, 100.0f * Final_Run_Values.Final_Chi2 + 1.0f);
     // agreement indices accumulated for the results step
     EXPECT_LT(Pattern_Fit_Statistics(1).all_points.Rwp, 0.1f);
