@@ -1,50 +1,47 @@
 #!/usr/bin/env bash
-# Set-up, then build and run what runs today: the demonstration program of
-# the GUI kit (platform/gui/examples/korv_gui_demo), and only that target.
-# The refinement program on a bundled example will take its place; it is not
-# built yet (scripts/test.sh builds and tests everything).
-#
-# No display is needed: with Qt the demo's window is drawn off-screen and
-# saved as a PNG; with or without Qt the demo plays its bundled script on the
-# recording backend and writes the log.  KORV_JOBS sets the parallel jobs.
+# Set-up, then build the console refinement program pv2k (and only that
+# target) and refine the bundled example: LaMnO3 at 50 K, neutron powder
+# pattern and instrument file in examples/lamno3 with the control file
+# lamno3.pcr.  The example is copied into a fresh work directory under
+# build/ and refined there, so the committed files never change; the script
+# prints where the listing, the summary, the pattern file and the rewritten
+# control file went.  KORV_JOBS sets the parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
 dir=build/release
-out=$PWD/$dir/demo
-mkdir -p "$out"
+mkdir -p "$dir"
 if ! cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$dir/configure.log" 2>&1; then
   cat "$dir/configure.log"
   echo "run: configuration FAILED (log: $dir/configure.log)"
   exit 1
 fi
-if ! cmake --build "$dir" -j "${KORV_JOBS:-$(nproc)}" --target korv_gui_demo >"$dir/run-build.log" 2>&1; then
+if ! cmake --build "$dir" -j "${KORV_JOBS:-$(nproc)}" --target pv2k >"$dir/run-build.log" 2>&1; then
   grep -Ev '^\[[0-9]+/[0-9]+\] ' "$dir/run-build.log" || true
   echo "run: build FAILED (log: $dir/run-build.log)"
   exit 1
 fi
-demo=$PWD/$dir/platform/gui/examples/korv_gui_demo
-echo "run: built $dir/platform/gui/examples/korv_gui_demo (the GUI kit's demo; no program of the suite is built yet)"
+pv2k=$PWD/$dir/refine/console/pv2k
+echo "run: built $dir/refine/console/pv2k"
 
-if QT_QPA_PLATFORM=offscreen "$demo" --snapshot "$out/korv_gui_demo.png" >"$out/snapshot.err" 2>&1; then
-  echo "run: its window, drawn off-screen: $dir/demo/korv_gui_demo.png"
-elif grep -q "built without Qt" "$out/snapshot.err"; then
-  echo "run: built without Qt 6 (qt6-base-dev): no window, only the scripted run"
+work=$dir/examples/lamno3
+rm -rf "$work"
+mkdir -p "$work"
+cp examples/lamno3/lamno3.pcr examples/lamno3/LaMnO3_50k.gsas examples/lamno3/BT1_Cu311.inst "$work"/
+echo "run: refining examples/lamno3 (LaMnO3 at 50 K, neutrons, nuclear phase Pnma) in $work"
+if ! (cd "$work" && "$pv2k" lamno3 LaMnO3_50k.gsas </dev/null >console.log 2>&1); then
+  tail -n 20 "$work/console.log"
+  echo "run: the refinement FAILED (console: $work/console.log)"
+  exit 1
+fi
+grep -E 'Convergence reached|R-Factors:' "$work/console.log" | tail -n 2 | sed 's/^ *=> */run: /'
+echo "run: listing         $work/lamno3.out"
+echo "run: summary         $work/lamno3.sum"
+echo "run: pattern file    $work/lamno3.prf"
+if [ -f "$work/lamno3.new" ]; then
+  echo "run: control file    $work/lamno3.new (the refined values; lamno3.pcr kept)"
 else
-  cat "$out/snapshot.err"
-  echo "run: the off-screen snapshot FAILED"
-  exit 1
+  echo "run: control file    $work/lamno3.pcr (rewritten with the refined values)"
 fi
-
-# The scripted session opens GuiDemo_input.txt and saves GuiDemo_saved.txt
-# in its working directory.
-printf 'first line\nsecond line\n' >"$out/GuiDemo_input.txt"
-rm -f "$out/GuiDemo_saved.txt"
-script=$PWD/platform/gui/examples/testdata/demo.script
-if ! (cd "$out" && "$demo" --record "$script" korv_gui_demo.log); then
-  echo "run: the scripted session FAILED"
-  exit 1
-fi
-echo "run: a scripted session (platform/gui/examples/testdata/demo.script), every call logged: $dir/demo/korv_gui_demo.log"
-echo "run: with a display, open the window itself: $dir/platform/gui/examples/korv_gui_demo"
+echo "run: console output  $work/console.log"

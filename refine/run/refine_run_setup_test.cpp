@@ -336,11 +336,13 @@ TEST_F(RunSetup, RunDriverRunsTheSetUpStage) {
   korv::test::write_file("job.pcr", lamno3());
   Stage_Stub_Calls.clear();
   Run_Refinement(0, std::nullopt, Refinement_Run_Stages());
-  // The cycles are still the driver's stub; the final output is the program's own.
-  EXPECT_EQ(Stage_Stub_Calls, (Lines{"LSQ_Cycles_Stub"}));
+  // The cycles and the final output are the program's own: no stub runs, and
+  // the summary holds the results of the refinement.
+  EXPECT_TRUE(Stage_Stub_Calls.empty()) << Stage_Stub_Calls.front();
   const Lines out = split_lines(korv::test::read_file("job.out"));
   EXPECT_GE(line_index(out, " => Calculation mode for patter#:   1  PV_NEUTRONS_N"), 0);
   const Lines s = split_lines(korv::test::read_file("job.sum"));
+  EXPECT_GE(line_index(s, " ==> RESULTS OF REFINEMENT:"), 0);
   // The extension is found when the data file is opened, after this line.
   EXPECT_TRUE(has_line_starting(s, " => DAT file code: job -> Relative contribution:  1.0000"));
   EXPECT_EQ(korv::trimmed(Job.Patterns(1).Data_File_Ext), ".dat");

@@ -8,7 +8,10 @@
 #include "refine_model_descriptions.h"
 #include "refine_peak_shapes.h"
 #include "refine_phase_symmetry_listing.h"
+#include "refine_profile_background.h"
 #include "refine_profile_files.h"
+#include "refine_profile_kernel.h"
+#include "refine_run_cycles.h"
 #include "refine_resolution.h"
 #include "refine_variance_correction.h"
 #include "refine_scatterers.h"
@@ -48,7 +51,10 @@ Run_Stages Refinement_Run_Stages() {
   Install_Model_Routines();
   Default_Setup_Hooks = Refinement_Setup_Hooks();
   Run_Stages stages = With_Run_Setup(Control_File_Run_Stages());
+  Install_Profile_Structure_Factor();
+  stages.LSQ_Cycles = Refinement_LSQ_Cycles;
   Install_Final_Output(stages);
+  Output_Hooks.Point_Background = [](int i, int p) { return Point_Background_Value(i, p); };
   return stages;
 }
 

@@ -15,9 +15,11 @@ namespace refine {
 // species.
 Setup_Hooks Refinement_Setup_Hooks();
 
-// Control_File_Run_Stages with the set-up and final-output stages; installs
-// Refinement_Setup_Hooks as Default_Setup_Hooks and the model routines in
-// the control-file reader.
+// Control_File_Run_Stages with the set-up, the least-squares cycles on the
+// profile engine (Refinement_LSQ_Cycles) and the final output; installs
+// Refinement_Setup_Hooks as Default_Setup_Hooks, the model routines in the
+// control-file reader, the structure factor of the profile engine and the
+// engine's background for the final output.
 Run_Stages Refinement_Run_Stages();
 
 }  // namespace refine

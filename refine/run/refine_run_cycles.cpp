@@ -1,0 +1,232 @@
+#include "refine_run_cycles.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "refine_control_file.h"
+#include "refine_crystal_kernel.h"
+#include "refine_final_output.h"
+#include "refine_job_model.h"
+#include "refine_lsq_background.h"
+#include "refine_lsq_restraints.h"
+#include "refine_lsq_shifts.h"
+#include "refine_lsq_statistics.h"
+#include "refine_messages.h"
+#include "refine_profile_points.h"
+#include "refine_profile_reflections.h"
+#include "refine_profile_background.h"
+#include "refine_profile_ed.h"
+#include "refine_profile_tof.h"
+#include "refine_run_arrays.h"
+
+namespace refine {
+
+LSQ_State Refinement_LSQ_State;
+LSQ_End Refinement_LSQ_End = LSQ_End::Cycle_Limit;
+int Refinement_Last_Cycle = 0;
+
+namespace {
+
+// Columns of one pattern for the agreement sums, sized once per run.
+struct Fit_Columns {
+  korv::Array1<float> x, yobs, ybragg, var, bg;
+  korv::Array1<int> code;
+};
+std::vector<Fit_Columns> columns;  // index pattern - 1
+
+bool powder_pattern_in_use(int p) {
+  const Refine_Pattern_Type& pat = Job.Patterns(p);
+  if (pat.Pattern_Flag != 1 || Integrated_Pattern(Job, p)) return false;
+  return pat.Uni == 0 || pat.Uni == 1 || pat.Uni == 2;
+}
+
+void reflections_of(int t, int& g, int& l) {
+  const Refine_Pattern_Type& pat = Job.Patterns(t);
+  int nref = 0;
+  for (int p = 1; p <= Job.Options.Nph; ++p) nref += pat.Phase(p).Phase_Ref_Count;
+  for (int u = 1; u <= nref; ++u) {
+    if (pat.Uni == 1) Reflection_Profile_TOF(u, t, g, l);
+    else if (pat.Uni == 2) Reflection_Profile_Energy(u, t, g, l);
+    else Reflection_Profile_CW(u, t, g, l);
+  }
+}
+
+void points_of(int t, int& g, int& l) {
+  const int uni = Job.Patterns(t).Uni;
+  if (uni == 1) Evaluate_Pattern_Profile_TOF(t, g, l);
+  else if (uni == 2) Evaluate_Pattern_Profile_Energy(t, g, l);
+  else Evaluate_Pattern_Profile(t, g, l);
+}
+
+void accumulate_statistics(int t, int cycle, int status) {
+  if (t > Max_Fit_Patterns || t > static_cast<int>(columns.size())) return;
+  Refine_Pattern_Type& pat = Job.Patterns(t);
+  const Run_Arrays_Type& ra = Run_Arrays;
+  Fit_Columns& c = columns[static_cast<size_t>(t - 1)];
+  const int n = pat.NPTS;
+  if (c.x.size() < n) return;
+  for (int j = 1; j <= n; ++j) {
+    c.x(j) = ra.TXV(j, t);
+    c.yobs(j) = ra.Y(j, t);
+    c.ybragg(j) = ra.YC(j, t);
+    c.var(j) = ra.VAR(j, t);
+    c.bg(j) = Point_Background_Value(j, t);
+    const int f = ra.KR_First(j, t), l = ra.KR_Last(j, t);
+    c.code(j) = (f > 0 && l > 0) ? 1 : 0;
+  }
+  Fit_Points fp;
+  fp.n = n;
+  fp.x = &c.x;
+  fp.yobs = &c.yobs;
+  fp.ybragg = &c.ybragg;
+  fp.var = &c.var;
+  fp.bg = &c.bg;
+  fp.code = &c.code;
+  fp.packing_modulus = -1;
+  fp.n_excluded = std::min(pat.Nex, Max_Excluded_Regions);
+  fp.exc_lo = &pat.LowT;
+  fp.exc_hi = &pat.HighT;
+  fp.constant_step = pat.Const_Step != 0 && pat.Step > 0.0f;
+  fp.x_first = n > 0 ? ra.TXV(1, t) : 0.0f;
+  fp.step = pat.Step;
+  Pattern_Fit_Statistics_Type& st = Pattern_Fit_Statistics(t);
+  st.N_Points = Profile_Cycle.Points_With_Range;
+  st.N_Bragg_Points = Profile_Cycle.Points_With_Reflections;
+  Accumulate_Pattern_Statistics(t, fp, cycle, status, Job.Options.NCY);
+}
+
+}  // namespace
+
+void Prepare_Refinement_Cycles() {
+  for (int ph = 1; ph <= Job.Options.Nph; ++ph) {
+    const Refine_Phase_Type& phase = Job.Phases(ph);
+    // the reduced set of operators; the multiplier counts the centring
+    // translations and the centre of symmetry it leaves out
+    const float m = phase.Sym_Norm_Real > 0.0f ? phase.Sym_Norm_Real : 1.0f;
+    const int m2 = phase.Sym_Norm_Int > 0 ? phase.Sym_Norm_Int : 1;
+    Set_Crystal_Kernel_Phase(ph, phase.Nsym, m, m2, false);
+  }
+  const int npatt = Job.Patterns.size();
+  columns.assign(static_cast<size_t>(std::max(npatt, 0)), Fit_Columns{});
+  Clear_Pattern_Fit_Statistics();
+  for (int p = 1; p <= npatt; ++p) {
+    Refine_Pattern_Type& pat = Job.Patterns(p);
+    if (p <= Profile_Cycle.Pattern_Weight.size()) Profile_Cycle.Pattern_Weight(p) = npatt == 1 ? 1.0f : pat.W_PAT;
+    if (!powder_pattern_in_use(p)) continue;
+    Set_Background_Flags(pat);
+    // background coefficients (slots 14 .. 290) with parameter numbers
+    pat.Bkg_Refinable = false;
+    for (int k = Pattern_Slot_Bkg1; k < Pattern_Slot_Bkg1 + Max_Bkg_Points; ++k)
+      if (pat.Pattern_Numbers(k) != 0) pat.Bkg_Refinable = true;
+    const int n = std::max(pat.NPTS, 1);
+    Fit_Columns& c = columns[static_cast<size_t>(p - 1)];
+    c.x = c.yobs = c.ybragg = c.var = c.bg = korv::Array1<float>(n, 0.0f);
+    c.code = korv::Array1<int>(n, 0);
+  }
+  Profile_Cycle.Normal_Equations = true;
+  Profile_Cycle.Jacobian = nullptr;
+}
+
+void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equations,
+                             std::vector<Pattern_Chi2_Sum>& sums) {
+  const int npatt = Job.Patterns.size();
+  sums.assign(static_cast<size_t>(std::max(npatt, 0)), Pattern_Chi2_Sum{});
+  Cycle_Backgrounds(Job, Run_Arrays);
+  Show_Message("Calculation of Yi for all points + Normal Matrix & Vector...");
+  Profile_Cycle.Normal_Equations = normal_equations;
+  for (int t = 1; t <= npatt; ++t) {
+    Pattern_Chi2_Sum& s = sums[static_cast<size_t>(t - 1)];
+    if (!powder_pattern_in_use(t)) {
+      s.in_use = false;
+      continue;
+    }
+    Refine_Pattern_Type& pat = Job.Patterns(t);
+    Show_Message_Int(" Calculation for pattern:", t, 0.0f, 1);
+    int g = 0, l = 0;
+    if (order) {
+      // positions and widths first: the ranges are built from them
+      reflections_of(t, g, l);
+      Order_Contributing_Reflections(t, pat.NPTS);
+    }
+    points_of(t, g, l);
+    if (g == -1)
+      Show_Message_Int(" W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", t, 0.0f, 1);
+    if (l == -1)
+      Show_Message_Int(" W A R N I N G: negative LORENTZIAN FWHM somewhere in pattern:", t, 0.0f, 1);
+    if (g == -1 || l == -1) Show_Message(" The program continue ... but check FWHM parameters next run!");
+    s.in_use = true;
+    s.S = Profile_Cycle.Chi2_Sum;
+    s.N = Profile_Cycle.Points_With_Reflections;
+    s.W = npatt == 1 ? 1.0f : pat.W_PAT;
+    accumulate_statistics(t, cycle, status);
+  }
+  Profile_Cycle.Normal_Equations = true;
+}
+
+LSQ_Options Refinement_LSQ_Options() {
+  LSQ_Options o;
+  o.NCY = Job.Options.NCY;
+  o.Eps = Job.Options.Eps;
+  o.Dum = Job.Options.Dum;
+  // A profile-matching phase with a fixed scale leaves the intensities free:
+  // the cycles converge on the chi-square.
+  for (int ph = 1; ph <= Job.Options.Nph; ++ph) {
+    if (std::abs(Job.Phases(ph).Jbt) != 2) continue;
+    for (int p = 1; p <= Job.Patterns.size(); ++p)
+      if (Job.Patterns(p).Phase(ph).Params.Numbers(Slot_Scale) == 0) o.Shift_Convergence = false;
+  }
+  const Refine_Pattern_Type& first = Job.Patterns(1);
+  o.Calculation_Only = std::abs(first.Job) > 1 && first.Job != 4;
+  return o;
+}
+
+LSQ_Hooks Refinement_LSQ_Hooks() {
+  LSQ_Hooks h;
+  h.build = [](int cycle, std::vector<Pattern_Chi2_Sum>& sums) {
+    const bool order = cycle == 1 || Job.Options.Ias == 1;
+    Compute_Powder_Patterns(cycle, 0, order, true, sums);
+  };
+  h.sums = [](int cycle, int status, std::vector<Pattern_Chi2_Sum>& sums) {
+    Compute_Powder_Patterns(cycle, status, Job.Options.Ias == 1, false, sums);
+  };
+  h.restraints = [](float chi2) {
+    Apply_Distance_Angle_Restraints(chi2);
+    if (Job.Options.NLI > 0) Apply_Linear_Restraints(chi2);
+  };
+  h.apply_shifts = [](int cycle, int status) {
+    Refinement_Last_Cycle = cycle;
+    Apply_Shifts_And_List_Results(cycle, status);
+  };
+  return h;
+}
+
+void Refinement_LSQ_Cycles(int& no_final_output, int ncy) {
+  Prepare_Refinement_Cycles();
+  LSQ_Options o = Refinement_LSQ_Options();
+  o.NCY = ncy;
+  LSQ_State& st = Refinement_LSQ_State;
+  st = LSQ_State{};
+  Refinement_Last_Cycle = 0;
+  int abnormal = 0;
+  Refinement_LSQ_End = LSQ_Cycles(abnormal, o, Refinement_LSQ_Hooks(), st);
+  if (abnormal != 0) no_final_output = 1;
+  if (Refinement_LSQ_End == LSQ_End::Cycle_Limit || Refinement_LSQ_End == LSQ_End::User_Termination) {
+    // the last shifts moved the model after its pattern was computed: the
+    // final output gets the pattern of the values it writes
+    std::vector<Pattern_Chi2_Sum> sums;
+    Compute_Powder_Patterns(0, 0, Job.Options.Ias == 1, false, sums);
+    float chi2 = 0, chi2_sum = 0;
+    int bad = 0;
+    if (Cycle_Chi2(sums, Run_Arrays.Param.N_Refined, chi2, chi2_sum, bad)) {
+      st.Chi2_Cycle = chi2;
+      st.Chi2_Sum = chi2_sum;
+    }
+  }
+  Final_Run_Values.First_Chi2 = st.Chi2_First < 1.0e37f ? st.Chi2_First : 0.0f;
+  Final_Run_Values.Final_Chi2 = st.Chi2_Cycle;
+  Final_Run_Values.NP = Run_Arrays.Param.N_Refined;
+  // recorded in the rewritten control file, the reference of the next run
+  Pcr_State.Current_Global_Chi2 = st.Chi2_Cycle;
+}
+
+}  // namespace refine

@@ -1,0 +1,53 @@
+// The least-squares cycles of a refinement run on the powder profile engine:
+// every cycle recomputes the backgrounds, computes each powder pattern in use
+// reflection by reflection and point by point (adding every point to the
+// normal equations), keeps the agreement sums of the pattern, and lets the
+// results step move and list the refined values.
+#pragma once
+
+#include <vector>
+
+#include "refine_lsq_cycles.h"
+
+namespace refine {
+
+// The state of the last cycles of the run (for the driver and the tests).
+extern LSQ_State Refinement_LSQ_State;
+extern LSQ_End Refinement_LSQ_End;
+// The cycle of the last results listing (the converged cycle after
+// convergence; Current_Cycle is then NCY).
+extern int Refinement_Last_Cycle;
+
+// Before the first cycle: the crystal kernel's operators of every phase, the
+// background flags (refinable when a background slot has a parameter) and the weights of the patterns in the normal equations,
+// the work columns of the agreement sums.
+void Prepare_Refinement_Cycles();
+
+// One pass over the powder patterns in use: backgrounds, reflections,
+// contributing ranges (when order is set), points.  With normal_equations
+// the points are added into RJAC and VX.  sums receives one entry per
+// pattern (S, the points with reflections, W_PAT); the agreement indices of
+// each pattern are accumulated for the results step (cycle, status as the
+// results step gets them).
+void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equations,
+                             std::vector<Pattern_Chi2_Sum>& sums);
+
+// Cycle options from the job: NCY, Eps, Dum, the chi-square convergence of a
+// profile-matching phase with a fixed scale.
+LSQ_Options Refinement_LSQ_Options();
+
+// The hooks of the cycles: build and sums as above, the distance, angle and
+// moment restraints and then the linear restraints (NLI > 0) with the
+// cycle's chi-square, and the results step; no plot refresh or stop-file
+// poll (the console program has neither).
+LSQ_Hooks Refinement_LSQ_Hooks();
+
+// The run driver's cycle stage: the cycles with the hooks above, the pattern
+// recomputed at the final values when the last cycle moved them, and
+// Final_Run_Values (chi-square of the first and last cycle, refined
+// parameters) for the final output, and the last chi-square as the control
+// file's recorded one (Pcr_State.Current_Global_Chi2).  no_final_output becomes 1 on an
+// abnormal end.
+void Refinement_LSQ_Cycles(int& no_final_output, int ncy);
+
+}  // namespace refine

@@ -1,0 +1,237 @@
+// The cycle stage on the profile engine: a LaMnO3 neutron pattern computed
+// by the engine from the published model on the measured grid, the model
+// perturbed in scale, zero, a, x(La) and B(La), and refined back.
+#include "refine_run_cycles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "korv_io_units.h"
+#include "korv_string_utilities.h"
+#include "korv_test_files.h"
+#include "refine_control_file.h"
+#include "refine_control_file_model_routines.h"
+#include "refine_file_codes.h"
+#include "refine_final_output.h"
+#include "refine_lsq_profile_results.h"
+#include "refine_lsq_restraints.h"
+#include "refine_lsq_shifts.h"
+#include "refine_lsq_statistics.h"
+#include "refine_profile_background.h"
+#include "refine_profile_points.h"
+#include "refine_profile_reflections.h"
+#include "refine_run_arrays.h"
+#include "refine_run_setup.h"
+#include "refine_run_stages.h"
+#include "refine_shell_state.h"
+
+using namespace refine;
+namespace io = korv::io;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string fixture(const std::string& name) { return std::string(KORV_TEST_DATA_DIR) + "/" + name; }
+
+// The refined values of the job: scale 2, zero 1, metric A 3 (a), x(La) 4,
+// B(La) 5, as the codes of cycles_lamno3.pcr number them.
+struct Model {
+  float scale, zero, a, x_la, b_la;
+};
+Model current() {
+  const Refine_Pattern_Type& p = Job.Patterns(1);
+  return {p.Phase(1).Params.Values(Slot_Scale), p.Pattern_Values(Pattern_Slot_Zero),
+          1.0f / std::sqrt(p.Phase(1).Params.Values(Slot_Cell_A)), Job.Atoms(1).Values(1), Job.Atoms(1).Values(4)};
+}
+void set(const Model& m) {
+  Refine_Pattern_Type& p = Job.Patterns(1);
+  p.Phase(1).Params.Values(Slot_Scale) = m.scale;
+  p.Pattern_Values(Pattern_Slot_Zero) = m.zero;
+  p.Phase(1).Params.Values(Slot_Cell_A) = 1.0f / (m.a * m.a);
+  p.Phase(1).Cell_Par(1) = m.a;
+  Job.Atoms(1).Values(1) = m.x_la;
+  Job.Atoms(1).Values(4) = m.b_la;
+}
+
+class RefinementCycles : public ::testing::Test {
+ protected:
+  fs::path home_;
+
+  void SetUp() override {
+    home_ = fs::current_path();
+    const auto dir = home_ / (std::string("cycles_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::current_path(dir);
+    korv::set_text(Control_File_Code, "job");
+    Message_Unit = 6;
+    Message_Sink = [](std::string_view) {};
+    Control_File_Hooks = Default_Pcr_Hooks();
+    Install_Model_Routines();
+    (void)Refinement_Run_Stages();  // the engine's structure factor and background
+    Sequential_Mode = 0;
+    Multi_Pattern_Job = false;
+    Temperature_File_Flag = false;
+    Clear_Run_Error();
+    korv::test::write_file("job.dat", korv::test::read_file(fixture("LaMnO3_50k.gsas")));
+  }
+  void TearDown() override {
+    Message_Sink = nullptr;
+    Control_File_Hooks = Default_Pcr_Hooks();
+    for (int u : {1, 2, 3, 7, 8}) io::close_unit(u);
+    fs::current_path(home_);
+  }
+  void set_up_job(const std::string& pcr) {
+    korv::test::write_file("job.pcr", korv::test::read_file(fixture(pcr)));
+    Job = Job_Model_Type{};
+    Open_File_By_Code(1, 1, 1);
+    Read_Control_File();
+    io::close_unit(1);
+    ASSERT_EQ(korv::FindFMT_Error_Code, 0) << korv::FindFMT_Messages.txt(1);
+    io::open_unit_memory(7);
+    io::open_unit_memory(8);
+    Run_Setup(Refinement_Setup_Hooks());
+  }
+  // The observed pattern := the engine's pattern of the current model with
+  // its background; variances as for counts (at least 1).
+  void observe_the_model() {
+    Prepare_Refinement_Cycles();
+    std::vector<Pattern_Chi2_Sum> sums;
+    Compute_Powder_Patterns(0, 0, true, false, sums);
+    const Refine_Pattern_Type& p = Job.Patterns(1);
+    for (int j = 1; j <= p.NPTS; ++j) {
+      const float y = Run_Arrays.YC(j, 1) + Point_Background_Value(j, 1);
+      Run_Arrays.Y(j, 1) = y;
+      Run_Arrays.VAR(j, 1) = std::max(y, 1.0f);
+    }
+  }
+  static float esd(int n) { return Run_Arrays.Param.SVALX(n); }
+};
+
+TEST_F(RefinementCycles, TheStageOfTheProgramIsTheProfileCycle) {
+  const Run_Stages s = Refinement_Run_Stages();
+  ASSERT_TRUE(static_cast<bool>(s.LSQ_Cycles));
+  Stage_Stub_Calls.clear();
+  set_up_job("cycles_lamno3.pcr");
+  ASSERT_EQ(Run_Arrays.Param.N_Refined, 5);
+  observe_the_model();
+  int no_final = 0;
+  s.LSQ_Cycles(no_final, 3);
+  EXPECT_TRUE(Stage_Stub_Calls.empty()) << Stage_Stub_Calls.front();
+  EXPECT_EQ(no_final, 0);
+  // The observed pattern is the model: nothing moves, the chi-square is 0
+  // (up to single-precision rounding of the pattern) and the first cycle
+  // converges.
+  EXPECT_EQ(Refinement_LSQ_End, LSQ_End::Converged);
+  EXPECT_EQ(Refinement_LSQ_State.Current_Cycle, 3);
+  EXPECT_LT(Final_Run_Values.Final_Chi2, 1e-6f);
+  EXPECT_EQ(Final_Run_Values.NP, 5);
+  // The agreement sums know their point counts: 3296 points from 3.00 to
+  // 167.75 degrees, the ends excluded, every computed point within reach of
+  // a reflection; Rexp = 100 sqrt((N - P) / sum w y^2) with P = 5.
+  const Pattern_Fit_Statistics_Type& st = Pattern_Fit_Statistics(1);
+  EXPECT_EQ(st.N_Points, Profile_Cycle.Points_With_Range);
+  EXPECT_EQ(st.N_Bragg_Points, Profile_Cycle.Points_With_Reflections);
+  EXPECT_GT(st.N_Points, 3200);
+  EXPECT_LT(st.N_Points, 3296);
+  EXPECT_LE(st.N_Bragg_Points, st.N_Points);
+  EXPECT_NEAR(st.all_points.Rexp, 100.0 * std::sqrt((st.N_Points - 5) / st.all_points.SumwYobsSQ),
+              1e-4 * st.all_points.Rexp);
+  EXPECT_GT(st.all_points.Rexp, 0.0f);
+}
+
+TEST_F(RefinementCycles, PerturbedModelReturnsToTheGeneratingValues) {
+  set_up_job("cycles_lamno3.pcr");
+  ASSERT_EQ(Run_Arrays.Param.N_Refined, 5);
+  const Model truth = current();
+  // the published a (5.7327 A) and La x (0.0482) of the control file
+  ASSERT_NEAR(truth.a, 5.7327f, 1e-4f);
+  ASSERT_NEAR(truth.x_la, 0.0482f, 1e-6f);
+  observe_the_model();
+  const double chi2_truth = Profile_Cycle.Chi2_Sum;
+
+  struct Case {
+    const char* what;
+    Model start;
+  };
+  const Case cases[] = {
+      {"all five moved", {truth.scale * 1.08f, truth.zero + 0.03f, truth.a + 0.004f, truth.x_la + 0.004f,
+                          truth.b_la + 0.3f}},
+      {"the other way", {truth.scale * 0.93f, truth.zero - 0.02f, truth.a - 0.003f, truth.x_la - 0.003f,
+                         truth.b_la - 0.1f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    set(c.start);
+    int no_final = 0;
+    Refinement_LSQ_Cycles(no_final, 15);
+    EXPECT_EQ(no_final, 0);
+    EXPECT_EQ(Refinement_LSQ_End, LSQ_End::Converged);
+    const Model got = current();
+    korv::Vec<float, 6> sigma{}, cell{};
+    ASSERT_TRUE(Cell_From_Slots(1, sigma, cell, 1));
+    // Each returns to its generating value within its e.s.d. (the pattern
+    // is noise-free, so far closer than one e.s.d. is the rule), and the
+    // start was many e.s.d.s away.
+    const struct {
+      const char* name;
+      double got, want, start, esd;
+    } rows[] = {
+        {"scale", got.scale, truth.scale, c.start.scale, esd(2)},
+        {"zero", got.zero, truth.zero, c.start.zero, esd(1)},
+        {"a", cell(1), truth.a, c.start.a, sigma(1)},
+        {"x(La)", got.x_la, truth.x_la, c.start.x_la, esd(4)},
+        {"B(La)", got.b_la, truth.b_la, c.start.b_la, esd(5)},
+    };
+    for (const auto& r : rows) {
+      EXPECT_GT(r.esd, 0.0) << r.name;
+      EXPECT_LE(std::fabs(r.got - r.want), r.esd) << r.name << " " << r.got << " want " << r.want;
+      EXPECT_GT(std::fabs(r.start - r.want), 5.0 * r.esd) << r.name;
+    }
+    EXPECT_NEAR(got.a, truth.a, sigma(1));
+    // back at the model: the chi-square sum of the converged pass is that of
+    // the generating values (0 up to rounding)
+    EXPECT_LT(Refinement_LSQ_State.Chi2_Sum, chi2_truth + 1e-3 * Job.Patterns(1).NPTS);
+    EXPECT_NEAR(Final_Run_Values.Final_Chi2, Refinement_LSQ_State.Chi2_Cycle, 1e-6f);
+    EXPECT_EQ(Pcr_State.Current_Global_Chi2, Final_Run_Values.Final_Chi2) << "the chi2 the control file records";
+    EXPECT_GT(Final_Run_Values.First_Chi2, 100.0f * Final_Run_Values.Final_Chi2 + 1.0f);
+    // agreement indices accumulated for the results step
+    EXPECT_LT(Pattern_Fit_Statistics(1).all_points.Rwp, 0.1f);
+  }
+}
+
+// A linear restraint of the job enters the cycles: B(La) held at its
+// generating value by a restraint of sigma 0.001 leaves the refinement at
+// the model, and the restraint's calculated value is the refined B(La).
+TEST_F(RefinementCycles, LinearRestraintsEnterTheCycles) {
+  set_up_job("cycles_lamno3.pcr");
+  const Model truth = current();
+  observe_the_model();
+  Linear_Restraint_Type r;
+  r.N_Coef = 1;
+  r.Coef(1) = 1.0f;
+  r.Param(1) = 5;  // B(La)
+  r.Value = truth.b_la;
+  r.Sigma = 0.001f;
+  Job.Options.Linear_Restraints.assign(1, r);
+  Job.Options.NLI = 1;
+  Model start = truth;
+  start.b_la += 0.3f;
+  start.scale *= 1.05f;
+  set(start);
+  int no_final = 0;
+  Refinement_LSQ_Cycles(no_final, 15);
+  EXPECT_EQ(Refinement_LSQ_End, LSQ_End::Converged);
+  EXPECT_NEAR(current().b_la, truth.b_la, esd(5));
+  EXPECT_NEAR(current().scale, truth.scale, esd(2));
+  // computed at the values of the converged cycle, before its last shift,
+  // which convergence bounds by Eps (0.1) times the e.s.d.
+  EXPECT_NEAR(Job.Options.Linear_Restraints[0].Calc, current().b_la, 0.1f * esd(5));
+  EXPECT_NE(Job.Options.Linear_Restraints[0].Calc, 0.0f);
+}
+
+}  // namespace
