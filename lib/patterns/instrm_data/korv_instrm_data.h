@@ -1,7 +1,8 @@
 // korv_instrm_data: numor files of the instrument data base (records, file
-// blocks).
+// blocks, numor readers).
 #pragma once
 
 #include "korv_instrm_data_blocks.h"
 #include "korv_instrm_data_numors.h"
+#include "korv_instrm_data_powder.h"
 #include "korv_instrm_data_records.h"
