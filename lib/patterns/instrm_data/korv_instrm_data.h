@@ -5,4 +5,6 @@
 #include "korv_instrm_data_blocks.h"
 #include "korv_instrm_data_numors.h"
 #include "korv_instrm_data_powder.h"
+#include "korv_instrm_data_px9.h"
 #include "korv_instrm_data_records.h"
+#include "korv_instrm_data_sxtal.h"
