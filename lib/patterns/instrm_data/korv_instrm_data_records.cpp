@@ -25,4 +25,8 @@ int N_Block_Ints = 0;
 
 bool Numor_Header_Only = false;
 
+Diffractometer_Type Current_Instrm;
+bool Current_Instrm_Set = false;
+Orientation_Type Current_Orientation;
+
 }  // namespace korv

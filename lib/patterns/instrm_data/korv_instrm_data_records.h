@@ -81,6 +81,53 @@ struct SXTAL_Numor_Type {
   Array2<float> counts;
 };
 
+// A diffractometer: names and units, geometry, wavelength range, area
+// detector, setting vectors, angular and displacement motors (as many
+// slots as number_ang and number_disp) and the efficiency of every pixel,
+// det_alphas(horizontal pixel, vertical pixel), empty when absent.
+struct Diffractometer_Type {
+  std::string info = std::string(80, ' ');
+  std::string name = std::string(12, ' ');
+  std::string geom = std::string(15, ' ');
+  std::string bl_frame = std::string(6, ' ');
+  std::string dist_units = std::string(4, ' ');
+  std::string angl_units = std::string(4, ' ');
+  std::string det_type = std::string(30, ' ');
+  float dist_sdetr = 0.0f;
+  float lambda_min = 0.0f, lambda_max = 0.0f;
+  float vert_size = 0.0f, horiz_size = 0.0f;
+  float anode_gap = 0.0f, cathode_gap = 0.0f;
+  int vert_pxel = 0, horiz_pxel = 0;
+  int geom_code = 0;
+  int ipsd = 0;
+  Vec3f e1{}, e2{}, e3{};
+  int number_ang = 0;
+  Array1<std::string> ang_names;  // 12 characters each
+  Array2<float> ang_limits;       // (motor, 1) minimum, (motor, 2) maximum
+  Array1<float> ang_offsets;
+  int number_disp = 0;
+  Array1<std::string> disp_names;
+  Array2<float> disp_limits;
+  Array1<float> disp_offsets;
+  Vec3f det_offset{};
+  Array2<float> det_alphas;
+};
+
+extern Diffractometer_Type Current_Instrm;
+extern bool Current_Instrm_Set;
+
+// The orientation of the crystal: ub = setting x the given UB matrix, its
+// inverse, the setting matrix and the wavelength stored with them.
+struct Orientation_Type {
+  bool ub_set = false;
+  float wavelength = 0.0f;
+  Mat3f ub{};
+  Mat3f ub_inverse{};
+  Mat3f setting{};
+};
+
+extern Orientation_Type Current_Orientation;
+
 // Error pair of the module (message of 150 characters, blank-padded).
 extern bool InstrmData_Error_Flag;
 extern std::string InstrmData_Error_Message;
