@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "korv_io_format.h"
+#include "korv_io_units.h"
 #include "korv_string_utilities_basics.h"
 #include "korv_text.h"
 
@@ -386,6 +387,146 @@ void Update_Current_Instrm_UB(std::string_view filename, const Mat3f& ub, float 
     std::filesystem::remove(temp, ec);
     set_instrmdata_error("Error updating the file: " + name);
   }
+}
+
+namespace {
+
+// The UB matrix as it was given: setting^-1 x the stored product.
+Mat3f given_ub() {
+  const Mat3f& s = Current_Orientation.setting;
+  double c[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      int i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+      c[i][j] = static_cast<double>(s(i1 + 1, j1 + 1)) * s(i2 + 1, j2 + 1) -
+                static_cast<double>(s(i1 + 1, j2 + 1)) * s(i2 + 1, j1 + 1);
+    }
+  double det = s(1, 1) * c[0][0] + s(1, 2) * c[0][1] + s(1, 3) * c[0][2];
+  if (std::fabs(det) < 1.0e-12) return Current_Orientation.ub;
+  Mat3f g{};
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) {
+      double v = 0.0;
+      for (int k = 1; k <= 3; ++k) v += c[k - 1][i - 1] / det * Current_Orientation.ub(k, j);
+      g(i, j) = static_cast<float>(v);
+    }
+  return g;
+}
+
+std::string f(std::string_view format, float v) { return io::fmt(format, v); }
+std::string i_(std::string_view format, int v) { return io::fmt(format, v); }
+
+}  // namespace
+
+void Write_Current_Instrm(std::optional<int> unit_opt, std::optional<bool> keywords) {
+  const int unit = unit_opt.value_or(6);
+  const Diffractometer_Type& d = Current_Instrm;
+  const Orientation_Type& o = Current_Orientation;
+  const bool laue = text_index(d.geom, "Laue") > 0;
+  auto out = [&](const std::string& line) { io::write_line(unit, line); };
+  auto motors = [&](const Array1<std::string>& names, const Array2<float>& limits, const Array1<float>& offsets, int n,
+                    std::string_view lead, std::string_view fmt_limits, std::string_view fmt_offset) {
+    for (int k = 1; k <= std::min({n, names.size(), limits.rows(), offsets.size()}); ++k)
+      out(std::string(lead) + names(k) + io::fmt(fmt_limits, limits(k, 1), limits(k, 2)) + f(fmt_offset, offsets(k)));
+  };
+  if (keywords.has_value()) {
+    out("INFO " + d.info);
+    out("NAME " + d.name);
+    out("GEOM " + i_("(i3)", d.geom_code) + "  " + d.geom);
+    out("BLFR " + d.bl_frame);
+    out("DIST_UNITS " + d.dist_units);
+    out("ANGL_UNITS " + d.angl_units);
+    out("DET_TYPE " + std::string(trimmed(d.det_type)) + " ipsd " + i_("(i3)", d.ipsd));
+    out("DIST_DET " + f("(f8.3)", d.dist_sdetr));
+    if (laue) {
+      out("LAMBDA_MIN: " + f("(f8.3)", d.lambda_min));
+      out("LAMBDA_MAX: " + f("(f8.3)", d.lambda_max));
+    }
+    out("DIM_XY " + io::fmt("(2f8.3,2i5)", d.horiz_size, d.vert_size, d.horiz_pxel, d.vert_pxel));
+    out("GAPS_DET " + io::fmt("(2f8.4)", d.anode_gap, d.cathode_gap));
+    out("WAVE " + f("(f8.5)", o.wavelength));
+    if (!laue) {
+      out("UBMAT");
+      Mat3f g = given_ub();
+      for (int i = 1; i <= 3; ++i) out(io::fmt("(3f14.9)", g(i, 1), g(i, 2), g(i, 3)));
+    }
+    out("SETTING " + io::fmt("(9f6.1)", d.e1(1), d.e1(2), d.e1(3), d.e2(1), d.e2(2), d.e2(3), d.e3(1), d.e3(2), d.e3(3)));
+    out("NUM_ANG  " + i_("(i4)", d.number_ang));
+    out("NUM_DISP " + i_("(i4)", d.number_disp));
+    if (d.number_ang > 0) {
+      out("ANG_LIMITS");
+      motors(d.ang_names, d.ang_limits, d.ang_offsets, d.number_ang, "      ", "(2f8.2)", "(f10.4)");
+    }
+    if (d.number_disp > 0) {
+      out("DISP_LIMITS");
+      motors(d.disp_names, d.disp_limits, d.disp_offsets, d.number_disp, "      ", "(2f8.2)", "(f10.4)");
+    }
+    out("DET_OFF " + io::fmt("(3f10.4)", d.det_offset(1), d.det_offset(2), d.det_offset(3)));
+    // The efficiency rows are what the reader takes back: square detectors.
+    if (!laue && d.horiz_pxel == d.vert_pxel && d.vert_pxel >= 1 && d.vert_pxel <= 512 &&
+        d.det_alphas.rows() == d.horiz_pxel && d.det_alphas.cols() == d.vert_pxel) {
+      out("DET_ALPHAS");
+      std::string row;
+      for (int i = 1; i <= d.vert_pxel; ++i) {
+        row.clear();
+        for (int j = 1; j <= d.horiz_pxel; ++j) row += f("(f8.4)", d.det_alphas(i, j));
+        out(row);
+      }
+    }
+    return;
+  }
+  const std::string hyphens = " " + std::string(75, '-');
+  const std::string units = " " + d.dist_units;
+  out(hyphens);
+  out(" ---   INFORMATION ABOUT THE CURRENT INSTRUMENT AND ORIENTATION MATRIX   ---");
+  out(hyphens);
+  out(" ");
+  out("        INFO: " + d.info);
+  out("        NAME: " + d.name);
+  out("        GEOM: " + d.geom);
+  out("    BL_FRAME: " + d.bl_frame);
+  out("  DIST_UNITS: " + d.dist_units);
+  out("  ANGL_UNITS: " + d.angl_units);
+  out("    DET_TYPE: " + d.det_type);
+  out("  DIST_SDETR: " + f("(f8.3)", d.dist_sdetr) + units);
+  if (laue) {
+    out("  LAMBDA_MIN: " + f("(f8.3)", d.lambda_min) + " Angstroms");
+    out("  LAMBDA_MAX: " + f("(f8.3)", d.lambda_max) + " Angstroms");
+  }
+  out("  HORIZ_SIZE: " + f("(f8.3)", d.horiz_size) + units);
+  out("   VERT_SIZE: " + f("(f8.3)", d.vert_size) + units);
+  out("   ANODE_GAP: " + f("(f8.3)", d.anode_gap) + units);
+  out(" CATHODE_GAP: " + f("(f8.3)", d.cathode_gap) + units);
+  out("  HORIZ_PXEL: " + i_("(i5)", d.horiz_pxel));
+  out("   VERT_PXEL: " + i_("(i5)", d.vert_pxel));
+  auto report_motors = [&](const Array1<std::string>& names, const Array2<float>& limits, const Array1<float>& offsets,
+                           int n) {
+    for (int k = 1; k <= std::min({n, names.size(), limits.rows(), offsets.size()}); ++k)
+      out("         " + names(k) + io::fmt("(3f9.3)", limits(k, 1), limits(k, 2), offsets(k)));
+  };
+  if (d.number_ang > 0) {
+    out("  NUMBER_ANG: " + i_("(i5)", d.number_ang));
+    out("  Names of Angular Motors, Limits (Min-Max) and Offsets:   ");
+    report_motors(d.ang_names, d.ang_limits, d.ang_offsets, d.number_ang);
+  }
+  if (d.number_disp > 0) {
+    out("  NUMBER_DISP: " + i_("(i5)", d.number_disp));
+    out("  Names of Displacement Motors, Limits (Min-Max) and Offsets:   ");
+    report_motors(d.disp_names, d.disp_limits, d.disp_offsets, d.number_disp);
+  }
+  out("  DET_OFFSET: " + io::fmt("(3f8.2)", d.det_offset(1), d.det_offset(2), d.det_offset(3)));
+  out("   e1_COMPNT: " + io::fmt("(3f8.3)", d.e1(1), d.e1(2), d.e1(3)));
+  out("   e2_COMPNT: " + io::fmt("(3f8.3)", d.e2(1), d.e2(2), d.e2(3)));
+  out("   e3_COMPNT: " + io::fmt("(3f8.3)", d.e3(1), d.e3(2), d.e3(3)));
+  out(" ");
+  out("       ORIENTATION MATRIX  UB                       INVERSE OF UB-MATRIX");
+  out(hyphens);
+  out(" ");
+  for (int i = 1; i <= 3; ++i)
+    out("  " + io::fmt("(3f11.6)", o.ub(i, 1), o.ub(i, 2), o.ub(i, 3)) + "        " +
+        io::fmt("(3f11.5)", o.ub_inverse(i, 1), o.ub_inverse(i, 2), o.ub_inverse(i, 3)));
+  out(" ");
+  if (!laue) out("  WAVELENGTH:" + f("(f8.4)", o.wavelength) + " angstroms");
 }
 
 }  // namespace korv

@@ -43,4 +43,11 @@ void Set_Current_Instrm_UB_Plain(float wavelength, const Mat3f& ub);
 // wavelength with the current instrument's setting.
 void Update_Current_Instrm_UB(std::string_view filename, const Mat3f& ub, float wavelength);
 
+// Writes the current instrument and orientation to unit (6 when absent):
+// with keywords given, as an instrument definition file that
+// Read_Current_Instrm reads back (the UB matrix as given, before the
+// setting; efficiencies of square detectors up to 512 pixels), else as a
+// report.
+void Write_Current_Instrm(std::optional<int> unit = std::nullopt, std::optional<bool> keywords = std::nullopt);
+
 }  // namespace korv
