@@ -25,6 +25,7 @@ set(KORV_LAYERS
   lib/patterns/diffraction_patterns
   lib/patterns/optimization_lsq
   lib/patterns/maps
+  lib/patterns/instrm_data
   lib/patterns/sxtal_geometry
   lib/structure_factors
   refine/shell

@@ -1,5 +1,6 @@
 #include "korv_os.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -154,7 +155,11 @@ bool delete_file(std::string_view path) {
   return fs::remove(as_path(path), ec) && !ec;
 }
 
-ProcessResult start_process(const std::vector<std::string>& args, int flags, const std::function<void()>& serve) {
+namespace {
+
+// Starts args with the given file actions (null for none); waits as told.
+ProcessResult spawn(const std::vector<std::string>& args, const posix_spawn_file_actions_t* actions, int flags,
+                    const std::function<void()>& serve) {
   ProcessResult r;
   if (args.empty() || args[0].empty()) {
     r.error = "no program to start";
@@ -167,7 +172,7 @@ ProcessResult start_process(const std::vector<std::string>& args, int flags, con
   pid_t pid = 0;
   // posix_spawnp reports a program that cannot be run (missing, not
   // executable) as its own error.
-  int e = ::posix_spawnp(&pid, args[0].c_str(), nullptr, nullptr, argv.data(), environ);
+  int e = ::posix_spawnp(&pid, args[0].c_str(), actions, nullptr, argv.data(), environ);
   if (e != 0) {
     r.error = args[0] + ": " + std::strerror(e);
     return r;
@@ -189,6 +194,32 @@ ProcessResult start_process(const std::vector<std::string>& args, int flags, con
     }
   }
   r.exit_code = status_code(status);
+  return r;
+}
+
+}  // namespace
+
+ProcessResult start_process(const std::vector<std::string>& args, int flags, const std::function<void()>& serve) {
+  return spawn(args, nullptr, flags, serve);
+}
+
+ProcessResult start_process_to_file(const std::vector<std::string>& args, std::string_view output_file, int flags,
+                                    const std::function<void()>& serve) {
+  ProcessResult r;
+  // The file is created here, so that a path that cannot be written is
+  // reported before anything runs.
+  std::string path(output_file);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    r.error = path + ": " + std::strerror(errno);
+    return r;
+  }
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_adddup2(&actions, fd, STDOUT_FILENO);
+  r = spawn(args, &actions, flags, serve);
+  ::posix_spawn_file_actions_destroy(&actions);
+  ::close(fd);
   return r;
 }
 

@@ -74,6 +74,12 @@ struct ProcessResult {
 ProcessResult start_process(const std::vector<std::string>& args, int flags = 0,
                             const std::function<void()>& serve = {});
 
+// As start_process, with the standard output of the program written to
+// output_file, created afresh (an existing file is replaced).  A file that
+// cannot be created is a failed start.
+ProcessResult start_process_to_file(const std::vector<std::string>& args, std::string_view output_file, int flags = 0,
+                                    const std::function<void()>& serve = {});
+
 // A command line split into arguments at blanks; double quotes group
 // blanks into an argument and are removed.
 std::vector<std::string> split_command_line(std::string_view line);

@@ -143,5 +143,21 @@ TEST(OsProcess, WaitServesMeanwhileAndNoWaitReturnsAtOnce) {
   EXPECT_EQ(code, 7);
 }
 
+TEST(OsProcess, StandardOutputToAFile) {
+  const std::string out = "OsProcess_stdout.bin";
+  korv::test::write_file(out, "old contents that must go away");
+  // Bytes of every value, a NUL among them, arrive unchanged; stderr does not.
+  ProcessResult r = start_process_to_file({"sh", "-c", "printf 'a\\000b\\377\\n'; echo noise >&2; exit 3"}, out,
+                                          process_wait);
+  ASSERT_TRUE(r.started) << r.error;
+  EXPECT_EQ(r.exit_code, 3);
+  EXPECT_EQ(read_file(out), std::string("a\0b\377\n", 5));
+  ProcessResult bad = start_process_to_file({"sh", "-c", "echo x"}, "OsProcess_no_dir/out.txt", process_wait);
+  EXPECT_FALSE(bad.started);
+  EXPECT_NE(bad.error.find("OsProcess_no_dir/out.txt"), std::string::npos);
+  ProcessResult missing = start_process_to_file({"korv_no_such_program_xyz"}, out, process_wait);
+  EXPECT_FALSE(missing.started);
+}
+
 }  // namespace
 }  // namespace korv::os

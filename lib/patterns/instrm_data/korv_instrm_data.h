@@ -1,0 +1,13 @@
+// korv_instrm_data: numor files of the instrument data base (records, file
+// blocks, numor readers).
+#pragma once
+
+#include "korv_instrm_data_blocks.h"
+#include "korv_instrm_data_entry.h"
+#include "korv_instrm_data_instrument.h"
+#include "korv_instrm_data_location.h"
+#include "korv_instrm_data_numors.h"
+#include "korv_instrm_data_powder.h"
+#include "korv_instrm_data_px9.h"
+#include "korv_instrm_data_records.h"
+#include "korv_instrm_data_sxtal.h"

@@ -1,0 +1,88 @@
+#include "korv_instrm_data_internal.h"
+
+#include <fstream>
+
+#include "korv_instrm_data_blocks.h"
+#include "korv_io_format.h"
+#include "korv_text.h"
+
+namespace korv::instrm_detail {
+
+bool load_numor_lines(std::string_view path, std::string_view what, Array1<std::string>& lines) {
+  lines = Array1<std::string>();
+  std::string name(trimmed(path));
+  std::ifstream in(name, std::ios::binary);
+  std::vector<std::string> all;
+  std::string line;
+  while (in && std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (len_trim(line) > Numor_Line_Length) {
+      set_instrmdata_error(" Line " + std::to_string(all.size() + 1) + " of " + name + " is longer than 80 characters");
+      return false;
+    }
+    all.push_back(fixed_text(line, Numor_Line_Length));
+  }
+  if (all.empty()) {
+    set_instrmdata_error(std::string(what) + name);
+    return false;
+  }
+  lines = Array1<std::string>(static_cast<int>(all.size()));
+  for (int i = 1; i <= lines.size(); ++i) lines(i) = std::move(all[static_cast<size_t>(i - 1)]);
+  return true;
+}
+
+int block_first(int kind, int ordinal) {
+  if (Block_Index.empty() || ordinal < 1 || ordinal > Block_Index.extent(2)) return 0;
+  return Block_Index(kind, ordinal, 1);
+}
+
+int block_last(int kind, int ordinal) {
+  if (Block_Index.empty() || ordinal < 1 || ordinal > Block_Index.extent(2)) return 0;
+  return Block_Index(kind, ordinal, 2);
+}
+
+bool read_values_block(const Array1<std::string>& lines, int kind, int ordinal) {
+  int first = block_first(kind, ordinal);
+  if (first == 0) {
+    InstrmData_Error_Flag = false;
+    if (kind == Block_F) {
+      Block_Reals = Array1<float>();
+      N_Block_Reals = 0;
+    } else {
+      Block_Ints = Array1<int>();
+      N_Block_Ints = 0;
+    }
+    return true;
+  }
+  int last = block_last(kind, ordinal);
+  if (kind == Block_F) Read_Block_F(lines, first, last);
+  if (kind == Block_I) Read_Block_I(lines, first, last);
+  if (kind == Block_J) Read_Block_J(lines, first, last);
+  return !InstrmData_Error_Flag;
+}
+
+bool read_text_block(const Array1<std::string>& lines, int ordinal, int& nchars, std::string& text80) {
+  nchars = 0;
+  text80 = std::string(Numor_Line_Length, ' ');
+  int first = block_first(Block_A, ordinal);
+  if (first == 0) return true;
+  Read_Block_A(lines, first, block_last(Block_A, ordinal), nchars, text80);
+  return !InstrmData_Error_Flag;
+}
+
+bool read_run_number(const Array1<std::string>& lines, int& numor) {
+  numor = 0;
+  int first = block_first(Block_R, 1);
+  if (first == 0) return true;
+  int v3 = 0;
+  Read_Block_R(lines, first, block_last(Block_R, 1), numor, v3);
+  return !InstrmData_Error_Flag;
+}
+
+std::string run_text(int numor) { return io::fmt("(i6.6)", numor); }
+
+std::string header_from_a1(std::string_view a1) {
+  return std::string(slice(a1, 5, 14)) + "   " + std::string(slice(a1, 15, 32));
+}
+
+}  // namespace korv::instrm_detail

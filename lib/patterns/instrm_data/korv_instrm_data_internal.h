@@ -1,0 +1,50 @@
+// Helpers shared by the numor readers of korv_instrm_data: the numor file as
+// lines, blocks read by kind and ordinal, header values by position.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "korv_arrays.h"
+#include "korv_instrm_data_records.h"
+
+namespace korv::instrm_detail {
+
+// Width of the lines of a numor file.
+inline constexpr int Numor_Line_Length = 80;
+
+// lines = the lines of the file, each cut or padded to 80 characters.  A
+// missing or empty file gives no lines and "what" + the trimmed path as the
+// error; a line with text past column 80 is an error naming it.  Returns
+// false on either.
+bool load_numor_lines(std::string_view path, std::string_view what, Array1<std::string>& lines);
+
+// First and last line of the ordinal-th block of a kind in Block_Index, 0
+// when the file has no such block.
+int block_first(int kind, int ordinal);
+int block_last(int kind, int ordinal);
+
+// Reads the ordinal-th F, I or J block into the block buffers.  A block the
+// file does not hold reads as empty without error (the reader's own count
+// checks then speak); a block that is there but cannot be read leaves the
+// block reader's error set and returns false.
+bool read_values_block(const Array1<std::string>& lines, int kind, int ordinal);
+
+// The ordinal-th A block: nchars and its first 80 characters.  Same rules.
+bool read_text_block(const Array1<std::string>& lines, int ordinal, int& nchars, std::string& text80);
+
+// Field 1 of the count line of R1 (0 when there is none).  Same rules.
+bool read_run_number(const Array1<std::string>& lines, int& numor);
+
+// Header values by 1-based position; past the block's end they read 0.
+inline float real_at(int k) { return k >= 1 && k <= N_Block_Reals ? Block_Reals(k) : 0.0f; }
+inline int int_at(int k) { return k >= 1 && k <= N_Block_Ints ? Block_Ints(k) : 0; }
+
+// The run number as six digits with leading zeros.
+std::string run_text(int numor);
+
+// The header text of a run from its A1 text: columns 5-14, three blanks,
+// columns 15-32.
+std::string header_from_a1(std::string_view a1);
+
+}  // namespace korv::instrm_detail
