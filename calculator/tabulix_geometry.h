@@ -1,0 +1,20 @@
+// tabulix: the geometry menu, the current cell and the zone axis of two planes.
+#pragma once
+
+#include "korv_crystal_metrics.h"
+
+namespace tabulix {
+
+// The cell every geometry option works on; Cell_Given once it holds one.
+extern korv::Cell_Type Current_Cell;
+extern bool Cell_Given;
+
+void Geometry_Menu();
+
+// Option [1]: enter the cell or show the current one.
+void Cell_Menu();
+
+// Option [2]: the zone axis [uvw] = h1 x h2 of two planes.
+void Zone_Axis_Two_Planes();
+
+}  // namespace tabulix
