@@ -81,3 +81,38 @@ bool Read_Ints(std::string_view text, int n, std::vector<int>& values) {
 }
 
 }  // namespace tabulix
+
+namespace tabulix {
+
+bool Read_Free(std::string_view prompt, std::string_view kinds, std::vector<double>& values) {
+  values.clear();
+  Prompt(prompt);
+  std::string line;
+  while (values.size() < kinds.size()) {
+    io::flush_unit(io::stdout_unit);
+    if (io::read_line(io::stdin_unit, line) != io::io_ok) return false;
+    std::vector<double> got = values;
+    bool bad = false;
+    for (const std::string& item : items_of(line)) {
+      if (got.size() == kinds.size()) break;
+      double v = 0.0;
+      int iv = 0;
+      const bool integer = kinds[got.size()] == 'i';
+      const int st = integer ? io::read_list_int(item, iv) : io::read_list_real(item, v);
+      if (st != io::io_ok) {
+        bad = true;
+        break;
+      }
+      got.push_back(integer ? double(iv) : v);
+    }
+    if (bad) {
+      values.clear();
+      Prompt(prompt);
+      continue;
+    }
+    values = got;
+  }
+  return true;
+}
+
+}  // namespace tabulix

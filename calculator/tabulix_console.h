@@ -45,3 +45,13 @@ bool Read_Reals(std::string_view text, int n, std::vector<double>& values);
 bool Read_Ints(std::string_view text, int n, std::vector<int>& values);
 
 }  // namespace tabulix
+
+namespace tabulix {
+
+// Free-format read from unit 5 after prompt: values are taken from as many
+// lines as needed (an empty line does not end the read), kinds[i] 'i' for
+// an integer, 'r' for a real.  A value that does not read discards the
+// line's values and asks again.  False at end of input.
+bool Read_Free(std::string_view prompt, std::string_view kinds, std::vector<double>& values);
+
+}  // namespace tabulix

@@ -9,6 +9,7 @@
 #include "tabulix_chemistry.h"
 #include "tabulix_console.h"
 #include "tabulix_geometry.h"
+#include "tabulix_reflections.h"
 #include "tabulix_spacegroups.h"
 
 namespace tabulix {
@@ -44,6 +45,8 @@ void Principal_Menu() {
     if (korv::text_equal(ans, "") || Is_Option(ans, "0")) return;
     if (Is_Option(ans, "1")) {
       Space_Group_Menu();
+    } else if (Is_Option(ans, "2")) {
+      Reflections_Menu();
     } else if (Is_Option(ans, "4")) {
       Chemistry_Menu();
     } else if (Is_Option(ans, "5")) {
