@@ -6,6 +6,7 @@
 #include "korv_messages.h"
 #include "korv_system_utilities.h"
 #include "korv_text.h"
+#include "tabulix_atomistics.h"
 #include "tabulix_chemistry.h"
 #include "tabulix_console.h"
 #include "tabulix_geometry.h"
@@ -47,6 +48,8 @@ void Principal_Menu() {
       Space_Group_Menu();
     } else if (Is_Option(ans, "2")) {
       Reflections_Menu();
+    } else if (Is_Option(ans, "3")) {
+      Atomistics_Menu();
     } else if (Is_Option(ans, "4")) {
       Chemistry_Menu();
     } else if (Is_Option(ans, "5")) {
