@@ -52,6 +52,16 @@ void Geometry_Menu() {
       Cell_Menu();
     } else if (Is_Option(ans, "2")) {
       Zone_Axis_Two_Planes();
+    } else if (Is_Option(ans, "3")) {
+      Angle_Two_Direct();
+    } else if (Is_Option(ans, "4")) {
+      Angle_Two_Recip();
+    } else if (Is_Option(ans, "5")) {
+      Angle_Recip_Direct();
+    } else if (Is_Option(ans, "6")) {
+      Direct_To_Recip_Unit();
+    } else if (Is_Option(ans, "7")) {
+      Recip_To_Direct_Unit();
     }
   }
 }

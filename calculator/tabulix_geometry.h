@@ -18,3 +18,15 @@ void Cell_Menu();
 void Zone_Axis_Two_Planes();
 
 }  // namespace tabulix
+
+namespace tabulix {
+
+// Options [3] to [7]: angles between directions of direct and reciprocal
+// space, unit vectors along a direction in both spaces.
+void Angle_Two_Direct();
+void Angle_Two_Recip();
+void Angle_Recip_Direct();
+void Direct_To_Recip_Unit();
+void Recip_To_Direct_Unit();
+
+}  // namespace tabulix
