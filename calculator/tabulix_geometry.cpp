@@ -62,6 +62,10 @@ void Geometry_Menu() {
       Direct_To_Recip_Unit();
     } else if (Is_Option(ans, "7")) {
       Recip_To_Direct_Unit();
+    } else if (Is_Option(ans, "8")) {
+      Basis_Change_Cell();
+    } else if (Is_Option(ans, "12")) {
+      Euler_Frame_Angles();
     }
   }
 }

@@ -30,3 +30,17 @@ void Direct_To_Recip_Unit();
 void Recip_To_Direct_Unit();
 
 }  // namespace tabulix
+
+namespace tabulix {
+
+// Option [8]: the cell spanned by a new basis typed as "2a+b,c,-b".
+void Basis_Change_Cell();
+
+// Option [12]: the frame u, v, w of the Euler angles Chi, Phi, Theta and its
+// angles with a direct and a reciprocal direction.
+void Euler_Frame_Angles();
+
+// u, v, w: the columns of Rz(phi) Ry(theta) Rz(chi) (degrees).
+void Euler_Frame(float chi, float phi, float theta, korv::Vec3f& u, korv::Vec3f& v, korv::Vec3f& w);
+
+}  // namespace tabulix
