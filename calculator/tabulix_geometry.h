@@ -44,3 +44,35 @@ void Euler_Frame_Angles();
 void Euler_Frame(float chi, float phi, float theta, korv::Vec3f& u, korv::Vec3f& v, korv::Vec3f& w);
 
 }  // namespace tabulix
+
+#include <optional>
+
+#include "korv_arrays.h"
+
+namespace tabulix {
+
+// The short primitive lattice vectors of one plane, with their lengths and
+// their Cartesian components in a frame attached to the plane (x along a1,
+// y in the plane on the side of a2).
+struct Plane_Vectors_Type {
+  int nv = 0;
+  korv::Array2<int> ind;     // (3, nv) indices
+  korv::Array1<float> vlen;  // (nv) lengths
+  korv::Array2<float> cart;  // (3, nv) Cartesian components
+};
+
+// Vectors i a1 + j a2 with co-prime components and length <= the limit,
+// i outer and j inner, each ascending over -(N+1)..N+1.  option present:
+// direct space, limit = bound (A); absent: reciprocal space, limit =
+// 1/bound (bound a minimum d-spacing).
+void Set_Plane_Vectors(const korv::Vec3i& a1, const korv::Vec3i& a2, float bound, const korv::Cell_Type& cell,
+                       Plane_Vectors_Type& list, std::optional<char> option = std::nullopt);
+
+// The matrix carrying indices onto Cartesian components of the plane frame.
+void Plane_Frame_Matrix(const korv::Vec3f& a1, const korv::Vec3f& a2, const korv::Cell_Type& cell,
+                        korv::Mat3f& frame, std::optional<char> option = std::nullopt);
+
+// Angle (degrees) between two Cartesian vectors of the given lengths.
+float Angle_Cart_Vectors(const korv::Vec3f& x, float len1, const korv::Vec3f& y, float len2);
+
+}  // namespace tabulix
