@@ -116,3 +116,17 @@ bool Read_Free(std::string_view prompt, std::string_view kinds, std::vector<doub
 }
 
 }  // namespace tabulix
+
+namespace tabulix {
+
+std::string Read_Answer_After(std::string_view prompt) {
+  Prompt(prompt);
+  std::string line;
+  for (;;) {
+    io::flush_unit(io::stdout_unit);
+    if (io::read_line(io::stdin_unit, line) != io::io_ok) return std::string();
+    if (!korv::text_equal(line, "")) return line;
+  }
+}
+
+}  // namespace tabulix

@@ -55,3 +55,11 @@ namespace tabulix {
 bool Read_Free(std::string_view prompt, std::string_view kinds, std::vector<double>& values);
 
 }  // namespace tabulix
+
+namespace tabulix {
+
+// One free-format value line: empty lines are skipped, so the answer is the
+// first non-blank line (blank at end of input).
+std::string Read_Answer_After(std::string_view prompt);
+
+}  // namespace tabulix

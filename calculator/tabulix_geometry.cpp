@@ -64,6 +64,8 @@ void Geometry_Menu() {
       Recip_To_Direct_Unit();
     } else if (Is_Option(ans, "8")) {
       Basis_Change_Cell();
+    } else if (Is_Option(ans, "10")) {
+      Index_Trapezoid_Edges();
     } else if (Is_Option(ans, "12")) {
       Euler_Frame_Angles();
     }

@@ -45,7 +45,9 @@ void Euler_Frame(float chi, float phi, float theta, korv::Vec3f& u, korv::Vec3f&
 
 }  // namespace tabulix
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "korv_arrays.h"
 
@@ -74,5 +76,40 @@ void Plane_Frame_Matrix(const korv::Vec3f& a1, const korv::Vec3f& a2, const korv
 
 // Angle (degrees) between two Cartesian vectors of the given lengths.
 float Angle_Cart_Vectors(const korv::Vec3f& x, float len1, const korv::Vec3f& y, float len2);
+
+}  // namespace tabulix
+
+namespace tabulix {
+
+// Option [10]: the four edges of a face (hkl) from three measured angles.
+void Index_Trapezoid_Edges();
+
+// A matched pair of candidate edges (entries p < q of a plane list) and
+// the observed angle (1-based) it matched.
+struct Edge_Pair {
+  int p = 0, q = 0, type = 0;
+};
+
+// One four-edge solution: its edge pairs in the order of the face, their
+// calculated angles and its R-factor (%).
+struct Edge_Solution {
+  int number = 0;
+  Edge_Pair pair[4];
+  float angle[4] = {0, 0, 0, 0};
+  float r = 0.0f;
+};
+
+// The pairs of entries whose angle differs from obs(J) (J = 1..nobs) by less
+// than tol, one record per observed angle matched; supplement true also
+// matches 180 - angle.
+void Match_Edge_Pairs(const Plane_Vectors_Type& list, const float* obs, int nobs, float tol, bool supplement,
+                      std::vector<Edge_Pair>& pairs, std::vector<float>* angles = nullptr);
+
+// Assembles four-edge faces from matched pairs; improving solutions are
+// given to improved (when set) as they are found.  Returns the number of
+// solutions; best and equivalent as the search leaves them.
+int Assemble_Trapezoids(const Plane_Vectors_Type& list, const std::vector<Edge_Pair>& pairs, const float obs[4],
+                        float tol, Edge_Solution& best, int& equivalent,
+                        const std::function<void(const Edge_Solution&)>& improved = nullptr);
 
 }  // namespace tabulix
