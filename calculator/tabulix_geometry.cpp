@@ -64,8 +64,12 @@ void Geometry_Menu() {
       Recip_To_Direct_Unit();
     } else if (Is_Option(ans, "8")) {
       Basis_Change_Cell();
+    } else if (Is_Option(ans, "9")) {
+      Zone_Planes_Angles();
     } else if (Is_Option(ans, "10")) {
       Index_Trapezoid_Edges();
+    } else if (Is_Option(ans, "11")) {
+      Planes_At_Zone_Axis();
     } else if (Is_Option(ans, "12")) {
       Euler_Frame_Angles();
     }

@@ -113,3 +113,27 @@ int Assemble_Trapezoids(const Plane_Vectors_Type& list, const std::vector<Edge_P
                         const std::function<void(const Edge_Solution&)>& improved = nullptr);
 
 }  // namespace tabulix
+
+namespace tabulix {
+
+// Option [11]: planes meeting a plane along a zone axis at a face angle in
+// [ang1, ang2].
+void Planes_At_Zone_Axis();
+
+// Option [9]: the planes of a zone, their angles and the pairs matching
+// measured inter-face angles.
+void Zone_Planes_Angles();
+
+// One plane of option [11]: indices and face angle, in search order.
+struct Zone_Plane {
+  korv::Vec3i hkl{};
+  float angle = 0.0f;
+};
+
+// The planes (hkl), h = 0..H, k = K..-K, l = L..-L (H, K, L = nint(a, b, c
+// / dmin + 1)), co-prime, with (h0 k0 l0) x (hkl) along [uvw] and face angle
+// 180 - angle of the normals within [ang1, ang2].
+std::vector<Zone_Plane> Planes_Of_Zone_Axis(const korv::Vec3i& h0, const korv::Vec3i& uvw, float ang1, float ang2,
+                                           float dmin, const korv::Cell_Type& cell);
+
+}  // namespace tabulix
