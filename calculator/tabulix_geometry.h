@@ -137,3 +137,17 @@ std::vector<Zone_Plane> Planes_Of_Zone_Axis(const korv::Vec3i& h0, const korv::V
                                            float dmin, const korv::Cell_Type& cell);
 
 }  // namespace tabulix
+
+namespace tabulix {
+
+// The edges of a face with any number of edges: pairs of directions of the
+// face whose angle (or its supplement) matches a measured angle, chained
+// into closed sequences.  No menu line leads here.
+void Zone_Edge_Solutions();
+
+// The closed chains of ne records (numbers 1-based into pairs): record k
+// matches the angle of edges k, k+1 and the last returns to the start.
+std::vector<std::vector<int>> Chain_Edge_Pairs(const Plane_Vectors_Type& list, const std::vector<Edge_Pair>& pairs,
+                                               const std::vector<float>& angles, const float* obs, int ne, float tol);
+
+}  // namespace tabulix
