@@ -50,6 +50,12 @@ void Space_Group_Menu() {
       Laue_Point_Group();
     } else if (Is_Option(ans, "7")) {
       Operator_Symbols();
+    } else if (Is_Option(ans, "8")) {
+      Setting_Conversions();
+    } else if (Is_Option(ans, "9")) {
+      Non_Standard_From_Generators();
+    } else if (Is_Option(ans, "10")) {
+      Group_In_New_Basis();
     }
   }
 }

@@ -45,3 +45,17 @@ std::vector<std::string> Operator_Page(const korv::Space_Group_Type& grp);
 int Split_Generators(std::string_view text, korv::Array1<std::string>& gen);
 
 }  // namespace tabulix
+
+namespace tabulix {
+
+// Option [ 8]: the operators of a group in the notations ML, KO, ZA and BC.
+void Setting_Conversions();
+// Option [ 9]: a group from generators re-expressed by "a,b,c;0,0,0".
+void Non_Standard_From_Generators();
+// Option [10]: a group in a new basis P and origin.
+void Group_In_New_Basis();
+
+// The generators of one line separated by ";" (at most 10, 60 characters).
+int Cut_Generators(std::string_view line, korv::Array1<std::string>& gen);
+
+}  // namespace tabulix
