@@ -245,3 +245,42 @@ TEST(TabulixReflections, MenuAnswers) {
 
 }  // namespace
 }  // namespace tabulix
+
+namespace tabulix {
+namespace {
+
+TEST(TabulixReflections, EquivalentsInEveryGroup) {
+  // For every standard setting: a general reflection has as many distinct
+  // equivalents as the point group has operations (Multiplicity over the
+  // centring translations), and for a reflection that is not absent every
+  // operator giving the same indices gives the same phase (otherwise the
+  // structure factor would vanish; International Tables B, 1.4.2).
+  std::vector<Phased_Reflection> list;
+  const korv::Vec3i general{{1, 2, 7}};
+  const korv::Vec3i probes[] = {{{1, 0, 0}}, {{0, 0, 2}}, {{1, 1, 0}}, {{2, 1, 3}}, {{0, 2, 4}}};
+  for (int number = 1; number <= 230; ++number) {
+    SCOPED_TRACE(number);
+    korv::Space_Group_Type g;
+    korv::Set_SpaceGroup(std::to_string(number), g);
+    ASSERT_FALSE(korv::Symm_Error_Flag);
+    const int order = g.Multiplicity / g.Num_Latt;
+    EXPECT_EQ(Equivalent_List(g, general, 0.0f, list), order);
+    for (const korv::Vec3i& h : probes) {
+      if (korv::hkl_absenti(h, g)) continue;
+      const int n = Equivalent_List(g, h, 0.0f, list);
+      for (int i = 2; i <= g.Multiplicity; ++i) {
+        korv::Vec3i k;
+        float ph = 0.0f;
+        korv::hkl_rpi(h, 0.0f, g.SymOp(i), k, ph);
+        for (int j = 0; j < n; ++j) {
+          if (!(list[size_t(j)].h == k)) continue;
+          const float d = std::fmod(std::fabs(ph - list[size_t(j)].phase), 360.0f);
+          EXPECT_LT(std::min(d, 360.0f - d), 0.01f) << "operator " << i;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tabulix
