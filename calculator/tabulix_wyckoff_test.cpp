@@ -60,6 +60,30 @@ TEST(TabulixWyckoff, SpecialOrbitCounts) {
   }
 }
 
+TEST(TabulixWyckoff, EveryTabulatedSetting) {
+  // itgen.spg with the 612 settings of the tables: "SPGR" in columns 1-4,
+  // the symbol from column 12.
+  korv::set_spgr_info();
+  {
+    std::ofstream f("itgen.spg");
+    for (int i = 1; i <= korv::Num_Spgr_Info; ++i) f << "SPGR       " << korv::Spgr_Info(i).HM << "\n";
+  }
+  const Transcript t = Drive("\n", [] { Wyckoff_Compare_File(); });
+  EXPECT_EQ(Count(t.screen, " Grupo Espacial: "), korv::Num_Spgr_Info);
+  EXPECT_EQ(Count(t.screen, " => Press <enter> to continue ..."), 1);
+  std::remove("itgen.spg");
+}
+
+TEST(TabulixWyckoff, BlankAnswerCreatesNoFile) {
+  std::remove("Wyckoff_Positions.inf");
+  Drive("\n", [] { Wyckoff_Compare_Group(); });
+  std::ifstream in("Wyckoff_Positions.inf");
+  EXPECT_FALSE(in.good());
+  const Transcript t = Drive("P -1\n\n", [] { Wyckoff_Compare_Group(); });
+  EXPECT_EQ(file_text("Wyckoff_Positions.inf"), "");
+  EXPECT_EQ(t.log, "");
+}
+
 TEST(TabulixWyckoff, FileOfGroups) {
   std::ofstream("itgen.spg") << "SPGR       P -1\nspgr       P 1\n SPGR      P 1\nSPGR       P 1 2/m 1\n";
   const Transcript t = Drive("\n", [] { Wyckoff_Compare_File(); });
