@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -42,6 +43,23 @@ bool ask_group(korv::Space_Group_Type& grp, const char* prompt, const std::funct
     Pause();
     draw();
   }
+}
+
+// Appends v right-aligned in w places (I edit), or w asterisks when it does
+// not fit; no allocation once line has its capacity.
+void append_int(std::string& line, int v, int w) {
+  char b[24];
+  const int n = std::snprintf(b, sizeof b, "%*d", w, v);
+  if (n > w) line.append(static_cast<size_t>(w), '*');
+  else line.append(b, static_cast<size_t>(n));
+}
+
+// Appends v as Fw.d.
+void append_fixed(std::string& line, float v, int w, int d) {
+  char b[48];
+  const int n = std::snprintf(b, sizeof b, "%*.*f", w, d, static_cast<double>(v));
+  if (n > w) line.append(static_cast<size_t>(w), '*');
+  else line.append(b, static_cast<size_t>(n));
 }
 
 std::string indices(const korv::Vec3i& h) { return io::fmt("(3i4)", h(1), h(2), h(3)); }
@@ -129,9 +147,14 @@ bool Write_Unique_File(std::string_view path, const korv::Space_Group_Type& grp,
   io::write_line(u, "   h   k   l    m     1/d         #");
   io::write_line(u, "   ================================");
   std::string line;
+  line.reserve(64);
   for (int i = 1; i <= n; ++i) {
     const korv::Reflect_Type& r = list(i);
-    line = io::fmt("(3i4,i5,f10.5,i8)", r.h(1), r.h(2), r.h(3), r.mult, r.s, i);
+    line.clear();  // (3i4,i5,f10.5,i8)
+    for (int k = 1; k <= 3; ++k) append_int(line, r.h(k), 4);
+    append_int(line, r.mult, 5);
+    append_fixed(line, r.s, 10, 5);
+    append_int(line, i, 8);
     io::write_line(u, line);
   }
   return io::close_unit(u) == io::io_ok;
