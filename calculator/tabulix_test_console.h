@@ -34,3 +34,20 @@ inline int Count(const std::string& text, const std::string& what) {
 }
 
 }  // namespace tabulix
+
+#include <filesystem>
+
+namespace tabulix {
+
+// Runs a test in a directory of its own, named after the test, for the
+// files whose names the calculator fixes (Wyckoff_Positions.inf, itgen.spg).
+struct Own_Directory {
+  std::filesystem::path previous = std::filesystem::current_path();
+  explicit Own_Directory(const std::string& name) {
+    std::filesystem::create_directories(name);
+    std::filesystem::current_path(name);
+  }
+  ~Own_Directory() { std::filesystem::current_path(previous); }
+};
+
+}  // namespace tabulix

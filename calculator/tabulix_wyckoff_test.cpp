@@ -19,6 +19,7 @@ std::string file_text(const std::string& path) {
 }
 
 TEST(TabulixWyckoff, NormaliseFreeCoordinates) {
+  const Own_Directory dir("NormaliseFreeCoordinates");
   korv::Vec3f ts{{0, 0, 0.25f}}, pt{{1, -1, 0}};
   korv::Vec3i ip{{1, 1, 0}};
   Normalise_Free_Coordinates(ts, pt, ip);  // x,-x,1/4 -> x,x,1/4
@@ -32,6 +33,7 @@ TEST(TabulixWyckoff, NormaliseFreeCoordinates) {
 }
 
 TEST(TabulixWyckoff, DecodePositionText) {
+  const Own_Directory dir("DecodePositionText");
   korv::Vec3f ts, pt;
   korv::Vec3i ip;
   Decode_Position_Text("x,1/4,-z+1/2", ts, pt, ip);
@@ -42,6 +44,7 @@ TEST(TabulixWyckoff, DecodePositionText) {
 }
 
 TEST(TabulixWyckoff, SpecialOrbitCounts) {
+  const Own_Directory dir("SpecialOrbitCounts");
   // Special positions of International Tables A: P 1 none, P -1 1a-1h,
   // P 1 2/m 1 a-n, P m m m A-Z (26 special ones).
   struct Case {
@@ -61,6 +64,7 @@ TEST(TabulixWyckoff, SpecialOrbitCounts) {
 }
 
 TEST(TabulixWyckoff, EveryTabulatedSetting) {
+  const Own_Directory dir("EveryTabulatedSetting");
   // itgen.spg with the 612 settings of the tables: "SPGR" in columns 1-4,
   // the symbol from column 12.
   korv::set_spgr_info();
@@ -75,6 +79,7 @@ TEST(TabulixWyckoff, EveryTabulatedSetting) {
 }
 
 TEST(TabulixWyckoff, BlankAnswerCreatesNoFile) {
+  const Own_Directory dir("BlankAnswerCreatesNoFile");
   std::remove("Wyckoff_Positions.inf");
   Drive("\n", [] { Wyckoff_Compare_Group(); });
   std::ifstream in("Wyckoff_Positions.inf");
@@ -85,6 +90,7 @@ TEST(TabulixWyckoff, BlankAnswerCreatesNoFile) {
 }
 
 TEST(TabulixWyckoff, FileOfGroups) {
+  const Own_Directory dir("FileOfGroups");
   std::ofstream("itgen.spg") << "SPGR       P -1\nspgr       P 1\n SPGR      P 1\nSPGR       P 1 2/m 1\n";
   const Transcript t = Drive("\n", [] { Wyckoff_Compare_File(); });
   EXPECT_EQ(Count(t.screen, " Grupo Espacial: "), 2);
@@ -99,6 +105,7 @@ namespace tabulix {
 namespace {
 
 TEST(TabulixWyckoff, TriclinicMonoclinicAndOrthorhombicGroupsAgreeWithTheTable) {
+  const Own_Directory dir("TriclinicMonoclinicAndOrthorhombicGroupsAgreeWithTheTable");
   // Groups 1 to 74 in their standard settings: the orbits derived from the
   // operators are as many as the Wyckoff table of International Tables A
   // lists.  (In the higher systems the derivation leaves out special points
