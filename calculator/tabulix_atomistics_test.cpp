@@ -186,6 +186,10 @@ TEST(TabulixAtomistics, PolarisationWithTwoCationCharges) {
 }
 
 TEST(TabulixAtomistics, PolarisationRefusals) {
+  Structure_Loaded = false;
+  const Transcript nothing = Drive("\n", [] { Ionic_Polarisation(); });
+  EXPECT_EQ(Count(nothing.screen, " => A CIF or KLF file must read before using this option! \n"), 1);
+  EXPECT_EQ(nothing.log, "");
   load("uncharged.klf");
   const Transcript none = Drive("\n", [] { Ionic_Polarisation(); });
   EXPECT_EQ(Count(none.screen, " => Calculation of P impossible. No charges have been provided! \n"), 1);
