@@ -40,6 +40,7 @@ set(KORV_LAYERS
   refine/console
   fourier
   pdf
+  calculator
   test_support)
 
 # _korv_folder(target out): the folder of a target of the tree relative to the

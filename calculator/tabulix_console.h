@@ -1,0 +1,65 @@
+// tabulix: console dialogue shared by every menu and option of the calculator.
+//
+// All screen text goes to unit 6, all answers come from unit 5, the log is
+// unit 11 (Tabulix.log while the program runs).  Tests bind the three units
+// to in-memory texts and drive the menus with scripted answers.
+//
+// End of input at any prompt reads as a blank answer, so every loop unwinds
+// to the normal end of the run.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tabulix {
+
+inline constexpr int Log_Unit = 11;
+
+// Clears the screen by the ANSI sequence, only when unit 6 is a terminal.
+void Clear_Screen();
+
+// One line on the screen / in the log.
+void Put(std::string_view line);
+void Log(std::string_view line);
+
+// Prompt without a line end, flushed.
+void Prompt(std::string_view text);
+
+// One line of unit 5 as a field of n characters (cut or blank-padded); a
+// blank field at end of input.
+std::string Read_Answer(int n);
+
+// Menu answer (2 characters) after " OPTION: ".
+std::string Read_Option();
+
+// The left-adjusted answer equals the option text (blank-padded compare).
+bool Is_Option(std::string_view answer, std::string_view option);
+
+// The pause after results: " => Press <enter> to continue ...".
+void Pause();
+
+// Free-format read of n reals from one text (blanks or commas between
+// values).  False when fewer than n values read or one is not a number.
+bool Read_Reals(std::string_view text, int n, std::vector<double>& values);
+bool Read_Ints(std::string_view text, int n, std::vector<int>& values);
+
+}  // namespace tabulix
+
+namespace tabulix {
+
+// Free-format read from unit 5 after prompt: values are taken from as many
+// lines as needed (an empty line does not end the read), kinds[i] 'i' for
+// an integer, 'r' for a real.  A value that does not read discards the
+// line's values and asks again.  False at end of input.
+bool Read_Free(std::string_view prompt, std::string_view kinds, std::vector<double>& values);
+
+}  // namespace tabulix
+
+namespace tabulix {
+
+// One free-format value line: empty lines are skipped, so the answer is the
+// first non-blank line (blank at end of input).
+std::string Read_Answer_After(std::string_view prompt);
+
+}  // namespace tabulix

@@ -1,0 +1,4 @@
+// tabulix: the interactive crystallographic calculator.
+#include "tabulix_shell.h"
+
+int main() { return tabulix::Run_Tabulix(); }

@@ -1,0 +1,18 @@
+// tabulix: the program's start-up, principal menu and end of run.
+#pragma once
+
+#include <string_view>
+
+namespace tabulix {
+
+// Opens Tabulix.log (appending) on the log unit and writes its header.
+// False when the file cannot be opened.
+bool Open_Log(std::string_view path = "Tabulix.log");
+
+// The principal menu loop: returns when the user answers blank or "0".
+void Principal_Menu();
+
+// The whole run: log, principal menu, closing pause.  Returns the exit status.
+int Run_Tabulix();
+
+}  // namespace tabulix
