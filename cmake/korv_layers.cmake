@@ -38,6 +38,7 @@ set(KORV_LAYERS
   refine/run
   refine/console
   fourier
+  stacking/engine
   test_support)
 
 # _korv_folder(target out): the folder of a target of the tree relative to the

@@ -1,0 +1,190 @@
+// layerfault engine state: the one working state of the layer-diffraction
+// engine (layer-stacking recursion of M. M. J. Treacy, J. M. Newsam and
+// M. W. Deem, Proc. R. Soc. Lond. A 433 (1991) 499-520).
+//
+// Every engine routine reads and writes this state in place; one model at a
+// time, one thread.  Arrays are 1-based and created at their fixed capacities
+// once; nothing is allocated per reciprocal-space point.
+//
+// Index conventions: layers (layer numbers of the stacking) run 1..n_layers,
+// layer types (distinct contents) 1..n_layer_types, layer_kind maps the first
+// onto the second.  Every per-transition table is indexed (i, j) for the
+// transition from layer i to a following layer j, as is the stacking matrix.
+// Atom arrays are indexed (atom, layer type).
+#pragma once
+
+#include <complex>
+#include <string>
+
+#include "korv_arrays.h"
+
+namespace layerfault {
+
+using cplx = std::complex<double>;
+
+// Limits.
+inline constexpr int MAX_LAYERS = 20;
+inline constexpr int MAX_LAYER_ATOMS = 200;
+inline constexpr int MAX_ATOM_TYPES = 20;
+inline constexpr int MAX_SEQUENCE = 5000;
+inline constexpr int MAX_SPECTRUM = 200001;
+inline constexpr int MAX_BINARY_DIGITS = 10;
+// Largest finite recursive crystal: l_cnt + 1 must fit in MAX_BINARY_DIGITS digits.
+inline constexpr int MAX_FINITE_LAYERS = (1 << MAX_BINARY_DIGITS) - 2;
+
+// Radiation, broadening and layer-symmetry codes.
+inline constexpr int RAD_XRAY = 0;
+inline constexpr int RAD_NEUTRON = 1;
+inline constexpr int RAD_ELECTRON = 2;
+inline constexpr int BROAD_NONE = 0;
+inline constexpr int BROAD_PSEUDO_VOIGT = 3;
+inline constexpr int BROAD_GAUSSIAN = 4;
+inline constexpr int BROAD_LORENTZIAN = 5;
+inline constexpr int LAYER_NONE = 0;
+inline constexpr int LAYER_CENTRO = 1;
+
+// Damping of every transition probability (keeps I - T invertible at Bragg points).
+inline constexpr double DEFAULT_TRANSITION_DAMPING = 0.999;
+
+struct Engine_State {
+  // Constants, set at start.
+  double pi = 3.14159265358979323846;
+  double two_pi = 2.0 * 3.14159265358979323846;
+  double deg2rad = 3.14159265358979323846 / 180.0;
+  double rad2deg = 180.0 / 3.14159265358979323846;
+  std::string sf_file_name;
+
+  // Crystal.
+  double cell_a = 0.0, cell_b = 0.0, cell_c = 0.0;
+  double cell_gamma = 0.0;  // radians
+  bool finite_width = false;
+  double width_a = 0.0, width_b = 0.0;
+
+  // Stacking.
+  int n_layers = 0;
+  int n_layer_types = 0;
+  korv::Array1<int> layer_kind = korv::Array1<int>(MAX_LAYERS, 0);
+  bool recursive_stacking = false;
+  bool explicit_stacking = false;
+  bool infinite_stacking = false;
+  bool random_sequence = false;
+  bool semirandom_sequence = false;
+  float l_cnt = 0.0f;
+  korv::Array1<int> layer_seq = korv::Array1<int>(MAX_SEQUENCE, 0);
+  // Positions of layer_seq that the sequence generator drew (not given).
+  korv::Array1<bool> layer_seq_drawn = korv::Array1<bool>(MAX_SEQUENCE, false);
+
+  // Transitions (from i to j).
+  korv::Array2<double> alpha_ij = korv::Array2<double>(MAX_LAYERS, MAX_LAYERS, 0.0);
+  korv::Array2<double> Rx_ij = korv::Array2<double>(MAX_LAYERS, MAX_LAYERS, 0.0);
+  korv::Array2<double> Ry_ij = korv::Array2<double>(MAX_LAYERS, MAX_LAYERS, 0.0);
+  korv::Array2<double> Rz_ij = korv::Array2<double>(MAX_LAYERS, MAX_LAYERS, 0.0);
+  korv::Array2<double> C11 = korv::Array2<double>(MAX_LAYERS, MAX_LAYERS, 0.0);
+  korv::Array2<double> C22 = korv::Array2<double>(MAX_LAYERS, MAX_LAYERS, 0.0);
+  korv::Array2<double> C33 = korv::Array2<double>(MAX_LAYERS, MAX_LAYERS, 0.0);
+  korv::Array2<double> C12 = korv::Array2<double>(MAX_LAYERS, MAX_LAYERS, 0.0);
+  korv::Array2<double> C13 = korv::Array2<double>(MAX_LAYERS, MAX_LAYERS, 0.0);
+  korv::Array2<double> C23 = korv::Array2<double>(MAX_LAYERS, MAX_LAYERS, 0.0);
+  korv::Array2<double> transition_damping = korv::Array2<double>(MAX_LAYERS, MAX_LAYERS, 0.0);
+  korv::Array1<double> layer_prob = korv::Array1<double>(MAX_LAYERS, 0.0);
+
+  // Layer types and their atoms.
+  korv::Array1<int> layer_n_atoms = korv::Array1<int>(MAX_LAYERS, 0);
+  korv::Array1<int> layer_symmetry = korv::Array1<int>(MAX_LAYERS, LAYER_NONE);
+  korv::Array1<double> layer_z_high = korv::Array1<double>(MAX_LAYERS, 0.0);
+  korv::Array1<double> layer_z_low = korv::Array1<double>(MAX_LAYERS, 0.0);
+  korv::Array2<std::string> atom_name = korv::Array2<std::string>(MAX_LAYER_ATOMS, MAX_LAYERS);
+  korv::Array2<int> atom_number = korv::Array2<int>(MAX_LAYER_ATOMS, MAX_LAYERS, 0);
+  korv::Array2<int> atom_type_of = korv::Array2<int>(MAX_LAYER_ATOMS, MAX_LAYERS, 0);
+  korv::Array2<korv::Vec3d> atom_pos = korv::Array2<korv::Vec3d>(MAX_LAYER_ATOMS, MAX_LAYERS);
+  korv::Array2<double> atom_B = korv::Array2<double>(MAX_LAYER_ATOMS, MAX_LAYERS, 0.0);
+  korv::Array2<double> atom_occ = korv::Array2<double>(MAX_LAYER_ATOMS, MAX_LAYERS, 0.0);
+  bool atoms_scaled = false;  // atom_pos holds fractions times two_pi
+
+  // Atom types: coefficients a1, b1, a2, b2, a3, b3, a4, b4, c (International
+  // Tables Vol. C Table 6.1.1.4), neutron length, Z.
+  int n_atom_types = 0;
+  korv::Array1<std::string> type_name = korv::Array1<std::string>(MAX_ATOM_TYPES);
+  korv::Array2<double> xray_coeff = korv::Array2<double>(9, MAX_ATOM_TYPES, 0.0);
+  korv::Array1<double> neutron_length = korv::Array1<double>(MAX_ATOM_TYPES, 0.0);
+  korv::Array1<int> atomic_number = korv::Array1<int>(MAX_ATOM_TYPES, 0);
+
+  // Radiation.
+  int radiation = RAD_XRAY;
+  double lambda1 = 0.0, lambda2 = 0.0, ratio = 0.0;
+
+  // Reciprocal metric (SET_RECIP_METRIC).
+  double recip_a2 = 0.0, recip_b2 = 0.0, recip_c2 = 0.0, recip_hk = 0.0;
+  double recip_ab = 0.0, recip_bc = 0.0, recip_ca = 0.0;
+
+  // Stacking checks (OPTIMZ).
+  korv::Array2<bool> transition_exists = korv::Array2<bool>(MAX_LAYERS, MAX_LAYERS, false);
+  korv::Array2<bool> pair_fw_zero = korv::Array2<bool>(MAX_LAYERS, MAX_LAYERS, true);
+  bool all_fw_zero = true;
+  bool same_fw = true;
+  double shared_fw11 = 0.0, shared_fw22 = 0.0, shared_fw33 = 0.0;
+  double shared_fw12 = 0.0, shared_fw13 = 0.0, shared_fw23 = 0.0;
+  korv::Array1<bool> layer_one_b = korv::Array1<bool>(MAX_LAYERS, false);
+  bool all_centrosymmetric = false;
+  bool uniform_sequence = false;
+  korv::Array1<int> layer_count_bits = korv::Array1<int>(MAX_BINARY_DIGITS, 0);
+  int top_bit = 0;
+  double shape_step = 0.0;
+  korv::Array1<double> shape_table = korv::Array1<double>(0, 100, 0.0);
+  double axial_width = 0.0;
+
+  // Work arrays of the intensity chain.
+  korv::Array2<double> atom_hk_phase = korv::Array2<double>(MAX_LAYER_ATOMS, MAX_LAYERS, 0.0);
+  korv::Array2<cplx> pair_xy_phase = korv::Array2<cplx>(MAX_LAYERS, MAX_LAYERS, cplx(0.0, 0.0));
+  korv::Array2<cplx> stack_matrix_hk = korv::Array2<cplx>(MAX_LAYERS, MAX_LAYERS, cplx(0.0, 0.0));
+  double fw_hk = 1.0;
+  korv::Array1<cplx> layer_form_factor = korv::Array1<cplx>(MAX_LAYERS, cplx(0.0, 0.0));
+  korv::Array1<cplx> layer_wave = korv::Array1<cplx>(MAX_LAYERS, cplx(0.0, 0.0));
+  korv::Array2<cplx> stack_matrix = korv::Array2<cplx>(MAX_LAYERS, MAX_LAYERS, cplx(0.0, 0.0));
+  korv::Array2<cplx> pair_phase = korv::Array2<cplx>(MAX_LAYERS, MAX_LAYERS, cplx(0.0, 0.0));
+  cplx sequence_wave{0.0, 0.0};
+  korv::Array1<int> pivot = korv::Array1<int>(MAX_LAYERS, 0);
+  korv::Array3<cplx> power_table = korv::Array3<cplx>(MAX_LAYERS, MAX_LAYERS, MAX_BINARY_DIGITS, cplx(0.0, 0.0));
+  korv::Array2<cplx> power_product = korv::Array2<cplx>(MAX_LAYERS, MAX_LAYERS, cplx(0.0, 0.0));
+  korv::Array2<cplx> product_scratch = korv::Array2<cplx>(MAX_LAYERS, MAX_LAYERS, cplx(0.0, 0.0));
+  korv::Array2<cplx> saved_stack_matrix = korv::Array2<cplx>(MAX_LAYERS, MAX_LAYERS, cplx(0.0, 0.0));
+  korv::Array1<double> type_factor = korv::Array1<double>(MAX_ATOM_TYPES, 0.0);
+  korv::Array1<double> type_sum_real = korv::Array1<double>(MAX_ATOM_TYPES, 0.0);
+  korv::Array1<cplx> type_sum = korv::Array1<cplx>(MAX_ATOM_TYPES, cplx(0.0, 0.0));
+  korv::Array1<cplx> unique_form_factor = korv::Array1<cplx>(MAX_LAYERS, cplx(0.0, 0.0));
+};
+
+// The engine's state, one per process.
+extern Engine_State engine;
+
+// Resets the state to that of program start.
+void reset_engine_state();
+
+// alpha_factor of every transition: transition_damping(i, j) = 0.999.
+void SET_LAYER_FACTORS();
+
+// Reciprocal-metric constants of the layer cell (alpha = beta = 90 degrees).
+void SET_RECIP_METRIC();
+
+// 1/d^2 of (h, k, l) from the reciprocal metric.
+inline double recip_d2(int h, int k, double l) {
+  const Engine_State& e = engine;
+  return h * h * e.recip_a2 + k * k * e.recip_b2 + l * l * e.recip_c2 + h * k * e.recip_hk;
+}
+
+// Multiplies every atom position by two_pi, once per model (a second call
+// does nothing until the positions are loaded again).
+void SCALE_ATOM_COORDS();
+
+// Binary digits of n (digit b stands for 2^(b-1)) into layer_count_bits and
+// the position of the highest 1 into top_bit.  False, with the state
+// unchanged, when n does not fit in MAX_BINARY_DIGITS digits or is below 1.
+bool BINPOW(int n);
+
+// Rounds half away from zero, as the layer counts are read.
+inline int nint(double x) { return x >= 0.0 ? static_cast<int>(x + 0.5) : -static_cast<int>(-x + 0.5); }
+
+// Writes a line to standard output.
+void engine_line(const std::string& text);
+
+}  // namespace layerfault
