@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "korv_io_format.h"
 #include "korv_io_units.h"
 
 namespace layerfault {
@@ -39,20 +40,32 @@ void SCALE_ATOM_COORDS() {
 }
 
 bool BINPOW(int n) {
-  if (n < 1 || n >= (1 << MAX_BINARY_DIGITS)) return false;
   Engine_State& e = engine;
+  const int count = n;
   e.top_bit = 0;
   for (int b = MAX_BINARY_DIGITS; b >= 1; --b) {
     const int p = 1 << (b - 1);
-    if (n / p == 1) {
+    const int q = n / p;
+    if (q == 1) {
       e.layer_count_bits(b) = 1;
       n -= p;
       if (e.top_bit == 0) e.top_bit = b;
-    } else {
+    } else if (q == 0) {
       e.layer_count_bits(b) = 0;
+    } else {
+      e.top_bit = 0;
+      engine_line(korv::io::fmt("(a,i8)", "  ERROR in BINPOW: Invalid exponent ", count));
+      engine_line(korv::io::fmt("(a,i8)", "  Maximum No. of layers allowed = ", MAX_FINITE_LAYERS));
+      return false;
     }
   }
   return true;
+}
+
+double FRACTION_PART(double x) {
+  double y = x + 1.0 - std::trunc(x);
+  y -= std::trunc(y);
+  return 1.0 - y < 1.0e-5 ? 0.0 : y;
 }
 
 }  // namespace layerfault

@@ -177,9 +177,13 @@ inline double recip_d2(int h, int k, double l) {
 void SCALE_ATOM_COORDS();
 
 // Binary digits of n (digit b stands for 2^(b-1)) into layer_count_bits and
-// the position of the highest 1 into top_bit.  False, with the state
-// unchanged, when n does not fit in MAX_BINARY_DIGITS digits or is below 1.
+// the position of the highest 1 into top_bit (0 for n = 0).  False, with two
+// error lines and top_bit 0, when n is negative or needs more than
+// MAX_BINARY_DIGITS digits.
 bool BINPOW(int n);
+
+// x reduced into [0, 1); values within 1e-5 below 1 give 0.
+double FRACTION_PART(double x);
 
 // Rounds half away from zero, as the layer counts are read.
 inline int nint(double x) { return x >= 0.0 ? static_cast<int>(x + 0.5) : -static_cast<int>(-x + 0.5); }

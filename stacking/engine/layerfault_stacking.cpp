@@ -161,8 +161,6 @@ void OPTIMZ(bool& ok) {
   if (e.recursive_stacking && !e.infinite_stacking) {
     const int L = static_cast<int>(e.l_cnt + 1.0f);
     if (!BINPOW(L)) {
-      engine_line(korv::io::fmt("(a,i8)", "  ERROR in BINPOW: Invalid exponent ", L));
-      engine_line(korv::io::fmt("(a,i8)", "  Maximum No. of layers allowed = ", MAX_FINITE_LAYERS));
       engine_line(" => ERROR returned by BINPOW to OPTIMZ");
       engine_line(korv::io::fmt("(a,i6)", "    The argument passed was l_cnt+1 = ", nint(e.l_cnt) + 1));
       ok = false;
