@@ -133,6 +133,51 @@ struct Engine_State {
   korv::Array1<double> shape_table = korv::Array1<double>(0, 100, 0.0);
   double axial_width = 0.0;
 
+  // Diffraction symmetry: code and symbol (codes 1..11: -1, 2/M(1), 2/M(2),
+  // MMM, -3, -3M, 4/M, 4/MMM, 6/M, 6/MMM, axial only; -1 asks for evaluation).
+  int symmetry_code = 1;
+  std::string point_group = "-1          ";
+  bool mirror_hl = false, mirror_kl = false, mirror_diag = false;
+  double sym_tolerance = 0.0;
+
+  // Threshold estimate and integration wedge (end of OPTIMZ).
+  int n_trials = 25;
+  double max_rel_dev = 0.0;
+  double sample_angle_max = 0.0;
+  int h_bound = 0, k_bound = 0;
+  double l_bound = 0.0;
+  double threshold_intensity = 0.0;
+  bool l_mirror = false;
+  bool rotation_only = true;
+  double wedge_count = 1.0;
+  double boundary_weight = 1.0;
+  double wedge_angle1 = 0.0, wedge_angle2 = 0.0;
+  // Knuth's subtractive generator of the symmetry sampling.
+  double ran_table[56] = {};
+  int ran_next = 0, ran_nextp = 0;
+  bool ran_ready = false;
+
+  // Powder spectrum: 2theta from th2_min to th2_max (radians) in steps of
+  // 2 d_theta; spec_raw unbroadened, spec broadened; n_spec_points points.
+  double th2_min = 0.0, th2_max = 0.0, d_theta = 0.0;
+  int n_spec_points = 0;
+  korv::Array1<double> spec_raw = korv::Array1<double>(MAX_SPECTRUM, 0.0);
+  korv::Array1<double> spec = korv::Array1<double>(MAX_SPECTRUM, 0.0);
+  korv::Array1<double> spread_weights = korv::Array1<double>(MAX_SPECTRUM, 0.0);
+  double hk_width_const = 0.0;
+  bool trim_origin = false;
+
+  // Instrumental broadening.
+  int broadening = BROAD_NONE;
+  double pv_u = 0.0, pv_v = 0.0, pv_w = 0.0;
+  float pv_x = 0.0f, pv_dg = 0.0f, pv_dl = 0.0f, pv_gamma = 0.0f;
+
+  // Reflections met by the powder spectrum.
+  int n_reflections = 0;
+  int reflection_capacity = 0;
+  korv::Array2<int> reflection_hkl;
+  korv::Array1<float> reflection_2theta;
+
   // Work arrays of the intensity chain.
   korv::Array2<double> atom_hk_phase = korv::Array2<double>(MAX_LAYER_ATOMS, MAX_LAYERS, 0.0);
   korv::Array2<cplx> pair_xy_phase = korv::Array2<cplx>(MAX_LAYERS, MAX_LAYERS, cplx(0.0, 0.0));

@@ -6,6 +6,7 @@
 #include "korv_io_format.h"
 #include "korv_random.h"
 #include "layerfault_linear.h"
+#include "layerfault_symmetry_setup.h"
 
 namespace layerfault {
 
@@ -258,6 +259,14 @@ void OPTIMZ(bool& ok) {
     const double sa = e.width_a * std::sin(e.pi - e.cell_gamma);
     e.axial_width = std::sqrt(1.0 / (sa * sa) + 1.0 / (e.width_b * e.width_b));
   }
+
+  // Threshold intensity and the integration wedge.
+  e.n_trials = 25;
+  e.max_rel_dev = 0.0;
+  THRESH(ok);
+  if (!ok) return;
+  if (e.symmetry_code == 11) engine_line(" => Axial integration only selected.");
+  SET_WEDGE();
 }
 
 }  // namespace layerfault

@@ -26,8 +26,10 @@ bool GETLAY(std::optional<int> seed = std::nullopt);
 // layer_count_bits/top_bit of a finite recursive crystal, layer_one_b,
 // physical uncertainty factors, pair_fw_zero, all_fw_zero, same_fw with the
 // shared factors, all_centrosymmetric, uniform_sequence with the check of the
-// explicit sequence, and the in-plane size profile.  ok is cleared on a failed
-// check (each writes its own lines).
+// explicit sequence, the in-plane size profile, then the threshold intensity
+// and the integration wedge.  The atom positions must already be scaled by
+// two_pi (SCALE_ATOM_COORDS), since the threshold samples intensities.  ok
+// is cleared on a failed check (each writes its own lines).
 void OPTIMZ(bool& ok);
 
 // Mean absolute value of fw over the existing transitions into shared; true

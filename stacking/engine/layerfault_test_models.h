@@ -52,14 +52,14 @@ inline void set_transition(int i, int j, double alpha, double rx, double ry, dou
   e.Rz_ij(i, j) = rz;
 }
 
-// The run's preparation in its order: probabilities, metric, factors, checks,
-// scaled coordinates.  Returns the combined success.
+// The run's preparation in its order: probabilities, metric, factors, scaled
+// coordinates, checks.  Returns the combined success.
 inline bool prepare_model() {
   bool ok = GET_G();
   SET_RECIP_METRIC();
   SET_LAYER_FACTORS();
-  if (ok) OPTIMZ(ok);
   SCALE_ATOM_COORDS();
+  if (ok) OPTIMZ(ok);
   return ok;
 }
 
