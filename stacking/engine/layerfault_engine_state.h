@@ -104,7 +104,8 @@ struct Engine_State {
   // Atom types: coefficients a1, b1, a2, b2, a3, b3, a4, b4, c (International
   // Tables Vol. C Table 6.1.1.4), neutron length, Z.
   int n_atom_types = 0;
-  korv::Array1<std::string> type_name = korv::Array1<std::string>(MAX_ATOM_TYPES);
+  korv::Array1<std::string> atom_type_name = korv::Array1<std::string>(MAX_ATOM_TYPES, "    ");
+  korv::Array1<bool> atom_type_found = korv::Array1<bool>(MAX_ATOM_TYPES, false);
   korv::Array2<double> xray_coeff = korv::Array2<double>(9, MAX_ATOM_TYPES, 0.0);
   korv::Array1<double> neutron_length = korv::Array1<double>(MAX_ATOM_TYPES, 0.0);
   korv::Array1<int> atomic_number = korv::Array1<int>(MAX_ATOM_TYPES, 0);

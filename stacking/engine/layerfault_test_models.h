@@ -26,7 +26,7 @@ inline void start_model(int n_layers, int n_types, double b_length = 0.6646) {
   e.n_layer_types = n_types;
   for (int i = 1; i <= n_layers; ++i) e.layer_kind(i) = i <= n_types ? i : n_types;
   e.n_atom_types = 1;
-  e.type_name(1) = "C   ";
+  e.atom_type_name(1) = "C   ";
   e.neutron_length(1) = b_length;
   e.recursive_stacking = true;
   e.infinite_stacking = true;
