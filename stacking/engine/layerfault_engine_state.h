@@ -173,6 +173,20 @@ struct Engine_State {
   double pv_u = 0.0, pv_v = 0.0, pv_w = 0.0;
   float pv_x = 0.0f, pv_dg = 0.0f, pv_dl = 0.0f, pv_gamma = 0.0f;
 
+  // Selected-area diffraction pattern.
+  int i_plane = 1;
+  double l_upper = 0.0;
+  int loglin = 0;
+  double brightness = 1.0;
+  int sadp_width = 256;
+  int sadp_max_value = 32767;
+  double sadp_scale = 0.0;
+
+  // Output names of the run: the listing's name without ".out" and the
+  // REPLACE_FILES setting.
+  std::string output_root;
+  bool replace_files = false;
+
   // Reflections met by the powder spectrum.
   int n_reflections = 0;
   int reflection_capacity = 0;
