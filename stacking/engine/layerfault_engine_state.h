@@ -173,6 +173,18 @@ struct Engine_State {
   double pv_u = 0.0, pv_v = 0.0, pv_w = 0.0;
   float pv_x = 0.0f, pv_dg = 0.0f, pv_dl = 0.0f, pv_gamma = 0.0f;
 
+  // Streaks: rows (h, k) from l0 to l1 in steps dl; streak s fills the
+  // points streak_start(s) .. streak_start(s + 1) - 1; spec_2theta the angle
+  // of every point (degrees).
+  int n_streaks = 0;
+  korv::Array1<int> h_streak, k_streak;
+  korv::Array1<float> l0_streak, l1_streak;
+  korv::Array1<double> dl_streak;
+  korv::Array1<int> streak_start;
+  int adapt_quad = 1;
+  bool unbroadened = false;
+  korv::Array1<float> spec_2theta = korv::Array1<float>(MAX_SPECTRUM, 0.0f);
+
   // Selected-area diffraction pattern.
   int i_plane = 1;
   double l_upper = 0.0;
