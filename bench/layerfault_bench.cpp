@@ -7,6 +7,7 @@
 #include "layerfault_intensity.h"
 #include "layerfault_powder.h"
 #include "layerfault_stacking.h"
+#include "layerfault_streaks.h"
 
 namespace {
 
@@ -111,5 +112,30 @@ void BM_PseudoVoigtDoublet(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_PseudoVoigtDoublet)->Unit(benchmark::kMillisecond);
+
+// A streak of 5,000 points (row (1, 0), l from 0 to 5 in steps of 0.001) of
+// the two-type model, integrated and broadened.
+void BM_Streak(benchmark::State& st) {
+  faulted_model(2, true, 0.0f);
+  Engine_State& e = engine;
+  SET_STREAK_COUNT(1);
+  e.h_streak(1) = 1;
+  e.k_streak(1) = 0;
+  e.l0_streak(1) = 0.0f;
+  e.l1_streak(1) = 4.999f;
+  e.dl_streak(1) = 0.001;
+  e.streak_start(1) = 1;
+  e.streak_start(2) = 5001;
+  e.n_spec_points = 5000;
+  e.adapt_quad = 1;
+  e.pv_w = 0.01;
+  e.pv_x = 0.02f;
+  for (auto _ : st) {
+    bool ok = true;
+    CALC_STREAK(ok);
+    benchmark::DoNotOptimize(ok);
+  }
+}
+BENCHMARK(BM_Streak)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

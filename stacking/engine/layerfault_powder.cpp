@@ -298,9 +298,11 @@ bool PV(double& cut_off) {
         // Profile at R - shift_steps (R = k - j), R in steps.
         const float fj = static_cast<float>(j + shift_steps);
         const float w = static_cast<float>(src * weight);
+        const float wal = w * al, j4 = 4.0f * J;
+        double* out = e.spec.data() - 1;  // out[k] = spec(k)
         for (int k = n_low + 1; k <= np; ++k) {
           const float r = static_cast<float>(k) - fj;
-          e.spec(k) += w * (al / (1.0f + 4.0f * J * r * r));
+          out[k] += wal / (1.0f + j4 * r * r);
         }
         const int lo = std::max(n_low + 1, static_cast<int>(std::floor(fj)) - reach);
         const int hi = std::min(np, static_cast<int>(std::ceil(fj)) + reach);
