@@ -192,6 +192,7 @@ TEST(LayerfaultIntegration, PeriodAlongL) {
     for (int i = 1; i <= c.n; ++i)
       for (int j = 1; j <= c.n; ++j)
         if (c.rz[i - 1][j - 1] != 0.0) set_transition(i, j, 1.0, 0, 0, c.rz[i - 1][j - 1]);
+    SET_RECIP_METRIC();
     bool ok = true;
     OPTIMZ(ok);
     const double p = L_STEP(ok);
@@ -209,6 +210,7 @@ TEST(LayerfaultIntegration, PeriodAlongL) {
   start_model(2, 1);
   set_transition(1, 2, 1.0, 0, 0, 0.5);
   set_transition(2, 1, 1.0, 0, 0, -0.5);
+  SET_RECIP_METRIC();
   bool ok = true;
   OPTIMZ(ok);
   testing::internal::CaptureStdout();

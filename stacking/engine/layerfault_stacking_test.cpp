@@ -17,6 +17,7 @@ void set_alpha(const std::vector<std::vector<double>>& rows) {
   start_model(n, 1);
   for (int i = 1; i <= n; ++i)
     for (int j = 1; j <= n; ++j) set_transition(i, j, rows[i - 1][j - 1], 0, 0, 1);
+  SET_RECIP_METRIC();
 }
 
 TEST(LayerfaultStacking, LayerProbabilitiesOfStackingChains) {

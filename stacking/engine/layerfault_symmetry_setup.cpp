@@ -43,16 +43,22 @@ double SUBTRACTIVE_RANDOM(int& seed) {
 void SAMPLE_BOUNDS() {
   Engine_State& e = engine;
   const double r = 2.0 * std::sin(e.sample_angle_max / 2.0);
+  // Bounds taken in double and cut at 10 before they become integers (a
+  // metric of zero, not yet set, gives the largest bounds).
+  auto bound = [&](double recip) {
+    const double v = r / (e.lambda1 * std::sqrt(recip));
+    return !(v < 10.0) ? 10 : static_cast<int>(v);
+  };
   int h = 0, k = 0;
   for (int halvings = 0;; ++halvings) {
-    h = static_cast<int>(r / (e.lambda1 * std::sqrt(e.recip_a2)));
-    k = static_cast<int>(r / (e.lambda1 * std::sqrt(e.recip_b2)));
+    h = bound(e.recip_a2);
+    k = bound(e.recip_b2);
     if ((h >= 2 && k >= 2) || halvings > 60) break;
     e.lambda1 *= 0.5;
   }
-  e.h_bound = std::min(h, 10);
-  e.k_bound = std::min(k, 10);
-  e.l_bound = std::min(10, static_cast<int>(r / (e.lambda1 * std::sqrt(e.recip_c2))));
+  e.h_bound = h;
+  e.k_bound = k;
+  e.l_bound = bound(e.recip_c2);
 }
 
 void THRESH(bool& ok) {

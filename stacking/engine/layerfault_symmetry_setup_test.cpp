@@ -42,6 +42,12 @@ TEST(LayerfaultSymmetrySetup, SampleBoundsHalveTheWavelengthOfSmallCells) {
   // r = 2 sin(pi/8) = 0.76537; a = 3: int(0.76537 * 3 / 1.5406) = 1, so the
   // wavelength is halved once: h = k = int(2.9806) = 2, l = int(0.76537 * 2 / 0.7703) = 1.
   const Case cases[] = {{3.0, 2.0, 1.5406, 2, 2, 1.0}, {40.0, 30.0, 1.5406, 10, 10, 10.0}};
+  // A metric not set yet (all zero): the largest bounds, not an overflow.
+  test::start_model(1, 1);
+  engine.sample_angle_max = kPi / 4;
+  SAMPLE_BOUNDS();
+  EXPECT_EQ(engine.h_bound, 10);
+  EXPECT_EQ(engine.l_bound, 10.0);
   for (const Case& c : cases) {
     test::start_model(1, 1);
     Engine_State& e = engine;
