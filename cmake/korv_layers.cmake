@@ -41,6 +41,7 @@ set(KORV_LAYERS
   fourier
   pdf
   calculator
+  stacking/engine
   test_support)
 
 # _korv_folder(target out): the folder of a target of the tree relative to the

@@ -1,0 +1,76 @@
+#include "layerfault_atom_checks.h"
+
+#include <gtest/gtest.h>
+
+#include "layerfault_test_models.h"
+
+namespace layerfault {
+namespace {
+
+struct Atom {
+  double x, y, z, occ;
+};
+
+std::string check(const std::vector<Atom>& atoms, bool centro, int& errors) {
+  test::start_model(1, 1);
+  Engine_State& e = engine;
+  e.cell_a = e.cell_b = 4.0;
+  e.cell_c = 5.0;
+  e.layer_symmetry(1) = centro ? LAYER_CENTRO : LAYER_NONE;
+  for (const Atom& a : atoms) {
+    test::add_atom(1, a.x, a.y, a.z, a.occ);
+    e.atom_name(e.layer_n_atoms(1), 1) = "O1  ";
+  }
+  testing::internal::CaptureStdout();
+  errors = CHECK_ATOM_OVERLAPS();
+  return testing::internal::GetCapturedStdout();
+}
+
+TEST(LayerfaultAtomChecks, OverlapsWithinALayer) {
+  struct Case {
+    const char* what;
+    std::vector<Atom> atoms;
+    bool centro;
+    int errors;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"half occupancies", {{0.2, 0.2, 0.1, 0.5}, {0.2, 0.2, 0.1, 0.5}}, false, 0, " => No overlap of atoms has been detected"},
+      {"too much", {{0.2, 0.2, 0.1, 0.5}, {0.2, 0.2, 0.1, 0.6}}, false, 1, " Their combined occupancy is   1.1000    "},
+      {"across the cell edge", {{0.0001, 0.3, 0.1, 1.0}, {0.9999, 0.3, 0.1, 1.0}}, false, 1, "are too close in layer  1"},
+      {"apart", {{0.1, 0.3, 0.1, 1.0}, {0.9, 0.3, 0.1, 1.0}}, false, 0, " => No overlap of atoms has been detected"},
+      {"own image, half", {{0.0, 0.0, 0.0, 0.5}}, true, 0, " => No overlap of atoms has been detected"},
+      {"own image, full", {{0.0, 0.0, 0.0, 1.0}}, true, 1, "(inverted) are too close in layer  1"},
+  };
+  for (const Case& c : cases) {
+    int errors = -1;
+    const std::string out = check(c.atoms, c.centro, errors);
+    EXPECT_EQ(errors, c.errors) << c.what;
+    EXPECT_NE(out.find(c.text), std::string::npos) << c.what << "\n" << out;
+  }
+}
+
+TEST(LayerfaultAtomChecks, LayersReachingIntoTheNext) {
+  // Layer 1 up to z = 0.6, layer 2 from z = 0.1: stacked 0.45 c apart the
+  // atoms of 2 reach (0.45 - 0.6 + 0.1) 5 = -0.25 Angstrom into 1.
+  for (double rz : {0.45, 0.6}) {
+    test::start_model(2, 2);
+    Engine_State& e = engine;
+    e.cell_c = 5.0;
+    test::add_atom(1, 0, 0, 0.0);
+    test::add_atom(1, 0, 0, 0.6);
+    test::add_atom(2, 0.5, 0.5, 0.1);
+    test::set_transition(1, 2, 1.0, 0, 0, rz);
+    test::set_transition(2, 1, 1.0, 0, 0, 1.0);
+    for (int i = 1; i <= 2; ++i)
+      for (int j = 1; j <= 2; ++j) e.transition_exists(i, j) = e.alpha_ij(i, j) >= 1e-7;
+    testing::internal::CaptureStdout();
+    CHECK_ATOM_OVERLAPS();
+    const std::string out = testing::internal::GetCapturedStdout();
+    const bool warned = out.find(" WARNING: Atoms from layer  2 extend into layer  1") != std::string::npos;
+    EXPECT_EQ(warned, rz < 0.5) << rz << "\n" << out;
+  }
+}
+
+}  // namespace
+}  // namespace layerfault

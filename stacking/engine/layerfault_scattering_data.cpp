@@ -1,0 +1,149 @@
+#include "layerfault_scattering_data.h"
+
+#include <cctype>
+#include <cstdlib>
+
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+
+namespace layerfault {
+
+namespace {
+
+std::string upper4(const std::string& s) {
+  std::string u = s.substr(0, 4);
+  u.resize(4, ' ');
+  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return u;
+}
+
+// The file name up to its first blank.
+std::string word(const std::string& s) {
+  const size_t b = s.find(' ');
+  return b == std::string::npos ? s : s.substr(0, b);
+}
+
+// A real of the fixed columns first..first+width-1 (1-based); false when the
+// field holds no number.
+bool field_real(const std::string& line, int first, int width, double& v) {
+  if (static_cast<int>(line.size()) < first) return false;
+  const std::string f = line.substr(static_cast<size_t>(first - 1), static_cast<size_t>(width));
+  char* end = nullptr;
+  v = std::strtod(f.c_str(), &end);
+  if (end == f.c_str()) return false;
+  for (const char* p = end; *p; ++p)
+    if (*p != ' ') return false;
+  return true;
+}
+
+}  // namespace
+
+void ATOMS() {
+  const Engine_State& e = engine;
+  korv::io::OpenSpec how{korv::io::FileStatus::Old, korv::io::FileAction::Read};
+  if (korv::io::open_unit(SFC_UNIT, e.sf_file_name, how) != 0) return;
+  engine_line(" Legal atom types are: ");
+  std::string line;
+  bool found_h = false;
+  std::string buffer(80, ' ');
+  int cells = 0;
+  while (korv::io::read_line(SFC_UNIT, line) == 0) {
+    if (!found_h) {
+      if (upper4(line) != "H   " || line.substr(0, 1) != "H") continue;
+      found_h = true;
+    }
+    std::string name = line.substr(0, 4);
+    name.resize(4, ' ');
+    buffer.replace(static_cast<size_t>(7 * cells), 7, "'" + name + "' ");
+    if (++cells == 10) {
+      engine_line("  " + buffer);
+      buffer.assign(80, ' ');
+      cells = 0;
+    }
+  }
+  if (cells > 0) engine_line("  " + buffer);
+  korv::io::close_unit(SFC_UNIT);
+  if (!found_h)
+    engine_line(" ERROR in ATOMS: No line for H in scattering factor file '" + word(e.sf_file_name) + "'.");
+}
+
+bool READ_SFC_FILE() {
+  Engine_State& e = engine;
+  engine_line(" => Reading scattering factor datafile'" + word(e.sf_file_name) + "'. . .");
+  for (int t = 1; t <= MAX_ATOM_TYPES; ++t) {
+    e.atom_type_found(t) = false;
+    e.atom_type_name(t) = "    ";
+  }
+  e.n_atom_types = 0;
+  for (int m = 1; m <= e.n_layer_types; ++m) {
+    for (int a = 1; a <= e.layer_n_atoms(m); ++a) {
+      const std::string name = upper4(e.atom_name(a, m));
+      int type = 0;
+      for (int t = 1; t <= e.n_atom_types; ++t)
+        if (e.atom_type_name(t) == name) type = t;
+      if (type == 0) {
+        if (e.n_atom_types == MAX_ATOM_TYPES) {
+          engine_line(korv::io::fmt("(a,i2)", "  => There are too many types of atoms in layer ", m));
+          engine_line("  => Atoms recorded so far are:");
+          for (int t = 1; t <= MAX_ATOM_TYPES; ++t)
+            engine_line(korv::io::fmt("(a,i2,a,a)", "        Atom type ", t, "   ", e.atom_type_name(t)));
+          engine_line(korv::io::fmt("(a,i2)", "  => Maximum number of types allowed is ", MAX_ATOM_TYPES));
+          return false;
+        }
+        type = ++e.n_atom_types;
+        e.atom_type_name(type) = name;
+      }
+      e.atom_type_of(a, m) = type;
+    }
+  }
+  korv::io::OpenSpec how{korv::io::FileStatus::Old, korv::io::FileAction::Read};
+  if (korv::io::open_unit(SFC_UNIT, e.sf_file_name, how) != 0) {
+    engine_line(" => Scattering factor file '" + word(e.sf_file_name) + "' DEFECTIVE.");
+    return false;
+  }
+  std::string line;
+  int found = 0;
+  int rc = 0;
+  while (found < e.n_atom_types && (rc = korv::io::read_line(SFC_UNIT, line)) == 0) {
+    const std::string name = upper4(line);
+    int type = 0;
+    for (int t = 1; t <= e.n_atom_types; ++t)
+      if (e.atom_type_name(t) == name) type = t;
+    if (type == 0 || e.atom_type_found(type)) continue;
+    e.atom_type_found(type) = true;
+    ++found;
+    bool ok = true;
+    if (e.radiation != RAD_NEUTRON) {
+      for (int c = 1; c <= 9 && ok; ++c) ok = field_real(line, 5 + 11 * (c - 1), 11, e.xray_coeff(c, type));
+    }
+    if (ok && e.radiation == RAD_NEUTRON) ok = field_real(line, 104, 11, e.neutron_length(type));
+    if (ok && e.radiation != RAD_XRAY && e.radiation != RAD_NEUTRON) {
+      double z = 0.0;
+      ok = field_real(line, 115, 3, z);
+      e.atomic_number(type) = static_cast<int>(z);
+    }
+    if (!ok) {
+      engine_line(" => ERROR reading scattering factor data.");
+      korv::io::close_unit(SFC_UNIT);
+      return false;
+    }
+  }
+  if (rc > 0) {
+    engine_line(" => Scattering factor file '" + word(e.sf_file_name) + "' DEFECTIVE.");
+    korv::io::close_unit(SFC_UNIT);
+    return false;
+  }
+  korv::io::close_unit(SFC_UNIT);
+  bool all = true;
+  for (int t = 1; t <= e.n_atom_types; ++t) {
+    if (e.atom_type_found(t)) continue;
+    engine_line("  => ERROR: Data for atom '" + e.atom_type_name(t) + "' NOT FOUND IN FILE '" + word(e.sf_file_name) +
+                "'");
+    ATOMS();
+    all = false;
+  }
+  if (all) engine_line(" => Scattering factor data read in.");
+  return all;
+}
+
+}  // namespace layerfault

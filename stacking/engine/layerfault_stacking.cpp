@@ -1,0 +1,272 @@
+#include "layerfault_stacking.h"
+
+#include <chrono>
+#include <cmath>
+
+#include "korv_io_format.h"
+#include "korv_random.h"
+#include "layerfault_linear.h"
+#include "layerfault_symmetry_setup.h"
+
+namespace layerfault {
+
+bool GET_G() {
+  Engine_State& e = engine;
+  const int n = e.n_layers;
+  // Layers that always repeat themselves share the crystal equally.
+  int m = 0;
+  for (int i = 1; i <= n; ++i)
+    if (e.alpha_ij(i, i) == 1.0) ++m;
+  if (m > 0) {
+    for (int i = 1; i <= n; ++i) e.layer_prob(i) = e.alpha_ij(i, i) == 1.0 ? 1.0 / m : 0.0;
+    return true;
+  }
+  korv::Array2<double> a(MAX_LAYERS, MAX_LAYERS, 0.0);
+  korv::Array1<double> b(MAX_LAYERS, 0.0);
+  korv::Array1<int> indx(MAX_LAYERS, 0);
+  for (int i = 1; i <= n - 1; ++i) {
+    double si = 0.0;
+    for (int j = 1; j <= n; ++j) si += e.alpha_ij(i, j);
+    if (!(si > 0.0)) {
+      engine_line(korv::io::fmt("(a,i3,a)", " => ERROR: Layer", i, " has no stacking probability to any layer in GET_G"));
+      return false;
+    }
+    for (int k = 1; k <= n; ++k) a(i, k) = e.alpha_ij(k, i) / si;
+    a(i, i) -= 1.0;
+  }
+  for (int k = 1; k <= n; ++k) a(n, k) = 1.0;
+  b(n) = 1.0;
+  double d = 1.0;
+  if (!LUDCMP(a, indx, n, d)) {
+    engine_line(" => ERROR: Stacking probabilities give a singular matrix in GET_G");
+    return false;
+  }
+  LU_SOLVE(a, b, indx, n);
+  for (int i = 1; i <= n; ++i) e.layer_prob(i) = b(i);
+  return true;
+}
+
+namespace {
+
+// First k whose cumulative weight reaches x, with weights w(k) = weight(k);
+// 0 when the weights sum to less than x.
+template <class W>
+int draw_layer(int n, W weight) {
+  double x = korv::random_uniform();
+  if (x <= 0.0) x = 1.0e-7;  // a deviate in (0, 1)
+  double cum = 0.0;
+  for (int k = 1; k <= n; ++k) {
+    cum += weight(k);
+    if (cum >= x && weight(k) > 0.0) return k;
+  }
+  return 0;
+}
+
+bool fail_layer(int position) {
+  engine_line(korv::io::fmt("(a,i4,a)", " ERROR: GETLAY could not generate layer ", position, "."));
+  return false;
+}
+
+}  // namespace
+
+bool GETLAY(std::optional<int> seed) {
+  Engine_State& e = engine;
+  const int n = e.n_layers;
+  if (seed) {
+    korv::seed_uniform_source({*seed, 0});
+  } else {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
+    korv::seed_uniform_source({static_cast<int>(ms / 1000), static_cast<int>(ms % 1000)});
+  }
+  engine_line(" => Generating a random sequence of " + korv::io::fmt("(g0)", e.l_cnt) + " layers.");
+  const int N = nint(e.l_cnt);
+  if (N > MAX_SEQUENCE) {
+    engine_line(korv::io::fmt("(a,i8,a,i5,a)", " ERROR: GETLAY cannot generate", N, " layers (at most", MAX_SEQUENCE, ")."));
+    return false;
+  }
+  if (N < 1) return true;
+  korv::Array1<int>& seq = e.layer_seq;
+  if (seq(1) == 0) {
+    const int k = draw_layer(n, [&](int j) { return e.layer_prob(j); });
+    if (k == 0) {
+      engine_line(" ERROR: GETLAY could not generate the first layer.");
+      return false;
+    }
+    seq(1) = k;
+    e.layer_seq_drawn(1) = true;
+  }
+  for (int i = 2; i <= N; ++i) {
+    const int below = seq(i - 1);
+    if (seq(i) == 0) {
+      // An empty place: drawn from the layer below, and, when a given layer
+      // sits above it, only among the layers that this one can follow.
+      const int above = i < N ? seq(i + 1) : 0;
+      auto w = [&](int j) {
+        if (above != 0 && !e.layer_seq_drawn(i + 1) && e.alpha_ij(j, above) == 0.0) return 0.0;
+        return e.alpha_ij(below, j);
+      };
+      double total = 0.0;
+      for (int j = 1; j <= n; ++j) total += w(j);
+      if (!(total > 0.0)) return fail_layer(i);
+      // Rescale the restricted weights so that the draw covers (0, 1).
+      const double full = [&] {
+        double s = 0.0;
+        for (int j = 1; j <= n; ++j) s += e.alpha_ij(below, j);
+        return s;
+      }();
+      const double scale = total < full ? full / total : 1.0;
+      const int k = draw_layer(n, [&](int j) { return w(j) * scale; });
+      if (k == 0) return fail_layer(i);
+      seq(i) = k;
+      e.layer_seq_drawn(i) = true;
+    } else if (e.alpha_ij(below, seq(i)) == 0.0) {
+      // A given layer that cannot follow the layer below it.
+      if (e.layer_seq_drawn(i) || e.layer_seq_drawn(i - 1)) {
+        // Only drawn layers may be redrawn; the given one is never moved.
+        return fail_layer(i);
+      }
+      engine_line(korv::io::fmt("(a,i2,a,i2,a,i4)", " ERROR: Layer ", seq(i), " cannot stack after layer ", below,
+                                " at position", i));
+      return false;
+    }
+  }
+  return true;
+}
+
+bool EQUAL_FW(const korv::Array2<double>& fw, double& shared) {
+  const Engine_State& e = engine;
+  int count = 0;
+  double sum = 0.0;
+  for (int i = 1; i <= e.n_layers; ++i)
+    for (int j = 1; j <= e.n_layers; ++j)
+      if (e.transition_exists(i, j)) {
+        ++count;
+        sum += std::abs(fw(i, j));
+      }
+  shared = count > 0 ? sum / count : 0.0;
+  double dev = 0.0;
+  for (int i = 1; i <= e.n_layers; ++i)
+    for (int j = 1; j <= e.n_layers; ++j)
+      if (e.transition_exists(i, j)) dev += std::abs(fw(i, j) - shared);
+  return std::abs(dev) <= std::abs(0.001 * shared);
+}
+
+void OPTIMZ(bool& ok) {
+  Engine_State& e = engine;
+  const int n = e.n_layers;
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) e.transition_exists(i, j) = e.alpha_ij(i, j) >= 1.0e-7;
+  if (n < 1) e.all_fw_zero = true;
+
+  if (e.recursive_stacking && !e.infinite_stacking) {
+    const int L = static_cast<int>(e.l_cnt + 1.0f);
+    if (!BINPOW(L)) {
+      engine_line(" => ERROR returned by BINPOW to OPTIMZ");
+      engine_line(korv::io::fmt("(a,i6)", "    The argument passed was l_cnt+1 = ", nint(e.l_cnt) + 1));
+      ok = false;
+      return;
+    }
+  }
+  if (n < 1) return;
+
+  for (int i = 1; i <= n; ++i) {
+    const int m = e.layer_kind(i);
+    const int na = e.layer_n_atoms(m);
+    if (na == 0) {
+      e.layer_one_b(m) = false;
+      continue;
+    }
+    double mean = 0.0;
+    for (int a = 1; a <= na; ++a) mean += e.atom_B(a, m);
+    mean /= na;
+    double dev = 0.0;
+    for (int a = 1; a <= na; ++a) dev += std::abs(e.atom_B(a, m) - mean);
+    if (mean != 0.0) dev /= mean * na;
+    e.layer_one_b(m) = std::abs(dev) <= 0.001;
+  }
+
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) {
+      if (!e.transition_exists(i, j)) continue;
+      const char* name = nullptr;
+      const char* rel = nullptr;
+      if (e.recip_a2 * e.recip_b2 * e.C11(i, j) * e.C22(i, j) - e.recip_ab * e.recip_ab * e.C12(i, j) * e.C12(i, j) < 0.0) {
+        name = "C12";
+        rel = "C11 and C22";
+      } else if (e.recip_b2 * e.recip_c2 * e.C22(i, j) * e.C33(i, j) -
+                     e.recip_bc * e.recip_bc * e.C23(i, j) * e.C23(i, j) < 0.0) {
+        name = "C23";
+        rel = "C22 and C33";
+      } else if (e.recip_a2 * e.recip_c2 * e.C11(i, j) * e.C33(i, j) -
+                     e.recip_ca * e.recip_ca * e.C13(i, j) * e.C13(i, j) < 0.0) {
+        name = "C13";
+        rel = "C11 and C33";
+      }
+      if (name) {
+        engine_line(std::string(" ERROR: Non-physical interlayer uncertainty factor ") + name);
+        engine_line(korv::io::fmt("(a,i2,a,i2)", "        for stacking from layer ", i, " to ", j));
+        engine_line(std::string("        It is too large relative to ") + rel);
+        ok = false;
+        return;
+      }
+    }
+
+  e.all_fw_zero = true;
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) {
+      const bool z = e.C11(i, j) == 0.0 && e.C22(i, j) == 0.0 && e.C33(i, j) == 0.0 && e.C12(i, j) == 0.0 &&
+                     e.C13(i, j) == 0.0 && e.C23(i, j) == 0.0;
+      e.pair_fw_zero(i, j) = z;
+      e.all_fw_zero = e.all_fw_zero && z;
+    }
+  e.same_fw = EQUAL_FW(e.C11, e.shared_fw11) && EQUAL_FW(e.C22, e.shared_fw22) && EQUAL_FW(e.C33, e.shared_fw33) &&
+              EQUAL_FW(e.C12, e.shared_fw12) && EQUAL_FW(e.C23, e.shared_fw23) && EQUAL_FW(e.C13, e.shared_fw13);
+
+  e.all_centrosymmetric = true;
+  for (int m = 1; m <= e.n_layer_types; ++m) e.all_centrosymmetric = e.all_centrosymmetric && e.layer_symmetry(m) == LAYER_CENTRO;
+
+  e.uniform_sequence = false;
+  if (e.explicit_stacking) {
+    const int m = nint(e.l_cnt);
+    if (m > MAX_SEQUENCE) {
+      engine_line(korv::io::fmt("(a,i8,a,i5,a)", " ERROR: A sequence of", m, " layers exceeds the limit of", MAX_SEQUENCE, "."));
+      ok = false;
+      return;
+    }
+    if (m > 1) {
+      e.uniform_sequence = true;
+      for (int k = 2; k <= m; ++k) e.uniform_sequence = e.uniform_sequence && e.layer_seq(k) == e.layer_seq(1);
+      engine_line(" => Checking for conflicts in layer stackings . . .");
+      for (int k = 1; k <= m - 1; ++k) {
+        const int i = e.layer_seq(k), j = e.layer_seq(k + 1);
+        if (i < 1 || i > n || j < 1 || j > n || !e.transition_exists(i, j)) {
+          engine_line(korv::io::fmt("(a,i2,a,i2)", " ERROR: Layer ", j, " cannot stack after layer ", i));
+          ok = false;
+          return;
+        }
+      }
+    }
+  }
+
+  if (e.finite_width) {
+    e.shape_step = 0.10571428571428572;
+    e.shape_table(0) = 1.0;
+    for (int t = 1; t <= 100; ++t) {
+      const double x = t * e.shape_step;
+      e.shape_table(t) = x <= 7.0 ? 1.0 / (1.0 + x * x) : 0.0004 * (148.0 - 14.0 * x);
+    }
+    const double sa = e.width_a * std::sin(e.pi - e.cell_gamma);
+    e.axial_width = std::sqrt(1.0 / (sa * sa) + 1.0 / (e.width_b * e.width_b));
+  }
+
+  // Threshold intensity and the integration wedge.
+  e.n_trials = 25;
+  e.max_rel_dev = 0.0;
+  THRESH(ok);
+  if (!ok) return;
+  if (e.symmetry_code == 11) engine_line(" => Axial integration only selected.");
+  SET_WEDGE();
+}
+
+}  // namespace layerfault
