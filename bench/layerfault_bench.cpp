@@ -76,7 +76,7 @@ void BM_PowderTwoTypes(benchmark::State& st) {
     const bool ok = GETSPC(AGLQ16);
     benchmark::DoNotOptimize(ok);
   }
-  st.counters["points"] = engine.n_spec_points;
+  st.counters["points"] = engine.n_spectrum_points;
 }
 BENCHMARK(BM_PowderTwoTypes)->Arg(0)->Arg(1)->ArgName("finite")->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -98,9 +98,9 @@ void BM_PseudoVoigtDoublet(benchmark::State& st) {
   e.ratio = 0.5;
   e.th2_min = 5.0 * e.deg2rad;
   e.d_theta = 0.005 * e.deg2rad;
-  e.n_spec_points = 10000;
+  e.n_spectrum_points = 10000;
   e.th2_max = e.th2_min + 2.0 * 9999 * e.d_theta;
-  for (int p = 1; p <= 10000; ++p) e.spec_raw(p) = 1.0 + std::sin(0.01 * p) * std::sin(0.01 * p);
+  for (int p = 1; p <= 10000; ++p) e.spectrum(p) = 1.0 + std::sin(0.01 * p) * std::sin(0.01 * p);
   e.pv_u = 0.01;
   e.pv_v = -0.005;
   e.pv_w = 0.003;
@@ -126,7 +126,7 @@ void BM_Streak(benchmark::State& st) {
   e.dl_streak(1) = 0.001;
   e.streak_start(1) = 1;
   e.streak_start(2) = 5001;
-  e.n_spec_points = 5000;
+  e.n_spectrum_points = 5000;
   e.adapt_quad = 1;
   e.pv_w = 0.01;
   e.pv_x = 0.02f;

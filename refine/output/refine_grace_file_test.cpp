@@ -56,8 +56,10 @@ TEST_F(GraceFile, TwoThetaPatternWithARegionAndThreePhases) {
   EXPECT_EQ(count_prefix(l, "@map font "), 14u);
   EXPECT_EQ(count_prefix(l, "@map color "), 16u);
   EXPECT_EQ(line_of(l, "@map color 15"), "@map color 15 to (0, 139, 0), \"green4\"");
-  EXPECT_EQ(count_prefix(l, "@    xaxis  "), 51u);
-  EXPECT_EQ(count_prefix(l, "@    yaxis  "), 51u);
+  // Every axis setting but the special ticks, which keep Grace's default.
+  EXPECT_EQ(count_prefix(l, "@    xaxis  "), 50u);
+  EXPECT_EQ(count_prefix(l, "@    yaxis  "), 50u);
+  EXPECT_EQ(line_of(l, "@    xaxis  tick place both"), "@    xaxis  tick place both");
   for (int s = 0; s < 4; ++s) EXPECT_EQ(count_prefix(l, "@    s" + std::to_string(s) + " "), 49u) << s;
   EXPECT_EQ(line_of(l, "@    s3 symbol char "), "@    s3 symbol char 124");
   EXPECT_EQ(line_of(l, "@    s2 legend"), "@    s2 legend  \"Yobs-Ycalc\"");

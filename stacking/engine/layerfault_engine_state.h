@@ -159,11 +159,11 @@ struct Engine_State {
   bool ran_ready = false;
 
   // Powder spectrum: 2theta from th2_min to th2_max (radians) in steps of
-  // 2 d_theta; spec_raw unbroadened, spec broadened; n_spec_points points.
+  // 2 d_theta; spectrum unbroadened, broad_spectrum broadened; n_spectrum_points points.
   double th2_min = 0.0, th2_max = 0.0, d_theta = 0.0;
-  int n_spec_points = 0;
-  korv::Array1<double> spec_raw = korv::Array1<double>(MAX_SPECTRUM, 0.0);
-  korv::Array1<double> spec = korv::Array1<double>(MAX_SPECTRUM, 0.0);
+  int n_spectrum_points = 0;
+  korv::Array1<double> spectrum = korv::Array1<double>(MAX_SPECTRUM, 0.0);
+  korv::Array1<double> broad_spectrum = korv::Array1<double>(MAX_SPECTRUM, 0.0);
   korv::Array1<double> spread_weights = korv::Array1<double>(MAX_SPECTRUM, 0.0);
   double hk_width_const = 0.0;
   bool trim_origin = false;

@@ -35,7 +35,7 @@ bool ADD_BRAGG_REFLECTION(int h, int k, double l) {
 void SPREAD_FINITE_WIDTH(int h, int k, double l0, double l1, double x, int m, int max_index) {
   Engine_State& e = engine;
   korv::Array1<double>& w = e.spread_weights;
-  korv::Array1<double>& raw = e.spec_raw;
+  korv::Array1<double>& raw = e.spectrum;
   if (m < 1 || m > max_index) return;
   if (h == 0 && k == 0 && x > 10.0 * e.threshold_intensity) {
     // One-sided onset on the 00l axis: sharp below, long tail above.
@@ -106,8 +106,8 @@ bool GETSPC(Integrator integrator) {
     engine_line("");
     engine_line(korv::io::fmt("(a,e12.5)", " d_theta is too small and has been adjusted to ", 2.0 * e.d_theta * e.rad2deg));
   }
-  e.n_spec_points = n;
-  e.spec_raw.fill(0.0);
+  e.n_spectrum_points = n;
+  e.spectrum.fill(0.0);
   bool ok = true;
   L_STEP(ok);
   if (!ok) return false;
@@ -206,7 +206,7 @@ bool GETSPC(Integrator integrator) {
           if (e.finite_width) {
             SPREAD_FINITE_WIDTH(h, k, l0, l1, x, j, n);
           } else {
-            e.spec_raw(j) += x;
+            e.spectrum(j) += x;
           }
         }
         ++j;
@@ -219,9 +219,9 @@ bool GETSPC(Integrator integrator) {
 
 bool FIND_CUTOFF(double& th2_low) {
   const Engine_State& e = engine;
-  const int n = std::min(static_cast<int>(0.5 * (e.th2_max - e.th2_min) / e.d_theta) + 1, e.spec_raw.size());
+  const int n = std::min(static_cast<int>(0.5 * (e.th2_max - e.th2_min) / e.d_theta) + 1, e.spectrum.size());
   for (int m = 3; m <= n; ++m) {
-    if (e.spec_raw(m) > e.spec_raw(m - 1)) {
+    if (e.spectrum(m) > e.spectrum(m - 1)) {
       // Every point up to the minimum at m - 1 lies on the falling flank.
       th2_low = 2.0 * (m - 1) * e.d_theta;
       return true;
@@ -247,10 +247,10 @@ bool PV(double& cut_off) {
     engine_line(korv::io::fmt("(a,e12.5,a)", "  PV: Cut-off angle ", cut_off, " is out of bounds. Angle reset to zero."));
     cut_off = 0.0;
   }
-  const int np = e.n_spec_points;
+  const int np = e.n_spectrum_points;
   const int n_low = static_cast<int>(0.5 * cut_off / e.d_theta);
   // Widths first: a width that is not a positive real number anywhere leaves
-  // spec untouched.
+  // broad_spectrum untouched.
   const double step = 2.0 * e.d_theta * e.rad2deg;
   constexpr double four_ln2 = 2.7725887222397811;
   const double pi = e.pi;
@@ -258,7 +258,7 @@ bool PV(double& cut_off) {
   const bool two_lines = e.lambda2 != 0.0;
   for (int pass = 0; pass < 2; ++pass) {
     if (pass == 1) {
-      for (int k = 1; k <= np; ++k) e.spec(k) = 0.0;
+      for (int k = 1; k <= np; ++k) e.broad_spectrum(k) = 0.0;
       if (np < n_low + 1) return true;
     }
     for (int j = n_low + 1; j <= np; ++j) {
@@ -290,7 +290,7 @@ bool PV(double& cut_off) {
       const float ag = static_cast<float>(gnorm * (1.0 - eta) * step / gam);
       const float al = static_cast<float>((2.0 / pi) * eta * step / gam);
       const float J = static_cast<float>((step / gam) * (step / gam));
-      const double src = e.spec_raw(j);
+      const double src = e.spectrum(j);
       if (src == 0.0) continue;
       // The Gaussian part underflows single precision beyond 88 / (4 ln 2 J) steps^2.
       const int reach = static_cast<int>(std::sqrt(88.0 / (four_ln2 * J))) + 1;
@@ -299,7 +299,7 @@ bool PV(double& cut_off) {
         const float fj = static_cast<float>(j + shift_steps);
         const float w = static_cast<float>(src * weight);
         const float wal = w * al, j4 = 4.0f * J;
-        double* out = e.spec.data() - 1;  // out[k] = spec(k)
+        double* out = e.broad_spectrum.data() - 1;  // out[k] = broad_spectrum(k)
         for (int k = n_low + 1; k <= np; ++k) {
           const float r = static_cast<float>(k) - fj;
           out[k] += wal / (1.0f + j4 * r * r);
@@ -308,7 +308,7 @@ bool PV(double& cut_off) {
         const int hi = std::min(np, static_cast<int>(std::ceil(fj)) + reach);
         for (int k = lo; k <= hi; ++k) {
           const float r = static_cast<float>(k) - fj;
-          e.spec(k) += w * (ag * std::exp(-static_cast<float>(four_ln2) * J * r * r));
+          e.broad_spectrum(k) += w * (ag * std::exp(-static_cast<float>(four_ln2) * J * r * r));
         }
       };
       add_profile(0.0, 1.0);
@@ -344,7 +344,7 @@ void GOSPEC(bool& ok) {
       break;
   }
   if (!applied)
-    for (int k = 1; k <= e.n_spec_points; ++k) e.spec(k) = e.spec_raw(k);
+    for (int k = 1; k <= e.n_spectrum_points; ++k) e.broad_spectrum(k) = e.spectrum(k);
 }
 
 }  // namespace layerfault

@@ -18,7 +18,7 @@ bool ADD_BRAGG_REFLECTION(int h, int k, double l);
 // finite width.
 void SPREAD_FINITE_WIDTH(int h, int k, double l0, double l1, double x, int m, int max_index);
 
-// Unbroadened powder spectrum into spec_raw(1..n_spec_points), with the
+// Unbroadened powder spectrum into spectrum(1..n_spectrum_points), with the
 // reflection list.  integrator integrates a row along l (AGLQ16 is taken
 // wherever the pattern has sharp spots).  False, with its lines, on failure.
 bool GETSPC(Integrator integrator);
@@ -29,13 +29,13 @@ bool GETSPC(Integrator integrator);
 bool FIND_CUTOFF(double& th2_low);
 
 // Pseudo-Voigt broadening (Thompson-Cox-Hastings widths, P. Thompson,
-// D. E. Cox and J. B. Hastings, J. Appl. Cryst. 20 (1987) 79) of spec_raw
-// into spec; points below the cut-off take no part.  False, with its lines
-// and spec untouched, when the parameters are unusable.
+// D. E. Cox and J. B. Hastings, J. Appl. Cryst. 20 (1987) 79) of spectrum
+// into broad_spectrum; points below the cut-off take no part.  False, with its lines
+// and broad_spectrum untouched, when the parameters are unusable.
 bool PV(double& cut_off);
 
 // Powder pattern: GETSPC with AGLQ16, the cut-off when trimming from
-// 2theta = 0, then the broadening of `broadening`; spec holds the pattern
+// 2theta = 0, then the broadening of `broadening`; broad_spectrum holds the pattern
 // (the unbroadened spectrum when no broadening applies).  ok is the success
 // of the spectrum.
 void GOSPEC(bool& ok);

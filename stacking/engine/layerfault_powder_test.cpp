@@ -20,8 +20,8 @@ void set_grid(double th2_min_deg, double step_deg, int n) {
   e.th2_min = th2_min_deg * e.deg2rad;
   e.d_theta = 0.5 * step_deg * e.deg2rad;
   e.th2_max = e.th2_min + 2.0 * (n - 1) * e.d_theta;
-  e.n_spec_points = n;
-  for (int k = 1; k <= MAX_SPECTRUM; ++k) e.spec_raw(k) = e.spec(k) = 0.0;
+  e.n_spectrum_points = n;
+  for (int k = 1; k <= MAX_SPECTRUM; ++k) e.spectrum(k) = e.broad_spectrum(k) = 0.0;
 }
 
 // An ordered crystal of one layer type, two atoms at (0, 0, 0) and
@@ -37,7 +37,7 @@ TEST(LayerfaultPowder, UnfaultedPeakAreasFollowTheStructureFactors) {
   const double b = e.neutron_length(1);
   set_grid(20.0, 0.02, 4001);  // 20 to 100 degrees
   ASSERT_TRUE(GETSPC(AGLQ16));
-  ASSERT_EQ(e.n_spec_points, 4001);
+  ASSERT_EQ(e.n_spectrum_points, 4001);
 
   // Rings: every (h, k, l) of the range grouped by 2theta, with
   // sum |F|^2 2 / (sin theta sin 2theta), halved since only l >= 0 is walked
@@ -67,9 +67,9 @@ TEST(LayerfaultPowder, UnfaultedPeakAreasFollowTheStructureFactors) {
     const double hi = i + 1 == peaks.size() ? peaks[i].first + 0.5 : 0.5 * (peaks[i].first + peaks[i + 1].first);
     if (hi - lo < 0.4) continue;  // rings too close to separate
     double sum = 0.0;
-    for (int p = 1; p <= e.n_spec_points; ++p) {
+    for (int p = 1; p <= e.n_spectrum_points; ++p) {
       const double tt = 20.0 + (p - 1) * 0.02;
-      if (tt >= lo && tt < hi) sum += e.spec_raw(p);
+      if (tt >= lo && tt < hi) sum += e.spectrum(p);
     }
     EXPECT_NEAR(sum, peaks[i].second, 0.01 * peaks[i].second) << "ring at " << peaks[i].first;
     ++checked;
@@ -133,11 +133,11 @@ TEST(LayerfaultPowder, FiniteWidthSpreading) {
       {"origin, weak", 0, 0, 0.0, 0.0, 0.004, 5.0, 1000, true}, // Q = 0
   };
   for (const Case& c : cases) {
-    for (int p = 1; p <= 2000; ++p) e.spec_raw(p) = 0.0;
+    for (int p = 1; p <= 2000; ++p) e.spectrum(p) = 0.0;
     e.hk_width_const = c.width;
     SPREAD_FINITE_WIDTH(c.h, c.k, c.l0, c.l1, c.x, c.m, 2000);
     double sum = 0.0;
-    for (int p = 1; p <= 2000; ++p) sum += e.spec_raw(p);
+    for (int p = 1; p <= 2000; ++p) sum += e.spectrum(p);
     if (std::string(c.what) == "00l onset") {
       // The one-sided weights fall like 1/(g n): their tail beyond the last
       // point counts in the normalisation, so part of x is lost there.
@@ -147,18 +147,18 @@ TEST(LayerfaultPowder, FiniteWidthSpreading) {
       EXPECT_NEAR(sum, c.x, 1e-9 * c.x) << c.what;  // far from the ends nothing is lost
     }
     if (c.all_at_m) {
-      EXPECT_EQ(e.spec_raw(c.m), c.x) << c.what;
+      EXPECT_EQ(e.spectrum(c.m), c.x) << c.what;
     } else {
-      EXPECT_LT(e.spec_raw(c.m), c.x) << c.what;
-      EXPECT_GT(e.spec_raw(c.m + 1), 0.0) << c.what;
+      EXPECT_LT(e.spectrum(c.m), c.x) << c.what;
+      EXPECT_GT(e.spectrum(c.m + 1), 0.0) << c.what;
     }
   }
   // The 00l onset with Wa = Wb: weights 1/(g n + 1) upwards only.
-  for (int p = 1; p <= 2000; ++p) e.spec_raw(p) = 0.0;
+  for (int p = 1; p <= 2000; ++p) e.spectrum(p) = 0.0;
   SPREAD_FINITE_WIDTH(0, 0, 1.0, 1.01, 50.0, 1000, 2000);
-  EXPECT_EQ(e.spec_raw(999), 0.0);
+  EXPECT_EQ(e.spectrum(999), 0.0);
   const double g = 2.01 * e.d_theta / (e.lambda1 * e.cell_c * e.axial_width * e.axial_width);
-  EXPECT_NEAR(e.spec_raw(1001) / e.spec_raw(1000), (1.0 / (2 * g + 1)) / (1.0 / (g + 1)), 1e-12);
+  EXPECT_NEAR(e.spectrum(1001) / e.spectrum(1000), (1.0 / (2 * g + 1)) / (1.0 / (g + 1)), 1e-12);
 }
 
 TEST(LayerfaultPowder, LowAngleCutOffTrimsTheWholeFlank) {
@@ -166,16 +166,16 @@ TEST(LayerfaultPowder, LowAngleCutOffTrimsTheWholeFlank) {
   Engine_State& e = engine;
   set_grid(0.0, 0.1, 10);
   const double flank[10] = {100, 50, 10, 5, 6, 8, 9, 7, 6, 5};
-  for (int p = 1; p <= 10; ++p) e.spec_raw(p) = flank[p - 1];
+  for (int p = 1; p <= 10; ++p) e.spectrum(p) = flank[p - 1];
   double cut = 0.0;
   EXPECT_TRUE(FIND_CUTOFF(cut));
   EXPECT_NEAR(cut, 4 * 2 * e.d_theta, 1e-15);  // point 5 rises: the minimum is point 4
   e.pv_w = 0.01;
   ASSERT_TRUE(PV(cut));
-  for (int p = 1; p <= 4; ++p) EXPECT_EQ(e.spec(p), 0.0) << p;
-  EXPECT_GT(e.spec(5), 0.0);
+  for (int p = 1; p <= 4; ++p) EXPECT_EQ(e.broad_spectrum(p), 0.0) << p;
+  EXPECT_GT(e.broad_spectrum(5), 0.0);
   // A falling spectrum: no cut-off.
-  for (int p = 1; p <= 10; ++p) e.spec_raw(p) = 100.0 - p;
+  for (int p = 1; p <= 10; ++p) e.spectrum(p) = 100.0 - p;
   double none = 0.0;
   testing::internal::CaptureStdout();
   EXPECT_TRUE(FIND_CUTOFF(none));
@@ -188,14 +188,14 @@ TEST(LayerfaultPowder, LowAngleCutOffTrimsTheWholeFlank) {
 double measured_fwhm(double step) {
   const Engine_State& e = engine;
   int top = 1;
-  for (int p = 1; p <= e.n_spec_points; ++p)
-    if (e.spec(p) > e.spec(top)) top = p;
-  const double half = 0.5 * e.spec(top);
+  for (int p = 1; p <= e.n_spectrum_points; ++p)
+    if (e.broad_spectrum(p) > e.broad_spectrum(top)) top = p;
+  const double half = 0.5 * e.broad_spectrum(top);
   int lo = top, hi = top;
-  while (e.spec(lo - 1) > half) --lo;
-  while (e.spec(hi + 1) > half) ++hi;
-  const double left = lo - 1 + (half - e.spec(lo - 1)) / (e.spec(lo) - e.spec(lo - 1));
-  const double right = hi + (e.spec(hi) - half) / (e.spec(hi) - e.spec(hi + 1));
+  while (e.broad_spectrum(lo - 1) > half) --lo;
+  while (e.broad_spectrum(hi + 1) > half) ++hi;
+  const double left = lo - 1 + (half - e.broad_spectrum(lo - 1)) / (e.broad_spectrum(lo) - e.broad_spectrum(lo - 1));
+  const double right = hi + (e.broad_spectrum(hi) - half) / (e.broad_spectrum(hi) - e.broad_spectrum(hi + 1));
   return (right - left) * step;
 }
 
@@ -206,14 +206,14 @@ TEST(LayerfaultPowder, PseudoVoigtKeepsAreaAndMatchesTheVoigtWidth) {
   const double step = 0.002;
   set_grid(80.0, step, 10001);  // 80 to 100 degrees
   const int spike = 5001;       // 2theta = 90 degrees
-  e.spec_raw(spike) = 1000.0;
+  e.spectrum(spike) = 1000.0;
   e.broadening = BROAD_PSEUDO_VOIGT;
   e.pv_w = 0.0025;  // H_G = 0.05 degrees
   e.pv_x = 0.03f;   // H_L = 0.03 tan(45) degrees
   double cut = 0.0;
   ASSERT_TRUE(PV(cut));
   double area = 0.0;
-  for (int p = 1; p <= e.n_spec_points; ++p) area += e.spec(p);
+  for (int p = 1; p <= e.n_spectrum_points; ++p) area += e.broad_spectrum(p);
   EXPECT_NEAR(area, 1000.0, 10.0);
   // Voigt width of H_G and H_L (J. J. Olivero and R. L. Longbothum,
   // J. Quant. Spectrosc. Radiat. Transfer 17 (1977) 233, good to 0.02 %).
@@ -229,13 +229,13 @@ TEST(LayerfaultPowder, PseudoVoigtKeepsAreaAndMatchesTheVoigtWidth) {
   e.pv_w = 0.0004;  // 0.02 degrees: the lines are resolved
   ASSERT_TRUE(PV(cut));
   area = 0.0;
-  for (int p = 1; p <= e.n_spec_points; ++p) area += e.spec(p);
+  for (int p = 1; p <= e.n_spectrum_points; ++p) area += e.broad_spectrum(p);
   EXPECT_NEAR(area, 1500.0, 15.0);
   auto second_line = [&](int from, int to) {
     int top = from;
     for (int p = from; p <= to; ++p)
-      if (e.spec(p) > e.spec(top)) top = p;
-    const double y0 = e.spec(top - 1), y1 = e.spec(top), y2 = e.spec(top + 1);
+      if (e.broad_spectrum(p) > e.broad_spectrum(top)) top = p;
+    const double y0 = e.broad_spectrum(top - 1), y1 = e.broad_spectrum(top), y2 = e.broad_spectrum(top + 1);
     return 80.0 + (top - 1 + 0.5 * (y0 - y2) / (y0 - 2 * y1 + y2)) * step;
   };
   const double delta = 2.0 * 180.0 / kPi * (1.54439 - 1.54056) / 1.54056;
@@ -252,7 +252,7 @@ TEST(LayerfaultPowder, RefusedBroadeningHoldsForOneCallOnly) {
   Engine_State& e = engine;
   e.lambda1 = 1.5;
   set_grid(10.0, 0.05, 200);
-  e.spec_raw(100) = 3.0;
+  e.spectrum(100) = 3.0;
   e.broadening = BROAD_PSEUDO_VOIGT;
   double cut = 0.0;
   testing::internal::CaptureStdout();
@@ -264,15 +264,15 @@ TEST(LayerfaultPowder, RefusedBroadeningHoldsForOneCallOnly) {
   // A Gaussian width that is imaginary somewhere: refused as a whole.
   e.pv_w = 0.01;
   e.pv_v = -0.2;  // H_G^2 = 0.01 - 0.2 tan(theta) < 0 above theta = 2.9 degrees
-  e.spec(100) = -7.0;
+  e.broad_spectrum(100) = -7.0;
   testing::internal::CaptureStdout();
   EXPECT_FALSE(PV(cut));
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(out.rfind(" ERROR: pseudo-Voigt spread function is complex at theta = ", 0), 0u) << out;
-  EXPECT_EQ(e.spec(100), -7.0);  // untouched
+  EXPECT_EQ(e.broad_spectrum(100), -7.0);  // untouched
   e.pv_v = 0.0;
   EXPECT_TRUE(PV(cut));
-  EXPECT_GT(e.spec(100), 0.0);
+  EXPECT_GT(e.broad_spectrum(100), 0.0);
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ void MAKE_FNAME(const std::string& name, std::string& out, const std::string& ex
 
 void GETSAD(Integrator integrator, int i_plane, double& l_upper, int& hk_lim, const std::string& job_name, bool& ok) {
   Engine_State& e = engine;
-  korv::Array1<double>& sp = e.spec_raw;
+  korv::Array1<double>& sp = e.spectrum;
   const double S = e.recip_c2 * l_upper * l_upper;
   const double Q2 = 4.0 / (e.lambda1 * e.lambda1);
   if (S <= 0.0) {
@@ -197,7 +197,7 @@ void GETSAD(Integrator integrator, int i_plane, double& l_upper, int& hk_lim, co
 
 void WRTSAD(const std::string& file_name, int i_plane, double l_upper, int hk_lim, bool& ok) {
   Engine_State& e = engine;
-  const korv::Array1<double>& sp = e.spec_raw;
+  const korv::Array1<double>& sp = e.spectrum;
   engine_line("Writing SADP data to file '" + first_word(file_name) + "'. . .");
   const std::string target = trim(file_name);
   const std::string temp = target + ".part";

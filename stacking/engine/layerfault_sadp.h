@@ -15,7 +15,7 @@ namespace layerfault {
 // that does not exist.  ok false when all 999 exist.
 void MAKE_FNAME(const std::string& name, std::string& out, const std::string& ext, bool& ok, bool replace = false);
 
-// Intensities of the image rows into spec_raw; hk_lim the last row index;
+// Intensities of the image rows into spectrum; hk_lim the last row index;
 // l_upper lowered in place.
 void GETSAD(Integrator integrator, int i_plane, double& l_upper, int& hk_lim, const std::string& job_name, bool& ok);
 

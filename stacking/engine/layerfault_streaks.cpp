@@ -61,7 +61,7 @@ void INTEGRATE_STREAKS(Integrator integrator, bool& ok) {
       const double lm = a + st / 2.0;
       const double sin_t = e.lambda1 / 2.0 * std::sqrt(recip_d2(h, k, lm));
       if (sin_t > 1.0 || (skip_origin && std::min(a, b) <= 0.0 && std::max(a, b) >= 0.0)) {
-        e.spec_raw(p) = 0.0;
+        e.spectrum(p) = 0.0;
         e.spec_2theta(p) = static_cast<float>(sin_t > 1.0 ? 180.0 : 2.0 * std::asin(sin_t) * e.rad2deg);
         continue;
       }
@@ -75,7 +75,7 @@ void INTEGRATE_STREAKS(Integrator integrator, bool& ok) {
         const double c2 = std::cos(2.0 * theta);
         value *= (1.0 + c2 * c2) / 2.0;
       }
-      e.spec_raw(p) = value;
+      e.spectrum(p) = value;
       e.spec_2theta(p) = static_cast<float>(2.0 * theta * e.rad2deg);
     }
   }
@@ -83,7 +83,7 @@ void INTEGRATE_STREAKS(Integrator integrator, bool& ok) {
 
 void BROADEN_STREAKS() {
   Engine_State& e = engine;
-  for (int p = 1; p <= e.n_spec_points; ++p) e.spec(p) = 0.0;
+  for (int p = 1; p <= e.n_spectrum_points; ++p) e.broad_spectrum(p) = 0.0;
   constexpr double four_ln2 = 2.772588722239781;
   const float cl = e.pv_dl != 0.0f ? static_cast<float>(2.0 * e.lambda1 * e.rad2deg / (e.pi * e.pv_dl)) : 0.0f;
   const float cg = e.pv_dg != 0.0f ? static_cast<float>(four_ln2 * e.lambda1 * e.lambda1 * e.rad2deg * e.rad2deg /
@@ -102,15 +102,15 @@ void BROADEN_STREAKS() {
                        4.47163f * hg * hg * std::pow(hl, 3.0f) + 0.07842f * hg * std::pow(hl, 4.0f) + std::pow(hl, 5.0f);
       const float H = std::pow(g5, 0.2f);
       if (!(H > 0.0f) || !std::isfinite(H)) {
-        e.spec(j) += e.spec_raw(j);  // no width: the point stays as it is
+        e.broad_spectrum(j) += e.spectrum(j);  // no width: the point stays as it is
         continue;
       }
       const float q = hl / H;
       float eta = 1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q;
       if (eta < 1.0e-6f) eta = 1.0e-6f;
       const korv::Vec<float, 2> par{{H, eta}};
-      const double src = e.spec_raw(j);
-      for (int p = first; p <= last; ++p) e.spec(p) += src * korv::Pseudo_Voigt_Value(e.spec_2theta(p) - e.spec_2theta(j), par);
+      const double src = e.spectrum(j);
+      for (int p = first; p <= last; ++p) e.broad_spectrum(p) += src * korv::Pseudo_Voigt_Value(e.spec_2theta(p) - e.spec_2theta(j), par);
     }
   }
 }
@@ -120,7 +120,7 @@ void CALC_STREAK(bool& ok) {
   engine_line(" ");
   INTEGRATE_STREAKS(e.adapt_quad == 1 ? AGLQ16 : GLQ16, ok);
   if (e.unbroadened) {
-    for (int p = 1; p <= MAX_SPECTRUM; ++p) e.spec(p) = e.spec_raw(p);
+    for (int p = 1; p <= MAX_SPECTRUM; ++p) e.broad_spectrum(p) = e.spectrum(p);
   } else {
     BROADEN_STREAKS();
   }

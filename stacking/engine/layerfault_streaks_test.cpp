@@ -19,7 +19,7 @@ void single_layer_crystal() {
   const bool ok = test::prepare_model();
   testing::internal::GetCapturedStdout();
   ASSERT_TRUE(ok);
-  engine.n_spec_points = 1000;
+  engine.n_spectrum_points = 1000;
 }
 
 void one_streak(int h, int k, float l0, float l1, double dl) {
@@ -56,8 +56,8 @@ TEST(LayerfaultStreaks, PointsIntegrateTheirSteps) {
     }
     for (int i = 0; i <= 100; ++i) {  // 101 points, the last from 1.00 to 1.01
       const double a = 0.01 * i, b = a + 0.01;
-      EXPECT_NEAR(engine.spec_raw(1 + i), F(b) - F(a), 5e-4 * std::max(1.0, F(b) - F(a))) << i;
-      EXPECT_EQ(engine.spec(1 + i), engine.spec_raw(1 + i));
+      EXPECT_NEAR(engine.spectrum(1 + i), F(b) - F(a), 5e-4 * std::max(1.0, F(b) - F(a))) << i;
+      EXPECT_EQ(engine.broad_spectrum(1 + i), engine.spectrum(1 + i));
     }
     // The angle of a point is that of its step's middle.
     const double q2 = recip_d2(1, 0, 0.505);
@@ -77,8 +77,8 @@ TEST(LayerfaultStreaks, StepChecks) {
       << out;
   // 501 points of 0.01; from l = 4 on, 1/d^2 = l^2 / 3.3^2 passes 4 / 1.5^2
   // (2 theta = 180 degrees): those steps hold 0 at 180 degrees.
-  EXPECT_GT(engine.spec_raw(300), 0.0);
-  EXPECT_EQ(engine.spec_raw(501), 0.0);
+  EXPECT_GT(engine.spectrum(300), 0.0);
+  EXPECT_EQ(engine.spectrum(501), 0.0);
   EXPECT_EQ(engine.spec_2theta(501), 180.0f);
   EXPECT_NE(out.find("   0  0   5.00000 exceeds 180 degree scattering angle!\n"), std::string::npos) << out;
   one_streak(1, 0, 0.5f, 0.5f, 0.01);
@@ -110,7 +110,7 @@ TEST(LayerfaultStreaks, XRayPolarizationOfAConstantIntensity) {
     const double lm = 0.2 + 0.05 * i + 0.025;
     const double th = std::asin(e.lambda1 * lm / e.cell_c / 2.0);
     const double c2 = std::cos(2.0 * th);
-    EXPECT_NEAR(e.spec_raw(1 + i), 0.05 * (1.0 + c2 * c2) / 2.0, 1e-9) << i;  // l0 of 32 bits
+    EXPECT_NEAR(e.spectrum(1 + i), 0.05 * (1.0 + c2 * c2) / 2.0, 1e-9) << i;  // l0 of 32 bits
   }
 }
 
@@ -119,24 +119,24 @@ TEST(LayerfaultStreaks, BroadeningStaysWithinEachStreak) {
   Engine_State& e = engine;
   e.lambda1 = 1.5;
   e.pv_w = 0.04;  // H = H_G = 0.2 degrees; no Lorentzian part
-  e.n_spec_points = 20;
+  e.n_spectrum_points = 20;
   SET_STREAK_COUNT(2);
   e.streak_start(1) = 1;
   e.streak_start(2) = 11;
   e.streak_start(3) = 21;
   for (int p = 1; p <= 20; ++p) {
     e.spec_2theta(p) = static_cast<float>(30.0 + 0.05 * p);
-    e.spec_raw(p) = p <= 10 ? 1.0 : 0.0;
+    e.spectrum(p) = p <= 10 ? 1.0 : 0.0;
   }
   BROADEN_STREAKS();
-  for (int p = 11; p <= 20; ++p) EXPECT_EQ(e.spec(p), 0.0) << p;
+  for (int p = 11; p <= 20; ++p) EXPECT_EQ(e.broad_spectrum(p), 0.0) << p;
   // A lone point spreads onto itself by the profile's peak 0.93943727 / H.
-  e.spec_raw(5) = 0.0;
-  for (int p = 1; p <= 10; ++p) e.spec_raw(p) = p == 5 ? 2.0 : 0.0;
+  e.spectrum(5) = 0.0;
+  for (int p = 1; p <= 10; ++p) e.spectrum(p) = p == 5 ? 2.0 : 0.0;
   BROADEN_STREAKS();
-  EXPECT_NEAR(e.spec(5), 2.0 * 0.93943727 / 0.2, 1e-4);
+  EXPECT_NEAR(e.broad_spectrum(5), 2.0 * 0.93943727 / 0.2, 1e-4);
   // 0.05 degrees away: exp(-4 ln 2 (0.05 / 0.2)^2) of that.
-  EXPECT_NEAR(e.spec(6), 2.0 * 0.93943727 / 0.2 * std::exp(-4.0 * std::log(2.0) / 16.0), 1e-4);
+  EXPECT_NEAR(e.broad_spectrum(6), 2.0 * 0.93943727 / 0.2 * std::exp(-4.0 * std::log(2.0) / 16.0), 1e-4);
 }
 
 }  // namespace
