@@ -29,7 +29,7 @@ work=$dir/examples/lamno3
 rm -rf "$work"
 mkdir -p "$work"
 cp examples/lamno3/lamno3.pcr examples/lamno3/LaMnO3_50k.gsas examples/lamno3/BT1_Cu311.inst "$work"/
-echo "run: refining examples/lamno3 (LaMnO3 at 50 K, neutrons, nuclear phase Pnma) in $work"
+echo "run: refining examples/lamno3 (LaMnO3 at 50 K, neutrons, nuclear phase Pnma and magnetic phase Pn'ma') in $work"
 if ! (cd "$work" && "$pv2k" lamno3 LaMnO3_50k.gsas </dev/null >console.log 2>&1); then
   tail -n 20 "$work/console.log"
   echo "run: the refinement FAILED (console: $work/console.log)"

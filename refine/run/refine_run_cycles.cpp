@@ -8,6 +8,7 @@
 #include "refine_final_output.h"
 #include "refine_job_model.h"
 #include "refine_lsq_background.h"
+#include "refine_magnetic_kernel.h"
 #include "refine_lsq_restraints.h"
 #include "refine_lsq_shifts.h"
 #include "refine_lsq_statistics.h"
@@ -105,6 +106,12 @@ void Prepare_Refinement_Cycles() {
     const float m = phase.Sym_Norm_Real > 0.0f ? phase.Sym_Norm_Real : 1.0f;
     const int m2 = phase.Sym_Norm_Int > 0 ? phase.Sym_Norm_Int : 1;
     Set_Crystal_Kernel_Phase(ph, phase.Nsym, m, m2, false);
+    // operators with their magnetic matrices for the magnetic kernel
+    const auto& ms = phase.Pcr.Magnetic_Symmetry;
+    const int jbt = std::abs(phase.Jbt);
+    if ((jbt == 1 || jbt == 10 || jbt == 15) && (ms.MagMat != 0 || ms.N_Time_Reversal > 0) &&
+        !Set_Magnetic_Kernel_Phase(ph, m, m2, false))
+      Show_Message_Int(" W A R N I N G: no magnetic operators could be set up for phase:", ph, 0.0f, 1);
   }
   const int npatt = Job.Patterns.size();
   columns.assign(static_cast<size_t>(std::max(npatt, 0)), Fit_Columns{});
@@ -163,6 +170,20 @@ void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equa
   Profile_Cycle.Normal_Equations = true;
 }
 
+void Shift_Magnetic_Slots(int phase, int atom_offset, bool /*complex_moments*/) {
+  // The atom table of a moment phase moves slots 1 .. 5; moments, magnetic
+  // phase and the betas of the magnetic layout follow here, under the same
+  // rule and relaxation factor.
+  auto& S = Shift_Results;
+  const float R_at = Job.Options.Relax(1);
+  const int nat = Job.Phases(phase).Nat;
+  for (int m = 1; m <= nat && atom_offset + m <= Job.Atoms.size(); ++m) {
+    Refine_Atom_Type& at = Job.Atoms(atom_offset + m);
+    for (int k = 6; k <= std::min(18, at.Values.size()); ++k)
+      Shift_Refined_Value(at.Values(k), at.Numbers(k), at.Codes(k), R_at, S.Slot_Shift(k), S.Slot_Sigma(k), true, Job);
+  }
+}
+
 LSQ_Options Refinement_LSQ_Options() {
   LSQ_Options o;
   o.NCY = Job.Options.NCY;
@@ -195,7 +216,9 @@ LSQ_Hooks Refinement_LSQ_Hooks() {
   };
   h.apply_shifts = [](int cycle, int status) {
     Refinement_Last_Cycle = cycle;
-    Apply_Shifts_And_List_Results(cycle, status);
+    Shift_Results_Hooks sh;
+    sh.magnetic_results = Shift_Magnetic_Slots;
+    Apply_Shifts_And_List_Results(cycle, status, {}, sh);
   };
   return h;
 }

@@ -18,7 +18,9 @@ extern LSQ_End Refinement_LSQ_End;
 // convergence; Current_Cycle is then NCY).
 extern int Refinement_Last_Cycle;
 
-// Before the first cycle: the crystal kernel's operators of every phase, the
+// Before the first cycle: the crystal kernel's operators of every phase (and
+// the magnetic kernel's of every magnetic phase with magnetic matrices;
+// a phase whose matrices cannot be set up is named in a warning), the
 // background flags (refinable when a background slot has a parameter) and the weights of the patterns in the normal equations,
 // the work columns of the agreement sums.
 void Prepare_Refinement_Cycles();
@@ -31,6 +33,11 @@ void Prepare_Refinement_Cycles();
 // results step gets them).
 void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equations,
                              std::vector<Pattern_Chi2_Sum>& sums);
+
+// The magnetic results hook of the results step: shifts slots 6 .. 18 of
+// the atoms of a moment phase (moments, magnetic phase, betas) under the
+// atom table's rule with R_at.
+void Shift_Magnetic_Slots(int phase, int atom_offset, bool complex_moments);
 
 // Cycle options from the job: NCY, Eps, Dum, the chi-square convergence of a
 // profile-matching phase with a fixed scale.

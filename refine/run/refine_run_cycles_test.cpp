@@ -24,6 +24,7 @@
 #include "refine_profile_background.h"
 #include "refine_profile_points.h"
 #include "refine_profile_reflections.h"
+#include "refine_reflections.h"
 #include "refine_run_arrays.h"
 #include "refine_run_setup.h"
 #include "refine_run_stages.h"
@@ -232,6 +233,99 @@ TEST_F(RefinementCycles, LinearRestraintsEnterTheCycles) {
   // which convergence bounds by Eps (0.1) times the e.s.d.
   EXPECT_NEAR(Job.Options.Linear_Restraints[0].Calc, current().b_la, 0.1f * esd(5));
   EXPECT_NE(Job.Options.Linear_Restraints[0].Calc, 0.0f);
+}
+
+// The A-type magnetic phase of LaMnO3 (cycles_lamno3_magnetic.pcr): Mn3+ on
+// 4b, (0,0,1/2) and (1/2,0,0) with +m, (0,1/2,1/2) and (1/2,1/2,0) with -m,
+// m = 3.87 Bohr magnetons along a.  By hand F_M = p f(s) sum_j m_j
+// exp(2 pi i h.r_j): 4 p f m for (010), -4 p f m for (111), 0 for (100),
+// (001), (110), (011) and (020); only the part of M perpendicular to Q
+// scatters, |M_perp|^2 = |M|^2 (1 - (h/a)^2 / |Q|^2) (Halpern & Johnson,
+// Phys. Rev. 55 (1939) 898).  f is the <j0> of Mn3+, International Tables C,
+// Table 4.4.5.1.
+constexpr double Mn3_j0[7] = {0.4198, 14.2829, 0.6054, 5.4689, 0.9241, -0.0088, -0.9498};
+constexpr double P_mag = 0.26954200863838196;  // 10^-12 cm per Bohr magneton
+
+double hand_perp2(int h, int k, int l, double m, double amp) {
+  const double a = 5.7327, b = 7.67381, c = 5.53544;
+  const double q2 = h * h / (a * a) + k * k / (b * b) + l * l / (c * c);
+  const double s2 = q2 / 4.0;
+  const double f = Mn3_j0[0] * std::exp(-Mn3_j0[1] * s2) + Mn3_j0[2] * std::exp(-Mn3_j0[3] * s2) +
+                   Mn3_j0[4] * std::exp(-Mn3_j0[5] * s2) + Mn3_j0[6];
+  return std::pow(amp * P_mag * f * m, 2) * (1.0 - h * h / (a * a) / q2);
+}
+
+// The set-up gives the magnetic kernel its operators: the magnetic phase's
+// reflections carry |M_perp|^2 where the order puts it, and the computed
+// pattern has the magnetic (010) peak that the nuclear phase forbids.
+TEST_F(RefinementCycles, MagneticPhaseContributesWhereItsOrderPutsIt) {
+  set_up_job("cycles_lamno3_magnetic.pcr");
+  ASSERT_EQ(Job.Options.Nph, 2);
+  ASSERT_EQ(std::abs(Job.Phases(2).Jbt), 1);
+  Prepare_Refinement_Cycles();
+  std::vector<Pattern_Chi2_Sum> sums;
+  Compute_Powder_Patterns(0, 0, true, false, sums);
+  const Refine_Pattern_Type& pat = Job.Patterns(1);
+  const int n1 = pat.Phase(1).Phase_Ref_Count, n2 = pat.Phase(2).Phase_Ref_Count;
+  ASSERT_GT(n2, 0);
+  const double m = 3.87;
+  const struct {
+    int h, k, l;
+    double amp;  // |F_M| / (p f m) by hand
+  } rows[] = {{0, 1, 0, 4}, {1, 1, 1, 4}, {0, 1, 2, 4}, {2, 1, 0, 4}, {1, 0, 0, 0},
+              {0, 0, 1, 0}, {1, 1, 0, 0}, {0, 1, 1, 0}, {0, 2, 0, 0}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.h << r.k << r.l);
+    int found = 0;
+    double got = -1.0;
+    for (int u = 1; u <= n1 + n2; ++u) {  // the list is ordered by position over both phases
+      const Reflection_Code_Parts c = Unpack_Reflection_Code(Run_Arrays.IREFS(u, 1));
+      if (c.phase != 2 || std::abs(c.h) != r.h || std::abs(c.k) != r.k || std::abs(c.l) != r.l) continue;
+      ++found;
+      got = Run_Arrays.Mag_Int(u, 1);
+    }
+    ASSERT_EQ(found, 1);
+    const double want = hand_perp2(r.h, r.k, r.l, m, r.amp);
+    EXPECT_NEAR(got, want, 1e-3 * want + 1e-6);
+  }
+  EXPECT_GT(hand_perp2(0, 1, 0, m, 4), 15.0);  // (4 x 0.2695 x 0.97 x 3.87)^2 = 16.4
+  // The (010) peak near 11.5 degrees: only the magnetic phase puts
+  // intensity there (0k0 with k odd is absent in P n m a).
+  float peak = 0.0f, elsewhere = 0.0f;
+  for (int j = 1; j <= pat.NPTS; ++j) {
+    const float x = Run_Arrays.TXV(j, 1), y = Run_Arrays.YC(j, 1);
+    if (x > 11.0f && x < 12.0f) peak = std::max(peak, y);
+    if (x > 8.0f && x < 10.5f) elsewhere = std::max(elsewhere, y);
+  }
+  EXPECT_GT(peak, 100.0f * std::max(elsewhere, 1e-3f));
+}
+
+// The moment is refined in the cycles: an engine-computed pattern of the
+// nuclear and magnetic model, the moment started at 3.0 and the scale
+// moved, returns to 3.87 within its e.s.d.
+TEST_F(RefinementCycles, MomentReturnsToItsGeneratingValue) {
+  set_up_job("cycles_lamno3_magnetic.pcr");
+  ASSERT_EQ(Run_Arrays.Param.N_Refined, 6);
+  Refine_Atom_Type& mn = Job.Atoms(Job.Phases(1).Nat + 1);
+  ASSERT_EQ(mn.Numbers(6), 6);
+  const Model truth = current();
+  observe_the_model();
+  Model start = truth;
+  start.scale *= 1.06f;
+  set(start);
+  // the magnetic phase's scale has the nuclear one's code: the same start
+  Job.Patterns(1).Phase(2).Params.Values(Slot_Scale) = start.scale;
+  mn.Values(6) = 3.0f;
+  int no_final = 0;
+  Refinement_LSQ_Cycles(no_final, 15);
+  EXPECT_EQ(no_final, 0);
+  EXPECT_EQ(Refinement_LSQ_End, LSQ_End::Converged);
+  const float sig = esd(6);
+  EXPECT_GT(sig, 0.0f);
+  EXPECT_LE(std::fabs(mn.Values(6) - 3.87f), sig) << mn.Values(6);
+  EXPECT_GT(3.87f - 3.0f, 5.0f * sig);
+  EXPECT_LE(std::fabs(current().scale - truth.scale), esd(2));
+  EXPECT_FLOAT_EQ(Job.Patterns(1).Phase(2).Params.Values(Slot_Scale), current().scale);
 }
 
 }  // namespace
