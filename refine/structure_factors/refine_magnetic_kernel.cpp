@@ -155,10 +155,20 @@ bool Set_Magnetic_Kernel_Phase(int ph, float sf_mult, int sf_mult2, bool no_atom
   Clear_Moments_Built(ph);
   const Refine_Phase_Type& P = Job.Phases(ph);
   const Pcr_Magnetic_Symmetry_Type& ms = P.Pcr.Magnetic_Symmetry;
-  const int nops = ms.N_Ops, magmat = std::abs(ms.MagMat);
-  if (P.Isy == -2 || nops < 1 || nops > Magnetic_Max_Operators || magmat < 1 || magmat > MM) return false;
+  // a phase of basis functions (Isy -2) has operators without matrices;
+  // its MagMat slot holds the number of representations
+  const bool basis = P.Isy == -2;
+  const int nops = ms.N_Ops, magmat = basis ? 0 : std::abs(ms.MagMat);
+  if (nops < 1 || nops > Magnetic_Max_Operators || (!basis && (magmat < 1 || magmat > MM))) return false;
   const size_t n = static_cast<size_t>(nops);
-  if (ms.Mag_Rot_Index.size() < MM * n) return false;
+  if (!basis && ms.Mag_Rot_Index.size() < MM * n) return false;
+  const int reps = std::abs(ms.MagMat);
+  if (basis) {
+    const size_t per_op = 3 * static_cast<size_t>(std::max(P.N_Bas, 0)) * static_cast<size_t>(reps);
+    if (P.N_Bas < 1 || P.N_Bas > Magnetic_Max_Basis || reps < 1 || ms.Bas_Real.size() < per_op * n ||
+        (ms.MagMat < 0 && ms.Bas_Imag.size() < per_op * n))
+      return false;
+  }
   const bool listed = ms.Op_Rotation.size() >= 9 * n && ms.Op_Translation.size() >= 3 * n;
   if (!listed && nops > P.SpG.SymOp.size()) return false;
   k.R.assign(9 * n, 0.0f);
@@ -189,6 +199,8 @@ bool Set_Magnetic_Kernel_Phase(int ph, float sf_mult, int sf_mult2, bool no_atom
   }
   k.N_Ops = nops;
   k.MagMat = magmat;
+  k.Basis = basis;
+  k.Reps = basis ? reps : 0;
   const int nsym = P.Nsym;
   if (nsym >= 0 && nsym + 1 <= ms.N_Time_Reversal && nsym + 1 <= ms.Time_Reversal.size())
     k.Inversion_Time_Reversal = ms.Time_Reversal(nsym + 1) < 0 ? -1 : 1;
@@ -212,6 +224,28 @@ void Clear_Moments_Built() {
 void Clear_Moments_Built(int ph) {
   if (ph < 1 || ph > Moments.size()) return;
   for (char& b : Moments(ph).Built) b = 0;
+}
+
+void Store_Magnetic_Structure_Factor(int ipat, int iref, const std::complex<float> M[3]) {
+  if (ipat < 1 || iref < 1) return;
+  if (Fourier_Store.size() < static_cast<size_t>(ipat)) Fourier_Store.resize(static_cast<size_t>(ipat));
+  auto& st = Fourier_Store[static_cast<size_t>(ipat) - 1];
+  const size_t need = 3 * static_cast<size_t>(iref);
+  if (st.size() < need) st.resize(std::max(need, 2 * st.size()));
+  for (int i = 0; i < 3; ++i) st[need - 3 + static_cast<size_t>(i)] = M[i];
+}
+
+float Magnetic_Form_Factor(int p, int q, float s2) {
+  if (p < 1 || q < 1) return 0.0f;
+  const int nsc = Job.Patterns(p).Nsc;
+  float f = 0.0f;
+  if (nsc < 0 && q <= -nsc && Species.Species_Table_Points(q, p) > 0) {
+    Form_Factor_Lookup(p, 2000.0f * std::sqrt(s2), q, f);
+    return f;
+  }
+  const auto& sc = Species.Species_Coeff;
+  return sc(1, q, p) * std::exp(-sc(2, q, p) * s2) + sc(3, q, p) * std::exp(-sc(4, q, p) * s2) +
+         sc(5, q, p) * std::exp(-sc(6, q, p) * s2) + sc(7, q, p);
 }
 
 std::complex<float> Magnetic_Structure_Factor_Component(int ipat, int iref, int i) {

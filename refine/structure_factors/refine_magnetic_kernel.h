@@ -22,6 +22,7 @@ namespace refine {
 
 inline constexpr int Magnetic_Max_Matrices = 8;
 inline constexpr int Magnetic_Max_Operators = 384;  // the reduced set doubled
+inline constexpr int Magnetic_Max_Basis = 9;        // coefficients an atom holds
 inline constexpr double Mag_Scatt_Length = 0.26954200863838196;  // 10^-12 cm per Bohr magneton
 
 // What the magnetic kernel reads of a phase beyond the job model: the
@@ -41,12 +42,16 @@ struct Magnetic_Kernel_Phase {
   float Sf_Mult = 1.0f;
   int Sf_Mult2 = 1;
   bool No_Atom_Codes = false;
+  bool Basis = false;  // moments from basis functions (Isy -2): no matrices
+  int Reps = 0;        // basis-function sets of the phase
 };
 extern korv::Array1<Magnetic_Kernel_Phase> Magnetic_Kernel_Phases;  // 1 .. 16
 
 // Fills Magnetic_Kernel_Phases(ph) from the phase's listed operators and
 // magnetic matrices (Pcr.Magnetic_Symmetry), its space group, cell and
-// propagation vectors.  False (and an empty table) when a count is out of
+// propagation vectors; for a phase of basis functions (Isy -2) the
+// operators alone, once its basis tables hold N_Bas (1 .. 9) functions per
+// set and operator.  False (and an empty table) when a count is out of
 // range or a matrix position is not in the rotation table.
 bool Set_Magnetic_Kernel_Phase(int ph, float sf_mult, int sf_mult2, bool no_atom_codes);
 
@@ -85,6 +90,14 @@ void Struct_Factor_Magnetic(const Kernel_Call& c, float& Fc2, const Magnetic_Cal
 // caller; an atom without an entry scatters nothing.
 void Struct_Factor_Magnetic_Value(const Kernel_Call& c, int iref0, const std::vector<float>& form_factors, float& Fc2,
                                   const Magnetic_Call_Options& opt = {});
+
+// Stores the components of M (times Sf_Mult) of reflection iref in pattern
+// ipat, for the kernels of the other magnetic descriptions.
+void Store_Magnetic_Structure_Factor(int ipat, int iref, const std::complex<float> M[3]);
+
+// The magnetic form factor <j0> of species q of pattern p at s^2: the
+// pattern's table (Nsc < 0) or the seven coefficients.
+float Magnetic_Form_Factor(int p, int q, float s2);
 
 // Components of M (times Sf_Mult) of reflection iref in pattern ipat as the
 // last call for them stored them; zero when none was stored.

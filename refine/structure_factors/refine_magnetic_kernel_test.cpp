@@ -1,4 +1,5 @@
 #include "refine_magnetic_kernel.h"
+#include "refine_magnetic_basis.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,47 @@ class MagneticKernel : public ::testing::Test {
     float fc2 = -1.0f;
     Clear_Moments_Built();
     Struct_Factor_Magnetic(c, fc2, o);
+    return fc2;
+  }
+
+  // The phase built with magnetic matrices (Jbt 1, moments as components)
+  // rewritten as one set of basis functions: B_ns = column n of M_s for
+  // n = 1, 2, 3 (real coefficients C1 .. C3 = the real moment) and again for
+  // n = 4, 5, 6 (imaginary coefficients C4 .. C6 = the imaginary moment;
+  // C1 .. C6 sit in the moment slots 6 .. 11),
+  // so that V_s = M_s (R - i sigma I), the general kernel's moment.
+  void as_basis_functions() {
+    auto& ph = Job.Phases(1);
+    auto& ms = ph.Pcr.Magnetic_Symmetry;
+    const Magnetic_Kernel_Phase K = Magnetic_Kernel_Phases(1);
+    const int n = ms.N_Ops;
+    ph.Isy = -2;
+    ph.N_Bas = 6;
+    ph.Ireps = 1;
+    ph.Real_Imag_Ind = korv::Vec<int, 12>{};
+    for (int b = 4; b <= 6; ++b) ph.Real_Imag_Ind(b) = 1;
+    ms.MagMat = 1;
+    ms.Bas_Real.assign(static_cast<size_t>(18 * n), 0.0f);
+    ms.Bas_Imag.clear();
+    for (int o = 0; o < n; ++o)
+      for (int b = 0; b < 6; ++b)
+        for (int i = 0; i < 3; ++i)
+          ms.Bas_Real[18 * o + 3 * b + i] = K.M[9 * (8 * o) + 3 * (b % 3) + i];  // M(i, b) by columns
+    ASSERT_TRUE(Set_Magnetic_Kernel_Phase(1, 1.0f, 1, false));
+    ASSERT_TRUE(Magnetic_Kernel_Phases(1).Basis);
+  }
+  float basis(const double h[3], const Magnetic_Call_Options& o = {}) {
+    Kernel_Call c;
+    c.Ipat = 1;
+    c.Iref = 1;
+    c.Iph = 1;
+    c.Nsym = Job.Phases(1).Nsym;
+    c.Nat = Job.Phases(1).Nat;
+    c.Cen = Job.Phases(1).Cen;
+    c.Hvec = korv::Vec3f{{float(h[0]), float(h[1]), float(h[2])}};
+    c.Stl2 = float(stl2(h));
+    float fc2 = -1.0f;
+    Struct_Factor_Magnetic_Basis(c, fc2, o);
     return fc2;
   }
 };
@@ -764,6 +806,171 @@ TEST_F(MagneticKernel, MomentOfLaMnO3FromItsMeasuredPattern) {
   const double want = 8 * lorentz(h111) * (fn2(h111) + fm111 * mu2) / (2 * lorentz(h010) * fm010 * mu2);
   std::printf("(111) / (010): observed %.3f, calculated %.3f\n", obs111 / obs010, want);
   EXPECT_NEAR(obs111 / obs010, want, 0.2 * want);
+}
+
+// One structure in two descriptions: the magnetic matrices of Pn'ma' with
+// general complex moments, and the same moments as coefficients of the
+// basis functions that those matrices make.  The kernels agree in |M_perp|^2
+// and in the stored M, for k = 0 and for a k that is not equivalent to -k
+// (where the imaginary coefficients multiply their functions by -i sigma).
+TEST_F(MagneticKernel, BasisFunctionsDescribeTheSameStructure) {
+  const std::vector<Mag_Atom> atoms = {{0.03, 0.07, 0.46, 0.3, 0.8, {1.2, -0.7, 2.1, 0.4, 0.9, -0.3}, 0.1},
+                                       {0.27, 0.21, 0.11, 0.2, 1.0, {-0.8, 1.5, 0.6, 0.7, -0.2, 0.5}, 0.0}};
+  const double k[3] = {0.31, 0, 0};
+  struct Case {
+    int nvk;
+    double h[3];
+  } cases[] = {{0, {1, 1, 0}}, {0, {0, 1, 2}}, {0, {2, 3, 1}}, {1, {1.31, 1, 0}}, {1, {0.31, 2, 1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.nvk << " " << c.h[0] << c.h[1] << c.h[2]);
+    build(1, std::vector<Op>(Pnma_Ops, Pnma_Ops + 8), 1, atoms, 0, c.nvk, k);
+    Magnetic_Call_Options o;
+    o.Ik = c.nvk;
+    const float want = kernel(c.h, o);
+    std::complex<float> M[3];
+    for (int i = 0; i < 3; ++i) M[i] = Magnetic_Structure_Factor_Component(1, 1, i + 1);
+    as_basis_functions();
+    const float got = basis(c.h, o);
+    EXPECT_GT(want, 1e-3f);
+    EXPECT_NEAR(got, want, 1e-4f * want);
+    for (int i = 0; i < 3; ++i) EXPECT_LT(std::abs(Magnetic_Structure_Factor_Component(1, 1, i + 1) - M[i]), 1e-5f) << i;
+    // the opposite chirality reverses the imaginary parts of B, as the
+    // general kernel's Minus reverses kappa
+    if (c.nvk == 1) {
+      // the imaginary moments become imaginary parts of the functions:
+      // C4 .. C6 real, B = i M_s e_n for n = 4 .. 6
+      auto& ms = Job.Phases(1).Pcr.Magnetic_Symmetry;
+      Job.Phases(1).Real_Imag_Ind = korv::Vec<int, 12>{};
+      ms.MagMat = -1;
+      ms.Bas_Imag.assign(ms.Bas_Real.size(), 0.0f);
+      for (size_t e = 0; e < ms.Bas_Real.size(); ++e)
+        if (e % 18 >= 9) std::swap(ms.Bas_Real[e], ms.Bas_Imag[e]);
+      ASSERT_TRUE(Set_Magnetic_Kernel_Phase(1, 1.0f, 1, false));
+      EXPECT_NEAR(basis(c.h, o), want, 1e-4f * want);  // -i tau BASI = -i sigma M_s e_n
+      Magnetic_Call_Options m = o;
+      m.Minus = true;
+      build(1, std::vector<Op>(Pnma_Ops, Pnma_Ops + 8), 1, atoms, 0, c.nvk, k);
+      const float want_minus = kernel(c.h, m);
+      as_basis_functions();
+      Job.Phases(1).Real_Imag_Ind = korv::Vec<int, 12>{};
+      ms.MagMat = -1;
+      ms.Bas_Imag.assign(ms.Bas_Real.size(), 0.0f);
+      for (size_t e = 0; e < ms.Bas_Real.size(); ++e)
+        if (e % 18 >= 9) std::swap(ms.Bas_Real[e], ms.Bas_Imag[e]);
+      ASSERT_TRUE(Set_Magnetic_Kernel_Phase(1, 1.0f, 1, false));
+      EXPECT_NEAR(basis(c.h, m), want_minus, 1e-4f * want_minus);
+    }
+  }
+  // A-type LaMnO3 by one basis function (A_x): F_M(010) = 4 p f m, so
+  // |M_perp|^2 = (4 p f m)^2 by hand, and (100) gives 0.
+  build(1, std::vector<Op>(Pnma_Ops, Pnma_Ops + 8), 1, {{0, 0, 0.5, 0.0, 0.5, {3.87, 0, 0, 0, 0, 0}}});
+  as_basis_functions();
+  const double h010[3] = {0, 1, 0}, h100[3] = {1, 0, 0};
+  const double f = mn3_j0(stl2(h010));
+  EXPECT_NEAR(basis(h010), std::pow(4 * P_mag * f * 3.87, 2), 1e-4);
+  EXPECT_NEAR(basis(h100), 0.0, 1e-6);
+}
+
+// Derivatives of the basis kernel against central differences: positions,
+// Biso, Occ (also at Occ = 0), C1 .. C9 (C7 .. C9 in slots 13 .. 15),
+// MagPh; multipliers 1, -1 and 0.5; k = 0 and an incommensurate k.
+TEST_F(MagneticKernel, BasisDerivativesMatchCentralDifferences) {
+  const double k[3] = {0.31, 0, 0};
+  struct Case {
+    const char* name;
+    int nvk;
+    double h[3];
+  } cases[] = {{"k = 0", 0, {1, 2, 1}}, {"incommensurate k", 1, {1.31, 1, 0}}};
+  struct Value {
+    int atom, slot;
+    float mult, step;
+  } values[] = {{1, 1, 1.0f, 1e-3f},  {1, 2, -1.0f, 1e-3f}, {2, 3, 0.5f, 1e-3f},  {1, 4, 1.0f, 1e-2f},
+                {2, 5, 1.0f, 1e-3f},  {3, 5, 1.0f, 1e-3f},  {1, 6, 1.0f, 1e-3f},  {2, 7, -1.0f, 1e-3f},
+                {1, 8, 0.5f, 1e-3f},  {1, 9, 1.0f, 1e-3f},  {2, 10, 1.0f, 1e-3f}, {1, 12, 1.0f, 1e-3f},
+                {1, 13, -0.5f, 1e-3f}, {2, 14, 1.0f, 1e-3f}, {1, 15, 1.0f, 1e-3f}};
+  const int nv = static_cast<int>(std::size(values));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Mag_Atom> atoms = {{0.03, 0.07, 0.46, 0.3, 0.5, {1.2, -0.7, 2.1, 0.4, 0.9, -0.3}, 0.12},
+                                   {0.27, 0.21, 0.11, 0.5, 1.0, {-0.8, 1.5, 0.6, 0.7, -0.2, 0.5}, 0.0},
+                                   {0.41, 0.33, 0.72, 0.4, 0.0, {0.9, 0.4, -1.1, 0, 0, 0}, 0.0}};
+    build(1, std::vector<Op>(Pnma_Ops, Pnma_Ops + 8), 1, atoms, nv, c.nvk, k);
+    as_basis_functions();
+    // nine functions: 7 .. 9 repeat 1 .. 3 with coefficients in 14 .. 15
+    auto& ph = Job.Phases(1);
+    auto& ms = ph.Pcr.Magnetic_Symmetry;
+    const int n_ops = ms.N_Ops;
+    std::vector<float> b9(static_cast<size_t>(27 * n_ops), 0.0f);
+    for (int o = 0; o < n_ops; ++o)
+      for (int e = 0; e < 27; ++e) b9[27 * o + e] = ms.Bas_Real[18 * o + (e % 18)];
+    ms.Bas_Real = b9;
+    ph.N_Bas = 9;
+    ph.Real_Imag_Ind(8) = 1;
+    ASSERT_TRUE(Set_Magnetic_Kernel_Phase(1, 1.0f, 1, false));
+    for (int a = 1; a <= 3; ++a) {
+      Job.Atoms(a).Values(13) = 0.4f;
+      Job.Atoms(a).Values(14) = 0.3f * a;
+      Job.Atoms(a).Values(15) = -0.2f;
+    }
+    int n = 0;
+    for (const Value& v : values) {
+      auto& at = Job.Atoms(v.atom);
+      at.Numbers(v.slot) = ++n;
+      at.Codes(v.slot) = v.mult;
+    }
+    Magnetic_Call_Options o;
+    o.Ik = c.nvk;
+    Run_Arrays.Param.DERIV = korv::Array1<float>(nv, 0.0f);
+    const double fc2 = basis(c.h, o);
+    ASSERT_GT(fc2, 1e-2);
+    const auto D = Run_Arrays.Param.DERIV;
+    Run_Arrays.Param.N_Refined = 0;
+    n = 0;
+    for (const Value& v : values) {
+      ++n;
+      auto& val = Job.Atoms(v.atom).Values(v.slot);
+      const float keep = val;
+      val = keep + v.step;
+      const double up = basis(c.h, o), xu = val;
+      val = keep - v.step;
+      const double dn = basis(c.h, o), xd = val;
+      val = keep;
+      const double num = (up - dn) / (xu - xd) * v.mult;
+      EXPECT_NEAR(D(n), num, 1e-3 * std::fabs(num) + 2e-4 * fc2) << "atom " << v.atom << " slot " << v.slot;
+    }
+    Run_Arrays.Param.N_Refined = nv;
+  }
+}
+
+// Counts the basis kernel refuses: no functions, a set beyond the phase's,
+// a vector number beyond the phase's; a Cen 2 phase keeps the real parts.
+TEST_F(MagneticKernel, BasisKernelCountsAndCentricPhases) {
+  build(1, std::vector<Op>(Pnma_Ops, Pnma_Ops + 4), 1, {{0.03, 0.07, 0.46, 0.3, 1.0, {1.2, -0.7, 2.1, 0.4, 0.9, -0.3}}});
+  as_basis_functions();
+  const double h[3] = {1, 2, 1};
+  const float acentric = basis(h);
+  EXPECT_GT(acentric, 0.0f);
+  Job.Phases(1).Cen = 2;
+  const float centric = basis(h);
+  // only the real parts of F: |Re F_perp|^2
+  std::complex<float> M[3];
+  for (int i = 0; i < 3; ++i) M[i] = Magnetic_Structure_Factor_Component(1, 1, i + 1);
+  const double q[3] = {h[0] / A, h[1] / B, h[2] / C};
+  const double qq = q[0] * q[0] + q[1] * q[1] + q[2] * q[2];
+  const double eM = (q[0] * M[0].real() + q[1] * M[1].real() + q[2] * M[2].real()) / std::sqrt(qq);
+  double re2 = 0;
+  for (int i = 0; i < 3; ++i) re2 += std::pow(M[i].real() - q[i] / std::sqrt(qq) * eM, 2);
+  EXPECT_NEAR(centric, re2, 1e-4 * re2 + 1e-7);
+  Job.Phases(1).Cen = 1;
+  Magnetic_Call_Options o;
+  o.Ik = 1;  // no propagation vector
+  EXPECT_EQ(basis(h, o), 0.0f);
+  Job.Atoms(1).Mag = 2;  // one set only
+  EXPECT_EQ(basis(h), 0.0f);
+  Job.Atoms(1).Mag = 1;
+  Job.Phases(1).N_Bas = 10;  // more than an atom holds
+  EXPECT_FALSE(Set_Magnetic_Kernel_Phase(1, 1.0f, 1, false));
+  EXPECT_EQ(basis(h), 0.0f);
 }
 
 }  // namespace

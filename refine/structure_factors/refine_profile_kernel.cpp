@@ -1,6 +1,7 @@
 #include "refine_profile_kernel.h"
 
 #include "refine_crystal_kernel.h"
+#include "refine_magnetic_basis.h"
 #include "refine_magnetic_kernel.h"
 #include "refine_job_model.h"
 #include "refine_profile_reflections.h"
@@ -37,10 +38,13 @@ float Reflection_F2_By_Kernel(int t, int u, int p, const korv::Vec3f& hkl, float
     f2 = 0.0f;
     if (kind == Kernel_Kind::Crystal || kind == Kernel_Kind::Crystal_Magnetic) {
       Struct_Factor_Crystal(c, f2);
-    } else if (kind == Kernel_Kind::Magnetic) {
+    } else if (kind == Kernel_Kind::Magnetic || kind == Kernel_Kind::Magnetic_Basis) {
       Magnetic_Call_Options o;
       o.Ik = kvec < 0 ? 0 : kvec;
-      Struct_Factor_Magnetic(c, f2, o);
+      if (kind == Kernel_Kind::Magnetic)
+        Struct_Factor_Magnetic(c, f2, o);
+      else
+        Struct_Factor_Magnetic_Basis(c, f2, o);
       return true;
     }
     return false;
