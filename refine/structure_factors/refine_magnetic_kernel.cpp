@@ -24,12 +24,13 @@ constexpr int MM = Magnetic_Max_Matrices;
 
 // Working moments of a phase for one pattern: per atom the real and the
 // imaginary vector along the unit vectors of a, b, c (6 values), then the
-// derivative of the working vector with respect to each moment slot 6 .. 11
-// (3 values each), then the seven atom values they were built from (moment
-// slots and magnetic phase), so that a change of any of them, made by code
-// that did not clear the flag, still rebuilds them.
-constexpr int Moment_Stride = 31;
-constexpr int Moment_Inputs = 24;
+// derivatives of both vectors with respect to each moment slot 6 .. 11
+// (6 values each: real, imaginary), then the seven atom values they were
+// built from (moment slots and magnetic phase), so that a change of any of
+// them, made by code that did not clear the flag, still rebuilds them.
+constexpr int Moment_Derivs = 6;
+constexpr int Moment_Inputs = 42;
+constexpr int Moment_Stride = 49;
 struct Moment_Set {
   std::vector<char> Built;                 // per pattern
   std::vector<std::vector<float>> Values;  // per pattern
@@ -80,9 +81,10 @@ void build_moments(int ph, int p, int iat0, int nat, const korv::Vec3f& len, con
   std::vector<float>& W = S.Values[np - 1];
   if (W.size() < static_cast<size_t>(nat) * Moment_Stride) W.resize(static_cast<size_t>(nat) * Moment_Stride);
   const Refine_Phase_Type& P = Job.Phases(ph);
-  const bool spherical = P.Jbt <= 0;
+  const bool helix = P.Hel == 2;
+  const bool spherical = !helix && P.Jbt <= 0;
   korv::Mat3f D{};  // Cartesian to components along the unit vectors of a, b, c
-  if (spherical) {
+  if (spherical || helix) {
     korv::Cell_Type cell;
     if (len(1) > 0.0f && len(2) > 0.0f && len(3) > 0.0f)
       korv::set_crystal_cell(len, ang, cell, P.Cell.frame_type);
@@ -98,10 +100,39 @@ void build_moments(int ph, int p, int iat0, int nat, const korv::Vec3f& len, con
     float* w = &W[static_cast<size_t>(j) * Moment_Stride];
     for (int k = 0; k < Moment_Stride; ++k) w[k] = 0.0f;
     for (int k = 0; k < 7; ++k) w[Moment_Inputs + k] = x(6 + k);
+    auto cryst = [&](const float* v, float scale, float* out) {
+      for (int i = 0; i < 3; ++i)
+        out[i] = scale * (D(i + 1, 1) * v[0] + D(i + 1, 2) * v[1] + D(i + 1, 3) * v[2]);
+    };
+    if (helix) {
+      // R = L Omega (Mr u), I = L Omega (Mi v): u, v and the helix axis
+      // (sT cP, sT sP, cT) right-handed orthonormal, turned by Chi about it
+      const float Mr = x(6), Mi = x(7), ch = x(8) * DEG, ph_ = x(9) * DEG, th = x(10) * DEG;
+      const float sx = std::sin(ch), cx = std::cos(ch), sp = std::sin(ph_), cp = std::cos(ph_);
+      const float st = std::sin(th), ct = std::cos(th);
+      const float u[3] = {ct * cp * cx - sp * sx, ct * sp * cx + cp * sx, -st * cx};
+      const float v[3] = {-ct * cp * sx - sp * cx, -ct * sp * sx + cp * cx, st * sx};
+      const float du[3][3] = {{v[0], v[1], v[2]},                                    // d/dChi
+                              {-ct * sp * cx - cp * sx, ct * cp * cx - sp * sx, 0.0f},  // d/dPhi
+                              {-st * cp * cx, -st * sp * cx, -ct * cx}};              // d/dTheta
+      const float dv[3][3] = {{-u[0], -u[1], -u[2]},
+                              {ct * sp * sx - cp * cx, -ct * cp * sx - sp * cx, 0.0f},
+                              {st * cp * sx, st * sp * sx, ct * sx}};
+      cryst(u, Mr, w);
+      cryst(v, Mi, w + 3);
+      cryst(u, 1.0f, w + 6);                       // Mr: real part
+      cryst(v, 1.0f, w + 6 + Moment_Derivs + 3);   // Mi: imaginary part
+      for (int a = 0; a < 3; ++a) {                // Chi, Phi, Theta per degree
+        float* d = w + 6 + Moment_Derivs * (2 + a);
+        cryst(du[a], Mr * DEG, d);
+        cryst(dv[a], Mi * DEG, d + 3);
+      }
+      continue;
+    }
     if (!spherical) {
       for (int i = 0; i < 6; ++i) {
         w[i] = x(6 + i);
-        w[6 + 3 * i + (i % 3)] = 1.0f;
+        w[6 + 7 * i] = 1.0f;  // slot 6 + i moves component i of the real or the imaginary vector
       }
       continue;
     }
@@ -118,7 +149,7 @@ void build_moments(int ph, int p, int iat0, int nat, const korv::Vec3f& len, con
         for (int d = 0; d < 3; ++d) {
           float dv = 0;
           for (int k = 0; k < 3; ++k) dv += D(i + 1, k + 1) * u[d][k];
-          w[6 + 3 * (3 * part + d) + i] = dv;
+          w[6 + Moment_Derivs * (3 * part + d) + 3 * part + i] = dv;
         }
       }
     }
@@ -294,7 +325,8 @@ void magnetic_kernel(const Kernel_Call& c, float& Fc2, const Magnetic_Call_Optio
     g = 0.5f;
   }
   if (ns > K.N_Ops || ns > Magnetic_Max_Operators) return;
-  if (nvk != 0 && (P.Hel == 1 || !K.K_Equiv[static_cast<size_t>(ik)])) g = 0.5f;
+  // a helix in real space takes half of its two components always
+  if (P.Hel == 2 || (nvk != 0 && (P.Hel == 1 || !K.K_Equiv[static_cast<size_t>(ik)]))) g = 0.5f;
   float sigma = -1.0f;
   if (ik > nvk / 2) sigma = K.K_Equiv[static_cast<size_t>(ik)] ? -1.0f : 1.0f;
   const float kappa = -sigma * mu;
@@ -492,12 +524,9 @@ void magnetic_kernel(const Kernel_Call& c, float& Fc2, const Magnetic_Call_Optio
       } else if (v == 4 || v == 5) {
         apply(C, S, mom, mom + 3, kappa, re, im);
         fac = v == 4 ? -s2 * gw : g * w[W_w0];  // d occ: the product without occ
-      } else if (v <= 8) {
-        const float zero[3] = {0, 0, 0};
-        apply(C, S, mom + 6 + 3 * (v - 6), zero, kappa, re, im);
       } else if (v <= 11) {
-        const float zero[3] = {0, 0, 0};
-        apply(C, S, zero, mom + 6 + 3 * (v - 6), kappa, re, im);
+        const float* d = mom + 6 + Moment_Derivs * (v - 6);
+        apply(C, S, d, d + 3, kappa, re, im);
       } else {
         apply(w + W_dCph, w + W_dSph, mom, mom + 3, kappa, re, im);
       }
@@ -511,6 +540,12 @@ void magnetic_kernel(const Kernel_Call& c, float& Fc2, const Magnetic_Call_Optio
 }  // namespace
 
 void Struct_Factor_Magnetic(const Kernel_Call& c, float& Fc2, const Magnetic_Call_Options& opt) {
+  magnetic_kernel(c, Fc2, opt, 0, nullptr, 0);
+}
+
+void Struct_Factor_Helical(const Kernel_Call& c, float& Fc2, const Magnetic_Call_Options& opt) {
+  Fc2 = 0.0f;
+  if (c.Iph < 1 || c.Iph > Job.Phases.size() || Job.Phases(c.Iph).Hel != 2) return;
   magnetic_kernel(c, Fc2, opt, 0, nullptr, 0);
 }
 

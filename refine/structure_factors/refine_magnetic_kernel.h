@@ -76,12 +76,22 @@ struct Magnetic_Call_Options {
   int Ik = -1;  // -1: absent
 };
 
+// A phase with Hel 2 gives its moments as helices in real space: slots 6
+// Mr, 7 Mi, 8 Chi, 9 Phi, 10 Theta (degrees), 12 MagPh; the working
+// moments are R = L Omega (Mr u), I = L Omega (Mi v) with u, v the unit
+// vectors normal to the helix axis (sin Theta cos Phi, sin Theta sin Phi,
+// cos Theta) turned by Chi, and every atom's term takes the factor 1/2.
+//
 // |M_perp|^2 Sf_Mult2 of one reflection (Fc2) with derivatives under the
 // kernel contract (full codeword multiplier); stores the components of M
 // along the unit vectors of a, b, c times Sf_Mult for the reflection and
 // pattern.  A call whose counts are out of range (Nsym, Ik) gives 0 and
 // touches nothing else.
 void Struct_Factor_Magnetic(const Kernel_Call& c, float& Fc2, const Magnetic_Call_Options& opt = {});
+
+// The multi-helical description (Hel 2) of the same kernel; 0 for a phase
+// whose Hel is not 2.
+void Struct_Factor_Helical(const Kernel_Call& c, float& Fc2, const Magnetic_Call_Options& opt = {});
 
 // The same value without derivatives, for the annealing cost and the
 // single-crystal simulation: the propagation-vector number always comes

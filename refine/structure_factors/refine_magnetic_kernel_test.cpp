@@ -973,5 +973,160 @@ TEST_F(MagneticKernel, BasisKernelCountsAndCentricPhases) {
   EXPECT_EQ(basis(h), 0.0f);
 }
 
+// Unit vectors of a helix: u = Rz(Phi) Ry(Theta) Rz(Chi) x, v the same of
+// y (Euler angles z-y-z; the axis is Rz(Phi) Ry(Theta) z).
+void helix_vectors(double chi, double phi, double theta, double u[3], double v[3]) {
+  const double d = M_PI / 180.0;
+  auto rz = [](double a, const double x[3], double y[3]) {
+    y[0] = std::cos(a) * x[0] - std::sin(a) * x[1], y[1] = std::sin(a) * x[0] + std::cos(a) * x[1], y[2] = x[2];
+  };
+  auto ry = [](double a, const double x[3], double y[3]) {
+    y[0] = std::cos(a) * x[0] + std::sin(a) * x[2], y[1] = x[1], y[2] = -std::sin(a) * x[0] + std::cos(a) * x[2];
+  };
+  const double ex[3] = {1, 0, 0}, ey[3] = {0, 1, 0};
+  double t1[3], t2[3];
+  rz(chi * d, ex, t1), ry(theta * d, t1, t2), rz(phi * d, t2, u);
+  rz(chi * d, ey, t1), ry(theta * d, t1, t2), rz(phi * d, t2, v);
+}
+
+// The multi-helical description against the same moments as components:
+// R = Mr u, I = Mi v (an orthorhombic cell: components along a, b, c are
+// Cartesian), the general kernel with the helical flag 1 (half of each
+// component for a k not equivalent to -k).  Without a propagation vector
+// the helix keeps its factor 1/2 (a quarter of the intensity).
+TEST_F(MagneticKernel, HelicesAgreeWithTheirComponents) {
+  const double k[3] = {0.31, 0, 0};
+  struct Helix {
+    double x, y, z, mr, mi, chi, phi, theta, magph;
+  } helices[] = {{0.03, 0.07, 0.46, 3.0, 2.0, 20, 40, 70, 0.1}, {0.27, 0.21, 0.11, 1.5, 1.5, -35, 110, 25, 0.0}};
+  struct Case {
+    int nvk;
+    double h[3];
+    bool minus;
+  } cases[] = {{1, {1.31, 1, 0}, false}, {1, {0.31, 2, 1}, false}, {1, {2.31, 0, 1}, true}, {0, {1, 2, 1}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.nvk << " " << c.h[0] << c.h[1] << c.h[2] << " " << c.minus);
+    std::vector<Mag_Atom> comp, hel;
+    for (const Helix& x : helices) {
+      double u[3], v[3];
+      helix_vectors(x.chi, x.phi, x.theta, u, v);
+      comp.push_back({x.x, x.y, x.z, 0.3, 1.0, {x.mr * u[0], x.mr * u[1], x.mr * u[2], x.mi * v[0], x.mi * v[1], x.mi * v[2]}, x.magph});
+      hel.push_back({x.x, x.y, x.z, 0.3, 1.0, {x.mr, x.mi, x.chi, x.phi, x.theta, 0}, x.magph});
+    }
+    Magnetic_Call_Options o;
+    o.Ik = c.nvk;
+    o.Minus = c.minus;
+    build(1, std::vector<Op>(Pnma_Ops, Pnma_Ops + 8), 1, comp, 0, c.nvk, k);
+    Job.Phases(1).Hel = 1;
+    const float want = kernel(c.h, o) * (c.nvk == 0 ? 0.25f : 1.0f);
+    build(1, std::vector<Op>(Pnma_Ops, Pnma_Ops + 8), 1, hel, 0, c.nvk, k);
+    Job.Phases(1).Hel = 2;
+    Clear_Moments_Built();
+    float got = -1.0f;
+    Kernel_Call kc;
+    kc.Nsym = 8, kc.Nat = 2, kc.Cen = 1;
+    kc.Hvec = korv::Vec3f{{float(c.h[0]), float(c.h[1]), float(c.h[2])}};
+    kc.Stl2 = float(stl2(c.h));
+    Struct_Factor_Helical(kc, got, o);
+    EXPECT_GT(want, 1e-3f);
+    EXPECT_NEAR(got, want, 1e-4f * want);
+  }
+  // a phase that is not multi-helical gets nothing from this entry
+  Job.Phases(1).Hel = 0;
+  float none = -1.0f;
+  Kernel_Call kc;
+  kc.Nat = 2, kc.Nsym = 8;
+  kc.Hvec = korv::Vec3f{{1, 1, 0}};
+  kc.Stl2 = 0.02f;
+  Struct_Factor_Helical(kc, none);
+  EXPECT_EQ(none, 0.0f);
+}
+
+// A circular helix (Mr = Mi = m) of one atom: a satellite gives
+// |M_perp|^2 = (p f m)^2 (1 + A^2) / 4, A the cosine between Q and the
+// helix axis (1/2 along the axis, 1/4 normal to it); a sinusoid (Mi = 0)
+// along u gives (p f m)^2 (1 - (e.u)^2) / 4.
+TEST_F(MagneticKernel, CircularHelixByHand) {
+  const double k[3] = {0.2, 0, 0};
+  struct Case {
+    double theta, phi, mi;
+    double h[3];
+  } cases[] = {{90, 0, 3, {0.2, 0, 0}}, {90, 0, 3, {0.2, 1, 0}}, {90, 0, 3, {1.2, 1, 1}},
+               {0, 0, 3, {0.2, 1, 0}},  {0, 0, 0, {0.2, 1, 0}}, {0, 0, 0, {1.2, 0, 1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.theta << " " << c.mi << " " << c.h[0] << c.h[1] << c.h[2]);
+    build(1, {Identity}, 1, {{0, 0, 0, 0, 1.0, {3, c.mi, 0, c.phi, c.theta, 0}}}, 0, 1, k);
+    Job.Phases(1).Hel = 2;
+    Magnetic_Call_Options o;
+    o.Ik = 1;
+    const double q[3] = {c.h[0] / A, c.h[1] / B, c.h[2] / C};
+    const double qn = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
+    double u[3], v[3];
+    helix_vectors(0, c.phi, c.theta, u, v);
+    const double axis[3] = {std::sin(c.theta * M_PI / 180) * std::cos(c.phi * M_PI / 180),
+                            std::sin(c.theta * M_PI / 180) * std::sin(c.phi * M_PI / 180), std::cos(c.theta * M_PI / 180)};
+    const double Ac = (q[0] * axis[0] + q[1] * axis[1] + q[2] * axis[2]) / qn;
+    const double eu = (q[0] * u[0] + q[1] * u[1] + q[2] * u[2]) / qn;
+    const double pfm2 = std::pow(P_mag * mn3_j0(stl2(c.h)) * 3.0, 2);
+    const double want = c.mi > 0 ? pfm2 * (1 + Ac * Ac) / 4 : pfm2 * (1 - eu * eu) / 4;
+    Clear_Moments_Built();
+    Kernel_Call kc;
+    kc.Nsym = 1, kc.Nat = 1, kc.Cen = 1;
+    kc.Hvec = korv::Vec3f{{float(c.h[0]), float(c.h[1]), float(c.h[2])}};
+    kc.Stl2 = float(stl2(c.h));
+    float got = -1.0f;
+    Struct_Factor_Helical(kc, got, o);
+    EXPECT_NEAR(got, want, 1e-4 * want + 1e-7);
+  }
+}
+
+// Derivatives of the helix against central differences: positions, Biso,
+// Occ, Mr, Mi, Chi, Phi, Theta, MagPh with multipliers 1, -1, 0.5; slot 11
+// is not used and adds nothing though it carries a code.
+TEST_F(MagneticKernel, HelixDerivativesMatchCentralDifferences) {
+  const double k[3] = {0.31, 0, 0};
+  const std::vector<Mag_Atom> atoms = {{0.03, 0.07, 0.46, 0.3, 0.5, {3.0, 2.0, 20, 40, 70, 0.4}, 0.12},
+                                       {0.27, 0.21, 0.11, 0.5, 1.0, {1.5, 0.0, -35, 110, 25, 0}, 0.0}};
+  struct Value {
+    int atom, slot;
+    float mult, step;
+  } values[] = {{1, 1, 1.0f, 1e-3f}, {2, 2, -1.0f, 1e-3f}, {1, 3, 0.5f, 1e-3f}, {1, 4, 1.0f, 1e-2f},
+                {2, 5, 1.0f, 1e-3f}, {1, 6, 1.0f, 1e-3f},  {1, 7, -1.0f, 1e-3f}, {2, 7, 1.0f, 1e-3f},
+                {1, 8, 0.5f, 1e-1f}, {2, 9, 1.0f, 1e-1f},  {1, 10, 1.0f, 1e-1f}, {1, 12, 1.0f, 1e-3f},
+                {1, 11, 1.0f, 1e-3f}};
+  const int nv = static_cast<int>(std::size(values));
+  const double h[3] = {1.31, 1, 0};
+  build(1, std::vector<Op>(Pnma_Ops, Pnma_Ops + 8), 1, atoms, nv, 1, k);
+  Job.Phases(1).Hel = 2;
+  int n = 0;
+  for (const Value& v : values) {
+    Job.Atoms(v.atom).Numbers(v.slot) = ++n;
+    Job.Atoms(v.atom).Codes(v.slot) = v.mult;
+  }
+  Magnetic_Call_Options o;
+  o.Ik = 1;
+  Run_Arrays.Param.DERIV = korv::Array1<float>(nv, 0.0f);
+  const double fc2 = kernel(h, o);
+  ASSERT_GT(fc2, 1e-2);
+  const auto D = Run_Arrays.Param.DERIV;
+  Run_Arrays.Param.N_Refined = 0;
+  n = 0;
+  for (const Value& v : values) {
+    ++n;
+    auto& val = Job.Atoms(v.atom).Values(v.slot);
+    const float keep = val;
+    val = keep + v.step;
+    const double up = kernel(h, o), xu = val;
+    val = keep - v.step;
+    const double dn = kernel(h, o), xd = val;
+    val = keep;
+    const double num = (up - dn) / (xu - xd) * v.mult;
+    EXPECT_NEAR(D(n), num, 1e-3 * std::fabs(num) + 2e-4 * fc2) << "atom " << v.atom << " slot " << v.slot;
+    if (v.slot == 11) {
+      EXPECT_EQ(D(n), 0.0f);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace refine

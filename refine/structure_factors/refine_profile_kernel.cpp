@@ -38,11 +38,13 @@ float Reflection_F2_By_Kernel(int t, int u, int p, const korv::Vec3f& hkl, float
     f2 = 0.0f;
     if (kind == Kernel_Kind::Crystal || kind == Kernel_Kind::Crystal_Magnetic) {
       Struct_Factor_Crystal(c, f2);
-    } else if (kind == Kernel_Kind::Magnetic || kind == Kernel_Kind::Magnetic_Basis) {
+    } else if (kind == Kernel_Kind::Magnetic || kind == Kernel_Kind::Magnetic_Basis || kind == Kernel_Kind::Helical) {
       Magnetic_Call_Options o;
       o.Ik = kvec < 0 ? 0 : kvec;
       if (kind == Kernel_Kind::Magnetic)
         Struct_Factor_Magnetic(c, f2, o);
+      else if (kind == Kernel_Kind::Helical)
+        Struct_Factor_Helical(c, f2, o);
       else
         Struct_Factor_Magnetic_Basis(c, f2, o);
       return true;
