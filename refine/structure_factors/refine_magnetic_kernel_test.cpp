@@ -1,5 +1,6 @@
 #include "refine_magnetic_kernel.h"
 #include "refine_magnetic_basis.h"
+#include "refine_magnetic_conical.h"
 
 #include <gtest/gtest.h>
 
@@ -1125,6 +1126,146 @@ TEST_F(MagneticKernel, HelixDerivativesMatchCentralDifferences) {
     if (v.slot == 11) {
       EXPECT_EQ(D(n), 0.0f);
     }
+  }
+}
+
+float conical(const double h[3], const int hint[3], int ik) {
+  Kernel_Call c;
+  c.Nat = Job.Phases(1).Nat;
+  c.Hvec = korv::Vec3f{{float(h[0]), float(h[1]), float(h[2])}};
+  c.Stl2 = float(stl2(h));
+  float fc2 = -1.0f;
+  Struct_Factor_Conical(c, hint, fc2, ik);
+  return fc2;
+}
+
+// One atom on a cone about c (ThetaAx 0) of half-angle Phic: the axial
+// part m cos(Phic) scatters at the fundamentals with |1 - A^2| (0 along the
+// axis), the rotating part m sin(Phic) at the satellites with (1 + A^2)/4
+// (1/2 along the axis, 1/4 normal to it); Phic 90 leaves no fundamental,
+// Phic 0 no satellite.
+TEST_F(MagneticKernel, ConicalSpiralByHand) {
+  const double kc[3] = {0, 0, 0.2}, ka[3] = {0.2, 0, 0};
+  struct Case {
+    const char* name;
+    double phic;
+    const double* k;  // null: fundamental
+    double h[3];
+    int hint[3];
+    double B;  // orientation factor by hand
+  } cases[] = {{"fundamental along the axis", 30, nullptr, {0, 0, 1}, {0, 0, 1}, 0.0},
+               {"fundamental normal to it", 30, nullptr, {1, 0, 0}, {1, 0, 0}, 1.0},
+               {"fundamental at 45-ish", 30, nullptr, {0, 1, 1}, {0, 1, 1}, -1},
+               {"satellite normal to the axis", 30, ka, {1.2, 0, 0}, {1, 0, 0}, 0.25},
+               {"satellite along the axis", 30, kc, {0, 0, 1.2}, {0, 0, 1}, 0.5},
+               {"satellite, general Q", 50, ka, {1.2, 1, 1}, {1, 1, 1}, -1},
+               {"no fundamental at 90", 90, nullptr, {1, 0, 0}, {1, 0, 0}, 0.0},
+               {"no satellite at 0", 0, ka, {1.2, 0, 0}, {1, 0, 0}, 0.0}};
+  const double m = 3.0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    build(5, {Identity}, 1, {{0, 0, 0, 0.2, 1.0, {m, c.phic, 0.3, 0, 0, 0}}}, 0, c.k ? 1 : 0, c.k ? c.k : kc);
+    const double q2 = c.h[0] * c.h[0] / (A * A) + c.h[1] * c.h[1] / (B * B) + c.h[2] * c.h[2] / (C * C);
+    const double Ac = c.h[2] / C / std::sqrt(q2);
+    double Bh = c.B;
+    if (Bh < 0) Bh = c.k ? (1 + Ac * Ac) / 4 : std::fabs(1 - Ac * Ac);
+    const double F = c.k ? std::sin(c.phic * M_PI / 180) : std::cos(c.phic * M_PI / 180);
+    const double want = Bh * std::pow(P_mag * mn3_j0(stl2(c.h)) * std::exp(-0.2 * stl2(c.h)) * F * m, 2);
+    EXPECT_NEAR(conical(c.h, c.hint, c.k ? 1 : 0), want, 1e-4 * want + 1e-6);  // 1 - A^2 in single precision
+  }
+}
+
+// The satellites of a flat spiral (Phic 90) of two atoms equal the general
+// kernel's for R = m u, I = m v (u, v normal to the cone axis, k not
+// equivalent to -k), with the spiral phase of each atom less k.x (the
+// conical phase leaves the propagation vector out).
+TEST_F(MagneticKernel, FlatSpiralAgreesWithTheGeneralKernel) {
+  const double k[3] = {0.31, 0, 0};
+  const double phiax = 30, thetaax = 60;
+  double u[3], v[3];
+  helix_vectors(0, phiax, thetaax, u, v);
+  struct Atom {
+    double x, y, z, occ, m, phase;
+  } atoms[] = {{0.03, 0.07, 0.46, 1.0, 3.0, 0.15}, {0.27, 0.21, 0.11, 0.6, 2.0, 0.4}};
+  struct Case {
+    double h[3];
+    int hint[3];
+  } cases[] = {{{1.31, 1, 0}, {1, 1, 0}}, {{0.31, 2, 1}, {0, 2, 1}}, {{2.31, 0, 3}, {2, 0, 3}}};
+  std::vector<Mag_Atom> gen, cone;
+  for (const Atom& a : atoms) {
+    gen.push_back({a.x, a.y, a.z, 0.3, a.occ, {a.m * u[0], a.m * u[1], a.m * u[2], a.m * v[0], a.m * v[1], a.m * v[2]},
+                   a.phase - k[0] * a.x});
+    cone.push_back({a.x, a.y, a.z, 0.3, a.occ, {a.m, 90, a.phase, phiax, thetaax, 0}});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.h[0] << c.h[1] << c.h[2]);
+    build(1, {Identity}, 1, gen, 0, 1, k);
+    Magnetic_Call_Options o;
+    o.Ik = 1;
+    const float want = kernel(c.h, o);
+    build(5, {Identity}, 1, cone, 0, 1, k);
+    EXPECT_GT(want, 1e-3f);
+    EXPECT_NEAR(conical(c.h, c.hint, 1), want, 1e-4f * want);
+  }
+}
+
+// Derivatives of the conical kernel against central differences, for a
+// satellite and a fundamental: slots 1 .. 8 of three atoms (one with Occ 0,
+// one with Mom 0), the axis angles of the first; the second atom's axis
+// slots are not read.
+TEST_F(MagneticKernel, ConicalDerivativesMatchCentralDifferences) {
+  const double k[3] = {0.31, 0, 0};
+  struct Case {
+    const char* name;
+    int ik;
+    double h[3];
+    int hint[3];
+  } cases[] = {{"satellite", 1, {1.31, 1, 1}, {1, 1, 1}}, {"fundamental", 0, {1, 2, 1}, {1, 2, 1}}};
+  struct Value {
+    int atom, slot;
+    float mult, step;
+  } values[] = {{1, 1, 1.0f, 1e-3f}, {2, 2, -1.0f, 1e-3f}, {1, 3, 0.5f, 1e-3f}, {1, 4, 1.0f, 1e-2f},
+                {1, 5, 1.0f, 1e-3f}, {2, 5, 1.0f, 1e-3f},  {1, 6, -1.0f, 1e-3f}, {2, 6, 1.0f, 1e-3f},
+                {1, 7, 0.5f, 1e-1f}, {2, 8, 1.0f, 1e-3f},  {1, 9, 1.0f, 1e-1f},  {1, 10, -1.0f, 1e-1f},
+                {2, 9, 1.0f, 1e-1f}, {3, 6, 1.0f, 1e-3f}};
+  const int nv = static_cast<int>(std::size(values));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    build(5, {Identity}, 1,
+          {{0.03, 0.07, 0.46, 0.3, 0.8, {3.0, 35, 0.15, 30, 60, 0}}, {0.27, 0.21, 0.11, 0.5, 0.0, {2.0, 50, 0.4, 0, 0, 0}},
+           {0.41, 0.33, 0.72, 0.4, 1.0, {0.0, 40, 0.7, 0, 0, 0}}},
+          nv, 1, k);
+    // atom 2 carries Occ 0, atom 3 Mom 0: their derivatives are products
+    int n = 0;
+    for (const Value& v : values) {
+      Job.Atoms(v.atom).Numbers(v.slot) = ++n;
+      Job.Atoms(v.atom).Codes(v.slot) = v.mult;
+    }
+    Run_Arrays.Param.DERIV = korv::Array1<float>(nv, 0.0f);
+    const double fc2 = conical(c.h, c.hint, c.ik);
+    ASSERT_GT(fc2, 1e-3);
+    const auto D = Run_Arrays.Param.DERIV;
+    Run_Arrays.Param.N_Refined = 0;
+    n = 0;
+    for (const Value& v : values) {
+      ++n;
+      auto& val = Job.Atoms(v.atom).Values(v.slot);
+      const float keep = val;
+      val = keep + v.step;
+      const double up = conical(c.h, c.hint, c.ik), xu = val;
+      val = keep - v.step;
+      const double dn = conical(c.h, c.hint, c.ik), xd = val;
+      val = keep;
+      const double num = (up - dn) / (xu - xd) * v.mult;
+      EXPECT_NEAR(D(n), num, 1e-3 * std::fabs(num) + 2e-4 * fc2) << "atom " << v.atom << " slot " << v.slot;
+      if (v.atom == 2 && v.slot == 9) {
+        EXPECT_EQ(D(n), 0.0f);
+      }
+    }
+    // Occ 0 of atom 2 and Mom 0 of atom 3 still give nonzero slopes
+    EXPECT_NE(D(6), 0.0f);
+    EXPECT_NE(D(14), 0.0f);
+    Run_Arrays.Param.N_Refined = nv;
   }
 }
 

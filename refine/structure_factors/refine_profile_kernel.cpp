@@ -1,7 +1,10 @@
 #include "refine_profile_kernel.h"
 
+#include <cmath>
+
 #include "refine_crystal_kernel.h"
 #include "refine_magnetic_basis.h"
+#include "refine_magnetic_conical.h"
 #include "refine_magnetic_kernel.h"
 #include "refine_job_model.h"
 #include "refine_profile_reflections.h"
@@ -47,6 +50,15 @@ float Reflection_F2_By_Kernel(int t, int u, int p, const korv::Vec3f& hkl, float
         Struct_Factor_Helical(c, f2, o);
       else
         Struct_Factor_Magnetic_Basis(c, f2, o);
+      return true;
+    } else if (kind == Kernel_Kind::Conical) {
+      // the integer indices: h + k less the reflection's propagation vector
+      int hint[3];
+      for (int i = 1; i <= 3; ++i) {
+        const float kv = kvec >= 1 && kvec <= ph.Kvec_Values.extent(1) ? ph.Kvec_Values(kvec, i) : 0.0f;
+        hint[i - 1] = static_cast<int>(std::lround(hkl(i) - kv));
+      }
+      Struct_Factor_Conical(c, hint, f2, kvec < 0 ? 0 : kvec);
       return true;
     }
     return false;
