@@ -86,6 +86,27 @@ std::string Viewer_Element(const std::string& typ);
 void Write_Atom_Coordinates_File(int ph, int offset);
 std::string Atom_Image_Name(const std::string& label, int i);
 
+// Maximum-entropy program inputs of pattern p (|Fou| 6).  The data set
+// code_dys.mem of phase ph: Write_MEM_Data writes its head (title, cell, SPG,
+// ORG, grid NX NY NZ, NREF1) and keeps it open for MEM_Data_Line (3i4,3f14.6
+// and the tail text); Close_MEM_Data ends it, NREF1 then stating the lines
+// written.  A data set still open is closed before the next one replaces
+// it.  Write_MEM_Data returns the unit (0 when the file cannot be opened).
+int Write_MEM_Data(int ph, int p);
+void MEM_Data_Line(int h, int k, int l, float fr, float fi, float sigma, std::string_view tail = {});
+void Close_MEM_Data();
+int MEM_Data_Unit();  // 0 when none is open
+// The condition file code_dys.prf of pattern p: the names of the data set
+// and the outputs, and every option of the program.
+void Write_MEM_Preferences(int p);
+// Pieces of the data set: the grid points along an axis of length a,
+// 4 nint(10 a) up to 256; ORG, 2 for a group of two origin choices in the
+// setting with the centre of symmetry at the origin, else 1; NREF1 by the
+// reflection list (Irf 4: the integrated observations).
+int MEM_Grid_Points(float a);
+int MEM_Origin_Choice(const korv::Space_Group_Type& g);
+int MEM_Reflection_Count(int ph, int p);
+
 // Runs the export named by the first word of call with the numbers that
 // follow; false when no export of that name is built.
 bool Run_Export(std::string_view call);

@@ -386,7 +386,7 @@ void Final_Output(int& nph) {
       Neighbour("Write_Superflip_Input " + std::to_string(p));
       Neighbour("Write_EDMA_Input " + std::to_string(p));
     }
-    if (std::abs(pat.Fou) == 6) Neighbour("Write_MEM_Preferences " + std::to_string(p));
+    if (std::abs(pat.Fou) == 6) Write_MEM_Preferences(p);
     for (int j = 1; j <= o.Nph; ++j) {
       if (j > pat.Phase.size() || pat.Phase(j).Contribution != 1 || Phase_Unused(j)) continue;
       Reflection_Listing_Heading(p, j);
@@ -394,6 +394,7 @@ void Final_Output(int& nph) {
         Neighbour((pat.Uni == 10 ? "Laue_R_Factors " : "Integrated_R_Factors ") + std::to_string(p) + " " +
                   std::to_string(j));
       } else {
+        if (std::abs(pat.Fou) == 6) Write_MEM_Data(j, p);
         Reflection_File_Heads(p, j);
         Open_Microstructure_File(p, j);
         int listed = 0;
@@ -405,6 +406,7 @@ void Final_Output(int& nph) {
         });
         Close_Microstructure_File(p, j);
         Reflection_File_Tails(p, j);
+        Close_MEM_Data();
       }
     }
     End_Results_File(p);

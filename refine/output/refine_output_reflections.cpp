@@ -6,6 +6,7 @@
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_text.h"
+#include "refine_exports.h"
 #include "refine_file_codes.h"
 #include "refine_final_output.h"
 #include "refine_messages.h"
@@ -251,6 +252,7 @@ void Reflection_File_Lines(int p, int ph, int k, const Reflection_Result& r) {
       case -6: io::write_fmt(Unit_Fou, "(3i4,3f12.4)", c.h, c.k, c.l, fobs, fabs_, phi * Rad_Deg); break;
       case 6:
         io::write_fmt(Unit_Fou, "(3i4,3f12.4)", c.h, c.k, c.l, fobs * std::cos(phi), fobs * std::sin(phi), sig);
+        MEM_Data_Line(c.h, c.k, c.l, fobs * std::cos(phi), fobs * std::sin(phi), sig);
         break;
       default: break;
     }
