@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "korv_arrays.h"
 #include "korv_crystal_metrics.h"
 #include "refine_job_model.h"
 
@@ -106,6 +107,29 @@ void Write_MEM_Preferences(int p);
 int MEM_Grid_Points(float a);
 int MEM_Origin_Choice(const korv::Space_Group_Type& g);
 int MEM_Reflection_Count(int ph, int p);
+
+// Grouped extracted intensities of profile-matching phase ph in pattern p
+// (|Jbt| 2, |Jvi| 11 or 12): the n entries of the grouping list, entry i
+// the reflection Grouped_Reflection(i) with Obs FOBS(i, p) and sigma
+// SIGM(i, p), in the order of the reflection list.  Overlapped neighbours
+// form clusters (conditions a and b with cw = RMub, ci = RMuc, shown in the
+// listing); Jvi 11 writes j LP F^2, -11 |F|, into code + phase
+// (+ "_" + pattern from pattern 2) + "_cltr.int" in the integrated-intensity
+// layout, every member but the last with -1 and the last with the sum; Jvi
+// 12 (-12) writes every entry with its cluster's sum, size and number
+// (first-member flag and FWHM) into code.pow, and the template code.cdr.
+// The list is left with the cluster values.
+extern korv::Array1<int> Grouped_Reflection;
+void Write_Grouped_Intensities(int n, int ph, int p);
+// The data format of the integrated-intensity lines (with propagation
+// vectors four indices; Jtyp -1 four reals).
+std::string Grouped_Data_Format(int ph, int p);
+// The grouping of n entries (0-based arrays): obs and sig become the
+// cluster values as Write_Grouped_Intensities leaves them, members the
+// cluster sizes of closing entries (all entries for |Jvi| 12), mark the
+// closing flags (Jvi 12: cluster numbers; -12: first-member flags).
+void Group_Overlapped_Reflections(int n, int jvi, float cw, float ci, const float* pos, const float* fwhm, float* obs,
+                                  float* sig, int* members, int* mark);
 
 // Runs the export named by the first word of call with the numbers that
 // follow; false when no export of that name is built.
