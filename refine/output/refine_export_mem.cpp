@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <vector>
 
 #include "korv_io_format.h"
@@ -129,14 +128,16 @@ void Close_MEM_Data() {
   Close_Output(s.unit, s.name, s.ios);
   if (s.ios != io::io_ok || s.lines == s.announced) return;
   // NREF1 states the lines the file holds.
+  constexpr int unit = 98;
   std::vector<std::string> lines;
-  {
-    std::ifstream in(s.name);
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-  }
+  io::OpenSpec how;
+  how.status = io::FileStatus::Old;
+  how.action = io::FileAction::Read;
+  if (io::open_unit(unit, s.name, how) != io::io_ok) return;
+  for (std::string l; io::read_line(unit, l) == io::io_ok;) lines.push_back(l);
+  io::close_unit(unit);
   if (static_cast<int>(lines.size()) < NREF1_Line) return;
   lines[NREF1_Line - 1] = nref1_text(s.lines);
-  constexpr int unit = 98;
   if (!Open_Output(unit, s.name)) return;
   io::Line_Writer w{unit};
   for (const std::string& l : lines) w.put(l);
