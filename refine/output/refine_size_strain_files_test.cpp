@@ -105,8 +105,10 @@ TEST_F(SizeStrain, DiagramLoadsInTheVtkReader) {
   job();
   Write_Size_File(1, 1, 15000.0f);
   // The reader of the visualisation toolkit: grid extents, the Cartesian
-  // bounds of the 4 A cell and the values of the sphere of radius 0.952
-  // (points 3 and 31 inside, 2 outside along x through the centre).
+  // bounds of the diagram's box (a 5 A cube sampled at (i - 1)/61, so
+  // 5 x 60/61 = 4.9180 A at the last point) and the values of the sphere of
+  // radius 0.952 (points 3 and 31 inside, 2 outside along x through the
+  // centre).
   korv::test::write_file("read_vts.py",
                          "import vtk\n"
                          "r = vtk.vtkXMLStructuredGridReader()\n"
@@ -123,7 +125,7 @@ TEST_F(SizeStrain, DiagramLoadsInTheVtkReader) {
   const auto l = korv::test::read_lines("read_vts.out");
   ASSERT_EQ(l.size(), 3u);
   EXPECT_EQ(l[0], "61 61 61");
-  EXPECT_EQ(l[1], "0.0000 4.0000 0.0000 4.0000 0.0000 4.0000");
+  EXPECT_EQ(l[1], "0.0000 4.9180 0.0000 4.9180 0.0000 4.9180");
   EXPECT_EQ(l[2], "20.0 20.0 0.0 0.0");
 }
 
