@@ -7,11 +7,18 @@
 
 #include "korv_io_line_writer.h"
 #include "korv_io_units.h"
+#include "korv_random.h"
 #include "korv_text.h"
 #include "refine_file_codes.h"
 #include "refine_final_output.h"
+#include "refine_messages.h"
 #include "refine_output_internal.h"
 #include "refine_output_names.h"
+#include "refine_profile_ed.h"
+#include "refine_profile_points.h"
+#include "refine_profile_reflections.h"
+#include "refine_profile_tof.h"
+#include "refine_reflections.h"
 
 namespace refine {
 
@@ -129,7 +136,162 @@ void Plot_File(const std::string& name, bool simulated, int r, int n, double xmi
   Close_Output(unit, name, w.ios);
 }
 
+// The per-reflection columns of pattern t that a profile evaluation
+// rewrites, and the calculated profile, kept across a recomputation.
+struct Saved_Columns {
+  int t = 0, nref = 0, npts = 0;
+  std::vector<float> ff, corr, gam, hg, hl, refs, yc;
+  void save(int t_, int nref_, int npts_) {
+    t = t_;
+    nref = nref_;
+    npts = npts_;
+    const Run_Arrays_Type& ra = Run_Arrays;
+    const int nc = ra.REFS.extent(2);
+    ff.resize(static_cast<size_t>(nref));
+    corr = gam = hg = hl = ff;
+    refs.resize(static_cast<size_t>(nref) * static_cast<size_t>(nc));
+    yc.resize(static_cast<size_t>(npts));
+    for (int k = 1; k <= nref; ++k) {
+      const size_t i = static_cast<size_t>(k - 1);
+      ff[i] = ra.FF(k, t);
+      corr[i] = ra.CORR(k, t);
+      gam[i] = ra.GAM(k, t);
+      hg[i] = ra.HALFG(k, t);
+      hl[i] = ra.HALFL(k, t);
+      for (int c = 1; c <= nc; ++c) refs[i * static_cast<size_t>(nc) + static_cast<size_t>(c - 1)] = ra.REFS(k, c, t);
+    }
+    for (int j = 1; j <= npts; ++j) yc[static_cast<size_t>(j - 1)] = ra.YC(j, t);
+  }
+  void restore() const {
+    Run_Arrays_Type& ra = Run_Arrays;
+    const int nc = ra.REFS.extent(2);
+    for (int k = 1; k <= nref; ++k) {
+      const size_t i = static_cast<size_t>(k - 1);
+      ra.FF(k, t) = ff[i];
+      ra.CORR(k, t) = corr[i];
+      ra.GAM(k, t) = gam[i];
+      ra.HALFG(k, t) = hg[i];
+      ra.HALFL(k, t) = hl[i];
+      for (int c = 1; c <= nc; ++c) ra.REFS(k, c, t) = refs[i * static_cast<size_t>(nc) + static_cast<size_t>(c - 1)];
+    }
+    for (int j = 1; j <= npts; ++j) ra.YC(j, t) = yc[static_cast<size_t>(j - 1)];
+  }
+};
+
+bool phase_takes_part(int p, int ph) {
+  const Refine_Pattern_Type& pat = Job.Patterns(p);
+  return ph >= 1 && ph <= pat.Phase.size() && pat.Phase(ph).Contribution == 1;
+}
+
 }  // namespace
+
+void Match_Anomalous_Reflections(int r, int n, std::vector<int>& partner) {
+  const int nr = std::min(Pattern_Reflection_Total(r), Run_Arrays.IREFS.rows());
+  const int nn = std::min(Pattern_Reflection_Total(n), Run_Arrays.IREFS.rows());
+  partner.assign(static_cast<size_t>(std::max(nr, 0)), 0);
+  int last = 1;
+  for (int j = 1; j <= nr; ++j) {
+    const int code = Run_Arrays.IREFS(j, r);
+    if (!phase_takes_part(r, Unpack_Reflection_Code(code).phase)) continue;
+    for (int m = std::max(1, last - 5); m <= nn; ++m) {
+      if (Run_Arrays.IREFS(m, n) != code || !phase_takes_part(n, Unpack_Reflection_Code(code).phase)) continue;
+      partner[static_cast<size_t>(j - 1)] = m;
+      last = m;
+      break;
+    }
+  }
+}
+
+void Write_Anomalous_Simulated_Patterns(int r, int n, int npts_r) {
+  Run_Arrays_Type& ra = Run_Arrays;
+  const Refine_Pattern_Type& pat = Job.Patterns(r);
+  const int npts = std::min({npts_r, pat.NPTS, ra.Y.rows()});
+  if (npts < 1) return;
+  // 1. Observed resonant profile, scaled so that its largest value is 100.
+  std::vector<double> x(static_cast<size_t>(npts)), O(x.size()), C(x.size()), D(x.size()), S(x.size()), b(x.size());
+  double omax = 0.0;
+  for (int i = 1; i <= npts; ++i) {
+    const size_t k = static_cast<size_t>(i - 1);
+    x[k] = ra.TXV(i, r);
+    b[k] = Background(i, r);
+    O[k] = ra.Y(i, r) - b[k];
+    C[k] = ra.YC(i, r);
+    omax = std::max(omax, O[k]);
+  }
+  // A pattern without a positive net count is left unscaled.
+  const double u = omax > 0.0 ? 100.0 / omax : 1.0;
+  // 2. Partners of the reflections of r in the list of n.
+  std::vector<int> partner;
+  Match_Anomalous_Reflections(r, n, partner);
+  // 3. The profile of r recomputed with the F^2 of the partners; a
+  // reflection without partner keeps its own.  The columns of r the
+  // evaluation rewrites are restored afterwards.
+  const int nref = static_cast<int>(partner.size());
+  Saved_Columns saved;
+  saved.save(r, nref, pat.NPTS);
+  for (int j = 1; j <= nref; ++j)
+    if (const int m = partner[static_cast<size_t>(j - 1)]; m > 0) ra.FF(j, r) = ra.FF(m, n);
+  const Reflection_F2_Fn kernel = Reflection_Structure_Factor;
+  Reflection_Structure_Factor = nullptr;
+  const Profile_Cycle_Type cycle = Profile_Cycle;
+  Profile_Cycle.Normal_Equations = false;
+  Profile_Cycle.Jacobian = nullptr;
+  int gauss = 0, lorentz = 0;
+  if (pat.Uni == 1)
+    Evaluate_Pattern_Profile_TOF(r, gauss, lorentz);
+  else if (pat.Uni == 2)
+    Evaluate_Pattern_Profile_Energy(r, gauss, lorentz);
+  else
+    Evaluate_Pattern_Profile(r, gauss, lorentz);
+  for (int i = 1; i <= npts; ++i) D[static_cast<size_t>(i - 1)] = ra.YC(i, r);
+  Profile_Cycle = cycle;
+  Reflection_Structure_Factor = kernel;
+  saved.restore();
+  // 4. Simulated observed pattern: Poisson counts about Ycal(non-res) + b.
+  Set_Random_Seed({Job.Options.Seed_Random(1), Job.Options.Seed_Random(2)});
+  std::vector<double> dobs(x.size()), dcal(x.size()), curve4(x.size());
+  double min_obs = 1.0e300, max_obs = -1.0e300, min_diff = 1.0e300;
+  for (size_t k = 0; k < x.size(); ++k) {
+    int v = 0;
+    korv::random_Poisson(static_cast<float>(std::max(D[k] + b[k], 0.0)), v);
+    S[k] = (v - b[k]) * u;
+    O[k] *= u;
+    C[k] *= u;
+    D[k] *= u;
+    dobs[k] = O[k] - S[k];
+    dcal[k] = C[k] - D[k];
+    min_obs = std::min(min_obs, dobs[k]);
+    max_obs = std::max(max_obs, dobs[k]);
+    min_diff = std::min(min_diff, dobs[k] - dcal[k]);
+  }
+  const double F = 1.2 * min_obs;
+  for (size_t k = 0; k < x.size(); ++k) curve4[k] = dcal[k] + F;
+  // 5. The legacy profile file of r with the two differences.  The decimals
+  // follow the widest value, negative ones counting a sign.
+  double wide = 0.0;
+  for (size_t k = 0; k < x.size(); ++k)
+    for (double v : {dobs[k], dcal[k]}) wide = std::max(wide, v < 0.0 ? -10.0 * v : v);
+  const std::string prf = Output_File_Name(Control_File_Code, r, n, ".prf", 2, Phase_Place::After_Suffix);
+  if (Open_Output(17, prf)) {
+    int nvk = 0;
+    for (int j = 1; j <= Job.Options.Nph; ++j) nvk += std::max(Job.Phases(j).Nvk, 0);
+    Legacy_Blocks blocks{"Anomalous-Difference patterns for : " + Title_Text(), &dobs, &dcal};
+    Write_PRF_Legacy_Blocks(r, nvk, Pattern_Reflection_Total(r), pat.Pattern_Values(1), static_cast<float>(wide),
+                            &blocks);
+    Close_Output(17, prf, io::io_ok);
+  }
+  // 6. The plot file of the four curves in 2theta.
+  const std::string name = Output_File_Name(Control_File_Code, r, n, ".cgf", 2, Phase_Place::After_Suffix);
+  Plot_File(name, true, r, n, pat.Thmin, pat.Thmax, min_diff + F, max_obs, x,
+            {{" Observed: ", " Yobs(res) ", "#              SIZE : 1.5", "#          RGBCOLOR : RGB(  0,  0,255)",
+              "#             STYLE : 0", &O},
+             {" Observed: ", " Ycal(res) ", "#              SIZE : 0.0", "#          RGBCOLOR : RGB(  0,  0,255)",
+              "#             STYLE : 1", &C},
+             {" Observed: ", " Ycal(non-res) ", "#              SIZE : 0.0", "#          RGBCOLOR : RGB(  255,  0,0)",
+              "#             STYLE : 1", &D},
+             {" Calculated: ", "  Ycal(res)-Ycal(non-res)", "#              SIZE : 0.0",
+              "#          RGBCOLOR : RGB(  0,  0,  0) ", "#             STYLE : 1", &curve4}});
+}
 
 void Write_Anomalous_Difference_Patterns(int r, int n, int npts_r, int npts_n) {
   npts_r = std::min(npts_r, Run_Arrays.Y.rows());

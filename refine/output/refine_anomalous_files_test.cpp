@@ -9,6 +9,8 @@
 
 #include "korv_test_files.h"
 #include "refine_output_test_job.h"
+#include "refine_profile_points.h"
+#include "refine_profile_reflections.h"
 
 namespace {
 
@@ -86,6 +88,162 @@ TEST_F(AnomalousFiles, DegeneratePatternsGiveFiniteFiles) {
     EXPECT_EQ(s.find("nan"), std::string::npos) << s;
   }
   EXPECT_EQ(curve(l, 3).size(), 3u);
+}
+
+// Values of the legacy profile file's intensity block that starts after
+// line `from` (eight fields of eight characters to a line).
+std::vector<double> prf_block(const std::vector<std::string>& l, size_t from, int n) {
+  std::vector<double> v;
+  for (size_t i = from; i < l.size() && static_cast<int>(v.size()) < n; ++i)
+    for (size_t c = 0; c + 7 <= l[i].size() && static_cast<int>(v.size()) < n; c += 8)
+      v.push_back(std::stod(l[i].substr(c, 7)));
+  return v;
+}
+
+// Two patterns of the same cubic phase (a = 4 A) and instrument, computed
+// by the profile engine: pattern 1 non-resonant, pattern 2 resonant, with
+// different F^2 and no (111) in the list of pattern 1.
+class AnomalousSimulated : public Output_Test {
+ protected:
+  static constexpr int N = 1500;
+  static constexpr float B = 10.0f;
+  void build() {
+    Make_Job(2, 1, N, 20.0f, 0.02f, B, {});
+    Reflection_Structure_Factor = nullptr;
+    Profile_Cycle = Profile_Cycle_Type{};
+    Job.Phases(1).Jbt = 2;
+    Job.Options.Seed_Random(1) = 12345;
+    Job.Options.Seed_Random(2) = 678;
+    struct R { int h, k, l; float f2[2]; };
+    const R all[] = {{1, 0, 0, {150, 100}}, {1, 1, 0, {250, 200}}, {1, 1, 1, {0, 300}}, {2, 0, 0, {380, 400}}};
+    for (int t = 1; t <= 2; ++t) {
+      Refine_Pattern_Type& pat = Job.Patterns(t);
+      pat.AsyLim = 0.0f;
+      pat.Ratio(2) = 0.0f;
+      pat.Anm = t == 1 ? -1 : 2;
+      Pattern_Phase_Type& pp = pat.Phase(1);
+      pp.Npr = 5;
+      for (int c = 0; c < 3; ++c) pp.Params.Values(Slot_Cell_A + c) = 1.0f / 16.0f;
+      pp.Params.Values(Slot_W) = 0.01f;
+      int u = 0;
+      for (const R& r : all) {
+        if (t == 1 && r.f2[0] == 0.0f) continue;
+        ++u;
+        Run_Arrays.IREFS(u, t) = Pack_Reflection_Code(r.h, r.k, r.l, 1, 1);
+        Run_Arrays.REFS(u, 3, t) = 1.0f;
+        Run_Arrays.FF(u, t) = r.f2[t - 1];
+      }
+      pp.Phase_Ref_Count = u;
+      int g = 0, lz = 0;
+      for (int k = 1; k <= u; ++k) Reflection_Profile_CW(k, t, g, lz);
+      Order_Contributing_Reflections(t, N);
+      Evaluate_Pattern_Profile(t, g, lz);
+      for (int i = 1; i <= N; ++i) Run_Arrays.Y(i, t) = Run_Arrays.VAR(i, t) = Run_Arrays.YC(i, t) + B;
+    }
+  }
+  void TearDown() override {
+    Profile_Cycle = Profile_Cycle_Type{};
+    Output_Test::TearDown();
+  }
+};
+
+TEST_F(AnomalousSimulated, ResonantProfileWithTheNonResonantIntensities) {
+  build();
+  std::vector<float> yc1(N), yc2(N), ff2(4), pos2(4);
+  float ymax = 0.0f;
+  for (int i = 1; i <= N; ++i) {
+    yc1[i - 1] = Run_Arrays.YC(i, 1);
+    yc2[i - 1] = Run_Arrays.YC(i, 2);
+    ymax = std::max(ymax, yc2[i - 1]);
+  }
+  for (int k = 1; k <= 4; ++k) {
+    ff2[k - 1] = Run_Arrays.FF(k, 2);
+    pos2[k - 1] = Run_Arrays.REFS(k, 2, 2);
+  }
+  // (111) of a = 4 A with Cu K-alpha1: 2 asin(sqrt(3) 1.54056 / 8) = 38.9677 deg.
+  EXPECT_NEAR(pos2[2], 38.9677, 1e-3);
+  std::vector<int> partner;
+  Match_Anomalous_Reflections(2, 1, partner);
+  EXPECT_EQ(partner, (std::vector<int>{1, 2, 0, 3}));
+
+  Job.Options.Pcr = 0;
+  int nph = 1;
+  Final_Output(nph);
+  EXPECT_TRUE(pane_has("Calculating Anomalous_Simulated_Difference_Patterns"));
+  const auto l = korv::test::read_lines("job_21.cgf");
+  ASSERT_GT(l.size(), 4u * N);
+  EXPECT_EQ(l[4], "# MAIN LEGEND TEXT:  Anomalous dispersion patterns for : Test pattern");
+  EXPECT_EQ(l[5], "# X LEGEND TEXT   : 2Theta (degrees)");
+  EXPECT_EQ(l[23], "# NUMBER OF PATTERNS:            4          ");
+  const auto O = curve(l, 1), C = curve(l, 2), D = curve(l, 3), E = curve(l, 4);
+  ASSERT_EQ(O.size(), static_cast<size_t>(N));
+  ASSERT_EQ(D.size(), static_cast<size_t>(N));
+  // Scaled so that the largest net observed count is 100.
+  const double u = 100.0 / ymax;
+  double omax = 0.0;
+  for (const auto& v : O) omax = std::max(omax, v.second);
+  EXPECT_NEAR(omax, 100.0, 1e-4);
+  for (int i = 0; i < N; ++i) {
+    const double x = O[i].first;
+    EXPECT_NEAR(x, 20.0 + 0.02 * i, 1e-4);
+    EXPECT_NEAR(C[i].second, u * yc2[i], 1e-4 * 100);
+    // The same instrument: with the partners' F^2 the resonant profile is
+    // the non-resonant one, except about (111), which keeps its own.
+    if (std::fabs(x - pos2[2]) < 1.0)
+      EXPECT_NEAR(D[i].second, C[i].second, 1e-3) << x;
+    else
+      EXPECT_NEAR(D[i].second, u * yc1[i], 1e-3) << x;
+  }
+  // The recomputation left the resonant pattern's arrays as they were
+  // (YC now holds the background the driver adds afterwards).
+  for (int k = 1; k <= 4; ++k) {
+    EXPECT_EQ(Run_Arrays.FF(k, 2), ff2[k - 1]);
+    EXPECT_EQ(Run_Arrays.REFS(k, 2, 2), pos2[k - 1]);
+  }
+  for (int i = 1; i <= N; i += 97) EXPECT_FLOAT_EQ(Run_Arrays.YC(i, 2), yc2[i - 1] + B);
+
+  // The profile file: the title line, then the observed and calculated
+  // differences as its two intensity blocks.
+  const auto p = korv::test::read_lines("job_21.prf");
+  ASSERT_GT(p.size(), 6u);
+  EXPECT_EQ(p[0], "Anomalous-Difference patterns for : Test pattern");
+  const size_t blk = 188;  // 1500 values, eight to a line
+  const auto dobs = prf_block(p, 5, N), dcal = prf_block(p, 5 + blk, N);
+  ASSERT_EQ(dobs.size(), static_cast<size_t>(N));
+  ASSERT_EQ(dcal.size(), static_cast<size_t>(N));
+  double min_obs = 1e300;
+  for (int i = 0; i < N; ++i) {
+    EXPECT_NEAR(dcal[i], C[i].second - D[i].second, 2e-3);
+    min_obs = std::min(min_obs, dobs[i]);
+  }
+  // Curve 4 is the calculated difference shifted by F = 1.2 min(obs diff).
+  for (int i = 0; i < N; i += 50) EXPECT_NEAR(E[i].second - (C[i].second - D[i].second), 1.2 * min_obs, 5e-3);
+  // The simulated counts S = O - dobs are Poisson about Ycal(non-res) + b:
+  // whole counts, standardised residuals of mean 0 and variance 1.
+  double m1 = 0, m2 = 0;
+  for (int i = 0; i < N; ++i) {
+    const double counts = (O[i].second - dobs[i]) / u + B;
+    EXPECT_NEAR(counts, std::round(counts), 0.1) << i;
+    const double mean = D[i].second / u + B;
+    const double z = (std::round(counts) - mean) / std::sqrt(mean);
+    m1 += z;
+    m2 += z * z;
+  }
+  m1 /= N;
+  m2 = m2 / N - m1 * m1;
+  EXPECT_NEAR(m1, 0.0, 0.12);
+  EXPECT_NEAR(m2, 1.0, 0.15);
+}
+
+TEST_F(AnomalousSimulated, TheStoredSeedRepeatsTheNoise) {
+  build();
+  Write_Anomalous_Simulated_Patterns(2, 1, N);
+  const auto first = korv::test::read_lines("job_21.prf");
+  Write_Anomalous_Simulated_Patterns(2, 1, N);
+  EXPECT_EQ(korv::test::read_lines("job_21.prf"), first);
+  Job.Options.Seed_Random(2) = 679;
+  Write_Anomalous_Simulated_Patterns(2, 1, N);
+  EXPECT_NE(korv::test::read_lines("job_21.prf"), first);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "korv_arrays.h"
 #include "korv_crystal_metrics.h"
 #include "refine_job_model.h"
 
@@ -85,6 +86,50 @@ std::string Viewer_Element(const std::string& typ);
 // moments.  Phases in the magnetic form go to the magnetic exports.
 void Write_Atom_Coordinates_File(int ph, int offset);
 std::string Atom_Image_Name(const std::string& label, int i);
+
+// Maximum-entropy program inputs of pattern p (|Fou| 6).  The data set
+// code_dys.mem of phase ph: Write_MEM_Data writes its head (title, cell, SPG,
+// ORG, grid NX NY NZ, NREF1) and keeps it open for MEM_Data_Line (3i4,3f14.6
+// and the tail text); Close_MEM_Data ends it, NREF1 then stating the lines
+// written.  A data set still open is closed before the next one replaces
+// it.  Write_MEM_Data returns the unit (0 when the file cannot be opened).
+int Write_MEM_Data(int ph, int p);
+void MEM_Data_Line(int h, int k, int l, float fr, float fi, float sigma, std::string_view tail = {});
+void Close_MEM_Data();
+int MEM_Data_Unit();  // 0 when none is open
+// The condition file code_dys.prf of pattern p: the names of the data set
+// and the outputs, and every option of the program.
+void Write_MEM_Preferences(int p);
+// Pieces of the data set: the grid points along an axis of length a,
+// 4 nint(10 a) up to 256; ORG, 2 for a group of two origin choices in the
+// setting with the centre of symmetry at the origin, else 1; NREF1 by the
+// reflection list (Irf 4: the integrated observations).
+int MEM_Grid_Points(float a);
+int MEM_Origin_Choice(const korv::Space_Group_Type& g);
+int MEM_Reflection_Count(int ph, int p);
+
+// Grouped extracted intensities of profile-matching phase ph in pattern p
+// (|Jbt| 2, |Jvi| 11 or 12): the n entries of the grouping list, entry i
+// the reflection Grouped_Reflection(i) with Obs FOBS(i, p) and sigma
+// SIGM(i, p), in the order of the reflection list.  Overlapped neighbours
+// form clusters (conditions a and b with cw = RMub, ci = RMuc, shown in the
+// listing); Jvi 11 writes j LP F^2, -11 |F|, into code + phase
+// (+ "_" + pattern from pattern 2) + "_cltr.int" in the integrated-intensity
+// layout, every member but the last with -1 and the last with the sum; Jvi
+// 12 (-12) writes every entry with its cluster's sum, size and number
+// (first-member flag and FWHM) into code.pow, and the template code.cdr.
+// The list is left with the cluster values.
+extern korv::Array1<int> Grouped_Reflection;
+void Write_Grouped_Intensities(int n, int ph, int p);
+// The data format of the integrated-intensity lines (with propagation
+// vectors four indices; Jtyp -1 four reals).
+std::string Grouped_Data_Format(int ph, int p);
+// The grouping of n entries (0-based arrays): obs and sig become the
+// cluster values as Write_Grouped_Intensities leaves them, members the
+// cluster sizes of closing entries (all entries for |Jvi| 12), mark the
+// closing flags (Jvi 12: cluster numbers; -12: first-member flags).
+void Group_Overlapped_Reflections(int n, int jvi, float cw, float ci, const float* pos, const float* fwhm, float* obs,
+                                  float* sig, int* members, int* mark);
 
 // Runs the export named by the first word of call with the numbers that
 // follow; false when no export of that name is built.

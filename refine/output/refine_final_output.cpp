@@ -1,5 +1,6 @@
 #include "refine_final_output.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -240,6 +241,78 @@ void List_Final_Parameters(int np, int cry) {
                   " )");
 }
 
+bool Rescale_Counting_Weights(int p) {
+  Refine_Pattern_Type& pat = Job.Patterns(p);
+  Run_Arrays_Type& ra = Run_Arrays;
+  constexpr int unit = 4;
+  const std::string name = std::string(korv::trimmed(pat.Data_File_Name)) + ".dat";
+  io::OpenSpec how;
+  how.status = io::FileStatus::Old;
+  how.action = io::FileAction::Read;
+  if (io::open_unit(unit, name, how) != io::io_ok) {
+    Show_Message(" => Counting weights not read, the profile is not rescaled: cannot open " + name);
+    return false;
+  }
+  std::string line;
+  int ios = io::io_ok;
+  for (int k = 0; k < 4 && ios == io::io_ok; ++k) ios = io::read_line(unit, line);
+  // First x, step and last x in free format, over as many lines as needed.
+  double head[3] = {0, 0, 0};
+  int got = 0;
+  while (ios == io::io_ok && got < 3 && (ios = io::read_line(unit, line)) == io::io_ok) {
+    size_t i = 0;
+    while (got < 3 && i < line.size()) {
+      while (i < line.size() && (line[i] == ' ' || line[i] == ',' || line[i] == '\t')) ++i;
+      if (i >= line.size()) break;
+      size_t j = i;
+      while (j < line.size() && line[j] != ' ' && line[j] != ',' && line[j] != '\t') ++j;
+      if (io::read_list_real(std::string_view(line).substr(i, j - i), head[got]) != io::io_ok) {
+        ios = io::io_bad_value;
+        break;
+      }
+      ++got;
+      i = j;
+    }
+  }
+  const double step = head[1];
+  if (got < 3 || !(std::fabs(step) > 0.0) || !std::isfinite((head[2] - head[0]) / step)) {
+    io::close_unit(unit);
+    Show_Message(" => Counting weights not read, the profile is not rescaled: no range in " + name);
+    return false;
+  }
+  // The points the file announces, within the pattern's arrays.
+  const double announced = (head[2] - head[0]) / step + 1.5;
+  const int n = std::min<int>(announced > 0.0 ? static_cast<int>(announced) : 0, std::min(pat.NPTS, ra.Y.rows()));
+  // Five pairs (F6.0 weight, F10.0 intensity) to a line; a read error or the
+  // end of the file ends the reading, the points not read keep theirs.
+  int i = 0;
+  while (i < n && io::read_line(unit, line) == io::io_ok) {
+    for (int q = 0; q < 5 && i < n; ++q) {
+      float w = 0.0f, y = 0.0f;
+      const std::string_view rec = static_cast<size_t>(16 * q) < line.size()
+                                       ? std::string_view(line).substr(static_cast<size_t>(16 * q))
+                                       : std::string_view();
+      if (io::read_fmt(rec, "(f6.0,f10.0)", w, y) != io::io_ok) {
+        i = n + 1;  // stop reading
+        break;
+      }
+      ++i;
+      ra.VAR(i, p) = w;
+      ra.Y(i, p) = y;
+    }
+  }
+  io::close_unit(unit);
+  double mean = 0.0;
+  for (int k = 1; k <= n; ++k) mean += ra.VAR(k, p);
+  mean = n > 0 ? mean / n : 0.0;
+  if (!(mean > 0.0)) {
+    Show_Message(" => Counting weights of " + name + " average to zero: the profile is not rescaled");
+    return false;
+  }
+  for (int k = 1; k <= n; ++k) ra.YC(k, p) = static_cast<float>(ra.YC(k, p) * (ra.VAR(k, p) / mean));
+  return true;
+}
+
 void Final_Output(int& nph) {
   Run_Options_Type& o = Job.Options;
   nph = std::min(nph > 0 ? nph : o.Nph, o.Nph);
@@ -260,7 +333,7 @@ void Final_Output(int& nph) {
         Write_Anomalous_Difference_Patterns(p, anm_ref, Job.Patterns(p).NPTS, Job.Patterns(anm_ref).NPTS);
         Show_Message(" Calculating Anomalous_Difference_Patterns ");
       } else if (Job.Patterns(p).Anm == 2) {
-        Neighbour("Write_Anomalous_Simulated " + std::to_string(p) + " " + std::to_string(anm_ref));
+        Write_Anomalous_Simulated_Patterns(p, anm_ref, Job.Patterns(p).NPTS);
         Show_Message(" Calculating Anomalous_Simulated_Difference_Patterns ");
       }
     }
@@ -313,7 +386,7 @@ void Final_Output(int& nph) {
       Neighbour("Write_Superflip_Input " + std::to_string(p));
       Neighbour("Write_EDMA_Input " + std::to_string(p));
     }
-    if (std::abs(pat.Fou) == 6) Neighbour("Write_MEM_Preferences " + std::to_string(p));
+    if (std::abs(pat.Fou) == 6) Write_MEM_Preferences(p);
     for (int j = 1; j <= o.Nph; ++j) {
       if (j > pat.Phase.size() || pat.Phase(j).Contribution != 1 || Phase_Unused(j)) continue;
       Reflection_Listing_Heading(p, j);
@@ -321,6 +394,7 @@ void Final_Output(int& nph) {
         Neighbour((pat.Uni == 10 ? "Laue_R_Factors " : "Integrated_R_Factors ") + std::to_string(p) + " " +
                   std::to_string(j));
       } else {
+        if (std::abs(pat.Fou) == 6) Write_MEM_Data(j, p);
         Reflection_File_Heads(p, j);
         Open_Microstructure_File(p, j);
         int listed = 0;
@@ -332,6 +406,7 @@ void Final_Output(int& nph) {
         });
         Close_Microstructure_File(p, j);
         Reflection_File_Tails(p, j);
+        Close_MEM_Data();
       }
     }
     End_Results_File(p);
@@ -357,6 +432,7 @@ void Final_Output(int& nph) {
     if (Sequential_Mode == 1 && Final_Run_Values.Save_Calc_Files)
       Write_Calc_Pattern_File(p, Plot_Limits.Ymax(p));
     if (pat.Prf != 0 && pat.Int == 0) {
+      if (pat.Ins == -11) Rescale_Counting_Weights(p);
       const int prf = pat.Prf;
       const int nref = Pattern_Reflection_Total(p);
       if (prf == 4) {

@@ -101,6 +101,17 @@ bool Final_Control_File();
 // for a calculation job).
 void Complete_Profiles(int p);
 
+// Counting-weight rescaling of a pattern read with Ins -11, before its
+// profile files: re-reads data code + ".dat" (four lines skipped, first x,
+// step and last x in free format, then five pairs of F6.0 weight and F10.0
+// intensity to a line) into VAR and Y, and multiplies YC(i) by weight(i)
+// over the mean weight of the points the file announces (at most the
+// pattern's).  A read error or the end of the file stops the reading; the
+// points not read keep their values.  A file that cannot be opened, a
+// missing range, a zero step or a zero mean weight leave YC as it is, with a
+// message; false then.
+bool Rescale_Counting_Weights(int p);
+
 // Listings of the refined parameters into unit 7: the inverse matrix (Mat 3)
 // and the correlations above 50 % in magnitude (NP >= 2, Mat /= 0); the
 // symbolic names with values and deviations.
@@ -228,6 +239,18 @@ void Write_Grace_File(int p, int nref, float ymax, int npts);
 // same calculated sum, on a common grid of sin(theta)/lambda, written as a
 // plot file code_rn.cgf.  YC is still without background here.
 void Write_Anomalous_Difference_Patterns(int r, int n, int npts_r, int npts_n);
+// Simulated anomalous differences of resonant pattern r (Anm 2) against
+// non-resonant pattern n: the profile of r recomputed by the profile engine
+// with the F^2 of n's matching reflections (equal packed codes; a
+// reflection without partner keeps its own), a Poisson-noised copy of it
+// about the background, all scaled so that the largest net observed count
+// of r is 100; written as code_rn.cgf (four curves in 2theta) and code_rn.prf
+// (legacy layout holding the observed and calculated differences).  The
+// arrays of r that the recomputation rewrites are restored.
+void Write_Anomalous_Simulated_Patterns(int r, int n, int npts_r);
+// partner(j) is the reflection of n matching reflection j of r (0: none):
+// the search starts five places before the previous match and runs forward.
+void Match_Anomalous_Reflections(int r, int n, std::vector<int>& partner);
 // Linear interpolation of y(1..n) at x0 + (k - 1) dx, k = 1..m (0 outside
 // the points); y must hold m values.
 void Interpolate_On_Grid(int n, const std::vector<double>& x, std::vector<double>& y, double x0, double dx, int m);

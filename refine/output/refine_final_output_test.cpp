@@ -271,4 +271,85 @@ TEST_F(FinalOutput, RunDriverCallsTheFinalOutput) {
   EXPECT_FLOAT_EQ(Run_Arrays.YC(1, 1), Run_Arrays.Y(1, 1));
 }
 
+// Counting-weight rescaling (Ins -11): a .dat file of four comment lines,
+// the range, then five pairs of weight (F6.0) and counts (F10.0) to a line.
+std::string weights_file(const std::string& range, const std::vector<std::pair<int, int>>& pairs,
+                         const std::string& tail = "") {
+  std::string s = "one\ntwo\nthree\nfour\n" + range + "\n";
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    char f[32];
+    std::snprintf(f, sizeof f, "%5d.%9d.", pairs[i].first, pairs[i].second);
+    s += f;
+    if (i % 5 == 4 || i + 1 == pairs.size()) s += "\n";
+  }
+  return s + tail;
+}
+
+TEST_F(FinalOutput, CountingWeightsRescaleTheCalculatedProfile) {
+  std::vector<std::pair<int, int>> ten, twenty;
+  for (int i = 1; i <= 10; ++i) ten.push_back({(i - 1) % 5 + 1, 100 + i});
+  twenty = ten;
+  for (int i = 11; i <= 20; ++i) twenty.push_back({9, 100 + i});
+  const std::vector<std::pair<int, int>> five(ten.begin(), ten.begin() + 5);
+  struct Case {
+    const char* what;
+    std::string file;  // empty: no file
+    bool done;
+    int read;  // points whose weight is read
+  };
+  const Case cases[] = {
+      {"whole file", weights_file("20.0 0.5 24.5", ten), true, 10},
+      {"range over two lines", weights_file("20.0,0.5\n24.5", ten), true, 10},
+      {"a bad line stops the reading", weights_file("20.0 0.5 24.5", five, "  abc.\n"), true, 5},
+      {"more points announced than the pattern has", weights_file("20.0 0.5 29.5", twenty), true, 10},
+      {"no file", "", false, 0},
+      {"zero step", weights_file("20.0 0.0 24.5", ten), false, 0},
+      {"no range", "one\ntwo\nthree\nfour\n", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Make_Job(1, 1, 10, 20.0f, 0.5f, 0.0f, {});
+    korv::set_text(Job.Patterns(1).Data_File_Name, "data");
+    for (int i = 1; i <= 10; ++i) {
+      Run_Arrays.YC(i, 1) = 50.0f;
+      Run_Arrays.VAR(i, 1) = 3.0f;
+    }
+    fs::remove("data.dat");
+    if (!c.file.empty()) korv::test::write_file("data.dat", c.file);
+    EXPECT_EQ(Rescale_Counting_Weights(1), c.done);
+    // Weights 1..5, 1..5 (points not read keep 3): the mean is 3 in every case.
+    for (int i = 1; i <= 10; ++i) {
+      const float w = i <= c.read ? static_cast<float>((i - 1) % 5 + 1) : 3.0f;
+      EXPECT_FLOAT_EQ(Run_Arrays.VAR(i, 1), w) << i;
+      EXPECT_FLOAT_EQ(Run_Arrays.YC(i, 1), c.done ? 50.0f * w / 3.0f : 50.0f) << i;
+      if (i <= c.read) {
+        EXPECT_FLOAT_EQ(Run_Arrays.Y(i, 1), 100.0f + i) << i;
+      }
+    }
+    if (!c.done) {
+      EXPECT_TRUE(pane_has("the profile is not rescaled")) << c.what;
+    }
+  }
+}
+
+TEST_F(FinalOutput, CountingWeightsRescaleBeforeTheProfileFile) {
+  Make_Job(1, 1, 10, 20.0f, 0.5f, 2.0f, {});
+  korv::set_text(Job.Patterns(1).Data_File_Name, "data");
+  std::vector<std::pair<int, int>> ten;
+  for (int i = 1; i <= 10; ++i) ten.push_back({i <= 5 ? 1 : 3, 100});
+  korv::test::write_file("data.dat", weights_file("20.0 0.5 24.5", ten));
+  for (int i = 1; i <= 10; ++i) Run_Arrays.YC(i, 1) = 48.0f;
+  Job.Options.Pcr = 0;
+  Job.Patterns(1).Ins = -11;
+  Job.Patterns(1).Prf = 1;
+  int nph = 1;
+  Final_Output(nph);
+  // Total profile 48 + 2, times 1/2 and 3/2 (mean weight 2).
+  for (int i = 1; i <= 10; ++i) EXPECT_FLOAT_EQ(Run_Arrays.YC(i, 1), i <= 5 ? 25.0f : 75.0f) << i;
+  const auto l = korv::test::read_lines("job.prf");
+  ASSERT_GT(l.size(), 8u);
+  // The calculated block of the legacy layout follows the two observed lines.
+  EXPECT_EQ(l[7].substr(0, 8), "25.0000 ");
+}
+
 }  // namespace

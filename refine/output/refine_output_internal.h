@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "korv_io_units.h"
 #include "refine_final_output.h"
@@ -28,6 +29,17 @@ float Background(int i, int p);
 // The title as the files write it: from its fifth character on when it
 // begins with "COMM", without trailing blanks.
 std::string Title_Text();
+
+// The legacy profile file (Prf 1) of pattern p on unit 17 with its two
+// intensity blocks and its first line given: the counts line then holds
+// Zero, SyCos and SySin whatever the pattern's unit.  Without blocks it is
+// Write_PRF_Legacy.
+struct Legacy_Blocks {
+  std::string header;
+  const std::vector<double>* first = nullptr;
+  const std::vector<double>* second = nullptr;
+};
+void Write_PRF_Legacy_Blocks(int p, int nvk_total, int nref, float zero, float ymax, const Legacy_Blocks* blocks);
 
 // Records a call of another subsystem.
 void Neighbour(std::string_view call);

@@ -6,6 +6,7 @@
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_text.h"
+#include "refine_exports.h"
 #include "refine_file_codes.h"
 #include "refine_final_output.h"
 #include "refine_messages.h"
@@ -126,6 +127,7 @@ void Reflection_File_Heads(int p, int ph) {
   if (open_(Unit_Fou) && std::abs(pat.Fou) != 7)
     io::write_fmt(Unit_Fou, "(a,i3,1x,a30)", " Phase No.: ", ph, phase.Phase_Name.substr(0, 30));
   Grouped_Count = 0;
+  if (Grouped_Reflection.size() < Run_Arrays.FOBS.rows()) Grouped_Reflection = korv::Array1<int>(Run_Arrays.FOBS.rows(), 0);
   if (std::abs(phase.Jbt) == 2) {
     const std::string stem = Reflection_Alt_Name_Used != 0 ? "hkl_out" : std::string(korv::trimmed(Control_File_Code));
     const std::string name = Output_File_Name(stem, p, ph, ".hkl", Suffix_Patterns());
@@ -251,6 +253,7 @@ void Reflection_File_Lines(int p, int ph, int k, const Reflection_Result& r) {
       case -6: io::write_fmt(Unit_Fou, "(3i4,3f12.4)", c.h, c.k, c.l, fobs, fabs_, phi * Rad_Deg); break;
       case 6:
         io::write_fmt(Unit_Fou, "(3i4,3f12.4)", c.h, c.k, c.l, fobs * std::cos(phi), fobs * std::sin(phi), sig);
+        MEM_Data_Line(c.h, c.k, c.l, fobs * std::cos(phi), fobs * std::sin(phi), sig);
         break;
       default: break;
     }
@@ -265,6 +268,7 @@ void Reflection_File_Lines(int p, int ph, int k, const Reflection_Result& r) {
     const int jvi = std::abs(phase.Jvi);
     if ((jvi == 11 || jvi == 12) && Grouped_Count < Run_Arrays.FOBS.rows()) {
       const int n = ++Grouped_Count;
+      Grouped_Reflection(n) = k;
       const float f2a = std::max(static_cast<float>(ff / ar), 1.0e-4f);
       const float sg = std::max(sig_f2, 2.0e-4f);
       if (pp.Jtyp == -1) {
@@ -299,8 +303,7 @@ void Reflection_File_Tails(int p, int ph) {
   if (open_(Unit_Phase)) io::close_unit(Unit_Phase);
   const Refine_Phase_Type& phase = Job.Phases(ph);
   if (std::abs(phase.Jbt) == 2 && (std::abs(phase.Jvi) == 11 || std::abs(phase.Jvi) == 12))
-    Neighbour("Write_Grouped_Intensities " + std::to_string(Grouped_Count) + " " + std::to_string(ph) + " " +
-              std::to_string(p));
+    Write_Grouped_Intensities(Grouped_Count, ph, p);
 }
 
 }  // namespace refine

@@ -230,12 +230,18 @@ void Write_PRF_File(int p, int nref, int nvk_total, float bmin, float ymax) {
 }
 
 void Write_PRF_Legacy(int p, int nvk_total, int nref, float zero, float ymax) {
+  output_detail::Write_PRF_Legacy_Blocks(p, nvk_total, nref, zero, ymax, nullptr);
+}
+
+void output_detail::Write_PRF_Legacy_Blocks(int p, int nvk_total, int nref, float zero, float ymax,
+                                            const Legacy_Blocks* blocks) {
   const Refine_Pattern_Type& pat = Job.Patterns(p);
-  const int npts = pat.NPTS;
+  const int npts = blocks ? std::min(pat.NPTS, static_cast<int>(std::min(blocks->first->size(), blocks->second->size())))
+                          : pat.NPTS;
   const int nd = Decimals_For(ymax);
   nref = std::min(nref, Run_Arrays.IREFS.rows());
   io::Line_Writer w{Unit};
-  w.put(Header_Line());
+  w.put(blocks ? blocks->header : Header_Line());
   {
     std::string line = "3111   1.0000";
     Append_F(line, zero, 9, 4);
@@ -251,8 +257,8 @@ void Write_PRF_Legacy(int p, int nvk_total, int nref, float zero, float ymax) {
     w.put(line);
   }
   {
-    float z = 0, c1 = 0, c2 = 0;
-    Pattern_Constants(pat, z, c1, c2);
+    float z = pat.Pattern_Values(1), c1 = pat.Pattern_Values(2), c2 = pat.Pattern_Values(3);
+    if (!blocks) Pattern_Constants(pat, z, c1, c2);
     std::string line;
     Append_I(line, Job.Options.Nph, 3);
     Append_I(line, npts, 7);
@@ -280,11 +286,11 @@ void Write_PRF_Legacy(int p, int nvk_total, int nref, float zero, float ymax) {
     }
   };
   rows(npts, 8, [&](int i) {
-    Append_F(line, Run_Arrays.Y(i, p), 7, nd);
+    Append_F(line, blocks ? (*blocks->first)[static_cast<size_t>(i - 1)] : Run_Arrays.Y(i, p), 7, nd);
     line += ' ';
   });
   rows(npts, 8, [&](int i) {
-    Append_F(line, Run_Arrays.YC(i, p), 7, nd);
+    Append_F(line, blocks ? (*blocks->second)[static_cast<size_t>(i - 1)] : Run_Arrays.YC(i, p), 7, nd);
     line += ' ';
   });
   rows(nref, 8, [&](int k) { Append_I(line, Run_Arrays.IREFS(k, p), 10); });

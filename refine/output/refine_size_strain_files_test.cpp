@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 
 #include "korv_crystal_metrics.h"
@@ -97,6 +98,35 @@ TEST_F(SizeStrain, LowerHemisphereThroughTheCentreOfSymmetry) {
   EXPECT_FLOAT_EQ(grid_value("diagram.bin", 46, 37, 16), 0.0f);
   EXPECT_FLOAT_EQ(grid_value("diagram.bin", 16, 25, 46), 0.0f);
   EXPECT_FLOAT_EQ(grid_value("diagram.bin", 16, 25, 16), 20.0f);
+}
+
+TEST_F(SizeStrain, DiagramLoadsInTheVtkReader) {
+  if (std::system("/usr/bin/python3 -c 'import vtk' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3-vtk absent";
+  job();
+  Write_Size_File(1, 1, 15000.0f);
+  // The reader of the visualisation toolkit: grid extents, the Cartesian
+  // bounds of the diagram's box (a 5 A cube sampled at (i - 1)/61, so
+  // 5 x 60/61 = 4.9180 A at the last point) and the values of the sphere of
+  // radius 0.952 (points 3 and 31 inside, 2 outside along x through the
+  // centre).
+  korv::test::write_file("read_vts.py",
+                         "import vtk\n"
+                         "r = vtk.vtkXMLStructuredGridReader()\n"
+                         "r.SetFileName('job_size_1.vts')\n"
+                         "r.Update()\n"
+                         "g = r.GetOutput()\n"
+                         "a = g.GetPointData().GetArray(0)\n"
+                         "print(*g.GetDimensions())\n"
+                         "print(*['%.4f' % b for b in g.GetBounds()])\n"
+                         "idx = lambda i, j, k: (i - 1) + 61 * (j - 1) + 3721 * (k - 1)\n"
+                         "print(*[a.GetValue(idx(*p)) for p in ((31, 31, 31), (3, 31, 31), (2, 31, 31), (1, 1, 1))])\n");
+  ASSERT_EQ(std::system("/usr/bin/python3 read_vts.py > read_vts.out 2> read_vts.err"), 0)
+      << korv::test::read_file("read_vts.err");
+  const auto l = korv::test::read_lines("read_vts.out");
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_EQ(l[0], "61 61 61");
+  EXPECT_EQ(l[1], "0.0000 4.9180 0.0000 4.9180 0.0000 4.9180");
+  EXPECT_EQ(l[2], "20.0 20.0 0.0 0.0");
 }
 
 }  // namespace

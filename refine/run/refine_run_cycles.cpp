@@ -1,9 +1,16 @@
 #include "refine_run_cycles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+#include "korv_text.h"
 #include "refine_control_file.h"
+#include "refine_exports.h"
 #include "refine_crystal_kernel.h"
 #include "refine_final_output.h"
 #include "refine_job_model.h"
@@ -201,6 +208,92 @@ LSQ_Options Refinement_LSQ_Options() {
   return o;
 }
 
+void Write_LSQ_Matrix_Listing(int cycle, LSQ_Matrix_Stage stage) {
+  constexpr int unit = 7;
+  if (!korv::io::unit_connected(unit)) return;
+  const int n = std::min(Run_Arrays.Param.N_Refined, Run_Arrays.RJAC.rows());
+  const korv::Array2<double>& A = Run_Arrays.RJAC;
+  const korv::Array1<double>& v = Run_Arrays.Param.VX;
+  auto header = [&](const char* text, bool console) {
+    korv::io::write_line(unit, "");
+    korv::io::write_fmt(unit, "(a,i5)", text, cycle);
+    korv::io::write_line(unit, "");
+    if (console) {
+      korv::io::write_line(korv::io::stdout_unit, "");
+      korv::io::write_fmt(korv::io::stdout_unit, "(a,i5)", text, cycle);
+      korv::io::write_line(korv::io::stdout_unit, "");
+    }
+  };
+  if (stage == LSQ_Matrix_Stage::Diagonal) {
+    header(" => Diagonal of LSQ matrix before inversion at cycle:", false);
+    std::vector<korv::io::FmtArg> row;
+    row.reserve(24);
+    for (int i = 1; i <= n; ++i) {
+      row.emplace_back(i);
+      row.emplace_back(":");
+      row.emplace_back(A(i, i));
+      if (i % 8 == 0 || i == n) {
+        // nine columns and two decimals, in G form: the elements of a
+        // normal matrix span many orders of magnitude
+        korv::io::write_formatted(unit, "(8(i3,a,g9.2))", row);
+        row.clear();
+      }
+    }
+    return;
+  }
+  header(stage == LSQ_Matrix_Stage::Before_Restraints
+             ? " => LSQ matrix and vector before applying restraints and inversion at cycle:"
+             : " => LSQ matrix and vector before inversion at cycle:",
+         stage == LSQ_Matrix_Stage::Before_Restraints);
+  // n values of a row in G10.3, then the vector element in G14.3.
+  const std::string format = "(" + korv::io::fmt("(i3)", n) + "g10.3,g14.3)";
+  std::vector<korv::io::FmtArg> row;
+  row.reserve(static_cast<size_t>(n) + 1);
+  for (int i = 1; i <= n; ++i) {
+    row.clear();
+    for (int j = 1; j <= n; ++j) row.emplace_back(A(i, j));
+    row.emplace_back(v(i));
+    korv::io::write_formatted(unit, format, row);
+  }
+}
+
+void Write_Cycle_Viewer_Files() {
+  const int nph = std::min(Job.Options.Nph, Job.Phases.size());
+  std::vector<bool> opened(static_cast<size_t>(nph) + 1, false);
+  int offset = 0;
+  for (int k = 1; k <= nph; ++k) {
+    const Refine_Phase_Type& ph = Job.Phases(k);
+    const int jbt = std::abs(ph.Jbt);
+    const int this_offset = offset;
+    offset += std::max(0, ph.Nat);
+    int kind = jbt == 10 ? -10 : 0;
+    if (jbt == 1 || jbt == 5) {
+      // "magph<k>" in the name of an earlier phase: phase k joins its file.
+      const std::string tag = korv::fixed_text("magph" + std::to_string(k), 7);
+      int m = 0;
+      for (int i = 1; i < k && m == 0; ++i)
+        if (korv::fixed_text(Job.Phases(i).Phase_Name, 164).find(tag) != std::string::npos) m = i;
+      if (m != 0 && opened[static_cast<size_t>(m)]) {
+        Write_LVS_File(k, this_offset, 130 + m, m);
+        continue;
+      }
+      kind = -1;
+    }
+    const std::string name = Viewer_File_Name(k);
+    korv::io::OpenSpec how;
+    how.status = korv::io::FileStatus::Replace;
+    how.action = korv::io::FileAction::Write;
+    if (korv::io::open_unit(130 + k, name, how) != korv::io::io_ok) {
+      Show_Message(" => Error opening file: " + name + " (the viewer file of this cycle is not written)");
+      continue;
+    }
+    opened[static_cast<size_t>(k)] = true;
+    Write_LVS_File(k, this_offset, 130 + k, kind);
+  }
+  for (int k = 1; k <= nph; ++k)
+    if (korv::io::unit_connected(130 + k)) korv::io::close_unit(130 + k);
+}
+
 LSQ_Hooks Refinement_LSQ_Hooks() {
   LSQ_Hooks h;
   h.build = [](int cycle, std::vector<Pattern_Chi2_Sum>& sums) {
@@ -211,14 +304,20 @@ LSQ_Hooks Refinement_LSQ_Hooks() {
     Compute_Powder_Patterns(cycle, status, Job.Options.Ias == 1, false, sums);
   };
   h.restraints = [](float chi2) {
+    const int cycle = Refinement_LSQ_State.Current_Cycle, mat = Job.Options.Mat;
     Apply_Distance_Angle_Restraints(chi2);
+    if (mat == 3) Write_LSQ_Matrix_Listing(cycle, LSQ_Matrix_Stage::Before_Restraints);
     if (Job.Options.NLI > 0) Apply_Linear_Restraints(chi2);
+    if (mat == 2) Write_LSQ_Matrix_Listing(cycle, LSQ_Matrix_Stage::Diagonal);
+    if (mat == 3) Write_LSQ_Matrix_Listing(cycle, LSQ_Matrix_Stage::After_Restraints);
   };
   h.apply_shifts = [](int cycle, int status) {
     Refinement_Last_Cycle = cycle;
     Shift_Results_Hooks sh;
     sh.magnetic_results = Shift_Magnetic_Slots;
     Apply_Shifts_And_List_Results(cycle, status, {}, sh);
+    // the viewer files follow the structure cycle by cycle
+    if (status == 0 && Job.Patterns.size() >= 1 && Job.Patterns(1).Ls2 == 5) Write_Cycle_Viewer_Files();
   };
   return h;
 }

@@ -43,10 +43,24 @@ void Shift_Magnetic_Slots(int phase, int atom_offset, bool complex_moments);
 // profile-matching phase with a fixed scale.
 LSQ_Options Refinement_LSQ_Options();
 
+// Listings of the normal equations into the listing (unit 7) for Mat 2
+// and 3: the matrix and vector before the restraints (Mat 3, its header
+// also on standard output), the diagonal before the inversion (Mat 2, eight
+// entries to a line, G9.2), the matrix and vector before the inversion (Mat 3);
+// rows of n values in G10.3 and the vector element in G14.3.
+enum class LSQ_Matrix_Stage { Before_Restraints, Diagonal, After_Restraints };
+void Write_LSQ_Matrix_Listing(int cycle, LSQ_Matrix_Stage stage);
+
+// The viewer files of the current structure at the end of a cycle (Ls2 of
+// pattern 1 is 5): code + phase + ".lvs" for every phase; a magnetic phase
+// named by "magph<k>" in an earlier phase's name joins that phase's file.
+void Write_Cycle_Viewer_Files();
+
 // The hooks of the cycles: build and sums as above, the distance, angle and
 // moment restraints and then the linear restraints (NLI > 0) with the
-// cycle's chi-square, and the results step; no plot refresh or stop-file
-// poll (the console program has neither).
+// cycle's chi-square (the matrix listings of Mat 2 and 3 around them), and
+// the results step (then the cycle's viewer files for Ls2 5 of pattern 1);
+// no plot refresh or stop-file poll (the console program has neither).
 LSQ_Hooks Refinement_LSQ_Hooks();
 
 // The run driver's cycle stage: the cycles with the hooks above, the pattern

@@ -15,6 +15,7 @@
 #include "korv_test_files.h"
 #include "refine_control_file.h"
 #include "refine_control_file_model_routines.h"
+#include "refine_exports.h"
 #include "refine_file_codes.h"
 #include "refine_final_output.h"
 #include "refine_lsq_profile_results.h"
@@ -326,6 +327,118 @@ TEST_F(RefinementCycles, MomentReturnsToItsGeneratingValue) {
   EXPECT_GT(3.87f - 3.0f, 5.0f * sig);
   EXPECT_LE(std::fabs(current().scale - truth.scale), esd(2));
   EXPECT_FLOAT_EQ(Job.Patterns(1).Phase(2).Params.Values(Slot_Scale), current().scale);
+}
+
+// Rows of the matrix block that follows the header line starting with
+// head in the listing: n values and the vector element each.
+std::vector<std::vector<double>> matrix_block(const std::string& listing, const std::string& head, int n) {
+  std::vector<std::string> lines;
+  for (size_t a = 0, b; a < listing.size(); a = b + 1) {
+    b = listing.find('\n', a);
+    if (b == std::string::npos) b = listing.size();
+    lines.push_back(listing.substr(a, b - a));
+  }
+  std::vector<std::vector<double>> rows;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].rfind(head, 0) != 0) continue;
+    for (size_t r = i + 2; r < lines.size() && static_cast<int>(rows.size()) < n; ++r) {
+      std::vector<double> row;
+      for (int j = 0; j < n; ++j) row.push_back(std::stod(lines[r].substr(static_cast<size_t>(10 * j), 10)));
+      row.push_back(std::stod(lines[r].substr(static_cast<size_t>(10 * n), 14)));
+      rows.push_back(row);
+    }
+    break;
+  }
+  return rows;
+}
+
+TEST_F(RefinementCycles, MatrixListingsAroundTheRestraints) {
+  set_up_job("cycles_lamno3.pcr");
+  const Model truth = current();
+  observe_the_model();
+  Linear_Restraint_Type r;
+  r.N_Coef = 1;
+  r.Coef(1) = 1.0f;
+  r.Param(1) = 5;  // B(La)
+  r.Value = truth.b_la;
+  r.Sigma = 0.001f;
+  Job.Options.Linear_Restraints.assign(1, r);
+  Job.Options.NLI = 1;
+  Model start = truth;
+  start.scale *= 1.05f;
+  set(start);
+  Job.Options.Mat = 3;
+  int no_final = 0;
+  Refinement_LSQ_Cycles(no_final, 1);
+  const int n = Run_Arrays.Param.N_Refined;
+  ASSERT_EQ(n, 5);
+  const std::string out = io::memory_contents(7);
+  const auto before = matrix_block(out, " => LSQ matrix and vector before applying restraints and inversion at cycle:", n);
+  const auto after = matrix_block(out, " => LSQ matrix and vector before inversion at cycle:", n);
+  ASSERT_EQ(before.size(), 5u);
+  ASSERT_EQ(after.size(), 5u);
+  // The upper triangle alone is filled before the solution; the restraint
+  // adds chi2 / sigma^2 = chi2 x 1e6 to the diagonal of B(La) and nothing
+  // else.
+  const double chi2 = Refinement_LSQ_State.Chi2_First;
+  for (int i = 0; i < n; ++i) {
+    EXPECT_GT(before[i][i], 0.0) << i;
+    for (int j = 0; j < i; ++j) EXPECT_EQ(before[i][j], 0.0) << i << " " << j;
+    for (int j = 0; j <= n; ++j) {
+      if (i != 4 || j != 4) {
+        EXPECT_EQ(after[i][j], before[i][j]) << i << " " << j;
+      }
+    }
+  }
+  EXPECT_NEAR(after[4][4] - before[4][4], chi2 * 1.0e6, 0.01 * chi2 * 1.0e6);
+
+  // Mat 2: the diagonal after the restraints, eight entries to a line.
+  io::close_unit(7);
+  io::close_unit(8);
+  set_up_job("cycles_lamno3.pcr");
+  observe_the_model();
+  Job.Options.Linear_Restraints.assign(1, r);
+  Job.Options.NLI = 1;
+  set(start);
+  Job.Options.Mat = 2;
+  Refinement_LSQ_Cycles(no_final, 1);
+  const std::string out2 = io::memory_contents(7);
+  const size_t at = out2.find(" => Diagonal of LSQ matrix before inversion at cycle:    1");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(out2.find(" => LSQ matrix and vector"), std::string::npos);
+  const size_t row = out2.find('\n', out2.find('\n', at) + 1) + 1;
+  const std::string line = out2.substr(row, out2.find('\n', row) - row);
+  ASSERT_EQ(line.size(), 13u * 5u);
+  for (int i = 0; i < n; ++i) {
+    EXPECT_EQ(std::stoi(line.substr(static_cast<size_t>(13 * i), 3)), i + 1);
+    // G9.2: two significant digits, whatever the size of the element.
+    EXPECT_NEAR(std::stod(line.substr(static_cast<size_t>(13 * i + 4), 9)), after[i][i], 0.05 * after[i][i]) << i;
+  }
+}
+
+TEST_F(RefinementCycles, ViewerFilesFollowTheCycles) {
+  set_up_job("cycles_lamno3.pcr");
+  const Model truth = current();
+  observe_the_model();
+  Model start = truth;
+  start.x_la += 0.004f;
+  set(start);
+  Job.Patterns(1).Ls2 = 5;
+  fs::remove("job1.lvs");
+  int no_final = 0;
+  Refinement_LSQ_Cycles(no_final, 2);
+  ASSERT_TRUE(fs::exists("job1.lvs"));
+  // The file of the last cycle is the structure the cycles left.
+  io::OpenSpec how;
+  how.status = io::FileStatus::Replace;
+  how.action = io::FileAction::Write;
+  ASSERT_EQ(io::open_unit(140, "direct.lvs", how), 0);
+  EXPECT_EQ(Write_LVS_File(1, 0, 140, 0), 0);
+  io::close_unit(140);
+  const auto cycle_file = korv::test::read_lines("job1.lvs");
+  EXPECT_FALSE(cycle_file.empty());
+  EXPECT_EQ(cycle_file, korv::test::read_lines("direct.lvs"));
+  EXPECT_FALSE(io::unit_connected(131));
 }
 
 }  // namespace

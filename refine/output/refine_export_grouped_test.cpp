@@ -1,0 +1,235 @@
+// Grouped integrated intensities: the clustering conditions on the cases
+// worked by hand, the integrated-intensity file read back with the format
+// it declares, the time-of-flight order, the grouped-powder file and its
+// template, and the call from the final output.
+#include "refine_exports.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+#include "korv_test_files.h"
+#include "korv_test_groups.h"
+#include "korv_text.h"
+#include "refine_final_output.h"
+#include "refine_output_test_job.h"
+
+namespace {
+
+using namespace refine;
+using namespace refine::output_test;
+namespace io = korv::io;
+using korv::test::read_lines;
+
+struct Grouping {
+  std::vector<float> obs, sig;
+  std::vector<int> members, mark;
+};
+
+Grouping group(int jvi, float cw, float ci, const std::vector<float>& pos, const std::vector<float>& fwhm,
+               std::vector<float> obs, std::vector<float> sig) {
+  Grouping g{obs, sig, std::vector<int>(obs.size()), std::vector<int>(obs.size())};
+  Group_Overlapped_Reflections(static_cast<int>(obs.size()), jvi, cw, ci, pos.data(), fwhm.data(), g.obs.data(),
+                               g.sig.data(), g.members.data(), g.mark.data());
+  return g;
+}
+
+TEST(GroupedIntensities, ClusterConditionsWorkedByHand) {
+  const float s12 = std::sqrt(3.0f * 3.0f + 4.0f * 4.0f);
+  // 0.05 deg apart, FWHM 0.1, cw 1: 0.5 (0.2) = 0.1 > 0.05 joins (a).
+  auto a = group(11, 1.0f, 0.2f, {20.0f, 20.05f}, {0.1f, 0.1f}, {50, 70}, {3, 4});
+  EXPECT_EQ(a.obs, (std::vector<float>{-1, 120}));
+  EXPECT_FLOAT_EQ(a.sig[1], s12);
+  EXPECT_EQ(a.members[1], 2);
+  EXPECT_EQ(a.mark, (std::vector<int>{0, 1}));
+  // 0.15 deg apart: neither a nor b (0.1 > 0.15 fails); two clusters.
+  auto b = group(11, 1.0f, 0.2f, {20.0f, 20.15f}, {0.1f, 0.1f}, {50, 70}, {3, 4});
+  EXPECT_EQ(b.obs, (std::vector<float>{50, 70}));
+  EXPECT_EQ(b.mark, (std::vector<int>{1, 1}));
+  // 0.08 deg, cw 0.5: a fails (0.05 > 0.08), b's distance holds (0.1 > 0.08);
+  // Obs(2) 15 < 0.2 x 100 joins, 30 does not.
+  EXPECT_EQ(group(11, 0.5f, 0.2f, {20.0f, 20.08f}, {0.1f, 0.1f}, {100, 15}, {1, 1}).obs,
+            (std::vector<float>{-1, 115}));
+  EXPECT_EQ(group(11, 0.5f, 0.2f, {20.0f, 20.08f}, {0.1f, 0.1f}, {100, 30}, {1, 1}).obs,
+            (std::vector<float>{100, 30}));
+  // One entry keeps its values.
+  auto one = group(11, 1.0f, 0.2f, {20.0f}, {0.1f}, {42}, {2});
+  EXPECT_EQ(one.obs[0], 42.0f);
+  EXPECT_EQ(one.sig[0], 2.0f);
+  EXPECT_EQ(one.members[0], 1);
+  // Jvi 12: three in one cluster all carry its sum, size 3 and number 1;
+  // a fourth alone is cluster 2.
+  auto c = group(12, 1.0f, 0.2f, {20.0f, 20.04f, 20.08f, 21.0f}, {0.1f, 0.1f, 0.1f, 0.1f}, {10, 20, 30, 5},
+                 {1, 1, 1, 1});
+  EXPECT_EQ(c.obs, (std::vector<float>{60, 60, 60, 5}));
+  EXPECT_EQ(c.members, (std::vector<int>{3, 3, 3, 1}));
+  EXPECT_EQ(c.mark, (std::vector<int>{1, 1, 1, 2}));
+  // Jvi -12: sums and sizes copied, the flag on each cluster's first member.
+  auto d = group(-12, 1.0f, 0.2f, {20.0f, 20.04f, 20.08f, 21.0f, 21.04f}, {0.1f, 0.1f, 0.1f, 0.1f, 0.1f},
+                 {10, 20, 30, 5, 6}, {1, 1, 1, 1, 1});
+  EXPECT_EQ(d.obs, (std::vector<float>{60, 60, 60, 11, 11}));
+  EXPECT_EQ(d.members, (std::vector<int>{3, 3, 3, 2, 2}));
+  EXPECT_EQ(d.mark, (std::vector<int>{1, 0, 0, 1, 0}));
+}
+
+class GroupedFiles : public Output_Test {
+ protected:
+  // Three reflections of phase 1: (1 1 0) and (2 0 0) 0.05 deg apart
+  // overlap, (2 1 1) stands alone.
+  void job() {
+    Make_Job(1, 1, 201, 10.0f, 0.05f, 20.0f,
+             {{1, 1, 0, 1, 13.0f, 0.1f, 400.0f}, {2, 0, 0, 1, 13.05f, 0.1f, 250.0f}, {2, 1, 1, 1, 16.0f, 0.1f, 90.0f}});
+    Job.Options.Pcr = 0;
+    Job.Phases(1).Jbt = 2;
+    Job.Phases(1).Jvi = 11;
+    korv::set_text(Job.Phases(1).Phase_Name, "A profile-matching phase with a long name");
+    const float obs[] = {400, 250, 90}, sig[] = {3, 4, 2}, a[] = {20, -15, 9.5f}, b[] = {0, 0, 1.25f};
+    const int mult[] = {12, 6, 24};
+    Grouped_Reflection = korv::Array1<int>(16, 0);
+    for (int i = 1; i <= 3; ++i) {
+      Grouped_Reflection(i) = i;
+      Run_Arrays.FOBS(i, 1) = obs[i - 1];
+      Run_Arrays.SIGM(i, 1) = sig[i - 1];
+      Run_Arrays.ASFA(i, 1) = a[i - 1];
+      Run_Arrays.BSFA(i, 1) = b[i - 1];
+      Run_Arrays.MLT(i, 1) = mult[i - 1];
+    }
+  }
+  struct Line {
+    int h, k, l, one;
+    float obs, sig, fr, fi, pos;
+  };
+  static Line read(const std::string& s, const std::string& format) {
+    Line v{};
+    EXPECT_EQ(io::read_fmt(s, format, v.h, v.k, v.l, v.obs, v.sig, v.one, v.fr, v.fi, v.pos), 0) << s;
+    return v;
+  }
+};
+
+TEST_F(GroupedFiles, IntegratedFileReadsBackWithItsFormat) {
+  job();
+  Job.Patterns(1).Phase(1).Jtyp = 0;
+  Job.Patterns(1).Cthm = 0.8f;
+  Job.Patterns(1).Rpolarz = 0.5f;
+  Write_Grouped_Intensities(3, 1, 1);
+  const auto l = read_lines("job1_cltr.int");
+  ASSERT_EQ(l.size(), 7u);
+  // The name cut to 30 characters, the label padded to 40.
+  EXPECT_EQ(l[0], "! Phase No.:   1 A profile-matching phase with   Overlapped reflections re-grouped " +
+                      korv::fixed_text(" -> Obs = j LP F^2", 40));
+  const std::string format(korv::trimmed(l[1]));
+  EXPECT_EQ(format, "(3i4,2f16.5,i4,3f14.4)");
+  EXPECT_EQ(l[1].size(), 40u);
+  EXPECT_EQ(l[2], "  1.54056   0   2    0.0000");
+  EXPECT_EQ(l[3], "    0.8000    0.5000");
+  const Line e1 = read(l[4], format), e2 = read(l[5], format), e3 = read(l[6], format);
+  EXPECT_EQ(e1.h * 100 + e1.k * 10 + e1.l, 110);
+  EXPECT_FLOAT_EQ(e1.obs, -1.0f);
+  EXPECT_FLOAT_EQ(e1.sig, 3.0f);  // a member keeps its own sigma
+  EXPECT_FLOAT_EQ(e2.obs, 650.0f);
+  EXPECT_FLOAT_EQ(e2.sig, 5.0f);
+  EXPECT_FLOAT_EQ(e2.fr, -15.0f);
+  EXPECT_FLOAT_EQ(e2.pos, 13.05f);
+  EXPECT_EQ(e3.h * 100 + e3.k * 10 + e3.l, 211);
+  EXPECT_FLOAT_EQ(e3.obs, 90.0f);
+  EXPECT_FLOAT_EQ(e3.fi, 1.25f);
+  EXPECT_EQ(e3.one, 1);
+  // The list keeps the cluster values.
+  EXPECT_FLOAT_EQ(Run_Arrays.FOBS(2, 1), 650.0f);
+
+  // |F| (Jvi -11): its label and data-type line; pattern 2 adds its suffix.
+  Job.Phases(1).Jvi = -11;
+  Write_Grouped_Intensities(3, 1, 1);
+  const auto m = read_lines("job1_cltr.int");
+  EXPECT_NE(m[0].find(" -> Obs = |F|"), std::string::npos);
+  EXPECT_EQ(m[2], "  1.54056   0   1    0.0000");
+}
+
+TEST_F(GroupedFiles, TimeOfFlightWritesMembersBeforeTheirSum) {
+  job();
+  Job.Patterns(1).Uni = 1;
+  Write_Grouped_Intensities(3, 1, 1);
+  const auto l = read_lines("job1_cltr.int");
+  ASSERT_EQ(l.size(), 7u);
+  const std::string format(korv::trimmed(l[1]));
+  // Entry 3, entry 1 (-1), entry 2 (the sum).
+  const Line a = read(l[4], format), b = read(l[5], format), c = read(l[6], format);
+  EXPECT_EQ(a.h * 100 + a.k * 10 + a.l, 211);
+  EXPECT_EQ(b.h * 100 + b.k * 10 + b.l, 110);
+  EXPECT_FLOAT_EQ(b.obs, -1.0f);
+  EXPECT_EQ(c.h * 100 + c.k * 10 + c.l, 200);
+  EXPECT_FLOAT_EQ(c.obs, 650.0f);
+}
+
+TEST_F(GroupedFiles, GroupedPowderFileAndTemplate) {
+  job();
+  Job.Phases(1).Jvi = 12;
+  Job.Phases(1).SpG = korv::test::space_group("-I 4 2");  // I4/mmm, centre at the origin
+  Job.Patterns(1).Phase(1).Cell_Par = korv::Vec<float, 6>{{4.0f, 4.0f, 9.5f, 90.0f, 90.0f, 90.0f}};
+  Job.Patterns(1).Phase(1).RMub = 0.005f;  // below 0.01: cw 1
+  io::open_unit(7, "job.out");
+  Write_Grouped_Intensities(3, 1, 1);
+  io::close_unit(7);
+  // Every entry, the last two included.
+  const auto l = read_lines("job.pow");
+  ASSERT_EQ(l.size(), 3u);
+  int h, k, m, mult, size, cluster;
+  float obs, pos, d;
+  const std::vector<std::vector<int>> want = {{1, 1, 0, 12, 2, 1}, {2, 0, 0, 6, 2, 1}, {2, 1, 1, 24, 1, 2}};
+  const float sums[] = {650, 650, 90};
+  for (size_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(io::read_fmt(l[i], "(3i4,f16.4,2i3,i5,f12.3,f11.5)", h, k, m, obs, mult, size, cluster, pos, d), 0);
+    EXPECT_EQ((std::vector<int>{h, k, m, mult, size, cluster}), want[i]) << i;
+    EXPECT_FLOAT_EQ(obs, sums[i]);
+  }
+  const auto t = read_lines("job.cdr");
+  const int nops = Job.Phases(1).SpG.Num_Ops;
+  ASSERT_EQ(nops, 8);  // 4/mmm: 16 operators, the centre left out
+  ASSERT_EQ(t.size(), 6u + static_cast<size_t>(nops) + 1u + 3u + 1u);
+  EXPECT_EQ(t[0], " Template of CDR-file generated by Pravelin: Test pattern");
+  EXPECT_EQ(t[2], "  4.0000  4.0000  9.5000   90.00   90.00   90.00");
+  EXPECT_EQ(t[3], "LATTICE");
+  EXPECT_EQ(t[4], "-6");
+  EXPECT_EQ(t[6].size(), 50u);
+  EXPECT_EQ(t[7 + nops], "  7   22     <--- Put here the correct numbers");
+  EXPECT_EQ(t.back(), "&CONTROL  IPOW=1, RVMIN=1 /");
+  // The listing shows the constants in force.
+  const auto out = read_lines("job.out");
+  bool cw = false, ci = false;
+  for (const auto& s : out) {
+    cw = cw || s.find("cw =  1.00") != std::string::npos;
+    ci = ci || s.find("ci =  0.20") != std::string::npos;
+  }
+  EXPECT_TRUE(cw);
+  EXPECT_TRUE(ci);
+  // A phase's own CONTENT goes into its template.
+  Job.Phases(1).Pcr.Content_Given = true;
+  Job.Phases(1).Pcr.Content_Z = {57, 25, 8};
+  Job.Phases(1).Pcr.Content_Number = {4, 4, 12};
+  Write_Grouped_Intensities(3, 1, 1);
+  const auto u = read_lines("job.cdr");
+  EXPECT_EQ(u[7 + nops], "   57    4");
+  EXPECT_EQ(u[9 + nops], "    8   12");
+}
+
+TEST_F(GroupedFiles, FinalOutputGroupsTheListedReflections) {
+  job();
+  Job.Patterns(1).Wdt = 2.0f;
+  int nph = 1;
+  Final_Output(nph);
+  const auto l = read_lines("job1_cltr.int");
+  ASSERT_EQ(l.size(), 4u + 3u);
+  const std::string format(korv::trimmed(l[1]));
+  EXPECT_FLOAT_EQ(read(l[4], format).obs, -1.0f);
+  EXPECT_GT(read(l[5], format).obs, 0.0f);
+  EXPECT_TRUE(Final_Output_Stub_Calls.empty() ||
+              std::none_of(Final_Output_Stub_Calls.begin(), Final_Output_Stub_Calls.end(),
+                           [](const std::string& s) { return s.find("Grouped") != std::string::npos; }));
+}
+
+}  // namespace
