@@ -5,6 +5,7 @@
 #include "korv_instrm_data_blocks.h"
 #include "korv_instrm_data_calibration.h"
 #include "korv_instrm_data_entry.h"
+#include "korv_instrm_data_image.h"
 #include "korv_instrm_data_instrument.h"
 #include "korv_instrm_data_location.h"
 #include "korv_instrm_data_numors.h"
