@@ -12,5 +12,6 @@
 #include "korv_instrm_data_powder.h"
 #include "korv_instrm_data_px9.h"
 #include "korv_instrm_data_records.h"
+#include "korv_instrm_data_reports.h"
 #include "korv_instrm_data_summation.h"
 #include "korv_instrm_data_sxtal.h"
