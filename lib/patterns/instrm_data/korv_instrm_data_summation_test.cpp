@@ -342,6 +342,15 @@ TEST(InstrmDataSummation, LQBanksOnTheEighthDegreeGrid) {
   EXPECT_EQ(covered, 64);
   Sum_Numors_LQ(list, 1, flags({true}), p, std::nullopt, 10);
   for (int i = 1; i <= p.npts; ++i) ASSERT_EQ(p.contributions(i), 0) << i;
+
+  // Banks at negative angles: the grid ends at the last cell (-140 + 120 +
+  // 63 x 0.125), not at zero.
+  Sum_Numors_LQ(list_of({lq_run(43, -140.0f, 100, line)}), 1, flags({true}), p);
+  ASSERT_FALSE(InstrmData_Error_Flag) << msg();
+  EXPECT_FLOAT_EQ(p.x_min, -140.0f);
+  EXPECT_FLOAT_EQ(p.x_max, -12.125f);
+  EXPECT_EQ(p.npts, 1024);
+  EXPECT_EQ(p.contributions(p.npts), 1);
 }
 
 TEST(InstrmDataSummation, LQMonitorsAndCalibration) {
@@ -393,6 +402,18 @@ TEST(InstrmDataSummation, LQSplinesAgreeWithScipy) {
   Sum_Numors_LQ(list, 2, flags({true, true}), p);
   ASSERT_FALSE(InstrmData_Error_Flag) << msg();
 
+  // scipy's CubicSpline through bank 1 of the second run with the secants
+  // of the end intervals as end slopes, captured once.
+  const struct {
+    int i;
+    double spline;
+  } captured[] = {{2, 144.1521}, {17, 136.1543}, {33, 74.9362}, {48, 51.0396}, {64, 98.3416}};
+  for (const auto& c : captured) {
+    EXPECT_EQ(p.contributions(c.i), 2) << c.i;
+    EXPECT_NEAR(p.y(c.i), (static_cast<double>(list(1).counts(c.i, 1)) + c.spline) / 2.0, 2e-3) << c.i;
+  }
+
+  // The whole bank against scipy itself when it is there.
   const std::string dir = temp_dir("LQSplinesAgreeWithScipy");
   ASSERT_FALSE(dir.empty());
   {
