@@ -216,8 +216,9 @@ TEST(InstrmDataSummation, ZeroMonitorsTimesAndEfficiencies) {
 }
 
 TEST(InstrmDataSummation, CellOrderOfAPX9Calibration) {
-  // Positions 0.3, 0.1, 0.4, 0.2, 0.0: ascending order 5, 2, 4, 1, 3.
-  test::write_file("CellOrder.cal", "PX9 (5 cells)\n0.3 0.1 0.4 0.2 0.0\n1 1 1 1 1\n");
+  // Positions 0.35, 0.1, 0.4, 0.2, 0.05: ascending order 5, 2, 4, 1, 3.
+  test::write_file("CellOrder.cal", "PX9 (5 cells)\n0.35 0.1 0.4 0.2 0.05\n1 1 1 1 1\n");
+  const float sorted_positions[] = {0.05f, 0.1f, 0.2f, 0.35f, 0.4f};
   Detector_Calibration_Type cal;
   Load_Calibration_PX9("CellOrder.cal", cal);
   ASSERT_FALSE(InstrmData_Error_Flag) << msg();
@@ -230,10 +231,12 @@ TEST(InstrmDataSummation, CellOrderOfAPX9Calibration) {
   ASSERT_EQ(p.npts, 5);
   for (int i = 1; i <= 5; ++i) {
     const int c = order[static_cast<size_t>(i - 1)];
-    EXPECT_FLOAT_EQ(p.x(i), 10.0f + 0.1f * static_cast<float>(i - 1)) << i;
+    EXPECT_FLOAT_EQ(p.x(i), 10.0f + sorted_positions[i - 1]) << i;
     EXPECT_FLOAT_EQ(p.y(i), 10.0f * static_cast<float>(c) + 1.0f) << i;
   }
+  // x(1) is the smallest position plus the start; xmin the start itself.
   EXPECT_FLOAT_EQ(p.x_min, 10.0f);
+  EXPECT_FLOAT_EQ(p.x_max, 10.4f);
   Sum_Numors_List(list, 1, flags({true}), p, std::nullopt, std::nullopt, &cal, false, true);
   for (int i = 1; i <= 5; ++i) {
     EXPECT_FLOAT_EQ(p.x(i), 10.0f + 0.1f * static_cast<float>(i - 1)) << i;
