@@ -25,17 +25,24 @@ void start_reader(Detector_Calibration_Type& c) {
   Calibration_Loaded = false;
 }
 
-// The lines of a file, each cut to 512 characters; false for a missing or
-// empty file.
-bool load_lines(std::string_view file_name, std::vector<std::string>& lines) {
+// The lines of a file; false for a missing or empty file (error left to the
+// caller) and for a line with text past column 512, which would be cut
+// (error set here).
+bool load_lines(std::string_view file_name, std::vector<std::string>& lines, std::string_view missing) {
   lines.clear();
-  std::ifstream in(std::string(trimmed(file_name)), std::ios::binary);
+  const std::string name(trimmed(file_name));
+  std::ifstream in(name, std::ios::binary);
   std::string line;
   while (in && std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > calibration_line_length) line.resize(calibration_line_length);
+    if (len_trim(line) > calibration_line_length) {
+      set_instrmdata_error(" Line " + std::to_string(lines.size() + 1) + " of " + name +
+                           " is longer than 512 characters");
+      return false;
+    }
     lines.push_back(line);
   }
+  if (lines.empty()) set_instrmdata_error(missing);
   return !lines.empty();
 }
 
@@ -144,10 +151,7 @@ void Load_Calibration_File(std::string_view file_name, std::string_view instrume
 void Load_Calibration_PX3(std::string_view file_name, Detector_Calibration_Type& calibration) {
   start_reader(calibration);
   std::vector<std::string> lines;
-  if (!load_lines(file_name, lines)) {
-    set_instrmdata_error(" Problems reading Calibration File for PX3 Instrument");
-    return;
-  }
+  if (!load_lines(file_name, lines, " Problems reading Calibration File for PX3 Instrument")) return;
   Detector_Calibration_Type& c = calibration;
   shape(c, "PX3", 25, 1, true);
   Line_Numbers nums;
@@ -171,10 +175,7 @@ void Load_Calibration_PX3(std::string_view file_name, Detector_Calibration_Type&
 void Load_Calibration_PX7(std::string_view file_name, Detector_Calibration_Type& calibration) {
   start_reader(calibration);
   std::vector<std::string> lines;
-  if (!load_lines(file_name, lines)) {
-    set_instrmdata_error(" Problems reading Calibration File for PX7 Instrument");
-    return;
-  }
+  if (!load_lines(file_name, lines, " Problems reading Calibration File for PX7 Instrument")) return;
   Detector_Calibration_Type& c = calibration;
   shape(c, "PX7", 128, 128, false);
   const int nl = static_cast<int>(lines.size());
@@ -234,10 +235,7 @@ void Load_Calibration_PX7(std::string_view file_name, Detector_Calibration_Type&
 void Load_Calibration_LQ(std::string_view file_name, Detector_Calibration_Type& calibration) {
   start_reader(calibration);
   std::vector<std::string> lines;
-  if (!load_lines(file_name, lines)) {
-    set_instrmdata_error(" Problems reading Calibration File for LQ Instrument");
-    return;
-  }
+  if (!load_lines(file_name, lines, " Problems reading Calibration File for LQ Instrument")) return;
   Detector_Calibration_Type& c = calibration;
   shape(c, "LQ", 9, 64, true);
   const int nl = static_cast<int>(lines.size());

@@ -67,6 +67,12 @@ TEST(InstrmDataCalibration, DispatcherPicksTheReaderByName) {
   }
   Load_Calibration_File("DispatcherPicksTheReaderByName.missing", "LQ", c);
   EXPECT_EQ(msg(), " Problems reading Calibration File for LQ Instrument");
+  // A line past 512 characters would lose its end: refused.
+  const std::string long_line = file("DispatcherPicksTheReaderByName_long.cal",
+                                     px3_file(25, number_lines(25, 1.0f, 0.0f, 100)) + std::string(510, ' ') + "1 2\n");
+  Load_Calibration_File(long_line, "PX3", c);
+  EXPECT_TRUE(InstrmData_Error_Flag);
+  EXPECT_EQ(msg(), " Line 5 of DispatcherPicksTheReaderByName_long.cal is longer than 512 characters");
 }
 
 TEST(InstrmDataCalibration, PX3PositionsAndEfficiencies) {
