@@ -1,7 +1,9 @@
 // Numor reading: an M3P run of 500 frames of 256 x 256 pixels, 50 frames
-// chosen at random per read.
+// chosen at random per read.  Summation: 20 LQ runs (9 banks of 64 cells)
+// and 20 PX3 runs (25 detectors over 400 frames) rebinned by splines.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -96,5 +98,62 @@ void BM_M3P_Random_Frames_Fresh(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_M3P_Random_Frames_Fresh)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Runs whose counts follow a smooth curve, each shifted by a fraction of a
+// cell so that the grid points fall between the cells of most runs.
+korv::Array1<korv::Powder_Numor_Type> lq_runs(int n) {
+  korv::Array1<korv::Powder_Numor_Type> l(n);
+  for (int k = 1; k <= n; ++k) {
+    korv::Powder_Numor_Type& r = l(k);
+    korv::Init_Powder_Numor(r, 12, 64, 9);
+    r.instrument = "LQ          ";
+    r.monitor = 1000.0f + static_cast<float>(k);
+    r.frame_values(3, 1) = 1.5f + 0.01f * static_cast<float>(k);
+    for (int b = 1; b <= 9; ++b)
+      for (int m = 1; m <= 64; ++m) r.counts(m, b) = 100.0f + 50.0f * std::sin(0.3f * static_cast<float>(m + k));
+  }
+  return l;
+}
+
+korv::Array1<korv::Powder_Numor_Type> px3_runs(int n, int frames) {
+  korv::Array1<korv::Powder_Numor_Type> l(n);
+  for (int k = 1; k <= n; ++k) {
+    korv::Powder_Numor_Type& r = l(k);
+    korv::Init_Powder_Numor(r, 3, 25, frames);
+    r.instrument = "PX3         ";
+    for (int f = 1; f <= frames; ++f) {
+      r.frame_values(2, f) = 1000.0f;
+      r.frame_values(3, f) = 150.0f + 0.015f * static_cast<float>(f - 1) + 0.001f * static_cast<float>(k);
+      for (int d = 1; d <= 25; ++d) r.counts(d, f) = 100.0f + 50.0f * std::sin(0.1f * static_cast<float>(f + d));
+    }
+  }
+  return l;
+}
+
+void BM_Sum_LQ_Splines(benchmark::State& state) {
+  const auto runs = lq_runs(20);
+  const korv::Array1<bool> active(20, true);
+  korv::Diffraction_Pattern p;
+  for (auto _ : state) {
+    korv::Sum_Numors_List(runs, 20, active, p);
+    if (korv::InstrmData_Error_Flag) state.SkipWithError("LQ summation failed");
+    benchmark::DoNotOptimize(p.y.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 20);
+}
+BENCHMARK(BM_Sum_LQ_Splines)->Unit(benchmark::kMillisecond);
+
+void BM_Sum_PX3_Splines(benchmark::State& state) {
+  const auto runs = px3_runs(20, 400);
+  const korv::Array1<bool> active(20, true);
+  korv::Diffraction_Pattern p;
+  for (auto _ : state) {
+    korv::Sum_Numors_List(runs, 20, active, p);
+    if (korv::InstrmData_Error_Flag) state.SkipWithError("PX3 summation failed");
+    benchmark::DoNotOptimize(p.y.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 20);
+}
+BENCHMARK(BM_Sum_PX3_Splines)->Unit(benchmark::kMillisecond);
 
 }  // namespace

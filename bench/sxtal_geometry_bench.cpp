@@ -1,6 +1,7 @@
 // Single-crystal geometry: the scattering vector of every pixel of a
 // 2560 x 1980 flat detector frame (pixel angles, then z1 at a four-circle
-// setting), and the bisecting angles of 10^5 reflections.
+// setting, and through Z_From_Pixel for a run's frame), and the bisecting
+// angles of 10^5 reflections.
 #include <benchmark/benchmark.h>
 
 #include "korv_sxtal_geometry.h"
@@ -29,6 +30,33 @@ void BM_FramePixelsToZ1(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * nh * nv);
 }
 BENCHMARK(BM_FramePixelsToZ1)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// Z_From_Pixel over a 2560 x 1980 frame of an omega scan.
+void BM_ZFromPixel(benchmark::State& state) {
+  const int nh = 2560, nv = 1980;
+  Set_Detector_Geometry(488.0f, 0.2f, 0.2f, nh, nv, static_cast<int>(state.range(0)));
+  Set_Current_Instrm_UB(1.2f, Mat3f::from_rows({{0.15f, 0.0f, 0.0f}, {0.0f, 0.16f, 0.0f}, {0.0f, 0.0f, 0.17f}}));
+  SXTAL_Numor_Type numor;
+  Init_SXTAL_Numor(numor, 4, 1, 1);
+  numor.scan_type = "omega   ";
+  numor.gamma = 35.0f;
+  numor.chi = 20.0f;
+  numor.phi = 40.0f;
+  numor.frame_values(4, 1) = 12.0f;
+  for (auto _ : state) {
+    float sum = 0.0f;
+    for (int iz = 0; iz < nv; ++iz) {
+      for (int ix = 0; ix < nh; ++ix) {
+        Vec3f z1;
+        Z_From_Pixel(iz, ix, 1, numor, z1);
+        sum += z1(1);
+      }
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * nh * nv);
+}
+BENCHMARK(BM_ZFromPixel)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 void BM_BisectingAngles(benchmark::State& state) {
   const Mat3f ub = Mat3f::from_rows({{0.15f, 0.01f, -0.02f}, {0.0f, 0.16f, 0.03f}, {0.0f, 0.0f, 0.17f}});

@@ -29,4 +29,7 @@ Diffractometer_Type Current_Instrm;
 bool Current_Instrm_Set = false;
 Orientation_Type Current_Orientation;
 
+bool Calibration_Loaded = false;
+Array1<int> Calibration_Cell_Order;
+
 }  // namespace korv

@@ -128,6 +128,23 @@ struct Orientation_Type {
 
 extern Orientation_Type Current_Orientation;
 
+// Calibration of a powder instrument's detectors: position(detector) in
+// degrees, efficiency and cell_active (cell, detector).  PX9 counts each cell
+// of its detector as a detector and stores inverse efficiencies.
+struct Detector_Calibration_Type {
+  std::string instrument = std::string(12, ' ');
+  int num_detectors = 0;
+  int cells_per_detector = 0;
+  Array1<float> position;
+  Array2<float> efficiency;
+  Array2<bool> cell_active;
+};
+
+// True after a complete calibration read; the ascending order of the cell
+// positions of the PX9 calibration read last.
+extern bool Calibration_Loaded;
+extern Array1<int> Calibration_Cell_Order;
+
 // Error pair of the module (message of 150 characters, blank-padded).
 extern bool InstrmData_Error_Flag;
 extern std::string InstrmData_Error_Message;

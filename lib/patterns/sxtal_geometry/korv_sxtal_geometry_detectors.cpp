@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "korv_math_general.h"
+#include "korv_sxtal_geometry_frames.h"
+#include "korv_text.h"
 
 namespace korv {
 
@@ -27,16 +29,30 @@ void curved_position(const Detector_Geometry_Type& g, float dx, float dz, float&
 
 }  // namespace
 
-void Set_Detector_Geometry(float distance, float horiz_pitch, float vert_pitch, int horiz_pixels, int vert_pixels,
-                           int detector_type) {
+void Set_Detector_Geometry(std::optional<float> distance, std::optional<float> horiz_pitch,
+                           std::optional<float> vert_pitch, std::optional<int> horiz_pixels,
+                           std::optional<int> vert_pixels, std::optional<int> detector_type) {
   Detector_Geometry_Type& g = Current_Detector_Geometry;
   g = Detector_Geometry_Type{};
-  g.distance = distance;
-  g.horiz_pitch = horiz_pitch;
-  g.vert_pitch = vert_pitch;
-  g.horiz_pixels = horiz_pixels;
-  g.vert_pixels = vert_pixels;
-  g.detector_type = detector_type;
+  if (distance && horiz_pitch && vert_pitch && horiz_pixels && vert_pixels && detector_type) {
+    g.distance = *distance;
+    g.horiz_pitch = *horiz_pitch;
+    g.vert_pitch = *vert_pitch;
+    g.horiz_pixels = *horiz_pixels;
+    g.vert_pixels = *vert_pixels;
+    g.detector_type = *detector_type;
+    return;
+  }
+  const Diffractometer_Type& d = Current_Instrm;
+  g.x_offset = d.det_offset(1);
+  g.y_offset = d.det_offset(2);
+  g.z_offset = d.det_offset(3);
+  g.distance = d.dist_sdetr;
+  g.horiz_pitch = d.cathode_gap;
+  g.vert_pitch = d.anode_gap;
+  g.horiz_pixels = d.horiz_pxel;
+  g.vert_pixels = d.vert_pxel;
+  g.detector_type = d.ipsd;
 }
 
 void Convert_Psd_Pixel(int mode, float gamma_d, float& gamma, float& nu, float& x, float& z, float& px, float& pz,
@@ -168,6 +184,78 @@ void Convert_Tof_Pixel(int mode, float gamma_d, float& lambda, float& nu, float&
     return;
   }
   tof = (std::sqrt(xx * xx + yy * yy + zz * zz) + t.primary_path) * lambda / t.tof_constant - t.time_offset;
+}
+
+namespace {
+
+// Phi^T X^T Omega^T of the angles asked for last: the pixels of one frame
+// share it.
+struct Frame_Rotation {
+  float omega = 0.0f, chi = 0.0f, phi = 0.0f;
+  bool set = false;
+  Mat3f m{};
+};
+Frame_Rotation frame_rotation;
+
+const Mat3f& rotation_to_z1(float omega, float chi, float phi) {
+  Frame_Rotation& r = frame_rotation;
+  if (!r.set || r.omega != omega || r.chi != chi || r.phi != phi) {
+    Mat3f o, x, p;
+    Phi_Rotation_Matrix(omega, o);
+    Chi_Rotation_Matrix(chi, x);
+    Phi_Rotation_Matrix(phi, p);
+    // (Omega X Phi)^T, Busing & Levy (1967) eq. 35 read backwards.
+    Mat3f oxp{};
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) {
+        float s = 0.0f;
+        for (int k = 1; k <= 3; ++k)
+          for (int l = 1; l <= 3; ++l) s += o(i, k) * x(k, l) * p(l, j);
+        oxp(i, j) = s;
+      }
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) r.m(i, j) = oxp(j, i);
+    r.omega = omega;
+    r.chi = chi;
+    r.phi = phi;
+    r.set = true;
+  }
+  return r.m;
+}
+
+}  // namespace
+
+int Z_From_Pixel(int iz, int ix, int frame, const SXTAL_Numor_Type& numor, Vec3f& z1) {
+  z1 = Vec3f{};
+  const Detector_Geometry_Type& g = Current_Detector_Geometry;
+  if (g.detector_type < 1 || g.detector_type > 3) return -1;
+  if (ix < 0 || ix >= g.horiz_pixels || iz < 0 || iz >= g.vert_pixels) return -1;
+  float phi = numor.phi, chi = numor.chi, omega = numor.omega, gamma = numor.gamma;
+  const std::string_view scan = trimmed(numor.scan_type);
+  const int rows = scan == "q-scan" ? 7 : (scan == "omega" || scan == "phi" ? 4 : 0);
+  if (rows > 0) {
+    if (frame < 1 || frame > numor.frame_values.cols() || numor.frame_values.rows() < rows) return -1;
+    const Array2<float>& v = numor.frame_values;
+    if (scan == "omega") {
+      omega = v(4, frame);
+    } else if (scan == "phi") {
+      phi = v(4, frame);
+    } else {
+      gamma = v(4, frame);
+      omega = v(5, frame);
+      chi = v(6, frame);
+      phi = v(7, frame);
+    }
+  }
+  float gp = 0.0f, np = 0.0f, x = 0.0f, z = 0.0f;
+  float px = static_cast<float>(ix), pz = static_cast<float>(iz);
+  int ierr = 0;
+  Convert_Psd_Pixel(0, gamma, gp, np, x, z, px, pz, ierr);
+  Vec3f z4;
+  Z4_From_Detector_Angles(Current_Orientation.wavelength, gp, np, z4);
+  const Mat3f& m = rotation_to_z1(omega, chi, phi);
+  for (int i = 1; i <= 3; ++i) z1(i) = m(i, 1) * z4(1) + m(i, 2) * z4(2) + m(i, 3) * z4(3);
+  return 0;
 }
 
 }  // namespace korv

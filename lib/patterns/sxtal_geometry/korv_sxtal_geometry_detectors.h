@@ -6,13 +6,23 @@
 // to x and up.  Time-of-flight pixels are signed from the centre.  mode >= 0
 // converts a pixel into angles, mode < 0 angles into a pixel.
 
+#include <optional>
+
+#include "korv_arrays.h"
+#include "korv_instrm_data.h"
 #include "korv_sxtal_geometry_records.h"
 
 namespace korv {
 
-// The six settings, offsets 0.
-void Set_Detector_Geometry(float distance, float horiz_pitch, float vert_pitch, int horiz_pixels, int vert_pixels,
-                           int detector_type);
+// The six settings, offsets 0.  When any of them is absent all nine fields
+// come from Current_Instrm (det_offset, dist_sdetr, cathode_gap and
+// anode_gap as the horizontal and vertical pitch, the pixel counts, ipsd)
+// and the given ones are ignored.
+void Set_Detector_Geometry(std::optional<float> distance = std::nullopt, std::optional<float> horiz_pitch = std::nullopt,
+                           std::optional<float> vert_pitch = std::nullopt,
+                           std::optional<int> horiz_pixels = std::nullopt,
+                           std::optional<int> vert_pixels = std::nullopt,
+                           std::optional<int> detector_type = std::nullopt);
 
 // Pixel (px, pz) <-> (gamma, nu) with the arm at gamma_d, for the current
 // detector type; x, z the offsets on the detector.  Angles to pixel gives
@@ -30,5 +40,15 @@ void Convert_Curved_Psd_Pixel(int mode, float& gamma, float& nu, float& px, floa
 // pixel off the detector or |gamma - gamma_d| >= 90.
 void Convert_Tof_Pixel(int mode, float gamma_d, float& lambda, float& nu, float& gamma, float& x, float& z,
                        float& px, float& tof, float& pz, int& ierr);
+
+// Scattering vector z1 (phi-axis frame) of pixel (ix, iz) of a frame of a
+// single-crystal run: the run's angles, with the scanned ones from the
+// frame's values (omega or phi from row 4; a q-scan gamma, omega, chi, phi
+// from rows 4-7), the pixel's gamma and nu with the arm at the run's gamma,
+// and the wavelength of Current_Orientation:
+// z1 = Phi^T X^T Omega^T z4(lambda, gamma_p, nu_p).  Returns 0, or -1 (z1
+// zero) for a frame the run does not hold, a pixel off the detector or a
+// detector type other than 1-3.
+int Z_From_Pixel(int iz, int ix, int frame, const SXTAL_Numor_Type& numor, Vec3f& z1);
 
 }  // namespace korv

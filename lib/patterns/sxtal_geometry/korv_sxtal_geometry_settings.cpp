@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "korv_instrm_data.h"
 #include "korv_math_general.h"
 #include "korv_sxtal_geometry_frames.h"
 #include "korv_sxtal_geometry_internal.h"
@@ -37,6 +38,18 @@ void Four_Circle_Angles_From_Hkl(const Vec3f& h, float& tth, float& omega, float
                                  float lambda, const Mat3f& ub, int code) {
   Four_Circle_Angles_From_Hkl(h, tth, omega, chi, phi, ierr, lambda, ub, code, 0.0f, 180.0f,
                               code == 2 ? 200.0f : 170.0f);
+}
+
+void Four_Circle_Angles_From_Hkl(const Vec3f& h, float& tth, float& omega, float& chi, float& phi, int& ierr,
+                                 std::optional<int> code) {
+  const Orientation_Type& o = Current_Orientation;
+  const Diffractometer_Type& d = Current_Instrm;
+  if (!o.ub_set || d.ang_limits.rows() < 3 || d.ang_limits.cols() < 2) {
+    ierr = 3;
+    return;
+  }
+  Four_Circle_Angles_From_Hkl(h, tth, omega, chi, phi, ierr, o.wavelength, o.ub, code.value_or(d.geom_code),
+                              d.ang_limits(1, 1), d.ang_limits(1, 2), d.ang_limits(3, 2));
 }
 
 void Four_Circle_Angles_From_Hkl(const Vec3f& h, float& tth, float& omega, float& chi, float& phi, int& ierr,

@@ -31,6 +31,14 @@ void Four_Circle_Angles_From_Hkl(const Vec3f& h, float& tth, float& omega, float
                                  float lambda, const Mat3f& ub, int code, float tth_low, float tth_high,
                                  float chi_max);
 
+// The same with the current orientation's wavelength and UB, the current
+// instrument's 2 theta limits (motor 1) and upper chi limit (motor 3), and
+// the instrument's geometry code unless code is given.  ierr 3 (nothing
+// written) when no orientation is set or the instrument has fewer than
+// three motors.
+void Four_Circle_Angles_From_Hkl(const Vec3f& h, float& tth, float& omega, float& chi, float& phi, int& ierr,
+                                 std::optional<int> code = std::nullopt);
+
 // Four-circle setting with the detector lifted to the fixed elevation nu;
 // z in the phi-axis frame.  ierr -1 (vertical detector off theta = 45) or -2
 // (no gamma); on failure chi = phi = gamma = omega = 0.

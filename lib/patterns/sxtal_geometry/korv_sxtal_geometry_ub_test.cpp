@@ -1,6 +1,12 @@
 #include "korv_sxtal_geometry.h"
 
+#include <sys/wait.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -380,6 +386,54 @@ TEST(SxtalUB, CellReport) {
   EXPECT_EQ(lines, expected);
   // Without a unit nothing is written.
   EXPECT_EQ(test::unit_output(31, [&] { Write_UB_Cell_Info(ub); }), "");
+}
+
+}  // namespace
+}  // namespace korv
+
+namespace korv {
+namespace {
+
+// 1/d of a triclinic cell two ways, |B h| and the cell formula, against
+// gemmi's UnitCell.calculate_d.
+TEST(SxtalUB, InverseDSpacingAgainstGemmi) {
+  const CellCase c = kCells[4];
+  const int hkl[][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}, {-2, 3, 1}, {4, -1, -3}, {3, 5, -2}};
+  namespace fs = std::filesystem;
+  std::string dir = (fs::temp_directory_path() / "InverseDSpacingAgainstGemmi_XXXXXX").string();
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  {
+    std::ofstream py(dir + "/oracle.py");
+    py << "import sys\n"
+          "try:\n"
+          "    import gemmi\n"
+          "except ImportError:\n"
+          "    sys.exit(77)\n"
+          "cell = gemmi.UnitCell("
+       << c.a << ", " << c.b << ", " << c.c << ", " << c.al << ", " << c.be << ", " << c.ga << ")\n";
+    for (const auto& h : hkl) py << "print('%.9f' % (1.0 / cell.calculate_d([" << h[0] << ", " << h[1] << ", " << h[2] << "])))\n";
+  }
+  const int rc = std::system(("/usr/bin/python3 " + dir + "/oracle.py > " + dir + "/out.txt 2> " + dir + "/err.txt").c_str());
+  const std::string out = test::read_file(dir + "/out.txt");
+  fs::remove_all(dir);
+  if (rc == -1 || !WIFEXITED(rc) || WEXITSTATUS(rc) == 77 || WEXITSTATUS(rc) == 127)
+    GTEST_SKIP() << "/usr/bin/python3 with gemmi not present";
+  ASSERT_EQ(WEXITSTATUS(rc), 0);
+  Mat3f b;
+  Busing_Levy_B_Matrix(make_cell(c.a, c.b, c.c, c.al, c.be, c.ga), b);
+  std::istringstream values(out);
+  for (const auto& h : hkl) {
+    double inv_d = 0.0;
+    ASSERT_TRUE(values >> inv_d);
+    const Vec3f hv{{float(h[0]), float(h[1]), float(h[2])}};
+    const Vec3f z = mv(b, hv);
+    EXPECT_NEAR(std::sqrt(z(1) * z(1) + z(2) * z(2) + z(3) * z(3)), inv_d, 1e-5 * inv_d) << h[0] << h[1] << h[2];
+    float d = 0, theta = 0;
+    int ierr = 0;
+    Dspacing_From_Cell_Parameters(1.0f, hv, Vec<float, 6>{{c.a, c.b, c.c, c.al, c.be, c.ga}}, d, theta, ierr);
+    ASSERT_EQ(ierr, 0);
+    EXPECT_NEAR(1.0 / d, inv_d, 1e-5 * inv_d) << h[0] << h[1] << h[2];
+  }
 }
 
 }  // namespace
