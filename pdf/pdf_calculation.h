@@ -174,7 +174,7 @@ void Update_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pai
 // A refined quantity of the model: D(:, code) receives mult dG/dp.  Atom
 // parameters name their asymmetric-unit atom (index) and, for positions, the
 // axis (1..3); cell lengths and angles the axis (angles per degree).
-enum class PDF_Param_Kind { Scale, Qdamp, Qbroad, Delta1, Delta2, Size_D, Cell_Length, Cell_Angle, Atom_X, Atom_Biso,
+enum class PDF_Param_Kind { Scale, Xfract, Qdamp, Qbroad, Delta1, Delta2, Size_D, Cell_Length, Cell_Angle, Atom_X, Atom_Biso,
                             Atom_Occ };
 struct PDF_Param {
   PDF_Param_Kind kind = PDF_Param_Kind::Scale;
