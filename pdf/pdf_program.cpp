@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "korv_io_format.h"
+#include "korv_io_line_writer.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
 #include "korv_structure_files.h"
@@ -362,6 +363,77 @@ bool Write_Refined_KLF(const PDF_Job_Type& job, const std::string& name, float c
   return true;
 }
 
+bool Write_PDF_VESTA_File(const PDF_Job_Type& job, const std::string& out_code, std::string& message) {
+  // 1. The first BOX command gives the bounds.
+  std::string box;
+  for (int i = 1; i <= job.Num_Lvs_Commands; ++i) {
+    const std::string& c = job.Lvs_Commands(i);
+    size_t p = korv::u_case(c).find("BOX");
+    if (p == std::string::npos) continue;
+    box = std::string(korv::trimmed(c.substr(p + 3)));
+    break;
+  }
+  // 2. Bonds (CONN A B dmin dmax) and polyhedron centres (POLY A); the
+  // lists hold as many entries as there are commands.
+  std::vector<std::string> bonds, polys;
+  bool any_poly = false;
+  for (int i = 1; i <= job.Num_Lvs_Commands; ++i) {
+    const std::string& c = job.Lvs_Commands(i);
+    const std::string up = korv::u_case(c);
+    size_t p = up.find("CONN");
+    if (p != std::string::npos) {
+      std::string rest = korv::adjustl(c.substr(p + 4));
+      size_t e = rest.find(' ');
+      std::string a = korv::fixed_text(rest.substr(0, e), 2);
+      rest = e == std::string::npos ? std::string() : korv::adjustl(rest.substr(e));
+      e = rest.find(' ');
+      std::string b = e == std::string::npos ? rest + " " : rest.substr(0, e + 1);
+      std::string tail = e == std::string::npos ? std::string() : rest.substr(e + 1);
+      bonds.push_back(korv::fixed_text(a + "  " + b + "  " + tail, 80));
+      continue;
+    }
+    p = up.find("POLY");
+    if (p != std::string::npos) {
+      polys.push_back(korv::fixed_text(korv::adjustl(c.substr(p + 4)), 2));
+      any_poly = true;
+    }
+  }
+  // 3. The file.
+  const std::string name = out_code + ".vesta";
+  int lun = 0;
+  korv::get_logunit(lun);
+  korv::io::OpenSpec how{korv::io::FileStatus::Replace, korv::io::FileAction::Write};
+  if (lun < 0 || korv::io::open_unit(lun, name, how) != korv::io::io_ok) {
+    message = "Error opening the file: " + name;
+    return false;
+  }
+  korv::io::Line_Writer w{lun};
+  for (const std::string& t :
+       {std::string("#VESTA_FORMAT_VERSION 3.1.9"), std::string(" "), std::string(" "), std::string("CRYSTAL"),
+        std::string("TITLE"), "  " + std::string(korv::trimmed(job.Job_Phases(1).Title)), std::string(" "),
+        std::string("IMPORT_STRUCTURE"), out_code + ".cif", std::string(" "), std::string(" "), std::string("BOUND"),
+        box.empty() ? std::string("    -0.1      1.1      -0.1      1.1      -0.1     1.1 ") : box,
+        std::string("  0   0   0   0  0"), std::string("SBOND")})
+    w.put(t);
+  for (size_t k = 0; k < bonds.size(); ++k) {
+    std::string a(korv::trimmed(bonds[k].substr(0, bonds[k].find(' '))));
+    int P = 0;
+    for (const std::string& s : polys)
+      if (korv::text_equal(a, s)) P = 1;
+    w.put(fmt("(i3)", int(k + 1)) + "  " + std::string(korv::trimmed(bonds[k])) + fmt("(5i3)", 0, 1, P, 0, 1));
+  }
+  for (const std::string& t : {std::string("  0 0 0 0"), std::string(" "), std::string("STYLE"),
+                               std::string("MODEL   2  1  0"), std::string("SURFS   0  1  1"),
+                               std::string("SECTS  96  0"), "POLYS  " + std::string(any_poly ? "1" : "0")})
+    w.put(t);
+  int ios = w.ios;
+  if (korv::io::close_unit(lun) != 0 || ios != 0) {
+    message = "Error writing the file: " + name;
+    return false;
+  }
+  return true;
+}
+
 namespace {
 
 // Residual rows: the points of the active patterns in order,
@@ -622,6 +694,7 @@ int Run_Pairdist(const std::vector<std::string>& args) {
       if (rs.refinement) {
         korv::Write_CIF_Structure(rs.Out_Code + ".cif", 2, "phase_01", job.Phase_Cell(1), job.Phase_SpG(1),
                                   job.Phase_Atoms(1));
+        if (!Write_PDF_VESTA_File(job, rs.Out_Code, message)) Abort_With_Message(message);
         std::string name = rs.Job_Code.find("_new") != std::string::npos ? rs.Job_Code + ".klf"
                                                                           : rs.Job_Code + "_new.klf";
         if (!Write_Refined_KLF(job, name, rs.Chi2, message)) Abort_With_Message(message);

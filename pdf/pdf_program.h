@@ -32,6 +32,11 @@ bool Calculate_Job_PDF(PDF_Job_Type& job, const PDF_Codes_Type* codes, int patte
 // temporary file renamed over name).  chi2 < 0: no chi-square line.
 bool Write_Refined_KLF(const PDF_Job_Type& job, const std::string& name, float chi2, std::string& message);
 
+// The viewer command file <out_code>.vesta that imports <out_code>.cif of
+// phase 1, with the box, bonds (CONN) and polyhedra (POLY) of the job's
+// LVS_CMD lines.  False (message set) when it cannot be written.
+bool Write_PDF_VESTA_File(const PDF_Job_Type& job, const std::string& out_code, std::string& message);
+
 // A whole run, as the command line gives it (args without the program
 // name): 0 arguments asks for the code on standard input; 1 the job code
 // (an extension is cut); 2 the code and a word holding "calc" (a

@@ -184,7 +184,7 @@ TEST(PdfProgram, RefinementRunOfNickel) {
                           Nickel_Job(3.50, {"PDFGETFILE " + (d / "ni.dat").string(), "PDFFORMAT columns",
                                             "PDF_RANGE 1.5 0.01 10.0", "SCALE_FACTOR 0.8", "gvary scalef cell"}));
   ASSERT_EQ(Run_Program({code}), 0);
-  for (const char* f : {"ni_pdf.out", "ni.prf", "ni.cif", "ni_new.klf"}) EXPECT_TRUE(fs::exists(d / f)) << f;
+  for (const char* f : {"ni_pdf.out", "ni.prf", "ni.cif", "ni.vesta", "ni_new.klf"}) EXPECT_TRUE(fs::exists(d / f)) << f;
 
   pdf::PDF_Job_Type job;
   pdf::PDF_Job_Output out;
@@ -268,4 +268,37 @@ TEST(PdfProgram, StopsExitNonZero) {
   EXPECT_EQ(pdf::Run_Pairdist({code, "xyz"}), 1);  // end of input at the Enter prompt
   korv::io::close_unit(5);
   EXPECT_EQ(Run_Program({}), 1);  // an empty answer to the prompt
+}
+
+// The viewer file: defaults without commands; with BOX, CONN and POLY the
+// box text as typed, one bond with its polyhedron flag, POLYS 1.
+TEST(PdfProgram, VestaFile) {
+  fs::path d = Scratch("vesta");
+  std::string code = (d / "v").string();
+  korv::test::write_lines(code + ".klf", Nickel_Job(3.524, {}));
+  pdf::PDF_Job_Type job;
+  pdf::PDF_Job_Output out;
+  out.Screen = [](std::string_view) {};
+  ASSERT_TRUE(pdf::Read_PDF_Job_File(code, "KLF", job, out).ok);
+  std::string message;
+  ASSERT_TRUE(pdf::Write_PDF_VESTA_File(job, code, message)) << message;
+  auto l = korv::test::read_lines(code + ".vesta");
+  ASSERT_EQ(l.size(), 22u);  // 15 head lines, the SBOND end and 6 style lines
+  EXPECT_EQ(l[0], "#VESTA_FORMAT_VERSION 3.1.9");
+  EXPECT_EQ(l[5], "  Ni fcc");
+  EXPECT_EQ(l[8], code + ".cif");
+  EXPECT_EQ(l[12], "    -0.1      1.1      -0.1      1.1      -0.1     1.1 ");
+  EXPECT_EQ(l[15], "  0 0 0 0");
+  EXPECT_EQ(l.back(), "POLYS  0");
+
+  korv::test::write_lines(code + ".klf", Nickel_Job(3.524, {}, {"LVS_CMD box -0.5 1.5 -0.5 1.5 -0.5 1.5",
+                                                               "LVS_CMD CONN Fe O 0.0 2.3", "LVS_CMD poly Fe",
+                                                               "LVS_CMD BOX 0 1 0 1 0 1"}));
+  ASSERT_TRUE(pdf::Read_PDF_Job_File(code, "KLF", job, out).ok);
+  ASSERT_TRUE(pdf::Write_PDF_VESTA_File(job, code, message)) << message;
+  l = korv::test::read_lines(code + ".vesta");
+  ASSERT_EQ(l.size(), 23u);
+  EXPECT_EQ(l[12], " -0.5 1.5 -0.5 1.5 -0.5 1.5");
+  EXPECT_EQ(l[15], "  1  Fe  O   0.0 2.3  0  1  1  0  1");
+  EXPECT_EQ(l.back(), "POLYS  1");
 }
