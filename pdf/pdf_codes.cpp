@@ -146,6 +146,35 @@ bool Set_PDF_Refinement_Codes(PDF_Job_Type& job, PDF_Codes_Type& codes, int lun,
   auto report = [&say]() {
     if (korv::Parser_Error_Flag) say(" => " + std::string(korv::trimmed(korv::Parser_Error_Message)));
   };
+  // 6. Restraint lists sized from the phases' restraint files.
+  const int nf = job.Num_Phases;
+  codes.Dist_First = korv::Array1<int>(nf, 1);
+  codes.Dist_Count = korv::Array1<int>(nf, 0);
+  codes.Angle_First = korv::Array1<int>(nf, 1);
+  codes.Angle_Count = korv::Array1<int>(nf, 0);
+  bool any_restraints = false;
+  for (int j = 1; j <= nf; ++j) any_restraints = any_restraints || job.Restraints_On(j);
+  if (any_restraints) {
+    korv::Array1<int> dc(nf, 0), ac(nf, 0), tc(nf, 0);
+    korv::Allocate_Restraints_From_Line_Sets(job.Restr_Lines, dc, ac, tc);
+  } else {
+    korv::Allocate_Restraints_From_Lines(korv::File_Lines_Type{});
+  }
+  korv::Distance_Restraint_Count = 0;
+  korv::Angle_Restraint_Count = 0;
+  korv::Torsion_Restraint_Count = 0;
+  auto read_restraints = [&](int j) {
+    codes.Dist_First(j) = korv::Distance_Restraint_Count + 1;
+    codes.Angle_First(j) = korv::Angle_Restraint_Count + 1;
+    if (job.Restraints_On(j)) {
+      const korv::File_Lines_Type& R = job.Restr_Lines(j);
+      korv::Read_Refinement_Instructions(R, 1, R.nlines, job.Phase_Atoms(j), job.Phase_SpG(j));
+      report();
+    }
+    codes.Dist_Count(j) = korv::Distance_Restraint_Count - codes.Dist_First(j) + 1;
+    codes.Angle_Count(j) = korv::Angle_Restraint_Count - codes.Angle_First(j) + 1;
+  };
+
   const int nl = F.nlines;
   if (job.Num_Patterns == 1 && job.Num_Phases == 1) {
     korv::Init_Refinement_Codes(&job.Phase_Atoms(1));
@@ -153,6 +182,7 @@ bool Set_PDF_Refinement_Codes(PDF_Job_Type& job, PDF_Codes_Type& codes, int lun,
     report();
     korv::Read_Refinement_Instructions(F, 1, nl, job.Phase_Atoms(1), job.Phase_SpG(1));
     report();
+    read_restraints(1);
   } else {
     for (int i = 1; i <= job.Num_Patterns; ++i)
       korv::Read_NonAtomic_Instructions(F, job.Pattern_Start(i), job.Pattern_End(i), codes.Parameters, crystal(1), i);
@@ -162,6 +192,7 @@ bool Set_PDF_Refinement_Codes(PDF_Job_Type& job, PDF_Codes_Type& codes, int lun,
       report();
       korv::Read_Refinement_Instructions(F, job.Phase_Start(j), job.Phase_End(j), job.Phase_Atoms(j), job.Phase_SpG(j));
       report();
+      read_restraints(j);
     }
   }
 

@@ -23,6 +23,9 @@ struct PDF_Codes_Type {
   std::vector<std::string> GVARY_Lines, VARY_Lines;
   bool refine = false;  // a conditions block or a GVARY line was found
   int n_free = 0;
+  // Restraints of each phase: entries Dist_First(j) .. + Dist_Count(j) - 1
+  // of the parser's distance list, the same for angles.
+  korv::Array1<int> Dist_First, Dist_Count, Angle_First, Angle_Count;
 };
 
 // The non-atomic list of the job: values and names (Scalef_01, Cell-a_02,

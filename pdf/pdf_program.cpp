@@ -13,6 +13,7 @@
 #include "korv_string_utilities.h"
 #include "korv_structure_files.h"
 #include "korv_text.h"
+#include "pdf_restraints.h"
 #include "pdf_structure.h"
 
 namespace pdf {
@@ -468,6 +469,23 @@ void Fit_Residuals(Fit_Context& cx, int n, const korv::Array1<float>& x, korv::A
         for (int c = 1; c <= n; ++c) fjac(row, c) = float(cx.D(k, c) * w);
     }
   }
+  // Restraint rows after the points, phase after phase.
+  const PDF_Codes_Type& cd = *cx.codes;
+  for (int f = 1; f <= job.Num_Phases; ++f) {
+    float cost = 0.0f;
+    korv::Array1<float>* fv = iflag == 1 ? &fvec : nullptr;
+    korv::Array2<float>* fj = iflag == 2 ? &fjac : nullptr;
+    if (cd.Dist_Count(f) > 0) {
+      Distance_Restraints_Residuals(cd.Dist_First(f), cd.Dist_First(f) + cd.Dist_Count(f) - 1, row + 1,
+                                    job.Phase_Cell(f), job.Phase_Atoms(f), job.Phase_SpG(f), fv, &cost, fj);
+      row += cd.Dist_Count(f);
+    }
+    if (cd.Angle_Count(f) > 0) {
+      Angle_Restraints_Residuals(cd.Angle_First(f), cd.Angle_First(f) + cd.Angle_Count(f) - 1, row + 1,
+                                 job.Phase_Cell(f), job.Phase_Atoms(f), job.Phase_SpG(f), fv, &cost, fj);
+      row += cd.Angle_Count(f);
+    }
+  }
 }
 
 }  // namespace
@@ -577,12 +595,29 @@ int Run_Pairdist(const std::vector<std::string>& args) {
         job.Job_Phases(1).Write_Pairs = true;
         korv::set_text(job.Job_Phases(1).Pair_File, rs.Out_Code + "_pairs.lst");
       } else {
-        for (int i = 1; i <= job.Num_Patterns; ++i)
+        int points = 0;
+        for (int i = 1; i <= job.Num_Patterns; ++i) {
           if (!job.Pattern_Active(i)) {
             job.Job_Patterns(i).npts = 0;
             Both(rs, " => Refinement of G(r) not applied because PATT_NOACTIVE directive has been found for pattern:" +
                          fmt("(i2)", i));
           }
+          points += job.Job_Patterns(i).npts;
+        }
+        if (points == 0) korv::io::write_line(rs.Listing, " => Refinement to be performed ONLY on RESTRAINTS");
+        for (int k = 1; k <= job.Num_Phases; ++k) {
+          if (!job.Restraints_On(k)) continue;
+          if (job.No_Rest_Dist(k)) {
+            codes.Dist_Count(k) = 0;
+            Both(rs, " => Distance restraints not applied because NOREST_DIST directive has been found for phase:" +
+                         fmt("(i2)", k));
+          }
+          if (job.No_Rest_Angl(k)) {
+            codes.Angle_Count(k) = 0;
+            Both(rs, " => Angle restraints not applied because NOREST_ANGL directive has been found for phase:" +
+                         fmt("(i2)", k));
+          }
+        }
       }
     }
 
@@ -606,11 +641,12 @@ int Run_Pairdist(const std::vector<std::string>& args) {
         if (!Write_Calculated_PDF(p, name)) Abort_With_Message(korv::trimmed(PDF_Error_Message));
       }
     } else {
-      int P = 0;
+      int P = 0, R = 0;
       for (int i = 1; i <= job.Num_Patterns; ++i) P += job.Job_Patterns(i).npts;
-      Screen(" => Total number of restraints: " + fmt("(i6)", 0));
+      for (int k = 1; k <= job.Num_Phases; ++k) R += codes.Dist_Count(k) + codes.Angle_Count(k);
+      Screen(" => Total number of restraints: " + fmt("(i6)", R));
       Both(rs, " => Total number of free parameters: " + fmt("(i4)", codes.n_free));
-      if (job.Just_Calc || P < codes.n_free) {
+      if (job.Just_Calc || P + R < codes.n_free) {
         Screen(job.Just_Calc
                    ? " => Levenberg-Marquardt Fit not applied because the keyword JUST_CALC has been provided"
                    : " => Levenberg-Marquardt Fit not applied because there are fewer points than free parameters");
@@ -632,10 +668,10 @@ int Run_Pairdist(const std::vector<std::string>& args) {
         float previous = 1.0e9f;
         for (int it = 1;; ++it) {
           Both(rs, " => Applying Levenberg-Marquardt Fit procedure to" + fmt("(i6)", P) + " G(r) points and " +
-                       fmt("(i6)", 0) + " restraints for GLOBAL ITERATION: " + fmt("(i4)", it));
+                       fmt("(i6)", R) + " restraints for GLOBAL ITERATION: " + fmt("(i4)", it));
           std::string info;
           float chi2 = 0.0f;
-          korv::LM_Derv(model, P, codes.Conditions, x, sx, chi2, true, info);
+          korv::LM_Derv(model, P + R, codes.Conditions, x, sx, chi2, true, info);
           if (cx.failed) Stop_Run_With_Message(korv::trimmed(PDF_Error_Message));
           if (korv::LSQ_Error_Flag) Both(rs, " => " + std::string(korv::trimmed(korv::LSQ_Error_Message)));
           Update_Phases_From_Parameters(job, codes, x, &sx);
@@ -645,6 +681,8 @@ int Run_Pairdist(const std::vector<std::string>& args) {
           if (!(chi2 < previous) || it >= job.Global_Iterations) break;
           previous = chi2;
         }
+        if (R > 0)
+          for (int k = 1; k <= job.Num_Phases; ++k) korv::Write_Restraints_Cost(job.Phase_Atoms(k), rs.Listing);
         korv::Array1<std::string> names(nf, std::string(20, ' '));
         for (int k = 1; k <= nf; ++k) names(k) = korv::Param_Name(k);
         korv::Info_LSQ_LM_V(rs.Chi2, rs.Listing, codes.Conditions, x, sx, names);
