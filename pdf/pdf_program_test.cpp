@@ -302,3 +302,92 @@ TEST(PdfProgram, VestaFile) {
   EXPECT_EQ(l[15], "  1  Fe  O   0.0 2.3  0  1  1  0  1");
   EXPECT_EQ(l.back(), "POLYS  1");
 }
+
+namespace {
+
+// G of rock salt by the direct sum: 4 Na at the fcc points and 4 Cl
+// displaced by (1/2, 1/2, 1/2); pair weights b_i b_j/<b>^2, widths
+// sigma^2 = (B_i + B_j)/(8 pi^2), rho0 = 8/a^3.
+std::vector<double> Rock_Salt_G(const std::vector<double>& r, double a, double bna, double bcl, double Bna,
+                                double Bcl, double scale) {
+  struct Site {
+    double x[3];
+    double b, B;
+  };
+  std::vector<Site> s;
+  const double f[4][3] = {{0, 0, 0}, {0, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 0.5, 0}};
+  for (auto& p : f) {
+    s.push_back({{p[0], p[1], p[2]}, bna, Bna});
+    s.push_back({{p[0] + 0.5, p[1] + 0.5, p[2] + 0.5}, bcl, Bcl});
+  }
+  const double mean = (bna + bcl) / 2, rmax = r.back() + 3, rho0 = 8 / (a * a * a);
+  const int nb = int(rmax / a) + 2;
+  std::vector<double> S(r.size(), 0.0);
+  for (auto& si : s)
+    for (auto& sj : s) {
+      const double w = si.b * sj.b / (mean * mean), s2 = (si.B + sj.B) / (8 * pi * pi);
+      for (int i = -nb; i <= nb; ++i)
+        for (int j = -nb; j <= nb; ++j)
+          for (int k = -nb; k <= nb; ++k) {
+            double d[3] = {i + sj.x[0] - si.x[0], j + sj.x[1] - si.x[1], k + sj.x[2] - si.x[2]};
+            double rij = a * std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+            if (rij < 0.1 || rij > rmax) continue;
+            for (size_t p = 0; p < r.size(); ++p) {
+              double x = r[p] - rij;
+              S[p] += w * std::exp(-x * x / (2 * s2)) / std::sqrt(2 * pi * s2);
+            }
+          }
+    }
+  std::vector<double> G(r.size());
+  for (size_t p = 0; p < r.size(); ++p) G[p] = scale * (S[p] / 8 / r[p] - 4 * pi * rho0 * r[p]);
+  return G;
+}
+
+void Write_Data(const std::string& file, const std::vector<double>& r, const std::vector<double>& G, double sigma,
+                unsigned seed) {
+  std::mt19937 rng(seed);
+  std::normal_distribution<double> noise(0.0, sigma);
+  std::vector<std::string> data;
+  for (size_t k = 0; k < r.size(); ++k) {
+    std::ostringstream o;
+    o.precision(8);
+    o << r[k] << " " << G[k] + noise(rng) << " " << sigma;
+    data.push_back(o.str());
+  }
+  korv::test::write_lines(file, data);
+}
+
+}  // namespace
+
+// Rock salt measured with X-rays (Z of Na, Cl) and neutrons (3.63, 9.577 fm,
+// Sears, Neutron News 3 (1992) 26), fitted together from a, both B and
+// the scales 2 % off: a = 5.6402 A, B(Na) 0.6, B(Cl) 0.9 return.
+TEST(PdfProgram, RockSaltXrayAndNeutronFit) {
+  const double a = 5.6402, Bna = 0.6, Bcl = 0.9;
+  fs::path d = Scratch("nacl");
+  std::vector<double> r;
+  for (int k = 0; k < 651; ++k) r.push_back(1.5 + 0.01 * k);
+  Write_Data((d / "x.dat").string(), r, Rock_Salt_G(r, a, 11, 17, Bna, Bcl, 1.0), 0.01, 5);
+  Write_Data((d / "n.dat").string(), r, Rock_Salt_G(r, a, 0.363, 0.9577, Bna, Bcl, 1.0), 0.01, 6);
+  std::string code = (d / "nacl").string();
+  korv::test::write_lines(code + ".klf",
+                          {"PATTERN_1 1", "RADIATION X", "PDFGETFILE " + (d / "x.dat").string(), "PDFFORMAT free",
+                           "PDF_RANGE 1.5 0.01 8.0", "SCALE_FACTOR 0.98", "gvary scalef",
+                           "PATTERN_2 1", "RADIATION N", "PDFGETFILE " + (d / "n.dat").string(), "PDFFORMAT free",
+                           "PDF_RANGE 1.5 0.01 8.0", "SCALE_FACTOR 1.02", "gvary scalef",
+                           "PHASE_1 1", "TITLE rock salt", "CELL 5.5274 5.5274 5.5274 90 90 90", "SPGR F m -3 m",
+                           "ATOM Na1 Na 0 0 0 0.612", "ATOM Cl1 Cl 0.5 0.5 0.5 0.882", "gvary cell",
+                           "vary B_Na1 B_Cl1"});
+  ASSERT_EQ(Run_Program({code}), 0);
+  for (const char* f : {"nacl_NP01.prf", "nacl_NP02.prf", "nacl_new.klf"}) EXPECT_TRUE(fs::exists(d / f)) << f;
+  pdf::PDF_Job_Type job;
+  pdf::PDF_Job_Output out;
+  out.Screen = [](std::string_view) {};
+  pdf::PDF_Job_Status st = pdf::Read_PDF_Job_File(code + "_new", "KLF", job, out);
+  ASSERT_TRUE(st.ok) << st.message;
+  EXPECT_NEAR(job.Phase_Cell(1).cell_len(1), a, 5e-4);
+  EXPECT_NEAR(job.Phase_Atoms(1).atom(1).biso, Bna, 0.02);
+  EXPECT_NEAR(job.Phase_Atoms(1).atom(2).biso, Bcl, 0.02);
+  EXPECT_NEAR(job.Job_Patterns(1).Scale, 1.0, 5e-3);
+  EXPECT_NEAR(job.Job_Patterns(2).Scale, 1.0, 5e-3);
+}
