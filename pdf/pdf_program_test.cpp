@@ -391,3 +391,30 @@ TEST(PdfProgram, RockSaltXrayAndNeutronFit) {
   EXPECT_NEAR(job.Job_Patterns(1).Scale, 1.0, 5e-3);
   EXPECT_NEAR(job.Job_Patterns(2).Scale, 1.0, 5e-3);
 }
+
+// Two phases, nickel and rock salt, in the fractions 0.3 and 0.7, both
+// started at 0.5: the fit returns the fractions.
+TEST(PdfProgram, TwoPhaseFractions) {
+  fs::path d = Scratch("two");
+  std::vector<double> r;
+  for (int k = 0; k < 651; ++k) r.push_back(1.5 + 0.01 * k);
+  std::vector<double> g1 = Nickel_G(r, 3.524, 0.45, 1.0), g2 = Rock_Salt_G(r, 5.6402, 11, 17, 0.6, 0.9, 1.0), G;
+  for (size_t k = 0; k < r.size(); ++k) G.push_back(0.3 * g1[k] + 0.7 * g2[k]);
+  Write_Data((d / "mix.dat").string(), r, G, 0.01, 7);
+  std::string code = (d / "mix").string();
+  korv::test::write_lines(code + ".klf",
+                          {"PATTERN_1 1", "PDFGETFILE " + (d / "mix.dat").string(), "PDFFORMAT free",
+                           "PDF_RANGE 1.5 0.01 8.0", "PHASE_1 0.5", "CELL 3.524 3.524 3.524 90 90 90",
+                           "SPGR F m -3 m", "ATOM Ni1 Ni 0 0 0 0.45", "gvary xfract", "PHASE_2 0.5",
+                           "CELL 5.6402 5.6402 5.6402 90 90 90", "SPGR F m -3 m", "ATOM Na1 Na 0 0 0 0.6",
+                           "ATOM Cl1 Cl 0.5 0.5 0.5 0.9", "gvary xfract"});
+  ASSERT_EQ(Run_Program({code}), 0);
+  pdf::PDF_Job_Type job;
+  pdf::PDF_Job_Output out;
+  out.Screen = [](std::string_view) {};
+  pdf::PDF_Job_Status st = pdf::Read_PDF_Job_File(code + "_new", "KLF", job, out);
+  ASSERT_TRUE(st.ok) << st.message;
+  // Read back normalised: the fitted 0.3 and 0.7 add up to 1 already.
+  EXPECT_NEAR(job.Job_Phases(1).Xfract, 0.3, 2e-3);
+  EXPECT_NEAR(job.Job_Phases(2).Xfract, 0.7, 2e-3);
+}
