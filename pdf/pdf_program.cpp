@@ -14,6 +14,7 @@
 #include "korv_structure_files.h"
 #include "korv_text.h"
 #include "pdf_restraints.h"
+#include "pdf_sharpening.h"
 #include "pdf_structure.h"
 
 namespace pdf {
@@ -619,6 +620,17 @@ int Run_Pairdist(const std::vector<std::string>& args) {
           }
         }
       }
+    }
+
+    bool sharpen = false;
+    for (int k = 1; k <= job.Num_Phases; ++k) sharpen = sharpen || job.Sharp_Applied(k);
+    if (sharpen) {
+      if (codes.Dist_Count.size() < job.Num_Phases) {
+        codes.Dist_First = korv::Array1<int>(job.Num_Phases, 1);
+        codes.Dist_Count = korv::Array1<int>(job.Num_Phases, 0);
+      }
+      std::string message;
+      if (!Set_Sharpening_Table(job, codes, rs.Out_Code, job.Sharp_Report, message)) Abort_With_Message(message);
     }
 
     std::vector<PDF_Calculation_State> states;
