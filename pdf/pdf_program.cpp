@@ -16,6 +16,7 @@
 #include "pdf_restraints.h"
 #include "pdf_sharpening.h"
 #include "pdf_structure.h"
+#include "pdf_text.h"
 
 namespace pdf {
 
@@ -230,11 +231,10 @@ bool Write_Refined_KLF(const PDF_Job_Type& job, const std::string& name, float c
   // its GVARY lines are kept whole.
   const bool single = job.Num_Patterns == 1 && job.Num_Phases == 1;
   auto filter_g = [single](const std::string& text, const std::vector<std::string>& drop) -> std::string {
-    std::string l = korv::l_case(text);
+    std::string l = Lower_Case_Unquoted(text);
     for (const std::string& d : drop) {
       if (single) break;
-      size_t p = l.find(d);
-      if (p != std::string::npos) l.erase(p, d.size());
+      Cut_Substring(l, d);
     }
     std::string out;
     for (char c : l) {
