@@ -631,6 +631,7 @@ void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure&
       double v = 0.0;
       switch (P.kind) {
         case PDF_Param_Kind::Scale: v = phase.Xfract * C * E(k) * G0; break;
+        case PDF_Param_Kind::Xfract: v = pat.Scale * C * E(k) * G0; break;
         case PDF_Param_Kind::Qdamp: v = pat.Qdamp > 0.0f ? -pat.Qdamp * rk * rk * scale * C * E(k) * G0 : 0.0; break;
         case PDF_Param_Kind::Size_D: v = phase.Size_D > 0.001f ? scale * C * dE(k) * G0 : 0.0; break;
         default: break;

@@ -34,6 +34,15 @@ struct PDF_Phase_Type {
   float Size_D = 0.0f;             // particle diameter; <= 0.001: no envelope
   float Sharpf = 1.0f, Sharpf_Std = 0.0f;
   bool Sharp_Exponent = false;     // s = 1 - exp(-Sharpf r) instead of s = Sharpf
+  // What the job file gives besides (the job reader fills these).
+  korv::Vec3i Supcel{{1, 1, 1}};
+  float Dns = -1.0f;               // mass density given, g/cm^3; < 0: from the structure
+  float Mass_Density = 0.0f;       // g/cm^3
+  float Delta1_Std = 0.0f, Delta2_Std = 0.0f, Size_D_Std = 0.0f;
+  int Npairs = 0;                  // nat (nat + 1)/2 of the asymmetric unit
+  std::vector<float> Scatt_Mean;   // mean scattering power per pattern (index pattern - 1)
+  bool Debug = false;
+  std::string Debug_File;
 };
 
 // The structure of a phase: its cell, the general multiplicity of its group,
@@ -165,7 +174,7 @@ void Update_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pai
 // A refined quantity of the model: D(:, code) receives mult dG/dp.  Atom
 // parameters name their asymmetric-unit atom (index) and, for positions, the
 // axis (1..3); cell lengths and angles the axis (angles per degree).
-enum class PDF_Param_Kind { Scale, Qdamp, Qbroad, Delta1, Delta2, Size_D, Cell_Length, Cell_Angle, Atom_X, Atom_Biso,
+enum class PDF_Param_Kind { Scale, Xfract, Qdamp, Qbroad, Delta1, Delta2, Size_D, Cell_Length, Cell_Angle, Atom_X, Atom_Biso,
                             Atom_Occ };
 struct PDF_Param {
   PDF_Param_Kind kind = PDF_Param_Kind::Scale;

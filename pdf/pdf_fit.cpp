@@ -10,6 +10,7 @@ float& PDF_Param_Value(PDF_Fit_Model& m, const PDF_Param& p) {
   using K = PDF_Param_Kind;
   switch (p.kind) {
     case K::Scale: return m.Pattern.Scale;
+    case K::Xfract: return m.Phase.Xfract;
     case K::Qdamp: return m.Pattern.Qdamp;
     case K::Qbroad: return m.Pattern.Qbroad;
     case K::Delta1: return m.Phase.Delta1;

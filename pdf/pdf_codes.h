@@ -1,0 +1,61 @@
+// Refinement codes of a pair-distribution job: the named non-atomic
+// parameters of the patterns and phases, the GVARY/VARY lines and the
+// lsq_conditions block of the job file read through the library's
+// refinement-code parser, and the model parameters the fit drives.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "korv_optimization_lsq.h"
+#include "korv_refinement_codes.h"
+#include "pdf_job.h"
+
+namespace pdf {
+
+// Entries per pattern and per phase of the non-atomic list.
+inline constexpr int Params_Per_Pattern = 3;   // Scalef_, Qdamp_, Qbroad_
+inline constexpr int Params_Per_Phase = 11;    // xfract_ delta1_ delta2_ Cell-a..gamma_ Size_ Sharpf_
+
+struct PDF_Codes_Type {
+  korv::NonAtomic_Parameter_List_Type Parameters;
+  korv::LSQ_Conditions_Type Conditions;
+  std::vector<std::string> GVARY_Lines, VARY_Lines;
+  bool refine = false;  // a conditions block or a GVARY line was found
+  int n_free = 0;
+  // Restraints of each phase: entries Dist_First(j) .. + Dist_Count(j) - 1
+  // of the parser's distance list, the same for angles.
+  korv::Array1<int> Dist_First, Dist_Count, Angle_First, Angle_Count;
+};
+
+// The non-atomic list of the job: values and names (Scalef_01, Cell-a_02,
+// ...), codes and multipliers zero.  The last phase's fraction is 1 minus
+// the others'.
+void Set_PDF_Parameter_List(const PDF_Job_Type& job, PDF_Codes_Type& codes);
+
+// Builds the list, reads the conditions and the GVARY/VARY lines of the job
+// file and lets the library's parser give the refined parameters their
+// codes (atoms of job.Phase_Atoms included).  Parser messages go to the
+// screen output; the report and the parameter table to the listing (lun,
+// 0: none).  Returns false (message set) when the file holds more than
+// max_gvary GVARY lines.
+bool Set_PDF_Refinement_Codes(PDF_Job_Type& job, PDF_Codes_Type& codes, int lun, std::string& message,
+                              const std::function<void(std::string_view)>& screen = {}, int max_gvary = 50);
+
+// The table of every parameter with its code and free status.
+void Write_PDF_Parameter_List(const PDF_Job_Type& job, const PDF_Codes_Type& codes, int lun);
+
+// The model parameters of a (pattern, phase) with a code: the pattern's
+// scale, damping and broadening, the phase's fraction, correlated motion,
+// cell and size, and the coordinates, B and occupancies of its atoms.
+// Anisotropic U and the sharpening factor are not refined by the model.
+std::vector<PDF_Param> PDF_Model_Params(const PDF_Job_Type& job, const PDF_Codes_Type& codes, int pattern, int phase);
+
+// Puts the values x(code) of the refined variables into the model (each
+// quantity = mult x(code)), with the standard deviations sx when given:
+// patterns, phases, cells and atoms; then rebuilds each phase's super-cell
+// and, where the density comes from the structure, its number density.
+void Update_Phases_From_Parameters(PDF_Job_Type& job, PDF_Codes_Type& codes, const korv::Array1<float>& x,
+                                   const korv::Array1<float>* sx = nullptr);
+
+}  // namespace pdf

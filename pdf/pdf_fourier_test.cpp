@@ -1,0 +1,65 @@
+// The sine transform against closed forms.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "pdf_fourier.h"
+
+namespace {
+
+constexpr double pi = 3.141592653589793;
+
+pdf::PDF_Pattern Grid(float r1, float step, int n) {
+  pdf::PDF_Pattern p;
+  pdf::Allocate_PDF_Pattern(p, n);
+  for (int k = 1; k <= n; ++k) p.r(k) = r1 + step * float(k - 1);
+  return p;
+}
+
+}  // namespace
+
+// y(Q) = sin(Q d) exp(-sigma^2 Q^2/2)/Q transforms to the pair of unit-area
+// Gaussians g(r - d) - g(r + d) of width sigma:
+// (1/pi) int_0^inf [cos Q(r - d) - cos Q(r + d)] e^(-sigma^2 Q^2/2) dQ.
+TEST(PdfFourier, GaussianShell) {
+  const double d = 2.5, s = 0.1;
+  const int n = 4001;
+  korv::Array2<float> data(n, 2);
+  for (int i = 1; i <= n; ++i) {
+    double q = 0.01 * (i - 1);
+    data(i, 1) = float(q);
+    data(i, 2) = float(q > 0 ? std::sin(q * d) * std::exp(-s * s * q * q / 2) / q : d);
+  }
+  pdf::PDF_Pattern p = Grid(1.0f, 0.01f, 301);
+  ASSERT_TRUE(pdf::Fourier_Transform_Data(data, p));
+  double worst = 0;
+  for (int k = 1; k <= p.npts; ++k) {
+    double r = p.r(k), g = (std::exp(-(r - d) * (r - d) / (2 * s * s)) - std::exp(-(r + d) * (r + d) / (2 * s * s))) /
+                           (s * std::sqrt(2 * pi));
+    worst = std::max(worst, std::fabs(p.Gobs(k) - g));
+  }
+  EXPECT_LT(worst, 2e-3);  // of a peak height 3.99
+}
+
+// The modification with Modif(1) = 0 is the plain Lorch factor of
+// u = 2 pi Q/Q_n: the last point is weighted by -3/(4 pi^2).  A first point
+// at Q = 0 takes the limit 1 and adds nothing.
+TEST(PdfFourier, ModificationAndLimits) {
+  korv::Array2<float> data(3, 2, 0.0f);
+  data(1, 1) = 0.0f, data(2, 1) = 1.0f, data(3, 1) = 2.0f;
+  data(1, 2) = 5.0f;
+  data(3, 2) = 1.0f;
+  pdf::PDF_Pattern p = Grid(0.5f, 0.25f, 4);
+  p.Modified = true;
+  p.Modif = korv::Vec3f{{0.0f, 10.0f, 0.0f}};
+  p.Qmax_Term = true;
+  ASSERT_TRUE(pdf::Fourier_Transform_Data(data, p));
+  for (int k = 1; k <= 4; ++k) {
+    double r = p.r(k);
+    EXPECT_NEAR(p.Gobs(k), 2 / pi * 2.0 * 1.0 * std::sin(2.0 * r) * (-3 / (4 * pi * pi)), 1e-6) << r;
+  }
+  EXPECT_FLOAT_EQ(p.Qmax, 2.0f);
+
+  korv::Array2<float> one(1, 2, 1.0f);
+  EXPECT_FALSE(pdf::Fourier_Transform_Data(one, p));
+}

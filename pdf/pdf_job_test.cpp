@@ -1,0 +1,352 @@
+// The job file of the pair-distribution program: blocks, pattern and phase
+// keywords, and the quantities derived per phase, checked against known
+// crystals (quartz, nickel) and hand calculations.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+#include "korv_test_files.h"
+#include "korv_text.h"
+#include "pdf_job.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Job_Run {
+  pdf::PDF_Job_Type job;
+  pdf::PDF_Job_Status st;
+  std::vector<std::string> screen;
+  bool said(const std::string& s) const {
+    for (const auto& l : screen)
+      if (l.find(s) != std::string::npos) return true;
+    return false;
+  }
+};
+
+fs::path Scratch() {
+  fs::path d = fs::temp_directory_path() / ("pdf_job_test_" + std::to_string(::getpid()));
+  fs::create_directories(d);
+  return d;
+}
+
+Job_Run Read(const std::vector<std::string>& lines, const std::string& name = "job") {
+  fs::path code = Scratch() / name;
+  korv::test::write_lines(code.string() + ".klf", lines);
+  Job_Run r;
+  pdf::PDF_Job_Output out;
+  out.Screen = [&r](std::string_view t) { r.screen.emplace_back(t); };
+  r.st = pdf::Read_PDF_Job_File(code.string(), "KLF", r.job, out);
+  return r;
+}
+
+const std::vector<std::string> Nickel_Phase = {"PHASE_1  1.0", "TITLE Nickel", "CELL 3.524 3.524 3.524 90 90 90",
+                                               "SPGR F m -3 m", "ATOM Ni1 Ni 0 0 0 0.4 1.0"};
+
+std::vector<std::string> With_Pattern(std::vector<std::string> pattern,
+                                      const std::vector<std::string>& phase = Nickel_Phase) {
+  pattern.insert(pattern.begin(), "PATTERN_1");
+  pattern.insert(pattern.end(), phase.begin(), phase.end());
+  return pattern;
+}
+
+}  // namespace
+
+// Pattern-block keywords, one line each, with the value it leaves.
+TEST(PdfJob, PatternKeywords) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::function<void(const pdf::PDF_Pattern&)> check;
+  };
+  std::vector<Case> cases = {
+      {{"PDF_RANGE 0.5 0.02 30.0"},
+       [](const pdf::PDF_Pattern& p) {
+         EXPECT_FLOAT_EQ(p.rmin, 0.5f);
+         EXPECT_FLOAT_EQ(p.step, 0.02f);
+         EXPECT_FLOAT_EQ(p.rmax, 30.0f);
+         EXPECT_EQ(p.npts, 1476);  // (30 - 0.5)/0.02 + 1.02 = 1476.02
+       }},
+      {{"pdf_range 0.5 0.02"},
+       [](const pdf::PDF_Pattern& p) {
+         EXPECT_FLOAT_EQ(p.rmin, 0.1f);
+         EXPECT_FLOAT_EQ(p.step, 0.01f);
+         EXPECT_FLOAT_EQ(p.rmax, 20.0f);
+         EXPECT_EQ(p.npts, 1991);
+       }},
+      {{"QMAX 3.0"}, [](const pdf::PDF_Pattern& p) { EXPECT_FALSE(p.Qmax_Term); }},
+      {{"QMAX 25"},
+       [](const pdf::PDF_Pattern& p) {
+         EXPECT_TRUE(p.Qmax_Term);
+         EXPECT_FLOAT_EQ(p.Qmax, 25.0f);
+       }},
+      {{"QMAX high"}, [](const pdf::PDF_Pattern& p) { EXPECT_FLOAT_EQ(p.Qmax, 0.0f); }},
+      {{"RADIATION neutrons"}, [](const pdf::PDF_Pattern& p) { EXPECT_EQ(p.Jobtype, 1); }},
+      {{"JOBTYPE N"}, [](const pdf::PDF_Pattern& p) { EXPECT_EQ(p.Jobtype, 1); }},
+      {{"JOBTYPE N", "jobtype xray"}, [](const pdf::PDF_Pattern& p) { EXPECT_EQ(p.Jobtype, 0); }},
+      {{"PDFGETFILE ni.gr  ! measured at 300 K"},
+       [](const pdf::PDF_Pattern& p) { EXPECT_EQ(korv::trimmed(p.Filename), "ni.gr"); }},
+      {{"PDFGETFILE"}, [](const pdf::PDF_Pattern& p) { EXPECT_EQ(korv::trimmed(p.Filename), "pdf_pattern.dat"); }},
+      {{"TITLE x"}, [](const pdf::PDF_Pattern& p) { EXPECT_EQ(korv::trimmed(p.Filename), ""); }},
+      {{"PDFFORMAT"}, [](const pdf::PDF_Pattern& p) { EXPECT_EQ(korv::trimmed(p.Format), "pdfgui"); }},
+      {{"PDFFORMAT ! none"}, [](const pdf::PDF_Pattern& p) { EXPECT_EQ(korv::trimmed(p.Format), ""); }},
+      {{"   title  Ni at 300 K"}, [](const pdf::PDF_Pattern& p) { EXPECT_EQ(korv::trimmed(p.Title), "Ni at 300 K"); }},
+      {{"TITLES wrong word"}, [](const pdf::PDF_Pattern& p) { EXPECT_EQ(korv::trimmed(p.Title), ""); }},
+      {{"SCALE_FACTOR 0.85(2)", "DAMP 0.03", "BROAD 0.01(1)"},
+       [](const pdf::PDF_Pattern& p) {
+         EXPECT_FLOAT_EQ(p.Scale, 0.85f);
+         EXPECT_FLOAT_EQ(p.Scale_Std, 0.02f);
+         EXPECT_FLOAT_EQ(p.Qdamp, 0.03f);
+         EXPECT_FLOAT_EQ(p.Qbroad, 0.01f);
+         EXPECT_FLOAT_EQ(p.Qbroad_Std, 0.01f);
+       }},
+      {{"MODIF 1 2"},
+       [](const pdf::PDF_Pattern& p) {
+         EXPECT_TRUE(p.Modified);
+         EXPECT_FLOAT_EQ(p.Modif(2), 10.0f);
+       }},
+  };
+  for (const Case& c : cases) {
+    Job_Run r = Read(With_Pattern(c.lines));
+    ASSERT_TRUE(r.st.ok) << c.lines[0] << ": " << r.st.message;
+    ASSERT_EQ(r.job.Num_Patterns, 1);
+    c.check(r.job.Job_Patterns(1));
+  }
+}
+
+// Errors of the pattern blocks: unknown radiation, a number the program
+// needs and cannot read, too many blocks.
+TEST(PdfJob, PatternErrors) {
+  Job_Run r = Read(With_Pattern({"JOBTYPE electrons"}));
+  EXPECT_FALSE(r.st.ok);
+  EXPECT_FALSE(r.st.stop);
+  EXPECT_EQ(r.st.message, "Unknown radiation type: electron");
+
+  r = Read(With_Pattern({"SCALE_FACTOR"}));
+  EXPECT_FALSE(r.st.ok);
+  EXPECT_TRUE(r.st.stop);
+  EXPECT_NE(r.st.message.find(" Line read as: SCALE_FACTOR"), std::string::npos) << r.st.message;
+
+  std::vector<std::string> many;
+  for (int k = 1; k <= 11; ++k) many.push_back("PATTERN_" + std::to_string(k));
+  many.insert(many.end(), Nickel_Phase.begin(), Nickel_Phase.end());
+  r = Read(many);
+  EXPECT_FALSE(r.st.ok);
+  EXPECT_EQ(r.st.message, " => Too many patterns in this file ");
+  many.erase(many.begin());  // ten are allowed
+  r = Read(many);
+  EXPECT_TRUE(r.st.ok) << r.st.message;
+  EXPECT_EQ(r.job.Num_Patterns, 10);
+}
+
+// Blocks: pattern blocks end before the first phase; two patterns weighted
+// 0.3 and 0.9 end as 0.25 and 0.75; the later GLOBAL_ITERATIONS wins; two
+// phases of concentrations 2 and 6 end as 0.25 and 0.75.
+TEST(PdfJob, BlocksWeightsAndConcentrations) {
+  std::vector<std::string> l = {"! two patterns, two phases",
+                                "pattern_1 0.3",
+                                "GLOBAL_ITERATIONS 3",
+                                "PDF_RANGE 1.0 0.01 15.0",
+                                "PATTERN_2  0.9",
+                                "RADIATION neutrons",
+                                "GLOBAL_ITERATIONS 5",
+                                "PATT_NOACTIVE",
+                                "PDF_RANGE 0.5 0.01 25.0",
+                                "PHASE_1 2.0",
+                                "SCALE_FACTOR 7",
+                                "CELL 3.524 3.524 3.524 90 90 90",
+                                "SPGR F m -3 m",
+                                "ATOM Ni1 Ni 0 0 0 0.4",
+                                "PHASE_2 6.0",
+                                "CELL 5.6402 5.6402 5.6402 90 90 90",
+                                "SPGR F m -3 m",
+                                "ATOM Na1 Na 0 0 0 0.6",
+                                "ATOM Cl1 Cl 0.5 0.5 0.5 0.9"};
+  Job_Run r = Read(l);
+  ASSERT_TRUE(r.st.ok) << r.st.message;
+  const auto& j = r.job;
+  ASSERT_EQ(j.Num_Patterns, 2);
+  ASSERT_EQ(j.Num_Phases, 2);
+  EXPECT_EQ(j.Pattern_Start(1), 2);
+  EXPECT_EQ(j.Pattern_End(1), 4);
+  EXPECT_EQ(j.Pattern_Start(2), 5);
+  EXPECT_EQ(j.Pattern_End(2), 9);
+  EXPECT_EQ(j.Phase_Start(1), 10);
+  EXPECT_EQ(j.Phase_End(1), 14);
+  EXPECT_EQ(j.Phase_End(2), 19);
+  EXPECT_NEAR(j.Job_Patterns(1).Weight, 0.25f, 1e-6);
+  EXPECT_NEAR(j.Job_Patterns(2).Weight, 0.75f, 1e-6);
+  EXPECT_FLOAT_EQ(j.Job_Patterns(1).Scale, 1.0f);  // a pattern keyword in a phase block does nothing
+  EXPECT_EQ(j.Global_Iterations, 5);
+  EXPECT_TRUE(j.Pattern_Active(1));
+  EXPECT_FALSE(j.Pattern_Active(2));
+  EXPECT_FLOAT_EQ(j.Job_Rmax, 25.0f);
+  EXPECT_NEAR(j.Job_Phases(1).Xfract, 0.25f, 1e-6);
+  EXPECT_NEAR(j.Job_Phases(2).Xfract, 0.75f, 1e-6);
+  // NaCl: four formula units in a5.6402^3: 8 / 179.43 atoms per A^3, and
+  // the mean neutron length of Na and Cl, (3.63 + 9.577)/2 fm (in 1e-12 cm).
+  EXPECT_NEAR(j.Job_Phases(2).Rho0, 8.0 / std::pow(5.6402, 3), 1e-5);
+  EXPECT_NEAR(j.Job_Phases(2).Scatt_Mean[1], (0.363 + 0.9577) / 2, 0.002);
+  EXPECT_NEAR(j.Job_Phases(2).Scatt_Mean[0], (11 + 17) / 2.0, 1e-5);
+}
+
+// Quartz (a 4.9134, c 5.4052 A; Levien et al., Am. Mineral. 65 (1980) 920),
+// Si on its 3a site of P 32 2 1: the formula from the atoms, 9 atoms in
+// 113.0 A^3 and 2.65 g/cm^3.
+TEST(PdfJob, QuartzDensitiesAndFormula) {
+  Job_Run r = Read(With_Pattern({}, {"PHASE_1 1", "CELL 4.9134 4.9134 5.4052 90 90 120", "SPGR P 32 2 1",
+                                     "ATOM Si1 Si 0.4697 0.0 0.666667 0.6", "ATOM O1 O 0.4135 0.2669 0.7858 1.0"}));
+  ASSERT_TRUE(r.st.ok) << r.st.message;
+  const auto& ph = r.job.Job_Phases(1);
+  EXPECT_EQ(korv::trimmed(ph.Formula), "Si3.000O6.000");
+  EXPECT_NEAR(ph.Rho0, 0.0797, 1e-4);
+  EXPECT_NEAR(ph.Mass_Density, 2.65, 0.01);
+  EXPECT_EQ(ph.Npairs, 3);
+  // Mean X-ray power of SiO2: (14 + 2 8)/3.
+  EXPECT_NEAR(ph.Scatt_Mean[0], 10.0, 1e-5);
+  EXPECT_TRUE(r.said("The calculated formula is: Si3.000O6.000"));
+  EXPECT_TRUE(r.said("Acentric SPG"));
+}
+
+// Nickel given with site occupancy 1.0: kept as 4/192 in the library's form,
+// density 4/a^3; SUPCEL 2 2 1 keeps the unit cell and its density and makes
+// 16 atoms; SUPCEL with three numbers only changes nothing.
+TEST(PdfJob, NickelOccupancySupercellAndBiso) {
+  const double a = 3.524;
+  std::vector<std::string> ph = Nickel_Phase;
+  ph.back() = "ATOM Ni1 Ni 0 0 0 0.0 1.0";
+  ph.push_back("SUPCEL 2 2 1 N");
+  Job_Run r = Read(With_Pattern({}, ph));
+  ASSERT_TRUE(r.st.ok) << r.st.message;
+  const auto& j = r.job;
+  EXPECT_NEAR(j.Phase_Atoms(1).atom(1).occ, 4.0 / 192.0, 1e-7);
+  EXPECT_NEAR(j.Job_Phases(1).Rho0, 4.0 / (a * a * a), 1e-6);
+  EXPECT_NEAR(j.Job_Phases(1).Mass_Density, 8.91, 0.02);  // nickel, 8.91 g/cm^3
+  EXPECT_EQ(j.Job_Phases(1).Supcel(1), 2);
+  EXPECT_EQ(j.Job_Phases(1).Supcel(3), 1);
+  EXPECT_NEAR(j.Phase_Cell(1).cell_len(1), a, 1e-5);
+  EXPECT_EQ(j.Phase_Structure(1).Supercell.natoms, 16);
+  EXPECT_FALSE(j.List_Supercell_Atoms);
+  // Biso 0 becomes 0.1, with U = 0.1/(8 pi^2) on the diagonal.
+  const auto& at = j.Phase_Atoms(1).atom(1);
+  EXPECT_FLOAT_EQ(at.biso, 0.1f);
+  EXPECT_EQ(at.u_type, "u_ij");
+  EXPECT_NEAR(at.u(1), 0.1 / (8 * M_PI * M_PI), 1e-7);
+  EXPECT_NEAR(at.u(4), 0.0, 1e-9);
+  EXPECT_TRUE(r.said("Atom Ni1 has a zero or negative Biso -> changed to Biso=0.1"));
+
+  ph.back() = "SUPCEL 2 2 1";
+  r = Read(With_Pattern({}, ph));
+  ASSERT_TRUE(r.st.ok) << r.st.message;
+  EXPECT_EQ(r.job.Job_Phases(1).Supcel(1), 1);
+  EXPECT_EQ(r.job.Phase_Structure(1).Supercell.natoms, 4);
+}
+
+// Half-occupied atoms stay half occupied: the occupancies already in the
+// library's form (mult/Multip times the site occupancy) are kept.
+TEST(PdfJob, OccupanciesInLibraryFormKept) {
+  Job_Run r = Read(With_Pattern({}, {"PHASE_1 1", "CELL 5.6402 5.6402 5.6402 90 90 90", "SPGR F m -3 m",
+                                     "ATOM Na1 Na 0 0 0 0.6 0.0104167", "ATOM Cl1 Cl 0.5 0.5 0.5 0.9 0.0208333"}));
+  ASSERT_TRUE(r.st.ok) << r.st.message;
+  EXPECT_NEAR(r.job.Phase_Atoms(1).atom(1).occ, 0.0104167, 1e-7);
+  EXPECT_NEAR(r.job.Phase_Atoms(1).atom(2).occ, 0.0208333, 1e-7);
+  EXPECT_NEAR(r.job.Job_Phases(1).Rho0, 6.0 / std::pow(5.6402, 3), 1e-5);
+}
+
+// Phase keywords with hand-checked results.
+TEST(PdfJob, PhaseKeywords) {
+  auto phase = [](std::vector<std::string> extra) {
+    std::vector<std::string> p = Nickel_Phase;
+    p.insert(p.end(), extra.begin(), extra.end());
+    return With_Pattern({"PDF_RANGE 1.0 0.01 18.0"}, p);
+  };
+  Job_Run r = Read(phase({"MODEL_SHARPF exponent intra_dist", "SPHSIZE 2 45.0", "DELTAS 0.5(1)", "RCUT 0",
+                          "PAIRFILE", "DNS 8.9"}));
+  ASSERT_TRUE(r.st.ok) << r.st.message;
+  const auto& j = r.job;
+  const auto& ph = j.Job_Phases(1);
+  EXPECT_EQ(j.Sharp_Model(1), "EXPONENT");
+  EXPECT_EQ(j.Sharp_Mode(1), 2);
+  EXPECT_FALSE(j.Sharp_Report);
+  EXPECT_EQ(ph.Size_N, 5);
+  EXPECT_FLOAT_EQ(ph.Size_D, 45.0f);
+  EXPECT_FLOAT_EQ(ph.Delta1, 0.5f);
+  EXPECT_FLOAT_EQ(ph.Delta1_Std, 0.1f);
+  EXPECT_FLOAT_EQ(ph.Delta2, 0.0f);
+  EXPECT_FLOAT_EQ(ph.Rcut, 18.0f);  // delta1 > 0 without RCUT: the job's rmax
+  EXPECT_TRUE(ph.Write_Pairs);
+  EXPECT_EQ(korv::trimmed(ph.Pair_File), "pdf_pairs.dat");
+  // DNS: rho0 = 8.9 N_A / M(Ni) = 8.9 * 0.60221 / 58.6934 atoms per A^3.
+  EXPECT_NEAR(ph.Rho0, 8.9 * 0.60221 / 58.6934, 2e-5);
+  EXPECT_FLOAT_EQ(ph.Mass_Density, 8.9f);
+
+  r = Read(phase({"MODEL_SHARPF gauss all_dist report", "SPHSIZE 7.6 45.0"}));
+  ASSERT_TRUE(r.st.ok) << r.st.message;
+  EXPECT_EQ(r.job.Sharp_Model(1), "Factor");
+  EXPECT_EQ(r.job.Sharp_Mode(1), 3);
+  EXPECT_TRUE(r.job.Sharp_Report);
+  EXPECT_EQ(r.job.Job_Phases(1).Size_N, 8);
+
+  r = Read(phase({"SPHSIZE 45.0"}));
+  EXPECT_FALSE(r.st.ok);
+  EXPECT_TRUE(r.st.stop);
+  EXPECT_EQ(r.st.message, "The instruction SPHSIZE should be given as: SPHSIZE  n  D Given as: SPHSIZE 45.0");
+
+  std::vector<std::string> lvs;
+  for (int k = 1; k <= 16; ++k) lvs.push_back("LVS_CMD  command " + std::to_string(k));
+  r = Read(phase(lvs));
+  ASSERT_TRUE(r.st.ok) << r.st.message;
+  EXPECT_EQ(r.job.Num_Lvs_Commands, 15);
+  EXPECT_EQ(korv::trimmed(r.job.Lvs_Commands(15)), "command 16");
+  EXPECT_EQ(korv::trimmed(r.job.Lvs_Commands(14)), "command 14");
+}
+
+// The formula and the atoms must name the same number of species; a
+// restraint file that does not exist stops the program; NOREST_DIST counts
+// only after the phase's RESTR_FILE.
+TEST(PdfJob, FormulaAndRestraintFiles) {
+  std::vector<std::string> p = Nickel_Phase;
+  p.push_back("CHEM_FORM NiAlO3  ! wrong");
+  Job_Run r = Read(With_Pattern({}, p));
+  EXPECT_FALSE(r.st.ok);
+  EXPECT_NE(r.st.message.find("I've found  3 in chemical formula and  1 on the list"), std::string::npos)
+      << r.st.message;
+
+  p = Nickel_Phase;
+  p.push_back("RESTR_FILE no_such_restraints.txt");
+  r = Read(With_Pattern({}, p));
+  EXPECT_TRUE(r.st.stop);
+  EXPECT_EQ(r.st.message, "Restraint file: no_such_restraints.txt Not Found!");
+
+  fs::path rf = Scratch() / "ni_restraints.txt";
+  korv::test::write_lines(rf.string(), {"DFIX 2.49 0.01 Ni1 Ni1"});
+  p = Nickel_Phase;
+  p.push_back("NOREST_DIST");
+  p.push_back("RESTR_FILE " + rf.string());
+  p.push_back("NOREST_ANGL");
+  r = Read(With_Pattern({}, p));
+  ASSERT_TRUE(r.st.ok) << r.st.message;
+  EXPECT_TRUE(r.job.Restraints_On(1));
+  EXPECT_FALSE(r.job.No_Rest_Dist(1));
+  EXPECT_TRUE(r.job.No_Rest_Angl(1));
+  EXPECT_EQ(r.job.Restr_Lines(1).nlines, 1);
+}
+
+// A missing file and a phase whose structure cannot be built are errors.
+TEST(PdfJob, MissingFileAndEmptyPhase) {
+  pdf::PDF_Job_Type job;
+  pdf::PDF_Job_Output out;
+  std::vector<std::string> said;
+  out.Screen = [&said](std::string_view t) { said.emplace_back(t); };
+  pdf::PDF_Job_Status st = pdf::Read_PDF_Job_File((Scratch() / "absent").string(), "KLF", job, out);
+  EXPECT_FALSE(st.ok);
+  EXPECT_NE(st.message.find("contains nothing"), std::string::npos) << st.message;
+
+  Job_Run r = Read(With_Pattern({}, {"PHASE_1 1", "CELL 3.5 3.5 3.5 90 90 90", "SPGR F m -3 m"}));
+  EXPECT_FALSE(r.st.ok);
+}

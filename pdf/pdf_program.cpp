@@ -1,0 +1,778 @@
+#include "pdf_program.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+
+#include "korv_io_format.h"
+#include "korv_io_line_writer.h"
+#include "korv_io_units.h"
+#include "korv_string_utilities.h"
+#include "korv_structure_files.h"
+#include "korv_text.h"
+#include "pdf_restraints.h"
+#include "pdf_sharpening.h"
+#include "pdf_structure.h"
+#include "pdf_text.h"
+
+namespace pdf {
+
+namespace {
+
+using korv::io::fmt;
+
+// A stop of the run: the message is shown, Enter awaited, status returned.
+struct Run_Stop {
+  int status = 1;
+};
+
+struct Run_State {
+  std::string Job_Code, Out_Code, Job_File_Name, Second_Argument;
+  bool refinement = true;
+  bool Numbered_Copy = false;
+  int Listing = 0;
+  float Chi2 = -1.0f;
+  std::clock_t start = 0;
+};
+
+void Screen(std::string_view t) { korv::io::write_line(6, t); }
+
+void Both(const Run_State& rs, std::string_view t) {
+  Screen(t);
+  if (rs.Listing > 0) korv::io::write_line(rs.Listing, t);
+}
+
+void Wait_For_Enter() {
+  std::string line;
+  korv::io::read_line(5, line);  // end of input ends the wait as well
+}
+
+[[noreturn]] void Stop_Run_With_Message(std::string_view message) {
+  Screen("");
+  Screen(" => " + std::string(korv::trimmed(message)));
+  Screen(" => Pairdist aborted! ");
+  Screen("");
+  Screen(" => Press <enter> to finish ");
+  Wait_For_Enter();
+  throw Run_Stop{};
+}
+
+[[noreturn]] void Abort_With_Message(std::string_view message) {
+  Screen("");
+  Screen(" => " + std::string(korv::trimmed(message)));
+  Screen(" => Program terminated! ");
+  Screen("");
+  Screen(" => Press <enter> to finish ");
+  Wait_For_Enter();
+  throw Run_Stop{};
+}
+
+void Write_Banner(int lun) {
+  const std::string frame = "    " + std::string(70, '*');
+  for (const std::string& t :
+       {std::string(), std::string(), std::string("                      ------ PROGRAM: Pairdist  ------"),
+        std::string("                    ---- Version 0.7 October 2016 ----"), frame,
+        std::string("    *       Refinement of PDF patterns from *.KLF and *.GR  files        *"),
+        std::string("    *              with Restraints on distances and angles               *"), frame,
+        std::string("                     (pair sums of Gaussian peaks per atom)"), std::string()})
+    korv::io::write_line(lun, t);
+}
+
+bool Exists(const std::string& f) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(f, ec);
+}
+
+// Pair kinds of every (pattern, phase).
+std::vector<std::vector<Pair_Kind_Table_Type>> Kinds_Of(const PDF_Job_Type& job) {
+  std::vector<std::vector<Pair_Kind_Table_Type>> k(size_t(job.Num_Patterns),
+                                                  std::vector<Pair_Kind_Table_Type>(size_t(job.Num_Phases)));
+  for (int p = 1; p <= job.Num_Patterns; ++p)
+    for (int f = 1; f <= job.Num_Phases; ++f)
+      if (!Set_Pair_Kinds(job.Phase_Structure(f), job.Job_Patterns(p).Jobtype, k[size_t(p - 1)][size_t(f - 1)]))
+        return {};
+  return k;
+}
+
+// Two- and three-column files: the rows inside [rmin, rmax]; the grid from
+// the rows kept.
+bool Read_Columns(PDF_Pattern& pat) {
+  korv::Array2<float> table;
+  korv::Vec<int, 2> dims{};
+  bool ok = false;
+  Read_Two_Column_File(korv::trimmed(pat.Filename), table, dims, &ok);
+  if (!ok || dims(1) < 1 || dims(2) < 2) return false;
+  int first = 1, last = dims(1);
+  for (int i = 1; i <= dims(1); ++i) {
+    if (table(i, 1) > pat.rmax) {
+      last = i - 1;
+      break;
+    }
+    if (table(i, 1) < pat.rmin) first = i + 1;
+  }
+  const int n = last - first + 1;
+  if (n < 2) return false;
+  Allocate_PDF_Pattern(pat, n);
+  for (int j = 1; j <= n; ++j) {
+    pat.r(j) = table(first + j - 1, 1);
+    pat.Gobs(j) = table(first + j - 1, 2);
+  }
+  float gmin = std::numeric_limits<float>::max(), gmax = -std::numeric_limits<float>::max();
+  for (int j = 1; j <= n; ++j) {
+    gmin = std::min(gmin, pat.Gobs(j));
+    gmax = std::max(gmax, pat.Gobs(j));
+  }
+  const float b = gmin - 0.01f * (gmax - gmin);
+  for (int j = 1; j <= n; ++j)
+    pat.Sigma(j) = dims(2) >= 3 ? table(first + j - 1, 3) : std::sqrt(std::max(pat.Gobs(j) - b, 0.0f));
+  if (!Set_PDF_Grid_Statistics(pat)) return false;
+  pat.ymin = gmin;
+  pat.ymax = gmax;
+  return true;
+}
+
+std::string Std_Text(float v, float s) {
+  std::string t(40, ' ');
+  korv::setnum_std(v, s, t);
+  return std::string(korv::trimmed(korv::adjustl(t)));
+}
+
+}  // namespace
+
+void Format_CPU_Time(float seconds, float& factor, std::string& label) {
+  long n = std::lround(seconds);
+  if (n >= 60 && n <= 3600) {
+    factor = 1.0f / 60.0f;
+    label = " minutes";
+  } else if (n >= 3601) {
+    factor = 1.0f / 3600.0f;
+    label = " hours";
+  } else {
+    factor = 1.0f;
+    label = " seconds";
+  }
+}
+
+korv::Array2<int> Unpack_Pair_Keys(const std::vector<std::int64_t>& keys) {
+  korv::Array2<int> out(int(keys.size()), 4, 0);
+  for (size_t k = 0; k < keys.size(); ++k)
+    for (int f = 1; f <= 4; ++f) out(int(k) + 1, f) = Pair_Key_Field(keys[k], f);
+  return out;
+}
+
+bool Calculate_Job_PDF(PDF_Job_Type& job, const PDF_Codes_Type* codes, int pattern,
+                       std::vector<PDF_Calculation_State>& states, korv::Array2<float>* D) {
+  PDF_Pattern& pat = job.Job_Patterns(pattern);
+  const int n = pat.npts;
+  if (n < 1) return true;
+  states.resize(size_t(job.Num_Phases));
+  std::vector<double> G(size_t(n), 0.0);
+  const int ncol = D ? D->cols() : 0;
+  if (D) *D = korv::Array2<float>(n, ncol, 0.0f);
+  korv::Array2<float> Dp;
+  for (int f = 1; f <= job.Num_Phases; ++f) {
+    Pair_Kind_Table_Type kinds;
+    if (!Set_Pair_Kinds(job.Phase_Structure(f), pat.Jobtype, kinds)) return false;
+    PDF_Calculation_State& st = states[size_t(f - 1)];
+    if (codes) {
+      std::vector<PDF_Param> params = PDF_Model_Params(job, *codes, pattern, f);
+      Calculate_PDF_Derivatives(job.Job_Phases(f), job.Phase_Structure(f), kinds, pat, params, st, Dp);
+      if (PDF_Error_Flag) return false;
+      if (D)
+        for (int c = 1; c <= std::min(ncol, Dp.cols()); ++c)
+          for (int k = 1; k <= n; ++k) (*D)(k, c) += Dp(k, c);
+    } else {
+      Calculate_PDF(job.Job_Phases(f), job.Phase_Structure(f), kinds, pat, st);
+      if (PDF_Error_Flag) return false;
+    }
+    for (int k = 1; k <= n; ++k) G[size_t(k - 1)] += pat.Gcalc(k);
+  }
+  for (int k = 1; k <= n; ++k) pat.Gcalc(k) = float(G[size_t(k - 1)]);
+  return true;
+}
+
+bool Write_Refined_KLF(const PDF_Job_Type& job, const std::string& name, float chi2, std::string& message) {
+  const std::string tmp = name + ".tmp";
+  int lun = 0;
+  korv::get_logunit(lun);
+  korv::io::OpenSpec how{korv::io::FileStatus::Replace, korv::io::FileAction::Write};
+  if (lun < 0 || korv::io::open_unit(lun, tmp, how) != korv::io::io_ok) {
+    message = "Error opening the file: " + name;
+    return false;
+  }
+  auto W = [lun](std::string_view t) { korv::io::write_line(lun, t); };
+  const bool ns = job.No_Write_Sigma;
+  auto val = [ns](float v, float s) { return ns ? fmt("(f12.5)", v) : "   " + Std_Text(v, s); };
+
+  // Header.
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  W("! Automatic klf file with refined parameters");
+  W("! Created on " + fmt("(i2.2,a,i2.2,a,i4,a,i2.2,a,i2.2)", tm.tm_mday, ".", tm.tm_mon + 1, ".", tm.tm_year + 1900,
+                          " at ", tm.tm_hour, ":", tm.tm_min));
+  if (chi2 >= 0.0f) W("! => Current Chi2: " + fmt("(g12.5)", chi2));
+  W("");
+  W("! Patterns and general info block");
+  W("");
+
+  // A line of a block: its keyword (upper case) and text.
+  auto key_of = [](const std::string& raw, std::string& text) {
+    text = std::string(korv::trimmed(korv::adjustl(raw)));
+    std::string up = korv::u_case(text);
+    size_t e = up.find(' ');
+    return up.substr(0, e);
+  };
+  // GVARY/GFIX lines without the names of the other block's parameters.
+  // A job of one pattern and one phase reads its codes from every line:
+  // its GVARY lines are kept whole.
+  const bool single = job.Num_Patterns == 1 && job.Num_Phases == 1;
+  auto filter_g = [single](const std::string& text, const std::vector<std::string>& drop) -> std::string {
+    std::string l = Lower_Case_Unquoted(text);
+    for (const std::string& d : drop) {
+      if (single) break;
+      Cut_Substring(l, d);
+    }
+    std::string out;
+    for (char c : l) {
+      if (c == ' ' && !out.empty() && out.back() == ' ') continue;
+      out += c;
+    }
+    out = std::string(korv::trimmed(out));
+    return (out == "gvary" || out == "gfix") ? std::string() : out;
+  };
+
+  for (int n = 1; n <= job.Num_Patterns; ++n) {
+    const PDF_Pattern& p = job.Job_Patterns(n);
+    W("PATTERN_" + fmt("(i2.2)", n) + "  " + fmt("(f10.6)", p.Weight));
+    for (int i = job.Pattern_Start(n); i <= job.Pattern_End(n); ++i) {
+      std::string text;
+      std::string key = key_of(job.Job_Lines.line(i), text);
+      if (text.empty() || text[0] == '!') continue;
+      if (text[0] == '#') {
+        W(text);
+        continue;
+      }
+      if (key == "TITLE")
+        W("TITLE  " + std::string(korv::trimmed(p.Title)));
+      else if ((key == "NO_WRITE_SIGMA" || key == "JUST_CALC") && n == 1)
+        W(key);
+      else if (key == "GLOBAL_ITERATIONS" && n == 1)
+        W("GLOBAL_ITERATIONS  " + fmt("(i3)", job.Global_Iterations));
+      else if (key == "SCALE_FACTOR")
+        W("SCALE_FACTOR " + val(p.Scale, p.Scale_Std));
+      else if (key == "DAMP")
+        W("DAMP " + val(p.Qdamp, p.Qdamp_Std));
+      else if (key == "BROAD")
+        W("BROAD " + val(p.Qbroad, p.Qbroad_Std));
+      else if (key == "QMAX")
+        W("QMAX " + fmt("(f12.6)", p.Qmax));
+      else if (key == "PDF_RANGE")
+        // Enough digits that the step and the range read back unchanged.
+        W("PDF_RANGE  " + fmt("(3f12.6)", p.rmin, p.step, p.rmax));
+      else if (key == "JOBTYPE" || key == "RADIATION" || key == "PDFGETFILE" || key == "PDFFORMAT" ||
+               key == "PATT_NOACTIVE" || key == "MODIF")
+        W(text);
+      else if (key == "GVARY" || key == "GFIX") {
+        std::string g = filter_g(text, {"xfract", "delta1", "delta2", "cell", "size", "sharpf", "model_sharpf"});
+        if (!g.empty()) W(g);
+      }
+    }
+    W("");
+    W("");
+  }
+
+  W("! Phases info block");
+  W("");
+  for (int n = 1; n <= job.Num_Phases; ++n) {
+    const PDF_Phase_Type& ph = job.Job_Phases(n);
+    W("PHASE_" + fmt("(i2.2)", n) + "  " + (ns ? fmt("(f12.5)", ph.Xfract) : Std_Text(ph.Xfract, ph.Xfract_Std)));
+    korv::Cell_Type cell = job.Phase_Cell(n);
+    korv::Atom_List_Type atoms = job.Phase_Atoms(n);
+    if (ns) {
+      cell.len_sigma = korv::Vec3f{};
+      cell.ang_sigma = korv::Vec3f{};
+      for (int k = 1; k <= atoms.natoms; ++k) {
+        korv::Atom_Type& a = atoms.atom(k);
+        a.x_std = korv::Vec3f{};
+        a.biso_std = 0.0f;
+        a.occ_std = 0.0f;
+        a.u_std = korv::Vec<float, 6>{};
+      }
+    }
+    korv::Write_KLF(lun, cell, job.Phase_SpG(n), atoms, korv::trimmed(ph.Title));
+    for (int i = job.Phase_Start(n); i <= job.Phase_End(n); ++i) {
+      std::string text;
+      std::string key = key_of(job.Job_Lines.line(i), text);
+      if (text.empty() || text[0] == '!') continue;
+      if (text[0] == '#') {
+        W(text);
+        continue;
+      }
+      if (key == "DELTAS")
+        W(ns ? "DELTAS " + fmt("(2f12.5)", ph.Delta1, ph.Delta2)
+             : "DELTAS   " + Std_Text(ph.Delta1, ph.Delta1_Std) + " " + Std_Text(ph.Delta2, ph.Delta2_Std));
+      else if (key == "SPSIZE" || key == "SPHSIZE")
+        W(key + " " + fmt("(i5)", ph.Size_N) + " " + (ns ? fmt("(f12.5)", ph.Size_D) : Std_Text(ph.Size_D, ph.Size_D_Std)));
+      else if (key == "SHARPF")
+        W("SHARPF " + val(ph.Sharpf, ph.Sharpf_Std));
+      else if (key == "CHEM_FORM")
+        W("CHEM_FORM  " + std::string(korv::trimmed(ph.Formula)));
+      else if (key == "DNS")
+        W("DNS  " + fmt("(f12.6)", ph.Dns));  // the mass density the job gave
+      else if (key == "MODEL_SHARPF" || key == "SUPCEL" || key == "PAIRFILE" || key == "SRATIO" || key == "RCUT" ||
+               key == "RESTR_FILE" || key == "NOREST_ANGL" || key == "NOREST_DIST" || key == "VARY" || key == "FIX" ||
+               key == "EQUAL" || key == "LVS_CMD" || key == "DEBUG")
+        W(text);
+      else if (key == "GVARY" || key == "GFIX") {
+        std::string g = filter_g(text, {"scalef", "qdamp", "qbroad"});
+        if (!g.empty()) W(g);
+      }
+    }
+    W("");
+    W("");
+  }
+
+  // Lines of no block keyword: conditions and the like, once.
+  W("! Fit info block");
+  W("");
+  static const char* known[] = {"TITLE", "ATOM", "SPGR", "SPACEG", "CELL", "SYMM", "GEN", "BETA", "U_IJ", "B_IJ",
+                                "SUPCEL", "CHEM_FORM", "DNS", "RCUT", "SRATIO", "DELTAS", "SPSIZE", "SPHSIZE",
+                                "MODEL_SHARPF", "SHARPF", "PAIRFILE", "SCALE_FACTOR", "DAMP", "BROAD", "QMAX",
+                                "PDF_RANGE", "JOBTYPE", "RADIATION", "MODIF", "PDFGETFILE", "RESTR_FILE",
+                                "NOREST_ANGL", "NOREST_DIST", "PATT_NOACTIVE", "PDFFORMAT", "GVARY", "VARY", "GFIX",
+                                "FIX", "EQUAL", "LVS_CMD", "GLOBAL_ITERATIONS", "NO_WRITE_SIGMA", "JUST_CALC", "DEBUG"};
+  for (int i = 1; i <= job.Job_Lines.nlines; ++i) {
+    std::string text;
+    std::string key = key_of(job.Job_Lines.line(i), text);
+    if (text.empty() || text[0] == '!' || text[0] == '#') continue;
+    if (key.rfind("PHASE_", 0) == 0 || key.rfind("PATTERN_", 0) == 0) continue;
+    if (std::find_if(std::begin(known), std::end(known), [&key](const char* k) { return key == k; }) !=
+        std::end(known))
+      continue;
+    W(text);
+  }
+  int ios = korv::io::close_unit(lun);
+  std::error_code ec;
+  std::filesystem::rename(tmp, name, ec);
+  if (ios != 0 || ec) {
+    message = "Error writing the file: " + name;
+    return false;
+  }
+  return true;
+}
+
+bool Write_PDF_VESTA_File(const PDF_Job_Type& job, const std::string& out_code, std::string& message) {
+  // 1. The first BOX command gives the bounds.
+  std::string box;
+  for (int i = 1; i <= job.Num_Lvs_Commands; ++i) {
+    const std::string& c = job.Lvs_Commands(i);
+    size_t p = korv::u_case(c).find("BOX");
+    if (p == std::string::npos) continue;
+    box = std::string(korv::trimmed(c.substr(p + 3)));
+    break;
+  }
+  // 2. Bonds (CONN A B dmin dmax) and polyhedron centres (POLY A); the
+  // lists hold as many entries as there are commands.
+  std::vector<std::string> bonds, polys;
+  bool any_poly = false;
+  for (int i = 1; i <= job.Num_Lvs_Commands; ++i) {
+    const std::string& c = job.Lvs_Commands(i);
+    const std::string up = korv::u_case(c);
+    size_t p = up.find("CONN");
+    if (p != std::string::npos) {
+      std::string rest = korv::adjustl(c.substr(p + 4));
+      size_t e = rest.find(' ');
+      std::string a = korv::fixed_text(rest.substr(0, e), 2);
+      rest = e == std::string::npos ? std::string() : korv::adjustl(rest.substr(e));
+      e = rest.find(' ');
+      std::string b = e == std::string::npos ? rest + " " : rest.substr(0, e + 1);
+      std::string tail = e == std::string::npos ? std::string() : rest.substr(e + 1);
+      bonds.push_back(korv::fixed_text(a + "  " + b + "  " + tail, 80));
+      continue;
+    }
+    p = up.find("POLY");
+    if (p != std::string::npos) {
+      polys.push_back(korv::fixed_text(korv::adjustl(c.substr(p + 4)), 2));
+      any_poly = true;
+    }
+  }
+  // 3. The file.
+  const std::string name = out_code + ".vesta";
+  int lun = 0;
+  korv::get_logunit(lun);
+  korv::io::OpenSpec how{korv::io::FileStatus::Replace, korv::io::FileAction::Write};
+  if (lun < 0 || korv::io::open_unit(lun, name, how) != korv::io::io_ok) {
+    message = "Error opening the file: " + name;
+    return false;
+  }
+  korv::io::Line_Writer w{lun};
+  for (const std::string& t :
+       {std::string("#VESTA_FORMAT_VERSION 3.1.9"), std::string(" "), std::string(" "), std::string("CRYSTAL"),
+        std::string("TITLE"), "  " + std::string(korv::trimmed(job.Job_Phases(1).Title)), std::string(" "),
+        std::string("IMPORT_STRUCTURE"), out_code + ".cif", std::string(" "), std::string(" "), std::string("BOUND"),
+        box.empty() ? std::string("    -0.1      1.1      -0.1      1.1      -0.1     1.1 ") : box,
+        std::string("  0   0   0   0  0"), std::string("SBOND")})
+    w.put(t);
+  for (size_t k = 0; k < bonds.size(); ++k) {
+    std::string a(korv::trimmed(bonds[k].substr(0, bonds[k].find(' '))));
+    int P = 0;
+    for (const std::string& s : polys)
+      if (korv::text_equal(a, s)) P = 1;
+    w.put(fmt("(i3)", int(k + 1)) + "  " + std::string(korv::trimmed(bonds[k])) + fmt("(5i3)", 0, 1, P, 0, 1));
+  }
+  for (const std::string& t : {std::string("  0 0 0 0"), std::string(" "), std::string("STYLE"),
+                               std::string("MODEL   2  1  0"), std::string("SURFS   0  1  1"),
+                               std::string("SECTS  96  0"), "POLYS  " + std::string(any_poly ? "1" : "0")})
+    w.put(t);
+  int ios = w.ios;
+  if (korv::io::close_unit(lun) != 0 || ios != 0) {
+    message = "Error writing the file: " + name;
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// Residual rows: the points of the active patterns in order,
+// sqrt(weight) (Gcalc - Gobs)/sigma.
+struct Fit_Context {
+  PDF_Job_Type* job = nullptr;
+  PDF_Codes_Type* codes = nullptr;
+  std::vector<PDF_Calculation_State> states;
+  korv::Array2<float> D;
+  bool failed = false;
+};
+
+void Fit_Residuals(Fit_Context& cx, int n, const korv::Array1<float>& x, korv::Array1<float>& fvec,
+                   korv::Array2<float>& fjac, int iflag) {
+  PDF_Job_Type& job = *cx.job;
+  Update_Phases_From_Parameters(job, *cx.codes, x);
+  int row = 0;
+  for (int p = 1; p <= job.Num_Patterns; ++p) {
+    PDF_Pattern& pat = job.Job_Patterns(p);
+    if (pat.npts < 1) continue;
+    cx.D = korv::Array2<float>(pat.npts, n, 0.0f);
+    if (!Calculate_Job_PDF(job, cx.codes, p, cx.states, &cx.D)) {
+      cx.failed = true;
+      return;
+    }
+    const double wt = std::sqrt(std::max(pat.Weight, 0.0f));
+    for (int k = 1; k <= pat.npts; ++k) {
+      ++row;
+      const double w = wt / pat.Sigma(k);
+      if (iflag == 1) fvec(row) = float((pat.Gcalc(k) - pat.Gobs(k)) * w);
+      if (iflag == 2)
+        for (int c = 1; c <= n; ++c) fjac(row, c) = float(cx.D(k, c) * w);
+    }
+  }
+  // Restraint rows after the points, phase after phase.
+  const PDF_Codes_Type& cd = *cx.codes;
+  for (int f = 1; f <= job.Num_Phases; ++f) {
+    float cost = 0.0f;
+    korv::Array1<float>* fv = iflag == 1 ? &fvec : nullptr;
+    korv::Array2<float>* fj = iflag == 2 ? &fjac : nullptr;
+    if (cd.Dist_Count(f) > 0) {
+      Distance_Restraints_Residuals(cd.Dist_First(f), cd.Dist_First(f) + cd.Dist_Count(f) - 1, row + 1,
+                                    job.Phase_Cell(f), job.Phase_Atoms(f), job.Phase_SpG(f), fv, &cost, fj);
+      row += cd.Dist_Count(f);
+    }
+    if (cd.Angle_Count(f) > 0) {
+      Angle_Restraints_Residuals(cd.Angle_First(f), cd.Angle_First(f) + cd.Angle_Count(f) - 1, row + 1,
+                                 job.Phase_Cell(f), job.Phase_Atoms(f), job.Phase_SpG(f), fv, &cost, fj);
+      row += cd.Angle_Count(f);
+    }
+  }
+}
+
+}  // namespace
+
+int Run_Pairdist(const std::vector<std::string>& args) {
+  Run_State rs;
+  rs.start = std::clock();
+  PDF_Job_Type job;
+  PDF_Codes_Type codes;
+  try {
+    const size_t n = args.size();
+    Write_Banner(6);
+    if (n == 0) {
+      korv::io::write_line(6, " => Code of the file xx.klf (give xx): ");
+      std::string answer;
+      if (korv::io::read_line(5, answer) != korv::io::io_ok || korv::trimmed(answer).empty()) return 1;
+      rs.Job_Code = std::string(korv::trimmed(korv::adjustl(answer)));
+    } else if (n >= 3) {
+      Abort_With_Message("You need 0, 1 (klf file) or 2 (klf file and 'calc' keyword) variables");
+    } else {
+      rs.Job_Code = args[0];
+      size_t dot = rs.Job_Code.rfind('.');
+      size_t slash = rs.Job_Code.rfind('/');
+      if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) rs.Job_Code.resize(dot);
+    }
+    rs.Job_File_Name = rs.Job_Code + ".klf";
+    if (!Exists(rs.Job_File_Name)) Stop_Run_With_Message(" File: " + rs.Job_File_Name + " doesn't exist!");
+    size_t nw = rs.Job_Code.find("_new");
+    rs.Out_Code = nw == std::string::npos ? rs.Job_Code : rs.Job_Code.substr(0, nw);
+
+    korv::get_logunit(rs.Listing);
+    korv::io::OpenSpec how{korv::io::FileStatus::Replace, korv::io::FileAction::Write};
+    if (rs.Listing < 0 || korv::io::open_unit(rs.Listing, rs.Out_Code + "_pdf.out", how) != korv::io::io_ok) {
+      rs.Listing = 0;
+      Abort_With_Message("Error opening the file: " + rs.Out_Code + "! Check if the file is opened in another process!");
+    }
+    Write_Banner(rs.Listing);
+    if (n == 2) {
+      rs.Second_Argument = args[1];
+      if (rs.Second_Argument.find("calc") != std::string::npos)
+        rs.refinement = false;
+      else if (rs.Second_Argument.find("new") != std::string::npos)
+        rs.Numbered_Copy = true;
+      else
+        Abort_With_Message("ERROR! the keyword is wrong. Try again. ");
+    }
+
+    // The job.
+    PDF_Job_Output out;
+    out.Screen = Screen;
+    out.Listing = rs.Listing;
+    PDF_Job_Status st = Read_PDF_Job_File(rs.Job_Code, "KLF", job, out);
+    if (st.stop) Abort_With_Message(st.message);
+    if (!st.ok) {
+      Screen(" => " + st.message);
+      Stop_Run_With_Message("Error reading the KLF file!");
+    }
+    if (Kinds_Of(job).empty()) Stop_Run_With_Message(std::string(korv::trimmed(PDF_Error_Message)));
+
+    if (!rs.refinement) {
+      // Calculation: pattern 1 on its own grid, every phase.
+      PDF_Pattern& p = job.Job_Patterns(1);
+      job.Pattern_Active(1) = true;
+      if (p.rmax < 1.01f) p.rmax = 20.0f;
+      p.rmin = std::max(p.rmin, 0.1f);
+      if (p.step < 0.005f) p.step = 0.01f;
+      const int np = int(std::lround((p.rmax - p.rmin) / p.step)) + 1;
+      Allocate_PDF_Pattern(p, np);
+      for (int i = 1; i <= np; ++i) p.r(i) = p.rmin + float(i - 1) * p.step;
+      for (int i = 1; i <= np; ++i) p.Sigma(i) = 1.0f;
+      korv::set_text(p.Filename, rs.Out_Code);
+      job.Job_Phases(1).Write_Pairs = true;
+      korv::set_text(job.Job_Phases(1).Pair_File, rs.Out_Code + "_pairs.lst");
+      for (int k = 2; k <= job.Num_Patterns; ++k) job.Pattern_Active(k) = false;
+    } else {
+      for (int i = 1; i <= job.Num_Patterns; ++i) {
+        PDF_Pattern& p = job.Job_Patterns(i);
+        std::string f = korv::u_case(korv::trimmed(p.Format));
+        bool ok = false;
+        init_err_pdf();
+        if (f == "PDFGUI") {
+          Screen(" => Reading the data G(r) (PDF_GUI format) file ");
+          Read_GR_File(p, p.rmin, p.rmax, ok);
+        } else if (f == "XYSIGMA") {
+          Screen(" => Reading the data G(r) (XYSIGMA) file ");
+          Read_PDF_Data_File(p, ok);
+        } else {
+          Screen(" => Reading the data G(r) (ascii format) file ");
+          ok = Read_Columns(p);
+        }
+        if (ok) ok = Set_PDF_Grid_Statistics(p);
+        for (int k = 1; ok && k <= p.npts; ++k)
+          if (!(p.Sigma(k) > 0.0f)) ok = false;
+        Screen(" => Data is limited to range: " + fmt("(2f8.3)", p.rmin, p.rmax) + " for refinement");
+        if (!ok) Stop_Run_With_Message("Error reading the PDF experimental data file: " +
+                                       std::string(korv::trimmed(p.Filename)));
+      }
+      std::string message;
+      if (!Set_PDF_Refinement_Codes(job, codes, rs.Listing, message, Screen)) Abort_With_Message(message);
+      if (codes.n_free == 0 || !codes.refine) {
+        Screen(" => NO parameter to refine!, putting refinement=.false.");
+        korv::io::write_line(rs.Listing, "");
+        korv::io::write_line(rs.Listing,
+                             " => NO parameter to refine!, Just a calculation will be performed to compare with "
+                             "experiment ...");
+        rs.refinement = false;
+        job.Job_Phases(1).Write_Pairs = true;
+        korv::set_text(job.Job_Phases(1).Pair_File, rs.Out_Code + "_pairs.lst");
+      } else {
+        int points = 0;
+        for (int i = 1; i <= job.Num_Patterns; ++i) {
+          if (!job.Pattern_Active(i)) {
+            job.Job_Patterns(i).npts = 0;
+            Both(rs, " => Refinement of G(r) not applied because PATT_NOACTIVE directive has been found for pattern:" +
+                         fmt("(i2)", i));
+          }
+          points += job.Job_Patterns(i).npts;
+        }
+        if (points == 0) korv::io::write_line(rs.Listing, " => Refinement to be performed ONLY on RESTRAINTS");
+        for (int k = 1; k <= job.Num_Phases; ++k) {
+          if (!job.Restraints_On(k)) continue;
+          if (job.No_Rest_Dist(k)) {
+            codes.Dist_Count(k) = 0;
+            Both(rs, " => Distance restraints not applied because NOREST_DIST directive has been found for phase:" +
+                         fmt("(i2)", k));
+          }
+          if (job.No_Rest_Angl(k)) {
+            codes.Angle_Count(k) = 0;
+            Both(rs, " => Angle restraints not applied because NOREST_ANGL directive has been found for phase:" +
+                         fmt("(i2)", k));
+          }
+        }
+      }
+    }
+
+    bool sharpen = false;
+    for (int k = 1; k <= job.Num_Phases; ++k) sharpen = sharpen || job.Sharp_Applied(k);
+    if (sharpen) {
+      if (codes.Dist_Count.size() < job.Num_Phases) {
+        codes.Dist_First = korv::Array1<int>(job.Num_Phases, 1);
+        codes.Dist_Count = korv::Array1<int>(job.Num_Phases, 0);
+      }
+      std::string message;
+      if (!Set_Sharpening_Table(job, codes, rs.Out_Code, job.Sharp_Report, message)) Abort_With_Message(message);
+    }
+
+    std::vector<PDF_Calculation_State> states;
+    if (!rs.refinement) {
+      if (!Calculate_Job_PDF(job, nullptr, 1, states)) Stop_Run_With_Message(korv::trimmed(PDF_Error_Message));
+      PDF_Pattern& p = job.Job_Patterns(1);
+      if (rs.Second_Argument.find("calc") != std::string::npos) p.Gobs = p.Gcalc;
+      const PDF_Phase_Type& ph = job.Job_Phases(1);
+      Screen(" => Writing pairs-file in " + std::string(korv::trimmed(ph.Pair_File)));
+      Pair_Kind_Table_Type kinds;
+      Set_Pair_Kinds(job.Phase_Structure(1), p.Jobtype, kinds);
+      if (!Write_Pairs_List(ph, kinds, states[0].Pairs_PDF, std::string(korv::trimmed(ph.Pair_File))))
+        Abort_With_Message(korv::trimmed(PDF_Error_Message));
+      if (rs.Second_Argument.find('p') != std::string::npos) {
+        std::string name(korv::trimmed(korv::adjustl(p.Filename)));
+        size_t dot = name.rfind('.');
+        if (dot != std::string::npos) name.resize(dot);
+        name += "_cmp_gr.dat";
+        Screen(" => Writing calculated PDF in file: " + name);
+        if (!Write_Calculated_PDF(p, name)) Abort_With_Message(korv::trimmed(PDF_Error_Message));
+      }
+    } else {
+      int P = 0, R = 0;
+      for (int i = 1; i <= job.Num_Patterns; ++i) P += job.Job_Patterns(i).npts;
+      for (int k = 1; k <= job.Num_Phases; ++k) R += codes.Dist_Count(k) + codes.Angle_Count(k);
+      Screen(" => Total number of restraints: " + fmt("(i6)", R));
+      Both(rs, " => Total number of free parameters: " + fmt("(i4)", codes.n_free));
+      if (job.Just_Calc || P + R < codes.n_free) {
+        Screen(job.Just_Calc
+                   ? " => Levenberg-Marquardt Fit not applied because the keyword JUST_CALC has been provided"
+                   : " => Levenberg-Marquardt Fit not applied because there are fewer points than free parameters");
+        for (int i = 1; i <= job.Num_Patterns; ++i)
+          if (!Calculate_Job_PDF(job, nullptr, i, states)) Stop_Run_With_Message(korv::trimmed(PDF_Error_Message));
+      } else {
+        Fit_Context cx;
+        cx.job = &job;
+        cx.codes = &codes;
+        const int nf = codes.n_free;
+        korv::Array1<float> x(nf, 0.0f), sx(nf, 0.0f);
+        for (int k = 1; k <= nf; ++k) x(k) = korv::Param_Value(k);
+        korv::LM_Der_Function model = [&cx](int, int n, const korv::Array1<float>& xv, korv::Array1<float>& fvec,
+                                            korv::Array2<float>& fjac, int& iflag) {
+          if (iflag == 0) return;
+          Fit_Residuals(cx, n, xv, fvec, fjac, iflag);
+          if (cx.failed) iflag = -1;
+        };
+        float previous = 1.0e9f;
+        for (int it = 1;; ++it) {
+          Both(rs, " => Applying Levenberg-Marquardt Fit procedure to" + fmt("(i6)", P) + " G(r) points and " +
+                       fmt("(i6)", R) + " restraints for GLOBAL ITERATION: " + fmt("(i4)", it));
+          std::string info;
+          float chi2 = 0.0f;
+          korv::LM_Derv(model, P + R, codes.Conditions, x, sx, chi2, true, info);
+          if (cx.failed) Stop_Run_With_Message(korv::trimmed(PDF_Error_Message));
+          if (korv::LSQ_Error_Flag) Both(rs, " => " + std::string(korv::trimmed(korv::LSQ_Error_Message)));
+          Update_Phases_From_Parameters(job, codes, x, &sx);
+          rs.Chi2 = chi2;
+          Both(rs, " -> Current Value of Chi2: " + fmt("(g12.5)", chi2));
+          Both(rs, " => " + std::string(korv::trimmed(info)));
+          if (!(chi2 < previous) || it >= job.Global_Iterations) break;
+          previous = chi2;
+        }
+        if (R > 0)
+          for (int k = 1; k <= job.Num_Phases; ++k) korv::Write_Restraints_Cost(job.Phase_Atoms(k), rs.Listing);
+        korv::Array1<std::string> names(nf, std::string(20, ' '));
+        for (int k = 1; k <= nf; ++k) names(k) = korv::Param_Name(k);
+        korv::Info_LSQ_LM_V(rs.Chi2, rs.Listing, codes.Conditions, x, sx, names);
+        for (int i = 1; i <= job.Num_Patterns; ++i)
+          if (!Calculate_Job_PDF(job, nullptr, i, states)) Stop_Run_With_Message(korv::trimmed(PDF_Error_Message));
+      }
+    }
+
+    // Outputs.
+    bool size_report = false;
+    for (int k = 1; k <= job.Num_Phases; ++k) size_report = size_report || job.Job_Phases(k).Size_D > 0.1f;
+    if (size_report) {
+      auto L = [&rs](std::string_view t) { korv::io::write_line(rs.Listing, t); };
+      L("");
+      L("");
+      L("   INFORMATION ABOUT SIZE OF NANOCRYSTALS FOR THE DIFFERENT PHASES");
+      L("   ===============================================================");
+      for (int k = 1; k <= job.Num_Phases; ++k) {
+        const PDF_Phase_Type& ph = job.Job_Phases(k);
+        if (ph.Size_D < 0.1f) continue;
+        const float D = ph.Size_D, sD = ph.Size_D_Std, f = float(ph.Size_N + 1);
+        L(" => Phase number " + fmt("(i3)", k));
+        L("         Refined  D-value: " + Std_Text(D, sD) + " Angstroms");
+        L("         Average diameter: " + Std_Text(D * f, sD * f) + " Angstroms");
+        L("    Width of distribution: " + Std_Text(D * f / std::sqrt(f), sD * f / std::sqrt(f)) + " Angstroms");
+        L("");
+        L("");
+      }
+    }
+    std::vector<std::string> titles, pairs;
+    for (int k = 1; k <= job.Num_Phases; ++k) {
+      titles.emplace_back(korv::trimmed(job.Job_Phases(k).Title));
+      pairs.emplace_back(korv::trimmed(job.Job_Phases(k).Pair_File));
+    }
+    bool profiles_ok = true;
+    for (int i = 1; i <= job.Num_Patterns; ++i) {
+      const PDF_Pattern& p = job.Job_Patterns(i);
+      if (!job.Pattern_Active(i) || p.npts < 1) continue;
+      std::string name = job.Num_Patterns == 1 ? rs.Out_Code : rs.Out_Code + "_NP" + fmt("(i2.2)", i);
+      if (!Write_PDF_Profile(p, name, titles, pairs)) {
+        Screen(" => " + std::string(korv::trimmed(PDF_Error_Message)));
+        profiles_ok = false;
+      }
+    }
+    if (rs.refinement || rs.Numbered_Copy) {
+      std::string message;
+      if (rs.refinement) {
+        korv::Write_CIF_Structure(rs.Out_Code + ".cif", 2, "phase_01", job.Phase_Cell(1), job.Phase_SpG(1),
+                                  job.Phase_Atoms(1));
+        if (!Write_PDF_VESTA_File(job, rs.Out_Code, message)) Abort_With_Message(message);
+        std::string name = rs.Job_Code.find("_new") != std::string::npos ? rs.Job_Code + ".klf"
+                                                                          : rs.Job_Code + "_new.klf";
+        if (!Write_Refined_KLF(job, name, rs.Chi2, message)) Abort_With_Message(message);
+      }
+      if (rs.Numbered_Copy) {
+        std::string name;
+        for (int i = 0; i <= 999; ++i) {
+          name = rs.Job_Code + fmt("(i3.3)", i) + ".klf";
+          if (!Exists(name)) break;
+        }
+        if (!Write_Refined_KLF(job, name, -1.0f, message)) Abort_With_Message(message);
+      }
+    }
+    float seconds = float(std::clock() - rs.start) / float(CLOCKS_PER_SEC), factor = 1.0f;
+    std::string unit;
+    Format_CPU_Time(seconds, factor, unit);
+    Both(rs, " => CPU-time used for everything: " + fmt("(f10.4)", seconds * factor) + unit);
+    if (!profiles_ok) Stop_Run_With_Message("A profile file could not be written");
+    Both(rs, " => Pairdist Finished! ");
+    korv::io::close_unit(rs.Listing);
+    Screen("");
+    Screen(" => Press <enter> to finish ");
+    Wait_For_Enter();
+    return 0;
+  } catch (const Run_Stop& s) {
+    if (rs.Listing > 0) korv::io::close_unit(rs.Listing);
+    return s.status;
+  }
+}
+
+}  // namespace pdf

@@ -1,0 +1,47 @@
+// The console pair-distribution program Pairdist: one run of a job file,
+// a calculation of G(r) or its Levenberg-Marquardt fit to measured G(r),
+// and the files it writes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "korv_arrays.h"
+#include "pdf_codes.h"
+#include "pdf_job.h"
+
+namespace pdf {
+
+// A time in seconds as factor and unit: below 60 s (rounded) seconds, up
+// to 3600 s minutes, above hours.
+void Format_CPU_Time(float seconds, float& factor, std::string& label);
+
+// The four fields of pair keys packed in the classic 10/10/20/14 layout:
+// row k holds supercell atom, asymmetric-unit atom, translation, fourth field.
+korv::Array2<int> Unpack_Pair_Keys(const std::vector<std::int64_t>& keys);
+
+// G(r) of every phase summed on the pattern's grid (Gcalc replaced); with
+// params, D(k, code) the summed derivatives.  False (error pair set) when a
+// phase cannot be calculated.
+bool Calculate_Job_PDF(PDF_Job_Type& job, const PDF_Codes_Type* codes, int pattern,
+                       std::vector<PDF_Calculation_State>& states, korv::Array2<float>* D = nullptr);
+
+// The refined job written as a job file the program reads again (by a
+// temporary file renamed over name).  chi2 < 0: no chi-square line.
+bool Write_Refined_KLF(const PDF_Job_Type& job, const std::string& name, float chi2, std::string& message);
+
+// The viewer command file <out_code>.vesta that imports <out_code>.cif of
+// phase 1, with the box, bonds (CONN) and polyhedra (POLY) of the job's
+// LVS_CMD lines.  False (message set) when it cannot be written.
+bool Write_PDF_VESTA_File(const PDF_Job_Type& job, const std::string& out_code, std::string& message);
+
+// A whole run, as the command line gives it (args without the program
+// name): 0 arguments asks for the code on standard input; 1 the job code
+// (an extension is cut); 2 the code and a word holding "calc" (a
+// calculation) or "new" (a numbered copy of the refined job as well).
+// Returns the exit status: 0 after " => Pairdist Finished! ", 1 on a stop.
+int Run_Pairdist(const std::vector<std::string>& args);
+
+}  // namespace pdf

@@ -1,0 +1,420 @@
+// Runs of the program on small nickel jobs: a calculation against the known
+// G(r) of fcc Ni, a fit to data made by a direct pair sum written here, the
+// refined job read back, the numbered copies and the stops.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "korv_io_units.h"
+#include "korv_test_files.h"
+#include "korv_text.h"
+#include "pdf_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr double pi = 3.141592653589793;
+
+fs::path Scratch(const std::string& name) {
+  fs::path d = fs::temp_directory_path() / ("pdf_program_test_" + std::to_string(::getpid())) / name;
+  fs::remove_all(d);
+  fs::create_directories(d);
+  return d;
+}
+
+// The program waits for Enter at its end: give it an answer.
+int Run_Program(const std::vector<std::string>& args) {
+  korv::io::open_unit_text(5, "\n\n\n");
+  int s = pdf::Run_Pairdist(args);
+  korv::io::close_unit(5);
+  return s;
+}
+
+// G of fcc Ni by the direct sum over the atoms of a cell and their
+// neighbours: unit-area Gaussians of sigma^2 = 2 B/(8 pi^2) for the pair,
+// G = S/(N r) - 4 pi rho0 r with rho0 = 4/a^3 (Egami & Billinge 2012, ch. 3).
+std::vector<double> Nickel_G(const std::vector<double>& r, double a, double B, double scale) {
+  const double f[4][3] = {{0, 0, 0}, {0, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 0.5, 0}};
+  const double s2 = 2 * B / (8 * pi * pi), rmax = r.back() + 3, rho0 = 4 / (a * a * a);
+  const int nb = int(rmax / a) + 2;
+  std::vector<double> S(r.size(), 0.0);
+  for (auto& xi : f)
+    for (auto& xj : f)
+      for (int i = -nb; i <= nb; ++i)
+        for (int j = -nb; j <= nb; ++j)
+          for (int k = -nb; k <= nb; ++k) {
+            double d[3] = {i + xj[0] - xi[0], j + xj[1] - xi[1], k + xj[2] - xi[2]};
+            double rij = a * std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+            if (rij < 0.1 || rij > rmax) continue;
+            for (size_t p = 0; p < r.size(); ++p) {
+              double x = r[p] - rij;
+              S[p] += std::exp(-x * x / (2 * s2)) / std::sqrt(2 * pi * s2);
+            }
+          }
+  std::vector<double> G(r.size());
+  for (size_t p = 0; p < r.size(); ++p) G[p] = scale * (S[p] / 4 / r[p] - 4 * pi * rho0 * r[p]);
+  return G;
+}
+
+std::vector<std::string> Nickel_Job(double a, const std::vector<std::string>& pattern_extra,
+                                    const std::vector<std::string>& phase_extra = {}) {
+  std::vector<std::string> l = {"PATTERN_1 1.0", "TITLE nickel"};
+  l.insert(l.end(), pattern_extra.begin(), pattern_extra.end());
+  l.push_back("PHASE_1 1.0");
+  l.push_back("TITLE Ni fcc");
+  std::ostringstream c;
+  c.precision(6);
+  c << std::fixed << "CELL " << a << " " << a << " " << a << " 90 90 90";
+  l.push_back(c.str());
+  l.push_back("SPGR F m -3 m");
+  l.push_back("ATOM Ni1 Ni 0 0 0 0.45 1.0");
+  l.insert(l.end(), phase_extra.begin(), phase_extra.end());
+  return l;
+}
+
+// Columns of a written table (lines starting with a number).
+std::vector<std::vector<double>> Table(const std::string& file) {
+  std::vector<std::vector<double>> t;
+  for (const std::string& line : korv::test::read_lines(file)) {
+    std::istringstream in(line);
+    std::vector<double> row;
+    double v;
+    while (in >> v) row.push_back(v);
+    if (row.size() >= 2 && !line.empty() && (std::isdigit(static_cast<unsigned char>(line[0])) || line[0] == ' '))
+      t.push_back(row);
+  }
+  return t;
+}
+
+}  // namespace
+
+// CPU time units, at the rounding limits.
+TEST(PdfProgram, CpuTimeUnits) {
+  struct Case {
+    float s;
+    float factor;
+    const char* unit;
+  } cases[] = {{59.4f, 1.0f, " seconds"}, {59.5f, 1.0f / 60, " minutes"}, {3600.4f, 1.0f / 60, " minutes"},
+               {3600.5f, 1.0f / 3600, " hours"}, {-5.0f, 1.0f, " seconds"}};
+  for (const Case& c : cases) {
+    float f = 0;
+    std::string u;
+    pdf::Format_CPU_Time(c.s, f, u);
+    EXPECT_FLOAT_EQ(f, c.factor) << c.s;
+    EXPECT_EQ(u, c.unit) << c.s;
+  }
+  auto k = pdf::Unpack_Pair_Keys({-1});
+  EXPECT_EQ(k(1, 1), 1023);
+  EXPECT_EQ(k(1, 2), 1023);
+  EXPECT_EQ(k(1, 3), 1048575);
+  EXPECT_EQ(k(1, 4), 16383);
+}
+
+// A calculation run ("calcp") of Ni: every file written; G = -4 pi rho0 r
+// below the first peak, the first peak at a/sqrt2, and the G of the direct
+// sum within 1e-4 of max |G|.  Two phases of Ni at half concentration each
+// give the same G: every phase is summed, not the first alone.
+TEST(PdfProgram, CalculationRunOfNickel) {
+  const double a = 3.524;
+  fs::path d = Scratch("calc");
+  std::string code = (d / "ni").string();
+  korv::test::write_lines(code + ".klf", Nickel_Job(a, {"PDF_RANGE 0.5 0.01 12.0"}));
+  ASSERT_EQ(Run_Program({code + ".klf", "calcp"}), 0);
+  for (const char* f : {"ni_pdf.out", "ni.prf", "ni_pairs.lst", "ni_cmp_gr.dat"})
+    EXPECT_TRUE(fs::exists(d / f)) << f;
+  EXPECT_FALSE(fs::exists(d / "ni_new.klf"));  // a calculation writes no refined job
+
+  auto t = Table((d / "ni_cmp_gr.dat").string());
+  ASSERT_EQ(t.size(), 1151u);
+  std::vector<double> r;
+  for (auto& row : t) r.push_back(row[0]);
+  std::vector<double> G = Nickel_G(r, a, 0.45, 1.0);
+  double gmax = 0, worst = 0;
+  size_t peak = 0;
+  for (size_t k = 0; k < r.size(); ++k) {
+    gmax = std::max(gmax, std::fabs(G[k]));
+    worst = std::max(worst, std::fabs(t[k][1] - G[k]));
+    if (r[k] < 3.0 && t[k][1] > t[peak][1]) peak = k;
+  }
+  EXPECT_LT(worst, 1e-4 * gmax);
+  EXPECT_NEAR(r[peak], a / std::sqrt(2.0), 0.011);
+  const double rho0 = 4 / (a * a * a);
+  EXPECT_NEAR(t[100][1], -4 * pi * rho0 * r[100], 1e-4);  // r = 1.5
+
+  std::vector<std::string> two = Nickel_Job(a, {"PDF_RANGE 0.5 0.01 12.0"});
+  std::vector<std::string> second(two.end() - 5, two.end());
+  second[0] = "PHASE_2 1.0";
+  two.insert(two.end(), second.begin(), second.end());
+  std::string code2 = (d / "ni2").string();
+  korv::test::write_lines(code2 + ".klf", two);
+  ASSERT_EQ(Run_Program({code2, "calcp"}), 0);
+  auto t2 = Table((d / "ni2_cmp_gr.dat").string());
+  ASSERT_EQ(t2.size(), t.size());
+  for (size_t k = 0; k < t.size(); ++k) ASSERT_NEAR(t2[k][1], t[k][1], 1e-4 * gmax) << r[k];
+}
+
+// A fit to noisy Ni data (fixed seed) from a = 3.50 A and scale 0.8: the
+// refined job read back holds a = 3.524 A within 1e-4 and scale 1 within
+// 1e-3; the CIF, profile and listing are written.
+TEST(PdfProgram, RefinementRunOfNickel) {
+  const double a = 3.524;
+  fs::path d = Scratch("fit");
+  std::vector<double> r;
+  for (int k = 0; k < 851; ++k) r.push_back(1.5 + 0.01 * k);
+  std::vector<double> G = Nickel_G(r, a, 0.45, 1.0);
+  std::mt19937 rng(47);
+  std::normal_distribution<double> noise(0.0, 0.02);
+  std::vector<std::string> data = {"# r G sigma"};
+  for (size_t k = 0; k < r.size(); ++k) {
+    std::ostringstream o;
+    o.precision(8);
+    o << r[k] << " " << G[k] + noise(rng) << " " << 0.02;
+    data.push_back(o.str());
+  }
+  korv::test::write_lines((d / "ni.dat").string(), data);
+  std::string code = (d / "ni").string();
+  korv::test::write_lines(code + ".klf",
+                          Nickel_Job(3.50, {"PDFGETFILE " + (d / "ni.dat").string(), "PDFFORMAT columns",
+                                            "PDF_RANGE 1.5 0.01 10.0", "SCALE_FACTOR 0.8", "gvary scalef cell"}));
+  ASSERT_EQ(Run_Program({code}), 0);
+  for (const char* f : {"ni_pdf.out", "ni.prf", "ni.cif", "ni.vesta", "ni_new.klf"}) EXPECT_TRUE(fs::exists(d / f)) << f;
+
+  pdf::PDF_Job_Type job;
+  pdf::PDF_Job_Output out;
+  out.Screen = [](std::string_view) {};
+  pdf::PDF_Job_Status st = pdf::Read_PDF_Job_File(code + "_new", "KLF", job, out);
+  ASSERT_TRUE(st.ok) << st.message;
+  EXPECT_NEAR(job.Phase_Cell(1).cell_len(1), a, 1e-4);
+  EXPECT_NEAR(job.Phase_Cell(1).cell_len(3), a, 1e-4);
+  EXPECT_NEAR(job.Job_Patterns(1).Scale, 1.0, 1e-3);
+  std::string listing = korv::test::read_file((d / "ni_pdf.out").string());
+  EXPECT_NE(listing.find(" -> Current Value of Chi2:"), std::string::npos);
+  EXPECT_NE(listing.find("Scalef_01"), std::string::npos);
+
+  // "newp": the numbered copies take the first free number.
+  ASSERT_EQ(Run_Program({code, "newp"}), 0);
+  EXPECT_TRUE(fs::exists(d / "ni000.klf"));
+  ASSERT_EQ(Run_Program({code, "newp"}), 0);
+  EXPECT_TRUE(fs::exists(d / "ni001.klf"));
+}
+
+// The refined job reads back as the job: ranges with a fine step, the
+// radiation and MODIF lines in their pattern block, no line doubled in the
+// fit block; with NO_WRITE_SIGMA no parenthesis anywhere.
+TEST(PdfProgram, RefinedJobReadsBackEqual) {
+  fs::path d = Scratch("write");
+  std::string code = (d / "j").string();
+  korv::test::write_lines(
+      code + ".klf",
+      Nickel_Job(3.524, {"RADIATION neutrons", "PDF_RANGE 0.5 0.005 30.0", "MODIF 0.9 11 0.5", "SCALE_FACTOR 0.91(2)",
+                         "QMAX 26.0", "NO_WRITE_SIGMA", "# kept comment", "! dropped comment"},
+                 {"DELTAS 0.7", "SPHSIZE 4 55.0", "DNS 8.9", "lsq_conditions", "tol 1e-6", "end"}));
+  pdf::PDF_Job_Type j1, j2;
+  pdf::PDF_Job_Output out;
+  out.Screen = [](std::string_view) {};
+  ASSERT_TRUE(pdf::Read_PDF_Job_File(code, "KLF", j1, out).ok);
+  std::string message;
+  ASSERT_TRUE(pdf::Write_Refined_KLF(j1, code + "_new.klf", 12.5f, message)) << message;
+  pdf::PDF_Job_Status st = pdf::Read_PDF_Job_File(code + "_new", "KLF", j2, out);
+  ASSERT_TRUE(st.ok) << st.message;
+  const pdf::PDF_Pattern &p1 = j1.Job_Patterns(1), &p2 = j2.Job_Patterns(1);
+  EXPECT_EQ(p2.npts, p1.npts);
+  EXPECT_FLOAT_EQ(p2.step, 0.005f);
+  EXPECT_EQ(p2.Jobtype, 1);
+  EXPECT_TRUE(p2.Modified);
+  EXPECT_FLOAT_EQ(p2.Modif(3), 0.5f);
+  EXPECT_FLOAT_EQ(p2.Scale, p1.Scale);
+  EXPECT_FLOAT_EQ(p2.Qmax, 26.0f);
+  EXPECT_TRUE(j2.No_Write_Sigma);
+  const pdf::PDF_Phase_Type &f1 = j1.Job_Phases(1), &f2 = j2.Job_Phases(1);
+  EXPECT_FLOAT_EQ(f2.Delta1, f1.Delta1);
+  EXPECT_EQ(f2.Size_N, 4);
+  EXPECT_FLOAT_EQ(f2.Size_D, 55.0f);
+  EXPECT_FLOAT_EQ(f2.Dns, 8.9f);
+  EXPECT_FLOAT_EQ(f2.Rho0, f1.Rho0);
+  EXPECT_NEAR(j2.Phase_Atoms(1).atom(1).occ, j1.Phase_Atoms(1).atom(1).occ, 5e-6);  // written to 5 decimals
+  EXPECT_NEAR(j2.Phase_Atoms(1).atom(1).biso, 0.45, 1e-5);
+  EXPECT_NEAR(j2.Phase_Cell(1).cell_len(1), 3.524, 1e-5);
+
+  std::string text = korv::test::read_file(code + "_new.klf");
+  EXPECT_NE(text.find("! => Current Chi2:"), std::string::npos);
+  EXPECT_NE(text.find("# kept comment"), std::string::npos);
+  EXPECT_EQ(text.find("dropped comment"), std::string::npos);
+  EXPECT_EQ(text.find("(2)"), std::string::npos);  // NO_WRITE_SIGMA
+  // The conditions block is written once, in the fit block.
+  size_t first = text.find("lsq_conditions");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(text.find("lsq_conditions", first + 1), std::string::npos);
+  EXPECT_EQ(text.find("RADIATION"), text.rfind("RADIATION"));
+}
+
+// Stops: a wrong argument count, a wrong second word, a missing job file:
+// each exits non-zero, with input ended or not.
+TEST(PdfProgram, StopsExitNonZero) {
+  fs::path d = Scratch("stops");
+  std::string code = (d / "ni").string();
+  korv::test::write_lines(code + ".klf", Nickel_Job(3.524, {}));
+  EXPECT_EQ(Run_Program({code, "calc", "more"}), 1);
+  EXPECT_EQ(Run_Program({code, "xyz"}), 1);
+  EXPECT_EQ(Run_Program({(d / "absent").string()}), 1);
+  korv::io::open_unit_text(5, "");
+  EXPECT_EQ(pdf::Run_Pairdist({code, "xyz"}), 1);  // end of input at the Enter prompt
+  korv::io::close_unit(5);
+  EXPECT_EQ(Run_Program({}), 1);  // an empty answer to the prompt
+}
+
+// The viewer file: defaults without commands; with BOX, CONN and POLY the
+// box text as typed, one bond with its polyhedron flag, POLYS 1.
+TEST(PdfProgram, VestaFile) {
+  fs::path d = Scratch("vesta");
+  std::string code = (d / "v").string();
+  korv::test::write_lines(code + ".klf", Nickel_Job(3.524, {}));
+  pdf::PDF_Job_Type job;
+  pdf::PDF_Job_Output out;
+  out.Screen = [](std::string_view) {};
+  ASSERT_TRUE(pdf::Read_PDF_Job_File(code, "KLF", job, out).ok);
+  std::string message;
+  ASSERT_TRUE(pdf::Write_PDF_VESTA_File(job, code, message)) << message;
+  auto l = korv::test::read_lines(code + ".vesta");
+  ASSERT_EQ(l.size(), 22u);  // 15 head lines, the SBOND end and 6 style lines
+  EXPECT_EQ(l[0], "#VESTA_FORMAT_VERSION 3.1.9");
+  EXPECT_EQ(l[5], "  Ni fcc");
+  EXPECT_EQ(l[8], code + ".cif");
+  EXPECT_EQ(l[12], "    -0.1      1.1      -0.1      1.1      -0.1     1.1 ");
+  EXPECT_EQ(l[15], "  0 0 0 0");
+  EXPECT_EQ(l.back(), "POLYS  0");
+
+  korv::test::write_lines(code + ".klf", Nickel_Job(3.524, {}, {"LVS_CMD box -0.5 1.5 -0.5 1.5 -0.5 1.5",
+                                                               "LVS_CMD CONN Fe O 0.0 2.3", "LVS_CMD poly Fe",
+                                                               "LVS_CMD BOX 0 1 0 1 0 1"}));
+  ASSERT_TRUE(pdf::Read_PDF_Job_File(code, "KLF", job, out).ok);
+  ASSERT_TRUE(pdf::Write_PDF_VESTA_File(job, code, message)) << message;
+  l = korv::test::read_lines(code + ".vesta");
+  ASSERT_EQ(l.size(), 23u);
+  EXPECT_EQ(l[12], " -0.5 1.5 -0.5 1.5 -0.5 1.5");
+  EXPECT_EQ(l[15], "  1  Fe  O   0.0 2.3  0  1  1  0  1");
+  EXPECT_EQ(l.back(), "POLYS  1");
+}
+
+namespace {
+
+// G of rock salt by the direct sum: 4 Na at the fcc points and 4 Cl
+// displaced by (1/2, 1/2, 1/2); pair weights b_i b_j/<b>^2, widths
+// sigma^2 = (B_i + B_j)/(8 pi^2), rho0 = 8/a^3.
+std::vector<double> Rock_Salt_G(const std::vector<double>& r, double a, double bna, double bcl, double Bna,
+                                double Bcl, double scale) {
+  struct Site {
+    double x[3];
+    double b, B;
+  };
+  std::vector<Site> s;
+  const double f[4][3] = {{0, 0, 0}, {0, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 0.5, 0}};
+  for (auto& p : f) {
+    s.push_back({{p[0], p[1], p[2]}, bna, Bna});
+    s.push_back({{p[0] + 0.5, p[1] + 0.5, p[2] + 0.5}, bcl, Bcl});
+  }
+  const double mean = (bna + bcl) / 2, rmax = r.back() + 3, rho0 = 8 / (a * a * a);
+  const int nb = int(rmax / a) + 2;
+  std::vector<double> S(r.size(), 0.0);
+  for (auto& si : s)
+    for (auto& sj : s) {
+      const double w = si.b * sj.b / (mean * mean), s2 = (si.B + sj.B) / (8 * pi * pi);
+      for (int i = -nb; i <= nb; ++i)
+        for (int j = -nb; j <= nb; ++j)
+          for (int k = -nb; k <= nb; ++k) {
+            double d[3] = {i + sj.x[0] - si.x[0], j + sj.x[1] - si.x[1], k + sj.x[2] - si.x[2]};
+            double rij = a * std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+            if (rij < 0.1 || rij > rmax) continue;
+            for (size_t p = 0; p < r.size(); ++p) {
+              double x = r[p] - rij;
+              S[p] += w * std::exp(-x * x / (2 * s2)) / std::sqrt(2 * pi * s2);
+            }
+          }
+    }
+  std::vector<double> G(r.size());
+  for (size_t p = 0; p < r.size(); ++p) G[p] = scale * (S[p] / 8 / r[p] - 4 * pi * rho0 * r[p]);
+  return G;
+}
+
+void Write_Data(const std::string& file, const std::vector<double>& r, const std::vector<double>& G, double sigma,
+                unsigned seed) {
+  std::mt19937 rng(seed);
+  std::normal_distribution<double> noise(0.0, sigma);
+  std::vector<std::string> data;
+  for (size_t k = 0; k < r.size(); ++k) {
+    std::ostringstream o;
+    o.precision(8);
+    o << r[k] << " " << G[k] + noise(rng) << " " << sigma;
+    data.push_back(o.str());
+  }
+  korv::test::write_lines(file, data);
+}
+
+}  // namespace
+
+// Rock salt measured with X-rays (Z of Na, Cl) and neutrons (3.63, 9.577 fm,
+// Sears, Neutron News 3 (1992) 26), fitted together from a, both B and
+// the scales 2 % off: a = 5.6402 A, B(Na) 0.6, B(Cl) 0.9 return.
+TEST(PdfProgram, RockSaltXrayAndNeutronFit) {
+  const double a = 5.6402, Bna = 0.6, Bcl = 0.9;
+  fs::path d = Scratch("nacl");
+  std::vector<double> r;
+  for (int k = 0; k < 651; ++k) r.push_back(1.5 + 0.01 * k);
+  Write_Data((d / "x.dat").string(), r, Rock_Salt_G(r, a, 11, 17, Bna, Bcl, 1.0), 0.01, 5);
+  Write_Data((d / "n.dat").string(), r, Rock_Salt_G(r, a, 0.363, 0.9577, Bna, Bcl, 1.0), 0.01, 6);
+  std::string code = (d / "nacl").string();
+  korv::test::write_lines(code + ".klf",
+                          {"PATTERN_1 1", "RADIATION X", "PDFGETFILE " + (d / "x.dat").string(), "PDFFORMAT free",
+                           "PDF_RANGE 1.5 0.01 8.0", "SCALE_FACTOR 0.98", "gvary scalef",
+                           "PATTERN_2 1", "RADIATION N", "PDFGETFILE " + (d / "n.dat").string(), "PDFFORMAT free",
+                           "PDF_RANGE 1.5 0.01 8.0", "SCALE_FACTOR 1.02", "gvary scalef",
+                           "PHASE_1 1", "TITLE rock salt", "CELL 5.5274 5.5274 5.5274 90 90 90", "SPGR F m -3 m",
+                           "ATOM Na1 Na 0 0 0 0.612", "ATOM Cl1 Cl 0.5 0.5 0.5 0.882", "gvary cell",
+                           "vary B_Na1 B_Cl1"});
+  ASSERT_EQ(Run_Program({code}), 0);
+  for (const char* f : {"nacl_NP01.prf", "nacl_NP02.prf", "nacl_new.klf"}) EXPECT_TRUE(fs::exists(d / f)) << f;
+  pdf::PDF_Job_Type job;
+  pdf::PDF_Job_Output out;
+  out.Screen = [](std::string_view) {};
+  pdf::PDF_Job_Status st = pdf::Read_PDF_Job_File(code + "_new", "KLF", job, out);
+  ASSERT_TRUE(st.ok) << st.message;
+  EXPECT_NEAR(job.Phase_Cell(1).cell_len(1), a, 5e-4);
+  EXPECT_NEAR(job.Phase_Atoms(1).atom(1).biso, Bna, 0.02);
+  EXPECT_NEAR(job.Phase_Atoms(1).atom(2).biso, Bcl, 0.02);
+  EXPECT_NEAR(job.Job_Patterns(1).Scale, 1.0, 5e-3);
+  EXPECT_NEAR(job.Job_Patterns(2).Scale, 1.0, 5e-3);
+}
+
+// Two phases, nickel and rock salt, in the fractions 0.3 and 0.7, both
+// started at 0.5: the fit returns the fractions.
+TEST(PdfProgram, TwoPhaseFractions) {
+  fs::path d = Scratch("two");
+  std::vector<double> r;
+  for (int k = 0; k < 651; ++k) r.push_back(1.5 + 0.01 * k);
+  std::vector<double> g1 = Nickel_G(r, 3.524, 0.45, 1.0), g2 = Rock_Salt_G(r, 5.6402, 11, 17, 0.6, 0.9, 1.0), G;
+  for (size_t k = 0; k < r.size(); ++k) G.push_back(0.3 * g1[k] + 0.7 * g2[k]);
+  Write_Data((d / "mix.dat").string(), r, G, 0.01, 7);
+  std::string code = (d / "mix").string();
+  korv::test::write_lines(code + ".klf",
+                          {"PATTERN_1 1", "PDFGETFILE " + (d / "mix.dat").string(), "PDFFORMAT free",
+                           "PDF_RANGE 1.5 0.01 8.0", "PHASE_1 0.5", "CELL 3.524 3.524 3.524 90 90 90",
+                           "SPGR F m -3 m", "ATOM Ni1 Ni 0 0 0 0.45", "gvary xfract", "PHASE_2 0.5",
+                           "CELL 5.6402 5.6402 5.6402 90 90 90", "SPGR F m -3 m", "ATOM Na1 Na 0 0 0 0.6",
+                           "ATOM Cl1 Cl 0.5 0.5 0.5 0.9", "gvary xfract"});
+  ASSERT_EQ(Run_Program({code}), 0);
+  pdf::PDF_Job_Type job;
+  pdf::PDF_Job_Output out;
+  out.Screen = [](std::string_view) {};
+  pdf::PDF_Job_Status st = pdf::Read_PDF_Job_File(code + "_new", "KLF", job, out);
+  ASSERT_TRUE(st.ok) << st.message;
+  // Read back normalised: the fitted 0.3 and 0.7 add up to 1 already.
+  EXPECT_NEAR(job.Job_Phases(1).Xfract, 0.3, 2e-3);
+  EXPECT_NEAR(job.Job_Phases(2).Xfract, 0.7, 2e-3);
+}

@@ -1,0 +1,149 @@
+// The text routines on the cases their descriptions give.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "korv_io_units.h"
+#include "korv_text.h"
+#include "pdf_text.h"
+
+namespace {
+
+std::string Field(std::string s, size_t n = 12) {
+  s.resize(n, ' ');
+  return s;
+}
+
+std::string T(const std::string& s) { return std::string(korv::trimmed(s)); }
+
+}  // namespace
+
+// Filters and editing keep the declared length.
+TEST(PdfText, FiltersAndEditing) {
+  struct Case {
+    void (*op)(std::string&);
+    std::string in, out;
+  } cases[] = {
+      {pdf::Compress_Blanks, "  a   b  ", "a b"},
+      {pdf::Compress_Blanks, "a \t b", "a b"},
+      {pdf::Compress_Blanks, "a \x01 b", "a b"},
+      {pdf::Remove_Blanks, "a b\tz", "abz"},
+      {pdf::Keep_Letters, "O2-", "O"},
+      {pdf::Remove_Escapes, "\\(x\\\\", "(x\\"},
+      {pdf::Remove_Escapes, "ab\\", "ab"},
+  };
+  for (const Case& c : cases) {
+    std::string t = Field(c.in);
+    c.op(t);
+    EXPECT_EQ(t.size(), 12u);
+    EXPECT_EQ(T(t), c.out) << c.in;
+  }
+  EXPECT_EQ(pdf::Lower_Case_Unquoted("A 'B' \"C\" D"), "a 'B' \"C\" d");
+  EXPECT_EQ(pdf::Lower_Case_Unquoted("A 'B"), "a 'B");
+  EXPECT_EQ(pdf::Upper_Case_Unquoted("gvary 'cell' x"), "GVARY 'cell' X");
+
+  std::string s = "abcd";
+  pdf::Shift_Text(s, -1);
+  EXPECT_EQ(s, "bcd ");
+  s = "abcd";
+  pdf::Shift_Text(s, 1);
+  EXPECT_EQ(s, " abc");
+  s = "abcdef";
+  pdf::Insert_Text(s, "XY", 3);
+  EXPECT_EQ(s, "abXYcd");
+  pdf::Insert_Text(s, "XY", 7);  // outside the text: nothing
+  EXPECT_EQ(s, "abXYcd");
+  s = Field("xfract_1");
+  pdf::Cut_Substring(s, "xfract_");
+  EXPECT_EQ(T(s), "1");
+  pdf::Cut_Substring(s, "none");
+  EXPECT_EQ(T(s), "1");
+  s = Field("a_b_c_");
+  pdf::Cut_All_Substrings(s, "_");
+  EXPECT_EQ(T(s), "abc");
+  pdf::Cut_All_Substrings(s, "   ");  // a blank pattern returns at once
+  EXPECT_EQ(T(s), "abc");
+}
+
+// Words at delimiters, escapes, the first word and matching brackets.
+TEST(PdfText, WordsAndDelimiters) {
+  korv::Array1<std::string> w(4, std::string(10, ' '));
+  EXPECT_EQ(pdf::Split_At_Delimiters("a\\,b,z", ",", w), 2);
+  EXPECT_EQ(T(w(1)), "a,b");
+  EXPECT_EQ(T(w(2)), "z");
+  EXPECT_EQ(pdf::Split_At_Delimiters("a , b", " ,", w), 2);
+  EXPECT_EQ(T(w(2)), "b");
+  EXPECT_EQ(pdf::Split_At_Delimiters("(ab)cd", "()", w), 3);
+  EXPECT_EQ(T(w(1)), "");
+  EXPECT_EQ(T(w(2)), "ab");
+  EXPECT_EQ(T(w(3)), "cd");
+  korv::Array1<std::string> two(2, std::string(3, ' '));
+  EXPECT_EQ(pdf::Split_At_Delimiters("a b c d", " ", two), 4);  // the true count beyond capacity
+
+  std::string text = Field("Ca , OH", 20), word(10, ' ');
+  char found = 0;
+  pdf::Cut_First_Word(text, " ,", word, &found);
+  EXPECT_EQ(T(word), "Ca");
+  EXPECT_EQ(found, ',');
+  EXPECT_EQ(T(text), "OH");
+
+  std::string m;
+  EXPECT_EQ(pdf::Find_Matching_Delimiter("f(a(b)c)", 2), 8);
+  EXPECT_EQ(pdf::Find_Matching_Delimiter("f(a(b)c)", 4), 6);
+  EXPECT_EQ(pdf::Find_Matching_Delimiter("f(a(b)c)", 6), 4);
+  EXPECT_EQ(pdf::Find_Matching_Delimiter("f(a(b)c", 2, &m), 0);
+  EXPECT_EQ(m, "( has no matching delimiter");
+  EXPECT_EQ(pdf::Find_Matching_Delimiter("fx", 2, &m), 0);
+  EXPECT_EQ(m, "x is not a valid delimiter");
+}
+
+// Numbers from texts with their status, and back.
+TEST(PdfText, Numbers) {
+  int i = -1;
+  EXPECT_EQ(pdf::Text_To_Int_i4("1e3", i), 0);
+  EXPECT_EQ(i, 1000);
+  EXPECT_EQ(pdf::Text_To_Int_i4("3e9", i), pdf::Text_Status_Range);
+  EXPECT_NE(pdf::Text_To_Int_i4("abc", i), 0);
+  EXPECT_EQ(i, 0);
+  EXPECT_NE(pdf::Text_To_Int_i4("   ", i), 0);
+  EXPECT_EQ(pdf::Text_To_Int_i4("2.5", i), 0);
+  EXPECT_EQ(i, 3);  // halves away from zero
+  double d = 0;
+  EXPECT_EQ(pdf::Text_To_Real_dp("1.5E", d), pdf::Text_Status_Exponent);
+  EXPECT_EQ(pdf::Text_To_Real_dp(" 2.25, 7", d), 0);
+  EXPECT_DOUBLE_EQ(d, 2.25);
+  float f = 0;
+  EXPECT_EQ(pdf::Text_To_Real_sp("1e39", f), pdf::Text_Status_Range);
+  std::int64_t l = 0;
+  EXPECT_EQ(pdf::Text_To_Int_i8("5e12", l), 0);
+  EXPECT_EQ(l, 5000000000000LL);
+
+  struct Z {
+    const char* in;
+    const char* out;
+  } zeros[] = {{"1.500", "1.5"}, {"2.000", "2.0"}, {"0.12340E+02", "0.1234E+02"}, {"0.0", "0.0"}, {"100", "100"}};
+  for (const Z& z : zeros) {
+    std::string t = Field(z.in, 16);
+    pdf::Trim_Trailing_Zeros(t);
+    EXPECT_EQ(T(t), z.out) << z.in;
+  }
+  std::string t(12, ' ');
+  pdf::Number_To_Text_dp(3.14159, t, "F10.4");
+  EXPECT_EQ(T(t), "3.1416");
+  pdf::Number_To_Text_i4(42, t, "I5");
+  EXPECT_EQ(T(t), "42");
+  ASSERT_EQ(korv::io::open_unit_memory(30), korv::io::io_ok);
+  pdf::Write_Name_Value_dp(30, "scale", 1.25, "F10.4");
+  EXPECT_EQ(korv::io::memory_contents(30), " scale = 1.25\n");
+  korv::io::close_unit(30);
+}
+
+// Comment and blank lines are passed over; the comment after a value goes.
+TEST(PdfText, NoncommentLines) {
+  ASSERT_EQ(korv::io::open_unit_text(31, "! comment\n\n  x = 1 ! note\n"), korv::io::io_ok);
+  std::string line;
+  EXPECT_EQ(pdf::Read_Noncomment_Line(31, line), 0);
+  EXPECT_EQ(line, "x = 1");
+  EXPECT_NE(pdf::Read_Noncomment_Line(31, line), 0);
+  korv::io::close_unit(31);
+}
