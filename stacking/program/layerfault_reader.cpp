@@ -457,7 +457,11 @@ void read_flts_file(const std::string& name, bool& ok) {
     m.n_free = N;
     m.lsq_conditions.n_free = N;
     for (int P = 1; P <= N; ++P) m.lsq_state.values(P) = m.par_value(P);
-    for (int L = 1; L <= m.n_refined; ++L) m.lsq_state.codes(m.ref_parnum(L)) = 1;
+    for (int L = m.n_refined; L >= 1; --L) {
+      m.lsq_state.codes(m.ref_parnum(L)) = 1;
+      // A parameter is named after its first item.
+      m.lsq_state.names(m.ref_parnum(L)) = korv::fixed_text(korv::trimmed(m.ref_name(L)), m.lsq_state.names(1).size());
+    }
     m.lsq_state.n_params = N;
   }
 }

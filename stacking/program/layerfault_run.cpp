@@ -11,6 +11,7 @@
 #include "layerfault_atom_checks.h"
 #include "layerfault_dump.h"
 #include "layerfault_engine_state.h"
+#include "layerfault_fit.h"
 #include "layerfault_load.h"
 #include "layerfault_model.h"
 #include "layerfault_reader.h"
@@ -120,6 +121,7 @@ void WRITE_BANNER(int unit) {
 
 int run_layerfault(const std::vector<std::string>& args) {
   run = Run_State{};
+  fit = Fit_State{};
   reset_program_state();
   reset_engine_state();
 
@@ -187,11 +189,9 @@ int run_layerfault(const std::vector<std::string>& args) {
     if (!run.ok) return;
     if (!step(READ_SFC_FILE())) return;
     if (model.calc_mode != MODE_SIMULATION && model.calc_mode != MODE_LMA) return;
-    if (model.calc_mode == MODE_LMA) {
-      console(" => ERROR: the refinement is not available in this version");
-      run.ok = false;
-      return;
-    }
+    classify_refined_items();
+    // The observed data of a fit; a fit on data that cannot be read stops here.
+    if (model.calc_mode == MODE_LMA && !step(read_observed_data())) return;
     if (!step(GET_G())) return;
     if (model.generate_sequence && !step(GETLAY())) return;
     SET_RECIP_METRIC();
@@ -204,7 +204,15 @@ int run_layerfault(const std::vector<std::string>& args) {
     SYMMETRY_STEP(good);
     if (!step(good)) return;
     DUMP(run.input_file, OUT_UNIT);
-    RUN_SIMULATION();
+    if (model.calc_mode == MODE_SIMULATION)
+      RUN_SIMULATION();
+    else
+      RUN_REFINEMENT();
+    if (model.n_bgr_patt >= 1 && model.calc_mode == MODE_LMA) {
+      both(korv::io::fmt("(a,f8.3,a)", " => Percentage area of Main Phase: ", fit.phase_percent(17), " %"));
+      for (int j = 1; j <= model.n_bgr_patt; ++j)
+        both(korv::io::fmt("(a,i2,a,f8.3,a)", "        \"       \"    of Phase #", j, ": ", fit.phase_percent(j), " %"));
+    }
     run.completed = true;
   }();
   if (run.ok && model.calc_mode == MODE_LOCAL_OPTIMIZER) {
