@@ -42,6 +42,7 @@ set(KORV_LAYERS
   pdf
   calculator
   stacking/engine
+  stacking/program
   test_support)
 
 # _korv_folder(target out): the folder of a target of the tree relative to the

@@ -98,7 +98,9 @@ bool GETSPC(Integrator integrator) {
     const double v = 2.0 * std::sin(theta) / e.lambda1;
     return v * v;
   };
-  int n = static_cast<int>((th_max - th_min) / e.d_theta + 1.0);
+  // Points of the range; a range that is a whole number of steps keeps its
+  // last point although (max - min) / step may fall just below that number.
+  int n = static_cast<int>(std::floor((th_max - th_min) / e.d_theta + 1.0e-6)) + 1;
   if (n > MAX_SPECTRUM) {
     e.d_theta = (th_max - th_min) / (MAX_SPECTRUM - 1);
     n = static_cast<int>((th_max - th_min) / e.d_theta + 1.0);

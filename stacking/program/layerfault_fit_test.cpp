@@ -1,0 +1,321 @@
+#include "layerfault_fit.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "korv_io_units.h"
+#include "korv_os.h"
+#include "korv_random.h"
+#include "korv_test_files.h"
+#include "korv_text.h"
+#include "layerfault_engine_state.h"
+#include "layerfault_model.h"
+#include "layerfault_reader.h"
+#include "layerfault_run.h"
+#include "layerfault_test_files.h"
+
+namespace layerfault {
+namespace {
+
+using korv::trimmed;
+
+class LayerfaultFit : public testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = std::filesystem::current_path();
+    dir_ = home_ / (std::string("fit_") + testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    std::filesystem::current_path(dir_);
+    korv::os::set_environment("PRAVELIN", KORV_SUITE_DIR);
+  }
+  void TearDown() override { std::filesystem::current_path(home_); }
+
+  int run_program(const std::vector<std::string>& lines, const std::string& name, std::string* console = nullptr) {
+    korv::test::write_lines(name, lines);
+    korv::io::open_unit_text(korv::io::stdin_unit, "\n");
+    int status = -1;
+    const std::string out =
+        korv::test::unit_output(korv::io::stdout_unit, [&] { status = run_layerfault({name}); });
+    korv::io::close_unit(korv::io::stdin_unit);
+    if (console) *console = out;
+    return status;
+  }
+
+  std::filesystem::path home_, dir_;
+};
+
+// The growth-fault model with a broad profile (FWHM 0.9 degrees), 20 to 60
+// degrees in 0.05.
+std::vector<std::string> broad_model(const std::string& cell, const std::string& a_same, const std::string& a_other) {
+  std::vector<std::string> lines = test::close_packed_lines();
+  test::replace_line(lines, "  Pseudo-Voigt 0.1 -0.036 0.009 0.0 100000.0 100000.0 trim",
+                     {"  Pseudo-Voigt 0.0 0.0 0.8 0.0 100000.0 100000.0"});
+  test::replace_line(lines, "  Cell 2.5 2.5 2.06 120", {"  Cell 2.5 2.5 " + cell + " 120"});
+  test::replace_section(lines, "TRANSITIONS",
+                        {"  LT " + a_same + " 2/3 1/3 1.0", "   -31 0 0 0", "  LT " + a_other + " 1/3 2/3 1.0",
+                         "   31 0 0 0", "  LT " + a_other + " 2/3 1/3 1.0", "   31 0 0 0",
+                         "  LT " + a_same + " 1/3 2/3 1.0", "   -31 0 0 0"});
+  return lines;
+}
+
+// A pattern simulated by the program (fixed-seed Poisson noise on a constant
+// background of 100), refined from cell_c and alpha 2 % off with a
+// Chebyshev background: both come back to 1e-3 and chi2 is near 1.
+TEST_F(LayerfaultFit, SyntheticFitRecoversCellAndProbability) {
+  std::vector<std::string> sim = broad_model("2.06", "0.7", "0.3");
+  test::replace_section(sim, "CALCULATION",
+                        {"  Simulation", "  Replace_files", "  Powder 20 60 0.05 SCALEF 500000 BCKG_LEVEL 100"});
+  korv::seed_uniform_source({20261227, 1});
+  std::string console;
+  ASSERT_EQ(run_program(sim, "sim.flts", &console), 0) << console;
+
+  std::vector<std::string> lines = broad_model("2.1012", "0.694", "0.306");
+  test::replace_line(lines, "   0 0 0 0", {"   0 0 21 0"});  // cell_c
+  test::replace_section(lines, "CALCULATION",
+                        {"  LMA", "  Replace_files", "  Corrmax 60", "  Maxfun 300", "  Tol 0.00001", "  Nprint 0"});
+  lines.insert(lines.end(), {"EXPERIMENTAL", "  File sim.dat 480000 11", "  Fformat free", "  Bgrcheb 2", "  90 0",
+                             "  41 51"});
+  ASSERT_EQ(run_program(lines, "fit.flts", &console), 0) << console;
+  EXPECT_NE(console.find(" => Writing the PRF file: fit.prf"), std::string::npos) << console;
+  EXPECT_NE(console.find(" => Writing the FLTS file: fit_new.flts"), std::string::npos);
+  EXPECT_NEAR(fit.chi2, 1.0, 0.15);
+
+  // The refined input holds the refined values and reads back.
+  reset_program_state();
+  bool ok = false;
+  korv::test::unit_output(korv::io::stdout_unit, [&] { read_flts_file("fit_new.flts", ok); });
+  ASSERT_TRUE(ok) << trimmed(flts.read_error_text);
+  EXPECT_NEAR(model.cell_c, 2.06, 2.06e-3);
+  EXPECT_NEAR(model.alpha(2, 1), 0.3, 0.3e-3);
+  EXPECT_NEAR(model.alpha(1, 1), 0.7, 0.7e-3);
+  EXPECT_NEAR(model.alpha(1, 1) + model.alpha(2, 1), 1.0, 1e-5);  // the constraint holds
+  EXPECT_NEAR(model.cheb_coeff(1), 100.0, 3.0);
+  EXPECT_NEAR(model.scale_factor, 500000.0, 5000.0);
+  EXPECT_EQ(model.n_refined, 8);  // scale, cell_c, four alphas, two coefficients
+
+  // The profile file: title, one phase, 801 points, the columns.
+  const std::vector<std::string> prf = korv::test::read_lines("fit.prf");
+  ASSERT_EQ(prf.size(), 4u + 801u);
+  EXPECT_EQ(prf[0], "Close-packed carbon layers with growth faults");
+  EXPECT_EQ(prf[1].substr(0, 10), "  1    801");
+  EXPECT_EQ(prf[2], "     0     0     0");
+  EXPECT_EQ(prf[3], " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK");
+  EXPECT_EQ(prf[4].substr(0, 12), "     20.0000");
+}
+
+TEST(LayerfaultFitParts, ChebyshevBackground) {
+  reset_program_state();
+  model.n_cheb = 2;
+  model.cheb_coeff(1) = 10.0f;
+  model.cheb_coeff(2) = 2.0f;
+  EXPECT_DOUBLE_EQ(chebyshev_background(80.0, 20.0, 80.0), 12.0);
+  EXPECT_NEAR(chebyshev_background(50.0, 20.0, 80.0), 10.0, 1e-12);
+  EXPECT_DOUBLE_EQ(chebyshev_background(20.0, 20.0, 80.0), 8.0);
+  model.n_cheb = 3;
+  model.cheb_coeff(3) = 1.0f;  // T2(t) = 2 t^2 - 1: -1 at the middle
+  EXPECT_NEAR(chebyshev_background(50.0, 20.0, 80.0), 9.0, 1e-12);
+}
+
+// Four points, two parameters, one point excluded: chi2 is the sum of the
+// three squared weighted residuals over 3 - 2 (excluded points are no
+// observations); var 0 counts as 1.
+TEST(LayerfaultFitParts, ResidualsAndChiSquare) {
+  reset_program_state();
+  fit = Fit_State{};
+  model.scale_factor = 2.0f;
+  model.n_free = 2;
+  model.n_excluded = 1;
+  model.excluded_low(1) = 2.5f;
+  model.excluded_high(1) = 3.5f;
+  korv::Diffraction_Pattern& p = fit.obs_pattern;
+  korv::Allocate_Diffraction_Pattern(p, 4);
+  const float x[4] = {1, 2, 3, 4}, y[4] = {12, 20, 50, 30}, var[4] = {4, 0, 9, 25}, calc[4] = {5, 9, 1, 10};
+  fit.work = korv::Array1<double>(4, 0.0);
+  for (int k = 1; k <= 4; ++k) {
+    p.x(k) = x[k - 1];
+    p.y(k) = y[k - 1];
+    p.sigma(k) = var[k - 1];
+    fit.work(k) = calc[k - 1];
+    p.background(k) = 1.0f;
+  }
+  p.sigma_is_variance = true;
+  korv::Array1<float> fvec(4, -1.0f);
+  float chi2 = 0.0f, r = 0.0f;
+  CALC_RESIDUALS(p, fvec, chi2, r);
+  // ycalc = 2 calc + 1: 11, 19, 3, 21.
+  EXPECT_FLOAT_EQ(p.ycalc(1), 11.0f);
+  EXPECT_FLOAT_EQ(fvec(1), 0.5f);   // (12 - 11) / 2
+  EXPECT_FLOAT_EQ(fvec(2), 1.0f);   // (20 - 19) / 1
+  EXPECT_FLOAT_EQ(fvec(3), 0.0f);   // excluded
+  EXPECT_FLOAT_EQ(fvec(4), 1.8f);   // (30 - 21) / 5
+  EXPECT_NEAR(chi2, (0.25 + 1.0 + 3.24) / 1.0, 1e-5);
+  EXPECT_NEAR(r, 100.0 * (1 + 1 + 9) / (12 + 20 + 30.0), 1e-4);
+  EXPECT_FLOAT_EQ(fit.phase_percent(17), 100.0f);  // no background patterns
+  // Every point excluded: no residual, chi2 0.
+  model.excluded_low(1) = 0.0f;
+  model.excluded_high(1) = 10.0f;
+  CALC_RESIDUALS(p, fvec, chi2, r);
+  for (int k = 1; k <= 4; ++k) EXPECT_EQ(fvec(k), 0.0f);
+  EXPECT_EQ(chi2, 0.0f);
+}
+
+TEST(LayerfaultFitParts, ProfileScaling) {
+  struct S {
+    float M, H;
+    int decimals;
+    float f;
+    int F;
+  };
+  const std::vector<S> cases = {{350.0f, 1.0f, 3, 350.0f, 21},
+                                {2.5e7f, 0.01f, 0, 250000.0f, 15625},
+                                {99.0f, 1.0f, 4, 99.0f, 6},
+                                {999999.0f, 1.0f, 0, 999999.0f, 62499},
+                                {1.0e6f, 0.1f, 0, 100000.0f, 6250}};
+  for (const S& c : cases) {
+    float H = 0, f = 0;
+    int d = -1;
+    prf_scaling(c.M, H, d, f);
+    EXPECT_FLOAT_EQ(H, c.H) << c.M;
+    EXPECT_EQ(d, c.decimals) << c.M;
+    EXPECT_NEAR(f, c.f, 1e-3 * c.f) << c.M;
+    EXPECT_EQ(static_cast<int>(f / 16.0f), c.F) << c.M;
+  }
+}
+
+// Hexagonal layer cell a = b = 2.5, gamma = 120, c = 2.06 and the stacking
+// vector (1/3, 2/3, 1): G t = (0, 3.125, 4.2436), c'^2 = 2/3 3.125 + 4.2436,
+// c' = 2.51534, beta' = 90, alpha' = acos(3.125 / (2.5 c')) = 60.2016.
+TEST(LayerfaultFitParts, AverageCell) {
+  reset_program_state();
+  reset_engine_state();
+  fit = Fit_State{};
+  Engine_State& e = engine;
+  e.cell_a = e.cell_b = 2.5;
+  e.cell_c = 2.06;
+  e.cell_gamma = 120.0 * e.deg2rad;
+  e.n_layers = 1;
+  e.Rx_ij(1, 1) = 1.0 / 3.0;
+  e.Ry_ij(1, 1) = 2.0 / 3.0;
+  e.Rz_ij(1, 1) = 1.0;
+  model.calc_aver_cell = true;
+  model.n_aver_vectors = 1;
+  model.aver_vectors(1) = 1;
+  model.aver_vectors(2) = 1;
+  const std::string out = korv::test::unit_output(korv::io::stdout_unit, [] { AVERAGE_CELL(); });
+  EXPECT_NEAR(model.aver_cell(3), 2.51534, 1e-4);
+  EXPECT_NEAR(model.aver_angles(2), 90.0, 1e-3);
+  EXPECT_NEAR(model.aver_angles(1), 60.2016, 1e-3);
+  EXPECT_NEAR(model.aver_angles(3), 120.0, 1e-4);
+  EXPECT_NE(out.find(" => The average c vector is      0.33333     0.66667     1.00000"), std::string::npos) << out;
+}
+
+TEST(LayerfaultFitParts, EveryItemKindRecomputesWhatItNeeds) {
+  struct K {
+    int group, slot;
+    bool structure, cell, alpha, trans, num, width;
+  };
+  const std::vector<K> cases = {
+      {1, G_SCALE, false, false, false, false, false, false}, {1, G_U, false, false, false, false, false, false},
+      {1, G_CELL_GAMMA, true, true, false, false, false, false}, {1, G_DIAM_A, true, false, false, false, false, true},
+      {1, G_NUM_LAYERS, true, false, false, false, true, false}, {2, 5, true, false, false, false, false, false},
+      {2, 1, true, false, false, false, false, false},          {3, 1, true, false, true, true, false, false},
+      {3, 7, true, false, false, true, false, false}};
+  for (const K& c : cases) {
+    reset_program_state();
+    fit = Fit_State{};
+    model.n_refined = 1;
+    model.ref_group(1) = c.group;
+    model.ref_slot(1) = c.slot;
+    classify_refined_items();
+    const Refine_Kinds& k = fit.kinds;
+    EXPECT_EQ(k.structure, c.structure) << c.group << " " << c.slot;
+    EXPECT_EQ(k.cell, c.cell) << c.group << " " << c.slot;
+    EXPECT_EQ(k.alpha, c.alpha) << c.group << " " << c.slot;
+    EXPECT_EQ(k.trans, c.trans) << c.group << " " << c.slot;
+    EXPECT_EQ(k.num, c.num) << c.group << " " << c.slot;
+    EXPECT_EQ(k.width, c.width) << c.group << " " << c.slot;
+  }
+}
+
+TEST(LayerfaultFitParts, WordLength) {
+  EXPECT_EQ(WORD_LEN("data.sfc        "), 8);
+  EXPECT_EQ(WORD_LEN("C:\\my dir\\data.sfc"), 5);
+  EXPECT_EQ(WORD_LEN(std::string(256, 'x')), 256);
+  EXPECT_EQ(WORD_LEN(" data"), 0);
+}
+
+TEST_F(LayerfaultFit, BackgroundPatternFiles) {
+  reset_program_state();
+  fit = Fit_State{};
+  korv::Allocate_Diffraction_Pattern(fit.obs_pattern, 5);
+  model.n_bgr_patt = 2;
+  model.bgr_file(1) = "first.bgr";
+  model.bgr_file(2) = "second.bgr";
+  model.bgr_hkl_file(2) = "second.hkl";
+  korv::test::write_file("first.bgr", "1 2 3\n10 11\n12 13, 14\n");
+  korv::test::write_file("second.bgr", "0 0 0 5 5 5 5 5\n");
+  std::string hkl = "h1\nh2\nh3\n";
+  for (int r = 1; r <= 10; ++r) hkl += "1 0 " + std::to_string(r) + " 2 0.5 " + std::to_string(10 + r) + ".25\n";
+  korv::test::write_file("second.hkl", hkl);
+  fit.bgr_pattern = korv::Array2<float>(5, 2, 0.0f);
+  ASSERT_TRUE(READ_BGR_PATTERNS());
+  EXPECT_FLOAT_EQ(fit.bgr_pattern(1, 1), 10.0f);
+  EXPECT_FLOAT_EQ(fit.bgr_pattern(5, 1), 14.0f);
+  EXPECT_EQ(fit.bgr_n_refl(1), 0);
+  EXPECT_EQ(fit.bgr_n_refl(2), 10);
+  EXPECT_EQ(fit.bgr_hkl(3, 10, 2), 10);
+  EXPECT_FLOAT_EQ(fit.bgr_refl_pos(10, 2), 20.25f);
+  // A file with fewer intensities than observed points is refused.
+  korv::test::write_file("second.bgr", "0 0 0 5 5 5 5\n");
+  std::string console = korv::test::unit_output(korv::io::stdout_unit, [] { EXPECT_FALSE(READ_BGR_PATTERNS()); });
+  EXPECT_NE(console.find("second.bgr holds 4 intensities; the observed pattern has 5 points"), std::string::npos)
+      << console;
+  std::filesystem::remove("first.bgr");
+  console = korv::test::unit_output(korv::io::stdout_unit, [] { EXPECT_FALSE(READ_BGR_PATTERNS()); });
+  EXPECT_NE(console.find("first.bgr cannot be opened"), std::string::npos) << console;
+}
+
+// A fit whose observed file cannot be read stops before any calculation.
+TEST_F(LayerfaultFit, UnreadableObservedPatternStopsTheRun) {
+  std::vector<std::string> lines = broad_model("2.06", "0.7", "0.3");
+  test::replace_section(lines, "CALCULATION", {"  LMA", "  Corrmax 60", "  Maxfun 300", "  Tol 0.00001", "  Nprint 0"});
+  lines.insert(lines.end(), {"EXPERIMENTAL", "  File missing.dat 1 11", "  Fformat free", "  Bgrcheb 1", "  90", "  0"});
+  std::string console;
+  EXPECT_EQ(run_program(lines, "nodata.flts", &console), 1);
+  EXPECT_NE(console.find("the observed pattern missing.dat cannot be read"), std::string::npos) << console;
+  EXPECT_EQ(console.find(" => Start Levenberg-Marquardt refinement"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists("nodata_new.flts"));
+}
+
+// An evaluation that cannot compute the pattern stops the fit (iflag < 0)
+// instead of returning zero residuals, which would read as a perfect fit.
+TEST_F(LayerfaultFit, FailedEvaluationStopsTheFit) {
+  std::vector<std::string> sim = broad_model("2.06", "0.7", "0.3");
+  test::replace_section(sim, "CALCULATION", {"  Simulation", "  Replace_files", "  Powder 20 60 0.05 SCALEF 1000"});
+  ASSERT_EQ(run_program(sim, "sim.flts"), 0);
+  std::vector<std::string> lines = broad_model("2.06", "0.7", "0.3");
+  test::replace_line(lines, "   0 0 0 0", {"   0 0 0 21"});  // cell_gamma
+  test::replace_section(lines, "CALCULATION",
+                        {"  LMA", "  Replace_files", "  Corrmax 60", "  Maxfun 300", "  Tol 0.00001", "  Nprint 0"});
+  lines.insert(lines.end(), {"EXPERIMENTAL", "  File sim.dat 1000 11", "  Fformat free", "  Bgrcheb 1", "  100", "  0"});
+  ASSERT_EQ(run_program(lines, "fit.flts"), 0);
+  // Gamma 180 degrees: no lattice, no pattern.
+  korv::Array1<float> x(2, 0.0f), fvec(fit.obs_pattern.npts, 5.0f);
+  x(1) = fit.lm_last_x(1);
+  x(2) = 180.0f;
+  int iflag = 1;
+  fit.engine_failed = false;
+  const std::string console = korv::test::unit_output(korv::io::stdout_unit, [&] {
+    LM_COST(fit.obs_pattern.npts, 2, x, fvec, iflag);
+  });
+  EXPECT_EQ(iflag, -1);
+  EXPECT_TRUE(fit.engine_failed);
+  EXPECT_NE(console.find(" => Error calculating spectrum, please check the input parameters"), std::string::npos)
+      << console;
+}
+
+}  // namespace
+}  // namespace layerfault

@@ -1,0 +1,233 @@
+// The run sequence of layerfault.
+#include "layerfault_run.h"
+
+#include <cmath>
+#include <ctime>
+
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+#include "korv_os.h"
+#include "korv_text.h"
+#include "layerfault_atom_checks.h"
+#include "layerfault_dump.h"
+#include "layerfault_engine_state.h"
+#include "layerfault_fit.h"
+#include "layerfault_load.h"
+#include "layerfault_model.h"
+#include "layerfault_reader.h"
+#include "layerfault_sadp.h"
+#include "layerfault_scattering_data.h"
+#include "layerfault_stacking.h"
+#include "layerfault_symmetry_tests.h"
+
+namespace layerfault {
+
+Run_State run;
+
+namespace {
+
+void console(const std::string& text) { korv::io::write_line(korv::io::stdout_unit, text); }
+
+// The stop of every ending: the prompt, then one line of standard input
+// (end of input counts as Enter).
+void wait_enter_key() {
+  korv::io::write_line(korv::io::stdout_unit, " => Press <Enter> to finish ...");
+  std::string line;
+  korv::io::read_line(korv::io::stdin_unit, line);
+}
+
+// Listing and console at once.
+void both(const std::string& text) {
+  console(text);
+  if (korv::io::unit_connected(OUT_UNIT)) korv::io::write_line(OUT_UNIT, text);
+}
+
+}  // namespace
+
+std::string sfc_file_name(const std::string& suite_dir) {
+  const std::string dir(korv::trimmed(suite_dir));
+  if (!dir.empty()) {
+    const char sep = korv::io::path_separator();
+    const bool ends = dir.back() == sep || dir.back() == '/' || dir.back() == '\\';
+    const std::string path = ends ? dir + "data.sfc" : dir + sep + "data.sfc";
+    if (korv::io::file_exists(path)) return path;
+  }
+  return "data.sfc";
+}
+
+std::string file_code_of(const std::string& input_file) {
+  std::string code(korv::trimmed(input_file));
+  const size_t dot = code.find('.');
+  if (dot != std::string::npos) code = code.substr(0, dot);
+  const size_t fresh = code.find("_new");
+  if (fresh != std::string::npos) code = code.substr(0, fresh);
+  return code;
+}
+
+std::string output_name(const std::string& ext) {
+  if (model.replace_files) return run.file_code + ext;
+  return run.output_stem + ext;
+}
+
+bool open_output(int unit, const std::string& name) {
+  if (korv::io::unit_connected(unit)) {
+    console(" => ERROR: unit " + std::to_string(unit) + " is in use; " + name + " cannot be written");
+    return false;
+  }
+  korv::io::OpenSpec how;
+  how.status = korv::io::FileStatus::Replace;
+  how.action = korv::io::FileAction::Write;
+  const int st = korv::io::open_unit(unit, name, how);
+  if (st != korv::io::io_ok) {
+    console(" => ERROR: the file " + name + " cannot be created: " + korv::io::iostat_text(st));
+    return false;
+  }
+  return true;
+}
+
+std::string cpu_time_line(float elapsed) {
+  const int minutes = static_cast<int>(elapsed / 60.0f);
+  const float seconds = (elapsed / 60.0f - static_cast<float>(minutes)) * 60.0f;
+  return korv::io::fmt("(a,i4,a,f8.4,a)", " => Total CPU-time: ", minutes, " minutes and ", seconds, " seconds");
+}
+
+void WRITE_BANNER(int unit) {
+  const std::string rule = " " + std::string(54, '_');
+  auto line = [&](std::string_view text) { korv::io::write_line(unit, korv::fixed_text(text, 55)); };
+  line(rule);
+  line("");
+  line("               _______ LAYERFAULT 2016 _______             ");
+  line(rule);
+  line(rule);
+  line("");
+  line("        A computer program based on Layrix for         ");
+  line("          refining faulted layered structures          ");
+  line("");
+  line("   Program of the korv crystallographic suite");
+  line("      by the korv developers");
+  line("");
+  line("   Diffraction of faulted layer stacks after");
+  line("      M. M. J. Treacy, J. M. Newsam and M. W. Deem,");
+  line("      Proc. R. Soc. Lond. A 433 (1991) 499-520,");
+  line("      with the random stacking of S. Hendricks and");
+  line("      E. Teller, J. Chem. Phys. 10 (1942) 147-167;");
+  line("      refinement by Levenberg-Marquardt least squares");
+  line("");
+  korv::io::write_line(unit, "                   [version: July. 2016]                ");
+  line(rule);
+  korv::io::write_line(unit, "");
+  korv::io::write_line(unit, "");
+}
+
+int run_layerfault(const std::vector<std::string>& args) {
+  run = Run_State{};
+  fit = Fit_State{};
+  reset_program_state();
+  reset_engine_state();
+
+  // Start-up: the scattering-factor file and the command line.
+  run.suite_dir = korv::os::get_environment("PRAVELIN");
+  run.sfc_file = sfc_file_name(run.suite_dir);
+  const bool args_given = !args.empty();
+  if (args_given) run.input_file = args[0];
+  WRITE_BANNER();
+
+  const size_t dot = run.input_file.find('.');
+  if (args_given && dot != std::string::npos && run.input_file.substr(dot) == ".cif") {
+    console(" => ERROR: templates from CIF files are not available in this version");
+    wait_enter_key();
+    return 1;
+  }
+  if (!args_given) {
+    korv::io::write_text(korv::io::stdout_unit, " => Enter the complete name of the structure input file: ");
+    korv::io::flush_unit(korv::io::stdout_unit);
+    std::string answer;
+    korv::io::read_line(korv::io::stdin_unit, answer);
+    run.input_file = std::string(korv::trimmed(korv::adjustl(answer)));
+  }
+
+  const std::clock_t start = std::clock();
+  if (!korv::io::file_exists(run.sfc_file)) {
+    console(" => ERROR: the scattering-factor file " + run.sfc_file + " cannot be opened");
+    wait_enter_key();
+    return 1;
+  }
+  engine.sf_file_name = run.sfc_file;
+  run.file_code = file_code_of(run.input_file);
+
+  bool ok = true;
+  read_flts_file(run.input_file, ok);
+
+  // The listing: code.out with REPLACE_FILES, else the first free codeN.out.
+  bool named = false;
+  MAKE_FNAME(run.file_code, run.output_file, ".out", named, model.replace_files);
+  if (!named || !open_output(OUT_UNIT, run.output_file)) {
+    wait_enter_key();
+    return 1;
+  }
+  run.output_stem = run.output_file.substr(0, run.output_file.size() - 4);
+  engine.output_root = run.output_stem;
+  WRITE_BANNER(OUT_UNIT);
+
+  if (flts.read_error) {
+    console(" => ERROR in " + std::string(korv::trimmed(run.input_file)) + ": " +
+            std::string(korv::trimmed(flts.read_error_text)));
+    korv::io::close_unit(OUT_UNIT);
+    wait_enter_key();
+    return 1;
+  }
+  console(" => Structure input file read in");
+  LOAD_ENGINE_MODEL();
+  run.ok = ok;
+
+  // The checks and preparations of the engine, in their order.
+  auto step = [&](bool good) {
+    if (run.ok) run.ok = good;
+    return run.ok;
+  };
+  [&] {
+    if (!run.ok) return;
+    if (!step(READ_SFC_FILE())) return;
+    if (model.calc_mode != MODE_SIMULATION && model.calc_mode != MODE_LMA) return;
+    classify_refined_items();
+    // The observed data of a fit; a fit on data that cannot be read stops here.
+    if (model.calc_mode == MODE_LMA && !step(read_observed_data())) return;
+    if (!step(GET_G())) return;
+    if (model.generate_sequence && !step(GETLAY())) return;
+    SET_RECIP_METRIC();
+    SET_LAYER_FACTORS();
+    CHECK_ATOM_OVERLAPS();
+    SCALE_ATOM_COORDS();
+    bool good = true;
+    OPTIMZ(good);
+    if (!step(good)) return;
+    SYMMETRY_STEP(good);
+    if (!step(good)) return;
+    DUMP(run.input_file, OUT_UNIT);
+    if (model.calc_mode == MODE_SIMULATION)
+      RUN_SIMULATION();
+    else
+      RUN_REFINEMENT();
+    if (model.n_bgr_patt >= 1 && model.calc_mode == MODE_LMA) {
+      both(korv::io::fmt("(a,f8.3,a)", " => Percentage area of Main Phase: ", fit.phase_percent(17), " %"));
+      for (int j = 1; j <= model.n_bgr_patt; ++j)
+        both(korv::io::fmt("(a,i2,a,f8.3,a)", "        \"       \"    of Phase #", j, ": ", fit.phase_percent(j), " %"));
+    }
+    run.completed = true;
+  }();
+  if (run.ok && model.calc_mode == MODE_LOCAL_OPTIMIZER) {
+    console(" => ERROR: LOCAL_OPTIMIZER is not available; use LMA");
+    run.ok = false;
+  }
+
+  // Closing.
+  const bool normal = run.ok && run.completed;
+  console(normal ? " => LAYERFAULT ended normally...." : " => LAYERFAULT was terminated abnormally!");
+  const float elapsed = static_cast<float>(std::clock() - start) / static_cast<float>(CLOCKS_PER_SEC);
+  both(cpu_time_line(elapsed));
+  korv::io::close_unit(OUT_UNIT);
+  wait_enter_key();
+  return normal ? 0 : 1;
+}
+
+}  // namespace layerfault

@@ -1,0 +1,247 @@
+#include "layerfault_run.h"
+
+#include <cmath>
+#include <complex>
+#include <cstdlib>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "korv_io_units.h"
+#include "korv_os.h"
+#include "korv_test_files.h"
+#include "korv_text.h"
+#include "layerfault_model.h"
+#include "layerfault_test_files.h"
+
+namespace layerfault {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// Coherent neutron scattering length of carbon, 6.646 fm (V. F. Sears,
+// Neutron News 3 (1992) 26), in the file's 10^-12 cm.
+constexpr double kCarbonLength = 0.6646;
+
+// A scratch directory of the test's own, entered for the test.
+class LayerfaultRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = std::filesystem::current_path();
+    dir_ = home_ / testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    std::filesystem::current_path(dir_);
+    korv::os::set_environment("PRAVELIN", KORV_SUITE_DIR);
+  }
+  void TearDown() override { std::filesystem::current_path(home_); }
+
+  // Runs the program in-process on lines written as name; returns the
+  // status, the console text in console.
+  int run_program(const std::vector<std::string>& lines, const std::string& name = "cp.flts",
+                  std::string* console = nullptr) {
+    korv::test::write_lines(name, lines);
+    korv::io::open_unit_text(korv::io::stdin_unit, "\n");
+    int status = -1;
+    const std::string out =
+        korv::test::unit_output(korv::io::stdout_unit, [&] { status = run_layerfault({name}); });
+    korv::io::close_unit(korv::io::stdin_unit);
+    if (console) *console = out;
+    return status;
+  }
+
+  std::filesystem::path home_, dir_;
+};
+
+// The fixture with every transition replaced: from either layer to layer 1
+// by r1 and to layer 2 by r2, probabilities a1 and 1 - a1.
+std::vector<std::string> with_transitions(const std::string& a1, const std::string& r1, const std::string& a2,
+                                          const std::string& r2) {
+  std::vector<std::string> lines = test::close_packed_lines();
+  std::vector<std::string> lt;
+  for (int i = 0; i < 2; ++i) {
+    lt.push_back("  LT " + a1 + " " + r1);
+    lt.push_back("   0 0 0 0");
+    lt.push_back("  LT " + a2 + " " + r2);
+    lt.push_back("   0 0 0 0");
+  }
+  test::replace_section(lines, "TRANSITIONS", lt);
+  return lines;
+}
+
+// The values of a .dat file after its header lines.
+std::vector<double> values_after(const std::string& file, int header) {
+  std::vector<double> v;
+  const std::vector<std::string> lines = korv::test::read_lines(file);
+  for (size_t k = static_cast<size_t>(header); k < lines.size(); ++k)
+    for (const std::string& w : korv::test::words(lines[k])) v.push_back(std::stod(w));
+  return v;
+}
+
+// Hendricks-Teller: each layer follows the one below by (2/3, 1/3, 1) or
+// (1/3, 2/3, 1) at random, 1/2 each.  Along a row (h, k) the intensity is
+// |f|^2 Re[(1 + c phi)/(1 - c phi)], phi the mean of the two phase factors
+// (S. Hendricks and E. Teller, J. Chem. Phys. 10 (1942) 147), c = 0.999 the
+// engine's damping, f = b exp(-B s^2), s = sin(theta)/lambda = 1/(2d), with
+// B = 0.5 Angstrom^2; each streak point is its integral over the step.
+TEST_F(LayerfaultRun, StreakOfRandomStackingIsHendricksTeller) {
+  std::vector<std::string> lines = with_transitions("1/2", "2/3 1/3 1.0", "1/2", "1/3 2/3 1.0");
+  test::replace_section(lines, "CALCULATION", {"  Replace_files", "  Unbroaden", "  Streak 1 1 0 0.0 5.0 0.01"});
+  std::string console;
+  ASSERT_EQ(run_program(lines, "ht.flts", &console), 0) << console;
+  EXPECT_NE(console.find(" => Writing the STREAK calculated pattern file: ht.dat"), std::string::npos) << console;
+  const std::vector<std::string> out = korv::test::read_lines("ht.dat");
+  ASSERT_EQ(out.size(), 6u + 63u);  // 501 values, eight a line
+  EXPECT_EQ(out[0], "! Title:  Streak: (  1,  0 )  Close-packed carbon layers with growth faults");
+  EXPECT_EQ(out[4], "! ht.dat     h =    1  k =    0");
+  EXPECT_EQ(out[5], "    0.0000    0.0100    5.0000");
+  EXPECT_EQ(korv::test::words(out.back()).size(), 5u);
+  const std::vector<double> v = values_after("ht.dat", 6);
+  ASSERT_EQ(v.size(), 501u);
+  const double c = 0.999, f2 = kCarbonLength * kCarbonLength;
+  auto intensity = [&](double l) {
+    const std::complex<double> i(0.0, 1.0);
+    const std::complex<double> phi =
+        0.5 * (std::exp(2.0 * kPi * i * (2.0 / 3.0 + l)) + std::exp(2.0 * kPi * i * (1.0 / 3.0 + l)));
+    // 1/d^2 of (1, 0, l) in the hexagonal cell a = 2.5, c = 2.06 Angstrom.
+    const double inv_d2 = 4.0 / (3.0 * 2.5 * 2.5) + l * l / (2.06 * 2.06);
+    const double debye_waller = std::exp(-2.0 * 0.5 * inv_d2 / 4.0);
+    return f2 * debye_waller * std::real((1.0 + c * phi) / (1.0 - c * phi));
+  };
+  for (int p = 0; p < 501; p += 7) {
+    // Simpson's rule over the step [l, l + 0.01].
+    const double a = 0.01 * p, h = 0.01 / 100.0;
+    // Steps past 2 theta = 180 degrees (lambda / 2d > 1 at their middle) hold 0.
+    const double lm = a + 0.005;
+    if (1.5 / 2.0 * std::sqrt(4.0 / (3.0 * 2.5 * 2.5) + lm * lm / (2.06 * 2.06)) > 1.0) {
+      EXPECT_EQ(v[static_cast<size_t>(p)], 0.0) << "l = " << a;
+      continue;
+    }
+    double s = intensity(a) + intensity(a + 0.01);
+    for (int q = 1; q < 100; ++q) s += (q % 2 ? 4.0 : 2.0) * intensity(a + q * h);
+    const double expected = 100000.0 * s * h / 3.0;
+    EXPECT_NEAR(v[static_cast<size_t>(p)], expected, 2e-3 * expected + 1e-5) << "l = " << a;
+  }
+}
+
+// Unfaulted ABC stacking of close-packed layers 2.0412 Angstrom apart is the
+// face-centred cubic crystal a = 2.5 sqrt 2 = 3.5355 Angstrom: rings 111, 200
+// and 220 at 43.10, 50.21 and 73.74 degrees for 1.5 Angstrom, and none at
+// 40.58 degrees, the 100 ring of a hexagonal stacking AAA.
+TEST_F(LayerfaultRun, UnfaultedPowderHasTheRingsOfTheCubicCrystal) {
+  std::vector<std::string> lines = with_transitions("1.0", "2/3 1/3 1.0", "0.0", "1/3 2/3 1.0");
+  test::replace_line(lines, "  Cell 2.5 2.5 2.06 120", {"  Cell 2.5 2.5 2.0412 120"});
+  test::replace_line(lines, "  Pseudo-Voigt 0.1 -0.036 0.009 0.0 100000.0 100000.0 trim",
+                     {"  Pseudo-Voigt 0.0 0.0 0.01 0.0 100000.0 100000.0"});
+  // The point group of a single ABC domain is -3m: found by the program.
+  test::replace_line(lines, "  Symm 6/mmm", {"  Symm unknown"});
+  test::replace_line(lines, "  Powder 10 80 0.02", {"  Powder 10 80 0.02 SCALEF 1.0E6 BCKG_LEVEL 10"});
+  std::string console;
+  ASSERT_EQ(run_program(lines, "fcc.flts", &console), 0) << console;
+  EXPECT_NE(console.find(" => Diffraction point symmetry is -3M"), std::string::npos) << console;
+  EXPECT_NE(console.find(" => Writing the calculated Powder Pattern file: fcc1.dat"), std::string::npos) << console;
+  EXPECT_TRUE(std::filesystem::exists("fcc1.out"));
+  const std::vector<std::string> out = korv::test::read_lines("fcc1.dat");
+  ASSERT_GE(out.size(), 2u);
+  EXPECT_EQ(out[0], " !fcc1.dat" + std::string(23, ' '));
+  EXPECT_EQ(out[1], "     10.0000      0.0200     80.0000");
+  const std::vector<double> v = values_after("fcc1.dat", 2);
+  ASSERT_EQ(v.size(), 3501u);
+  auto at = [&](double two_theta) { return static_cast<size_t>(std::lround((two_theta - 10.0) / 0.02)); };
+  auto peak_near = [&](double two_theta) {
+    size_t best = at(two_theta) - 10;
+    for (size_t p = at(two_theta) - 10; p <= at(two_theta) + 10; ++p)
+      if (v[p] > v[best]) best = p;
+    return 10.0 + 0.02 * static_cast<double>(best);
+  };
+  for (double ring : {43.10, 50.21, 73.74}) {
+    EXPECT_NEAR(peak_near(ring), ring, 0.041) << ring;
+    EXPECT_GT(v[at(ring)], 1.0e5) << ring;  // far above the background of 10
+  }
+  // At the hexagonal 100 position and between rings only the wings that the
+  // damping c = 0.999 leaves, (1 - c)/(1 + c) of a ring's height.
+  const double top = v[at(43.10)];
+  for (double empty : {40.58, 46.5, 62.0}) EXPECT_LT(v[at(empty)], 1.0e-3 * top) << empty;
+}
+
+TEST_F(LayerfaultRun, OutputNamesAndFileCodes) {
+  EXPECT_EQ(file_code_of("abc_new.flts"), "abc");
+  EXPECT_EQ(file_code_of("x.y.flts"), "x");
+  EXPECT_EQ(file_code_of("plain"), "plain");
+  // The first free listing name, shared by the run's outputs.
+  korv::test::write_file("code1.out", "");
+  korv::test::write_file("code2.out", "");
+  std::vector<std::string> lines = test::close_packed_lines();
+  test::replace_line(lines, "  Powder 10 80 0.02", {"  Powder 30 32 0.02"});
+  std::string console;
+  ASSERT_EQ(run_program(lines, "code.flts", &console), 0) << console;
+  EXPECT_TRUE(std::filesystem::exists("code3.out"));
+  EXPECT_TRUE(std::filesystem::exists("code3.dat"));
+  // REPLACE_FILES: code.out replaces an older one.
+  korv::test::write_file("code.out", "old");
+  test::replace_line(lines, "  Simulation", {"  Simulation", "  Replace_files"});
+  ASSERT_EQ(run_program(lines, "code.flts", &console), 0) << console;
+  EXPECT_NE(korv::test::read_file("code.out"), "old");
+  EXPECT_TRUE(std::filesystem::exists("code.dat"));
+  EXPECT_FALSE(std::filesystem::exists("code4.out"));
+}
+
+TEST_F(LayerfaultRun, ScatteringFileIsFoundUnderTheSuiteDirectory) {
+  const std::string dir = KORV_SUITE_DIR;
+  const char sep = korv::io::path_separator();
+  EXPECT_EQ(sfc_file_name(dir), dir + sep + "data.sfc");
+  EXPECT_EQ(sfc_file_name(dir + sep), dir + sep + "data.sfc");
+  EXPECT_EQ(sfc_file_name(""), "data.sfc");
+  EXPECT_EQ(sfc_file_name("/no/such/dir"), "data.sfc");
+}
+
+TEST_F(LayerfaultRun, ErrorEndsAreReportedAndFail) {
+  // A reader error: one line naming the file, the listing holds the banner only.
+  std::vector<std::string> lines = test::close_packed_lines();
+  test::replace_line(lines, "  Nlayers 2", {"  Nlayers 0"});
+  std::string console;
+  EXPECT_EQ(run_program(lines, "bad.flts", &console), 1);
+  EXPECT_NE(console.find(" => ERROR in bad.flts: ERROR reading number of layer types. It can not be zero."),
+            std::string::npos)
+      << console;
+  EXPECT_EQ(console.find("LAYERFAULT ended normally"), std::string::npos);
+  EXPECT_EQ(korv::test::read_lines("bad1.out").size(), 23u);
+  // Probabilities that do not sum to 1: no error text, an abnormal end.
+  lines = with_transitions("0.5", "2/3 1/3 1.0", "0.4", "1/3 2/3 1.0");
+  EXPECT_EQ(run_program(lines, "sum.flts", &console), 1);
+  EXPECT_NE(console.find(" => LAYERFAULT was terminated abnormally!"), std::string::npos) << console;
+  EXPECT_EQ(console.find(" => Start simulation"), std::string::npos);
+  // LOCAL_OPTIMIZER never runs: refused, not a normal end.
+  lines = test::close_packed_lines();
+  test::replace_section(lines, "CALCULATION",
+                        {"  Local_optimizer simplex", "  Mxfun 100", "  Eps 0.1", "  Iout 0", "  Acc 0.01"});
+  lines.insert(lines.end(), {"EXPERIMENTAL", "  File obs.dat 1.0 0.0", "  Fformat free", "  Bgrinter bg.dat"});
+  EXPECT_EQ(run_program(lines, "opt.flts", &console), 1);
+  EXPECT_NE(console.find("LOCAL_OPTIMIZER is not available"), std::string::npos) << console;
+  EXPECT_NE(console.find(" => LAYERFAULT was terminated abnormally!"), std::string::npos);
+}
+
+TEST_F(LayerfaultRun, CpuTimeLine) {
+  EXPECT_EQ(cpu_time_line(75.5f), " => Total CPU-time:    1 minutes and  15.5000 seconds");
+  EXPECT_EQ(cpu_time_line(0.0f), " => Total CPU-time:    0 minutes and   0.0000 seconds");
+}
+
+TEST_F(LayerfaultRun, ProgramRunsFromTheCommandLine) {
+  std::vector<std::string> lines = test::close_packed_lines();
+  test::replace_line(lines, "  Powder 10 80 0.02", {"  Powder 30 32 0.02"});
+  korv::test::write_lines("cmd.flts", lines);
+  const std::string exe = LAYERFAULT_EXE;
+  EXPECT_EQ(std::system((exe + " cmd.flts < /dev/null > cmd.log").c_str()), 0);
+  const std::string log = korv::test::read_file("cmd.log");
+  EXPECT_NE(log.find(" => LAYERFAULT ended normally...."), std::string::npos) << log;
+  EXPECT_NE(log.find(" => Press <Enter> to finish ..."), std::string::npos);
+  EXPECT_NE(std::system((exe + " missing.flts < /dev/null > missing.log").c_str()), 0);
+  EXPECT_NE(korv::test::read_file("missing.log").find("ERROR :  The file missing.flts doesn't exist"),
+            std::string::npos);
+  // Without an argument the program asks for the file.
+  EXPECT_EQ(std::system(("echo cmd.flts | " + exe + " > prompt.log").c_str()), 0);
+  EXPECT_NE(korv::test::read_file("prompt.log").find(" => Enter the complete name of the structure input file: "),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace layerfault
