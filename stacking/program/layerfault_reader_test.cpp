@@ -21,7 +21,9 @@ using korv::trimmed;
 // Reads lines as a .flts file; the console output is returned in console.
 bool read_lines(const std::vector<std::string>& lines, std::string* console = nullptr) {
   reset_program_state();
-  const std::string name = "layerfault_reader_test.flts";
+  // one file per test: the tests of this program run side by side in one directory
+  const std::string name =
+      std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".flts";
   korv::test::write_lines(name, lines);
   bool ok = false;
   const std::string out = korv::test::unit_output(korv::io::stdout_unit, [&] { read_flts_file(name, ok); });
