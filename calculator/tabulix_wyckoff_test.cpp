@@ -89,8 +89,12 @@ TEST(TabulixWyckoff, EveryTabulatedSetting) {
   std::stringstream log(t.log);
   for (std::string l; std::getline(log, l);)
     if (l.rfind(" => Special Wyckoff Positions for ", 0) == 0) ++blocks[l];
-  for (const auto& [heading, n] : blocks) EXPECT_EQ(n, 1) << heading;
-  EXPECT_LT(blocks.size(), 300u);
+  for (const auto& [heading, n] : blocks) {
+    EXPECT_EQ(n, 1) << heading;
+    korv::Space_Group_Type g;
+    korv::Set_SpaceGroup(heading.substr(34), g);
+    EXPECT_EQ(g.Wyckoff.Num_Orbit, 0) << heading;
+  }
   std::remove("itgen.spg");
 }
 
