@@ -8,11 +8,10 @@
 #include <numeric>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "korv_io_units.h"
-#include "korv_math_3d.h"
-#include "korv_math_general.h"
 #include "korv_symmetry_tables.h"
 #include "korv_text.h"
 #include "tabulix_console.h"
@@ -32,7 +31,7 @@ constexpr int wyckoff_unit = 14;
 // Special positions from the fixed spaces of the operators.
 //
 // Site-symmetry groups and Wyckoff positions as in International Tables A
-// (2016), section 1.4.4: a point's site-symmetry group S is the set of
+// (5th ed. 2005), section 8.3.2: a point's site-symmetry group S is the set of
 // operators (R, t + n) that fix it; the points whose site groups are
 // conjugate in G form one Wyckoff position, of multiplicity |G:T|/|S| in the
 // conventional cell.  The steps:
@@ -284,8 +283,9 @@ std::string point_group(const std::vector<const Op*>& site) {
 }
 
 // Position text of a subspace: each free coordinate a parameter named after
-// it ("x,x,z", "x,2x,1/4", "0,y,-y+1/2").
-std::string position_text(const Space& s) {
+// it ("x,x,z", "x,2x,1/4", "0,y,-y+1/2"); weight, if given, is the sum of
+// its constants.
+std::string position_text(const Space& s, double* weight = nullptr) {
   std::array<IV, 3> m{};  // coordinate i = sum_j m[i][j] u_j + c_i
   QV c = s.p;
   if (s.dim == 1) {
@@ -316,7 +316,9 @@ std::string position_text(const Space& s) {
   }
   static constexpr char letters[] = {'x', 'y', 'z'};
   std::string text;
+  if (weight) *weight = 0;
   for (int i = 0; i < 3; ++i) {
+    if (weight) *weight += value(frac(c[i]));
     std::string t;
     for (int j = 0; j < 3; ++j) {
       const i64 k = m[i][j];
@@ -444,14 +446,37 @@ std::vector<Position> special_positions(const korv::Space_Group_Type& grp) {
   for (const Space& s : spaces) {
     if (seen.count(key_of(s))) continue;
     Position pos;
-    pos.rep = s;
     std::vector<const Op*> site;
     for (const Op& g : ops)
       if (fixes(g, s)) site.push_back(&g);
     pos.order = int(site.size());
     pos.site = point_group(site);
+    // The representative: of the images, the one with fewest coordinates
+    // that mix a parameter and a constant, then with fewest free
+    // coordinates, least constants and fewest minus signs, then with the
+    // free coordinates first and plain ("x,0,0" before "0,0,z", "x,2x,0"
+    // before "2y,y,0").
+    using Score = std::tuple<int, int, double, long, std::array<int, 3>, std::string>;
+    Score best{1 << 30, 0, 0.0, 0, {}, {}};
     for (const Op& g : ops) {
       const Space im = image(g, s);
+      double weight = 0;
+      const std::string text = position_text(im, &weight);
+      Score score{0, 0, std::round(weight * 1e6) / 1e6, std::count(text.begin(), text.end(), '-'), {}, text};
+      size_t at = 0;
+      for (int i = 0; i < 3; ++i) {
+        const size_t end = std::min(text.find(',', at), text.size());
+        const std::string c = text.substr(at, end - at);
+        at = end + 1;
+        const bool free = c.find_first_of("xyz") != std::string::npos;
+        if (free && c.find('/') != std::string::npos) ++std::get<0>(score);
+        if (free) ++std::get<1>(score);
+        std::get<4>(score)[size_t(i)] = !free ? 3 : (c[0] >= 'x' ? 0 : (c[0] == '-' ? 1 : 2));
+      }
+      if (score < best) {
+        best = score;
+        pos.rep = im;
+      }
       Key k = key_of(im);
       pos.members.insert(k);
       seen.emplace(std::move(k), int(out.size()));

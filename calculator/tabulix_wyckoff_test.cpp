@@ -128,7 +128,7 @@ namespace {
 // (testdata/capture_wyckoff_positions.py).
 struct Reference_Position {
   int number = 0;
-  std::string hall, letter, site, representative;
+  std::string hall, letter, site, representative, spglib_letter;
   int multiplicity = 0;
   std::vector<korv::Sym_Oper_Type> operators;  // on the line of the general position
 };
@@ -150,6 +150,7 @@ std::map<int, std::vector<Reference_Position>> read_reference(const std::string&
     r.multiplicity = std::atoi(f[3].c_str());
     r.site = f[4] == "-62m" ? "-6m2" : f[4];  // one class, two orientations
     r.representative = f[5];
+    if (f.size() > 6) r.spglib_letter = f[6];
     if (f.size() > 7) {
       std::stringstream ops(f[7]);
       for (std::string op; std::getline(ops, op, ';');) {
@@ -312,6 +313,17 @@ int compare_with_reference(const std::map<int, std::vector<Reference_Position>>&
       EXPECT_EQ(korv::trimmed(o.Site), r.site);
       EXPECT_EQ(o.Num_Positions * g.Num_Latt, o.Multiplicity);
       EXPECT_TRUE(on) << "derived representative " << korv::trimmed(o.Positions(1).view());
+      // spglib's letter for the same point, in the origin it chooses: a
+      // letter of the same multiplicity and site.
+      if (r.spglib_letter.size() == 1 && r.spglib_letter[0] >= 'a' && r.spglib_letter[0] < 'a' + w.Num_Orbit) {
+        const korv::Wyckoff_Orbit_Type& s = w.Orbit(r.spglib_letter[0] - 'a' + 1);
+        EXPECT_EQ(s.Multiplicity, r.multiplicity) << "spglib letter " << r.spglib_letter;
+        EXPECT_EQ(korv::trimmed(s.Site), r.site) << "spglib letter " << r.spglib_letter;
+        ok = ok && s.Multiplicity == r.multiplicity && korv::trimmed(s.Site) == r.site;
+      } else {
+        ADD_FAILURE() << "spglib letter " << r.spglib_letter;
+        ok = false;
+      }
       same = same && ok;
     }
     if (same) ++agree;
