@@ -133,8 +133,11 @@ struct Reference_Position {
   std::vector<korv::Sym_Oper_Type> operators;  // on the line of the general position
 };
 
-std::map<int, std::vector<Reference_Position>> read_reference(const std::string& path) {
-  std::map<int, std::vector<Reference_Position>> groups;
+// The settings of a reference: group number and Hall symbol.
+using Reference = std::map<std::pair<int, std::string>, std::vector<Reference_Position>>;
+
+Reference read_reference(const std::string& path) {
+  Reference groups;
   std::ifstream in(path);
   std::string line;
   while (std::getline(in, line)) {
@@ -159,7 +162,7 @@ std::map<int, std::vector<Reference_Position>> read_reference(const std::string&
         r.operators.push_back(o);
       }
     }
-    groups[r.number].push_back(r);
+    groups[{r.number, r.hall}].push_back(r);
   }
   return groups;
 }
@@ -272,10 +275,11 @@ bool on_orbit(const korv::Space_Group_Type& g, const korv::Wyckoff_Orbit_Type& o
 // as many special positions, and letter by letter the multiplicity, the
 // point group of the site and the representative (a generic point of the
 // reference's representative lies on a position of the derived orbit).
-// Returns the numbers of the groups that agree in everything.
-int compare_with_reference(const std::map<int, std::vector<Reference_Position>>& groups) {
+// Returns the number of settings that agree in everything.
+int compare_with_reference(const Reference& groups) {
   int agree = 0;
-  for (const auto& [number, rows] : groups) {
+  for (const auto& [setting, rows] : groups) {
+    const int number = setting.first;
     SCOPED_TRACE("group " + std::to_string(number) + " " + rows.front().hall);
     // The tabulated setting of the number that holds the reference's
     // operators (Hall symbols may be written otherwise: "A 2 -2b" for
@@ -334,7 +338,7 @@ int compare_with_reference(const std::map<int, std::vector<Reference_Position>>&
 TEST(TabulixWyckoff, EveryGroupAgreesWithTheReferenceTable) {
   const Own_Directory dir("EveryGroupAgreesWithTheReferenceTable");
   korv::set_spgr_info();
-  const auto groups = read_reference(std::string(KORV_TEST_DATA_DIR) + "/wyckoff_positions.tsv");
+  const Reference groups = read_reference(std::string(KORV_TEST_DATA_DIR) + "/wyckoff_positions.tsv");
   ASSERT_EQ(groups.size(), 230u);
   EXPECT_EQ(compare_with_reference(groups), 230);
   // Letters of International Tables A: Fm-3m a-l, Ia-3d a-h, P1 only a,
@@ -344,8 +348,9 @@ TEST(TabulixWyckoff, EveryGroupAgreesWithTheReferenceTable) {
     char last;
   } letters[] = {{225, 'l'}, {230, 'h'}, {1, 'a'}, {2, 'i'}};
   for (const auto& c : letters) {
-    ASSERT_TRUE(groups.count(c.number));
-    const auto& rows = groups.at(c.number);
+    const auto at = groups.lower_bound({c.number, std::string()});
+    ASSERT_TRUE(at != groups.end() && at->first.first == c.number);
+    const auto& rows = at->second;
     EXPECT_EQ(int(rows.size()), c.last - 'a' + 1);
     EXPECT_EQ(rows.front().letter, std::string(1, c.last));
     EXPECT_EQ(rows.front().site, "1");
@@ -429,7 +434,7 @@ TEST(TabulixWyckoff, LiveOracle) {
     GTEST_SKIP() << "python3 with cctbx and spglib not present";
   }
   korv::set_spgr_info();
-  const auto groups = read_reference(out);
+  const Reference groups = read_reference(out);
   std::filesystem::remove_all(tmp);
   ASSERT_EQ(groups.size(), 230u);
   EXPECT_EQ(compare_with_reference(groups), 230);
