@@ -37,9 +37,9 @@ constexpr int wyckoff_unit = 14;
 // conventional cell.  The steps:
 //   1. the fixed space {x : (R - I) x = -(t + n)} of every operator and
 //      lattice shift n that meets the unit cell;
-//   2. the points where two such spaces meet (a site group with an isolated
-//      fixed point that holds no rotoinversion holds two elements whose
-//      fixed spaces meet in that point);
+//   2. the points where two such spaces meet: a point that no single
+//      operator fixes alone (its site group holds rotations and mirrors
+//      only) is where the axes or planes of two of them cross;
 //   3. for each space F from 1 and 2, modulo the lattice: its pointwise
 //      stabiliser S(F), whose fixed space is F;
 //   4. F and g F (g in G) are one Wyckoff position; the classes are the
