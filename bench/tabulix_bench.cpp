@@ -1,13 +1,17 @@
 // The calculator's heavier searches: lists of unique reflections in a large
-// cell and the indexing of the edges of a face.
+// cell, the indexing of the edges of a face and the derivation of the
+// Wyckoff positions.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
 #include "tabulix_geometry.h"
 #include "tabulix_reflections.h"
+#include "tabulix_wyckoff.h"
 
 namespace {
 
@@ -52,5 +56,32 @@ void BM_EdgeIndexing(benchmark::State& state) {
   state.counters["solutions"] = nsol;
 }
 BENCHMARK(BM_EdgeIndexing)->Unit(benchmark::kMillisecond);
+
+// Special Wyckoff positions from the operators: F m -3 m (192 operators,
+// 11 special positions) and the 230 groups one after the other.  The file
+// Wyckoff_Positions.inf goes to a directory of its own.
+void BM_WyckoffPositions(benchmark::State& state, int first, int last) {
+  const std::filesystem::path here = std::filesystem::current_path();
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tabulix_wyckoff_bench";
+  std::filesystem::create_directories(dir);
+  std::filesystem::current_path(dir);
+  std::vector<korv::Space_Group_Type> groups(size_t(last - first + 1));
+  for (int n = first; n <= last; ++n) korv::Set_SpaceGroup(std::to_string(n), groups[size_t(n - first)]);
+  int orbits = 0;
+  for (auto _ : state) {
+    orbits = 0;
+    for (const korv::Space_Group_Type& g : groups) {
+      korv::Wyckoff_Type w;
+      tabulix::Compute_Wyckoff_Orbits(g, &w);
+      orbits += w.Num_Orbit;
+    }
+    benchmark::DoNotOptimize(orbits);
+  }
+  state.counters["positions"] = orbits;
+  std::filesystem::current_path(here);
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK_CAPTURE(BM_WyckoffPositions, Fm3m, 225, 225)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WyckoffPositions, All230, 1, 230)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -13,8 +13,9 @@ void Wyckoff_Compare_Group();
 // Compares every group named on a "SPGR" line of itgen.spg.
 void Wyckoff_Compare_File();
 
-// Derives the special orbits of grp into derived; when their number differs
-// from the table's, both lists go to Wyckoff_Positions.inf and the log.
+// Derives the special Wyckoff positions of grp into derived, in the table's
+// letter order; when the lists differ (in number, or by a position one of
+// them lacks), both go to Wyckoff_Positions.inf and the log.
 void Compute_Wyckoff_Orbits(const korv::Space_Group_Type& grp, korv::Wyckoff_Type* derived = nullptr);
 
 // A position text back into constants ts, coefficients pt and parameter

@@ -1264,5 +1264,24 @@ TEST(SymmetryTables, GetGeneratorsFillsTheTableOnce) {
   IT_Gen_Table(5) = saved;
 }
 
+TEST(SymmetryTables, PnThreeMTwoFoldAxesInTheirLetterOrder) {
+  // International Tables A, P n -3 m (224): 24i ..2 on 1/2,y,-y and 24j ..2
+  // on 1/2,y,y+1/2 in origin choice 2; 1/4,y,-y+1/2 is 24j and
+  // 1/4,y,y+1/2 is 24i in origin choice 1 (cctbx's table and spglib agree;
+  // no origin shift of the normaliser exchanges them).
+  set_wyckoff_info();
+  const struct {
+    const char* hm;
+    const char* i;
+    const char* j;
+  } rows[] = {{"P N -3 M", "1/2,y,-y", "1/2,y,y+1/2"}, {"P N -3 M:1", "1/4,y,y+1/2", "1/4,y,-y+1/2"}};
+  for (const auto& r : rows) {
+    const int row = find_wyckoff_by_hm(fixed_text(r.hm, 12));
+    ASSERT_GT(row, 0) << r.hm;
+    EXPECT_EQ(trimmed(Wyckoff_Info(row).Orbit(9)), r.i) << r.hm;
+    EXPECT_EQ(trimmed(Wyckoff_Info(row).Orbit(10)), r.j) << r.hm;
+  }
+}
+
 }  // namespace
 }  // namespace korv
