@@ -232,4 +232,38 @@ TEST_F(GroupedFiles, FinalOutputGroupsTheListedReflections) {
                            [](const std::string& s) { return s.find("Grouped") != std::string::npos; }));
 }
 
+TEST_F(GroupedFiles, PropagationVectorsTakeTheirIndexAndMultiplicity) {
+  job();
+  Job.Phases(1).Nvk = 1;
+  Job.Phases(1).Kvec_Values(1, 1) = 0.5f;
+  for (int i = 1; i <= 3; ++i) Run_Arrays.IHKL(i, 1) = 1;
+  Write_Grouped_Intensities(3, 1, 1);
+  const auto l = read_lines("job1_cltr.int");
+  // Title, format, data type, Cthm and Rpolarz, the vector count and the
+  // vector, three entries.
+  ASSERT_EQ(l.size(), 9u);
+  const std::string format(korv::trimmed(l[1]));
+  EXPECT_EQ(format, "(4i4,2f16.5,i4,3f14.4)");
+  EXPECT_EQ(l[4], "   1");
+  EXPECT_EQ(l[5], "  1   0.50000   0.00000   0.00000");
+  int h, k, m, ivk, mult;
+  float obs, sig, fr, fi, pos;
+  ASSERT_EQ(io::read_fmt(l[7], format, h, k, m, ivk, obs, sig, mult, fr, fi, pos), 0);
+  EXPECT_EQ((std::vector<int>{h, k, m, ivk, mult}), (std::vector<int>{2, 0, 0, 1, 6}));
+  EXPECT_FLOAT_EQ(obs, 650.0f);
+
+  // Jvi 12 with a propagation vector: the integrated-intensity lines, with
+  // the format built in this call, go into the .pow file.
+  job();
+  Job.Phases(1).Nvk = 1;
+  Job.Phases(1).Jvi = 12;
+  for (int i = 1; i <= 3; ++i) Run_Arrays.IHKL(i, 1) = 1;
+  Write_Grouped_Intensities(3, 1, 1);
+  const auto p = read_lines("job.pow");
+  ASSERT_EQ(p.size(), 3u);
+  ASSERT_EQ(io::read_fmt(p[2], "(4i4,2f16.5,i4,3f14.4)", h, k, m, ivk, obs, sig, mult, fr, fi, pos), 0);
+  EXPECT_EQ((std::vector<int>{h, k, m, ivk, mult}), (std::vector<int>{2, 1, 1, 1, 24}));
+  EXPECT_FLOAT_EQ(obs, 90.0f);
+}
+
 }  // namespace
