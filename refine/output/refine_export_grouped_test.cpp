@@ -78,6 +78,77 @@ TEST(GroupedIntensities, ClusterConditionsWorkedByHand) {
   EXPECT_EQ(d.mark, (std::vector<int>{1, 0, 0, 1, 0}));
 }
 
+// A reader of integrated-intensity files written from their grammar alone:
+// the title, the first line that is a parenthesised FORMAT, the header line
+// (Lambda, Itypdata, iPow, polarp, ... in free format), for X-ray powder
+// clusters the line c2m, K, muR, then the reflection lines read with the
+// FORMAT until the end, a line it cannot read or h = k = l = 0.  A negative
+// value belongs to the cluster the next non-negative line closes.
+struct Int_File {
+  std::string title, format;
+  double lambda = 0, polarp = 0, c2m = 0, K = 0, muR = 0;
+  int itypdata = -1, ipow = -9;
+  struct Obs {
+    int h, k, l, code;
+    float f2, sigma;
+  };
+  std::vector<Obs> obs;
+  std::vector<float> cluster_sums;  // one per closing line
+  std::vector<int> cluster_sizes;
+};
+Int_File read_int_file(const std::string& name, int jtyp) {
+  Int_File f;
+  const auto l = read_lines(name);
+  size_t i = 0;
+  if (l.empty()) return f;
+  f.title = l[i++];
+  for (; i < l.size(); ++i) {
+    const std::string t(korv::trimmed(korv::adjustl(l[i])));
+    if (!t.empty() && t.front() == '(' && t.back() == ')') {
+      f.format = t;
+      ++i;
+      break;
+    }
+  }
+  auto free_reals = [](const std::string& s) {
+    std::vector<double> v;
+    std::istringstream in(s);
+    for (double x; in >> x;) v.push_back(x);
+    return v;
+  };
+  while (i < l.size() && (l[i].empty() || l[i][0] == '!' || l[i][0] == '#')) ++i;
+  auto h = free_reals(l[i++]);
+  h.resize(8, 0.0);
+  f.lambda = h[0];
+  f.itypdata = static_cast<int>(h[1]);
+  f.ipow = static_cast<int>(h[2]);
+  f.polarp = h[3];
+  if (std::abs(f.ipow) == 2 && (jtyp == 0 || jtyp == 2)) {
+    auto x = free_reals(l[i++]);
+    if (x.size() != 3) ADD_FAILURE() << "X-ray powder line without three reals: " << l[i - 1];
+    x.resize(3, 0.0);
+    f.c2m = x[0];
+    f.K = x[1];
+    f.muR = x[2];
+  }
+  int pending = 0;
+  for (; i < l.size(); ++i) {
+    if (!l[i].empty() && (l[i][0] == '!' || l[i][0] == '#')) continue;
+    Int_File::Obs o{};
+    float x1, x2, x3;
+    if (io::read_fmt(l[i], f.format, o.h, o.k, o.l, o.f2, o.sigma, o.code, x1, x2, x3) != 0) break;
+    if (o.h == 0 && o.k == 0 && o.l == 0) break;
+    f.obs.push_back(o);
+    ++pending;
+    if (o.f2 >= 0.0f) {
+      f.cluster_sums.push_back(o.f2);
+      f.cluster_sizes.push_back(pending);
+      pending = 0;
+    }
+  }
+  return f;
+}
+
 class GroupedFiles : public Output_Test {
  protected:
   // Three reflections of phase 1: (1 1 0) and (2 0 0) 0.05 deg apart
@@ -148,7 +219,9 @@ TEST_F(GroupedFiles, IntegratedFileReadsBackWithItsFormat) {
   Write_Grouped_Intensities(3, 1, 1);
   const auto m = read_lines("job1_cltr.int");
   EXPECT_NE(m[0].find(" -> Obs = |F|"), std::string::npos);
-  EXPECT_EQ(m[2], "  1.54056   0   1    0.0000");
+  // The moduli are declared as F (Itypdata 1), not as F^2.
+  EXPECT_EQ(m[2], "  1.54056   1   1    0.0000");
+  EXPECT_EQ(read_int_file("job1_cltr.int", 0).itypdata, 1);
 }
 
 TEST_F(GroupedFiles, TimeOfFlightWritesMembersBeforeTheirSum) {
@@ -265,77 +338,6 @@ TEST_F(GroupedFiles, PropagationVectorsTakeTheirIndexAndMultiplicity) {
   ASSERT_EQ(io::read_fmt(p[2], "(4i4,2f16.5,i4,3f14.4)", h, k, m, ivk, obs, sig, mult, fr, fi, pos), 0);
   EXPECT_EQ((std::vector<int>{h, k, m, ivk, mult}), (std::vector<int>{2, 1, 1, 1, 24}));
   EXPECT_FLOAT_EQ(obs, 90.0f);
-}
-
-// A reader of integrated-intensity files written from their grammar alone:
-// the title, the first line that is a parenthesised FORMAT, the header line
-// (Lambda, Itypdata, iPow, polarp, ... in free format), for X-ray powder
-// clusters the line c2m, K, muR, then the reflection lines read with the
-// FORMAT until the end, a line it cannot read or h = k = l = 0.  A negative
-// value belongs to the cluster the next non-negative line closes.
-struct Int_File {
-  std::string title, format;
-  double lambda = 0, polarp = 0, c2m = 0, K = 0, muR = 0;
-  int itypdata = -1, ipow = -9;
-  struct Obs {
-    int h, k, l, code;
-    float f2, sigma;
-  };
-  std::vector<Obs> obs;
-  std::vector<float> cluster_sums;  // one per closing line
-  std::vector<int> cluster_sizes;
-};
-Int_File read_int_file(const std::string& name, int jtyp) {
-  Int_File f;
-  const auto l = read_lines(name);
-  size_t i = 0;
-  if (l.empty()) return f;
-  f.title = l[i++];
-  for (; i < l.size(); ++i) {
-    const std::string t(korv::trimmed(korv::adjustl(l[i])));
-    if (!t.empty() && t.front() == '(' && t.back() == ')') {
-      f.format = t;
-      ++i;
-      break;
-    }
-  }
-  auto free_reals = [](const std::string& s) {
-    std::vector<double> v;
-    std::istringstream in(s);
-    for (double x; in >> x;) v.push_back(x);
-    return v;
-  };
-  while (i < l.size() && (l[i].empty() || l[i][0] == '!' || l[i][0] == '#')) ++i;
-  auto h = free_reals(l[i++]);
-  h.resize(8, 0.0);
-  f.lambda = h[0];
-  f.itypdata = static_cast<int>(h[1]);
-  f.ipow = static_cast<int>(h[2]);
-  f.polarp = h[3];
-  if (std::abs(f.ipow) == 2 && (jtyp == 0 || jtyp == 2)) {
-    auto x = free_reals(l[i++]);
-    if (x.size() != 3) ADD_FAILURE() << "X-ray powder line without three reals: " << l[i - 1];
-    x.resize(3, 0.0);
-    f.c2m = x[0];
-    f.K = x[1];
-    f.muR = x[2];
-  }
-  int pending = 0;
-  for (; i < l.size(); ++i) {
-    if (!l[i].empty() && (l[i][0] == '!' || l[i][0] == '#')) continue;
-    Int_File::Obs o{};
-    float x1, x2, x3;
-    if (io::read_fmt(l[i], f.format, o.h, o.k, o.l, o.f2, o.sigma, o.code, x1, x2, x3) != 0) break;
-    if (o.h == 0 && o.k == 0 && o.l == 0) break;
-    f.obs.push_back(o);
-    ++pending;
-    if (o.f2 >= 0.0f) {
-      f.cluster_sums.push_back(o.f2);
-      f.cluster_sizes.push_back(pending);
-      pending = 0;
-    }
-  }
-  return f;
 }
 
 TEST_F(GroupedFiles, IntegratedFileReadsBackThroughTheIntegratedIntensityGrammar) {
