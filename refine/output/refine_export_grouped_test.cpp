@@ -227,6 +227,9 @@ TEST_F(GroupedFiles, IntegratedFileReadsBackWithItsFormat) {
 TEST_F(GroupedFiles, TimeOfFlightWritesMembersBeforeTheirSum) {
   job();
   Job.Patterns(1).Uni = 1;
+  // The last entry of (nearly) zero intensity and sigma gets sigma 1 too.
+  Run_Arrays.FOBS(3, 1) = 0.0005f;
+  Run_Arrays.SIGM(3, 1) = 0.0001f;
   Write_Grouped_Intensities(3, 1, 1);
   const auto l = read_lines("job1_cltr.int");
   ASSERT_EQ(l.size(), 7u);
@@ -234,6 +237,7 @@ TEST_F(GroupedFiles, TimeOfFlightWritesMembersBeforeTheirSum) {
   // Entry 3, entry 1 (-1), entry 2 (the sum).
   const Line a = read(l[4], format), b = read(l[5], format), c = read(l[6], format);
   EXPECT_EQ(a.h * 100 + a.k * 10 + a.l, 211);
+  EXPECT_FLOAT_EQ(a.sig, 1.0f);
   EXPECT_EQ(b.h * 100 + b.k * 10 + b.l, 110);
   EXPECT_FLOAT_EQ(b.obs, -1.0f);
   EXPECT_EQ(c.h * 100 + c.k * 10 + c.l, 200);
