@@ -6,14 +6,15 @@
 # display its tests run on) and the Python readers the file-format tests
 # check our files with (gemmi for CIF and PDB, VTK for .vts grids, spglib
 # for the magnetic group numbers, cctbx for the structure factors, xylib's
-# converter for powder-pattern files) and numpy (which wrote the reference
+# converter for powder-pattern files, Grace's batch program for .agr
+# project files) and numpy (which wrote the reference
 # values of the least-squares tests once) are optional: without them the build
 # leaves the Qt backend out, those tests are skipped and every other test
 # still runs.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev libcminpack-dev pkg-config p7zip-full)
-optional=(qt6-base-dev xvfb xauth python3-gemmi python3-vtk9 python3-spglib python3-cctbx libxy-bin python3-scipy python3-numpy)
+optional=(qt6-base-dev xvfb xauth python3-gemmi python3-vtk9 python3-spglib python3-cctbx libxy-bin grace python3-scipy python3-numpy)
 
 missing_of() {
   local p

@@ -246,4 +246,21 @@ TEST_F(AnomalousSimulated, TheStoredSeedRepeatsTheNoise) {
   EXPECT_NE(korv::test::read_lines("job_21.prf"), first);
 }
 
+TEST_F(AnomalousSimulated, NoNetCountsLeavesTheCurvesUnscaled) {
+  // Observed = background everywhere: the largest net count is 0, so the
+  // curves keep their scale (no division by it) and every value is finite.
+  build();
+  for (int i = 1; i <= N; ++i) Run_Arrays.Y(i, 2) = B;
+  Write_Anomalous_Simulated_Patterns(2, 1, N);
+  const auto l = korv::test::read_lines("job_21.cgf");
+  for (const auto& s : l) {
+    EXPECT_EQ(s.find("nan"), std::string::npos) << s;
+    EXPECT_EQ(s.find("inf"), std::string::npos) << s;
+  }
+  const auto C = curve(l, 2);
+  ASSERT_EQ(C.size(), static_cast<size_t>(N));
+  for (int i = 0; i < N; i += 37) EXPECT_NEAR(C[i].second, Run_Arrays.YC(i + 1, 2), 1e-3);
+  EXPECT_EQ(curve(l, 1).front().second, 0.0);
+}
+
 }  // namespace

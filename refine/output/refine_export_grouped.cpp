@@ -171,8 +171,13 @@ void Write_Grouped_Intensities(int n, int ph, int p) {
     if (pp.Jtyp == -1) {
       w.put_fmt("(f9.5,2i4)", std::sin(0.5f * pat.TwoThetaBank * 0.017453292f), 0, -2);
     } else {
-      w.put_fmt("(f9.5,2i4,f10.4)", pat.Pattern_Lambda(1), 0, jvi == -11 ? 1 : 2, pat.muR(1));
-      if (pp.Jtyp == 0 && jvi != -11) w.put_fmt("(2f10.4)", pat.Cthm, pat.Rpolarz);
+      // Lambda, Itypdata, iPow, muR: moduli |F| (Jvi -11) are declared as F
+      // (1), which the reader squares; intensities as F^2 (0) of
+      // constant-wavelength clusters (2).
+      w.put_fmt("(f9.5,2i4,f10.4)", pat.Pattern_Lambda(1), jvi == -11 ? 1 : 0, jvi == -11 ? 1 : 2, pat.muR(1));
+      // X-ray clusters: the monochromator, polarisation and absorption line
+      // the integrated-intensity reader takes for them (three reals).
+      if ((pp.Jtyp == 0 || pp.Jtyp == 2) && jvi != -11) w.put_fmt("(3f10.4)", pat.Cthm, pat.Rpolarz, pat.muR(1));
     }
     if (kvec) {
       w.put_fmt("(i4)", phase.Nvk);

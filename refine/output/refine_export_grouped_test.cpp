@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,77 @@ TEST(GroupedIntensities, ClusterConditionsWorkedByHand) {
   EXPECT_EQ(d.mark, (std::vector<int>{1, 0, 0, 1, 0}));
 }
 
+// A reader of integrated-intensity files written from their grammar alone:
+// the title, the first line that is a parenthesised FORMAT, the header line
+// (Lambda, Itypdata, iPow, polarp, ... in free format), for X-ray powder
+// clusters the line c2m, K, muR, then the reflection lines read with the
+// FORMAT until the end, a line it cannot read or h = k = l = 0.  A negative
+// value belongs to the cluster the next non-negative line closes.
+struct Int_File {
+  std::string title, format;
+  double lambda = 0, polarp = 0, c2m = 0, K = 0, muR = 0;
+  int itypdata = -1, ipow = -9;
+  struct Obs {
+    int h, k, l, code;
+    float f2, sigma;
+  };
+  std::vector<Obs> obs;
+  std::vector<float> cluster_sums;  // one per closing line
+  std::vector<int> cluster_sizes;
+};
+Int_File read_int_file(const std::string& name, int jtyp) {
+  Int_File f;
+  const auto l = read_lines(name);
+  size_t i = 0;
+  if (l.empty()) return f;
+  f.title = l[i++];
+  for (; i < l.size(); ++i) {
+    const std::string t(korv::trimmed(korv::adjustl(l[i])));
+    if (!t.empty() && t.front() == '(' && t.back() == ')') {
+      f.format = t;
+      ++i;
+      break;
+    }
+  }
+  auto free_reals = [](const std::string& s) {
+    std::vector<double> v;
+    std::istringstream in(s);
+    for (double x; in >> x;) v.push_back(x);
+    return v;
+  };
+  while (i < l.size() && (l[i].empty() || l[i][0] == '!' || l[i][0] == '#')) ++i;
+  auto h = free_reals(l[i++]);
+  h.resize(8, 0.0);
+  f.lambda = h[0];
+  f.itypdata = static_cast<int>(h[1]);
+  f.ipow = static_cast<int>(h[2]);
+  f.polarp = h[3];
+  if (std::abs(f.ipow) == 2 && (jtyp == 0 || jtyp == 2)) {
+    auto x = free_reals(l[i++]);
+    if (x.size() != 3) ADD_FAILURE() << "X-ray powder line without three reals: " << l[i - 1];
+    x.resize(3, 0.0);
+    f.c2m = x[0];
+    f.K = x[1];
+    f.muR = x[2];
+  }
+  int pending = 0;
+  for (; i < l.size(); ++i) {
+    if (!l[i].empty() && (l[i][0] == '!' || l[i][0] == '#')) continue;
+    Int_File::Obs o{};
+    float x1, x2, x3;
+    if (io::read_fmt(l[i], f.format, o.h, o.k, o.l, o.f2, o.sigma, o.code, x1, x2, x3) != 0) break;
+    if (o.h == 0 && o.k == 0 && o.l == 0) break;
+    f.obs.push_back(o);
+    ++pending;
+    if (o.f2 >= 0.0f) {
+      f.cluster_sums.push_back(o.f2);
+      f.cluster_sizes.push_back(pending);
+      pending = 0;
+    }
+  }
+  return f;
+}
+
 class GroupedFiles : public Output_Test {
  protected:
   // Three reflections of phase 1: (1 1 0) and (2 0 0) 0.05 deg apart
@@ -126,7 +198,7 @@ TEST_F(GroupedFiles, IntegratedFileReadsBackWithItsFormat) {
   EXPECT_EQ(format, "(3i4,2f16.5,i4,3f14.4)");
   EXPECT_EQ(l[1].size(), 40u);
   EXPECT_EQ(l[2], "  1.54056   0   2    0.0000");
-  EXPECT_EQ(l[3], "    0.8000    0.5000");
+  EXPECT_EQ(l[3], "    0.8000    0.5000    0.0000");
   const Line e1 = read(l[4], format), e2 = read(l[5], format), e3 = read(l[6], format);
   EXPECT_EQ(e1.h * 100 + e1.k * 10 + e1.l, 110);
   EXPECT_FLOAT_EQ(e1.obs, -1.0f);
@@ -147,12 +219,17 @@ TEST_F(GroupedFiles, IntegratedFileReadsBackWithItsFormat) {
   Write_Grouped_Intensities(3, 1, 1);
   const auto m = read_lines("job1_cltr.int");
   EXPECT_NE(m[0].find(" -> Obs = |F|"), std::string::npos);
-  EXPECT_EQ(m[2], "  1.54056   0   1    0.0000");
+  // The moduli are declared as F (Itypdata 1), not as F^2.
+  EXPECT_EQ(m[2], "  1.54056   1   1    0.0000");
+  EXPECT_EQ(read_int_file("job1_cltr.int", 0).itypdata, 1);
 }
 
 TEST_F(GroupedFiles, TimeOfFlightWritesMembersBeforeTheirSum) {
   job();
   Job.Patterns(1).Uni = 1;
+  // The last entry of (nearly) zero intensity and sigma gets sigma 1 too.
+  Run_Arrays.FOBS(3, 1) = 0.0005f;
+  Run_Arrays.SIGM(3, 1) = 0.0001f;
   Write_Grouped_Intensities(3, 1, 1);
   const auto l = read_lines("job1_cltr.int");
   ASSERT_EQ(l.size(), 7u);
@@ -160,6 +237,7 @@ TEST_F(GroupedFiles, TimeOfFlightWritesMembersBeforeTheirSum) {
   // Entry 3, entry 1 (-1), entry 2 (the sum).
   const Line a = read(l[4], format), b = read(l[5], format), c = read(l[6], format);
   EXPECT_EQ(a.h * 100 + a.k * 10 + a.l, 211);
+  EXPECT_FLOAT_EQ(a.sig, 1.0f);
   EXPECT_EQ(b.h * 100 + b.k * 10 + b.l, 110);
   EXPECT_FLOAT_EQ(b.obs, -1.0f);
   EXPECT_EQ(c.h * 100 + c.k * 10 + c.l, 200);
@@ -230,6 +308,62 @@ TEST_F(GroupedFiles, FinalOutputGroupsTheListedReflections) {
   EXPECT_TRUE(Final_Output_Stub_Calls.empty() ||
               std::none_of(Final_Output_Stub_Calls.begin(), Final_Output_Stub_Calls.end(),
                            [](const std::string& s) { return s.find("Grouped") != std::string::npos; }));
+}
+
+TEST_F(GroupedFiles, PropagationVectorsTakeTheirIndexAndMultiplicity) {
+  job();
+  Job.Phases(1).Nvk = 1;
+  Job.Phases(1).Kvec_Values(1, 1) = 0.5f;
+  for (int i = 1; i <= 3; ++i) Run_Arrays.IHKL(i, 1) = 1;
+  Write_Grouped_Intensities(3, 1, 1);
+  const auto l = read_lines("job1_cltr.int");
+  // Title, format, data type, Cthm and Rpolarz, the vector count and the
+  // vector, three entries.
+  ASSERT_EQ(l.size(), 9u);
+  const std::string format(korv::trimmed(l[1]));
+  EXPECT_EQ(format, "(4i4,2f16.5,i4,3f14.4)");
+  EXPECT_EQ(l[4], "   1");
+  EXPECT_EQ(l[5], "  1   0.50000   0.00000   0.00000");
+  int h, k, m, ivk, mult;
+  float obs, sig, fr, fi, pos;
+  ASSERT_EQ(io::read_fmt(l[7], format, h, k, m, ivk, obs, sig, mult, fr, fi, pos), 0);
+  EXPECT_EQ((std::vector<int>{h, k, m, ivk, mult}), (std::vector<int>{2, 0, 0, 1, 6}));
+  EXPECT_FLOAT_EQ(obs, 650.0f);
+
+  // Jvi 12 with a propagation vector: the integrated-intensity lines, with
+  // the format built in this call, go into the .pow file.
+  job();
+  Job.Phases(1).Nvk = 1;
+  Job.Phases(1).Jvi = 12;
+  for (int i = 1; i <= 3; ++i) Run_Arrays.IHKL(i, 1) = 1;
+  Write_Grouped_Intensities(3, 1, 1);
+  const auto p = read_lines("job.pow");
+  ASSERT_EQ(p.size(), 3u);
+  ASSERT_EQ(io::read_fmt(p[2], "(4i4,2f16.5,i4,3f14.4)", h, k, m, ivk, obs, sig, mult, fr, fi, pos), 0);
+  EXPECT_EQ((std::vector<int>{h, k, m, ivk, mult}), (std::vector<int>{2, 1, 1, 1, 24}));
+  EXPECT_FLOAT_EQ(obs, 90.0f);
+}
+
+TEST_F(GroupedFiles, IntegratedFileReadsBackThroughTheIntegratedIntensityGrammar) {
+  job();
+  Job.Patterns(1).Phase(1).Jtyp = 0;  // X-rays
+  Job.Patterns(1).Cthm = 0.8f;
+  Job.Patterns(1).Rpolarz = 0.5f;
+  Job.Patterns(1).muR(1) = 0.35f;
+  Write_Grouped_Intensities(3, 1, 1);
+  const Int_File f = read_int_file("job1_cltr.int", 0);
+  EXPECT_EQ(f.format, "(3i4,2f16.5,i4,3f14.4)");
+  EXPECT_NEAR(f.lambda, 1.54056, 1e-5);
+  EXPECT_EQ(f.itypdata, 0);  // F^2
+  EXPECT_EQ(f.ipow, 2);      // constant-wavelength clusters
+  EXPECT_NEAR(f.polarp, 0.35, 1e-4);
+  EXPECT_NEAR(f.c2m, 0.8, 1e-4);
+  EXPECT_NEAR(f.K, 0.5, 1e-4);
+  EXPECT_NEAR(f.muR, 0.35, 1e-4);  // the reader's muR replaces polarp
+  ASSERT_EQ(f.obs.size(), 3u);
+  EXPECT_EQ(f.cluster_sums, (std::vector<float>{650.0f, 90.0f}));
+  EXPECT_EQ(f.cluster_sizes, (std::vector<int>{2, 1}));
+  for (const auto& o : f.obs) EXPECT_EQ(o.code, 1);
 }
 
 }  // namespace

@@ -118,6 +118,8 @@ int MEM_Reflection_Count(int ph, int p);
 // layout, every member but the last with -1 and the last with the sum; Jvi
 // 12 (-12) writes every entry with its cluster's sum, size and number
 // (first-member flag and FWHM) into code.pow, and the template code.cdr.
+// The head of the integrated-intensity file is the one its reader takes:
+// X-ray clusters (Jtyp 0, 2) carry Cthm, Rpolarz and muR.
 // The list is left with the cluster values.
 extern korv::Array1<int> Grouped_Reflection;
 void Write_Grouped_Intensities(int n, int ph, int p);

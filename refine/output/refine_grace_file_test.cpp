@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 #include "korv_test_files.h"
@@ -93,6 +95,40 @@ TEST_F(GraceFile, TimeOfFlightSpacingDoubles) {
   EXPECT_EQ(line_of(l, "@    xaxis  tick major"), "@    xaxis  tick major    1000");
   EXPECT_EQ(line_of(l, "@    xaxis  label \""), "@    xaxis  label \"T.O.F.(micro-seconds)\"");
   EXPECT_EQ(set_data(l, 0)[0], "    1000.000      0.0000");
+}
+
+TEST_F(GraceFile, LoadsInGracebat) {
+  if (std::system("command -v gracebat >/dev/null 2>&1") != 0) GTEST_SKIP() << "gracebat (Debian grace) absent";
+  Make_Job(1, 2, 41, 10.0f, 1.0f, 10.0f, {{1, 0, 0, 1, 20.0f, 0.5f, 100.0f}, {1, 1, 0, 2, 30.0f, 0.5f, 50.0f}});
+  korv::set_text(Job.Options.Title, "COMM Quoted \"title\" ; with \\ marks");
+  Write_Grace_File(1, 2, 200.0f, 41);
+  const auto l = korv::test::read_lines("job.agr");
+  int sets = 0;
+  std::string batch;
+  for (const auto& s : l)
+    if (s.rfind("@target G0.S", 0) == 0) {
+      batch += "WRITE G0.S" + std::to_string(sets) + " FILE \"set" + std::to_string(sets) + ".dat\"\n";
+      ++sets;
+    }
+  ASSERT_GE(sets, 3);
+  korv::test::write_file("sets.bat", batch);
+  // Grace reads the project without a complaint and holds every set as written.
+  ASSERT_EQ(std::system("gracebat -nosafe -noprint job.agr -batch sets.bat > grace.out 2> grace.err"), 0);
+  EXPECT_EQ(korv::test::read_file("grace.err"), "");
+  for (int n = 0; n < sets; ++n) {
+    const auto want = set_data(l, n);
+    std::vector<std::string> got;
+    for (const auto& s : korv::test::read_lines("set" + std::to_string(n) + ".dat"))
+      if (!s.empty()) got.push_back(s);  // Grace ends a set with an empty line
+    ASSERT_EQ(got.size(), want.size()) << "set " << n;
+    for (size_t i = 0; i < want.size(); ++i) {
+      double xw, yw, xg, yg;
+      std::istringstream(want[i]) >> xw >> yw;
+      std::istringstream(got[i]) >> xg >> yg;
+      EXPECT_NEAR(xg, xw, 1e-6 * (1 + std::fabs(xw))) << n << " " << i;
+      EXPECT_NEAR(yg, yw, 1e-6 * (1 + std::fabs(yw))) << n << " " << i;
+    }
+  }
 }
 
 }  // namespace

@@ -246,7 +246,7 @@ void Write_LSQ_Matrix_Listing(int cycle, LSQ_Matrix_Stage stage) {
              : " => LSQ matrix and vector before inversion at cycle:",
          stage == LSQ_Matrix_Stage::Before_Restraints);
   // n values of a row in G10.3, then the vector element in G14.3.
-  const std::string format = "(" + korv::io::fmt("(i3)", n) + "g10.3,g14.3)";
+  const std::string format = "(" + std::to_string(n) + "g10.3,g14.3)";
   std::vector<korv::io::FmtArg> row;
   row.reserve(static_cast<size_t>(n) + 1);
   for (int i = 1; i <= n; ++i) {

@@ -441,4 +441,31 @@ TEST_F(RefinementCycles, ViewerFilesFollowTheCycles) {
   EXPECT_FALSE(io::unit_connected(131));
 }
 
+TEST_F(RefinementCycles, CycleViewerFilesPairMagneticPhases) {
+  // Phase 2 (magnetic) is named in phase 1's name: it joins job1.lvs; phase
+  // 3 (magnetic, not named) and phase 4 (profile matching) get their own.
+  Job = Job_Model_Type{};
+  ASSERT_TRUE(Create_Job_Model(Job, 1, 4, 0));
+  Job.Options.Nph = 4;
+  const int jbt[] = {0, 1, 5, 2};
+  for (int k = 1; k <= 4; ++k) {
+    Job.Phases(k).Jbt = jbt[k - 1];
+    Job.Phases(k).Nat = 0;
+    korv::set_text(Job.Phases(k).Phase_Name, "Phase");
+  }
+  korv::set_text(Job.Phases(1).Phase_Name, "Nuclear magph2 ");
+  Output_Hooks = Default_Final_Output_Hooks();
+  Final_Output_Stub_Calls.clear();
+  Write_Cycle_Viewer_Files();
+  EXPECT_TRUE(fs::exists("job1.lvs"));
+  EXPECT_FALSE(fs::exists("job2.lvs"));
+  EXPECT_TRUE(fs::exists("job3.lvs"));
+  EXPECT_TRUE(fs::exists("job4.lvs"));
+  // Both magnetic phases were written (their sections come from the
+  // magnetic exports), phase 2 into the file of phase 1.
+  EXPECT_EQ(Final_Output_Stub_Calls,
+            (std::vector<std::string>{"Write_LVS_Magnetic_Section 2", "Write_LVS_Magnetic_Section 3"}));
+  for (int k = 1; k <= 4; ++k) EXPECT_FALSE(io::unit_connected(130 + k)) << k;
+}
+
 }  // namespace
