@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <complex>
 #include <vector>
 
+#include "korv_reflections_utilities.h"
 #include "korv_spherical_harmonics.h"
 #include "refine_job_model.h"
 #include "refine_magnetic_kernel.h"
@@ -643,6 +645,101 @@ void Form_Factor_By_Model_Value(int Ipat, int Iat, float Stl2, const korv::Vec3f
   const float p = static_cast<float>(Mag_Scatt_Length);
   Ff_Re *= p;
   Ff_Im *= p;
+}
+
+// ---- Spin-density structure factor ----
+
+void Form_Factor_Gaussian_Sum_Value(int Ipat, int species, int Iat, float Stl2, float& Ff_Re, float& Ff_Im) {
+  Ff_Re = Ff_Im = 0.0f;
+  const auto& c = Species.Species_Coeff;
+  if (species < 1 || Ipat < 1 || species > c.extent(2) || Ipat > c.extent(3)) return;
+  const double s2 = Stl2;
+  double J[4];
+  for (int L = 0; L < 4; ++L) {
+    const int w = 7 * L;
+    J[L] = c(w + 1, species, Ipat) * std::exp(-c(w + 2, species, Ipat) * s2) +
+           c(w + 3, species, Ipat) * std::exp(-c(w + 4, species, Ipat) * s2) +
+           c(w + 5, species, Ipat) * std::exp(-c(w + 6, species, Ipat) * s2) + c(w + 7, species, Ipat);
+  }
+  const auto& v = Job.Atoms(Iat).Values;
+  Ff_Re = static_cast<float>(Mag_Scatt_Length * (v(19) * J[0] + s2 * (v(20) * J[1] + v(21) * J[2] + v(22) * J[3])));
+}
+
+void Atom_Spin_Density_Terms(int Ipat, int Iph, int Nsym, int Nat, int Iat0, int Cen, const korv::Vec3f& Hvec,
+                             float Stl2, float V_occ, korv::Vec<float, 2>& Fsd_Mod_Phase, korv::Vec<float, 2>* Fsd_AB) {
+  constexpr double Two_Pi = 6.283185307179586;
+  std::complex<double> F = 0.0;
+  const Refine_Phase_Type& ph = Job.Phases(Iph);
+  const korv::Space_Group_Type& g = ph.SpG;
+  const bool counts_ok = Nsym >= 0 && Nsym <= g.SymOp.size() && Nat >= 0 && Iat0 >= 0 &&
+                         Iat0 + Nat <= Job.Atoms.size() && V_occ > 1.0e-6f;
+  const auto& sp = Species.Atom_Species;
+  const double s2 = Stl2;
+  for (int j = 1; counts_ok && j <= Nat; ++j) {
+    const int iat = Iat0 + j;
+    const Refine_Atom_Type& a = Job.Atoms(iat);
+    const std::string_view t = std::string_view(a.Typ).substr(0, std::min<size_t>(a.Typ.size(), 4));
+    const bool model = t == "DIPO" || t == "QUAD" || t == "HXAP" || t == "OCTU" || t == "DISP" || t == "MULT";
+    const int species = Ipat >= 1 && Ipat <= sp.extent(2) && iat <= sp.extent(1) ? sp(iat, Ipat) : 0;
+    if (species > 0) continue;
+    const double T = std::exp(-a.Values(4) * s2);
+    std::complex<double> K0 = 1.0, f_all = 0.0;
+    if (t == "MPOL") {
+      float re, im;
+      Form_Factor_Gaussian_Sum_Value(Ipat, magnetic_row(Ipat, iat), iat, Stl2, re, im);
+      K0 = {re, im};
+      f_all = 1.0;
+    } else if (!(model && species < 0)) {
+      continue;  // no density of its own
+    }
+    const korv::Mat3f& L = model_record(a).Local_Frame;
+    const korv::Vec3f u = korv::unit_cart_hklr(Hvec, ph.Cell);
+    std::complex<double> S = 0.0;
+    for (int k = 1; k <= Nsym; ++k) {
+      const korv::Mat3i& R = g.SymOp(k).Rotation;
+      const korv::Vec3f& tr = g.SymOp(k).Translation;
+      double hp[3];
+      for (int i = 1; i <= 3; ++i) hp[i - 1] = R(1, i) * Hvec(1) + R(2, i) * Hvec(2) + R(3, i) * Hvec(3);
+      const double phi = Two_Pi * (hp[0] * a.Values(1) + hp[1] * a.Values(2) + hp[2] * a.Values(3) +
+                                   Hvec(1) * tr(1) + Hvec(2) * tr(2) + Hvec(3) * tr(3));
+      const double b = a.Values(13) * hp[0] * hp[0] + a.Values(14) * hp[1] * hp[1] + a.Values(15) * hp[2] * hp[2] +
+                       2.0 * (a.Values(16) * hp[0] * hp[1] + a.Values(17) * hp[0] * hp[2] + a.Values(18) * hp[1] * hp[2]);
+      std::complex<double> f = f_all;
+      if (t != "MPOL") {
+        // direction in the local frame: Cr_Orth R Orth_Cr L u
+        korv::Vec3f w1{}, w2{}, w3{}, dir{};
+        for (int i = 1; i <= 3; ++i) w1(i) = L(i, 1) * u(1) + L(i, 2) * u(2) + L(i, 3) * u(3);
+        const korv::Mat3f& oc = ph.Cell.Orth_Cr_cel;
+        const korv::Mat3f& co = ph.Cell.Cr_Orth_cel;
+        for (int i = 1; i <= 3; ++i) w2(i) = oc(i, 1) * w1(1) + oc(i, 2) * w1(2) + oc(i, 3) * w1(3);
+        for (int i = 1; i <= 3; ++i)
+          w3(i) = static_cast<float>(R(i, 1)) * w2(1) + static_cast<float>(R(i, 2)) * w2(2) + static_cast<float>(R(i, 3)) * w2(3);
+        for (int i = 1; i <= 3; ++i) dir(i) = co(i, 1) * w3(1) + co(i, 2) * w3(2) + co(i, 3) * w3(3);
+        float re, im;
+        Form_Factor_By_Model_Value(Ipat, iat, Stl2, dir, re, im);
+        f = {re, im};
+      }
+      const double e = std::exp(-b);
+      // the centric case keeps the cosine terms only
+      S += e * f * (Cen == 1 ? std::polar(1.0, phi) : std::complex<double>(std::cos(phi), 0.0));
+    }
+    F += K0 * T * static_cast<double>(a.Values(5)) * S;
+  }
+  const double G = std::max(1, g.Num_Latt) * static_cast<double>(Cen);
+  const std::complex<double> AB = counts_ok ? F * G / (static_cast<double>(V_occ) * Mag_Scatt_Length) : 0.0;
+  const double A = AB.real(), B = AB.imag();
+  Fsd_Mod_Phase(1) = static_cast<float>(std::abs(AB));
+  if (Cen != 1) {
+    Fsd_Mod_Phase(2) = A < 0.0 ? 3.1415927f : 0.0f;
+  } else {
+    const double Q = A * A + B * B;
+    double sigma = std::abs(Q) < 1.0e-5 ? 0.0 : std::clamp(B / std::sqrt(Q), -1.0, 1.0);
+    double phase = std::abs(Q) >= 1.0e-6 ? std::asin(sigma) : Fsd_Mod_Phase(2);
+    if (A < 0.0) phase = 3.141592653589793 - phase;
+    if (phase < 0.0) phase += 2.0 * 3.141592653589793;
+    Fsd_Mod_Phase(2) = static_cast<float>(phase);
+  }
+  if (Fsd_AB) *Fsd_AB = korv::Vec<float, 2>{{static_cast<float>(A), static_cast<float>(B)}};
 }
 
 }  // namespace refine

@@ -81,6 +81,28 @@ void Form_Factor_By_Model(int Ipat, int Iat, float Stl2, const korv::Vec3f& Mode
 void Form_Factor_By_Model_Value(int Ipat, int Iat, float Stl2, const korv::Vec3f& Model_Dir, float& Ff_Re,
                                 float& Ff_Im);
 
+// Form factor of an MPOL atom from species row `species` of pattern Ipat:
+// 0.269542 [W1 <j0> + s^2 (W2 J2 + W3 J4 + W4 J6)], W1..W4 the atom's values
+// 19..22, J_L the coefficient sums of the tabulated sets; Ff_Im = 0.  A row
+// out of range gives 0.
+void Form_Factor_Gaussian_Sum_Value(int Ipat, int species, int Iat, float Stl2, float& Ff_Re, float& Ff_Im);
+
+// Structure factor of the magnetisation density of phase Iph (atoms Iat0 +
+// 1 .. Iat0 + Nat, operators 1 .. Nsym of its space group, Cen 1 acentric,
+// 2 centric with the cosine terms only) for the spin-density map:
+//   F = N_L Cen / (V_occ 0.269542) sum_atoms (K + iL) sum_ops a f exp(i phi)
+// with N_L the lattice points of the group, V_occ the phase's occupancy
+// normalisation, a the anisotropic factor and f the model form factor at
+// the scattering direction rotated into the atom's local frame.  MPOL atoms
+// (Atom_Species <= 0) give K + iL from their tabulated sets; model atoms
+// (Atom_Species < 0) f; an atom with a positive Atom_Species, and any
+// other, nothing.  Fsd_Mod_Phase = (|F|, phase in [0, 2 pi)); the phase
+// of a zero F keeps its incoming value (Cen 1) or is 0 (Cen 2).  V_occ <= 0
+// or a count out of range gives F = 0.
+void Atom_Spin_Density_Terms(int Ipat, int Iph, int Nsym, int Nat, int Iat0, int Cen, const korv::Vec3f& Hvec,
+                             float Stl2, float V_occ, korv::Vec<float, 2>& Fsd_Mod_Phase,
+                             korv::Vec<float, 2>* Fsd_AB = nullptr);
+
 // The messages of the model routines (a zero-norm orbital, an invalid
 // principal number, no tabulated radial integrals) are given once per atom
 // until this is called (the run set-up calls it).

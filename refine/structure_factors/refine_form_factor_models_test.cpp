@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "korv_crystal_metrics.h"
+#include "korv_crystallographic_symmetry.h"
 #include "refine_job_model.h"
 #include "refine_scatterers.h"
 #include "refine_shell_state.h"
@@ -481,3 +483,91 @@ TEST_F(ModelAtoms, ProblemsReportedOncePerAtomWithZeroResults) {
 }
 
 }  // namespace
+
+// Spin-density terms of a phase: a p_x orbital at the origin of P 4 sums
+// its four rotated images, two along x and two along y.
+class SpinDensity : public ModelAtoms {
+ protected:
+  void SetUp() override {
+    ModelAtoms::SetUp();
+    Species.Atom_Species(1, 1) = -1;
+    Species.Atom_Species(2, 1) = -1;
+  }
+  static void phase(const char* group, float a, float c) {
+    korv::Set_SpaceGroup(group, Job.Phases(1).SpG);
+    korv::set_crystal_cell(korv::Vec3f{{a, a, c}}, korv::Vec3f{{90.0f, 90.0f, 90.0f}}, Job.Phases(1).Cell);
+  }
+};
+
+TEST_F(SpinDensity, RotatedOrbitalsAndLatticePoints) {
+  phase("P 4", 4.0f, 6.0f);
+  ASSERT_EQ(Job.Phases(1).SpG.Multiplicity, 4);
+  Refine_Atom_Type& a = atom(1, "DIPO", {{4, 0.5f}, {5, 0.8f}, {19, 1.0f}, {20, 1.0f}, {25, 2.0f}}, {0, 2});
+  const float s2 = 1.0f / (4.0f * 16.0f);  // (1 0 0): d = 4
+  korv::Vec<float, 2> mp{{0.0f, 0.7f}}, ab{};
+  Atom_Spin_Density_Terms(1, 1, 4, 1, 0, 1, korv::Vec3f{{1, 0, 0}}, s2, 0.8f, mp, &ab);
+  float j[2], d[2];
+  Hydrogen_Radial_Integrals(2, 1, 2, 2.0f, k_of(s2), j, d);
+  const double want = 0.8 * std::exp(-0.5 * s2) * (2 * (j[0] - 2 * j[1]) + 2 * (j[0] + j[1])) / 0.8;
+  EXPECT_NEAR(ab(1), want, 1e-5);
+  EXPECT_NEAR(ab(2), 0.0f, 1e-6);
+  EXPECT_NEAR(mp(1), want, 1e-5);
+  EXPECT_NEAR(mp(2), 0.0f, 1e-6);
+  // A positive species (an ordinary atom in this pattern), OCTU, a zero
+  // normalisation or no operators: nothing.
+  Species.Atom_Species(1, 1) = 3;
+  Atom_Spin_Density_Terms(1, 1, 4, 1, 0, 1, korv::Vec3f{{1, 0, 0}}, s2, 0.8f, mp, &ab);
+  EXPECT_EQ(ab(1), 0.0f);
+  EXPECT_FLOAT_EQ(mp(2), 0.0f);  // the incoming phase kept (it was 0 here)
+  Species.Atom_Species(1, 1) = -1;
+  a.Typ = "OCTU";
+  mp(2) = 1.25f;
+  Atom_Spin_Density_Terms(1, 1, 4, 1, 0, 1, korv::Vec3f{{1, 0, 0}}, s2, 0.8f, mp, &ab);
+  EXPECT_EQ(mp(1), 0.0f);
+  EXPECT_FLOAT_EQ(mp(2), 1.25f);
+  a.Typ = "DIPO";
+  Atom_Spin_Density_Terms(1, 1, 4, 1, 0, 1, korv::Vec3f{{1, 0, 0}}, s2, 0.0f, mp, &ab);
+  EXPECT_EQ(mp(1), 0.0f);
+  Atom_Spin_Density_Terms(1, 1, 0, 1, 0, 1, korv::Vec3f{{1, 0, 0}}, s2, 0.8f, mp, &ab);
+  EXPECT_EQ(mp(1), 0.0f);
+}
+
+TEST_F(SpinDensity, CentricAndAcentricSumsAgree) {
+  phase("P -1", 5.0f, 7.0f);
+  atom(1, "DIPO", {{1, 0.1f}, {2, 0.2f}, {3, 0.3f}, {5, 1.0f}, {19, 1.0f}, {23, 1.0f}, {25, 3.0f}}, {0, 2});
+  const float s2 = 1.0f / (4.0f * 49.0f);  // (0 0 1)
+  float j[2], d[2];
+  Hydrogen_Radial_Integrals(2, 1, 2, 3.0f, k_of(s2), j, d);
+  const double want = 2.0 * (j[0] - 2 * j[1]) * std::cos(2 * Pi * 0.3);  // p_z along c*: j0 - 2 j2
+  korv::Vec<float, 2> mp{}, ab{};
+  Atom_Spin_Density_Terms(1, 1, 1, 1, 0, 2, korv::Vec3f{{0, 0, 1}}, s2, 1.0f, mp, &ab);
+  EXPECT_NEAR(ab(1), want, 1e-5);
+  EXPECT_NEAR(mp(1), std::abs(want), 1e-5);
+  EXPECT_FLOAT_EQ(mp(2), 3.1415927f);  // negative: phase pi
+  Atom_Spin_Density_Terms(1, 1, 2, 1, 0, 1, korv::Vec3f{{0, 0, 1}}, s2, 1.0f, mp, &ab);
+  EXPECT_NEAR(ab(1), want, 1e-5);
+  EXPECT_NEAR(ab(2), 0.0f, 1e-6);
+  EXPECT_NEAR(mp(2), Pi, 1e-5);
+}
+
+TEST_F(SpinDensity, TabulatedAtomCountsEveryLatticePoint) {
+  phase("F m -3 m", 8.0f, 8.0f);
+  ASSERT_EQ(Job.Phases(1).SpG.Num_Latt, 4);
+  const float j0[7] = {0.4198f, 14.2829f, 0.6054f, 5.4689f, 0.9241f, -0.0088f, -0.9498f};  // Mn3+
+  for (int w = 1; w <= 7; ++w) Species.Species_Coeff(w, 3, 1) = j0[w - 1];
+  Species.Atom_Magnetic_Species(1, 1) = -3;
+  Species.Atom_Species(1, 1) = 0;
+  Refine_Atom_Type& a = Job.Atoms(1);
+  a.Typ = "MPOL";
+  a.Values(4) = 0.4f;
+  a.Values(5) = 0.5f;
+  a.Values(19) = 1.0f;
+  const float s2 = 0.05f;
+  korv::Vec<float, 2> mp{}, ab{};
+  Atom_Spin_Density_Terms(1, 1, 1, 1, 0, 1, korv::Vec3f{{1, 1, 1}}, s2, 2.0f, mp, &ab);
+  double J0 = 0.0;
+  for (int i = 0; i < 3; ++i) J0 += j0[2 * i] * std::exp(-j0[2 * i + 1] * s2);
+  J0 += j0[6];
+  EXPECT_NEAR(ab(1), 0.5 * std::exp(-0.4 * s2) * J0 * 4.0 / 2.0, 1e-5);
+  EXPECT_NEAR(ab(2), 0.0f, 1e-7);
+}
