@@ -147,7 +147,8 @@ void Write_Form_Model_Lines(Lines& out, const Refine_Atom_Type& a, int record, i
     put_text(out, "! Exponent(n) & Radial Model :");
     exponent_line(out, r, 2);
   }
-  if (r.Frame_By_Atoms % 2 != 0) {
+  // A frame by atoms with no text left would leave the reader no line.
+  if (r.Frame_By_Atoms % 2 != 0 && !trimmed(r.Frame_Text).empty()) {
     put_text(out, "! Ia  Ip   Atom1   Atom2   Atom3   Atom4  <-- Info to calculate local Cartesian frame");
     put_text(out, trimmed(r.Frame_Text));
   } else {

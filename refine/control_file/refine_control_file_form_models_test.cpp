@@ -258,6 +258,11 @@ TEST_F(FormModels, RoundTripAfterChangingEveryValueAndCode) {
   korv::set_text(Job.Form_Models[0].Frame_Text, "3 1 Mn1 O2 O3 Mn2");
   ASSERT_TRUE(read_text(written())) << message(1);
   EXPECT_EQ(trimmed(record(1).Frame_Text), "3 1 Mn1 O2 O3 Mn2");
+  // emptied, it is written as a rotation, so that the reader finds a line
+  korv::set_text(Job.Form_Models[0].Frame_Text, "");
+  ASSERT_TRUE(read_text(written())) << message(1);
+  EXPECT_EQ(record(1).Frame_By_Atoms, 0);
+  EXPECT_EQ(record(1).Frame_Axis, (korv::Vec3f{{0.0f, 0.0f, 1.0f}}));
 }
 
 // A crystal atom of N_t -5 reads no betas: the writer gives none.

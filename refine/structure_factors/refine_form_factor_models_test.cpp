@@ -133,6 +133,36 @@ TEST(RadialIntegrals, SlaterAgainstItsClosedFormAndTheNodelessHydrogen) {
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(jh[i], js[i], 1e-5) << i;
 }
 
+// Normalised functions give <j0>(0) = 1 also where the factorials pass 12!.
+TEST(RadialIntegrals, NormalisedBeyondTwelveFactorial) {
+  float jl[4], djl[4];
+  ASSERT_TRUE(Hydrogen_Radial_Integrals(8, 6, 6, 20.0f, 0.0f, jl, djl));  // (n + l)! = 14!
+  EXPECT_NEAR(jl[0], 1.0f, 1e-5);
+  EXPECT_NEAR(jl[1], 0.0f, 1e-7);
+  Slater_Radial_Integrals(6, 6, 4.0f, 0.0f, jl, djl);  // (2n + 2)! = 14!
+  EXPECT_NEAR(jl[0], 1.0f, 1e-5);
+  float s[2];
+  ASSERT_TRUE(Hydrogen_SP_Cross_Integral(12, 20.0f, 22.0f, 0.0f, s, djl));  // (n + 1)! = 13!
+  EXPECT_NEAR(s[0], 0.0f, 1e-7);
+  // at k > 0 the 8i function (7 orders of r in its square's polynomial)
+  // against quadrature of R_nl from the associated Laguerre polynomial
+  // (Bethe and Salpeter 1957, eq. 3.17, modern normalisation)
+  for (float k : {2.0f, 4.0f}) {
+    ASSERT_TRUE(Hydrogen_Radial_Integrals(8, 6, 6, 20.0f, k, jl, djl));
+    const double Z = 20.0, scale = 2.0 * Z / 8.0;
+    const double N = std::sqrt(std::pow(scale, 3) * std::tgamma(2.0) / (16.0 * std::tgamma(15.0)));
+    auto R = [&](double r) {
+      const double rho = scale * r;
+      return N * std::exp(-rho / 2) * std::pow(rho, 6) * std::assoc_laguerre(1, 13, rho);
+    };
+    for (int i = 0; i < 4; ++i) {
+      const double want =
+          simpson([&](double r) { return R(r) * R(r) * std::sph_bessel(2 * i, k * A0 * r) * r * r; }, 30.0, 8000);
+      EXPECT_NEAR(jl[i], want, 2e-5) << k << " order " << 2 * i;
+    }
+  }
+}
+
 TEST(RadialIntegrals, SpCrossTermAgainstQuadrature) {
   for (float k : {1.0f, 4.0f, 9.0f}) {
     const float zp = 3.0f, zs = 4.0f;
@@ -334,6 +364,10 @@ TEST_F(ModelAtoms, MultipoleMonopolesAndOddTerms) {
   EXPECT_EQ(re, 0.0f);
   EXPECT_NE(im, 0.0f);
   EXPECT_NEAR(im2, -im, 1e-7);
+  // a power whose (n+2)! passes 12!: still the population at s = 0
+  Job.Form_Models[0].Exponents(1) = 12;
+  Form_Factor_Multipole(1, 0.0f, along(1, 0, 0), re, im);
+  EXPECT_NEAR(re, 1.0f, 1e-5);
   // every exponent zero or negative: nothing
   atom(4, "MULT", {{19, 1.0f}, {20, -3.0f}, {24, 0.5f}}, {4, 4, 4, 4, 4, 4});
   Form_Factor_Multipole(4, s2, along(0, 0, 1), re, im);
