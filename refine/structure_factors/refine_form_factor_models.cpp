@@ -148,6 +148,57 @@ const Orbital_Gaunt& orbital_gaunt(int l) {
   return o;
 }
 
+// The real harmonics y(L, |M|, sign M) of even orders L <= Lmax at one
+// direction, in the density order of the Gaunt table: the values of
+// Real_Spher_Harm, with the direction's angles and the trigonometric
+// factors formed once.
+void density_harmonics(int Lmax, const korv::Vec3f& v, double* y) {
+  const int n = density_offset(Lmax) + 2 * Lmax + 1;
+  for (int q = 0; q < n; ++q) y[q] = 0.0;
+  y[0] = Y00;
+  korv::Vec3f u = v;
+  const float s = v(1) * v(1) + v(2) * v(2) + v(3) * v(3);
+  if (std::abs(s - 1.0f) > 2.0e-5f) {
+    if (s <= 1.0e-5f) return;
+    const float r = std::sqrt(s);
+    for (int i = 1; i <= 3; ++i) u(i) = v(i) / r;
+  }
+  const float ct = std::clamp(u(3), -1.0f, 1.0f);
+  float phi = 0.0f;
+  if (!(std::abs(1.0f - ct) < 1.0e-5f || std::abs(ct + 1.0f) < 1.0e-5f)) phi = std::atan2(u(2), u(1));
+  float c[Max_Harm_L + 1], sn[Max_Harm_L + 1];
+  for (int m = 0; m <= Lmax; ++m) {
+    c[m] = std::cos(static_cast<float>(m) * phi);
+    sn[m] = std::sin(static_cast<float>(m) * phi);
+  }
+  static float norm[Max_Harm_L + 1][Max_Harm_L + 1];
+  static bool built = false;
+  if (!built) {
+    for (int l = 0; l <= Max_Harm_L; ++l)
+      for (int m = 0; m <= l; ++m) {
+        double f = 2.0 * l + 1.0;
+        for (int i = l - m + 1; i <= l + m; ++i) f /= static_cast<double>(i);
+        norm[l][m] = m != 0 ? static_cast<float>(std::sqrt(f / 2.0) / 1.7724539) : std::sqrt(2.0f * l + 1.0f) / 3.5449078f;
+      }
+    built = true;
+  }
+  for (int L = 2; L <= Lmax; L += 2)
+    for (int m = 0; m <= L; ++m) {
+      const float pl = korv::Assoc_Legendre(L, m, ct) * norm[L][m];
+      y[density_offset(L) + L + m] = c[m] * pl;
+      if (m > 0) y[density_offset(L) + L - m] = sn[m] * pl;
+    }
+}
+
+// Density coefficients of one orbital atom with their derivatives, kept
+// per atom and rebuilt when its amplitudes or phases change.
+struct Density_Cache {
+  int l = -1;
+  float key[2 * Max_Orbitals] = {};
+  double P[Max_Density] = {}, dPu[Max_Orbitals][Max_Density] = {}, dPph[Max_Orbitals][Max_Density] = {};
+};
+std::vector<Density_Cache> Density_Caches;
+
 // ---- Atom access ----
 
 const Refine_Form_Model_Type& model_record(const Refine_Atom_Type& a) {
@@ -205,21 +256,35 @@ void orbital(int l, int ipat, int iat, float stl2, const korv::Vec3f& dir, float
   }
   double u[Max_Orbitals];
   for (int i = 0; i < n; ++i) u[i] = A[i] / norm;
-  const Orbital_Gaunt& g = orbital_gaunt(l);
   const int nc = density_offset(2 * l) + 4 * l + 1;
-  // 1. density coefficients and their derivatives
-  double P[Max_Density] = {}, dPu[Max_Orbitals][Max_Density] = {}, dPph[Max_Orbitals][Max_Density] = {};
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) {
-      const double c = std::cos(ph[i] - ph[j]), s = std::sin(ph[i] - ph[j]);
-      for (int q = 0; q < nc; ++q) {
-        const double G = g.G[i][j][q];
-        if (G == 0.0) continue;
-        P[q] += u[i] * u[j] * c * G;
-        dPu[i][q] += 2.0 * u[j] * c * G;
-        dPph[j][q] += Deg * 2.0 * u[i] * u[j] * s * G;
-      }
+  // 1. density coefficients and their derivatives (the Gaunt sums), per atom
+  if (Density_Caches.size() <= static_cast<size_t>(iat)) Density_Caches.resize(static_cast<size_t>(iat) + 1);
+  Density_Cache& dc = Density_Caches[static_cast<size_t>(iat)];
+  bool same = dc.l == l;
+  for (int i = 0; i < n && same; ++i) same = dc.key[i] == static_cast<float>(A[i]) && dc.key[n + i] == static_cast<float>(ph[i]);
+  if (!same) {
+    const Orbital_Gaunt& g = orbital_gaunt(l);
+    dc = Density_Cache{};
+    dc.l = l;
+    for (int i = 0; i < n; ++i) {
+      dc.key[i] = static_cast<float>(A[i]);
+      dc.key[n + i] = static_cast<float>(ph[i]);
     }
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) {
+        const double c = std::cos(ph[i] - ph[j]), s = std::sin(ph[i] - ph[j]);
+        for (int q = 0; q < nc; ++q) {
+          const double G = g.G[i][j][q];
+          if (G == 0.0) continue;
+          dc.P[q] += u[i] * u[j] * c * G;
+          dc.dPu[i][q] += 2.0 * u[j] * c * G;
+          dc.dPph[j][q] += Deg * 2.0 * u[i] * u[j] * s * G;
+        }
+      }
+  }
+  const double* P = dc.P;
+  const auto& dPu = dc.dPu;
+  const auto& dPph = dc.dPph;
   // radial integrals by the radial model
   float jl[4] = {}, djl[4] = {};
   const int model = model_record(a).Exponents(2);
@@ -235,14 +300,17 @@ void orbital(int l, int ipat, int iat, float stl2, const korv::Vec3f& dir, float
     report_once(iat, Invalid_N, "Invalid n in hydrogen-like radial function");
   }
   // 2. angular sums
+  double Y[Max_Density];
+  density_harmonics(2 * l, dir, Y);
   double X = 0.0, dXu[Max_Orbitals] = {}, dXph[Max_Orbitals] = {}, dXz = 0.0;
   for (int L = 0; L <= 2 * l; L += 2) {
     const double sign = (L / 2) % 2 ? -1.0 : 1.0, j = sign * jl[L / 2], dj = sign * djl[L / 2];
     for (int M = -L; M <= L; ++M) {
       const int q = density_offset(L) + L + M;
-      const double y = L == 0 ? Y00 : korv::Real_Spher_Harm(L, std::abs(M), M < 0 ? -1 : 1, dir);
+      const double y = Y[q];
       X += j * P[q] * y;
       dXz += dj * P[q] * y;
+      if (!dre) continue;
       for (int i = 0; i < n; ++i) {
         dXu[i] += j * dPu[i][q] * y;
         dXph[i] += j * dPph[i][q] * y;

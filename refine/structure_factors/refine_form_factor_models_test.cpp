@@ -303,6 +303,30 @@ TEST_F(ModelAtoms, SingleOrbitalsAgainstTheirClosedForms) {
   EXPECT_NEAR(re, j[0] - 4.0 / 3 * j[1] + 18.0 / 11 * j[2] - 100.0 / 33 * j[3], 2e-6);
   Form_Factor_F_Orbital(1, 3, s2, along(1, 0, 0), re, im);
   EXPECT_NEAR(re, j[0] + 2.0 / 3 * j[1] + 27.0 / 44 * j[2] + 125.0 / 132 * j[3], 2e-6);
+  // A p orbital along x or y is symmetric about its axis: at a general
+  // direction j0 - 2 j2 P2(cos angle to the axis).
+  const korv::Vec3f g = along(0.3f, -0.5f, 0.8f);
+  const double glen = std::sqrt(0.3 * 0.3 + 0.25 + 0.64);
+  Hydrogen_Radial_Integrals(2, 1, 2, 2.0f, k_of(s2), j, d);
+  auto P2 = [](double x) { return 1.5 * x * x - 0.5; };
+  Job.Atoms(1).Values(23) = 0.0f;
+  Job.Atoms(1).Values(20) = 1.0f;
+  Form_Factor_P_Orbital(1, 1, s2, g, re, im);
+  EXPECT_NEAR(re, j[0] - 2 * j[1] * P2(0.3 / glen), 1e-6);
+  Job.Atoms(1).Values(20) = 0.0f;
+  Job.Atoms(1).Values(21) = 1.0f;
+  Form_Factor_P_Orbital(1, 1, s2, g, re, im);
+  EXPECT_NEAR(re, j[0] - 2 * j[1] * P2(-0.5 / glen), 1e-6);
+  // d(x2-y2) seen at azimuth phi equals d(xy) seen at phi + 45 degrees
+  Job.Atoms(2).Values(27) = 0.0f;
+  Job.Atoms(2).Values(20) = 1.0f;
+  Form_Factor_D_Orbital(1, 2, s2, along(0.6f * std::cos(0.3f), 0.6f * std::sin(0.3f), 0.8f), re, im);
+  Job.Atoms(2).Values(20) = 0.0f;
+  Job.Atoms(2).Values(21) = 1.0f;
+  float re45, im45;
+  const float p45 = 0.3f + static_cast<float>(Pi / 4);
+  Form_Factor_D_Orbital(1, 2, s2, along(0.6f * std::cos(p45), 0.6f * std::sin(p45), 0.8f), re45, im45);
+  EXPECT_NEAR(re45, re, 2e-6);
   // At s = 0 every orbital gives its population, whatever the direction.
   atom(4, "QUAD", {{19, 1.5f}, {20, 0.3f}, {21, -0.4f}, {22, 30}, {25, 0.9f}, {26, 75}, {29, 1.7f}}, {0, -2});
   Form_Factor_D_Orbital(1, 4, 0.0f, along(0.2f, -0.7f, 0.4f), re, im);
