@@ -94,7 +94,7 @@ bool Read_Form_Model_Lines(Refine_Atom_Type& a) {
   return true;
 }
 
-void Write_Form_Model_Lines(Lines& out, const Refine_Atom_Type& a, int record, int& sash) {
+void Write_Form_Model_Lines(Lines& out, const Refine_Atom_Type& a, int& sash) {
   const std::string_view t = a.Typ;
   if (is(t, "MULT")) {
     put_text(out, "!   A(00+)   Zed(s1)    B(00+)   Zed(s2)    A(11-)    A(10+)    A(11+)   ");
@@ -134,8 +134,11 @@ void Write_Form_Model_Lines(Lines& out, const Refine_Atom_Type& a, int record, i
     if (is(t, "SASH")) Write_Sash_Record(out, ++sash);
     return;
   }
-  const Refine_Form_Model_Type r = record >= 1 && record <= static_cast<int>(Job.Form_Models.size())
-                                       ? Job.Form_Models[static_cast<size_t>(record - 1)]
+  // The atom's own record (its Spc), which stays right when phases or
+  // atoms before it are deleted or copied; the file numbers it anew.
+  const int own = a.Spc;
+  const Refine_Form_Model_Type r = own >= 1 && own <= static_cast<int>(Job.Form_Models.size())
+                                       ? Job.Form_Models[static_cast<size_t>(own - 1)]
                                        : Refine_Form_Model_Type{};
   if (is(t, "MULT")) {
     put_text(out, "! Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):");

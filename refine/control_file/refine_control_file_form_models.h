@@ -29,10 +29,10 @@ bool Form_Model_Type(std::string_view typ);
 // pair); false when reading stops.
 bool Read_Form_Model_Lines(Refine_Atom_Type& a);
 
-// Writes them for atom i of the job; record is the number of its model
-// record (from 1; a number without a record writes the default frame) and
-// sash the SASH records written before (counted up for a SASH atom).
-void Write_Form_Model_Lines(Lines& out, const Refine_Atom_Type& a, int record, int& sash);
+// Writes them for atom a: the radial integers and frame of its record
+// (its Spc; a number without a record writes zeros and the frame (0, 0, 1));
+// sash counts the SASH records written before (counted up for a SASH atom).
+void Write_Form_Model_Lines(Lines& out, const Refine_Atom_Type& a, int& sash);
 
 // Model records and SASH records of the atoms before atom i (over all
 // phases), as the reader numbers them.

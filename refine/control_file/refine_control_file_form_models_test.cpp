@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "refine_control_file_test_job.h"
+#include "refine_job_edit.h"
 
 namespace {
 
@@ -174,6 +175,32 @@ TEST_F(FormModels, RecordsNumberedOverPhasesInFileOrder) {
             std::string::npos) << w;
   EXPECT_NE(w.find("Mn3    DIPO      1  0    0.00000   0.00000   0.50000   0.18160   0.50000    5    3"),
             std::string::npos);
+}
+
+// Each atom writes its own record: deleting the first phase or copying a
+// phase leaves every frame with its atom, and the file numbers them anew.
+TEST_F(FormModels, RecordsStayWithTheirAtomsWhenPhasesAreEdited) {
+  const std::string m1 = atom_line("Mn1", "MULT", 4, 0) + group(1, 0) + group(1, 0) + group(1, 0) + group(1, 0) +
+                         group(1, 0, 4) + "  1  2  3  4  5  6\n" + "  10.0 1.0 0.0 0.0\n";
+  const std::string d1 = atom_line("Mn3", "DIPO", 4, 0) + group(1, 0) + group(1, 0) + "  2  4\n" + "  20.0 0.0 1.0 0.0\n";
+  ASSERT_TRUE(read_text(job({{1, m1}, {1, d1}}))) << message(1);
+  ASSERT_TRUE(Delete_Phase(Job, 1));
+  Job.Options.Nph = 1;  // the editor's count, as its caller keeps it
+  ASSERT_TRUE(read_text(written())) << message(1);
+  ASSERT_EQ(Job.Form_Models.size(), 1u);
+  EXPECT_EQ(atom(1).Spc, 1);
+  EXPECT_FLOAT_EQ(record(1).Frame_Angle, 20.0f);
+  EXPECT_EQ(record(1).Exponents(2), 4);
+  ASSERT_TRUE(read_text(job({{1, m1}, {1, d1}}))) << message(1);
+  ASSERT_TRUE(Copy_Phase(Job, 1));
+  Job.Options.Nph = 3;
+  ASSERT_TRUE(read_text(written())) << message(1);
+  ASSERT_EQ(Job.Form_Models.size(), 3u);
+  EXPECT_FLOAT_EQ(record(1).Frame_Angle, 10.0f);
+  EXPECT_FLOAT_EQ(record(2).Frame_Angle, 20.0f);
+  EXPECT_FLOAT_EQ(record(3).Frame_Angle, 10.0f);
+  EXPECT_EQ(record(3).Exponents(6), 6);
+  EXPECT_EQ(atom(3).Spc, 3);
 }
 
 TEST_F(FormModels, TableSizedFromTheFile) {

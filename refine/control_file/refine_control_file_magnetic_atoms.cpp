@@ -162,7 +162,7 @@ void write_layout_b(Lines& out, int k) {
         a.Codes(2), a.Codes(3), a.Codes(4), a.Codes(5));
     trim_line(out, 2);
     if (b_form_lines(a.N_t)) {
-      Write_Form_Model_Lines(out, a, record, sash);
+      Write_Form_Model_Lines(out, a, sash);
       if (a.N_t == 5) {
         put_text(out, "! Anisotropic displacement parameters (bet11, bet22, bet33, bet12, bet13, bet23)");
         put(out, "(6f10.5,a)", a.Values(13), a.Values(14), a.Values(15), a.Values(16), a.Values(17), a.Values(18),
