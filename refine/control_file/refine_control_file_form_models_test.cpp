@@ -91,7 +91,7 @@ TEST_F(FormModels, EachModelReadsItsGroupsAndWritesItsLines) {
       const std::string text = one(lines);
       fixed_point(text, what);
       ASSERT_TRUE(read_text(text)) << what << ": " << message(1) << " | " << message(2);
-      const Refine_Atom_Type& a = atom(1);
+      const Refine_Atom_Type a = atom(1);  // a copy: the reading below replaces the job
       for (int g = 1; g <= c.groups; ++g)
         for (int i = 0; i < 7; ++i) {
           const int s = 12 + 7 * g + i;
