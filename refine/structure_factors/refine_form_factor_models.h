@@ -15,6 +15,10 @@
 // Job.Form_Models (its Spc).  Derivative arrays are indexed by parameter k
 // (1-based, at least 64 elements; a smaller one is taken as absent).
 // Orbital phases are in degrees; their derivatives are per degree.
+//
+// Module state: the Gaunt tables (built at the first call), the density
+// coefficients of each orbital atom (rebuilt when its amplitudes or phases
+// change) and the message flags; call the module from one thread.
 #pragma once
 
 #include <span>
