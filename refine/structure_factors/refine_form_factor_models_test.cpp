@@ -15,6 +15,7 @@
 
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
+#include "korv_spherical_harmonics.h"
 #include "refine_job_model.h"
 #include "refine_scatterers.h"
 #include "refine_shell_state.h"
@@ -397,6 +398,63 @@ TEST_F(ModelAtoms, MultipoleMonopolesAndOddTerms) {
   Form_Factor_Multipole(4, s2, along(0, 0, 1), re, im);
   EXPECT_EQ(re, 0.0f);
   EXPECT_EQ(im, 0.0f);
+}
+
+// The density of a p_z orbital with a Slater radial function N r^n e^(-zeta r)
+// is R^2 (1 + 2 P2(cos theta)) / (4 pi): as a multipole density, a monopole
+// of power 2n and exponent 2 zeta and a quadrupole P20 with
+// P20 d20 = 2 P2 / (4 pi), d20 = c20 sqrt(5 / 4 pi) P2.  Both models must
+// give the same form factor at any direction.
+TEST_F(ModelAtoms, MultipoleOfAPzDensityEqualsThePzOrbital) {
+  const int n = 2;
+  const float zeta = 3.0f;
+  atom(1, "DIPO", {{19, 1.0f}, {23, 1.0f}, {25, zeta}}, {0, -n});
+  const double c20 = korv::Spher_Harm_Density_Factor(2, 0, 1);
+  const double p20 = 2.0 / (4.0 * Pi * c20 * std::sqrt(5.0 / (4.0 * Pi)));
+  const float zed = static_cast<float>(2.0 * zeta * A0);
+  atom(2, "MULT", {{19, 1.0f}, {20, zed}, {29, static_cast<float>(p20)}, {32, zed}}, {2 * n, 0, 0, 2 * n, 0, 0});
+  for (float s2 : {0.0f, 0.04f, 0.15f})
+    for (const korv::Vec3f& d : {along(0, 0, 1), along(1, 0, 0), along(0.3f, -0.5f, 0.8f)}) {
+      float rp, ip, rm, im;
+      Form_Factor_P_Orbital(1, 1, s2, d, rp, ip);
+      Form_Factor_Multipole(2, s2, d, rm, im);
+      EXPECT_NEAR(rm, rp, 2e-6) << s2;
+      EXPECT_NEAR(im, 0.0f, 1e-7);
+    }
+}
+
+// An sp_z hybrid with Slater functions as a multipole density: s^2 and p^2
+// monopoles, the p^2 quadrupole and the s.p cross term as a dipole whose
+// radial function R_s R_p = K z^(N+3)/(N+2)! r^N e^(-z r), N = ns + np,
+// z = zeta_s + zeta_p, K = N_s N_p (N+2)! / z^(N+3).
+TEST_F(ModelAtoms, MultipoleOfAnSpDensityEqualsTheSpHybrid) {
+  const int ns = 1, np = 2;
+  const double zs = 4.0, zp = 3.0;
+  atom(1, "DISP", {{19, 1.0f}, {23, 1.0f}, {25, 1.0f}, {27, static_cast<float>(zp)}, {28, static_cast<float>(zs)}},
+       {np, ns, -1});
+  auto fact = [](int k) { return std::tgamma(k + 1.0); };
+  const double Ns = std::pow(2 * zs, ns + 1.5) / std::sqrt(fact(2 * ns + 2));
+  const double Np = std::pow(2 * zp, np + 1.5) / std::sqrt(fact(2 * np + 2));
+  const int N = ns + np;
+  const double z = zs + zp, K = Ns * Np * fact(N + 2) / std::pow(z, N + 3);
+  const double c10 = korv::Spher_Harm_Density_Factor(1, 0, 1), c20 = korv::Spher_Harm_Density_Factor(2, 0, 1);
+  const double us = std::sqrt(0.5), up = std::sqrt(0.5);
+  const double p10 = 2.0 * us * up * K / (std::sqrt(4.0 * Pi) * c10);
+  const double p20 = up * up * 2.0 / (4.0 * Pi * c20 * std::sqrt(5.0 / (4.0 * Pi)));
+  auto zed = [](double zeta) { return static_cast<float>(zeta * A0); };
+  atom(2, "MULT",
+       {{19, static_cast<float>(us * us)}, {20, zed(2 * zs)}, {21, static_cast<float>(up * up)}, {22, zed(2 * zp)},
+        {24, static_cast<float>(p10)}, {26, zed(z)}, {29, static_cast<float>(p20)}, {32, zed(2 * zp)}},
+       {2 * ns, 2 * np, N, 2 * np, 0, 0});
+  for (float s2 : {0.02f, 0.1f})
+    for (const korv::Vec3f& d : {along(0, 0, 1), along(0.3f, -0.5f, 0.8f), along(0.6f, 0.2f, -0.4f)}) {
+      float rs, is, rm, im;
+      Form_Factor_SP_Hybrid(1, s2, d, rs, is);
+      Form_Factor_Multipole(2, s2, d, rm, im);
+      EXPECT_NEAR(rm, rs, 2e-6) << s2;
+      EXPECT_NEAR(im, is, 2e-6) << s2;
+      EXPECT_NE(is, 0.0f);
+    }
 }
 
 // Every derivative of every model, at a general direction, against a
