@@ -423,6 +423,27 @@ TEST_F(ModelAtoms, MultipoleOfAPzDensityEqualsThePzOrbital) {
     }
 }
 
+// The same for d_z2: |y20|^2 = y00^2 + G(22 2) y20 + G(22 4) y40 with the
+// Gaunt values sqrt(125 / 4 pi) 2/35 and sqrt(225 / 4 pi) 2/35 (the 3j
+// symbols (2 2 L; 0 0 0)^2 = 2/35), so P20 = G(22 2) / c20, P40 = G(22 4) / c40.
+TEST_F(ModelAtoms, MultipoleOfADz2DensityEqualsTheDOrbital) {
+  const int n = 2;
+  const float zeta = 2.5f;
+  atom(1, "QUAD", {{19, 1.0f}, {27, 1.0f}, {29, zeta}}, {0, -n});
+  const double g2 = std::sqrt(125.0 / (4.0 * Pi)) * 2.0 / 35.0, g4 = std::sqrt(225.0 / (4.0 * Pi)) * 2.0 / 35.0;
+  const double p20 = g2 / korv::Spher_Harm_Density_Factor(2, 0, 1), p40 = g4 / korv::Spher_Harm_Density_Factor(4, 0, 1);
+  const float zed = static_cast<float>(2.0 * zeta * A0);
+  atom(2, "MULT", {{19, 1.0f}, {20, zed}, {29, static_cast<float>(p20)}, {32, zed}, {45, static_cast<float>(p40)}, {50, zed}},
+       {2 * n, 0, 0, 2 * n, 0, 2 * n});
+  for (float s2 : {0.03f, 0.12f})
+    for (const korv::Vec3f& d : {along(0, 0, 1), along(1, 0, 0), along(0.3f, -0.5f, 0.8f)}) {
+      float rq, iq, rm, im;
+      Form_Factor_D_Orbital(1, 1, s2, d, rq, iq);
+      Form_Factor_Multipole(2, s2, d, rm, im);
+      EXPECT_NEAR(rm, rq, 2e-6) << s2;
+    }
+}
+
 // An sp_z hybrid with Slater functions as a multipole density: s^2 and p^2
 // monopoles, the p^2 quadrupole and the s.p cross term as a dipole whose
 // radial function R_s R_p = K z^(N+3)/(N+2)! r^N e^(-z r), N = ns + np,
