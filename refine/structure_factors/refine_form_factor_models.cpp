@@ -148,12 +148,11 @@ const Orbital_Gaunt& orbital_gaunt(int l) {
   return o;
 }
 
-// The real harmonics y(L, |M|, sign M) of even orders L <= Lmax at one
-// direction, in the density order of the Gaunt table: the values of
-// Real_Spher_Harm, with the direction's angles and the trigonometric
-// factors formed once.
-void density_harmonics(int Lmax, const korv::Vec3f& v, double* y) {
-  const int n = density_offset(Lmax) + 2 * Lmax + 1;
+// The real harmonics y(l, m, p) of every order l <= Lmax at one direction,
+// at harm_index(l, m, p): the values of Real_Spher_Harm, with the
+// direction's angles and the trigonometric factors formed once.
+void all_harmonics(int Lmax, const korv::Vec3f& v, double* y) {
+  const int n = (Lmax + 1) * (Lmax + 1);
   for (int q = 0; q < n; ++q) y[q] = 0.0;
   y[0] = Y00;
   korv::Vec3f u = v;
@@ -182,12 +181,21 @@ void density_harmonics(int Lmax, const korv::Vec3f& v, double* y) {
       }
     built = true;
   }
-  for (int L = 2; L <= Lmax; L += 2)
+  for (int L = 1; L <= Lmax; ++L)
     for (int m = 0; m <= L; ++m) {
       const float pl = korv::Assoc_Legendre(L, m, ct) * norm[L][m];
-      y[density_offset(L) + L + m] = c[m] * pl;
-      if (m > 0) y[density_offset(L) + L - m] = sn[m] * pl;
+      y[harm_index(L, m, 1)] = c[m] * pl;
+      if (m > 0) y[harm_index(L, m, -1)] = sn[m] * pl;
     }
+}
+
+// The harmonics of even orders L <= Lmax in the density order of the
+// Gaunt table (M = -L .. L, sine type for M < 0).
+void density_harmonics(int Lmax, const korv::Vec3f& v, double* y) {
+  double all[(Max_Harm_L + 1) * (Max_Harm_L + 1)];
+  all_harmonics(Lmax, v, all);
+  for (int L = 0; L <= Lmax; L += 2)
+    for (int M = -L; M <= L; ++M) y[density_offset(L) + L + M] = all[harm_index(L, std::abs(M), M < 0 ? -1 : 1)];
 }
 
 // Density coefficients of one orbital atom with their derivatives, kept
@@ -610,6 +618,14 @@ void Form_Factor_Multipole(int Iat, float Stl2, const korv::Vec3f& Model_Dir, fl
     dj = (n + 3) / zeta * j - c * bessel_integral(n + 1, L, zeta, k);
     return true;
   };
+  // density-normalised harmonics d_lm = c(l, m, q) y_lm
+  double yh[25];
+  all_harmonics(4, Model_Dir, yh);
+  auto dlm = [&](int l, int m) {
+    const int am = std::abs(m);
+    return static_cast<double>(static_cast<float>(yh[harm_index(l, am, m < 0 ? -1 : 1)]) *
+                               static_cast<float>(korv::Spher_Harm_Density_Factor(l, am, m < 0 ? 2 : 1)));
+  };
   const int first[5] = {0, 23, 27, 33, 41};
   const double part_sign[5] = {1.0, 1.0, -1.0, -1.0, 1.0};  // i^l: +i, -1, -i, +1
   for (int l = 4; l >= 1; --l) {
@@ -620,14 +636,14 @@ void Form_Factor_Multipole(int Iat, float Stl2, const korv::Vec3f& Model_Dir, fl
     korv::Array1<float>* d = real ? dre : dim;
     double S = 0.0;
     for (int m = -l; m <= l; ++m) {
-      const double y = korv::Real_Spher_Harm_L10(l, std::abs(m), m < 0 ? -1 : 1, Model_Dir);
+      const double y = dlm(l, m);
       S += a.Values(first[l] + l + m) * y;
       if (d) (*d)(first[l] + l + m) += static_cast<float>(part_sign[l] * y * j);
     }
     (real ? re : im) += part_sign[l] * j * S;
     if (d) (*d)(zs) += static_cast<float>(part_sign[l] * S * dj / Bohr_Radius);
   }
-  const double d00 = korv::Real_Spher_Harm_L10(0, 0, 1, Model_Dir);
+  const double d00 = dlm(0, 0);
   for (int shell : {21, 19}) {  // second monopole, then the first
     double j, dj;
     if (!term(rec.Exponents(shell == 19 ? 1 : 2), 0, a.Values(shell + 1) / Bohr_Radius, j, dj)) continue;

@@ -478,6 +478,45 @@ TEST_F(ModelAtoms, MultipoleOfAnSpDensityEqualsTheSpHybrid) {
     }
 }
 
+// Harmonics related by a rotation carry the same density normalisation:
+// a population in one of them, seen along a direction, equals a population
+// in the other seen along the rotated direction (with the Condon-Shortley
+// sign, y(1,1,+/-) runs along -x and -y).
+TEST_F(ModelAtoms, MultipoleHarmonicsRelatedByRotations) {
+  struct Case {
+    int slot_a, slot_b;  // populations: A(1m), A(2m) slots
+    korv::Vec3f (*map)(const korv::Vec3f&);
+    float sign;
+  };
+  const std::vector<Case> cases = {
+      // d(11+) ~ x, d(11-) ~ y, d(10) ~ z
+      {25, 24, [](const korv::Vec3f& v) { return korv::Vec3f{{v(2), v(3), v(1)}}; }, -1.0f},
+      {23, 24, [](const korv::Vec3f& v) { return korv::Vec3f{{v(3), v(1), v(2)}}; }, -1.0f},
+      // d(21+) ~ xz, d(21-) ~ yz
+      {28, 30, [](const korv::Vec3f& v) { return korv::Vec3f{{v(2), v(1), v(3)}}; }, 1.0f},
+      // d(22-) ~ xy is d(22+) ~ x2 - y2 turned by 45 degrees about z
+      {27, 31,
+       [](const korv::Vec3f& v) {
+         const float c = std::sqrt(0.5f);
+         return korv::Vec3f{{c * (v(1) + v(2)), c * (v(2) - v(1)), v(3)}};
+       },
+       1.0f},
+  };
+  const korv::Vec3f d = along(0.3f, -0.5f, 0.8f);
+  for (const Case& c : cases) {
+    Job = Job_Model_Type{};
+    ASSERT_TRUE(Create_Job_Model(Job, 1, 1, 2));
+    atom(1, "MULT", {{c.slot_a, 0.4f}, {26, 2.5f}, {32, 2.5f}}, {2, 2, 3, 3, 3, 3});
+    atom(2, "MULT", {{c.slot_b, 0.4f}, {26, 2.5f}, {32, 2.5f}}, {2, 2, 3, 3, 3, 3});
+    float ra, ia, rb, ib;
+    Form_Factor_Multipole(1, 0.1f, d, ra, ia);
+    Form_Factor_Multipole(2, 0.1f, c.map(d), rb, ib);
+    EXPECT_NE(std::abs(ra) + std::abs(ia), 0.0f) << c.slot_a;
+    EXPECT_NEAR(ra, c.sign * rb, 1e-6) << c.slot_a;
+    EXPECT_NEAR(ia, c.sign * ib, 1e-6) << c.slot_a;
+  }
+}
+
 // Every derivative of every model, at a general direction, against a
 // central difference of the value (relative 1e-3 of the largest entry).
 TEST_F(ModelAtoms, DerivativesMatchCentralDifferences) {
