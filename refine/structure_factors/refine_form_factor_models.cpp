@@ -296,6 +296,8 @@ void orbital(int l, int ipat, int iat, float stl2, const korv::Vec3f& dir, float
   // radial integrals by the radial model
   float jl[4] = {}, djl[4] = {};
   const int model = model_record(a).Exponents(2);
+  // an exponent pushed to 0 or below by a cycle is kept positive
+  if (model < 0 || model > l) a.Values(zslot) = std::max(a.Values(zslot), Zeff_Floor);
   const float zeff = a.Values(zslot);
   if (model >= 0 && model <= l) {
     const int row = magnetic_row(ipat, iat);
@@ -349,7 +351,7 @@ bool Hydrogen_Radial_Integrals(int n, int l, int lmax, float Zeff, float k, std:
   clear(jL);
   clear(djL);
   if (n <= l || l < 0) return false;
-  const bool floored = Zeff <= Zeff_Floor;
+  const bool floored = Zeff < Zeff_Floor;
   const double z = floored ? Zeff_Floor : Zeff;
   // R_nl^2 = F h^3 exp(-rho) sum_m (-1)^m S_m rho^(2l+m), rho = h r,
   // h = 2 Zeff / (n a0), from the associated Laguerre polynomial
@@ -388,7 +390,7 @@ void Slater_Radial_Integrals(int n, int lmax, float zeta, float k, std::span<flo
   clear(djL);
   const int top = lmax < 0 ? -1 : lmax / 2;
   if (top < 0 || n < 0) return;
-  const bool floored = zeta <= Zeff_Floor;
+  const bool floored = zeta < Zeff_Floor;
   const double z = floored ? Zeff_Floor : zeta;
   // R = N r^n exp(-zeta r), N^2 = (2 zeta)^(2n+3) / (2n+2)!
   const double c = std::exp((2 * n + 3) * std::log(2.0 * z) - std::lgamma(2.0 * n + 3.0));
@@ -404,7 +406,7 @@ bool Hydrogen_SP_Cross_Integral(int n, float Zp, float Zs, float k, std::span<fl
   clear(jL);
   clear(djL);
   if (n < 2) return false;
-  const bool fs = Zs <= Zeff_Floor, fp = Zp <= Zeff_Floor;
+  const bool fs = Zs < Zeff_Floor, fp = Zp < Zeff_Floor;
   const double beta = (fs ? Zeff_Floor : Zs) / n / Bohr_Radius, alpha = (fp ? Zeff_Floor : Zp) / n / Bohr_Radius;
   // Product of the normalised R_n0 (exponent 2 beta r) and R_n1 (2 alpha r)
   // expanded in powers r^(m+1), each term a Slater-Bessel integral.
@@ -522,6 +524,8 @@ void Form_Factor_SP_Hybrid(int Iat, float Stl2, const korv::Vec3f& Model_Dir, fl
   // radial integrals
   const Refine_Form_Model_Type& rec = model_record(a);
   const int np = std::abs(rec.Exponents(1)), ns = std::abs(rec.Exponents(2));
+  a.Values(27) = std::max(a.Values(27), Zeff_Floor);
+  a.Values(28) = std::max(a.Values(28), Zeff_Floor);
   const float zp = a.Values(27), zs = a.Values(28);
   float jp[2] = {}, djp[2] = {}, js[1] = {}, djs[1] = {}, jx[1] = {}, djx[2] = {};
   if (rec.Exponents(3) >= 0) {

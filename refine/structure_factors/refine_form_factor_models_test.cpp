@@ -328,6 +328,12 @@ TEST_F(ModelAtoms, SingleOrbitalsAgainstTheirClosedForms) {
   const float p45 = 0.3f + static_cast<float>(Pi / 4);
   Form_Factor_D_Orbital(1, 2, s2, along(0.6f * std::cos(p45), 0.6f * std::sin(p45), 0.8f), re45, im45);
   EXPECT_NEAR(re45, re, 2e-6);
+  // A charge pushed below zero by a cycle is raised to the floor in the
+  // job and the form factor stays finite.
+  Job.Atoms(3).Values(33) = -2.0f;
+  Form_Factor_F_Orbital(1, 3, s2, along(1, 0, 0), re, im);
+  EXPECT_FLOAT_EQ(Job.Atoms(3).Values(33), Zeff_Floor);
+  EXPECT_TRUE(std::isfinite(re));
   // At s = 0 every orbital gives its population, whatever the direction.
   atom(4, "QUAD", {{19, 1.5f}, {20, 0.3f}, {21, -0.4f}, {22, 30}, {25, 0.9f}, {26, 75}, {29, 1.7f}}, {0, -2});
   Form_Factor_D_Orbital(1, 4, 0.0f, along(0.2f, -0.7f, 0.4f), re, im);
