@@ -5,6 +5,7 @@
 
 #include "korv_io_format.h"
 #include "refine_control_file_body_internal.h"
+#include "refine_control_file_form_models.h"
 #include "refine_control_file_magnetic_atoms.h"
 #include "refine_control_file_modes.h"
 #include "refine_control_file_rigid_bodies_internal.h"
@@ -44,6 +45,8 @@ bool read_betas(Refine_Atom_Type& a) {
   return item_line("ffffff", a.Codes(13), a.Codes(14), a.Codes(15), a.Codes(16), a.Codes(17), a.Codes(18));
 }
 
+bool read_sash_record(Refine_Atom_Type& a);
+
 // Form-factor parameter lines: two groups of seven values, each a value
 // line and a code line, in slots 19-25 and 26-32; a "SASH" atom then its
 // record.
@@ -58,6 +61,20 @@ bool read_form_factor_lines(Refine_Atom_Type& a) {
       return false;
   }
   if (a.Typ != "SASH") return true;
+  return read_sash_record(a);
+}
+
+}  // namespace
+
+namespace pcr {
+
+bool Read_Sash_Record(Refine_Atom_Type& a) { return read_sash_record(a); }
+
+}  // namespace pcr
+
+namespace {
+
+bool read_sash_record(Refine_Atom_Type& a) {
   if (Pcr_Body.N_Sash >= Max_Sash_Records) {
     Pcr_Error({io::fmt("(a,i3)", " Too many SASH atoms; maximum: ", Max_Sash_Records)});
     return false;
@@ -106,8 +123,15 @@ void write_form_factor_lines(Lines& out, const Refine_Atom_Type& a, int& sash) {
         a.Codes(s + 5), a.Codes(s + 6));
   }
   if (a.Typ != "SASH") return;
-  ++sash;
-  if (sash > static_cast<int>(Pcr_Body.Sash.size())) return;
+  Write_Sash_Record(out, ++sash);
+}
+
+}  // namespace
+
+namespace pcr {
+
+void Write_Sash_Record(Lines& out, int sash) {
+  if (sash < 1 || sash > static_cast<int>(Pcr_Body.Sash.size())) return;
   const Refine_Sash_Type& r = Pcr_Body.Sash[static_cast<size_t>(sash - 1)];
   std::string line = pad(r.Sash_Kind, 4) + io::fmt("(i3)", r.N_Terms);
   for (int t = 1; t <= 3; ++t)
@@ -123,6 +147,10 @@ void write_form_factor_lines(Lines& out, const Refine_Atom_Type& a, int& sash) {
   }
   put_text(out, terms);
 }
+
+}  // namespace pcr
+
+namespace {
 
 float cell_length(int k, int axis) {
   const float v = Job.Patterns(1).Phase(k).Cell_Par(axis);
@@ -327,9 +355,7 @@ void write_phase_atoms(Lines& out, int k) {
   put(out, "(A,A)", "!Atom   Typ       X        Y        Z     Biso", "       Occ     In Fin N_t Spc /Codes");
   if (aniso) put(out, "(A,A)", "!    beta11   beta22   beta33   beta12", "   beta13   beta23  /Codes");
   const int axis = ph.Layer_Axis;
-  int sash = 0;
-  for (int j = 1; j <= offset; ++j)
-    if (std::abs(Job.Atoms(j).N_t) == 4 || std::abs(Job.Atoms(j).N_t) == 5) sash += Job.Atoms(j).Typ == "SASH";
+  int sash = Sash_Records_Before(offset + 1);
   for (int i = offset + 1; i <= offset + ph.Nat; ++i) {
     const Refine_Atom_Type& a = Job.Atoms(i);
     float xyz[3] = {a.Values(1), a.Values(2), a.Values(3)};
@@ -343,7 +369,8 @@ void write_phase_atoms(Lines& out, int k) {
           a.Values(17), a.Values(18), a.Codes(13), a.Codes(14), a.Codes(15), a.Codes(16), a.Codes(17), a.Codes(18));
     } else if (std::abs(a.N_t) == 4 || std::abs(a.N_t) == 5) {
       write_form_factor_lines(out, a, sash);
-      if (std::abs(a.N_t) == 5)
+      // The reader reads the betas after the form-factor lines for N_t 5 only.
+      if (a.N_t == 5)
         put(out, "(4x,5f9.5,f10.5,a/4x,5f9.2,f10.2)", a.Values(13), a.Values(14), a.Values(15), a.Values(16),
             a.Values(17), a.Values(18), " <- Betas 11,22,33,12,13,21", a.Codes(13), a.Codes(14), a.Codes(15),
             a.Codes(16), a.Codes(17), a.Codes(18));

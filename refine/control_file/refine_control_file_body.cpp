@@ -149,6 +149,7 @@ int Atom_Offset(int phase) {
 void Read_Control_File_Body() {
   Run_Options_Type& o = Job.Options;
   Pcr_Body = Pcr_Body_State_Type{};
+  Job.Form_Models.clear();
   for (int k = 1; k <= Job.Phases.size(); ++k) {
     Job.Phases(k).Pcr = Pcr_Phase_Type{};
     for (int p = 1; p <= Job.Phases(k).Pattern.size(); ++p) Job.Phases(k).Pattern(p).Pcr = Pcr_Phase_Pattern_Type{};

@@ -29,6 +29,10 @@ bool integrated_block(int p, int k);
 // record; sash counts the SASH atoms written before.
 bool Read_Form_Factor_Lines(Refine_Atom_Type& a);
 void Write_Form_Factor_Lines(Lines& out, const Refine_Atom_Type& a, int& sash);
+// The SASH record of an atom typed SASH (the next record when reading;
+// record number sash when writing).
+bool Read_Sash_Record(Refine_Atom_Type& a);
+void Write_Sash_Record(Lines& out, int sash);
 
 // Writers of one phase, in the file's order.
 void write_phase_header(Lines& out, int k);

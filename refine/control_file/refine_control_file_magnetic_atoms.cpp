@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "korv_io_format.h"
+#include "refine_control_file_form_models.h"
 #include "refine_messages.h"
 
 namespace refine::pcr {
@@ -131,6 +132,9 @@ void write_layout_a(Lines& out, int k) {
 // N_t 2 and 3: the lines its reader reads for the value held.
 bool b_moments(int nt) { return nt == 1 || nt == 3 || nt == -3; }
 bool b_betas(int nt) { return nt == 2 || nt == 3; }
+// Form-factor model lines: N_t 4 and 5, and -5 (no anisotropic pair until
+// the set-up makes it 5).
+bool b_form_lines(int nt) { return nt == 4 || nt == 5 || nt == -5; }
 
 void write_layout_b(Lines& out, int k) {
   const Refine_Phase_Type& ph = phase(k);
@@ -145,14 +149,27 @@ void write_layout_b(Lines& out, int k) {
     put_text(out, "!       Rx       Ry        Rz        Ix        Iy        Iz      MagPh  / Line below:Codes");
   put_text(out, "!      beta11   beta22   beta33   beta12   beta13   beta23  / Line below:Codes");
   const int offset = Atom_Offset(k);
+  int record = Form_Model_Records_Before(offset + 1), sash = Sash_Records_Before(offset + 1);
   for (int i = offset + 1; i <= offset + ph.Nat; ++i) {
     const Refine_Atom_Type& a = Job.Atoms(i);
     float xyz[3];
     file_xyz(k, a, xyz);
+    // A model atom's Spc is its record number, in the order the reader counts.
+    const bool model = b_form_lines(a.N_t) && Form_Model_Type(a.Typ);
+    if (model) ++record;
     put(out, "(a,1x,a,3x,i4,1x,i2,1x,5f10.5,2i5,2x,a/22x,5f10.2)", pad(a.Label, 6), pad(a.Typ, 4), a.Mag, a.Vek, xyz[0],
-        xyz[1], xyz[2], a.Values(4), a.Values(5), a.N_t, a.Spc, trimmed(a.Comment), a.Codes(1), a.Codes(2), a.Codes(3),
-        a.Codes(4), a.Codes(5));
+        xyz[1], xyz[2], a.Values(4), a.Values(5), a.N_t, model ? record : a.Spc, trimmed(a.Comment), a.Codes(1),
+        a.Codes(2), a.Codes(3), a.Codes(4), a.Codes(5));
     trim_line(out, 2);
+    if (b_form_lines(a.N_t)) {
+      Write_Form_Model_Lines(out, a, sash);
+      if (a.N_t == 5) {
+        put_text(out, "! Anisotropic displacement parameters (bet11, bet22, bet33, bet12, bet13, bet23)");
+        put(out, "(6f10.5,a)", a.Values(13), a.Values(14), a.Values(15), a.Values(16), a.Values(17), a.Values(18),
+            " <-Betas");
+        put(out, "(6f10.2)", a.Codes(13), a.Codes(14), a.Codes(15), a.Codes(16), a.Codes(17), a.Codes(18));
+      }
+    }
     if (b_moments(a.N_t))
       put(out, "(2x,7f10.5,a/2x,7f10.2)", a.Values(6), a.Values(7), a.Values(8), a.Values(9), a.Values(10),
           a.Values(11), a.Values(12), " <-MagPar", a.Codes(6), a.Codes(7), a.Codes(8), a.Codes(9), a.Codes(10),
@@ -265,10 +282,9 @@ void Read_Magnetic_Atoms(int k, int nat, int offset) {
     if (ph.Nvk == 0) a.Vek = 0;
     check_position(k, a, " Warning!!, Fractional coordinate of atom ", 0.0f);
     if (!item_line("fffff", a.Codes(1), a.Codes(2), a.Codes(3), a.Codes(4), a.Codes(5))) return;
-    if (a.N_t == 4 || a.N_t == 5 || a.N_t == -5) {
-      Pcr_Error({io::fmt("(a,i3,a,i3)", " Form-factor lines of magnetic atoms (N_type", a.N_t, ") are not read; phase", k),
-                 " Atom: " + std::string(trimmed(a.Label))});
-      return;
+    if (b_form_lines(a.N_t)) {
+      if (!Read_Form_Model_Lines(a)) return;
+      if (a.N_t == 5 && !betas(a, "ffffff")) return;
     }
     if (b_moments(a.N_t) && !(seven(a, 6, false) && seven(a, 6, true))) return;
     if (b_betas(a.N_t) && !betas(a, "fffffff")) return;

@@ -164,9 +164,16 @@ TEST_F(MagneticAtoms, LayoutBLinesChosenByTheType) {
       << message(1);
   EXPECT_NE(written().find("!       Rm      Rphi   Rtheta        Im       Rphi     Rtheta      MagPh  / Line below:Codes\n"),
             std::string::npos);
-  // Form-factor lines of this layout are refused, not misread.
+  // N_t 4 is followed by its form-factor lines (two groups for this type):
+  // without them the next block is not taken for them silently.
   EXPECT_FALSE(read_text(job("   1   0   0 0.0 0.0 1.0  10   0   0", atom_line + "    4    0" + codes, sym)));
-  EXPECT_EQ(korv::FindFMT_Error_Code, 100);
+  EXPECT_NE(korv::FindFMT_Error_Code, 0);
+  const std::string groups = "   0.1 0.2 0.3 0.4 0.5 0.6 0.7 <-FormFactor\n 0 0 0 0 0 0 0\n"
+                             "   0.8 0.9 1.0 1.1 1.2 1.3 1.4\n 0 0 0 0 0 0 21\n";
+  ASSERT_TRUE(read_text(job("   1   0   0 0.0 0.0 1.0  10   0   0", atom_line + "    4    0" + codes + groups, sym)))
+      << message(1);
+  EXPECT_FLOAT_EQ(atom(1).Values(32), 1.4f);
+  EXPECT_FLOAT_EQ(atom(1).Codes(32), 21.0f);
 }
 
 TEST_F(MagneticAtoms, LayoutCWithModulationWaves) {

@@ -7,6 +7,7 @@
 
 #include "korv_io_format.h"
 #include "korv_math_3d_coords.h"
+#include "refine_control_file_form_models.h"
 #include "refine_messages.h"
 
 namespace refine {
@@ -279,9 +280,7 @@ void Write_Rigid_Body_Atoms(Lines& out, int k) {
     four = four || std::lround(std::abs(Job.Atoms(i).Values(6))) == 4;
   put_text(out, four ? "!     dist   Bond-ang  Torsion-ang  X0       Y0       Z0      CHI    Connectiv DEG  KIND"
                      : "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND");
-  int sash = 0;
-  for (int j = 1; j <= offset; ++j)
-    if (std::abs(Job.Atoms(j).N_t) == 4 || std::abs(Job.Atoms(j).N_t) == 5) sash += Job.Atoms(j).Typ == "SASH";
+  int sash = Sash_Records_Before(offset + 1);
   const int axis = ph.Layer_Axis;
   for (int i = offset + 1; i <= offset + ph.Nat; ++i) {
     Refine_Atom_Type& a = Job.Atoms(i);

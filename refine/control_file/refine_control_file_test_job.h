@@ -30,7 +30,8 @@ struct Job_Snapshot {
   Pcr_Body_State_Type body;
   bool operator==(const Job_Snapshot& o) const {
     return job.Options == o.job.Options && job.Patterns == o.job.Patterns && job.Phases == o.job.Phases &&
-           job.Atoms == o.job.Atoms && job.Magnetic_Domains == o.job.Magnetic_Domains && body == o.body;
+           job.Atoms == o.job.Atoms && job.Magnetic_Domains == o.job.Magnetic_Domains &&
+           job.Form_Models == o.job.Form_Models && body == o.body;
   }
 };
 

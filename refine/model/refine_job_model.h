@@ -632,6 +632,25 @@ struct Spr_Profile_Type {
   bool operator==(const Spr_Profile_Type&) const = default;
 };
 
+// The form-factor model of an atom typed MULT, DIPO, QUAD, HXAP or DISP in
+// a magnetic phase: the integers of its radial functions and its local
+// frame, given either by a rotation (angle, degrees, and axis) or by a line
+// naming two integers and four atoms.  Records are numbered over all phases
+// in file order; the atom's Spc holds its number.
+struct Refine_Form_Model_Type {
+  int Frame_By_Atoms = 0;  // -1: Frame_Text names the atoms of the frame
+  std::string Frame_Text = korv::blank_text(80);
+  // MULT: ns1, ns2, n1 .. n4; DIPO, QUAD, HXAP: n and the radial model;
+  // DISP: np, ns and the radial model.
+  korv::Vec<int, 6> Exponents{};
+  float Frame_Angle = 0.0f;
+  korv::Vec3f Frame_Axis{{0.0f, 0.0f, 1.0f}};
+  // L: crystal-frame Cartesian vectors to the local frame, set by the run
+  // set-up (identity until then).
+  korv::Mat3f Local_Frame = korv::Mat3f::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+  bool operator==(const Refine_Form_Model_Type&) const = default;
+};
+
 // The job: options, and the pattern, phase and atom slots.
 struct Job_Model_Type {
   Job_Limits Limits;
@@ -641,6 +660,7 @@ struct Job_Model_Type {
   korv::Array1<Refine_Atom_Type> Atoms;  // phase after phase
   std::vector<Magdom_Refine_Type> Magnetic_Domains;  // Refine_Phase_Type::Magdom_Index counts from 1
   Spr_Profile_Type Spr;  // profile points of a global search
+  std::vector<Refine_Form_Model_Type> Form_Models;  // atoms' Spc counts from 1
   bool operator==(const Job_Model_Type&) const = default;
 };
 
