@@ -106,6 +106,40 @@ TEST_F(LayerfaultFit, SyntheticFitRecoversCellAndProbability) {
   EXPECT_EQ(prf[4].substr(0, 12), "     20.0000");
 }
 
+// Two streaks simulated on the log scale, (1, 0) diffuse and (1, 1) sharp,
+// fitted together from alpha 2 % off: the streaks are concatenated and come
+// back one profile file each.
+TEST_F(LayerfaultFit, StreakFitRecoversTheProbability) {
+  for (const auto& [h, k] : std::vector<std::pair<int, int>>{{1, 0}, {1, 1}}) {
+    std::vector<std::string> sim = broad_model("2.06", "0.7", "0.3");
+    test::replace_section(sim, "CALCULATION",
+                          {"  Replace_files", "  Logarithm", "  Unbroaden",
+                           "  Streak 1 " + std::to_string(h) + " " + std::to_string(k) + " 0.0 2.0 0.02"});
+    ASSERT_EQ(run_program(sim, "s" + std::to_string(h) + std::to_string(k) + ".flts"), 0);
+  }
+  std::vector<std::string> lines = broad_model("2.06", "0.694", "0.306");
+  test::replace_section(lines, "CALCULATION",
+                        {"  LMA", "  Replace_files", "  Unbroaden", "  Corrmax 60", "  Maxfun 100", "  Tol 0.00001",
+                         "  Nprint 0"});
+  lines.insert(lines.end(), {"EXPERIMENTAL", "  Expstreak 2 1.0 0.0", "  s10.dat 1 0", "  s11.dat 1 1", "  Fformat free"});
+  std::string console;
+  ASSERT_EQ(run_program(lines, "sfit.flts", &console), 0) << console;
+  EXPECT_EQ(model.streak_start(1), 1);
+  EXPECT_EQ(model.streak_start(2), 102);
+  EXPECT_EQ(fit.obs_pattern.npts, 202);
+  EXPECT_NE(console.find(" => Writing the streak PRF file: sfit_1_0_1.prf"), std::string::npos) << console;
+  EXPECT_NE(console.find(" => Writing the streak PRF file: sfit_1_1_2.prf"), std::string::npos);
+  EXPECT_EQ(korv::test::read_lines("sfit_1_1_2.prf").size(), 4u + 101u);
+  EXPECT_EQ(korv::test::read_lines("sfit_1_0_1.prf")[3],
+            " r.l.u.\tLog(Yobs)\tLog(Ycal)\tLog(Yobs)-Log(Ycal)\tBackg\tPosr\t(hkl)\tK");
+  // Noise-free data: the probability comes back closely.
+  reset_program_state();
+  bool ok = false;
+  korv::test::unit_output(korv::io::stdout_unit, [&] { read_flts_file("sfit_new.flts", ok); });
+  ASSERT_TRUE(ok) << trimmed(flts.read_error_text);
+  EXPECT_NEAR(model.alpha(2, 1), 0.3, 1e-4);
+}
+
 TEST(LayerfaultFitParts, ChebyshevBackground) {
   reset_program_state();
   model.n_cheb = 2;
