@@ -140,6 +140,82 @@ TEST_F(LayerfaultFit, StreakFitRecoversTheProbability) {
   EXPECT_NEAR(model.alpha(2, 1), 0.3, 1e-4);
 }
 
+// Every kind of refined item changes the calculated profile on a model where
+// it matters (finite layers of finite width, two layer types, aberrations),
+// also after the first evaluation, when only the steps of the refined kinds
+// are redone.
+TEST_F(LayerfaultFit, EveryRefinableKindHasADerivative) {
+  std::vector<std::string> lines = broad_model("2.06", "0.7", "0.3");
+  test::replace_line(lines, "  Pseudo-Voigt 0.0 0.0 0.8 0.0 100000.0 100000.0",
+                     {"  Pseudo-Voigt 0.01 -0.01 0.3 0.05 500.0 500.0", "   0 0 0 0 0 0",
+                      "  Aberrations 0.01 0.01 0.01"});
+  test::replace_line(lines, "  Lwidth infinite", {"  Lwidth 300 250", "   0 0"});
+  // No symmetry: every row is integrated, so that b counts as much as a.
+  test::replace_line(lines, "  Symm 6/mmm", {"  Symm -1"});
+  test::replace_line(lines, "LAYER 2 = 1", {"LAYER 2", "  Lsym none", "  Atom C 1 0.1 0.05 0.02 0.7 0.9", "   0 0 0 0 0"});
+  test::replace_section(lines, "STACKING", {"  Recursive", "  60", "  0"});
+  test::replace_line(lines, "  LT 0.3 1/3 2/3 1.0", {"  LT 0.3 1/3 2/3 1.0", "   31 0 0 0", "  FW 0.01 0.01 0.01 0 0 0", "   0 0 0 0 0 0", "! the LT codes were given above"});
+  std::vector<std::string> sim = lines;
+  test::replace_section(sim, "CALCULATION", {"  Simulation", "  Replace_files", "  Powder 20 60 0.1 SCALEF 1000"});
+  ASSERT_EQ(run_program(sim, "sim.flts"), 0);
+  test::replace_section(lines, "CALCULATION",
+                        {"  LMA", "  Replace_files", "  Corrmax 60", "  Maxfun 300", "  Tol 0.001", "  Nprint 0"});
+  lines.insert(lines.end(), {"EXPERIMENTAL", "  File sim.dat 1000 11", "  Fformat free", "  Bgrcheb 1", "  100", "  0"});
+  std::string console;
+  ASSERT_EQ(run_program(lines, "fit.flts", &console), 0) << console;
+  ASSERT_GT(fit.n_full_evals, 0);
+  flts.aberrations_on = true;
+
+  struct Item {
+    const char* name;
+    int group, slot, i1, i2;
+    float value, step;
+  };
+  const std::vector<Item> items = {
+      {"zero_shift", 1, G_ZERO, 0, 0, 0.01f, 0.05f},  {"sycos", 1, G_SYCOS, 0, 0, 0.01f, 0.05f},
+      {"sysin", 1, G_SYSIN, 0, 0, 0.01f, 0.05f},      {"U", 1, G_U, 0, 0, 0.01f, 0.5f},
+      {"V", 1, G_V, 0, 0, -0.01f, 0.3f},             {"W", 1, G_W, 0, 0, 0.3f, 0.05f},
+      {"x", 1, G_X, 0, 0, 0.05f, 0.05f},              {"Dg", 1, G_DG, 0, 0, 500.0f, -200.0f},
+      {"Dl", 1, G_DL, 0, 0, 500.0f, -200.0f},          {"cell_a", 1, G_CELL_A, 0, 0, 2.5f, 0.01f},
+      {"cell_b", 1, G_CELL_B, 0, 0, 2.5f, 0.01f},      {"cell_c", 1, G_CELL_C, 0, 0, 2.06f, 0.01f},
+      {"cell_gamma", 1, G_CELL_GAMMA, 0, 0, 120.0f, 0.5f}, {"diameter_a", 1, G_DIAM_A, 0, 0, 300.0f, -100.0f},
+      {"diameter_b", 1, G_DIAM_B, 0, 0, 250.0f, -100.0f}, {"num_layers", 1, G_NUM_LAYERS, 0, 0, 60.0f, -40.0f},
+      {"pos_x0102", 2, 1, 1, 2, 0.1f, 0.05f},          {"pos_z0102", 2, 3, 1, 2, 0.02f, 0.05f},
+      {"Biso0102", 2, 4, 1, 2, 0.7f, 1.0f},            {"Occ0102", 2, 5, 1, 2, 0.9f, -0.3f},
+      {"alpha0102", 3, 1, 1, 2, 0.3f, 0.1f},           {"tx0102", 3, 2, 1, 2, 1.0f / 3.0f, 0.02f},
+      {"tz0102", 3, 4, 1, 2, 1.0f, 0.02f},             {"FW_110102", 3, 5, 1, 2, 0.01f, 0.5f},
+      {"FW_330102", 3, 7, 1, 2, 0.01f, 0.5f}};
+  const int npts = fit.obs_pattern.npts;
+  korv::Array1<float> fvec(npts, 0.0f);
+  for (const Item& it : items) {
+    SCOPED_TRACE(it.name);
+    model.n_refined = 1;
+    model.ref_group(1) = it.group;
+    model.ref_slot(1) = it.slot;
+    model.ref_index1(1) = it.i1;
+    model.ref_index2(1) = it.i2;
+    fit.kinds = Refine_Kinds{};
+    classify_refined_items();
+    korv::Array1<float> v(300, 0.0f);
+    std::vector<float> before(static_cast<size_t>(npts)), after(static_cast<size_t>(npts));
+    for (int pass = 0; pass < 2; ++pass) {
+      v(1) = it.value + (pass ? it.step : 0.0f);
+      bool ok = false;
+      korv::test::unit_output(korv::io::stdout_unit, [&] { RECALC_PATTERN(v, ok); });
+      ASSERT_TRUE(ok);
+      float chi2 = 0, r = 0;
+      CALC_RESIDUALS(fit.obs_pattern, fvec, chi2, r);
+      for (int p = 1; p <= npts; ++p) (pass ? after : before)[static_cast<size_t>(p - 1)] = fit.obs_pattern.ycalc(p);
+    }
+    double change = 0.0, size = 0.0;
+    for (int p = 0; p < npts; ++p) {
+      change += std::fabs(after[static_cast<size_t>(p)] - before[static_cast<size_t>(p)]);
+      size += std::fabs(before[static_cast<size_t>(p)]);
+    }
+    EXPECT_GT(change, 1e-4 * size);
+  }
+}
+
 TEST(LayerfaultFitParts, ChebyshevBackground) {
   reset_program_state();
   model.n_cheb = 2;

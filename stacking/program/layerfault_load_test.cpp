@@ -26,11 +26,11 @@ void load_with_codes() {
                         {"  TABLE ALPHA", "  0.4 0.3 0.3", "  0.3 0.4 0.3", "  0.3 0.3 0.4", "  LT 0.4 0 0 1",
                          "   0 0 0 0", "  LT 0.3 0 0 1", "   0 0 0 0", "  FW 0.01 0.01 0.01 0 0 0", "   91 101 0 0 0 0",
                          "  LT 0.3 0 0 1", "   0 0 0 0", "  LT 0.3 0 0 1", "   31 0 0 0"});
-  korv::test::write_lines("layerfault_load_test.flts", lines);
+  korv::test::write_lines(test::test_file(".flts"), lines);
   reset_program_state();
   reset_engine_state();
   bool ok = false;
-  korv::test::unit_output(korv::io::stdout_unit, [&] { read_flts_file("layerfault_load_test.flts", ok); });
+  korv::test::unit_output(korv::io::stdout_unit, [&] { read_flts_file(test::test_file(".flts"), ok); });
   ASSERT_TRUE(ok) << korv::trimmed(flts.read_error_text);
   LOAD_ENGINE_MODEL();
 }
