@@ -10,6 +10,7 @@
 #include "korv_random.h"
 #include "korv_test_files.h"
 #include "korv_text.h"
+#include "korv_crystallographic_symmetry.h"
 #include "layerfault_engine_state.h"
 #include "layerfault_model.h"
 #include "layerfault_reader.h"
@@ -214,6 +215,59 @@ TEST_F(LayerfaultFit, EveryRefinableKindHasADerivative) {
     }
     EXPECT_GT(change, 1e-4 * size);
   }
+}
+
+// Three points, largest intensity 350 (three decimals, the difference curve
+// lowered by 87.5, the background by a quarter of the smallest observation),
+// the third point excluded; then an average cell with its space group gives
+// the reflection marks: 001 of c = 4.12 Angstrom first, at
+// 2 asin(1.5406 / 8.24) = 21.551 degrees.
+TEST(LayerfaultFitParts, ProfileFile) {
+  reset_program_state();
+  reset_engine_state();
+  fit = Fit_State{};
+  engine.lambda1 = 1.5406;
+  model.title = korv::fixed_text("Profile test", FLTS_LINE);
+  model.n_excluded = 1;
+  model.excluded_low(1) = 25.0f;
+  model.excluded_high(1) = 35.0f;
+  model.th2_max_deg = 30.0f;
+  korv::Diffraction_Pattern p;
+  korv::Allocate_Diffraction_Pattern(p, 3);
+  const float x[3] = {10, 20, 30}, y[3] = {100, 350, 200}, yc[3] = {90, 340, 210};
+  for (int k = 1; k <= 3; ++k) {
+    p.x(k) = x[k - 1];
+    p.y(k) = y[k - 1];
+    p.ycalc(k) = yc[k - 1];
+    p.background(k) = 50.0f;
+  }
+  p.y_min = 100.0f;
+  std::vector<std::string> out =
+      korv::test::split_lines(korv::test::unit_output(41, [&](int unit) { WRITE_PRF_FILE(p, unit); }));
+  ASSERT_EQ(out.size(), 8u);
+  EXPECT_EQ(out[0], "Profile test");
+  EXPECT_EQ(out[1], "  1      3     1.54060     0.00000     0.00000     0.00000     0.00000    0");
+  EXPECT_EQ(out[2], "     0     0     1");
+  EXPECT_EQ(out[3], "      25.00000      35.00000");
+  EXPECT_EQ(out[5], "     10.0000\t 100.000\t  90.000\t -77.500\t  25.000");
+  EXPECT_EQ(out[7], "     30.0000\t 200.000\t 210.000\t -87.500\t  25.000");
+
+  model.aver_cell_given = true;
+  model.aver_cell(1) = model.aver_cell(2) = 2.5f;
+  model.aver_cell(3) = 4.12f;
+  model.aver_angles(1) = model.aver_angles(2) = 90.0f;
+  model.aver_angles(3) = 120.0f;
+  korv::Set_SpaceGroup("P 6/m m m", model.aver_space_group);
+  model.spgr_given = true;
+  korv::test::unit_output(korv::io::stdout_unit, [&] {
+    out = korv::test::split_lines(korv::test::unit_output(41, [&](int unit) { WRITE_PRF_FILE(p, unit); }));
+  });
+  ASSERT_GT(out.size(), 8u);
+  const int marks = std::stoi(out[2].substr(0, 6));
+  EXPECT_GE(marks, 1);
+  EXPECT_EQ(out.size(), 8u + static_cast<size_t>(marks));
+  EXPECT_NEAR(std::stod(out[8].substr(0, 12)), 21.551, 2e-3);
+  EXPECT_NE(out[8].find("\t(  0  0  1)\t  0  1"), std::string::npos) << out[8];
 }
 
 TEST(LayerfaultFitParts, ChebyshevBackground) {
