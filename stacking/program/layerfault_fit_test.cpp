@@ -270,6 +270,39 @@ TEST(LayerfaultFitParts, ProfileFile) {
   EXPECT_NE(out[8].find("\t(  0  0  1)\t  0  1"), std::string::npos) << out[8];
 }
 
+// A background pattern beside the stacking phase: its scale is refined and
+// the closing lines give the share of each phase in the calculated area.
+TEST_F(LayerfaultFit, BackgroundPatternShares) {
+  std::vector<std::string> sim = broad_model("2.06", "0.7", "0.3");
+  test::replace_section(sim, "CALCULATION", {"  Simulation", "  Replace_files", "  Powder 20 60 0.05 SCALEF 5000"});
+  ASSERT_EQ(run_program(sim, "sim.flts"), 0);
+  // A flat impurity pattern of 100 counts on the 801 points.
+  std::string flat = "20 0.05 60\n";
+  for (int p = 0; p < 801; ++p) flat += "100 ";
+  korv::test::write_file("flat.bgr", flat + "\n");
+  std::vector<std::string> lines = broad_model("2.06", "0.7", "0.3");
+  test::replace_section(lines, "CALCULATION",
+                        {"  LMA", "  Replace_files", "  Corrmax 60", "  Maxfun 200", "  Tol 0.0001", "  Nprint 0"});
+  lines.insert(lines.end(), {"EXPERIMENTAL", "  File sim.dat 5000 11", "  Fformat free", "  Bgrnum 1",
+                             "  Bgrpatt flat.bgr 0.8 21"});
+  std::string console;
+  ASSERT_EQ(run_program(lines, "bp.flts", &console), 0) << console;
+  // The simulated background of 100 is the flat pattern at scale 1.
+  reset_program_state();
+  bool ok = false;
+  korv::test::unit_output(korv::io::stdout_unit, [&] { read_flts_file("bp_new.flts", ok); });
+  ASSERT_TRUE(ok) << trimmed(flts.read_error_text);
+  EXPECT_NEAR(model.bgr_scale(1), 1.0, 0.02);
+  const size_t main = console.find(" => Percentage area of Main Phase: ");
+  ASSERT_NE(main, std::string::npos) << console;
+  const size_t other = console.find("        \"       \"    of Phase # 1: ");
+  ASSERT_NE(other, std::string::npos) << console;
+  const double a = std::stod(console.substr(main + 35, 8)), b = std::stod(console.substr(other + 37, 8));
+  EXPECT_NEAR(a + b, 100.0, 2e-3);
+  EXPECT_GT(a, 0.0);
+  EXPECT_GT(b, 0.0);
+}
+
 TEST(LayerfaultFitParts, ChebyshevBackground) {
   reset_program_state();
   model.n_cheb = 2;
