@@ -303,6 +303,35 @@ TEST_F(LayerfaultFit, BackgroundPatternShares) {
   EXPECT_GT(b, 0.0);
 }
 
+// Observed points off the calculated grid (a POWDER step of 0.1 against data
+// in steps of 0.05) are compared with the spline of the calculated pattern
+// at their own angles, not paired by index.
+TEST_F(LayerfaultFit, ObservedPointsOffTheGridAreInterpolated) {
+  std::vector<std::string> sim = broad_model("2.06", "0.7", "0.3");
+  test::replace_section(sim, "CALCULATION", {"  Simulation", "  Replace_files", "  Powder 20 60 0.05 SCALEF 500000"});
+  korv::seed_uniform_source({99, 7});
+  ASSERT_EQ(run_program(sim, "sim.flts"), 0);
+  std::vector<std::string> lines = broad_model("2.08", "0.7", "0.3");
+  test::replace_line(lines, "   0 0 0 0", {"   0 0 21 0"});
+  test::replace_section(lines, "CALCULATION",
+                        {"  LMA", "  Replace_files", "  Powder 20 60 0.1", "  Corrmax 60", "  Maxfun 200",
+                         "  Tol 0.00001", "  Nprint 0"});
+  lines.insert(lines.end(), {"EXPERIMENTAL", "  File sim.dat 500000 11", "  Fformat free", "  Bgrcheb 1", "  100",
+                             "  0"});
+  std::string console;
+  ASSERT_EQ(run_program(lines, "grid.flts", &console), 0) << console;
+  EXPECT_EQ(engine.n_spectrum_points, 401);
+  EXPECT_EQ(fit.obs_pattern.npts, 801);
+  // Near 1 but for the spline's error between grid points at these counts;
+  // points paired by index would put every peak at the wrong angle.
+  EXPECT_LT(fit.chi2, 3.0);
+  reset_program_state();
+  bool ok = false;
+  korv::test::unit_output(korv::io::stdout_unit, [&] { read_flts_file("grid_new.flts", ok); });
+  ASSERT_TRUE(ok);
+  EXPECT_NEAR(model.cell_c, 2.06, 2.06e-3);
+}
+
 TEST(LayerfaultFitParts, ChebyshevBackground) {
   reset_program_state();
   model.n_cheb = 2;
