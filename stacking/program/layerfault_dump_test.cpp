@@ -21,16 +21,16 @@ namespace {
 std::vector<std::string> listing(const std::vector<std::string>& lines) {
   reset_program_state();
   reset_engine_state();
-  korv::test::write_lines("layerfault_dump_test.flts", lines);
+  korv::test::write_lines(test::test_file(".flts"), lines);
   bool ok = false;
   std::vector<std::string> out;
   korv::test::unit_output(korv::io::stdout_unit, [&] {
-    read_flts_file("layerfault_dump_test.flts", ok);
+    read_flts_file(test::test_file(".flts"), ok);
     if (!ok) return;
     LOAD_ENGINE_MODEL();
     engine.sf_file_name = std::string(KORV_SUITE_DIR) + "/data.sfc";
     ok = READ_SFC_FILE() && GET_G();
-    if (ok) out = korv::test::unit_lines(30, [](int unit) { DUMP("layerfault_dump_test.flts", unit); });
+    if (ok) out = korv::test::unit_lines(30, [](int unit) { DUMP(test::test_file(".flts"), unit); });
   });
   EXPECT_TRUE(ok) << korv::trimmed(flts.read_error_text);
   return out;
@@ -64,7 +64,7 @@ TEST(LayerfaultDump, HeaderLayersAndComposition) {
   ASSERT_FALSE(out.empty());
   EXPECT_EQ(out[0], "");
   EXPECT_EQ(out[1], " ---------------------------------------------------------------------");
-  EXPECT_EQ(out[2], " Writing input data parameter read in file layerfault_dump_test.flts");
+  EXPECT_EQ(out[2], " Writing input data parameter read in file " + test::test_file(".flts"));
   // A40 right-justifies a shorter text, as the A edit descriptor does.
   EXPECT_TRUE(has(out, "                      Number of layers =    3"));
   EXPECT_TRUE(has(out, "               Number of unique layers =    2"));

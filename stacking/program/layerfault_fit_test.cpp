@@ -10,6 +10,7 @@
 #include "korv_random.h"
 #include "korv_test_files.h"
 #include "korv_text.h"
+#include "korv_crystallographic_symmetry.h"
 #include "layerfault_engine_state.h"
 #include "layerfault_model.h"
 #include "layerfault_reader.h"
@@ -104,6 +105,231 @@ TEST_F(LayerfaultFit, SyntheticFitRecoversCellAndProbability) {
   EXPECT_EQ(prf[2], "     0     0     0");
   EXPECT_EQ(prf[3], " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK");
   EXPECT_EQ(prf[4].substr(0, 12), "     20.0000");
+}
+
+// Two streaks simulated on the log scale, (1, 0) diffuse and (1, 1) sharp,
+// fitted together from alpha 2 % off: the streaks are concatenated and come
+// back one profile file each.
+TEST_F(LayerfaultFit, StreakFitRecoversTheProbability) {
+  for (const auto& [h, k] : std::vector<std::pair<int, int>>{{1, 0}, {1, 1}}) {
+    std::vector<std::string> sim = broad_model("2.06", "0.7", "0.3");
+    test::replace_section(sim, "CALCULATION",
+                          {"  Replace_files", "  Logarithm", "  Unbroaden",
+                           "  Streak 1 " + std::to_string(h) + " " + std::to_string(k) + " 0.0 2.0 0.02"});
+    ASSERT_EQ(run_program(sim, "s" + std::to_string(h) + std::to_string(k) + ".flts"), 0);
+  }
+  std::vector<std::string> lines = broad_model("2.06", "0.694", "0.306");
+  test::replace_section(lines, "CALCULATION",
+                        {"  LMA", "  Replace_files", "  Unbroaden", "  Corrmax 60", "  Maxfun 100", "  Tol 0.00001",
+                         "  Nprint 0"});
+  lines.insert(lines.end(), {"EXPERIMENTAL", "  Expstreak 2 1.0 0.0", "  s10.dat 1 0", "  s11.dat 1 1", "  Fformat free"});
+  std::string console;
+  ASSERT_EQ(run_program(lines, "sfit.flts", &console), 0) << console;
+  EXPECT_EQ(model.streak_start(1), 1);
+  EXPECT_EQ(model.streak_start(2), 102);
+  EXPECT_EQ(fit.obs_pattern.npts, 202);
+  EXPECT_NE(console.find(" => Writing the streak PRF file: sfit_1_0_1.prf"), std::string::npos) << console;
+  EXPECT_NE(console.find(" => Writing the streak PRF file: sfit_1_1_2.prf"), std::string::npos);
+  EXPECT_EQ(korv::test::read_lines("sfit_1_1_2.prf").size(), 4u + 101u);
+  EXPECT_EQ(korv::test::read_lines("sfit_1_0_1.prf")[3],
+            " r.l.u.\tLog(Yobs)\tLog(Ycal)\tLog(Yobs)-Log(Ycal)\tBackg\tPosr\t(hkl)\tK");
+  // Noise-free data: the probability comes back closely.
+  reset_program_state();
+  bool ok = false;
+  korv::test::unit_output(korv::io::stdout_unit, [&] { read_flts_file("sfit_new.flts", ok); });
+  ASSERT_TRUE(ok) << trimmed(flts.read_error_text);
+  EXPECT_NEAR(model.alpha(2, 1), 0.3, 1e-4);
+}
+
+// Every kind of refined item changes the calculated profile on a model where
+// it matters (finite layers of finite width, two layer types, aberrations),
+// also after the first evaluation, when only the steps of the refined kinds
+// are redone.
+TEST_F(LayerfaultFit, EveryRefinableKindHasADerivative) {
+  std::vector<std::string> lines = broad_model("2.06", "0.7", "0.3");
+  test::replace_line(lines, "  Pseudo-Voigt 0.0 0.0 0.8 0.0 100000.0 100000.0",
+                     {"  Pseudo-Voigt 0.01 -0.01 0.3 0.05 500.0 500.0", "   0 0 0 0 0 0",
+                      "  Aberrations 0.01 0.01 0.01"});
+  test::replace_line(lines, "  Lwidth infinite", {"  Lwidth 300 250", "   0 0"});
+  // No symmetry: every row is integrated, so that b counts as much as a.
+  test::replace_line(lines, "  Symm 6/mmm", {"  Symm -1"});
+  test::replace_line(lines, "LAYER 2 = 1", {"LAYER 2", "  Lsym none", "  Atom C 1 0.1 0.05 0.02 0.7 0.9", "   0 0 0 0 0"});
+  test::replace_section(lines, "STACKING", {"  Recursive", "  60", "  0"});
+  test::replace_line(lines, "  LT 0.3 1/3 2/3 1.0", {"  LT 0.3 1/3 2/3 1.0", "   31 0 0 0", "  FW 0.01 0.01 0.01 0 0 0", "   0 0 0 0 0 0", "! the LT codes were given above"});
+  std::vector<std::string> sim = lines;
+  test::replace_section(sim, "CALCULATION", {"  Simulation", "  Replace_files", "  Powder 20 60 0.1 SCALEF 1000"});
+  ASSERT_EQ(run_program(sim, "sim.flts"), 0);
+  test::replace_section(lines, "CALCULATION",
+                        {"  LMA", "  Replace_files", "  Corrmax 60", "  Maxfun 300", "  Tol 0.001", "  Nprint 0"});
+  lines.insert(lines.end(), {"EXPERIMENTAL", "  File sim.dat 1000 11", "  Fformat free", "  Bgrcheb 1", "  100", "  0"});
+  std::string console;
+  ASSERT_EQ(run_program(lines, "fit.flts", &console), 0) << console;
+  ASSERT_GT(fit.n_full_evals, 0);
+  flts.aberrations_on = true;
+
+  struct Item {
+    const char* name;
+    int group, slot, i1, i2;
+    float value, step;
+  };
+  const std::vector<Item> items = {
+      {"zero_shift", 1, G_ZERO, 0, 0, 0.01f, 0.05f},  {"sycos", 1, G_SYCOS, 0, 0, 0.01f, 0.05f},
+      {"sysin", 1, G_SYSIN, 0, 0, 0.01f, 0.05f},      {"U", 1, G_U, 0, 0, 0.01f, 0.5f},
+      {"V", 1, G_V, 0, 0, -0.01f, 0.3f},             {"W", 1, G_W, 0, 0, 0.3f, 0.05f},
+      {"x", 1, G_X, 0, 0, 0.05f, 0.05f},              {"Dg", 1, G_DG, 0, 0, 500.0f, -200.0f},
+      {"Dl", 1, G_DL, 0, 0, 500.0f, -200.0f},          {"cell_a", 1, G_CELL_A, 0, 0, 2.5f, 0.01f},
+      {"cell_b", 1, G_CELL_B, 0, 0, 2.5f, 0.01f},      {"cell_c", 1, G_CELL_C, 0, 0, 2.06f, 0.01f},
+      {"cell_gamma", 1, G_CELL_GAMMA, 0, 0, 120.0f, 0.5f}, {"diameter_a", 1, G_DIAM_A, 0, 0, 300.0f, -100.0f},
+      {"diameter_b", 1, G_DIAM_B, 0, 0, 250.0f, -100.0f}, {"num_layers", 1, G_NUM_LAYERS, 0, 0, 60.0f, -40.0f},
+      {"pos_x0102", 2, 1, 1, 2, 0.1f, 0.05f},          {"pos_z0102", 2, 3, 1, 2, 0.02f, 0.05f},
+      {"Biso0102", 2, 4, 1, 2, 0.7f, 1.0f},            {"Occ0102", 2, 5, 1, 2, 0.9f, -0.3f},
+      {"alpha0102", 3, 1, 1, 2, 0.3f, 0.1f},           {"tx0102", 3, 2, 1, 2, 1.0f / 3.0f, 0.02f},
+      {"tz0102", 3, 4, 1, 2, 1.0f, 0.02f},             {"FW_110102", 3, 5, 1, 2, 0.01f, 0.5f},
+      {"FW_330102", 3, 7, 1, 2, 0.01f, 0.5f}};
+  const int npts = fit.obs_pattern.npts;
+  korv::Array1<float> fvec(npts, 0.0f);
+  for (const Item& it : items) {
+    SCOPED_TRACE(it.name);
+    model.n_refined = 1;
+    model.ref_group(1) = it.group;
+    model.ref_slot(1) = it.slot;
+    model.ref_index1(1) = it.i1;
+    model.ref_index2(1) = it.i2;
+    fit.kinds = Refine_Kinds{};
+    classify_refined_items();
+    korv::Array1<float> v(300, 0.0f);
+    std::vector<float> before(static_cast<size_t>(npts)), after(static_cast<size_t>(npts));
+    for (int pass = 0; pass < 2; ++pass) {
+      v(1) = it.value + (pass ? it.step : 0.0f);
+      bool ok = false;
+      korv::test::unit_output(korv::io::stdout_unit, [&] { RECALC_PATTERN(v, ok); });
+      ASSERT_TRUE(ok);
+      float chi2 = 0, r = 0;
+      CALC_RESIDUALS(fit.obs_pattern, fvec, chi2, r);
+      for (int p = 1; p <= npts; ++p) (pass ? after : before)[static_cast<size_t>(p - 1)] = fit.obs_pattern.ycalc(p);
+    }
+    double change = 0.0, size = 0.0;
+    for (int p = 0; p < npts; ++p) {
+      change += std::fabs(after[static_cast<size_t>(p)] - before[static_cast<size_t>(p)]);
+      size += std::fabs(before[static_cast<size_t>(p)]);
+    }
+    EXPECT_GT(change, 1e-4 * size);
+  }
+}
+
+// Three points, largest intensity 350 (three decimals, the difference curve
+// lowered by 87.5, the background by a quarter of the smallest observation),
+// the third point excluded; then an average cell with its space group gives
+// the reflection marks: 001 of c = 4.12 Angstrom first, at
+// 2 asin(1.5406 / 8.24) = 21.551 degrees.
+TEST(LayerfaultFitParts, ProfileFile) {
+  reset_program_state();
+  reset_engine_state();
+  fit = Fit_State{};
+  engine.lambda1 = 1.5406;
+  model.title = korv::fixed_text("Profile test", FLTS_LINE);
+  model.n_excluded = 1;
+  model.excluded_low(1) = 25.0f;
+  model.excluded_high(1) = 35.0f;
+  model.th2_max_deg = 30.0f;
+  korv::Diffraction_Pattern p;
+  korv::Allocate_Diffraction_Pattern(p, 3);
+  const float x[3] = {10, 20, 30}, y[3] = {100, 350, 200}, yc[3] = {90, 340, 210};
+  for (int k = 1; k <= 3; ++k) {
+    p.x(k) = x[k - 1];
+    p.y(k) = y[k - 1];
+    p.ycalc(k) = yc[k - 1];
+    p.background(k) = 50.0f;
+  }
+  p.y_min = 100.0f;
+  std::vector<std::string> out =
+      korv::test::split_lines(korv::test::unit_output(41, [&](int unit) { WRITE_PRF_FILE(p, unit); }));
+  ASSERT_EQ(out.size(), 8u);
+  EXPECT_EQ(out[0], "Profile test");
+  EXPECT_EQ(out[1], "  1      3     1.54060     0.00000     0.00000     0.00000     0.00000    0");
+  EXPECT_EQ(out[2], "     0     0     1");
+  EXPECT_EQ(out[3], "      25.00000      35.00000");
+  EXPECT_EQ(out[5], "     10.0000\t 100.000\t  90.000\t -77.500\t  25.000");
+  EXPECT_EQ(out[7], "     30.0000\t 200.000\t 210.000\t -87.500\t  25.000");
+
+  model.aver_cell_given = true;
+  model.aver_cell(1) = model.aver_cell(2) = 2.5f;
+  model.aver_cell(3) = 4.12f;
+  model.aver_angles(1) = model.aver_angles(2) = 90.0f;
+  model.aver_angles(3) = 120.0f;
+  korv::Set_SpaceGroup("P 6/m m m", model.aver_space_group);
+  model.spgr_given = true;
+  korv::test::unit_output(korv::io::stdout_unit, [&] {
+    out = korv::test::split_lines(korv::test::unit_output(41, [&](int unit) { WRITE_PRF_FILE(p, unit); }));
+  });
+  ASSERT_GT(out.size(), 8u);
+  const int marks = std::stoi(out[2].substr(0, 6));
+  EXPECT_GE(marks, 1);
+  EXPECT_EQ(out.size(), 8u + static_cast<size_t>(marks));
+  EXPECT_NEAR(std::stod(out[8].substr(0, 12)), 21.551, 2e-3);
+  EXPECT_NE(out[8].find("\t(  0  0  1)\t  0  1"), std::string::npos) << out[8];
+}
+
+// A background pattern beside the stacking phase: its scale is refined and
+// the closing lines give the share of each phase in the calculated area.
+TEST_F(LayerfaultFit, BackgroundPatternShares) {
+  std::vector<std::string> sim = broad_model("2.06", "0.7", "0.3");
+  test::replace_section(sim, "CALCULATION", {"  Simulation", "  Replace_files", "  Powder 20 60 0.05 SCALEF 5000"});
+  ASSERT_EQ(run_program(sim, "sim.flts"), 0);
+  // A flat impurity pattern of 100 counts on the 801 points.
+  std::string flat = "20 0.05 60\n";
+  for (int p = 0; p < 801; ++p) flat += "100 ";
+  korv::test::write_file("flat.bgr", flat + "\n");
+  std::vector<std::string> lines = broad_model("2.06", "0.7", "0.3");
+  test::replace_section(lines, "CALCULATION",
+                        {"  LMA", "  Replace_files", "  Corrmax 60", "  Maxfun 200", "  Tol 0.0001", "  Nprint 0"});
+  lines.insert(lines.end(), {"EXPERIMENTAL", "  File sim.dat 5000 11", "  Fformat free", "  Bgrnum 1",
+                             "  Bgrpatt flat.bgr 0.8 21"});
+  std::string console;
+  ASSERT_EQ(run_program(lines, "bp.flts", &console), 0) << console;
+  // The simulated background of 100 is the flat pattern at scale 1.
+  reset_program_state();
+  bool ok = false;
+  korv::test::unit_output(korv::io::stdout_unit, [&] { read_flts_file("bp_new.flts", ok); });
+  ASSERT_TRUE(ok) << trimmed(flts.read_error_text);
+  EXPECT_NEAR(model.bgr_scale(1), 1.0, 0.02);
+  const size_t main = console.find(" => Percentage area of Main Phase: ");
+  ASSERT_NE(main, std::string::npos) << console;
+  const size_t other = console.find("        \"       \"    of Phase # 1: ");
+  ASSERT_NE(other, std::string::npos) << console;
+  const double a = std::stod(console.substr(main + 35, 8)), b = std::stod(console.substr(other + 37, 8));
+  EXPECT_NEAR(a + b, 100.0, 2e-3);
+  EXPECT_GT(a, 0.0);
+  EXPECT_GT(b, 0.0);
+}
+
+// Observed points off the calculated grid (a POWDER step of 0.1 against data
+// in steps of 0.05) are compared with the spline of the calculated pattern
+// at their own angles, not paired by index.
+TEST_F(LayerfaultFit, ObservedPointsOffTheGridAreInterpolated) {
+  std::vector<std::string> sim = broad_model("2.06", "0.7", "0.3");
+  test::replace_section(sim, "CALCULATION", {"  Simulation", "  Replace_files", "  Powder 20 60 0.05 SCALEF 500000"});
+  korv::seed_uniform_source({99, 7});
+  ASSERT_EQ(run_program(sim, "sim.flts"), 0);
+  std::vector<std::string> lines = broad_model("2.08", "0.7", "0.3");
+  test::replace_line(lines, "   0 0 0 0", {"   0 0 21 0"});
+  test::replace_section(lines, "CALCULATION",
+                        {"  LMA", "  Replace_files", "  Powder 20 60 0.1", "  Corrmax 60", "  Maxfun 200",
+                         "  Tol 0.00001", "  Nprint 0"});
+  lines.insert(lines.end(), {"EXPERIMENTAL", "  File sim.dat 500000 11", "  Fformat free", "  Bgrcheb 1", "  100",
+                             "  0"});
+  std::string console;
+  ASSERT_EQ(run_program(lines, "grid.flts", &console), 0) << console;
+  EXPECT_EQ(engine.n_spectrum_points, 401);
+  EXPECT_EQ(fit.obs_pattern.npts, 801);
+  // Near 1 but for the spline's error between grid points at these counts;
+  // points paired by index would put every peak at the wrong angle.
+  EXPECT_LT(fit.chi2, 3.0);
+  reset_program_state();
+  bool ok = false;
+  korv::test::unit_output(korv::io::stdout_unit, [&] { read_flts_file("grid_new.flts", ok); });
+  ASSERT_TRUE(ok);
+  EXPECT_NEAR(model.cell_c, 2.06, 2.06e-3);
 }
 
 TEST(LayerfaultFitParts, ChebyshevBackground) {

@@ -21,9 +21,7 @@ using korv::trimmed;
 // Reads lines as a .flts file; the console output is returned in console.
 bool read_lines(const std::vector<std::string>& lines, std::string* console = nullptr) {
   reset_program_state();
-  // one file per test: the tests of this program run side by side in one directory
-  const std::string name =
-      std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".flts";
+  const std::string name = test::test_file(".flts");
   korv::test::write_lines(name, lines);
   bool ok = false;
   const std::string out = korv::test::unit_output(korv::io::stdout_unit, [&] { read_flts_file(name, ok); });

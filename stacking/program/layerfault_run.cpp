@@ -12,6 +12,9 @@
 #include "layerfault_dump.h"
 #include "layerfault_engine_state.h"
 #include "layerfault_fit.h"
+#include "layerfault_template.h"
+#include "layerfault_viewer.h"
+#include "layerfault_writer.h"
 #include "layerfault_load.h"
 #include "layerfault_model.h"
 #include "layerfault_reader.h"
@@ -122,6 +125,7 @@ void WRITE_BANNER(int unit) {
 int run_layerfault(const std::vector<std::string>& args) {
   run = Run_State{};
   fit = Fit_State{};
+  double h_value = 0.0;
   reset_program_state();
   reset_engine_state();
 
@@ -132,11 +136,33 @@ int run_layerfault(const std::vector<std::string>& args) {
   if (args_given) run.input_file = args[0];
   WRITE_BANNER();
 
+  // A CIF file given with a layer count and a height: a template .flts file.
   const size_t dot = run.input_file.find('.');
   if (args_given && dot != std::string::npos && run.input_file.substr(dot) == ".cif") {
-    console(" => ERROR: templates from CIF files are not available in this version");
+    int n = 0;
+    float h = 0.0f;
+    if (args.size() < 3 || korv::io::read_list_int(args[1], n) != korv::io::io_ok ||
+        korv::io::read_list_real(args[2], h_value) != korv::io::io_ok) {
+      console(" => ERROR: a CIF file needs the number of layer types and the layer height (fraction of c):");
+      console("    layerfault file.cif n h");
+      wait_enter_key();
+      return 1;
+    }
+    h = static_cast<float>(h_value);
+    if (!build_model_from_cif(run.input_file, n, h)) {
+      wait_enter_key();
+      return 1;
+    }
+    console(" => Structure input file is read: " + run.input_file);
+    LOAD_ENGINE_MODEL();
+    const std::string name = run.input_file.substr(0, dot) + ".flts";
+    if (!write_flts_file_safely(name)) {
+      wait_enter_key();
+      return 1;
+    }
+    console(" => Layerfault input file is written: " + name);
     wait_enter_key();
-    return 1;
+    return 0;
   }
   if (!args_given) {
     korv::io::write_text(korv::io::stdout_unit, " => Enter the complete name of the structure input file: ");
@@ -212,6 +238,14 @@ int run_layerfault(const std::vector<std::string>& args) {
       both(korv::io::fmt("(a,f8.3,a)", " => Percentage area of Main Phase: ", fit.phase_percent(17), " %"));
       for (int j = 1; j <= model.n_bgr_patt; ++j)
         both(korv::io::fmt("(a,i2,a,f8.3,a)", "        \"       \"    of Phase #", j, ": ", fit.phase_percent(j), " %"));
+    }
+    if (model.lvs_seq) {
+      const std::string name = output_name(".lvs");
+      console(" => Writing LVS and VESTA files of code: " + run.file_code);
+      if (open_output(LVS_UNIT, name)) {
+        WRITE_VIEWER_FILES(LVS_UNIT);
+        korv::io::close_unit(LVS_UNIT);
+      }
     }
     run.completed = true;
   }();

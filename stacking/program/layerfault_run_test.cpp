@@ -220,6 +220,17 @@ TEST_F(LayerfaultRun, ErrorEndsAreReportedAndFail) {
   EXPECT_NE(console.find(" => LAYERFAULT was terminated abnormally!"), std::string::npos);
 }
 
+// A failed streak calculation keeps the run failed, also when naming the
+// file with REPLACE_FILES succeeds.
+TEST_F(LayerfaultRun, FailedStreakStaysFailed) {
+  std::vector<std::string> lines = test::close_packed_lines();
+  test::replace_section(lines, "CALCULATION", {"  Replace_files", "  Streak 1 1 0 2.0 2.0 0.01"});
+  std::string console;
+  EXPECT_EQ(run_program(lines, "flat.flts", &console), 1);
+  EXPECT_NE(console.find(" => Illegal input: l0 equals l1"), std::string::npos) << console;
+  EXPECT_NE(console.find(" => LAYERFAULT was terminated abnormally!"), std::string::npos) << console;
+}
+
 TEST_F(LayerfaultRun, CpuTimeLine) {
   EXPECT_EQ(cpu_time_line(75.5f), " => Total CPU-time:    1 minutes and  15.5000 seconds");
   EXPECT_EQ(cpu_time_line(0.0f), " => Total CPU-time:    0 minutes and   0.0000 seconds");

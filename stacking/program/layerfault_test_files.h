@@ -51,6 +51,12 @@ inline std::vector<std::string> close_packed_lines() {
           "  Powder 10 80 0.02"};
 }
 
+// A scratch file name of the running test (tests of one executable run in
+// parallel in one directory).
+inline std::string test_file(const std::string& suffix) {
+  return std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + suffix;
+}
+
 // Replaces the first line equal to old by the lines of with (none: removed).
 inline void replace_line(std::vector<std::string>& lines, const std::string& old, const std::vector<std::string>& with) {
   for (size_t k = 0; k < lines.size(); ++k) {

@@ -60,7 +60,8 @@ bool WRITE_FLTS_FILE(int unit) {
   put("!type of radiation");
   put(m.radiation == 0 ? " Radiation      X-RAY" : m.radiation == 1 ? " Radiation      NEUTRON" : " Radiation      ELECTRON");
   put("!               lambda1    lambda2   ratio ");
-  put(" Wavelength  " + fmt("(3f10.4)", m.lambda1, m.lambda2, m.ratio));
+  // Five decimals: K-alpha wavelengths are given to 1e-5 Angstrom.
+  put(" Wavelength  " + fmt("(3f10.5)", m.lambda1, m.lambda2, m.ratio));
   put("!instrumental aberrations      zero      sycos     sysin");
   put(" Aberrations               " + fmt("(3f10.4)", m.zero_shift, m.sycos, m.sysin));
   put(std::string(25, ' ') + fmt("(3f10.2)", g(G_ZERO), g(G_SYCOS), g(G_SYSIN)));

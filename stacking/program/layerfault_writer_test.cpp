@@ -94,13 +94,13 @@ std::vector<std::string> model_texts() {
 // first byte for byte.
 void round_trip(const std::string& what, const std::vector<std::string>& lines) {
   SCOPED_TRACE(what);
-  korv::test::write_lines("layerfault_writer_test_1.flts", lines);
-  const std::string first = read_and_write("layerfault_writer_test_1.flts");
+  korv::test::write_lines(test::test_file("_1.flts"), lines);
+  const std::string first = read_and_write(test::test_file("_1.flts"));
   ASSERT_FALSE(first.empty());
   const std::vector<double> v1 = model_values();
   const std::vector<std::string> t1 = model_texts();
-  korv::test::write_file("layerfault_writer_test_2.flts", first);
-  const std::string second = read_and_write("layerfault_writer_test_2.flts");
+  korv::test::write_file(test::test_file("_2.flts"), first);
+  const std::string second = read_and_write(test::test_file("_2.flts"));
   EXPECT_EQ(second, first);
   const std::vector<double> v2 = model_values();
   ASSERT_EQ(v1.size(), v2.size());
@@ -190,8 +190,8 @@ TEST(LayerfaultWriter, LineLayouts) {
   for (int i = 1; i <= 12; ++i) table.push_back("  0.5 0.5 0 0 0 0 0 0 0 0 0 0");
   test::replace_section(lines, "TRANSITIONS", table);
   test::replace_line(lines, "   0 0 0 0 0 0", {"   0 0 0 0 0 0", "  Aberrations 0 0 0", "   0 0 0"});
-  korv::test::write_lines("layerfault_writer_layout.flts", lines);
-  const std::vector<std::string> out = korv::test::split_lines(read_and_write("layerfault_writer_layout.flts"));
+  korv::test::write_lines(test::test_file("_layout.flts"), lines);
+  const std::vector<std::string> out = korv::test::split_lines(read_and_write(test::test_file("_layout.flts")));
   auto has = [&](const std::string& l) { return std::find(out.begin(), out.end(), l) != out.end(); };
   // Decimal points of values and codes in the same columns.
   EXPECT_TRUE(has(" Aberrations                   0.0000    0.0000    0.0000"));
@@ -208,7 +208,7 @@ TEST(LayerfaultWriter, LineLayouts) {
   // A profile kind that cannot be written: a message and a cut file.
   reset_program_state();
   bool ok = false;
-  korv::test::unit_output(korv::io::stdout_unit, [&] { read_flts_file("layerfault_writer_layout.flts", ok); });
+  korv::test::unit_output(korv::io::stdout_unit, [&] { read_flts_file(test::test_file("_layout.flts"), ok); });
   ASSERT_TRUE(ok);
   LOAD_ENGINE_MODEL();
   model.profile_type = 0;
