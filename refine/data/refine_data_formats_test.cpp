@@ -222,6 +222,24 @@ TEST(GsasBanks, StdBankLineByJobKind) {
   }
 }
 
+// Stray bytes padding the title record (a real file has them) reach the
+// listing as blanks, and the bank is read as usual.
+TEST(GsasBanks, StrayBytesOfTheTitleAreListedAsBlanks) {
+  Data_Job job;
+  const std::string title = std::string("lamno LaMnO3 50K") + "\x82X" + std::string(1, '\0') + "\xf0\x9b\xbf";
+  Refine_Pattern_Type& pat = Data_Job::file(
+      1, "stray", ".gsas", title + "\r\nBANK 1 20 2 CONST 1000.0 2.0 0 0\n" + std_records(20, true), 12);
+  pat.Job = 0;
+  Read_Intensity_Data(1);
+  EXPECT_EQ(pat.NPTS, 20);
+  const std::string& out = Data_Job::listing();
+  EXPECT_NE(out.find("    lamno LaMnO3 50K X"), std::string::npos);
+  for (char ch : out) {
+    const auto u = static_cast<unsigned char>(ch);
+    EXPECT_TRUE(ch == '\n' || (u >= 32 && u <= 126)) << static_cast<int>(u);
+  }
+}
+
 TEST(GsasBanks, RalfAltBankAndTheBinTypeChecks) {
   Data_Job job;
   char rec[64];

@@ -39,7 +39,14 @@ void Read_GSAS_Bank(int p) {
   for (int k = 1;; ++k) {
     if (k > 7 || next_line(line) != io::io_ok) stop_at_line(Bank_Missing);
     const std::string l80(columns(line, 1, 80));
-    if (!Keep_Data_Open) listing("    " + l80);
+    if (!Keep_Data_Open) {
+      // Title records are often padded with stray bytes; the listing shows
+      // them as blanks so that it stays a text file.
+      std::string shown = l80;
+      for (char& ch : shown)
+        if (static_cast<unsigned char>(ch) < 32 || static_cast<unsigned char>(ch) > 126) ch = ' ';
+      listing("    " + shown);
+    }
     if (begins(l80, "BANK")) {
       bank = l80;
       break;
