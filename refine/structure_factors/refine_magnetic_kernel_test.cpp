@@ -840,25 +840,23 @@ TEST_F(MagneticKernel, BasisFunctionsDescribeTheSameStructure) {
     if (c.nvk == 1) {
       // the imaginary moments become imaginary parts of the functions:
       // C4 .. C6 real, B = i M_s e_n for n = 4 .. 6
-      auto& ms = Job.Phases(1).Pcr.Magnetic_Symmetry;
-      Job.Phases(1).Real_Imag_Ind = korv::Vec<int, 12>{};
-      ms.MagMat = -1;
-      ms.Bas_Imag.assign(ms.Bas_Real.size(), 0.0f);
-      for (size_t e = 0; e < ms.Bas_Real.size(); ++e)
-        if (e % 18 >= 9) std::swap(ms.Bas_Real[e], ms.Bas_Imag[e]);
-      ASSERT_TRUE(Set_Magnetic_Kernel_Phase(1, 1.0f, 1, false));
+      auto imaginary_functions = [] {
+        auto& ms = Job.Phases(1).Pcr.Magnetic_Symmetry;
+        Job.Phases(1).Real_Imag_Ind = korv::Vec<int, 12>{};
+        ms.MagMat = -1;
+        ms.Bas_Imag.assign(ms.Bas_Real.size(), 0.0f);
+        for (size_t e = 0; e < ms.Bas_Real.size(); ++e)
+          if (e % 18 >= 9) std::swap(ms.Bas_Real[e], ms.Bas_Imag[e]);
+        return Set_Magnetic_Kernel_Phase(1, 1.0f, 1, false);
+      };
+      ASSERT_TRUE(imaginary_functions());
       EXPECT_NEAR(basis(c.h, o), want, 1e-4f * want);  // -i tau BASI = -i sigma M_s e_n
       Magnetic_Call_Options m = o;
       m.Minus = true;
       build(1, std::vector<Op>(Pnma_Ops, Pnma_Ops + 8), 1, atoms, 0, c.nvk, k);
       const float want_minus = kernel(c.h, m);
       as_basis_functions();
-      Job.Phases(1).Real_Imag_Ind = korv::Vec<int, 12>{};
-      ms.MagMat = -1;
-      ms.Bas_Imag.assign(ms.Bas_Real.size(), 0.0f);
-      for (size_t e = 0; e < ms.Bas_Real.size(); ++e)
-        if (e % 18 >= 9) std::swap(ms.Bas_Real[e], ms.Bas_Imag[e]);
-      ASSERT_TRUE(Set_Magnetic_Kernel_Phase(1, 1.0f, 1, false));
+      ASSERT_TRUE(imaginary_functions());
       EXPECT_NEAR(basis(c.h, m), want_minus, 1e-4f * want_minus);
     }
   }
@@ -897,7 +895,7 @@ TEST_F(MagneticKernel, BasisDerivativesMatchCentralDifferences) {
                                    {0.41, 0.33, 0.72, 0.4, 0.0, {0.9, 0.4, -1.1, 0, 0, 0}, 0.0}};
     build(1, std::vector<Op>(Pnma_Ops, Pnma_Ops + 8), 1, atoms, nv, c.nvk, k);
     as_basis_functions();
-    // nine functions: 7 .. 9 repeat 1 .. 3 with coefficients in 14 .. 15
+    // nine functions: 7 .. 9 repeat 1 .. 3, their coefficients in slots 13 .. 15
     auto& ph = Job.Phases(1);
     auto& ms = ph.Pcr.Magnetic_Symmetry;
     const int n_ops = ms.N_Ops;
