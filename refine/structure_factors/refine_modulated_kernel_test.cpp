@@ -242,16 +242,18 @@ TEST_F(ModulatedKernel, CommensurateModulationIsItsSupercell) {
 // at Occ 0), betas, the cosine and sine amplitudes and the phase of the
 // waves; multipliers 1, -1, 0.5; acentric and centric.
 TEST_F(ModulatedKernel, DerivativesMatchCentralDifferences) {
+  // waves strong enough that the first-order satellite stands well above
+  // the rounding of the single-precision sums
   const std::vector<Site> s = {
-      {{0.11, 0.23, 0.37}, 0.4, 1.0, 0.62, {{{0.12, 0.05, 0.0}, {0.0, 0.03, 0.09}, 0.15}}, {0.002, 0.003, 0.001, 0.0005, 0, 0}},
-      {{0.41, 0.05, 0.82}, 0.7, 0.0, -0.37, {{{0.0, 0.0, 0.2}, {0.1, 0.0, 0.0}, 0.6}}}};
+      {{0.11, 0.23, 0.37}, 0.4, 1.0, 0.62, {{{0.36, 0.15, 0.0}, {0.0, 0.09, 0.27}, 0.15}}, {0.002, 0.003, 0.001, 0.0005, 0, 0}},
+      {{0.41, 0.05, 0.82}, 0.7, 0.0, -0.37, {{{0.0, 0.0, 0.4}, {0.3, 0.0, 0.0}, 0.6}}}};
   struct Value {
     int atom, slot;
     float mult, step;
-  } values[] = {{1, 1, 1.0f, 1e-3f},  {1, 2, -1.0f, 1e-3f}, {2, 3, 0.5f, 1e-3f}, {1, 4, 1.0f, 1e-2f},
-                {1, 5, 1.0f, 1e-3f},  {2, 5, 1.0f, 1e-3f},  {1, 13, 1.0f, 1e-4f}, {1, 16, -1.0f, 1e-4f},
-                {1, 19, 1.0f, 1e-3f}, {1, 21, 0.5f, 1e-3f}, {1, 23, 1.0f, 1e-3f}, {1, 25, 1.0f, 1e-3f},
-                {2, 24, -1.0f, 1e-3f}};
+  } values[] = {{1, 1, 1.0f, 2e-3f},  {1, 2, -1.0f, 2e-3f}, {2, 3, 0.5f, 2e-3f}, {1, 4, 1.0f, 1e-2f},
+                {1, 5, 1.0f, 1e-3f},  {2, 5, 1.0f, 1e-3f},  {1, 13, 1.0f, 5e-4f}, {1, 16, -1.0f, 5e-4f},
+                {1, 19, 1.0f, 2e-3f}, {1, 21, 0.5f, 2e-3f}, {1, 23, 1.0f, 2e-3f}, {1, 25, 1.0f, 2e-3f},
+                {2, 24, -1.0f, 2e-3f}};
   const int nv = static_cast<int>(std::size(values));
   for (const char* g : {"P 21", "P -1"}) {
     SCOPED_TRACE(g);
@@ -261,8 +263,8 @@ TEST_F(ModulatedKernel, DerivativesMatchCentralDifferences) {
       Job.Atoms(v.atom).Numbers(v.slot) = ++n;
       Job.Atoms(v.atom).Codes(v.slot) = v.mult;
     }
-    for (const double* h : {std::array<double, 3>{1.25, 1, 2}.data(), std::array<double, 3>{2, 1, -1}.data()}) {
-      const double H[3] = {h[0], h[1], h[2]};
+    const double hs[2][3] = {{2.25, 0, 3}, {2, 1, -1}};
+    for (const auto& H : hs) {
       SCOPED_TRACE(testing::Message() << H[0] << H[1] << H[2]);
       Run_Arrays.Param.DERIV = korv::Array1<float>(nv, 0.0f);
       Run_Arrays.Param.N_Refined = nv;
@@ -281,7 +283,7 @@ TEST_F(ModulatedKernel, DerivativesMatchCentralDifferences) {
         const double dn = modulated(H), xd = val;
         val = keep;
         const double num = (up - dn) / (xu - xd) * v.mult;
-        EXPECT_NEAR(D(n), num, 2e-3 * std::fabs(num) + 5e-4 * fc2) << "atom " << v.atom << " slot " << v.slot;
+        EXPECT_NEAR(D(n), num, 2e-3 * std::fabs(num) + 5e-4 * fc2) << "atom " << v.atom << " slot " << v.slot << " F2 " << fc2;
       }
     }
   }
