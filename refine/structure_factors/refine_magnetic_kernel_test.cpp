@@ -1267,5 +1267,40 @@ TEST_F(MagneticKernel, ConicalDerivativesMatchCentralDifferences) {
   }
 }
 
+// A helix's working moments are formed with the cell of each pattern, and
+// a second pattern with another cell does not reuse the first one's.
+TEST_F(MagneticKernel, HelixMomentsFollowEachPatternsCell) {
+  const double k[3] = {0.31, 0, 0};
+  build(1, {Identity}, 1, {{0, 0, 0, 0, 1.0, {3, 2, 20, 40, 70, 0}}}, 0, 1, k);
+  Job.Phases(1).Hel = 2;
+  ASSERT_TRUE(Ensure_Pattern_Slots(Job, 2));
+  auto& cp2 = Job.Patterns(2).Phase(1).Cell_Par;
+  cp2 = Job.Patterns(1).Phase(1).Cell_Par;
+  cp2(4) = 100.0f;
+  Begin_Pattern_Species(2);
+  Species.Species_Count(2) = 1;
+  for (int w = 0; w < 7; ++w) Species.Species_Coeff(w + 1, 1, 2) = float(Mn3_j0[w]);
+  Species.Atom_Magnetic_Species(1, 2) = 1;
+  Kernel_Call c;
+  c.Nsym = 1;
+  c.Nat = 1;
+  c.Hvec = korv::Vec3f{{1.31f, 1, 1}};
+  c.Stl2 = 0.03f;
+  Magnetic_Call_Options o;
+  o.Ik = 1;
+  auto call = [&](int p) {
+    c.Ipat = p;
+    float f = 0;
+    Struct_Factor_Helical(c, f, o);
+    return f;
+  };
+  Clear_Moments_Built();
+  const float p2 = call(2), p1 = call(1);
+  EXPECT_GT(std::fabs(p1 - p2), 1e-3f * p1);
+  Clear_Moments_Built();
+  EXPECT_EQ(call(1), p1);  // the same whichever pattern comes first
+  EXPECT_EQ(call(2), p2);
+}
+
 }  // namespace
 }  // namespace refine
