@@ -1302,5 +1302,55 @@ TEST_F(MagneticKernel, HelixMomentsFollowEachPatternsCell) {
   EXPECT_EQ(call(2), p2);
 }
 
+// Through the profile engine's entry: basis functions (Isy -2), a helix
+// (Hel 2) and a conical spiral (Jbt 5, its integer indices taken from h + k
+// less the reflection's vector) reach their kernels, and the magnetic part
+// is kept in Mag_Int.
+TEST_F(MagneticKernel, ProfileEntryTakesEveryMagneticDescription) {
+  const double k[3] = {0.61, 0, 0};  // h + k rounds away from h
+  const double h[3] = {1.61, 1, 0};
+  const korv::Vec3f hv{{1.61f, 1, 0}};
+  auto allocate = [] {
+    Run_Dimensions.NPATT = 1;
+    Run_Dimensions.MaxPOINT = 10;
+    Run_Dimensions.MaxREFLX = 10;
+    Run_Dimensions.MaxPARAM = 4;
+    Run_Dimensions.MaxOVERL = 10;
+    return Allocate_Run_Arrays(Job);
+  };
+  const Mag_Atom at{0.03, 0.07, 0.46, 0.3, 1.0, {1.2, -0.7, 2.1, 0.4, 0.9, -0.3}, 0.1};
+  struct Case {
+    const char* name;
+    int jbt, hel;
+    bool basis;
+  } cases[] = {{"basis functions", 1, 0, true}, {"helix", 1, 2, false}, {"conical spiral", 5, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    build(c.jbt, std::vector<Op>(Pnma_Ops, Pnma_Ops + (c.jbt == 5 ? 1 : 8)), 1, {at}, 0, 1, k);
+    Job.Phases(1).Hel = c.hel;
+    if (c.basis) as_basis_functions();
+    if (c.jbt == 5) Job.Atoms(1).Values(7) = 40.0f;  // the cone's half-angle
+    ASSERT_TRUE(allocate());
+    Run_Arrays.IHKL(2, 1) = 1;
+    Magnetic_Call_Options o;
+    o.Ik = 1;
+    float want = 0.0f;
+    if (c.basis) {
+      want = basis(h, o);
+    } else if (c.hel == 2) {
+      want = kernel(h, o);
+    } else {
+      const int hint[3] = {1, 1, 0};
+      want = conical(h, hint, 1);
+    }
+    ASSERT_GT(want, 1e-4f);
+    Clear_Moments_Built();
+    const float got = Reflection_F2_By_Kernel(1, 2, 1, hv, float(stl2(h)), 1);
+    EXPECT_NEAR(got, want, 1e-5f * want);
+    EXPECT_NEAR(Run_Arrays.Mag_Int(2, 1), want, 1e-5f * want);
+    Deallocate_Run_Arrays();
+  }
+}
+
 }  // namespace
 }  // namespace refine
