@@ -13,6 +13,7 @@
 #include "korv_test_groups.h"
 #include "korv_text.h"
 #include "refine_job_model.h"
+#include "refine_profile_kernel.h"
 #include "refine_run_arrays.h"
 #include "refine_scatterers.h"
 
@@ -234,6 +235,9 @@ TEST_F(ModulatedKernel, CommensurateModulationIsItsSupercell) {
       const double want = std::norm(brute_force(h, 4));
       EXPECT_GT(want, 1e-6);
       EXPECT_NEAR(modulated(h), want, 2e-4 * want + 1e-6) << h[0] << h[1] << h[2];
+      // the profile engine's entry takes this kernel for a Jbt 15 phase
+      const int kvec = std::fabs(h[0] - std::round(h[0])) > 1e-6 ? 1 : 0;
+      EXPECT_NEAR(Reflection_F2_By_Kernel(1, 1, 1, call(h).Hvec, float(stl2(h)), kvec), want, 2e-4 * want + 1e-6);
     }
   }
 }
