@@ -15,6 +15,7 @@
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
 #include "korv_io_units.h"
+#include "korv_math_3d_vectors.h"
 #include "korv_test_groups.h"
 #include "korv_text.h"
 #include "refine_dimensions.h"
@@ -1349,6 +1350,64 @@ TEST_F(MagneticKernel, ProfileEntryTakesEveryMagneticDescription) {
     EXPECT_NEAR(got, want, 1e-5f * want);
     EXPECT_NEAR(Run_Arrays.Mag_Int(2, 1), want, 1e-5f * want);
     Deallocate_Run_Arrays();
+  }
+}
+
+// The time-reversal form of a Jbt 10 phase (the space group's operators,
+// one sign each, Isy 0) gives the magnetic part of the listed form (the
+// eight operators of P n m a with their matrices): A-type LaMnO3 in
+// Pn'ma' (the centre unprimed), and the same moments with a primed centre
+// (the inversion-related matrices reversed), with the multipliers of a
+// centric phase, Sf_Mult 2 and Sf_Mult2 4.
+TEST_F(MagneticKernel, TimeReversalFormGivesTheListedForm) {
+  const Mag_Atom mn{0.02, 0.03, 0.48, 0.2, 0.5, {3.87, 0.4, 0.7, 0, 0, 0}};
+  const double hs[][3] = {{0, 1, 0}, {1, 1, 1}, {0, 1, 2}, {2, 1, 0}, {1, 2, 1}, {1, 0, 0}};
+  for (const int centre : {1, -1}) {
+    SCOPED_TRACE(centre);
+    std::vector<Op> ops(Pnma_Ops, Pnma_Ops + 8);
+    if (centre == -1)
+      for (int o = 4; o < 8; ++o)
+        for (int e = 0; e < 9; ++e) ops[o].m[e] = -ops[o].m[e];
+    build(10, ops, 1, {mn});
+    std::vector<float> want;
+    for (const auto& h : hs) want.push_back(kernel(h));
+    // the signs of the space group's own reduced set: TR = M / (det(R) R)
+    auto& ph = Job.Phases(1);
+    auto& ms = ph.Pcr.Magnetic_Symmetry;
+    const int nred = ph.SpG.Num_Ops;
+    ASSERT_EQ(nred, 4);
+    for (int o = 1; o <= nred; ++o) {
+      const auto& op = ph.SpG.SymOp(o);
+      int sign = 0;
+      for (const Op& q : ops) {
+        bool same = true;
+        for (int e = 0; e < 9; ++e) same = same && q.r[e] == op.Rotation(e / 3 + 1, e % 3 + 1);
+        for (int i = 0; i < 3; ++i) {
+          const double d = q.t[i] - op.Translation(i + 1);
+          same = same && std::fabs(d - std::round(d)) < 1e-6;
+        }
+        if (!same) continue;
+        const int det = korv::determ_a_i(op.Rotation);
+        sign = q.m[0] == det * q.r[0] && q.m[4] == det * q.r[4] && q.m[8] == det * q.r[8] ? 1 : -1;
+      }
+      ASSERT_NE(sign, 0) << o;
+      ms.Time_Reversal(o) = sign;
+    }
+    ms.Time_Reversal(nred + 1) = centre;
+    ms.N_Time_Reversal = nred + 1;
+    ms.N_Ops = 0;
+    ms.Op_Rotation.clear();
+    ms.Op_Translation.clear();
+    ph.Isy = 0;
+    ph.Nsym = nred;
+    ph.Cen = 2;
+    ASSERT_TRUE(Set_Magnetic_Kernel_Phase(1, 2.0f, 4, false));
+    EXPECT_EQ(Magnetic_Kernel_Phases(1).Inversion_Time_Reversal, centre);
+    for (size_t r = 0; r < std::size(hs); ++r) {
+      SCOPED_TRACE(testing::Message() << hs[r][0] << hs[r][1] << hs[r][2]);
+      EXPECT_NEAR(kernel(hs[r]), want[r], 1e-4f * want[r] + 1e-6f);
+    }
+    EXPECT_GT(want[0] + want[1] + want[4], 0.05f);
   }
 }
 
