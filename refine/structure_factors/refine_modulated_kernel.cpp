@@ -120,7 +120,7 @@ void Atom_Modulation_Displacement(float U[3], int iph, int i, int s, int n1, int
   const korv::Vec3f L = cell_lengths(iph, 1);
   for (int w = 1; w <= std::min(at.Nki, Max_Atom_Waves); ++w) {
     const int D = at.Dep(w), v = at.Dvek(w);
-    if (D < 1 || D > std::min(P.DepMat, MaxSets) || v < 1 || v > P.Kvec_Values.extent(1)) continue;
+    if (D < 1 || D > std::min(P.DepMat, MaxSets) || v < 1 || v > std::min(std::abs(P.Nvk), P.Kvec_Values.extent(1))) continue;
     korv::Mat3i M;
     float ph = 0.0f;
     if (!shift_matrix(P, D, s - 1, M, ph)) continue;
@@ -237,7 +237,7 @@ void Struct_Factor_Modulated(const Kernel_Call& c, float& Fc2) {
             float sum = 0.0f, sump = 0.0f;
             for (int t = 1; t <= nki; ++t) {
               const int D = at.Dep(t), v = at.Dvek(t);
-              if (D < 1 || D > nsets || v < 1 || v > P.Kvec_Values.extent(1)) continue;
+              if (D < 1 || D > nsets || v < 1 || v > std::min(std::abs(P.Nvk), P.Kvec_Values.extent(1))) continue;
               const size_t k = static_cast<size_t>(MaxSets * o + D - 1);
               const float* m = &MW.m[3 * k];
               const int s0 = 7 * t + 12;
@@ -275,7 +275,7 @@ void Struct_Factor_Modulated(const Kernel_Call& c, float& Fc2) {
             for (int b = 0; b < 6; ++b) by_weight(13 + b, -(b < 3 ? 1.0f : 2.0f) * hp[PI_[b]] * hp[QI[b]] * w);
             for (int t = 1; t <= nki; ++t) {
               const int D = at.Dep(t), v = at.Dvek(t);
-              if (D < 1 || D > nsets || v < 1 || v > P.Kvec_Values.extent(1)) continue;
+              if (D < 1 || D > nsets || v < 1 || v > std::min(std::abs(P.Nvk), P.Kvec_Values.extent(1))) continue;
               const size_t k = static_cast<size_t>(MaxSets * o + D - 1);
               const float* m = &MW.m[3 * k];
               const int s0 = 7 * t + 12;

@@ -213,6 +213,20 @@ TEST_F(ModulatedKernel, WithoutWavesTheCrystalKernel) {
     const double sat[3] = {1.5, 1, 0};
     EXPECT_NEAR(modulated(sat), 0.0f, 1e-6f);
   }
+  // a wave whose vector or shift set lies outside the phase's is left out
+  // (no reading past the tables), as is an atom's wave count beyond 15
+  build("P 21", {{{0.11, 0.23, 0.37}, 0.4, 1.0, 0.62, {{{0.3, 0.1, 0.0}, {0.0, 0.2, 0.1}, 0.15}}}});
+  const double hw[3] = {1, 2, 1};
+  const float plain = crystal(hw);
+  for (const auto& bad : {std::pair{5, 1}, std::pair{1, 3}, std::pair{-1, 1}}) {
+    Job.Atoms(1).Dvek(1) = bad.first;
+    Job.Atoms(1).Dep(1) = bad.second;
+    EXPECT_NEAR(modulated(hw), plain, 1e-4f * plain) << bad.first << " " << bad.second;
+  }
+  Job.Atoms(1).Dvek(1) = Job.Atoms(1).Dep(1) = 1;
+  EXPECT_GT(std::fabs(modulated(hw) - plain), 1e-3f * plain);  // the wave itself counts
+  Job.Atoms(1).Nki = 40;
+  EXPECT_TRUE(std::isfinite(modulated(hw)));
   build("P -1", s);
   const double h[3] = {1, 2, 1};
   modulated(h);
