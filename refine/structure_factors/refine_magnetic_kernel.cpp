@@ -6,6 +6,7 @@
 
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
+#include "korv_math_3d_vectors.h"
 #include "korv_propagation_vectors.h"
 #include "korv_text.h"
 #include "refine_job_model.h"
@@ -178,6 +179,61 @@ bool moments_current(int ph, int p, int iat0, int nat, const korv::Vec3f& len, c
   return true;
 }
 
+// Propagation-vector equivalences, multipliers and flags, common to every
+// form of the phase's operators.
+void finish_phase(Magnetic_Kernel_Phase& k, const Refine_Phase_Type& P, float sf_mult, int sf_mult2,
+                  bool no_atom_codes) {
+  const Pcr_Magnetic_Symmetry_Type& ms = P.Pcr.Magnetic_Symmetry;
+  const int nsym = P.Nsym;
+  if (nsym >= 0 && nsym + 1 <= ms.N_Time_Reversal && nsym + 1 <= ms.Time_Reversal.size())
+    k.Inversion_Time_Reversal = ms.Time_Reversal(nsym + 1) < 0 ? -1 : 1;
+  const int nvk = std::min(std::abs(P.Nvk), Max_Kvectors);
+  k.K_Equiv.assign(static_cast<size_t>(nvk) + 1, 0);
+  k.K_Equiv[0] = 1;
+  const std::string lattice(korv::trimmed(P.SpG.Lattice_Symbol).size() < 2 ? "P" : P.SpG.Lattice_Symbol.substr(1, 1));
+  for (int v = 1; v <= nvk; ++v) {
+    const korv::Vec3f kv{{P.Kvec_Values(v, 1), P.Kvec_Values(v, 2), P.Kvec_Values(v, 3)}};
+    k.K_Equiv[static_cast<size_t>(v)] = korv::K_Equiv_Minus_K(kv, lattice) ? 1 : 0;
+  }
+  k.Sf_Mult = sf_mult;
+  k.Sf_Mult2 = sf_mult2;
+  k.No_Atom_Codes = no_atom_codes;
+}
+
+bool set_time_reversal_form(int ph, float sf_mult, int sf_mult2, bool no_atom_codes) {
+  Magnetic_Kernel_Phase& k = Magnetic_Kernel_Phases(ph);
+  const Refine_Phase_Type& P = Job.Phases(ph);
+  const Pcr_Magnetic_Symmetry_Type& ms = P.Pcr.Magnetic_Symmetry;
+  const int nsym = P.Nsym;
+  const bool centric = P.Cen == 2 && ms.N_Time_Reversal > nsym;
+  const int nops = std::min(centric ? 2 * nsym : nsym, P.SpG.SymOp.size());
+  if (nops < nsym || nops > Magnetic_Max_Operators || nsym > ms.Time_Reversal.size() ||
+      (centric && nsym + 1 > ms.Time_Reversal.size()))
+    return false;
+  const size_t n = static_cast<size_t>(nops);
+  k.R.assign(9 * n, 0.0f);
+  k.T.assign(3 * n, 0.0f);
+  k.M.assign(9 * MM * n, 0.0f);
+  k.Ph.assign(MM * n, 0.0f);
+  for (int o = 1; o <= nops; ++o) {
+    const auto& op = P.SpG.SymOp(o);
+    const int sign = o <= nsym ? ms.Time_Reversal(o) : ms.Time_Reversal(nsym + 1) * ms.Time_Reversal(o - nsym);
+    const int det = korv::determ_a_i(op.Rotation);
+    const size_t b = static_cast<size_t>(o - 1);
+    for (int i = 1; i <= 3; ++i) {
+      for (int j = 1; j <= 3; ++j) {
+        k.R[9 * b + 3 * (j - 1) + (i - 1)] = static_cast<float>(op.Rotation(i, j));
+        k.M[9 * MM * b + 3 * (j - 1) + (i - 1)] = static_cast<float>((sign < 0 ? -1 : 1) * det * op.Rotation(i, j));
+      }
+      k.T[3 * b + (i - 1)] = op.Translation(i);
+    }
+  }
+  k.N_Ops = nops;
+  k.MagMat = 1;
+  finish_phase(k, P, sf_mult, sf_mult2, no_atom_codes);
+  return true;
+}
+
 }  // namespace
 
 bool Set_Magnetic_Kernel_Phase(int ph, float sf_mult, int sf_mult2, bool no_atom_codes) {
@@ -189,6 +245,13 @@ bool Set_Magnetic_Kernel_Phase(int ph, float sf_mult, int sf_mult2, bool no_atom
   // a phase of basis functions (Isy -2) has operators without matrices;
   // its MagMat slot holds the number of representations
   const bool basis = P.Isy == -2;
+  // the time-reversal form (operators of the space group, each with its
+  // sign): the magnetic matrix of operator s is TR(s) det(R_s) R_s, and
+  // the inversion-related operators Nsym + 1 .. 2 Nsym take TR(Nsym + 1)
+  // TR(s) (International Tables A1, 2.1.3: the action of a primed
+  // operation on an axial vector)
+  const bool tr_form = !basis && ms.N_Ops == 0 && ms.N_Time_Reversal >= P.Nsym && P.Nsym >= 1;
+  if (tr_form) return set_time_reversal_form(ph, sf_mult, sf_mult2, no_atom_codes);
   const int nops = ms.N_Ops, magmat = basis ? 0 : std::abs(ms.MagMat);
   if (nops < 1 || nops > Magnetic_Max_Operators || (!basis && (magmat < 1 || magmat > MM))) return false;
   const size_t n = static_cast<size_t>(nops);
@@ -232,20 +295,7 @@ bool Set_Magnetic_Kernel_Phase(int ph, float sf_mult, int sf_mult2, bool no_atom
   k.MagMat = magmat;
   k.Basis = basis;
   k.Reps = basis ? reps : 0;
-  const int nsym = P.Nsym;
-  if (nsym >= 0 && nsym + 1 <= ms.N_Time_Reversal && nsym + 1 <= ms.Time_Reversal.size())
-    k.Inversion_Time_Reversal = ms.Time_Reversal(nsym + 1) < 0 ? -1 : 1;
-  const int nvk = std::min(std::abs(P.Nvk), Max_Kvectors);
-  k.K_Equiv.assign(static_cast<size_t>(nvk) + 1, 0);
-  k.K_Equiv[0] = 1;
-  const std::string lattice(korv::trimmed(P.SpG.Lattice_Symbol).size() < 2 ? "P" : P.SpG.Lattice_Symbol.substr(1, 1));
-  for (int v = 1; v <= nvk; ++v) {
-    const korv::Vec3f kv{{P.Kvec_Values(v, 1), P.Kvec_Values(v, 2), P.Kvec_Values(v, 3)}};
-    k.K_Equiv[static_cast<size_t>(v)] = korv::K_Equiv_Minus_K(kv, lattice) ? 1 : 0;
-  }
-  k.Sf_Mult = sf_mult;
-  k.Sf_Mult2 = sf_mult2;
-  k.No_Atom_Codes = no_atom_codes;
+  finish_phase(k, P, sf_mult, sf_mult2, no_atom_codes);
   return true;
 }
 

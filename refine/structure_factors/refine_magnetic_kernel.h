@@ -51,7 +51,10 @@ extern korv::Array1<Magnetic_Kernel_Phase> Magnetic_Kernel_Phases;  // 1 .. 16
 // magnetic matrices (Pcr.Magnetic_Symmetry), its space group, cell and
 // propagation vectors; for a phase of basis functions (Isy -2) the
 // operators alone, once its basis tables hold N_Bas (1 .. 9) functions per
-// set and operator.  False (and an empty table) when a count is out of
+// set and operator; for the time-reversal form (no listed operators, a sign
+// per operator of the space group) the space group's reduced set, and the
+// inversion-related set after it when the phase is centric, with the
+// matrices TR(s) det(R_s) R_s.  False (and an empty table) when a count is out of
 // range or a matrix position is not in the rotation table.
 bool Set_Magnetic_Kernel_Phase(int ph, float sf_mult, int sf_mult2, bool no_atom_codes);
 

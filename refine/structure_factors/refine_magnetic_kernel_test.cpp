@@ -15,6 +15,7 @@
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
 #include "korv_io_units.h"
+#include "korv_math_3d_vectors.h"
 #include "korv_test_groups.h"
 #include "korv_text.h"
 #include "refine_dimensions.h"
@@ -840,25 +841,23 @@ TEST_F(MagneticKernel, BasisFunctionsDescribeTheSameStructure) {
     if (c.nvk == 1) {
       // the imaginary moments become imaginary parts of the functions:
       // C4 .. C6 real, B = i M_s e_n for n = 4 .. 6
-      auto& ms = Job.Phases(1).Pcr.Magnetic_Symmetry;
-      Job.Phases(1).Real_Imag_Ind = korv::Vec<int, 12>{};
-      ms.MagMat = -1;
-      ms.Bas_Imag.assign(ms.Bas_Real.size(), 0.0f);
-      for (size_t e = 0; e < ms.Bas_Real.size(); ++e)
-        if (e % 18 >= 9) std::swap(ms.Bas_Real[e], ms.Bas_Imag[e]);
-      ASSERT_TRUE(Set_Magnetic_Kernel_Phase(1, 1.0f, 1, false));
+      auto imaginary_functions = [] {
+        auto& ms = Job.Phases(1).Pcr.Magnetic_Symmetry;
+        Job.Phases(1).Real_Imag_Ind = korv::Vec<int, 12>{};
+        ms.MagMat = -1;
+        ms.Bas_Imag.assign(ms.Bas_Real.size(), 0.0f);
+        for (size_t e = 0; e < ms.Bas_Real.size(); ++e)
+          if (e % 18 >= 9) std::swap(ms.Bas_Real[e], ms.Bas_Imag[e]);
+        return Set_Magnetic_Kernel_Phase(1, 1.0f, 1, false);
+      };
+      ASSERT_TRUE(imaginary_functions());
       EXPECT_NEAR(basis(c.h, o), want, 1e-4f * want);  // -i tau BASI = -i sigma M_s e_n
       Magnetic_Call_Options m = o;
       m.Minus = true;
       build(1, std::vector<Op>(Pnma_Ops, Pnma_Ops + 8), 1, atoms, 0, c.nvk, k);
       const float want_minus = kernel(c.h, m);
       as_basis_functions();
-      Job.Phases(1).Real_Imag_Ind = korv::Vec<int, 12>{};
-      ms.MagMat = -1;
-      ms.Bas_Imag.assign(ms.Bas_Real.size(), 0.0f);
-      for (size_t e = 0; e < ms.Bas_Real.size(); ++e)
-        if (e % 18 >= 9) std::swap(ms.Bas_Real[e], ms.Bas_Imag[e]);
-      ASSERT_TRUE(Set_Magnetic_Kernel_Phase(1, 1.0f, 1, false));
+      ASSERT_TRUE(imaginary_functions());
       EXPECT_NEAR(basis(c.h, m), want_minus, 1e-4f * want_minus);
     }
   }
@@ -897,7 +896,7 @@ TEST_F(MagneticKernel, BasisDerivativesMatchCentralDifferences) {
                                    {0.41, 0.33, 0.72, 0.4, 0.0, {0.9, 0.4, -1.1, 0, 0, 0}, 0.0}};
     build(1, std::vector<Op>(Pnma_Ops, Pnma_Ops + 8), 1, atoms, nv, c.nvk, k);
     as_basis_functions();
-    // nine functions: 7 .. 9 repeat 1 .. 3 with coefficients in 14 .. 15
+    // nine functions: 7 .. 9 repeat 1 .. 3, their coefficients in slots 13 .. 15
     auto& ph = Job.Phases(1);
     auto& ms = ph.Pcr.Magnetic_Symmetry;
     const int n_ops = ms.N_Ops;
@@ -1266,6 +1265,149 @@ TEST_F(MagneticKernel, ConicalDerivativesMatchCentralDifferences) {
     EXPECT_NE(D(6), 0.0f);
     EXPECT_NE(D(14), 0.0f);
     Run_Arrays.Param.N_Refined = nv;
+  }
+}
+
+// A helix's working moments are formed with the cell of each pattern, and
+// a second pattern with another cell does not reuse the first one's.
+TEST_F(MagneticKernel, HelixMomentsFollowEachPatternsCell) {
+  const double k[3] = {0.31, 0, 0};
+  build(1, {Identity}, 1, {{0, 0, 0, 0, 1.0, {3, 2, 20, 40, 70, 0}}}, 0, 1, k);
+  Job.Phases(1).Hel = 2;
+  ASSERT_TRUE(Ensure_Pattern_Slots(Job, 2));
+  auto& cp2 = Job.Patterns(2).Phase(1).Cell_Par;
+  cp2 = Job.Patterns(1).Phase(1).Cell_Par;
+  cp2(4) = 100.0f;
+  Begin_Pattern_Species(2);
+  Species.Species_Count(2) = 1;
+  for (int w = 0; w < 7; ++w) Species.Species_Coeff(w + 1, 1, 2) = float(Mn3_j0[w]);
+  Species.Atom_Magnetic_Species(1, 2) = 1;
+  Kernel_Call c;
+  c.Nsym = 1;
+  c.Nat = 1;
+  c.Hvec = korv::Vec3f{{1.31f, 1, 1}};
+  c.Stl2 = 0.03f;
+  Magnetic_Call_Options o;
+  o.Ik = 1;
+  auto call = [&](int p) {
+    c.Ipat = p;
+    float f = 0;
+    Struct_Factor_Helical(c, f, o);
+    return f;
+  };
+  Clear_Moments_Built();
+  const float p2 = call(2), p1 = call(1);
+  EXPECT_GT(std::fabs(p1 - p2), 1e-3f * p1);
+  Clear_Moments_Built();
+  EXPECT_EQ(call(1), p1);  // the same whichever pattern comes first
+  EXPECT_EQ(call(2), p2);
+}
+
+// Through the profile engine's entry: basis functions (Isy -2), a helix
+// (Hel 2) and a conical spiral (Jbt 5, its integer indices taken from h + k
+// less the reflection's vector) reach their kernels, and the magnetic part
+// is kept in Mag_Int.
+TEST_F(MagneticKernel, ProfileEntryTakesEveryMagneticDescription) {
+  const double k[3] = {0.61, 0, 0};  // h + k rounds away from h
+  const double h[3] = {1.61, 1, 0};
+  const korv::Vec3f hv{{1.61f, 1, 0}};
+  auto allocate = [] {
+    Run_Dimensions.NPATT = 1;
+    Run_Dimensions.MaxPOINT = 10;
+    Run_Dimensions.MaxREFLX = 10;
+    Run_Dimensions.MaxPARAM = 4;
+    Run_Dimensions.MaxOVERL = 10;
+    return Allocate_Run_Arrays(Job);
+  };
+  const Mag_Atom at{0.03, 0.07, 0.46, 0.3, 1.0, {1.2, -0.7, 2.1, 0.4, 0.9, -0.3}, 0.1};
+  struct Case {
+    const char* name;
+    int jbt, hel;
+    bool basis;
+  } cases[] = {{"basis functions", 1, 0, true}, {"helix", 1, 2, false}, {"conical spiral", 5, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    build(c.jbt, std::vector<Op>(Pnma_Ops, Pnma_Ops + (c.jbt == 5 ? 1 : 8)), 1, {at}, 0, 1, k);
+    Job.Phases(1).Hel = c.hel;
+    if (c.basis) as_basis_functions();
+    if (c.jbt == 5) Job.Atoms(1).Values(7) = 40.0f;  // the cone's half-angle
+    ASSERT_TRUE(allocate());
+    Run_Arrays.IHKL(2, 1) = 1;
+    Magnetic_Call_Options o;
+    o.Ik = 1;
+    float want = 0.0f;
+    if (c.basis) {
+      want = basis(h, o);
+    } else if (c.hel == 2) {
+      want = kernel(h, o);
+    } else {
+      const int hint[3] = {1, 1, 0};
+      want = conical(h, hint, 1);
+    }
+    ASSERT_GT(want, 1e-4f);
+    Clear_Moments_Built();
+    const float got = Reflection_F2_By_Kernel(1, 2, 1, hv, float(stl2(h)), 1);
+    EXPECT_NEAR(got, want, 1e-5f * want);
+    EXPECT_NEAR(Run_Arrays.Mag_Int(2, 1), want, 1e-5f * want);
+    Deallocate_Run_Arrays();
+  }
+}
+
+// The time-reversal form of a Jbt 10 phase (the space group's operators,
+// one sign each, Isy 0) gives the magnetic part of the listed form (the
+// eight operators of P n m a with their matrices): A-type LaMnO3 in
+// Pn'ma' (the centre unprimed), and the same moments with a primed centre
+// (the inversion-related matrices reversed), with the multipliers of a
+// centric phase, Sf_Mult 2 and Sf_Mult2 4.
+TEST_F(MagneticKernel, TimeReversalFormGivesTheListedForm) {
+  const Mag_Atom mn{0.02, 0.03, 0.48, 0.2, 0.5, {3.87, 0.4, 0.7, 0, 0, 0}};
+  const double hs[][3] = {{0, 1, 0}, {1, 1, 1}, {0, 1, 2}, {2, 1, 0}, {1, 2, 1}, {1, 0, 0}};
+  for (const int centre : {1, -1}) {
+    SCOPED_TRACE(centre);
+    std::vector<Op> ops(Pnma_Ops, Pnma_Ops + 8);
+    if (centre == -1)
+      for (int o = 4; o < 8; ++o)
+        for (int e = 0; e < 9; ++e) ops[o].m[e] = -ops[o].m[e];
+    build(10, ops, 1, {mn});
+    std::vector<float> want;
+    for (const auto& h : hs) want.push_back(kernel(h));
+    // the signs of the space group's own reduced set: TR = M / (det(R) R)
+    auto& ph = Job.Phases(1);
+    auto& ms = ph.Pcr.Magnetic_Symmetry;
+    const int nred = ph.SpG.Num_Ops;
+    ASSERT_EQ(nred, 4);
+    for (int o = 1; o <= nred; ++o) {
+      const auto& op = ph.SpG.SymOp(o);
+      int sign = 0;
+      for (const Op& q : ops) {
+        bool same = true;
+        for (int e = 0; e < 9; ++e) same = same && q.r[e] == op.Rotation(e / 3 + 1, e % 3 + 1);
+        for (int i = 0; i < 3; ++i) {
+          const double d = q.t[i] - op.Translation(i + 1);
+          same = same && std::fabs(d - std::round(d)) < 1e-6;
+        }
+        if (!same) continue;
+        const int det = korv::determ_a_i(op.Rotation);
+        sign = q.m[0] == det * q.r[0] && q.m[4] == det * q.r[4] && q.m[8] == det * q.r[8] ? 1 : -1;
+      }
+      ASSERT_NE(sign, 0) << o;
+      ms.Time_Reversal(o) = sign;
+    }
+    ms.Time_Reversal(nred + 1) = centre;
+    ms.N_Time_Reversal = nred + 1;
+    ms.N_Ops = 0;
+    ms.Op_Rotation.clear();
+    ms.Op_Translation.clear();
+    ph.Isy = 0;
+    ph.Nsym = nred;
+    ph.Cen = 2;
+    ASSERT_TRUE(Set_Magnetic_Kernel_Phase(1, 2.0f, 4, false));
+    EXPECT_EQ(Magnetic_Kernel_Phases(1).Inversion_Time_Reversal, centre);
+    for (size_t r = 0; r < std::size(hs); ++r) {
+      SCOPED_TRACE(testing::Message() << hs[r][0] << hs[r][1] << hs[r][2]);
+      EXPECT_NEAR(kernel(hs[r]), want[r], 1e-4f * want[r] + 1e-6f);
+    }
+    EXPECT_GT(want[0] + want[1] + want[4], 0.05f);
   }
 }
 

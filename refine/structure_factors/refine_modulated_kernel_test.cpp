@@ -1,0 +1,311 @@
+#include "refine_modulated_kernel.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <complex>
+#include <string>
+#include <vector>
+
+#include "korv_crystal_metrics.h"
+#include "korv_crystallographic_symmetry.h"
+#include "korv_test_groups.h"
+#include "korv_text.h"
+#include "refine_job_model.h"
+#include "refine_profile_kernel.h"
+#include "refine_run_arrays.h"
+#include "refine_scatterers.h"
+
+namespace refine {
+namespace {
+
+using cd = std::complex<double>;
+constexpr double La = 5.7, Lb = 6.3, Lc = 7.1;  // a monoclinic cell, beta 100
+
+struct Wave {
+  double A[3], B[3], phi;  // Angstrom, Angstrom, cycles
+};
+struct Site {
+  double x[3], biso, occ, b;  // b: scattering length (10^-12 cm)
+  std::vector<Wave> waves;
+  double beta[6] = {0, 0, 0, 0, 0, 0};
+};
+
+class ModulatedKernel : public ::testing::Test {
+ protected:
+  korv::Space_Group_Type G;
+  std::vector<Site> sites;
+  double k[3] = {0.25, 0, 0};
+  double shift_phase[2] = {0.1, 0.3};  // of the shift set under operators 1 and 2
+
+  void SetUp() override { Create_Species_Tables(); }
+
+  // A Jbt 15 phase of the group's reduced set, one shift set whose matrix
+  // is each operator's rotation, the given waves along vector 1.
+  void build(const char* group, const std::vector<Site>& s, int nparams = 0) {
+    sites = s;
+    G = korv::test::space_group(group);
+    const int nat = static_cast<int>(s.size());
+    Job = Job_Model_Type{};
+    ASSERT_TRUE(Create_Job_Model(Job, 1, 1, nat));
+    auto& ph = Job.Phases(1);
+    ph.Jbt = 15;
+    ph.Nat = nat;
+    ph.SpG = G;
+    ph.Nsym = G.Num_Ops;
+    ph.Cen = G.Centric_Code == 2 ? 2 : 1;
+    ph.Nvk = 1;
+    for (int i = 1; i <= 3; ++i) ph.Kvec_Values(1, i) = float(k[i - 1]);
+    ph.DepMat = 1;
+    korv::set_crystal_cell(korv::Vec3f{{float(La), float(Lb), float(Lc)}}, korv::Vec3f{{90, 100, 90}}, ph.Cell);
+    auto& cp = Job.Patterns(1).Phase(1).Cell_Par;
+    cp(1) = float(La), cp(2) = float(Lb), cp(3) = float(Lc), cp(4) = 90, cp(5) = 100, cp(6) = 90;
+    auto& ms = ph.Pcr.Magnetic_Symmetry;
+    ms.Dep_Rot_Index.assign(8 * G.Num_Ops, 0);
+    ms.Dep_Phase.assign(8 * G.Num_Ops, 0.0f);
+    for (int o = 1; o <= G.Num_Ops; ++o) {
+      int idx = 0;
+      korv::searchop(G.SymOp(o).Rotation, 1, 24, idx);
+      ASSERT_NE(idx, 0);
+      ms.Dep_Rot_Index[8 * (o - 1)] = idx;
+      ms.Dep_Phase[8 * (o - 1)] = float(shift_phase[(o - 1) % 2]);
+    }
+    Begin_Pattern_Species(1);
+    Species.Species_Count(1) = nat;
+    for (int i = 1; i <= nat; ++i) {
+      const Site& t = s[i - 1];
+      auto& at = Job.Atoms(i);
+      korv::set_text(at.Label, "A" + std::to_string(i));
+      for (int c = 0; c < 3; ++c) at.Values(1 + c) = float(t.x[c]);
+      at.Values(4) = float(t.biso);
+      at.Values(5) = float(t.occ);
+      for (int b = 0; b < 6; ++b) at.Values(13 + b) = float(t.beta[b]);
+      at.N_t = 2;
+      at.Nki = static_cast<int>(t.waves.size());
+      for (int w = 1; w <= at.Nki; ++w) {
+        const Wave& v = t.waves[w - 1];
+        const int s0 = 7 * w + 12;
+        for (int c = 0; c < 3; ++c) {
+          at.Values(s0 + c) = float(v.A[c]);
+          at.Values(s0 + 3 + c) = float(v.B[c]);
+        }
+        at.Values(s0 + 6) = float(v.phi);
+        at.Dep(w) = 1;
+        at.Dvek(w) = 1;
+      }
+      Species.Species_Fp(i, 1) = float(t.b);
+      Species.Atom_Species(i, 1) = i;
+    }
+    const float m = float(G.Multiplicity) / float(G.Num_Ops);
+    Set_Crystal_Kernel_Phase(1, G.Num_Ops, m, int(std::lround(m * m)), false);
+    for (auto* a : {&Run_Arrays.ASFA, &Run_Arrays.BSFA, &Run_Arrays.FHASEN}) *a = korv::Array2<float>(4, 1, 0.0f);
+    Run_Arrays.Param.DERIV = korv::Array1<float>(std::max(nparams, 1), 0.0f);
+    Run_Arrays.Param.N_Refined = nparams;
+    Job.Options.Cry = 0;
+  }
+  Kernel_Call call(const double H[3]) const {
+    Kernel_Call c;
+    c.Nsym = G.Num_Ops;
+    c.Nat = static_cast<int>(sites.size());
+    c.Cen = G.Centric_Code == 2 ? 2 : 1;
+    c.Hvec = korv::Vec3f{{float(H[0]), float(H[1]), float(H[2])}};
+    c.Stl2 = float(stl2(H));
+    return c;
+  }
+  double stl2(const double H[3]) const {
+    const auto& g = Job.Phases(1).Cell.GR;
+    double q = 0;
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) q += H[i - 1] * g(i, j) * H[j - 1];
+    return q / 4.0;
+  }
+  float modulated(const double H[3]) {
+    float f = -1.0f;
+    Struct_Factor_Modulated(call(H), f);
+    return f;
+  }
+  float crystal(const double H[3]) {
+    float f = -1.0f;
+    Struct_Factor_Crystal(call(H), f);
+    return f;
+  }
+  // F of the whole cell by explicit summation over every operator of the
+  // group (centring and centre included) and every cell n of the
+  // supercell of k: atoms at R x + t + n + M W(n), W = (A cos g + B sin g)
+  // / L, g = 2 pi (phi + Ph_s + k.n), the shift matrix M = R and the shift
+  // phase of the reduced operator; divided by the cells.
+  cd brute_force(const double H[3], int ncell) const {
+    const double L[3] = {La, Lb, Lc};
+    const double s2 = stl2(H);
+    cd F = 0;
+    for (int o = 1; o <= G.Multiplicity; ++o) {
+      const auto& op = G.SymOp(o);
+      const int red = (o - 1) % G.Num_Ops;  // the reduced operator it comes from
+      for (const Site& t : sites)
+        for (int n = 0; n < ncell; ++n) {
+          double W[3] = {0, 0, 0};
+          for (const Wave& v : t.waves) {
+            const double g = 2 * M_PI * (v.phi + shift_phase[red % 2] + k[0] * n);
+            for (int c = 0; c < 3; ++c) W[c] += (v.A[c] * std::cos(g) + v.B[c] * std::sin(g)) / L[c];
+          }
+          double r[3];
+          for (int i = 0; i < 3; ++i) {
+            r[i] = op.Translation(i + 1) + (i == 0 ? n : 0);
+            for (int j = 0; j < 3; ++j) r[i] += op.Rotation(i + 1, j + 1) * (t.x[j] + W[j]);
+          }
+          const double ph = 2 * M_PI * (H[0] * r[0] + H[1] * r[1] + H[2] * r[2]);
+          F += t.b * t.occ * std::exp(-t.biso * s2) * std::polar(1.0, ph);
+        }
+    }
+    return F / double(ncell);
+  }
+};
+
+// The supercell of the propagation vectors: the denominators of each
+// component (the first fraction X/Y within 0.001, smallest X first) and
+// their least common multiples.
+TEST_F(ModulatedKernel, SupercellOfThePropagationVectors) {
+  build("P 1", {{{0.1, 0.2, 0.3}, 0.5, 1.0, 0.5, {}}});
+  auto& ph = Job.Phases(1);
+  struct Case {
+    std::vector<std::array<float, 3>> ks;
+    bool magnetic_second;
+    int n[3];
+  } cases[] = {{{{0.25f, 0.0f, 0.5f}}, false, {4, 1, 2}},
+               {{{0.25f, 0.0f, 0.5f}, {1.0f / 3.0f, 0.0f, 0.0f}}, false, {12, 1, 2}},
+               {{{0.25f, 0.0f, 0.5f}, {1.0f / 3.0f, 0.0f, 0.0f}}, true, {4, 1, 2}},  // magnetic: adds nothing
+               {{{0.17f, 0.1234f, 0.9995f}}, false, {41, 49, 2}},
+               {{{0.0004f, 0.0f, 0.0f}}, false, {715, 1, 1}},
+               {{{0.0f, 0.0f, 0.0f}}, false, {1, 1, 1}}};
+  for (const Case& c : cases) {
+    const int kn = static_cast<int>(c.ks.size());
+    for (int v = 1; v <= kn; ++v)
+      for (int i = 1; i <= 3; ++i) ph.Kvec_Values(v, i) = c.ks[v - 1][i - 1];
+    ph.Magnetic_K_Flag.fill(0);
+    if (c.magnetic_second) ph.Magnetic_K_Flag(2) = 1;
+    int N[3];
+    Supercell_Multipliers(1, kn, N);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(N[i], c.n[i]) << c.ks[0][0] << " " << kn << " " << i;
+  }
+  int N[3];
+  Supercell_Multipliers(1, 0, N);
+  EXPECT_EQ(N[0] * N[1] * N[2], 1);
+}
+
+// Without waves the kernel is the crystal kernel: main reflections of the
+// acentric, centric and centred groups, in the per-cell scale; the
+// satellite of a vector with N = 2 adds to zero.
+TEST_F(ModulatedKernel, WithoutWavesTheCrystalKernel) {
+  k[0] = 0.5;
+  const std::vector<Site> s = {{{0.11, 0.23, 0.37}, 0.4, 1.0, 0.62, {}}, {{0.41, 0.05, 0.82}, 0.7, 0.5, -0.37, {}}};
+  const double hs[][3] = {{1, 0, 0}, {1, 2, 1}, {2, 1, -3}, {0, 0, 2}};
+  for (const char* g : {"P 1", "P 21", "P -1", "C 2/m"}) {
+    SCOPED_TRACE(g);
+    build(g, s);
+    for (const auto& h : hs) {
+      const float want = crystal(h);
+      const float asfa = Run_Arrays.ASFA(1, 1), bsfa = Run_Arrays.BSFA(1, 1);
+      EXPECT_NEAR(modulated(h), want, 1e-4f * want + 1e-6f) << h[0] << h[1] << h[2];
+      EXPECT_NEAR(Run_Arrays.ASFA(1, 1), asfa, 1e-4f * std::fabs(asfa) + 1e-5f);
+      EXPECT_NEAR(Run_Arrays.BSFA(1, 1), bsfa, 1e-4f * std::fabs(bsfa) + 1e-5f);
+    }
+    const double sat[3] = {1.5, 1, 0};
+    EXPECT_NEAR(modulated(sat), 0.0f, 1e-6f);
+  }
+  // a wave whose vector or shift set lies outside the phase's is left out
+  // (no reading past the tables), as is an atom's wave count beyond 15
+  build("P 21", {{{0.11, 0.23, 0.37}, 0.4, 1.0, 0.62, {{{0.3, 0.1, 0.0}, {0.0, 0.2, 0.1}, 0.15}}}});
+  const double hw[3] = {1, 2, 1};
+  const float plain = crystal(hw);
+  for (const auto& bad : {std::pair{5, 1}, std::pair{1, 3}, std::pair{-1, 1}}) {
+    Job.Atoms(1).Dvek(1) = bad.first;
+    Job.Atoms(1).Dep(1) = bad.second;
+    EXPECT_NEAR(modulated(hw), plain, 1e-4f * plain) << bad.first << " " << bad.second;
+  }
+  Job.Atoms(1).Dvek(1) = Job.Atoms(1).Dep(1) = 1;
+  EXPECT_GT(std::fabs(modulated(hw) - plain), 1e-3f * plain);  // the wave itself counts
+  Job.Atoms(1).Nki = 40;
+  EXPECT_TRUE(std::isfinite(modulated(hw)));
+  build("P -1", s);
+  const double h[3] = {1, 2, 1};
+  modulated(h);
+  EXPECT_NEAR(Run_Arrays.BSFA(1, 1), 0.0f, 1e-6f);  // a centric phase: F is real
+  EXPECT_GT(std::fabs(Run_Arrays.ASFA(1, 1)), 0.1f);
+}
+
+// A commensurate modulation is its supercell: main reflections and
+// satellites of the first and second order against the explicit sum over
+// the displaced atoms of the four cells of k = (1/4, 0, 0).
+TEST_F(ModulatedKernel, CommensurateModulationIsItsSupercell) {
+  const std::vector<Site> s = {
+      {{0.11, 0.23, 0.37}, 0.4, 1.0, 0.62, {{{0.12, 0.05, 0.0}, {0.0, 0.03, 0.09}, 0.15}}},
+      {{0.41, 0.05, 0.82}, 0.7, 0.8, -0.37, {{{0.0, 0.0, 0.2}, {0.1, 0.0, 0.0}, 0.6}, {{0.03, 0.04, 0}, {0, 0, 0.02}, 0.2}}}};
+  const double hs[][3] = {{1, 0, 0}, {1, 2, 1}, {1.25, 0, 1}, {0.75, 1, 2}, {2.5, 1, 0}, {-1.25, 2, 1}};
+  for (const char* g : {"P 1", "P 21"}) {
+    SCOPED_TRACE(g);
+    build(g, s);
+    for (const auto& h : hs) {
+      const double want = std::norm(brute_force(h, 4));
+      EXPECT_GT(want, 1e-6);
+      EXPECT_NEAR(modulated(h), want, 2e-4 * want + 1e-6) << h[0] << h[1] << h[2];
+      // the profile engine's entry takes this kernel for a Jbt 15 phase
+      const int kvec = std::fabs(h[0] - std::round(h[0])) > 1e-6 ? 1 : 0;
+      EXPECT_NEAR(Reflection_F2_By_Kernel(1, 1, 1, call(h).Hvec, float(stl2(h)), kvec), want, 2e-4 * want + 1e-6);
+    }
+  }
+}
+
+// Derivatives against central differences: positions, Biso, Occ (one atom
+// at Occ 0), betas, the cosine and sine amplitudes and the phase of the
+// waves; multipliers 1, -1, 0.5; acentric and centric.
+TEST_F(ModulatedKernel, DerivativesMatchCentralDifferences) {
+  // waves strong enough that the first-order satellite stands well above
+  // the rounding of the single-precision sums
+  const std::vector<Site> s = {
+      {{0.11, 0.23, 0.37}, 0.4, 1.0, 0.62, {{{0.36, 0.15, 0.0}, {0.0, 0.09, 0.27}, 0.15}}, {0.002, 0.003, 0.001, 0.0005, 0, 0}},
+      {{0.41, 0.05, 0.82}, 0.7, 0.0, -0.37, {{{0.0, 0.0, 0.4}, {0.3, 0.0, 0.0}, 0.6}}}};
+  struct Value {
+    int atom, slot;
+    float mult, step;
+  } values[] = {{1, 1, 1.0f, 2e-3f},  {1, 2, -1.0f, 2e-3f}, {2, 3, 0.5f, 2e-3f}, {1, 4, 1.0f, 1e-2f},
+                {1, 5, 1.0f, 1e-3f},  {2, 5, 1.0f, 1e-3f},  {1, 13, 1.0f, 5e-4f}, {1, 16, -1.0f, 5e-4f},
+                {1, 19, 1.0f, 2e-3f}, {1, 21, 0.5f, 2e-3f}, {1, 23, 1.0f, 2e-3f}, {1, 25, 1.0f, 2e-3f},
+                {2, 24, -1.0f, 2e-3f}};
+  const int nv = static_cast<int>(std::size(values));
+  for (const char* g : {"P 21", "P -1"}) {
+    SCOPED_TRACE(g);
+    build(g, s, nv);
+    int n = 0;
+    for (const Value& v : values) {
+      Job.Atoms(v.atom).Numbers(v.slot) = ++n;
+      Job.Atoms(v.atom).Codes(v.slot) = v.mult;
+    }
+    const double hs[2][3] = {{2.25, 0, 3}, {2, 1, -1}};
+    for (const auto& H : hs) {
+      SCOPED_TRACE(testing::Message() << H[0] << H[1] << H[2]);
+      Run_Arrays.Param.DERIV = korv::Array1<float>(nv, 0.0f);
+      Run_Arrays.Param.N_Refined = nv;
+      const double fc2 = modulated(H);
+      ASSERT_GT(fc2, 1e-4);
+      const auto D = Run_Arrays.Param.DERIV;
+      Run_Arrays.Param.N_Refined = 0;
+      n = 0;
+      for (const Value& v : values) {
+        ++n;
+        auto& val = Job.Atoms(v.atom).Values(v.slot);
+        const float keep = val;
+        val = keep + v.step;
+        const double up = modulated(H), xu = val;
+        val = keep - v.step;
+        const double dn = modulated(H), xd = val;
+        val = keep;
+        const double num = (up - dn) / (xu - xd) * v.mult;
+        EXPECT_NEAR(D(n), num, 2e-3 * std::fabs(num) + 5e-4 * fc2) << "atom " << v.atom << " slot " << v.slot << " F2 " << fc2;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace refine
