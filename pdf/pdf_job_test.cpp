@@ -138,6 +138,16 @@ TEST(PdfJob, PatternErrors) {
   r = Read(many);
   EXPECT_FALSE(r.st.ok);
   EXPECT_EQ(r.st.message, " => Too many patterns in this file ");
+  // Weights or concentrations adding up to zero cannot be normalised.
+  r = Read(With_Pattern({}, {"PHASE_1 0", "CELL 3.524 3.524 3.524 90 90 90", "SPGR F m -3 m", "ATOM Ni1 Ni 0 0 0 0.4"}));
+  EXPECT_FALSE(r.st.ok);
+  EXPECT_EQ(r.st.message, "The concentrations of the phases add up to zero");
+  std::vector<std::string> zero = With_Pattern({});
+  zero[0] = "PATTERN_1 0.0";
+  r = Read(zero);
+  EXPECT_FALSE(r.st.ok);
+  EXPECT_EQ(r.st.message, "The weights of the patterns add up to zero");
+
   many.erase(many.begin());  // ten are allowed
   r = Read(many);
   EXPECT_TRUE(r.st.ok) << r.st.message;

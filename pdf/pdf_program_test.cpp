@@ -194,6 +194,9 @@ TEST(PdfProgram, RefinementRunOfNickel) {
   EXPECT_NEAR(job.Phase_Cell(1).cell_len(1), a, 1e-4);
   EXPECT_NEAR(job.Phase_Cell(1).cell_len(3), a, 1e-4);
   EXPECT_NEAR(job.Job_Patterns(1).Scale, 1.0, 1e-3);
+  // One pattern and one phase read their codes from every line: the GVARY
+  // line is kept whole, so the refined job refines the same parameters.
+  EXPECT_NE(korv::test::read_file(code + "_new.klf").find("gvary scalef cell"), std::string::npos);
   std::string listing = korv::test::read_file((d / "ni_pdf.out").string());
   EXPECT_NE(listing.find(" -> Current Value of Chi2:"), std::string::npos);
   EXPECT_NE(listing.find("Scalef_01"), std::string::npos);
@@ -268,6 +271,13 @@ TEST(PdfProgram, StopsExitNonZero) {
   EXPECT_EQ(pdf::Run_Pairdist({code, "xyz"}), 1);  // end of input at the Enter prompt
   korv::io::close_unit(5);
   EXPECT_EQ(Run_Program({}), 1);  // an empty answer to the prompt
+
+  // Data with a zero standard deviation are refused.
+  korv::test::write_lines((d / "z.dat").string(), {"1.5 0.1 0.02", "1.51 0.2 0.0", "1.52 0.3 0.02"});
+  korv::test::write_lines(code + ".klf", Nickel_Job(3.524, {"PDFGETFILE " + (d / "z.dat").string(), "PDFFORMAT free",
+                                                           "PDF_RANGE 1.5 0.01 1.52", "gvary scalef"}));
+  EXPECT_EQ(Run_Program({code}), 1);
+  EXPECT_FALSE(fs::exists(d / "ni_new.klf"));
 }
 
 // The viewer file: defaults without commands; with BOX, CONN and POLY the
@@ -417,4 +427,127 @@ TEST(PdfProgram, TwoPhaseFractions) {
   // Read back normalised: the fitted 0.3 and 0.7 add up to 1 already.
   EXPECT_NEAR(job.Job_Phases(1).Xfract, 0.3, 2e-3);
   EXPECT_NEAR(job.Job_Phases(2).Xfract, 0.7, 2e-3);
+}
+
+namespace {
+
+// Analytic columns of the job's Jacobian against central differences of
+// the G that the update and the calculation give: every code of the job.
+void Check_Jacobian(const std::vector<std::string>& lines, const std::string& name, double tol) {
+  fs::path d = Scratch(name);
+  std::string code = (d / name).string();
+  korv::test::write_lines(code + ".klf", lines);
+  pdf::PDF_Job_Type job;
+  pdf::PDF_Job_Output out;
+  out.Screen = [](std::string_view) {};
+  pdf::PDF_Job_Status st = pdf::Read_PDF_Job_File(code, "KLF", job, out);
+  ASSERT_TRUE(st.ok) << st.message;
+  pdf::PDF_Codes_Type codes;
+  std::string message;
+  ASSERT_TRUE(pdf::Set_PDF_Refinement_Codes(job, codes, 0, message, [](std::string_view) {}));
+  const int n = codes.n_free;
+  ASSERT_GT(n, 0);
+  pdf::PDF_Pattern& p = job.Job_Patterns(1);
+  pdf::Allocate_PDF_Pattern(p, p.npts);
+  for (int k = 1; k <= p.npts; ++k) p.r(k) = p.rmin + p.step * float(k - 1);
+  korv::Array1<float> x0(n, 0.0f);
+  for (int c = 1; c <= n; ++c) x0(c) = korv::Param_Value(c);
+  std::vector<pdf::PDF_Calculation_State> states;
+  pdf::Update_Phases_From_Parameters(job, codes, x0);
+  korv::Array2<float> D(p.npts, n, 0.0f);
+  ASSERT_TRUE(pdf::Calculate_Job_PDF(job, &codes, 1, states, &D));
+  for (int c = 1; c <= n; ++c) {
+    // Five-point differences (error h^4): steps large against the rounding
+    // of G in single precision.
+    const double h = std::max(2e-4 * std::fabs(double(x0(c))), 1e-3);
+    std::vector<double> g[4];
+    const double at[4] = {2 * h, h, -h, -2 * h};
+    for (int s = 0; s < 4; ++s) {
+      korv::Array1<float> x = x0;
+      x(c) = float(x0(c) + at[s]);
+      pdf::Update_Phases_From_Parameters(job, codes, x);
+      ASSERT_TRUE(pdf::Calculate_Job_PDF(job, nullptr, 1, states));
+      for (int k = 1; k <= p.npts; ++k) g[s].push_back(p.Gcalc(k));
+    }
+    double big = 0, worst = 0;
+    for (int k = 1; k <= p.npts; ++k) {
+      const size_t q = size_t(k - 1);
+      double num = (-g[0][q] + 8 * g[1][q] - 8 * g[2][q] + g[3][q]) / (12 * h);
+      big = std::max(big, std::fabs(num));
+      worst = std::max(worst, std::fabs(D(k, c) - num));
+    }
+    EXPECT_LT(worst, tol * big + 5e-4) << name << ": " << korv::Param_Name(c);
+  }
+  pdf::Update_Phases_From_Parameters(job, codes, x0);
+}
+
+}  // namespace
+
+// Every kind of parameter the program refines, through its codes: scale,
+// damping, broadening, fraction, correlated motion, cell (the density that
+// follows it included), size, B with a tie at multiplier 0.5, occupancy
+// and positions of a monoclinic phase.
+TEST(PdfProgram, JacobianOfTheJob) {
+  Check_Jacobian({"PATTERN_1", "PDF_RANGE 1.5 0.01 7.0", "DAMP 0.03", "BROAD 0.02", "gvary scalef qdamp qbroad",
+                  "PHASE_1 1", "CELL 5.6402 5.6402 5.6402 90 90 90", "SPGR F m -3 m", "ATOM Na1 Na 0 0 0 0.6",
+                  "ATOM Cl1 Cl 0.5 0.5 0.5 0.9", "DELTAS 0.4 0.2", "SPHSIZE 3 40.0", "gvary xfract delta1 delta2 cell size",
+                  "vary B_Na1", "equal B_Na1 B_Cl1 0.5"},
+                 "nacl_jac", 1e-3);
+  Check_Jacobian({"PATTERN_1", "PDF_RANGE 1.5 0.01 7.0", "PHASE_1 1", "CELL 3.524 3.524 3.524 90 90 90",
+                  "SPGR F m -3 m", "ATOM Ni1 Ni 0 0 0 0.45 0.0200", "gvary cell", "vary Occ_Ni1"},
+                 "ni_jac", 1e-3);
+  Check_Jacobian({"PATTERN_1", "PDF_RANGE 1.2 0.01 6.0", "PHASE_1 1", "CELL 5.1 6.2 7.3 90 101.5 90",
+                  "SPGR P 1 21 1", "ATOM Si1 Si 0.12 0.25 0.31 0.5", "ATOM O1 O 0.37 0.18 0.72 0.8",
+                  "gvary cell", "vary X_Si1 Z_Si1 X_O1 Y_O1 Z_O1"},
+                 "mono_jac", 1e-3);
+}
+
+// A GVARY line naming pattern and phase parameters is split by the writer
+// of a job of two phases: the pattern block keeps scalef, each phase block
+// xfract.
+TEST(PdfProgram, WriterSplitsGvaryLines) {
+  fs::path d = Scratch("gvary");
+  std::string code = (d / "g").string();
+  korv::test::write_lines(code + ".klf",
+                          {"PATTERN_1", "gvary scalef xfract", "PHASE_1 1", "CELL 3.524 3.524 3.524 90 90 90",
+                           "SPGR F m -3 m", "ATOM Ni1 Ni 0 0 0 0.45", "GVARY Xfract Qdamp", "PHASE_2 1",
+                           "CELL 3.524 3.524 3.524 90 90 90", "SPGR F m -3 m", "ATOM Ni1 Ni 0 0 0 0.45",
+                           "gvary qdamp"});
+  pdf::PDF_Job_Type job;
+  pdf::PDF_Job_Output out;
+  out.Screen = [](std::string_view) {};
+  ASSERT_TRUE(pdf::Read_PDF_Job_File(code, "KLF", job, out).ok);
+  std::string message;
+  ASSERT_TRUE(pdf::Write_Refined_KLF(job, code + "_new.klf", -1.0f, message)) << message;
+  std::string text = korv::test::read_file(code + "_new.klf");
+  EXPECT_EQ(text.find("Current Chi2"), std::string::npos);
+  size_t pat = text.find("PATTERN_01"), ph1 = text.find("PHASE_01"), ph2 = text.find("PHASE_02");
+  ASSERT_TRUE(pat != std::string::npos && ph1 != std::string::npos && ph2 != std::string::npos);
+  EXPECT_NE(text.substr(pat, ph1 - pat).find("gvary scalef\n"), std::string::npos);
+  EXPECT_NE(text.substr(ph1, ph2 - ph1).find("gvary xfract\n"), std::string::npos);
+  EXPECT_EQ(text.substr(ph2).find("gvary"), std::string::npos);  // only qdamp: dropped
+}
+
+// A fit on a distance restraint alone (the pattern switched off): C2 moves
+// along a until C1-C2 is the 1.54 A the restraint asks for.
+TEST(PdfProgram, RestraintOnlyFit) {
+  fs::path d = Scratch("restr");
+  korv::test::write_lines((d / "c.dat").string(), {"1.0 0.1 0.05", "1.01 0.2 0.05", "1.02 0.1 0.05"});
+  korv::test::write_lines((d / "c_restr.txt").string(), {"DFIX 1.54 0.01 C1 C2"});
+  std::string code = (d / "c").string();
+  korv::test::write_lines(code + ".klf",
+                          {"PATTERN_1", "PDFGETFILE " + (d / "c.dat").string(), "PDFFORMAT free",
+                           "PDF_RANGE 1.0 0.01 1.02", "PATT_NOACTIVE", "PHASE_1 1",
+                           "CELL 10 10 10 90 90 90", "SPGR P 1", "ATOM C1 C 0 0 0 0.5", "ATOM C2 C 0.15 0 0 0.5",
+                           "RESTR_FILE " + (d / "c_restr.txt").string(), "vary X_C2", "lsq_conditions", "tol 1e-6",
+                           "end"});
+  ASSERT_EQ(Run_Program({code}), 0);
+  std::string listing = korv::test::read_file(code + "_pdf.out");
+  EXPECT_NE(listing.find("Refinement of G(r) not applied because PATT_NOACTIVE"), std::string::npos);
+  EXPECT_NE(listing.find("Refinement to be performed ONLY on RESTRAINTS"), std::string::npos);
+  pdf::PDF_Job_Type job;
+  pdf::PDF_Job_Output out;
+  out.Screen = [](std::string_view) {};
+  ASSERT_TRUE(pdf::Read_PDF_Job_File(code + "_new", "KLF", job, out).ok);
+  EXPECT_NEAR(job.Phase_Atoms(1).atom(2).x(1), 0.154, 1e-4);
 }
