@@ -702,10 +702,12 @@ int Run_Pairdist(const std::vector<std::string>& args) {
       for (int k = 1; k <= job.Num_Phases; ++k) R += codes.Dist_Count(k) + codes.Angle_Count(k);
       Screen(" => Total number of restraints: " + fmt("(i6)", R));
       Both(rs, " => Total number of free parameters: " + fmt("(i4)", codes.n_free));
-      if (job.Just_Calc || P + R < codes.n_free) {
+      // The reduced chi-square needs more rows than free parameters.
+      if (job.Just_Calc || P + R <= codes.n_free) {
         Screen(job.Just_Calc
                    ? " => Levenberg-Marquardt Fit not applied because the keyword JUST_CALC has been provided"
-                   : " => Levenberg-Marquardt Fit not applied because there are fewer points than free parameters");
+                   : " => Levenberg-Marquardt Fit not applied because there are not more observations than free "
+                     "parameters");
         for (int i = 1; i <= job.Num_Patterns; ++i)
           if (!Calculate_Job_PDF(job, nullptr, i, states)) Stop_Run_With_Message(korv::trimmed(PDF_Error_Message));
       } else {

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -200,6 +202,42 @@ TEST(PdfProgram, RefinementRunOfNickel) {
   std::string listing = korv::test::read_file((d / "ni_pdf.out").string());
   EXPECT_NE(listing.find(" -> Current Value of Chi2:"), std::string::npos);
   EXPECT_NE(listing.find("Scalef_01"), std::string::npos);
+
+  // The final chi-square against scipy's Levenberg-Marquardt on the same
+  // data and the direct-sum model (a and scale free, from 3.50 and 0.8).
+  if (std::system("/usr/bin/python3 -c 'import scipy.optimize, numpy' > /dev/null 2>&1") == 0) {
+    std::ofstream(d / "lm.py") << R"(import numpy as np, sys
+from scipy.optimize import least_squares
+r, g, s = np.loadtxt(sys.argv[1], unpack=True, comments='#')
+B = 0.45; s2 = 2 * B / (8 * np.pi ** 2)
+f = np.array([[0, 0, 0], [0, .5, .5], [.5, 0, .5], [.5, .5, 0]])
+n = np.arange(-6, 7)
+T = np.array(np.meshgrid(n, n, n, indexing='ij')).reshape(3, -1).T
+d = (T[None, None, :, :] + f[None, :, None, :] - f[:, None, None, :]).reshape(-1, 3)
+u = np.sqrt((d ** 2).sum(1))
+u = u[u > 1e-6]
+def model(p):
+    a, sc = p
+    rij = a * u
+    rij = rij[rij < r[-1] + 3]
+    S = np.exp(-(r[:, None] - rij[None, :]) ** 2 / (2 * s2)).sum(1) / np.sqrt(2 * np.pi * s2)
+    return sc * (S / 4 / r - 4 * np.pi * 4 / a ** 3 * r)
+res = least_squares(lambda p: (model(p) - g) / s, [3.50, 0.8], method='lm')
+print('%.8g %.8g %.8g' % ((res.fun ** 2).sum() / (len(r) - 2), res.x[0], res.x[1]))
+)";
+    std::string out_file = (d / "lm.out").string();
+    std::string cmd = "/usr/bin/python3 " + (d / "lm.py").string() + " " + (d / "ni.dat").string() + " > " + out_file;
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::istringstream lm(korv::test::read_file(out_file));
+    double chi2_lm = 0, a_lm = 0, s_lm = 0;
+    lm >> chi2_lm >> a_lm >> s_lm;
+    size_t at = listing.rfind(" -> Current Value of Chi2:");
+    ASSERT_NE(at, std::string::npos);
+    double chi2 = std::stod(listing.substr(at + 26, 12));
+    EXPECT_NEAR(chi2, chi2_lm, 2e-3 * chi2_lm);
+    EXPECT_NEAR(a_lm, a, 1e-4);
+    EXPECT_NEAR(job.Phase_Cell(1).cell_len(1), a_lm, 2e-5);
+  }
 
   // "newp": the numbered copies take the first free number.
   ASSERT_EQ(Run_Program({code, "newp"}), 0);
@@ -528,18 +566,18 @@ TEST(PdfProgram, WriterSplitsGvaryLines) {
   EXPECT_EQ(text.substr(ph2).find("gvary"), std::string::npos);  // only qdamp: dropped
 }
 
-// A fit on a distance restraint alone (the pattern switched off): C2 moves
-// along a until C1-C2 is the 1.54 A the restraint asks for.
+// A fit on distance restraints alone (the pattern switched off): C2 moves
+// along a until C1-C2 is 1.54 A and C2-C3 1.46 A, as the restraints ask.
 TEST(PdfProgram, RestraintOnlyFit) {
   fs::path d = Scratch("restr");
   korv::test::write_lines((d / "c.dat").string(), {"1.0 0.1 0.05", "1.01 0.2 0.05", "1.02 0.1 0.05"});
-  korv::test::write_lines((d / "c_restr.txt").string(), {"DFIX 1.54 0.01 C1 C2"});
+  korv::test::write_lines((d / "c_restr.txt").string(), {"DFIX 1.54 0.01 C1 C2", "DFIX 1.46 0.01 C2 C3"});
   std::string code = (d / "c").string();
   korv::test::write_lines(code + ".klf",
                           {"PATTERN_1", "PDFGETFILE " + (d / "c.dat").string(), "PDFFORMAT free",
                            "PDF_RANGE 1.0 0.01 1.02", "PATT_NOACTIVE", "PHASE_1 1",
                            "CELL 10 10 10 90 90 90", "SPGR P 1", "ATOM C1 C 0 0 0 0.5", "ATOM C2 C 0.15 0 0 0.5",
-                           "RESTR_FILE " + (d / "c_restr.txt").string(), "vary X_C2", "lsq_conditions", "tol 1e-6",
+                           "ATOM C3 C 0.3 0 0 0.5", "RESTR_FILE " + (d / "c_restr.txt").string(), "vary X_C2", "lsq_conditions", "tol 1e-6",
                            "end"});
   ASSERT_EQ(Run_Program({code}), 0);
   std::string listing = korv::test::read_file(code + "_pdf.out");
