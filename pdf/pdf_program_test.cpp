@@ -589,3 +589,23 @@ TEST(PdfProgram, RestraintOnlyFit) {
   ASSERT_TRUE(pdf::Read_PDF_Job_File(code + "_new", "KLF", job, out).ok);
   EXPECT_NEAR(job.Phase_Atoms(1).atom(2).x(1), 0.154, 1e-4);
 }
+
+// The particle-size report of a calculation run: order 3 and D = 10 A give
+// an average diameter of (n + 1) D = 40 A and a width of 40/sqrt(4) = 20 A.
+TEST(PdfProgram, SizeReport) {
+  fs::path d = Scratch("size");
+  std::string code = (d / "s").string();
+  korv::test::write_lines(code + ".klf", Nickel_Job(3.524, {"PDF_RANGE 1.0 0.01 8.0"}, {"SPHSIZE 3 10.0"}));
+  ASSERT_EQ(Run_Program({code, "calc"}), 0);
+  auto value_after = [](const std::string& text, const std::string& key) {
+    size_t p = text.find(key);
+    return p == std::string::npos ? -1.0 : std::stod(text.substr(p + key.size()));
+  };
+  std::string listing = korv::test::read_file(code + "_pdf.out");
+  EXPECT_NE(listing.find("INFORMATION ABOUT SIZE OF NANOCRYSTALS"), std::string::npos);
+  EXPECT_NEAR(value_after(listing, "Refined  D-value:"), 10.0, 1e-4);
+  EXPECT_NEAR(value_after(listing, "Average diameter:"), 40.0, 1e-4);
+  EXPECT_NEAR(value_after(listing, "Width of distribution:"), 20.0, 1e-4);
+  EXPECT_FALSE(fs::exists(d / "s_new.klf"));
+  EXPECT_FALSE(fs::exists(d / "s.cif"));
+}
