@@ -219,6 +219,7 @@ bool Calculate_Job_PDF(PDF_Job_Type& job, const PDF_Codes_Type* codes, int patte
   for (int f = 1; f <= job.Num_Phases; ++f) {
     Pair_Kind_Table_Type kinds;
     if (!Set_Pair_Kinds(job.Phase_Structure(f), pat.Jobtype, kinds)) return false;
+    job.Job_Phases(f).Num_Kinds = kinds.Kind_Amp.size();
     PDF_Calculation_State& st = states[size_t(f - 1)];
     if (codes) {
       std::vector<PDF_Param> params = PDF_Model_Params(job, *codes, pattern, f);

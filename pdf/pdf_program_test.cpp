@@ -609,3 +609,20 @@ TEST(PdfProgram, SizeReport) {
   EXPECT_FALSE(fs::exists(d / "s_new.klf"));
   EXPECT_FALSE(fs::exists(d / "s.cif"));
 }
+
+// The example job runs: a calculation of nickel with damping and the Qmax
+// cut, its first peak at a/sqrt2.
+TEST(PdfProgram, NickelExampleRuns) {
+  fs::path d = Scratch("example");
+  fs::copy_file(fs::path(KORV_TEST_DATA_DIR) / "ni.klf", d / "ni.klf");
+  ASSERT_EQ(Run_Program({(d / "ni").string(), "calcp"}), 0);
+  auto t = Table((d / "ni_cmp_gr.dat").string());
+  ASSERT_EQ(t.size(), 1951u);
+  size_t peak = 0;
+  for (size_t k = 0; k < t.size(); ++k)
+    if (t[k][0] < 3.0 && t[k][1] > t[peak][1]) peak = k;
+  EXPECT_NEAR(t[peak][0], 3.524 / std::sqrt(2.0), 0.011);
+  // One kind of pair, Ni-Ni, with its first shells of 12 and 6 neighbours.
+  std::string pairs = korv::test::read_file((d / "ni_pairs.lst").string());
+  EXPECT_NE(pairs.find("Number of different kind of pairs:     1"), std::string::npos) << pairs.substr(0, 300);
+}
