@@ -257,6 +257,18 @@ TEST(PdfJob, NickelOccupancySupercellAndBiso) {
   EXPECT_EQ(r.job.Phase_Structure(1).Supercell.natoms, 4);
 }
 
+// An anisotropic atom given with U_ij ends with the same U_ij (the
+// library's reader keeps betas; the job holds U), type "u_ij".
+TEST(PdfJob, AnisotropicAtomAsU) {
+  Job_Run r = Read(With_Pattern({}, {"PHASE_1 1", "CELL 4.0 5.0 6.0 90 100 90", "SPGR P -1",
+                                     "ATOM Fe1 Fe 0.1 0.2 0.3 0.5", "U_IJ 0.0100 0.0120 0.0150 0.0040 0.0010 -0.0020"}));
+  ASSERT_TRUE(r.st.ok) << r.st.message;
+  const korv::Atom_Type& a = r.job.Phase_Atoms(1).atom(1);
+  EXPECT_EQ(a.u_type, "u_ij");
+  const float want[6] = {0.0100f, 0.0120f, 0.0150f, 0.0040f, 0.0010f, -0.0020f};
+  for (int k = 1; k <= 6; ++k) EXPECT_NEAR(a.u(k), want[k - 1], 1e-6) << k;
+}
+
 // Half-occupied atoms stay half occupied: the occupancies already in the
 // library's form (mult/Multip times the site occupancy) are kept.
 TEST(PdfJob, OccupanciesInLibraryFormKept) {
