@@ -289,6 +289,35 @@ void Pair_Sum_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const P
     tlen[static_cast<size_t>(t - 1)] = std::sqrt(c(1) * c(1) + c(2) * c(2) + c(3) * c(3));
   }
 
+  // The searches of the pair loop over the sorted lengths: buckets of
+  // equal width give the short range that holds the bound (a binary search
+  // over the whole list mispredicts at every pair).
+  const int nbin = std::max(2 * nt, 1);
+  const double bin_w = (nt > 0 && tlen.back() > 0.0) ? tlen.back() / nbin : 1.0;
+  std::vector<size_t> bin_start(static_cast<size_t>(nbin) + 2);
+  for (int b = 0; b <= nbin + 1; ++b)
+    bin_start[static_cast<size_t>(b)] =
+        static_cast<size_t>(std::lower_bound(tlen.begin(), tlen.end(), b * bin_w) - tlen.begin());
+  // The range of buckets b - 1 .. b + 1 around x holds its bound, whatever
+  // the rounding of x / bin_w.
+  auto bin_range = [&](double x, long& lo, long& hi) {
+    const int b = static_cast<int>(std::min(x / bin_w, static_cast<double>(nbin)));
+    lo = static_cast<long>(bin_start[static_cast<size_t>(std::max(b - 1, 0))]);
+    hi = static_cast<long>(bin_start[static_cast<size_t>(std::min(b + 2, nbin + 1))]);
+  };
+  auto tlen_lower = [&](double x) {
+    if (x <= 0.0) return tlen.begin();
+    long lo = 0, hi = 0;
+    bin_range(x, lo, hi);
+    return std::lower_bound(tlen.begin() + lo, tlen.begin() + hi, x);
+  };
+  auto tlen_upper = [&](double x) {
+    if (x < 0.0) return tlen.begin();
+    long lo = 0, hi = 0;
+    bin_range(x, lo, hi);
+    return std::upper_bound(tlen.begin() + lo, tlen.begin() + hi, x);
+  };
+
   // The super-cell atoms' data packed together (the pair loop streams them).
   struct Packed {
     double x[3];
@@ -340,8 +369,8 @@ void Pair_Sum_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const P
       korv::Vec3d c0 = Cartesian(cell, d0);
       double l0 = std::sqrt(c0(1) * c0(1) + c0(2) * c0(2) + c0(3) * c0(3));
       // |T + c0| <= reach needs |T| within l0 +- reach.
-      auto first = std::lower_bound(tlen.begin(), tlen.end(), l0 - reach - 1e-6);
-      auto last = std::upper_bound(tlen.begin(), tlen.end(), l0 + reach + 1e-6);
+      auto first = tlen_lower(l0 - reach - 1e-6);
+      auto last = tlen_upper(l0 + reach + 1e-6);
       for (auto it = first; it != last; ++it) {
         const int t = static_cast<int>(it - tlen.begin()) + 1;
         const korv::Vec3d& C = tcart[static_cast<size_t>(t - 1)];
