@@ -626,3 +626,20 @@ TEST(PdfProgram, NickelExampleRuns) {
   std::string pairs = korv::test::read_file((d / "ni_pairs.lst").string());
   EXPECT_NE(pairs.find("Number of different kind of pairs:     1"), std::string::npos) << pairs.substr(0, 300);
 }
+
+// A profile that cannot be written (its name taken by a directory) ends the
+// run with status 1, but the refined job is written first.
+TEST(PdfProgram, FailedProfileKeepsTheRefinedJob) {
+  fs::path d = Scratch("noprf");
+  std::vector<double> r;
+  for (int k = 0; k < 301; ++k) r.push_back(1.5 + 0.01 * k);
+  Write_Data((d / "ni.dat").string(), r, Nickel_G(r, 3.524, 0.45, 1.0), 0.02, 3);
+  std::string code = (d / "ni").string();
+  korv::test::write_lines(code + ".klf", Nickel_Job(3.524, {"PDFGETFILE " + (d / "ni.dat").string(), "PDFFORMAT free",
+                                                           "PDF_RANGE 1.5 0.01 4.5", "SCALE_FACTOR 0.9",
+                                                           "gvary scalef"}));
+  fs::create_directories(d / "ni.prf");
+  EXPECT_EQ(Run_Program({code}), 1);
+  EXPECT_TRUE(fs::exists(d / "ni_new.klf"));
+  EXPECT_TRUE(fs::exists(d / "ni.cif"));
+}
