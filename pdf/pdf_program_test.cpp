@@ -643,3 +643,24 @@ TEST(PdfProgram, FailedProfileKeepsTheRefinedJob) {
   EXPECT_TRUE(fs::exists(d / "ni_new.klf"));
   EXPECT_TRUE(fs::exists(d / "ni.cif"));
 }
+
+// Numbered copies stop at 999: with every number taken the last is
+// written again, and no four-digit name appears.
+TEST(PdfProgram, NumberedCopiesStopAt999) {
+  fs::path d = Scratch("copies");
+  std::vector<double> r;
+  for (int k = 0; k < 301; ++k) r.push_back(1.5 + 0.01 * k);
+  Write_Data((d / "ni.dat").string(), r, Nickel_G(r, 3.524, 0.45, 1.0), 0.02, 4);
+  std::string code = (d / "ni").string();
+  korv::test::write_lines(code + ".klf", Nickel_Job(3.524, {"PDFGETFILE " + (d / "ni.dat").string(), "PDFFORMAT free",
+                                                           "PDF_RANGE 1.5 0.01 4.5", "gvary scalef"}));
+  for (int i = 0; i <= 999; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "ni%03d.klf", i);
+    korv::test::write_file((d / name).string(), "");
+  }
+  ASSERT_EQ(Run_Program({code, "new"}), 0);
+  EXPECT_FALSE(fs::exists(d / "ni1000.klf"));
+  EXPECT_GT(fs::file_size(d / "ni999.klf"), 0u);
+  EXPECT_EQ(fs::file_size(d / "ni998.klf"), 0u);
+}
