@@ -208,6 +208,7 @@ korv::Array2<int> Unpack_Pair_Keys(const std::vector<std::int64_t>& keys) {
 
 bool Calculate_Job_PDF(PDF_Job_Type& job, const PDF_Codes_Type* codes, int pattern,
                        std::vector<PDF_Calculation_State>& states, korv::Array2<float>* D) {
+  init_err_pdf();
   PDF_Pattern& pat = job.Job_Patterns(pattern);
   const int n = pat.npts;
   if (n < 1) return true;
@@ -539,6 +540,7 @@ void Fit_Residuals(Fit_Context& cx, int n, const korv::Array1<float>& x, korv::A
 int Run_Pairdist(const std::vector<std::string>& args) {
   Run_State rs;
   rs.start = std::clock();
+  init_err_pdf();
   PDF_Job_Type job;
   PDF_Codes_Type codes;
   try {
