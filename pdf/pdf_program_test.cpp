@@ -438,6 +438,55 @@ TEST(PdfProgram, RockSaltXrayAndNeutronFit) {
   EXPECT_NEAR(job.Phase_Atoms(1).atom(2).biso, Bcl, 0.02);
   EXPECT_NEAR(job.Job_Patterns(1).Scale, 1.0, 5e-3);
   EXPECT_NEAR(job.Job_Patterns(2).Scale, 1.0, 5e-3);
+
+  // The final chi-square against scipy's Levenberg-Marquardt on the same two
+  // data sets, each weighted 1/2, from the same start.
+  if (std::system("/usr/bin/python3 -c 'import scipy.optimize, numpy' > /dev/null 2>&1") == 0) {
+    std::ofstream(d / "lm.py") << R"(import numpy as np, sys
+from scipy.optimize import least_squares
+rx, gx, sx = np.loadtxt(sys.argv[1], unpack=True)
+rn, gn, sn = np.loadtxt(sys.argv[2], unpack=True)
+keep = rx <= 8.0 + 1e-6
+rx, gx, sx, rn, gn, sn = rx[keep], gx[keep], sx[keep], rn[keep], gn[keep], sn[keep]
+f = np.array([[0, 0, 0], [0, .5, .5], [.5, 0, .5], [.5, .5, 0]])
+sites = np.vstack([f, f + 0.5]); spec = np.array([0] * 4 + [1] * 4)
+n = np.arange(-5, 6)
+T = np.array(np.meshgrid(n, n, n, indexing='ij')).reshape(3, -1).T
+D = T[None, None, :, :] + sites[None, :, None, :] - sites[:, None, None, :]
+si = np.broadcast_to(spec[:, None, None], D.shape[:3]).ravel()
+sj = np.broadcast_to(spec[None, :, None], D.shape[:3]).ravel()
+u = np.sqrt((D ** 2).sum(-1)).ravel()
+ok = u > 1e-6; u, si, sj = u[ok], si[ok], sj[ok]
+def G(r, a, b, B):
+    w = b[si] * b[sj] / b.mean() ** 2
+    s2 = (B[si] + B[sj]) / (8 * np.pi ** 2)
+    rij = a * u
+    m = rij < r[-1] + 3
+    x = r[:, None] - rij[None, m]
+    S = (w[m] * np.exp(-x ** 2 / (2 * s2[m])) / np.sqrt(2 * np.pi * s2[m])).sum(1)
+    return S / 8 / r - 4 * np.pi * 8 / a ** 3 * r
+bx = np.array([11.0, 17.0]); bn = np.array([0.363, 0.9577])
+def res(p):
+    a, Bna, Bcl, c1, c2 = p
+    B = np.array([Bna, Bcl])
+    return np.concatenate([np.sqrt(0.5) * (c1 * G(rx, a, bx, B) - gx) / sx,
+                           np.sqrt(0.5) * (c2 * G(rn, a, bn, B) - gn) / sn])
+out = least_squares(res, [5.5274, 0.612, 0.882, 0.98, 1.02], method='lm')
+print('%.8g %.8g' % ((out.fun ** 2).sum() / (len(out.fun) - 5), out.x[0]))
+)";
+    std::string out_file = (d / "lm.out").string();
+    std::string cmd = "/usr/bin/python3 " + (d / "lm.py").string() + " " + (d / "x.dat").string() + " " +
+                      (d / "n.dat").string() + " > " + out_file;
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::istringstream lm(korv::test::read_file(out_file));
+    double chi2_lm = 0, a_lm = 0;
+    lm >> chi2_lm >> a_lm;
+    std::string listing = korv::test::read_file(code + "_pdf.out");
+    size_t at = listing.rfind(" -> Current Value of Chi2:");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NEAR(std::stod(listing.substr(at + 26, 12)), chi2_lm, 2e-3 * chi2_lm);
+    EXPECT_NEAR(job.Phase_Cell(1).cell_len(1), a_lm, 5e-5);
+  }
 }
 
 // Two phases, nickel and rock salt, in the fractions 0.3 and 0.7, both
