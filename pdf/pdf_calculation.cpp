@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 #include <numeric>
 
 #include "korv_fft.h"
@@ -289,6 +290,40 @@ void Pair_Sum_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const P
     tlen[static_cast<size_t>(t - 1)] = std::sqrt(c(1) * c(1) + c(2) * c(2) + c(3) * c(3));
   }
 
+  // The searches of the pair loop over the sorted lengths: buckets of
+  // equal width give the short range that holds the bound (a binary search
+  // over the whole list mispredicts at every pair).
+  const int nbin = std::max(2 * nt, 1);
+  const double bin_w = (nt > 0 && tlen.back() > 0.0) ? tlen.back() / nbin : 1.0;
+  std::vector<size_t> bin_start(static_cast<size_t>(nbin) + 2);
+  for (int b = 0; b <= nbin + 1; ++b)
+    bin_start[static_cast<size_t>(b)] =
+        static_cast<size_t>(std::lower_bound(tlen.begin(), tlen.end(), b * bin_w) - tlen.begin());
+  const double inv_bin_w = 1.0 / bin_w;
+  // A pair vector shorter than (shortest non-zero translation - reach) has
+  // no image within reach but itself (the origin is entry 1).
+  const double t_min = nt > 1 ? tlen[1] : std::numeric_limits<double>::infinity();
+  const double near2 = t_min > reach ? (t_min - reach) * (t_min - reach) : -1.0;
+  // The range of buckets b - 1 .. b + 1 around x holds its bound, whatever
+  // the rounding of x / bin_w.
+  auto bin_range = [&](double x, long& lo, long& hi) {
+    const int b = static_cast<int>(std::min(x * inv_bin_w, static_cast<double>(nbin)));
+    lo = static_cast<long>(bin_start[static_cast<size_t>(std::max(b - 1, 0))]);
+    hi = static_cast<long>(bin_start[static_cast<size_t>(std::min(b + 2, nbin + 1))]);
+  };
+  auto tlen_lower = [&](double x) {
+    if (x <= 0.0) return tlen.begin();
+    long lo = 0, hi = 0;
+    bin_range(x, lo, hi);
+    return std::lower_bound(tlen.begin() + lo, tlen.begin() + hi, x);
+  };
+  auto tlen_upper = [&](double x) {
+    if (x < 0.0) return tlen.begin();
+    long lo = 0, hi = 0;
+    bin_range(x, lo, hi);
+    return std::upper_bound(tlen.begin() + lo, tlen.begin() + hi, x);
+  };
+
   // The super-cell atoms' data packed together (the pair loop streams them).
   struct Packed {
     double x[3];
@@ -317,6 +352,27 @@ void Pair_Sum_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const P
     const double xi[3] = {ai.x(1), ai.x(2), ai.x(3)};
     for (int j = 1; j <= nsc; ++j) {
       const Packed& aj = sc[static_cast<size_t>(j - 1)];
+      // The difference x_j - x_i brought next to the origin by the whole
+      // shift s; pair vectors are T_t + d0, the pair's own translation T_t - s.
+      double d0[3], sh[3];
+      for (int c = 0; c < 3; ++c) {
+        double d = aj.x[c] - xi[c];
+        sh[c] = std::nearbyint(d);
+        d0[c] = d - sh[c];
+      }
+      korv::Vec3d c0 = Cartesian(cell, d0);
+      const double l02 = c0(1) * c0(1) + c0(2) * c0(2) + c0(3) * c0(3);
+      auto first = tlen.begin(), last = tlen.begin() + std::min(nt, 1);
+      if (l02 < near2) {
+        if (l02 < 0.01 || l02 > reach * reach) continue;  // the only image, out of reach
+      } else {
+        // |T + c0| <= reach needs |T| within l0 +- reach.
+        const double l0 = std::sqrt(l02);
+        first = tlen_lower(l0 - reach - 1e-6);
+        last = tlen_upper(l0 + reach + 1e-6);
+        if (first == last) continue;
+      }
+      // What the pair's peaks share, once the pair has an image in reach.
       int u = aj.parent;
       int kind = by_species ? kinds.Kind_Index(kinds.Species(u), kinds.Species(i)) : kinds.Kind_Index(u, i);
       double w = ai.mult * q * aj.occ * kinds.Kind_Amp(kind);
@@ -329,19 +385,6 @@ void Pair_Sum_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const P
           for (int l = 1; l <= 3; ++l) bsum(k, l) = bi(k, l) + bsc[static_cast<size_t>(j - 1)](k, l);
         M = GD_B_GD(cell, bsum);
       }
-      // The difference x_j - x_i brought next to the origin by the whole
-      // shift s; pair vectors are T_t + d0, the pair's own translation T_t - s.
-      double d0[3], sh[3];
-      for (int c = 0; c < 3; ++c) {
-        double d = aj.x[c] - xi[c];
-        sh[c] = std::nearbyint(d);
-        d0[c] = d - sh[c];
-      }
-      korv::Vec3d c0 = Cartesian(cell, d0);
-      double l0 = std::sqrt(c0(1) * c0(1) + c0(2) * c0(2) + c0(3) * c0(3));
-      // |T + c0| <= reach needs |T| within l0 +- reach.
-      auto first = std::lower_bound(tlen.begin(), tlen.end(), l0 - reach - 1e-6);
-      auto last = std::upper_bound(tlen.begin(), tlen.end(), l0 + reach + 1e-6);
       for (auto it = first; it != last; ++it) {
         const int t = static_cast<int>(it - tlen.begin()) + 1;
         const korv::Vec3d& C = tcart[static_cast<size_t>(t - 1)];

@@ -2,7 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
+#include <unistd.h>
+
+#include "pdf_calculation.h"
 #include "pdf_fourier.h"
 
 namespace {
@@ -62,4 +69,42 @@ TEST(PdfFourier, ModificationAndLimits) {
 
   korv::Array2<float> one(1, 2, 1.0f);
   EXPECT_FALSE(pdf::Fourier_Transform_Data(one, p));
+}
+
+// The Qmax cut of a calculated G against numpy's FFT ("ortho"): G padded to
+// 2n - 1 points, components nq .. 2n - nq cleared, transformed back, at the
+// size of a 0.01 A grid to 39.81 A (n = 3981).  Skipped without numpy.
+TEST(PdfFourier, QmaxCutAgainstNumpy) {
+  if (std::system("/usr/bin/python3 -c 'import numpy' > /dev/null 2>&1") != 0) GTEST_SKIP() << "no numpy";
+  namespace fs = std::filesystem;
+  fs::path d = fs::temp_directory_path() / ("pdf_fourier_test_" + std::to_string(::getpid()));
+  fs::create_directories(d);
+  const int n = 3981;
+  const float step = 0.01f, qmax = 25.0f;
+  korv::Array1<float> G(n);
+  {
+    std::ofstream f(d / "g.txt");
+    f.precision(9);
+    for (int k = 1; k <= n; ++k) {
+      double r = 0.01 * k;
+      G(k) = float(std::sin(2.9 * r) * std::exp(-0.05 * r) + 0.2 * std::sin(31.0 * r) + 0.05 * std::cos(47.0 * r));
+      f << G(k) << "\n";
+    }
+  }
+  std::ofstream(d / "cut.py") << "import numpy as np, math, sys\n"
+                                 "g = np.loadtxt(sys.argv[1]); n = len(g); m = 2 * n - 1\n"
+                                 "z = np.zeros(m); z[:n] = g\n"
+                                 "Z = np.fft.fft(z, norm='ortho')\n"
+                                 "nq = math.ceil(float(sys.argv[3]) * float(sys.argv[4]) * m / (2 * math.pi))\n"
+                                 "Z[nq - 1:2 * n - nq + 1] = 0\n"
+                                 "np.savetxt(sys.argv[2], np.fft.ifft(Z, norm='ortho').real[:n])\n";
+  std::string cmd = "/usr/bin/python3 " + (d / "cut.py").string() + " " + (d / "g.txt").string() + " " +
+                    (d / "h.txt").string() + " 25.0 0.01";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  pdf::Apply_Qmax_Termination(G, n, step, qmax);
+  std::ifstream h(d / "h.txt");
+  double worst = 0, v = 0;
+  for (int k = 1; k <= n && (h >> v); ++k) worst = std::max(worst, std::fabs(G(k) - v));
+  EXPECT_LT(worst, 1e-4);
+  fs::remove_all(d);
 }

@@ -503,6 +503,7 @@ int PDF_Range_Points(float rmin, float step, float rmax) {
 
 PDF_Job_Status Read_PDF_Job_File(std::string_view code, std::string_view mode, PDF_Job_Type& job,
                                  const PDF_Job_Output& out) {
+  init_err_pdf();
   PDF_Job_Limits limits = job.Limits;
   bool just_calc = job.Just_Calc;
   job = PDF_Job_Type{};

@@ -138,6 +138,16 @@ TEST(PdfJob, PatternErrors) {
   r = Read(many);
   EXPECT_FALSE(r.st.ok);
   EXPECT_EQ(r.st.message, " => Too many patterns in this file ");
+  // Weights or concentrations adding up to zero cannot be normalised.
+  r = Read(With_Pattern({}, {"PHASE_1 0", "CELL 3.524 3.524 3.524 90 90 90", "SPGR F m -3 m", "ATOM Ni1 Ni 0 0 0 0.4"}));
+  EXPECT_FALSE(r.st.ok);
+  EXPECT_EQ(r.st.message, "The concentrations of the phases add up to zero");
+  std::vector<std::string> zero = With_Pattern({});
+  zero[0] = "PATTERN_1 0.0";
+  r = Read(zero);
+  EXPECT_FALSE(r.st.ok);
+  EXPECT_EQ(r.st.message, "The weights of the patterns add up to zero");
+
   many.erase(many.begin());  // ten are allowed
   r = Read(many);
   EXPECT_TRUE(r.st.ok) << r.st.message;
@@ -245,6 +255,18 @@ TEST(PdfJob, NickelOccupancySupercellAndBiso) {
   ASSERT_TRUE(r.st.ok) << r.st.message;
   EXPECT_EQ(r.job.Job_Phases(1).Supcel(1), 1);
   EXPECT_EQ(r.job.Phase_Structure(1).Supercell.natoms, 4);
+}
+
+// An anisotropic atom given with U_ij ends with the same U_ij (the
+// library's reader keeps betas; the job holds U), type "u_ij".
+TEST(PdfJob, AnisotropicAtomAsU) {
+  Job_Run r = Read(With_Pattern({}, {"PHASE_1 1", "CELL 4.0 5.0 6.0 90 100 90", "SPGR P -1",
+                                     "ATOM Fe1 Fe 0.1 0.2 0.3 0.5", "U_IJ 0.0100 0.0120 0.0150 0.0040 0.0010 -0.0020"}));
+  ASSERT_TRUE(r.st.ok) << r.st.message;
+  const korv::Atom_Type& a = r.job.Phase_Atoms(1).atom(1);
+  EXPECT_EQ(a.u_type, "u_ij");
+  const float want[6] = {0.0100f, 0.0120f, 0.0150f, 0.0040f, 0.0010f, -0.0020f};
+  for (int k = 1; k <= 6; ++k) EXPECT_NEAR(a.u(k), want[k - 1], 1e-6) << k;
 }
 
 // Half-occupied atoms stay half occupied: the occupancies already in the

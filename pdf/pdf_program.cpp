@@ -140,6 +140,49 @@ std::string Std_Text(float v, float s) {
   return std::string(korv::trimmed(korv::adjustl(t)));
 }
 
+// The density term -4 pi rho0 r of G when rho0 follows the structure
+// (rho0 = Multip sum(occ)/V): its derivatives by the cell and the
+// occupancies, added to D.  V = abc sqrt(W), W = 1 - cos^2 al - cos^2 be
+// - cos^2 ga + 2 cos al cos be cos ga (International Tables Vol. B, 1.1.3).
+void Add_Density_Terms(const PDF_Job_Type& job, int f, const PDF_Pattern& pat, const std::vector<PDF_Param>& params,
+                       korv::Array2<float>& D) {
+  const PDF_Phase_Type& ph = job.Job_Phases(f);
+  if (ph.Dns >= 0.0f || params.empty()) return;
+  const korv::Cell_Type& cell = job.Phase_Cell(f);
+  const int n = pat.npts;
+  constexpr double pi = 3.141592653589793, rad = pi / 180.0;
+  // v = dG/d rho0: the baseline through damping, envelope and termination.
+  korv::Array1<float> E(n, 1.0f), v(n, 0.0f);
+  if (ph.Size_D > 0.001f) Apply_PDF_Envelope(pat.r, ph.Size_D, std::max(ph.Size_N, 3), E);
+  for (int k = 1; k <= n; ++k) {
+    const double r = pat.r(k);
+    const double C = pat.Qdamp > 0.0f ? std::exp(-0.5 * (pat.Qdamp * r) * (pat.Qdamp * r)) : 1.0;
+    v(k) = float(-4.0 * pi * r * double(pat.Scale) * ph.Xfract * C * E(k));
+  }
+  if (pat.Qmax_Term && n > 1) Apply_Qmax_Termination(v, n, (pat.r(n) - pat.r(1)) / float(n - 1), pat.Qmax);
+  double ca[3], sa[3];
+  for (int k = 0; k < 3; ++k) {
+    ca[k] = std::cos(cell.cell_ang(k + 1) * rad);
+    sa[k] = std::sin(cell.cell_ang(k + 1) * rad);
+  }
+  const double W = 1.0 - ca[0] * ca[0] - ca[1] * ca[1] - ca[2] * ca[2] + 2.0 * ca[0] * ca[1] * ca[2];
+  const double rho = ph.Rho0, V = cell.cell_vol;
+  const int multip = std::max(job.Phase_SpG(f).Multiplicity, 1);
+  for (const PDF_Param& P : params) {
+    double drho = 0.0;
+    if (P.kind == PDF_Param_Kind::Cell_Length) {
+      drho = -rho / cell.cell_len(P.axis);
+    } else if (P.kind == PDF_Param_Kind::Cell_Angle && W > 0.0) {
+      const int a = P.axis - 1, b = (a + 1) % 3, c = (a + 2) % 3;
+      drho = -rho * sa[a] * (ca[a] - ca[b] * ca[c]) / W * rad;  // per degree
+    } else if (P.kind == PDF_Param_Kind::Atom_Occ && V > 0.0) {
+      drho = multip / V;
+    }
+    if (drho == 0.0) continue;
+    for (int k = 1; k <= n; ++k) D(k, P.code) += float(P.mult * v(k) * drho);
+  }
+}
+
 }  // namespace
 
 void Format_CPU_Time(float seconds, float& factor, std::string& label) {
@@ -165,6 +208,7 @@ korv::Array2<int> Unpack_Pair_Keys(const std::vector<std::int64_t>& keys) {
 
 bool Calculate_Job_PDF(PDF_Job_Type& job, const PDF_Codes_Type* codes, int pattern,
                        std::vector<PDF_Calculation_State>& states, korv::Array2<float>* D) {
+  init_err_pdf();
   PDF_Pattern& pat = job.Job_Patterns(pattern);
   const int n = pat.npts;
   if (n < 1) return true;
@@ -176,11 +220,13 @@ bool Calculate_Job_PDF(PDF_Job_Type& job, const PDF_Codes_Type* codes, int patte
   for (int f = 1; f <= job.Num_Phases; ++f) {
     Pair_Kind_Table_Type kinds;
     if (!Set_Pair_Kinds(job.Phase_Structure(f), pat.Jobtype, kinds)) return false;
+    job.Job_Phases(f).Num_Kinds = kinds.Kind_Amp.size();
     PDF_Calculation_State& st = states[size_t(f - 1)];
     if (codes) {
       std::vector<PDF_Param> params = PDF_Model_Params(job, *codes, pattern, f);
       Calculate_PDF_Derivatives(job.Job_Phases(f), job.Phase_Structure(f), kinds, pat, params, st, Dp);
       if (PDF_Error_Flag) return false;
+      Add_Density_Terms(job, f, pat, params, Dp);
       if (D)
         for (int c = 1; c <= std::min(ncol, Dp.cols()); ++c)
           for (int k = 1; k <= n; ++k) (*D)(k, c) += Dp(k, c);
@@ -494,6 +540,7 @@ void Fit_Residuals(Fit_Context& cx, int n, const korv::Array1<float>& x, korv::A
 int Run_Pairdist(const std::vector<std::string>& args) {
   Run_State rs;
   rs.start = std::clock();
+  init_err_pdf();
   PDF_Job_Type job;
   PDF_Codes_Type codes;
   try {
@@ -658,10 +705,12 @@ int Run_Pairdist(const std::vector<std::string>& args) {
       for (int k = 1; k <= job.Num_Phases; ++k) R += codes.Dist_Count(k) + codes.Angle_Count(k);
       Screen(" => Total number of restraints: " + fmt("(i6)", R));
       Both(rs, " => Total number of free parameters: " + fmt("(i4)", codes.n_free));
-      if (job.Just_Calc || P + R < codes.n_free) {
+      // The reduced chi-square needs more rows than free parameters.
+      if (job.Just_Calc || P + R <= codes.n_free) {
         Screen(job.Just_Calc
                    ? " => Levenberg-Marquardt Fit not applied because the keyword JUST_CALC has been provided"
-                   : " => Levenberg-Marquardt Fit not applied because there are fewer points than free parameters");
+                   : " => Levenberg-Marquardt Fit not applied because there are not more observations than free "
+                     "parameters");
         for (int i = 1; i <= job.Num_Patterns; ++i)
           if (!Calculate_Job_PDF(job, nullptr, i, states)) Stop_Run_With_Message(korv::trimmed(PDF_Error_Message));
       } else {

@@ -23,8 +23,8 @@ void Format_CPU_Time(float seconds, float& factor, std::string& label);
 korv::Array2<int> Unpack_Pair_Keys(const std::vector<std::int64_t>& keys);
 
 // G(r) of every phase summed on the pattern's grid (Gcalc replaced); with
-// params, D(k, code) the summed derivatives.  False (error pair set) when a
-// phase cannot be calculated.
+// params, D(k, code) the summed derivatives.  Clears the error pair; false
+// (error pair set) when a phase cannot be calculated.
 bool Calculate_Job_PDF(PDF_Job_Type& job, const PDF_Codes_Type* codes, int pattern,
                        std::vector<PDF_Calculation_State>& states, korv::Array2<float>* D = nullptr);
 

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -194,9 +196,48 @@ TEST(PdfProgram, RefinementRunOfNickel) {
   EXPECT_NEAR(job.Phase_Cell(1).cell_len(1), a, 1e-4);
   EXPECT_NEAR(job.Phase_Cell(1).cell_len(3), a, 1e-4);
   EXPECT_NEAR(job.Job_Patterns(1).Scale, 1.0, 1e-3);
+  // One pattern and one phase read their codes from every line: the GVARY
+  // line is kept whole, so the refined job refines the same parameters.
+  EXPECT_NE(korv::test::read_file(code + "_new.klf").find("gvary scalef cell"), std::string::npos);
   std::string listing = korv::test::read_file((d / "ni_pdf.out").string());
   EXPECT_NE(listing.find(" -> Current Value of Chi2:"), std::string::npos);
   EXPECT_NE(listing.find("Scalef_01"), std::string::npos);
+
+  // The final chi-square against scipy's Levenberg-Marquardt on the same
+  // data and the direct-sum model (a and scale free, from 3.50 and 0.8).
+  if (std::system("/usr/bin/python3 -c 'import scipy.optimize, numpy' > /dev/null 2>&1") == 0) {
+    std::ofstream(d / "lm.py") << R"(import numpy as np, sys
+from scipy.optimize import least_squares
+r, g, s = np.loadtxt(sys.argv[1], unpack=True, comments='#')
+B = 0.45; s2 = 2 * B / (8 * np.pi ** 2)
+f = np.array([[0, 0, 0], [0, .5, .5], [.5, 0, .5], [.5, .5, 0]])
+n = np.arange(-6, 7)
+T = np.array(np.meshgrid(n, n, n, indexing='ij')).reshape(3, -1).T
+d = (T[None, None, :, :] + f[None, :, None, :] - f[:, None, None, :]).reshape(-1, 3)
+u = np.sqrt((d ** 2).sum(1))
+u = u[u > 1e-6]
+def model(p):
+    a, sc = p
+    rij = a * u
+    rij = rij[rij < r[-1] + 3]
+    S = np.exp(-(r[:, None] - rij[None, :]) ** 2 / (2 * s2)).sum(1) / np.sqrt(2 * np.pi * s2)
+    return sc * (S / 4 / r - 4 * np.pi * 4 / a ** 3 * r)
+res = least_squares(lambda p: (model(p) - g) / s, [3.50, 0.8], method='lm')
+print('%.8g %.8g %.8g' % ((res.fun ** 2).sum() / (len(r) - 2), res.x[0], res.x[1]))
+)";
+    std::string out_file = (d / "lm.out").string();
+    std::string cmd = "/usr/bin/python3 " + (d / "lm.py").string() + " " + (d / "ni.dat").string() + " > " + out_file;
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::istringstream lm(korv::test::read_file(out_file));
+    double chi2_lm = 0, a_lm = 0, s_lm = 0;
+    lm >> chi2_lm >> a_lm >> s_lm;
+    size_t at = listing.rfind(" -> Current Value of Chi2:");
+    ASSERT_NE(at, std::string::npos);
+    double chi2 = std::stod(listing.substr(at + 26, 12));
+    EXPECT_NEAR(chi2, chi2_lm, 2e-3 * chi2_lm);
+    EXPECT_NEAR(a_lm, a, 1e-4);
+    EXPECT_NEAR(job.Phase_Cell(1).cell_len(1), a_lm, 2e-5);
+  }
 
   // "newp": the numbered copies take the first free number.
   ASSERT_EQ(Run_Program({code, "newp"}), 0);
@@ -268,6 +309,13 @@ TEST(PdfProgram, StopsExitNonZero) {
   EXPECT_EQ(pdf::Run_Pairdist({code, "xyz"}), 1);  // end of input at the Enter prompt
   korv::io::close_unit(5);
   EXPECT_EQ(Run_Program({}), 1);  // an empty answer to the prompt
+
+  // Data with a zero standard deviation are refused.
+  korv::test::write_lines((d / "z.dat").string(), {"1.5 0.1 0.02", "1.51 0.2 0.0", "1.52 0.3 0.02"});
+  korv::test::write_lines(code + ".klf", Nickel_Job(3.524, {"PDFGETFILE " + (d / "z.dat").string(), "PDFFORMAT free",
+                                                           "PDF_RANGE 1.5 0.01 1.52", "gvary scalef"}));
+  EXPECT_EQ(Run_Program({code}), 1);
+  EXPECT_FALSE(fs::exists(d / "ni_new.klf"));
 }
 
 // The viewer file: defaults without commands; with BOX, CONN and POLY the
@@ -390,6 +438,55 @@ TEST(PdfProgram, RockSaltXrayAndNeutronFit) {
   EXPECT_NEAR(job.Phase_Atoms(1).atom(2).biso, Bcl, 0.02);
   EXPECT_NEAR(job.Job_Patterns(1).Scale, 1.0, 5e-3);
   EXPECT_NEAR(job.Job_Patterns(2).Scale, 1.0, 5e-3);
+
+  // The final chi-square against scipy's Levenberg-Marquardt on the same two
+  // data sets, each weighted 1/2, from the same start.
+  if (std::system("/usr/bin/python3 -c 'import scipy.optimize, numpy' > /dev/null 2>&1") == 0) {
+    std::ofstream(d / "lm.py") << R"(import numpy as np, sys
+from scipy.optimize import least_squares
+rx, gx, sx = np.loadtxt(sys.argv[1], unpack=True)
+rn, gn, sn = np.loadtxt(sys.argv[2], unpack=True)
+keep = rx <= 8.0 + 1e-6
+rx, gx, sx, rn, gn, sn = rx[keep], gx[keep], sx[keep], rn[keep], gn[keep], sn[keep]
+f = np.array([[0, 0, 0], [0, .5, .5], [.5, 0, .5], [.5, .5, 0]])
+sites = np.vstack([f, f + 0.5]); spec = np.array([0] * 4 + [1] * 4)
+n = np.arange(-5, 6)
+T = np.array(np.meshgrid(n, n, n, indexing='ij')).reshape(3, -1).T
+D = T[None, None, :, :] + sites[None, :, None, :] - sites[:, None, None, :]
+si = np.broadcast_to(spec[:, None, None], D.shape[:3]).ravel()
+sj = np.broadcast_to(spec[None, :, None], D.shape[:3]).ravel()
+u = np.sqrt((D ** 2).sum(-1)).ravel()
+ok = u > 1e-6; u, si, sj = u[ok], si[ok], sj[ok]
+def G(r, a, b, B):
+    w = b[si] * b[sj] / b.mean() ** 2
+    s2 = (B[si] + B[sj]) / (8 * np.pi ** 2)
+    rij = a * u
+    m = rij < r[-1] + 3
+    x = r[:, None] - rij[None, m]
+    S = (w[m] * np.exp(-x ** 2 / (2 * s2[m])) / np.sqrt(2 * np.pi * s2[m])).sum(1)
+    return S / 8 / r - 4 * np.pi * 8 / a ** 3 * r
+bx = np.array([11.0, 17.0]); bn = np.array([0.363, 0.9577])
+def res(p):
+    a, Bna, Bcl, c1, c2 = p
+    B = np.array([Bna, Bcl])
+    return np.concatenate([np.sqrt(0.5) * (c1 * G(rx, a, bx, B) - gx) / sx,
+                           np.sqrt(0.5) * (c2 * G(rn, a, bn, B) - gn) / sn])
+out = least_squares(res, [5.5274, 0.612, 0.882, 0.98, 1.02], method='lm')
+print('%.8g %.8g' % ((out.fun ** 2).sum() / (len(out.fun) - 5), out.x[0]))
+)";
+    std::string out_file = (d / "lm.out").string();
+    std::string cmd = "/usr/bin/python3 " + (d / "lm.py").string() + " " + (d / "x.dat").string() + " " +
+                      (d / "n.dat").string() + " > " + out_file;
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::istringstream lm(korv::test::read_file(out_file));
+    double chi2_lm = 0, a_lm = 0;
+    lm >> chi2_lm >> a_lm;
+    std::string listing = korv::test::read_file(code + "_pdf.out");
+    size_t at = listing.rfind(" -> Current Value of Chi2:");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NEAR(std::stod(listing.substr(at + 26, 12)), chi2_lm, 2e-3 * chi2_lm);
+    EXPECT_NEAR(job.Phase_Cell(1).cell_len(1), a_lm, 5e-5);
+  }
 }
 
 // Two phases, nickel and rock salt, in the fractions 0.3 and 0.7, both
@@ -417,4 +514,202 @@ TEST(PdfProgram, TwoPhaseFractions) {
   // Read back normalised: the fitted 0.3 and 0.7 add up to 1 already.
   EXPECT_NEAR(job.Job_Phases(1).Xfract, 0.3, 2e-3);
   EXPECT_NEAR(job.Job_Phases(2).Xfract, 0.7, 2e-3);
+}
+
+namespace {
+
+// Analytic columns of the job's Jacobian against central differences of
+// the G that the update and the calculation give: every code of the job.
+void Check_Jacobian(const std::vector<std::string>& lines, const std::string& name, double tol) {
+  fs::path d = Scratch(name);
+  std::string code = (d / name).string();
+  korv::test::write_lines(code + ".klf", lines);
+  pdf::PDF_Job_Type job;
+  pdf::PDF_Job_Output out;
+  out.Screen = [](std::string_view) {};
+  pdf::PDF_Job_Status st = pdf::Read_PDF_Job_File(code, "KLF", job, out);
+  ASSERT_TRUE(st.ok) << st.message;
+  pdf::PDF_Codes_Type codes;
+  std::string message;
+  ASSERT_TRUE(pdf::Set_PDF_Refinement_Codes(job, codes, 0, message, [](std::string_view) {}));
+  const int n = codes.n_free;
+  ASSERT_GT(n, 0);
+  pdf::PDF_Pattern& p = job.Job_Patterns(1);
+  pdf::Allocate_PDF_Pattern(p, p.npts);
+  for (int k = 1; k <= p.npts; ++k) p.r(k) = p.rmin + p.step * float(k - 1);
+  korv::Array1<float> x0(n, 0.0f);
+  for (int c = 1; c <= n; ++c) x0(c) = korv::Param_Value(c);
+  std::vector<pdf::PDF_Calculation_State> states;
+  pdf::Update_Phases_From_Parameters(job, codes, x0);
+  korv::Array2<float> D(p.npts, n, 0.0f);
+  ASSERT_TRUE(pdf::Calculate_Job_PDF(job, &codes, 1, states, &D));
+  for (int c = 1; c <= n; ++c) {
+    // Five-point differences (error h^4): steps large against the rounding
+    // of G in single precision.
+    const double h = std::max(2e-4 * std::fabs(double(x0(c))), 1e-3);
+    std::vector<double> g[4];
+    const double at[4] = {2 * h, h, -h, -2 * h};
+    for (int s = 0; s < 4; ++s) {
+      korv::Array1<float> x = x0;
+      x(c) = float(x0(c) + at[s]);
+      pdf::Update_Phases_From_Parameters(job, codes, x);
+      ASSERT_TRUE(pdf::Calculate_Job_PDF(job, nullptr, 1, states));
+      for (int k = 1; k <= p.npts; ++k) g[s].push_back(p.Gcalc(k));
+    }
+    double big = 0, worst = 0;
+    for (int k = 1; k <= p.npts; ++k) {
+      const size_t q = size_t(k - 1);
+      double num = (-g[0][q] + 8 * g[1][q] - 8 * g[2][q] + g[3][q]) / (12 * h);
+      big = std::max(big, std::fabs(num));
+      worst = std::max(worst, std::fabs(D(k, c) - num));
+    }
+    EXPECT_LT(worst, tol * big + 5e-4) << name << ": " << korv::Param_Name(c);
+  }
+  pdf::Update_Phases_From_Parameters(job, codes, x0);
+}
+
+}  // namespace
+
+// Every kind of parameter the program refines, through its codes: scale,
+// damping, broadening, fraction, correlated motion, cell (the density that
+// follows it included), size, B with a tie at multiplier 0.5, occupancy
+// and positions of a monoclinic phase.
+TEST(PdfProgram, JacobianOfTheJob) {
+  Check_Jacobian({"PATTERN_1", "PDF_RANGE 1.5 0.01 7.0", "DAMP 0.03", "BROAD 0.02", "gvary scalef qdamp qbroad",
+                  "PHASE_1 1", "CELL 5.6402 5.6402 5.6402 90 90 90", "SPGR F m -3 m", "ATOM Na1 Na 0 0 0 0.6",
+                  "ATOM Cl1 Cl 0.5 0.5 0.5 0.9", "DELTAS 0.4 0.2", "SPHSIZE 3 40.0", "gvary xfract delta1 delta2 cell size",
+                  "vary B_Na1", "equal B_Na1 B_Cl1 0.5"},
+                 "nacl_jac", 1e-3);
+  Check_Jacobian({"PATTERN_1", "PDF_RANGE 1.5 0.01 7.0", "PHASE_1 1", "CELL 3.524 3.524 3.524 90 90 90",
+                  "SPGR F m -3 m", "ATOM Ni1 Ni 0 0 0 0.45 0.0200", "gvary cell", "vary Occ_Ni1"},
+                 "ni_jac", 1e-3);
+  Check_Jacobian({"PATTERN_1", "PDF_RANGE 1.2 0.01 6.0", "PHASE_1 1", "CELL 5.1 6.2 7.3 90 101.5 90",
+                  "SPGR P 1 21 1", "ATOM Si1 Si 0.12 0.25 0.31 0.5", "ATOM O1 O 0.37 0.18 0.72 0.8",
+                  "gvary cell", "vary X_Si1 Z_Si1 X_O1 Y_O1 Z_O1"},
+                 "mono_jac", 1e-3);
+}
+
+// A GVARY line naming pattern and phase parameters is split by the writer
+// of a job of two phases: the pattern block keeps scalef, each phase block
+// xfract.
+TEST(PdfProgram, WriterSplitsGvaryLines) {
+  fs::path d = Scratch("gvary");
+  std::string code = (d / "g").string();
+  korv::test::write_lines(code + ".klf",
+                          {"PATTERN_1", "gvary scalef xfract", "PHASE_1 1", "CELL 3.524 3.524 3.524 90 90 90",
+                           "SPGR F m -3 m", "ATOM Ni1 Ni 0 0 0 0.45", "GVARY Xfract Qdamp", "PHASE_2 1",
+                           "CELL 3.524 3.524 3.524 90 90 90", "SPGR F m -3 m", "ATOM Ni1 Ni 0 0 0 0.45",
+                           "gvary qdamp"});
+  pdf::PDF_Job_Type job;
+  pdf::PDF_Job_Output out;
+  out.Screen = [](std::string_view) {};
+  ASSERT_TRUE(pdf::Read_PDF_Job_File(code, "KLF", job, out).ok);
+  std::string message;
+  ASSERT_TRUE(pdf::Write_Refined_KLF(job, code + "_new.klf", -1.0f, message)) << message;
+  std::string text = korv::test::read_file(code + "_new.klf");
+  EXPECT_EQ(text.find("Current Chi2"), std::string::npos);
+  size_t pat = text.find("PATTERN_01"), ph1 = text.find("PHASE_01"), ph2 = text.find("PHASE_02");
+  ASSERT_TRUE(pat != std::string::npos && ph1 != std::string::npos && ph2 != std::string::npos);
+  EXPECT_NE(text.substr(pat, ph1 - pat).find("gvary scalef\n"), std::string::npos);
+  EXPECT_NE(text.substr(ph1, ph2 - ph1).find("gvary xfract\n"), std::string::npos);
+  EXPECT_EQ(text.substr(ph2).find("gvary"), std::string::npos);  // only qdamp: dropped
+}
+
+// A fit on distance restraints alone (the pattern switched off): C2 moves
+// along a until C1-C2 is 1.54 A and C2-C3 1.46 A, as the restraints ask.
+TEST(PdfProgram, RestraintOnlyFit) {
+  fs::path d = Scratch("restr");
+  korv::test::write_lines((d / "c.dat").string(), {"1.0 0.1 0.05", "1.01 0.2 0.05", "1.02 0.1 0.05"});
+  korv::test::write_lines((d / "c_restr.txt").string(), {"DFIX 1.54 0.01 C1 C2", "DFIX 1.46 0.01 C2 C3"});
+  std::string code = (d / "c").string();
+  korv::test::write_lines(code + ".klf",
+                          {"PATTERN_1", "PDFGETFILE " + (d / "c.dat").string(), "PDFFORMAT free",
+                           "PDF_RANGE 1.0 0.01 1.02", "PATT_NOACTIVE", "PHASE_1 1",
+                           "CELL 10 10 10 90 90 90", "SPGR P 1", "ATOM C1 C 0 0 0 0.5", "ATOM C2 C 0.15 0 0 0.5",
+                           "ATOM C3 C 0.3 0 0 0.5", "RESTR_FILE " + (d / "c_restr.txt").string(), "vary X_C2", "lsq_conditions", "tol 1e-6",
+                           "end"});
+  ASSERT_EQ(Run_Program({code}), 0);
+  std::string listing = korv::test::read_file(code + "_pdf.out");
+  EXPECT_NE(listing.find("Refinement of G(r) not applied because PATT_NOACTIVE"), std::string::npos);
+  EXPECT_NE(listing.find("Refinement to be performed ONLY on RESTRAINTS"), std::string::npos);
+  pdf::PDF_Job_Type job;
+  pdf::PDF_Job_Output out;
+  out.Screen = [](std::string_view) {};
+  ASSERT_TRUE(pdf::Read_PDF_Job_File(code + "_new", "KLF", job, out).ok);
+  EXPECT_NEAR(job.Phase_Atoms(1).atom(2).x(1), 0.154, 1e-4);
+}
+
+// The particle-size report of a calculation run: order 3 and D = 10 A give
+// an average diameter of (n + 1) D = 40 A and a width of 40/sqrt(4) = 20 A.
+TEST(PdfProgram, SizeReport) {
+  fs::path d = Scratch("size");
+  std::string code = (d / "s").string();
+  korv::test::write_lines(code + ".klf", Nickel_Job(3.524, {"PDF_RANGE 1.0 0.01 8.0"}, {"SPHSIZE 3 10.0"}));
+  ASSERT_EQ(Run_Program({code, "calc"}), 0);
+  auto value_after = [](const std::string& text, const std::string& key) {
+    size_t p = text.find(key);
+    return p == std::string::npos ? -1.0 : std::stod(text.substr(p + key.size()));
+  };
+  std::string listing = korv::test::read_file(code + "_pdf.out");
+  EXPECT_NE(listing.find("INFORMATION ABOUT SIZE OF NANOCRYSTALS"), std::string::npos);
+  EXPECT_NEAR(value_after(listing, "Refined  D-value:"), 10.0, 1e-4);
+  EXPECT_NEAR(value_after(listing, "Average diameter:"), 40.0, 1e-4);
+  EXPECT_NEAR(value_after(listing, "Width of distribution:"), 20.0, 1e-4);
+  EXPECT_FALSE(fs::exists(d / "s_new.klf"));
+  EXPECT_FALSE(fs::exists(d / "s.cif"));
+}
+
+// The example job runs: a calculation of nickel with damping and the Qmax
+// cut, its first peak at a/sqrt2.
+TEST(PdfProgram, NickelExampleRuns) {
+  fs::path d = Scratch("example");
+  fs::copy_file(fs::path(KORV_TEST_DATA_DIR) / "ni.klf", d / "ni.klf");
+  ASSERT_EQ(Run_Program({(d / "ni").string(), "calcp"}), 0);
+  auto t = Table((d / "ni_cmp_gr.dat").string());
+  ASSERT_EQ(t.size(), 1951u);
+  size_t peak = 0;
+  for (size_t k = 0; k < t.size(); ++k)
+    if (t[k][0] < 3.0 && t[k][1] > t[peak][1]) peak = k;
+  EXPECT_NEAR(t[peak][0], 3.524 / std::sqrt(2.0), 0.011);
+  // One kind of pair, Ni-Ni, with its first shells of 12 and 6 neighbours.
+  std::string pairs = korv::test::read_file((d / "ni_pairs.lst").string());
+  EXPECT_NE(pairs.find("Number of different kind of pairs:     1"), std::string::npos) << pairs.substr(0, 300);
+}
+
+// A profile that cannot be written (its name taken by a directory) ends the
+// run with status 1, but the refined job is written first.
+TEST(PdfProgram, FailedProfileKeepsTheRefinedJob) {
+  fs::path d = Scratch("noprf");
+  std::vector<double> r;
+  for (int k = 0; k < 301; ++k) r.push_back(1.5 + 0.01 * k);
+  Write_Data((d / "ni.dat").string(), r, Nickel_G(r, 3.524, 0.45, 1.0), 0.02, 3);
+  std::string code = (d / "ni").string();
+  korv::test::write_lines(code + ".klf", Nickel_Job(3.524, {"PDFGETFILE " + (d / "ni.dat").string(), "PDFFORMAT free",
+                                                           "PDF_RANGE 1.5 0.01 4.5", "SCALE_FACTOR 0.9",
+                                                           "gvary scalef"}));
+  fs::create_directories(d / "ni.prf");
+  EXPECT_EQ(Run_Program({code}), 1);
+  EXPECT_TRUE(fs::exists(d / "ni_new.klf"));
+  EXPECT_TRUE(fs::exists(d / "ni.cif"));
+}
+
+// Numbered copies stop at 999: with every number taken the last is
+// written again, and no four-digit name appears.
+TEST(PdfProgram, NumberedCopiesStopAt999) {
+  fs::path d = Scratch("copies");
+  std::vector<double> r;
+  for (int k = 0; k < 301; ++k) r.push_back(1.5 + 0.01 * k);
+  Write_Data((d / "ni.dat").string(), r, Nickel_G(r, 3.524, 0.45, 1.0), 0.02, 4);
+  std::string code = (d / "ni").string();
+  korv::test::write_lines(code + ".klf", Nickel_Job(3.524, {"PDFGETFILE " + (d / "ni.dat").string(), "PDFFORMAT free",
+                                                           "PDF_RANGE 1.5 0.01 4.5", "gvary scalef"}));
+  for (int i = 0; i <= 999; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "ni%03d.klf", i);
+    korv::test::write_file((d / name).string(), "");
+  }
+  ASSERT_EQ(Run_Program({code, "new"}), 0);
+  EXPECT_FALSE(fs::exists(d / "ni1000.klf"));
+  EXPECT_GT(fs::file_size(d / "ni999.klf"), 0u);
+  EXPECT_EQ(fs::file_size(d / "ni998.klf"), 0u);
 }

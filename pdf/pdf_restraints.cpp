@@ -157,4 +157,30 @@ void Angle_Restraints_Residuals(int first, int last, int row, const korv::Cell_T
   }
 }
 
+float Torsion_Restraints_Cost(const korv::Cell_Type& cell, const korv::Atom_List_Type& atoms,
+                              const korv::Space_Group_Type& spg) {
+  auto cart = [&cell](const korv::Vec3f& x) {
+    korv::Vec3f c{};
+    for (int i = 1; i <= 3; ++i)
+      for (int k = 1; k <= 3; ++k) c(i) += cell.Cr_Orth_cel(i, k) * x(k);
+    return c;
+  };
+  float cost = 0.0f;
+  for (int k = 1; k <= korv::Torsion_Restraint_Count; ++k) {
+    korv::Torsion_Restraint_Type& e = korv::Torsion_Restraint_List(k);
+    korv::Vec3f p[4];
+    p[0] = cart(atoms.atom(e.atom_index(1)).x);
+    for (int q = 1; q < 4; ++q) {
+      korv::Mat3i R;
+      korv::Vec3f T;
+      Code_Operator(e.symmetry_code(q), spg, R, T);
+      p[q] = cart(Apply(R, T, atoms.atom(e.atom_index(q + 1)).x));
+    }
+    e.calculated = korv::Calc_Torsion_Angle(p[0], p[1], p[2], p[3]);
+    const float r = (e.observed - e.calculated) / e.sigma;
+    cost += r * r;
+  }
+  return cost;
+}
+
 }  // namespace pdf

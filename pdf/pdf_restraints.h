@@ -29,4 +29,10 @@ void Angle_Restraints_Residuals(int first, int last, int row, const korv::Cell_T
                                 korv::Array1<float>* fvec = nullptr, float* cost = nullptr,
                                 korv::Array2<float>* fjac = nullptr);
 
+// Sum of ((observed - calculated)/sigma)^2 over every torsion restraint
+// (1 .. Torsion_Restraint_Count), the calculated angles stored; the first
+// atom at its own position, the others through their codes.
+float Torsion_Restraints_Cost(const korv::Cell_Type& cell, const korv::Atom_List_Type& atoms,
+                              const korv::Space_Group_Type& spg);
+
 }  // namespace pdf

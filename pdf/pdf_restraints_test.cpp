@@ -149,3 +149,33 @@ TEST(PdfRestraints, AngleValue) {
   EXPECT_NEAR(fv(1), 2.5, 1e-4);
   EXPECT_NEAR(cost, 6.25, 1e-3);
 }
+
+// Torsion of four atoms of a 10 A cube: a trans chain (180) and a gauche
+// one (+-90 with the fourth atom turned about the middle bond).
+TEST(PdfRestraints, TorsionCost) {
+  korv::Cell_Type cell;
+  korv::set_crystal_cell(korv::Vec3f{{10, 10, 10}}, korv::Vec3f{{90, 90, 90}}, cell);
+  korv::Space_Group_Type spg;
+  korv::Set_SpaceGroup("P 1", spg);
+  korv::Atom_List_Type a;
+  a.natoms = 5;
+  a.atom = korv::Array1<korv::Atom_Type>(5);
+  const float x[5][3] = {{0.1f, 0.2f, 0}, {0.2f, 0.2f, 0}, {0.2f, 0.3f, 0}, {0.3f, 0.3f, 0}, {0.2f, 0.3f, 0.1f}};
+  for (int i = 1; i <= 5; ++i)
+    for (int k = 1; k <= 3; ++k) a.atom(i).x(k) = x[i - 1][k - 1];
+  korv::Torsion_Restraint_List = korv::Array1<korv::Torsion_Restraint_Type>(2);
+  korv::Torsion_Restraint_Count = 2;
+  auto& t1 = korv::Torsion_Restraint_List(1);
+  t1.atom_index = korv::Vec<int, 4>{{1, 2, 3, 4}};
+  t1.observed = 170.0f;
+  t1.sigma = 5.0f;
+  auto& t2 = korv::Torsion_Restraint_List(2);
+  t2.atom_index = korv::Vec<int, 4>{{1, 2, 3, 5}};
+  t2.observed = 90.0f;
+  t2.sigma = 1.0f;
+  const float cost = pdf::Torsion_Restraints_Cost(cell, a, spg);
+  EXPECT_NEAR(std::fabs(t1.calculated), 180.0, 1e-3);
+  EXPECT_NEAR(std::fabs(t2.calculated), 90.0, 1e-3);
+  const double r1 = (170.0 - t1.calculated) / 5.0, r2 = (90.0 - t2.calculated) / 1.0;
+  EXPECT_NEAR(cost, r1 * r1 + r2 * r2, 1e-3);
+}

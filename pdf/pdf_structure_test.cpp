@@ -190,6 +190,7 @@ float& Value(Job& j, const pdf::PDF_Param& p) {
   using K = pdf::PDF_Param_Kind;
   switch (p.kind) {
     case K::Scale: return j.pat.Scale;
+    case K::Xfract: return j.phase.Xfract;
     case K::Qdamp: return j.pat.Qdamp;
     case K::Qbroad: return j.pat.Qbroad;
     case K::Delta1: return j.phase.Delta1;
