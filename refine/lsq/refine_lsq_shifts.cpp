@@ -9,6 +9,7 @@
 #include "refine_codewords.h"
 #include "refine_lsq_atom_blocks.h"
 #include "refine_lsq_limits.h"
+#include "refine_lsq_magnetic_results.h"
 #include "refine_lsq_restraints.h"
 #include "refine_lsq_statistics.h"
 #include "refine_lsq_profile_results.h"
@@ -276,7 +277,16 @@ void Phase_Shift_Results(int iph, const Phase_Result_Context& ctx, const Shift_R
       Anisotropic_Atom_Block(iph, off, hooks.thermal_ellipsoids, job);
     Restraint_Listings(iph, job);
   }
-  if (moments && hooks.magnetic_results) hooks.magnetic_results(iph, off, complex_moments != 0);
+  if (moments && hooks.magnetic_results) {
+    hooks.magnetic_results(iph, off, complex_moments != 0);
+  } else if (moments) {
+    // imaginary parts are listed when the phase's atoms carry them
+    bool imaginary = false;
+    for (int m = 1; m <= ph.Nat && off + m <= job.Atoms.size(); ++m)
+      for (int k = 9; k <= 11; ++k)
+        if (job.Atoms(off + m).Values(k) != 0.0f || job.Atoms(off + m).Numbers(k) != 0) imaginary = true;
+    Magnetic_Shifts_Results(ph.Nat, iph, off, complex_moments, S.Cycle_Listing, S.Full_Listing, imaginary, job);
+  }
   for (int p = 1; p <= npatt; ++p) {
     const auto& pat = job.Patterns(p);
     if (pat.Pattern_Flag != 1 || iph > pat.Phase.size() || pat.Phase(iph).Contribution == 0) continue;
