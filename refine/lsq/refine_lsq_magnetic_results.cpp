@@ -9,6 +9,7 @@
 
 #include "korv_io_format.h"
 #include "korv_io_units.h"
+#include "refine_lsq_restraints.h"
 #include "refine_lsq_shifts.h"
 #include "refine_messages.h"
 #include "refine_run_arrays.h"
@@ -157,6 +158,58 @@ bool Helix_Condition(korv::Array1<float>& v, const korv::Array1<int>& n, int jbt
     v(10) = static_cast<float>(v(7) + std::acos(arg) / Deg);
     return true;
   }
+  return true;
+}
+
+bool Magnetization_Per_Cell(const std::vector<korv::Mat3i>& rot, const Magnetic_Results_State& W,
+                            Cell_Magnetization& out) {
+  const int N = static_cast<int>(rot.size());
+  if (N == 0) return false;
+  double M[3] = {}, var[3] = {};
+  const int K = std::min(W.N_Magnetic_Atoms, static_cast<int>(W.Moment.size()));
+  for (int k = 0; k < K; ++k) {
+    const auto& m = W.Moment[static_cast<std::size_t>(k)];
+    const auto& s = W.Moment_Sigma[static_cast<std::size_t>(k)];
+    const double w = W.Weight[static_cast<std::size_t>(k)];
+    for (const auto& R : rot) {
+      for (int j = 1; j <= 3; ++j) {
+        double rm = 0.0, rs = 0.0;
+        for (int i = 1; i <= 3; ++i) {
+          rm += R(j, i) * m(i);
+          rs += R(j, i) * s(i);
+        }
+        M[j - 1] += w * rm;
+        var[j - 1] += (w * rs) * (w * rs);
+      }
+    }
+  }
+  for (int j = 1; j <= 3; ++j) {
+    out.M(j) = static_cast<float>(M[j - 1] / N);
+    out.Sigma(j) = static_cast<float>(std::sqrt(var[j - 1]) / N);
+  }
+  // modulus of the vector along the unit axis vectors, and its sigma from
+  // the gradient G1 M / |M| (G1 the metric of the unit axis vectors)
+  const auto& c = W.Cell;
+  double u[3] = {};
+  for (int i = 1; i <= 3; ++i)
+    for (int k = 1; k <= 3; ++k) u[i - 1] += c.Cr_Orth_cel(i, k) * out.M(k) / c.cell_len(k);
+  const double mod = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+  out.Modulus = static_cast<float>(mod);
+  double v = 0.0;
+  if (mod > 0.0) {
+    for (int j = 1; j <= 3; ++j) {
+      double g = 0.0;  // (G1 M)_j = sum_i (e_j . e_i) M_i
+      for (int i = 1; i <= 3; ++i) {
+        double dot = 0.0;
+        for (int r = 1; r <= 3; ++r)
+          dot += c.Cr_Orth_cel(r, j) / c.cell_len(j) * c.Cr_Orth_cel(r, i) / c.cell_len(i);
+        g += dot * out.M(i);
+      }
+      const double d = g / mod * out.Sigma(j);
+      v += d * d;
+    }
+  }
+  out.Modulus_Sigma = static_cast<float>(std::sqrt(v));
   return true;
 }
 
@@ -474,6 +527,42 @@ void Magnetic_Shifts_Results(int nat, int iph, int off, int spherical, bool list
       if (listing)
         put(u.out, "(9x,3(3f7.3,1x),2(f8.4,1x),3f7.4,a)", v(9), shift(9), sig(9), v(10), shift(10), sig(10), v(11),
             shift(11), sig(11), I, sI, v(12), shift(12), sig(12), "-> Imaginary components");
+    }
+  }
+
+  // 7. moment restraints of the phase
+  if (ph.Mom != 0) {
+    const auto& S = Shift_Results;
+    const auto st = 3 <= Restraint_Stats.extent(1) && iph <= Restraint_Stats.extent(2) ? Restraint_Stats(3, iph)
+                                                                                     : Restraint_Statistics{};
+    const float SM = static_cast<float>(st.N) * (st.S * S.Chi2_Cycle), S2 = S.Chi2_Sum;
+    auto block = [&](int unit) {
+      put(unit, "(/,a,/,a,i2,a,g12.3,4x,a,f12.5,/,a,g12.3,/,a,g12.3)", " => Restraints(mag):",
+          "         Sum{W(Mobs-Mcal)**2}/", st.N, " =", st.S, " SM/S2 =", S2 != 0.0f ? SM / S2 : 0.0f,
+          "    SM=Chi2*Sum{W(Mobs-Mcal)**2} =", SM, "    S2=     Sum{w(yobs-ycal)**2} =", S2);
+      put(unit, "(a,i2,a,f10.4)", "   Rms=Sqrt{Sum[Mobs-Mcal]**2/", st.N, "}=", st.RMS);
+    };
+    if (listing) block(u.out);
+    if (final) block(u.sum);
+  }
+
+  // 8. magnetization per unit cell
+  if (final && ph.Magnetic_Group) {
+    const auto& G = ph.Pcr.Magnetic_Group.Group;
+    std::vector<korv::Mat3i> rot;
+    for (int s = 1; s <= std::min(G.multiplicity, G.mag_ops.size()); ++s) rot.push_back(G.mag_ops(s).rotation);
+    Cell_Magnetization cm;
+    if (Magnetization_Per_Cell(rot, W, cm)) {
+      for (int unit : {u.out, u.sum}) {
+        put(unit, "(/,a)",
+            "                                            Ma  (sMa)        Mb  (sMb)        Mc  (sMc)");
+        put(unit, "(a,3(f8.3,\"(\",f6.3,\")\",1x))", " => Vector Magnetization per unit cell:", cm.M(1), cm.Sigma(1),
+            cm.M(2), cm.Sigma(2), cm.M(3), cm.Sigma(3));
+        put(unit, "(a,f8.3,a,f6.3,a)", " => Module of Magnetization per unit cell:", cm.Modulus, "(", cm.Modulus_Sigma,
+            ")");
+      }
+    } else {
+      Show_Message(" Magnetization per unit cell undefined: the phase has no magnetic operators");
     }
   }
 }

@@ -62,12 +62,27 @@ void Spherical_Moment_Components(const korv::Vec3f& sph, const korv::Cell_Type& 
 bool Helix_Condition(korv::Array1<float>& values, const korv::Array1<int>& numbers, int jbt,
                      const korv::Vec3f& cosines);
 
+// Vector magnetization per unit cell from the final-cycle store: Mcell =
+// (1/N) sum_k sum_s w_k R_s M_k over the N rotations of the magnetic
+// operators; the sigma of component j is sqrt(sum (w_k (R_s s_k)_j)^2) / N;
+// the modulus is |Cr_Orth (M1/a, M2/b, M3/c)| (the moment's own length in an
+// oblique cell too) with its sigma from the component sigmas.  False, nothing
+// computed, without operators.
+struct Cell_Magnetization {
+  korv::Vec3f M{}, Sigma{};
+  float Modulus = 0.0f, Modulus_Sigma = 0.0f;
+};
+bool Magnetization_Per_Cell(const std::vector<korv::Mat3i>& rotations, const Magnetic_Results_State& state,
+                            Cell_Magnetization& out);
+
 // Shifts and listing of the magnetic parameters of phase `phase` (nat
 // atoms after atom_offset), with the flags, records and out-of-limits count
 // of Shift_Results; spherical = 1 for moments in spherical coordinates;
 // write_listing writes the listing (.out), final the summary (.sum), the
 // results file (.rpa, Rpa > 0) and the derived components; complex_moments
-// lists the imaginary parts of the moments.  A phase whose moments come from
+// lists the imaginary parts of the moments.  Then the phase's moment
+// restraints (Mom != 0) and, on the final cycle of a phase with a magnetic
+// group, the magnetization per cell.  A phase whose moments come from
 // magnetic symmetry modes (Jbt -6) lists only its domains here.
 void Magnetic_Shifts_Results(int nat, int phase, int atom_offset, int spherical, bool write_listing, bool final,
                              bool complex_moments = false, Job_Model_Type& job = Job);

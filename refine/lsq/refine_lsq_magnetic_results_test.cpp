@@ -202,6 +202,45 @@ TEST(MagneticResults, HelixConditionAndItsGuards) {
   EXPECT_NEAR(s(10), 20.0 + std::acos(1.0 / 3.0) / Deg, 1e-3);
 }
 
+// Two atoms, weights 0.5 and 1, moments (2, 0, 1) and (1, 1, 0): with the
+// identity alone Mcell = (2, 1, 0.5) and sigma_j = sqrt(sum (w s_j)^2); with
+// a two-fold axis along c added the a and b parts cancel: (0, 0, 0.5).  In a
+// monoclinic cell the modulus is the Cartesian length of the vector, its
+// sigma against the numerical gradient; no operators: undefined.
+TEST(MagneticResults, MagnetizationPerCell) {
+  Magnetic_Results_State W;
+  W.Cell = cell_of(5.1f, 6.2f, 7.3f, 90.0f, 110.0f, 90.0f);
+  W.N_Magnetic_Atoms = 2;
+  W.Moment = {korv::Vec3f{{2, 0, 1}}, korv::Vec3f{{1, 1, 0}}};
+  W.Moment_Sigma = {korv::Vec3f{{0.1f, 0.2f, 0.3f}}, korv::Vec3f{{0.4f, 0.0f, 0.1f}}};
+  W.Weight = {0.5f, 1.0f};
+  const auto I = korv::Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+  const auto C2 = korv::Mat3i::from_rows({{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}});
+  Cell_Magnetization cm;
+  ASSERT_TRUE(Magnetization_Per_Cell({I}, W, cm));
+  EXPECT_FLOAT_EQ(cm.M(1), 2.0f);
+  EXPECT_FLOAT_EQ(cm.M(2), 1.0f);
+  EXPECT_FLOAT_EQ(cm.M(3), 0.5f);
+  EXPECT_NEAR(cm.Sigma(1), std::sqrt(0.05 * 0.05 + 0.4 * 0.4), 1e-6);
+  EXPECT_NEAR(cm.Sigma(3), std::sqrt(0.15 * 0.15 + 0.1 * 0.1), 1e-6);
+  const double m[3] = {2, 1, 0.5};
+  EXPECT_NEAR(cm.Modulus, cartesian_modulus(W.Cell, m), 1e-5);
+  double var = 0;
+  for (int j = 0; j < 3; ++j) {
+    double up[3] = {m[0], m[1], m[2]}, dn[3] = {m[0], m[1], m[2]};
+    up[j] += 1e-6, dn[j] -= 1e-6;
+    const double g = (cartesian_modulus(W.Cell, up) - cartesian_modulus(W.Cell, dn)) / 2e-6;
+    var += g * g * cm.Sigma(j + 1) * cm.Sigma(j + 1);
+  }
+  EXPECT_NEAR(cm.Modulus_Sigma, std::sqrt(var), 1e-4 * std::sqrt(var));
+
+  ASSERT_TRUE(Magnetization_Per_Cell({I, C2}, W, cm));
+  EXPECT_FLOAT_EQ(cm.M(1), 0.0f);
+  EXPECT_FLOAT_EQ(cm.M(2), 0.0f);
+  EXPECT_FLOAT_EQ(cm.M(3), 0.5f);
+  EXPECT_FALSE(Magnetization_Per_Cell({}, W, cm));
+}
+
 // --- whole calls ---------------------------------------------------------
 
 void set_solution(const std::vector<double>& vx, const std::vector<double>& var) {
@@ -262,6 +301,12 @@ TEST(MagneticResults, MomentInCrystalAxisComponents) {
   auto& a2 = job.Atoms(2);
   a2.Values(7) = 2.0f;
   a2.Numbers(7) = 1, a2.Codes(7) = -1.0f;
+  // a magnetic group of the identity alone: Mcell = sum w M
+  auto& G = job.Phases(1).Pcr.Magnetic_Group.Group;
+  job.Phases(1).Magnetic_Group = true;
+  G.multiplicity = 1;
+  G.mag_ops = korv::Array1<korv::Magnetic_Oper_Type>(1);
+  G.mag_ops(1).rotation = korv::Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
   Shift_Results.units = Results_Units{41, 42, 43};
   job.Options.Rpa = 1;
   std::vector<std::string> out, sum, rpa;
@@ -283,6 +328,11 @@ TEST(MagneticResults, MomentInCrystalAxisComponents) {
       "",
       " Mn1      2.100( 20)   0.000(  0)   1.000(  0)    2.3259( 180)    0.0000(   0)",
       " Mn2      0.000(  0)   1.900( 20)   0.000(  0)    1.9000( 200)    0.0000(   0)",
+      "",
+      "                                            Ma  (sMa)        Mb  (sMb)        Mc  (sMc)",
+      // (2.1, 1.9, 1), modulus sqrt(9.02), sigma 0.02 sqrt(2.1^2 + 1.9^2) / 3.0033
+      " => Vector Magnetization per unit cell:   2.100( 0.020)    1.900( 0.020)    1.000( 0.000)",
+      " => Module of Magnetization per unit cell:   3.003( 0.019)",
   };
   EXPECT_EQ(sum, want_sum);
   ASSERT_EQ(rpa.size(), 4u);
