@@ -273,8 +273,12 @@ void Phase_Shift_Results(int iph, const Phase_Result_Context& ctx, const Shift_R
     hooks.further_blocks(iph, off);
   } else {
     const int cls = iph <= Codeword_State.Atom_Line_Kind.size() ? Codeword_State.Atom_Line_Kind(iph) : 0;
-    if (structure && aJ != 4 && (cls == 1 || cls == 3 || cls == 4 || third_kind))
-      Anisotropic_Atom_Block(iph, off, hooks.thermal_ellipsoids, job);
+    if (structure && aJ == 15 && ph.DepMat != 0) Displacement_Wave_Block(iph, off, job);
+    const bool second_block = structure && (cls == 1 || cls == 3 || cls == 4 || third_kind);
+    if (second_block && aJ != 4) Anisotropic_Atom_Block(iph, off, hooks.thermal_ellipsoids, job);
+    if (second_block && aJ == 4) Rigid_Body_Internal_Block(iph, off, ctx.Degree_Flag, ctx.Internal_Kind, job);
+    // the betas moved once per cycle, by the anisotropic block when it ran
+    if (structure && (cls == 3 || cls == 4)) Form_Factor_Block(iph, off, second_block && aJ != 4, job);
     Restraint_Listings(iph, job);
   }
   if (moments && hooks.magnetic_results) {
