@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "korv_text.h"
 
@@ -59,6 +61,34 @@ korv::Vec3f cell_cosines(const Job_Model_Type& job, int iph) {
   korv::Vec3f cs{};
   for (int i = 1; i <= 3; ++i) cs(i) = static_cast<float>(std::cos(ang(i) * Deg));
   return cs;
+}
+
+// Amplitude slot of a phase in pattern 1 (value, parameter number, multiplier).
+struct Amplitude {
+  float value = 0.0f, mult = 0.0f;
+  int number = 0;
+};
+Amplitude amplitude_of(const Job_Model_Type& job, int iph, int slot) {
+  Amplitude a;
+  if (job.Patterns.size() < 1 || iph > job.Patterns(1).Phase.size() || slot < 1 || slot > N_Phase_Params) return a;
+  const auto& pp = job.Patterns(1).Phase(iph).Params;
+  a.value = pp.Values(slot);
+  a.number = pp.Numbers(slot);
+  a.mult = pp.Codes(slot);
+  return a;
+}
+
+bool same_label(std::string_view a, std::string_view b) { return korv::trimmed(a) == korv::trimmed(b); }
+
+// The companion phase of phase iph whose displacive modes move its atoms:
+// the first earlier phase of |Jbt| 6 named "magph" and its own number.
+int companion_phase(const Job_Model_Type& job, int iph) {
+  for (int i = 1; i < iph && i <= job.Phases.size(); ++i) {
+    const auto& p = job.Phases(i);
+    if (std::abs(p.Jbt) != 6) continue;
+    if (korv::trimmed(p.Phase_Name) == "magph" + std::to_string(i)) return i;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -279,6 +309,43 @@ void Magnetic_Shifts_Results(int nat, int iph, int off, int spherical, bool list
     if (final) block(u.sum, false);
   }
 
+  // 4. mode-driven positions (from a companion phase's displacive modes) and
+  // occupancies (from the phase's occupancy modes)
+  std::vector<korv::Vec3f> mode_xyz;
+  std::vector<std::string> mode_label;
+  std::vector<float> mode_occ;
+  bool symmetry_modes = false;
+  for (int e = 1; e <= job.Phases.size(); ++e)
+    if (std::abs(job.Phases(e).Jbt) == 6) symmetry_modes = true;
+  if (symmetry_modes) {
+    if (const int c = companion_phase(job, iph); c != 0) {
+      int coff = 0;
+      for (int e = 1; e < c; ++e) coff += job.Phases(e).Nat;
+      const auto& cp = job.Phases(c);
+      for (int j = 1; j <= cp.Nat && coff + j <= job.Atoms.size(); ++j) {
+        const auto& ca = job.Atoms(coff + j);
+        korv::Vec3f x{{ca.Values(1), ca.Values(2), ca.Values(3)}};
+        for (const auto& m : cp.Modes.Vector_Modes) {
+          if (!same_label(m.Atm.view(), ca.Label)) continue;
+          const float A = amplitude_of(job, c, Base_Phase_Param_Count + m.Nm).value;
+          for (int q = 1; q <= 3; ++q) x(q) += A * m.Coeff * m.V(q);
+        }
+        mode_xyz.push_back(x);
+        mode_label.push_back(ca.Label);
+      }
+    }
+    if (ph.Modes.Occupational_Amplitudes_Refined) {
+      const int base = Base_Phase_Param_Count + ph.Modes.N_amplitudes + ph.Modes.N_magnetic_amplitudes;
+      for (int i = 1; i <= nat && off + i <= job.Atoms.size(); ++i) {
+        const auto& at = job.Atoms(off + i);
+        float o = at.Values(5);
+        for (const auto& m : ph.Modes.Scalar_Modes)
+          if (same_label(m.Atm.view(), at.Label)) o += m.Occ_funct * amplitude_of(job, iph, base + m.No).value;
+        mode_occ.push_back(o);
+      }
+    }
+  }
+
   // 3. headers by the kind of the phase
   enum Kind { Cone, Helix2, Spherical, Basis, Modes, Components } kind;
   const bool cone = aJ == 5;
@@ -345,8 +412,13 @@ void Magnetic_Shifts_Results(int nat, int iph, int off, int spherical, bool list
       }
       break;
     case Modes:
-      // moments from magnetic symmetry modes: not listed by this routine
-      return;
+      if (listing)
+        put(u.out, "(2(/,/,a))", " => Magnetic Moment Components and Standard Deviations",
+            " Atom        Mx     sMx       My     sMy       Mz     sMz       M        sM");
+      if (final)
+        put(u.sum, "(/,a,/,/,a,/)", " => Magnetic Moment Components and Standard Deviations",
+            " Atom        Mx     sMx       My     sMy       Mz     sMz       M        sM");
+      break;
     case Components:
       if (listing)
         put(u.out, "(2(/,/,a))", " => Magnetic moment parameters, shifts, and standard deviations",
@@ -362,10 +434,64 @@ void Magnetic_Shifts_Results(int nat, int iph, int off, int spherical, bool list
   W.Moment.assign(static_cast<std::size_t>(std::max(nat, 0)), korv::Vec3f{});
   W.Moment_Sigma.assign(static_cast<std::size_t>(std::max(nat, 0)), korv::Vec3f{});
   W.Weight.assign(static_cast<std::size_t>(std::max(nat, 0)), 0.0f);
-  for (int i = 1; i <= nat && off + i <= job.Atoms.size(); ++i) {
+  if (kind == Modes) {
+    // 5. moments from the magnetic modes: the atom's slots 6..8 plus A c
+    // (a vx, b vy, c vz) per entry; the covariance of the components from
+    // the gradients with respect to the refined amplitudes
+    const int base = Base_Phase_Param_Count + ph.Modes.N_amplitudes;
+    const auto& P = Run_Arrays.Param;
+    for (int i = 1; i <= nat && off + i <= job.Atoms.size(); ++i) {
+      auto& at = job.Atoms(off + i);
+      if (at.N_t != 1 && at.N_t != 3) continue;
+      const int k = ++W.N_Magnetic_Atoms;
+      korv::Vec3d M{{at.Values(6), at.Values(7), at.Values(8)}};
+      std::vector<std::pair<int, korv::Vec3d>> grad;  // (parameter, dM/dp)
+      for (const auto& m : ph.Modes.Magnetic_Modes) {
+        if (!same_label(m.Atm.view(), at.Label)) continue;
+        const Amplitude A = amplitude_of(job, iph, base + m.Nm);
+        korv::Vec3d d{};
+        for (int q = 1; q <= 3; ++q) {
+          d(q) = static_cast<double>(m.Coeff) * W.Cell.cell_len(q) * m.V(q);
+          M(q) += A.value * d(q);
+        }
+        if (A.number < 1 || A.number > P.N_Refined || A.number > Run_Arrays.RJAC.extent(1)) continue;
+        for (int q = 1; q <= 3; ++q) d(q) *= A.mult;  // A moves by m per unit of its parameter
+        auto it = std::find_if(grad.begin(), grad.end(), [&](const auto& g) { return g.first == A.number; });
+        if (it == grad.end()) {
+          grad.emplace_back(A.number, d);
+        } else {
+          for (int q = 1; q <= 3; ++q) it->second(q) += d(q);
+        }
+      }
+      korv::Mat3d V{};
+      for (const auto& [n1, g1] : grad)
+        for (const auto& [n2, g2] : grad)
+          for (int p = 1; p <= 3; ++p)
+            for (int q = 1; q <= 3; ++q) V(p, q) += g1(p) * g2(q) * Run_Arrays.RJAC(n1, n2);
+      const korv::Vec3f Mf{{static_cast<float>(M(1)), static_cast<float>(M(2)), static_cast<float>(M(3))}};
+      korv::Vec3f sM{};
+      for (int q = 1; q <= 3; ++q) sM(q) = static_cast<float>(std::sqrt(std::fabs(V(q, q))));
+      float mod = 0.0f, smod = 0.0f;
+      (void)Moment_Modulus(Mf, W.Cell, W.Cosines, V, mod, smod);
+      const int s = k - 1;
+      W.Moment[static_cast<std::size_t>(s)] = Mf;
+      W.Moment_Sigma[static_cast<std::size_t>(s)] = sM;
+      W.Weight[static_cast<std::size_t>(s)] =
+          static_cast<int>(mode_occ.size()) >= i ? mode_occ[static_cast<std::size_t>(i - 1)] : at.Values(5);
+      for (int unit : {listing ? u.out : -1, final ? u.sum : -1})
+        put(unit, "(1x,a,2x,3(2f8.4,1x),2(f8.4,1x))", at.Label, Mf(1), sM(1), Mf(2), sM(2), Mf(3), sM(3), mod, smod);
+    }
+  }
+  for (int i = 1; kind != Modes && i <= nat && off + i <= job.Atoms.size(); ++i) {
     auto& at = job.Atoms(off + i);
     if (at.N_t == 0 || at.N_t == 2) continue;
     const int k = ++W.N_Magnetic_Atoms;
+    // the position of the companion atom of the same label
+    for (std::size_t c = 0; c < mode_label.size(); ++c) {
+      if (!same_label(mode_label[c], at.Label)) continue;
+      for (int q = 1; q <= 3; ++q) at.Values(q) = mode_xyz[c](q);
+      break;
+    }
     // imaginary lines
     bool imaginary = true;
     if (at.Vek != 0) {
@@ -470,7 +596,8 @@ void Magnetic_Shifts_Results(int nat, int iph, int off, int spherical, bool list
             csig(3));
         W.Moment[static_cast<std::size_t>(s)] = comp;
         W.Moment_Sigma[static_cast<std::size_t>(s)] = csig;
-        W.Weight[static_cast<std::size_t>(s)] = v(5);
+        W.Weight[static_cast<std::size_t>(s)] =
+            static_cast<int>(mode_occ.size()) >= i ? mode_occ[static_cast<std::size_t>(i - 1)] : v(5);
       }
       if (imaginary && complex_moments) {
         if (listing)
@@ -510,7 +637,8 @@ void Magnetic_Shifts_Results(int nat, int iph, int off, int spherical, bool list
           v(8), shift(8), sig(8), M, sM, v(12), shift(12), sig(12));
     W.Moment[static_cast<std::size_t>(s)] = korv::Vec3f{{v(6), v(7), v(8)}};
     W.Moment_Sigma[static_cast<std::size_t>(s)] = korv::Vec3f{{sig(6), sig(7), sig(8)}};
-    W.Weight[static_cast<std::size_t>(s)] = v(5);
+    W.Weight[static_cast<std::size_t>(s)] =
+        static_cast<int>(mode_occ.size()) >= i ? mode_occ[static_cast<std::size_t>(i - 1)] : v(5);
     if (imaginary && complex_moments) {
       float I = 0.0f, sI = 0.0f;
       (void)Moment_Modulus(korv::Vec3f{{v(9), v(10), v(11)}}, W.Cell, W.Cosines, slot_covariance(at, 9), I, sI);

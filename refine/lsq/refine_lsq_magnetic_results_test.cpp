@@ -395,3 +395,75 @@ TEST(MagneticResults, DomainPopulations) {
 }
 
 }  // namespace
+
+namespace {
+
+// Moments from magnetic modes (Jbt -6), cell 4 x 4 x 6: slots 6..8 (0.5, 0,
+// 0) plus A c (a vx, b vy, c vz) per entry: mode 1 (A 2, refined with
+// multiplier -2, variance 0.01) adds (2, 0, 0), mode 2 (A 3, fixed) adds
+// (0, 0, 1.5).  sigma(Mx) = |dM/dp| sqrt(V) = 1 x 2 x 0.1 = 0.2 (the
+// multiplier enters squared); M = sqrt(2.5^2 + 1.5^2), sigma(M) = 2.5/M x 0.2.
+TEST(MagneticResults, MomentsFromMagneticModes) {
+  auto job = magnetic_job(1);
+  auto& ph = job.Phases(1);
+  ph.Jbt = -6;
+  ph.Modes.Magnetic_Amplitudes_Refined = true;
+  ph.Modes.N_magnetic_amplitudes = 2;
+  Mode_Vector_Type m1, m2;
+  m1.Nm = 1, m1.Atm = "Mn1", m1.Coeff = 1.0f, m1.V = korv::Vec3f{{0.25f, 0, 0}};
+  m2.Nm = 2, m2.Atm = "Mn1", m2.Coeff = 0.5f, m2.V = korv::Vec3f{{0, 0, 1.0f / 6.0f}};
+  ph.Modes.Magnetic_Modes = {m1, m2};
+  auto& pp = job.Patterns(1).Phase(1).Params;
+  pp.Values(98) = 2.0f, pp.Numbers(98) = 1, pp.Codes(98) = -2.0f;
+  pp.Values(99) = 3.0f;
+  auto& at = job.Atoms(1);
+  korv::set_text(at.Label, "Mn1");
+  at.N_t = 1;
+  at.Values(5) = 0.5f, at.Values(6) = 0.5f;
+  set_solution({0.0}, {0.01});
+  Shift_Results.units = Results_Units{-1, 42, -1};
+  const auto sum = rtrim(korv::test::unit_lines(42, [&] { Magnetic_Shifts_Results(1, 1, 0, 0, false, true, false, job); }));
+  const std::vector<std::string> want = {
+      "", " => Magnetic Moment Components and Standard Deviations", "",
+      " Atom        Mx     sMx       My     sMy       Mz     sMz       M        sM", "",
+      // 1X, A6, 2X, 3(2F8.4, 1X), 2(F8.4, 1X)
+      " Mn1       2.5000  0.2000   0.0000  0.0000   1.5000  0.0000   2.9155   0.1715"};
+  EXPECT_EQ(sum, want);
+  EXPECT_FLOAT_EQ(Magnetic_Results.Weight[0], 0.5f);
+  EXPECT_FLOAT_EQ(Magnetic_Results.Moment[0](3), 1.5f);
+}
+
+// A magnetic phase takes its atoms' positions from the displacive modes of
+// the companion phase "magph1" (x 0.1 + 2 x 0.01); a phase named "magph1x"
+// is no companion.
+TEST(MagneticResults, PositionsFromTheCompanionPhase) {
+  for (const char* name : {"magph1", "magph1x"}) {
+    SCOPED_TRACE(name);
+    Job_Model_Type job;
+    ASSERT_TRUE(Create_Job_Model(job, 1, 2, 2));
+    job.Options.Nph = 2;
+    job.Options.Relax = korv::Vec<float, 4>{{1, 1, 1, 1}};
+    auto& c = job.Phases(1);
+    c.Jbt = 6, c.Nat = 1;
+    korv::set_text(c.Phase_Name, name);
+    Mode_Vector_Type d;
+    d.Nm = 1, d.Atm = "Mn1", d.Coeff = 1.0f, d.V = korv::Vec3f{{0.01f, 0, 0}};
+    c.Modes.Vector_Modes = {d};
+    job.Patterns(1).Phase(1).Params.Values(98) = 2.0f;
+    auto& m = job.Phases(2);
+    m.Jbt = 1, m.Nat = 1;
+    m.Cell = cell_of(4, 4, 6, 90, 90, 90);
+    for (int a = 1; a <= 2; ++a) {
+      korv::set_text(job.Atoms(a).Label, "Mn1");
+      job.Atoms(a).Values(1) = 0.1f, job.Atoms(a).Values(2) = 0.2f, job.Atoms(a).Values(3) = 0.3f;
+    }
+    job.Atoms(2).N_t = 1;
+    set_solution({0.0}, {0.0});
+    Shift_Results.units = Results_Units{-1, -1, -1};
+    Magnetic_Shifts_Results(1, 2, 1, 0, false, true, false, job);
+    EXPECT_FLOAT_EQ(job.Atoms(2).Values(1), std::string(name) == "magph1" ? 0.12f : 0.1f);
+    EXPECT_FLOAT_EQ(job.Atoms(2).Values(2), 0.2f);
+  }
+}
+
+}  // namespace
