@@ -1,0 +1,43 @@
+// Analysis of a refinement at the end of a run: which refined parameters are
+// global, profile, propagation-vector or intensity-affecting in a pattern,
+// which of them appear in tables of another kind (correlated by
+// construction), and the verdict on the fit from the reduced chi-square and
+// the average Bragg R-factor.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "refine_job_model.h"
+
+namespace refine {
+
+// Class of a refined parameter in a pattern: 0 not found, 1 global (the
+// pattern's own slots), 2 profile, 3 propagation vector, 4 intensity-
+// affecting (atom slots, and the preferred-orientation slots 12 and 13).
+struct Parameter_Classes {
+  std::vector<int> Class;         // 1..n (index 0 unused)
+  std::vector<int> Phase;         // the phase in which the class was found (0 global or none)
+  std::vector<int> Appearances;   // entries equal to the parameter in all tables
+  std::vector<int> Distinct;      // entries in a table of another kind than its class
+  int N_Global = 0, N_Profile = 0, N_Intensity = 0;
+  std::vector<int> Nprofp, Nintdp;  // per phase (index 0 unused)
+  bool Preferred_Orientation = false;
+};
+
+// Classification of parameters 1..n_refined in pattern ip: the first table
+// holding a parameter decides its class, searched in the order pattern
+// slots; then phase by phase its profile slots, its propagation-vector
+// components and the 64 slots of each of its atoms.
+Parameter_Classes Classify_Refined_Parameters(int ip, int n_refined, const Job_Model_Type& job = Job);
+
+// The closing lines of the analysis from the reduced chi-square, the
+// weighted average Bragg R-factor, the eclectic ratio (effective reflections
+// at p = 1/2 per intensity parameter), the number of parameters correlated
+// by distinct kind and the preferred-orientation flag (of a |Job| 1 pattern).
+// Each warning or verdict is one or more lines, in the order they are
+// written.
+std::vector<std::string> Refinement_Verdict(float chi2, float rb_avg, float eclectic_ratio, int distinct_count,
+                                            bool preferred_orientation_warning);
+
+}  // namespace refine
