@@ -64,6 +64,47 @@ Parameter_Classes Classify_Refined_Parameters(int ip, int n, const Job_Model_Typ
   return c;
 }
 
+Effective_Reflections Count_Effective_Reflections(const std::vector<Analysis_Reflection>& refl,
+                                                  const std::vector<float>& x) {
+  Effective_Reflections e;
+  const int nph = static_cast<int>(x.size()) - 1;
+  e.Enref.assign(static_cast<std::size_t>(std::max(nph, 0)) + 1, korv::Vec3f{});
+  e.Nref.assign(static_cast<std::size_t>(std::max(nph, 0)) + 1, 0);
+  auto frac = [&](int ph) { return ph >= 1 && ph <= nph ? x[static_cast<std::size_t>(ph)] : 0.0f; };
+  // the reflections sorted by position: the neighbours of r are a window
+  std::vector<std::size_t> order(refl.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return refl[a].position < refl[b].position; });
+  const float levels[3] = {1.0f, 0.5f, 0.25f};
+  for (std::size_t oi = 0; oi < order.size(); ++oi) {
+    const auto& r = refl[order[oi]];
+    const float xr = frac(r.phase);
+    float A[3] = {}, B[3] = {};
+    // neighbours on both sides up to P +- H (the widest level)
+    auto add = [&](const Analysis_Reflection& k) {
+      for (int l = 0; l < 3; ++l) {
+        const float w = levels[l] * r.fwhm;
+        if (k.position < r.position - w || k.position > r.position + w) continue;
+        A[l] += frac(k.phase);
+        if (k.phase == r.phase) B[l] += xr;
+      }
+    };
+    add(r);
+    for (std::size_t j = oi; j-- > 0 && refl[order[j]].position >= r.position - r.fwhm;) add(refl[order[j]]);
+    for (std::size_t j = oi + 1; j < order.size() && refl[order[j]].position <= r.position + r.fwhm; ++j)
+      add(refl[order[j]]);
+    ++e.N;
+    const bool listed = r.phase >= 1 && r.phase <= nph;
+    if (listed) ++e.Nref[static_cast<std::size_t>(r.phase)];
+    for (int l = 0; l < 3; ++l) {
+      const float a = std::max(A[l], 1.0f), b = std::max(B[l], 1.0f);
+      e.E(l + 1) += xr / a;
+      if (listed) e.Enref[static_cast<std::size_t>(r.phase)](l + 1) += xr / b;
+    }
+  }
+  return e;
+}
+
 std::vector<std::string> Refinement_Verdict(float chi2, float rb, float eclectic, int distinct, bool pref) {
   std::vector<std::string> out;
   int W = 4 * distinct, C1 = 0, C2 = 0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "korv_arrays.h"
 #include "refine_job_model.h"
 
 namespace refine {
@@ -30,6 +31,24 @@ struct Parameter_Classes {
 // slots; then phase by phase its profile slots, its propagation-vector
 // components and the 64 slots of each of its atoms.
 Parameter_Classes Classify_Refined_Parameters(int ip, int n_refined, const Job_Model_Type& job = Job);
+
+// Effective number of reflections, accounting for resolution: reflection r
+// (observed position P, FWHM H, phase ph) counts x(ph) / A_p, A_p the sum of
+// x over the reflections within P +- p H (r itself included, at least 1),
+// for p = 1, 1/2, 1/4; per phase the same with the reflections of its own
+// phase.  x(ph) is the phase's fraction of the total integrated intensity.
+struct Analysis_Reflection {
+  float position = 0.0f, fwhm = 0.0f;
+  int phase = 0;
+};
+struct Effective_Reflections {
+  korv::Vec3f E{};                      // p = 1, 1/2, 1/4
+  int N = 0;                            // reflections counted
+  std::vector<korv::Vec3f> Enref;       // per phase (index 0 unused)
+  std::vector<int> Nref;
+};
+Effective_Reflections Count_Effective_Reflections(const std::vector<Analysis_Reflection>& refl,
+                                                  const std::vector<float>& x);
 
 // The closing lines of the analysis from the reduced chi-square, the
 // weighted average Bragg R-factor, the eclectic ratio (effective reflections

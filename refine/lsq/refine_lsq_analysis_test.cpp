@@ -98,3 +98,33 @@ TEST(Analysis, VerdictTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// One phase (x = 1): an isolated reflection counts 1 at every level; two
+// 0.3 H apart count 1/2 each at p = 1 and 1/2 and 1 each at p = 1/4.  Two
+// phases of fractions 0.3 and 0.7 with coincident reflections count 0.3/1
+// and 0.7/1; an isolated reflection of the first phase counts 0.3/1, not
+// 0.3/0.3 (a neighbour sum below 1 becomes 1: never more than x).
+TEST(Analysis, EffectiveReflections) {
+  {
+    const std::vector<Analysis_Reflection> r = {{10.0f, 0.2f, 1}, {30.0f, 0.2f, 1}, {30.06f, 0.2f, 1}};
+    const auto e = Count_Effective_Reflections(r, {0.0f, 1.0f});
+    EXPECT_EQ(e.N, 3);
+    EXPECT_FLOAT_EQ(e.E(1), 2.0f);
+    EXPECT_FLOAT_EQ(e.E(2), 2.0f);
+    EXPECT_FLOAT_EQ(e.E(3), 3.0f);
+    EXPECT_EQ(e.Nref[1], 3);
+    EXPECT_FLOAT_EQ(e.Enref[1](1), 2.0f);
+  }
+  {
+    const std::vector<Analysis_Reflection> r = {{20.0f, 0.2f, 1}, {20.0f, 0.2f, 2}, {50.0f, 0.2f, 1}};
+    const auto e = Count_Effective_Reflections(r, {0.0f, 0.3f, 0.7f});
+    for (int l = 1; l <= 3; ++l) EXPECT_FLOAT_EQ(e.E(l), 1.3f);  // 0.3/1 + 0.7/1 + 0.3/1
+    EXPECT_FLOAT_EQ(e.Enref[1](1), 0.6f);
+    EXPECT_FLOAT_EQ(e.Enref[2](1), 0.7f);
+    EXPECT_EQ(e.Nref[1], 2);
+  }
+}
+
+}  // namespace
