@@ -59,4 +59,20 @@ Effective_Reflections Count_Effective_Reflections(const std::vector<Analysis_Ref
 std::vector<std::string> Refinement_Verdict(float chi2, float rb_avg, float eclectic_ratio, int distinct_count,
                                             bool preferred_orientation_warning);
 
+// The analysis of pattern ip at the end of a run, to the summary (and the
+// results file when Rpa > 0) of Shift_Results.units: global indicators
+// (range of the reflections, average FWHM, residual sums by quarter, the
+// expected Rp from Poisson-simulated counts, weighted R-factors, effective
+// reflections against intensity parameters), per-phase indicators, the
+// analysis of the standard deviations (degrees of freedom, chi-square from
+// integrated intensities, SCOR after Berar-Lelann, Pawley and Scott), the
+// correlated parameters and the verdict.  S, RB, RF and I hold per phase
+// (index 1..) its weighted integrated-intensity residual, Bragg R, RF and
+// summed intensity in the pattern.  A zero total intensity leaves the
+// fractions 0; a Scott denominator E_p - Nint of 0 and a chi-square of 0 are
+// listed as 0.  Observed positions of time-of-flight and energy patterns
+// take the quadratic term Dtt2 only.
+void Analyse_Refinement(int ip, int nph, int n_refined, const std::vector<float>& S, const std::vector<float>& RB,
+                        const std::vector<float>& RF, const std::vector<float>& I, const Job_Model_Type& job = Job);
+
 }  // namespace refine

@@ -9,6 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "korv_crystal_metrics.h"
+#include "korv_test_files.h"
+#include "refine_lsq_shifts.h"
+#include "refine_lsq_statistics.h"
+#include "refine_reflections.h"
+#include "refine_run_arrays.h"
+
 namespace {
 
 using namespace refine;
@@ -125,6 +132,67 @@ TEST(Analysis, EffectiveReflections) {
     EXPECT_FLOAT_EQ(e.Enref[2](1), 0.7f);
     EXPECT_EQ(e.Nref[1], 2);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A pattern of 8 points (10..17 degrees, step 1, lambda 1.54) and one phase
+// with three reflections: 12.0 and 12.2 (FWHM 0.5) and 15.0 (FWHM 0.4), one
+// refined atom parameter, chi2 2 and RB 4.  By hand: average FWHM 0.4667 =
+// Fwhm(av)/step; the pair counts 1/2 + 1/2 at p = 1 and 1/2 (0.2 apart) and
+// 1 + 1 at p = 1/4: E = 2, 2, 3; Pawley's SCOR sqrt(0.4667) = 0.6831; the
+// eclectic ratio 2 is below 4.
+TEST(Analysis, SummaryOfAPattern) {
+  Job_Model_Type job;
+  ASSERT_TRUE(Create_Job_Model(job, 1, 1, 1));
+  job.Options.Nph = 1;
+  job.Phases(1).Nat = 1;
+  job.Phases(1).Nsym = 4;
+  korv::set_crystal_cell(korv::Vec3f{{5, 5, 5}}, korv::Vec3f{{90, 90, 90}}, job.Phases(1).Cell);
+  job.Atoms(1).Numbers(1) = 1;
+  auto& pat = job.Patterns(1);
+  pat.NPTS = 8, pat.Const_Step = 1, pat.Step = 1.0f;
+  pat.Pattern_Lambda(1) = 1.54f;
+  pat.Phase(1).Contribution = 1;
+  pat.Phase(1).Phase_Ref_Count = 3;
+  auto& ra = Run_Arrays;
+  ra.TXV = korv::Array2<float>(9, 1, 0.0f);
+  ra.Y = ra.YC = ra.VAR = korv::Array2<float>(8, 1, 100.0f);
+  ra.KR_First = ra.KR_Last = korv::Array2<int>(8, 1, 1);
+  for (int i = 1; i <= 8; ++i) ra.TXV(i, 1) = 9.0f + static_cast<float>(i);
+  ra.REFS = korv::Array3<float>(3, 6, 1, 0.0f);
+  ra.IREFS = korv::Array2<int>(3, 1, 0);
+  const float t[3] = {12.0f, 12.2f, 15.0f}, H[3] = {0.5f, 0.5f, 0.4f};
+  for (int r = 1; r <= 3; ++r) {
+    ra.REFS(r, 1, 1) = H[r - 1], ra.REFS(r, 2, 1) = t[r - 1];
+    ra.IREFS(r, 1) = Pack_Reflection_Code(r, 0, 0, 1, 1);
+  }
+  Clear_Pattern_Fit_Statistics();
+  Pattern_Fit_Statistics(1).bragg_points.Chi2 = 2.0f;
+  Pattern_Fit_Statistics(1).all_points.SumYobs = 800.0f;
+  Shift_Results.units = Results_Units{-1, 42, -1};
+  const auto sum = korv::test::split_lines(
+      korv::test::unit_output(42, [&] { Analyse_Refinement(1, 1, 1, {0, 5.0f}, {0, 4.0f}, {0, 3.0f}, {0, 1000.0f}, job); }),
+      true);
+  auto has = [&](const std::string& l) { return std::find(sum.begin(), sum.end(), l) != sum.end(); };
+  EXPECT_TRUE(has("       -    ANALYSIS OF THE REFINEMENT FOR PATTERN #  1   -"));
+  EXPECT_TRUE(has("    2theta(degrees)/T.O.F(microsecs)/Energy(KeV) =>         12.000        15.000"));
+  EXPECT_TRUE(has("    The average FWHM is:   0.4667  Fwhm(av)/step =   0.4667"));
+  EXPECT_TRUE(has(" => Total number of \"independent\" reflections:      3"));
+  EXPECT_TRUE(has("                      at level p=1.00  :   2.0"));
+  EXPECT_TRUE(has("                      at level p=0.50  :   2.0"));
+  EXPECT_TRUE(has("                      at level p=0.25  :   3.0"));
+  EXPECT_TRUE(has("    Number of intensity-affecting refined parameters:      1"));
+  EXPECT_TRUE(has("      Ratio (   Eclectic view,p=0.50):    2.0"));
+  EXPECT_TRUE(has("  Weighted Average Bragg R-factor:     4.00"));
+  // phase 1: sharpest at 15 with 0.4; Q = 4 pi sin(7.5 deg) / 1.54
+  // DQ = 0.1096622 H cos(7.5)/1.54, Delta = Nsym 2 pi^2 / (V Q^2), Dd/d = 100 DQ/Q
+  EXPECT_TRUE(has("       1      15.00   0.4000   1.0651  0.02824  0.55681  2.651"));
+  EXPECT_TRUE(has(" -> SCOR =   0.6831 {Pawley'S FORMULA}"));
+  EXPECT_TRUE(has("  Eclectic-view-ratio is TOO LOW (<4), if there is no constraint"));
+  EXPECT_FALSE(has(" => Your refinement seems to be very good!"));  // the warning bars it
 }
 
 }  // namespace
