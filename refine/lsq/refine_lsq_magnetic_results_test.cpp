@@ -467,3 +467,43 @@ TEST(MagneticResults, PositionsFromTheCompanionPhase) {
 }
 
 }  // namespace
+
+namespace {
+
+// Basis-function coefficients (Isy -2): ten indicators continue on a second
+// line without the six leading blanks, "C10" in two digits (not an
+// asterisk); the summary line of an atom gives each coefficient with
+// NINT(1e4 sigma).
+TEST(MagneticResults, BasisFunctionCoefficients) {
+  auto job = magnetic_job(1);
+  auto& ph = job.Phases(1);
+  ph.Isy = -2;
+  ph.N_Bas = 10;
+  for (int k = 1; k <= 10; ++k) ph.Real_Imag_Ind(k) = k % 2;
+  auto& at = job.Atoms(1);
+  korv::set_text(at.Label, "Fe1");
+  at.N_t = 1;
+  at.Values(6) = 1.5f, at.Values(13) = -0.25f, at.Values(12) = 0.125f;
+  at.Numbers(6) = 1, at.Codes(6) = 1.0f;
+  set_solution({0.0}, {0.000144});  // sigma 0.012 -> 120
+  Shift_Results.units = Results_Units{-1, 42, -1};
+  const auto sum = rtrim(korv::test::unit_lines(42, [&] { Magnetic_Shifts_Results(1, 1, 0, 0, false, true, false, job); }));
+  const std::vector<std::string> want = {
+      "",
+      "",
+      " ==>  COEFFICIENTS OF BASIS VECTORS:",
+      "",
+      "  =>  Real(0)-Imaginary(1) indicators of basis functions coefficients",
+      "        C1:1    C2:0    C3:1    C4:0    C5:1    C6:0    C7:1    C8:0    C9:1",
+      "  C10:0",
+      "",
+      // 3X, A6, 3(1X, "C", I1, "=", F9.4, "(", I4, ")") ...
+      "   Fe1    C1=   1.5000( 120) C2=   0.0000(   0) C3=   0.0000(   0)",
+      "          C4=   0.0000(   0) C5=   0.0000(   0) C6=   0.0000(   0)",
+      "          C7=  -0.2500(   0) C8=   0.0000(   0) C9=   0.0000(   0)",
+      "          Phase/2pi=   0.1250(   0)",
+  };
+  EXPECT_EQ(sum, want);
+}
+
+}  // namespace
