@@ -507,3 +507,42 @@ TEST(MagneticResults, BasisFunctionCoefficients) {
 }
 
 }  // namespace
+
+namespace {
+
+// A spherical moment (Jbt -1): Rm 3, Rphi 30, Rtheta 60 in a 4 x 4 x 6
+// orthorhombic cell; the summary gives the three values with their sigmas
+// and then the crystal-axis components (2.25, 1.299, 1.5) by hand; the
+// imaginary part (1, 45, 45) is listed when the atoms carry one, with its
+// components (0.5, 0.5, 0.707).
+TEST(MagneticResults, SphericalMomentLines) {
+  auto job = magnetic_job(1);
+  job.Phases(1).Jbt = -1;
+  auto& at = job.Atoms(1);
+  korv::set_text(at.Label, "Mn1");
+  at.N_t = 1;
+  at.Values(6) = 3.0f, at.Values(7) = 30.0f, at.Values(8) = 60.0f;
+  at.Values(9) = 1.0f, at.Values(10) = 45.0f, at.Values(11) = 45.0f;
+  at.Numbers(6) = 1, at.Codes(6) = 1.0f;
+  set_solution({0.0}, {0.01});  // sigma(Rm) 0.1: sigma(Mc) = cos(60) 0.1
+  Shift_Results.units = Results_Units{-1, 42, -1};
+  const auto sum = rtrim(korv::test::unit_lines(42, [&] { Magnetic_Shifts_Results(1, 1, 0, 1, true, true, true, job); }));
+  const std::vector<std::string> want = {
+      "",
+      " ==> MAGNETIC MOMENT PARAMETERS:",
+      "",
+      "  Name        Mom     sMo     Phi     sPhi     Tet     sTet     MPhas   sMPhas",
+      "          Mx      sMx      My      sMy      Mz      sMz",
+      "",
+      // 1X, A6, 1X, 3(F8.3, "(", F6.3, ")", 1X), 2X, F7.4, "(", I4, ")"
+      " Mn1       3.000( 0.100)   30.000( 0.000)   60.000( 0.000)    0.0000(   0)",
+      // 1X, four blanks, 1X, then 3(F8.3, ...); 8X for the imaginary part; 6X for its components
+      "         2.250( 0.075)    1.299( 0.043)    1.500( 0.050)",
+      "           1.000( 0.000)   45.000( 0.000)   45.000( 0.000) -> Imag. components",
+      "         0.500( 0.000)    0.500( 0.000)    0.707( 0.000) -> Imag. components",
+      "",
+  };
+  EXPECT_EQ(sum, want);
+}
+
+}  // namespace
