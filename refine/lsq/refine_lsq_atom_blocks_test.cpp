@@ -141,3 +141,133 @@ TEST(AtomBlocks, RestraintListings) {
 }
 
 }  // namespace
+
+namespace {
+
+Job_Model_Type one_atom_job(int jbt, const char* label, const char* type) {
+  Job_Model_Type job;
+  EXPECT_TRUE(Create_Job_Model(job, 1, 1, 1));
+  job.Options.Nph = 1;
+  job.Options.Relax = korv::Vec<float, 4>{{1, 1, 1, 1}};
+  job.Phases(1).Nat = 1;
+  job.Phases(1).Jbt = jbt;
+  korv::set_text(job.Atoms(1).Label, label);
+  korv::set_text(job.Atoms(1).Typ, type);
+  Shift_Results.Cycle_Listing = Shift_Results.Full_Listing = true;
+  Shift_Results.Display_Factor = korv::Vec<float, 5>{{1, 1, 1, 1, 1}};
+  Shift_Results.Param_Stored.assign(8, false);
+  return job;
+}
+
+struct Lines {
+  std::vector<std::string> out, sum;
+};
+template <class F>
+Lines capture(F&& f) {
+  Shift_Results.units = Results_Units{41, 42, -1};
+  Lines c;
+  c.out = rtrim(korv::test::unit_lines(41, [&] { c.sum = rtrim(korv::test::unit_lines(42, f)); }));
+  return c;
+}
+int count(const std::vector<std::string>& v, const std::string& l) {
+  return static_cast<int>(std::count(v.begin(), v.end(), l));
+}
+
+// Form-factor atoms: a computed shift of 10.5 is refused (value kept, shift
+// and sigma 0, the record with sigma 0, one warning pair), one of exactly 10
+// applied; MULT reports f1 + f3 with the sum of their sigmas, DIPO f1.
+TEST(AtomBlocks, FormFactorShiftsAndMoments) {
+  struct Case {
+    const char* type;
+    double shift19;
+    float want19, moment, moment_sigma;
+    bool warned;
+  } cases[] = {
+      {"MULT", 10.0, 11.0f, 11.0f + 2.5f, 0.2f + 0.3f, false},
+      {"MULT", 10.5, 1.0f, 1.0f + 2.5f, 0.0f + 0.3f, true},
+      {"DIPO", 0.25, 1.25f, 1.25f, 0.2f, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " shift " + std::to_string(c.shift19));
+    auto job = one_atom_job(0, "Fe1", c.type);
+    auto& at = job.Atoms(1);
+    at.N_t = 4;
+    at.Values(19) = 1.0f, at.Values(21) = 2.5f;
+    at.Numbers(19) = 1, at.Codes(19) = 1.0f;
+    at.Numbers(21) = 2, at.Codes(21) = 1.0f;
+    set_solution({c.shift19, 0.0}, {0.04, 0.09});
+    Shift_Results.Param_Stored.assign(3, false);
+    const auto l = capture([&] { Form_Factor_Block(1, 0, false, job); });
+    EXPECT_FLOAT_EQ(at.Values(19), c.want19);
+    EXPECT_FLOAT_EQ(Run_Arrays.Param.SVALX(1), c.warned ? 0.0f : 0.2f);
+    const int w = count(l.out, " ----> Warning! Some form-factor parameter is undergoing a crazy variation!");
+    EXPECT_EQ(w, c.warned ? 1 : 0);
+    char line[80];
+    std::snprintf(line, sizeof line, "        Magnetic Moment: %10.4f (+/- %10.4f) Bohr magnetons", c.moment, c.moment_sigma);
+    EXPECT_EQ(count(l.sum, line), 1) << line;
+    EXPECT_EQ(count(l.out, line), 1) << line;
+  }
+}
+
+// Rigid-body atoms listed by their internal-coordinate kind with the degree
+// flag set: angles of 0.5 rad (28.648 degrees) in degrees where the kind
+// asks (0: theta, phi, chi; 1: chi alone; 2: theta and chi), the rest as
+// held; without the degree flag everything as held.
+TEST(AtomBlocks, RigidBodyInternalCoordinates) {
+  struct Case {
+    int kind, degree;
+    const char* sum;
+  } cases[] = {
+      // 1X, A6, 2(1X, F9.5), 4(1X, F9.3): r and its sigma, theta, phi and theirs
+      {0, 1, " RB1      1.50000   0.00000    28.648     0.000    28.648     0.000"},
+      {1, 1, " RB1      1.50000   0.00000     0.500     0.000     0.500     0.000"},
+      {2, 1, " RB1      1.50000   0.00000    28.648     0.000     0.500     0.000"},
+      // 1X, A6, 6(1X, F9.5): the first six values
+      {0, 0, " RB1      1.50000   0.50000   0.50000   0.10000   0.20000   0.30000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + "/" + std::to_string(c.degree));
+    auto job = one_atom_job(4, "RB1", "C");
+    auto& v = job.Atoms(1).Values;
+    v(9) = 1.5f, v(10) = v(11) = v(15) = 0.5f, v(12) = 0.1f, v(13) = 0.2f, v(14) = 0.3f;
+    set_solution({}, {});
+    const auto l = capture([&] { Rigid_Body_Internal_Block(1, 0, {c.degree}, {c.kind}, job); });
+    const auto at = std::find_if(l.sum.begin(), l.sum.end(), [](const std::string& x) { return x.rfind(" RB1", 0) == 0; });
+    ASSERT_NE(at, l.sum.end());
+    EXPECT_EQ(*at, c.sum);
+    ASSERT_NE(at + 1, l.sum.end());
+    // chi (slot 15) on the second line: in degrees with the flag
+    EXPECT_EQ((at + 1)->find("28.648") != std::string::npos, c.degree > 0) << *(at + 1);
+  }
+}
+
+// Two displacement waves, the imaginary Dz of the second (slot 31) refined:
+// it moves by 0.01 with sigma 0.002 (200 in the summary's 1e5 units); each
+// wave gives a real and an imaginary line in both files.
+TEST(AtomBlocks, DisplacementWaves) {
+  auto job = one_atom_job(15, "Cu1", "CU");
+  auto& at = job.Atoms(1);
+  at.Nki = 2;
+  at.Values(19) = 0.01f, at.Values(31) = 0.02f;
+  at.Numbers(31) = 1, at.Codes(31) = 1.0f;
+  set_solution({0.01}, {4e-6});
+  const auto l = capture([&] { Displacement_Wave_Block(1, 0, job); });
+  EXPECT_FLOAT_EQ(at.Values(31), 0.03f);
+  const std::vector<std::string> sum = {
+      "",
+      " ==> Atomic Displacement parameters:",
+      "",
+      "  Name     Dx    sDx    Dy    sDy    Dz    sDz    sD     DPhas   sDPhas",
+      "",
+      // wave 1: 1X, six blanks, 2X before the imaginary parts; wave 2: four blanks
+      " Cu1      0.01000(   0)  0.00000(   0)  0.00000(   0)",
+      "          0.00000(   0)  0.00000(   0)  0.00000(   0)  0.00000(   0)  <-- imaginary components",
+      " Cu1      0.00000(   0)  0.00000(   0)  0.00000(   0)",
+      "        0.00000(   0)  0.00000(   0)  0.03000( 200)  0.00000(   0)  <-- imaginary components",
+  };
+  EXPECT_EQ(l.sum, sum);
+  ASSERT_EQ(l.out.size(), 9u);  // two empty lines, title, empty line, heading, four lines
+  EXPECT_EQ(l.out[8], "          0.00000 0.00000 0.00000  0.00000 0.00000 0.00000  0.03000 0.01000 0.00200  0.00000 0.00000 0.00000   <-- imaginary component+phase");
+}
+
+}  // namespace

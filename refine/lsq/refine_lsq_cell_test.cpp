@@ -8,7 +8,14 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -97,6 +104,52 @@ TEST(CellFromMetric, NotAMetricIsRefused) {
   korv::Array1<float> P{1.0f, 1.0f, -1.0f, 0.0f, 0.0f, 0.0f};
   EXPECT_FALSE(Cell_From_Metric_Covariance(V, P, 1.0f));
   EXPECT_EQ(P(3), -1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// The coefficients A..F from gemmi's reciprocal cell (an independent
+// implementation of the same geometry) turn back into the direct cell.
+TEST(CellFromMetric, CellsAgainstGemmi) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("korv_cell_gemmi_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string script = (dir / "oracle.py").string(), out = (dir / "oracle.out").string();
+  const std::vector<Six> cells = {
+      {5.1, 6.2, 7.3, 81, 97, 112}, {9.1, 5.4, 7.7, 90, 103.5, 90}, {4.0, 4.0, 6.5, 90, 90, 120}, {3.9, 3.9, 3.9, 60, 60, 60}};
+  {
+    std::ofstream py(script);
+    py << "import math, sys\ntry:\n    import gemmi\nexcept ImportError:\n    sys.exit(77)\n";
+    for (const auto& c : cells) {
+      py << "r = gemmi.UnitCell(" << c[0] << ", " << c[1] << ", " << c[2] << ", " << c[3] << ", " << c[4] << ", "
+         << c[5] << ").reciprocal()\n";
+      py << "print('%.12g %.12g %.12g %.12g %.12g %.12g' % (r.a**2, r.b**2, r.c**2, "
+            "2*r.b*r.c*math.cos(math.radians(r.alpha)), 2*r.a*r.c*math.cos(math.radians(r.beta)), "
+            "2*r.a*r.b*math.cos(math.radians(r.gamma))))\n";
+    }
+  }
+  const int rc = std::system(("/usr/bin/python3 " + script + " > " + out + " 2>&1").c_str());
+  if (rc == -1 || !WIFEXITED(rc) || WEXITSTATUS(rc) == 77 || WEXITSTATUS(rc) == 127) {
+    fs::remove_all(dir);
+    GTEST_SKIP() << "python3 gemmi not present";
+  }
+  std::ifstream in(out);
+  for (const auto& cell : cells) {
+    SCOPED_TRACE(cell[5]);
+    korv::Array1<float> P(6, 0.0f);
+    for (int k = 1; k <= 6; ++k) {
+      double x = 0;
+      ASSERT_TRUE(static_cast<bool>(in >> x));
+      P(k) = static_cast<float>(x);
+    }
+    korv::Array2<double> V(6, 6);
+    ASSERT_TRUE(Cell_From_Metric_Covariance(V, P, 1.0f));
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(P(k + 1), cell[static_cast<size_t>(k)], 2e-5 * cell[static_cast<size_t>(k)]);
+    for (int k = 3; k < 6; ++k) EXPECT_NEAR(P(k + 1), cell[static_cast<size_t>(k)], 2e-3);
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -113,6 +113,14 @@ LSQ_End LSQ_Cycles(int& abnormal_end, const LSQ_Options& options, const LSQ_Hook
       abnormal_end = 1;
       return LSQ_End::Undefined_Chi2;
     }
+    if (!std::isfinite(chi2) || !std::isfinite(chi2_sum)) {
+      // a NaN compares false with every stop rule and would pass for convergence
+      listing(unit, korv::io::fmt("(a,i3)", " ==> Chi2 is not a finite number at cycle no.:", cyc));
+      Show_Message_Int("==> Chi2 is not a finite number at cycle no.:", cyc, 0.0f, 1);
+      Show_Message("WARNING: Abnormal end, final calculations and writing...");
+      abnormal_end = 1;
+      return LSQ_End::Non_Finite_Chi2;
+    }
     state.Chi2_Cycle = chi2;
     state.Chi2_Sum = chi2_sum;
     if (cyc == 1) {
@@ -176,7 +184,7 @@ LSQ_End LSQ_Cycles(int& abnormal_end, const LSQ_Options& options, const LSQ_Hook
       }
       float ratio = 0;
       const int i = Largest_Shift_Ratio(vx, A, n, options.Eps, ratio);
-      if (std::fabs(ratio) > 1.0f) {
+      if (!(std::fabs(ratio) <= 1.0f)) {  // a NaN ratio is no convergence
         Show_Message(" Conv. not yet reached -> [Max] Shift(" + param_name(i) + ")/(eps*Sigma)=" +
                      korv::io::fmt("(f8.2)", ratio) + " abs> 1");
       } else {

@@ -32,6 +32,7 @@ enum class LSQ_End {
   Strong_Divergence,   // abnormal end
   Singular_Diagonal,   // abnormal end
   Undefined_Chi2,      // abnormal end: N - P of a pattern is not positive
+  Non_Finite_Chi2,     // abnormal end: the chi-square is not a number or infinite
 };
 
 struct LSQ_Options {

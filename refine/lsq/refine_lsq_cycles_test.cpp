@@ -241,6 +241,9 @@ TEST(LsqCycles, StopRules) {
       {"negative diagonal", 1, 3, true, 0, {10}, {0}, -1, 0, LSQ_End::Singular_Diagonal, 1, 1, {}},
       {"user termination", 1, 5, true, 0, {10, 10}, {1, 1}, 1, 2, LSQ_End::User_Termination, 0, 2, {0, 0}},
       {"N - P not positive", 1, 5, true, 0, {10}, {1}, 1, 0, LSQ_End::Undefined_Chi2, 1, 1, {}},
+      // a NaN in the calculated pattern ends the run, never as convergence
+      {"chi2 not a number", 1, 5, true, 0, {10, std::nan("")}, {1, 0}, 1, 0, LSQ_End::Non_Finite_Chi2, 1, 2, {0}},
+      {"chi2 infinite", 1, 5, true, 0, {HUGE_VAL}, {0}, 1, 0, LSQ_End::Non_Finite_Chi2, 1, 1, {}},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);

@@ -7,8 +7,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "korv_crystal_metrics.h"
 #include "korv_test_files.h"
@@ -98,6 +104,61 @@ TEST(ThermalEllipsoid, ListingBlock) {
       " ",
   };
   EXPECT_EQ(out, want);
+}
+
+}  // namespace
+
+namespace {
+
+// Oblique cells against cctbx's adptbx (an independent implementation):
+// the principal mean-square displacements and Uequiv of the same betas.
+TEST(ThermalEllipsoid, ObliqueCellsAgainstCctbx) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("korv_ellipsoid_cctbx_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string script = (dir / "oracle.py").string(), out = (dir / "oracle.out").string();
+  struct Case {
+    float cell[6];
+    float beta[6];
+  } cases[] = {
+      {{5.1f, 6.2f, 7.3f, 81, 97, 112}, {0.004f, 0.003f, 0.002f, 0.0005f, -0.0003f, 0.0002f}},
+      {{9.1f, 5.4f, 7.7f, 90, 103.5f, 90}, {0.003f, 0.008f, 0.004f, 0.0f, 0.0009f, 0.0f}},
+  };
+  {
+    std::ofstream py(script);
+    py << "import sys\ntry:\n    from cctbx import uctbx, adptbx\nexcept ImportError:\n    sys.exit(77)\n";
+    for (const auto& c : cases) {
+      py << "uc = uctbx.unit_cell((" << c.cell[0] << "," << c.cell[1] << "," << c.cell[2] << "," << c.cell[3] << ","
+         << c.cell[4] << "," << c.cell[5] << "))\n";
+      py << "us = adptbx.beta_as_u_star((" << c.beta[0] << "," << c.beta[1] << "," << c.beta[2] << "," << c.beta[3]
+         << "," << c.beta[4] << "," << c.beta[5] << "))\n";
+      py << "e = sorted(adptbx.eigenvalues(adptbx.u_star_as_u_cart(uc, us)))\n";
+      py << "print('%.10g %.10g %.10g %.10g' % (e[0], e[1], e[2], adptbx.u_star_as_u_iso(uc, us)))\n";
+    }
+  }
+  const int rc = std::system(("/usr/bin/python3 " + script + " > " + out + " 2>&1").c_str());
+  if (rc == -1 || !WIFEXITED(rc) || WEXITSTATUS(rc) == 77 || WEXITSTATUS(rc) == 127) {
+    fs::remove_all(dir);
+    GTEST_SKIP() << "python3 cctbx not present";
+  }
+  std::ifstream in(out);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cell[5]);
+    Job_Model_Type job;
+    ASSERT_TRUE(Create_Job_Model(job, 1, 1, 0));
+    korv::set_crystal_cell(korv::Vec3f{{c.cell[0], c.cell[1], c.cell[2]}}, korv::Vec3f{{c.cell[3], c.cell[4], c.cell[5]}},
+                           job.Phases(1).Cell);
+    korv::Vec<float, 6> b4{};
+    for (int k = 1; k <= 6; ++k) b4(k) = c.beta[k - 1] * 1e4f;
+    (void)korv::test::unit_lines(41, [&] { Write_Thermal_Ellipsoid(1, b4, job, 41); });
+    std::vector<double> ours = {Thermal_Ellipsoid.lambda(1), Thermal_Ellipsoid.lambda(2), Thermal_Ellipsoid.lambda(3)};
+    std::sort(ours.begin(), ours.end());
+    double want[4];
+    for (double& w : want) ASSERT_TRUE(static_cast<bool>(in >> w));
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(ours[static_cast<size_t>(k)], want[k], 1e-6);
+    EXPECT_NEAR(Thermal_Ellipsoid.U_equiv, want[3], 1e-6);
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "korv_io_format.h"
 #include "korv_io_units.h"
+#include "korv_text.h"
 #include "refine_lsq_profile_results.h"
 #include "refine_lsq_shifts.h"
 #include "refine_messages.h"
@@ -155,6 +156,53 @@ std::string repeat_layout(std::string_view head, int n, std::string_view item) {
 }
 
 }  // namespace
+
+void Amplitude_Results(int iph, Job_Model_Type& job) {
+  auto& ph = job.Phases(iph);
+  if (ph.Furth < 1 || job.Patterns.size() < 1 || iph > job.Patterns(1).Phase.size()) return;
+  const auto& S = Shift_Results;
+  const auto& W = Profile_Results;
+  const auto& u = S.units;
+  const bool out = S.Cycle_Listing, sum = S.Full_Listing;
+  auto& v = job.Patterns(1).Phase(iph).Params.Values;
+  const int aJ = std::abs(ph.Jbt);
+  const auto& md = ph.Modes;
+  // displacive amplitudes, then (Jbt -6) the magnetic ones, then the
+  // occupational ones, each kind with its own limit
+  const int ns = aJ == 6 ? md.N_amplitudes : ph.Furth;
+  const int nm = ph.Jbt == -6 ? md.N_magnetic_amplitudes : 0;
+  if (aJ == 4) {
+    if (out) put(u.out, "(/,/,a,/,a)", " => TLS parameters ==>", "     Name            Value         Shift         Sigma");
+    if (sum) put(u.sum, "(/,a,/,a)", " => TLS parameters  ==>", "        Name               Value         Sigma");
+  } else if (aJ == 6) {
+    if (out)
+      put(u.out, "(/,/,a,/,a)", " => Amplitudes of symmetry modes ==>",
+          "        Name             Value         Shift         Sigma");
+    if (sum)
+      put(u.sum, "(/,a,/,a)", " => Amplitudes of symmetry modes  ==>", "          Name            Value         Sigma");
+  }
+  const int last = std::min(ph.Furth, N_Phase_Params - Base_Phase_Param_Count);
+  for (int k = 1; k <= last; ++k) {
+    const int slot = Base_Phase_Param_Count + k;
+    float& a = v(slot);
+    // the record of step 1 keeps the value before the clamp
+    if (aJ == 6 && k <= ns && md.Max_Amplitude_Given) a = std::clamp(a, -md.Max_Amplitude, md.Max_Amplitude);
+    if (k > ns && k <= ns + nm && md.Max_Magnetic_Amplitude_Given)
+      a = std::clamp(a, -md.Max_Magnetic_Amplitude, md.Max_Magnetic_Amplitude);
+    if (nm > 0 && k == ns + 1) {
+      if (out) put(u.out, "(/,a,/)", " => Amplitudes of magnetic symmetry modes ==>");
+      if (sum) put(u.sum, "(/,a,/)", " => Amplitudes of magnetic symmetry modes ==>");
+    }
+    const std::string name = korv::fixed_text(ph.Extra_Par_Name(slot), 14);
+    const float sg = W.Sigma(slot);
+    if (out) put(u.out, "(4x,a,3f14.6)", name, a, W.Shift(slot), sg);
+    if (sum) {
+      const bool nullify = std::fabs(a) > 0.0001f && std::fabs(a) < 0.07f && sg > 0.0001f && 2.0f * sg / std::fabs(a) > 1.0f;
+      put(u.sum, "(5x,a,2f14.6,a)", name, a, sg, nullify ? " => Amplitude candidate to be nullified" : "");
+    }
+  }
+  if (sum) put(u.sum, "(/,a)", " ");
+}
 
 // Slots of the scale factors 1..24 of integrated-intensity data.
 constexpr int Scale_Slots[24] = {1, 2, 3, 4, 5, 12, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};

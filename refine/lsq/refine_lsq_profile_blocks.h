@@ -21,6 +21,13 @@ namespace refine {
 // intensities: to the listing (out) and to the summary (sum).
 void Integrated_Intensity_Results(int ip, int iph, bool out, bool sum, const Job_Model_Type& job = Job);
 
+// The amplitudes of the symmetry modes (|Jbt| 6) or the TLS parameters
+// (|Jbt| 4) of a phase, slots 98.. of pattern 1: the displacive and the
+// magnetic amplitudes clamped to their max_amplitude limits when given (the
+// occupational ones are not limited), the summary marking an amplitude
+// below 0.07 that is less than two sigmas as a candidate to be nullified.
+void Amplitude_Results(int iph, Job_Model_Type& job = Job);
+
 // The phase-dependent zero shifts (Zero_Ph, SyCos_Ph, SySin_Ph).
 void Phase_Zero_Shift_Results(int ip, int iph, const Job_Model_Type& job = Job);
 // The multi-axial March-Dollase preferred orientation (Nor 2 or 3): r out of

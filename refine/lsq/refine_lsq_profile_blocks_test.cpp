@@ -317,3 +317,52 @@ TEST(ProfileBlocks, IntegratedIntensities) {
 }
 
 }  // namespace
+
+namespace {
+
+// A Jbt -6 phase with two displacive amplitudes (limit 0.5), one magnetic
+// amplitude (limit 2) and one occupational amplitude (no limit): 0.8 is
+// clamped to 0.5, -3 to -2, the occupational 5 stays; 0.05 with sigma 0.03
+// (2 sigma / |A| = 1.2) is a candidate to be nullified.
+TEST(ProfileBlocks, ModeAmplitudesClampedToTheirLimits) {
+  Fixture f;
+  auto& ph = f.ph();
+  ph.Jbt = -6;
+  ph.Furth = 4;
+  ph.Modes.N_amplitudes = 2;
+  ph.Modes.N_magnetic_amplitudes = 1;
+  ph.Modes.N_occupational_amplitudes = 1;
+  ph.Modes.Max_Amplitude = 0.5f, ph.Modes.Max_Amplitude_Given = true;
+  ph.Modes.Max_Magnetic_Amplitude = 2.0f, ph.Modes.Max_Magnetic_Amplitude_Given = true;
+  const char* names[] = {"GM1+", "X3+", "mGM4+", "oGM1+"};
+  const float values[] = {0.8f, 0.05f, -3.0f, 5.0f};
+  for (int k = 1; k <= 4; ++k) {
+    ph.Extra_Par_Name(97 + k) = korv::fixed_text(names[k - 1], 14);
+    f.pp().Params.Values(97 + k) = values[k - 1];
+  }
+  Profile_Results.Sigma(99) = 0.03f;
+  Profile_Results.Shift(98) = 0.1f;
+  const auto c = f.run([&] { Amplitude_Results(1, f.job); });
+  EXPECT_FLOAT_EQ(f.pp().Params.Values(98), 0.5f);
+  EXPECT_FLOAT_EQ(f.pp().Params.Values(100), -2.0f);
+  EXPECT_FLOAT_EQ(f.pp().Params.Values(101), 5.0f);
+  const std::vector<std::string> out = {
+      "", "", " => Amplitudes of symmetry modes ==>", "        Name             Value         Shift         Sigma",
+      "    GM1+                0.500000      0.100000      0.000000",
+      "    X3+                 0.050000      0.000000      0.030000",
+      "", " => Amplitudes of magnetic symmetry modes ==>", "",
+      "    mGM4+              -2.000000      0.000000      0.000000",
+      "    oGM1+               5.000000      0.000000      0.000000"};
+  EXPECT_EQ(c.out, out);
+  const std::vector<std::string> sum = {
+      "", " => Amplitudes of symmetry modes  ==>", "          Name            Value         Sigma",
+      "     GM1+                0.500000      0.000000",
+      "     X3+                 0.050000      0.030000 => Amplitude candidate to be nullified",
+      "", " => Amplitudes of magnetic symmetry modes ==>", "",
+      "     mGM4+              -2.000000      0.000000",
+      "     oGM1+               5.000000      0.000000",
+      "", ""};
+  EXPECT_EQ(c.sum, sum);
+}
+
+}  // namespace

@@ -119,6 +119,9 @@ void Profile_Shifts_Results(int ip, int iph, Job_Model_Type& job) {
     W.Recorded(k) = Record_Parameter(n, m(k), v(k), W.Sigma(k), W.Shift(k));
   }
 
+  // 2. the mode or TLS amplitudes, with pattern 1
+  if (ip == 1) Amplitude_Results(iph, job);
+
   // 3. header
   const char* header =
       integrated ? " ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#" : " ==> PROFILE PARAMETERS FOR PATTERN#";

@@ -9,6 +9,7 @@
 #include "refine_codewords.h"
 #include "refine_lsq_atom_blocks.h"
 #include "refine_lsq_limits.h"
+#include "refine_lsq_magnetic_results.h"
 #include "refine_lsq_restraints.h"
 #include "refine_lsq_statistics.h"
 #include "refine_lsq_profile_results.h"
@@ -272,11 +273,24 @@ void Phase_Shift_Results(int iph, const Phase_Result_Context& ctx, const Shift_R
     hooks.further_blocks(iph, off);
   } else {
     const int cls = iph <= Codeword_State.Atom_Line_Kind.size() ? Codeword_State.Atom_Line_Kind(iph) : 0;
-    if (structure && aJ != 4 && (cls == 1 || cls == 3 || cls == 4 || third_kind))
-      Anisotropic_Atom_Block(iph, off, hooks.thermal_ellipsoids, job);
+    if (structure && aJ == 15 && ph.DepMat != 0) Displacement_Wave_Block(iph, off, job);
+    const bool second_block = structure && (cls == 1 || cls == 3 || cls == 4 || third_kind);
+    if (second_block && aJ != 4) Anisotropic_Atom_Block(iph, off, hooks.thermal_ellipsoids, job);
+    if (second_block && aJ == 4) Rigid_Body_Internal_Block(iph, off, ctx.Degree_Flag, ctx.Internal_Kind, job);
+    // the betas moved once per cycle, by the anisotropic block when it ran
+    if (structure && (cls == 3 || cls == 4)) Form_Factor_Block(iph, off, second_block && aJ != 4, job);
     Restraint_Listings(iph, job);
   }
-  if (moments && hooks.magnetic_results) hooks.magnetic_results(iph, off, complex_moments != 0);
+  if (moments && hooks.magnetic_results) {
+    hooks.magnetic_results(iph, off, complex_moments != 0);
+  } else if (moments) {
+    // imaginary parts are listed when the phase's atoms carry them
+    bool imaginary = false;
+    for (int m = 1; m <= ph.Nat && off + m <= job.Atoms.size(); ++m)
+      for (int k = 9; k <= 11; ++k)
+        if (job.Atoms(off + m).Values(k) != 0.0f || job.Atoms(off + m).Numbers(k) != 0) imaginary = true;
+    Magnetic_Shifts_Results(ph.Nat, iph, off, complex_moments, S.Cycle_Listing, S.Full_Listing, imaginary, job);
+  }
   for (int p = 1; p <= npatt; ++p) {
     const auto& pat = job.Patterns(p);
     if (pat.Pattern_Flag != 1 || iph > pat.Phase.size() || pat.Phase(iph).Contribution == 0) continue;

@@ -70,6 +70,7 @@ struct Phase_Result_Context {
   std::vector<bool> Excluded;      // per phase: the results pass it over
   std::vector<int> MagMat;         // per phase: magnetic matrices of the user symmetry
   std::vector<int> Degree_Flag;    // per run-wide atom: > 0 lists rigid-body angles in degrees
+  std::vector<int> Internal_Kind;  // per run-wide atom: internal-coordinate kind 0..3 of a rigid-body atom
   std::vector<int> Ref_Count_Irf4; // per (phase - 1) * npatt + pattern: reflections kept for |Irf| = 4
 };
 
@@ -80,8 +81,10 @@ struct Shift_Results_Hooks {
   // The further blocks of a phase, its magnetic results and its profile
   // results (called in that order, after the atom table); without a
   // profile_results hook Profile_Shifts_Results runs.
-  // (without further_blocks: the anisotropic block, its ellipsoids through
-  // thermal_ellipsoids, and the restraint listings)
+  // (without further_blocks: the displacement waves, the anisotropic block
+  // with its ellipsoids through thermal_ellipsoids or the rigid-body internal
+  // coordinates, the form-factor block, and the restraint listings; without
+  // magnetic_results: Magnetic_Shifts_Results)
   std::function<void(int phase, int atom_offset)> further_blocks;
   std::function<void(int phase, const korv::Vec<float, 6>& betas)> thermal_ellipsoids;
   std::function<void(int phase, int atom_offset, bool complex_moments)> magnetic_results;

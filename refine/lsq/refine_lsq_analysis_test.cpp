@@ -1,0 +1,198 @@
+// Analysis of a refinement: the classes of the refined parameters and their
+// appearances in tables of another kind, and the verdict table.
+#include "refine_lsq_analysis.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <string>
+#include <vector>
+
+#include "korv_crystal_metrics.h"
+#include "korv_test_files.h"
+#include "refine_lsq_shifts.h"
+#include "refine_lsq_statistics.h"
+#include "refine_reflections.h"
+#include "refine_run_arrays.h"
+
+namespace {
+
+using namespace refine;
+
+// Parameter 1 in profile slot 3 of phase 1 and in an atom slot: class 2
+// with one appearance of another kind; 2 in Pref1: class 4 and the
+// preferred-orientation flag; 3 in the pattern's slots and again in phase
+// 2's scale: class 1; 4 a propagation-vector component: class 3; 5 in two
+// atom slots: class 4, two appearances, none distinct; 6 nowhere: class 0.
+TEST(Analysis, ClassesOfTheRefinedParameters) {
+  Job_Model_Type job;
+  ASSERT_TRUE(Create_Job_Model(job, 1, 2, 2));
+  job.Options.Nph = 2;
+  job.Phases(1).Nat = 1;
+  job.Phases(2).Nat = 1;
+  job.Phases(2).Nvk = 1;
+  auto& pat = job.Patterns(1);
+  pat.Phase(1).Params.Numbers(3) = 1;
+  job.Atoms(1).Numbers(2) = 1;
+  pat.Phase(1).Params.Numbers(12) = 2;
+  pat.Pattern_Numbers(1) = 3;
+  pat.Phase(2).Params.Numbers(1) = 3;
+  job.Phases(2).Kvec_Numbers(1, 2) = 4;
+  job.Atoms(2).Numbers(4) = 5;
+  job.Atoms(2).Numbers(5) = 5;
+  const auto c = Classify_Refined_Parameters(1, 6, job);
+  const struct {
+    int j, cls, phase, appearances, distinct;
+  } rows[] = {{1, 2, 1, 2, 1}, {2, 4, 1, 1, 0}, {3, 1, 0, 2, 1}, {4, 3, 2, 1, 0}, {5, 4, 2, 2, 0}, {6, 0, 0, 0, 0}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.j);
+    EXPECT_EQ(c.Class[r.j], r.cls);
+    EXPECT_EQ(c.Phase[r.j], r.phase);
+    EXPECT_EQ(c.Appearances[r.j], r.appearances);
+    EXPECT_EQ(c.Distinct[r.j], r.distinct);
+  }
+  EXPECT_TRUE(c.Preferred_Orientation);
+  EXPECT_EQ(c.N_Global, 1);
+  EXPECT_EQ(c.N_Profile, 2);    // 1 and the vector component 4
+  EXPECT_EQ(c.N_Intensity, 2);  // Pref1 and the atom parameter 5
+  EXPECT_EQ(c.Nprofp[1], 1);
+  EXPECT_EQ(c.Nprofp[2], 1);
+  EXPECT_EQ(c.Nintdp[1], 1);
+  EXPECT_EQ(c.Nintdp[2], 1);
+}
+
+TEST(Analysis, VerdictTable) {
+  const std::string improved = " => Your refinement could still be improved!";
+  const std::string rather_good = " => Your refinement seems to be rather good!";
+  const std::string very_good = " => Your refinement seems to be very good!";
+  const std::string check = " => Please, check carefully what are you doing!";
+  const std::string not_high = " => Your Chi-square is NOT HIGH but the model could be improved";
+  const std::string low = " => Chi-square is LOW but the HIGH R-Bragg factor can be due to";
+  const std::string peak = "  Try to improve the peak shape model!";
+  const std::string too_high = "  Reduced Chi-square  TOO HIGH, the model is probably good but";
+  const std::string both_high = "  Reduced Chi-square and average R-Bragg are TOO HIGH";
+  const std::string too_low = "  Reduced Chi-square  TOO LOW, probably the standard deviations";
+  const std::string eclectic = "  Eclectic-view-ratio is TOO LOW (<4), if there is no constraint";
+  const struct {
+    const char* what;
+    float chi2, rb, ratio;
+    int distinct;
+    bool pref;
+    std::vector<std::string> has, lacks;
+  } rows[] = {
+      {"chi2 exactly 3 with RB < 5 keeps C1 = 1", 3.0f, 4.0f, 10, 0, false, {improved}, {rather_good, very_good}},
+      {"chi2 below 3, RB < 5", 2.0f, 4.0f, 10, 0, false, {very_good}, {improved}},
+      {"chi2 above 3, RB < 5", 4.0f, 4.0f, 10, 0, false, {rather_good}, {very_good}},
+      {"chi2 exactly 10 belongs to <= 10", 10.0f, 6.0f, 10, 0, false, {improved}, {too_high}},
+      {"RB exactly 8 counts as >= 8", 5.0f, 8.0f, 10, 0, false, {not_high, "    if the statistic is good enough!"}, {improved}},
+      {"RB 8..15 with chi2 < 3", 2.0f, 12.0f, 10, 0, false, {low}, {not_high}},
+      {"chi2 12, RB 6: TOO HIGH, peak shape, no verdict", 12.0f, 6.0f, 10, 0, false, {too_high, peak},
+       {improved, rather_good, very_good, not_high, low, check}},
+      {"chi2 12, RB 9: both too high", 12.0f, 9.0f, 10, 0, false, {both_high}, {peak, too_high}},
+      // one warning (W = 1) bars "very good", which needs W < 1
+      {"chi2 0.5: too low", 0.5f, 4.0f, 10, 0, false, {too_low}, {very_good, check}},
+      {"distinct-kind correlation", 2.0f, 4.0f, 10, 1, false, {check}, {very_good, rather_good, improved}},
+      {"eclectic ratio below 4", 2.0f, 4.0f, 3.9f, 0, false, {eclectic}, {very_good}},
+      {"preferred orientation", 4.0f, 4.0f, 10, 0, true, {"  Are you really dealing with a preferred orientation problem?", rather_good}, {}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    const auto v = Refinement_Verdict(r.chi2, r.rb, r.ratio, r.distinct, r.pref);
+    for (const auto& l : r.has) EXPECT_NE(std::find(v.begin(), v.end(), l), v.end()) << l;
+    for (const auto& l : r.lacks) EXPECT_EQ(std::find(v.begin(), v.end(), l), v.end()) << l;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// One phase (x = 1): an isolated reflection counts 1 at every level; two
+// 0.3 H apart count 1/2 each at p = 1 and 1/2 and 1 each at p = 1/4.  Two
+// phases of fractions 0.3 and 0.7 with coincident reflections count 0.3/1
+// and 0.7/1; an isolated reflection of the first phase counts 0.3/1, not
+// 0.3/0.3 (a neighbour sum below 1 becomes 1: never more than x).
+TEST(Analysis, EffectiveReflections) {
+  {
+    const std::vector<Analysis_Reflection> r = {{10.0f, 0.2f, 1}, {30.0f, 0.2f, 1}, {30.06f, 0.2f, 1}};
+    const auto e = Count_Effective_Reflections(r, {0.0f, 1.0f});
+    EXPECT_EQ(e.N, 3);
+    EXPECT_FLOAT_EQ(e.E(1), 2.0f);
+    EXPECT_FLOAT_EQ(e.E(2), 2.0f);
+    EXPECT_FLOAT_EQ(e.E(3), 3.0f);
+    EXPECT_EQ(e.Nref[1], 3);
+    EXPECT_FLOAT_EQ(e.Enref[1](1), 2.0f);
+  }
+  {
+    const std::vector<Analysis_Reflection> r = {{20.0f, 0.2f, 1}, {20.0f, 0.2f, 2}, {50.0f, 0.2f, 1}};
+    const auto e = Count_Effective_Reflections(r, {0.0f, 0.3f, 0.7f});
+    for (int l = 1; l <= 3; ++l) EXPECT_FLOAT_EQ(e.E(l), 1.3f);  // 0.3/1 + 0.7/1 + 0.3/1
+    EXPECT_FLOAT_EQ(e.Enref[1](1), 0.6f);
+    EXPECT_FLOAT_EQ(e.Enref[2](1), 0.7f);
+    EXPECT_EQ(e.Nref[1], 2);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A pattern of 8 points (10..17 degrees, step 1, lambda 1.54) and one phase
+// with three reflections: 12.0 and 12.2 (FWHM 0.5) and 15.0 (FWHM 0.4), one
+// refined atom parameter, chi2 2 and RB 4.  By hand: average FWHM 0.4667 =
+// Fwhm(av)/step; the pair counts 1/2 + 1/2 at p = 1 and 1/2 (0.2 apart) and
+// 1 + 1 at p = 1/4: E = 2, 2, 3; Pawley's SCOR sqrt(0.4667) = 0.6831; the
+// eclectic ratio 2 is below 4.
+TEST(Analysis, SummaryOfAPattern) {
+  Job_Model_Type job;
+  ASSERT_TRUE(Create_Job_Model(job, 1, 1, 1));
+  job.Options.Nph = 1;
+  job.Phases(1).Nat = 1;
+  job.Phases(1).Nsym = 4;
+  korv::set_crystal_cell(korv::Vec3f{{5, 5, 5}}, korv::Vec3f{{90, 90, 90}}, job.Phases(1).Cell);
+  job.Atoms(1).Numbers(1) = 1;
+  auto& pat = job.Patterns(1);
+  pat.NPTS = 8, pat.Const_Step = 1, pat.Step = 1.0f;
+  pat.Pattern_Lambda(1) = 1.54f;
+  pat.Phase(1).Contribution = 1;
+  pat.Phase(1).Phase_Ref_Count = 3;
+  auto& ra = Run_Arrays;
+  ra.TXV = korv::Array2<float>(9, 1, 0.0f);
+  ra.Y = ra.YC = ra.VAR = korv::Array2<float>(8, 1, 100.0f);
+  ra.KR_First = ra.KR_Last = korv::Array2<int>(8, 1, 1);
+  for (int i = 1; i <= 8; ++i) ra.TXV(i, 1) = 9.0f + static_cast<float>(i);
+  ra.REFS = korv::Array3<float>(3, 6, 1, 0.0f);
+  ra.IREFS = korv::Array2<int>(3, 1, 0);
+  const float t[3] = {12.0f, 12.2f, 15.0f}, H[3] = {0.5f, 0.5f, 0.4f};
+  for (int r = 1; r <= 3; ++r) {
+    ra.REFS(r, 1, 1) = H[r - 1], ra.REFS(r, 2, 1) = t[r - 1];
+    ra.IREFS(r, 1) = Pack_Reflection_Code(r, 0, 0, 1, 1);
+  }
+  Clear_Pattern_Fit_Statistics();
+  Pattern_Fit_Statistics(1).bragg_points.Chi2 = 2.0f;
+  Pattern_Fit_Statistics(1).all_points.SumYobs = 800.0f;
+  Shift_Results.units = Results_Units{-1, 42, -1};
+  const auto sum = korv::test::split_lines(
+      korv::test::unit_output(42, [&] { Analyse_Refinement(1, 1, 1, {0, 5.0f}, {0, 4.0f}, {0, 3.0f}, {0, 1000.0f}, job); }),
+      true);
+  auto has = [&](const std::string& l) { return std::find(sum.begin(), sum.end(), l) != sum.end(); };
+  EXPECT_TRUE(has("       -    ANALYSIS OF THE REFINEMENT FOR PATTERN #  1   -"));
+  EXPECT_TRUE(has("    2theta(degrees)/T.O.F(microsecs)/Energy(KeV) =>         12.000        15.000"));
+  EXPECT_TRUE(has("    The average FWHM is:   0.4667  Fwhm(av)/step =   0.4667"));
+  EXPECT_TRUE(has(" => Total number of \"independent\" reflections:      3"));
+  EXPECT_TRUE(has("                      at level p=1.00  :   2.0"));
+  EXPECT_TRUE(has("                      at level p=0.50  :   2.0"));
+  EXPECT_TRUE(has("                      at level p=0.25  :   3.0"));
+  EXPECT_TRUE(has("    Number of intensity-affecting refined parameters:      1"));
+  EXPECT_TRUE(has("      Ratio (   Eclectic view,p=0.50):    2.0"));
+  EXPECT_TRUE(has("  Weighted Average Bragg R-factor:     4.00"));
+  // phase 1: sharpest at 15 with 0.4; Q = 4 pi sin(7.5 deg) / 1.54
+  // DQ = 0.1096622 H cos(7.5)/1.54, Delta = Nsym 2 pi^2 / (V Q^2), Dd/d = 100 DQ/Q
+  EXPECT_TRUE(has("       1      15.00   0.4000   1.0651  0.02824  0.55681  2.651"));
+  EXPECT_TRUE(has(" -> SCOR =   0.6831 {Pawley'S FORMULA}"));
+  EXPECT_TRUE(has("  Eclectic-view-ratio is TOO LOW (<4), if there is no constraint"));
+  EXPECT_FALSE(has(" => Your refinement seems to be very good!"));  // the warning bars it
+}
+
+}  // namespace
