@@ -177,23 +177,6 @@ void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equa
   Profile_Cycle.Normal_Equations = true;
 }
 
-void Shift_Magnetic_Slots(int phase, int atom_offset, bool /*complex_moments*/) {
-  // The atom table of a moment phase moves slots 1 .. 5 and the
-  // anisotropic block the betas; the moments (or helix, cone, basis
-  // coefficients C1 .. C6) and the magnetic phase follow here, under the
-  // same rule and relaxation factor, with C7 .. C9 (slots 13 .. 15) of a
-  // phase of basis functions.
-  auto& S = Shift_Results;
-  const float R_at = Job.Options.Relax(1);
-  const int nat = Job.Phases(phase).Nat;
-  const int last = Job.Phases(phase).Isy == -2 ? 15 : 12;
-  for (int m = 1; m <= nat && atom_offset + m <= Job.Atoms.size(); ++m) {
-    Refine_Atom_Type& at = Job.Atoms(atom_offset + m);
-    for (int k = 6; k <= std::min(last, at.Values.size()); ++k)
-      Shift_Refined_Value(at.Values(k), at.Numbers(k), at.Codes(k), R_at, S.Slot_Shift(k), S.Slot_Sigma(k), true, Job);
-  }
-}
-
 LSQ_Options Refinement_LSQ_Options() {
   LSQ_Options o;
   o.NCY = Job.Options.NCY;
@@ -316,9 +299,8 @@ LSQ_Hooks Refinement_LSQ_Hooks() {
   };
   h.apply_shifts = [](int cycle, int status) {
     Refinement_Last_Cycle = cycle;
-    Shift_Results_Hooks sh;
-    sh.magnetic_results = Shift_Magnetic_Slots;
-    Apply_Shifts_And_List_Results(cycle, status, {}, sh);
+    // the magnetic slots move and are listed by the results step itself
+    Apply_Shifts_And_List_Results(cycle, status);
     // the viewer files follow the structure cycle by cycle
     if (status == 0 && Job.Patterns.size() >= 1 && Job.Patterns(1).Ls2 == 5) Write_Cycle_Viewer_Files();
   };

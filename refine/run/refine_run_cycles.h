@@ -34,12 +34,6 @@ void Prepare_Refinement_Cycles();
 void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equations,
                              std::vector<Pattern_Chi2_Sum>& sums);
 
-// The magnetic results hook of the results step: shifts slots 6 .. 12 of
-// the atoms of a moment phase (moments, magnetic phase), 6 .. 15 of a phase
-// of basis functions (C1 .. C9 and the magnetic phase), under the atom
-// table's rule with R_at.
-void Shift_Magnetic_Slots(int phase, int atom_offset, bool complex_moments);
-
 // Cycle options from the job: NCY, Eps, Dum, the chi-square convergence of a
 // profile-matching phase with a fixed scale.
 LSQ_Options Refinement_LSQ_Options();
