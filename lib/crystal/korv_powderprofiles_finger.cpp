@@ -62,7 +62,7 @@ Array1<float>& weights() {
   return a;
 }
 
-// The asymmetry memo: the set-up of the last peak and its expanded
+// The asymmetry memo: the set-up of one peak and its expanded
 // quadrature.  Node k (0-based) stands at the angle 2theta0 - off[k]; ww[k]
 // is its quadrature weight times the axial-divergence weight, ws[k] and wd[k]
 // the weights of the derivatives with respect to S and D.  The nodes are
@@ -92,7 +92,16 @@ struct Asym_Memo {
   alignas(32) float wd[max_order];
 };
 
-Asym_Memo memo;
+// Overlapping peaks are evaluated point by point, so the set-ups of all the
+// peaks that share a point are kept: a cache of 128 sets of 4, the set
+// chosen by the bits of the key, the least recently used of the set
+// replaced.  The last set-up used is tried first, within the tolerance of
+// the key.
+constexpr int memo_sets = 128, memo_ways = 4;
+Asym_Memo memo_cache[memo_sets * memo_ways];
+unsigned memo_stamp[memo_sets * memo_ways] = {};
+unsigned memo_clock = 0;
+Asym_Memo* memo_last = &memo_cache[0];
 
 // Half-parameters S and D from the asymmetry arguments.
 void half_parameters(float asym1, float asym2, bool halves, float& s, float& d) {
@@ -113,8 +122,7 @@ bool both_vanish(float s, float d) { return std::fabs(s) <= 1.0e-6f && std::fabs
 // sample half-height S and the slit half-height D: S + D - h for h > |S - D|
 // (from 2phi_min to the inflection angle), 2 min(S, D) for smaller h (from
 // there to 2theta0).
-void set_up_memo(float twoth0, float asym1, float asym2, bool halves) {
-  Asym_Memo& m = memo;
+void set_up_memo(Asym_Memo& m, float twoth0, float asym1, float asym2, bool halves) {
   m.valid = true;
   m.twoth0 = twoth0;
   m.asym1 = asym1;
@@ -257,12 +265,39 @@ void set_up_memo(float twoth0, float asym1, float asym2, bool halves) {
   m.edge_factor = sm > 0.0 ? static_cast<float>(c0 * c0 / (cm * cm * sm)) : 0.0f;
 }
 
-void ensure_memo(float twoth0, float asym1, float asym2, bool halves) {
-  const Asym_Memo& m = memo;
-  if (m.valid && m.halves == halves && std::fabs(twoth0 - m.twoth0) <= 1.0e-6f &&
-      std::fabs(asym1 - m.asym1) <= 1.0e-6f && std::fabs(asym2 - m.asym2) <= 1.0e-6f)
-    return;
-  set_up_memo(twoth0, asym1, asym2, halves);
+bool memo_matches(const Asym_Memo& m, float twoth0, float asym1, float asym2, bool halves) {
+  return m.valid && m.halves == halves && std::fabs(twoth0 - m.twoth0) <= 1.0e-6f &&
+         std::fabs(asym1 - m.asym1) <= 1.0e-6f && std::fabs(asym2 - m.asym2) <= 1.0e-6f;
+}
+
+int memo_set(float twoth0, float asym1, float asym2, bool halves) {
+  std::uint32_t h = std::bit_cast<std::uint32_t>(twoth0) * 0x9E3779B1u;
+  h ^= std::bit_cast<std::uint32_t>(asym1) * 0x85EBCA77u;
+  h ^= std::bit_cast<std::uint32_t>(asym2) * 0xC2B2AE3Du;
+  h ^= halves ? 0x27D4EB2Fu : 0u;
+  h ^= h >> 15;
+  h *= 0x2C1B3C6Du;
+  h ^= h >> 12;
+  return static_cast<int>(h % static_cast<std::uint32_t>(memo_sets));
+}
+
+// The set-up of the peak, from the cache or made afresh.
+const Asym_Memo& ensure_memo(float twoth0, float asym1, float asym2, bool halves) {
+  if (memo_matches(*memo_last, twoth0, asym1, asym2, halves)) return *memo_last;
+  const int first = memo_set(twoth0, asym1, asym2, halves) * memo_ways;
+  int oldest = first;
+  ++memo_clock;
+  for (int k = first; k < first + memo_ways; ++k) {
+    if (memo_matches(memo_cache[k], twoth0, asym1, asym2, halves)) {
+      memo_stamp[k] = memo_clock;
+      return *(memo_last = &memo_cache[k]);
+    }
+    if (memo_stamp[k] < memo_stamp[oldest]) oldest = k;
+  }
+  memo_stamp[oldest] = memo_clock;
+  memo_last = &memo_cache[oldest];
+  set_up_memo(*memo_last, twoth0, asym1, asym2, halves);
+  return *memo_last;
 }
 
 // Vectors of the GCC and Clang vector extensions: the node loops work on
@@ -538,7 +573,7 @@ void init_prof_val() {
     }
   }
   // A set-up made from the empty tables is stale now.
-  memo.valid = false;
+  for (Asym_Memo& m : memo_cache) m.valid = false;
   Prof_Val_Tables_Set = true;
 }
 
@@ -553,8 +588,7 @@ void prof_val(float eta, float gamma, float asym1, float asym2, float twoth, flo
     dprdd = 0.0f;
     return;
   }
-  ensure_memo(twoth0, asym1, asym2, halves);
-  const Asym_Memo& m = memo;
+  const Asym_Memo& m = ensure_memo(twoth0, asym1, asym2, halves);
   const float sum_w = m.sum_w;
   if (std::fabs(sum_w) <= 1.0e-6f) {
     dprdt = dprdg = dprde = dprds = dprdd = profval = 0.0f;
@@ -617,8 +651,8 @@ int calc_pseudo_voigt(const Array1<float>& x, Array1<float>& y, float twoth0, fl
     }
     return n;
   }
-  if (n > 0) ensure_memo(twoth0, asym1, asym2, halves);
-  const Asym_Memo& m = memo;
+  if (n <= 0) return 0;
+  const Asym_Memo& m = ensure_memo(twoth0, asym1, asym2, halves);
   for (int i = 0; i < n; ++i) {
     if (std::fabs(m.sum_w) <= 1.0e-6f) {
       y(yl + i) = 0.0f;
@@ -635,7 +669,7 @@ const Array1<int>& prof_val_starts() { return starts(); }
 const Array1<float>& prof_val_nodes() { return nodes(); }
 const Array1<float>& prof_val_weights() { return weights(); }
 
-int prof_val_memo_order() { return memo.valid ? memo.order : 0; }
+int prof_val_memo_order() { return memo_last->valid ? memo_last->order : 0; }
 
 bool prof_val_wide_loops(bool wanted) {
   wide_wanted = wanted;

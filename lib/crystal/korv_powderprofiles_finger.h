@@ -10,8 +10,10 @@
 // eta is the Lorentzian fraction.  Single precision throughout except where
 // a comment says double.
 //
-// Module state: the quadrature tables (filled by init_prof_val) and one
-// asymmetry memo shared by prof_val and calc_pseudo_voigt.  The state is
+// Module state: the quadrature tables (filled by init_prof_val) and the
+// asymmetry set-ups of recent peaks (a fixed cache of 512, shared by prof_val
+// and calc_pseudo_voigt, so that overlapping peaks evaluated point by point
+// are set up once each).  The state is
 // process-global and unguarded: call the module from one thread.  The module
 // reports nothing: degenerate inputs give the values stated below.
 #pragma once
@@ -85,8 +87,8 @@ const Array1<float>& prof_val_weights();
 // x(1..n) ascending, w(1..n); the rule of gauss_legendre.
 void prof_val_gauss_legendre(int n, Array1<double>& x, Array1<double>& w);
 
-// Quadrature order of the current asymmetry memo (0 while it is empty);
-// for inspection.
+// Quadrature order of the asymmetry set-up of the last asymmetric peak
+// evaluated (0 while there is none); for inspection.
 int prof_val_memo_order();
 
 // The node loops run eight lanes wide on x86-64 processors with AVX2, else

@@ -724,6 +724,38 @@ TEST_F(ProfValTest, MemoToleranceIsOneMillionth) {
   EXPECT_NEAR(fresh_near, base, 1e-4f * base);
 }
 
+TEST_F(ProfValTest, InterleavedPeaksGiveTheirOwnValues) {
+  // Overlapping peaks are evaluated point by point, in turn: each keeps the
+  // value it has when evaluated alone (its own set-up, not a neighbour's),
+  // also when more peaks share the points than the cache holds set-ups.
+  struct Peak {
+    float t0, a1, a2;
+  };
+  std::vector<Peak> peaks = {{30.0f, 0.02f, 0.03f}, {30.1f, 0.02f, 0.03f}, {30.2f, 0.025f, 0.03f}, {30.25f, 0.02f, 0.035f}};
+  for (int k = 0; k < 600; ++k) peaks.push_back({29.9f + 0.001f * static_cast<float>(k), 0.02f, 0.03f});
+  auto value = [](const Peak& p, float x) {
+    Prof r;
+    prof_val(0.4f, 0.08f, p.a1, p.a2, x, p.t0, r.dt, r.dg, r.de, r.ds, r.dd, r.v, true, false);
+    return r;
+  };
+  const std::size_t np = peaks.size();
+  std::vector<float> xs;
+  for (int i = 0; i <= 12; ++i) xs.push_back(29.8f + 0.05f * static_cast<float>(i));
+  std::vector<Prof> alone, together;
+  for (const Peak& p : peaks)
+    for (float x : xs) alone.push_back(value(p, x));
+  for (float x : xs)
+    for (const Peak& p : peaks) together.push_back(value(p, x));
+  for (std::size_t i = 0; i < xs.size(); ++i)
+    for (std::size_t k = 0; k < np; ++k) {
+      const Prof& a = alone[k * xs.size() + i];
+      const Prof& b = together[i * np + k];
+      ASSERT_EQ(a.v, b.v) << k << " " << i;
+      ASSERT_EQ(a.ds, b.ds) << k << " " << i;
+      ASSERT_EQ(a.dd, b.dd) << k << " " << i;
+    }
+}
+
 TEST(PowderProfilesTables, EmptyTablesGiveZeroAndInitRefreshesTheMemo) {
   if (Prof_Val_Tables_Set) GTEST_SKIP() << "tables already filled in this process";
   Prof p;
