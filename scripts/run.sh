@@ -36,9 +36,12 @@ if ! (cd "$work" && "$pv2k" lamno3 LaMnO3_50k.gsas </dev/null >console.log 2>&1)
   exit 1
 fi
 grep -E 'Convergence reached|R-Factors:' "$work/console.log" | tail -n 2 | sed 's/^ *=> */run: /'
+grep -E 'Bragg R-factor|Magnetic R-factor' "$work/lamno3.out" | sed -e 's/^ *=> */run: /' -e 's/ *Vol:.*//' || true
 echo "run: listing         $work/lamno3.out"
 echo "run: summary         $work/lamno3.sum"
 echo "run: pattern file    $work/lamno3.prf"
+[ -f "$work/lamno3_ph2.mstf" ] && echo "run: magnetic M      $work/lamno3_ph2.mstf"
+[ -f "$work/lamno32.hkl" ] && echo "run: magnetic hkl    $work/lamno32.hkl"
 if [ -f "$work/lamno3.new" ]; then
   echo "run: control file    $work/lamno3.new (the refined values; lamno3.pcr kept)"
 else

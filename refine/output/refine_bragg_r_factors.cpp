@@ -6,6 +6,7 @@
 
 #include "korv_io_format.h"
 #include "korv_io_units.h"
+#include "korv_powderprofiles_finger.h"
 #include "korv_text.h"
 #include "refine_dimensions.h"
 #include "refine_final_output.h"
@@ -53,6 +54,47 @@ int Point_Index(const Refine_Pattern_Type& pat, int p, float x) {
 }
 
 }  // namespace
+
+namespace output_detail {
+
+void Set_Reflection_Shape(int p, int ph, int k, float x, float peak) {
+  Refine_Pattern_Type& pat = Job.Patterns(p);
+  Pattern_Phase_Type& pp = pat.Phase(ph);
+  const korv::Array1<float>& v = pp.Params.Values;
+  const int npr = pp.Npr;
+  const float tth = Run_Arrays.REFS(k, 2, p), h = Run_Arrays.REFS(k, 1, p);
+  Profile_State_Type& st = Profile_State;
+  st.phase = ph;
+  st.delta = x - peak;
+  st.fwhm = h;
+  st.fwhm_right = npr == 11 ? Run_Arrays.HALFL(k, p) : h;
+  st.tof_alpha = Run_Arrays.REFS(k, 5, p);
+  st.tof_beta = Run_Arrays.REFS(k, 6, p);
+  st.tof_fwhm = h;
+  st.tof_eta = Run_Arrays.GAM(k, p);
+  st.tof_dsp = Run_Arrays.REFS(k, 4, p);
+  if (npr == 5 || npr == 11 || npr == 12) {
+    pp.Cur_Shape1 = v(17) + v(15) * tth + v(33) * h;
+    if (npr == 11) pp.Cur_Shape2 = v(49) + v(50) * tth;
+  } else if (npr == 6) {
+    pp.Cur_Shape1 = v(17) + 100.0f * v(15) / tth + 10000.0f * v(16) / (tth * tth);
+    Pearson_VII_Value(p);
+  }
+  if (npr == 7 || npr == 12) {
+    // Finger, Cox and Jephcoat (1994): the convolution needs the point, the
+    // peak and the reflection's S/L and D/L; code 7 mixes by the TCH eta.
+    if (!korv::Prof_Val_Tables_Set) korv::init_prof_val();
+    if (npr == 7) pp.Cur_Shape1 = Run_Arrays.GAM(k, p);
+    st.tth_point = x;
+    st.tth_peak = peak;
+    st.s_l = v(41) + Run_Arrays.SL_I(k, p);
+    st.d_l = v(42) + Run_Arrays.DL_I(k, p);
+    st.use_asym = tth <= pat.AsyLim;
+    st.use_hps = false;
+  }
+}
+
+}  // namespace output_detail
 
 void Weight_Fractions_Of_Pattern(int p) {
   const int nph = std::min(Job.Options.Nph, Stats_Phases);
@@ -155,15 +197,7 @@ void Phase_R_Factors(int p, int ph, const std::function<void(int k, const Reflec
         const float dx = xi - r.X;
         const float z = dx * dx / (width * width);
         if (z > wdt * wdt) continue;
-        Profile_State.phase = ph;
-        Profile_State.delta = dx;
-        Profile_State.fwhm = h;
-        Profile_State.fwhm_right = npr == 11 ? Run_Arrays.HALFL(k, p) : h;
-        Profile_State.tof_alpha = Run_Arrays.REFS(k, 5, p);
-        Profile_State.tof_beta = Run_Arrays.REFS(k, 6, p);
-        Profile_State.tof_fwhm = h;
-        Profile_State.tof_eta = Run_Arrays.GAM(k, p);
-        Profile_State.tof_dsp = d;
+        Set_Reflection_Shape(p, ph, k, xi, r.X);
         float phi = Profile_Value(p, npr, z, r.X);
         if (r.X <= pat.AsyLim) {
           float fa = 0, fb = 0;

@@ -8,6 +8,7 @@
 
 #include "korv_test_files.h"
 #include "refine_output_test_job.h"
+#include "refine_profile_points.h"
 
 namespace {
 
@@ -158,6 +159,76 @@ TEST_F(BraggR, BlockOfThePattern) {
                       ")  Fract(%): " + " 100.00" + "(" + " 0.00" + ")");
   EXPECT_EQ(l[7], std::string(" => Rf-factor=") + "  2.50    " + "         ATZ:" + "        2017.350" +
                       "   Brindley: " + " 1.0000");
+}
+
+// A nuclear and a magnetic phase with the axial-divergence profile (code 7:
+// pseudo-Voigt convoluted with the asymmetry of Finger, Cox and Jephcoat,
+// J. Appl. Cryst. 27 (1994) 892) at low angle, the pattern computed by the
+// profile engine itself.  The split must use each reflection's own shape:
+// Icalc is the integrated intensity and a phase's observed excess shows
+// only in its own R-factor.
+class BraggRAxial : public Output_Test {
+ protected:
+  static constexpr int n = 651;
+  static constexpr float b = 40.0f;
+  float net[2][n + 1] = {};
+  // eta: the pseudo-Voigt mixing of both reflections.
+  void build(float eta) {
+    // (110) nuclear at 10 degrees, (010) magnetic at 12 degrees.
+    Make_Job(1, 2, n, 5.0f, 0.02f, b, {{1, 1, 0, 1, 10.0f, 0.25f, 2000.0f}, {0, 1, 0, 2, 12.0f, 0.25f, 300.0f}});
+    Job.Phases(2).Jbt = 1;
+    Refine_Pattern_Type& pat = Job.Patterns(1);
+    pat.Wdt = 10.0f;
+    pat.AsyLim = 180.0f;
+    for (int j = 1; j <= 2; ++j) {
+      pat.Phase(j).Npr = 7;
+      pat.Phase(j).Params.Values(41) = 0.04f;  // S/L
+      pat.Phase(j).Params.Values(42) = 0.03f;  // D/L
+    }
+    Run_Arrays.Mag_Int(2, 1) = Run_Arrays.FF(2, 1);
+    for (int k = 1; k <= 2; ++k) {
+      Run_Arrays.GAM(k, 1) = eta;
+      Run_Arrays.HALFL(k, 1) = 0.25f;
+    }
+    for (int i = 1; i <= n; ++i) {
+      float v = 0.0f;
+      for (int k = 1; k <= 2; ++k) {
+        Point_Reflection_Value_CW(i, k, 1, v);
+        net[k - 1][i] = Run_Arrays.FF(k, 1) * v;
+      }
+      Run_Arrays.YC(i, 1) = b + net[0][i] + net[1][i];
+      Run_Arrays.Y(i, 1) = Run_Arrays.YC(i, 1);
+      Run_Arrays.VAR(i, 1) = Run_Arrays.YC(i, 1);
+    }
+  }
+};
+
+TEST_F(BraggRAxial, EngineProfileGivesZeroForBothPhases) {
+  // Within +-10 H all but the Lorentzian tails: 1 - eta (1 - 2/pi atan 20)
+  // = 1 - 0.3 x 0.0318 = 0.9905 of each integrated intensity.
+  build(0.3f);
+  for (int ph = 1; ph <= 2; ++ph) {
+    int seen = 0;
+    Phase_R_Factors(1, ph, [&](int k, const Reflection_Result& r) {
+      ++seen;
+      EXPECT_NEAR(r.Icalc / r.I, 0.9905f, 5e-3f) << "reflection " << k;
+      EXPECT_NEAR(r.Iobs, r.Icalc, 1e-3f * r.Icalc) << "reflection " << k;
+    });
+    EXPECT_EQ(seen, 1);
+    EXPECT_NEAR(Phase_Pattern_Stats.RB(ph, 1), 0.0f, 0.05f) << "phase " << ph;
+  }
+}
+
+TEST_F(BraggRAxial, ExcessOfTheMagneticPhaseShowsInItsOwnRFactor) {
+  // Y - b = nuclear + 1.2 magnetic: Iobs = 1.2 Icalc for the magnetic peak,
+  // RB = 100 x 0.2 / 1.2 = 16.67 %.  Gaussian peaks 8 widths apart do not
+  // overlap, so the nuclear RB stays 0.
+  build(0.0f);
+  for (int i = 1; i <= n; ++i) Run_Arrays.Y(i, 1) = b + net[0][i] + 1.2f * net[1][i];
+  Phase_R_Factors(1, 1);
+  Phase_R_Factors(1, 2);
+  EXPECT_NEAR(Phase_Pattern_Stats.RB(2, 1), 16.667f, 0.02f);
+  EXPECT_NEAR(Phase_Pattern_Stats.RB(1, 1), 0.0f, 0.02f);
 }
 
 }  // namespace

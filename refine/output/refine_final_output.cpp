@@ -14,6 +14,7 @@
 #include "refine_atomic_masses.h"
 #include "refine_dimensions.h"
 #include "refine_file_codes.h"
+#include "refine_magnetic_files.h"
 #include "refine_messages.h"
 #include "refine_output_internal.h"
 #include "refine_output_names.h"
@@ -462,8 +463,10 @@ void Final_Output(int& nph) {
     for (int j = 1; j <= o.Nph; ++j) {
       const Refine_Phase_Type& ph = Job.Phases(j);
       const int irf = pat.Phase(j).Irf;
-      if (ph.Isy != 0 && irf < 1 && irf != -4 && !ph.Magnetic_Group)
-        Neighbour("Write_Magnetic_SF_File " + std::to_string(p) + " " + std::to_string(j));
+      // not for a phase given by its Shubnikov group (Magnetic_Group only
+      // says the operators act on moments)
+      if (ph.Isy != 0 && irf < 1 && irf != -4 && !ph.Shubnikov)
+        Write_Magnetic_SF_File(p, Pattern_Reflection_Total(p), j);
     }
     TOF_Table_Bank_End(p);
   }

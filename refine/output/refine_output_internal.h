@@ -41,6 +41,12 @@ struct Legacy_Blocks {
 };
 void Write_PRF_Legacy_Blocks(int p, int nvk_total, int nref, float zero, float ymax, const Legacy_Blocks* blocks);
 
+// Sets the peak-shape inputs of reflection k (phase ph, pattern p) at point
+// x for Profile_Value as the profile engine sets them: the shape of codes 5, 6,
+// 7, 11 and 12, and for the axial-divergence codes 7 and 12 the point, the
+// peak position, S/L and D/L of the reflection and the asymmetry switch.
+void Set_Reflection_Shape(int p, int ph, int k, float x, float peak);
+
 // Records a call of another subsystem.
 void Neighbour(std::string_view call);
 

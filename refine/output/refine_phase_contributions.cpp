@@ -53,12 +53,6 @@ void Write_Phase_Contributions(int p, int ph, bool magnetic) {
         if (H <= 0.0f) continue;
         const float tant = std::tan(0.5f * P * rad);
         bool asym = P <= pat.AsyLim;
-        if (npr == 5 || npr == 11 || npr == 12) pp.Cur_Shape1 = par.Values(15) * P + par.Values(17);
-        if (npr == 11) pp.Cur_Shape2 = par.Values(50) * P + par.Values(49);
-        if (npr == 6) {
-          pp.Cur_Shape1 = 100.0f * par.Values(15) / P + par.Values(17) + 10000.0f * par.Values(16) / (P * P);
-          Pearson_VII_Value(p);
-        }
         float s = 0.0f;
         const float d = Run_Arrays.REFS(l, 4, p);
         if (pat.Uni == 0) {
@@ -85,15 +79,7 @@ void Write_Phase_Contributions(int p, int ph, bool magnetic) {
               (par.Values(36) * e2 + par.Values(37) * e3) / tan2t;
           if (A <= 0.0f) A = 1.0e-4f;
         }
-        Profile_State.phase = ph;
-        Profile_State.delta = delta;
-        Profile_State.fwhm = H;
-        Profile_State.fwhm_right = hl;
-        Profile_State.tof_alpha = Run_Arrays.REFS(l, 5, p);
-        Profile_State.tof_beta = Run_Arrays.REFS(l, 6, p);
-        Profile_State.tof_fwhm = H;
-        Profile_State.tof_eta = Run_Arrays.GAM(l, p);
-        Profile_State.tof_dsp = d;
+        Set_Reflection_Shape(p, ph, l, x, T);
         const float omega = Profile_Value(p, npr, delta * delta / w, T);
         const float f2 = magnetic ? Run_Arrays.Mag_Int(l, p) : Run_Arrays.FF(l, p);
         sum += double(Run_Arrays.CORR(l, p)) * par.Values(1) * Run_Arrays.REFS(l, 3, p) * omega * A * f2;

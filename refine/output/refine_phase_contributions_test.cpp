@@ -62,4 +62,22 @@ TEST_F(PhaseContributions, OnePhaseAloneWithAndWithoutBackground) {
   EXPECT_EQ(v[0], 20);
 }
 
+// Code 7 (pseudo-Voigt with the axial-divergence convolution, here without
+// divergence) mixes by the reflection's TCH eta: at the peak
+// I [eta 2/(pi H) + (1 - eta) sqrt(4 ln2/pi)/H] = 400 (0.3 x 2.546479 +
+// 0.7 x 3.757748) = 1357.75; 0.1 away 400 (0.3 x 2.546479/1.64 + 0.7 x
+// 3.757748 exp(-4 ln2 x 0.16)) = 861.52, on both sides.
+TEST_F(PhaseContributions, AxialDivergenceCodeTakesEachReflectionsShape) {
+  job(2);
+  for (int j = 1; j <= 2; ++j) Job.Patterns(1).Phase(j).Npr = 7;
+  for (int k = 1; k <= 2; ++k) Run_Arrays.GAM(k, 1) = 0.3f;
+  Write_Phase_Contributions(1, 1, false);
+  const std::vector<long> v = values(korv::test::read_lines("job1.sub"));
+  ASSERT_EQ(v.size(), 101u);
+  EXPECT_EQ(v[40], 1358);
+  EXPECT_EQ(v[40 + 2], 862);
+  EXPECT_EQ(v[40 - 2], 862);
+  EXPECT_EQ(v[0], 0);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -759,6 +760,86 @@ TEST_F(RunSetup, FunctionCorrectionNeverLeavesANegativeVariance) {
   EXPECT_NEAR(Run_Arrays.Y(1, 1), 523.0 / s, 1e-3);
   EXPECT_NEAR(Run_Arrays.VAR(1, 1), 48.0 * 48.0 / (s * s), 1e-2);
   for (int i = 1; i <= a.NPTS; ++i) ASSERT_GT(Run_Arrays.VAR(i, 1), 0.0f) << i;
+}
+
+// The bundled example (examples/lamno3) run end to end: its A-type magnetic
+// phase leaves the magnetic structure-factor file and the phase reflection
+// file, and its split of the observed intensity is sound.  By hand (Halpern
+// & Johnson, Phys. Rev. 55 (1939) 898) the four Mn of the cell give (010)
+// M = 4 p f(s) m along a, perpendicular to Q along b, so M_perp = M and
+// F2 = M^2; (100) has M = 0.  f is the <j0> of Mn3+ (International Tables C,
+// Table 4.4.5.1), p = 0.2695 (10^-12 cm per Bohr magneton).
+TEST_F(RunSetup, BundledExampleWritesItsMagneticFiles) {
+  const std::string example = std::string(KORV_TEST_DATA_DIR) + "/../../../examples/lamno3/";
+  if (!fs::exists(example + "lamno3.pcr")) GTEST_SKIP() << "no example at " << example;
+  korv::test::write_file("job.pcr", korv::test::read_file(example + "lamno3.pcr"));
+  korv::test::write_file("job.dat", korv::test::read_file(example + "LaMnO3_50k.gsas"));
+  Run_Refinement(0, std::nullopt, Refinement_Run_Stages());
+  ASSERT_EQ(Job.Options.Nph, 2);
+  const float m = Job.Atoms(Job.Phases(1).Nat + 1).Values(6);
+  ASSERT_GT(m, 3.0f);
+  auto hand_m = [m](double d) {
+    const double s2 = 1.0 / (4.0 * d * d);
+    const double f = 0.4198 * std::exp(-14.2829 * s2) + 0.6054 * std::exp(-5.4689 * s2) +
+                     0.9241 * std::exp(0.0088 * s2) - 0.9498;
+    return 4.0 * 0.26954201 * f * m;
+  };
+  // Lines of a file starting with the given indices.
+  auto row = [](const std::string& file, const std::string& hkl) {
+    for (const std::string& l : split_lines(korv::test::read_file(file)))
+      if (l.rfind(hkl, 0) == 0) return l;
+    return std::string();
+  };
+  // .mstf: h k l n, Q, M (real, imaginary), M_perp (real, imaginary), d.
+  ASSERT_TRUE(fs::exists("job_ph2.mstf"));
+  {
+    std::istringstream in(row("job_ph2.mstf", "   0   1   0"));
+    std::vector<double> v(20, -1.0);
+    for (double& x : v) in >> x;
+    ASSERT_TRUE(in) << "the (010) line";
+    const double want = hand_m(v[19]);
+    EXPECT_NEAR(v[7], want, 2e-3 * want);
+    EXPECT_NEAR(v[13], want, 2e-3 * want);
+    std::istringstream z(row("job_ph2.mstf", "   1   0   0"));
+    std::vector<double> w(20, -1.0);
+    for (double& x : w) z >> x;
+    ASSERT_TRUE(z) << "the (100) line";
+    for (int c = 7; c <= 18; ++c) EXPECT_NEAR(w[static_cast<size_t>(c)], 0.0, 1e-5) << c;
+  }
+  // .hkl: h k l mult F2(obs) F2(calc) d; reflections without intensity left out.
+  ASSERT_TRUE(fs::exists("job2.hkl"));
+  std::istringstream in(row("job2.hkl", "   0   1   0"));
+  int h = -1, k = -1, l = -1, mult = 0;
+  double obs = 0, calc = 0, d = 0;
+  in >> h >> k >> l >> mult >> obs >> calc >> d;
+  ASSERT_TRUE(in) << "the (010) line";
+  EXPECT_EQ(mult, 2);
+  EXPECT_NEAR(calc, std::pow(hand_m(d), 2), 2e-3 * calc);
+  EXPECT_NE(row("job2.hkl", "   1   1   1"), "");
+  EXPECT_EQ(row("job2.hkl", "   1   0   0"), "") << "(100) has no magnetic intensity";
+  // (010) stands alone near 11.5 degrees: its observed share over its
+  // calculated one is that of the net counts under the peak, the background
+  // taken linear between 10.3 and 12.7 degrees.
+  const auto& tx = Run_Arrays.TXV;
+  int i0 = 0, i1 = 0;
+  for (int i = 1; i <= Job.Patterns(1).NPTS; ++i) {
+    if (i0 == 0 && tx(i, 1) >= 10.3f) i0 = i;
+    if (tx(i, 1) <= 12.7f) i1 = i;
+  }
+  const double b0 = Run_Arrays.YC(i0, 1), b1 = Run_Arrays.YC(i1, 1);
+  double net_obs = 0, net_calc = 0;
+  for (int i = i0; i <= i1; ++i) {
+    const double b = b0 + (b1 - b0) * (i - i0) / (i1 - i0);
+    net_obs += Run_Arrays.Y(i, 1) - b;
+    net_calc += Run_Arrays.YC(i, 1) - b;
+  }
+  ASSERT_GT(net_calc, 0.0);
+  EXPECT_NEAR(obs / calc, net_obs / net_calc, 0.03);
+  // Both Bragg R-factors as the fit (Rwp 7.6 %) allows.
+  EXPECT_LT(Job.Patterns(1).Phase(1).R_Bragg, 10.0f);
+  EXPECT_LT(Job.Patterns(1).Phase(2).R_Bragg, 12.0f);
+  Default_Setup_Hooks = Setup_Hooks{};
+  Pattern_File_Source = nullptr;
 }
 
 }  // namespace
