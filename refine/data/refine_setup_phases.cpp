@@ -231,17 +231,6 @@ void Phase_Conditions(int ph) {
   }
 }
 
-namespace {
-
-// Site of atom a to the .sym file: its orbit, the operators of its site
-// group and the codes the automatic constraints gave it.
-struct Site_Work {
-  korv::Array2<float> orbit = korv::Array2<float>(3, 192, 0.0f);
-  korv::Array1<int> from = korv::Array1<int>(192, 0);
-  korv::Array1<int> ops = korv::Array1<int>(48, 0);
-  korv::Array2<float> shifts = korv::Array2<float>(3, 48, 0.0f);
-};
-
 void site_information(const Refine_Phase_Type& f, const Refine_Atom_Type& a, Site_Work& w) {
   auto s = [](std::string_view l) { korv::io::write_line(Sym_Unit, l); };
   korv::Vec3f x0{};
@@ -285,8 +274,6 @@ void site_information(const Refine_Phase_Type& f, const Refine_Atom_Type& a, Sit
   }
 }
 
-}  // namespace
-
 void Phase_Atoms(int ph, const Setup_Hooks& hooks) {
   Refine_Phase_Type& f = phase(ph);
   const int jbt = std::abs(f.Jbt);
@@ -325,7 +312,10 @@ void Phase_Atoms(int ph, const Setup_Hooks& hooks) {
   if ((jbt == 2 || jbt == 3) && !(jbt == 2 && f.Nat > 0)) return;
   korv::set_epsg(0.001f);
   const bool list = f.Jbt == 0 || jbt == 2 || jbt == 6 || f.Isy == 2;
-  if (!list) return;
+  if (!list) {
+    Further_Phase_Atoms(ph, hooks);
+    return;
+  }
   Site_Work work;
   out(" => Initial parameters ==>");
   out(" Atom    Ntyp                  X         Y         Z         B         occ.         in  fin  Spc  Mult");
@@ -363,6 +353,7 @@ void Phase_Atoms(int ph, const Setup_Hooks& hooks) {
       rows("Formf: ", 26, 32);
     }
   }
+  if (jbt == 6) Symmetry_Mode_Lines(ph);
 }
 
 void Set_Up_Cell_Content(int ph) {

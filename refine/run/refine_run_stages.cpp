@@ -1,6 +1,14 @@
 #include "refine_run_stages.h"
 
+#include <cmath>
+#include <string>
+
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+#include "korv_text.h"
+#include "refine_control_file_body.h"
 #include "refine_control_file_model_routines.h"
+#include "refine_control_file_rigid_bodies.h"
 #include "refine_control_file_stages.h"
 #include "refine_final_output.h"
 #include "refine_background_setup.h"
@@ -17,6 +25,39 @@
 #include "refine_scatterers.h"
 
 namespace refine {
+
+namespace {
+
+// The spherical-harmonics record of a SASH atom (Spc addresses it) to the
+// listing.  The records of the multipole and orbital models are not held
+// yet: their radial models and local axes are listed once they are.
+void sash_record_lines(int /*ph*/, int ia) {
+  constexpr int out = 7;
+  if (!korv::io::unit_connected(out) || ia < 1 || ia > Job.Atoms.size()) return;
+  const Refine_Atom_Type& a = Job.Atoms(ia);
+  if (korv::trimmed(a.Typ) != "SASH" || a.Spc < 1 || a.Spc > Pcr_Body.N_Sash ||
+      a.Spc > static_cast<int>(Pcr_Body.Sash.size()))
+    return;
+  const Refine_Sash_Type& r = Pcr_Body.Sash[static_cast<std::size_t>(a.Spc - 1)];
+  auto w = [&](const std::string& l) { korv::io::write_line(out, l); };
+  w("Symmetry Adapted Spherical Harmonics: " + korv::fixed_text(r.Sash_Kind, 4) +
+    korv::io::fmt("(a,i3)", "   Number of coefficients: ", r.N_Terms));
+  w("Transformation matrix to local cartesian axes: ");
+  for (int i = 1; i <= 3; ++i)
+    w(korv::io::fmt("(3i4)", static_cast<int>(std::lround(r.Local_Frame(i, 1))),
+                    static_cast<int>(std::lround(r.Local_Frame(i, 2))), static_cast<int>(std::lround(r.Local_Frame(i, 3)))));
+  const bool ylmp = korv::trimmed(r.Sash_Kind) == "ylmp";
+  const int per = ylmp ? 3 : 2;
+  std::string terms = ylmp ? "Indices of ylmp (l,m,p): " : "Indices of Klj (l,j): ";
+  for (int t = 1; t <= r.N_Terms && t <= Max_Sash_Terms; ++t) {
+    terms += "  (";
+    for (int i = 1; i <= per; ++i) terms += korv::io::fmt("(i3)", r.Terms(i, t));
+    terms += ")";
+  }
+  w(terms);
+}
+
+}  // namespace
 
 Setup_Hooks Refinement_Setup_Hooks() {
   Setup_Hooks h;
@@ -44,6 +85,8 @@ Setup_Hooks Refinement_Setup_Hooks() {
   h.Set_Scattering_Coefficients = [](int p, int ph, int nat, int nsc, int col, int rad) {
     Set_Scattering_Coefficients(p, ph, nat, nsc, col, rad);
   };
+  h.Rigid_Body_Angles_To_Radians = [](int ph) { Rigid_Body_Angles_To_Radians(ph); };
+  h.Write_Form_Factor_Model = sash_record_lines;
   return h;
 }
 
