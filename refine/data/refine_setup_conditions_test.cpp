@@ -2,7 +2,9 @@
 // X-ray table, and the low-angle scale line of X-ray patterns.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "korv_chemical_tables.h"
@@ -104,6 +106,83 @@ TEST(CycleConditions, LowAngleScaleOfXrayPatterns) {
               c.listed ? 1 : 0)
         << c.job << " " << c.ilo << " " << c.integrated << " " << c.sent0;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Laue patterns: the spectrum by histogram points in the control file, or
+// from a fixed histogram file.
+TEST(LaueConditions, SpectrumFromHistogramPoints) {
+  one_pattern_job(1);
+  Refine_Pattern_Type& a = Job.Patterns(1);
+  a.Uni = 10;
+  Laue_Setup_Type& l = a.Laue;
+  l.Laue_Sets = 2;
+  l.Laue_Files = {"first.int", "second.int"};
+  l.Inc_Spect = 5;
+  for (int i = 1; i <= 5; ++i) {
+    l.Spectrum_Wavelengths(i) = 0.8f + 0.4f * static_cast<float>(i - 1);
+    a.Pattern_Values(40 + i) = 100.0f * static_cast<float>(i);
+  }
+  const Lines o = korv::test::unit_lines(7, [] { setup::Pattern_Global_Lines(1); });
+  EXPECT_EQ(count_lines(o, "      -> File #  2: second.int"), 1);
+  EXPECT_EQ(count_lines(o, " => Global parameters and codes ==>"), 0);
+  int rows = 0;
+  const int at = [&] {
+    for (std::size_t i = 0; i < o.size(); ++i)
+      if (o[i].rfind("=> Histogram coefficients", 0) == 0) return static_cast<int>(i);
+    return -1;
+  }();
+  ASSERT_GE(at, 0);
+  for (std::size_t i = static_cast<std::size_t>(at) + 2; i < o.size() && o[i].find("0.00") != std::string::npos; ++i) ++rows;
+  EXPECT_EQ(rows, 5);
+  EXPECT_FLOAT_EQ(l.Lambda_min, 0.8f);
+  EXPECT_FLOAT_EQ(l.Lambda_max, 2.4f);
+  EXPECT_FLOAT_EQ(l.Lambda_norm, 1.6f);
+  EXPECT_EQ(count_lines(o, " => No absorption correction (Transmission factor A=1)"), 1);
+  EXPECT_EQ(count_lines(o, " => No Efficiency correction (just use 1/cos(Nu))"), 1);
+}
+
+TEST(LaueConditions, FixedHistogramFile) {
+  const std::string file = ::testing::TempDir() + "laue_fixed_histogram_" + std::to_string(::getpid()) + ".dat";
+  // 40 lines: a title, an XY line, 3 comments, one line without numbers and 34 points.
+  std::string text = "TITLE incident flux\nXYDATA\n";
+  for (int i = 1; i <= 3; ++i) text += "  ! comment\n";
+  text += "   lambda flux\n";
+  for (int i = 1; i <= 34; ++i) text += korv::io::fmt("(f8.3,a,f10.2)", 0.5f + 0.05f * static_cast<float>(i - 1), ",", 10.0f * i) + "\n";
+  korv::test::write_file(file, text);
+  one_pattern_job(1);
+  Refine_Pattern_Type& a = Job.Patterns(1);
+  a.Uni = 10;
+  a.Laue.Laue_Sets = 1;
+  a.Laue.Laue_Files = {"one.int"};
+  a.Laue.Inc_Spect = 2;
+  a.Laue.Spectrum_File = file;
+  const Lines o = korv::test::unit_lines(7, [] { setup::Pattern_Global_Lines(1); });
+  std::remove(file.c_str());
+  const Laue_Setup_Type& l = a.Laue;
+  EXPECT_EQ(l.Spect_X.size(), 40);
+  EXPECT_EQ(l.Spect_Count, 34);
+  EXPECT_FLOAT_EQ(l.Spect_X(1), 0.5f);
+  EXPECT_FLOAT_EQ(l.Spect_Value(34), 340.0f);
+  EXPECT_NEAR(l.Lambda_max, 0.5f + 0.05f * 33.0f, 1e-5);
+  EXPECT_NEAR(l.Lambda_norm, 0.5f * (0.5f + 2.15f), 1e-5);
+  EXPECT_EQ(l.Spect_Table, 1);
+  EXPECT_EQ(count_lines(o, " => Modelling of incident spectrum with FIXED Histogram"), 1);
+  EXPECT_FALSE(korv::io::unit_connected(12));
+  // A missing file ends the run naming it.
+  a.Laue.Spectrum_File = file;
+  std::string stop;
+  korv::test::unit_lines(7, [&] {
+    try {
+      setup::Pattern_Global_Lines(1);
+    } catch (const Run_Abort& e) {
+      stop = e.message;
+    }
+  });
+  EXPECT_NE(stop.find(file), std::string::npos);
 }
 
 }  // namespace
