@@ -23,9 +23,21 @@
 #include <string_view>
 #include <vector>
 
+#include "korv_arrays.h"
 #include "refine_run_driver.h"
 
 namespace refine {
+
+// How the form-factor model of an atom (types MULT, DIPO, QUAD, HXAP,
+// DISP) defines its local Cartesian axes: from atoms ("i1 i2 A1 A2 A3 A4",
+// see Local_Axes_From_Atoms), or by a rotation angle (degrees) about an
+// axis in crystal coordinates.
+struct Form_Factor_Axes_Type {
+  bool From_Atoms = false;
+  std::string Atoms;
+  float Angle = 0.0f;
+  korv::Vec3f Axis{};
+};
 
 struct Setup_Hooks {
   // Numerical peak-shape file (.shp, else global.shp), read once per run.
@@ -70,6 +82,14 @@ struct Setup_Hooks {
   // record of a SASH atom; the radial model and the local axes of a
   // multipole or orbital model.
   std::function<void(int ph, int ia)> Write_Form_Factor_Model;
+  // The local-axes definition of the form-factor model of atom ia of phase
+  // ph (false: the atom has no model record), and the rotation to the
+  // local axes the set-up derived from it, to be kept with the record.
+  std::function<bool(int ph, int ia, Form_Factor_Axes_Type& axes)> Form_Factor_Axes;
+  std::function<void(int ph, int ia, const korv::Mat3f& rotation)> Store_Form_Factor_Axes;
+  // Magnetic form factor of atom ia (types MULT, DIPO, QUAD, HXAP, DISP,
+  // MPOL) in pattern p at s2 = (sin theta / lambda)^2.
+  std::function<float(int p, int ia, float s2)> Initial_Form_Factor;
 };
 
 // What the set-up derives for the cycles besides the job model's own fields.
@@ -111,6 +131,10 @@ void List_Phase_Pattern_Parameters(int ph, int p);
 // table, n < 0 its entry |n| + 24; 25..48: the hexagonal table, entry
 // |n| - 24, n < 0 entry |n| - 12) and its index in its table.
 std::string Constraint_Operator(int n, int& index);
+// Rotation to the local axes of a form-factor model of an atom of phase
+// ph: from the atoms of the phase, else a rotation by minus the angle about
+// the axis with the phase's cell.
+korv::Mat3f Model_Local_Axes(int ph, const Form_Factor_Axes_Type& axes);
 // Modes of phase ph (|Jbt| 6) and their amplitudes to the listing; a mode
 // record whose atom label names no atom of the phase is reported (listing
 // and message pane) and kept.

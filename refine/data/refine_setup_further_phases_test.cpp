@@ -3,10 +3,12 @@
 // crystal-plus-magnetic and modulated phases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "korv_chemical_tables.h"
 #include "korv_crystallographic_symmetry.h"
 #include "korv_test_files.h"
 #include "korv_text.h"
@@ -406,6 +408,97 @@ TEST(FurtherPhaseAtoms, ThePhaseAtomStepListsThem) {
     EXPECT_EQ(count_lines(r.out, " ==>  Polarisation Vectors of Symmetry Modes for each atom "), c.jbt == 6 ? 1 : 0);
     EXPECT_EQ(Job.Atoms(1).Mult, 1) << c.jbt;  // 1b of P m -3 m
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Covalent radii: a moment or form-factor atom (N_t 1, 4, 5) by its label,
+// any other by its species; an O radius is under 1 A in every table, iron's
+// between 1.1 and 1.6 A, and the unknown species "MF" would give 1.4.
+TEST(PhaseAtomStep, CovalentRadiiByLabelOrSpecies) {
+  make_job(0, "P 1", {{"O1", "MFE3", 0.1f, 0.2f, 0.3f}, {"Fe1", "FE", 0.4f, 0.5f, 0.6f}, {"O2", "O", 0.0f, 0.0f, 0.0f}});
+  Job.Atoms(1).N_t = 1;
+  korv::test::unit_lines(7, [] { setup::Phase_Atoms(1, Setup_Hooks{}); });
+  EXPECT_LT(Job.Atoms(1).Cov_Radius, 1.0f);
+  EXPECT_GT(Job.Atoms(1).Cov_Radius, 0.5f);
+  EXPECT_FLOAT_EQ(Job.Atoms(1).Cov_Radius, Job.Atoms(3).Cov_Radius);
+  EXPECT_GT(Job.Atoms(2).Cov_Radius, 1.1f);
+  EXPECT_LT(Job.Atoms(2).Cov_Radius, 1.6f);
+  // Profile-matching phases set up no atoms.
+  make_job(3, "P 1", {{"O1", "O", 0.1f, 0.2f, 0.3f}});
+  korv::test::unit_lines(7, [] { setup::Phase_Atoms(1, Setup_Hooks{}); });
+  EXPECT_EQ(Job.Atoms(1).Cov_Radius, 0.0f);
+  EXPECT_EQ(Job.Atoms(1).Mult, 0);
+}
+
+// A SASH atom of the crystal list hands its record to the form-factor hook.
+TEST(PhaseAtomStep, SashAtomsCallTheFormFactorRecord) {
+  make_job(0, "P 1", {{"Cu1", "SASH", 0.0f, 0.0f, 0.0f}, {"O1", "O", 0.5f, 0.0f, 0.0f}});
+  Job.Atoms(1).N_t = 4;
+  std::vector<int> calls;
+  Setup_Hooks hooks;
+  hooks.Write_Form_Factor_Model = [&](int ph, int ia) { calls.push_back(10 * ph + ia); };
+  const Lines o = korv::test::unit_lines(7, [&] { setup::Phase_Atoms(1, hooks); });
+  EXPECT_EQ(calls, std::vector<int>{11});
+  EXPECT_EQ(count_starting(o, std::string(17, ' ') + "Formf: "), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Local axes of form-factor models: a rotation by minus the angle about
+// the axis; by hand Rz(-90) = ((0, 1, 0), (-1, 0, 0), (0, 0, 1)).
+TEST(FormFactorModels, LocalAxesListedForModelAtomsOnly) {
+  make_job(10, "P 1", {{"Cu1", "DIPO", 0.0f, 0.0f, 0.0f}, {"Fe1", "MPOL", 0.5f, 0.5f, 0.5f}});
+  korv::set_crystal_cell(korv::Vec3f{{4.0f, 4.0f, 4.0f}}, korv::Vec3f{{90.0f, 90.0f, 90.0f}}, Job.Phases(1).Cell);
+  std::vector<int> asked;
+  korv::Mat3f stored{};
+  Setup_Hooks hooks;
+  hooks.Form_Factor_Axes = [&](int, int ia, Form_Factor_Axes_Type& axes) {
+    asked.push_back(ia);
+    axes.Angle = 90.0f;
+    axes.Axis = korv::Vec3f{{0.0f, 0.0f, 1.0f}};
+    return true;
+  };
+  hooks.Store_Form_Factor_Axes = [&](int, int, const korv::Mat3f& m) { stored = m; };
+  const Lines o = korv::test::unit_lines(7, [&] { setup::Phase_Metric(1, hooks); });
+  EXPECT_EQ(asked, std::vector<int>{1});  // MPOL has no local axes
+  EXPECT_NEAR(stored(1, 2), 1.0f, 1e-6);
+  EXPECT_NEAR(stored(2, 1), -1.0f, 1e-6);
+  EXPECT_NEAR(stored(1, 1), 0.0f, 1e-6);
+  EXPECT_NEAR(stored(3, 3), 1.0f, 1e-6);
+  EXPECT_EQ(count_lines(o, " => Rotation matrix to local cartesian axis for atom: Cu1     DIPO"), 1);
+  EXPECT_EQ(count_lines(o, "      0.0000      1.0000      0.0000"), 1);
+  EXPECT_EQ(count_lines(o, "     -1.0000      0.0000      0.0000"), 1);
+}
+
+// Initial form factors at s = 0.01 .. 1.00, here f = exp(-s^2):
+// exp(-0.0001) = 0.99990, exp(-0.01) = 0.99005, exp(-1) = 0.36788.
+TEST(FormFactorModels, InitialFormFactorsOfModelAndMpolAtoms) {
+  make_job(10, "P 1", {{"Cu1", "DIPO", 0.0f, 0.0f, 0.0f}, {"Fe1", "MPOL", 0.5f, 0.5f, 0.5f}, {"O1", "O", 0.5f, 0.0f, 0.0f}});
+  Pattern_Phase_Type& pp = Job.Patterns(1).Phase(1);
+  pp.Irf = 2;  // reflections from a file, the pattern unused: nothing read
+  Job.Patterns(1).Pattern_Flag = 0;
+  std::vector<int> atoms;
+  Setup_Hooks hooks;
+  hooks.Initial_Form_Factor = [&](int p, int ia, float s2) {
+    if (atoms.empty() || atoms.back() != ia) atoms.push_back(ia);
+    EXPECT_EQ(p, 1);
+    return std::exp(-s2);
+  };
+  const Lines o = korv::test::unit_lines(7, [&] { setup::Phase_Reflections(1, hooks); });
+  EXPECT_EQ(atoms, (std::vector<int>{1, 2}));
+  const int at = index_of(o, " => Initial magnetic form-factor for atom: Fe1     MPOL");
+  ASSERT_GE(at, 0);
+  const Lines rows(o.begin() + at + 2, o.begin() + at + 12);
+  const std::vector<std::string> first = korv::test::words(rows[0]);
+  ASSERT_EQ(first.size(), 10u);
+  EXPECT_EQ(first[0], "0.99990");
+  EXPECT_EQ(first[9], "0.99005");
+  EXPECT_EQ(korv::test::words(rows[9]).back(), "0.36788");
 }
 
 }  // namespace

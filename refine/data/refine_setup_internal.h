@@ -74,7 +74,7 @@ std::string Refined_Atom_Param_Name(int n);
 void Set_Up_Cell_Content(int ph);
 void Phase_Reflections(int ph, const Setup_Hooks& hooks);
 void Phase_Pattern_Models(int ph, int p, const Setup_Hooks& hooks);
-void Phase_Metric(int ph);
+void Phase_Metric(int ph, const Setup_Hooks& hooks);
 void Phase_Vectors_And_Constraints(int ph);
 
 // Codes and final checks (steps 19 to 30).

@@ -17,6 +17,7 @@
 #include "korv_test_files.h"
 #include "korv_text.h"
 #include "refine_control_file.h"
+#include "refine_control_file_body.h"
 #include "refine_control_file_model_routines.h"
 #include "refine_dimensions.h"
 #include "refine_file_codes.h"
@@ -759,6 +760,40 @@ TEST_F(RunSetup, FunctionCorrectionNeverLeavesANegativeVariance) {
   EXPECT_NEAR(Run_Arrays.Y(1, 1), 523.0 / s, 1e-3);
   EXPECT_NEAR(Run_Arrays.VAR(1, 1), 48.0 * 48.0 / (s * s), 1e-2);
   for (int i = 1; i <= a.NPTS; ++i) ASSERT_GT(Run_Arrays.VAR(i, 1), 0.0f) << i;
+}
+
+// The spherical-harmonics record of a SASH atom, as the installed set-up
+// routines list it.
+TEST(RunSetupHooks, SashRecordLines) {
+  Job = Job_Model_Type{};
+  ASSERT_TRUE(Create_Job_Model(Job, 1, 1, 1));
+  Job.Phases(1).Nat = 1;
+  Refine_Atom_Type& a = Job.Atoms(1);
+  a.Typ = "SASH";
+  a.Spc = 1;
+  Pcr_Body.N_Sash = 1;
+  Refine_Sash_Type& r = Pcr_Body.Sash[0];
+  r = Refine_Sash_Type{};
+  r.Sash_Kind = "ylmp";
+  r.N_Terms = 2;
+  for (int i = 1; i <= 3; ++i) r.Local_Frame(i, i) = 1.0f;
+  const int t[2][3] = {{1, 0, 1}, {2, 2, -1}};
+  for (int k = 1; k <= 2; ++k)
+    for (int i = 1; i <= 3; ++i) r.Terms(i, k) = t[k - 1][i - 1];
+  const Setup_Hooks hooks = Refinement_Setup_Hooks();
+  ASSERT_TRUE(static_cast<bool>(hooks.Write_Form_Factor_Model));
+  const Lines l = korv::test::unit_lines(7, [&] { hooks.Write_Form_Factor_Model(1, 1); });
+  const Lines want = {"  Symmetry Adapted Spherical Harmonics: ylmp   Number of coefficients:   2",
+                      "  Transformation matrix to local cartesian axes: ",
+                      "                   1.0000    0.0000    0.0000",
+                      "                   0.0000    1.0000    0.0000",
+                      "                   0.0000    0.0000    1.0000",
+                      "  Indices of ylmp (l,m,p):   1  0  1    2  2 -1  "};
+  EXPECT_EQ(l, want);
+  // An atom of another type lists nothing.
+  a.Typ = "FE  ";
+  EXPECT_TRUE(korv::test::unit_lines(7, [&] { hooks.Write_Form_Factor_Model(1, 1); }).empty());
+  Pcr_Body = Pcr_Body_State_Type{};
 }
 
 }  // namespace

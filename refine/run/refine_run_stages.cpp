@@ -1,5 +1,6 @@
 #include "refine_run_stages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -40,19 +41,24 @@ void sash_record_lines(int /*ph*/, int ia) {
     return;
   const Refine_Sash_Type& r = Pcr_Body.Sash[static_cast<std::size_t>(a.Spc - 1)];
   auto w = [&](const std::string& l) { korv::io::write_line(out, l); };
-  w("Symmetry Adapted Spherical Harmonics: " + korv::fixed_text(r.Sash_Kind, 4) +
+  w("  Symmetry Adapted Spherical Harmonics: " + korv::fixed_text(r.Sash_Kind, 4) +
     korv::io::fmt("(a,i3)", "   Number of coefficients: ", r.N_Terms));
-  w("Transformation matrix to local cartesian axes: ");
+  w("  Transformation matrix to local cartesian axes: ");
   for (int i = 1; i <= 3; ++i)
-    w(korv::io::fmt("(3i4)", static_cast<int>(std::lround(r.Local_Frame(i, 1))),
-                    static_cast<int>(std::lround(r.Local_Frame(i, 2))), static_cast<int>(std::lround(r.Local_Frame(i, 3)))));
+    w(std::string(15, ' ') + korv::io::fmt("(3f10.4)", r.Local_Frame(i, 1), r.Local_Frame(i, 2), r.Local_Frame(i, 3)));
+  // The index tuples, two blanks after each, at most 12 to a line.
   const bool ylmp = korv::trimmed(r.Sash_Kind) == "ylmp";
   const int per = ylmp ? 3 : 2;
-  std::string terms = ylmp ? "Indices of ylmp (l,m,p): " : "Indices of Klj (l,j): ";
-  for (int t = 1; t <= r.N_Terms && t <= Max_Sash_Terms; ++t) {
-    terms += "  (";
+  const std::string head = ylmp ? "  Indices of ylmp (l,m,p): " : "  Indices of Klj (l,j): ";
+  std::string terms = head;
+  const int n = std::min(r.N_Terms, Max_Sash_Terms);
+  for (int t = 1; t <= n; ++t) {
     for (int i = 1; i <= per; ++i) terms += korv::io::fmt("(i3)", r.Terms(i, t));
-    terms += ")";
+    terms += "  ";
+    if (t % 12 == 0 && t < n) {
+      w(terms);
+      terms = std::string(head.size(), ' ');
+    }
   }
   w(terms);
 }
