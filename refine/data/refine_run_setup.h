@@ -87,9 +87,10 @@ struct Setup_Hooks {
   // local axes the set-up derived from it, to be kept with the record.
   std::function<bool(int ph, int ia, Form_Factor_Axes_Type& axes)> Form_Factor_Axes;
   std::function<void(int ph, int ia, const korv::Mat3f& rotation)> Store_Form_Factor_Axes;
-  // Magnetic form factor of atom ia (types MULT, DIPO, QUAD, HXAP, DISP,
-  // MPOL) in pattern p at s2 = (sin theta / lambda)^2.
-  std::function<float(int p, int ia, float s2)> Initial_Form_Factor;
+  // Magnetic form factor f of atom ia (types MULT, DIPO, QUAD, HXAP, DISP,
+  // MPOL) in pattern p at s2 = (sin theta / lambda)^2; false when the atom's
+  // form factor is not known (its block is not listed).
+  std::function<bool(int p, int ia, float s2, float& f)> Initial_Form_Factor;
 };
 
 // What the set-up derives for the cycles besides the job model's own fields.

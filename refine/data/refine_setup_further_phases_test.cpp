@@ -484,13 +484,15 @@ TEST(FormFactorModels, InitialFormFactorsOfModelAndMpolAtoms) {
   Job.Patterns(1).Pattern_Flag = 0;
   std::vector<int> atoms;
   Setup_Hooks hooks;
-  hooks.Initial_Form_Factor = [&](int p, int ia, float s2) {
+  hooks.Initial_Form_Factor = [&](int p, int ia, float s2, float& f) {
     if (atoms.empty() || atoms.back() != ia) atoms.push_back(ia);
     EXPECT_EQ(p, 1);
-    return std::exp(-s2);
+    f = std::exp(-s2);
+    return ia != 1;  // the model of Cu1 is not known
   };
   const Lines o = korv::test::unit_lines(7, [&] { setup::Phase_Reflections(1, hooks); });
   EXPECT_EQ(atoms, (std::vector<int>{1, 2}));
+  EXPECT_EQ(index_of(o, " => Initial magnetic form-factor for atom: Cu1     DIPO"), -1);
   const int at = index_of(o, " => Initial magnetic form-factor for atom: Fe1     MPOL");
   ASSERT_GE(at, 0);
   const Lines rows(o.begin() + at + 2, o.begin() + at + 12);

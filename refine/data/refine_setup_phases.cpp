@@ -495,13 +495,16 @@ void initial_form_factors(int ph, int p, const Setup_Hooks& hooks) {
     const Refine_Atom_Type& a = Job.Atoms(first + j);
     const std::string t(korv::trimmed(a.Typ));
     if (t != "MULT" && t != "DIPO" && t != "QUAD" && t != "HXAP" && t != "DISP" && t != "MPOL") continue;
+    float f = 0.0f;
+    if (!hooks.Initial_Form_Factor(p, first + j, 0.0001f, f)) continue;
     out(" => Initial magnetic form-factor for atom: " + korv::fixed_text(a.Label, 6) + "  " + korv::fixed_text(a.Typ, 4));
     out("    100 values starting at sinTheta/Lambda=0.01 and ending at sinTheta/Lambda=1.00 (step=0.01): ");
     for (int row = 0; row < 10; ++row) {
       std::string line;
       for (int c = 1; c <= 10; ++c) {
         const float s = 0.01f * static_cast<float>(10 * row + c);
-        line += korv::io::fmt("(f12.5)", hooks.Initial_Form_Factor(p, first + j, s * s));
+        hooks.Initial_Form_Factor(p, first + j, s * s, f);
+        line += korv::io::fmt("(f12.5)", f);
       }
       out(line);
     }

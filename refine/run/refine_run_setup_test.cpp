@@ -24,6 +24,7 @@
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
 #include "refine_run_stages.h"
+#include "refine_scatterers.h"
 #include "refine_shell_state.h"
 
 using namespace refine;
@@ -794,6 +795,31 @@ TEST(RunSetupHooks, SashRecordLines) {
   a.Typ = "FE  ";
   EXPECT_TRUE(korv::test::unit_lines(7, [&] { hooks.Write_Form_Factor_Model(1, 1); }).empty());
   Pcr_Body = Pcr_Body_State_Type{};
+}
+
+// A user-supplied magnetic form factor (MPOL) is listed from its <j0>
+// coefficients: Mn2+ of International Tables C, Table 4.4.5.1, A + B + C + D
+// = 0.9992 at s = 0, and by hand 0.12072 at s = 0.5.
+TEST(RunSetupHooks, MpolFormFactorIsTheJ0Sum) {
+  Job = Job_Model_Type{};
+  ASSERT_TRUE(Create_Job_Model(Job, 1, 1, 2));
+  Job.Atoms(1).Typ = "MPOL";
+  Job.Atoms(2).Typ = "DIPO";
+  Create_Species_Tables();
+  Species.Atom_Magnetic_Species(1, 1) = -1;
+  Species.Atom_Magnetic_Species(2, 1) = -1;
+  const float j0[7] = {0.4220f, 17.684f, 0.5948f, 6.005f, 0.0043f, -0.609f, -0.0219f};
+  for (int w = 1; w <= 7; ++w) Species.Species_Coeff(w, 1, 1) = j0[w - 1];
+  const Setup_Hooks hooks = Refinement_Setup_Hooks();
+  ASSERT_TRUE(static_cast<bool>(hooks.Initial_Form_Factor));
+  float f = -1.0f;
+  ASSERT_TRUE(hooks.Initial_Form_Factor(1, 1, 0.0f, f));
+  EXPECT_NEAR(f, 0.9992f, 1e-4);
+  ASSERT_TRUE(hooks.Initial_Form_Factor(1, 1, 0.25f, f));
+  EXPECT_NEAR(f, 0.12072f, 1e-4);
+  // A model atom waits for its model record.
+  EXPECT_FALSE(hooks.Initial_Form_Factor(1, 2, 0.25f, f));
+  Species = Species_Tables_Type{};
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "refine_final_output.h"
 #include "refine_background_setup.h"
 #include "refine_codeword_listing.h"
+#include "refine_magnetic_kernel.h"
 #include "refine_model_descriptions.h"
 #include "refine_peak_shapes.h"
 #include "refine_phase_symmetry_listing.h"
@@ -93,6 +94,15 @@ Setup_Hooks Refinement_Setup_Hooks() {
   };
   h.Rigid_Body_Angles_To_Radians = [](int ph) { Rigid_Body_Angles_To_Radians(ph); };
   h.Write_Form_Factor_Model = sash_record_lines;
+  // A user-supplied magnetic form factor (MPOL) is the <j0> Gaussian sum of
+  // its species; the form-factor models are evaluated with their records.
+  h.Initial_Form_Factor = [](int p, int ia, float s2, float& f) {
+    if (ia < 1 || ia > Job.Atoms.size() || korv::trimmed(Job.Atoms(ia).Typ) != "MPOL") return false;
+    const auto& m = Species.Atom_Magnetic_Species;
+    if (ia > m.extent(1) || p < 1 || p > m.extent(2) || m(ia, p) >= 0) return false;
+    f = Magnetic_Form_Factor(p, -m(ia, p), s2);
+    return true;
+  };
   return h;
 }
 
