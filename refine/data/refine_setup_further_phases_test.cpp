@@ -504,3 +504,36 @@ TEST(FormFactorModels, InitialFormFactorsOfModelAndMpolAtoms) {
 }
 
 }  // namespace
+
+namespace {
+
+// NaCl, F m -3 m, a = 5.6402 A: Z = 4, M = 58.443 g/mol, V = 179.43 A^3,
+// density 4 x 58.443 / (0.602214 x 179.43) = 2.163 g/cm^3, whether the
+// crystal list (Jbt 0) or the rigid-body list (Jbt 4, free atoms) gives
+// the site multiplicities.
+TEST(PhaseAtomStep, DensityOfRockSalt) {
+  for (int jbt : {0, 4}) {
+    make_job(jbt, "F m -3 m", {{"Na", "NA", 0.0f, 0.0f, 0.0f}, {"Cl", "CL", 0.5f, 0.5f, 0.5f}});
+    korv::set_crystal_cell(korv::Vec3f{{5.6402f, 5.6402f, 5.6402f}}, korv::Vec3f{{90.0f, 90.0f, 90.0f}},
+                           Job.Phases(1).Cell);
+    Sequential_Mode = 0;
+    const Lines o = korv::test::unit_lines(7, [] {
+      setup::Phase_Atoms(1, Setup_Hooks{});
+      setup::Set_Up_Cell_Content(1);
+    });
+    SCOPED_TRACE(jbt);
+    EXPECT_EQ(Job.Atoms(1).Mult, 4);
+    EXPECT_EQ(Job.Atoms(2).Mult, 4);
+    int listed = 0;
+    for (const auto& l : o) {
+      if (l.rfind(" => The density (volumic mass) of the compound is: ", 0) != 0) continue;
+      ++listed;
+      const std::vector<std::string> w = korv::test::words(l);
+      ASSERT_GE(w.size(), 2u);
+      EXPECT_NEAR(std::stod(w[w.size() - 2]), 2.163, 0.001);
+    }
+    EXPECT_EQ(listed, 1);
+  }
+}
+
+}  // namespace

@@ -822,4 +822,33 @@ TEST(RunSetupHooks, MpolFormFactorIsTheJ0Sum) {
   Species = Species_Tables_Type{};
 }
 
+// The installed set-up turns a body's orientation (first atom, label number
+// one) and internal angles (spherical: P10, P11) into radians; a free atom
+// and the distance P9 stay.
+TEST(RunSetupHooks, RigidBodyAnglesBecomeRadians) {
+  Job = Job_Model_Type{};
+  ASSERT_TRUE(Create_Job_Model(Job, 1, 1, 3));
+  Job.Options.Nph = 1;
+  Job.Phases(1).Jbt = 4;
+  Job.Phases(1).Nat = 3;
+  const char* labels[] = {"C1", "C2", "O"};
+  for (int j = 1; j <= 3; ++j) {
+    Refine_Atom_Type& a = Job.Atoms(j);
+    a.Label = korv::fixed_text(labels[j - 1], 6);
+    a.Vek = j < 3 ? 1 : 0;  // angles in degrees
+    a.Mag = 0;              // spherical coordinates
+    for (int s : {7, 8, 15, 10, 11}) a.Values(s) = 90.0f;
+    a.Values(9) = 1.5f;
+  }
+  const Setup_Hooks hooks = Refinement_Setup_Hooks();
+  ASSERT_TRUE(static_cast<bool>(hooks.Rigid_Body_Angles_To_Radians));
+  hooks.Rigid_Body_Angles_To_Radians(1);
+  const float half_pi = 1.5707964f;
+  for (int s : {7, 8, 15, 10, 11}) EXPECT_NEAR(Job.Atoms(1).Values(s), half_pi, 1e-6) << s;
+  EXPECT_NEAR(Job.Atoms(2).Values(10), half_pi, 1e-6);
+  EXPECT_FLOAT_EQ(Job.Atoms(2).Values(7), 90.0f);  // not the first atom of its body
+  EXPECT_FLOAT_EQ(Job.Atoms(1).Values(9), 1.5f);
+  EXPECT_FLOAT_EQ(Job.Atoms(3).Values(10), 90.0f);
+}
+
 }  // namespace
