@@ -284,10 +284,14 @@ TEST(FurtherPhaseAtoms, RigidBodyAnglesAndTheirAnnealingLimits) {
     }
     Job.Atoms(3).Values(7) = 45.0f;
     Job.Options.Cry = cry;
-    Job.Options.Nre = 1;
-    Job.Options.Limits = {Parameter_Limit_Type{3, 10.0f, 0, 0.0f}};
-    Job.Options.Lower_Limit = {0.0f, 0.0f, -180.0f};
-    Job.Options.Upper_Limit = {0.0f, 0.0f, 180.0f};
+    // The internal theta (P10) and distance (P9) of the first body refined too.
+    Job.Atoms(1).Numbers(10) = 4;
+    Job.Atoms(1).Numbers(9) = 5;
+    Job.Options.Nre = 3;
+    Job.Options.Limits = {Parameter_Limit_Type{3, 10.0f, 0, 0.0f}, Parameter_Limit_Type{4, 5.0f, 0, 0.0f},
+                          Parameter_Limit_Type{5, 0.1f, 0, 0.0f}};
+    Job.Options.Lower_Limit = {0.0f, 0.0f, -180.0f, 0.0f, 0.5f};
+    Job.Options.Upper_Limit = {0.0f, 0.0f, 180.0f, 180.0f, 2.0f};
     Setup_State = Setup_State_Type{};
     int converted = 0;
     Setup_Hooks hooks;
@@ -304,7 +308,7 @@ TEST(FurtherPhaseAtoms, RigidBodyAnglesAndTheirAnnealingLimits) {
                                                                           "   1.00000   0.00000  45.00000   0.00000"),
               1);
     const int warned = count_lines(r.out, "WARNING! (Angular parameters changed internally to radians: ");
-    EXPECT_EQ(warned, cry == 3 ? 1 : 0);
+    EXPECT_EQ(warned, cry == 3 ? 2 : 0);
     if (cry == 3) {
       // -180, 180 and 10 degrees in radians.
       EXPECT_EQ(count_lines(r.out, "Limits and step for Simulated Annealing: ThRGB_C1_ph1   -3.141593    3.141593    0.174533"),
@@ -312,16 +316,21 @@ TEST(FurtherPhaseAtoms, RigidBodyAnglesAndTheirAnnealingLimits) {
     }
     // The limits arrays of the run take the converted values; the job keeps degrees.
     Refined_Param_Type& par = Run_Arrays.Param;
-    par.ILI = korv::Array1<int>(4, 0);
-    par.JPOUT = korv::Array1<int>(4, 0);
-    par.DVX = korv::Array1<float>(4, 0.0f);
-    par.VLIM1 = korv::Array1<float>(4, 0.0f);
-    par.VLIM2 = korv::Array1<float>(4, 0.0f);
+    par.ILI = korv::Array1<int>(6, 0);
+    par.JPOUT = korv::Array1<int>(6, 0);
+    par.DVX = korv::Array1<float>(6, 0.0f);
+    par.VLIM1 = korv::Array1<float>(6, 0.0f);
+    par.VLIM2 = korv::Array1<float>(6, 0.0f);
     capture([] { setup::Limit_Lines(); });
     const double f = cry == 3 ? Pi / 180.0 : 1.0;
     EXPECT_NEAR(par.VLIM1(3), -180.0 * f, 1e-5);
     EXPECT_NEAR(par.VLIM2(3), 180.0 * f, 1e-5);
     EXPECT_NEAR(par.DVX(1), 10.0 * f, 1e-6);
+    // The internal theta's limits go to radians as its value does; the distance stays.
+    EXPECT_NEAR(par.VLIM2(4), 180.0 * f, 1e-5);
+    EXPECT_NEAR(par.DVX(2), 5.0 * f, 1e-6);
+    EXPECT_FLOAT_EQ(par.VLIM2(5), 2.0f);
+    EXPECT_FLOAT_EQ(par.DVX(3), 0.1f);
     EXPECT_FLOAT_EQ(Job.Options.Lower_Limit[2], -180.0f);
   }
   Setup_State = Setup_State_Type{};
