@@ -136,7 +136,7 @@ void setup_steps(const Setup_Hooks& hooks) {
       if (Job.Patterns(p).Phase(ph).Contribution == 0) continue;
       List_Phase_Pattern_Parameters(ph, p);
       Phase_Pattern_Models(ph, p, hooks);
-      if (first) Phase_Metric(ph);
+      if (first) Phase_Metric(ph, hooks);
       first = false;
     }
     Phase_Vectors_And_Constraints(ph);

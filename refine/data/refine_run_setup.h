@@ -21,10 +21,23 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "korv_arrays.h"
 #include "refine_run_driver.h"
 
 namespace refine {
+
+// How the form-factor model of an atom (types MULT, DIPO, QUAD, HXAP,
+// DISP) defines its local Cartesian axes: from atoms ("i1 i2 A1 A2 A3 A4",
+// see Local_Axes_From_Atoms), or by a rotation angle (degrees) about an
+// axis in crystal coordinates.
+struct Form_Factor_Axes_Type {
+  bool From_Atoms = false;
+  std::string Atoms;
+  float Angle = 0.0f;
+  korv::Vec3f Axis{};
+};
 
 struct Setup_Hooks {
   // Numerical peak-shape file (.shp, else global.shp), read once per run.
@@ -61,6 +74,23 @@ struct Setup_Hooks {
   // ratios[ph], ph = 1..Nph: observed over calculated integrated intensity
   // of the phase in pattern p, 0 when undefined.
   std::function<void(int p, float* ratios)> Simulate_Flipping_Ratios;
+  // Orientation angles and internal-coordinate angles of the rigid bodies
+  // of phase ph from degrees to radians (after the phase's atoms are listed).
+  std::function<void(int ph)> Rigid_Body_Angles_To_Radians;
+  // Listing lines of the form-factor record of atom ia (common atom list)
+  // of phase ph, a crystal-plus-magnetic phase: the spherical-harmonics
+  // record of a SASH atom; the radial model and the local axes of a
+  // multipole or orbital model.
+  std::function<void(int ph, int ia)> Write_Form_Factor_Model;
+  // The local-axes definition of the form-factor model of atom ia of phase
+  // ph (false: the atom has no model record), and the rotation to the
+  // local axes the set-up derived from it, to be kept with the record.
+  std::function<bool(int ph, int ia, Form_Factor_Axes_Type& axes)> Form_Factor_Axes;
+  std::function<void(int ph, int ia, const korv::Mat3f& rotation)> Store_Form_Factor_Axes;
+  // Magnetic form factor f of atom ia (types MULT, DIPO, QUAD, HXAP, DISP,
+  // MPOL) in pattern p at s2 = (sin theta / lambda)^2; false when the atom's
+  // form factor is not known (its block is not listed).
+  std::function<bool(int p, int ia, float s2, float& f)> Initial_Form_Factor;
 };
 
 // What the set-up derives for the cycles besides the job model's own fields.
@@ -75,6 +105,8 @@ struct Setup_State_Type {
   bool Sym_Opened = false, Rpa_Opened = false;        // opened by this set-up
   bool Mdom_Opened = false;                           // the _mdom.hkl file, left open for the first cycle
   float TOF_Absorption[11] = {};                      // c1..c10 of the last Set_Absorption_Coefficients
+  // per limit line: its limits and step were turned into radians (rigid-body angles)
+  std::vector<char> SA_Limit_In_Radians;
 };
 extern Setup_State_Type Setup_State;
 
@@ -100,6 +132,21 @@ void List_Phase_Pattern_Parameters(int ph, int p);
 // table, n < 0 its entry |n| + 24; 25..48: the hexagonal table, entry
 // |n| - 24, n < 0 entry |n| - 12) and its index in its table.
 std::string Constraint_Operator(int n, int& index);
+// Rotation to the local axes of a form-factor model of an atom of phase
+// ph: from the atoms of the phase, else a rotation by minus the angle about
+// the axis with the phase's cell.
+korv::Mat3f Model_Local_Axes(int ph, const Form_Factor_Axes_Type& axes);
+// Modes of phase ph (|Jbt| 6) and their amplitudes to the listing; a mode
+// record whose atom label names no atom of the phase is reported (listing
+// and message pane) and kept.
+void List_Symmetry_Modes(int ph);
+// Atoms of phase ph when the crystal list does not cover it (rigid-body,
+// magnetic, crystal-plus-magnetic and modulated phases): each atom's site
+// multiplicity and normalised occupation, its listing in the layout of the
+// phase type, the rigid-body angles to radians (with their annealing
+// limits when Cry 3), the propagation vectors of the magnetic atoms, and
+// with Sym 1 the site of every crystal-plus-magnetic atom in the .sym file.
+void List_Further_Phase_Atoms(int ph, const Setup_Hooks& hooks);
 // Calculation modes of every pattern from its phases (Opt 1), or all 0.
 void Set_Calculation_Modes();
 // Every refined parameter 1..N_Refined must be the number of some slot of

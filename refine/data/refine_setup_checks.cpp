@@ -94,14 +94,18 @@ void Limit_Lines() {
   for (int i = 1; i <= o.Nre && i <= static_cast<int>(o.Limits.size()); ++i) {
     const Parameter_Limit_Type& lim = o.Limits[static_cast<std::size_t>(i - 1)];
     if (i <= par.ILI.size()) par.ILI(i) = lim.Number;
-    if (i <= par.DVX.size()) par.DVX(i) = lim.Step;
+    // Rigid-body angles the phases' set-up turned into radians.
+    const bool rad = static_cast<std::size_t>(i) <= Setup_State.SA_Limit_In_Radians.size() &&
+                     Setup_State.SA_Limit_In_Radians[static_cast<std::size_t>(i - 1)] != 0;
+    const double f = rad ? 3.14159265358979323846 / 180.0 : 1.0;
+    if (i <= par.DVX.size()) par.DVX(i) = static_cast<float>(lim.Step * f);
     if (i <= par.JPOUT.size()) par.JPOUT(i) = lim.Boundary;
     const int n = lim.Number;
     const std::size_t s = static_cast<std::size_t>(n - 1);
     if (n >= 1 && n <= par.VLIM1.size() && n <= par.VLIM2.size() && s < o.Lower_Limit.size() &&
         s < o.Upper_Limit.size()) {
-      par.VLIM1(n) = o.Lower_Limit[s];
-      par.VLIM2(n) = o.Upper_Limit[s];
+      par.VLIM1(n) = static_cast<float>(o.Lower_Limit[s] * f);
+      par.VLIM2(n) = static_cast<float>(o.Upper_Limit[s] * f);
     }
   }
   out(" => The following parameter limits have been read:");

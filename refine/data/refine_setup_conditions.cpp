@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "korv_chemical_tables.h"
 #include "korv_powderprofiles_finger.h"
 #include "korv_text.h"
 #include "refine_dimensions.h"
@@ -415,6 +416,13 @@ void Cycle_Lines() {
     out_fmt("(a,f8.4)", " => for lattice constants and propagation vectors: ", o.Relax(4));
   }
   if (std::abs(o.Cry) < 2) out_fmt("(a,f8.4)", " => EPS-value for convergence: ", o.Eps);
+  // Low-angle scale of X-ray patterns: Sent0 is the reference 2theta, t0 its half.
+  for (int p = 1; p <= npatt(); ++p) {
+    const Refine_Pattern_Type& a = pat(p);
+    const bool geometry = a.Ilo == 0 || a.Ilo == 3 || a.Ilo == -1;
+    if (a.Int == 0 && a.Pcr.Xray && a.Sent0 > 0.0f && geometry)
+      out_fmt("(a,f10.4)", " => Low angle scale factor multiplied by sin(theta)/sin(t0), where t0=", 0.5f * a.Sent0);
+  }
 }
 
 void Background_And_Excluded(int p) {
@@ -446,6 +454,30 @@ void Background_And_Excluded(int p) {
   }
 }
 
+namespace {
+
+// Gaussian-sum coefficients of entry i from the X-ray form-factor table
+// (International Tables Vol. C, Table 6.1.1.4), in the order a1, b1, ...,
+// a4, b4, c.  A symbol missing from the table ends the run.
+void xray_entry_coefficients(Refine_Pattern_Type& a, int i) {
+  const int r = korv::find_xray_form(a.Sf_Symbol(i));
+  if (r == 0) {
+    const std::string line = " => Scattering coefficients NOT FOUND for * " + std::string(korv::trimmed(a.Sf_Symbol(i)));
+    out(line);
+    Show_Message(line);
+    Stop_Warning_Box(" Some scattering coefficients NOT FOUND", 1);
+    return;
+  }
+  const korv::Xray_Form_Type& x = korv::Xray_Form_Table(r);
+  for (int k = 1; k <= 4; ++k) {
+    a.Sf_Coef(2 * k - 1, i) = x.a(k);
+    a.Sf_Coef(2 * k, i) = x.b(k);
+  }
+  a.Sf_Coef(9, i) = x.c;
+}
+
+}  // namespace
+
 void Scattering_Factor_Lines(int p) {
   Refine_Pattern_Type& a = pat(p);
   const int n = std::min(std::abs(a.Nsc), Max_Sf_Species);
@@ -457,6 +489,7 @@ void Scattering_Factor_Lines(int p) {
       for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       a.Sf_Symbol(i) = s;
     }
+    if (a.Sf_Type(i) == 2) xray_entry_coefficients(a, i);
     types += a.Sf_Type(i);
   }
   if (neutron && types == 0) {

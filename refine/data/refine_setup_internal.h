@@ -56,10 +56,25 @@ void Set_Radiation_Index();
 // Phases (step 17).
 void Phase_Conditions(int ph);
 void Phase_Atoms(int ph, const Setup_Hooks& hooks);
+// Site of an atom to the .sym file: its orbit, the operators of its site
+// group and the codes the automatic constraints gave it.
+struct Site_Work {
+  korv::Array2<float> orbit = korv::Array2<float>(3, 192, 0.0f);
+  korv::Array1<int> from = korv::Array1<int>(192, 0);
+  korv::Array1<int> ops = korv::Array1<int>(48, 0);
+  korv::Array2<float> shifts = korv::Array2<float>(3, 48, 0.0f);
+};
+void site_information(const Refine_Phase_Type& f, const Refine_Atom_Type& a, Site_Work& w);
+// Atoms of the phases the crystal list does not cover, and the symmetry
+// modes of a phase of type 6 or -6.
+void Further_Phase_Atoms(int ph, const Setup_Hooks& hooks);
+void Symmetry_Mode_Lines(int ph);
+// Name of refined parameter n when it is an atom's value (blank otherwise).
+std::string Refined_Atom_Param_Name(int n);
 void Set_Up_Cell_Content(int ph);
 void Phase_Reflections(int ph, const Setup_Hooks& hooks);
 void Phase_Pattern_Models(int ph, int p, const Setup_Hooks& hooks);
-void Phase_Metric(int ph);
+void Phase_Metric(int ph, const Setup_Hooks& hooks);
 void Phase_Vectors_And_Constraints(int ph);
 
 // Codes and final checks (steps 19 to 30).

@@ -8,7 +8,21 @@
 #include "korv_crystal_metrics.h"
 #include "korv_propagation_vectors.h"
 #include "korv_text.h"
+#include "refine_local_axes.h"
 #include "refine_setup_internal.h"
+
+namespace refine {
+
+korv::Mat3f Model_Local_Axes(int ph, const Form_Factor_Axes_Type& axes) {
+  korv::Mat3f m{};
+  if (axes.From_Atoms) {
+    Local_Axes_From_Atoms(setup::atom_offset(ph), ph, axes.Atoms, m);
+    return m;
+  }
+  return korv::rot_matrix(axes.Axis, -axes.Angle, &Job.Phases(ph).Cell);
+}
+
+}  // namespace refine
 
 namespace refine::setup {
 
@@ -164,8 +178,33 @@ void Phase_Pattern_Models(int ph, int p, const Setup_Hooks& hooks) {
   out(" => Cell constraints according to Laue symmetry: " + std::string(korv::trimmed(f.SpG.Laue_Class)));
 }
 
-void Phase_Metric(int ph) {
-  if (korv::io::unit_connected(Out)) korv::write_crystal_cell(Job.Phases(ph).Cell, Out);
+namespace {
+
+bool model_type(std::string_view typ) {
+  const std::string t(korv::trimmed(typ));
+  return t == "MULT" || t == "DIPO" || t == "QUAD" || t == "HXAP" || t == "DISP";
+}
+
+}  // namespace
+
+void Phase_Metric(int ph, const Setup_Hooks& hooks) {
+  const Refine_Phase_Type& f = Job.Phases(ph);
+  if (korv::io::unit_connected(Out)) korv::write_crystal_cell(f.Cell, Out);
+  // Local axes of the atoms with a form-factor model.
+  if (!hooks.Form_Factor_Axes) return;
+  const int first = atom_offset(ph);
+  for (int j = 1; j <= f.Nat; ++j) {
+    const Refine_Atom_Type& a = Job.Atoms(first + j);
+    if (!model_type(a.Typ)) continue;
+    Form_Factor_Axes_Type axes;
+    if (!hooks.Form_Factor_Axes(ph, first + j, axes)) continue;
+    const korv::Mat3f m = Model_Local_Axes(ph, axes);
+    if (hooks.Store_Form_Factor_Axes) hooks.Store_Form_Factor_Axes(ph, first + j, m);
+    out(" ");
+    out(" => Rotation matrix to local cartesian axis for atom: " + korv::fixed_text(a.Label, 6) + "  " +
+        korv::fixed_text(a.Typ, 4));
+    for (int r = 1; r <= 3; ++r) out_fmt("(3f12.4)", m(r, 1), m(r, 2), m(r, 3));
+  }
 }
 
 namespace {

@@ -2,7 +2,9 @@
 // points (read, or laid out on the grid of a calculated pattern) with the
 // function correction, weights and range lines, the sample temperature of
 // the sequential mode, the point-count checks and the radiation index.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "korv_text.h"
@@ -54,6 +56,112 @@ void value_and_code(std::string_view text, const Refine_Pattern_Type& a, int slo
   out_fmt("(a,f12.6,f10.2)", text, a.Pattern_Values(slot), a.Pattern_Codes(slot));
 }
 
+// The fixed histogram of a Laue pattern's incident spectrum: wavelength
+// and flux per line; blank lines, comments ("!") and the "XY" and "TIT"
+// header lines are passed over, and so is a line whose two numbers cannot
+// be read.  The table is sized from the file's line count.
+void read_spectrum_histogram(Refine_Pattern_Type& a) {
+  Laue_Setup_Type& l = a.Laue;
+  constexpr int unit = 12;
+  const std::string name(korv::trimmed(l.Spectrum_File));
+  if (korv::io::open_unit(unit, name, {korv::io::FileStatus::Old, korv::io::FileAction::Read}) != 0)
+    Stop_Warning_Box(" => Error opening file: " + name, 1);
+  std::string line;
+  int lines = 0;
+  while (korv::io::read_line(unit, line) == 0) ++lines;
+  korv::io::close_unit(unit);
+  if (korv::io::open_unit(unit, name, {korv::io::FileStatus::Old, korv::io::FileAction::Read}) != 0)
+    Stop_Warning_Box(" => Error opening file: " + name, 1);
+  l.Spect_X = korv::Array1<float>(std::max(lines, 1), 0.0f);
+  l.Spect_Value = korv::Array1<float>(std::max(lines, 1), 0.0f);
+  int n = 0;
+  while (n < lines && korv::io::read_line(unit, line) == 0) {
+    const std::size_t b = line.find_first_not_of(" \t");
+    if (b == std::string::npos) continue;
+    std::string t = line.substr(b);
+    if (t[0] == '!' || t.rfind("XY", 0) == 0 || t.rfind("TIT", 0) == 0) continue;
+    for (char& c : t)
+      if (c == ',' || c == '\t') c = ' ';
+    const char* s0 = t.c_str();
+    char* e1 = nullptr;
+    char* e2 = nullptr;
+    const float x = std::strtof(s0, &e1);
+    if (e1 == s0) continue;
+    const float y = std::strtof(e1, &e2);
+    if (e2 == e1) continue;
+    ++n;
+    l.Spect_X(n) = x;
+    l.Spect_Value(n) = y;
+  }
+  korv::io::close_unit(unit);
+  l.Spect_Table = 1;
+  l.Spect_Count = n;
+  l.Lambda_min = n >= 1 ? l.Spect_X(1) : 0.0f;
+  l.Lambda_max = n >= 1 ? l.Spect_X(n) : 0.0f;
+  l.Lambda_norm = 0.5f * (l.Lambda_min + l.Lambda_max);
+}
+
+// Intensity files, incident spectrum, absorption and detector efficiency
+// of a Laue pattern.
+void laue_conditions(Refine_Pattern_Type& a) {
+  Laue_Setup_Type& l = a.Laue;
+  out_fmt("(a,i4)", " => Number of Integrated intensity files to be read: ", l.Laue_Sets);
+  const int files = std::min(l.Laue_Sets, static_cast<int>(l.Laue_Files.size()));
+  for (int i = 1; i <= files; ++i)
+    out(korv::io::fmt("(a,i3,a)", "      -> File #", i, ": ") +
+        std::string(korv::trimmed(l.Laue_Files[static_cast<std::size_t>(i - 1)])));
+  out_fmt("(a,2f10.5,a)", " => Calculated intensities to be generated in the sinTheta/Lambda range: ", a.Thmin, a.Thmax,
+          " reciprocal angstroms");
+  out_fmt("(a,f10.5,a)", " => The width for indexing is Delta(sinTheta/Lambda): ", l.Delta_SinT_Lamb,
+          " reciprocal angstroms");
+  if (l.Inc_Spect == 0) {
+    out(" => Incident spectrum assumed to be constant and equal to 1.0 for all wavelegths");
+  } else if (l.Inc_Spect == 1) {
+    out(" => Modelling of incident spectrum with exponential of Chebychev polynomials");
+    out("           Lambda_min          Lambda_max         Lambda_norm  (in angstroms)");
+    out_fmt("(3f20.5)", l.Lambda_min, l.Lambda_max, l.Lambda_norm);
+    out(" -> Chebychev coefficients and refinement codes:  ");
+    background_rows(41, 10, a);
+  } else if (l.Inc_Spect == 2) {
+    read_spectrum_histogram(a);
+    out(" => Modelling of incident spectrum with FIXED Histogram");
+    out("    The histogram is stored in file: " + std::string(korv::trimmed(l.Spectrum_File)));
+    out_fmt("(a,i5,a,f10.5,a,f10.5,a)", "    It contains ", l.Spect_Count, " points between Lambda_min =", l.Lambda_min,
+            " and lambda_max =", l.Lambda_max, " angstroms");
+  } else {
+    const int n = std::min(l.Inc_Spect, Max_Spectrum_Points);
+    out("=> Histogram coefficients for interpolating the incident spectrum ");
+    out("    Wavelength       Flux             Code ");
+    for (int i = 1; i <= n && 40 + i <= N_Pattern_Params; ++i)
+      out_fmt("(f12.5,f14.4,f12.2)", l.Spectrum_Wavelengths(i), a.Pattern_Values(40 + i), a.Pattern_Codes(40 + i));
+    l.Lambda_min = l.Spectrum_Wavelengths(1);
+    l.Lambda_max = l.Spectrum_Wavelengths(n);
+    l.Lambda_norm = 0.5f * (l.Lambda_min + l.Lambda_max);
+  }
+  if (l.Abs_Model == 0) {
+    out(" => No absorption correction (Transmission factor A=1)");
+  } else if (l.Abs_Model == 1) {
+    out(" => Coefficients for modelling the absorption correction");
+    out(" -> A, B, C, D coefficients (exponential) and codes");
+    values_row(13, 4, a);
+    out(" -> Absorption Chebychev coefficients for horizontal variable ");
+    background_rows(17, 2, a);
+    out(" -> Absorption Chebychev coefficients for vertical variable ");
+    background_rows(29, 2, a);
+    out(" ");
+  } else if (l.Abs_Model == 2) {
+    out(" =>  Absorption Coefficients for pseudo-spherical correction ");
+    values_row(13, 6, a);
+  }
+  if (l.Det_Eff == 0) {
+    out(" => No Efficiency correction (just use 1/cos(Nu))");
+  } else if (l.Det_Eff == 1) {
+    out(" => Detector Efficiency correction coefficients and codes");
+    if (a.Job == 0 || a.Job == 2) out(" -> The First coefficient is the synchrotron polarisation: rho ");
+    background_rows(1, 2, a);
+  }
+}
+
 }  // namespace
 
 void Pattern_Global_Lines(int p) {
@@ -61,7 +169,10 @@ void Pattern_Global_Lines(int p) {
   out(" =>--------------------------->");
   out_fmt("(a,i3)", " =>------->  PATTERN number:", p);
   out(" =>--------------------------->");
-  if (a.Uni == 10) return;  // Laue conditions are listed with the Laue set-up
+  if (a.Uni == 10) {
+    laue_conditions(a);
+    return;
+  }
   out(" => Global parameters and codes ==>");
   value_and_code(" => Zero-point: ", a, 1);
   const float lambda = a.Pattern_Values(9);

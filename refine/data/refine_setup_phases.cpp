@@ -4,9 +4,11 @@
 #include <cmath>
 #include <string>
 
+#include "korv_chemical_tables.h"
 #include "korv_crystal_metrics.h"
 #include "korv_powderprofiles_finger.h"
 #include "korv_crystallographic_symmetry.h"
+#include "korv_magnetic_symmetry.h"
 #include "korv_math_general.h"
 #include "korv_text.h"
 #include "refine_atomic_masses.h"
@@ -231,17 +233,6 @@ void Phase_Conditions(int ph) {
   }
 }
 
-namespace {
-
-// Site of atom a to the .sym file: its orbit, the operators of its site
-// group and the codes the automatic constraints gave it.
-struct Site_Work {
-  korv::Array2<float> orbit = korv::Array2<float>(3, 192, 0.0f);
-  korv::Array1<int> from = korv::Array1<int>(192, 0);
-  korv::Array1<int> ops = korv::Array1<int>(48, 0);
-  korv::Array2<float> shifts = korv::Array2<float>(3, 48, 0.0f);
-};
-
 void site_information(const Refine_Phase_Type& f, const Refine_Atom_Type& a, Site_Work& w) {
   auto s = [](std::string_view l) { korv::io::write_line(Sym_Unit, l); };
   korv::Vec3f x0{};
@@ -285,8 +276,6 @@ void site_information(const Refine_Phase_Type& f, const Refine_Atom_Type& a, Sit
   }
 }
 
-}  // namespace
-
 void Phase_Atoms(int ph, const Setup_Hooks& hooks) {
   Refine_Phase_Type& f = phase(ph);
   const int jbt = std::abs(f.Jbt);
@@ -307,6 +296,8 @@ void Phase_Atoms(int ph, const Setup_Hooks& hooks) {
     out("  GENERATED SPACE GROUP WITH OPERATORS GIVEN IN A MAGNETIC PHASE");
     out("  --------------------------------------------------------------");
     if (korv::io::unit_connected(Out)) korv::write_spacegroup(f.SpG, Out, true);
+  } else if (f.Magnetic_Group && korv::io::unit_connected(Out)) {
+    korv::write_magnetic_space_group(f.Pcr.Magnetic_Group.Group, Out, true);
   } else if (korv::io::unit_connected(Out)) {
     korv::write_spacegroup(f.SpG, Out);
   }
@@ -323,9 +314,21 @@ void Phase_Atoms(int ph, const Setup_Hooks& hooks) {
     s("       -------------------------------------------------");
   }
   if ((jbt == 2 || jbt == 3) && !(jbt == 2 && f.Nat > 0)) return;
+  // Covalent radii: of the label for atoms whose type is a form-factor or
+  // moment code (N_t 1, 4, 5), else of the species.
+  if (f.Jbt == 0 || jbt == 4 || jbt == 10 || (jbt == 6 && (f.Jdi == 3 || f.Jdi == 4))) {
+    for (int j = 1; j <= f.Nat; ++j) {
+      Refine_Atom_Type& a = Job.Atoms(atom_offset(ph) + j);
+      const bool by_label = a.N_t == 1 || a.N_t == 4 || a.N_t == 5;
+      korv::Get_Covalent_Radius(by_label ? korv::fixed_text(a.Label, 6) : korv::fixed_text(a.Typ, 4), a.Cov_Radius);
+    }
+  }
   korv::set_epsg(0.001f);
   const bool list = f.Jbt == 0 || jbt == 2 || jbt == 6 || f.Isy == 2;
-  if (!list) return;
+  if (!list) {
+    Further_Phase_Atoms(ph, hooks);
+    return;
+  }
   Site_Work work;
   out(" => Initial parameters ==>");
   out(" Atom    Ntyp                  X         Y         Z         B         occ.         in  fin  Spc  Mult");
@@ -361,8 +364,10 @@ void Phase_Atoms(int ph, const Setup_Hooks& hooks) {
     if (nt == 4) {
       rows("Formf: ", 19, 25);
       rows("Formf: ", 26, 32);
+      if (korv::trimmed(a.Typ) == "SASH" && hooks.Write_Form_Factor_Model) hooks.Write_Form_Factor_Model(ph, first + j);
     }
   }
+  if (jbt == 6) Symmetry_Mode_Lines(ph);
 }
 
 void Set_Up_Cell_Content(int ph) {
@@ -481,6 +486,31 @@ void reflection_listing(int p, int ph) {
   }
 }
 
+// Magnetic form factors of the atoms with a form-factor model or a
+// user-supplied magnetic form factor, at s = 0.01 .. 1.00 (argument s^2).
+void initial_form_factors(int ph, int p, const Setup_Hooks& hooks) {
+  const Refine_Phase_Type& f = phase(ph);
+  const int first = atom_offset(ph);
+  for (int j = 1; j <= f.Nat; ++j) {
+    const Refine_Atom_Type& a = Job.Atoms(first + j);
+    const std::string t(korv::trimmed(a.Typ));
+    if (t != "MULT" && t != "DIPO" && t != "QUAD" && t != "HXAP" && t != "DISP" && t != "MPOL") continue;
+    float f = 0.0f;
+    if (!hooks.Initial_Form_Factor(p, first + j, 0.0001f, f)) continue;
+    out(" => Initial magnetic form-factor for atom: " + korv::fixed_text(a.Label, 6) + "  " + korv::fixed_text(a.Typ, 4));
+    out("    100 values starting at sinTheta/Lambda=0.01 and ending at sinTheta/Lambda=1.00 (step=0.01): ");
+    for (int row = 0; row < 10; ++row) {
+      std::string line;
+      for (int c = 1; c <= 10; ++c) {
+        const float s = 0.01f * static_cast<float>(10 * row + c);
+        hooks.Initial_Form_Factor(p, first + j, s * s, f);
+        line += korv::io::fmt("(f12.5)", f);
+      }
+      out(line);
+    }
+  }
+}
+
 }  // namespace
 
 void Phase_Reflections(int ph, const Setup_Hooks& hooks) {
@@ -532,6 +562,7 @@ void Phase_Reflections(int ph, const Setup_Hooks& hooks) {
     const int jbt = std::abs(f.Jbt);
     if (!((jbt == 2 || jbt == 3) && f.Nat == 0) && hooks.Set_Scattering_Coefficients)
       hooks.Set_Scattering_Coefficients(p, ph, f.Nat, std::abs(a.Nsc), std::min(column, 5), jt);
+    if (hooks.Initial_Form_Factor) initial_form_factors(ph, p, hooks);
     if (a.Ls1 == 1) reflection_listing(p, ph);
     const int s0 = Phase_Block_Start(Job, p, ph);
     for (int r = s0 + 1; r <= s0 + pp.Phase_Ref_Count; ++r)

@@ -530,6 +530,7 @@ struct Refine_Atom_Type {
   int Icod = 0;                // form-factor code of the atom line
   int Mult = 0;                // site multiplicity, from the set-up
   float Occ_Multiplier = 0.0f; // atoms of the site per first-site unit, from the set-up
+  float Cov_Radius = 0.0f;     // covalent radius (A), from the set-up
   float Atom_Fermi_Length = 0.0f;
   // refinable values: values, codewords, parameter numbers
   korv::Array1<float> Values = korv::Array1<float>(N_Atom_Params, 0.0f);

@@ -18,12 +18,14 @@
 #include "korv_test_files.h"
 #include "korv_text.h"
 #include "refine_control_file.h"
+#include "refine_control_file_body.h"
 #include "refine_control_file_model_routines.h"
 #include "refine_dimensions.h"
 #include "refine_file_codes.h"
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
 #include "refine_run_stages.h"
+#include "refine_scatterers.h"
 #include "refine_shell_state.h"
 
 using namespace refine;
@@ -840,6 +842,94 @@ TEST_F(RunSetup, BundledExampleWritesItsMagneticFiles) {
   EXPECT_LT(Job.Patterns(1).Phase(2).R_Bragg, 12.0f);
   Default_Setup_Hooks = Setup_Hooks{};
   Pattern_File_Source = nullptr;
+}
+
+// The spherical-harmonics record of a SASH atom, as the installed set-up
+// routines list it.
+TEST(RunSetupHooks, SashRecordLines) {
+  Job = Job_Model_Type{};
+  ASSERT_TRUE(Create_Job_Model(Job, 1, 1, 1));
+  Job.Phases(1).Nat = 1;
+  Refine_Atom_Type& a = Job.Atoms(1);
+  a.Typ = "SASH";
+  a.Spc = 1;
+  Pcr_Body.N_Sash = 1;
+  Refine_Sash_Type& r = Pcr_Body.Sash[0];
+  r = Refine_Sash_Type{};
+  r.Sash_Kind = "ylmp";
+  r.N_Terms = 2;
+  for (int i = 1; i <= 3; ++i) r.Local_Frame(i, i) = 1.0f;
+  const int t[2][3] = {{1, 0, 1}, {2, 2, -1}};
+  for (int k = 1; k <= 2; ++k)
+    for (int i = 1; i <= 3; ++i) r.Terms(i, k) = t[k - 1][i - 1];
+  const Setup_Hooks hooks = Refinement_Setup_Hooks();
+  ASSERT_TRUE(static_cast<bool>(hooks.Write_Form_Factor_Model));
+  const Lines l = korv::test::unit_lines(7, [&] { hooks.Write_Form_Factor_Model(1, 1); });
+  const Lines want = {"  Symmetry Adapted Spherical Harmonics: ylmp   Number of coefficients:   2",
+                      "  Transformation matrix to local cartesian axes: ",
+                      "                   1.0000    0.0000    0.0000",
+                      "                   0.0000    1.0000    0.0000",
+                      "                   0.0000    0.0000    1.0000",
+                      "  Indices of ylmp (l,m,p):   1  0  1    2  2 -1  "};
+  EXPECT_EQ(l, want);
+  // An atom of another type lists nothing.
+  a.Typ = "FE  ";
+  EXPECT_TRUE(korv::test::unit_lines(7, [&] { hooks.Write_Form_Factor_Model(1, 1); }).empty());
+  Pcr_Body = Pcr_Body_State_Type{};
+}
+
+// A user-supplied magnetic form factor (MPOL) is listed from its <j0>
+// coefficients: Mn2+ of International Tables C, Table 4.4.5.1, A + B + C + D
+// = 0.9992 at s = 0, and by hand 0.12072 at s = 0.5.
+TEST(RunSetupHooks, MpolFormFactorIsTheJ0Sum) {
+  Job = Job_Model_Type{};
+  ASSERT_TRUE(Create_Job_Model(Job, 1, 1, 2));
+  Job.Atoms(1).Typ = "MPOL";
+  Job.Atoms(2).Typ = "DIPO";
+  Create_Species_Tables();
+  Species.Atom_Magnetic_Species(1, 1) = -1;
+  Species.Atom_Magnetic_Species(2, 1) = -1;
+  const float j0[7] = {0.4220f, 17.684f, 0.5948f, 6.005f, 0.0043f, -0.609f, -0.0219f};
+  for (int w = 1; w <= 7; ++w) Species.Species_Coeff(w, 1, 1) = j0[w - 1];
+  const Setup_Hooks hooks = Refinement_Setup_Hooks();
+  ASSERT_TRUE(static_cast<bool>(hooks.Initial_Form_Factor));
+  float f = -1.0f;
+  ASSERT_TRUE(hooks.Initial_Form_Factor(1, 1, 0.0f, f));
+  EXPECT_NEAR(f, 0.9992f, 1e-4);
+  ASSERT_TRUE(hooks.Initial_Form_Factor(1, 1, 0.25f, f));
+  EXPECT_NEAR(f, 0.12072f, 1e-4);
+  // A model atom waits for its model record.
+  EXPECT_FALSE(hooks.Initial_Form_Factor(1, 2, 0.25f, f));
+  Species = Species_Tables_Type{};
+}
+
+// The installed set-up turns a body's orientation (first atom, label number
+// one) and internal angles (spherical: P10, P11) into radians; a free atom
+// and the distance P9 stay.
+TEST(RunSetupHooks, RigidBodyAnglesBecomeRadians) {
+  Job = Job_Model_Type{};
+  ASSERT_TRUE(Create_Job_Model(Job, 1, 1, 3));
+  Job.Options.Nph = 1;
+  Job.Phases(1).Jbt = 4;
+  Job.Phases(1).Nat = 3;
+  const char* labels[] = {"C1", "C2", "O"};
+  for (int j = 1; j <= 3; ++j) {
+    Refine_Atom_Type& a = Job.Atoms(j);
+    a.Label = korv::fixed_text(labels[j - 1], 6);
+    a.Vek = j < 3 ? 1 : 0;  // angles in degrees
+    a.Mag = 0;              // spherical coordinates
+    for (int s : {7, 8, 15, 10, 11}) a.Values(s) = 90.0f;
+    a.Values(9) = 1.5f;
+  }
+  const Setup_Hooks hooks = Refinement_Setup_Hooks();
+  ASSERT_TRUE(static_cast<bool>(hooks.Rigid_Body_Angles_To_Radians));
+  hooks.Rigid_Body_Angles_To_Radians(1);
+  const float half_pi = 1.5707964f;
+  for (int s : {7, 8, 15, 10, 11}) EXPECT_NEAR(Job.Atoms(1).Values(s), half_pi, 1e-6) << s;
+  EXPECT_NEAR(Job.Atoms(2).Values(10), half_pi, 1e-6);
+  EXPECT_FLOAT_EQ(Job.Atoms(2).Values(7), 90.0f);  // not the first atom of its body
+  EXPECT_FLOAT_EQ(Job.Atoms(1).Values(9), 1.5f);
+  EXPECT_FLOAT_EQ(Job.Atoms(3).Values(10), 90.0f);
 }
 
 }  // namespace

@@ -1,10 +1,20 @@
 #include "refine_run_stages.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+#include "korv_text.h"
+#include "refine_control_file_body.h"
 #include "refine_control_file_model_routines.h"
+#include "refine_control_file_rigid_bodies.h"
 #include "refine_control_file_stages.h"
 #include "refine_final_output.h"
 #include "refine_background_setup.h"
 #include "refine_codeword_listing.h"
+#include "refine_magnetic_kernel.h"
 #include "refine_model_descriptions.h"
 #include "refine_peak_shapes.h"
 #include "refine_phase_symmetry_listing.h"
@@ -17,6 +27,44 @@
 #include "refine_scatterers.h"
 
 namespace refine {
+
+namespace {
+
+// The spherical-harmonics record of a SASH atom (Spc addresses it) to the
+// listing.  The records of the multipole and orbital models are not held
+// yet: their radial models and local axes are listed once they are.
+void sash_record_lines(int /*ph*/, int ia) {
+  constexpr int out = 7;
+  if (!korv::io::unit_connected(out) || ia < 1 || ia > Job.Atoms.size()) return;
+  const Refine_Atom_Type& a = Job.Atoms(ia);
+  if (korv::trimmed(a.Typ) != "SASH" || a.Spc < 1 || a.Spc > Pcr_Body.N_Sash ||
+      a.Spc > static_cast<int>(Pcr_Body.Sash.size()))
+    return;
+  const Refine_Sash_Type& r = Pcr_Body.Sash[static_cast<std::size_t>(a.Spc - 1)];
+  auto w = [&](const std::string& l) { korv::io::write_line(out, l); };
+  w("  Symmetry Adapted Spherical Harmonics: " + korv::fixed_text(r.Sash_Kind, 4) +
+    korv::io::fmt("(a,i3)", "   Number of coefficients: ", r.N_Terms));
+  w("  Transformation matrix to local cartesian axes: ");
+  for (int i = 1; i <= 3; ++i)
+    w(std::string(15, ' ') + korv::io::fmt("(3f10.4)", r.Local_Frame(i, 1), r.Local_Frame(i, 2), r.Local_Frame(i, 3)));
+  // The index tuples, two blanks after each, at most 12 to a line.
+  const bool ylmp = korv::trimmed(r.Sash_Kind) == "ylmp";
+  const int per = ylmp ? 3 : 2;
+  const std::string head = ylmp ? "  Indices of ylmp (l,m,p): " : "  Indices of Klj (l,j): ";
+  std::string terms = head;
+  const int n = std::min(r.N_Terms, Max_Sash_Terms);
+  for (int t = 1; t <= n; ++t) {
+    for (int i = 1; i <= per; ++i) terms += korv::io::fmt("(i3)", r.Terms(i, t));
+    terms += "  ";
+    if (t % 12 == 0 && t < n) {
+      w(terms);
+      terms = std::string(head.size(), ' ');
+    }
+  }
+  w(terms);
+}
+
+}  // namespace
 
 Setup_Hooks Refinement_Setup_Hooks() {
   Setup_Hooks h;
@@ -43,6 +91,17 @@ Setup_Hooks Refinement_Setup_Hooks() {
   h.Write_IRF_Listing = [](int p) { Write_IRF_Listing(p); };
   h.Set_Scattering_Coefficients = [](int p, int ph, int nat, int nsc, int col, int rad) {
     Set_Scattering_Coefficients(p, ph, nat, nsc, col, rad);
+  };
+  h.Rigid_Body_Angles_To_Radians = [](int ph) { Rigid_Body_Angles_To_Radians(ph); };
+  h.Write_Form_Factor_Model = sash_record_lines;
+  // A user-supplied magnetic form factor (MPOL) is the <j0> Gaussian sum of
+  // its species; the form-factor models are evaluated with their records.
+  h.Initial_Form_Factor = [](int p, int ia, float s2, float& f) {
+    if (ia < 1 || ia > Job.Atoms.size() || korv::trimmed(Job.Atoms(ia).Typ) != "MPOL") return false;
+    const auto& m = Species.Atom_Magnetic_Species;
+    if (ia > m.extent(1) || p < 1 || p > m.extent(2) || m(ia, p) >= 0) return false;
+    f = Magnetic_Form_Factor(p, -m(ia, p), s2);
+    return true;
   };
   return h;
 }

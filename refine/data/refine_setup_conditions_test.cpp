@@ -1,0 +1,188 @@
+// Run set-up conditions: supplied scattering-factor entries looked up in the
+// X-ray table, and the low-angle scale line of X-ray patterns.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "korv_chemical_tables.h"
+#include "korv_test_files.h"
+#include "korv_text.h"
+#include "refine_dimensions.h"
+#include "refine_job_model.h"
+#include "refine_run_setup.h"
+#include "refine_setup_internal.h"
+#include "refine_shell_state.h"
+
+using namespace refine;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+void one_pattern_job(int job) {
+  Job = Job_Model_Type{};
+  ASSERT_TRUE(Create_Job_Model(Job, 1, 1, 1));
+  Run_Dimensions.NPATT = 1;
+  Job.Options.Nph = 1;
+  Job.Patterns(1).Job = job;
+}
+
+int count_lines(const Lines& l, const std::string& want) {
+  int n = 0;
+  for (const auto& s : l) n += korv::trimmed(s) == korv::trimmed(want);
+  return n;
+}
+
+// Fe and O from International Tables Vol. C, Table 6.1.1.4; a neutral
+// atom's f(0) = a1 + a2 + a3 + a4 + c is its number of electrons.
+TEST(ScatteringFactorConditions, TypeTwoEntriesTakeTheXrayTable) {
+  korv::Set_Xray_Form_Table();
+  for (int job : {0, 1}) {
+    one_pattern_job(job);
+    Refine_Pattern_Type& a = Job.Patterns(1);
+    a.Nsc = 2;
+    a.Sf_Symbol(1) = "FE  ";
+    a.Sf_Type(1) = 2;
+    a.Sf_Symbol(2) = "O   ";
+    a.Sf_Type(2) = 2;
+    const Lines o = korv::test::unit_lines(7, [] { setup::Scattering_Factor_Lines(1); });
+    SCOPED_TRACE(job);
+    EXPECT_NEAR(a.Sf_Coef(1, 1), 11.7695f, 1e-4);  // a1
+    EXPECT_NEAR(a.Sf_Coef(2, 1), 4.7611f, 1e-4);   // b1
+    EXPECT_NEAR(a.Sf_Coef(8, 1), 76.8805f, 1e-4);  // b4
+    for (int i = 1; i <= 2; ++i) {
+      const float f0 = a.Sf_Coef(1, i) + a.Sf_Coef(3, i) + a.Sf_Coef(5, i) + a.Sf_Coef(7, i) + a.Sf_Coef(9, i);
+      EXPECT_NEAR(f0, i == 1 ? 26.0f : 8.0f, 0.02f) << i;
+    }
+    // Entries of type 2 are X-ray factors even in a neutron pattern.
+    EXPECT_EQ(count_lines(o, " => Scattering factors ==>"), 1);
+    EXPECT_EQ(count_lines(o, " => Scattering lengths (real & imaginary parts) ==>"), 0);
+  }
+  // A symbol the table does not hold ends the run with its message.
+  one_pattern_job(0);
+  Refine_Pattern_Type& a = Job.Patterns(1);
+  a.Nsc = 1;
+  a.Sf_Symbol(1) = "Qq  ";
+  a.Sf_Type(1) = 2;
+  Lines pane;
+  Message_Unit = 6;
+  Message_Sink = [&pane](std::string_view l) { pane.emplace_back(l); };
+  std::string stop;
+  const Lines o = korv::test::unit_lines(7, [&] {
+    try {
+      setup::Scattering_Factor_Lines(1);
+    } catch (const Run_Abort& e) {
+      stop = e.message;
+    }
+  });
+  Message_Sink = nullptr;
+  EXPECT_EQ(korv::trimmed(korv::adjustl(stop)), "Some scattering coefficients NOT FOUND");
+  EXPECT_EQ(count_lines(o, " => Scattering coefficients NOT FOUND for * Qq"), 1);
+  EXPECT_FALSE(pane.empty());
+  korv::Remove_Xray_Form_Table();
+}
+
+TEST(CycleConditions, LowAngleScaleOfXrayPatterns) {
+  struct Case {
+    int job, ilo, integrated;
+    float sent0;
+    bool listed;
+  };
+  const Case cases[] = {{0, 0, 0, 20.0f, true},  {0, 3, 0, 20.0f, true},   {0, -1, 0, 20.0f, true},
+                        {0, 1, 0, 20.0f, false}, {0, 0, 0, 0.0f, false},   {1, 0, 0, 20.0f, false},
+                        {0, 0, 1, 20.0f, false}};
+  for (const Case& c : cases) {
+    one_pattern_job(c.job);
+    Refine_Pattern_Type& a = Job.Patterns(1);
+    a.Ilo = c.ilo;
+    a.Int = c.integrated;
+    a.Sent0 = c.sent0;
+    a.Pcr.Xray = c.job == 0;
+    const Lines o = korv::test::unit_lines(7, [] { setup::Cycle_Lines(); });
+    // Reference 2theta 20 degrees: t0 = 10.
+    EXPECT_EQ(count_lines(o, " => Low angle scale factor multiplied by sin(theta)/sin(t0), where t0=   10.0000"),
+              c.listed ? 1 : 0)
+        << c.job << " " << c.ilo << " " << c.integrated << " " << c.sent0;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Laue patterns: the spectrum by histogram points in the control file, or
+// from a fixed histogram file.
+TEST(LaueConditions, SpectrumFromHistogramPoints) {
+  one_pattern_job(1);
+  Refine_Pattern_Type& a = Job.Patterns(1);
+  a.Uni = 10;
+  Laue_Setup_Type& l = a.Laue;
+  l.Laue_Sets = 2;
+  l.Laue_Files = {"first.int", "second.int"};
+  l.Inc_Spect = 5;
+  for (int i = 1; i <= 5; ++i) {
+    l.Spectrum_Wavelengths(i) = 0.8f + 0.4f * static_cast<float>(i - 1);
+    a.Pattern_Values(40 + i) = 100.0f * static_cast<float>(i);
+  }
+  const Lines o = korv::test::unit_lines(7, [] { setup::Pattern_Global_Lines(1); });
+  EXPECT_EQ(count_lines(o, "      -> File #  2: second.int"), 1);
+  EXPECT_EQ(count_lines(o, " => Global parameters and codes ==>"), 0);
+  int rows = 0;
+  const int at = [&] {
+    for (std::size_t i = 0; i < o.size(); ++i)
+      if (o[i].rfind("=> Histogram coefficients", 0) == 0) return static_cast<int>(i);
+    return -1;
+  }();
+  ASSERT_GE(at, 0);
+  for (std::size_t i = static_cast<std::size_t>(at) + 2; i < o.size() && o[i].find("0.00") != std::string::npos; ++i) ++rows;
+  EXPECT_EQ(rows, 5);
+  EXPECT_FLOAT_EQ(l.Lambda_min, 0.8f);
+  EXPECT_FLOAT_EQ(l.Lambda_max, 2.4f);
+  EXPECT_FLOAT_EQ(l.Lambda_norm, 1.6f);
+  EXPECT_EQ(count_lines(o, " => No absorption correction (Transmission factor A=1)"), 1);
+  EXPECT_EQ(count_lines(o, " => No Efficiency correction (just use 1/cos(Nu))"), 1);
+}
+
+TEST(LaueConditions, FixedHistogramFile) {
+  const std::string file = ::testing::TempDir() + "laue_fixed_histogram_" + std::to_string(::getpid()) + ".dat";
+  // 40 lines: a title, an XY line, 3 comments, one line without numbers and 34 points.
+  std::string text = "TITLE incident flux\nXYDATA\n";
+  for (int i = 1; i <= 3; ++i) text += "  ! comment\n";
+  text += "   lambda flux\n";
+  for (int i = 1; i <= 34; ++i) text += korv::io::fmt("(f8.3,a,f10.2)", 0.5f + 0.05f * static_cast<float>(i - 1), ",", 10.0f * i) + "\n";
+  korv::test::write_file(file, text);
+  one_pattern_job(1);
+  Refine_Pattern_Type& a = Job.Patterns(1);
+  a.Uni = 10;
+  a.Laue.Laue_Sets = 1;
+  a.Laue.Laue_Files = {"one.int"};
+  a.Laue.Inc_Spect = 2;
+  a.Laue.Spectrum_File = file;
+  const Lines o = korv::test::unit_lines(7, [] { setup::Pattern_Global_Lines(1); });
+  std::remove(file.c_str());
+  const Laue_Setup_Type& l = a.Laue;
+  EXPECT_EQ(l.Spect_X.size(), 40);
+  EXPECT_EQ(l.Spect_Count, 34);
+  EXPECT_FLOAT_EQ(l.Spect_X(1), 0.5f);
+  EXPECT_FLOAT_EQ(l.Spect_Value(34), 340.0f);
+  EXPECT_NEAR(l.Lambda_max, 0.5f + 0.05f * 33.0f, 1e-5);
+  EXPECT_NEAR(l.Lambda_norm, 0.5f * (0.5f + 2.15f), 1e-5);
+  EXPECT_EQ(l.Spect_Table, 1);
+  EXPECT_EQ(count_lines(o, " => Modelling of incident spectrum with FIXED Histogram"), 1);
+  EXPECT_FALSE(korv::io::unit_connected(12));
+  // A missing file ends the run naming it.
+  a.Laue.Spectrum_File = file;
+  std::string stop;
+  korv::test::unit_lines(7, [&] {
+    try {
+      setup::Pattern_Global_Lines(1);
+    } catch (const Run_Abort& e) {
+      stop = e.message;
+    }
+  });
+  EXPECT_NE(stop.find(file), std::string::npos);
+}
+
+}  // namespace
