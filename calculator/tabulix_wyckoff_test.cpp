@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "korv_crystallographic_symmetry.h"
 #include "korv_symmetry_tables.h"
@@ -423,7 +424,9 @@ TEST(TabulixWyckoff, DifferingListsGoToTheFileAndTheLog) {
 TEST(TabulixWyckoff, LiveOracle) {
   const Own_Directory dir("LiveOracle");
   // The reference made afresh by cctbx and spglib, when they are present.
-  const std::filesystem::path tmp = std::filesystem::temp_directory_path() / "tabulix_wyckoff_oracle";
+  // a directory of this process: other runs of the suite may be at work
+  const std::filesystem::path tmp =
+      std::filesystem::temp_directory_path() / ("tabulix_wyckoff_oracle_" + std::to_string(::getpid()));
   std::filesystem::create_directories(tmp);
   const std::string out = (tmp / "positions.tsv").string();
   const std::string cmd = "/usr/bin/python3 -c 'import cctbx.sgtbx, spglib' > /dev/null 2>&1 && /usr/bin/python3 " +

@@ -14,6 +14,7 @@
 #include <numbers>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
@@ -29,7 +30,8 @@ using korv::test::make_atom_list;
 using korv::test::read_lines;
 
 std::string temp_path(const std::string& name) {
-  return (std::filesystem::temp_directory_path() / ("sf5_cif_" + name)).string();
+  // named by the process: other runs of the suite may be at work
+  return (std::filesystem::temp_directory_path() / ("sf5_cif_" + std::to_string(::getpid()) + "_" + name)).string();
 }
 
 Atom_Type make_atom(std::string_view label, std::string_view symbol, Vec3f x, float biso, float occ, int mult) {
