@@ -527,17 +527,10 @@ void Finish_Point(int j, int t, float x, float y, bool derivs) {
   ra.YC(j, t) = y;
   if (!refine) return;
 
-  const float yobs = ra.Y(j, t), var = ra.VAR(j, t);
+  const float yobs = ra.Y(j, t);
   const float b = Point_Background_Value(j, t);
   const double r = static_cast<double>(yobs) - y - b;
-  double w = 0.0;
-  if (pat.Iwg == 2) {
-    const double vv = 0.2 * (2.0 * (static_cast<double>(y) + b) + yobs) / 3.0;
-    const double den = vv * vv + var;
-    w = den > 0.0 ? 1.0 / den : 0.0;
-  } else {
-    w = var > 0.0f ? 1.0 / static_cast<double>(var) : 0.0;
-  }
+  const double w = Point_Weight(j, t, y + b);
   Profile_Cycle.Chi2_Sum += w * r * r;
   if (!derivs || !Profile_Cycle.Normal_Equations) return;
   const double wt = w * Profile_Cycle.Pattern_Weight(std::min(t, 80));
@@ -554,6 +547,43 @@ void Finish_Point(int j, int t, float x, float y, bool derivs) {
     V(a) += r * ga;
     for (int ic = ia; ic < m; ++ic) M(a, nz[ic]) += ga * D(nz[ic]);
   }
+}
+
+double Point_Weight(int j, int t, float yc) {
+  Run_Arrays_Type& ra = Run_Arrays;
+  const Refine_Pattern_Type& pat = Job.Patterns(t);
+  const double yobs = ra.Y(j, t), ycalc = yc;
+  double var = ra.VAR(j, t);
+  double den = var;
+  switch (pat.Iwg) {
+    case 1: {
+      // Counting statistics of the model: var = |yc / n_j| c_t.  A point
+      // without a weight count keeps its variance.
+      const int nj = ra.IWW(j, t);
+      if (nj > 0) {
+        var = std::fabs(ycalc / nj) * pat.Var_Factor;
+        ra.VAR(j, t) = static_cast<float>(var);
+      }
+      den = var;
+      break;
+    }
+    case 2: {
+      const double v = 0.2 * (2.0 * ycalc + yobs) / 3.0;
+      den = v * v + var;
+      break;
+    }
+    case 3: {
+      // Weighting record: c1, c2, c3 in parameters 1 to 3, the share f of
+      // the observed count in parameter 6 (the defaults 0.2 and 1/3 give
+      // the weights of Iwg 2).
+      const korv::Vec<float, 6>& c = pat.WGHT.Par;
+      const double f = c(6), u = f * yobs + (1.0 - f) * ycalc;
+      den = (c(1) * u) * (c(1) * u) + var + c(2) * u + c(3);
+      break;
+    }
+    default: break;
+  }
+  return den > 0.0 ? 1.0 / den : 0.0;
 }
 
 void PV_Point_Derivatives(int t, int k, int r, int s, float V, float omega, float a1, float a2, float m,

@@ -90,6 +90,12 @@ void Point_Profile_CW(int j, int t, float x);
 // pattern's chi-square sum first.
 void Evaluate_Pattern_Profile(int t, int& gauss_flag, int& lorentz_flag);
 
+// Weight of point j of pattern t in the normal equations, by the pattern's
+// Iwg, with yc the calculated value (peaks and background) of the point;
+// Iwg 1 stores the variance it forms back into VAR.  0 when the variance
+// is not positive.
+double Point_Weight(int j, int t, float yc);
+
 // Value of reflection k at point i of constant-wavelength pattern t, with
 // the computed quantities of the reflection; no derivatives.  Also stored in
 // value.

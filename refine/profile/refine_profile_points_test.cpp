@@ -1020,6 +1020,81 @@ TEST_F(ProfileDerivatives, NormalEquationsAreJtWJAndJtWr) {
   }
 }
 
+// Weights of the schemes, each worked by hand from the observed count, the
+// variance and the calculated value yc (peaks and background).
+TEST_F(ProfileEngine, WeightsOfTheSchemes) {
+  grid(10.0f, 0.5f, 3);
+  struct Case {
+    const char* what;
+    int iwg;
+    float yobs, var, yc;
+    int count;           // IWW of the point
+    float c[6];          // weighting record (Iwg 3)
+    double w, var_after;
+  };
+  const float def[6] = {0.2f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f / 3.0f};
+  const Case cases[] = {
+      {"Iwg 0", 0, 120, 4, 80, 1, {}, 0.25, 4},
+      {"Iwg 0, no variance", 0, 120, 0, 80, 1, {}, 0.0, 0},
+      // var = |100 / 4| 2 = 50.
+      {"Iwg 1", 1, 120, 9, 100, 4, {}, 1.0 / 50, 50},
+      {"Iwg 1, negative model", 1, 120, 9, -100, 4, {}, 1.0 / 50, 50},
+      {"Iwg 1, no count", 1, 120, 9, 100, 0, {}, 1.0 / 9, 9},
+      // v = 0.2 (2 90 + 120) / 3 = 20.
+      {"Iwg 2", 2, 120, 25, 90, 1, {}, 1.0 / 425, 25},
+      {"Iwg 2, empty point", 2, 0, 4, 0, 1, {}, 0.25, 4},
+      // u = 0.5 120 + 0.5 80 = 100: (0.1 100)^2 + 7 + 2 100 + 5.
+      {"Iwg 3", 3, 120, 7, 80, 1, {0.1f, 2.0f, 5.0f, 0, 0, 0.5f}, 1.0 / 312, 7},
+      {"Iwg 3, defaults", 3, 120, 25, 90, 1, {def[0], def[1], def[2], def[3], def[4], def[5]}, 1.0 / 425, 25},
+  };
+  pat().Var_Factor = 2.0f;
+  for (const Case& c : cases) {
+    pat().Iwg = c.iwg;
+    for (int i = 1; i <= 6; ++i) pat().WGHT.Par(i) = c.c[i - 1];
+    Run_Arrays.Y(2, 1) = c.yobs;
+    Run_Arrays.VAR(2, 1) = c.var;
+    Run_Arrays.IWW(2, 1) = c.count;
+    EXPECT_NEAR(Point_Weight(2, 1, c.yc), c.w, 1e-6 * c.w) << c.what;
+    EXPECT_FLOAT_EQ(Run_Arrays.VAR(2, 1), static_cast<float>(c.var_after)) << c.what;
+  }
+}
+
+// With Iwg 1 the variances of a cycle follow the calculated profile, and the
+// normal equations and chi-square take them.
+TEST_F(ProfileDerivatives, ModelVariancesEnterTheNormalEquations) {
+  real_grid("LaMnO3");
+  pp().Npr = 5;
+  v(Slot_Shape1) = 0.4f;
+  pat().Iwg = 1;
+  pat().Var_Factor = 1.5f;
+  Run_Arrays.Param.N_Refined = 2;
+  number(Slot_Scale, 1);
+  number(Slot_W, 2);
+  for (int j = 1; j <= pat().NPTS; ++j) {
+    Run_Arrays.Y(j, 1) = 100.0f + static_cast<float>(j % 13);
+    Run_Arrays.VAR(j, 1) = 1.0f;
+    Run_Arrays.BK(j, 1) = 20.0f;
+    Run_Arrays.IWW(j, 1) = 1 + j % 3;
+  }
+  korv::Array2<float> jac(pat().NPTS, 2, 0.0f);
+  Profile_Cycle.Jacobian = &jac;
+  cycle();
+  Profile_Cycle.Jacobian = nullptr;
+  double chi2 = 0, m11 = 0, v1 = 0;
+  for (int j = 1; j <= pat().NPTS; ++j) {
+    const double yc = Run_Arrays.YC(j, 1) + 20.0;
+    const double var = yc / (1 + j % 3) * 1.5;
+    ASSERT_NEAR(Run_Arrays.VAR(j, 1), var, 1e-5 * var) << "point " << j;
+    const double r = Run_Arrays.Y(j, 1) - yc;
+    chi2 += r * r / var;
+    m11 += jac(j, 1) * jac(j, 1) / var;
+    v1 += jac(j, 1) * r / var;
+  }
+  EXPECT_NEAR(Profile_Cycle.Chi2_Sum, chi2, 1e-6 * chi2);
+  EXPECT_NEAR(Run_Arrays.RJAC(1, 1), m11, 1e-6 * m11);
+  EXPECT_NEAR(Run_Arrays.Param.VX(1), v1, 1e-6 * std::fabs(v1));
+}
+
 class Background : public ProfileEngine {};
 
 TEST_F(Background, TransformedFileBackground) {
