@@ -314,6 +314,15 @@ void Resolve_Parameter_Kinds(int t) {
     set(p, pat.Pattern_Numbers(Pattern_Slot_SySin), Param_Kind::Position);
     set(p, pat.Pattern_Numbers(Pattern_Slot_Lambda), Param_Kind::Position);
   }
+  // Selected reflections: H_G^2, H_L, position, and (code 7) the tan^2 and
+  // 1/cos coefficients of the widths.  Other codes have no H_L.
+  Set_Selected_Reflection_Kinds(t, [&](int p) {
+    using K = Param_Kind;
+    const int npr = pat.Phase(p).Npr;
+    if (npr == 7) return std::array<K, 5>{K::Gauss_Width, K::Lorentz_Width, K::Position, K::Gauss_Width, K::Lorentz_Width};
+    const K g = npr == 11 ? K::Gauss_Left : K::Gauss_Width;
+    return std::array<K, 5>{g, K::Inert, K::Position, K::Inert, K::Inert};
+  });
   Set_Background_Kinds(t);
 }
 
@@ -463,19 +472,37 @@ void Point_Profile_CW(int j, int t, float x) {
       if (npr == 11 && quarter > 0.0f) nc = h_side * 0.25f * (1.0126586f * eta_side + 2.128934f) / quarter;
       const float wd = (2.0f * q * Dq - nc) / (2.0f * hs2) + dlnA_dH / (2.0f * hk);
       F[static_cast<int>(Param_Kind::Strain)] = wd;
-      if (npr == 11) {
-        const bool right = delta >= 0.0f;
-        F[static_cast<int>(Param_Kind::Gauss_Left)] = right ? 0.0f : wd;
-        F[static_cast<int>(Param_Kind::Gauss_Right)] = right ? wd : 0.0f;
-        F[static_cast<int>(Param_Kind::Gauss_Width)] = wd;
-        const float tth_c = tth_k + gv(Pattern_Slot_SyCos) * g + gv(Pattern_Slot_SySin) * std::sin(2.0f * th);
-        F[static_cast<int>(Param_Kind::Shp1)] = tth_c <= 90.0f ? wd : 0.0f;
-        F[static_cast<int>(Param_Kind::Shp2)] = tth_c > 90.0f ? wd : 0.0f;
+      if (npr == 11 && quarter > 0.0f) {
+        // Split pseudo-Voigt: Omega = f_side(q, eta_side) / (N/4), where N/4
+        // holds both widths and both mixings, so each side's value moves
+        // with the other side's width and mixing through N/4.
+        const bool right = delta > 0.0f;
+        const float hl = hk, hr = st.fwhm_right;
+        const float nl = hl * 0.25f * (1.0126586f * pp.Cur_Shape1 + 2.128934f) / quarter;
+        const float nr = hr * 0.25f * (1.0126586f * pp.Cur_Shape2 + 2.128934f) / quarter;
+        // d ln Omega / d(H_l^2) and d(H_r^2); the asymmetry scales with H_l.
+        float wl = right ? -nl / (2.0f * hl * hl) : wd;
+        float wr = right ? (2.0f * q * Dq - nr) / (2.0f * hr * hr) : -nr / (2.0f * hr * hr);
+        if (right) wl += dlnA_dH / (2.0f * hk);
+        // d ln Omega / d eta_l and d eta_r.
+        float el = -0.25f * hl * 1.0126586f / quarter, er = -0.25f * hr * 1.0126586f / quarter;
         const float pv = eta_side / (1.0f + 4.0f * q) + (1.0f - eta_side) * std::exp(-2.7725887f * q);
         if (std::fabs(pv) > 1.0e-10f) {
           const float de = (1.0f / (1.0f + 4.0f * q) - std::exp(-2.7725887f * q)) / pv;
-          F[static_cast<int>(right ? Param_Kind::Shape_Right : Param_Kind::Shape)] = de;
+          (right ? er : el) += de;
         }
+        // eta_l = Shape1 + X 2theta + xi H_l moves with H_l.
+        wl += v(Slot_Xi) * el / (2.0f * hl);
+        F[static_cast<int>(Param_Kind::Gauss_Left)] = wl;
+        F[static_cast<int>(Param_Kind::Gauss_Right)] = wr;
+        // GauSiz and the strain term enter both squared widths.
+        F[static_cast<int>(Param_Kind::Gauss_Width)] = wl + wr;
+        F[static_cast<int>(Param_Kind::Strain)] = wl + wr;
+        const float tth_c = tth_k + gv(Pattern_Slot_SyCos) * g + gv(Pattern_Slot_SySin) * std::sin(2.0f * th);
+        F[static_cast<int>(Param_Kind::Shp1)] = tth_c <= 90.0f ? wl : 0.0f;
+        F[static_cast<int>(Param_Kind::Shp2)] = tth_c > 90.0f ? wr : 0.0f;
+        F[static_cast<int>(Param_Kind::Shape)] = el;
+        F[static_cast<int>(Param_Kind::Shape_Right)] = er;
       } else {
         F[static_cast<int>(Param_Kind::Gauss_Width)] = wd;
       }
@@ -614,6 +641,7 @@ void PV_Point_Derivatives(int t, int k, int r, int s, float V, float omega, floa
   F[static_cast<int>(Param_Kind::Lorentz_Slope)] = L * tw;
   F[static_cast<int>(Param_Kind::Size)] = no_size ? 1.0f : L;
   F[static_cast<int>(Param_Kind::Background)] = 0.0f;
+  F[static_cast<int>(Param_Kind::Inert)] = 0.0f;
   if (st.use_asym) {
     F[static_cast<int>(Param_Kind::Axial_S)] = st.dprds / om;
     F[static_cast<int>(Param_Kind::Axial_D)] = st.dprdd / om;

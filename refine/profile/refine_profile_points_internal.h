@@ -2,7 +2,12 @@
 // header): the kind table of the refined parameters and the end of a point.
 #pragma once
 
+#include <array>
 #include <vector>
+
+#include "refine_job_model.h"
+#include "refine_reflections.h"
+#include "refine_run_arrays.h"
 
 #include "refine_profile_points.h"
 
@@ -25,6 +30,25 @@ struct Profile_Kind_Table {
   }
 };
 extern Profile_Kind_Table Profile_Kinds;
+
+// Kinds of the five own parameters (slots s .. s+4 of the phase, s = ICOD)
+// of every selected reflection of pattern t; five(p) gives them for phase p.
+template <class Five>
+void Set_Selected_Reflection_Kinds(int t, Five five) {
+  Run_Arrays_Type& ra = Run_Arrays;
+  const Refine_Pattern_Type& pat = Job.Patterns(t);
+  int nref = 0;
+  for (int p = 1; p <= Profile_Kinds.nph; ++p) nref += pat.Phase(p).Phase_Ref_Count;
+  for (int u = 1; u <= nref; ++u) {
+    const int s = ra.SPEC_REF(u, t) ? ra.ICOD(u, t) : 0;
+    if (s <= 0 || s + 4 > N_Phase_Params) continue;
+    const int p = Unpack_Reflection_Code(ra.IREFS(u, t)).phase;
+    if (p < 1 || p > Profile_Kinds.nph) continue;
+    const korv::Array1<int>& nr = pat.Phase(p).Params.Numbers;
+    const std::array<Param_Kind, 5> k = five(p);
+    for (int i = 0; i < 5; ++i) Profile_Kinds.set(p, nr(s + i), k[static_cast<size_t>(i)]);
+  }
+}
 
 // Background kinds of the pattern slots of t.
 void Set_Background_Kinds(int t);

@@ -696,6 +696,15 @@ class ProfileDerivativeCases : public ProfileDerivatives {
           v(Slot_Xi) = 0.3f;
         }
         if (c.npr == 5) v(Slot_Shape1) = 0.4f;
+        if (c.npr == 11) {
+          // Right side wider and more Lorentzian than the left.
+          v(Slot_Shape1) = 0.3f;
+          v(Slot_Ur) = 0.08f;
+          v(Slot_Vr) = -0.07f;
+          v(Slot_Wr) = 0.06f;
+          v(Slot_Etar0) = 0.5f;
+          v(Slot_Xr) = 0.002f;
+        }
         if (c.npr == 6) v(Slot_Shape1) = 1.8f;
         if (c.npr == 7) {
           v(Slot_X) = 0.02f;
@@ -743,6 +752,22 @@ TEST_F(ProfileDerivativeCases, ShapesOnTheLaMnO3Grid) {
   });
 }
 
+// The split pseudo-Voigt is normalised by both half-widths and both
+// mixings, so each side's value also moves with the other side's width and
+// mixing.
+TEST_F(ProfileDerivativeCases, SplitPseudoVoigtOnTheLaMnO3Grid) {
+  run({
+      {"LaMnO3", 11,
+       {{"Shape1", Slot_Shape1, false, 1e-2f}, {"X", Slot_X, false, 2e-4f}, {"Ur", Slot_Ur, false, 1e-3f},
+        {"Vr", Slot_Vr, false, 1e-3f}, {"Wr", Slot_Wr, false, 1e-3f}, {"Etar0", Slot_Etar0, false, 1e-2f},
+        {"Xr", Slot_Xr, false, 2e-4f}, {"Shp1", Slot_S_L, false, 1e-5f}}},
+      // xi moves the left mixing alone, weakly: a larger step.
+      {"LaMnO3", 11,
+       {strain_params[0], strain_params[1], strain_params[2], {"xi", Slot_Xi, false, 3e-2f}},
+       true},
+  });
+}
+
 TEST_F(ProfileDerivativeCases, PearsonAndAxialDivergenceOnTheLaMnO3Grid) {
   run({
       // Pearson VII: the value interpolates R(m) = Gamma(m)/Gamma(m - 1/2)
@@ -777,6 +802,80 @@ TEST_F(ProfileDerivativeCases, AsymmetryOnTheFluorapatiteGrid) {
        {{"X", Slot_X, false, 1e-3f}, {"Y", Slot_Y, false, 1e-3f}, {"Asy1", Slot_Asy1, false, 1e-3f},
         {"Asy3", Slot_Asy3, false, 1e-3f}}},
   });
+}
+
+// A selected reflection carries five parameters of its own (slots s .. s+4
+// of the phase: H_G^2, H_L, position, and the tan^2 and 1/cos coefficients
+// of the widths); against differences of YC on the LaMnO3 and NAC grids.
+// The values that a profile code does not use move nothing and get no
+// derivative.
+TEST_F(ProfileDerivativeCases, SelectedReflectionParameters) {
+  constexpr int s = 200;
+  struct Case {
+    const char* grid;
+    int npr;
+    std::vector<Fd_Param> moving;
+    std::vector<int> still;  // slots with no effect under the code
+  };
+  const Fd_Param hg2{"DHG2_ref", s, false, 1e-3f}, shft{"Shft_ref", s + 2, false, 2e-3f, 2e-3};
+  const std::vector<Case> cases = {
+      {"LaMnO3", 5, {hg2, shft}, {s + 1, s + 3, s + 4}},
+      {"LaMnO3", 11, {hg2, shft}, {s + 1, s + 3, s + 4}},
+      {"LaMnO3", 7,
+       {hg2, {"DHLo_ref", s + 1, false, 1e-3f}, {"Shft_ref", s + 2, false, 5e-3f, 2e-3},
+        {"DUS1_ref", s + 3, false, 1e-3f}, {"DYG2_ref", s + 4, false, 1e-3f}},
+       {}},
+      {"NAC", 9,
+       {{"DHG2_ref", s, false, 2.0f}, {"DHLo_ref", s + 1, false, 0.05f}, {"Shft_ref", s + 2, false, 3.0f, 5e-3},
+        {"DUS1_ref", s + 3, false, 1.0f}, {"DYG2_ref", s + 4, false, 0.02f}},
+       {}},
+  };
+  for (const Case& c : cases) {
+    for (float mult : {1.0f, -1.0f, 0.5f}) {
+      SetUp();
+      const bool tof = std::string(c.grid) == "NAC";
+      if (tof) {
+        nac_grid(c.npr);
+      } else {
+        real_grid(c.grid);
+        pp().Npr = c.npr;
+        v(Slot_Shape1) = 0.4f;
+        // Code 7's Lorentzian terms; the other codes keep X = 0, whose
+        // mixing would follow the Bragg angle that Shft_ref moves.
+        if (c.npr == 7) {
+          v(Slot_X) = 0.02f;
+          v(Slot_Y) = 0.03f;
+        }
+        if (c.npr == 11) {
+          v(Slot_Ur) = 0.04f;
+          v(Slot_Vr) = -0.05f;
+          v(Slot_Wr) = 0.05f;
+          v(Slot_Etar0) = 0.6f;
+        }
+        pat().Wdt = 2000.0f;
+      }
+      // The middle reflection of the grid, with small values of its own.
+      const int u = (pp().Phase_Ref_Count + 1) / 2;
+      Run_Arrays.SPEC_REF(u, 1) = true;
+      Run_Arrays.ICOD(u, 1) = s;
+      for (int i = 0; i < 5; ++i) v(s + i) = tof ? 1.0f : 0.005f;
+      const std::string what = std::string(c.grid) + " Npr " + std::to_string(c.npr);
+      check(c.moving, mult, what);
+      for (int slot : c.still) {
+        number(slot, static_cast<int>(c.moving.size()) + 1, mult);
+        Run_Arrays.Param.N_Refined = static_cast<int>(c.moving.size()) + 1;
+        korv::Array2<float> jac(pat().NPTS, Run_Arrays.Param.N_Refined, 0.0f);
+        Profile_Cycle.Jacobian = &jac;
+        cycle();
+        Profile_Cycle.Jacobian = nullptr;
+        double most = 0;
+        for (int j = 1; j <= pat().NPTS; ++j) most = std::max(most, std::fabs(double(jac(j, Run_Arrays.Param.N_Refined))));
+        EXPECT_EQ(most, 0.0) << what << ": slot " << slot << " moves nothing";
+        number(slot, 0);
+      }
+      TearDown();
+    }
+  }
 }
 
 TEST_F(ProfileDerivatives, TimeOfFlightPositionsFollowTheCalibration) {

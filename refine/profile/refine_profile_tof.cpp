@@ -64,6 +64,11 @@ void resolve_tof_kinds(int t) {
     for (int s : {Pattern_Slot_Zero, Pattern_Slot_Dtt1, Pattern_Slot_Dtt2})
       k.set(p, pat.Pattern_Numbers(s), Param_Kind::Position);
   }
+  // Selected reflections: sigma^2, gamma, position, d^2 coefficients of sigma^2 and gamma.
+  Set_Selected_Reflection_Kinds(t, [](int) {
+    using K = Param_Kind;
+    return std::array<K, 5>{K::Gauss_Width, K::Lorentz_Width, K::Position, K::Gauss_Width, K::Lorentz_Width};
+  });
   Set_Background_Kinds(t);
 }
 
