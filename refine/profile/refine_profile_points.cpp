@@ -314,6 +314,40 @@ void Resolve_Parameter_Kinds(int t) {
     set(p, pat.Pattern_Numbers(Pattern_Slot_SySin), Param_Kind::Position);
     set(p, pat.Pattern_Numbers(Pattern_Slot_Lambda), Param_Kind::Position);
   }
+  // Classes of the mode 1 and 5 chain, in their order of precedence.
+  for (int p = 1; p <= nph; ++p) {
+    using C = Mode1_Class;
+    const Pattern_Phase_Type& pp = pat.Phase(p);
+    const korv::Array1<int>& nr = pp.Params.Numbers;
+    const Refine_Phase_Type& ph = Job.Phases(p);
+    auto m1 = [&](int num, C c) { kinds.set_mode1(p, num, c); };
+    for (int s = 0; s < 3; ++s) {
+      m1(nr(Slot_U + s), C::Width);
+      m1(nr(Slot_U2 + s), C::Width);
+    }
+    for (int s = 0; s < 15; ++s) m1(nr(Slot_Strain1 + s), C::Width);
+    m1(nr(Slot_GauSiz), C::Width);
+    for (int s = 0; s < 6; ++s) m1(nr(Slot_Cell_A + s), C::Cell);
+    for (int iv = 1; iv <= std::min(ph.Nvk, ph.Kvec_Numbers.rows()); ++iv)
+      for (int c = 1; c <= 3; ++c) m1(ph.Kvec_Numbers(iv, c), C::Cell);
+    m1(nr(Slot_X), C::Mixing);
+    m1(nr(Slot_Shape1), C::Mixing);
+    m1(nr(Slot_Xi), C::Mixing);
+    for (int s : {Pattern_Slot_Zero, Pattern_Slot_SyCos, Pattern_Slot_SySin, Pattern_Slot_Lambda})
+      m1(pat.Pattern_Numbers(s), C::Position);
+    for (int s = 0; s < 3; ++s) {
+      m1(nr(Slot_Zero_ph + s), C::Position);
+      m1(nr(Slot_Shift1 + s), C::Position);
+    }
+    if (ph.Sol != 0)
+      for (int s = 0; s < 21; ++s) m1(nr(Slot_Shift_Coef1 + s), C::Position);
+    m1(nr(Slot_S_L), C::Axial_S);
+    m1(nr(Slot_D_L), C::Axial_D);
+    m1(nr(Slot_Asy1), C::Asym1);
+    m1(nr(Slot_Asy3), C::Asym1);
+    m1(nr(Slot_Asy2), C::Asym2);
+    m1(nr(Slot_Asy4), C::Asym2);
+  }
   // Selected reflections: H_G^2, H_L, position, and (code 7) the tan^2 and
   // 1/cos coefficients of the widths.  Other codes have no H_L.
   Set_Selected_Reflection_Kinds(t, [&](int p) {
@@ -661,6 +695,52 @@ void PV_Point_Derivatives(int t, int k, int r, int s, float V, float omega, floa
       for (int q = 0; q < 5; ++q)
         if (nr(s + q) == j) c = sel[q];
     D(j) += ds * V * c;
+  }
+}
+
+void Mode1_Point_Derivatives(int t, int r, int s, float V, float omega, float a1, float a2, float b, float m) {
+  Run_Arrays_Type& ra = Run_Arrays;
+  const int n_par = ra.Param.N_Refined;
+  if (n_par <= 0 || kinds.n != n_par) return;
+  const float om = omega * m;
+  if (!(om > 1.0e-10f)) return;
+  const Profile_State_Type& st = Profile_State;
+  const int p = st.phase;
+  if (p < 1 || p > kinds.nph) return;
+  const float h = st.fwhm;
+  using C = Mode1_Class;
+  // Sensitivities per class: width per unit H^2, mixing, cell and position
+  // (the position with the asymmetry term 2 delta b / m), axial divergence
+  // and asymmetry.
+  float c[static_cast<int>(C::Count)];
+  const bool asym = st.use_asym;
+  c[static_cast<int>(C::Intensity)] = 1.0f;
+  c[static_cast<int>(C::Width)] = h > 0.0f ? 0.5f * (st.dprdg / h) / om : 0.0f;
+  c[static_cast<int>(C::Mixing)] = st.dprde / om;
+  c[static_cast<int>(C::Cell)] = st.dprdt / om;
+  c[static_cast<int>(C::Position)] = (st.dprdt + (asym ? 2.0f * st.delta * b / m : 0.0f)) / om;
+  c[static_cast<int>(C::Axial_S)] = asym ? st.dprds / om : 1.0f;
+  c[static_cast<int>(C::Axial_D)] = asym ? st.dprdd / om : 1.0f;
+  c[static_cast<int>(C::Asym1)] = asym ? a1 / m : 1.0f;
+  c[static_cast<int>(C::Asym2)] = asym ? a2 / m : 1.0f;
+  // Selected-reflection slots: H_G^2, mixing, position, H^2, mixing.
+  const float sel[5] = {c[static_cast<int>(C::Width)], c[static_cast<int>(C::Mixing)],
+                        c[static_cast<int>(C::Position)], c[static_cast<int>(C::Width)],
+                        c[static_cast<int>(C::Mixing)]};
+  const korv::Array1<int>& nr = Job.Patterns(t).Phase(p).Params.Numbers;
+  const Mode1_Class* cls = kinds.mode1.data() + static_cast<size_t>(p - 1) * kinds.n;
+  korv::Array1<float>& D = ra.Param.DERIV;
+  for (int j = 1; j <= n_par; ++j) {
+    const float ds = ra.DERSTO(r, j);
+    if (ds == 0.0f) continue;
+    const C k = cls[j - 1];
+    float cj = c[static_cast<int>(k)];
+    // The axial and asymmetry classes (while on) come after the selected slots.
+    const bool later = asym && (k == C::Axial_S || k == C::Axial_D || k == C::Asym1 || k == C::Asym2);
+    if (s > 0 && !later)
+      for (int q = 0; q < 5; ++q)
+        if (nr(s + q) == j) cj = sel[q];
+    D(j) += ds * V * cj;
   }
 }
 

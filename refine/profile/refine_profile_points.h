@@ -65,6 +65,16 @@ Param_Kind Parameter_Kind(int j, int phase);
 void PV_Point_Derivatives(int t, int k, int r, int s, float V, float omega, float a1, float a2, float m,
                           bool no_size);
 
+// Derivatives of one reflection (ring row r, selected-reflection slot s, 0
+// for none) at a point of calculation modes 1 and 5, whose peak is one
+// pseudo-Voigt of width H and mixing eta, after Resolve_Parameter_Kinds(t):
+// DERIV(j) += DERSTO(r, j) V c_j, c_j the sensitivity of the parameter's
+// class from the derivatives Profile_Value left in Profile_State (phase,
+// H, delta and the asymmetry switch there too), divided by omega m; a1, a2
+// the asymmetry sensitivities, b the asymmetry term of the position.
+// Nothing is added when omega m <= 1.0e-10.
+void Mode1_Point_Derivatives(int t, int r, int s, float V, float omega, float a1, float a2, float b, float m);
+
 // Per-pattern state of an evaluation: the pattern weight in the normal
 // equations (default 1), the current point's range, point counts and the
 // chi-square sum of the pattern.

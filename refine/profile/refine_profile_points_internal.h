@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "refine_job_model.h"
@@ -13,17 +14,25 @@
 
 namespace refine {
 
+// Classes of the derivative chain of calculation modes 1 and 5.
+enum class Mode1_Class : std::uint8_t { Intensity, Width, Cell, Mixing, Position, Axial_S, Axial_D, Asym1, Asym2, Count };
+
 // Kinds of parameters 1..n of every phase of the pattern last resolved.
 struct Profile_Kind_Table {
   int n = 0, nph = 0;
   std::vector<Param_Kind> kind;  // (phase - 1) * n + (j - 1)
+  std::vector<Mode1_Class> mode1;  // same layout
   std::vector<int> nz;           // work: parameters with a derivative at the point
   void reset(int n_par, int phases) {
     n = n_par;
     nph = phases;
-    kind.assign(static_cast<size_t>(n_par > 0 ? n_par : 0) * static_cast<size_t>(phases > 1 ? phases : 1),
-                Param_Kind::Intensity);
+    const size_t size = static_cast<size_t>(n_par > 0 ? n_par : 0) * static_cast<size_t>(phases > 1 ? phases : 1);
+    kind.assign(size, Param_Kind::Intensity);
+    mode1.assign(size, Mode1_Class::Intensity);
     nz.assign(static_cast<size_t>(n_par > 0 ? n_par : 0), 0);
+  }
+  void set_mode1(int p, int num, Mode1_Class k) {
+    if (num >= 1 && num <= n && p >= 1 && p <= nph) mode1[static_cast<size_t>(p - 1) * n + (num - 1)] = k;
   }
   void set(int p, int num, Param_Kind k) {
     if (num >= 1 && num <= n && p >= 1 && p <= nph) kind[static_cast<size_t>(p - 1) * n + (num - 1)] = k;

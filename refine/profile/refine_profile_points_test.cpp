@@ -695,7 +695,7 @@ class ProfileDerivativeCases : public ProfileDerivatives {
           v(Slot_Strain1 + 3) = 0.1f;
           v(Slot_Xi) = 0.3f;
         }
-        if (c.npr == 5) v(Slot_Shape1) = 0.4f;
+        if (c.npr == 5 || c.npr == 12) v(Slot_Shape1) = 0.4f;
         if (c.npr == 11) {
           // Right side wider and more Lorentzian than the left.
           v(Slot_Shape1) = 0.3f;
@@ -721,11 +721,11 @@ class ProfileDerivativeCases : public ProfileDerivatives {
         std::vector<Fd_Param> ps = common;
         for (Fd_Param& q : ps) {
           // Steps in proportion to the widths of the grid (fluorapatite's
-          // H^2 is a fifth of LaMnO3's); code 7 takes absolute positions in
+          // H^2 is a fifth of LaMnO3's); codes 7 and 12 take absolute positions in
           // single precision, so its position steps are larger.
           if (q.slot >= Slot_U && q.slot <= Slot_W && !q.pattern && std::string(c.grid) != "LaMnO3") q.step *= 0.1f;
           if (q.slot == Slot_GauSiz && std::string(c.grid) != "LaMnO3") q.step *= 0.1f;
-          if (q.pattern && c.npr == 7) {
+          if (q.pattern && (c.npr == 7 || c.npr == 12)) {
             q.step *= 2.5f;
             q.tol = 2e-3;
           }
@@ -875,6 +875,73 @@ TEST_F(ProfileDerivativeCases, SelectedReflectionParameters) {
       }
       TearDown();
     }
+  }
+}
+
+// The chain of calculation modes 1 and 5 (one pseudo-Voigt H and eta) on
+// the peaks of code 12 without asymmetry: DERIV rebuilt point by point from
+// the stored factors against differences of YC.
+TEST_F(ProfileDerivativeCases, ModeOneChainOnTheLaMnO3Grid) {
+  jacobian = [this](korv::Array2<float>& jac) {
+    Run_Arrays_Type& ra = Run_Arrays;
+    const int n = ra.Param.N_Refined;
+    for (int j = 1; j <= pat().NPTS; ++j) {
+      for (int i = 1; i <= n; ++i) ra.Param.DERIV(i) = 0.0f;
+      const int first = ra.KR_First(j, 1), last = ra.KR_Last(j, 1);
+      for (int k = first; first > 0 && k <= last; ++k) {
+        pp().Cur_Shape1 = v(Slot_Shape1) + v(Slot_X) * ra.REFS(k, 2, 1) + v(Slot_Xi) * ra.REFS(k, 1, 1);
+        float value = 0.0f;
+        Point_Reflection_Value_CW(j, k, 1, value);
+        const float omega = value / (ra.REFS(k, 3, 1) * ra.CORR(k, 1));
+        const float V = v(Slot_Scale) * ra.REFS(k, 3, 1) * omega;
+        Mode1_Point_Derivatives(1, Profile_Ring_Slot(k), 0, V, omega, 0.0f, 0.0f, 0.0f, 1.0f);
+      }
+      for (int i = 1; i <= n; ++i) jac(j, i) = ra.Param.DERIV(i);
+    }
+  };
+  run({{"LaMnO3", 12,
+        {{"Shape1", Slot_Shape1, false, 1e-2f}, {"X", Slot_X, false, 2e-4f}, {"Cell_A", Slot_Cell_A, false, 1e-5f, 2e-3}}}});
+  jacobian = nullptr;
+}
+
+// Classes of the mode 1 and 5 chain worked by hand: H = 0.5, delta = 0.1,
+// P_T = 2, P_H = 3, P_eta = 4, P_S = 5, Omega = 2, m = 0.5 (Omega m = 1),
+// a1 = 0.3, a2 = 0.7, b = 0.25; every stored factor 1.
+TEST_F(ProfileEngine, ModeOneClassesByHand) {
+  constexpr int s = 200;
+  const int slots[] = {Slot_Cell_A, Slot_Asy1, Slot_Asy2, Slot_S_L, Slot_U, Slot_Shape1, Slot_Scale,
+                       s,           s + 1,     s + 2,     s + 3,    s + 4};
+  const int n = 13;  // 12 phase slots and the pattern's Zero
+  Run_Arrays.Param.N_Refined = n;
+  for (int i = 0; i < n - 1; ++i) number(slots[i], i + 1);
+  number_pattern(Pattern_Slot_Zero, n);
+  Resolve_Parameter_Kinds(1);
+  for (int j = 1; j <= n; ++j) Run_Arrays.DERSTO(1, j) = 1.0f;
+  Profile_State.phase = 1;
+  Profile_State.fwhm = 0.5f;
+  Profile_State.delta = 0.1f;
+  Profile_State.dprdt = 2.0f;
+  Profile_State.dprdg = 3.0f;
+  Profile_State.dprde = 4.0f;
+  Profile_State.dprds = 5.0f;
+  struct Case {
+    const char* what;
+    bool asym;
+    float omega;
+    float want[n];
+  };
+  // X_p = (2 + 2 0.1 0.25 / 0.5) = 2.1 with the asymmetry on; W_H = 0.5 (3 / 0.5) = 3.
+  const Case cases[] = {
+      {"asymmetry on", true, 2.0f, {2, 0.6f, 1.4f, 5, 3, 4, 1, 3, 4, 2.1f, 3, 4, 2.1f}},
+      {"asymmetry off", false, 2.0f, {2, 1, 1, 1, 3, 4, 1, 3, 4, 2, 3, 4, 2}},
+      {"no value", true, 1.0e-10f, {}},
+  };
+  for (const Case& c : cases) {
+    Profile_State.use_asym = c.asym;
+    for (int j = 1; j <= n; ++j) Run_Arrays.Param.DERIV(j) = 0.0f;
+    Mode1_Point_Derivatives(1, 1, s, 1.0f, c.omega, 0.3f, 0.7f, 0.25f, 0.5f);
+    for (int j = 1; j <= n; ++j)
+      EXPECT_NEAR(Run_Arrays.Param.DERIV(j), c.want[j - 1], 1e-5) << c.what << ": parameter " << j;
   }
 }
 
