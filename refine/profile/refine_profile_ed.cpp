@@ -10,6 +10,7 @@
 #include "refine_microstructure.h"
 #include "refine_peak_shapes.h"
 #include "refine_preferred_orientation.h"
+#include "refine_profile_background.h"
 #include "refine_profile_points.h"
 #include "refine_profile_points_internal.h"
 #include "refine_profile_reflections.h"
@@ -239,6 +240,7 @@ void Evaluate_Pattern_Profile_Energy(int t, int& gauss_flag, int& lorentz_flag) 
   Profile_Cycle.Chi2_Sum = 0.0;
   Profile_Cycle.Points_With_Range = 0;
   Profile_Cycle.Points_With_Reflections = 0;
+  const bool bkg_refined = Background_Refined(pat);
   for (int i = 1; i <= n; ++i) ra.YC(i, t) = 0.0f;
   int next = 1;
   for (int i = 1; i <= n; ++i) {
@@ -254,7 +256,7 @@ void Evaluate_Pattern_Profile_Energy(int t, int& gauss_flag, int& lorentz_flag) 
         next = last + 1;
       }
       Point_Profile_Energy(i, t, ra.TXV(i, t));
-    } else if (pat.Bkg_Refinable) {
+    } else if (bkg_refined) {
       Point_Profile_Energy(i, t, ra.TXV(i, t));
     }
   }

@@ -582,7 +582,7 @@ void Finish_Point(int j, int t, float x, float y, bool derivs) {
   const Refine_Pattern_Type& pat = Job.Patterns(t);
   const int n_par = ra.Param.N_Refined;
   const bool refine = std::abs(pat.Job) < 2;
-  if (derivs && pat.Bkg_Refinable) Add_Background_Derivatives(j, t, x, D);
+  if (derivs && Background_Refined(pat)) Add_Background_Derivatives(j, t, x, D);
   if (Profile_Cycle.Jacobian && derivs)
     for (int i = 1; i <= n_par; ++i) (*Profile_Cycle.Jacobian)(j, i) = D(i);
   ra.YC(j, t) = y;
@@ -753,6 +753,7 @@ void Evaluate_Pattern_Profile(int t, int& gauss_flag, int& lorentz_flag) {
   Profile_Cycle.Chi2_Sum = 0.0;
   Profile_Cycle.Points_With_Range = 0;
   Profile_Cycle.Points_With_Reflections = 0;
+  const bool bkg_refined = Background_Refined(pat);
   for (int i = 1; i <= n; ++i) ra.YC(i, t) = 0.0f;
   int next = 1;
   for (int i = 1; i <= n; ++i) {
@@ -768,7 +769,7 @@ void Evaluate_Pattern_Profile(int t, int& gauss_flag, int& lorentz_flag) {
         next = last + 1;
       }
       Point_Profile_CW(i, t, ra.TXV(i, t));
-    } else if (pat.Bkg_Refinable) {
+    } else if (bkg_refined) {
       Point_Profile_CW(i, t, ra.TXV(i, t));
     }
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "korv_io_units.h"
+#include "refine_background_setup.h"
 #include "refine_dimensions.h"
 #include "refine_job_model.h"
 #include "refine_peak_shapes.h"
@@ -722,7 +723,7 @@ class ProfileDerivativeCases : public ProfileDerivatives {
         for (Fd_Param& q : ps) {
           // Steps in proportion to the widths of the grid (fluorapatite's
           // H^2 is a fifth of LaMnO3's); codes 7 and 12 take absolute positions in
-          // single precision, so its position steps are larger.
+          // single precision, so their position steps are larger.
           if (q.slot >= Slot_U && q.slot <= Slot_W && !q.pattern && std::string(c.grid) != "LaMnO3") q.step *= 0.1f;
           if (q.slot == Slot_GauSiz && std::string(c.grid) != "LaMnO3") q.step *= 0.1f;
           if (q.pattern && (c.npr == 7 || c.npr == 12)) {
@@ -1293,6 +1294,96 @@ TEST_F(Background, TransformedFileBackground) {
   EXPECT_FLOAT_EQ(d(1), 34.0f);
   EXPECT_FLOAT_EQ(d(2), 1.0f);
   EXPECT_FLOAT_EQ(d(3), 2.0f * 8.0f / 0.5f);
+}
+
+// Debye-like terms (Nba 1, sign -1): amplitudes in slots 26 to 31,
+// distances in 32 to 37.  By hand at 2theta = 30 deg, lambda 1.5403 A:
+// Q = 4 pi sin 15 deg / lambda = 2.111547 / A, D = 2.5 A: y = Q D =
+// 5.278868, sin y / y = -0.1598441; with B = 2 the distance gets
+// B (y cos y - sin y) / (y D) = 0.5572067.  Every point against differences
+// of the values the run set-up forms.
+TEST_F(Background, DebyeLikeTermsFollowTheirValues) {
+  grid(10.0f, 0.1f, 1001);
+  pat().Pattern_Lambda(1) = 1.5403f;
+  pat().Nba = 1;
+  pat().Bkg_Sign = -1;
+  pat().Bkpos = 50.0f;
+  auto& gv = pat().Pattern_Values;
+  gv(14) = 5.0f;
+  const float amp[3] = {2.0f, -1.5f, 0.8f}, dist[3] = {2.5f, 3.9f, 6.2f};
+  const int slots[6] = {26, 32, 27, 33, 28, 34};
+  for (int m = 0; m < 3; ++m) {
+    gv(26 + m) = amp[m];
+    gv(32 + m) = dist[m];
+  }
+  for (int k = 0; k < 6; ++k) number_pattern(slots[k], k + 1);
+  korv::Array1<float> d(6, 0.0f);
+  Add_Background_Derivatives(201, 1, 30.0f, d);
+  EXPECT_NEAR(d(1), -0.1598441, 2e-6);
+  EXPECT_NEAR(d(2), 0.5572067, 2e-6);
+
+  const int n = pat().NPTS;
+  for (int k = 0; k < 6; ++k) {
+    float& value = gv(slots[k]);
+    const float v0 = value, h = 1e-2f;
+    auto bk = [&](float x) {
+      value = x;
+      Set_Pattern_Background(1);
+      std::vector<double> b(static_cast<size_t>(n));
+      for (int j = 1; j <= n; ++j) b[static_cast<size_t>(j - 1)] = Run_Arrays.BK(j, 1);
+      return b;
+    };
+    const auto up = bk(v0 + h), dn = bk(v0 - h);
+    value = v0;
+    double worst = 0, most = 0;
+    for (int j = 1; j <= n; ++j) {
+      korv::Array1<float> dj(6, 0.0f);
+      Add_Background_Derivatives(j, 1, Run_Arrays.TXV(j, 1), dj);
+      const double fd = (up[static_cast<size_t>(j - 1)] - dn[static_cast<size_t>(j - 1)]) / (2.0 * h);
+      most = std::max(most, std::fabs(fd));
+      worst = std::max(worst, std::fabs(fd - dj(k + 1)));
+    }
+    EXPECT_GT(most, 0.0) << "slot " << slots[k];
+    EXPECT_LE(worst, 2e-3 * most) << "slot " << slots[k];
+  }
+}
+
+// The coefficients of additional background profiles get the profile at
+// every point, also where no reflection reaches and no other background
+// coefficient is refined.
+TEST_F(ProfileDerivatives, AdditionalBackgroundProfiles) {
+  real_grid("LaMnO3");
+  const int n = pat().NPTS;
+  pat().MORE = 2;
+  pat().Pcr.N_Back_Profiles = 2;
+  Additional_Background = Additional_Background_Type{};
+  Additional_Background.Values = korv::Array3<float>(n, 2, 1, 0.0f);
+  Additional_Background.Max_Points = n;
+  Additional_Background.Max_Profiles = 2;
+  Additional_Background.N_Patterns = 1;
+  for (int j = 1; j <= n; ++j) {
+    Additional_Background.Values(j, 1, 1) = 1.0f + 0.01f * static_cast<float>(j);
+    Additional_Background.Values(j, 2, 1) = std::cos(0.05f * static_cast<float>(j));
+  }
+  pat().Bkg_Refinable = false;
+  Run_Arrays.Param.N_Refined = 3;
+  number(Slot_Scale, 1);
+  number_pattern(Add_Back_Coef_Offset + 1, 2, 1.0f);
+  number_pattern(Add_Back_Coef_Offset + 2, 3, -0.5f);
+  // A narrow window leaves the points below the first peak without reflections.
+  pat().Wdt = 3.0f;
+  korv::Array2<float> jac(n, 3, 0.0f);
+  Profile_Cycle.Jacobian = &jac;
+  cycle();
+  Profile_Cycle.Jacobian = nullptr;
+  int empty = 0;
+  for (int j = 1; j <= n; ++j) {
+    if (Run_Arrays.KR_First(j, 1) == 0) ++empty;
+    EXPECT_FLOAT_EQ(jac(j, 2), Additional_Background.Values(j, 1, 1)) << "point " << j;
+    EXPECT_FLOAT_EQ(jac(j, 3), -0.5f * Additional_Background.Values(j, 2, 1)) << "point " << j;
+  }
+  Additional_Background = Additional_Background_Type{};
+  EXPECT_GT(empty, 0) << "the grid should have points without reflections";
 }
 
 TEST_F(Background, InterpolatedPointsLocateTheirIntervalAtEveryPoint) {
