@@ -159,6 +159,12 @@ void Order_Contributing_Reflections(int t, int n) {
       const float a = ra.REFS(i, 5, t), b = ra.REFS(i, 6, t);
       l = (a > 0.0f ? 1.3862944f / a : 0.0f) + h;
       r = h + (b > 0.0f ? 1.3862944f / b : 0.0f);
+      if (pp.Npr == 13) {
+        // Ikeda-Carpenter pulse: both decays trail the peak.
+        const float slow = std::min(a > 0.0f ? a : b, b > 0.0f ? b : a);
+        l = h;
+        r = h + (slow > 0.0f ? 1.3862944f / slow : 0.0f);
+      }
       l *= pat.Wdt;
       r *= pat.Wdt;
     }

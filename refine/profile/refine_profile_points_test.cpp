@@ -1003,6 +1003,33 @@ TEST_F(ProfileDerivativeCases, TimeOfFlightOnTheNacGrid) {
   }
 }
 
+// Ikeda-Carpenter pulse (code 13) on the NAC bank: decay constants
+// 1/(Alpha0 + Alpha1 lambda) and 1/Beta0 with lambda = 2 sin(theta) d, and
+// the mixing constant kappa in the slot of Beta1.
+TEST_F(ProfileDerivativeCases, IkedaCarpenterOnTheNacGrid) {
+  for (float mult : {1.0f, -1.0f, 0.5f}) {
+    SetUp();
+    nac_grid(13);
+    v(Slot_Alpha0) = 5.0f;
+    v(Slot_Alpha1) = 2.0f;
+    v(Slot_Beta0) = 30.0f;
+    v(Slot_Beta1) = 50.0f;
+    const std::vector<Fd_Param> ps = {{"Scale", Slot_Scale, false, 1e-2f},
+                                      {"Sig-1", Slot_Sig1, false, 1.0f},
+                                      {"Sig-0", Slot_Sig0, false, 2.0f},
+                                      {"Gam-1", Slot_Gam1, false, 0.02f},
+                                      {"Zero", Pattern_Slot_Zero, true, 1.0f, 5e-3},
+                                      {"Dtt1", Pattern_Slot_Dtt1, true, 1.0f, 5e-3},
+                                      {"Cell_A", Slot_Cell_A, false, 1e-6f, 5e-3},
+                                      {"Alpha0", Slot_Alpha0, false, 0.05f},
+                                      {"Alpha1", Slot_Alpha1, false, 0.02f},
+                                      {"Beta0", Slot_Beta0, false, 0.3f},
+                                      {"Kappa", Slot_Beta1, false, 0.5f}};
+    check(ps, mult, "NAC Npr 13");
+    TearDown();
+  }
+}
+
 TEST_F(ProfileDerivatives, EnergyPositionsAndWidthsByHand) {
   energy_grid(7);
   int g = 0, l = 0;

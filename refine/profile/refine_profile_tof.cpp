@@ -61,7 +61,7 @@ void resolve_tof_kinds(int t) {
     k.set(p, nr(Slot_Alpha0), Param_Kind::Rise);
     k.set(p, nr(Slot_Alpha1), Param_Kind::Rise);
     k.set(p, nr(Slot_Beta0), Param_Kind::Decay);
-    k.set(p, nr(Slot_Beta1), Param_Kind::Decay);
+    k.set(p, nr(Slot_Beta1), pat.Phase(p).Npr == 13 ? Param_Kind::Kappa : Param_Kind::Decay);
     for (int s : {Pattern_Slot_Zero, Pattern_Slot_Dtt1, Pattern_Slot_Dtt2})
       k.set(p, pat.Pattern_Numbers(s), Param_Kind::Position);
   }
@@ -156,11 +156,22 @@ void Reflection_Profile_TOF(int u, int t, int& gauss_flag, int& lorentz_flag) {
               (dyg2 + LS + v(Slot_Gam2) + irf.Gamma2_i) * d2 + (v(Slot_Gam1) + irf.Gamma1_i + v(Slot_LStr) + xi * bs) * d;
 
   float alpha = 0.0f, beta = 0.0f;
-  if (npr == 7 || npr == 9) {
+  // Code 13: the moderator's decay constants 1/(Alpha0 + Alpha1 lambda) and
+  // 1/Beta0 at the wavelength lambda = 2 sin(theta) d of the reflection.
+  const float lam = pat.Pattern_Values(Pattern_Slot_Bank) * d;
+  float ra13 = 0.0f, rb13 = 0.0f;
+  if (npr == 7 || npr == 9 || npr == 13) {
     ra.REFS(u, 2, t) = delta + ra.SL_I(u, t) + shft + T1 * d;
     if (npr == 9) {
       alpha = v(Slot_Alpha0) + irf.Alpha0_i + ra.ALFI(u, t) + (v(Slot_Alpha1) + irf.Alpha1_i) / d;
       beta = v(Slot_Beta0) + irf.Beta0_i + ra.BETI(u, t) + (v(Slot_Beta1) + irf.Beta1_i) / (d2 * d2);
+    } else if (npr == 13) {
+      const float da = v(Slot_Alpha0) + irf.Alpha0_i + (v(Slot_Alpha1) + irf.Alpha1_i) * lam;
+      const float db = v(Slot_Beta0) + irf.Beta0_i;
+      ra13 = da > 0.0f ? 1.0f / da : 0.0f;
+      rb13 = db > 0.0f ? 1.0f / db : 0.0f;
+      alpha = ra13 + ra.ALFI(u, t);
+      beta = rb13 + ra.BETI(u, t);
     }
   }
   ra.REFS(u, 4, t) = d;
@@ -197,7 +208,7 @@ void Reflection_Profile_TOF(int u, int t, int& gauss_flag, int& lorentz_flag) {
   add_deriv(D, nr(Slot_Scale), m(Slot_Scale), v(Slot_Scale) != 0.0f ? X / v(Slot_Scale) : 0.0f);
   const korv::Array1<int>& gn = pat.Pattern_Numbers;
   const korv::Array1<float>& gm = pat.Pattern_Codes;
-  if (npr == 7 || npr == 9) {
+  if (npr == 7 || npr == 9 || npr == 13) {
     add_deriv(D, gn(Pattern_Slot_Zero), gm(Pattern_Slot_Zero), sg * X);
     add_deriv(D, gn(Pattern_Slot_Dtt1), gm(Pattern_Slot_Dtt1), sg * X * d);
     add_deriv(D, gn(Pattern_Slot_Dtt2), gm(Pattern_Slot_Dtt2), sg * X * d2);
@@ -220,6 +231,11 @@ void Reflection_Profile_TOF(int u, int t, int& gauss_flag, int& lorentz_flag) {
     add_deriv(D, nr(Slot_Alpha1), m(Slot_Alpha1), X / d);
     add_deriv(D, nr(Slot_Beta0), m(Slot_Beta0), X);
     add_deriv(D, nr(Slot_Beta1), m(Slot_Beta1), X / (d2 * d2));
+  } else if (npr == 13) {
+    add_deriv(D, nr(Slot_Alpha0), m(Slot_Alpha0), -ra13 * ra13 * X);
+    add_deriv(D, nr(Slot_Alpha1), m(Slot_Alpha1), -lam * ra13 * ra13 * X);
+    add_deriv(D, nr(Slot_Beta0), m(Slot_Beta0), -rb13 * rb13 * X);
+    add_deriv(D, nr(Slot_Beta1), m(Slot_Beta1), X);  // kappa
   }
   if (sref > 0) {
     const float fs[5] = {X, X, sg * X, X * d2, X * d2};
@@ -256,14 +272,26 @@ void Point_Profile_TOF(int j, int t, float x) {
     Pattern_Phase_Type& pp = pat.Phase(p);
     if (pp.Contribution == 0) continue;
     const int npr = pp.Npr;
-    if (npr != 7 && npr != 9) continue;
+    if (npr != 7 && npr != 9 && npr != 13) continue;
     const int slot = Profile_Ring_Slot(k);
     const float d = ra.REFS(k, 4, t), h = ra.REFS(k, 1, t), alpha = ra.REFS(k, 5, t), beta = ra.REFS(k, 6, t);
     const float sig2 = ra.HALFG(k, t), gam = ra.HALFL(k, t), eta = ra.GAM(k, t);
     // The position in double: x and T are tens of thousands of microseconds.
     const double T = static_cast<double>(zero) + ra.REFS(k, 2, t) + static_cast<double>(T2) * d * d;
-    float omega = 0.0f, om_a = 0.0f, om_b = 0.0f, om_x = 0.0f, om_h = 0.0f, om_e = 0.0f;
-    if (npr == 9) {
+    float omega = 0.0f, om_a = 0.0f, om_b = 0.0f, om_x = 0.0f, om_h = 0.0f, om_e = 0.0f, om_k = 0.0f;
+    if (npr == 13) {
+      korv::TOF_Lorentzian_Active = gam > 0.001f;
+      korv::Deriv_TOF_Type dv;
+      const float kappa = pp.Params.Values(Slot_Beta1) + pat.Instrument.Beta1_i;
+      korv::tof_ikeda_carpenter(static_cast<float>(x - T), d, alpha, beta, h, eta, kappa,
+                                pat.Pattern_Values(Pattern_Slot_Bank), omega, derivs ? &dv : nullptr);
+      om_a = dv.alfa;
+      om_b = dv.beta;
+      om_x = dv.dt;
+      om_h = dv.gamma;
+      om_e = dv.eta;
+      om_k = dv.kappa;
+    } else if (npr == 9) {
       korv::TOF_Lorentzian_Active = gam > 0.001f;
       korv::Deriv_TOF_Type dv;
       korv::tof_jorgensen_vondreele(static_cast<float>(x - T), alpha, beta, h, eta, omega, derivs ? &dv : nullptr);
@@ -296,6 +324,7 @@ void Point_Profile_TOF(int j, int t, float x) {
       F[static_cast<int>(Param_Kind::Position)] = om_x / omega;
       F[static_cast<int>(Param_Kind::Rise)] = om_a / omega;
       F[static_cast<int>(Param_Kind::Decay)] = om_b / omega;
+      F[static_cast<int>(Param_Kind::Kappa)] = om_k / omega;
       if (bs >= 1.0e-10f) {
         const float b2 = bs / 2.35482f;
         F[static_cast<int>(Param_Kind::Strain)] = xi * 2.7725887f * f / bs + g * (1.0f - xi) * (1.0f - xi) * d;
