@@ -1030,6 +1030,55 @@ TEST_F(ProfileDerivativeCases, IkedaCarpenterOnTheNacGrid) {
   }
 }
 
+// Epithermal and thermal branches (code 10) on the NAC bank, the crossover
+// at 1/d = 0.69 / A inside the range (1/d from 0.63 to 0.75 / A), so that
+// every reflection mixes both branches; the branch constants differ, so the
+// crossover moves position, rise and decay together.
+TEST_F(ProfileDerivativeCases, ThermalCrossoverOnTheNacGrid) {
+  for (float mult : {1.0f, -1.0f, 0.5f}) {
+    SetUp();
+    nac_grid(10);
+    auto& gv = pat().Pattern_Values;
+    gv(Pattern_Slot_Zerot) = -40.0f;
+    gv(Pattern_Slot_Dtt1t) = 22590.0f;
+    gv(Pattern_Slot_Dtt2t) = 5.0f;
+    gv(Pattern_Slot_Xcross) = 0.69f;
+    gv(Pattern_Slot_Wcross) = 20.0f;
+    v(Slot_Alpha0) = 5.0f;
+    v(Slot_Alpha1) = 3.0f;
+    v(Slot_Beta0) = 30.0f;
+    v(Slot_Beta1) = 5.0f;
+    v(Slot_Alph0t) = 12.0f;
+    v(Slot_Alph1t) = 2.0f;
+    v(Slot_Beta0t) = 40.0f;
+    v(Slot_Beta1t) = 5.0f;
+    const std::vector<Fd_Param> ps = {{"Scale", Slot_Scale, false, 1e-2f},
+                                      {"Sig-0", Slot_Sig0, false, 2.0f},
+                                      {"Gam-1", Slot_Gam1, false, 0.02f},
+                                      {"Zero", Pattern_Slot_Zero, true, 1.0f, 5e-3},
+                                      {"Dtt1", Pattern_Slot_Dtt1, true, 1.0f, 5e-3},
+                                      {"Zerot", Pattern_Slot_Zerot, true, 3.0f, 5e-3},
+                                      {"Dtt1t", Pattern_Slot_Dtt1t, true, 1.0f, 5e-3},
+                                      {"Dtt2t", Pattern_Slot_Dtt2t, true, 1.0f, 5e-3},
+                                      {"xcross", Pattern_Slot_Xcross, true, 1e-2f, 5e-3},
+                                      // wcross moves n by (xcross - 1/d), a few hundredths
+                                      // here: its largest difference is 1e-3 of xcross's, near
+                                      // the single-precision noise of YC.
+                                      {"wcross", Pattern_Slot_Wcross, true, 5.0f, 1.5e-2},
+                                      {"Cell_A", Slot_Cell_A, false, 1e-6f, 5e-3},
+                                      {"Alpha0", Slot_Alpha0, false, 0.05f},
+                                      {"Alpha1", Slot_Alpha1, false, 0.03f},
+                                      {"Beta0", Slot_Beta0, false, 0.3f},
+                                      {"Beta1", Slot_Beta1, false, 0.05f},
+                                      {"Alph0t", Slot_Alph0t, false, 0.1f},
+                                      {"Alph1t", Slot_Alph1t, false, 0.02f},
+                                      {"Beta0t", Slot_Beta0t, false, 0.4f},
+                                      {"Beta1t", Slot_Beta1t, false, 0.05f}};
+    check(ps, mult, "NAC Npr 10");
+    TearDown();
+  }
+}
+
 TEST_F(ProfileDerivatives, EnergyPositionsAndWidthsByHand) {
   energy_grid(7);
   int g = 0, l = 0;
