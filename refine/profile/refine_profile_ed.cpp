@@ -215,6 +215,7 @@ void Point_Profile_Energy(int j, int t, float x) {
     F[static_cast<int>(Param_Kind::Background)] = 0.0f;
     const float Du = st.dprdx;
     F[static_cast<int>(Param_Kind::Position)] = 2.0f * Du * dx / (h * h);
+    F[static_cast<int>(Param_Kind::Bragg_Position)] = F[static_cast<int>(Param_Kind::Position)];
     const float wd = 0.5f * (2.0f * Du * q - 1.0f) / (h * h);
     F[static_cast<int>(Param_Kind::Gauss_Width)] = wd;
     F[static_cast<int>(Param_Kind::Strain)] = wd;

@@ -256,13 +256,13 @@ void Resolve_Parameter_Kinds(int t) {
     const Pattern_Phase_Type& pp = pat.Phase(p);
     const korv::Array1<int>& nr = pp.Params.Numbers;
     const int npr = pp.Npr;
-    for (int s = 0; s < 6; ++s) set(p, nr(Slot_Cell_A + s), Param_Kind::Position);
-    for (int s = 0; s < 3; ++s) set(p, nr(Slot_Shift1 + s), Param_Kind::Position);
-    for (int s = 0; s < 21; ++s) set(p, nr(Slot_Shift_Coef1 + s), Param_Kind::Position);
+    for (int s = 0; s < 6; ++s) set(p, nr(Slot_Cell_A + s), Param_Kind::Bragg_Position);
+    for (int s = 0; s < 3; ++s) set(p, nr(Slot_Shift1 + s), Param_Kind::Bragg_Position);
+    for (int s = 0; s < 21; ++s) set(p, nr(Slot_Shift_Coef1 + s), Param_Kind::Bragg_Position);
     for (int s = 0; s < 3; ++s) set(p, nr(Slot_Zero_ph + s), Param_Kind::Position);
     const Refine_Phase_Type& ph = Job.Phases(p);
     for (int iv = 1; iv <= std::min(ph.Nvk, ph.Kvec_Numbers.rows()); ++iv)
-      for (int c = 1; c <= 3; ++c) set(p, ph.Kvec_Numbers(iv, c), Param_Kind::Position);
+      for (int c = 1; c <= 3; ++c) set(p, ph.Kvec_Numbers(iv, c), Param_Kind::Bragg_Position);
     const Param_Kind g = npr == 11 ? Param_Kind::Gauss_Left : Param_Kind::Gauss_Width;
     for (int s = 0; s < 3; ++s) {
       set(p, nr(Slot_U + s), g);
@@ -318,7 +318,7 @@ void Resolve_Parameter_Kinds(int t) {
     set(p, pat.Pattern_Numbers(Pattern_Slot_Zero), Param_Kind::Position);
     set(p, pat.Pattern_Numbers(Pattern_Slot_SyCos), Param_Kind::Position);
     set(p, pat.Pattern_Numbers(Pattern_Slot_SySin), Param_Kind::Position);
-    set(p, pat.Pattern_Numbers(Pattern_Slot_Lambda), Param_Kind::Position);
+    set(p, pat.Pattern_Numbers(Pattern_Slot_Lambda), Param_Kind::Bragg_Position);
   }
   // Classes of the mode 1 and 5 chain, in their order of precedence.
   for (int p = 1; p <= nph; ++p) {
@@ -359,9 +359,10 @@ void Resolve_Parameter_Kinds(int t) {
   Set_Selected_Reflection_Kinds(t, [&](int p) {
     using K = Param_Kind;
     const int npr = pat.Phase(p).Npr;
-    if (npr == 7) return std::array<K, 5>{K::Gauss_Width, K::Lorentz_Width, K::Position, K::Gauss_Width, K::Lorentz_Width};
+    if (npr == 7)
+      return std::array<K, 5>{K::Gauss_Width, K::Lorentz_Width, K::Bragg_Position, K::Gauss_Width, K::Lorentz_Width};
     const K g = npr == 11 ? K::Gauss_Left : K::Gauss_Width;
-    return std::array<K, 5>{g, K::Inert, K::Position, K::Inert, K::Inert};
+    return std::array<K, 5>{g, K::Inert, K::Bragg_Position, K::Inert, K::Inert};
   });
   Set_Background_Kinds(t);
 }
@@ -573,6 +574,18 @@ void Point_Profile_CW(int j, int t, float x) {
         }
       }
     }
+    // A parameter that moves 2theta_k also moves the mixing (codes 5, 11,
+    // 12) or the exponent (code 6) that follow 2theta_k.
+    float dshape = 0.0f;
+    const float sh = F[static_cast<int>(Param_Kind::Shape)];
+    if (npr == 5 || npr == 12) {
+      dshape = v(Slot_X) * sh;
+    } else if (npr == 11) {
+      dshape = v(Slot_X) * sh + v(Slot_Xr) * F[static_cast<int>(Param_Kind::Shape_Right)];
+    } else if (npr == 6) {
+      dshape = -(100.0f * v(Slot_X) / (tth_k * tth_k) + 20000.0f * v(Slot_Y) / (tth_k * tth_k * tth_k)) * sh;
+    }
+    F[static_cast<int>(Param_Kind::Bragg_Position)] = F[static_cast<int>(Param_Kind::Position)] + dshape;
     const Param_Kind* kk = kinds.kind.data() + static_cast<size_t>(p - 1) * kinds.n;
     for (int i = 1; i <= n_par; ++i) {
       const float ds = ra.DERSTO(slot, i);
@@ -674,6 +687,7 @@ void PV_Point_Derivatives(int t, int k, int r, int s, float V, float omega, floa
   float F[k_kinds];
   for (int i = 0; i < k_kinds; ++i) F[i] = 1.0f;
   F[static_cast<int>(Param_Kind::Position)] = P;
+  F[static_cast<int>(Param_Kind::Bragg_Position)] = P;
   F[static_cast<int>(Param_Kind::Gauss_Width)] = 0.5f * G;
   F[static_cast<int>(Param_Kind::Strain)] = xi * R + G * tw * (1.0f - xi) * (1.0f - xi);
   F[static_cast<int>(Param_Kind::Strain_Mixing)] = (xi - 1.0f) * bs * G * tw + L;

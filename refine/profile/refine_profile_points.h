@@ -27,7 +27,8 @@ void Order_Contributing_Reflections(int t, int n);
 // Kinds of refined parameters, by the peak quantity they move.
 enum class Param_Kind : std::uint8_t {
   Intensity,
-  Position,
+  Position,        // moves the peak (zero, displacements)
+  Bragg_Position,  // moves the Bragg angle 2theta_k itself (cell, wavelength, hkl shifts), and with it the mixing
   Gauss_Width,   // U, V, W (and second-wavelength twins), GauSiz
   Gauss_Left,    // U, V, W of the split pseudo-Voigt (left side)
   Gauss_Right,   // Ur, Vr, Wr (right side)

@@ -841,17 +841,16 @@ TEST_F(ProfileDerivativeCases, SelectedReflectionParameters) {
         real_grid(c.grid);
         pp().Npr = c.npr;
         v(Slot_Shape1) = 0.4f;
-        // Code 7's Lorentzian terms; the other codes keep X = 0, whose
-        // mixing would follow the Bragg angle that Shft_ref moves.
-        if (c.npr == 7) {
-          v(Slot_X) = 0.02f;
-          v(Slot_Y) = 0.03f;
-        }
+        // Code 7's Lorentzian terms; for codes 5 and 11 a mixing that
+        // follows the Bragg angle, which Shft_ref moves.
+        v(Slot_X) = c.npr == 7 ? 0.02f : 0.005f;
+        if (c.npr == 7) v(Slot_Y) = 0.03f;
         if (c.npr == 11) {
           v(Slot_Ur) = 0.04f;
           v(Slot_Vr) = -0.05f;
           v(Slot_Wr) = 0.05f;
           v(Slot_Etar0) = 0.6f;
+          v(Slot_Xr) = 0.004f;
         }
         pat().Wdt = 2000.0f;
       }
@@ -874,6 +873,41 @@ TEST_F(ProfileDerivativeCases, SelectedReflectionParameters) {
         EXPECT_EQ(most, 0.0) << what << ": slot " << slot << " moves nothing";
         number(slot, 0);
       }
+      TearDown();
+    }
+  }
+}
+
+// Where the mixing (codes 5, 11, 12) or the Pearson exponent (code 6)
+// follows the Bragg angle, the cell and the wavelength move the shape with
+// the peak; the zero shift moves the peak alone.
+TEST_F(ProfileDerivativeCases, ShapesFollowTheBraggAngle) {
+  for (int npr : {5, 12, 6}) {
+    for (float mult : {1.0f, -1.0f, 0.5f}) {
+      SetUp();
+      real_grid("LaMnO3");
+      pp().Npr = npr;
+      pat().Wdt = 2000.0f;
+      // Widths that do not follow the angle (the widths' tan(theta) terms
+      // are left out of the position derivatives).
+      v(Slot_U) = 0.0f;
+      v(Slot_V) = 0.0f;
+      v(Slot_Shape1) = npr == 6 ? 1.6f : 0.3f;
+      v(Slot_X) = npr == 6 ? 0.3f : 0.01f;
+      if (npr == 6) v(Slot_Y) = 20.0f;
+      // Code 12: positions in single precision; code 6: the Gamma-ratio
+      // table of the Pearson shape (see the Pearson case above).  Code 11
+      // is checked through Shft_ref (SelectedReflectionParameters): the
+      // cell's larger moves put points next to a peak centre, where the
+      // sides' second derivatives differ and the differences lose their
+      // order.
+      const double tol = npr == 6 ? 2e-2 : (npr == 5 ? 1e-3 : 2e-3);
+      const float st = npr == 12 ? 2.5f : 2.0f;
+      const std::vector<Fd_Param> ps = {{"Cell_A", Slot_Cell_A, false, 5e-6f * st, tol},
+                                        {"Cell_B", Slot_Cell_A + 1, false, 3e-6f * st, tol},
+                                        {"Lambda", Pattern_Slot_Lambda, true, 2e-4f * st, tol},
+                                        {"Zero", Pattern_Slot_Zero, true, 2e-3f * st, tol}};
+      check(ps, mult, "LaMnO3 Npr " + std::to_string(npr));
       TearDown();
     }
   }
