@@ -697,6 +697,15 @@ class ProfileDerivativeCases : public ProfileDerivatives {
           v(Slot_Xi) = 0.3f;
         }
         if (c.npr == 5 || c.npr == 12) v(Slot_Shape1) = 0.4f;
+        if (c.npr == 4) {
+          // Three pseudo-Voigts: shares X and Y + Shp2 tan(theta) of the
+          // side peaks at -+ Shp1 57.29578 tan(theta).
+          v(Slot_Shape1) = 0.4f;
+          v(Slot_X) = 0.15f;
+          v(Slot_Y) = 0.1f;
+          v(Slot_S_L) = 0.002f;
+          v(Slot_D_L) = 0.05f;
+        }
         if (c.npr == 11) {
           // Right side wider and more Lorentzian than the left.
           v(Slot_Shape1) = 0.3f;
@@ -767,6 +776,12 @@ TEST_F(ProfileDerivativeCases, SplitPseudoVoigtOnTheLaMnO3Grid) {
        {strain_params[0], strain_params[1], strain_params[2], {"xi", Slot_Xi, false, 3e-2f}},
        true},
   });
+}
+
+TEST_F(ProfileDerivativeCases, TripledPseudoVoigtOnTheLaMnO3Grid) {
+  run({{"LaMnO3", 4,
+        {{"Shape1", Slot_Shape1, false, 1e-2f}, {"X", Slot_X, false, 1e-2f}, {"Y", Slot_Y, false, 1e-2f},
+         {"Shp1", Slot_S_L, false, 2e-4f}, {"Shp2", Slot_D_L, false, 1e-2f}}}});
 }
 
 TEST_F(ProfileDerivativeCases, PearsonAndAxialDivergenceOnTheLaMnO3Grid) {
