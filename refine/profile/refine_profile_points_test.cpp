@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iomanip>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1596,6 +1602,64 @@ TEST(FourierFilter, AgainstADirectTransform) {
     for (int k = 0; k < c.points; ++k)
       EXPECT_NEAR(v(k + 1), y[static_cast<size_t>(k)], 2e-5 * big) << c.points << " points, point " << k + 1;
   }
+}
+
+// The same filter through numpy's real transform (np.fft.rfft, irfft),
+// written to and read from a scratch directory of its own.
+TEST(FourierFilter, AgainstNumpyRealTransform) {
+  if (std::system("/usr/bin/python3 -c 'import numpy' >/dev/null 2>&1") != 0) GTEST_SKIP() << "numpy absent";
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() /
+                       ("korv_fourier_filter_" + std::to_string(static_cast<long>(::getpid())) + "_" +
+                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::create_directories(dir);
+  const int points = 150;
+  const float window = 6.5f;
+  std::vector<double> x(static_cast<size_t>(points));
+  {
+    std::ofstream f(dir / "x.txt");
+    for (int k = 0; k < points; ++k) {
+      x[static_cast<size_t>(k)] = 50 + 8 * std::sin(0.03 * k) + 2 * std::cos(1.3 * k) + ((k * 11) % 7 - 3);
+      f << std::setprecision(17) << x[static_cast<size_t>(k)] << "\n";
+    }
+  }
+  {
+    std::ofstream f(dir / "filter.py");
+    f << "import numpy as np\n"
+         "x = np.loadtxt('x.txt')\n"
+         "n, w = 2 * len(x), 6.5\n"
+         "b = 2\n"
+         "while b < int(n + 2 * w):\n"
+         "    b *= 2\n"
+         "N = b // 2\n"
+         "xp = np.zeros(N)\n"
+         "xp[:len(x)] = x\n"
+         "m = np.zeros(N // 2 + 1)\n"
+         "m[0] = 1.0 / N\n"
+         "prev = 1.0\n"
+         "for j in range(1, N // 2):\n"
+         "    prev = 0.0 if abs(prev) <= 1e-8 else max(0.0, (1 - j * j * (w / b) ** 2) / N)\n"
+         "    m[j] = prev\n"
+         "m[N // 2] = max(0.0, (1 - 0.25 * w * w) / N)\n"
+         "y = 0.5 * N * np.fft.irfft(m * np.fft.rfft(xp), n=N)\n"
+         "np.savetxt('y.txt', y[:len(x)], fmt='%.12e')\n";
+  }
+  const std::string cmd = "cd '" + dir.string() + "' && /usr/bin/python3 filter.py > out.txt 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::vector<double> y;
+  {
+    std::ifstream f(dir / "y.txt");
+    for (double e; f >> e;) y.push_back(e);
+  }
+  ASSERT_EQ(y.size(), static_cast<size_t>(points));
+  const int cap = 4 * (points + 7);
+  korv::Array1<float> v(cap, 0.0f);
+  for (int k = 0; k < points; ++k) v(k + 1) = static_cast<float>(x[static_cast<size_t>(k)]);
+  Fourier_Low_Pass_Filter(v, 2 * points, window, cap);
+  double big = 0;
+  for (double e : y) big = std::max(big, std::fabs(e));
+  for (int k = 0; k < points; ++k) EXPECT_NEAR(v(k + 1), y[static_cast<size_t>(k)], 2e-5 * big) << "point " << k + 1;
+  fs::remove_all(dir);
 }
 
 TEST(FourierFilter, PowerOfTwoAndCapacity) {
