@@ -184,6 +184,7 @@ BENCHMARK(Pattern)
 // (I-centred) with d from 0.35 to 4.5 A, code 9.
 void PatternTOF(benchmark::State& state) {
   const int nparam = static_cast<int>(state.range(0));
+  const int npr = static_cast<int>(state.range(1));
   Message_Sink = [](std::string_view) {};
   Create_Job_Model(Job, 1, 1, 0);
   std::vector<float> x;
@@ -209,7 +210,7 @@ void PatternTOF(benchmark::State& state) {
   Pattern_Phase_Type& pp = pat.Phase(1);
   Job.Phases(1).Jbt = 2;
   pp.Contribution = 1;
-  pp.Npr = 9;
+  pp.Npr = npr;
   pat.Uni = 1;
   pat.Wdt = 10.0f;
   pat.NPTS = n;
@@ -234,6 +235,14 @@ void PatternTOF(benchmark::State& state) {
   v(Slot_Alpha1) = 0.113971f;
   v(Slot_Beta0) = 0.0192206f;
   v(Slot_Beta1) = 0.0695794f;
+  if (npr == 13) {
+    // Ikeda-Carpenter: 1/(Alpha0 + Alpha1 lambda), 1/Beta0, kappa.
+    pat.Pattern_Values(Pattern_Slot_Bank) = 2.0f * std::sin(0.25f * 3.14159265f);
+    v(Slot_Alpha0) = 5.0f;
+    v(Slot_Alpha1) = 2.0f;
+    v(Slot_Beta0) = 30.0f;
+    v(Slot_Beta1) = 50.0f;
+  }
   for (int u = 1; u <= nref; ++u) {
     const Hkl& q = r[static_cast<size_t>(u - 1)];
     Run_Arrays.IREFS(u, 1) = Pack_Reflection_Code(q.h, q.k, q.l, 1, 1);
@@ -273,6 +282,12 @@ void PatternTOF(benchmark::State& state) {
       static_cast<double>(blocks) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
   Deallocate_Run_Arrays();
 }
-BENCHMARK(PatternTOF)->ArgName("params")->Arg(0)->Arg(14)->Unit(benchmark::kMillisecond);
+BENCHMARK(PatternTOF)
+    ->ArgNames({"params", "npr"})
+    ->Args({0, 9})
+    ->Args({14, 9})
+    ->Args({0, 13})
+    ->Args({14, 13})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
