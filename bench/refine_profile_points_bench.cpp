@@ -140,6 +140,8 @@ void Pattern(benchmark::State& state) {
   const int nparam = static_cast<int>(state.range(3));
   set_up(n, nref, npr, nparam);
   Profile_Cycle.Normal_Equations = state.range(4) != 0;
+  // matrix 0: no normal equations, 1: point by point, k > 1: blocks of k points.
+  Profile_Cycle.Block_Rows = state.range(4) > 1 ? static_cast<int>(state.range(4)) : 0;
   int g = 0, l = 0;
   for (int u = 1; u <= Job.Patterns(1).Phase(1).Phase_Ref_Count; ++u) Reflection_Profile_CW(u, 1, g, l);
   Order_Contributing_Reflections(1, n);
@@ -162,9 +164,11 @@ void Pattern(benchmark::State& state) {
   state.counters["heap_blocks_per_cycle"] =
       static_cast<double>(blocks) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
   Profile_Cycle.Normal_Equations = true;
+  Profile_Cycle.Block_Rows = 0;
   Deallocate_Run_Arrays();
 }
-// points, reflections, Npr, refined parameters, normal equations on
+// points, reflections, Npr, refined parameters, normal equations (0 off,
+// 1 point by point, k > 1 in blocks of k points)
 BENCHMARK(Pattern)
     ->ArgNames({"points", "refl", "Npr", "params", "matrix"})
     ->Args({5000, 500, 5, 0, 1})
@@ -174,7 +178,9 @@ BENCHMARK(Pattern)
     ->Args({5000, 500, 7, 40, 1})
     ->Args({5000, 500, 7, 40, 0})
     ->Args({9000, 500, 7, 40, 1})
+    ->Args({9000, 500, 7, 40, 32})
     ->Args({20000, 2000, 5, 200, 1})
+    ->Args({20000, 2000, 5, 200, 32})
     ->Args({20000, 2000, 5, 200, 0})
     ->Unit(benchmark::kMillisecond);
 

@@ -261,6 +261,7 @@ void Evaluate_Pattern_Profile_Energy(int t, int& gauss_flag, int& lorentz_flag) 
       Point_Profile_Energy(i, t, ra.TXV(i, t));
     }
   }
+  Flush_Normal_Block();
 }
 
 }  // namespace refine

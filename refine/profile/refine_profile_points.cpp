@@ -634,6 +634,18 @@ void Finish_Point(int j, int t, float x, float y, bool derivs) {
   const double wt = w * Profile_Cycle.Pattern_Weight(std::min(t, 80));
   korv::Array2<double>& M = ra.RJAC;
   korv::Array1<double>& V = ra.Param.VX;
+  if (kinds.block_rows > 0) {
+    // Blocked: keep the rows, add them to RJAC when the block is full.
+    double* rd = kinds.block_d.data() + static_cast<size_t>(kinds.block_fill) * n_par;
+    double* rg = kinds.block_g.data() + static_cast<size_t>(kinds.block_fill) * n_par;
+    for (int a = 1; a <= n_par; ++a) {
+      rd[a - 1] = D(a);
+      rg[a - 1] = static_cast<double>(D(a)) * wt;
+      V(a) += r * rg[a - 1];
+    }
+    if (++kinds.block_fill == kinds.block_rows) Flush_Normal_Block();
+    return;
+  }
   // Rank-one update over the parameters that move this point.
   int* nz = kinds.nz.data();
   int m = 0;
@@ -682,6 +694,23 @@ double Point_Weight(int j, int t, float yc) {
     default: break;
   }
   return den > 0.0 ? 1.0 / den : 0.0;
+}
+
+void Flush_Normal_Block() {
+  const int n = kinds.n, rows = kinds.block_fill;
+  if (rows <= 0 || n <= 0) return;
+  korv::Array2<double>& M = Run_Arrays.RJAC;
+  // Symmetric rank-k update of the upper triangle: M(a, b) += sum_r g_ra d_rb.
+  const double* g = kinds.block_g.data();
+  const double* d = kinds.block_d.data();
+  for (int a = 1; a <= n; ++a) {
+    for (int b = a; b <= n; ++b) {
+      double sum = 0.0;
+      for (int r = 0; r < rows; ++r) sum += g[static_cast<size_t>(r) * n + (a - 1)] * d[static_cast<size_t>(r) * n + (b - 1)];
+      if (sum != 0.0) M(a, b) += sum;
+    }
+  }
+  kinds.block_fill = 0;
 }
 
 void PV_Point_Derivatives(int t, int k, int r, int s, float V, float omega, float a1, float a2, float m,
@@ -811,6 +840,7 @@ void Evaluate_Pattern_Profile(int t, int& gauss_flag, int& lorentz_flag) {
       Point_Profile_CW(i, t, ra.TXV(i, t));
     }
   }
+  Flush_Normal_Block();
 }
 
 float Point_Reflection_Value_CW(int i, int k, int t, float& value) {

@@ -87,6 +87,10 @@ struct Profile_Cycle_Type {
   int Points_With_Range = 0, Points_With_Reflections = 0;
   double Chi2_Sum = 0.0;   // sum of w (y - yc - b)^2 of the last evaluation
   bool Normal_Equations = true;  // add the points' terms to RJAC and VX
+  // > 0: RJAC takes the points' terms in blocks of this many points (a
+  // symmetric rank-k update per block; every evaluation flushes its last
+  // block), 0: point by point.
+  int Block_Rows = 0;
   // When set (points x N), row j receives DERIV(1..N) of point j.
   korv::Array2<float>* Jacobian = nullptr;
 };
@@ -97,6 +101,11 @@ extern Profile_Cycle_Type Profile_Cycle;
 // for a refinement (|Job| < 2), the point's terms into the upper triangle of
 // RJAC and into VX.
 void Point_Profile_CW(int j, int t, float x);
+
+// Adds the points held in the current block to RJAC (nothing when the block
+// is empty).  The pattern evaluations call it at their end; a driver that
+// calls the point routines itself calls it after its last point.
+void Flush_Normal_Block();
 
 // The whole pattern t in the binding order: Resolve_Parameter_Kinds, then
 // point by point the reflections of its range not yet computed and the

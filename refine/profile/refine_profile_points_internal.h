@@ -23,13 +23,21 @@ struct Profile_Kind_Table {
   std::vector<Param_Kind> kind;  // (phase - 1) * n + (j - 1)
   std::vector<Mode1_Class> mode1;  // same layout
   std::vector<int> nz;           // work: parameters with a derivative at the point
+  // Block of the normal matrix: rows of DERIV and of w DERIV, rows filled.
+  std::vector<double> block_d, block_g;
+  int block_rows = 0, block_fill = 0;
   void reset(int n_par, int phases) {
     n = n_par;
     nph = phases;
-    const size_t size = static_cast<size_t>(n_par > 0 ? n_par : 0) * static_cast<size_t>(phases > 1 ? phases : 1);
+    const size_t np = static_cast<size_t>(n_par > 0 ? n_par : 0);
+    const size_t size = np * static_cast<size_t>(phases > 1 ? phases : 1);
     kind.assign(size, Param_Kind::Intensity);
     mode1.assign(size, Mode1_Class::Intensity);
-    nz.assign(static_cast<size_t>(n_par > 0 ? n_par : 0), 0);
+    nz.assign(np, 0);
+    block_rows = Profile_Cycle.Block_Rows > 0 ? Profile_Cycle.Block_Rows : 0;
+    block_d.assign(np * static_cast<size_t>(block_rows), 0.0);
+    block_g.assign(np * static_cast<size_t>(block_rows), 0.0);
+    block_fill = 0;
   }
   void set_mode1(int p, int num, Mode1_Class k) {
     if (num >= 1 && num <= n && p >= 1 && p <= nph) mode1[static_cast<size_t>(p - 1) * n + (num - 1)] = k;

@@ -1393,6 +1393,47 @@ TEST_F(ProfileDerivatives, ModelVariancesEnterTheNormalEquations) {
   EXPECT_NEAR(Run_Arrays.Param.VX(1), v1, 1e-6 * std::fabs(v1));
 }
 
+// The normal matrix accumulated in blocks of points (7, so that the last
+// block of the 500 points is partial; 64) equals the point-by-point sums.
+TEST_F(ProfileDerivatives, BlockedAndPointByPointNormalMatricesAgree) {
+  real_grid("fluorapatite");
+  pp().Npr = 7;
+  v(Slot_X) = 0.02f;
+  v(Slot_Y) = 0.03f;
+  const std::vector<int> slots = {Slot_Scale, Slot_U, Slot_V, Slot_W, Slot_X, Slot_Y, Slot_Asy1, Slot_Cell_A};
+  const int n = static_cast<int>(slots.size()) + 1;
+  Run_Arrays.Param.N_Refined = n;
+  for (int i = 0; i < n - 1; ++i) number(slots[i], i + 1);
+  number_pattern(Pattern_Slot_Zero, n);
+  for (int j = 1; j <= pat().NPTS; ++j) {
+    Run_Arrays.Y(j, 1) = 100.0f + static_cast<float>(j % 23);
+    Run_Arrays.VAR(j, 1) = 40.0f + static_cast<float>(j % 7);
+  }
+  auto normal = [&](int rows) {
+    Profile_Cycle.Block_Rows = rows;
+    for (int a = 1; a <= n; ++a) {
+      Run_Arrays.Param.VX(a) = 0.0;
+      for (int b = 1; b <= n; ++b) Run_Arrays.RJAC(a, b) = 0.0;
+    }
+    cycle();
+    std::vector<double> m;
+    for (int a = 1; a <= n; ++a) {
+      m.push_back(Run_Arrays.Param.VX(a));
+      for (int b = a; b <= n; ++b) m.push_back(Run_Arrays.RJAC(a, b));
+    }
+    return m;
+  };
+  const auto single = normal(0);
+  ASSERT_GT(single[1], 0.0);  // RJAC(1, 1) of the scale
+  for (int rows : {7, 64}) {
+    const auto blocked = normal(rows);
+    ASSERT_EQ(blocked.size(), single.size());
+    for (size_t i = 0; i < single.size(); ++i)
+      EXPECT_NEAR(blocked[i], single[i], 1e-6 * std::max(1.0, std::fabs(single[i]))) << rows << " rows, entry " << i;
+  }
+  Profile_Cycle.Block_Rows = 0;
+}
+
 class Background : public ProfileEngine {};
 
 TEST_F(Background, TransformedFileBackground) {

@@ -450,6 +450,7 @@ void Evaluate_Pattern_Profile_TOF(int t, int& gauss_flag, int& lorentz_flag) {
       Point_Profile_TOF(i, t, ra.TXV(i, t));
     }
   }
+  Flush_Normal_Block();
 }
 
 }  // namespace refine
