@@ -635,13 +635,15 @@ void Finish_Point(int j, int t, float x, float y, bool derivs) {
   korv::Array2<double>& M = ra.RJAC;
   korv::Array1<double>& V = ra.Param.VX;
   if (kinds.block_rows > 0) {
-    // Blocked: keep the rows, add them to RJAC when the block is full.
-    double* rd = kinds.block_d.data() + static_cast<size_t>(kinds.block_fill) * n_par;
-    double* rg = kinds.block_g.data() + static_cast<size_t>(kinds.block_fill) * n_par;
+    // Blocked: keep the point as column fill of the block (parameter a's
+    // values of the block's points lie together), add the block to RJAC
+    // when it is full.
+    const size_t rows = static_cast<size_t>(kinds.block_rows), at = static_cast<size_t>(kinds.block_fill);
     for (int a = 1; a <= n_par; ++a) {
-      rd[a - 1] = D(a);
-      rg[a - 1] = static_cast<double>(D(a)) * wt;
-      V(a) += r * rg[a - 1];
+      const double da = D(a), ga = da * wt;
+      kinds.block_d[static_cast<size_t>(a - 1) * rows + at] = da;
+      kinds.block_g[static_cast<size_t>(a - 1) * rows + at] = ga;
+      V(a) += r * ga;
     }
     if (++kinds.block_fill == kinds.block_rows) Flush_Normal_Block();
     return;
@@ -700,14 +702,29 @@ void Flush_Normal_Block() {
   const int n = kinds.n, rows = kinds.block_fill;
   if (rows <= 0 || n <= 0) return;
   korv::Array2<double>& M = Run_Arrays.RJAC;
-  // Symmetric rank-k update of the upper triangle: M(a, b) += sum_r g_ra d_rb.
-  const double* g = kinds.block_g.data();
-  const double* d = kinds.block_d.data();
+  // Symmetric rank-k update of the upper triangle, M(a, b) += sum_r g_ra d_rb,
+  // as dot products of the block's parameter rows; a parameter that moves
+  // none of the block's points is passed over.
+  const size_t cap = static_cast<size_t>(kinds.block_rows);
+  int* nz = kinds.nz.data();
+  int m = 0;
   for (int a = 1; a <= n; ++a) {
-    for (int b = a; b <= n; ++b) {
+    const double* da = kinds.block_d.data() + static_cast<size_t>(a - 1) * cap;
+    for (int r = 0; r < rows; ++r)
+      if (da[r] != 0.0) {
+        nz[m++] = a;
+        break;
+      }
+  }
+  for (int ia = 0; ia < m; ++ia) {
+    const int a = nz[ia];
+    const double* ga = kinds.block_g.data() + static_cast<size_t>(a - 1) * cap;
+    for (int ib = ia; ib < m; ++ib) {
+      const int b = nz[ib];
+      const double* db = kinds.block_d.data() + static_cast<size_t>(b - 1) * cap;
       double sum = 0.0;
-      for (int r = 0; r < rows; ++r) sum += g[static_cast<size_t>(r) * n + (a - 1)] * d[static_cast<size_t>(r) * n + (b - 1)];
-      if (sum != 0.0) M(a, b) += sum;
+      for (int r = 0; r < rows; ++r) sum += ga[r] * db[r];
+      M(a, b) += sum;
     }
   }
   kinds.block_fill = 0;
