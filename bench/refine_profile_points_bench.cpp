@@ -140,6 +140,8 @@ void Pattern(benchmark::State& state) {
   const int nparam = static_cast<int>(state.range(3));
   set_up(n, nref, npr, nparam);
   Profile_Cycle.Normal_Equations = state.range(4) != 0;
+  // matrix 0: no normal equations, 1: point by point, k > 1: blocks of k points.
+  Profile_Cycle.Block_Rows = state.range(4) > 1 ? static_cast<int>(state.range(4)) : 0;
   int g = 0, l = 0;
   for (int u = 1; u <= Job.Patterns(1).Phase(1).Phase_Ref_Count; ++u) Reflection_Profile_CW(u, 1, g, l);
   Order_Contributing_Reflections(1, n);
@@ -162,9 +164,11 @@ void Pattern(benchmark::State& state) {
   state.counters["heap_blocks_per_cycle"] =
       static_cast<double>(blocks) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
   Profile_Cycle.Normal_Equations = true;
+  Profile_Cycle.Block_Rows = 0;
   Deallocate_Run_Arrays();
 }
-// points, reflections, Npr, refined parameters, normal equations on
+// points, reflections, Npr, refined parameters, normal equations (0 off,
+// 1 point by point, k > 1 in blocks of k points)
 BENCHMARK(Pattern)
     ->ArgNames({"points", "refl", "Npr", "params", "matrix"})
     ->Args({5000, 500, 5, 0, 1})
@@ -174,7 +178,9 @@ BENCHMARK(Pattern)
     ->Args({5000, 500, 7, 40, 1})
     ->Args({5000, 500, 7, 40, 0})
     ->Args({9000, 500, 7, 40, 1})
+    ->Args({9000, 500, 7, 40, 32})
     ->Args({20000, 2000, 5, 200, 1})
+    ->Args({20000, 2000, 5, 200, 32})
     ->Args({20000, 2000, 5, 200, 0})
     ->Unit(benchmark::kMillisecond);
 
@@ -184,6 +190,7 @@ BENCHMARK(Pattern)
 // (I-centred) with d from 0.35 to 4.5 A, code 9.
 void PatternTOF(benchmark::State& state) {
   const int nparam = static_cast<int>(state.range(0));
+  const int npr = static_cast<int>(state.range(1));
   Message_Sink = [](std::string_view) {};
   Create_Job_Model(Job, 1, 1, 0);
   std::vector<float> x;
@@ -209,7 +216,7 @@ void PatternTOF(benchmark::State& state) {
   Pattern_Phase_Type& pp = pat.Phase(1);
   Job.Phases(1).Jbt = 2;
   pp.Contribution = 1;
-  pp.Npr = 9;
+  pp.Npr = npr;
   pat.Uni = 1;
   pat.Wdt = 10.0f;
   pat.NPTS = n;
@@ -234,6 +241,14 @@ void PatternTOF(benchmark::State& state) {
   v(Slot_Alpha1) = 0.113971f;
   v(Slot_Beta0) = 0.0192206f;
   v(Slot_Beta1) = 0.0695794f;
+  if (npr == 13) {
+    // Ikeda-Carpenter: 1/(Alpha0 + Alpha1 lambda), 1/Beta0, kappa.
+    pat.Pattern_Values(Pattern_Slot_Bank) = 2.0f * std::sin(0.25f * 3.14159265f);
+    v(Slot_Alpha0) = 5.0f;
+    v(Slot_Alpha1) = 2.0f;
+    v(Slot_Beta0) = 30.0f;
+    v(Slot_Beta1) = 50.0f;
+  }
   for (int u = 1; u <= nref; ++u) {
     const Hkl& q = r[static_cast<size_t>(u - 1)];
     Run_Arrays.IREFS(u, 1) = Pack_Reflection_Code(q.h, q.k, q.l, 1, 1);
@@ -273,6 +288,12 @@ void PatternTOF(benchmark::State& state) {
       static_cast<double>(blocks) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
   Deallocate_Run_Arrays();
 }
-BENCHMARK(PatternTOF)->ArgName("params")->Arg(0)->Arg(14)->Unit(benchmark::kMillisecond);
+BENCHMARK(PatternTOF)
+    ->ArgNames({"params", "npr"})
+    ->Args({0, 9})
+    ->Args({14, 9})
+    ->Args({0, 13})
+    ->Args({14, 13})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

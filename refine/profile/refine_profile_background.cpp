@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "refine_background_setup.h"
 #include "refine_job_model.h"
 #include "refine_lsq_fft.h"
 #include "refine_messages.h"
@@ -50,7 +51,39 @@ float Point_Background_Value(int i, int t) {
   return a * (bk(j, t) + (bk(j + 1, t) - bk(j, t)) * (o - static_cast<float>(j))) + b;
 }
 
+namespace {
+
+bool uses_profiles(const Refine_Pattern_Type& pat) {
+  return pat.Int == 0 && (pat.MORE == 2 || pat.MORE == 3) && pat.Pcr.N_Back_Profiles > 0;
+}
+
+void model_derivatives(int i, int t, float x, korv::Array1<float>& d);
+
+}  // namespace
+
+bool Background_Refined(const Refine_Pattern_Type& pat) {
+  if (pat.Bkg_Refinable) return true;
+  if (!uses_profiles(pat)) return false;
+  for (int k = 1; k <= pat.Pcr.N_Back_Profiles && Add_Back_Coef_Offset + k <= pat.Pattern_Numbers.size(); ++k)
+    if (pat.Pattern_Numbers(Add_Back_Coef_Offset + k) > 0) return true;
+  return false;
+}
+
 void Add_Background_Derivatives(int i, int t, float x, korv::Array1<float>& d) {
+  model_derivatives(i, t, x, d);
+  // Additional background profiles: coefficient k gets profile k at the point.
+  const Refine_Pattern_Type& pat = Job.Patterns(t);
+  if (!uses_profiles(pat)) return;
+  const Additional_Background_Type& ab = Additional_Background;
+  if (t > ab.N_Patterns || i < 1 || i > ab.Max_Points) return;
+  const int np = std::min(pat.Pcr.N_Back_Profiles, ab.Max_Profiles);
+  for (int k = 1; k <= np && Add_Back_Coef_Offset + k <= pat.Pattern_Numbers.size(); ++k)
+    add(d, pat, Add_Back_Coef_Offset + k, ab.Values(i, k, t));
+}
+
+namespace {
+
+void model_derivatives(int i, int t, float x, korv::Array1<float>& d) {
   const Refine_Pattern_Type& pat = Job.Patterns(t);
   const int s0 = Pattern_Slot_Bkg1;
   const int nba = pat.Nba * (pat.Bkg_Sign < 0 ? -1 : 1);
@@ -110,6 +143,23 @@ void Add_Background_Derivatives(int i, int t, float x, korv::Array1<float>& d) {
       add(d, pat, s0 + 10, 1.0f / (x * x));
       add(d, pat, s0 + 11, 1.0f / (x * x * x));
     }
+    if (nba == -1) {
+      // Debye-like terms B(m) sin(Q D(m)) / (Q D(m)), amplitudes in slots
+      // 26 to 31, distances in 32 to 37, Q of the point as the values take it.
+      const korv::Array1<float>& gv = pat.Pattern_Values;
+      const float q = Pattern_Scattering_Q(pat, x);
+      for (int m = 1; m <= 6; ++m) {
+        const float bc = gv(25 + m), dm = gv(31 + m);
+        const float y = q * dm;
+        if (std::fabs(y) < 1.0e-4f) {
+          add(d, pat, 25 + m, 1.0f);
+          continue;
+        }
+        const float sy = std::sin(y), cy = std::cos(y);
+        add(d, pat, 25 + m, sy / y);
+        add(d, pat, 31 + m, bc * (y * cy - sy) / (y * dm));
+      }
+    }
   } else if (nba == -5) {
     const float span = pat.Thmax - pat.Thmin;
     float u = span != 0.0f ? 2.0f * (x - 0.5f * (pat.Thmax + pat.Thmin)) / span : 0.0f;
@@ -122,6 +172,8 @@ void Add_Background_Derivatives(int i, int t, float x, korv::Array1<float>& d) {
     for (int k = 1; k <= 17; ++k) add(d, pat, s0 + k, std::cos(static_cast<float>(k) * u));
   }
 }
+
+}  // namespace
 
 void Fourier_Low_Pass_Filter(korv::Array1<float>& values, int n, float window, int capacity) {
   const int target = static_cast<int>(static_cast<float>(n) + 2.0f * window);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "korv_arrays.h"
+#include "refine_job_model.h"
 
 namespace refine {
 
@@ -19,8 +20,14 @@ float Point_Background_Value(int i, int t);
 // polynomial (Nba 0, and 1 or 3 with sign -1), the cosine series (Nba 4,
 // sign -1), the Chebyshev series (Nba 5, sign -1) and the transformed file
 // background (Nba 1, sign +1).  The interval of the background points is
-// located for every point.
+// located for every point.  The Debye-like terms of Nba 1 with sign -1 and
+// the coefficients of the additional background profiles follow the basis
+// functions of their values.
 void Add_Background_Derivatives(int i, int t, float x, korv::Array1<float>& d);
+
+// Whether pattern pat has a refined background coefficient: Bkg_Refinable,
+// or a refined coefficient of its additional background profiles.
+bool Background_Refined(const Refine_Pattern_Type& pat);
 
 // Low-pass filter of values(1..n) in place: the array is padded with zeros
 // to b, the smallest power of two (at least 2) not below int(n + 2 window),

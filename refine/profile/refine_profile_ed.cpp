@@ -10,6 +10,7 @@
 #include "refine_microstructure.h"
 #include "refine_peak_shapes.h"
 #include "refine_preferred_orientation.h"
+#include "refine_profile_background.h"
 #include "refine_profile_points.h"
 #include "refine_profile_points_internal.h"
 #include "refine_profile_reflections.h"
@@ -214,6 +215,7 @@ void Point_Profile_Energy(int j, int t, float x) {
     F[static_cast<int>(Param_Kind::Background)] = 0.0f;
     const float Du = st.dprdx;
     F[static_cast<int>(Param_Kind::Position)] = 2.0f * Du * dx / (h * h);
+    F[static_cast<int>(Param_Kind::Bragg_Position)] = F[static_cast<int>(Param_Kind::Position)];
     const float wd = 0.5f * (2.0f * Du * q - 1.0f) / (h * h);
     F[static_cast<int>(Param_Kind::Gauss_Width)] = wd;
     F[static_cast<int>(Param_Kind::Strain)] = wd;
@@ -239,6 +241,7 @@ void Evaluate_Pattern_Profile_Energy(int t, int& gauss_flag, int& lorentz_flag) 
   Profile_Cycle.Chi2_Sum = 0.0;
   Profile_Cycle.Points_With_Range = 0;
   Profile_Cycle.Points_With_Reflections = 0;
+  const bool bkg_refined = Background_Refined(pat);
   for (int i = 1; i <= n; ++i) ra.YC(i, t) = 0.0f;
   int next = 1;
   for (int i = 1; i <= n; ++i) {
@@ -254,10 +257,11 @@ void Evaluate_Pattern_Profile_Energy(int t, int& gauss_flag, int& lorentz_flag) 
         next = last + 1;
       }
       Point_Profile_Energy(i, t, ra.TXV(i, t));
-    } else if (pat.Bkg_Refinable) {
+    } else if (bkg_refined) {
       Point_Profile_Energy(i, t, ra.TXV(i, t));
     }
   }
+  Flush_Normal_Block();
 }
 
 }  // namespace refine

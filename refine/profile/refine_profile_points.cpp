@@ -159,6 +159,12 @@ void Order_Contributing_Reflections(int t, int n) {
       const float a = ra.REFS(i, 5, t), b = ra.REFS(i, 6, t);
       l = (a > 0.0f ? 1.3862944f / a : 0.0f) + h;
       r = h + (b > 0.0f ? 1.3862944f / b : 0.0f);
+      if (pp.Npr == 13) {
+        // Ikeda-Carpenter pulse: both decays trail the peak.
+        const float slow = std::min(a > 0.0f ? a : b, b > 0.0f ? b : a);
+        l = h;
+        r = h + (slow > 0.0f ? 1.3862944f / slow : 0.0f);
+      }
       l *= pat.Wdt;
       r *= pat.Wdt;
     }
@@ -250,13 +256,13 @@ void Resolve_Parameter_Kinds(int t) {
     const Pattern_Phase_Type& pp = pat.Phase(p);
     const korv::Array1<int>& nr = pp.Params.Numbers;
     const int npr = pp.Npr;
-    for (int s = 0; s < 6; ++s) set(p, nr(Slot_Cell_A + s), Param_Kind::Position);
-    for (int s = 0; s < 3; ++s) set(p, nr(Slot_Shift1 + s), Param_Kind::Position);
-    for (int s = 0; s < 21; ++s) set(p, nr(Slot_Shift_Coef1 + s), Param_Kind::Position);
+    for (int s = 0; s < 6; ++s) set(p, nr(Slot_Cell_A + s), Param_Kind::Bragg_Position);
+    for (int s = 0; s < 3; ++s) set(p, nr(Slot_Shift1 + s), Param_Kind::Bragg_Position);
+    for (int s = 0; s < 21; ++s) set(p, nr(Slot_Shift_Coef1 + s), Param_Kind::Bragg_Position);
     for (int s = 0; s < 3; ++s) set(p, nr(Slot_Zero_ph + s), Param_Kind::Position);
     const Refine_Phase_Type& ph = Job.Phases(p);
     for (int iv = 1; iv <= std::min(ph.Nvk, ph.Kvec_Numbers.rows()); ++iv)
-      for (int c = 1; c <= 3; ++c) set(p, ph.Kvec_Numbers(iv, c), Param_Kind::Position);
+      for (int c = 1; c <= 3; ++c) set(p, ph.Kvec_Numbers(iv, c), Param_Kind::Bragg_Position);
     const Param_Kind g = npr == 11 ? Param_Kind::Gauss_Left : Param_Kind::Gauss_Width;
     for (int s = 0; s < 3; ++s) {
       set(p, nr(Slot_U + s), g);
@@ -312,8 +318,52 @@ void Resolve_Parameter_Kinds(int t) {
     set(p, pat.Pattern_Numbers(Pattern_Slot_Zero), Param_Kind::Position);
     set(p, pat.Pattern_Numbers(Pattern_Slot_SyCos), Param_Kind::Position);
     set(p, pat.Pattern_Numbers(Pattern_Slot_SySin), Param_Kind::Position);
-    set(p, pat.Pattern_Numbers(Pattern_Slot_Lambda), Param_Kind::Position);
+    set(p, pat.Pattern_Numbers(Pattern_Slot_Lambda), Param_Kind::Bragg_Position);
   }
+  // Classes of the mode 1 and 5 chain, in their order of precedence.
+  for (int p = 1; p <= nph; ++p) {
+    using C = Mode1_Class;
+    const Pattern_Phase_Type& pp = pat.Phase(p);
+    const korv::Array1<int>& nr = pp.Params.Numbers;
+    const Refine_Phase_Type& ph = Job.Phases(p);
+    auto m1 = [&](int num, C c) { kinds.set_mode1(p, num, c); };
+    for (int s = 0; s < 3; ++s) {
+      m1(nr(Slot_U + s), C::Width);
+      m1(nr(Slot_U2 + s), C::Width);
+    }
+    for (int s = 0; s < 15; ++s) m1(nr(Slot_Strain1 + s), C::Width);
+    m1(nr(Slot_GauSiz), C::Width);
+    for (int s = 0; s < 6; ++s) m1(nr(Slot_Cell_A + s), C::Cell);
+    for (int iv = 1; iv <= std::min(ph.Nvk, ph.Kvec_Numbers.rows()); ++iv)
+      for (int c = 1; c <= 3; ++c) m1(ph.Kvec_Numbers(iv, c), C::Cell);
+    m1(nr(Slot_X), C::Mixing);
+    m1(nr(Slot_Shape1), C::Mixing);
+    m1(nr(Slot_Xi), C::Mixing);
+    for (int s : {Pattern_Slot_Zero, Pattern_Slot_SyCos, Pattern_Slot_SySin, Pattern_Slot_Lambda})
+      m1(pat.Pattern_Numbers(s), C::Position);
+    for (int s = 0; s < 3; ++s) {
+      m1(nr(Slot_Zero_ph + s), C::Position);
+      m1(nr(Slot_Shift1 + s), C::Position);
+    }
+    if (ph.Sol != 0)
+      for (int s = 0; s < 21; ++s) m1(nr(Slot_Shift_Coef1 + s), C::Position);
+    m1(nr(Slot_S_L), C::Axial_S);
+    m1(nr(Slot_D_L), C::Axial_D);
+    m1(nr(Slot_Asy1), C::Asym1);
+    m1(nr(Slot_Asy3), C::Asym1);
+    m1(nr(Slot_Asy2), C::Asym2);
+    m1(nr(Slot_Asy4), C::Asym2);
+  }
+  // Selected reflections: H_G^2, H_L, position, and (code 7) the tan^2 and
+  // 1/cos coefficients of the widths.  Other codes have no H_L.
+  Set_Selected_Reflection_Kinds(t, [&](int p) {
+    using K = Param_Kind;
+    const int npr = pat.Phase(p).Npr;
+    if (npr == 7)
+      return std::array<K, 5>{K::Gauss_Width, K::Lorentz_Width, K::Bragg_Position, K::Gauss_Width, K::Lorentz_Width};
+    const K g = npr == 11 ? K::Gauss_Left : K::Gauss_Width;
+    return std::array<K, 5>{g, K::Inert, K::Bragg_Position, K::Inert, K::Inert};
+  });
   Set_Background_Kinds(t);
 }
 
@@ -458,24 +508,60 @@ void Point_Profile_CW(int j, int t, float x) {
     } else {
       const float Dq = st.dprdx;
       const float hs2 = h_side * h_side;
-      F[static_cast<int>(Param_Kind::Position)] = 2.0f * delta * Dq / hs2 + dlnA_dpos;
+      // S(q) = -d ln Omega/dq of the peak, times q (width) and times Delta
+      // (position); code 4 sums its three peaks at Delta and Delta -+ d3.
+      float qD = q * Dq, pD = delta * Dq;
+      if (npr == 4) {
+        const float eta = pp.Cur_Shape1, c0 = 1.0f - st.x3 - st.y3;
+        const float dp = delta + st.d3, dm = delta - st.d3;
+        const float qp = dp * dp / hs2, qm = dm * dm / hs2;
+        const float sp = st.x3 * Pseudo_Voigt_Slope(eta, qp), s0 = c0 * Pseudo_Voigt_Slope(eta, q),
+                    sm = st.y3 * Pseudo_Voigt_Slope(eta, qm);
+        const float raw = st.x3 * Pseudo_Voigt_Shape(eta, qp) + c0 * Pseudo_Voigt_Shape(eta, q) +
+                          st.y3 * Pseudo_Voigt_Shape(eta, qm);
+        if (raw != 0.0f) {
+          qD = (sp * qp + s0 * q + sm * qm) / raw;
+          pD = (sp * dp + s0 * delta + sm * dm) / raw;
+        } else {
+          qD = pD = 0.0f;
+        }
+      }
+      F[static_cast<int>(Param_Kind::Position)] = 2.0f * pD / hs2 + dlnA_dpos;
       float nc = 1.0f;
       if (npr == 11 && quarter > 0.0f) nc = h_side * 0.25f * (1.0126586f * eta_side + 2.128934f) / quarter;
-      const float wd = (2.0f * q * Dq - nc) / (2.0f * hs2) + dlnA_dH / (2.0f * hk);
+      const float wd = (2.0f * qD - nc) / (2.0f * hs2) + dlnA_dH / (2.0f * hk);
       F[static_cast<int>(Param_Kind::Strain)] = wd;
-      if (npr == 11) {
-        const bool right = delta >= 0.0f;
-        F[static_cast<int>(Param_Kind::Gauss_Left)] = right ? 0.0f : wd;
-        F[static_cast<int>(Param_Kind::Gauss_Right)] = right ? wd : 0.0f;
-        F[static_cast<int>(Param_Kind::Gauss_Width)] = wd;
-        const float tth_c = tth_k + gv(Pattern_Slot_SyCos) * g + gv(Pattern_Slot_SySin) * std::sin(2.0f * th);
-        F[static_cast<int>(Param_Kind::Shp1)] = tth_c <= 90.0f ? wd : 0.0f;
-        F[static_cast<int>(Param_Kind::Shp2)] = tth_c > 90.0f ? wd : 0.0f;
+      if (npr == 11 && quarter > 0.0f) {
+        // Split pseudo-Voigt: Omega = f_side(q, eta_side) / (N/4), where N/4
+        // holds both widths and both mixings, so each side's value moves
+        // with the other side's width and mixing through N/4.
+        const bool right = delta > 0.0f;
+        const float hl = hk, hr = st.fwhm_right;
+        const float nl = hl * 0.25f * (1.0126586f * pp.Cur_Shape1 + 2.128934f) / quarter;
+        const float nr = hr * 0.25f * (1.0126586f * pp.Cur_Shape2 + 2.128934f) / quarter;
+        // d ln Omega / d(H_l^2) and d(H_r^2); the asymmetry scales with H_l.
+        float wl = right ? -nl / (2.0f * hl * hl) : wd;
+        float wr = right ? (2.0f * q * Dq - nr) / (2.0f * hr * hr) : -nr / (2.0f * hr * hr);
+        if (right) wl += dlnA_dH / (2.0f * hk);
+        // d ln Omega / d eta_l and d eta_r.
+        float el = -0.25f * hl * 1.0126586f / quarter, er = -0.25f * hr * 1.0126586f / quarter;
         const float pv = eta_side / (1.0f + 4.0f * q) + (1.0f - eta_side) * std::exp(-2.7725887f * q);
         if (std::fabs(pv) > 1.0e-10f) {
           const float de = (1.0f / (1.0f + 4.0f * q) - std::exp(-2.7725887f * q)) / pv;
-          F[static_cast<int>(right ? Param_Kind::Shape_Right : Param_Kind::Shape)] = de;
+          (right ? er : el) += de;
         }
+        // eta_l = Shape1 + X 2theta + xi H_l moves with H_l.
+        wl += v(Slot_Xi) * el / (2.0f * hl);
+        F[static_cast<int>(Param_Kind::Gauss_Left)] = wl;
+        F[static_cast<int>(Param_Kind::Gauss_Right)] = wr;
+        // GauSiz and the strain term enter both squared widths.
+        F[static_cast<int>(Param_Kind::Gauss_Width)] = wl + wr;
+        F[static_cast<int>(Param_Kind::Strain)] = wl + wr;
+        const float tth_c = tth_k + gv(Pattern_Slot_SyCos) * g + gv(Pattern_Slot_SySin) * std::sin(2.0f * th);
+        F[static_cast<int>(Param_Kind::Shp1)] = tth_c <= 90.0f ? wl : 0.0f;
+        F[static_cast<int>(Param_Kind::Shp2)] = tth_c > 90.0f ? wr : 0.0f;
+        F[static_cast<int>(Param_Kind::Shape)] = el;
+        F[static_cast<int>(Param_Kind::Shape_Right)] = er;
       } else {
         F[static_cast<int>(Param_Kind::Gauss_Width)] = wd;
       }
@@ -506,6 +592,18 @@ void Point_Profile_CW(int j, int t, float x) {
         }
       }
     }
+    // A parameter that moves 2theta_k also moves the mixing (codes 5, 11,
+    // 12) or the exponent (code 6) that follow 2theta_k.
+    float dshape = 0.0f;
+    const float sh = F[static_cast<int>(Param_Kind::Shape)];
+    if (npr == 5 || npr == 12) {
+      dshape = v(Slot_X) * sh;
+    } else if (npr == 11) {
+      dshape = v(Slot_X) * sh + v(Slot_Xr) * F[static_cast<int>(Param_Kind::Shape_Right)];
+    } else if (npr == 6) {
+      dshape = -(100.0f * v(Slot_X) / (tth_k * tth_k) + 20000.0f * v(Slot_Y) / (tth_k * tth_k * tth_k)) * sh;
+    }
+    F[static_cast<int>(Param_Kind::Bragg_Position)] = F[static_cast<int>(Param_Kind::Position)] + dshape;
     const Param_Kind* kk = kinds.kind.data() + static_cast<size_t>(p - 1) * kinds.n;
     for (int i = 1; i <= n_par; ++i) {
       const float ds = ra.DERSTO(slot, i);
@@ -521,28 +619,35 @@ void Finish_Point(int j, int t, float x, float y, bool derivs) {
   const Refine_Pattern_Type& pat = Job.Patterns(t);
   const int n_par = ra.Param.N_Refined;
   const bool refine = std::abs(pat.Job) < 2;
-  if (derivs && pat.Bkg_Refinable) Add_Background_Derivatives(j, t, x, D);
+  if (derivs && Background_Refined(pat)) Add_Background_Derivatives(j, t, x, D);
   if (Profile_Cycle.Jacobian && derivs)
     for (int i = 1; i <= n_par; ++i) (*Profile_Cycle.Jacobian)(j, i) = D(i);
   ra.YC(j, t) = y;
   if (!refine) return;
 
-  const float yobs = ra.Y(j, t), var = ra.VAR(j, t);
+  const float yobs = ra.Y(j, t);
   const float b = Point_Background_Value(j, t);
   const double r = static_cast<double>(yobs) - y - b;
-  double w = 0.0;
-  if (pat.Iwg == 2) {
-    const double vv = 0.2 * (2.0 * (static_cast<double>(y) + b) + yobs) / 3.0;
-    const double den = vv * vv + var;
-    w = den > 0.0 ? 1.0 / den : 0.0;
-  } else {
-    w = var > 0.0f ? 1.0 / static_cast<double>(var) : 0.0;
-  }
+  const double w = Point_Weight(j, t, y + b);
   Profile_Cycle.Chi2_Sum += w * r * r;
   if (!derivs || !Profile_Cycle.Normal_Equations) return;
   const double wt = w * Profile_Cycle.Pattern_Weight(std::min(t, 80));
   korv::Array2<double>& M = ra.RJAC;
   korv::Array1<double>& V = ra.Param.VX;
+  if (kinds.block_rows > 0) {
+    // Blocked: keep the point as column fill of the block (parameter a's
+    // values of the block's points lie together), add the block to RJAC
+    // when it is full.
+    const size_t rows = static_cast<size_t>(kinds.block_rows), at = static_cast<size_t>(kinds.block_fill);
+    for (int a = 1; a <= n_par; ++a) {
+      const double da = D(a), ga = da * wt;
+      kinds.block_d[static_cast<size_t>(a - 1) * rows + at] = da;
+      kinds.block_g[static_cast<size_t>(a - 1) * rows + at] = ga;
+      V(a) += r * ga;
+    }
+    if (++kinds.block_fill == kinds.block_rows) Flush_Normal_Block();
+    return;
+  }
   // Rank-one update over the parameters that move this point.
   int* nz = kinds.nz.data();
   int m = 0;
@@ -554,6 +659,75 @@ void Finish_Point(int j, int t, float x, float y, bool derivs) {
     V(a) += r * ga;
     for (int ic = ia; ic < m; ++ic) M(a, nz[ic]) += ga * D(nz[ic]);
   }
+}
+
+double Point_Weight(int j, int t, float yc) {
+  Run_Arrays_Type& ra = Run_Arrays;
+  const Refine_Pattern_Type& pat = Job.Patterns(t);
+  const double yobs = ra.Y(j, t), ycalc = yc;
+  double var = ra.VAR(j, t);
+  double den = var;
+  switch (pat.Iwg) {
+    case 1: {
+      // Counting statistics of the model: var = |yc / n_j| c_t.  A point
+      // without a weight count keeps its variance.
+      const int nj = ra.IWW(j, t);
+      if (nj > 0) {
+        var = std::fabs(ycalc / nj) * pat.Var_Factor;
+        ra.VAR(j, t) = static_cast<float>(var);
+      }
+      den = var;
+      break;
+    }
+    case 2: {
+      const double v = 0.2 * (2.0 * ycalc + yobs) / 3.0;
+      den = v * v + var;
+      break;
+    }
+    case 3: {
+      // Weighting record: c1, c2, c3 in parameters 1 to 3, the share f of
+      // the observed count in parameter 6 (the defaults 0.2 and 1/3 give
+      // the weights of Iwg 2).
+      const korv::Vec<float, 6>& c = pat.WGHT.Par;
+      const double f = c(6), u = f * yobs + (1.0 - f) * ycalc;
+      den = (c(1) * u) * (c(1) * u) + var + c(2) * u + c(3);
+      break;
+    }
+    default: break;
+  }
+  return den > 0.0 ? 1.0 / den : 0.0;
+}
+
+void Flush_Normal_Block() {
+  const int n = kinds.n, rows = kinds.block_fill;
+  if (rows <= 0 || n <= 0) return;
+  korv::Array2<double>& M = Run_Arrays.RJAC;
+  // Symmetric rank-k update of the upper triangle, M(a, b) += sum_r g_ra d_rb,
+  // as dot products of the block's parameter rows; a parameter that moves
+  // none of the block's points is passed over.
+  const size_t cap = static_cast<size_t>(kinds.block_rows);
+  int* nz = kinds.nz.data();
+  int m = 0;
+  for (int a = 1; a <= n; ++a) {
+    const double* da = kinds.block_d.data() + static_cast<size_t>(a - 1) * cap;
+    for (int r = 0; r < rows; ++r)
+      if (da[r] != 0.0) {
+        nz[m++] = a;
+        break;
+      }
+  }
+  for (int ia = 0; ia < m; ++ia) {
+    const int a = nz[ia];
+    const double* ga = kinds.block_g.data() + static_cast<size_t>(a - 1) * cap;
+    for (int ib = ia; ib < m; ++ib) {
+      const int b = nz[ib];
+      const double* db = kinds.block_d.data() + static_cast<size_t>(b - 1) * cap;
+      double sum = 0.0;
+      for (int r = 0; r < rows; ++r) sum += ga[r] * db[r];
+      M(a, b) += sum;
+    }
+  }
+  kinds.block_fill = 0;
 }
 
 void PV_Point_Derivatives(int t, int k, int r, int s, float V, float omega, float a1, float a2, float m,
@@ -577,6 +751,7 @@ void PV_Point_Derivatives(int t, int k, int r, int s, float V, float omega, floa
   float F[k_kinds];
   for (int i = 0; i < k_kinds; ++i) F[i] = 1.0f;
   F[static_cast<int>(Param_Kind::Position)] = P;
+  F[static_cast<int>(Param_Kind::Bragg_Position)] = P;
   F[static_cast<int>(Param_Kind::Gauss_Width)] = 0.5f * G;
   F[static_cast<int>(Param_Kind::Strain)] = xi * R + G * tw * (1.0f - xi) * (1.0f - xi);
   F[static_cast<int>(Param_Kind::Strain_Mixing)] = (xi - 1.0f) * bs * G * tw + L;
@@ -584,6 +759,7 @@ void PV_Point_Derivatives(int t, int k, int r, int s, float V, float omega, floa
   F[static_cast<int>(Param_Kind::Lorentz_Slope)] = L * tw;
   F[static_cast<int>(Param_Kind::Size)] = no_size ? 1.0f : L;
   F[static_cast<int>(Param_Kind::Background)] = 0.0f;
+  F[static_cast<int>(Param_Kind::Inert)] = 0.0f;
   if (st.use_asym) {
     F[static_cast<int>(Param_Kind::Axial_S)] = st.dprds / om;
     F[static_cast<int>(Param_Kind::Axial_D)] = st.dprdd / om;
@@ -606,6 +782,52 @@ void PV_Point_Derivatives(int t, int k, int r, int s, float V, float omega, floa
   }
 }
 
+void Mode1_Point_Derivatives(int t, int r, int s, float V, float omega, float a1, float a2, float b, float m) {
+  Run_Arrays_Type& ra = Run_Arrays;
+  const int n_par = ra.Param.N_Refined;
+  if (n_par <= 0 || kinds.n != n_par) return;
+  const float om = omega * m;
+  if (!(om > 1.0e-10f)) return;
+  const Profile_State_Type& st = Profile_State;
+  const int p = st.phase;
+  if (p < 1 || p > kinds.nph) return;
+  const float h = st.fwhm;
+  using C = Mode1_Class;
+  // Sensitivities per class: width per unit H^2, mixing, cell and position
+  // (the position with the asymmetry term 2 delta b / m), axial divergence
+  // and asymmetry.
+  float c[static_cast<int>(C::Count)];
+  const bool asym = st.use_asym;
+  c[static_cast<int>(C::Intensity)] = 1.0f;
+  c[static_cast<int>(C::Width)] = h > 0.0f ? 0.5f * (st.dprdg / h) / om : 0.0f;
+  c[static_cast<int>(C::Mixing)] = st.dprde / om;
+  c[static_cast<int>(C::Cell)] = st.dprdt / om;
+  c[static_cast<int>(C::Position)] = (st.dprdt + (asym ? 2.0f * st.delta * b / m : 0.0f)) / om;
+  c[static_cast<int>(C::Axial_S)] = asym ? st.dprds / om : 1.0f;
+  c[static_cast<int>(C::Axial_D)] = asym ? st.dprdd / om : 1.0f;
+  c[static_cast<int>(C::Asym1)] = asym ? a1 / m : 1.0f;
+  c[static_cast<int>(C::Asym2)] = asym ? a2 / m : 1.0f;
+  // Selected-reflection slots: H_G^2, mixing, position, H^2, mixing.
+  const float sel[5] = {c[static_cast<int>(C::Width)], c[static_cast<int>(C::Mixing)],
+                        c[static_cast<int>(C::Position)], c[static_cast<int>(C::Width)],
+                        c[static_cast<int>(C::Mixing)]};
+  const korv::Array1<int>& nr = Job.Patterns(t).Phase(p).Params.Numbers;
+  const Mode1_Class* cls = kinds.mode1.data() + static_cast<size_t>(p - 1) * kinds.n;
+  korv::Array1<float>& D = ra.Param.DERIV;
+  for (int j = 1; j <= n_par; ++j) {
+    const float ds = ra.DERSTO(r, j);
+    if (ds == 0.0f) continue;
+    const C k = cls[j - 1];
+    float cj = c[static_cast<int>(k)];
+    // The axial and asymmetry classes (while on) come after the selected slots.
+    const bool later = asym && (k == C::Axial_S || k == C::Axial_D || k == C::Asym1 || k == C::Asym2);
+    if (s > 0 && !later)
+      for (int q = 0; q < 5; ++q)
+        if (nr(s + q) == j) cj = sel[q];
+    D(j) += ds * V * cj;
+  }
+}
+
 void Evaluate_Pattern_Profile(int t, int& gauss_flag, int& lorentz_flag) {
   if (!korv::Prof_Val_Tables_Set) korv::init_prof_val();
   Run_Arrays_Type& ra = Run_Arrays;
@@ -615,6 +837,7 @@ void Evaluate_Pattern_Profile(int t, int& gauss_flag, int& lorentz_flag) {
   Profile_Cycle.Chi2_Sum = 0.0;
   Profile_Cycle.Points_With_Range = 0;
   Profile_Cycle.Points_With_Reflections = 0;
+  const bool bkg_refined = Background_Refined(pat);
   for (int i = 1; i <= n; ++i) ra.YC(i, t) = 0.0f;
   int next = 1;
   for (int i = 1; i <= n; ++i) {
@@ -630,10 +853,11 @@ void Evaluate_Pattern_Profile(int t, int& gauss_flag, int& lorentz_flag) {
         next = last + 1;
       }
       Point_Profile_CW(i, t, ra.TXV(i, t));
-    } else if (pat.Bkg_Refinable) {
+    } else if (bkg_refined) {
       Point_Profile_CW(i, t, ra.TXV(i, t));
     }
   }
+  Flush_Normal_Block();
 }
 
 float Point_Reflection_Value_CW(int i, int k, int t, float& value) {

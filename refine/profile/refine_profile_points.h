@@ -27,7 +27,8 @@ void Order_Contributing_Reflections(int t, int n);
 // Kinds of refined parameters, by the peak quantity they move.
 enum class Param_Kind : std::uint8_t {
   Intensity,
-  Position,
+  Position,        // moves the peak (zero, displacements)
+  Bragg_Position,  // moves the Bragg angle 2theta_k itself (cell, wavelength, hkl shifts), and with it the mixing
   Gauss_Width,   // U, V, W (and second-wavelength twins), GauSiz
   Gauss_Left,    // U, V, W of the split pseudo-Voigt (left side)
   Gauss_Right,   // Ur, Vr, Wr (right side)
@@ -43,7 +44,10 @@ enum class Param_Kind : std::uint8_t {
   Shp1, Shp2,        // extra Gaussian terms (code 11)
   Tripled_X, Tripled_Y, Tripled_Shp1, Tripled_Shp2,  // code 4
   Rise, Decay,       // constants of the back-to-back exponentials (time of flight)
+  Kappa,             // mixing constant of the Ikeda-Carpenter pulse (time of flight, code 13)
+  Crossover,         // xcross, wcross: the branch share n of time-of-flight code 10
   Background,
+  Inert,             // moves nothing at the point (a selected-reflection value the code ignores)
   Count
 };
 
@@ -64,6 +68,16 @@ Param_Kind Parameter_Kind(int j, int phase);
 void PV_Point_Derivatives(int t, int k, int r, int s, float V, float omega, float a1, float a2, float m,
                           bool no_size);
 
+// Derivatives of one reflection (ring row r, selected-reflection slot s, 0
+// for none) at a point of calculation modes 1 and 5, whose peak is one
+// pseudo-Voigt of width H and mixing eta, after Resolve_Parameter_Kinds(t):
+// DERIV(j) += DERSTO(r, j) V c_j, c_j the sensitivity of the parameter's
+// class from the derivatives Profile_Value left in Profile_State (phase,
+// H, delta and the asymmetry switch there too), divided by omega m; a1, a2
+// the asymmetry sensitivities, b the asymmetry term of the position.
+// Nothing is added when omega m <= 1.0e-10.
+void Mode1_Point_Derivatives(int t, int r, int s, float V, float omega, float a1, float a2, float b, float m);
+
 // Per-pattern state of an evaluation: the pattern weight in the normal
 // equations (default 1), the current point's range, point counts and the
 // chi-square sum of the pattern.
@@ -73,6 +87,10 @@ struct Profile_Cycle_Type {
   int Points_With_Range = 0, Points_With_Reflections = 0;
   double Chi2_Sum = 0.0;   // sum of w (y - yc - b)^2 of the last evaluation
   bool Normal_Equations = true;  // add the points' terms to RJAC and VX
+  // > 0: RJAC takes the points' terms in blocks of this many points (a
+  // symmetric rank-k update per block; every evaluation flushes its last
+  // block), 0: point by point.
+  int Block_Rows = 0;
   // When set (points x N), row j receives DERIV(1..N) of point j.
   korv::Array2<float>* Jacobian = nullptr;
 };
@@ -84,11 +102,22 @@ extern Profile_Cycle_Type Profile_Cycle;
 // RJAC and into VX.
 void Point_Profile_CW(int j, int t, float x);
 
+// Adds the points held in the current block to RJAC (nothing when the block
+// is empty).  The pattern evaluations call it at their end; a driver that
+// calls the point routines itself calls it after its last point.
+void Flush_Normal_Block();
+
 // The whole pattern t in the binding order: Resolve_Parameter_Kinds, then
 // point by point the reflections of its range not yet computed and the
 // point.  The flags are those of Reflection_Profile_CW.  Clears YC and the
 // pattern's chi-square sum first.
 void Evaluate_Pattern_Profile(int t, int& gauss_flag, int& lorentz_flag);
+
+// Weight of point j of pattern t in the normal equations, by the pattern's
+// Iwg, with yc the calculated value (peaks and background) of the point;
+// Iwg 1 stores the variance it forms back into VAR.  0 when the variance
+// is not positive.
+double Point_Weight(int j, int t, float yc);
 
 // Value of reflection k at point i of constant-wavelength pattern t, with
 // the computed quantities of the reflection; no derivatives.  Also stored in

@@ -2,14 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iomanip>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "korv_io_units.h"
+#include "refine_background_setup.h"
 #include "refine_dimensions.h"
 #include "refine_job_model.h"
 #include "refine_peak_shapes.h"
@@ -695,7 +702,25 @@ class ProfileDerivativeCases : public ProfileDerivatives {
           v(Slot_Strain1 + 3) = 0.1f;
           v(Slot_Xi) = 0.3f;
         }
-        if (c.npr == 5) v(Slot_Shape1) = 0.4f;
+        if (c.npr == 5 || c.npr == 12) v(Slot_Shape1) = 0.4f;
+        if (c.npr == 4) {
+          // Three pseudo-Voigts: shares X and Y + Shp2 tan(theta) of the
+          // side peaks at -+ Shp1 57.29578 tan(theta).
+          v(Slot_Shape1) = 0.4f;
+          v(Slot_X) = 0.15f;
+          v(Slot_Y) = 0.1f;
+          v(Slot_S_L) = 0.002f;
+          v(Slot_D_L) = 0.05f;
+        }
+        if (c.npr == 11) {
+          // Right side wider and more Lorentzian than the left.
+          v(Slot_Shape1) = 0.3f;
+          v(Slot_Ur) = 0.08f;
+          v(Slot_Vr) = -0.07f;
+          v(Slot_Wr) = 0.06f;
+          v(Slot_Etar0) = 0.5f;
+          v(Slot_Xr) = 0.002f;
+        }
         if (c.npr == 6) v(Slot_Shape1) = 1.8f;
         if (c.npr == 7) {
           v(Slot_X) = 0.02f;
@@ -712,11 +737,11 @@ class ProfileDerivativeCases : public ProfileDerivatives {
         std::vector<Fd_Param> ps = common;
         for (Fd_Param& q : ps) {
           // Steps in proportion to the widths of the grid (fluorapatite's
-          // H^2 is a fifth of LaMnO3's); code 7 takes absolute positions in
-          // single precision, so its position steps are larger.
+          // H^2 is a fifth of LaMnO3's); codes 7 and 12 take absolute positions in
+          // single precision, so their position steps are larger.
           if (q.slot >= Slot_U && q.slot <= Slot_W && !q.pattern && std::string(c.grid) != "LaMnO3") q.step *= 0.1f;
           if (q.slot == Slot_GauSiz && std::string(c.grid) != "LaMnO3") q.step *= 0.1f;
-          if (q.pattern && c.npr == 7) {
+          if (q.pattern && (c.npr == 7 || c.npr == 12)) {
             q.step *= 2.5f;
             q.tol = 2e-3;
           }
@@ -741,6 +766,28 @@ TEST_F(ProfileDerivativeCases, ShapesOnTheLaMnO3Grid) {
       {"LaMnO3", 3, {}},
       {"LaMnO3", 5, {{"Shape1", Slot_Shape1, false, 1e-2f}, {"X", Slot_X, false, 2e-4f}}},
   });
+}
+
+// The split pseudo-Voigt is normalised by both half-widths and both
+// mixings, so each side's value also moves with the other side's width and
+// mixing.
+TEST_F(ProfileDerivativeCases, SplitPseudoVoigtOnTheLaMnO3Grid) {
+  run({
+      {"LaMnO3", 11,
+       {{"Shape1", Slot_Shape1, false, 1e-2f}, {"X", Slot_X, false, 2e-4f}, {"Ur", Slot_Ur, false, 1e-3f},
+        {"Vr", Slot_Vr, false, 1e-3f}, {"Wr", Slot_Wr, false, 1e-3f}, {"Etar0", Slot_Etar0, false, 1e-2f},
+        {"Xr", Slot_Xr, false, 2e-4f}, {"Shp1", Slot_S_L, false, 1e-5f}}},
+      // xi moves the left mixing alone, weakly: a larger step.
+      {"LaMnO3", 11,
+       {strain_params[0], strain_params[1], strain_params[2], {"xi", Slot_Xi, false, 3e-2f}},
+       true},
+  });
+}
+
+TEST_F(ProfileDerivativeCases, TripledPseudoVoigtOnTheLaMnO3Grid) {
+  run({{"LaMnO3", 4,
+        {{"Shape1", Slot_Shape1, false, 1e-2f}, {"X", Slot_X, false, 1e-2f}, {"Y", Slot_Y, false, 1e-2f},
+         {"Shp1", Slot_S_L, false, 2e-4f}, {"Shp2", Slot_D_L, false, 1e-2f}}}});
 }
 
 TEST_F(ProfileDerivativeCases, PearsonAndAxialDivergenceOnTheLaMnO3Grid) {
@@ -777,6 +824,181 @@ TEST_F(ProfileDerivativeCases, AsymmetryOnTheFluorapatiteGrid) {
        {{"X", Slot_X, false, 1e-3f}, {"Y", Slot_Y, false, 1e-3f}, {"Asy1", Slot_Asy1, false, 1e-3f},
         {"Asy3", Slot_Asy3, false, 1e-3f}}},
   });
+}
+
+// A selected reflection carries five parameters of its own (slots s .. s+4
+// of the phase: H_G^2, H_L, position, and the tan^2 and 1/cos coefficients
+// of the widths); against differences of YC on the LaMnO3 and NAC grids.
+// The values that a profile code does not use move nothing and get no
+// derivative.
+TEST_F(ProfileDerivativeCases, SelectedReflectionParameters) {
+  constexpr int s = 200;
+  struct Case {
+    const char* grid;
+    int npr;
+    std::vector<Fd_Param> moving;
+    std::vector<int> still;  // slots with no effect under the code
+  };
+  const Fd_Param hg2{"DHG2_ref", s, false, 1e-3f}, shft{"Shft_ref", s + 2, false, 2e-3f, 2e-3};
+  const std::vector<Case> cases = {
+      {"LaMnO3", 5, {hg2, shft}, {s + 1, s + 3, s + 4}},
+      {"LaMnO3", 11, {hg2, shft}, {s + 1, s + 3, s + 4}},
+      {"LaMnO3", 7,
+       {hg2, {"DHLo_ref", s + 1, false, 1e-3f}, {"Shft_ref", s + 2, false, 5e-3f, 2e-3},
+        {"DUS1_ref", s + 3, false, 1e-3f}, {"DYG2_ref", s + 4, false, 1e-3f}},
+       {}},
+      {"NAC", 9,
+       {{"DHG2_ref", s, false, 2.0f}, {"DHLo_ref", s + 1, false, 0.05f}, {"Shft_ref", s + 2, false, 3.0f, 5e-3},
+        {"DUS1_ref", s + 3, false, 1.0f}, {"DYG2_ref", s + 4, false, 0.02f}},
+       {}},
+  };
+  for (const Case& c : cases) {
+    for (float mult : {1.0f, -1.0f, 0.5f}) {
+      SetUp();
+      const bool tof = std::string(c.grid) == "NAC";
+      if (tof) {
+        nac_grid(c.npr);
+      } else {
+        real_grid(c.grid);
+        pp().Npr = c.npr;
+        v(Slot_Shape1) = 0.4f;
+        // Code 7's Lorentzian terms; for codes 5 and 11 a mixing that
+        // follows the Bragg angle, which Shft_ref moves.
+        v(Slot_X) = c.npr == 7 ? 0.02f : 0.005f;
+        if (c.npr == 7) v(Slot_Y) = 0.03f;
+        if (c.npr == 11) {
+          v(Slot_Ur) = 0.04f;
+          v(Slot_Vr) = -0.05f;
+          v(Slot_Wr) = 0.05f;
+          v(Slot_Etar0) = 0.6f;
+          v(Slot_Xr) = 0.004f;
+        }
+        pat().Wdt = 2000.0f;
+      }
+      // The middle reflection of the grid, with small values of its own.
+      const int u = (pp().Phase_Ref_Count + 1) / 2;
+      Run_Arrays.SPEC_REF(u, 1) = true;
+      Run_Arrays.ICOD(u, 1) = s;
+      for (int i = 0; i < 5; ++i) v(s + i) = tof ? 1.0f : 0.005f;
+      const std::string what = std::string(c.grid) + " Npr " + std::to_string(c.npr);
+      check(c.moving, mult, what);
+      for (int slot : c.still) {
+        number(slot, static_cast<int>(c.moving.size()) + 1, mult);
+        Run_Arrays.Param.N_Refined = static_cast<int>(c.moving.size()) + 1;
+        korv::Array2<float> jac(pat().NPTS, Run_Arrays.Param.N_Refined, 0.0f);
+        Profile_Cycle.Jacobian = &jac;
+        cycle();
+        Profile_Cycle.Jacobian = nullptr;
+        double most = 0;
+        for (int j = 1; j <= pat().NPTS; ++j) most = std::max(most, std::fabs(double(jac(j, Run_Arrays.Param.N_Refined))));
+        EXPECT_EQ(most, 0.0) << what << ": slot " << slot << " moves nothing";
+        number(slot, 0);
+      }
+      TearDown();
+    }
+  }
+}
+
+// Where the mixing (codes 5, 11, 12) or the Pearson exponent (code 6)
+// follows the Bragg angle, the cell and the wavelength move the shape with
+// the peak; the zero shift moves the peak alone.
+TEST_F(ProfileDerivativeCases, ShapesFollowTheBraggAngle) {
+  for (int npr : {5, 12, 6}) {
+    for (float mult : {1.0f, -1.0f, 0.5f}) {
+      SetUp();
+      real_grid("LaMnO3");
+      pp().Npr = npr;
+      pat().Wdt = 2000.0f;
+      // Widths that do not follow the angle (the widths' tan(theta) terms
+      // are left out of the position derivatives).
+      v(Slot_U) = 0.0f;
+      v(Slot_V) = 0.0f;
+      v(Slot_Shape1) = npr == 6 ? 1.6f : 0.3f;
+      v(Slot_X) = npr == 6 ? 0.3f : 0.01f;
+      if (npr == 6) v(Slot_Y) = 20.0f;
+      // Code 12: positions in single precision; code 6: the Gamma-ratio
+      // table of the Pearson shape (see the Pearson case above).  Code 11
+      // is checked through Shft_ref (SelectedReflectionParameters): the
+      // cell's larger moves put points next to a peak centre, where the
+      // sides' second derivatives differ and the differences lose their
+      // order.
+      const double tol = npr == 6 ? 2e-2 : (npr == 5 ? 1e-3 : 2e-3);
+      const float st = npr == 12 ? 2.5f : 2.0f;
+      const std::vector<Fd_Param> ps = {{"Cell_A", Slot_Cell_A, false, 5e-6f * st, tol},
+                                        {"Cell_B", Slot_Cell_A + 1, false, 3e-6f * st, tol},
+                                        {"Lambda", Pattern_Slot_Lambda, true, 2e-4f * st, tol},
+                                        {"Zero", Pattern_Slot_Zero, true, 2e-3f * st, tol}};
+      check(ps, mult, "LaMnO3 Npr " + std::to_string(npr));
+      TearDown();
+    }
+  }
+}
+
+// The chain of calculation modes 1 and 5 (one pseudo-Voigt H and eta) on
+// the peaks of code 12 without asymmetry: DERIV rebuilt point by point from
+// the stored factors against differences of YC.
+TEST_F(ProfileDerivativeCases, ModeOneChainOnTheLaMnO3Grid) {
+  jacobian = [this](korv::Array2<float>& jac) {
+    Run_Arrays_Type& ra = Run_Arrays;
+    const int n = ra.Param.N_Refined;
+    for (int j = 1; j <= pat().NPTS; ++j) {
+      for (int i = 1; i <= n; ++i) ra.Param.DERIV(i) = 0.0f;
+      const int first = ra.KR_First(j, 1), last = ra.KR_Last(j, 1);
+      for (int k = first; first > 0 && k <= last; ++k) {
+        pp().Cur_Shape1 = v(Slot_Shape1) + v(Slot_X) * ra.REFS(k, 2, 1) + v(Slot_Xi) * ra.REFS(k, 1, 1);
+        float value = 0.0f;
+        Point_Reflection_Value_CW(j, k, 1, value);
+        const float omega = value / (ra.REFS(k, 3, 1) * ra.CORR(k, 1));
+        const float V = v(Slot_Scale) * ra.REFS(k, 3, 1) * omega;
+        Mode1_Point_Derivatives(1, Profile_Ring_Slot(k), 0, V, omega, 0.0f, 0.0f, 0.0f, 1.0f);
+      }
+      for (int i = 1; i <= n; ++i) jac(j, i) = ra.Param.DERIV(i);
+    }
+  };
+  run({{"LaMnO3", 12,
+        {{"Shape1", Slot_Shape1, false, 1e-2f}, {"X", Slot_X, false, 2e-4f}, {"Cell_A", Slot_Cell_A, false, 1e-5f, 2e-3}}}});
+  jacobian = nullptr;
+}
+
+// Classes of the mode 1 and 5 chain worked by hand: H = 0.5, delta = 0.1,
+// P_T = 2, P_H = 3, P_eta = 4, P_S = 5, Omega = 2, m = 0.5 (Omega m = 1),
+// a1 = 0.3, a2 = 0.7, b = 0.25; every stored factor 1.
+TEST_F(ProfileEngine, ModeOneClassesByHand) {
+  constexpr int s = 200;
+  const int slots[] = {Slot_Cell_A, Slot_Asy1, Slot_Asy2, Slot_S_L, Slot_U, Slot_Shape1, Slot_Scale,
+                       s,           s + 1,     s + 2,     s + 3,    s + 4};
+  const int n = 13;  // 12 phase slots and the pattern's Zero
+  Run_Arrays.Param.N_Refined = n;
+  for (int i = 0; i < n - 1; ++i) number(slots[i], i + 1);
+  number_pattern(Pattern_Slot_Zero, n);
+  Resolve_Parameter_Kinds(1);
+  for (int j = 1; j <= n; ++j) Run_Arrays.DERSTO(1, j) = 1.0f;
+  Profile_State.phase = 1;
+  Profile_State.fwhm = 0.5f;
+  Profile_State.delta = 0.1f;
+  Profile_State.dprdt = 2.0f;
+  Profile_State.dprdg = 3.0f;
+  Profile_State.dprde = 4.0f;
+  Profile_State.dprds = 5.0f;
+  struct Case {
+    const char* what;
+    bool asym;
+    float omega;
+    float want[n];
+  };
+  // X_p = (2 + 2 0.1 0.25 / 0.5) = 2.1 with the asymmetry on; W_H = 0.5 (3 / 0.5) = 3.
+  const Case cases[] = {
+      {"asymmetry on", true, 2.0f, {2, 0.6f, 1.4f, 5, 3, 4, 1, 3, 4, 2.1f, 3, 4, 2.1f}},
+      {"asymmetry off", false, 2.0f, {2, 1, 1, 1, 3, 4, 1, 3, 4, 2, 3, 4, 2}},
+      {"no value", true, 1.0e-10f, {}},
+  };
+  for (const Case& c : cases) {
+    Profile_State.use_asym = c.asym;
+    for (int j = 1; j <= n; ++j) Run_Arrays.Param.DERIV(j) = 0.0f;
+    Mode1_Point_Derivatives(1, 1, s, 1.0f, c.omega, 0.3f, 0.7f, 0.25f, 0.5f);
+    for (int j = 1; j <= n; ++j)
+      EXPECT_NEAR(Run_Arrays.Param.DERIV(j), c.want[j - 1], 1e-5) << c.what << ": parameter " << j;
+  }
 }
 
 TEST_F(ProfileDerivatives, TimeOfFlightPositionsFollowTheCalibration) {
@@ -833,6 +1055,82 @@ TEST_F(ProfileDerivativeCases, TimeOfFlightOnTheNacGrid) {
       check(ps, mult, "NAC Npr " + std::to_string(npr));
       TearDown();
     }
+  }
+}
+
+// Ikeda-Carpenter pulse (code 13) on the NAC bank: decay constants
+// 1/(Alpha0 + Alpha1 lambda) and 1/Beta0 with lambda = 2 sin(theta) d, and
+// the mixing constant kappa in the slot of Beta1.
+TEST_F(ProfileDerivativeCases, IkedaCarpenterOnTheNacGrid) {
+  for (float mult : {1.0f, -1.0f, 0.5f}) {
+    SetUp();
+    nac_grid(13);
+    v(Slot_Alpha0) = 5.0f;
+    v(Slot_Alpha1) = 2.0f;
+    v(Slot_Beta0) = 30.0f;
+    v(Slot_Beta1) = 50.0f;
+    const std::vector<Fd_Param> ps = {{"Scale", Slot_Scale, false, 1e-2f},
+                                      {"Sig-1", Slot_Sig1, false, 1.0f},
+                                      {"Sig-0", Slot_Sig0, false, 2.0f},
+                                      {"Gam-1", Slot_Gam1, false, 0.02f},
+                                      {"Zero", Pattern_Slot_Zero, true, 1.0f, 5e-3},
+                                      {"Dtt1", Pattern_Slot_Dtt1, true, 1.0f, 5e-3},
+                                      {"Cell_A", Slot_Cell_A, false, 1e-6f, 5e-3},
+                                      {"Alpha0", Slot_Alpha0, false, 0.05f},
+                                      {"Alpha1", Slot_Alpha1, false, 0.02f},
+                                      {"Beta0", Slot_Beta0, false, 0.3f},
+                                      {"Kappa", Slot_Beta1, false, 0.5f}};
+    check(ps, mult, "NAC Npr 13");
+    TearDown();
+  }
+}
+
+// Epithermal and thermal branches (code 10) on the NAC bank, the crossover
+// at 1/d = 0.69 / A inside the range (1/d from 0.63 to 0.75 / A), so that
+// every reflection mixes both branches; the branch constants differ, so the
+// crossover moves position, rise and decay together.
+TEST_F(ProfileDerivativeCases, ThermalCrossoverOnTheNacGrid) {
+  for (float mult : {1.0f, -1.0f, 0.5f}) {
+    SetUp();
+    nac_grid(10);
+    auto& gv = pat().Pattern_Values;
+    gv(Pattern_Slot_Zerot) = -40.0f;
+    gv(Pattern_Slot_Dtt1t) = 22590.0f;
+    gv(Pattern_Slot_Dtt2t) = 5.0f;
+    gv(Pattern_Slot_Xcross) = 0.69f;
+    gv(Pattern_Slot_Wcross) = 20.0f;
+    v(Slot_Alpha0) = 5.0f;
+    v(Slot_Alpha1) = 3.0f;
+    v(Slot_Beta0) = 30.0f;
+    v(Slot_Beta1) = 5.0f;
+    v(Slot_Alph0t) = 12.0f;
+    v(Slot_Alph1t) = 2.0f;
+    v(Slot_Beta0t) = 40.0f;
+    v(Slot_Beta1t) = 5.0f;
+    const std::vector<Fd_Param> ps = {{"Scale", Slot_Scale, false, 1e-2f},
+                                      {"Sig-0", Slot_Sig0, false, 2.0f},
+                                      {"Gam-1", Slot_Gam1, false, 0.02f},
+                                      {"Zero", Pattern_Slot_Zero, true, 1.0f, 5e-3},
+                                      {"Dtt1", Pattern_Slot_Dtt1, true, 1.0f, 5e-3},
+                                      {"Zerot", Pattern_Slot_Zerot, true, 3.0f, 5e-3},
+                                      {"Dtt1t", Pattern_Slot_Dtt1t, true, 1.0f, 5e-3},
+                                      {"Dtt2t", Pattern_Slot_Dtt2t, true, 1.0f, 5e-3},
+                                      {"xcross", Pattern_Slot_Xcross, true, 1e-2f, 5e-3},
+                                      // wcross moves n by (xcross - 1/d), a few hundredths
+                                      // here: its largest difference is 1e-3 of xcross's, near
+                                      // the single-precision noise of YC.
+                                      {"wcross", Pattern_Slot_Wcross, true, 5.0f, 1.5e-2},
+                                      {"Cell_A", Slot_Cell_A, false, 1e-6f, 5e-3},
+                                      {"Alpha0", Slot_Alpha0, false, 0.05f},
+                                      {"Alpha1", Slot_Alpha1, false, 0.03f},
+                                      {"Beta0", Slot_Beta0, false, 0.3f},
+                                      {"Beta1", Slot_Beta1, false, 0.05f},
+                                      {"Alph0t", Slot_Alph0t, false, 0.1f},
+                                      {"Alph1t", Slot_Alph1t, false, 0.02f},
+                                      {"Beta0t", Slot_Beta0t, false, 0.4f},
+                                      {"Beta1t", Slot_Beta1t, false, 0.05f}};
+    check(ps, mult, "NAC Npr 10");
+    TearDown();
   }
 }
 
@@ -1020,6 +1318,122 @@ TEST_F(ProfileDerivatives, NormalEquationsAreJtWJAndJtWr) {
   }
 }
 
+// Weights of the schemes, each worked by hand from the observed count, the
+// variance and the calculated value yc (peaks and background).
+TEST_F(ProfileEngine, WeightsOfTheSchemes) {
+  grid(10.0f, 0.5f, 3);
+  struct Case {
+    const char* what;
+    int iwg;
+    float yobs, var, yc;
+    int count;           // IWW of the point
+    float c[6];          // weighting record (Iwg 3)
+    double w, var_after;
+  };
+  const float def[6] = {0.2f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f / 3.0f};
+  const Case cases[] = {
+      {"Iwg 0", 0, 120, 4, 80, 1, {}, 0.25, 4},
+      {"Iwg 0, no variance", 0, 120, 0, 80, 1, {}, 0.0, 0},
+      // var = |100 / 4| 2 = 50.
+      {"Iwg 1", 1, 120, 9, 100, 4, {}, 1.0 / 50, 50},
+      {"Iwg 1, negative model", 1, 120, 9, -100, 4, {}, 1.0 / 50, 50},
+      {"Iwg 1, no count", 1, 120, 9, 100, 0, {}, 1.0 / 9, 9},
+      // v = 0.2 (2 90 + 120) / 3 = 20.
+      {"Iwg 2", 2, 120, 25, 90, 1, {}, 1.0 / 425, 25},
+      {"Iwg 2, empty point", 2, 0, 4, 0, 1, {}, 0.25, 4},
+      // u = 0.5 120 + 0.5 80 = 100: (0.1 100)^2 + 7 + 2 100 + 5.
+      {"Iwg 3", 3, 120, 7, 80, 1, {0.1f, 2.0f, 5.0f, 0, 0, 0.5f}, 1.0 / 312, 7},
+      {"Iwg 3, defaults", 3, 120, 25, 90, 1, {def[0], def[1], def[2], def[3], def[4], def[5]}, 1.0 / 425, 25},
+  };
+  pat().Var_Factor = 2.0f;
+  for (const Case& c : cases) {
+    pat().Iwg = c.iwg;
+    for (int i = 1; i <= 6; ++i) pat().WGHT.Par(i) = c.c[i - 1];
+    Run_Arrays.Y(2, 1) = c.yobs;
+    Run_Arrays.VAR(2, 1) = c.var;
+    Run_Arrays.IWW(2, 1) = c.count;
+    EXPECT_NEAR(Point_Weight(2, 1, c.yc), c.w, 1e-6 * c.w) << c.what;
+    EXPECT_FLOAT_EQ(Run_Arrays.VAR(2, 1), static_cast<float>(c.var_after)) << c.what;
+  }
+}
+
+// With Iwg 1 the variances of a cycle follow the calculated profile, and the
+// normal equations and chi-square take them.
+TEST_F(ProfileDerivatives, ModelVariancesEnterTheNormalEquations) {
+  real_grid("LaMnO3");
+  pp().Npr = 5;
+  v(Slot_Shape1) = 0.4f;
+  pat().Iwg = 1;
+  pat().Var_Factor = 1.5f;
+  Run_Arrays.Param.N_Refined = 2;
+  number(Slot_Scale, 1);
+  number(Slot_W, 2);
+  for (int j = 1; j <= pat().NPTS; ++j) {
+    Run_Arrays.Y(j, 1) = 100.0f + static_cast<float>(j % 13);
+    Run_Arrays.VAR(j, 1) = 1.0f;
+    Run_Arrays.BK(j, 1) = 20.0f;
+    Run_Arrays.IWW(j, 1) = 1 + j % 3;
+  }
+  korv::Array2<float> jac(pat().NPTS, 2, 0.0f);
+  Profile_Cycle.Jacobian = &jac;
+  cycle();
+  Profile_Cycle.Jacobian = nullptr;
+  double chi2 = 0, m11 = 0, v1 = 0;
+  for (int j = 1; j <= pat().NPTS; ++j) {
+    const double yc = Run_Arrays.YC(j, 1) + 20.0;
+    const double var = yc / (1 + j % 3) * 1.5;
+    ASSERT_NEAR(Run_Arrays.VAR(j, 1), var, 1e-5 * var) << "point " << j;
+    const double r = Run_Arrays.Y(j, 1) - yc;
+    chi2 += r * r / var;
+    m11 += jac(j, 1) * jac(j, 1) / var;
+    v1 += jac(j, 1) * r / var;
+  }
+  EXPECT_NEAR(Profile_Cycle.Chi2_Sum, chi2, 1e-6 * chi2);
+  EXPECT_NEAR(Run_Arrays.RJAC(1, 1), m11, 1e-6 * m11);
+  EXPECT_NEAR(Run_Arrays.Param.VX(1), v1, 1e-6 * std::fabs(v1));
+}
+
+// The normal matrix accumulated in blocks of points (7, so that the last
+// block of the 500 points is partial; 64) equals the point-by-point sums.
+TEST_F(ProfileDerivatives, BlockedAndPointByPointNormalMatricesAgree) {
+  real_grid("fluorapatite");
+  pp().Npr = 7;
+  v(Slot_X) = 0.02f;
+  v(Slot_Y) = 0.03f;
+  const std::vector<int> slots = {Slot_Scale, Slot_U, Slot_V, Slot_W, Slot_X, Slot_Y, Slot_Asy1, Slot_Cell_A};
+  const int n = static_cast<int>(slots.size()) + 1;
+  Run_Arrays.Param.N_Refined = n;
+  for (int i = 0; i < n - 1; ++i) number(slots[i], i + 1);
+  number_pattern(Pattern_Slot_Zero, n);
+  for (int j = 1; j <= pat().NPTS; ++j) {
+    Run_Arrays.Y(j, 1) = 100.0f + static_cast<float>(j % 23);
+    Run_Arrays.VAR(j, 1) = 40.0f + static_cast<float>(j % 7);
+  }
+  auto normal = [&](int rows) {
+    Profile_Cycle.Block_Rows = rows;
+    for (int a = 1; a <= n; ++a) {
+      Run_Arrays.Param.VX(a) = 0.0;
+      for (int b = 1; b <= n; ++b) Run_Arrays.RJAC(a, b) = 0.0;
+    }
+    cycle();
+    std::vector<double> m;
+    for (int a = 1; a <= n; ++a) {
+      m.push_back(Run_Arrays.Param.VX(a));
+      for (int b = a; b <= n; ++b) m.push_back(Run_Arrays.RJAC(a, b));
+    }
+    return m;
+  };
+  const auto single = normal(0);
+  ASSERT_GT(single[1], 0.0);  // RJAC(1, 1) of the scale
+  for (int rows : {7, 64}) {
+    const auto blocked = normal(rows);
+    ASSERT_EQ(blocked.size(), single.size());
+    for (size_t i = 0; i < single.size(); ++i)
+      EXPECT_NEAR(blocked[i], single[i], 1e-6 * std::max(1.0, std::fabs(single[i]))) << rows << " rows, entry " << i;
+  }
+  Profile_Cycle.Block_Rows = 0;
+}
+
 class Background : public ProfileEngine {};
 
 TEST_F(Background, TransformedFileBackground) {
@@ -1052,6 +1466,96 @@ TEST_F(Background, TransformedFileBackground) {
   EXPECT_FLOAT_EQ(d(1), 34.0f);
   EXPECT_FLOAT_EQ(d(2), 1.0f);
   EXPECT_FLOAT_EQ(d(3), 2.0f * 8.0f / 0.5f);
+}
+
+// Debye-like terms (Nba 1, sign -1): amplitudes in slots 26 to 31,
+// distances in 32 to 37.  By hand at 2theta = 30 deg, lambda 1.5403 A:
+// Q = 4 pi sin 15 deg / lambda = 2.111547 / A, D = 2.5 A: y = Q D =
+// 5.278868, sin y / y = -0.1598441; with B = 2 the distance gets
+// B (y cos y - sin y) / (y D) = 0.5572067.  Every point against differences
+// of the values the run set-up forms.
+TEST_F(Background, DebyeLikeTermsFollowTheirValues) {
+  grid(10.0f, 0.1f, 1001);
+  pat().Pattern_Lambda(1) = 1.5403f;
+  pat().Nba = 1;
+  pat().Bkg_Sign = -1;
+  pat().Bkpos = 50.0f;
+  auto& gv = pat().Pattern_Values;
+  gv(14) = 5.0f;
+  const float amp[3] = {2.0f, -1.5f, 0.8f}, dist[3] = {2.5f, 3.9f, 6.2f};
+  const int slots[6] = {26, 32, 27, 33, 28, 34};
+  for (int m = 0; m < 3; ++m) {
+    gv(26 + m) = amp[m];
+    gv(32 + m) = dist[m];
+  }
+  for (int k = 0; k < 6; ++k) number_pattern(slots[k], k + 1);
+  korv::Array1<float> d(6, 0.0f);
+  Add_Background_Derivatives(201, 1, 30.0f, d);
+  EXPECT_NEAR(d(1), -0.1598441, 2e-6);
+  EXPECT_NEAR(d(2), 0.5572067, 2e-6);
+
+  const int n = pat().NPTS;
+  for (int k = 0; k < 6; ++k) {
+    float& value = gv(slots[k]);
+    const float v0 = value, h = 1e-2f;
+    auto bk = [&](float x) {
+      value = x;
+      Set_Pattern_Background(1);
+      std::vector<double> b(static_cast<size_t>(n));
+      for (int j = 1; j <= n; ++j) b[static_cast<size_t>(j - 1)] = Run_Arrays.BK(j, 1);
+      return b;
+    };
+    const auto up = bk(v0 + h), dn = bk(v0 - h);
+    value = v0;
+    double worst = 0, most = 0;
+    for (int j = 1; j <= n; ++j) {
+      korv::Array1<float> dj(6, 0.0f);
+      Add_Background_Derivatives(j, 1, Run_Arrays.TXV(j, 1), dj);
+      const double fd = (up[static_cast<size_t>(j - 1)] - dn[static_cast<size_t>(j - 1)]) / (2.0 * h);
+      most = std::max(most, std::fabs(fd));
+      worst = std::max(worst, std::fabs(fd - dj(k + 1)));
+    }
+    EXPECT_GT(most, 0.0) << "slot " << slots[k];
+    EXPECT_LE(worst, 2e-3 * most) << "slot " << slots[k];
+  }
+}
+
+// The coefficients of additional background profiles get the profile at
+// every point, also where no reflection reaches and no other background
+// coefficient is refined.
+TEST_F(ProfileDerivatives, AdditionalBackgroundProfiles) {
+  real_grid("LaMnO3");
+  const int n = pat().NPTS;
+  pat().MORE = 2;
+  pat().Pcr.N_Back_Profiles = 2;
+  Additional_Background = Additional_Background_Type{};
+  Additional_Background.Values = korv::Array3<float>(n, 2, 1, 0.0f);
+  Additional_Background.Max_Points = n;
+  Additional_Background.Max_Profiles = 2;
+  Additional_Background.N_Patterns = 1;
+  for (int j = 1; j <= n; ++j) {
+    Additional_Background.Values(j, 1, 1) = 1.0f + 0.01f * static_cast<float>(j);
+    Additional_Background.Values(j, 2, 1) = std::cos(0.05f * static_cast<float>(j));
+  }
+  pat().Bkg_Refinable = false;
+  Run_Arrays.Param.N_Refined = 3;
+  number(Slot_Scale, 1);
+  number_pattern(Add_Back_Coef_Offset + 1, 2, 1.0f);
+  number_pattern(Add_Back_Coef_Offset + 2, 3, -0.5f);
+  // A narrow window leaves the points below the first peak without reflections.
+  pat().Wdt = 3.0f;
+  korv::Array2<float> jac(n, 3, 0.0f);
+  Profile_Cycle.Jacobian = &jac;
+  cycle();
+  Profile_Cycle.Jacobian = nullptr;
+  int empty = 0;
+  for (int j = 1; j <= n; ++j) {
+    if (Run_Arrays.KR_First(j, 1) == 0) ++empty;
+    EXPECT_FLOAT_EQ(jac(j, 2), Additional_Background.Values(j, 1, 1)) << "point " << j;
+    EXPECT_FLOAT_EQ(jac(j, 3), -0.5f * Additional_Background.Values(j, 2, 1)) << "point " << j;
+  }
+  Additional_Background = Additional_Background_Type{};
+  EXPECT_GT(empty, 0) << "the grid should have points without reflections";
 }
 
 TEST_F(Background, InterpolatedPointsLocateTheirIntervalAtEveryPoint) {
@@ -1139,6 +1643,64 @@ TEST(FourierFilter, AgainstADirectTransform) {
     for (int k = 0; k < c.points; ++k)
       EXPECT_NEAR(v(k + 1), y[static_cast<size_t>(k)], 2e-5 * big) << c.points << " points, point " << k + 1;
   }
+}
+
+// The same filter through numpy's real transform (np.fft.rfft, irfft),
+// written to and read from a scratch directory of its own.
+TEST(FourierFilter, AgainstNumpyRealTransform) {
+  if (std::system("/usr/bin/python3 -c 'import numpy' >/dev/null 2>&1") != 0) GTEST_SKIP() << "numpy absent";
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() /
+                       ("korv_fourier_filter_" + std::to_string(static_cast<long>(::getpid())) + "_" +
+                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::create_directories(dir);
+  const int points = 150;
+  const float window = 6.5f;
+  std::vector<double> x(static_cast<size_t>(points));
+  {
+    std::ofstream f(dir / "x.txt");
+    for (int k = 0; k < points; ++k) {
+      x[static_cast<size_t>(k)] = 50 + 8 * std::sin(0.03 * k) + 2 * std::cos(1.3 * k) + ((k * 11) % 7 - 3);
+      f << std::setprecision(17) << x[static_cast<size_t>(k)] << "\n";
+    }
+  }
+  {
+    std::ofstream f(dir / "filter.py");
+    f << "import numpy as np\n"
+         "x = np.loadtxt('x.txt')\n"
+         "n, w = 2 * len(x), 6.5\n"
+         "b = 2\n"
+         "while b < int(n + 2 * w):\n"
+         "    b *= 2\n"
+         "N = b // 2\n"
+         "xp = np.zeros(N)\n"
+         "xp[:len(x)] = x\n"
+         "m = np.zeros(N // 2 + 1)\n"
+         "m[0] = 1.0 / N\n"
+         "prev = 1.0\n"
+         "for j in range(1, N // 2):\n"
+         "    prev = 0.0 if abs(prev) <= 1e-8 else max(0.0, (1 - j * j * (w / b) ** 2) / N)\n"
+         "    m[j] = prev\n"
+         "m[N // 2] = max(0.0, (1 - 0.25 * w * w) / N)\n"
+         "y = 0.5 * N * np.fft.irfft(m * np.fft.rfft(xp), n=N)\n"
+         "np.savetxt('y.txt', y[:len(x)], fmt='%.12e')\n";
+  }
+  const std::string cmd = "cd '" + dir.string() + "' && /usr/bin/python3 filter.py > out.txt 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::vector<double> y;
+  {
+    std::ifstream f(dir / "y.txt");
+    for (double e; f >> e;) y.push_back(e);
+  }
+  ASSERT_EQ(y.size(), static_cast<size_t>(points));
+  const int cap = 4 * (points + 7);
+  korv::Array1<float> v(cap, 0.0f);
+  for (int k = 0; k < points; ++k) v(k + 1) = static_cast<float>(x[static_cast<size_t>(k)]);
+  Fourier_Low_Pass_Filter(v, 2 * points, window, cap);
+  double big = 0;
+  for (double e : y) big = std::max(big, std::fabs(e));
+  for (int k = 0; k < points; ++k) EXPECT_NEAR(v(k + 1), y[static_cast<size_t>(k)], 2e-5 * big) << "point " << k + 1;
+  fs::remove_all(dir);
 }
 
 TEST(FourierFilter, PowerOfTwoAndCapacity) {

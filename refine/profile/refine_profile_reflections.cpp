@@ -253,8 +253,10 @@ void Reflection_Profile_CW(int u, int t, int& gauss_flag, int& lorentz_flag) {
         add_deriv(D, nr(Slot_Ur), m(Slot_Ur), X * tan2);
         add_deriv(D, nr(Slot_Vr), m(Slot_Vr), X * tant);
         add_deriv(D, nr(Slot_Wr), m(Slot_Wr), X);
+        // eta_l = Shape1 + X 2theta, eta_r = Etar0 + Xr 2theta.
+        add_deriv(D, nr(Slot_X), m(Slot_X), X * pos);
         add_deriv(D, nr(Slot_Etar0), m(Slot_Etar0), X);
-        add_deriv(D, nr(Slot_Xr), m(Slot_Xr), X);
+        add_deriv(D, nr(Slot_Xr), m(Slot_Xr), X * pos);
         break;
       case 12:
         add_deriv(D, nr(Slot_X), m(Slot_X), X * pos);

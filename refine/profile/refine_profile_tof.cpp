@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "korv_io_format.h"
 #include "korv_io_units.h"
@@ -11,6 +12,7 @@
 #include "refine_job_model.h"
 #include "refine_microstructure.h"
 #include "refine_preferred_orientation.h"
+#include "refine_profile_background.h"
 #include "refine_profile_points.h"
 #include "refine_profile_points_internal.h"
 #include "refine_profile_reflections.h"
@@ -34,6 +36,10 @@ void negative_width_line(const char* head, float value, int phase, float positio
 // T1 and T2 with their instrument parts, from the refined values.
 float tof_t1(const Refine_Pattern_Type& pat) { return pat.Pattern_Values(Pattern_Slot_Dtt1) + pat.Pcr.IRF_Dtt1; }
 float tof_t2(const Refine_Pattern_Type& pat) { return pat.Pattern_Values(Pattern_Slot_Dtt2) + pat.Pcr.IRF_Dtt2; }
+
+// Code 10, per ring row: how the position, rise and decay constants of the
+// reflection move with the branch share n (dT/dn, dalpha/dn, dbeta/dn).
+std::vector<float> crossover_ring;
 
 // Kinds of the refined parameters of a time-of-flight pattern.
 void resolve_tof_kinds(int t) {
@@ -60,10 +66,24 @@ void resolve_tof_kinds(int t) {
     k.set(p, nr(Slot_Alpha0), Param_Kind::Rise);
     k.set(p, nr(Slot_Alpha1), Param_Kind::Rise);
     k.set(p, nr(Slot_Beta0), Param_Kind::Decay);
-    k.set(p, nr(Slot_Beta1), Param_Kind::Decay);
+    k.set(p, nr(Slot_Beta1), pat.Phase(p).Npr == 13 ? Param_Kind::Kappa : Param_Kind::Decay);
+    if (pat.Phase(p).Npr == 10) {
+      k.set(p, nr(Slot_Alph0t), Param_Kind::Rise);
+      k.set(p, nr(Slot_Alph1t), Param_Kind::Rise);
+      k.set(p, nr(Slot_Beta0t), Param_Kind::Decay);
+      k.set(p, nr(Slot_Beta1t), Param_Kind::Decay);
+      for (int s = Pattern_Slot_Zerot; s <= Pattern_Slot_Dtt2t; ++s) k.set(p, pat.Pattern_Numbers(s), Param_Kind::Position);
+      k.set(p, pat.Pattern_Numbers(Pattern_Slot_Xcross), Param_Kind::Crossover);
+      k.set(p, pat.Pattern_Numbers(Pattern_Slot_Wcross), Param_Kind::Crossover);
+    }
     for (int s : {Pattern_Slot_Zero, Pattern_Slot_Dtt1, Pattern_Slot_Dtt2})
       k.set(p, pat.Pattern_Numbers(s), Param_Kind::Position);
   }
+  // Selected reflections: sigma^2, gamma, position, d^2 coefficients of sigma^2 and gamma.
+  Set_Selected_Reflection_Kinds(t, [](int) {
+    using K = Param_Kind;
+    return std::array<K, 5>{K::Gauss_Width, K::Lorentz_Width, K::Position, K::Gauss_Width, K::Lorentz_Width};
+  });
   Set_Background_Kinds(t);
 }
 
@@ -150,11 +170,52 @@ void Reflection_Profile_TOF(int u, int t, int& gauss_flag, int& lorentz_flag) {
               (dyg2 + LS + v(Slot_Gam2) + irf.Gamma2_i) * d2 + (v(Slot_Gam1) + irf.Gamma1_i + v(Slot_LStr) + xi * bs) * d;
 
   float alpha = 0.0f, beta = 0.0f;
-  if (npr == 7 || npr == 9) {
+  // Code 13: the moderator's decay constants 1/(Alpha0 + Alpha1 lambda) and
+  // 1/Beta0 at the wavelength lambda = 2 sin(theta) d of the reflection.
+  const float lam = pat.Pattern_Values(Pattern_Slot_Bank) * d;
+  float ra13 = 0.0f, rb13 = 0.0f;
+  // Code 10: epithermal (n -> 1, small d) and thermal (n -> 0) branches.
+  const korv::Array1<float>& gv = pat.Pattern_Values;
+  const float xc = gv(Pattern_Slot_Xcross) + pat.Pcr.IRF_Xcross, wc = gv(Pattern_Slot_Wcross) + pat.Pcr.IRF_Wcross;
+  float nx = 0.0f, te = 0.0f, tt = 0.0f, ep = 0.0f, T1t = 0.0f, T2t = 0.0f;
+  if (npr == 10) {
+    const float z = wc * (xc - 1.0f / d);
+    nx = 0.5f * korv::erfcc(z);
+    ep = korv::erfccp(z);
+    T1t = gv(Pattern_Slot_Dtt1t) + pat.Pcr.IRF_Dtt1t;
+    T2t = gv(Pattern_Slot_Dtt2t) + pat.Pcr.IRF_Dtt2t;
+    te = gv(Pattern_Slot_Zero) + pat.Pcr.IRF_Zero + T1 * d;
+    tt = gv(Pattern_Slot_Zerot) + pat.Pcr.IRF_Zerot + T1t * d - T2t / d;
+    ra.REFS(u, 2, t) = shft + nx * te + (1.0f - nx) * tt;
+    const float da = (v(Slot_Alph0t) + irf.Alpha0t_i - (v(Slot_Alph1t) + irf.Alpha1t_i) / d) * (1.0f - nx) +
+                     (v(Slot_Alpha0) + irf.Alpha0_i + (v(Slot_Alpha1) + irf.Alpha1_i) * d) * nx;
+    const float db = (v(Slot_Beta0t) + irf.Beta0t_i - (v(Slot_Beta1t) + irf.Beta1t_i) / d) * (1.0f - nx) +
+                     (v(Slot_Beta0) + irf.Beta0_i + (v(Slot_Beta1) + irf.Beta1_i) * d) * nx;
+    alpha = da != 0.0f ? 1.0f / da : 0.0f;
+    beta = db != 0.0f ? 1.0f / db : 0.0f;
+    const float ae = v(Slot_Alpha0) + irf.Alpha0_i + (v(Slot_Alpha1) + irf.Alpha1_i) * d;
+    const float at = v(Slot_Alph0t) + irf.Alpha0t_i - (v(Slot_Alph1t) + irf.Alpha1t_i) / d;
+    const float be = v(Slot_Beta0) + irf.Beta0_i + (v(Slot_Beta1) + irf.Beta1_i) * d;
+    const float bt = v(Slot_Beta0t) + irf.Beta0t_i - (v(Slot_Beta1t) + irf.Beta1t_i) / d;
+    const size_t need = static_cast<size_t>(3 * Run_Dimensions.MaxOVERL + 3);
+    if (crossover_ring.size() < need) crossover_ring.resize(need, 0.0f);
+    float* cr = crossover_ring.data() + 3 * static_cast<size_t>(slot - 1);
+    cr[0] = te - tt;
+    cr[1] = -alpha * alpha * (ae - at);
+    cr[2] = -beta * beta * (be - bt);
+  }
+  if (npr == 7 || npr == 9 || npr == 13) {
     ra.REFS(u, 2, t) = delta + ra.SL_I(u, t) + shft + T1 * d;
     if (npr == 9) {
       alpha = v(Slot_Alpha0) + irf.Alpha0_i + ra.ALFI(u, t) + (v(Slot_Alpha1) + irf.Alpha1_i) / d;
       beta = v(Slot_Beta0) + irf.Beta0_i + ra.BETI(u, t) + (v(Slot_Beta1) + irf.Beta1_i) / (d2 * d2);
+    } else if (npr == 13) {
+      const float da = v(Slot_Alpha0) + irf.Alpha0_i + (v(Slot_Alpha1) + irf.Alpha1_i) * lam;
+      const float db = v(Slot_Beta0) + irf.Beta0_i;
+      ra13 = da > 0.0f ? 1.0f / da : 0.0f;
+      rb13 = db > 0.0f ? 1.0f / db : 0.0f;
+      alpha = ra13 + ra.ALFI(u, t);
+      beta = rb13 + ra.BETI(u, t);
     }
   }
   ra.REFS(u, 4, t) = d;
@@ -191,7 +252,7 @@ void Reflection_Profile_TOF(int u, int t, int& gauss_flag, int& lorentz_flag) {
   add_deriv(D, nr(Slot_Scale), m(Slot_Scale), v(Slot_Scale) != 0.0f ? X / v(Slot_Scale) : 0.0f);
   const korv::Array1<int>& gn = pat.Pattern_Numbers;
   const korv::Array1<float>& gm = pat.Pattern_Codes;
-  if (npr == 7 || npr == 9) {
+  if (npr == 7 || npr == 9 || npr == 13) {
     add_deriv(D, gn(Pattern_Slot_Zero), gm(Pattern_Slot_Zero), sg * X);
     add_deriv(D, gn(Pattern_Slot_Dtt1), gm(Pattern_Slot_Dtt1), sg * X * d);
     add_deriv(D, gn(Pattern_Slot_Dtt2), gm(Pattern_Slot_Dtt2), sg * X * d2);
@@ -214,6 +275,41 @@ void Reflection_Profile_TOF(int u, int t, int& gauss_flag, int& lorentz_flag) {
     add_deriv(D, nr(Slot_Alpha1), m(Slot_Alpha1), X / d);
     add_deriv(D, nr(Slot_Beta0), m(Slot_Beta0), X);
     add_deriv(D, nr(Slot_Beta1), m(Slot_Beta1), X / (d2 * d2));
+  } else if (npr == 10) {
+    // T = Sh + n Te + (1 - n) Tt, n = erfc(Wc (Xc - 1/d)) / 2; factors -X dT/dp.
+    const float c = 1.0f - nx;
+    const float G = 0.5f * (te - tt) * ep;
+    add_deriv(D, gn(Pattern_Slot_Zero), gm(Pattern_Slot_Zero), -X * nx);
+    add_deriv(D, gn(Pattern_Slot_Dtt1), gm(Pattern_Slot_Dtt1), -X * nx * d);
+    add_deriv(D, gn(Pattern_Slot_Zerot), gm(Pattern_Slot_Zerot), -X * c);
+    add_deriv(D, gn(Pattern_Slot_Dtt1t), gm(Pattern_Slot_Dtt1t), -X * c * d);
+    add_deriv(D, gn(Pattern_Slot_Dtt2t), gm(Pattern_Slot_Dtt2t), X * c / d);
+    // xcross, wcross move n: X dn/dp (the point adds how T, alpha, beta follow n).
+    add_deriv(D, gn(Pattern_Slot_Xcross), gm(Pattern_Slot_Xcross), X * 0.5f * ep * wc);
+    add_deriv(D, gn(Pattern_Slot_Wcross), gm(Pattern_Slot_Wcross), X * 0.5f * ep * (xc - 1.0f / d));
+    // dT/d(1/d^2) = -(d^3/2) dT/dd, dT/dd = n T1 + (1 - n)(T1t + T2t/d^2) + G Wc/d^2.
+    const float h = 0.5f * X * d2 * d * (nx * T1 + c * (T1t + T2t / d2) + wc * G / d2);
+    const float cell_terms[6] = {H * H, K * K, L * L, K * L, H * L, H * K};
+    for (int i = 0; i < 6; ++i) add_deriv(D, nr(Slot_Cell_A + i), m(Slot_Cell_A + i), h * cell_terms[i]);
+    if (kvec != 0) {
+      const float g3[3] = {2.0f * A * H + F * K + E * L, 2.0f * B * K + F * H + Dm * L, 2.0f * C * L + E * H + Dm * K};
+      for (int i = 1; i <= 3; ++i) add_deriv(D, phase.Kvec_Numbers(kvec, i), phase.Kvec_Codes(kvec, i), h * g3[i - 1]);
+    }
+    // Rise and decay: alpha = 1/Da, d alpha/dp = -alpha^2 dDa/dp.
+    const float a2 = alpha * alpha, b2 = beta * beta;
+    add_deriv(D, nr(Slot_Alpha0), m(Slot_Alpha0), -a2 * nx * X);
+    add_deriv(D, nr(Slot_Alpha1), m(Slot_Alpha1), -a2 * nx * d * X);
+    add_deriv(D, nr(Slot_Beta0), m(Slot_Beta0), -b2 * nx * X);
+    add_deriv(D, nr(Slot_Beta1), m(Slot_Beta1), -b2 * nx * d * X);
+    add_deriv(D, nr(Slot_Alph0t), m(Slot_Alph0t), -a2 * c * X);
+    add_deriv(D, nr(Slot_Beta0t), m(Slot_Beta0t), -b2 * c * X);
+    add_deriv(D, nr(Slot_Alph1t), m(Slot_Alph1t), a2 * c * X / d);
+    add_deriv(D, nr(Slot_Beta1t), m(Slot_Beta1t), b2 * c * X / d);
+  } else if (npr == 13) {
+    add_deriv(D, nr(Slot_Alpha0), m(Slot_Alpha0), -ra13 * ra13 * X);
+    add_deriv(D, nr(Slot_Alpha1), m(Slot_Alpha1), -lam * ra13 * ra13 * X);
+    add_deriv(D, nr(Slot_Beta0), m(Slot_Beta0), -rb13 * rb13 * X);
+    add_deriv(D, nr(Slot_Beta1), m(Slot_Beta1), X);  // kappa
   }
   if (sref > 0) {
     const float fs[5] = {X, X, sg * X, X * d2, X * d2};
@@ -250,14 +346,27 @@ void Point_Profile_TOF(int j, int t, float x) {
     Pattern_Phase_Type& pp = pat.Phase(p);
     if (pp.Contribution == 0) continue;
     const int npr = pp.Npr;
-    if (npr != 7 && npr != 9) continue;
+    if (npr != 7 && npr != 9 && npr != 10 && npr != 13) continue;
     const int slot = Profile_Ring_Slot(k);
     const float d = ra.REFS(k, 4, t), h = ra.REFS(k, 1, t), alpha = ra.REFS(k, 5, t), beta = ra.REFS(k, 6, t);
     const float sig2 = ra.HALFG(k, t), gam = ra.HALFL(k, t), eta = ra.GAM(k, t);
     // The position in double: x and T are tens of thousands of microseconds.
-    const double T = static_cast<double>(zero) + ra.REFS(k, 2, t) + static_cast<double>(T2) * d * d;
-    float omega = 0.0f, om_a = 0.0f, om_b = 0.0f, om_x = 0.0f, om_h = 0.0f, om_e = 0.0f;
-    if (npr == 9) {
+    const double T = npr == 10 ? static_cast<double>(ra.REFS(k, 2, t))
+                               : static_cast<double>(zero) + ra.REFS(k, 2, t) + static_cast<double>(T2) * d * d;
+    float omega = 0.0f, om_a = 0.0f, om_b = 0.0f, om_x = 0.0f, om_h = 0.0f, om_e = 0.0f, om_k = 0.0f;
+    if (npr == 13) {
+      korv::TOF_Lorentzian_Active = gam > 0.001f;
+      korv::Deriv_TOF_Type dv;
+      const float kappa = pp.Params.Values(Slot_Beta1) + pat.Instrument.Beta1_i;
+      korv::tof_ikeda_carpenter(static_cast<float>(x - T), d, alpha, beta, h, eta, kappa,
+                                pat.Pattern_Values(Pattern_Slot_Bank), omega, derivs ? &dv : nullptr);
+      om_a = dv.alfa;
+      om_b = dv.beta;
+      om_x = dv.dt;
+      om_h = dv.gamma;
+      om_e = dv.eta;
+      om_k = dv.kappa;
+    } else if (npr == 9 || npr == 10) {
       korv::TOF_Lorentzian_Active = gam > 0.001f;
       korv::Deriv_TOF_Type dv;
       korv::tof_jorgensen_vondreele(static_cast<float>(x - T), alpha, beta, h, eta, omega, derivs ? &dv : nullptr);
@@ -290,6 +399,11 @@ void Point_Profile_TOF(int j, int t, float x) {
       F[static_cast<int>(Param_Kind::Position)] = om_x / omega;
       F[static_cast<int>(Param_Kind::Rise)] = om_a / omega;
       F[static_cast<int>(Param_Kind::Decay)] = om_b / omega;
+      F[static_cast<int>(Param_Kind::Kappa)] = om_k / omega;
+      if (npr == 10 && crossover_ring.size() >= 3 * static_cast<size_t>(slot)) {
+        const float* cr = crossover_ring.data() + 3 * static_cast<size_t>(slot - 1);
+        F[static_cast<int>(Param_Kind::Crossover)] = (-om_x * cr[0] + om_a * cr[1] + om_b * cr[2]) / omega;
+      }
       if (bs >= 1.0e-10f) {
         const float b2 = bs / 2.35482f;
         F[static_cast<int>(Param_Kind::Strain)] = xi * 2.7725887f * f / bs + g * (1.0f - xi) * (1.0f - xi) * d;
@@ -316,6 +430,7 @@ void Evaluate_Pattern_Profile_TOF(int t, int& gauss_flag, int& lorentz_flag) {
   Profile_Cycle.Chi2_Sum = 0.0;
   Profile_Cycle.Points_With_Range = 0;
   Profile_Cycle.Points_With_Reflections = 0;
+  const bool bkg_refined = Background_Refined(pat);
   for (int i = 1; i <= n; ++i) ra.YC(i, t) = 0.0f;
   int next = 1;
   for (int i = 1; i <= n; ++i) {
@@ -331,10 +446,11 @@ void Evaluate_Pattern_Profile_TOF(int t, int& gauss_flag, int& lorentz_flag) {
         next = last + 1;
       }
       Point_Profile_TOF(i, t, ra.TXV(i, t));
-    } else if (pat.Bkg_Refinable) {
+    } else if (bkg_refined) {
       Point_Profile_TOF(i, t, ra.TXV(i, t));
     }
   }
+  Flush_Normal_Block();
 }
 
 }  // namespace refine
