@@ -403,6 +403,7 @@ void Point_Profile_CW(int j, int t, float x) {
     const int npr = pp.Npr;
     const int slot = Profile_Ring_Slot(k);
     const float tth_k = ra.REFS(k, 2, t), hk = ra.REFS(k, 1, t);
+    if (!(hk > 0.0f)) continue;  // not observable in this cycle
     st.phase = p;
     if (npr == 5 || npr == 11 || npr == 12) {
       pp.Cur_Shape1 = v(Slot_Shape1) + v(Slot_X) * tth_k + v(Slot_Xi) * hk;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -475,6 +476,34 @@ TEST_F(ProfileEngine, UnobservableReflectionLeavesNothingBehind) {
   Point_Profile_CW(1, 1, x);
   EXPECT_EQ(Run_Arrays.YC(1, 1), 0.0f);
   EXPECT_EQ(Run_Arrays.Param.DERIV(1), 0.0f);
+}
+
+TEST_F(ProfileEngine, UnobservableReflectionIsPassedByWhateverItsSlotHolds) {
+  // A reflection that a shrinking cell or a longer wavelength takes past
+  // 2theta = 180 keeps its place in the contributing ranges, but its ring
+  // slot never gets tangents of its own: the points pass it by, so no
+  // non-finite left-over can reach YC or the derivatives (0 x inf = NaN).
+  cell(orthorhombic(5.43102, 5.43102, 5.43102));
+  grid(20.0f, 0.01f, 3000);
+  store({{1, 1, 1, 1, 10.0f, 0}, {2, 2, 0, 1, 10.0f, 0}});
+  Run_Arrays.Param.N_Refined = 1;
+  number(Slot_Scale, 1);
+  cycle();
+  const float x = Run_Arrays.REFS(1, 2, 1);
+  pat().Pattern_Lambda(1) = 7.0f;
+  int g = 0, l = 0;
+  Reflection_Profile_CW(1, 1, g, l);
+  const int slot = Profile_Ring_Slot(1);
+  Run_Arrays.TANN(slot) = std::numeric_limits<float>::infinity();
+  Run_Arrays.TANN2(slot) = std::numeric_limits<float>::quiet_NaN();
+  Profile_Cycle.First = 1;
+  Profile_Cycle.Last = 1;
+  Resolve_Parameter_Kinds(1);
+  for (int j = 1; j <= 5; ++j) {
+    Point_Profile_CW(j, 1, x + 0.01f * static_cast<float>(j - 3));
+    EXPECT_EQ(Run_Arrays.YC(j, 1), 0.0f) << j;
+    EXPECT_EQ(Run_Arrays.Param.DERIV(1), 0.0f) << j;
+  }
 }
 
 // Derivatives of YC by central differences, parameter by parameter.

@@ -72,9 +72,12 @@ void Reflection_Profile_CW(int u, int t, int& gauss_flag, int& lorentz_flag) {
   const float lambda = pat.Pattern_Lambda(w == 2 ? 2 : 1);
   const float sin2 = Q * lambda * lambda / 4.0f;
   if (!(sin2 <= 1.0f) || Q <= 0.0f) {
-    // Not observable: nothing of an earlier cycle may reach the points.
+    // Not observable: nothing of an earlier cycle may reach the points, and
+    // a width of 0 tells the points to pass it by (its ring slot keeps no
+    // tangents of its own).
     ra.FF(u, t) = 0.0f;
     ra.CORR(u, t) = 0.0f;
+    ra.REFS(u, 1, t) = 0.0f;
     for (int j = 1; j <= n_par; ++j) ra.DERSTO(slot, j) = 0.0f;
     return;
   }
