@@ -1,0 +1,94 @@
+// Rigid-body and TLS groups of a rigid-body phase (Jbt 4): the group records
+// of the run, their set-up from the atom lines (positions regenerated from the
+// group parameters and the atoms' internal coordinates, centres of mass, TLS
+// blocks), the U to beta conversion of free atoms, the label splitter and the
+// element mass table.
+//
+// A group is a run of consecutive atoms whose labels share their letters and
+// carry the numbers 1, 2, 3 ...; atom 1 holds the group parameters: value 6
+// the option with two decimals (P6), 7, 8, 15 the angles Theta, Phi, Chi
+// (radians), 12-14 the fractional origin; values 9-11 of every group atom are
+// its internal coordinates by its kind (Mag: 0 spherical r, theta, phi; 1
+// Cartesian; 2 cylindrical rho, angle, z).  Options (sign: listing asked):
+// 1 plain group, 2 satellite hung on an earlier group, 3 frame built once
+// from three points, 4 Z-matrix molecule, 5 TLS group.
+//
+// The orientation is R = Rz(Phi) Ry(Theta) Rz(Chi); an atom with internal
+// spherical coordinates (r, theta, phi) sits at
+// origin + Orth_Cr_cel R (r sin theta cos phi, r sin theta sin phi, r cos theta).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "korv_arrays.h"
+
+namespace refine {
+
+inline constexpr int Max_Rigid_Groups = 90;      // defaults; records are sized per run
+inline constexpr int Max_Rigid_Molecules = 96;
+inline constexpr int Max_Rigid_Atoms = 830;
+inline constexpr int TLS_First_Slot = 98;         // first slot of the phase's TLS blocks
+
+struct Rigid_Group_Type {
+  std::string label = "  ";
+  int option = 0;
+  int fraction = 0;  // two decimals of P6: 1 centre of mass on; option 2: reference group
+  int reference_group = 0;
+  int reference_atom = 0;
+  int second_reference_atom = 0;
+  korv::Vec3f origin{};
+  korv::Vec3f reference_position{}, second_reference_position{};
+  float theta = 0.0f, phi = 0.0f, chi = 0.0f;
+  korv::Mat3f rot_axis{};  // Rz(Phi) Ry(Theta)
+  korv::Mat3f rot_chi{};   // Rz(Chi)
+  korv::Mat3f rotation{};  // Rz(Phi) Ry(Theta) Rz(Chi)
+  korv::Mat3f d_rotation_theta{}, d_rotation_phi{}, d_rotation_chi{};
+  int tls_flag = 0;
+  korv::Vec<float, 6> t_tensor{};  // T11 T22 T33 T12 T13 T23 (A^2)
+  korv::Vec<float, 6> l_tensor{};  // L11 L22 L33 L12 L13 L23 (rad^2)
+  korv::Vec<float, 9> s_tensor{};  // S11 S22 S33 S12 S13 S23 S21 S31 S32 (rad A)
+  float mass = 0.0f;
+  korv::Vec3f centre_of_mass{};  // Cartesian, relative to the origin
+};
+
+// Run state, sized by Size_Rigid_Groups.
+extern std::vector<Rigid_Group_Type> Rigid_Groups;  // Rigid_Groups[g - 1]
+extern int Group_Count;
+extern korv::Array1<int> Phase_Group_Offset;    // 1 .. phases + 1
+extern korv::Array1<int> Phase_Setup_Done;      // 1 .. phases
+extern korv::Array1<int> Phase_Molecule_Count;  // 1 .. phases
+extern int Molecule_Offset, Molecule_Position;
+extern korv::Array1<int> Molecule_First_Atom, Molecule_Atom_Count;
+extern int TLS_Slot_Last;
+extern bool Echo_File_Written;
+// Per run-wide atom.
+extern korv::Array1<std::string> Label_Letters;  // 2 characters
+extern korv::Array1<int> Group_Code;
+extern korv::Array2<float> Group_Atom_Cartesian;  // (1..3, atom)
+extern korv::Array2<float> Group_Atom_Spherical;  // (1..3, atom): r, theta, phi
+
+// Makes room for the run: natoms atoms, phases phases, and at least the
+// default numbers of groups and molecules (more when the counts ask).  Clears
+// the run state.
+void Size_Rigid_Groups(int natoms, int phases, int groups = Max_Rigid_Groups, int molecules = Max_Rigid_Molecules);
+
+// Letters (2 characters) and number of an atom label: the letters end at
+// the first digit or colon; Fe12 -> "Fe", 12; O3 -> "O ", 3; Wat -> "Wa", 0.
+// A part after the letters that is not an integer (C1A) gives number 0.
+void Split_Atom_Label(std::string_view label, std::string& letters, int& number);
+
+// Mass (atomic mass units) of a two-character symbol, upper-cased in place;
+// not_found 1 (mass unchanged) when the symbol is not in the table.
+void Element_Mass(std::string& symbol, float& mass, int& not_found);
+
+// Group set-up of phase `phase` (atoms offset + 1 .. offset + natoms) with
+// the TLS values of pattern `pattern`.  A fault stops the run (Run_Abort).
+void Rigid_Body_TLS_Setup(int pattern, int phase, int natoms, int offset);
+
+// R = Rz(phi) Ry(theta) Rz(chi) of group g and its three angle derivatives,
+// from g's angles.
+void Set_Group_Rotation(Rigid_Group_Type& g);
+
+}  // namespace refine

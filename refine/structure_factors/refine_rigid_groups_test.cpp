@@ -1,0 +1,350 @@
+#include "refine_rigid_groups.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "korv_crystal_metrics.h"
+#include "korv_geometry.h"
+#include "korv_text.h"
+#include "refine_job_model.h"
+#include "refine_shell_state.h"
+
+namespace refine {
+namespace {
+
+using korv::Vec3f;
+
+constexpr double PI = 3.14159265358979323846;
+
+struct Line {
+  const char* label;
+  const char* typ;
+  int kind;                        // Mag: kind of internal coordinates
+  std::vector<std::pair<int, float>> v;  // (value number, value)
+};
+
+// A job of `phases` phases of the given atom lines; phase k has cell
+// (a, b, c, 90, beta, 90).
+class RigidGroups : public ::testing::Test {
+ protected:
+  void job(const std::vector<std::vector<Line>>& phases, float beta = 90.0f) {
+    int nat = 0;
+    for (const auto& p : phases) nat += static_cast<int>(p.size());
+    Job = Job_Model_Type{};
+    ASSERT_TRUE(Create_Job_Model(Job, 1, static_cast<int>(phases.size()), nat));
+    int m = 0;
+    offsets.clear();
+    for (size_t k = 0; k < phases.size(); ++k) {
+      offsets.push_back(m);
+      korv::set_crystal_cell(Vec3f{{5.0f, 6.0f, 7.0f}}, Vec3f{{90.0f, beta, 90.0f}}, Job.Phases(int(k) + 1).Cell);
+      for (const Line& l : phases[k]) {
+        auto& a = Job.Atoms(++m);
+        a.Label = korv::fixed_text(l.label, 6);
+        a.Typ = korv::fixed_text(l.typ, 4);
+        a.Mag = l.kind;
+        for (const auto& [i, x] : l.v) a.Values(i) = x;
+      }
+    }
+    Size_Rigid_Groups(nat, static_cast<int>(phases.size()));
+  }
+  void setup(int phase, int natoms) { Rigid_Body_TLS_Setup(1, phase, natoms, offsets[size_t(phase - 1)]); }
+  Vec3f xyz(int m) const { return Vec3f{{Job.Atoms(m).Values(1), Job.Atoms(m).Values(2), Job.Atoms(m).Values(3)}}; }
+  std::vector<int> offsets;
+};
+
+void expect_vec(const Vec3f& got, double x, double y, double z, double tol, const std::string& what) {
+  EXPECT_NEAR(got(1), x, tol) << what;
+  EXPECT_NEAR(got(2), y, tol) << what;
+  EXPECT_NEAR(got(3), z, tol) << what;
+}
+
+TEST(RigidGroupLabels, SplitAtomLabelAndElementMass) {
+  struct Case {
+    const char* label;
+    const char* letters;
+    int number;
+  } cases[] = {{"Fe12", "Fe", 12}, {"O3", "O ", 3}, {"Wat", "Wa", 0}, {"C1A", "C ", 0},
+               {"Ow1", "Ow", 1},   {"1", "  ", 1},  {"O", "O ", 0},   {"Ca:2", "Ca", 0}};
+  for (const Case& c : cases) {
+    std::string letters;
+    int number = -1;
+    Split_Atom_Label(korv::fixed_text(c.label, 6), letters, number);
+    EXPECT_EQ(letters, c.letters) << c.label;
+    EXPECT_EQ(number, c.number) << c.label;
+  }
+  // The printed table, hydrogen 1, and the noble gases from the IUPAC
+  // standard atomic weights (He 4.0026, Xe 131.29).
+  struct Mass {
+    const char* in;
+    const char* up;
+    float mass;
+    float tol;
+  } masses[] = {{"fe", "FE", 55.85f, 0.0f}, {"h", "H ", 1.0f, 0.0f}, {"Ca", "CA", 40.08f, 0.0f},
+                {"he", "HE", 4.0026f, 1e-3f}, {"Xe", "XE", 131.29f, 0.01f}};
+  for (const Mass& x : masses) {
+    std::string s = x.in;
+    float mass = -1.0f;
+    int nf = -1;
+    Element_Mass(s, mass, nf);
+    EXPECT_EQ(s, x.up);
+    EXPECT_EQ(nf, 0) << x.in;
+    EXPECT_NEAR(mass, x.mass, x.tol) << x.in;
+  }
+  std::string s = "qq";
+  float mass = 7.0f;
+  int nf = 0;
+  Element_Mass(s, mass, nf);
+  EXPECT_EQ(nf, 1);
+  EXPECT_EQ(mass, 7.0f);
+}
+
+TEST(RigidGroupLabels, RotationAndItsDerivatives) {
+  Rigid_Group_Type g;
+  g.theta = 0.7f;
+  g.phi = -1.1f;
+  g.chi = 2.3f;
+  Set_Group_Rotation(g);
+  const auto e = korv::Euler_Rotation_Matrix(g.phi, g.theta, g.chi);
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) EXPECT_NEAR(g.rotation(i, j), e(i, j), 1e-6);
+  // Central differences of R over each angle (double evaluation of the
+  // library's Euler matrix is not needed: h = 1e-3 keeps float error small).
+  const float h = 1e-3f;
+  auto num = [&](int which, int i, int j) {
+    float a[3] = {g.phi, g.theta, g.chi};
+    a[which] += h;
+    const auto p = korv::Euler_Rotation_Matrix(a[0], a[1], a[2]);
+    a[which] -= 2 * h;
+    const auto m = korv::Euler_Rotation_Matrix(a[0], a[1], a[2]);
+    return (p(i, j) - m(i, j)) / (2 * h);
+  };
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) {
+      EXPECT_NEAR(g.d_rotation_phi(i, j), num(0, i, j), 2e-3) << i << j;
+      EXPECT_NEAR(g.d_rotation_theta(i, j), num(1, i, j), 2e-3) << i << j;
+      EXPECT_NEAR(g.d_rotation_chi(i, j), num(2, i, j), 2e-3) << i << j;
+    }
+  // rot_axis Rz(Chi) is R.
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) {
+      float s = 0;
+      for (int k = 1; k <= 3; ++k) s += g.rot_axis(i, k) * g.rot_chi(k, j);
+      EXPECT_NEAR(s, g.rotation(i, j), 1e-6);
+    }
+}
+
+TEST_F(RigidGroups, GroupAtomsFromInternalCoordinates) {
+  // Origin (0.1, 0.2, 0.3), angles zero: (r, pi/2, 0) lies along x; with
+  // Chi = pi/2 along y.  Cell 5 x 6 x 7.
+  const float h = float(PI / 2);
+  job({{{"C1", "C", 0, {{6, 1.0f}, {9, 1.5f}, {10, h}, {11, 0.0f}, {12, 0.1f}, {13, 0.2f}, {14, 0.3f}}},
+        {"C2", "C", 0, {{9, 2.0f}, {10, h}, {11, h}}},
+        {"D1", "O", 0, {{6, 0.4f}, {9, 1.5f}, {10, h}, {12, 0.5f}, {13, 0.5f}, {14, 0.5f}, {15, h}}},
+        {"Fe", "FE", 0, {{1, 0.25f}, {2, 0.5f}, {3, 0.75f}}}}});
+  setup(1, 4);
+  expect_vec(xyz(1), 0.1 + 1.5 / 5, 0.2, 0.3, 1e-6, "C1 along x");
+  expect_vec(xyz(2), 0.1, 0.2 + 2.0 / 6, 0.3, 1e-6, "C2 at phi = pi/2");
+  expect_vec(xyz(3), 0.5, 0.5 + 1.5 / 6, 0.5, 1e-6, "D1, Chi = pi/2");
+  expect_vec(xyz(4), 0.25, 0.5, 0.75, 0.0, "free atom untouched");
+  EXPECT_EQ(Group_Count, 2);
+  EXPECT_EQ(Group_Code(2), 2);
+  EXPECT_EQ(Group_Code(4), 0);
+  // P6 = 0.4 rounds to option 0: option 1 and value 6 rewritten.
+  EXPECT_EQ(Rigid_Groups[1].option, 1);
+  EXPECT_EQ(Job.Atoms(3).Values(6), 1.0f);
+  // Free atom: Cartesian position Cr_Orth_cel x.
+  EXPECT_NEAR(Group_Atom_Cartesian(1, 4), 1.25, 1e-5);
+  EXPECT_EQ(Phase_Setup_Done(1), 1);
+  EXPECT_EQ(Phase_Group_Offset(2), 2);
+}
+
+TEST_F(RigidGroups, CartesianAndCylindricalKindsTurnWithTheGroup) {
+  const float th = 0.6f, ph = -0.4f, ch = 1.2f;
+  // Kind 1 (0, 0, 1.5); kind 2 (rho 1, angle 0.5, z 0.8).
+  job({{{"P1", "P", 1, {{6, 1.0f}, {7, th}, {8, ph}, {15, ch}, {9, 0.0f}, {10, 0.0f}, {11, 1.5f},
+                        {12, 0.3f}, {13, 0.4f}, {14, 0.5f}}},
+        {"P2", "O", 2, {{9, 1.0f}, {10, 0.5f}, {11, 0.8f}}}}});
+  setup(1, 2);
+  EXPECT_NEAR(Group_Atom_Spherical(1, 1), 1.5, 1e-6);
+  EXPECT_NEAR(Group_Atom_Spherical(2, 1), 0.0, 1e-6);
+  const auto r = korv::Euler_Rotation_Matrix(ph, th, ch);
+  const korv::Cell_Type& cell = Job.Phases(1).Cell;
+  auto place = [&](const Vec3f& v) {
+    Vec3f c{}, f{};
+    for (int i = 1; i <= 3; ++i) c(i) = r(i, 1) * v(1) + r(i, 2) * v(2) + r(i, 3) * v(3);
+    for (int i = 1; i <= 3; ++i) f(i) = cell.Orth_Cr_cel(i, 1) * c(1) + cell.Orth_Cr_cel(i, 2) * c(2) + cell.Orth_Cr_cel(i, 3) * c(3);
+    return Vec3f{{0.3f + f(1), 0.4f + f(2), 0.5f + f(3)}};
+  };
+  const Vec3f p1 = place(Vec3f{{0, 0, 1.5f}});
+  const Vec3f p2 = place(Vec3f{{std::cos(0.5f), std::sin(0.5f), 0.8f}});
+  expect_vec(xyz(1), p1(1), p1(2), p1(3), 1e-5, "Cartesian kind");
+  expect_vec(xyz(2), p2(1), p2(2), p2(3), 1e-5, "cylindrical kind");
+}
+
+TEST_F(RigidGroups, OptionCodesTlsBlockAndCentreOfMass) {
+  // Group A: TLS with listing and centre of mass (P6 = -5.01), a C and an O
+  // atom on +-x.  Slots 98.. hold T, L, S; S22 becomes -(S11 + S33).
+  job({{{"A1", "C", 0, {{6, -5.01f}, {9, 1.0f}, {10, float(PI / 2)}, {12, 0.5f}, {13, 0.5f}, {14, 0.5f}}},
+        {"A2", "O", 0, {{9, 1.2f}, {10, float(PI / 2)}, {11, float(PI)}}}}});
+  auto& pv = Job.Patterns(1).Phase(1).Params.Values;
+  for (int i = 0; i < 21; ++i) pv(98 + i) = 0.01f * float(i + 1);
+  pv(98 + 12) = 0.1f;  // S11
+  pv(98 + 14) = 0.2f;  // S33
+  setup(1, 2);
+  const auto& g = Rigid_Groups[0];
+  EXPECT_EQ(g.option, -5);
+  EXPECT_EQ(g.fraction, 1);
+  EXPECT_EQ(g.tls_flag, 1);
+  EXPECT_NEAR(g.t_tensor(1), 0.01f, 1e-7);
+  EXPECT_NEAR(g.l_tensor(6), 0.12f, 1e-7);
+  EXPECT_NEAR(g.s_tensor(2), -0.3f, 1e-6);
+  EXPECT_NEAR(pv(111), -0.3f, 1e-6);
+  EXPECT_NEAR(g.s_tensor(9), 0.21f, 1e-7);
+  EXPECT_EQ(TLS_Slot_Last, 118);
+  // Centre of mass: (12.01 * 1.0 - 16 * 1.2) / 28.01 along x.
+  EXPECT_NEAR(g.mass, 28.01f, 1e-4);
+  EXPECT_NEAR(g.centre_of_mass(1), (12.01 - 16.0 * 1.2) / 28.01, 1e-5);
+  EXPECT_NEAR(g.centre_of_mass(2), 0.0, 1e-5);
+}
+
+TEST_F(RigidGroups, SatelliteHangsOnItsReferenceAtom) {
+  // Group B (atoms 1, 2) then satellite S of group 1 (P6 = 2.01) on atom 2;
+  // without a second reference atom it takes B's angles.
+  const float th = 0.3f, ph = 0.9f;
+  job({{{"B1", "C", 0, {{6, 1.0f}, {7, th}, {8, ph}, {9, 0.0f}, {12, 0.2f}, {13, 0.2f}, {14, 0.2f}}},
+        {"B2", "C", 0, {{9, 1.4f}, {10, 1.0f}, {11, 0.5f}}},
+        {"S1", "O", 0, {{6, 2.01f}, {16, 2.0f}, {9, 1.2f}, {10, 0.0f}}}}});
+  setup(1, 3);
+  const auto& s = Rigid_Groups[1];
+  EXPECT_EQ(s.option, 2);
+  EXPECT_EQ(s.reference_group, 1);
+  EXPECT_EQ(s.reference_atom, 2);
+  EXPECT_EQ(s.second_reference_atom, 0);
+  expect_vec(s.origin, xyz(2)(1), xyz(2)(2), xyz(2)(3), 0.0, "origin at B2");
+  EXPECT_EQ(s.theta, th);
+  EXPECT_EQ(s.phi, ph);
+  // S1 at (0, 0, 1.2) of the satellite frame: B2 + Orth R (0, 0, 1.2).
+  const auto r = korv::Euler_Rotation_Matrix(ph, th, 0.0f);
+  const auto& o = Job.Phases(1).Cell.Orth_Cr_cel;
+  for (int i = 1; i <= 3; ++i) {
+    double f = 0;
+    for (int k = 1; k <= 3; ++k) f += o(i, k) * r(k, 3) * 1.2;
+    EXPECT_NEAR(xyz(3)(i), xyz(2)(i) + f, 1e-5);
+  }
+  // A satellite of a later group, or of an atom outside its group, stops the run.
+  for (float p6 : {2.05f, 1.5f}) {
+    job({{{"B1", "C", 0, {{6, 1.0f}, {12, 0.2f}}}, {"S1", "O", 0, {{6, p6}, {16, 1.0f}}}}});
+    try {
+      setup(1, 2);
+      ADD_FAILURE() << "the run goes on, P6 = " << p6;
+    } catch (const Run_Abort& a) {
+      EXPECT_NE(a.message.find("Put Main Group before its satellites"), std::string::npos) << a.message;
+    }
+  }
+  job({{{"B1", "C", 0, {{6, 1.0f}, {12, 0.2f}}}, {"B2", "C", 0, {}}, {"S1", "O", 0, {{6, 2.01f}, {16, 3.0f}}}}});
+  try {
+    setup(1, 3);
+    ADD_FAILURE() << "the run goes on";
+  } catch (const Run_Abort& a) {
+    EXPECT_NE(a.message.find("Satellite group without ref. group"), std::string::npos) << a.message;
+  }
+}
+
+TEST_F(RigidGroups, FrameOptionKeepsAtomsAndStoresTheirOwnKind) {
+  // Option 3 builds the frame from the first atom (values 1-3), a second
+  // point (9-11) and the origin (12-14), then becomes option 1.  Atoms of
+  // Cartesian kind must get Cartesian internal values, so that the next
+  // set-up puts every atom back where it was.
+  job({{{"F1", "C", 1, {{6, -3.0f}, {1, 0.40f}, {2, 0.30f}, {3, 0.35f}, {9, 0.45f}, {10, 0.40f}, {11, 0.20f},
+                        {12, 0.30f}, {13, 0.30f}, {14, 0.30f}}},
+        {"F2", "O", 1, {{1, 0.20f}, {2, 0.35f}, {3, 0.28f}}},
+        {"F3", "O", 2, {{1, 0.33f}, {2, 0.18f}, {3, 0.41f}}},
+        {"F4", "O", 0, {{1, 0.27f}, {2, 0.26f}, {3, 0.22f}}}}},
+      104.0f);
+  std::vector<Vec3f> before;
+  for (int m = 1; m <= 4; ++m) before.push_back(xyz(m));
+  setup(1, 4);
+  EXPECT_EQ(Rigid_Groups[0].option, -3);
+  EXPECT_EQ(Job.Atoms(1).Values(6), -1.0f);
+  for (int m = 1; m <= 4; ++m) expect_vec(xyz(m), before[m - 1](1), before[m - 1](2), before[m - 1](3), 2e-6, "first");
+  // Distances from the origin in the internal values, by kind.
+  const korv::Cell_Type& cell = Job.Phases(1).Cell;
+  for (int m = 1; m <= 4; ++m) {
+    Vec3f d{};
+    for (int i = 1; i <= 3; ++i) d(i) = before[m - 1](i) - 0.30f;
+    const float dist = korv::Distance_Fractional(Vec3f{}, d, cell);
+    const auto& v = Job.Atoms(m).Values;
+    const int kind = Job.Atoms(m).Mag;
+    const float r = kind == 1   ? std::sqrt(v(9) * v(9) + v(10) * v(10) + v(11) * v(11))
+                    : kind == 2 ? std::sqrt(v(9) * v(9) + v(11) * v(11))
+                                : v(9);
+    EXPECT_NEAR(r, dist, 1e-5) << "atom " << m;
+  }
+  setup(1, 4);
+  EXPECT_EQ(Rigid_Groups[0].option, -1);
+  for (int m = 1; m <= 4; ++m) expect_vec(xyz(m), before[m - 1](1), before[m - 1](2), before[m - 1](3), 1e-5, "rerun");
+}
+
+TEST_F(RigidGroups, FreeAtomUToBeta) {
+  // beta = 2 pi^2 Orth U Orth^T: an orthorhombic U11 gives 2 pi^2 U11 / a^2;
+  // an isotropic U = u I gives 2 pi^2 u G* in any cell.
+  job({{{"Ca", "CA", 0, {{7, 1.0f}, {13, 0.01f}, {14, 0.02f}, {15, 0.03f}}},
+        {"Fe", "FE", 0, {{7, 0.0f}, {13, 0.004f}}},
+        {"Mn", "MN", 0, {{7, 1.0f}}}}});
+  setup(1, 3);
+  const double tp = 2 * PI * PI;
+  EXPECT_NEAR(Job.Atoms(1).Values(13), tp * 0.01 / 25, 1e-7);
+  EXPECT_NEAR(Job.Atoms(1).Values(14), tp * 0.02 / 36, 1e-7);
+  EXPECT_NEAR(Job.Atoms(1).Values(15), tp * 0.03 / 49, 1e-7);
+  EXPECT_NEAR(Job.Atoms(1).Values(16), 0.0, 1e-9);
+  EXPECT_EQ(Job.Atoms(1).Values(7), 0.0f);
+  EXPECT_EQ(Job.Options.Dum, 1);
+  EXPECT_EQ(Job.Atoms(2).Values(13), 0.004f);  // flag 0: beta already
+  EXPECT_EQ(Job.Atoms(3).Values(7), 1.0f);     // nothing to convert: flag kept
+
+  const float u = 0.015f;
+  job({{{"Ca", "CA", 0, {{7, 1.0f}, {13, u}, {14, u}, {15, u}}}}}, 104.5f);
+  setup(1, 1);
+  const auto& gr = Job.Phases(1).Cell.GR;
+  const int idx[6][2] = {{1, 1}, {2, 2}, {3, 3}, {1, 2}, {1, 3}, {2, 3}};
+  for (int k = 0; k < 6; ++k)
+    EXPECT_NEAR(Job.Atoms(1).Values(13 + k), tp * u * gr(idx[k][0], idx[k][1]), 2e-7) << k;
+
+  job({{{"Ca", "CA", 0, {{7, 2.0f}, {13, 0.01f}}}}});
+  EXPECT_THROW(setup(1, 1), Run_Abort);
+}
+
+TEST_F(RigidGroups, PhasesFollowEachOtherAndLabelsAreChecked) {
+  // Five phases: groups and molecules of later phases follow the earlier
+  // ones, for every phase number.
+  std::vector<std::vector<Line>> phases;
+  for (int k = 0; k < 5; ++k)
+    phases.push_back({{"M1", "C", 3, {{6, 4.0f}}}, {"M2", "C", 3, {}}, {"M3", "C", 3, {}},
+                      {"G1", "O", 0, {{6, 1.0f}, {9, 1.0f}}}, {"G2", "O", 0, {}}});
+  job(phases);
+  for (int k = 1; k <= 5; ++k) setup(k, 5);
+  EXPECT_EQ(Group_Count, 10);
+  EXPECT_EQ(Phase_Group_Offset(5), 8);
+  EXPECT_EQ(Phase_Group_Offset(6), 10);
+  EXPECT_EQ(Phase_Molecule_Count(5), 1);
+  EXPECT_EQ(Molecule_Position, 5);
+  EXPECT_EQ(Molecule_First_Atom(5), 21);
+  EXPECT_EQ(Molecule_Atom_Count(5), 3);
+  EXPECT_EQ(Phase_Setup_Done(5), 1);
+
+  job({{{"G1", "O", 0, {{6, 1.0f}}}, {"H2", "O", 0, {}}}});
+  try {
+    setup(1, 2);
+    ADD_FAILURE() << "the run goes on";
+  } catch (const Run_Abort& a) {
+    EXPECT_NE(a.message.find("Atoms in a group must have the same label"), std::string::npos);
+  }
+  job({{{"G1", "O", 0, {{6, 7.0f}}}}});
+  EXPECT_THROW(setup(1, 1), Run_Abort);
+}
+
+}  // namespace
+}  // namespace refine
