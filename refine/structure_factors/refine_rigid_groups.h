@@ -63,6 +63,9 @@ extern int Molecule_Offset, Molecule_Position;
 extern korv::Array1<int> Molecule_First_Atom, Molecule_Atom_Count;
 extern int TLS_Slot_Last;
 extern bool Echo_File_Written;
+// Calculation counter taken by the rigid-body kernels at their set-up gate;
+// the molecules are listed while it is 1.
+extern int Rigid_Body_Cycle;
 // Per run-wide atom.
 extern korv::Array1<std::string> Label_Letters;  // 2 characters
 extern korv::Array1<int> Group_Code;
@@ -86,6 +89,13 @@ void Element_Mass(std::string& symbol, float& mass, int& not_found);
 // Group set-up of phase `phase` (atoms offset + 1 .. offset + natoms) with
 // the TLS values of pattern `pattern`.  A fault stops the run (Run_Abort).
 void Rigid_Body_TLS_Setup(int pattern, int phase, int natoms, int offset);
+
+// Option-4 groups of the phase as atoms: each becomes the Z-matrix molecule
+// "RGB_" + letters (Group_Molecules), turned into Cartesian and fractional
+// coordinates; values 1-3 of its atoms receive the fractional positions,
+// Group_Atom_Cartesian the orientated offsets from the first atom and
+// Group_Atom_Spherical their polar coordinates in the molecule frame.
+void Molecules_To_Phase_Atoms(int phase);
 
 // R = Rz(phi) Ry(theta) Rz(chi) of group g and its three angle derivatives,
 // from g's angles.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "korv_geometry.h"
 #include "korv_text.h"
 #include "refine_job_model.h"
+#include "refine_rgb_molecules.h"
 #include "refine_shell_state.h"
 
 namespace refine {
@@ -344,6 +346,102 @@ TEST_F(RigidGroups, PhasesFollowEachOtherAndLabelsAreChecked) {
   }
   job({{{"G1", "O", 0, {{6, 7.0f}}}}});
   EXPECT_THROW(setup(1, 1), Run_Abort);
+}
+
+
+// A Z-matrix molecule group of n atoms (n >= 3): a zigzag chain with bond
+// 1.5 A, angle 110 degrees and torsions of 60 degrees, references k-1, k-2,
+// k-3 (values 6-8), centre (values 12-14) and angles of the first atom.
+std::vector<Line> zigzag(const char* letters, int n, float th = 0.0f, float ph = 0.0f, float ch = 0.0f) {
+  std::vector<Line> lines;
+  const float deg = float(PI / 180);
+  static std::deque<std::string> labels;  // stable addresses for Line::label
+  for (int k = 1; k <= n; ++k) {
+    labels.push_back(std::string(letters) + std::to_string(k));
+  }
+  const size_t base = labels.size() - size_t(n);
+  for (int k = 1; k <= n; ++k) {
+    Line l{labels[base + size_t(k - 1)].c_str(), "C", 3, {}};
+    l.v = {{9, k == 1 ? 0.0f : 1.5f}, {10, 110.0f * deg}, {11, 60.0f * deg}, {4, 1.1f}, {5, 1.0f},
+           {6, float(std::max(k - 1, 0))}, {7, float(std::max(k - 2, 0))}, {8, float(std::max(k - 3, 0))}};
+    if (k == 1) l.v.insert(l.v.end(), {{6, 4.0f}, {7, th}, {8, ph}, {15, ch}, {12, 0.25f}, {13, 0.5f}, {14, 0.75f}});
+    lines.push_back(l);
+  }
+  return lines;
+}
+
+TEST_F(RigidGroups, MoleculeGroupsBecomePhaseAtoms) {
+  job({zigzag("C", 5)});
+  setup(1, 5);
+  ASSERT_EQ(Phase_Molecule_Count(1), 1);
+  Molecules_To_Phase_Atoms(1);
+  expect_vec(xyz(1), 0.25, 0.5, 0.75, 1e-7, "first atom on the centre");
+  // Angles zero: atom 2 on +x of the cell.
+  expect_vec(xyz(2), 0.25 + 1.5 / 5, 0.5, 0.75, 1e-6, "atom 2");
+  // Bonds, bond angles and torsions of the Z-matrix in the cell.
+  const korv::Cell_Type& cell = Job.Phases(1).Cell;
+  for (int k = 2; k <= 5; ++k) EXPECT_NEAR(korv::Distance_Fractional(xyz(k), xyz(k - 1), cell), 1.5, 1e-5) << k;
+  const auto& mol = Group_Molecules[0];
+  EXPECT_EQ(korv::trimmed(mol.Name), "RGB_C");
+  EXPECT_EQ(mol.Name.substr(0, 6), "RGB_C ");
+  EXPECT_EQ(mol.Coor_Type, "Z");
+  EXPECT_NEAR(mol.I_Coor(2, 4), 110.0, 1e-4);
+  // Group atoms: Cartesian offset from atom 1 and its polar coordinates.
+  EXPECT_NEAR(Group_Atom_Cartesian(1, 2), 1.5, 1e-6);
+  EXPECT_NEAR(Group_Atom_Spherical(1, 5), std::sqrt(std::pow(Group_Atom_Cartesian(1, 5), 2) +
+                                                    std::pow(Group_Atom_Cartesian(2, 5), 2) +
+                                                    std::pow(Group_Atom_Cartesian(3, 5), 2)),
+              1e-5);
+  // Theta = pi/2 turns the molecule's x axis onto -z.
+  job({zigzag("Ow", 3, float(PI / 2))});
+  setup(1, 3);
+  Molecules_To_Phase_Atoms(1);
+  expect_vec(xyz(2), 0.25, 0.5, 0.75 - 1.5 / 7, 1e-6, "atom 2 on -z");
+  EXPECT_EQ(korv::trimmed(Group_Molecules[0].Name), "RGB_Ow");
+}
+
+TEST_F(RigidGroups, MoleculeReferencesRoundAndPhasesFollow) {
+  // Values 6-8 of 1.5, -1.5 and 2.4 give 2, -2 and 2 (halves away from zero).
+  auto m = zigzag("C", 4);
+  m[3].v.insert(m[3].v.end(), {{6, 1.5f}, {7, -1.5f}, {8, 2.4f}});
+  // Phase 1: two molecules; phase 2: one, which is molecule 3.
+  job({[&] {
+         auto a = zigzag("A", 3);
+         a.insert(a.end(), m.begin(), m.end());
+         return a;
+       }(),
+       zigzag("B", 4)});
+  setup(1, 7);
+  setup(2, 4);
+  Molecules_To_Phase_Atoms(1);
+  const auto& c = Group_Molecules[1];
+  EXPECT_EQ(c.Conn(1, 4), 2);
+  EXPECT_EQ(c.Conn(2, 4), -2);
+  EXPECT_EQ(c.Conn(3, 4), 2);
+  Molecules_To_Phase_Atoms(2);
+  EXPECT_EQ(Molecule_Offset, 2);
+  EXPECT_EQ(Molecule_Position, 3);
+  EXPECT_EQ(korv::trimmed(Group_Molecules[2].Name), "RGB_B");
+  expect_vec(xyz(8), 0.25, 0.5, 0.75, 1e-7, "phase 2 molecule on its centre");
+  // A phase without molecules is left alone.
+  job({{{"Fe", "FE", 0, {{1, 0.1f}, {2, 0.2f}, {3, 0.3f}}}}});
+  setup(1, 1);
+  Molecules_To_Phase_Atoms(1);
+  expect_vec(xyz(1), 0.1f, 0.2f, 0.3f, 0.0, "free atom");
+}
+
+TEST_F(RigidGroups, RerunWithABiggerMoleculeResizesItsRecord) {
+  job({zigzag("C", 3)});
+  setup(1, 3);
+  Molecules_To_Phase_Atoms(1);
+  EXPECT_EQ(Group_Molecules[0].AtName.size(), 3);
+  job({zigzag("C", 7)});
+  setup(1, 7);
+  Molecules_To_Phase_Atoms(1);
+  ASSERT_EQ(Group_Molecules[0].AtName.size(), 7);
+  const korv::Cell_Type& cell = Job.Phases(1).Cell;
+  for (int k = 2; k <= 7; ++k) EXPECT_NEAR(korv::Distance_Fractional(xyz(k), xyz(k - 1), cell), 1.5, 1e-5) << k;
+  EXPECT_EQ(korv::trimmed(Group_Molecules[0].AtName(7)), "C7");
 }
 
 }  // namespace
