@@ -97,6 +97,16 @@ void Rigid_Body_TLS_Setup(int pattern, int phase, int natoms, int offset);
 // Group_Atom_Spherical their polar coordinates in the molecule frame.
 void Molecules_To_Phase_Atoms(int phase);
 
+// Principal values and axes of T (x 100, A^2) and L (degrees^2) of a TLS
+// group on listing_unit; also on summary_unit when cycle == last_cycle.
+void Analyse_TL_Tensors(std::string_view label, const korv::Vec<float, 6>& t, const korv::Vec<float, 6>& l, int group,
+                        int listing_unit, int summary_unit, int cycle, int last_cycle);
+
+// Derivatives of the Cartesian offset of atom `atom` of group `group`: row
+// k of d is d/dq_k for q = Theta, Phi, Chi, then the atom's three internal
+// coordinates of its kind; column i the Cartesian component.
+void Group_Atom_Derivatives(int group, int atom, korv::Mat<float, 6, 3>& d);
+
 // R = Rz(phi) Ry(theta) Rz(chi) of group g and its three angle derivatives,
 // from g's angles.
 void Set_Group_Rotation(Rigid_Group_Type& g);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <deque>
 #include <string>
@@ -10,6 +11,8 @@
 #include "korv_crystal_metrics.h"
 #include "korv_geometry.h"
 #include "korv_text.h"
+#include "korv_io_units.h"
+#include "korv_math_3d.h"
 #include "refine_job_model.h"
 #include "refine_rgb_molecules.h"
 #include "refine_shell_state.h"
@@ -442,6 +445,100 @@ TEST_F(RigidGroups, RerunWithABiggerMoleculeResizesItsRecord) {
   const korv::Cell_Type& cell = Job.Phases(1).Cell;
   for (int k = 2; k <= 7; ++k) EXPECT_NEAR(korv::Distance_Fractional(xyz(k), xyz(k - 1), cell), 1.5, 1e-5) << k;
   EXPECT_EQ(korv::trimmed(Group_Molecules[0].AtName(7)), "C7");
+}
+
+std::string tl_listing(const korv::Vec<float, 6>& t, const korv::Vec<float, 6>& l, int cycle, int last,
+                       std::string* summary) {
+  const int lun = 93, sum = 94;
+  korv::io::open_unit_memory(lun);
+  korv::io::open_unit_memory(sum);
+  Analyse_TL_Tensors("Ab", t, l, 3, lun, sum, cycle, last);
+  const std::string out = korv::io::memory_contents(lun);
+  *summary = korv::io::memory_contents(sum);
+  korv::io::close_unit(lun);
+  korv::io::close_unit(sum);
+  return out;
+}
+
+TEST(RigidGroupAnalysis, PrincipalValuesOfTAndL) {
+  // T = u I: three eigenvalues 100 u; L = 0: three zeros.
+  std::string summary;
+  std::string out = tl_listing({{0.02f, 0.02f, 0.02f, 0, 0, 0}}, {}, 1, 5, &summary);
+  EXPECT_NE(out.find(" => Diagonalization of T-tensor(100xAngstroms**2) of RBG no. 3(Ab)"), std::string::npos) << out;
+  EXPECT_NE(out.find("    Eigen Value ---->    Eigen vector(Orth. syst.)"), std::string::npos);
+  size_t n = 0;
+  for (size_t p = out.find("       2.0000   ----"); p != std::string::npos; p = out.find("       2.0000   ----", p + 1)) ++n;
+  EXPECT_EQ(n, 3u) << out;
+  n = 0;
+  for (size_t p = out.find("    0.0000   ----"); p != std::string::npos; p = out.find("    0.0000   ----", p + 1)) ++n;
+  EXPECT_EQ(n, 3u) << out;
+  EXPECT_TRUE(summary.empty()) << "not the last cycle";
+  // L11 = 1e-4 rad^2 alone: 0.3283 degrees^2; a diagonal T lists the axes.
+  out = tl_listing({{0.03f, 0.02f, 0.01f, 0, 0, 0}}, {{1e-4f, 0, 0, 0, 0, 0}}, 5, 5, &summary);
+  EXPECT_NE(out.find("       0.3283   ----    1.00000    0.00000    0.00000"), std::string::npos) << out;
+  EXPECT_NE(out.find("       3.0000   ----    1.00000    0.00000    0.00000"), std::string::npos) << out;
+  EXPECT_NE(out.find("       1.0000   ----    0.00000    0.00000    1.00000"), std::string::npos) << out;
+  EXPECT_NE(summary.find(" => TL-tensors of RBG defined for the refined phase(s) below:"), std::string::npos);
+  EXPECT_NE(summary.find("L-tensor(degrees**2) of RBG no. 3(Ab)"), std::string::npos) << summary;
+}
+
+TEST_F(RigidGroups, GroupAtomDerivativesAgainstCentralDifferences) {
+  // Offset R(Theta, Phi, Chi) v(q), v by kind: spherical, Cartesian, cylindrical.
+  job({{{"A1", "C", 0, {{9, 1.3f}, {10, 0.8f}, {11, -0.6f}}},
+        {"A2", "C", 1, {{9, 0.4f}, {10, -0.9f}, {11, 1.1f}}},
+        {"A3", "C", 2, {{9, 1.2f}, {10, 0.7f}, {11, -0.5f}}}}});
+  Rigid_Groups[0] = Rigid_Group_Type{};
+  auto vloc = [](int kind, const double q[3]) {
+    if (kind == 0)
+      return std::array<double, 3>{q[0] * std::sin(q[1]) * std::cos(q[2]), q[0] * std::sin(q[1]) * std::sin(q[2]),
+                                   q[0] * std::cos(q[1])};
+    if (kind == 1) return std::array<double, 3>{q[0], q[1], q[2]};
+    return std::array<double, 3>{q[0] * std::cos(q[1]), q[0] * std::sin(q[1]), q[2]};
+  };
+  auto offset = [&](int kind, const double ang[3], const double q[3]) {
+    const auto r = korv::Euler_Rotation_Matrix(float(ang[1]), float(ang[0]), float(ang[2]));
+    const auto v = vloc(kind, q);
+    std::array<double, 3> o{};
+    for (int i = 0; i < 3; ++i) o[size_t(i)] = r(i + 1, 1) * v[0] + r(i + 1, 2) * v[1] + r(i + 1, 3) * v[2];
+    return o;
+  };
+  const double ang[3] = {0.7, -0.4, 1.9};  // Theta, Phi, Chi
+  auto& g = Rigid_Groups[0];
+  g.theta = float(ang[0]);
+  g.phi = float(ang[1]);
+  g.chi = float(ang[2]);
+  Set_Group_Rotation(g);
+  for (int m = 1; m <= 3; ++m) {
+    const auto& a = Job.Atoms(m);
+    const double q[3] = {a.Values(9), a.Values(10), a.Values(11)};
+    const auto v = vloc(a.Mag, q);
+    korv::get_spheric_coord_sp(Vec3f{{float(v[0]), float(v[1]), float(v[2])}}, Group_Atom_Spherical(1, m),
+                               Group_Atom_Spherical(2, m), Group_Atom_Spherical(3, m));
+    korv::Mat<float, 6, 3> d{};
+    Group_Atom_Derivatives(1, m, d);
+    const double h = 1e-3;
+    for (int k = 0; k < 6; ++k) {
+      double ap[3] = {ang[0], ang[1], ang[2]}, am[3] = {ang[0], ang[1], ang[2]};
+      double qp[3] = {q[0], q[1], q[2]}, qm[3] = {q[0], q[1], q[2]};
+      if (k < 3) {
+        ap[k] += h;
+        am[k] -= h;
+      } else {
+        qp[k - 3] += h;
+        qm[k - 3] -= h;
+      }
+      const auto p = offset(a.Mag, ap, qp), n = offset(a.Mag, am, qm);
+      for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(d(k + 1, i + 1), (p[size_t(i)] - n[size_t(i)]) / (2 * h), 2e-3) << "atom " << m << " row " << k + 1;
+    }
+    if (a.Mag == 1) {
+      for (int k = 1; k <= 3; ++k)
+        for (int i = 1; i <= 3; ++i) EXPECT_NEAR(d(k + 3, i), g.rotation(i, k), 1e-6);
+    }
+    if (a.Mag == 0) {
+      for (int i = 1; i <= 3; ++i) EXPECT_NEAR(d(3, i), d(6, i), 1e-5);
+    }
+  }
 }
 
 }  // namespace
