@@ -107,6 +107,24 @@ void Analyse_TL_Tensors(std::string_view label, const korv::Vec<float, 6>& t, co
 // coordinates of its kind; column i the Cartesian component.
 void Group_Atom_Derivatives(int group, int atom, korv::Mat<float, 6, 3>& d);
 
+// TLS displacement of a group atom (Schomaker & Trueblood, Acta Cryst. B24
+// (1968) 63): with r = X - centre_of_mass (X its Cartesian offset from the
+// group origin) and A = [[0, z, -y], [-z, 0, x], [y, -x, 0]],
+// U = T + A L A^T + A S + S^T A^T, as U11 U22 U33 U12 U13 U23 (A^2).
+void TLS_Atom_U(const Rigid_Group_Type& g, const korv::Vec3f& x, korv::Vec<float, 6>& u);
+// beta = 2 pi^2 M U M^T (M = Orth_Cr_cel), as b11 b22 b33 b12 b13 b23.
+void TLS_Beta(const korv::Mat3f& m, const korv::Vec<float, 6>& u, korv::Vec<float, 6>& beta);
+// Derivatives of E = -2 pi^2 h*^T U h* (h* = M^T h') over the 21 slots of a
+// TLS block (T, L, S11 S22 S33 S12 S13 S23 S21 S31 S32), r = (x, y, z) from
+// the TLS origin.  S22 follows S11 and S33 (S22 = -(S11 + S33)): the S11
+// and S33 slots carry that dependence and the S22 slot gets 0.
+void TLS_Exponent_Derivatives(const korv::Vec3f& hp, const korv::Mat3f& m, float x, float y, float z,
+                              korv::Vec<float, 21>& d);
+// X = r Rz(Ph) Ry(Th) u(th, ph + Ch), u the unit vector of polar angles; d
+// receives dX/dTh, dX/dPh, dX/dCh, dX/dr, dX/dth, dX/dph.
+void Rigid_Body_Position_Derivatives(float Th, float Ph, float Ch, float r, float th, float ph,
+                                     korv::Vec<korv::Vec3f, 6>& d);
+
 // R = Rz(phi) Ry(theta) Rz(chi) of group g and its three angle derivatives,
 // from g's angles.
 void Set_Group_Rotation(Rigid_Group_Type& g);
