@@ -271,6 +271,7 @@ void Rigid_Body_TLS_Setup(int pattern, int phase, int natoms, int offset) {
           break;
         case 5: {
           g.tls_flag = 1;
+          g.tls_slot = TLS_Slot_Last + 1;
           if (TLS_Slot_Last > N_Phase_Params - 21) {
             stop(io::fmt("(a,i0,a,i0)", "==> Dimension of MPAR = ", N_Phase_Params, " too low ! Dimension required : ",
                          TLS_Slot_Last + 21),

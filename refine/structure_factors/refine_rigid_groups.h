@@ -46,6 +46,7 @@ struct Rigid_Group_Type {
   korv::Mat3f rotation{};  // Rz(Phi) Ry(Theta) Rz(Chi)
   korv::Mat3f d_rotation_theta{}, d_rotation_phi{}, d_rotation_chi{};
   int tls_flag = 0;
+  int tls_slot = 0;  // first slot of the group's TLS block in the phase's table
   korv::Vec<float, 6> t_tensor{};  // T11 T22 T33 T12 T13 T23 (A^2)
   korv::Vec<float, 6> l_tensor{};  // L11 L22 L33 L12 L13 L23 (rad^2)
   korv::Vec<float, 9> s_tensor{};  // S11 S22 S33 S12 S13 S23 S21 S31 S32 (rad A)
@@ -124,6 +125,14 @@ void TLS_Exponent_Derivatives(const korv::Vec3f& hp, const korv::Mat3f& m, float
 // receives dX/dTh, dX/dPh, dX/dCh, dX/dr, dX/dth, dX/dph.
 void Rigid_Body_Position_Derivatives(float Th, float Ph, float Ch, float r, float th, float ph,
                                      korv::Vec<korv::Vec3f, 6>& d);
+
+// Structure-factor kernel of rigid-body phases (the crystal kernel's
+// contract, point atoms): regenerates the groups once per value of
+// Current_Cycle, uses TLS betas for the atoms of TLS groups and adds the
+// derivatives of the group parameters (origin, angles, internal
+// coordinates, TLS slots) by the chain rule through the atoms' positions.
+struct Kernel_Call;
+void Struct_Factor_Rigid_Body(const Kernel_Call& c, float& Fc2);
 
 // R = Rz(phi) Ry(theta) Rz(chi) of group g and its three angle derivatives,
 // from g's angles.
