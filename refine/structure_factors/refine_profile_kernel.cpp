@@ -8,6 +8,7 @@
 #include "refine_magnetic_kernel.h"
 #include "refine_job_model.h"
 #include "refine_profile_reflections.h"
+#include "refine_rigid_groups.h"
 #include "refine_run_arrays.h"
 
 namespace refine {
@@ -41,6 +42,8 @@ float Reflection_F2_By_Kernel(int t, int u, int p, const korv::Vec3f& hkl, float
     f2 = 0.0f;
     if (kind == Kernel_Kind::Crystal || kind == Kernel_Kind::Crystal_Magnetic) {
       Struct_Factor_Crystal(c, f2);
+    } else if (kind == Kernel_Kind::Rigid_Body) {
+      Struct_Factor_Rigid_Body(c, f2);
     } else if (kind == Kernel_Kind::Magnetic || kind == Kernel_Kind::Magnetic_Basis || kind == Kernel_Kind::Helical) {
       Magnetic_Call_Options o;
       o.Ik = kvec < 0 ? 0 : kvec;

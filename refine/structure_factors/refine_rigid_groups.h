@@ -133,6 +133,9 @@ void Rigid_Body_Position_Derivatives(float Th, float Ph, float Ch, float r, floa
 // coordinates, TLS slots) by the chain rule through the atoms' positions.
 struct Kernel_Call;
 void Struct_Factor_Rigid_Body(const Kernel_Call& c, float& Fc2);
+// Forgets the counter value of the last set-up, so that the next kernel
+// call sets the groups up again (a new job of the same process).
+void Reset_Rigid_Body_Gate();
 
 // R = Rz(phi) Ry(theta) Rz(chi) of group g and its three angle derivatives,
 // from g's angles.

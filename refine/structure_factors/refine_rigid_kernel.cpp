@@ -59,6 +59,8 @@ korv::Vec3f cart(int m) {
 
 }  // namespace
 
+void Reset_Rigid_Body_Gate() { Gate_Cycle = INT_MIN; }
+
 void Struct_Factor_Rigid_Body(const Kernel_Call& c, float& Fc2) {
   const int p = c.Ipat, ph = c.Iph, nat = c.Nat;
   // 1. Set-up gate: the groups are regenerated once per counter value.

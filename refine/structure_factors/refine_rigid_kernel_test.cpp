@@ -12,6 +12,7 @@
 #include "refine_crystal_kernel.h"
 #include "refine_job_model.h"
 #include "refine_particle_form_factor.h"
+#include "refine_profile_kernel.h"
 #include "refine_rigid_groups.h"
 #include "refine_run_arrays.h"
 #include "refine_scatterers.h"
@@ -214,6 +215,23 @@ TEST_F(RigidKernel, OriginDerivativeIsTheSumOfTheAtomPositionDerivatives) {
       EXPECT_NE(Run_Arrays.Param.DERIV(1), 0.0f);
     }
   }
+}
+
+TEST_F(RigidKernel, ProfileEntryTakesItForRigidBodyPhases) {
+  derivs(0);
+  auto& ph = Job.Phases(1);
+  ph.Nsym = G.Num_Ops;
+  ph.Cen = G.Centric_Code == 2 ? 2 : 1;
+  const double h[3] = {3, 1, 2};
+  const float direct = rigid(h);
+  const Kernel_Call c = call(h);
+  EXPECT_NEAR(Reflection_F2_By_Kernel(1, 1, 1, c.Hvec, c.Stl2, 0), direct, 1e-6 * direct);
+  // A new job on the same counter value is set up again once the gate is reset.
+  Job.Atoms(2).Values(1) += 0.05f;
+  Reset_Rigid_Body_Gate();
+  float again = -1;
+  Struct_Factor_Rigid_Body(c, again);
+  EXPECT_NEAR(again, direct, 1e-6 * direct);
 }
 
 }  // namespace
