@@ -133,6 +133,13 @@ void Rigid_Body_Position_Derivatives(float Th, float Ph, float Ch, float r, floa
 // coordinates, TLS slots) by the chain rule through the atoms' positions.
 struct Kernel_Call;
 void Struct_Factor_Rigid_Body(const Kernel_Call& c, float& Fc2);
+// Value-only twin for the global search and the single-crystal simulation:
+// the full kernel's value, with a set-up gate of its own; DERIV and FHASEN
+// are left alone.
+void Struct_Factor_Rigid_Body_Value(const Kernel_Call& c, float& Fc2);
+// Regenerates the group atoms of a phase from the group parameters (the
+// set-up, TLS tensors of the given pattern included, then the molecules).
+void Regenerate_Rigid_Groups(int phase, int nat, int offset, int pattern = 1);
 // Forgets the counter value of the last set-up, so that the next kernel
 // call sets the groups up again (a new job of the same process).
 void Reset_Rigid_Body_Gate();

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -39,6 +40,8 @@ struct Rigid_Work {
 };
 Rigid_Work RW;
 int Gate_Cycle = INT_MIN;
+int Value_Gate_Cycle = INT_MIN;
+std::vector<int> Value_Phase_Done;  // by phase - 1: regenerated for Value_Gate_Cycle
 
 const Rigid_Group_Type& group(int g) { return Rigid_Groups[static_cast<size_t>(g - 1)]; }
 
@@ -59,27 +62,56 @@ korv::Vec3f cart(int m) {
 
 }  // namespace
 
-void Reset_Rigid_Body_Gate() { Gate_Cycle = INT_MIN; }
+void Reset_Rigid_Body_Gate() {
+  Gate_Cycle = INT_MIN;
+  Value_Gate_Cycle = INT_MIN;
+}
+
+void Regenerate_Rigid_Groups(int phase, int nat, int offset, int pattern) {
+  Rigid_Body_TLS_Setup(pattern, phase, nat, offset);
+  if (Phase_Molecule_Count(phase) != 0) Molecules_To_Phase_Atoms(phase);
+}
+
+namespace {
+void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only);
+}
 
 void Struct_Factor_Rigid_Body(const Kernel_Call& c, float& Fc2) {
-  const int p = c.Ipat, ph = c.Iph, nat = c.Nat;
   // 1. Set-up gate: the groups are regenerated once per counter value.
   if (Current_Cycle != Gate_Cycle) {
     Gate_Cycle = Current_Cycle;
     Rigid_Body_Cycle = Current_Cycle;
     for (int k = 1; k <= Phase_Setup_Done.size(); ++k) Phase_Setup_Done(k) = 0;
   }
-  if (ph > Phase_Setup_Done.size() || Phase_Setup_Done(ph) != 1) {
-    Rigid_Body_TLS_Setup(p, ph, nat, c.Iat0);
-    if (Phase_Molecule_Count(ph) != 0) Molecules_To_Phase_Atoms(ph);
+  if (c.Iph > Phase_Setup_Done.size() || Phase_Setup_Done(c.Iph) != 1)
+    Regenerate_Rigid_Groups(c.Iph, c.Nat, c.Iat0, c.Ipat);
+  rigid_kernel(c, Fc2, false);
+}
+
+void Struct_Factor_Rigid_Body_Value(const Kernel_Call& c, float& Fc2) {
+  if (Current_Cycle != Value_Gate_Cycle) {
+    Value_Gate_Cycle = Current_Cycle;
+    Rigid_Body_Cycle = Current_Cycle;
+    std::fill(Value_Phase_Done.begin(), Value_Phase_Done.end(), 0);
   }
+  if (Value_Phase_Done.size() < size_t(c.Iph)) Value_Phase_Done.resize(size_t(c.Iph), 0);
+  if (Value_Phase_Done[size_t(c.Iph - 1)] != 1) {
+    Regenerate_Rigid_Groups(c.Iph, c.Nat, c.Iat0, c.Ipat);
+    Value_Phase_Done[size_t(c.Iph - 1)] = 1;
+  }
+  rigid_kernel(c, Fc2, true);
+}
+
+namespace {
+void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
+  const int p = c.Ipat, ph = c.Iph, nat = c.Nat;
 
   const Crystal_Kernel_Phase& K = Crystal_Kernel_Phases(ph);
   const Refine_Pattern_Type& pat = Job.Patterns(p);
   const auto& pp = pat.Phase(ph);
   auto& RA = Run_Arrays;
   const int nref = RA.Param.N_Refined;
-  const bool derivs = nref > 0 && std::abs(Job.Options.Cry) < 2 && !K.No_Atom_Codes;
+  const bool derivs = !value_only && nref > 0 && std::abs(Job.Options.Cry) < 2 && !K.No_Atom_Codes;
   const bool centric = c.Cen != 1;
   const float s2 = c.Stl2;
   const float H1 = c.Hvec(1), H2 = c.Hvec(2), H3 = c.Hvec(3);
@@ -251,7 +283,7 @@ void Struct_Factor_Rigid_Body(const Kernel_Call& c, float& Fc2) {
   }
   const float ReFm = SRA + SIB;
   const float ImFm = SIA - SRB;
-  if (pat.Fou != 0 || Job.Options.Rpa == -5 || Job.Options.Rpa == -4 || Job.Options.Rpa == -1) {
+  if (!value_only && (pat.Fou != 0 || Job.Options.Rpa == -5 || Job.Options.Rpa == -4 || Job.Options.Rpa == -1)) {
     const float q = ReF * ReF + ImF * ImF;
     float sn = q >= 1e-5f ? ImF / std::sqrt(q) : 0.0f;
     sn = std::max(-1.0f, std::min(1.0f, sn));
@@ -356,5 +388,7 @@ void Struct_Factor_Rigid_Body(const Kernel_Call& c, float& Fc2) {
     }
   }
 }
+
+}  // namespace
 
 }  // namespace refine

@@ -234,5 +234,35 @@ TEST_F(RigidKernel, ProfileEntryTakesItForRigidBodyPhases) {
   EXPECT_NEAR(again, direct, 1e-6 * direct);
 }
 
+TEST_F(RigidKernel, ValueTwinEqualsTheFullKernel) {
+  // Same job, also after the group parameters move and the counter changes;
+  // the twin leaves DERIV alone and has its own gate.
+  Job.Atoms(1).Numbers(7) = 1;
+  Job.Atoms(1).Codes(7) = 1.0f;
+  for (int step = 0; step < 3; ++step) {
+    Job.Atoms(1).Values(7) += 0.1f * float(step);
+    Job.Atoms(6).Values(12) -= 0.02f * float(step);
+    Current_Cycle = ++cycle;
+    for (const auto& h : Hkl) {
+      derivs(1);
+      float value = -1;
+      Struct_Factor_Rigid_Body_Value(call(h), value);
+      EXPECT_EQ(Run_Arrays.Param.DERIV(1), 0.0f);
+      float full = -1;
+      Struct_Factor_Rigid_Body(call(h), full);
+      EXPECT_NEAR(value, full, 1e-6 * std::max(1.0f, full)) << step << " " << h[0] << h[1] << h[2];
+    }
+  }
+  // The full kernel ran last on this counter value; the twin still sets up
+  // once for itself.
+  const double h[3] = {3, 1, 2};
+  Current_Cycle = ++cycle;
+  float full = -1, value = -1;
+  Struct_Factor_Rigid_Body(call(h), full);
+  Job.Atoms(2).Values(1) += 0.05f;
+  Struct_Factor_Rigid_Body_Value(call(h), value);
+  EXPECT_NEAR(value, full, 1e-6 * std::max(1.0f, full));
+}
+
 }  // namespace
 }  // namespace refine
