@@ -174,8 +174,7 @@ void Split_Atom_Label(std::string_view label, std::string& letters, int& number)
     return;
   }
   letters = korv::fixed_text(label.substr(0, p), 2);
-  const std::string_view rest = korv::trimmed(korv::adjustl(label.substr(p)));
-  const std::string tail(rest);
+  const std::string tail(korv::trimmed(korv::adjustl(label.substr(p))));
   int v = 0;
   const auto [end, ec] = std::from_chars(tail.data(), tail.data() + tail.size(), v);
   number = (ec == std::errc() && end == tail.data() + tail.size()) ? v : 0;
