@@ -4,7 +4,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+#include "korv_text.h"
 #include "refine_crystal_kernel.h"
+#include "refine_file_codes.h"
 #include "refine_job_model.h"
 #include "refine_particle_form_factor.h"
 #include "refine_rigid_groups.h"
@@ -42,6 +46,7 @@ Rigid_Work RW;
 int Gate_Cycle = INT_MIN;
 int Value_Gate_Cycle = INT_MIN;
 std::vector<int> Value_Phase_Done;  // by phase - 1: regenerated for Value_Gate_Cycle
+std::vector<int> Echo_Phase_Done;   // by phase - 1: the phase's .ort file written in this run
 
 const Rigid_Group_Type& group(int g) { return Rigid_Groups[static_cast<size_t>(g - 1)]; }
 
@@ -65,6 +70,7 @@ korv::Vec3f cart(int m) {
 void Reset_Rigid_Body_Gate() {
   Gate_Cycle = INT_MIN;
   Value_Gate_Cycle = INT_MIN;
+  Echo_Phase_Done.clear();
 }
 
 void Regenerate_Rigid_Groups(int phase, int nat, int offset, int pattern) {
@@ -120,6 +126,18 @@ void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
   const bool electrons = std::abs(pp.Jtyp) == 4;
   const korv::Mat3f& M = Job.Phases(ph).Cell.Orth_Cr_cel;
   RW.size(nat);
+  // The phase's echo file (file code, phase number, ".ort"), once per phase
+  // and run.
+  bool echo = false;
+  const int echo_unit = 139 + ph;
+  if (!value_only && korv::len_trim(Control_File_Code) > 0) {
+    if (Echo_Phase_Done.size() < size_t(ph)) Echo_Phase_Done.resize(size_t(ph), 0);
+    if (Echo_Phase_Done[size_t(ph - 1)] == 0) {
+      Echo_Phase_Done[size_t(ph - 1)] = 1;
+      const std::string name = std::string(korv::trimmed(Control_File_Code)) + std::to_string(ph) + ".ort";
+      echo = korv::io::open_unit(echo_unit, name) == 0;
+    }
+  }
 
   // 2. Group of every atom, counted as the set-up counts them.
   int gcount = ph == 1 ? 0 : Phase_Group_Offset(ph);
@@ -176,6 +194,12 @@ void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
       TLS_Atom_U(group(tg), X, u);
       TLS_Beta(M, u, beta);
       for (int i = 1; i <= 3; ++i) r(i) = X(i) - group(tg).centre_of_mass(i);
+    }
+    if (echo && (g == 0 || tg > 0)) {
+      // Echo of the generated atom: position and betas, once per phase and run.
+      const std::string el = korv::fixed_text(at.Typ, 2);
+      korv::io::write_fmt(echo_unit, "(a,a2,i2,3f8.5,/,a,a2,i2,1x,6f8.5)", "ATOM      ", el, j + 1, x(1), x(2), x(3),
+                          "BETA      ", el, j + 1, beta(1), beta(2), beta(3), beta(4), beta(5), beta(6));
     }
     const bool aniso = beta(1) != 0.0f || beta(2) != 0.0f || beta(3) != 0.0f || beta(4) != 0.0f ||
                        beta(5) != 0.0f || beta(6) != 0.0f;
@@ -265,6 +289,11 @@ void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
     SIA += RW.fI[size_t(j)] * sA;
     SRB += RW.fR[size_t(j)] * sB;
     SIB += RW.fI[size_t(j)] * sB;
+  }
+
+  if (echo) {
+    korv::io::close_unit(echo_unit);
+    Echo_File_Written = true;
   }
 
   // 5. Result, as the crystal kernel forms it.

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,7 @@
 #include "korv_test_groups.h"
 #include "korv_text.h"
 #include "refine_crystal_kernel.h"
+#include "refine_file_codes.h"
 #include "refine_job_model.h"
 #include "refine_particle_form_factor.h"
 #include "refine_profile_kernel.h"
@@ -262,6 +266,48 @@ TEST_F(RigidKernel, ValueTwinEqualsTheFullKernel) {
   Job.Atoms(2).Values(1) += 0.05f;
   Struct_Factor_Rigid_Body_Value(call(h), value);
   EXPECT_NEAR(value, full, 1e-6 * std::max(1.0f, full));
+}
+
+TEST_F(RigidKernel, EchoFileOncePerPhaseAndRun) {
+  // The generated TLS atoms and the free atom, not the plain group's atoms;
+  // written on the first call of the run only, again after a new run.
+  derivs(0);
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("rigid_echo_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  std::filesystem::create_directories(dir);
+  Control_File_Code = korv::fixed_text((dir / "job").string(), 512);
+  const auto file = dir / "job1.ort";
+  std::filesystem::remove(file);
+  Reset_Rigid_Body_Gate();
+  const double h[3] = {2, 1, -1};
+  rigid(h);
+  auto read = [&] {
+    std::ifstream in(file);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  };
+  const std::string first = read();
+  std::filesystem::remove(file);
+  rigid(h);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  Reset_Rigid_Body_Gate();
+  rigid(h);
+  const std::string again = read();
+  Control_File_Code = korv::fixed_text("", 512);
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(first, again);
+  int atoms = 0, betas = 0;
+  std::istringstream lines(first);
+  for (std::string l; std::getline(lines, l);) {
+    if (l.rfind("ATOM      ", 0) == 0) ++atoms;
+    if (l.rfind("BETA      ", 0) == 0) ++betas;
+  }
+  EXPECT_EQ(atoms, 6);
+  EXPECT_EQ(betas, 6);
+  EXPECT_NE(first.find("ATOM      CA 8 0.41000 0.77000 0.58000"), std::string::npos) << first;
+  EXPECT_NE(first.find("BETA      CA 8  0.00400 0.00300 0.00500 0.00040-0.00060 0.00020"), std::string::npos) << first;
+  EXPECT_EQ(first.find("ATOM      C  6"), std::string::npos);
 }
 
 }  // namespace
