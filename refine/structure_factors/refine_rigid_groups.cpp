@@ -13,6 +13,7 @@
 #include "korv_text.h"
 #include "refine_job_model.h"
 #include "refine_messages.h"
+#include "refine_particle_form_factor.h"
 #include "refine_shell_state.h"
 
 namespace refine {
@@ -26,6 +27,10 @@ int Molecule_Offset = 0, Molecule_Position = 0;
 korv::Array1<int> Molecule_First_Atom(1, Max_Rigid_Molecules, 0), Molecule_Atom_Count(1, Max_Rigid_Molecules, 0);
 int TLS_Slot_Last = TLS_First_Slot - 1;
 bool Echo_File_Written = false;
+
+namespace {
+std::string Conversion_Kind;  // kind of the last conversion of the run
+}
 korv::Array1<std::string> Label_Letters;
 korv::Array1<int> Group_Code;
 korv::Array2<float> Group_Atom_Cartesian;
@@ -423,12 +428,48 @@ void Rigid_Body_TLS_Setup(int pattern, int phase, int natoms, int offset) {
   // 6.
   if (phase + 1 <= Phase_Group_Offset.size()) Phase_Group_Offset(phase + 1) = Group_Count;
 
-  // 7.3 Free atoms: U to beta, beta = 2 pi^2 Orth_Cr_cel U Orth_Cr_cel^T
-  // (Trueblood et al., Acta Cryst. A52 (1996) 770).
+  // 7. Listing pass; free atoms: U to beta, beta = 2 pi^2 Orth_Cr_cel U
+  // Orth_Cr_cel^T (Trueblood et al., Acta Cryst. A52 (1996) 770).
+  auto both = [](const std::string& t) {
+    Show_Message(t);
+    if (io::unit_connected(L7)) io::write_line(L7, t);
+  };
+  auto listing = [](const std::string& t) {
+    if (io::unit_connected(L7)) io::write_line(L7, t);
+  };
+  bool listed = false;
+  for (int g = g0 + 1; g <= Group_Count; ++g) listed = listed || group(g).option < 0;
+  if (listed) {
+    Show_Message("");
+    Show_Message(io::fmt("(a,i2)", "==========> Phase ", phase));
+    listing("");
+    listing(io::fmt("(a,i2)", " ==========> Phase ", phase));
+  }
+  int gl = g0;
   for (int j = 1; j <= natoms; ++j) {
     const int m = offset + j;
-    if (Group_Code(m) != 0) continue;
     Refine_Atom_Type& a = Job.Atoms(m);
+    if (Group_Code(m) != 0) {
+      if (Group_Code(m) == 1) ++gl;
+      const Rigid_Group_Type& g = group(gl);
+      const int opt = g.option;
+      if (opt >= 0 || opt == -4 || opt == -2) continue;
+      if (Group_Code(m) == 1) {
+        both("");
+        both(io::fmt("(a,a,a,i2)", " ==> Standard option : rigid-body group ", g.label, " Nr ", gl));
+        if (opt == -3) both(" ==> Generating spherical coordinates");
+        both(io::fmt("(a,a,a,3f6.3,a,f6.3,a,f6.3,a,f6.3)", " ", g.label, " :", g.origin(1), g.origin(2), g.origin(3),
+                     "    Theta :", g.theta, "  Phi :", g.phi, "  Chi :", g.chi));
+        if (opt == -5 && io::unit_connected(L7))
+          Analyse_TL_Tensors(g.label, g.t_tensor, g.l_tensor, gl, L7, 8, Current_Cycle, Job.Options.NCY);
+        both(" Nr   X     Y     Z     Biso      D     Alpha     Rz");
+      }
+      both(io::fmt("(1x,i2,3f6.3,4f8.3)", Group_Code(m), a.Values(1), a.Values(2), a.Values(3), a.Values(4),
+                   Group_Atom_Spherical(1, m), Group_Atom_Spherical(2, m), Group_Atom_Spherical(3, m)));
+      continue;
+    }
+    if (a.Values(6) < 0.0f)
+      both(io::fmt("(a,a,3f6.3,a,f6.3)", " ", a.Label, a.Values(1), a.Values(2), a.Values(3), "  Biso:", a.Values(4)));
     float sum = 0.0f;
     for (int k = 13; k <= 18; ++k) sum += std::fabs(a.Values(k));
     if (sum < 1.0e-7f) continue;
@@ -454,6 +495,16 @@ void Rigid_Body_TLS_Setup(int pattern, int phase, int natoms, int offset) {
       a.Values(17) = b(1, 3);
       a.Values(18) = b(2, 3);
       Job.Options.Dum = 1;
+      Conversion_Kind = "Uij";
+    }
+    if (a.Values(8) < 0.0f) {
+      const std::string head = "==> Converting " + Conversion_Kind + " factors into Betaij factors";
+      const std::string betas = io::fmt("(a,6f10.5)", " Betaij: ", a.Values(13), a.Values(14), a.Values(15),
+                                        a.Values(16), a.Values(17), a.Values(18));
+      listing(head);
+      listing(betas);
+      if (n != 0) Show_Message(head);
+      Show_Message(betas);
     }
     a.Values(7) = 0.0f;
   }

@@ -447,6 +447,45 @@ TEST_F(RigidGroups, RerunWithABiggerMoleculeResizesItsRecord) {
   EXPECT_EQ(korv::trimmed(Group_Molecules[0].AtName(7)), "C7");
 }
 
+TEST_F(RigidGroups, ListingOfListedGroupsAndConvertedAtoms) {
+  // Group G with option -1 (two atoms), a free atom listed (value 6 < 0)
+  // and converted with its betas listed (value 8 < 0), a second free atom
+  // with betas already (flag 0) listed under the last conversion's kind.
+  const float h = float(PI / 2);
+  job({{{"G1", "C", 0, {{6, -1.0f}, {9, 1.5f}, {10, h}, {12, 0.1f}, {13, 0.2f}, {14, 0.3f}, {4, 0.5f}}},
+        {"G2", "C", 0, {{9, 1.2f}, {10, 0.0f}}},
+        {"Fe", "FE", 0, {{1, 0.25f}, {2, 0.5f}, {3, 0.75f}, {4, 0.3f}, {6, -1.0f}, {7, 1.0f}, {8, -1.0f}, {13, 0.01f}}},
+        {"Mn", "MN", 0, {{7, 0.0f}, {8, -1.0f}, {13, 0.002f}}}}});
+  ASSERT_EQ(korv::io::open_unit_memory(7), 0);
+  setup(1, 4);
+  const std::string out = korv::io::memory_contents(7);
+  korv::io::close_unit(7);
+  const char* lines[] = {" ==========> Phase  1",
+                         " ==> Standard option : rigid-body group G  Nr  1",
+                         " G  : 0.100 0.200 0.300    Theta : 0.000  Phi : 0.000  Chi : 0.000",
+                         " Nr   X     Y     Z     Biso      D     Alpha     Rz",
+                         "  1 0.400 0.200 0.300   0.500   1.500   1.571   0.000",
+                         "  2 0.100 0.200 0.471   0.000   1.200   0.000   0.000",
+                         " Fe     0.250 0.500 0.750  Biso: 0.300",
+                         "==> Converting Uij factors into Betaij factors",
+                         " Betaij:    0.00790   0.00000   0.00000",
+                         " Betaij:    0.00200   0.00000"};
+  for (const char* l : lines) EXPECT_NE(out.find(l), std::string::npos) << l << "\n" << out;
+  size_t n = 0;
+  for (size_t p = out.find("==> Converting Uij"); p != std::string::npos; p = out.find("==> Converting Uij", p + 1)) ++n;
+  EXPECT_EQ(n, 2u) << out;
+  // |Cry| >= 2: no group lists itself.
+  job({{{"G1", "C", 0, {{6, -1.0f}, {9, 1.5f}}}}});
+  Job.Options.Cry = 2;
+  ASSERT_EQ(korv::io::open_unit_memory(7), 0);
+  setup(1, 1);
+  const std::string quiet = korv::io::memory_contents(7);
+  korv::io::close_unit(7);
+  Job.Options.Cry = 0;
+  EXPECT_EQ(quiet.find("Standard option"), std::string::npos) << quiet;
+  EXPECT_EQ(Job.Atoms(1).Values(6), 1.0f);
+}
+
 std::string tl_listing(const korv::Vec<float, 6>& t, const korv::Vec<float, 6>& l, int cycle, int last,
                        std::string* summary) {
   const int lun = 93, sum = 94;
