@@ -75,6 +75,9 @@ float Reflection_F2_By_Kernel(int t, int u, int p, const korv::Vec3f& hkl, float
   return f1 + f2;
 }
 
-void Install_Profile_Structure_Factor() { Reflection_Structure_Factor = &Reflection_F2_By_Kernel; }
+void Install_Profile_Structure_Factor() {
+  Reflection_Structure_Factor = &Reflection_F2_By_Kernel;
+  Reset_Rigid_Body_Gate();  // a new run sets its rigid-body groups up afresh
+}
 
 }  // namespace refine
