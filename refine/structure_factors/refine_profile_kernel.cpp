@@ -9,6 +9,7 @@
 #include "refine_modulated_kernel.h"
 #include "refine_job_model.h"
 #include "refine_profile_reflections.h"
+#include "refine_rigid_groups.h"
 #include "refine_run_arrays.h"
 
 namespace refine {
@@ -44,6 +45,8 @@ float Reflection_F2_By_Kernel(int t, int u, int p, const korv::Vec3f& hkl, float
       Struct_Factor_Crystal(c, f2);
     } else if (kind == Kernel_Kind::Modulated) {
       Struct_Factor_Modulated(c, f2);
+    } else if (kind == Kernel_Kind::Rigid_Body) {
+      Struct_Factor_Rigid_Body(c, f2);
     } else if (kind == Kernel_Kind::Magnetic || kind == Kernel_Kind::Magnetic_Basis || kind == Kernel_Kind::Helical) {
       Magnetic_Call_Options o;
       o.Ik = kvec < 0 ? 0 : kvec;
@@ -75,6 +78,9 @@ float Reflection_F2_By_Kernel(int t, int u, int p, const korv::Vec3f& hkl, float
   return f1 + f2;
 }
 
-void Install_Profile_Structure_Factor() { Reflection_Structure_Factor = &Reflection_F2_By_Kernel; }
+void Install_Profile_Structure_Factor() {
+  Reflection_Structure_Factor = &Reflection_F2_By_Kernel;
+  Reset_Rigid_Body_Gate();  // a new run sets its rigid-body groups up afresh
+}
 
 }  // namespace refine

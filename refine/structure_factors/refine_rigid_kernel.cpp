@@ -1,0 +1,423 @@
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+#include "korv_text.h"
+#include "refine_crystal_kernel.h"
+#include "refine_file_codes.h"
+#include "refine_job_model.h"
+#include "refine_particle_form_factor.h"
+#include "refine_rigid_groups.h"
+#include "refine_run_arrays.h"
+#include "refine_scatterers.h"
+
+namespace refine {
+
+namespace {
+
+constexpr float TWOPI = 6.2831855f;
+
+// Per-call working storage, grown to the largest phase met.
+struct Rigid_Work {
+  std::vector<float> A, B, fR, fI, f0R, f0I;  // per atom
+  std::vector<float> dA, dB;                  // per atom: x, y, z, b11..b23 (9)
+  std::vector<float> TA, TB;                  // per atom: 21 TLS slots
+  std::vector<float> UA, UB;                  // per atom: d/dr of the TLS factor (Cartesian)
+  std::vector<int> grp;                       // group of the atom (0: none)
+  std::vector<int> first;                     // first atom of each group (by group number)
+  void size(int nat) {
+    const size_t n = static_cast<size_t>(nat);
+    if (A.size() >= n) return;
+    for (auto* v : {&A, &B, &fR, &fI, &f0R, &f0I}) v->resize(n);
+    dA.resize(9 * n);
+    dB.resize(9 * n);
+    TA.resize(21 * n);
+    TB.resize(21 * n);
+    UA.resize(3 * n);
+    UB.resize(3 * n);
+    grp.resize(n);
+  }
+};
+Rigid_Work RW;
+int Gate_Cycle = INT_MIN;
+int Value_Gate_Cycle = INT_MIN;
+std::vector<int> Value_Phase_Done;  // by phase - 1: regenerated for Value_Gate_Cycle
+std::vector<int> Echo_Phase_Done;   // by phase - 1: the phase's .ort file written in this run
+
+const Rigid_Group_Type& group(int g) { return Rigid_Groups[static_cast<size_t>(g - 1)]; }
+
+// Group whose TLS tensors an atom of group g takes (0 for none): g itself,
+// or the reference group of a satellite of a TLS group.
+int tls_group(int g) {
+  if (g <= 0) return 0;
+  const Rigid_Group_Type& G = group(g);
+  if (std::abs(G.option) == 5) return g;
+  if (std::abs(G.option) == 2 && G.reference_group > 0 && std::abs(group(G.reference_group).option) == 5)
+    return G.reference_group;
+  return 0;
+}
+
+korv::Vec3f cart(int m) {
+  return korv::Vec3f{{Group_Atom_Cartesian(1, m), Group_Atom_Cartesian(2, m), Group_Atom_Cartesian(3, m)}};
+}
+
+}  // namespace
+
+void Reset_Rigid_Body_Gate() {
+  Gate_Cycle = INT_MIN;
+  Value_Gate_Cycle = INT_MIN;
+  Echo_Phase_Done.clear();
+}
+
+void Regenerate_Rigid_Groups(int phase, int nat, int offset, int pattern) {
+  Rigid_Body_TLS_Setup(pattern, phase, nat, offset);
+  if (Phase_Molecule_Count(phase) != 0) Molecules_To_Phase_Atoms(phase);
+}
+
+namespace {
+void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only);
+}
+
+void Struct_Factor_Rigid_Body(const Kernel_Call& c, float& Fc2) {
+  // 1. Set-up gate: the groups are regenerated once per counter value.
+  if (Current_Cycle != Gate_Cycle) {
+    Gate_Cycle = Current_Cycle;
+    Rigid_Body_Cycle = Current_Cycle;
+    for (int k = 1; k <= Phase_Setup_Done.size(); ++k) Phase_Setup_Done(k) = 0;
+  }
+  if (c.Iph > Phase_Setup_Done.size() || Phase_Setup_Done(c.Iph) != 1)
+    Regenerate_Rigid_Groups(c.Iph, c.Nat, c.Iat0, c.Ipat);
+  rigid_kernel(c, Fc2, false);
+}
+
+void Struct_Factor_Rigid_Body_Value(const Kernel_Call& c, float& Fc2) {
+  if (Current_Cycle != Value_Gate_Cycle) {
+    Value_Gate_Cycle = Current_Cycle;
+    Rigid_Body_Cycle = Current_Cycle;
+    std::fill(Value_Phase_Done.begin(), Value_Phase_Done.end(), 0);
+  }
+  if (Value_Phase_Done.size() < size_t(c.Iph)) Value_Phase_Done.resize(size_t(c.Iph), 0);
+  if (Value_Phase_Done[size_t(c.Iph - 1)] != 1) {
+    Regenerate_Rigid_Groups(c.Iph, c.Nat, c.Iat0, c.Ipat);
+    Value_Phase_Done[size_t(c.Iph - 1)] = 1;
+  }
+  rigid_kernel(c, Fc2, true);
+}
+
+namespace {
+void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
+  const int p = c.Ipat, ph = c.Iph, nat = c.Nat;
+
+  const Crystal_Kernel_Phase& K = Crystal_Kernel_Phases(ph);
+  const Refine_Pattern_Type& pat = Job.Patterns(p);
+  const auto& pp = pat.Phase(ph);
+  auto& RA = Run_Arrays;
+  const int nref = RA.Param.N_Refined;
+  const bool derivs = !value_only && nref > 0 && std::abs(Job.Options.Cry) < 2 && !K.No_Atom_Codes;
+  const bool centric = c.Cen != 1;
+  const float s2 = c.Stl2;
+  const float H1 = c.Hvec(1), H2 = c.Hvec(2), H3 = c.Hvec(3);
+  const int nsym = std::min(c.Nsym, K.Nsym);
+  const int nsc = pat.Nsc;
+  const bool electrons = std::abs(pp.Jtyp) == 4;
+  const korv::Mat3f& M = Job.Phases(ph).Cell.Orth_Cr_cel;
+  RW.size(nat);
+  // The phase's echo file (file code, phase number, ".ort"), once per phase
+  // and run.
+  bool echo = false;
+  const int echo_unit = 139 + ph;
+  if (!value_only && korv::len_trim(Control_File_Code) > 0) {
+    if (Echo_Phase_Done.size() < size_t(ph)) Echo_Phase_Done.resize(size_t(ph), 0);
+    if (Echo_Phase_Done[size_t(ph - 1)] == 0) {
+      Echo_Phase_Done[size_t(ph - 1)] = 1;
+      const std::string name = std::string(korv::trimmed(Control_File_Code)) + std::to_string(ph) + ".ort";
+      echo = korv::io::open_unit(echo_unit, name) == 0;
+    }
+  }
+
+  // 2. Group of every atom, counted as the set-up counts them.
+  int gcount = ph == 1 ? 0 : Phase_Group_Offset(ph);
+  if (RW.first.size() < size_t(Group_Count) + 1) RW.first.resize(size_t(Group_Count) + 1 + Max_Rigid_Groups);
+  for (int j = 0; j < nat; ++j) {
+    const int code = Group_Code(c.Iat0 + j + 1);
+    if (code == 1) {
+      ++gcount;
+      if (size_t(gcount) < RW.first.size()) RW.first[size_t(gcount)] = c.Iat0 + j + 1;
+    }
+    RW.grp[size_t(j)] = code == 0 ? 0 : gcount;
+  }
+
+  // 3, 4. Atom and operator sums.
+  float SRA = 0, SIA = 0, SRB = 0, SIB = 0;
+  korv::Vec<float, 21> dtls{};
+  for (int j = 0; j < nat; ++j) {
+    const int a = c.Iat0 + j + 1;
+    const Refine_Atom_Type& at = Job.Atoms(a);
+    const auto& x = at.Values;
+    const float tiso = std::exp(-x(4) * s2);
+    const int N = Species.Atom_Species(a, p);
+    float f = 1.0f, fpp = 0.0f;
+    if (N > 0) {
+      const auto& sc = Species.Species_Coeff;
+      if (nsc < 0 && N <= -nsc && Species.Species_Table_Points(N, p) > 0) {
+        Form_Factor_Lookup(p, 2000.0f * std::sqrt(s2), N, f);
+        f += Species.Species_Fp(N, p);
+      } else {
+        f = sc(1, N, p) * std::exp(-sc(2, N, p) * s2) + sc(3, N, p) * std::exp(-sc(4, N, p) * s2) +
+            sc(5, N, p) * std::exp(-sc(6, N, p) * s2) + sc(7, N, p) * std::exp(-sc(8, N, p) * s2) + sc(9, N, p) +
+            Species.Species_Fp(N, p);
+        if (electrons) f = 0.023934f * (sc(11, N, p) - f) / s2;  // Mott-Bethe
+      }
+      fpp = Species.Species_Fpp(N, p);
+    }
+    // Anisotropic part: the atom's own betas outside groups, TLS betas in
+    // TLS groups, none in other groups.
+    const int g = RW.grp[size_t(j)];
+    const int tg = tls_group(g);
+    korv::Vec<float, 6> beta{};
+    korv::Vec3f r{};
+    if (g == 0) {
+      for (int k = 1; k <= 6; ++k) beta(k) = x(12 + k);
+    } else if (tg > 0) {
+      // r from the TLS group's origin: a satellite's atoms add the offset
+      // of their reference atom.
+      korv::Vec3f X = cart(a);
+      if (tg != g) {
+        const korv::Vec3f Xr = cart(group(g).reference_atom);
+        for (int i = 1; i <= 3; ++i) X(i) += Xr(i);
+      }
+      korv::Vec<float, 6> u{};
+      TLS_Atom_U(group(tg), X, u);
+      TLS_Beta(M, u, beta);
+      for (int i = 1; i <= 3; ++i) r(i) = X(i) - group(tg).centre_of_mass(i);
+    }
+    if (echo && (g == 0 || tg > 0)) {
+      // Echo of the generated atom: position and betas, once per phase and run.
+      const std::string el = korv::fixed_text(at.Typ, 2);
+      korv::io::write_fmt(echo_unit, "(a,a2,i2,3f8.5,/,a,a2,i2,1x,6f8.5)", "ATOM      ", el, j + 1, x(1), x(2), x(3),
+                          "BETA      ", el, j + 1, beta(1), beta(2), beta(3), beta(4), beta(5), beta(6));
+    }
+    const bool aniso = beta(1) != 0.0f || beta(2) != 0.0f || beta(3) != 0.0f || beta(4) != 0.0f ||
+                       beta(5) != 0.0f || beta(6) != 0.0f;
+    float sA = 0, sB = 0;
+    float* dA = &RW.dA[9 * size_t(j)];
+    float* dB = &RW.dB[9 * size_t(j)];
+    float* TA = &RW.TA[21 * size_t(j)];
+    float* TB = &RW.TB[21 * size_t(j)];
+    float* UA = &RW.UA[3 * size_t(j)];
+    float* UB = &RW.UB[3 * size_t(j)];
+    if (derivs) {
+      for (int v = 0; v < 9; ++v) dA[v] = dB[v] = 0.0f;
+      for (int v = 0; v < 3; ++v) UA[v] = UB[v] = 0.0f;
+      if (tg > 0)
+        for (int v = 0; v < 21; ++v) TA[v] = TB[v] = 0.0f;
+    }
+    // TLS tensors as matrices, for the factor's dependence on r.
+    double Lm[3][3] = {}, Sm[3][3] = {};
+    if (tg > 0 && derivs) {
+      const auto& l = group(tg).l_tensor;
+      const auto& sv = group(tg).s_tensor;
+      const double lm[3][3] = {{l(1), l(4), l(5)}, {l(4), l(2), l(6)}, {l(5), l(6), l(3)}};
+      const double sm[3][3] = {{sv(1), sv(4), sv(5)}, {sv(7), sv(2), sv(6)}, {sv(8), sv(9), sv(3)}};
+      for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k) {
+          Lm[i][k] = lm[i][k];
+          Sm[i][k] = sm[i][k];
+        }
+    }
+    for (int o = 1; o <= nsym; ++o) {
+      const float* R = &K.R[9 * static_cast<size_t>(o - 1)];
+      const float* t = &K.T[3 * static_cast<size_t>(o - 1)];
+      float hp[3];
+      for (int i = 0; i < 3; ++i) hp[i] = H1 * R[3 * i] + H2 * R[3 * i + 1] + H3 * R[3 * i + 2];
+      float T = 1.0f;
+      if (aniso)
+        T = std::exp(-(beta(1) * hp[0] * hp[0] + beta(2) * hp[1] * hp[1] + beta(3) * hp[2] * hp[2] +
+                       2.0f * (beta(4) * hp[0] * hp[1] + beta(5) * hp[0] * hp[2] + beta(6) * hp[1] * hp[2])));
+      const float phi = TWOPI * (hp[0] * x(1) + hp[1] * x(2) + hp[2] * x(3) + H1 * t[0] + H2 * t[1] + H3 * t[2]);
+      const float Tc = T * std::cos(phi), Ts = T * std::sin(phi);
+      sA += Tc;
+      if (!centric) sB += Ts;
+      if (!derivs) continue;
+      for (int i = 0; i < 3; ++i) {
+        dA[i] -= TWOPI * hp[i] * Ts;
+        if (!centric) dB[i] += TWOPI * hp[i] * Tc;
+      }
+      if (g == 0 && at.N_t >= 2) {
+        static const int P[6] = {0, 1, 2, 0, 0, 1}, Q[6] = {0, 1, 2, 1, 2, 2};
+        for (int b = 0; b < 6; ++b) {
+          const float k = (b < 3 ? 1.0f : 2.0f) * hp[P[b]] * hp[Q[b]];
+          dA[3 + b] -= k * Tc;
+          if (!centric) dB[3 + b] -= k * Ts;
+        }
+      }
+      if (tg > 0) {
+        TLS_Exponent_Derivatives(korv::Vec3f{{hp[0], hp[1], hp[2]}}, M, r(1), r(2), r(3), dtls);
+        for (int k = 0; k < 21; ++k) {
+          TA[k] += Tc * dtls(k + 1);
+          if (!centric) TB[k] += Ts * dtls(k + 1);
+        }
+        // dE/dr = -4 pi^2 h* x (L w + S h*), w = r x h*, h* = M^T h'.
+        double hs[3], w[3], q[3];
+        for (int i = 0; i < 3; ++i) hs[i] = M(1, i + 1) * hp[0] + M(2, i + 1) * hp[1] + M(3, i + 1) * hp[2];
+        w[0] = r(2) * hs[2] - r(3) * hs[1];
+        w[1] = r(3) * hs[0] - r(1) * hs[2];
+        w[2] = r(1) * hs[1] - r(2) * hs[0];
+        for (int i = 0; i < 3; ++i)
+          q[i] = Lm[i][0] * w[0] + Lm[i][1] * w[1] + Lm[i][2] * w[2] + Sm[i][0] * hs[0] + Sm[i][1] * hs[1] +
+                 Sm[i][2] * hs[2];
+        const double k4 = -39.478417604357432;
+        const double gE[3] = {k4 * (hs[1] * q[2] - hs[2] * q[1]), k4 * (hs[2] * q[0] - hs[0] * q[2]),
+                              k4 * (hs[0] * q[1] - hs[1] * q[0])};
+        for (int i = 0; i < 3; ++i) {
+          UA[i] += float(Tc * gE[i]);
+          if (!centric) UB[i] += float(Ts * gE[i]);
+        }
+      }
+    }
+    RW.A[size_t(j)] = sA;
+    RW.B[size_t(j)] = sB;
+    RW.f0R[size_t(j)] = f * tiso;
+    RW.f0I[size_t(j)] = fpp * tiso;
+    RW.fR[size_t(j)] = RW.f0R[size_t(j)] * x(5);
+    RW.fI[size_t(j)] = RW.f0I[size_t(j)] * x(5);
+    SRA += RW.fR[size_t(j)] * sA;
+    SIA += RW.fI[size_t(j)] * sA;
+    SRB += RW.fR[size_t(j)] * sB;
+    SIB += RW.fI[size_t(j)] * sB;
+  }
+
+  if (echo) {
+    korv::io::close_unit(echo_unit);
+    Echo_File_Written = true;
+  }
+
+  // 5. Result, as the crystal kernel forms it.
+  float ReF = SRA - SIB;
+  float ImF = SIA + SRB;
+  const int irf = pp.Irf;
+  if (irf == 3 || irf == -4) {
+    const float da = RA.ASFA(c.Iref, p) / K.M, db = RA.BSFA(c.Iref, p) / K.M;
+    SRA += da;
+    ReF += da;
+    SIA += db;
+    ImF += db;
+  } else {
+    RA.ASFA(c.Iref, p) = K.M * ReF;
+    RA.BSFA(c.Iref, p) = K.M * ImF;
+  }
+  const float ReFm = SRA + SIB;
+  const float ImFm = SIA - SRB;
+  if (!value_only && (pat.Fou != 0 || Job.Options.Rpa == -5 || Job.Options.Rpa == -4 || Job.Options.Rpa == -1)) {
+    const float q = ReF * ReF + ImF * ImF;
+    float sn = q >= 1e-5f ? ImF / std::sqrt(q) : 0.0f;
+    sn = std::max(-1.0f, std::min(1.0f, sn));
+    const float alpha = q >= 1e-6f ? std::asin(sn) : 0.0f;
+    float phase = ReF < 0.0f ? 3.1415927f - alpha : alpha;
+    if (phase < 0.0f) phase += TWOPI;
+    RA.FHASEN(c.Iref, p) = phase;
+  }
+  const bool exact = std::abs(irf) == 4 && std::abs(Job.Phases(ph).Pattern(p).itypd) < 2;
+  const float m2 = static_cast<float>(K.M2);
+  Fc2 = exact ? m2 * (ReF * ReF + ImF * ImF) : m2 * 0.5f * (ReF * ReF + ImF * ImF + ReFm * ReFm + ImFm * ImFm);
+  if (!derivs) return;
+
+  // d(result) of derivative sums (a, b) of an atom with factors (r, i).
+  auto dres = [&](float fr, float fi, float da, float db) {
+    const float dI = fr * da - fi * db;
+    const float dJ = fi * da + fr * db;
+    if (exact) return 2.0f * m2 * (ReF * dI + ImF * dJ);
+    const float dIm = fr * da + fi * db;
+    const float dJm = fi * da - fr * db;
+    return m2 * (ReF * dI + ImF * dJ + ReFm * dIm + ImFm * dJm);
+  };
+  auto& D = RA.Param.DERIV;
+  auto add = [&](const Refine_Atom_Type& at, int v, float d) {
+    const int n = at.Numbers(v);
+    if (n > 0 && n <= nref) D(n) += d * at.Codes(v);
+  };
+  const auto& table = pp.Params;
+  for (int j = 0; j < nat; ++j) {
+    const int a = c.Iat0 + j + 1;
+    const Refine_Atom_Type& at = Job.Atoms(a);
+    const size_t J = size_t(j);
+    const float* dA = &RW.dA[9 * J];
+    const float* dB = &RW.dB[9 * J];
+    // 5. The atom's own values.
+    float gfrac[3];
+    for (int i = 0; i < 3; ++i) gfrac[i] = dres(RW.fR[J], RW.fI[J], dA[i], dB[i]);
+    for (int v = 1; v <= 3; ++v) add(at, v, gfrac[v - 1]);
+    add(at, 4, -s2 * dres(RW.fR[J], RW.fI[J], RW.A[J], RW.B[J]));
+    add(at, 5, dres(RW.f0R[J], RW.f0I[J], RW.A[J], RW.B[J]));
+    const int g = RW.grp[J];
+    if (g == 0) {
+      if (at.N_t >= 2)
+        for (int b = 0; b < 6; ++b) add(at, 13 + b, dres(RW.fR[J], RW.fI[J], dA[3 + b], dB[3 + b]));
+      continue;
+    }
+    // 6. Group values by the chain rule.  x_frac = origin + M X gives the
+    // Cartesian gradient M^T g.
+    const Rigid_Group_Type& G = group(g);
+    // The TLS factor also follows the atom's offset from the TLS origin.
+    float gx[3];
+    const float* UA = &RW.UA[3 * J];
+    const float* UB = &RW.UB[3 * J];
+    for (int i = 0; i < 3; ++i)
+      gx[i] = M(1, i + 1) * gfrac[0] + M(2, i + 1) * gfrac[1] + M(3, i + 1) * gfrac[2] +
+              dres(RW.fR[J], RW.fI[J], UA[i], UB[i]);
+    const bool satellite = std::abs(G.option) == 2;
+    // Origin: the first atom of the group (of the reference group for a
+    // satellite, whose origin follows the reference atom).
+    int gorg = satellite ? G.reference_group : g;
+    while (gorg > 0 && std::abs(group(gorg).option) == 2) gorg = group(gorg).reference_group;
+    const int first = gorg > 0 && size_t(gorg) < RW.first.size() ? RW.first[size_t(gorg)] : 0;
+    if (first > 0)
+      for (int i = 0; i < 3; ++i) add(Job.Atoms(first), 12 + i, gfrac[i]);
+    if (std::abs(G.option) == 4 || satellite) {
+      // Molecules: origin and angles only (their internal values are a
+      // Z-matrix); satellites: their atoms' internal values.
+      if (std::abs(G.option) == 4 && first > 0) {
+        korv::Mat<float, 6, 3> dv{};
+        Group_Atom_Derivatives(g, a, dv);
+        const int av[3] = {7, 8, 15};
+        for (int k = 1; k <= 3; ++k)
+          add(Job.Atoms(first), av[k - 1], dv(k, 1) * gx[0] + dv(k, 2) * gx[1] + dv(k, 3) * gx[2]);
+      }
+      if (satellite) {
+        korv::Mat<float, 6, 3> dv{};
+        Group_Atom_Derivatives(g, a, dv);
+        for (int k = 4; k <= 6; ++k) add(at, 5 + k, dv(k, 1) * gx[0] + dv(k, 2) * gx[1] + dv(k, 3) * gx[2]);
+      }
+    } else {
+      korv::Mat<float, 6, 3> dv{};
+      Group_Atom_Derivatives(g, a, dv);
+      // Angles belong to the group's first atom: every atom adds to them.
+      const int av[3] = {7, 8, 15};
+      if (first > 0)
+        for (int k = 1; k <= 3; ++k)
+          add(Job.Atoms(first), av[k - 1], dv(k, 1) * gx[0] + dv(k, 2) * gx[1] + dv(k, 3) * gx[2]);
+      for (int k = 4; k <= 6; ++k) add(at, 5 + k, dv(k, 1) * gx[0] + dv(k, 2) * gx[1] + dv(k, 3) * gx[2]);
+    }
+    // TLS slots of the block the atom takes.
+    const int tg = tls_group(g);
+    if (tg > 0) {
+      const int s0 = group(tg).tls_slot;
+      const float* TA = &RW.TA[21 * J];
+      const float* TB = &RW.TB[21 * J];
+      for (int k = 0; k < 21; ++k) {
+        const int slot = s0 + k;
+        if (slot < 1 || slot > table.Numbers.size()) continue;
+        const int n = table.Numbers(slot);
+        if (n > 0 && n <= nref) D(n) += dres(RW.fR[J], RW.fI[J], TA[k], TB[k]) * table.Codes(slot);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+}  // namespace refine

@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "korv_chemical_tables.h"
+#include "korv_crystal_metrics.h"
+#include "korv_io_units.h"
+#include "korv_test_groups.h"
+#include "korv_text.h"
+#include "refine_crystal_kernel.h"
+#include "refine_file_codes.h"
+#include "refine_job_model.h"
+#include "refine_particle_form_factor.h"
+#include "refine_profile_kernel.h"
+#include "refine_rigid_groups.h"
+#include "refine_run_arrays.h"
+#include "refine_scatterers.h"
+
+namespace refine {
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+
+// A monoclinic P 1 21/c 1 phase: a TLS PO4-like group "P" (P at the origin
+// of the group, four O at 1.54 A), a plain group "C" of two Cartesian-kind
+// atoms, and a free Ca atom with betas.
+class RigidKernel : public ::testing::Test {
+ protected:
+  korv::Space_Group_Type G;
+  int cycle = 100;
+  static constexpr int Nat = 8;
+  void SetUp() override {
+    korv::Set_Element_Table();
+    korv::Set_Xray_Form_Table();
+    korv::Set_Anomalous_Table();
+    Create_Species_Tables();
+    G = korv::test::space_group("P 1 21/c 1");
+    Job = Job_Model_Type{};
+    ASSERT_TRUE(Create_Job_Model(Job, 1, 1, Nat));
+    auto& ph = Job.Phases(1);
+    ph.Nat = Nat;
+    ph.SpG = G;
+    ph.Jbt = 4;
+    korv::set_crystal_cell(korv::Vec3f{{7.1f, 9.4f, 6.9f}}, korv::Vec3f{{90, 104.5f, 90}}, ph.Cell);
+    struct A {
+      const char* label;
+      const char* typ;
+      int kind;
+      std::vector<std::pair<int, float>> v;
+    } atoms[Nat] = {
+        {"P1", "P", 0, {{6, 5.0f}, {7, 0.4f}, {8, -0.7f}, {15, 0.3f}, {12, 0.21f}, {13, 0.37f}, {14, 0.18f}}},
+        {"P2", "O", 0, {{9, 1.54f}, {10, 0.3f}, {11, 0.2f}}},
+        {"P3", "O", 0, {{9, 1.54f}, {10, 1.9f}, {11, 1.1f}}},
+        {"P4", "O", 0, {{9, 1.54f}, {10, 2.0f}, {11, 3.2f}}},
+        {"P5", "O", 0, {{9, 1.54f}, {10, 1.7f}, {11, 5.1f}}},
+        {"C1", "C", 1, {{6, 1.0f}, {7, 1.1f}, {8, 0.5f}, {15, -0.4f}, {12, 0.62f}, {13, 0.11f}, {14, 0.71f}}},
+        {"C2", "C", 1, {{9, 0.3f}, {10, -1.2f}, {11, 0.6f}}},
+        {"Ca", "CA", 0, {{1, 0.41f}, {2, 0.77f}, {3, 0.58f}, {13, 0.004f}, {14, 0.003f}, {15, 0.005f},
+                          {16, 0.0004f}, {17, -0.0006f}, {18, 0.0002f}}}};
+    for (int i = 1; i <= Nat; ++i) {
+      auto& at = Job.Atoms(i);
+      korv::set_text(at.Label, atoms[i - 1].label);
+      korv::set_text(at.Typ, atoms[i - 1].typ);
+      at.Mag = atoms[i - 1].kind;
+      at.Values(4) = 0.6f;
+      at.Values(5) = 0.9f;
+      for (const auto& [k, x] : atoms[i - 1].v) at.Values(k) = x;
+    }
+    Job.Atoms(8).N_t = 2;
+    auto& pv = Job.Patterns(1).Phase(1).Params.Values;
+    const float tls[21] = {0.012f, 0.015f, 0.010f, 0.002f, -0.001f, 0.0005f, 0.002f, 0.0015f, 0.003f, 0.0004f, -0.0002f,
+                           0.0003f, 0.001f, 0.0f, -0.0015f, 0.002f, 0.0f, 0.0012f, 0.0005f, -0.0008f, 0.0009f};
+    for (int k = 0; k < 21; ++k) pv(98 + k) = tls[k];
+    Begin_Pattern_Species(1);
+    korv::io::open_unit_memory(7);
+    Set_Scattering_Coefficients(1, 1, Nat, 0, 3, 0);
+    korv::io::close_unit(7);
+    Set_Crystal_Kernel_Phase(1, G.Num_Ops, float(G.Multiplicity) / float(G.Num_Ops),
+                             int(std::lround(std::pow(float(G.Multiplicity) / float(G.Num_Ops), 2))), false);
+    for (auto* a : {&Run_Arrays.ASFA, &Run_Arrays.BSFA, &Run_Arrays.FHASEN}) *a = korv::Array2<float>(4, 1, 0.0f);
+    Job.Options.Cry = 0;
+    Size_Rigid_Groups(Nat, 1);
+  }
+  void TearDown() override { korv::io::close_unit(7); }
+  Kernel_Call call(const double h[3]) const {
+    Kernel_Call c;
+    c.Nsym = G.Num_Ops;
+    c.Nat = Nat;
+    c.Cen = G.Centric_Code == 2 ? 2 : 1;
+    c.Hvec = korv::Vec3f{{float(h[0]), float(h[1]), float(h[2])}};
+    const auto& gr = Job.Phases(1).Cell.GR;
+    double s = 0;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) s += h[i] * gr(i + 1, j + 1) * h[j];
+    c.Stl2 = float(s / 4);
+    return c;
+  }
+  float rigid(const double h[3], bool regenerate = true) {
+    if (regenerate) Current_Cycle = ++cycle;
+    float f = -1;
+    Struct_Factor_Rigid_Body(call(h), f);
+    return f;
+  }
+  void derivs(int n) {
+    Run_Arrays.Param.DERIV = korv::Array1<float>(std::max(n, 1), 0.0f);
+    Run_Arrays.Param.N_Refined = n;
+  }
+};
+
+const double Hkl[][3] = {{1, 1, 0}, {2, 1, -1}, {0, 2, 2}, {3, 1, 2}, {1, 3, -4}};
+
+TEST_F(RigidKernel, EqualsTheCrystalKernelOnTheGeneratedAtoms) {
+  derivs(0);
+  for (const auto& h : Hkl) {
+    const float fr = rigid(h);
+    // The same atoms for the crystal kernel: group atoms carry the TLS
+    // betas (TLS group) or none (plain group) in values 13-18.
+    Job_Model_Type saved = Job;
+    const auto& M = Job.Phases(1).Cell.Orth_Cr_cel;
+    for (int m = 1; m <= 7; ++m) {
+      korv::Vec<float, 6> u{}, b{};
+      if (m <= 5) {
+        TLS_Atom_U(Rigid_Groups[0],
+                   korv::Vec3f{{Group_Atom_Cartesian(1, m), Group_Atom_Cartesian(2, m), Group_Atom_Cartesian(3, m)}}, u);
+        TLS_Beta(M, u, b);
+      }
+      for (int k = 1; k <= 6; ++k) Job.Atoms(m).Values(12 + k) = b(k);
+    }
+    float fc = -1;
+    Struct_Factor_Crystal(call(h), fc);
+    Job = saved;
+    EXPECT_NEAR(fr, fc, 2e-5 * std::max(1.0f, fc)) << h[0] << h[1] << h[2];
+    EXPECT_GT(fc, 0.0f);
+  }
+}
+
+TEST_F(RigidKernel, SetUpRunsOncePerCycle) {
+  derivs(0);
+  const double h[3] = {2, 1, -1};
+  const float f1 = rigid(h);
+  Job.Atoms(2).Values(1) += 0.05f;  // moved by hand: kept until the next cycle
+  const float same = rigid(h, false);
+  const float next = rigid(h, true);
+  EXPECT_NE(f1, same);
+  EXPECT_NEAR(next, f1, 1e-6 * std::max(1.0f, f1));
+}
+
+TEST_F(RigidKernel, GroupDerivativesAgainstCentralDifferences) {
+  // (atom, value) or (0, slot) of the TLS table, each with its own
+  // parameter number and a multiplier of 1, -1 or 0.5.
+  struct Param {
+    int atom, value;
+    float mult;
+    double h;
+  } params[] = {{1, 12, 1.0f, 1e-4},  {1, 13, -1.0f, 1e-4}, {1, 14, 0.5f, 1e-4}, {1, 7, 1.0f, 1e-2},
+                {1, 8, -1.0f, 1e-2},  {1, 15, 0.5f, 1e-2},  {3, 9, 1.0f, 1e-2},  {3, 10, -1.0f, 1e-2},
+                {3, 11, 0.5f, 1e-2},  {7, 9, 1.0f, 1e-2},   {7, 11, -1.0f, 1e-2}, {6, 7, 1.0f, 1e-2},
+                {6, 13, 1.0f, 1e-4},  {8, 1, 1.0f, 1e-4},   {8, 14, -1.0f, 1e-4}, {2, 4, 0.5f, 1e-2},
+                {0, 98, 1.0f, 1e-3},  {0, 106, -1.0f, 2e-4}, {0, 110, 1.0f, 1e-3}, {0, 113, 0.5f, 1e-3},
+                {0, 118, 1.0f, 1e-3}};
+  const int np = int(std::size(params));
+  auto& table = Job.Patterns(1).Phase(1).Params;
+  auto value = [&](const Param& q) -> float& {
+    return q.atom == 0 ? table.Values(q.value) : Job.Atoms(q.atom).Values(q.value);
+  };
+  for (int i = 0; i < np; ++i) {
+    const Param& q = params[i];
+    if (q.atom == 0) {
+      table.Numbers(q.value) = i + 1;
+      table.Codes(q.value) = q.mult;
+    } else {
+      Job.Atoms(q.atom).Numbers(q.value) = i + 1;
+      Job.Atoms(q.atom).Codes(q.value) = q.mult;
+    }
+  }
+  for (const auto& h : {Hkl[1], Hkl[3], Hkl[4]}) {
+    derivs(np);
+    const double f0 = rigid(h);
+    const auto d = Run_Arrays.Param.DERIV;
+    derivs(0);
+    for (int i = 0; i < np; ++i) {
+      const Param& q = params[i];
+      float& v = value(q);
+      const float v0 = v;
+      v = float(v0 + q.h);
+      const double fp = rigid(h);
+      v = float(v0 - q.h);
+      const double fm = rigid(h);
+      v = v0;
+      const double num = q.mult * (fp - fm) / (2 * q.h);
+      // Central differences in single precision: truncation plus the
+      // rounding of |F|^2 over the step.
+      EXPECT_NEAR(d(i + 1), num, 3e-3 * std::fabs(num) + 1e-6 * f0 / q.h + 1e-4)
+          << "atom " << q.atom << " value " << q.value << " hkl " << h[0] << h[1] << h[2];
+    }
+  }
+}
+
+TEST_F(RigidKernel, OriginDerivativeIsTheSumOfTheAtomPositionDerivatives) {
+  // x of every atom of group C coded with one parameter, and its origin x
+  // with another: the two derivatives agree.
+  Job.Atoms(6).Numbers(12) = 1;
+  Job.Atoms(6).Codes(12) = 1.0f;
+  for (int m = 6; m <= 7; ++m) {
+    Job.Atoms(m).Numbers(1) = 2;
+    Job.Atoms(m).Codes(1) = 1.0f;
+  }
+  for (const auto& h : Hkl) {
+    derivs(2);
+    rigid(h);
+    EXPECT_NEAR(Run_Arrays.Param.DERIV(1), Run_Arrays.Param.DERIV(2),
+                1e-5 * std::max(1.0f, std::fabs(Run_Arrays.Param.DERIV(2))));
+    if (h[0] != 0) {
+      EXPECT_NE(Run_Arrays.Param.DERIV(1), 0.0f);
+    }
+  }
+}
+
+TEST_F(RigidKernel, ProfileEntryTakesItForRigidBodyPhases) {
+  derivs(0);
+  auto& ph = Job.Phases(1);
+  ph.Nsym = G.Num_Ops;
+  ph.Cen = G.Centric_Code == 2 ? 2 : 1;
+  const double h[3] = {3, 1, 2};
+  const float direct = rigid(h);
+  const Kernel_Call c = call(h);
+  EXPECT_NEAR(Reflection_F2_By_Kernel(1, 1, 1, c.Hvec, c.Stl2, 0), direct, 1e-6 * direct);
+  // A new job on the same counter value is set up again once the gate is reset.
+  Job.Atoms(2).Values(1) += 0.05f;
+  Reset_Rigid_Body_Gate();
+  float again = -1;
+  Struct_Factor_Rigid_Body(c, again);
+  EXPECT_NEAR(again, direct, 1e-6 * direct);
+}
+
+TEST_F(RigidKernel, ValueTwinEqualsTheFullKernel) {
+  // Same job, also after the group parameters move and the counter changes;
+  // the twin leaves DERIV alone and has its own gate.
+  Job.Atoms(1).Numbers(7) = 1;
+  Job.Atoms(1).Codes(7) = 1.0f;
+  for (int step = 0; step < 3; ++step) {
+    Job.Atoms(1).Values(7) += 0.1f * float(step);
+    Job.Atoms(6).Values(12) -= 0.02f * float(step);
+    Current_Cycle = ++cycle;
+    for (const auto& h : Hkl) {
+      derivs(1);
+      float value = -1;
+      Struct_Factor_Rigid_Body_Value(call(h), value);
+      EXPECT_EQ(Run_Arrays.Param.DERIV(1), 0.0f);
+      float full = -1;
+      Struct_Factor_Rigid_Body(call(h), full);
+      EXPECT_NEAR(value, full, 1e-6 * std::max(1.0f, full)) << step << " " << h[0] << h[1] << h[2];
+    }
+  }
+  // The full kernel ran last on this counter value; the twin still sets up
+  // once for itself.
+  const double h[3] = {3, 1, 2};
+  Current_Cycle = ++cycle;
+  float full = -1, value = -1;
+  Struct_Factor_Rigid_Body(call(h), full);
+  Job.Atoms(2).Values(1) += 0.05f;
+  Struct_Factor_Rigid_Body_Value(call(h), value);
+  EXPECT_NEAR(value, full, 1e-6 * std::max(1.0f, full));
+}
+
+TEST_F(RigidKernel, EchoFileOncePerPhaseAndRun) {
+  // The generated TLS atoms and the free atom, not the plain group's atoms;
+  // written on the first call of the run only, again after a new run.
+  derivs(0);
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("rigid_echo_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  std::filesystem::create_directories(dir);
+  Control_File_Code = korv::fixed_text((dir / "job").string(), 512);
+  const auto file = dir / "job1.ort";
+  std::filesystem::remove(file);
+  Reset_Rigid_Body_Gate();
+  const double h[3] = {2, 1, -1};
+  rigid(h);
+  auto read = [&] {
+    std::ifstream in(file);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  };
+  const std::string first = read();
+  std::filesystem::remove(file);
+  rigid(h);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  Reset_Rigid_Body_Gate();
+  rigid(h);
+  const std::string again = read();
+  Control_File_Code = korv::fixed_text("", 512);
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(first, again);
+  int atoms = 0, betas = 0;
+  std::istringstream lines(first);
+  for (std::string l; std::getline(lines, l);) {
+    if (l.rfind("ATOM      ", 0) == 0) ++atoms;
+    if (l.rfind("BETA      ", 0) == 0) ++betas;
+  }
+  EXPECT_EQ(atoms, 6);
+  EXPECT_EQ(betas, 6);
+  EXPECT_NE(first.find("ATOM      CA 8 0.41000 0.77000 0.58000"), std::string::npos) << first;
+  EXPECT_NE(first.find("BETA      CA 8  0.00400 0.00300 0.00500 0.00040-0.00060 0.00020"), std::string::npos) << first;
+  EXPECT_EQ(first.find("ATOM      C  6"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace refine
