@@ -165,6 +165,33 @@ void Struct_Factor_Block_Sim(const Job_Model_Type& job, int phase, int last, int
   out = static_cast<float>(data.multiplier) * I;
 }
 
+void Build_Mode_Positions(const Job_Model_Type& job, int phase, int offset, int nat, std::vector<float>& positions) {
+  positions.assign(static_cast<size_t>(3 * std::max(nat, 0)), 0.0f);
+  const auto& modes = job.Phases(phase).Modes.Vector_Modes;
+  const auto& amp = job.Patterns(1).Phase(phase).Params.Values;
+  for (int i = 1; i <= nat; ++i) {
+    const Refine_Atom_Type& atom = job.Atoms(offset + i);
+    for (int j = 1; j <= 3; ++j) {
+      float x = atom.Values(j);
+      for (const Mode_Vector_Type& m : modes) {
+        const int slot = Base_Phase_Param_Count + m.Nm;
+        if (m.Nm < 1 || slot > N_Phase_Params) continue;
+        if (korv::text_equal(m.Atm.view(), atom.Label)) x += m.Coeff * m.V(j) * amp(slot);
+      }
+      positions[static_cast<size_t>(3 * (i - 1) + j - 1)] = x;
+    }
+  }
+}
+
+void Struct_Factor_Modes_Sim(const Job_Model_Type& job, int phase, int last, int r, int offset, int nat,
+                             const korv::Vec3f& q, float s2, Anneal_Data& data, float& out) {
+  if (!data.modes_built) {
+    Build_Mode_Positions(job, phase, offset, nat, data.mode_positions);
+    data.modes_built = true;
+  }
+  Struct_Factor_Block_Sim(job, phase, last, r, offset, nat, q, s2, data, out, &data.mode_positions);
+}
+
 namespace {
 
 // Variance and factor q of an observation by weighting scheme Iwg.
@@ -222,13 +249,15 @@ bool Anneal_Cost(int pattern, int phase, int offset, int last, int first, float 
         return Fail(data, " => Cluster reflections " + std::to_string(c.start) + " to " + std::to_string(c.start + n - 1) +
                               " outside the phase's reflections");
     }
-  if (ph.Jbt != 0) return Fail(data, " => No search kernel for this phase type");
+  if (ph.Jbt != 0 && ph.Jbt != 6) return Fail(data, " => No search kernel for this phase type");
 
-  // The intensities, last down to first.
+  // The intensities, last down to first; mode positions once per call.
+  data.modes_built = false;
   for (int r = last; r >= first; --r) {
     Search_Reflection& rf = data.refl(r);
     const korv::Vec3f q = Scattering_Vector(ph, rf);
-    Struct_Factor_Block_Sim(job, phase, last, r, offset, nat, q, rf.s * rf.s, data, rf.ff);
+    if (ph.Jbt == 6) Struct_Factor_Modes_Sim(job, phase, last, r, offset, nat, q, rf.s * rf.s, data, rf.ff);
+    else Struct_Factor_Block_Sim(job, phase, last, r, offset, nat, q, rf.s * rf.s, data, rf.ff);
   }
 
   auto& slots = job.Patterns(pattern).Phase(phase).Params.Values;

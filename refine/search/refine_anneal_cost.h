@@ -93,6 +93,10 @@ struct Anneal_Data {
   // Points for the plot, one per observation (own buffers).
   std::vector<float> plot_x, plot_obs, plot_calc;
   int plot_points = 0;
+  // Mode-displaced positions (x, y, z per atom of a Jbt 6 phase) and the
+  // flag that they are built for the current amplitudes.
+  std::vector<float> mode_positions;
+  bool modes_built = false;
   // Error of the last call.
   bool error = false;
   std::string message;
@@ -130,10 +134,23 @@ bool Precompute_Atom_Reflection_Terms(const Refine_Phase_Type& phase, int last, 
 void Struct_Factor_Block_Sim(const Job_Model_Type& job, int phase, int last, int r, int offset, int nat, const korv::Vec3f& q,
                              float s2, Anneal_Data& data, float& out, const std::vector<float>* positions = nullptr);
 
+// Positions of the phase's atoms displaced by its symmetry modes: per atom,
+// its stored x, y, z plus, for every displacive mode entry whose label equals
+// the atom's label, Coeff * V(j) * amplitude(mode number); the amplitude of
+// mode n is the phase's parameter 97 + n in pattern 1.
+void Build_Mode_Positions(const Job_Model_Type& job, int phase, int offset, int nat, std::vector<float>& positions);
+
+// The block kernel at the mode-displaced positions of a Jbt 6 phase; the
+// positions are built when data.modes_built is clear (and the flag set),
+// and kept until whoever changes the amplitudes clears it.
+void Struct_Factor_Modes_Sim(const Job_Model_Type& job, int phase, int last, int r, int offset, int nat,
+                             const korv::Vec3f& q, float s2, Anneal_Data& data, float& out);
+
 // The cost of the configuration in the job model: calculated intensities of
 // reflections last .. first, compared with the observations.  sum_obs is the
 // sum of the per-reflection observations.  With plot the plot points are
-// rewritten.  False, with data.message, on a reflection outside the list, a
+// rewritten.  Phases of Jbt 0 (block kernel) and 6 (modes; the mode
+// positions are rebuilt on every call).  False, with data.message, on a reflection outside the list, a
 // scale number past 24 or a cluster outside the reflections.
 bool Anneal_Cost(int pattern, int phase, int offset, int last, int first, float sum_obs, float& cost,
                  Anneal_Data& data, bool plot = false, Job_Model_Type& job = Job);

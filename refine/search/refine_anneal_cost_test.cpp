@@ -334,3 +334,40 @@ TEST_F(TwoAtomCell, CentricGroupAgainstTheFullDirectSum) {
 
 }  // namespace
 }  // namespace refine
+
+namespace refine {
+namespace {
+
+// Jbt 6: the kernel sees the atoms displaced by their modes.  Mode 1 moves
+// atom "B" by 0.5 * (0.1, 0, 0) * amplitude; amplitude 0.5 puts it at
+// x = 0.275: F(100) = 10 + 5 exp(2 pi i 0.275).
+TEST_F(TwoAtomCell, ModeDisplacedPositions) {
+  job.Phases(1).Jbt = 6;
+  job.Atoms(1).Label = korv::fixed_text("A", 6);
+  job.Atoms(2).Label = korv::fixed_text("B", 6);
+  Mode_Vector_Type m;
+  m.Nm = 1;
+  m.Atm = "B";
+  m.V = korv::Vec3f{{0.1f, 0.0f, 0.0f}};
+  m.Coeff = 0.5f;
+  job.Phases(1).Modes.Vector_Modes = {m};
+  auto& amp = job.Patterns(1).Phase(1).Params.Values;
+  amp(Base_Phase_Param_Count + 1) = 0.5f;
+  reflections({{1, 0, 0}});
+  data.refl(1).fobs = 1.0f;
+  cost(1.0f);
+  const std::complex<double> F = 10.0 + 5.0 * std::polar(1.0, 2.0 * kPi * 0.275);
+  EXPECT_NEAR(data.refl(1).ff, std::norm(F), 1e-3);
+  EXPECT_FLOAT_EQ(job.Atoms(2).Values(1), 0.25f);  // the stored position is kept
+  // Without clearing the flag the kernel keeps the old positions.
+  amp(Base_Phase_Param_Count + 1) = 0.0f;
+  float out = 0.0f;
+  Struct_Factor_Modes_Sim(job, 1, 1, 1, 0, 2, korv::Vec3f{{1.0f, 0.0f, 0.0f}}, 0.0f, data, out);
+  EXPECT_NEAR(out, std::norm(F), 1e-3);
+  // The cost clears it on entry: amplitude 0 gives back 125.
+  cost(1.0f);
+  EXPECT_NEAR(data.refl(1).ff, 125.0f, 1e-3);
+}
+
+}  // namespace
+}  // namespace refine
