@@ -74,7 +74,8 @@ bool Shift_SA_Parameter(int pattern, int phase, int j, int& cursor, int count, c
 // IANA, DVX, SHF, DERIV (MaxPARAM) and ILI (at least the parameters).  False,
 // with data.message, when the input cannot be searched: no parameter, a
 // parameter number outside 1..MaxPARAM, Nsolu < 1, no counted cycle
-// (NCyclM <= NumThCyc), or a failing cost.
+// (NCyclM <= NumThCyc), or a failing cost.  A parameter that stands nowhere
+// in the phase is not moved.
 bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, int last, float sum_obs_all,
                                const Anneal_Settings& set, const std::vector<Search_Parameter>& params,
                                Anneal_Data& data, Anneal_Result& result, Job_Model_Type& job = Job,

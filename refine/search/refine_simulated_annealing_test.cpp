@@ -153,6 +153,18 @@ TEST_F(TwoAtomSearch, NoTemperatureKeepsTheStartAndRefusals) {
   EXPECT_FALSE(run(res));
 }
 
+// A parameter standing nowhere in the phase is passed over: one temperature
+// of one cycle evaluates the start, the three real moves and the end.
+TEST_F(TwoAtomSearch, ParameterStandingNowhereIsNotMoved) {
+  set.NumTemps = 1;
+  set.NCyclM = 1;
+  params.insert(params.begin() + 1, {7, 0.0f, 1.0f, 0.1f, false, false});
+  Anneal_Result res;
+  ASSERT_TRUE(run(res)) << data.message;
+  EXPECT_EQ(res.evaluations, 1 + 3 + 1);
+  EXPECT_EQ(res.rows[0].size(), 4u);
+}
+
 // A window of Num_Ref reflections at the top of the block.
 TEST_F(TwoAtomSearch, WindowOfTheLastReflections) {
   set.NumTemps = 0;
