@@ -1,0 +1,130 @@
+#include "refine_monte_carlo.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "korv_random.h"
+
+namespace refine {
+
+namespace {
+
+constexpr float Unranked = 9.9999e24f;
+
+bool Fail(Anneal_Data& data, std::string text) {
+  data.error = true;
+  data.message = std::move(text);
+  return false;
+}
+
+}  // namespace
+
+float Monte_Carlo_RF2(const Job_Model_Type& job, int pattern, int phase, int offset, int first, int last,
+                      bool rescale, float RMub, Anneal_Data& data, float* scale) {
+  const Refine_Phase_Type& ph = job.Phases(phase);
+  const int nat = data.atom_species.size();
+  const auto& slots = job.Patterns(pattern).Phase(phase).Params.Values;
+  auto slot_scale = [&](int icod) {
+    const int s = Scale_Factor_Slot(std::abs(icod));
+    return s > 0 ? slots(s) : 0.0f;
+  };
+  // Step 1: intensities and the calculated sum.
+  data.modes_built = false;
+  double W = 0.0, sum_c = 0.0;
+  for (int r = last; r >= first; --r) {
+    Search_Reflection& rf = data.refl(r);
+    if (rf.fobs >= RMub * rf.sigma && rf.fobs > 0.0f) W += rf.fobs;
+    if (rf.icod == 0) continue;
+    korv::Vec3f q{{static_cast<float>(rf.h), static_cast<float>(rf.k), static_cast<float>(rf.l)}};
+    if (rf.nvk >= 1 && rf.nvk <= ph.Kvec_Values.rows())
+      for (int j = 1; j <= 3; ++j) q(j) += ph.Kvec_Values(rf.nvk, j);
+    if (ph.Jbt == 6) Struct_Factor_Modes_Sim(job, phase, last, r, offset, nat, q, rf.s * rf.s, data, rf.ff);
+    else Struct_Factor_Block_Sim(job, phase, last, r, offset, nat, q, rf.s * rf.s, data, rf.ff);
+    sum_c += slot_scale(rf.icod) * rf.ff * rf.corr;
+  }
+  // Step 2: the scale, from one range for both sums.
+  const double M = rescale && sum_c > 0.0 ? W / sum_c : 1.0;
+  if (scale) *scale = static_cast<float>(M);
+  // Step 3: residual over the groups.
+  double R = 0.0, run = 0.0;
+  for (int r = last; r >= first; --r) {
+    const Search_Reflection& rf = data.refl(r);
+    if (rf.icod == 0) continue;
+    run += M * slot_scale(rf.icod) * rf.corr * rf.ff;
+    if (rf.fobs >= RMub * rf.sigma) {
+      R += std::abs(rf.fobs - run);
+      run = 0.0;
+    }
+  }
+  return W > 0.0 ? static_cast<float>(100.0 * R / W) : 0.0f;
+}
+
+bool Monte_Carlo_Phase(int pattern, int phase, int offset, int first, int last, const Monte_Carlo_Settings& set,
+                       const std::vector<Search_Parameter>& params, Anneal_Data& data, Monte_Carlo_Result& result,
+                       Job_Model_Type& job, Refined_Param_Type& par) {
+  data.error = false;
+  data.message.clear();
+  const int np = static_cast<int>(params.size());
+  if (set.Nconfg < 1) return Fail(data, " => The number of configurations must be positive");
+  if (set.Nsolu < 1) return Fail(data, " => The number of kept solutions must be positive");
+  if (np < 1) return Fail(data, " => Monte Carlo search for 0 parameters");
+  for (const Search_Parameter& p : params)
+    if (p.number < 1 || p.number > par.IANA.size() || p.number > par.SHF.size() || p.number > par.DERIV.size())
+      return Fail(data, " => Search parameter number " + std::to_string(p.number) + " outside the run's parameters");
+  if (pattern < 1 || pattern > job.Patterns.size() || phase < 1 || phase > job.Phases.size() || first < 1 ||
+      last > data.refl.size() || last < first)
+    return Fail(data, " => Pattern, phase or reflections outside the job");
+  const int nat = data.atom_species.size();
+  if (offset < 0 || offset + nat > job.Atoms.size()) return Fail(data, " => Atoms of the phase outside the job");
+  if (static_cast<long long>(nat) * (last - first + 1) > data.terms.rows())
+    return Fail(data, " => The atom-reflection table does not hold the range");
+  for (int r = first; r <= last; ++r)
+    if (std::abs(data.refl(r).icod) > Search_Max_Scales) return Fail(data, " => Scale-factor number past 24");
+
+  korv::Pcg32 rng;
+  rng.seed(set.Seed, 0x2545f4914f6cdd1dULL);
+  const int n = last - first + 1;
+  result.Num_Ref = set.Num_Ref <= 0 || set.Num_Ref > n ? n : set.Num_Ref;
+  const int wfirst = std::max(first, last - result.Num_Ref + 1);
+  result.rf2.assign(static_cast<size_t>(set.Nsolu), Unranked);
+  result.rows.assign(static_cast<size_t>(set.Nsolu), std::vector<float>(static_cast<size_t>(np), 0.0f));
+  result.trial.assign(static_cast<size_t>(set.Nsolu), 0);
+  result.improvements = 0;
+  std::vector<float> x(static_cast<size_t>(np));
+
+  for (int t = 1; t <= set.Nconfg; ++t) {
+    // A random configuration, parameter by parameter.
+    for (int j = 0; j < np; ++j) {
+      const Search_Parameter& p = params[static_cast<size_t>(j)];
+      const float u = static_cast<float>(rng.next() >> 8) * (1.0f / 16777216.0f);
+      x[static_cast<size_t>(j)] = p.lo + (p.hi - p.lo) * u;
+      Set_Parameter_Value(pattern, phase, offset, nat, p.number, x[static_cast<size_t>(j)], job, par);
+    }
+    const float rf2 = Monte_Carlo_RF2(job, pattern, phase, offset, wfirst, last, set.Nscalef, set.RMub, data);
+    // Ranking: the first place it beats; an equal value ranks after.
+    const auto d = std::upper_bound(result.rf2.begin(), result.rf2.end(), rf2) - result.rf2.begin();
+    if (d >= set.Nsolu) continue;
+    ++result.improvements;
+    for (auto k = static_cast<size_t>(set.Nsolu - 1); k > static_cast<size_t>(d); --k) {
+      result.rf2[k] = result.rf2[k - 1];
+      result.rows[k].swap(result.rows[k - 1]);
+      result.trial[k] = result.trial[k - 1];
+    }
+    result.rf2[static_cast<size_t>(d)] = rf2;
+    result.rows[static_cast<size_t>(d)] = x;
+    result.trial[static_cast<size_t>(d)] = t;
+  }
+
+  // Solution 1 into the model; all observations, one range for W and sum c.
+  for (int j = 0; j < np; ++j)
+    Set_Parameter_Value(pattern, phase, offset, nat, params[static_cast<size_t>(j)].number, result.rows[0][static_cast<size_t>(j)],
+                        job, par);
+  result.rf2_all = Monte_Carlo_RF2(job, pattern, phase, offset, first, last, set.Nscalef, set.RMub, data, &result.scale);
+  if (set.Nscalef) {
+    auto& slots = job.Patterns(pattern).Phase(phase).Params.Values;
+    for (int k = 1; k <= 6; ++k) slots(Scale_Factor_Slot(k)) *= result.scale;
+  }
+  return true;
+}
+
+}  // namespace refine

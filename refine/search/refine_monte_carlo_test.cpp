@@ -1,0 +1,137 @@
+#include "refine_monte_carlo.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace refine {
+namespace {
+
+// P 1, a = 5 A: f = 10 at the origin and f = 5 at x = (1/4, 0, 0) give
+// |F(h00)|^2 = 125, 25, 125, 225 for h = 1..4.
+struct MonteCarlo : ::testing::Test {
+  Job_Model_Type job;
+  Anneal_Data data;
+  Refined_Param_Type par;
+  std::vector<Search_Parameter> params;
+  void SetUp() override {
+    ASSERT_TRUE(Create_Job_Model(job, 1, 1, 2));
+    korv::Set_SpaceGroup("P 1", job.Phases(1).SpG);
+    Set_Search_Symmetry(job.Phases(1).SpG, data);
+    for (int a = 1; a <= 2; ++a) job.Atoms(a).Values(5) = 1.0f;
+    job.Atoms(2).Values(1) = 0.25f;
+    job.Patterns(1).Phase(1).Params.Values(1) = 1.0f;
+    data.species(1).coef(9) = 10.0f;
+    data.species(2).coef(9) = 5.0f;
+    data.atom_species = korv::Array1<int>{1, 2};
+    data.refl = korv::Array1<Search_Reflection>(4);
+    for (int r = 1; r <= 4; ++r) {
+      data.refl(r).h = r;
+      data.refl(r).s = 0.1f * r;
+    }
+    korv::Vec<float, 9> metric{};
+    metric(1) = metric(5) = metric(9) = 0.04f;
+    ASSERT_TRUE(Size_Term_Table(data, 2, 4, 8));
+    ASSERT_TRUE(Precompute_Atom_Reflection_Terms(job.Phases(1), 4, 1, metric, data));
+    for (auto* a : {&par.IANA, &par.ILI}) *a = korv::Array1<int>(10, 0);
+    for (auto* a : {&par.DVX, &par.SHF, &par.DERIV}) *a = korv::Array1<float>(10, 0.0f);
+  }
+};
+
+// Walking 4, 3, 2, 1 with threshold 1 sigma: 400 (obs 10, sigma 20) and 300
+// (obs -1) are carried into 200 (obs 400): |400 - (225 + 125 + 25)| = 25;
+// 100 alone: |100 - 125| = 25.  W = 500 (the observations above it), so
+// RF2 = 100 * 50 / 500 without rescale.  With it, M = 500 / 500 = 1 too.
+TEST_F(MonteCarlo, RF2OfGroupedObservationsByHand) {
+  const float obs[] = {100.0f, 400.0f, -1.0f, 10.0f};
+  for (int r = 1; r <= 4; ++r) {
+    data.refl(r).fobs = obs[r - 1];
+    data.refl(r).sigma = 1.0f;
+  }
+  data.refl(4).sigma = 20.0f;
+  float M = 0.0f;
+  EXPECT_NEAR(Monte_Carlo_RF2(job, 1, 1, 0, 1, 4, false, 1.0f, data, &M), 10.0f, 1e-4);
+  EXPECT_FLOAT_EQ(M, 1.0f);
+  // Rescaled: W = 500, sum c = 500: M = 1; doubling the scale slot halves M.
+  job.Patterns(1).Phase(1).Params.Values(1) = 2.0f;
+  EXPECT_NEAR(Monte_Carlo_RF2(job, 1, 1, 0, 1, 4, true, 1.0f, data, &M), 10.0f, 1e-4);
+  EXPECT_NEAR(M, 0.5f, 1e-6);
+}
+
+// A parameter that changes no intensity (the B of an atom at zero
+// occupancy) gives equal RF2 in every trial: each enters after its equals,
+// so the list keeps the first trials in their order.
+TEST_F(MonteCarlo, TiesRankAfterEarlierEquals) {
+  for (int r = 1; r <= 4; ++r) data.refl(r).fobs = 100.0f;
+  job.Atoms(2).Values(5) = 0.0f;
+  job.Atoms(2).Numbers(4) = 1;
+  job.Atoms(2).Codes(4) = 1.0f;
+  params.push_back({1, 0.0f, 2.0f, 0.1f, false, false});
+  Monte_Carlo_Settings set;
+  set.Nconfg = 10;
+  set.Nsolu = 3;
+  Monte_Carlo_Result res;
+  ASSERT_TRUE(Monte_Carlo_Phase(1, 1, 0, 1, 4, set, params, data, res, job, par)) << data.message;
+  EXPECT_EQ(res.trial, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(res.improvements, 3);
+  EXPECT_FLOAT_EQ(res.rf2[0], res.rf2[2]);
+  EXPECT_FLOAT_EQ(job.Atoms(2).Values(4), res.rows[0][0]);  // solution 1 in the model
+}
+
+TEST_F(MonteCarlo, SearchRanksWindowAndRefusals) {
+  for (int r = 1; r <= 4; ++r) data.refl(r).fobs = data.refl(r).h % 2 == 1 ? 125.0f : (r == 2 ? 25.0f : 225.0f);
+  job.Atoms(2).Numbers(1) = 1;
+  job.Atoms(2).Codes(1) = 1.0f;
+  params.push_back({1, 0.0f, 0.5f, 0.1f, false, false});
+  Monte_Carlo_Settings set;
+  set.Nconfg = 400;
+  set.Nsolu = 5;
+  set.Num_Ref = 3;
+  set.Seed = 9;
+  Monte_Carlo_Result res;
+  ASSERT_TRUE(Monte_Carlo_Phase(1, 1, 0, 1, 4, set, params, data, res, job, par));
+  EXPECT_EQ(res.Num_Ref, 3);
+  for (size_t k = 1; k < res.rf2.size(); ++k) EXPECT_LE(res.rf2[k - 1], res.rf2[k]);
+  // In [0, 1/2] only x = 1/4 fits: 400 draws come within 0.01 of it.
+  EXPECT_NEAR(res.rows[0][0], 0.25f, 0.01f);
+  EXPECT_LT(res.rf2_all, 2.0f);
+  // The final scale takes W and sum c over the same (whole) range: about
+  // 500 / 500, not the window's 375 over the whole 500.
+  EXPECT_NEAR(res.scale, 1.0f, 0.02f);
+  // The search scale, applied to scale factors 1..6.
+  EXPECT_NEAR(job.Patterns(1).Phase(1).Params.Values(1), res.scale, 1e-6);
+  // Same seed, same ranking.
+  Monte_Carlo_Result again;
+  ASSERT_TRUE(Monte_Carlo_Phase(1, 1, 0, 1, 4, set, params, data, again, job, par));
+  EXPECT_EQ(again.rows, res.rows);
+  EXPECT_EQ(again.trial, res.trial);
+  // No configuration, no list, no parameter: refused.
+  set.Nconfg = 0;
+  EXPECT_FALSE(Monte_Carlo_Phase(1, 1, 0, 1, 4, set, params, data, res, job, par));
+  set.Nconfg = 1;
+  set.Nsolu = 0;
+  EXPECT_FALSE(Monte_Carlo_Phase(1, 1, 0, 1, 4, set, params, data, res, job, par));
+  set.Nsolu = 1;
+  EXPECT_FALSE(Monte_Carlo_Phase(1, 1, 0, 1, 4, set, {}, data, res, job, par));
+}
+
+// Nscalef = 0: M = 1 and the scale slots stay; unreached rows keep 9.9999e24.
+TEST_F(MonteCarlo, NoRescaleAndUnreachedRows) {
+  for (int r = 1; r <= 4; ++r) data.refl(r).fobs = 100.0f;
+  job.Atoms(2).Numbers(1) = 1;
+  job.Atoms(2).Codes(1) = 1.0f;
+  params.push_back({1, 0.0f, 1.0f, 0.1f, false, false});
+  Monte_Carlo_Settings set;
+  set.Nconfg = 1;
+  set.Nsolu = 3;
+  set.Nscalef = false;
+  Monte_Carlo_Result res;
+  ASSERT_TRUE(Monte_Carlo_Phase(1, 1, 0, 1, 4, set, params, data, res, job, par));
+  EXPECT_FLOAT_EQ(res.scale, 1.0f);
+  EXPECT_FLOAT_EQ(job.Patterns(1).Phase(1).Params.Values(1), 1.0f);
+  EXPECT_FLOAT_EQ(res.rf2[1], 9.9999e24f);
+  EXPECT_FLOAT_EQ(res.rf2[2], 9.9999e24f);
+}
+
+}  // namespace
+}  // namespace refine

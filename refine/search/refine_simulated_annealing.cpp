@@ -1,0 +1,268 @@
+#include "refine_simulated_annealing.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "korv_random.h"
+
+namespace refine {
+
+namespace {
+
+constexpr float Unreached = 1.0e35f;
+constexpr int Max_Halvings = 40;
+
+bool Fail(Anneal_Data& data, std::string text) {
+  data.error = true;
+  data.message = std::move(text);
+  return false;
+}
+
+// Uniform in [0, 1), a multiple of 2^-24.
+float Draw(korv::Pcg32& g) { return static_cast<float>(g.next() >> 8) * (1.0f / 16777216.0f); }
+
+}  // namespace
+
+bool Metropolis_Accept(float d, float T, float u) {
+  if (d <= 0.0f) return true;
+  const float a = d / T;
+  const float p = a > 88.7228f ? 0.0f : std::exp(-a);
+  return u < p;
+}
+
+bool Shift_SA_Parameter(int pattern, int phase, int j, int& cursor, int count, const korv::Array1<int>& atom_places,
+                        const korv::Array1<int>& profile_places, const korv::Array1<int>& domain_places,
+                        float& shift, bool& halved, Job_Model_Type& job) {
+  halved = false;
+  if (count == 0) return true;
+  const int n = std::abs(count);
+  auto further = [&](const korv::Array1<int>& list, auto&& move) {
+    move(list(j));
+    for (int e = 0; e < n - 1; ++e) move(list(cursor + e));
+    cursor += n - 1;
+  };
+  if (count > 0 && atom_places(j) != 0) {
+    further(atom_places, [&](int code) {
+      const int a = code / 65, s = code - 65 * a;
+      if (a < 1 || a > job.Atoms.size() || s < 1 || s > Search_Atom_Slots) return;
+      job.Atoms(a).Values(s) += job.Atoms(a).Codes(s) * shift;
+    });
+    return true;
+  }
+  if (profile_places(j) != 0) {
+    auto& pp = job.Patterns(pattern).Phase(phase).Params;
+    further(profile_places, [&](int s) {
+      if (s >= 1 && s <= N_Phase_Params) pp.Values(s) += pp.Codes(s) * shift;
+    });
+    return true;
+  }
+  // A domain population against the compensating one.
+  const int idx = job.Phases(phase).Magdom_Index;
+  if (idx < 1 || idx > static_cast<int>(job.Magnetic_Domains.size())) return true;
+  Magdom_Refine_Type& rec = job.Magnetic_Domains[static_cast<size_t>(idx - 1)];
+  const int D = std::clamp(rec.Domain.domain_count, 0, korv::Max_Mag_Domains);
+  const int k = domain_places(j);
+  if (D < 1 || k < 1 || k > 2 * D) return true;
+  const int pop = k <= D ? 1 : 2, dom = k <= D ? k : k - D;
+  float& v = rec.Domain.populations(pop, dom);
+  float& comp = rec.Domain.populations(1, D);
+  const float m = rec.Mpop(pop, dom);
+  float B = m * shift;
+  int halvings = 0;
+  while (comp - B < 0.0f || comp - B > 1.0f) {
+    if (++halvings > Max_Halvings) {
+      shift = 0.0f;
+      halved = true;
+      return false;
+    }
+    shift *= 0.5f;
+    B = m * shift;
+    halved = true;
+  }
+  comp -= B;
+  v += B;
+  return true;
+}
+
+bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, int last, float sum_obs_all,
+                               const Anneal_Settings& set, const std::vector<Search_Parameter>& params,
+                               Anneal_Data& data, Anneal_Result& result, Job_Model_Type& job,
+                               Refined_Param_Type& par) {
+  const int np = static_cast<int>(params.size());
+  if (np < 1) return Fail(data, " => Simulated Annealing for 0 parameters???");
+  if (set.Nsolu < 1) return Fail(data, " => The number of kept configurations must be positive");
+  if (set.NCyclM <= set.NumThCyc) return Fail(data, " => No counted cycle: NCyclM must exceed NumThCyc");
+  if (par.ILI.size() < np) return Fail(data, " => Too many search parameters for the run");
+  for (const Search_Parameter& p : params)
+    if (p.number < 1 || p.number > par.IANA.size() || p.number > par.DVX.size() || p.number > par.SHF.size())
+      return Fail(data, " => Search parameter number " + std::to_string(p.number) + " outside the run's parameters");
+  if (pattern < 1 || pattern > job.Patterns.size() || phase < 1 || phase > job.Phases.size())
+    return Fail(data, " => Pattern or phase outside the job");
+  const int nat = data.atom_species.size();
+
+  korv::Pcg32 rng;
+  rng.seed(set.Seed, 0x9e3779b97f4a7c15ULL);
+
+  // B.5-6: the window and its observed sum.
+  const int nref = last - first + 1;
+  result.Num_Ref = set.Num_Ref <= 0 || set.Num_Ref > nref ? nref : set.Num_Ref;
+  const int wfirst = last - result.Num_Ref + 1;
+  float sum_obs = 0.0f;
+  for (int r = wfirst; r <= last; ++r) {
+    const Search_Reflection& rf = data.refl(r);
+    if (rf.fobs >= set.RMub * rf.sigma && rf.fobs > 0.0f) sum_obs += rf.fobs;
+  }
+  // B.7: the best-configuration table.
+  result.fom.assign(static_cast<size_t>(set.Nsolu), Unreached);
+  result.rows.assign(static_cast<size_t>(set.Nsolu), std::vector<float>(static_cast<size_t>(np), 0.0f));
+  // B.8: steps.
+  std::vector<float> x(static_cast<size_t>(np)), step(static_cast<size_t>(np)), adapt(static_cast<size_t>(np), 2.0f);
+  for (int j = 0; j < np; ++j) {
+    const Search_Parameter& p = params[static_cast<size_t>(j)];
+    step[static_cast<size_t>(j)] = set.NAlgor == 0 && !p.flagged ? p.hi - p.lo : std::abs(p.step);
+  }
+  // B.9: the initial configuration.
+  Gather_Parameter_Values(pattern, phase, offset, nat, job, par);
+  for (int j = 0; j < np; ++j) {
+    const Search_Parameter& p = params[static_cast<size_t>(j)];
+    float v = par.DVX(p.number);
+    if (set.InitConf != 1 && !p.flagged) v = p.lo + Draw(rng) * (p.hi - p.lo);
+    x[static_cast<size_t>(j)] = v;
+    Set_Parameter_Value(pattern, phase, offset, nat, p.number, v, job, par);
+  }
+  // B.10: position lists (every place of the phase at most once).
+  const int cap = np + Search_Atom_Slots * std::max(nat, 0) + N_Phase_Params + 2 * korv::Max_Mag_Domains;
+  korv::Array1<int> counts(np), ap(cap), pp(cap), dp(cap);
+  for (int j = 1; j <= np; ++j) par.ILI(j) = params[static_cast<size_t>(j - 1)].number;
+  if (!Build_Parameter_Position_Lists(pattern, phase, nat, offset, np, counts, ap, pp, dp, job, par))
+    return Fail(data, " => Position lists too short");
+
+  auto store_best = [&](float c) {
+    std::rotate(result.fom.rbegin(), result.fom.rbegin() + 1, result.fom.rend());
+    std::rotate(result.rows.rbegin(), result.rows.rbegin() + 1, result.rows.rend());
+    result.fom[0] = c;
+    result.rows[0] = x;
+  };
+  // B.11: the first evaluation.
+  float cost = 0.0f;
+  if (!Anneal_Cost(pattern, phase, offset, last, wfirst, sum_obs, cost, data, false, job)) return false;
+  result.evaluations = 1;
+  result.initial_cost = cost;
+  float best = cost;
+  store_best(cost);
+
+  // C. Temperatures.
+  const int w = set.NCyclM - set.NumThCyc;
+  const int m = np * w;
+  float T = set.T_ini / set.Anneal;
+  std::vector<int> accepted(static_cast<size_t>(np), 0);
+  std::vector<double> S1(static_cast<size_t>(np)), S2(static_cast<size_t>(np));
+  result.average.assign(static_cast<size_t>(np), 0.0f);
+  result.deviation.assign(static_cast<size_t>(np), 0.0f);
+  result.temperatures = 0;
+  for (int NT = 1; NT <= set.NumTemps; ++NT) {
+    // C.1
+    std::fill(S1.begin(), S1.end(), 0.0);
+    std::fill(S2.begin(), S2.end(), 0.0);
+    std::fill(accepted.begin(), accepted.end(), 0);
+    int n_acc = 0;
+    T *= set.Anneal;
+    result.temperatures = NT;
+    // C.2
+    for (int cycle = 1; cycle <= set.NCyclM; ++cycle) {
+      int cursor = np + 1;
+      for (int j = 1; j <= np; ++j) {
+        const size_t jj = static_cast<size_t>(j - 1);
+        const Search_Parameter& p = params[jj];
+        if (counts(j) == 0) continue;  // stands nowhere in the phase: nothing to move
+        // a. A trial inside the limits, or wrapped by one range.
+        float trial = x[jj] + (2.0f * Draw(rng) - 1.0f) * step[jj];
+        const float range = p.hi - p.lo;
+        if (!p.periodic) {
+          trial = std::min(p.hi, std::max(p.lo, trial));
+        } else {
+          if (trial < p.lo) trial += range;
+          if (trial > p.hi) trial -= range;
+        }
+        float shift = trial - x[jj];
+        bool halved = false;
+        const int cursor0 = cursor;
+        const bool moved = Shift_SA_Parameter(pattern, phase, j, cursor, counts(j), ap, pp, dp, shift, halved, job);
+        if (halved) trial = x[jj] + shift;
+        float trial_cost = cost;
+        if (moved) {
+          ++result.evaluations;
+          if (!Anneal_Cost(pattern, phase, offset, last, wfirst, sum_obs, trial_cost, data, false, job)) return false;
+        }
+        const float d = trial_cost - cost;
+        // b. Metropolis.
+        const bool ok = moved && Metropolis_Accept(d, T, d > 0.0f ? Draw(rng) : 0.0f);
+        if (!ok) {
+          if (moved) {
+            cursor = cursor0;
+            float back = -shift;
+            bool h2 = false;
+            Shift_SA_Parameter(pattern, phase, j, cursor, counts(j), ap, pp, dp, back, h2, job);
+          }
+          continue;
+        }
+        // c. Accepted.
+        cost = trial_cost;
+        x[jj] = trial;
+        if (trial_cost < best) {
+          best = trial_cost;
+          store_best(trial_cost);
+        }
+        if (cycle > set.NumThCyc) {
+          ++n_acc;
+          ++accepted[jj];
+        }
+      }
+      // e. Sums of the counted cycles.
+      if (cycle > set.NumThCyc)
+        for (size_t jj = 0; jj < static_cast<size_t>(np); ++jj) {
+          S1[jj] += x[jj];
+          S2[jj] += static_cast<double>(x[jj]) * x[jj];
+        }
+    }
+    // C.3-4: statistics of the temperature.
+    const float pacc = 100.0f * static_cast<float>(n_acc) / static_cast<float>(m);
+    float mean_step = 0.0f;
+    for (size_t jj = 0; jj < static_cast<size_t>(np); ++jj) {
+      const double avg = S1[jj] / w;
+      result.average[jj] = static_cast<float>(avg);
+      result.deviation[jj] = static_cast<float>(std::sqrt(std::abs(S2[jj] / w - avg * avg)));
+      const int k = params[jj].number;
+      if (k <= par.VALX.ubound() && k <= par.SVALX.ubound()) {
+        par.VALX(k) = result.average[jj];
+        par.SVALX(k) = result.deviation[jj];
+      }
+      mean_step += step[jj];
+    }
+    mean_step /= static_cast<float>(np);
+    // C.5: stop rules, then the steps' adaptation.
+    if (pacc <= set.Accept) break;
+    if (set.NAlgor == 0 || set.NAlgor == 1) {
+      if (mean_step < set.Accept) break;
+      for (size_t jj = 0; jj < static_cast<size_t>(np); ++jj) {
+        const float ratio = static_cast<float>(accepted[jj]) / static_cast<float>(w);
+        if (ratio > 0.6f) step[jj] *= 1.0f + adapt[jj] * (ratio - 0.6f) / 0.4f;
+        else if (ratio < 0.4f) step[jj] /= 1.0f + adapt[jj] * (0.4f - ratio) / 0.4f;
+        step[jj] = std::min(step[jj], params[jj].hi - params[jj].lo);
+      }
+    }
+  }
+  result.steps = step;
+  result.best_cost = best;
+
+  // E. The best configuration into the model; its cost over the whole block.
+  for (int j = 0; j < np; ++j)
+    Set_Parameter_Value(pattern, phase, offset, nat, params[static_cast<size_t>(j)].number,
+                        result.rows[0][static_cast<size_t>(j)], job, par);
+  ++result.evaluations;
+  if (!Anneal_Cost(pattern, phase, offset, last, first, sum_obs_all, result.final_cost, data, false, job)) return false;
+  job.Patterns(pattern).Phase(phase).R_Bragg = result.final_cost;
+  return true;
+}
+
+}  // namespace refine

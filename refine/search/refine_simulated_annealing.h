@@ -1,0 +1,84 @@
+// Metropolis simulated annealing over a short list of refined parameters of
+// one phase (Kirkpatrick, Gelatt & Vecchi, Science 220 (1983) 671), the cost
+// being Anneal_Cost on integrated intensities.  A move shifts one
+// parameter at every place it stands (through the position lists); a
+// rejected move is undone by the opposite shift.  The best configurations
+// met are kept in a table, best first; the search ends with the best one in
+// the job model.  One seeded generator per search: the same seed and job
+// give the same search.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "korv_arrays.h"
+#include "refine_anneal_cost.h"
+#include "refine_job_model.h"
+#include "refine_run_arrays.h"
+#include "refine_search_parameters.h"
+
+namespace refine {
+
+// The search's control items.
+struct Anneal_Settings {
+  float T_ini = 1.0f;     // initial temperature
+  float Anneal = 0.9f;    // cooling factor, applied before every temperature
+  float Accept = 0.0f;    // stop threshold (percent of accepted moves; mean step with NAlgor 0, 1)
+  int NumTemps = 10;      // temperatures at most
+  int NumThCyc = 0;       // thermalisation cycles left out of the statistics
+  int InitConf = 0;       // 1: start from the model, else from a random configuration
+  std::uint64_t Seed = 1;
+  int NCyclM = 10;        // cycles per temperature (a cycle moves every parameter once)
+  int Nsolu = 1;          // best configurations kept
+  int Num_Ref = 0;        // reflections of the window (0: all)
+  int NAlgor = 0;         // 0: adaptive steps from the ranges, 1: from the given steps, else fixed steps
+  float RMub = 0.0f;      // observations below RMub sigma leave the observed sum
+};
+
+// A search parameter: its refined-parameter number, limits, step and
+// boundary rule (periodic in [lo, hi], else clamped).  flagged: the step
+// was given negative (taken as given with NAlgor 0; a flagged parameter
+// keeps its model value in a random start).
+struct Search_Parameter {
+  int number = 0;
+  float lo = 0.0f, hi = 1.0f, step = 0.1f;
+  bool periodic = false, flagged = false;
+};
+
+struct Anneal_Result {
+  std::vector<float> fom;                 // per row (1.0e35: not reached)
+  std::vector<std::vector<float>> rows;   // per row, the value of every search parameter
+  std::vector<float> steps, average, deviation;
+  float initial_cost = 0.0f, best_cost = 0.0f, final_cost = 0.0f;
+  int evaluations = 0, temperatures = 0;
+  int Num_Ref = 0;  // the window used
+};
+
+// Metropolis rule: d <= 0 accepted; else accepted when u < exp(-d/T), which
+// is 0 for d/T > 88.7228 (the exponential is not taken there).
+bool Metropolis_Accept(float d, float T, float u);
+
+// Moves every place of search parameter j by its multiplier times shift.
+// Atom and profile places advance cursor by |count| - 1.  A domain
+// population k moves by B = m shift against the compensating population
+// (population 1 of the last domain), which becomes v - B; while that leaves
+// [0, 1] the shift is halved (halved = true).  After 40 halvings the move
+// is not made and false is returned.
+bool Shift_SA_Parameter(int pattern, int phase, int j, int& cursor, int count, const korv::Array1<int>& atom_places,
+                        const korv::Array1<int>& profile_places, const korv::Array1<int>& domain_places,
+                        float& shift, bool& halved, Job_Model_Type& job = Job);
+
+// Searches the phase (atoms offset + 1 .. offset + Nat, reflections
+// first .. last of data); sum_obs_all is the observed sum of the whole
+// block, for the final cost kept as the phase's R_Bragg.  par must hold
+// IANA, DVX, SHF, DERIV (MaxPARAM) and ILI (at least the parameters).  False,
+// with data.message, when the input cannot be searched: no parameter, a
+// parameter number outside 1..MaxPARAM, Nsolu < 1, no counted cycle
+// (NCyclM <= NumThCyc), or a failing cost.  A parameter that stands nowhere
+// in the phase is not moved.
+bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, int last, float sum_obs_all,
+                               const Anneal_Settings& set, const std::vector<Search_Parameter>& params,
+                               Anneal_Data& data, Anneal_Result& result, Job_Model_Type& job = Job,
+                               Refined_Param_Type& par = Run_Arrays.Param);
+
+}  // namespace refine

@@ -1,0 +1,235 @@
+#include "refine_simulated_annealing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace refine {
+namespace {
+
+TEST(Metropolis, AcceptanceRuleTable) {
+  struct Case {
+    float d, T, u;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {0.0f, 1.0f, 0.999f, true},        // d = 0 always
+      {-5.0f, 1.0e-6f, 0.999f, true},    // downhill always
+      {1.0f, 1.0f, 0.367f, true},        // exp(-1) = 0.3679
+      {1.0f, 1.0f, 0.368f, false},
+      {88.72f, 1.0f, 0.0f, true},        // p = exp(-88.72) > 0 still
+      {88.73f, 1.0f, 0.0f, false},       // beyond 88.7228: p = 0
+      {1.0e30f, 1.0e-30f, 0.0f, false},  // a = d / T overflows: rejected
+  };
+  for (const Case& c : cases) EXPECT_EQ(Metropolis_Accept(c.d, c.T, c.u), c.accepted) << c.d << " " << c.T;
+}
+
+// Two atoms in P 1, a = 5 A: f = 10 at the origin (fixed) and f = 5 at a
+// searched position; observations are the model's own intensities at
+// (0.23, 0.11, 0.37), which are also those of the inverted position.
+struct TwoAtomSearch : ::testing::Test {
+  Job_Model_Type job;
+  Anneal_Data data;
+  Refined_Param_Type par;
+  std::vector<Search_Parameter> params;
+  Anneal_Settings set;
+  float sum_obs = 0.0f;
+  const float truth[3] = {0.23f, 0.11f, 0.37f};
+
+  void SetUp() override {
+    ASSERT_TRUE(Create_Job_Model(job, 1, 1, 2));
+    korv::Set_SpaceGroup("P 1", job.Phases(1).SpG);
+    Set_Search_Symmetry(job.Phases(1).SpG, data);
+    job.Phases(1).Nat = 2;
+    for (int a = 1; a <= 2; ++a) job.Atoms(a).Values(5) = 1.0f;
+    job.Patterns(1).Phase(1).Params.Values(1) = 1.0f;
+    data.species(1).coef = {{6.0f, 10.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 4.0f}};
+    data.species(2).coef = {{3.0f, 5.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 2.0f}};
+    data.atom_species = korv::Array1<int>{1, 2};
+    int n = 0;
+    for (int h = -3; h <= 3; ++h)
+      for (int k = -3; k <= 3; ++k)
+        for (int l = 0; l <= 3; ++l)
+          if (l > 0 || k > 0 || (k == 0 && h > 0)) ++n;
+    data.refl = korv::Array1<Search_Reflection>(n);
+    n = 0;
+    for (int h = -3; h <= 3; ++h)
+      for (int k = -3; k <= 3; ++k)
+        for (int l = 0; l <= 3; ++l)
+          if (l > 0 || k > 0 || (k == 0 && h > 0)) {
+            auto& rf = data.refl(++n);
+            rf.h = h;
+            rf.k = k;
+            rf.l = l;
+            rf.s = 0.1f * std::sqrt(static_cast<float>(h * h + k * k + l * l));
+          }
+    korv::Vec<float, 9> metric{};
+    metric(1) = metric(5) = metric(9) = 0.04f;
+    ASSERT_TRUE(Size_Term_Table(data, 2, n, 2 * n));
+    ASSERT_TRUE(Precompute_Atom_Reflection_Terms(job.Phases(1), n, 1, metric, data));
+    // The observations: the true structure's intensities.
+    for (int j = 1; j <= 3; ++j) job.Atoms(2).Values(j) = truth[j - 1];
+    float c = 0.0f;
+    ASSERT_TRUE(Anneal_Cost(1, 1, 0, n, 1, 1.0f, c, data, false, job));
+    for (int r = 1; r <= n; ++r) sum_obs += (data.refl(r).fobs = data.refl(r).ff);
+    for (int j = 1; j <= 3; ++j) {
+      job.Atoms(2).Values(j) = 0.5f;
+      job.Atoms(2).Numbers(j) = j;
+      job.Atoms(2).Codes(j) = 1.0f;
+      params.push_back({j, 0.0f, 1.0f, 0.1f, true, false});
+    }
+    for (auto* a : {&par.IANA, &par.ILI}) *a = korv::Array1<int>(10, 0);
+    for (auto* a : {&par.DVX, &par.SHF, &par.DERIV, &par.VALX, &par.SVALX}) *a = korv::Array1<float>(10, 0.0f);
+    data.rescale = true;
+    set.T_ini = 10.0f;
+    set.Anneal = 0.85f;
+    set.NumTemps = 60;
+    set.NCyclM = 30;
+    set.Nsolu = 4;
+    set.Seed = 20261227;
+  }
+  bool run(Anneal_Result& res) {
+    return Simulated_Annealing_Phase(1, 1, 0, 1, data.refl.size(), sum_obs, set, params, data, res, job, par);
+  }
+};
+
+TEST_F(TwoAtomSearch, RandomStartsReturnToTheKnownPosition) {
+  for (std::uint64_t seed : {1u, 77u, 20261227u}) {
+    set.Seed = seed;
+    Anneal_Result res;
+    ASSERT_TRUE(run(res)) << data.message;
+    EXPECT_LT(res.final_cost, 0.5f) << seed;
+    EXPECT_FLOAT_EQ(job.Patterns(1).Phase(1).R_Bragg, res.final_cost);
+    // The position or its inverse, modulo 1.
+    const auto& v = job.Atoms(2).Values;
+    auto near = [](float a, float b) {
+      const float d = std::abs(a - b);
+      return std::min(d, 1.0f - d) < 0.01f;
+    };
+    const bool same = near(v(1), truth[0]) && near(v(2), truth[1]) && near(v(3), truth[2]);
+    const bool inverted = near(v(1), 1 - truth[0]) && near(v(2), 1 - truth[1]) && near(v(3), 1 - truth[2]);
+    EXPECT_TRUE(same || inverted) << seed << ": " << v(1) << " " << v(2) << " " << v(3);
+    // The table: best first, rows in the order met, the model holds row 1.
+    for (size_t i = 1; i < res.fom.size(); ++i) EXPECT_LE(res.fom[i - 1], res.fom[i]);
+    EXPECT_FLOAT_EQ(v(1), res.rows[0][0]);
+  }
+}
+
+TEST_F(TwoAtomSearch, SameSeedSameSearch) {
+  Anneal_Result a, b;
+  const Job_Model_Type start = job;
+  ASSERT_TRUE(run(a));
+  const float x1 = job.Atoms(2).Values(1);
+  job = start;
+  ASSERT_TRUE(run(b));
+  EXPECT_EQ(a.evaluations, b.evaluations);
+  EXPECT_EQ(a.fom, b.fom);
+  EXPECT_EQ(a.rows, b.rows);
+  EXPECT_EQ(a.steps, b.steps);
+  EXPECT_EQ(job.Atoms(2).Values(1), x1);
+}
+
+TEST_F(TwoAtomSearch, NoTemperatureKeepsTheStartAndRefusals) {
+  set.NumTemps = 0;
+  set.InitConf = 1;
+  set.Num_Ref = 0;
+  Anneal_Result res;
+  ASSERT_TRUE(run(res));
+  EXPECT_EQ(res.Num_Ref, data.refl.size());
+  EXPECT_EQ(res.evaluations, 2);
+  EXPECT_FLOAT_EQ(job.Atoms(2).Values(1), 0.5f);
+  EXPECT_FLOAT_EQ(res.fom[0], res.initial_cost);
+  EXPECT_FLOAT_EQ(res.fom[1], 1.0e35f);
+  EXPECT_FLOAT_EQ(res.final_cost, res.initial_cost);
+  set.Nsolu = 0;
+  EXPECT_FALSE(run(res));
+  set.Nsolu = 1;
+  set.NumThCyc = set.NCyclM;
+  EXPECT_FALSE(run(res));
+  set.NumThCyc = 0;
+  params[1].number = 11;
+  EXPECT_FALSE(run(res));
+  params.clear();
+  EXPECT_FALSE(run(res));
+}
+
+// A parameter standing nowhere in the phase is passed over: one temperature
+// of one cycle evaluates the start, the three real moves and the end.
+TEST_F(TwoAtomSearch, ParameterStandingNowhereIsNotMoved) {
+  set.NumTemps = 1;
+  set.NCyclM = 1;
+  params.insert(params.begin() + 1, {7, 0.0f, 1.0f, 0.1f, false, false});
+  Anneal_Result res;
+  ASSERT_TRUE(run(res)) << data.message;
+  EXPECT_EQ(res.evaluations, 1 + 3 + 1);
+  EXPECT_EQ(res.rows[0].size(), 4u);
+}
+
+// A window of Num_Ref reflections at the top of the block.
+TEST_F(TwoAtomSearch, WindowOfTheLastReflections) {
+  set.NumTemps = 0;
+  set.InitConf = 1;
+  set.Num_Ref = 5;
+  Anneal_Result res;
+  ASSERT_TRUE(run(res));
+  EXPECT_EQ(res.Num_Ref, 5);
+  // The window's cost by hand from its intensities at the start.
+  const int n = data.refl.size();
+  float c = 0.0f, s = 0.0f;
+  for (int r = n - 4; r <= n; ++r) s += data.refl(r).fobs;
+  ASSERT_TRUE(Anneal_Cost(1, 1, 0, n, n - 4, s, c, data, false, job));
+  EXPECT_FLOAT_EQ(res.initial_cost, c);
+}
+
+// A domain population moves against population 1 of the last domain; a move
+// pushing that one outside [0, 1] is halved until it fits, and refused
+// when it never does.
+TEST(SearchShift, DomainPopulationHalvingIsBounded) {
+  Job_Model_Type job;
+  ASSERT_TRUE(Create_Job_Model(job, 1, 1, 1));
+  job.Magnetic_Domains.resize(1);
+  job.Phases(1).Magdom_Index = 1;
+  auto& d = job.Magnetic_Domains[0];
+  d.Domain.domain_count = 2;
+  d.Domain.populations(1, 1) = 0.7f;
+  d.Domain.populations(1, 2) = 0.3f;
+  d.Mpop(1, 1) = 1.0f;
+  korv::Array1<int> ap(2, 0), pp(2, 0), dp(2, 0);
+  dp(1) = 1;
+  int cursor = 2;
+  float shift = 0.8f;
+  bool halved = false;
+  EXPECT_TRUE(Shift_SA_Parameter(1, 1, 1, cursor, -1, ap, pp, dp, shift, halved, job));
+  EXPECT_TRUE(halved);
+  EXPECT_FLOAT_EQ(shift, 0.2f);  // 0.8 -> 0.4 -> 0.2
+  EXPECT_FLOAT_EQ(d.Domain.populations(1, 1), 0.9f);
+  EXPECT_NEAR(d.Domain.populations(1, 2), 0.1f, 1e-6);
+  EXPECT_EQ(cursor, 2);
+  d.Domain.populations(1, 2) = 1.5f;  // already outside
+  shift = 0.1f;
+  EXPECT_FALSE(Shift_SA_Parameter(1, 1, 1, cursor, -1, ap, pp, dp, shift, halved, job));
+  EXPECT_FLOAT_EQ(d.Domain.populations(1, 1), 0.9f);
+  EXPECT_FLOAT_EQ(d.Domain.populations(1, 2), 1.5f);
+}
+
+// Atom places: the first and the further ones, each by its multiplier.
+TEST(SearchShift, AtomPlacesMoveByTheirMultipliers) {
+  Job_Model_Type job;
+  ASSERT_TRUE(Create_Job_Model(job, 1, 1, 3));
+  job.Atoms(2).Codes(1) = 1.0f;
+  job.Atoms(3).Codes(2) = -0.5f;
+  korv::Array1<int> ap(3, 0), pp(3, 0), dp(3, 0);
+  ap(1) = Atom_Place_Code(2, 1);
+  ap(3) = Atom_Place_Code(3, 2);
+  int cursor = 3;
+  float shift = 0.2f;
+  bool halved = true;
+  ASSERT_TRUE(Shift_SA_Parameter(1, 1, 1, cursor, 2, ap, pp, dp, shift, halved, job));
+  EXPECT_FALSE(halved);
+  EXPECT_EQ(cursor, 4);
+  EXPECT_FLOAT_EQ(job.Atoms(2).Values(1), 0.2f);
+  EXPECT_FLOAT_EQ(job.Atoms(3).Values(2), -0.1f);
+}
+
+}  // namespace
+}  // namespace refine
