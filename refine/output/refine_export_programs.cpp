@@ -320,6 +320,18 @@ bool Run_Export(std::string_view call) {
     Write_Atom_Coordinates_File(ph, offset);
     return true;
   }
+  if (what == "Write_Superflip_Input") {
+    Write_Superflip_Input(arg(0));
+    return true;
+  }
+  if (what == "Write_EDMA_Input") {
+    Write_EDMA_Input(arg(0));
+    return true;
+  }
+  if (what == "Write_Schakal_File") {
+    Write_Schakal_File(arg(0));
+    return true;
+  }
   if (what == "Write_SHELX_Ins") {
     Write_SHELX_Ins(arg(0));
     return true;

@@ -133,6 +133,31 @@ std::string Grouped_Data_Format(int ph, int p);
 void Group_Overlapped_Reflections(int n, int jvi, float cw, float ci, const float* pos, const float* fwhm, float* obs,
                                   float* sig, int* members, int* mark);
 
+// Charge-flipping inputs of pattern n from phase 1 (|Fou| 7): the Superflip
+// input, named like the pattern's reflection file with extension .spf, and
+// the EDMA input "edma.input" that reads Superflip's map.  Both carry the
+// cell, every operator of the group (commas as two blanks, 48 columns) and
+// the composition.
+void Write_Superflip_Input(int n);
+void Write_EDMA_Input(int n);
+// Pieces of both: every occurrence of old (trailing blanks ignored) in the
+// used part of text replaced by new, the result kept at the length of text
+// (nothing is done when new contains old); an operator line; the
+// composition line of phase 1, "composition  Fe4  O6" with counts
+// F L Num_Ops Occ rounded to whole numbers, or the comment line when empty.
+void Replace_Substring(std::string& text, std::string_view old_text, std::string_view new_text);
+std::string Flipping_Operator_Line(std::string_view op);
+std::string Flipping_Composition_Line(const Job_Model_Type& job = Job);
+
+// Drawing-program input of phase k, code + k + .sch: Schakal for Jvi 1
+// (cell, atoms, the listed operators and DUPL lines for the inversion and
+// centrings), STRUPLO for Jvi 2 (fixed instructions, then the atoms).
+void Write_Schakal_File(int k);
+std::string Schakal_File_Name(int k);
+// STRUPLO atom name from the first four characters of a label: element,
+// one blank, number ("O1" -> "O 1  ", "Fe12" -> "Fe 12", "OW" -> "OW  1").
+std::string Struplo_Label(std::string_view label);
+
 // Runs the export named by the first word of call with the numbers that
 // follow; false when no export of that name is built.
 bool Run_Export(std::string_view call);
