@@ -320,6 +320,12 @@ bool Run_Export(std::string_view call) {
     Write_Atom_Coordinates_File(ph, offset);
     return true;
   }
+  if (what == "Write_VESTA_Structure") {
+    // "Write_VESTA_Structure" for the job, "Write_VESTA_Structure p n" for phase n.
+    const bool magnetic = sp != std::string_view::npos && call.substr(sp + 1, 1) == "p";
+    Write_VESTA_Structure(magnetic, arg(0));
+    return true;
+  }
   if (what == "Write_Superflip_Input") {
     Write_Superflip_Input(arg(0));
     return true;

@@ -216,8 +216,8 @@ TEST_F(FourierTemplate, CalledThroughTheFinalOutputHookAndWarnsOnAFailedOpen) {
   Job.Patterns(1).Fou = 4;
   Output_Hooks.Neighbour("Write_Fourier_Template 1");
   EXPECT_TRUE(std::filesystem::exists("job.inp"));
-  Output_Hooks.Neighbour("Write_VESTA_Structure p 1");
-  EXPECT_EQ(Final_Output_Stub_Calls, std::vector<std::string>{"Write_VESTA_Structure p 1"});
+  Output_Hooks.Neighbour("Write_MCIF job1.mcif 1");
+  EXPECT_EQ(Final_Output_Stub_Calls, std::vector<std::string>{"Write_MCIF job1.mcif 1"});
   std::filesystem::remove("job.inp");
   std::filesystem::create_directory("job.inp");
   EXPECT_NO_THROW(Write_Fourier_Template(1));
@@ -734,6 +734,136 @@ TEST_F(DrawingInput, NamesAndTheFinalOutputCalls) {
   Output_Hooks.Neighbour("Write_EDMA_Input 1");
   EXPECT_TRUE(pane_has("Error opening file: job.spf"));
   EXPECT_TRUE(std::filesystem::exists("edma.input"));
+}
+
+}  // namespace
+}  // namespace refine::output_test
+
+namespace refine::output_test {
+namespace {
+
+using VestaFile = Output_Test;
+
+// One pattern, code job: the whole file with one bond from an atom comment
+// and the default box.
+TEST_F(VestaFile, WholeJobFileLineByLine) {
+  Make_Phase_Job(1, "R -3 c", korv::Vec<float, 6>{{5.035f, 5.035f, 13.747f, 90, 90, 120}},
+                 {{"Fe", "FE3+", 0, 0, 0.35530f, 0.3f, 1.0f}, {"O", "O", 0.3059f, 0, 0.25f, 0.4f, 1.0f}});
+  korv::set_text(Job.Options.Title, "COMM Hematite 300K");
+  korv::set_text(Job.Atoms(1).Comment, "# CONN Fe O 0.0 2.2");
+  Write_VESTA_Structure();
+  const std::vector<std::string> want = {
+      "#VESTA_FORMAT_VERSION 3.1.9",
+      " ",
+      " ",
+      "CRYSTAL",
+      "TITLE",
+      "   Hematite 300K",  // two blanks and characters 5 on of the title
+      " ",
+      "IMPORT_STRUCTURE",
+      "job.cif",
+      " ",
+      "IMPORT_DENSITY 1",
+      "+1.000000E+000 job.pgrid",
+      " ",
+      "BOUND",
+      "    -0.1      1.1      -0.1      1.1      -0.1     1.1 ",
+      "  0   0   0   0  0",
+      "SBOND",
+      "  1  Fe  O   0.0 2.2  0  1  0  0  1",
+      "  0 0 0 0",
+      " ",
+      "STYLE",
+      "MODEL   2  1  0",
+      "SURFS   0  1  1",
+      "SECTS  96  0",
+      "POLYS  0",
+  };
+  EXPECT_EQ(file_lines("job.vesta"), want);
+}
+
+TEST_F(VestaFile, KeywordsOfTheComments) {
+  EXPECT_EQ(Vesta_Box_Line("# box 0 1 0 1 0 2"), korv::fixed_text(" 0 1 0 1 0 2", 75));
+  EXPECT_EQ(Vesta_Box_Line("# BOX -0.5 1.5 Z"), korv::fixed_text(" -0.5 1.5 Z", 75));
+  EXPECT_EQ(Vesta_Box_Line(""), "    -0.1      1.1      -0.1      1.1      -0.1     1.1 ");
+  struct Case {
+    const char* comment;
+    const char* entry;  // trimmed; "" for none
+    const char* tag;
+  } cases[] = {
+      {"# CONN Fe O 0.0 2.2", "Fe  O   0.0 2.2", "  "},
+      {"# conn   Mn   O1   1.8   2.3", "Mn  O1     1.8   2.3", "  "},  // the rest keeps its blanks
+      {"# Conn O Fe 0 2 poly Fe", "O   Fe   0 2 poly Fe", "Fe"},
+      {"# POLY   Ti   other", "", "Ti"},
+      {"# nothing here", "", "  "},
+      {"# CONN", "", "  "},
+  };
+  for (const Case& c : cases) {
+    const std::string e = Vesta_Bond_Entry(c.comment);
+    EXPECT_EQ(std::string(korv::trimmed(e)), c.entry) << c.comment;
+    if (!e.empty()) {
+      EXPECT_EQ(e.size(), 80u);
+    }
+    EXPECT_EQ(Vesta_Polyhedron_Tag(c.comment), c.tag) << c.comment;
+  }
+  // Bonds of two atoms; the second names Fe after POLY, so the Fe entry is
+  // drawn with polyhedra and the flag is 1.
+  Make_Phase_Job(1, "P 1", korv::Vec<float, 6>{{4, 4, 4, 90, 90, 90}},
+                 {{"Fe", "FE", 0, 0, 0, 0.3f, 1.0f}, {"O", "O", 0.5f, 0, 0, 0.4f, 1.0f}, {"Mn", "MN", 0.5f, 0.5f, 0, 0.4f, 1.0f}});
+  korv::set_text(Job.Phases(1).Cell_Info, "# Box 0 2 0 2 0 2");
+  korv::set_text(Job.Atoms(1).Comment, "# CONN Fe O 0.0 2.2");
+  korv::set_text(Job.Atoms(2).Comment, "# poly Fe");
+  korv::set_text(Job.Atoms(3).Comment, "# conn Mn O 0.0 2.0");
+  Write_VESTA_Structure();
+  const auto l = file_lines("job.vesta");
+  ASSERT_EQ(l.size(), 26u);
+  EXPECT_EQ(l[14], korv::fixed_text(" 0 2 0 2 0 2", 75));
+  EXPECT_EQ(l[17], "  1  Fe  O   0.0 2.2  0  1  1  0  1");
+  EXPECT_EQ(l[18], "  2  Mn  O   0.0 2.0  0  1  0  0  1");
+  EXPECT_EQ(l[19], "  0 0 0 0");
+  EXPECT_EQ(l[25], "POLYS  1");
+}
+
+// Names of the file, the imported structure and the grid: those the run writes.
+TEST_F(VestaFile, NamesOfTheFileAndItsImports) {
+  struct Case {
+    int npatt, plot, itypd;
+    const char* call;
+    const char* file;
+    const char* structure;
+    const char* grid;
+  } cases[] = {
+      {1, 1, 0, "Write_VESTA_Structure", "job.vesta", "job.cif", "job.pgrid"},
+      {1, 1, 2, "Write_VESTA_Structure", "job.vesta", "job.cif", "job_dens.pgrid"},
+      {3, 2, 0, "Write_VESTA_Structure", "job.vesta", "job_2.cif", "job_2.pgrid"},
+      {12, 12, 0, "Write_VESTA_Structure", "job.vesta", "job_12.cif", "job_12.pgrid"},
+      {1, 1, 0, "Write_VESTA_Structure p 2", "job2.vesta", "job2.mcif", "job.pgrid"},
+      // The magnetic CIF of a phase keeps its name in a job of several patterns.
+      {3, 2, 0, "Write_VESTA_Structure p 12", "job12.vesta", "job12.mcif", "job_2.pgrid"},
+  };
+  for (const Case& c : cases) {
+    Make_Job(c.npatt, 1, 10, 10.0f, 0.1f, 1.0f, {});
+    Job.Options.Plot_Pattern = c.plot;
+    Job.Options.itypd = c.itypd;
+    std::filesystem::remove(c.file);
+    EXPECT_TRUE(Run_Export(c.call));
+    const auto l = file_lines(c.file);
+    ASSERT_EQ(l.size(), 24u) << c.call;
+    EXPECT_EQ(l[8], c.structure) << c.call << " " << c.npatt;
+    EXPECT_EQ(l[11], std::string("+1.000000E+000 ") + c.grid) << c.call << " " << c.npatt;
+  }
+}
+
+// A run with the CIF option leaves the job's VESTA file beside the other outputs.
+TEST_F(VestaFile, WrittenByTheFinalOutput) {
+  Make_LaMnO3();
+  Job.Options.Nph = 1;
+  Job.Options.Rpa = -1;
+  std::filesystem::remove("job.vesta");
+  int nph = 1;
+  Final_Output(nph);
+  EXPECT_TRUE(std::filesystem::exists("job.vesta"));
+  for (const auto& s : Final_Output_Stub_Calls) EXPECT_EQ(s.find("VESTA"), std::string::npos) << s;
 }
 
 }  // namespace

@@ -158,6 +158,24 @@ std::string Schakal_File_Name(int k);
 // one blank, number ("O1" -> "O 1  ", "Fe12" -> "Fe 12", "OW" -> "OW  1").
 std::string Struplo_Label(std::string_view label);
 
+// VESTA file (3.1.9) importing the structure and density grid of the run:
+// code.vesta for the whole job, code + phase + .vesta with the magnetic
+// marker.  It imports code.cif (one pattern; code_p.cif of the pattern to
+// plot otherwise) or the phase's magnetic CIF code + phase + .mcif, and the
+// grid code.pgrid, code_p.pgrid or, for flipping ratios, code_dens.pgrid.
+// Box and bond search come from keywords in the comments of phase 1's cell
+// line (BOX) and atom lines (CONN, POLY), in any letter case.
+void Write_VESTA_Structure(bool magnetic = false, int phase = 0);
+std::string Vesta_File_Name(int phase);
+std::string Vesta_Structure_Name(bool magnetic, int phase);
+std::string Vesta_Grid_Name();
+// The text after BOX (to the 80th character), or the default box line; the
+// bond entry of a CONN comment ("Fe  O   0.0 2.2"), empty without one; the
+// two-character tag after POLY.
+std::string Vesta_Box_Line(std::string_view cell_info);
+std::string Vesta_Bond_Entry(std::string_view comment);
+std::string Vesta_Polyhedron_Tag(std::string_view comment);
+
 // Runs the export named by the first word of call with the numbers that
 // follow; false when no export of that name is built.
 bool Run_Export(std::string_view call);
