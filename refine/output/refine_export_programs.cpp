@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "korv_io_format.h"
 #include "korv_io_line_writer.h"
 #include "korv_io_units.h"
+#include "korv_string_utilities.h"
 #include "korv_text.h"
 #include "refine_exports.h"
 #include "refine_file_codes.h"
@@ -324,6 +326,26 @@ bool Run_Export(std::string_view call) {
     // "Write_VESTA_Structure" for the job, "Write_VESTA_Structure p n" for phase n.
     const bool magnetic = sp != std::string_view::npos && call.substr(sp + 1, 1) == "p";
     Write_VESTA_Structure(magnetic, arg(0));
+    return true;
+  }
+  if (what == "Write_Simple_MCIF_P1") {
+    // The magnetic cell from MULTCELL n_a n_b n_c in the phase's cell text
+    // (1 1 1 when unreadable), else from the propagation vectors.
+    const int ph = arg(0);
+    if (ph < 1 || ph > Job.Phases.size()) return true;
+    int offset = 0;
+    for (int k = 1; k < ph; ++k) offset += std::max(0, Job.Phases(k).Nat);
+    const std::string info = korv::u_case(Job.Phases(ph).Cell_Info);
+    const size_t at = info.find("MULTCELL");
+    if (at == std::string::npos) {
+      Write_Simple_MCIF_P1(ph, offset);
+    } else {
+      std::istringstream in(info.substr(at + 8));
+      korv::Vec3i n{{1, 1, 1}};
+      int a = 0, b = 0, c = 0;
+      if (in >> a >> b >> c && a >= 1 && b >= 1 && c >= 1) n = korv::Vec3i{{a, b, c}};
+      Write_Simple_MCIF_P1(ph, offset, &n);
+    }
     return true;
   }
   if (what == "Write_Superflip_Input") {

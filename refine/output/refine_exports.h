@@ -176,6 +176,22 @@ std::string Vesta_Box_Line(std::string_view cell_info);
 std::string Vesta_Bond_Entry(std::string_view comment);
 std::string Vesta_Polyhedron_Tag(std::string_view comment);
 
+// Magnetic CIF in P1 of phase ph (atoms after the first offset) over its
+// magnetic cell, code + ph + .mcif: every atom of the cell with its moment,
+// from the operators, magnetic matrices or basis functions and the first
+// propagation vector.  Multipliers given (MULTCELL) are used as they are,
+// else derived from the propagation vectors.  Positions are reduced into
+// the magnetic cell and each site is listed once (periodic test within
+// 0.001); labels are label_i, whole.  Returns the sites written.
+int Write_Simple_MCIF_P1(int ph, int offset, const korv::Vec3i* multipliers = nullptr);
+std::string Mcif_P1_File_Name(int ph);
+// Multipliers of the magnetic cell: per axis the largest over the listed
+// vectors of the smallest n in 1..8 with n k integral (1 when none).
+korv::Vec3i Magnetic_Cell_Multipliers(int ph);
+// "MFE3" -> "Fe": the letters between M or J and a final digit, then
+// upper and lower case.
+std::string Mcif_Type_Symbol(std::string_view typ);
+
 // Runs the export named by the first word of call with the numbers that
 // follow; false when no export of that name is built.
 bool Run_Export(std::string_view call);
