@@ -1,6 +1,8 @@
 // Viewer command files, line by line from their layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -166,12 +168,20 @@ TEST_F(ViewerFile, NuclearAndMagneticHeaderWithGenerators) {
   ASSERT_GE(l.size(), want.size() + 1);
   for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(l[i], want[i]) << i;
   EXPECT_EQ(l[7].substr(0, 10), "ATOM Mn1  ");
-  EXPECT_EQ(Final_Output_Stub_Calls, std::vector<std::string>{"Write_LVS_Magnetic_Section 1"});
-  // A magnetic phase in its own file: the group reduced to its lattice.
+  // The magnetic section follows the atoms (no call left to another part).
+  EXPECT_TRUE(Final_Output_Stub_Calls.empty());
+  EXPECT_EQ(l[8], " ");
+  EXPECT_EQ(l[9], "{");
+  EXPECT_EQ(l.back(), "}");
+  // A magnetic phase in its own file: the group reduced to its lattice,
+  // then the magnetic section.
   ph.Cen = 1;
   const auto m = written(1, 0, -1);
-  ASSERT_EQ(m.size(), 5u);
+  ASSERT_GT(m.size(), 7u);
   EXPECT_EQ(m[2], "SPACEG I 1");
+  EXPECT_EQ(m[5], " ");
+  EXPECT_EQ(m[6], "{");
+  EXPECT_EQ(m.back(), "}");
 }
 
 // File names with whole phase numbers, the pairing of magnetic phases, and
@@ -189,10 +199,17 @@ TEST_F(ViewerFile, FilesOfTheRunAndMagneticPairs) {
   const bool exists[] = {true, false, false, true, false, true, true, true, true, true, true, true};
   for (int p = 1; p <= 12; ++p)
     EXPECT_EQ(std::filesystem::exists("job" + std::to_string(p) + ".lvs"), exists[p - 1]) << p;
-  EXPECT_EQ(file_lines("job4.lvs").size(), 5u);
-  EXPECT_EQ(file_lines("job4.lvs")[2], "SPACEG P 1");
-  EXPECT_EQ(Final_Output_Stub_Calls,
-            (std::vector<std::string>{"Write_LVS_Magnetic_Section 2", "Write_LVS_Magnetic_Section 4"}));
+  const auto l4 = file_lines("job4.lvs");
+  ASSERT_GT(l4.size(), 7u);
+  EXPECT_EQ(l4[2], "SPACEG P 1");
+  EXPECT_EQ(l4[6], "{");
+  EXPECT_EQ(l4.back(), "}");
+  // Phase 2's section is appended to phase 1's file.
+  const auto l1 = file_lines("job1.lvs");
+  ASSERT_FALSE(l1.empty());
+  EXPECT_EQ(std::count(l1.begin(), l1.end(), "{"), 1);
+  EXPECT_EQ(l1.back(), "}");
+  EXPECT_TRUE(Final_Output_Stub_Calls.empty());
   EXPECT_EQ(Viewer_File_Name(10), "job10.lvs");
 }
 

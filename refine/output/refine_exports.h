@@ -59,10 +59,22 @@ void Equivalent_U(const korv::Cell_Type& cell, const korv::Vec<float, 6>& u, con
 // offset atoms of the list, on an open unit.  mode 0: header, atoms, bond and
 // polyhedron lines; -1: header of a magnetic phase; -10: header with the
 // phase's symmetry, atoms and bonds; j > 0: the magnetic section alone, for
-// the file of phase j.  The magnetic section goes through the final
-// output's Neighbour hook (Write_LVS_Magnetic_Section).  Returns the first
-// failed iostat (0 when none).
+// the file of phase j.  Modes -1, -10 and j > 0 end with the magnetic
+// section (Write_LVS_Magnetic_Section).  Returns the first failed iostat
+// (0 when none).
 int Write_LVS_File(int p, int offset, int unit, int mode, const Job_Model_Type& job = Job);
+// Magnetic section of the viewer file of phase p (mode as above): "{",
+// LATTICE, the K lines, the operators with their moment parts (MSYM), per
+// magnetic atom its MATOM line (once per site among the magnetic atoms)
+// and SKP lines of the Fourier components R and I of its moment, "}".
+int Write_LVS_Magnetic_Section(int p, int offset, int unit, int mode, const Job_Model_Type& job = Job);
+// Moment part of an operator with time-reversal sign t: the rotation times
+// t and det R (moments are axial), no translation, x y z written u v w
+// ("u,-v,w"), in a text of len characters.
+std::string Get_Moment_Operator_Text(const korv::Sym_Oper_Type& op, int t, size_t len = 20);
+// Element of a magnetic form-factor name: characters 2 and 3 ("MFE3" -> "Fe",
+// "MV3" -> "V"), four characters.
+std::string Viewer_Magnetic_Element(const std::string& typ);
 // The viewer files of every phase at the end of a run: code + phase + .lvs,
 // none for phases drawn by another program (Jvi 1, 2) or profile matching
 // (|Jbt| 2, 3); a magnetic phase named by "magph<p>" in an earlier phase's
