@@ -73,7 +73,8 @@ std::string display_text(const std::string& trailing, bool poly_ends) {
 
 std::string f9(const korv::Vec3f& v) {
   std::string s;
-  for (int i = 1; i <= 3; ++i) Append_F(s, v(i), 9, 5);
+  // Rounding residues of zero components are written as 0, not -0.
+  for (int i = 1; i <= 3; ++i) Append_F(s, std::fabs(v(i)) < 5.0e-6f ? 0.0f : v(i), 9, 5);
   return s;
 }
 
@@ -139,7 +140,7 @@ int Write_LVS_Magnetic_Section(int p, int offset, int unit, int mode, const Job_
     for (int i = 0; i < nstored; ++i) out.put(pack(ph.Symmetry_Text[static_cast<size_t>(i)]));
     if (ph.Cen != 2) return;
     for (int i = 0; i < nstored; ++i) {
-      const std::string& s = ph.Symmetry_Text[static_cast<size_t>(i)];
+      const std::string s = korv::adjustl(ph.Symmetry_Text[static_cast<size_t>(i)]);
       if (upper(korv::fixed_text(s, 4)) == "SYMM") {
         korv::Mat3i R{};
         korv::Vec3f t{};

@@ -3,12 +3,16 @@
 
 #include <algorithm>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "korv_crystal_metrics.h"
+#include "korv_crystallographic_symmetry.h"
+#include "refine_output_names.h"
 #include "korv_io_units.h"
 #include "korv_test_groups.h"
 #include "korv_text.h"
@@ -211,6 +215,252 @@ TEST_F(ViewerFile, FilesOfTheRunAndMagneticPairs) {
   EXPECT_EQ(l1.back(), "}");
   EXPECT_TRUE(Final_Output_Stub_Calls.empty());
   EXPECT_EQ(Viewer_File_Name(10), "job10.lvs");
+}
+
+}  // namespace
+}  // namespace refine::output_test
+
+namespace refine::output_test {
+namespace {
+
+// The magnetic section alone (the mode of a phase appended to another's file).
+std::vector<std::string> section(int mode = 1) { return written(1, 0, mode); }
+
+std::string skp_text(int n1, int n2, const std::vector<float>& r, const std::vector<float>& i, float phase) {
+  std::string l = "SKP         ";
+  Append_I(l, n1, 3);
+  Append_I(l, n2, 3);
+  for (float v : r) Append_F(l, v, 9, 5);
+  l += "  ";
+  for (float v : i) Append_F(l, v, 9, 5);
+  l += "  ";
+  Append_F(l, phase, 9, 5);
+  return l + "  ";
+}
+
+using MagneticSection = Output_Test;
+
+// Moments are axial vectors: the moment part of (R, t) is t det(R) R.
+TEST_F(MagneticSection, MomentPartsOfOperators) {
+  struct Case {
+    const char* op;
+    int sign;
+    const char* want;
+  } cases[] = {
+      {"-x,y,-z", -1, "u,-v,w"},   // 2-fold about b with time reversal
+      {"-x,y,-z", 1, "-u,v,-w"},
+      {"-x,-y,-z", 1, "u,v,w"},    // the inversion leaves a moment unchanged
+      {"-x,-y,-z", -1, "-u,-v,-w"},
+      {"x,-y,z", 1, "-u,v,-w"},    // mirror normal to b
+      {"-y,x-y,z", 1, "-v,u-v,w"},  // 3-fold of hexagonal axes
+  };
+  for (const Case& c : cases) {
+    korv::Sym_Oper_Type op;
+    korv::read_xsym(c.op, 1, op.Rotation, &op.Translation);
+    const std::string t = Get_Moment_Operator_Text(op, c.sign);
+    EXPECT_EQ(t.size(), 20u);
+    EXPECT_EQ(korv::trimmed(t), c.want) << c.op << " " << c.sign;
+  }
+  EXPECT_EQ(Viewer_Magnetic_Element("MFE3"), "Fe  ");
+  EXPECT_EQ(Viewer_Magnetic_Element("MV3"), "V   ");
+}
+
+// No k: the zero line.  The default operators.  Components as given; two
+// entries at one site (one per k): one MATOM, two SKP lines.
+TEST_F(MagneticSection, ComponentsAndSitesOfSeveralVectors) {
+  Make_Viewer_Job(1, {{{"Mn1", "MMN3", 0.0f, "# COLOR RED"}, {"Mn1", "MMN3", 0.0f, ""}}});
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Jbt = 1;
+  korv::set_text(ph.Space_Group_Symbol, "P 1");
+  Job.Atoms(1).Values(6) = 1.5f, Job.Atoms(1).Values(11) = -0.5f, Job.Atoms(1).Mag = 1;
+  Job.Atoms(2).Values(7) = 2.0f, Job.Atoms(2).Vek = 2, Job.Atoms(2).Mag = 1, Job.Atoms(2).Values(12) = 0.25f;
+  const auto l0 = section();
+  ASSERT_GE(l0.size(), 5u);
+  EXPECT_EQ(l0[3], "K     0.00000   0.00000   0.00000");
+  ph.Nvk = 2;
+  ph.Kvec_Values(1, 1) = 0.5f;
+  ph.Kvec_Values(2, 3) = 0.5f;
+  const std::string matom = "MATOM Mn1     Mn      0.00000  0.00000  0.00000  SCALE 1.0 GROUP ";
+  const std::vector<std::string> want = {
+      " ",
+      "{",
+      "LATTICE P",
+      "K     0.50000   0.00000   0.00000",
+      "K     0.00000   0.00000   0.50000",
+      "SYMM  x,y,z",
+      "MSYM  u,v,w,0.0",
+      matom,
+      skp_text(1, 1, {1.5f, 0, 0}, {0, 0, -0.5f}, 0.0f) + " COLOR  1.00 0.00 0.00 1.00",
+      skp_text(2, 1, {0, 2.0f, 0}, {0, 0, 0}, 0.25f),
+      "}",
+  };
+  auto l = section();
+  for (auto& s : l) s = std::string(korv::trimmed(s));
+  auto w = want;
+  for (auto& s : w) s = std::string(korv::trimmed(s));
+  EXPECT_EQ(l, w);
+}
+
+// Mode -10: only N_t 1 or 3 atoms are magnetic; a non-magnetic atom on the
+// same (mixed) site does not take the magnetic atom's MATOM line.
+TEST_F(MagneticSection, MixedSiteKeepsItsMagneticAtom) {
+  Make_Viewer_Job(1, {{{"Zn1", "ZN", 0.25f, ""}, {"Mn1", "MMN2", 0.25f, ""}}});
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Jbt = 10;
+  korv::set_text(ph.Space_Group_Symbol, "P 1");
+  Job.Atoms(1).N_t = 0;
+  Job.Atoms(2).N_t = 1;
+  Job.Atoms(2).Values(8) = 4.0f;
+  auto l = written(1, 0, -10);
+  int matoms = 0, skps = 0;
+  for (const auto& s : l) {
+    if (s.rfind("MATOM Mn1", 0) == 0) ++matoms;
+    if (s.rfind("MATOM Zn1", 0) == 0) ADD_FAILURE() << s;
+    if (s.rfind("SKP", 0) == 0) ++skps;
+  }
+  EXPECT_EQ(matoms, 1);
+  EXPECT_EQ(skps, 1);
+}
+
+// Cen 2: the stored lines, then the SYMM lines with the rotation inverted
+// and the others repeated.
+TEST_F(MagneticSection, StoredLinesWithTheCentre) {
+  Make_Viewer_Job(1, {});
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Jbt = 1;
+  ph.Cen = 2;
+  korv::set_text(ph.Space_Group_Symbol, "C 2/c");
+  ph.Symmetry_Text = {korv::fixed_text("  SYMM x, -y, z+1/2", 256), korv::fixed_text("MSYM u, -v, w, 0.0", 256)};
+  ph.N_Symmetry_Lines = 2;
+  const auto l = section();
+  const std::vector<std::string> want = {" ", "{", "LATTICE C", "K     0.00000   0.00000   0.00000",
+                                         "SYMM x,-y,z+1/2", "MSYM u,-v,w,0.0", "SYMM -x,y,-z+1/2",
+                                         "MSYM u,-v,w,0.0", "}"};
+  EXPECT_EQ(l, want);
+}
+
+// The time-reversal form of mode -10 over the group's operators, the
+// centre's sign times each operator's.
+TEST_F(MagneticSection, TimeReversalForm) {
+  Make_Viewer_Job(1, {});
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Jbt = 10;
+  korv::set_text(ph.Space_Group_Symbol, "P 1 2/m 1");
+  ph.SpG = korv::test::space_group("P 1 2/m 1");
+  Pcr_Magnetic_Symmetry_Type& ms = ph.Pcr.Magnetic_Symmetry;
+  ms.Time_Reversal(1) = 1, ms.Time_Reversal(2) = -1, ms.Time_Reversal(3) = 1;
+  ms.N_Time_Reversal = 3;
+  const auto l = written(1, 0, -10);
+  std::vector<std::string> msym;
+  for (const auto& s : l)
+    if (s.rfind("MSYM", 0) == 0) msym.push_back(s);
+  // 1, 2y' and, with the centre (sign +1), -1 and m_y'.
+  const std::vector<std::string> want = {"MSYM u,v,w,0.0", "MSYM u,-v,w,0.0", "MSYM u,v,w,0.0", "MSYM u,-v,w,0.0"};
+  EXPECT_EQ(msym, want);
+}
+
+// Helix with all angles 0 on the cubic cell: R = (Mr, 0, 0), I = (0, Mi, 0);
+// spherical components (Jbt -1): a moment 3 along z.
+TEST_F(MagneticSection, HelixAndSphericalMoments) {
+  Make_Viewer_Job(1, {{{"Fe1", "MFE3", 0.0f, ""}}});
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Jbt = 1;
+  ph.Hel = 2;
+  Refine_Atom_Type& a = Job.Atoms(1);
+  a.Mag = 1;
+  a.Values(6) = 2.5f, a.Values(7) = 1.5f;
+  auto l = section();
+  ASSERT_GE(l.size(), 3u);
+  EXPECT_EQ(korv::trimmed(l[l.size() - 2]), korv::trimmed(skp_text(1, 1, {2.5f, 0, 0}, {0, 1.5f, 0}, 0.0f)));
+  ph.Hel = 0;
+  ph.Jbt = -1;
+  a.Values(6) = 3.0f, a.Values(7) = 40.0f, a.Values(8) = 0.0f;  // Rm, Rphi, Rtheta
+  l = section();
+  EXPECT_EQ(korv::trimmed(l[l.size() - 2]), korv::trimmed(skp_text(1, 1, {0, 0, 3.0f}, {0, 0, 0}, 0.0f)));
+}
+
+// Cone about z: Phic 90 with Irf 1 has no k = 0 line; Phic 0 with Irf 0
+// puts the whole moment on the k = 0 line and zeros on the second.
+TEST_F(MagneticSection, ConeLines) {
+  Make_Viewer_Job(1, {{{"Co1", "MCO2", 0.0f, ""}}});
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Jbt = 5;
+  ph.Nvk = 1;
+  ph.Kvec_Values(1, 3) = 0.25f;
+  Refine_Atom_Type& a = Job.Atoms(1);
+  a.Values(3) = 0.5f;
+  a.Values(6) = 2.0f, a.Values(7) = 90.0f;  // Mom, Phic; axis Phi = Theta = 0 (z)
+  Job.Patterns(1).Phase(1).Irf = 1;
+  auto l = section();
+  std::vector<std::string> skp;
+  for (const auto& s : l)
+    if (s.rfind("SKP", 0) == 0) skp.push_back(std::string(korv::trimmed(s)));
+  // e1 = (1,0,0), e2 = (0,1,0); phase z kz = 0.125.
+  EXPECT_EQ(skp, std::vector<std::string>{std::string(korv::trimmed(skp_text(1, 1, {2, 0, 0}, {0, 2, 0}, 0.125f)))});
+  EXPECT_EQ(l[3], "K     0.00000   0.00000   0.25000");
+  Job.Patterns(1).Phase(1).Irf = 0;
+  a.Values(7) = 0.0f;
+  l = section();
+  skp.clear();
+  for (const auto& s : l)
+    if (s.rfind("SKP", 0) == 0) skp.push_back(std::string(korv::trimmed(s)));
+  EXPECT_EQ(l[3], "K     0.00000   0.00000   0.00000");
+  ASSERT_EQ(skp.size(), 2u);
+  EXPECT_EQ(skp[0], korv::trimmed(skp_text(1, 1, {0, 0, 2}, {0, 0, 0}, 0.0f)));
+  EXPECT_EQ(skp[1], korv::trimmed(skp_text(2, 1, {0, 0, 0}, {0, 0, 0}, 0.125f)));
+}
+
+// Basis functions over the four operators of P 2/m: labels Mn1_1..Mn1_4,
+// the images of the position and one SKP line each.
+TEST_F(MagneticSection, BasisFunctionAtoms) {
+  Make_Viewer_Job(1, {{{"Mn1", "MMN3", 0.1f, ""}}});
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Jbt = 1;
+  ph.Isy = -2;
+  korv::set_text(ph.Space_Group_Symbol, "P 1 2/m 1");
+  ph.SpG = korv::test::space_group("P 1 2/m 1");
+  ph.Nsym = 4;
+  ph.N_Bas = 1;
+  Pcr_Magnetic_Symmetry_Type& ms = ph.Pcr.Magnetic_Symmetry;
+  ms.MagMat = 1;
+  ms.Bas_Real.assign(3 * 4, 0.0f);
+  for (int s = 0; s < 4; ++s) ms.Bas_Real[3 * static_cast<size_t>(s) + 1] = s % 2 ? -1.0f : 1.0f;  // (0, +-1, 0)
+  Refine_Atom_Type& a = Job.Atoms(1);
+  a.N_t = 1, a.Mag = 1;
+  a.Values(2) = 0.2f, a.Values(3) = 0.3f, a.Values(6) = 3.0f;
+  const auto l = section();
+  std::vector<std::string> m;
+  for (size_t i = 0; i < l.size(); ++i)
+    if (l[i].rfind("MATOM", 0) == 0) {
+      m.push_back(l[i].substr(6, 10));
+      ASSERT_LT(i + 1, l.size());
+      EXPECT_EQ(l[i + 1].substr(0, 3), "SKP");
+      float my = 0;
+      std::istringstream(l[i + 1].substr(18 + 9, 9)) >> my;
+      EXPECT_NEAR(std::fabs(my), 3.0f, 1e-5f);
+    }
+  EXPECT_EQ(m, (std::vector<std::string>{"Mn1_1     ", "Mn1_2     ", "Mn1_3     ", "Mn1_4     "}));
+}
+
+// An ENVELOP text carries over to the next atom of the loop; neither SKP
+// line has a display text.
+TEST_F(MagneticSection, EnvelopeCarriesOver) {
+  Make_Viewer_Job(1, {{{"Fe1", "MFE3", 0.0f, "# ENVELOP 1 2 3"}, {"Fe2", "MFE3", 0.5f, ""}}});
+  Job.Phases(1).Jbt = 1;
+  const auto l = section();
+  int n = 0;
+  for (const auto& s : l) {
+    if (s.rfind("MATOM", 0) == 0) {
+      ++n;
+      const std::string tail = "  SCALE 1.0 GROUP ENVELOP 1 2 3";
+      ASSERT_GE(s.size(), tail.size());
+      EXPECT_EQ(s.substr(s.size() - tail.size()), tail);
+    }
+    if (s.rfind("SKP", 0) == 0) {
+      EXPECT_EQ(s.substr(s.size() - 2), "  ");
+    }
+  }
+  EXPECT_EQ(n, 2);
 }
 
 }  // namespace
