@@ -348,6 +348,10 @@ bool Run_Export(std::string_view call) {
     }
     return true;
   }
+  if (what == "Write_LVS_Domains") {
+    Write_LVS_Domains(arg(0));
+    return true;
+  }
   if (what == "Write_Superflip_Input") {
     Write_Superflip_Input(arg(0));
     return true;

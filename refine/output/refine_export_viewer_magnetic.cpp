@@ -13,6 +13,7 @@
 #include "korv_math_general.h"
 #include "korv_text.h"
 #include "refine_exports.h"
+#include "refine_file_codes.h"
 #include "refine_output_internal.h"
 #include "refine_output_names.h"
 
@@ -318,6 +319,170 @@ int Write_LVS_Magnetic_Section(int p, int offset, int unit, int mode, const Job_
   }
   out.put("}");
   return out.ios;
+}
+
+std::string Domain_File_Name(int p, int d) {
+  return std::string(korv::trimmed(Control_File_Code)) + "_ph" + std::to_string(p) + "_dom" + std::to_string(d) + ".lvs";
+}
+
+int Write_LVS_Domains(int p) {
+  if (p < 1 || p > Job.Phases.size()) return 0;
+  const Refine_Phase_Type& ph = Job.Phases(p);
+  const int idx = ph.Magdom_Index;
+  if (idx < 1 || static_cast<size_t>(idx) > Job.Magnetic_Domains.size()) return 0;
+  const korv::Magnetic_Domain_Type& dom = Job.Magnetic_Domains[static_cast<size_t>(idx - 1)].Domain;
+  if (dom.twin) return 0;
+  int offset = 0;
+  for (int k = 1; k < p; ++k) offset += std::max(0, Job.Phases(k).Nat);
+  const int nat = std::clamp(ph.Nat, 0, std::max(0, Job.Atoms.size() - offset));
+  const korv::Cell_Type& cell = ph.Cell;
+  const Pcr_Magnetic_Symmetry_Type& ms = ph.Pcr.Magnetic_Symmetry;
+  const std::string symbol = korv::fixed_text(ph.Space_Group_Symbol, 20);
+  // Cell line text and box from the cell-information text.
+  const std::string info = korv::fixed_text(ph.Cell_Info, 80), uinfo = upper(info);
+  const size_t b = uinfo.find("BOX"), m = uinfo.find("MULTCELL"), h = uinfo.find('#');
+  const size_t from = h == std::string::npos ? 0 : h + 1;
+  const size_t mend = m == std::string::npos ? info.size() : m;
+  std::string cell_text, box = "BOX   -0.15  1.15   -0.15  1.15    -0.15  1.15 ";
+  if (b == std::string::npos) {
+    cell_text = h == std::string::npos ? " DISPLAY MULTIPLE" : info.substr(from, mend > from ? mend - from : 0);
+  } else {
+    cell_text = b > from ? info.substr(from, b - from) : std::string();
+    box = info.substr(b, mend > b ? mend - b : 0);
+  }
+  const Pattern_Phase_Type* pp = Job.Patterns.size() >= 1 && p <= Job.Patterns(1).Phase.size() ? &Job.Patterns(1).Phase(p) : nullptr;
+  int written_files = 0;
+  const int ndom = std::clamp(dom.domain_count, 0, korv::Max_Mag_Domains);
+  for (int d = 1; d <= ndom; ++d) {
+    korv::Mat3f D{};
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) D(i, j) = static_cast<float>(dom.domain_matrices(d)(i, j));
+    const korv::Vec3f t{{dom.domain_translations(1, d), dom.domain_translations(2, d), dom.domain_translations(3, d)}};
+    auto times = [&](const korv::Vec3f& v) {
+      korv::Vec3f r{};
+      for (int i = 1; i <= 3; ++i) r(i) = D(i, 1) * v(1) + D(i, 2) * v(2) + D(i, 3) * v(3);
+      return r;
+    };
+    const std::string name = Domain_File_Name(p, d);
+    constexpr int unit = 23;
+    if (!Open_Output(unit, name)) continue;
+    io::Line_Writer out{unit};
+    std::string head = "!   FILE for Lattiview: Magnetic Domain #";
+    Append_I(head, d, 2);
+    out.put(head);
+    out.put("!Title: " + korv::fixed_text(ph.Phase_Name, 164));
+    out.put("SPACEG " + symbol);
+    std::string c = "CELL ";
+    for (int i = 1; i <= 3; ++i) Append_F(c, pp ? pp->Cell_Par(i) : cell.cell_len(i), 12, 6);
+    for (int i = 4; i <= 6; ++i) Append_F(c, pp ? pp->Cell_Par(i) : cell.cell_ang(i - 3), 9, 4);
+    out.put(c + "  " + cell_text);
+    out.put(box);
+    out.put(" ");
+    out.put("{");
+    out.put("LATTICE " + symbol.substr(0, 1));
+    int nk = std::abs(ph.Nvk);
+    if (ph.Minus_K) nk /= 2;
+    for (int v = 0; v <= std::min(nk, Max_Kvectors); ++v) {
+      if (v == 0 && ph.Nvk != 0) continue;
+      std::string l = "K  ";
+      for (int i = 1; i <= 3; ++i) Append_F(l, v == 0 ? 0.0f : ph.Kvec_Values(v, i), 10, 5);
+      out.put(l);
+      if (ph.Nvk == 0) break;
+    }
+    const int nstored = std::min<int>(ph.N_Symmetry_Lines, static_cast<int>(ph.Symmetry_Text.size()));
+    if (ph.Isy == -2 || nstored == 0) {
+      out.put("SYMM  x,y,z");
+      out.put("MSYM  u,v,w,0.0");
+    } else {
+      for (int i = 0; i < nstored; ++i) out.put(pack(ph.Symmetry_Text[static_cast<size_t>(i)]));
+    }
+    std::string group;
+    auto pair = [&](const std::string& label, const Refine_Atom_Type& a, korv::Vec3f x, const korv::Vec3f& R,
+                    const korv::Vec3f& I, int mag) {
+      const std::string txt = korv::fixed_text(a.Comment, 80);
+      const size_t e = upper(txt).find("ENVELOP");
+      std::string trailing;
+      if (e != std::string::npos)
+        group = txt.substr(e);
+      else
+        trailing = display_text(txt, false);
+      if (dom.xyz_form) {
+        x = times(x);
+        for (int i = 1; i <= 3; ++i) x(i) += t(i);
+      }
+      out.put("MATOM " + label + "  " + Domain_Type_Symbol(a.Typ) + "  " + f9(x) + "  SCALE 1.0 GROUP " + rtrim(group));
+      std::string l = "SKP         ";
+      Append_I(l, std::max(std::abs(a.Vek), 1), 3);
+      Append_I(l, mag, 3);
+      l += f9(times(R)) + "  " + f9(times(I)) + "  ";
+      Append_F(l, a.Values(12), 9, 5);
+      out.put(l + "  " + rtrim(trailing));
+    };
+    for (int j = offset + 1; j <= offset + nat; ++j) {
+      const Refine_Atom_Type& a = Job.Atoms(j);
+      const korv::Vec3f x{{a.Values(1), a.Values(2), a.Values(3)}};
+      if (ph.Isy == -2) {
+        if (a.N_t == 0 || a.N_t == 2) continue;
+        const int nbas = std::clamp(ph.N_Bas, 0, 12);
+        const int reps = std::max(1, std::abs(ms.MagMat));
+        const int set = std::clamp(a.Mag, 1, reps);
+        const float coef[12] = {a.Values(6),  a.Values(7),  a.Values(8),  a.Values(9), a.Values(10), a.Values(11),
+                                a.Values(13), a.Values(14), a.Values(15), 0.0f,        0.0f,         0.0f};
+        const int nsym = std::min(std::max(ph.Nsym, 0), ph.SpG.SymOp.size());
+        for (int k = 1; k <= nsym; ++k) {
+          const korv::Sym_Oper_Type& op = ph.SpG.SymOp(k);
+          korv::Vec3f xk{};
+          for (int i = 1; i <= 3; ++i)
+            xk(i) = op.Rotation(i, 1) * x(1) + op.Rotation(i, 2) * x(2) + op.Rotation(i, 3) * x(3) + op.Translation(i);
+          korv::Vec3f R{}, I{};
+          for (int bf = 1; bf <= nbas; ++bf) {
+            const std::complex<float> cf = ph.Real_Imag_Ind(bf) == 1 ? std::complex<float>(0.0f, coef[bf - 1])
+                                                                     : std::complex<float>(coef[bf - 1], 0.0f);
+            for (int i = 1; i <= 3; ++i) {
+              const size_t at = static_cast<size_t>(i - 1) +
+                                3 * (static_cast<size_t>(bf - 1) +
+                                     static_cast<size_t>(nbas) * (static_cast<size_t>(set - 1) +
+                                                                  static_cast<size_t>(reps) * static_cast<size_t>(k - 1)));
+              const std::complex<float> S(at < ms.Bas_Real.size() ? ms.Bas_Real[at] : 0.0f,
+                                          at < ms.Bas_Imag.size() ? ms.Bas_Imag[at] : 0.0f);
+              R(i) += (cf * S).real();
+              I(i) += (cf * S).imag();
+            }
+          }
+          pair(korv::fixed_text(rtrim(a.Label) + "_" + std::to_string(k), 10), a, xk, R, I, 1);
+        }
+        continue;
+      }
+      korv::Vec3f R{{a.Values(6), a.Values(7), a.Values(8)}}, I{{a.Values(9), a.Values(10), a.Values(11)}};
+      if (ph.Hel == 2) {
+        const float ps = a.Values(8), phi = a.Values(9), th = a.Values(10);
+        const float cf = korv::cosd_sp(phi), sf = korv::sind_sp(phi), ct = korv::cosd_sp(th), st = korv::sind_sp(th);
+        const float cp = korv::cosd_sp(ps), sp = korv::sind_sp(ps);
+        R = conv(cell, scaled(korv::Vec3f{{cf * ct * cp - sf * sp, sf * ct * cp + cf * sp, -st * cp}}, a.Values(6)));
+        I = conv(cell, scaled(korv::Vec3f{{-cf * ct * sp - sf * cp, cf * cp - sf * ct * sp, st * sp}}, a.Values(7)));
+      } else if (ph.Jbt == -1) {
+        auto sph = [&](float rho, float A, float B) {
+          const float sb = korv::sind_sp(B);
+          return conv(cell, korv::Vec3f{{rho * sb * korv::cosd_sp(A), rho * sb * korv::sind_sp(A), rho * korv::cosd_sp(B)}});
+        };
+        R = sph(a.Values(6), a.Values(7), a.Values(8));
+        I = sph(a.Values(9), a.Values(10), a.Values(11));
+      }
+      pair(korv::fixed_text(a.Label, 6), a, x, R, I, a.Mag);
+    }
+    out.put("}");
+    Close_Output(unit, name, out.ios);
+    ++written_files;
+  }
+  return written_files;
+}
+
+std::string Domain_Type_Symbol(const std::string& typ) {
+  const std::string t(korv::trimmed(typ));
+  // A magnetic form-factor name (MFE3, JMN2): its element; any other type
+  // (a non-magnetic atom) its own element.
+  const bool form = t.size() >= 3 && (t[0] == 'M' || t[0] == 'J') && std::isdigit(static_cast<unsigned char>(t.back()));
+  return form ? Viewer_Magnetic_Element(t) : Viewer_Element(t);
 }
 
 }  // namespace refine

@@ -465,3 +465,106 @@ TEST_F(MagneticSection, EnvelopeCarriesOver) {
 
 }  // namespace
 }  // namespace refine::output_test
+
+namespace refine::output_test {
+namespace {
+
+using DomainFiles = Output_Test;
+
+// Phase 1 with n domains (matrices given), one magnetic Fe and a
+// non-magnetic O.
+void Make_Domain_Job(const std::vector<korv::Mat3i>& d, bool twin = false, bool xyz = false) {
+  Make_Viewer_Job(1, {{{"Fe1", "MFE3", 0.1f, "# COLOR red"}, {"O1", "O", 0.3f, ""}}});
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Jbt = 1;
+  korv::set_text(ph.Space_Group_Symbol, "P 1");
+  korv::set_text(ph.Phase_Name, "Domains");
+  for (int j = 1; j <= 6; ++j) Job.Patterns(1).Phase(1).Cell_Par(j) = j <= 3 ? 4.0f : 90.0f;
+  Job.Atoms(1).Values(6) = 1.0f, Job.Atoms(1).Values(7) = 2.0f, Job.Atoms(1).Values(8) = 3.0f;
+  Job.Atoms(1).Values(9) = 0.5f, Job.Atoms(1).Mag = 1;
+  Magdom_Refine_Type m;
+  m.Domain.domain_count = static_cast<int>(d.size());
+  m.Domain.twin = twin;
+  m.Domain.xyz_form = xyz;
+  for (size_t i = 0; i < d.size(); ++i) {
+    m.Domain.domain_matrices(static_cast<int>(i) + 1) = d[i];
+    m.Domain.domain_translations(1, static_cast<int>(i) + 1) = xyz ? 0.5f : 0.0f;
+  }
+  Job.Magnetic_Domains = {m};
+  ph.Magdom_Index = 1;
+}
+
+korv::Mat3i mat(int a11, int a22, int a33) {
+  korv::Mat3i m{};
+  m(1, 1) = a11, m(2, 2) = a22, m(3, 3) = a33;
+  return m;
+}
+
+TEST_F(DomainFiles, OneFilePerDomainWithItsMoments) {
+  Make_Domain_Job({mat(1, 1, 1), mat(-1, -1, 1), mat(1, -1, -1)});
+  korv::set_text(Job.Phases(1).Cell_Info, "# BOX 0 2 0 2 0 1 MULTCELL 2 2 1");
+  EXPECT_TRUE(Run_Export("Write_LVS_Domains 1"));
+  const std::string cell = "CELL     4.000000    4.000000    4.000000  90.0000  90.0000  90.0000   ";
+  const std::vector<std::vector<float>> R = {{1, 2, 3}, {-1, -2, 3}, {1, -2, -3}};
+  const std::vector<std::vector<float>> I = {{0.5f, 0, 0}, {-0.5f, 0, 0}, {0.5f, 0, 0}};
+  std::vector<std::vector<std::string>> files;
+  for (int d = 1; d <= 3; ++d) {
+    const auto l = file_lines("job_ph1_dom" + std::to_string(d) + ".lvs");
+    ASSERT_EQ(l.size(), 16u) << d;
+    EXPECT_EQ(l[0], "!   FILE for Lattiview: Magnetic Domain # " + std::to_string(d));
+    EXPECT_EQ(l[1], "!Title: " + korv::fixed_text("Domains", 164));
+    EXPECT_EQ(l[2], "SPACEG " + korv::fixed_text("P 1", 20));
+    EXPECT_EQ(l[3], cell);  // the blank between "#" and BOX
+    EXPECT_EQ(l[4], "BOX 0 2 0 2 0 1 ");
+    EXPECT_EQ(l[7], "LATTICE P");
+    EXPECT_EQ(l[8], "K     0.00000   0.00000   0.00000");
+    EXPECT_EQ(l[11], "MATOM Fe1     Fe      0.10000  0.00000  0.00000  SCALE 1.0 GROUP ");
+    EXPECT_EQ(l[12], skp_text(1, 1, R[static_cast<size_t>(d - 1)], I[static_cast<size_t>(d - 1)], 0.0f) +
+                         " COLOR  1.00 0.00 0.00 1.00");
+    // The oxygen keeps its own type symbol.
+    EXPECT_EQ(l[13].substr(0, 20), "MATOM O1      O     ");
+    EXPECT_EQ(l[15], "}");
+    files.push_back(l);
+  }
+  for (size_t i = 0; i < 16; ++i)
+    if (i != 0 && i != 12) {
+      EXPECT_EQ(files[1][i], files[0][i]) << i;
+    }
+}
+
+TEST_F(DomainFiles, TwinsTranslationsAndBasisFunctions) {
+  Make_Domain_Job({mat(1, 1, 1), mat(-1, -1, -1)}, true);
+  EXPECT_EQ(Write_LVS_Domains(1), 0);
+  EXPECT_FALSE(std::filesystem::exists("job_ph1_dom1.lvs"));
+  // MAGDOMT: positions D x + t.
+  Make_Domain_Job({mat(1, 1, 1), mat(-1, 1, 1)}, false, true);
+  korv::set_text(Job.Phases(1).Cell_Info, "# red");
+  EXPECT_EQ(Write_LVS_Domains(1), 2);
+  auto l = file_lines("job_ph1_dom2.lvs");
+  ASSERT_GE(l.size(), 12u);
+  EXPECT_EQ(std::string(korv::trimmed(l[3])).substr(l[3].find("90.0000   ") + 7), "   red");
+  EXPECT_EQ(l[4], "BOX   -0.15  1.15   -0.15  1.15    -0.15  1.15 ");
+  EXPECT_EQ(l[11].substr(0, 47), "MATOM Fe1     Fe      0.40000  0.00000  0.00000");
+  // Isy -2 over the four operators of P 2/m: Fe1_1..Fe1_4, Fe2_1..Fe2_4.
+  Make_Domain_Job({mat(1, 1, 1)});
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Isy = -2;
+  korv::set_text(ph.Space_Group_Symbol, "P 1 2/m 1");
+  ph.SpG = korv::test::space_group("P 1 2/m 1");
+  ph.Nsym = 4;
+  ph.N_Bas = 1;
+  ph.Pcr.Magnetic_Symmetry.MagMat = 1;
+  ph.Pcr.Magnetic_Symmetry.Bas_Real.assign(12, 1.0f);
+  korv::set_text(Job.Atoms(2).Label, "Fe2");
+  korv::set_text(Job.Atoms(2).Typ, "MFE3");
+  Job.Atoms(1).N_t = 1, Job.Atoms(2).N_t = 1;
+  EXPECT_EQ(Write_LVS_Domains(1), 1);
+  l = file_lines("job_ph1_dom1.lvs");
+  std::vector<std::string> labels;
+  for (const auto& s : l)
+    if (s.rfind("MATOM ", 0) == 0) labels.push_back(std::string(korv::trimmed(s.substr(6, 10))));
+  EXPECT_EQ(labels, (std::vector<std::string>{"Fe1_1", "Fe1_2", "Fe1_3", "Fe1_4", "Fe2_1", "Fe2_2", "Fe2_3", "Fe2_4"}));
+}
+
+}  // namespace
+}  // namespace refine::output_test

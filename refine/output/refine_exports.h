@@ -75,6 +75,15 @@ std::string Get_Moment_Operator_Text(const korv::Sym_Oper_Type& op, int t, size_
 // Element of a magnetic form-factor name: characters 2 and 3 ("MFE3" -> "Fe",
 // "MV3" -> "V"), four characters.
 std::string Viewer_Magnetic_Element(const std::string& typ);
+// Viewer files of the magnetic domains of phase p, code_ph<p>_dom<d>.lvs,
+// none when the domains are twins: the moments of each domain carried by
+// its matrix D (and, for MAGDOMT domains, the positions by D x + t).
+// Returns the files written.
+int Write_LVS_Domains(int p);
+std::string Domain_File_Name(int p, int d);
+// Type symbol of a domain file: the element of a magnetic form-factor name
+// ("MFE3" -> "Fe"), else that of the type ("O" -> "O").
+std::string Domain_Type_Symbol(const std::string& typ);
 // The viewer files of every phase at the end of a run: code + phase + .lvs,
 // none for phases drawn by another program (Jvi 1, 2) or profile matching
 // (|Jbt| 2, 3); a magnetic phase named by "magph<p>" in an earlier phase's
