@@ -352,6 +352,11 @@ bool Run_Export(std::string_view call) {
     Write_LVS_Domains(arg(0));
     return true;
   }
+  if (what == "Write_SPR_File") {
+    const int n = arg(0);
+    if (n >= 1 && n <= Job.Patterns.size()) Write_SPR_File(n, Job.Patterns(n).NPTS);
+    return true;
+  }
   if (what == "Write_Superflip_Input") {
     Write_Superflip_Input(arg(0));
     return true;

@@ -213,6 +213,17 @@ korv::Vec3i Magnetic_Cell_Multipliers(int ph);
 // upper and lower case.
 std::string Mcif_Type_Symbol(std::string_view typ);
 
+// Profile-points file of pattern n (Ipr -1), read back by a run with Ipr
+// -2: every point where a first-wavelength reflection of the
+// profile-matching phase (Jbt 2) peaks, with S, the variance, the net
+// count, the background, the abscissa and the positions of the first and
+// last contributing reflections, then their contributions Omega A I3 CORR
+// eight to a line.  Peaks outside the pattern name no point.  Returns the
+// points written.
+int Write_SPR_File(int n, int npts);
+// The stored name, with ".spr" when the file's own name has no full stop.
+std::string Spr_File_Name(std::string_view stored);
+
 // Runs the export named by the first word of call with the numbers that
 // follow; false when no export of that name is built.
 bool Run_Export(std::string_view call);
