@@ -103,3 +103,84 @@ TEST_F(AtomFile, HeadNamesAndKeywordLayout) {
 
 }  // namespace
 }  // namespace refine::output_test
+
+namespace refine::output_test {
+namespace {
+
+// A magnetic phase in P -1 (Cen 2), k = (1/2, 0, 0), identity magnetic
+// matrix: the inverted image lies one cell back along a, b and c, so its
+// phase is k.t + MagPh = 1/2 + 0.1.
+void Make_Magnetic_Atom_Phase(int jdi, const char* label) {
+  Make_Atom_Phase("P -1", jdi, 2, label, korv::Vec3f{{0.1f, 0.2f, 0.3f}});
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Jbt = 1;
+  ph.Nvk = 1;
+  ph.Kvec_Values(1, 1) = 0.5f;
+  ph.Magnetic_K_Flag(1) = 1;
+  ph.Pcr.Magnetic_Symmetry.Mag_Rot_Index.assign(8, 0);
+  ph.Pcr.Magnetic_Symmetry.Mag_Rot_Index[0] = 1;
+  ph.Pcr.Magnetic_Symmetry.Mag_Phase.assign(8, 0.0f);
+  Refine_Atom_Type& a = Job.Atoms(1);
+  korv::set_text(a.Typ, "MFE3");
+  a.Mag = 1, a.Vek = 1, a.N_t = 1;
+  a.Values(8) = 2.0f, a.Values(9) = 0.5f, a.Values(12) = 0.1f;
+  a.Codes(1) = 11.0f, a.Codes(6) = 21.0f;
+}
+
+TEST_F(AtomFile, MagneticBlocksWithTheirMoments) {
+  Make_Magnetic_Atom_Phase(1, "Fe1");
+  const int mult = Job.Phases(1).SpG.Multiplicity;
+  Write_Atom_Coordinates_File(1, 0);
+  const auto l = file_lines("job1.atm");
+  const std::vector<std::string> want = {
+      "TITLE  Atom coordinates of phase no:  1",
+      "CELL    5.000000   6.000000   7.000000  90.000000  90.000000  90.000000",
+      "SPGR " + korv::fixed_text("P -1", 20),
+      "JBTV   1",
+      "VECK   1",
+      "Vk_1   0.50000  0.00000  0.00000     MAG           ",
+      "Fe1_1  MFE3  1  1  0.10000 0.20000 0.30000 0.50000 1.00000   0.000   0.000   2.000",
+      "                   11.00    0.00    0.00    0.00    0.00   21.00    0.00    0.00",
+      "   0.500   0.000   0.000   0.000   0.000   0.000 0.10000",
+      "    0.00    0.00    0.00    0.00    0.00    0.00    0.00",
+      "Fe1_2  MFE3  1  1  0.90000 0.80000 0.70000 0.50000 1.00000   0.000   0.000   2.000",
+      "                   11.00    0.00    0.00    0.00    0.00   21.00    0.00    0.00",
+      "   0.500   0.000   0.000   0.000   0.000   0.000 0.60000",
+      "    0.00    0.00    0.00    0.00    0.00    0.00    0.00",
+  };
+  EXPECT_EQ(l, want);
+  // The phase's group is left as it was.
+  EXPECT_EQ(Job.Phases(1).SpG.Multiplicity, mult);
+}
+
+TEST_F(AtomFile, MagneticKeywordLinesAndCone) {
+  Make_Magnetic_Atom_Phase(-1, "Fe1234");
+  Write_Atom_Coordinates_File(1, 0);
+  auto l = file_lines("job1.atm");
+  ASSERT_EQ(l.size(), 6u + 4u);
+  EXPECT_EQ(l[6], "ATOM Fe1234_1   0.10000  0.20000  0.30000  0.50000  1.00000     MFE3");
+  EXPECT_EQ(l[7], "MK_P   1     0.000    0.000    2.000    0.500    0.000    0.000  0.10000");
+  EXPECT_EQ(l[8].substr(0, 14), "ATOM Fe1234_2 ");  // whole names: no two alike
+  // Cone (Jbt 5, helix switch 0) about z: one image, the axial part on k = 0.
+  Make_Magnetic_Atom_Phase(-1, "Co1");
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Jbt = 5;
+  Refine_Atom_Type& a = Job.Atoms(1);
+  a.Values(6) = 2.0f, a.Values(7) = 0.0f, a.Values(8) = 0.0f, a.Values(9) = 0.0f, a.Values(10) = 0.0f;
+  a.Values(12) = 0.0f;
+  Write_Atom_Coordinates_File(1, 0);
+  l = file_lines("job1.atm");
+  const std::vector<std::string> want_tail = {
+      "VECK   2",
+      "Vk_1   0.00000  0.00000  0.00000",
+      "Vk_2   0.50000  0.00000  0.00000",
+      "ATOM Co1_1    0.10000  0.20000  0.30000  0.50000  1.00000     MFE3",
+      "MK_P   1     0.000    0.000    2.000    0.000    0.000    0.000  0.00000",
+      "MK_P   2     0.000    0.000    0.000    0.000    0.000    0.000 -0.05000",
+  };
+  ASSERT_EQ(l.size(), 4u + want_tail.size());
+  EXPECT_EQ(std::vector<std::string>(l.begin() + 4, l.end()), want_tail);
+}
+
+}  // namespace
+}  // namespace refine::output_test

@@ -104,8 +104,16 @@ std::string Viewer_Element(const std::string& typ);
 // offset atoms: head, and one line per symmetry image of each atom, named
 // label_i (whole, so that names stay unique); with |Jdi| 2 the inversion and
 // centring images complete the cell; Jdi -1 writes keyword lines with zero
-// moments.  Phases in the magnetic form go to the magnetic exports.
+// moments.  Phases in the magnetic form (|Jbt| 1, 5, 10, or 15 without
+// Jdi 2) are written by Write_Magnetic_Atom_Coordinates.
 void Write_Atom_Coordinates_File(int ph, int offset);
+// The magnetic form: the vector section, then per image label_i with its
+// moment transformed by the operator's magnetic matrix and its phase (k.t
+// of the lattice shift, MagPh and the operator's phase): a four-line block
+// in the control file's layout, or with Jdi -1 ATOM and MK_P lines.  With
+// Cen 2 the images of the inverted operators are added (the phase's group
+// is not changed).
+void Write_Magnetic_Atom_Coordinates(int ph, int offset);
 std::string Atom_Image_Name(const std::string& label, int i);
 
 // Maximum-entropy program inputs of pattern p (|Fou| 6).  The data set
