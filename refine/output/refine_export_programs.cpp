@@ -250,8 +250,10 @@ void Write_SHELX_Ins(int n) {
   for (double c : count) Append_I(unit, Nearest_Int(c), 4);
   out.put(unit);
   out.put("REM Reflections (h k l F sigma) in " + hkl);
-  for (const char* l : {"HKLF 3", "OMIT  ", "L.S.  3 ", "WGHT  0.000 ", "FMAP  2  -3  28  60  0 ",
-                        "GRID -2  -2  -2   2   2   2", "FVAR  1.0"})
+  // HKLF ends the instructions that SHELX reads (SHELXL manual, HKLF): it
+  // follows the atoms, so that they are read.
+  for (const char* l : {"OMIT  ", "L.S.  3 ", "WGHT  0.000 ", "FMAP  2  -3  28  60  0 ", "GRID -2  -2  -2   2   2   2",
+                        "FVAR  1.0"})
     out.put(l);
   const double G = std::max(1, g.Multiplicity);
   const double occ1 = nat > 0 ? Job.Atoms(1).Values(5) : 0.0;
@@ -280,6 +282,7 @@ void Write_SHELX_Ins(int n) {
       out.put(c);
     }
   }
+  out.put("HKLF 3");
   out.put("END  ");
   Close_Output(Unit_Template, name, out.ios);
 }

@@ -2,8 +2,10 @@
 // Schakal and STRUPLO), line by line from their layouts, on LaMnO3 (Pnma)
 // and small hand-built phases.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -246,12 +248,14 @@ TEST_F(ShelxIns, LaMnO3FileLineByLine) {
   EXPECT_EQ(l[7], "SFAC  LA  MN  O");
   EXPECT_EQ(l[8], "UNIT    4   4  12");
   EXPECT_EQ(l[9], "REM Reflections (h k l F sigma) in job.fou");
-  EXPECT_EQ(l[10], "HKLF 3");
-  EXPECT_EQ(l[16], "FVAR  1.0");
-  EXPECT_EQ(l[17], "La1     1      0.04820     0.25000    -0.00784    10.50000     0.00216");
-  EXPECT_EQ(l[18], "Mn2     2      0.00000     0.00000     0.50000    10.50000     0.01000");
-  EXPECT_EQ(l[19], "O3      3      0.48775     0.25000     0.07436    10.50000     0.00334");
-  EXPECT_EQ(l[20], "O4      3      0.30530     0.03865     0.72484    11.00000     0.00376");
+  EXPECT_EQ(l[10], "OMIT  ");
+  EXPECT_EQ(l[15], "FVAR  1.0");
+  EXPECT_EQ(l[16], "La1     1      0.04820     0.25000    -0.00784    10.50000     0.00216");
+  EXPECT_EQ(l[17], "Mn2     2      0.00000     0.00000     0.50000    10.50000     0.01000");
+  EXPECT_EQ(l[18], "O3      3      0.48775     0.25000     0.07436    10.50000     0.00334");
+  EXPECT_EQ(l[19], "O4      3      0.30530     0.03865     0.72484    11.00000     0.00376");
+  // HKLF after the atoms: SHELX reads nothing after it.
+  EXPECT_EQ(l[20], "HKLF 3");
   EXPECT_EQ(l[21], "END  ");
 }
 
@@ -332,9 +336,9 @@ TEST_F(ShelxIns, AnisotropicAtomsEmptyFirstSiteAndManySpecies) {
   Write_SHELX_Ins(1);
   auto l = file_lines("job.ins");
   ASSERT_GE(l.size(), 18u);
-  EXPECT_EQ(l[14], "Va      1      0.10000     0.10000     0.10000    10.00000     0.00633");
-  EXPECT_EQ(l[15], "Cu      2      0.20000     0.30000     0.40000    10.75000     0.01000     0.02000 = ");
-  EXPECT_EQ(l[16], "               0.03000     0.00300     0.00200     0.00100");
+  EXPECT_EQ(l[13], "Va      1      0.10000     0.10000     0.10000    10.00000     0.00633");
+  EXPECT_EQ(l[14], "Cu      2      0.20000     0.30000     0.40000    10.75000     0.01000     0.02000 = ");
+  EXPECT_EQ(l[15], "               0.03000     0.00300     0.00200     0.00100");
 
   std::vector<Site> s;
   const char* types[] = {"H", "LI", "BE", "B", "C", "N", "O", "F", "NA", "MG", "AL", "SI", "P", "S", "CL", "K", "CA", "TI"};
@@ -347,7 +351,7 @@ TEST_F(ShelxIns, AnisotropicAtomsEmptyFirstSiteAndManySpecies) {
   ASSERT_GE(l.size(), 7u);
   EXPECT_EQ(l[4], sfac);
   EXPECT_EQ(l[5], unit);
-  EXPECT_EQ(l[l.size() - 2].substr(0, 10), "TI     18 ");
+  EXPECT_EQ(l[l.size() - 3].substr(0, 10), "TI     18 ");
 }
 
 }  // namespace
@@ -864,6 +868,43 @@ TEST_F(VestaFile, WrittenByTheFinalOutput) {
   Final_Output(nph);
   EXPECT_TRUE(std::filesystem::exists("job.vesta"));
   for (const auto& s : Final_Output_Stub_Calls) EXPECT_EQ(s.find("VESTA"), std::string::npos) << s;
+}
+
+}  // namespace
+}  // namespace refine::output_test
+
+namespace refine::output_test {
+namespace {
+
+// Oracle: cctbx's SHELX reader takes the .ins of LaMnO3: cell, group 62 from
+// LATT and SYMM, all four sites (SHELX labels are read in upper case), each
+// fully occupied once the sof m/G of 4c, 4b, 4c, 8d is undone, and
+// Uiso = B/(8 pi^2).
+TEST_F(ShelxIns, ReadByCctbx) {
+  Make_LaMnO3();
+  Job.Patterns(1).Fou = 2;
+  Write_SHELX_Ins(1);
+  {
+    std::ofstream py("ins_oracle.py");
+    py << "import sys\n"
+          "try:\n"
+          "    import iotbx.shelx\n"
+          "except ImportError:\n"
+          "    sys.exit(77)\n"
+          "read = getattr(iotbx.shelx, 'cctbx_xray_structure_from', None) or iotbx.shelx._cctbx_xray_structure_from\n"
+          "xs = read(file=open(sys.argv[1]))\n"
+          "print(' '.join('%g' % v for v in xs.unit_cell().parameters()), xs.space_group_info().type().number())\n"
+          "for sc in xs.scatterers():\n"
+          "    print(sc.label, sc.scattering_type, '%.5f' % sc.occupancy, '%.5f' % sc.u_iso)\n";
+  }
+  const int rc = std::system("/usr/bin/python3 ins_oracle.py job.ins > ins_oracle.out 2> ins_oracle.err");
+  if (rc == -1 || !WIFEXITED(rc) || WEXITSTATUS(rc) == 77 || WEXITSTATUS(rc) == 127)
+    GTEST_SKIP() << "python3 with cctbx not present";
+  const auto err = file_lines("ins_oracle.err");
+  ASSERT_EQ(WEXITSTATUS(rc), 0) << (err.empty() ? "" : err.back());
+  const std::vector<std::string> want = {"5.7327 7.6738 5.5354 90 90 90 62", "LA1 La 1.00000 0.00216",
+                                         "MN2 Mn 1.00000 0.01000", "O3 O 1.00000 0.00334", "O4 O 1.00000 0.00376"};
+  EXPECT_EQ(file_lines("ins_oracle.out"), want);
 }
 
 }  // namespace
