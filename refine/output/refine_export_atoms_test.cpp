@@ -1,6 +1,10 @@
 // Atom-coordinates files: images per atom against the Wyckoff multiplicities
 // of International Tables A, names and layouts.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <fstream>
 #include <set>
@@ -9,6 +13,7 @@
 #include <vector>
 
 #include "korv_crystal_metrics.h"
+#include "korv_crystallographic_symmetry.h"
 #include "korv_test_groups.h"
 #include "korv_text.h"
 #include "refine_exports.h"
@@ -180,6 +185,51 @@ TEST_F(AtomFile, MagneticKeywordLinesAndCone) {
   };
   ASSERT_EQ(l.size(), 4u + want_tail.size());
   EXPECT_EQ(std::vector<std::string>(l.begin() + 4, l.end()), want_tail);
+}
+
+}  // namespace
+}  // namespace refine::output_test
+
+namespace refine::output_test {
+namespace {
+
+// Oracle: the 36 moment rotations of the magnetic form (table positions
+// 1-24 and 25-36) are the proper rotations of Pm-3m (No. 221) and of
+// P6/mmm (No. 191) that spglib tabulates.
+TEST_F(AtomFile, MomentRotationsAreThoseOfGroups221And191) {
+  {
+    std::ofstream py("rot_oracle.py");
+    py << "import sys\n"
+          "try:\n"
+          "    import spglib, numpy as np\n"
+          "except ImportError:\n"
+          "    sys.exit(77)\n"
+          "for hall in (517, 485):\n"
+          "    r = spglib.get_symmetry_from_database(hall)['rotations']\n"
+          "    print(spglib.get_spacegroup_type(hall)['number'], ' '.join(sorted(''.join(str(int(v)) for v in m.flatten()) "
+          "for m in r if round(np.linalg.det(m)) == 1)))\n";
+  }
+  const int rc = std::system("/usr/bin/python3 rot_oracle.py > rot_oracle.out 2> rot_oracle.err");
+  if (rc == -1 || !WIFEXITED(rc) || WEXITSTATUS(rc) == 77 || WEXITSTATUS(rc) == 127)
+    GTEST_SKIP() << "python3 with spglib not present";
+  ASSERT_EQ(WEXITSTATUS(rc), 0);
+  const auto out = file_lines("rot_oracle.out");
+  ASSERT_EQ(out.size(), 2u);
+  for (int side = 0; side < 2; ++side) {
+    std::vector<std::string> ours;
+    for (int b = side == 0 ? 1 : 25; b <= (side == 0 ? 24 : 36); ++b) {
+      const korv::Rot_Table_Entry* e = korv::rot_table_entry(b, side == 1);
+      ASSERT_NE(e, nullptr) << b;
+      std::string t;
+      for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j) t += std::to_string(e->Rot(i, j));
+      ours.push_back(t);
+    }
+    std::sort(ours.begin(), ours.end());
+    std::string joined = side == 0 ? "221" : "191";
+    for (const auto& t : ours) joined += " " + t;
+    EXPECT_EQ(out[static_cast<size_t>(side)], joined);
+  }
 }
 
 }  // namespace
