@@ -9,7 +9,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "korv_crystallographic_symmetry.h"
@@ -270,8 +269,13 @@ int Write_Simple_MCIF_P1(int ph, int offset, const korv::Vec3i* given) {
   auto key = [&](int i, int j, int l) {
     return (static_cast<long long>((i + G) % G) * G + (j + G) % G) * G + (l + G) % G;
   };
-  std::unordered_map<long long, std::vector<size_t>> grid;
+  // Chained hash over the grid cells, sized once: head per bucket, next per entry.
+  size_t nb = 64;
+  while (nb < 2 * list.size()) nb *= 2;
+  std::vector<long long> head(nb, -1), next(list.size(), -1);
+  auto bucket = [&](long long k) { return static_cast<size_t>((static_cast<unsigned long long>(k) * 0x9E3779B97F4A7C15ull) >> 20) & (nb - 1); };
   std::vector<size_t> kept;
+  kept.reserve(list.size());
   for (size_t e = 0; e < list.size(); ++e) {
     Entry& en = list[e];
     for (int i = 1; i <= 3; ++i) en.x(i) = reduced(en.x(i) / nf(i));
@@ -279,17 +283,13 @@ int Write_Simple_MCIF_P1(int ph, int offset, const korv::Vec3i* given) {
     bool dup = false;
     for (int di = -1; di <= 1 && !dup; ++di)
       for (int dj = -1; dj <= 1 && !dup; ++dj)
-        for (int dl = -1; dl <= 1 && !dup; ++dl) {
-          const auto it = grid.find(key(ci + di, cj + dj, cl + dl));
-          if (it == grid.end()) continue;
-          for (size_t o : it->second)
-            if (same_site(list[o].x, en.x)) {
-              dup = true;
-              break;
-            }
-        }
+        for (int dl = -1; dl <= 1 && !dup; ++dl)
+          for (long long o = head[bucket(key(ci + di, cj + dj, cl + dl))]; o >= 0 && !dup; o = next[static_cast<size_t>(o)])
+            dup = same_site(list[static_cast<size_t>(o)].x, en.x);
     if (dup) continue;
-    grid[key(ci, cj, cl)].push_back(e);
+    const size_t b = bucket(key(ci, cj, cl));
+    next[e] = head[b];
+    head[b] = static_cast<long long>(e);
     kept.push_back(e);
   }
   const std::string name = Mcif_P1_File_Name(ph);

@@ -169,7 +169,7 @@ int Write_SPR_File(int n, int npts) {
       r_last = r;
       const float wc = contribution(p, r, n);
       if (static_cast<size_t>(cnt) <= w.size()) w[static_cast<size_t>(cnt - 1)] = wc;
-      S += (ppk ? ppk->Params.Values(1) : 1.0f) * wc * ra.FF(r, n);
+      S += (ppk ? ppk->Params.Values(Slot_Scale) : 1.0f) * wc * ra.FF(r, n);
     }
     const int nref2 = nref1 + cnt - 1;
     std::string l;
