@@ -301,5 +301,42 @@ TEST_F(SimpleMcif, GemmiAndSpglibReadTheFile) {
   }
 }
 
+// Oracle: in F m -3 m with k = (1/2, 1/2, 1/2) the P1 file lists every
+// site of the 2 x 2 x 2 cell once: the sum of the site multiplicities that
+// gemmi finds from the group's operators, times 8.
+TEST_F(SimpleMcif, SiteCountEqualsMultiplicitiesTimesCells) {
+  const std::vector<Mag_Atom> atoms = {{"A1", "MFE3", 0.0f, 0.0f, 0.0f, {0, 0, 1}},      {"A2", "MFE3", 0.25f, 0.25f, 0.25f, {0, 0, 1}},
+                                       {"A3", "MFE3", 0.1f, 0.1f, 0.1f, {0, 0, 1}},      {"A4", "MFE3", 0.0f, 0.2f, 0.2f, {0, 0, 1}},
+                                       {"A5", "MFE3", 0.11f, 0.23f, 0.37f, {0, 0, 1}}};
+  Make_Magnetic_Phase("F m -3 m", korv::Vec<float, 6>{{8, 8, 8, 90, 90, 90}}, atoms, {{{0.5f, 0.5f, 0.5f}}});
+  const int sites = Write_Simple_MCIF_P1(1, 0);
+  {
+    std::ofstream py("mult_oracle.py");
+    py << "import sys\n"
+          "try:\n"
+          "    import gemmi\n"
+          "except ImportError:\n"
+          "    sys.exit(77)\n"
+          "ops = gemmi.SpaceGroup('F m -3 m').operations()\n"
+          "total = 0\n"
+          "for p in ((0, 0, 0), (0.25, 0.25, 0.25), (0.1, 0.1, 0.1), (0, 0.2, 0.2), (0.11, 0.23, 0.37)):\n"
+          "    seen = set()\n"
+          "    for op in ops:\n"
+          "        seen.add(tuple(round(v % 1.0, 4) % 1.0 for v in op.apply_to_xyz(list(p))))\n"
+          "    total += len(seen)\n"
+          "print(total)\n";
+  }
+  const int rc = std::system("/usr/bin/python3 mult_oracle.py > mult_oracle.out 2> mult_oracle.err");
+  if (rc == -1 || !WIFEXITED(rc) || WEXITSTATUS(rc) == 77 || WEXITSTATUS(rc) == 127)
+    GTEST_SKIP() << "python3 with gemmi not present";
+  ASSERT_EQ(WEXITSTATUS(rc), 0);
+  const auto out = file_lines("mult_oracle.out");
+  ASSERT_EQ(out.size(), 1u);
+  // 4a + 8c + 32f + 48h + 192l = 284 (International Tables A, No. 225).
+  EXPECT_EQ(out[0], "284");
+  EXPECT_EQ(sites, 284 * 8);
+  EXPECT_EQ(read_sites("job1.mcif").size(), static_cast<size_t>(284 * 8));
+}
+
 }  // namespace
 }  // namespace refine::output_test
