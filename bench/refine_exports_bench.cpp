@@ -1,6 +1,7 @@
 // Exports of the final output: 10^4 rewrites of the viewer file of a phase
 // of 40 atoms (as the cycles rewrite it), the simple CIF and the Fourier
-// template of the same phase.
+// template of the same phase, and its magnetic P1 expansion for
+// k = (1/2, 1/2, 1/2) (every atom of the 2 x 2 x 2 cell).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -79,5 +80,26 @@ void BM_Fourier_Template(benchmark::State& st) {
   for (auto _ : st) refine::Write_Fourier_Template(1);
 }
 BENCHMARK(BM_Fourier_Template)->Unit(benchmark::kMicrosecond);
+
+void BM_Simple_MCIF_P1(benchmark::State& st) {
+  set_up();
+  using namespace refine;
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Jbt = 1;
+  ph.Isy = 1;
+  ph.Nsym = ph.SpG.Num_Ops;
+  ph.Cen = 2;
+  ph.Nvk = 1;
+  for (int i = 1; i <= 3; ++i) ph.Kvec_Values(1, i) = 0.5f;
+  Pcr_Magnetic_Symmetry_Type& ms = ph.Pcr.Magnetic_Symmetry;
+  ms.N_Ops = ph.Nsym;
+  ms.MagMat = 1;
+  ms.Mag_Rot_Index.assign(8 * static_cast<size_t>(ph.Nsym), 1);
+  for (int j = 1; j <= Nat; ++j) Job.Atoms(j).Mag = 1, Job.Atoms(j).Values(8) = 2.0f;
+  int sites = 0;
+  for (auto _ : st) sites = Write_Simple_MCIF_P1(1, 0);
+  st.counters["sites"] = sites;
+}
+BENCHMARK(BM_Simple_MCIF_P1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

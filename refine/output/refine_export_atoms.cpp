@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "korv_crystallographic_symmetry.h"
 #include "korv_io_line_writer.h"
+#include "korv_math_general.h"
 #include "korv_io_units.h"
 #include "korv_text.h"
 #include "refine_exports.h"
@@ -42,7 +44,215 @@ bool present(const std::vector<korv::Vec3f>& list, const korv::Vec3f& x) {
   return std::any_of(list.begin(), list.end(), [&](const korv::Vec3f& y) { return same_site(x, y); });
 }
 
+// Magnetic matrix entry of operator n in set m: rotation-table position
+// with its sign (the kernel's tables); m = 0 the identity, 0 the zero matrix.
+korv::Mat3f moment_matrix(const Pcr_Magnetic_Symmetry_Type& ms, int n, int m) {
+  korv::Mat3f M{};
+  if (m == 0) {
+    for (int i = 1; i <= 3; ++i) M(i, i) = 1.0f;
+    return M;
+  }
+  const size_t at = 8 * static_cast<size_t>(n - 1) + static_cast<size_t>(m - 1);
+  const int idx = at < ms.Mag_Rot_Index.size() ? ms.Mag_Rot_Index[at] : 0;
+  const korv::Rot_Table_Entry* e = korv::rot_table_entry(idx, std::abs(idx) > 24);
+  if (e == nullptr) return M;
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) M(i, j) = static_cast<float>(e->Rot(i, j));
+  return M;
+}
+
+korv::Vec3f times(const korv::Mat3f& M, const korv::Vec3f& v) {
+  korv::Vec3f r{};
+  for (int i = 1; i <= 3; ++i) r(i) = M(i, 1) * v(1) + M(i, 2) * v(2) + M(i, 3) * v(3);
+  return r;
+}
+
+// Cartesian vector to components along the unit vectors of a, b, c.
+korv::Vec3f crystal_units(const korv::Cell_Type& cell, const korv::Vec3f& v) {
+  korv::Vec3f r = times(cell.Orth_Cr_cel, v);
+  for (int i = 1; i <= 3; ++i) r(i) *= cell.cell_len(i);
+  return r;
+}
+
+void head_lines(io::Line_Writer& out, const Refine_Phase_Type& ph, int ph_no) {
+  std::string l = "TITLE  Atom coordinates of phase no:";
+  Append_I(l, ph_no, 3);
+  out.put(l);
+  l = "CELL ";
+  for (int i = 1; i <= 3; ++i) Append_F(l, ph.Cell.cell_len(i), 11, 6);
+  for (int i = 1; i <= 3; ++i) Append_F(l, ph.Cell.cell_ang(i), 11, 6);
+  out.put(l);
+  out.put("SPGR " + korv::fixed_text(ph.Space_Group_Symbol, 20));
+}
+
 }  // namespace
+
+void Write_Magnetic_Atom_Coordinates(int ph_no, int offset) {
+  if (ph_no < 1 || ph_no > Job.Phases.size()) return;
+  const Refine_Phase_Type& ph = Job.Phases(ph_no);
+  const int J = std::abs(ph.Jbt);
+  const std::string name = Output_File_Name(Control_File_Code, 0, ph_no, ".atm", 1);
+  if (!Open_Output(Unit_Atm, name)) return;
+  io::Line_Writer out{Unit_Atm};
+  head_lines(out, ph, ph_no);
+  int n = std::abs(ph.Nvk);
+  if (ph.Nvk_Sign_Flag == "Y") n /= 2;
+  n = std::min(n, Max_Kvectors);
+  out.put("JBTV " + std::string("  1"));
+  std::string l = "VECK ";
+  auto kline = [&](int j, const korv::Vec3f& k) {
+    std::string s = "Vk_" + std::to_string(j) + " ";
+    for (int i = 1; i <= 3; ++i) Append_F(s, k(i), 9, 5);
+    return s;
+  };
+  auto kv = [&](int v) {
+    return v >= 1 && v <= Max_Kvectors ? korv::Vec3f{{ph.Kvec_Values(v, 1), ph.Kvec_Values(v, 2), ph.Kvec_Values(v, 3)}}
+                                       : korv::Vec3f{};
+  };
+  const bool cone_axial = J == 5 && ph.Hel == 0;
+  Append_I(l, cone_axial ? n + 1 : n, 3);
+  out.put(l);
+  if (cone_axial) {
+    out.put(kline(1, korv::Vec3f{}));
+    out.put(kline(2, kv(1)));
+  } else {
+    for (int j = 1; j <= n; ++j) {
+      const bool dep = ph.Modulation_K_Flag(j) != 0, mag = ph.Magnetic_K_Flag(j) != 0;
+      out.put(kline(j, kv(j)) + "   " +
+              (dep && mag ? "DEP MAG         " : dep ? "  DEP           " : mag ? "  MAG           " : " MAG            "));
+    }
+  }
+  // Operators: the listed ones and, with Cen 2, their products with the
+  // inversion, which take over the magnetic entries of the operator they
+  // come from.  A list of its own: the phase's group is left as it is.
+  const korv::Space_Group_Type& g = ph.SpG;
+  const Pcr_Magnetic_Symmetry_Type& ms = ph.Pcr.Magnetic_Symmetry;
+  const int nlisted = std::max(1, std::min(g.Num_Ops, g.SymOp.size()));
+  const int nops = J == 5 || g.SymOp.size() < 1 ? 1 : (ph.Cen == 2 ? 2 * nlisted : nlisted);
+  const int nat = std::clamp(ph.Nat, 0, std::max(0, Job.Atoms.size() - offset));
+  std::vector<korv::Vec3f> pos;
+  pos.reserve(static_cast<size_t>(nops));
+  // The cone axis of the first atom serves every atom.
+  const float ax_a = nat > 0 ? Job.Atoms(offset + 1).Values(9) : 0.0f;
+  const float ax_t = nat > 0 ? Job.Atoms(offset + 1).Values(10) : 0.0f;
+  for (int ja = offset + 1; ja <= offset + nat; ++ja) {
+    const Refine_Atom_Type& a = Job.Atoms(ja);
+    if ((J == 10 || J == 15) && std::abs(ph.Jdi) == 1 && a.N_t != 1 && a.N_t != 3) continue;
+    const korv::Vec3f x{{a.Values(1), a.Values(2), a.Values(3)}};
+    korv::Vec3f R{{a.Values(6), a.Values(7), a.Values(8)}}, I{{a.Values(9), a.Values(10), a.Values(11)}}, F{};
+    float phi_h = 0.0f;
+    if (J == 5) {
+      // Cone: m = Rx, psi = Ry, phase Rz; axis azimuth alpha and polar theta.
+      const float m = a.Values(6), psi = a.Values(7);
+      phi_h = a.Values(8);
+      const float ca = korv::cosd_sp(ax_a), sa = korv::sind_sp(ax_a), ct = korv::cosd_sp(ax_t), st = korv::sind_sp(ax_t);
+      const korv::Vec3f e1{{ca * ct, sa * ct, -st}}, e2{{-sa, ca, 0.0f}}, e3{{ca * st, sa * st, ct}};
+      auto along = [&](const korv::Vec3f& e, float f) { return crystal_units(ph.Cell, korv::Vec3f{{f * e(1), f * e(2), f * e(3)}}); };
+      R = along(e1, m * korv::sind_sp(psi));
+      I = along(e2, m * korv::sind_sp(psi));
+      F = along(e3, m * korv::cosd_sp(psi));
+    } else if (ph.Jbt == -1 || ph.Jbt == -10 || ph.Jbt == -15) {
+      auto sph = [&](float rho, float A, float B) {
+        const float sb = korv::sind_sp(B);
+        return crystal_units(ph.Cell, korv::Vec3f{{rho * sb * korv::cosd_sp(A), rho * sb * korv::sind_sp(A), rho * korv::cosd_sp(B)}});
+      };
+      R = sph(a.Values(6), a.Values(7), a.Values(8));
+      I = sph(a.Values(9), a.Values(10), a.Values(11));
+    }
+    int v = a.Vek > 0 ? a.Vek : 1;
+    if (a.Vek < 0) v = std::abs(a.Vek) + (ph.Nvk_Sign_Flag == "Y" ? std::abs(ph.Nvk) / 2 : 1);
+    const korv::Vec3f k = kv(v);
+    pos.clear();
+    int count = 0;
+    for (int j = 1; j <= nops; ++j) {
+      const int src = j > nlisted ? j - nlisted : j;
+      const float sgn = j > nlisted ? -1.0f : 1.0f;
+      korv::Vec3f p = x;
+      if (J != 5) {
+        const korv::Sym_Oper_Type& op = g.SymOp(src);
+        for (int r = 1; r <= 3; ++r) {
+          float sum = op.Translation(r);
+          for (int c = 1; c <= 3; ++c) sum += static_cast<float>(op.Rotation(r, c)) * x(c);
+          p(r) = sgn * sum;
+        }
+      }
+      const korv::Vec3f q = into_cell(p);
+      korv::Vec3f t{};
+      for (int i = 1; i <= 3; ++i) t(i) = std::round(q(i) - p(i));
+      if (j > 1 && present(pos, q)) continue;
+      pos.push_back(q);
+      ++count;
+      float P = (n > 0 ? k(1) * t(1) + k(2) * t(2) + k(3) * t(3) : 0.0f) + a.Values(12);
+      korv::Vec3f Rp = R, Ip = I;
+      if (J == 5) {
+        P += phi_h - (k(1) * p(1) + k(2) * p(2) + k(3) * p(3));
+      } else {
+        const korv::Mat3f M = moment_matrix(ms, src, a.Mag);
+        Rp = times(M, R);
+        Ip = times(M, I);
+        if (a.Mag != 0) {
+          const size_t at = 8 * static_cast<size_t>(src - 1) + static_cast<size_t>(a.Mag - 1);
+          if (at < ms.Mag_Phase.size()) P += ms.Mag_Phase[at];
+        }
+      }
+      // Names are whole (label_i), so that the Fourier programs find each image.
+      std::string nm = Atom_Image_Name(a.Label, count);
+      if (nm.size() < 6) nm = korv::fixed_text(nm, 6);
+      if (ph.Jdi == -1) {
+        std::string atom = "ATOM " + nm + " ";
+        for (int i = 1; i <= 3; ++i) Append_F(atom, q(i), 9, 5);
+        Append_F(atom, a.Values(4), 9, 5);
+        Append_F(atom, 1.0f, 9, 5);
+        atom += "     " + std::string(korv::trimmed(a.Typ));
+        auto mk = [&](int vec, const korv::Vec3f& r, const korv::Vec3f& im, float ph_) {
+          std::string m = "MK_P ";
+          Append_I(m, vec, 3);
+          m += " ";
+          for (int i = 1; i <= 3; ++i) Append_F(m, r(i), 9, 3);
+          for (int i = 1; i <= 3; ++i) Append_F(m, im(i), 9, 3);
+          Append_F(m, ph_, 9, 5);
+          out.put(m);
+        };
+        if (J == 5) {
+          out.put(atom);
+          if (ph.Hel == 0) {
+            mk(1, F, korv::Vec3f{}, 0.0f);
+            mk(2, Rp, Ip, P);
+          } else {
+            mk(std::max(1, std::abs(a.Vek)), Rp, Ip, P);
+          }
+        } else {
+          if (std::abs(a.Vek) < 2) out.put(atom);
+          mk(std::max(1, std::abs(a.Vek)), Rp, Ip, P);
+        }
+        continue;
+      }
+      // The four lines of a magnetic atom of the control file.
+      std::string l1 = nm + " " + korv::fixed_text(a.Typ, 4);
+      Append_I(l1, a.Mag, 3);
+      l1 += " ";
+      Append_I(l1, a.Vek, 2);
+      l1 += " ";
+      for (int i = 1; i <= 3; ++i) Append_F(l1, q(i), 8, 5);
+      Append_F(l1, a.Values(4), 8, 5);
+      Append_F(l1, 1.0f, 8, 5);
+      for (int i = 1; i <= 3; ++i) Append_F(l1, Rp(i), 8, 3);
+      out.put(l1);
+      std::string l2(16, ' ');
+      for (int c = 1; c <= 8; ++c) Append_F(l2, a.Codes(c), 8, 2);
+      out.put(l2);
+      std::string l3;
+      for (int i = 1; i <= 3; ++i) Append_F(l3, Ip(i), 8, 3);
+      for (int i = 13; i <= 15; ++i) Append_F(l3, a.Values(i), 8, 3);
+      Append_F(l3, P, 8, 5);
+      out.put(l3);
+      std::string l4;
+      for (int c : {9, 10, 11, 13, 14, 15, 12}) Append_F(l4, a.Codes(c), 8, 2);
+      out.put(l4);
+    }
+  }
+  Close_Output(Unit_Atm, name, out.ios);
+}
 
 std::string Atom_Image_Name(const std::string& label, int i) {
   return std::string(korv::trimmed(korv::fixed_text(label, 6))) + "_" + std::to_string(i);
@@ -55,8 +265,7 @@ void Write_Atom_Coordinates_File(int ph_no, int offset) {
   const bool magnetic_form = J == 1 || J == 5 || J == 10 || (J == 15 && ph.Jdi != 2);
   const bool vector_section = J == 1 || J == 5 || J == 10 || J == 15;
   if (magnetic_form) {
-    // Images with their transformed moments belong to the magnetic exports.
-    Neighbour("Write_Atom_Coordinates_File magnetic " + std::to_string(ph_no));
+    Write_Magnetic_Atom_Coordinates(ph_no, offset);
     return;
   }
   const std::string name = Output_File_Name(Control_File_Code, 0, ph_no, ".atm", 1);

@@ -1,6 +1,10 @@
 // Atom-coordinates files: images per atom against the Wyckoff multiplicities
 // of International Tables A, names and layouts.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <fstream>
 #include <set>
@@ -9,6 +13,7 @@
 #include <vector>
 
 #include "korv_crystal_metrics.h"
+#include "korv_crystallographic_symmetry.h"
 #include "korv_test_groups.h"
 #include "korv_text.h"
 #include "refine_exports.h"
@@ -99,6 +104,132 @@ TEST_F(AtomFile, HeadNamesAndKeywordLayout) {
   // Through the final output's hook, with the offset of the earlier phases.
   EXPECT_TRUE(Run_Export("Write_Atom_Coordinates_File 1"));
   EXPECT_TRUE(Final_Output_Stub_Calls.empty());
+}
+
+}  // namespace
+}  // namespace refine::output_test
+
+namespace refine::output_test {
+namespace {
+
+// A magnetic phase in P -1 (Cen 2), k = (1/2, 0, 0), identity magnetic
+// matrix: the inverted image lies one cell back along a, b and c, so its
+// phase is k.t + MagPh = 1/2 + 0.1.
+void Make_Magnetic_Atom_Phase(int jdi, const char* label) {
+  Make_Atom_Phase("P -1", jdi, 2, label, korv::Vec3f{{0.1f, 0.2f, 0.3f}});
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Jbt = 1;
+  ph.Nvk = 1;
+  ph.Kvec_Values(1, 1) = 0.5f;
+  ph.Magnetic_K_Flag(1) = 1;
+  ph.Pcr.Magnetic_Symmetry.Mag_Rot_Index.assign(8, 0);
+  ph.Pcr.Magnetic_Symmetry.Mag_Rot_Index[0] = 1;
+  ph.Pcr.Magnetic_Symmetry.Mag_Phase.assign(8, 0.0f);
+  Refine_Atom_Type& a = Job.Atoms(1);
+  korv::set_text(a.Typ, "MFE3");
+  a.Mag = 1, a.Vek = 1, a.N_t = 1;
+  a.Values(8) = 2.0f, a.Values(9) = 0.5f, a.Values(12) = 0.1f;
+  a.Codes(1) = 11.0f, a.Codes(6) = 21.0f;
+}
+
+TEST_F(AtomFile, MagneticBlocksWithTheirMoments) {
+  Make_Magnetic_Atom_Phase(1, "Fe1");
+  const int mult = Job.Phases(1).SpG.Multiplicity;
+  Write_Atom_Coordinates_File(1, 0);
+  const auto l = file_lines("job1.atm");
+  const std::vector<std::string> want = {
+      "TITLE  Atom coordinates of phase no:  1",
+      "CELL    5.000000   6.000000   7.000000  90.000000  90.000000  90.000000",
+      "SPGR " + korv::fixed_text("P -1", 20),
+      "JBTV   1",
+      "VECK   1",
+      "Vk_1   0.50000  0.00000  0.00000     MAG           ",
+      "Fe1_1  MFE3  1  1  0.10000 0.20000 0.30000 0.50000 1.00000   0.000   0.000   2.000",
+      "                   11.00    0.00    0.00    0.00    0.00   21.00    0.00    0.00",
+      "   0.500   0.000   0.000   0.000   0.000   0.000 0.10000",
+      "    0.00    0.00    0.00    0.00    0.00    0.00    0.00",
+      "Fe1_2  MFE3  1  1  0.90000 0.80000 0.70000 0.50000 1.00000   0.000   0.000   2.000",
+      "                   11.00    0.00    0.00    0.00    0.00   21.00    0.00    0.00",
+      "   0.500   0.000   0.000   0.000   0.000   0.000 0.60000",
+      "    0.00    0.00    0.00    0.00    0.00    0.00    0.00",
+  };
+  EXPECT_EQ(l, want);
+  // The phase's group is left as it was.
+  EXPECT_EQ(Job.Phases(1).SpG.Multiplicity, mult);
+}
+
+TEST_F(AtomFile, MagneticKeywordLinesAndCone) {
+  Make_Magnetic_Atom_Phase(-1, "Fe1234");
+  Write_Atom_Coordinates_File(1, 0);
+  auto l = file_lines("job1.atm");
+  ASSERT_EQ(l.size(), 6u + 4u);
+  EXPECT_EQ(l[6], "ATOM Fe1234_1   0.10000  0.20000  0.30000  0.50000  1.00000     MFE3");
+  EXPECT_EQ(l[7], "MK_P   1     0.000    0.000    2.000    0.500    0.000    0.000  0.10000");
+  EXPECT_EQ(l[8].substr(0, 14), "ATOM Fe1234_2 ");  // whole names: no two alike
+  // Cone (Jbt 5, helix switch 0) about z: one image, the axial part on k = 0.
+  Make_Magnetic_Atom_Phase(-1, "Co1");
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Jbt = 5;
+  Refine_Atom_Type& a = Job.Atoms(1);
+  a.Values(6) = 2.0f, a.Values(7) = 0.0f, a.Values(8) = 0.0f, a.Values(9) = 0.0f, a.Values(10) = 0.0f;
+  a.Values(12) = 0.0f;
+  Write_Atom_Coordinates_File(1, 0);
+  l = file_lines("job1.atm");
+  const std::vector<std::string> want_tail = {
+      "VECK   2",
+      "Vk_1   0.00000  0.00000  0.00000",
+      "Vk_2   0.50000  0.00000  0.00000",
+      "ATOM Co1_1    0.10000  0.20000  0.30000  0.50000  1.00000     MFE3",
+      "MK_P   1     0.000    0.000    2.000    0.000    0.000    0.000  0.00000",
+      "MK_P   2     0.000    0.000    0.000    0.000    0.000    0.000 -0.05000",
+  };
+  ASSERT_EQ(l.size(), 4u + want_tail.size());
+  EXPECT_EQ(std::vector<std::string>(l.begin() + 4, l.end()), want_tail);
+}
+
+}  // namespace
+}  // namespace refine::output_test
+
+namespace refine::output_test {
+namespace {
+
+// Oracle: the 36 moment rotations of the magnetic form (table positions
+// 1-24 and 25-36) are the proper rotations of Pm-3m (No. 221) and of
+// P6/mmm (No. 191) that spglib tabulates.
+TEST_F(AtomFile, MomentRotationsAreThoseOfGroups221And191) {
+  {
+    std::ofstream py("rot_oracle.py");
+    py << "import sys\n"
+          "try:\n"
+          "    import spglib, numpy as np\n"
+          "except ImportError:\n"
+          "    sys.exit(77)\n"
+          "for hall in (517, 485):\n"
+          "    r = spglib.get_symmetry_from_database(hall)['rotations']\n"
+          "    print(spglib.get_spacegroup_type(hall)['number'], ' '.join(sorted(''.join(str(int(v)) for v in m.flatten()) "
+          "for m in r if round(np.linalg.det(m)) == 1)))\n";
+  }
+  const int rc = std::system("/usr/bin/python3 rot_oracle.py > rot_oracle.out 2> rot_oracle.err");
+  if (rc == -1 || !WIFEXITED(rc) || WEXITSTATUS(rc) == 77 || WEXITSTATUS(rc) == 127)
+    GTEST_SKIP() << "python3 with spglib not present";
+  ASSERT_EQ(WEXITSTATUS(rc), 0);
+  const auto out = file_lines("rot_oracle.out");
+  ASSERT_EQ(out.size(), 2u);
+  for (int side = 0; side < 2; ++side) {
+    std::vector<std::string> ours;
+    for (int b = side == 0 ? 1 : 25; b <= (side == 0 ? 24 : 36); ++b) {
+      const korv::Rot_Table_Entry* e = korv::rot_table_entry(b, side == 1);
+      ASSERT_NE(e, nullptr) << b;
+      std::string t;
+      for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j) t += std::to_string(e->Rot(i, j));
+      ours.push_back(t);
+    }
+    std::sort(ours.begin(), ours.end());
+    std::string joined = side == 0 ? "221" : "191";
+    for (const auto& t : ours) joined += " " + t;
+    EXPECT_EQ(out[static_cast<size_t>(side)], joined);
+  }
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // values checked against hand calculations.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -313,6 +316,136 @@ TEST_F(SimpleCif, WrittenThroughTheFinalOutputHook) {
   EXPECT_EQ(line_of(l, "data_"), "data_LaMnO3");
   EXPECT_EQ(line_of(l, "data_", 2), "data_LaMnO3_2");
   EXPECT_TRUE(Final_Output_Stub_Calls.empty());
+}
+
+// Oracle: gemmi reads every block (cell, sites, the operators of the
+// symbol from its own tables) and cctbx adptbx gives Ueq of the U_cif of a
+// monoclinic cell with U13 != 0, its deviation propagated through the same
+// linear map.  Skipped when Debian's python3 lacks either.
+const char* Cif_Oracle_Script = R"(import sys
+try:
+    import gemmi
+    from cctbx import adptbx, uctbx
+except ImportError:
+    sys.exit(77)
+def num(t):
+    v, s = t, '0'
+    if '(' in t:
+        v, s = t[:-1].split('(')
+        dec = len(v.split('.')[1]) if '.' in v else 0
+        s = str(int(s) * 10.0 ** -dec)
+    return float(v), float(s)
+for path in sys.argv[1:]:
+    doc = gemmi.cif.read(path)
+    if len(doc) == 1:
+        first = gemmi.read_small_structure(path)
+        print('first', first.name, len(first.sites))
+    for b in doc:
+        st = gemmi.make_small_structure_from_block(b)
+        ops = set(gemmi.Op(gemmi.cif.as_string(t)).wrap().triplet() for t in b.find_values('_symmetry_equiv_pos_as_xyz'))
+        sg = gemmi.find_spacegroup_by_name(st.spacegroup_hm)
+        tab = set(op.wrap().triplet() for op in sg.operations())
+        c = st.cell
+        print('block', b.name, c.a, c.b, c.c, c.alpha, c.beta, c.gamma, sg.number, int(ops == tab), len(ops))
+        for site in st.sites:
+            print('site', site.label, site.element.name, site.fract.x, site.fract.y, site.fract.z, site.occ)
+        uc = uctbx.unit_cell((c.a, c.b, c.c, c.alpha, c.beta, c.gamma))
+        tags = ['_atom_site_aniso_label'] + ['_atom_site_aniso_U_' + k for k in ('11', '22', '33', '12', '13', '23')]
+        for row in b.find(tags):
+            u = [num(row[i]) for i in range(1, 7)]
+            ueq = lambda x: adptbx.u_star_as_u_iso(uc, adptbx.u_cif_as_u_star(uc, x))
+            coef = [ueq(tuple(1.0 if j == i else 0.0 for j in range(6))) for i in range(6)]
+            sig = sum((coef[i] * u[i][1]) ** 2 for i in range(6)) ** 0.5
+            print('ueq', row[0], ueq(tuple(x[0] for x in u)), sig)
+)";
+
+TEST_F(SimpleCif, GemmiAndCctbxReadTheWrittenFiles) {
+  Make_Phases({{"P n m a", LaMnO3_Cell}, {"F m -3 m", korv::Vec<float, 6>{{5.64f, 5.64f, 5.64f, 90, 90, 90}}}},
+              {LaMnO3_Sites, {{"Na", "NA+", 0, 0, 0, 1.2f, 1.0f / 48.0f}, {"Cl", "CL-", 0.5f, 0.5f, 0.5f, 1.0f, 1.0f / 48.0f}}});
+  korv::set_text(Job.Phases(1).Phase_Name, "LaMnO3 at 50 K");
+  korv::set_text(Job.Phases(2).Phase_Name, "NaCl");
+  Write_Simple_CIF("two.cif", 2, 1);
+  // P 21/c, beta = 100 degrees, anisotropic C1 with U13 != 0.
+  const float a = 6.0f, b = 7.0f, c = 8.0f, beta = 100.0f;
+  Make_Phases({{"P 1 21/c 1", korv::Vec<float, 6>{{a, b, c, 90, beta, 90}}}},
+              {{{"C1", "C", 0.1f, 0.2f, 0.3f, 0.8f, 1.0f, 2}, {"O2", "O", 0.2f, 0.3f, 0.1f, 0.8f, 1.0f, 0}}});
+  korv::set_text(Job.Phases(1).Phase_Name, "Mono");
+  const double sb = std::sin(beta * M_PI / 180.0);
+  const double k[6] = {1.0 / (a * a * sb * sb), 1.0 / (b * b), 1.0 / (c * c * sb * sb), 0, 1.0 / (a * c * sb * sb), 0};
+  const double U[6] = {0.010, 0.020, 0.015, 0.0, 0.004, 0.0}, S[6] = {0.001, 0.002, 0.0015, 0.0, 0.0004, 0.0};
+  for (int i = 0; i < 6; ++i) {
+    Job.Atoms(1).Values(13 + i) = static_cast<float>(2.0 * M_PI * M_PI * k[i] * U[i]);
+    if (S[i] > 0) {
+      Job.Atoms(1).Numbers(13 + i) = 10 + i;
+      Run_Arrays.Param.SVALX(10 + i) = static_cast<float>(2.0 * M_PI * M_PI * k[i] * S[i]);
+    }
+  }
+  Write_Simple_CIF("mono.cif", 1, 1);
+  {
+    std::ofstream py("cif_oracle.py");
+    py << Cif_Oracle_Script;
+  }
+  const int rc = std::system("/usr/bin/python3 cif_oracle.py two.cif mono.cif > cif_oracle.out 2> cif_oracle.err");
+  if (rc == -1 || !WIFEXITED(rc) || WEXITSTATUS(rc) == 77 || WEXITSTATUS(rc) == 127)
+    GTEST_SKIP() << "python3 with gemmi and cctbx not present";
+  const auto err = file_lines("cif_oracle.err");
+  ASSERT_EQ(WEXITSTATUS(rc), 0) << (err.empty() ? "" : err.back());
+  std::vector<std::vector<std::string>> out;
+  for (const auto& l : file_lines("cif_oracle.out")) out.push_back(words(l));
+  struct Block {
+    const char* name;
+    korv::Vec<float, 6> cell;
+    int number, nops;
+    std::vector<Site> sites;
+  } blocks[] = {{"LaMnO3", LaMnO3_Cell, 62, 8, LaMnO3_Sites},
+                {"NaCl", korv::Vec<float, 6>{{5.64f, 5.64f, 5.64f, 90, 90, 90}}, 225, 192,
+                 {{"Na", "Na", 0, 0, 0, 1.2f, 1.0f}, {"Cl", "Cl", 0.5f, 0.5f, 0.5f, 1.0f, 1.0f}}},
+                {"Mono", korv::Vec<float, 6>{{a, b, c, 90, beta, 90}}, 14, 4,
+                 {{"C1", "C", 0.1f, 0.2f, 0.3f, 0, 1.0f}, {"O2", "O", 0.2f, 0.3f, 0.1f, 0, 1.0f}}}};
+  size_t at = 0;
+  auto next = [&](const char* kind) -> const std::vector<std::string>& {
+    static const std::vector<std::string> none;
+    if (at >= out.size() || out[at].empty() || out[at][0] != kind) return none;
+    return out[at++];
+  };
+  int nblock = 0;
+  for (const Block& bl : blocks) {
+    if (nblock == 2) {  // the one-block file read whole
+      const auto& f = next("first");
+      ASSERT_EQ(f.size(), 3u) << nblock;
+      EXPECT_EQ(f[1], bl.name);
+      EXPECT_EQ(std::stoul(f[2]), bl.sites.size());
+    }
+    ++nblock;
+    const auto& w = next("block");
+    ASSERT_EQ(w.size(), 11u) << bl.name;
+    EXPECT_EQ(w[1], bl.name);
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(std::stod(w[static_cast<size_t>(2 + i)]), bl.cell(i + 1), 1e-4) << bl.name;
+    EXPECT_EQ(std::stoi(w[8]), bl.number) << bl.name;
+    EXPECT_EQ(w[9], "1") << bl.name << ": the operators are those of the symbol";
+    EXPECT_EQ(std::stoi(w[10]), bl.nops) << bl.name;
+    for (const Site& s : bl.sites) {
+      const auto& x = next("site");
+      ASSERT_EQ(x.size(), 7u) << bl.name;
+      EXPECT_EQ(x[1], s.label);
+      EXPECT_EQ(korv::u_case(x[2]), korv::u_case(s.typ));  // the element of the type symbol
+      EXPECT_NEAR(std::stod(x[3]), s.x, 5e-5);
+      EXPECT_NEAR(std::stod(x[4]), s.y, 5e-5);
+      EXPECT_NEAR(std::stod(x[5]), s.z, 5e-5);
+      // Chemical occupancies (La on 4c of Pnma is 1, not m/M).
+      EXPECT_NEAR(std::stod(x[6]), bl.name == std::string("LaMnO3") ? 1.0 : s.occ, 1e-4) << s.label;
+    }
+  }
+  const auto& u = next("ueq");
+  ASSERT_EQ(u.size(), 4u);
+  EXPECT_EQ(u[1], "C1");
+  EXPECT_EQ(at, out.size());
+  const auto l = file_lines("mono.cif");
+  float v = 0, sd = 0;
+  number(words(line_of(l, " C1"))[4], v, sd);
+  // Written to four decimals and a deviation of one digit.
+  EXPECT_NEAR(v, std::stod(u[2]), 5.1e-5);
+  EXPECT_NEAR(sd, std::stod(u[3]), 5.1e-5);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "korv_io_format.h"
 #include "korv_io_line_writer.h"
 #include "korv_io_units.h"
+#include "korv_string_utilities.h"
 #include "korv_text.h"
 #include "refine_exports.h"
 #include "refine_file_codes.h"
@@ -248,8 +250,10 @@ void Write_SHELX_Ins(int n) {
   for (double c : count) Append_I(unit, Nearest_Int(c), 4);
   out.put(unit);
   out.put("REM Reflections (h k l F sigma) in " + hkl);
-  for (const char* l : {"HKLF 3", "OMIT  ", "L.S.  3 ", "WGHT  0.000 ", "FMAP  2  -3  28  60  0 ",
-                        "GRID -2  -2  -2   2   2   2", "FVAR  1.0"})
+  // HKLF ends the instructions that SHELX reads (SHELXL manual, HKLF): it
+  // follows the atoms, so that they are read.
+  for (const char* l : {"OMIT  ", "L.S.  3 ", "WGHT  0.000 ", "FMAP  2  -3  28  60  0 ", "GRID -2  -2  -2   2   2   2",
+                        "FVAR  1.0"})
     out.put(l);
   const double G = std::max(1, g.Multiplicity);
   const double occ1 = nat > 0 ? Job.Atoms(1).Values(5) : 0.0;
@@ -278,6 +282,7 @@ void Write_SHELX_Ins(int n) {
       out.put(c);
     }
   }
+  out.put("HKLF 3");
   out.put("END  ");
   Close_Output(Unit_Template, name, out.ios);
 }
@@ -318,6 +323,53 @@ bool Run_Export(std::string_view call) {
     int offset = 0;
     for (int k = 1; k < ph && k <= Job.Phases.size(); ++k) offset += std::max(0, Job.Phases(k).Nat);
     Write_Atom_Coordinates_File(ph, offset);
+    return true;
+  }
+  if (what == "Write_VESTA_Structure") {
+    // "Write_VESTA_Structure" for the job, "Write_VESTA_Structure p n" for phase n.
+    const bool magnetic = sp != std::string_view::npos && call.substr(sp + 1, 1) == "p";
+    Write_VESTA_Structure(magnetic, arg(0));
+    return true;
+  }
+  if (what == "Write_Simple_MCIF_P1") {
+    // The magnetic cell from MULTCELL n_a n_b n_c in the phase's cell text
+    // (1 1 1 when unreadable), else from the propagation vectors.
+    const int ph = arg(0);
+    if (ph < 1 || ph > Job.Phases.size()) return true;
+    int offset = 0;
+    for (int k = 1; k < ph; ++k) offset += std::max(0, Job.Phases(k).Nat);
+    const std::string info = korv::u_case(Job.Phases(ph).Cell_Info);
+    const size_t at = info.find("MULTCELL");
+    if (at == std::string::npos) {
+      Write_Simple_MCIF_P1(ph, offset);
+    } else {
+      std::istringstream in(info.substr(at + 8));
+      korv::Vec3i n{{1, 1, 1}};
+      int a = 0, b = 0, c = 0;
+      if (in >> a >> b >> c && a >= 1 && b >= 1 && c >= 1) n = korv::Vec3i{{a, b, c}};
+      Write_Simple_MCIF_P1(ph, offset, &n);
+    }
+    return true;
+  }
+  if (what == "Write_LVS_Domains") {
+    Write_LVS_Domains(arg(0));
+    return true;
+  }
+  if (what == "Write_SPR_File") {
+    const int n = arg(0);
+    if (n >= 1 && n <= Job.Patterns.size()) Write_SPR_File(n, Job.Patterns(n).NPTS);
+    return true;
+  }
+  if (what == "Write_Superflip_Input") {
+    Write_Superflip_Input(arg(0));
+    return true;
+  }
+  if (what == "Write_EDMA_Input") {
+    Write_EDMA_Input(arg(0));
+    return true;
+  }
+  if (what == "Write_Schakal_File") {
+    Write_Schakal_File(arg(0));
     return true;
   }
   if (what == "Write_SHELX_Ins") {

@@ -1,13 +1,20 @@
-// Fourier template and SHELX instruction file, line by line from their
-// layouts, on LaMnO3 (Pnma) and small hand-built phases.
+// Inputs of outside programs (Fourier template, SHELX, Superflip and EDMA,
+// Schakal and STRUPLO), line by line from their layouts, on LaMnO3 (Pnma)
+// and small hand-built phases.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "korv_crystal_metrics.h"
+#include "korv_string_utilities.h"
 #include "korv_test_groups.h"
 #include "korv_text.h"
 #include "refine_exports.h"
@@ -211,8 +218,8 @@ TEST_F(FourierTemplate, CalledThroughTheFinalOutputHookAndWarnsOnAFailedOpen) {
   Job.Patterns(1).Fou = 4;
   Output_Hooks.Neighbour("Write_Fourier_Template 1");
   EXPECT_TRUE(std::filesystem::exists("job.inp"));
-  Output_Hooks.Neighbour("Write_VESTA_Structure p 1");
-  EXPECT_EQ(Final_Output_Stub_Calls, std::vector<std::string>{"Write_VESTA_Structure p 1"});
+  Output_Hooks.Neighbour("Write_MCIF job1.mcif 1");
+  EXPECT_EQ(Final_Output_Stub_Calls, std::vector<std::string>{"Write_MCIF job1.mcif 1"});
   std::filesystem::remove("job.inp");
   std::filesystem::create_directory("job.inp");
   EXPECT_NO_THROW(Write_Fourier_Template(1));
@@ -241,12 +248,14 @@ TEST_F(ShelxIns, LaMnO3FileLineByLine) {
   EXPECT_EQ(l[7], "SFAC  LA  MN  O");
   EXPECT_EQ(l[8], "UNIT    4   4  12");
   EXPECT_EQ(l[9], "REM Reflections (h k l F sigma) in job.fou");
-  EXPECT_EQ(l[10], "HKLF 3");
-  EXPECT_EQ(l[16], "FVAR  1.0");
-  EXPECT_EQ(l[17], "La1     1      0.04820     0.25000    -0.00784    10.50000     0.00216");
-  EXPECT_EQ(l[18], "Mn2     2      0.00000     0.00000     0.50000    10.50000     0.01000");
-  EXPECT_EQ(l[19], "O3      3      0.48775     0.25000     0.07436    10.50000     0.00334");
-  EXPECT_EQ(l[20], "O4      3      0.30530     0.03865     0.72484    11.00000     0.00376");
+  EXPECT_EQ(l[10], "OMIT  ");
+  EXPECT_EQ(l[15], "FVAR  1.0");
+  EXPECT_EQ(l[16], "La1     1      0.04820     0.25000    -0.00784    10.50000     0.00216");
+  EXPECT_EQ(l[17], "Mn2     2      0.00000     0.00000     0.50000    10.50000     0.01000");
+  EXPECT_EQ(l[18], "O3      3      0.48775     0.25000     0.07436    10.50000     0.00334");
+  EXPECT_EQ(l[19], "O4      3      0.30530     0.03865     0.72484    11.00000     0.00376");
+  // HKLF after the atoms: SHELX reads nothing after it.
+  EXPECT_EQ(l[20], "HKLF 3");
   EXPECT_EQ(l[21], "END  ");
 }
 
@@ -327,9 +336,9 @@ TEST_F(ShelxIns, AnisotropicAtomsEmptyFirstSiteAndManySpecies) {
   Write_SHELX_Ins(1);
   auto l = file_lines("job.ins");
   ASSERT_GE(l.size(), 18u);
-  EXPECT_EQ(l[14], "Va      1      0.10000     0.10000     0.10000    10.00000     0.00633");
-  EXPECT_EQ(l[15], "Cu      2      0.20000     0.30000     0.40000    10.75000     0.01000     0.02000 = ");
-  EXPECT_EQ(l[16], "               0.03000     0.00300     0.00200     0.00100");
+  EXPECT_EQ(l[13], "Va      1      0.10000     0.10000     0.10000    10.00000     0.00633");
+  EXPECT_EQ(l[14], "Cu      2      0.20000     0.30000     0.40000    10.75000     0.01000     0.02000 = ");
+  EXPECT_EQ(l[15], "               0.03000     0.00300     0.00200     0.00100");
 
   std::vector<Site> s;
   const char* types[] = {"H", "LI", "BE", "B", "C", "N", "O", "F", "NA", "MG", "AL", "SI", "P", "S", "CL", "K", "CA", "TI"};
@@ -342,7 +351,7 @@ TEST_F(ShelxIns, AnisotropicAtomsEmptyFirstSiteAndManySpecies) {
   ASSERT_GE(l.size(), 7u);
   EXPECT_EQ(l[4], sfac);
   EXPECT_EQ(l[5], unit);
-  EXPECT_EQ(l[l.size() - 2].substr(0, 10), "TI     18 ");
+  EXPECT_EQ(l[l.size() - 3].substr(0, 10), "TI     18 ");
 }
 
 }  // namespace
@@ -378,6 +387,524 @@ TEST_F(FourierTemplate, FinalOutputLeavesTheFilesTheTemplateNames) {
       EXPECT_EQ(s.find("Write_SHELX_Ins"), std::string::npos);
     }
   }
+}
+
+}  // namespace
+}  // namespace refine::output_test
+
+namespace refine::output_test {
+namespace {
+
+// An operator line of the flipping inputs ("x  -y+1/2  z") applied to a
+// point, reduced modulo 1.
+korv::Vec3f apply_operator(const std::string& line, const korv::Vec3f& p) {
+  std::istringstream in(line);
+  korv::Vec3f r{};
+  for (int i = 1; i <= 3; ++i) {
+    std::string e;
+    in >> e;
+    double v = 0.0, sign = 1.0;
+    for (size_t k = 0; k < e.size();) {
+      const char c = e[k];
+      if (c == '+' || c == '-') {
+        sign = c == '-' ? -1.0 : 1.0;
+        ++k;
+      } else if (c == 'x' || c == 'y' || c == 'z') {
+        v += sign * p(c - 'x' + 1);
+        sign = 1.0, ++k;
+      } else {
+        size_t used = 0;
+        double num = std::stod(e.substr(k), &used);
+        k += used;
+        if (k < e.size() && e[k] == '/') {
+          ++k;
+          num /= std::stod(e.substr(k), &used);
+          k += used;
+        }
+        v += sign * num;
+        sign = 1.0;
+      }
+    }
+    r(i) = static_cast<float>(v - std::floor(v + 1e-6));
+  }
+  return r;
+}
+
+// Lines strictly between the first line equal to from and the next equal to to.
+std::vector<std::string> block(const std::vector<std::string>& l, const std::string& from, const std::string& to) {
+  std::vector<std::string> b;
+  bool in = false;
+  for (const auto& s : l) {
+    if (in && s == to) break;
+    if (in) b.push_back(s);
+    if (s == from) in = true;
+  }
+  return b;
+}
+
+using FlippingInputs = Output_Test;
+
+TEST_F(FlippingInputs, ReplaceSubstringAndOperatorLines) {
+  struct Case {
+    std::string text;
+    const char* old;
+    const char* replacement;
+    const char* want;
+  } cases[] = {
+      {"x,y+1/2,-z", ",", "  ", "x  y+1/2  "},              // cut to the length of the text
+      {"x,y+1/2,-z      ", ",", "  ", "x  y+1/2  -z    "},  // the used part grows into the blanks
+      {"a.b.c   ", ". ", "--", "a--b--c "},                 // trailing blanks of old ignored
+      {"abc     ", "z", "yy", "abc     "},
+      {"aaa     ", "a", "ab", "aaa     "},  // new holding old: left as it is
+  };
+  for (Case& c : cases) {
+    Replace_Substring(c.text, c.old, c.replacement);
+    EXPECT_EQ(c.text, c.want) << c.old;
+  }
+  const std::string l = Flipping_Operator_Line("x,y+1/2,-z");
+  EXPECT_EQ(l, korv::fixed_text("x  y+1/2  -z", 48));
+  EXPECT_EQ(Flipping_Operator_Line(std::string(60, 'x')), std::string(48, 'x'));
+}
+
+// LaMnO3, Pnma: Z = 4 gives La4 Mn4 O12; the eight operators of the group
+// map a point onto the orbit of International Tables A, No. 62.
+TEST_F(FlippingInputs, SuperflipInputOfLaMnO3) {
+  Make_LaMnO3();
+  Job.Patterns(1).Fou = 7;
+  Write_Superflip_Input(1);
+  const auto l = file_lines("job.spf");
+  ASSERT_EQ(l.size(), 46u + 7u);
+  const std::vector<std::string> head = {"# Superflip input file from Pravelin",
+                                         "",
+                                         "title  LaMnO3 50 K",
+                                         "perform CF",
+                                         "terminal yes",
+                                         "# keywords describing the file output",
+                                         "",
+                                         "outputfile superflip.xplor",
+                                         "outputformat xplor",
+                                         "",
+                                         "# keywords describing crystallographic data",
+                                         "",
+                                         "dimension 3",
+                                         "realdimension 3",
+                                         "voxel  AUTO",
+                                         "cell     5.7327    7.6738    5.5354   90.0000   90.0000   90.0000",
+                                         ""};
+  EXPECT_EQ(std::vector<std::string>(l.begin(), l.begin() + 17), head);
+  EXPECT_EQ(l[17].substr(0, 15), "# Space group  ");
+  EXPECT_EQ(korv::trimmed(korv::pack_string(l[17].substr(15))), "Pnma");
+  EXPECT_EQ(l[19], "symmetry");
+  EXPECT_EQ(l[28], "endsymmetry");
+  const std::vector<std::string> tail = {"",
+                                         "# keywords influencing the algorithm",
+                                         "",
+                                         "derivesymmetry yes",
+                                         "searchsymmetry average",
+                                         "delta AUTO",
+                                         "weakratio   0.00",
+                                         "biso        2.500",
+                                         "randomseed  AUTO",
+                                         "maxcycles 10000",
+                                         "normalize no",
+                                         "composition   La4  Mn4  O12",
+                                         "polish yes",
+                                         "coverage yes",
+                                         "convergencemode normal       0.80",
+                                         "expandedlog no",
+                                         "bestdensities 1",
+                                         "repeatmode  1",
+                                         "",
+                                         "# Reflection list, as intensities (F**2)",
+                                         "",
+                                         "dataformat shelx",
+                                         "fbegin  job.fou",
+                                         "endf"};
+  EXPECT_EQ(std::vector<std::string>(l.begin() + 29, l.end()), tail);
+  // International Tables A, No. 62: x,y,z; -x+1/2,-y,z+1/2; -x,y+1/2,-z;
+  // x+1/2,-y+1/2,-z+1/2 and their inverses, applied to (0.1, 0.2, 0.3).
+  std::set<std::vector<int>> want = {{100, 200, 300}, {400, 800, 800}, {900, 700, 700}, {600, 300, 200},
+                                     {900, 800, 700}, {600, 200, 200}, {100, 300, 300}, {400, 700, 800}};
+  std::set<std::vector<int>> got;
+  for (const auto& s : block(l, "symmetry", "endsymmetry")) {
+    EXPECT_EQ(s.size(), 48u);
+    EXPECT_EQ(s.find(','), std::string::npos) << s;
+    const korv::Vec3f r = apply_operator(s, korv::Vec3f{{0.1f, 0.2f, 0.3f}});
+    got.insert({static_cast<int>(std::lround(r(1) * 1000)) % 1000, static_cast<int>(std::lround(r(2) * 1000)) % 1000,
+                static_cast<int>(std::lround(r(3) * 1000)) % 1000});
+  }
+  EXPECT_EQ(got, want);
+}
+
+TEST_F(FlippingInputs, CompositionRules) {
+  const korv::Vec<float, 6> cubic{{4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f}};
+  struct Case {
+    const char* group;
+    std::vector<Site> sites;
+    const char* want;
+  } cases[] = {
+      {"P 1", {}, "#composition C62 H46 N14 (cell content !)"},
+      // Species symbols O, FE, FE3+.
+      {"P 1",
+       {{"O1", "O", 0.1f, 0.2f, 0.3f, 0.5f, 1.0f},
+        {"Fe1", "FE", 0.2f, 0.2f, 0.3f, 0.5f, 1.0f},
+        {"Fe2", "FE3+", 0.3f, 0.2f, 0.3f, 0.5f, 1.0f}},
+       "composition   O1  Fe1  Fe3+1"},
+      // I 4 2 2: 8 operators listed, 16 in the general position; a general
+      // atom of Occ 1 is 16, one at 2a (m/G = 1/8) is 2.
+      {"I 4 2 2",
+       {{"Ni", "NI", 0.0f, 0.0f, 0.0f, 0.5f, 0.125f}, {"C", "C", 0.11f, 0.23f, 0.37f, 0.5f, 1.0f}},
+       "composition   Ni2  C16"},
+      // Counts of float occupancies are whole: 48 sites of 1/48 in Fm-3m.
+      {"F m -3 m", {{"Cu", "CU", 0.0f, 0.0f, 0.0f, 0.5f, 1.0f / 48.0f}}, "composition   Cu4"},
+  };
+  for (const Case& c : cases) {
+    Make_Phase_Job(1, c.group, cubic, c.sites);
+    EXPECT_EQ(Flipping_Composition_Line(Job), c.want) << c.group;
+  }
+  // More than 16 species are all counted.
+  std::vector<Site> many;
+  std::vector<std::string> names;
+  for (int i = 0; i < 20; ++i) names.push_back("E" + std::to_string(i));
+  for (int i = 0; i < 20; ++i) many.push_back({"X", names[static_cast<size_t>(i)].c_str(), 0.01f * i, 0.1f, 0.2f, 0.5f, 1.0f});
+  Make_Phase_Job(1, "P 1", cubic, many);
+  const std::string comp = Flipping_Composition_Line(Job);
+  EXPECT_NE(comp.find("  E01  E11"), std::string::npos) << comp;
+  EXPECT_EQ(comp.substr(comp.size() - 6), "  E191");
+}
+
+// Body-centred acentric group: 16 operator lines in both files; pattern 2 of
+// two names its own files, EDMA keeps its fixed name.
+TEST_F(FlippingInputs, EveryOperatorAndThePatternNames) {
+  Make_Phase_Job(2, "I 4 2 2", korv::Vec<float, 6>{{5.0f, 5.0f, 7.0f, 90.0f, 90.0f, 90.0f}},
+                 {{"C", "C", 0.11f, 0.23f, 0.37f, 0.5f, 1.0f}});
+  korv::set_text(Job.Options.Title, "Test pattern");
+  Write_Superflip_Input(2);
+  Write_EDMA_Input(2);
+  EXPECT_FALSE(std::filesystem::exists("job.spf"));
+  const auto spf = file_lines("job_2.spf");
+  ASSERT_FALSE(spf.empty());
+  EXPECT_EQ(spf[spf.size() - 2], "fbegin  job_2.fou");
+  EXPECT_EQ(block(spf, "symmetry", "endsymmetry").size(), 16u);
+  const auto edma = file_lines("edma.input");
+  ASSERT_EQ(edma.size(), 21u + 15u);
+  const std::vector<std::string> head = {"# EDMA input file from Pravelin",
+                                         "",
+                                         "title Test pattern",
+                                         "# keywords describing the file output",
+                                         "",
+                                         "inputfile superflip.xplor",
+                                         "outputbase superflip",
+                                         "export edma.ins",
+                                         "centerofcharge yes",
+                                         "composition   C16",
+                                         "numberofatoms composition",
+                                         "plimit 1.5 sigma",
+                                         "",
+                                         "# keywords describing crystallographic data",
+                                         "cell     5.0000    5.0000    7.0000   90.0000   90.0000   90.0000",
+                                         ""};
+  EXPECT_EQ(std::vector<std::string>(edma.begin(), edma.begin() + 16), head);
+  EXPECT_EQ(block(edma, "symmetry", "endsymmetry"), block(spf, "symmetry", "endsymmetry"));
+  EXPECT_EQ(edma.back(), "endsymmetry");
+  // The body centring is among the operators.
+  bool centring = false;
+  for (const auto& s : block(edma, "symmetry", "endsymmetry")) {
+    const korv::Vec3f r = apply_operator(s, korv::Vec3f{{0.0f, 0.0f, 0.0f}});
+    if (std::fabs(r(1) - 0.5f) < 1e-5f && std::fabs(r(2) - 0.5f) < 1e-5f && std::fabs(r(3) - 0.5f) < 1e-5f) centring = true;
+  }
+  EXPECT_TRUE(centring);
+}
+
+using DrawingInput = Output_Test;
+
+// P -1 with two atoms: the Schakal file whole.
+TEST_F(DrawingInput, SchakalFileLineByLine) {
+  Make_Phase_Job(1, "P -1", korv::Vec<float, 6>{{5.1f, 6.2f, 7.3f, 91.0f, 92.5f, 93.25f}},
+                 {{"Fe1", "FE", 0.1f, 0.2f, 0.3f, 0.5f, 1.0f}, {"O1", "O", -0.25f, 0.5f, 0.125f, 0.5f, 1.0f}});
+  korv::set_text(Job.Phases(1).Phase_Name, "Hematite-like test");
+  Job.Phases(1).Jvi = 1;
+  Write_Schakal_File(1);
+  const std::vector<std::string> want = {
+      "TITL " + korv::fixed_text("Hematite-like test", 70),
+      "Remark: P -1                ",
+      "CELL     5.1000    6.2000    7.3000   91.0000   92.5000   93.2500",
+      "ATOM Fe1       0.10000   0.20000   0.30000",
+      "ATOM O1       -0.25000   0.50000   0.12500",
+      "SYMM     0.000000   1   0   0    0.000000   0   1   0    0.000000   0   0   1",
+      "DUPL  1-X,1-Y,1-Z",
+      "BOX    0.05  0.05  0.05",
+      "ADD",
+      "END",
+  };
+  EXPECT_EQ(file_lines("job1.sch"), want);
+}
+
+TEST_F(DrawingInput, CentringLinesAndOperators) {
+  const korv::Vec<float, 6> cubic{{4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f}};
+  struct Case {
+    const char* group;
+    size_t symm;  // operators listed: half the point group when centric at the origin
+    std::vector<std::string> dupl;
+  } cases[] = {
+      {"F m -3 m", 24, {"DUPL  1-X,1-Y,1-Z", "DUPL X, 1/2+Y, 1/2+Z    ", "DUPL 1/2+X, Y, 1/2+Z    ",
+                        "DUPL 1/2+X, 1/2+Y, Z    "}},
+      {"R 3", 3, {"DUPL 1/3+X, 2/3+Y, 2/3+Z", "DUPL 2/3+X, 1/3+Y, 1/3+Z"}},
+      {"I 4 2 2", 8, {"DUPL 1/2+X, 1/2+Y, 1/2+Z"}},
+      {"C 1 2/c 1", 2, {"DUPL  1-X,1-Y,1-Z", "DUPL 1/2+X, 1/2+Y, Z    "}},
+      {"P 21 21 21", 4, {}},
+  };
+  for (const Case& c : cases) {
+    Make_Phase_Job(1, c.group, cubic, {{"X", "O", 0.1f, 0.2f, 0.3f, 0.5f, 1.0f}});
+    Job.Phases(1).Jvi = 1;
+    Write_Schakal_File(1);
+    const auto l = file_lines("job1.sch");
+    size_t symm = 0;
+    std::vector<std::string> dupl;
+    for (const auto& s : l) {
+      if (s.rfind("SYMM ", 0) == 0) {
+        ++symm;
+        EXPECT_EQ(s.size(), 5u + 3u * 24u);
+      }
+      if (s.rfind("DUPL", 0) == 0) dupl.push_back(s);
+    }
+    EXPECT_EQ(symm, c.symm) << c.group;
+    EXPECT_EQ(dupl, c.dupl) << c.group;
+  }
+}
+
+TEST_F(DrawingInput, StruploFileAndLabels) {
+  struct Label {
+    const char* label;
+    const char* want;
+  } labels[] = {{"O1", "O 1  "}, {"Fe12", "Fe 12"}, {"OW", "OW  1"}, {"Ca", "Ca  1"}, {"Fe3a", "Fe 3a"}};
+  for (const Label& c : labels) EXPECT_EQ(Struplo_Label(c.label), c.want) << c.label;
+  const std::string long_name(80, 'n');
+  Make_Phase_Job(1, "I 4 2 2", korv::Vec<float, 6>{{5.0f, 5.0f, 7.0f, 90.0f, 90.0f, 90.0f}},
+                 {{"O1", "O", 0.1f, 0.2f, 0.3f, 0.5f, 1.0f}, {"Ca", "CA", 0.0f, 0.0f, 0.5f, 0.5f, 1.0f}});
+  korv::set_text(Job.Phases(1).Phase_Name, long_name);
+  Job.Phases(1).Jvi = 2;
+  Write_Schakal_File(1);
+  const std::vector<std::string> want = {
+      "TITL " + std::string(70, 'n') + "   I",
+      "CELL     5.0000    5.0000    7.0000   90.0000   90.0000   90.0000",
+      "SPGR I 4 2 2             ",
+      "FORM 4",
+      "VIEW 1 0 0",
+      "XYZR  -0.2 1.2 -0.2 1.2 -0.20 1.20",
+      "OCTA 90 10 2.1 0.1",
+      "TETR 109 10 1.7 0.36",
+      "SHAD -1 ",
+      "BZRR 3.25 !Put here the correct information",
+      "PARA 1 1 1 1 1 1 1 3.3",
+      "END",
+      "O 1     0.10000   0.20000   0.30000",
+      "Ca  1   0.00000   0.00000   0.50000",
+  };
+  EXPECT_EQ(file_lines("job1.sch"), want);
+  Job.Phases(1).Jvi = 1;
+  Write_Schakal_File(1);
+  const auto l = file_lines("job1.sch");
+  ASSERT_FALSE(l.empty());
+  EXPECT_EQ(l[0], "TITL " + std::string(70, 'n'));
+}
+
+// Phase 12 of a job: code, 12, .sch; a phase without atoms leaves one empty
+// line; the final output's calls reach the writers.
+TEST_F(DrawingInput, NamesAndTheFinalOutputCalls) {
+  Make_Job(1, 12, 10, 10.0f, 0.1f, 1.0f, {});
+  Job.Phases(12).SpG = korv::test::space_group("P 1");
+  Job.Phases(12).Jvi = 1;
+  Output_Hooks.Neighbour("Write_Schakal_File 12");
+  const auto l = file_lines("job12.sch");
+  ASSERT_GE(l.size(), 5u);
+  EXPECT_EQ(l[3], "");
+  EXPECT_EQ(l[4].substr(0, 5), "SYMM ");
+  Make_LaMnO3();
+  Job.Options.Nph = 1;
+  Job.Patterns(1).Fou = 7;
+  Job.Phases(1).Jvi = 2;
+  for (const char* f : {"job.spf", "edma.input", "job1.sch"}) std::filesystem::remove(f);
+  int nph = 1;
+  Final_Output(nph);
+  for (const char* f : {"job.spf", "edma.input", "job1.sch", "job.fou"}) EXPECT_TRUE(std::filesystem::exists(f)) << f;
+  for (const auto& s : Final_Output_Stub_Calls)
+    for (const char* w : {"Superflip", "EDMA", "Schakal"}) EXPECT_EQ(s.find(w), std::string::npos) << s;
+  // A file that cannot be opened is a warning; the other outputs are written.
+  std::filesystem::remove("job.spf");
+  std::filesystem::create_directory("job.spf");
+  std::filesystem::remove("edma.input");
+  EXPECT_NO_THROW(Output_Hooks.Neighbour("Write_Superflip_Input 1"));
+  Output_Hooks.Neighbour("Write_EDMA_Input 1");
+  EXPECT_TRUE(pane_has("Error opening file: job.spf"));
+  EXPECT_TRUE(std::filesystem::exists("edma.input"));
+}
+
+}  // namespace
+}  // namespace refine::output_test
+
+namespace refine::output_test {
+namespace {
+
+using VestaFile = Output_Test;
+
+// One pattern, code job: the whole file with one bond from an atom comment
+// and the default box.
+TEST_F(VestaFile, WholeJobFileLineByLine) {
+  Make_Phase_Job(1, "R -3 c", korv::Vec<float, 6>{{5.035f, 5.035f, 13.747f, 90, 90, 120}},
+                 {{"Fe", "FE3+", 0, 0, 0.35530f, 0.3f, 1.0f}, {"O", "O", 0.3059f, 0, 0.25f, 0.4f, 1.0f}});
+  korv::set_text(Job.Options.Title, "COMM Hematite 300K");
+  korv::set_text(Job.Atoms(1).Comment, "# CONN Fe O 0.0 2.2");
+  Write_VESTA_Structure();
+  const std::vector<std::string> want = {
+      "#VESTA_FORMAT_VERSION 3.1.9",
+      " ",
+      " ",
+      "CRYSTAL",
+      "TITLE",
+      "   Hematite 300K",  // two blanks and characters 5 on of the title
+      " ",
+      "IMPORT_STRUCTURE",
+      "job.cif",
+      " ",
+      "IMPORT_DENSITY 1",
+      "+1.000000E+000 job.pgrid",
+      " ",
+      "BOUND",
+      "    -0.1      1.1      -0.1      1.1      -0.1     1.1 ",
+      "  0   0   0   0  0",
+      "SBOND",
+      "  1  Fe  O   0.0 2.2  0  1  0  0  1",
+      "  0 0 0 0",
+      " ",
+      "STYLE",
+      "MODEL   2  1  0",
+      "SURFS   0  1  1",
+      "SECTS  96  0",
+      "POLYS  0",
+  };
+  EXPECT_EQ(file_lines("job.vesta"), want);
+}
+
+TEST_F(VestaFile, KeywordsOfTheComments) {
+  EXPECT_EQ(Vesta_Box_Line("# box 0 1 0 1 0 2"), korv::fixed_text(" 0 1 0 1 0 2", 75));
+  EXPECT_EQ(Vesta_Box_Line("# BOX -0.5 1.5 Z"), korv::fixed_text(" -0.5 1.5 Z", 75));
+  EXPECT_EQ(Vesta_Box_Line(""), "    -0.1      1.1      -0.1      1.1      -0.1     1.1 ");
+  struct Case {
+    const char* comment;
+    const char* entry;  // trimmed; "" for none
+    const char* tag;
+  } cases[] = {
+      {"# CONN Fe O 0.0 2.2", "Fe  O   0.0 2.2", "  "},
+      {"# conn   Mn   O1   1.8   2.3", "Mn  O1     1.8   2.3", "  "},  // the rest keeps its blanks
+      {"# Conn O Fe 0 2 poly Fe", "O   Fe   0 2 poly Fe", "Fe"},
+      {"# POLY   Ti   other", "", "Ti"},
+      {"# nothing here", "", "  "},
+      {"# CONN", "", "  "},
+  };
+  for (const Case& c : cases) {
+    const std::string e = Vesta_Bond_Entry(c.comment);
+    EXPECT_EQ(std::string(korv::trimmed(e)), c.entry) << c.comment;
+    if (!e.empty()) {
+      EXPECT_EQ(e.size(), 80u);
+    }
+    EXPECT_EQ(Vesta_Polyhedron_Tag(c.comment), c.tag) << c.comment;
+  }
+  // Bonds of two atoms; the second names Fe after POLY, so the Fe entry is
+  // drawn with polyhedra and the flag is 1.
+  Make_Phase_Job(1, "P 1", korv::Vec<float, 6>{{4, 4, 4, 90, 90, 90}},
+                 {{"Fe", "FE", 0, 0, 0, 0.3f, 1.0f}, {"O", "O", 0.5f, 0, 0, 0.4f, 1.0f}, {"Mn", "MN", 0.5f, 0.5f, 0, 0.4f, 1.0f}});
+  korv::set_text(Job.Phases(1).Cell_Info, "# Box 0 2 0 2 0 2");
+  korv::set_text(Job.Atoms(1).Comment, "# CONN Fe O 0.0 2.2");
+  korv::set_text(Job.Atoms(2).Comment, "# poly Fe");
+  korv::set_text(Job.Atoms(3).Comment, "# conn Mn O 0.0 2.0");
+  Write_VESTA_Structure();
+  const auto l = file_lines("job.vesta");
+  ASSERT_EQ(l.size(), 26u);
+  EXPECT_EQ(l[14], korv::fixed_text(" 0 2 0 2 0 2", 75));
+  EXPECT_EQ(l[17], "  1  Fe  O   0.0 2.2  0  1  1  0  1");
+  EXPECT_EQ(l[18], "  2  Mn  O   0.0 2.0  0  1  0  0  1");
+  EXPECT_EQ(l[19], "  0 0 0 0");
+  EXPECT_EQ(l[25], "POLYS  1");
+}
+
+// Names of the file, the imported structure and the grid: those the run writes.
+TEST_F(VestaFile, NamesOfTheFileAndItsImports) {
+  struct Case {
+    int npatt, plot, itypd;
+    const char* call;
+    const char* file;
+    const char* structure;
+    const char* grid;
+  } cases[] = {
+      {1, 1, 0, "Write_VESTA_Structure", "job.vesta", "job.cif", "job.pgrid"},
+      {1, 1, 2, "Write_VESTA_Structure", "job.vesta", "job.cif", "job_dens.pgrid"},
+      {3, 2, 0, "Write_VESTA_Structure", "job.vesta", "job_2.cif", "job_2.pgrid"},
+      {12, 12, 0, "Write_VESTA_Structure", "job.vesta", "job_12.cif", "job_12.pgrid"},
+      {1, 1, 0, "Write_VESTA_Structure p 2", "job2.vesta", "job2.mcif", "job.pgrid"},
+      // The magnetic CIF of a phase keeps its name in a job of several patterns.
+      {3, 2, 0, "Write_VESTA_Structure p 12", "job12.vesta", "job12.mcif", "job_2.pgrid"},
+  };
+  for (const Case& c : cases) {
+    Make_Job(c.npatt, 1, 10, 10.0f, 0.1f, 1.0f, {});
+    Job.Options.Plot_Pattern = c.plot;
+    Job.Options.itypd = c.itypd;
+    std::filesystem::remove(c.file);
+    EXPECT_TRUE(Run_Export(c.call));
+    const auto l = file_lines(c.file);
+    ASSERT_EQ(l.size(), 24u) << c.call;
+    EXPECT_EQ(l[8], c.structure) << c.call << " " << c.npatt;
+    EXPECT_EQ(l[11], std::string("+1.000000E+000 ") + c.grid) << c.call << " " << c.npatt;
+  }
+}
+
+// A run with the CIF option leaves the job's VESTA file beside the other outputs.
+TEST_F(VestaFile, WrittenByTheFinalOutput) {
+  Make_LaMnO3();
+  Job.Options.Nph = 1;
+  Job.Options.Rpa = -1;
+  std::filesystem::remove("job.vesta");
+  int nph = 1;
+  Final_Output(nph);
+  EXPECT_TRUE(std::filesystem::exists("job.vesta"));
+  for (const auto& s : Final_Output_Stub_Calls) EXPECT_EQ(s.find("VESTA"), std::string::npos) << s;
+}
+
+}  // namespace
+}  // namespace refine::output_test
+
+namespace refine::output_test {
+namespace {
+
+// Oracle: cctbx's SHELX reader takes the .ins of LaMnO3: cell, group 62 from
+// LATT and SYMM, all four sites (SHELX labels are read in upper case), each
+// fully occupied once the sof m/G of 4c, 4b, 4c, 8d is undone, and
+// Uiso = B/(8 pi^2).
+TEST_F(ShelxIns, ReadByCctbx) {
+  Make_LaMnO3();
+  Job.Patterns(1).Fou = 2;
+  Write_SHELX_Ins(1);
+  {
+    std::ofstream py("ins_oracle.py");
+    py << "import sys\n"
+          "try:\n"
+          "    import iotbx.shelx\n"
+          "except ImportError:\n"
+          "    sys.exit(77)\n"
+          "read = getattr(iotbx.shelx, 'cctbx_xray_structure_from', None) or iotbx.shelx._cctbx_xray_structure_from\n"
+          "xs = read(file=open(sys.argv[1]))\n"
+          "print(' '.join('%g' % v for v in xs.unit_cell().parameters()), xs.space_group_info().type().number())\n"
+          "for sc in xs.scatterers():\n"
+          "    print(sc.label, sc.scattering_type, '%.5f' % sc.occupancy, '%.5f' % sc.u_iso)\n";
+  }
+  const int rc = std::system("/usr/bin/python3 ins_oracle.py job.ins > ins_oracle.out 2> ins_oracle.err");
+  if (rc == -1 || !WIFEXITED(rc) || WEXITSTATUS(rc) == 77 || WEXITSTATUS(rc) == 127)
+    GTEST_SKIP() << "python3 with cctbx not present";
+  const auto err = file_lines("ins_oracle.err");
+  ASSERT_EQ(WEXITSTATUS(rc), 0) << (err.empty() ? "" : err.back());
+  const std::vector<std::string> want = {"5.7327 7.6738 5.5354 90 90 90 62", "LA1 La 1.00000 0.00216",
+                                         "MN2 Mn 1.00000 0.01000", "O3 O 1.00000 0.00334", "O4 O 1.00000 0.00376"};
+  EXPECT_EQ(file_lines("ins_oracle.out"), want);
 }
 
 }  // namespace

@@ -106,8 +106,7 @@ int Write_LVS_File(int p, int offset, int unit, int mode, const Job_Model_Type& 
   const int nat = std::clamp(ph.Nat, 0, std::max(0, job.Atoms.size() - offset));
   if (mode > 0) {
     // The magnetic section alone, appended to the file of phase mode.
-    Neighbour("Write_LVS_Magnetic_Section " + std::to_string(p));
-    return out.ios;
+    return Write_LVS_Magnetic_Section(p, offset, unit, mode, job);
   }
   const std::string name = korv::fixed_text(ph.Phase_Name, 164);
   const std::string uname = upper(name);
@@ -199,8 +198,8 @@ int Write_LVS_File(int p, int offset, int unit, int mode, const Job_Model_Type& 
     out.put("BKG " + (n > 0 ? Viewer_Colour_Group(n) : rtrim(bkg)));
   }
   if (mode == -1) {
-    Neighbour("Write_LVS_Magnetic_Section " + std::to_string(p));
-    return out.ios;
+    const int ios = Write_LVS_Magnetic_Section(p, offset, unit, mode, job);
+    return out.ios != 0 ? out.ios : ios;
   }
   for (int j = offset + 1; j <= offset + nat; ++j) {
     const Refine_Atom_Type& a = job.Atoms(j);
@@ -218,7 +217,10 @@ int Write_LVS_File(int p, int offset, int unit, int mode, const Job_Model_Type& 
       if (q != std::string::npos) out.put(t.substr(q));
     }
   }
-  if (mode == -10) Neighbour("Write_LVS_Magnetic_Section " + std::to_string(p));
+  if (mode == -10) {
+    const int ios = Write_LVS_Magnetic_Section(p, offset, unit, mode, job);
+    if (out.ios == 0) return ios;
+  }
   return out.ios;
 }
 

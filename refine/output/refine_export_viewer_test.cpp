@@ -1,12 +1,18 @@
 // Viewer command files, line by line from their layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "korv_crystal_metrics.h"
+#include "korv_crystallographic_symmetry.h"
+#include "refine_output_names.h"
 #include "korv_io_units.h"
 #include "korv_test_groups.h"
 #include "korv_text.h"
@@ -166,12 +172,20 @@ TEST_F(ViewerFile, NuclearAndMagneticHeaderWithGenerators) {
   ASSERT_GE(l.size(), want.size() + 1);
   for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(l[i], want[i]) << i;
   EXPECT_EQ(l[7].substr(0, 10), "ATOM Mn1  ");
-  EXPECT_EQ(Final_Output_Stub_Calls, std::vector<std::string>{"Write_LVS_Magnetic_Section 1"});
-  // A magnetic phase in its own file: the group reduced to its lattice.
+  // The magnetic section follows the atoms (no call left to another part).
+  EXPECT_TRUE(Final_Output_Stub_Calls.empty());
+  EXPECT_EQ(l[8], " ");
+  EXPECT_EQ(l[9], "{");
+  EXPECT_EQ(l.back(), "}");
+  // A magnetic phase in its own file: the group reduced to its lattice,
+  // then the magnetic section.
   ph.Cen = 1;
   const auto m = written(1, 0, -1);
-  ASSERT_EQ(m.size(), 5u);
+  ASSERT_GT(m.size(), 7u);
   EXPECT_EQ(m[2], "SPACEG I 1");
+  EXPECT_EQ(m[5], " ");
+  EXPECT_EQ(m[6], "{");
+  EXPECT_EQ(m.back(), "}");
 }
 
 // File names with whole phase numbers, the pairing of magnetic phases, and
@@ -189,11 +203,367 @@ TEST_F(ViewerFile, FilesOfTheRunAndMagneticPairs) {
   const bool exists[] = {true, false, false, true, false, true, true, true, true, true, true, true};
   for (int p = 1; p <= 12; ++p)
     EXPECT_EQ(std::filesystem::exists("job" + std::to_string(p) + ".lvs"), exists[p - 1]) << p;
-  EXPECT_EQ(file_lines("job4.lvs").size(), 5u);
-  EXPECT_EQ(file_lines("job4.lvs")[2], "SPACEG P 1");
-  EXPECT_EQ(Final_Output_Stub_Calls,
-            (std::vector<std::string>{"Write_LVS_Magnetic_Section 2", "Write_LVS_Magnetic_Section 4"}));
+  const auto l4 = file_lines("job4.lvs");
+  ASSERT_GT(l4.size(), 7u);
+  EXPECT_EQ(l4[2], "SPACEG P 1");
+  EXPECT_EQ(l4[6], "{");
+  EXPECT_EQ(l4.back(), "}");
+  // Phase 2's section is appended to phase 1's file.
+  const auto l1 = file_lines("job1.lvs");
+  ASSERT_FALSE(l1.empty());
+  EXPECT_EQ(std::count(l1.begin(), l1.end(), "{"), 1);
+  EXPECT_EQ(l1.back(), "}");
+  EXPECT_TRUE(Final_Output_Stub_Calls.empty());
   EXPECT_EQ(Viewer_File_Name(10), "job10.lvs");
+}
+
+}  // namespace
+}  // namespace refine::output_test
+
+namespace refine::output_test {
+namespace {
+
+// The magnetic section alone (the mode of a phase appended to another's file).
+std::vector<std::string> section(int mode = 1) { return written(1, 0, mode); }
+
+std::string skp_text(int n1, int n2, const std::vector<float>& r, const std::vector<float>& i, float phase) {
+  std::string l = "SKP         ";
+  Append_I(l, n1, 3);
+  Append_I(l, n2, 3);
+  for (float v : r) Append_F(l, v, 9, 5);
+  l += "  ";
+  for (float v : i) Append_F(l, v, 9, 5);
+  l += "  ";
+  Append_F(l, phase, 9, 5);
+  return l + "  ";
+}
+
+using MagneticSection = Output_Test;
+
+// Moments are axial vectors: the moment part of (R, t) is t det(R) R.
+TEST_F(MagneticSection, MomentPartsOfOperators) {
+  struct Case {
+    const char* op;
+    int sign;
+    const char* want;
+  } cases[] = {
+      {"-x,y,-z", -1, "u,-v,w"},   // 2-fold about b with time reversal
+      {"-x,y,-z", 1, "-u,v,-w"},
+      {"-x,-y,-z", 1, "u,v,w"},    // the inversion leaves a moment unchanged
+      {"-x,-y,-z", -1, "-u,-v,-w"},
+      {"x,-y,z", 1, "-u,v,-w"},    // mirror normal to b
+      {"-y,x-y,z", 1, "-v,u-v,w"},  // 3-fold of hexagonal axes
+  };
+  for (const Case& c : cases) {
+    korv::Sym_Oper_Type op;
+    korv::read_xsym(c.op, 1, op.Rotation, &op.Translation);
+    const std::string t = Get_Moment_Operator_Text(op, c.sign);
+    EXPECT_EQ(t.size(), 20u);
+    EXPECT_EQ(korv::trimmed(t), c.want) << c.op << " " << c.sign;
+  }
+  EXPECT_EQ(Viewer_Magnetic_Element("MFE3"), "Fe  ");
+  EXPECT_EQ(Viewer_Magnetic_Element("MV3"), "V   ");
+}
+
+// No k: the zero line.  The default operators.  Components as given; two
+// entries at one site (one per k): one MATOM, two SKP lines.
+TEST_F(MagneticSection, ComponentsAndSitesOfSeveralVectors) {
+  Make_Viewer_Job(1, {{{"Mn1", "MMN3", 0.0f, "# COLOR RED"}, {"Mn1", "MMN3", 0.0f, ""}}});
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Jbt = 1;
+  korv::set_text(ph.Space_Group_Symbol, "P 1");
+  Job.Atoms(1).Values(6) = 1.5f, Job.Atoms(1).Values(11) = -0.5f, Job.Atoms(1).Mag = 1;
+  Job.Atoms(2).Values(7) = 2.0f, Job.Atoms(2).Vek = 2, Job.Atoms(2).Mag = 1, Job.Atoms(2).Values(12) = 0.25f;
+  const auto l0 = section();
+  ASSERT_GE(l0.size(), 5u);
+  EXPECT_EQ(l0[3], "K     0.00000   0.00000   0.00000");
+  ph.Nvk = 2;
+  ph.Kvec_Values(1, 1) = 0.5f;
+  ph.Kvec_Values(2, 3) = 0.5f;
+  const std::string matom = "MATOM Mn1     Mn      0.00000  0.00000  0.00000  SCALE 1.0 GROUP ";
+  const std::vector<std::string> want = {
+      " ",
+      "{",
+      "LATTICE P",
+      "K     0.50000   0.00000   0.00000",
+      "K     0.00000   0.00000   0.50000",
+      "SYMM  x,y,z",
+      "MSYM  u,v,w,0.0",
+      matom,
+      skp_text(1, 1, {1.5f, 0, 0}, {0, 0, -0.5f}, 0.0f) + " COLOR  1.00 0.00 0.00 1.00",
+      skp_text(2, 1, {0, 2.0f, 0}, {0, 0, 0}, 0.25f),
+      "}",
+  };
+  auto l = section();
+  for (auto& s : l) s = std::string(korv::trimmed(s));
+  auto w = want;
+  for (auto& s : w) s = std::string(korv::trimmed(s));
+  EXPECT_EQ(l, w);
+}
+
+// Mode -10: only N_t 1 or 3 atoms are magnetic; a non-magnetic atom on the
+// same (mixed) site does not take the magnetic atom's MATOM line.
+TEST_F(MagneticSection, MixedSiteKeepsItsMagneticAtom) {
+  Make_Viewer_Job(1, {{{"Zn1", "ZN", 0.25f, ""}, {"Mn1", "MMN2", 0.25f, ""}}});
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Jbt = 10;
+  korv::set_text(ph.Space_Group_Symbol, "P 1");
+  Job.Atoms(1).N_t = 0;
+  Job.Atoms(2).N_t = 1;
+  Job.Atoms(2).Values(8) = 4.0f;
+  auto l = written(1, 0, -10);
+  int matoms = 0, skps = 0;
+  for (const auto& s : l) {
+    if (s.rfind("MATOM Mn1", 0) == 0) ++matoms;
+    if (s.rfind("MATOM Zn1", 0) == 0) ADD_FAILURE() << s;
+    if (s.rfind("SKP", 0) == 0) ++skps;
+  }
+  EXPECT_EQ(matoms, 1);
+  EXPECT_EQ(skps, 1);
+}
+
+// Cen 2: the stored lines, then the SYMM lines with the rotation inverted
+// and the others repeated.
+TEST_F(MagneticSection, StoredLinesWithTheCentre) {
+  Make_Viewer_Job(1, {});
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Jbt = 1;
+  ph.Cen = 2;
+  korv::set_text(ph.Space_Group_Symbol, "C 2/c");
+  ph.Symmetry_Text = {korv::fixed_text("  SYMM x, -y, z+1/2", 256), korv::fixed_text("MSYM u, -v, w, 0.0", 256)};
+  ph.N_Symmetry_Lines = 2;
+  const auto l = section();
+  const std::vector<std::string> want = {" ", "{", "LATTICE C", "K     0.00000   0.00000   0.00000",
+                                         "SYMM x,-y,z+1/2", "MSYM u,-v,w,0.0", "SYMM -x,y,-z+1/2",
+                                         "MSYM u,-v,w,0.0", "}"};
+  EXPECT_EQ(l, want);
+}
+
+// The time-reversal form of mode -10 over the group's operators, the
+// centre's sign times each operator's.
+TEST_F(MagneticSection, TimeReversalForm) {
+  Make_Viewer_Job(1, {});
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Jbt = 10;
+  korv::set_text(ph.Space_Group_Symbol, "P 1 2/m 1");
+  ph.SpG = korv::test::space_group("P 1 2/m 1");
+  Pcr_Magnetic_Symmetry_Type& ms = ph.Pcr.Magnetic_Symmetry;
+  ms.Time_Reversal(1) = 1, ms.Time_Reversal(2) = -1, ms.Time_Reversal(3) = 1;
+  ms.N_Time_Reversal = 3;
+  const auto l = written(1, 0, -10);
+  std::vector<std::string> msym;
+  for (const auto& s : l)
+    if (s.rfind("MSYM", 0) == 0) msym.push_back(s);
+  // 1, 2y' and, with the centre (sign +1), -1 and m_y'.
+  const std::vector<std::string> want = {"MSYM u,v,w,0.0", "MSYM u,-v,w,0.0", "MSYM u,v,w,0.0", "MSYM u,-v,w,0.0"};
+  EXPECT_EQ(msym, want);
+}
+
+// Helix with all angles 0 on the cubic cell: R = (Mr, 0, 0), I = (0, Mi, 0);
+// spherical components (Jbt -1): a moment 3 along z.
+TEST_F(MagneticSection, HelixAndSphericalMoments) {
+  Make_Viewer_Job(1, {{{"Fe1", "MFE3", 0.0f, ""}}});
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Jbt = 1;
+  ph.Hel = 2;
+  Refine_Atom_Type& a = Job.Atoms(1);
+  a.Mag = 1;
+  a.Values(6) = 2.5f, a.Values(7) = 1.5f;
+  auto l = section();
+  ASSERT_GE(l.size(), 3u);
+  EXPECT_EQ(korv::trimmed(l[l.size() - 2]), korv::trimmed(skp_text(1, 1, {2.5f, 0, 0}, {0, 1.5f, 0}, 0.0f)));
+  ph.Hel = 0;
+  ph.Jbt = -1;
+  a.Values(6) = 3.0f, a.Values(7) = 40.0f, a.Values(8) = 0.0f;  // Rm, Rphi, Rtheta
+  l = section();
+  EXPECT_EQ(korv::trimmed(l[l.size() - 2]), korv::trimmed(skp_text(1, 1, {0, 0, 3.0f}, {0, 0, 0}, 0.0f)));
+}
+
+// Cone about z: Phic 90 with Irf 1 has no k = 0 line; Phic 0 with Irf 0
+// puts the whole moment on the k = 0 line and zeros on the second.
+TEST_F(MagneticSection, ConeLines) {
+  Make_Viewer_Job(1, {{{"Co1", "MCO2", 0.0f, ""}}});
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Jbt = 5;
+  ph.Nvk = 1;
+  ph.Kvec_Values(1, 3) = 0.25f;
+  Refine_Atom_Type& a = Job.Atoms(1);
+  a.Values(3) = 0.5f;
+  a.Values(6) = 2.0f, a.Values(7) = 90.0f;  // Mom, Phic; axis Phi = Theta = 0 (z)
+  Job.Patterns(1).Phase(1).Irf = 1;
+  auto l = section();
+  std::vector<std::string> skp;
+  for (const auto& s : l)
+    if (s.rfind("SKP", 0) == 0) skp.push_back(std::string(korv::trimmed(s)));
+  // e1 = (1,0,0), e2 = (0,1,0); phase z kz = 0.125.
+  EXPECT_EQ(skp, std::vector<std::string>{std::string(korv::trimmed(skp_text(1, 1, {2, 0, 0}, {0, 2, 0}, 0.125f)))});
+  EXPECT_EQ(l[3], "K     0.00000   0.00000   0.25000");
+  Job.Patterns(1).Phase(1).Irf = 0;
+  a.Values(7) = 0.0f;
+  l = section();
+  skp.clear();
+  for (const auto& s : l)
+    if (s.rfind("SKP", 0) == 0) skp.push_back(std::string(korv::trimmed(s)));
+  EXPECT_EQ(l[3], "K     0.00000   0.00000   0.00000");
+  ASSERT_EQ(skp.size(), 2u);
+  EXPECT_EQ(skp[0], korv::trimmed(skp_text(1, 1, {0, 0, 2}, {0, 0, 0}, 0.0f)));
+  EXPECT_EQ(skp[1], korv::trimmed(skp_text(2, 1, {0, 0, 0}, {0, 0, 0}, 0.125f)));
+}
+
+// Basis functions over the four operators of P 2/m: labels Mn1_1..Mn1_4,
+// the images of the position and one SKP line each.
+TEST_F(MagneticSection, BasisFunctionAtoms) {
+  Make_Viewer_Job(1, {{{"Mn1", "MMN3", 0.1f, ""}}});
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Jbt = 1;
+  ph.Isy = -2;
+  korv::set_text(ph.Space_Group_Symbol, "P 1 2/m 1");
+  ph.SpG = korv::test::space_group("P 1 2/m 1");
+  ph.Nsym = 4;
+  ph.N_Bas = 1;
+  Pcr_Magnetic_Symmetry_Type& ms = ph.Pcr.Magnetic_Symmetry;
+  ms.MagMat = 1;
+  ms.Bas_Real.assign(3 * 4, 0.0f);
+  for (int s = 0; s < 4; ++s) ms.Bas_Real[3 * static_cast<size_t>(s) + 1] = s % 2 ? -1.0f : 1.0f;  // (0, +-1, 0)
+  Refine_Atom_Type& a = Job.Atoms(1);
+  a.N_t = 1, a.Mag = 1;
+  a.Values(2) = 0.2f, a.Values(3) = 0.3f, a.Values(6) = 3.0f;
+  const auto l = section();
+  std::vector<std::string> m;
+  for (size_t i = 0; i < l.size(); ++i)
+    if (l[i].rfind("MATOM", 0) == 0) {
+      m.push_back(l[i].substr(6, 10));
+      ASSERT_LT(i + 1, l.size());
+      EXPECT_EQ(l[i + 1].substr(0, 3), "SKP");
+      float my = 0;
+      std::istringstream(l[i + 1].substr(18 + 9, 9)) >> my;
+      EXPECT_NEAR(std::fabs(my), 3.0f, 1e-5f);
+    }
+  EXPECT_EQ(m, (std::vector<std::string>{"Mn1_1     ", "Mn1_2     ", "Mn1_3     ", "Mn1_4     "}));
+}
+
+// An ENVELOP text carries over to the next atom of the loop; neither SKP
+// line has a display text.
+TEST_F(MagneticSection, EnvelopeCarriesOver) {
+  Make_Viewer_Job(1, {{{"Fe1", "MFE3", 0.0f, "# ENVELOP 1 2 3"}, {"Fe2", "MFE3", 0.5f, ""}}});
+  Job.Phases(1).Jbt = 1;
+  const auto l = section();
+  int n = 0;
+  for (const auto& s : l) {
+    if (s.rfind("MATOM", 0) == 0) {
+      ++n;
+      const std::string tail = "  SCALE 1.0 GROUP ENVELOP 1 2 3";
+      ASSERT_GE(s.size(), tail.size());
+      EXPECT_EQ(s.substr(s.size() - tail.size()), tail);
+    }
+    if (s.rfind("SKP", 0) == 0) {
+      EXPECT_EQ(s.substr(s.size() - 2), "  ");
+    }
+  }
+  EXPECT_EQ(n, 2);
+}
+
+}  // namespace
+}  // namespace refine::output_test
+
+namespace refine::output_test {
+namespace {
+
+using DomainFiles = Output_Test;
+
+// Phase 1 with n domains (matrices given), one magnetic Fe and a
+// non-magnetic O.
+void Make_Domain_Job(const std::vector<korv::Mat3i>& d, bool twin = false, bool xyz = false) {
+  Make_Viewer_Job(1, {{{"Fe1", "MFE3", 0.1f, "# COLOR red"}, {"O1", "O", 0.3f, ""}}});
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Jbt = 1;
+  korv::set_text(ph.Space_Group_Symbol, "P 1");
+  korv::set_text(ph.Phase_Name, "Domains");
+  for (int j = 1; j <= 6; ++j) Job.Patterns(1).Phase(1).Cell_Par(j) = j <= 3 ? 4.0f : 90.0f;
+  Job.Atoms(1).Values(6) = 1.0f, Job.Atoms(1).Values(7) = 2.0f, Job.Atoms(1).Values(8) = 3.0f;
+  Job.Atoms(1).Values(9) = 0.5f, Job.Atoms(1).Mag = 1;
+  Magdom_Refine_Type m;
+  m.Domain.domain_count = static_cast<int>(d.size());
+  m.Domain.twin = twin;
+  m.Domain.xyz_form = xyz;
+  for (size_t i = 0; i < d.size(); ++i) {
+    m.Domain.domain_matrices(static_cast<int>(i) + 1) = d[i];
+    m.Domain.domain_translations(1, static_cast<int>(i) + 1) = xyz ? 0.5f : 0.0f;
+  }
+  Job.Magnetic_Domains = {m};
+  ph.Magdom_Index = 1;
+}
+
+korv::Mat3i mat(int a11, int a22, int a33) {
+  korv::Mat3i m{};
+  m(1, 1) = a11, m(2, 2) = a22, m(3, 3) = a33;
+  return m;
+}
+
+TEST_F(DomainFiles, OneFilePerDomainWithItsMoments) {
+  Make_Domain_Job({mat(1, 1, 1), mat(-1, -1, 1), mat(1, -1, -1)});
+  korv::set_text(Job.Phases(1).Cell_Info, "# BOX 0 2 0 2 0 1 MULTCELL 2 2 1");
+  EXPECT_TRUE(Run_Export("Write_LVS_Domains 1"));
+  const std::string cell = "CELL     4.000000    4.000000    4.000000  90.0000  90.0000  90.0000   ";
+  const std::vector<std::vector<float>> R = {{1, 2, 3}, {-1, -2, 3}, {1, -2, -3}};
+  const std::vector<std::vector<float>> I = {{0.5f, 0, 0}, {-0.5f, 0, 0}, {0.5f, 0, 0}};
+  std::vector<std::vector<std::string>> files;
+  for (int d = 1; d <= 3; ++d) {
+    const auto l = file_lines("job_ph1_dom" + std::to_string(d) + ".lvs");
+    ASSERT_EQ(l.size(), 16u) << d;
+    EXPECT_EQ(l[0], "!   FILE for Lattiview: Magnetic Domain # " + std::to_string(d));
+    EXPECT_EQ(l[1], "!Title: " + korv::fixed_text("Domains", 164));
+    EXPECT_EQ(l[2], "SPACEG " + korv::fixed_text("P 1", 20));
+    EXPECT_EQ(l[3], cell);  // the blank between "#" and BOX
+    EXPECT_EQ(l[4], "BOX 0 2 0 2 0 1 ");
+    EXPECT_EQ(l[7], "LATTICE P");
+    EXPECT_EQ(l[8], "K     0.00000   0.00000   0.00000");
+    EXPECT_EQ(l[11], "MATOM Fe1     Fe      0.10000  0.00000  0.00000  SCALE 1.0 GROUP ");
+    EXPECT_EQ(l[12], skp_text(1, 1, R[static_cast<size_t>(d - 1)], I[static_cast<size_t>(d - 1)], 0.0f) +
+                         " COLOR  1.00 0.00 0.00 1.00");
+    // The oxygen keeps its own type symbol.
+    EXPECT_EQ(l[13].substr(0, 20), "MATOM O1      O     ");
+    EXPECT_EQ(l[15], "}");
+    files.push_back(l);
+  }
+  for (size_t i = 0; i < 16; ++i)
+    if (i != 0 && i != 12) {
+      EXPECT_EQ(files[1][i], files[0][i]) << i;
+    }
+}
+
+TEST_F(DomainFiles, TwinsTranslationsAndBasisFunctions) {
+  Make_Domain_Job({mat(1, 1, 1), mat(-1, -1, -1)}, true);
+  EXPECT_EQ(Write_LVS_Domains(1), 0);
+  EXPECT_FALSE(std::filesystem::exists("job_ph1_dom1.lvs"));
+  // MAGDOMT: positions D x + t.
+  Make_Domain_Job({mat(1, 1, 1), mat(-1, 1, 1)}, false, true);
+  korv::set_text(Job.Phases(1).Cell_Info, "# red");
+  EXPECT_EQ(Write_LVS_Domains(1), 2);
+  auto l = file_lines("job_ph1_dom2.lvs");
+  ASSERT_GE(l.size(), 12u);
+  EXPECT_EQ(std::string(korv::trimmed(l[3])).substr(l[3].find("90.0000   ") + 7), "   red");
+  EXPECT_EQ(l[4], "BOX   -0.15  1.15   -0.15  1.15    -0.15  1.15 ");
+  EXPECT_EQ(l[11].substr(0, 47), "MATOM Fe1     Fe      0.40000  0.00000  0.00000");
+  // Isy -2 over the four operators of P 2/m: Fe1_1..Fe1_4, Fe2_1..Fe2_4.
+  Make_Domain_Job({mat(1, 1, 1)});
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Isy = -2;
+  korv::set_text(ph.Space_Group_Symbol, "P 1 2/m 1");
+  ph.SpG = korv::test::space_group("P 1 2/m 1");
+  ph.Nsym = 4;
+  ph.N_Bas = 1;
+  ph.Pcr.Magnetic_Symmetry.MagMat = 1;
+  ph.Pcr.Magnetic_Symmetry.Bas_Real.assign(12, 1.0f);
+  korv::set_text(Job.Atoms(2).Label, "Fe2");
+  korv::set_text(Job.Atoms(2).Typ, "MFE3");
+  Job.Atoms(1).N_t = 1, Job.Atoms(2).N_t = 1;
+  EXPECT_EQ(Write_LVS_Domains(1), 1);
+  l = file_lines("job_ph1_dom1.lvs");
+  std::vector<std::string> labels;
+  for (const auto& s : l)
+    if (s.rfind("MATOM ", 0) == 0) labels.push_back(std::string(korv::trimmed(s.substr(6, 10))));
+  EXPECT_EQ(labels, (std::vector<std::string>{"Fe1_1", "Fe1_2", "Fe1_3", "Fe1_4", "Fe2_1", "Fe2_2", "Fe2_3", "Fe2_4"}));
 }
 
 }  // namespace

@@ -59,10 +59,31 @@ void Equivalent_U(const korv::Cell_Type& cell, const korv::Vec<float, 6>& u, con
 // offset atoms of the list, on an open unit.  mode 0: header, atoms, bond and
 // polyhedron lines; -1: header of a magnetic phase; -10: header with the
 // phase's symmetry, atoms and bonds; j > 0: the magnetic section alone, for
-// the file of phase j.  The magnetic section goes through the final
-// output's Neighbour hook (Write_LVS_Magnetic_Section).  Returns the first
-// failed iostat (0 when none).
+// the file of phase j.  Modes -1, -10 and j > 0 end with the magnetic
+// section (Write_LVS_Magnetic_Section).  Returns the first failed iostat
+// (0 when none).
 int Write_LVS_File(int p, int offset, int unit, int mode, const Job_Model_Type& job = Job);
+// Magnetic section of the viewer file of phase p (mode as above): "{",
+// LATTICE, the K lines, the operators with their moment parts (MSYM), per
+// magnetic atom its MATOM line (once per site among the magnetic atoms)
+// and SKP lines of the Fourier components R and I of its moment, "}".
+int Write_LVS_Magnetic_Section(int p, int offset, int unit, int mode, const Job_Model_Type& job = Job);
+// Moment part of an operator with time-reversal sign t: the rotation times
+// t and det R (moments are axial), no translation, x y z written u v w
+// ("u,-v,w"), in a text of len characters.
+std::string Get_Moment_Operator_Text(const korv::Sym_Oper_Type& op, int t, size_t len = 20);
+// Element of a magnetic form-factor name: characters 2 and 3 ("MFE3" -> "Fe",
+// "MV3" -> "V"), four characters.
+std::string Viewer_Magnetic_Element(const std::string& typ);
+// Viewer files of the magnetic domains of phase p, code_ph<p>_dom<d>.lvs,
+// none when the domains are twins: the moments of each domain carried by
+// its matrix D (and, for MAGDOMT domains, the positions by D x + t).
+// Returns the files written.
+int Write_LVS_Domains(int p);
+std::string Domain_File_Name(int p, int d);
+// Type symbol of a domain file: the element of a magnetic form-factor name
+// ("MFE3" -> "Fe"), else that of the type ("O" -> "O").
+std::string Domain_Type_Symbol(const std::string& typ);
 // The viewer files of every phase at the end of a run: code + phase + .lvs,
 // none for phases drawn by another program (Jvi 1, 2) or profile matching
 // (|Jbt| 2, 3); a magnetic phase named by "magph<p>" in an earlier phase's
@@ -83,8 +104,16 @@ std::string Viewer_Element(const std::string& typ);
 // offset atoms: head, and one line per symmetry image of each atom, named
 // label_i (whole, so that names stay unique); with |Jdi| 2 the inversion and
 // centring images complete the cell; Jdi -1 writes keyword lines with zero
-// moments.  Phases in the magnetic form go to the magnetic exports.
+// moments.  Phases in the magnetic form (|Jbt| 1, 5, 10, or 15 without
+// Jdi 2) are written by Write_Magnetic_Atom_Coordinates.
 void Write_Atom_Coordinates_File(int ph, int offset);
+// The magnetic form: the vector section, then per image label_i with its
+// moment transformed by the operator's magnetic matrix and its phase (k.t
+// of the lattice shift, MagPh and the operator's phase): a four-line block
+// in the control file's layout, or with Jdi -1 ATOM and MK_P lines.  With
+// Cen 2 the images of the inverted operators are added (the phase's group
+// is not changed).
+void Write_Magnetic_Atom_Coordinates(int ph, int offset);
 std::string Atom_Image_Name(const std::string& label, int i);
 
 // Maximum-entropy program inputs of pattern p (|Fou| 6).  The data set
@@ -132,6 +161,76 @@ std::string Grouped_Data_Format(int ph, int p);
 // closing flags (Jvi 12: cluster numbers; -12: first-member flags).
 void Group_Overlapped_Reflections(int n, int jvi, float cw, float ci, const float* pos, const float* fwhm, float* obs,
                                   float* sig, int* members, int* mark);
+
+// Charge-flipping inputs of pattern n from phase 1 (|Fou| 7): the Superflip
+// input, named like the pattern's reflection file with extension .spf, and
+// the EDMA input "edma.input" that reads Superflip's map.  Both carry the
+// cell, every operator of the group (commas as two blanks, 48 columns) and
+// the composition.
+void Write_Superflip_Input(int n);
+void Write_EDMA_Input(int n);
+// Pieces of both: every occurrence of old (trailing blanks ignored) in the
+// used part of text replaced by new, the result kept at the length of text
+// (nothing is done when new contains old); an operator line; the
+// composition line of phase 1, "composition  Fe4  O6" with counts
+// F L Num_Ops Occ rounded to whole numbers, or the comment line when empty.
+void Replace_Substring(std::string& text, std::string_view old_text, std::string_view new_text);
+std::string Flipping_Operator_Line(std::string_view op);
+std::string Flipping_Composition_Line(const Job_Model_Type& job = Job);
+
+// Drawing-program input of phase k, code + k + .sch: Schakal for Jvi 1
+// (cell, atoms, the listed operators and DUPL lines for the inversion and
+// centrings), STRUPLO for Jvi 2 (fixed instructions, then the atoms).
+void Write_Schakal_File(int k);
+std::string Schakal_File_Name(int k);
+// STRUPLO atom name from the first four characters of a label: element,
+// one blank, number ("O1" -> "O 1  ", "Fe12" -> "Fe 12", "OW" -> "OW  1").
+std::string Struplo_Label(std::string_view label);
+
+// VESTA file (3.1.9) importing the structure and density grid of the run:
+// code.vesta for the whole job, code + phase + .vesta with the magnetic
+// marker.  It imports code.cif (one pattern; code_p.cif of the pattern to
+// plot otherwise) or the phase's magnetic CIF code + phase + .mcif, and the
+// grid code.pgrid, code_p.pgrid or, for flipping ratios, code_dens.pgrid.
+// Box and bond search come from keywords in the comments of phase 1's cell
+// line (BOX) and atom lines (CONN, POLY), in any letter case.
+void Write_VESTA_Structure(bool magnetic = false, int phase = 0);
+std::string Vesta_File_Name(int phase);
+std::string Vesta_Structure_Name(bool magnetic, int phase);
+std::string Vesta_Grid_Name();
+// The text after BOX (to the 80th character), or the default box line; the
+// bond entry of a CONN comment ("Fe  O   0.0 2.2"), empty without one; the
+// two-character tag after POLY.
+std::string Vesta_Box_Line(std::string_view cell_info);
+std::string Vesta_Bond_Entry(std::string_view comment);
+std::string Vesta_Polyhedron_Tag(std::string_view comment);
+
+// Magnetic CIF in P1 of phase ph (atoms after the first offset) over its
+// magnetic cell, code + ph + .mcif: every atom of the cell with its moment,
+// from the operators, magnetic matrices or basis functions and the first
+// propagation vector.  Multipliers given (MULTCELL) are used as they are,
+// else derived from the propagation vectors.  Positions are reduced into
+// the magnetic cell and each site is listed once (periodic test within
+// 0.001); labels are label_i, whole.  Returns the sites written.
+int Write_Simple_MCIF_P1(int ph, int offset, const korv::Vec3i* multipliers = nullptr);
+std::string Mcif_P1_File_Name(int ph);
+// Multipliers of the magnetic cell: per axis the largest over the listed
+// vectors of the smallest n in 1..8 with n k integral (1 when none).
+korv::Vec3i Magnetic_Cell_Multipliers(int ph);
+// "MFE3" -> "Fe": the letters between M or J and a final digit, then
+// upper and lower case.
+std::string Mcif_Type_Symbol(std::string_view typ);
+
+// Profile-points file of pattern n (Ipr -1), read back by a run with Ipr
+// -2: every point where a first-wavelength reflection of the
+// profile-matching phase (Jbt 2) peaks, with S, the variance, the net
+// count, the background, the abscissa and the positions of the first and
+// last contributing reflections, then their contributions Omega A I3 CORR
+// eight to a line.  Peaks outside the pattern name no point.  Returns the
+// points written.
+int Write_SPR_File(int n, int npts);
+// The stored name, with ".spr" when the file's own name has no full stop.
+std::string Spr_File_Name(std::string_view stored);
 
 // Runs the export named by the first word of call with the numbers that
 // follow; false when no export of that name is built.

@@ -488,8 +488,10 @@ void Final_Output(int& nph) {
   for (int p = 1; p <= npatt; ++p)
     for (int i = 1; i <= Job.Patterns(p).NPTS; ++i) Run_Arrays.BK(i, p) = Background(i, p);
   // 15. CIF exports.
-  if ((o.Rpa == -5 || o.Rpa == -4 || o.Rpa == -1) && !(o.Nph >= 1 && Job.Phases(1).Pcr.Mag_Only))
+  if ((o.Rpa == -5 || o.Rpa == -4 || o.Rpa == -1) && !(o.Nph >= 1 && Job.Phases(1).Pcr.Mag_Only)) {
+    Neighbour("Write_VESTA_Structure");
     Neighbour("Write_CIF_Report");
+  }
   // 16. Sequential results.
   if (o.Rpa <= -2) Write_Sequential_Results();
   // 17. End of the refinement-parameter file.

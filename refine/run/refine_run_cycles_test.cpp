@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -461,10 +462,14 @@ TEST_F(RefinementCycles, CycleViewerFilesPairMagneticPhases) {
   EXPECT_FALSE(fs::exists("job2.lvs"));
   EXPECT_TRUE(fs::exists("job3.lvs"));
   EXPECT_TRUE(fs::exists("job4.lvs"));
-  // Both magnetic phases were written (their sections come from the
-  // magnetic exports), phase 2 into the file of phase 1.
-  EXPECT_EQ(Final_Output_Stub_Calls,
-            (std::vector<std::string>{"Write_LVS_Magnetic_Section 2", "Write_LVS_Magnetic_Section 3"}));
+  // Both magnetic phases were written with their magnetic sections, phase 2
+  // into the file of phase 1.
+  EXPECT_TRUE(Final_Output_Stub_Calls.empty());
+  const auto first = korv::test::read_lines("job1.lvs");
+  EXPECT_EQ(std::count(first.begin(), first.end(), "{"), 1);
+  const auto third = korv::test::read_lines("job3.lvs");
+  ASSERT_FALSE(third.empty());
+  EXPECT_EQ(third.back(), "}");
   for (int k = 1; k <= 4; ++k) EXPECT_FALSE(io::unit_connected(130 + k)) << k;
 }
 

@@ -1,0 +1,156 @@
+// Inputs of the charge-flipping program (Superflip) and of the density
+// analysis that reads its map (EDMA), written from phase 1.
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "korv_io_line_writer.h"
+#include "korv_string_utilities.h"
+#include "korv_text.h"
+#include "refine_exports.h"
+#include "refine_file_codes.h"
+#include "refine_output_internal.h"
+#include "refine_output_names.h"
+
+namespace refine {
+
+namespace io = korv::io;
+using namespace output_detail;
+
+namespace {
+
+constexpr int Unit_Flipping = 21;
+
+// Element text of a species symbol: one letter upper case, else the first
+// letter upper and the next three lower ("FE3+" -> "Fe3+").
+std::string element_text(std::string_view sym) {
+  const std::string s(korv::trimmed(sym.substr(0, std::min<size_t>(4, sym.size()))));
+  if (s.size() < 2) return korv::u_case(s);
+  std::string e(1, static_cast<char>(std::toupper(static_cast<unsigned char>(s[0]))));
+  return e + korv::l_case(std::string_view(s).substr(1, 3));
+}
+
+std::string cell_line(const Refine_Phase_Type& ph) {
+  std::string l = "cell ";
+  for (int i = 1; i <= 3; ++i) Append_F(l, ph.Cell.cell_len(i), 10, 4);
+  for (int i = 1; i <= 3; ++i) Append_F(l, ph.Cell.cell_ang(i), 10, 4);
+  return l;
+}
+
+void put_symmetry(io::Line_Writer& out, const korv::Space_Group_Type& g) {
+  out.put("symmetry");
+  const int n = std::min(g.Multiplicity, g.SymopSymb.size());
+  for (int k = 1; k <= n; ++k) out.put(Flipping_Operator_Line(g.SymopSymb(k)));
+  out.put("endsymmetry");
+}
+
+bool phase1_ready(int n) { return n >= 1 && n <= Job.Patterns.size() && Job.Phases.size() >= 1; }
+
+}  // namespace
+
+void Replace_Substring(std::string& text, std::string_view old_text, std::string_view new_text) {
+  const std::string_view old = korv::trimmed(old_text);
+  if (old.empty() || new_text.find(old) != std::string_view::npos) return;  // would never end
+  const size_t len = text.size();
+  std::string used(korv::trimmed(text));
+  for (size_t at = used.find(old); at != std::string::npos; at = used.find(old)) used.replace(at, old.size(), new_text);
+  used.resize(std::max(used.size(), len), ' ');
+  text = used.substr(0, len);
+}
+
+std::string Flipping_Operator_Line(std::string_view op) {
+  std::string line = korv::fixed_text(korv::trimmed(op), 48);
+  Replace_Substring(line, ",", "  ");
+  return line;
+}
+
+std::string Flipping_Composition_Line(const Job_Model_Type& job) {
+  std::string comp;
+  if (job.Phases.size() >= 1) {
+    const Refine_Phase_Type& ph = job.Phases(1);
+    const korv::Space_Group_Type& g = ph.SpG;
+    const double per_occ =
+        (g.Centric_Code == 2 ? 2.0 : 1.0) * std::max(1, g.Num_Latt) * std::max(1, g.Num_Ops);
+    const int nat = std::clamp(ph.Nat, 0, job.Atoms.size());
+    // Species in the order the atoms first use them; the table grows with them.
+    std::vector<std::string> species;
+    std::vector<double> count;
+    for (int j = 1; j <= nat; ++j) {
+      const Refine_Atom_Type& a = job.Atoms(j);
+      std::string t(korv::trimmed(a.Typ));
+      if (t.empty()) t = std::string(korv::trimmed(a.Label));
+      const auto it = std::find(species.begin(), species.end(), t);
+      const size_t m = static_cast<size_t>(it - species.begin());
+      if (it == species.end()) {
+        species.push_back(t);
+        count.push_back(0.0);
+      }
+      count[m] += per_occ * a.Values(5);
+    }
+    // Counts as nearest whole numbers (a sum of float occupancies may fall
+    // just short of the integer it stands for).
+    for (size_t m = 0; m < species.size(); ++m)
+      comp += "  " + element_text(species[m]) + std::to_string(Nearest_Int(count[m]));
+  }
+  if (comp.empty()) return "#composition C62 H46 N14 (cell content !)";
+  return "composition " + comp;
+}
+
+void Write_Superflip_Input(int n) {
+  if (!phase1_ready(n)) return;
+  const Refine_Phase_Type& ph = Job.Phases(1);
+  const int npatt = Suffix_Patterns();
+  // Named like the pattern's reflection file, so that each pattern keeps its own.
+  const std::string name = Output_File_Name(Control_File_Code, n, 0, ".spf", npatt);
+  if (!Open_Output(Unit_Flipping, name)) return;
+  io::Line_Writer out{Unit_Flipping};
+  for (const char* l : {"# Superflip input file from Pravelin", ""}) out.put(l);
+  out.put("title " + Title_Text());
+  for (const char* l : {"perform CF", "terminal yes", "# keywords describing the file output", "",
+                        "outputfile superflip.xplor", "outputformat xplor", "",
+                        "# keywords describing crystallographic data", "", "dimension 3", "realdimension 3",
+                        "voxel  AUTO"})
+    out.put(l);
+  out.put(cell_line(ph));
+  out.put("");
+  out.put("# Space group  " + std::string(korv::trimmed(ph.SpG.HM_Symbol)));
+  out.put("");
+  put_symmetry(out, ph.SpG);
+  for (const char* l : {"", "# keywords influencing the algorithm", "", "derivesymmetry yes", "searchsymmetry average",
+                        "delta AUTO", "weakratio   0.00", "biso        2.500", "randomseed  AUTO", "maxcycles 10000",
+                        "normalize no"})
+    out.put(l);
+  out.put(Flipping_Composition_Line(Job));
+  for (const char* l : {"polish yes", "coverage yes", "convergencemode normal       0.80", "expandedlog no",
+                        "bestdensities 1", "repeatmode  1", "", "# Reflection list, as intensities (F**2)", "",
+                        "dataformat shelx"})
+    out.put(l);
+  out.put("fbegin  " + Output_File_Name(Control_File_Code, n, 0, ".fou", npatt));
+  out.put("endf");
+  Close_Output(Unit_Flipping, name, out.ios);
+}
+
+void Write_EDMA_Input(int n) {
+  if (!phase1_ready(n)) return;
+  const Refine_Phase_Type& ph = Job.Phases(1);
+  const std::string name = "edma.input";
+  if (!Open_Output(Unit_Flipping, name)) return;
+  io::Line_Writer out{Unit_Flipping};
+  for (const char* l : {"# EDMA input file from Pravelin", ""}) out.put(l);
+  out.put("title " + Title_Text());
+  for (const char* l : {"# keywords describing the file output", "", "inputfile superflip.xplor",
+                        "outputbase superflip", "export edma.ins", "centerofcharge yes"})
+    out.put(l);
+  out.put(Flipping_Composition_Line(Job));
+  for (const char* l : {"numberofatoms composition", "plimit 1.5 sigma", "", "# keywords describing crystallographic data"})
+    out.put(l);
+  out.put(cell_line(ph));
+  out.put("");
+  out.put("# Space group  " + std::string(korv::trimmed(ph.SpG.HM_Symbol)));
+  out.put("");
+  put_symmetry(out, ph.SpG);
+  Close_Output(Unit_Flipping, name, out.ios);
+}
+
+}  // namespace refine
