@@ -41,6 +41,7 @@ set(KORV_LAYERS
   fourier
   pdf
   calculator
+  optimizer/annealing
   stacking/engine
   stacking/program
   test_support)
