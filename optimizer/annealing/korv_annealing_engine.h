@@ -136,4 +136,16 @@ void Simanneal_Gen(const Cost_Procedure& cost, Annealing_Conditions_Type& c, Ann
                    std::optional<std::string> file_code = std::nullopt,
                    std::optional<std::string> viewer_text = std::nullopt, const Best_Writer& writer = {});
 
+// Multi-configuration annealing of st.n_configs chains.  The LocalOpt form
+// also optimises locally a chain that no longer changes or whose mean cost
+// falls below cost_threshold.
+void SimAnneal_MultiConf(const Cost_Procedure& cost, Annealing_Conditions_Type& c, Annealing_Multistate_Type& st,
+                         int lun, std::optional<std::string> file_code = std::nullopt,
+                         std::optional<std::string> viewer_text = std::nullopt, const Best_Writer& writer = {});
+void SimAnneal_MultiConf_LocalOpt(const Cost_Procedure& cost, Annealing_Conditions_Type& c,
+                                  Annealing_Multistate_Type& st, int lun,
+                                  std::optional<std::string> file_code = std::nullopt,
+                                  std::optional<std::string> viewer_text = std::nullopt,
+                                  const Best_Writer& writer = {});
+
 }  // namespace korv

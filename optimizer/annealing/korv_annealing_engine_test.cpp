@@ -345,6 +345,82 @@ TEST(AnnealSingle, ThresholdLocalOptimisationOnRosenbrock) {
   EXPECT_EQ(st.value(1), st.best_value(1));
 }
 
+Annealing_Multistate_Type make_multistate(int n, int nconf, float lo, float hi, float start) {
+  Array1<int> con(n, 0);
+  Array2<float> bounds(3, n);
+  Array1<std::string> names(n, std::string(20, ' '));
+  Array1<float> values(n, start);
+  for (int i = 1; i <= n; ++i) {
+    bounds(1, i) = lo;
+    bounds(2, i) = hi;
+    bounds(3, i) = 0.1f * (hi - lo);
+  }
+  Annealing_Multistate_Type st;
+  Load_Multistate_Vector(n, nconf, con, bounds, names, values, st);
+  return st;
+}
+
+std::string run_multi(bool local, const Cost_Procedure& cost, Annealing_Conditions_Type& c,
+                      Annealing_Multistate_Type& st, const Best_Writer& w = {}) {
+  const int lun = 43;
+  io::open_unit_memory(lun);
+  std::optional<std::string> viewer;
+  if (w) viewer = "viewer";
+  if (local)
+    SimAnneal_MultiConf_LocalOpt(cost, c, st, lun, std::nullopt, viewer, w);
+  else
+    SimAnneal_MultiConf(cost, c, st, lun, std::nullopt, viewer, w);
+  std::string text = io::memory_contents(lun);
+  io::close_unit(lun);
+  return text;
+}
+
+size_t count_of(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+
+// Both multi-configuration engines find the global minimum of the two tilted
+// double wells with fixed seeds, and repeat themselves with the same seed.
+TEST(AnnealMulti, FindsGlobalMinimumReproducibly) {
+  const double x0 = well_minimum(0.3), y0 = well_minimum(0.2);
+  for (bool local : {false, true}) {
+    for (int seed : {5, 4242}) {
+      Annealing_Multistate_Type st = make_multistate(2, 4, -2.0f, 2.0f, 1.0f);
+      Annealing_Conditions_Type c = make_conditions(seed);
+      c.num_conf = 4;
+      std::vector<float> seen;
+      Best_Writer w = [&seen](const std::string&, const Array1<float>&, float cost) { seen.push_back(cost); };
+      std::string a = run_multi(local, two_wells, c, st, w);
+      ASSERT_FALSE(Anneal_Error_Flag);
+      EXPECT_NEAR(st.best_value(1), x0, 0.03) << "local " << local << " seed " << seed;
+      EXPECT_NEAR(st.best_value(2), y0, 0.03) << "local " << local << " seed " << seed;
+      ASSERT_FALSE(seen.empty());
+      for (size_t i = 1; i < seen.size(); ++i) EXPECT_LT(seen[i], seen[i - 1]);
+      // The convergence message comes at most once and ends the run.
+      EXPECT_LE(count_of(a, " => Convergence reached, look the list of configurations"), 1u);
+      EXPECT_NE(a.find(local ? " :: from configuration: " : "optimization)= "), std::string::npos);
+
+      Annealing_Multistate_Type again = make_multistate(2, 4, -2.0f, 2.0f, 1.0f);
+      Annealing_Conditions_Type c2 = make_conditions(seed);
+      c2.num_conf = 4;
+      EXPECT_EQ(a, run_multi(local, two_wells, c2, again, w));
+      EXPECT_EQ(st.best_value(1), again.best_value(1));
+    }
+  }
+}
+
+// More configurations than the work arrays hold are refused before any output.
+TEST(AnnealMulti, RefusesMoreThanThirtyConfigurations) {
+  Annealing_Multistate_Type st = make_multistate(2, 2, 0.0f, 1.0f, 0.5f);
+  st.n_configs = 31;
+  Annealing_Conditions_Type c = make_conditions(1);
+  std::string listing = run_multi(false, two_wells, c, st);
+  EXPECT_TRUE(Anneal_Error_Flag);
+  EXPECT_TRUE(listing.empty());
+}
+
 TEST(AnnealLocal, StrictMinimumStopsAfterSevenHalvings) {
   int calls = 0;
   auto bowl = [&calls](const Array1<float>& v, float& f) {
