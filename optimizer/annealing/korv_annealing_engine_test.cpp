@@ -421,6 +421,128 @@ TEST(AnnealMulti, RefusesMoreThanThirtyConfigurations) {
   EXPECT_TRUE(listing.empty());
 }
 
+// Configurations whose mean vectors differ by less than min(0.2, half their
+// summed spreads) are equal: the higher-numbered ones die and are no longer
+// reported; the run then reaches its last temperature without the
+// convergence message.
+TEST(AnnealMulti, EqualConfigurationsDie) {
+  Annealing_Multistate_Type st = make_multistate(2, 3, 0.0f, 1.0f, 0.5f);
+  st.refine_code(1) = 0;  // equal in all configurations
+  Annealing_Conditions_Type c = make_conditions(8);
+  c.num_conf = 3;
+  c.num_temps = 3;
+  c.nalgor = 0;  // full-range steps: spreads near 1/sqrt(12)
+  c.nm_cycl = 41;
+  c.num_therm = 1;
+  auto constant = [](const Array1<float>&, float& f) { f = 2.0f; };
+  std::string listing = run_multi(false, constant, c, st);
+  EXPECT_EQ(count_of(listing, " => Configuration #  2 dead, because it is equal to Configuration #  1"), 1u);
+  EXPECT_EQ(count_of(listing, " => Configuration #  3 dead, because it is equal to Configuration #  1"), 1u);
+  EXPECT_EQ(count_of(listing, "     Conf:   1"), 3u);
+  EXPECT_EQ(count_of(listing, "     Conf:   2"), 0u);
+  EXPECT_EQ(count_of(listing, "Convergence reached"), 0u);
+}
+
+// LocalOpt engine: a mean cost below the threshold sends every live
+// configuration to the local search (or it dies as equal to another); the
+// last one to die ends the run with one message.
+TEST(AnnealMulti, ThresholdSendsConfigurationsToLocalSearch) {
+  Annealing_Multistate_Type st = make_multistate(2, 4, -2.0f, 2.0f, 1.0f);
+  Annealing_Conditions_Type c = make_conditions(31);
+  c.num_conf = 4;
+  c.cost_threshold = 50.0f;  // above every cost within the limits
+  std::string listing = run_multi(true, two_wells, c, st);
+  const size_t optimised = count_of(listing, "dead, because it has been locally optimized (cost < Threshold)");
+  EXPECT_GE(optimised, 1u);
+  EXPECT_EQ(optimised + count_of(listing, "dead, because it is equal to"), 4u);
+  EXPECT_EQ(count_of(listing, " => Convergence reached, look the list of configurations"), 1u);
+  float lowest = st.config_cost(1);
+  for (int j = 2; j <= 4; ++j) lowest = std::min(lowest, st.config_cost(j));
+  float f = 0.0f;
+  two_wells(st.best_value, f);
+  EXPECT_LE(f, lowest + 1e-6f);
+  // Each optimised configuration lies in one of the four wells: the
+  // gradient of the two wells vanishes there.
+  for (int j = 1; j <= 4; ++j) {
+    const std::string tag = " => Configuration #  " + std::to_string(j) + " dead, because it has been locally";
+    if (listing.find(tag) == std::string::npos) continue;
+    for (int i = 1; i <= 2; ++i) {
+      const double x = st.value(i, j), a = i == 1 ? 0.3 : 0.2;
+      EXPECT_NEAR(4 * x * x * x - 4 * x + a, 0.0, 0.05) << "configuration " << j;
+    }
+  }
+}
+
+TEST(AnnealReport, StateVectorAndConditionsLayouts) {
+  Array1<int> con{1, 0};
+  Array2<float> bounds(3, 2);
+  bounds(1, 1) = 0.0f; bounds(2, 1) = 1.0f; bounds(3, 1) = 0.1f;
+  bounds(1, 2) = -2.0f; bounds(2, 2) = 2.5f; bounds(3, 2) = 0.5f;
+  Array1<std::string> names{"x_Ti", "Scale_factor_of_phase"};
+  Array1<float> values{0.25f, -1.5f};
+  Annealing_State_Type st;
+  Load_State_Vector(2, con, bounds, names, values, st);
+  const int lun = 44;
+  io::open_unit_memory(lun);
+  Report_State_Vector(lun, st, "INITIAL STATE  ");
+  std::string got = io::memory_contents(lun);
+  io::close_unit(lun);
+  const std::string expected =
+      "\n"
+      "     =================================================\n"
+      "     => SIMULATED ANNEALING STATE VECTOR: INITIAL STATE\n"
+      "     =================================================\n"
+      "\n"
+      "   Num    Name       Value     Low_lim    High_Lim    BCond      Step    Code   BestConf\n"
+      "     1   x_Ti         0.25000     0.00000     1.00000      1     0.10000      1     0.25000\n"
+      "     2   Scale_fa    -1.50000    -2.00000     2.50000      0     0.50000      1    -1.50000\n";
+  EXPECT_EQ(got, expected);
+
+  Annealing_Conditions_Type c;
+  c.num_conf = 3;
+  c.cost_threshold = 2.5f;
+  c.seed_value = 77;
+  io::open_unit_memory(lun);
+  Report_Annealing_Conditions(lun, c);
+  got = io::memory_contents(lun);
+  io::close_unit(lun);
+  EXPECT_NE(got.find(" =>              Initial Temperature:    5.000\n"), std::string::npos);
+  EXPECT_NE(got.find(" => Corana's variable step algorithm  \n"), std::string::npos);
+  EXPECT_NE(got.find(" => Number of paralell configurations:        3\n =>   Cost threshold for good configs:    2.500\n"),
+            std::string::npos);
+  EXPECT_NE(got.find(" =>     Initial Seed selected by user:       77\n"), std::string::npos);
+  EXPECT_NE(got.find(" =>    Initial random configuration \n"), std::string::npos);
+}
+
+// Without an accepted move after thermalisation a temperature shows one
+// accepted move: 100 / (npar * Nstat) percent, and the current cost as mean.
+TEST(AnnealSingle, NoAcceptedMoveShowsOneMove) {
+  Annealing_State_Type st = make_state(2, 0.0f, 1.0f, 0.5f);
+  Annealing_Conditions_Type c = make_conditions(4);
+  c.T_ini = 0.001f;
+  c.num_temps = 2;
+  c.nalgor = 2;
+  c.nm_cycl = 5;
+  c.num_therm = 1;
+  c.initial_mode = 1;
+  auto steep = [](const Array1<float>& v, float& f) { f = 3.0f + 1.0e6f * (std::fabs(v(1) - 0.5f) + std::fabs(v(2) - 0.5f)); };
+  std::string listing = run_single(steep, c, st);
+  auto acc = acceptances(listing);
+  ASSERT_EQ(acc.size(), 2u);
+  EXPECT_FLOAT_EQ(acc[0], 12.5f);
+  EXPECT_NE(listing.find("  < Unnamed Cost Function>:  3.000000\n"), std::string::npos);
+  EXPECT_FLOAT_EQ(st.best_cost, 3.0f);
+}
+
+// The closing prompt ends at the end of standard input as after Enter.
+TEST(AnnealConsole, WaitEndsAtEndOfInput) {
+  ASSERT_EQ(io::open_unit_text(5, ""), 0);
+  Wait_Enter_Key_Annealing();
+  std::string line;
+  EXPECT_EQ(io::read_line(5, line), io::io_end);
+  io::close_unit(5);
+}
+
 TEST(AnnealLocal, StrictMinimumStopsAfterSevenHalvings) {
   int calls = 0;
   auto bowl = [&calls](const Array1<float>& v, float& f) {
