@@ -42,6 +42,7 @@ set(KORV_LAYERS
   pdf
   calculator
   optimizer/annealing
+  optimizer
   stacking/engine
   stacking/program
   test_support)
