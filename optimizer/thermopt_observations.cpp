@@ -17,6 +17,7 @@ namespace thermopt {
 using namespace korv;
 
 Reflection_List_Type Obs_Reflections;
+Observation_Group_List_Type Obs_Groups;
 Observed_Profile_Type Obs_Profile;
 float Obs_Lambda = 0.0f;
 float Obs_Sum = 0.0f;
@@ -122,6 +123,98 @@ void Read_Observations(const std::string& filename, const Cell_Type& cell, const
   }
 }
 
+void Read_Observation_Groups(const std::string& filename, const Cell_Type& cell, const Space_Group_Type& spg,
+                             bool friedel, Observation_Group_List_Type& groups, Reflection_List_Type& reflections) {
+  groups = Observation_Group_List_Type{};
+  reflections = Reflection_List_Type{};
+  clear_error(Obs_Error, Obs_Error_Message);
+  const std::string name(trimmed(filename));
+  int lun = 0;
+  get_logunit(lun);
+  io::write_line(6, "  Logical unit " + std::to_string(lun));
+  if (lun < 0 || io::open_unit(lun, name, {io::FileStatus::Old, io::FileAction::Read}) != 0) {
+    fail("  Error opening the file: " + name);
+    return;
+  }
+  Obs_Int_Layout = name.find(".int") != std::string::npos || name.find(".INT") != std::string::npos;
+  std::string line;
+  std::vector<double> v;
+  if (Obs_Int_Layout) {
+    io::read_line(lun, line);
+    io::read_line(lun, line);
+    io::read_line(lun, line);
+    if (read_reals(line, 1, v)) Obs_Lambda = static_cast<float>(v[0]);
+  }
+  // Step 3: member lines; a positive G closes the open group.
+  struct Member { Vec3i h; int code; int group; float s; int unique; };
+  std::vector<Member> lines;
+  struct Closed { int first; int count; float g; float sg; };
+  std::vector<Closed> closed;
+  int open_first = 0;
+  while (io::read_line(lun, line) == 0) {
+    if (!read_reals(line, 6, v) || !whole(v[0]) || !whole(v[1]) || !whole(v[2]) || !whole(v[5])) break;
+    Member m{Vec3i{{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2])}}, static_cast<int>(v[5]),
+             0, 0.0f, 0};
+    m.s = hs_i(m.h, cell);
+    lines.push_back(m);
+    if (v[3] > 0.0) {
+      closed.push_back({open_first, static_cast<int>(lines.size()) - open_first, static_cast<float>(v[3]),
+                        static_cast<float>(v[4])});
+      open_first = static_cast<int>(lines.size());
+    }
+  }
+  io::close_unit(lun);
+  // Steps 4-5: sort by s (ties in file order), merge adjacent equivalents.
+  std::vector<int> order(lines.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return lines[static_cast<size_t>(a)].s < lines[static_cast<size_t>(b)].s; });
+  std::vector<int> unique_line;
+  for (size_t q = 0; q < order.size();) {
+    const int head = order[q];
+    unique_line.push_back(head);
+    const int pos = static_cast<int>(unique_line.size());
+    lines[static_cast<size_t>(head)].unique = pos;
+    size_t r = q + 1;
+    while (r < order.size() &&
+           hkl_equivi(lines[static_cast<size_t>(head)].h, lines[static_cast<size_t>(order[r])].h, spg, friedel)) {
+      lines[static_cast<size_t>(order[r])].unique = pos;
+      ++r;
+    }
+    q = r;
+  }
+  // Step 6.
+  const int nu = static_cast<int>(unique_line.size());
+  reflections.nref = nu;
+  reflections.Ref = Array1<Reflection_Type>(nu);
+  for (int i = 1; i <= nu; ++i) {
+    const Member& m = lines[static_cast<size_t>(unique_line[static_cast<size_t>(i - 1)])];
+    Reflection_Type& x = reflections.Ref(i);
+    x.h = m.h;
+    x.mult = hkl_multi(m.h, spg, friedel);
+    x.s = m.s;
+  }
+  groups.nobs = static_cast<int>(closed.size());
+  groups.group = Array1<Observation_Group_Type>(groups.nobs);
+  Obs_Sum = 0.0f;
+  for (int g = 1; g <= groups.nobs; ++g) {
+    const Closed& c = closed[static_cast<size_t>(g - 1)];
+    Observation_Group_Type& o = groups.group(g);
+    o.nref = c.count;
+    o.h = Array2<int>(3, c.count, 0);
+    o.code = Array1<int>(c.count, 0);
+    o.p = Array1<int>(c.count, 0);
+    for (int m = 1; m <= c.count; ++m) {
+      const Member& x = lines[static_cast<size_t>(c.first + m - 1)];
+      for (int j = 1; j <= 3; ++j) o.h(j, m) = x.h(j);
+      o.code(m) = x.code;
+      o.p(m) = x.unique;
+    }
+    o.Gobs = c.g;
+    o.SGobs = c.sg;
+    Obs_Sum += c.g;
+  }
+}
+
 void Read_Profile_Observations(const std::string& filename, int nref) {
   clear_error(Obs_Error, Obs_Error_Message);
   Obs_Profile = Observed_Profile_Type{};
@@ -224,6 +317,46 @@ void Write_Reflection_Report(int lun, const Reflection_List_Type& reflections, s
   }
   const double rf = sum_fo != 0.0 ? 100.0 * sum_delta / sum_fo : 0.0;
   io::write_line(lun, "  =>  R-Factor(%) (Sum {|Fo-Fc|}/Sum{|Fo|} = " + io::fmt("(f12.5)", static_cast<float>(rf)));
+}
+
+void Write_Group_Report(int lun, const Observation_Group_List_Type& groups, const Reflection_List_Type& reflections,
+                        std::optional<std::string> radiation) {
+  const bool nuc = radiation && (*radiation == "NUC" || *radiation == "nuc");
+  if (radiation) {
+    io::write_line(lun, "");
+    io::write_line(lun, "");
+  }
+  if (nuc) {
+    io::write_line(lun, "    LIST OF OBSERVATIONS Gobs=Sum{|Fo|} AND STRUCTURE FACTORS(NEUTRONS)");
+    io::write_line(lun, "    " + std::string(67, '='));
+  } else {
+    io::write_line(lun, "    LIST OF OBSERVATIONS Gobs=Sum{|Fo|} AND STRUCTURE FACTORS(X-RAYS)");
+    io::write_line(lun, "    " + std::string(65, '='));
+  }
+  io::write_line(lun, "");
+  io::write_line(lun, "   H   K   L   Mult  SinTh/Lda  |Gobs|/Sc    SGobs/Sc      |Fc|       Delta    Delta/Sigma");
+  io::write_line(lun, "");
+  double sum_fc = 0.0;
+  for (int i = 1; i <= reflections.nref; ++i) sum_fc += std::fabs(reflections.Ref(i).fc);
+  const float sc = sum_fc > 1.0e-7 ? static_cast<float>(Obs_Sum / sum_fc) : 1.0f;
+  Obs_Scale = sc;
+  double sum_delta = 0.0, sum_g = 0.0;
+  for (int g = 1; g <= groups.nobs; ++g) {
+    const Observation_Group_Type& o = groups.group(g);
+    float fsum = 0.0f;
+    for (int m = 1; m <= o.nref; ++m) {
+      const Reflection_Type& r = reflections.Ref(o.p(m));
+      io::write_fmt(lun, "(3i4,i5,f12.5,24x,f12.5)", r.h(1), r.h(2), r.h(3), r.mult, r.s, r.fc);
+      fsum += r.fc;
+    }
+    const float gs = o.Gobs / sc, sgs = o.SGobs / sc;
+    const float delta = gs - fsum;
+    io::write_fmt(lun, "(29x,5f12.5)", gs, sgs, fsum, delta, delta / std::max(sgs, 1.0e-4f));
+    sum_delta += std::fabs(delta);
+    sum_g += gs;
+  }
+  const double rf = sum_g != 0.0 ? 100.0 * sum_delta / sum_g : 0.0;
+  io::write_line(lun, "  =>  R-Factor(%) (Sum {|Gobs-Sum{|Fc|}}/Sum{Gobs} = " + io::fmt("(f12.5)", static_cast<float>(rf)));
 }
 
 }  // namespace thermopt

@@ -35,7 +35,24 @@ struct Observed_Profile_Type {
   korv::Array1<Profile_Point_Type> point;
 };
 
+// One observed intensity shared by nref reflections: h(1..3, m) as read,
+// code(m) the sixth column, p(m) the member's position in Obs_Reflections.
+struct Observation_Group_Type {
+  int nref = 0;
+  korv::Array2<int> h;
+  korv::Array1<int> code;
+  korv::Array1<int> p;
+  float Gobs = 0.0f;
+  float SGobs = 0.0f;
+};
+
+struct Observation_Group_List_Type {
+  int nobs = 0;
+  korv::Array1<Observation_Group_Type> group;
+};
+
 extern korv::Reflection_List_Type Obs_Reflections;
+extern Observation_Group_List_Type Obs_Groups;
 extern Observed_Profile_Type Obs_Profile;
 extern float Obs_Lambda;
 extern float Obs_Sum;
@@ -55,6 +72,14 @@ extern std::string Obs_Error_Message;      // 256 characters
 void Read_Observations(const std::string& filename, const korv::Cell_Type& cell, const korv::Space_Group_Type& spg,
                        bool friedel, korv::Reflection_List_Type& reflections);
 
+// Grouped observations, lines h k l G sigma code: consecutive lines form one
+// group closed by the line whose G is above 0 (its G and sigma are the
+// group's).  The reflections, sorted by sin(theta)/lambda, are merged with
+// the equivalents that follow them; groups point into the merged list.
+void Read_Observation_Groups(const std::string& filename, const korv::Cell_Type& cell,
+                             const korv::Space_Group_Type& spg, bool friedel, Observation_Group_List_Type& groups,
+                             korv::Reflection_List_Type& reflections);
+
 // The .spr profile file (".spr" appended to a name without a dot).  A point
 // whose reflection range is outside 1..nref (the reflections read before,
 // when nref > 0) is refused with its line number.
@@ -64,5 +89,11 @@ void Read_Profile_Observations(const std::string& filename, int nref = 0);
 // "NUC" or "nuc" titles the list for neutrons.
 void Write_Reflection_Report(int lun, const korv::Reflection_List_Type& reflections,
                              std::optional<std::string> radiation = std::nullopt);
+
+// Groups against the sums of their members' |Fc|, scaled by
+// Obs_Sum / sum |Fc| (1 when that sum is 0), which becomes Obs_Scale.
+void Write_Group_Report(int lun, const Observation_Group_List_Type& groups,
+                        const korv::Reflection_List_Type& reflections,
+                        std::optional<std::string> radiation = std::nullopt);
 
 }  // namespace thermopt

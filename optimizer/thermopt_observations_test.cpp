@@ -117,6 +117,45 @@ TEST_F(ObsFixture, ProfileRangeOutsideReflectionList) {
   EXPECT_NE(Obs_Error_Message.find("(line 7)"), std::string::npos) << Obs_Error_Message;
 }
 
+// Groups: consecutive lines closed by a positive G; Friedel mates adjacent
+// after sorting become one reflection; trailing open lines form no group.
+// The report scales by Obs_Sum / sum |Fc|.
+TEST_F(ObsFixture, GroupsMergeEquivalentsAndReport) {
+  std::string f = write("g.hkl", "1 0 0 0 0 1\n-1 0 0 12.0 0.6 1\n0 0 2 8.0 0.4 2\n1 1 0 0 0 3\n");
+  Observation_Group_List_Type g;
+  Reflection_List_Type r;
+  Read_Observation_Groups(f, cell, spg, true, g, r);
+  ASSERT_FALSE(Obs_Error);
+  ASSERT_EQ(g.nobs, 2);
+  ASSERT_EQ(r.nref, 3);  // 100 (with -100), 110, 002 by increasing s
+  EXPECT_EQ(r.Ref(2).h(1), 1);
+  EXPECT_EQ(r.Ref(2).h(2), 1);
+  EXPECT_EQ(r.Ref(3).h(3), 2);
+  ASSERT_EQ(g.group(1).nref, 2);
+  EXPECT_EQ(g.group(1).p(1), 1);
+  EXPECT_EQ(g.group(1).p(2), 1);
+  EXPECT_EQ(g.group(1).h(1, 2), -1);
+  EXPECT_EQ(g.group(2).p(1), 3);
+  EXPECT_EQ(g.group(2).code(1), 2);
+  EXPECT_FLOAT_EQ(g.group(1).Gobs, 12.0f);
+  EXPECT_FLOAT_EQ(Obs_Sum, 20.0f);
+
+  r.Ref(1).fc = 5.0f;
+  r.Ref(3).fc = 5.0f;
+  const int lun = 47;
+  io::open_unit_memory(lun);
+  Write_Group_Report(lun, g, r);
+  std::string got = io::memory_contents(lun);
+  io::close_unit(lun);
+  EXPECT_FLOAT_EQ(Obs_Scale, 2.0f);  // 20 / (5 + 0 + 5)
+  // Group 1: 12/2 = 6, 0.6/2 = 0.3, sum 10, Delta -4, -4/0.3.
+  EXPECT_NE(got.find(std::string(29, ' ') + "     6.00000     0.30000    10.00000    -4.00000   -13.33333\n"),
+            std::string::npos) << got;
+  EXPECT_NE(got.find("(X-RAYS)\n    " + std::string(65, '=') + "\n"), std::string::npos);
+  // R = 100 (4 + 1) / (6 + 4).
+  EXPECT_NE(got.find("Sum{Gobs} =     50.00000"), std::string::npos);
+}
+
 TEST_F(ObsFixture, ReflectionReportHandValues) {
   Reflection_List_Type r;
   r.nref = 2;

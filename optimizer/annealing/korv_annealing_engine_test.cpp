@@ -305,6 +305,28 @@ TEST(AnnealSingle, FindsGlobalMinimumReproducibly) {
   }
 }
 
+// Seed 0 takes a seed from the clock and lists it: a run with that seed
+// repeats the best configuration.
+TEST(AnnealSingle, ClockSeedIsListedAndRepeats) {
+  Annealing_State_Type st = make_state(2, -2.0f, 2.0f, 1.0f);
+  Annealing_Conditions_Type c = make_conditions(0);
+  c.num_temps = 5;
+  std::string listing = run_single(two_wells, c, st);
+  std::smatch m;
+  const std::regex re(R"( => Random seed taken from the system clock:\s+(-?[0-9]+))");
+  ASSERT_TRUE(std::regex_search(listing, m, re));
+  const int seed = std::stoi(m[1].str());
+  EXPECT_EQ(seed, Anneal_Clock_Seed);
+  EXPECT_NE(seed, 0);
+  Annealing_State_Type again = make_state(2, -2.0f, 2.0f, 1.0f);
+  Annealing_Conditions_Type c2 = make_conditions(seed);
+  c2.num_temps = 5;
+  run_single(two_wells, c2, again);
+  EXPECT_EQ(st.best_value(1), again.best_value(1));
+  EXPECT_EQ(st.best_value(2), again.best_value(2));
+  EXPECT_EQ(st.best_cost, again.best_cost);
+}
+
 // The log file: two header lines and one line per completed temperature.
 TEST(AnnealSingle, LogFileLines) {
   auto dir = std::filesystem::temp_directory_path() / ("korv_anneal_" + test_name());
