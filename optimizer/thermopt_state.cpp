@@ -25,6 +25,19 @@ Atom_List_Type LVS_Atoms;    // the copy written
 Array1<float> Saved_Values;  // the parameter values during the copy
 }  // namespace
 
+std::vector<std::string> Split_Viewer_Commands(std::string_view text, int max_pieces) {
+  std::vector<std::string> pieces;
+  size_t start = 0;
+  for (;;) {
+    const size_t semi = text.find(';', start);
+    std::string_view piece = text.substr(start, semi == std::string_view::npos ? std::string_view::npos : semi - start);
+    if (static_cast<int>(pieces.size()) < max_pieces) pieces.emplace_back(piece.substr(0, lvs_piece_length));
+    if (semi == std::string_view::npos) break;
+    start = semi + 1;
+  }
+  return pieces;
+}
+
 void Write_LVS(const std::string& text, const Array1<float>& state, float /*cost*/) {
   // Step 1: file name and command pieces.
   const int k = text_index(text, ".lvs");
@@ -32,15 +45,7 @@ void Write_LVS(const std::string& text, const Array1<float>& state, float /*cost
   const std::string file = text.substr(0, static_cast<size_t>(k + 3));
   std::string commands = text.substr(static_cast<size_t>(k + 3));
   commands = commands.substr(0, std::min<size_t>(commands.size(), 132));
-  std::vector<std::string> pieces;
-  size_t start = 0;
-  for (;;) {
-    size_t semi = commands.find(';', start);
-    std::string piece = commands.substr(start, semi == std::string::npos ? std::string::npos : semi - start);
-    if (static_cast<int>(pieces.size()) < lvs_max_pieces) pieces.push_back(piece.substr(0, lvs_piece_length));
-    if (semi == std::string::npos) break;
-    start = semi + 1;
-  }
+  const std::vector<std::string> pieces = Split_Viewer_Commands(commands, lvs_max_pieces);
   // Step 2: the configuration passed, applied to a copy of the atoms.
   LVS_Atoms = Opt_Atoms;
   const int n = std::min(Num_Refinable, state.size());

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "korv_arrays.h"
 #include "korv_atoms.h"
@@ -25,6 +27,10 @@ extern korv::File_Lines_Type Opt_Restraint_Lines;
 // Most command pieces of a viewer text, and the length of one.
 inline constexpr int lvs_max_pieces = 10;
 inline constexpr int lvs_piece_length = 30;
+
+// The pieces of a viewer-command text: each ";" ends one, the rest after the
+// last is the final one; each cut at 30 characters, at most max_pieces kept.
+std::vector<std::string> Split_Viewer_Commands(std::string_view text, int max_pieces);
 
 // The viewer file for the configuration state (values of the refinable
 // parameters, in their order) and its cost (not written).  text is the file
