@@ -26,6 +26,8 @@ Array1<float> Obs_TwoTheta;
 int Obs_Max_Reflections = 0;
 bool Obs_Error = false;
 bool Obs_Int_Layout = false;
+bool Profile_Weight_Given = false;
+int Profile_Weight_Mode = 0;
 std::string Obs_Error_Message = blank_text(256);
 
 namespace {

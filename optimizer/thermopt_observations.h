@@ -60,6 +60,8 @@ extern float Obs_Scale;                    // 1 at start
 extern korv::Array1<float> Obs_TwoTheta;   // from the .int layout only
 extern int Obs_Max_Reflections;            // 0: no limit
 extern bool Obs_Int_Layout;
+extern bool Profile_Weight_Given;          // a WEIGHT line came before PROFILE-OBS
+extern int Profile_Weight_Mode;
 extern bool Obs_Error;
 extern std::string Obs_Error_Message;      // 256 characters
 

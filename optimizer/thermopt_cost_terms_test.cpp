@@ -1,0 +1,87 @@
+#include "thermopt_cost_terms.h"
+
+#include <gtest/gtest.h>
+
+#include "korv_refinement_codes.h"
+#include "thermopt_observations.h"
+
+namespace thermopt {
+namespace {
+
+using namespace korv;
+
+// Two reflections, |Fobs| 10 and 6, |Fc| 4 and 2.
+void two_reflections() {
+  Obs_Reflections.nref = 2;
+  Obs_Reflections.Ref = Array1<Reflection_Type>(2);
+  Obs_Reflections.Ref(1).fo = 10.0f;
+  Obs_Reflections.Ref(1).fc = 4.0f;
+  Obs_Reflections.Ref(2).fo = 6.0f;
+  Obs_Reflections.Ref(2).fc = 2.0f;
+  Obs_Sum = 16.0f;
+}
+
+TEST(CostTerms, AgreementTermsByHand) {
+  two_reflections();
+  float v = 0.0f;
+  F_Cost(v);  // k = 16/6: |10 - 32/3| + |6 - 16/3| = 4/3
+  EXPECT_NEAR(v, 100.0f * (4.0f / 3.0f) / 16.0f, 1e-4f);
+  EXPECT_NEAR(Obs_Scale, 16.0f / 6.0f, 1e-6f);
+  F2_Cost(v);  // k = 16/20: |10 - 12.8| + |6 - 3.2| = 5.6
+  EXPECT_NEAR(v, 35.0f, 1e-4f);
+  EXPECT_NEAR(Obs_Scale, 0.8f, 1e-6f);
+
+  Obs_Groups.nobs = 2;
+  Obs_Groups.group = Array1<Observation_Group_Type>(2);
+  Obs_Groups.group(1).nref = 2;
+  Obs_Groups.group(1).p = Array1<int>{1, 2};
+  Obs_Groups.group(1).Gobs = 16.0f;
+  Obs_Groups.group(2).nref = 1;
+  Obs_Groups.group(2).p = Array1<int>{2};
+  Obs_Groups.group(2).Gobs = 3.0f;
+  Obs_Sum = 19.0f;
+  Group_Cost(v);  // k = 19/6: |16 - 19| + |3 - 19/3| = 19/3
+  EXPECT_NEAR(v, 100.0f * (19.0f / 3.0f) / 19.0f, 1e-3f);
+
+  for (int i = 1; i <= 2; ++i) Obs_Reflections.Ref(i).fc = 0.0f;  // scale 1 when sum |Fc| is 0
+  F_Cost(v);
+  EXPECT_FLOAT_EQ(Obs_Scale, 1.0f);
+  EXPECT_NEAR(v, 100.0f * 16.0f / 19.0f, 1e-4f);  // (10 + 6) / Obs_Sum
+}
+
+// Two points: reflections |Fc| 1 and 2; point 1 takes both (weights 1 and
+// 0.5), point 2 the second.  Y = 3 + 4, sum_yobs 14, k = 2: ycalc 6 and 8.
+TEST(CostTerms, ProfileScaleUnweightedAndWeighted) {
+  Obs_Reflections.nref = 2;
+  Obs_Reflections.Ref = Array1<Reflection_Type>(2);
+  Obs_Reflections.Ref(1).fc = 1.0f;
+  Obs_Reflections.Ref(2).fc = 2.0f;
+  Obs_Profile = Observed_Profile_Type{};
+  Obs_Profile.npoints = 2;
+  Obs_Profile.point = Array1<Profile_Point_Type>(2);
+  Profile_Point_Type& p1 = Obs_Profile.point(1);
+  p1.first = 1; p1.last = 2; p1.nref = 2; p1.weight = Array1<float>{1.0f, 0.5f}; p1.yobs = 3.0f; p1.variance = 1.0f;
+  Profile_Point_Type& p2 = Obs_Profile.point(2);
+  p2.first = 2; p2.last = 2; p2.nref = 1; p2.weight = Array1<float>{1.0f}; p2.yobs = 11.0f; p2.variance = 0.76f;
+  Obs_Profile.sum_yobs = 14.0f;
+  Obs_Scale = 1.0f;
+  Num_Refinable = 0;
+  Profile_Weight_Given = false;
+  float v = 0.0f;
+  Profile_Cost(v);
+  EXPECT_FLOAT_EQ(Obs_Scale, 2.0f);
+  EXPECT_FLOAT_EQ(p1.ycalc, 6.0f);
+  EXPECT_FLOAT_EQ(p2.ycalc, 8.0f);
+  EXPECT_NEAR(v, 100.0f * 6.0f / 14.0f, 1e-4f);
+  // Mode 2: v1 = 0.04 ((3 + 12)/3)^2 + 1 = 2, v2 = 0.04 ((11 + 16)/3)^2 + 0.76 = 4:
+  // 9/2 + 9/4 over 2 points.
+  Profile_Weight_Given = true;
+  Profile_Weight_Mode = 2;
+  Profile_Cost(v);
+  EXPECT_FLOAT_EQ(Obs_Scale, 2.0f);  // already consistent
+  EXPECT_NEAR(v, 6.75f / 2.0f, 1e-4f);
+  Profile_Weight_Given = false;
+}
+
+}  // namespace
+}  // namespace thermopt
