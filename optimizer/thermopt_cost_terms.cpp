@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "korv_crystallographic_symmetry.h"
+#include "korv_geometry.h"
 #include "korv_refinement_codes.h"
 #include "thermopt_observations.h"
+#include "thermopt_state.h"
 
 namespace thermopt {
 
@@ -101,5 +104,96 @@ void Profile_Cost(float& value) {
   const int dof = std::max(pr.npoints - korv::Num_Refinable, 1);
   value = static_cast<float>(sum / dof);
 }
+
+using namespace korv;
+
+namespace {
+
+// Fractional position of atom `atom` under a symmetry code (blank: itself).
+Vec3f placed(int atom, const std::string& code) {
+  const Vec3f& x = Opt_Atoms.atom(atom).x;
+  if (len_trim(code) == 0) return x;
+  int n = 1;
+  Vec3f t{};
+  read_symtrans_code(code, n, t);
+  if (n < 1 || n > Opt_SpaceGroup.SymOp.size()) n = 1;
+  Vec3f y = applyso(Opt_SpaceGroup.SymOp(n), x);
+  for (int j = 1; j <= 3; ++j) y(j) += t(j);
+  return y;
+}
+
+Vec3f cartesian(const Vec3f& x) {
+  const Mat3f& m = Opt_Cell.Cr_Orth_cel;
+  Vec3f c{};
+  for (int i = 1; i <= 3; ++i) c(i) = m(i, 1) * x(1) + m(i, 2) * x(2) + m(i, 3) * x(3);
+  return c;
+}
+
+template <class R, std::size_t N>
+bool holds(const R& r, int moved) {
+  for (std::size_t j = 1; j <= N; ++j)
+    if (r.atom_index(static_cast<int>(j)) == moved) return true;
+  return false;
+}
+
+float chi(float observed, float calculated, float sigma) {
+  const float d = (observed - calculated) / sigma;
+  return d * d;
+}
+
+void distance_cost(int moved, float& value) {
+  value = 0.0f;
+  for (int i = 1; i <= Distance_Restraint_Count; ++i) {
+    Distance_Restraint_Type& r = Distance_Restraint_List(i);
+    if (moved == 0 || holds<Distance_Restraint_Type, 2>(r, moved))
+      r.calculated = Distance_Fractional(placed(r.atom_index(1), ""), placed(r.atom_index(2), r.symmetry_code(1)),
+                                         Opt_Cell);
+    value += chi(r.observed, r.calculated, r.sigma);
+  }
+}
+
+void angle_cost(int moved, float& value) {
+  value = 0.0f;
+  for (int i = 1; i <= Angle_Restraint_Count; ++i) {
+    Angle_Restraint_Type& r = Angle_Restraint_List(i);
+    if (moved == 0 || holds<Angle_Restraint_Type, 3>(r, moved)) {
+      const Vec3f p1 = placed(r.atom_index(1), "");
+      const Vec3f p2 = placed(r.atom_index(2), r.symmetry_code(1));
+      const Vec3f p3 = placed(r.atom_index(3), r.symmetry_code(2));
+      Vec3f u{}, w{};
+      for (int j = 1; j <= 3; ++j) {
+        u(j) = p1(j) - p2(j);
+        w(j) = p3(j) - p2(j);
+      }
+      r.calculated = Angle_Between_Vectors(u, w, &Opt_Cell.GD);
+    }
+    value += chi(r.observed, r.calculated, r.sigma);
+  }
+}
+
+void torsion_cost(int moved, float& value) {
+  value = 0.0f;
+  for (int i = 1; i <= Torsion_Restraint_Count; ++i) {
+    Torsion_Restraint_Type& r = Torsion_Restraint_List(i);
+    if (moved == 0 || holds<Torsion_Restraint_Type, 4>(r, moved)) {
+      r.calculated = Calc_Torsion_Angle(cartesian(placed(r.atom_index(1), "")),
+                                        cartesian(placed(r.atom_index(2), r.symmetry_code(1))),
+                                        cartesian(placed(r.atom_index(3), r.symmetry_code(2))),
+                                        cartesian(placed(r.atom_index(4), r.symmetry_code(3))));
+    }
+    float d = r.observed - r.calculated;
+    d -= 360.0f * std::round(d / 360.0f);  // the same torsion modulo 360
+    value += (d / r.sigma) * (d / r.sigma);
+  }
+}
+
+}  // namespace
+
+void Distance_Restraints_Cost(float& value) { distance_cost(0, value); }
+void Distance_Restraints_Cost_Moved(int moved, float& value) { distance_cost(moved, value); }
+void Angle_Restraints_Cost(float& value) { angle_cost(0, value); }
+void Angle_Restraints_Cost_Moved(int moved, float& value) { angle_cost(moved, value); }
+void Torsion_Restraints_Cost(float& value) { torsion_cost(0, value); }
+void Torsion_Restraints_Cost_Moved(int moved, float& value) { torsion_cost(moved, value); }
 
 }  // namespace thermopt

@@ -20,3 +20,19 @@ void Group_Cost(float& value);
 void Profile_Cost(float& value);
 
 }  // namespace thermopt
+
+namespace thermopt {
+
+// Restraint chi-squares, sum ((observed - calculated) / sigma)^2, on
+// Opt_Atoms in Opt_Cell and Opt_SpaceGroup: the further atoms of a restraint
+// are placed by their symmetry codes.  The _Moved forms recompute only the
+// restraints that hold atom `moved` and use the stored values of the others.
+// Torsion differences are reduced to [-180, 180]: 179 against -179 is 2.
+void Distance_Restraints_Cost(float& value);
+void Distance_Restraints_Cost_Moved(int moved, float& value);
+void Angle_Restraints_Cost(float& value);
+void Angle_Restraints_Cost_Moved(int moved, float& value);
+void Torsion_Restraints_Cost(float& value);
+void Torsion_Restraints_Cost_Moved(int moved, float& value);
+
+}  // namespace thermopt

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "korv_refinement_codes.h"
+#include "korv_crystallographic_symmetry.h"
+#include "korv_crystal_metrics.h"
 #include "thermopt_observations.h"
+#include "thermopt_state.h"
 
 namespace thermopt {
 namespace {
@@ -81,6 +84,83 @@ TEST(CostTerms, ProfileScaleUnweightedAndWeighted) {
   EXPECT_FLOAT_EQ(Obs_Scale, 2.0f);  // already consistent
   EXPECT_NEAR(v, 6.75f / 2.0f, 1e-4f);
   Profile_Weight_Given = false;
+}
+
+}  // namespace
+}  // namespace thermopt
+
+namespace thermopt {
+namespace {
+
+using namespace korv;
+
+// Cubic a = 4 in P 1: atoms at Cartesian (0,0,0), (1,0,0), (1,1,0), (1,1,1).
+struct RestraintFixture : testing::Test {
+  void SetUp() override {
+    set_crystal_cell(Vec3f{{4.0f, 4.0f, 4.0f}}, Vec3f{{90.0f, 90.0f, 90.0f}}, Opt_Cell);
+    Set_SpaceGroup("P 1", Opt_SpaceGroup);
+    Opt_Atoms = Atom_List_Type{};
+    Opt_Atoms.natoms = 5;
+    Opt_Atoms.atom = Array1<Atom_Type>(5);
+    const float x[5][3] = {{0, 0, 0}, {0.25f, 0, 0}, {0.25f, 0.25f, 0}, {0.25f, 0.25f, 0.25f}, {0.6f, 0.6f, 0.6f}};
+    for (int i = 1; i <= 5; ++i) Opt_Atoms.atom(i).x = Vec3f{{x[i - 1][0], x[i - 1][1], x[i - 1][2]}};
+    Distance_Restraint_Count = Angle_Restraint_Count = Torsion_Restraint_Count = 0;
+  }
+  void TearDown() override { Distance_Restraint_Count = Angle_Restraint_Count = Torsion_Restraint_Count = 0; }
+};
+
+TEST_F(RestraintFixture, DistancesWithSymmetryCodesAndMovedAtoms) {
+  float v = -1.0f;
+  Distance_Restraints_Cost(v);
+  EXPECT_EQ(v, 0.0f);  // no restraint
+  Distance_Restraint_List = Array1<Distance_Restraint_Type>(2);
+  Distance_Restraint_Count = 2;
+  Distance_Restraint_List(1).atom_index = Vec<int, 2>{{1, 2}};
+  Distance_Restraint_List(1).observed = 1.1f;
+  Distance_Restraint_List(1).sigma = 0.1f;
+  // Atom 1 translated by +a: 0.75 a from atom 2.
+  Distance_Restraint_List(2).atom_index = Vec<int, 2>{{2, 1}};
+  Distance_Restraint_List(2).symmetry_code(1) = fixed_text("_1.655", 8);
+  Distance_Restraint_List(2).observed = 3.0f;
+  Distance_Restraint_List(2).sigma = 0.1f;
+  Distance_Restraints_Cost(v);
+  EXPECT_NEAR(Distance_Restraint_List(1).calculated, 1.0f, 1e-5f);
+  EXPECT_NEAR(Distance_Restraint_List(2).calculated, 3.0f, 1e-5f);
+  EXPECT_NEAR(v, 1.0f, 1e-3f);
+  // Atom 2 moves by 0.1 A along a; a move of atom 5 recomputes nothing.
+  Opt_Atoms.atom(2).x(1) = 0.275f;
+  Distance_Restraints_Cost_Moved(5, v);
+  EXPECT_NEAR(v, 1.0f, 1e-3f);
+  Distance_Restraints_Cost_Moved(2, v);
+  EXPECT_NEAR(Distance_Restraint_List(1).calculated, 1.1f, 1e-5f);
+  EXPECT_NEAR(Distance_Restraint_List(2).calculated, 2.9f, 1e-5f);
+  EXPECT_NEAR(v, 1.0f, 1e-3f);  // 0 + 1
+}
+
+TEST_F(RestraintFixture, AngleAtTheMiddleAtomAndTorsionModulo360) {
+  Angle_Restraint_List = Array1<Angle_Restraint_Type>(1);
+  Angle_Restraint_Count = 1;
+  Angle_Restraint_List(1).atom_index = Vec<int, 3>{{1, 2, 3}};
+  Angle_Restraint_List(1).observed = 100.0f;
+  Angle_Restraint_List(1).sigma = 5.0f;
+  float v = 0.0f;
+  Angle_Restraints_Cost(v);
+  EXPECT_NEAR(Angle_Restraint_List(1).calculated, 90.0f, 1e-3f);
+  EXPECT_NEAR(v, 4.0f, 1e-3f);
+
+  // Bonds a, b, c in turn: a torsion of 90 degrees, negative in this sign
+  // convention (b1 . (b2 x b3) > 0).
+  Torsion_Restraint_List = Array1<Torsion_Restraint_Type>(2);
+  Torsion_Restraint_Count = 2;
+  for (int i = 1; i <= 2; ++i) {
+    Torsion_Restraint_List(i).atom_index = Vec<int, 4>{{1, 2, 3, 4}};
+    Torsion_Restraint_List(i).sigma = 1.0f;
+  }
+  Torsion_Restraint_List(1).observed = 269.0f;  // -91: one degree off, not 359
+  Torsion_Restraint_List(2).observed = -89.0f;
+  Torsion_Restraints_Cost(v);
+  EXPECT_NEAR(Torsion_Restraint_List(1).calculated, -90.0f, 1e-3f);
+  EXPECT_NEAR(v, 2.0f, 1e-2f);
 }
 
 }  // namespace
