@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
 #include "korv_refinement_codes.h"
 #include "korv_crystallographic_symmetry.h"
 #include "korv_crystal_metrics.h"
@@ -161,6 +167,67 @@ TEST_F(RestraintFixture, AngleAtTheMiddleAtomAndTorsionModulo360) {
   Torsion_Restraints_Cost(v);
   EXPECT_NEAR(Torsion_Restraint_List(1).calculated, -90.0f, 1e-3f);
   EXPECT_NEAR(v, 2.0f, 1e-2f);
+}
+
+}  // namespace
+}  // namespace thermopt
+
+
+namespace thermopt {
+namespace {
+
+using namespace korv;
+
+// Distances, angle and torsion in a triclinic P -1 cell with a symmetry
+// code, against values captured from gemmi (testdata/SOURCES); the capture
+// is checked live when Debian's python with gemmi is present.
+TEST(RestraintOracle, TriclinicWithSymmetryCode) {
+  std::ifstream in(std::string(KORV_TEST_DATA_DIR) + "/restraint_oracle.txt");
+  std::vector<double> ref;
+  for (double x; in >> x;) ref.push_back(x);
+  ASSERT_EQ(ref.size(), 4u);
+
+  set_crystal_cell(Vec3f{{5.1f, 6.2f, 7.3f}}, Vec3f{{81.0f, 95.0f, 102.0f}}, Opt_Cell);
+  Set_SpaceGroup("P -1", Opt_SpaceGroup);
+  Opt_Atoms = Atom_List_Type{};
+  Opt_Atoms.natoms = 4;
+  Opt_Atoms.atom = Array1<Atom_Type>(4);
+  const float x[4][3] = {{0.10f, 0.20f, 0.30f}, {0.25f, 0.18f, 0.41f}, {0.33f, 0.35f, 0.47f}, {0.48f, 0.31f, 0.62f}};
+  for (int i = 1; i <= 4; ++i) Opt_Atoms.atom(i).x = Vec3f{{x[i - 1][0], x[i - 1][1], x[i - 1][2]}};
+  Distance_Restraint_List = Array1<Distance_Restraint_Type>(2);
+  Distance_Restraint_Count = 2;
+  Distance_Restraint_List(1).atom_index = Vec<int, 2>{{1, 2}};
+  Distance_Restraint_List(2).atom_index = Vec<int, 2>{{2, 1}};
+  Distance_Restraint_List(2).symmetry_code(1) = fixed_text("_2.655", 8);
+  Angle_Restraint_List = Array1<Angle_Restraint_Type>(1);
+  Angle_Restraint_Count = 1;
+  Angle_Restraint_List(1).atom_index = Vec<int, 3>{{1, 2, 3}};
+  Torsion_Restraint_List = Array1<Torsion_Restraint_Type>(1);
+  Torsion_Restraint_Count = 1;
+  Torsion_Restraint_List(1).atom_index = Vec<int, 4>{{1, 2, 3, 4}};
+  for (auto* s : {&Distance_Restraint_List(1).sigma, &Distance_Restraint_List(2).sigma, &Angle_Restraint_List(1).sigma,
+                  &Torsion_Restraint_List(1).sigma})
+    *s = 1.0f;
+  float v = 0.0f;
+  Distance_Restraints_Cost(v);
+  Angle_Restraints_Cost(v);
+  Torsion_Restraints_Cost(v);
+  EXPECT_NEAR(Distance_Restraint_List(1).calculated, ref[0], 1e-4);
+  EXPECT_NEAR(Distance_Restraint_List(2).calculated, ref[1], 1e-4);
+  EXPECT_NEAR(Angle_Restraint_List(1).calculated, ref[2], 1e-3);
+  EXPECT_NEAR(std::fabs(Torsion_Restraint_List(1).calculated), ref[3], 1e-3);
+  Distance_Restraint_Count = Angle_Restraint_Count = Torsion_Restraint_Count = 0;
+
+  // Live check of the capture.
+  if (std::system("/usr/bin/python3 -c 'import gemmi' > /dev/null 2>&1") != 0) GTEST_SKIP() << "no python3-gemmi";
+  const std::string script = std::string(KORV_TEST_DATA_DIR) + "/../../scripts/thermopt_restraint_oracle.py";
+  FILE* p = popen(("/usr/bin/python3 " + script).c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::vector<double> live;
+  for (double y; std::fscanf(p, "%lf", &y) == 1;) live.push_back(y);
+  pclose(p);
+  ASSERT_EQ(live.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(live[i], ref[i], 1e-6);
 }
 
 }  // namespace
