@@ -327,6 +327,24 @@ TEST(AnnealSingle, ClockSeedIsListedAndRepeats) {
   EXPECT_EQ(st.best_cost, again.best_cost);
 }
 
+// Step rules on a constant cost (every move accepted, ratio 1): variable
+// steps grow by 1 + 2 (1 - 0.6) / 0.4 = 3 per temperature up to the range;
+// constant steps stay; nalgor 0 starts from the range itself.
+TEST(AnnealSingle, StepRules) {
+  struct Case { int nalgor; int temps; float expected; };
+  const Case cases[] = {{1, 1, 1.2f}, {1, 2, 3.6f}, {1, 3, 4.0f}, {2, 3, 0.4f}, {0, 1, 4.0f}};
+  for (const Case& k : cases) {
+    Annealing_State_Type st = make_state(2, -2.0f, 2.0f, 0.0f);  // loaded steps 0.4
+    Annealing_Conditions_Type c = make_conditions(21);
+    c.nalgor = k.nalgor;
+    c.num_temps = k.temps;
+    auto constant = [](const Array1<float>&, float& f) { f = 1.0f; };
+    run_single(constant, c, st);
+    EXPECT_NEAR(st.step(1), k.expected, 1e-5f) << "nalgor " << k.nalgor << " temperatures " << k.temps;
+    EXPECT_NEAR(st.step(2), k.expected, 1e-5f) << "nalgor " << k.nalgor << " temperatures " << k.temps;
+  }
+}
+
 // The log file: two header lines and one line per completed temperature.
 TEST(AnnealSingle, LogFileLines) {
   auto dir = std::filesystem::temp_directory_path() / ("korv_anneal_" + test_name());
