@@ -23,6 +23,8 @@ foreach(layer ${KORV_LAYERS})
     list(APPEND files ${program_files})
   endif()
 endforeach()
+# A program folder may hold another (optimizer, optimizer/annealing).
+list(REMOVE_DUPLICATES files)
 list(SORT files)
 
 # The folder of every header, by file name (header names are unique).

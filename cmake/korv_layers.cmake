@@ -42,6 +42,8 @@ set(KORV_LAYERS
   fourier
   pdf
   calculator
+  optimizer/annealing
+  optimizer
   stacking/engine
   stacking/program
   test_support)

@@ -1,0 +1,190 @@
+#include "thermopt_observations.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "korv_io_units.h"
+
+namespace thermopt {
+namespace {
+
+using namespace korv;
+
+struct ObsFixture : testing::Test {
+  std::filesystem::path dir;
+  Cell_Type cell;
+  Space_Group_Type spg;
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("thermopt_obs_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::create_directories(dir);
+    set_crystal_cell(Vec3f{{4.0f, 4.0f, 4.0f}}, Vec3f{{90.0f, 90.0f, 90.0f}}, cell);
+    Set_SpaceGroup("P 1", spg);
+    Obs_Max_Reflections = 0;
+    Obs_Scale = 1.0f;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::string write(const std::string& name, const std::string& text) {
+    std::string path = (dir / name).string();
+    std::ofstream(path) << text;
+    return path;
+  }
+};
+
+// Plain layout: sorted by sin(theta)/lambda = |h| / (2a) for a cubic cell,
+// equal values in file order, negative F kept; an unreadable line ends the list.
+TEST_F(ObsFixture, PlainLayoutSortedStably) {
+  std::string f = write("plain.hkl", "2 0 0 10.0 0.5\n0 1 0 -3.0 0.2\n1 0 0 4.0 0.1\n1 1 1 6.0 0.3\n1 1 x 9 9\n0 0 3 1 1\n");
+  Reflection_List_Type r;
+  Read_Observations(f, cell, spg, true, r);
+  ASSERT_FALSE(Obs_Error);
+  ASSERT_EQ(r.nref, 4);
+  const int expected[4][3] = {{0, 1, 0}, {1, 0, 0}, {1, 1, 1}, {2, 0, 0}};
+  const float s[4] = {0.125f, 0.125f, static_cast<float>(std::sqrt(3.0) / 8.0), 0.25f};
+  for (int i = 1; i <= 4; ++i) {
+    for (int j = 1; j <= 3; ++j) EXPECT_EQ(r.Ref(i).h(j), expected[i - 1][j - 1]) << i;
+    EXPECT_NEAR(r.Ref(i).s, s[i - 1], 1e-6f);
+    EXPECT_EQ(r.Ref(i).mult, 2);  // P 1 with Friedel's law: h and -h
+  }
+  EXPECT_FLOAT_EQ(r.Ref(1).fo, -3.0f);
+  EXPECT_FLOAT_EQ(Obs_Sum, 23.0f);
+  EXPECT_FALSE(Obs_Int_Layout);
+}
+
+// .int layout: s = sin(theta)/lambda from the ninth value; negative F made
+// 1e-5; a truncated line ends the list; a zero wavelength is refused.
+TEST_F(ObsFixture, IntLayoutAndWavelength) {
+  std::string f = write("a.int", "title\nfree\n1.5406\n1 0 0 5.0 0.1 0 0 0 22.2\n1 1 0 -1.0 0.1 0 0 0 31.6\n2 0 0 4.0\n\n");
+  Reflection_List_Type r;
+  Read_Observations(f, cell, spg, true, r);
+  ASSERT_FALSE(Obs_Error);
+  ASSERT_EQ(r.nref, 2);
+  EXPECT_TRUE(Obs_Int_Layout);
+  EXPECT_NEAR(r.Ref(1).s, std::sin(11.1 * M_PI / 180.0) / 1.5406, 1e-6);
+  EXPECT_FLOAT_EQ(r.Ref(2).fo, 1.0e-5f);
+  EXPECT_FLOAT_EQ(Obs_TwoTheta(2), 31.6f);
+
+  std::string z = write("z.int", "title\nfree\n0.0\n1 0 0 5.0 0.1 0 0 0 22.2\n");
+  Read_Observations(z, cell, spg, true, r);
+  EXPECT_TRUE(Obs_Error);
+  EXPECT_NE(Obs_Error_Message.find("(line 3)"), std::string::npos);
+  EXPECT_EQ(r.nref, 0);
+
+  Read_Observations((dir / "none.hkl").string(), cell, spg, true, r);
+  EXPECT_TRUE(Obs_Error);
+  EXPECT_EQ(std::string(trimmed(Obs_Error_Message)), "  Error opening the file: " + (dir / "none.hkl").string());
+}
+
+// Profile: weights in 24X,8F12.4 lines; a point beyond the reflection limit
+// ends the profile and the mean variance still divides by the header count.
+TEST_F(ObsFixture, ProfilePointsWeightsAndLimit) {
+  auto wline = [](std::initializer_list<float> w) {
+    std::string l(24, ' ');
+    char buf[16];
+    for (float x : w) {
+      std::snprintf(buf, sizeof buf, "%12.4f", static_cast<double>(x));
+      l += buf;
+    }
+    return l + "\n";
+  };
+  std::string text = "title\n3 12\nskip\nskip\n";
+  text += "1 0 1 9 100.0 4.0 0 0 10.0\n" + wline({1, 2, 3, 4, 5, 6, 7, 8}) + wline({9});
+  text += "2 0 3 3 50.0 2.0 0 0 10.1\n" + wline({0.5f});
+  text += "3 0 12 13 70.0 6.0 0 0 10.2\n" + wline({1, 1});
+  write("prof.spr", text);
+  Obs_Max_Reflections = 12;
+  Read_Profile_Observations((dir / "prof").string());
+  ASSERT_FALSE(Obs_Error) << Obs_Error_Message;
+  ASSERT_EQ(Obs_Profile.npoints, 2);
+  EXPECT_EQ(Obs_Profile.point(1).nref, 9);
+  EXPECT_FLOAT_EQ(Obs_Profile.point(1).weight(8), 8.0f);
+  EXPECT_FLOAT_EQ(Obs_Profile.point(1).weight(9), 9.0f);
+  EXPECT_FLOAT_EQ(Obs_Profile.point(2).weight(1), 0.5f);
+  EXPECT_FLOAT_EQ(Obs_Profile.sum_yobs, 150.0f);
+  EXPECT_FLOAT_EQ(Obs_Profile.mean_variance, 4.0f);  // (4 + 2 + 6) / 3
+}
+
+// A point whose reflections lie outside the list read before is refused,
+// with its line.
+TEST_F(ObsFixture, ProfileRangeOutsideReflectionList) {
+  std::string f = write("bad.spr", "title\n2 10\nskip\nskip\n1 0 1 2 10.0 1.0 0 0 5.0\n" + std::string(24, ' ') +
+                                       "      1.0000      1.0000\n2 0 4 6 10.0 1.0 0 0 5.1\n");
+  Read_Profile_Observations(f, 5);
+  EXPECT_TRUE(Obs_Error);
+  EXPECT_NE(Obs_Error_Message.find("(line 7)"), std::string::npos) << Obs_Error_Message;
+}
+
+// Groups: consecutive lines closed by a positive G; Friedel mates adjacent
+// after sorting become one reflection; trailing open lines form no group.
+// The report scales by Obs_Sum / sum |Fc|.
+TEST_F(ObsFixture, GroupsMergeEquivalentsAndReport) {
+  std::string f = write("g.hkl", "1 0 0 0 0 1\n-1 0 0 12.0 0.6 1\n0 0 2 8.0 0.4 2\n1 1 0 0 0 3\n");
+  Observation_Group_List_Type g;
+  Reflection_List_Type r;
+  Read_Observation_Groups(f, cell, spg, true, g, r);
+  ASSERT_FALSE(Obs_Error);
+  ASSERT_EQ(g.nobs, 2);
+  ASSERT_EQ(r.nref, 3);  // 100 (with -100), 110, 002 by increasing s
+  EXPECT_EQ(r.Ref(2).h(1), 1);
+  EXPECT_EQ(r.Ref(2).h(2), 1);
+  EXPECT_EQ(r.Ref(3).h(3), 2);
+  ASSERT_EQ(g.group(1).nref, 2);
+  EXPECT_EQ(g.group(1).p(1), 1);
+  EXPECT_EQ(g.group(1).p(2), 1);
+  EXPECT_EQ(g.group(1).h(1, 2), -1);
+  EXPECT_EQ(g.group(2).p(1), 3);
+  EXPECT_EQ(g.group(2).code(1), 2);
+  EXPECT_FLOAT_EQ(g.group(1).Gobs, 12.0f);
+  EXPECT_FLOAT_EQ(Obs_Sum, 20.0f);
+
+  r.Ref(1).fc = 5.0f;
+  r.Ref(3).fc = 5.0f;
+  const int lun = 47;
+  io::open_unit_memory(lun);
+  Write_Group_Report(lun, g, r);
+  std::string got = io::memory_contents(lun);
+  io::close_unit(lun);
+  EXPECT_FLOAT_EQ(Obs_Scale, 2.0f);  // 20 / (5 + 0 + 5)
+  // Group 1: 12/2 = 6, 0.6/2 = 0.3, sum 10, Delta -4, -4/0.3.
+  EXPECT_NE(got.find(std::string(29, ' ') + "     6.00000     0.30000    10.00000    -4.00000   -13.33333\n"),
+            std::string::npos) << got;
+  EXPECT_NE(got.find("(X-RAYS)\n    " + std::string(65, '=') + "\n"), std::string::npos);
+  // R = 100 (4 + 1) / (6 + 4).
+  EXPECT_NE(got.find("Sum{Gobs} =     50.00000"), std::string::npos);
+}
+
+TEST_F(ObsFixture, ReflectionReportHandValues) {
+  Reflection_List_Type r;
+  r.nref = 2;
+  r.Ref = Array1<Reflection_Type>(2);
+  r.Ref(1).h = Vec3i{{1, 0, 0}};
+  r.Ref(1).mult = 2;
+  r.Ref(1).s = 0.125f;
+  r.Ref(1).fo = 10.0f;
+  r.Ref(1).sfo = 0.5f;
+  r.Ref(1).fc = 4.0f;
+  r.Ref(2).h = Vec3i{{0, 0, 2}};
+  r.Ref(2).mult = 2;
+  r.Ref(2).s = 0.25f;
+  r.Ref(2).fo = 6.0f;
+  r.Ref(2).fc = 3.5f;  // sigma 0: Delta/Sigma over 1e-4
+  Obs_Scale = 2.0f;
+  const int lun = 46;
+  io::open_unit_memory(lun);
+  Write_Reflection_Report(lun, r, std::string("NUC"));
+  std::string got = io::memory_contents(lun);
+  io::close_unit(lun);
+  EXPECT_NE(got.find("STRUCTURE FACTORS(NEUTRONS)"), std::string::npos);
+  // Delta = 10 - 2*4 = 2, 2/0.5 = 4; Delta = 6 - 7 = -1, -1/1e-4.
+  EXPECT_NE(got.find("   1   0   0    2     0.12500     5.00000     0.50000     4.00000     2.00000     4.00000\n"),
+            std::string::npos);
+  EXPECT_NE(got.find("   0   0   2    2     0.25000     3.00000     0.00000     3.50000    -1.00000-10000.00000\n"), std::string::npos);
+  // R = 100 (2 + 1) / 16.
+  EXPECT_NE(got.find("  =>  R-Factor(%) (Sum {|Fo-Fc|}/Sum{|Fo|} =     18.75000"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace thermopt
