@@ -35,6 +35,7 @@ set(KORV_LAYERS
   refine/control_file
   refine/profile
   refine/structure_factors
+  refine/single_crystal
   refine/output
   refine/run
   refine/console
