@@ -1,0 +1,41 @@
+// Single-crystal intensities and flipping ratios in the least-squares
+// cycle: the calculated value of each observation (scaled, extinction-
+// corrected F^2 with its lambda/2 companion), its derivatives, clusters of
+// overlapped observations summed, and the weighted contributions to the
+// normal matrix RJAC and the vector VX.
+#pragma once
+
+#include "korv_arrays.h"
+
+namespace refine {
+
+// Slot of scale k (1..24) in the phase's per-pattern parameter table.
+inline constexpr int Scale_Slot_Table[25] = {1,  1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
+                                             26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+inline constexpr int Slot_Lambda_Half = 35;  // x-Lambda/2
+inline constexpr int Slot_Cell_A = 6;        // A .. F of the reciprocal metric in 6 .. 11
+
+// The calculated F^2 of observation g of phase ph in pattern p (H = h + k,
+// s2 = (sin theta/lambda)^2) by the kernel of the phase type; the magnetic
+// part is kept in Mag_Int(g, p).  A fundamental of a crystal+magnetic phase
+// whose ICOD and IWW are both <= 0 has no nuclear part.  Phase types without
+// a kernel give the value FF(g, p) already holds.
+float SX_Struct_Factor(int p, int g, int ph, const korv::Vec3f& H, float s2);
+
+// (sin theta/lambda)^2 = (A h1^2 + B h2^2 + C h3^2 + D h2 h3 + E h1 h3 + F h1 h2)/4
+// with A .. F of slots 6 .. 11 of phase ph in pattern p.
+float SX_Stl2(int p, int ph, const korv::Vec3f& H);
+
+// Agreement sums of one pass: sum of w (Fo - Ic)^2 with the variance the
+// normal equations use (no pattern weight), the clusters compared.
+struct SX_Pass_Sums {
+  double Chi2 = 0.0;
+  int N_Used = 0;
+};
+
+// One pass over the integrated observations of pattern p with npar refined
+// parameters; with normal_equations the contributions go into RJAC (upper
+// triangle) and VX, each weighted by the pattern's weight.
+SX_Pass_Sums SX_Intensities_LSQ(int p, int npar, bool normal_equations = true);
+
+}  // namespace refine
