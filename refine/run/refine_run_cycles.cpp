@@ -26,6 +26,7 @@
 #include "refine_profile_ed.h"
 #include "refine_profile_tof.h"
 #include "refine_run_arrays.h"
+#include "refine_sx_least_squares.h"
 
 namespace refine {
 
@@ -46,6 +47,15 @@ bool powder_pattern_in_use(int p) {
   const Refine_Pattern_Type& pat = Job.Patterns(p);
   if (pat.Pattern_Flag != 1 || Integrated_Pattern(Job, p)) return false;
   return pat.Uni == 0 || pat.Uni == 1 || pat.Uni == 2;
+}
+
+// A pattern of integrated single-crystal observations refined in the cycles.
+bool single_crystal_pattern_in_use(int p) {
+  const Refine_Pattern_Type& pat = Job.Patterns(p);
+  if (pat.Pattern_Flag != 1 || !Integrated_Pattern(Job, p) || pat.Uni == 10 || Job.Options.Cry == 4) return false;
+  for (int ph = 1; ph <= Job.Options.Nph; ++ph)
+    if (std::abs(pat.Phase(ph).Irf) == 4) return true;
+  return false;
 }
 
 void reflections_of(int t, int& g, int& l) {
@@ -152,6 +162,13 @@ void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equa
     Pattern_Chi2_Sum& s = sums[static_cast<size_t>(t - 1)];
     if (!powder_pattern_in_use(t)) {
       s.in_use = false;
+      if (single_crystal_pattern_in_use(t)) {
+        const SX_Pass_Sums r = SX_Intensities_LSQ(t, Run_Arrays.Param.N_Refined, normal_equations);
+        s.in_use = true;
+        s.S = r.Chi2;
+        s.N = r.N_Used;
+        s.W = npatt == 1 ? 1.0f : Job.Patterns(t).W_PAT;
+      }
       continue;
     }
     Refine_Pattern_Type& pat = Job.Patterns(t);

@@ -3,6 +3,7 @@
 #include "refine_control_file_model_routines.h"
 #include "refine_control_file_stages.h"
 #include "refine_final_output.h"
+#include "refine_integrated_intensities.h"
 #include "refine_background_setup.h"
 #include "refine_codeword_listing.h"
 #include "refine_model_descriptions.h"
@@ -44,6 +45,7 @@ Setup_Hooks Refinement_Setup_Hooks() {
   h.Set_Scattering_Coefficients = [](int p, int ph, int nat, int nsc, int col, int rad) {
     Set_Scattering_Coefficients(p, ph, nat, nsc, col, rad);
   };
+  h.Read_Integrated_Intensities = [](int p, int ph) { Read_Integrated_Intensities(p, ph); };
   return h;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "korv_arrays.h"
+#include "refine_profile_reflections.h"  // Slot_Cell_A
 
 namespace refine {
 
@@ -13,7 +14,7 @@ namespace refine {
 inline constexpr int Scale_Slot_Table[25] = {1,  1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
                                              26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
 inline constexpr int Slot_Lambda_Half = 35;  // x-Lambda/2
-inline constexpr int Slot_Cell_A = 6;        // A .. F of the reciprocal metric in 6 .. 11
+
 
 // The calculated F^2 of observation g of phase ph in pattern p (H = h + k,
 // s2 = (sin theta/lambda)^2) by the kernel of the phase type; the magnetic
