@@ -26,6 +26,8 @@
 #include "refine_profile_ed.h"
 #include "refine_profile_tof.h"
 #include "refine_run_arrays.h"
+#include "refine_integrated_r_factors.h"
+#include "refine_run_setup.h"
 #include "refine_sx_least_squares.h"
 
 namespace refine {
@@ -168,6 +170,10 @@ void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equa
         s.S = r.Chi2;
         s.N = r.N_Used;
         s.W = npatt == 1 ? 1.0f : Job.Patterns(t).W_PAT;
+        // the phases' chi-square and R_Bragg of this pass
+        for (int ph = 1; ph <= Job.Options.Nph; ++ph)
+          if (std::abs(Job.Patterns(t).Phase(ph).Irf) == 4)
+            Integrated_R_Factors(t, ph, 2, ph <= Setup_Max_Phases ? Setup_State.Refined_Atom_Param_Count[ph] : 0);
       }
       continue;
     }

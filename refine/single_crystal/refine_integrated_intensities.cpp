@@ -599,4 +599,61 @@ void Read_Integrated_Intensities(int p, int ph) {
   out("");
 }
 
+int Write_SX_Int_File(int ph, int p, int n) {
+  namespace io = korv::io;
+  const Run_Arrays_Type& ra = Run_Arrays;
+  const Refine_Phase_Type& phase = Job.Phases(ph);
+  const Phase_Pattern_Type& st = phase.Pattern(p);
+  const Integrated_File_State& S = Integrated_State;
+  const int nvk = std::abs(phase.Nvk);
+  const int maxr = Run_Dimensions.MaxREFLX;
+  const std::string name = std::string(korv::trimmed(Control_File_Code)) + ".int";
+  io::OpenSpec how;
+  how.status = io::FileStatus::Replace;
+  how.action = io::FileAction::Write;
+  int ios = io::open_unit(lun, name, how);
+  if (ios != io::io_ok) return ios;
+  auto keep = [&ios](int r) {
+    if (ios == io::io_ok) ios = r;
+  };
+  const char* const format = nvk != 0 ? "(4i4,2f13.4,i3,4f8.4)" : "(3i4,2f13.4,i3,4f8.4)";
+  keep(io::write_line(lun, korv::trimmed(Job.Options.Title)));
+  keep(io::write_line(lun, format));
+  if (phase.UB_mat) {
+    keep(io::write_line(lun, "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat "));
+    keep(io::write_fmt(lun, "(f8.4,2i8,2f10.5,i5)", st.Lambda, st.itypd, st.ipow, S.polarp, S.polarm, 1));
+    for (int i = 1; i <= 3; ++i)
+      keep(io::write_fmt(lun, "(3f9.4)", phase.UB_matrix(i, 1), phase.UB_matrix(i, 2), phase.UB_matrix(i, 3)));
+  } else {
+    keep(io::write_line(lun, "!  Lambda  Itypdata  iPow "));
+    keep(io::write_fmt(lun, "(f8.4,2i8)", st.Lambda, st.itypd, st.ipow));
+  }
+  if (nvk != 0) {
+    keep(io::write_fmt(lun, "(i5)", nvk));
+    for (int i = 1; i <= nvk; ++i)
+      keep(io::write_fmt(lun, "(i5,3f10.5)", i, phase.Kvec_Values(i, 1), phase.Kvec_Values(i, 2), phase.Kvec_Values(i, 3)));
+    keep(io::write_line(lun, "!  h   k   l nvk      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)"));
+  } else {
+    keep(io::write_line(lun, "!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)"));
+  }
+  for (int j = 0; j < n && j < maxr; ++j) {
+    const int K = maxr - j;
+    const Reflection_Code_Parts c = Unpack_Reflection_Code(ra.IREFS(K, p));
+    const float gam = ra.GAM(K, p);
+    if (nvk != 0) {
+      // the declared FORMAT, then the real indices as the line's extra text
+      const int kv = ra.IHKL(K, p);
+      float hr[3] = {float(c.h), float(c.k), float(c.l)};
+      if (kv >= 1 && kv <= nvk)
+        for (int i = 0; i < 3; ++i) hr[i] += phase.Kvec_Values(kv, i + 1);
+      keep(io::write_fmt(lun, "(4i4,2f13.4,i3,4f8.4,3f9.4)", c.h, c.k, c.l, kv, ra.FOBS(K, p), 0.1f, 1, ra.CORR(K, p),
+                         gam, 0.0f, 0.0f, hr[0], hr[1], hr[2]));
+    } else if (st.itypd != 2 || (gam > 0.0f && gam < 1.0f)) {
+      keep(io::write_fmt(lun, "(3i4,2f13.4,i3,2f8.4)", c.h, c.k, c.l, ra.FOBS(K, p), 0.1f, 1, ra.CORR(K, p), gam));
+    }
+  }
+  io::close_unit(lun);
+  return ios;
+}
+
 }  // namespace refine

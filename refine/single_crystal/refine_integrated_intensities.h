@@ -55,4 +55,13 @@ void Read_Integrated_Intensities(int p, int ph);
 // first + Int_NRef - 1): MaxREFLX - S(ph) + 1, S the running sum of Int_NRef.
 int Integrated_Block_First(int p, int ph);
 
+// Writes the calculated intensities (FOBS) of phase ph in pattern p, the n
+// reflections generated in its top slots, as the .int file named after the
+// job (Control_File_Code + ".int", replaced), in the grammar the reader
+// reads: every reflection line follows the FORMAT of line 2 (a phase with
+// propagation vectors adds the real indices after the FORMAT's columns).
+// A flipping-ratio phase writes only the slots with 0 < GAM < 1.  Returns
+// the iostat of the writes.
+int Write_SX_Int_File(int ph, int p, int n);
+
 }  // namespace refine

@@ -270,5 +270,60 @@ TEST_F(Int_Job, FatalConditionsStopTheRun) {
   EXPECT_NE(abort_text().find("Error opening"), std::string::npos);
 }
 
+// The calculated-intensity file reads back through the reader: the lines
+// follow the FORMAT they declare, with and without propagation vectors.
+TEST_F(Int_Job, CalculatedIntensityFileReadsBack) {
+  struct Case {
+    int nvk;
+    const char* tag;
+  } cases[] = {{0, "_plain"}, {1, "_kvec"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nvk);
+    Refine_Phase_Type& f = Job.Phases(1);
+    f.Nvk = c.nvk;
+    f.Kvec_Values(1, 1) = 0.5f;
+    f.Pattern(1).Lambda = 0.84f;
+    struct Refl {
+      int h, k, l, kv;
+      float g, y, q;
+    } refl[] = {{1, 0, 0, 0, 123.4567f, 0.95f, 0.25f}, {0, 1, 1, c.nvk, 2.5f, 0.9f, 0.5f}, {2, 0, 0, 0, 0.5f, 1.0f, 0.0f}};
+    for (int j = 0; j < 3; ++j) {
+      const int K = MaxR - j;
+      Run_Arrays.IREFS(K, 1) = Pack_Reflection_Code(refl[j].h, refl[j].k, refl[j].l, 1, 1);
+      Run_Arrays.IHKL(K, 1) = refl[j].kv;
+      Run_Arrays.FOBS(K, 1) = refl[j].g;
+      Run_Arrays.CORR(K, 1) = refl[j].y;
+      Run_Arrays.GAM(K, 1) = refl[j].q;
+    }
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string code = std::string("sx_") + info->name() + c.tag;
+    korv::set_text(Control_File_Code, code);
+    ASSERT_EQ(Write_SX_Int_File(1, 1, 3), 0);
+    const std::string text = korv::test::read_file(code + ".int");
+    if (c.nvk != 0) {
+      // the vector line as the reader takes it: the count, then i kx ky kz
+      EXPECT_NE(text.find("\n    1\n    1   0.50000   0.00000   0.00000\n"), std::string::npos) << text;
+    }
+    for (int j = 0; j < 3; ++j) Run_Arrays.FOBS(MaxR - j, 1) = -99.0f;
+    korv::set_text(Job.Patterns(1).Data_File_Name, code);
+    korv::set_text(Control_File_Code, "job");
+    Read_Integrated_Intensities(1, 1);
+    ASSERT_EQ(stats().Int_NRef, 3);
+    for (int j = 0; j < 3; ++j) {
+      const int K = MaxR - j;
+      const auto p = Unpack_Reflection_Code(Run_Arrays.IREFS(K, 1));
+      EXPECT_EQ(p.h, refl[j].h);
+      EXPECT_EQ(p.l, refl[j].l);
+      EXPECT_EQ(Run_Arrays.IHKL(K, 1), refl[j].kv);
+      EXPECT_NEAR(FOBS(K), refl[j].g, 1e-4f);
+      EXPECT_NEAR(SIGM(K), 0.1f, 1e-6f);
+      EXPECT_EQ(ICOD(K), 1);
+      EXPECT_NEAR(Run_Arrays.REFS(K, 1, 1), refl[j].y, 1e-4f);  // x1 = y
+      EXPECT_NEAR(Run_Arrays.REFS(K, 2, 1), refl[j].q, 1e-4f);  // x2 = q
+    }
+    EXPECT_NEAR(stats().Lambda, 0.84f, 1e-6f);
+  }
+}
+
 }  // namespace
 }  // namespace refine
