@@ -165,7 +165,10 @@ void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equa
     if (!powder_pattern_in_use(t)) {
       s.in_use = false;
       if (single_crystal_pattern_in_use(t)) {
-        const SX_Pass_Sums r = SX_Intensities_LSQ(t, Run_Arrays.Param.N_Refined, normal_equations);
+        bool domains = false;
+        for (int ph = 1; ph <= Job.Options.Nph; ++ph) domains = domains || Job.Phases(ph).N_Domains != 0;
+        const SX_Pass_Sums r = domains ? SX_Intensities_LSQ_Domains(t, Run_Arrays.Param.N_Refined, normal_equations)
+                                       : SX_Intensities_LSQ(t, Run_Arrays.Param.N_Refined, normal_equations);
         s.in_use = true;
         s.S = r.Chi2;
         s.N = r.N_Used;

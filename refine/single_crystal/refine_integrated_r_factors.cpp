@@ -93,7 +93,18 @@ Integrated_R_Type Integrated_R_Factors(int p, int ph, int mode, int npar_atoms) 
     const int icod = std::abs(ra.ICOD(g, p)), iww = std::abs(ra.IWW(g, p));
     double G = 0.0;
     if (icod != 0 || half) {
-      const double S = pp.Values(Scale_Slot_Table[icod != 0 ? icod : iww]);
+      const int nd = std::clamp(phase.N_Domains, 0, 24);
+      double S = pp.Values(Scale_Slot_Table[std::min(icod != 0 ? icod : iww, 24)]);
+      if (nd > 0 && icod != 0) {
+        // twin domains: Scale X(m), the last fraction the rest
+        double x = 1.0;
+        if (icod < nd) {
+          x = pp.Values(Scale_Slot_Table[icod + 1]);
+        } else {
+          for (int q = 1; q < nd; ++q) x -= pp.Values(Scale_Slot_Table[q + 1]);
+        }
+        S = icod <= nd ? pp.Values(1) * x : 0.0;
+      }
       double L = 0.0;
       if (half && iww != 0) {
         const int gc = maxr - T - (++companions);

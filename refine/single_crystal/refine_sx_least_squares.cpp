@@ -57,7 +57,9 @@ double variance(int iwg, const Refine_Pattern_Type& pat, float mean_var, double 
 
 }  // namespace
 
-SX_Pass_Sums SX_Intensities_LSQ(int p, int npar, bool normal_equations) {
+namespace {
+
+SX_Pass_Sums sx_pass(int p, int npar, bool normal_equations, bool domains) {
   Run_Arrays_Type& ra = Run_Arrays;
   korv::Array1<float>& DERIV = ra.Param.DERIV;
   korv::Array1<double>& VX = ra.Param.VX;
@@ -84,11 +86,38 @@ SX_Pass_Sums SX_Intensities_LSQ(int p, int npar, bool normal_equations) {
   auto add_scaled = [&](double S, double corr, double x) {
     for (int j = 1; j <= npar; ++j) D[j] += x * S * (corr * W[j] + DERIV(j));
   };
-  auto add_scale_deriv = [&](const Phase_Pattern_Params& pp, int k, double x, double f) {
-    const int slot = Scale_Slot_Table[std::clamp(k, 0, 24)];
+  auto add_to = [&](const Phase_Pattern_Params& pp, int slot, double d) {
     const int n = pp.Numbers(slot);
-    if (n >= 1 && n <= npar) D[n] += x * pp.Codes(slot) * f;
+    if (n >= 1 && n <= npar) D[n] += pp.Codes(slot) * d;
   };
+  // Twin domains: S = Scale X(m), X(m) the fraction in slot
+  // Scale_Slot_Table(m + 1), the last one 1 - sum of the others.
+  int nd = 0;
+  auto fraction = [&](const Phase_Pattern_Params& pp, int m) -> double {
+    if (nd == 0) return pp.Values(Scale_Slot_Table[m + 1]);
+    if (m < nd) return pp.Values(Scale_Slot_Table[m + 1]);
+    double x = 1.0;
+    for (int q = 1; q < nd; ++q) x -= pp.Values(Scale_Slot_Table[q + 1]);
+    return x;
+  };
+  auto scale_of = [&](const Phase_Pattern_Params& pp, int k) -> double {
+    return domains ? pp.Values(1) * fraction(pp, k) : pp.Values(Scale_Slot_Table[k]);
+  };
+  // derivatives of S f with respect to the scales (f the unscaled term)
+  auto add_scale_deriv = [&](const Phase_Pattern_Params& pp, int k, double x, double f) {
+    if (!domains) {
+      add_to(pp, Scale_Slot_Table[k], x * f);
+      return;
+    }
+    const double scale = pp.Values(1);
+    add_to(pp, 1, x * fraction(pp, k) * f);
+    if (nd == 0 || k < nd) {
+      add_to(pp, Scale_Slot_Table[k + 1], x * scale * f);
+    } else {
+      for (int q = 1; q < nd; ++q) add_to(pp, Scale_Slot_Table[q + 1], -x * scale * f);
+    }
+  };
+  int beyond = 0;  // observations of a domain the phase does not have
 
   for (int ph = 1; ph <= nph; ++ph) {
     const Pattern_Phase_Type& pph = pat.Phase(ph);
@@ -104,6 +133,8 @@ SX_Pass_Sums SX_Intensities_LSQ(int p, int npar, bool normal_equations) {
     const bool half = n_half != 0 || x_half > 1.0e-4f;
     const bool flipping = std::abs(phase.Jbt) == 10 && st.itypd == 2;
     const bool chi_scaled = pph.RMuc > 0.9f && st.Chi2_Int > 0.1f;
+    nd = std::clamp(phase.N_Domains, 0, 24);
+    const int max_index = domains ? (nd > 0 ? nd : 23) : 24;
     int companions = 0;
     std::fill(D.begin(), D.end(), 0.0);
     double Ic = 0.0;
@@ -116,6 +147,15 @@ SX_Pass_Sums SX_Intensities_LSQ(int p, int npar, bool normal_equations) {
       const float s2 = SX_Stl2(p, ph, H);
       float lambda = st.Lambda;
       const int icod = std::abs(ra.ICOD(g, p)), iww = std::abs(ra.IWW(g, p));
+      if (icod > max_index || iww > max_index) {
+        // left out; an observation that would close a cluster drops it
+        ++beyond;
+        if (ra.FOBS(g, p) >= 0.0f) {
+          std::fill(D.begin(), D.end(), 0.0);
+          Ic = 0.0;
+        }
+        continue;
+      }
       double S = 0.0, G = 0.0;
       clear_deriv();
       if (icod == 0 && !half) {
@@ -130,7 +170,7 @@ SX_Pass_Sums SX_Intensities_LSQ(int p, int npar, bool normal_equations) {
           S = 1.0;
           for (int j = 1; j <= npar; ++j) D[j] += ra.CORR(g, p) * W[j];
         } else {
-          S = pp.Values(Scale_Slot_Table[icod]);
+          S = scale_of(pp, icod);
           if (pph.Jtyp == -1) lambda = ra.REFS(g, 5, p);
           Extinction_Factor(p, g, ph, H, s2, lambda);
           add_scaled(S, ra.CORR(g, p), 1.0);
@@ -139,7 +179,7 @@ SX_Pass_Sums SX_Intensities_LSQ(int p, int npar, bool normal_equations) {
       } else {
         ra.FF(g, p) = 0.0f;
         ra.CORR(g, p) = 1.0f;
-        S = pp.Values(Scale_Slot_Table[iww]);
+        S = scale_of(pp, iww);
       }
       // lambda/2 companion in the slots below the pattern's observations
       if (half && iww != 0) {
@@ -200,7 +240,20 @@ SX_Pass_Sums SX_Intensities_LSQ(int p, int npar, bool normal_equations) {
     }
   }
   clear_deriv();
+  if (beyond > 0)
+    Show_Message_Int(" WARNING: observations with a scale or domain index the phase has not, left out:", beyond, 0.0f,
+                     1);
   return sums;
+}
+
+}  // namespace
+
+SX_Pass_Sums SX_Intensities_LSQ(int p, int npar, bool normal_equations) {
+  return sx_pass(p, npar, normal_equations, false);
+}
+
+SX_Pass_Sums SX_Intensities_LSQ_Domains(int p, int npar, bool normal_equations) {
+  return sx_pass(p, npar, normal_equations, true);
 }
 
 }  // namespace refine

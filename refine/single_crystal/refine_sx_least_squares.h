@@ -39,4 +39,12 @@ struct SX_Pass_Sums {
 // triangle) and VX, each weighted by the pattern's weight.
 SX_Pass_Sums SX_Intensities_LSQ(int p, int npar, bool normal_equations = true);
 
+// The same pass for a job with twin domains: the scale of an observation of
+// domain m is Scale X(m), X(m) the fraction Dom_xm in slot
+// Scale_Slot_Table(m + 1) and, for the last domain of a phase with
+// N_Domains > 0, 1 - the sum of the others.  The pattern weight applies as
+// in the plain pass.  An observation of a domain index the phase has not is
+// left out (one warning for the pass).
+SX_Pass_Sums SX_Intensities_LSQ_Domains(int p, int npar, bool normal_equations = true);
+
 }  // namespace refine

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "refine_corrections.h"
@@ -11,6 +12,7 @@
 #include "refine_job_model.h"
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
+#include "refine_shell_state.h"
 
 namespace refine {
 namespace {
@@ -110,9 +112,15 @@ double extinction(double E, double f2, double lambda, double s) {
 struct Compared {
   double fo, sig, s, ic;
 };
-std::vector<Compared> model(const double* t) {
-  auto val = [&](int n) { return Base[n] + Mult[n] * (t[n] - Base[n]); };
-  const double scale[3] = {val(1), val(1), val(2)};  // scale index 0 reads slot 1
+// With domains (two of them): slot 1 the scale, slot 2 the fraction of
+// domain 1, domain 2 the rest.
+std::vector<Compared> model(const double* t, bool domains = false, const double* base = Base) {
+  auto val = [&](int n) { return base[n] + Mult[n] * (t[n] - base[n]); };
+  double scale[3] = {val(1), val(1), val(2)};  // scale index 0 reads slot 1
+  if (domains) {
+    scale[1] = val(1) * val(2);
+    scale[2] = val(1) * (1.0 - val(2));
+  }
   std::vector<Compared> out;
   double ic = 0.0;
   for (const Obs& o : Fixture) {
@@ -209,6 +217,51 @@ TEST_F(SX_Job, ModifiedWeightVariance) {
   const SX_Pass_Sums s = SX_Intensities_LSQ(1, NPar, false);
   EXPECT_EQ(s.N_Used, 1);
   EXPECT_NEAR(s.Chi2, 900.0 / 89.0, 1e-5);
+}
+
+// The twin variant: scale times the fraction of the observation's domain,
+// the last domain's fraction the rest; the fraction tied with multiplier
+// 0.5.  Normal equations against Gauss-Newton from the hand model.
+TEST_F(SX_Job, TwinDomainsMatchGaussNewton) {
+  const double base[NPar + 1] = {0.0, 2.0, 0.3, 0.5, 0.1};
+  Job.Phases(1).N_Domains = 2;
+  Job.Patterns(1).Phase(1).Params.Values(2) = 0.3f;
+  Job.Patterns(1).Iwg = 0;
+  clear_normal_equations();
+  const SX_Pass_Sums sums = SX_Intensities_LSQ_Domains(1, NPar);
+  const std::vector<Compared> c0 = model(base, true, base);
+  ASSERT_EQ(sums.N_Used, 3);
+  double J[3][NPar + 1] = {};
+  for (int n = 1; n <= NPar; ++n) {
+    double tp[NPar + 1], tm[NPar + 1];
+    for (int j = 0; j <= NPar; ++j) tp[j] = tm[j] = base[j];
+    tp[n] += 1.0e-4;
+    tm[n] -= 1.0e-4;
+    const auto cp = model(tp, true, base), cm = model(tm, true, base);
+    for (size_t i = 0; i < 3; ++i) J[i][n] = (cp[i].ic - cm[i].ic) / 2.0e-4;
+  }
+  double chi2 = 0.0;
+  for (int j = 1; j <= NPar; ++j) {
+    double vx = 0.0;
+    for (size_t i = 0; i < 3; ++i) vx += J[i][j] * (c0[i].fo - c0[i].ic) / (c0[i].sig * c0[i].sig);
+    EXPECT_NEAR(Run_Arrays.Param.VX(j), vx, 1e-3 * std::abs(vx) + 1e-6) << j;
+    for (int l = j; l <= NPar; ++l) {
+      double m = 0.0;
+      for (size_t i = 0; i < 3; ++i) m += J[i][j] * J[i][l] / (c0[i].sig * c0[i].sig);
+      EXPECT_NEAR(Run_Arrays.RJAC(j, l), m, 1e-3 * std::abs(m) + 1e-6) << j << l;
+    }
+  }
+  for (const Compared& o : c0) chi2 += (o.fo - o.ic) * (o.fo - o.ic) / (o.sig * o.sig);
+  EXPECT_NEAR(sums.Chi2, chi2, 1e-4 * chi2);
+  // an observation of a third domain is left out, with a warning
+  Run_Arrays.ICOD(MaxR - 5, 1) = 3;
+  Run_Arrays.FOBS(MaxR - 5, 1) = 30.0f;
+  std::vector<std::string> screen;
+  Message_Sink = [&screen](std::string_view l) { screen.emplace_back(l); };
+  EXPECT_EQ(SX_Intensities_LSQ_Domains(1, NPar, false).N_Used, 3);
+  Message_Sink = nullptr;
+  ASSERT_EQ(screen.size(), 1u);
+  EXPECT_NE(screen[0].find("left out:"), std::string::npos);
 }
 
 }  // namespace
