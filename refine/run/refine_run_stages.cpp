@@ -4,6 +4,7 @@
 #include "refine_control_file_stages.h"
 #include "refine_final_output.h"
 #include "refine_integrated_intensities.h"
+#include "refine_sx_least_squares.h"
 #include "refine_background_setup.h"
 #include "refine_codeword_listing.h"
 #include "refine_model_descriptions.h"
@@ -46,6 +47,7 @@ Setup_Hooks Refinement_Setup_Hooks() {
     Set_Scattering_Coefficients(p, ph, nat, nsc, col, rad);
   };
   h.Read_Integrated_Intensities = [](int p, int ph) { Read_Integrated_Intensities(p, ph); };
+  h.Simulate_Flipping_Ratios = [](int p, float* ratios) { Simulate_Flipping_Ratios(p, ratios); };
   return h;
 }
 

@@ -256,4 +256,113 @@ SX_Pass_Sums SX_Intensities_LSQ_Domains(int p, int npar, bool normal_equations) 
   return sx_pass(p, npar, normal_equations, true);
 }
 
+namespace {
+
+// Phases a value pass visits, the observation's H and s2, and DERIV cleared
+// after each kernel call (nothing is accumulated).
+template <class Visit>
+void value_pass(int p, Visit&& visit) {
+  Run_Arrays_Type& ra = Run_Arrays;
+  korv::Array1<float>& DERIV = ra.Param.DERIV;
+  const Refine_Pattern_Type& pat = Job.Patterns(p);
+  for (int ph = 1; ph <= Job.Options.Nph; ++ph) {
+    if (std::abs(pat.Phase(ph).Irf) != 4 && Job.Options.Cry != 4) continue;
+    const Refine_Phase_Type& phase = Job.Phases(ph);
+    const int nref = phase.Pattern(p).Int_NRef;
+    if (nref < 1) continue;
+    const int first = Integrated_Block_First(p, ph), last = first + nref - 1;
+    visit(ph, true, 0, korv::Vec3f{}, 0.0f);
+    for (int g = last; g >= first; --g) {
+      const Reflection_Code_Parts c = Unpack_Reflection_Code(ra.IREFS(g, p));
+      const int kv = ra.IHKL(g, p);
+      korv::Vec3f H{{static_cast<float>(c.h), static_cast<float>(c.k), static_cast<float>(c.l)}};
+      if (kv >= 1 && kv <= phase.Kvec_Values.extent(1))
+        for (int i = 1; i <= 3; ++i) H(i) += phase.Kvec_Values(kv, i);
+      visit(ph, false, g, H, SX_Stl2(p, ph, H));
+      for (int j = 1; j <= DERIV.size(); ++j) DERIV(j) = 0.0f;
+    }
+  }
+}
+
+}  // namespace
+
+void Simulate_Flipping_Ratios(int p, float* ratios) {
+  Run_Arrays_Type& ra = Run_Arrays;
+  const int maxr = Run_Dimensions.MaxREFLX;
+  int T = 0;
+  for (int ph = 1; ph <= Job.Options.Nph; ++ph) T += Job.Phases(ph).Pattern(p).Int_NRef;
+  double So = 0.0, Sc = 0.0, Ic = 0.0;
+  int companions = 0, current = 0;
+  auto finish = [&] {
+    if (current >= 1 && ratios) ratios[current] = Sc > 0.0 ? static_cast<float>(So / Sc) : 0.0f;
+  };
+  value_pass(p, [&](int ph, bool start, int g, const korv::Vec3f& H, float s2) {
+    const Pattern_Phase_Type& pph = Job.Patterns(p).Phase(ph);
+    const Phase_Pattern_Params& pp = pph.Params;
+    const Refine_Phase_Type& phase = Job.Phases(ph);
+    const bool half = pp.Numbers(Slot_Lambda_Half) != 0 || pp.Values(Slot_Lambda_Half) > 1.0e-4f;
+    if (start) {
+      finish();
+      current = ph;
+      So = Sc = Ic = 0.0;
+      companions = 0;
+      return;
+    }
+    const int icod = std::min(std::abs(ra.ICOD(g, p)), 24), iww = std::min(std::abs(ra.IWW(g, p)), 24);
+    float lambda = phase.Pattern(p).Lambda;
+    double S = 0.0;
+    if (icod != 0) {
+      const float f2 = SX_Struct_Factor(p, g, ph, H, s2);
+      ra.FF(g, p) = f2;
+      if (std::abs(phase.Jbt) == 10 && phase.Pattern(p).itypd == 2) {
+        S = 1.0;
+        if (Job.Options.Cry == 4) ra.FOBS(g, p) = f2;
+      } else {
+        S = pp.Values(Scale_Slot_Table[icod]);
+        if (pph.Jtyp == -1) lambda = ra.REFS(g, 5, p);
+        Extinction_Factor(p, g, ph, H, s2, lambda);
+      }
+    } else {
+      ra.FF(g, p) = 0.0f;
+      ra.CORR(g, p) = 1.0f;
+      S = half ? pp.Values(Scale_Slot_Table[iww]) : 0.0;
+    }
+    if (half && iww != 0) {
+      const int gc = maxr - T - (++companions);
+      if (gc >= 1) {
+        const korv::Vec3f H2{{2.0f * H(1), 2.0f * H(2), 2.0f * H(3)}};
+        const float s2h = SX_Stl2(p, ph, H2);
+        ra.IHKL(gc, p) = 0;
+        ra.ICOD(gc, p) = iww;
+        ra.IWW(gc, p) = 0;
+        ra.FF(gc, p) = SX_Struct_Factor(p, gc, ph, H2, s2h);
+        Extinction_Factor(p, gc, ph, H2, s2h, 0.5f * lambda);
+      }
+    }
+    Ic += S * ra.FF(g, p) * ra.CORR(g, p);
+    const double fo = ra.FOBS(g, p);
+    if (fo >= pph.RMub * ra.SIGM(g, p)) {
+      So += fo;
+      Sc += Ic;
+      Ic = 0.0;
+    } else if (fo >= 0.0) {
+      Ic = 0.0;
+    }
+  });
+  finish();
+}
+
+void Simulate_SX_Intensities(int p) {
+  Run_Arrays_Type& ra = Run_Arrays;
+  value_pass(p, [&](int ph, bool start, int g, const korv::Vec3f& H, float s2) {
+    if (start) return;
+    const Refine_Phase_Type& phase = Job.Phases(ph);
+    const Pattern_Phase_Type& pph = Job.Patterns(p).Phase(ph);
+    ra.FF(g, p) = SX_Struct_Factor(p, g, ph, H, s2);
+    if (std::abs(phase.Jbt) == 10 && phase.Pattern(p).itypd == 2) return;
+    const float lambda = pph.Jtyp == -1 ? ra.REFS(g, 5, p) : phase.Pattern(p).Lambda;
+    Extinction_Factor(p, g, ph, H, s2, lambda);
+  });
+}
+
 }  // namespace refine

@@ -47,4 +47,16 @@ SX_Pass_Sums SX_Intensities_LSQ(int p, int npar, bool normal_equations = true);
 // left out (one warning for the pass).
 SX_Pass_Sums SX_Intensities_LSQ_Domains(int p, int npar, bool normal_equations = true);
 
+// Value-only pass of pattern p: FF and CORR of every observation (and of its
+// lambda/2 companion), scaled as in the least-squares pass; ratios[ph]
+// (ph = 1..Nph, entries of other phases left alone) = observed over
+// calculated sums of the observed clusters, 0 without any.  In a
+// calculation job (Cry 4) a flipping ratio's FOBS becomes its calculated
+// value.  No derivative is kept.
+void Simulate_Flipping_Ratios(int p, float* ratios);
+
+// Calculation job: FF (the kernel's F^2) and CORR (extinction) of every
+// observation of pattern p, without scales, clusters or weights.
+void Simulate_SX_Intensities(int p);
+
 }  // namespace refine

@@ -264,5 +264,30 @@ TEST_F(SX_Job, TwinDomainsMatchGaussNewton) {
   EXPECT_NE(screen[0].find("left out:"), std::string::npos);
 }
 
+// The value pass: observed over calculated sums of the observed clusters;
+// the lambda/2 companion is stored but stays out of the ratio, and an
+// observation of code 0 closes its cluster with nothing calculated.
+TEST_F(SX_Job, FlippingRatioSimulationGivesTheScaleRatio) {
+  const double E = Base[3];
+  auto y = [E](const Obs& o) {
+    const double s = std::sqrt(double(o.h * o.h + o.k * o.k + o.l * o.l)) / (2.0 * Cell);
+    return extinction(E, o.ff, Lambda, s);
+  };
+  const Obs* f = Fixture;
+  const double Sc = 2.0 * (f[0].ff * y(f[0]) + f[2].ff * y(f[2])) + 1.5 * f[1].ff * y(f[1]) + 1.5 * f[3].ff * y(f[3]);
+  const double So = 120.0 + 80.0 + 10.0;
+  float ratios[3] = {-1.0f, -1.0f, -1.0f};
+  Simulate_Flipping_Ratios(1, ratios);
+  EXPECT_NEAR(ratios[1], So / Sc, 1e-5 * So / Sc);
+  EXPECT_EQ(ratios[2], -1.0f);
+  // the companion of (1 1 0) at lambda/2 holds its own extinction factor
+  const double s220 = std::sqrt(8.0) / (2.0 * Cell);
+  EXPECT_NEAR(Run_Arrays.CORR(MaxR - NObs - 1, 1), extinction(E, 25.0, 0.5 * Lambda, s220), 1e-6);
+  // nothing observed: ratio 0
+  for (int i = 0; i < NObs; ++i) Run_Arrays.FOBS(MaxR - i, 1) = 0.0f;
+  Simulate_Flipping_Ratios(1, ratios);
+  EXPECT_EQ(ratios[1], 0.0f);
+}
+
 }  // namespace
 }  // namespace refine
