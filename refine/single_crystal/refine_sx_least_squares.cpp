@@ -73,8 +73,25 @@ SX_Pass_Sums sx_pass(int p, int npar, bool normal_equations, bool domains) {
   // per-pass work vectors: the cluster sum and the structural derivatives
   std::vector<double> D(static_cast<size_t>(npar) + 1, 0.0);
   std::vector<float> W(static_cast<size_t>(npar) + 1, 0.0f);
-  std::vector<int> nz;
-  nz.reserve(static_cast<size_t>(npar));
+  // Normal matrix in blocks: the weighted derivative vectors of up to
+  // Block clusters are kept as rows of B (parameter-major, Block per
+  // parameter), then RJAC(j, l) += sum_b B(j, b) D(l, b) once per block.
+  constexpr int Block = 16;
+  std::vector<double> Bw(static_cast<size_t>(npar + 1) * Block, 0.0), Bd(Bw.size(), 0.0);
+  int nb = 0;
+  auto flush = [&] {
+    if (nb == 0) return;
+    for (int l = 1; l <= npar; ++l) {
+      const double* dl = &Bd[static_cast<size_t>(l) * Block];
+      for (int j = 1; j <= l; ++j) {
+        const double* wj = &Bw[static_cast<size_t>(j) * Block];
+        double sum = 0.0;
+        for (int b = 0; b < nb; ++b) sum += wj[b] * dl[b];
+        RJAC(j, l) += sum;
+      }
+    }
+    nb = 0;
+  };
   int T = 0;
   for (int ph = 1; ph <= nph; ++ph) T += Job.Phases(ph).Pattern(p).Int_NRef;
 
@@ -225,20 +242,19 @@ SX_Pass_Sums sx_pass(int p, int npar, bool normal_equations, bool domains) {
       ++sums.N_Used;
       if (normal_equations) {
         const double wt = w * w_pat;
-        nz.clear();
-        for (int j = 1; j <= npar; ++j)
-          if (D[j] != 0.0) nz.push_back(j);
-        for (size_t a = 0; a < nz.size(); ++a) {
-          const int j = nz[a];
+        for (int j = 1; j <= npar; ++j) {
           const double gj = wt * D[j];
           VX(j) += gj * r;
-          for (size_t b = a; b < nz.size(); ++b) RJAC(j, nz[b]) += gj * D[nz[b]];
+          Bw[static_cast<size_t>(j) * Block + nb] = gj;
+          Bd[static_cast<size_t>(j) * Block + nb] = D[j];
         }
+        if (++nb == Block) flush();
       }
       std::fill(D.begin(), D.end(), 0.0);
       Ic = 0.0;
     }
   }
+  flush();
   clear_deriv();
   if (beyond > 0)
     Show_Message_Int(" WARNING: observations with a scale or domain index the phase has not, left out:", beyond, 0.0f,
