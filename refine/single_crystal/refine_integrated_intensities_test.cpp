@@ -270,6 +270,25 @@ TEST_F(Int_Job, FatalConditionsStopTheRun) {
   EXPECT_NE(abort_text().find("Error opening"), std::string::npos);
 }
 
+// Phases whose observations the passes cannot compute are refused when
+// their file is read, not left with F^2 unset.
+TEST_F(Int_Job, PhasesWithoutAKernelAreRefused) {
+  struct Case {
+    int jbt, itypd;
+    const char* text;
+  } cases[] = {{2, 0, "(Jbt 2)"}, {4, 0, "(Jbt 4)"}, {10, 2, "(Jbt 10, flipping ratios)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.jbt);
+    Job.Phases(1).Jbt = c.jbt;
+    int_file("x\n(3i4,2f8.4,i4,5f8.3)\n0.84 " + std::to_string(c.itypd) + " 0\n   1   0   0  1.2000  0.0100   1\n",
+             std::to_string(c.jbt));
+    EXPECT_NE(abort_text().find(c.text), std::string::npos) << abort_text();
+  }
+  Job.Phases(1).Jbt = 10;  // crystal+magnetic F^2 are computed
+  int_file("x\n(3i4,2f8.4,i4,5f8.3)\n0.84 0 0\n   1   0   0  1.2000  0.0100   1\n", "_ok");
+  EXPECT_EQ(abort_text(), "");
+}
+
 // The calculated-intensity file reads back through the reader: the lines
 // follow the FORMAT they declare, with and without propagation vectors.
 TEST_F(Int_Job, CalculatedIntensityFileReadsBack) {

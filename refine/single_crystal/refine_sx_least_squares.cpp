@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "refine_corrections.h"
+#include "refine_crystal_kernel.h"
 #include "refine_integrated_intensities.h"
 #include "refine_job_model.h"
 #include "refine_messages.h"
@@ -14,6 +15,29 @@
 #include "refine_run_arrays.h"
 
 namespace refine {
+
+bool SX_Kernel_Available(int ph, int itypd) {
+  const Refine_Phase_Type& phase = Job.Phases(ph);
+  if (std::abs(phase.Jbt) == 10 && itypd == 2) return false;
+  Kernel_Choice_Input in;
+  in.Jbt = phase.Jbt;
+  in.Isy = phase.Isy;
+  in.Mag_Description = phase.Hel;
+  in.Nvk = phase.Nvk;
+  const auto& ms = phase.Pcr.Magnetic_Symmetry;
+  in.Has_Magnetic = ms.MagMat != 0 || ms.N_Time_Reversal > 0;
+  switch (Choose_Kernel(in).First) {
+    case Kernel_Kind::Crystal:
+    case Kernel_Kind::Crystal_Magnetic:
+    case Kernel_Kind::Magnetic:
+    case Kernel_Kind::Magnetic_Basis:
+    case Kernel_Kind::Helical:
+    case Kernel_Kind::Conical:
+      return true;
+    default:
+      return false;
+  }
+}
 
 float SX_Stl2(int p, int ph, const korv::Vec3f& H) {
   const korv::Array1<float>& v = Job.Patterns(p).Phase(ph).Params.Values;

@@ -23,6 +23,13 @@ inline constexpr int Slot_Lambda_Half = 35;  // x-Lambda/2
 // a kernel give the value FF(g, p) already holds.
 float SX_Struct_Factor(int p, int g, int ph, const korv::Vec3f& H, float s2);
 
+// True when the single-crystal passes can compute the observations of phase
+// ph (kind of data itypd): its phase type has a kernel here (crystal,
+// magnetic, helical, basis-function, conical, crystal+magnetic).  Given
+// intensities, profile matching, rigid bodies, modes, modulated phases and
+// flipping ratios of crystal+magnetic phases have none yet.
+bool SX_Kernel_Available(int ph, int itypd);
+
 // (sin theta/lambda)^2 = (A h1^2 + B h2^2 + C h3^2 + D h2 h3 + E h1 h3 + F h1 h2)/4
 // with A .. F of slots 6 .. 11 of phase ph in pattern p.
 float SX_Stl2(int p, int ph, const korv::Vec3f& H);
