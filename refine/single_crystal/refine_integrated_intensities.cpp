@@ -343,7 +343,10 @@ void Read_Integrated_Intensities(int p, int ph) {
     if (hh == 0 && kk == 0 && ll == 0 && ivk == 0) break;
     // 10.2 real indices, sin(theta)/lambda, d limit
     korv::Vec3f hr{{static_cast<float>(hh), static_cast<float>(kk), static_cast<float>(ll)}};
-    if (ivk != 0 && ivk <= nvk)
+    // a vector number the phase has not: kept, excluded, as a fundamental
+    const bool bad_vector = ivk < 0 || ivk > nvk;
+    if (bad_vector) ivk = 0;
+    if (ivk != 0)
       for (int j = 1; j <= 3; ++j) hr(j) += phase.Kvec_Values(ivk, j);
     const float s = korv::hs_r(hr, phase.Cell);
     if (dmin > 0.001f && dmin > 1.0f / (2.0f * s)) continue;
@@ -371,6 +374,10 @@ void Read_Integrated_Intensities(int p, int ph) {
                       " is forbidden (excluded)");
         ra.ICOD(K, p) = 0;
       }
+    }
+    if (bad_vector) {
+      io::write_fmt(7, "(a,3i4,a)", " -> Reflection: (", hh, kk, ll, ")  of an unknown propagation vector (excluded)");
+      ra.ICOD(K, p) = 0;
     }
     // 10.6 sigma, s
     if (sg < 1.0e-8f) sg = nvk != 0 ? 0.001f : 2.0f;

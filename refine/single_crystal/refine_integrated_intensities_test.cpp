@@ -344,5 +344,25 @@ TEST_F(Int_Job, CalculatedIntensityFileReadsBack) {
   }
 }
 
+// A propagation-vector number the phase has not (here -1 and 2 of one
+// vector) keeps the line, excluded, instead of reading past the vectors.
+TEST_F(Int_Job, UnknownPropagationVectorIsExcluded) {
+  Job.Phases(1).Nvk = 1;
+  Job.Phases(1).Kvec_Values(1, 1) = 0.5f;
+  int_file(
+      "k\n(4i4,2f8.2,i4,3f8.2)\n1.0\n    1\n    1   0.50000   0.00000   0.00000\n"
+      "   1   0   0   1   10.00    1.00   1\n   1   0   0  -1   10.00    1.00   1\n   0   1   0   2   10.00    1.00   1\n");
+  Read_Integrated_Intensities(1, 1);
+  ASSERT_EQ(stats().Int_NRef, 3);
+  EXPECT_EQ(ICOD(MaxR), 1);
+  EXPECT_NEAR(Run_Arrays.REFS(MaxR, 4, 1), 0.075f, 1e-6f);  // |(1.5 0 0)| / 2 / 10 A
+  for (int K : {MaxR - 1, MaxR - 2}) {
+    EXPECT_EQ(ICOD(K), 0);
+    EXPECT_EQ(Run_Arrays.IHKL(K, 1), 0);
+  }
+  EXPECT_EQ(stats().Int_NObs, 1);
+  EXPECT_NE(listing().find("of an unknown propagation vector (excluded)"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace refine
