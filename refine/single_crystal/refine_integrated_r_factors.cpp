@@ -163,6 +163,9 @@ Integrated_R_Type Integrated_R_Factors(int p, int ph, int mode, int npar_atoms) 
   r.RF2 = ratio(num2, st.SumF2);
   r.RF = ratio(num1, st.SumF);
   r.RF2w = root(chi, sumF2w);
+  // fewer compared clusters than refined atom parameters: chi^2 over 1
+  if (r.N_eff <= npar_atoms && mode != 2)
+    Show_Message_Int(" WARNING: no more observations than refined atom parameters, phase:", ph, 0.0f, 1);
   const int dof = std::max(r.N_eff - npar_atoms, 1);
   r.Chi2 = static_cast<float>(chi / dof);
   if (flipping) {

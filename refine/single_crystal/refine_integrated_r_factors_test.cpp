@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "korv_io_units.h"
 #include "refine_dimensions.h"
@@ -120,10 +122,14 @@ TEST_F(R_Job, CalculationJobComparesItsOwnValues) {
   EXPECT_EQ(r.Max_Dif_Sig, 0.0f);
 }
 
-// No counted observation: the factors are 0, not NaN.
+// No counted observation: the factors are 0, not NaN, with a warning.
 TEST_F(R_Job, NothingCountedGivesZeroFactors) {
   load({{0.5f, 1.0f, 5.0f, 1}});
+  std::vector<std::string> screen;
+  Message_Sink = [&screen](std::string_view l) { screen.emplace_back(l); };
   const Integrated_R_Type r = Integrated_R_Factors(1, 1, 1, 5);
+  ASSERT_FALSE(screen.empty());
+  EXPECT_NE(screen[0].find("no more observations than refined atom parameters"), std::string::npos);
   EXPECT_EQ(r.N_eff, 0);
   EXPECT_EQ(r.RF2, 0.0f);
   EXPECT_EQ(r.RF2w, 0.0f);
