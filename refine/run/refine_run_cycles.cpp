@@ -164,7 +164,11 @@ void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equa
     Pattern_Chi2_Sum& s = sums[static_cast<size_t>(t - 1)];
     if (!powder_pattern_in_use(t)) {
       s.in_use = false;
-      if (single_crystal_pattern_in_use(t)) {
+      const Refine_Pattern_Type& ip = Job.Patterns(t);
+      if (Job.Options.Cry == 4 && ip.Pattern_Flag == 1 && Integrated_Pattern(Job, t) && ip.Uni != 10) {
+        // a calculation job: calculated intensities and their files
+        if (SX_Calculation_Pass(t) != 0) Show_Message(" W A R N I N G: the calculated intensity file could not be written");
+      } else if (single_crystal_pattern_in_use(t)) {
         bool domains = false;
         for (int ph = 1; ph <= Job.Options.Nph; ++ph) domains = domains || Job.Phases(ph).N_Domains != 0;
         const SX_Pass_Sums r = domains ? SX_Intensities_LSQ_Domains(t, Run_Arrays.Param.N_Refined, normal_equations)

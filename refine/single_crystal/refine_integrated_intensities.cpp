@@ -610,7 +610,7 @@ void Read_Integrated_Intensities(int p, int ph) {
   out("");
 }
 
-int Write_SX_Int_File(int ph, int p, int n) {
+int Write_SX_Int_File(int ph, int p, int n, std::string_view stem) {
   namespace io = korv::io;
   const Run_Arrays_Type& ra = Run_Arrays;
   const Refine_Phase_Type& phase = Job.Phases(ph);
@@ -618,7 +618,7 @@ int Write_SX_Int_File(int ph, int p, int n) {
   const Integrated_File_State& S = Integrated_State;
   const int nvk = std::abs(phase.Nvk);
   const int maxr = Run_Dimensions.MaxREFLX;
-  const std::string name = std::string(korv::trimmed(Control_File_Code)) + ".int";
+  const std::string name = std::string(stem.empty() ? korv::trimmed(Control_File_Code) : stem) + ".int";
   io::OpenSpec how;
   how.status = io::FileStatus::Replace;
   how.action = io::FileAction::Write;

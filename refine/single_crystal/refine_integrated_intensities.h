@@ -57,11 +57,11 @@ int Integrated_Block_First(int p, int ph);
 
 // Writes the calculated intensities (FOBS) of phase ph in pattern p, the n
 // reflections generated in its top slots, as the .int file named after the
-// job (Control_File_Code + ".int", replaced), in the grammar the reader
+// job (Control_File_Code, or stem when given, + ".int", replaced), in the grammar the reader
 // reads: every reflection line follows the FORMAT of line 2 (a phase with
 // propagation vectors adds the real indices after the FORMAT's columns).
 // A flipping-ratio phase writes only the slots with 0 < GAM < 1.  Returns
 // the iostat of the writes.
-int Write_SX_Int_File(int ph, int p, int n);
+int Write_SX_Int_File(int ph, int p, int n, std::string_view stem = {});
 
 }  // namespace refine

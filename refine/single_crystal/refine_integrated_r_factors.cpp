@@ -4,10 +4,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "korv_io_format.h"
 #include "korv_io_units.h"
+#include "korv_text.h"
 #include "refine_dimensions.h"
+#include "refine_file_codes.h"
 #include "refine_integrated_intensities.h"
 #include "refine_job_model.h"
 #include "refine_messages.h"
@@ -207,6 +210,27 @@ Integrated_R_Type Integrated_R_Factors(int p, int ph, int mode, int npar_atoms) 
     write_block(7, ph, r, st.ipow, st.itypd, phase.Nvk, pph.RMub, true);
   }
   return r;
+}
+
+int SX_Calculation_Pass(int p) {
+  const int nph = Job.Options.Nph;
+  if (nph >= 1 && Job.Phases(1).Pattern(p).itypd == 2) {
+    std::vector<float> ratios(static_cast<size_t>(nph) + 1, 0.0f);
+    Simulate_Flipping_Ratios(p, ratios.data());
+  } else {
+    Simulate_SX_Intensities(p);
+  }
+  int ios = 0;
+  const std::string code = std::string(korv::trimmed(Control_File_Code));
+  for (int ph = 1; ph <= nph; ++ph) {
+    Integrated_R_Factors(p, ph, 2);
+    // one file per phase and pattern: later ones do not replace the first
+    std::string name = code;
+    if (ph > 1 || p > 1) name += "_" + std::to_string(ph) + "_" + std::to_string(p);
+    const int r = Write_SX_Int_File(ph, p, Job.Phases(ph).Pattern(p).Int_NRef, name);
+    if (ios == 0) ios = r;
+  }
+  return ios;
 }
 
 }  // namespace refine

@@ -26,4 +26,13 @@ extern float Max_Dif_Sig;
 // phase (npar_atoms), at least 1.
 Integrated_R_Type Integrated_R_Factors(int p, int ph, int mode, int npar_atoms = 0);
 
+// A calculation job's cycle on pattern p (Cry 4): the flipping ratios
+// (first phase's data) or the intensities simulated, each phase's
+// observations set to their calculated values by the R-factor pass (mode
+// 2), and each phase's file of calculated intensities written: the job's
+// code + ".int" for phase 1 of pattern 1, code + "_" + phase + "_" +
+// pattern + ".int" for the others.  Returns the first failed iostat of the
+// writes (0 when all went well).
+int SX_Calculation_Pass(int p);
+
 }  // namespace refine

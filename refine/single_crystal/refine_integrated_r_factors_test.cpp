@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "korv_io_units.h"
+#include "korv_test_files.h"
+#include "korv_text.h"
+#include "refine_file_codes.h"
+#include "refine_integrated_intensities.h"
 #include "refine_dimensions.h"
 #include "refine_job_model.h"
 #include "refine_reflections.h"
@@ -120,6 +124,24 @@ TEST_F(R_Job, CalculationJobComparesItsOwnValues) {
   EXPECT_FLOAT_EQ(Run_Arrays.FOBS(MaxR, 1), 70.0f);
   EXPECT_EQ(r.RF2, 0.0f);
   EXPECT_EQ(r.Max_Dif_Sig, 0.0f);
+}
+
+// A calculation job's pass: the observations take their calculated values
+// and each phase's file reads back with them; a second pattern's file does
+// not replace the first's.
+TEST_F(R_Job, CalculationPassWritesOneFilePerPattern) {
+  Job.Options.Cry = 4;
+  load({{0.0f, 0.1f, 35.0f, 1}, {0.0f, 0.1f, 25.0f, 1}});
+  const std::string code = std::string("sx_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  korv::set_text(Control_File_Code, code);
+  ASSERT_EQ(SX_Calculation_Pass(1), 0);
+  EXPECT_FLOAT_EQ(Run_Arrays.FOBS(MaxR, 1), 70.0f);
+  EXPECT_FLOAT_EQ(Run_Arrays.FOBS(MaxR - 1, 1), 50.0f);
+  const std::string text = korv::test::read_file(code + ".int");
+  EXPECT_NE(text.find("   1   0   0      70.0000       0.1000  1"), std::string::npos) << text;
+  // the same job's second pattern goes to its own file
+  EXPECT_EQ(Write_SX_Int_File(1, 1, 1, code + "_1_2"), 0);
+  EXPECT_EQ(korv::test::read_file(code + ".int"), text);
 }
 
 // No counted observation: the factors are 0, not NaN, with a warning.
