@@ -1,9 +1,15 @@
 #include "refine_run_stages.h"
 
+#include <cstdio>
+#include <string>
+#include <string_view>
+
 #include "refine_control_file_model_routines.h"
 #include "refine_control_file_stages.h"
 #include "refine_final_output.h"
 #include "refine_integrated_intensities.h"
+#include "refine_integrated_r_factors.h"
+#include "refine_run_setup.h"
 #include "refine_sx_least_squares.h"
 #include "refine_background_setup.h"
 #include "refine_codeword_listing.h"
@@ -59,6 +65,16 @@ Run_Stages Refinement_Run_Stages() {
   stages.LSQ_Cycles = Refinement_LSQ_Cycles;
   Install_Final_Output(stages);
   Output_Hooks.Point_Background = [](int i, int p) { return Point_Background_Value(i, p); };
+  // the final R-factors of integrated patterns; the other calls as before
+  Output_Hooks.Neighbour = [other = Default_Final_Output_Hooks().Neighbour](std::string_view call) {
+    int p = 0, ph = 0;
+    if (call.rfind("Integrated_R_Factors ", 0) == 0 &&
+        std::sscanf(std::string(call).c_str(), "Integrated_R_Factors %d %d", &p, &ph) == 2) {
+      Integrated_R_Factors(p, ph, 1, ph >= 1 && ph <= Setup_Max_Phases ? Setup_State.Refined_Atom_Param_Count[ph] : 0);
+    } else if (other) {
+      other(call);
+    }
+  };
   return stages;
 }
 
