@@ -60,6 +60,56 @@ void write_block(int lun, int ph, const Integrated_R_Type& r, int ipow, int ityp
   }
 }
 
+struct Listing_Row {
+  int g;
+  double fo, G, M, dif_sig, L;
+  bool counted;
+};
+
+// Final listing of single-crystal F^2 observations on unit 7 and the
+// bad-reflection file (|Dif/sig| > 0.6 of the phase's largest): job code +
+// "_bad_refl.hkl" for phase 1 of pattern 1, code + "_" + phase + "_" +
+// pattern + "_bad_refl.hkl" for the others, so that none replaces another.
+void Write_Integrated_Listing(int p, int ph, const std::vector<Listing_Row>& rows) {
+  namespace io = korv::io;
+  const Run_Arrays_Type& ra = Run_Arrays;
+  io::write_fmt(7, "(a,/,a,a)", " => F2cal= scale*Corr*F2", "   h   k   l ivk   cod      F2obs         F2cal      F2cal(mag)",
+                "     Dif/sig   Extinction(y)      Sinthet/lamb  Lambda/2-Contr");
+  float max_ds = 0.0f;
+  for (const Listing_Row& w : rows) {
+    const Reflection_Code_Parts c = Unpack_Reflection_Code(ra.IREFS(w.g, p));
+    io::write_fmt(7, "(4i4,i6,2f13.4,2f14.4,f12.5,a,2f14.5)", c.h, c.k, c.l, ra.IHKL(w.g, p), ra.ICOD(w.g, p),
+                  static_cast<float>(w.fo), static_cast<float>(w.G), static_cast<float>(w.M),
+                  static_cast<float>(w.dif_sig), ra.CORR(w.g, p), w.counted ? "     " : " Excl", ra.REFS(w.g, 4, p),
+                  static_cast<float>(w.L));
+    max_ds = std::max(max_ds, static_cast<float>(std::abs(w.dif_sig)));
+  }
+  if (Job.Options.Cry == 4) return;
+  const std::string code(korv::trimmed(Control_File_Code));
+  std::string name = code;
+  if (ph > 1 || p > 1) name += "_" + std::to_string(ph) + "_" + std::to_string(p);
+  name += "_bad_refl.hkl";
+  io::OpenSpec how;
+  how.status = io::FileStatus::Replace;
+  how.action = io::FileAction::Write;
+  constexpr int bad = 77;
+  if (io::open_unit(bad, name, how) != io::io_ok) {
+    Show_Message(" Error opening file: " + name + " Unit:77  (not written)");
+    return;
+  }
+  io::write_fmt(bad, "(a,/,a)", "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)",
+                "  ------------------------------------------------------------");
+  io::write_fmt(bad, "(a,a)", "  => PCR-file:", code + ".pcr");
+  io::write_fmt(bad, "(a,/,a)", "  => F2cal= scale*Corr*F2", "   h   k   l ivk   cod      F2obs         F2cal       Dif/sig   ");
+  for (const Listing_Row& w : rows) {
+    if (!(std::abs(w.dif_sig) > 0.6 * max_ds) || !w.counted) continue;
+    const Reflection_Code_Parts c = Unpack_Reflection_Code(ra.IREFS(w.g, p));
+    io::write_fmt(bad, "(4i4,i6,2f13.4,f14.4)", c.h, c.k, c.l, ra.IHKL(w.g, p), ra.ICOD(w.g, p),
+                  static_cast<float>(w.fo), static_cast<float>(w.G), static_cast<float>(w.dif_sig));
+  }
+  io::close_unit(bad);
+}
+
 }  // namespace
 
 Integrated_R_Type Integrated_R_Factors(int p, int ph, int mode, int npar_atoms) {
@@ -90,11 +140,15 @@ Integrated_R_Type Integrated_R_Factors(int p, int ph, int mode, int npar_atoms) 
   const float prev_chi2 = st.Chi2_Int;
   double Ic = 0.0;
   const int nref = st.Int_NRef;
+  // final listing: one row per closing observation, the bad ones after the
+  // pass against this phase's own largest |Dif/sig|
+  std::vector<Listing_Row> rows;
+  if (mode == 1) rows.reserve(static_cast<size_t>(std::max(nref, 0)));
   const int first = Integrated_Block_First(p, ph), last = first + nref - 1;
   for (int g = last; nref > 0 && g >= first; --g) {
     const int kv = ra.IHKL(g, p);
     const int icod = std::abs(ra.ICOD(g, p)), iww = std::abs(ra.IWW(g, p));
-    double G = 0.0;
+    double G = 0.0, L_term = 0.0, M_term = 0.0;
     if (icod != 0 || half) {
       const int nd = std::clamp(phase.N_Domains, 0, 24);
       double S = pp.Values(Scale_Slot_Table[std::min(icod != 0 ? icod : iww, 24)]);
@@ -114,6 +168,8 @@ Integrated_R_Type Integrated_R_Factors(int p, int ph, int mode, int npar_atoms) 
         if (gc >= 1) L = S * x_half * ra.CORR(gc, p) * ra.FF(gc, p);
       }
       G = (icod != 0 ? S * ra.CORR(g, p) * ra.FF(g, p) : 0.0) + L;
+      L_term = L;
+      M_term = icod != 0 ? S * ra.CORR(g, p) * ra.Mag_Int(g, p) : 0.0;
       if (flipping) G = ra.CORR(g, p) * ra.FF(g, p);  // the flipping ratio itself, as the pass fits it
       if (cry4) ra.FOBS(g, p) = static_cast<float>(G);
     }
@@ -154,6 +210,7 @@ Integrated_R_Type Integrated_R_Factors(int p, int ph, int mode, int npar_atoms) 
       dif_sig = d * std::sqrt(q / V);
     }
     if (mode == 0) Max_Dif_Sig = std::max(Max_Dif_Sig, static_cast<float>(std::abs(dif_sig)));
+    if (mode == 1) rows.push_back({g, fo, G, M_term, dif_sig, L_term, counted});
     Ic = 0.0;
   }
 
@@ -208,6 +265,7 @@ Integrated_R_Type Integrated_R_Factors(int p, int ph, int mode, int npar_atoms) 
     }
     write_block(8, ph, r, st.ipow, st.itypd, phase.Nvk, pph.RMub, true);
     write_block(7, ph, r, st.ipow, st.itypd, phase.Nvk, pph.RMub, true);
+    if (std::abs(st.ipow) < 2 && st.itypd != 2) Write_Integrated_Listing(p, ph, rows);
   }
   return r;
 }

@@ -144,6 +144,29 @@ TEST_F(R_Job, CalculationPassWritesOneFilePerPattern) {
   EXPECT_EQ(korv::test::read_file(code + ".int"), text);
 }
 
+// The final call lists every closing observation and writes the badly
+// fitted ones (|Dif/sig| above 0.6 of the largest) to the bad-reflection
+// file; a second phase writes its own file.
+TEST_F(R_Job, FinalListingAndBadReflections) {
+  Job.Patterns(1).Iwg = 0;
+  // Dif/sig: (100 - 80)/5 = 4, (64 - 60)/2 = 2, (30 - 28)/1 = 2, (90 - 76)/4 = 3.5
+  load({{100.0f, 5.0f, 40.0f, 1}, {64.0f, 2.0f, 30.0f, 1}, {30.0f, 1.0f, 14.0f, 1}, {90.0f, 4.0f, 38.0f, 1},
+        {0.5f, 1.0f, 5.0f, 1}});
+  const std::string code = std::string("sx_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  korv::set_text(Control_File_Code, code);
+  Integrated_R_Factors(1, 1, 1);
+  const std::string out = korv::io::memory_contents(7);
+  EXPECT_NE(out.find("   1   0   0   0     1     100.0000      80.0000        0.0000        4.0000     1.00000     "),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find(" Excl"), std::string::npos);
+  const std::string bad = korv::test::read_file(code + "_bad_refl.hkl");
+  EXPECT_NE(bad.find("   1   0   0   0     1     100.0000      80.0000        4.0000"), std::string::npos) << bad;
+  EXPECT_NE(bad.find("   1   0   3   0     1      90.0000      76.0000        3.5000"), std::string::npos) << bad;
+  EXPECT_EQ(bad.find("   1   0   1   0"), std::string::npos) << bad;  // 2 < 0.6 * 4
+  EXPECT_EQ(bad.find("   1   0   4   0"), std::string::npos) << bad;  // not counted
+}
+
 // No counted observation: the factors are 0, not NaN, with a warning.
 TEST_F(R_Job, NothingCountedGivesZeroFactors) {
   load({{0.5f, 1.0f, 5.0f, 1}});
