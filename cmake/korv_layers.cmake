@@ -36,6 +36,7 @@ set(KORV_LAYERS
   refine/profile
   refine/structure_factors
   refine/search
+  refine/single_crystal
   refine/output
   refine/run
   refine/console

@@ -26,6 +26,9 @@
 #include "refine_profile_ed.h"
 #include "refine_profile_tof.h"
 #include "refine_run_arrays.h"
+#include "refine_integrated_r_factors.h"
+#include "refine_run_setup.h"
+#include "refine_sx_least_squares.h"
 
 namespace refine {
 
@@ -46,6 +49,15 @@ bool powder_pattern_in_use(int p) {
   const Refine_Pattern_Type& pat = Job.Patterns(p);
   if (pat.Pattern_Flag != 1 || Integrated_Pattern(Job, p)) return false;
   return pat.Uni == 0 || pat.Uni == 1 || pat.Uni == 2;
+}
+
+// A pattern of integrated single-crystal observations refined in the cycles.
+bool single_crystal_pattern_in_use(int p) {
+  const Refine_Pattern_Type& pat = Job.Patterns(p);
+  if (pat.Pattern_Flag != 1 || !Integrated_Pattern(Job, p) || pat.Uni == 10 || Job.Options.Cry == 4) return false;
+  for (int ph = 1; ph <= Job.Options.Nph; ++ph)
+    if (std::abs(pat.Phase(ph).Irf) == 4) return true;
+  return false;
 }
 
 void reflections_of(int t, int& g, int& l) {
@@ -152,6 +164,24 @@ void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equa
     Pattern_Chi2_Sum& s = sums[static_cast<size_t>(t - 1)];
     if (!powder_pattern_in_use(t)) {
       s.in_use = false;
+      const Refine_Pattern_Type& ip = Job.Patterns(t);
+      if (Job.Options.Cry == 4 && ip.Pattern_Flag == 1 && Integrated_Pattern(Job, t) && ip.Uni != 10) {
+        // a calculation job: calculated intensities and their files
+        if (SX_Calculation_Pass(t) != 0) Show_Message(" W A R N I N G: the calculated intensity file could not be written");
+      } else if (single_crystal_pattern_in_use(t)) {
+        bool domains = false;
+        for (int ph = 1; ph <= Job.Options.Nph; ++ph) domains = domains || Job.Phases(ph).N_Domains != 0;
+        const SX_Pass_Sums r = domains ? SX_Intensities_LSQ_Domains(t, Run_Arrays.Param.N_Refined, normal_equations)
+                                       : SX_Intensities_LSQ(t, Run_Arrays.Param.N_Refined, normal_equations);
+        s.in_use = true;
+        s.S = r.Chi2;
+        s.N = r.N_Used;
+        s.W = npatt == 1 ? 1.0f : Job.Patterns(t).W_PAT;
+        // the phases' chi-square and R_Bragg of this pass
+        for (int ph = 1; ph <= Job.Options.Nph; ++ph)
+          if (std::abs(Job.Patterns(t).Phase(ph).Irf) == 4)
+            Integrated_R_Factors(t, ph, 2, ph <= Setup_Max_Phases ? Setup_State.Refined_Atom_Param_Count[ph] : 0);
+      }
       continue;
     }
     Refine_Pattern_Type& pat = Job.Patterns(t);

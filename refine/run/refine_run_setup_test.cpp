@@ -439,6 +439,7 @@ TEST_F(RunSetup, IntegratedIntensityScalesFollowTheRatio) {
     ASSERT_TRUE(read_job(lamno3()));
     Job.Patterns(1).Phase(1).Irf = 4;
     hooks.Simulate_Flipping_Ratios = [&c](int, float* ratios) { ratios[1] = c.ratio; };
+    hooks.Read_Integrated_Intensities = nullptr;  // the powder job has no .int file
     ASSERT_EQ(stop_of_setup(), "") << c.ratio;
     EXPECT_NEAR(Job.Patterns(1).Phase(1).Params.Values(1), c.scale, 1e-5) << c.ratio;
   }

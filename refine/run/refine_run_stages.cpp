@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "korv_io_format.h"
 #include "korv_io_units.h"
@@ -12,6 +14,10 @@
 #include "refine_control_file_rigid_bodies.h"
 #include "refine_control_file_stages.h"
 #include "refine_final_output.h"
+#include "refine_integrated_intensities.h"
+#include "refine_integrated_r_factors.h"
+#include "refine_run_setup.h"
+#include "refine_sx_least_squares.h"
 #include "refine_background_setup.h"
 #include "refine_codeword_listing.h"
 #include "refine_magnetic_kernel.h"
@@ -103,6 +109,8 @@ Setup_Hooks Refinement_Setup_Hooks() {
     f = Magnetic_Form_Factor(p, -m(ia, p), s2);
     return true;
   };
+  h.Read_Integrated_Intensities = [](int p, int ph) { Read_Integrated_Intensities(p, ph); };
+  h.Simulate_Flipping_Ratios = [](int p, float* ratios) { Simulate_Flipping_Ratios(p, ratios); };
   return h;
 }
 
@@ -114,6 +122,16 @@ Run_Stages Refinement_Run_Stages() {
   stages.LSQ_Cycles = Refinement_LSQ_Cycles;
   Install_Final_Output(stages);
   Output_Hooks.Point_Background = [](int i, int p) { return Point_Background_Value(i, p); };
+  // the final R-factors of integrated patterns; the other calls as before
+  Output_Hooks.Neighbour = [other = Default_Final_Output_Hooks().Neighbour](std::string_view call) {
+    int p = 0, ph = 0;
+    if (call.rfind("Integrated_R_Factors ", 0) == 0 &&
+        std::sscanf(std::string(call).c_str(), "Integrated_R_Factors %d %d", &p, &ph) == 2) {
+      Integrated_R_Factors(p, ph, 1, ph >= 1 && ph <= Setup_Max_Phases ? Setup_State.Refined_Atom_Param_Count[ph] : 0);
+    } else if (other) {
+      other(call);
+    }
+  };
   return stages;
 }
 

@@ -1,0 +1,116 @@
+// The single-crystal least-squares pass: observations per second for NPAR
+// refined parameters (x, y, z, Biso, Occ of NPAR/5 atoms in P1) and 5,000 or
+// 20,000 observations, each through the crystal kernel with derivatives,
+// the extinction factor and the normal-matrix update.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+
+#include "korv_chemical_tables.h"
+#include "korv_crystal_metrics.h"
+#include "korv_crystallographic_symmetry.h"
+#include "korv_io_units.h"
+#include "korv_text.h"
+#include "refine_crystal_kernel.h"
+#include "refine_dimensions.h"
+#include "refine_job_model.h"
+#include "refine_reflections.h"
+#include "refine_run_arrays.h"
+#include "refine_scatterers.h"
+#include "refine_sx_least_squares.h"
+
+using namespace refine;
+
+namespace {
+
+void make(int npar, int nobs) {
+  korv::Set_Element_Table();
+  korv::Set_Xray_Form_Table();
+  korv::Set_Anomalous_Table();
+  Create_Species_Tables();
+  Deallocate_Run_Arrays();
+  Run_Dimensions = Run_Dimensions_Type{};
+  Run_Dimensions.NPATT = 1;
+  Run_Dimensions.MaxPOINT = nobs + 20;
+  Run_Dimensions.MaxREFLX = nobs + 10;
+  Run_Dimensions.MaxPARAM = npar;
+  Run_Dimensions.MaxOVERL = 2;
+  const int nat = npar / 5;
+  Job = Job_Model_Type{};
+  Create_Job_Model(Job, 1, 1, nat);
+  Allocate_Run_Arrays(Job);
+  Job.Options.Nph = 1;
+  auto& ph = Job.Phases(1);
+  korv::Set_SpaceGroup("P 1", ph.SpG);
+  ph.Nat = nat;
+  ph.Nsym = 1;
+  ph.Cen = 1;
+  ph.Ext_Model = 1;
+  const float a = 20.0f;
+  korv::set_crystal_cell(korv::Vec3f{{a, a, a}}, korv::Vec3f{{90.0f, 90.0f, 90.0f}}, ph.Cell, 'A');
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  static const char* typ[] = {"O", "Fe", "C", "La", "Mn", "N"};
+  int n = 0;
+  for (int i = 1; i <= nat; ++i) {
+    auto& at = Job.Atoms(i);
+    korv::set_text(at.Label, typ[i % 6]);
+    korv::set_text(at.Typ, typ[i % 6]);
+    for (int k = 1; k <= 3; ++k) at.Values(k) = u(rng);
+    at.Values(4) = 0.5f;
+    at.Values(5) = 1.0f;
+    for (int k = 1; k <= 5; ++k) {
+      at.Numbers(k) = ++n;
+      at.Codes(k) = 1.0f;
+    }
+  }
+  auto& pp = Job.Patterns(1).Phase(1);
+  pp.Jtyp = 0;
+  pp.Irf = 4;
+  pp.RMua = 1.0f;
+  pp.Params.Values(1) = 1.0f;
+  for (int k = 6; k <= 8; ++k) pp.Params.Values(k) = 1.0f / (a * a);
+  pp.Params.Values(13) = 0.01f;
+  Begin_Pattern_Species(1);
+  korv::io::open_unit_memory(7);
+  Set_Scattering_Coefficients(1, 1, nat, 0, 3, 0);
+  korv::io::close_unit(7);
+  Set_Crystal_Kernel_Phase(1, 1, 1.0f, 1, false);
+  Run_Arrays.Param.N_Refined = npar;
+  auto& st = ph.Pattern(1);
+  st.Int_NRef = nobs;
+  st.Lambda = 0.7f;
+  st.Int_Data_Type = 1;
+  std::uniform_int_distribution<int> hi(-15, 15);
+  const int maxr = Run_Dimensions.MaxREFLX;
+  for (int j = 0; j < nobs; ++j) {
+    const int g = maxr - j;
+    int h = 0, k = 0, l = 0;
+    while (h == 0 && k == 0 && l == 0) h = hi(rng), k = hi(rng), l = hi(rng);
+    Run_Arrays.IREFS(g, 1) = Pack_Reflection_Code(h, k, l, 1, 1);
+    Run_Arrays.ICOD(g, 1) = 1;
+    Run_Arrays.FOBS(g, 1) = 100.0f * u(rng) + 1.0f;
+    Run_Arrays.SIGM(g, 1) = 0.5f;
+    Run_Arrays.REFS(g, 4, 1) = std::sqrt(float(h * h + k * k + l * l)) / (2.0f * a);
+  }
+}
+
+void BM_SX_Pass(benchmark::State& state) {
+  const int npar = static_cast<int>(state.range(0)), nobs = static_cast<int>(state.range(1));
+  make(npar, nobs);
+  long long obs = 0;
+  for (auto _ : state) {
+    const SX_Pass_Sums s = SX_Intensities_LSQ(1, npar);
+    benchmark::DoNotOptimize(s.Chi2);
+    obs += nobs;
+  }
+  state.counters["obs/s"] = benchmark::Counter(double(obs), benchmark::Counter::kIsRate);
+}
+
+}  // namespace
+
+BENCHMARK(BM_SX_Pass)
+    ->ArgsProduct({{50, 200, 500}, {5000, 20000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);

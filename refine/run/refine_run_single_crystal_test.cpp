@@ -1,0 +1,64 @@
+// The run's stages hand the final R-factor calls of integrated patterns to
+// the single-crystal listing instead of recording them as stubs.
+#include "refine_run_stages.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "korv_io_units.h"
+#include "refine_dimensions.h"
+#include "refine_final_output.h"
+#include "refine_job_model.h"
+#include "refine_reflections.h"
+#include "refine_run_arrays.h"
+#include "refine_shell_state.h"
+
+namespace refine {
+namespace {
+
+TEST(RunStagesSingleCrystal, FinalIntegratedRFactorsAreComputed) {
+  Deallocate_Run_Arrays();
+  Run_Dimensions = Run_Dimensions_Type{};
+  Run_Dimensions.NPATT = 1;
+  Run_Dimensions.MaxPOINT = 10;
+  Run_Dimensions.MaxREFLX = 4;
+  Run_Dimensions.MaxPARAM = 2;
+  Run_Dimensions.MaxOVERL = 2;
+  Job = Job_Model_Type{};
+  ASSERT_TRUE(Create_Job_Model(Job, 1, 1, 0));
+  ASSERT_TRUE(Allocate_Run_Arrays(Job));
+  Job.Options.Nph = 1;
+  Refinement_Run_Stages();
+  // one observation Fo 100 against 2 x 40: RF2 = 20 %
+  Job.Phases(1).Pattern(1).Int_NRef = 1;
+  Job.Phases(1).Pattern(1).SumF2 = 100.0f;
+  Pattern_Phase_Type& pp = Job.Patterns(1).Phase(1);
+  pp.Irf = 4;
+  pp.Params.Values(1) = 2.0f;
+  Run_Arrays.IREFS(4, 1) = Pack_Reflection_Code(1, 0, 0, 1, 1);
+  Run_Arrays.FOBS(4, 1) = 100.0f;
+  Run_Arrays.SIGM(4, 1) = 5.0f;
+  Run_Arrays.FF(4, 1) = 40.0f;
+  Run_Arrays.CORR(4, 1) = 1.0f;
+  Run_Arrays.ICOD(4, 1) = 1;
+  for (int u : {7, 8}) korv::io::open_unit_memory(u);
+  Message_Sink = [](std::string_view) {};
+  Final_Output_Stub_Calls.clear();
+  Output_Hooks.Neighbour("Integrated_R_Factors 1 1");
+  EXPECT_TRUE(Final_Output_Stub_Calls.empty());
+  EXPECT_NEAR(pp.R_Bragg, 20.0f, 1e-4f);
+  EXPECT_NE(korv::io::memory_contents(8).find("R-Factors and Chi2 for Integrated Intensity Pattern #  1"),
+            std::string::npos);
+  // calls of parts not built stay recorded
+  Output_Hooks.Neighbour("Laue_R_Factors 1 1");
+  ASSERT_EQ(Final_Output_Stub_Calls.size(), 1u);
+  EXPECT_EQ(Final_Output_Stub_Calls[0], "Laue_R_Factors 1 1");
+  for (int u : {7, 8}) korv::io::close_unit(u);
+  Message_Sink = nullptr;
+  Output_Hooks = Default_Final_Output_Hooks();
+  Deallocate_Run_Arrays();
+}
+
+}  // namespace
+}  // namespace refine

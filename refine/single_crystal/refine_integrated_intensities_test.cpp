@@ -1,0 +1,368 @@
+#include "refine_integrated_intensities.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "korv_crystal_metrics.h"
+#include "korv_crystallographic_symmetry.h"
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+#include "korv_test_files.h"
+#include "korv_text.h"
+#include "refine_dimensions.h"
+#include "refine_file_codes.h"
+#include "refine_job_model.h"
+#include "refine_reflections.h"
+#include "refine_run_arrays.h"
+#include "refine_shell_state.h"
+
+namespace refine {
+namespace {
+
+constexpr int MaxR = 10;
+
+// One pattern, two phases (cubic P, a = 10 A), small reflection arrays; the
+// listing in memory, screen lines captured; .int files named after the test.
+struct Int_Job : ::testing::Test {
+  std::vector<std::string> screen;
+  void SetUp() override {
+    Deallocate_Run_Arrays();
+    Run_Dimensions = Run_Dimensions_Type{};
+    Run_Dimensions.NPATT = 1;
+    Run_Dimensions.MaxPOINT = 40;
+    Run_Dimensions.MaxREFLX = MaxR;
+    Run_Dimensions.MaxPARAM = 4;
+    Run_Dimensions.MaxOVERL = 4;
+    Job = Job_Model_Type{};
+    ASSERT_TRUE(Create_Job_Model(Job, 1, 2, 1));
+    ASSERT_TRUE(Allocate_Run_Arrays(Job));
+    Job.Options.Nph = 2;
+    Pattern_File_Source = [](int n) {
+      if (n < 1 || n > Job.Patterns.size()) return Pattern_File_Ref{};
+      Refine_Pattern_Type& p = Job.Patterns(n);
+      return Pattern_File_Ref{&p.Data_File_Name, &p.Data_File_Ext, &p.IRF_File_Name, p.Int};
+    };
+    korv::set_text(Control_File_Code, "job");
+    for (int ph = 1; ph <= 2; ++ph) {
+      Refine_Phase_Type& f = Job.Phases(ph);
+      korv::Set_SpaceGroup("P 1", f.SpG);
+      korv::set_crystal_cell(korv::Vec3f{{10.0f, 10.0f, 10.0f}}, korv::Vec3f{{90.0f, 90.0f, 90.0f}}, f.Cell, 'A');
+      Job.Patterns(1).Phase(ph).Irf = 4;
+      Job.Patterns(1).Phase(ph).Contribution = 1;
+    }
+    korv::io::open_unit_memory(7);
+    Message_Unit = 6;
+    Message_Sink = [this](std::string_view l) { screen.emplace_back(l); };
+  }
+  void TearDown() override {
+    korv::io::close_unit(7);
+    Message_Sink = nullptr;
+    Pattern_File_Source = nullptr;
+    Deallocate_Run_Arrays();
+  }
+  static std::string listing() { return korv::io::memory_contents(7); }
+  // The .int file of the pattern (code 6 finds the data file name + ".int").
+  static void int_file(const std::string& text, const std::string& tag = "") {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = std::string("sx_") + info->name() + tag;
+    korv::test::write_file(name + ".int", text);
+    korv::set_text(Job.Patterns(1).Data_File_Name, name);
+    korv::set_text(Job.Patterns(1).Data_File_Ext, ".dat");
+  }
+  bool shown(std::string_view text) const {
+    for (const auto& l : screen)
+      if (l.find(text) != std::string::npos) return true;
+    return false;
+  }
+  static std::string abort_text(int ph = 1) {
+    try {
+      Read_Integrated_Intensities(1, ph);
+    } catch (const Run_Abort& a) {
+      return a.message;
+    }
+    return "";
+  }
+  static Phase_Pattern_Type& stats(int ph = 1) { return Job.Phases(ph).Pattern(1); }
+  static float& FOBS(int k) { return Run_Arrays.FOBS(k, 1); }
+  static float& SIGM(int k) { return Run_Arrays.SIGM(k, 1); }
+  static int& ICOD(int k) { return Run_Arrays.ICOD(k, 1); }
+};
+
+TEST(IntegratedFormat, RealsCountedAndShortFormatsCompleted) {
+  struct Case {
+    const char* format;
+    int required, reals;
+    const char* used;
+  } cases[] = {
+      {"(3i4,2f10.2,i4)", 5, 2, "(3i4,2f10.2,i4,3f8.0)"},
+      {"(3i4,2f10.2,i4,3f8.2)", 5, 5, "(3i4,2f10.2,i4,3f8.2)"},
+      {"(3i4,f10.2,f10.2,i4,f8.2,f8.2,f8.2)", 5, 5, "(3i4,f10.2,f10.2,i4,f8.2,f8.2,f8.2)"},
+      {"(3i4,2f8.3,i4,3F8.2)", 7, 5, "(3i4,2f8.3,i4,3F8.2,2f8.0)"},
+      {"(3i4,2f8.3,i4)", 8, 2, "(3i4,2f8.3,i4,6f8.0)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Format_Real_Count(c.format), c.reals) << c.format;
+    EXPECT_EQ(Amend_Integrated_Format(c.format, c.required), c.used) << c.format;
+  }
+}
+
+TEST(IntegratedFormat, MosaicCoefficientsAndClusterFactor) {
+  // Becker & Coppens (1974) at 2theta = 90 deg (u = 0) and 60 deg (u = 0.5)
+  EXPECT_FLOAT_EQ(Gaussian_Mosaic_A(0.0f), 0.58f);
+  EXPECT_FLOAT_EQ(Gaussian_Mosaic_A(0.5f), 0.58f + 0.24f + 0.06f);
+  EXPECT_FLOAT_EQ(Gaussian_Mosaic_B(0.5f), 0.0075f);
+  EXPECT_FLOAT_EQ(Lorentzian_Mosaic_A(0.5f), 0.1675f);
+  EXPECT_FLOAT_EQ(Lorentzian_Mosaic_B(0.5f), 0.15f - 0.2f * 0.0625f);
+  EXPECT_FLOAT_EQ(Lorentzian_Mosaic_B(-0.2f), 0.09f);
+  // theta = 30 deg, no absorption: 1/(2 sin^2 cos) = 2.3094; X-rays with
+  // K = 0.5: (1 - K) + K cos^2 60 = 0.625
+  const float s2 = 0.25f, c = std::sqrt(0.75f);
+  EXPECT_NEAR(Powder_Lp_Absorption(1, 0.0f, 0.0f, 0.0f, s2, c), 2.309401f, 1e-5f);
+  EXPECT_NEAR(Powder_Lp_Absorption(0, 0.0f, 0.5f, 0.0f, s2, c), 2.309401f * 0.625f, 1e-5f);
+  // monochromator term without K: 1 + c2m cos^2 2theta
+  EXPECT_NEAR(Powder_Lp_Absorption(2, 0.8f, 0.0f, 0.0f, s2, c), 2.309401f * 1.2f, 1e-5f);
+  // muR = 1 at s2 = 0.25: exp(-1.7041 + 0.18645)
+  EXPECT_NEAR(Powder_Lp_Absorption(1, 0.0f, 0.0f, 1.0f, s2, c), 2.309401f * std::exp(-1.51765f), 1e-5f);
+}
+
+// F^2 file with a short FORMAT, unit weights: the example of two observed
+// reflections F^2 = 10, 20 with sigma 1, 3 gives MeanVariance 5 and
+// SumF2w = (100 + 400)/5; code 25 is stored but not observed; a comment is
+// skipped and a blank line ends the list.
+TEST_F(Int_Job, ShortFormatUnitWeightsAndCodes) {
+  Job.Patterns(1).Iwg = 1;
+  Job.Patterns(1).Phase(1).RMub = 3.0f;
+  int_file(
+      "LaMnO3 test\n"
+      "! comment before the format\n"
+      "(3i4,2f10.2,i4)\n"
+      "  0.84 0 0\n"
+      "   1   0   0     10.00      1.00   1\n"
+      "! a comment inside the list\n"
+      "   1   1   0     20.00      3.00   2\n"
+      "   1   1   1     30.00      1.00  25\n"
+      "   2   0   0      5.00      0.00   1\n"
+      "\n"
+      "   2   1   0     50.00      1.00   1\n");
+  Read_Integrated_Intensities(1, 1);
+  EXPECT_TRUE(shown(" WARNING: For integrated intensity data the program expect to read 3 final real numbers"));
+  EXPECT_TRUE(shown(" WARNING: The format has been changed accordingly to: (3i4,2f10.2,i4,3f8.0)"));
+  const Phase_Pattern_Type& s = stats();
+  EXPECT_EQ(s.Int_NRef, 4);
+  EXPECT_EQ(s.Int_NObs, 2);  // 5 < 3 * 2 (sigma 0 became 2)
+  EXPECT_FLOAT_EQ(s.Mean_Variance, 5.0f);
+  EXPECT_FLOAT_EQ(s.SumF2w, 100.0f);
+  EXPECT_FLOAT_EQ(s.SumF2, 30.0f);
+  EXPECT_NEAR(s.SumF, std::sqrt(10.0f) + std::sqrt(20.0f), 1e-5f);
+  // file order from the top slot down
+  const auto c = Unpack_Reflection_Code(Run_Arrays.IREFS(MaxR, 1));
+  EXPECT_EQ(c.h, 1);
+  EXPECT_EQ(c.k, 0);
+  EXPECT_EQ(c.phase, 1);
+  EXPECT_FLOAT_EQ(FOBS(MaxR - 1), 20.0f);
+  EXPECT_EQ(ICOD(MaxR - 1), 2);
+  EXPECT_EQ(ICOD(MaxR - 2), 0);        // code 25
+  EXPECT_FLOAT_EQ(SIGM(MaxR - 3), 2.0f);  // sigma 0
+  // d = 1/(2s): s of (1 0 0) in a 10 A cubic cell is 0.05
+  EXPECT_NEAR(Run_Arrays.REFS(MaxR, 4, 1), 0.05f, 1e-6f);
+  // x1 .. x3 read as 0 from the missing columns
+  for (int j = 1; j <= 3; ++j) EXPECT_EQ(Run_Arrays.REFS(MaxR, j, 1), 0.0f);
+  EXPECT_NE(listing().find("    Mean Variance for unit Weighting:         5.0"), std::string::npos) << listing();
+}
+
+// F data: F = 2, sigma(F) = 0.5, n = 3 counts while reading (2 >= 1.5) and
+// fails after conversion (F^2 = 4 < 3 * 2): code 0, still in Nobserv.  A
+// negative F stays as read.  Conventional weights: SumF2w = F^4/sigma(F^2)^2.
+TEST_F(Int_Job, AmplitudesConvertedAndRetested) {
+  Job.Patterns(1).Iwg = 0;
+  Job.Patterns(1).Phase(1).RMub = 3.0f;
+  int_file(
+      "F data\n(3i4,2f8.2,i4,3f8.2)\n1.5 1 0\n"
+      "   1   0   0    2.00    0.50   1\n"
+      "   0   1   0   10.00    1.00   1\n"
+      "   0   0   1   -3.00    1.00   1\n");
+  Read_Integrated_Intensities(1, 1);
+  const Phase_Pattern_Type& s = stats();
+  EXPECT_EQ(s.Int_NObs, 2);
+  EXPECT_FLOAT_EQ(FOBS(MaxR), 4.0f);
+  EXPECT_FLOAT_EQ(SIGM(MaxR), 2.0f);
+  EXPECT_EQ(ICOD(MaxR), 0);
+  EXPECT_FLOAT_EQ(FOBS(MaxR - 1), 100.0f);
+  EXPECT_FLOAT_EQ(SIGM(MaxR - 1), 20.0f);
+  EXPECT_FLOAT_EQ(FOBS(MaxR - 2), -3.0f);
+  EXPECT_FLOAT_EQ(s.SumF, 12.0f);  // sum of the F read as observed
+  EXPECT_FLOAT_EQ(s.SumF2, 100.0f);
+  EXPECT_FLOAT_EQ(s.SumF2w, 100.0f * 100.0f / 400.0f);
+  EXPECT_FLOAT_EQ(s.Mean_Variance, 400.0f / 2.0f);
+  EXPECT_NE(listing().find(" -> Reflection: (   1   0   0)  of domain  1 is excluded because fobs <   3.0*sigma"),
+            std::string::npos)
+      << listing();
+}
+
+// Two phases of one pattern: the second phase's block lies below the first;
+// a second file without reflections leaves NREF 0 and does not stop.
+TEST_F(Int_Job, TwoPhasesShareThePatternSlots) {
+  int_file("one\n(3i4,2f8.2,i4,3f8.2)\n1.0\n   1   0   0   10.00    1.00   1\n   0   1   0   20.00    1.00   1\n",
+           "_1");
+  Read_Integrated_Intensities(1, 1);
+  int_file("two\n(3i4,2f8.2,i4,3f8.2)\n1.0\n   0   0   2   30.00    1.00   1\n", "_2");
+  Read_Integrated_Intensities(1, 2);
+  EXPECT_EQ(stats(1).Int_NRef, 2);
+  EXPECT_EQ(stats(2).Int_NRef, 1);
+  EXPECT_EQ(Integrated_Block_First(1, 2), MaxR - 2);
+  EXPECT_FLOAT_EQ(FOBS(MaxR - 2), 30.0f);
+  EXPECT_EQ(Unpack_Reflection_Code(Run_Arrays.IREFS(MaxR - 2, 1)).phase, 2);
+  int_file("empty\n(3i4,2f8.2,i4,3f8.2)\n1.0\n", "_3");
+  Read_Integrated_Intensities(1, 2);
+  EXPECT_EQ(stats(2).Int_NRef, 0);
+  EXPECT_NE(listing().find("Total Number of reflections:          0"), std::string::npos);
+}
+
+// Gaussian mosaic computed by the reader: 2theta of (1 0 0) at lambda 1 in
+// a 10 A cell, sin theta = lambda/2d = 0.05; REFS(1) = 2000 lambda^3/(V^2
+// sin 2theta).
+TEST_F(Int_Job, MosaicExtinctionFactorsOfTheReader) {
+  int_file("mosaic\n(3i4,2f8.2,i4,3f8.2)\n1.0 0 0 0 0 0 1\n   1   0   0   10.00    1.00   1    9.00    9.00    9.00\n");
+  Read_Integrated_Intensities(1, 1);
+  const double th = std::asin(0.05), s2t = std::sin(2.0 * th), u = std::cos(2.0 * th);
+  EXPECT_NEAR(Run_Arrays.REFS(MaxR, 1, 1), 2000.0 / (1.0e6 * s2t), 1e-7);
+  EXPECT_NEAR(Run_Arrays.REFS(MaxR, 2, 1), 0.58 + 0.48 * u + 0.24 * u * u, 1e-5);
+  EXPECT_NEAR(Run_Arrays.REFS(MaxR, 3, 1), 0.02 - 0.025 * u, 1e-6);
+}
+
+// Flipping ratios: zero polarisations become 1; without a UB matrix x1 is
+// q and x2..x4 the extinction reals; R = 1 is never observed (n = 1).
+TEST_F(Int_Job, FlippingRatiosHeaderAndReals) {
+  Job.Patterns(1).Phase(1).RMub = 1.0f;
+  int_file(
+      "flip\n(3i4,2f8.4,i4,5f8.3)\n0.84 2 0\n"
+      "   1   0   0  1.2000  0.0100   1   0.500   1.000   2.000   3.000   4.000\n"
+      "   0   1   0  1.0000  0.0100   1   0.250   0.000   0.000   0.000   0.000\n");
+  Read_Integrated_Intensities(1, 1);
+  EXPECT_FLOAT_EQ(Integrated_State.polarp, 1.0f);
+  EXPECT_FLOAT_EQ(Integrated_State.polarm, 1.0f);
+  EXPECT_EQ(stats().Int_NObs, 1);
+  EXPECT_FLOAT_EQ(Run_Arrays.GAM(MaxR, 1), 0.5f);
+  EXPECT_FLOAT_EQ(Run_Arrays.REFS(MaxR, 1, 1), 1.0f);
+  EXPECT_FLOAT_EQ(Run_Arrays.REFS(MaxR, 3, 1), 3.0f);
+  EXPECT_NEAR(stats().SumF2, 0.2f, 1e-6f);
+  EXPECT_NEAR(stats().SumF2w, 0.04f / 1.0e-4f, 1e-2f);
+  EXPECT_NE(listing().find(" => Header of the Flipping Ratios file:"), std::string::npos);
+}
+
+// Fatal conditions end the run with their message.
+TEST_F(Int_Job, FatalConditionsStopTheRun) {
+  int_file("no format\n3i4,2f8.2\n1.0\n", "_a");
+  EXPECT_EQ(abort_text(), "Error reading the format item in the integrated intensity file");
+  int_file("none\n(3i4,2f8.2,i4,3f8.2)\n1.0\n   0   0   0    1.00    1.00   1\n", "_b");
+  EXPECT_EQ(abort_text(), " Zero reflections!!");
+  EXPECT_TRUE(shown(" No reflection read: Probably the format given in the INT file is wrong"));
+  std::string many = "many\n(3i4,2f8.2,i4,3f8.2)\n1.0\n";
+  for (int i = 1; i <= MaxR + 2; ++i) many += korv::io::fmt("(3i4,2f8.2,i4)", i, 0, 0, 10.0f, 1.0f, 1) + "\n";
+  int_file(many, "_c");
+  EXPECT_EQ(abort_text(), " Too many reflections");
+  int_file("bad header\n(3i4,2f8.2,i4,3f8.2)\n1.0 x\n", "_d");
+  EXPECT_NE(abort_text().find("Error reading the header line"), std::string::npos);
+  korv::set_text(Job.Patterns(1).Data_File_Name, "sx_no_such_file");
+  EXPECT_NE(abort_text().find("Error opening"), std::string::npos);
+}
+
+// Phases whose observations the passes cannot compute are refused when
+// their file is read, not left with F^2 unset.
+TEST_F(Int_Job, PhasesWithoutAKernelAreRefused) {
+  struct Case {
+    int jbt, itypd;
+    const char* text;
+  } cases[] = {{2, 0, "(Jbt 2)"}, {4, 0, "(Jbt 4)"}, {10, 2, "(Jbt 10, flipping ratios)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.jbt);
+    Job.Phases(1).Jbt = c.jbt;
+    int_file("x\n(3i4,2f8.4,i4,5f8.3)\n0.84 " + std::to_string(c.itypd) + " 0\n   1   0   0  1.2000  0.0100   1\n",
+             std::to_string(c.jbt));
+    EXPECT_NE(abort_text().find(c.text), std::string::npos) << abort_text();
+  }
+  Job.Phases(1).Jbt = 10;  // crystal+magnetic F^2 are computed
+  int_file("x\n(3i4,2f8.4,i4,5f8.3)\n0.84 0 0\n   1   0   0  1.2000  0.0100   1\n", "_ok");
+  EXPECT_EQ(abort_text(), "");
+}
+
+// The calculated-intensity file reads back through the reader: the lines
+// follow the FORMAT they declare, with and without propagation vectors.
+TEST_F(Int_Job, CalculatedIntensityFileReadsBack) {
+  struct Case {
+    int nvk;
+    const char* tag;
+  } cases[] = {{0, "_plain"}, {1, "_kvec"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nvk);
+    Refine_Phase_Type& f = Job.Phases(1);
+    f.Nvk = c.nvk;
+    f.Kvec_Values(1, 1) = 0.5f;
+    f.Pattern(1).Lambda = 0.84f;
+    struct Refl {
+      int h, k, l, kv;
+      float g, y, q;
+    } refl[] = {{1, 0, 0, 0, 123.4567f, 0.95f, 0.25f}, {0, 1, 1, c.nvk, 2.5f, 0.9f, 0.5f}, {2, 0, 0, 0, 0.5f, 1.0f, 0.0f}};
+    for (int j = 0; j < 3; ++j) {
+      const int K = MaxR - j;
+      Run_Arrays.IREFS(K, 1) = Pack_Reflection_Code(refl[j].h, refl[j].k, refl[j].l, 1, 1);
+      Run_Arrays.IHKL(K, 1) = refl[j].kv;
+      Run_Arrays.FOBS(K, 1) = refl[j].g;
+      Run_Arrays.CORR(K, 1) = refl[j].y;
+      Run_Arrays.GAM(K, 1) = refl[j].q;
+    }
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string code = std::string("sx_") + info->name() + c.tag;
+    korv::set_text(Control_File_Code, code);
+    ASSERT_EQ(Write_SX_Int_File(1, 1, 3), 0);
+    const std::string text = korv::test::read_file(code + ".int");
+    if (c.nvk != 0) {
+      // the vector line as the reader takes it: the count, then i kx ky kz
+      EXPECT_NE(text.find("\n    1\n    1   0.50000   0.00000   0.00000\n"), std::string::npos) << text;
+    }
+    for (int j = 0; j < 3; ++j) Run_Arrays.FOBS(MaxR - j, 1) = -99.0f;
+    korv::set_text(Job.Patterns(1).Data_File_Name, code);
+    korv::set_text(Control_File_Code, "job");
+    Read_Integrated_Intensities(1, 1);
+    ASSERT_EQ(stats().Int_NRef, 3);
+    for (int j = 0; j < 3; ++j) {
+      const int K = MaxR - j;
+      const auto p = Unpack_Reflection_Code(Run_Arrays.IREFS(K, 1));
+      EXPECT_EQ(p.h, refl[j].h);
+      EXPECT_EQ(p.l, refl[j].l);
+      EXPECT_EQ(Run_Arrays.IHKL(K, 1), refl[j].kv);
+      EXPECT_NEAR(FOBS(K), refl[j].g, 1e-4f);
+      EXPECT_NEAR(SIGM(K), 0.1f, 1e-6f);
+      EXPECT_EQ(ICOD(K), 1);
+      EXPECT_NEAR(Run_Arrays.REFS(K, 1, 1), refl[j].y, 1e-4f);  // x1 = y
+      EXPECT_NEAR(Run_Arrays.REFS(K, 2, 1), refl[j].q, 1e-4f);  // x2 = q
+    }
+    EXPECT_NEAR(stats().Lambda, 0.84f, 1e-6f);
+  }
+}
+
+// A propagation-vector number the phase has not (here -1 and 2 of one
+// vector) keeps the line, excluded, instead of reading past the vectors.
+TEST_F(Int_Job, UnknownPropagationVectorIsExcluded) {
+  Job.Phases(1).Nvk = 1;
+  Job.Phases(1).Kvec_Values(1, 1) = 0.5f;
+  int_file(
+      "k\n(4i4,2f8.2,i4,3f8.2)\n1.0\n    1\n    1   0.50000   0.00000   0.00000\n"
+      "   1   0   0   1   10.00    1.00   1\n   1   0   0  -1   10.00    1.00   1\n   0   1   0   2   10.00    1.00   1\n");
+  Read_Integrated_Intensities(1, 1);
+  ASSERT_EQ(stats().Int_NRef, 3);
+  EXPECT_EQ(ICOD(MaxR), 1);
+  EXPECT_NEAR(Run_Arrays.REFS(MaxR, 4, 1), 0.075f, 1e-6f);  // |(1.5 0 0)| / 2 / 10 A
+  for (int K : {MaxR - 1, MaxR - 2}) {
+    EXPECT_EQ(ICOD(K), 0);
+    EXPECT_EQ(Run_Arrays.IHKL(K, 1), 0);
+  }
+  EXPECT_EQ(stats().Int_NObs, 1);
+  EXPECT_NE(listing().find("of an unknown propagation vector (excluded)"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace refine

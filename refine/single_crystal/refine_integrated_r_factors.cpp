@@ -1,0 +1,294 @@
+#include "refine_integrated_r_factors.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+#include "korv_text.h"
+#include "refine_dimensions.h"
+#include "refine_file_codes.h"
+#include "refine_integrated_intensities.h"
+#include "refine_job_model.h"
+#include "refine_messages.h"
+#include "refine_reflections.h"
+#include "refine_run_arrays.h"
+#include "refine_sx_least_squares.h"
+
+namespace refine {
+
+float Max_Dif_Sig = 0.0f;
+
+namespace {
+
+void write_block(int lun, int ph, const Integrated_R_Type& r, int ipow, int itypd, int nvk, float rmub, bool final) {
+  namespace io = korv::io;
+  if (std::abs(ipow) >= 2) {
+    io::write_fmt(lun,
+                  "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    Chi2(Intens): ',"
+                  "g10.3/' =>  N_eff Reflect.: ',i6,' with I >',f6.2,' sigma')",
+                  ph, r.RF2, r.RF2w, r.Chi2, r.N_eff, rmub);
+  } else if (itypd == 2) {
+    io::write_fmt(lun, "(a,i3)", " => Phase:", ph);
+    io::write_fmt(lun, "(a,g11.4)",
+                  " =>    RFlip-factor      = 100 x      Sum{ |Flipobs-Flipcalc|}   /Sum{ |Flipobs|}        = ", r.RFlip);
+    io::write_fmt(lun, "(a,g11.4)",
+                  " =>    RFlipW-factor     = 100 x SQRT(Sum{w|Flipobs-Flipcalc|^2} /Sum{w|Flipobs|^2})     = ", r.RFlipW);
+    io::write_fmt(lun, "(a,g11.4)",
+                  " =>    R(1-Flip)-factor  = 100 x      Sum{ |Flipobs-Flipcalc|}   /Sum{ |1.0-Flipobs|}    = ", r.RF2);
+    io::write_fmt(lun, "(a,g11.4)",
+                  " =>    R(1-Flip)W-factor = 100 x SQRT(Sum{w|Flipobs-Flipcalc|^2} /Sum{w|1.0-Flipobs|^2}) = ", r.RF2w);
+    io::write_fmt(lun, "(a,g11.4)",
+                  " =>    Chi2(I+/I-)       =           (Sum{w|Flipobs-Flipcalc|^2})/(N-P)                  = ", r.Chi2);
+    io::write_fmt(lun, "(a,i6,a,f6.2,a)", " =>  N_eff Reflect.: ", r.N_eff, " with Rflip >", rmub, " sigma");
+  } else {
+    io::write_fmt(lun,
+                  "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    RF  -factor : ',"
+                  "g10.3/' =>    Chi2(Intens): ',g10.3/' =>  N_eff Reflect.: ',i6,' with I >',f6.2,' sigma')",
+                  ph, r.RF2, r.RF2w, r.RF, r.Chi2, r.N_eff, rmub);
+    if (nvk != 0 && final) {
+      io::write_fmt(lun, "(a,g10.3)", " =>    RF2 - fundamental reflections: ", r.RF2_Fund);
+      io::write_fmt(lun, "(a,g10.3)", " =>    RF  - fundamental reflections: ", r.RF_Fund);
+      io::write_fmt(lun, "(a,g10.3)", " =>    RF2w- fundamental reflections: ", r.RF2w_Fund);
+      io::write_fmt(lun, "(a,g10.3)", " =>    RF2 - satellite   reflections: ", r.RF2_Sat);
+      io::write_fmt(lun, "(a,g10.3)", " =>    RF  - satellite   reflections: ", r.RF_Sat);
+      io::write_fmt(lun, "(a,g10.3)", " =>    RF2w- satellite   reflections: ", r.RF2w_Sat);
+    }
+  }
+}
+
+struct Listing_Row {
+  int g;
+  double fo, G, M, dif_sig, L;
+  bool counted;
+};
+
+// Final listing of single-crystal F^2 observations on unit 7 and the
+// bad-reflection file (|Dif/sig| > 0.6 of the phase's largest): job code +
+// "_bad_refl.hkl" for phase 1 of pattern 1, code + "_" + phase + "_" +
+// pattern + "_bad_refl.hkl" for the others, so that none replaces another.
+void Write_Integrated_Listing(int p, int ph, const std::vector<Listing_Row>& rows) {
+  namespace io = korv::io;
+  const Run_Arrays_Type& ra = Run_Arrays;
+  io::write_fmt(7, "(a,/,a,a)", " => F2cal= scale*Corr*F2", "   h   k   l ivk   cod      F2obs         F2cal      F2cal(mag)",
+                "     Dif/sig   Extinction(y)      Sinthet/lamb  Lambda/2-Contr");
+  float max_ds = 0.0f;
+  for (const Listing_Row& w : rows) {
+    const Reflection_Code_Parts c = Unpack_Reflection_Code(ra.IREFS(w.g, p));
+    io::write_fmt(7, "(4i4,i6,2f13.4,2f14.4,f12.5,a,2f14.5)", c.h, c.k, c.l, ra.IHKL(w.g, p), ra.ICOD(w.g, p),
+                  static_cast<float>(w.fo), static_cast<float>(w.G), static_cast<float>(w.M),
+                  static_cast<float>(w.dif_sig), ra.CORR(w.g, p), w.counted ? "     " : " Excl", ra.REFS(w.g, 4, p),
+                  static_cast<float>(w.L));
+    max_ds = std::max(max_ds, static_cast<float>(std::abs(w.dif_sig)));
+  }
+  if (Job.Options.Cry == 4) return;
+  const std::string code(korv::trimmed(Control_File_Code));
+  std::string name = code;
+  if (ph > 1 || p > 1) name += "_" + std::to_string(ph) + "_" + std::to_string(p);
+  name += "_bad_refl.hkl";
+  io::OpenSpec how;
+  how.status = io::FileStatus::Replace;
+  how.action = io::FileAction::Write;
+  constexpr int bad = 77;
+  if (io::open_unit(bad, name, how) != io::io_ok) {
+    Show_Message(" Error opening file: " + name + " Unit:77  (not written)");
+    return;
+  }
+  io::write_fmt(bad, "(a,/,a)", "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)",
+                "  ------------------------------------------------------------");
+  io::write_fmt(bad, "(a,a)", "  => PCR-file:", code + ".pcr");
+  io::write_fmt(bad, "(a,/,a)", "  => F2cal= scale*Corr*F2", "   h   k   l ivk   cod      F2obs         F2cal       Dif/sig   ");
+  for (const Listing_Row& w : rows) {
+    if (!(std::abs(w.dif_sig) > 0.6 * max_ds) || !w.counted) continue;
+    const Reflection_Code_Parts c = Unpack_Reflection_Code(ra.IREFS(w.g, p));
+    io::write_fmt(bad, "(4i4,i6,2f13.4,f14.4)", c.h, c.k, c.l, ra.IHKL(w.g, p), ra.ICOD(w.g, p),
+                  static_cast<float>(w.fo), static_cast<float>(w.G), static_cast<float>(w.dif_sig));
+  }
+  io::close_unit(bad);
+}
+
+}  // namespace
+
+Integrated_R_Type Integrated_R_Factors(int p, int ph, int mode, int npar_atoms) {
+  Run_Arrays_Type& ra = Run_Arrays;
+  Refine_Pattern_Type& pat = Job.Patterns(p);
+  Pattern_Phase_Type& pph = pat.Phase(ph);
+  Refine_Phase_Type& phase = Job.Phases(ph);
+  Phase_Pattern_Type& st = phase.Pattern(p);
+  const Phase_Pattern_Params& pp = pph.Params;
+  const int maxr = Run_Dimensions.MaxREFLX;
+  const bool flipping = st.itypd == 2;
+  const bool cry4 = Job.Options.Cry == 4;
+  Integrated_R_Type r;
+
+  // 1. lambda/2 switch and companion slots (as the least-squares pass)
+  const float x_half = pp.Values(Slot_Lambda_Half);
+  const bool half = pp.Numbers(Slot_Lambda_Half) != 0 || x_half > 1.0e-4f;
+  int T = 0;
+  for (int j = 1; j <= Job.Options.Nph; ++j) T += Job.Phases(j).Pattern(p).Int_NRef;
+  int companions = 0;
+
+  // 3. sums
+  if (mode == 0) Max_Dif_Sig = 0.0f;
+  double sumF2w = 0.0, sumF2w_f = 0.0, sumF2w_s = 0.0;
+  double num2 = 0.0, num1 = 0.0, num2_f = 0.0, num1_f = 0.0, num2_s = 0.0, num1_s = 0.0;
+  double chi = 0.0, chi_f = 0.0, chi_s = 0.0;
+  const bool chi_scaled = pph.RMuc > 0.9f && st.Chi2_Int > 0.1f;
+  const float prev_chi2 = st.Chi2_Int;
+  double Ic = 0.0;
+  const int nref = st.Int_NRef;
+  // final listing: one row per closing observation, the bad ones after the
+  // pass against this phase's own largest |Dif/sig|
+  std::vector<Listing_Row> rows;
+  if (mode == 1) rows.reserve(static_cast<size_t>(std::max(nref, 0)));
+  const int first = Integrated_Block_First(p, ph), last = first + nref - 1;
+  for (int g = last; nref > 0 && g >= first; --g) {
+    const int kv = ra.IHKL(g, p);
+    const int icod = std::abs(ra.ICOD(g, p)), iww = std::abs(ra.IWW(g, p));
+    double G = 0.0, L_term = 0.0, M_term = 0.0;
+    if (icod != 0 || half) {
+      const int nd = std::clamp(phase.N_Domains, 0, 24);
+      double S = pp.Values(Scale_Slot_Table[std::min(icod != 0 ? icod : iww, 24)]);
+      if (nd > 0 && icod != 0) {
+        // twin domains: Scale X(m), the last fraction the rest
+        double x = 1.0;
+        if (icod < nd) {
+          x = pp.Values(Scale_Slot_Table[icod + 1]);
+        } else {
+          for (int q = 1; q < nd; ++q) x -= pp.Values(Scale_Slot_Table[q + 1]);
+        }
+        S = icod <= nd ? pp.Values(1) * x : 0.0;
+      }
+      double L = 0.0;
+      if (half && iww != 0) {
+        const int gc = maxr - T - (++companions);
+        if (gc >= 1) L = S * x_half * ra.CORR(gc, p) * ra.FF(gc, p);
+      }
+      G = (icod != 0 ? S * ra.CORR(g, p) * ra.FF(g, p) : 0.0) + L;
+      L_term = L;
+      M_term = icod != 0 ? S * ra.CORR(g, p) * ra.Mag_Int(g, p) : 0.0;
+      if (flipping) G = ra.CORR(g, p) * ra.FF(g, p);  // the flipping ratio itself, as the pass fits it
+      if (cry4) ra.FOBS(g, p) = static_cast<float>(G);
+    }
+    Ic += G;
+    const double fo = ra.FOBS(g, p), sig = ra.SIGM(g, p);
+    if (fo < 0.0) continue;  // a cluster member
+    const bool counted = icod != 0 && fo >= pph.RMub * sig;
+    double dif_sig = 0.0;
+    if (counted) {
+      ++r.N_eff;
+      const double d = fo - Ic;
+      const double d1 = std::abs(std::sqrt(fo) - std::sqrt(std::abs(Ic)));
+      (kv != 0 ? num2_s : num2_f) += std::abs(d);
+      (kv != 0 ? num1_s : num1_f) += d1;
+      num2 += std::abs(d);
+      num1 += d1;
+      double q = 1.0, V = sig * sig;
+      if (pat.Iwg == 1) {
+        V = st.Mean_Variance;
+      } else if (pat.Iwg == 2) {
+        const double P = (fo + 2.0 * Ic) / 3.0;
+        V = sig * sig + 0.01 * P * P;
+      } else if (pat.Iwg == 3) {
+        const auto& w = pat.WGHT.Par;
+        const double P = w(6) * fo + (1.0 - w(6)) * Ic, s = ra.REFS(g, 4, p);
+        V = sig * sig + w(4) + w(5) * s + (w(1) * P) * (w(1) * P) + w(2) * P;
+        if (w(3) < -1.0e-4f) q = 1.0 - std::exp(w(3) * s * s);
+        else if (w(3) > 1.0e-4f) q = std::exp(w(3) * s * s);
+      }
+      if (chi_scaled) V *= prev_chi2;
+      V = std::max(V, 1.0e-10);
+      const double c = q * d * d / V;
+      chi += c;
+      (kv != 0 ? chi_s : chi_f) += c;
+      const double W = flipping ? (fo - 1.0) * (fo - 1.0) : fo * fo;
+      sumF2w += q * W / V;
+      (kv != 0 ? sumF2w_s : sumF2w_f) += q * W / V;
+      dif_sig = d * std::sqrt(q / V);
+    }
+    if (mode == 0) Max_Dif_Sig = std::max(Max_Dif_Sig, static_cast<float>(std::abs(dif_sig)));
+    if (mode == 1) rows.push_back({g, fo, G, M_term, dif_sig, L_term, counted});
+    Ic = 0.0;
+  }
+
+  // 7. agreement factors; empty sums give 0, not a division by zero
+  auto ratio = [](double n, double d) { return d > 0.0 ? static_cast<float>(100.0 * n / d) : 0.0f; };
+  auto root = [](double n, double d) { return d > 0.0 ? static_cast<float>(100.0 * std::sqrt(n / d)) : 0.0f; };
+  st.SumF2w = static_cast<float>(sumF2w);
+  st.SumF2w_Fund = static_cast<float>(sumF2w_f);
+  st.SumF2w_Sat = static_cast<float>(sumF2w_s);
+  r.RF2 = ratio(num2, st.SumF2);
+  r.RF = ratio(num1, st.SumF);
+  r.RF2w = root(chi, sumF2w);
+  // fewer compared clusters than refined atom parameters: chi^2 over 1
+  if (r.N_eff <= npar_atoms && mode != 2)
+    Show_Message_Int(" WARNING: no more observations than refined atom parameters, phase:", ph, 0.0f, 1);
+  const int dof = std::max(r.N_eff - npar_atoms, 1);
+  r.Chi2 = static_cast<float>(chi / dof);
+  if (flipping) {
+    r.RFlip = ratio(num2, std::max(static_cast<double>(st.SumFlip), 1.0));
+    r.RFlipW = root(chi, std::max(static_cast<double>(st.SumFlipW), 1.0));
+  }
+  if (phase.Nvk != 0) {
+    if (st.SumF_Fund > 1.0f) {
+      r.RF2_Fund = ratio(num2_f, st.SumF2_Fund);
+      r.RF_Fund = ratio(num1_f, st.SumF_Fund);
+      r.RF2w_Fund = root(chi_f, sumF2w_f);
+    }
+    if (st.SumF_Sat > 1.0f) {
+      r.RF2_Sat = ratio(num2_s, st.SumF2_Sat);
+      r.RF_Sat = ratio(num1_s, st.SumF_Sat);
+      r.RF2w_Sat = root(chi_s, sumF2w_s);
+    }
+  }
+  st.Chi2_Int = r.Chi2;
+  pph.R_Bragg = r.RF2;
+  r.Max_Dif_Sig = Max_Dif_Sig;
+
+  // 8. output
+  if (mode == 0) {
+    write_block(7, ph, r, st.ipow, st.itypd, phase.Nvk, pph.RMub, false);
+    Show_Message_Int(" => Phase:", ph, 0.0f, 1);
+    Show_Message_Int(" =>    RF2 -factor : ", 0, r.RF2, 2);
+    Show_Message_Int(" =>    RF2w-factor : ", 0, r.RF2w, 2);
+    if (std::abs(st.ipow) < 2 && st.itypd != 2) Show_Message_Int(" =>    RF  -factor : ", 0, r.RF, 2);
+    Show_Message_Int(" =>    Chi2(Intens): ", 0, r.Chi2, 2);
+    Show_Message_Int(" =>  N_eff Reflect.: ", r.N_eff, pph.RMub, 3, "* sigma < Int");
+  } else if (mode == 1) {
+    for (int lun : {7, 8}) {
+      korv::io::write_fmt(lun, "(/,a)", "     -----------------------------------------------------");
+      korv::io::write_fmt(lun, "(a,i3)", "     R-Factors and Chi2 for Integrated Intensity Pattern #", p);
+      korv::io::write_line(lun, "     -----------------------------------------------------");
+    }
+    write_block(8, ph, r, st.ipow, st.itypd, phase.Nvk, pph.RMub, true);
+    write_block(7, ph, r, st.ipow, st.itypd, phase.Nvk, pph.RMub, true);
+    if (std::abs(st.ipow) < 2 && st.itypd != 2) Write_Integrated_Listing(p, ph, rows);
+  }
+  return r;
+}
+
+int SX_Calculation_Pass(int p) {
+  const int nph = Job.Options.Nph;
+  if (nph >= 1 && Job.Phases(1).Pattern(p).itypd == 2) {
+    std::vector<float> ratios(static_cast<size_t>(nph) + 1, 0.0f);
+    Simulate_Flipping_Ratios(p, ratios.data());
+  } else {
+    Simulate_SX_Intensities(p);
+  }
+  int ios = 0;
+  const std::string code = std::string(korv::trimmed(Control_File_Code));
+  for (int ph = 1; ph <= nph; ++ph) {
+    Integrated_R_Factors(p, ph, 2);
+    // one file per phase and pattern: later ones do not replace the first
+    std::string name = code;
+    if (ph > 1 || p > 1) name += "_" + std::to_string(ph) + "_" + std::to_string(p);
+    const int r = Write_SX_Int_File(ph, p, Job.Phases(ph).Pattern(p).Int_NRef, name);
+    if (ios == 0) ios = r;
+  }
+  return ios;
+}
+
+}  // namespace refine

@@ -1,0 +1,187 @@
+#include "refine_integrated_r_factors.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "korv_io_units.h"
+#include "korv_test_files.h"
+#include "korv_text.h"
+#include "refine_file_codes.h"
+#include "refine_integrated_intensities.h"
+#include "refine_dimensions.h"
+#include "refine_job_model.h"
+#include "refine_reflections.h"
+#include "refine_run_arrays.h"
+#include "refine_shell_state.h"
+#include "refine_sx_least_squares.h"
+
+namespace refine {
+namespace {
+
+constexpr int MaxR = 8;
+
+struct Obs {
+  float fo, sig, ff;
+  int icod;
+};
+
+// One phase of observations in the top slots, calculated values FF with
+// CORR 1 and scale 2 (Ic = 2 FF); the reader's sums over the counted ones.
+struct R_Job : ::testing::Test {
+  void SetUp() override {
+    Deallocate_Run_Arrays();
+    Run_Dimensions = Run_Dimensions_Type{};
+    Run_Dimensions.NPATT = 1;
+    Run_Dimensions.MaxPOINT = 20;
+    Run_Dimensions.MaxREFLX = MaxR;
+    Run_Dimensions.MaxPARAM = 2;
+    Run_Dimensions.MaxOVERL = 2;
+    Job = Job_Model_Type{};
+    ASSERT_TRUE(Create_Job_Model(Job, 1, 1, 0));
+    ASSERT_TRUE(Allocate_Run_Arrays(Job));
+    Job.Options.Nph = 1;
+    Job.Patterns(1).Phase(1).Irf = 4;
+    Job.Patterns(1).Phase(1).RMub = 1.0f;
+    Job.Patterns(1).Phase(1).RMua = 1.0f;
+    Job.Phases(1).Jbt = 2;  // F^2 given: the least-squares pass keeps FF
+    Job.Patterns(1).Phase(1).Params.Values(1) = 2.0f;
+    for (int u : {7, 8}) korv::io::open_unit_memory(u);
+    Message_Unit = 6;
+    Message_Sink = [](std::string_view) {};
+  }
+  void TearDown() override {
+    for (int u : {7, 8}) korv::io::close_unit(u);
+    Message_Sink = nullptr;
+    Deallocate_Run_Arrays();
+  }
+  static void load(std::initializer_list<Obs> obs) {
+    Phase_Pattern_Type& st = Job.Phases(1).Pattern(1);
+    st.Int_NRef = static_cast<int>(obs.size());
+    st.SumF2 = st.SumF = 0.0f;
+    int g = MaxR;
+    for (const Obs& o : obs) {
+      Run_Arrays.IREFS(g, 1) = Pack_Reflection_Code(1, 0, MaxR - g, 1, 1);
+      Run_Arrays.FOBS(g, 1) = o.fo;
+      Run_Arrays.SIGM(g, 1) = o.sig;
+      Run_Arrays.FF(g, 1) = o.ff;
+      Run_Arrays.CORR(g, 1) = 1.0f;
+      Run_Arrays.ICOD(g, 1) = o.icod;
+      if (o.icod != 0 && o.fo >= o.sig) {
+        st.SumF2 += o.fo;
+        st.SumF += std::sqrt(o.fo);
+      }
+      --g;
+    }
+  }
+};
+
+// A cluster -1, -1, 120 is compared once with the sum of its three values;
+// an observation below n sigma and one of code 0 are not counted.
+TEST_F(R_Job, ClustersComparedOnceAndExclusions) {
+  Job.Patterns(1).Iwg = 0;
+  load({{-1.0f, 1.0f, 20.0f, 1}, {-1.0f, 1.0f, 15.0f, 1}, {120.0f, 4.0f, 30.0f, 1},  // Ic = 130
+        {0.5f, 1.0f, 5.0f, 1},                                                       // below n sigma
+        {50.0f, 2.0f, 40.0f, 0},                                                     // code 0
+        {64.0f, 2.0f, 18.0f, 1}});                                                   // Ic = 36
+  const Integrated_R_Type r = Integrated_R_Factors(1, 1, 0);
+  EXPECT_EQ(r.N_eff, 2);
+  EXPECT_NEAR(r.RF2, 100.0 * (10.0 + 28.0) / 184.0, 1e-4);
+  EXPECT_NEAR(r.RF, 100.0 * (std::abs(std::sqrt(120.0) - std::sqrt(130.0)) + 2.0) / (std::sqrt(120.0) + 8.0), 1e-4);
+  const double chi = 100.0 / 16.0 + 784.0 / 4.0;
+  EXPECT_NEAR(r.Chi2, chi / 2.0, 1e-3);
+  EXPECT_NEAR(r.RF2w, 100.0 * std::sqrt(chi / (14400.0 / 16.0 + 4096.0 / 4.0)), 1e-3);
+  EXPECT_NEAR(r.Max_Dif_Sig, 28.0 / 2.0, 1e-5);
+  EXPECT_FLOAT_EQ(Job.Patterns(1).Phase(1).R_Bragg, r.RF2);
+  EXPECT_FLOAT_EQ(Job.Phases(1).Pattern(1).Chi2_Int, r.Chi2);
+  EXPECT_NE(korv::io::memory_contents(7).find(" =>  N_eff Reflect.:      2 with I >  1.00 sigma"), std::string::npos)
+      << korv::io::memory_contents(7);
+}
+
+// Unit weights: RF2w is the unweighted 100 sqrt(sum D^2 / sum Fo^2); the
+// modified scheme uses the variance of the fit (Fo 100, Ic 70, sigma 5:
+// 25 + 0.01 * 80^2 = 89), so the reported chi^2 is the fitted one.
+TEST_F(R_Job, WeightSchemesShareTheFittedVariance) {
+  load({{100.0f, 5.0f, 35.0f, 1}, {40.0f, 2.0f, 25.0f, 1}});
+  Job.Phases(1).Pattern(1).Mean_Variance = 14.5f;
+  Job.Patterns(1).Iwg = 1;
+  Integrated_R_Type r = Integrated_R_Factors(1, 1, 2);
+  EXPECT_NEAR(r.RF2w, 100.0 * std::sqrt((900.0 + 100.0) / (10000.0 + 1600.0)), 1e-3);
+  load({{100.0f, 5.0f, 35.0f, 1}});
+  Job.Patterns(1).Iwg = 2;
+  r = Integrated_R_Factors(1, 1, 2);
+  EXPECT_NEAR(r.Chi2, 900.0 / 89.0, 1e-4);
+  EXPECT_NEAR(r.Chi2, SX_Intensities_LSQ(1, 2, false).Chi2, 1e-4);
+}
+
+// A calculation job: every observation takes its calculated value, RF2 = 0.
+TEST_F(R_Job, CalculationJobComparesItsOwnValues) {
+  Job.Options.Cry = 4;
+  load({{100.0f, 5.0f, 35.0f, 1}, {40.0f, 2.0f, 25.0f, 1}});
+  const Integrated_R_Type r = Integrated_R_Factors(1, 1, 0);
+  EXPECT_FLOAT_EQ(Run_Arrays.FOBS(MaxR, 1), 70.0f);
+  EXPECT_EQ(r.RF2, 0.0f);
+  EXPECT_EQ(r.Max_Dif_Sig, 0.0f);
+}
+
+// A calculation job's pass: the observations take their calculated values
+// and each phase's file reads back with them; a second pattern's file does
+// not replace the first's.
+TEST_F(R_Job, CalculationPassWritesOneFilePerPattern) {
+  Job.Options.Cry = 4;
+  load({{0.0f, 0.1f, 35.0f, 1}, {0.0f, 0.1f, 25.0f, 1}});
+  const std::string code = std::string("sx_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  korv::set_text(Control_File_Code, code);
+  ASSERT_EQ(SX_Calculation_Pass(1), 0);
+  EXPECT_FLOAT_EQ(Run_Arrays.FOBS(MaxR, 1), 70.0f);
+  EXPECT_FLOAT_EQ(Run_Arrays.FOBS(MaxR - 1, 1), 50.0f);
+  const std::string text = korv::test::read_file(code + ".int");
+  EXPECT_NE(text.find("   1   0   0      70.0000       0.1000  1"), std::string::npos) << text;
+  // the same job's second pattern goes to its own file
+  EXPECT_EQ(Write_SX_Int_File(1, 1, 1, code + "_1_2"), 0);
+  EXPECT_EQ(korv::test::read_file(code + ".int"), text);
+}
+
+// The final call lists every closing observation and writes the badly
+// fitted ones (|Dif/sig| above 0.6 of the largest) to the bad-reflection
+// file; a second phase writes its own file.
+TEST_F(R_Job, FinalListingAndBadReflections) {
+  Job.Patterns(1).Iwg = 0;
+  // Dif/sig: (100 - 80)/5 = 4, (64 - 60)/2 = 2, (30 - 28)/1 = 2, (90 - 76)/4 = 3.5
+  load({{100.0f, 5.0f, 40.0f, 1}, {64.0f, 2.0f, 30.0f, 1}, {30.0f, 1.0f, 14.0f, 1}, {90.0f, 4.0f, 38.0f, 1},
+        {0.5f, 1.0f, 5.0f, 1}});
+  const std::string code = std::string("sx_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  korv::set_text(Control_File_Code, code);
+  Integrated_R_Factors(1, 1, 1);
+  const std::string out = korv::io::memory_contents(7);
+  EXPECT_NE(out.find("   1   0   0   0     1     100.0000      80.0000        0.0000        4.0000     1.00000     "),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find(" Excl"), std::string::npos);
+  const std::string bad = korv::test::read_file(code + "_bad_refl.hkl");
+  EXPECT_NE(bad.find("   1   0   0   0     1     100.0000      80.0000        4.0000"), std::string::npos) << bad;
+  EXPECT_NE(bad.find("   1   0   3   0     1      90.0000      76.0000        3.5000"), std::string::npos) << bad;
+  EXPECT_EQ(bad.find("   1   0   1   0"), std::string::npos) << bad;  // 2 < 0.6 * 4
+  EXPECT_EQ(bad.find("   1   0   4   0"), std::string::npos) << bad;  // not counted
+}
+
+// No counted observation: the factors are 0, not NaN, with a warning.
+TEST_F(R_Job, NothingCountedGivesZeroFactors) {
+  load({{0.5f, 1.0f, 5.0f, 1}});
+  std::vector<std::string> screen;
+  Message_Sink = [&screen](std::string_view l) { screen.emplace_back(l); };
+  const Integrated_R_Type r = Integrated_R_Factors(1, 1, 1, 5);
+  ASSERT_FALSE(screen.empty());
+  EXPECT_NE(screen[0].find("no more observations than refined atom parameters"), std::string::npos);
+  EXPECT_EQ(r.N_eff, 0);
+  EXPECT_EQ(r.RF2, 0.0f);
+  EXPECT_EQ(r.RF2w, 0.0f);
+  EXPECT_EQ(r.Chi2, 0.0f);
+  EXPECT_NE(korv::io::memory_contents(8).find("     R-Factors and Chi2 for Integrated Intensity Pattern #  1"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace refine

@@ -1,0 +1,408 @@
+#include "refine_sx_least_squares.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "refine_corrections.h"
+#include "refine_crystal_kernel.h"
+#include "refine_integrated_intensities.h"
+#include "refine_job_model.h"
+#include "refine_messages.h"
+#include "refine_profile_kernel.h"
+#include "refine_reflections.h"
+#include "refine_run_arrays.h"
+
+namespace refine {
+
+bool SX_Kernel_Available(int ph, int itypd) {
+  const Refine_Phase_Type& phase = Job.Phases(ph);
+  if (std::abs(phase.Jbt) == 10 && itypd == 2) return false;
+  Kernel_Choice_Input in;
+  in.Jbt = phase.Jbt;
+  in.Isy = phase.Isy;
+  in.Mag_Description = phase.Hel;
+  in.Nvk = phase.Nvk;
+  const auto& ms = phase.Pcr.Magnetic_Symmetry;
+  in.Has_Magnetic = ms.MagMat != 0 || ms.N_Time_Reversal > 0;
+  switch (Choose_Kernel(in).First) {
+    case Kernel_Kind::Crystal:
+    case Kernel_Kind::Crystal_Magnetic:
+    case Kernel_Kind::Magnetic:
+    case Kernel_Kind::Magnetic_Basis:
+    case Kernel_Kind::Helical:
+    case Kernel_Kind::Conical:
+      return true;
+    default:
+      return false;
+  }
+}
+
+float SX_Stl2(int p, int ph, const korv::Vec3f& H) {
+  const korv::Array1<float>& v = Job.Patterns(p).Phase(ph).Params.Values;
+  const int a = Slot_Cell_A;
+  return 0.25f * (v(a) * H(1) * H(1) + v(a + 1) * H(2) * H(2) + v(a + 2) * H(3) * H(3) + v(a + 3) * H(2) * H(3) +
+                  v(a + 4) * H(1) * H(3) + v(a + 5) * H(1) * H(2));
+}
+
+float SX_Struct_Factor(int p, int g, int ph, const korv::Vec3f& H, float s2) {
+  Run_Arrays_Type& ra = Run_Arrays;
+  const int kv = ra.IHKL(g, p);
+  const float f2 = Reflection_F2_By_Kernel(p, g, ph, H, s2, kv);
+  // a fundamental of a crystal+magnetic phase observed only through its
+  // magnetic part
+  if (std::abs(Job.Phases(ph).Jbt) == 10 && kv == 0 && ra.ICOD(g, p) <= 0 && ra.IWW(g, p) <= 0)
+    return ra.Mag_Int(g, p);
+  return f2;
+}
+
+namespace {
+
+// Variance of a compared observation (weighting scheme iwg).
+double variance(int iwg, const Refine_Pattern_Type& pat, float mean_var, double fo, double ic, double sig, double s,
+                double& q) {
+  q = 1.0;
+  double v = sig * sig;
+  if (iwg == 1) {
+    v = mean_var;
+  } else if (iwg == 2) {
+    const double P = (fo + 2.0 * ic) / 3.0;
+    v = sig * sig + 0.01 * P * P;
+  } else if (iwg == 3) {
+    const auto& w = pat.WGHT.Par;  // a, b, c, d, e, f
+    const double P = w(6) * fo + (1.0 - w(6)) * ic;
+    v = sig * sig + w(4) + w(5) * s + (w(1) * P) * (w(1) * P) + w(2) * P;
+    if (w(3) < -1.0e-4f) q = 1.0 - std::exp(w(3) * s * s);
+    else if (w(3) > 1.0e-4f) q = std::exp(w(3) * s * s);
+  }
+  return v;
+}
+
+}  // namespace
+
+namespace {
+
+SX_Pass_Sums sx_pass(int p, int npar, bool normal_equations, bool domains) {
+  Run_Arrays_Type& ra = Run_Arrays;
+  korv::Array1<float>& DERIV = ra.Param.DERIV;
+  korv::Array1<double>& VX = ra.Param.VX;
+  korv::Array2<double>& RJAC = ra.RJAC;
+  const Refine_Pattern_Type& pat = Job.Patterns(p);
+  const int nph = Job.Options.Nph;
+  const int maxr = Run_Dimensions.MaxREFLX;
+  npar = std::clamp(npar, 0, DERIV.size());
+  const float w_pat = Job.Patterns.size() == 1 ? 1.0f : pat.W_PAT;
+  SX_Pass_Sums sums;
+  // per-pass work vectors: the cluster sum and the structural derivatives
+  std::vector<double> D(static_cast<size_t>(npar) + 1, 0.0);
+  std::vector<float> W(static_cast<size_t>(npar) + 1, 0.0f);
+  // Normal matrix in blocks: the weighted derivative vectors of up to
+  // Block clusters are kept as rows of B (parameter-major, Block per
+  // parameter), then RJAC(j, l) += sum_b B(j, b) D(l, b) once per block.
+  constexpr int Block = 16;
+  std::vector<double> Bw(static_cast<size_t>(npar + 1) * Block, 0.0), Bd(Bw.size(), 0.0);
+  int nb = 0;
+  auto flush = [&] {
+    if (nb == 0) return;
+    for (int l = 1; l <= npar; ++l) {
+      const double* dl = &Bd[static_cast<size_t>(l) * Block];
+      for (int j = 1; j <= l; ++j) {
+        const double* wj = &Bw[static_cast<size_t>(j) * Block];
+        double sum = 0.0;
+        for (int b = 0; b < nb; ++b) sum += wj[b] * dl[b];
+        RJAC(j, l) += sum;
+      }
+    }
+    nb = 0;
+  };
+  int T = 0;
+  for (int ph = 1; ph <= nph; ++ph) T += Job.Phases(ph).Pattern(p).Int_NRef;
+
+  auto clear_deriv = [&] {
+    for (int j = 1; j <= npar; ++j) DERIV(j) = 0.0f;
+  };
+  // D += S (CORR W + DERIV): W the kernel's derivatives, DERIV those of
+  // Extinction_Factor, which are already d(CORR FF).
+  auto add_scaled = [&](double S, double corr, double x) {
+    for (int j = 1; j <= npar; ++j) D[j] += x * S * (corr * W[j] + DERIV(j));
+  };
+  auto add_to = [&](const Phase_Pattern_Params& pp, int slot, double d) {
+    const int n = pp.Numbers(slot);
+    if (n >= 1 && n <= npar) D[n] += pp.Codes(slot) * d;
+  };
+  // Twin domains: S = Scale X(m), X(m) the fraction in slot
+  // Scale_Slot_Table(m + 1), the last one 1 - sum of the others.
+  int nd = 0;
+  auto fraction = [&](const Phase_Pattern_Params& pp, int m) -> double {
+    if (nd == 0) return pp.Values(Scale_Slot_Table[m + 1]);
+    if (m < nd) return pp.Values(Scale_Slot_Table[m + 1]);
+    double x = 1.0;
+    for (int q = 1; q < nd; ++q) x -= pp.Values(Scale_Slot_Table[q + 1]);
+    return x;
+  };
+  auto scale_of = [&](const Phase_Pattern_Params& pp, int k) -> double {
+    return domains ? pp.Values(1) * fraction(pp, k) : pp.Values(Scale_Slot_Table[k]);
+  };
+  // derivatives of S f with respect to the scales (f the unscaled term)
+  auto add_scale_deriv = [&](const Phase_Pattern_Params& pp, int k, double x, double f) {
+    if (!domains) {
+      add_to(pp, Scale_Slot_Table[k], x * f);
+      return;
+    }
+    const double scale = pp.Values(1);
+    add_to(pp, 1, x * fraction(pp, k) * f);
+    if (nd == 0 || k < nd) {
+      add_to(pp, Scale_Slot_Table[k + 1], x * scale * f);
+    } else {
+      for (int q = 1; q < nd; ++q) add_to(pp, Scale_Slot_Table[q + 1], -x * scale * f);
+    }
+  };
+  int beyond = 0;  // observations of a domain the phase does not have
+
+  for (int ph = 1; ph <= nph; ++ph) {
+    const Pattern_Phase_Type& pph = pat.Phase(ph);
+    if (std::abs(pph.Irf) != 4) continue;
+    const Refine_Phase_Type& phase = Job.Phases(ph);
+    const Phase_Pattern_Type& st = phase.Pattern(p);
+    const Phase_Pattern_Params& pp = pph.Params;
+    const int nref = st.Int_NRef;
+    if (nref < 1) continue;
+    const int first = Integrated_Block_First(p, ph), last = first + nref - 1;
+    const float x_half = pp.Values(Slot_Lambda_Half);
+    const int n_half = pp.Numbers(Slot_Lambda_Half);
+    const bool half = n_half != 0 || x_half > 1.0e-4f;
+    const bool flipping = std::abs(phase.Jbt) == 10 && st.itypd == 2;
+    const bool chi_scaled = pph.RMuc > 0.9f && st.Chi2_Int > 0.1f;
+    nd = std::clamp(phase.N_Domains, 0, 24);
+    const int max_index = domains ? (nd > 0 ? nd : 23) : 24;
+    int companions = 0;
+    std::fill(D.begin(), D.end(), 0.0);
+    double Ic = 0.0;
+    for (int g = last; g >= first; --g) {
+      const Reflection_Code_Parts c = Unpack_Reflection_Code(ra.IREFS(g, p));
+      const int kv = ra.IHKL(g, p);
+      korv::Vec3f H{{static_cast<float>(c.h), static_cast<float>(c.k), static_cast<float>(c.l)}};
+      if (kv >= 1 && kv <= phase.Kvec_Values.extent(1))
+        for (int i = 1; i <= 3; ++i) H(i) += phase.Kvec_Values(kv, i);
+      const float s2 = SX_Stl2(p, ph, H);
+      float lambda = st.Lambda;
+      const int icod = std::abs(ra.ICOD(g, p)), iww = std::abs(ra.IWW(g, p));
+      if (icod > max_index || iww > max_index) {
+        // left out; an observation that would close a cluster drops it
+        ++beyond;
+        if (ra.FOBS(g, p) >= 0.0f) {
+          std::fill(D.begin(), D.end(), 0.0);
+          Ic = 0.0;
+        }
+        continue;
+      }
+      double S = 0.0, G = 0.0;
+      clear_deriv();
+      if (icod == 0 && !half) {
+        ra.FF(g, p) = 0.0f;
+        ra.CORR(g, p) = 1.0f;
+      } else if (icod != 0) {
+        const float f2 = SX_Struct_Factor(p, g, ph, H, s2);
+        ra.FF(g, p) = f2;
+        for (int j = 1; j <= npar; ++j) W[j] = DERIV(j);
+        clear_deriv();
+        if (flipping) {
+          S = 1.0;
+          for (int j = 1; j <= npar; ++j) D[j] += ra.CORR(g, p) * W[j];
+        } else {
+          S = scale_of(pp, icod);
+          if (pph.Jtyp == -1) lambda = ra.REFS(g, 5, p);
+          Extinction_Factor(p, g, ph, H, s2, lambda);
+          add_scaled(S, ra.CORR(g, p), 1.0);
+          add_scale_deriv(pp, icod, 1.0, static_cast<double>(ra.CORR(g, p)) * f2);
+        }
+      } else {
+        ra.FF(g, p) = 0.0f;
+        ra.CORR(g, p) = 1.0f;
+        S = scale_of(pp, iww);
+      }
+      // lambda/2 companion in the slots below the pattern's observations
+      if (half && iww != 0) {
+        const int gc = maxr - T - (++companions);
+        if (gc >= 1) {
+          korv::Vec3f H2{{2.0f * H(1), 2.0f * H(2), 2.0f * H(3)}};
+          const float s2h = SX_Stl2(p, ph, H2);
+          ra.IREFS(gc, p) = Pack_Reflection_Code(2 * c.h, 2 * c.k, 2 * c.l, 1, ph);
+          ra.IHKL(gc, p) = 0;
+          ra.ICOD(gc, p) = iww;
+          ra.IWW(gc, p) = 0;
+          ra.REFS(gc, 6, p) = 0.0f;
+          clear_deriv();
+          const float f2h = SX_Struct_Factor(p, gc, ph, H2, s2h);
+          ra.FF(gc, p) = f2h;
+          for (int j = 1; j <= npar; ++j) W[j] = DERIV(j);
+          clear_deriv();
+          Extinction_Factor(p, gc, ph, H2, s2h, 0.5f * lambda);
+          const double y = ra.CORR(gc, p);
+          add_scaled(S, y, x_half);
+          add_scale_deriv(pp, icod != 0 ? icod : iww, x_half, y * f2h);
+          if (n_half >= 1 && n_half <= npar) D[n_half] += pp.Codes(Slot_Lambda_Half) * y * S * f2h;
+          G = y * x_half * f2h;
+        }
+      }
+      Ic += S * (G + static_cast<double>(ra.FF(g, p)) * ra.CORR(g, p));
+      // cluster rule: a negative Fo keeps the cluster open
+      const double fo = ra.FOBS(g, p), sig = ra.SIGM(g, p);
+      if (fo < pph.RMub * sig) {
+        if (fo >= 0.0) {
+          std::fill(D.begin(), D.end(), 0.0);
+          Ic = 0.0;
+        }
+        continue;
+      }
+      double q = 1.0;
+      double V = variance(pat.Iwg, pat, st.Mean_Variance, fo, Ic, sig, ra.REFS(g, 4, p), q);
+      if (chi_scaled) V *= st.Chi2_Int;
+      V = std::max(V, 1.0e-10);
+      const double w = q * pph.RMua / V;
+      const double r = fo - Ic;
+      sums.Chi2 += w * r * r;
+      ++sums.N_Used;
+      if (normal_equations) {
+        const double wt = w * w_pat;
+        for (int j = 1; j <= npar; ++j) {
+          const double gj = wt * D[j];
+          VX(j) += gj * r;
+          Bw[static_cast<size_t>(j) * Block + nb] = gj;
+          Bd[static_cast<size_t>(j) * Block + nb] = D[j];
+        }
+        if (++nb == Block) flush();
+      }
+      std::fill(D.begin(), D.end(), 0.0);
+      Ic = 0.0;
+    }
+  }
+  flush();
+  clear_deriv();
+  if (beyond > 0)
+    Show_Message_Int(" WARNING: observations with a scale or domain index the phase has not, left out:", beyond, 0.0f,
+                     1);
+  return sums;
+}
+
+}  // namespace
+
+SX_Pass_Sums SX_Intensities_LSQ(int p, int npar, bool normal_equations) {
+  return sx_pass(p, npar, normal_equations, false);
+}
+
+SX_Pass_Sums SX_Intensities_LSQ_Domains(int p, int npar, bool normal_equations) {
+  return sx_pass(p, npar, normal_equations, true);
+}
+
+namespace {
+
+// Phases a value pass visits, the observation's H and s2, and DERIV cleared
+// after each kernel call (nothing is accumulated).
+template <class Visit>
+void value_pass(int p, Visit&& visit) {
+  Run_Arrays_Type& ra = Run_Arrays;
+  korv::Array1<float>& DERIV = ra.Param.DERIV;
+  const Refine_Pattern_Type& pat = Job.Patterns(p);
+  for (int ph = 1; ph <= Job.Options.Nph; ++ph) {
+    if (std::abs(pat.Phase(ph).Irf) != 4 && Job.Options.Cry != 4) continue;
+    const Refine_Phase_Type& phase = Job.Phases(ph);
+    const int nref = phase.Pattern(p).Int_NRef;
+    if (nref < 1) continue;
+    const int first = Integrated_Block_First(p, ph), last = first + nref - 1;
+    visit(ph, true, 0, korv::Vec3f{}, 0.0f);
+    for (int g = last; g >= first; --g) {
+      const Reflection_Code_Parts c = Unpack_Reflection_Code(ra.IREFS(g, p));
+      const int kv = ra.IHKL(g, p);
+      korv::Vec3f H{{static_cast<float>(c.h), static_cast<float>(c.k), static_cast<float>(c.l)}};
+      if (kv >= 1 && kv <= phase.Kvec_Values.extent(1))
+        for (int i = 1; i <= 3; ++i) H(i) += phase.Kvec_Values(kv, i);
+      visit(ph, false, g, H, SX_Stl2(p, ph, H));
+      for (int j = 1; j <= DERIV.size(); ++j) DERIV(j) = 0.0f;
+    }
+  }
+}
+
+}  // namespace
+
+void Simulate_Flipping_Ratios(int p, float* ratios) {
+  Run_Arrays_Type& ra = Run_Arrays;
+  const int maxr = Run_Dimensions.MaxREFLX;
+  int T = 0;
+  for (int ph = 1; ph <= Job.Options.Nph; ++ph) T += Job.Phases(ph).Pattern(p).Int_NRef;
+  double So = 0.0, Sc = 0.0, Ic = 0.0;
+  int companions = 0, current = 0;
+  auto finish = [&] {
+    if (current >= 1 && ratios) ratios[current] = Sc > 0.0 ? static_cast<float>(So / Sc) : 0.0f;
+  };
+  value_pass(p, [&](int ph, bool start, int g, const korv::Vec3f& H, float s2) {
+    const Pattern_Phase_Type& pph = Job.Patterns(p).Phase(ph);
+    const Phase_Pattern_Params& pp = pph.Params;
+    const Refine_Phase_Type& phase = Job.Phases(ph);
+    const bool half = pp.Numbers(Slot_Lambda_Half) != 0 || pp.Values(Slot_Lambda_Half) > 1.0e-4f;
+    if (start) {
+      finish();
+      current = ph;
+      So = Sc = Ic = 0.0;
+      companions = 0;
+      return;
+    }
+    const int icod = std::min(std::abs(ra.ICOD(g, p)), 24), iww = std::min(std::abs(ra.IWW(g, p)), 24);
+    float lambda = phase.Pattern(p).Lambda;
+    double S = 0.0;
+    if (icod != 0) {
+      const float f2 = SX_Struct_Factor(p, g, ph, H, s2);
+      ra.FF(g, p) = f2;
+      if (std::abs(phase.Jbt) == 10 && phase.Pattern(p).itypd == 2) {
+        S = 1.0;
+        if (Job.Options.Cry == 4) ra.FOBS(g, p) = f2;
+      } else {
+        S = pp.Values(Scale_Slot_Table[icod]);
+        if (pph.Jtyp == -1) lambda = ra.REFS(g, 5, p);
+        Extinction_Factor(p, g, ph, H, s2, lambda);
+      }
+    } else {
+      ra.FF(g, p) = 0.0f;
+      ra.CORR(g, p) = 1.0f;
+      S = half ? pp.Values(Scale_Slot_Table[iww]) : 0.0;
+    }
+    if (half && iww != 0) {
+      const int gc = maxr - T - (++companions);
+      if (gc >= 1) {
+        const korv::Vec3f H2{{2.0f * H(1), 2.0f * H(2), 2.0f * H(3)}};
+        const float s2h = SX_Stl2(p, ph, H2);
+        ra.IHKL(gc, p) = 0;
+        ra.ICOD(gc, p) = iww;
+        ra.IWW(gc, p) = 0;
+        ra.FF(gc, p) = SX_Struct_Factor(p, gc, ph, H2, s2h);
+        Extinction_Factor(p, gc, ph, H2, s2h, 0.5f * lambda);
+      }
+    }
+    Ic += S * ra.FF(g, p) * ra.CORR(g, p);
+    const double fo = ra.FOBS(g, p);
+    if (fo >= pph.RMub * ra.SIGM(g, p)) {
+      So += fo;
+      Sc += Ic;
+      Ic = 0.0;
+    } else if (fo >= 0.0) {
+      Ic = 0.0;
+    }
+  });
+  finish();
+}
+
+void Simulate_SX_Intensities(int p) {
+  Run_Arrays_Type& ra = Run_Arrays;
+  value_pass(p, [&](int ph, bool start, int g, const korv::Vec3f& H, float s2) {
+    if (start) return;
+    const Refine_Phase_Type& phase = Job.Phases(ph);
+    const Pattern_Phase_Type& pph = Job.Patterns(p).Phase(ph);
+    ra.FF(g, p) = SX_Struct_Factor(p, g, ph, H, s2);
+    if (std::abs(phase.Jbt) == 10 && phase.Pattern(p).itypd == 2) return;
+    const float lambda = pph.Jtyp == -1 ? ra.REFS(g, 5, p) : phase.Pattern(p).Lambda;
+    Extinction_Factor(p, g, ph, H, s2, lambda);
+  });
+}
+
+}  // namespace refine

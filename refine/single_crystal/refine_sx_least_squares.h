@@ -1,0 +1,69 @@
+// Single-crystal intensities and flipping ratios in the least-squares
+// cycle: the calculated value of each observation (scaled, extinction-
+// corrected F^2 with its lambda/2 companion), its derivatives, clusters of
+// overlapped observations summed, and the weighted contributions to the
+// normal matrix RJAC and the vector VX.
+#pragma once
+
+#include "korv_arrays.h"
+#include "refine_profile_reflections.h"  // Slot_Cell_A
+
+namespace refine {
+
+// Slot of scale k (1..24) in the phase's per-pattern parameter table.
+inline constexpr int Scale_Slot_Table[25] = {1,  1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
+                                             26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+inline constexpr int Slot_Lambda_Half = 35;  // x-Lambda/2
+
+
+// The calculated F^2 of observation g of phase ph in pattern p (H = h + k,
+// s2 = (sin theta/lambda)^2) by the kernel of the phase type; the magnetic
+// part is kept in Mag_Int(g, p).  A fundamental of a crystal+magnetic phase
+// whose ICOD and IWW are both <= 0 has no nuclear part.  Phase types without
+// a kernel give the value FF(g, p) already holds.
+float SX_Struct_Factor(int p, int g, int ph, const korv::Vec3f& H, float s2);
+
+// True when the single-crystal passes can compute the observations of phase
+// ph (kind of data itypd): its phase type has a kernel here (crystal,
+// magnetic, helical, basis-function, conical, crystal+magnetic).  Given
+// intensities, profile matching, rigid bodies, modes, modulated phases and
+// flipping ratios of crystal+magnetic phases have none yet.
+bool SX_Kernel_Available(int ph, int itypd);
+
+// (sin theta/lambda)^2 = (A h1^2 + B h2^2 + C h3^2 + D h2 h3 + E h1 h3 + F h1 h2)/4
+// with A .. F of slots 6 .. 11 of phase ph in pattern p.
+float SX_Stl2(int p, int ph, const korv::Vec3f& H);
+
+// Agreement sums of one pass: sum of w (Fo - Ic)^2 with the variance the
+// normal equations use (no pattern weight), the clusters compared.
+struct SX_Pass_Sums {
+  double Chi2 = 0.0;
+  int N_Used = 0;
+};
+
+// One pass over the integrated observations of pattern p with npar refined
+// parameters; with normal_equations the contributions go into RJAC (upper
+// triangle) and VX, each weighted by the pattern's weight.
+SX_Pass_Sums SX_Intensities_LSQ(int p, int npar, bool normal_equations = true);
+
+// The same pass for a job with twin domains: the scale of an observation of
+// domain m is Scale X(m), X(m) the fraction Dom_xm in slot
+// Scale_Slot_Table(m + 1) and, for the last domain of a phase with
+// N_Domains > 0, 1 - the sum of the others.  The pattern weight applies as
+// in the plain pass.  An observation of a domain index the phase has not is
+// left out (one warning for the pass).
+SX_Pass_Sums SX_Intensities_LSQ_Domains(int p, int npar, bool normal_equations = true);
+
+// Value-only pass of pattern p: FF and CORR of every observation (and of its
+// lambda/2 companion), scaled as in the least-squares pass; ratios[ph]
+// (ph = 1..Nph, entries of other phases left alone) = observed over
+// calculated sums of the observed clusters, 0 without any.  In a
+// calculation job (Cry 4) a flipping ratio's FOBS becomes its calculated
+// value.  No derivative is kept.
+void Simulate_Flipping_Ratios(int p, float* ratios);
+
+// Calculation job: FF (the kernel's F^2) and CORR (extinction) of every
+// observation of pattern p, without scales, clusters or weights.
+void Simulate_SX_Intensities(int p);
+
+}  // namespace refine

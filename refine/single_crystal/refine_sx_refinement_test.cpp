@@ -1,0 +1,247 @@
+// LaMnO3 (Pnma) single-crystal neutron F^2 of the published structure,
+// computed once by cctbx (testdata/SOURCES): our structure factors agree
+// with them, and least squares from a perturbed model returns the
+// published values.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "korv_chemical_tables.h"
+#include "korv_crystal_metrics.h"
+#include "korv_io_units.h"
+#include "korv_test_groups.h"
+#include "korv_text.h"
+#include "refine_crystal_kernel.h"
+#include "refine_dimensions.h"
+#include "refine_file_codes.h"
+#include "refine_integrated_intensities.h"
+#include "refine_job_model.h"
+#include "refine_reflections.h"
+#include "refine_run_arrays.h"
+#include "refine_scatterers.h"
+#include "refine_shell_state.h"
+#include "refine_sx_least_squares.h"
+
+namespace refine {
+namespace {
+
+constexpr double B_of_U = 8.0 * M_PI * M_PI;
+constexpr double A = 5.7327, B = 7.67381, C = 5.53544;
+
+struct Site {
+  const char* label;
+  const char* typ;
+  double x, y, z, occ, biso;
+};
+// The published structure; occupancies are site multiplicity / 8.
+const Site Published[] = {{"La1", "La", 0.04820, 0.25, -0.00784, 0.5, B_of_U * 0.00216},
+                          {"Mn2", "Mn", 0.0, 0.0, 0.5, 0.5, B_of_U * 0.0023},
+                          {"O3", "O", 0.48775, 0.25, 0.07436, 0.5, B_of_U * 0.00334},
+                          {"O4", "O", 0.30530, 0.03865, 0.72484, 1.0, B_of_U * 0.00376}};
+
+// The refined values: (atom, slot) with slots 1..3 x, y, z and 4 B; the
+// scale (parameter 12) last.
+struct Refined {
+  int atom, slot;
+};
+const Refined Free[] = {{1, 1}, {1, 3}, {3, 1}, {3, 3}, {4, 1}, {4, 2}, {4, 3}, {1, 4}, {2, 4}, {3, 4}, {4, 4}};
+constexpr int NPar = 12;
+
+class LaMnO3_SX : public ::testing::Test {
+ protected:
+  korv::Space_Group_Type G;
+  void SetUp() override {
+    korv::Set_Element_Table();
+    korv::Set_Xray_Form_Table();
+    korv::Set_Anomalous_Table();
+    korv::Set_Magnetic_Form_Tables();
+    Create_Species_Tables();
+    Deallocate_Run_Arrays();
+    Run_Dimensions = Run_Dimensions_Type{};
+    Run_Dimensions.NPATT = 1;
+    Run_Dimensions.MaxPOINT = 400;
+    Run_Dimensions.MaxREFLX = 200;
+    Run_Dimensions.MaxPARAM = NPar;
+    Run_Dimensions.MaxOVERL = 4;
+    Job = Job_Model_Type{};
+    const int nat = 4;
+    ASSERT_TRUE(Create_Job_Model(Job, 1, 1, nat));
+    ASSERT_TRUE(Allocate_Run_Arrays(Job));
+    Job.Options.Nph = 1;
+    G = korv::test::space_group("P n m a");
+    Refine_Phase_Type& ph = Job.Phases(1);
+    ph.Nat = nat;
+    ph.SpG = G;
+    ph.Nsym = G.Num_Ops;
+    ph.Cen = G.Centric_Code == 2 ? 2 : 1;
+    korv::set_crystal_cell(korv::Vec3f{{float(A), float(B), float(C)}}, korv::Vec3f{{90.0f, 90.0f, 90.0f}}, ph.Cell,
+                           'A');
+    Refine_Pattern_Type& pat = Job.Patterns(1);
+    pat.Int = 1;
+    pat.Iwg = 0;
+    Pattern_Phase_Type& pp = pat.Phase(1);
+    pp.Jtyp = 1;  // neutrons
+    pp.Irf = 4;
+    pp.RMua = 1.0f;
+    pp.RMub = 0.0f;
+    pp.Contribution = 1;
+    pp.Params.Values(Slot_Cell_A) = float(1.0 / (A * A));
+    pp.Params.Values(Slot_Cell_A + 1) = float(1.0 / (B * B));
+    pp.Params.Values(Slot_Cell_A + 2) = float(1.0 / (C * C));
+    for (int i = 1; i <= nat; ++i) {
+      const Site& t = Published[i - 1];
+      Refine_Atom_Type& at = Job.Atoms(i);
+      korv::set_text(at.Label, t.label);
+      korv::set_text(at.Typ, t.typ);
+      at.Values(1) = float(t.x);
+      at.Values(2) = float(t.y);
+      at.Values(3) = float(t.z);
+      at.Values(4) = float(t.biso);
+      at.Values(5) = float(t.occ);
+    }
+    korv::io::open_unit_memory(7);
+    Begin_Pattern_Species(1);
+    Set_Scattering_Coefficients(1, 1, nat, 0, 3, 1);
+    const float m = float(G.Multiplicity) / float(G.Num_Ops);
+    Set_Crystal_Kernel_Phase(1, G.Num_Ops, m, int(std::lround(m * m)), false);
+    Run_Arrays.Param.N_Refined = NPar;
+    Message_Unit = 6;
+    Message_Sink = [](std::string_view) {};
+    Pattern_File_Source = [](int n) {
+      if (n < 1 || n > Job.Patterns.size()) return Pattern_File_Ref{};
+      Refine_Pattern_Type& p = Job.Patterns(n);
+      return Pattern_File_Ref{&p.Data_File_Name, &p.Data_File_Ext, &p.IRF_File_Name, p.Int};
+    };
+    korv::set_text(Control_File_Code, "job");
+    korv::set_text(pat.Data_File_Name, std::string(KORV_TEST_DATA_DIR) + "/LaMnO3_sx");
+    korv::set_text(pat.Data_File_Ext, ".dat");
+    Read_Integrated_Intensities(1, 1);
+  }
+  void TearDown() override {
+    korv::io::close_unit(7);
+    Message_Sink = nullptr;
+    Pattern_File_Source = nullptr;
+    Deallocate_Run_Arrays();
+  }
+  static int first() { return Integrated_Block_First(1, 1); }
+  static int last() { return first() + Job.Phases(1).Pattern(1).Int_NRef - 1; }
+  // F^2 of the current model for every observation.
+  static std::vector<double> model_f2() {
+    std::vector<double> f;
+    for (int g = last(); g >= first(); --g) {
+      const auto c = Unpack_Reflection_Code(Run_Arrays.IREFS(g, 1));
+      const korv::Vec3f H{{float(c.h), float(c.k), float(c.l)}};
+      f.push_back(SX_Struct_Factor(1, g, 1, H, SX_Stl2(1, 1, H)));
+    }
+    return f;
+  }
+};
+
+// Our F^2 of the published structure equals cctbx's to 1e-4 relative, up to
+// the units of the scattering lengths (one common factor).
+TEST_F(LaMnO3_SX, StructureFactorsAgreeWithCctbx) {
+  ASSERT_EQ(Job.Phases(1).Pattern(1).Int_NRef, 83);
+  const std::vector<double> fc = model_f2();
+  double sxy = 0.0, sxx = 0.0;
+  for (int g = last(), i = 0; g >= first(); --g, ++i) {
+    sxy += fc[i] * Run_Arrays.FOBS(g, 1);
+    sxx += fc[i] * fc[i];
+  }
+  const double k = sxy / sxx;
+  EXPECT_NEAR(k, 100.0, 0.1);  // b in 1e-12 cm against cctbx's fm
+  for (int g = last(), i = 0; g >= first(); --g, ++i) {
+    const double fo = Run_Arrays.FOBS(g, 1);
+    EXPECT_NEAR(k * fc[i], fo, 1e-4 * fo + 2e-4) << g;
+  }
+}
+
+// The committed file is what the script gives (skipped without cctbx).
+TEST_F(LaMnO3_SX, FixtureRecomputedByCctbx) {
+  if (std::system("/usr/bin/python3 -c 'import cctbx.xray' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3-cctbx absent";
+  char dir[] = "/tmp/korv_sx_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string out = std::string(dir) + "/LaMnO3_sx.int";
+  const std::string cmd = "/usr/bin/python3 " + std::string(KORV_TEST_DATA_DIR) + "/lamno3_sx_oracle.py " + out;
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream a(out), b(std::string(KORV_TEST_DATA_DIR) + "/LaMnO3_sx.int");
+  std::stringstream sa, sb;
+  sa << a.rdbuf();
+  sb << b.rdbuf();
+  EXPECT_EQ(sa.str(), sb.str());
+  std::remove(out.c_str());
+  std::remove(dir);
+}
+
+// From x +- 0.01, B + 30 % and the scale doubled, Gauss-Newton cycles on the
+// normal equations of the single-crystal pass return the published values.
+TEST_F(LaMnO3_SX, RefinementFromAPerturbedModelReturnsThePublishedValues) {
+  // scale of the published model
+  const std::vector<double> fc = model_f2();
+  double sxy = 0.0, sxx = 0.0;
+  for (int g = last(), i = 0; g >= first(); --g, ++i) {
+    sxy += fc[i] * Run_Arrays.FOBS(g, 1);
+    sxx += fc[i] * fc[i];
+  }
+  const double scale0 = sxy / sxx;
+  auto& pp = Job.Patterns(1).Phase(1).Params;
+  pp.Values(1) = float(2.0 * scale0);
+  pp.Numbers(1) = NPar;
+  pp.Codes(1) = 1.0f;
+  int n = 0;
+  for (const Refined& r : Free) {
+    Refine_Atom_Type& at = Job.Atoms(r.atom);
+    at.Values(r.slot) = r.slot == 4 ? at.Values(4) * 1.3f : at.Values(r.slot) + ((n % 2) ? -0.01f : 0.01f);
+    at.Numbers(r.slot) = ++n;
+    at.Codes(r.slot) = 1.0f;
+  }
+  Run_Arrays_Type& ra = Run_Arrays;
+  double chi2 = 0.0;
+  for (int cycle = 1; cycle <= 30; ++cycle) {
+    for (int i = 1; i <= NPar; ++i) {
+      ra.Param.VX(i) = 0.0;
+      for (int j = 1; j <= NPar; ++j) ra.RJAC(i, j) = 0.0;
+    }
+    chi2 = SX_Intensities_LSQ(1, NPar).Chi2;
+    // solve the normal equations (upper triangle accumulated) by elimination
+    double M[NPar][NPar + 1];
+    for (int i = 1; i <= NPar; ++i) {
+      for (int j = 1; j <= NPar; ++j) M[i - 1][j - 1] = i <= j ? ra.RJAC(i, j) : ra.RJAC(j, i);
+      M[i - 1][NPar] = ra.Param.VX(i);
+    }
+    for (int c = 0; c < NPar; ++c) {
+      int piv = c;
+      for (int r = c + 1; r < NPar; ++r)
+        if (std::abs(M[r][c]) > std::abs(M[piv][c])) piv = r;
+      std::swap(M[c], M[piv]);
+      ASSERT_NE(M[c][c], 0.0);
+      for (int r = 0; r < NPar; ++r) {
+        if (r == c) continue;
+        const double f = M[r][c] / M[c][c];
+        for (int k = c; k <= NPar; ++k) M[r][k] -= f * M[c][k];
+      }
+    }
+    n = 0;
+    for (const Refined& r : Free) {
+      Job.Atoms(r.atom).Values(r.slot) += float(M[n][NPar] / M[n][n]);
+      ++n;
+    }
+    pp.Values(1) += float(M[NPar - 1][NPar] / M[NPar - 1][NPar - 1]);
+  }
+  EXPECT_LT(chi2, 1e-3);
+  for (const Refined& r : Free) {
+    const Site& s = Published[r.atom - 1];
+    const double want = r.slot == 1 ? s.x : r.slot == 2 ? s.y : r.slot == 3 ? s.z : s.biso;
+    EXPECT_NEAR(Job.Atoms(r.atom).Values(r.slot), want, r.slot == 4 ? 2e-3 * want : 2e-5)
+        << s.label << " slot " << r.slot;
+  }
+  EXPECT_NEAR(pp.Values(1), scale0, 1e-4 * scale0);
+}
+
+}  // namespace
+}  // namespace refine
