@@ -3,6 +3,10 @@
 // it declares, the time-of-flight order, the grouped-powder file and its
 // template, and the call from the final output.
 #include "refine_exports.h"
+#include "korv_crystal_metrics.h"
+#include "korv_crystallographic_symmetry.h"
+#include "refine_file_codes.h"
+#include "refine_integrated_intensities.h"
 
 #include <gtest/gtest.h>
 
@@ -364,6 +368,33 @@ TEST_F(GroupedFiles, IntegratedFileReadsBackThroughTheIntegratedIntensityGrammar
   EXPECT_EQ(f.cluster_sums, (std::vector<float>{650.0f, 90.0f}));
   EXPECT_EQ(f.cluster_sizes, (std::vector<int>{2, 1}));
   for (const auto& o : f.obs) EXPECT_EQ(o.code, 1);
+
+  // The run's own reader takes the file back (as the observations of a
+  // crystal phase): three reflections in two clusters, the X-ray line's
+  // values, the cluster sums as observed intensities.
+  Job.Phases(1).Jbt = 0;
+  korv::Set_SpaceGroup("P 1", Job.Phases(1).SpG);
+  korv::set_crystal_cell(korv::Vec3f{{10.0f, 10.0f, 10.0f}}, korv::Vec3f{{90.0f, 90.0f, 90.0f}}, Job.Phases(1).Cell,
+                         'A');
+  Job.Patterns(1).Phase(1).Irf = 4;
+  Job.Patterns(1).Phase(1).Contribution = 1;
+  Job.Patterns(1).NPTS = 0;  // an integrated pattern: observations, no profile points
+  Pattern_File_Source = [](int n) {
+    Refine_Pattern_Type& p = Job.Patterns(n);
+    return Pattern_File_Ref{&p.Data_File_Name, &p.Data_File_Ext, &p.IRF_File_Name, p.Int};
+  };
+  korv::set_text(Job.Patterns(1).Data_File_Name, "job1_cltr");
+  korv::set_text(Job.Patterns(1).Data_File_Ext, ".dat");
+  Read_Integrated_Intensities(1, 1);
+  Pattern_File_Source = nullptr;
+  const Phase_Pattern_Type& st = Job.Phases(1).Pattern(1);
+  EXPECT_EQ(st.Int_NRef, 3);
+  EXPECT_EQ(st.Int_NObs, 2);
+  EXPECT_NEAR(Integrated_State.muR, 0.35f, 1e-4f);
+  EXPECT_NEAR(Integrated_State.c2m, 0.8f, 1e-4f);
+  EXPECT_NEAR(Integrated_State.K_pol, 0.5f, 1e-4f);
+  EXPECT_EQ(korv::trimmed(Integrated_State.Format), "(3i4,2f16.5,i4,3f14.4)");
+  EXPECT_NEAR(st.SumF2, 740.0f, 1e-3f);
 }
 
 }  // namespace
