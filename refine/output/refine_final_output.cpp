@@ -14,6 +14,7 @@
 #include "refine_atomic_masses.h"
 #include "refine_dimensions.h"
 #include "refine_file_codes.h"
+#include "refine_lsq_analysis.h"
 #include "refine_magnetic_files.h"
 #include "refine_messages.h"
 #include "refine_output_internal.h"
@@ -478,8 +479,21 @@ void Final_Output(int& nph) {
   if (o.Cry == 0) {
     for (int p = 1; p <= npatt; ++p) {
       const Refine_Pattern_Type& pat = Job.Patterns(p);
-      if (pat.Int == 0 && std::abs(pat.Job) < 2 && np != 0 && pat.Ana != 0)
-        Neighbour("Analyse_Refinement " + std::to_string(p));
+      if (pat.Int != 0 || std::abs(pat.Job) >= 2 || np == 0 || pat.Ana == 0) continue;
+      // per phase (1..Nph) the final pass's sum of (Delta/sigma)^2, Bragg R,
+      // RF and sum of observed intensities of this pattern
+      const auto& ps = Phase_Pattern_Stats;
+      const int n = std::max(o.Nph, 0);
+      std::vector<float> S(static_cast<std::size_t>(n) + 1, 0.0f), RB(S), RF(S), I(S);
+      if (p <= ps.RB.extent(2))
+        for (int j = 1; j <= std::min(n, ps.RB.extent(1)); ++j) {
+          const auto k = static_cast<std::size_t>(j);
+          S[k] = ps.Chi2(j, p);
+          RB[k] = ps.RB(j, p);
+          RF[k] = ps.RF(j, p);
+          I[k] = ps.SumIobs(j, p);
+        }
+      Analyse_Refinement(p, o.Nph, np, S, RB, RF, I);
     }
   }
   // 13. Parameter listing.

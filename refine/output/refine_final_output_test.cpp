@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <sstream>
 
 #include "korv_io_format.h"
 #include "korv_io_units.h"
@@ -269,6 +270,50 @@ TEST_F(FinalOutput, RunDriverCallsTheFinalOutput) {
   // The final output ran: the profile file of the pattern is there.
   EXPECT_TRUE(fs::exists("job.prf"));
   EXPECT_FLOAT_EQ(Run_Arrays.YC(1, 1), Run_Arrays.Y(1, 1));
+}
+
+// The analysis of a refined pattern goes to the summary after the final
+// pass: for Job -1, 0, 1 with parameters refined and Ana set.  Two phases
+// whose peaks (1000 and 500 counts, well apart, no noise) are fitted
+// exactly share the integrated intensity 2:1, so %Cont is 66.67 and 33.33.
+TEST_F(FinalOutput, RefinedPatternsAreAnalysed) {
+  const struct {
+    int job, np, ana;
+    bool analysed;
+  } cases[] = {{0, 3, 1, true}, {-1, 3, 1, true}, {1, 3, 1, true}, {0, 3, 0, false}, {2, 3, 1, false}, {0, 0, 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "Job " << c.job << " NP " << c.np << " Ana " << c.ana);
+    Make_Job(1, 2, 80, 10.0f, 0.05f, 5.0f, {{1, 0, 0, 1, 11.0f, 0.2f, 1000.0f}, {1, 1, 0, 2, 13.0f, 0.2f, 500.0f}});
+    Job.Options.Pcr = 0;
+    Job.Patterns(1).Job = c.job;
+    Job.Patterns(1).Ana = c.ana;
+    Final_Run_Values.NP = c.np;
+    Final_Output_Stub_Calls.clear();
+    korv::io::open_unit_memory(8);
+    int nph = 2;
+    Final_Output(nph);
+    const auto sum = korv::test::split_lines(korv::io::memory_contents(8));
+    korv::io::close_unit(8);
+    int head = -1, table = -1;
+    for (std::size_t i = 0; i < sum.size(); ++i) {
+      if (sum[i].find("ANALYSIS OF THE REFINEMENT FOR PATTERN #  1") != std::string::npos) head = static_cast<int>(i);
+      if (sum[i].find(" Phase    %Cont") == 0) table = static_cast<int>(i);
+    }
+    EXPECT_EQ(head >= 0, c.analysed);
+    for (const auto& s : Final_Output_Stub_Calls) EXPECT_NE(s.rfind("Analyse_Refinement", 0), 0u) << s;
+    if (!c.analysed) continue;
+    ASSERT_GE(table, 0);
+    double share[3] = {};
+    for (int j = 1; j <= 2; ++j) {
+      ASSERT_LT(static_cast<std::size_t>(table + 2 * j), sum.size());
+      std::istringstream in(sum[static_cast<std::size_t>(table + 2 * j)]);
+      int phase = 0;
+      in >> phase >> share[j];
+      EXPECT_EQ(phase, j);
+    }
+    EXPECT_NEAR(share[1], 200.0 / 3.0, 0.02);
+    EXPECT_NEAR(share[2], 100.0 / 3.0, 0.02);
+  }
 }
 
 // Counting-weight rescaling (Ins -11): a .dat file of four comment lines,

@@ -22,6 +22,7 @@
 #include "refine_control_file_model_routines.h"
 #include "refine_dimensions.h"
 #include "refine_file_codes.h"
+#include "refine_lsq_statistics.h"
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
 #include "refine_run_stages.h"
@@ -841,6 +842,126 @@ TEST_F(RunSetup, BundledExampleWritesItsMagneticFiles) {
   // Both Bragg R-factors as the fit (Rwp 7.6 %) allows.
   EXPECT_LT(Job.Patterns(1).Phase(1).R_Bragg, 10.0f);
   EXPECT_LT(Job.Patterns(1).Phase(2).R_Bragg, 12.0f);
+  Default_Setup_Hooks = Setup_Hooks{};
+  Pattern_File_Source = nullptr;
+}
+
+// The bundled example with its analysis asked for (Ana 1) and the .rpa
+// records (Rpa 1).  The summary's weighted averages are the per-phase Bragg
+// R and RF of the results file (BRAGn) weighted by the phases' shares of
+// the integrated intensity, which add up to 100 %; its observed Rp, cRp and
+// reduced chi-square are those of the listing; the class counts add up to
+// the parameters varied.  The expected Rp by hand: a Poisson count drawn at
+// yobs with variance s^2 deviates from it by sqrt(2/pi) s on average, so
+// Rp(exp) = 100 sqrt(2/pi) Sum s / Sum yobs, s over the points used, yobs
+// over the points of Rp.
+TEST_F(RunSetup, BundledExampleAnalysesItsRefinement) {
+  const std::string example = std::string(KORV_TEST_DATA_DIR) + "/../../../examples/lamno3/";
+  if (!fs::exists(example + "lamno3.pcr")) GTEST_SKIP() << "no example at " << example;
+  std::string pcr = korv::test::read_file(example + "lamno3.pcr");
+  const std::string flags = "   0   0   1   0   1   0   0   0   0   3  12   0   0   0   0   1   0";
+  const std::size_t at = pcr.find(flags);
+  ASSERT_NE(at, std::string::npos);
+  pcr.replace(at, flags.size(), "   0   0   1   0   1   0   0   0   0   3  12   1   0   0   0   1   1");
+  korv::test::write_file("job.pcr", pcr);
+  korv::test::write_file("job.dat", korv::test::read_file(example + "LaMnO3_50k.gsas"));
+  Run_Refinement(0, std::nullopt, Refinement_Run_Stages());
+  ASSERT_EQ(Job.Options.Nph, 2);
+  for (int u : {2, 7, 8}) io::close_unit(u);
+  const Lines sum = split_lines(korv::test::read_file("job.sum"));
+  const Lines rpa = split_lines(korv::test::read_file("job.rpa"));
+  const Lines out = split_lines(korv::test::read_file("job.out"));
+  ASSERT_GE(line_index(sum, "       -    ANALYSIS OF THE REFINEMENT FOR PATTERN #  1   -"), 0);
+  // The numbers after the first line of l that holds head.
+  auto numbers = [](const Lines& l, const std::string& head, std::size_t from = 0) {
+    std::vector<double> v;
+    for (std::size_t i = from; i < l.size(); ++i) {
+      const std::size_t k = l[i].find(head);
+      if (k == std::string::npos) continue;
+      std::istringstream in(l[i].substr(k + head.size()));
+      for (double x; in >> x;) v.push_back(x);
+      break;
+    }
+    return v;
+  };
+  // Per phase: Bragg R and RF from the results file, share from the table.
+  double rb_avg = 0, rf_avg = 0, share_sum = 0;
+  const int table = line_index(sum, " Phase    %Cont  Nintdp  Nprofp   Nref      Enref(Effective)");
+  ASSERT_GE(table, 0);
+  for (int j = 1; j <= 2; ++j) {
+    const std::vector<double> brag = numbers(rpa, "BRAG" + std::to_string(j));
+    ASSERT_GE(brag.size(), 2u) << j;
+    const std::vector<double> row = numbers(sum, "     " + std::to_string(j) + "  ", static_cast<std::size_t>(table));
+    ASSERT_GE(row.size(), 2u) << j;
+    share_sum += row[0];
+    rb_avg += brag[0] * row[0] / 100.0;
+    rf_avg += brag[1] * row[0] / 100.0;
+  }
+  EXPECT_NEAR(share_sum, 100.0, 0.02);
+  EXPECT_NEAR(numbers(sum, "Weighted Average Bragg R-factor:").at(0), rb_avg, 0.01);
+  EXPECT_NEAR(numbers(sum, "Weighted Average      RF-factor:").at(0), rf_avg, 0.01);
+  // The final reliability factors of the summary: of all points, not
+  // corrected and then conventional; then of points with Bragg contributions.
+  std::vector<std::vector<double>> rp;
+  for (const auto& l : sum)
+    if (l.rfind(" => Rp:", 0) == 0) {
+      std::istringstream in(l.substr(7));
+      double r = 0, rwp = 0, rexp = 0, chi = 0;
+      std::string w;
+      in >> r >> w >> rwp >> w >> rexp >> w >> chi;
+      rp.push_back({r, chi});
+    }
+  ASSERT_GE(rp.size(), 4u);
+  const std::size_t last = rp.size() - 4;
+  const std::vector<double> exp_rp = numbers(sum, "Expected Rp (background uncorrected):");
+  const std::vector<double> exp_crp = numbers(sum, "Expected cRp(background   corrected):");
+  ASSERT_EQ(exp_rp.size(), 1u);  // "Observed->" stops the read
+  EXPECT_NEAR(numbers(sum, "Observed->").at(0), rp[last][0], 0.006);
+  EXPECT_NEAR(numbers(sum, "Reduced Chi-square :").at(0), rp[last + 2][1], 0.006);
+  {
+    const std::string head = "Observed->";
+    for (const auto& l : sum) {
+      if (l.find("Expected cRp") == std::string::npos) continue;
+      EXPECT_NEAR(std::stod(l.substr(l.find(head) + head.size())), rp[last + 1][0], 0.06);
+    }
+  }
+  // Expected Rp by hand over the points the analysis uses.
+  const Refine_Pattern_Type& pat = Job.Patterns(1);
+  double sigma_sum = 0;
+  for (int i = 1; i <= pat.NPTS; ++i) {
+    const int first = Run_Arrays.KR_First(i, 1);
+    if (first == 0 || first == -1) continue;
+    const float t = Run_Arrays.TXV(i, 1);
+    bool excluded = false;
+    for (int r = 1; r <= pat.Nex; ++r) excluded = excluded || (pat.LowT(r) <= t && t <= pat.HighT(r));
+    if (excluded) continue;
+    sigma_sum += std::sqrt(static_cast<double>(Run_Arrays.VAR(i, 1)));
+  }
+  const double yobs_sum = Pattern_Fit_Statistics(1).all_points.SumYobs;
+  ASSERT_GT(yobs_sum, 0.0);
+  const double hand = 100.0 * std::sqrt(2.0 / 3.14159265358979) * sigma_sum / yobs_sum;
+  // the draw is seeded from the clock: runs scatter by about 2 %
+  EXPECT_NEAR(exp_rp[0], hand, 0.08 * hand);
+  ASSERT_FALSE(exp_crp.empty());
+  EXPECT_GT(exp_crp[0], exp_rp[0]);  // the net counts are the smaller denominator
+  // Results-file records of the analysis, in order after the Bragg records.
+  const std::vector<double> refp = numbers(rpa, "REFP ");
+  ASSERT_EQ(refp.size(), 3u);
+  const std::vector<double> varied = numbers(out, " => Number of Least-Squares parameters varied:");
+  ASSERT_EQ(varied.size(), 1u);
+  EXPECT_EQ(refp[0] + refp[1] + refp[2], varied[0]);
+  const std::vector<double> exrp = numbers(rpa, "EXRP ");
+  ASSERT_EQ(exrp.size(), 2u);
+  EXPECT_NEAR(exrp[0], exp_rp[0], 0.0051);
+  EXPECT_NEAR(exrp[1], rp[last][0] / exrp[0], 0.01);
+  int brag2 = -1, scor2 = -1;
+  for (std::size_t i = 0; i < rpa.size(); ++i) {
+    if (rpa[i].rfind("BRAG2", 0) == 0) brag2 = static_cast<int>(i);
+    if (rpa[i].rfind("SCOR2", 0) == 0) scor2 = static_cast<int>(i);
+  }
+  ASSERT_GE(brag2, 0);
+  EXPECT_GT(scor2, brag2);
+  for (const char* r : {"REFL ", "SOLV ", "SCOR ", "SCOR1"}) EXPECT_TRUE(has_line_starting(rpa, r)) << r;
   Default_Setup_Hooks = Setup_Hooks{};
   Pattern_File_Source = nullptr;
 }
