@@ -356,6 +356,41 @@ TEST_F(RunSetup, RunDriverRunsTheSetUpStage) {
   Pattern_File_Source = nullptr;
 }
 
+// The program's set-up stage clears the once-per-atom messages of the
+// form-factor models, so a problem of a model atom is reported in every run.
+TEST_F(RunSetup, SetUpStageReportsModelProblemsAfresh) {
+  ASSERT_TRUE(read_job(lamno3())) << korv::FindFMT_Messages.txt(1);
+  const Run_Stages stages = Refinement_Run_Stages();
+  ASSERT_TRUE(static_cast<bool>(stages.Run_Setup));
+  // Atom 1 made a p orbital with no amplitudes (zero norm) for the moment.
+  auto zero_norm_reports = [this] {
+    Refine_Atom_Type& a = Job.Atoms(1);
+    const Refine_Atom_Type kept = a;
+    Job.Form_Models.push_back(Refine_Form_Model_Type{});
+    a.Typ = "DIPO";
+    a.Spc = static_cast<int>(Job.Form_Models.size());
+    for (int k = 19; k <= 25; ++k) a.Values(k) = 0.0f;
+    float re = 0.0f, im = 0.0f;
+    for (int i = 0; i < 2; ++i) Form_Factor_By_Model_Value(1, 1, 0.01f, korv::Vec3f{{0.0f, 0.0f, 1.0f}}, re, im);
+    a = kept;
+    Job.Form_Models.pop_back();
+    int n = 0;
+    for (const std::string& l : pane) n += l.find("Zero norm of an orbital") != std::string::npos;
+    return n;
+  };
+  Reset_Form_Model_Messages();
+  EXPECT_EQ(zero_norm_reports(), 1);
+  EXPECT_EQ(zero_norm_reports(), 1) << "once per atom";
+  try {
+    stages.Run_Setup();
+  } catch (const Run_Abort& a) {
+    ADD_FAILURE() << a.message;
+  }
+  EXPECT_EQ(zero_norm_reports(), 2) << "reported again after the set-up";
+  Default_Setup_Hooks = Setup_Hooks{};
+  Pattern_File_Source = nullptr;
+}
+
 // A stop of the set-up ends the run, not the program: the same message
 // reaches the caller with a non-zero status, the files the set-up opened
 // are closed and the partial .sym is gone.
