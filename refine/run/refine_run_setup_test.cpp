@@ -936,7 +936,7 @@ TEST(RunSetupHooks, MpolFormFactorIsTheJ0Sum) {
   EXPECT_NEAR(f, 0.9992f, 1e-4);
   ASSERT_TRUE(hooks.Initial_Form_Factor(1, 1, 0.25f, f));
   EXPECT_NEAR(f, 0.12072f, 1e-4);
-  // A model atom waits for its model record.
+  // A model atom without a model record gives none.
   EXPECT_FALSE(hooks.Initial_Form_Factor(1, 2, 0.25f, f));
   Species = Species_Tables_Type{};
 }
