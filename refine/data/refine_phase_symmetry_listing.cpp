@@ -9,6 +9,7 @@
 #include "korv_error_pair.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
+#include "korv_magnetic_symmetry_group_report.h"
 #include "korv_text.h"
 #include "refine_messages.h"
 #include "refine_shell_state.h"
@@ -133,6 +134,9 @@ void Write_Phase_Symmetry(int ph, int unit, Job_Model_Type& job, const Operator_
     io::write_line(unit, "");
     for (const std::string& l : phase.Symmetry_Text) io::write_line(unit, "      " + std::string(korv::trimmed(l)));
     io::write_line(unit, "      ");
+    // A magnetic phase (|Jbt| 10) lists its group in full instead of the
+    // operator table.
+    if (std::abs(phase.Jbt) == 10) korv::write_magnetic_space_group(phase.Pcr.Magnetic_Group.Group, unit, true);
   } else {
     io::write_line(unit, "");
     io::write_line(unit, " => Symmetry operators read from file");

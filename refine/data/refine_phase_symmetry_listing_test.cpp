@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "korv_crystallographic_symmetry.h"
 #include "korv_io_units.h"
+#include "korv_magnetic_symmetry_group_report.h"
 #include "korv_test_files.h"
 #include "korv_text.h"
 #include "refine_shell_state.h"
@@ -180,16 +182,26 @@ TEST(PhaseSymmetryListing, ShubnikovLinesAsGiven) {
   ph.Symmetry_Text = {"SYMM x,y,z", "  SYMM -x,-y,-z   "};
   ph.Nsym = 2;
   ph.Time_Inv(3) = 1.0f;
-  const std::vector<std::string> expected = {"",
-                                             " => Symmetry operators read from file as a Shubnikov group",
-                                             "",
-                                             "      SYMM x,y,z",
-                                             "        SYMM -x,-y,-z",  // trailing blanks cut
-                                             "",
-                                             "",
-                                             " => The magnetic structure is centrosymmetric",
-                                             ""};
+  korv::set_text(ph.Pcr.Magnetic_Group.Group.bns_symbol, "P-1'");
+  // |Jbt| 10: the group's full block, not an operator table, follows the lines.
+  korv::io::open_unit_memory(73);
+  korv::write_magnetic_space_group(ph.Pcr.Magnetic_Group.Group, 73, true);
+  const std::vector<std::string> block = korv::test::split_lines(korv::io::memory_contents(73), true);
+  korv::io::close_unit(73);
+  bool names_group = false;
+  for (const std::string& l : block) names_group = names_group || l.find("P-1'") != std::string::npos;
+  EXPECT_TRUE(names_group);
+  std::vector<std::string> expected = {"", " => Symmetry operators read from file as a Shubnikov group", "",
+                                       "      SYMM x,y,z",
+                                       "        SYMM -x,-y,-z",  // trailing blanks cut
+                                       ""};
+  expected.insert(expected.end(), block.begin(), block.end());
+  for (const char* l : {"", " => The magnetic structure is centrosymmetric", ""}) expected.emplace_back(l);
   EXPECT_EQ(j.lines(), expected);
+  // Other magnetic types list the operator table and no group block.
+  ph.Jbt = 1;
+  const auto other = j.lines();
+  EXPECT_TRUE(std::none_of(other.begin(), other.end(), [](const std::string& l) { return l.find("P-1'") != std::string::npos; }));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "korv_crystal_metrics_cell.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
@@ -22,11 +23,13 @@
 #include "refine_control_file_model_routines.h"
 #include "refine_dimensions.h"
 #include "refine_file_codes.h"
+#include "refine_form_factor_models.h"
 #include "refine_lsq_statistics.h"
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
 #include "refine_run_stages.h"
 #include "refine_scatterers.h"
+#include "refine_setup_internal.h"
 #include "refine_shell_state.h"
 
 using namespace refine;
@@ -350,6 +353,41 @@ TEST_F(RunSetup, RunDriverRunsTheSetUpStage) {
   // The extension is found when the data file is opened, after this line.
   EXPECT_TRUE(has_line_starting(s, " => DAT file code: job -> Relative contribution:  1.0000"));
   EXPECT_EQ(korv::trimmed(Job.Patterns(1).Data_File_Ext), ".dat");
+  Default_Setup_Hooks = Setup_Hooks{};
+  Pattern_File_Source = nullptr;
+}
+
+// The program's set-up stage clears the once-per-atom messages of the
+// form-factor models, so a problem of a model atom is reported in every run.
+TEST_F(RunSetup, SetUpStageReportsModelProblemsAfresh) {
+  ASSERT_TRUE(read_job(lamno3())) << korv::FindFMT_Messages.txt(1);
+  const Run_Stages stages = Refinement_Run_Stages();
+  ASSERT_TRUE(static_cast<bool>(stages.Run_Setup));
+  // Atom 1 made a p orbital with no amplitudes (zero norm) for the moment.
+  auto zero_norm_reports = [this] {
+    Refine_Atom_Type& a = Job.Atoms(1);
+    const Refine_Atom_Type kept = a;
+    Job.Form_Models.push_back(Refine_Form_Model_Type{});
+    a.Typ = "DIPO";
+    a.Spc = static_cast<int>(Job.Form_Models.size());
+    for (int k = 19; k <= 25; ++k) a.Values(k) = 0.0f;
+    float re = 0.0f, im = 0.0f;
+    for (int i = 0; i < 2; ++i) Form_Factor_By_Model_Value(1, 1, 0.01f, korv::Vec3f{{0.0f, 0.0f, 1.0f}}, re, im);
+    a = kept;
+    Job.Form_Models.pop_back();
+    int n = 0;
+    for (const std::string& l : pane) n += l.find("Zero norm of an orbital") != std::string::npos;
+    return n;
+  };
+  Reset_Form_Model_Messages();
+  EXPECT_EQ(zero_norm_reports(), 1);
+  EXPECT_EQ(zero_norm_reports(), 1) << "once per atom";
+  try {
+    stages.Run_Setup();
+  } catch (const Run_Abort& a) {
+    ADD_FAILURE() << a.message;
+  }
+  EXPECT_EQ(zero_norm_reports(), 2) << "reported again after the set-up";
   Default_Setup_Hooks = Setup_Hooks{};
   Pattern_File_Source = nullptr;
 }
@@ -1020,8 +1058,122 @@ TEST(RunSetupHooks, MpolFormFactorIsTheJ0Sum) {
   EXPECT_NEAR(f, 0.9992f, 1e-4);
   ASSERT_TRUE(hooks.Initial_Form_Factor(1, 1, 0.25f, f));
   EXPECT_NEAR(f, 0.12072f, 1e-4);
-  // A model atom waits for its model record.
+  // A model atom without a model record gives none.
   EXPECT_FALSE(hooks.Initial_Form_Factor(1, 2, 0.25f, f));
+  Species = Species_Tables_Type{};
+}
+
+// Model atoms of a crystal-plus-magnetic phase in a cubic cell, a = 4 A:
+// Cu1 DIPO with axes by angle and axis, Cu2 QUAD with axes from atoms.
+struct Model_Phase {
+  Model_Phase() {
+    Job = Job_Model_Type{};
+    EXPECT_TRUE(Create_Job_Model(Job, 1, 1, 4));
+    Refine_Phase_Type& f = Job.Phases(1);
+    f.Nat = 4;
+    f.Jbt = 10;
+    korv::set_crystal_cell(korv::Vec3f{{4.0f, 4.0f, 4.0f}}, korv::Vec3f{{90.0f, 90.0f, 90.0f}}, f.Cell);
+    const char* labels[4] = {"Cu1", "Cu2", "O1", "O2"};
+    const char* types[4] = {"DIPO", "QUAD", "O", "O"};
+    const float xyz[4][3] = {{0, 0, 0}, {0.5f, 0.5f, 0.5f}, {0.5f, 0, 0}, {0, 0.5f, 0}};
+    for (int i = 1; i <= 4; ++i) {
+      Refine_Atom_Type& a = Job.Atoms(i);
+      a.Label = korv::fixed_text(labels[i - 1], 6);
+      a.Typ = korv::fixed_text(types[i - 1], 4);
+      for (int k = 1; k <= 3; ++k) a.Values(k) = xyz[i - 1][k - 1];
+    }
+    // p orbital: Occ 1, A(11+) 0.3, A(10+) 1, Zeff 2, hydrogen-like n = 3.
+    Refine_Atom_Type& cu1 = Job.Atoms(1);
+    cu1.Values(19) = 1.0f;
+    cu1.Values(20) = 0.3f;
+    cu1.Values(23) = 1.0f;
+    cu1.Values(25) = 2.0f;
+    Refine_Form_Model_Type r1;
+    r1.Exponents(1) = 0;
+    r1.Exponents(2) = 3;
+    r1.Frame_Angle = 90.0f;
+    r1.Frame_Axis = korv::Vec3f{{0.0f, 0.0f, 1.0f}};
+    Refine_Form_Model_Type r2;
+    r2.Exponents(1) = 2;
+    r2.Frame_By_Atoms = -1;
+    korv::set_text(r2.Frame_Text, "3 1 Cu1 O1 Cu1 O2");
+    Job.Form_Models = {r1, r2};
+    cu1.Spc = 1;
+    Job.Atoms(2).Spc = 2;
+  }
+  ~Model_Phase() { Job = Job_Model_Type{}; }
+};
+
+// The installed hooks hand the model records to the local-axes step and keep
+// its rotation in them.  By hand: about z by minus 90 degrees,
+// Rz(-90) = ((0, 1, 0), (-1, 0, 0), (0, 0, 1)); from atoms, local z along
+// Cu1->O1 = a, local x in the plane with Cu1->O2 = b, so the columns (local
+// axes in the cell's Cartesian frame) are x = b, y = z cross x = c, z = a.
+TEST(RunSetupHooks, ModelRecordsGetTheirLocalAxes) {
+  Model_Phase job;
+  const Setup_Hooks hooks = Refinement_Setup_Hooks();
+  ASSERT_TRUE(static_cast<bool>(hooks.Form_Factor_Axes));
+  const Lines o = korv::test::unit_lines(7, [&] { setup::Phase_Metric(1, hooks); });
+  const float want[2][3][3] = {{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}};
+  for (int k = 0; k < 2; ++k) {
+    const korv::Mat3f& m = Job.Form_Models[static_cast<std::size_t>(k)].Local_Frame;
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) EXPECT_NEAR(m(i, j), want[k][i - 1][j - 1], 1e-6) << k << " " << i << j;
+  }
+  int listed = 0;
+  for (const std::string& l : o) listed += l.find(" => Rotation matrix to local cartesian axis for atom: ") == 0;
+  EXPECT_EQ(listed, 2);  // the oxygens have no model
+  // An atom whose record number is out of range gives no axes.
+  Job.Atoms(1).Spc = 3;
+  Form_Factor_Axes_Type axes;
+  EXPECT_FALSE(hooks.Form_Factor_Axes(1, 1, axes));
+}
+
+// The record lines of a model atom: its radial model, then its axes.
+TEST(RunSetupHooks, ModelRecordLines) {
+  Model_Phase job;
+  const Setup_Hooks hooks = Refinement_Setup_Hooks();
+  const Lines by_angle = korv::test::unit_lines(7, [&] { hooks.Write_Form_Factor_Model(1, 1); });
+  const Lines want_angle = {" Radial Model (n):  0", " Rotation to local cartesian axes: ", " -> Angle:    90.0000",
+                            "    -> Axis:     0.0000    0.0000    1.0000"};
+  EXPECT_EQ(by_angle, want_angle);
+  const Lines by_atoms = korv::test::unit_lines(7, [&] { hooks.Write_Form_Factor_Model(1, 2); });
+  const Lines want_atoms = {" Radial Model (n):  2", " Local cartesian axes obtained from the following info: ",
+                            " -> V1 V2  Atoms 1->4 : " + korv::fixed_text("3 1 Cu1 O1 Cu1 O2", 80)};
+  EXPECT_EQ(by_atoms, want_atoms);
+  // A multipole record lists its six Slater exponents.
+  Job.Atoms(1).Typ = "MULT";
+  for (int i = 1; i <= 6; ++i) Job.Form_Models[0].Exponents(i) = i;
+  const Lines mult = korv::test::unit_lines(7, [&] { hooks.Write_Form_Factor_Model(1, 1); });
+  ASSERT_FALSE(mult.empty());
+  EXPECT_EQ(mult[0], " Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):  1  2  3  4  5  6");
+}
+
+// The initial form-factor block of a model atom: the model form factor
+// along the local z axis.  By hand for a pure p_z orbital along z,
+// f = 0.269542 (<j0> - 2 <j2>); hydrogen-like 3p with Z = 2 at s = 0.01
+// (k = 4 pi s): quadrature of the textbook radial function gives 0.25373,
+// the small-k series 0.269542 (1 - 0.3 k^2 <r^2>), <r^2> = 45 a0^2, 0.2535.
+TEST(RunSetupHooks, ModelAtomInitialFormFactors) {
+  Model_Phase job;
+  Job.Atoms(1).Values(20) = 0.0f;  // p_z only
+  Create_Species_Tables();
+  Job.Patterns(1).Phase(1).Contribution = 1;
+  Job.Patterns(1).Phase(1).Irf = 2;  // reflections from a file, the pattern unused: nothing read
+  Job.Patterns(1).Pattern_Flag = 0;
+  Setup_Hooks hooks;
+  hooks.Initial_Form_Factor = Refinement_Setup_Hooks().Initial_Form_Factor;
+  const Lines o = korv::test::unit_lines(7, [&] { setup::Phase_Reflections(1, hooks); });
+  std::size_t at = o.size();
+  for (std::size_t i = 0; i < o.size(); ++i)
+    if (o[i] == " => Initial magnetic form-factor for atom: Cu1     DIPO") at = i;
+  ASSERT_LT(at + 2, o.size());
+  const std::vector<std::string> first = korv::test::words(o[at + 2]);
+  ASSERT_EQ(first.size(), 10u);
+  float re = 0.0f, im = 0.0f;
+  Form_Factor_By_Model_Value(1, 1, 0.0001f, korv::Vec3f{{0.0f, 0.0f, 1.0f}}, re, im);
+  EXPECT_EQ(first[0], korv::test::words(korv::io::fmt("(f12.5)", re))[0]);
+  EXPECT_NEAR(std::stof(first[0]), 0.25373f, 2e-4f);
   Species = Species_Tables_Type{};
 }
 

@@ -18,6 +18,7 @@
 #include "refine_integrated_r_factors.h"
 #include "refine_run_setup.h"
 #include "refine_sx_least_squares.h"
+#include "refine_form_factor_models.h"
 #include "refine_background_setup.h"
 #include "refine_codeword_listing.h"
 #include "refine_magnetic_kernel.h"
@@ -36,13 +37,59 @@ namespace refine {
 
 namespace {
 
-// The spherical-harmonics record of a SASH atom (Spc addresses it) to the
-// listing.  The records of the multipole and orbital models are not held
-// yet: their radial models and local axes are listed once they are.
-void sash_record_lines(int /*ph*/, int ia) {
+bool model_type(std::string_view t) {
+  return t == "MULT" || t == "DIPO" || t == "QUAD" || t == "HXAP" || t == "DISP";
+}
+
+// The orbital or multipole model record of atom ia (its Spc), null when the
+// atom has none.
+Refine_Form_Model_Type* model_record(int ia) {
+  if (ia < 1 || ia > Job.Atoms.size()) return nullptr;
+  const Refine_Atom_Type& a = Job.Atoms(ia);
+  if (!model_type(korv::trimmed(a.Typ)) || a.Spc < 1 || a.Spc > static_cast<int>(Job.Form_Models.size()))
+    return nullptr;
+  return &Job.Form_Models[static_cast<std::size_t>(a.Spc - 1)];
+}
+
+// The radial model and the local axes of a multipole or orbital model.
+void model_record_lines(const Refine_Atom_Type& a, const Refine_Form_Model_Type& r) {
+  constexpr int out = 7;
+  auto w = [&](const std::string& l) { korv::io::write_line(out, l); };
+  const std::string_view t = korv::trimmed(a.Typ);
+  std::string radial;
+  int n = 1;
+  if (t == "MULT") {
+    radial = " Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):";
+    n = 6;
+  } else if (t == "DISP") {
+    radial = " Radial Model (np, ns):";
+    n = 2;
+  } else {
+    radial = " Radial Model (n):";
+  }
+  for (int i = 1; i <= n; ++i) radial += korv::io::fmt("(i3)", r.Exponents(i));
+  w(radial);
+  if (r.Frame_By_Atoms % 2 != 0) {
+    w(" Local cartesian axes obtained from the following info: ");
+    w(" -> V1 V2  Atoms 1->4 : " + korv::fixed_text(r.Frame_Text, 80));
+  } else {
+    w(" Rotation to local cartesian axes: ");
+    w(" -> Angle: " + korv::io::fmt("(f10.4)", r.Frame_Angle));
+    w("    -> Axis: " + korv::io::fmt("(3f10.4)", r.Frame_Axis(1), r.Frame_Axis(2), r.Frame_Axis(3)));
+  }
+}
+
+// The form-factor record of atom ia to the listing: the spherical-harmonics
+// record of a SASH atom, the radial model and local axes of a model atom
+// (Spc addresses either).
+void form_factor_record_lines(int /*ph*/, int ia) {
   constexpr int out = 7;
   if (!korv::io::unit_connected(out) || ia < 1 || ia > Job.Atoms.size()) return;
   const Refine_Atom_Type& a = Job.Atoms(ia);
+  if (const Refine_Form_Model_Type* m = model_record(ia)) {
+    model_record_lines(a, *m);
+    return;
+  }
   if (korv::trimmed(a.Typ) != "SASH" || a.Spc < 1 || a.Spc > Pcr_Body.N_Sash ||
       a.Spc > static_cast<int>(Pcr_Body.Sash.size()))
     return;
@@ -99,10 +146,30 @@ Setup_Hooks Refinement_Setup_Hooks() {
     Set_Scattering_Coefficients(p, ph, nat, nsc, col, rad);
   };
   h.Rigid_Body_Angles_To_Radians = [](int ph) { Rigid_Body_Angles_To_Radians(ph); };
-  h.Write_Form_Factor_Model = sash_record_lines;
+  h.Write_Form_Factor_Model = form_factor_record_lines;
+  // The local axes of a model atom: by named atoms or by angle and axis;
+  // the rotation found is kept with the record.
+  h.Form_Factor_Axes = [](int, int ia, Form_Factor_Axes_Type& axes) {
+    const Refine_Form_Model_Type* r = model_record(ia);
+    if (!r) return false;
+    axes.From_Atoms = r->Frame_By_Atoms % 2 != 0;
+    axes.Atoms = r->Frame_Text;
+    axes.Angle = r->Frame_Angle;
+    axes.Axis = r->Frame_Axis;
+    return true;
+  };
+  h.Store_Form_Factor_Axes = [](int, int ia, const korv::Mat3f& rotation) {
+    if (Refine_Form_Model_Type* r = model_record(ia)) r->Local_Frame = rotation;
+  };
   // A user-supplied magnetic form factor (MPOL) is the <j0> Gaussian sum of
-  // its species; the form-factor models are evaluated with their records.
+  // its species; a model atom gives the real part of its model form factor
+  // along the local z axis.
   h.Initial_Form_Factor = [](int p, int ia, float s2, float& f) {
+    if (model_record(ia)) {
+      float im = 0.0f;
+      Form_Factor_By_Model_Value(p, ia, s2, korv::Vec3f{{0.0f, 0.0f, 1.0f}}, f, im);
+      return true;
+    }
     if (ia < 1 || ia > Job.Atoms.size() || korv::trimmed(Job.Atoms(ia).Typ) != "MPOL") return false;
     const auto& m = Species.Atom_Magnetic_Species;
     if (ia > m.extent(1) || p < 1 || p > m.extent(2) || m(ia, p) >= 0) return false;
@@ -118,6 +185,11 @@ Run_Stages Refinement_Run_Stages() {
   Install_Model_Routines();
   Default_Setup_Hooks = Refinement_Setup_Hooks();
   Run_Stages stages = With_Run_Setup(Control_File_Run_Stages());
+  // Each run reports the problems of the form-factor models afresh.
+  stages.Run_Setup = [] {
+    Reset_Form_Model_Messages();
+    Run_Setup();
+  };
   Install_Profile_Structure_Factor();
   stages.LSQ_Cycles = Refinement_LSQ_Cycles;
   Install_Final_Output(stages);
