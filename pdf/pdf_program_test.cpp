@@ -449,12 +449,12 @@ rn, gn, sn = np.loadtxt(sys.argv[2], unpack=True)
 keep = rx <= 8.0 + 1e-6
 rx, gx, sx, rn, gn, sn = rx[keep], gx[keep], sx[keep], rn[keep], gn[keep], sn[keep]
 f = np.array([[0, 0, 0], [0, .5, .5], [.5, 0, .5], [.5, .5, 0]])
-sites = np.vstack([f, f + 0.5]); spec = np.array([0] * 4 + [1] * 4)
+sites = np.vstack([f, f + 0.5]); kind = np.array([0] * 4 + [1] * 4)
 n = np.arange(-5, 6)
 T = np.array(np.meshgrid(n, n, n, indexing='ij')).reshape(3, -1).T
 D = T[None, None, :, :] + sites[None, :, None, :] - sites[:, None, None, :]
-si = np.broadcast_to(spec[:, None, None], D.shape[:3]).ravel()
-sj = np.broadcast_to(spec[None, :, None], D.shape[:3]).ravel()
+si = np.broadcast_to(kind[:, None, None], D.shape[:3]).ravel()
+sj = np.broadcast_to(kind[None, :, None], D.shape[:3]).ravel()
 u = np.sqrt((D ** 2).sum(-1)).ravel()
 ok = u > 1e-6; u, si, sj = u[ok], si[ok], sj[ok]
 def G(r, a, b, B):
