@@ -767,7 +767,7 @@ std::vector<Cif_Report_File> CIF_Report_Files() {
 void Write_CIF_Reports() {
   for (const Cif_Report_File& f : CIF_Report_Files()) {
     if (f.profile)
-      Neighbour("Write_Powder_Profile_CIF " + std::to_string(f.pattern) + " " + f.name);
+      Write_Profile_CIF(f.name, f.pattern);
     else
       Write_CIF_Report(f.name, Job.Options.Nph, f.pattern);
   }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -298,7 +299,64 @@ TEST_F(CifReport, FileNamesOfTheRun) {
   ASSERT_TRUE(Run_Export("Write_CIF_Report"));
   EXPECT_EQ(Vesta_Structure_Name(false, 0), "job.cif");
   EXPECT_EQ(count_of(file_lines("job.cif"), " La1"), 1);
-  EXPECT_EQ(Final_Output_Stub_Calls, std::vector<std::string>{"Write_Powder_Profile_CIF 1 lamno3_prof.cif"});
+  EXPECT_TRUE(Final_Output_Stub_Calls.empty());
+  EXPECT_EQ(count_of(file_lines("lamno3_prof.cif"), "data_lamno3"), 1);
+}
+
+// Profile CIF: points on the boundaries of an excluded region are left out
+// (numbers keep counting), x is 2theta - Zero or the d-spacing of a
+// time-of-flight point, Kalpha2 reflections never appear, reflections
+// outside the range go when regions are excluded, and a satellite of
+// k = (1/2, 0, 0) has real indices.
+TEST_F(CifReport, ProfilePointsAndReflections) {
+  const std::vector<Peak> peaks = {{1, 1, 0, 1, 10.2f, 0.1f, 5.0f}, {1, 1, 0, 1, 10.22f, 0.1f, 2.5f, 2},
+                                   {1, 0, 0, 1, 10.4f, 0.1f, 1.0f}, {2, 0, 0, 1, 30.0f, 0.1f, 1.0f}};
+  Make_Job(1, 1, 11, 10.0f, 0.05f, 1.0f, peaks);
+  Refine_Pattern_Type& pat = Job.Patterns(1);
+  korv::set_text(pat.Data_File_Name, "data/lamno3.dat");
+  pat.Pattern_Values(1) = 0.05f;
+  pat.Job = 0;
+  pat.Nex = 1, pat.LowT(1) = 10.1f, pat.HighT(1) = 10.15f;
+  Job.Phases(1).Nvk = 1;
+  Job.Phases(1).Kvec_Values(1, 1) = 0.5f;
+  Run_Arrays.IHKL(3, 1) = 1;
+  Write_Profile_CIF("lamno3_prof.cif", 1);
+  auto l = file_lines("lamno3_prof.cif");
+  EXPECT_EQ(line_of(l, "data_"), "data_lamno3");
+  EXPECT_EQ(line_of(l, "_diffrn_radiation_probe"), "_diffrn_radiation_probe                x-rays ");
+  EXPECT_EQ(line_of(l, "_pd_proc_2theta_range_min"), "_pd_proc_2theta_range_min       9.950000");
+  // Points 3 and 4 (10.10, 10.15) lie in the region [10.10, 10.15].
+  std::vector<int> ids;
+  for (const auto& s : l) {
+    const auto w = words(s);
+    if (w.size() == 5 && s.size() > 6 && std::isdigit(static_cast<unsigned char>(s[5]))) {
+      ids.push_back(std::stoi(w[0]));
+      EXPECT_NEAR(std::stod(w[1]), 10.0 + 0.05 * (ids.back() - 1) - 0.05, 1e-4) << s;
+    }
+  }
+  EXPECT_EQ(ids, (std::vector<int>{1, 2, 5, 6, 7, 8, 9, 10, 11}));
+  EXPECT_EQ(line_of(l, "_pd_proc_number_of_points"), "_pd_proc_number_of_points      9");
+  // Reflections: the first (10.2), the satellite 1+1/2 0 0; not Kalpha2, not 30 degrees.
+  EXPECT_EQ(words(line_of(l, "   1   1   0")).size(), 10u);
+  EXPECT_EQ(words(line_of(l, "   1.50   0.00   0.00")).size(), 10u);
+  EXPECT_EQ(count_of(l, "   1   1   0"), 1);
+  EXPECT_EQ(count_of(l, "   2   0   0"), 0);
+  // Without excluded regions every wavelength-1 reflection is listed.
+  pat.Nex = 0;
+  Write_Profile_CIF("all_prof.cif", 1);
+  EXPECT_EQ(count_of(file_lines("all_prof.cif"), "   2   0   0"), 1);
+  // Time of flight: no probe, no wavelength, no bare range names; x is d.
+  pat.Job = -1, pat.Uni = 1;
+  pat.Pattern_Values(2) = 2.0f;  // Dtt1
+  Write_Profile_CIF("tof_prof.cif", 1);
+  l = file_lines("tof_prof.cif");
+  EXPECT_EQ(count_of(l, "_diffrn_radiation_probe"), 0);
+  EXPECT_EQ(count_of(l, "_diffrn_radiation_wavelength"), 0);
+  EXPECT_EQ(count_of(l, "_pd_proc_d_spacing"), 1);
+  EXPECT_EQ(words(line_of(l, "     1   "))[1], "4.9750");  // (10 - 0.05) / 2
+  // No pattern: the anonymous block.
+  Write_Profile_CIF("none_prof.cif", 0);
+  EXPECT_EQ(line_of(file_lines("none_prof.cif"), "_pd_block_id"), "_pd_block_id      ?");
 }
 
 // Oracle: gemmi reads every variant, and the LaMnO3 block gives the cell,
@@ -312,6 +370,9 @@ except ImportError:
 for path in sys.argv[1:]:
     doc = gemmi.cif.read(path)
     for b in doc:
+        if b.find_value('_pd_block_id') is not None and b.find_value('_cell_length_a') is None:
+            print('profile', path, b.name, len(b.find_values('_pd_proc_point_id')), len(b.find_values('_refln_index_h')))
+            continue
         if b.find_value('_cell_length_a') is None:
             print('global', path, b.name)
             continue
@@ -341,23 +402,31 @@ TEST_F(CifReport, GemmiReadsTheLaMnO3Report) {
   Job.Options.Cry = 1;
   files.push_back("lamno3_sx.cif");
   Write_CIF_Report(files.back(), 1, 1);
+  Make_Job(1, 1, 11, 10.0f, 0.05f, 1.0f, {{1, 1, 0, 1, 10.2f, 0.1f, 5.0f}, {2, 0, 0, 1, 10.4f, 0.1f, 1.0f}});
+  korv::set_text(Job.Patterns(1).Data_File_Name, "lamno3.dat");
+  Write_Profile_CIF("lamno3_prof.cif", 1);
   {
     std::ofstream py("report_oracle.py");
     py << Report_Oracle_Script;
   }
-  std::string cmd = "/usr/bin/python3 report_oracle.py";
+  std::string cmd = "/usr/bin/python3 report_oracle.py lamno3_prof.cif";
   for (const auto& f : files) cmd += " " + f;
   const int rc = std::system((cmd + " > report_oracle.out 2> report_oracle.err").c_str());
   if (rc == -1 || !WIFEXITED(rc) || WEXITSTATUS(rc) == 77 || WEXITSTATUS(rc) == 127)
     GTEST_SKIP() << "python3 with gemmi not present";
   const auto err = file_lines("report_oracle.err");
   ASSERT_EQ(WEXITSTATUS(rc), 0) << (err.empty() ? "" : err.back());
-  int blocks = 0, globals = 0;
+  int blocks = 0, globals = 0, profiles = 0;
   size_t site = 0;
   const int mult[] = {4, 4, 4, 8};
   for (const auto& l : file_lines("report_oracle.out")) {
     const auto w = words(l);
-    if (w[0] == "global") {
+    if (w[0] == "profile") {
+      ++profiles;
+      EXPECT_EQ(w[2], "lamno3");
+      EXPECT_EQ(w[3], "11");
+      EXPECT_EQ(w[4], "2");
+    } else if (w[0] == "global") {
       ++globals;
       EXPECT_EQ(w[2], "global");
     } else if (w[0] == "block") {
@@ -378,6 +447,7 @@ TEST_F(CifReport, GemmiReadsTheLaMnO3Report) {
   }
   EXPECT_EQ(blocks, static_cast<int>(files.size()));
   EXPECT_EQ(globals, static_cast<int>(files.size()));
+  EXPECT_EQ(profiles, 1);
 }
 
 }  // namespace

@@ -58,9 +58,14 @@ struct Cif_Report_File {
   bool profile = false;
 };
 std::vector<Cif_Report_File> CIF_Report_Files();
-// Writes them: the reports here, the profile CIFs through the final
-// output's hook ("Write_Powder_Profile_CIF i name").
 void Write_CIF_Reports();
+// Powder profile CIF of pattern n: a block named by the data-file code
+// (data_profile when n is 0 or the code blank), the instrument template,
+// agreement factors, the points outside the excluded regions (x, observed
+// with its deviation, calculated, background; 2theta - Zero, d for time of
+// flight, energy) and the reflections of wavelength 1 of all phases.  The
+// file is replaced.
+void Write_Profile_CIF(const std::string& name, int n);
 
 // Helpers of the CIF writers.
 // setnum_std's text of a value and deviation without trailing blanks.
