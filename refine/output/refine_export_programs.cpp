@@ -314,6 +314,10 @@ bool Run_Export(std::string_view call) {
                      1);
     return true;
   }
+  if (what == "Write_CIF_Report") {
+    Write_CIF_Reports();
+    return true;
+  }
   if (what == "Write_Viewer_Files") {
     Write_Viewer_Files();
     return true;

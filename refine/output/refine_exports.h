@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "korv_arrays.h"
 #include "korv_crystal_metrics.h"
@@ -39,6 +40,32 @@ void Write_SHELX_Ins(int n);
 // number with its deviation.  Block names are the first word of the phase
 // name, made unique in the file; Ueq is u_equiv with its deviation.
 void Write_Simple_CIF(const std::string& name, int n, int pattern);
+
+// CIF report of the run for pattern j: the submission template of the core
+// and powder dictionaries with "?" for what the job does not know, and one
+// block per phase 1..nph (scattering types, symmetry, cell, radiation,
+// measured range and agreement factors of a powder pattern, atom sites).
+// Scattering types are listed once per file.
+void Write_CIF_Report(const std::string& name, int nph, int pattern);
+// The files the final output writes for the CIF report, in order: the
+// report of each pattern and, for powder patterns, its profile CIF
+// (data-file code + "_prof.cif").  Control-file code + ".cif" for a single
+// crystal or one pattern, code_i.cif per pattern i otherwise; sequential
+// runs (Rpa -4, -5) name reports by the data-file code.
+struct Cif_Report_File {
+  std::string name;
+  int pattern = 1;
+  bool profile = false;
+};
+std::vector<Cif_Report_File> CIF_Report_Files();
+void Write_CIF_Reports();
+// Powder profile CIF of pattern n: a block named by the data-file code
+// (data_profile when n is 0 or the code blank), the instrument template,
+// agreement factors, the points outside the excluded regions (x, observed
+// with its deviation, calculated, background; 2theta - Zero, d for time of
+// flight, energy) and the reflections of wavelength 1 of all phases.  The
+// file is replaced.
+void Write_Profile_CIF(const std::string& name, int n);
 
 // Helpers of the CIF writers.
 // setnum_std's text of a value and deviation without trailing blanks.
