@@ -166,6 +166,7 @@ TEST_F(MeasuredFluorapatite, RigidTetrahedronFitsAsWellAsFreeAtoms) {
       {"x O7", 7, 1, 0.339510},  {"y O7", 7, 2, 0.258126},  {"z O7", 7, 3, 0.070641},
   };
   expect_within_three(free_rows, std::size(free_rows), value, esd);
+  const double free_p[2][2] = {{value(3, 1), esd(3, 1)}, {value(3, 2), esd(3, 2)}};
 
   // Rigid: CaA CaB PO1-PO4 F; the group has its origin (x, y at P), one
   // turn about c and the B of P and of the O: 11 atom parameters.
@@ -179,6 +180,9 @@ TEST_F(MeasuredFluorapatite, RigidTetrahedronFitsAsWellAsFreeAtoms) {
   EXPECT_NEAR(value(3, 2), value(3, 13), 1e-6);
   EXPECT_GT(esd(3, 12), 0.0);
   EXPECT_GT(esd(3, 8), 0.0);
+  // and P of the group sits where the free fit put P3
+  for (int k = 1; k <= 2; ++k)
+    EXPECT_LE(std::fabs(value(3, k + 11) - free_p[k - 1][0]), 3.0 * std::hypot(esd(3, k + 11), free_p[k - 1][1])) << k;
   EXPECT_GT(rigid.rwp, 0.0f);
   EXPECT_LE(rigid.rwp, 1.10f * free.rwp) << "free " << free.rwp;
 
