@@ -16,6 +16,7 @@
 #include "refine_job_model.h"
 #include "refine_lsq_background.h"
 #include "refine_magnetic_kernel.h"
+#include "refine_particle_form_factor.h"
 #include "refine_lsq_restraints.h"
 #include "refine_lsq_shifts.h"
 #include "refine_lsq_statistics.h"
@@ -312,11 +313,17 @@ void Write_Cycle_Viewer_Files() {
 
 LSQ_Hooks Refinement_LSQ_Hooks() {
   LSQ_Hooks h;
+  // The kernels' counter (Current_Cycle) names the values a calculation
+  // uses: cycle n those the shifts of cycle n - 1 left, so every pass after
+  // shifts gets a new value and the rigid groups and cached object atoms
+  // are regenerated from the shifted parameters.
   h.build = [](int cycle, std::vector<Pattern_Chi2_Sum>& sums) {
+    Current_Cycle = cycle;
     const bool order = cycle == 1 || Job.Options.Ias == 1;
     Compute_Powder_Patterns(cycle, 0, order, true, sums);
   };
   h.sums = [](int cycle, int status, std::vector<Pattern_Chi2_Sum>& sums) {
+    Current_Cycle = cycle + 1;
     Compute_Powder_Patterns(cycle, status, Job.Options.Ias == 1, false, sums);
   };
   h.restraints = [](float chi2) {
@@ -351,6 +358,7 @@ void Refinement_LSQ_Cycles(int& no_final_output, int ncy) {
     // the last shifts moved the model after its pattern was computed: the
     // final output gets the pattern of the values it writes
     std::vector<Pattern_Chi2_Sum> sums;
+    Current_Cycle = Refinement_Last_Cycle + 1;
     Compute_Powder_Patterns(0, 0, Job.Options.Ias == 1, false, sums);
     float chi2 = 0, chi2_sum = 0;
     int bad = 0;
