@@ -525,6 +525,9 @@ class ProfileDerivatives : public ProfileEngine {
  protected:
   // When set, replaces the derivatives of the evaluation before the check.
   std::function<void(korv::Array2<float>&)> jacobian;
+  // When set, points it returns true for are left out of the comparison
+  // (not of the largest difference).
+  std::function<bool(int)> skip_point;
   // Sets up the grid and reflections of a real pattern by name.
   void real_grid(const std::string& name) {
     if (name == "LaMnO3") {
@@ -686,6 +689,7 @@ class ProfileDerivatives : public ProfileEngine {
       double worst = 0;
       int jw = 0;
       for (size_t j = 0; j < y1.size(); ++j) {
+        if (skip_point && skip_point(static_cast<int>(j) + 1)) continue;
         const double e = std::fabs(jac(static_cast<int>(j) + 1, i + 1) - fd[j]);
         if (e > worst) {
           worst = e;
@@ -958,6 +962,79 @@ TEST_F(ProfileDerivativeCases, ShapesFollowTheBraggAngle) {
                                         {"Lambda", Pattern_Slot_Lambda, true, 2e-4f * st, tol},
                                         {"Zero", Pattern_Slot_Zero, true, 2e-3f * st, tol}};
       check(ps, mult, "LaMnO3 Npr " + std::to_string(npr));
+      TearDown();
+    }
+  }
+}
+
+// The tabulated shape (code 8): a Gaussian at 20 deg and a Lorentzian at
+// 45 deg, both of FWHM 1, on x = -4 .. 4 in steps of 0.5 (units of H),
+// interpolated linearly in x and in 2theta.  The shape is piecewise linear,
+// so points whose differences could cross a knot of x are left out.  The
+// cell and the wavelength move the interpolation between the two profiles
+// with the peak; the zero shift moves the peak alone.
+TEST_F(ProfileDerivativeCases, TabulatedShapeOnTheLaMnO3Grid) {
+  struct Case {
+    const char* what;
+    bool bragg;  // cell and wavelength, widths that do not follow the angle
+  };
+  for (const Case& c : {Case{"widths", false}, Case{"Bragg angle", true}}) {
+    for (float mult : {1.0f, -1.0f, 0.5f}) {
+      SetUp();
+      real_grid("LaMnO3");
+      pp().Npr = 8;
+      pat().Wdt = 2000.0f;
+      Numerical_Profile_Type& np = Numerical_Profile;
+      np = Numerical_Profile_Type{};
+      np.nx = 17;
+      np.np = 2;
+      np.Tth(1) = 20.0f;
+      np.Tth(2) = 45.0f;
+      for (int i = 1; i <= np.nx; ++i) {
+        const double x = -4.0 + 0.5 * (i - 1);
+        np.X(i) = static_cast<float>(x);
+        const bool end = i == 1 || i == np.nx;
+        np.P(i, 1) = end ? 0.0f : static_cast<float>(2.0 * std::sqrt(std::log(2.0) / kPi) * std::exp(-4.0 * std::log(2.0) * x * x));
+        np.P(i, 2) = end ? 0.0f : static_cast<float>(2.0 / kPi / (1.0 + 4.0 * x * x));
+      }
+      std::vector<Fd_Param> ps;
+      if (c.bragg) {
+        v(Slot_U) = 0.0f;
+        v(Slot_V) = 0.0f;
+        ps = {{"Cell_A", Slot_Cell_A, false, 1e-5f},
+              {"Cell_B", Slot_Cell_A + 1, false, 6e-6f},
+              {"Lambda", Pattern_Slot_Lambda, true, 1.0f / 8192, 3e-3},  // exact steps in float
+              {"Zero", Pattern_Slot_Zero, true, 2e-3f}};
+      } else {
+        ps = {{"Scale", Slot_Scale, false, 1e-2f}, {"U", Slot_U, false, 1e-3f},
+              {"V", Slot_V, false, 1e-3f},         {"W", Slot_W, false, 1e-3f},
+              {"GauSiz", Slot_GauSiz, false, 1e-3f}, {"Zero", Pattern_Slot_Zero, true, 2e-3f},
+              {"SyCos", Pattern_Slot_SyCos, true, 2e-3f}, {"SySin", Pattern_Slot_SySin, true, 2e-3f}};
+      }
+      // Knots of x within the reach of the differences (which move x by
+      // 2 steps: up to ~0.04 through the position, ~2.5 % of x through H).
+      cycle();
+      const int nref = pp().Phase_Ref_Count;
+      std::vector<float> pos(static_cast<size_t>(nref)), hw(static_cast<size_t>(nref));
+      for (int k = 1; k <= nref; ++k) {
+        pos[static_cast<size_t>(k - 1)] = Run_Arrays.REFS(k, 2, 1);
+        hw[static_cast<size_t>(k - 1)] = Run_Arrays.REFS(k, 1, 1);
+      }
+      int kept = 0;
+      std::vector<char> near(static_cast<size_t>(pat().NPTS) + 1, 0);
+      for (int j = 1; j <= pat().NPTS; ++j) {
+        for (size_t k = 0; k < pos.size(); ++k) {
+          const double x = (Run_Arrays.TXV(j, 1) - pos[k]) / hw[k];
+          const double knot = 0.5 * std::round(2.0 * x);
+          if (std::fabs(x) < 4.5 && std::fabs(x - knot) < 0.06 + 0.04 * std::fabs(x)) near[static_cast<size_t>(j)] = 1;
+        }
+        kept += near[static_cast<size_t>(j)] ? 0 : 1;
+      }
+      ASSERT_GT(kept, pat().NPTS / 4);
+      skip_point = [&near](int j) { return near[static_cast<size_t>(j)] != 0; };
+      check(ps, mult, std::string("LaMnO3 Npr 8 ") + c.what);
+      skip_point = nullptr;
+      Numerical_Profile = Numerical_Profile_Type{};
       TearDown();
     }
   }
