@@ -1626,6 +1626,80 @@ TEST_F(Background, DebyeLikeTermsFollowTheirValues) {
   }
 }
 
+// Debye-like background terms of energy-dispersive and time-of-flight
+// patterns: Q = 2 pi/d with d from the pattern's calibration (E = Zero +
+// E1/d + E2/d^2, T = Zero + T1 d + T2 d^2).  At the abscissa of d = 2 A (and
+// 1.5 A) the amplitude gets sin(QD)/(QD) by hand; over the whole pattern the
+// point routine's derivatives match differences of the background column.
+TEST_F(ProfileDerivatives, DebyeLikeBackgroundOfEnergyAndTimeOfFlightPatterns) {
+  struct Case {
+    const char* what;
+    int uni;
+    double d;  // of the hand check
+  };
+  for (const Case& c : {Case{"energy", 2, 2.0}, Case{"time of flight", 1, 1.5}}) {
+    SetUp();
+    if (c.uni == 2) energy_grid(5);
+    else nac_grid(9);
+    Refine_Pattern_Type& p = pat();
+    auto& gv = p.Pattern_Values;
+    p.Dtt1 = gv(Pattern_Slot_Dtt1);
+    p.Dtt2 = gv(Pattern_Slot_Dtt2);
+    p.Nba = 1;
+    p.Bkg_Sign = -1;
+    p.Bkpos = 0.5f * (p.Thmin + p.Thmax);
+    p.Bkg_Refinable = true;
+    gv(14) = 5.0f;
+    const float amp[3] = {2.0f, -1.5f, 0.8f}, dist[3] = {2.5f, 3.9f, 6.2f};
+    const int slots[6] = {26, 32, 27, 33, 28, 34};
+    for (int m = 0; m < 3; ++m) {
+      gv(26 + m) = amp[m];
+      gv(32 + m) = dist[m];
+    }
+    const int n_par = 6;
+    Run_Arrays.Param.N_Refined = n_par;
+    for (int k = 0; k < n_par; ++k) number_pattern(slots[k], k + 1);
+
+    const double zero = gv(Pattern_Slot_Zero), c1 = p.Dtt1, c2 = p.Dtt2;
+    const double x = c.uni == 2 ? zero + c1 / c.d + c2 / (c.d * c.d) : zero + c1 * c.d + c2 * c.d * c.d;
+    const double qd = 2.0 * kPi / c.d * dist[0];
+    korv::Array1<float> d1(n_par, 0.0f);
+    Add_Background_Derivatives(1, 1, static_cast<float>(x), d1);
+    EXPECT_NEAR(d1(1), std::sin(qd) / qd, 2e-5) << c.what;
+    const double dd = amp[0] * (qd * std::cos(qd) - std::sin(qd)) / (qd * dist[0]);
+    EXPECT_NEAR(d1(2), dd, 2e-4 * std::fabs(dd) + 2e-5) << c.what;
+
+    Set_Pattern_Background(1);
+    const int n = p.NPTS;
+    korv::Array2<float> jac(n, n_par, 0.0f);
+    Profile_Cycle.Jacobian = &jac;
+    cycle();
+    Profile_Cycle.Jacobian = nullptr;
+    for (int k = 0; k < n_par; ++k) {
+      float& value = gv(slots[k]);
+      const float v0 = value, h = 1e-2f;
+      auto bk = [&](float u) {
+        value = u;
+        Set_Pattern_Background(1);
+        std::vector<double> b(static_cast<size_t>(n));
+        for (int j = 1; j <= n; ++j) b[static_cast<size_t>(j - 1)] = Run_Arrays.BK(j, 1);
+        return b;
+      };
+      const auto up = bk(v0 + h), dn = bk(v0 - h);
+      value = v0;
+      double worst = 0, most = 0;
+      for (int j = 1; j <= n; ++j) {
+        const double fd = (up[static_cast<size_t>(j - 1)] - dn[static_cast<size_t>(j - 1)]) / (2.0 * h);
+        most = std::max(most, std::fabs(fd));
+        worst = std::max(worst, std::fabs(fd - jac(j, k + 1)));
+      }
+      EXPECT_GT(most, 0.0) << c.what << " slot " << slots[k];
+      EXPECT_LE(worst, 2e-3 * most) << c.what << " slot " << slots[k];
+    }
+    TearDown();
+  }
+}
+
 // The coefficients of additional background profiles get the profile at
 // every point, also where no reflection reaches and no other background
 // coefficient is refined.
