@@ -1040,6 +1040,69 @@ TEST_F(ProfileDerivativeCases, TabulatedShapeOnTheLaMnO3Grid) {
   }
 }
 
+// The tabulated shape on an energy-dispersive pattern: profiles at 20 and
+// 60 keV, interpolated at E = Zero + E1/d + E2/d^2, so every position
+// parameter (the zero included) moves the interpolation with the peak.
+TEST_F(ProfileDerivativeCases, TabulatedShapeOnTheEnergyGrid) {
+  for (bool positions : {false, true}) {
+    for (float mult : {1.0f, -1.0f, 0.5f}) {
+      SetUp();
+      energy_grid(8);
+      Numerical_Profile_Type& np = Numerical_Profile;
+      np = Numerical_Profile_Type{};
+      np.nx = 17;
+      np.np = 2;
+      np.Tth(1) = 20.0f;
+      np.Tth(2) = 60.0f;
+      for (int i = 1; i <= np.nx; ++i) {
+        const double x = -4.0 + 0.5 * (i - 1);
+        np.X(i) = static_cast<float>(x);
+        const bool end = i == 1 || i == np.nx;
+        np.P(i, 1) = end ? 0.0f : static_cast<float>(2.0 * std::sqrt(std::log(2.0) / kPi) * std::exp(-4.0 * std::log(2.0) * x * x));
+        np.P(i, 2) = end ? 0.0f : static_cast<float>(2.0 / kPi / (1.0 + 4.0 * x * x));
+      }
+      std::vector<Fd_Param> ps;
+      if (positions) {
+        // Widths independent of E (as for the other codes' positions).
+        v(Slot_U) = v(Slot_V) = v(Slot_X) = 0.0f;
+        v(Slot_W) = 0.04f;
+        ps = {{"Zero", Pattern_Slot_Zero, true, 1.0f / 256, 3e-3},
+              {"StE1", 2, true, 1.0f / 256, 3e-3},
+              {"Cell_A", Slot_Cell_A, false, 1.0f / 262144, 3e-3}};  // energies in float: 4e-6 keV
+      } else {
+        ps = {{"Scale", Slot_Scale, false, 1e-2f}, {"U", Slot_U, false, 1e-6f},
+              {"V", Slot_V, false, 2e-5f},         {"W", Slot_W, false, 1e-3f},
+              {"GauSiz", Slot_GauSiz, false, 1e-3f}};
+      }
+      cycle();
+      const int nref = pp().Phase_Ref_Count;
+      const float zero = pat().Pattern_Values(Pattern_Slot_Zero), e2 = pat().Pattern_Values(3);
+      std::vector<float> pos(static_cast<size_t>(nref)), hw(static_cast<size_t>(nref));
+      for (int k = 1; k <= nref; ++k) {
+        const float d = Run_Arrays.REFS(k, 4, 1);
+        pos[static_cast<size_t>(k - 1)] = zero + Run_Arrays.REFS(k, 2, 1) + e2 / (d * d);
+        hw[static_cast<size_t>(k - 1)] = Run_Arrays.REFS(k, 1, 1);
+      }
+      int kept = 0;
+      std::vector<char> near(static_cast<size_t>(pat().NPTS) + 1, 0);
+      for (int j = 1; j <= pat().NPTS; ++j) {
+        for (size_t k = 0; k < pos.size(); ++k) {
+          const double x = (Run_Arrays.TXV(j, 1) - pos[k]) / hw[k];
+          const double knot = 0.5 * std::round(2.0 * x);
+          if (std::fabs(x) < 4.5 && std::fabs(x - knot) < 0.06 + 0.04 * std::fabs(x)) near[static_cast<size_t>(j)] = 1;
+        }
+        kept += near[static_cast<size_t>(j)] ? 0 : 1;
+      }
+      ASSERT_GT(kept, pat().NPTS / 4);
+      skip_point = [&near](int j) { return near[static_cast<size_t>(j)] != 0; };
+      check(ps, mult, std::string("energy Npr 8") + (positions ? " positions" : ""));
+      skip_point = nullptr;
+      Numerical_Profile = Numerical_Profile_Type{};
+      TearDown();
+    }
+  }
+}
+
 // The chain of calculation modes 1 and 5 (one pseudo-Voigt H and eta) on
 // the peaks of code 12 without asymmetry: DERIV rebuilt point by point from
 // the stored factors against differences of YC.
