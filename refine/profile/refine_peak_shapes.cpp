@@ -43,6 +43,8 @@ float numerical_profile(float x, float position) {
     const float span = np.Tth(j + 1) - np.Tth(j);
     w = span > 0.0f ? std::clamp((position - np.Tth(j)) / span, 0.0f, 1.0f) : 0.0f;
   }
+  Profile_State.num_dx = 0.0f;
+  Profile_State.num_dtth = 0.0f;
   if (np.nx < 2 || x < np.X(1)) return 0.0f;
   const int i = korv::locate_r(np.X, np.nx, x);
   if (i >= np.nx) return 0.0f;
@@ -57,6 +59,21 @@ float numerical_profile(float x, float position) {
   }
   const float omega = b + (x - np.X(i)) * s;
   if (std::fabs(x) > 1.0e-5f && omega > 1.0e-5f) Profile_State.dprdx = -s / (2.0f * x * omega);
+  // d ln Omega/dx and d ln Omega/d(2theta): linear in x within the interval,
+  // linear in 2theta between the two profiles that bracket the peak (nothing
+  // past either end, where the nearest profile holds).
+  Profile_State.num_dx = 0.0f;
+  Profile_State.num_dtth = 0.0f;
+  if (omega > 0.0f) {
+    Profile_State.num_dx = s / omega;
+    if (np.np >= 2 && w > 0.0f && w < 1.0f) {
+      const float span = np.Tth(j + 1) - np.Tth(j);
+      const float u = x - np.X(i);
+      const float o1 = np.P(i, j) + u * (np.P(i + 1, j) - np.P(i, j)) / dx;
+      const float o2 = np.P(i, j + 1) + u * (np.P(i + 1, j + 1) - np.P(i, j + 1)) / dx;
+      Profile_State.num_dtth = (o2 - o1) / (span * omega);
+    }
+  }
   return omega;
 }
 

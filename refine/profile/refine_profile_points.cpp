@@ -526,6 +526,11 @@ void Point_Profile_CW(int j, int t, float x) {
         } else {
           qD = pD = 0.0f;
         }
+      } else if (npr == 8) {
+        // Tabulated shape: from d ln Omega/dx directly (q = x^2 loses the
+        // side and the slope is undefined at x = 0).
+        qD = -0.5f * (delta / h_side) * st.num_dx;
+        pD = -0.5f * h_side * st.num_dx;
       }
       F[static_cast<int>(Param_Kind::Position)] = 2.0f * pD / hs2 + dlnA_dpos;
       float nc = 1.0f;
@@ -594,13 +599,16 @@ void Point_Profile_CW(int j, int t, float x) {
       }
     }
     // A parameter that moves 2theta_k also moves the mixing (codes 5, 11,
-    // 12) or the exponent (code 6) that follow 2theta_k.
+    // 12), the exponent (code 6) or the tabulated shape (code 8) that
+    // follow 2theta_k.
     float dshape = 0.0f;
     const float sh = F[static_cast<int>(Param_Kind::Shape)];
     if (npr == 5 || npr == 12) {
       dshape = v(Slot_X) * sh;
     } else if (npr == 11) {
       dshape = v(Slot_X) * sh + v(Slot_Xr) * F[static_cast<int>(Param_Kind::Shape_Right)];
+    } else if (npr == 8) {
+      dshape = st.num_dtth;
     } else if (npr == 6) {
       dshape = -(100.0f * v(Slot_X) / (tth_k * tth_k) + 20000.0f * v(Slot_Y) / (tth_k * tth_k * tth_k)) * sh;
     }

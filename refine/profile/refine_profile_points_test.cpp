@@ -525,6 +525,9 @@ class ProfileDerivatives : public ProfileEngine {
  protected:
   // When set, replaces the derivatives of the evaluation before the check.
   std::function<void(korv::Array2<float>&)> jacobian;
+  // When set, points it returns true for are left out of the comparison
+  // (not of the largest difference).
+  std::function<bool(int)> skip_point;
   // Sets up the grid and reflections of a real pattern by name.
   void real_grid(const std::string& name) {
     if (name == "LaMnO3") {
@@ -686,6 +689,7 @@ class ProfileDerivatives : public ProfileEngine {
       double worst = 0;
       int jw = 0;
       for (size_t j = 0; j < y1.size(); ++j) {
+        if (skip_point && skip_point(static_cast<int>(j) + 1)) continue;
         const double e = std::fabs(jac(static_cast<int>(j) + 1, i + 1) - fd[j]);
         if (e > worst) {
           worst = e;
@@ -958,6 +962,142 @@ TEST_F(ProfileDerivativeCases, ShapesFollowTheBraggAngle) {
                                         {"Lambda", Pattern_Slot_Lambda, true, 2e-4f * st, tol},
                                         {"Zero", Pattern_Slot_Zero, true, 2e-3f * st, tol}};
       check(ps, mult, "LaMnO3 Npr " + std::to_string(npr));
+      TearDown();
+    }
+  }
+}
+
+// The tabulated shape (code 8): a Gaussian at 20 deg and a Lorentzian at
+// 45 deg, both of FWHM 1, on x = -4 .. 4 in steps of 0.5 (units of H),
+// interpolated linearly in x and in 2theta.  The shape is piecewise linear,
+// so points whose differences could cross a knot of x are left out.  The
+// cell and the wavelength move the interpolation between the two profiles
+// with the peak; the zero shift moves the peak alone.
+TEST_F(ProfileDerivativeCases, TabulatedShapeOnTheLaMnO3Grid) {
+  struct Case {
+    const char* what;
+    bool bragg;  // cell and wavelength, widths that do not follow the angle
+  };
+  for (const Case& c : {Case{"widths", false}, Case{"Bragg angle", true}}) {
+    for (float mult : {1.0f, -1.0f, 0.5f}) {
+      SetUp();
+      real_grid("LaMnO3");
+      pp().Npr = 8;
+      pat().Wdt = 2000.0f;
+      Numerical_Profile_Type& np = Numerical_Profile;
+      np = Numerical_Profile_Type{};
+      np.nx = 17;
+      np.np = 2;
+      np.Tth(1) = 20.0f;
+      np.Tth(2) = 45.0f;
+      for (int i = 1; i <= np.nx; ++i) {
+        const double x = -4.0 + 0.5 * (i - 1);
+        np.X(i) = static_cast<float>(x);
+        const bool end = i == 1 || i == np.nx;
+        np.P(i, 1) = end ? 0.0f : static_cast<float>(2.0 * std::sqrt(std::log(2.0) / kPi) * std::exp(-4.0 * std::log(2.0) * x * x));
+        np.P(i, 2) = end ? 0.0f : static_cast<float>(2.0 / kPi / (1.0 + 4.0 * x * x));
+      }
+      std::vector<Fd_Param> ps;
+      if (c.bragg) {
+        v(Slot_U) = 0.0f;
+        v(Slot_V) = 0.0f;
+        ps = {{"Cell_A", Slot_Cell_A, false, 1e-5f},
+              {"Cell_B", Slot_Cell_A + 1, false, 6e-6f},
+              {"Lambda", Pattern_Slot_Lambda, true, 1.0f / 8192, 3e-3},  // exact steps in float
+              {"Zero", Pattern_Slot_Zero, true, 2e-3f}};
+      } else {
+        ps = {{"Scale", Slot_Scale, false, 1e-2f}, {"U", Slot_U, false, 1e-3f},
+              {"V", Slot_V, false, 1e-3f},         {"W", Slot_W, false, 1e-3f},
+              {"GauSiz", Slot_GauSiz, false, 1e-3f}, {"Zero", Pattern_Slot_Zero, true, 2e-3f},
+              {"SyCos", Pattern_Slot_SyCos, true, 2e-3f}, {"SySin", Pattern_Slot_SySin, true, 2e-3f}};
+      }
+      // Knots of x within the reach of the differences (which move x by
+      // 2 steps: up to ~0.04 through the position, ~2.5 % of x through H).
+      cycle();
+      const int nref = pp().Phase_Ref_Count;
+      std::vector<float> pos(static_cast<size_t>(nref)), hw(static_cast<size_t>(nref));
+      for (int k = 1; k <= nref; ++k) {
+        pos[static_cast<size_t>(k - 1)] = Run_Arrays.REFS(k, 2, 1);
+        hw[static_cast<size_t>(k - 1)] = Run_Arrays.REFS(k, 1, 1);
+      }
+      int kept = 0;
+      std::vector<char> near(static_cast<size_t>(pat().NPTS) + 1, 0);
+      for (int j = 1; j <= pat().NPTS; ++j) {
+        for (size_t k = 0; k < pos.size(); ++k) {
+          const double x = (Run_Arrays.TXV(j, 1) - pos[k]) / hw[k];
+          const double knot = 0.5 * std::round(2.0 * x);
+          if (std::fabs(x) < 4.5 && std::fabs(x - knot) < 0.06 + 0.04 * std::fabs(x)) near[static_cast<size_t>(j)] = 1;
+        }
+        kept += near[static_cast<size_t>(j)] ? 0 : 1;
+      }
+      ASSERT_GT(kept, pat().NPTS / 4);
+      skip_point = [&near](int j) { return near[static_cast<size_t>(j)] != 0; };
+      check(ps, mult, std::string("LaMnO3 Npr 8 ") + c.what);
+      skip_point = nullptr;
+      Numerical_Profile = Numerical_Profile_Type{};
+      TearDown();
+    }
+  }
+}
+
+// The tabulated shape on an energy-dispersive pattern: profiles at 20 and
+// 60 keV, interpolated at E = Zero + E1/d + E2/d^2, so every position
+// parameter (the zero included) moves the interpolation with the peak.
+TEST_F(ProfileDerivativeCases, TabulatedShapeOnTheEnergyGrid) {
+  for (bool positions : {false, true}) {
+    for (float mult : {1.0f, -1.0f, 0.5f}) {
+      SetUp();
+      energy_grid(8);
+      Numerical_Profile_Type& np = Numerical_Profile;
+      np = Numerical_Profile_Type{};
+      np.nx = 17;
+      np.np = 2;
+      np.Tth(1) = 20.0f;
+      np.Tth(2) = 60.0f;
+      for (int i = 1; i <= np.nx; ++i) {
+        const double x = -4.0 + 0.5 * (i - 1);
+        np.X(i) = static_cast<float>(x);
+        const bool end = i == 1 || i == np.nx;
+        np.P(i, 1) = end ? 0.0f : static_cast<float>(2.0 * std::sqrt(std::log(2.0) / kPi) * std::exp(-4.0 * std::log(2.0) * x * x));
+        np.P(i, 2) = end ? 0.0f : static_cast<float>(2.0 / kPi / (1.0 + 4.0 * x * x));
+      }
+      std::vector<Fd_Param> ps;
+      if (positions) {
+        // Widths independent of E (as for the other codes' positions).
+        v(Slot_U) = v(Slot_V) = v(Slot_X) = 0.0f;
+        v(Slot_W) = 0.04f;
+        ps = {{"Zero", Pattern_Slot_Zero, true, 1.0f / 256, 3e-3},
+              {"StE1", 2, true, 1.0f / 256, 3e-3},
+              {"Cell_A", Slot_Cell_A, false, 1.0f / 262144, 3e-3}};  // energies in float: 4e-6 keV
+      } else {
+        ps = {{"Scale", Slot_Scale, false, 1e-2f}, {"U", Slot_U, false, 1e-6f},
+              {"V", Slot_V, false, 2e-5f},         {"W", Slot_W, false, 1e-3f},
+              {"GauSiz", Slot_GauSiz, false, 1e-3f}};
+      }
+      cycle();
+      const int nref = pp().Phase_Ref_Count;
+      const float zero = pat().Pattern_Values(Pattern_Slot_Zero), e2 = pat().Pattern_Values(3);
+      std::vector<float> pos(static_cast<size_t>(nref)), hw(static_cast<size_t>(nref));
+      for (int k = 1; k <= nref; ++k) {
+        const float d = Run_Arrays.REFS(k, 4, 1);
+        pos[static_cast<size_t>(k - 1)] = zero + Run_Arrays.REFS(k, 2, 1) + e2 / (d * d);
+        hw[static_cast<size_t>(k - 1)] = Run_Arrays.REFS(k, 1, 1);
+      }
+      int kept = 0;
+      std::vector<char> near(static_cast<size_t>(pat().NPTS) + 1, 0);
+      for (int j = 1; j <= pat().NPTS; ++j) {
+        for (size_t k = 0; k < pos.size(); ++k) {
+          const double x = (Run_Arrays.TXV(j, 1) - pos[k]) / hw[k];
+          const double knot = 0.5 * std::round(2.0 * x);
+          if (std::fabs(x) < 4.5 && std::fabs(x - knot) < 0.06 + 0.04 * std::fabs(x)) near[static_cast<size_t>(j)] = 1;
+        }
+        kept += near[static_cast<size_t>(j)] ? 0 : 1;
+      }
+      ASSERT_GT(kept, pat().NPTS / 4);
+      skip_point = [&near](int j) { return near[static_cast<size_t>(j)] != 0; };
+      check(ps, mult, std::string("energy Npr 8") + (positions ? " positions" : ""));
+      skip_point = nullptr;
+      Numerical_Profile = Numerical_Profile_Type{};
       TearDown();
     }
   }
@@ -1546,6 +1686,80 @@ TEST_F(Background, DebyeLikeTermsFollowTheirValues) {
     }
     EXPECT_GT(most, 0.0) << "slot " << slots[k];
     EXPECT_LE(worst, 2e-3 * most) << "slot " << slots[k];
+  }
+}
+
+// Debye-like background terms of energy-dispersive and time-of-flight
+// patterns: Q = 2 pi/d with d from the pattern's calibration (E = Zero +
+// E1/d + E2/d^2, T = Zero + T1 d + T2 d^2).  At the abscissa of d = 2 A (and
+// 1.5 A) the amplitude gets sin(QD)/(QD) by hand; over the whole pattern the
+// point routine's derivatives match differences of the background column.
+TEST_F(ProfileDerivatives, DebyeLikeBackgroundOfEnergyAndTimeOfFlightPatterns) {
+  struct Case {
+    const char* what;
+    int uni;
+    double d;  // of the hand check
+  };
+  for (const Case& c : {Case{"energy", 2, 2.0}, Case{"time of flight", 1, 1.5}}) {
+    SetUp();
+    if (c.uni == 2) energy_grid(5);
+    else nac_grid(9);
+    Refine_Pattern_Type& p = pat();
+    auto& gv = p.Pattern_Values;
+    p.Dtt1 = gv(Pattern_Slot_Dtt1);
+    p.Dtt2 = gv(Pattern_Slot_Dtt2);
+    p.Nba = 1;
+    p.Bkg_Sign = -1;
+    p.Bkpos = 0.5f * (p.Thmin + p.Thmax);
+    p.Bkg_Refinable = true;
+    gv(14) = 5.0f;
+    const float amp[3] = {2.0f, -1.5f, 0.8f}, dist[3] = {2.5f, 3.9f, 6.2f};
+    const int slots[6] = {26, 32, 27, 33, 28, 34};
+    for (int m = 0; m < 3; ++m) {
+      gv(26 + m) = amp[m];
+      gv(32 + m) = dist[m];
+    }
+    const int n_par = 6;
+    Run_Arrays.Param.N_Refined = n_par;
+    for (int k = 0; k < n_par; ++k) number_pattern(slots[k], k + 1);
+
+    const double zero = gv(Pattern_Slot_Zero), c1 = p.Dtt1, c2 = p.Dtt2;
+    const double x = c.uni == 2 ? zero + c1 / c.d + c2 / (c.d * c.d) : zero + c1 * c.d + c2 * c.d * c.d;
+    const double qd = 2.0 * kPi / c.d * dist[0];
+    korv::Array1<float> d1(n_par, 0.0f);
+    Add_Background_Derivatives(1, 1, static_cast<float>(x), d1);
+    EXPECT_NEAR(d1(1), std::sin(qd) / qd, 2e-5) << c.what;
+    const double dd = amp[0] * (qd * std::cos(qd) - std::sin(qd)) / (qd * dist[0]);
+    EXPECT_NEAR(d1(2), dd, 2e-4 * std::fabs(dd) + 2e-5) << c.what;
+
+    Set_Pattern_Background(1);
+    const int n = p.NPTS;
+    korv::Array2<float> jac(n, n_par, 0.0f);
+    Profile_Cycle.Jacobian = &jac;
+    cycle();
+    Profile_Cycle.Jacobian = nullptr;
+    for (int k = 0; k < n_par; ++k) {
+      float& value = gv(slots[k]);
+      const float v0 = value, h = 1e-2f;
+      auto bk = [&](float u) {
+        value = u;
+        Set_Pattern_Background(1);
+        std::vector<double> b(static_cast<size_t>(n));
+        for (int j = 1; j <= n; ++j) b[static_cast<size_t>(j - 1)] = Run_Arrays.BK(j, 1);
+        return b;
+      };
+      const auto up = bk(v0 + h), dn = bk(v0 - h);
+      value = v0;
+      double worst = 0, most = 0;
+      for (int j = 1; j <= n; ++j) {
+        const double fd = (up[static_cast<size_t>(j - 1)] - dn[static_cast<size_t>(j - 1)]) / (2.0 * h);
+        most = std::max(most, std::fabs(fd));
+        worst = std::max(worst, std::fabs(fd - jac(j, k + 1)));
+      }
+      EXPECT_GT(most, 0.0) << c.what << " slot " << slots[k];
+      EXPECT_LE(worst, 2e-3 * most) << c.what << " slot " << slots[k];
+    }
+    TearDown();
   }
 }
 
