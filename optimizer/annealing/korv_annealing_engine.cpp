@@ -2,6 +2,7 @@
 // seeding, reports and the console helpers shared by the engines.
 #include "korv_annealing_engine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -345,6 +346,22 @@ void Report_Multistate_Vector(int lun, const Annealing_Multistate_Type& st, cons
     for (int j = 1; j <= st.n_configs; ++j) l += "      Cost#" + fmt("(i2)", j) + ":" + fmt("(f10.4)", st.config_cost(j));
     write_line(lun, l);
   }
+}
+
+std::string Start_Anneal_Log(const std::optional<std::string>& file_code, std::string_view cost_name,
+                             const Array1<std::string>& par_name, int npar) {
+  if (!file_code) return std::string();
+  const std::string path = std::string(trimmed(*file_code)) + ".anl";
+  int u = 0;
+  get_logunit(u);
+  if (u > 0 && io::open_unit(u, path, {io::FileStatus::Replace, io::FileAction::Write}) == 0) {
+    io::write_line(u, "! Simulated Anneling Run with cost function: " + std::string(trimmed(cost_name)));
+    std::string h = "! NT    Temp  <Cost-val>   %Accpt     <Step>     Cp   ";
+    for (int i = 1; i <= std::min(npar, 26); ++i) h += "  " + par_name(i);
+    io::write_line(u, h);
+    io::close_unit(u);
+  }
+  return path;
 }
 
 }  // namespace korv

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "korv_arrays.h"
 #include "korv_structure_files_lines.h"
@@ -129,6 +130,13 @@ void Wait_Enter_Key_Annealing();
 void Random_Direction_Search(const Cost_Procedure& cost, int n, Array1<float>& x, float& f,
                              const Array1<float>& low, const Array1<float>& high, const Array1<int>& bcode,
                              const Array1<int>* codes = nullptr);
+
+// Starts the log <file_code>.anl of a run (replacing an older one) with its
+// two heading lines: the cost function's name, then the column names with
+// the first 26 parameter names.  Returns the log's path, or an empty text
+// without a file code.
+std::string Start_Anneal_Log(const std::optional<std::string>& file_code, std::string_view cost_name,
+                             const Array1<std::string>& par_name, int npar);
 
 // Single-configuration annealing.  With a file code a log <code>.anl is kept;
 // with a viewer text and a writer the writer receives each new best.

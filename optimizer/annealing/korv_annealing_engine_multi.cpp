@@ -64,19 +64,7 @@ void multi_run(bool local_opt, const Cost_Procedure& cost, Annealing_Conditions_
   // Step 2: seeding.
   Seed_Random_Generator(Array1<int>{c.seed_value});
   // Step 3: log header.
-  std::string log_path;
-  if (file_code) {
-    log_path = rtrim(*file_code) + ".anl";
-    int u = 0;
-    get_logunit(u);
-    if (u > 0 && io::open_unit(u, log_path, {io::FileStatus::Replace, io::FileAction::Write}) == 0) {
-      io::write_line(u, "! Simulated Anneling Run with cost function: " + name);
-      std::string h = "! NT    Temp  <Cost-val>   %Accpt     <Step>     Cp   ";
-      for (int i = 1; i <= std::min(npar, 26); ++i) h += "  " + st.par_name(i);
-      io::write_line(u, h);
-      io::close_unit(u);
-    }
-  }
+  const std::string log_path = Start_Anneal_Log(file_code, name, st.par_name, npar);
   // Step 4: mean range, step limit and initial steps.
   float range_sum = 0.0f;
   for (int i = 1; i <= npar; ++i) range_sum += st.high_limit(i) - st.low_limit(i);

@@ -54,19 +54,7 @@ void Simanneal_Gen(const Cost_Procedure& cost, Annealing_Conditions_Type& c, Ann
   // Step 2: seeding.
   Seed_Random_Generator(Array1<int>{c.seed_value});
   // Step 3: log header.
-  std::string log_path;
-  if (file_code) {
-    log_path = rtrim(*file_code) + ".anl";
-    int u = 0;
-    get_logunit(u);
-    if (u > 0 && io::open_unit(u, log_path, {io::FileStatus::Replace, io::FileAction::Write}) == 0) {
-      io::write_line(u, "! Simulated Anneling Run with cost function: " + name);
-      std::string h = "! NT    Temp  <Cost-val>   %Accpt     <Step>     Cp   ";
-      for (int i = 1; i <= std::min(npar, 26); ++i) h += "  " + st.par_name(i);
-      io::write_line(u, h);
-      io::close_unit(u);
-    }
-  }
+  const std::string log_path = Start_Anneal_Log(file_code, name, st.par_name, npar);
   const bool lvs = viewer_text.has_value() && static_cast<bool>(writer);
   // Steps 4-6: steps, factors, initial configuration.
   if (c.nalgor == 0)
