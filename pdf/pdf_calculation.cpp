@@ -21,7 +21,22 @@ constexpr double eight_pi2 = 78.95683520871486;
 // peak within reach of the grid (2.15 FWHM of a pair of 1.4 angstrom FWHM).
 constexpr float translation_margin = 3.0f;
 
-int nint(double x) { return static_cast<int>(std::lround(x)); }
+// Nearest integer, halves away from zero (as lround, without the call and
+// without a branch on the fraction).
+int nint(double x) {
+  long long i = static_cast<long long>(x);
+  double f = x - static_cast<double>(i);
+  return static_cast<int>(i + static_cast<long long>(f >= 0.5) - static_cast<long long>(f <= -0.5));
+}
+
+// Nearest integer, halves to even, as nearbyint in the current rounding
+// mode: adding and taking away 1.5 * 2^52 leaves no fraction bits
+// (|x| < 2^51).
+double round_half_even(double x) {
+  constexpr double shift = 6755399441055744.0;
+  const double t = x + shift;
+  return t - shift;
+}
 
 korv::Vec3d Cartesian(const korv::Cell_Type& cell, const double d[3]) {
   korv::Vec3d c{};
@@ -79,10 +94,17 @@ Mat3d GD_B_GD(const korv::Cell_Type& cell, const Mat3d& b) {
   return m;
 }
 
+// What Add_Peak derives from the width alone, kept while the width repeats
+// (pairs of one kind of atom share it).
+struct Peak_Width_Cache {
+  float H = -1.0f;
+  double a = 0.0, cc = 1.0;
+};
+
 // Adds the unit-area Gaussian of FWHM H at rf, times w, to S over the grid
 // points within 2.15 H.
 void Add_Peak(std::vector<double>& S, const PDF_Pattern& pat, int n, float r1, float step, float rf, float H,
-              double w) {
+              double w, Peak_Width_Cache& wc) {
   const double alpha_num = 2.772588722239781;    // 4 ln 2
   const double gauss_norm = 0.9394372786996513;  // 2 sqrt(ln 2 / pi)
   int lo = n > 1 ? nint((rf - r1 - 2.15f * H) / step + 1.0f) : 1;
@@ -92,28 +114,44 @@ void Add_Peak(std::vector<double>& S, const PDF_Pattern& pat, int n, float r1, f
   if (lo <= hi) {
     // exp(-a x^2) on an even grid by recurrence: g(k+1) = g(k) q(k),
     // q(k+1) = q(k) c, c = exp(-2 a h^2); three exponentials a pair.
-    double a = alpha_num / (double(H) * H), x0 = double(pat.r(lo)) - rf, h = step;
+    const double h = step;
+    if (H != wc.H) {
+      wc.H = H;
+      wc.a = alpha_num / (double(H) * H);
+      wc.cc = std::exp(-2.0 * wc.a * h * h);
+    }
+    const double a = wc.a, cc = wc.cc, x0 = double(pat.r(lo)) - rf;
     // Four interleaved chains (points k, k+1, k+2, k+3 advance by 4
     // steps: ratio q(k)..q(k+3), which itself grows by c^16).
     double g0 = w * gauss_norm / H * std::exp(-a * x0 * x0);
-    double q0 = std::exp(-a * (2.0 * x0 * h + h * h)), cc = std::exp(-2.0 * a * h * h);
+    double q0 = std::exp(-a * (2.0 * x0 * h + h * h));
     double qs[7];
     qs[0] = q0;
     for (int m = 1; m < 7; ++m) qs[m] = qs[m - 1] * cc;
-    double gv[4] = {g0, g0 * qs[0], g0 * qs[0] * qs[1], g0 * qs[0] * qs[1] * qs[2]};
-    double Qv[4];
-    for (int m = 0; m < 4; ++m) Qv[m] = qs[m] * qs[m + 1] * qs[m + 2] * qs[m + 3];
+    // The chains live in named locals: kept in an array, the compiler
+    // stores them to the stack at every step.
+    double g0v = g0, g1v = g0 * qs[0], g2v = g1v * qs[1], g3v = g2v * qs[2];
+    double Q0 = qs[0] * qs[1] * qs[2] * qs[3], Q1 = qs[1] * qs[2] * qs[3] * qs[4];
+    double Q2 = qs[2] * qs[3] * qs[4] * qs[5], Q3 = qs[3] * qs[4] * qs[5] * qs[6];
     double c2 = cc * cc, c4 = c2 * c2, c8 = c4 * c4, c16 = c8 * c8;
     double* Sp = S.data() + (lo - 1);
     int count = hi - lo + 1, k = 0;
     for (; k + 3 < count; k += 4) {
-      for (int m = 0; m < 4; ++m) {
-        Sp[k + m] += gv[m];
-        gv[m] *= Qv[m];
-        Qv[m] *= c16;
-      }
+      Sp[k] += g0v;
+      Sp[k + 1] += g1v;
+      Sp[k + 2] += g2v;
+      Sp[k + 3] += g3v;
+      g0v *= Q0;
+      g1v *= Q1;
+      g2v *= Q2;
+      g3v *= Q3;
+      Q0 *= c16;
+      Q1 *= c16;
+      Q2 *= c16;
+      Q3 *= c16;
     }
-    for (int m = 0; k < count; ++k, ++m) Sp[k] += gv[m];
+    const double tail[3] = {g0v, g1v, g2v};
+    for (int m = 0; k < count; ++k, ++m) Sp[k] += tail[m];
   }
 }
 
@@ -340,6 +378,28 @@ void Pair_Sum_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const P
     aniso_sc[static_cast<size_t>(j - 1)] = korv::text_equal(korv::trimmed(str.Supercell.atom(j).th_type), "aniso");
   }
   std::vector<double> S(static_cast<size_t>(n), 0.0);
+  Peak_Width_Cache width_cache;
+  std::vector<int> keep_list(static_cast<size_t>(nsc));
+  double orth[3][3];
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) orth[r][c] = cell.Cr_Orth_cel(r + 1, c + 1);
+  // Spacings of the lattice planes normal to a*, b*, c*: d_k = V / |a_i x a_j|.
+  double spacing[3];
+  {
+    double ax[3][3];
+    for (int k = 0; k < 3; ++k)
+      for (int r = 0; r < 3; ++r) ax[k][r] = orth[r][k];
+    const double vol = std::fabs(ax[0][0] * (ax[1][1] * ax[2][2] - ax[1][2] * ax[2][1]) -
+                                 ax[0][1] * (ax[1][0] * ax[2][2] - ax[1][2] * ax[2][0]) +
+                                 ax[0][2] * (ax[1][0] * ax[2][1] - ax[1][1] * ax[2][0]));
+    for (int k = 0; k < 3; ++k) {
+      const double* u = ax[(k + 1) % 3];
+      const double* v = ax[(k + 2) % 3];
+      const double x = u[1] * v[2] - u[2] * v[1], y = u[2] * v[0] - u[0] * v[2], z = u[0] * v[1] - u[1] * v[0];
+      const double area = std::sqrt(x * x + y * y + z * z);
+      spacing[k] = area > 0.0 ? vol / area : 0.0;
+    }
+  }
   const bool sharpen = str.Sharp.rows() > 0;
   const bool by_species = kinds.Species.size() >= nat;
 
@@ -350,17 +410,45 @@ void Pair_Sum_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const P
     Mat3d bi = Scaled_U(ai, cell);
     bool iso_i = !korv::text_equal(korv::trimmed(ai.th_type), "aniso");
     const double xi[3] = {ai.x(1), ai.x(2), ai.x(3)};
+    // First pass: the super-cell atoms that may have an image in reach, the
+    // others dropped without a branch on the distance (at random positions
+    // such a branch mispredicts at every other atom).
+    int nkeep = 0;
     for (int j = 1; j <= nsc; ++j) {
+      const Packed& aj = sc[static_cast<size_t>(j - 1)];
+      double d0[3];
+      for (int c = 0; c < 3; ++c) {
+        double d = aj.x[c] - xi[c];
+        d0[c] = d - round_half_even(d);
+      }
+      double l02 = 0.0;
+      for (int r = 0; r < 3; ++r) {
+        const double cr = orth[r][0] * d0[0] + orth[r][1] * d0[1] + orth[r][2] * d0[2];
+        l02 += cr * cr;
+      }
+      // Kept: d0 itself is in reach, or it may have a further image in
+      // reach.  An image T + d0 with T_k != 0 lies at least
+      // (1 - |d0_k|) d_k away, d_k the spacing of the lattice planes k.
+      const bool self = !(l02 < 0.01) && !(l02 > reach * reach);
+      bool plane = false;
+      for (int k = 0; k < 3; ++k) plane |= (1.0 - std::fabs(d0[k])) * spacing[k] <= reach + 1e-6;
+      const bool keep = self || (!(l02 < near2) && plane);
+      keep_list[static_cast<size_t>(nkeep)] = j;
+      nkeep += static_cast<int>(keep);
+    }
+    for (int kk = 0; kk < nkeep; ++kk) {
+      const int j = keep_list[static_cast<size_t>(kk)];
       const Packed& aj = sc[static_cast<size_t>(j - 1)];
       // The difference x_j - x_i brought next to the origin by the whole
       // shift s; pair vectors are T_t + d0, the pair's own translation T_t - s.
       double d0[3], sh[3];
       for (int c = 0; c < 3; ++c) {
         double d = aj.x[c] - xi[c];
-        sh[c] = std::nearbyint(d);
+        sh[c] = round_half_even(d);
         d0[c] = d - sh[c];
       }
-      korv::Vec3d c0 = Cartesian(cell, d0);
+      korv::Vec3d c0{};
+      for (int r = 0; r < 3; ++r) c0(r + 1) = orth[r][0] * d0[0] + orth[r][1] * d0[1] + orth[r][2] * d0[2];
       const double l02 = c0(1) * c0(1) + c0(2) * c0(2) + c0(3) * c0(3);
       auto first = tlen.begin(), last = tlen.begin() + std::min(nt, 1);
       if (l02 < near2) {
@@ -407,7 +495,7 @@ void Pair_Sum_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const P
         float H = 0.0f;
         if (!Pair_FWHM(v, rij, sig2, s, phase, pat.Qbroad, min_fwhm, H)) continue;
         float rf = static_cast<float>(rij);
-        Add_Peak(S, pat, n, r1, step, rf, H, w);
+        Add_Peak(S, pat, n, r1, step, rf, H, w, width_cache);
         ++state.Num_Pairs;
         if (state.Keep_Pairs)
           state.Pairs.push_back(PDF_Pair{rf, ai.mult, H, kind, i, j, t,
@@ -463,6 +551,7 @@ void Update_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pai
   const korv::Cell_Type& cell = str.Cell;
   const bool sharpen = str.Sharp.rows() > 0;
   std::vector<double> S(static_cast<size_t>(n), 0.0);
+  Peak_Width_Cache width_cache;
   for (const PDF_Pair& p : state.Pairs) {
     const korv::Atom_Type& ai = str.Atoms.atom(p.i);
     const korv::Atom_Type& aj = str.Supercell.atom(p.j);
@@ -495,7 +584,7 @@ void Update_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pai
       s = phase.Sharp_Exponent ? 1.0 - std::exp(-phase.Sharpf * rij) : phase.Sharpf;
     float H = 0.0f;
     if (!Pair_FWHM(v, rij, sig2, s, phase, pat.Qbroad, min_fwhm, H)) continue;
-    Add_Peak(S, pat, n, r1, step, static_cast<float>(rij), H, w);
+    Add_Peak(S, pat, n, r1, step, static_cast<float>(rij), H, w, width_cache);
   }
   if (pat.Gcalc.size() != n) pat.Gcalc = korv::Array1<float>(n, 0.0f);
   Finish_G(S, phase, pat, nsc, step);

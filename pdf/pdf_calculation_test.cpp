@@ -424,6 +424,25 @@ TEST(PdfCalculation, MonoclinicAnisotropicAgainstDirectSum) {
   EXPECT_GT(gmax, 0.5);
 }
 
+// A triclinic P1 cell long along a (no image but the nearest reaches 13 A)
+// and short along b and c (several do): the pairs dropped before the
+// translation search must be the ones without an image in reach.
+TEST(PdfCalculation, TriclinicCellAgainstDirectSum) {
+  std::vector<Site> s = {{"A1", 0.02, 0.11, 0.93, 0.6, 1}, {"A2", 0.47, 0.52, 0.08, 0.9, 2},
+                         {"A3", 0.98, 0.77, 0.41, 0.7, 3}, {"A4", 0.26, 0.03, 0.55, 1.1, 4},
+                         {"A5", 0.71, 0.36, 0.69, 0.8, 5}};
+  Model m = Make_Model({31.0, 9.5, 12.0}, {78, 97, 108}, 1, s, {1, 1, 1, 1, 1}, s, {5.8, 4.1, 3.4, 9.4, 6.6});
+  pdf::PDF_Pattern p = Grid(0.5, 0.01, 951);
+  pdf::PDF_Calculation_State st;
+  pdf::init_err_pdf();
+  pdf::Calculate_PDF(m.phase, m.str, m.kinds, p, st);
+  ASSERT_FALSE(pdf::PDF_Error_Flag);
+  double gmax = 0;
+  double dev = Max_Deviation(p, Oracle_G(m, p), gmax);
+  EXPECT_LT(dev, 1e-4 * gmax);
+  EXPECT_GT(gmax, 0.01);
+}
+
 // Scale, phase fraction, Q damping and the size envelope multiply G point by
 // point: exp(-(Qdamp r)^2 / 2) and, for N = 3, e^-x (1 + x/2), x = r/D.
 TEST(PdfCalculation, Envelopes) {
