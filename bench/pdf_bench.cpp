@@ -1,6 +1,5 @@
 // G(r) by the pair sum: a 10,000-atom P1 box to 20 A (under 10 s on one
-// core), and Ni to 20, 50 and
-// 100 A.  Counters: pairs, peak heap in use (MB).
+// core), and Ni to 20, 50 and 100 A.  Counters: pairs, peak heap in use (MB).
 #include <benchmark/benchmark.h>
 
 #include <random>
