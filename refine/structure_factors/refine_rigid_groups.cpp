@@ -35,6 +35,7 @@ korv::Array1<std::string> Label_Letters;
 korv::Array1<int> Group_Code;
 korv::Array2<float> Group_Atom_Cartesian;
 korv::Array2<float> Group_Atom_Spherical;
+korv::Array1<float> Group_Atom_Mass;
 
 namespace {
 
@@ -159,6 +160,7 @@ void Size_Rigid_Groups(int natoms, int phases, int groups, int molecules) {
   Group_Code = korv::Array1<int>(1, na, 0);
   Group_Atom_Cartesian = korv::Array2<float>(3, na, 0.0f);
   Group_Atom_Spherical = korv::Array2<float>(3, na, 0.0f);
+  Group_Atom_Mass = korv::Array1<float>(1, na, 0.0f);
   Group_Count = 0;
   Molecule_Offset = Molecule_Position = 0;
   TLS_Slot_Last = TLS_First_Slot - 1;
@@ -248,6 +250,7 @@ void Rigid_Body_TLS_Setup(int pattern, int phase, int natoms, int offset) {
     const int m = offset + j;
     Refine_Atom_Type& a = Job.Atoms(m);
     Split_Atom_Label(a.Label, Label_Letters(m), Group_Code(m));
+    Group_Atom_Mass(m) = 0.0f;
     if (Group_Code(m) == 0) {
       set_col(Group_Atom_Cartesian, m, mul(cell.Cr_Orth_cel, values(a, 1)));
       continue;
@@ -424,6 +427,7 @@ void Rigid_Body_TLS_Setup(int pattern, int phase, int natoms, int offset) {
              " Problem with IPG=1 option");
       for (int i = 1; i <= 3; ++i) c.centre_of_mass(i) = (c.centre_of_mass(i) * c.mass + mu * gc(i)) / (c.mass + mu);
       c.mass += mu;
+      Group_Atom_Mass(m) = mu;
     }
   }
   // 6.

@@ -72,6 +72,9 @@ extern korv::Array1<std::string> Label_Letters;  // 2 characters
 extern korv::Array1<int> Group_Code;
 extern korv::Array2<float> Group_Atom_Cartesian;  // (1..3, atom)
 extern korv::Array2<float> Group_Atom_Spherical;  // (1..3, atom): r, theta, phi
+// Mass counted for the centre of mass of the atom's group (of the reference
+// group for a satellite); 0 when not counted.
+extern korv::Array1<float> Group_Atom_Mass;
 
 // Makes room for the run: natoms atoms, phases phases, and at least the
 // default numbers of groups and molecules (more when the counts ask).  Clears

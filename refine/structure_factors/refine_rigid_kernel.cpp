@@ -27,6 +27,9 @@ struct Rigid_Work {
   std::vector<float> dA, dB;                  // per atom: x, y, z, b11..b23 (9)
   std::vector<float> TA, TB;                  // per atom: 21 TLS slots
   std::vector<float> UA, UB;                  // per atom: d/dr of the TLS factor (Cartesian)
+  std::vector<float> gF, gC;                  // per atom: fractional and Cartesian gradients
+  std::vector<float> extF, extC;              // per atom: the same, handed on by satellites
+  std::vector<float> gAng, Ucom;              // per group: angle gradients; u summed per centre
   std::vector<int> grp;                       // group of the atom (0: none)
   std::vector<int> first;                     // first atom of each group (by group number)
   void size(int nat) {
@@ -39,7 +42,13 @@ struct Rigid_Work {
     TB.resize(21 * n);
     UA.resize(3 * n);
     UB.resize(3 * n);
+    for (auto* v : {&gF, &gC, &extF, &extC}) v->resize(3 * n);
     grp.resize(n);
+  }
+  void size_groups(size_t n) {
+    if (gAng.size() >= 3 * n) return;
+    gAng.resize(3 * n);
+    Ucom.resize(3 * n);
   }
 };
 Rigid_Work RW;
@@ -341,14 +350,29 @@ void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
     if (n > 0 && n <= nref) D(n) += d * at.Codes(v);
   };
   const auto& table = pp.Params;
+  const korv::Mat3f& Cr = Job.Phases(ph).Cell.Cr_Orth_cel;
+  const size_t ngroups = Rigid_Groups.size() + 1;
+  RW.size_groups(ngroups);
+  std::fill(RW.gAng.begin(), RW.gAng.begin() + 3 * ngroups, 0.0f);
+  std::fill(RW.Ucom.begin(), RW.Ucom.begin() + 3 * ngroups, 0.0f);
+  std::fill(RW.extF.begin(), RW.extF.begin() + 3 * size_t(nat), 0.0f);
+  std::fill(RW.extC.begin(), RW.extC.begin() + 3 * size_t(nat), 0.0f);
+  auto dot3 = [](const float* u, const float* v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; };
+  // Index of a run-wide atom in the phase, -1 outside it.
+  auto local = [&](int atom) { return atom > c.Iat0 && atom <= c.Iat0 + nat ? atom - c.Iat0 - 1 : -1; };
+
+  // 5. The atoms' own values; per atom the fractional gradient g of the
+  // result and the Cartesian gradient M^T g plus the TLS factor's own
+  // dependence on the atom's offset u; per centre of mass, the sum of the
+  // u of the atoms whose TLS offset it enters (r = X - centre).
   for (int j = 0; j < nat; ++j) {
     const int a = c.Iat0 + j + 1;
     const Refine_Atom_Type& at = Job.Atoms(a);
     const size_t J = size_t(j);
     const float* dA = &RW.dA[9 * J];
     const float* dB = &RW.dB[9 * J];
-    // 5. The atom's own values.
-    float gfrac[3];
+    float* gfrac = &RW.gF[3 * J];
+    float* gx = &RW.gC[3 * J];
     for (int i = 0; i < 3; ++i) gfrac[i] = dres(RW.fR[J], RW.fI[J], dA[i], dB[i]);
     for (int v = 1; v <= 3; ++v) add(at, v, gfrac[v - 1]);
     add(at, 4, -s2 * dres(RW.fR[J], RW.fI[J], RW.A[J], RW.B[J]));
@@ -359,51 +383,17 @@ void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
         for (int b = 0; b < 6; ++b) add(at, 13 + b, dres(RW.fR[J], RW.fI[J], dA[3 + b], dB[3 + b]));
       continue;
     }
-    // 6. Group values by the chain rule.  x_frac = origin + M X gives the
-    // Cartesian gradient M^T g.
-    const Rigid_Group_Type& G = group(g);
-    // The TLS factor also follows the atom's offset from the TLS origin.
-    float gx[3];
     const float* UA = &RW.UA[3 * J];
     const float* UB = &RW.UB[3 * J];
-    for (int i = 0; i < 3; ++i)
-      gx[i] = M(1, i + 1) * gfrac[0] + M(2, i + 1) * gfrac[1] + M(3, i + 1) * gfrac[2] +
-              dres(RW.fR[J], RW.fI[J], UA[i], UB[i]);
-    const bool satellite = std::abs(G.option) == 2;
-    // Origin: the first atom of the group (of the reference group for a
-    // satellite, whose origin follows the reference atom).
-    int gorg = satellite ? G.reference_group : g;
-    while (gorg > 0 && std::abs(group(gorg).option) == 2) gorg = group(gorg).reference_group;
-    const int first = gorg > 0 && size_t(gorg) < RW.first.size() ? RW.first[size_t(gorg)] : 0;
-    if (first > 0)
-      for (int i = 0; i < 3; ++i) add(Job.Atoms(first), 12 + i, gfrac[i]);
-    if (std::abs(G.option) == 4 || satellite) {
-      // Molecules: origin and angles only (their internal values are a
-      // Z-matrix); satellites: their atoms' internal values.
-      if (std::abs(G.option) == 4 && first > 0) {
-        korv::Mat<float, 6, 3> dv{};
-        Group_Atom_Derivatives(g, a, dv);
-        const int av[3] = {7, 8, 15};
-        for (int k = 1; k <= 3; ++k)
-          add(Job.Atoms(first), av[k - 1], dv(k, 1) * gx[0] + dv(k, 2) * gx[1] + dv(k, 3) * gx[2]);
-      }
-      if (satellite) {
-        korv::Mat<float, 6, 3> dv{};
-        Group_Atom_Derivatives(g, a, dv);
-        for (int k = 4; k <= 6; ++k) add(at, 5 + k, dv(k, 1) * gx[0] + dv(k, 2) * gx[1] + dv(k, 3) * gx[2]);
-      }
-    } else {
-      korv::Mat<float, 6, 3> dv{};
-      Group_Atom_Derivatives(g, a, dv);
-      // Angles belong to the group's first atom: every atom adds to them.
-      const int av[3] = {7, 8, 15};
-      if (first > 0)
-        for (int k = 1; k <= 3; ++k)
-          add(Job.Atoms(first), av[k - 1], dv(k, 1) * gx[0] + dv(k, 2) * gx[1] + dv(k, 3) * gx[2]);
-      for (int k = 4; k <= 6; ++k) add(at, 5 + k, dv(k, 1) * gx[0] + dv(k, 2) * gx[1] + dv(k, 3) * gx[2]);
+    float u[3];
+    for (int i = 0; i < 3; ++i) {
+      u[i] = dres(RW.fR[J], RW.fI[J], UA[i], UB[i]);
+      gx[i] = M(1, i + 1) * gfrac[0] + M(2, i + 1) * gfrac[1] + M(3, i + 1) * gfrac[2] + u[i];
     }
-    // TLS slots of the block the atom takes.
     const int tg = tls_group(g);
+    if (tg > 0 && group(tg).fraction == 1)
+      for (int i = 0; i < 3; ++i) RW.Ucom[3 * size_t(tg) + i] += u[i];
+    // TLS slots of the block the atom takes.
     if (tg > 0) {
       const int s0 = group(tg).tls_slot;
       const float* TA = &RW.TA[21 * J];
@@ -414,6 +404,113 @@ void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
         const int n = table.Numbers(slot);
         if (n > 0 && n <= nref) D(n) += dres(RW.fR[J], RW.fI[J], TA[k], TB[k]) * table.Codes(slot);
       }
+    }
+  }
+
+  // 6. Group values by the chain rule, atoms from the last: x_frac = origin
+  // + M X.  A satellite's atoms hang on their reference atom (x_frac =
+  // x(ref) + M X), so their gradients move on to it (extF fractional, extC
+  // Cartesian) before it is reached; the angles of a group are complete when
+  // its first atom is reached.  Satellites without a second reference atom
+  // share Theta and Phi of their reference group; with one, Theta and Phi
+  // are the polar angles of D = Cr (x(ref) - x(ref 2)).
+  for (int j = nat - 1; j >= 0; --j) {
+    const int a = c.Iat0 + j + 1;
+    const Refine_Atom_Type& at = Job.Atoms(a);
+    const size_t J = size_t(j);
+    float gF[3], gC[3];
+    for (int i = 0; i < 3; ++i) {
+      gF[i] = RW.gF[3 * J + i] + RW.extF[3 * J + i];
+      gC[i] = RW.gC[3 * J + i] + RW.extC[3 * J + i];
+    }
+    const int g = RW.grp[J];
+    if (g == 0) {
+      // A free second reference atom: the shares of its position.
+      for (int v = 1; v <= 3; ++v) add(at, v, RW.extF[3 * J + size_t(v - 1)]);
+      continue;
+    }
+    const Rigid_Group_Type& G = group(g);
+    const int opt = std::abs(G.option);
+    const bool satellite = opt == 2;
+    // The centre of mass follows the atom's own vector X.
+    float gown[3] = {gC[0], gC[1], gC[2]};
+    const float mu = Group_Atom_Mass(a);
+    const int cg = satellite ? G.reference_group : g;
+    if (mu > 0.0f && cg > 0 && group(cg).mass > 0.0f)
+      for (int i = 0; i < 3; ++i) gown[i] -= mu / group(cg).mass * RW.Ucom[3 * size_t(cg) + i];
+    korv::Mat<float, 6, 3> dv{};
+    Group_Atom_Derivatives(g, a, dv);
+    float vk[3];
+    float* gA = &RW.gAng[3 * size_t(g)];
+    for (int k = 1; k <= 3; ++k) {
+      for (int i = 1; i <= 3; ++i) vk[i - 1] = dv(k, i);
+      gA[k - 1] += dot3(vk, gown);
+    }
+    if (opt != 4)
+      for (int k = 4; k <= 6; ++k) {
+        for (int i = 1; i <= 3; ++i) vk[i - 1] = dv(k, i);
+        add(at, 5 + k, dot3(vk, gown));
+      }
+    if (satellite) {
+      const int r1 = local(G.reference_atom);
+      if (r1 >= 0 && r1 < j)
+        for (int i = 0; i < 3; ++i) {
+          RW.extF[3 * size_t(r1) + i] += gF[i];
+          RW.extC[3 * size_t(r1) + i] += gC[i];
+        }
+    } else {
+      const int first = size_t(g) < RW.first.size() ? RW.first[size_t(g)] : 0;
+      if (first > 0)
+        for (int i = 0; i < 3; ++i) add(Job.Atoms(first), 12 + i, gF[i]);
+    }
+    if (Group_Code(a) != 1) continue;
+    // The group is complete: its angles.
+    if (!satellite) {
+      add(at, 7, gA[0]);
+      add(at, 8, gA[1]);
+      add(at, 15, gA[2]);
+      continue;
+    }
+    add(at, 15, gA[2]);
+    if (G.second_reference_atom == 0) {
+      if (G.reference_group > 0 && G.reference_group < g) {
+        RW.gAng[3 * size_t(G.reference_group)] += gA[0];
+        RW.gAng[3 * size_t(G.reference_group) + 1] += gA[1];
+      }
+      continue;
+    }
+    // Polar angles of D: dTheta/dD = (Dz Dx, Dz Dy, -rho^2) / (|D|^2 rho),
+    // dPhi/dD = (-Dy, Dx, 0) / rho^2.
+    korv::Vec3f d{};
+    for (int i = 1; i <= 3; ++i) d(i) = G.reference_position(i) - G.second_reference_position(i);
+    float Dc[3];
+    for (int i = 1; i <= 3; ++i) Dc[i - 1] = Cr(i, 1) * d(1) + Cr(i, 2) * d(2) + Cr(i, 3) * d(3);
+    const float rho2 = Dc[0] * Dc[0] + Dc[1] * Dc[1];
+    const float D2 = rho2 + Dc[2] * Dc[2];
+    if (rho2 <= 1e-12f || D2 <= 1e-12f) continue;
+    const float rho = std::sqrt(rho2);
+    float gD[3];
+    for (int i = 0; i < 2; ++i) gD[i] = gA[0] * Dc[2] * Dc[i] / (D2 * rho);
+    gD[2] = -gA[0] * rho / D2;
+    gD[0] += -gA[1] * Dc[1] / rho2;
+    gD[1] += gA[1] * Dc[0] / rho2;
+    // D moves with both reference atoms: Cartesian gD, fractional Cr^T gD.
+    float gDf[3];
+    for (int i = 0; i < 3; ++i) gDf[i] = Cr(1, i + 1) * gD[0] + Cr(2, i + 1) * gD[1] + Cr(3, i + 1) * gD[2];
+    const int r1 = local(G.reference_atom), r2 = local(G.second_reference_atom);
+    if (r1 >= 0 && r1 < j)
+      for (int i = 0; i < 3; ++i) {
+        RW.extF[3 * size_t(r1) + i] += gDf[i];
+        RW.extC[3 * size_t(r1) + i] += gD[i];
+      }
+    if (r2 >= 0 && r2 < j) {
+      for (int i = 0; i < 3; ++i) {
+        RW.extF[3 * size_t(r2) + i] -= gDf[i];
+        RW.extC[3 * size_t(r2) + i] -= gD[i];
+      }
+    } else if (r2 >= 0 && RW.grp[size_t(r2)] == 0) {
+      // A free atom after the satellite: its position values directly.
+      for (int v = 1; v <= 3; ++v) add(Job.Atoms(G.second_reference_atom), v, -gDf[v - 1]);
     }
   }
 }

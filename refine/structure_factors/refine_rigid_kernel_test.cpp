@@ -26,15 +26,34 @@ namespace {
 
 constexpr double PI = 3.14159265358979323846;
 
+struct Atom_Line {
+  const char* label;
+  const char* typ;
+  int kind;
+  std::vector<std::pair<int, float>> v;
+};
+
 // A monoclinic P 1 21/c 1 phase: a TLS PO4-like group "P" (P at the origin
 // of the group, four O at 1.54 A), a plain group "C" of two Cartesian-kind
 // atoms, and a free Ca atom with betas.
+const std::vector<Atom_Line> Plain_Groups = {
+    {"P1", "P", 0, {{6, 5.0f}, {7, 0.4f}, {8, -0.7f}, {15, 0.3f}, {12, 0.21f}, {13, 0.37f}, {14, 0.18f}}},
+    {"P2", "O", 0, {{9, 1.54f}, {10, 0.3f}, {11, 0.2f}}},
+    {"P3", "O", 0, {{9, 1.54f}, {10, 1.9f}, {11, 1.1f}}},
+    {"P4", "O", 0, {{9, 1.54f}, {10, 2.0f}, {11, 3.2f}}},
+    {"P5", "O", 0, {{9, 1.54f}, {10, 1.7f}, {11, 5.1f}}},
+    {"C1", "C", 1, {{6, 1.0f}, {7, 1.1f}, {8, 0.5f}, {15, -0.4f}, {12, 0.62f}, {13, 0.11f}, {14, 0.71f}}},
+    {"C2", "C", 1, {{9, 0.3f}, {10, -1.2f}, {11, 0.6f}}},
+    {"Ca", "CA", 0, {{1, 0.41f}, {2, 0.77f}, {3, 0.58f}, {13, 0.004f}, {14, 0.003f}, {15, 0.005f},
+                      {16, 0.0004f}, {17, -0.0006f}, {18, 0.0002f}}}};
+
 class RigidKernel : public ::testing::Test {
  protected:
   korv::Space_Group_Type G;
   int cycle = 100;
   static constexpr int Nat = 8;
-  void SetUp() override {
+  void SetUp() override { build(Plain_Groups); }
+  void build(const std::vector<Atom_Line>& atoms) {
     korv::Set_Element_Table();
     korv::Set_Xray_Form_Table();
     korv::Set_Anomalous_Table();
@@ -47,29 +66,15 @@ class RigidKernel : public ::testing::Test {
     ph.SpG = G;
     ph.Jbt = 4;
     korv::set_crystal_cell(korv::Vec3f{{7.1f, 9.4f, 6.9f}}, korv::Vec3f{{90, 104.5f, 90}}, ph.Cell);
-    struct A {
-      const char* label;
-      const char* typ;
-      int kind;
-      std::vector<std::pair<int, float>> v;
-    } atoms[Nat] = {
-        {"P1", "P", 0, {{6, 5.0f}, {7, 0.4f}, {8, -0.7f}, {15, 0.3f}, {12, 0.21f}, {13, 0.37f}, {14, 0.18f}}},
-        {"P2", "O", 0, {{9, 1.54f}, {10, 0.3f}, {11, 0.2f}}},
-        {"P3", "O", 0, {{9, 1.54f}, {10, 1.9f}, {11, 1.1f}}},
-        {"P4", "O", 0, {{9, 1.54f}, {10, 2.0f}, {11, 3.2f}}},
-        {"P5", "O", 0, {{9, 1.54f}, {10, 1.7f}, {11, 5.1f}}},
-        {"C1", "C", 1, {{6, 1.0f}, {7, 1.1f}, {8, 0.5f}, {15, -0.4f}, {12, 0.62f}, {13, 0.11f}, {14, 0.71f}}},
-        {"C2", "C", 1, {{9, 0.3f}, {10, -1.2f}, {11, 0.6f}}},
-        {"Ca", "CA", 0, {{1, 0.41f}, {2, 0.77f}, {3, 0.58f}, {13, 0.004f}, {14, 0.003f}, {15, 0.005f},
-                          {16, 0.0004f}, {17, -0.0006f}, {18, 0.0002f}}}};
+    ASSERT_EQ(atoms.size(), size_t(Nat));
     for (int i = 1; i <= Nat; ++i) {
       auto& at = Job.Atoms(i);
-      korv::set_text(at.Label, atoms[i - 1].label);
-      korv::set_text(at.Typ, atoms[i - 1].typ);
-      at.Mag = atoms[i - 1].kind;
+      korv::set_text(at.Label, atoms[size_t(i - 1)].label);
+      korv::set_text(at.Typ, atoms[size_t(i - 1)].typ);
+      at.Mag = atoms[size_t(i - 1)].kind;
       at.Values(4) = 0.6f;
       at.Values(5) = 0.9f;
-      for (const auto& [k, x] : atoms[i - 1].v) at.Values(k) = x;
+      for (const auto& [k, x] : atoms[size_t(i - 1)].v) at.Values(k) = x;
     }
     Job.Atoms(8).N_t = 2;
     auto& pv = Job.Patterns(1).Phase(1).Params.Values;
@@ -195,6 +200,87 @@ TEST_F(RigidKernel, GroupDerivativesAgainstCentralDifferences) {
       const double num = q.mult * (fp - fm) / (2 * q.h);
       // Central differences in single precision: truncation plus the
       // rounding of |F|^2 over the step.
+      EXPECT_NEAR(d(i + 1), num, 3e-3 * std::fabs(num) + 1e-6 * f0 / q.h + 1e-4)
+          << "atom " << q.atom << " value " << q.value << " hkl " << h[0] << h[1] << h[2];
+    }
+  }
+}
+
+// A TLS group "P" with its centre of mass on (P6 = 5.01), a satellite "S"
+// on P3 with P2 as second reference atom (its Theta and Phi follow P3 - P2)
+// holding a spherical- and a Cartesian-kind atom, a satellite "T" on P4
+// alone (it shares P's Theta and Phi), and the free Ca.  Satellite atoms
+// take P's TLS factor and count for its centre of mass.
+const std::vector<Atom_Line> Satellite_Groups = {
+    {"P1", "P", 0, {{6, 5.01f}, {7, 0.4f}, {8, -0.7f}, {15, 0.3f}, {12, 0.21f}, {13, 0.37f}, {14, 0.18f}}},
+    {"P2", "O", 0, {{9, 1.54f}, {10, 0.3f}, {11, 0.2f}}},
+    {"P3", "O", 0, {{9, 1.54f}, {10, 1.9f}, {11, 1.1f}}},
+    {"P4", "O", 0, {{9, 1.54f}, {10, 2.0f}, {11, 3.2f}}},
+    {"S1", "O", 0, {{6, 2.01f}, {16, 3.02f}, {9, 1.3f}, {10, 1.2f}, {11, 0.7f}, {15, 0.25f}}},
+    {"S2", "C", 1, {{9, 0.4f}, {10, -0.9f}, {11, 0.5f}}},
+    {"T1", "O", 0, {{6, 2.01f}, {16, 4.0f}, {9, 1.1f}, {10, 0.8f}, {11, 2.2f}, {15, -0.6f}}},
+    {"Ca", "CA", 0, {{1, 0.41f}, {2, 0.77f}, {3, 0.58f}, {13, 0.004f}, {14, 0.003f}, {15, 0.005f},
+                      {16, 0.0004f}, {17, -0.0006f}, {18, 0.0002f}}}};
+
+class RigidSatellites : public RigidKernel {
+ protected:
+  void SetUp() override { build(Satellite_Groups); }
+};
+
+TEST_F(RigidSatellites, GroupDerivativesThroughReferenceAtomsAndTheCentreOfMass) {
+  // Theta of P and theta of P2 turn the satellite S strongly: their steps
+  // are smaller, so the differences' truncation stays below the tolerance.
+  struct Param {
+    int atom, value;
+    float mult;
+    double h;
+  } params[] = {{1, 12, 1.0f, 1e-4}, {1, 13, -1.0f, 1e-4}, {1, 14, 0.5f, 1e-4}, {1, 7, 1.0f, 3e-3},
+                {1, 8, -1.0f, 1e-2}, {1, 15, 0.5f, 1e-2},  {2, 9, 1.0f, 1e-2},  {2, 10, 1.0f, 3e-3},
+                {2, 11, -1.0f, 1e-2}, {3, 9, 1.0f, 1e-2},  {3, 10, -1.0f, 1e-2}, {3, 11, 0.5f, 1e-2},
+                {4, 10, 1.0f, 1e-2}, {4, 11, 1.0f, 1e-2},  {5, 9, 1.0f, 1e-2},  {5, 10, 1.0f, 1e-2},
+                {5, 11, -1.0f, 1e-2}, {5, 15, 1.0f, 1e-2},  {5, 4, 1.0f, 1e-2},  {6, 9, 1.0f, 1e-2},
+                {6, 10, 1.0f, 1e-2}, {6, 11, 1.0f, 1e-2},  {7, 9, 1.0f, 1e-2},  {7, 10, 0.5f, 1e-2},
+                {7, 15, 1.0f, 1e-2}, {8, 1, 1.0f, 1e-4},   {0, 98, 1.0f, 1e-3}, {0, 106, -1.0f, 2e-4},
+                {0, 113, 1.0f, 1e-3}};
+  const int np = int(std::size(params));
+  auto& table = Job.Patterns(1).Phase(1).Params;
+  auto value = [&](const Param& q) -> float& {
+    return q.atom == 0 ? table.Values(q.value) : Job.Atoms(q.atom).Values(q.value);
+  };
+  for (int i = 0; i < np; ++i) {
+    const Param& q = params[i];
+    if (q.atom == 0) {
+      table.Numbers(q.value) = i + 1;
+      table.Codes(q.value) = q.mult;
+    } else {
+      Job.Atoms(q.atom).Numbers(q.value) = i + 1;
+      Job.Atoms(q.atom).Codes(q.value) = q.mult;
+    }
+  }
+  // The set-up sees what the test means: satellites on P3 (with P2) and on P4.
+  rigid(Hkl[0]);
+  ASSERT_EQ(Rigid_Groups[1].option, 2);
+  ASSERT_EQ(Rigid_Groups[1].reference_atom, 3);
+  ASSERT_EQ(Rigid_Groups[1].second_reference_atom, 2);
+  ASSERT_EQ(Rigid_Groups[2].reference_atom, 4);
+  ASSERT_EQ(Rigid_Groups[2].second_reference_atom, 0);
+  ASSERT_EQ(Rigid_Groups[0].fraction, 1);
+  ASSERT_GT(Rigid_Groups[0].mass, 0.0f);
+  for (const auto& h : {Hkl[1], Hkl[3], Hkl[4]}) {
+    derivs(np);
+    const double f0 = rigid(h);
+    const auto d = Run_Arrays.Param.DERIV;
+    derivs(0);
+    for (int i = 0; i < np; ++i) {
+      const Param& q = params[i];
+      float& v = value(q);
+      const float v0 = v;
+      v = float(v0 + q.h);
+      const double fp = rigid(h);
+      v = float(v0 - q.h);
+      const double fm = rigid(h);
+      v = v0;
+      const double num = q.mult * (fp - fm) / (2 * q.h);
       EXPECT_NEAR(d(i + 1), num, 3e-3 * std::fabs(num) + 1e-6 * f0 / q.h + 1e-4)
           << "atom " << q.atom << " value " << q.value << " hkl " << h[0] << h[1] << h[2];
     }
