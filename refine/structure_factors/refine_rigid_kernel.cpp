@@ -22,27 +22,25 @@ namespace {
 constexpr float TWOPI = 6.2831855f;
 
 // Per-call working storage, grown to the largest phase met.
+constexpr int NV = 64;  // atom values with operator sums: 1-3, betas 13-18, objects 19-64
+
 struct Rigid_Work {
-  std::vector<float> A, B, fR, fI, f0R, f0I;  // per atom
-  std::vector<float> dA, dB;                  // per atom: x, y, z, b11..b23 (9)
-  std::vector<float> TA, TB;                  // per atom: 21 TLS slots
-  std::vector<float> UA, UB;                  // per atom: d/dr of the TLS factor (Cartesian)
-  std::vector<float> gF, gC;                  // per atom: fractional and Cartesian gradients
-  std::vector<float> extF, extC;              // per atom: the same, handed on by satellites
-  std::vector<float> gAng, Ucom;              // per group: angle gradients; u summed per centre
-  std::vector<int> grp;                       // group of the atom (0: none)
-  std::vector<int> first;                     // first atom of each group (by group number)
+  std::vector<float> A, Ap, B, Bp, fR, fI, f0R, f0I;  // per atom
+  std::vector<float> dA, dAp, dB, dBp;                // per atom: value v in column v - 1 (NV)
+  std::vector<float> TA, TAp, TB, TBp;                // per atom: 21 TLS slots
+  std::vector<float> UA, UAp, UB, UBp;                // per atom: d/dr of the TLS factor (Cartesian)
+  std::vector<float> gF, gC;                          // per atom: fractional and Cartesian gradients
+  std::vector<float> extF, extC;                      // per atom: the same, handed on by satellites
+  std::vector<float> gAng, Ucom;                      // per group: angle gradients; u summed per centre
+  std::vector<int> grp;                               // group of the atom (0: none)
+  std::vector<int> first;                             // first atom of each group (by group number)
   void size(int nat) {
     const size_t n = static_cast<size_t>(nat);
     if (A.size() >= n) return;
-    for (auto* v : {&A, &B, &fR, &fI, &f0R, &f0I}) v->resize(n);
-    dA.resize(9 * n);
-    dB.resize(9 * n);
-    TA.resize(21 * n);
-    TB.resize(21 * n);
-    UA.resize(3 * n);
-    UB.resize(3 * n);
-    for (auto* v : {&gF, &gC, &extF, &extC}) v->resize(3 * n);
+    for (auto* v : {&A, &Ap, &B, &Bp, &fR, &fI, &f0R, &f0I}) v->resize(n);
+    for (auto* v : {&dA, &dAp, &dB, &dBp}) v->resize(NV * n);
+    for (auto* v : {&TA, &TAp, &TB, &TBp}) v->resize(21 * n);
+    for (auto* v : {&UA, &UAp, &UB, &UBp, &gF, &gC, &extF, &extC}) v->resize(3 * n);
     grp.resize(n);
   }
   void size_groups(size_t n) {
@@ -52,6 +50,7 @@ struct Rigid_Work {
   }
 };
 Rigid_Work RW;
+float Rigid_Dfr[NV + 1], Rigid_Dfi[NV + 1];
 int Gate_Cycle = INT_MIN;
 int Value_Gate_Cycle = INT_MIN;
 std::vector<int> Value_Phase_Done;  // by phase - 1: regenerated for Value_Gate_Cycle
@@ -135,6 +134,7 @@ void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
   const bool electrons = std::abs(pp.Jtyp) == 4;
   const korv::Mat3f& M = Job.Phases(ph).Cell.Orth_Cr_cel;
   RW.size(nat);
+  for (int v = 0; v <= NV; ++v) Rigid_Dfr[v] = Rigid_Dfi[v] = 0.0f;
   // The phase's echo file (file code, phase number, ".ort"), once per phase
   // and run.
   bool echo = false;
@@ -160,8 +160,10 @@ void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
     RW.grp[size_t(j)] = code == 0 ? 0 : gcount;
   }
 
-  // 3, 4. Atom and operator sums.
-  float SRA = 0, SIA = 0, SRB = 0, SIB = 0;
+  // 3, 4. Atom and operator sums.  Objects (species < 0) scatter with a
+  // complex factor fr + i fi per operator, so each sum has a part with fr
+  // (A, B) and one with fi (Ap, Bp), as in the crystal kernel.
+  float SRA = 0, SIA = 0, SRAp = 0, SIAp = 0, SRB = 0, SIB = 0, SRBp = 0, SIBp = 0;
   korv::Vec<float, 21> dtls{};
   for (int j = 0; j < nat; ++j) {
     const int a = c.Iat0 + j + 1;
@@ -183,6 +185,8 @@ void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
       }
       fpp = Species.Species_Fpp(N, p);
     }
+    const bool object = N < 0;
+    const bool sash = object && korv::fixed_text(at.Typ, 4) == "SASH";
     // Anisotropic part: the atom's own betas outside groups, TLS betas in
     // TLS groups, none in other groups.
     const int g = RW.grp[size_t(j)];
@@ -212,18 +216,26 @@ void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
     }
     const bool aniso = beta(1) != 0.0f || beta(2) != 0.0f || beta(3) != 0.0f || beta(4) != 0.0f ||
                        beta(5) != 0.0f || beta(6) != 0.0f;
-    float sA = 0, sB = 0;
-    float* dA = &RW.dA[9 * size_t(j)];
-    float* dB = &RW.dB[9 * size_t(j)];
-    float* TA = &RW.TA[21 * size_t(j)];
-    float* TB = &RW.TB[21 * size_t(j)];
-    float* UA = &RW.UA[3 * size_t(j)];
-    float* UB = &RW.UB[3 * size_t(j)];
+    float sA = 0, sAp = 0, sB = 0, sBp = 0;
+    const size_t J = size_t(j);
+    float* dA = &RW.dA[NV * J];
+    float* dAp = &RW.dAp[NV * J];
+    float* dB = &RW.dB[NV * J];
+    float* dBp = &RW.dBp[NV * J];
+    float* TA = &RW.TA[21 * J];
+    float* TAp = &RW.TAp[21 * J];
+    float* TB = &RW.TB[21 * J];
+    float* TBp = &RW.TBp[21 * J];
+    float* UA = &RW.UA[3 * J];
+    float* UAp = &RW.UAp[3 * J];
+    float* UB = &RW.UB[3 * J];
+    float* UBp = &RW.UBp[3 * J];
+    const int ncol = object ? NV : 18;  // object columns only for objects
     if (derivs) {
-      for (int v = 0; v < 9; ++v) dA[v] = dB[v] = 0.0f;
-      for (int v = 0; v < 3; ++v) UA[v] = UB[v] = 0.0f;
+      for (int v = 0; v < ncol; ++v) dA[v] = dAp[v] = dB[v] = dBp[v] = 0.0f;
+      for (int v = 0; v < 3; ++v) UA[v] = UAp[v] = UB[v] = UBp[v] = 0.0f;
       if (tg > 0)
-        for (int v = 0; v < 21; ++v) TA[v] = TB[v] = 0.0f;
+        for (int v = 0; v < 21; ++v) TA[v] = TAp[v] = TB[v] = TBp[v] = 0.0f;
     }
     // TLS tensors as matrices, for the factor's dependence on r.
     double Lm[3][3] = {}, Sm[3][3] = {};
@@ -248,27 +260,62 @@ void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
         T = std::exp(-(beta(1) * hp[0] * hp[0] + beta(2) * hp[1] * hp[1] + beta(3) * hp[2] * hp[2] +
                        2.0f * (beta(4) * hp[0] * hp[1] + beta(5) * hp[0] * hp[2] + beta(6) * hp[1] * hp[2])));
       const float phi = TWOPI * (hp[0] * x(1) + hp[1] * x(2) + hp[2] * x(3) + H1 * t[0] + H2 * t[1] + H3 * t[2]);
+      float fr = 1.0f, fi = 0.0f;
+      if (sash) {
+        if (Sash_Form_Factor) Sash_Form_Factor(p, ph, N, a, s2, hp, fr, fi, Rigid_Dfr + 1, Rigid_Dfi + 1);
+      } else if (object) {
+        Particle_Form_Factor(p, ph, N, a, s2, hp, fr, fi, Rigid_Dfr + 1, Rigid_Dfi + 1);
+      }
       const float Tc = T * std::cos(phi), Ts = T * std::sin(phi);
-      sA += Tc;
-      if (!centric) sB += Ts;
+      sA += Tc * fr;
+      sAp += Tc * fi;
+      if (!centric) {
+        sB += Ts * fr;
+        sBp += Ts * fi;
+      }
       if (!derivs) continue;
       for (int i = 0; i < 3; ++i) {
-        dA[i] -= TWOPI * hp[i] * Ts;
-        if (!centric) dB[i] += TWOPI * hp[i] * Tc;
+        const float gq = TWOPI * hp[i];
+        dA[i] -= gq * Ts * fr;
+        dAp[i] -= gq * Ts * fi;
+        if (!centric) {
+          dB[i] += gq * Tc * fr;
+          dBp[i] += gq * Tc * fi;
+        }
       }
       if (g == 0 && at.N_t >= 2) {
         static const int P[6] = {0, 1, 2, 0, 0, 1}, Q[6] = {0, 1, 2, 1, 2, 2};
         for (int b = 0; b < 6; ++b) {
           const float k = (b < 3 ? 1.0f : 2.0f) * hp[P[b]] * hp[Q[b]];
-          dA[3 + b] -= k * Tc;
-          if (!centric) dB[3 + b] -= k * Ts;
+          dA[12 + b] -= k * Tc * fr;
+          dAp[12 + b] -= k * Tc * fi;
+          if (!centric) {
+            dB[12 + b] -= k * Ts * fr;
+            dBp[12 + b] -= k * Ts * fi;
+          }
         }
+      }
+      if (object) {
+        if (std::fabs(fr) > 1e-6f)
+          for (int v = 19; v <= NV; ++v) {
+            dA[v - 1] += Tc * Rigid_Dfr[v];
+            if (!centric) dB[v - 1] += Ts * Rigid_Dfr[v];
+          }
+        if (std::fabs(fi) > 1e-6f)
+          for (int v = 19; v <= NV; ++v) {
+            dAp[v - 1] += Tc * Rigid_Dfi[v];
+            if (!centric) dBp[v - 1] += Ts * Rigid_Dfi[v];
+          }
       }
       if (tg > 0) {
         TLS_Exponent_Derivatives(korv::Vec3f{{hp[0], hp[1], hp[2]}}, M, r(1), r(2), r(3), dtls);
         for (int k = 0; k < 21; ++k) {
-          TA[k] += Tc * dtls(k + 1);
-          if (!centric) TB[k] += Ts * dtls(k + 1);
+          TA[k] += Tc * fr * dtls(k + 1);
+          TAp[k] += Tc * fi * dtls(k + 1);
+          if (!centric) {
+            TB[k] += Ts * fr * dtls(k + 1);
+            TBp[k] += Ts * fi * dtls(k + 1);
+          }
         }
         // dE/dr = -4 pi^2 h* x (L w + S h*), w = r x h*, h* = M^T h'.
         double hs[3], w[3], q[3];
@@ -283,21 +330,31 @@ void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
         const double gE[3] = {k4 * (hs[1] * q[2] - hs[2] * q[1]), k4 * (hs[2] * q[0] - hs[0] * q[2]),
                               k4 * (hs[0] * q[1] - hs[1] * q[0])};
         for (int i = 0; i < 3; ++i) {
-          UA[i] += float(Tc * gE[i]);
-          if (!centric) UB[i] += float(Ts * gE[i]);
+          UA[i] += float(Tc * fr * gE[i]);
+          UAp[i] += float(Tc * fi * gE[i]);
+          if (!centric) {
+            UB[i] += float(Ts * fr * gE[i]);
+            UBp[i] += float(Ts * fi * gE[i]);
+          }
         }
       }
     }
-    RW.A[size_t(j)] = sA;
-    RW.B[size_t(j)] = sB;
-    RW.f0R[size_t(j)] = f * tiso;
-    RW.f0I[size_t(j)] = fpp * tiso;
-    RW.fR[size_t(j)] = RW.f0R[size_t(j)] * x(5);
-    RW.fI[size_t(j)] = RW.f0I[size_t(j)] * x(5);
-    SRA += RW.fR[size_t(j)] * sA;
-    SIA += RW.fI[size_t(j)] * sA;
-    SRB += RW.fR[size_t(j)] * sB;
-    SIB += RW.fI[size_t(j)] * sB;
+    RW.A[J] = sA;
+    RW.Ap[J] = sAp;
+    RW.B[J] = sB;
+    RW.Bp[J] = sBp;
+    RW.f0R[J] = f * tiso;
+    RW.f0I[J] = fpp * tiso;
+    RW.fR[J] = RW.f0R[J] * x(5);
+    RW.fI[J] = RW.f0I[J] * x(5);
+    SRA += RW.fR[J] * sA;
+    SIA += RW.fI[J] * sA;
+    SRAp += RW.fR[J] * sAp;
+    SIAp += RW.fI[J] * sAp;
+    SRB += RW.fR[J] * sB;
+    SIB += RW.fI[J] * sB;
+    SRBp += RW.fR[J] * sBp;
+    SIBp += RW.fI[J] * sBp;
   }
 
   if (echo) {
@@ -306,8 +363,8 @@ void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
   }
 
   // 5. Result, as the crystal kernel forms it.
-  float ReF = SRA - SIB;
-  float ImF = SIA + SRB;
+  float ReF = SRA - SRBp - SIB - SIAp;
+  float ImF = SIA - SIBp + SRB + SRAp;
   const int irf = pp.Irf;
   if (irf == 3 || irf == -4) {
     const float da = RA.ASFA(c.Iref, p) / K.M, db = RA.BSFA(c.Iref, p) / K.M;
@@ -319,8 +376,8 @@ void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
     RA.ASFA(c.Iref, p) = K.M * ReF;
     RA.BSFA(c.Iref, p) = K.M * ImF;
   }
-  const float ReFm = SRA + SIB;
-  const float ImFm = SIA - SRB;
+  const float ReFm = SRA + SRBp + SIB - SIAp;
+  const float ImFm = SIA + SIBp - SRB + SRAp;
   if (!value_only && (pat.Fou != 0 || Job.Options.Rpa == -5 || Job.Options.Rpa == -4 || Job.Options.Rpa == -1)) {
     const float q = ReF * ReF + ImF * ImF;
     float sn = q >= 1e-5f ? ImF / std::sqrt(q) : 0.0f;
@@ -335,14 +392,18 @@ void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
   Fc2 = exact ? m2 * (ReF * ReF + ImF * ImF) : m2 * 0.5f * (ReF * ReF + ImF * ImF + ReFm * ReFm + ImFm * ImFm);
   if (!derivs) return;
 
-  // d(result) of derivative sums (a, b) of an atom with factors (r, i).
-  auto dres = [&](float fr, float fi, float da, float db) {
-    const float dI = fr * da - fi * db;
-    const float dJ = fi * da + fr * db;
+  // d(result) of derivative sums (a, ap, b, bp) of an atom with factors (r, i).
+  auto dres = [&](float fr, float fi, float da, float dap, float db, float dbp) {
+    const float dI = fr * (da - dbp) - fi * (db + dap);
+    const float dJ = fi * (da - dbp) + fr * (db + dap);
     if (exact) return 2.0f * m2 * (ReF * dI + ImF * dJ);
-    const float dIm = fr * da + fi * db;
-    const float dJm = fi * da - fr * db;
+    const float dIm = fr * (da + dbp) + fi * (db - dap);
+    const float dJm = fi * (da + dbp) - fr * (db - dap);
     return m2 * (ReF * dI + ImF * dJ + ReFm * dIm + ImFm * dJm);
+  };
+  // The same for the column v (from 0) of an atom's sums.
+  auto dcol = [&](size_t J, const float* sa, const float* sap, const float* sb, const float* sbp, size_t v) {
+    return dres(RW.fR[J], RW.fI[J], sa[v], sap[v], sb[v], sbp[v]);
   };
   auto& D = RA.Param.DERIV;
   auto add = [&](const Refine_Atom_Type& at, int v, float d) {
@@ -369,25 +430,32 @@ void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
     const int a = c.Iat0 + j + 1;
     const Refine_Atom_Type& at = Job.Atoms(a);
     const size_t J = size_t(j);
-    const float* dA = &RW.dA[9 * J];
-    const float* dB = &RW.dB[9 * J];
+    const float* dA = &RW.dA[NV * J];
+    const float* dAp = &RW.dAp[NV * J];
+    const float* dB = &RW.dB[NV * J];
+    const float* dBp = &RW.dBp[NV * J];
     float* gfrac = &RW.gF[3 * J];
     float* gx = &RW.gC[3 * J];
-    for (int i = 0; i < 3; ++i) gfrac[i] = dres(RW.fR[J], RW.fI[J], dA[i], dB[i]);
+    for (int i = 0; i < 3; ++i) gfrac[i] = dcol(J, dA, dAp, dB, dBp, size_t(i));
     for (int v = 1; v <= 3; ++v) add(at, v, gfrac[v - 1]);
-    add(at, 4, -s2 * dres(RW.fR[J], RW.fI[J], RW.A[J], RW.B[J]));
-    add(at, 5, dres(RW.f0R[J], RW.f0I[J], RW.A[J], RW.B[J]));
+    add(at, 4, -s2 * dres(RW.fR[J], RW.fI[J], RW.A[J], RW.Ap[J], RW.B[J], RW.Bp[J]));
+    add(at, 5, dres(RW.f0R[J], RW.f0I[J], RW.A[J], RW.Ap[J], RW.B[J], RW.Bp[J]));
+    // An object's own values (from 19), in a group or not.
+    if (Species.Atom_Species(a, p) < 0)
+      for (int v = 19; v <= NV; ++v) add(at, v, dcol(J, dA, dAp, dB, dBp, size_t(v - 1)));
     const int g = RW.grp[J];
     if (g == 0) {
       if (at.N_t >= 2)
-        for (int b = 0; b < 6; ++b) add(at, 13 + b, dres(RW.fR[J], RW.fI[J], dA[3 + b], dB[3 + b]));
+        for (int v = 13; v <= 18; ++v) add(at, v, dcol(J, dA, dAp, dB, dBp, size_t(v - 1)));
       continue;
     }
     const float* UA = &RW.UA[3 * J];
+    const float* UAp = &RW.UAp[3 * J];
     const float* UB = &RW.UB[3 * J];
+    const float* UBp = &RW.UBp[3 * J];
     float u[3];
     for (int i = 0; i < 3; ++i) {
-      u[i] = dres(RW.fR[J], RW.fI[J], UA[i], UB[i]);
+      u[i] = dcol(J, UA, UAp, UB, UBp, size_t(i));
       gx[i] = M(1, i + 1) * gfrac[0] + M(2, i + 1) * gfrac[1] + M(3, i + 1) * gfrac[2] + u[i];
     }
     const int tg = tls_group(g);
@@ -397,12 +465,14 @@ void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
     if (tg > 0) {
       const int s0 = group(tg).tls_slot;
       const float* TA = &RW.TA[21 * J];
+      const float* TAp = &RW.TAp[21 * J];
       const float* TB = &RW.TB[21 * J];
+      const float* TBp = &RW.TBp[21 * J];
       for (int k = 0; k < 21; ++k) {
         const int slot = s0 + k;
         if (slot < 1 || slot > table.Numbers.size()) continue;
         const int n = table.Numbers(slot);
-        if (n > 0 && n <= nref) D(n) += dres(RW.fR[J], RW.fI[J], TA[k], TB[k]) * table.Codes(slot);
+        if (n > 0 && n <= nref) D(n) += dcol(J, TA, TAp, TB, TBp, size_t(k)) * table.Codes(slot);
       }
     }
   }

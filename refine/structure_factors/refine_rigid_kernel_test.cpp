@@ -287,6 +287,92 @@ TEST_F(RigidSatellites, GroupDerivativesThroughReferenceAtomsAndTheCentreOfMass)
   }
 }
 
+// The plain groups with two objects: the TLS group renamed "Fe" (an
+// object's element comes from its label), its third atom iron on a shell
+// (SPHS, whose f'' makes the primed sums non-zero), and the free Ca a
+// homogeneous sphere (SPHE).
+std::vector<Atom_Line> Object_Groups() {
+  std::vector<Atom_Line> l = Plain_Groups;
+  const char* fe[5] = {"Fe1", "Fe2", "Fe3", "Fe4", "Fe5"};
+  for (int i = 0; i < 5; ++i) l[size_t(i)].label = fe[i];
+  l[2].typ = "SPHS";
+  l[2].v.insert(l[2].v.end(), {{19, 0.6f}, {20, 1.0f}});
+  l[7].typ = "SPHE";
+  l[7].v.insert(l[7].v.end(), {{19, 0.8f}, {20, 1.5f}, {21, 1.0f}});
+  return l;
+}
+
+class RigidObjects : public RigidKernel {
+ protected:
+  void SetUp() override { build(Object_Groups()); }
+};
+
+TEST_F(RigidObjects, ObjectsInAndOutsideGroupsAsInTheCrystalKernel) {
+  ASSERT_LT(Species.Atom_Species(3, 1), 0);
+  ASSERT_LT(Species.Atom_Species(8, 1), 0);
+  ASSERT_NE(Species.Species_Fpp(-Species.Atom_Species(3, 1), 1), 0.0f);
+  derivs(0);
+  // Value: the crystal kernel on the generated atoms with the TLS betas.
+  for (const auto& h : Hkl) {
+    const float fr = rigid(h);
+    Job_Model_Type saved = Job;
+    const auto& M = Job.Phases(1).Cell.Orth_Cr_cel;
+    for (int m = 1; m <= 7; ++m) {
+      korv::Vec<float, 6> u{}, b{};
+      if (m <= 5) {
+        TLS_Atom_U(Rigid_Groups[0],
+                   korv::Vec3f{{Group_Atom_Cartesian(1, m), Group_Atom_Cartesian(2, m), Group_Atom_Cartesian(3, m)}}, u);
+        TLS_Beta(M, u, b);
+      }
+      for (int k = 1; k <= 6; ++k) Job.Atoms(m).Values(12 + k) = b(k);
+    }
+    float fc = -1;
+    Struct_Factor_Crystal(call(h), fc);
+    Job = saved;
+    EXPECT_NEAR(fr, fc, 2e-5 * std::max(1.0f, fc)) << h[0] << h[1] << h[2];
+  }
+  // Derivatives: the objects' own values, the shell atom's internal
+  // coordinates and the group angles and TLS slots that move it.
+  struct Param {
+    int atom, value;
+    float mult;
+    double h;
+  } params[] = {{3, 19, 1.0f, 1e-2}, {3, 20, -0.5f, 1e-2}, {8, 19, 1.0f, 1e-2}, {8, 20, 1.0f, 1e-2},
+                {8, 1, 1.0f, 1e-4},  {8, 13, 1.0f, 1e-4},  {3, 9, 1.0f, 1e-2},  {3, 11, 0.5f, 1e-2},
+                {1, 7, 1.0f, 3e-3},  {1, 12, 1.0f, 1e-4},  {0, 98, 1.0f, 1e-3}, {0, 110, -1.0f, 1e-3}};
+  const int np = int(std::size(params));
+  auto& table = Job.Patterns(1).Phase(1).Params;
+  auto value = [&](const Param& q) -> float& {
+    return q.atom == 0 ? table.Values(q.value) : Job.Atoms(q.atom).Values(q.value);
+  };
+  for (int i = 0; i < np; ++i) {
+    const Param& q = params[i];
+    auto& nums = q.atom == 0 ? table.Numbers : Job.Atoms(q.atom).Numbers;
+    auto& codes = q.atom == 0 ? table.Codes : Job.Atoms(q.atom).Codes;
+    nums(q.value) = i + 1;
+    codes(q.value) = q.mult;
+  }
+  for (const auto& h : {Hkl[1], Hkl[3], Hkl[4]}) {
+    derivs(np);
+    const double f0 = rigid(h);
+    const auto d = Run_Arrays.Param.DERIV;
+    derivs(0);
+    for (int i = 0; i < np; ++i) {
+      const Param& q = params[i];
+      float& v = value(q);
+      const float v0 = v;
+      v = float(v0 + q.h);
+      const double fp = rigid(h);
+      v = float(v0 - q.h);
+      const double fm = rigid(h);
+      v = v0;
+      const double num = q.mult * (fp - fm) / (2 * q.h);
+      EXPECT_NEAR(d(i + 1), num, 3e-3 * std::fabs(num) + 1e-6 * f0 / q.h + 1e-4)
+          << "atom " << q.atom << " value " << q.value << " hkl " << h[0] << h[1] << h[2];
+    }
+  }
+}
+
 TEST_F(RigidKernel, OriginDerivativeIsTheSumOfTheAtomPositionDerivatives) {
   // x of every atom of group C coded with one parameter, and its origin x
   // with another: the two derivatives agree.
