@@ -101,6 +101,13 @@ void Rigid_Body_TLS_Setup(int pattern, int phase, int natoms, int offset);
 // Group_Atom_Spherical their polar coordinates in the molecule frame.
 void Molecules_To_Phase_Atoms(int phase);
 
+// Derivatives of the molecule-frame positions of all atoms of molecule k
+// (Group_Molecules, Z-matrix form) with respect to internal value q (1
+// distance, 2 bond angle, 3 torsion; angles in radians) of its atom i:
+// t(1..3, j) for atom j, by forward differentiation of the Z-matrix
+// placement.
+void Molecule_Internal_Tangents(int k, int i, int q, korv::Array2<double>& t);
+
 // Principal values and axes of T (x 100, A^2) and L (degrees^2) of a TLS
 // group on listing_unit; also on summary_unit when cycle == last_cycle.
 void Analyse_TL_Tensors(std::string_view label, const korv::Vec<float, 6>& t, const korv::Vec<float, 6>& l, int group,

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "refine_file_codes.h"
 #include "refine_job_model.h"
 #include "refine_particle_form_factor.h"
+#include "refine_rgb_molecules.h"
 #include "refine_rigid_groups.h"
 #include "refine_run_arrays.h"
 #include "refine_scatterers.h"
@@ -31,6 +33,7 @@ struct Rigid_Work {
   std::vector<float> UA, UAp, UB, UBp;                // per atom: d/dr of the TLS factor (Cartesian)
   std::vector<float> gF, gC;                          // per atom: fractional and Cartesian gradients
   std::vector<float> extF, extC;                      // per atom: the same, handed on by satellites
+  std::vector<float> gOwn;                            // per atom: Cartesian gradient of its own offset
   std::vector<float> gAng, Ucom;                      // per group: angle gradients; u summed per centre
   std::vector<int> grp;                               // group of the atom (0: none)
   std::vector<int> first;                             // first atom of each group (by group number)
@@ -40,7 +43,7 @@ struct Rigid_Work {
     for (auto* v : {&A, &Ap, &B, &Bp, &fR, &fI, &f0R, &f0I}) v->resize(n);
     for (auto* v : {&dA, &dAp, &dB, &dBp}) v->resize(NV * n);
     for (auto* v : {&TA, &TAp, &TB, &TBp}) v->resize(21 * n);
-    for (auto* v : {&UA, &UAp, &UB, &UBp, &gF, &gC, &extF, &extC}) v->resize(3 * n);
+    for (auto* v : {&UA, &UAp, &UB, &UBp, &gF, &gC, &extF, &extC, &gOwn}) v->resize(3 * n);
     grp.resize(n);
   }
   void size_groups(size_t n) {
@@ -50,6 +53,36 @@ struct Rigid_Work {
   }
 };
 Rigid_Work RW;
+// Per run-wide atom of a molecule group, for each coded internal value
+// (distance, angle, torsion): d(orientated Cartesian offset)/d(value) of
+// every atom of its molecule, 3 per atom; rebuilt at the set-up gate.
+std::vector<std::array<std::vector<float>, 3>> Mol_Tangents;
+
+void Build_Molecule_Tangents(int phase) {
+  if (phase < 1 || phase > Phase_Molecule_Count.size() || Phase_Molecule_Count(phase) <= 0) return;
+  int off = 0;
+  for (int k = 1; k < phase; ++k) off += Phase_Molecule_Count(k);
+  if (Mol_Tangents.size() < size_t(Job.Atoms.size()) + 1) Mol_Tangents.resize(size_t(Job.Atoms.size()) + 1);
+  korv::Array2<double> t;
+  for (int k = off + 1; k <= off + Phase_Molecule_Count(phase); ++k) {
+    const int e = Molecule_First_Atom(k), n = Molecule_Atom_Count(k);
+    const auto& E = Group_Molecules[size_t(k - 1)].Euler;
+    for (int i = 1; i <= n; ++i) {
+      const int m = e + i - 1;
+      for (int q = 1; q <= 3; ++q) {
+        std::vector<float>& out = Mol_Tangents[size_t(m)][size_t(q - 1)];
+        out.clear();
+        if (Job.Atoms(m).Numbers(8 + q) <= 0) continue;
+        Molecule_Internal_Tangents(k, i, q, t);
+        out.resize(3 * size_t(n));
+        for (int j = 1; j <= n; ++j)
+          for (int r = 1; r <= 3; ++r)
+            out[3 * size_t(j - 1) + size_t(r - 1)] =
+                static_cast<float>(E(r, 1) * t(1, j) + E(r, 2) * t(2, j) + E(r, 3) * t(3, j));
+      }
+    }
+  }
+}
 float Rigid_Dfr[NV + 1], Rigid_Dfi[NV + 1];
 int Gate_Cycle = INT_MIN;
 int Value_Gate_Cycle = INT_MIN;
@@ -97,8 +130,10 @@ void Struct_Factor_Rigid_Body(const Kernel_Call& c, float& Fc2) {
     Rigid_Body_Cycle = Current_Cycle;
     for (int k = 1; k <= Phase_Setup_Done.size(); ++k) Phase_Setup_Done(k) = 0;
   }
-  if (c.Iph > Phase_Setup_Done.size() || Phase_Setup_Done(c.Iph) != 1)
+  if (c.Iph > Phase_Setup_Done.size() || Phase_Setup_Done(c.Iph) != 1) {
     Regenerate_Rigid_Groups(c.Iph, c.Nat, c.Iat0, c.Ipat);
+    Build_Molecule_Tangents(c.Iph);
+  }
   rigid_kernel(c, Fc2, false);
 }
 
@@ -516,6 +551,7 @@ void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
       for (int i = 1; i <= 3; ++i) vk[i - 1] = dv(k, i);
       gA[k - 1] += dot3(vk, gown);
     }
+    for (int i = 0; i < 3; ++i) RW.gOwn[3 * J + size_t(i)] = gown[i];
     if (opt != 4)
       for (int k = 4; k <= 6; ++k) {
         for (int i = 1; i <= 3; ++i) vk[i - 1] = dv(k, i);
@@ -539,6 +575,23 @@ void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
       add(at, 7, gA[0]);
       add(at, 8, gA[1]);
       add(at, 15, gA[2]);
+      if (opt == 4) {
+        // A molecule's distances, angles and torsions move every atom
+        // placed from them.
+        int n = 0;
+        while (j + n < nat && RW.grp[size_t(j + n)] == g) ++n;
+        for (int i = 0; i < n; ++i) {
+          const int m = a + i;
+          if (size_t(m) >= Mol_Tangents.size()) break;
+          for (int q = 1; q <= 3; ++q) {
+            const std::vector<float>& T = Mol_Tangents[size_t(m)][size_t(q - 1)];
+            if (T.size() < 3 * size_t(n)) continue;
+            float d = 0.0f;
+            for (int l = 0; l < n; ++l) d += dot3(&T[3 * size_t(l)], &RW.gOwn[3 * (J + size_t(l))]);
+            add(Job.Atoms(m), 8 + q, d);
+          }
+        }
+      }
       continue;
     }
     add(at, 15, gA[2]);

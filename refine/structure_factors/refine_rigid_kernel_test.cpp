@@ -373,6 +373,68 @@ TEST_F(RigidObjects, ObjectsInAndOutsideGroupsAsInTheCrystalKernel) {
   }
 }
 
+// A Z-matrix molecule "M" (P6 = 4) of five atoms: M3 on M2 (N1 = 2), M4
+// and M5 from three references each; then the plain group C and the free Ca.
+const std::vector<Atom_Line> Molecule_Groups = {
+    {"M1", "C", 0, {{6, 4.0f}, {7, 0.4f}, {8, -0.7f}, {15, 0.3f}, {12, 0.21f}, {13, 0.37f}, {14, 0.18f}}},
+    {"M2", "C", 0, {{6, 1.0f}, {9, 1.52f}}},
+    {"M3", "O", 0, {{6, 2.0f}, {7, 1.0f}, {9, 1.43f}, {10, 1.92f}}},
+    {"M4", "N", 0, {{6, 3.0f}, {7, 2.0f}, {8, 1.0f}, {9, 1.25f}, {10, 2.09f}, {11, 1.0f}}},
+    {"M5", "O", 0, {{6, 4.0f}, {7, 3.0f}, {8, 2.0f}, {9, 1.1f}, {10, 1.9f}, {11, -2.5f}}},
+    Plain_Groups[5],
+    Plain_Groups[6],
+    Plain_Groups[7]};
+
+class RigidMolecule : public RigidKernel {
+ protected:
+  void SetUp() override { build(Molecule_Groups); }
+};
+
+TEST_F(RigidMolecule, ZMatrixValuesMoveTheAtomsPlacedFromThem) {
+  struct Param {
+    int atom, value;
+    float mult;
+    double h;
+  } params[] = {{2, 9, 1.0f, 1e-3},  {3, 9, 1.0f, 1e-3},  {3, 10, -1.0f, 3e-3}, {4, 9, 0.5f, 1e-3},
+                {4, 10, 1.0f, 3e-3}, {4, 11, 1.0f, 3e-3}, {5, 10, 1.0f, 3e-3},  {5, 11, -1.0f, 3e-3},
+                {1, 7, 1.0f, 3e-3},  {1, 8, 1.0f, 3e-3},  {1, 15, 1.0f, 3e-3},  {1, 12, 1.0f, 1e-4}};
+  const int np = int(std::size(params));
+  for (int i = 0; i < np; ++i) {
+    Job.Atoms(params[i].atom).Numbers(params[i].value) = i + 1;
+    Job.Atoms(params[i].atom).Codes(params[i].value) = params[i].mult;
+  }
+  // The molecule is placed: M2 1.52 A from M1, M1 on the centre.
+  rigid(Hkl[0]);
+  ASSERT_EQ(Phase_Molecule_Count(1), 1);
+  const auto& Cr = Job.Phases(1).Cell.Cr_Orth_cel;
+  double d12 = 0;
+  for (int r = 1; r <= 3; ++r) {
+    double c = 0;
+    for (int k = 1; k <= 3; ++k) c += Cr(r, k) * (Job.Atoms(2).Values(k) - Job.Atoms(1).Values(k));
+    d12 += c * c;
+  }
+  ASSERT_NEAR(std::sqrt(d12), 1.52, 1e-4);
+  for (const auto& h : {Hkl[1], Hkl[3], Hkl[4]}) {
+    derivs(np);
+    const double f0 = rigid(h);
+    const auto d = Run_Arrays.Param.DERIV;
+    derivs(0);
+    for (int i = 0; i < np; ++i) {
+      const Param& q = params[i];
+      float& v = Job.Atoms(q.atom).Values(q.value);
+      const float v0 = v;
+      v = float(v0 + q.h);
+      const double fp = rigid(h);
+      v = float(v0 - q.h);
+      const double fm = rigid(h);
+      v = v0;
+      const double num = q.mult * (fp - fm) / (2 * q.h);
+      EXPECT_NEAR(d(i + 1), num, 3e-3 * std::fabs(num) + 1e-6 * f0 / q.h + 1e-4)
+          << "atom " << q.atom << " value " << q.value << " hkl " << h[0] << h[1] << h[2];
+    }
+  }
+}
+
 TEST_F(RigidKernel, OriginDerivativeIsTheSumOfTheAtomPositionDerivatives) {
   // x of every atom of group C coded with one parameter, and its origin x
   // with another: the two derivatives agree.
