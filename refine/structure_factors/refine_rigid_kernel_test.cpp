@@ -115,16 +115,10 @@ class RigidKernel : public ::testing::Test {
     Run_Arrays.Param.DERIV = korv::Array1<float>(std::max(n, 1), 0.0f);
     Run_Arrays.Param.N_Refined = n;
   }
-};
-
-const double Hkl[][3] = {{1, 1, 0}, {2, 1, -1}, {0, 2, 2}, {3, 1, 2}, {1, 3, -4}};
-
-TEST_F(RigidKernel, EqualsTheCrystalKernelOnTheGeneratedAtoms) {
-  derivs(0);
-  for (const auto& h : Hkl) {
-    const float fr = rigid(h);
-    // The same atoms for the crystal kernel: group atoms carry the TLS
-    // betas (TLS group) or none (plain group) in values 13-18.
+  // The crystal kernel on the atoms the groups generated: group atoms carry
+  // the TLS betas (first group, atoms 1-5) or none (atoms 6-7) in values
+  // 13-18.
+  float crystal_of_generated_atoms(const double h[3]) {
     Job_Model_Type saved = Job;
     const auto& M = Job.Phases(1).Cell.Orth_Cr_cel;
     for (int m = 1; m <= 7; ++m) {
@@ -139,6 +133,60 @@ TEST_F(RigidKernel, EqualsTheCrystalKernelOnTheGeneratedAtoms) {
     float fc = -1;
     Struct_Factor_Crystal(call(h), fc);
     Job = saved;
+    return fc;
+  }
+  // (atom, value) or (0, slot) of the TLS table, each with its own
+  // parameter number, a multiplier of 1, -1 or 0.5 and its step.
+  struct Param {
+    int atom, value;
+    float mult;
+    double h;
+  };
+  // DERIV against central differences of the kernel, for each reflection.
+  void expect_derivatives(const std::vector<Param>& params, const std::vector<const double*>& hkls) {
+    const int np = int(params.size());
+    auto& table = Job.Patterns(1).Phase(1).Params;
+    auto value = [&](const Param& q) -> float& {
+      return q.atom == 0 ? table.Values(q.value) : Job.Atoms(q.atom).Values(q.value);
+    };
+    for (int i = 0; i < np; ++i) {
+      const Param& q = params[size_t(i)];
+      auto& nums = q.atom == 0 ? table.Numbers : Job.Atoms(q.atom).Numbers;
+      auto& codes = q.atom == 0 ? table.Codes : Job.Atoms(q.atom).Codes;
+      nums(q.value) = i + 1;
+      codes(q.value) = q.mult;
+    }
+    for (const double* h : hkls) {
+      derivs(np);
+      const double f0 = rigid(h);
+      const auto d = Run_Arrays.Param.DERIV;
+      derivs(0);
+      for (int i = 0; i < np; ++i) {
+        const Param& q = params[size_t(i)];
+        float& v = value(q);
+        const float v0 = v;
+        v = float(v0 + q.h);
+        const double fp = rigid(h);
+        v = float(v0 - q.h);
+        const double fm = rigid(h);
+        v = v0;
+        const double num = q.mult * (fp - fm) / (2 * q.h);
+        // Central differences in single precision: truncation plus the
+        // rounding of |F|^2 over the step.
+        EXPECT_NEAR(d(i + 1), num, 3e-3 * std::fabs(num) + 1e-6 * f0 / q.h + 1e-4)
+            << "atom " << q.atom << " value " << q.value << " hkl " << h[0] << h[1] << h[2];
+      }
+    }
+  }
+};
+
+const double Hkl[][3] = {{1, 1, 0}, {2, 1, -1}, {0, 2, 2}, {3, 1, 2}, {1, 3, -4}};
+
+TEST_F(RigidKernel, EqualsTheCrystalKernelOnTheGeneratedAtoms) {
+  derivs(0);
+  for (const auto& h : Hkl) {
+    const float fr = rigid(h);
+    const float fc = crystal_of_generated_atoms(h);
     EXPECT_NEAR(fr, fc, 2e-5 * std::max(1.0f, fc)) << h[0] << h[1] << h[2];
     EXPECT_GT(fc, 0.0f);
   }
@@ -158,52 +206,14 @@ TEST_F(RigidKernel, SetUpRunsOncePerCycle) {
 TEST_F(RigidKernel, GroupDerivativesAgainstCentralDifferences) {
   // (atom, value) or (0, slot) of the TLS table, each with its own
   // parameter number and a multiplier of 1, -1 or 0.5.
-  struct Param {
-    int atom, value;
-    float mult;
-    double h;
-  } params[] = {{1, 12, 1.0f, 1e-4},  {1, 13, -1.0f, 1e-4}, {1, 14, 0.5f, 1e-4}, {1, 7, 1.0f, 1e-2},
-                {1, 8, -1.0f, 1e-2},  {1, 15, 0.5f, 1e-2},  {3, 9, 1.0f, 1e-2},  {3, 10, -1.0f, 1e-2},
-                {3, 11, 0.5f, 1e-2},  {7, 9, 1.0f, 1e-2},   {7, 11, -1.0f, 1e-2}, {6, 7, 1.0f, 1e-2},
-                {6, 13, 1.0f, 1e-4},  {8, 1, 1.0f, 1e-4},   {8, 14, -1.0f, 1e-4}, {2, 4, 0.5f, 1e-2},
-                {0, 98, 1.0f, 1e-3},  {0, 106, -1.0f, 2e-4}, {0, 110, 1.0f, 1e-3}, {0, 113, 0.5f, 1e-3},
-                {0, 118, 1.0f, 1e-3}};
-  const int np = int(std::size(params));
-  auto& table = Job.Patterns(1).Phase(1).Params;
-  auto value = [&](const Param& q) -> float& {
-    return q.atom == 0 ? table.Values(q.value) : Job.Atoms(q.atom).Values(q.value);
-  };
-  for (int i = 0; i < np; ++i) {
-    const Param& q = params[i];
-    if (q.atom == 0) {
-      table.Numbers(q.value) = i + 1;
-      table.Codes(q.value) = q.mult;
-    } else {
-      Job.Atoms(q.atom).Numbers(q.value) = i + 1;
-      Job.Atoms(q.atom).Codes(q.value) = q.mult;
-    }
-  }
-  for (const auto& h : {Hkl[1], Hkl[3], Hkl[4]}) {
-    derivs(np);
-    const double f0 = rigid(h);
-    const auto d = Run_Arrays.Param.DERIV;
-    derivs(0);
-    for (int i = 0; i < np; ++i) {
-      const Param& q = params[i];
-      float& v = value(q);
-      const float v0 = v;
-      v = float(v0 + q.h);
-      const double fp = rigid(h);
-      v = float(v0 - q.h);
-      const double fm = rigid(h);
-      v = v0;
-      const double num = q.mult * (fp - fm) / (2 * q.h);
-      // Central differences in single precision: truncation plus the
-      // rounding of |F|^2 over the step.
-      EXPECT_NEAR(d(i + 1), num, 3e-3 * std::fabs(num) + 1e-6 * f0 / q.h + 1e-4)
-          << "atom " << q.atom << " value " << q.value << " hkl " << h[0] << h[1] << h[2];
-    }
-  }
+  const std::vector<Param> params = {
+      {1, 12, 1.0f, 1e-4}, {1, 13, -1.0f, 1e-4}, {1, 14, 0.5f, 1e-4}, {1, 7, 1.0f, 1e-2},
+      {1, 8, -1.0f, 1e-2}, {1, 15, 0.5f, 1e-2}, {3, 9, 1.0f, 1e-2}, {3, 10, -1.0f, 1e-2},
+      {3, 11, 0.5f, 1e-2}, {7, 9, 1.0f, 1e-2}, {7, 11, -1.0f, 1e-2}, {6, 7, 1.0f, 1e-2},
+      {6, 13, 1.0f, 1e-4}, {8, 1, 1.0f, 1e-4}, {8, 14, -1.0f, 1e-4}, {2, 4, 0.5f, 1e-2},
+      {0, 98, 1.0f, 1e-3}, {0, 106, -1.0f, 2e-4}, {0, 110, 1.0f, 1e-3}, {0, 113, 0.5f, 1e-3},
+      {0, 118, 1.0f, 1e-3}};
+  expect_derivatives(params, {Hkl[1], Hkl[3], Hkl[4]});
 }
 
 // A TLS group "P" with its centre of mass on (P6 = 5.01), a satellite "S"
@@ -230,33 +240,15 @@ class RigidSatellites : public RigidKernel {
 TEST_F(RigidSatellites, GroupDerivativesThroughReferenceAtomsAndTheCentreOfMass) {
   // Theta of P and theta of P2 turn the satellite S strongly: their steps
   // are smaller, so the differences' truncation stays below the tolerance.
-  struct Param {
-    int atom, value;
-    float mult;
-    double h;
-  } params[] = {{1, 12, 1.0f, 1e-4}, {1, 13, -1.0f, 1e-4}, {1, 14, 0.5f, 1e-4}, {1, 7, 1.0f, 3e-3},
-                {1, 8, -1.0f, 1e-2}, {1, 15, 0.5f, 1e-2},  {2, 9, 1.0f, 1e-2},  {2, 10, 1.0f, 3e-3},
-                {2, 11, -1.0f, 1e-2}, {3, 9, 1.0f, 1e-2},  {3, 10, -1.0f, 1e-2}, {3, 11, 0.5f, 1e-2},
-                {4, 10, 1.0f, 1e-2}, {4, 11, 1.0f, 1e-2},  {5, 9, 1.0f, 1e-2},  {5, 10, 1.0f, 1e-2},
-                {5, 11, -1.0f, 1e-2}, {5, 15, 1.0f, 1e-2},  {5, 4, 1.0f, 1e-2},  {6, 9, 1.0f, 1e-2},
-                {6, 10, 1.0f, 1e-2}, {6, 11, 1.0f, 1e-2},  {7, 9, 1.0f, 1e-2},  {7, 10, 0.5f, 1e-2},
-                {7, 15, 1.0f, 1e-2}, {8, 1, 1.0f, 1e-4},   {0, 98, 1.0f, 1e-3}, {0, 106, -1.0f, 2e-4},
-                {0, 113, 1.0f, 1e-3}};
-  const int np = int(std::size(params));
-  auto& table = Job.Patterns(1).Phase(1).Params;
-  auto value = [&](const Param& q) -> float& {
-    return q.atom == 0 ? table.Values(q.value) : Job.Atoms(q.atom).Values(q.value);
-  };
-  for (int i = 0; i < np; ++i) {
-    const Param& q = params[i];
-    if (q.atom == 0) {
-      table.Numbers(q.value) = i + 1;
-      table.Codes(q.value) = q.mult;
-    } else {
-      Job.Atoms(q.atom).Numbers(q.value) = i + 1;
-      Job.Atoms(q.atom).Codes(q.value) = q.mult;
-    }
-  }
+  const std::vector<Param> params = {
+      {1, 12, 1.0f, 1e-4}, {1, 13, -1.0f, 1e-4}, {1, 14, 0.5f, 1e-4}, {1, 7, 1.0f, 3e-3},
+      {1, 8, -1.0f, 1e-2}, {1, 15, 0.5f, 1e-2}, {2, 9, 1.0f, 1e-2}, {2, 10, 1.0f, 3e-3},
+      {2, 11, -1.0f, 1e-2}, {3, 9, 1.0f, 1e-2}, {3, 10, -1.0f, 1e-2}, {3, 11, 0.5f, 1e-2},
+      {4, 10, 1.0f, 1e-2}, {4, 11, 1.0f, 1e-2}, {5, 9, 1.0f, 1e-2}, {5, 10, 1.0f, 1e-2},
+      {5, 11, -1.0f, 1e-2}, {5, 15, 1.0f, 1e-2}, {5, 4, 1.0f, 1e-2}, {6, 9, 1.0f, 1e-2},
+      {6, 10, 1.0f, 1e-2}, {6, 11, 1.0f, 1e-2}, {7, 9, 1.0f, 1e-2}, {7, 10, 0.5f, 1e-2},
+      {7, 15, 1.0f, 1e-2}, {8, 1, 1.0f, 1e-4}, {0, 98, 1.0f, 1e-3}, {0, 106, -1.0f, 2e-4},
+      {0, 113, 1.0f, 1e-3}};
   // The set-up sees what the test means: satellites on P3 (with P2) and on P4.
   rigid(Hkl[0]);
   ASSERT_EQ(Rigid_Groups[1].option, 2);
@@ -266,25 +258,7 @@ TEST_F(RigidSatellites, GroupDerivativesThroughReferenceAtomsAndTheCentreOfMass)
   ASSERT_EQ(Rigid_Groups[2].second_reference_atom, 0);
   ASSERT_EQ(Rigid_Groups[0].fraction, 1);
   ASSERT_GT(Rigid_Groups[0].mass, 0.0f);
-  for (const auto& h : {Hkl[1], Hkl[3], Hkl[4]}) {
-    derivs(np);
-    const double f0 = rigid(h);
-    const auto d = Run_Arrays.Param.DERIV;
-    derivs(0);
-    for (int i = 0; i < np; ++i) {
-      const Param& q = params[i];
-      float& v = value(q);
-      const float v0 = v;
-      v = float(v0 + q.h);
-      const double fp = rigid(h);
-      v = float(v0 - q.h);
-      const double fm = rigid(h);
-      v = v0;
-      const double num = q.mult * (fp - fm) / (2 * q.h);
-      EXPECT_NEAR(d(i + 1), num, 3e-3 * std::fabs(num) + 1e-6 * f0 / q.h + 1e-4)
-          << "atom " << q.atom << " value " << q.value << " hkl " << h[0] << h[1] << h[2];
-    }
-  }
+  expect_derivatives(params, {Hkl[1], Hkl[3], Hkl[4]});
 }
 
 // The plain groups with two objects: the TLS group renamed "Fe" (an
@@ -315,62 +289,16 @@ TEST_F(RigidObjects, ObjectsInAndOutsideGroupsAsInTheCrystalKernel) {
   // Value: the crystal kernel on the generated atoms with the TLS betas.
   for (const auto& h : Hkl) {
     const float fr = rigid(h);
-    Job_Model_Type saved = Job;
-    const auto& M = Job.Phases(1).Cell.Orth_Cr_cel;
-    for (int m = 1; m <= 7; ++m) {
-      korv::Vec<float, 6> u{}, b{};
-      if (m <= 5) {
-        TLS_Atom_U(Rigid_Groups[0],
-                   korv::Vec3f{{Group_Atom_Cartesian(1, m), Group_Atom_Cartesian(2, m), Group_Atom_Cartesian(3, m)}}, u);
-        TLS_Beta(M, u, b);
-      }
-      for (int k = 1; k <= 6; ++k) Job.Atoms(m).Values(12 + k) = b(k);
-    }
-    float fc = -1;
-    Struct_Factor_Crystal(call(h), fc);
-    Job = saved;
+    const float fc = crystal_of_generated_atoms(h);
     EXPECT_NEAR(fr, fc, 2e-5 * std::max(1.0f, fc)) << h[0] << h[1] << h[2];
   }
   // Derivatives: the objects' own values, the shell atom's internal
   // coordinates and the group angles and TLS slots that move it.
-  struct Param {
-    int atom, value;
-    float mult;
-    double h;
-  } params[] = {{3, 19, 1.0f, 1e-2}, {3, 20, -0.5f, 1e-2}, {8, 19, 1.0f, 1e-2}, {8, 20, 1.0f, 1e-2},
-                {8, 1, 1.0f, 1e-4},  {8, 13, 1.0f, 1e-4},  {3, 9, 1.0f, 1e-2},  {3, 11, 0.5f, 1e-2},
-                {1, 7, 1.0f, 3e-3},  {1, 12, 1.0f, 1e-4},  {0, 98, 1.0f, 1e-3}, {0, 110, -1.0f, 1e-3}};
-  const int np = int(std::size(params));
-  auto& table = Job.Patterns(1).Phase(1).Params;
-  auto value = [&](const Param& q) -> float& {
-    return q.atom == 0 ? table.Values(q.value) : Job.Atoms(q.atom).Values(q.value);
-  };
-  for (int i = 0; i < np; ++i) {
-    const Param& q = params[i];
-    auto& nums = q.atom == 0 ? table.Numbers : Job.Atoms(q.atom).Numbers;
-    auto& codes = q.atom == 0 ? table.Codes : Job.Atoms(q.atom).Codes;
-    nums(q.value) = i + 1;
-    codes(q.value) = q.mult;
-  }
-  for (const auto& h : {Hkl[1], Hkl[3], Hkl[4]}) {
-    derivs(np);
-    const double f0 = rigid(h);
-    const auto d = Run_Arrays.Param.DERIV;
-    derivs(0);
-    for (int i = 0; i < np; ++i) {
-      const Param& q = params[i];
-      float& v = value(q);
-      const float v0 = v;
-      v = float(v0 + q.h);
-      const double fp = rigid(h);
-      v = float(v0 - q.h);
-      const double fm = rigid(h);
-      v = v0;
-      const double num = q.mult * (fp - fm) / (2 * q.h);
-      EXPECT_NEAR(d(i + 1), num, 3e-3 * std::fabs(num) + 1e-6 * f0 / q.h + 1e-4)
-          << "atom " << q.atom << " value " << q.value << " hkl " << h[0] << h[1] << h[2];
-    }
-  }
+  const std::vector<Param> params = {
+      {3, 19, 1.0f, 1e-2}, {3, 20, -0.5f, 1e-2}, {8, 19, 1.0f, 1e-2}, {8, 20, 1.0f, 1e-2},
+      {8, 1, 1.0f, 1e-4}, {8, 13, 1.0f, 1e-4}, {3, 9, 1.0f, 1e-2}, {3, 11, 0.5f, 1e-2},
+      {1, 7, 1.0f, 3e-3}, {1, 12, 1.0f, 1e-4}, {0, 98, 1.0f, 1e-3}, {0, 110, -1.0f, 1e-3}};
+  expect_derivatives(params, {Hkl[1], Hkl[3], Hkl[4]});
 }
 
 // A Z-matrix molecule "M" (P6 = 4) of five atoms: M3 on M2 (N1 = 2), M4
@@ -391,18 +319,10 @@ class RigidMolecule : public RigidKernel {
 };
 
 TEST_F(RigidMolecule, ZMatrixValuesMoveTheAtomsPlacedFromThem) {
-  struct Param {
-    int atom, value;
-    float mult;
-    double h;
-  } params[] = {{2, 9, 1.0f, 1e-3},  {3, 9, 1.0f, 1e-3},  {3, 10, -1.0f, 3e-3}, {4, 9, 0.5f, 1e-3},
-                {4, 10, 1.0f, 3e-3}, {4, 11, 1.0f, 3e-3}, {5, 10, 1.0f, 3e-3},  {5, 11, -1.0f, 3e-3},
-                {1, 7, 1.0f, 3e-3},  {1, 8, 1.0f, 3e-3},  {1, 15, 1.0f, 3e-3},  {1, 12, 1.0f, 1e-4}};
-  const int np = int(std::size(params));
-  for (int i = 0; i < np; ++i) {
-    Job.Atoms(params[i].atom).Numbers(params[i].value) = i + 1;
-    Job.Atoms(params[i].atom).Codes(params[i].value) = params[i].mult;
-  }
+  const std::vector<Param> params = {
+      {2, 9, 1.0f, 1e-3}, {3, 9, 1.0f, 1e-3}, {3, 10, -1.0f, 3e-3}, {4, 9, 0.5f, 1e-3},
+      {4, 10, 1.0f, 3e-3}, {4, 11, 1.0f, 3e-3}, {5, 10, 1.0f, 3e-3}, {5, 11, -1.0f, 3e-3},
+      {1, 7, 1.0f, 3e-3}, {1, 8, 1.0f, 3e-3}, {1, 15, 1.0f, 3e-3}, {1, 12, 1.0f, 1e-4}};
   // The molecule is placed: M2 1.52 A from M1, M1 on the centre.
   rigid(Hkl[0]);
   ASSERT_EQ(Phase_Molecule_Count(1), 1);
@@ -414,25 +334,7 @@ TEST_F(RigidMolecule, ZMatrixValuesMoveTheAtomsPlacedFromThem) {
     d12 += c * c;
   }
   ASSERT_NEAR(std::sqrt(d12), 1.52, 1e-4);
-  for (const auto& h : {Hkl[1], Hkl[3], Hkl[4]}) {
-    derivs(np);
-    const double f0 = rigid(h);
-    const auto d = Run_Arrays.Param.DERIV;
-    derivs(0);
-    for (int i = 0; i < np; ++i) {
-      const Param& q = params[i];
-      float& v = Job.Atoms(q.atom).Values(q.value);
-      const float v0 = v;
-      v = float(v0 + q.h);
-      const double fp = rigid(h);
-      v = float(v0 - q.h);
-      const double fm = rigid(h);
-      v = v0;
-      const double num = q.mult * (fp - fm) / (2 * q.h);
-      EXPECT_NEAR(d(i + 1), num, 3e-3 * std::fabs(num) + 1e-6 * f0 / q.h + 1e-4)
-          << "atom " << q.atom << " value " << q.value << " hkl " << h[0] << h[1] << h[2];
-    }
-  }
+  expect_derivatives(params, {Hkl[1], Hkl[3], Hkl[4]});
 }
 
 TEST_F(RigidKernel, OriginDerivativeIsTheSumOfTheAtomPositionDerivatives) {
