@@ -35,6 +35,7 @@ korv::Array1<std::string> Label_Letters;
 korv::Array1<int> Group_Code;
 korv::Array2<float> Group_Atom_Cartesian;
 korv::Array2<float> Group_Atom_Spherical;
+korv::Array1<float> Group_Atom_Mass;
 
 namespace {
 
@@ -159,6 +160,7 @@ void Size_Rigid_Groups(int natoms, int phases, int groups, int molecules) {
   Group_Code = korv::Array1<int>(1, na, 0);
   Group_Atom_Cartesian = korv::Array2<float>(3, na, 0.0f);
   Group_Atom_Spherical = korv::Array2<float>(3, na, 0.0f);
+  Group_Atom_Mass = korv::Array1<float>(1, na, 0.0f);
   Group_Count = 0;
   Molecule_Offset = Molecule_Position = 0;
   TLS_Slot_Last = TLS_First_Slot - 1;
@@ -248,6 +250,7 @@ void Rigid_Body_TLS_Setup(int pattern, int phase, int natoms, int offset) {
     const int m = offset + j;
     Refine_Atom_Type& a = Job.Atoms(m);
     Split_Atom_Label(a.Label, Label_Letters(m), Group_Code(m));
+    Group_Atom_Mass(m) = 0.0f;
     if (Group_Code(m) == 0) {
       set_col(Group_Atom_Cartesian, m, mul(cell.Cr_Orth_cel, values(a, 1)));
       continue;
@@ -289,7 +292,8 @@ void Rigid_Body_TLS_Setup(int pattern, int phase, int natoms, int offset) {
           }
           g.s_tensor(1) = pv(s + 13);
           g.s_tensor(3) = pv(s + 15);
-          g.s_tensor(2) = -(g.s_tensor(1) + g.s_tensor(3));
+          // 0 - (S11 + S33): no negative zero in the table or the listing.
+          g.s_tensor(2) = 0.0f - (g.s_tensor(1) + g.s_tensor(3));
           pv(s + 14) = g.s_tensor(2);
           for (int i = 4; i <= 9; ++i) g.s_tensor(i) = pv(s + 12 + i);
           TLS_Slot_Last = s + 21;
@@ -423,6 +427,7 @@ void Rigid_Body_TLS_Setup(int pattern, int phase, int natoms, int offset) {
              " Problem with IPG=1 option");
       for (int i = 1; i <= 3; ++i) c.centre_of_mass(i) = (c.centre_of_mass(i) * c.mass + mu * gc(i)) / (c.mass + mu);
       c.mass += mu;
+      Group_Atom_Mass(m) = mu;
     }
   }
   // 6.
@@ -445,6 +450,28 @@ void Rigid_Body_TLS_Setup(int pattern, int phase, int natoms, int offset) {
     listing("");
     listing(io::fmt("(a,i2)", " ==========> Phase ", phase));
   }
+  // 7.2 Centres of mass of frame groups.
+  for (int g = g0 + 1; g <= Group_Count; ++g) {
+    const Rigid_Group_Type& r = group(g);
+    if (std::abs(r.option) != 3 || r.fraction != 1) continue;
+    const Vec3f f = mul(cell.Orth_Cr_cel, r.centre_of_mass);
+    listing("");
+    listing(io::fmt("(a,i2,a,f8.1,a)", " => Mass of RBG no.: ", g, " is ", r.mass, " atomic units"));
+    listing(io::fmt("(a,3f9.4)", " => Fractional coordinates of the Center of Mass:", r.origin(1) + f(1),
+                    r.origin(2) + f(2), r.origin(3) + f(3)));
+    listing("");
+  }
+  // Distance in A between two fractional points of the phase.
+  auto distance = [&](const Vec3f& p, const Vec3f& q) {
+    Vec3f d{};
+    for (int i = 1; i <= 3; ++i) d(i) = p(i) - q(i);
+    const Vec3f c = mul(cell.Cr_Orth_cel, d);
+    return std::sqrt(c(1) * c(1) + c(2) * c(2) + c(3) * c(3));
+  };
+  auto zero_distance = [&](const Refine_Atom_Type& p, const Refine_Atom_Type& q) {
+    both(" **** The distance (" + std::string(korv::trimmed(p.Label)) + ")-(" + std::string(korv::trimmed(q.Label)) +
+         ") is zero ****");
+  };
   int gl = g0;
   for (int j = 1; j <= natoms; ++j) {
     const int m = offset + j;
@@ -453,16 +480,87 @@ void Rigid_Body_TLS_Setup(int pattern, int phase, int natoms, int offset) {
       if (Group_Code(m) == 1) ++gl;
       const Rigid_Group_Type& g = group(gl);
       const int opt = g.option;
-      if (opt >= 0 || opt == -4 || opt == -2) continue;
+      if (opt >= 0 || opt == -4) continue;
+      const int n1 = g.reference_atom, n2 = g.second_reference_atom;
       if (Group_Code(m) == 1) {
-        both("");
-        both(io::fmt("(a,a,a,i2)", " ==> Standard option : rigid-body group ", g.label, " Nr ", gl));
-        if (opt == -3) both(" ==> Generating spherical coordinates");
+        if (opt == -2) {
+          both(io::fmt("(a,a,a,i2,a,a,a,a,a,i2)", " ==> Satellite group ", g.label, " Nr ", gl,
+                       "  -> reference atoms : (", korv::trimmed(Job.Atoms(n1).Label), ",",
+                       korv::trimmed(Job.Atoms(n2 > 0 ? n2 : n1).Label),
+                       ") of group Nr ", g.reference_group));
+        } else {
+          both("");
+          both(io::fmt("(a,a,a,i2)", " ==> Standard option : rigid-body group ", g.label, " Nr ", gl));
+          if (opt == -3) both(" ==> Generating spherical coordinates");
+        }
         both(io::fmt("(a,a,a,3f6.3,a,f6.3,a,f6.3,a,f6.3)", " ", g.label, " :", g.origin(1), g.origin(2), g.origin(3),
                      "    Theta :", g.theta, "  Phi :", g.phi, "  Chi :", g.chi));
-        if (opt == -5 && io::unit_connected(L7))
-          Analyse_TL_Tensors(g.label, g.t_tensor, g.l_tensor, gl, L7, 8, Current_Cycle, Job.Options.NCY);
-        both(" Nr   X     Y     Z     Biso      D     Alpha     Rz");
+        if (opt == -5) {
+          // T in A^2, L in degrees^2, S in degrees A.
+          const Vec3f f = mul(cell.Orth_Cr_cel, g.centre_of_mass);
+          const float c1 = g.origin(1) + f(1), c2 = g.origin(2) + f(2), c3 = g.origin(3) + f(3);
+          listing(io::fmt("(a,a,3f6.3)", " ==> TLS option: coord. ", "of centre of mass:", c1, c2, c3));
+          Show_Message(io::fmt("(a,a,3f7.3)", " ==> TLS option: coord.", " of centre of mass:", c1, c2, c3));
+          const auto& T = g.t_tensor;
+          const auto& S = g.s_tensor;
+          auto L = [&](int i) { return g.l_tensor(i) * 3282.8064f; };
+          auto Sd = [&](int i) { return S(i) * 57.29578f; };
+          if (io::unit_connected(L7)) {
+            const std::string rows = io::fmt(
+                "('    |',3(f6.4,' '),'|    |', 3(f6.2,' '),'|    |',3(f6.4,' '),'|',/, ' T= |       ',2(f6.4,' '),"
+                "'| L= |       ',2(f6.2,' '),'| S= |', 3(f6.4,' '),'|'/ '    |              ',(f6.4,' '),"
+                "'|    |              ',(f6.2,' '),'|    |', 3(f6.4,' '),'|')",
+                T(1), T(4), T(5), L(1), L(4), L(5), Sd(1), Sd(4), Sd(5), T(2), T(6), L(2), L(6), Sd(7), Sd(2), Sd(6),
+                T(3), L(3), Sd(8), Sd(9), Sd(3));
+            size_t start = 0;
+            while (start <= rows.size()) {
+              const size_t end = rows.find('\n', start);
+              io::write_line(L7, rows.substr(start, end == std::string::npos ? std::string::npos : end - start));
+              if (end == std::string::npos) break;
+              start = end + 1;
+            }
+          }
+          Show_Message(io::fmt("(1X,2X,'|',3(f6.4,1X),'|',1X,2X,'|', 3(f6.2,1X),'|',1X,2X,'|',3(f6.4,1X),'|')", T(1),
+                               T(4), T(5), L(1), L(4), L(5), Sd(1), Sd(4), Sd(5)));
+          Show_Message(io::fmt("(1X,'T=|',7X,2(f6.4,1X),'|',1X,'L=|',7X,2(f6.2,1X),'|',1X,'S=|',3(f6.4,1X),'|')", T(2),
+                               T(6), L(2), L(6), Sd(7), Sd(2), Sd(6)));
+          Show_Message(io::fmt("(1X,2X,'|',14X,(f6.4,1X),'|',1X,2X,'|',14X,(f6.2,1X),'|',1X,2X,'|', 3(f6.4,1X),'|')",
+                               T(3), L(3), Sd(8), Sd(9), Sd(3)));
+          if (io::unit_connected(L7))
+            Analyse_TL_Tensors(g.label, g.t_tensor, g.l_tensor, gl, L7, 8, Current_Cycle, Job.Options.NCY);
+        }
+        if (opt != -2) both(" Nr   X     Y     Z     Biso      D     Alpha     Rz");
+      }
+      if (opt == -2) {
+        // Satellite atoms: distance to the reference atom and, with a second
+        // reference atom, the angle at the first.
+        const Vec3f x = values(a, 1);
+        const float d1 = distance(g.reference_position, x);
+        if (d1 < 1.0e-6f) zero_distance(a, Job.Atoms(n1));
+        const int c0 = Group_Code(m), c1 = Group_Code(n1);
+        const float rz = Group_Atom_Spherical(3, m);
+        float alpha = 0.0f;
+        if (n2 > 0) {
+          const float d2 = distance(g.reference_position, g.second_reference_position);
+          if (d2 < 1.0e-6f) {
+            both(" *** PB of distance in the main chain ***");
+            zero_distance(Job.Atoms(n2), Job.Atoms(n1));
+          }
+          const float d3 = distance(g.second_reference_position, x);
+          if (d3 < 1.0e-6f) zero_distance(a, Job.Atoms(n2));
+          if (d1 >= 1.0e-6f && d2 >= 1.0e-6f) {
+            const float c = std::max(-1.0f, std::min(1.0f, (d1 * d1 + d2 * d2 - d3 * d3) / (2.0f * d1 * d2)));
+            alpha = std::acos(c) * 57.29578f;
+          }
+        }
+        if (std::fabs(alpha) <= 1.0e-7f) {
+          both(io::fmt("(1x,i2,3f6.3,f8.3,2(a,i2),2(a,f6.3))", c0, x(1), x(2), x(3), a.Values(4), " D(", c0, "-", c1,
+                       ") :", d1, "                      RZ:", rz));
+        } else {
+          both(io::fmt("(' ',i2,3f6.3,f8.3,' D(',i2,'-',i2,') :',f6.3,' (',i2,'-',i2,'-',i2,') :',f8.3,' RZ:',f6.3)",
+                       c0, x(1), x(2), x(3), a.Values(4), c0, c1, d1, c0, c1, Group_Code(n2), alpha, rz));
+        }
+        continue;
       }
       both(io::fmt("(1x,i2,3f6.3,4f8.3)", Group_Code(m), a.Values(1), a.Values(2), a.Values(3), a.Values(4),
                    Group_Atom_Spherical(1, m), Group_Atom_Spherical(2, m), Group_Atom_Spherical(3, m)));

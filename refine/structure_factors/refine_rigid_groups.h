@@ -72,6 +72,9 @@ extern korv::Array1<std::string> Label_Letters;  // 2 characters
 extern korv::Array1<int> Group_Code;
 extern korv::Array2<float> Group_Atom_Cartesian;  // (1..3, atom)
 extern korv::Array2<float> Group_Atom_Spherical;  // (1..3, atom): r, theta, phi
+// Mass counted for the centre of mass of the atom's group (of the reference
+// group for a satellite); 0 when not counted.
+extern korv::Array1<float> Group_Atom_Mass;
 
 // Makes room for the run: natoms atoms, phases phases, and at least the
 // default numbers of groups and molecules (more when the counts ask).  Clears
@@ -97,6 +100,13 @@ void Rigid_Body_TLS_Setup(int pattern, int phase, int natoms, int offset);
 // Group_Atom_Cartesian the orientated offsets from the first atom and
 // Group_Atom_Spherical their polar coordinates in the molecule frame.
 void Molecules_To_Phase_Atoms(int phase);
+
+// Derivatives of the molecule-frame positions of all atoms of molecule k
+// (Group_Molecules, Z-matrix form) with respect to internal value q (1
+// distance, 2 bond angle, 3 torsion; angles in radians) of its atom i:
+// t(1..3, j) for atom j, by forward differentiation of the Z-matrix
+// placement.
+void Molecule_Internal_Tangents(int k, int i, int q, korv::Array2<double>& t);
 
 // Principal values and axes of T (x 100, A^2) and L (degrees^2) of a TLS
 // group on listing_unit; also on summary_unit when cycle == last_cycle.

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <string>
 #include <vector>
@@ -484,6 +485,53 @@ TEST_F(RigidGroups, ListingOfListedGroupsAndConvertedAtoms) {
   Job.Options.Cry = 0;
   EXPECT_EQ(quiet.find("Standard option"), std::string::npos) << quiet;
   EXPECT_EQ(Job.Atoms(1).Values(6), 1.0f);
+}
+
+TEST_F(RigidGroups, ListingOfTlsSatelliteAndFrameGroups) {
+  // Group A: TLS (P6 = -5.01) of a C and an O on +-x; group B of two C, B2
+  // 1.4 A from B1; satellite S on B2 with B1 as second reference atom (S1
+  // 1.2 A from B2, at right angles to B1-B2), satellite T on B2 alone;
+  // frame group F (P6 = 3.01) of one C, centre of mass on.
+  const float h = float(PI / 2);
+  job({{{"A1", "C", 0, {{6, -5.01f}, {9, 1.0f}, {10, h}, {12, 0.5f}, {13, 0.5f}, {14, 0.5f}}},
+        {"A2", "O", 0, {{9, 1.2f}, {10, h}, {11, float(PI)}}},
+        {"B1", "C", 0, {{6, 1.0f}, {9, 0.0f}, {12, 0.2f}, {13, 0.2f}, {14, 0.2f}}},
+        {"B2", "C", 0, {{9, 1.4f}, {10, 1.0f}, {11, 0.5f}}},
+        {"S1", "O", 0, {{6, -2.02f}, {16, 4.03f}, {9, 1.2f}, {10, h}}},
+        {"T1", "O", 0, {{6, -2.02f}, {16, 4.0f}, {9, 1.2f}, {10, 0.0f}}},
+        {"F1", "C", 0, {{6, 3.01f}, {1, 0.1f}, {2, 0.1f}, {3, 0.1f}, {9, 0.3f}, {10, 0.1f}, {11, 0.1f},
+                        {12, 0.1f}, {13, 0.3f}, {14, 0.1f}}}}});
+  auto& pv = Job.Patterns(1).Phase(1).Params.Values;
+  const float tls[21] = {0.0101f, 0.0202f, 0.0303f, 0.0012f, 0.0013f, 0.0023f, 1e-4f, 2e-4f, 3e-4f, 0, 0, 0,
+                         0, 0, 0, 0.0005f, 0, 0, 0, 0, 0};
+  for (int k = 0; k < 21; ++k) pv(98 + k) = tls[k];
+  ASSERT_EQ(korv::io::open_unit_memory(7), 0);
+  setup(1, 7);
+  const std::string out = korv::io::memory_contents(7);
+  korv::io::close_unit(7);
+  // Centre of mass of A: (12.01 * 1.0 - 16 * 1.2) / 28.01 A along x from
+  // (0.5, 0.5, 0.5), a = 5 A.  L in degrees^2 (1e-4 rad^2 = 0.33), S in
+  // degrees A (0.0005 = 0.0286).
+  const double cx = 0.5 + (12.01 - 16.0 * 1.2) / 28.01 / 5.0;
+  char com[80];
+  std::snprintf(com, sizeof com, " ==> TLS option: coord. of centre of mass:%6.3f 0.500 0.500", cx);
+  // S1: D(S1-B2) 1.2, D(B1-B2) 1.4, angle B1-B2-S1 90 degrees; T1 on the
+  // B1-B2 line.
+  const char* lines[] = {com,
+                         "    |0.0101 0.0012 0.0013 |    |  0.33   0.00   0.00 |    |0.0000 0.0286 0.0000 |",
+                         " T= |       0.0202 0.0023 | L= |         0.66   0.00 | S= |0.0000 0.0000 0.0000 |",
+                         "    |              0.0303 |    |                0.98 |    |0.0000 0.0000 0.0000 |",
+                         " ==> Satellite group S  Nr  3  -> reference atoms : (B2,B1) of group Nr  2",
+                         "   0.000 D( 1- 2) : 1.200 ( 1- 2- 1) :  90.000 RZ: 0.000",
+                         " ==> Satellite group T  Nr  4  -> reference atoms : (B2,B2) of group Nr  2",
+                         "   0.000 D( 1- 2) : 1.200                      RZ: 0.000",
+                         " => Mass of RBG no.:  5 is     12.0 atomic units",
+                         " => Fractional coordinates of the Center of Mass:   0.1000   0.1000   0.1000"};
+  for (const char* l : lines) EXPECT_NE(out.find(l), std::string::npos) << l << "\n" << out;
+  // Satellites list no column header of their own.
+  size_t n = 0;
+  for (size_t p = out.find(" Nr   X"); p != std::string::npos; p = out.find(" Nr   X", p + 1)) ++n;
+  EXPECT_EQ(n, 1u) << out;
 }
 
 std::string tl_listing(const korv::Vec<float, 6>& t, const korv::Vec<float, 6>& l, int cycle, int last,

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "refine_file_codes.h"
 #include "refine_job_model.h"
 #include "refine_particle_form_factor.h"
+#include "refine_rgb_molecules.h"
 #include "refine_rigid_groups.h"
 #include "refine_run_arrays.h"
 #include "refine_scatterers.h"
@@ -22,27 +24,66 @@ namespace {
 constexpr float TWOPI = 6.2831855f;
 
 // Per-call working storage, grown to the largest phase met.
+constexpr int NV = 64;  // atom values with operator sums: 1-3, betas 13-18, objects 19-64
+
 struct Rigid_Work {
-  std::vector<float> A, B, fR, fI, f0R, f0I;  // per atom
-  std::vector<float> dA, dB;                  // per atom: x, y, z, b11..b23 (9)
-  std::vector<float> TA, TB;                  // per atom: 21 TLS slots
-  std::vector<float> UA, UB;                  // per atom: d/dr of the TLS factor (Cartesian)
-  std::vector<int> grp;                       // group of the atom (0: none)
-  std::vector<int> first;                     // first atom of each group (by group number)
+  std::vector<float> A, Ap, B, Bp, fR, fI, f0R, f0I;  // per atom
+  std::vector<float> dA, dAp, dB, dBp;                // per atom: value v in column v - 1 (NV)
+  std::vector<float> TA, TAp, TB, TBp;                // per atom: 21 TLS slots
+  std::vector<float> UA, UAp, UB, UBp;                // per atom: d/dr of the TLS factor (Cartesian)
+  std::vector<float> gF, gC;                          // per atom: fractional and Cartesian gradients
+  std::vector<float> extF, extC;                      // per atom: the same, handed on by satellites
+  std::vector<float> gOwn;                            // per atom: Cartesian gradient of its own offset
+  std::vector<float> gAng, Ucom;                      // per group: angle gradients; u summed per centre
+  std::vector<int> grp;                               // group of the atom (0: none)
+  std::vector<int> first;                             // first atom of each group (by group number)
   void size(int nat) {
     const size_t n = static_cast<size_t>(nat);
     if (A.size() >= n) return;
-    for (auto* v : {&A, &B, &fR, &fI, &f0R, &f0I}) v->resize(n);
-    dA.resize(9 * n);
-    dB.resize(9 * n);
-    TA.resize(21 * n);
-    TB.resize(21 * n);
-    UA.resize(3 * n);
-    UB.resize(3 * n);
+    for (auto* v : {&A, &Ap, &B, &Bp, &fR, &fI, &f0R, &f0I}) v->resize(n);
+    for (auto* v : {&dA, &dAp, &dB, &dBp}) v->resize(NV * n);
+    for (auto* v : {&TA, &TAp, &TB, &TBp}) v->resize(21 * n);
+    for (auto* v : {&UA, &UAp, &UB, &UBp, &gF, &gC, &extF, &extC, &gOwn}) v->resize(3 * n);
     grp.resize(n);
+  }
+  void size_groups(size_t n) {
+    if (gAng.size() >= 3 * n) return;
+    gAng.resize(3 * n);
+    Ucom.resize(3 * n);
   }
 };
 Rigid_Work RW;
+// Per run-wide atom of a molecule group, for each coded internal value
+// (distance, angle, torsion): d(orientated Cartesian offset)/d(value) of
+// every atom of its molecule, 3 per atom; rebuilt at the set-up gate.
+std::vector<std::array<std::vector<float>, 3>> Mol_Tangents;
+
+void Build_Molecule_Tangents(int phase) {
+  if (phase < 1 || phase > Phase_Molecule_Count.size() || Phase_Molecule_Count(phase) <= 0) return;
+  int off = 0;
+  for (int k = 1; k < phase; ++k) off += Phase_Molecule_Count(k);
+  if (Mol_Tangents.size() < size_t(Job.Atoms.size()) + 1) Mol_Tangents.resize(size_t(Job.Atoms.size()) + 1);
+  korv::Array2<double> t;
+  for (int k = off + 1; k <= off + Phase_Molecule_Count(phase); ++k) {
+    const int e = Molecule_First_Atom(k), n = Molecule_Atom_Count(k);
+    const auto& E = Group_Molecules[size_t(k - 1)].Euler;
+    for (int i = 1; i <= n; ++i) {
+      const int m = e + i - 1;
+      for (int q = 1; q <= 3; ++q) {
+        std::vector<float>& out = Mol_Tangents[size_t(m)][size_t(q - 1)];
+        out.clear();
+        if (Job.Atoms(m).Numbers(8 + q) <= 0) continue;
+        Molecule_Internal_Tangents(k, i, q, t);
+        out.resize(3 * size_t(n));
+        for (int j = 1; j <= n; ++j)
+          for (int r = 1; r <= 3; ++r)
+            out[3 * size_t(j - 1) + size_t(r - 1)] =
+                static_cast<float>(E(r, 1) * t(1, j) + E(r, 2) * t(2, j) + E(r, 3) * t(3, j));
+      }
+    }
+  }
+}
+float Rigid_Dfr[NV + 1], Rigid_Dfi[NV + 1];
 int Gate_Cycle = INT_MIN;
 int Value_Gate_Cycle = INT_MIN;
 std::vector<int> Value_Phase_Done;  // by phase - 1: regenerated for Value_Gate_Cycle
@@ -89,8 +130,10 @@ void Struct_Factor_Rigid_Body(const Kernel_Call& c, float& Fc2) {
     Rigid_Body_Cycle = Current_Cycle;
     for (int k = 1; k <= Phase_Setup_Done.size(); ++k) Phase_Setup_Done(k) = 0;
   }
-  if (c.Iph > Phase_Setup_Done.size() || Phase_Setup_Done(c.Iph) != 1)
+  if (c.Iph > Phase_Setup_Done.size() || Phase_Setup_Done(c.Iph) != 1) {
     Regenerate_Rigid_Groups(c.Iph, c.Nat, c.Iat0, c.Ipat);
+    Build_Molecule_Tangents(c.Iph);
+  }
   rigid_kernel(c, Fc2, false);
 }
 
@@ -126,6 +169,7 @@ void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
   const bool electrons = std::abs(pp.Jtyp) == 4;
   const korv::Mat3f& M = Job.Phases(ph).Cell.Orth_Cr_cel;
   RW.size(nat);
+  for (int v = 0; v <= NV; ++v) Rigid_Dfr[v] = Rigid_Dfi[v] = 0.0f;
   // The phase's echo file (file code, phase number, ".ort"), once per phase
   // and run.
   bool echo = false;
@@ -151,8 +195,10 @@ void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
     RW.grp[size_t(j)] = code == 0 ? 0 : gcount;
   }
 
-  // 3, 4. Atom and operator sums.
-  float SRA = 0, SIA = 0, SRB = 0, SIB = 0;
+  // 3, 4. Atom and operator sums.  Objects (species < 0) scatter with a
+  // complex factor fr + i fi per operator, so each sum has a part with fr
+  // (A, B) and one with fi (Ap, Bp), as in the crystal kernel.
+  float SRA = 0, SIA = 0, SRAp = 0, SIAp = 0, SRB = 0, SIB = 0, SRBp = 0, SIBp = 0;
   korv::Vec<float, 21> dtls{};
   for (int j = 0; j < nat; ++j) {
     const int a = c.Iat0 + j + 1;
@@ -174,6 +220,8 @@ void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
       }
       fpp = Species.Species_Fpp(N, p);
     }
+    const bool object = N < 0;
+    const bool sash = object && korv::fixed_text(at.Typ, 4) == "SASH";
     // Anisotropic part: the atom's own betas outside groups, TLS betas in
     // TLS groups, none in other groups.
     const int g = RW.grp[size_t(j)];
@@ -203,18 +251,26 @@ void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
     }
     const bool aniso = beta(1) != 0.0f || beta(2) != 0.0f || beta(3) != 0.0f || beta(4) != 0.0f ||
                        beta(5) != 0.0f || beta(6) != 0.0f;
-    float sA = 0, sB = 0;
-    float* dA = &RW.dA[9 * size_t(j)];
-    float* dB = &RW.dB[9 * size_t(j)];
-    float* TA = &RW.TA[21 * size_t(j)];
-    float* TB = &RW.TB[21 * size_t(j)];
-    float* UA = &RW.UA[3 * size_t(j)];
-    float* UB = &RW.UB[3 * size_t(j)];
+    float sA = 0, sAp = 0, sB = 0, sBp = 0;
+    const size_t J = size_t(j);
+    float* dA = &RW.dA[NV * J];
+    float* dAp = &RW.dAp[NV * J];
+    float* dB = &RW.dB[NV * J];
+    float* dBp = &RW.dBp[NV * J];
+    float* TA = &RW.TA[21 * J];
+    float* TAp = &RW.TAp[21 * J];
+    float* TB = &RW.TB[21 * J];
+    float* TBp = &RW.TBp[21 * J];
+    float* UA = &RW.UA[3 * J];
+    float* UAp = &RW.UAp[3 * J];
+    float* UB = &RW.UB[3 * J];
+    float* UBp = &RW.UBp[3 * J];
+    const int ncol = object ? NV : 18;  // object columns only for objects
     if (derivs) {
-      for (int v = 0; v < 9; ++v) dA[v] = dB[v] = 0.0f;
-      for (int v = 0; v < 3; ++v) UA[v] = UB[v] = 0.0f;
+      for (int v = 0; v < ncol; ++v) dA[v] = dAp[v] = dB[v] = dBp[v] = 0.0f;
+      for (int v = 0; v < 3; ++v) UA[v] = UAp[v] = UB[v] = UBp[v] = 0.0f;
       if (tg > 0)
-        for (int v = 0; v < 21; ++v) TA[v] = TB[v] = 0.0f;
+        for (int v = 0; v < 21; ++v) TA[v] = TAp[v] = TB[v] = TBp[v] = 0.0f;
     }
     // TLS tensors as matrices, for the factor's dependence on r.
     double Lm[3][3] = {}, Sm[3][3] = {};
@@ -239,27 +295,62 @@ void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
         T = std::exp(-(beta(1) * hp[0] * hp[0] + beta(2) * hp[1] * hp[1] + beta(3) * hp[2] * hp[2] +
                        2.0f * (beta(4) * hp[0] * hp[1] + beta(5) * hp[0] * hp[2] + beta(6) * hp[1] * hp[2])));
       const float phi = TWOPI * (hp[0] * x(1) + hp[1] * x(2) + hp[2] * x(3) + H1 * t[0] + H2 * t[1] + H3 * t[2]);
+      float fr = 1.0f, fi = 0.0f;
+      if (sash) {
+        if (Sash_Form_Factor) Sash_Form_Factor(p, ph, N, a, s2, hp, fr, fi, Rigid_Dfr + 1, Rigid_Dfi + 1);
+      } else if (object) {
+        Particle_Form_Factor(p, ph, N, a, s2, hp, fr, fi, Rigid_Dfr + 1, Rigid_Dfi + 1);
+      }
       const float Tc = T * std::cos(phi), Ts = T * std::sin(phi);
-      sA += Tc;
-      if (!centric) sB += Ts;
+      sA += Tc * fr;
+      sAp += Tc * fi;
+      if (!centric) {
+        sB += Ts * fr;
+        sBp += Ts * fi;
+      }
       if (!derivs) continue;
       for (int i = 0; i < 3; ++i) {
-        dA[i] -= TWOPI * hp[i] * Ts;
-        if (!centric) dB[i] += TWOPI * hp[i] * Tc;
+        const float gq = TWOPI * hp[i];
+        dA[i] -= gq * Ts * fr;
+        dAp[i] -= gq * Ts * fi;
+        if (!centric) {
+          dB[i] += gq * Tc * fr;
+          dBp[i] += gq * Tc * fi;
+        }
       }
       if (g == 0 && at.N_t >= 2) {
         static const int P[6] = {0, 1, 2, 0, 0, 1}, Q[6] = {0, 1, 2, 1, 2, 2};
         for (int b = 0; b < 6; ++b) {
           const float k = (b < 3 ? 1.0f : 2.0f) * hp[P[b]] * hp[Q[b]];
-          dA[3 + b] -= k * Tc;
-          if (!centric) dB[3 + b] -= k * Ts;
+          dA[12 + b] -= k * Tc * fr;
+          dAp[12 + b] -= k * Tc * fi;
+          if (!centric) {
+            dB[12 + b] -= k * Ts * fr;
+            dBp[12 + b] -= k * Ts * fi;
+          }
         }
+      }
+      if (object) {
+        if (std::fabs(fr) > 1e-6f)
+          for (int v = 19; v <= NV; ++v) {
+            dA[v - 1] += Tc * Rigid_Dfr[v];
+            if (!centric) dB[v - 1] += Ts * Rigid_Dfr[v];
+          }
+        if (std::fabs(fi) > 1e-6f)
+          for (int v = 19; v <= NV; ++v) {
+            dAp[v - 1] += Tc * Rigid_Dfi[v];
+            if (!centric) dBp[v - 1] += Ts * Rigid_Dfi[v];
+          }
       }
       if (tg > 0) {
         TLS_Exponent_Derivatives(korv::Vec3f{{hp[0], hp[1], hp[2]}}, M, r(1), r(2), r(3), dtls);
         for (int k = 0; k < 21; ++k) {
-          TA[k] += Tc * dtls(k + 1);
-          if (!centric) TB[k] += Ts * dtls(k + 1);
+          TA[k] += Tc * fr * dtls(k + 1);
+          TAp[k] += Tc * fi * dtls(k + 1);
+          if (!centric) {
+            TB[k] += Ts * fr * dtls(k + 1);
+            TBp[k] += Ts * fi * dtls(k + 1);
+          }
         }
         // dE/dr = -4 pi^2 h* x (L w + S h*), w = r x h*, h* = M^T h'.
         double hs[3], w[3], q[3];
@@ -274,21 +365,31 @@ void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
         const double gE[3] = {k4 * (hs[1] * q[2] - hs[2] * q[1]), k4 * (hs[2] * q[0] - hs[0] * q[2]),
                               k4 * (hs[0] * q[1] - hs[1] * q[0])};
         for (int i = 0; i < 3; ++i) {
-          UA[i] += float(Tc * gE[i]);
-          if (!centric) UB[i] += float(Ts * gE[i]);
+          UA[i] += float(Tc * fr * gE[i]);
+          UAp[i] += float(Tc * fi * gE[i]);
+          if (!centric) {
+            UB[i] += float(Ts * fr * gE[i]);
+            UBp[i] += float(Ts * fi * gE[i]);
+          }
         }
       }
     }
-    RW.A[size_t(j)] = sA;
-    RW.B[size_t(j)] = sB;
-    RW.f0R[size_t(j)] = f * tiso;
-    RW.f0I[size_t(j)] = fpp * tiso;
-    RW.fR[size_t(j)] = RW.f0R[size_t(j)] * x(5);
-    RW.fI[size_t(j)] = RW.f0I[size_t(j)] * x(5);
-    SRA += RW.fR[size_t(j)] * sA;
-    SIA += RW.fI[size_t(j)] * sA;
-    SRB += RW.fR[size_t(j)] * sB;
-    SIB += RW.fI[size_t(j)] * sB;
+    RW.A[J] = sA;
+    RW.Ap[J] = sAp;
+    RW.B[J] = sB;
+    RW.Bp[J] = sBp;
+    RW.f0R[J] = f * tiso;
+    RW.f0I[J] = fpp * tiso;
+    RW.fR[J] = RW.f0R[J] * x(5);
+    RW.fI[J] = RW.f0I[J] * x(5);
+    SRA += RW.fR[J] * sA;
+    SIA += RW.fI[J] * sA;
+    SRAp += RW.fR[J] * sAp;
+    SIAp += RW.fI[J] * sAp;
+    SRB += RW.fR[J] * sB;
+    SIB += RW.fI[J] * sB;
+    SRBp += RW.fR[J] * sBp;
+    SIBp += RW.fI[J] * sBp;
   }
 
   if (echo) {
@@ -297,8 +398,8 @@ void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
   }
 
   // 5. Result, as the crystal kernel forms it.
-  float ReF = SRA - SIB;
-  float ImF = SIA + SRB;
+  float ReF = SRA - SRBp - SIB - SIAp;
+  float ImF = SIA - SIBp + SRB + SRAp;
   const int irf = pp.Irf;
   if (irf == 3 || irf == -4) {
     const float da = RA.ASFA(c.Iref, p) / K.M, db = RA.BSFA(c.Iref, p) / K.M;
@@ -310,8 +411,8 @@ void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
     RA.ASFA(c.Iref, p) = K.M * ReF;
     RA.BSFA(c.Iref, p) = K.M * ImF;
   }
-  const float ReFm = SRA + SIB;
-  const float ImFm = SIA - SRB;
+  const float ReFm = SRA + SRBp + SIB - SIAp;
+  const float ImFm = SIA + SIBp - SRB + SRAp;
   if (!value_only && (pat.Fou != 0 || Job.Options.Rpa == -5 || Job.Options.Rpa == -4 || Job.Options.Rpa == -1)) {
     const float q = ReF * ReF + ImF * ImF;
     float sn = q >= 1e-5f ? ImF / std::sqrt(q) : 0.0f;
@@ -326,14 +427,18 @@ void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
   Fc2 = exact ? m2 * (ReF * ReF + ImF * ImF) : m2 * 0.5f * (ReF * ReF + ImF * ImF + ReFm * ReFm + ImFm * ImFm);
   if (!derivs) return;
 
-  // d(result) of derivative sums (a, b) of an atom with factors (r, i).
-  auto dres = [&](float fr, float fi, float da, float db) {
-    const float dI = fr * da - fi * db;
-    const float dJ = fi * da + fr * db;
+  // d(result) of derivative sums (a, ap, b, bp) of an atom with factors (r, i).
+  auto dres = [&](float fr, float fi, float da, float dap, float db, float dbp) {
+    const float dI = fr * (da - dbp) - fi * (db + dap);
+    const float dJ = fi * (da - dbp) + fr * (db + dap);
     if (exact) return 2.0f * m2 * (ReF * dI + ImF * dJ);
-    const float dIm = fr * da + fi * db;
-    const float dJm = fi * da - fr * db;
+    const float dIm = fr * (da + dbp) + fi * (db - dap);
+    const float dJm = fi * (da + dbp) - fr * (db - dap);
     return m2 * (ReF * dI + ImF * dJ + ReFm * dIm + ImFm * dJm);
+  };
+  // The same for the column v (from 0) of an atom's sums.
+  auto dcol = [&](size_t J, const float* sa, const float* sap, const float* sb, const float* sbp, size_t v) {
+    return dres(RW.fR[J], RW.fI[J], sa[v], sap[v], sb[v], sbp[v]);
   };
   auto& D = RA.Param.DERIV;
   auto add = [&](const Refine_Atom_Type& at, int v, float d) {
@@ -341,79 +446,194 @@ void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
     if (n > 0 && n <= nref) D(n) += d * at.Codes(v);
   };
   const auto& table = pp.Params;
+  const korv::Mat3f& Cr = Job.Phases(ph).Cell.Cr_Orth_cel;
+  const size_t ngroups = Rigid_Groups.size() + 1;
+  RW.size_groups(ngroups);
+  std::fill(RW.gAng.begin(), RW.gAng.begin() + 3 * ngroups, 0.0f);
+  std::fill(RW.Ucom.begin(), RW.Ucom.begin() + 3 * ngroups, 0.0f);
+  std::fill(RW.extF.begin(), RW.extF.begin() + 3 * size_t(nat), 0.0f);
+  std::fill(RW.extC.begin(), RW.extC.begin() + 3 * size_t(nat), 0.0f);
+  auto dot3 = [](const float* u, const float* v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; };
+  // Index of a run-wide atom in the phase, -1 outside it.
+  auto local = [&](int atom) { return atom > c.Iat0 && atom <= c.Iat0 + nat ? atom - c.Iat0 - 1 : -1; };
+
+  // 5. The atoms' own values; per atom the fractional gradient g of the
+  // result and the Cartesian gradient M^T g plus the TLS factor's own
+  // dependence on the atom's offset u; per centre of mass, the sum of the
+  // u of the atoms whose TLS offset it enters (r = X - centre).
   for (int j = 0; j < nat; ++j) {
     const int a = c.Iat0 + j + 1;
     const Refine_Atom_Type& at = Job.Atoms(a);
     const size_t J = size_t(j);
-    const float* dA = &RW.dA[9 * J];
-    const float* dB = &RW.dB[9 * J];
-    // 5. The atom's own values.
-    float gfrac[3];
-    for (int i = 0; i < 3; ++i) gfrac[i] = dres(RW.fR[J], RW.fI[J], dA[i], dB[i]);
+    const float* dA = &RW.dA[NV * J];
+    const float* dAp = &RW.dAp[NV * J];
+    const float* dB = &RW.dB[NV * J];
+    const float* dBp = &RW.dBp[NV * J];
+    float* gfrac = &RW.gF[3 * J];
+    float* gx = &RW.gC[3 * J];
+    for (int i = 0; i < 3; ++i) gfrac[i] = dcol(J, dA, dAp, dB, dBp, size_t(i));
     for (int v = 1; v <= 3; ++v) add(at, v, gfrac[v - 1]);
-    add(at, 4, -s2 * dres(RW.fR[J], RW.fI[J], RW.A[J], RW.B[J]));
-    add(at, 5, dres(RW.f0R[J], RW.f0I[J], RW.A[J], RW.B[J]));
+    add(at, 4, -s2 * dres(RW.fR[J], RW.fI[J], RW.A[J], RW.Ap[J], RW.B[J], RW.Bp[J]));
+    add(at, 5, dres(RW.f0R[J], RW.f0I[J], RW.A[J], RW.Ap[J], RW.B[J], RW.Bp[J]));
+    // An object's own values (from 19), in a group or not.
+    if (Species.Atom_Species(a, p) < 0)
+      for (int v = 19; v <= NV; ++v) add(at, v, dcol(J, dA, dAp, dB, dBp, size_t(v - 1)));
     const int g = RW.grp[J];
     if (g == 0) {
       if (at.N_t >= 2)
-        for (int b = 0; b < 6; ++b) add(at, 13 + b, dres(RW.fR[J], RW.fI[J], dA[3 + b], dB[3 + b]));
+        for (int v = 13; v <= 18; ++v) add(at, v, dcol(J, dA, dAp, dB, dBp, size_t(v - 1)));
       continue;
     }
-    // 6. Group values by the chain rule.  x_frac = origin + M X gives the
-    // Cartesian gradient M^T g.
-    const Rigid_Group_Type& G = group(g);
-    // The TLS factor also follows the atom's offset from the TLS origin.
-    float gx[3];
     const float* UA = &RW.UA[3 * J];
+    const float* UAp = &RW.UAp[3 * J];
     const float* UB = &RW.UB[3 * J];
-    for (int i = 0; i < 3; ++i)
-      gx[i] = M(1, i + 1) * gfrac[0] + M(2, i + 1) * gfrac[1] + M(3, i + 1) * gfrac[2] +
-              dres(RW.fR[J], RW.fI[J], UA[i], UB[i]);
-    const bool satellite = std::abs(G.option) == 2;
-    // Origin: the first atom of the group (of the reference group for a
-    // satellite, whose origin follows the reference atom).
-    int gorg = satellite ? G.reference_group : g;
-    while (gorg > 0 && std::abs(group(gorg).option) == 2) gorg = group(gorg).reference_group;
-    const int first = gorg > 0 && size_t(gorg) < RW.first.size() ? RW.first[size_t(gorg)] : 0;
-    if (first > 0)
-      for (int i = 0; i < 3; ++i) add(Job.Atoms(first), 12 + i, gfrac[i]);
-    if (std::abs(G.option) == 4 || satellite) {
-      // Molecules: origin and angles only (their internal values are a
-      // Z-matrix); satellites: their atoms' internal values.
-      if (std::abs(G.option) == 4 && first > 0) {
-        korv::Mat<float, 6, 3> dv{};
-        Group_Atom_Derivatives(g, a, dv);
-        const int av[3] = {7, 8, 15};
-        for (int k = 1; k <= 3; ++k)
-          add(Job.Atoms(first), av[k - 1], dv(k, 1) * gx[0] + dv(k, 2) * gx[1] + dv(k, 3) * gx[2]);
-      }
-      if (satellite) {
-        korv::Mat<float, 6, 3> dv{};
-        Group_Atom_Derivatives(g, a, dv);
-        for (int k = 4; k <= 6; ++k) add(at, 5 + k, dv(k, 1) * gx[0] + dv(k, 2) * gx[1] + dv(k, 3) * gx[2]);
-      }
-    } else {
-      korv::Mat<float, 6, 3> dv{};
-      Group_Atom_Derivatives(g, a, dv);
-      // Angles belong to the group's first atom: every atom adds to them.
-      const int av[3] = {7, 8, 15};
-      if (first > 0)
-        for (int k = 1; k <= 3; ++k)
-          add(Job.Atoms(first), av[k - 1], dv(k, 1) * gx[0] + dv(k, 2) * gx[1] + dv(k, 3) * gx[2]);
-      for (int k = 4; k <= 6; ++k) add(at, 5 + k, dv(k, 1) * gx[0] + dv(k, 2) * gx[1] + dv(k, 3) * gx[2]);
+    const float* UBp = &RW.UBp[3 * J];
+    float u[3];
+    for (int i = 0; i < 3; ++i) {
+      u[i] = dcol(J, UA, UAp, UB, UBp, size_t(i));
+      gx[i] = M(1, i + 1) * gfrac[0] + M(2, i + 1) * gfrac[1] + M(3, i + 1) * gfrac[2] + u[i];
     }
-    // TLS slots of the block the atom takes.
     const int tg = tls_group(g);
+    if (tg > 0 && group(tg).fraction == 1)
+      for (int i = 0; i < 3; ++i) RW.Ucom[3 * size_t(tg) + i] += u[i];
+    // TLS slots of the block the atom takes.
     if (tg > 0) {
       const int s0 = group(tg).tls_slot;
       const float* TA = &RW.TA[21 * J];
+      const float* TAp = &RW.TAp[21 * J];
       const float* TB = &RW.TB[21 * J];
+      const float* TBp = &RW.TBp[21 * J];
       for (int k = 0; k < 21; ++k) {
         const int slot = s0 + k;
         if (slot < 1 || slot > table.Numbers.size()) continue;
         const int n = table.Numbers(slot);
-        if (n > 0 && n <= nref) D(n) += dres(RW.fR[J], RW.fI[J], TA[k], TB[k]) * table.Codes(slot);
+        if (n > 0 && n <= nref) D(n) += dcol(J, TA, TAp, TB, TBp, size_t(k)) * table.Codes(slot);
       }
+    }
+  }
+
+  // 6. Group values by the chain rule, atoms from the last: x_frac = origin
+  // + M X.  A satellite's atoms hang on their reference atom (x_frac =
+  // x(ref) + M X), so their gradients move on to it (extF fractional, extC
+  // Cartesian) before it is reached; the angles of a group are complete when
+  // its first atom is reached.  Satellites without a second reference atom
+  // share Theta and Phi of their reference group; with one, Theta and Phi
+  // are the polar angles of D = Cr (x(ref) - x(ref 2)).
+  for (int j = nat - 1; j >= 0; --j) {
+    const int a = c.Iat0 + j + 1;
+    const Refine_Atom_Type& at = Job.Atoms(a);
+    const size_t J = size_t(j);
+    float gF[3], gC[3];
+    for (int i = 0; i < 3; ++i) {
+      gF[i] = RW.gF[3 * J + i] + RW.extF[3 * J + i];
+      gC[i] = RW.gC[3 * J + i] + RW.extC[3 * J + i];
+    }
+    const int g = RW.grp[J];
+    if (g == 0) {
+      // A free second reference atom: the shares of its position.
+      for (int v = 1; v <= 3; ++v) add(at, v, RW.extF[3 * J + size_t(v - 1)]);
+      continue;
+    }
+    const Rigid_Group_Type& G = group(g);
+    const int opt = std::abs(G.option);
+    const bool satellite = opt == 2;
+    // The centre of mass follows the atom's own vector X.
+    float gown[3] = {gC[0], gC[1], gC[2]};
+    const float mu = Group_Atom_Mass(a);
+    const int cg = satellite ? G.reference_group : g;
+    if (mu > 0.0f && cg > 0 && group(cg).mass > 0.0f)
+      for (int i = 0; i < 3; ++i) gown[i] -= mu / group(cg).mass * RW.Ucom[3 * size_t(cg) + i];
+    korv::Mat<float, 6, 3> dv{};
+    Group_Atom_Derivatives(g, a, dv);
+    float vk[3];
+    float* gA = &RW.gAng[3 * size_t(g)];
+    for (int k = 1; k <= 3; ++k) {
+      for (int i = 1; i <= 3; ++i) vk[i - 1] = dv(k, i);
+      gA[k - 1] += dot3(vk, gown);
+    }
+    for (int i = 0; i < 3; ++i) RW.gOwn[3 * J + size_t(i)] = gown[i];
+    if (opt != 4)
+      for (int k = 4; k <= 6; ++k) {
+        for (int i = 1; i <= 3; ++i) vk[i - 1] = dv(k, i);
+        add(at, 5 + k, dot3(vk, gown));
+      }
+    if (satellite) {
+      const int r1 = local(G.reference_atom);
+      if (r1 >= 0 && r1 < j)
+        for (int i = 0; i < 3; ++i) {
+          RW.extF[3 * size_t(r1) + i] += gF[i];
+          RW.extC[3 * size_t(r1) + i] += gC[i];
+        }
+    } else {
+      const int first = size_t(g) < RW.first.size() ? RW.first[size_t(g)] : 0;
+      if (first > 0)
+        for (int i = 0; i < 3; ++i) add(Job.Atoms(first), 12 + i, gF[i]);
+    }
+    if (Group_Code(a) != 1) continue;
+    // The group is complete: its angles.
+    if (!satellite) {
+      add(at, 7, gA[0]);
+      add(at, 8, gA[1]);
+      add(at, 15, gA[2]);
+      if (opt == 4) {
+        // A molecule's distances, angles and torsions move every atom
+        // placed from them.
+        int n = 0;
+        while (j + n < nat && RW.grp[size_t(j + n)] == g) ++n;
+        for (int i = 0; i < n; ++i) {
+          const int m = a + i;
+          if (size_t(m) >= Mol_Tangents.size()) break;
+          for (int q = 1; q <= 3; ++q) {
+            const std::vector<float>& T = Mol_Tangents[size_t(m)][size_t(q - 1)];
+            if (T.size() < 3 * size_t(n)) continue;
+            float d = 0.0f;
+            for (int l = 0; l < n; ++l) d += dot3(&T[3 * size_t(l)], &RW.gOwn[3 * (J + size_t(l))]);
+            add(Job.Atoms(m), 8 + q, d);
+          }
+        }
+      }
+      continue;
+    }
+    add(at, 15, gA[2]);
+    if (G.second_reference_atom == 0) {
+      if (G.reference_group > 0 && G.reference_group < g) {
+        RW.gAng[3 * size_t(G.reference_group)] += gA[0];
+        RW.gAng[3 * size_t(G.reference_group) + 1] += gA[1];
+      }
+      continue;
+    }
+    // Polar angles of D: dTheta/dD = (Dz Dx, Dz Dy, -rho^2) / (|D|^2 rho),
+    // dPhi/dD = (-Dy, Dx, 0) / rho^2.
+    korv::Vec3f d{};
+    for (int i = 1; i <= 3; ++i) d(i) = G.reference_position(i) - G.second_reference_position(i);
+    float Dc[3];
+    for (int i = 1; i <= 3; ++i) Dc[i - 1] = Cr(i, 1) * d(1) + Cr(i, 2) * d(2) + Cr(i, 3) * d(3);
+    const float rho2 = Dc[0] * Dc[0] + Dc[1] * Dc[1];
+    const float D2 = rho2 + Dc[2] * Dc[2];
+    if (rho2 <= 1e-12f || D2 <= 1e-12f) continue;
+    const float rho = std::sqrt(rho2);
+    float gD[3];
+    for (int i = 0; i < 2; ++i) gD[i] = gA[0] * Dc[2] * Dc[i] / (D2 * rho);
+    gD[2] = -gA[0] * rho / D2;
+    gD[0] += -gA[1] * Dc[1] / rho2;
+    gD[1] += gA[1] * Dc[0] / rho2;
+    // D moves with both reference atoms: Cartesian gD, fractional Cr^T gD.
+    float gDf[3];
+    for (int i = 0; i < 3; ++i) gDf[i] = Cr(1, i + 1) * gD[0] + Cr(2, i + 1) * gD[1] + Cr(3, i + 1) * gD[2];
+    const int r1 = local(G.reference_atom), r2 = local(G.second_reference_atom);
+    if (r1 >= 0 && r1 < j)
+      for (int i = 0; i < 3; ++i) {
+        RW.extF[3 * size_t(r1) + i] += gDf[i];
+        RW.extC[3 * size_t(r1) + i] += gD[i];
+      }
+    if (r2 >= 0 && r2 < j) {
+      for (int i = 0; i < 3; ++i) {
+        RW.extF[3 * size_t(r2) + i] -= gDf[i];
+        RW.extC[3 * size_t(r2) + i] -= gD[i];
+      }
+    } else if (r2 >= 0 && RW.grp[size_t(r2)] == 0) {
+      // A free atom after the satellite: its position values directly.
+      for (int v = 1; v <= 3; ++v) add(Job.Atoms(G.second_reference_atom), v, -gDf[v - 1]);
     }
   }
 }

@@ -26,15 +26,34 @@ namespace {
 
 constexpr double PI = 3.14159265358979323846;
 
+struct Atom_Line {
+  const char* label;
+  const char* typ;
+  int kind;
+  std::vector<std::pair<int, float>> v;
+};
+
 // A monoclinic P 1 21/c 1 phase: a TLS PO4-like group "P" (P at the origin
 // of the group, four O at 1.54 A), a plain group "C" of two Cartesian-kind
 // atoms, and a free Ca atom with betas.
+const std::vector<Atom_Line> Plain_Groups = {
+    {"P1", "P", 0, {{6, 5.0f}, {7, 0.4f}, {8, -0.7f}, {15, 0.3f}, {12, 0.21f}, {13, 0.37f}, {14, 0.18f}}},
+    {"P2", "O", 0, {{9, 1.54f}, {10, 0.3f}, {11, 0.2f}}},
+    {"P3", "O", 0, {{9, 1.54f}, {10, 1.9f}, {11, 1.1f}}},
+    {"P4", "O", 0, {{9, 1.54f}, {10, 2.0f}, {11, 3.2f}}},
+    {"P5", "O", 0, {{9, 1.54f}, {10, 1.7f}, {11, 5.1f}}},
+    {"C1", "C", 1, {{6, 1.0f}, {7, 1.1f}, {8, 0.5f}, {15, -0.4f}, {12, 0.62f}, {13, 0.11f}, {14, 0.71f}}},
+    {"C2", "C", 1, {{9, 0.3f}, {10, -1.2f}, {11, 0.6f}}},
+    {"Ca", "CA", 0, {{1, 0.41f}, {2, 0.77f}, {3, 0.58f}, {13, 0.004f}, {14, 0.003f}, {15, 0.005f},
+                      {16, 0.0004f}, {17, -0.0006f}, {18, 0.0002f}}}};
+
 class RigidKernel : public ::testing::Test {
  protected:
   korv::Space_Group_Type G;
   int cycle = 100;
   static constexpr int Nat = 8;
-  void SetUp() override {
+  void SetUp() override { build(Plain_Groups); }
+  void build(const std::vector<Atom_Line>& atoms) {
     korv::Set_Element_Table();
     korv::Set_Xray_Form_Table();
     korv::Set_Anomalous_Table();
@@ -47,29 +66,15 @@ class RigidKernel : public ::testing::Test {
     ph.SpG = G;
     ph.Jbt = 4;
     korv::set_crystal_cell(korv::Vec3f{{7.1f, 9.4f, 6.9f}}, korv::Vec3f{{90, 104.5f, 90}}, ph.Cell);
-    struct A {
-      const char* label;
-      const char* typ;
-      int kind;
-      std::vector<std::pair<int, float>> v;
-    } atoms[Nat] = {
-        {"P1", "P", 0, {{6, 5.0f}, {7, 0.4f}, {8, -0.7f}, {15, 0.3f}, {12, 0.21f}, {13, 0.37f}, {14, 0.18f}}},
-        {"P2", "O", 0, {{9, 1.54f}, {10, 0.3f}, {11, 0.2f}}},
-        {"P3", "O", 0, {{9, 1.54f}, {10, 1.9f}, {11, 1.1f}}},
-        {"P4", "O", 0, {{9, 1.54f}, {10, 2.0f}, {11, 3.2f}}},
-        {"P5", "O", 0, {{9, 1.54f}, {10, 1.7f}, {11, 5.1f}}},
-        {"C1", "C", 1, {{6, 1.0f}, {7, 1.1f}, {8, 0.5f}, {15, -0.4f}, {12, 0.62f}, {13, 0.11f}, {14, 0.71f}}},
-        {"C2", "C", 1, {{9, 0.3f}, {10, -1.2f}, {11, 0.6f}}},
-        {"Ca", "CA", 0, {{1, 0.41f}, {2, 0.77f}, {3, 0.58f}, {13, 0.004f}, {14, 0.003f}, {15, 0.005f},
-                          {16, 0.0004f}, {17, -0.0006f}, {18, 0.0002f}}}};
+    ASSERT_EQ(atoms.size(), size_t(Nat));
     for (int i = 1; i <= Nat; ++i) {
       auto& at = Job.Atoms(i);
-      korv::set_text(at.Label, atoms[i - 1].label);
-      korv::set_text(at.Typ, atoms[i - 1].typ);
-      at.Mag = atoms[i - 1].kind;
+      korv::set_text(at.Label, atoms[size_t(i - 1)].label);
+      korv::set_text(at.Typ, atoms[size_t(i - 1)].typ);
+      at.Mag = atoms[size_t(i - 1)].kind;
       at.Values(4) = 0.6f;
       at.Values(5) = 0.9f;
-      for (const auto& [k, x] : atoms[i - 1].v) at.Values(k) = x;
+      for (const auto& [k, x] : atoms[size_t(i - 1)].v) at.Values(k) = x;
     }
     Job.Atoms(8).N_t = 2;
     auto& pv = Job.Patterns(1).Phase(1).Params.Values;
@@ -110,16 +115,10 @@ class RigidKernel : public ::testing::Test {
     Run_Arrays.Param.DERIV = korv::Array1<float>(std::max(n, 1), 0.0f);
     Run_Arrays.Param.N_Refined = n;
   }
-};
-
-const double Hkl[][3] = {{1, 1, 0}, {2, 1, -1}, {0, 2, 2}, {3, 1, 2}, {1, 3, -4}};
-
-TEST_F(RigidKernel, EqualsTheCrystalKernelOnTheGeneratedAtoms) {
-  derivs(0);
-  for (const auto& h : Hkl) {
-    const float fr = rigid(h);
-    // The same atoms for the crystal kernel: group atoms carry the TLS
-    // betas (TLS group) or none (plain group) in values 13-18.
+  // The crystal kernel on the atoms the groups generated: group atoms carry
+  // the TLS betas (first group, atoms 1-5) or none (atoms 6-7) in values
+  // 13-18.
+  float crystal_of_generated_atoms(const double h[3]) {
     Job_Model_Type saved = Job;
     const auto& M = Job.Phases(1).Cell.Orth_Cr_cel;
     for (int m = 1; m <= 7; ++m) {
@@ -134,6 +133,60 @@ TEST_F(RigidKernel, EqualsTheCrystalKernelOnTheGeneratedAtoms) {
     float fc = -1;
     Struct_Factor_Crystal(call(h), fc);
     Job = saved;
+    return fc;
+  }
+  // (atom, value) or (0, slot) of the TLS table, each with its own
+  // parameter number, a multiplier of 1, -1 or 0.5 and its step.
+  struct Param {
+    int atom, value;
+    float mult;
+    double h;
+  };
+  // DERIV against central differences of the kernel, for each reflection.
+  void expect_derivatives(const std::vector<Param>& params, const std::vector<const double*>& hkls) {
+    const int np = int(params.size());
+    auto& table = Job.Patterns(1).Phase(1).Params;
+    auto value = [&](const Param& q) -> float& {
+      return q.atom == 0 ? table.Values(q.value) : Job.Atoms(q.atom).Values(q.value);
+    };
+    for (int i = 0; i < np; ++i) {
+      const Param& q = params[size_t(i)];
+      auto& nums = q.atom == 0 ? table.Numbers : Job.Atoms(q.atom).Numbers;
+      auto& codes = q.atom == 0 ? table.Codes : Job.Atoms(q.atom).Codes;
+      nums(q.value) = i + 1;
+      codes(q.value) = q.mult;
+    }
+    for (const double* h : hkls) {
+      derivs(np);
+      const double f0 = rigid(h);
+      const auto d = Run_Arrays.Param.DERIV;
+      derivs(0);
+      for (int i = 0; i < np; ++i) {
+        const Param& q = params[size_t(i)];
+        float& v = value(q);
+        const float v0 = v;
+        v = float(v0 + q.h);
+        const double fp = rigid(h);
+        v = float(v0 - q.h);
+        const double fm = rigid(h);
+        v = v0;
+        const double num = q.mult * (fp - fm) / (2 * q.h);
+        // Central differences in single precision: truncation plus the
+        // rounding of |F|^2 over the step.
+        EXPECT_NEAR(d(i + 1), num, 3e-3 * std::fabs(num) + 1e-6 * f0 / q.h + 1e-4)
+            << "atom " << q.atom << " value " << q.value << " hkl " << h[0] << h[1] << h[2];
+      }
+    }
+  }
+};
+
+const double Hkl[][3] = {{1, 1, 0}, {2, 1, -1}, {0, 2, 2}, {3, 1, 2}, {1, 3, -4}};
+
+TEST_F(RigidKernel, EqualsTheCrystalKernelOnTheGeneratedAtoms) {
+  derivs(0);
+  for (const auto& h : Hkl) {
+    const float fr = rigid(h);
+    const float fc = crystal_of_generated_atoms(h);
     EXPECT_NEAR(fr, fc, 2e-5 * std::max(1.0f, fc)) << h[0] << h[1] << h[2];
     EXPECT_GT(fc, 0.0f);
   }
@@ -153,52 +206,135 @@ TEST_F(RigidKernel, SetUpRunsOncePerCycle) {
 TEST_F(RigidKernel, GroupDerivativesAgainstCentralDifferences) {
   // (atom, value) or (0, slot) of the TLS table, each with its own
   // parameter number and a multiplier of 1, -1 or 0.5.
-  struct Param {
-    int atom, value;
-    float mult;
-    double h;
-  } params[] = {{1, 12, 1.0f, 1e-4},  {1, 13, -1.0f, 1e-4}, {1, 14, 0.5f, 1e-4}, {1, 7, 1.0f, 1e-2},
-                {1, 8, -1.0f, 1e-2},  {1, 15, 0.5f, 1e-2},  {3, 9, 1.0f, 1e-2},  {3, 10, -1.0f, 1e-2},
-                {3, 11, 0.5f, 1e-2},  {7, 9, 1.0f, 1e-2},   {7, 11, -1.0f, 1e-2}, {6, 7, 1.0f, 1e-2},
-                {6, 13, 1.0f, 1e-4},  {8, 1, 1.0f, 1e-4},   {8, 14, -1.0f, 1e-4}, {2, 4, 0.5f, 1e-2},
-                {0, 98, 1.0f, 1e-3},  {0, 106, -1.0f, 2e-4}, {0, 110, 1.0f, 1e-3}, {0, 113, 0.5f, 1e-3},
-                {0, 118, 1.0f, 1e-3}};
-  const int np = int(std::size(params));
-  auto& table = Job.Patterns(1).Phase(1).Params;
-  auto value = [&](const Param& q) -> float& {
-    return q.atom == 0 ? table.Values(q.value) : Job.Atoms(q.atom).Values(q.value);
-  };
-  for (int i = 0; i < np; ++i) {
-    const Param& q = params[i];
-    if (q.atom == 0) {
-      table.Numbers(q.value) = i + 1;
-      table.Codes(q.value) = q.mult;
-    } else {
-      Job.Atoms(q.atom).Numbers(q.value) = i + 1;
-      Job.Atoms(q.atom).Codes(q.value) = q.mult;
-    }
+  const std::vector<Param> params = {
+      {1, 12, 1.0f, 1e-4}, {1, 13, -1.0f, 1e-4}, {1, 14, 0.5f, 1e-4}, {1, 7, 1.0f, 1e-2},
+      {1, 8, -1.0f, 1e-2}, {1, 15, 0.5f, 1e-2}, {3, 9, 1.0f, 1e-2}, {3, 10, -1.0f, 1e-2},
+      {3, 11, 0.5f, 1e-2}, {7, 9, 1.0f, 1e-2}, {7, 11, -1.0f, 1e-2}, {6, 7, 1.0f, 1e-2},
+      {6, 13, 1.0f, 1e-4}, {8, 1, 1.0f, 1e-4}, {8, 14, -1.0f, 1e-4}, {2, 4, 0.5f, 1e-2},
+      {0, 98, 1.0f, 1e-3}, {0, 106, -1.0f, 2e-4}, {0, 110, 1.0f, 1e-3}, {0, 113, 0.5f, 1e-3},
+      {0, 118, 1.0f, 1e-3}};
+  expect_derivatives(params, {Hkl[1], Hkl[3], Hkl[4]});
+}
+
+// A TLS group "P" with its centre of mass on (P6 = 5.01), a satellite "S"
+// on P3 with P2 as second reference atom (its Theta and Phi follow P3 - P2)
+// holding a spherical- and a Cartesian-kind atom, a satellite "T" on P4
+// alone (it shares P's Theta and Phi), and the free Ca.  Satellite atoms
+// take P's TLS factor and count for its centre of mass.
+const std::vector<Atom_Line> Satellite_Groups = {
+    {"P1", "P", 0, {{6, 5.01f}, {7, 0.4f}, {8, -0.7f}, {15, 0.3f}, {12, 0.21f}, {13, 0.37f}, {14, 0.18f}}},
+    {"P2", "O", 0, {{9, 1.54f}, {10, 0.3f}, {11, 0.2f}}},
+    {"P3", "O", 0, {{9, 1.54f}, {10, 1.9f}, {11, 1.1f}}},
+    {"P4", "O", 0, {{9, 1.54f}, {10, 2.0f}, {11, 3.2f}}},
+    {"S1", "O", 0, {{6, 2.01f}, {16, 3.02f}, {9, 1.3f}, {10, 1.2f}, {11, 0.7f}, {15, 0.25f}}},
+    {"S2", "C", 1, {{9, 0.4f}, {10, -0.9f}, {11, 0.5f}}},
+    {"T1", "O", 0, {{6, 2.01f}, {16, 4.0f}, {9, 1.1f}, {10, 0.8f}, {11, 2.2f}, {15, -0.6f}}},
+    {"Ca", "CA", 0, {{1, 0.41f}, {2, 0.77f}, {3, 0.58f}, {13, 0.004f}, {14, 0.003f}, {15, 0.005f},
+                      {16, 0.0004f}, {17, -0.0006f}, {18, 0.0002f}}}};
+
+class RigidSatellites : public RigidKernel {
+ protected:
+  void SetUp() override { build(Satellite_Groups); }
+};
+
+TEST_F(RigidSatellites, GroupDerivativesThroughReferenceAtomsAndTheCentreOfMass) {
+  // Theta of P and theta of P2 turn the satellite S strongly: their steps
+  // are smaller, so the differences' truncation stays below the tolerance.
+  const std::vector<Param> params = {
+      {1, 12, 1.0f, 1e-4}, {1, 13, -1.0f, 1e-4}, {1, 14, 0.5f, 1e-4}, {1, 7, 1.0f, 3e-3},
+      {1, 8, -1.0f, 1e-2}, {1, 15, 0.5f, 1e-2}, {2, 9, 1.0f, 1e-2}, {2, 10, 1.0f, 3e-3},
+      {2, 11, -1.0f, 1e-2}, {3, 9, 1.0f, 1e-2}, {3, 10, -1.0f, 1e-2}, {3, 11, 0.5f, 1e-2},
+      {4, 10, 1.0f, 1e-2}, {4, 11, 1.0f, 1e-2}, {5, 9, 1.0f, 1e-2}, {5, 10, 1.0f, 1e-2},
+      {5, 11, -1.0f, 1e-2}, {5, 15, 1.0f, 1e-2}, {5, 4, 1.0f, 1e-2}, {6, 9, 1.0f, 1e-2},
+      {6, 10, 1.0f, 1e-2}, {6, 11, 1.0f, 1e-2}, {7, 9, 1.0f, 1e-2}, {7, 10, 0.5f, 1e-2},
+      {7, 15, 1.0f, 1e-2}, {8, 1, 1.0f, 1e-4}, {0, 98, 1.0f, 1e-3}, {0, 106, -1.0f, 2e-4},
+      {0, 113, 1.0f, 1e-3}};
+  // The set-up sees what the test means: satellites on P3 (with P2) and on P4.
+  rigid(Hkl[0]);
+  ASSERT_EQ(Rigid_Groups[1].option, 2);
+  ASSERT_EQ(Rigid_Groups[1].reference_atom, 3);
+  ASSERT_EQ(Rigid_Groups[1].second_reference_atom, 2);
+  ASSERT_EQ(Rigid_Groups[2].reference_atom, 4);
+  ASSERT_EQ(Rigid_Groups[2].second_reference_atom, 0);
+  ASSERT_EQ(Rigid_Groups[0].fraction, 1);
+  ASSERT_GT(Rigid_Groups[0].mass, 0.0f);
+  expect_derivatives(params, {Hkl[1], Hkl[3], Hkl[4]});
+}
+
+// The plain groups with two objects: the TLS group renamed "Fe" (an
+// object's element comes from its label), its third atom iron on a shell
+// (SPHS, whose f'' makes the primed sums non-zero), and the free Ca a
+// homogeneous sphere (SPHE).
+std::vector<Atom_Line> Object_Groups() {
+  std::vector<Atom_Line> l = Plain_Groups;
+  const char* fe[5] = {"Fe1", "Fe2", "Fe3", "Fe4", "Fe5"};
+  for (int i = 0; i < 5; ++i) l[size_t(i)].label = fe[i];
+  l[2].typ = "SPHS";
+  l[2].v.insert(l[2].v.end(), {{19, 0.6f}, {20, 1.0f}});
+  l[7].typ = "SPHE";
+  l[7].v.insert(l[7].v.end(), {{19, 0.8f}, {20, 1.5f}, {21, 1.0f}});
+  return l;
+}
+
+class RigidObjects : public RigidKernel {
+ protected:
+  void SetUp() override { build(Object_Groups()); }
+};
+
+TEST_F(RigidObjects, ObjectsInAndOutsideGroupsAsInTheCrystalKernel) {
+  ASSERT_LT(Species.Atom_Species(3, 1), 0);
+  ASSERT_LT(Species.Atom_Species(8, 1), 0);
+  ASSERT_NE(Species.Species_Fpp(-Species.Atom_Species(3, 1), 1), 0.0f);
+  derivs(0);
+  // Value: the crystal kernel on the generated atoms with the TLS betas.
+  for (const auto& h : Hkl) {
+    const float fr = rigid(h);
+    const float fc = crystal_of_generated_atoms(h);
+    EXPECT_NEAR(fr, fc, 2e-5 * std::max(1.0f, fc)) << h[0] << h[1] << h[2];
   }
-  for (const auto& h : {Hkl[1], Hkl[3], Hkl[4]}) {
-    derivs(np);
-    const double f0 = rigid(h);
-    const auto d = Run_Arrays.Param.DERIV;
-    derivs(0);
-    for (int i = 0; i < np; ++i) {
-      const Param& q = params[i];
-      float& v = value(q);
-      const float v0 = v;
-      v = float(v0 + q.h);
-      const double fp = rigid(h);
-      v = float(v0 - q.h);
-      const double fm = rigid(h);
-      v = v0;
-      const double num = q.mult * (fp - fm) / (2 * q.h);
-      // Central differences in single precision: truncation plus the
-      // rounding of |F|^2 over the step.
-      EXPECT_NEAR(d(i + 1), num, 3e-3 * std::fabs(num) + 1e-6 * f0 / q.h + 1e-4)
-          << "atom " << q.atom << " value " << q.value << " hkl " << h[0] << h[1] << h[2];
-    }
+  // Derivatives: the objects' own values, the shell atom's internal
+  // coordinates and the group angles and TLS slots that move it.
+  const std::vector<Param> params = {
+      {3, 19, 1.0f, 1e-2}, {3, 20, -0.5f, 1e-2}, {8, 19, 1.0f, 1e-2}, {8, 20, 1.0f, 1e-2},
+      {8, 1, 1.0f, 1e-4}, {8, 13, 1.0f, 1e-4}, {3, 9, 1.0f, 1e-2}, {3, 11, 0.5f, 1e-2},
+      {1, 7, 1.0f, 3e-3}, {1, 12, 1.0f, 1e-4}, {0, 98, 1.0f, 1e-3}, {0, 110, -1.0f, 1e-3}};
+  expect_derivatives(params, {Hkl[1], Hkl[3], Hkl[4]});
+}
+
+// A Z-matrix molecule "M" (P6 = 4) of five atoms: M3 on M2 (N1 = 2), M4
+// and M5 from three references each; then the plain group C and the free Ca.
+const std::vector<Atom_Line> Molecule_Groups = {
+    {"M1", "C", 0, {{6, 4.0f}, {7, 0.4f}, {8, -0.7f}, {15, 0.3f}, {12, 0.21f}, {13, 0.37f}, {14, 0.18f}}},
+    {"M2", "C", 0, {{6, 1.0f}, {9, 1.52f}}},
+    {"M3", "O", 0, {{6, 2.0f}, {7, 1.0f}, {9, 1.43f}, {10, 1.92f}}},
+    {"M4", "N", 0, {{6, 3.0f}, {7, 2.0f}, {8, 1.0f}, {9, 1.25f}, {10, 2.09f}, {11, 1.0f}}},
+    {"M5", "O", 0, {{6, 4.0f}, {7, 3.0f}, {8, 2.0f}, {9, 1.1f}, {10, 1.9f}, {11, -2.5f}}},
+    Plain_Groups[5],
+    Plain_Groups[6],
+    Plain_Groups[7]};
+
+class RigidMolecule : public RigidKernel {
+ protected:
+  void SetUp() override { build(Molecule_Groups); }
+};
+
+TEST_F(RigidMolecule, ZMatrixValuesMoveTheAtomsPlacedFromThem) {
+  const std::vector<Param> params = {
+      {2, 9, 1.0f, 1e-3}, {3, 9, 1.0f, 1e-3}, {3, 10, -1.0f, 3e-3}, {4, 9, 0.5f, 1e-3},
+      {4, 10, 1.0f, 3e-3}, {4, 11, 1.0f, 3e-3}, {5, 10, 1.0f, 3e-3}, {5, 11, -1.0f, 3e-3},
+      {1, 7, 1.0f, 3e-3}, {1, 8, 1.0f, 3e-3}, {1, 15, 1.0f, 3e-3}, {1, 12, 1.0f, 1e-4}};
+  // The molecule is placed: M2 1.52 A from M1, M1 on the centre.
+  rigid(Hkl[0]);
+  ASSERT_EQ(Phase_Molecule_Count(1), 1);
+  const auto& Cr = Job.Phases(1).Cell.Cr_Orth_cel;
+  double d12 = 0;
+  for (int r = 1; r <= 3; ++r) {
+    double c = 0;
+    for (int k = 1; k <= 3; ++k) c += Cr(r, k) * (Job.Atoms(2).Values(k) - Job.Atoms(1).Values(k));
+    d12 += c * c;
   }
+  ASSERT_NEAR(std::sqrt(d12), 1.52, 1e-4);
+  expect_derivatives(params, {Hkl[1], Hkl[3], Hkl[4]});
 }
 
 TEST_F(RigidKernel, OriginDerivativeIsTheSumOfTheAtomPositionDerivatives) {
