@@ -248,6 +248,19 @@ korv::Vec3i Magnetic_Cell_Multipliers(int ph);
 // upper and lower case.
 std::string Mcif_Type_Symbol(std::string_view typ);
 
+// Magnetic CIF of phase ph described by its magnetic space group (the
+// phase's Shubnikov group): parent group, BNS number and symbol, the cell of
+// the pattern, the operators with their time reversal (doubled when the
+// inversion is at the origin), the centring and anti-centring translations,
+// atom sites and moments, each refined number with its deviation.  Ueq is
+// u_equiv; a "Uani" site has its aniso row; the block is named by the phase.
+void Write_MCIF(const std::string& name, int ph, int pattern = 1);
+// Moment of atom j of phase ph along the crystal axes and its deviations:
+// the moment slots; for Jbt -6 plus the magnetic modes, sum A c (a vx, b vy,
+// c vz) (the magnetic kernel's moments); for Jbt -1 and -10 from modulus and
+// angles.
+void Phase_Atom_Moment(int ph, int j, korv::Vec3f& m, korv::Vec3f& sm, const Job_Model_Type& job = Job);
+
 // Profile-points file of pattern n (Ipr -1), read back by a run with Ipr
 // -2: every point where a first-wavelength reflection of the
 // profile-matching phase (Jbt 2) peaks, with S, the variance, the net
