@@ -362,6 +362,10 @@ bool Run_Export(std::string_view call) {
     Write_MCIF(std::string(file), args.empty() ? 0 : args.back(), 1);
     return true;
   }
+  if (what == "Write_KLF_Distances") {
+    Write_KLF_Distances(arg(0));
+    return true;
+  }
   if (what == "Write_LVS_Domains") {
     Write_LVS_Domains(arg(0));
     return true;

@@ -14,6 +14,7 @@
 
 #include "korv_arrays.h"
 #include "korv_crystal_metrics.h"
+#include "korv_io_line_writer.h"
 #include "refine_job_model.h"
 
 namespace refine {
@@ -260,6 +261,32 @@ void Write_MCIF(const std::string& name, int ph, int pattern = 1);
 // c vz) (the magnetic kernel's moments); for Jbt -1 and -10 from modulus and
 // angles.
 void Phase_Atom_Moment(int ph, int j, korv::Vec3f& m, korv::Vec3f& sm, const Job_Model_Type& job = Job);
+
+// Keyword structure file code_n.klf of phase n (cell with deviations, the
+// symbol or, when it is blank or unknown, the operators, the atoms with
+// their deviations, the bond-valence program's instructions), then
+// Write_KLF_Distances reads it back through the structure-file reader and
+// writes code_n.dis: the file's lines, the PARVAL line (run file number + 1
+// and temperature of pattern 1), cell, group and atoms, the distances and
+// angles of the geometry module (Jdi 3 also the restraints file
+// code_Restraints_n.tpcr and, for Rpa -5, -4, -1, code_n_dis.cif) and, for a
+// "BVS" phase, the bond-valence sums (code_n_sum.bvs).  A mode phase (|Jbt|
+// 6) reads the file its mode structures wrote.  The library tolerance is
+// 0.001 during the call.
+bool Write_KLF_File(int ph);
+void Write_KLF_Distances(int ph);
+extern int KLF_Run_File_Number;  // the run's file number (0: none given)
+std::string KLF_Base_Name(int ph);
+std::string KLF_Restraints_Name(int ph);
+// Species of an atom line: the ion of its number (Spc: cations, then
+// anions) in a "BVS" phase, else Typ.
+std::string KLF_Species(const Refine_Phase_Type& P, const Refine_Atom_Type& a);
+// "Atom " + label (6) + blank, species in columns 13-16, the value texts of
+// x, y, z, B and Occ from columns 19, 33, 47, 61 and 75.
+std::string KLF_Atom_Line(std::string_view label, std::string_view species, const float v[5], const float s[5]);
+// The instructions that end a keyword file: DISTANCE and RESTRAINTS (not
+// for Jdi 4), DMAX and TOL.
+void KLF_Instructions(korv::io::Line_Writer& out, const Refine_Phase_Type& P);
 
 // Profile-points file of pattern n (Ipr -1), read back by a run with Ipr
 // -2: every point where a first-wavelength reflection of the
