@@ -161,7 +161,7 @@ void Write_KLF_Distances(int ph) {
   const std::string dis = base + ".dis";
   if (!Open_Output(Unit_Dis, dis)) {
     listing(" => Error opening the file: " + dis + "," +
-            " probably there are two instances of the program running simultaneously");
+            " probably there are two instances of the program running simultaneuously");
     listing(" => No calculation of distances/angles/BVS have been performed ");
     return;
   }

@@ -3,11 +3,15 @@
 // equals a hand sum with the parameters of Brese & O'Keeffe (1991), and
 // the keyword file's forms by Jdi, atoms and symbol.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -200,6 +204,101 @@ TEST_F(KlfFile, FormsByJdiAtomsAndSymbol) {
   // The symmetry section's "!", then the instructions.
   EXPECT_EQ(klf[klf.size() - 6], "!");
   EXPECT_EQ(klf[klf.size() - 5], "!   Valtrix instructions ");
+}
+
+// Rutile: Ti on 2a, O on 4f (x, x, 0); two apical bonds sqrt(2) x a and
+// four equatorial sqrt(2 ((1/2 - x) a)^2 + (c/2)^2); s with R0 = 1.815 A,
+// b = 0.37 A for Ti4+-O2- (Brese & O'Keeffe 1991).  The sum is about 4.
+TEST_F(KlfFile, RutileTiSum) {
+  Make_Phase("P 42/m n m", {{"Ti", "TI", 0.0f, 0.0f, 0.0f, 0.4f, 0.125f, 1}, {"O", "O", 0.3048f, 0.3048f, 0.0f, 0.5f, 0.25f, 2}}, 3,
+             true);
+  Refine_Phase_Type& ph = Job.Phases(1);
+  korv::set_crystal_cell(korv::Vec3f{{4.5937f, 4.5937f, 2.9587f}}, korv::Vec3f{{90.0f, 90.0f, 90.0f}}, ph.Cell);
+  ph.N_cations = 1;
+  ph.Cation_Names(1) = korv::Fixed_Text<4>("TI+4");
+  ph.Anion_Names(1) = korv::Fixed_Text<4>("O-2");
+  Write_KLF_Distances(1);
+  const double a = 4.5937, c = 2.9587, x = 0.3048;
+  const double d1 = std::sqrt(2.0) * x * a, d2 = std::sqrt(2.0 * std::pow((0.5 - x) * a, 2) + c * c / 4.0);
+  const double want = 2.0 * std::exp((1.815 - d1) / 0.37) + 4.0 * std::exp((1.815 - d2) / 0.37);
+  double got = -1.0;
+  for (std::string l : file_lines("job_1_sum.bvs")) {
+    if (l.rfind("    Ti ", 0) != 0) continue;
+    std::replace(l.begin(), l.end(), '(', ' ');
+    std::replace(l.begin(), l.end(), ')', ' ');
+    std::istringstream in(l);
+    std::string w[8];
+    for (auto& t : w) in >> t;
+    got = std::stod(w[6]);
+  }
+  EXPECT_NEAR(got, want, 2e-3);
+  EXPECT_NEAR(want, 4.0, 0.1);
+}
+
+// Oracle: the distances listed below 3.2 A around each atom are those of
+// the images by gemmi's operators of the group in gemmi's cell metric.
+TEST_F(KlfFile, DistancesAreGemmiNeighbours) {
+  Make_Phase("P n m a", LaMnO3, 3, false);
+  Write_KLF_Distances(1);
+  {
+    std::ofstream py("neighbours.py");
+    py << "import sys\n"
+          "try:\n"
+          "    import gemmi\n"
+          "except ImportError:\n"
+          "    sys.exit(77)\n"
+          "st = gemmi.SmallStructure()\n"
+          "st.cell = gemmi.UnitCell(5.7327, 7.67381, 5.53544, 90, 90, 90)\n"
+          "st.spacegroup_hm = 'P n m a'\n"
+          "st.setup_cell_images()\n"
+          "for lab, el, x in (('La1', 'La', (0.0482, 0.25, -0.0078)), ('Mn1', 'Mn', (0, 0, 0.5)),\n"
+          "                   ('O1', 'O', (0.4878, 0.25, 0.0744)), ('O2', 'O', (0.3053, 0.0387, 0.7248))):\n"
+          "    s = gemmi.SmallStructure.Site()\n"
+          "    s.label, s.element, s.fract, s.occ = lab, gemmi.Element(el), gemmi.Fractional(*x), 1.0\n"
+          "    st.add_site(s)\n"
+          "ops = gemmi.SpaceGroup('P n m a').operations()\n"
+          "for s in st.sites:\n"
+          "    d, seen = [], set()\n"
+          "    for t in st.sites:\n"
+          "        for op in ops:\n"
+          "            f = op.apply_to_xyz(list(t.fract.tolist()))\n"
+          "            for i in range(-2, 3):\n"
+          "                for j in range(-2, 3):\n"
+          "                    for k in range(-2, 3):\n"
+          "                        p = (f[0] + i, f[1] + j, f[2] + k)\n"
+          "                        key = tuple(round(v, 4) for v in p)\n"
+          "                        if key in seen: continue\n"
+          "                        seen.add(key)\n"
+          "                        r = st.cell.orthogonalize(gemmi.Fractional(*(p[q] - s.fract.tolist()[q] for q in range(3)))).length()\n"
+          "                        if 0.1 < r < 3.2: d.append(r)\n"
+          "    d.sort()\n"
+          "    print(s.label, ' '.join('%.4f' % v for v in d))\n";
+  }
+  const int rc = std::system("/usr/bin/python3 neighbours.py > neighbours.out 2> neighbours.err");
+  if (rc == -1 || !WIFEXITED(rc) || WEXITSTATUS(rc) == 77 || WEXITSTATUS(rc) == 127)
+    GTEST_SKIP() << "python3 with gemmi not present";
+  const auto err = file_lines("neighbours.err");
+  ASSERT_EQ(WEXITSTATUS(rc), 0) << (err.empty() ? "" : err.back());
+  // The listing: "( La1  )-( O1   ): 2.56052(9) ..." per neighbour.
+  std::map<std::string, std::vector<double>> listed;
+  for (const auto& l : file_lines("job_1.dis")) {
+    const size_t a = l.find("( "), m = l.find(" )-( "), e = l.find("): ");
+    if (a == std::string::npos || m == std::string::npos || e == std::string::npos) continue;
+    listed[std::string(korv::trimmed(l.substr(a + 2, m - a - 2)))].push_back(std::stod(l.substr(e + 3)));
+  }
+  const auto out = file_lines("neighbours.out");
+  ASSERT_EQ(out.size(), 4u);
+  for (const auto& l : out) {
+    std::istringstream in(l);
+    std::string label;
+    in >> label;
+    std::vector<double> want;
+    for (double d; in >> d;) want.push_back(d);
+    auto got = listed[label];
+    std::sort(got.begin(), got.end());
+    ASSERT_EQ(got.size(), want.size()) << label;
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], 2e-3) << label << " " << i;
+  }
 }
 
 // A file the reader cannot read is reported in the listing, and no
