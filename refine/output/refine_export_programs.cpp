@@ -362,6 +362,11 @@ bool Run_Export(std::string_view call) {
     Write_MCIF(std::string(file), args.empty() ? 0 : args.back(), 1);
     return true;
   }
+  if (what == "Write_Mode_Structures") {
+    const int ph = arg(0);
+    if (ph >= 1 && ph <= Job.Phases.size()) Write_Mode_Structures(ph, Job.Phases(ph).Nat);
+    return true;
+  }
   if (what == "Write_KLF_Distances") {
     Write_KLF_Distances(arg(0));
     return true;

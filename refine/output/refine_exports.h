@@ -288,6 +288,27 @@ std::string KLF_Atom_Line(std::string_view label, std::string_view species, cons
 // for Jdi 4), DMAX and TOL.
 void KLF_Instructions(korv::io::Line_Writer& out, const Refine_Phase_Type& P);
 
+// Structures of symmetry-mode phase ph (Jbt +-6, nat atoms): the listing
+// and summary blocks, code_ph.klf, one viewer file per single mode
+// (code_ph_mode_m.lvs) or, when the flag of amplitude 1 is +-2, per
+// irreducible representation (code_ph_Irrep_<name>.lvs, with its global
+// amplitude Q and sigma Q and, for flag 2, code_Irrep_<name>[ph].vesta with
+// the arrows), then the final structure X + sum Coeff A V written to all
+// three and into the model (once per run: a second call adds nothing).
+// Begin_Mode_Structures starts a run.  Arrows are displacements: MSYM is
+// the operator's own rotation; an all-zero set of arrows or moments
+// gives scale 1.2 and zero normalised moments.
+void Begin_Mode_Structures();
+void Write_Mode_Structures(int ph, int nat);
+// sum over the displacive-mode records of atom label of Coeff A V: all
+// (selection 0), of amplitude selection (> 0), of representation irrep (< 0).
+korv::Vec3f Mode_Displacement(int ph, const std::string& label, int selection, std::string_view irrep);
+std::string Mode_Viewer_File_Name(int ph, int m);
+std::string Irrep_Viewer_File_Name(int ph, std::string_view irrep);
+std::string Mode_Vesta_File_Name(int ph, std::string_view irrep);
+void Write_Mode_VESTA_File(const std::string& name, const std::vector<std::string>& vectors,
+                           const std::vector<std::string>& styles, float scale, const std::string& title);
+
 // Profile-points file of pattern n (Ipr -1), read back by a run with Ipr
 // -2: every point where a first-wavelength reflection of the
 // profile-matching phase (Jbt 2) peaks, with S, the variance, the net
