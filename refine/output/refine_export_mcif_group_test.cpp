@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "korv_crystal_metrics.h"
+#include "korv_io_units.h"
 #include "korv_magnetic_symmetry.h"
 #include "korv_test_groups.h"
 #include "korv_text.h"
@@ -268,6 +269,28 @@ TEST_F(GroupMcif, ModePhaseDeviationsAndMoments) {
   const auto m = rows_after(l, "    _atom_site_moment.crystalaxis_z");
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(words(m[0])[1], "3.44(6)");
+}
+
+// The viewer's magnetic section of a mode phase draws the same moments:
+// SKP of Mn1 holds R = A c a vx = 6 * 0.1 * 5.7327 along a.
+TEST_F(GroupMcif, ViewerMomentsOfAModePhase) {
+  Make_Group_Phase(Pnma_Primed, "P n m a", LaMnO3_Cell, LaMnO3);
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Jbt = -6;
+  ph.Modes.N_amplitudes = 0;
+  ph.Modes.Magnetic_Modes = {{1, korv::Fixed_Text<6>("Mn1"), korv::Fixed_Text<12>("mGM4+"), korv::Vec3f{{0.1f, 0.0f, 0.0f}}, 1.0f}};
+  Job.Patterns(1).Phase(1).Params.Values(98) = 6.0f;
+  Job.Atoms(2).Values(6) = 0.0f;
+  ASSERT_EQ(korv::io::open_unit(31, "job1.lvs", {korv::io::FileStatus::Replace}), 0);
+  EXPECT_EQ(Write_LVS_Magnetic_Section(1, 0, 31, -10), 0);
+  korv::io::close_unit(31);
+  std::string skp;
+  for (const auto& l : file_lines("job1.lvs"))
+    if (l.rfind("SKP", 0) == 0 && skp.empty()) skp = l;
+  const auto w = words(skp);
+  ASSERT_GE(w.size(), 6u) << skp;
+  EXPECT_NEAR(std::stod(w[3]), 6.0 * 0.1 * 5.7327, 1e-4) << skp;
+  EXPECT_NEAR(std::stod(w[4]), 0.0, 1e-6);
 }
 
 // Oracles: gemmi parses the file; the sites expanded by the operators
