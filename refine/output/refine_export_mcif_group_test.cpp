@@ -271,6 +271,16 @@ TEST_F(GroupMcif, ModePhaseDeviationsAndMoments) {
   EXPECT_EQ(words(m[0])[1], "3.44(6)");
 }
 
+// The final output's call writes the file the phase's VESTA file imports.
+TEST_F(GroupMcif, CallWritesTheFileTheVestaFileImports) {
+  Make_Group_Phase(Pnma_Primed, "P n m a", LaMnO3_Cell, LaMnO3);
+  const std::string name = Vesta_Structure_Name(true, 1);
+  ASSERT_TRUE(Run_Export("Write_MCIF " + name + " 1"));
+  const auto l = file_lines(name);
+  ASSERT_FALSE(l.empty());
+  EXPECT_EQ(line_of(l, "_space_group.magn_number_BNS"), "_space_group.magn_number_BNS 62.448");
+}
+
 // The viewer's magnetic section of a mode phase draws the same moments:
 // SKP of Mn1 holds R = A c a vx = 6 * 0.1 * 5.7327 along a.
 TEST_F(GroupMcif, ViewerMomentsOfAModePhase) {
