@@ -4,6 +4,7 @@
 // summary, in viewer files with displacement arrows, VESTA files and the
 // keyword file; the final positions and occupancies go back to the model.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <set>
 #include <string>
@@ -270,10 +271,15 @@ void Write_Mode_VESTA_File(const std::string& name, const std::vector<std::strin
   }
   for (const char* l : {"  0 0 0 0", " ", "VECTR"}) out.put(l);
   for (const std::string& v : vectors) {
+    // The atom number is the last 3 columns (phases of 100 atoms or more
+    // fill them, so no blank separates it).
     const std::string t = rtrim(v);
-    const size_t b = t.find_last_of(' ');
-    out.put(t.substr(0, b));
-    out.put(io::fmt("(i3)", std::stoi(t.substr(b + 1))) + "  0  0  0  0");
+    const size_t b = t.size() >= 3 ? t.size() - 3 : 0;
+    int atom = 0;
+    for (char ch : t.substr(b))
+      if (std::isdigit(static_cast<unsigned char>(ch))) atom = 10 * atom + (ch - '0');
+    out.put(rtrim(t.substr(0, b)));
+    out.put(io::fmt("(i3)", atom) + "  0  0  0  0");
     out.put("  0  0  0  0  0");
   }
   for (const char* l : {"  0  0  0  0  0", " ", "VECTT"}) out.put(l);

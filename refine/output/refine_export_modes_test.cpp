@@ -187,6 +187,12 @@ TEST_F(ModeStructures, RepresentationsAndTheirFiles) {
   EXPECT_NEAR(std::stod(matom.substr(matom.find("Scale") + 5)), 1.2 / 0.35, 1e-3);
   const auto vesta = file_lines(Mode_Vesta_File_Name(1, "GM1+"));
   EXPECT_EQ(vesta[8], "job_parent.cif");
+  // Ti's vector: its arrow 10 c dz = 0.35 and the atom number on a line of its own.
+  const auto vr = std::find(vesta.begin(), vesta.end(), "VECTR");
+  ASSERT_LT(vr + 3, vesta.end());
+  EXPECT_EQ(*(vr + 1), "  1   0.00000   0.00000   0.35000  1");
+  EXPECT_EQ(*(vr + 2), "  1  0  0  0  0");
+  EXPECT_EQ(*(vr + 3), "  0  0  0  0  0");
   const auto vt = std::find(vesta.begin(), vesta.end(), "VECTT");
   ASSERT_NE(vt, vesta.end());
   EXPECT_EQ(*(vt + 2), "  2  0.300 255   0   0  2");  // O1 in red
