@@ -192,6 +192,13 @@ TEST_F(KlfFile, FormsByJdiAtomsAndSymbol) {
   for (const auto& l : klf) typ = typ || l.rfind("Atom Mn1    MN    ", 0) == 0;
   EXPECT_TRUE(typ);  // no BVS: Typ as species
 
+  // Rpa -1 asks for the geometry CIF beside the distances file.
+  Make_Phase("P n m a", LaMnO3, 3, false);
+  Job.Options.Rpa = -1;
+  Write_KLF_Distances(1);
+  EXPECT_TRUE(std::filesystem::exists("job_1_dis.cif"));
+  EXPECT_GT(std::filesystem::file_size("job_1_dis.cif"), 0u);
+
   Make_Phase("P n m a", {}, 3, false);
   korv::set_text(Job.Phases(1).SpG.HM_Symbol, "unknown");
   ASSERT_TRUE(Write_KLF_File(1));

@@ -198,6 +198,37 @@ TEST_F(ModeStructures, RepresentationsAndTheirFiles) {
   EXPECT_EQ(*(vt + 2), "  2  0.300 255   0   0  2");  // O1 in red
 }
 
+// A magnetic mode phase: a second SKP line per atom, the magnetic atom's
+// moment over the largest component (M = R + A c a vx of its magnetic
+// mode), the other atom's all zero; with no moment at all the normalised
+// moments are 0, not a division by zero.
+TEST_F(ModeStructures, MagneticArrowBlock) {
+  for (const float amp : {2.0f, 0.0f}) {
+    Make_Mode_Phase("P 1 2/m 1", {1, 0, 0});
+    Refine_Phase_Type& ph = Job.Phases(1);
+    ph.Jbt = -6;
+    ph.Magnetic_Group = true;
+    ph.Modes.N_magnetic_amplitudes = 1;
+    ph.Modes.Magnetic_Modes = {{1, korv::Fixed_Text<6>("Ti"), korv::Fixed_Text<12>("mGM1+"), korv::Vec3f{{0.1f, 0.0f, 0.05f}}, 1.0f}};
+    Job.Patterns(1).Phase(1).Params.Values(97 + 4) = amp;
+    Job.Atoms(1).N_t = 1;
+    korv::set_text(Job.Atoms(1).Typ, "MTI3");
+    Begin_Mode_Structures();
+    Write_Mode_Structures(1, 2);
+    const auto lvs = file_lines(Mode_Viewer_File_Name(1, 1));
+    std::vector<std::string> skp2;
+    for (const auto& l : lvs)
+      if (l.rfind("SKP    1   2", 0) == 0) skp2.push_back(l);
+    ASSERT_EQ(skp2.size(), 2u) << amp;
+    // (a 0.1, 0, c 0.05) A = (1.0, 0, 0.7) A: over 1.0 A.
+    const auto w = words(skp2[0]);
+    EXPECT_NEAR(std::stod(w[3]), amp > 0 ? 1.0 : 0.0, 1e-5);
+    EXPECT_NEAR(std::stod(w[5]), amp > 0 ? 0.7 : 0.0, 1e-5);
+    EXPECT_EQ(skp2[1], "SKP    1   2        0.00000   0.00000   0.00000  0.00000  0.00000  0.00000    0.00000");
+    EXPECT_EQ(line_of(lvs, "Atom Ti").substr(12, 4), "Ti  ");
+  }
+}
+
 // Arrow operators are the rotations themselves (displacements are polar):
 // 2-fold about b -u,v,-w, the inversion -u,-v,-w, -y,x-y,z -v,u-v,w; all-zero
 // arrows give scale 1.2, not a division by zero.  Mode 10 names a file with
