@@ -271,6 +271,43 @@ TEST_F(GroupMcif, ModePhaseDeviationsAndMoments) {
   EXPECT_EQ(words(m[0])[1], "3.44(6)");
 }
 
+// Monoclinic (beta = 100) with U13: Ueq = [(U11 + U33 + 2 U13 cos b) / sin^2 b
+// + U22] / 3 (Fischer & Tillmanns, Acta Cryst. C44 (1988) 775), not the
+// mean of the diagonal; an N_t 5 site has its aniso row.
+TEST_F(GroupMcif, MonoclinicUeqAndAnisoRowOfNt5) {
+  Make_Group_Phase({"P2'/m  number: 10.44  <--Magnetic Space Group Symbol", "Parent Space Group: P 2/m  IT_number: 10",
+                    "!Nsym Cen N_Clat N_Ant", "2 2 0 0", "SYMM x,y,z,+1", "SYMM -x,y,-z,-1"},
+                   "P 1 2/m 1", korv::Vec<float, 6>{{5, 6, 7, 90, 100, 90}},
+                   {{"Fe1", "MFE3", 0.1f, 0.2f, 0.3f, 0.5f, 1.0f, 3, {1, 0, 0}},
+                    {"O1", "O", 0.3f, 0.0f, 0.2f, 0.5f, 0.5f, 5, {0, 0, 0}}});
+  const double a = 5, b = 6, c = 7, be = 100.0 * M_PI / 180.0;
+  const double as = 1.0 / (a * std::sin(be)), bs = 1.0 / b, cs = 1.0 / (c * std::sin(be));
+  const double U11 = 0.010, U22 = 0.012, U33 = 0.015, U13 = 0.004;
+  for (int j = 1; j <= 2; ++j) {
+    Refine_Atom_Type& at = Job.Atoms(j);
+    // beta_ij = 2 pi^2 a*_i a*_j U_ij
+    at.Values(13) = static_cast<float>(2 * M_PI * M_PI * as * as * U11);
+    at.Values(14) = static_cast<float>(2 * M_PI * M_PI * bs * bs * U22);
+    at.Values(15) = static_cast<float>(2 * M_PI * M_PI * cs * cs * U33);
+    at.Values(17) = static_cast<float>(2 * M_PI * M_PI * as * cs * U13);
+  }
+  Write_MCIF("job1.mcif", 1);
+  const auto l = file_lines("job1.mcif");
+  const double s2 = std::sin(be) * std::sin(be);
+  const double ueq = ((U11 + U33 + 2 * U13 * std::cos(be)) / s2 + U22) / 3.0;
+  const auto sites = rows_after(l, "    _atom_site_adp_type");
+  ASSERT_EQ(sites.size(), 2u);
+  for (const auto& r : sites) {
+    EXPECT_NEAR(std::stod(words(r)[5]), ueq, 1e-5) << r;
+    EXPECT_EQ(words(r)[7], "Uani");
+  }
+  const auto aniso = rows_after(l, "    _atom_site_aniso_type_symbol");
+  ASSERT_EQ(aniso.size(), 2u);
+  EXPECT_EQ(words(aniso[1])[0], "O1");
+  EXPECT_NEAR(std::stod(words(aniso[1])[5]), U13, 1e-5);
+  EXPECT_EQ(words(aniso[0]).back(), "Fe");
+}
+
 // The final output's call writes the file the phase's VESTA file imports.
 TEST_F(GroupMcif, CallWritesTheFileTheVestaFileImports) {
   Make_Group_Phase(Pnma_Primed, "P n m a", LaMnO3_Cell, LaMnO3);
