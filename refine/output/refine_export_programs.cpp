@@ -355,6 +355,22 @@ bool Run_Export(std::string_view call) {
     }
     return true;
   }
+  if (what == "Write_MCIF") {
+    // "Write_MCIF <file> <phase>": the file named by the final output.
+    const std::string_view tail = sp == std::string_view::npos ? std::string_view{} : call.substr(sp + 1);
+    const std::string_view file = tail.substr(0, tail.find(' '));
+    Write_MCIF(std::string(file), args.empty() ? 0 : args.back(), 1);
+    return true;
+  }
+  if (what == "Write_Mode_Structures") {
+    const int ph = arg(0);
+    if (ph >= 1 && ph <= Job.Phases.size()) Write_Mode_Structures(ph, Job.Phases(ph).Nat);
+    return true;
+  }
+  if (what == "Write_KLF_Distances") {
+    Write_KLF_Distances(arg(0));
+    return true;
+  }
   if (what == "Write_LVS_Domains") {
     Write_LVS_Domains(arg(0));
     return true;

@@ -218,8 +218,13 @@ TEST_F(FourierTemplate, CalledThroughTheFinalOutputHookAndWarnsOnAFailedOpen) {
   Job.Patterns(1).Fou = 4;
   Output_Hooks.Neighbour("Write_Fourier_Template 1");
   EXPECT_TRUE(std::filesystem::exists("job.inp"));
+  // The magnetic CIF is built now: written, no stub call; a call of no
+  // built export is still recorded.
   Output_Hooks.Neighbour("Write_MCIF job1.mcif 1");
-  EXPECT_EQ(Final_Output_Stub_Calls, std::vector<std::string>{"Write_MCIF job1.mcif 1"});
+  EXPECT_TRUE(Final_Output_Stub_Calls.empty());
+  EXPECT_TRUE(std::filesystem::exists("job1.mcif"));
+  Output_Hooks.Neighbour("Write_No_Such_Export 1");
+  EXPECT_EQ(Final_Output_Stub_Calls, std::vector<std::string>{"Write_No_Such_Export 1"});
   std::filesystem::remove("job.inp");
   std::filesystem::create_directory("job.inp");
   EXPECT_NO_THROW(Write_Fourier_Template(1));

@@ -68,8 +68,16 @@ float contribution(int p, int r, int n) {
                                    (pat.Pattern_Values(Pattern_Slot_Dtt2) + pat.Pcr.IRF_Dtt2) * d * d;
   korv::TOF_Lorentzian_Active = ra.HALFL(r, n) > 0.001f;
   float omega = 0.0f;
-  if (npr == 9 || npr == 10)
+  if (npr == 9 || npr == 10) {
     korv::tof_jorgensen_vondreele(dt, ra.REFS(r, 5, n), ra.REFS(r, 6, n), ra.REFS(r, 1, n), ra.GAM(r, n), omega);
+  } else if (npr == 13) {
+    // Ikeda-Carpenter pulse with the arguments of the profile engine: d of
+    // the reflection, kappa of the phase plus that of the resolution file,
+    // the bank angle.
+    const float kappa = pat.Phase(k).Params.Values(Slot_Beta1) + pat.Instrument.Beta1_i;
+    korv::tof_ikeda_carpenter(dt, d, ra.REFS(r, 5, n), ra.REFS(r, 6, n), ra.REFS(r, 1, n), ra.GAM(r, n), kappa,
+                              pat.Pattern_Values(Pattern_Slot_Bank), omega);
+  }
   return omega * ra.REFS(r, 3, n) * ra.CORR(r, n);
 }
 

@@ -135,6 +135,43 @@ TEST_F(SprFile, ContributionLinesAndOtherUnits) {
   EXPECT_EQ(l[1], "     0     0     0");
 }
 
+// Time of flight with the Ikeda-Carpenter profile (Npr 13): reflections
+// every step, so that the contributions of all of them at a point sample
+// one peak shape on the step grid; a normalised profile sums to 1/step.
+TEST_F(SprFile, IkedaCarpenterContributionsAreNormalised) {
+  std::vector<Peak> peaks;
+  const int nr = 150;
+  for (int r = 1; r <= nr; ++r) peaks.push_back({r % 50, r / 50, 1, 1, 10050.0f + 2.0f * static_cast<float>(r), 10.0f, 1.0f});
+  Make_Job(1, 1, 250, 10000.0f, 2.0f, 1.0f, peaks);
+  Job.Options.Nph = 1;
+  Job.Phases(1).Jbt = 2;
+  Refine_Pattern_Type& pat = Job.Patterns(1);
+  pat.Uni = 1;
+  pat.Phase(1).Npr = 13;
+  pat.Phase(1).Params.Values(37) = 0.1f;  // kappa of the phase
+  pat.Pattern_Values(9) = 90.0f;          // bank angle
+  korv::set_text(pat.Pcr.Spr_File_Name, "job");
+  for (int r = 1; r <= nr; ++r) {
+    Run_Arrays.REFS(r, 4, 1) = 1.5f;   // d
+    Run_Arrays.REFS(r, 5, 1) = 0.3f;   // alpha
+    Run_Arrays.REFS(r, 6, 1) = 0.05f;  // beta
+    Run_Arrays.GAM(r, 1) = 0.2f;       // eta
+  }
+  for (int i = 1; i <= 250; ++i) Run_Arrays.KR_First(i, 1) = 1, Run_Arrays.KR_Last(i, 1) = nr;
+  EXPECT_EQ(Write_SPR_File(1, 250), nr);
+  const auto l = file_lines("job.spr");
+  // The record of point N = 100 and its contribution lines.
+  size_t at = 4;
+  for (int N = 1; N < 100; ++N) at += 1 + (nr + 7) / 8;
+  const auto rec = numbers(l[at]);
+  ASSERT_EQ(rec.size(), 11u);
+  ASSERT_EQ(rec[0], 100);
+  double sum = 0.0;
+  for (int c = 1; c <= (nr + 7) / 8; ++c)
+    for (double w : numbers(l[at + static_cast<size_t>(c)])) sum += w;
+  EXPECT_NEAR(sum * 2.0, 1.0, 0.03);
+}
+
 TEST_F(SprFile, NameRule) {
   struct Case {
     const char* stored;

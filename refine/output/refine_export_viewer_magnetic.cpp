@@ -305,6 +305,10 @@ int Write_LVS_Magnetic_Section(int p, int offset, int unit, int mode, const Job_
         };
         R = sph(a.Values(6), a.Values(7), a.Values(8));
         I = sph(a.Values(9), a.Values(10), a.Values(11));
+      } else if (ph.Jbt == -6) {
+        // Moments of the magnetic modes, as the magnetic kernel builds them.
+        korv::Vec3f sR{};
+        Phase_Atom_Moment(p, j, R, sR, job);
       }
       const korv::Vec3f x = xyz(a);
       bool seen = false;

@@ -14,6 +14,7 @@
 
 #include "korv_arrays.h"
 #include "korv_crystal_metrics.h"
+#include "korv_io_line_writer.h"
 #include "refine_job_model.h"
 
 namespace refine {
@@ -247,6 +248,66 @@ korv::Vec3i Magnetic_Cell_Multipliers(int ph);
 // "MFE3" -> "Fe": the letters between M or J and a final digit, then
 // upper and lower case.
 std::string Mcif_Type_Symbol(std::string_view typ);
+
+// Magnetic CIF of phase ph described by its magnetic space group (the
+// phase's Shubnikov group): parent group, BNS number and symbol, the cell of
+// the pattern, the operators with their time reversal (doubled when the
+// inversion is at the origin), the centring and anti-centring translations,
+// atom sites and moments, each refined number with its deviation.  Ueq is
+// u_equiv; a "Uani" site has its aniso row; the block is named by the phase.
+void Write_MCIF(const std::string& name, int ph, int pattern = 1);
+// Moment of atom j of phase ph along the crystal axes and its deviations:
+// the moment slots; for Jbt -6 plus the magnetic modes, sum A c (a vx, b vy,
+// c vz) (the magnetic kernel's moments); for Jbt -1 and -10 from modulus and
+// angles.
+void Phase_Atom_Moment(int ph, int j, korv::Vec3f& m, korv::Vec3f& sm, const Job_Model_Type& job = Job);
+
+// Keyword structure file code_n.klf of phase n (cell with deviations, the
+// symbol or, when it is blank or unknown, the operators, the atoms with
+// their deviations, the bond-valence program's instructions), then
+// Write_KLF_Distances reads it back through the structure-file reader and
+// writes code_n.dis: the file's lines, the PARVAL line (run file number + 1
+// and temperature of pattern 1), cell, group and atoms, the distances and
+// angles of the geometry module (Jdi 3 also the restraints file
+// code_Restraints_n.tpcr and, for Rpa -5, -4, -1, code_n_dis.cif) and, for a
+// "BVS" phase, the bond-valence sums (code_n_sum.bvs).  A mode phase (|Jbt|
+// 6) reads the file its mode structures wrote.  The library tolerance is
+// 0.001 during the call.
+bool Write_KLF_File(int ph);
+void Write_KLF_Distances(int ph);
+extern int KLF_Run_File_Number;  // the run's file number (0: none given)
+std::string KLF_Base_Name(int ph);
+std::string KLF_Restraints_Name(int ph);
+// Species of an atom line: the ion of its number (Spc: cations, then
+// anions) in a "BVS" phase, else Typ.
+std::string KLF_Species(const Refine_Phase_Type& P, const Refine_Atom_Type& a);
+// "Atom " + label (6) + blank, species in columns 13-16, the value texts of
+// x, y, z, B and Occ from columns 19, 33, 47, 61 and 75.
+std::string KLF_Atom_Line(std::string_view label, std::string_view species, const float v[5], const float s[5]);
+// The instructions that end a keyword file: DISTANCE and RESTRAINTS (not
+// for Jdi 4), DMAX and TOL.
+void KLF_Instructions(korv::io::Line_Writer& out, const Refine_Phase_Type& P);
+
+// Structures of symmetry-mode phase ph (Jbt +-6, nat atoms): the listing
+// and summary blocks, code_ph.klf, one viewer file per single mode
+// (code_ph_mode_m.lvs) or, when the flag of amplitude 1 is +-2, per
+// irreducible representation (code_ph_Irrep_<name>.lvs, with its global
+// amplitude Q and sigma Q and, for flag 2, code_Irrep_<name>[ph].vesta with
+// the arrows), then the final structure X + sum Coeff A V written to all
+// three and into the model (once per run: a second call adds nothing).
+// Begin_Mode_Structures starts a run.  Arrows are displacements: MSYM is
+// the operator's own rotation; an all-zero set of arrows or moments
+// gives scale 1.2 and zero normalised moments.
+void Begin_Mode_Structures();
+void Write_Mode_Structures(int ph, int nat);
+// sum over the displacive-mode records of atom label of Coeff A V: all
+// (selection 0), of amplitude selection (> 0), of representation irrep (< 0).
+korv::Vec3f Mode_Displacement(int ph, const std::string& label, int selection, std::string_view irrep);
+std::string Mode_Viewer_File_Name(int ph, int m);
+std::string Irrep_Viewer_File_Name(int ph, std::string_view irrep);
+std::string Mode_Vesta_File_Name(int ph, std::string_view irrep);
+void Write_Mode_VESTA_File(const std::string& name, const std::vector<std::string>& vectors,
+                           const std::vector<std::string>& styles, float scale, const std::string& title);
 
 // Profile-points file of pattern n (Ipr -1), read back by a run with Ipr
 // -2: every point where a first-wavelength reflection of the

@@ -353,6 +353,7 @@ void Final_Output(int& nph) {
   Final_Control_File();
   // 5, 6. Symmetry-mode structures and domain viewer files.
   bool first_mode = true;
+  Begin_Mode_Structures();
   for (int j = 1; j <= o.Nph; ++j) {
     if (std::abs(Job.Phases(j).Jbt) == 6) {
       if (first_mode) Neighbour("Write_Simple_CIF " + std::string(korv::trimmed(Control_File_Code)) + "_parent.cif");
