@@ -39,7 +39,7 @@ struct DrawPoint {
 
 // The drawing state: target, area, units and attributes.
 struct DrawState {
-  DrawTarget target;                   // width 0: nothing selected
+  DrawTarget target;                   // the main window at start; id -1: none
   GraphicsUnits area{0, 0, 1, 1};      // fractions of the target, from its bottom-left corner
   GraphicsUnits units;                 // graphics units of the area
   GraphicsUnits plot{0, 0, 1, 1};      // fractions of the drawing area: the plot area
