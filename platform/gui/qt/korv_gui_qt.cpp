@@ -89,7 +89,6 @@ struct QtState {
   long posted = 0;        // messages this backend put in the queue
   bool inserting = false; // a programmatic text change, not the user's
   std::map<int, QImage> bitmaps;
-  std::vector<QPoint> points;  // device points of a primitive; only grows
 };
 
 QtState& qs() {
@@ -557,108 +556,41 @@ QImage* image_of(const DrawTarget& t, Canvas** canvas) {
   return im;
 }
 
-Qt::PenStyle pen_style(LineStyle l) {
-  switch (l) {
-    case LineStyle::Solid: return Qt::SolidLine;
-    case LineStyle::Dotted: return Qt::DotLine;
-    case LineStyle::Dashed: return Qt::DashLine;
-    case LineStyle::DashDot: return Qt::DashDotLine;
-  }
-  return Qt::SolidLine;
-}
-
 void on_draw(const DrawTarget& t, const DrawOp& op) {
   Canvas* canvas = nullptr;
   QImage* im = image_of(t, &canvas);
   if (!im) return;
-  if (op.kind == DrawKind::Clear) {
-    im->fill(colour_of(op.colour));
-    if (canvas) canvas->update();
-    return;
-  }
-  QPainter p(im);
-  p.setRenderHint(QPainter::Antialiasing, false);
-  p.setRenderHint(QPainter::TextAntialiasing, op.mode != DrawMode::Xor);
-  if (op.mode == DrawMode::Xor) p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
   const QColor colour = colour_of(op.colour);
-  QPen pen(colour);
-  pen.setWidth(op.line_width > 1 ? op.line_width : 0);  // 0: one pixel
-  pen.setStyle(pen_style(op.line));
-  p.setPen(pen);
-  p.setBrush(Qt::NoBrush);
-  std::vector<QPoint>& pts = qs().points;
-  if (pts.size() < static_cast<size_t>(op.count)) pts.resize(static_cast<size_t>(op.count));
-  for (int i = 0; i < op.count; ++i)
-    pts[static_cast<size_t>(i)] = QPoint(detail::device_pixel(op.x[i], t.width), detail::device_pixel(op.y[i], t.height));
-  switch (op.kind) {
-    case DrawKind::Clear: break;
-    case DrawKind::Polyline: p.drawPolyline(pts.data(), op.count); break;
-    case DrawKind::Markers: {
-      // Rows and columns of whole pixels, each pixel once (as the software
-      // raster does), so that an XOR marker drawn twice is gone.
-      auto dot = [&p, &colour](int x, int y, int w = 1, int h = 1) {
-        if (w > 0 && h > 0) p.fillRect(QRect(x, y, w, h), colour);
-      };
-      const int h = op.marker_half;
-      for (int i = 0; i < op.count; ++i) {
-        const int x = pts[static_cast<size_t>(i)].x(), y = pts[static_cast<size_t>(i)].y();
-        switch (op.marker) {
-          case MarkerShape::Dot: dot(x, y); break;
-          case MarkerShape::Plus:
-            dot(x - h, y, 2 * h + 1, 1);
-            dot(x, y - h, 1, h);
-            dot(x, y + 1, 1, h);
-            break;
-          case MarkerShape::Cross:
-            for (int k = -h; k <= h; ++k) dot(x + k, y + k);
-            for (int k = -h; k <= h; ++k)
-              if (k != 0) dot(x + k, y - k);
-            break;
-          case MarkerShape::Square:
-            dot(x - h, y - h, 2 * h + 1, 1);
-            if (h > 0) {
-              dot(x - h, y + h, 2 * h + 1, 1);
-              dot(x - h, y - h + 1, 1, 2 * h - 1);
-              dot(x + h, y - h + 1, 1, 2 * h - 1);
-            }
-            break;
-          case MarkerShape::FilledSquare: dot(x - h, y - h, 2 * h + 1, 2 * h + 1); break;
-        }
-      }
-      break;
-    }
-    case DrawKind::Rectangle: {
-      if (op.count < 2) break;
-      // Both corners inclusive (QRect::normalized would move reversed ones by a pixel).
-      const QRect r(QPoint(std::min(pts[0].x(), pts[1].x()), std::min(pts[0].y(), pts[1].y())),
-                    QPoint(std::max(pts[0].x(), pts[1].x()), std::max(pts[0].y(), pts[1].y())));
-      if (op.fill == FillMode::Solid) {
-        p.fillRect(r, colour);
-      } else {
-        // The outline, each pixel once.
-        p.fillRect(QRect(r.left(), r.top(), r.width(), 1), colour);
-        if (r.height() > 1) p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), colour);
-        if (r.height() > 2) {
-          p.fillRect(QRect(r.left(), r.top() + 1, 1, r.height() - 2), colour);
-          if (r.width() > 1) p.fillRect(QRect(r.right(), r.top() + 1, 1, r.height() - 2), colour);
-        }
-      }
-      break;
-    }
-    case DrawKind::Text: {
-      QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-      font.setPixelSize(std::max(1, static_cast<int>(std::lround(op.text_height))));
-      p.setFont(font);
-      const QString text = QString::fromUtf8(op.text.data(), static_cast<qsizetype>(op.text.size()));
-      const int w = QFontMetrics(font).horizontalAdvance(text);
-      const int shift = op.justify == TextJustify::Centre ? -w / 2 : op.justify == TextJustify::Right ? -w : 0;
-      p.translate(pts[0]);
-      if (op.vertical) p.rotate(-90.0);
-      p.drawText(shift, 0, text);
-      break;
-    }
+  if (op.kind == DrawKind::Clear) {
+    im->fill(colour);
+  } else if (op.kind == DrawKind::Text) {
+    QPainter p(im);
+    p.setRenderHint(QPainter::TextAntialiasing, op.mode != DrawMode::Xor);
+    if (op.mode == DrawMode::Xor) p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p.setPen(colour);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(op.text_height))));
+    p.setFont(font);
+    const QString text = QString::fromUtf8(op.text.data(), static_cast<qsizetype>(op.text.size()));
+    const int w = QFontMetrics(font).horizontalAdvance(text);
+    const int shift = op.justify == TextJustify::Centre ? -w / 2 : op.justify == TextJustify::Right ? -w : 0;
+    p.translate(detail::device_pixel(op.x[0], t.width), detail::device_pixel(op.y[0], t.height));
+    if (op.vertical) p.rotate(-90.0);
+    p.drawText(shift, 0, text);
+  } else {
+    // Lines, markers and rectangles: the layer's own pixels, written into
+    // the RGB32 image (0xffRRGGBB), so that both backends light the same ones.
+    const auto c = static_cast<QRgb>(colour.rgb() & 0xFFFFFFu);
+    const bool xor_mode = op.mode == DrawMode::Xor;
+    const int w = im->width(), h = im->height();
+    uchar* bits = im->bits();
+    const qsizetype stride = im->bytesPerLine();
+    detail::raster_shape(op, w, h, [=](int x, int y) {
+      if (x < 0 || y < 0 || x >= w || y >= h) return;
+      QRgb& px = reinterpret_cast<QRgb*>(bits + y * stride)[x];
+      px = xor_mode ? (px ^ c) : (0xFF000000u | c);
+    });
   }
-  p.end();
   if (canvas) canvas->update();
 }
 

@@ -293,5 +293,43 @@ TEST_F(GuiQt, UnitConversionsAndThePointerInAPlotPane) {
   }
 }
 
+
+TEST_F(GuiQt, AnXYPlotWritesItsNumbersLabelsAndTitle) {
+  open_main_window(WindowLayout{"xy", 0, 0, 400, 300, 0});
+  const int b = bitmap_create(400, 300);
+  draw_select_bitmap(b);
+  draw_clear();
+  plot_area(0.15f, 0.15f, 0.85f, 0.85f);
+  const std::array<float, 3> x{0, 5, 10}, y{0, 25, 100};
+  XYPlot p;
+  p.x_min = 0;
+  p.x_max = 10;
+  p.y_min = 0;
+  p.y_max = 100;
+  p.series.push_back(PlotSeries{x, y, colour_blue, SeriesStyle::Line, LineStyle::Solid, MarkerShape::Plus});
+  p.axes.title = "Temperature:    10.00";
+  p.axes.x_label = "TOF (usec)";
+  p.axes.y_label = "Intensity (arb. units)";
+  ASSERT_TRUE(xy_plot(p));
+  Image im;
+  ASSERT_TRUE(draw_image(im));
+  // Ink in a region: pixels that are not white.
+  auto ink = [&im](int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int yy = y0; yy < y1; ++yy)
+      for (int xx = x0; xx < x1; ++xx) n += im.at(xx, yy) != colour_white;
+    return n;
+  };
+  // The plot area runs from pixel x 60 to 340 and y 45 to 255 (by hand).
+  EXPECT_EQ(im.at(60, 150), colour_black);
+  EXPECT_EQ(im.at(340, 150), colour_black);
+  EXPECT_EQ(im.at(200, 45), colour_black);
+  EXPECT_GT(ink(60, 0, 340, 44), 20);    // the title above the plot area
+  EXPECT_GT(ink(60, 258, 340, 300), 40);  // the numbers and label below it
+  EXPECT_GT(ink(0, 45, 56, 255), 40);     // the numbers and the vertical label left of it
+  EXPECT_EQ(ink(352, 0, 400, 300), 0);    // nothing right of the plot area and its last number
+  EXPECT_EQ(im.at(200, 202), colour_blue);  // the series: x = 5, y = 25
+}
+
 }  // namespace
 }  // namespace korv::gui
