@@ -224,6 +224,7 @@ bool draw_select_window(int window) {
     return false;
   }
   st().target = DrawTarget{false, window, w->width, w->height};
+  select_drawing(window);
   return true;
 }
 
