@@ -167,6 +167,13 @@ class EventFilter : public QObject {
       }
       case QEvent::KeyPress: {
         auto* ke = static_cast<QKeyEvent*>(ev);
+        if (obj->property("korv_dialog").toBool()) {
+          // A dialog's keys are its controls'; Escape closes it.
+          if (ke->key() != Qt::Key_Escape) return false;
+          m.kind = MessageKind::CloseRequest;
+          post(m);
+          return true;
+        }
         m.kind = MessageKind::Key;
         QString t = ke->text();
         m.value1 = (!t.isEmpty() && t[0].unicode() >= 32) ? t[0].unicode() : ke->key();
@@ -497,6 +504,7 @@ void open_dialog(const WindowRecord& w) {
   }
   top->addLayout(buttons);
   tag(f, id, Role::Frame);
+  f->setProperty("korv_dialog", true);
   f->setWindowModality(Qt::ApplicationModal);
   s.windows[id] = qw;
   f->show();

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMouseEvent>
@@ -133,17 +134,24 @@ TEST_F(GuiQt, DialogRoundTripsWithOkCancelAndTheFieldErrorState) {
   EXPECT_EQ(info_error(), 0);
   dialog_unload();
 
-  // Cancel, and closing the dialog, give the cancel button; the dialog then goes.
-  for (int closing = 0; closing < 2; ++closing) {
+  // Cancel, closing the dialog and Escape give the cancel button; no key
+  // reaches the program's queue; unloaded, the dialog goes.
+  for (int closing = 0; closing < 3; ++closing) {
     dialog_load(options_dialog());
     when_dialog("Series Options", [closing](QWidget* d) {
-      if (closing)
+      if (closing == 1) {
         d->close();
-      else
+      } else if (closing == 2) {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(d, &esc);
+      } else {
         button(d, "Cancel")->click();
+      }
     });
     EXPECT_EQ(dialog_show(), 2);
     dialog_unload();
+    Message left;
+    while (poll_message(left)) EXPECT_NE(left.kind, MessageKind::Key);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (QWidget* w : QApplication::topLevelWidgets())
