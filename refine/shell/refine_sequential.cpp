@@ -255,6 +255,13 @@ int Queue_Dialog_Runner(Dialog_Form& form, const std::function<void(int, Dialog_
     gui::recording_note(line);
   };
   note("dialog shown");
+  // The fields report their values while the dialog is up.
+  const bool fields_were_on = gui::message_enabled(gui::MessageKind::FieldChanged);
+  gui::enable_message(gui::MessageKind::FieldChanged, true);
+  struct Restore {
+    bool on;
+    ~Restore() { gui::enable_message(gui::MessageKind::FieldChanged, on); }
+  } restore{fields_were_on};
   for (;;) {
     const gui::Message m = gui::wait_message();
     if (m.kind == gui::MessageKind::CloseRequest) {
