@@ -190,6 +190,28 @@ int Main_Window_Program(const std::vector<std::string>& args, const Run_Stages& 
       read(flag);
     };
   }
+  // The plot after the last cycle or step of every run.
+  if (base->LSQ_Cycles) {
+    auto cycles = base->LSQ_Cycles;
+    base->LSQ_Cycles = [cycles](int& no_final_output, int ncy) {
+      cycles(no_final_output, ncy);
+      Refresh_Plot(1, true);
+    };
+  }
+  if (base->Simulated_Annealing) {
+    auto search = base->Simulated_Annealing;
+    base->Simulated_Annealing = [search](int mode, int nre) {
+      search(mode, nre);
+      Refresh_Plot(1, true);
+    };
+  }
+  if (base->Monte_Carlo_Search) {
+    auto search = base->Monte_Carlo_Search;
+    base->Monte_Carlo_Search = [search](int mode) {
+      search(mode);
+      Refresh_Plot(1, true);
+    };
+  }
   Run_Stages stages = *base;
   stages.Sequential_Runs = [base](std::string_view command) { Sequential_Runs(command, *base); };
   const Process_Starter starter = start_process ? start_process : [](const std::vector<std::string>& a) {
@@ -287,7 +309,7 @@ int Main_Window_Program(const std::vector<std::string>& args, const Run_Stages& 
         }
         break;
       case gui::MessageKind::Expose:
-        if (on_plot && Plot_Drawer) Plot_Drawer(Current_Plot_Picture);
+        if (on_plot && Plot_Drawer && !Current_Plot_Picture.title.empty()) Plot_Drawer(Current_Plot_Picture);
         break;
       case gui::MessageKind::Resize:
         if (on_plot) {

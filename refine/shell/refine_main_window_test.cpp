@@ -102,9 +102,6 @@ class MainWindow : public ::testing::Test {
       gui::recording_note("stage read " + std::string(trimmed(Control_File_Code)) + " " + data);
       if (!stop_on_.empty() && data == stop_on_) Stop_Warning_Box(" Error in the PCR file", 1);
     };
-    s.LSQ_Cycles = [](int&, int) {
-      Refresh_Plot(1, true);
-    };
     return s;
   }
   Process_Starter starter() {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <system_error>
 
 #include "korv_os.h"
@@ -20,6 +21,8 @@ namespace fs = std::filesystem;
 // The start of the current run on the file system's clock; the epoch until
 // a run marks it, so that a program that never marks acts on any request.
 fs::file_time_type Run_Start{};
+// The last cycle a finish request has set in this run (0: none).
+int Finish_Last_Cycle = 0;
 
 // Timestamps of files come from a coarse kernel clock that may lag the
 // process clock by a tick: a request written just after the start must not
@@ -45,7 +48,10 @@ std::string Stop_File_Path() {
   return path;
 }
 
-void Mark_Stop_File_Run_Start() { Run_Start = fs::file_time_type::clock::now(); }
+void Mark_Stop_File_Run_Start() {
+  Run_Start = fs::file_time_type::clock::now();
+  Finish_Last_Cycle = 0;
+}
 
 Stop_Request Parse_Stop_Request(std::string_view first_line) {
   const std::string left = korv::adjustl(first_line);
@@ -74,6 +80,15 @@ Stop_Request Check_Stop_File(int& last_cycle, int current_cycle) {
     Stop_Warning_Box("PRAVELIN INTERRUPTED", 1);
   }
   return request;
+}
+
+void Poll_Stop_File(int& current_cycle) {
+  if (Finish_Last_Cycle > 0 && current_cycle >= Finish_Last_Cycle) {
+    current_cycle = std::numeric_limits<int>::max();
+    return;
+  }
+  int last = Finish_Last_Cycle;
+  if (Check_Stop_File(last, current_cycle) == Stop_Request::Finish) Finish_Last_Cycle = last;
 }
 
 }  // namespace refine

@@ -39,4 +39,10 @@ Stop_Request Parse_Stop_Request(std::string_view first_line);
 // request acted on.
 Stop_Request Check_Stop_File(int& last_cycle, int current_cycle);
 
+// The poll of the least-squares cycles after cycle current_cycle (their
+// check_stop hook, which ends the cycles when it raises current_cycle past
+// the cycle limit): a finish request found after cycle n lets cycle n + 1
+// run, and after that cycle raises current_cycle past any limit.
+void Poll_Stop_File(int& current_cycle);
+
 }  // namespace refine

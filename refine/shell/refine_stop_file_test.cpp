@@ -128,4 +128,25 @@ TEST_F(StopFile, RequestOlderThanTheRunIsIgnoredAndKept) {
   EXPECT_EQ(last, 3);
 }
 
+// The cycles' poll: a finish request after cycle 7 lets cycle 8 run, then
+// ends the cycles (current cycle past any limit).
+TEST_F(StopFile, PollLetsOneMoreCycleRunAfterAFinishRequest) {
+  int cycle = 6;
+  Poll_Stop_File(cycle);
+  EXPECT_EQ(cycle, 6);
+  korv::test::write_file("pravelin.tmp", "PRAVELIN FINISH REQUIRED\n");
+  cycle = 7;
+  Poll_Stop_File(cycle);
+  EXPECT_EQ(cycle, 7);
+  EXPECT_FALSE(fs::exists("pravelin.tmp"));
+  cycle = 8;
+  Poll_Stop_File(cycle);
+  EXPECT_GT(cycle, 1000000);
+  // A new run forgets it.
+  Mark_Stop_File_Run_Start();
+  cycle = 9;
+  Poll_Stop_File(cycle);
+  EXPECT_EQ(cycle, 9);
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include "refine_run_cycles.h"
 #include "refine_run_plot.h"
 #include "refine_run_stages.h"
+#include "refine_stop_file.h"
 #ifdef KORV_GUI_HAVE_QT
 #include "korv_gui_qt.h"
 #endif
@@ -44,7 +45,7 @@ const refine::Plot_Pattern* job_plot_pattern() {
   for (int i = 1; i <= pat.Nex && i <= pat.LowT.size(); ++i) p.Excluded.emplace_back(pat.LowT(i), pat.HighT(i));
   p.Uni = pat.Uni;
   p.Temperature = pat.Tsamp;
-  p.Chi2 = pat.Chi2_All;
+  p.Chi2 = refine::Refinement_LSQ_State.Chi2_Cycle;
   p.Integrated = pat.Int != 0;
   p.Cry = Job.Options.Cry;
   p.Cycle = refine::Refinement_Last_Cycle;
@@ -67,6 +68,11 @@ int main(int argc, char** argv) {
   if (refine::Job.Patterns.size() < 1) refine::Create_Job_Model(refine::Job, 1, 1, 0);
   const refine::Run_Stages stages = refine::Refinement_Run_Stages();
   refine::Plot_Source = job_plot_pattern;
+  // After each cycle: the plot (at most every 0.2 s) and the stop file.
+  refine::Refinement_Cycle_Poll = [](int& current_cycle) {
+    refine::Refresh_Plot(1);
+    refine::Poll_Stop_File(current_cycle);
+  };
   if (!args.empty() && args[0] == "--record") {
     if (args.size() < 3) return usage();
     std::ifstream in(args[1], std::ios::binary);
