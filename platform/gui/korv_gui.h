@@ -2,11 +2,14 @@
 //
 // Free functions and plain records over one message queue; two backends,
 // chosen at start: recording_backend(script) (no display; text log) and
-// qt_backend() (korv_gui_qt.h, built when Qt 6 Widgets is found).  See
+// qt_backend() (korv_gui_qt.h, built when Qt 6 Widgets is found).  Dialogs
+// (korv_gui_dialog.h) and drawing (korv_gui_draw.h) work on both.  See
 // docs/gui-kit.md for the model.
 #pragma once
 
 #include "korv_gui_core.h"
+#include "korv_gui_dialog.h"
+#include "korv_gui_draw.h"
 #include "korv_gui_modal.h"
 #include "korv_gui_recording.h"
 #include "korv_gui_records.h"

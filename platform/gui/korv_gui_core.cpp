@@ -76,7 +76,8 @@ WindowRecord& new_window(WindowKind kind, int parent, int wanted_id) {
   rec->parent = parent;
   WindowRecord& r = *rec;
   l.windows[id] = std::move(rec);
-  if (kind == WindowKind::MessageBox || kind == WindowKind::FileDialog) l.modal_stack.push_back(id);
+  if (kind == WindowKind::MessageBox || kind == WindowKind::FileDialog || kind == WindowKind::Dialog)
+    l.modal_stack.push_back(id);
   return r;
 }
 
@@ -94,6 +95,8 @@ void remove_window(int id) {
   if (l.state.current_window == id) l.state.current_window = 0;
   if (l.state.drawing_window == id) l.state.drawing_window = 0;
 }
+
+const std::vector<int>& modal_windows() { return layer().modal_stack; }
 
 void size_panes(WindowRecord& w) {
   long long total = 0;
@@ -125,6 +128,8 @@ void init_gui(const Backend& backend) {
   l.windows.clear();
   l.modal_stack.clear();
   l.script_ended = false;
+  detail::reset_dialogs();
+  detail::reset_drawing();
   default_enabling(l);
   l.state.started = true;
   if (l.backend.start) l.backend.start();
@@ -139,6 +144,8 @@ void finish_gui() {
   // Children before the main window.
   std::vector<int> ids = window_ids();
   for (auto it = ids.rbegin(); it != ids.rend(); ++it) detail::remove_window(*it);
+  detail::reset_dialogs();
+  detail::reset_drawing();
   if (l.backend.finish) l.backend.finish();
   l.queue.clear();
   l.state = GuiState{};

@@ -85,7 +85,7 @@ void set_info_error(int code);
 // Window table.
 const WindowRecord* find_window(int id);
 std::vector<int> window_ids();
-// Top-most open modal window (message box, file dialog), -1 when none.
+// Top-most open modal window (message box, file dialog, dialog), -1 when none.
 int modal_window();
 
 // Nested loop of a modal window: pumps the backend and returns the first
@@ -111,9 +111,14 @@ namespace detail {
 WindowRecord* window(int id);
 WindowRecord& new_window(WindowKind kind, int parent, int wanted_id = -1);
 void remove_window(int id);
+// Open modal windows (boxes, file dialogs, dialogs), the top-most last.
+const std::vector<int>& modal_windows();
 // Pane sizes of a split window from its size and the pane weights.
 void size_panes(WindowRecord& w);
 GuiState& state();
+// The dialog and drawing tables, emptied by init_gui and finish_gui.
+void reset_dialogs();
+void reset_drawing();
 }  // namespace detail
 
 }  // namespace korv::gui

@@ -1,11 +1,18 @@
 #include "korv_gui_recording.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <limits>
+#include <map>
 #include <sstream>
 #include <vector>
 
 #include "korv_gui_core.h"
+#include "korv_gui_dialog.h"
+#include "korv_gui_raster_internal.h"
 
 namespace korv::gui {
 
@@ -17,6 +24,8 @@ struct Recorder {
   std::string log;
   ScreenSize screen{1280, 1024};
   bool ended = false;
+  std::map<int, Image> bitmaps;  // pixels of the bitmaps
+  std::map<int, Image> windows;  // and of the windows and panes drawn into
 };
 
 Recorder& rec() {
@@ -83,6 +92,7 @@ const char* kind_name(WindowKind k) {
     case WindowKind::Pane: return "pane";
     case WindowKind::MessageBox: return "box";
     case WindowKind::FileDialog: return "file-dialog";
+    case WindowKind::Dialog: return "dialog";
   }
   return "?";
 }
@@ -126,8 +136,49 @@ std::string where(const WindowRecord& w) {
          std::to_string(w.height);
 }
 
+const char* control_kind(ControlKind k) {
+  switch (k) {
+    case ControlKind::Label: return "label";
+    case ControlKind::GroupBox: return "group";
+    case ControlKind::EditField: return "edit";
+    case ControlKind::IntegerField: return "integer";
+    case ControlKind::CheckBox: return "check-box";
+    case ControlKind::PushButton: return "button";
+  }
+  return "?";
+}
+
+// A control's value as the log shows it.
+std::string control_value(const Control& c) {
+  switch (c.kind) {
+    case ControlKind::EditField:
+    case ControlKind::IntegerField: return quoted(c.value);
+    case ControlKind::CheckBox: return std::to_string(c.state);
+    default: return quoted(c.text);
+  }
+}
+
+void dump_dialog(const WindowRecord& w) {
+  const DialogRecord& d = w.dialog;
+  out("dialog " + std::to_string(w.id) + " id=" + std::to_string(d.id) + " caption=" + quoted(d.caption) +
+      " default=" + std::to_string(d.default_button) + " cancel=" + std::to_string(d.cancel_button));
+  for (const Control& c : d.controls) {
+    std::string line = "  " + std::string(control_kind(c.kind)) + " " + std::to_string(c.id);
+    if (c.group) line += " in " + std::to_string(c.group);
+    line += " " + quoted(c.text);
+    if (c.kind == ControlKind::EditField || c.kind == ControlKind::IntegerField || c.kind == ControlKind::CheckBox)
+      line += " = " + control_value(c);
+    if (c.kind == ControlKind::IntegerField && (c.minimum != std::numeric_limits<int>::min() ||
+                                                c.maximum != std::numeric_limits<int>::max()))
+      line += " range " + std::to_string(c.minimum) + ".." + std::to_string(c.maximum);
+    if (!c.enabled) line += " disabled";
+    out(line);
+  }
+}
+
 void on_open(const WindowRecord& w) {
   switch (w.kind) {
+    case WindowKind::Dialog: dump_dialog(w); break;
     case WindowKind::Main:
     case WindowKind::Child:
       out(std::string("open ") + kind_name(w.kind) + " " + std::to_string(w.id) + " " + quoted(w.title) + " " +
@@ -154,8 +205,17 @@ void on_open(const WindowRecord& w) {
 }
 
 void on_close(const WindowRecord& w) {
+  rec().windows.erase(w.id);
   if (w.kind == WindowKind::Pane) return;
-  out(std::string("close ") + kind_name(w.kind) + " " + std::to_string(w.id));
+  std::string line = std::string("close ") + kind_name(w.kind) + " " + std::to_string(w.id);
+  if (w.kind == WindowKind::Dialog) {
+    // The values the program could read last.
+    line += " values";
+    for (const Control& c : w.dialog.controls)
+      if (c.kind == ControlKind::EditField || c.kind == ControlKind::IntegerField || c.kind == ControlKind::CheckBox)
+        line += " " + std::to_string(c.id) + "=" + control_value(c);
+  }
+  out(line);
 }
 
 void on_change(const WindowRecord& w, Change c, int detail) {
@@ -211,7 +271,23 @@ void on_change(const WindowRecord& w, Change c, int detail) {
       out(s);
       break;
     }
+    case Change::DialogField:
+      for (const Control& c : w.dialog.controls)
+        if (c.id == detail)
+          out("dialog-field " + id + " " + std::to_string(detail) + " = " + control_value(c) +
+              (c.enabled ? "" : " disabled"));
+      break;
   }
+}
+
+// The top-most shown dialog (of number dialog, 0 any), -1 when none.
+int shown_dialog(int dialog) {
+  const std::vector<int>& m = detail::modal_windows();
+  for (auto it = m.rbegin(); it != m.rend(); ++it) {
+    const WindowRecord* w = find_window(*it);
+    if (w && w->kind == WindowKind::Dialog && (dialog == 0 || w->dialog.id == dialog)) return *it;
+  }
+  return -1;
 }
 
 // Sends one script line to the queue.  Returns true when it was an event
@@ -231,6 +307,33 @@ bool feed(const std::string& raw, size_t line_no, bool& was_idle) {
     out("<< idle");
     was_idle = true;
     return true;
+  }
+  if (verb == "set" || verb == "check") {
+    // set F TEXT: the text of field F of the top-most dialog (the rest of
+    // the line; double quotes keep blanks); check F 0|1: a check box.
+    int field = 0;
+    if (w.size() < 2 || !to_int(w[1], field)) return bad("no field number");
+    const int win = shown_dialog(0);
+    WindowRecord* dw = win >= 0 ? detail::window(win) : nullptr;
+    if (!dw) return bad("no dialog is shown");
+    const Control* c = nullptr;
+    for (const Control& k : dw->dialog.controls)
+      if (k.id == field) c = &k;
+    if (verb == "set") {
+      if (!c || (c->kind != ControlKind::EditField && c->kind != ControlKind::IntegerField))
+        return bad("no such field");
+      size_t at = line.find(w[1], verb.size()) + w[1].size();
+      std::string rest = trim(line.substr(at));
+      if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') rest = rest.substr(1, rest.size() - 2);
+      detail::dialog_user_value(win, field, rest);
+    } else {
+      int state = 0;
+      if (!c || c->kind != ControlKind::CheckBox) return bad("no such check box");
+      if (w.size() < 3 || !to_int(w[2], state)) return bad("no state");
+      detail::dialog_user_state(win, field, state);
+    }
+    out("<< " + line);
+    return false;
   }
   Message m;
   std::vector<int> nums;
@@ -265,6 +368,11 @@ bool feed(const std::string& raw, size_t line_no, bool& was_idle) {
     if (!need(1)) return bad("no button number");
     m.kind = MessageKind::PushButton;
     m.value1 = nums[0];
+    // A button of a shown dialog goes to its window.
+    if (int win = shown_dialog(dialog); win >= 0 && m.window == 0) {
+      m.window = win;
+      m.dialog = find_window(win)->dialog.id;
+    }
   } else if (verb == "down" || verb == "up") {
     if (!need(3)) return bad("needs button, x and y");
     m.kind = verb == "down" ? MessageKind::MouseDown : MessageKind::MouseUp;
@@ -344,6 +452,101 @@ bool feed(const std::string& raw, size_t line_no, bool& was_idle) {
   bool taken = post_message(m);
   out("<< " + line + (taken ? "" : " (disabled)"));
   return true;
+}
+
+// Drawing: primitives logged in device pixels, pixels kept but for text.
+std::string target_name(const DrawTarget& t) {
+  return (t.bitmap ? "bitmap " : "window ") + std::to_string(t.id);
+}
+
+// The pixels of a target, made (white) or remade at its size.
+Image& pixels_of(const DrawTarget& t) {
+  Image& im = t.bitmap ? rec().bitmaps[t.id] : rec().windows[t.id];
+  if (im.width != t.width || im.height != t.height) detail::raster_reset(im, t.width, t.height, colour_white);
+  return im;
+}
+
+const char* style_name(LineStyle s) {
+  switch (s) {
+    case LineStyle::Solid: return "solid";
+    case LineStyle::Dotted: return "dotted";
+    case LineStyle::Dashed: return "dashed";
+    case LineStyle::DashDot: return "dash-dot";
+  }
+  return "?";
+}
+
+const char* marker_name(MarkerShape m) {
+  switch (m) {
+    case MarkerShape::Dot: return "dot";
+    case MarkerShape::Plus: return "plus";
+    case MarkerShape::Cross: return "cross";
+    case MarkerShape::Square: return "square";
+    case MarkerShape::FilledSquare: return "filled-square";
+  }
+  return "?";
+}
+
+std::string pixel_pair(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
+
+// Count, bounds and checksum (FNV-1a over the pixel coordinates) of points.
+std::string point_summary(const DrawTarget& t, const DrawOp& op) {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  std::uint32_t h = 2166136261u;
+  for (int i = 0; i < op.count; ++i) {
+    const int x = detail::device_pixel(op.x[i], t.width), y = detail::device_pixel(op.y[i], t.height);
+    if (i == 0 || x < x0) x0 = x;
+    if (i == 0 || x > x1) x1 = x;
+    if (i == 0 || y < y0) y0 = y;
+    if (i == 0 || y > y1) y1 = y;
+    for (int v : {x, y}) {
+      const auto u = static_cast<std::uint32_t>(v);
+      for (int b = 0; b < 4; ++b) {
+        h ^= (u >> (8 * b)) & 0xFFu;
+        h *= 16777619u;
+      }
+    }
+  }
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%08x", h);
+  return "n=" + std::to_string(op.count) + " bounds " + pixel_pair(x0, y0) + " " + pixel_pair(x1, y1) +
+         " checksum=" + buf;
+}
+
+void on_draw(const DrawTarget& t, const DrawOp& op) {
+  std::string line = "draw " + target_name(t) + " ";
+  const std::string mode = op.mode == DrawMode::Xor ? " mode=xor" : "";
+  const std::string colour = " colour=" + std::to_string(op.colour);
+  auto px = [&](int i) { return detail::device_pixel(op.x[i], t.width); };
+  auto py = [&](int i) { return detail::device_pixel(op.y[i], t.height); };
+  const std::string style = std::string(" style=") + style_name(op.line) +
+                            (op.line_width > 1 ? " width=" + std::to_string(op.line_width) : "");
+  switch (op.kind) {
+    case DrawKind::Clear: line += "clear" + colour; break;
+    case DrawKind::Polyline:
+      if (op.count == 2)
+        line += "line " + pixel_pair(px(0), py(0)) + " " + pixel_pair(px(1), py(1)) + colour + style + mode;
+      else
+        line += "polyline " + point_summary(t, op) + colour + style + mode;
+      break;
+    case DrawKind::Markers:
+      line += "markers " + point_summary(t, op) + " shape=" + marker_name(op.marker) +
+              " half=" + std::to_string(op.marker_half) + colour + mode;
+      break;
+    case DrawKind::Rectangle:
+      line += "rectangle " + pixel_pair(px(0), py(0)) + " " + pixel_pair(px(1), py(1)) +
+              (op.fill == FillMode::Solid ? " solid" : " outline") + colour + mode;
+      break;
+    case DrawKind::Text:
+      line += "text " + pixel_pair(px(0), py(0)) + " " + quoted(op.text) +
+              " size=" + std::to_string(static_cast<int>(std::lround(op.text_width))) + "x" +
+              std::to_string(static_cast<int>(std::lround(op.text_height))) +
+              (op.justify == TextJustify::Centre ? " centre" : op.justify == TextJustify::Right ? " right" : " left") +
+              (op.vertical ? " vertical" : "") + colour + mode;
+      break;
+  }
+  out(line);
+  detail::raster_draw(pixels_of(t), op);
 }
 
 bool pump(int timeout_ms) {
@@ -429,6 +632,32 @@ Backend recording_backend(std::string_view script) {
   be.snapshot = [](int window, const std::string& path) {
     out("snapshot " + std::to_string(window) + " " + quoted(path));
     return false;
+  };
+  be.draw = on_draw;
+  be.bitmap_create = [](int id, int width, int height) {
+    out("bitmap " + std::to_string(id) + " create " + std::to_string(width) + "x" + std::to_string(height));
+    detail::raster_reset(rec().bitmaps[id], width, height, colour_white);
+  };
+  be.bitmap_destroy = [](int id) {
+    out("bitmap " + std::to_string(id) + " destroy");
+    rec().bitmaps.erase(id);
+  };
+  be.bitmap_put = [](const DrawTarget& t, int bitmap, int x, int y) {
+    out("bitmap-put " + target_name(t) + " bitmap " + std::to_string(bitmap) + " at " + pixel_pair(x, y));
+    auto it = rec().bitmaps.find(bitmap);
+    if (it == rec().bitmaps.end()) return;
+    Image& dst = pixels_of(t);
+    detail::raster_put(dst, it->second, x, y);
+  };
+  be.read_image = [](const DrawTarget& t, Image& image) {
+    const std::map<int, Image>& m = t.bitmap ? rec().bitmaps : rec().windows;
+    auto it = m.find(t.id);
+    if (it != m.end() && it->second.width == t.width && it->second.height == t.height) {
+      image = it->second;
+    } else {
+      detail::raster_reset(image, t.width, t.height, colour_white);  // never drawn into
+    }
+    return true;
   };
   return be;
 }

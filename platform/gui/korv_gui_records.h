@@ -7,7 +7,9 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korv::gui {
@@ -125,7 +127,98 @@ struct TextView {
   std::string text;           // the characters as inserted ("\r\n" counts two)
 };
 
-enum class WindowKind : int { Main = 0, Child = 1, Pane = 2, MessageBox = 3, FileDialog = 4 };
+// Dialogs (korv_gui_dialog.h): a record of controls built in code.
+enum class ControlKind : int {
+  Label = 0,
+  GroupBox = 1,
+  EditField = 2,     // one line of text
+  IntegerField = 3,  // an integer with a spin box
+  CheckBox = 4,
+  PushButton = 5,
+};
+
+// One control.  text is the caption of a label, group box, check box or push
+// button, and the label in front of an edit or integer field (blank: none);
+// value is the text of an edit or integer field; state is a check box's mark
+// (1 on, 0 off).  A control with group set sits in that group box.
+struct Control {
+  int id = 0;
+  ControlKind kind = ControlKind::Label;
+  std::string text;
+  std::string value;
+  int minimum = std::numeric_limits<int>::min();  // range of an integer field
+  int maximum = std::numeric_limits<int>::max();
+  int state = 0;
+  bool enabled = true;
+  int group = 0;
+};
+
+// A dialog: its controls top to bottom, in the order given (the push buttons
+// of group 0 in one row at the bottom).
+struct DialogRecord {
+  int id = 0;
+  std::string caption;
+  int default_button = 1;  // the button Enter presses
+  int cancel_button = 2;   // the button closing the dialog stands for
+  std::vector<Control> controls;
+};
+
+// Drawing (korv_gui_draw.h).  Colours are r + 256 g + 65536 b, each 0..255.
+constexpr int rgb_colour(int r, int g, int b) { return r + 256 * g + 65536 * b; }
+inline constexpr int colour_black = 0;
+inline constexpr int colour_white = 0xFFFFFF;
+inline constexpr int colour_red = rgb_colour(255, 0, 0);
+inline constexpr int colour_green = rgb_colour(0, 255, 0);
+inline constexpr int colour_blue = rgb_colour(0, 0, 255);
+
+enum class LineStyle : int { Solid = 0, Dotted = 1, Dashed = 2, DashDot = 3 };
+enum class FillMode : int { Outline = 0, Solid = 1 };
+enum class DrawMode : int { Normal = 0, Xor = 1 };  // Xor: drawing a thing twice erases it
+enum class MarkerShape : int { Dot = 0, Plus = 1, Cross = 2, Square = 3, FilledSquare = 4 };
+enum class TextJustify : int { Left = 0, Centre = 1, Right = 2 };
+
+// Where drawing goes: a window or pane (id the window), or an off-screen
+// bitmap (id the bitmap handle).  Size in pixels.
+struct DrawTarget {
+  bool bitmap = false;
+  int id = 0;
+  int width = 0, height = 0;
+};
+
+enum class DrawKind : int { Clear = 0, Polyline = 1, Markers = 2, Rectangle = 3, Text = 4 };
+
+// One primitive as the backend gets it, in device coordinates: pixels from
+// the target's top-left corner, x to the right, y downwards; real-valued,
+// pixel (i, j) covers [i, i+1) x [j, j+1).  Polyline and markers: count
+// points x[k], y[k]; rectangle: the corners (x[0], y[0]) and (x[1], y[1]);
+// text: the anchor (x[0], y[0]), at the baseline.
+struct DrawOp {
+  DrawKind kind = DrawKind::Clear;
+  int colour = colour_black;
+  LineStyle line = LineStyle::Solid;
+  int line_width = 1;  // pixels
+  FillMode fill = FillMode::Outline;
+  DrawMode mode = DrawMode::Normal;
+  MarkerShape marker = MarkerShape::Plus;
+  int marker_half = 2;  // marker half-size in pixels
+  const float* x = nullptr;
+  const float* y = nullptr;
+  int count = 0;
+  std::string_view text;
+  float text_height = 12.0f;  // character height and width in pixels
+  float text_width = 8.0f;
+  TextJustify justify = TextJustify::Left;
+  bool vertical = false;  // text written upwards
+};
+
+// Pixels of a target: r + 256 g + 65536 b, row by row from the top.
+struct Image {
+  int width = 0, height = 0;
+  std::vector<int> pixels;
+  int at(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
+};
+
+enum class WindowKind : int { Main = 0, Child = 1, Pane = 2, MessageBox = 3, FileDialog = 4, Dialog = 5 };
 
 struct StatusBar {
   std::vector<int> widths;  // relative widths of the parts; -1 takes the rest
@@ -153,11 +246,13 @@ struct WindowRecord {
   // Modal things.
   MessageBoxRequest box;
   FileRequest file;
+  DialogRecord dialog;  // a shown dialog: its controls with their current values
 };
 
 // What changed in a window, for Backend::change.
 enum class Change : int {
   Title, Geometry, Status, StatusText, Menu, MenuItem, TextView, Split,
+  DialogField,  // int: the control whose value, state or enabling changed
 };
 
 // Screen size in pixels.
@@ -190,6 +285,16 @@ struct Backend {
   std::function<void(int number)> timer_stop;
   // Writes an image of the window to a PNG file; false when it cannot.
   std::function<bool(int window, const std::string& path)> snapshot;
+  // Drawing: one primitive into a window, pane or bitmap.
+  std::function<void(const DrawTarget&, const DrawOp&)> draw;
+  std::function<void(int bitmap, int width, int height)> bitmap_create;
+  std::function<void(int bitmap)> bitmap_destroy;
+  // Copies a bitmap into a window or pane with its top-left corner at pixel x, y.
+  std::function<void(const DrawTarget& window, int bitmap, int x, int y)> bitmap_put;
+  // The pixels of a target; false when the backend keeps none.
+  std::function<bool(const DrawTarget&, Image&)> read_image;
+  // Writes the target's pixels to a PNG file; false when it cannot.
+  std::function<bool(const DrawTarget&, const std::string& path)> save_image;
 };
 
 }  // namespace korv::gui

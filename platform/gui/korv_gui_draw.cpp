@@ -1,0 +1,586 @@
+#include "korv_gui_draw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+#include "korv_gui_shell.h"
+
+namespace korv::gui {
+
+namespace {
+
+struct Drawing {
+  DrawState state;
+  std::map<int, DrawTarget> bitmaps;
+  int next_bitmap = 1;
+  // Device coordinates of the primitive being drawn; they only grow, so a
+  // redraw of the same plot allocates nothing.
+  std::vector<float> dx, dy;
+};
+
+Drawing& drawing() {
+  static Drawing d;
+  return d;
+}
+
+DrawState& st() { return drawing().state; }
+
+// The current target with its size now (a window may have been resized).
+bool current_target(DrawTarget& t) {
+  t = st().target;
+  if (t.bitmap) {
+    auto it = drawing().bitmaps.find(t.id);
+    if (it == drawing().bitmaps.end()) return false;
+    t = it->second;
+  } else {
+    const WindowRecord* w = find_window(t.id);
+    if (!w) return false;
+    t.width = w->width;
+    t.height = w->height;
+  }
+  return t.width > 0 && t.height > 0;
+}
+
+bool target_or_error(DrawTarget& t) {
+  if (current_target(t)) return true;
+  set_info_error(st().target.bitmap ? error_no_bitmap : error_no_window);
+  return false;
+}
+
+double extent(float a, float b) { return static_cast<double>(b) - static_cast<double>(a); }
+
+// Graphics units -> fractions of the target from its bottom-left corner.
+void graphics_fraction(double gx, double gy, double& fx, double& fy) {
+  const DrawState& s = st();
+  fx = s.area.x1 + (gx - s.units.x1) / extent(s.units.x1, s.units.x2) * extent(s.area.x1, s.area.x2);
+  fy = s.area.y1 + (gy - s.units.y1) / extent(s.units.y1, s.units.y2) * extent(s.area.y1, s.area.y2);
+}
+
+void fraction_graphics(double fx, double fy, double& gx, double& gy) {
+  const DrawState& s = st();
+  gx = s.units.x1 + (fx - s.area.x1) / extent(s.area.x1, s.area.x2) * extent(s.units.x1, s.units.x2);
+  gy = s.units.y1 + (fy - s.area.y1) / extent(s.area.y1, s.area.y2) * extent(s.units.y1, s.units.y2);
+}
+
+// User units <-> graphics units through the plot area.
+void user_graphics(double ux, double uy, double& gx, double& gy) {
+  const DrawState& s = st();
+  const double px1 = s.units.x1 + s.plot.x1 * extent(s.units.x1, s.units.x2);
+  const double px2 = s.units.x1 + s.plot.x2 * extent(s.units.x1, s.units.x2);
+  const double py1 = s.units.y1 + s.plot.y1 * extent(s.units.y1, s.units.y2);
+  const double py2 = s.units.y1 + s.plot.y2 * extent(s.units.y1, s.units.y2);
+  gx = px1 + (ux - s.user.x1) / extent(s.user.x1, s.user.x2) * (px2 - px1);
+  gy = py1 + (uy - s.user.y1) / extent(s.user.y1, s.user.y2) * (py2 - py1);
+}
+
+void graphics_user(double gx, double gy, double& ux, double& uy) {
+  const DrawState& s = st();
+  const double px1 = s.units.x1 + s.plot.x1 * extent(s.units.x1, s.units.x2);
+  const double px2 = s.units.x1 + s.plot.x2 * extent(s.units.x1, s.units.x2);
+  const double py1 = s.units.y1 + s.plot.y1 * extent(s.units.y1, s.units.y2);
+  const double py2 = s.units.y1 + s.plot.y2 * extent(s.units.y1, s.units.y2);
+  ux = s.user.x1 + (gx - px1) / (px2 - px1) * extent(s.user.x1, s.user.x2);
+  uy = s.user.y1 + (gy - py1) / (py2 - py1) * extent(s.user.y1, s.user.y2);
+}
+
+enum class Space { Graphics, User };
+
+// A point in the given units -> device pixels of target t.
+void to_device(const DrawTarget& t, Space sp, double x, double y, float& px, float& py) {
+  double gx = x, gy = y;
+  if (sp == Space::User) user_graphics(x, y, gx, gy);
+  double fx = 0, fy = 0;
+  graphics_fraction(gx, gy, fx, fy);
+  px = static_cast<float>(fx * t.width);
+  py = static_cast<float>((1.0 - fy) * t.height);
+}
+
+// A window's units for the gx, gy of its mouse messages: the graphics
+// units extended from the area to the whole client.
+void update_window_units() {
+  const DrawState& s = st();
+  if (s.target.bitmap) return;
+  WindowRecord* w = detail::window(s.target.id);
+  if (!w) return;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  fraction_graphics(0.0, 0.0, x1, y1);
+  fraction_graphics(1.0, 1.0, x2, y2);
+  w->units = GraphicsUnits{static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
+                           static_cast<float>(y2)};
+}
+
+bool degenerate(float x1, float y1, float x2, float y2) {
+  return !(std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2)) || x1 == x2 ||
+         y1 == y2;
+}
+
+// Pixels of the drawing area of target t.
+double area_width_px(const DrawTarget& t) { return std::abs(extent(st().area.x1, st().area.x2)) * t.width; }
+double area_height_px(const DrawTarget& t) { return std::abs(extent(st().area.y1, st().area.y2)) * t.height; }
+
+DrawOp make_op(DrawKind kind, const DrawTarget& t) {
+  const DrawState& s = st();
+  DrawOp op;
+  op.kind = kind;
+  op.colour = s.colour;
+  op.line = s.line;
+  op.line_width = s.line_width;
+  op.fill = s.fill;
+  op.mode = s.mode;
+  op.marker = s.marker;
+  op.marker_half = std::max(1, static_cast<int>(std::lround(s.marker_size * area_width_px(t) / 2.0)));
+  op.text_height = static_cast<float>(s.text_height * area_height_px(t));
+  op.text_width = static_cast<float>(s.text_width * area_width_px(t));
+  op.justify = s.justify;
+  op.vertical = s.vertical;
+  return op;
+}
+
+void send(const DrawTarget& t, const DrawOp& op) {
+  if (gui_backend().draw) gui_backend().draw(t, op);
+}
+
+bool points(DrawKind kind, Space sp, std::span<const float> x, std::span<const float> y) {
+  if (x.size() != y.size()) {
+    set_info_error(error_bad_points);
+    return false;
+  }
+  DrawTarget t;
+  if (!target_or_error(t)) return false;
+  Drawing& d = drawing();
+  const size_t n = x.size();
+  if (d.dx.size() < n) {
+    d.dx.resize(n);
+    d.dy.resize(n);
+  }
+  for (size_t i = 0; i < n; ++i) to_device(t, sp, x[i], y[i], d.dx[i], d.dy[i]);
+  DrawOp op = make_op(kind, t);
+  op.x = d.dx.data();
+  op.y = d.dy.data();
+  op.count = static_cast<int>(n);
+  if (kind == DrawKind::Polyline && n < 2) return true;  // nothing to join
+  if (n == 0) return true;
+  send(t, op);
+  return true;
+}
+
+bool line(Space sp, float x1, float y1, float x2, float y2) {
+  const float xs[2] = {x1, x2};
+  const float ys[2] = {y1, y2};
+  return points(DrawKind::Polyline, sp, xs, ys);
+}
+
+bool rectangle(Space sp, float x1, float y1, float x2, float y2) {
+  DrawTarget t;
+  if (!target_or_error(t)) return false;
+  float xs[2], ys[2];
+  to_device(t, sp, x1, y1, xs[0], ys[0]);
+  to_device(t, sp, x2, y2, xs[1], ys[1]);
+  DrawOp op = make_op(DrawKind::Rectangle, t);
+  op.x = xs;
+  op.y = ys;
+  op.count = 2;
+  send(t, op);
+  return true;
+}
+
+bool text(Space sp, float x, float y, std::string_view s) {
+  DrawTarget t;
+  if (!target_or_error(t)) return false;
+  float px = 0, py = 0;
+  to_device(t, sp, x, y, px, py);
+  DrawOp op = make_op(DrawKind::Text, t);
+  op.x = &px;
+  op.y = &py;
+  op.count = 1;
+  op.text = s;
+  send(t, op);
+  return true;
+}
+
+}  // namespace
+
+namespace detail {
+
+void reset_drawing() {
+  Drawing& d = drawing();
+  for (auto& [id, b] : d.bitmaps)
+    if (gui_backend().bitmap_destroy) gui_backend().bitmap_destroy(id);
+  d.bitmaps.clear();
+  d.next_bitmap = 1;
+  d.state = DrawState{};
+}
+
+}  // namespace detail
+
+const DrawState& draw_state() { return st(); }
+
+bool draw_select_window(int window) {
+  const WindowRecord* w = find_window(window);
+  if (!w || w->kind == WindowKind::MessageBox || w->kind == WindowKind::FileDialog) {
+    set_info_error(error_no_window);
+    return false;
+  }
+  st().target = DrawTarget{false, window, w->width, w->height};
+  return true;
+}
+
+int bitmap_create(int width, int height) {
+  if (width < 1 || height < 1) {
+    set_info_error(error_no_bitmap);
+    return 0;
+  }
+  Drawing& d = drawing();
+  const int id = d.next_bitmap++;
+  d.bitmaps[id] = DrawTarget{true, id, width, height};
+  if (gui_backend().bitmap_create) gui_backend().bitmap_create(id, width, height);
+  return id;
+}
+
+bool bitmap_destroy(int bitmap) {
+  Drawing& d = drawing();
+  if (!d.bitmaps.erase(bitmap)) {
+    set_info_error(error_no_bitmap);
+    return false;
+  }
+  if (gui_backend().bitmap_destroy) gui_backend().bitmap_destroy(bitmap);
+  if (st().target.bitmap && st().target.id == bitmap) st().target = DrawTarget{false, -1, 0, 0};
+  return true;
+}
+
+bool bitmap_exists(int bitmap) { return drawing().bitmaps.count(bitmap) != 0; }
+
+bool draw_select_bitmap(int bitmap) {
+  auto it = drawing().bitmaps.find(bitmap);
+  if (it == drawing().bitmaps.end()) {
+    set_info_error(error_no_bitmap);
+    return false;
+  }
+  st().target = it->second;
+  return true;
+}
+
+bool bitmap_put(int window, int bitmap, int x, int y) {
+  const WindowRecord* w = find_window(window);
+  if (!w) {
+    set_info_error(error_no_window);
+    return false;
+  }
+  if (!bitmap_exists(bitmap)) {
+    set_info_error(error_no_bitmap);
+    return false;
+  }
+  if (gui_backend().bitmap_put) gui_backend().bitmap_put(DrawTarget{false, window, w->width, w->height}, bitmap, x, y);
+  return true;
+}
+
+bool draw_area(float x1, float y1, float x2, float y2) {
+  if (degenerate(x1, y1, x2, y2)) {
+    set_info_error(error_degenerate_units);
+    return false;
+  }
+  st().area = GraphicsUnits{x1, y1, x2, y2};
+  update_window_units();
+  return true;
+}
+
+bool draw_units(float x1, float y1, float x2, float y2) {
+  if (degenerate(x1, y1, x2, y2)) {
+    set_info_error(error_degenerate_units);
+    return false;
+  }
+  st().units = GraphicsUnits{x1, y1, x2, y2};
+  update_window_units();
+  return true;
+}
+
+bool plot_area(float x1, float y1, float x2, float y2) {
+  if (degenerate(x1, y1, x2, y2)) {
+    set_info_error(error_degenerate_units);
+    return false;
+  }
+  st().plot = GraphicsUnits{x1, y1, x2, y2};
+  return true;
+}
+
+bool plot_units(float x1, float y1, float x2, float y2) {
+  if (degenerate(x1, y1, x2, y2)) {
+    set_info_error(error_degenerate_units);
+    return false;
+  }
+  st().user = GraphicsUnits{x1, y1, x2, y2};
+  return true;
+}
+
+DrawPoint pixel_to_graphics(float px, float py) {
+  DrawTarget t;
+  if (!current_target(t)) return {};
+  double gx = 0, gy = 0;
+  fraction_graphics(static_cast<double>(px) / t.width, 1.0 - static_cast<double>(py) / t.height, gx, gy);
+  return {static_cast<float>(gx), static_cast<float>(gy)};
+}
+
+DrawPoint graphics_to_pixel(float gx, float gy) {
+  DrawTarget t;
+  if (!current_target(t)) return {};
+  DrawPoint p;
+  to_device(t, Space::Graphics, gx, gy, p.x, p.y);
+  return p;
+}
+
+DrawPoint graphics_to_user(float gx, float gy) {
+  double ux = 0, uy = 0;
+  graphics_user(gx, gy, ux, uy);
+  return {static_cast<float>(ux), static_cast<float>(uy)};
+}
+
+DrawPoint user_to_graphics(float ux, float uy) {
+  double gx = 0, gy = 0;
+  user_graphics(ux, uy, gx, gy);
+  return {static_cast<float>(gx), static_cast<float>(gy)};
+}
+
+DrawPoint pixel_to_user(float px, float py) {
+  DrawTarget t;
+  if (!current_target(t)) return {};
+  double gx = 0, gy = 0, ux = 0, uy = 0;
+  fraction_graphics(static_cast<double>(px) / t.width, 1.0 - static_cast<double>(py) / t.height, gx, gy);
+  graphics_user(gx, gy, ux, uy);
+  return {static_cast<float>(ux), static_cast<float>(uy)};
+}
+
+DrawPoint user_to_pixel(float ux, float uy) {
+  DrawTarget t;
+  if (!current_target(t)) return {};
+  DrawPoint p;
+  to_device(t, Space::User, ux, uy, p.x, p.y);
+  return p;
+}
+
+void draw_colour(int rgb) { st().colour = rgb & 0xFFFFFF; }
+void draw_line_style(LineStyle style, int width) {
+  st().line = style;
+  st().line_width = std::max(1, width);
+}
+void draw_fill(FillMode fill) { st().fill = fill; }
+void draw_mode(DrawMode mode) { st().mode = mode; }
+void draw_marker(MarkerShape shape, float size) {
+  st().marker = shape;
+  st().marker_size = size > 0.0f ? size : 0.0f;
+}
+void draw_text_size(float width, float height) {
+  if (width > 0.0f) st().text_width = width;
+  if (height > 0.0f) st().text_height = height;
+}
+void draw_text_style(TextJustify justify, bool vertical) {
+  st().justify = justify;
+  st().vertical = vertical;
+}
+
+bool draw_clear(int rgb) {
+  DrawTarget t;
+  if (!target_or_error(t)) return false;
+  DrawOp op = make_op(DrawKind::Clear, t);
+  op.colour = rgb & 0xFFFFFF;
+  op.mode = DrawMode::Normal;
+  send(t, op);
+  return true;
+}
+
+bool draw_line(float x1, float y1, float x2, float y2) { return line(Space::Graphics, x1, y1, x2, y2); }
+bool draw_polyline(std::span<const float> x, std::span<const float> y) {
+  return points(DrawKind::Polyline, Space::Graphics, x, y);
+}
+bool draw_markers(std::span<const float> x, std::span<const float> y) {
+  return points(DrawKind::Markers, Space::Graphics, x, y);
+}
+bool draw_rectangle(float x1, float y1, float x2, float y2) { return rectangle(Space::Graphics, x1, y1, x2, y2); }
+bool draw_text(float x, float y, std::string_view s) { return text(Space::Graphics, x, y, s); }
+
+bool plot_line(float x1, float y1, float x2, float y2) { return line(Space::User, x1, y1, x2, y2); }
+bool plot_polyline(std::span<const float> x, std::span<const float> y) {
+  return points(DrawKind::Polyline, Space::User, x, y);
+}
+bool plot_markers(std::span<const float> x, std::span<const float> y) {
+  return points(DrawKind::Markers, Space::User, x, y);
+}
+bool plot_rectangle(float x1, float y1, float x2, float y2) { return rectangle(Space::User, x1, y1, x2, y2); }
+bool plot_text(float x, float y, std::string_view s) { return text(Space::User, x, y, s); }
+
+bool draw_image(Image& image) {
+  DrawTarget t;
+  if (!target_or_error(t)) return false;
+  return gui_backend().read_image && gui_backend().read_image(t, image);
+}
+
+bool bitmap_image(int bitmap, Image& image) {
+  auto it = drawing().bitmaps.find(bitmap);
+  if (it == drawing().bitmaps.end()) {
+    set_info_error(error_no_bitmap);
+    return false;
+  }
+  return gui_backend().read_image && gui_backend().read_image(it->second, image);
+}
+
+bool window_image(int window, Image& image) {
+  const WindowRecord* w = find_window(window);
+  if (!w) {
+    set_info_error(error_no_window);
+    return false;
+  }
+  return gui_backend().read_image && gui_backend().read_image(DrawTarget{false, window, w->width, w->height}, image);
+}
+
+bool bitmap_save_png(int bitmap, const std::string& path) {
+  auto it = drawing().bitmaps.find(bitmap);
+  if (it == drawing().bitmaps.end()) {
+    set_info_error(error_no_bitmap);
+    return false;
+  }
+  return gui_backend().save_image && gui_backend().save_image(it->second, path);
+}
+
+namespace {
+
+// Nice numbers for scales: the step of a range as 1, 2 or 5 times a power
+// of ten (P. S. Heckbert, "Nice numbers for graph labels", Graphics Gems,
+// Academic Press 1990, pp. 61-63; the rounding form of his nicenum).
+double nice_step(double x) {
+  const double e = std::floor(std::log10(x));
+  const double p = std::pow(10.0, e);
+  const double f = x / p;
+  const double nf = f < 1.5 ? 1.0 : f < 3.0 ? 2.0 : f < 7.0 ? 5.0 : 10.0;
+  return nf * p;
+}
+
+std::string tick_text(double v, int decimals) {
+  if (std::abs(v) < 1e-12) v = 0.0;  // no "-0.0"
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  return buf;
+}
+
+}  // namespace
+
+AxisTicks nice_ticks(double lo, double hi, int wanted) {
+  AxisTicks t;
+  if (!std::isfinite(lo) || !std::isfinite(hi)) return t;
+  if (lo > hi) std::swap(lo, hi);
+  if (wanted < 2) wanted = 2;
+  if (hi == lo) {
+    t.first = lo;
+    t.count = 1;
+    return t;
+  }
+  // Step from the range over the wanted intervals; ticks inside [lo, hi].
+  t.step = nice_step((hi - lo) / (wanted - 1));
+  const double tol = 1e-9 * t.step;
+  const double first = std::ceil((lo - tol) / t.step);
+  const double last = std::floor((hi + tol) / t.step);
+  t.first = first * t.step;
+  t.count = static_cast<int>(last - first) + 1;
+  t.decimals = std::max(0, static_cast<int>(-std::floor(std::log10(t.step) + 1e-9)));
+  return t;
+}
+
+bool plot_axes(const PlotAxes& a) {
+  DrawTarget t;
+  if (!target_or_error(t)) return false;
+  DrawState saved = st();
+  const DrawState& s = st();
+  const float ux1 = std::min(s.user.x1, s.user.x2), ux2 = std::max(s.user.x1, s.user.x2);
+  const float uy1 = std::min(s.user.y1, s.user.y2), uy2 = std::max(s.user.y1, s.user.y2);
+  // Lengths in graphics units.
+  const double gh = std::abs(extent(s.units.y1, s.units.y2)) / std::abs(extent(s.area.y1, s.area.y2));
+  const double gw = std::abs(extent(s.units.x1, s.units.x2)) / std::abs(extent(s.area.x1, s.area.x2));
+  const double up = s.units.y2 > s.units.y1 ? 1.0 : -1.0;
+  const double right = s.units.x2 > s.units.x1 ? 1.0 : -1.0;
+  const double tick = a.tick_length * gh * up;
+  const double char_h = s.text_height * gh * up;
+  const double char_w = s.text_width * gw * right;
+  draw_mode(s.mode);
+  if (a.frame) {
+    draw_fill(FillMode::Outline);
+    plot_rectangle(ux1, uy1, ux2, uy2);
+  }
+  // The x scale.
+  float axis_y = uy1;
+  if (a.x_axis_set && a.x_axis_at >= uy1 && a.x_axis_at <= uy2) {
+    axis_y = a.x_axis_at;
+    plot_line(ux1, axis_y, ux2, axis_y);
+  }
+  const DrawPoint xa = user_to_graphics(ux1, axis_y);
+  AxisTicks xt = nice_ticks(ux1, ux2, a.x_ticks);
+  draw_text_style(TextJustify::Centre, false);
+  for (int i = 0; i < xt.count; ++i) {
+    const double v = xt.first + i * xt.step;
+    const DrawPoint g = user_to_graphics(static_cast<float>(v), axis_y);
+    draw_line(g.x, xa.y, g.x, static_cast<float>(xa.y + tick));
+    draw_text(g.x, static_cast<float>(xa.y - 1.5 * char_h), tick_text(v, xt.decimals));
+  }
+  // The y scale, numbers right-justified left of the frame.
+  const DrawPoint lo = user_to_graphics(ux1, uy1);
+  const DrawPoint hi = user_to_graphics(ux2, uy2);
+  AxisTicks yt = nice_ticks(uy1, uy2, a.y_ticks);
+  draw_text_style(TextJustify::Right, false);
+  size_t widest = 1;
+  for (int i = 0; i < yt.count; ++i) {
+    const double v = yt.first + i * yt.step;
+    const DrawPoint g = user_to_graphics(ux1, static_cast<float>(v));
+    draw_line(lo.x, g.y, static_cast<float>(lo.x + a.tick_length * gw * right), g.y);
+    const std::string n = tick_text(v, yt.decimals);
+    widest = std::max(widest, n.size());
+    draw_text(static_cast<float>(lo.x - char_w), static_cast<float>(g.y - 0.35 * char_h), n);
+  }
+  // Labels and title.
+  const float mid_x = 0.5f * (lo.x + hi.x);
+  const float mid_y = 0.5f * (lo.y + hi.y);
+  draw_text_style(TextJustify::Centre, false);
+  if (!a.x_label.empty()) draw_text(mid_x, static_cast<float>(xa.y - 3.0 * char_h), a.x_label);
+  if (!a.title.empty()) draw_text(mid_x, static_cast<float>(hi.y + 0.8 * char_h), a.title);
+  if (!a.y_label.empty()) {
+    draw_text_style(TextJustify::Centre, true);
+    draw_text(static_cast<float>(lo.x - (static_cast<double>(widest) + 2.0) * char_w), mid_y, a.y_label);
+  }
+  DrawState& w = drawing().state;
+  w.fill = saved.fill;
+  w.mode = saved.mode;
+  w.justify = saved.justify;
+  w.vertical = saved.vertical;
+  return true;
+}
+
+bool xy_plot(const XYPlot& p) {
+  DrawTarget t;
+  if (!target_or_error(t)) return false;
+  float x1 = p.x_min, x2 = p.x_max, y1 = p.y_min, y2 = p.y_max;
+  if (x1 == x2) {
+    x1 -= 1.0f;
+    x2 += 1.0f;
+  }
+  if (y1 == y2) {
+    y1 -= 1.0f;
+    y2 += 1.0f;
+  }
+  if (!plot_units(x1, y1, x2, y2)) return false;
+  const DrawState saved = st();
+  for (const PlotSeries& s : p.series) {
+    draw_colour(s.colour);
+    if (s.style != SeriesStyle::Markers) {
+      draw_line_style(s.line, saved.line_width);
+      if (!plot_polyline(s.x, s.y)) return false;
+    }
+    if (s.style != SeriesStyle::Line) {
+      draw_marker(s.marker, saved.marker_size);
+      if (!plot_markers(s.x, s.y)) return false;
+    }
+  }
+  draw_colour(saved.colour);
+  draw_line_style(saved.line, saved.line_width);
+  draw_marker(saved.marker, saved.marker_size);
+  return plot_axes(p.axes);
+}
+
+}  // namespace korv::gui

@@ -1,0 +1,164 @@
+// 2-D drawing of the GUI-kit layer: a window, pane or off-screen bitmap as
+// target; an area, graphics units and user units; attributes; primitives;
+// bitmaps put into panes; an XY plot with scales, labels and title.
+//
+// Three coordinate systems, all of the current target:
+//  - pixels: from the target's top-left corner, y downwards (mouse messages);
+//  - graphics units: the drawing area (draw_area, fractions of the target
+//    from its bottom-left corner) runs from (x1, y1) at its bottom-left corner
+//    to (x2, y2) at its top-right one (draw_units), y upwards;
+//  - user units: the plot area (plot_area, fractions of the drawing area from
+//    its bottom-left corner) runs from (x1, y1) to (x2, y2) (plot_units).
+// The area and both sets of units are the layer's, not the target's: they
+// stay when another target is selected, so a plot set up on a pane draws the
+// same into a bitmap of the pane's size.  Selecting a window or pane and
+// setting its area or graphics units also sets the window's units for the
+// graphics coordinates (gx, gy) of its mouse messages.
+//
+// draw_* primitives take graphics units, plot_* ones user units.  Units of
+// zero extent are refused (error_degenerate_units) and the old ones kept, so
+// that every conversion stays finite.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "korv_gui_core.h"
+
+namespace korv::gui {
+
+inline constexpr int error_no_bitmap = 6;          // no such bitmap, or a bitmap of no pixels
+inline constexpr int error_degenerate_units = 7;   // an area or units of zero extent
+inline constexpr int error_bad_points = 12;        // x and y of different lengths
+
+struct DrawPoint {
+  float x = 0.0f, y = 0.0f;
+};
+
+// The drawing state: target, area, units and attributes.
+struct DrawState {
+  DrawTarget target;                   // the main window at start; id -1: none
+  GraphicsUnits area{0, 0, 1, 1};      // fractions of the target, from its bottom-left corner
+  GraphicsUnits units;                 // graphics units of the area
+  GraphicsUnits plot{0, 0, 1, 1};      // fractions of the drawing area: the plot area
+  GraphicsUnits user;                  // user units of the plot area
+  int colour = colour_black;
+  LineStyle line = LineStyle::Solid;
+  int line_width = 1;
+  FillMode fill = FillMode::Outline;
+  DrawMode mode = DrawMode::Normal;
+  MarkerShape marker = MarkerShape::Plus;
+  float marker_size = 0.01f;           // marker width, fraction of the drawing area's width
+  float text_width = 0.01f;            // character width and height, fractions of the
+  float text_height = 0.03f;           // drawing area's width and height
+  TextJustify justify = TextJustify::Left;
+  bool vertical = false;
+};
+const DrawState& draw_state();
+
+// Targets.  A window or pane draws at its current client size.
+bool draw_select_window(int window);
+// An off-screen bitmap: its handle (1, 2, ...), 0 (error_no_bitmap) for a
+// size below one pixel.  A bitmap destroyed while selected leaves no target.
+int bitmap_create(int width, int height);
+bool bitmap_destroy(int bitmap);
+bool draw_select_bitmap(int bitmap);
+bool bitmap_exists(int bitmap);
+// Copies a bitmap into a window or pane with its top-left corner at pixel x, y.
+bool bitmap_put(int window, int bitmap, int x = 0, int y = 0);
+
+// Area and units.
+bool draw_area(float x1, float y1, float x2, float y2);
+bool draw_units(float x1, float y1, float x2, float y2);
+bool plot_area(float x1, float y1, float x2, float y2);
+bool plot_units(float x1, float y1, float x2, float y2);
+
+// Conversions on the current target (pixels real-valued: pixel i covers [i, i+1)).
+DrawPoint pixel_to_graphics(float px, float py);
+DrawPoint graphics_to_pixel(float gx, float gy);
+DrawPoint graphics_to_user(float gx, float gy);
+DrawPoint user_to_graphics(float ux, float uy);
+DrawPoint pixel_to_user(float px, float py);
+DrawPoint user_to_pixel(float ux, float uy);
+
+// Attributes.
+void draw_colour(int rgb);
+void draw_line_style(LineStyle style, int width = 1);
+void draw_fill(FillMode fill);
+void draw_mode(DrawMode mode);
+void draw_marker(MarkerShape shape, float size = 0.01f);
+void draw_text_size(float width, float height);
+void draw_text_style(TextJustify justify, bool vertical = false);
+
+// Primitives in graphics units; false (error_no_window) with no target.
+// draw_clear fills the whole target, not only the area.
+bool draw_clear(int rgb = colour_white);
+bool draw_line(float x1, float y1, float x2, float y2);
+bool draw_polyline(std::span<const float> x, std::span<const float> y);
+bool draw_markers(std::span<const float> x, std::span<const float> y);
+bool draw_rectangle(float x1, float y1, float x2, float y2);
+bool draw_text(float x, float y, std::string_view text);
+// The same in user units.
+bool plot_line(float x1, float y1, float x2, float y2);
+bool plot_polyline(std::span<const float> x, std::span<const float> y);
+bool plot_markers(std::span<const float> x, std::span<const float> y);
+bool plot_rectangle(float x1, float y1, float x2, float y2);
+bool plot_text(float x, float y, std::string_view text);
+
+// Pixels of the current target, of a bitmap or of a window; false when the
+// backend keeps none.  save_png writes them to a file (Qt backend).
+bool draw_image(Image& image);
+bool bitmap_image(int bitmap, Image& image);
+bool window_image(int window, Image& image);
+bool bitmap_save_png(int bitmap, const std::string& path);
+
+// Scale ticks: first tick, step and count of ticks from lo to hi, at steps
+// of 1, 2 or 5 times a power of ten, about `wanted` of them.
+struct AxisTicks {
+  double first = 0.0;
+  double step = 1.0;
+  int count = 0;
+  int decimals = 0;  // decimals that write every tick exactly
+};
+AxisTicks nice_ticks(double lo, double hi, int wanted = 6);
+
+// Scales of the plot area in the current user units: a frame around the plot
+// area, tick marks with numbers on the x scale (along y = x_axis_at, or the
+// bottom of the plot area when it lies outside) and on the y scale (the left
+// edge), the axis labels and the title above the plot area; in the current
+// colour and text size.
+struct PlotAxes {
+  std::string title;
+  std::string x_label;
+  std::string y_label;
+  bool frame = true;
+  bool x_axis_set = false;  // x_axis_at is used only when set
+  float x_axis_at = 0.0f;
+  int x_ticks = 6;          // about this many ticks
+  int y_ticks = 6;
+  float tick_length = 0.012f;  // fraction of the drawing area's height
+};
+bool plot_axes(const PlotAxes& axes);
+
+// An XY plot: the series (lines, markers or both, each in its colour), then
+// the scales.  The user units become x_min..x_max by y_min..y_max; equal
+// limits are widened by 1 each way.
+enum class SeriesStyle : int { Line = 0, Markers = 1, LineAndMarkers = 2 };
+struct PlotSeries {
+  std::span<const float> x;
+  std::span<const float> y;
+  int colour = colour_black;
+  SeriesStyle style = SeriesStyle::Line;
+  LineStyle line = LineStyle::Solid;
+  MarkerShape marker = MarkerShape::Plus;
+};
+struct XYPlot {
+  float x_min = 0.0f, x_max = 1.0f, y_min = 0.0f, y_max = 1.0f;
+  std::vector<PlotSeries> series;
+  PlotAxes axes;
+};
+bool xy_plot(const XYPlot& plot);
+
+}  // namespace korv::gui
