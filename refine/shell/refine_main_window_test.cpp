@@ -89,7 +89,6 @@ class MainWindow : public ::testing::Test {
     if (gui::gui_state().started) gui::finish_gui();
     korv::os::set_environment("HOME", saved_home_);
     Plot_Source = nullptr;
-    Show_Dialog_Form = Queue_Dialog_Runner;
     Text_Pane = Plot_Pane = -1;
     fs::current_path(start_);
   }
@@ -230,15 +229,9 @@ TEST_F(MainWindow, LoadRunsThenThePlotZoomsAndComesBack) {
 TEST_F(MainWindow, SequentialLoadOpensTheOptionsDialog) {
   write_file("job.pcr", pcr);
   for (int i = 1; i <= 3; ++i) write_file("s" + std::to_string(i) + ".dat", "1\n");
-  // The dialog's text fields start as this adapter puts them; the script
-  // sets the numbers, a check box and browses for the control file.
-  Show_Dialog_Form = [](Dialog_Form& f, const std::function<void(int, Dialog_Form&)>& b) {
-    for (auto& c : f.controls)
-      if (c.id == 1009) c.text = "s";
-    return Queue_Dialog_Runner(f, b);
-  };
-  const std::string script = "menu 40005\nmenu 40001\nfield 1014 3 dialog 101\nfield 1015 1 dialog 101\n"
-                             "field 1017 1 dialog 101\nbutton 1002 dialog 101\nfile " +
+  // The script fills the fields and browses for the control file.
+  const std::string script = "menu 40005\nmenu 40001\nset 1009 s\nset 1014 3\nset 1015 1\n"
+                             "check 1017 1\nbutton 1002 dialog 101\nfile " +
                              (dir_ / "work" / "job.pcr").string() +
                              "\nbutton 1 dialog 101\n"
                              "menu 40001\nbutton 2 dialog 101\nmenu 40004\n";

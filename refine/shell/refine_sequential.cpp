@@ -190,121 +190,103 @@ std::string Series_Multi_Run_Line(int run_count, float chi2) {
   return at_column(line, 72, ": Chi2 = " + io::fmt("(g12.3)", chi2));
 }
 
-Dialog_Form Sequential_Options_Form(const Sequential_Settings& s) {
-  using C = Dialog_Control;
-  Dialog_Form f;
-  f.id = 101;
-  f.caption = "Pravelin Sequential Options";
-  f.default_button = 1;
-  f.controls = {
-      {0, C::Group, "Starting PCR File", 0},
-      {1007, C::Edit, s.Code, 0},
-      {1002, C::Button, "Browse", 0},
-      {0, C::Group, "Data File Code", 0},
-      {1009, C::Edit, s.Series_Base, 0},
-      {0, C::Label, "Extension:", 0},
-      {1011, C::Edit, s.Ext, 0},
-      {0, C::Label, "First:", 0},
-      {1014, C::Spin, "", s.First},
-      {0, C::Label, "Last:", 0},
-      {1015, C::Spin, "", s.Last},
-      {1017, C::Check, "Save PRF files", s.Keep_Options[0] ? 1 : 0},
-      {1018, C::Check, "Save HKL files of each phase", s.Keep_Options[1] ? 1 : 0},
-      {1019, C::Check, "Save MIC/STR/SIZ files of each phase", s.Keep_Options[2] ? 1 : 0},
-      {1020, C::Check, "Save DIS files of each phase", s.Keep_Options[3] ? 1 : 0},
-      {1001, C::Check, "Save CALC files", s.Keep_Options[4] ? 1 : 0},
-      {1, C::Button, "OK", 0},
-      {2, C::Button, "Cancel", 0},
+gui::DialogRecord Sequential_Options_Form(const Sequential_Settings& s) {
+  using K = gui::ControlKind;
+  auto control = [](int id, K kind, std::string text, std::string value = "", int state = 0, int group = 0) {
+    gui::Control c;
+    c.id = id;
+    c.kind = kind;
+    c.text = std::move(text);
+    c.value = std::move(value);
+    c.state = state;
+    c.group = group;
+    return c;
   };
-  return f;
+  gui::DialogRecord d;
+  d.id = 101;
+  d.caption = "Pravelin Sequential Options";
+  d.default_button = 1;
+  d.cancel_button = 2;
+  d.controls = {
+      control(1006, K::GroupBox, "Starting PCR File"),
+      control(1007, K::EditField, "", s.Code, 0, 1006),
+      control(1002, K::PushButton, "Browse", "", 0, 1006),
+      control(1008, K::GroupBox, "Data File Code"),
+      control(1009, K::EditField, "", s.Series_Base, 0, 1008),
+      control(1011, K::EditField, "Extension:", s.Ext, 0, 1008),
+      control(1014, K::IntegerField, "First:", std::to_string(s.First), 0, 1008),
+      control(1015, K::IntegerField, "Last:", std::to_string(s.Last), 0, 1008),
+      control(1017, K::CheckBox, "Save PRF files", "", s.Keep_Options[0] ? 1 : 0),
+      control(1018, K::CheckBox, "Save HKL files of each phase", "", s.Keep_Options[1] ? 1 : 0),
+      control(1019, K::CheckBox, "Save MIC/STR/SIZ files of each phase", "", s.Keep_Options[2] ? 1 : 0),
+      control(1020, K::CheckBox, "Save DIS files of each phase", "", s.Keep_Options[3] ? 1 : 0),
+      control(1001, K::CheckBox, "Save CALC files", "", s.Keep_Options[4] ? 1 : 0),
+      control(1, K::PushButton, "OK"),
+      control(2, K::PushButton, "Cancel"),
+  };
+  return d;
 }
 
 namespace {
-const Dialog_Control* control(const Dialog_Form& f, int id) {
-  for (const auto& c : f.controls)
-    if (c.id == id) return &c;
-  return nullptr;
-}
-Dialog_Control* control(Dialog_Form& f, int id) {
-  for (auto& c : f.controls)
-    if (c.id == id) return &c;
-  return nullptr;
-}
-}  // namespace
 
-void Read_Sequential_Options_Form(const Dialog_Form& f, Sequential_Settings& s) {
-  auto text = [&](int id) { return control(f, id) ? left(control(f, id)->text) : std::string(); };
-  auto value = [&](int id) { return control(f, id) ? control(f, id)->value : 0; };
-  s.Code = text(1007);
-  s.Series_Base = text(1009);
-  s.Ext = text(1011);
-  s.First = value(1014);
-  s.Last = value(1015);
-  const int checks[5] = {1017, 1018, 1019, 1020, 1001};
-  for (int i = 0; i < 5; ++i) s.Keep_Options[static_cast<std::size_t>(i)] = value(checks[i]) == 1;
+void browse_control_file() {
+  gui::FileRequest r;
+  r.title = "Select PCR file";
+  r.filter = "Starting PCR File (*.pcr)|*.pcr|";
+  r.flags = gui::file_change_dir | gui::file_append_ext;  // 40
+  std::string chosen;
+  if (!gui::select_file(r, chosen) || trimmed(chosen).empty()) return;
+  std::string name, dir;
+  Split_Path(chosen, name, dir);
+  if (!dir.empty()) korv::set_text(Working_Dir, dir);
+  const std::size_t dot = name.rfind('.');
+  gui::dialog_put_string(1007, dot == std::string::npos ? name : name.substr(0, dot));
 }
 
-int Queue_Dialog_Runner(Dialog_Form& form, const std::function<void(int, Dialog_Form&)>& on_button) {
-  auto note = [&](std::string_view head) {
-    std::string line = std::string(head) + " " + std::to_string(form.id) + " " + gui::quoted(form.caption);
-    for (const auto& c : form.controls) {
-      if (c.id == 0) continue;
-      line += " " + std::to_string(c.id) + "=";
-      line += (c.kind == Dialog_Control::Edit) ? gui::quoted(trimmed(c.text)) : std::to_string(c.value);
-    }
-    gui::recording_note(line);
-  };
-  note("dialog shown");
-  // The fields report their values while the dialog is up.
-  const bool fields_were_on = gui::message_enabled(gui::MessageKind::FieldChanged);
-  gui::enable_message(gui::MessageKind::FieldChanged, true);
-  struct Restore {
-    bool on;
-    ~Restore() { gui::enable_message(gui::MessageKind::FieldChanged, on); }
-  } restore{fields_were_on};
-  for (;;) {
-    const gui::Message m = gui::wait_message();
-    if (m.kind == gui::MessageKind::CloseRequest) {
-      note("dialog closed");
-      return 0;
-    }
-    if (m.dialog != form.id) continue;
-    if (m.kind == gui::MessageKind::FieldChanged) {
-      if (Dialog_Control* c = control(form, m.value1); c && c->kind != Dialog_Control::Edit) c->value = m.value2;
-      continue;
-    }
-    if (m.kind != gui::MessageKind::PushButton) continue;
-    if (m.value1 == 1 || m.value1 == 2) {
-      note(m.value1 == 1 ? "dialog ok" : "dialog cancelled");
-      return m.value1 == 1 ? 1 : 0;
-    }
-    if (on_button) on_button(m.value1, form);
+// The fields of the shown dialog; false (with the error box) when a number
+// field holds no number.
+bool read_options(Sequential_Settings& s) {
+  std::string text;
+  gui::dialog_get_string(1007, text);
+  s.Code = left(text);
+  gui::dialog_get_string(1009, text);
+  s.Series_Base = left(text);
+  gui::dialog_get_string(1011, text);
+  s.Ext = left(text);
+  if (!gui::dialog_get_integer(1014, s.First) || !gui::dialog_get_integer(1015, s.Last)) {
+    gui::info_error();
+    Error_Box("First and Last must be whole numbers.");
+    return false;
   }
+  const int checks[5] = {1017, 1018, 1019, 1020, 1001};
+  for (int i = 0; i < 5; ++i) {
+    int state = 0;
+    gui::dialog_get_check_box(checks[i], state);
+    s.Keep_Options[static_cast<std::size_t>(i)] = state == 1;
+  }
+  return true;
 }
 
-Dialog_Runner Show_Dialog_Form = Queue_Dialog_Runner;
+}  // namespace
 
 bool Sequential_Options_Dialog(Sequential_Settings& s) {
   s = Sequential_Settings{};
-  Dialog_Form form = Sequential_Options_Form(s);
-  auto browse = [](int button, Dialog_Form& f) {
-    if (button != 1002) return;
-    gui::FileRequest r;
-    r.title = "Select PCR file";
-    r.filter = "Starting PCR File (*.pcr)|*.pcr|";
-    r.flags = 40;  // change to the file's directory, append the extension
-    std::string chosen;
-    if (!gui::select_file(r, chosen)) return;
-    std::string name, dir;
-    Split_Path(chosen, name, dir);
-    if (!dir.empty()) korv::set_text(Working_Dir, dir);
-    const std::size_t dot = name.rfind('.');
-    if (Dialog_Control* c = control(f, 1007)) c->text = dot == std::string::npos ? name : name.substr(0, dot);
-  };
-  const int exit = Show_Dialog_Form ? Show_Dialog_Form(form, browse) : 0;
-  if (exit != 1) return false;
-  Read_Sequential_Options_Form(form, s);
-  return true;
+  if (!gui::dialog_load(Sequential_Options_Form(s))) return false;
+  bool ok = false;
+  for (;;) {
+    const int button = gui::dialog_show();
+    if (button == 1002) {
+      browse_control_file();
+      continue;
+    }
+    if (button == 1) {
+      if (!read_options(s)) continue;
+      ok = true;
+    }
+    break;
+  }
+  gui::dialog_unload(101);
+  return ok;
 }
 
 void Sequential_Runs(std::string_view command, const Run_Stages& stages) {

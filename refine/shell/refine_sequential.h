@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "korv_gui.h"
 #include "refine_run_driver.h"
 
 namespace refine {
@@ -63,36 +64,12 @@ std::vector<std::pair<std::string, std::string>> Kept_File_Names(
 std::string Series_Run_Line(std::string_view data_file, float chi2);
 std::string Series_Multi_Run_Line(int run_count, float chi2);
 
-// The options dialog: values in and out; returns false after Cancel.
-// browse: the control-file selection of its "Browse" button (the chosen
-// code, or blank).
-struct Dialog_Control {
-  int id = 0;
-  enum Kind { Label, Group, Edit, Spin, Check, Button } kind = Label;
-  std::string text;   // caption or the field's text
-  int value = 0;      // spin value or check state
-};
-struct Dialog_Form {
-  int id = 0;
-  std::string caption;
-  int default_button = 1;
-  std::vector<Dialog_Control> controls;
-};
-// Dialog 101 with the values of s.
-Dialog_Form Sequential_Options_Form(const Sequential_Settings& s);
-// Reads the form's fields back into s (a check box counts when its state is 1).
-void Read_Sequential_Options_Form(const Dialog_Form& form, Sequential_Settings& s);
+// Dialog 101 ("Pravelin Sequential Options") with the values of s.
+korv::gui::DialogRecord Sequential_Options_Form(const Sequential_Settings& s);
 
-// Shows a form modally: the exit button (1 OK, 0 Cancel); on_button serves
-// the other push buttons (Browse) and may change the form.
-using Dialog_Runner = std::function<int(Dialog_Form& form, const std::function<void(int, Dialog_Form&)>& on_button)>;
-// The runner the program uses; by default one on the layer's queue: push
-// buttons of the dialog's number, integer fields and check boxes from field
-// messages, the form logged as a note.
-extern Dialog_Runner Show_Dialog_Form;
-int Queue_Dialog_Runner(Dialog_Form& form, const std::function<void(int, Dialog_Form&)>& on_button);
-
-// Dialog 101: the values, false after Cancel.
+// Dialog 101: all values blank or 0; "Browse" fills the control file through
+// a file dialog; OK reads every field (a First or Last that is no number
+// shows the error box and the dialog again); false after Cancel.
 bool Sequential_Options_Dialog(Sequential_Settings& s);
 
 // The series of a command text (blank: the dialog).  A malformed text shows

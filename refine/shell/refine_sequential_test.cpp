@@ -94,7 +94,6 @@ class SequentialFiles : public ::testing::Test {
   void TearDown() override {
     Message_Sink = nullptr;
     Installed_Services.Stop_Warning_Box = nullptr;
-    Show_Dialog_Form = Queue_Dialog_Runner;
     fs::current_path(home_);
   }
   Run_Stages stages() {
@@ -212,34 +211,54 @@ TEST_F(SequentialFiles, StoppedRunEndsTheSeriesAndKeepsTheLog) {
   EXPECT_NE(log.find(" => The sequential series stopped at data file s2.dat: Singular Matrix!!"), std::string::npos);
 }
 
+// Dialog 101 on the recording backend: the fields the user sets reach the
+// series; a First that is no number shows the error box and the dialog again.
 TEST_F(SequentialFiles, DialogPathPassesValuesAndKeepsTheBackup) {
   for (int i = 0; i <= 2; ++i) write_file("d" + std::to_string(i) + ".xys", "x\n");
-  Dialog_Form shown;
-  Show_Dialog_Form = [&](Dialog_Form& f, const std::function<void(int, Dialog_Form&)>&) {
-    shown = f;
-    for (auto& c : f.controls) {
-      if (c.id == 1007) c.text = "job";
-      if (c.id == 1009) c.text = "d";
-      if (c.id == 1011) c.text = ".xys";
-      if (c.id == 1015) c.value = 2;
-      if (c.id == 1001) c.value = 1;
-    }
-    return 1;
-  };
+  korv::gui::init_gui(korv::gui::recording_backend(
+      "set 1007 job\nset 1009 d\nset 1011 .xys\nset 1014 x7\nset 1015 2\ncheck 1001 1\nbutton 1 dialog 101\n"
+      "answer ok\nset 1014 0\nbutton 1 dialog 101\n"));
   Sequential_Runs("", stages());
-  EXPECT_EQ(shown.id, 101);
-  EXPECT_EQ(shown.caption, "Pravelin Sequential Options");
-  EXPECT_EQ(shown.controls.size(), 18u);
+  const std::string log = korv::gui::recording_log();
+  korv::gui::finish_gui();
+  EXPECT_NE(log.find("Pravelin Sequential Options"), std::string::npos);
+  EXPECT_NE(log.find("First and Last must be whole numbers."), std::string::npos);
   // First 0, the dialog's default, names d0 (not "d        0").
   EXPECT_EQ(runs_, (Lines{"d0.xys", "d1.xys", "d2.xys"}));
   EXPECT_TRUE(Save_Calc_Files);
   EXPECT_TRUE(fs::exists("job_init_save.pcr"));
   // Cancel: the cancel line, nothing run.
   runs_.clear();
-  Show_Dialog_Form = [](Dialog_Form&, const std::function<void(int, Dialog_Form&)>&) { return 0; };
+  korv::gui::init_gui(korv::gui::recording_backend("set 1007 job\nbutton 2 dialog 101\n"));
   Sequential_Runs("", stages());
+  korv::gui::finish_gui();
   EXPECT_TRUE(runs_.empty());
   EXPECT_TRUE(pane_has("=> Sequential run of Pravelin cancelled!"));
+}
+
+TEST(SequentialDialog, FormHoldsTheControlsOfDialog101) {
+  Sequential_Settings s;
+  s.Code = "job";
+  s.First = 3;
+  s.Keep_Options[3] = true;
+  const korv::gui::DialogRecord d = Sequential_Options_Form(s);
+  EXPECT_EQ(d.id, 101);
+  EXPECT_EQ(d.caption, "Pravelin Sequential Options");
+  EXPECT_EQ(d.default_button, 1);
+  auto find = [&](int id) -> const korv::gui::Control& {
+    for (const auto& c : d.controls)
+      if (c.id == id) return c;
+    ADD_FAILURE() << id;
+    return d.controls.front();
+  };
+  EXPECT_EQ(find(1007).value, "job");
+  EXPECT_EQ(find(1014).kind, korv::gui::ControlKind::IntegerField);
+  EXPECT_EQ(find(1014).value, "3");
+  EXPECT_EQ(find(1015).value, "0");
+  EXPECT_EQ(find(1020).state, 1);
+  EXPECT_EQ(find(1001).text, "Save CALC files");
+  EXPECT_EQ(find(1002).text, "Browse");
+  EXPECT_EQ(find(2).text, "Cancel");
 }
 
 }  // namespace
