@@ -64,12 +64,24 @@ void redraw_full_range() {
   Draw_Pattern_Plot();
 }
 
-// A summary of the picture in the recording log: what a pane would show.
+// The picture on the layer, with a summary of it in the recording log.
 void note_picture(const Plot_Picture& p) {
+  Draw_Plot_Picture(p);
   const auto& r = Plot_Range;
   gui::recording_note("plot " + std::to_string(p.obs_x.size()) + " points, x " + korv::io::fmt("(g12.5)", r[0]) +
                       " to " + korv::io::fmt("(g12.5)", r[1]) + ", y " + korv::io::fmt("(g12.5)", r[2]) + " to " +
                       korv::io::fmt("(g12.5)", r[3]) + ", " + gui::quoted(trimmed(p.title)));
+}
+
+// The zoom rectangle on the plot pane in exclusive-or mode: drawn twice,
+// it is gone.
+void rubber_band(const Main_Window_State& mw) {
+  gui::draw_select_window(Plot_Pane);
+  gui::draw_colour(Colour_Red);
+  gui::draw_line_style(gui::LineStyle::Solid);
+  gui::draw_fill(gui::FillMode::Outline);
+  gui::draw_mode(gui::DrawMode::Xor);
+  gui::draw_rectangle(mw.Drag_X1, mw.Drag_Y1, mw.Drag_X2, mw.Drag_Y2);
 }
 
 void write_dir_file() {
@@ -177,6 +189,8 @@ int Main_Window_Program(const std::vector<std::string>& args, const Run_Stages& 
   }
   korv::set_text(Shell_Data_File_Name(1), "");
   korv::set_text(Shell_Data_File_Ext(1), "");
+  Plot_Bitmap = 0;
+  Plot_Initialised = false;
   const bool own_drawer = !Plot_Drawer;
   if (own_drawer) Plot_Drawer = note_picture;
 
@@ -285,6 +299,7 @@ int Main_Window_Program(const std::vector<std::string>& args, const Run_Stages& 
           gui::enable_message(gui::MessageKind::MouseUp, true);
           mw.Drag_X1 = mw.Drag_X2 = m.gx;
           mw.Drag_Y1 = mw.Drag_Y2 = m.gy;
+          rubber_band(mw);
           mw.Dragging = true;
         } else if (m.value1 == 3) {
           redraw_full_range();
@@ -292,8 +307,10 @@ int Main_Window_Program(const std::vector<std::string>& args, const Run_Stages& 
         break;
       case gui::MessageKind::MouseMove:
         if (mw.Dragging && mw.Job_Loaded) {
+          rubber_band(mw);  // erases the old rectangle
           mw.Drag_X2 = m.gx;
           mw.Drag_Y2 = m.gy;
+          rubber_band(mw);
         }
         break;
       case gui::MessageKind::MouseUp:
@@ -301,6 +318,8 @@ int Main_Window_Program(const std::vector<std::string>& args, const Run_Stages& 
         gui::enable_message(gui::MessageKind::MouseMove, false);
         gui::enable_message(gui::MessageKind::MouseUp, false);
         mw.Dragging = false;
+        rubber_band(mw);  // erases the last rectangle
+        korv::gui::draw_mode(gui::DrawMode::Normal);
         mw.Drag_X2 = m.gx;
         mw.Drag_Y2 = m.gy;
         if (const gui::WindowRecord* w = gui::find_window(Plot_Pane);
@@ -309,7 +328,7 @@ int Main_Window_Program(const std::vector<std::string>& args, const Run_Stages& 
         }
         break;
       case gui::MessageKind::Expose:
-        if (on_plot && Plot_Drawer && !Current_Plot_Picture.title.empty()) Plot_Drawer(Current_Plot_Picture);
+        if (on_plot && Plot_Bitmap != 0) gui::bitmap_put(Plot_Pane, Plot_Bitmap, 0, 0);
         break;
       case gui::MessageKind::Resize:
         if (on_plot) {

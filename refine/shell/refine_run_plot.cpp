@@ -6,9 +6,11 @@
 #include <cmath>
 #include <limits>
 
+#include "korv_gui.h"
 #include "korv_io_format.h"
 #include "korv_text.h"
 #include "refine_run_driver.h"
+#include "refine_shell_state.h"
 
 namespace refine {
 
@@ -18,6 +20,7 @@ bool Plot_Initialised = false;
 Plot_Units Current_Plot_Units;
 Plot_Picture Current_Plot_Picture;
 std::function<void(const Plot_Picture&)> Plot_Drawer;
+int Plot_Bitmap = 0;
 
 namespace {
 
@@ -172,6 +175,54 @@ void Build_Plot_Picture(const Plot_Pattern& p, Plot_Picture& pic) {
   }
   Plot_Axis_Labels(p, pic.x_label, pic.y_label);
   pic.title = Plot_Title(p);
+}
+
+void Draw_Plot_Picture(const Plot_Picture& pic) {
+  namespace gui = korv::gui;
+  if (Plot_Pane < 0 || !gui::gui_state().started) return;
+  const gui::WindowRecord* pane = gui::find_window(Plot_Pane);
+  if (!pane || pane->width < 1 || pane->height < 1) return;
+  const auto& r = Plot_Range;
+  const Plot_Units& u = pic.units;
+  gui::draw_select_window(Plot_Pane);
+  gui::draw_area(0.0f, 0.0f, 1.0f, 1.0f);
+  gui::draw_units(0.0f, 0.0f, 1.0f, 1.0f);
+  gui::plot_area(Plot_Area_Low, Plot_Area_Low, Plot_Area_High, Plot_Area_High);
+  gui::plot_units(u.x1, u.y1, u.x2, u.y2);
+  if (Plot_Bitmap != 0) gui::bitmap_destroy(Plot_Bitmap);
+  Plot_Bitmap = gui::bitmap_create(pane->width, pane->height);
+  if (Plot_Bitmap == 0) return;
+  gui::draw_select_bitmap(Plot_Bitmap);
+  gui::draw_mode(gui::DrawMode::Normal);
+  gui::draw_fill(gui::FillMode::Outline);
+  gui::draw_line_style(gui::LineStyle::Solid);
+  gui::draw_clear(Colour_White);
+  gui::draw_text_size(0.004f, 0.005f);
+  // Observed points, calculated profile, difference and its zero line.
+  gui::draw_colour(Colour_Red);
+  gui::draw_marker(gui::MarkerShape::Plus, 0.006f);
+  gui::plot_markers(pic.obs_x, pic.obs_y);
+  gui::draw_colour(Colour_Black);
+  gui::plot_polyline(pic.calc_x, pic.calc_y);
+  gui::plot_polyline(pic.diff_x, pic.diff_y);
+  gui::draw_colour(Colour_Blue);
+  gui::plot_line(r[0], pic.zero_y, r[1], pic.zero_y);
+  // Excluded regions blank the data.
+  gui::draw_colour(Colour_White);
+  gui::draw_fill(gui::FillMode::Solid);
+  for (const Plot_Band& b : pic.bands) gui::plot_rectangle(b.x1, b.y1, b.x2, b.y2);
+  // Frame, scales with the x axis at y minimum, labels and title.
+  gui::draw_fill(gui::FillMode::Outline);
+  gui::draw_colour(Colour_Black);
+  gui::draw_text_size(0.01333f, 0.04f);
+  gui::PlotAxes axes;
+  axes.title = std::string(korv::trimmed(pic.title));
+  axes.x_label = pic.x_label;
+  axes.y_label = pic.y_label;
+  axes.x_axis_set = true;
+  axes.x_axis_at = r[2];
+  gui::plot_axes(axes);
+  gui::bitmap_put(Plot_Pane, Plot_Bitmap, 0, 0);
 }
 
 void Draw_Pattern_Plot(int) {

@@ -87,6 +87,16 @@ void Plot_Axis_Labels(const Plot_Pattern& p, std::string& x_label, std::string& 
 // The title line.
 std::string Plot_Title(const Plot_Pattern& p);
 
+// The plot's off-screen bitmap (0 before the first drawing).
+extern int Plot_Bitmap;
+// The layer's drawing of a picture: a bitmap of the plot pane's size,
+// cleared white; the observed points as red markers, the calculated profile
+// and the difference as black lines, the difference's zero as a blue line,
+// the excluded regions as solid white bands, the frame, scales, labels and
+// title in black; then the bitmap put into the pane.  Nothing without a
+// plot pane.
+void Draw_Plot_Picture(const Plot_Picture& picture);
+
 // Builds Current_Plot_Picture from the current pattern and hands it to
 // Plot_Drawer.  flag carries no information.
 void Draw_Pattern_Plot(int flag = 0);

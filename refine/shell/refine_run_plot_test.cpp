@@ -7,7 +7,9 @@
 #include <chrono>
 #include <vector>
 
+#include "korv_gui.h"
 #include "refine_run_driver.h"
+#include "refine_shell_state.h"
 
 namespace {
 
@@ -181,6 +183,50 @@ TEST(RunPlot, RefreshDrawsAtMostEveryFifthOfASecondAndAlwaysAtTheEnd) {
   EXPECT_FLOAT_EQ(Plot_Range[3], 200);  // the range was set at the first call
   Plot_Source = nullptr;
   Plot_Drawer = nullptr;
+}
+
+// The drawing on the layer (recording backend, which keeps pixels): red
+// markers at the observed points, the blue zero line at y minimum - 2
+// margins, white bands over the excluded regions.
+TEST(RunPlot, PixelsOfTheDrawing) {
+  namespace gui = korv::gui;
+  gui::init_gui(gui::recording_backend(""));
+  gui::open_main_window({"plot", 0, 0, 800, 600, 0});
+  const std::vector<int> panes = gui::split_window(0, {1024, 1024});
+  ASSERT_EQ(panes.size(), 2u);
+  Plot_Pane = panes[1];  // 400 x 600
+  Fixture_Pattern f;
+  f.p.Excluded = {{14.5f, 15.5f}};
+  Set_Plot_Range(f.p);  // x 10 .. 20, y 100 .. 200, margin 8: units 76 .. 208
+  Set_Plot_Units();
+  Plot_Picture pic;
+  Build_Plot_Picture(f.p, pic);
+  Draw_Plot_Picture(pic);
+  gui::Image img;
+  ASSERT_TRUE(gui::bitmap_image(Plot_Bitmap, img));
+  ASSERT_EQ(img.width, 400);
+  ASSERT_EQ(img.height, 600);
+  // Pixel of a user point: the plot area is 0.15 .. 0.85 of the pane.
+  auto px = [](float x) { return (0.15f + 0.7f * (x - 10.0f) / 10.0f) * 400.0f; };
+  auto py = [](float y) { return (1.0f - (0.15f + 0.7f * (y - 76.0f) / 132.0f)) * 600.0f; };
+  auto near_has = [&](float x, float y, int colour) {
+    for (int j = -1; j <= 1; ++j)
+      for (int i = -1; i <= 1; ++i) {
+        const int xi = static_cast<int>(x) + i, yj = static_cast<int>(y) + j;
+        if (xi >= 0 && yj >= 0 && xi < img.width && yj < img.height && img.at(xi, yj) == colour) return true;
+      }
+    return false;
+  };
+  EXPECT_TRUE(near_has(px(13), py(130), Colour_Red));
+  EXPECT_TRUE(near_has(px(18), py(180), Colour_Red));
+  EXPECT_TRUE(near_has(px(12.5f), py(84), Colour_Blue));
+  // Inside the band: white where the marker and both curves were.
+  for (float y : {150.0f, 140.0f, 94.0f, 84.0f})
+    EXPECT_EQ(img.at(static_cast<int>(px(15)), static_cast<int>(py(y))), Colour_White) << y;
+  EXPECT_FALSE(near_has(px(15), py(150), Colour_Red));
+  gui::finish_gui();
+  Plot_Pane = -1;
+  Plot_Bitmap = 0;
 }
 
 }  // namespace
