@@ -19,8 +19,9 @@
 #include "refine_shell_state.h"
 
 // On an X display the system's D-Bus library keeps a buffer to the end of
-// the process; LeakSanitizer (sanitizer builds) is told to ignore it.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// the process, and the font configuration the text pane's font loads keeps
+// its patterns; LeakSanitizer (sanitizer builds) is told to ignore both.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:libfontconfig.so\n"; }
 
 namespace {
 
