@@ -1,12 +1,15 @@
-// Software raster of the drawing primitives, for backends that keep pixels
-// without a screen (the recording backend), and the rounding every backend
-// shares: device coordinate v falls in pixel floor(v), a point on the far
-// edge of the target in the last pixel.  A coordinate within 1/1000 pixel
-// below a pixel edge counts as on it, so that fractions such as 0.85 that
-// single precision holds a little low still meet the edge they name.
+// The pixels of the drawing primitives, shared by the backends so that both
+// light the same pixels: device coordinate v falls in pixel floor(v), a
+// point on the far edge of the target in the last pixel.  A coordinate
+// within 1/1000 pixel below a pixel edge counts as on it, so that fractions
+// such as 0.85 that single precision holds a little low still meet the edge
+// they name.  Every primitive visits each of its pixels once, so that in XOR
+// mode drawing it twice restores the target.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "korv_gui_records.h"
 
@@ -18,10 +21,120 @@ inline int device_pixel(float v, int size) {
   return p == size && v < static_cast<float>(size) + 1e-3f ? size - 1 : p;
 }
 
+// Whether step k of a line is drawn in the style.
+inline bool style_on(LineStyle s, int k) {
+  switch (s) {
+    case LineStyle::Solid: return true;
+    case LineStyle::Dotted: return k % 3 == 0;
+    case LineStyle::Dashed: return k % 8 < 5;
+    case LineStyle::DashDot: return k % 12 < 6 || k % 12 == 8;
+  }
+  return true;
+}
+
+// Bresenham's line from (x0, y0) to (x1, y1) (J. E. Bresenham, IBM Systems
+// Journal 4 (1965) 25-30), all octants; skip_first leaves out the start
+// pixel (a polyline's joint, drawn by the segment before); k counts the
+// steps for the line style across segments.
+template <class Plot>
+void raster_segment(Plot& plot, int x0, int y0, int x1, int y1, LineStyle style, int width, bool skip_first,
+                    int& k) {
+  const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+  const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+  int err = dx + dy;
+  bool first = true;
+  for (;;) {
+    if (!(first && skip_first)) {
+      if (style_on(style, k)) {
+        if (width <= 1) {
+          plot(x0, y0);
+        } else {
+          const int a = -(width - 1) / 2, b = width / 2;
+          for (int i = a; i <= b; ++i)
+            for (int j = a; j <= b; ++j) plot(x0 + i, y0 + j);
+        }
+      }
+      ++k;
+    }
+    first = false;
+    if (x0 == x1 && y0 == y1) break;
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x0 += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y0 += sy;
+    }
+  }
+}
+
+// A box with both corners inclusive, clipped to width x height when solid.
+template <class Plot>
+void raster_box(Plot& plot, int x0, int y0, int x1, int y1, bool solid, int width, int height) {
+  if (x0 > x1) std::swap(x0, x1);
+  if (y0 > y1) std::swap(y0, y1);
+  if (solid) {
+    for (int y = std::max(y0, 0); y <= std::min(y1, height - 1); ++y)
+      for (int x = std::max(x0, 0); x <= std::min(x1, width - 1); ++x) plot(x, y);
+    return;
+  }
+  for (int x = x0; x <= x1; ++x) plot(x, y0);
+  if (y1 > y0)
+    for (int x = x0; x <= x1; ++x) plot(x, y1);
+  for (int y = y0 + 1; y < y1; ++y) {
+    plot(x0, y);
+    if (x1 > x0) plot(x1, y);
+  }
+}
+
+template <class Plot>
+void raster_marker(Plot& plot, MarkerShape shape, int x, int y, int h, int width, int height) {
+  switch (shape) {
+    case MarkerShape::Dot: plot(x, y); break;
+    case MarkerShape::Plus:
+      for (int i = -h; i <= h; ++i) plot(x + i, y);
+      for (int i = -h; i <= h; ++i)
+        if (i != 0) plot(x, y + i);
+      break;
+    case MarkerShape::Cross:
+      for (int i = -h; i <= h; ++i) plot(x + i, y + i);
+      for (int i = -h; i <= h; ++i)
+        if (i != 0) plot(x + i, y - i);
+      break;
+    case MarkerShape::Square: raster_box(plot, x - h, y - h, x + h, y + h, false, width, height); break;
+    case MarkerShape::FilledSquare: raster_box(plot, x - h, y - h, x + h, y + h, true, width, height); break;
+  }
+}
+
+// The pixels of a polyline, markers or rectangle on a width x height target:
+// plot(x, y) once for each (it clips).  Clear and text are the backend's.
+template <class Plot>
+void raster_shape(const DrawOp& op, int width, int height, Plot&& plot) {
+  auto px = [&](int i) { return device_pixel(op.x[i], width); };
+  auto py = [&](int i) { return device_pixel(op.y[i], height); };
+  switch (op.kind) {
+    case DrawKind::Polyline: {
+      int k = 0;
+      for (int i = 1; i < op.count; ++i)
+        raster_segment(plot, px(i - 1), py(i - 1), px(i), py(i), op.line, op.line_width, i > 1, k);
+      break;
+    }
+    case DrawKind::Markers:
+      for (int i = 0; i < op.count; ++i) raster_marker(plot, op.marker, px(i), py(i), op.marker_half, width, height);
+      break;
+    case DrawKind::Rectangle:
+      if (op.count >= 2) raster_box(plot, px(0), py(0), px(1), py(1), op.fill == FillMode::Solid, width, height);
+      break;
+    case DrawKind::Clear:
+    case DrawKind::Text: break;
+  }
+}
+
 // An image of the given size, all of one colour.
 void raster_reset(Image& image, int width, int height, int colour);
-// Draws op into image.  Every primitive touches each of its pixels once, so
-// that in XOR mode drawing it twice restores the image.  Text is not rastered.
+// Draws op into image (text is not rastered).
 void raster_draw(Image& image, const DrawOp& op);
 // Copies src into dst with its top-left corner at x, y (clipped).
 void raster_put(Image& dst, const Image& src, int x, int y);

@@ -24,7 +24,20 @@
 //   file PATH             answers the open file dialog (PATH is the rest of the line;
 //                         "file #2 PATH" also picks filter pair 2); "answer cancel" cancels it
 //   dir PATH              answers the open directory dialog
+//   set F TEXT            types TEXT (the rest of the line; double quotes keep blanks)
+//                         into edit or integer field F of the top-most shown dialog
+//   check F 0|1           sets check box F of the top-most shown dialog
 //   idle                  nothing waits: a poll or timed wait returns none here
+//
+// "button N" while a dialog is shown presses its button N ("dialog D" picks
+// the shown dialog D).
+//
+// Drawing is logged in device pixels, one line per primitive ("draw bitmap 1
+// line 0,47 10,38 colour=255 style=solid", "draw window 2 rectangle ...
+// solid colour=16777215 mode=xor"); a polyline or a set of markers as its
+// count, bounds and checksum ("polyline n=70000 bounds 90,44 709,509
+// checksum=1a2b3c4d").  The backend also keeps the pixels of every bitmap
+// and window drawn into (all primitives but text), for draw_image.
 //
 // At the end of the script every wait gets a close request (of the main
 // window, or of the open modal thing), so a program always comes to an end.

@@ -3,11 +3,15 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,22 +20,28 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <map>
 #include <memory>
 
 #include "korv_gui_core.h"
+#include "korv_gui_dialog.h"
 #include "korv_gui_modal.h"
+#include "korv_gui_raster_internal.h"
 #include "korv_gui_shell.h"
 
 namespace korv::gui {
@@ -42,9 +52,25 @@ namespace {
 // or its client area (mouse, resize, expose).
 enum class Role { Frame, Client };
 
+// The client area of a window or pane: shows the image drawn into it.
+class Canvas : public QWidget {
+ public:
+  explicit Canvas(QWidget* parent) : QWidget(parent) {}
+  QImage image;  // null until something is drawn or put into the window
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (image.isNull()) return;
+    QPainter p(this);
+    p.drawImage(0, 0, image);
+  }
+};
+
 struct QtWindow {
   QWidget* frame = nullptr;    // QMainWindow, child window, or the pane widget
   QWidget* client = nullptr;   // where content goes and mouse events come from
+  Canvas* canvas = nullptr;    // the client as a drawing target
+  std::map<int, QWidget*> controls;  // a dialog's controls by id
   QPlainTextEdit* text = nullptr;
   QWidget* text_box = nullptr;  // the text view with its command line
   bool command_line = false;    // text_box holds the command entry line
@@ -62,6 +88,7 @@ struct QtState {
   EventFilter* filter = nullptr;
   long posted = 0;        // messages this backend put in the queue
   bool inserting = false; // a programmatic text change, not the user's
+  std::map<int, QImage> bitmaps;
 };
 
 QtState& qs() {
@@ -252,14 +279,16 @@ void open_frame(const WindowRecord& w) {
   if (w.kind == WindowKind::Main) {
     auto* mw = new QMainWindow();
     qw.frame = mw;
-    qw.client = new QWidget(mw);
+    qw.canvas = new Canvas(mw);
+    qw.client = qw.canvas;
     mw->setCentralWidget(qw.client);
   } else {
     auto* f = new QWidget(parent_frame(), Qt::Window);
     qw.frame = f;
     auto* l = new QVBoxLayout(f);
     l->setContentsMargins(0, 0, 0, 0);
-    qw.client = new QWidget(f);
+    qw.canvas = new Canvas(f);
+    qw.client = qw.canvas;
     l->addWidget(qw.client);
   }
   qw.frame->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -373,6 +402,198 @@ void open_file_dialog(const WindowRecord& w) {
   d->show();
 }
 
+// Dialogs: a top-level widget of the controls, shown without an event loop
+// of its own; closing it is the frame's close request.
+void post_button(int window, int dialog, int control) {
+  Message m;
+  m.kind = MessageKind::PushButton;
+  m.window = window;
+  m.dialog = dialog;
+  m.value1 = control;
+  post(m);
+}
+
+void open_dialog(const WindowRecord& w) {
+  QtState& s = qs();
+  auto* f = new QWidget(parent_frame(), Qt::Dialog);
+  f->setWindowTitle(qstr(w.dialog.caption));
+  auto* top = new QVBoxLayout(f);
+  auto* buttons = new QHBoxLayout();
+  buttons->addStretch(1);
+  QtWindow qw;
+  qw.frame = f;
+  std::map<int, QVBoxLayout*> groups;
+  const int id = w.id;
+  const int dialog = w.dialog.id;
+  const int default_button = w.dialog.default_button;
+  for (const Control& c : w.dialog.controls) {
+    auto g = groups.find(c.group);
+    QVBoxLayout* into = g == groups.end() ? top : g->second;
+    QWidget* widget = nullptr;
+    const int control = c.id;
+    switch (c.kind) {
+      case ControlKind::Label:
+        widget = new QLabel(qstr(c.text), f);
+        into->addWidget(widget);
+        break;
+      case ControlKind::GroupBox: {
+        auto* box = new QGroupBox(qstr(c.text), f);
+        groups[c.id] = new QVBoxLayout(box);
+        widget = box;
+        into->addWidget(box);
+        break;
+      }
+      case ControlKind::EditField:
+      case ControlKind::IntegerField: {
+        auto* row = new QHBoxLayout();
+        if (c.text.find_first_not_of(' ') != std::string::npos) row->addWidget(new QLabel(qstr(c.text), f));
+        if (c.kind == ControlKind::EditField) {
+          auto* e = new QLineEdit(qstr(c.value), f);
+          QObject::connect(e, &QLineEdit::textChanged, e, [id, control](const QString& t) {
+            if (!qs().inserting) detail::dialog_user_value(id, control, t.toStdString());
+          });
+          QObject::connect(e, &QLineEdit::returnPressed, e,
+                           [id, dialog, default_button] { post_button(id, dialog, default_button); });
+          widget = e;
+        } else {
+          auto* sp = new QSpinBox(f);
+          sp->setRange(c.minimum, c.maximum);
+          bool ok = false;
+          const int v = QString::fromStdString(c.value).trimmed().toInt(&ok);
+          if (ok) sp->setValue(v);
+          QObject::connect(sp, &QSpinBox::valueChanged, sp, [id, control](int v) {
+            if (!qs().inserting) detail::dialog_user_value(id, control, std::to_string(v));
+          });
+          widget = sp;
+        }
+        row->addWidget(widget, 1);
+        into->addLayout(row);
+        break;
+      }
+      case ControlKind::CheckBox: {
+        auto* b = new QCheckBox(qstr(c.text), f);
+        b->setChecked(c.state != 0);
+        QObject::connect(b, &QCheckBox::toggled, b, [id, control](bool on) {
+          if (!qs().inserting) detail::dialog_user_state(id, control, on ? 1 : 0);
+        });
+        widget = b;
+        into->addWidget(b);
+        break;
+      }
+      case ControlKind::PushButton: {
+        auto* b = new QPushButton(qstr(c.text), f);
+        if (c.id == default_button) b->setDefault(true);
+        QObject::connect(b, &QPushButton::clicked, b, [id, dialog, control] { post_button(id, dialog, control); });
+        widget = b;
+        if (c.group != 0 && g != groups.end())
+          into->addWidget(b);
+        else
+          buttons->addWidget(b);
+        break;
+      }
+    }
+    widget->setEnabled(c.enabled);
+    qw.controls[c.id] = widget;
+  }
+  top->addLayout(buttons);
+  tag(f, id, Role::Frame);
+  f->setWindowModality(Qt::ApplicationModal);
+  s.windows[id] = qw;
+  f->show();
+}
+
+void dialog_field(QtWindow& qw, const WindowRecord& w, int control) {
+  auto it = qw.controls.find(control);
+  if (it == qw.controls.end()) return;
+  for (const Control& c : w.dialog.controls) {
+    if (c.id != control) continue;
+    QWidget* widget = it->second;
+    qs().inserting = true;
+    if (auto* e = qobject_cast<QLineEdit*>(widget)) {
+      e->setText(qstr(c.value));
+    } else if (auto* sp = qobject_cast<QSpinBox*>(widget)) {
+      bool ok = false;
+      const int v = QString::fromStdString(c.value).trimmed().toInt(&ok);
+      if (ok) sp->setValue(v);
+    } else if (auto* b = qobject_cast<QCheckBox*>(widget)) {
+      b->setChecked(c.state != 0);
+      b->setText(qstr(c.text));
+    } else if (auto* b2 = qobject_cast<QAbstractButton*>(widget)) {
+      b2->setText(qstr(c.text));
+    } else if (auto* l = qobject_cast<QLabel*>(widget)) {
+      l->setText(qstr(c.text));
+    } else if (auto* g = qobject_cast<QGroupBox*>(widget)) {
+      g->setTitle(qstr(c.text));
+    }
+    qs().inserting = false;
+    widget->setEnabled(c.enabled);
+  }
+}
+
+// Drawing: every target is a QImage of RGB32 pixels; a window's is shown by
+// its canvas.
+QColor colour_of(int rgb) { return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF); }
+
+// The image of a target, made (white) or remade at the target's size.
+QImage* image_of(const DrawTarget& t, Canvas** canvas) {
+  QtState& s = qs();
+  *canvas = nullptr;
+  QImage* im = nullptr;
+  if (t.bitmap) {
+    auto it = s.bitmaps.find(t.id);
+    if (it == s.bitmaps.end()) return nullptr;
+    im = &it->second;
+  } else {
+    auto it = s.windows.find(t.id);
+    if (it == s.windows.end() || !it->second.canvas) return nullptr;
+    *canvas = it->second.canvas;
+    im = &(*canvas)->image;
+  }
+  if (im->width() != t.width || im->height() != t.height || im->isNull()) {
+    *im = QImage(t.width, t.height, QImage::Format_RGB32);
+    im->fill(Qt::white);
+  }
+  return im;
+}
+
+void on_draw(const DrawTarget& t, const DrawOp& op) {
+  Canvas* canvas = nullptr;
+  QImage* im = image_of(t, &canvas);
+  if (!im) return;
+  const QColor colour = colour_of(op.colour);
+  if (op.kind == DrawKind::Clear) {
+    im->fill(colour);
+  } else if (op.kind == DrawKind::Text) {
+    QPainter p(im);
+    p.setRenderHint(QPainter::TextAntialiasing, op.mode != DrawMode::Xor);
+    if (op.mode == DrawMode::Xor) p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p.setPen(colour);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(op.text_height))));
+    p.setFont(font);
+    const QString text = QString::fromUtf8(op.text.data(), static_cast<qsizetype>(op.text.size()));
+    const int w = QFontMetrics(font).horizontalAdvance(text);
+    const int shift = op.justify == TextJustify::Centre ? -w / 2 : op.justify == TextJustify::Right ? -w : 0;
+    p.translate(detail::device_pixel(op.x[0], t.width), detail::device_pixel(op.y[0], t.height));
+    if (op.vertical) p.rotate(-90.0);
+    p.drawText(shift, 0, text);
+  } else {
+    // Lines, markers and rectangles: the layer's own pixels, written into
+    // the RGB32 image (0xffRRGGBB), so that both backends light the same ones.
+    const auto c = static_cast<QRgb>(colour.rgb() & 0xFFFFFFu);
+    const bool xor_mode = op.mode == DrawMode::Xor;
+    const int w = im->width(), h = im->height();
+    uchar* bits = im->bits();
+    const qsizetype stride = im->bytesPerLine();
+    detail::raster_shape(op, w, h, [=](int x, int y) {
+      if (x < 0 || y < 0 || x >= w || y >= h) return;
+      QRgb& px = reinterpret_cast<QRgb*>(bits + y * stride)[x];
+      px = xor_mode ? (px ^ c) : (0xFF000000u | c);
+    });
+  }
+  if (canvas) canvas->update();
+}
+
 void on_open(const WindowRecord& w) {
   switch (w.kind) {
     case WindowKind::Main:
@@ -380,6 +601,7 @@ void on_open(const WindowRecord& w) {
     case WindowKind::Pane: break;  // made with the split
     case WindowKind::MessageBox: open_box(w); break;
     case WindowKind::FileDialog: open_file_dialog(w); break;
+    case WindowKind::Dialog: open_dialog(w); break;
   }
 }
 
@@ -440,7 +662,8 @@ void make_split(QtWindow& qw, const WindowRecord& w) {
   for (size_t i = 0; i < w.panes.size(); ++i) {
     const WindowRecord* p = find_window(w.panes[i]);
     QtWindow pw;
-    pw.frame = new QWidget(qw.splitter);
+    pw.canvas = new Canvas(qw.splitter);
+    pw.frame = pw.canvas;
     pw.client = pw.frame;
     tag(pw.client, w.panes[i], Role::Client);
     qw.splitter->addWidget(pw.frame);
@@ -503,6 +726,7 @@ void on_change(const WindowRecord& w, Change c, int detail) {
       }
       break;
     case Change::Split: make_split(qw, w); break;
+    case Change::DialogField: dialog_field(qw, w, detail); break;
   }
 }
 
@@ -569,6 +793,7 @@ Backend qt_backend() {
     QtState& s = qs();
     for (auto& [n, t] : s.timers) delete t;
     s.timers.clear();
+    s.bitmaps.clear();
     for (auto& [id, w] : s.windows)
       if (w.frame && !w.frame->parentWidget()) delete w.frame;
     s.windows.clear();
@@ -625,6 +850,44 @@ Backend qt_backend() {
     QCoreApplication::processEvents();
     QPixmap p = it->second.frame->grab();
     return !p.isNull() && p.save(qstr(path), "PNG");
+  };
+  b.draw = on_draw;
+  b.bitmap_create = [](int id, int width, int height) {
+    QImage im(width, height, QImage::Format_RGB32);
+    im.fill(Qt::white);
+    qs().bitmaps[id] = im;
+  };
+  b.bitmap_destroy = [](int id) { qs().bitmaps.erase(id); };
+  b.bitmap_put = [](const DrawTarget& t, int bitmap, int x, int y) {
+    auto it = qs().bitmaps.find(bitmap);
+    if (it == qs().bitmaps.end()) return;
+    Canvas* canvas = nullptr;
+    QImage* im = image_of(t, &canvas);
+    if (!im) return;
+    QPainter p(im);
+    p.drawImage(x, y, it->second);
+    p.end();
+    if (canvas) canvas->update();
+  };
+  b.read_image = [](const DrawTarget& t, Image& image) {
+    Canvas* canvas = nullptr;
+    const QImage* im = image_of(t, &canvas);
+    if (!im) return false;
+    image.width = im->width();
+    image.height = im->height();
+    image.pixels.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
+    for (int y = 0; y < image.height; ++y) {
+      const auto* row = reinterpret_cast<const QRgb*>(im->constScanLine(y));
+      for (int x = 0; x < image.width; ++x)
+        image.pixels[static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)] =
+            rgb_colour(qRed(row[x]), qGreen(row[x]), qBlue(row[x]));
+    }
+    return true;
+  };
+  b.save_image = [](const DrawTarget& t, const std::string& path) {
+    Canvas* canvas = nullptr;
+    const QImage* im = image_of(t, &canvas);
+    return im && im->save(qstr(path), "PNG");
   };
   return b;
 }
