@@ -16,6 +16,7 @@
 #include "korv_gui_qt.h"
 #include "korv_os.h"
 #include "korv_test_files.h"
+#include "refine_run_plot.h"
 #include "refine_shell_state.h"
 
 // On an X display the system's D-Bus library keeps a buffer to the end of
@@ -87,6 +88,65 @@ TEST(GuiQt, Wpv2kRunsACommandLineJobAndStartsTheEditorWithAnArgumentList) {
   korv::os::set_environment("HOME", saved);
   fs::current_path(start);
   Text_Pane = Plot_Pane = -1;
+}
+
+// The run plot drawn on Qt and put into the plot pane: red markers at the
+// observed points, the blue zero line at y minimum - 2 margins, a white band
+// over the excluded region.
+TEST(GuiQt, Wpv2kPlotPaneShowsMarkersZeroLineAndBands) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  gui::init_gui(gui::qt_backend());
+  gui::open_main_window({"plot", 0, 0, 800, 600, 0});
+  const std::vector<int> panes = gui::split_window(0, {1024, 1024});
+  ASSERT_EQ(panes.size(), 2u);
+  Plot_Pane = panes[1];
+  gui::pause_serving(100);
+  // 2theta 10 .. 20, observed 100 + 10 (x - 10), calculated 10 below.
+  std::vector<float> x, obs, calc;
+  for (int i = 0; i <= 10; ++i) {
+    x.push_back(10.0f + static_cast<float>(i));
+    obs.push_back(100.0f + 10.0f * static_cast<float>(i));
+    calc.push_back(90.0f + 10.0f * static_cast<float>(i));
+  }
+  Plot_Pattern p;
+  p.x = x;
+  p.y_obs = obs;
+  p.y_calc = calc;
+  p.Lower = 10.0f;
+  p.Upper = 20.0f;
+  p.Excluded = {{14.5f, 15.5f}};
+  p.Data_File = "qt.dat";
+  Set_Plot_Range(p);  // y 100 .. 200, margin 8: units 76 .. 208
+  Set_Plot_Units();
+  Plot_Picture pic;
+  Build_Plot_Picture(p, pic);
+  Draw_Plot_Picture(pic);
+  gui::pause_serving(100);
+  const gui::WindowRecord* pane = gui::find_window(Plot_Pane);
+  ASSERT_NE(pane, nullptr);
+  const float W = static_cast<float>(pane->width), H = static_cast<float>(pane->height);
+  gui::Image img;
+  ASSERT_TRUE(gui::window_image(Plot_Pane, img));
+  ASSERT_GE(img.width, static_cast<int>(W) - 1);
+  auto px = [&](float u) { return (0.15f + 0.7f * (u - 10.0f) / 10.0f) * W; };
+  auto py = [&](float u) { return (1.0f - (0.15f + 0.7f * (u - 76.0f) / 132.0f)) * H; };
+  auto near_has = [&](float xp, float yp, int colour) {
+    for (int j = -1; j <= 1; ++j)
+      for (int i = -1; i <= 1; ++i) {
+        const int xi = static_cast<int>(xp) + i, yj = static_cast<int>(yp) + j;
+        if (xi >= 0 && yj >= 0 && xi < img.width && yj < img.height && img.at(xi, yj) == colour) return true;
+      }
+    return false;
+  };
+  EXPECT_TRUE(near_has(px(13), py(130), Colour_Red));
+  EXPECT_TRUE(near_has(px(17), py(170), Colour_Red));
+  EXPECT_TRUE(near_has(px(12.5f), py(84), Colour_Blue));
+  EXPECT_TRUE(near_has(px(18.5f), py(84), Colour_Blue));
+  for (float u : {150.0f, 140.0f, 94.0f, 84.0f})
+    EXPECT_EQ(img.at(static_cast<int>(px(15)), static_cast<int>(py(u))), Colour_White) << u;
+  gui::finish_gui();
+  Plot_Pane = -1;
+  Plot_Bitmap = 0;
 }
 
 }  // namespace
