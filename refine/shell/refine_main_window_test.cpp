@@ -246,6 +246,18 @@ TEST_F(MainWindow, SequentialLoadOpensTheOptionsDialog) {
   EXPECT_NE(log.find("Sequential run of Pravelin cancelled!"), std::string::npos);
 }
 
+// "cyc" on the command line: the series at once, in sequential mode.
+TEST_F(MainWindow, CycArgumentsRunTheSeriesDownwards) {
+  write_file("job.pcr", pcr);
+  for (int i = 1; i <= 3; ++i) write_file("sample" + std::to_string(i) + ".dat", "1\n");
+  const std::string log = run("menu 40004\n", {"CYCLE", "job", "sample.dat", "3", "1"});
+  EXPECT_EQ(calls_, (Lines{"job sample3.dat", "job sample2.dat", "job sample1.dat"}));
+  EXPECT_EQ(Sequential_Mode, 1);
+  EXPECT_NE(log.find("menu-item 0 40005 \"Sequential\" enabled checkable checked"), std::string::npos);
+  EXPECT_NE(log.find(" => Command line: job sample.dat 3 1"), std::string::npos);
+  EXPECT_TRUE(fs::exists("job.log"));
+}
+
 TEST_F(MainWindow, EditorGetsTheCodeAsOneArgumentAndAFailedRunReturnsToTheMenu) {
   write_file("my job.pcr", pcr);
   write_file("my job.dat", "1\n");
