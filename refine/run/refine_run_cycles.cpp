@@ -311,8 +311,11 @@ void Write_Cycle_Viewer_Files() {
     if (korv::io::unit_connected(130 + k)) korv::io::close_unit(130 + k);
 }
 
+std::function<void(int& current_cycle)> Refinement_Cycle_Poll;
+
 LSQ_Hooks Refinement_LSQ_Hooks() {
   LSQ_Hooks h;
+  h.check_stop = Refinement_Cycle_Poll;
   // The kernels' counter (Current_Cycle) names the values a calculation
   // uses: cycle n those the shifts of cycle n - 1 left, so every pass after
   // shifts gets a new value and the rigid groups and cached object atoms

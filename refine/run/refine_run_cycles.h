@@ -5,6 +5,7 @@
 // results step move and list the refined values.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "refine_lsq_cycles.h"
@@ -55,8 +56,11 @@ void Write_Cycle_Viewer_Files();
 // moment restraints and then the linear restraints (NLI > 0) with the
 // cycle's chi-square (the matrix listings of Mat 2 and 3 around them), and
 // the results step (then the cycle's viewer files for Ls2 5 of pattern 1);
-// no plot refresh or stop-file poll (the console program has neither).
+// the poll after each cycle is Refinement_Cycle_Poll when a program sets
+// it (the windowed one: plot refresh and stop file; the console program has
+// neither).
 LSQ_Hooks Refinement_LSQ_Hooks();
+extern std::function<void(int& current_cycle)> Refinement_Cycle_Poll;
 
 // The run driver's cycle stage: the cycles with the hooks above, the pattern
 // recomputed at the final values when the last cycle moved them, and

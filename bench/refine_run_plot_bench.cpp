@@ -1,0 +1,81 @@
+// The run plot of the windowed refinement: a redraw of a 70,000-point
+// pattern into the plot's bitmap (recording backend, which rasterises), and
+// 10,000 refreshes of an annealing search with the 0.2 s throttle.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "korv_gui.h"
+#include "refine_run_driver.h"
+#include "refine_run_plot.h"
+#include "refine_shell_state.h"
+
+namespace {
+
+struct Pattern_70k {
+  std::vector<float> x, obs, calc;
+  refine::Plot_Pattern p;
+  Pattern_70k() {
+    const int n = 70000;
+    x.resize(n);
+    obs.resize(n);
+    calc.resize(n);
+    for (int i = 0; i < n; ++i) {
+      x[static_cast<std::size_t>(i)] = 5.0f + 0.002f * static_cast<float>(i);
+      const float peak = 1000.0f * std::exp(-0.5f * std::pow(std::fmod(x[static_cast<std::size_t>(i)], 7.0f) - 3.5f, 2.0f) / 0.01f);
+      calc[static_cast<std::size_t>(i)] = 100.0f + peak;
+      obs[static_cast<std::size_t>(i)] = calc[static_cast<std::size_t>(i)] + 5.0f * std::sin(static_cast<float>(i));
+    }
+    p.x = x;
+    p.y_obs = obs;
+    p.y_calc = calc;
+    p.Lower = 5.0f;
+    p.Upper = 145.0f;
+    p.Excluded = {{5.0f, 8.0f}, {60.0f, 61.0f}};
+    p.Data_File = "bench.dat";
+  }
+};
+
+void open_plot_window() {
+  namespace gui = korv::gui;
+  gui::init_gui(gui::recording_backend(""));
+  gui::open_main_window({"bench", 0, 0, 1600, 900, 0});
+  const std::vector<int> panes = gui::split_window(0, {1024, 1024});
+  refine::Plot_Pane = panes[1];
+}
+
+void BM_Redraw_70000_Points(benchmark::State& state) {
+  Pattern_70k f;
+  open_plot_window();
+  refine::Set_Plot_Range(f.p);
+  refine::Set_Plot_Units();
+  for (auto _ : state) {
+    refine::Build_Plot_Picture(f.p, refine::Current_Plot_Picture);
+    refine::Draw_Plot_Picture(refine::Current_Plot_Picture);
+    benchmark::DoNotOptimize(refine::Plot_Bitmap);
+  }
+  korv::gui::finish_gui();
+}
+BENCHMARK(BM_Redraw_70000_Points)->Unit(benchmark::kMillisecond);
+
+// One cycle's refresh and 10,000 annealing steps, each asking for a
+// drawing: the throttle lets one through every 0.2 s.
+void BM_Cycle_And_10000_Steps_Throttled(benchmark::State& state) {
+  Pattern_70k f;
+  open_plot_window();
+  refine::Plot_Source = [&f]() -> const refine::Plot_Pattern* { return &f.p; };
+  refine::Plot_Drawer = refine::Draw_Plot_Picture;
+  for (auto _ : state) {
+    refine::New_Run = true;
+    refine::Refresh_Plot(1, true);
+    for (int step = 0; step < 10000; ++step) refine::Refresh_Plot(1);
+    refine::Refresh_Plot(1, true);
+  }
+  refine::Plot_Source = nullptr;
+  refine::Plot_Drawer = nullptr;
+  korv::gui::finish_gui();
+}
+BENCHMARK(BM_Cycle_And_10000_Steps_Throttled)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,106 @@
+// wpv2k: the windowed refinement program.
+//
+//   wpv2k [job [data] | cyc|seq command]         the Qt window (when Qt is built)
+//   wpv2k --record SCRIPT LOG [job ...]          scripted run on the recording backend
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "korv_gui.h"
+#include "korv_text.h"
+#include "refine_job_model.h"
+#include "refine_main_window.h"
+#include "refine_run_arrays.h"
+#include "refine_run_cycles.h"
+#include "refine_run_plot.h"
+#include "refine_run_stages.h"
+#include "refine_stop_file.h"
+#ifdef KORV_GUI_HAVE_QT
+#include "korv_gui_qt.h"
+#endif
+
+namespace {
+
+// The current pattern (pattern 1) as the plot reads it: views of the run
+// arrays, no copies.
+const refine::Plot_Pattern* job_plot_pattern() {
+  static refine::Plot_Pattern p;
+  using refine::Job;
+  using refine::Run_Arrays;
+  if (Job.Patterns.size() < 1) return nullptr;
+  const refine::Refine_Pattern_Type& pat = Job.Patterns(1);
+  const int rows_x = Run_Arrays.TXV.rows(), rows_y = Run_Arrays.Y.rows(), rows_c = Run_Arrays.YC.rows();
+  const int n = std::min({pat.NPTS, rows_x, rows_y, rows_c});
+  if (n < 1 || Run_Arrays.TXV.cols() < 1 || Run_Arrays.Y.cols() < 1 || Run_Arrays.YC.cols() < 1) return nullptr;
+  const auto count = static_cast<std::size_t>(n);
+  p.x = std::span<const float>(Run_Arrays.TXV.data(), count);
+  p.y_obs = std::span<const float>(Run_Arrays.Y.data(), count);
+  p.y_calc = std::span<const float>(Run_Arrays.YC.data(), count);
+  p.Lower = pat.Thmin;
+  p.Upper = pat.Thmax;
+  p.Excluded.clear();
+  for (int i = 1; i <= pat.Nex && i <= pat.LowT.size(); ++i) p.Excluded.emplace_back(pat.LowT(i), pat.HighT(i));
+  p.Uni = pat.Uni;
+  p.Temperature = pat.Tsamp;
+  p.Chi2 = refine::Refinement_LSQ_State.Chi2_Cycle;
+  p.Integrated = pat.Int != 0;
+  p.Cry = Job.Options.Cry;
+  p.Cycle = refine::Refinement_Last_Cycle;
+  p.Data_File = std::string(korv::trimmed(pat.Data_File_Name)) + std::string(korv::trimmed(pat.Data_File_Ext));
+  return &p;
+}
+
+int usage() {
+  std::fprintf(stderr, "usage: wpv2k [--record SCRIPT LOG] [job [data] | cyc command]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace korv;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  // The job model holds pattern 1 from the start: the command line's data
+  // file is written into it before the control file is read.
+  if (refine::Job.Patterns.size() < 1) refine::Create_Job_Model(refine::Job, 1, 1, 0);
+  const refine::Run_Stages stages = refine::Refinement_Run_Stages();
+  refine::Plot_Source = job_plot_pattern;
+  // After each cycle: the plot (at most every 0.2 s) and the stop file.
+  refine::Refinement_Cycle_Poll = [](int& current_cycle) {
+    refine::Refresh_Plot(1);
+    refine::Poll_Stop_File(current_cycle);
+  };
+  if (!args.empty() && args[0] == "--record") {
+    if (args.size() < 3) return usage();
+    std::ifstream in(args[1], std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "wpv2k: cannot read %s\n", args[1].c_str());
+      return 2;
+    }
+    std::stringstream script;
+    script << in.rdbuf();
+    const std::string log = args[2];
+    args.erase(args.begin(), args.begin() + 3);
+    gui::init_gui(gui::recording_backend(script.str()));
+    const int status = refine::Main_Window_Program(args, stages);
+    gui::finish_gui();
+    if (!gui::write_recording_log(log)) {
+      std::fprintf(stderr, "wpv2k: cannot write %s\n", log.c_str());
+      return 2;
+    }
+    return status;
+  }
+#ifdef KORV_GUI_HAVE_QT
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  gui::init_gui(gui::qt_backend());
+  const int status = refine::Main_Window_Program(args, stages);
+  gui::finish_gui();
+  return status;
+#else
+  std::fprintf(stderr, "wpv2k: built without Qt; only --record is available\n");
+  return 2;
+#endif
+}

@@ -1,0 +1,347 @@
+// The windowed refinement program wpv2k.
+#include "refine_main_window.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
+#include "korv_gui.h"
+#include "korv_io_format.h"
+#include "korv_text.h"
+#include "refine_file_codes.h"
+#include "refine_job_selection.h"
+#include "refine_messages.h"
+#include "refine_run_plot.h"
+#include "refine_sequential.h"
+#include "refine_shell_state.h"
+#include "refine_stop_file.h"
+
+namespace refine {
+
+Main_Window_State Main_Window;
+
+namespace {
+
+namespace gui = korv::gui;
+using korv::trimmed;
+
+void flush_denormals() {
+#if defined(__SSE__) || defined(__x86_64__)
+  // Flush-to-zero (bit 15) and denormals-are-zero (bit 6) of MXCSR.
+  _mm_setcsr(_mm_getcsr() | 0x8040u);
+#endif
+}
+
+std::string with_separator(std::string d) {
+  d = std::string(trimmed(korv::adjustl(d)));
+  if (!d.empty() && d.back() != Dir_Separator) d += Dir_Separator;
+  return d;
+}
+
+bool sequential_word(std::string_view arg) {
+  std::string w(trimmed(korv::adjustl(arg)));
+  w = w.substr(0, 3);
+  for (char& c : w) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return w == "cyc" || w == "seq";
+}
+
+void set_mode(int mode) {
+  Sequential_Mode = mode;
+  gui::menu_set_checked(Menu_Sequential, mode == 1);
+  gui::menu_set_checked(Menu_Normal, mode == 0);
+}
+
+void redraw_full_range() {
+  Set_Plot_Range();
+  Set_Plot_Units();
+  Draw_Pattern_Plot();
+}
+
+// The picture on the layer, with a summary of it in the recording log.
+void note_picture(const Plot_Picture& p) {
+  Draw_Plot_Picture(p);
+  const auto& r = Plot_Range;
+  gui::recording_note("plot " + std::to_string(p.obs_x.size()) + " points, x " + korv::io::fmt("(g12.5)", r[0]) +
+                      " to " + korv::io::fmt("(g12.5)", r[1]) + ", y " + korv::io::fmt("(g12.5)", r[2]) + " to " +
+                      korv::io::fmt("(g12.5)", r[3]) + ", " + gui::quoted(trimmed(p.title)));
+}
+
+// The zoom rectangle on the plot pane in exclusive-or mode: drawn twice,
+// it is gone.
+void rubber_band(const Main_Window_State& mw) {
+  gui::draw_select_window(Plot_Pane);
+  gui::draw_colour(Colour_Red);
+  gui::draw_line_style(gui::LineStyle::Solid);
+  gui::draw_fill(gui::FillMode::Outline);
+  gui::draw_mode(gui::DrawMode::Xor);
+  gui::draw_rectangle(mw.Drag_X1, mw.Drag_Y1, mw.Drag_X2, mw.Drag_Y2);
+}
+
+void write_dir_file() {
+  if (!Main_Window.Dir_File_Usable) return;
+  Write_Dir_File(Main_Window.Dir_File, Working_Dir, Control_File_Code);
+}
+
+}  // namespace
+
+float Read_Shorten(const std::string& dim_file) {
+  std::ifstream in(dim_file);
+  std::string line;
+  while (in && std::getline(in, line)) {
+    if (line.find("shorten") == std::string::npos) continue;
+    const std::size_t eq = line.find('=');
+    if (eq == std::string::npos) return 0.7f;
+    const std::string v = line.substr(eq + 1);
+    char* end = nullptr;
+    const float f = std::strtof(v.c_str(), &end);
+    if (end == v.c_str() || !std::isfinite(f)) return 0.7f;
+    return f;
+  }
+  return 0.7f;
+}
+
+bool Write_Dir_File(const std::string& dir_file, std::string_view working_dir, std::string_view code) {
+  const std::string tmp = dir_file + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::trunc);
+    if (!out) return false;
+    out << trimmed(working_dir) << '\n' << trimmed(code) << '\n';
+    if (!out) return false;
+  }
+  std::error_code ec;
+  std::filesystem::rename(tmp, dir_file, ec);
+  if (ec) std::filesystem::remove(tmp, ec);
+  return !ec;
+}
+
+gui::Menu Main_Menu(bool sequential) {
+  gui::Menu m;
+  gui::MenuItem file;
+  file.text = "File";
+  file.items = {{Menu_Load, "Load", true, false, false, {}},
+                {Menu_Edit_Pcr, "Edit PCR", true, false, false, {}},
+                {Menu_Run, "Run", true, false, false, {}},
+                {0, "", true, false, false, {}},
+                {Menu_Exit, "Exit", true, false, false, {}}};
+  gui::MenuItem mode;
+  mode.text = "Mode";
+  mode.items = {{Menu_Sequential, "Sequential", true, true, sequential, {}},
+                {Menu_Normal, "Normal", true, true, !sequential, {}}};
+  m.push_back(file);
+  m.push_back(mode);
+  return m;
+}
+
+int Main_Window_Program(const std::vector<std::string>& args, const Run_Stages& given,
+                        const Process_Starter& start_process) {
+  flush_denormals();
+  // 1-2. State and platform.
+  Message_Unit = 6;
+  korv::set_text(Sequential_Command, "");
+  for (int i = 1; i <= max_patterns; ++i) korv::set_text(Shell_Data_File_Ext(i), "");
+  korv::set_text(Platform_Tag, "");
+  Set_Platform_State();
+  Main_Window = Main_Window_State{};
+  // 3. The settings directory.
+  const bool windows = trimmed(Platform_Tag) == "WIND";
+  Main_Window.Suite_Dir = with_separator(korv::os::get_environment(windows ? "PRAVELIN" : "HOME"));
+  Main_Window.Dir_File = Main_Window.Suite_Dir + (windows ? "pravelin.dir" : ".pravelin_dir");
+  Main_Window.Dim_File = Main_Window.Suite_Dir + "pravelin.dim";
+  // 4. The window's fraction of the screen.
+  Main_Window.Shorten = Read_Shorten(Main_Window.Dim_File);
+  // 5-6. The working directory.  With arguments the directory file is kept
+  // as it is until Run or exit rewrites it.
+  if (!args.empty()) {
+    korv::set_text(Working_Dir, with_separator(korv::os::current_directory()));
+    Main_Window.Dir_File_Usable = true;
+  } else {
+    korv::set_text(Working_Dir, "");
+    std::ifstream in(Main_Window.Dir_File);
+    if (in) {
+      Main_Window.Dir_File_Usable = true;
+      std::string line;
+      if (std::getline(in, line)) korv::set_text(Working_Dir, with_separator(line));
+    } else {
+      std::ofstream created(Main_Window.Dir_File);
+      Main_Window.Dir_File_Usable = static_cast<bool>(created);
+    }
+    if (!trimmed(Working_Dir).empty()) korv::os::change_directory(trimmed(Working_Dir));
+  }
+  // 7. The window.
+  const gui::ScreenSize screen = gui::screen_size();
+  const int width = static_cast<int>(std::lround(static_cast<double>(screen.width) * Main_Window.Shorten));
+  const int height = static_cast<int>(std::lround(static_cast<double>(screen.height) * Main_Window.Shorten));
+  gui::open_main_window({"Pravelin Program", 0, 0, width, height, 7});
+  gui::set_menu(0, Main_Menu(false));
+  const std::vector<int> panes = gui::split_window(0, {1024, 1024});
+  Text_Pane = panes.size() == 2 ? panes[0] : -1;
+  Plot_Pane = panes.size() == 2 ? panes[1] : -1;
+  if (Text_Pane >= 0) {
+    gui::select_window(Text_Pane);
+    gui::open_text_view(Text_Pane);
+  }
+  korv::set_text(Shell_Data_File_Name(1), "");
+  korv::set_text(Shell_Data_File_Ext(1), "");
+  Plot_Bitmap = 0;
+  Plot_Initialised = false;
+  const bool own_drawer = !Plot_Drawer;
+  if (own_drawer) Plot_Drawer = note_picture;
+
+  // The stages with the windowed sequential series; every run starts the
+  // stop file's clock.
+  auto base = std::make_shared<Run_Stages>(given);
+  if (base->Read_Control_File) {
+    auto read = base->Read_Control_File;
+    base->Read_Control_File = [read](std::optional<int> flag) {
+      Mark_Stop_File_Run_Start();
+      read(flag);
+    };
+  }
+  // The plot after the last cycle or step of every run.
+  if (base->LSQ_Cycles) {
+    auto cycles = base->LSQ_Cycles;
+    base->LSQ_Cycles = [cycles](int& no_final_output, int ncy) {
+      cycles(no_final_output, ncy);
+      Refresh_Plot(1, true);
+    };
+  }
+  if (base->Simulated_Annealing) {
+    auto search = base->Simulated_Annealing;
+    base->Simulated_Annealing = [search](int mode, int nre) {
+      search(mode, nre);
+      Refresh_Plot(1, true);
+    };
+  }
+  if (base->Monte_Carlo_Search) {
+    auto search = base->Monte_Carlo_Search;
+    base->Monte_Carlo_Search = [search](int mode) {
+      search(mode);
+      Refresh_Plot(1, true);
+    };
+  }
+  Run_Stages stages = *base;
+  stages.Sequential_Runs = [base](std::string_view command) { Sequential_Runs(command, *base); };
+  const Process_Starter starter = start_process ? start_process : [](const std::vector<std::string>& a) {
+    return korv::os::start_process(a);
+  };
+
+  // 8. The command line.
+  if (!args.empty()) {
+    if (sequential_word(args[0])) {
+      std::string command;
+      for (std::size_t i = 1; i < args.size(); ++i) command += (i > 1 ? " " : "") + std::string(trimmed(args[i]));
+      korv::set_text(Sequential_Command, command);
+      set_mode(1);
+    } else {
+      Command_Line_Job(args);
+      set_mode(0);
+    }
+    Main_Window.Job_Loaded = true;
+    Run_From_Menu(stages);
+  }
+
+  // 9. The message loop.
+  auto& mw = Main_Window;
+  for (;;) {
+    const gui::Message m = gui::wait_message();
+    const bool on_plot = Plot_Pane >= 0 && mw.Job_Loaded;
+    if (m.kind == gui::MessageKind::CloseRequest && m.window == 0) break;
+    if (m.kind == gui::MessageKind::Command) {
+      if (m.value1 == Menu_Exit) break;
+      switch (m.value1) {
+        case Menu_Load:
+          if (Sequential_Mode == 1) {
+            korv::set_text(Sequential_Command, "");
+            Run_From_Menu(stages);
+            mw.Job_Loaded = true;
+          } else {
+            bool cancelled = false;
+            Load_Job(cancelled);
+            if (!cancelled) {
+              mw.Job_Loaded = true;
+              Run_From_Menu(stages);
+            }
+          }
+          break;
+        case Menu_Edit_Pcr:
+          if (mw.Job_Loaded) {
+            const korv::os::ProcessResult r = starter({"quillbox", std::string(trimmed(Control_File_Code)) + ".pcr"});
+            if (!r.started) Error_Box("The control-file editor quillbox could not be started: " + r.error);
+          }
+          break;
+        case Menu_Sequential: set_mode(1); break;
+        case Menu_Normal: set_mode(0); break;
+        case Menu_Run:
+          if (Sequential_Mode == 0 && trimmed(Control_File_Code).empty()) {
+            Error_Box("No job is loaded: choose \"Load\" first.");
+            break;
+          }
+          write_dir_file();
+          Run_From_Menu(stages);
+          break;
+        default: break;
+      }
+      continue;
+    }
+    switch (m.kind) {
+      case gui::MessageKind::MouseDown:
+        if (!on_plot) break;
+        gui::select_window(Plot_Pane);
+        if (m.value1 == 1) {
+          gui::enable_message(gui::MessageKind::MouseMove, true);
+          gui::enable_message(gui::MessageKind::MouseUp, true);
+          mw.Drag_X1 = mw.Drag_X2 = m.gx;
+          mw.Drag_Y1 = mw.Drag_Y2 = m.gy;
+          rubber_band(mw);
+          mw.Dragging = true;
+        } else if (m.value1 == 3) {
+          redraw_full_range();
+        }
+        break;
+      case gui::MessageKind::MouseMove:
+        if (mw.Dragging && mw.Job_Loaded) {
+          rubber_band(mw);  // erases the old rectangle
+          mw.Drag_X2 = m.gx;
+          mw.Drag_Y2 = m.gy;
+          rubber_band(mw);
+        }
+        break;
+      case gui::MessageKind::MouseUp:
+        if (!on_plot || m.value1 != 1 || !mw.Dragging) break;
+        gui::enable_message(gui::MessageKind::MouseMove, false);
+        gui::enable_message(gui::MessageKind::MouseUp, false);
+        mw.Dragging = false;
+        rubber_band(mw);  // erases the last rectangle
+        korv::gui::draw_mode(gui::DrawMode::Normal);
+        mw.Drag_X2 = m.gx;
+        mw.Drag_Y2 = m.gy;
+        if (const gui::WindowRecord* w = gui::find_window(Plot_Pane);
+            w && Zoom_Plot(mw.Drag_X1, mw.Drag_Y1, mw.Drag_X2, mw.Drag_Y2, w->width, w->height)) {
+          Draw_Pattern_Plot();
+        }
+        break;
+      case gui::MessageKind::Expose:
+        if (on_plot && Plot_Bitmap != 0) gui::bitmap_put(Plot_Pane, Plot_Bitmap, 0, 0);
+        break;
+      case gui::MessageKind::Resize:
+        if (on_plot) {
+          Set_Plot_Units();
+          Draw_Pattern_Plot();
+        }
+        break;
+      default: break;
+    }
+  }
+  write_dir_file();
+  if (own_drawer) Plot_Drawer = nullptr;
+  return 0;
+}
+
+}  // namespace refine

@@ -1,0 +1,94 @@
+// Stop file of the windowed refinement.
+#include "refine_stop_file.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <system_error>
+
+#include "korv_os.h"
+#include "korv_text.h"
+#include "refine_messages.h"
+#include "refine_shell_state.h"
+
+namespace refine {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The start of the current run on the file system's clock; the epoch until
+// a run marks it, so that a program that never marks acts on any request.
+fs::file_time_type Run_Start{};
+// The last cycle a finish request has set in this run (0: none).
+int Finish_Last_Cycle = 0;
+
+// Timestamps of files come from a coarse kernel clock that may lag the
+// process clock by a tick: a request written just after the start must not
+// look older than it.
+constexpr auto Clock_Slack = std::chrono::seconds(1);
+
+bool first_line(const std::string& path, std::string& line) {
+  std::ifstream in(path);
+  if (!in) return false;
+  line.clear();
+  if (!std::getline(in, line)) line.clear();
+  if (line.size() > 256) line.resize(256);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+}  // namespace
+
+std::string Stop_File_Path() {
+  const std::string dir(korv::trimmed(korv::os::get_environment("PRAVELIN")));
+  std::string path = dir.empty() ? std::string("pravelin.tmp") : dir + Dir_Separator + "pravelin.tmp";
+  if (path.size() > 256) path.resize(256);
+  return path;
+}
+
+void Mark_Stop_File_Run_Start() {
+  Run_Start = fs::file_time_type::clock::now();
+  Finish_Last_Cycle = 0;
+}
+
+Stop_Request Parse_Stop_Request(std::string_view first_line) {
+  const std::string left = korv::adjustl(first_line);
+  const std::string_view t = korv::trimmed(left);
+  if (t == Stop_Request_Text) return Stop_Request::Stop;
+  if (t == Finish_Request_Text) return Stop_Request::Finish;
+  return Stop_Request::None;
+}
+
+Stop_Request Check_Stop_File(int& last_cycle, int current_cycle) {
+  const std::string path = Stop_File_Path();
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return Stop_Request::None;
+  const fs::file_time_type written = fs::last_write_time(path, ec);
+  if (ec || written + Clock_Slack < Run_Start) return Stop_Request::None;
+  std::string line;
+  if (!first_line(path, line)) return Stop_Request::None;
+  const Stop_Request request = Parse_Stop_Request(line);
+  if (request == Stop_Request::None) return request;
+  // Acted on: removed, unless the writer has meanwhile put another request.
+  std::string again;
+  if (first_line(path, again) && Parse_Stop_Request(again) == request) fs::remove(path, ec);
+  if (request == Stop_Request::Finish) {
+    last_cycle = current_cycle + 1;
+  } else {
+    Stop_Warning_Box("PRAVELIN INTERRUPTED", 1);
+  }
+  return request;
+}
+
+void Poll_Stop_File(int& current_cycle) {
+  if (Finish_Last_Cycle > 0 && current_cycle >= Finish_Last_Cycle) {
+    current_cycle = std::numeric_limits<int>::max();
+    return;
+  }
+  int last = Finish_Last_Cycle;
+  if (Check_Stop_File(last, current_cycle) == Stop_Request::Finish) Finish_Last_Cycle = last;
+}
+
+}  // namespace refine

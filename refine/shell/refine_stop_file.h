@@ -1,0 +1,48 @@
+// Stop file of the windowed refinement: another program, or the user, asks
+// a running refinement to stop or to finish early by writing one line into
+// pravelin.tmp.
+//
+// Place: $PRAVELIN + Dir_Separator + "pravelin.tmp" when PRAVELIN is set and
+// not blank, else "pravelin.tmp" in the current directory.  Requests (the
+// first line, left-adjusted and trimmed, compared case-sensitively):
+//   "PRAVELIN STOP REQUIRED"    box "PRAVELIN INTERRUPTED", the run ends
+//   "PRAVELIN FINISH REQUIRED"  the next cycle is the last
+// A request is acted on only when the file was written no earlier than the
+// start of the current run (Mark_Stop_File_Run_Start), and the file is
+// deleted afterwards when it still holds that request: a request stops one
+// run, not every later one.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace refine {
+
+inline constexpr std::string_view Stop_Request_Text = "PRAVELIN STOP REQUIRED";
+inline constexpr std::string_view Finish_Request_Text = "PRAVELIN FINISH REQUIRED";
+
+enum class Stop_Request { None, Stop, Finish };
+
+// The path of the stop file (at most 256 characters).
+std::string Stop_File_Path();
+
+// Remembers now as the start of the run; requests written earlier are stale.
+void Mark_Stop_File_Run_Start();
+
+// The request a first line holds (left-adjusted, trailing blanks ignored).
+Stop_Request Parse_Stop_Request(std::string_view first_line);
+
+// Reads the stop file once per cycle.  A finish request sets last_cycle to
+// current_cycle + 1; a stop request shows the stop box "PRAVELIN
+// INTERRUPTED" and ends the run (Run_Abort).  A missing or unreadable file,
+// another line or a stale request leave everything unchanged.  Returns the
+// request acted on.
+Stop_Request Check_Stop_File(int& last_cycle, int current_cycle);
+
+// The poll of the least-squares cycles after cycle current_cycle (their
+// check_stop hook, which ends the cycles when it raises current_cycle past
+// the cycle limit): a finish request found after cycle n lets cycle n + 1
+// run, and after that cycle raises current_cycle past any limit.
+void Poll_Stop_File(int& current_cycle);
+
+}  // namespace refine

@@ -1,0 +1,152 @@
+// Stop file: where it is looked for, which first lines are requests, what a
+// request does to the run, and that a request stops one run only.
+#include "refine_stop_file.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "korv_os.h"
+#include "korv_test_files.h"
+#include "refine_shell_state.h"
+
+namespace {
+
+using namespace refine;
+namespace fs = std::filesystem;
+
+class StopFile : public ::testing::Test {
+ protected:
+  fs::path home_;
+  fs::path dir_;
+  std::string saved_env_;
+  std::vector<std::string> boxes_;
+
+  void SetUp() override {
+    home_ = fs::current_path();
+    dir_ = home_ / (std::string("stop_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+    saved_env_ = korv::os::get_environment("PRAVELIN");
+    korv::os::unset_environment("PRAVELIN");
+    Installed_Services.Stop_Warning_Box = [this](std::string_view t, int) { boxes_.emplace_back(t); };
+    Mark_Stop_File_Run_Start();
+  }
+  void TearDown() override {
+    Installed_Services.Stop_Warning_Box = nullptr;
+    if (!saved_env_.empty()) korv::os::set_environment("PRAVELIN", saved_env_);
+    fs::current_path(home_);
+  }
+};
+
+TEST_F(StopFile, PathFollowsThePravelinVariable) {
+  EXPECT_EQ(Stop_File_Path(), "pravelin.tmp");
+  korv::os::set_environment("PRAVELIN", "   ");
+  EXPECT_EQ(Stop_File_Path(), "pravelin.tmp");
+  korv::os::set_environment("PRAVELIN", "/opt/suite");
+  EXPECT_EQ(Stop_File_Path(), "/opt/suite/pravelin.tmp");
+  // The separator is put in even after one already there.
+  korv::os::set_environment("PRAVELIN", "/opt/suite/");
+  EXPECT_EQ(Stop_File_Path(), "/opt/suite//pravelin.tmp");
+}
+
+TEST_F(StopFile, FirstLinesAndTheirEffectOnTheLastCycle) {
+  struct Case {
+    const char* file;  // nullptr: no file
+    int last_after;    // last cycle after the check at cycle 7 (last cycle 20)
+    Stop_Request request;
+  } cases[] = {
+      {nullptr, 20, Stop_Request::None},
+      {"PRAVELIN FINISH REQUIRED\n", 8, Stop_Request::Finish},
+      {"   PRAVELIN FINISH REQUIRED     \nsecond line\n", 8, Stop_Request::Finish},
+      {"PRAVELIN FINISH REQUIRED\r\n", 8, Stop_Request::Finish},
+      {"pravelin finish required\n", 20, Stop_Request::None},
+      {"PRAVELIN  FINISH REQUIRED\n", 20, Stop_Request::None},
+      {"\nPRAVELIN FINISH REQUIRED\n", 20, Stop_Request::None},
+      {"", 20, Stop_Request::None},
+      {"PRAVELIN FINISH REQUIRED NOW\n", 20, Stop_Request::None},
+  };
+  for (const Case& c : cases) {
+    fs::remove("pravelin.tmp");
+    if (c.file) korv::test::write_file("pravelin.tmp", c.file);
+    int last = 20;
+    EXPECT_EQ(Check_Stop_File(last, 7), c.request) << (c.file ? c.file : "(no file)");
+    EXPECT_EQ(last, c.last_after) << (c.file ? c.file : "(no file)");
+    // Acted on: gone; anything else: left as it was.
+    EXPECT_EQ(fs::exists("pravelin.tmp"), c.file != nullptr && c.request == Stop_Request::None)
+        << (c.file ? c.file : "(no file)");
+  }
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(StopFile, StopRequestShowsTheBoxAndAbortsTheRun) {
+  korv::test::write_file("pravelin.tmp", "PRAVELIN STOP REQUIRED\n");
+  int last = 20;
+  try {
+    Check_Stop_File(last, 3);
+    ADD_FAILURE() << "no abort";
+  } catch (const Run_Abort& a) {
+    EXPECT_EQ(a.message, "PRAVELIN INTERRUPTED");
+  }
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "PRAVELIN INTERRUPTED");
+  EXPECT_EQ(last, 20);
+  EXPECT_FALSE(fs::exists("pravelin.tmp"));
+  // The next run of the same program start is not stopped again.
+  Mark_Stop_File_Run_Start();
+  EXPECT_EQ(Check_Stop_File(last, 1), Stop_Request::None);
+}
+
+TEST_F(StopFile, FileInThePravelinDirectory) {
+  fs::create_directory("suite");
+  korv::os::set_environment("PRAVELIN", (dir_ / "suite").string());
+  korv::test::write_file("pravelin.tmp", "PRAVELIN FINISH REQUIRED\n");  // not this one
+  int last = 10;
+  EXPECT_EQ(Check_Stop_File(last, 4), Stop_Request::None);
+  korv::test::write_file("suite/pravelin.tmp", "PRAVELIN FINISH REQUIRED\n");
+  EXPECT_EQ(Check_Stop_File(last, 4), Stop_Request::Finish);
+  EXPECT_EQ(last, 5);
+  EXPECT_FALSE(fs::exists("suite/pravelin.tmp"));
+  EXPECT_TRUE(fs::exists("pravelin.tmp"));
+}
+
+TEST_F(StopFile, RequestOlderThanTheRunIsIgnoredAndKept) {
+  korv::test::write_file("pravelin.tmp", "PRAVELIN STOP REQUIRED\n");
+  fs::last_write_time("pravelin.tmp", fs::file_time_type::clock::now() - std::chrono::hours(1));
+  int last = 12;
+  EXPECT_EQ(Check_Stop_File(last, 2), Stop_Request::None);
+  EXPECT_EQ(last, 12);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_TRUE(fs::exists("pravelin.tmp"));
+  // Written again during the run: acted on.
+  korv::test::write_file("pravelin.tmp", "PRAVELIN FINISH REQUIRED\n");
+  EXPECT_EQ(Check_Stop_File(last, 2), Stop_Request::Finish);
+  EXPECT_EQ(last, 3);
+}
+
+// The cycles' poll: a finish request after cycle 7 lets cycle 8 run, then
+// ends the cycles (current cycle past any limit).
+TEST_F(StopFile, PollLetsOneMoreCycleRunAfterAFinishRequest) {
+  int cycle = 6;
+  Poll_Stop_File(cycle);
+  EXPECT_EQ(cycle, 6);
+  korv::test::write_file("pravelin.tmp", "PRAVELIN FINISH REQUIRED\n");
+  cycle = 7;
+  Poll_Stop_File(cycle);
+  EXPECT_EQ(cycle, 7);
+  EXPECT_FALSE(fs::exists("pravelin.tmp"));
+  cycle = 8;
+  Poll_Stop_File(cycle);
+  EXPECT_GT(cycle, 1000000);
+  // A new run forgets it.
+  Mark_Stop_File_Run_Start();
+  cycle = 9;
+  Poll_Stop_File(cycle);
+  EXPECT_EQ(cycle, 9);
+}
+
+}  // namespace
