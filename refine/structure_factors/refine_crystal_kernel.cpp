@@ -84,7 +84,7 @@ inline bool op_value(int v) { return v <= 3 || v >= 13; }
 
 }  // namespace
 
-void Struct_Factor_Crystal(const Kernel_Call& c, float& Fc2) {
+void Struct_Factor_Crystal(const Kernel_Call& c, float& Fc2, const Crystal_Positions* pos) {
   const int p = c.Ipat, ph = c.Iph, nat = c.Nat;
   const Crystal_Kernel_Phase& K = Crystal_Kernel_Phases(ph);
   const Refine_Pattern_Type& pat = Job.Patterns(p);
@@ -106,6 +106,8 @@ void Struct_Factor_Crystal(const Kernel_Call& c, float& Fc2) {
     const int a = c.Iat0 + j + 1;
     const Refine_Atom_Type& at = Job.Atoms(a);
     const auto& x = at.Values;
+    const float X1 = pos && pos->x ? pos->x[3 * j] : x(1), X2 = pos && pos->x ? pos->x[3 * j + 1] : x(2),
+                X3 = pos && pos->x ? pos->x[3 * j + 2] : x(3);
     const float tiso = std::exp(-x(4) * s2);
     // scattering factor of the species
     const int N = Species.Atom_Species(a, p);
@@ -153,7 +155,7 @@ void Struct_Factor_Crystal(const Kernel_Call& c, float& Fc2) {
         T = std::exp(-(b11 * hp[0] * hp[0] + b22 * hp[1] * hp[1] + b33 * hp[2] * hp[2] +
                        2.0f * (b12 * hp[0] * hp[1] + b13 * hp[0] * hp[2] + b23 * hp[1] * hp[2])));
       const float phi =
-          TWOPI * (hp[0] * x(1) + hp[1] * x(2) + hp[2] * x(3) + H1 * t[0] + H2 * t[1] + H3 * t[2]);
+          TWOPI * (hp[0] * X1 + hp[1] * X2 + hp[2] * X3 + H1 * t[0] + H2 * t[1] + H3 * t[2]);
       const float cs = std::cos(phi), sn = std::sin(phi);
       float fr = 1.0f, fi = 0.0f;
       if (sash) {
@@ -272,6 +274,8 @@ void Struct_Factor_Crystal(const Kernel_Call& c, float& Fc2) {
     const float* dAp = &W.dAp[static_cast<size_t>(j) * NV];
     const float* dB = &W.dB[static_cast<size_t>(j) * NV];
     const float* dBp = &W.dBp[static_cast<size_t>(j) * NV];
+    if (pos && pos->dx)
+      for (int i = 0; i < 3; ++i) pos->dx[3 * j + i] = dres(W.fR[j], W.fI[j], dA[i], dAp[i], dB[i], dBp[i]);
     for (int v = 1; v <= vmax; ++v) {
       const int n = at.Numbers(v);
       if (n <= 0 || n > nref || (v >= 6 && v <= 12)) continue;
