@@ -151,33 +151,78 @@ std::vector<float> Work;
 std::vector<float> Dx;
 float Rm_Dom[9 * Magnetic_Max_Operators];
 
+// The operators a nuclear + magnetic sum runs over: rotations R(i, j) at
+// 9 op + 3 (j-1) + (i-1), translations, magnetic matrices (Mat of them per
+// operator, M_Stride reals apart; none: no moments), the multiplier m and
+// m^2 of the results.
+struct Op_Table {
+  int N = 0;
+  const float* R = nullptr;
+  const float* T = nullptr;
+  const float* M = nullptr;
+  size_t M_Stride = 9;
+  int Mat = 1;
+  float Sf = 1.0f, Sf2 = 1.0f;
+  bool No_Codes = false;
+  bool Nuclear = true;    // the nuclear part is computed here
+  int Angle_Form = -1;    // 1: every moment by magnitude and angles; -1: by slot 12
+};
+
+void table_kernel(const Kernel_Call& c, float& Fn2, float& Fm2, const Modes_Magnetic_Options& o, const Op_Table& K);
+
 void modes_magnetic(const Kernel_Call& c, float& Fn2, float& Fm2, const Modes_Magnetic_Options& o) {
   Fn2 = Fm2 = 0.0f;
-  const int p = c.Ipat, ph = c.Iph, nat = c.Nat;
-  if (ph < 1 || ph > Job.Phases.size() || nat < 0 || c.Iat0 < 0 || c.Iat0 + nat > Job.Atoms.size()) return;
-  const Refine_Phase_Type& P = Job.Phases(ph);
-  auto& RA = Run_Arrays;
+  const int ph = c.Iph;
+  if (ph < 1 || ph > Job.Phases.size()) return;
   // operators: the magnetic table, else the crystal kernel's (no moments)
   const Magnetic_Kernel_Phase* MK =
       ph <= Magnetic_Kernel_Phases.size() && Magnetic_Kernel_Phases(ph).N_Ops >= 1 && !Magnetic_Kernel_Phases(ph).Basis
           ? &Magnetic_Kernel_Phases(ph)
           : nullptr;
   const Crystal_Kernel_Phase* CK = ph <= Crystal_Kernel_Phases.size() ? &Crystal_Kernel_Phases(ph) : nullptr;
-  const int nops = MK ? MK->N_Ops : (CK ? CK->Nsym : 0);
+  Op_Table K;
+  if (MK) {
+    K.N = MK->N_Ops;
+    K.R = MK->R.data();
+    K.T = MK->T.data();
+    K.M = MK->M.data();
+    K.M_Stride = 9 * static_cast<size_t>(Magnetic_Max_Matrices);
+    K.Mat = MK->MagMat;
+    K.Sf = MK->Sf_Mult;
+    K.Sf2 = static_cast<float>(MK->Sf_Mult2);
+    K.No_Codes = MK->No_Atom_Codes;
+  } else if (CK) {
+    K.N = CK->Nsym;
+    K.R = CK->R.data();
+    K.T = CK->T.data();
+    K.Sf = CK->M;
+    K.Sf2 = static_cast<float>(CK->M2);
+    K.No_Codes = CK->No_Atom_Codes;
+  }
+  table_kernel(c, Fn2, Fm2, o, K);
+}
+
+void table_kernel(const Kernel_Call& c, float& Fn2, float& Fm2, const Modes_Magnetic_Options& o, const Op_Table& K) {
+  Fn2 = Fm2 = 0.0f;
+  const int p = c.Ipat, ph = c.Iph, nat = c.Nat;
+  if (ph < 1 || ph > Job.Phases.size() || nat < 0 || c.Iat0 < 0 || c.Iat0 + nat > Job.Atoms.size()) return;
+  const Refine_Phase_Type& P = Job.Phases(ph);
+  auto& RA = Run_Arrays;
+  const int nops = K.N;
   if (nops < 1 || nops > Magnetic_Max_Operators || !(c.Stl2 > 0.0f)) return;
-  const float* Rop = MK ? MK->R.data() : CK->R.data();
-  const float* Top = MK ? MK->T.data() : CK->T.data();
-  const float sfm = MK ? MK->Sf_Mult : CK->M;
-  const float m2 = MK ? static_cast<float>(MK->Sf_Mult2) : static_cast<float>(CK->M2);
-  const bool no_codes = MK ? MK->No_Atom_Codes : CK->No_Atom_Codes;
+  const float* Rop = K.R;
+  const float* Top = K.T;
+  const float sfm = K.Sf;
+  const float m2 = K.Sf2;
+  const bool no_codes = K.No_Codes;
 
   int ik = o.Ik;
   if (ik < 0) {
     const auto& I = RA.IHKL;
     ik = c.Iref >= 1 && c.Iref <= I.extent(1) && p >= 1 && p <= I.extent(2) ? I(c.Iref, p) : 0;
   }
-  const bool nuclear = (ik == 0 || ik == 2) && !P.Pcr.Mag_Only;
-  const bool magnetic = ik != 0 && MK != nullptr;
+  const bool nuclear = K.Nuclear && (ik == 0 || ik == 2) && !P.Pcr.Mag_Only;
+  const bool magnetic = ik != 0 && K.M != nullptr;
   const bool derivs = !o.Value_Only && derivatives_wanted(no_codes);
   const bool acentric = c.Cen == 1;
   const float s2 = c.Stl2;
@@ -192,12 +237,12 @@ void modes_magnetic(const Kernel_Call& c, float& Fn2, float& Fm2, const Modes_Ma
       h[i] = (*Dr)(1, i + 1) * c.Hvec(1) + (*Dr)(2, i + 1) * c.Hvec(2) + (*Dr)(3, i + 1) * c.Hvec(3);
 
   Mode_Structure& St = current_structure(ph, nat, c.Iat0);
-  if (magnetic) Build_Mode_Moments(p, ph, St);
+  if (magnetic) Build_Mode_Moments(p, ph, St, K.Angle_Form);
   const Phase_Pattern_Params* A = amplitudes(ph);
 
   // magnetic matrices (first of each operator), times D for a domain
   auto Rm = [&](int op, int mat) -> const float* {
-    const float* M = &MK->M[9 * (static_cast<size_t>(Magnetic_Max_Matrices) * op + static_cast<size_t>(mat))];
+    const float* M = &K.M[K.M_Stride * static_cast<size_t>(op) + 9 * static_cast<size_t>(mat)];
     if (!rotate_m) return M;
     float* B = &Rm_Dom[9 * op];
     for (int i = 0; i < 3; ++i)
@@ -248,7 +293,7 @@ void modes_magnetic(const Kernel_Call& c, float& Fn2, float& Fm2, const Modes_Ma
     bool mag_atom = magnetic && (at.N_t == 1 || at.N_t == 3);
     if (mag_atom) {
       const int q = p <= Species.Atom_Magnetic_Species.extent(2) ? Species.Atom_Magnetic_Species(a, p) : 0;
-      mat = at.Mag >= 1 && at.Mag <= MK->MagMat ? at.Mag - 1 : 0;
+      mat = at.Mag >= 1 && at.Mag <= K.Mat ? at.Mag - 1 : 0;
       if (q < 1) {
         mag_atom = false;
       } else {
@@ -497,7 +542,7 @@ void Build_Mode_Structure(int ph, int nat, int iat0, Mode_Structure& s) {
   evaluate_structure(ph, s);
 }
 
-void Build_Mode_Moments(int ipat, int ph, Mode_Structure& s) {
+void Build_Mode_Moments(int ipat, int ph, Mode_Structure& s, int angle_form) {
   const Refine_Phase_Type& P = Job.Phases(ph);
   const int nat = s.Nat;
   // the cell of the phase in this pattern
@@ -532,7 +577,7 @@ void Build_Mode_Moments(int ipat, int ph, Mode_Structure& s) {
     if (at.N_t != 1 && at.N_t != 3) continue;
     const auto& v = at.Values;
     float* m = &s.Mom[3 * static_cast<size_t>(j)];
-    if (v(12) > 1.0f) {
+    if (angle_form == 1 || (angle_form < 0 && v(12) > 1.0f)) {
       s.Angle_Form[static_cast<size_t>(j)] = 1;
       const float M = v(6), phi = v(7) * DEG, th = v(8) * DEG;
       const float sp = std::sin(phi), cp = std::cos(phi), st = std::sin(th), ct = std::cos(th);
@@ -578,6 +623,79 @@ void Struct_Factor_Modes(const Kernel_Call& c, float& Fc2) {
 
 void Struct_Factor_Modes_Magnetic(const Kernel_Call& c, float& Fn2, float& Fm2, const Modes_Magnetic_Options& o) {
   modes_magnetic(c, Fn2, Fm2, o);
+}
+
+namespace {
+
+// Operators of a phase's magnetic space group as a table (all of them,
+// centrings and the inversion-related half included).
+struct Group_Table {
+  std::vector<float> R, T, M;
+};
+std::vector<Group_Table> Group_Tables;
+
+}  // namespace
+
+void Struct_Factor_Crystal_Magnetic(const Kernel_Call& c, float& Fn2, float& Fm2, const Modes_Magnetic_Options& o) {
+  Fn2 = Fm2 = 0.0f;
+  const int p = c.Ipat, ph = c.Iph;
+  if (ph < 1 || ph > Job.Phases.size()) return;
+  const Refine_Phase_Type& P = Job.Phases(ph);
+  auto& RA = Run_Arrays;
+  int ik = o.Ik;
+  if (ik < 0) {
+    const auto& I = RA.IHKL;
+    ik = c.Iref >= 1 && c.Iref <= I.extent(1) && p >= 1 && p <= I.extent(2) ? I(c.Iref, p) : 0;
+  }
+  // nuclear part: the crystal kernel (its reduced set times m^2 is the sum
+  // over the whole group)
+  if ((ik == 0 || ik == 2) && !P.Pcr.Mag_Only) {
+    if (o.Value_Only) {
+      const int keep = RA.Param.N_Refined;
+      RA.Param.N_Refined = 0;
+      Struct_Factor_Crystal(c, Fn2);
+      RA.Param.N_Refined = keep;
+    } else {
+      Struct_Factor_Crystal(c, Fn2);
+    }
+  }
+  const korv::Magnetic_Space_Group_Type& g = P.Pcr.Magnetic_Group.Group;
+  const int n = std::min({g.multiplicity, g.ops.size(), g.mag_ops.size()});
+  if (ik == 0 || n < 1 || n > Magnetic_Max_Operators) {
+    if (c.Iref >= 1) {
+      const std::complex<float> zero[3] = {};
+      Store_Magnetic_Structure_Factor(p, c.Iref, zero);
+    }
+    return;
+  }
+  if (Group_Tables.size() < static_cast<size_t>(ph)) Group_Tables.resize(static_cast<size_t>(ph));
+  Group_Table& G = Group_Tables[static_cast<size_t>(ph) - 1];
+  G.R.resize(9 * static_cast<size_t>(n));
+  G.T.resize(3 * static_cast<size_t>(n));
+  G.M.resize(9 * static_cast<size_t>(n));
+  for (int k = 1; k <= n; ++k) {
+    const size_t b = static_cast<size_t>(k - 1);
+    for (int i = 1; i <= 3; ++i) {
+      for (int j = 1; j <= 3; ++j) {
+        G.R[9 * b + 3 * (j - 1) + (i - 1)] = static_cast<float>(g.ops(k).Rotation(i, j));
+        G.M[9 * b + 3 * (j - 1) + (i - 1)] = static_cast<float>(g.mag_ops(k).rotation(i, j));
+      }
+      G.T[3 * b + (i - 1)] = g.ops(k).Translation(i);
+    }
+  }
+  Op_Table K;
+  K.N = n;
+  K.R = G.R.data();
+  K.T = G.T.data();
+  K.M = G.M.data();
+  K.M_Stride = 9;
+  K.Mat = 1;
+  K.Nuclear = false;
+  K.Angle_Form = P.Jbt < 0 ? 1 : 0;
+  float fn = 0;
+  Modes_Magnetic_Options q = o;
+  q.Ik = ik;
+  table_kernel(c, fn, Fm2, q, K);
 }
 
 void Struct_Factor_Modes_Magnetic_Value(const Kernel_Call& c, float& Fn2, float& Fm2, Modes_Magnetic_Options o) {

@@ -51,8 +51,9 @@ void Build_Mode_Structure(int ph, int nat, int iat0, Mode_Structure& s);
 // The moments of the atoms with N_t 1 or 3 in the cell of the phase in
 // pattern ipat: slots 6-8 as components along the cell axes plus the
 // magnetic modes, or (slot 12 above 1) magnitude and the angles phi, theta
-// of a Cartesian direction, without modes.  Build_Mode_Structure first.
-void Build_Mode_Moments(int ipat, int ph, Mode_Structure& s);
+// of a Cartesian direction, without modes; angle_form 1 takes the angle
+// form, 0 the components, for every atom.  Build_Mode_Structure first.
+void Build_Mode_Moments(int ipat, int ph, Mode_Structure& s, int angle_form = -1);
 
 // Jbt 6: the crystal kernel's result for the displaced atoms (contract of
 // refine_crystal_kernel.h).  An amplitude derivative is the sum over the
@@ -83,5 +84,16 @@ void Struct_Factor_Modes_Magnetic(const Kernel_Call& c, float& Fn2, float& Fm2, 
 
 // The same without derivatives (the annealing cost and simulations).
 void Struct_Factor_Modes_Magnetic_Value(const Kernel_Call& c, float& Fn2, float& Fm2, Modes_Magnetic_Options o = {});
+
+// Jbt +-10 with a magnetic space group (Isy 2): Fn2 from the crystal kernel
+// (IHKL 0 or 2, not MAG_ONLY; times m^2 of its reduced set, so the whole
+// group's |F|^2), Fm2 = |M_perp|^2 over every operator of the group (IHKL
+// not 0), moments as components along the cell axes (Jbt 10) or by
+// magnitude and angles phi, theta of a Cartesian direction (Jbt -10),
+// the magnetic matrices acting on components along the cell vectors.  M of
+// the reflection and pattern is stored (0 without a magnetic part); the
+// derivatives of both parts go to DERIV, position derivatives of the
+// magnetic part over the whole group.
+void Struct_Factor_Crystal_Magnetic(const Kernel_Call& c, float& Fn2, float& Fm2, const Modes_Magnetic_Options& o = {});
 
 }  // namespace refine

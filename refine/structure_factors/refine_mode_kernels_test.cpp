@@ -527,6 +527,116 @@ TEST_F(ModeKernels, ModesMagneticDerivativesMatchCentralDifferences) {
       }
 }
 
+
+// --- Jbt +-10 with a magnetic space group ----------------------------------
+
+// Pn'ma' as the phase's magnetic space group, all eight operators.
+void set_magnetic_group() {
+  auto& g = Job.Phases(1).Pcr.Magnetic_Group.Group;
+  g.multiplicity = 8;
+  g.ops = korv::Array1<korv::Sym_Oper_Type>(8);
+  g.mag_ops = korv::Array1<korv::Magnetic_Oper_Type>(8);
+  for (int o = 1; o <= 8; ++o) {
+    for (int e = 0; e < 9; ++e) {
+      g.ops(o).Rotation(e / 3 + 1, e % 3 + 1) = Pnma_Ops[o - 1].r[e];
+      g.mag_ops(o).rotation(e / 3 + 1, e % 3 + 1) = Pnma_Ops[o - 1].m[e];
+    }
+    for (int i = 0; i < 3; ++i) g.ops(o).Translation(i + 1) = float(Pnma_Ops[o - 1].t[i]);
+  }
+  Job.Phases(1).Isy = 2;
+}
+
+TEST_F(ModeKernels, MagneticGroupPhaseMatchesADirectSumInBothMomentForms) {
+  struct Case {
+    int ik;
+    bool mag_only, nuclear, magnetic;
+  };
+  const Case cases[] = {{0, false, true, false}, {1, false, false, true}, {2, false, true, true}, {2, true, false, true}};
+  for (const Case& k : cases) {
+    build(10, 2);
+    set_magnetic_group();
+    Job.Phases(1).Pcr.Mag_Only = k.mag_only;
+    for (const auto& h : Reflections) {
+      Kernel_Call c = call(h, 2);
+      c.Iref = 2;
+      Modes_Magnetic_Options o;
+      o.Ik = k.ik;
+      float fn = -1, fm = -1;
+      Struct_Factor_Crystal_Magnetic(c, fn, fm, o);
+      const Direct d = direct_sum(h, k.nuclear, k.magnetic);
+      EXPECT_NEAR(fn, d.Fn2, 1e-4 * d.Fn2 + 1e-6) << "ik " << k.ik << " h " << h[0] << h[1] << h[2];
+      EXPECT_NEAR(fm, d.Fm2, 1e-4 * d.Fm2 + 1e-6) << "ik " << k.ik << " h " << h[0] << h[1] << h[2];
+      if (!k.magnetic) {
+        EXPECT_EQ(std::norm(Magnetic_Structure_Factor_Component(1, 2, 1)), 0.0f);
+      }
+    }
+  }
+  // Jbt -10: the same moment by its magnitude and Cartesian angles
+  build(10, 2);
+  set_magnetic_group();
+  const double h[3] = {1, 2, 1};
+  Kernel_Call c = call(h, 2);
+  Modes_Magnetic_Options o;
+  o.Ik = 1;
+  float fn = 0, comp = 0, sph = 0;
+  Struct_Factor_Crystal_Magnetic(c, fn, comp, o);
+  auto& v = Job.Atoms(2).Values;
+  const double m[3] = {v(6), v(7), v(8)};
+  const double R = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+  v(6) = float(R), v(7) = float(std::atan2(m[1], m[0]) * 180 / M_PI), v(8) = float(std::acos(m[2] / R) * 180 / M_PI);
+  Job.Phases(1).Jbt = -10;
+  Struct_Factor_Crystal_Magnetic(c, fn, sph, o);
+  EXPECT_GT(comp, 0.1f);
+  EXPECT_NEAR(sph, comp, 1e-4 * comp);
+  // Rm = 0 scatters nothing
+  v(6) = 0.0f;
+  Struct_Factor_Crystal_Magnetic(c, fn, sph, o);
+  EXPECT_EQ(sph, 0.0f);
+}
+
+TEST_F(ModeKernels, MagneticGroupDerivativesMatchCentralDifferences) {
+  for (const float mult : {1.0f, -1.0f, 0.5f})
+    for (const int jbt : {10, -10}) {
+      build(jbt, 2);
+      set_magnetic_group();
+      auto& mn = Job.Atoms(2);
+      if (jbt == -10) mn.Values(6) = 3.2f, mn.Values(7) = 20.0f, mn.Values(8) = 75.0f;
+      std::vector<std::pair<float*, double>> pars;
+      int n = 0;
+      auto own = [&](int atom, int v, double d) {
+        Job.Atoms(atom).Numbers(v) = ++n;
+        Job.Atoms(atom).Codes(v) = mult;
+        pars.emplace_back(&Job.Atoms(atom).Values(v), d);
+      };
+      for (int v = 1; v <= 8; ++v) own(2, v, v <= 3 ? 1e-3 : v == 5 ? 1e-3 : v >= 7 && jbt < 0 ? 0.1 : 1e-2);
+      own(1, 1, 1e-3);
+      own(3, 4, 1e-2);
+      set_params(n);
+      for (const auto& h : Reflections) {
+        Kernel_Call c = call(h, 2);
+        Modes_Magnetic_Options o;
+        o.Ik = 2;
+        auto& D = Run_Arrays.Param.DERIV;
+        for (int q = 1; q <= n; ++q) D(q) = 0.0f;
+        float fn = 0, fm = 0;
+        Struct_Factor_Crystal_Magnetic(c, fn, fm, o);
+        const std::vector<float> got(&D(1), &D(1) + n);
+        auto F = [&] {
+          Modes_Magnetic_Options v = o;
+          v.Value_Only = true;
+          float a = 0, b = 0;
+          Struct_Factor_Crystal_Magnetic(c, a, b, v);
+          return double(a) + b;
+        };
+        for (int q = 0; q < n; ++q) {
+          const double fd = central(F, *pars[size_t(q)].first, mult, pars[size_t(q)].second);
+          EXPECT_NEAR(got[size_t(q)], fd, 2e-3 * std::abs(fd) + 2e-3 * (1 + fn + fm))
+              << "parameter " << q + 1 << " mult " << mult << " jbt " << jbt << " h " << h[0] << h[1] << h[2];
+        }
+      }
+    }
+}
+
 // --- the profile engine ----------------------------------------------------
 
 TEST_F(ModeKernels, ProfileEngineTakesItsIntensityFromTheModeKernels) {

@@ -40,11 +40,19 @@ float Reflection_F2_By_Kernel(int t, int u, int p, const korv::Vec3f& hkl, float
   c.Cen = ph.Cen;
   c.Hvec = hkl;
   c.Stl2 = s2;
-  float mode_mag = 0.0f;  // magnetic part of a Jbt -6 phase
+  float mode_mag = 0.0f;  // magnetic part of a Jbt -6 or magnetic-group phase
   auto run = [&](Kernel_Kind kind, float& f2) {
     f2 = 0.0f;
-    if (kind == Kernel_Kind::Crystal || kind == Kernel_Kind::Crystal_Magnetic) {
+    if (kind == Kernel_Kind::Crystal) {
       Struct_Factor_Crystal(c, f2);
+    } else if (kind == Kernel_Kind::Crystal_Magnetic) {
+      // the phase's magnetic space group: both parts, the magnetic one kept apart
+      float fn = 0.0f, fm = 0.0f;
+      Modes_Magnetic_Options o;
+      o.Ik = kvec < 0 ? 0 : kvec;
+      Struct_Factor_Crystal_Magnetic(c, fn, fm, o);
+      f2 = fn;
+      mode_mag += fm;
     } else if (kind == Kernel_Kind::Modulated) {
       Struct_Factor_Modulated(c, f2);
     } else if (kind == Kernel_Kind::Modes) {
@@ -56,7 +64,7 @@ float Reflection_F2_By_Kernel(int t, int u, int p, const korv::Vec3f& hkl, float
       o.Ik = kvec < 0 ? 0 : kvec;
       Struct_Factor_Modes_Magnetic(c, fn, fm, o);
       f2 = fn;
-      mode_mag = fm;
+      mode_mag += fm;
     } else if (kind == Kernel_Kind::Rigid_Body) {
       Struct_Factor_Rigid_Body(c, f2);
     } else if (kind == Kernel_Kind::Magnetic || kind == Kernel_Kind::Magnetic_Basis || kind == Kernel_Kind::Helical) {
