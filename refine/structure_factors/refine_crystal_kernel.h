@@ -97,4 +97,12 @@ struct Crystal_Positions {
 
 void Struct_Factor_Crystal(const Kernel_Call& c, float& Fc2, const Crystal_Positions* pos = nullptr);
 
+// The lean crystal kernel of the routine calculation modes (1 neutrons, 5
+// X-rays: crystal phases of point atoms): the same contract and result as
+// Struct_Factor_Crystal for such phases, over the reduced set with the
+// isotropic and anisotropic factors and f' + i f'', in one pass over atoms
+// and operators; every operator of the reduced set (no In/Fin ranges, no
+// objects), species entries below 1 scatter with f = 1.
+void Struct_Factor_Crystal_Routine(const Kernel_Call& c, float& Fc2);
+
 }  // namespace refine

@@ -637,6 +637,67 @@ TEST_F(ModeKernels, MagneticGroupDerivativesMatchCentralDifferences) {
     }
 }
 
+
+// --- the routine modes' crystal kernel -------------------------------------
+
+TEST_F(ModeKernels, RoutineCrystalKernelEqualsTheGeneralOneWithItsDerivatives) {
+  struct Case {
+    int cen, irf;
+    float fpp;  // f'' of La (X-rays)
+    bool xray;
+  };
+  const Case cases[] = {{2, 0, 0.0f, false}, {1, 0, 0.0f, false}, {1, 0, 2.1f, true}, {1, 4, 2.1f, true}, {2, 4, 2.1f, true}};
+  for (const Case& k : cases)
+    for (const float mult : {1.0f, -0.5f}) {
+      build(0, k.cen);
+      Job.Patterns(1).Phase(1).Irf = k.irf;
+      Species.Species_Fpp(1, 1) = k.fpp;
+      if (k.xray) {  // O: International Tables C, Table 6.1.1.4
+        const float o[9] = {3.0485f, 13.2771f, 2.2868f, 5.7011f, 1.5463f, 0.3239f, 0.867f, 32.9089f, 0.2508f};
+        for (int w = 0; w < 9; ++w) Species.Species_Coeff(w + 1, 3, 1) = o[w];
+      }
+      Job.Atoms(3).N_t = 2;
+      Job.Atoms(3).Values(13) = 0.004f, Job.Atoms(3).Values(14) = 0.002f, Job.Atoms(3).Values(16) = 0.001f;
+      std::vector<std::pair<float*, double>> pars;
+      int n = 0;
+      auto own = [&](int atom, int v, double d) {
+        Job.Atoms(atom).Numbers(v) = ++n;
+        Job.Atoms(atom).Codes(v) = mult;
+        pars.emplace_back(&Job.Atoms(atom).Values(v), d);
+      };
+      for (int v = 1; v <= 5; ++v) own(1, v, v <= 3 ? 1e-3 : 1e-2);
+      own(2, 5, 1e-2);
+      Job.Atoms(2).Values(5) = 0.0f;  // a zero occupancy keeps its derivative
+      for (int v : {1, 3, 13, 14, 16}) own(3, v, 1e-3);
+      set_params(n);
+      for (const auto& h : Reflections) {
+        Kernel_Call c = call(h, k.cen);
+        auto& D = Run_Arrays.Param.DERIV;
+        for (int q = 1; q <= n; ++q) D(q) = 0.0f;
+        float lean = 0, general = 0;
+        Struct_Factor_Crystal_Routine(c, lean);
+        const std::vector<float> got(&D(1), &D(1) + n);
+        for (int q = 1; q <= n; ++q) D(q) = 0.0f;
+        Struct_Factor_Crystal(c, general);
+        EXPECT_NEAR(lean, general, 1e-5 * general + 1e-6) << "cen " << k.cen << " irf " << k.irf;
+        for (int q = 0; q < n; ++q)
+          EXPECT_NEAR(got[size_t(q)], D(q + 1), 1e-4 * std::abs(D(q + 1)) + 1e-4) << "parameter " << q + 1;
+        auto F = [&] {
+          const int keep = Run_Arrays.Param.N_Refined;
+          Run_Arrays.Param.N_Refined = 0;
+          float v = 0;
+          Struct_Factor_Crystal_Routine(c, v);
+          Run_Arrays.Param.N_Refined = keep;
+          return double(v);
+        };
+        for (int q = 0; q < n; ++q) {
+          const double fd = central(F, *pars[size_t(q)].first, mult, pars[size_t(q)].second);
+          EXPECT_NEAR(got[size_t(q)], fd, 2e-3 * std::abs(fd) + 2e-3 * (1 + lean)) << "parameter " << q + 1;
+        }
+      }
+    }
+}
+
 // --- the profile engine ----------------------------------------------------
 
 TEST_F(ModeKernels, ProfileEngineTakesItsIntensityFromTheModeKernels) {

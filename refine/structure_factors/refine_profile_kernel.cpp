@@ -44,7 +44,12 @@ float Reflection_F2_By_Kernel(int t, int u, int p, const korv::Vec3f& hkl, float
   auto run = [&](Kernel_Kind kind, float& f2) {
     f2 = 0.0f;
     if (kind == Kernel_Kind::Crystal) {
-      Struct_Factor_Crystal(c, f2);
+      // the routine modes (1 neutrons, 5 X-rays) of crystal phases: the lean kernel
+      const int mode = Job.Patterns(t).Calc_Mode;
+      if (ph.Jbt == 0 && (mode == 1 || mode == 5))
+        Struct_Factor_Crystal_Routine(c, f2);
+      else
+        Struct_Factor_Crystal(c, f2);
     } else if (kind == Kernel_Kind::Crystal_Magnetic) {
       // the phase's magnetic space group: both parts, the magnetic one kept apart
       float fn = 0.0f, fm = 0.0f;
