@@ -722,6 +722,24 @@ TEST_F(ModeKernels, ProfileEngineTakesItsIntensityFromTheModeKernels) {
   EXPECT_NEAR(f2, d.Fn2 + d.Fm2, 1e-4 * (d.Fn2 + d.Fm2));
   EXPECT_NEAR(Run_Arrays.Mag_Int(1, 1), d.Fm2, 1e-4 * d.Fm2);
   EXPECT_GT(d.Fm2, 0.0);
+
+  // a phase with a magnetic space group: both parts, the magnetic one kept apart
+  build(10, 2);
+  set_magnetic_group();
+  c = call(h, 2);
+  const Direct g = direct_sum(h, true, true);
+  EXPECT_NEAR(Reflection_F2_By_Kernel(1, 1, 1, c.Hvec, c.Stl2, 2), g.Fn2 + g.Fm2, 1e-4 * (g.Fn2 + g.Fm2));
+  EXPECT_NEAR(Run_Arrays.Mag_Int(1, 1), g.Fm2, 1e-4 * g.Fm2);
+  EXPECT_GT(g.Fm2, 0.0);
+  // the routine modes take the lean crystal kernel, with the same result
+  build(0, 2);
+  c = call(h, 2);
+  float general = 0;
+  Struct_Factor_Crystal(c, general);
+  for (const int mode : {0, 1, 5}) {
+    Job.Patterns(1).Calc_Mode = mode;
+    EXPECT_NEAR(Reflection_F2_By_Kernel(1, 1, 1, c.Hvec, c.Stl2, 0), general, 1e-5 * general) << mode;
+  }
 }
 
 }  // namespace
