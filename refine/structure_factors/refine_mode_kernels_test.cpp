@@ -638,6 +638,34 @@ TEST_F(ModeKernels, MagneticGroupDerivativesMatchCentralDifferences) {
 }
 
 
+
+// The two routes of a Jbt 10 phase agree: its magnetic space group (Isy 2)
+// against the crystal kernel plus the general magnetic kernel over the same
+// eight operators given as a list with their matrices (Isy 1).
+TEST_F(ModeKernels, MagneticGroupRouteAgreesWithTheListedOperatorsRoute) {
+  build(-6, 1);  // the listed operators and the magnetic kernel's table
+  Job.Phases(1).Jbt = 10;
+  ASSERT_TRUE(Set_Magnetic_Kernel_Phase(1, 1.0f, 1, false));
+  for (int j = 1; j <= 3; ++j) Job.Atoms(j).Mag = Job.Atoms(j).N_t == 1 ? 1 : 0;
+  Job.Phases(1).Nsym = 8;
+  for (const auto& h : Reflections) {
+    Kernel_Call c = call(h, 1);
+    c.Nsym = 8;
+    float listed = 0;
+    Magnetic_Call_Options mo;
+    mo.Ik = 0;
+    Struct_Factor_Magnetic(c, listed, mo);
+    set_magnetic_group();
+    float fn = 0, group = 0;
+    Modes_Magnetic_Options o;
+    o.Ik = 1;
+    Struct_Factor_Crystal_Magnetic(c, fn, group, o);
+    Job.Phases(1).Isy = 1;
+    EXPECT_NEAR(group, listed, 1e-4 * listed + 1e-6) << h[0] << h[1] << h[2];
+    EXPECT_NEAR(group, direct_sum(h, false, true).Fm2, 1e-4 * listed + 1e-6);
+  }
+}
+
 // --- the routine modes' crystal kernel -------------------------------------
 
 TEST_F(ModeKernels, RoutineCrystalKernelEqualsTheGeneralOneWithItsDerivatives) {
