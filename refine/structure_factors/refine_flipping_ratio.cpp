@@ -83,6 +83,40 @@ void Flipping_Extinction(const Flipping_Extinction_Input& in, Flipping_Extinctio
   }
 }
 
+void Flipping_Amplitude_From_Ratio(float Ro, float sR, float q2, float P_Plus, float P_Minus, float yp, float ym,
+                                   float y0, float FN, float Calc, Flipping_Amplitude& out) {
+  out = Flipping_Amplitude{};
+  const double Pp = P_Plus, Pm = P_Minus, R = Ro, q = q2;
+  const double ap = (yp * (1 + Pp) + ym * (1 - Pp)) / 2, bp = (yp * (1 + Pp) - ym * (1 - Pp)) / 2;
+  const double am = (yp * (1 - Pm) + ym * (1 + Pm)) / 2, bm = (yp * (1 - Pm) - ym * (1 + Pm)) / 2;
+  // R(x) = Ro with K = FN^2 (1 + q^2 x^2), X = FN^2 x, E0 = y0 q^2 (1 - q^2) FN^2 x^2
+  const double c0 = R * am - ap;
+  const double c1 = 2 * q * (R * bm - bp);
+  const double c2 = q * (c0 + y0 * (1 - q) * (R - 1));
+  double x1, x2;
+  if (std::fabs(c2) > 1e-12) {
+    const double disc = c1 * c1 - 4 * c2 * c0;
+    const double o = disc > 0 ? std::sqrt(disc) : 0.0;
+    x1 = (o - c1) / (2 * c2);
+    x2 = -(c1 + o) / (2 * c2);
+  } else if (std::fabs(c1) > 1e-12) {
+    x1 = x2 = -c0 / c1;
+  } else {
+    return;
+  }
+  constexpr double MSLd = 0.269542;
+  out.Solved = true;
+  out.M1 = static_cast<float>(std::fabs(x1 * FN) / MSLd);
+  out.M2 = static_cast<float>(std::fabs(x2 * FN) / MSLd);
+  const bool second = std::fabs(out.M2 - std::fabs(Calc)) < std::fabs(out.M1 - std::fabs(Calc));
+  const double x = second ? x2 : x1;
+  out.M = second ? out.M2 : out.M1;
+  // dx/dRo = -(df/dRo)/(df/dx), f = c2 x^2 + c1 x + c0
+  const double dfdR = q * (am + y0 * (1 - q)) * x * x + 2 * q * bm * x + am;
+  const double dfdx = 2 * c2 * x + c1;
+  out.sM = std::fabs(dfdx) > 1e-12 ? static_cast<float>(std::fabs(dfdR / dfdx) * sR * std::fabs(FN) / MSLd) : 0.0f;
+}
+
 namespace {
 
 constexpr float TWOPI = 6.2831855f;
@@ -277,6 +311,18 @@ void Struct_Factor_Form_Models(const Kernel_Call& c, float& R, const Flipping_Op
       RA.FHASEN(iref, p) = static_cast<float>(al);
     } else {
       RA.FHASEN(iref, p) = FM.real() < 0 ? PI : 0.0f;
+    }
+  }
+  // the magnetic amplitude from the observed ratio (centric, |Fou| 6)
+  if (o.Amplitude && in_arrays && !acentric) {
+    Flipping_Amplitude& fa = *o.Amplitude;
+    if (std::abs(Job.Patterns(p).Fou) == 6 && iref <= RA.FOBS.extent(1) && p <= RA.FOBS.extent(2)) {
+      Flipping_Amplitude_From_Ratio(RA.FOBS(iref, p), RA.SIGM(iref, p), q2, o.P_Plus, o.P_Minus,
+                                    static_cast<float>(yp), static_cast<float>(ym), static_cast<float>(y0),
+                                    RA.GGI(iref, p), RA.ASFA(iref, p), fa);
+    } else {
+      fa = Flipping_Amplitude{};
+      fa.M = RA.ASFA(iref, p);
     }
   }
   if (!(std::fabs(De) > 1e-30)) return;  // no defined ratio: R = 1

@@ -43,14 +43,34 @@ struct Flipping_Extinction_Output {
 // is 0.
 void Flipping_Extinction(const Flipping_Extinction_Input& in, Flipping_Extinction_Output& out);
 
+// The magnetic amplitude of a centric reflection solved from its observed
+// ratio Ro (sigma sR): with FM = x FN real, R(x) = Ro is the quadratic
+//   q^2 [c0 + y0 (1 - q^2)(Ro - 1)] x^2 + 2 q^2 (Ro b- - b+) x + c0 = 0,
+//   c0 = Ro a- - a+,
+// (a+-, b+- of the two beams as in the kernel).  M1, M2 = |x FN| / 0.269542
+// of its roots (Bohr magnetons, FN scaled as GGI), M the one nearer to the
+// calculated amplitude Calc (M2 only when strictly nearer) and sM its
+// first-order sigma.  A negative discriminant takes its root at 0; a
+// vanishing leading coefficient the linear root; no root gives Solved
+// false and zeros.
+struct Flipping_Amplitude {
+  bool Solved = false;
+  float M1 = 0, M2 = 0, M = 0, sM = 0;
+};
+void Flipping_Amplitude_From_Ratio(float Ro, float sR, float q2, float P_Plus, float P_Minus, float yp, float ym,
+                                   float y0, float FN, float Calc, Flipping_Amplitude& out);
+
 // What the flipping-ratio kernel reads beyond the job model: the beam
 // polarisations, whether the nuclear structure factors come with the
 // reflections (REFS columns 5 and 6), and the phase's occupancy
-// normalisation V_occ.
+// normalisation V_occ.  With Amplitude given, a centric reflection of a
+// pattern with |Fou| 6 gets its magnetic amplitude solved from the observed
+// ratio FOBS (sigma SIGM) there; otherwise the calculated one (sigma 0).
 struct Flipping_Options {
   float P_Plus = 1.0f, P_Minus = 1.0f;
   bool Nuclear_From_File = false;
   float V_occ = 1.0f;
+  Flipping_Amplitude* Amplitude = nullptr;
 };
 
 // The flipping ratio R of reflection Iref (kernel contract otherwise):

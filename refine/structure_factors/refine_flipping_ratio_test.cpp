@@ -131,7 +131,7 @@ class FlippingRatio : public ::testing::Test {
     Message_Sink = [this](std::string_view l) { pane.emplace_back(l); };
     auto& RA = Run_Arrays;
     for (auto* a : {&RA.GAM, &RA.GGI, &RA.CCI, &RA.ASFA, &RA.BSFA, &RA.HALFL, &RA.HALFG, &RA.CORR, &RA.FHASEN,
-                    &RA.Mag_Int})
+                    &RA.Mag_Int, &RA.FOBS, &RA.SIGM})
       *a = korv::Array2<float>(4, 1, 0.0f);
     RA.ICOD = korv::Array2<int>(4, 1, 1);
     RA.REFS = korv::Array3<float>(4, 6, 1, 0.0f);
@@ -255,6 +255,50 @@ TEST_F(FlippingRatio, ModelAtomsAgreeWithTheSpinDensitySumAndTheClosedForm) {
   const double FN = 0.6 * 0.8 * std::exp(-0.5 / 64) * 4;
   EXPECT_NEAR(Run_Arrays.ASFA(1, 1) * 0.269542 / (1 / 0.8), FM, 1e-6);  // D = Cen N_L / V_occ
   EXPECT_NEAR(R, (FN * FN + FM * FM + 2 * FN * FM) / (FN * FN + FM * FM - 2 * FN * FM), 1e-4);
+}
+
+
+// The amplitude solved from an observed ratio: the ratio the kernel computes
+// for a centric reflection, given back as observed, returns the reflection's
+// own |FM|, with and without extinction and for q^2 below 1.
+TEST_F(FlippingRatio, MagneticAmplitudeSolvedFromTheObservedRatio) {
+  for (const int model : {0, 1})
+    for (const float q2 : {1.0f, 0.7f, 0.35f}) {
+      SetUp();
+      phase("P -1", 4.0f, 5.0f, 1);
+      Job.Phases(1).Ext_Model = model;
+      Job.Phases(1).Pattern(1).Lambda = 0.84f;
+      Job.Patterns(1).Phase(1).Params.Values(13) = 0.6f;  // E1
+      Job.Patterns(1).Fou = 6;
+      Species.Species_Coeff(7, 2, 1) = 1.0f;
+      Refine_Atom_Type& a = mpol(1, 0.8f, {1.1f});
+      a.Values(1) = 0.1f, a.Values(2) = 0.2f, a.Values(3) = 0.3f;
+      Run_Arrays.GAM(1, 1) = q2;
+      Kernel_Call c = call(1, 1, 2, 1, 1);
+      c.Cen = 2;
+      Flipping_Amplitude fa;
+      Flipping_Options o;
+      o.P_Plus = 0.95f, o.P_Minus = 0.9f;
+      o.Amplitude = &fa;
+      float R = 0;
+      Struct_Factor_Form_Models(c, R, o);
+      const float calc = std::fabs(Run_Arrays.ASFA(1, 1));
+      ASSERT_GT(calc, 0.05f);
+      Run_Arrays.FOBS(1, 1) = R;
+      Run_Arrays.SIGM(1, 1) = 0.01f;
+      Struct_Factor_Form_Models(c, R, o);
+      ASSERT_TRUE(fa.Solved);
+      EXPECT_NEAR(fa.M, calc, 2e-4 * calc) << "model " << model << " q2 " << q2;
+      // sigma: the amplitude that gives R + 0.01 differs by about sM
+      Flipping_Amplitude up;
+      Flipping_Amplitude_From_Ratio(R + 0.01f, 0.01f, q2, 0.95f, 0.9f, Run_Arrays.HALFL(1, 1), Run_Arrays.HALFG(1, 1),
+                                    model == 0 ? 0.0f : Run_Arrays.CORR(1, 1), Run_Arrays.GGI(1, 1), calc, up);
+      if (model == 0) {
+        Flipping_Amplitude_From_Ratio(R + 0.01f, 0.01f, q2, 0.95f, 0.9f, 1.0f, 1.0f, 0.0f, Run_Arrays.GGI(1, 1), calc,
+                                      up);
+      }
+      EXPECT_NEAR(std::fabs(up.M - fa.M), fa.sM, 0.05 * fa.sM);
+    }
 }
 
 TEST_F(FlippingRatio, DerivativesMatchCentralDifferences) {
