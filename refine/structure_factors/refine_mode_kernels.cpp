@@ -487,14 +487,7 @@ void table_kernel(const Kernel_Call& c, float& Fn2, float& Fm2, const Modes_Magn
         }
         dpos[i] = w[W_p] * TWOPI * (ti - tr);
       }
-      if (move)  // x' = D x + t: d/dx = D^T d/dx'
-        for (int i = 0; i < 3; ++i) {
-          float s = 0;
-          for (int k = 0; k < 3; ++k) s += static_cast<float>((*Dr)(k + 1, i + 1)) * dpos[k];
-          dv[1 + i] += s;
-        }
-      else
-        for (int i = 0; i < 3; ++i) dv[1 + i] += dpos[i];
+      for (int i = 0; i < 3; ++i) dv[1 + i] += dpos[i];
       dv[4] += -s2 * w[W_p] * tmat(w + W_C, w + W_S, mu);
       dv[5] += w[W_p0] * tmat(w + W_C, w + W_S, mu);
       // a moment component M_k enters as mu_k = M_k / L_k
@@ -514,6 +507,12 @@ void table_kernel(const Kernel_Call& c, float& Fn2, float& Fm2, const Modes_Magn
         dv[7] = along(St.dMom_dPhi);
         dv[8] = along(St.dMom_dTheta);
       }
+    }
+    if (move) {  // x' = D x + t: d/dx = D^T d/dx'
+      const float g[3] = {dv[1], dv[2], dv[3]};
+      for (int i = 0; i < 3; ++i)
+        dv[1 + i] = static_cast<float>((*Dr)(1, i + 1)) * g[0] + static_cast<float>((*Dr)(2, i + 1)) * g[1] +
+                    static_cast<float>((*Dr)(3, i + 1)) * g[2];
     }
     for (int i = 1; i <= 3; ++i) add_chain(at, i, dv[i], St.Disp, j, i, A);
     add_chain(at, 4, dv[4], {}, j, 1, A);

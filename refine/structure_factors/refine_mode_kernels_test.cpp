@@ -528,6 +528,80 @@ TEST_F(ModeKernels, ModesMagneticDerivativesMatchCentralDifferences) {
 }
 
 
+
+// Domains: "T" turns the scattering vector to h D; a translation t with
+// D = 1 moves every atom by t; with a rotation D and t the derivatives
+// still follow the value.
+TEST_F(ModeKernels, ModesMagneticDomainsAndTheirDerivatives) {
+  build(-6, 1);
+  magnetic_modes(modes());
+  set_amplitudes(amps());
+  const korv::Mat3i D = korv::Mat3i::from_rows({{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}});
+  const korv::Mat3i I = korv::Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+  const korv::Vec3f t{{0.13f, -0.07f, 0.21f}};
+  for (const auto& h : Reflections) {
+    Kernel_Call c = call(h, 1);
+    Modes_Magnetic_Options o;
+    o.Ik = 2;
+    o.Dom_Rot = &D;
+    o.Dom_Mode = 'T';
+    float fn = 0, fm = 0;
+    Struct_Factor_Modes_Magnetic(c, fn, fm, o);
+    const double hd[3] = {-h[0], h[1], -h[2]};  // h D
+    Kernel_Call cd_ = call(hd, 1);
+    Modes_Magnetic_Options plain;
+    plain.Ik = 2;
+    float gn = 0, gm = 0;
+    Struct_Factor_Modes_Magnetic(cd_, gn, gm, plain);
+    EXPECT_NEAR(fn, gn, 1e-5 * gn + 1e-6);
+    EXPECT_NEAR(fm, gm, 1e-5 * gm + 1e-6);
+    // D = 1 with t: the atoms moved by t
+    Modes_Magnetic_Options shift = plain;
+    shift.Dom_Rot = &I;
+    shift.Dom_Trans = &t;
+    Struct_Factor_Modes_Magnetic(c, fn, fm, shift);
+    for (int j = 1; j <= 3; ++j)
+      for (int m = 1; m <= 3; ++m) Job.Atoms(j).Values(m) += t(m);
+    Struct_Factor_Modes_Magnetic(c, gn, gm, plain);
+    for (int j = 1; j <= 3; ++j)
+      for (int m = 1; m <= 3; ++m) Job.Atoms(j).Values(m) -= t(m);
+    EXPECT_NEAR(fn, gn, 1e-4 * gn + 1e-5);
+    EXPECT_NEAR(fm, gm, 1e-4 * gm + 1e-5);
+  }
+  // derivatives of a rotated and translated domain
+  int n = 0;
+  std::vector<std::pair<float*, double>> pars;
+  for (int v : {1, 2, 3, 6, 8}) {
+    Job.Atoms(2).Numbers(v) = ++n;
+    Job.Atoms(2).Codes(v) = 1.0f;
+    pars.emplace_back(&Job.Atoms(2).Values(v), v <= 3 ? 1e-3 : 1e-2);
+  }
+  code_amplitude(1, ++n, 1.0f);
+  pars.emplace_back(&amps().Values(Base_Phase_Param_Count + 1), 1e-2);
+  set_params(n);
+  Modes_Magnetic_Options o;
+  o.Ik = 2;
+  o.Dom_Rot = &D;
+  o.Dom_Trans = &t;
+  for (const auto& h : Reflections) {
+    Kernel_Call c = call(h, 1);
+    auto& Dv = Run_Arrays.Param.DERIV;
+    for (int q = 1; q <= n; ++q) Dv(q) = 0.0f;
+    float fn = 0, fm = 0;
+    Struct_Factor_Modes_Magnetic(c, fn, fm, o);
+    const std::vector<float> got(&Dv(1), &Dv(1) + n);
+    auto F = [&] {
+      float a = 0, b = 0;
+      Struct_Factor_Modes_Magnetic_Value(c, a, b, o);
+      return double(a) + b;
+    };
+    for (int q = 0; q < n; ++q) {
+      const double fd = central(F, *pars[size_t(q)].first, 1.0f, pars[size_t(q)].second);
+      EXPECT_NEAR(got[size_t(q)], fd, 2e-3 * std::abs(fd) + 2e-3 * (1 + fn + fm)) << "parameter " << q + 1;
+    }
+  }
+}
+
 // --- Jbt +-10 with a magnetic space group ----------------------------------
 
 // Pn'ma' as the phase's magnetic space group, all eight operators.
