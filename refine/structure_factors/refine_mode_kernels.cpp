@@ -647,8 +647,9 @@ void Struct_Factor_Crystal_Magnetic(const Kernel_Call& c, float& Fn2, float& Fm2
     ik = c.Iref >= 1 && c.Iref <= I.extent(1) && p >= 1 && p <= I.extent(2) ? I(c.Iref, p) : 0;
   }
   // nuclear part: the crystal kernel (its reduced set times m^2 is the sum
-  // over the whole group)
-  if ((ik == 0 || ik == 2) && !P.Pcr.Mag_Only) {
+  // over the whole group); a domain call sums both parts over the group
+  const bool domain = o.Dom_Rot != nullptr;
+  if (!domain && (ik == 0 || ik == 2) && !P.Pcr.Mag_Only) {
     if (o.Value_Only) {
       const int keep = RA.Param.N_Refined;
       RA.Param.N_Refined = 0;
@@ -660,7 +661,7 @@ void Struct_Factor_Crystal_Magnetic(const Kernel_Call& c, float& Fn2, float& Fm2
   }
   const korv::Magnetic_Space_Group_Type& g = P.Pcr.Magnetic_Group.Group;
   const int n = std::min({g.multiplicity, g.ops.size(), g.mag_ops.size()});
-  if (ik == 0 || n < 1 || n > Magnetic_Max_Operators) {
+  if ((ik == 0 && !domain) || n < 1 || n > Magnetic_Max_Operators) {
     if (c.Iref >= 1) {
       const std::complex<float> zero[3] = {};
       Store_Magnetic_Structure_Factor(p, c.Iref, zero);
@@ -689,12 +690,13 @@ void Struct_Factor_Crystal_Magnetic(const Kernel_Call& c, float& Fn2, float& Fm2
   K.M = G.M.data();
   K.M_Stride = 9;
   K.Mat = 1;
-  K.Nuclear = false;
+  K.Nuclear = domain;
   K.Angle_Form = P.Jbt < 0 ? 1 : 0;
   float fn = 0;
   Modes_Magnetic_Options q = o;
   q.Ik = ik;
   table_kernel(c, fn, Fm2, q, K);
+  if (domain) Fn2 = fn;
 }
 
 void Struct_Factor_Modes_Magnetic_Value(const Kernel_Call& c, float& Fn2, float& Fm2, Modes_Magnetic_Options o) {

@@ -93,7 +93,9 @@ void Struct_Factor_Modes_Magnetic_Value(const Kernel_Call& c, float& Fn2, float&
 // the magnetic matrices acting on components along the cell vectors.  M of
 // the reflection and pattern is stored (0 without a magnetic part); the
 // derivatives of both parts go to DERIV, position derivatives of the
-// magnetic part over the whole group.
+// magnetic part over the whole group.  A domain call (Dom_Rot) sums the
+// nuclear part over the group's operators as well, with the tabulated
+// scattering factors of the species (no objects).
 void Struct_Factor_Crystal_Magnetic(const Kernel_Call& c, float& Fn2, float& Fm2, const Modes_Magnetic_Options& o = {});
 
 }  // namespace refine

@@ -713,6 +713,54 @@ TEST_F(ModeKernels, MagneticGroupDerivativesMatchCentralDifferences) {
 
 
 
+
+TEST_F(ModeKernels, MagneticGroupDomains) {
+  build(10, 1);
+  set_magnetic_group();
+  const korv::Mat3i D = korv::Mat3i::from_rows({{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}});
+  const korv::Vec3f t{{0.13f, -0.07f, 0.21f}};
+  int n = 0;
+  std::vector<std::pair<float*, double>> pars;
+  for (int v : {1, 2, 3, 4, 6, 8}) {
+    Job.Atoms(2).Numbers(v) = ++n;
+    Job.Atoms(2).Codes(v) = 0.5f;
+    pars.emplace_back(&Job.Atoms(2).Values(v), v <= 3 ? 1e-3 : 1e-2);
+  }
+  set_params(n);
+  for (const auto& h : Reflections) {
+    // "T": the group's sums at h D, both parts as the direct sum there
+    Kernel_Call c = call(h, 1);
+    Modes_Magnetic_Options o;
+    o.Ik = 2;
+    o.Dom_Rot = &D;
+    o.Dom_Mode = 'T';
+    float fn = 0, fm = 0;
+    Struct_Factor_Crystal_Magnetic(c, fn, fm, o);
+    const double hd[3] = {-h[0], h[1], -h[2]};
+    const Direct d = direct_sum(hd, true, true);
+    EXPECT_NEAR(fn, d.Fn2, 1e-4 * d.Fn2 + 1e-5);
+    EXPECT_NEAR(fm, d.Fm2, 1e-4 * d.Fm2 + 1e-5);
+    // a rotated, translated domain: derivatives against central differences
+    o.Dom_Mode = 'N';
+    o.Dom_Trans = &t;
+    auto& Dv = Run_Arrays.Param.DERIV;
+    for (int q = 1; q <= n; ++q) Dv(q) = 0.0f;
+    Struct_Factor_Crystal_Magnetic(c, fn, fm, o);
+    const std::vector<float> got(&Dv(1), &Dv(1) + n);
+    auto F = [&] {
+      Modes_Magnetic_Options v = o;
+      v.Value_Only = true;
+      float a = 0, b = 0;
+      Struct_Factor_Crystal_Magnetic(c, a, b, v);
+      return double(a) + b;
+    };
+    for (int q = 0; q < n; ++q) {
+      const double fd = central(F, *pars[size_t(q)].first, 0.5f, pars[size_t(q)].second);
+      EXPECT_NEAR(got[size_t(q)], fd, 2e-3 * std::abs(fd) + 2e-3 * (1 + fn + fm)) << "parameter " << q + 1;
+    }
+  }
+}
+
 // The two routes of a Jbt 10 phase agree: its magnetic space group (Isy 2)
 // against the crystal kernel plus the general magnetic kernel over the same
 // eight operators given as a list with their matrices (Isy 1).
