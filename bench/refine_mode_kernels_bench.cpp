@@ -2,7 +2,8 @@
 // second for 30 atoms (each moved by 120 displacive lines of 60 modes and,
 // for Jbt -6, magnetised by 60 lines of 30 magnetic modes) with the 48
 // operators of P m -3 m, 5,000 reflections, with and without the
-// derivatives of the atom values and the 90 amplitudes.  Counter allocs:
+// derivatives of the atom values and the 90 amplitudes; and the crystal and
+// magnetic kernel of the same atoms with P m -3 m as magnetic space group.  Counter allocs:
 // heap blocks per call once the working storage has grown.
 #include <benchmark/benchmark.h>
 
@@ -116,6 +117,19 @@ std::vector<Kernel_Call> make(int jbt, int nat, int nref, bool derivs) {
   }
   const float m = 1.0f;
   Set_Crystal_Kernel_Phase(1, nops, m, 1, false);
+  if (kernel_jbt == 10) {  // the same operators as the phase's magnetic space group
+    auto& g = ph.Pcr.Magnetic_Group.Group;
+    g.multiplicity = nops;
+    g.ops = korv::Array1<korv::Sym_Oper_Type>(nops);
+    g.mag_ops = korv::Array1<korv::Magnetic_Oper_Type>(nops);
+    for (int o = 1; o <= nops; ++o) {
+      g.ops(o) = ph.SpG.SymOp(o);
+      const int det = korv::determ_a_i(ph.SpG.SymOp(o).Rotation);
+      for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j) g.mag_ops(o).rotation(i, j) = det * ph.SpG.SymOp(o).Rotation(i, j);
+    }
+    ph.Isy = 2;
+  }
   Set_Magnetic_Kernel_Phase(1, 1.0f, 1, false);
   Run_Arrays.Param.DERIV = korv::Array1<float>(std::max(npar, 1), 0.0f);
   Run_Arrays.Param.N_Refined = npar;
@@ -142,6 +156,8 @@ void run(benchmark::State& state, int jbt, bool derivs) {
   auto one = [&](const Kernel_Call& c) {
     if (jbt == 6)
       Struct_Factor_Modes(c, fn);
+    else if (jbt == 10)
+      Struct_Factor_Crystal_Magnetic(c, fn, fm, o);
     else
       Struct_Factor_Modes_Magnetic(c, fn, fm, o);
   };
@@ -164,6 +180,8 @@ void BM_Modes_30atoms_48ops(benchmark::State& st) { run(st, 6, false); }
 void BM_Modes_30atoms_48ops_derivs(benchmark::State& st) { run(st, 6, true); }
 void BM_Modes_Magnetic_30atoms_48ops(benchmark::State& st) { run(st, -6, false); }
 void BM_Modes_Magnetic_30atoms_48ops_derivs(benchmark::State& st) { run(st, -6, true); }
+void BM_Crystal_Magnetic_Group_30atoms_48ops(benchmark::State& st) { run(st, 10, false); }
+void BM_Crystal_Magnetic_Group_30atoms_48ops_derivs(benchmark::State& st) { run(st, 10, true); }
 
 }  // namespace
 
@@ -171,3 +189,5 @@ BENCHMARK(BM_Modes_30atoms_48ops)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Modes_30atoms_48ops_derivs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Modes_Magnetic_30atoms_48ops)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Modes_Magnetic_30atoms_48ops_derivs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Crystal_Magnetic_Group_30atoms_48ops)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Crystal_Magnetic_Group_30atoms_48ops_derivs)->Unit(benchmark::kMillisecond);

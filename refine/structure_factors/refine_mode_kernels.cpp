@@ -42,13 +42,13 @@ struct Cached_Terms {
   std::vector<Mode_Vector_Type> V, M;
   std::vector<Scalar_Mode_Type> S;
   std::vector<std::string> Labels;
-  int N_amp = -1, N_mag = -1;
+  int N_amp = -1, N_mag = -1, Jbt = 0;
   Mode_Structure St;
 };
 std::vector<Cached_Terms> Cache;  // by phase
 
 bool same_lines(const Cached_Terms& t, const Refine_Phase_Type& P, int nat, int iat0) {
-  if (t.St.Nat != nat || t.St.Iat0 != iat0 || t.N_amp != P.Modes.N_amplitudes ||
+  if (t.St.Nat != nat || t.St.Iat0 != iat0 || t.Jbt != P.Jbt || t.N_amp != P.Modes.N_amplitudes ||
       t.N_mag != P.Modes.N_magnetic_amplitudes || !(t.V == P.Modes.Vector_Modes) || !(t.M == P.Modes.Magnetic_Modes) ||
       !(t.S == P.Modes.Scalar_Modes) || t.Labels.size() != static_cast<size_t>(nat))
     return false;
@@ -65,6 +65,7 @@ void resolve_terms(int ph, int nat, int iat0, Mode_Structure& s) {
   s.Disp.clear();
   s.Occ_Terms.clear();
   s.Mag.clear();
+  if (std::abs(P.Jbt) != 6) return;  // only mode phases are moved by their lines
   const int base_mag = Base_Phase_Param_Count + md.N_amplitudes;
   const int base_occ = base_mag + md.N_magnetic_amplitudes;
   auto slot_ok = [](int slot) { return slot > Base_Phase_Param_Count && slot <= N_Phase_Params; };
@@ -112,6 +113,7 @@ Mode_Structure& current_structure(int ph, int nat, int iat0) {
     t.S = P.Modes.Scalar_Modes;
     t.N_amp = P.Modes.N_amplitudes;
     t.N_mag = P.Modes.N_magnetic_amplitudes;
+    t.Jbt = P.Jbt;
     t.Labels.resize(static_cast<size_t>(nat));
     for (int j = 0; j < nat; ++j) t.Labels[static_cast<size_t>(j)] = Job.Atoms(iat0 + j + 1).Label;
   }
