@@ -9,8 +9,9 @@ namespace refine {
 // derivatives are written in forms that hold at u = 0 and v = 0 as well.
 // Evaluated in double, returned in single precision.
 bool Extinction_Mosaic_Factor(float Q, const Extinction_Reflection_Type& r, float u, float v, int kind, float& y,
-                              float* dy_du, float* dy_dv) {
+                              float* dy_du, float* dy_dv, float* dy_dQ) {
   y = 1.0f;
+  if (dy_dQ) *dy_dQ = 0.0f;
   if (dy_du) *dy_du = 0.0f;
   if (dy_dv) *dy_dv = 0.0f;
   if (r.L == 0.0f) return false;
@@ -47,8 +48,9 @@ bool Extinction_Mosaic_Factor(float Q, const Extinction_Reflection_Type& r, floa
   const double t = 1.0 + r.B * x;
   const double yy = 1.0 / std::sqrt(1.0 + 2.0 * x + r.A * x * x / t);
   y = static_cast<float>(yy);
-  if (dy_du || dy_dv) {
+  if (dy_du || dy_dv || dy_dQ) {
     const double yp = -yy * yy * yy * (1.0 + r.A * x * (2.0 + r.B * x) / (2.0 * t * t));
+    if (dy_dQ) *dy_dQ = static_cast<float>(yp * r.P / 1.5 * f * h);  // x is linear in Q
     if (dy_du) *dy_du = static_cast<float>(yp * pq * h / r.L * cu);
     if (dy_dv) *dy_dv = static_cast<float>(yp * pq * dv);
   }

@@ -16,7 +16,8 @@ struct Extinction_Reflection_Type {
 // (y = 1).  dy_du, dy_dv are written when given.  u or v = 0 gives the
 // limits of the formulas (y = 1 where x vanishes).  L = 0 is refused:
 // returns false with y = 1 and zero derivatives.
+// dy_dQ, when given, receives the derivative with respect to Q.
 bool Extinction_Mosaic_Factor(float Q, const Extinction_Reflection_Type& r, float u, float v, int kind, float& y,
-                              float* dy_du = nullptr, float* dy_dv = nullptr);
+                              float* dy_du = nullptr, float* dy_dv = nullptr, float* dy_dQ = nullptr);
 
 }  // namespace refine

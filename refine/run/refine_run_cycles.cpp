@@ -129,7 +129,7 @@ void Prepare_Refinement_Cycles() {
     // operators with their magnetic matrices for the magnetic kernel
     const auto& ms = phase.Pcr.Magnetic_Symmetry;
     const int jbt = std::abs(phase.Jbt);
-    if ((jbt == 1 || jbt == 10 || jbt == 15) && (ms.MagMat != 0 || ms.N_Time_Reversal > 0) &&
+    if ((jbt == 1 || jbt == 10 || jbt == 15 || phase.Jbt == -6) && (ms.MagMat != 0 || ms.N_Time_Reversal > 0) &&
         !Set_Magnetic_Kernel_Phase(ph, m, m2, false))
       Show_Message_Int(" W A R N I N G: no magnetic operators could be set up for phase:", ph, 0.0f, 1);
   }

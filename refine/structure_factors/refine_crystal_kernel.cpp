@@ -1,5 +1,6 @@
 #include "refine_crystal_kernel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -84,7 +85,7 @@ inline bool op_value(int v) { return v <= 3 || v >= 13; }
 
 }  // namespace
 
-void Struct_Factor_Crystal(const Kernel_Call& c, float& Fc2) {
+void Struct_Factor_Crystal(const Kernel_Call& c, float& Fc2, const Crystal_Positions* pos) {
   const int p = c.Ipat, ph = c.Iph, nat = c.Nat;
   const Crystal_Kernel_Phase& K = Crystal_Kernel_Phases(ph);
   const Refine_Pattern_Type& pat = Job.Patterns(p);
@@ -106,6 +107,8 @@ void Struct_Factor_Crystal(const Kernel_Call& c, float& Fc2) {
     const int a = c.Iat0 + j + 1;
     const Refine_Atom_Type& at = Job.Atoms(a);
     const auto& x = at.Values;
+    const float X1 = pos && pos->x ? pos->x[3 * j] : x(1), X2 = pos && pos->x ? pos->x[3 * j + 1] : x(2),
+                X3 = pos && pos->x ? pos->x[3 * j + 2] : x(3);
     const float tiso = std::exp(-x(4) * s2);
     // scattering factor of the species
     const int N = Species.Atom_Species(a, p);
@@ -153,7 +156,7 @@ void Struct_Factor_Crystal(const Kernel_Call& c, float& Fc2) {
         T = std::exp(-(b11 * hp[0] * hp[0] + b22 * hp[1] * hp[1] + b33 * hp[2] * hp[2] +
                        2.0f * (b12 * hp[0] * hp[1] + b13 * hp[0] * hp[2] + b23 * hp[1] * hp[2])));
       const float phi =
-          TWOPI * (hp[0] * x(1) + hp[1] * x(2) + hp[2] * x(3) + H1 * t[0] + H2 * t[1] + H3 * t[2]);
+          TWOPI * (hp[0] * X1 + hp[1] * X2 + hp[2] * X3 + H1 * t[0] + H2 * t[1] + H3 * t[2]);
       const float cs = std::cos(phi), sn = std::sin(phi);
       float fr = 1.0f, fi = 0.0f;
       if (sash) {
@@ -272,6 +275,8 @@ void Struct_Factor_Crystal(const Kernel_Call& c, float& Fc2) {
     const float* dAp = &W.dAp[static_cast<size_t>(j) * NV];
     const float* dB = &W.dB[static_cast<size_t>(j) * NV];
     const float* dBp = &W.dBp[static_cast<size_t>(j) * NV];
+    if (pos && pos->dx)
+      for (int i = 0; i < 3; ++i) pos->dx[3 * j + i] = dres(W.fR[j], W.fI[j], dA[i], dAp[i], dB[i], dBp[i]);
     for (int v = 1; v <= vmax; ++v) {
       const int n = at.Numbers(v);
       if (n <= 0 || n > nref || (v >= 6 && v <= 12)) continue;
@@ -286,6 +291,137 @@ void Struct_Factor_Crystal(const Kernel_Call& c, float& Fc2) {
       else
         continue;
       D(n) += d * mult;
+    }
+  }
+}
+
+void Struct_Factor_Crystal_Routine(const Kernel_Call& c, float& Fc2) {
+  Fc2 = 0.0f;
+  const int p = c.Ipat, ph = c.Iph, nat = c.Nat;
+  if (ph < 1 || ph > Crystal_Kernel_Phases.size() || nat < 0 || c.Iat0 < 0 || c.Iat0 + nat > Job.Atoms.size()) return;
+  const Crystal_Kernel_Phase& K = Crystal_Kernel_Phases(ph);
+  const Refine_Pattern_Type& pat = Job.Patterns(p);
+  const auto& pp = pat.Phase(ph);
+  auto& RA = Run_Arrays;
+  const int nref = RA.Param.N_Refined;
+  const bool derivs = nref > 0 && std::abs(Job.Options.Cry) != 2 && nat >= 1;
+  const bool acentric = c.Cen == 1;
+  const float s2 = c.Stl2;
+  const float h[3] = {c.Hvec(1), c.Hvec(2), c.Hvec(3)};
+  const int nsym = std::min(c.Nsym, K.Nsym);
+  const bool electrons = std::abs(pp.Jtyp) == 4;
+  // per atom: C, D, f0 T / occ, f'' T / occ, position sums (3 sin, 3 cos),
+  // beta sums (6 cos, 6 sin)
+  constexpr int S_C = 0, S_D = 1, S_P0 = 2, S_Q0 = 3, S_Ps = 4, S_Pc = 7, S_Bc = 10, S_Bs = 16, S_N = 22;
+  static std::vector<float> w;
+  if (w.size() < static_cast<size_t>(nat) * S_N) w.resize(static_cast<size_t>(nat) * S_N);
+  static const int I1[6] = {0, 1, 2, 0, 0, 1}, I2[6] = {0, 1, 2, 1, 2, 2};
+  double A0 = 0, A2 = 0, B0 = 0, B2 = 0;
+  for (int j = 0; j < nat; ++j) {
+    const int a = c.Iat0 + j + 1;
+    const auto& x = Job.Atoms(a).Values;
+    float* s = &w[static_cast<size_t>(j) * S_N];
+    std::fill(s, s + S_N, 0.0f);
+    // 1. T and the scattering factor (Mott-Bethe for electrons)
+    const float tiso = std::exp(-x(4) * s2);
+    const int N = Species.Atom_Species(a, p);
+    float f0 = 1.0f, fpp = 0.0f;
+    if (N > 0) {
+      const auto& sc = Species.Species_Coeff;
+      f0 = Species.Species_Fp(N, p) + sc(9, N, p) + sc(1, N, p) * std::exp(-sc(2, N, p) * s2) +
+           sc(3, N, p) * std::exp(-sc(4, N, p) * s2) + sc(5, N, p) * std::exp(-sc(6, N, p) * s2) +
+           sc(7, N, p) * std::exp(-sc(8, N, p) * s2);
+      if (electrons) f0 = 0.023934f * (sc(11, N, p) - f0) / s2;
+      fpp = Species.Species_Fpp(N, p);
+    }
+    const float b11 = x(13), b22 = x(14), b33 = x(15), b12 = x(16), b13 = x(17), b23 = x(18);
+    // 2. one pass over the operators: the sums of the value and the derivatives
+    for (int o = 0; o < nsym; ++o) {
+      const float* R = &K.R[9 * static_cast<size_t>(o)];
+      const float* t = &K.T[3 * static_cast<size_t>(o)];
+      float hp[3];
+      for (int i = 0; i < 3; ++i) hp[i] = h[0] * R[3 * i] + h[1] * R[3 * i + 1] + h[2] * R[3 * i + 2];
+      const float phi = TWOPI * (hp[0] * x(1) + hp[1] * x(2) + hp[2] * x(3) + h[0] * t[0] + h[1] * t[1] + h[2] * t[2]);
+      const float e = std::exp(-(b11 * hp[0] * hp[0] + b22 * hp[1] * hp[1] + b33 * hp[2] * hp[2] +
+                                 2.0f * (b12 * hp[0] * hp[1] + b13 * hp[0] * hp[2] + b23 * hp[1] * hp[2])));
+      const float ec = e * std::cos(phi), es = e * std::sin(phi);
+      s[S_C] += ec;
+      if (acentric) s[S_D] += es;
+      if (!derivs) continue;
+      for (int i = 0; i < 3; ++i) {
+        s[S_Ps + i] += hp[i] * es;
+        if (acentric) s[S_Pc + i] += hp[i] * ec;
+      }
+      for (int b = 0; b < 6; ++b) {
+        const float q = hp[I1[b]] * hp[I2[b]];
+        s[S_Bc + b] += q * ec;
+        if (acentric) s[S_Bs + b] += q * es;
+      }
+    }
+    s[S_P0] = f0 * tiso;
+    s[S_Q0] = fpp * tiso;
+    const float P = s[S_P0] * x(5), Q = s[S_Q0] * x(5);
+    A0 += s[S_C] * P;
+    A2 += s[S_C] * Q;
+    B0 += s[S_D] * P;
+    B2 += s[S_D] * Q;
+  }
+  const int irf = pp.Irf;
+  if (irf == 3 || irf == -4) {
+    A0 += RA.ASFA(c.Iref, p) / K.M;
+    B0 += RA.BSFA(c.Iref, p) / K.M;
+  } else {
+    RA.ASFA(c.Iref, p) = static_cast<float>(A0 - B2) * K.M;
+    RA.BSFA(c.Iref, p) = static_cast<float>(B0 + A2) * K.M;
+  }
+  // 3. the Friedel average, or |F(h)|^2 with the cross term
+  const int kind = Job.Phases(ph).Pattern(p).itypd;
+  const bool cross = std::abs(irf) == 4 && kind >= -1 && kind <= 1;
+  double S = A0 * A0 + B0 * B0 + A2 * A2 + B2 * B2;
+  if (cross) S += 2 * (B0 * A2 - A0 * B2);
+  // 4. phase angle
+  if (pat.Fou != 0 || Job.Options.Rpa == -5 || Job.Options.Rpa == -4 || Job.Options.Rpa == -1) {
+    const double F2 = A0 * A0 + B0 * B0 + A2 * A2 + B2 * B2 + 2 * (B0 * A2 - A0 * B2);
+    double r = F2 < 1.0e-5 ? 0.0 : std::clamp((B0 + A2) / std::sqrt(F2), -1.0, 1.0);
+    const double al = F2 < 1.0e-7 ? 0.0 : std::asin(r);
+    double phase = A0 - B2 < 0 ? PI - al : al;
+    if (phase < 0) phase += TWOPI;
+    RA.FHASEN(c.Iref, p) = static_cast<float>(phase);
+  }
+  const float m2 = static_cast<float>(K.M2);
+  Fc2 = m2 * static_cast<float>(S);
+  if (!derivs) return;
+  // 6. dS/d(A0, A'', B0, B'') and the chain through each atom's sums
+  double gA0 = 2 * A0, gA2 = 2 * A2, gB0 = 2 * B0, gB2 = 2 * B2;
+  if (cross) {
+    gA0 -= 2 * B2;
+    gA2 += 2 * B0;
+    gB0 += 2 * A2;
+    gB2 -= 2 * A0;
+  }
+  auto& D = RA.Param.DERIV;
+  for (int j = 0; j < nat; ++j) {
+    const Refine_Atom_Type& at = Job.Atoms(c.Iat0 + j + 1);
+    const float* s = &w[static_cast<size_t>(j) * S_N];
+    const double P = s[S_P0] * at.Values(5), Q = s[S_Q0] * at.Values(5);
+    // dS for sums dC, dD of an atom with factors (p, q)
+    auto dS = [&](double dC, double dDd, double p, double q) {
+      return gA0 * p * dC + gA2 * q * dC + gB0 * p * dDd + gB2 * q * dDd;
+    };
+    const int vmax = at.N_t >= 2 ? 18 : 5;
+    for (int v = 1; v <= vmax; ++v) {
+      const int n = at.Numbers(v);
+      if (n <= 0 || n > nref || (v >= 6 && v <= 12)) continue;
+      double d;
+      if (v <= 3)
+        d = dS(-TWOPI * s[S_Ps + v - 1], TWOPI * s[S_Pc + v - 1], P, Q);
+      else if (v == 4)
+        d = -s2 * dS(s[S_C], s[S_D], P, Q);
+      else if (v == 5)
+        d = dS(s[S_C], s[S_D], s[S_P0], s[S_Q0]);  // the factors without the occupancy
+      else
+        d = -(v <= 15 ? 1.0 : 2.0) * dS(s[S_Bc + v - 13], s[S_Bs + v - 13], P, Q);
+      D(n) += static_cast<float>(m2 * d) * at.Codes(v);
     }
   }
 }

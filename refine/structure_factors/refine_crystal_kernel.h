@@ -86,6 +86,23 @@ using Object_Form_Factor_Fn = void (*)(int pattern, int phase, int species, int 
                                        float& fr, float& fi, float* dfr, float* dfi);
 extern Object_Form_Factor_Fn Sash_Form_Factor;
 
-void Struct_Factor_Crystal(const Kernel_Call& c, float& Fc2);
+// Positions other than the atoms' own values 1-3 (3 per atom of the phase,
+// x of atom j at 3 (j-1)), and where to put d(result)/dx of every atom and
+// component without any multiplier (3 per atom; filled only when
+// derivatives are wanted).  The symmetry-mode kernel passes them.
+struct Crystal_Positions {
+  const float* x = nullptr;
+  float* dx = nullptr;
+};
+
+void Struct_Factor_Crystal(const Kernel_Call& c, float& Fc2, const Crystal_Positions* pos = nullptr);
+
+// The lean crystal kernel of the routine calculation modes (1 neutrons, 5
+// X-rays: crystal phases of point atoms): the same contract and result as
+// Struct_Factor_Crystal for such phases, over the reduced set with the
+// isotropic and anisotropic factors and f' + i f'', in one pass over atoms
+// and operators; every operator of the reduced set (no In/Fin ranges, no
+// objects), species entries below 1 scatter with f = 1.
+void Struct_Factor_Crystal_Routine(const Kernel_Call& c, float& Fc2);
 
 }  // namespace refine

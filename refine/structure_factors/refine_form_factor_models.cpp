@@ -753,6 +753,26 @@ void Form_Factor_Gaussian_Sum_Value(int Ipat, int species, int Iat, float Stl2, 
   Ff_Re = static_cast<float>(Mag_Scatt_Length * (v(19) * J[0] + s2 * (v(20) * J[1] + v(21) * J[2] + v(22) * J[3])));
 }
 
+void Form_Factor_Gaussian_Sum(int Ipat, int species, int Iat, float Stl2, float& Ff_Re, float& Ff_Im,
+                              korv::Array1<float>* dFf_Re, korv::Array1<float>* dFf_Im) {
+  Form_Factor_Gaussian_Sum_Value(Ipat, species, Iat, Stl2, Ff_Re, Ff_Im);
+  if (dFf_Im) dFf_Im->fill(0.0f);
+  if (!dFf_Re) return;
+  dFf_Re->fill(0.0f);
+  const auto& c = Species.Species_Coeff;
+  if (species < 1 || Ipat < 1 || species > c.extent(2) || Ipat > c.extent(3) || dFf_Re->size() < 22) return;
+  const double s2 = Stl2;
+  const auto& at = Job.Atoms(Iat);
+  for (int L = 0; L < 4; ++L) {
+    if (at.Numbers(19 + L) == 0) continue;
+    const int w = 7 * L;
+    const double J = c(w + 1, species, Ipat) * std::exp(-c(w + 2, species, Ipat) * s2) +
+                     c(w + 3, species, Ipat) * std::exp(-c(w + 4, species, Ipat) * s2) +
+                     c(w + 5, species, Ipat) * std::exp(-c(w + 6, species, Ipat) * s2) + c(w + 7, species, Ipat);
+    (*dFf_Re)(19 + L) = static_cast<float>(Mag_Scatt_Length * (L == 0 ? J : s2 * J));
+  }
+}
+
 void Atom_Spin_Density_Terms(int Ipat, int Iph, int Nsym, int Nat, int Iat0, int Cen, const korv::Vec3f& Hvec,
                              float Stl2, float V_occ, korv::Vec<float, 2>& Fsd_Mod_Phase, korv::Vec<float, 2>* Fsd_AB) {
   constexpr double Two_Pi = 6.283185307179586;

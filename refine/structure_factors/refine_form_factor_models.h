@@ -91,6 +91,11 @@ void Form_Factor_By_Model_Value(int Ipat, int Iat, float Stl2, const korv::Vec3f
 // 19..22, J_L the coefficient sums of the tabulated sets; Ff_Im = 0.  A row
 // out of range gives 0.
 void Form_Factor_Gaussian_Sum_Value(int Ipat, int species, int Iat, float Stl2, float& Ff_Re, float& Ff_Im);
+// The same with the derivatives (64 entries each, entry q for value q):
+// dFf_Re(19 .. 22) = 0.269542 (<j0>, s^2 J2, s^2 J4, s^2 J6) for the
+// weights that are refined, every other entry 0.
+void Form_Factor_Gaussian_Sum(int Ipat, int species, int Iat, float Stl2, float& Ff_Re, float& Ff_Im,
+                              korv::Array1<float>* dFf_Re = nullptr, korv::Array1<float>* dFf_Im = nullptr);
 
 // Structure factor of the magnetisation density of phase Iph (atoms Iat0 +
 // 1 .. Iat0 + Nat, operators 1 .. Nsym of its space group, Cen 1 acentric,

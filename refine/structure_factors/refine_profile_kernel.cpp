@@ -6,6 +6,7 @@
 #include "refine_magnetic_basis.h"
 #include "refine_magnetic_conical.h"
 #include "refine_magnetic_kernel.h"
+#include "refine_mode_kernels.h"
 #include "refine_modulated_kernel.h"
 #include "refine_job_model.h"
 #include "refine_profile_reflections.h"
@@ -39,12 +40,36 @@ float Reflection_F2_By_Kernel(int t, int u, int p, const korv::Vec3f& hkl, float
   c.Cen = ph.Cen;
   c.Hvec = hkl;
   c.Stl2 = s2;
+  float mode_mag = 0.0f;  // magnetic part of a Jbt -6 or magnetic-group phase
   auto run = [&](Kernel_Kind kind, float& f2) {
     f2 = 0.0f;
-    if (kind == Kernel_Kind::Crystal || kind == Kernel_Kind::Crystal_Magnetic) {
-      Struct_Factor_Crystal(c, f2);
+    if (kind == Kernel_Kind::Crystal) {
+      // the routine modes (1 neutrons, 5 X-rays) of crystal phases: the lean kernel
+      const int mode = Job.Patterns(t).Calc_Mode;
+      if (ph.Jbt == 0 && (mode == 1 || mode == 5))
+        Struct_Factor_Crystal_Routine(c, f2);
+      else
+        Struct_Factor_Crystal(c, f2);
+    } else if (kind == Kernel_Kind::Crystal_Magnetic) {
+      // the phase's magnetic space group: both parts, the magnetic one kept apart
+      float fn = 0.0f, fm = 0.0f;
+      Modes_Magnetic_Options o;
+      o.Ik = kvec < 0 ? 0 : kvec;
+      Struct_Factor_Crystal_Magnetic(c, fn, fm, o);
+      f2 = fn;
+      mode_mag += fm;
     } else if (kind == Kernel_Kind::Modulated) {
       Struct_Factor_Modulated(c, f2);
+    } else if (kind == Kernel_Kind::Modes) {
+      Struct_Factor_Modes(c, f2);
+    } else if (kind == Kernel_Kind::Modes_Magnetic) {
+      // nuclear and magnetic parts; the magnetic one is kept apart below
+      float fn = 0.0f, fm = 0.0f;
+      Modes_Magnetic_Options o;
+      o.Ik = kvec < 0 ? 0 : kvec;
+      Struct_Factor_Modes_Magnetic(c, fn, fm, o);
+      f2 = fn;
+      mode_mag += fm;
     } else if (kind == Kernel_Kind::Rigid_Body) {
       Struct_Factor_Rigid_Body(c, f2);
     } else if (kind == Kernel_Kind::Magnetic || kind == Kernel_Kind::Magnetic_Basis || kind == Kernel_Kind::Helical) {
@@ -74,8 +99,9 @@ float Reflection_F2_By_Kernel(int t, int u, int p, const korv::Vec3f& hkl, float
   const bool mag2 = k.Second != Kernel_Kind::None && run(k.Second, f2);
   // the magnetic part of the intensity factor, kept apart
   auto& mi = Run_Arrays.Mag_Int;
-  if (u >= 1 && u <= mi.extent(1) && t >= 1 && t <= mi.extent(2)) mi(u, t) = (mag1 ? f1 : 0.0f) + (mag2 ? f2 : 0.0f);
-  return f1 + f2;
+  if (u >= 1 && u <= mi.extent(1) && t >= 1 && t <= mi.extent(2))
+    mi(u, t) = (mag1 ? f1 : 0.0f) + (mag2 ? f2 : 0.0f) + mode_mag;
+  return f1 + f2 + mode_mag;
 }
 
 void Install_Profile_Structure_Factor() {
