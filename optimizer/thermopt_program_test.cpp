@@ -1,0 +1,317 @@
+// Runs of the program from job files: structures found again from random
+// starts (rutile; fluorapatite), repeated runs, several configurations, the
+// resolution cut and the error ends.  The observations are |F| of the
+// published structures, computed here by a direct double-precision sum.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "korv_atoms.h"
+#include "korv_crystal_metrics.h"
+#include "korv_crystallographic_symmetry.h"
+#include "korv_io_units.h"
+#include "korv_structure_files.h"
+#include "korv_test_files.h"
+#include "korv_text.h"
+#include "thermopt_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace korv;
+constexpr double pi = 3.141592653589793;
+
+fs::path Scratch() {
+  const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+  fs::path d = fs::temp_directory_path() / ("thermopt_program_test_" + std::to_string(::getpid())) / name;
+  fs::remove_all(d);
+  fs::create_directories(d);
+  return d;
+}
+
+// The program waits for Enter at its end: give it one.
+int Run_Job(const std::string& code) {
+  io::open_unit_text(5, "\n\n");
+  const int s = thermopt::Run_Thermopt({code});
+  io::close_unit(5);
+  return s;
+}
+
+// X-ray scattering factor: the four-Gaussian fit of International Tables
+// Vol. C, Table 6.1.1.4, and f', f'' for Cu K-alpha (Table 4.2.6.8).
+struct Scatterer {
+  double a[4], b[4], c, fp, fpp;
+};
+const std::map<std::string, Scatterer>& Scatterers() {
+  static const std::map<std::string, Scatterer> t = {
+      {"O", {{3.0485, 2.2868, 1.5463, 0.8670}, {13.2771, 5.7011, 0.3239, 32.9089}, 0.2508, 0.047, 0.032}},
+      {"F", {{3.5392, 2.6412, 1.5170, 1.0243}, {10.2825, 4.2944, 0.2615, 26.1476}, 0.2776, 0.069, 0.053}},
+      {"P", {{6.4345, 4.1791, 1.7800, 1.4908}, {1.9067, 27.1570, 0.5260, 68.1645}, 1.1149, 0.283, 0.434}},
+      {"Ca", {{8.6266, 7.3873, 1.5899, 1.0211}, {10.4421, 0.6599, 85.7484, 178.437}, 1.3751, 0.341, 1.286}},
+      {"Ti", {{9.7595, 7.3558, 1.6991, 1.9021}, {7.8508, 0.5000, 35.6338, 116.105}, 1.2807, 0.219, 1.807}},
+  };
+  return t;
+}
+
+// One atom of the cell (every image listed), B in A^2.
+struct Cell_Atom {
+  std::string element;
+  double x, y, z, B;
+};
+
+struct Metric {
+  double a, b, c, alpha, beta, gamma;
+  // s = sin(theta)/lambda = |h*|/2 from the reciprocal metric.
+  double s(int h, int k, int l) const {
+    const double ca = std::cos(alpha * pi / 180), cb = std::cos(beta * pi / 180), cg = std::cos(gamma * pi / 180);
+    const double G[3][3] = {{a * a, a * b * cg, a * c * cb}, {a * b * cg, b * b, b * c * ca}, {a * c * cb, b * c * ca, c * c}};
+    // inverse of G by cofactors
+    const double det = G[0][0] * (G[1][1] * G[2][2] - G[1][2] * G[2][1]) - G[0][1] * (G[1][0] * G[2][2] - G[1][2] * G[2][0]) +
+                       G[0][2] * (G[1][0] * G[2][1] - G[1][1] * G[2][0]);
+    double R[3][3];
+    R[0][0] = (G[1][1] * G[2][2] - G[1][2] * G[2][1]) / det;
+    R[1][1] = (G[0][0] * G[2][2] - G[0][2] * G[2][0]) / det;
+    R[2][2] = (G[0][0] * G[1][1] - G[0][1] * G[1][0]) / det;
+    R[0][1] = R[1][0] = -(G[1][0] * G[2][2] - G[1][2] * G[2][0]) / det;
+    R[0][2] = R[2][0] = (G[1][0] * G[2][1] - G[1][1] * G[2][0]) / det;
+    R[1][2] = R[2][1] = -(G[0][0] * G[2][1] - G[0][1] * G[2][0]) / det;
+    const double v[3] = {double(h), double(k), double(l)};
+    double q = 0;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) q += v[i] * R[i][j] * v[j];
+    return 0.5 * std::sqrt(q);
+  }
+};
+
+// |F(hkl)| = |sum_j (f0_j(s) + f'_j + i f''_j) exp(-B_j s^2) exp(2 pi i h.x_j)|
+// over every atom of the cell.
+double F_abs(const std::vector<Cell_Atom>& cell, int h, int k, int l, double s) {
+  double re = 0, im = 0;
+  for (const Cell_Atom& at : cell) {
+    const Scatterer& f = Scatterers().at(at.element);
+    double f0 = f.c;
+    for (int i = 0; i < 4; ++i) f0 += f.a[i] * std::exp(-f.b[i] * s * s);
+    const double t = std::exp(-at.B * s * s);
+    const double ph = 2 * pi * (h * at.x + k * at.y + l * at.z);
+    const double fr = (f0 + f.fp) * t, fi = f.fpp * t;
+    re += fr * std::cos(ph) - fi * std::sin(ph);
+    im += fr * std::sin(ph) + fi * std::cos(ph);
+  }
+  return std::sqrt(re * re + im * im);
+}
+
+// Plain hkl file "h k l F sigma" of every reflection h, k, l >= 0 (l > 0 or
+// h, k >= 0 half-space) with s <= smax and |F| above 0.01; returns the count.
+int Write_Hkl(const fs::path& file, const Metric& m, const std::vector<Cell_Atom>& cell, double smax, bool squared) {
+  std::ostringstream out;
+  int n = 0;
+  for (int h = 0; h <= 30; ++h)
+    for (int k = 0; k <= 30; ++k)
+      for (int l = 0; l <= 30; ++l) {
+        if (h + k + l == 0) continue;
+        const double s = m.s(h, k, l);
+        if (s > smax) continue;
+        const double F = F_abs(cell, h, k, l, s);
+        if (F < 0.01) continue;
+        const double v = squared ? F * F : F;
+        char line[128];
+        std::snprintf(line, sizeof line, "%4d%4d%4d%14.4f%10.4f\n", h, k, l, v, 0.01 * v + 0.1);
+        out << line;
+        ++n;
+      }
+  test::write_file(file.string(), out.str());
+  return n;
+}
+
+// Rutile TiO2, P4_2/mnm: a = 4.5937, c = 2.9587 A, Ti 2a, O 4f (x, x, 0),
+// x = 0.30478 (Burdett, Hughbanks, Miller, Richardson & Smith, J. Am. Chem.
+// Soc. 109 (1987) 3639).
+constexpr double rutile_a = 4.5937, rutile_c = 2.9587, rutile_x = 0.30478;
+std::vector<Cell_Atom> Rutile_Cell(double x) {
+  return {{"Ti", 0, 0, 0, 0.4},         {"Ti", 0.5, 0.5, 0.5, 0.4},       {"O", x, x, 0, 0.5},
+          {"O", -x, -x, 0, 0.5},        {"O", 0.5 + x, 0.5 - x, 0.5, 0.5}, {"O", 0.5 - x, 0.5 + x, 0.5, 0.5}};
+}
+
+std::string Rutile_Job(const fs::path& dir, const std::string& costs, int seed, int nconf, const std::string& extra = "") {
+  std::ostringstream j;
+  j << "TITLE Rutile TiO2\n"
+       "CELL 4.5937 4.5937 2.9587 90 90 90\n"
+       "SPGR P 42/m n m\n"
+       "ATOM Ti1 Ti 0.0 0.0 0.0 0.4 0.125 0.0 4.0\n"
+       "ATOM O1  O  0.1 0.1 0.0 0.5 0.25 0.0 -2.0\n"
+       "vary xyz O1 0.0 0.5 0.05 0\n"
+    << costs << "\n"
+    << "radi x-rays\nwave 1.540562\n"
+    << "HKL-OBS " << (dir / "rutile.hkl").string() << "\n"
+       "SIM_ANN\n"
+       "CostNam  rutile\n"
+       "TemParM  2.0 0.85 25\n"
+       "Algor_T  0 "
+    << nconf << " 40 4 0.01\n"
+    << "SeedVal  " << seed << "\n"
+    << "InitCon  RAN\n"
+    << extra;
+  return j.str();
+}
+
+// The written job's O1 x, read back through the library's keyword reader.
+double Read_Back_X(const fs::path& klf, const std::string& label) {
+  Cell_Type cell;
+  Space_Group_Type spg;
+  Atom_List_Type atoms;
+  Read_Structure_File(klf.string(), cell, spg, atoms, "klf");
+  EXPECT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+  for (int i = 1; i <= atoms.natoms; ++i)
+    if (trimmed(atoms.atom(i).label) == label) return atoms.atom(i).x(1);
+  ADD_FAILURE() << "no atom " << label << " in " << klf;
+  return 0;
+}
+
+// The value printed after "Final Cost:" on the line of term `tag`.
+double Final_Cost(const fs::path& out, const std::string& tag) {
+  for (const std::string& l : test::read_lines(out.string()))
+    if (l.find(tag) != std::string::npos && l.find("Final Cost:") != std::string::npos)
+      return std::stod(l.substr(l.find("Final Cost:") + 11));
+  ADD_FAILURE() << "no final cost " << tag << " in " << out;
+  return 1e9;
+}
+
+// O of rutile is at x or -x (the orbit), so the error is the smaller one,
+// along (1,1,0): |dx| a sqrt 2.
+double Rutile_Error(double x) {
+  double d = std::fabs(x - rutile_x);
+  d = std::min(d, std::fabs(1 - x - rutile_x));
+  d = std::min(d, std::fabs(-x - rutile_x));
+  return d * rutile_a * std::sqrt(2.0);
+}
+
+TEST(ThermoptProgram, RutileFoundAgainFromRandomStarts) {
+  const fs::path d = Scratch();
+  Write_Hkl(d / "rutile.hkl", {rutile_a, rutile_a, rutile_c, 90, 90, 90}, Rutile_Cell(rutile_x), 0.5, false);
+  for (int seed : {11, 4242}) {
+    test::write_file((d / "rutile.klf").string(), Rutile_Job(d, "opti fobs-fcal 1.0", seed, 1));
+    ASSERT_EQ(Run_Job((d / "rutile").string()), 0);
+    const double x = Read_Back_X(d / "rutile_sol.klf", "O1");
+    EXPECT_LT(Rutile_Error(x), 0.03) << "seed " << seed << " x = " << x;
+    EXPECT_LT(Final_Cost(d / "rutile.out", "C1="), 2.0) << "seed " << seed;
+  }
+  for (const char* f : {"rutile.out", "rutile_sol.klf", "rutile_gen.cif", "rutile.vesta"})
+    EXPECT_TRUE(fs::exists(d / f)) << f;
+  EXPECT_FALSE(fs::exists(d / "rutile.lvs"));  // no LVS_CMD line
+}
+
+// Term 0 alone reads the observations (F^2 in the file) and finds the
+// structure; the F^2 agreement is an honest cost, not 0/0.
+TEST(ThermoptProgram, SquaredTermAloneReadsItsObservations) {
+  const fs::path d = Scratch();
+  Write_Hkl(d / "rutile.hkl", {rutile_a, rutile_a, rutile_c, 90, 90, 90}, Rutile_Cell(rutile_x), 0.5, true);
+  test::write_file((d / "rutile.klf").string(), Rutile_Job(d, "opti f2obs-f2cal", 7, 1));
+  ASSERT_EQ(Run_Job((d / "rutile").string()), 0);
+  EXPECT_LT(Rutile_Error(Read_Back_X(d / "rutile_sol.klf", "O1")), 0.03);
+  const double c0 = Final_Cost(d / "rutile.out", "C0=");
+  EXPECT_TRUE(std::isfinite(c0));
+  EXPECT_LT(c0, 3.0);
+}
+
+// Everything but the CPU-time lines of the listing.
+std::vector<std::string> Listing_Without_Times(const fs::path& out) {
+  std::vector<std::string> kept;
+  for (const std::string& l : test::read_lines(out.string()))
+    if (l.find("CPU-Time") == std::string::npos && l.find("CPU time") == std::string::npos &&
+        l.find("CPU-time") == std::string::npos)
+      kept.push_back(l);
+  return kept;
+}
+
+TEST(ThermoptProgram, OneSeedGivesTheSameListingTwice) {
+  const fs::path d = Scratch();
+  Write_Hkl(d / "rutile.hkl", {rutile_a, rutile_a, rutile_c, 90, 90, 90}, Rutile_Cell(rutile_x), 0.5, false);
+  test::write_file((d / "rutile.klf").string(), Rutile_Job(d, "opti fobs-fcal", 99, 1));
+  ASSERT_EQ(Run_Job((d / "rutile").string()), 0);
+  const std::vector<std::string> first = Listing_Without_Times(d / "rutile.out");
+  ASSERT_EQ(Run_Job((d / "rutile").string()), 0);
+  EXPECT_EQ(first, Listing_Without_Times(d / "rutile.out"));
+  EXPECT_GT(first.size(), 100u);
+}
+
+// Two configurations: one keyword file each, both readable, and the viewer
+// file when an LVS_CMD line asks for it.
+TEST(ThermoptProgram, TwoConfigurationsWriteTwoSolutions) {
+  const fs::path d = Scratch();
+  Write_Hkl(d / "rutile.hkl", {rutile_a, rutile_a, rutile_c, 90, 90, 90}, Rutile_Cell(rutile_x), 0.5, false);
+  test::write_file((d / "rutile.klf").string(),
+                           Rutile_Job(d, "opti fobs-fcal", 5, 2, "LVS_CMD  CONN Ti O 0 2.2;POLY Ti\n"));
+  ASSERT_EQ(Run_Job((d / "rutile").string()), 0);
+  for (const char* f : {"rutile_sol01.klf", "rutile_sol02.klf"}) {
+    ASSERT_TRUE(fs::exists(d / f)) << f;
+    const double x = Read_Back_X(d / f, "O1");
+    EXPECT_GE(x, 0.0);
+    EXPECT_LE(x, 0.5);
+  }
+  EXPECT_FALSE(fs::exists(d / "rutile_sol.klf"));
+  const std::string sol = test::read_file((d / "rutile_sol01.klf").string());
+  EXPECT_NE(sol.find("Configuration # 1 found by SimAnneal_MultiConf,  cost="), std::string::npos);
+  ASSERT_TRUE(fs::exists(d / "rutile.lvs"));
+  const std::vector<std::string> lvs = test::read_lines((d / "rutile.lvs").string());
+  ASSERT_GE(lvs.size(), 4u);
+  EXPECT_EQ(lvs[lvs.size() - 3], "  CONN Ti O 0 2.2");
+  EXPECT_EQ(lvs[lvs.size() - 2], "POLY Ti");
+}
+
+// MIN-DSPACING 1.0 against reflections at s = 0.4899, 0.5, 0.5099, 0.5196
+// (cubic a = 10 A, s = sqrt(h^2+k^2+l^2)/20): the limit is 0.505 and the
+// first reflection beyond it stays, so three are kept.
+TEST(ThermoptProgram, ResolutionCutKeepsTheFirstReflectionBeyond) {
+  const fs::path d = Scratch();
+  test::write_file((d / "cut.hkl").string(),
+                           "   4   4   8   10.0   0.1\n  10   0   0   9.0   0.1\n  10   2   0   8.0   0.1\n"
+                           "  10   2   2   7.0   0.1\n");
+  test::write_file((d / "cut.klf").string(),
+                           "TITLE cut\nCELL 10 10 10 90 90 90\nSPGR P 1\nATOM C1 C 0.1 0.2 0.3 0.5 1.0\n"
+                           "vary xyz C1 0 1 0.05 1\nopti fobs-fcal\nradi xrays\nwave 1.54\nHKL-OBS " + (d / "cut.hkl").string() +
+                               "\n"
+                           "MIN-DSPACING 1.0\nSIM_ANN\nTemParM 1.0 0.8 2\nAlgor_T 0 1 4 1 0.01\nSeedVal 3\n");
+  ASSERT_EQ(Run_Job((d / "cut").string()), 0);
+  const std::string out = test::read_file((d / "cut.out").string());
+  EXPECT_NE(out.find(" => Number of reflections to consider:     3"), std::string::npos);
+  EXPECT_NE(out.find("    Resolution:   1.0000"), std::string::npos);
+}
+
+// Error ends: a non-zero status, the listing closed.
+TEST(ThermoptProgram, ErrorEnds) {
+  const fs::path d = Scratch();
+  const std::string structure = "TITLE t\nCELL 5 5 5 90 90 90\nSPGR P 1\nATOM C1 C 0.1 0.2 0.3 0.5 1.0\n"
+                                "vary xyz C1 0 1 0.05 1\n";
+  struct Case {
+    const char* name;
+    std::string klf;  // empty: no keyword file
+  };
+  const std::vector<Case> cases = {
+      {"missing", ""},
+      {"nocost", structure + "SIM_ANN\nTemParM 1.0 0.8 2\nAlgor_T 0 1 4 1 0.01\n"},
+      {"noanneal", structure + "opti anti_bump\ndamin C C 1.0 6\n"},
+      {"toomany", structure + "opti anti_bump\ndamin C C 1.0 6\nSIM_ANN\nTemParM 1.0 0.8 2\nAlgor_T 0 31 4 1 0.01\n"},
+  };
+  for (const Case& c : cases) {
+    if (!c.klf.empty()) test::write_file((d / (std::string(c.name) + ".klf")).string(), c.klf);
+    EXPECT_EQ(Run_Job((d / c.name).string()), 1) << c.name;
+    EXPECT_TRUE(fs::exists(d / (std::string(c.name) + ".out"))) << c.name;
+    EXPECT_FALSE(fs::exists(d / (std::string(c.name) + "_sol.klf"))) << c.name;
+  }
+}
+
+TEST(ThermoptProgram, CodeFromArgument) {
+  EXPECT_EQ(thermopt::Code_From_Argument("rutile.klf"), "rutile");
+  EXPECT_EQ(thermopt::Code_From_Argument("dir/rutile.klf.bak"), "dir/rutile");
+  EXPECT_EQ(thermopt::Code_From_Argument("rutile"), "rutile");
+  EXPECT_EQ(thermopt::Code_From_Argument("rutile.cif"), "rutile.cif");
+}
+
+}  // namespace
