@@ -21,12 +21,13 @@
 #include "korv_test_files.h"
 #include "korv_text.h"
 #include "thermopt_program.h"
+#include "thermopt_test_structures.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace korv;
-constexpr double pi = 3.141592653589793;
+using namespace thermopt::test_structures;
 
 fs::path Scratch() {
   const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -42,92 +43,6 @@ int Run_Job(const std::string& code) {
   const int s = thermopt::Run_Thermopt({code});
   io::close_unit(5);
   return s;
-}
-
-// X-ray scattering factor: the four-Gaussian fit of International Tables
-// Vol. C, Table 6.1.1.4, and f', f'' for Cu K-alpha (Table 4.2.6.8).
-struct Scatterer {
-  double a[4], b[4], c, fp, fpp;
-};
-const std::map<std::string, Scatterer>& Scatterers() {
-  static const std::map<std::string, Scatterer> t = {
-      {"O", {{3.0485, 2.2868, 1.5463, 0.8670}, {13.2771, 5.7011, 0.3239, 32.9089}, 0.2508, 0.047, 0.032}},
-      {"F", {{3.5392, 2.6412, 1.5170, 1.0243}, {10.2825, 4.2944, 0.2615, 26.1476}, 0.2776, 0.069, 0.053}},
-      {"P", {{6.4345, 4.1791, 1.7800, 1.4908}, {1.9067, 27.1570, 0.5260, 68.1645}, 1.1149, 0.283, 0.434}},
-      {"Ca", {{8.6266, 7.3873, 1.5899, 1.0211}, {10.4421, 0.6599, 85.7484, 178.437}, 1.3751, 0.341, 1.286}},
-      {"Ti", {{9.7595, 7.3558, 1.6991, 1.9021}, {7.8508, 0.5000, 35.6338, 116.105}, 1.2807, 0.219, 1.807}},
-  };
-  return t;
-}
-
-// One atom of the cell (every image listed), B in A^2.
-struct Cell_Atom {
-  std::string element;
-  double x, y, z, B;
-};
-
-struct Metric {
-  double a, b, c, alpha, beta, gamma;
-  // s = sin(theta)/lambda = |h*|/2 from the reciprocal metric.
-  double s(int h, int k, int l) const {
-    const double ca = std::cos(alpha * pi / 180), cb = std::cos(beta * pi / 180), cg = std::cos(gamma * pi / 180);
-    const double G[3][3] = {{a * a, a * b * cg, a * c * cb}, {a * b * cg, b * b, b * c * ca}, {a * c * cb, b * c * ca, c * c}};
-    // inverse of G by cofactors
-    const double det = G[0][0] * (G[1][1] * G[2][2] - G[1][2] * G[2][1]) - G[0][1] * (G[1][0] * G[2][2] - G[1][2] * G[2][0]) +
-                       G[0][2] * (G[1][0] * G[2][1] - G[1][1] * G[2][0]);
-    double R[3][3];
-    R[0][0] = (G[1][1] * G[2][2] - G[1][2] * G[2][1]) / det;
-    R[1][1] = (G[0][0] * G[2][2] - G[0][2] * G[2][0]) / det;
-    R[2][2] = (G[0][0] * G[1][1] - G[0][1] * G[1][0]) / det;
-    R[0][1] = R[1][0] = -(G[1][0] * G[2][2] - G[1][2] * G[2][0]) / det;
-    R[0][2] = R[2][0] = (G[1][0] * G[2][1] - G[1][1] * G[2][0]) / det;
-    R[1][2] = R[2][1] = -(G[0][0] * G[2][1] - G[0][1] * G[2][0]) / det;
-    const double v[3] = {double(h), double(k), double(l)};
-    double q = 0;
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) q += v[i] * R[i][j] * v[j];
-    return 0.5 * std::sqrt(q);
-  }
-};
-
-// |F(hkl)| = |sum_j (f0_j(s) + f'_j + i f''_j) exp(-B_j s^2) exp(2 pi i h.x_j)|
-// over every atom of the cell.
-double F_abs(const std::vector<Cell_Atom>& cell, int h, int k, int l, double s) {
-  double re = 0, im = 0;
-  for (const Cell_Atom& at : cell) {
-    const Scatterer& f = Scatterers().at(at.element);
-    double f0 = f.c;
-    for (int i = 0; i < 4; ++i) f0 += f.a[i] * std::exp(-f.b[i] * s * s);
-    const double t = std::exp(-at.B * s * s);
-    const double ph = 2 * pi * (h * at.x + k * at.y + l * at.z);
-    const double fr = (f0 + f.fp) * t, fi = f.fpp * t;
-    re += fr * std::cos(ph) - fi * std::sin(ph);
-    im += fr * std::sin(ph) + fi * std::cos(ph);
-  }
-  return std::sqrt(re * re + im * im);
-}
-
-// Plain hkl file "h k l F sigma" of every reflection h, k, l >= 0 (l > 0 or
-// h, k >= 0 half-space) with s <= smax and |F| above 0.01; returns the count.
-int Write_Hkl(const fs::path& file, const Metric& m, const std::vector<Cell_Atom>& cell, double smax, bool squared) {
-  std::ostringstream out;
-  int n = 0;
-  for (int h = 0; h <= 30; ++h)
-    for (int k = 0; k <= 30; ++k)
-      for (int l = 0; l <= 30; ++l) {
-        if (h + k + l == 0) continue;
-        const double s = m.s(h, k, l);
-        if (s > smax) continue;
-        const double F = F_abs(cell, h, k, l, s);
-        if (F < 0.01) continue;
-        const double v = squared ? F * F : F;
-        char line[128];
-        std::snprintf(line, sizeof line, "%4d%4d%4d%14.4f%10.4f\n", h, k, l, v, 0.01 * v + 0.1);
-        out << line;
-        ++n;
-      }
-  test::write_file(file.string(), out.str());
-  return n;
 }
 
 // Rutile TiO2, P4_2/mnm: a = 4.5937, c = 2.9587 A, Ti 2a, O 4f (x, x, 0),
@@ -284,24 +199,35 @@ TEST(ThermoptProgram, ResolutionCutKeepsTheFirstReflectionBeyond) {
   EXPECT_NE(out.find("    Resolution:   1.0000"), std::string::npos);
 }
 
-// Error ends: a non-zero status, the listing closed.
+// Error ends: a non-zero status after the message, the listing written up
+// to the failure, no solution.
 TEST(ThermoptProgram, ErrorEnds) {
   const fs::path d = Scratch();
-  const std::string structure = "TITLE t\nCELL 5 5 5 90 90 90\nSPGR P 1\nATOM C1 C 0.1 0.2 0.3 0.5 1.0\n"
-                                "vary xyz C1 0 1 0.05 1\n";
+  const std::string structure = "TITLE t\nCELL 5 5 5 90 90 90\nSPGR P 1\nATOM C1 C 0.1 0.2 0.3 0.5 1.0 0.0 4.0\n"
+                                "ATOM O1 O 0.3 0.2 0.3 0.5 1.0 0.0 -2.0\nvary xyz C1 0 1 0.05 1\n";
+  const std::string anneal = "SIM_ANN\nTemParM 1.0 0.8 2\nAlgor_T 0 1 4 1 0.01\n";
   struct Case {
     const char* name;
     std::string klf;  // empty: no keyword file
+    const char* message;
   };
   const std::vector<Case> cases = {
-      {"missing", ""},
-      {"nocost", structure + "SIM_ANN\nTemParM 1.0 0.8 2\nAlgor_T 0 1 4 1 0.01\n"},
-      {"noanneal", structure + "opti anti_bump\ndamin C C 1.0 6\n"},
-      {"toomany", structure + "opti anti_bump\ndamin C C 1.0 6\nSIM_ANN\nTemParM 1.0 0.8 2\nAlgor_T 0 31 4 1 0.01\n"},
+      {"missing", "", "missing.cif (or .klf) does'nt exist!"},
+      {"nocost", structure + anneal, " => No cost function is active"},
+      {"zeroweight", structure + "opti anti_bump 0.0\ndamin C O 1.0 6\n" + anneal, " => No cost function is active"},
+      {"nocharge", "TITLE t\nCELL 5 5 5 90 90 90\nSPGR P 1\nATOM C1 C 0.1 0.2 0.3 0.5 1.0\nopti anti_bump\n" + anneal,
+       "has not charge"},
+      {"noanneal", structure + "opti anti_bump\ndamin C O 1.0 6\n", " => No Simulated Annealing conditions"},
+      {"toomany", structure + "opti anti_bump\ndamin C O 1.0 6\nSIM_ANN\nTemParM 1.0 0.8 2\nAlgor_T 0 31 4 1 0.01\n",
+       " => Error setting Simulated Annealing State Vector"},
   };
   for (const Case& c : cases) {
     if (!c.klf.empty()) test::write_file((d / (std::string(c.name) + ".klf")).string(), c.klf);
-    EXPECT_EQ(Run_Job((d / c.name).string()), 1) << c.name;
+    int status = 0;
+    const std::string console = test::unit_output(6, [&] { status = Run_Job((d / c.name).string()); });
+    EXPECT_EQ(status, 1) << c.name;
+    EXPECT_NE(console.find(c.message), std::string::npos) << c.name << "\n" << console;
+    EXPECT_NE(console.find(" => Press <Enter> to finish ..."), std::string::npos) << c.name;
     EXPECT_TRUE(fs::exists(d / (std::string(c.name) + ".out"))) << c.name;
     EXPECT_FALSE(fs::exists(d / (std::string(c.name) + "_sol.klf"))) << c.name;
   }
