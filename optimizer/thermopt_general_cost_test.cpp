@@ -92,7 +92,6 @@ TEST(GeneralCost, PublishedStructureMatchesAnIndependentSum) {
   // form factors: at the published positions the agreement is below 0.5 %.
   const float c = Full_Cost(Values());
   EXPECT_LT(Cost_Value(1), 0.5f) << Cost_Value(1);
-  RecordProperty("C1", std::to_string(Cost_Value(1)));
   EXPECT_FLOAT_EQ(c, Cost_Value(1));
   // A displaced O7 is seen.
   Array1<float> v = Values();

@@ -23,6 +23,11 @@
 #include "thermopt_program.h"
 #include "thermopt_test_structures.h"
 
+#ifndef APATITE_TEMPERS
+#define APATITE_TEMPERS "5.0 0.90 60"
+#define APATITE_ALGOR "0 4 60 5 0.001"
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -230,6 +235,95 @@ TEST(ThermoptProgram, ErrorEnds) {
     EXPECT_NE(console.find(" => Press <Enter> to finish ..."), std::string::npos) << c.name;
     EXPECT_TRUE(fs::exists(d / (std::string(c.name) + ".out"))) << c.name;
     EXPECT_FALSE(fs::exists(d / (std::string(c.name) + "_sol.klf"))) << c.name;
+  }
+}
+
+
+// Fluorapatite from random starts: the job of the text (Fobs-Fcal, bond
+// valence and P-O distance restraints, 12 free coordinates).
+std::string Apatite_Job(const fs::path& dir, int seed) {
+  std::ostringstream j;
+  j << "TITLE fluorapatite\nCELL 9.371724 9.371724 6.885867 90 90 120\nSPGR P 63/m\n"
+    << Apatite_Atoms(Apatite_Published())
+    << "vary xyz Ca1 0 1 0.05 1 Ca2 0 1 0.05 1 P3 0 1 0.05 1\n"
+       "vary xyz O5 0 1 0.05 1 O6 0 1 0.05 1 O7 0 1 0.05 1\n"
+       "DFIX 1.54 0.05 P3 O5 P3 O6 P3 O7\n"
+       "opti fobs-fcal 1.0 bond-valence 0.05 dis-restr 0.01\n"
+       "radi xrays\nwave 1.540562\n"
+    << "HKL-OBS " << (dir / "fap.hkl").string() << "\n"
+    << "SIM_ANN\nCostNam  fluorapatite\nTemParM  " << APATITE_TEMPERS << "\nAlgor_T  " << APATITE_ALGOR << "\n"
+    << "SeedVal  " << seed << "\nInitCon  RAN\n";
+  return j.str();
+}
+
+// Largest distance (A) of a found site from the nearest published site of
+// the same element and multiplicity (two sites of one kind may trade their
+// labels), over the atoms, modulo the operators of P6_3/m and the origin
+// shift (0, 0, 1/2) that keeps every |F|.
+double Apatite_Error(const std::vector<double>& found) {
+  const std::vector<double> pub = Apatite_Published();
+  const auto& sites = Apatite_Sites();
+  double best = 1e9;
+  for (double shift : {0.0, 0.5}) {
+    double worst = 0;
+    for (size_t i = 0; i < sites.size(); ++i) {
+      double nearest = 1e9;
+      for (size_t p = 0; p < sites.size(); ++p) {
+        if (sites[p].element != sites[i].element || sites[p].mult != sites[i].mult) continue;
+        for (int k = 0; k < 12; ++k) {
+          double u, v, w;
+          Apatite_Operator(k, found[3 * i], found[3 * i + 1], found[3 * i + 2] + shift, u, v, w);
+          double d[3] = {u - pub[3 * p], v - pub[3 * p + 1], w - pub[3 * p + 2]};
+          for (double& e : d) e -= std::round(e);
+          const double dd = apatite_a * apatite_a * (d[0] * d[0] + d[1] * d[1] - d[0] * d[1]) +
+                            apatite_c * apatite_c * d[2] * d[2];
+          nearest = std::min(nearest, std::sqrt(dd));
+        }
+      }
+      worst = std::max(worst, nearest);
+    }
+    best = std::min(best, worst);
+  }
+  return best;
+}
+
+std::vector<double> Read_Back_Sites(const fs::path& file, const char* mode) {
+  Cell_Type cell;
+  Space_Group_Type spg;
+  Atom_List_Type atoms;
+  Read_Structure_File(file.string(), cell, spg, atoms, mode);
+  EXPECT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+  std::vector<double> xyz;
+  for (int i = 1; i <= atoms.natoms; ++i)
+    for (int j = 1; j <= 3; ++j) xyz.push_back(atoms.atom(i).x(j));
+  return xyz;
+}
+
+TEST(ThermoptProgram, FluorapatiteFoundAgainFromRandomStarts) {
+  // The comparison itself: the published sites, their images under the
+  // origin shift and an operator, and one O moved by 0.1 A along c.
+  std::vector<double> image = Apatite_Published();
+  for (size_t i = 0; i < image.size(); i += 3) Apatite_Operator(7, image[i], image[i + 1], image[i + 2] + 0.5, image[i], image[i + 1], image[i + 2]);
+  EXPECT_LT(Apatite_Error(Apatite_Published()), 1e-9);
+  EXPECT_LT(Apatite_Error(image), 1e-6);
+  std::vector<double> moved = Apatite_Published();
+  moved[20] += 0.1 / apatite_c;
+  EXPECT_NEAR(Apatite_Error(moved), 0.1, 1e-6);
+
+  const fs::path d = Scratch();
+  Write_Hkl(d / "fap.hkl", {apatite_a, apatite_a, apatite_c, 90, 90, 120}, Apatite_Cell(Apatite_Published()), 0.5,
+            false);
+  for (int seed : {1, 2, 3}) {
+    test::write_file((d / "fap.klf").string(), Apatite_Job(d, seed));
+    ASSERT_EQ(Run_Job((d / "fap").string()), 0);
+    // The best of the four configurations: the atoms of the CIF file.
+    const std::vector<double> xyz = Read_Back_Sites(d / "fap_gen.cif", "cif");
+    ASSERT_EQ(xyz.size(), 21u);
+    for (int c = 1; c <= 4; ++c) EXPECT_EQ(Read_Back_Sites(d / ("fap_sol0" + std::to_string(c) + ".klf"), "klf").size(), 21u);
+    std::string listed;
+    for (double c : xyz) listed += " " + std::to_string(c);
+    EXPECT_LT(Apatite_Error(xyz), 0.03) << "seed " << seed << ":" << listed;
+    EXPECT_LT(Final_Cost(d / "fap.out", "C1="), 2.0) << "seed " << seed;
   }
 }
 
