@@ -37,6 +37,22 @@ struct Parameter_Atoms {
 
 Parameter_Atoms Table;
 
+// The geometric sums (Aj, Bj of the structure-factor tables) of the atoms a
+// call moved, as they were before it, with those atoms' positions then: an
+// engine that rejects the move puts the atoms back there with its next call,
+// and their sums are copied back instead of computed again.
+struct Revert_Cache {
+  bool valid = false;
+  int n = 0;
+  Array1<int> atom = Array1<int>(general_cost_max_moved_atoms, 0);
+  Array2<float> x = Array2<float>(3, general_cost_max_moved_atoms, 0.0f);
+  Array2<float> A, B;  // (nref, slot)
+};
+Revert_Cache Cache[2];
+int Cache_Now = 0;
+Array2<float> Before_X(3, general_cost_max_moved_atoms, 0.0f);  // positions of the moved atoms before a call
+Array1<int> Recompute(general_cost_max_moved_atoms, 0);
+
 void build_table() {
   Parameter_Atoms& t = Table;
   const int np = Num_Refinable;
@@ -68,6 +84,55 @@ void build_table() {
   t.npar = np;
   t.natoms = na;
   t.ready = true;
+  for (Revert_Cache& c : Cache) c.valid = false;
+}
+
+// Update of the geometric sums of the moved atoms: copied back for an atom
+// that returns to where it was before the last call, computed for the
+// others; the sums before this call are kept for the next one.
+void update_geometric_sums(int nmoved, bool thermal) {
+  const Array1<int>& moved = Table.moved;
+  const int nref = Obs_Reflections.nref;
+  Structure_Factor_Tables& t = StrFac_Tables;
+  Revert_Cache& old = Cache[Cache_Now];
+  Revert_Cache& now = Cache[1 - Cache_Now];
+  const bool fits = t.Aj.rows() >= Opt_Atoms.natoms && t.Aj.cols() >= nref;
+  if (now.A.rows() < nref) {
+    now.A = Array2<float>(std::max(nref, 1), general_cost_max_moved_atoms, 0.0f);
+    now.B = Array2<float>(std::max(nref, 1), general_cost_max_moved_atoms, 0.0f);
+  }
+  int nr = 0;
+  for (int m = 1; m <= nmoved; ++m) {
+    const int a = moved(m);
+    if (fits) {
+      for (int r = 1; r <= nref; ++r) {
+        now.A(r, m) = t.Aj(a, r);
+        now.B(r, m) = t.Bj(a, r);
+      }
+    }
+    now.atom(m) = a;
+    for (int j = 1; j <= 3; ++j) now.x(j, m) = Before_X(j, m);
+    int slot = 0;
+    if (fits && old.valid && !thermal)
+      for (int k = 1; k <= old.n; ++k)
+        if (old.atom(k) == a && old.x(1, k) == Opt_Atoms.atom(a).x(1) && old.x(2, k) == Opt_Atoms.atom(a).x(2) &&
+            old.x(3, k) == Opt_Atoms.atom(a).x(3))
+          slot = k;
+    if (slot > 0) {
+      for (int r = 1; r <= nref; ++r) {
+        t.Aj(a, r) = old.A(r, slot);
+        t.Bj(a, r) = old.B(r, slot);
+      }
+    } else {
+      Recompute(++nr) = a;
+    }
+  }
+  now.n = nmoved;
+  now.valid = fits && !thermal;
+  Cache_Now = 1 - Cache_Now;
+  Update_Structure_Factors(Obs_Reflections, Opt_Atoms, Opt_SpaceGroup, Recompute, nr, "CO", Cost_Radiation);
+  if (!StrFac_Error_Flag && thermal)
+    Update_Structure_Factors(Obs_Reflections, Opt_Atoms, Opt_SpaceGroup, moved, nmoved, "TH", Cost_Radiation);
 }
 
 bool structure_factor_term(int i) { return i == 0 || i == 1 || i == 7 || i == 10 || i == 11; }
@@ -83,11 +148,10 @@ float evaluate(int nmoved, bool thermal) {
     if (sf_done) return;
     sf_done = true;
     if (nmoved > 0) {
-      Update_Structure_Factors(Obs_Reflections, Opt_Atoms, Opt_SpaceGroup, moved, nmoved, "CO", Cost_Radiation);
-      if (!StrFac_Error_Flag && thermal)
-        Update_Structure_Factors(Obs_Reflections, Opt_Atoms, Opt_SpaceGroup, moved, nmoved, "TH", Cost_Radiation);
+      update_geometric_sums(nmoved, thermal);
       if (!StrFac_Error_Flag) return;
     }
+    for (Revert_Cache& c : Cache) c.valid = false;
     Calc_Structure_Factors(Opt_Atoms, Opt_SpaceGroup, Obs_Reflections, Cost_Radiation, Cost_Lambda);
   };
   auto neighbours = [&]() {
@@ -198,6 +262,8 @@ void General_Cost(const Array1<float>& values, float& cost) {
   }
   for (int m = 1; m <= nmoved; ++m) t.mark[static_cast<size_t>(t.moved(m))] = 0;
   if (overflow) std::fill(t.mark.begin(), t.mark.end(), 0);
+  for (int m = 1; m <= nmoved; ++m)
+    for (int j = 1; j <= 3; ++j) Before_X(j, m) = Opt_Atoms.atom(t.moved(m)).x(j);
   // Step 3: atoms from the values (never shifted on top of the old ones, so
   // the two paths cannot drift apart).
   State_Vector_To_Atoms(Opt_Atoms, 'V');
