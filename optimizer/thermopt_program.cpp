@@ -448,7 +448,7 @@ int Run_Thermopt(const std::vector<std::string>& args) {
   }
   if (Cost_Active(7) == 1) Write_Group_Report(listing, Obs_Groups, Obs_Reflections, radiation);
   if (any_active({2, 3, 4})) Write_Restraints_Cost(Opt_Atoms, listing);
-  if (any_active({5, 6})) Calc_BVS(Opt_Species, listing);
+  if (any_active({5, 6})) Calc_BVS(Opt_Species, listing, std::nullopt, nullptr, code);  // summary <code>_sum.bvs
   if (any_active({10, 11})) {
     Obs_Scale = Cost_Scale(Cost_Active(10) == 1 ? 10 : 11);
     Write_Profile_File(code);

@@ -327,6 +327,21 @@ TEST(ThermoptProgram, FluorapatiteFoundAgainFromRandomStarts) {
   }
 }
 
+// The bundled example, run where it lies copied (its hkl file is named
+// relative to the working directory).
+TEST(ThermoptProgram, BundledExample) {
+  const fs::path d = Scratch();
+  for (const char* f : {"rutile.klf", "rutile.hkl"}) fs::copy_file(fs::path(KORV_EXAMPLE_DIR) / f, d / f);
+  const fs::path here = fs::current_path();
+  fs::current_path(d);
+  const int status = Run_Job("rutile.klf");
+  fs::current_path(here);
+  ASSERT_EQ(status, 0);
+  EXPECT_LT(Rutile_Error(Read_Back_X(d / "rutile_sol.klf", "O1")), 0.03);
+  for (const char* f : {"rutile.out", "rutile_gen.cif", "rutile.vesta", "rutile.lvs", "rutile_sum.bvs"})
+    EXPECT_TRUE(fs::exists(d / f)) << f;
+}
+
 TEST(ThermoptProgram, CodeFromArgument) {
   EXPECT_EQ(thermopt::Code_From_Argument("rutile.klf"), "rutile");
   EXPECT_EQ(thermopt::Code_From_Argument("dir/rutile.klf.bak"), "dir/rutile");
