@@ -195,8 +195,9 @@ bool read_observations(int& status) {
   // 16.6: the powder profile.
   if (any_active({10, 11})) {
     const int ip = find_keyword("PROFILE-OBS");
-    const int iw = find_keyword("WEIGHT", ip > 0 ? ip - 1 : 0);
-    if (iw > 0 && (ip == 0 || iw < ip)) {
+    // Only a WEIGHT line before PROFILE-OBS counts.
+    const int iw = ip > 1 ? find_keyword("WEIGHT", ip - 1) : 0;
+    if (iw > 0) {
       float w = 0.0f;
       const bool ok = first_real(value_text(examined(Opt_Lines.line(iw)), 7), w);
       Profile_Weight_Given = true;

@@ -4,6 +4,7 @@
 // published structures, computed here by a direct double-precision sum.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -20,6 +21,7 @@
 #include "korv_structure_files.h"
 #include "korv_test_files.h"
 #include "korv_text.h"
+#include "thermopt_observations.h"
 #include "thermopt_program.h"
 #include "thermopt_test_structures.h"
 
@@ -325,6 +327,55 @@ TEST(ThermoptProgram, FluorapatiteFoundAgainFromRandomStarts) {
     EXPECT_LT(Apatite_Error(xyz), 0.03) << "seed " << seed << ":" << listed;
     EXPECT_LT(Final_Cost(d / "fap.out", "C1="), 2.0) << "seed " << seed;
   }
+}
+
+// An integrated profile of rutile: one point per reflection of the hkl file
+// (in the reader's order, by increasing s), yobs = |F|^2, weight 1.
+void Write_Rutile_Profile(const fs::path& dir, int npoints) {
+  const Metric m{rutile_a, rutile_a, rutile_c, 90, 90, 90};
+  std::vector<std::pair<double, double>> refl;  // s, |F|^2
+  for (const std::string& l : test::read_lines((dir / "rutile.hkl").string())) {
+    std::istringstream in(l);
+    int h, k, ll;
+    double F;
+    if (in >> h >> k >> ll >> F) refl.push_back({m.s(h, k, ll), F * F});
+  }
+  std::stable_sort(refl.begin(), refl.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  const int n = std::min<int>(npoints, static_cast<int>(refl.size()));
+  std::ostringstream o;
+  o << "rutile profile\n" << n << " " << refl.size() << "\nskip\nskip\n";
+  for (int i = 1; i <= n; ++i) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%d 0 %d %d %.4f %.4f 0 0 %.3f\n%24s%12.4f\n", i, i, i, refl[i - 1].second,
+                  0.01 * refl[i - 1].second + 1.0, 10.0 + i, "", 1.0);
+    o << line;
+  }
+  test::write_file((dir / "rutile.spr").string(), o.str());
+}
+
+// The profile costs: a WEIGHT line after PROFILE-OBS is not seen (the plain
+// agreement is used) and the structure is found; a chi-square over no more
+// points than parameters is refused.
+TEST(ThermoptProgram, PowderProfileRuns) {
+  const fs::path d = Scratch();
+  Write_Hkl(d / "rutile.hkl", {rutile_a, rutile_a, rutile_c, 90, 90, 90}, Rutile_Cell(rutile_x), 0.5, false);
+  Write_Rutile_Profile(d, 1000);
+  const std::string spr = "PROFILE-OBS " + (d / "rutile.spr").string() + "\n";
+  test::write_file((d / "rutile.klf").string(), Rutile_Job(d, "opti powder_profile", 21, 1, spr + "WEIGHT 1\n"));
+  ASSERT_EQ(Run_Job((d / "rutile").string()), 0);
+  EXPECT_FALSE(thermopt::Profile_Weight_Given);
+  EXPECT_LT(Rutile_Error(Read_Back_X(d / "rutile_sol.klf", "O1")), 0.03);
+  EXPECT_LT(Final_Cost(d / "rutile.out", "C10="), 2.0);
+  EXPECT_TRUE(fs::exists(d / "rutile.prf"));
+
+  Write_Rutile_Profile(d, 1);
+  test::write_file((d / "rutile.klf").string(),
+                   Rutile_Job(d, "opti powder_wprofile", 21, 1, "WEIGHT 1\n" + spr));
+  int status = 0;
+  const std::string console = test::unit_output(6, [&] { status = Run_Job((d / "rutile").string()); });
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(console.find("The weighted profile needs more points than refined parameters"), std::string::npos)
+      << console;
 }
 
 // The bundled example, run where it lies copied (its hkl file is named
