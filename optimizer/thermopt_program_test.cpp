@@ -21,6 +21,7 @@
 #include "korv_structure_files.h"
 #include "korv_test_files.h"
 #include "korv_text.h"
+#include "thermopt_general_cost.h"
 #include "thermopt_observations.h"
 #include "thermopt_program.h"
 #include "thermopt_test_structures.h"
@@ -361,9 +362,19 @@ TEST(ThermoptProgram, PowderProfileRuns) {
   Write_Hkl(d / "rutile.hkl", {rutile_a, rutile_a, rutile_c, 90, 90, 90}, Rutile_Cell(rutile_x), 0.5, false);
   Write_Rutile_Profile(d, 1000);
   const std::string spr = "PROFILE-OBS " + (d / "rutile.spr").string() + "\n";
-  test::write_file((d / "rutile.klf").string(), Rutile_Job(d, "opti powder_profile", 21, 1, spr + "WEIGHT 1\n"));
+  test::write_file((d / "rutile.klf").string(),
+                   Rutile_Job(d, "opti fobs-fcal powder_profile", 21, 1, spr + "WEIGHT 1\n"));
   ASSERT_EQ(Run_Job((d / "rutile").string()), 0);
   EXPECT_FALSE(thermopt::Profile_Weight_Given);
+  // Each term keeps its own scale: |F| for term 1, |F|^2 for the profile.
+  double sum_fc = 0, sum_fc2 = 0;
+  for (int i = 1; i <= thermopt::Obs_Reflections.nref; ++i) {
+    const double fc = thermopt::Obs_Reflections.Ref(i).fc;
+    sum_fc += std::fabs(fc);
+    if (i <= thermopt::Obs_Profile.npoints) sum_fc2 += fc * fc;
+  }
+  EXPECT_NEAR(thermopt::Cost_Scale(1), thermopt::Obs_Sum / sum_fc, 1e-4 * thermopt::Cost_Scale(1));
+  EXPECT_NEAR(thermopt::Cost_Scale(10), thermopt::Obs_Profile.sum_yobs / sum_fc2, 1e-3 * thermopt::Cost_Scale(10));
   EXPECT_LT(Rutile_Error(Read_Back_X(d / "rutile_sol.klf", "O1")), 0.03);
   EXPECT_LT(Final_Cost(d / "rutile.out", "C10="), 2.0);
   EXPECT_TRUE(fs::exists(d / "rutile.prf"));
