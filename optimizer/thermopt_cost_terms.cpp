@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "korv_crystallographic_symmetry.h"
 #include "korv_geometry.h"
 #include "korv_refinement_codes.h"
+#include "thermopt_cost_setup.h"
 #include "thermopt_observations.h"
 #include "thermopt_state.h"
 
@@ -195,5 +197,35 @@ void Angle_Restraints_Cost(float& value) { angle_cost(0, value); }
 void Angle_Restraints_Cost_Moved(int moved, float& value) { angle_cost(moved, value); }
 void Torsion_Restraints_Cost(float& value) { torsion_cost(0, value); }
 void Torsion_Restraints_Cost_Moved(int moved, float& value) { torsion_cost(moved, value); }
+
+void Coordination_Cost(float& value) {
+  double sum = 0.0;
+  for (int k = 1; k <= Opt_Species.natoms; ++k) {
+    const Atom_Type& a = Opt_Species.atom(k);
+    const float e = a.free_val(expected_coordination_slot);
+    if (e < 0.001f) continue;
+    sum += std::fabs(e - a.free_val(computed_coordination_slot));
+  }
+  value = static_cast<float>(Cost_Coord_Factor * sum);
+}
+
+void Anti_Bump_Cost(float& value) {
+  const Coordination_Table_Type& t = Coordination_Table;
+  double sum = 0.0;
+  const int na = std::min({Opt_Species.natoms, t.natoms, Opt_Atoms.natoms});
+  for (int j = 1; j <= na; ++j) {
+    const std::string& sj = Opt_Atoms.atom(j).chem_symbol;
+    for (int k = 1; k <= t.coord_number(j); ++k) {
+      const std::string& sk = Opt_Atoms.atom(t.neighbour_index(k, j)).chem_symbol;
+      const double d = std::max(static_cast<double>(t.distance(k, j)), 0.01);
+      for (int r = 1; r <= Anti_Bump_Count; ++r) {
+        const std::string& s1 = Anti_Bump_Species1(r);
+        const std::string& s2 = Anti_Bump_Species2(r);
+        if ((sj == s1 || sj == s2) && (sk == s1 || sk == s2)) sum += std::pow(Anti_Bump_Dmin(r) / d, Anti_Bump_Power(r));
+      }
+    }
+  }
+  value = static_cast<float>(std::min(sum, static_cast<double>(std::numeric_limits<float>::max())));
+}
 
 }  // namespace thermopt

@@ -35,4 +35,15 @@ void Angle_Restraints_Cost_Moved(int moved, float& value);
 void Torsion_Restraints_Cost(float& value);
 void Torsion_Restraints_Cost_Moved(int moved, float& value);
 
+// Coordination: Cost_Coord_Factor sum |expected - computed| over the species
+// atoms that expect at least 0.001 neighbours (computed: the value the
+// bond-valence cost left).
+void Coordination_Cost(float& value);
+
+// Anti-bump repulsion: sum over the neighbour table rows of the species atoms
+// and over the relations whose two species hold both atoms' symbols of
+// (dmin/d)^power, each pair met from both sides.  A distance below 0.01 A
+// counts as 0.01 A, and the sum is kept finite.
+void Anti_Bump_Cost(float& value);
+
 }  // namespace thermopt

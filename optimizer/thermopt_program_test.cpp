@@ -1,0 +1,414 @@
+// Runs of the program from job files: structures found again from random
+// starts (rutile; fluorapatite), repeated runs, several configurations, the
+// resolution cut and the error ends.  The observations are |F| of the
+// published structures, computed here by a direct double-precision sum.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "korv_atoms.h"
+#include "korv_crystal_metrics.h"
+#include "korv_crystallographic_symmetry.h"
+#include "korv_io_units.h"
+#include "korv_structure_files.h"
+#include "korv_test_files.h"
+#include "korv_text.h"
+#include "thermopt_general_cost.h"
+#include "thermopt_observations.h"
+#include "thermopt_program.h"
+#include "thermopt_test_structures.h"
+
+#ifndef APATITE_TEMPERS
+#define APATITE_TEMPERS "5.0 0.90 60"
+#define APATITE_ALGOR "0 4 60 5 0.001"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace korv;
+using namespace thermopt::test_structures;
+
+fs::path Scratch() {
+  const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+  fs::path d = fs::temp_directory_path() / ("thermopt_program_test_" + std::to_string(::getpid())) / name;
+  fs::remove_all(d);
+  fs::create_directories(d);
+  return d;
+}
+
+// The program waits for Enter at its end: give it one.
+int Run_Job(const std::string& code) {
+  io::open_unit_text(5, "\n\n");
+  const int s = thermopt::Run_Thermopt({code});
+  io::close_unit(5);
+  return s;
+}
+
+// Rutile TiO2, P4_2/mnm: a = 4.5937, c = 2.9587 A, Ti 2a, O 4f (x, x, 0),
+// x = 0.30478 (Burdett, Hughbanks, Miller, Richardson & Smith, J. Am. Chem.
+// Soc. 109 (1987) 3639).
+constexpr double rutile_a = 4.5937, rutile_c = 2.9587, rutile_x = 0.30478;
+std::vector<Cell_Atom> Rutile_Cell(double x) {
+  return {{"Ti", 0, 0, 0, 0.4},         {"Ti", 0.5, 0.5, 0.5, 0.4},       {"O", x, x, 0, 0.5},
+          {"O", -x, -x, 0, 0.5},        {"O", 0.5 + x, 0.5 - x, 0.5, 0.5}, {"O", 0.5 - x, 0.5 + x, 0.5, 0.5}};
+}
+
+std::string Rutile_Job(const fs::path& dir, const std::string& costs, int seed, int nconf, const std::string& extra = "") {
+  std::ostringstream j;
+  j << "TITLE Rutile TiO2\n"
+       "CELL 4.5937 4.5937 2.9587 90 90 90\n"
+       "SPGR P 42/m n m\n"
+       "ATOM Ti1 Ti 0.0 0.0 0.0 0.4 0.125 0.0 4.0\n"
+       "ATOM O1  O  0.1 0.1 0.0 0.5 0.25 0.0 -2.0\n"
+       "vary xyz O1 0.0 0.5 0.05 0\n"
+    << costs << "\n"
+    << "radi x-rays\nwave 1.540562\n"
+    << "HKL-OBS " << (dir / "rutile.hkl").string() << "\n"
+       "SIM_ANN\n"
+       "CostNam  rutile\n"
+       "TemParM  2.0 0.85 25\n"
+       "Algor_T  0 "
+    << nconf << " 40 4 0.01\n"
+    << "SeedVal  " << seed << "\n"
+    << "InitCon  RAN\n"
+    << extra;
+  return j.str();
+}
+
+// The written job's O1 x, read back through the library's keyword reader.
+double Read_Back_X(const fs::path& klf, const std::string& label) {
+  Cell_Type cell;
+  Space_Group_Type spg;
+  Atom_List_Type atoms;
+  Read_Structure_File(klf.string(), cell, spg, atoms, "klf");
+  EXPECT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+  for (int i = 1; i <= atoms.natoms; ++i)
+    if (trimmed(atoms.atom(i).label) == label) return atoms.atom(i).x(1);
+  ADD_FAILURE() << "no atom " << label << " in " << klf;
+  return 0;
+}
+
+// The value printed after "Final Cost:" on the line of term `tag`.
+double Final_Cost(const fs::path& out, const std::string& tag) {
+  for (const std::string& l : test::read_lines(out.string()))
+    if (l.find(tag) != std::string::npos && l.find("Final Cost:") != std::string::npos)
+      return std::stod(l.substr(l.find("Final Cost:") + 11));
+  ADD_FAILURE() << "no final cost " << tag << " in " << out;
+  return 1e9;
+}
+
+// O of rutile is at x or -x (the orbit), so the error is the smaller one,
+// along (1,1,0): |dx| a sqrt 2.
+double Rutile_Error(double x) {
+  double d = std::fabs(x - rutile_x);
+  d = std::min(d, std::fabs(1 - x - rutile_x));
+  d = std::min(d, std::fabs(-x - rutile_x));
+  return d * rutile_a * std::sqrt(2.0);
+}
+
+TEST(ThermoptProgram, RutileFoundAgainFromRandomStarts) {
+  const fs::path d = Scratch();
+  Write_Hkl(d / "rutile.hkl", {rutile_a, rutile_a, rutile_c, 90, 90, 90}, Rutile_Cell(rutile_x), 0.5, false);
+  for (int seed : {11, 4242}) {
+    test::write_file((d / "rutile.klf").string(), Rutile_Job(d, "opti fobs-fcal 1.0", seed, 1));
+    ASSERT_EQ(Run_Job((d / "rutile").string()), 0);
+    const double x = Read_Back_X(d / "rutile_sol.klf", "O1");
+    EXPECT_LT(Rutile_Error(x), 0.03) << "seed " << seed << " x = " << x;
+    EXPECT_LT(Final_Cost(d / "rutile.out", "C1="), 2.0) << "seed " << seed;
+  }
+  for (const char* f : {"rutile.out", "rutile_sol.klf", "rutile_gen.cif", "rutile.vesta"})
+    EXPECT_TRUE(fs::exists(d / f)) << f;
+  EXPECT_FALSE(fs::exists(d / "rutile.lvs"));  // no LVS_CMD line
+}
+
+// Term 0 alone reads the observations (F^2 in the file) and finds the
+// structure; the F^2 agreement is an honest cost, not 0/0.
+TEST(ThermoptProgram, SquaredTermAloneReadsItsObservations) {
+  const fs::path d = Scratch();
+  Write_Hkl(d / "rutile.hkl", {rutile_a, rutile_a, rutile_c, 90, 90, 90}, Rutile_Cell(rutile_x), 0.5, true);
+  test::write_file((d / "rutile.klf").string(), Rutile_Job(d, "opti f2obs-f2cal", 7, 1));
+  ASSERT_EQ(Run_Job((d / "rutile").string()), 0);
+  EXPECT_LT(Rutile_Error(Read_Back_X(d / "rutile_sol.klf", "O1")), 0.03);
+  const double c0 = Final_Cost(d / "rutile.out", "C0=");
+  EXPECT_TRUE(std::isfinite(c0));
+  EXPECT_LT(c0, 3.0);
+}
+
+// Everything but the CPU-time lines of the listing.
+std::vector<std::string> Listing_Without_Times(const fs::path& out) {
+  std::vector<std::string> kept;
+  for (const std::string& l : test::read_lines(out.string()))
+    if (l.find("CPU-Time") == std::string::npos && l.find("CPU time") == std::string::npos &&
+        l.find("CPU-time") == std::string::npos)
+      kept.push_back(l);
+  return kept;
+}
+
+TEST(ThermoptProgram, OneSeedGivesTheSameListingTwice) {
+  const fs::path d = Scratch();
+  Write_Hkl(d / "rutile.hkl", {rutile_a, rutile_a, rutile_c, 90, 90, 90}, Rutile_Cell(rutile_x), 0.5, false);
+  test::write_file((d / "rutile.klf").string(), Rutile_Job(d, "opti fobs-fcal", 99, 1));
+  ASSERT_EQ(Run_Job((d / "rutile").string()), 0);
+  const std::vector<std::string> first = Listing_Without_Times(d / "rutile.out");
+  ASSERT_EQ(Run_Job((d / "rutile").string()), 0);
+  EXPECT_EQ(first, Listing_Without_Times(d / "rutile.out"));
+  EXPECT_GT(first.size(), 100u);
+}
+
+// Two configurations: one keyword file each, both readable, and the viewer
+// file when an LVS_CMD line asks for it.
+TEST(ThermoptProgram, TwoConfigurationsWriteTwoSolutions) {
+  const fs::path d = Scratch();
+  Write_Hkl(d / "rutile.hkl", {rutile_a, rutile_a, rutile_c, 90, 90, 90}, Rutile_Cell(rutile_x), 0.5, false);
+  test::write_file((d / "rutile.klf").string(),
+                           Rutile_Job(d, "opti fobs-fcal", 5, 2, "LVS_CMD  CONN Ti O 0 2.2;POLY Ti\n"));
+  ASSERT_EQ(Run_Job((d / "rutile").string()), 0);
+  for (const char* f : {"rutile_sol01.klf", "rutile_sol02.klf"}) {
+    ASSERT_TRUE(fs::exists(d / f)) << f;
+    const double x = Read_Back_X(d / f, "O1");
+    EXPECT_GE(x, 0.0);
+    EXPECT_LE(x, 0.5);
+  }
+  EXPECT_FALSE(fs::exists(d / "rutile_sol.klf"));
+  const std::string sol = test::read_file((d / "rutile_sol01.klf").string());
+  EXPECT_NE(sol.find("Configuration # 1 found by SimAnneal_MultiConf,  cost="), std::string::npos);
+  ASSERT_TRUE(fs::exists(d / "rutile.lvs"));
+  const std::vector<std::string> lvs = test::read_lines((d / "rutile.lvs").string());
+  ASSERT_GE(lvs.size(), 4u);
+  EXPECT_EQ(lvs[lvs.size() - 3], "  CONN Ti O 0 2.2");
+  EXPECT_EQ(lvs[lvs.size() - 2], "POLY Ti");
+}
+
+// MIN-DSPACING 1.0 against reflections at s = 0.4899, 0.5, 0.5099, 0.5196
+// (cubic a = 10 A, s = sqrt(h^2+k^2+l^2)/20): the limit is 0.505 and the
+// first reflection beyond it stays, so three are kept.
+TEST(ThermoptProgram, ResolutionCutKeepsTheFirstReflectionBeyond) {
+  const fs::path d = Scratch();
+  test::write_file((d / "cut.hkl").string(),
+                           "   4   4   8   10.0   0.1\n  10   0   0   9.0   0.1\n  10   2   0   8.0   0.1\n"
+                           "  10   2   2   7.0   0.1\n");
+  test::write_file((d / "cut.klf").string(),
+                           "TITLE cut\nCELL 10 10 10 90 90 90\nSPGR P 1\nATOM C1 C 0.1 0.2 0.3 0.5 1.0\n"
+                           "vary xyz C1 0 1 0.05 1\nopti fobs-fcal\nradi xrays\nwave 1.54\nHKL-OBS " + (d / "cut.hkl").string() +
+                               "\n"
+                           "MIN-DSPACING 1.0\nSIM_ANN\nTemParM 1.0 0.8 2\nAlgor_T 0 1 4 1 0.01\nSeedVal 3\n");
+  ASSERT_EQ(Run_Job((d / "cut").string()), 0);
+  const std::string out = test::read_file((d / "cut.out").string());
+  EXPECT_NE(out.find(" => Number of reflections to consider:     3"), std::string::npos);
+  EXPECT_NE(out.find("    Resolution:   1.0000"), std::string::npos);
+}
+
+// Error ends: a non-zero status after the message, the listing written up
+// to the failure, no solution.
+TEST(ThermoptProgram, ErrorEnds) {
+  const fs::path d = Scratch();
+  const std::string structure = "TITLE t\nCELL 5 5 5 90 90 90\nSPGR P 1\nATOM C1 C 0.1 0.2 0.3 0.5 1.0 0.0 4.0\n"
+                                "ATOM O1 O 0.3 0.2 0.3 0.5 1.0 0.0 -2.0\nvary xyz C1 0 1 0.05 1\n";
+  const std::string anneal = "SIM_ANN\nTemParM 1.0 0.8 2\nAlgor_T 0 1 4 1 0.01\n";
+  struct Case {
+    const char* name;
+    std::string klf;  // empty: no keyword file
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"missing", "", "missing.cif (or .klf) does'nt exist!"},
+      {"nocost", structure + anneal, " => No cost function is active"},
+      {"zeroweight", structure + "opti anti_bump 0.0\ndamin C O 1.0 6\n" + anneal, " => No cost function is active"},
+      {"nocharge", "TITLE t\nCELL 5 5 5 90 90 90\nSPGR P 1\nATOM C1 C 0.1 0.2 0.3 0.5 1.0\nopti anti_bump\n" + anneal,
+       "has not charge"},
+      {"noanneal", structure + "opti anti_bump\ndamin C O 1.0 6\n", " => No Simulated Annealing conditions"},
+      {"toomany", structure + "opti anti_bump\ndamin C O 1.0 6\nSIM_ANN\nTemParM 1.0 0.8 2\nAlgor_T 0 31 4 1 0.01\n",
+       " => Error setting Simulated Annealing State Vector"},
+  };
+  for (const Case& c : cases) {
+    if (!c.klf.empty()) test::write_file((d / (std::string(c.name) + ".klf")).string(), c.klf);
+    int status = 0;
+    const std::string console = test::unit_output(6, [&] { status = Run_Job((d / c.name).string()); });
+    EXPECT_EQ(status, 1) << c.name;
+    EXPECT_NE(console.find(c.message), std::string::npos) << c.name << "\n" << console;
+    EXPECT_NE(console.find(" => Press <Enter> to finish ..."), std::string::npos) << c.name;
+    EXPECT_TRUE(fs::exists(d / (std::string(c.name) + ".out"))) << c.name;
+    EXPECT_FALSE(fs::exists(d / (std::string(c.name) + "_sol.klf"))) << c.name;
+  }
+}
+
+
+// Fluorapatite from random starts: the job of the text (Fobs-Fcal, bond
+// valence and P-O distance restraints, 12 free coordinates).
+std::string Apatite_Job(const fs::path& dir, int seed) {
+  std::ostringstream j;
+  j << "TITLE fluorapatite\nCELL 9.371724 9.371724 6.885867 90 90 120\nSPGR P 63/m\n"
+    << Apatite_Atoms(Apatite_Published())
+    << "vary xyz Ca1 0 1 0.05 1 Ca2 0 1 0.05 1 P3 0 1 0.05 1\n"
+       "vary xyz O5 0 1 0.05 1 O6 0 1 0.05 1 O7 0 1 0.05 1\n"
+       "DFIX 1.54 0.05 P3 O5 P3 O6 P3 O7\n"
+       "opti fobs-fcal 1.0 bond-valence 0.05 dis-restr 0.01\n"
+       "radi xrays\nwave 1.540562\n"
+    << "HKL-OBS " << (dir / "fap.hkl").string() << "\n"
+    << "SIM_ANN\nCostNam  fluorapatite\nTemParM  " << APATITE_TEMPERS << "\nAlgor_T  " << APATITE_ALGOR << "\n"
+    << "SeedVal  " << seed << "\nInitCon  RAN\n";
+  return j.str();
+}
+
+// Largest distance (A) of a found site from the nearest published site of
+// the same element and multiplicity (two sites of one kind may trade their
+// labels), over the atoms, modulo the operators of P6_3/m and the origin
+// shift (0, 0, 1/2) that keeps every |F|.
+double Apatite_Error(const std::vector<double>& found) {
+  const std::vector<double> pub = Apatite_Published();
+  const auto& sites = Apatite_Sites();
+  double best = 1e9;
+  for (double shift : {0.0, 0.5}) {
+    double worst = 0;
+    for (size_t i = 0; i < sites.size(); ++i) {
+      double nearest = 1e9;
+      for (size_t p = 0; p < sites.size(); ++p) {
+        if (sites[p].element != sites[i].element || sites[p].mult != sites[i].mult) continue;
+        for (int k = 0; k < 12; ++k) {
+          double u, v, w;
+          Apatite_Operator(k, found[3 * i], found[3 * i + 1], found[3 * i + 2] + shift, u, v, w);
+          double d[3] = {u - pub[3 * p], v - pub[3 * p + 1], w - pub[3 * p + 2]};
+          for (double& e : d) e -= std::round(e);
+          const double dd = apatite_a * apatite_a * (d[0] * d[0] + d[1] * d[1] - d[0] * d[1]) +
+                            apatite_c * apatite_c * d[2] * d[2];
+          nearest = std::min(nearest, std::sqrt(dd));
+        }
+      }
+      worst = std::max(worst, nearest);
+    }
+    best = std::min(best, worst);
+  }
+  return best;
+}
+
+std::vector<double> Read_Back_Sites(const fs::path& file, const char* mode) {
+  Cell_Type cell;
+  Space_Group_Type spg;
+  Atom_List_Type atoms;
+  Read_Structure_File(file.string(), cell, spg, atoms, mode);
+  EXPECT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+  std::vector<double> xyz;
+  for (int i = 1; i <= atoms.natoms; ++i)
+    for (int j = 1; j <= 3; ++j) xyz.push_back(atoms.atom(i).x(j));
+  return xyz;
+}
+
+TEST(ThermoptProgram, FluorapatiteFoundAgainFromRandomStarts) {
+  // The comparison itself: the published sites, their images under the
+  // origin shift and an operator, and one O moved by 0.1 A along c.
+  std::vector<double> image = Apatite_Published();
+  for (size_t i = 0; i < image.size(); i += 3) Apatite_Operator(7, image[i], image[i + 1], image[i + 2] + 0.5, image[i], image[i + 1], image[i + 2]);
+  EXPECT_LT(Apatite_Error(Apatite_Published()), 1e-9);
+  EXPECT_LT(Apatite_Error(image), 1e-6);
+  std::vector<double> moved = Apatite_Published();
+  moved[20] += 0.1 / apatite_c;
+  EXPECT_NEAR(Apatite_Error(moved), 0.1, 1e-6);
+
+  const fs::path d = Scratch();
+  Write_Hkl(d / "fap.hkl", {apatite_a, apatite_a, apatite_c, 90, 90, 120}, Apatite_Cell(Apatite_Published()), 0.5,
+            false);
+  for (int seed : {1, 2, 3}) {
+    test::write_file((d / "fap.klf").string(), Apatite_Job(d, seed));
+    ASSERT_EQ(Run_Job((d / "fap").string()), 0);
+    // The best of the four configurations: the atoms of the CIF file.
+    const std::vector<double> xyz = Read_Back_Sites(d / "fap_gen.cif", "cif");
+    ASSERT_EQ(xyz.size(), 21u);
+    for (int c = 1; c <= 4; ++c) EXPECT_EQ(Read_Back_Sites(d / ("fap_sol0" + std::to_string(c) + ".klf"), "klf").size(), 21u);
+    std::string listed;
+    for (double c : xyz) listed += " " + std::to_string(c);
+    EXPECT_LT(Apatite_Error(xyz), 0.03) << "seed " << seed << ":" << listed;
+    EXPECT_LT(Final_Cost(d / "fap.out", "C1="), 2.0) << "seed " << seed;
+  }
+}
+
+// An integrated profile of rutile: one point per reflection of the hkl file
+// (in the reader's order, by increasing s), yobs = |F|^2, weight 1.
+void Write_Rutile_Profile(const fs::path& dir, int npoints) {
+  const Metric m{rutile_a, rutile_a, rutile_c, 90, 90, 90};
+  std::vector<std::pair<double, double>> refl;  // s, |F|^2
+  for (const std::string& l : test::read_lines((dir / "rutile.hkl").string())) {
+    std::istringstream in(l);
+    int h, k, ll;
+    double F;
+    if (in >> h >> k >> ll >> F) refl.push_back({m.s(h, k, ll), F * F});
+  }
+  std::stable_sort(refl.begin(), refl.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  const int n = std::min<int>(npoints, static_cast<int>(refl.size()));
+  std::ostringstream o;
+  o << "rutile profile\n" << n << " " << refl.size() << "\nskip\nskip\n";
+  for (int i = 1; i <= n; ++i) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%d 0 %d %d %.4f %.4f 0 0 %.3f\n%24s%12.4f\n", i, i, i, refl[i - 1].second,
+                  0.01 * refl[i - 1].second + 1.0, 10.0 + i, "", 1.0);
+    o << line;
+  }
+  test::write_file((dir / "rutile.spr").string(), o.str());
+}
+
+// The profile costs: a WEIGHT line after PROFILE-OBS is not seen (the plain
+// agreement is used) and the structure is found; a chi-square over no more
+// points than parameters is refused.
+TEST(ThermoptProgram, PowderProfileRuns) {
+  const fs::path d = Scratch();
+  Write_Hkl(d / "rutile.hkl", {rutile_a, rutile_a, rutile_c, 90, 90, 90}, Rutile_Cell(rutile_x), 0.5, false);
+  Write_Rutile_Profile(d, 1000);
+  const std::string spr = "PROFILE-OBS " + (d / "rutile.spr").string() + "\n";
+  test::write_file((d / "rutile.klf").string(),
+                   Rutile_Job(d, "opti fobs-fcal powder_profile", 21, 1, spr + "WEIGHT 1\n"));
+  ASSERT_EQ(Run_Job((d / "rutile").string()), 0);
+  EXPECT_FALSE(thermopt::Profile_Weight_Given);
+  // Each term keeps its own scale: |F| for term 1, |F|^2 for the profile.
+  double sum_fc = 0, sum_fc2 = 0;
+  for (int i = 1; i <= thermopt::Obs_Reflections.nref; ++i) {
+    const double fc = thermopt::Obs_Reflections.Ref(i).fc;
+    sum_fc += std::fabs(fc);
+    if (i <= thermopt::Obs_Profile.npoints) sum_fc2 += fc * fc;
+  }
+  EXPECT_NEAR(thermopt::Cost_Scale(1), thermopt::Obs_Sum / sum_fc, 1e-4 * thermopt::Cost_Scale(1));
+  EXPECT_NEAR(thermopt::Cost_Scale(10), thermopt::Obs_Profile.sum_yobs / sum_fc2, 1e-3 * thermopt::Cost_Scale(10));
+  EXPECT_LT(Rutile_Error(Read_Back_X(d / "rutile_sol.klf", "O1")), 0.03);
+  EXPECT_LT(Final_Cost(d / "rutile.out", "C10="), 2.0);
+  EXPECT_TRUE(fs::exists(d / "rutile.prf"));
+
+  Write_Rutile_Profile(d, 1);
+  test::write_file((d / "rutile.klf").string(),
+                   Rutile_Job(d, "opti powder_wprofile", 21, 1, "WEIGHT 1\n" + spr));
+  int status = 0;
+  const std::string console = test::unit_output(6, [&] { status = Run_Job((d / "rutile").string()); });
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(console.find("The weighted profile needs more points than refined parameters"), std::string::npos)
+      << console;
+}
+
+// The bundled example, run where it lies copied (its hkl file is named
+// relative to the working directory).
+TEST(ThermoptProgram, BundledExample) {
+  const fs::path d = Scratch();
+  for (const char* f : {"rutile.klf", "rutile.hkl"}) fs::copy_file(fs::path(KORV_EXAMPLE_DIR) / f, d / f);
+  const fs::path here = fs::current_path();
+  fs::current_path(d);
+  const int status = Run_Job("rutile.klf");
+  fs::current_path(here);
+  ASSERT_EQ(status, 0);
+  EXPECT_LT(Rutile_Error(Read_Back_X(d / "rutile_sol.klf", "O1")), 0.03);
+  for (const char* f : {"rutile.out", "rutile_gen.cif", "rutile.vesta", "rutile.lvs", "rutile_sum.bvs"})
+    EXPECT_TRUE(fs::exists(d / f)) << f;
+}
+
+TEST(ThermoptProgram, CodeFromArgument) {
+  EXPECT_EQ(thermopt::Code_From_Argument("rutile.klf"), "rutile");
+  EXPECT_EQ(thermopt::Code_From_Argument("dir/rutile.klf.bak"), "dir/rutile");
+  EXPECT_EQ(thermopt::Code_From_Argument("rutile"), "rutile");
+  EXPECT_EQ(thermopt::Code_From_Argument("rutile.cif"), "rutile.cif");
+}
+
+}  // namespace
