@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 namespace refine {
 namespace {
@@ -179,6 +183,97 @@ TEST_F(TwoAtomSearch, WindowOfTheLastReflections) {
   for (int r = n - 4; r <= n; ++r) s += data.refl(r).fobs;
   ASSERT_TRUE(Anneal_Cost(1, 1, 0, n, n - 4, s, c, data, false, job));
   EXPECT_FLOAT_EQ(res.initial_cost, c);
+}
+
+std::vector<std::string> file_lines(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  std::vector<std::string> v;
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
+}
+
+std::string file_text(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The search of a pattern with its logs: the phase of Irf 4 is searched,
+// .anl carries the opening line, the phase's two header lines and one line
+// per temperature, .cfg one line per cycle, and two runs of one seed write
+// the same bytes.  A pattern without such a phase leaves the logs with their
+// opening lines and returns no steps.
+TEST_F(TwoAtomSearch, PatternSearchWritesReproducibleLogs) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "korv_sa_PatternSearchWritesReproducibleLogs";
+  std::filesystem::create_directories(dir);
+  const std::string code = (dir / "two").string();
+  set.NumTemps = 6;
+  set.NCyclM = 5;
+  job.Patterns(1).Phase(1).Irf = 4;
+  const Job_Model_Type start = job;
+  std::vector<std::string> screen;
+  auto search = [&](Anneal_Search_Result& out) {
+    Anneal_Log_Type log;
+    log.names = {"X_a2", "Y_a2", "Z_a2"};
+    log.numbers = {1, 2, 3};
+    log.show = [&](std::string_view l) { screen.emplace_back(l); };
+    auto prepare = [&](int ph, Anneal_Phase_Input& in) {
+      EXPECT_EQ(ph, 1);
+      in.last = data.refl.size();
+      in.sum_obs_all = sum_obs;
+      in.data = &data;
+      return true;
+    };
+    return Simulated_Annealing(1, code, 0, set, params, prepare, log, out, job, par);
+  };
+  Anneal_Search_Result a, b;
+  ASSERT_TRUE(search(a)) << a.message;
+  ASSERT_EQ(a.phases, std::vector<int>{1});
+  const int nt = a.results[0].temperatures;
+  const auto anl = file_lines(code + ".anl"), cfg = file_lines(code + ".cfg");
+  ASSERT_EQ(static_cast<int>(anl.size()), 3 + nt);
+  EXPECT_EQ(anl[0], "! Simulated Anneling Run from Pravelin 2000");
+  EXPECT_EQ(anl[2].substr(0, 54), "! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp   ");
+  EXPECT_EQ(anl[2].substr(54), "  X_a2      Y_a2      Z_a2    ");
+  EXPECT_EQ(static_cast<int>(cfg.size()), 2 + nt * set.NCyclM);
+  // The first temperature is T_ini; the line's columns are I4 then F10.4.
+  EXPECT_EQ(anl[3].substr(0, 14), "   1   10.0000");
+  EXPECT_EQ(cfg[2].substr(0, 14), "   1   10.0000");
+  EXPECT_EQ(a.final_steps, a.results[0].steps);
+  EXPECT_NE(std::find(screen.begin(), screen.end(), " => Initial configuration state vector: "), screen.end());
+  const std::string anl1 = file_text(code + ".anl"), cfg1 = file_text(code + ".cfg");
+  job = start;
+  ASSERT_TRUE(search(b));
+  EXPECT_EQ(file_text(code + ".anl"), anl1);
+  EXPECT_EQ(file_text(code + ".cfg"), cfg1);
+  // No phase of Irf 4.
+  job = start;
+  job.Patterns(1).Phase(1).Irf = 0;
+  Anneal_Search_Result c;
+  ASSERT_TRUE(search(c));
+  EXPECT_TRUE(c.phases.empty());
+  EXPECT_TRUE(c.final_steps.empty());
+  EXPECT_EQ(file_lines(code + ".anl").size(), 1u);
+  EXPECT_EQ(file_lines(code + ".cfg").size(), 1u);
+  EXPECT_FLOAT_EQ(job.Atoms(2).Values(1), 0.5f);
+  std::filesystem::remove_all(dir);
+}
+
+// With every move refused the temperature's statistics fall back on the
+// last trial: no counted acceptance, %Acc 0 (so the search stops there),
+// <cost> the current cost.
+TEST_F(TwoAtomSearch, AllMovesRefusedStopsWithTheCurrentCost) {
+  set.T_ini = 1.0e-30f;  // every uphill move refused
+  set.InitConf = 1;
+  for (int j = 1; j <= 3; ++j) job.Atoms(2).Values(j) = truth[j - 1];  // start at the minimum
+  set.NumTemps = 5;
+  Anneal_Result res;
+  ASSERT_TRUE(run(res));
+  ASSERT_EQ(res.figures.size(), 1u);
+  EXPECT_EQ(res.figures[0].pacc, 0.0f);
+  EXPECT_FLOAT_EQ(res.figures[0].mean_cost, res.initial_cost);
+  EXPECT_FLOAT_EQ(res.figures[0].Cp, 0.0f);
 }
 
 // A domain population moves against population 1 of the last domain; a move
