@@ -4,8 +4,10 @@
 #include <cmath>
 #include <string>
 
+#include "korv_io_units.h"
 #include "korv_text.h"
 #include "refine_dimensions.h"
+#include "refine_exports.h"
 #include "refine_file_codes.h"
 #include "refine_integrated_intensities.h"
 #include "refine_messages.h"
@@ -177,6 +179,18 @@ void Refinement_Simulated_Annealing(int mode, int nre) {
   log.show = [](std::string_view l) { Show_Message(l); };
   log.title = Job.Options.Title;
   log.Ls2 = Job.Patterns(p).Ls2;
+  // simann.lvs of the cycle: mode 0 for a crystal phase, -1 magnetic, -10
+  // for a phase given by its magnetic group.
+  log.write_lvs = [](int ph, int offset) {
+    const int jbt = std::abs(Job.Phases(ph).Jbt);
+    const int mode = jbt == 1 || jbt == 5 ? -1 : (jbt == 10 ? -10 : 0);
+    korv::io::OpenSpec how;
+    how.status = korv::io::FileStatus::Replace;
+    how.action = korv::io::FileAction::Write;
+    if (korv::io::open_unit(Lvs_Unit, "simann.lvs", how) != korv::io::io_ok) return;
+    Write_LVS_File(ph, offset, Lvs_Unit, mode, Job);
+    korv::io::close_unit(Lvs_Unit);
+  };
   for (const Search_Parameter& s : params) {
     log.numbers.push_back(s.number);
     log.names.push_back(s.number >= 1 && s.number <= par.NAMPAR.size() ? par.NAMPAR(s.number).str() : std::string());

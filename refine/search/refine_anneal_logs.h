@@ -15,7 +15,7 @@
 namespace refine {
 
 // Units of the logs.
-inline constexpr int Anl_Unit = 41, Cfg_Unit = 42, Snl_Unit = 43;
+inline constexpr int Anl_Unit = 41, Cfg_Unit = 42, Snl_Unit = 43, Lvs_Unit = 45;
 
 struct Anneal_Log_Type {
   int anl = 0, cfg = 0, snl = 0;  // open log units (0: none)
@@ -28,7 +28,9 @@ struct Anneal_Log_Type {
   // and its refined-parameter number.
   std::vector<std::string> names;
   std::vector<int> numbers;
-  // Viewer output of a cycle (simann.lvs); empty: none.
+  // Viewer output of a cycle into simann.lvs for a phase of |Jbt| 0, 1, 4,
+  // 5 or 10 (a Jbt +-6 phase writes its current structure itself); empty:
+  // none.
   std::function<void(int phase, int offset)> write_lvs;
 };
 

@@ -5,6 +5,8 @@
 
 #include "korv_random.h"
 #include "korv_text.h"
+#include "korv_io_units.h"
+#include "refine_current_structure.h"
 #include "refine_snl_frames.h"
 
 namespace refine {
@@ -166,7 +168,19 @@ bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, in
     if (!log) return;
     const int jbt = std::abs(job.Phases(phase).Jbt);
     if (log->snl > 0 && (jbt == 0 || jbt == 4)) Write_SNL_Frame(job, phase, offset, log->snl);
-    if ((log->Ls2 == 4 || log->Ls2 == 5) && log->write_lvs) log->write_lvs(phase, offset);
+    if (log->Ls2 != 4 && log->Ls2 != 5) return;
+    if (jbt == 6) {
+      // simann.lvs anew every cycle; a file that cannot be opened is passed over.
+      korv::io::OpenSpec how;
+      how.status = korv::io::FileStatus::Replace;
+      how.action = korv::io::FileAction::Write;
+      if (korv::io::open_unit(Lvs_Unit, "simann.lvs", how) == korv::io::io_ok) {
+        Write_Current_Structure_LVS(phase, Lvs_Unit, job);
+        korv::io::close_unit(Lvs_Unit);
+      }
+    } else if ((jbt == 0 || jbt == 1 || jbt == 4 || jbt == 5 || jbt == 10) && log->write_lvs) {
+      log->write_lvs(phase, offset);
+    }
   };
 
   // C. Temperatures.

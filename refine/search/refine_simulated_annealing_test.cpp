@@ -260,6 +260,42 @@ TEST_F(TwoAtomSearch, PatternSearchWritesReproducibleLogs) {
   std::filesystem::remove_all(dir);
 }
 
+// Viewer output of the cycles: a Jbt 6 phase with Ls2 5 rewrites simann.lvs
+// with its current structure; other phases go to the caller's writer, once
+// per cycle.
+TEST_F(TwoAtomSearch, CycleViewerOutput) {
+  set.NumTemps = 2;
+  set.NCyclM = 3;
+  for (int jbt : {6, 0}) {
+    job.Phases(1).Jbt = jbt;
+    std::filesystem::remove("simann.lvs");
+    Anneal_Log_Type log;
+    log.Ls2 = 5;
+    log.names = {"X", "Y", "Z"};
+    int calls = 0;
+    log.write_lvs = [&](int ph, int offset) {
+      EXPECT_EQ(ph, 1);
+      EXPECT_EQ(offset, 0);
+      ++calls;
+    };
+    Anneal_Result res;
+    ASSERT_TRUE(Simulated_Annealing_Phase(1, 1, 0, 1, data.refl.size(), sum_obs, set, params, data, res, job, par,
+                                          &log))
+        << data.message;
+    if (jbt == 6) {
+      EXPECT_EQ(calls, 0);
+      const auto l = file_lines("simann.lvs");
+      ASSERT_FALSE(l.empty());
+      EXPECT_EQ(l[0], "!Title: Current Structure output by Simulated Annealing");
+      EXPECT_EQ(l.size(), 4u + 2u);  // heading lines and the two atoms
+    } else {
+      EXPECT_EQ(calls, res.temperatures * set.NCyclM);
+      EXPECT_FALSE(std::filesystem::exists("simann.lvs"));
+    }
+  }
+  std::filesystem::remove("simann.lvs");
+}
+
 // With every move refused the temperature's statistics fall back on the
 // last trial: no counted acceptance, %Acc 0 (so the search stops there),
 // <cost> the current cost.
