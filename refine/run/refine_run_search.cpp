@@ -12,9 +12,11 @@
 #include "refine_integrated_intensities.h"
 #include "refine_messages.h"
 #include "refine_monte_carlo.h"
+#include "refine_profile_kernel.h"
 #include "refine_profile_reflections.h"
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
+#include "refine_run_cycles.h"
 #include "refine_run_driver.h"
 #include "refine_run_setup.h"
 #include "refine_scatterers.h"
@@ -122,6 +124,14 @@ bool Search_Data_From_Run(int p, int ph, Anneal_Data& data, Anneal_Phase_Input& 
   metric(7) = v(Slot_Cell_A + 4);
   metric(4) = v(Slot_Cell_A + 5);
   if (!Precompute_Atom_Reflection_Terms(phase, n, 1, metric, data)) return false;
+  // Phase types without a kernel of the search's own: the run's kernels
+  // (magnetic, rigid body, conical, helical, modulated) on the block's slots.
+  data.kernel = nullptr;
+  if (phase.Jbt != 0 && phase.Jbt != 6)
+    data.kernel = [p, ph, first](int r, const korv::Vec3f& q, float s2) {
+      const int g = first + r - 1;
+      return Reflection_F2_By_Kernel(p, g, ph, q, s2, Run_Arrays.IHKL(g, p));
+    };
   in.offset = offset;
   in.first = 1;
   in.last = n;
@@ -170,6 +180,7 @@ Anneal_Settings Anneal_Settings_From_Run(int p) {
 void Refinement_Simulated_Annealing(int mode, int nre) {
   const int p = std::max(mode, 1);
   (void)nre;  // the limits lines are the search parameters
+  Prepare_Kernel_Phases();
   const std::vector<Search_Parameter> params = Search_Parameters_From_Run();
   Anneal_Settings set = Anneal_Settings_From_Run(p);
   Refined_Param_Type& par = Run_Arrays.Param;
@@ -223,6 +234,7 @@ void Refinement_Simulated_Annealing(int mode, int nre) {
 
 void Refinement_Monte_Carlo(int mode) {
   const int p = std::max(mode, 1);
+  Prepare_Kernel_Phases();
   const std::vector<Search_Parameter> params = Search_Parameters_From_Run();
   Refined_Param_Type& par = Run_Arrays.Param;
   Monte_Carlo_Settings set;

@@ -22,6 +22,7 @@
 #include "refine_profile_reflections.h"
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
+#include "refine_run_cycles.h"
 #include "refine_run_stages.h"
 #include "refine_scatterers.h"
 #include "refine_shell_state.h"
@@ -290,6 +291,41 @@ TEST_F(RunSearch, SameSeedSameLogs) {
   stages.Simulated_Annealing(1, Job.Options.Nre);
   EXPECT_EQ(file_text(code + ".anl"), anl);
   EXPECT_EQ(file_text(code + ".cfg"), cfg);
+}
+
+// The cost of a phase type without a search kernel of its own goes through
+// the run's kernels: the nuclear reflections of a Jbt 10 phase (crystal and
+// magnetic, no magnetic symmetry given) are computed by the crystal kernel, whose intensities must agree with the search's own
+// block kernel (R about 0 at the published structure, and one R for both
+// when O7 is moved).
+TEST_F(RunSearch, OtherPhaseTypesUseTheRunKernels) {
+  build(false);
+  for (int i = 1; i <= kAtoms; ++i)
+    for (int j = 1; j <= 3; ++j) Job.Atoms(i).Values(j) = (&kSites[i - 1].x)[j - 1];
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Nsym = ph.SpG.Num_Ops;
+  ph.Cen = ph.SpG.Centric_Code > 0 ? ph.SpG.Centric_Code : 1;
+  ph.Sym_Norm_Real = static_cast<float>(ph.Cen);
+  ph.Sym_Norm_Int = ph.Cen * ph.Cen;
+  auto cost_of = [&](int jbt) {
+    Job.Phases(1).Jbt = jbt;
+    Prepare_Kernel_Phases();
+    Anneal_Data d;
+    Anneal_Phase_Input in;
+    EXPECT_TRUE(Search_Data_From_Run(1, 1, d, in)) << d.message;
+    EXPECT_EQ(static_cast<bool>(d.kernel), jbt != 0);
+    d.rescale = true;
+    float c = -1.0f;
+    EXPECT_TRUE(Anneal_Cost(1, 1, 0, in.last, in.first, in.sum_obs_all, c, d, false, Job)) << d.message;
+    return c;
+  };
+  const float own = cost_of(0), run = cost_of(10);
+  EXPECT_LT(own, 1.0e-3f);
+  EXPECT_LT(run, 1.0e-2f);
+  Job.Atoms(7).Values(1) += 0.05f;
+  const float own2 = cost_of(0), run2 = cost_of(10);
+  EXPECT_GT(own2, 1.0f);
+  EXPECT_NEAR(run2, own2, 0.01f * own2);
 }
 
 // A phase without observations stops the run with its message.
