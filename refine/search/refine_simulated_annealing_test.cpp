@@ -296,6 +296,58 @@ TEST_F(TwoAtomSearch, CycleViewerOutput) {
   std::filesystem::remove("simann.lvs");
 }
 
+// Two phases searched in one call, each its own copy of the two-atom cell
+// (parameters 1-3 in phase 1, 4-6 in phase 2): the second phase's search is
+// the one it has alone, with the steps of the limits lines (NAlgor 1) and
+// not those the first left behind.
+TEST_F(TwoAtomSearch, SecondPhaseReadsItsOwnSteps) {
+  Job_Model_Type two;
+  ASSERT_TRUE(Create_Job_Model(two, 1, 2, 4));
+  for (int ph = 1; ph <= 2; ++ph) {
+    two.Phases(ph) = job.Phases(1);
+    two.Patterns(1).Phase(ph).Params.Values(1) = 1.0f;
+    two.Patterns(1).Phase(ph).Irf = 4;
+    for (int a = 1; a <= 2; ++a) {
+      Refine_Atom_Type& at = two.Atoms(2 * (ph - 1) + a);
+      at = job.Atoms(a);
+      for (int j = 1; j <= 3; ++j)
+        if (at.Numbers(j) != 0) at.Numbers(j) += 3 * (ph - 1);
+    }
+  }
+  for (int j = 4; j <= 6; ++j) params.push_back({j, 0.0f, 1.0f, 0.05f * static_cast<float>(j), true, false});
+  for (auto* a : {&par.IANA, &par.ILI}) *a = korv::Array1<int>(10, 0);
+  set.NAlgor = 1;
+  set.NumTemps = 8;
+  set.NCyclM = 6;
+  Anneal_Data d2 = data;
+  auto search = [&](Job_Model_Type& m, bool first_too, Anneal_Search_Result& out) {
+    m.Patterns(1).Phase(1).Irf = first_too ? 4 : 0;
+    Anneal_Log_Type log;
+    log.names = {"a", "b", "c", "d", "e", "f"};
+    const std::string code = (std::filesystem::temp_directory_path() / "korv_sa_SecondPhaseReadsItsOwnSteps").string();
+    auto prepare = [&](int ph, Anneal_Phase_Input& in) {
+      in.offset = 2 * (ph - 1);
+      in.last = data.refl.size();
+      in.sum_obs_all = sum_obs;
+      in.data = ph == 1 ? &data : &d2;
+      return true;
+    };
+    const bool ok = Simulated_Annealing(1, code, 0, set, params, prepare, log, out, m, par);
+    for (const char* e : {".anl", ".cfg"}) std::filesystem::remove(code + e);
+    return ok;
+  };
+  Job_Model_Type alone = two;
+  Anneal_Search_Result both, only;
+  ASSERT_TRUE(search(two, true, both)) << both.message;
+  ASSERT_TRUE(search(alone, false, only)) << only.message;
+  ASSERT_EQ(both.phases, (std::vector<int>{1, 2}));
+  ASSERT_EQ(only.phases, std::vector<int>{2});
+  EXPECT_EQ(both.results[1].rows, only.results[0].rows);
+  EXPECT_EQ(both.results[1].fom, only.results[0].fom);
+  EXPECT_EQ(both.final_steps, only.final_steps);
+  for (int j = 4; j <= 6; ++j) EXPECT_EQ(two.Atoms(4).Values(j - 3), alone.Atoms(4).Values(j - 3));
+}
+
 // With every move refused the temperature's statistics fall back on the
 // last trial: no counted acceptance, %Acc 0 (so the search stops there),
 // <cost> the current cost.
