@@ -328,6 +328,35 @@ TEST_F(RunSearch, OtherPhaseTypesUseTheRunKernels) {
   EXPECT_NEAR(run2, own2, 0.01f * own2);
 }
 
+// The Monte Carlo stage (Cry 2): O7's x and y drawn at random, everything
+// else at the published values; the best of 4000 configurations lies at the
+// published O7 and becomes solution 1 in the model and in fap.so1.  No
+// configuration to try stops the run.
+TEST_F(RunSearch, MonteCarloStageFindsO7) {
+  build(false);
+  Job.Options.Cry = 2;
+  for (int i = 1; i <= kAtoms; ++i)
+    for (int j = 1; j <= 3; ++j) Job.Atoms(i).Values(j) = (&kSites[i - 1].x)[j - 1];
+  std::vector<Parameter_Limit_Type> limits;
+  for (const auto& l : Job.Options.Limits)
+    if (l.Number == 10 || l.Number == 11) limits.push_back(l);
+  Job.Options.Limits = limits;
+  Job.Options.Nre = 2;
+  Job.Options.NCyclM = 4000;
+  Job.Options.Nsolu = 3;
+  Job.Atoms(7).Values(1) = Job.Atoms(7).Values(2) = 0.9f;
+  const Job_Model_Type start = Job;
+  const Run_Stages stages = Refinement_Run_Stages();
+  stages.Monte_Carlo_Search(1);
+  EXPECT_LT(structure_distance(), 0.02f);
+  const std::string code(korv::trimmed(Control_File_Code));
+  EXPECT_TRUE(std::filesystem::exists(code + ".so1"));
+  EXPECT_TRUE(std::filesystem::exists(code + ".so3"));
+  Job = start;
+  Job.Options.NCyclM = 0;
+  EXPECT_THROW(stages.Monte_Carlo_Search(1), Run_Abort);
+}
+
 // A phase without observations stops the run with its message.
 TEST_F(RunSearch, PhaseWithoutObservationsStopsTheRun) {
   build(false);
