@@ -21,6 +21,8 @@ bool Search_Data_From_Run(int p, int ph, Anneal_Data& data, Anneal_Phase_Input& 
 // The search parameters of the limits lines (ILI, VLIM1, VLIM2, the step,
 // JPOUT, the negative-step flag).
 std::vector<Search_Parameter> Search_Parameters_From_Run();
+// The annealing settings of the job; Seed_Random 0 takes a seed from the
+// clock and lists it in the .out file (unit 7).
 Anneal_Settings Anneal_Settings_From_Run(int p);
 
 // The stages of the run driver.  A failure stops the run with its message.
