@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "korv_crystallographic_symmetry.h"
+#include "korv_io_units.h"
+#include "korv_text.h"
 
 namespace refine {
 namespace {
@@ -82,6 +87,54 @@ TEST(AnnealListing, TemperatureAndBestConfigurationLines) {
                                            "     0.2500   0.7500"};
   EXPECT_EQ(screen, expect);
   EXPECT_EQ(screen[2].substr(30, 6), "    57");  // columns 31 to 36
+}
+
+std::vector<std::string> unit_lines(int u) {
+  std::vector<std::string> v;
+  std::istringstream in(korv::io::memory_contents(u));
+  for (std::string l; std::getline(in, l);) v.emplace_back(korv::trimmed(l));
+  return v;
+}
+
+// Headers of a magnetic phase: .anl and .cfg name the parameters, .snl
+// carries the title, the frame count (at most 9999), the cell, the lattice
+// letter and the propagation vectors (halved when followed by their
+// opposites).
+TEST(AnnealListing, PhaseHeadersOfAMagneticPhase) {
+  Job_Model_Type job;
+  ASSERT_TRUE(Create_Job_Model(job, 1, 1, 1));
+  Refine_Phase_Type& ph = job.Phases(1);
+  korv::set_text(ph.Phase_Name, "LaMnO3 magnetic phase with a long name");
+  korv::Set_SpaceGroup("P n m a", ph.SpG);
+  ph.Cell.cell_len = {{5.5f, 7.75f, 5.25f}};
+  ph.Cell.cell_ang = {{90.0f, 90.0f, 90.0f}};
+  ph.Jbt = -1;
+  ph.Nvk = 2;
+  ph.Nvk_Sign_Flag = "Y";
+  ph.Kvec_Values(1, 1) = 0.5f;
+  Anneal_Log_Type log = log_of(2);
+  log.title = "Search of LaMnO3";
+  for (int u : {71, 72, 73}) ASSERT_EQ(korv::io::open_unit_memory(u), 0);
+  log.anl = 71;
+  log.cfg = 72;
+  log.snl = 73;
+  Write_Anneal_Phase_Header(job, 1, 200, 60, log);
+  const auto anl = unit_lines(71), cfg = unit_lines(72), snl = unit_lines(73);
+  for (int u : {71, 72, 73}) korv::io::close_unit(u);
+  ASSERT_EQ(anl.size(), 2u);
+  EXPECT_EQ(anl[0], "! LaMnO3 magnetic phase with a l");
+  EXPECT_EQ(anl[1], "! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp     p1_long_  p2_long_");
+  ASSERT_EQ(cfg.size(), 1u);
+  EXPECT_EQ(cfg[0], "! NT    Temp   R-optimum  p1_long_  p2_long_");
+  const std::vector<std::string> expect = {"   Pravelin Simulated Annealing for: Search of LaMnO3",
+                                           "NFRAMES 9999",
+                                           "CELL    5.5000000   7.7500000   5.2500000  90.0000000  90.0000000  90.0000000",
+                                           "LATT P",
+                                           "Magnetic Structure",
+                                           "VECK   1",
+                                           "Vk_1   0.50000  0.00000  0.00000"};
+  ASSERT_EQ(snl.size(), expect.size());
+  for (size_t i = 0; i < expect.size(); ++i) EXPECT_EQ(snl[i], expect[i]) << i;
 }
 
 }  // namespace
