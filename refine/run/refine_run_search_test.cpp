@@ -273,8 +273,8 @@ TEST_F(RunSearch, FluorapatiteFromRandomPositions) {
   EXPECT_EQ(Job.Options.Num_Ref, nref);
 }
 
-// Two runs of one seed write the same logs; the steps of the search go back
-// into the limits lines.
+// Two runs of one seed write the same logs and solution file; the steps of
+// the search go back into the limits lines.
 TEST_F(RunSearch, SameSeedSameLogs) {
   build(true);
   Job.Options.NumTemps = 4;
@@ -291,6 +291,8 @@ TEST_F(RunSearch, SameSeedSameLogs) {
   stages.Simulated_Annealing(1, Job.Options.Nre);
   EXPECT_EQ(file_text(code + ".anl"), anl);
   EXPECT_EQ(file_text(code + ".cfg"), cfg);
+  EXPECT_FALSE(so1.empty());
+  EXPECT_EQ(file_text(code + ".so1"), so1);
 }
 
 // The cost of a phase type without a search kernel of its own goes through
