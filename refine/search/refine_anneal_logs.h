@@ -32,6 +32,9 @@ struct Anneal_Log_Type {
   // 5 or 10 (a Jbt +-6 phase writes its current structure itself); empty:
   // none.
   std::function<void(int phase, int offset)> write_lvs;
+  // With Ls2 4, after every temperature: the plot points of the current
+  // configuration are evaluated and the window is redrawn (empty: neither).
+  std::function<void(int NT)> refresh_plot;
 };
 
 // Opens code.anl and code.cfg (and code.snl when Ls2 is 6) with status

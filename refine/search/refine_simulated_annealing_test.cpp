@@ -348,6 +348,28 @@ TEST_F(TwoAtomSearch, SecondPhaseReadsItsOwnSteps) {
   for (int j = 4; j <= 6; ++j) EXPECT_EQ(two.Atoms(4).Values(j - 3), alone.Atoms(4).Values(j - 3));
 }
 
+// Ls2 4: after every temperature the plot points of the current
+// configuration (one per observation of the window) and a redraw.
+TEST_F(TwoAtomSearch, PlotRefreshedEveryTemperature) {
+  set.NumTemps = 3;
+  set.NCyclM = 2;
+  set.Num_Ref = 7;
+  Anneal_Log_Type log;
+  log.Ls2 = 4;
+  log.names = {"X", "Y", "Z"};
+  std::vector<int> redraws;
+  log.refresh_plot = [&](int NT) {
+    redraws.push_back(NT);
+    EXPECT_EQ(data.plot_points, 7);
+  };
+  Anneal_Result res;
+  ASSERT_TRUE(Simulated_Annealing_Phase(1, 1, 0, 1, data.refl.size(), sum_obs, set, params, data, res, job, par, &log))
+      << data.message;
+  std::vector<int> expect;
+  for (int t = 1; t <= res.temperatures; ++t) expect.push_back(t);
+  EXPECT_EQ(redraws, expect);
+}
+
 // With every move refused the temperature's statistics fall back on the
 // last trial: no counted acceptance, %Acc 0 (so the search stops there),
 // <cost> the current cost.
