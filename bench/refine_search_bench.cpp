@@ -1,14 +1,16 @@
 // The global search's cost and drivers: Anneal_Cost for 30 atoms and 500
 // observations under a 4- and a 48-operator group (evaluations per second),
 // an annealing run (moves per second) and a Monte Carlo search of 1e5
-// configurations.
+// configurations, and the viewer frames (.snl lines per second).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
 #include "korv_crystallographic_symmetry.h"
 #include "korv_random.h"
+#include "korv_io_units.h"
 #include "refine_monte_carlo.h"
+#include "refine_snl_frames.h"
 
 namespace {
 
@@ -115,5 +117,25 @@ void BM_MonteCarlo(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * set.Nconfg);
 }
 BENCHMARK(BM_MonteCarlo)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Frames of 30 atoms in P 21/c (120 positions a frame) into a memory unit.
+void BM_SNLFrames(benchmark::State& state) {
+  Fixture f("P 1 21/c 1", 30, 10);
+  f.job.Phases(1).Nat = 30;
+  SNL_First_Frame = false;
+  long lines = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    korv::io::open_unit_memory(77);
+    state.ResumeTiming();
+    for (int k = 0; k < 100; ++k) Write_SNL_Frame(f.job, 1, 0, 77);
+    lines += 100 * (1 + 30 * f.job.Phases(1).SpG.Multiplicity);
+    state.PauseTiming();
+    korv::io::close_unit(77);
+    state.ResumeTiming();
+  }
+  state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SNLFrames)->Unit(benchmark::kMillisecond);
 
 }  // namespace

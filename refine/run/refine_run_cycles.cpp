@@ -118,7 +118,7 @@ void accumulate_statistics(int t, int cycle, int status) {
 
 }  // namespace
 
-void Prepare_Refinement_Cycles() {
+void Prepare_Kernel_Phases() {
   for (int ph = 1; ph <= Job.Options.Nph; ++ph) {
     const Refine_Phase_Type& phase = Job.Phases(ph);
     // the reduced set of operators; the multiplier counts the centring
@@ -133,6 +133,10 @@ void Prepare_Refinement_Cycles() {
         !Set_Magnetic_Kernel_Phase(ph, m, m2, false))
       Show_Message_Int(" W A R N I N G: no magnetic operators could be set up for phase:", ph, 0.0f, 1);
   }
+}
+
+void Prepare_Refinement_Cycles() {
+  Prepare_Kernel_Phases();
   const int npatt = Job.Patterns.size();
   columns.assign(static_cast<size_t>(std::max(npatt, 0)), Fit_Columns{});
   Clear_Pattern_Fit_Statistics();

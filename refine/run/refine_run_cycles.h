@@ -19,10 +19,12 @@ extern LSQ_End Refinement_LSQ_End;
 // convergence; Current_Cycle is then NCY).
 extern int Refinement_Last_Cycle;
 
-// Before the first cycle: the crystal kernel's operators of every phase (and
-// the magnetic kernel's of every magnetic phase with magnetic matrices;
-// a phase whose matrices cannot be set up is named in a warning), the
-// background flags (refinable when a background slot has a parameter) and the weights of the patterns in the normal equations,
+// The crystal kernel's operators of every phase (and the magnetic kernel's
+// of every magnetic phase with magnetic matrices; a phase whose matrices
+// cannot be set up is named in a warning).
+void Prepare_Kernel_Phases();
+// Before the first cycle: Prepare_Kernel_Phases, the background flags
+// (refinable when a background slot has a parameter) and the weights of the patterns in the normal equations,
 // the work columns of the agreement sums.
 void Prepare_Refinement_Cycles();
 

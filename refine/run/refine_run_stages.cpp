@@ -29,6 +29,7 @@
 #include "refine_profile_files.h"
 #include "refine_profile_kernel.h"
 #include "refine_run_cycles.h"
+#include "refine_run_search.h"
 #include "refine_resolution.h"
 #include "refine_variance_correction.h"
 #include "refine_scatterers.h"
@@ -192,6 +193,8 @@ Run_Stages Refinement_Run_Stages() {
   };
   Install_Profile_Structure_Factor();
   stages.LSQ_Cycles = Refinement_LSQ_Cycles;
+  stages.Simulated_Annealing = Refinement_Simulated_Annealing;
+  stages.Monte_Carlo_Search = Refinement_Monte_Carlo;
   Install_Final_Output(stages);
   Output_Hooks.Point_Background = [](int i, int p) { return Point_Background_Value(i, p); };
   // the final R-factors of integrated patterns; the other calls as before

@@ -249,14 +249,16 @@ bool Anneal_Cost(int pattern, int phase, int offset, int last, int first, float 
         return Fail(data, " => Cluster reflections " + std::to_string(c.start) + " to " + std::to_string(c.start + n - 1) +
                               " outside the phase's reflections");
     }
-  if (ph.Jbt != 0 && ph.Jbt != 6) return Fail(data, " => No search kernel for this phase type");
+  const bool own = ph.Jbt == 0 || ph.Jbt == 6;
+  if (!own && !data.kernel) return Fail(data, " => No search kernel for this phase type");
 
   // The intensities, last down to first; mode positions once per call.
   data.modes_built = false;
   for (int r = last; r >= first; --r) {
     Search_Reflection& rf = data.refl(r);
     const korv::Vec3f q = Scattering_Vector(ph, rf);
-    if (ph.Jbt == 6) Struct_Factor_Modes_Sim(job, phase, last, r, offset, nat, q, rf.s * rf.s, data, rf.ff);
+    if (!own) rf.ff = data.kernel(r, q, rf.s * rf.s);
+    else if (ph.Jbt == 6) Struct_Factor_Modes_Sim(job, phase, last, r, offset, nat, q, rf.s * rf.s, data, rf.ff);
     else Struct_Factor_Block_Sim(job, phase, last, r, offset, nat, q, rf.s * rf.s, data, rf.ff);
   }
 

@@ -12,6 +12,7 @@
 // no run array.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,10 @@ struct Anneal_Data {
   // flag that they are built for the current amplitudes.
   std::vector<float> mode_positions;
   bool modes_built = false;
+  // Intensity of reflection r at scattering vector q (s2 = (sin theta /
+  // lambda)^2) for the phase types without a kernel of the search's own
+  // (Jbt other than 0 and 6): the run's kernels of the phase type.
+  std::function<float(int r, const korv::Vec3f& q, float s2)> kernel;
   // Error of the last call.
   bool error = false;
   std::string message;
@@ -150,7 +155,8 @@ void Struct_Factor_Modes_Sim(const Job_Model_Type& job, int phase, int last, int
 // reflections last .. first, compared with the observations.  sum_obs is the
 // sum of the per-reflection observations.  With plot the plot points are
 // rewritten.  Phases of Jbt 0 (block kernel) and 6 (modes; the mode
-// positions are rebuilt on every call).  False, with data.message, on a reflection outside the list, a
+// positions are rebuilt on every call); other phase types through
+// data.kernel, refused without it.  False, with data.message, on a reflection outside the list, a
 // scale number past 24 or a cluster outside the reflections.
 bool Anneal_Cost(int pattern, int phase, int offset, int last, int first, float sum_obs, float& cost,
                  Anneal_Data& data, bool plot = false, Job_Model_Type& job = Job);

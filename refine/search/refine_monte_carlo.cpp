@@ -38,7 +38,8 @@ float Monte_Carlo_RF2(const Job_Model_Type& job, int pattern, int phase, int off
     korv::Vec3f q{{static_cast<float>(rf.h), static_cast<float>(rf.k), static_cast<float>(rf.l)}};
     if (rf.nvk >= 1 && rf.nvk <= ph.Kvec_Values.rows())
       for (int j = 1; j <= 3; ++j) q(j) += ph.Kvec_Values(rf.nvk, j);
-    if (ph.Jbt == 6) Struct_Factor_Modes_Sim(job, phase, last, r, offset, nat, q, rf.s * rf.s, data, rf.ff);
+    if (ph.Jbt != 0 && ph.Jbt != 6 && data.kernel) rf.ff = data.kernel(r, q, rf.s * rf.s);
+    else if (ph.Jbt == 6) Struct_Factor_Modes_Sim(job, phase, last, r, offset, nat, q, rf.s * rf.s, data, rf.ff);
     else Struct_Factor_Block_Sim(job, phase, last, r, offset, nat, q, rf.s * rf.s, data, rf.ff);
     sum_c += slot_scale(rf.icod) * rf.ff * rf.corr;
   }
@@ -74,6 +75,8 @@ bool Monte_Carlo_Phase(int pattern, int phase, int offset, int first, int last, 
   if (pattern < 1 || pattern > job.Patterns.size() || phase < 1 || phase > job.Phases.size() || first < 1 ||
       last > data.refl.size() || last < first)
     return Fail(data, " => Pattern, phase or reflections outside the job");
+  const int jbt = job.Phases(phase).Jbt;
+  if (jbt != 0 && jbt != 6 && !data.kernel) return Fail(data, " => No search kernel for this phase type");
   const int nat = data.atom_species.size();
   if (offset < 0 || offset + nat > job.Atoms.size()) return Fail(data, " => Atoms of the phase outside the job");
   if (static_cast<long long>(nat) * (last - first + 1) > data.terms.rows())

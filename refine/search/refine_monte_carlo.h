@@ -32,7 +32,8 @@ struct Monte_Carlo_Result {
 };
 
 // RF2 of the configuration in the job model over reflections first .. last
-// of data (Jbt 0 and 6 kernels, the term table filled): sum c = sum of
+// of data (Jbt 0 and 6 kernels, the term table filled; other phase types
+// through data.kernel): sum c = sum of
 // scale(|ICOD|) CORR FF over the used reflections, M = W / sum c (1 without
 // rescale, or when sum c = 0), groups closing at each fobs >= RMub sigma.
 // W is the observed sum of the same range.  M is returned in *scale.
@@ -42,7 +43,7 @@ float Monte_Carlo_RF2(const Job_Model_Type& job, int pattern, int phase, int off
 // The search of one phase (reflections first .. last of data).  With
 // Nscalef the scale slots of scale factors 1..6 are multiplied by the final
 // evaluation's M.  False, with data.message, on Nconfg < 1, Nsolu < 1, no
-// parameter or a parameter outside the run.
+// parameter, a parameter outside the run, or a phase type without a kernel.
 bool Monte_Carlo_Phase(int pattern, int phase, int offset, int first, int last, const Monte_Carlo_Settings& set,
                        const std::vector<Search_Parameter>& params, Anneal_Data& data, Monte_Carlo_Result& result,
                        Job_Model_Type& job = Job, Refined_Param_Type& par = Run_Arrays.Param);

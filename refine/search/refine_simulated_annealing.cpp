@@ -4,6 +4,10 @@
 #include <cmath>
 
 #include "korv_random.h"
+#include "korv_text.h"
+#include "korv_io_units.h"
+#include "refine_current_structure.h"
+#include "refine_snl_frames.h"
 
 namespace refine {
 
@@ -22,6 +26,12 @@ bool Fail(Anneal_Data& data, std::string text) {
 float Draw(korv::Pcg32& g) { return static_cast<float>(g.next() >> 8) * (1.0f / 16777216.0f); }
 
 }  // namespace
+
+int Anneal_Result::Filled_Rows() const {
+  int n = 0;
+  while (n < static_cast<int>(fom.size()) && fom[static_cast<size_t>(n)] < Unreached) ++n;
+  return n;
+}
 
 bool Metropolis_Accept(float d, float T, float u) {
   if (d <= 0.0f) return true;
@@ -87,7 +97,7 @@ bool Shift_SA_Parameter(int pattern, int phase, int j, int& cursor, int count, c
 bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, int last, float sum_obs_all,
                                const Anneal_Settings& set, const std::vector<Search_Parameter>& params,
                                Anneal_Data& data, Anneal_Result& result, Job_Model_Type& job,
-                               Refined_Param_Type& par) {
+                               Refined_Param_Type& par, const Anneal_Log_Type* log) {
   const int np = static_cast<int>(params.size());
   if (np < 1) return Fail(data, " => Simulated Annealing for 0 parameters???");
   if (set.Nsolu < 1) return Fail(data, " => The number of kept configurations must be positive");
@@ -102,6 +112,7 @@ bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, in
 
   korv::Pcg32 rng;
   rng.seed(set.Seed, 0x9e3779b97f4a7c15ULL);
+  if (log) Write_Anneal_Phase_Header(job, phase, set.NumTemps, set.NCyclM, *log);
 
   // B.5-6: the window and its observed sum.
   const int nref = last - first + 1;
@@ -150,6 +161,27 @@ bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, in
   result.initial_cost = cost;
   float best = cost;
   store_best(cost);
+  if (log) Write_Initial_Configuration(*log, cost, x);
+  // Viewer output of a cycle: frames of a crystal phase, or the caller's
+  // viewer file.
+  auto cycle_output = [&] {
+    if (!log) return;
+    const int jbt = std::abs(job.Phases(phase).Jbt);
+    if (log->snl > 0 && (jbt == 0 || jbt == 4)) Write_SNL_Frame(job, phase, offset, log->snl);
+    if (log->Ls2 != 4 && log->Ls2 != 5) return;
+    if (jbt == 6) {
+      // simann.lvs anew every cycle; a file that cannot be opened is passed over.
+      korv::io::OpenSpec how;
+      how.status = korv::io::FileStatus::Replace;
+      how.action = korv::io::FileAction::Write;
+      if (korv::io::open_unit(Lvs_Unit, "simann.lvs", how) == korv::io::io_ok) {
+        Write_Current_Structure_LVS(phase, Lvs_Unit, job);
+        korv::io::close_unit(Lvs_Unit);
+      }
+    } else if ((jbt == 0 || jbt == 1 || jbt == 4 || jbt == 5 || jbt == 10) && log->write_lvs) {
+      log->write_lvs(phase, offset);
+    }
+  };
 
   // C. Temperatures.
   const int w = set.NCyclM - set.NumThCyc;
@@ -160,12 +192,16 @@ bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, in
   result.average.assign(static_cast<size_t>(np), 0.0f);
   result.deviation.assign(static_cast<size_t>(np), 0.0f);
   result.temperatures = 0;
+  result.figures.clear();
+  int trials = 0;
   for (int NT = 1; NT <= set.NumTemps; ++NT) {
     // C.1
     std::fill(S1.begin(), S1.end(), 0.0);
     std::fill(S2.begin(), S2.end(), 0.0);
     std::fill(accepted.begin(), accepted.end(), 0);
     int n_acc = 0;
+    double sum_cost = 0.0, sum_d = 0.0, sum_d2 = 0.0, sum_abs_d = 0.0;
+    float last_d = 0.0f;
     T *= set.Anneal;
     result.temperatures = NT;
     // C.2
@@ -192,9 +228,11 @@ bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, in
         float trial_cost = cost;
         if (moved) {
           ++result.evaluations;
+          ++trials;
           if (!Anneal_Cost(pattern, phase, offset, last, wfirst, sum_obs, trial_cost, data, false, job)) return false;
         }
         const float d = trial_cost - cost;
+        last_d = d;
         // b. Metropolis.
         const bool ok = moved && Metropolis_Accept(d, T, d > 0.0f ? Draw(rng) : 0.0f);
         if (!ok) {
@@ -216,8 +254,15 @@ bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, in
         if (cycle > set.NumThCyc) {
           ++n_acc;
           ++accepted[jj];
+          sum_cost += trial_cost;
+          sum_d += d;
+          sum_d2 += static_cast<double>(d) * d;
+          sum_abs_d += std::abs(d);
         }
       }
+      // d. The cycle's log line and viewer output.
+      if (log) Write_Cycle_Line(*log, NT, T, cost, x);
+      cycle_output();
       // e. Sums of the counted cycles.
       if (cycle > set.NumThCyc)
         for (size_t jj = 0; jj < static_cast<size_t>(np); ++jj) {
@@ -240,6 +285,37 @@ bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, in
       mean_step += step[jj];
     }
     mean_step /= static_cast<float>(np);
+    // C.3: no counted acceptance: the last trial and the current cost stand in.
+    Temperature_Figures fig;
+    fig.NT = NT;
+    fig.T = T;
+    fig.pacc = pacc;
+    fig.mean_step = mean_step;
+    int nc = n_acc;
+    if (nc == 0) {
+      sum_d = last_d;
+      sum_abs_d = std::abs(last_d);
+      sum_d2 = static_cast<double>(last_d) * last_d;
+      sum_cost = cost;
+      nc = 1;
+    }
+    fig.mean_cost = static_cast<float>(sum_cost / nc);
+    fig.mean_abs_d = static_cast<float>(sum_abs_d / nc);
+    const double md = sum_d / nc;
+    fig.Cp = static_cast<float>((sum_d2 / nc - md * md) / (static_cast<double>(T) * T));
+    fig.evaluations = trials;
+    fig.average = result.average;
+    fig.deviation = result.deviation;
+    fig.steps = step;
+    if (log) Write_Temperature_Lines(*log, fig);
+    // C.4: with Ls2 4 the window shows observed against calculated intensities.
+    if (log && log->Ls2 == 4 && log->refresh_plot) {
+      float c = 0.0f;
+      ++result.evaluations;
+      if (!Anneal_Cost(pattern, phase, offset, last, wfirst, sum_obs, c, data, true, job)) return false;
+      log->refresh_plot(NT);
+    }
+    result.figures.push_back(std::move(fig));
     // C.5: stop rules, then the steps' adaptation.
     if (pacc <= set.Accept) break;
     if (set.NAlgor == 0 || set.NAlgor == 1) {
@@ -262,7 +338,58 @@ bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, in
   ++result.evaluations;
   if (!Anneal_Cost(pattern, phase, offset, last, first, sum_obs_all, result.final_cost, data, false, job)) return false;
   job.Patterns(pattern).Phase(phase).R_Bragg = result.final_cost;
+  if (log) {
+    const size_t n = static_cast<size_t>(result.Filled_Rows());
+    Write_Best_Configurations(*log, phase, result.Num_Ref, std::vector<float>(result.fom.begin(), result.fom.begin() + static_cast<long>(n)),
+                              std::vector<std::vector<float>>(result.rows.begin(), result.rows.begin() + static_cast<long>(n)));
+  }
   return true;
+}
+
+}  // namespace refine
+
+namespace refine {
+
+bool Simulated_Annealing(int pattern, std::string_view code, int Ipr, const Anneal_Settings& set,
+                         const std::vector<Search_Parameter>& params,
+                         const std::function<bool(int phase, Anneal_Phase_Input&)>& prepare, Anneal_Log_Type& log,
+                         Anneal_Search_Result& out, Job_Model_Type& job, Refined_Param_Type& par) {
+  out = Anneal_Search_Result{};
+  if (pattern < 1 || pattern > job.Patterns.size()) {
+    out.message = " => Pattern outside the job";
+    return false;
+  }
+  // A.2-3: the label, the logs.
+  log.cost_label = Anneal_Cost_Label(Ipr, 0, false);
+  if (!Open_Anneal_Logs(code, log)) {
+    out.message = " => Cannot open the annealing logs of " + std::string(korv::trimmed(code));
+    return false;
+  }
+  bool ok = true;
+  // A.4: every phase of |Irf| 4 in turn.
+  for (int ph = 1; ph <= job.Phases.size() && ok; ++ph) {
+    if (std::abs(job.Patterns(pattern).Phase(ph).Irf) != 4) continue;
+    Anneal_Phase_Input in;
+    if (!prepare || !prepare(ph, in) || !in.data) {
+      out.message = " => The observations of phase " + std::to_string(ph) + " could not be prepared";
+      ok = false;
+      break;
+    }
+    if (in.data_type == 2) log.cost_label = Anneal_Cost_Label(0, 2, false);
+    if (in.data->chi_square) log.cost_label = Anneal_Cost_Label(0, 0, true);
+    Anneal_Result r;
+    if (!Simulated_Annealing_Phase(pattern, ph, in.offset, in.first, in.last, in.sum_obs_all, set, params, *in.data,
+                                   r, job, par, &log)) {
+      out.message = in.data->message;
+      ok = false;
+      break;
+    }
+    out.phases.push_back(ph);
+    out.final_steps = r.steps;
+    out.results.push_back(std::move(r));
+  }
+  Close_Anneal_Logs(log);
+  return ok;
 }
 
 }  // namespace refine

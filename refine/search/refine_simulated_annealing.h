@@ -9,10 +9,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "korv_arrays.h"
 #include "refine_anneal_cost.h"
+#include "refine_anneal_logs.h"
 #include "refine_job_model.h"
 #include "refine_run_arrays.h"
 #include "refine_search_parameters.h"
@@ -52,6 +56,9 @@ struct Anneal_Result {
   float initial_cost = 0.0f, best_cost = 0.0f, final_cost = 0.0f;
   int evaluations = 0, temperatures = 0;
   int Num_Ref = 0;  // the window used
+  std::vector<Temperature_Figures> figures;  // per temperature run
+  // The filled rows (figure of merit below 1.0e35), best first.
+  int Filled_Rows() const;
 };
 
 // Metropolis rule: d <= 0 accepted; else accepted when u < exp(-d/T), which
@@ -75,10 +82,46 @@ bool Shift_SA_Parameter(int pattern, int phase, int j, int& cursor, int count, c
 // with data.message, when the input cannot be searched: no parameter, a
 // parameter number outside 1..MaxPARAM, Nsolu < 1, no counted cycle
 // (NCyclM <= NumThCyc), or a failing cost.  A parameter that stands nowhere
-// in the phase is not moved.
+// in the phase is not moved.  With log, the phase's header, initial
+// configuration, cycle and temperature lines, frames and best
+// configurations are written (the units log names must be open).
 bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, int last, float sum_obs_all,
                                const Anneal_Settings& set, const std::vector<Search_Parameter>& params,
                                Anneal_Data& data, Anneal_Result& result, Job_Model_Type& job = Job,
-                               Refined_Param_Type& par = Run_Arrays.Param);
+                               Refined_Param_Type& par = Run_Arrays.Param, const Anneal_Log_Type* log = nullptr);
+
+}  // namespace refine
+
+namespace refine {
+
+// A phase to search, as the caller prepared it: its atoms offset + 1 ..,
+// its reflections first .. last of *data, the observed sum of the whole
+// block, and its data type in the pattern (2: flipping ratios).
+struct Anneal_Phase_Input {
+  int offset = 0, first = 1, last = 0;
+  float sum_obs_all = 0.0f;
+  int data_type = 0;
+  Anneal_Data* data = nullptr;
+};
+
+struct Anneal_Search_Result {
+  std::vector<int> phases;             // the phases searched, in order
+  std::vector<Anneal_Result> results;  // one per searched phase
+  std::vector<float> final_steps;      // of the last searched phase (empty: none searched)
+  std::string message;                 // of a failure
+};
+
+// The search of a pattern: the logs opened (code.anl, code.cfg, code.snl),
+// then every phase whose Irf in the pattern is +-4, in phase order, through
+// prepare (which fills the input; false stops the search) and
+// Simulated_Annealing_Phase; the cost label follows the phase's data type
+// and the chi-square switch (the last rule that applies wins and stays).
+// The logs are closed at the end.  The final steps of the last searched
+// phase are returned apart, so that no phase reads another's steps.
+bool Simulated_Annealing(int pattern, std::string_view code, int Ipr, const Anneal_Settings& set,
+                         const std::vector<Search_Parameter>& params,
+                         const std::function<bool(int phase, Anneal_Phase_Input&)>& prepare, Anneal_Log_Type& log,
+                         Anneal_Search_Result& out, Job_Model_Type& job = Job,
+                         Refined_Param_Type& par = Run_Arrays.Param);
 
 }  // namespace refine

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 namespace refine {
 namespace {
@@ -179,6 +183,207 @@ TEST_F(TwoAtomSearch, WindowOfTheLastReflections) {
   for (int r = n - 4; r <= n; ++r) s += data.refl(r).fobs;
   ASSERT_TRUE(Anneal_Cost(1, 1, 0, n, n - 4, s, c, data, false, job));
   EXPECT_FLOAT_EQ(res.initial_cost, c);
+}
+
+std::vector<std::string> file_lines(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  std::vector<std::string> v;
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
+}
+
+std::string file_text(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The search of a pattern with its logs: the phase of Irf 4 is searched,
+// .anl carries the opening line, the phase's two header lines and one line
+// per temperature, .cfg one line per cycle, and two runs of one seed write
+// the same bytes.  A pattern without such a phase leaves the logs with their
+// opening lines and returns no steps.
+TEST_F(TwoAtomSearch, PatternSearchWritesReproducibleLogs) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "korv_sa_PatternSearchWritesReproducibleLogs";
+  std::filesystem::create_directories(dir);
+  const std::string code = (dir / "two").string();
+  set.NumTemps = 6;
+  set.NCyclM = 5;
+  job.Patterns(1).Phase(1).Irf = 4;
+  const Job_Model_Type start = job;
+  std::vector<std::string> screen;
+  auto search = [&](Anneal_Search_Result& out) {
+    Anneal_Log_Type log;
+    log.names = {"X_a2", "Y_a2", "Z_a2"};
+    log.numbers = {1, 2, 3};
+    log.show = [&](std::string_view l) { screen.emplace_back(l); };
+    auto prepare = [&](int ph, Anneal_Phase_Input& in) {
+      EXPECT_EQ(ph, 1);
+      in.last = data.refl.size();
+      in.sum_obs_all = sum_obs;
+      in.data = &data;
+      return true;
+    };
+    return Simulated_Annealing(1, code, 0, set, params, prepare, log, out, job, par);
+  };
+  Anneal_Search_Result a, b;
+  ASSERT_TRUE(search(a)) << a.message;
+  ASSERT_EQ(a.phases, std::vector<int>{1});
+  const int nt = a.results[0].temperatures;
+  const auto anl = file_lines(code + ".anl"), cfg = file_lines(code + ".cfg");
+  ASSERT_EQ(static_cast<int>(anl.size()), 3 + nt);
+  EXPECT_EQ(anl[0], "! Simulated Anneling Run from Pravelin 2000");
+  EXPECT_EQ(anl[2].substr(0, 54), "! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp   ");
+  EXPECT_EQ(anl[2].substr(54), "  X_a2      Y_a2      Z_a2    ");
+  EXPECT_EQ(static_cast<int>(cfg.size()), 2 + nt * set.NCyclM);
+  // The first temperature is T_ini; the line's columns are I4 then F10.4.
+  EXPECT_EQ(anl[3].substr(0, 14), "   1   10.0000");
+  EXPECT_EQ(cfg[2].substr(0, 14), "   1   10.0000");
+  EXPECT_EQ(a.final_steps, a.results[0].steps);
+  EXPECT_NE(std::find(screen.begin(), screen.end(), " => Initial configuration state vector: "), screen.end());
+  const std::string anl1 = file_text(code + ".anl"), cfg1 = file_text(code + ".cfg");
+  job = start;
+  ASSERT_TRUE(search(b));
+  EXPECT_EQ(file_text(code + ".anl"), anl1);
+  EXPECT_EQ(file_text(code + ".cfg"), cfg1);
+  // No phase of Irf 4.
+  job = start;
+  job.Patterns(1).Phase(1).Irf = 0;
+  Anneal_Search_Result c;
+  ASSERT_TRUE(search(c));
+  EXPECT_TRUE(c.phases.empty());
+  EXPECT_TRUE(c.final_steps.empty());
+  EXPECT_EQ(file_lines(code + ".anl").size(), 1u);
+  EXPECT_EQ(file_lines(code + ".cfg").size(), 1u);
+  EXPECT_FLOAT_EQ(job.Atoms(2).Values(1), 0.5f);
+  std::filesystem::remove_all(dir);
+}
+
+// Viewer output of the cycles: a Jbt 6 phase with Ls2 5 rewrites simann.lvs
+// with its current structure; other phases go to the caller's writer, once
+// per cycle.
+TEST_F(TwoAtomSearch, CycleViewerOutput) {
+  set.NumTemps = 2;
+  set.NCyclM = 3;
+  for (int jbt : {6, 0}) {
+    job.Phases(1).Jbt = jbt;
+    std::filesystem::remove("simann.lvs");
+    Anneal_Log_Type log;
+    log.Ls2 = 5;
+    log.names = {"X", "Y", "Z"};
+    int calls = 0;
+    log.write_lvs = [&](int ph, int offset) {
+      EXPECT_EQ(ph, 1);
+      EXPECT_EQ(offset, 0);
+      ++calls;
+    };
+    Anneal_Result res;
+    ASSERT_TRUE(Simulated_Annealing_Phase(1, 1, 0, 1, data.refl.size(), sum_obs, set, params, data, res, job, par,
+                                          &log))
+        << data.message;
+    if (jbt == 6) {
+      EXPECT_EQ(calls, 0);
+      const auto l = file_lines("simann.lvs");
+      ASSERT_FALSE(l.empty());
+      EXPECT_EQ(l[0], "!Title: Current Structure output by Simulated Annealing");
+      EXPECT_EQ(l.size(), 4u + 2u);  // heading lines and the two atoms
+    } else {
+      EXPECT_EQ(calls, res.temperatures * set.NCyclM);
+      EXPECT_FALSE(std::filesystem::exists("simann.lvs"));
+    }
+  }
+  std::filesystem::remove("simann.lvs");
+}
+
+// Two phases searched in one call, each its own copy of the two-atom cell
+// (parameters 1-3 in phase 1, 4-6 in phase 2): the second phase's search is
+// the one it has alone, with the steps of the limits lines (NAlgor 1) and
+// not those the first left behind.
+TEST_F(TwoAtomSearch, SecondPhaseReadsItsOwnSteps) {
+  Job_Model_Type two;
+  ASSERT_TRUE(Create_Job_Model(two, 1, 2, 4));
+  for (int ph = 1; ph <= 2; ++ph) {
+    two.Phases(ph) = job.Phases(1);
+    two.Patterns(1).Phase(ph).Params.Values(1) = 1.0f;
+    two.Patterns(1).Phase(ph).Irf = 4;
+    for (int a = 1; a <= 2; ++a) {
+      Refine_Atom_Type& at = two.Atoms(2 * (ph - 1) + a);
+      at = job.Atoms(a);
+      for (int j = 1; j <= 3; ++j)
+        if (at.Numbers(j) != 0) at.Numbers(j) += 3 * (ph - 1);
+    }
+  }
+  for (int j = 4; j <= 6; ++j) params.push_back({j, 0.0f, 1.0f, 0.05f * static_cast<float>(j), true, false});
+  for (auto* a : {&par.IANA, &par.ILI}) *a = korv::Array1<int>(10, 0);
+  set.NAlgor = 1;
+  set.NumTemps = 8;
+  set.NCyclM = 6;
+  Anneal_Data d2 = data;
+  auto search = [&](Job_Model_Type& m, bool first_too, Anneal_Search_Result& out) {
+    m.Patterns(1).Phase(1).Irf = first_too ? 4 : 0;
+    Anneal_Log_Type log;
+    log.names = {"a", "b", "c", "d", "e", "f"};
+    const std::string code = (std::filesystem::temp_directory_path() / "korv_sa_SecondPhaseReadsItsOwnSteps").string();
+    auto prepare = [&](int ph, Anneal_Phase_Input& in) {
+      in.offset = 2 * (ph - 1);
+      in.last = data.refl.size();
+      in.sum_obs_all = sum_obs;
+      in.data = ph == 1 ? &data : &d2;
+      return true;
+    };
+    const bool ok = Simulated_Annealing(1, code, 0, set, params, prepare, log, out, m, par);
+    for (const char* e : {".anl", ".cfg"}) std::filesystem::remove(code + e);
+    return ok;
+  };
+  Job_Model_Type alone = two;
+  Anneal_Search_Result both, only;
+  ASSERT_TRUE(search(two, true, both)) << both.message;
+  ASSERT_TRUE(search(alone, false, only)) << only.message;
+  ASSERT_EQ(both.phases, (std::vector<int>{1, 2}));
+  ASSERT_EQ(only.phases, std::vector<int>{2});
+  EXPECT_EQ(both.results[1].rows, only.results[0].rows);
+  EXPECT_EQ(both.results[1].fom, only.results[0].fom);
+  EXPECT_EQ(both.final_steps, only.final_steps);
+  for (int j = 4; j <= 6; ++j) EXPECT_EQ(two.Atoms(4).Values(j - 3), alone.Atoms(4).Values(j - 3));
+}
+
+// Ls2 4: after every temperature the plot points of the current
+// configuration (one per observation of the window) and a redraw.
+TEST_F(TwoAtomSearch, PlotRefreshedEveryTemperature) {
+  set.NumTemps = 3;
+  set.NCyclM = 2;
+  set.Num_Ref = 7;
+  Anneal_Log_Type log;
+  log.Ls2 = 4;
+  log.names = {"X", "Y", "Z"};
+  std::vector<int> redraws;
+  log.refresh_plot = [&](int NT) {
+    redraws.push_back(NT);
+    EXPECT_EQ(data.plot_points, 7);
+  };
+  Anneal_Result res;
+  ASSERT_TRUE(Simulated_Annealing_Phase(1, 1, 0, 1, data.refl.size(), sum_obs, set, params, data, res, job, par, &log))
+      << data.message;
+  std::vector<int> expect;
+  for (int t = 1; t <= res.temperatures; ++t) expect.push_back(t);
+  EXPECT_EQ(redraws, expect);
+}
+
+// With every move refused the temperature's statistics fall back on the
+// last trial: no counted acceptance, %Acc 0 (so the search stops there),
+// <cost> the current cost.
+TEST_F(TwoAtomSearch, AllMovesRefusedStopsWithTheCurrentCost) {
+  set.T_ini = 1.0e-30f;  // every uphill move refused
+  set.InitConf = 1;
+  for (int j = 1; j <= 3; ++j) job.Atoms(2).Values(j) = truth[j - 1];  // start at the minimum
+  set.NumTemps = 5;
+  Anneal_Result res;
+  ASSERT_TRUE(run(res));
+  ASSERT_EQ(res.figures.size(), 1u);
+  EXPECT_EQ(res.figures[0].pacc, 0.0f);
+  EXPECT_FLOAT_EQ(res.figures[0].mean_cost, res.initial_cost);
+  EXPECT_FLOAT_EQ(res.figures[0].Cp, 0.0f);
 }
 
 // A domain population moves against population 1 of the last domain; a move

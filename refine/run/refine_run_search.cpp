@@ -1,0 +1,278 @@
+#include "refine_run_search.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <string>
+
+#include "korv_io_units.h"
+#include "korv_text.h"
+#include "refine_dimensions.h"
+#include "refine_exports.h"
+#include "refine_file_codes.h"
+#include "refine_integrated_intensities.h"
+#include "refine_messages.h"
+#include "refine_monte_carlo.h"
+#include "refine_profile_kernel.h"
+#include "refine_profile_reflections.h"
+#include "refine_reflections.h"
+#include "refine_run_arrays.h"
+#include "refine_run_cycles.h"
+#include "refine_run_driver.h"
+#include "refine_run_setup.h"
+#include "refine_scatterers.h"
+#include "refine_solution_files.h"
+
+namespace refine {
+
+namespace {
+
+int atom_offset(int ph) {
+  int off = 0;
+  for (int k = 1; k < ph; ++k) off += std::max(Job.Phases(k).Nat, 0);
+  return off;
+}
+
+[[noreturn]] void stop(const std::string& text) {
+  Stop_Warning_Box(text, 1);
+  throw Run_Abort{std::string(korv::trimmed(text)), 1};
+}
+
+// The search's own records, kept between the phases of a run.
+std::vector<Anneal_Data> Phase_Data;
+
+}  // namespace
+
+bool Search_Data_From_Run(int p, int ph, Anneal_Data& data, Anneal_Phase_Input& in) {
+  const Run_Arrays_Type& ra = Run_Arrays;
+  const Refine_Phase_Type& phase = Job.Phases(ph);
+  const Pattern_Phase_Type& pph = Job.Patterns(p).Phase(ph);
+  const Refine_Pattern_Type& pat = Job.Patterns(p);
+  const int n = phase.Pattern(p).Int_NRef;
+  const int nat = std::max(phase.Nat, 0);
+  data.error = false;
+  data.message.clear();
+  if (n < 1) {
+    data.error = true;
+    data.message = " => No integrated observation for phase " + std::to_string(ph);
+    return false;
+  }
+  const int first = Integrated_Block_First(p, ph);
+  if (first < 1 || first + n - 1 > ra.FOBS.extent(1)) {
+    data.error = true;
+    data.message = " => The observations of phase " + std::to_string(ph) + " lie outside the reflection arrays";
+    return false;
+  }
+  // The block's slots first .. first + n - 1 become reflections 1 .. n.
+  data.refl = korv::Array1<Search_Reflection>(n);
+  for (int r = 1; r <= n; ++r) {
+    const int g = first + r - 1;
+    const Reflection_Code_Parts c = Unpack_Reflection_Code(ra.IREFS(g, p));
+    Search_Reflection& rf = data.refl(r);
+    rf.h = c.h;
+    rf.k = c.k;
+    rf.l = c.l;
+    rf.nvk = ra.IHKL(g, p);
+    korv::Vec3f H{{static_cast<float>(c.h), static_cast<float>(c.k), static_cast<float>(c.l)}};
+    if (rf.nvk >= 1 && rf.nvk <= phase.Kvec_Values.extent(1))
+      for (int i = 1; i <= 3; ++i) H(i) += phase.Kvec_Values(rf.nvk, i);
+    const auto& v = pph.Params.Values;
+    const int a = Slot_Cell_A;
+    const float s2 = 0.25f * (v(a) * H(1) * H(1) + v(a + 1) * H(2) * H(2) + v(a + 2) * H(3) * H(3) +
+                              v(a + 3) * H(2) * H(3) + v(a + 4) * H(1) * H(3) + v(a + 5) * H(1) * H(2));
+    rf.s = std::sqrt(std::max(s2, 0.0f));
+    rf.fobs = ra.FOBS(g, p);
+    rf.sigma = ra.SIGM(g, p);
+    rf.corr = ra.CORR(g, p);
+    rf.icod = ra.ICOD(g, p);
+  }
+  // Species of the pattern, and of every atom of the phase.
+  const int offset = atom_offset(ph);
+  const auto& S = Species;
+  for (int j = 1; j <= Search_Max_Species && j <= S.Species_Coeff.extent(2); ++j) {
+    Search_Species& sp = data.species(j);
+    for (int c = 1; c <= 9; ++c) sp.coef(c) = S.Species_Coeff(c, j, p);
+    sp.Z = S.Species_Coeff(11, j, p);
+    sp.fp = S.Species_Fp(j, p);
+    sp.fpp = S.Species_Fpp(j, p);
+  }
+  data.atom_species = korv::Array1<int>(nat, 0);
+  data.atom_mag_species = korv::Array1<int>(nat, 0);
+  for (int i = 1; i <= nat && offset + i <= S.Atom_Species.extent(1); ++i) {
+    data.atom_species(i) = S.Atom_Species(offset + i, p);
+    data.atom_mag_species(i) = S.Atom_Magnetic_Species(offset + i, p);
+  }
+  Set_Search_Symmetry(phase.SpG, data);
+  data.Irf = pph.Irf;
+  data.ipow = phase.Pattern(p).ipow;
+  data.electrons = std::abs(pph.Jtyp) == 4;
+  data.rescale = Job.Options.Nscalef != 0;
+  data.chi_square = Job.Options.Accept_Negative;
+  data.Iwg = pat.Iwg;
+  data.Nre = Job.Options.Nre;
+  data.refined_atom_params = ph <= Setup_Max_Phases ? Setup_State.Refined_Atom_Param_Count[ph] : 0;
+  data.n_obs = phase.Pattern(p).Int_NObs;
+  data.mean_variance = phase.Pattern(p).Mean_Variance;
+  data.use_clusters = false;
+  // The atom x reflection table (the whole block, before Num_Ref narrows it).
+  if (!Size_Term_Table(data, nat, n, Run_Dimensions.MaxPOINT)) return false;
+  korv::Vec<float, 9> metric{};
+  const auto& v = pph.Params.Values;
+  metric(1) = v(Slot_Cell_A);
+  metric(5) = v(Slot_Cell_A + 1);
+  metric(9) = v(Slot_Cell_A + 2);
+  metric(8) = v(Slot_Cell_A + 3);
+  metric(7) = v(Slot_Cell_A + 4);
+  metric(4) = v(Slot_Cell_A + 5);
+  if (!Precompute_Atom_Reflection_Terms(phase, n, 1, metric, data)) return false;
+  // Phase types without a kernel of the search's own: the run's kernels
+  // (magnetic, rigid body, conical, helical, modulated) on the block's slots.
+  data.kernel = nullptr;
+  if (phase.Jbt != 0 && phase.Jbt != 6)
+    data.kernel = [p, ph, first](int r, const korv::Vec3f& q, float s2) {
+      const int g = first + r - 1;
+      return Reflection_F2_By_Kernel(p, g, ph, q, s2, Run_Arrays.IHKL(g, p));
+    };
+  in.offset = offset;
+  in.first = 1;
+  in.last = n;
+  in.sum_obs_all = phase.Pattern(p).SumF2;
+  in.data_type = phase.Pattern(p).itypd;
+  in.data = &data;
+  return true;
+}
+
+std::vector<Search_Parameter> Search_Parameters_From_Run() {
+  const Refined_Param_Type& par = Run_Arrays.Param;
+  std::vector<Search_Parameter> list;
+  for (const Parameter_Limit_Type& l : Job.Options.Limits) {
+    Search_Parameter s;
+    s.number = l.Number;
+    if (l.Number >= 1 && l.Number <= par.VLIM1.size() && l.Number <= par.VLIM2.size()) {
+      s.lo = par.VLIM1(l.Number);
+      s.hi = par.VLIM2(l.Number);
+    }
+    s.step = std::abs(l.Step);
+    s.periodic = l.Boundary != 0;
+    s.flagged = l.Step_Negative > 0.01f;
+    list.push_back(s);
+  }
+  return list;
+}
+
+Anneal_Settings Anneal_Settings_From_Run(int p) {
+  const Run_Options_Type& o = Job.Options;
+  Anneal_Settings s;
+  s.T_ini = o.T_ini;
+  s.Anneal = o.Anneal;
+  s.Accept = o.Accept;
+  s.NumTemps = o.NumTemps;
+  s.NumThCyc = o.NumThCyc;
+  s.InitConf = o.InitConf;
+  s.Seed = static_cast<std::uint64_t>(static_cast<std::uint32_t>(o.Seed_Random(1)));
+  if (o.Seed_Random(1) == 0) {
+    // Seed 0: taken from the clock, and listed so that the run can be repeated.
+    s.Seed = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) & 0x7fffffffu;
+    if (s.Seed == 0) s.Seed = 1;
+    if (korv::io::unit_connected(7))
+      korv::io::write_line(7, " => Random seed taken from the clock: " + std::to_string(s.Seed));
+  }
+  s.NCyclM = o.NCyclM;
+  s.Nsolu = o.Nsolu;
+  s.Num_Ref = o.Num_Ref;
+  s.NAlgor = o.NAlgor;
+  s.RMub = Job.Patterns(p).Phase(1).RMub;
+  return s;
+}
+
+void Refinement_Simulated_Annealing(int mode, int nre) {
+  const int p = std::max(mode, 1);
+  (void)nre;  // the limits lines are the search parameters
+  Prepare_Kernel_Phases();
+  const std::vector<Search_Parameter> params = Search_Parameters_From_Run();
+  Anneal_Settings set = Anneal_Settings_From_Run(p);
+  Refined_Param_Type& par = Run_Arrays.Param;
+  Anneal_Log_Type log;
+  log.out = 7;
+  log.sum = 8;
+  log.show = [](std::string_view l) { Show_Message(l); };
+  log.title = Job.Options.Title;
+  log.Ls2 = Job.Patterns(p).Ls2;
+  // simann.lvs of the cycle: mode 0 for a crystal phase, -1 magnetic, -10
+  // for a phase given by its magnetic group.
+  log.write_lvs = [](int ph, int offset) {
+    const int jbt = std::abs(Job.Phases(ph).Jbt);
+    const int mode = jbt == 1 || jbt == 5 ? -1 : (jbt == 10 ? -10 : 0);
+    korv::io::OpenSpec how;
+    how.status = korv::io::FileStatus::Replace;
+    how.action = korv::io::FileAction::Write;
+    if (korv::io::open_unit(Lvs_Unit, "simann.lvs", how) != korv::io::io_ok) return;
+    Write_LVS_File(ph, offset, Lvs_Unit, mode, Job);
+    korv::io::close_unit(Lvs_Unit);
+  };
+  for (const Search_Parameter& s : params) {
+    log.numbers.push_back(s.number);
+    log.names.push_back(s.number >= 1 && s.number <= par.NAMPAR.size() ? par.NAMPAR(s.number).str() : std::string());
+  }
+  Phase_Data.assign(static_cast<size_t>(std::max(Job.Options.Nph, 1)), Anneal_Data{});
+  auto prepare = [&](int ph, Anneal_Phase_Input& in) {
+    Anneal_Data& d = Phase_Data[static_cast<size_t>(ph - 1)];
+    if (!Search_Data_From_Run(p, ph, d, in)) stop(d.message);
+    set.RMub = Job.Patterns(p).Phase(ph).RMub;
+    return true;
+  };
+  Anneal_Search_Result out;
+  const bool ok =
+      Simulated_Annealing(p, Control_File_Code, Job.Patterns(p).Ipr, set, params, prepare, log, out, Job, par);
+  if (!ok) stop(out.message);
+  // The final steps go back into the limits lines, by search parameter.
+  for (size_t j = 0; j < out.final_steps.size() && j < Job.Options.Limits.size(); ++j)
+    Job.Options.Limits[j].Step = out.final_steps[j];
+  Job.Options.Num_Ref = out.results.empty() ? Job.Options.Num_Ref : out.results.back().Num_Ref;
+  if (!out.results.empty()) {
+    const Anneal_Result& r = out.results.back();
+    std::string msg;
+    const size_t n = static_cast<size_t>(r.Filled_Rows());
+    if (!Write_Solution_Files(p, Control_File_Code, std::vector<float>(r.fom.begin(), r.fom.begin() + static_cast<long>(n)),
+                              std::vector<std::vector<float>>(r.rows.begin(), r.rows.begin() + static_cast<long>(n)),
+                              params, msg, par))
+      Show_Message(msg);
+  }
+}
+
+void Refinement_Monte_Carlo(int mode) {
+  const int p = std::max(mode, 1);
+  Prepare_Kernel_Phases();
+  const std::vector<Search_Parameter> params = Search_Parameters_From_Run();
+  Refined_Param_Type& par = Run_Arrays.Param;
+  Monte_Carlo_Settings set;
+  set.Nconfg = Job.Options.NCyclM;
+  set.Nsolu = Job.Options.Nsolu;
+  set.Num_Ref = Job.Options.Num_Ref;
+  set.Nscalef = Job.Options.Nscalef != 0;
+  set.Seed = static_cast<std::uint64_t>(static_cast<std::uint32_t>(Job.Options.Seed_Random(1)));
+  Phase_Data.assign(static_cast<size_t>(std::max(Job.Options.Nph, 1)), Anneal_Data{});
+  Monte_Carlo_Result last;
+  bool any = false;
+  for (int ph = 1; ph <= Job.Options.Nph; ++ph) {
+    if (std::abs(Job.Patterns(p).Phase(ph).Irf) != 4) continue;
+    Anneal_Data& d = Phase_Data[static_cast<size_t>(ph - 1)];
+    Anneal_Phase_Input in;
+    if (!Search_Data_From_Run(p, ph, d, in)) stop(d.message);
+    set.RMub = Job.Patterns(p).Phase(ph).RMub;
+    Monte_Carlo_Result r;
+    if (!Monte_Carlo_Phase(p, ph, in.offset, in.first, in.last, set, params, d, r, Job, par)) stop(d.message);
+    last = std::move(r);
+    any = true;
+  }
+  if (!any) return;
+  size_t n = 0;
+  while (n < last.rf2.size() && n < last.rows.size() && last.rf2[n] < 9.0e24f) ++n;
+  std::string msg;
+  if (!Write_Solution_Files(p, Control_File_Code, std::vector<float>(last.rf2.begin(), last.rf2.begin() + static_cast<long>(n)),
+                            std::vector<std::vector<float>>(last.rows.begin(), last.rows.begin() + static_cast<long>(n)),
+                            params, msg, par))
+    Show_Message(msg);
+}
+
+}  // namespace refine

@@ -1,0 +1,32 @@
+// The global searches of a run (|Cry| 3 simulated annealing, 2 Monte Carlo)
+// on the run's state after the set-up: each searched phase's integrated
+// observations (the top slots of the pattern's reflection arrays) and
+// species are copied into the search's own record, the search parameters
+// come from the limits lines, the search runs, and its solutions are
+// written as solution files.  The steps the annealing ends with go back into
+// the limits lines.
+#pragma once
+
+#include <vector>
+
+#include "refine_simulated_annealing.h"
+
+namespace refine {
+
+// The observations, species, symmetry and cost options of phase ph in
+// pattern p, and its block and atom offset.  False, with data.message, when
+// the phase has no observation or its term table would pass MaxPOINT.
+bool Search_Data_From_Run(int p, int ph, Anneal_Data& data, Anneal_Phase_Input& in);
+
+// The search parameters of the limits lines (ILI, VLIM1, VLIM2, the step,
+// JPOUT, the negative-step flag).
+std::vector<Search_Parameter> Search_Parameters_From_Run();
+// The annealing settings of the job; Seed_Random 0 takes a seed from the
+// clock and lists it in the .out file (unit 7).
+Anneal_Settings Anneal_Settings_From_Run(int p);
+
+// The stages of the run driver.  A failure stops the run with its message.
+void Refinement_Simulated_Annealing(int mode, int nre);
+void Refinement_Monte_Carlo(int mode);
+
+}  // namespace refine

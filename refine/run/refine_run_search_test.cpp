@@ -1,0 +1,382 @@
+// The annealing stage of a run on fluorapatite, Ca5(PO4)3F in P 63/m
+// (testdata/fluorapatite.cif): integrated intensities of its unique
+// reflections up to sin(theta)/lambda = 0.45, with 2 % noise, stand in the
+// run's reflection arrays as the set-up leaves them; every free coordinate
+// of Ca, P and O starts at random, and the search finds the published
+// structure up to the group's operators and its Euclidean normaliser.
+#include "refine_run_search.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "korv_crystallographic_symmetry.h"
+#include "korv_io_units.h"
+#include "korv_random.h"
+#include "korv_text.h"
+#include "refine_dimensions.h"
+#include "refine_file_codes.h"
+#include "refine_profile_reflections.h"
+#include "refine_reflections.h"
+#include "refine_run_arrays.h"
+#include "refine_run_cycles.h"
+#include "refine_run_stages.h"
+#include "refine_scatterers.h"
+#include "refine_shell_state.h"
+
+namespace refine {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct Site {
+  const char* label;
+  int species;
+  float x, y, z, Uiso, occ;  // occ: site multiplicity / 12
+  int free[3];               // search parameter of x, y, z (0: fixed)
+};
+// testdata/fluorapatite.cif
+constexpr Site kSites[] = {
+    {"Ca1", 1, 1.0f / 3.0f, 2.0f / 3.0f, 0.001913f, 0.006079f, 4.0f / 12.0f, {0, 0, 1}},
+    {"Ca2", 1, 0.241976f, 0.992603f, 0.25f, 0.004561f, 6.0f / 12.0f, {2, 3, 0}},
+    {"P3", 2, 0.397416f, 0.367704f, 0.25f, 0.003978f, 6.0f / 12.0f, {4, 5, 0}},
+    {"F4", 3, 0.0f, 0.0f, 0.25f, 0.013850f, 2.0f / 12.0f, {0, 0, 0}},
+    {"O5", 4, 0.325053f, 0.484763f, 0.25f, 0.004916f, 6.0f / 12.0f, {6, 7, 0}},
+    {"O6", 4, 0.591494f, 0.469954f, 0.25f, 0.006609f, 6.0f / 12.0f, {8, 9, 0}},
+    {"O7", 4, 0.339510f, 0.258126f, 0.070641f, 0.006713f, 1.0f, {10, 11, 12}}};
+constexpr int kAtoms = 7, kParams = 12;
+constexpr float kA = 9.371724f, kC = 6.885867f;
+
+// X-ray form factors a1, b1, .., a4, b4, c (International Tables C,
+// Table 6.1.1.4) of Ca, P, F, O.
+constexpr float kCoef[4][9] = {
+    {8.6266f, 10.4421f, 7.3873f, 0.6599f, 1.5899f, 85.7484f, 1.0211f, 178.437f, 1.3751f},
+    {6.4345f, 1.9067f, 4.1791f, 27.157f, 1.78f, 0.526f, 1.4908f, 68.1645f, 1.1149f},
+    {3.5392f, 10.2825f, 2.6412f, 4.2944f, 1.517f, 0.2615f, 1.0243f, 26.1476f, 0.2776f},
+    {3.0485f, 13.2771f, 2.2868f, 5.7011f, 1.5463f, 0.3239f, 0.867f, 32.9089f, 0.2508f}};
+
+float uniform(korv::Pcg32& g) { return static_cast<float>(g.next() >> 8) * (1.0f / 16777216.0f); }
+
+std::string file_text(const std::string& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct RunSearch : ::testing::Test {
+  std::filesystem::path dir;
+  int nref = 0;
+
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          (std::string("korv_run_search_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    korv::set_text(Control_File_Code, (dir / "fap").string());
+    Message_Sink = [](std::string_view) {};
+    for (int u : {7, 8}) korv::io::open_unit_memory(u);
+  }
+  void TearDown() override {
+    for (int u : {7, 8}) korv::io::close_unit(u);
+    Message_Sink = nullptr;
+    Deallocate_Run_Arrays();
+    std::filesystem::remove_all(dir);
+  }
+
+  // The run as the set-up leaves it: the phase, its species, the integrated
+  // observations in the top slots and the limits lines of the search.
+  void build(bool noise) {
+    Deallocate_Run_Arrays();
+    Run_Dimensions = Run_Dimensions_Type{};
+    Run_Dimensions.NPATT = 1;
+    Run_Dimensions.MaxPOINT = 4000;
+    Run_Dimensions.MaxREFLX = 600;
+    Run_Dimensions.MaxPARAM = 20;
+    Run_Dimensions.MaxOVERL = 2;
+    Job = Job_Model_Type{};
+    ASSERT_TRUE(Create_Job_Model(Job, 1, 1, kAtoms));
+    ASSERT_TRUE(Allocate_Run_Arrays(Job));
+    Job.Options.Nph = 1;
+    Job.Options.Cry = 3;
+    Refine_Phase_Type& ph = Job.Phases(1);
+    ph.Nat = kAtoms;
+    korv::Set_SpaceGroup("P 63/m", ph.SpG);
+    Pattern_Phase_Type& pp = Job.Patterns(1).Phase(1);
+    pp.Irf = 4;
+    pp.Params.Values(1) = 1.0f;
+    // The reciprocal metric of the hexagonal cell: A = B = F = 4 / (3 a^2), C = 1 / c^2.
+    const float A = 4.0f / (3.0f * kA * kA);
+    pp.Params.Values(Slot_Cell_A) = A;
+    pp.Params.Values(Slot_Cell_A + 1) = A;
+    pp.Params.Values(Slot_Cell_A + 2) = 1.0f / (kC * kC);
+    pp.Params.Values(Slot_Cell_A + 5) = A;
+    Create_Species_Tables();
+    for (int s = 1; s <= 4; ++s)
+      for (int c = 1; c <= 9; ++c) Species.Species_Coeff(c, s, 1) = kCoef[s - 1][c - 1];
+    Refined_Param_Type& par = Run_Arrays.Param;
+    for (int i = 1; i <= kAtoms; ++i) {
+      const Site& st = kSites[i - 1];
+      Refine_Atom_Type& a = Job.Atoms(i);
+      a.Label = st.label;
+      a.Values(1) = st.x;
+      a.Values(2) = st.y;
+      a.Values(3) = st.z;
+      a.Values(4) = static_cast<float>(8.0 * kPi * kPi * st.Uiso);
+      a.Values(5) = st.occ;
+      Species.Atom_Species(i, 1) = st.species;
+      for (int j = 0; j < 3; ++j)
+        if (st.free[j] != 0) {
+          a.Numbers(j + 1) = st.free[j];
+          a.Codes(j + 1) = 1.0f;
+        }
+    }
+    Job.Options.Codes_Decoded = true;
+    // Limits lines: every coordinate periodic in [0, 1].
+    Job.Options.Nre = kParams;
+    Job.Options.Limits.clear();
+    const size_t np = static_cast<size_t>(Run_Dimensions.MaxPARAM);
+    Job.Options.Lower_Limit.assign(np, 0.0f);
+    Job.Options.Upper_Limit.assign(np, 1.0f);
+    Job.Options.Param_Name.assign(np, std::string(20, ' '));
+    for (int n = 1; n <= kParams; ++n) {
+      Parameter_Limit_Type l;
+      l.Number = n;
+      l.Step = 0.1f;
+      l.Boundary = 1;
+      Job.Options.Limits.push_back(l);
+      par.VLIM1(n) = 0.0f;
+      par.VLIM2(n) = 1.0f;
+      par.NAMPAR(n) = "Coord_" + std::to_string(n);
+      Job.Options.Param_Name[static_cast<size_t>(n - 1)] = korv::fixed_text("Coord_" + std::to_string(n), 20);
+    }
+    // Unique reflections of 6/m (l >= 0; h > 0, k >= 0, or 0 0 l).
+    Run_Arrays_Type& ra = Run_Arrays;
+    const int maxr = Run_Dimensions.MaxREFLX;
+    nref = 0;
+    for (int h = 0; h <= 12; ++h)
+      for (int k = 0; k <= 12; ++k)
+        for (int l = 0; l <= 8; ++l) {
+          if (!((h > 0) || (h == 0 && k == 0 && l > 0))) continue;
+          const float s2 = 0.25f * (A * (h * h + k * k + h * k) + l * l / (kC * kC));
+          if (s2 > 0.45f * 0.45f) continue;
+          const int g = maxr - nref;
+          ++nref;
+          ra.IREFS(g, 1) = Pack_Reflection_Code(h, k, l, 1, 1);
+          ra.IHKL(g, 1) = 0;
+          ra.CORR(g, 1) = 1.0f;
+          ra.ICOD(g, 1) = 1;
+        }
+    Job.Phases(1).Pattern(1).Int_NRef = nref;
+    Job.Phases(1).Pattern(1).Int_NObs = nref;
+    // The observations: the published structure's intensities, 2 % noise.
+    Anneal_Data d;
+    Anneal_Phase_Input in;
+    ASSERT_TRUE(Search_Data_From_Run(1, 1, d, in)) << d.message;
+    float cost = 0.0f;
+    ASSERT_TRUE(Anneal_Cost(1, 1, 0, in.last, in.first, 1.0f, cost, d, false, Job));
+    korv::Pcg32 rng;
+    rng.seed(35, 7);
+    float sum = 0.0f;
+    for (int r = 1; r <= nref; ++r) {
+      const int g = maxr - nref + r;
+      float u1 = 0.0f, u2 = 0.0f;
+      do u1 = uniform(rng); while (u1 <= 0.0f);
+      u2 = uniform(rng);
+      const float z = std::sqrt(-2.0f * std::log(u1)) * std::cos(2.0f * static_cast<float>(kPi) * u2);
+      const float I = d.refl(r).ff * (noise ? 1.0f + 0.02f * z : 1.0f);
+      ra.FOBS(g, 1) = I;
+      ra.SIGM(g, 1) = 0.02f * I + 1.0e-3f;
+      sum += I;
+    }
+    Job.Phases(1).Pattern(1).SumF2 = sum;
+    // The search settings (a random start, a fixed seed).
+    Run_Options_Type& o = Job.Options;
+    o.T_ini = 20.0f;
+    o.Anneal = 0.9f;
+    o.Accept = 0.01f;
+    o.NumTemps = 120;
+    o.NumThCyc = 2;
+    o.InitConf = 0;
+    for (int i = 1; i <= 8; ++i) o.Seed_Random(i) = 5;
+    o.NCyclM = 25;
+    o.Nsolu = 3;
+    o.Num_Ref = 0;
+    o.Nscalef = 1;
+    o.NAlgor = 0;
+    // Random starts.
+    for (int i = 1; i <= kAtoms; ++i)
+      for (int j = 1; j <= 3; ++j)
+        if (Job.Atoms(i).Numbers(j) != 0) Job.Atoms(i).Values(j) = 0.5f;
+  }
+
+  // Smallest distance, per coordinate and modulo 1, from p to an image of q
+  // under the operators of the phase.
+  static float orbit_distance(const korv::Space_Group_Type& G, const float p[3], const float q[3]) {
+    float best = 1.0f;
+    for (int k = 1; k <= G.Multiplicity; ++k) {
+      const auto& op = G.SymOp(k);
+      float worst = 0.0f;
+      for (int i = 1; i <= 3; ++i) {
+        float v = op.Translation(i);
+        for (int j = 1; j <= 3; ++j) v += static_cast<float>(op.Rotation(i, j)) * q[j - 1];
+        float d = std::fmod(std::abs(p[i - 1] - v), 1.0f);
+        worst = std::max(worst, std::min(d, 1.0f - d));
+      }
+      best = std::min(best, worst);
+    }
+    return best;
+  }
+
+  // The found structure is the published one when, after one of the
+  // normaliser's cosets (International Tables A, Table 15.2.1.4: P 6/mmm on
+  // a, b, c/2, so the mirror (y, x, z) and the shift (0, 0, 1/2)), every
+  // atom lies within 0.02 of an image of its site; O5 and O6 (both 6h) may
+  // exchange sites.
+  static float structure_distance() {
+    const korv::Space_Group_Type& G = Job.Phases(1).SpG;
+    float best = 1.0f;
+    for (int mirror = 0; mirror <= 1; ++mirror)
+      for (int shift = 0; shift <= 1; ++shift)
+        for (int swap = 0; swap <= 1; ++swap) {
+          float worst = 0.0f;
+          for (int i = 1; i <= kAtoms; ++i) {
+            const auto& v = Job.Atoms(i).Values;
+            float p[3] = {mirror ? v(2) : v(1), mirror ? v(1) : v(2), v(3) + 0.5f * static_cast<float>(shift)};
+            int site = i;
+            if (swap && i == 5) site = 6;
+            if (swap && i == 6) site = 5;
+            const Site& s = kSites[site - 1];
+            const float q[3] = {s.x, s.y, s.z};
+            worst = std::max(worst, orbit_distance(G, p, q));
+          }
+          best = std::min(best, worst);
+        }
+    return best;
+  }
+};
+
+TEST_F(RunSearch, FluorapatiteFromRandomPositions) {
+  build(true);
+  const Run_Stages stages = Refinement_Run_Stages();
+  stages.Simulated_Annealing(1, Job.Options.Nre);
+  EXPECT_LT(structure_distance(), 0.02f);
+  // The published structure's own R on these intensities is about the
+  // noise (2 %); the search's best is no worse than a few times that.
+  EXPECT_LT(Job.Patterns(1).Phase(1).R_Bragg, 5.0f);
+  const std::string code(korv::trimmed(Control_File_Code));
+  EXPECT_TRUE(std::filesystem::exists(code + ".anl"));
+  EXPECT_TRUE(std::filesystem::exists(code + ".so1"));
+  EXPECT_EQ(Job.Options.Num_Ref, nref);
+}
+
+// Two runs of one seed write the same logs and solution file; the steps of
+// the search go back into the limits lines.
+TEST_F(RunSearch, SameSeedSameLogs) {
+  build(true);
+  Job.Options.NumTemps = 4;
+  const Job_Model_Type start = Job;
+  const Run_Stages stages = Refinement_Run_Stages();
+  stages.Simulated_Annealing(1, Job.Options.Nre);
+  const std::string code(korv::trimmed(Control_File_Code));
+  const std::string anl = file_text(code + ".anl"), cfg = file_text(code + ".cfg"), so1 = file_text(code + ".so1");
+  EXPECT_FALSE(anl.empty());
+  bool moved = false;
+  for (const auto& l : Job.Options.Limits) moved = moved || l.Step != 0.1f;
+  EXPECT_TRUE(moved);
+  Job = start;
+  stages.Simulated_Annealing(1, Job.Options.Nre);
+  EXPECT_EQ(file_text(code + ".anl"), anl);
+  EXPECT_EQ(file_text(code + ".cfg"), cfg);
+  EXPECT_FALSE(so1.empty());
+  EXPECT_EQ(file_text(code + ".so1"), so1);
+}
+
+// The cost of a phase type without a search kernel of its own goes through
+// the run's kernels: the nuclear reflections of a Jbt 10 phase (crystal and
+// magnetic, no magnetic symmetry given) are computed by the crystal kernel, whose intensities must agree with the search's own
+// block kernel (R about 0 at the published structure, and one R for both
+// when O7 is moved).
+TEST_F(RunSearch, OtherPhaseTypesUseTheRunKernels) {
+  build(false);
+  for (int i = 1; i <= kAtoms; ++i)
+    for (int j = 1; j <= 3; ++j) Job.Atoms(i).Values(j) = (&kSites[i - 1].x)[j - 1];
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Nsym = ph.SpG.Num_Ops;
+  ph.Cen = ph.SpG.Centric_Code > 0 ? ph.SpG.Centric_Code : 1;
+  ph.Sym_Norm_Real = static_cast<float>(ph.Cen);
+  ph.Sym_Norm_Int = ph.Cen * ph.Cen;
+  auto cost_of = [&](int jbt) {
+    Job.Phases(1).Jbt = jbt;
+    Prepare_Kernel_Phases();
+    Anneal_Data d;
+    Anneal_Phase_Input in;
+    EXPECT_TRUE(Search_Data_From_Run(1, 1, d, in)) << d.message;
+    EXPECT_EQ(static_cast<bool>(d.kernel), jbt != 0);
+    d.rescale = true;
+    float c = -1.0f;
+    EXPECT_TRUE(Anneal_Cost(1, 1, 0, in.last, in.first, in.sum_obs_all, c, d, false, Job)) << d.message;
+    return c;
+  };
+  const float own = cost_of(0), run = cost_of(10);
+  EXPECT_LT(own, 1.0e-3f);
+  EXPECT_LT(run, 1.0e-2f);
+  Job.Atoms(7).Values(1) += 0.05f;
+  const float own2 = cost_of(0), run2 = cost_of(10);
+  EXPECT_GT(own2, 1.0f);
+  EXPECT_NEAR(run2, own2, 0.01f * own2);
+}
+
+// The Monte Carlo stage (Cry 2): O7's x and y drawn at random, everything
+// else at the published values; the best of 4000 configurations lies at the
+// published O7 and becomes solution 1 in the model and in fap.so1.  No
+// configuration to try stops the run.
+TEST_F(RunSearch, MonteCarloStageFindsO7) {
+  build(false);
+  Job.Options.Cry = 2;
+  for (int i = 1; i <= kAtoms; ++i)
+    for (int j = 1; j <= 3; ++j) Job.Atoms(i).Values(j) = (&kSites[i - 1].x)[j - 1];
+  std::vector<Parameter_Limit_Type> limits;
+  for (const auto& l : Job.Options.Limits)
+    if (l.Number == 10 || l.Number == 11) limits.push_back(l);
+  Job.Options.Limits = limits;
+  Job.Options.Nre = 2;
+  Job.Options.NCyclM = 4000;
+  Job.Options.Nsolu = 3;
+  Job.Atoms(7).Values(1) = Job.Atoms(7).Values(2) = 0.9f;
+  const Job_Model_Type start = Job;
+  const Run_Stages stages = Refinement_Run_Stages();
+  stages.Monte_Carlo_Search(1);
+  EXPECT_LT(structure_distance(), 0.02f);
+  const std::string code(korv::trimmed(Control_File_Code));
+  EXPECT_TRUE(std::filesystem::exists(code + ".so1"));
+  EXPECT_TRUE(std::filesystem::exists(code + ".so3"));
+  Job = start;
+  Job.Options.NCyclM = 0;
+  EXPECT_THROW(stages.Monte_Carlo_Search(1), Run_Abort);
+}
+
+// Seed 0 takes a seed from the clock and lists it; any other seed is used.
+TEST_F(RunSearch, SeedZeroIsTakenFromTheClockAndListed) {
+  build(false);
+  EXPECT_EQ(Anneal_Settings_From_Run(1).Seed, 5u);
+  for (int i = 1; i <= 8; ++i) Job.Options.Seed_Random(i) = 0;
+  const Anneal_Settings s = Anneal_Settings_From_Run(1);
+  EXPECT_NE(s.Seed, 0u);
+  EXPECT_NE(korv::io::memory_contents(7).find(" => Random seed taken from the clock: " + std::to_string(s.Seed)),
+            std::string::npos);
+}
+
+// A phase without observations stops the run with its message.
+TEST_F(RunSearch, PhaseWithoutObservationsStopsTheRun) {
+  build(false);
+  Job.Phases(1).Pattern(1).Int_NRef = 0;
+  const Run_Stages stages = Refinement_Run_Stages();
+  EXPECT_THROW(stages.Simulated_Annealing(1, Job.Options.Nre), Run_Abort);
+}
+
+}  // namespace
+}  // namespace refine

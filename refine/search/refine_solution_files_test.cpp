@@ -1,0 +1,93 @@
+// Solution files of fluorapatite's control file: O5 x refined as parameter
+// 13 (multiplier 1) and O6 x tied to it with multiplier -0.5.  Each file is
+// read back by the control-file reader; the values expected follow the rule
+// by hand: O5 x takes the solution v, O6 x moves by -0.5 (v - 0.32505).
+#include "refine_solution_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "refine_codewords.h"
+#include "refine_control_file_test_job.h"
+
+namespace refine {
+namespace {
+
+struct SolutionFiles : test::Pcr_Job_Test {
+  Refined_Param_Type par;
+  std::vector<Search_Parameter> params{{13, 0.0f, 1.0f, 0.1f, false, false}};
+
+  void SetUp() override {
+    Pcr_Job_Test::SetUp();
+    std::string text = text_of("phase_fluorapatite.pcr");
+    const std::string codes = "\n                  0.00     0.00";
+    text = test::edited(text, "O5     O       0.32505  0.48476  0.25000  0.38815   0.50000   0   0   0    0" + codes,
+                        "O5     O       0.32505  0.48476  0.25000  0.38815   0.50000   0   0   0    0"
+                        "\n                131.00     0.00");
+    text = test::edited(text, "O6     O       0.59149  0.46995  0.25000  0.52183   0.50000   0   0   0    0" + codes,
+                        "O6     O       0.59149  0.46995  0.25000  0.52183   0.50000   0   0   0    0"
+                        "\n               -130.50     0.00");
+    ASSERT_TRUE(read_text(text)) << message(1);
+    for (auto* a : {&par.IANA, &par.ILI, &par.NUMPAR}) *a = korv::Array1<int>(200, 0);
+    for (auto* a : {&par.DVX, &par.SHF, &par.DERIV, &par.VALX, &par.SVALX}) *a = korv::Array1<float>(200, 0.0f);
+    Decode_Codewords(Job, par, 200);
+    ASSERT_TRUE(Job.Options.Codes_Decoded);
+  }
+  static int atom(const char* label) {
+    for (int i = 1; i <= Job.Atoms.size(); ++i)
+      if (korv::trimmed(Job.Atoms(i).Label) == label) return i;
+    return 0;
+  }
+  bool read_back(const std::string& name) { return read_text(korv::test::read_file(name)); }
+};
+
+TEST_F(SolutionFiles, EachFileReadsBackWithItsOwnSolution) {
+  const int o5 = atom("O5"), o6 = atom("O6");
+  ASSERT_GT(o5, 0);
+  ASSERT_GT(o6, 0);
+  std::string msg;
+  ASSERT_TRUE(Write_Solution_Files(1, "job", {2.5f, 4.0f, Solution_Unfilled}, {{0.30f}, {0.35f}, {0.0f}}, params,
+                                   msg, par))
+      << msg;
+  // The model holds solution 1, its multipliers still decoded.
+  EXPECT_TRUE(Job.Options.Codes_Decoded);
+  EXPECT_FLOAT_EQ(Job.Atoms(o5).Values(1), 0.30f);
+  EXPECT_NEAR(Job.Atoms(o6).Values(1), 0.59149f + 0.012525f, 2e-6f);
+  EXPECT_FLOAT_EQ(Job.Atoms(o6).Codes(1), -0.5f);
+  // Filled rows only: so1 and so2.
+  EXPECT_TRUE(std::filesystem::exists("job.so1"));
+  EXPECT_TRUE(std::filesystem::exists("job.so2"));
+  EXPECT_FALSE(std::filesystem::exists("job.so3"));
+  const std::string so1 = korv::test::read_file("job.so1");
+  EXPECT_NE(so1.find("-130.50"), std::string::npos);
+  EXPECT_NE(so1.find("==> Current R_Bragg for Pattern#  1:     2.50"), std::string::npos);
+  struct Case {
+    const char* file;
+    float o5x, o6x;
+  };
+  // O6: 0.59149 - 0.5 (0.30 - 0.32505) and 0.59149 - 0.5 (0.35 - 0.32505).
+  for (const Case c : {Case{"job.so1", 0.30f, 0.604015f}, Case{"job.so2", 0.35f, 0.579015f}}) {
+    ASSERT_TRUE(read_back(c.file)) << c.file << ": " << message(1);
+    EXPECT_NEAR(Job.Atoms(atom("O5")).Values(1), c.o5x, 1e-5f) << c.file;
+    EXPECT_NEAR(Job.Atoms(atom("O6")).Values(1), c.o6x, 6e-6f) << c.file;  // F9.5 as written
+    EXPECT_FLOAT_EQ(Job.Atoms(atom("O6")).Codes(1), -130.5f) << c.file;
+    EXPECT_FLOAT_EQ(Job.Atoms(atom("O5")).Codes(1), 131.0f) << c.file;
+    EXPECT_NEAR(Job.Atoms(atom("P3")).Values(1), 0.39742f, 1e-5f) << c.file;  // not searched
+  }
+}
+
+TEST_F(SolutionFiles, NoFilledRowWritesNothing) {
+  std::string msg;
+  const float x = Job.Atoms(atom("O5")).Values(1);
+  EXPECT_TRUE(Write_Solution_Files(1, "job", {Solution_Unfilled}, {{0.9f}}, params, msg, par));
+  EXPECT_TRUE(Write_Solution_Files(1, "job", {}, {}, params, msg, par));
+  EXPECT_FALSE(std::filesystem::exists("job.so1"));
+  EXPECT_EQ(Job.Atoms(atom("O5")).Values(1), x);
+  // A file that cannot be written is reported.
+  EXPECT_FALSE(Write_Solution_Files(1, "no_such_dir/job", {1.0f}, {{0.3f}}, params, msg, par));
+  EXPECT_NE(msg.find("no_such_dir/job.so1"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace refine
