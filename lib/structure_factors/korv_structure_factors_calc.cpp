@@ -2,6 +2,7 @@
 #include "korv_structure_factors_calc.h"
 
 #include <cmath>
+#include <vector>
 
 #include "korv_math_general.h"
 #include "korv_structure_factors_internal.h"
@@ -74,6 +75,44 @@ void atom_sums(const Atom_Type& a, int r, int nops, bool centred, float& sa, flo
   }
   sa = ca;
   sb = centred ? 0.0f : cb;
+}
+
+// Geometric sums of one isotropic atom at every reflection: the phases of
+// all (operator, reflection) pairs in one flat pass that vectorises, then
+// the sums per reflection in operator order (as atom_sums forms them).
+std::vector<float> Pair_Sin, Pair_Cos;
+void atom_sums_all(const Atom_Type& a, int j, int nref, int nops, bool centred) {
+  auto& t = StrFac_Tables;
+  const size_t np = static_cast<size_t>(nops) * static_cast<size_t>(nref);
+  if (Pair_Sin.size() < np) {
+    Pair_Sin.resize(np);
+    Pair_Cos.resize(np);
+  }
+  const Vec3i* hr = &t.HR(1, 1);
+  const float* htr = &t.HTR(1, 1);
+  const float x = a.x(1), y = a.x(2), z = a.x(3);
+  float* ps = Pair_Sin.data();
+  float* pc = Pair_Cos.data();
+  for (size_t i = 0; i < np; ++i)
+    ps[i] = static_cast<float>(hr[i].e[0]) * x + static_cast<float>(hr[i].e[1]) * y +
+            static_cast<float>(hr[i].e[2]) * z + htr[i];
+#pragma omp simd
+  for (size_t i = 0; i < np; ++i) {
+    float sn, cs;
+    sincos_cycles(ps[i], sn, cs);
+    ps[i] = sn;
+    pc[i] = cs;
+  }
+  for (int r = 1; r <= nref; ++r) {
+    const size_t o = static_cast<size_t>(r - 1) * static_cast<size_t>(nops);
+    float ca = 0.0f, cb = 0.0f;
+    for (int k = 0; k < nops; ++k) {
+      ca += pc[o + static_cast<size_t>(k)];
+      cb += ps[o + static_cast<size_t>(k)];
+    }
+    t.Aj(j, r) = ca;
+    t.Bj(j, r) = centred ? 0.0f : cb;
+  }
 }
 
 void store_result(Reflection_Type& f, float a, float b) {
@@ -359,11 +398,14 @@ void Update_Structure_Factors(Reflection_List_Type& reflections, const Atom_List
   bool centred = group.Centric_Code == 2;
   int no = count_of(group.Num_Ops);
   if (w == "CO") {
-    for (int r = 1; r <= reflections.nref; ++r)
-      for (int i = 1; i <= n; ++i) {
-        int j = list(i);
-        atom_sums(atoms.atom(j), r, no, centred, t.Aj(j, r), t.Bj(j, r));
+    for (int i = 1; i <= n; ++i) {
+      const int j = list(i);
+      if (!is_aniso(atoms.atom(j)) && t.HR.rows() == no && t.HTR.rows() == no) {
+        atom_sums_all(atoms.atom(j), j, reflections.nref, no, centred);
+        continue;
       }
+      for (int r = 1; r <= reflections.nref; ++r) atom_sums(atoms.atom(j), r, no, centred, t.Aj(j, r), t.Bj(j, r));
+    }
   } else if (w == "TH") {
     for (int i = 1; i <= n; ++i) set_otf(reflections, atoms, list(i), list(i));
   }
