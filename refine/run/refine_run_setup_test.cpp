@@ -970,7 +970,7 @@ TEST_F(RunSetup, BundledExampleAnalysesItsRefinement) {
   double sigma_sum = 0;
   for (int i = 1; i <= pat.NPTS; ++i) {
     const int first = Run_Arrays.KR_First(i, 1);
-    if (first == 0 || first == -1) continue;
+    if (first == -1 || (first == 0 && !pat.Bkg_Recalc)) continue;  // all points with a model background
     const float t = Run_Arrays.TXV(i, 1);
     bool excluded = false;
     for (int r = 1; r <= pat.Nex; ++r) excluded = excluded || (pat.LowT(r) <= t && t <= pat.HighT(r));
