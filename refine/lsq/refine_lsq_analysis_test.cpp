@@ -345,4 +345,34 @@ TEST(Analysis, TimeOfFlightPositions) {
   }
 }
 
+// Energy dispersive: E = Zero + Dtt1/d + Dtt2/d^2 with Dtt1 60 keV A, Dtt2 2
+// keV A^2 and zero 0.1 keV; t holds Dtt1/d (the reflection at d = 1.5 also
+// a shift of 0.3).  The peak of d = 2 stands at 0.1 + 30 + 0.5 = 30.6, in
+// the excluded region 30.55-30.65.  Range: 1/d = 1/3 and 2/3 (t/Dtt1 gives
+// 0.6717 for the shifted one).  Sharpest, d = 1.5 with FWHM 0.3: Q = 2 pi/d
+// = 4.1888; |dE/dd| = Dtt1/d^2 + 2 Dtt2/d^3 = 27.852, Dd/d = 0.3/(1.5 x
+// 27.852) = 0.718 %, DQ = Q Dd/d = 0.03008, Delta = 4 x 2 pi^2/(125 Q^2) =
+// 0.03600.
+TEST(Analysis, EnergyDispersivePositions) {
+  Job_Model_Type job;
+  ASSERT_TRUE(Create_Job_Model(job, 1, 1, 1));
+  job.Options.Nph = 1;
+  job.Phases(1).Nat = 1;
+  job.Atoms(1).Numbers(1) = 1;
+  auto& pat = job.Patterns(1);
+  pat.Pattern_Values(1) = 0.1f;
+  pat.Pattern_Values(2) = 60.0f;
+  pat.Pattern_Values(3) = 2.0f;
+  pat.Dtt1 = 60.0f, pat.Dtt2 = 2.0f;
+  pat.Nex = 1;
+  pat.LowT = korv::Array1<float>(1, 30.55f);
+  pat.HighT = korv::Array1<float>(1, 30.65f);
+  const Analysis_Case c{2, 31, 15.0f, 1.0f, {20.0f, 30.0f, 40.3f}, {0.5f, 0.4f, 0.3f}, {3.0f, 2.0f, 1.5f}, {1, 1, 1}};
+  const auto sum = analysis_summary(job, c);
+  EXPECT_TRUE(has_line(sum, " => Total number of \"independent\" reflections:      2"));
+  EXPECT_TRUE(has_line(sum, "    s (angstroms-1) =>     0.3333    0.6667"));
+  EXPECT_TRUE(has_line(sum, "    D (angstroms  ) =>     3.0000    1.5000"));
+  EXPECT_TRUE(has_line(sum, "       1      40.30   0.3000   4.1888  0.03008  0.03600  0.718"));
+}
+
 }  // namespace
