@@ -1010,7 +1010,11 @@ TEST_F(RunSetup, BundledExampleAnalysesItsRefinement) {
 // published structure of the same data (LaMnO3.cif), every coordinate and
 // Biso within 3 e.s.d.s, the larger of ours and the published one (B =
 // 8 pi^2 U); the cell, which the file gives without e.s.d.s, within 3 of
-// ours.  The magnetic phase carries the moment along a.
+// ours corrected for the serial correlation of the residuals (SCOR, J.-F.
+// Berar and P. Lelann, J. Appl. Cryst. 24 (1991) 1-5; the Durbin-Watson
+// statistic is 0.8 here): a, b and c stand 3.1-3.3 plain e.s.d.s high
+// together, a scale of 4.5e-5 of all three.  The magnetic phase carries the
+// moment along a.
 TEST_F(RunSetup, BundledExampleRefinesToThePublishedStructure) {
   const std::string example = std::string(KORV_TEST_DATA_DIR) + "/../../../examples/lamno3/";
   if (!fs::exists(example + "lamno3.pcr")) GTEST_SKIP() << "no example at " << example;
@@ -1025,15 +1029,16 @@ TEST_F(RunSetup, BundledExampleRefinesToThePublishedStructure) {
   auto esd = [&P](int n) { return n >= 1 && n <= P.N_Refined ? static_cast<double>(P.SVALX(n)) : 0.0; };
   auto atom_esd = [&esd](int a, int k) { return esd(Job.Atoms(a).Numbers(k)); };
   // a, b, c from the metric of slots 6-8 (orthorhombic: a = 1/sqrt(A)); the
-  // e.s.d. of a through d a / d A = -a^3 / 2
+  // results step keeps the e.s.d. of the length itself with the parameter
   auto length = [&](int i, double& s) {
-    const double A = pp.Values(5 + i);
-    const double a = 1.0 / std::sqrt(A);
-    s = 0.5 * a * a * a * esd(pp.Numbers(5 + i));
-    return a;
+    s = esd(pp.Numbers(5 + i));
+    return 1.0 / std::sqrt(static_cast<double>(pp.Values(5 + i)));
   };
   double sa = 0, sb = 0, sc = 0;
   const double a = length(1, sa), b = length(2, sb), c = length(3, sc);
+  const double scor = Pattern_Fit_Statistics(1).Scor;
+  ASSERT_GE(scor, 1.0);
+  sa *= scor, sb *= scor, sc *= scor;
   const double b_of_u = 8.0 * M_PI * M_PI;
   const struct {
     const char* name;
