@@ -1,7 +1,8 @@
-// The bundled example end to end: LaMnO3 at 50 K (3296 points, one Pnma
-// phase, 26 refined parameters, axial-divergence asymmetry at every angle):
-// one cycle's profile with the normal equations, and the whole refinement
-// from the start of the control file to convergence.
+// The bundled example end to end: LaMnO3 at 50 K (3296 points, a Pnma
+// phase and its magnetic phase, 39 refined parameters, axial-divergence
+// asymmetry at every angle): one cycle's profile with the normal equations,
+// and the whole refinement from the start of the control file to
+// convergence.  Then one full cycle of an X-ray plus neutron job.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 
 #include "korv_io_units.h"
 #include "korv_text.h"
+#include "refine_lsq_cycles.h"
 #include "refine_control_file.h"
 #include "refine_file_codes.h"
 #include "refine_job_model.h"
@@ -99,5 +101,89 @@ void BM_ExampleRefinedToConvergence(benchmark::State& state) {
   state.counters["cycles"] = cycles;
 }
 BENCHMARK(BM_ExampleRefinedToConvergence)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A full cycle of an X-ray plus neutron job: LaMnO3 on BT1 (3296 points)
+// and fluorapatite with Cu K-alpha1,2 (5753 points), 9049 points, 11 atoms,
+// 40 refined parameters (zero, backgrounds, scales, cells, widths, the free
+// coordinates and Biso of LaMnO3 with the betas of Mn, two coordinates of
+// fluorapatite): profile, structure
+// factors, derivatives, normal matrix, solution and shifts, one cycle of the
+// run's own driver.
+struct Two_Pattern_Job {
+  fs::path home;
+  refine::Job_Model_Type saved;
+  bool ok = false;
+  static void replace(std::string& text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+  }
+  Two_Pattern_Job() {
+    home = fs::current_path();
+    const fs::path dir = fs::temp_directory_path() / "korv_run_cycles_bench_two";
+    fs::create_directories(dir);
+    fs::current_path(dir);
+    const std::string data = KORV_RUN_TESTDATA_DIR;
+    std::string pcr = read(data + "/setup_two_patterns.pcr");
+    const std::string none = "                  0.00     0.00     0.00     0.00      0.00";
+    for (const char* codes : {"                151.00     0.00   161.00   171.00      0.00",  // La1 x z B
+                              "                  0.00     0.00     0.00   351.00      0.00",  // Mn2: its betas
+                              "                181.00     0.00   191.00   201.00      0.00",  // O3 x z B
+                              "                211.00   221.00   231.00   241.00      0.00",  // O4 x y z B
+                              "                  0.00     0.00   251.00     0.00      0.00",  // Ca1 z
+                              "                261.00     0.00     0.00     0.00      0.00"})  // Ca2 x
+      replace(pcr, none, codes);
+    const std::string widths = "      0.000      0.000      0.000      0.000      0.000      0.000      0.000";
+    replace(pcr, widths, "    271.000    281.000    291.000      0.000    301.000      0.000      0.000");
+    replace(pcr, widths, "    311.000    321.000    331.000      0.000    341.000      0.000      0.000");
+    // the anisotropic Mn2 (N_t -2): its betas from the code of B, 35-40
+    replace(pcr, "      14    !Number of refined", "      40    !Number of refined");
+    std::ofstream("two.pcr") << pcr;
+    std::ofstream("lamno3.dat", std::ios::binary) << read(data + "/LaMnO3_50k.gsas");
+    std::ofstream("fap.dat", std::ios::binary) << read(data + "/FAP.XRA");
+    korv::set_text(refine::Control_File_Code, "two");
+    refine::Message_Sink = [](std::string_view) {};
+    (void)refine::Refinement_Run_Stages();
+    refine::Open_File_By_Code(1, 1, 1);
+    refine::Read_Control_File();
+    io::close_unit(1);
+    ok = refine::Job.Patterns.size() == 2;
+    saved = refine::Job;
+  }
+  void set_up() {
+    refine::Job = saved;
+    for (int u : {7, 8}) {
+      io::close_unit(u);
+      io::open_unit_memory(u);
+    }
+    refine::Run_Setup();
+  }
+  ~Two_Pattern_Job() {
+    for (int u : {7, 8}) io::close_unit(u);
+    refine::Message_Sink = nullptr;
+    fs::current_path(home);
+  }
+};
+
+void BM_FullCycleXrayNeutron(benchmark::State& state) {
+  Two_Pattern_Job job;
+  if (!job.ok) state.SkipWithError("two-pattern job not read");
+  job.set_up();
+  refine::Prepare_Refinement_Cycles();
+  refine::LSQ_Options o = refine::Refinement_LSQ_Options();
+  o.NCY = 1;
+  const refine::LSQ_Hooks hooks = refine::Refinement_LSQ_Hooks();
+  for (auto _ : state) {
+    refine::LSQ_State st;
+    int abnormal = 0;
+    benchmark::DoNotOptimize(refine::LSQ_Cycles(abnormal, o, hooks, st));
+  }
+  int nref = 0;
+  for (int p = 1; p <= 2; ++p)
+    for (int j = 1; j <= 2; ++j) nref += refine::Job.Patterns(p).Phase(j).Phase_Ref_Count;
+  state.counters["points"] = refine::Job.Patterns(1).NPTS + refine::Job.Patterns(2).NPTS;
+  state.counters["reflections"] = nref;
+  state.counters["params"] = refine::Run_Arrays.Param.N_Refined;
+}
+BENCHMARK(BM_FullCycleXrayNeutron)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -745,6 +745,22 @@ TEST_F(PhaseBody, RestraintsConstraintsAndTheCellMatrix) {
   EXPECT_EQ(Job.Patterns(1).Phase(2).Irf, 2);
 }
 
+// A phase that no pattern in use takes keeps its reflections out of the
+// lists: phase 2 of phase_multi.pcr contributes to pattern 1 only, which
+// the flags "0 1" leave out of the refinement.
+TEST_F(PhaseBody, PhaseOfNoPatternInUseIsKeptOut) {
+  std::string text = text_of("phase_multi.pcr");
+  ASSERT_TRUE(read_text(text)) << message(1);
+  EXPECT_FALSE(Job.Phases(1).Reflections_Kept_Out);
+  EXPECT_FALSE(Job.Phases(2).Reflections_Kept_Out);
+  const std::string head = "NPATT   2  1 0";
+  ASSERT_EQ(text.find(head), text.find("NPATT"));
+  text.replace(text.find(head), head.size(), "NPATT   2  0 1");
+  ASSERT_TRUE(read_text(text)) << message(1);
+  EXPECT_FALSE(Job.Phases(1).Reflections_Kept_Out);
+  EXPECT_TRUE(Job.Phases(2).Reflections_Kept_Out);
+}
+
 TEST_F(PhaseBody, CountsCheckedBeforeStoring) {
   std::string pairs = "CONTENT";
   for (int i = 0; i < 31; ++i) pairs += " O 1";

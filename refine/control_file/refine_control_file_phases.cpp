@@ -210,6 +210,13 @@ bool profile_without_atoms(int k, int p) {
   return true;
 }
 
+// A phase that no pattern in use takes has no reflections in the lists.
+void set_kept_out(int k) {
+  phase(k).Reflections_Kept_Out = true;
+  for (int p = 1; p <= npatt(); ++p)
+    if (pat(p).Pattern_Flag != 0 && in_pattern(p, k).Contribution == 1) phase(k).Reflections_Kept_Out = false;
+}
+
 bool read_phase_lines(int k) {
   Refine_Phase_Type& ph = phase(k);
   Run_Options_Type& o = Job.Options;
@@ -220,6 +227,7 @@ bool read_phase_lines(int k) {
                    ph.Jbt, q.Irf, ph.Isy, ph.Str, ph.Furth, ph.ATZ, ph.Nvk, q.Npr, ph.More))
       return false;
     q.Contribution = 1;
+    set_kept_out(k);
     after_pattern_line(1, k);
     if (profile_without_atoms(k, 1)) return false;
     if (ph.More != 0) {
@@ -249,6 +257,7 @@ bool read_phase_lines(int k) {
     std::vector<int> c(static_cast<size_t>(npatt()), 0);
     Read_Free_Ints(Pcr_Reader.line, npatt(), c.data());
     for (int p = 1; p <= npatt(); ++p) in_pattern(p, k).Contribution = c[static_cast<size_t>(p - 1)];
+    set_kept_out(k);
     for (int p = 1; p <= npatt(); ++p) {
       Pattern_Phase_Type& q = in_pattern(p, k);
       if (q.Contribution == 0) continue;

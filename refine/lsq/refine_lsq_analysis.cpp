@@ -224,8 +224,10 @@ void Analyse_Refinement(int ip, int nph, int n_refined, const std::vector<float>
   double D = 0.0, region[4] = {};
   const int q = npts / 4;
   for (int i = 1; i <= npts; ++i) {
+    // points without reflections count when the background is a model
+    // (the all-points flag, Bkg_Recalc)
     const int first = ra.KR_First(i, ip);
-    if (first == Outside_Range_Mark || first == 0) continue;
+    if (first == Outside_Range_Mark || (first == 0 && !pat.Bkg_Recalc)) continue;
     bool excluded = false;
     for (int r = 1; r <= std::min(pat.Nex, pat.LowT.size()); ++r)
       if (point_of(pat.LowT(r)) <= i && i <= point_of(pat.HighT(r))) excluded = true;
@@ -250,23 +252,34 @@ void Analyse_Refinement(int ip, int nph, int n_refined, const std::vector<float>
   // 6. reflection loop
   std::vector<Analysis_Reflection> counted;
   std::vector<float> min_fwhm(static_cast<std::size_t>(nph) + 1, 1000.0f), sharpest(static_cast<std::size_t>(nph) + 1, 0.0f);
+  auto kept_out = [&](int e) { return e >= 1 && e <= job.Phases.size() && job.Phases(e).Reflections_Kept_Out; };
+  // the whole list, passing over the reflections of phases kept out (a
+  // count of the other phases alone would cut the ordered list short)
   int nref = 0;
   for (int e = 1; e <= std::min(nph, pat.Phase.size()); ++e) nref += pat.Phase(e).Phase_Ref_Count;
   nref = std::min(nref, ra.IREFS.extent(1));
   double fwhm_sum = 0.0;
-  float t_first = 0.0f, t_last = 0.0f;
+  float t_first = 0.0f, t_last = 0.0f, d_first = 0.0f, d_last = 0.0f;
   const bool cos2 = pat.Job == 1 || pat.Job == 3 || pat.Ilo == 3 || pat.Ilo == -2;
   const auto& gv = pat.Pattern_Values;
+  // time of flight and energy: the position constants of the pattern with
+  // those of its instrument file (Dtt1, Dtt2 and the zero in use)
+  const float dtt1 = gv(2) + pat.Pcr.IRF_Dtt1, dtt2 = gv(3) + pat.Pcr.IRF_Dtt2;
+  std::vector<float> d_sharpest(static_cast<std::size_t>(nph) + 1, 0.0f);
   for (int r = 1; r <= nref; ++r) {
-    const float H = ra.REFS(r, 1, ip), t = ra.REFS(r, 2, ip);
+    const float H = ra.REFS(r, 1, ip), t = ra.REFS(r, 2, ip), d = ra.REFS(r, 4, ip);
     const Reflection_Code_Parts code = Unpack_Reflection_Code(ra.IREFS(r, ip));
     const int ph = code.phase;
+    if (kept_out(ph)) continue;
     float P = t + gv(Zero_Slot);
     if (pat.Uni == 1) {
-      P += pat.Dtt2 * ra.REFS(r, 4, ip) * ra.REFS(r, 4, ip);
+      // t holds Dtt1 d (and the hkl shifts); the peak stands at Zero + t +
+      // Dtt2 d^2, as the profile places it.  The two-branch profile (Npr 10)
+      // keeps its whole position in t.
+      const bool whole = ph >= 1 && ph <= pat.Phase.size() && pat.Phase(ph).Npr == 10;
+      P = whole ? t : t + gv(Zero_Slot) + pat.Pcr.IRF_Zero + dtt2 * d * d;
     } else if (pat.Uni == 2) {
-      const float d = ra.REFS(r, 4, ip);
-      if (d != 0.0f) P += pat.Dtt2 / (d * d);
+      if (d != 0.0f) P += dtt2 / (d * d);
     } else if (ph >= 1 && ph <= pat.Phase.size()) {
       const auto& pv = pat.Phase(ph).Params.Values;
       const float th = 0.5f * t * static_cast<float>(3.14159265358979 / 180.0);
@@ -275,17 +288,18 @@ void Analyse_Refinement(int ip, int nph, int n_refined, const std::vector<float>
     }
     bool excluded = false;
     for (int k = 1; k <= std::min(pat.Nex, pat.LowT.size()); ++k) {
-      const float w = pat.Wdt * H;
+      const float w = pat.Wdt * pat.Excl_Margin_Factor * H;
       if (pat.LowT(k) - w <= P && P <= pat.HighT(k) + w) excluded = true;
     }
     if (excluded || code.w != 1) continue;
     fwhm_sum += H;
-    if (counted.empty()) t_first = t;
-    t_last = t;
+    if (counted.empty()) t_first = t, d_first = d;
+    t_last = t, d_last = d;
     counted.push_back({P, H, ph});
     if (ph >= 1 && ph <= nph && H < min_fwhm[static_cast<std::size_t>(ph)]) {
       min_fwhm[static_cast<std::size_t>(ph)] = H;
       sharpest[static_cast<std::size_t>(ph)] = t;
+      d_sharpest[static_cast<std::size_t>(ph)] = d;
     }
   }
   const Effective_Reflections eff = Count_Effective_Reflections(counted, x);
@@ -297,12 +311,16 @@ void Analyse_Refinement(int ip, int nph, int n_refined, const std::vector<float>
   if (const_step) per_step = fwhm_av / pat.Step;
   else if (npts > 1 && xs(npts) != xs(1)) per_step = fwhm_av * static_cast<float>(npts - 1) / (xs(npts) - xs(1));
   const float lambda = pat.Pattern_Lambda(1);
-  auto s_of = [&](float t) -> float {
-    if (pat.Uni == 1) return t != 0.0f ? pat.Dtt1 / t : 0.0f;
-    if (pat.Uni == 2) return pat.Dtt1 != 0.0f ? t / pat.Dtt1 : 0.0f;
+  // s = 1/d: of time of flight and energy the reflection's own d, which
+  // takes Zero, Dtt1 and Dtt2 into account (K/t with K = Dtt1 when d is not
+  // held)
+  auto s_of = [&](float t, float d) -> float {
+    if ((pat.Uni == 1 || pat.Uni == 2) && d > 0.0f) return 1.0f / d;
+    if (pat.Uni == 1) return t != 0.0f ? dtt1 / t : 0.0f;
+    if (pat.Uni == 2) return dtt1 != 0.0f ? t / dtt1 : 0.0f;
     return lambda > 0.0f ? 2.0f * std::sin(0.5f * t * static_cast<float>(3.14159265358979 / 180.0)) / lambda : 0.0f;
   };
-  const float s1 = s_of(t_first), s2 = s_of(t_last);
+  const float s1 = s_of(t_first, d_first), s2 = s_of(t_last, d_last);
   auto inv = [](float s) { return s != 0.0f ? 1.0f / s : 0.0f; };
   const int nint = std::max(cls.N_Intensity, 1);
   const float chi2 = st.bragg_points.Chi2;
@@ -357,9 +375,18 @@ void Analyse_Refinement(int ip, int nph, int n_refined, const std::vector<float>
     if (!listed(e)) continue;
     const float t = sharpest[static_cast<std::size_t>(e)], H = min_fwhm[static_cast<std::size_t>(e)];
     float Q = 0.0f, DQ = 0.0f, dd = 0.0f;
-    if (pat.Uni == 1 || pat.Uni == 2) {
-      Q = pat.Uni == 1 ? (t != 0.0f ? 6.2831853f * pat.Dtt1 / t : 0.0f)
-                       : (pat.Dtt1 != 0.0f ? 6.2831853f * t / pat.Dtt1 : 0.0f);
+    const float d = d_sharpest[static_cast<std::size_t>(e)];
+    if ((pat.Uni == 1 || pat.Uni == 2) && d > 0.0f) {
+      // Q = 2 pi / d; Dd/d = H / (d |dT/dd|) with T = Zero + Dtt1 d + Dtt2 d^2
+      // (time of flight) or Zero + Dtt1/d + Dtt2/d^2 (energy)
+      const float slope = pat.Uni == 1 ? dtt1 + 2.0f * dtt2 * d : dtt1 / (d * d) + 2.0f * dtt2 / (d * d * d);
+      Q = 6.2831853f / d;
+      const float rel = slope != 0.0f ? H / (d * std::fabs(slope)) : 0.0f;
+      DQ = Q * rel;
+      dd = 100.0f * rel;
+    } else if (pat.Uni == 1 || pat.Uni == 2) {
+      Q = pat.Uni == 1 ? (t != 0.0f ? 6.2831853f * dtt1 / t : 0.0f)
+                       : (dtt1 != 0.0f ? 6.2831853f * t / dtt1 : 0.0f);
       DQ = t != 0.0f ? H * Q / t : 0.0f;
       dd = t != 0.0f ? 100.0f * H / t : 0.0f;
     } else if (lambda > 0.0f) {

@@ -70,8 +70,14 @@ std::vector<std::string> Refinement_Verdict(float chi2, float rb_avg, float ecle
 // (index 1..) its weighted integrated-intensity residual, Bragg R, RF and
 // summed intensity in the pattern.  A zero total intensity leaves the
 // fractions 0; a Scott denominator E_p - Nint of 0 and a chi-square of 0 are
-// listed as 0.  Observed positions of time-of-flight and energy patterns
-// take the quadratic term Dtt2 only.
+// listed as 0.  Observed positions of time-of-flight patterns are Zero +
+// Dtt1 d + Dtt2 d^2 (the instrument file's terms included; the two-branch
+// profile's own position for Npr 10), of energy patterns Zero + Dtt1/d +
+// Dtt2/d^2; their s = 1/d is the reflection's own.  Points without
+// reflections count when the background is a model (the all-points flag,
+// the pattern's Bkg_Recalc); a reflection is excluded within Wdt x
+// Excl_Margin_Factor x FWHM of an excluded region; phases whose
+// Reflections_Kept_Out is set are left out.
 void Analyse_Refinement(int ip, int nph, int n_refined, const std::vector<float>& S, const std::vector<float>& RB,
                         const std::vector<float>& RF, const std::vector<float>& I, const Job_Model_Type& job = Job);
 

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <sstream>
 
 #include <string>
 #include <vector>
 
 #include "korv_crystal_metrics.h"
+#include "korv_io_format.h"
 #include "korv_test_files.h"
 #include "refine_lsq_shifts.h"
 #include "refine_lsq_statistics.h"
@@ -193,6 +196,183 @@ TEST(Analysis, SummaryOfAPattern) {
   EXPECT_TRUE(has(" -> SCOR =   0.6831 {Pawley'S FORMULA}"));
   EXPECT_TRUE(has("  Eclectic-view-ratio is TOO LOW (<4), if there is no constraint"));
   EXPECT_FALSE(has(" => Your refinement seems to be very good!"));  // the warning bars it
+}
+
+// One phase (or two) over a pattern of points x0 + (i - 1) step, every point
+// with reflections 1..n; reflection r at t(r), FWHM H(r), d(r), phase ph(r).
+struct Analysis_Case {
+  int uni = 0, npts = 8;
+  float x0 = 10.0f, step = 1.0f;
+  std::vector<float> t, H, d;
+  std::vector<int> ph;
+};
+
+std::vector<std::string> analysis_summary(Job_Model_Type& job, const Analysis_Case& c,
+                                          const std::function<void()>& adjust = {}) {
+  auto& pat = job.Patterns(1);
+  pat.Uni = c.uni;
+  pat.NPTS = c.npts, pat.Const_Step = 1, pat.Step = c.step;
+  pat.Pattern_Lambda(1) = 1.54f;
+  const int n = static_cast<int>(c.t.size());
+  for (int e = 1; e <= job.Options.Nph; ++e) {
+    pat.Phase(e).Contribution = 1;
+    pat.Phase(e).Phase_Ref_Count = static_cast<int>(std::count(c.ph.begin(), c.ph.end(), e));
+    job.Phases(e).Nsym = 4;
+    korv::set_crystal_cell(korv::Vec3f{{5, 5, 5}}, korv::Vec3f{{90, 90, 90}}, job.Phases(e).Cell);
+  }
+  auto& ra = Run_Arrays;
+  ra.TXV = korv::Array2<float>(c.npts + 1, 1, 0.0f);
+  ra.Y = ra.YC = ra.VAR = korv::Array2<float>(c.npts, 1, 100.0f);
+  ra.KR_First = ra.KR_Last = korv::Array2<int>(c.npts, 1, 1);
+  for (int i = 1; i <= c.npts; ++i) ra.TXV(i, 1) = c.x0 + c.step * static_cast<float>(i - 1);
+  ra.REFS = korv::Array3<float>(n, 6, 1, 0.0f);
+  ra.IREFS = korv::Array2<int>(n, 1, 0);
+  for (int r = 1; r <= n; ++r) {
+    const auto k = static_cast<std::size_t>(r - 1);
+    ra.REFS(r, 1, 1) = c.H[k], ra.REFS(r, 2, 1) = c.t[k], ra.REFS(r, 4, 1) = c.d.empty() ? 0.0f : c.d[k];
+    ra.IREFS(r, 1) = Pack_Reflection_Code(r, 0, 0, 1, c.ph[k]);
+  }
+  if (adjust) adjust();
+  Clear_Pattern_Fit_Statistics();
+  Pattern_Fit_Statistics(1).bragg_points.Chi2 = 2.0f;
+  Pattern_Fit_Statistics(1).all_points.SumYobs = 800.0f;
+  Shift_Results.units = Results_Units{-1, 42, -1};
+  const std::vector<float> per_phase(static_cast<std::size_t>(job.Options.Nph) + 1, 1000.0f);
+  return korv::test::split_lines(korv::test::unit_output(42, [&] {
+    Analyse_Refinement(1, job.Options.Nph, 1, per_phase, per_phase, per_phase, per_phase, job);
+  }), true);
+}
+
+bool has_line(const std::vector<std::string>& l, const std::string& s) {
+  return std::find(l.begin(), l.end(), s) != l.end();
+}
+
+// The job-model items the analysis reads: the all-points flag (Bkg_Recalc:
+// points 1-2, without reflections, carry a residual of 10 each and count in
+// the first quarter only when it is set), the margin of the excluded region
+// 15.1-16 (Wdt 3 x Excl_Margin_Factor x FWHM 0.4 reaches the reflection at
+// 15.0 when the factor is 1, as with Dum 3) and a phase kept out of the
+// lists (its reflection at 13.0 not counted).
+TEST(Analysis, PointsMarginsAndPhasesKeptOut) {
+  const struct {
+    const char* name;
+    bool all_points;
+    float margin;
+    bool kept_out;
+    double first_quarter;
+    int independent;
+  } cases[] = {
+      {"points with reflections only", false, 0.0f, false, 0.0, 4},
+      {"all points", true, 0.0f, false, 20.0, 4},
+      {"margin 1 excludes 15.0", false, 1.0f, false, 0.0, 3},
+      {"phase 2 kept out", false, 0.0f, true, 0.0, 3},
+  };
+  for (const auto& k : cases) {
+    Job_Model_Type job;
+    ASSERT_TRUE(Create_Job_Model(job, 1, 2, 1));
+    job.Options.Nph = 2;
+    job.Phases(1).Nat = 1;
+    job.Atoms(1).Numbers(1) = 1;
+    auto& pat = job.Patterns(1);
+    pat.Bkg_Recalc = k.all_points;
+    pat.Excl_Margin_Factor = k.margin;
+    pat.Wdt = 3.0f;
+    pat.Nex = 1;
+    pat.LowT = korv::Array1<float>(1, 15.1f);
+    pat.HighT = korv::Array1<float>(1, 16.0f);
+    job.Phases(2).Reflections_Kept_Out = k.kept_out;
+    const Analysis_Case c{0, 8, 10.0f, 1.0f, {12.0f, 12.2f, 13.0f, 15.0f}, {0.5f, 0.5f, 0.3f, 0.4f}, {}, {1, 1, 2, 1}};
+    const auto sum = analysis_summary(job, c, [] {
+      for (int i = 1; i <= 2; ++i) Run_Arrays.KR_First(i, 1) = 0, Run_Arrays.Y(i, 1) = 110.0f;
+    });
+    const auto row = std::find_if(sum.begin(), sum.end(), [](const std::string& l) {
+      return l.rfind(" => Sum(Yiobs-Yical): ", 0) == 0;
+    });
+    ASSERT_NE(row, sum.end()) << k.name;
+    std::istringstream in(row->substr(22));
+    double first_quarter = -1.0;
+    in >> first_quarter;
+    EXPECT_NEAR(first_quarter, k.first_quarter, 1e-9) << k.name << ": " << *row;
+    EXPECT_TRUE(has_line(sum, " => Total number of \"independent\" reflections: " + korv::io::fmt("(i6)", k.independent)))
+        << k.name;
+  }
+}
+
+// Time of flight: Dtt1 10000 us/A, Dtt2 -5 us/A^2, zero 15 refined plus 5 of
+// the instrument file; t holds Dtt1 d (the reflection at d = 2 also a shift
+// of 50).  The peak of d = 1.5 stands at 20 + 15000 - 11.25 = 15008.75,
+// inside the excluded region 15005-15012 only with every term; the
+// two-branch profile (Npr 10) holds that whole position in t.  The range is
+// 1/d of the first and last counted reflections (1 and 0.5, where Dtt1/t
+// gives 0.4988 for the shifted one).  The sharpest, d = 2 with FWHM 6: Q =
+// 2 pi/d = 3.1416, Dd/d = H/(d (Dtt1 + 2 Dtt2 d)) = 6/(2 x 9980) = 0.030 %,
+// DQ = Q Dd/d = 0.00094, Delta = 4 x 2 pi^2/(125 Q^2) = 0.06400.
+TEST(Analysis, TimeOfFlightPositions) {
+  const struct {
+    const char* name;
+    int npr;
+    float t_mid, irf_zero;
+    int independent;
+  } cases[] = {
+      {"every term", 9, 15000.0f, 5.0f, 2},
+      {"without the instrument zero", 9, 15000.0f, 0.0f, 3},
+      {"two-branch profile", 10, 15008.75f, 5.0f, 2},
+  };
+  for (const auto& k : cases) {
+    Job_Model_Type job;
+    ASSERT_TRUE(Create_Job_Model(job, 1, 1, 1));
+    job.Options.Nph = 1;
+    job.Phases(1).Nat = 1;
+    job.Atoms(1).Numbers(1) = 1;
+    auto& pat = job.Patterns(1);
+    pat.Pattern_Values(1) = 15.0f;
+    pat.Pattern_Values(2) = 10000.0f;
+    pat.Pattern_Values(3) = -5.0f;
+    pat.Pcr.IRF_Zero = k.irf_zero;
+    pat.Dtt1 = 10000.0f, pat.Dtt2 = -5.0f;
+    pat.Phase(1).Npr = k.npr;
+    pat.Nex = 1;
+    pat.LowT = korv::Array1<float>(1, 15005.0f);
+    pat.HighT = korv::Array1<float>(1, 15012.0f);
+    const Analysis_Case c{1, 25, 9000.0f, 500.0f, {10000.0f, k.t_mid, 20050.0f}, {10.0f, 8.0f, 6.0f},
+                          {1.0f, 1.5f, 2.0f}, {1, 1, 1}};
+    const auto sum = analysis_summary(job, c);
+    EXPECT_TRUE(has_line(sum, " => Total number of \"independent\" reflections: " + korv::io::fmt("(i6)", k.independent)))
+        << k.name;
+    EXPECT_TRUE(has_line(sum, "    s (angstroms-1) =>     1.0000    0.5000")) << k.name;
+    EXPECT_TRUE(has_line(sum, "    D (angstroms  ) =>     1.0000    2.0000")) << k.name;
+    EXPECT_TRUE(has_line(sum, "       1   20050.00   6.0000   3.1416  0.00094  0.06400  0.030")) << k.name;
+  }
+}
+
+// Energy dispersive: E = Zero + Dtt1/d + Dtt2/d^2 with Dtt1 60 keV A, Dtt2 2
+// keV A^2 and zero 0.1 keV; t holds Dtt1/d (the reflection at d = 1.5 also
+// a shift of 0.3).  The peak of d = 2 stands at 0.1 + 30 + 0.5 = 30.6, in
+// the excluded region 30.55-30.65.  Range: 1/d = 1/3 and 2/3 (t/Dtt1 gives
+// 0.6717 for the shifted one).  Sharpest, d = 1.5 with FWHM 0.3: Q = 2 pi/d
+// = 4.1888; |dE/dd| = Dtt1/d^2 + 2 Dtt2/d^3 = 27.852, Dd/d = 0.3/(1.5 x
+// 27.852) = 0.718 %, DQ = Q Dd/d = 0.03008, Delta = 4 x 2 pi^2/(125 Q^2) =
+// 0.03600.
+TEST(Analysis, EnergyDispersivePositions) {
+  Job_Model_Type job;
+  ASSERT_TRUE(Create_Job_Model(job, 1, 1, 1));
+  job.Options.Nph = 1;
+  job.Phases(1).Nat = 1;
+  job.Atoms(1).Numbers(1) = 1;
+  auto& pat = job.Patterns(1);
+  pat.Pattern_Values(1) = 0.1f;
+  pat.Pattern_Values(2) = 60.0f;
+  pat.Pattern_Values(3) = 2.0f;
+  pat.Dtt1 = 60.0f, pat.Dtt2 = 2.0f;
+  pat.Nex = 1;
+  pat.LowT = korv::Array1<float>(1, 30.55f);
+  pat.HighT = korv::Array1<float>(1, 30.65f);
+  const Analysis_Case c{2, 31, 15.0f, 1.0f, {20.0f, 30.0f, 40.3f}, {0.5f, 0.4f, 0.3f}, {3.0f, 2.0f, 1.5f}, {1, 1, 1}};
+  const auto sum = analysis_summary(job, c);
+  EXPECT_TRUE(has_line(sum, " => Total number of \"independent\" reflections:      2"));
+  EXPECT_TRUE(has_line(sum, "    s (angstroms-1) =>     0.3333    0.6667"));
+  EXPECT_TRUE(has_line(sum, "    D (angstroms  ) =>     3.0000    1.5000"));
+  EXPECT_TRUE(has_line(sum, "       1      40.30   0.3000   4.1888  0.03008  0.03600  0.718"));
 }
 
 }  // namespace

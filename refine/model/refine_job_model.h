@@ -419,6 +419,7 @@ struct Refine_Phase_Type {
   int Nsym = 0, Cen = 0, Laue = 0, Ireps = 0, N_Bas = 0, DepMat = 0;
   // switches and counts not written in the control file
   int Sym_Norm_Int = 0;        // normalisation factors of the phase's symmetry
+  bool Reflections_Kept_Out = false;  // no pattern in use takes the phase: no reflections in the lists
   float Sym_Norm_Real = 0.0f;
   int Beta_Switch = 0;         // anisotropic-displacement header lines
   int Setup_Flag = 0;

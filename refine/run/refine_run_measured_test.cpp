@@ -2,8 +2,15 @@
 // start far from the published structure (cell + 0.3 %, coordinates moved by
 // 0.02, B = 1.0 A^2) refined in two runs, as one would by hand: first scale,
 // zero, background and cell; then, from the control file the first run
-// writes with the codes of every parameter added, all 26.  The result is
+// writes with the codes of every parameter added, all 39.  The result is
 // compared with the published structure (testdata/LaMnO3.cif).
+//
+// The background is a Chebyshev series of 18 terms: the pattern's background
+// (sample can, cryostat, diffuse scattering) has broad humps over 3-165
+// degrees that a 6-term polynomial in 2theta/Bkpos - 1 cannot follow, and
+// that misfit moved z of O3 and x of O4 by 4 e.s.d.s.  Both Lorentzian terms
+// of the widths are refined (the sample's broadening is mostly X tan theta);
+// with Y alone the Biso of La and O3 stood 4-5 e.s.d.s high.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -80,17 +87,16 @@ class MeasuredLaMnO3 : public ::testing::Test {
 };
 
 TEST_F(MeasuredLaMnO3, RefinesToThePublishedStructure) {
-  // Run 1: scale, zero, six background terms and the cell.
+  // Run 1: scale, zero, 18 background terms and the cell.
   set_up_job("measured_lamno3_first.pcr");
-  ASSERT_EQ(Run_Arrays.Param.N_Refined, 11);
+  ASSERT_EQ(Run_Arrays.Param.N_Refined, 23);
   int no_final = 0;
   Refinement_LSQ_Cycles(no_final, 30);
   ASSERT_EQ(no_final, 0);
   EXPECT_EQ(Refinement_LSQ_End, LSQ_End::Converged);
 
-  // Run 2: the control file of run 1 with the codes of the other fifteen
-  // parameters (coordinates, Biso, widths), numbered as the example's
-  // control file numbers its 26.
+  // Run 2: the control file of run 1 with the codes of the other sixteen
+  // parameters (coordinates, Biso, widths U, V, W, X, Y), numbered 24-39.
   std::string text;
   for (const auto& line : Control_File_Lines()) text += line + "\n";
   auto replace = [&text](const std::string& from, const std::string& to) {
@@ -99,21 +105,18 @@ TEST_F(MeasuredLaMnO3, RefinesToThePublishedStructure) {
     text.replace(at, from.size(), to);
   };
   const std::string none = "                  0.00     0.00     0.00     0.00      0.00";
-  replace(none, "                 81.00     0.00    91.00   101.00      0.00");
-  replace(none, "                  0.00     0.00     0.00   111.00      0.00");
-  replace(none, "                121.00     0.00   131.00   141.00      0.00");
-  replace(none, "                151.00   161.00   171.00   181.00      0.00");
-  replace("    81.00000     0.000     0.000     0.000     0.000     0.000",
-          "   191.00000     0.000     0.000     0.000     0.000     0.000");
+  replace(none, "                241.00     0.00   251.00   261.00      0.00");
+  replace(none, "                  0.00     0.00     0.00   271.00      0.00");
+  replace(none, "                281.00     0.00   291.00   301.00      0.00");
+  replace(none, "                311.00   321.00   331.00   341.00      0.00");
   replace("      0.000      0.000      0.000      0.000      0.000      0.000      0.000",
-          "    201.000    211.000    221.000      0.000    231.000      0.000      0.000");
-  replace("   91.00000  101.00000  111.00000", "  241.00000  251.00000  261.00000");
-  replace("      11    !Number of refined", "      26    !Number of refined");
+          "    351.000    361.000    371.000    381.000    391.000      0.000      0.000");
+  replace("      23    !Number of refined", "      39    !Number of refined");
   if (HasFatalFailure()) return;
   io::close_unit(7);
   io::close_unit(8);
   set_up_text(text);
-  ASSERT_EQ(Run_Arrays.Param.N_Refined, 26);
+  ASSERT_EQ(Run_Arrays.Param.N_Refined, 39);
   Refinement_LSQ_Cycles(no_final, 30);
   ASSERT_EQ(no_final, 0);
   EXPECT_EQ(Refinement_LSQ_End, LSQ_End::Converged);
@@ -123,46 +126,41 @@ TEST_F(MeasuredLaMnO3, RefinesToThePublishedStructure) {
   const double b_of_u = 8.0 * M_PI * M_PI;  // B = 8 pi^2 U
   auto atom = [](int a, int k) { return static_cast<double>(Job.Atoms(a).Values(k)); };
   auto esd = [](int a, int k) { return static_cast<double>(Run_Arrays.Param.SVALX(Job.Atoms(a).Numbers(k))); };
-  // Published values and e.s.d.s of LaMnO3.cif (the cell has none there).
-  // Four rows stand 4-5 e.s.d.s off: the magnetic intensity left above 65
-  // degrees and the published fit's own model of the pattern; their bound
-  // is 5 e.s.d.s, every other row's the 3 of a sound refinement.
+  // Published values and e.s.d.s of LaMnO3.cif (the cell has none there):
+  // every row within the 3 e.s.d.s of a sound refinement.
   const struct {
     const char* name;
-    double got, esd, cif, cif_esd, bound;
+    double got, esd, cif, cif_esd;
   } rows[] = {
-      {"a", cell(1), sigma(1), 5.7327, 0, 3},
-      {"b", cell(2), sigma(2), 7.67381, 0, 3},
-      {"c", cell(3), sigma(3), 5.53544, 0, 3},
-      {"x La1", atom(1, 1), esd(1, 1), 0.04820, 0.00017, 3},
-      {"z La1", atom(1, 3), esd(1, 3), -0.00784, 0.00021, 3},
-      {"x O3", atom(3, 1), esd(3, 1), 0.48775, 0.00025, 3},
-      {"z O3", atom(3, 3), esd(3, 3), 0.07436, 0.00024, 5},
-      {"x O4", atom(4, 1), esd(4, 1), 0.30530, 0.00018, 5},
-      {"y O4", atom(4, 2), esd(4, 2), 0.03865, 0.00013, 3},
-      {"z O4", atom(4, 3), esd(4, 3), 0.72484, 0.00018, 3},
-      {"B La1", atom(1, 4), esd(1, 4), b_of_u * 0.00216, b_of_u * 0.00022, 5},
-      {"B Mn2", atom(2, 4), esd(2, 4), b_of_u * 0.0023, b_of_u * 0.0004, 3},
-      {"B O3", atom(3, 4), esd(3, 4), b_of_u * 0.00334, b_of_u * 0.00031, 5},
-      {"B O4", atom(4, 4), esd(4, 4), b_of_u * 0.00376, b_of_u * 0.00022, 3},
+      {"a", cell(1), sigma(1), 5.7327, 0},
+      {"b", cell(2), sigma(2), 7.67381, 0},
+      {"c", cell(3), sigma(3), 5.53544, 0},
+      {"x La1", atom(1, 1), esd(1, 1), 0.04820, 0.00017},
+      {"z La1", atom(1, 3), esd(1, 3), -0.00784, 0.00021},
+      {"x O3", atom(3, 1), esd(3, 1), 0.48775, 0.00025},
+      {"z O3", atom(3, 3), esd(3, 3), 0.07436, 0.00024},
+      {"x O4", atom(4, 1), esd(4, 1), 0.30530, 0.00018},
+      {"y O4", atom(4, 2), esd(4, 2), 0.03865, 0.00013},
+      {"z O4", atom(4, 3), esd(4, 3), 0.72484, 0.00018},
+      {"B La1", atom(1, 4), esd(1, 4), b_of_u * 0.00216, b_of_u * 0.00022},
+      {"B Mn2", atom(2, 4), esd(2, 4), b_of_u * 0.0023, b_of_u * 0.0004},
+      {"B O3", atom(3, 4), esd(3, 4), b_of_u * 0.00334, b_of_u * 0.00031},
+      {"B O4", atom(4, 4), esd(4, 4), b_of_u * 0.00376, b_of_u * 0.00022},
   };
-  int within_three = 0;
   for (const auto& r : rows) {
     EXPECT_GT(r.esd, 0.0) << r.name;
     const double e = std::max(r.esd, r.cif_esd);
-    EXPECT_LE(std::fabs(r.got - r.cif), r.bound * e) << r.name << " " << r.got << " published " << r.cif;
-    if (std::fabs(r.got - r.cif) <= 3.0 * e) ++within_three;
+    EXPECT_LE(std::fabs(r.got - r.cif), 3.0 * e) << r.name << " " << r.got << " published " << r.cif;
   }
-  EXPECT_GE(within_three, 10);
   // the fixed special positions stay where symmetry puts them
   EXPECT_EQ(atom(1, 2), 0.25);
   EXPECT_EQ(atom(2, 3), 0.5);
-  // a fit of measured counts: the reduced chi-square of a sound model is of
-  // order 1-3 here; the start was far worse
-  EXPECT_LT(Final_Run_Values.Final_Chi2, 3.0f);
+  // a fit of measured counts: the reduced chi-square of a sound model is
+  // above 1 and, with this background, below 2 (2.4 with the polynomial)
+  EXPECT_LT(Final_Run_Values.Final_Chi2, 2.0f);
   EXPECT_GT(Final_Run_Values.Final_Chi2, 1.0f);
   const auto& st = Pattern_Fit_Statistics(1);
-  EXPECT_LT(st.all_points.Rwp, 8.0f);
+  EXPECT_LT(st.all_points.Rwp, 6.5f);
   RecordProperty("Rp", std::to_string(st.all_points.Rp));
   RecordProperty("Rwp", std::to_string(st.all_points.Rwp));
   RecordProperty("Chi2", std::to_string(Final_Run_Values.Final_Chi2));

@@ -23,10 +23,12 @@
 #include "refine_control_file_model_routines.h"
 #include "refine_dimensions.h"
 #include "refine_file_codes.h"
+#include "refine_final_output.h"
 #include "refine_form_factor_models.h"
 #include "refine_lsq_statistics.h"
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
+#include "refine_run_cycles.h"
 #include "refine_run_stages.h"
 #include "refine_scatterers.h"
 #include "refine_setup_internal.h"
@@ -968,7 +970,7 @@ TEST_F(RunSetup, BundledExampleAnalysesItsRefinement) {
   double sigma_sum = 0;
   for (int i = 1; i <= pat.NPTS; ++i) {
     const int first = Run_Arrays.KR_First(i, 1);
-    if (first == 0 || first == -1) continue;
+    if (first == -1 || (first == 0 && !pat.Bkg_Recalc)) continue;  // all points with a model background
     const float t = Run_Arrays.TXV(i, 1);
     bool excluded = false;
     for (int r = 1; r <= pat.Nex; ++r) excluded = excluded || (pat.LowT(r) <= t && t <= pat.HighT(r));
@@ -1000,6 +1002,75 @@ TEST_F(RunSetup, BundledExampleAnalysesItsRefinement) {
   ASSERT_GE(brag2, 0);
   EXPECT_GT(scor2, brag2);
   for (const char* r : {"REFL ", "SOLV ", "SCOR ", "SCOR1"}) EXPECT_TRUE(has_line_starting(rpa, r)) << r;
+  Default_Setup_Hooks = Setup_Hooks{};
+  Pattern_File_Source = nullptr;
+}
+
+// The bundled example refined as it stands: the nuclear phase against the
+// published structure of the same data (LaMnO3.cif), every coordinate and
+// Biso within 3 e.s.d.s, the larger of ours and the published one (B =
+// 8 pi^2 U); the cell, which the file gives without e.s.d.s, within 3 of
+// ours corrected for the serial correlation of the residuals (SCOR, J.-F.
+// Berar and P. Lelann, J. Appl. Cryst. 24 (1991) 1-5; the Durbin-Watson
+// statistic is 0.8 here): a, b and c stand 3.1-3.3 plain e.s.d.s high
+// together, a scale of 4.5e-5 of all three.  The magnetic phase carries the
+// moment along a.
+TEST_F(RunSetup, BundledExampleRefinesToThePublishedStructure) {
+  const std::string example = std::string(KORV_TEST_DATA_DIR) + "/../../../examples/lamno3/";
+  if (!fs::exists(example + "lamno3.pcr")) GTEST_SKIP() << "no example at " << example;
+  korv::test::write_file("job.pcr", korv::test::read_file(example + "lamno3.pcr"));
+  korv::test::write_file("job.dat", korv::test::read_file(example + "LaMnO3_50k.gsas"));
+  Run_Refinement(0, std::nullopt, Refinement_Run_Stages());
+  ASSERT_EQ(Job.Options.Nph, 2);
+  EXPECT_EQ(Refinement_LSQ_End, LSQ_End::Converged);
+  const auto& pp = Job.Patterns(1).Phase(1).Params;
+  const auto& P = Run_Arrays.Param;
+  auto value = [](int a, int k) { return static_cast<double>(Job.Atoms(a).Values(k)); };
+  auto esd = [&P](int n) { return n >= 1 && n <= P.N_Refined ? static_cast<double>(P.SVALX(n)) : 0.0; };
+  auto atom_esd = [&esd](int a, int k) { return esd(Job.Atoms(a).Numbers(k)); };
+  // a, b, c from the metric of slots 6-8 (orthorhombic: a = 1/sqrt(A)); the
+  // results step keeps the e.s.d. of the length itself with the parameter
+  auto length = [&](int i, double& s) {
+    s = esd(pp.Numbers(5 + i));
+    return 1.0 / std::sqrt(static_cast<double>(pp.Values(5 + i)));
+  };
+  double sa = 0, sb = 0, sc = 0;
+  const double a = length(1, sa), b = length(2, sb), c = length(3, sc);
+  const double scor = Pattern_Fit_Statistics(1).Scor;
+  ASSERT_GE(scor, 1.0);
+  sa *= scor, sb *= scor, sc *= scor;
+  const double b_of_u = 8.0 * M_PI * M_PI;
+  const struct {
+    const char* name;
+    double got, esd, cif, cif_esd;
+  } rows[] = {
+      {"a", a, sa, 5.7327, 0},
+      {"b", b, sb, 7.67381, 0},
+      {"c", c, sc, 5.53544, 0},
+      {"x La1", value(1, 1), atom_esd(1, 1), 0.04820, 0.00017},
+      {"z La1", value(1, 3), atom_esd(1, 3), -0.00784, 0.00021},
+      {"x O3", value(3, 1), atom_esd(3, 1), 0.48775, 0.00025},
+      {"z O3", value(3, 3), atom_esd(3, 3), 0.07436, 0.00024},
+      {"x O4", value(4, 1), atom_esd(4, 1), 0.30530, 0.00018},
+      {"y O4", value(4, 2), atom_esd(4, 2), 0.03865, 0.00013},
+      {"z O4", value(4, 3), atom_esd(4, 3), 0.72484, 0.00018},
+      {"B La1", value(1, 4), atom_esd(1, 4), b_of_u * 0.00216, b_of_u * 0.00022},
+      {"B Mn2", value(2, 4), atom_esd(2, 4), b_of_u * 0.0023, b_of_u * 0.0004},
+      {"B O3", value(3, 4), atom_esd(3, 4), b_of_u * 0.00334, b_of_u * 0.00031},
+      {"B O4", value(4, 4), atom_esd(4, 4), b_of_u * 0.00376, b_of_u * 0.00022},
+  };
+  for (const auto& r : rows) {
+    ASSERT_GT(r.esd, 0.0) << r.name;
+    EXPECT_LE(std::fabs(r.got - r.cif), 3.0 * std::max(r.esd, r.cif_esd))
+        << r.name << " " << r.got << "(" << r.esd << ") published " << r.cif;
+  }
+  // the moment of Mn (slot 6 of the magnetic atom, along a): the data give
+  // about 3.5 Bohr magnetons with no absorption correction
+  const int mn = Job.Phases(1).Nat + 1;
+  EXPECT_GT(value(mn, 6), 3.3);
+  EXPECT_LT(value(mn, 6), 3.9);
+  EXPECT_GT(atom_esd(mn, 6), 0.0);
+  EXPECT_LT(Final_Run_Values.Final_Chi2, 2.0f);
   Default_Setup_Hooks = Setup_Hooks{};
   Pattern_File_Source = nullptr;
 }
