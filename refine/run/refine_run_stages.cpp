@@ -13,6 +13,7 @@
 #include "refine_control_file_model_routines.h"
 #include "refine_control_file_rigid_bodies.h"
 #include "refine_control_file_stages.h"
+#include "refine_exports.h"
 #include "refine_final_output.h"
 #include "refine_integrated_intensities.h"
 #include "refine_integrated_r_factors.h"
@@ -194,6 +195,12 @@ Run_Stages Refinement_Run_Stages() {
   stages.LSQ_Cycles = Refinement_LSQ_Cycles;
   Install_Final_Output(stages);
   Output_Hooks.Point_Background = [](int i, int p) { return Point_Background_Value(i, p); };
+  // the maximum-entropy records of integrated patterns (|Fou| 6)
+  Integrated_MEM.Data = [](int ph, int p) { return Write_MEM_Data(ph, p); };
+  Integrated_MEM.Line = [](int h, int k, int l, float fr, float fi, float sigma, std::string_view tail) {
+    MEM_Data_Line(h, k, l, fr, fi, sigma, tail);
+  };
+  Integrated_MEM.Close = [] { Close_MEM_Data(); };
   // the final R-factors of integrated patterns; the other calls as before
   Output_Hooks.Neighbour = [other = Default_Final_Output_Hooks().Neighbour](std::string_view call) {
     int p = 0, ph = 0;

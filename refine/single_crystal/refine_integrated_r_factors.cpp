@@ -17,10 +17,92 @@
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
 #include "refine_sx_least_squares.h"
+#include "refine_sx_merging.h"
 
 namespace refine {
 
 float Max_Dif_Sig = 0.0f;
+Integrated_MEM_Hooks Integrated_MEM;
+
+constexpr float Rad_To_Deg = 57.29578f;
+
+int Cluster_Fourier_Entries(int p, const int* members, const float* scales, int n, Fourier_Entry* out, int cap) {
+  const Run_Arrays_Type& ra = Run_Arrays;
+  if (n <= 0) return 0;
+  const int g = members[n - 1];
+  const double fo = ra.FOBS(g, p), sigo = ra.SIGM(g, p);
+  double Ic = 0.0;
+  for (int i = 0; i < n; ++i) Ic += static_cast<double>(scales[i]) * ra.CORR(members[i], p) * ra.FF(members[i], p);
+  const double r = Ic > 0.0 ? std::sqrt(std::max(fo, 0.0) / Ic) : 1.0;
+  int m = 0;
+  for (int i = 0; i < n && m < cap; ++i) {
+    const int j = members[i];
+    if (j != g && ra.ICOD(j, p) == 0) continue;
+    const Reflection_Code_Parts c = Unpack_Reflection_Code(ra.IREFS(j, p));
+    Fourier_Entry& e = out[m++];
+    e.h = c.h;
+    e.k = c.k;
+    e.l = c.l;
+    e.A = ra.ASFA(j, p);
+    e.B = ra.BSFA(j, p);
+    e.s = ra.REFS(j, 4, p);
+    const double ff = std::max(static_cast<double>(ra.FF(j, p)), 0.0);
+    e.Fc = static_cast<float>(std::sqrt(ff));
+    e.Fo = static_cast<float>(r * e.Fc);
+    e.phi = ra.FHASEN(j, p) * Rad_To_Deg;
+    // sigma(F) = sigma(F^2)/(2|F|), the member's share of sigma(F^2) in the
+    // units of FF (scale and corrections divided out)
+    double s2 = Ic > 0.0 ? sigo * ff / Ic : sigo / std::max(static_cast<double>(scales[i]) * ra.CORR(j, p), 1.0e-30);
+    const double sig = e.Fo > 0.0f ? s2 / (2.0 * e.Fo) : std::sqrt(std::abs(s2));
+    e.sig = static_cast<float>(std::max(sig, 0.001 * e.Fo));
+  }
+  return m;
+}
+
+void Write_Fourier_Entries(int fou, bool flipping, const Fourier_Entry* e, int n, std::string_view mark) {
+  namespace io = korv::io;
+  const bool u9 = io::unit_connected(9);
+  const bool mem = std::abs(fou) == 6 && Integrated_MEM.Line;
+  const std::string tag = "    " + std::string(mark);
+  for (int i = 0; i < n; ++i) {
+    const Fourier_Entry& x = e[i];
+    const float cp = static_cast<float>(std::cos(x.phi / Rad_To_Deg)), sp = static_cast<float>(std::sin(x.phi / Rad_To_Deg));
+    switch (std::abs(fou)) {
+      case 1:
+        if (u9) io::write_fmt(9, "(3i5,4f10.4)", x.h, x.k, x.l, x.Fc, x.phi, x.Fo, x.sig);
+        break;
+      case 2:
+        if (u9) io::write_fmt(9, "(3i4,2f8.2)", x.h, x.k, x.l, x.Fo, x.sig);
+        break;
+      case 3:
+        if (u9) io::write_fmt(9, "(3i4,3f10.4,f8.5)", x.h, x.k, x.l, x.A, x.B, x.Fo, x.s);
+        break;
+      case 4:
+        if (u9) io::write_fmt(9, "(3i4,3f12.4,a)", x.h, x.k, x.l, x.Fo, x.Fc, x.phi, tag);
+        break;
+      case 5:
+        if (u9)
+          io::write_fmt(9, "(3i4,5f14.6,a)", x.h, x.k, x.l, x.Fc, x.phi, x.Fo, flipping ? 1.0e-6f : x.sig, x.s, tag);
+        break;
+      case 6:
+        if (fou > 0 && flipping) {
+          if (u9) io::write_fmt(9, "(3i4,2f14.6,a)", x.h, x.k, x.l, x.Fo * cp, x.sig, tag);
+          if (mem) Integrated_MEM.Line(x.h, x.k, x.l, x.Fo * cp, 0.0f, x.sig, tag);
+        } else if (fou > 0) {
+          if (u9) io::write_fmt(9, "(3i4,3f14.6,a)", x.h, x.k, x.l, x.Fo * cp, x.Fo * sp, x.sig, tag);
+          if (mem) Integrated_MEM.Line(x.h, x.k, x.l, x.Fo * cp, x.Fo * sp, x.sig, tag);
+        } else {
+          const float d = x.Fo - x.Fc;
+          if (u9 && flipping) io::write_fmt(9, "(3i4,4f14.6,a)", x.h, x.k, x.l, x.Fo, x.Fc, x.phi, x.sig, tag);
+          if (u9 && !flipping) io::write_fmt(9, "(3i4,3f14.6,a)", x.h, x.k, x.l, d * cp, d * sp, x.sig, tag);
+          if (mem) Integrated_MEM.Line(x.h, x.k, x.l, d * cp, d * sp, x.sig, tag);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+}
 
 namespace {
 
@@ -145,10 +227,24 @@ Integrated_R_Type Integrated_R_Factors(int p, int ph, int mode, int npar_atoms) 
   std::vector<Listing_Row> rows;
   if (mode == 1) rows.reserve(static_cast<size_t>(std::max(nref, 0)));
   const int first = Integrated_Block_First(p, ph), last = first + nref - 1;
+  // Fourier and maximum-entropy records of the final pass: the slots of the
+  // open cluster with their scales, and its entries
+  const int fou = pat.Fou;
+  const bool exports = mode == 1 && fou != 0;
+  std::vector<int> cluster;
+  std::vector<float> cluster_scale;
+  std::vector<Fourier_Entry> entries;
+  if (exports) {
+    cluster.reserve(256);
+    cluster_scale.reserve(256);
+    entries.resize(256);
+    if (std::abs(fou) == 6 && Integrated_MEM.Data) Integrated_MEM.Data(ph, p);
+  }
+  double rmag_num = 0.0, rmag_den = 0.0;
   for (int g = last; nref > 0 && g >= first; --g) {
     const int kv = ra.IHKL(g, p);
     const int icod = std::abs(ra.ICOD(g, p)), iww = std::abs(ra.IWW(g, p));
-    double G = 0.0, L_term = 0.0, M_term = 0.0;
+    double G = 0.0, L_term = 0.0, M_term = 0.0, S_g = 0.0;
     if (icod != 0 || half) {
       const int nd = std::clamp(phase.N_Domains, 0, 24);
       double S = pp.Values(Scale_Slot_Table[std::min(icod != 0 ? icod : iww, 24)]);
@@ -162,6 +258,7 @@ Integrated_R_Type Integrated_R_Factors(int p, int ph, int mode, int npar_atoms) 
         }
         S = icod <= nd ? pp.Values(1) * x : 0.0;
       }
+      S_g = S;
       double L = 0.0;
       if (half && iww != 0) {
         const int gc = maxr - T - (++companions);
@@ -175,6 +272,10 @@ Integrated_R_Type Integrated_R_Factors(int p, int ph, int mode, int npar_atoms) 
     }
     Ic += G;
     const double fo = ra.FOBS(g, p), sig = ra.SIGM(g, p);
+    if (exports) {
+      cluster.push_back(g);
+      cluster_scale.push_back(static_cast<float>(S_g));
+    }
     if (fo < 0.0) continue;  // a cluster member
     const bool counted = icod != 0 && fo >= pph.RMub * sig;
     double dif_sig = 0.0;
@@ -211,6 +312,37 @@ Integrated_R_Type Integrated_R_Factors(int p, int ph, int mode, int npar_atoms) 
     }
     if (mode == 0) Max_Dif_Sig = std::max(Max_Dif_Sig, static_cast<float>(std::abs(dif_sig)));
     if (mode == 1) rows.push_back({g, fo, G, M_term, dif_sig, L_term, counted});
+    if (exports) {
+      int n = 0;
+      if (flipping) {
+        const Reflection_Code_Parts c = Unpack_Reflection_Code(ra.IREFS(g, p));
+        Fourier_Entry& e = entries[0];
+        e.h = c.h;
+        e.k = c.k;
+        e.l = c.l;
+        e.A = ra.ASFA(g, p);
+        e.B = ra.BSFA(g, p);
+        e.Fc = std::sqrt(e.A * e.A + e.B * e.B);
+        e.s = ra.REFS(g, 4, p);
+        e.phi = ra.FHASEN(g, p) * Rad_To_Deg;
+        e.Fo = e.Fc;
+        e.sig = 1.0e-6f;
+        if (std::abs(fou) == 6) {
+          e.Fo = ra.ALFI(g, p);
+          e.sig = ra.BETI(g, p);
+          rmag_num += std::abs(std::abs(ra.ALFI(g, p)) - std::abs(ra.ASFA(g, p)));
+          rmag_den += std::abs(ra.ALFI(g, p));
+        }
+        n = 1;
+      } else {
+        if (entries.size() < cluster.size()) entries.resize(cluster.size());
+        n = Cluster_Fourier_Entries(p, cluster.data(), cluster_scale.data(), static_cast<int>(cluster.size()),
+                                    entries.data(), static_cast<int>(entries.size()));
+      }
+      Write_Fourier_Entries(fou, flipping, entries.data(), n, counted ? "     " : " Excl");
+      cluster.clear();
+      cluster_scale.clear();
+    }
     Ic = 0.0;
   }
 
@@ -244,6 +376,7 @@ Integrated_R_Type Integrated_R_Factors(int p, int ph, int mode, int npar_atoms) 
       r.RF2w_Sat = root(chi_s, sumF2w_s);
     }
   }
+  if (rmag_den > 0.0) r.R_Mag = static_cast<float>(100.0 * rmag_num / rmag_den);
   st.Chi2_Int = r.Chi2;
   pph.R_Bragg = r.RF2;
   r.Max_Dif_Sig = Max_Dif_Sig;
@@ -265,7 +398,27 @@ Integrated_R_Type Integrated_R_Factors(int p, int ph, int mode, int npar_atoms) 
     }
     write_block(8, ph, r, st.ipow, st.itypd, phase.Nvk, pph.RMub, true);
     write_block(7, ph, r, st.ipow, st.itypd, phase.Nvk, pph.RMub, true);
+    if (flipping && std::abs(fou) == 6) {
+      for (int lun : {8, 7})
+        korv::io::write_fmt(lun, "(a,g11.4)",
+                            " =>    R_Mag-factor      = 100 x      Sum(||Fmag(obs)|-|Fmag(cal)||)/Sum(|Fmag(obs)|)    =",
+                            r.R_Mag);
+      Show_Message_Int(" =>    R_Mag-factor(%)   : ", 0, r.R_Mag, 2);
+    }
     if (std::abs(st.ipow) < 2 && st.itypd != 2) Write_Integrated_Listing(p, ph, rows);
+    // the Fourier files after the last phase: closed, or merged (Fou 5)
+    if (ph == Job.Options.Nph) {
+      if (std::abs(fou) == 6) {
+        korv::io::flush_unit(9);
+        korv::io::close_unit(9);
+        if (Integrated_MEM.Close) Integrated_MEM.Close();
+      } else if (fou == 5 && korv::io::unit_connected(9)) {
+        korv::io::flush_unit(9);
+        Merge_Fourier_Reflections(9, 1);
+        korv::io::close_unit(9);
+      }
+    }
+    if ((std::abs(phase.Jbt) == 1 || std::abs(phase.Jbt) == 5) && phase.Pcr.Mag_Merge) Merge_Magnetic_Reflections(p, ph);
   }
   return r;
 }
