@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "korv_chemical_tables.h"
 #include "korv_crystal_metrics.h"
@@ -19,6 +20,7 @@
 #include "refine_run_arrays.h"
 #include "refine_scatterers.h"
 #include "refine_sx_least_squares.h"
+#include "refine_sx_merging.h"
 
 using namespace refine;
 
@@ -108,7 +110,45 @@ void BM_SX_Pass(benchmark::State& state) {
   state.counters["obs/s"] = benchmark::Counter(double(obs), benchmark::Counter::kIsRate);
 }
 
+// Merging 10^5 observations of a cubic crystal (Pm-3m, a = 10 A): random
+// indices up to 12, so that most unique reflections are seen several
+// times, grouped under the 48 operators with Friedel pairs.
+void BM_Merge_Cubic(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  korv::Space_Group_Type G;
+  korv::Set_SpaceGroup("P m -3 m", G);
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> idx(-12, 12);
+  std::normal_distribution<float> noise(0.0f, 1.0f);
+  std::vector<Merge_Observation> base;
+  base.reserve(static_cast<size_t>(n));
+  while (static_cast<int>(base.size()) < n) {
+    Merge_Observation o;
+    o.h = idx(rng);
+    o.k = idx(rng);
+    o.l = idx(rng);
+    const int q = o.h * o.h + o.k * o.k + o.l * o.l;
+    if (q == 0) continue;
+    o.s = std::sqrt(float(q)) / 20.0f;
+    o.F = 1000.0f / float(q) + noise(rng);
+    o.sig = 1.0f;
+    base.push_back(o);
+  }
+  const Merge_Equivalence eq = Symmetry_Equivalence(G, true);
+  std::vector<Merge_Observation> obs;
+  size_t groups = 0;
+  for (auto _ : state) {
+    obs = base;
+    const Merge_Result r = Merge_Equivalent_Observations(obs, eq);
+    groups = r.groups.size();
+    benchmark::DoNotOptimize(r.R_internal);
+  }
+  state.counters["groups"] = double(groups);
+}
+
 }  // namespace
+
+BENCHMARK(BM_Merge_Cubic)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_SX_Pass)
     ->ArgsProduct({{50, 200, 500}, {5000, 20000}})
