@@ -14,6 +14,7 @@
 #include "refine_integrated_intensities.h"
 #include "refine_job_model.h"
 #include "refine_messages.h"
+#include "korv_crystal_metrics.h"
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
 #include "refine_sx_least_squares.h"
@@ -146,27 +147,201 @@ struct Listing_Row {
   int g;
   double fo, G, M, dif_sig, L;
   bool counted;
+  bool member = false;  // a member of a cluster, listed before the observation that closes it
+  double Ic = 0.0, sig = 0.0;
 };
 
-// Final listing of single-crystal F^2 observations on unit 7 and the
-// bad-reflection file (|Dif/sig| > 0.6 of the phase's largest): job code +
+// Magnetic interaction vector of observation g: with H the indices plus the
+// propagation vector, e = GR H/|H| (contravariant) and e^ = H/|H|
+// (covariant), mu = Mhv/(a, b, c): mu_perp = mu - e (e^ . mu), listed as
+// (a mu_perp_x, b mu_perp_y, c mu_perp_z).  Mhv holds the real parts.
+void interaction_vector(int p, int ph, int g, double mhv[6], double miv[6]) {
+  const Run_Arrays_Type& ra = Run_Arrays;
+  const Refine_Phase_Type& phase = Job.Phases(ph);
+  const korv::Cell_Type& cell = phase.Cell;
+  for (int i = 0; i < 6; ++i) mhv[i] = miv[i] = 0.0;
+  if (ra.Mhv.rows() < 3 || g > ra.Mhv.cols()) return;
+  for (int i = 0; i < 3; ++i) mhv[2 * i] = ra.Mhv(i + 1, g);
+  const Reflection_Code_Parts c = Unpack_Reflection_Code(ra.IREFS(g, p));
+  double H[3] = {double(c.h), double(c.k), double(c.l)};
+  const int kv = ra.IHKL(g, p);
+  if (kv >= 1 && kv <= std::min(std::abs(phase.Nvk), Max_Kvectors))
+    for (int i = 0; i < 3; ++i) H[i] += phase.Kvec_Values(kv, i + 1);
+  double GH[3] = {0.0, 0.0, 0.0}, h2 = 0.0;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) GH[i] += cell.GR(i + 1, j + 1) * H[j];
+    h2 += H[i] * GH[i];
+  }
+  if (!(h2 > 0.0)) return;
+  const double hn = std::sqrt(h2);
+  const double len[3] = {cell.cell_len(1), cell.cell_len(2), cell.cell_len(3)};
+  for (int part = 0; part < 2; ++part) {
+    double mu[3], dot = 0.0;
+    for (int i = 0; i < 3; ++i) {
+      mu[i] = mhv[2 * i + part] / len[i];
+      dot += (H[i] / hn) * mu[i];
+    }
+    for (int i = 0; i < 3; ++i) miv[2 * i + part] = len[i] * (mu[i] - GH[i] / hn * dot);
+  }
+}
+
+// Final listing of the observations of phase ph on unit 7 (its layout by the
+// kind of data), the bad-reflection file (|Dif/sig| > 0.6 of the phase's
+// largest, single-crystal F^2 and flipping ratios), the flipping ratios on
+// the reflection file (Hkl 2) and the counted observations sorted by
+// sin(theta)/lambda on the profile file (Prf).  File names: job code +
 // "_bad_refl.hkl" for phase 1 of pattern 1, code + "_" + phase + "_" +
 // pattern + "_bad_refl.hkl" for the others, so that none replaces another.
 void Write_Integrated_Listing(int p, int ph, const std::vector<Listing_Row>& rows) {
   namespace io = korv::io;
   const Run_Arrays_Type& ra = Run_Arrays;
-  io::write_fmt(7, "(a,/,a,a)", " => F2cal= scale*Corr*F2", "   h   k   l ivk   cod      F2obs         F2cal      F2cal(mag)",
-                "     Dif/sig   Extinction(y)      Sinthet/lamb  Lambda/2-Contr");
-  float max_ds = 0.0f;
-  for (const Listing_Row& w : rows) {
-    const Reflection_Code_Parts c = Unpack_Reflection_Code(ra.IREFS(w.g, p));
-    io::write_fmt(7, "(4i4,i6,2f13.4,2f14.4,f12.5,a,2f14.5)", c.h, c.k, c.l, ra.IHKL(w.g, p), ra.ICOD(w.g, p),
-                  static_cast<float>(w.fo), static_cast<float>(w.G), static_cast<float>(w.M),
-                  static_cast<float>(w.dif_sig), ra.CORR(w.g, p), w.counted ? "     " : " Excl", ra.REFS(w.g, 4, p),
-                  static_cast<float>(w.L));
-    max_ds = std::max(max_ds, static_cast<float>(std::abs(w.dif_sig)));
+  const Refine_Pattern_Type& pat = Job.Patterns(p);
+  const Phase_Pattern_Type& st = Job.Phases(ph).Pattern(p);
+  const int ipow = st.ipow;
+  const bool flipping = st.itypd == 2 && std::abs(ipow) != 2 && ipow != 1;
+  const bool mem = std::abs(pat.Fou) == 6;
+  const bool cry4 = Job.Options.Cry == 4;
+  const char* const mag_cols[2] = {"    RMsFx       IMsFx       RMsFy       IMsFy       RMsFz       IMsFz",
+                                   "         RMiVx       IMiVx       RMiVy       IMiVy       RMiVz       IMiVz"};
+  // 1. the profile file
+  const bool prf = pat.Prf != 0;
+  if (prf) {
+    Open_File_By_Code(11, p, ph > 1 ? -ph : ph);
+    if (Run_Error_Flag) Stop_Warning_Box(Run_Error_Message, 1);
+    std::string title(korv::trimmed(Job.Options.Title));
+    if (title.compare(0, 4, "COMM") == 0) title = title.substr(4);
+    io::write_line(17, title);
+    io::write_fmt(17, "(a,a)", " Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv",
+                  "        Additional information            ");
   }
-  if (Job.Options.Cry == 4) return;
+  // 2. listing heading
+  if (ipow == 2) {
+    io::write_fmt(7, "(a,/,a,a,a,a)", " => Ical= scale*j*LP*Corr*F2  (C.W.)",
+                  "   h   k   l ivk   Mult       Iobs         Ical       Ical(mag)",
+                  "      Dif/sig        F2cal(Nuc+Mag)        jLP     Sinthet/lamb", mag_cols[0], mag_cols[1]);
+  } else if (ipow == -2) {
+    io::write_fmt(7, "(a,/,a,a,a,a)", " => Ical=  j*F2  (T.O.F.)",
+                  "   h   k   l ivk   Mult       Iobs         Ical       Ical(mag)",
+                  "      Dif/sig        F2cal(Nuc+Mag)        j      Sinthet/lamb", mag_cols[0], mag_cols[1]);
+  } else if (flipping && mem) {
+    io::write_fmt(7, "(a,/,a,a)", " => Flipping Ratios (I+/I-), Mag(A)&Mag(B) in 10^-12 cm, Mag(Obs) in uB:",
+                  "   h   k   l ivk   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)      Mag(A)      Mag(B)",
+                  "   Extinction(Yp)  (Ym)        (Ypm)       Sinthet/lamb  q2=sin^2(alpha)  Mag(Obs)     Sig(Mag)      "
+                  "Sol.(+)        Sol.(-)");
+  } else if (flipping) {
+    io::write_fmt(7, "(a,/,a,a)", " => Flipping Ratios (I+/I-), Mag(A)&Mag(B) in 10^-12 cm:",
+                  "   h   k   l ivk   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)",
+                  "      Mag(A)      Mag(B)   Extinction(Yp)  (Ym)        (Ypm)       Sinthet/lamb    q2=sin^2(alpha)");
+  } else {
+    io::write_fmt(7, "(a,/,a,a,a,a)", " => F2cal= scale*Corr*F2",
+                  "   h   k   l ivk   cod      F2obs         F2cal      F2cal(mag)",
+                  "     Dif/sig   Extinction(y)      Sinthet/lamb  Lambda/2-Contr", mag_cols[0], mag_cols[1]);
+  }
+  constexpr int hkl = 10;
+  const bool hkl_file = flipping && pat.Hkl == 2;
+  if (hkl_file) {
+    Open_File_By_Code(8, p, ph);
+    if (Run_Error_Flag) Stop_Warning_Box(Run_Error_Message, 1);
+    io::write_fmt(hkl, "(a,/,a,a)", " => Flipping Ratios (I+/I-):",
+                  "   h   k   l   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)",
+                  "      Mag(A)      Mag(B)   Extinction(Yp)  (Ym)        (Ypm)       Sinthet/lamb    q2=sin^2(alpha)    "
+                  "Mag(Obs)  Sig(Mag)");
+  }
+  // 3.-7. one entry per observation
+  struct Prf_Entry {
+    float v[5];
+    int h, k, l, kv;
+    std::string info;
+  };
+  std::vector<Prf_Entry> prf_list;
+  if (prf) prf_list.reserve(rows.size());
+  float max_ds = 0.0f;
+  for (const Listing_Row& w : rows)
+    if (!w.member) max_ds = std::max(max_ds, static_cast<float>(std::abs(w.dif_sig)));
+  std::vector<int> bad;
+  double mhv[6], miv[6];
+  for (const Listing_Row& w : rows) {
+    const int g = w.g;
+    const Reflection_Code_Parts c = Unpack_Reflection_Code(ra.IREFS(g, p));
+    const int kv = ra.IHKL(g, p), icod = ra.ICOD(g, p);
+    const float s = ra.REFS(g, 4, p);
+    const char* mark = w.counted ? "     " : " Excl";
+    std::string_view extra = ra.extraSXinfo(g, p).view();
+    extra = extra.substr(0, std::min(extra.find('\0'), extra.size()));
+    const std::string info = "  " + std::string(korv::trimmed(extra));
+    interaction_vector(p, ph, g, mhv, miv);
+    const float G = static_cast<float>(w.G), M = static_cast<float>(w.M);
+    if (w.member) {
+      if (ipow == 0) continue;
+      if (std::abs(ipow) == 2)
+        io::write_fmt(7, "(4i4,i6,13x,f13.4,f14.4,20x,2f14.4,f14.5,2x,6f12.5,2x,6f12.5,2x,a)", c.h, c.k, c.l, kv,
+                      ra.MLT(g, p), G, M, ra.FF(g, p), ra.CORR(g, p), s, mhv[0], mhv[1], mhv[2], mhv[3], mhv[4], mhv[5],
+                      miv[0], miv[1], miv[2], miv[3], miv[4], miv[5], info);
+      else
+        io::write_fmt(7, "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5,2x,a)", c.h, c.k, c.l, kv, icod,
+                      G, M, ra.CORR(g, p), mark, s, static_cast<float>(w.L), mhv[0], mhv[1], mhv[2], mhv[3], mhv[4],
+                      mhv[5], miv[0], miv[1], miv[2], miv[3], miv[4], miv[5], info);
+      continue;
+    }
+    const float fo = static_cast<float>(w.fo), Ic = static_cast<float>(w.Ic), ds = static_cast<float>(w.dif_sig);
+    float prf_ds = ds;
+    bool bad_kind = false;
+    if (ipow == 1) {
+      io::write_fmt(7, "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5)", c.h, c.k, c.l, kv, icod, G, M,
+                    ra.CORR(g, p), mark, s, static_cast<float>(w.L), mhv[0], mhv[1], mhv[2], mhv[3], mhv[4], mhv[5],
+                    miv[0], miv[1], miv[2], miv[3], miv[4], miv[5]);
+      io::write_fmt(7, "(22x,2f13.4,14x,f14.4)", fo, Ic, ds);
+    } else if (std::abs(ipow) == 2) {
+      io::write_fmt(7, "(4i4,i6,13x,f13.4,f14.4,20x,2f14.4,f14.5,2x,6f12.5,2x,6f12.5)", c.h, c.k, c.l, kv, ra.MLT(g, p),
+                    G, M, ra.FF(g, p), ra.CORR(g, p), s, mhv[0], mhv[1], mhv[2], mhv[3], mhv[4], mhv[5], miv[0], miv[1],
+                    miv[2], miv[3], miv[4], miv[5]);
+      io::write_fmt(7, "(22x,2f13.4,14x,f14.4,a)", fo, Ic, ds, mark);
+    } else if (flipping) {
+      const float rc = ra.FF(g, p), sg = ra.SIGM(g, p);
+      const float D = w.counted && sg > 0.0f ? (fo - rc) / sg : 0.0f;
+      // Mag(Obs), Sig(Mag): the moduli derived from the observation with
+      // |Fou| 6, else the calculated magnetic modulus and no sigma
+      const float mag = mem ? ra.ALFI(g, p) * static_cast<float>(std::cos(ra.FHASEN(g, p)))
+                            : std::sqrt(ra.ASFA(g, p) * ra.ASFA(g, p) + ra.BSFA(g, p) * ra.BSFA(g, p));
+      const float smag = mem ? ra.BETI(g, p) : 0.0f;
+      if (mem)
+        io::write_fmt(7, "(4i4,i6,10f12.4,a,6f14.5)", c.h, c.k, c.l, kv, icod, fo, rc, D, ra.GGI(g, p), ra.CCI(g, p),
+                      ra.ASFA(g, p), ra.BSFA(g, p), ra.HALFL(g, p), ra.HALFG(g, p), ra.CORR(g, p), mark, s,
+                      ra.GAM(g, p), mag, smag, ra.Aux_Arr(1, g), ra.Aux_Arr(2, g));
+      else
+        io::write_fmt(7, "(4i4,i6,10f12.4,a,2f14.5)", c.h, c.k, c.l, kv, icod, fo, rc, D, ra.GGI(g, p), ra.CCI(g, p),
+                      ra.ASFA(g, p), ra.BSFA(g, p), ra.HALFL(g, p), ra.HALFG(g, p), ra.CORR(g, p), mark, s,
+                      ra.GAM(g, p));
+      if (hkl_file)
+        io::write_fmt(hkl, "(3i4,i6,10f12.4,a,4f14.5)", c.h, c.k, c.l, icod, fo, rc, D, ra.GGI(g, p), ra.CCI(g, p),
+                      ra.ASFA(g, p), ra.BSFA(g, p), ra.HALFL(g, p), ra.HALFG(g, p), ra.CORR(g, p), mark, s,
+                      ra.GAM(g, p), mag, smag);
+      bad_kind = true;
+      if (std::abs(D) > 0.6f * max_ds && w.counted) bad.push_back(static_cast<int>(&w - rows.data()));
+      if (prf && w.counted)
+        prf_list.push_back({{s, fo, rc, sg, prf_ds}, c.h, c.k, c.l, kv, info.substr(0, std::min<size_t>(info.size(), 60))});
+      continue;
+    } else {
+      io::write_fmt(7, "(4i4,i6,2f13.4,2f14.4,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5)", c.h, c.k, c.l, kv, icod, fo, G, M, ds,
+                    ra.CORR(g, p), mark, s, static_cast<float>(w.L), mhv[0], mhv[1], mhv[2], mhv[3], mhv[4], mhv[5],
+                    miv[0], miv[1], miv[2], miv[3], miv[4], miv[5]);
+      bad_kind = true;
+    }
+    if (bad_kind && w.counted && std::abs(w.dif_sig) > 0.6 * max_ds) bad.push_back(static_cast<int>(&w - rows.data()));
+    if (prf && w.counted)
+      prf_list.push_back({{s, fo, Ic, static_cast<float>(w.sig), prf_ds}, c.h, c.k, c.l, kv,
+                          info.substr(0, std::min<size_t>(info.size(), 60))});
+  }
+  // 8. the profile file, sorted by sin(theta)/lambda
+  if (prf) {
+    std::stable_sort(prf_list.begin(), prf_list.end(), [](const Prf_Entry& a, const Prf_Entry& b) { return a.v[0] < b.v[0]; });
+    const char* f = st.itypd == 2 ? "(f12.5,4f12.6,3i4,i5,a)" : "(f12.5,4f12.2,3i4,i5,a)";
+    for (const Prf_Entry& e : prf_list)
+      io::write_fmt(17, f, e.v[0], e.v[1], e.v[2], e.v[3], e.v[4], e.h, e.k, e.l, e.kv, korv::trimmed(e.info));
+    io::close_unit(17);
+  }
+  if (hkl_file) io::close_unit(hkl);
+  if (cry4 || std::abs(ipow) == 2 || ipow == 1) return;
   const std::string code(korv::trimmed(Control_File_Code));
   std::string name = code;
   if (ph > 1 || p > 1) name += "_" + std::to_string(ph) + "_" + std::to_string(p);
@@ -174,22 +349,25 @@ void Write_Integrated_Listing(int p, int ph, const std::vector<Listing_Row>& row
   io::OpenSpec how;
   how.status = io::FileStatus::Replace;
   how.action = io::FileAction::Write;
-  constexpr int bad = 77;
-  if (io::open_unit(bad, name, how) != io::io_ok) {
+  constexpr int unit_bad = 77;
+  if (io::open_unit(unit_bad, name, how) != io::io_ok) {
     Show_Message(" Error opening file: " + name + " Unit:77  (not written)");
     return;
   }
-  io::write_fmt(bad, "(a,/,a)", "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)",
+  io::write_fmt(unit_bad, "(a,/,a)", "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)",
                 "  ------------------------------------------------------------");
-  io::write_fmt(bad, "(a,a)", "  => PCR-file:", code + ".pcr");
-  io::write_fmt(bad, "(a,/,a)", "  => F2cal= scale*Corr*F2", "   h   k   l ivk   cod      F2obs         F2cal       Dif/sig   ");
-  for (const Listing_Row& w : rows) {
-    if (!(std::abs(w.dif_sig) > 0.6 * max_ds) || !w.counted) continue;
+  io::write_fmt(unit_bad, "(a,a)", "  => PCR-file:", code + ".pcr");
+  io::write_fmt(unit_bad, "(a,/,a)", "  => F2cal= scale*Corr*F2", "   h   k   l ivk   cod      F2obs         F2cal       Dif/sig   ");
+  for (int i : bad) {
+    const Listing_Row& w = rows[static_cast<size_t>(i)];
     const Reflection_Code_Parts c = Unpack_Reflection_Code(ra.IREFS(w.g, p));
-    io::write_fmt(bad, "(4i4,i6,2f13.4,f14.4)", c.h, c.k, c.l, ra.IHKL(w.g, p), ra.ICOD(w.g, p),
-                  static_cast<float>(w.fo), static_cast<float>(w.G), static_cast<float>(w.dif_sig));
+    const float G = flipping ? ra.FF(w.g, p) : static_cast<float>(w.G);
+    const float D = flipping && ra.SIGM(w.g, p) > 0.0f ? (static_cast<float>(w.fo) - ra.FF(w.g, p)) / ra.SIGM(w.g, p)
+                                                        : static_cast<float>(w.dif_sig);
+    io::write_fmt(unit_bad, "(4i4,i6,2f13.4,f14.4)", c.h, c.k, c.l, ra.IHKL(w.g, p), ra.ICOD(w.g, p),
+                  static_cast<float>(w.fo), G, D);
   }
-  io::close_unit(bad);
+  io::close_unit(unit_bad);
 }
 
 }  // namespace
@@ -276,7 +454,10 @@ Integrated_R_Type Integrated_R_Factors(int p, int ph, int mode, int npar_atoms) 
       cluster.push_back(g);
       cluster_scale.push_back(static_cast<float>(S_g));
     }
-    if (fo < 0.0) continue;  // a cluster member
+    if (fo < 0.0) {  // a cluster member
+      if (mode == 1) rows.push_back({g, fo, G, M_term, 0.0, L_term, icod != 0, true});
+      continue;
+    }
     const bool counted = icod != 0 && fo >= pph.RMub * sig;
     double dif_sig = 0.0;
     if (counted) {
@@ -311,7 +492,7 @@ Integrated_R_Type Integrated_R_Factors(int p, int ph, int mode, int npar_atoms) 
       dif_sig = d * std::sqrt(q / V);
     }
     if (mode == 0) Max_Dif_Sig = std::max(Max_Dif_Sig, static_cast<float>(std::abs(dif_sig)));
-    if (mode == 1) rows.push_back({g, fo, G, M_term, dif_sig, L_term, counted});
+    if (mode == 1) rows.push_back({g, fo, G, M_term, dif_sig, L_term, counted, false, Ic, sig});
     if (exports) {
       int n = 0;
       if (flipping) {
@@ -405,7 +586,7 @@ Integrated_R_Type Integrated_R_Factors(int p, int ph, int mode, int npar_atoms) 
                             r.R_Mag);
       Show_Message_Int(" =>    R_Mag-factor(%)   : ", 0, r.R_Mag, 2);
     }
-    if (std::abs(st.ipow) < 2 && st.itypd != 2) Write_Integrated_Listing(p, ph, rows);
+    Write_Integrated_Listing(p, ph, rows);
     // the Fourier files after the last phase: closed, or merged (Fou 5)
     if (ph == Job.Options.Nph) {
       if (std::abs(fou) == 6) {
