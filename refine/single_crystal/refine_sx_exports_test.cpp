@@ -275,5 +275,89 @@ TEST_F(Export_Job, FlippingRatiosGiveRMag) {
   EXPECT_NEAR(fr[1], -0.8f, 1e-6f);
 }
 
+// A constant-wavelength powder cluster (iPow 1) of three peaks (FOBS -1, -1,
+// 250): two one-line member entries, then the closing entry's two lines,
+// the second with 250, the cluster total 60 + 50 + 100 and Dif/sig (250 -
+// 210)/5 = 8.  An observation not counted is listed with " Excl", and
+// neither it nor the members reach the profile file; iPow 1 writes no
+// bad-reflection file.
+TEST_F(Export_Job, PowderClusterListingAndProfileFile) {
+  Job.Phases(1).Pattern(1).ipow = 1;
+  Job.Patterns(1).Prf = 1;
+  korv::set_text(Job.Options.Title, "COMM LaMnO3 clusters");
+  load({{1, 0, 0, -1.0f, 1.0f, 60.0f, 1, 0.30f}, {0, 1, 0, -1.0f, 1.0f, 50.0f, 1, 0.30f},
+        {0, 0, 1, 250.0f, 5.0f, 100.0f, 1, 0.30f}, {1, 1, 0, 2.0f, 5.0f, 10.0f, 1, 0.20f},
+        {1, 1, 1, 40.0f, 2.0f, 20.0f, 1, 0.10f}});
+  Integrated_R_Factors(1, 1, 1);
+  const std::vector<std::string> out = korv::test::split_lines(korv::io::memory_contents(7));
+  size_t head = 0;
+  while (head < out.size() && out[head].find(" => F2cal= scale*Corr*F2") == std::string::npos) ++head;
+  ASSERT_LT(head + 6, out.size());
+  const std::string* l = &out[head + 2];  // the title, then the column heads on one line
+  EXPECT_EQ(l[0].substr(0, 16), "   1   0   0   0");
+  EXPECT_EQ(l[1].substr(0, 16), "   0   1   0   0");
+  EXPECT_EQ(l[2].substr(0, 16), "   0   0   1   0");
+  float fo = 0, ic = 0, ds = 0;
+  ASSERT_EQ(korv::io::read_fmt(l[3], "(22x,2f13.4,14x,f14.4)", fo, ic, ds), 0) << l[3];
+  EXPECT_FLOAT_EQ(fo, 250.0f);
+  EXPECT_FLOAT_EQ(ic, 210.0f);
+  EXPECT_FLOAT_EQ(ds, 8.0f);
+  EXPECT_NE(l[4].find(" Excl"), std::string::npos) << l[4];
+  // the profile file: title from its fifth character, counted entries by s
+  const std::vector<std::string> prf = korv::test::read_lines(code + ".prf");
+  ASSERT_EQ(prf.size(), 4u);
+  EXPECT_EQ(prf[0], " LaMnO3 clusters");
+  float s1, a, b, sg, d;
+  int h, k, lx, kv;
+  ASSERT_EQ(korv::io::read_fmt(prf[2], "(f12.5,4f12.2,3i4,i5)", s1, a, b, sg, d, h, k, lx, kv), 0);
+  EXPECT_FLOAT_EQ(s1, 0.1f);
+  EXPECT_EQ(h * 100 + k * 10 + lx, 111);
+  ASSERT_EQ(korv::io::read_fmt(prf[3], "(f12.5,4f12.2,3i4,i5)", s1, a, b, sg, d, h, k, lx, kv), 0);
+  EXPECT_FLOAT_EQ(s1, 0.3f);
+  EXPECT_FLOAT_EQ(a, 250.0f);
+  EXPECT_FLOAT_EQ(b, 210.0f);
+  EXPECT_FLOAT_EQ(sg, 5.0f);
+  EXPECT_EQ(h * 100 + k * 10 + lx, 1);
+  EXPECT_FALSE(korv::io::file_exists(code + "_bad_refl.hkl"));
+}
+
+// Single-crystal F^2 with the largest |Dif/sig| 5: -3.2 goes to the
+// bad-reflection file (3.2 > 0.6 x 5), 2.9 does not; all three are in
+// the profile file.
+TEST_F(Export_Job, BadReflectionsAgainstTheLargestDifference) {
+  // Dif/sig: (100 - 75)/5 = 5, (84 - 100)/5 = -3.2, (64.5 - 50)/5 = 2.9
+  load({{1, 0, 0, 100.0f, 5.0f, 75.0f, 1}, {0, 1, 1, 84.0f, 5.0f, 100.0f, 1}, {1, 1, 1, 64.5f, 5.0f, 50.0f, 1}});
+  Job.Patterns(1).Prf = 1;
+  Integrated_R_Factors(1, 1, 1);
+  const std::string bad = korv::test::read_file(code + "_bad_refl.hkl");
+  EXPECT_NE(bad.find("   1   0   0   0     1     100.0000      75.0000        5.0000"), std::string::npos) << bad;
+  EXPECT_NE(bad.find("   0   1   1   0     1      84.0000     100.0000       -3.2000"), std::string::npos) << bad;
+  EXPECT_EQ(bad.find("   1   1   1   0"), std::string::npos) << bad;
+  EXPECT_EQ(korv::test::read_lines(code + ".prf").size(), 5u);  // title, heading, three entries
+}
+
+// The magnetic interaction vector of the listing: cubic a = 4 A, H = (1 0
+// 0), Mhv = (1, 2, 3): mu = (1/4, 1/2, 3/4), e = GR H/|H| = (1/4, 0, 0),
+// e^ . mu = 4 x 1/4 = 1, so mu_perp = (0, 1/2, 3/4) and the listed vector
+// (0, 2, 3): the component along H is gone.
+TEST_F(Export_Job, InteractionVectorDropsTheComponentAlongH) {
+  load({{1, 0, 0, 100.0f, 5.0f, 100.0f, 1}});
+  Run_Arrays.Mhv(1, MaxR) = 1.0;
+  Run_Arrays.Mhv(2, MaxR) = 2.0;
+  Run_Arrays.Mhv(3, MaxR) = 3.0;
+  Integrated_R_Factors(1, 1, 1);
+  const std::string out = korv::io::memory_contents(7);
+  const auto at = out.find("\n   1   0   0   0     1");
+  ASSERT_NE(at, std::string::npos) << out;
+  const std::string line = out.substr(at + 1, out.find('\n', at + 1) - at - 1);
+  float v[12];
+  ASSERT_EQ(korv::io::read_fmt(line.substr(line.size() - 2 * 72 - 2), "(6f12.5,2x,6f12.5)", v[0], v[1], v[2], v[3], v[4],
+                               v[5], v[6], v[7], v[8], v[9], v[10], v[11]),
+            0)
+      << line;
+  const float want[12] = {1, 0, 2, 0, 3, 0, 0, 0, 2, 0, 3, 0};
+  for (int i = 0; i < 12; ++i) EXPECT_NEAR(v[i], want[i], 1e-5f) << i;
+}
+
 }  // namespace
 }  // namespace refine
