@@ -18,6 +18,7 @@
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
 #include "refine_shell_state.h"
+#include "refine_sx_least_squares.h"
 #include "refine_sx_merging.h"
 
 namespace refine {
@@ -420,6 +421,49 @@ TEST_F(Int_Job, MergedIntensityFileReadsBack) {
     EXPECT_NEAR(FOBS(MaxR - 1), 500.0f, 1e-3f);
     EXPECT_NEAR(Run_Arrays.REFS(MaxR - 1, 4, 1), 0.05f, 1e-5f);  // 1/(2 x 10 A)
   }
+}
+
+// The lambda/2 companion takes the observation's code when x-Lambda/2 is
+// refined or above 1e-4, except where (2h 2k 2l) is absent: in P 41, 00l
+// needs l = 4n, so (0 0 1) (itself absent) and (0 0 3) have none, (1 0 0)
+// and (0 0 2) have one.  Without the switch no observation has one; with
+// it, observations and companions that do not fit stop the run.
+TEST_F(Int_Job, LambdaHalfCompanionCodes) {
+  korv::Set_SpaceGroup("P 41", Job.Phases(1).SpG);
+  const std::string text =
+      "P41 lambda/2\n(3i4,2f10.2,i4)\n  0.84 0 0\n"
+      "   1   0   0     10.00      1.00   2\n"
+      "   0   0   1     20.00      1.00   2\n"
+      "   0   0   2     30.00      1.00   1\n"
+      "   0   0   3     40.00      1.00   1\n";
+  struct Case {
+    float x;
+    int refined;
+    int iww[4];
+  } cases[] = {{0.0f, 0, {0, 0, 0, 0}}, {0.05f, 0, {2, 0, 1, 0}}, {0.0f, 7, {2, 0, 1, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x + c.refined);
+    auto& par = Job.Patterns(1).Phase(1).Params;
+    par.Values(Slot_Lambda_Half) = c.x;
+    par.Numbers(Slot_Lambda_Half) = c.refined;
+    int_file(text);
+    Read_Integrated_Intensities(1, 1);
+    ASSERT_EQ(stats().Int_NRef, 4);
+    for (int j = 0; j < 4; ++j) EXPECT_EQ(Run_Arrays.IWW(MaxR - j, 1), c.iww[j]) << j;
+    EXPECT_EQ(ICOD(MaxR - 1), 0);  // (0 0 1) is absent itself
+  }
+  // 8 observations and their companions from slot 10 - 8 - 1 down: 8 + 1 +
+  // 6 > 10
+  Job.Patterns(1).Phase(1).Params.Values(Slot_Lambda_Half) = 0.05f;
+  int_file(
+      "P41 lambda/2\n(3i4,2f10.2,i4)\n  0.84 0 0\n"
+      "   1   0   0     10.00      1.00   1\n   1   1   0     10.00      1.00   1\n"
+      "   2   0   0     10.00      1.00   1\n   2   1   0     10.00      1.00   1\n"
+      "   2   2   0     10.00      1.00   1\n   3   0   0     10.00      1.00   1\n"
+      "   0   0   1     10.00      1.00   1\n   0   0   3     10.00      1.00   1\n",
+      "_full");
+  EXPECT_EQ(abort_text(), " Too many reflections");
+  EXPECT_NE(listing().find("with their lambda/2 companions"), std::string::npos);
 }
 
 }  // namespace
