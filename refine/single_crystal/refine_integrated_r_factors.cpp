@@ -19,6 +19,8 @@
 #include "refine_run_arrays.h"
 #include "refine_sx_least_squares.h"
 #include "refine_sx_merging.h"
+#include "refine_laue_corrections.h"
+#include "korv_string_utilities.h"
 
 namespace refine {
 
@@ -107,8 +109,30 @@ void Write_Fourier_Entries(int fou, bool flipping, const Fourier_Entry* e, int n
 
 namespace {
 
-void write_block(int lun, int ph, const Integrated_R_Type& r, int ipow, int itypd, int nvk, float rmub, bool final) {
+void write_block(int lun, int ph, const Integrated_R_Type& r, int ipow, int itypd, int nvk, float rmub, bool final,
+                 bool laue = false) {
   namespace io = korv::io;
+  if (laue) {
+    // Laue: no N_eff line, no flipping ratios
+    if (std::abs(ipow) < 2)
+      io::write_fmt(lun,
+                    "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    RF  -factor : ',"
+                    "g10.3/' =>    Chi2(Intens): ',g10.3)",
+                    ph, r.RF2, r.RF2w, r.RF, r.Chi2);
+    else
+      io::write_fmt(lun,
+                    "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    Chi2(Intens): ',"
+                    "g10.3)",
+                    ph, r.RF2, r.RF2w, r.Chi2);
+    if (std::abs(ipow) >= 2 || nvk == 0 || !final) return;
+    io::write_fmt(lun, "(a,g10.3)", " =>    RF2 - fundamental reflections: ", r.RF2_Fund);
+    io::write_fmt(lun, "(a,g10.3)", " =>    RF  - fundamental reflections: ", r.RF_Fund);
+    io::write_fmt(lun, "(a,g10.3)", " =>    RF2w- fundamental reflections: ", r.RF2w_Fund);
+    io::write_fmt(lun, "(a,g10.3)", " =>    RF2 - satellite   reflections: ", r.RF2_Sat);
+    io::write_fmt(lun, "(a,g10.3)", " =>    RF  - satellite   reflections: ", r.RF_Sat);
+    io::write_fmt(lun, "(a,g10.3)", " =>    RF2w- satellite   reflections: ", r.RF2w_Sat);
+    return;
+  }
   if (std::abs(ipow) >= 2) {
     io::write_fmt(lun,
                   "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    Chi2(Intens): ',"
@@ -372,7 +396,54 @@ void Write_Integrated_Listing(int p, int ph, const std::vector<Listing_Row>& row
 
 }  // namespace
 
+namespace {
+
+// The correction file of a Laue phase's final pass: the rows of the last
+// intensity pass by increasing wavelength.  correction_file.inf beside the
+// job for phase 1 of pattern 1, correction_file_ph_p.inf for the others.
+void Write_Correction_File(int p, int ph) {
+  namespace io = korv::io;
+  std::string dir(korv::trimmed(Control_File_Code));
+  const size_t slash = dir.find_last_of('/');
+  dir = slash == std::string::npos ? std::string() : dir.substr(0, slash + 1);
+  std::string name = dir + "correction_file";
+  if (ph > 1 || p > 1) name += "_" + std::to_string(ph) + "_" + std::to_string(p);
+  name += ".inf";
+  io::OpenSpec how;
+  how.status = io::FileStatus::Replace;
+  how.action = io::FileAction::Write;
+  int lun = -1;
+  korv::get_logunit(lun);
+  if (lun < 0 || io::open_unit(lun, name, how) != io::io_ok) return;
+  const int n = std::clamp(Laue_Correction_Rows, 0, static_cast<int>(Laue_Correction_Table.size()));
+  std::vector<int> order(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
+  std::stable_sort(order.begin(), order.end(), [](int a, int b) {
+    return Laue_Correction_Table[static_cast<size_t>(a)].Lambda < Laue_Correction_Table[static_cast<size_t>(b)].Lambda;
+  });
+  io::write_line(lun, "   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction");
+  for (int i : order) {
+    const Laue_Correction_Row& r = Laue_Correction_Table[static_cast<size_t>(i)];
+    io::write_fmt(lun, "(3i4,5f12.5)", r.h, r.k, r.l, r.Lambda, r.Flux, r.Absorption, r.Efficiency, r.Extinction);
+  }
+  io::close_unit(lun);
+}
+
+Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, bool laue);
+
+}  // namespace
+
 Integrated_R_Type Integrated_R_Factors(int p, int ph, int mode, int npar_atoms) {
+  return R_Factors(p, ph, mode, npar_atoms, false);
+}
+
+Integrated_R_Type Laue_R_Factors(int p, int ph, int mode, int npar_atoms) {
+  return R_Factors(p, ph, mode == 0 ? 2 : mode, npar_atoms, true);
+}
+
+namespace {
+
+Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, bool laue) {
   Run_Arrays_Type& ra = Run_Arrays;
   Refine_Pattern_Type& pat = Job.Patterns(p);
   Pattern_Phase_Type& pph = pat.Phase(ph);
@@ -386,13 +457,13 @@ Integrated_R_Type Integrated_R_Factors(int p, int ph, int mode, int npar_atoms) 
 
   // 1. lambda/2 switch and companion slots (as the least-squares pass)
   const float x_half = pp.Values(Slot_Lambda_Half);
-  const bool half = pp.Numbers(Slot_Lambda_Half) != 0 || x_half > 1.0e-4f;
+  const bool half = !laue && (pp.Numbers(Slot_Lambda_Half) != 0 || x_half > 1.0e-4f);
   int T = 0;
   for (int j = 1; j <= Job.Options.Nph; ++j) T += Job.Phases(j).Pattern(p).Int_NRef;
   int companions = 0;
 
   // 3. sums
-  if (mode == 0) Max_Dif_Sig = 0.0f;
+  if (mode == 0 && !laue) Max_Dif_Sig = 0.0f;
   double sumF2w = 0.0, sumF2w_f = 0.0, sumF2w_s = 0.0;
   double num2 = 0.0, num1 = 0.0, num2_f = 0.0, num1_f = 0.0, num2_s = 0.0, num1_s = 0.0;
   double chi = 0.0, chi_f = 0.0, chi_s = 0.0;
@@ -491,7 +562,7 @@ Integrated_R_Type Integrated_R_Factors(int p, int ph, int mode, int npar_atoms) 
       (kv != 0 ? sumF2w_s : sumF2w_f) += q * W / V;
       dif_sig = d * std::sqrt(q / V);
     }
-    if (mode == 0) Max_Dif_Sig = std::max(Max_Dif_Sig, static_cast<float>(std::abs(dif_sig)));
+    if (mode == 0 && !laue) Max_Dif_Sig = std::max(Max_Dif_Sig, static_cast<float>(std::abs(dif_sig)));
     if (mode == 1) rows.push_back({g, fo, G, M_term, dif_sig, L_term, counted, false, Ic, sig});
     if (exports) {
       int n = 0;
@@ -577,8 +648,8 @@ Integrated_R_Type Integrated_R_Factors(int p, int ph, int mode, int npar_atoms) 
       korv::io::write_fmt(lun, "(a,i3)", "     R-Factors and Chi2 for Integrated Intensity Pattern #", p);
       korv::io::write_line(lun, "     -----------------------------------------------------");
     }
-    write_block(8, ph, r, st.ipow, st.itypd, phase.Nvk, pph.RMub, true);
-    write_block(7, ph, r, st.ipow, st.itypd, phase.Nvk, pph.RMub, true);
+    write_block(8, ph, r, st.ipow, st.itypd, phase.Nvk, pph.RMub, true, laue);
+    write_block(7, ph, r, st.ipow, st.itypd, phase.Nvk, pph.RMub, true, laue);
     if (flipping && std::abs(fou) == 6) {
       for (int lun : {8, 7})
         korv::io::write_fmt(lun, "(a,g11.4)",
@@ -600,9 +671,12 @@ Integrated_R_Type Integrated_R_Factors(int p, int ph, int mode, int npar_atoms) 
       }
     }
     if ((std::abs(phase.Jbt) == 1 || std::abs(phase.Jbt) == 5) && phase.Pcr.Mag_Merge) Merge_Magnetic_Reflections(p, ph);
+    if (laue) Write_Correction_File(p, ph);
   }
   return r;
 }
+
+}  // namespace
 
 int SX_Calculation_Pass(int p) {
   const int nph = Job.Options.Nph;

@@ -63,6 +63,13 @@ extern float Max_Dif_Sig;
 // phase (npar_atoms), at least 1.
 Integrated_R_Type Integrated_R_Factors(int p, int ph, int mode, int npar_atoms = 0);
 
+// The same pass for phase ph of a Laue pattern (Uni 10): no lambda/2
+// term, the block without the N_eff line, and in the final pass (mode 1)
+// the correction file (correction_file.inf beside the job; _ph_p for the
+// others) of the rows of the last intensity pass, by wavelength.  Mode 0 is
+// taken as 2.
+Integrated_R_Type Laue_R_Factors(int p, int ph, int mode, int npar_atoms = 0);
+
 // A calculation job's cycle on pattern p (Cry 4): the flipping ratios
 // (first phase's data) or the intensities simulated, each phase's
 // observations set to their calculated values by the R-factor pass (mode

@@ -470,6 +470,7 @@ Laue_Pass_Sums Laue_Intensities_LSQ(int p, int npar, bool normal_equations) {
       std::fill(D.begin(), D.end(), 0.0);
       Ic = 0.0;
     }
+    Laue_Correction_Rows = v;
   }
   // 3.
   if (Run_Warning_Pending) Show_Message(Run_Warning_Line);

@@ -18,6 +18,7 @@ struct Laue_Correction_Row {
   int h = 0, k = 0, l = 0;
 };
 extern std::vector<Laue_Correction_Row> Laue_Correction_Table;  // row R at [R - 1]
+extern int Laue_Correction_Rows;  // rows the last intensity pass filled
 
 // Sizes the table to rows rows, every row at its initial values.
 void Allocate_Laue_Correction_Table(int rows);

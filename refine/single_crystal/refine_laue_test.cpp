@@ -24,6 +24,7 @@
 #include "refine_dimensions.h"
 #include "refine_file_codes.h"
 #include "refine_job_model.h"
+#include "refine_integrated_r_factors.h"
 #include "refine_laue_corrections.h"
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
@@ -278,6 +279,42 @@ TEST_F(LaMnO3_Laue, RefinementReturnsThePublishedValues) {
   EXPECT_NEAR(pp.Values(1), 100.0, 0.05);
   EXPECT_NEAR(pat.Pattern_Values(Slot_Flux1), C1, 1e-4);
   EXPECT_NEAR(pat.Pattern_Values(Slot_Flux1 + 1), C2, 1e-4);
+}
+
+// At the published model the final R-factor pass agrees to the data's
+// rounding, and the correction file lists every calculated observation by
+// wavelength with the spectrum and obliquity it was made with.
+TEST_F(LaMnO3_Laue, FinalPassAndCorrectionFile) {
+  Job.Patterns(1).Phase(1).Params.Values(1) = 100.0f;
+  Job.Patterns(1).Phase(1).Irf = 4;
+  Job.Phases(1).Pattern(1).Int_NObs = n_obs;
+  korv::io::open_unit_memory(8);
+  Laue_Intensities_LSQ(1, 0, false);
+  const Integrated_R_Type r = Laue_R_Factors(1, 1, 1);
+  EXPECT_LT(r.RF2, 0.01f);
+  EXPECT_GT(r.N_eff, 160);
+  EXPECT_NE(korv::io::memory_contents(8).find(" =>    RF  -factor : "), std::string::npos);
+  EXPECT_EQ(korv::io::memory_contents(8).find("N_eff"), std::string::npos);
+  korv::io::close_unit(8);
+  std::ifstream f(::testing::TempDir() + "correction_file.inf");
+  std::string line;
+  std::getline(f, line);
+  EXPECT_EQ(line, "   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction");
+  int rows = 0;
+  float last = 0.0f;
+  while (std::getline(f, line)) {
+    std::istringstream in(line);
+    int h, k, l;
+    float lam, fl, ab, ef, ex;
+    ASSERT_TRUE(in >> h >> k >> l >> lam >> fl >> ab >> ef >> ex) << line;
+    EXPECT_GE(lam, last);
+    last = lam;
+    EXPECT_NEAR(fl, flux(lam, C1, C2), 2e-5) << line;
+    EXPECT_GE(ef, 1.0f / std::cos(10.0 * M_PI / 180.0) - 1e-5);
+    EXPECT_FLOAT_EQ(ab, 1.0f);
+    ++rows;
+  }
+  EXPECT_EQ(rows, n_obs);
 }
 
 }  // namespace
