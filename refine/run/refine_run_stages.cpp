@@ -17,6 +17,7 @@
 #include "refine_final_output.h"
 #include "refine_integrated_intensities.h"
 #include "refine_integrated_r_factors.h"
+#include "refine_laue.h"
 #include "refine_run_setup.h"
 #include "refine_sx_least_squares.h"
 #include "refine_form_factor_models.h"
@@ -178,6 +179,8 @@ Setup_Hooks Refinement_Setup_Hooks() {
     return true;
   };
   h.Read_Integrated_Intensities = [](int p, int ph) { Read_Integrated_Intensities(p, ph); };
+  h.Read_Laue_Raw_Intensities = [](int p, int ph) { Read_Laue_Raw_Intensities(p, ph); };
+  h.Laue_Wavelength_Histogram = [] { Laue_Wavelength_Histogram(); };
   h.Simulate_Flipping_Ratios = [](int p, float* ratios) { Simulate_Flipping_Ratios(p, ratios); };
   return h;
 }
@@ -189,6 +192,7 @@ Run_Stages Refinement_Run_Stages() {
   // Each run reports the problems of the form-factor models afresh.
   stages.Run_Setup = [] {
     Reset_Form_Model_Messages();
+    Reset_Laue_Read_Marks();  // every run reads its Laue files
     Run_Setup();
   };
   Install_Profile_Structure_Factor();
@@ -207,6 +211,9 @@ Run_Stages Refinement_Run_Stages() {
     if (call.rfind("Integrated_R_Factors ", 0) == 0 &&
         std::sscanf(std::string(call).c_str(), "Integrated_R_Factors %d %d", &p, &ph) == 2) {
       Integrated_R_Factors(p, ph, 1, ph >= 1 && ph <= Setup_Max_Phases ? Setup_State.Refined_Atom_Param_Count[ph] : 0);
+    } else if (call.rfind("Laue_R_Factors ", 0) == 0 &&
+               std::sscanf(std::string(call).c_str(), "Laue_R_Factors %d %d", &p, &ph) == 2) {
+      Laue_R_Factors(p, ph, 1, ph >= 1 && ph <= Setup_Max_Phases ? Setup_State.Refined_Atom_Param_Count[ph] : 0);
     } else if (other) {
       other(call);
     }
