@@ -366,6 +366,25 @@ Laue_Pass_Sums Laue_Intensities_LSQ(int p, int npar, bool normal_equations) {
   for (int g = 1; g <= Run_Dimensions.MaxREFLX; ++g) ra.FF(g, p) = 0.0f;
   std::vector<double> D(static_cast<size_t>(npar) + 1, 0.0);
   std::vector<float> dersto;
+  // the normal matrix in blocks of Block clusters: weighted derivative
+  // vectors kept parameter-major, RJAC(j, l) += sum_b Bw(j, b) Bd(l, b) per
+  // block (a rank-Block update)
+  constexpr int Block = 16;
+  std::vector<double> Bw(static_cast<size_t>(npar + 1) * Block, 0.0), Bd(Bw.size(), 0.0);
+  int nb = 0;
+  auto flush = [&] {
+    if (nb == 0) return;
+    for (int l = 1; l <= npar; ++l) {
+      const double* dl = &Bd[static_cast<size_t>(l) * Block];
+      for (int j = 1; j <= l; ++j) {
+        const double* wj = &Bw[static_cast<size_t>(j) * Block];
+        double sum = 0.0;
+        for (int b = 0; b < nb; ++b) sum += wj[b] * dl[b];
+        ra.RJAC(j, l) += sum;
+      }
+    }
+    nb = 0;
+  };
   for (int b = 1; b <= Job.Options.Nph; ++b) {
     if (b >= static_cast<int>(Laue_Reflection_List.size()) || !contributes(p, b)) continue;
     std::vector<Laue_List_Entry>& list = Laue_Reflection_List[static_cast<size_t>(b)];
@@ -462,16 +481,18 @@ Laue_Pass_Sums Laue_Intensities_LSQ(int p, int npar, bool normal_equations) {
       ++sums.N_Used;
       if (normal_equations) {
         for (int i = 1; i <= npar; ++i) {
-          if (D[i] == 0.0) continue;
           ra.Param.VX(i) += wt * D[i] * diff;
-          for (int j = i; j <= npar; ++j) ra.RJAC(i, j) += wt * D[i] * D[j];
+          Bw[static_cast<size_t>(i) * Block + nb] = wt * D[i];
+          Bd[static_cast<size_t>(i) * Block + nb] = D[i];
         }
+        if (++nb == Block) flush();
       }
       std::fill(D.begin(), D.end(), 0.0);
       Ic = 0.0;
     }
     Laue_Correction_Rows = v;
   }
+  flush();
   // 3.
   if (Run_Warning_Pending) Show_Message(Run_Warning_Line);
   return sums;
