@@ -19,6 +19,7 @@
 #include "refine_run_arrays.h"
 #include "refine_sx_least_squares.h"
 #include "refine_sx_merging.h"
+#include "refine_laue.h"
 #include "refine_laue_corrections.h"
 #include "korv_string_utilities.h"
 
@@ -475,7 +476,9 @@ Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, bool laue) 
   // pass against this phase's own largest |Dif/sig|
   std::vector<Listing_Row> rows;
   if (mode == 1) rows.reserve(static_cast<size_t>(std::max(nref, 0)));
-  const int first = Integrated_Block_First(p, ph), last = first + nref - 1;
+  int first = Integrated_Block_First(p, ph), last = first + nref - 1;
+  // a Laue pattern: every stored observation, taken by its own phase
+  if (laue) Laue_Observation_Range(p, first, last);
   // Fourier and maximum-entropy records of the final pass: the slots of the
   // open cluster with their scales, and its entries
   const int fou = pat.Fou;
@@ -490,7 +493,8 @@ Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, bool laue) 
     if (std::abs(fou) == 6 && Integrated_MEM.Data) Integrated_MEM.Data(ph, p);
   }
   double rmag_num = 0.0, rmag_den = 0.0;
-  for (int g = last; nref > 0 && g >= first; --g) {
+  for (int g = last; (laue || nref > 0) && g >= first && g >= 1; --g) {
+    if (laue && Laue_Own_Phase(p, g) != ph) continue;
     const int kv = ra.IHKL(g, p);
     const int icod = std::abs(ra.ICOD(g, p)), iww = std::abs(ra.IWW(g, p));
     double G = 0.0, L_term = 0.0, M_term = 0.0, S_g = 0.0;

@@ -66,6 +66,19 @@ bool contributes(int p, int ph) {
 
 }  // namespace
 
+void Laue_Observation_Range(int p, int& first, int& last) {
+  int T = 0;
+  for (int j = 1; j <= Job.Options.Nph; ++j) T += Job.Phases(j).Pattern(p).Int_NRef;
+  const int maxr = Run_Dimensions.MaxREFLX;
+  last = std::min(T, maxr) >= 1 ? maxr : 0;
+  first = std::max(maxr - T + 1, 1);
+}
+
+int Laue_Own_Phase(int p, int g) {
+  const Run_Arrays_Type& ra = Run_Arrays;
+  return Job.Patterns(p).Laue.Multiphase_Sets ? ra.Code_ph(g, p) : Unpack_Reflection_Code(std::abs(ra.IREFS(g, p))).phase;
+}
+
 void Reset_Laue_Read_Marks() { Read_Mark.clear(); }
 
 void Read_Laue_Raw_Intensities(int p, int ph) {
@@ -289,15 +302,14 @@ void Assign_Laue_Observations(int p) {
     if (list.empty() || !(std::abs(pat.Phase(b).Irf) == 4 || Job.Options.Cry == 4)) continue;
     const int count = static_cast<int>(list.size());
     int U = 0, A = 0;
-    const int nref = Job.Phases(b).Pattern(p).Int_NRef;
-    const int first = std::max(Integrated_Block_First(p, b), 1), last = first + nref - 1;
-    for (int g = last; g >= first; --g) {
+    // every stored observation of the pattern, taken by its own phase (its
+    // code with "multiphase", else the phase that read it)
+    int first = 0, last = 0;
+    Laue_Observation_Range(p, first, last);
+    for (int g = last; last > 0 && g >= first; --g) {
       if (ra.IHKL(g, p) != 0) continue;
       const Reflection_Code_Parts hc = Unpack_Reflection_Code(std::abs(ra.IREFS(g, p)));
-      // the observation's own phase: its code with "multiphase", else the
-      // phase of its packed code
-      const int own = L.Multiphase_Sets ? ra.Code_ph(g, p) : hc.phase;
-      if (own != b) continue;
+      if (Laue_Own_Phase(p, g) != b) continue;
       // histogram: bin i holds (c_i, c_(i+1)], bin 1 everything up to c_2
       const float lam = ra.REFS(g, 5, p);
       int i = static_cast<int>(std::lower_bound(c, c + 100, lam) - c);  // first c >= lam
@@ -422,9 +434,10 @@ Laue_Pass_Sums Laue_Intensities_LSQ(int p, int npar, bool normal_equations) {
     std::fill(D.begin(), D.end(), 0.0);
     double Ic = 0.0;
     int v = 0;
-    const int nref = st.Int_NRef;
-    const int first = std::max(Integrated_Block_First(p, b), 1), last = first + nref - 1;
-    for (int g = last; nref > 0 && g >= first; --g) {
+    int first = 0, last = 0;
+    Laue_Observation_Range(p, first, last);
+    for (int g = last; last > 0 && g >= first; --g) {
+      if (Laue_Own_Phase(p, g) != b) continue;
       for (int j = 1; j <= npar; ++j) DERIV(j) = 0.0f;
       const int t = Laue_Link.rows() >= g && Laue_Link.cols() >= p ? Laue_Link(g, p) : 0;
       if (t < 1 || t > count) continue;

@@ -19,6 +19,13 @@ namespace refine {
 // observations.
 void Read_Laue_Raw_Intensities(int p, int ph);
 
+// The slots of every stored observation of Laue pattern p (the reader puts
+// them all in the block of the phase that read them); last = 0 when none.
+void Laue_Observation_Range(int p, int& first, int& last);
+// The phase an observation belongs to: its phase code with "multiphase",
+// else the phase that read it.
+int Laue_Own_Phase(int p, int g);
+
 // Forgets which Laue patterns have been read (a new run reads them again).
 void Reset_Laue_Read_Marks();
 
