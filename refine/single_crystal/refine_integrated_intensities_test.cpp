@@ -48,6 +48,7 @@ struct Int_Job : ::testing::Test {
       return Pattern_File_Ref{&p.Data_File_Name, &p.Data_File_Ext, &p.IRF_File_Name, p.Int};
     };
     korv::set_text(Control_File_Code, "job");
+    Clear_Run_Error();  // a failed open of an earlier test leaves the flag
     for (int ph = 1; ph <= 2; ++ph) {
       Refine_Phase_Type& f = Job.Phases(ph);
       korv::Set_SpaceGroup("P 1", f.SpG);

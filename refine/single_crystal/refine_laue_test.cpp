@@ -135,6 +135,7 @@ class LaMnO3_Laue : public ::testing::Test {
     };
     korv::set_text(Control_File_Code, "job");
     pat.Uni = 10;
+    Reset_Laue_Read_Marks();  // each test is a run of its own
     write_laue_file();
     Read_Laue_Raw_Intensities(1, 1);
     Laue_Wavelength_Histogram();
