@@ -133,6 +133,12 @@ void Read_Laue_Raw_Intensities(int p, int ph) {
         if (t.empty() || t[0] == '!' || t[0] == '#') continue;
         double v[15] = {};
         if (!free_values(line.substr(0, std::min<size_t>(line.size(), 200)), nval, v)) break;
+        // indices the packed code can hold and finite reals, or the line
+        // is not read and ends the file's list
+        bool readable = true;
+        for (int j = 0; j < nval; ++j) readable = readable && std::isfinite(v[j]);
+        for (int j = 0; j < 3 + (nvk != 0 ? 1 : 0); ++j) readable = readable && std::abs(v[j]) <= 127.0;
+        if (!readable) break;
         int c = 0;
         const int h = static_cast<int>(v[c++]), k = static_cast<int>(v[c++]), l = static_cast<int>(v[c++]);
         const int ivk = nvk != 0 ? static_cast<int>(v[c++]) : 0;

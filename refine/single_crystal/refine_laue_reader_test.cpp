@@ -211,5 +211,19 @@ TEST_F(Laue_Read, SpotsLinkedInTheirOwnPhase) {
   EXPECT_EQ(total, 4);  // the spot of no phase is not counted
 }
 
+// Indices the packed code cannot hold (beyond +-127) or a value that is
+// not finite make a line unreadable: it ends the file's list (found by the
+// fuzzer: such indices overflowed the packing).
+TEST_F(Laue_Read, UnpackableIndicesEndTheList) {
+  for (const char* bad : {"300 0 0 50.0 2.0 0 2.5 0 0 1.5 0 0\n", "2 0 0 nan 2.0 0 2.5 0 0 1.5 0 0\n"}) {
+    SCOPED_TRACE(bad);
+    Reset_Laue_Read_Marks();
+    Job.Patterns(1).Laue.Laue_Files = {
+        file("p", std::string("1 0 0 100.0 5.0 0 5.0 0 0 1.5 0 0\n") + bad + "2 0 0 50.0 2.0 0 2.5 0 0 1.5 0 0\n")};
+    Read_Laue_Raw_Intensities(1, 1);
+    EXPECT_EQ(Job.Phases(1).Pattern(1).Int_NRef, 1);
+  }
+}
+
 }  // namespace
 }  // namespace refine
