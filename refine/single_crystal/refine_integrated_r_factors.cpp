@@ -430,21 +430,24 @@ void Write_Correction_File(int p, int ph) {
   io::close_unit(lun);
 }
 
-Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, bool laue);
+// laue_data: the observations of a Laue pattern (every stored one by its
+// own phase, no lambda/2 term); laue_pass: the Laue R-factor pass itself
+// (its block, no largest Dif/sig, the correction file).
+Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, bool laue_data, bool laue_pass);
 
 }  // namespace
 
 Integrated_R_Type Integrated_R_Factors(int p, int ph, int mode, int npar_atoms) {
-  return R_Factors(p, ph, mode, npar_atoms, false);
+  return R_Factors(p, ph, mode, npar_atoms, Job.Patterns(p).Uni == 10, false);
 }
 
 Integrated_R_Type Laue_R_Factors(int p, int ph, int mode, int npar_atoms) {
-  return R_Factors(p, ph, mode == 0 ? 2 : mode, npar_atoms, true);
+  return R_Factors(p, ph, mode == 0 ? 2 : mode, npar_atoms, true, true);
 }
 
 namespace {
 
-Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, bool laue) {
+Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, bool laue, bool laue_pass) {
   Run_Arrays_Type& ra = Run_Arrays;
   Refine_Pattern_Type& pat = Job.Patterns(p);
   Pattern_Phase_Type& pph = pat.Phase(ph);
@@ -464,7 +467,7 @@ Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, bool laue) 
   int companions = 0;
 
   // 3. sums
-  if (mode == 0 && !laue) Max_Dif_Sig = 0.0f;
+  if (mode == 0 && !laue_pass) Max_Dif_Sig = 0.0f;
   double sumF2w = 0.0, sumF2w_f = 0.0, sumF2w_s = 0.0;
   double num2 = 0.0, num1 = 0.0, num2_f = 0.0, num1_f = 0.0, num2_s = 0.0, num1_s = 0.0;
   double chi = 0.0, chi_f = 0.0, chi_s = 0.0;
@@ -566,7 +569,7 @@ Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, bool laue) 
       (kv != 0 ? sumF2w_s : sumF2w_f) += q * W / V;
       dif_sig = d * std::sqrt(q / V);
     }
-    if (mode == 0 && !laue) Max_Dif_Sig = std::max(Max_Dif_Sig, static_cast<float>(std::abs(dif_sig)));
+    if (mode == 0 && !laue_pass) Max_Dif_Sig = std::max(Max_Dif_Sig, static_cast<float>(std::abs(dif_sig)));
     if (mode == 1) rows.push_back({g, fo, G, M_term, dif_sig, L_term, counted, false, Ic, sig});
     if (exports) {
       int n = 0;
@@ -652,8 +655,8 @@ Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, bool laue) 
       korv::io::write_fmt(lun, "(a,i3)", "     R-Factors and Chi2 for Integrated Intensity Pattern #", p);
       korv::io::write_line(lun, "     -----------------------------------------------------");
     }
-    write_block(8, ph, r, st.ipow, st.itypd, phase.Nvk, pph.RMub, true, laue);
-    write_block(7, ph, r, st.ipow, st.itypd, phase.Nvk, pph.RMub, true, laue);
+    write_block(8, ph, r, st.ipow, st.itypd, phase.Nvk, pph.RMub, true, laue_pass);
+    write_block(7, ph, r, st.ipow, st.itypd, phase.Nvk, pph.RMub, true, laue_pass);
     if (flipping && std::abs(fou) == 6) {
       for (int lun : {8, 7})
         korv::io::write_fmt(lun, "(a,g11.4)",
@@ -675,7 +678,7 @@ Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, bool laue) 
       }
     }
     if ((std::abs(phase.Jbt) == 1 || std::abs(phase.Jbt) == 5) && phase.Pcr.Mag_Merge) Merge_Magnetic_Reflections(p, ph);
-    if (laue) Write_Correction_File(p, ph);
+    if (laue_pass) Write_Correction_File(p, ph);
   }
   return r;
 }

@@ -60,7 +60,8 @@ extern float Max_Dif_Sig;
 // listing (unit 7) and the screen, mode 1 writes the final block to the
 // listing and the summary (unit 8), mode 2 writes nothing.  The chi^2
 // divides by the compared clusters less the refined atom parameters of the
-// phase (npar_atoms), at least 1.
+// phase (npar_atoms), at least 1.  On a Laue pattern (Uni 10) it compares
+// the Laue observations of the phase, as Laue_R_Factors does.
 Integrated_R_Type Integrated_R_Factors(int p, int ph, int mode, int npar_atoms = 0);
 
 // The same pass for phase ph of a Laue pattern (Uni 10): no lambda/2

@@ -291,7 +291,12 @@ TEST_F(LaMnO3_Laue, FinalPassAndCorrectionFile) {
   Job.Phases(1).Pattern(1).Int_NObs = n_obs;
   korv::io::open_unit_memory(8);
   Laue_Intensities_LSQ(1, 0, false);
+  // the per-cycle listing (mode 0 of the integrated pass) compares the same
+  // observations
+  const Integrated_R_Type r0 = Integrated_R_Factors(1, 1, 0);
   const Integrated_R_Type r = Laue_R_Factors(1, 1, 1);
+  EXPECT_FLOAT_EQ(r0.RF2, r.RF2);
+  EXPECT_EQ(r0.N_eff, r.N_eff);
   EXPECT_LT(r.RF2, 0.01f);
   EXPECT_GT(r.N_eff, 160);
   EXPECT_NE(korv::io::memory_contents(8).find(" =>    RF  -factor : "), std::string::npos);
