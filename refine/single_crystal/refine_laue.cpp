@@ -136,7 +136,7 @@ void Read_Laue_Raw_Intensities(int p, int ph) {
         // indices the packed code can hold and finite reals, or the line
         // is not read and ends the file's list
         bool readable = true;
-        for (int j = 0; j < nval; ++j) readable = readable && std::isfinite(v[j]);
+        for (int j = 0; j < nval; ++j) readable = readable && std::isfinite(v[j]) && std::abs(v[j]) <= 1.0e30;
         for (int j = 0; j < 3 + (nvk != 0 ? 1 : 0); ++j) readable = readable && std::abs(v[j]) <= 127.0;
         if (!readable) break;
         int c = 0;
@@ -148,7 +148,8 @@ void Read_Laue_Raw_Intensities(int p, int ph) {
         const float x3 = static_cast<float>(v[c + 4]), beta = static_cast<float>(v[c + 5]);
         const float lambda = static_cast<float>(v[c + 6]), x6 = static_cast<float>(v[c + 7]),
                     x7 = static_cast<float>(v[c + 8]);
-        const int code_ph = multiphase ? static_cast<int>(v[c + 9]) : ph;
+        // a phase code out of 0..127 names no phase
+        const int code_ph = !multiphase ? ph : (v[c + 9] >= 0.0 && v[c + 9] < 128.0 ? static_cast<int>(v[c + 9]) : 0);
         // 3.2.1 d limit; d and lambda must be positive
         if (d < dmin) continue;
         if (!(d > 0.0f) || !(lambda > 0.0f)) {

@@ -223,6 +223,13 @@ TEST_F(Laue_Read, UnpackableIndicesEndTheList) {
     Read_Laue_Raw_Intensities(1, 1);
     EXPECT_EQ(Job.Phases(1).Pattern(1).Int_NRef, 1);
   }
+  // a phase code beyond any phase (the fuzzer's 8.9e21) names no phase
+  Reset_Laue_Read_Marks();
+  Job.Patterns(1).Laue.Multiphase_Sets = true;
+  Job.Patterns(1).Laue.Laue_Files = {file("q", "1 0 0 100.0 5.0 0 5.0 0 0 1.5 0 0 8888888888888888888888\n")};
+  Read_Laue_Raw_Intensities(1, 1);
+  ASSERT_EQ(Job.Phases(1).Pattern(1).Int_NRef, 1);
+  EXPECT_EQ(Run_Arrays.Code_ph(K(1), 1), 0);
 }
 
 }  // namespace
