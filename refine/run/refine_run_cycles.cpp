@@ -65,6 +65,16 @@ bool laue_pattern_in_use(int p) {
   return false;
 }
 
+// A Laue pattern whose phases have twin domains: its domain variant is not
+// available, and the cycles say so instead of passing it over in silence.
+bool laue_twin_pattern(int p) {
+  const Refine_Pattern_Type& pat = Job.Patterns(p);
+  if (pat.Pattern_Flag != 1 || pat.Uni != 10 || Job.Options.Cry == 4) return false;
+  for (int ph = 1; ph <= Job.Options.Nph; ++ph)
+    if (Job.Phases(ph).N_Domains != 0) return true;
+  return false;
+}
+
 // A pattern of integrated single-crystal observations refined in the cycles.
 bool single_crystal_pattern_in_use(int p) {
   const Refine_Pattern_Type& pat = Job.Patterns(p);
@@ -182,6 +192,8 @@ void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equa
       if (Job.Options.Cry == 4 && ip.Pattern_Flag == 1 && Integrated_Pattern(Job, t) && ip.Uni != 10) {
         // a calculation job: calculated intensities and their files
         if (SX_Calculation_Pass(t) != 0) Show_Message(" W A R N I N G: the calculated intensity file could not be written");
+      } else if (laue_twin_pattern(t)) {
+        Show_Message_Int(" W A R N I N G: Laue pattern with twin domains not refined (not available), pattern:", t, 0.0f, 1);
       } else if (laue_pattern_in_use(t)) {
         const Laue_Pass_Sums r = Laue_Intensities_LSQ(t, Run_Arrays.Param.N_Refined, normal_equations);
         s.in_use = true;
