@@ -205,5 +205,29 @@ TEST_F(Laue_Corr, HistogramSpectrum) {
   EXPECT_EQ(d(4), -99.0f);
 }
 
+// Guards: a Chebyshev range of zero width (Lambda_max = Lambda_min) gives
+// flux 1 instead of a division by zero; the tabulated spectrum (Inc_Spect
+// 2) of three points is interpolated inside and at W(N) gives F(N)
+// without reading a point past the table.
+TEST_F(Laue_Corr, DegenerateRangeAndTableEnds) {
+  laue().Det_Eff = 2;
+  chebyshev({0.3f});
+  laue().Lambda_max = laue().Lambda_min;
+  EXPECT_FLOAT_EQ(corr({{1, 2, 3}}, 0.3f, 0.8f), 2.0f);
+  laue().Inc_Spect = 2;
+  laue().Spect_Count = 3;
+  const float W[3] = {1.0f, 2.0f, 3.0f}, F[3] = {1.0f, 3.0f, 2.0f};
+  for (int i = 0; i < 3; ++i) {
+    laue().Spect_X(i + 1) = W[i];
+    laue().Spect_Value(i + 1) = F[i];
+  }
+  laue().Spect_X(4) = 1.0e30f;  // a point past the table must not be read
+  laue().Spect_Value(4) = 1.0e30f;
+  EXPECT_NEAR(corr({{1, 2, 3}}, 0.3f, 1.5f), 2.0 * 2.0, 1e-5);
+  EXPECT_NEAR(corr({{1, 2, 3}}, 0.3f, 3.0f), 2.0 * 2.0, 1e-5);
+  EXPECT_TRUE(std::isfinite(corr({{1, 2, 3}}, 0.3f, 3.5f)));
+  EXPECT_LT(corr({{1, 2, 3}}, 0.3f, 3.5f), 10.0f);
+}
+
 }  // namespace
 }  // namespace refine
