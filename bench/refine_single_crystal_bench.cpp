@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "korv_chemical_tables.h"
 #include "korv_crystal_metrics.h"
@@ -19,6 +20,10 @@
 #include "refine_run_arrays.h"
 #include "refine_scatterers.h"
 #include "refine_sx_least_squares.h"
+#include "refine_sx_merging.h"
+#include "refine_file_codes.h"
+#include "refine_laue.h"
+#include "refine_laue_corrections.h"
 
 using namespace refine;
 
@@ -108,7 +113,90 @@ void BM_SX_Pass(benchmark::State& state) {
   state.counters["obs/s"] = benchmark::Counter(double(obs), benchmark::Counter::kIsRate);
 }
 
+// Merging 10^5 observations of a cubic crystal (Pm-3m, a = 10 A): random
+// indices up to 12, so that most unique reflections are seen several
+// times, grouped under the 48 operators with Friedel pairs.
+void BM_Merge_Cubic(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  korv::Space_Group_Type G;
+  korv::Set_SpaceGroup("P m -3 m", G);
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> idx(-12, 12);
+  std::normal_distribution<float> noise(0.0f, 1.0f);
+  std::vector<Merge_Observation> base;
+  base.reserve(static_cast<size_t>(n));
+  while (static_cast<int>(base.size()) < n) {
+    Merge_Observation o;
+    o.h = idx(rng);
+    o.k = idx(rng);
+    o.l = idx(rng);
+    const int q = o.h * o.h + o.k * o.k + o.l * o.l;
+    if (q == 0) continue;
+    o.s = std::sqrt(float(q)) / 20.0f;
+    o.F = 1000.0f / float(q) + noise(rng);
+    o.sig = 1.0f;
+    base.push_back(o);
+  }
+  const Merge_Equivalence eq = Symmetry_Equivalence(G, true);
+  std::vector<Merge_Observation> obs;
+  size_t groups = 0;
+  for (auto _ : state) {
+    obs = base;
+    const Merge_Result r = Merge_Equivalent_Observations(obs, eq);
+    groups = r.groups.size();
+    benchmark::DoNotOptimize(r.R_internal);
+  }
+  state.counters["groups"] = double(groups);
+}
+
+// The Laue pass on the same crystal: every observation at its own
+// wavelength (0.8 - 2.4 A) with the Lorentz factor, a Chebyshev spectrum of
+// four terms and the obliquity, linked to the unique reflections at set-up.
+void BM_Laue_Pass(benchmark::State& state) {
+  const int npar = static_cast<int>(state.range(0)), nobs = static_cast<int>(state.range(1));
+  make(npar, nobs);
+  Refine_Pattern_Type& pat = Job.Patterns(1);
+  pat.Uni = 10;
+  pat.Phase(1).Contribution = 1;
+  pat.Laue.Inc_Spect = 1;
+  pat.Laue.Lambda_min = 0.8f;
+  pat.Laue.Lambda_max = 2.4f;
+  pat.Laue.Lambda_norm = 1.6f;
+  pat.Laue.Delta_SinT_Lamb = 0.01f;
+  pat.Thmin = 0.0f;
+  pat.Thmax = 0.66f;
+  for (int i = 0; i < 4; ++i) pat.Pattern_Values(Slot_Flux1 + i) = 0.1f / float(i + 1);
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> lam(0.8f, 2.4f);
+  const int maxr = Run_Dimensions.MaxREFLX;
+  for (int j = 0; j < nobs; ++j) {
+    const int g = maxr - j;
+    const float s = Run_Arrays.REFS(g, 4, 1), l = std::min(lam(rng), 0.99f / std::max(s, 1.0e-3f));
+    Run_Arrays.REFS(g, 5, 1) = l;
+    Run_Arrays.REFS(g, 3, 1) = 1.0f / (s * l * s * l);
+    Run_Arrays.BETI(g, 1) = 10.0f;
+  }
+  korv::set_text(Control_File_Code, "/tmp/korv_laue_bench");
+  korv::io::open_unit_memory(6);
+  Laue_Wavelength_Histogram();
+  korv::io::close_unit(6);
+  long long obs = 0;
+  for (auto _ : state) {
+    const Laue_Pass_Sums s = Laue_Intensities_LSQ(1, npar);
+    benchmark::DoNotOptimize(s.Chi2);
+    obs += nobs;
+  }
+  state.counters["obs/s"] = benchmark::Counter(double(obs), benchmark::Counter::kIsRate);
+}
+
 }  // namespace
+
+BENCHMARK(BM_Laue_Pass)
+    ->ArgsProduct({{50, 200}, {5000, 20000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+BENCHMARK(BM_Merge_Cubic)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_SX_Pass)
     ->ArgsProduct({{50, 200, 500}, {5000, 20000}})

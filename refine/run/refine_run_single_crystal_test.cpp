@@ -7,6 +7,8 @@
 #include <string>
 
 #include "korv_io_units.h"
+#include "korv_text.h"
+#include "refine_file_codes.h"
 #include "refine_dimensions.h"
 #include "refine_final_output.h"
 #include "refine_job_model.h"
@@ -50,10 +52,16 @@ TEST(RunStagesSingleCrystal, FinalIntegratedRFactorsAreComputed) {
   EXPECT_NEAR(pp.R_Bragg, 20.0f, 1e-4f);
   EXPECT_NE(korv::io::memory_contents(8).find("R-Factors and Chi2 for Integrated Intensity Pattern #  1"),
             std::string::npos);
-  // calls of parts not built stay recorded
+  // the Laue pass of the same phase: computed, not recorded as a stub
+  // (no correction row: the file holds its heading only)
+  korv::set_text(Control_File_Code, ::testing::TempDir() + "run_stages_laue");
   Output_Hooks.Neighbour("Laue_R_Factors 1 1");
+  EXPECT_TRUE(Final_Output_Stub_Calls.empty());
+  EXPECT_NEAR(pp.R_Bragg, 20.0f, 1e-4f);
+  // calls of parts not built stay recorded
+  Output_Hooks.Neighbour("Write_Unknown_File 1");
   ASSERT_EQ(Final_Output_Stub_Calls.size(), 1u);
-  EXPECT_EQ(Final_Output_Stub_Calls[0], "Laue_R_Factors 1 1");
+  EXPECT_EQ(Final_Output_Stub_Calls[0], "Write_Unknown_File 1");
   for (int u : {7, 8}) korv::io::close_unit(u);
   Message_Sink = nullptr;
   Output_Hooks = Default_Final_Output_Hooks();

@@ -13,9 +13,11 @@
 #include "refine_control_file_model_routines.h"
 #include "refine_control_file_rigid_bodies.h"
 #include "refine_control_file_stages.h"
+#include "refine_exports.h"
 #include "refine_final_output.h"
 #include "refine_integrated_intensities.h"
 #include "refine_integrated_r_factors.h"
+#include "refine_laue.h"
 #include "refine_run_setup.h"
 #include "refine_sx_least_squares.h"
 #include "refine_form_factor_models.h"
@@ -178,6 +180,8 @@ Setup_Hooks Refinement_Setup_Hooks() {
     return true;
   };
   h.Read_Integrated_Intensities = [](int p, int ph) { Read_Integrated_Intensities(p, ph); };
+  h.Read_Laue_Raw_Intensities = [](int p, int ph) { Read_Laue_Raw_Intensities(p, ph); };
+  h.Laue_Wavelength_Histogram = [] { Laue_Wavelength_Histogram(); };
   h.Simulate_Flipping_Ratios = [](int p, float* ratios) { Simulate_Flipping_Ratios(p, ratios); };
   return h;
 }
@@ -189,6 +193,7 @@ Run_Stages Refinement_Run_Stages() {
   // Each run reports the problems of the form-factor models afresh.
   stages.Run_Setup = [] {
     Reset_Form_Model_Messages();
+    Reset_Laue_Read_Marks();  // every run reads its Laue files
     Run_Setup();
   };
   Install_Profile_Structure_Factor();
@@ -197,12 +202,21 @@ Run_Stages Refinement_Run_Stages() {
   stages.Monte_Carlo_Search = Refinement_Monte_Carlo;
   Install_Final_Output(stages);
   Output_Hooks.Point_Background = [](int i, int p) { return Point_Background_Value(i, p); };
+  // the maximum-entropy records of integrated patterns (|Fou| 6)
+  Integrated_MEM.Data = [](int ph, int p) { return Write_MEM_Data(ph, p); };
+  Integrated_MEM.Line = [](int h, int k, int l, float fr, float fi, float sigma, std::string_view tail) {
+    MEM_Data_Line(h, k, l, fr, fi, sigma, tail);
+  };
+  Integrated_MEM.Close = [] { Close_MEM_Data(); };
   // the final R-factors of integrated patterns; the other calls as before
   Output_Hooks.Neighbour = [other = Default_Final_Output_Hooks().Neighbour](std::string_view call) {
     int p = 0, ph = 0;
     if (call.rfind("Integrated_R_Factors ", 0) == 0 &&
         std::sscanf(std::string(call).c_str(), "Integrated_R_Factors %d %d", &p, &ph) == 2) {
       Integrated_R_Factors(p, ph, 1, ph >= 1 && ph <= Setup_Max_Phases ? Setup_State.Refined_Atom_Param_Count[ph] : 0);
+    } else if (call.rfind("Laue_R_Factors ", 0) == 0 &&
+               std::sscanf(std::string(call).c_str(), "Laue_R_Factors %d %d", &p, &ph) == 2) {
+      Laue_R_Factors(p, ph, 1, ph >= 1 && ph <= Setup_Max_Phases ? Setup_State.Refined_Atom_Param_Count[ph] : 0);
     } else if (other) {
       other(call);
     }

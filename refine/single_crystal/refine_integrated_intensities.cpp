@@ -9,6 +9,7 @@
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_reflections_utilities.h"
+#include "korv_reflections_utilities_magnetic.h"
 #include "korv_string_utilities.h"
 #include "korv_text.h"
 #include "refine_dimensions.h"
@@ -334,6 +335,10 @@ void Read_Integrated_Intensities(int p, int ph) {
   double sumF2 = 0.0, sumF2w = 0.0, sumF2_f = 0.0, sumF2w_f = 0.0, sumF2_s = 0.0, sumF2w_s = 0.0;
   double sumR = 0.0, sumRw = 0.0;
   int N = S0;
+  // a phase described by a magnetic space group; the lambda/2 switch
+  const bool magnetic_group = ((std::abs(phase.Jbt) == 10 && phase.Isy == 2) || phase.Jbt == -6) &&
+                              phase.Pcr.Magnetic_Group.Group.multiplicity > 0;
+  const bool half = pp.Params.Numbers(Slot_Lambda_Half) != 0 || pp.Params.Values(Slot_Lambda_Half) > 1.0e-4f;
   while (io::read_line(lun, line) == io::io_ok) {
     if (korv::len_trim(line) > 0 && comment_or_blank(line)) continue;
     hh = kk = ll = ivk = code = 0;
@@ -366,7 +371,24 @@ void Read_Integrated_Intensities(int p, int ph) {
     ra.extraSXinfo(K, p) = korv::Fixed_Text<60>(static_cast<int>(line.size()) > ncol ? korv::slice(line, ncol + 1, static_cast<int>(line.size())) : std::string());
     const korv::Vec3i hi{{hh, kk, ll}};
     const int jbt = phase.Jbt;
-    if (nvk == 0 && (jbt == 0 || jbt == 4 || jbt == 10) && korv::hkl_absenti(hi, phase.SpG)) {
+    if (nvk == 0 && magnetic_group) {
+      // a phase described by a magnetic space group: nuclear and magnetic,
+      // magnetic only or nuclear only by the group's absences
+      const korv::Magnetic_Space_Group_Type& M = phase.Pcr.Magnetic_Group.Group;
+      ra.IHKL(K, p) = 2;
+      if (M.centring_count > 0 && korv::hkl_lat_absent(hi, M.centring_vectors, M.centring_count)) {
+        io::write_fmt(7, "(a,3i4,a,i2,a)", " -> Reflection: (", hh, kk, ll, ")  of domain ", code,
+                      " is forbidden (excluded)");
+        ra.ICOD(K, p) = 0;
+      }
+      const bool absent = korv::hkl_absent_sh(hi, M), mag_absent = korv::mhkl_absent(hi, M);
+      if (absent && !mag_absent) {
+        ra.IHKL(K, p) = 1;
+        ra.ICOD(K, p) = -code;
+      } else if (!absent && mag_absent) {
+        ra.IHKL(K, p) = 0;
+      }
+    } else if (nvk == 0 && (jbt == 0 || jbt == 4 || jbt == 10) && korv::hkl_absenti(hi, phase.SpG)) {
       if (phase.Pcr.Magnetic_Symmetry.MagMat != 0) {
         ra.ICOD(K, p) = -code;
       } else {
@@ -379,6 +401,11 @@ void Read_Integrated_Intensities(int p, int ph) {
       io::write_fmt(7, "(a,3i4,a)", " -> Reflection: (", hh, kk, ll, ")  of an unknown propagation vector (excluded)");
       ra.ICOD(K, p) = 0;
     }
+    // the lambda/2 companion: the observation's own code, unless (2h 2k 2l)
+    // is absent in a nuclear phase
+    if (half && !(nvk == 0 && (jbt == 0 || jbt == 10) &&
+                  korv::hkl_absenti(korv::Vec3i{{2 * hh, 2 * kk, 2 * ll}}, phase.SpG)))
+      ra.IWW(K, p) = code;
     // 10.6 sigma, s
     if (sg < 1.0e-8f) sg = nvk != 0 ? 0.001f : 2.0f;
     ra.SIGM(K, p) = sg;
@@ -505,6 +532,25 @@ void Read_Integrated_Intensities(int p, int ph) {
     io::write_fmt(7, "(a,i8)", " -> Too many reflections!!! More than :", maxr);
     Show_Message_Int(" Too many reflections, more than :", maxr, 0.0f, 1);
     stop(" Too many reflections ");
+  }
+  // the lambda/2 companions of each phase lie below every stored
+  // observation of the pattern, from MaxREFLX - T - 1 down
+  if (half && T >= 1 && T <= maxr) {
+    int most = 0, companions = 0;
+    for (int K = maxr - T + 1; K <= maxr - S0; ++K) companions += ra.IWW(K, p) != 0 ? 1 : 0;
+    most = companions;
+    for (int j = 1, top = maxr; j < ph; ++j) {
+      const int n = Job.Phases(j).Pattern(p).Int_NRef;
+      int cj = 0;
+      for (int K = top - n + 1; K <= top; ++K) cj += K >= 1 && ra.IWW(K, p) != 0 ? 1 : 0;
+      most = std::max(most, cj);
+      top -= n;
+    }
+    if (static_cast<long>(T) + 1 + most > maxr) {
+      io::write_fmt(7, "(a,i8)", " -> Too many reflections with their lambda/2 companions!!! More than :", maxr);
+      Show_Message_Int(" Too many reflections, more than :", maxr, 0.0f, 1);
+      stop(" Too many reflections ");
+    }
   }
   if (T < 1) {
     Show_Message(" No reflection read: Probably the format given in the INT file is wrong");

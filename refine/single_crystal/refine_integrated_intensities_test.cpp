@@ -18,6 +18,8 @@
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
 #include "refine_shell_state.h"
+#include "refine_sx_least_squares.h"
+#include "refine_sx_merging.h"
 
 namespace refine {
 namespace {
@@ -46,6 +48,7 @@ struct Int_Job : ::testing::Test {
       return Pattern_File_Ref{&p.Data_File_Name, &p.Data_File_Ext, &p.IRF_File_Name, p.Int};
     };
     korv::set_text(Control_File_Code, "job");
+    Clear_Run_Error();  // a failed open of an earlier test leaves the flag
     for (int ph = 1; ph <= 2; ++ph) {
       Refine_Phase_Type& f = Job.Phases(ph);
       korv::Set_SpaceGroup("P 1", f.SpG);
@@ -362,6 +365,106 @@ TEST_F(Int_Job, UnknownPropagationVectorIsExcluded) {
   }
   EXPECT_EQ(stats().Int_NObs, 1);
   EXPECT_NE(listing().find("of an unknown propagation vector (excluded)"), std::string::npos);
+}
+
+// The merge of equal calculated intensities (MAG_MERGE): (1 0 0) and
+// (0 1 0), Ic 2000 each, average to 2050 with sigma sqrt(var) = 50; (0 0 1)
+// (same s in the 10 A cell) stays alone; (1 1 0) of code 0 has Ic 0 and is not written.  RF = 100
+// (50 + 100 + 30)/(2050 + 500 + 30).  The merged file reads back through
+// the reader, intensities of 1000 and more included.
+TEST_F(Int_Job, MergedIntensityFileReadsBack) {
+  for (int nvk : {0, 1}) {
+    SCOPED_TRACE(nvk);
+    Refine_Phase_Type& f = Job.Phases(1);
+    f.Jbt = 1;
+    f.Nvk = nvk;
+    f.Kvec_Values(1, 1) = 0.5f;
+    f.Pattern(1).Lambda = 0.84f;
+    f.Pattern(1).Int_NRef = 4;
+    Job.Phases(2).Pattern(1).Int_NRef = 0;
+    Job.Patterns(1).Phase(1).Params.Values(1) = 2.0f;
+    struct Refl {
+      int h, k, l, kv;
+      float F, sig, s, ff;
+      int code;
+    } refl[] = {{1, 0, 0, nvk, 2000.0f, 20.0f, 0.05f, 1000.0f, 1},
+                {0, 1, 0, nvk, 2100.0f, 20.0f, 0.05f, 1000.0f, 1},
+                {0, 0, 1, 0, 500.0f, 10.0f, 0.05f, 300.0f, 1},
+                {1, 1, 0, 0, 30.0f, 3.0f, 0.0707f, 0.0f, 0}};
+    for (int j = 0; j < 4; ++j) {
+      const int K = MaxR - j;
+      Run_Arrays.IREFS(K, 1) = Pack_Reflection_Code(refl[j].h, refl[j].k, refl[j].l, 1, 1);
+      Run_Arrays.IHKL(K, 1) = refl[j].kv;
+      Run_Arrays.FOBS(K, 1) = refl[j].F;
+      Run_Arrays.SIGM(K, 1) = refl[j].sig;
+      Run_Arrays.REFS(K, 4, 1) = refl[j].s;
+      Run_Arrays.FF(K, 1) = refl[j].ff;
+      Run_Arrays.CORR(K, 1) = 1.0f;
+      Run_Arrays.ICOD(K, 1) = refl[j].code;
+    }
+    const std::string code = ::testing::TempDir() + "sxmerge_" + std::to_string(nvk);
+    korv::set_text(Control_File_Code, code);
+    const float rf = Merge_Magnetic_Reflections(1, 1);
+    EXPECT_NEAR(rf, 100.0f * 180.0f / 2580.0f, 1e-3f);
+    const std::string mrg = korv::test::read_file(code + "_1_1.mrg");
+    EXPECT_NE(mrg.find(" => RF-factor (obs-calc) after averaging     :   6.98"), std::string::npos) << mrg;
+    EXPECT_NE(mrg.find(" => Number of valid independent   reflections:      3"), std::string::npos) << mrg;
+    for (int j = 0; j < 4; ++j) Run_Arrays.FOBS(MaxR - j, 1) = -99.0f;
+    f.Pattern(1).Int_NRef = 0;
+    korv::set_text(Job.Patterns(1).Data_File_Name, code + "_1_1_merged");
+    korv::set_text(Control_File_Code, "job");
+    Read_Integrated_Intensities(1, 1);
+    ASSERT_EQ(stats().Int_NRef, 2) << korv::test::read_file(code + "_1_1_merged.int");
+    EXPECT_NEAR(FOBS(MaxR), 2050.0f, 1e-3f);
+    EXPECT_NEAR(SIGM(MaxR), 50.0f, 1e-3f);
+    EXPECT_EQ(ICOD(MaxR), 1);
+    EXPECT_EQ(Run_Arrays.IHKL(MaxR, 1), nvk);
+    EXPECT_NEAR(FOBS(MaxR - 1), 500.0f, 1e-3f);
+    EXPECT_NEAR(Run_Arrays.REFS(MaxR - 1, 4, 1), 0.05f, 1e-5f);  // 1/(2 x 10 A)
+  }
+}
+
+// The lambda/2 companion takes the observation's code when x-Lambda/2 is
+// refined or above 1e-4, except where (2h 2k 2l) is absent: in P 41, 00l
+// needs l = 4n, so (0 0 1) (itself absent) and (0 0 3) have none, (1 0 0)
+// and (0 0 2) have one.  Without the switch no observation has one; with
+// it, observations and companions that do not fit stop the run.
+TEST_F(Int_Job, LambdaHalfCompanionCodes) {
+  korv::Set_SpaceGroup("P 41", Job.Phases(1).SpG);
+  const std::string text =
+      "P41 lambda/2\n(3i4,2f10.2,i4)\n  0.84 0 0\n"
+      "   1   0   0     10.00      1.00   2\n"
+      "   0   0   1     20.00      1.00   2\n"
+      "   0   0   2     30.00      1.00   1\n"
+      "   0   0   3     40.00      1.00   1\n";
+  struct Case {
+    float x;
+    int refined;
+    int iww[4];
+  } cases[] = {{0.0f, 0, {0, 0, 0, 0}}, {0.05f, 0, {2, 0, 1, 0}}, {0.0f, 7, {2, 0, 1, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x + c.refined);
+    auto& par = Job.Patterns(1).Phase(1).Params;
+    par.Values(Slot_Lambda_Half) = c.x;
+    par.Numbers(Slot_Lambda_Half) = c.refined;
+    int_file(text);
+    Read_Integrated_Intensities(1, 1);
+    ASSERT_EQ(stats().Int_NRef, 4);
+    for (int j = 0; j < 4; ++j) EXPECT_EQ(Run_Arrays.IWW(MaxR - j, 1), c.iww[j]) << j;
+    EXPECT_EQ(ICOD(MaxR - 1), 0);  // (0 0 1) is absent itself
+  }
+  // 8 observations and their companions from slot 10 - 8 - 1 down: 8 + 1 +
+  // 6 > 10
+  Job.Patterns(1).Phase(1).Params.Values(Slot_Lambda_Half) = 0.05f;
+  int_file(
+      "P41 lambda/2\n(3i4,2f10.2,i4)\n  0.84 0 0\n"
+      "   1   0   0     10.00      1.00   1\n   1   1   0     10.00      1.00   1\n"
+      "   2   0   0     10.00      1.00   1\n   2   1   0     10.00      1.00   1\n"
+      "   2   2   0     10.00      1.00   1\n   3   0   0     10.00      1.00   1\n"
+      "   0   0   1     10.00      1.00   1\n   0   0   3     10.00      1.00   1\n",
+      "_full");
+  EXPECT_EQ(abort_text(), " Too many reflections");
+  EXPECT_NE(listing().find("with their lambda/2 companions"), std::string::npos);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "refine_crystal_kernel.h"
 #include "refine_integrated_intensities.h"
 #include "refine_job_model.h"
+#include "refine_magnetic_basis.h"
+#include "refine_magnetic_kernel.h"
 #include "refine_messages.h"
 #include "refine_profile_kernel.h"
 #include "refine_reflections.h"
@@ -46,14 +48,134 @@ float SX_Stl2(int p, int ph, const korv::Vec3f& H) {
                   v(a + 4) * H(1) * H(3) + v(a + 5) * H(1) * H(2));
 }
 
+namespace {
+
+// Work copies of DERIV for the weighted sums of several kernel calls (kept
+// between calls: no allocation per reflection once sized).
+std::vector<float> Deriv_Base, Deriv_Sum;
+
+// One call of the phase's magnetic kernel (Hel 2 helical, Isy -2 basis
+// functions, else the general one) for domain matrix D (null: none) and
+// translation t, opposite chirality when minus.
+float magnetic_call(const Kernel_Call& c, const Refine_Phase_Type& phase, int kv, bool minus, const korv::Mat3i* D,
+                    const korv::Vec3f* t, char kind) {
+  Magnetic_Call_Options o;
+  o.Ik = kv;
+  o.Minus = minus;
+  o.Dom_Rot = D;
+  o.Dom_Mode = kind;
+  float f = 0.0f;
+  if (phase.Hel == 2) {
+    Struct_Factor_Helical(c, f, o);
+  } else if (phase.Isy == -2) {
+    Struct_Factor_Magnetic_Basis(c, f, o);
+  } else {
+    o.Dom_Trans = t;  // only the general kernel takes the domain translation
+    Struct_Factor_Magnetic(c, f, o);
+  }
+  return f;
+}
+
+}  // namespace
+
+float SX_Magnetic_Domains(int p, int g, int ph, const korv::Vec3f& H, float s2, bool derivatives) {
+  Run_Arrays_Type& ra = Run_Arrays;
+  const Refine_Phase_Type& phase = Job.Phases(ph);
+  korv::Array1<float>& DERIV = ra.Param.DERIV;
+  const int n = std::min(ra.Param.N_Refined, DERIV.size());
+  const int kv = ra.IHKL(g, p);
+  Kernel_Call c;
+  c.Ipat = p;
+  c.Iref = g;
+  c.Iph = ph;
+  c.Nsym = phase.Nsym;
+  c.Nat = phase.Nat;
+  for (int q = 1; q < ph; ++q) c.Iat0 += Job.Phases(q).Nat;
+  c.Cen = phase.Cen;
+  c.Hvec = H;
+  c.Stl2 = s2;
+  if (static_cast<int>(Deriv_Base.size()) < n + 1) {
+    Deriv_Base.resize(static_cast<size_t>(n) + 1);
+    Deriv_Sum.resize(static_cast<size_t>(n) + 1);
+  }
+  for (int j = 1; j <= n; ++j) {
+    Deriv_Base[j] = DERIV(j);
+    Deriv_Sum[j] = 0.0f;
+  }
+  // one kernel call weighted by w: its derivatives join the weighted sum
+  auto weighted = [&](double w, bool minus, const korv::Mat3i* D, const korv::Vec3f* t, char kind) {
+    const float f = magnetic_call(c, phase, kv, minus, D, t, kind);
+    for (int j = 1; j <= n; ++j) {
+      Deriv_Sum[j] += static_cast<float>(w) * (DERIV(j) - Deriv_Base[j]);
+      DERIV(j) = Deriv_Base[j];
+    }
+    return f;
+  };
+  auto add_param = [&](int par, double mult, double d) {
+    if (par >= 1 && par <= n) Deriv_Sum[par] += static_cast<float>(mult * d);
+  };
+  const Phase_Pattern_Params& pp = Job.Patterns(p).Phase(ph).Params;
+  const int set = phase.Magdom_Index;
+  double F = 0.0;
+  if (set < 1 || set > static_cast<int>(Job.Magnetic_Domains.size())) {
+    // 1. no domain set: the two chiralities mixed by Chir_frac
+    const double x = pp.Values(Slot_Chir_Frac);
+    const float Fa = weighted(1.0 - x, false, nullptr, nullptr, 'N');
+    const float Fb = weighted(x, true, nullptr, nullptr, 'N');
+    F = (1.0 - x) * Fa + x * Fb;
+    add_param(pp.Numbers(Slot_Chir_Frac), pp.Codes(Slot_Chir_Frac), static_cast<double>(Fb) - Fa);
+  } else {
+    // 2. a domain set: the population-weighted sum over its domains, with
+    // the opposite chirality when the set has it
+    const Magdom_Refine_Type& md = Job.Magnetic_Domains[static_cast<size_t>(set - 1)];
+    const korv::Magnetic_Domain_Type& d = md.Domain;
+    const int nd = std::clamp(d.domain_count, 0, korv::Max_Mag_Domains);
+    const char kind = d.twin ? 'T' : 'N';
+    float F1[korv::Max_Mag_Domains] = {}, F2[korv::Max_Mag_Domains] = {};
+    for (int i = 1; i <= nd; ++i) {
+      const korv::Mat3i& D = d.domain_matrices(i);
+      const korv::Vec3f t{{d.domain_translations(1, i), d.domain_translations(2, i), d.domain_translations(3, i)}};
+      const korv::Vec3f* tp = d.xyz_form ? &t : nullptr;
+      F1[i - 1] = weighted(d.populations(1, i), false, &D, tp, kind);
+      F += F1[i - 1] * static_cast<double>(d.populations(1, i));
+      if (d.chirality) {
+        F2[i - 1] = weighted(d.populations(2, i), true, &D, tp, kind);
+        F += F2[i - 1] * static_cast<double>(d.populations(2, i));
+      }
+    }
+    // 3. population derivatives: the last population is not independent
+    if (nd >= 1) {
+      auto par = [&](int k, int i) { return static_cast<int>(std::lround(md.Lpop(k, i))); };
+      if (d.chirality) {
+        const double L = F2[nd - 1];
+        for (int i = 1; i <= nd; ++i) {
+          add_param(par(1, i), md.Mpop(1, i), F1[i - 1] - L);
+          add_param(par(2, i), md.Mpop(2, i), F2[i - 1] - L);
+        }
+      } else {
+        const double L = F1[nd - 1];
+        for (int i = 1; i < nd; ++i) add_param(par(1, i), md.Mpop(1, i), F1[i - 1] - L);
+      }
+    }
+  }
+  for (int j = 1; j <= n; ++j) DERIV(j) = Deriv_Base[j] + (derivatives ? Deriv_Sum[j] : 0.0f);
+  if (g >= 1 && g <= ra.Mag_Int.extent(1) && p >= 1 && p <= ra.Mag_Int.extent(2)) ra.Mag_Int(g, p) = static_cast<float>(F);
+  return static_cast<float>(F);
+}
+
 float SX_Struct_Factor(int p, int g, int ph, const korv::Vec3f& H, float s2) {
   Run_Arrays_Type& ra = Run_Arrays;
+  const Refine_Phase_Type& phase = Job.Phases(ph);
   const int kv = ra.IHKL(g, p);
+  // the magnetic procedure with domains or two chiralities: Jbt +-1, and the
+  // satellites of +-10 described by magnetic matrices
+  const int jbt = std::abs(phase.Jbt);
+  const bool magnetic = jbt == 1 || (jbt == 10 && kv != 0 && phase.Isy != 2 && phase.Pattern(p).itypd != 2);
+  if (magnetic && (phase.Magdom_Index > 0 || phase.Pcr.Kvec_Chiral)) return SX_Magnetic_Domains(p, g, ph, H, s2, true);
   const float f2 = Reflection_F2_By_Kernel(p, g, ph, H, s2, kv);
   // a fundamental of a crystal+magnetic phase observed only through its
   // magnetic part
-  if (std::abs(Job.Phases(ph).Jbt) == 10 && kv == 0 && ra.ICOD(g, p) <= 0 && ra.IWW(g, p) <= 0)
-    return ra.Mag_Int(g, p);
+  if (jbt == 10 && kv == 0 && ra.ICOD(g, p) <= 0 && ra.IWW(g, p) <= 0) return ra.Mag_Int(g, p);
   return f2;
 }
 

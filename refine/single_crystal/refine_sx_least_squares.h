@@ -14,6 +14,7 @@ namespace refine {
 inline constexpr int Scale_Slot_Table[25] = {1,  1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
                                              26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
 inline constexpr int Slot_Lambda_Half = 35;  // x-Lambda/2
+inline constexpr int Slot_Chir_Frac = 39;    // Chir_frac
 
 
 // The calculated F^2 of observation g of phase ph in pattern p (H = h + k,
@@ -22,6 +23,14 @@ inline constexpr int Slot_Lambda_Half = 35;  // x-Lambda/2
 // whose ICOD and IWW are both <= 0 has no nuclear part.  Phase types without
 // a kernel give the value FF(g, p) already holds.
 float SX_Struct_Factor(int p, int g, int ph, const korv::Vec3f& H, float s2);
+
+// The magnetic F^2 of observation g over the phase's magnetic domain set
+// (sum of population x kernel value, with the opposite chirality when the
+// set has it) or, without a set, the two chiralities mixed by Chir_frac x:
+// (1 - x) F(+) + x F(-).  With derivatives the kernels' derivatives are
+// weighted alike and the populations (the last one dependent) and Chir_frac
+// receive theirs, with their codeword multipliers.  Kept in Mag_Int(g, p).
+float SX_Magnetic_Domains(int p, int g, int ph, const korv::Vec3f& H, float s2, bool derivatives);
 
 // True when the single-crystal passes can compute the observations of phase
 // ph (kind of data itypd): its phase type has a kernel here (crystal,

@@ -15,6 +15,7 @@ struct Merge_Observation {
   float F = 0.0f, sig = 1.0f, s = 0.0f;  // observed value, its sigma, sin(theta)/lambda
   int ivk = 0, code = 0;
   float Ic = 0.0f;                        // calculated value
+  float Fc = 0.0f, ph = 0.0f;             // Fourier records: calculated modulus and phase
 };
 
 struct Merge_Group {
@@ -49,5 +50,22 @@ Merge_Equivalence Symmetry_Equivalence(const korv::Space_Group_Type& G, bool fri
 // Equivalence of the magnetic merge: calculated values within 1e-4 (the
 // window in s already asks for equal sin(theta)/lambda).
 Merge_Equivalence Calculated_Value_Equivalence();
+
+// Reflections of the pattern's Fourier file on unit (lines (3i4,5f14.6):
+// h k l, Fc, phase, |Fo|, sigma, sin(theta)/lambda, any text after them
+// ignored) merged under the space group of phase ph, Friedel pairs
+// equivalent unless pattern 1 is an X-ray pattern: the file is rewritten
+// with one line (3i4,2f14.8,f12.4) per unique reflection (h k l, mean, Fc,
+// phase of the first member) and left open after its last line, and the
+// job's .mrg report is written.  A unit connected to memory is read and
+// rewritten in memory.
+void Merge_Fourier_Reflections(int unit, int ph);
+
+// Observations of phase ph in pattern p with equal sin(theta)/lambda and
+// equal calculated intensity (FF CORR times the scale of their code)
+// merged: the report code_ph_p.mrg and the integrated-intensity file
+// code_ph_p_merged.int, one line per unique reflection with Ic > 0.01.
+// Returns the RF-factor 100 sum |mean - Ic| / sum mean of the unique ones.
+float Merge_Magnetic_Reflections(int p, int ph);
 
 }  // namespace refine

@@ -1,0 +1,130 @@
+// The console program on a single-crystal job: LaMnO3 (Pnma) neutron F^2 of
+// the published structure (computed once by cctbx, testdata/SOURCES.md)
+// refined from a perturbed start (x +- 0.01, B + 30 %, scale x 2) by pv2k
+// itself, and the equivalents of the data merged into the Fourier file.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "korv_test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string fixture(const std::string& name) { return std::string(KORV_TEST_DATA_DIR) + "/" + name; }
+
+// Runs pv2k job job in a fresh directory named after the test; returns its
+// exit status.
+int run_pv2k(const std::string& dir, const std::string& pcr, const std::string& data) {
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  korv::test::write_file(dir + "/job.pcr", pcr);
+  korv::test::write_file(dir + "/job.int", data);
+  const std::string cmd = "cd \"" + dir + "\" && \"" + std::string(PV2K_EXE) + "\" job job < /dev/null > screen.txt 2>&1";
+  const int rc = std::system(cmd.c_str());
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+// x, y, z, B of each atom line of the control file the run rewrote.
+std::map<std::string, std::vector<double>> atoms_of(const std::string& pcr) {
+  std::map<std::string, std::vector<double>> atoms;
+  for (const std::string& l : korv::test::split_lines(pcr)) {
+    std::istringstream in(l);
+    std::string label, typ;
+    double x, y, z, b;
+    if (!(in >> label >> typ >> x >> y >> z >> b)) continue;
+    if (label == "La1" || label == "Mn2" || label == "O3" || label == "O4") atoms[label] = {x, y, z, b};
+  }
+  return atoms;
+}
+
+// Sc1 of the rewritten control file: the line after the "Sc1" heading.
+double scale_of(const std::string& pcr) {
+  const std::vector<std::string> lines = korv::test::split_lines(pcr);
+  for (size_t i = 0; i + 1 < lines.size(); ++i)
+    if (lines[i].find("!   Sc1") == 0) return std::stod(lines[i + 1]);
+  return 0.0;
+}
+
+TEST(Pv2kSingleCrystal, PerturbedStartRefinesToThePublishedStructure) {
+  const std::string dir = "PerturbedStart";
+  ASSERT_EQ(run_pv2k(dir, korv::test::read_file(fixture("lamno3_sx_perturbed.pcr")),
+                     korv::test::read_file(fixture("lamno3_sx.int"))),
+            0);
+  const std::string screen = korv::test::read_file(dir + "/screen.txt");
+  EXPECT_NE(screen.find("Convergence reached"), std::string::npos) << screen;
+  const std::string pcr = korv::test::read_file(dir + "/job.pcr");
+  const std::map<std::string, std::vector<double>> got = atoms_of(pcr);
+  ASSERT_EQ(got.size(), 4u) << pcr;
+  // LaMnO3.cif: positions and B = 8 pi^2 Uiso
+  const double b = 8.0 * M_PI * M_PI;
+  const std::map<std::string, std::vector<double>> published = {
+      {"La1", {0.04820, 0.25, -0.00784, b * 0.00216}},
+      {"Mn2", {0.0, 0.0, 0.5, b * 0.0023}},
+      {"O3", {0.48775, 0.25, 0.07436, b * 0.00334}},
+      {"O4", {0.30530, 0.03865, 0.72484, b * 0.00376}}};
+  for (const auto& [label, want] : published) {
+    const std::vector<double>& v = got.at(label);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(v[i], want[i], 1.0e-5) << label << " coordinate " << i + 1;
+    EXPECT_NEAR(v[3], want[3], 2.0e-3 * want[3]) << label << " B";
+  }
+  EXPECT_NEAR(scale_of(pcr), 100.0, 0.1);
+  // the final pass: agreement near zero in the summary, the listing written
+  const std::string sum = korv::test::read_file(dir + "/job.sum");
+  const auto at = sum.find(" =>    RF2 -factor : ");
+  ASSERT_NE(at, std::string::npos) << sum;
+  EXPECT_LT(std::stod(sum.substr(at + 21, 10)), 0.01);
+  EXPECT_NE(korv::test::read_file(dir + "/job.out").find("   h   k   l ivk   cod      F2obs"), std::string::npos);
+}
+
+// Each observation given twice, once as its Friedel mate (-h -k -l): with
+// Fou 5 the Fourier file is merged back to one line per unique reflection
+// and the data-reduction file counts every pair.
+TEST(Pv2kSingleCrystal, FourierFileOfEquivalentsIsMerged) {
+  std::string pcr = korv::test::read_file(fixture("lamno3_sx_perturbed.pcr"));
+  const std::string flags = "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   0   1   0";
+  const auto f = pcr.find(flags);
+  ASSERT_NE(f, std::string::npos);
+  pcr.replace(f, flags.size(), "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   5   1   0");
+  std::vector<std::string> lines = korv::test::split_lines(korv::test::read_file(fixture("lamno3_sx.int")));
+  ASSERT_GT(lines.size(), 3u);
+  std::string data;
+  int n = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    data += lines[i] + "\n";
+    if (i < 3) continue;
+    std::istringstream in(lines[i].substr(0, 12));
+    int h, k, l;
+    in >> h >> k >> l;
+    char mate[40];
+    std::snprintf(mate, sizeof mate, "%4d%4d%4d", -h, -k, -l);
+    data += std::string(mate) + lines[i].substr(12) + "\n";
+    ++n;
+  }
+  const std::string dir = "Equivalents";
+  ASSERT_EQ(run_pv2k(dir, pcr, data), 0);
+  const std::vector<std::string> fou = korv::test::read_lines(dir + "/job.fou");
+  EXPECT_EQ(static_cast<int>(fou.size()), n);
+  const std::string mrg = korv::test::read_file(dir + "/job.mrg");
+  auto i6 = [](int v) {
+    std::string s = std::to_string(v);
+    return std::string(6 - std::min<size_t>(6, s.size()), ' ') + s;
+  };
+  EXPECT_NE(mrg.find(" => Number of reflections read               : " + i6(2 * n)), std::string::npos) << mrg;
+  EXPECT_NE(mrg.find(" => Number of valid independent   reflections: " + i6(n)), std::string::npos);
+  EXPECT_NE(mrg.find(" => Number of equivalent          reflections: " + i6(2 * n)), std::string::npos);
+  EXPECT_NE(mrg.find(" => R-internal for equivalent reflections (%):   0.00"), std::string::npos);
+}
+
+}  // namespace

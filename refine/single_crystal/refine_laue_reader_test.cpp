@@ -1,0 +1,236 @@
+// The Laue raw intensity reader and the linking of its observations: the
+// slots and fields of each line, the limits, the files of a pattern read
+// once per run, and each observation linked in the list of its own phase.
+#include "refine_laue.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "korv_crystal_metrics.h"
+#include "korv_crystallographic_symmetry.h"
+#include "korv_io_units.h"
+#include "korv_test_files.h"
+#include "korv_text.h"
+#include "refine_dimensions.h"
+#include "refine_file_codes.h"
+#include "refine_job_model.h"
+#include "refine_reflections.h"
+#include "refine_run_arrays.h"
+#include "refine_shell_state.h"
+
+namespace refine {
+namespace {
+
+constexpr int MaxR = 12;
+
+// A Laue pattern with two phases (cubic P, a = 5 A, and I, a = 5 A), the
+// wavelength range 1.0-2.0 A, files named after the test.
+struct Laue_Read : ::testing::Test {
+  std::string dir;
+  void SetUp() override {
+    Deallocate_Run_Arrays();
+    Run_Dimensions = Run_Dimensions_Type{};
+    Run_Dimensions.NPATT = 1;
+    Run_Dimensions.MaxPOINT = 40;
+    Run_Dimensions.MaxREFLX = MaxR;
+    Run_Dimensions.MaxPARAM = 2;
+    Run_Dimensions.MaxOVERL = 2;
+    Job = Job_Model_Type{};
+    ASSERT_TRUE(Create_Job_Model(Job, 1, 2, 0));
+    ASSERT_TRUE(Allocate_Run_Arrays(Job));
+    Job.Options.Nph = 2;
+    const char* groups[2] = {"P m -3 m", "I m -3 m"};
+    for (int ph = 1; ph <= 2; ++ph) {
+      Refine_Phase_Type& f = Job.Phases(ph);
+      korv::Set_SpaceGroup(groups[ph - 1], f.SpG);
+      korv::set_crystal_cell(korv::Vec3f{{5.0f, 5.0f, 5.0f}}, korv::Vec3f{{90.0f, 90.0f, 90.0f}}, f.Cell, 'A');
+      Job.Patterns(1).Phase(ph).Irf = 4;
+      Job.Patterns(1).Phase(ph).Contribution = 1;
+    }
+    Refine_Pattern_Type& pat = Job.Patterns(1);
+    pat.Uni = 10;
+    pat.Laue.Lambda_min = 1.0f;
+    pat.Laue.Lambda_max = 2.0f;
+    pat.Laue.Delta_SinT_Lamb = 0.01f;
+    pat.Thmin = 0.05f;
+    pat.Thmax = 0.5f;
+    dir = ::testing::TempDir() + "laue_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    korv::set_text(Control_File_Code, dir);
+    korv::io::open_unit_memory(7);
+    korv::io::open_unit_memory(6);
+    Message_Unit = 6;
+    Message_Sink = [](std::string_view) {};
+    Reset_Laue_Read_Marks();
+  }
+  void TearDown() override {
+    korv::io::close_unit(7);
+    korv::io::close_unit(6);
+    Message_Sink = nullptr;
+    Deallocate_Run_Arrays();
+  }
+  std::string file(const std::string& tag, const std::string& body) {
+    const std::string name = dir + tag + ".raw";
+    korv::test::write_file(name, "title line\n" + body);
+    return name;
+  }
+  static std::string abort_text(int ph = 1) {
+    try {
+      Read_Laue_Raw_Intensities(1, ph);
+    } catch (const Run_Abort& a) {
+      return a.message;
+    }
+    return "";
+  }
+  static int K(int n) { return MaxR - n + 1; }  // slot of the n-th observation
+};
+
+// Fields of the lines, two files, and the limits: the second file's spots
+// follow the first's, IWW telling them apart; d equal to dmin and lambda
+// equal to the range ends are accepted; sigma 0 becomes 2; an absent
+// reflection outside the range gets both lines; a line short of a value
+// ends its file.
+TEST_F(Laue_Read, LinesFilesAndLimits) {
+  Job.Phases(1).Pattern(1).D_Limit = 1.25f;
+  //                 h k l   F2    sig  x1  d     x3 beta lambda x6  x7
+  const std::string a = file("a",
+                             "1 0 0 100.0 5.0 0.1 5.0 0.3 12.0 1.0 0.6 0.7\n"
+                             "! comment\n"
+                             "2 0 0  50.0 0.0 0 2.5 0 0 2.0 0 0\n"
+                             "2 2 0  40.0 1.0 0 1.2 0 0 1.5 0 0\n"   // d below dmin: skipped
+                             "2 1 0  30.0 1.0 0 1.25 0 0 1.5\n");     // one value short: ends the file
+  const std::string b = file("b",
+                             "0 1 0  80.0 4.0 0 5.0 0 0 1.5 0 0\n"
+                             "1 1 1  20.0 1.0 0 2.88675 0 0 2.5 0 0\n"  // outside the range
+                             "2 1 1  25.0 1.0 0 2.04124 0 0 1.6 0 0\n");
+  Job.Patterns(1).Laue.Laue_Files = {a, b};
+  // phase 1 in I m -3 m: (1 0 0), (1 1 1)... absent
+  korv::Set_SpaceGroup("I m -3 m", Job.Phases(1).SpG);
+  Read_Laue_Raw_Intensities(1, 1);
+  const auto& ra = Run_Arrays;
+  ASSERT_EQ(Job.Phases(1).Pattern(1).Int_NRef, 5);
+  // first line of file a: every field in its array
+  EXPECT_FLOAT_EQ(ra.FOBS(K(1), 1), 100.0f);
+  EXPECT_FLOAT_EQ(ra.HALFG(K(1), 1), 0.1f);
+  EXPECT_FLOAT_EQ(ra.HALFL(K(1), 1), 5.0f);
+  EXPECT_FLOAT_EQ(ra.ALFI(K(1), 1), 0.3f);
+  EXPECT_FLOAT_EQ(ra.BETI(K(1), 1), 12.0f);
+  EXPECT_FLOAT_EQ(ra.REFS(K(1), 5, 1), 1.0f);
+  EXPECT_FLOAT_EQ(ra.REFS(K(1), 4, 1), 0.1f);   // 0.5/d
+  EXPECT_FLOAT_EQ(ra.REFS(K(1), 3, 1), 100.0f);  // 4 (d/lambda)^2
+  EXPECT_FLOAT_EQ(ra.SL_I(K(1), 1), 0.6f);
+  EXPECT_FLOAT_EQ(ra.DL_I(K(1), 1), 0.7f);
+  EXPECT_EQ(ra.ICOD(K(1), 1), 0);  // (1 0 0) absent in I
+  EXPECT_FLOAT_EQ(ra.SIGM(K(2), 1), 2.0f);
+  EXPECT_EQ(ra.ICOD(K(2), 1), 1);  // lambda = Lambda_max is inside
+  EXPECT_EQ(ra.IWW(K(2), 1), 1);
+  // file b after file a
+  EXPECT_EQ(Unpack_Reflection_Code(ra.IREFS(K(3), 1)).k, 1);
+  EXPECT_EQ(ra.IWW(K(3), 1), 2);
+  EXPECT_EQ(ra.ICOD(K(3), 1), 0);  // (0 1 0) absent
+  EXPECT_EQ(ra.ICOD(K(4), 1), 0);  // (1 1 1) allowed in I but outside the range
+  EXPECT_EQ(ra.ICOD(K(5), 1), 1);
+  const std::string out = korv::io::memory_contents(7);
+  EXPECT_NE(out.find(" -> Reflection: (   1   0   0) with intensity:      100.00(        5.00)  of set  1 is forbidden (excluded)"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("    because it is outside then considered wavelength range. Observed Lambda = 2.50000"),
+            std::string::npos);
+  EXPECT_EQ(Job.Phases(1).Pattern(1).Int_NObs, 2);  // (2 0 0) and (2 1 1): the excluded are not counted
+}
+
+// The first phase reads the pattern's files, the second reads nothing and
+// gets NREF 0 without a stop; a new run reads them again.  A file that
+// cannot be opened stops the run naming it.
+TEST_F(Laue_Read, FilesReadOncePerRun) {
+  Job.Patterns(1).Laue.Laue_Files = {file("a", "1 0 0 100.0 5.0 0 5.0 0 0 1.5 0 0\n2 0 0 50.0 2.0 0 2.5 0 0 1.5 0 0\n")};
+  Read_Laue_Raw_Intensities(1, 1);
+  EXPECT_EQ(Job.Phases(1).Pattern(1).Int_NRef, 2);
+  Read_Laue_Raw_Intensities(1, 2);
+  EXPECT_EQ(Job.Phases(2).Pattern(1).Int_NRef, 0);
+  EXPECT_EQ(Unpack_Reflection_Code(Run_Arrays.IREFS(K(1), 1)).phase, 1);
+  Reset_Laue_Read_Marks();
+  Job.Phases(2).Pattern(1).Int_NRef = 0;
+  Read_Laue_Raw_Intensities(1, 1);
+  EXPECT_EQ(Job.Phases(1).Pattern(1).Int_NRef, 2);
+  Reset_Laue_Read_Marks();
+  Job.Patterns(1).Laue.Laue_Files = {dir + "none.raw"};
+  EXPECT_NE(abort_text().find("none.raw"), std::string::npos);
+}
+
+// With "multiphase" each spot carries its phase (3.7 is phase 3, stored
+// truncated) and is linked in the list of its own phase: (1 0 0) of phase
+// 1, (1 1 0) of phase 2 and its equivalent (0 -1 1); (1 0 0) of phase 2 is
+// absent there and finds no entry.  The histogram of the wavelengths:
+// lambda_min in bin 1, lambda_max in bin 100.
+TEST_F(Laue_Read, SpotsLinkedInTheirOwnPhase) {
+  Job.Patterns(1).Laue.Multiphase_Sets = true;
+  Job.Patterns(1).Laue.Laue_Files = {file("m",
+                                          "1 0 0 100.0 5.0 0 5.0 0 0 1.0 0 0 1\n"
+                                          "1 1 0  80.0 4.0 0 3.5355 0 0 1.5 0 0 2\n"
+                                          "0 -1 1 82.0 4.0 0 3.5355 0 0 2.0 0 0 2.4\n"
+                                          "1 0 0  90.0 4.0 0 5.0 0 0 1.2 0 0 2\n"
+                                          "1 1 1  10.0 1.0 0 2.88675 0 0 1.3 0 0 3.7\n")};
+  Read_Laue_Raw_Intensities(1, 1);
+  Read_Laue_Raw_Intensities(1, 2);
+  ASSERT_EQ(Job.Phases(1).Pattern(1).Int_NRef, 5);
+  EXPECT_EQ(Run_Arrays.Code_ph(K(5), 1), 3);
+  Laue_Wavelength_Histogram();
+  const auto& L1 = Laue_Reflection_List[1];
+  const auto& L2 = Laue_Reflection_List[2];
+  ASSERT_FALSE(L1.empty());
+  ASSERT_FALSE(L2.empty());
+  // the whole pattern sits in phase 1's block: each spot is linked in the
+  // list of its own phase
+  auto entry = [](const std::vector<Laue_List_Entry>& L, int g) {
+    const int t = Laue_Link(g, 1);
+    return t >= 1 && t <= static_cast<int>(L.size()) ? L[static_cast<size_t>(t - 1)] : Laue_List_Entry{};
+  };
+  const Laue_List_Entry e1 = entry(L1, K(1)), e2 = entry(L2, K(2));
+  EXPECT_EQ(std::abs(e1.h) + std::abs(e1.k) + std::abs(e1.l), 1);
+  EXPECT_EQ(std::abs(e2.h) + std::abs(e2.k) + std::abs(e2.l), 2);
+  EXPECT_NE(Laue_Link(K(2), 1), 0);
+  EXPECT_EQ(Laue_Link(K(3), 1), Laue_Link(K(2), 1));  // (0 -1 1) with (1 1 0)
+  EXPECT_EQ(Laue_Link(K(4), 1), 0);  // (1 0 0) is absent in phase 2
+  EXPECT_EQ(Laue_Link(K(5), 1), 0);  // no phase 3
+  EXPECT_TRUE(e2.measured);
+  std::ifstream h(dir.substr(0, dir.find_last_of('/') + 1) + "exp_wavelength_histogram.dat");
+  std::string head;
+  std::getline(h, head);
+  std::vector<int> bins;
+  int c = 0;
+  while (h >> c) bins.push_back(c);
+  ASSERT_EQ(bins.size(), 100u);
+  EXPECT_EQ(bins[0], 1);   // 1.0 A
+  EXPECT_EQ(bins[99], 1);  // 2.0 A
+  int total = 0;
+  for (int b : bins) total += b;
+  EXPECT_EQ(total, 4);  // the spot of no phase is not counted
+}
+
+// Indices the packed code cannot hold (beyond +-127) or a value that is
+// not finite make a line unreadable: it ends the file's list (found by the
+// fuzzer: such indices overflowed the packing).
+TEST_F(Laue_Read, UnpackableIndicesEndTheList) {
+  for (const char* bad : {"300 0 0 50.0 2.0 0 2.5 0 0 1.5 0 0\n", "2 0 0 nan 2.0 0 2.5 0 0 1.5 0 0\n"}) {
+    SCOPED_TRACE(bad);
+    Reset_Laue_Read_Marks();
+    Job.Patterns(1).Laue.Laue_Files = {
+        file("p", std::string("1 0 0 100.0 5.0 0 5.0 0 0 1.5 0 0\n") + bad + "2 0 0 50.0 2.0 0 2.5 0 0 1.5 0 0\n")};
+    Read_Laue_Raw_Intensities(1, 1);
+    EXPECT_EQ(Job.Phases(1).Pattern(1).Int_NRef, 1);
+  }
+  // a phase code beyond any phase (the fuzzer's 8.9e21) names no phase
+  Reset_Laue_Read_Marks();
+  Job.Patterns(1).Laue.Multiphase_Sets = true;
+  Job.Patterns(1).Laue.Laue_Files = {file("q", "1 0 0 100.0 5.0 0 5.0 0 0 1.5 0 0 8888888888888888888888\n")};
+  Read_Laue_Raw_Intensities(1, 1);
+  ASSERT_EQ(Job.Phases(1).Pattern(1).Int_NRef, 1);
+  EXPECT_EQ(Run_Arrays.Code_ph(K(1), 1), 0);
+}
+
+}  // namespace
+}  // namespace refine

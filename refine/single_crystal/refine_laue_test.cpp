@@ -1,0 +1,327 @@
+// A synthetic Laue data set of LaMnO3 (Pnma): the neutron F^2 of the
+// published structure computed by cctbx (testdata/LaMnO3_sx.int), each
+// reflection observed twice, as itself and as a symmetry equivalent, at its
+// own wavelength, with the Lorentz factor 4 (d/lambda)^2, a Chebyshev
+// incident spectrum (c1 0.3, c2 -0.1 on 0.8-2.4 A, normalised at 1.6 A) and
+// the obliquity 1/cos(beta).  From a perturbed model and spectrum the Laue
+// pass's Gauss-Newton cycles return the published values.
+#include "refine_laue.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "korv_chemical_tables.h"
+#include "korv_crystal_metrics.h"
+#include "korv_io_units.h"
+#include "korv_test_groups.h"
+#include "korv_text.h"
+#include "refine_crystal_kernel.h"
+#include "refine_dimensions.h"
+#include "refine_file_codes.h"
+#include "refine_job_model.h"
+#include "refine_integrated_r_factors.h"
+#include "refine_laue_corrections.h"
+#include "refine_reflections.h"
+#include "refine_run_arrays.h"
+#include "refine_scatterers.h"
+#include "refine_shell_state.h"
+#include "refine_sx_least_squares.h"
+
+namespace refine {
+namespace {
+
+constexpr double Lmin = 0.8, Lmax = 2.4, Lnorm = 1.6, C1 = 0.3, C2 = -0.1;
+
+// The spectrum by its definition: T_i(x) = cos(i arccos x).
+double flux(double lambda, double c1, double c2) {
+  const double m = 0.5 * (Lmin + Lmax), w = Lmax - Lmin;
+  const double x = 2.0 * (lambda - m) / w, xn = 2.0 * (Lnorm - m) / w;
+  auto t = [&](int i) { return std::cos(i * std::acos(x)) - std::cos(i * std::acos(xn)); };
+  return std::exp(-(c1 * t(1) + c2 * t(2)));
+}
+
+constexpr double B_of_U = 8.0 * M_PI * M_PI;
+constexpr double A = 5.7327, B = 7.67381, C = 5.53544;
+
+struct Site {
+  const char* label;
+  const char* typ;
+  double x, y, z, occ, biso;
+};
+// The published structure; occupancies are site multiplicity / 8.
+const Site Published[] = {{"La1", "La", 0.04820, 0.25, -0.00784, 0.5, B_of_U * 0.00216},
+                          {"Mn2", "Mn", 0.0, 0.0, 0.5, 0.5, B_of_U * 0.0023},
+                          {"O3", "O", 0.48775, 0.25, 0.07436, 0.5, B_of_U * 0.00334},
+                          {"O4", "O", 0.30530, 0.03865, 0.72484, 1.0, B_of_U * 0.00376}};
+
+// The refined values: (atom, slot) with slots 1..3 x, y, z and 4 B; the
+// scale (parameter 12) last.
+struct Refined {
+  int atom, slot;
+};
+const Refined Free[] = {{1, 1}, {1, 3}, {3, 1}, {3, 3}, {4, 1}, {4, 2}, {4, 3}, {1, 4}, {2, 4}, {3, 4}, {4, 4}};
+constexpr int NPar = 14;  // and the flux coefficients c1, c2
+
+class LaMnO3_Laue : public ::testing::Test {
+ protected:
+  korv::Space_Group_Type G;
+  void SetUp() override {
+    korv::Set_Element_Table();
+    korv::Set_Xray_Form_Table();
+    korv::Set_Anomalous_Table();
+    korv::Set_Magnetic_Form_Tables();
+    Create_Species_Tables();
+    Deallocate_Run_Arrays();
+    Run_Dimensions = Run_Dimensions_Type{};
+    Run_Dimensions.NPATT = 1;
+    Run_Dimensions.MaxPOINT = 400;
+    Run_Dimensions.MaxREFLX = 400;
+    Run_Dimensions.MaxPARAM = NPar;
+    Run_Dimensions.MaxOVERL = 4;
+    Job = Job_Model_Type{};
+    const int nat = 4;
+    ASSERT_TRUE(Create_Job_Model(Job, 1, 1, nat));
+    ASSERT_TRUE(Allocate_Run_Arrays(Job));
+    Job.Options.Nph = 1;
+    G = korv::test::space_group("P n m a");
+    Refine_Phase_Type& ph = Job.Phases(1);
+    ph.Nat = nat;
+    ph.SpG = G;
+    ph.Nsym = G.Num_Ops;
+    ph.Cen = G.Centric_Code == 2 ? 2 : 1;
+    korv::set_crystal_cell(korv::Vec3f{{float(A), float(B), float(C)}}, korv::Vec3f{{90.0f, 90.0f, 90.0f}}, ph.Cell,
+                           'A');
+    Refine_Pattern_Type& pat = Job.Patterns(1);
+    pat.Int = 1;
+    pat.Iwg = 0;
+    Pattern_Phase_Type& pp = pat.Phase(1);
+    pp.Jtyp = 1;  // neutrons
+    pp.Irf = 4;
+    pp.RMua = 1.0f;
+    pp.RMub = 0.0f;
+    pp.Contribution = 1;
+    pp.Params.Values(Slot_Cell_A) = float(1.0 / (A * A));
+    pp.Params.Values(Slot_Cell_A + 1) = float(1.0 / (B * B));
+    pp.Params.Values(Slot_Cell_A + 2) = float(1.0 / (C * C));
+    for (int i = 1; i <= nat; ++i) {
+      const Site& t = Published[i - 1];
+      Refine_Atom_Type& at = Job.Atoms(i);
+      korv::set_text(at.Label, t.label);
+      korv::set_text(at.Typ, t.typ);
+      at.Values(1) = float(t.x);
+      at.Values(2) = float(t.y);
+      at.Values(3) = float(t.z);
+      at.Values(4) = float(t.biso);
+      at.Values(5) = float(t.occ);
+    }
+    korv::io::open_unit_memory(7);
+    Begin_Pattern_Species(1);
+    Set_Scattering_Coefficients(1, 1, nat, 0, 3, 1);
+    const float m = float(G.Multiplicity) / float(G.Num_Ops);
+    Set_Crystal_Kernel_Phase(1, G.Num_Ops, m, int(std::lround(m * m)), false);
+    Run_Arrays.Param.N_Refined = NPar;
+    Message_Unit = 6;
+    Message_Sink = [](std::string_view) {};
+    korv::io::open_unit_memory(6);
+    Pattern_File_Source = [](int n) {
+      if (n < 1 || n > Job.Patterns.size()) return Pattern_File_Ref{};
+      Refine_Pattern_Type& p = Job.Patterns(n);
+      return Pattern_File_Ref{&p.Data_File_Name, &p.Data_File_Ext, &p.IRF_File_Name, p.Int};
+    };
+    korv::set_text(Control_File_Code, "job");
+    pat.Uni = 10;
+    Reset_Laue_Read_Marks();  // each test is a run of its own
+    write_laue_file();
+    Read_Laue_Raw_Intensities(1, 1);
+    Laue_Wavelength_Histogram();
+  }
+  // The raw file: two observations per reflection of the cctbx fixture.
+  int n_obs = 0;
+  void write_laue_file() {
+    std::ifstream in(std::string(KORV_TEST_DATA_DIR) + "/LaMnO3_sx.int");
+    std::string line;
+    for (int i = 0; i < 3; ++i) std::getline(in, line);
+    const std::string name = ::testing::TempDir() + "laue_lamno3.raw";
+    std::ofstream out(name);
+    out << "LaMnO3 synthetic Laue spots\n";
+    int i = 0;
+    while (std::getline(in, line)) {
+      std::istringstream r(line);
+      int h, k, l;
+      double f2;
+      if (!(r >> h >> k >> l >> f2)) continue;
+      const double s = 0.5 * std::sqrt(h * h / (A * A) + k * k / (B * B) + l * l / (C * C));
+      const double d = 0.5 / s;
+      const int eq[2][3] = {{h, k, l}, {-h, k, -l}};
+      for (int o = 0; o < 2; ++o, ++i) {
+        const double lambda = o == 0 ? 0.9 + 0.25 * (i % 6) : 2.3 - 0.2 * (i % 5);
+        const double beta = 10.0 + 5.0 * (i % 3);
+        const double corr = 4.0 * (d / lambda) * (d / lambda) * flux(lambda, C1, C2) / std::cos(beta * M_PI / 180.0);
+        const double fo = corr * f2;
+        out << eq[o][0] << " " << eq[o][1] << " " << eq[o][2] << " " << fo << " " << 0.02 * fo + 0.5 << " 0 " << d
+            << " 0 " << beta << " " << lambda << " 0 0\n";
+        ++n_obs;
+      }
+    }
+    Refine_Pattern_Type& pat = Job.Patterns(1);
+    pat.Laue.Laue_Files = {name};
+    pat.Laue.Inc_Spect = 1;
+    pat.Laue.Det_Eff = 0;
+    pat.Laue.Lambda_min = float(Lmin);
+    pat.Laue.Lambda_max = float(Lmax);
+    pat.Laue.Lambda_norm = float(Lnorm);
+    pat.Laue.Delta_SinT_Lamb = 0.01f;
+    pat.Thmin = 0.05f;
+    pat.Thmax = 0.42f;
+    pat.Pattern_Values(Slot_Flux1) = float(C1);
+    pat.Pattern_Values(Slot_Flux1 + 1) = float(C2);
+    korv::set_text(Control_File_Code, ::testing::TempDir() + "laue_lamno3");
+  }
+  void TearDown() override {
+    korv::io::close_unit(7);
+    korv::io::close_unit(6);
+    Message_Sink = nullptr;
+    Pattern_File_Source = nullptr;
+    Deallocate_Run_Arrays();
+  }
+};
+
+// Every observation is read and linked to its unique reflection (the
+// equivalent (-h k -l) to the same entry as (h k l)).
+TEST_F(LaMnO3_Laue, ObservationsLinkToTheirReflections) {
+  ASSERT_EQ(Job.Phases(1).Pattern(1).Int_NRef, n_obs);
+  ASSERT_EQ(n_obs, 166);
+  const int maxr = Run_Dimensions.MaxREFLX;
+  int linked = 0;
+  for (int g = maxr - n_obs + 1; g <= maxr; ++g) linked += Laue_Link(g, 1) != 0 ? 1 : 0;
+  EXPECT_EQ(linked, n_obs);
+  for (int g = maxr; g > maxr - n_obs; g -= 2) EXPECT_EQ(Laue_Link(g, 1), Laue_Link(g - 1, 1)) << g;
+  int measured = 0;
+  for (const Laue_List_Entry& e : Laue_Reflection_List[1]) measured += e.measured ? 1 : 0;
+  EXPECT_EQ(measured, 83);
+  // the histogram beside the job: 166 wavelengths in its bins
+  std::ifstream h(::testing::TempDir() + "exp_wavelength_histogram.dat");
+  std::string head;
+  std::getline(h, head);
+  EXPECT_NE(head.find("!  Histogram of observed wavelengths"), std::string::npos);
+  int total = 0, c = 0;
+  while (h >> c) total += c;
+  EXPECT_EQ(total, n_obs);
+}
+
+// From x +- 0.01, B + 30 %, the scale doubled and the spectrum's
+// coefficients 0.2 and -0.05, the cycles return the published structure,
+// scale 100 and the spectrum 0.3, -0.1.
+TEST_F(LaMnO3_Laue, RefinementReturnsThePublishedValues) {
+  auto& pp = Job.Patterns(1).Phase(1).Params;
+  pp.Values(1) = 200.0f;
+  pp.Numbers(1) = 12;
+  pp.Codes(1) = 1.0f;
+  Refine_Pattern_Type& pat = Job.Patterns(1);
+  pat.Pattern_Values(Slot_Flux1) = 0.2f;
+  pat.Pattern_Values(Slot_Flux1 + 1) = -0.05f;
+  for (int i = 0; i < 2; ++i) {
+    pat.Pattern_Numbers(Slot_Flux1 + i) = 13 + i;
+    pat.Pattern_Codes(Slot_Flux1 + i) = 1.0f;
+  }
+  int n = 0;
+  for (const Refined& r : Free) {
+    Refine_Atom_Type& at = Job.Atoms(r.atom);
+    at.Values(r.slot) = r.slot == 4 ? at.Values(4) * 1.3f : at.Values(r.slot) + ((n % 2) ? -0.01f : 0.01f);
+    at.Numbers(r.slot) = ++n;
+    at.Codes(r.slot) = 1.0f;
+  }
+  Run_Arrays_Type& ra = Run_Arrays;
+  double chi2 = 0.0;
+  for (int cycle = 1; cycle <= 30; ++cycle) {
+    for (int i = 1; i <= NPar; ++i) {
+      ra.Param.VX(i) = 0.0;
+      for (int j = 1; j <= NPar; ++j) ra.RJAC(i, j) = 0.0;
+    }
+    chi2 = Laue_Intensities_LSQ(1, NPar).Chi2;
+    double M[NPar][NPar + 1];
+    for (int i = 1; i <= NPar; ++i) {
+      for (int j = 1; j <= NPar; ++j) M[i - 1][j - 1] = i <= j ? ra.RJAC(i, j) : ra.RJAC(j, i);
+      M[i - 1][NPar] = ra.Param.VX(i);
+    }
+    for (int c = 0; c < NPar; ++c) {
+      int piv = c;
+      for (int r = c + 1; r < NPar; ++r)
+        if (std::abs(M[r][c]) > std::abs(M[piv][c])) piv = r;
+      std::swap(M[c], M[piv]);
+      ASSERT_NE(M[c][c], 0.0);
+      for (int r = 0; r < NPar; ++r) {
+        if (r == c) continue;
+        const double f = M[r][c] / M[c][c];
+        for (int k = c; k <= NPar; ++k) M[r][k] -= f * M[c][k];
+      }
+    }
+    n = 0;
+    for (const Refined& r : Free) {
+      Job.Atoms(r.atom).Values(r.slot) += float(M[n][NPar] / M[n][n]);
+      ++n;
+    }
+    pp.Values(1) += float(M[11][NPar] / M[11][11]);
+    pat.Pattern_Values(Slot_Flux1) += float(M[12][NPar] / M[12][12]);
+    pat.Pattern_Values(Slot_Flux1 + 1) += float(M[13][NPar] / M[13][13]);
+  }
+  EXPECT_LT(chi2, 1e-2);
+  for (const Refined& r : Free) {
+    const Site& s = Published[r.atom - 1];
+    const double want = r.slot == 1 ? s.x : r.slot == 2 ? s.y : r.slot == 3 ? s.z : s.biso;
+    EXPECT_NEAR(Job.Atoms(r.atom).Values(r.slot), want, r.slot == 4 ? 5e-3 * want : 5e-5)
+        << s.label << " slot " << r.slot;
+  }
+  EXPECT_NEAR(pp.Values(1), 100.0, 0.05);
+  EXPECT_NEAR(pat.Pattern_Values(Slot_Flux1), C1, 1e-4);
+  EXPECT_NEAR(pat.Pattern_Values(Slot_Flux1 + 1), C2, 1e-4);
+}
+
+// At the published model the final R-factor pass agrees to the data's
+// rounding, and the correction file lists every calculated observation by
+// wavelength with the spectrum and obliquity it was made with.
+TEST_F(LaMnO3_Laue, FinalPassAndCorrectionFile) {
+  Job.Patterns(1).Phase(1).Params.Values(1) = 100.0f;
+  Job.Patterns(1).Phase(1).Irf = 4;
+  Job.Phases(1).Pattern(1).Int_NObs = n_obs;
+  korv::io::open_unit_memory(8);
+  Laue_Intensities_LSQ(1, 0, false);
+  // the per-cycle listing (mode 0 of the integrated pass) compares the same
+  // observations
+  const Integrated_R_Type r0 = Integrated_R_Factors(1, 1, 0);
+  const Integrated_R_Type r = Laue_R_Factors(1, 1, 1);
+  EXPECT_FLOAT_EQ(r0.RF2, r.RF2);
+  EXPECT_EQ(r0.N_eff, r.N_eff);
+  EXPECT_LT(r.RF2, 0.01f);
+  EXPECT_GT(r.N_eff, 160);
+  EXPECT_NE(korv::io::memory_contents(8).find(" =>    RF  -factor : "), std::string::npos);
+  EXPECT_EQ(korv::io::memory_contents(8).find("N_eff"), std::string::npos);
+  korv::io::close_unit(8);
+  std::ifstream f(::testing::TempDir() + "correction_file.inf");
+  std::string line;
+  std::getline(f, line);
+  EXPECT_EQ(line, "   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction");
+  int rows = 0;
+  float last = 0.0f;
+  while (std::getline(f, line)) {
+    std::istringstream in(line);
+    int h, k, l;
+    float lam, fl, ab, ef, ex;
+    ASSERT_TRUE(in >> h >> k >> l >> lam >> fl >> ab >> ef >> ex) << line;
+    EXPECT_GE(lam, last);
+    last = lam;
+    EXPECT_NEAR(fl, flux(lam, C1, C2), 2e-5) << line;
+    EXPECT_GE(ef, 1.0f / std::cos(10.0 * M_PI / 180.0) - 1e-5);
+    EXPECT_FLOAT_EQ(ab, 1.0f);
+    ++rows;
+  }
+  EXPECT_EQ(rows, n_obs);
+}
+
+}  // namespace
+}  // namespace refine

@@ -1,0 +1,232 @@
+// Magnetic domains and chiralities of the single-crystal structure factor:
+// the population-weighted sums and their derivatives against finite
+// differences, on one Mn3+ moment with a propagation vector.
+#include "refine_sx_least_squares.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "korv_chemical_tables.h"
+#include "korv_crystal_metrics.h"
+#include "korv_crystallographic_symmetry.h"
+#include "korv_test_groups.h"
+#include "korv_text.h"
+#include "refine_dimensions.h"
+#include "refine_job_model.h"
+#include "refine_magnetic_kernel.h"
+#include "refine_run_arrays.h"
+#include "refine_scatterers.h"
+
+namespace refine {
+namespace {
+
+constexpr double A = 5.7327, B = 7.67381, C = 5.53544;
+// Mn3+ <j0>, International Tables C, Table 4.4.5.1
+constexpr float Mn3_j0[7] = {0.4198f, 14.2829f, 0.6054f, 5.4689f, 0.9241f, -0.0088f, -0.9498f};
+constexpr int NPar = 3;  // 1 Chir_frac or population 1, 2 Rx of the moment, 3 population 2 (chirality)
+
+// Two Mn3+ in P1, one with a real and one with an imaginary moment, on k =
+// (0.31 0 0) (the two chiralities differ); observation 1 is the satellite
+// (1 1 0) + k.
+class SX_Domains : public ::testing::Test {
+ protected:
+  korv::Vec3f H{{1.31f, 1.0f, 0.0f}};
+  float s2 = 0.0f;
+  void SetUp() override {
+    korv::Set_Element_Table();
+    korv::Set_Magnetic_Form_Tables();
+    Create_Species_Tables();
+    Deallocate_Run_Arrays();
+    Run_Dimensions = Run_Dimensions_Type{};
+    Run_Dimensions.NPATT = 1;
+    Run_Dimensions.MaxPOINT = 4;
+    Run_Dimensions.MaxREFLX = 4;
+    Run_Dimensions.MaxPARAM = NPar;
+    Run_Dimensions.MaxOVERL = 2;
+    Job = Job_Model_Type{};
+    ASSERT_TRUE(Create_Job_Model(Job, 1, 1, 2));
+    ASSERT_TRUE(Allocate_Run_Arrays(Job));
+    Job.Options.Nph = 1;
+    Refine_Phase_Type& ph = Job.Phases(1);
+    ph.Jbt = 1;
+    ph.Isy = 1;
+    ph.Nat = 2;
+    ph.Cen = 1;
+    ph.Nsym = 1;
+    ph.Nvk = 1;
+    ph.Kvec_Values(1, 1) = 0.31f;
+    ph.SpG = korv::test::space_group("P 1");
+    korv::set_crystal_cell(korv::Vec3f{{float(A), float(B), float(C)}}, korv::Vec3f{{90, 90, 90}}, ph.Cell);
+    auto& cp = Job.Patterns(1).Phase(1).Cell_Par;
+    cp(1) = float(A), cp(2) = float(B), cp(3) = float(C), cp(4) = cp(5) = cp(6) = 90.0f;
+    Job.Patterns(1).Phase(1).Irf = 4;
+    auto& ms = ph.Pcr.Magnetic_Symmetry;
+    ms.MagMat = 1;
+    ms.N_Ops = ms.N_Read = 1;
+    ms.Op_Rotation = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    ms.Op_Translation = {0, 0, 0};
+    ms.Mag_Rot_Index.assign(8, 0);
+    ms.Mag_Phase.assign(8, 0.0f);
+    ms.Op_Rot_Index = {0};
+    int idx = 0;
+    korv::searchop(korv::Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}), 1, 24, idx);
+    ASSERT_NE(idx, 0);
+    ms.Mag_Rot_Index[0] = idx;
+    Begin_Pattern_Species(1);
+    Species.Species_Count(1) = 1;
+    for (int w = 0; w < 7; ++w) Species.Species_Coeff(w + 1, 1, 1) = Mn3_j0[w];
+    const float v[2][12] = {{0.03f, 0.07f, 0.46f, 0.0f, 1.0f, 1.2f, -0.7f, 2.1f, 0.0f, 0.0f, 0.0f, 0.0f},
+                            {0.28f, 0.19f, 0.05f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.4f, 0.9f, -0.3f, 0.0f}};
+    for (int a = 1; a <= 2; ++a) {
+      Refine_Atom_Type& at = Job.Atoms(a);
+      korv::set_text(at.Label, "Mn" + std::to_string(a));
+      korv::set_text(at.Typ, "MMN3");
+      at.Mag = 1;
+      at.N_t = 1;
+      for (int s = 0; s < 12; ++s) at.Values(s + 1) = v[a - 1][s];
+      Species.Atom_Magnetic_Species(a, 1) = 1;
+    }
+    Job.Atoms(1).Numbers(6) = 2;  // Rx of the first refined
+    Job.Atoms(1).Codes(6) = 1.0f;
+    ASSERT_TRUE(Set_Magnetic_Kernel_Phase(1, 1.0f, 1, false));
+    Run_Arrays.Param.N_Refined = NPar;
+    Run_Arrays.IHKL(1, 1) = 1;
+    s2 = float((H(1) * H(1) / (A * A) + H(2) * H(2) / (B * B)) / 4.0);
+  }
+  void TearDown() override { Deallocate_Run_Arrays(); }
+  // F^2 and its derivatives (DERIV cleared first).
+  float f2(float* d = nullptr) {
+    for (int j = 1; j <= NPar; ++j) Run_Arrays.Param.DERIV(j) = 0.0f;
+    Clear_Moments_Built();
+    const float f = SX_Struct_Factor(1, 1, 1, H, s2);
+    if (d)
+      for (int j = 1; j <= NPar; ++j) d[j - 1] = Run_Arrays.Param.DERIV(j);
+    return f;
+  }
+  // The plain kernel, one chirality.
+  float plain(bool minus) {
+    Kernel_Call c;
+    c.Nat = 2;
+    c.Hvec = H;
+    c.Stl2 = s2;
+    Magnetic_Call_Options o;
+    o.Ik = 1;
+    o.Minus = minus;
+    float f = 0.0f;
+    Clear_Moments_Built();
+    Struct_Factor_Magnetic(c, f, o);
+    return f;
+  }
+  // d F / d Rx by central differences.
+  double dF_dRx() {
+    float& rx = Job.Atoms(1).Values(6);
+    const float r0 = rx, h = 1.0e-2f;
+    rx = r0 + h;
+    const double fp = f2();
+    rx = r0 - h;
+    const double fm = f2();
+    rx = r0;
+    return (fp - fm) / (2.0 * h);
+  }
+};
+
+// Without a domain set, Chir_frac 0 gives exactly the first chirality and 1
+// the opposite one; in between the mixture, with d/dChir_frac = F(-) -
+// F(+) and d/dRx, both against finite differences.
+TEST_F(SX_Domains, ChiralitiesMixedByTheirFraction) {
+  Job.Phases(1).Pcr.Kvec_Chiral = true;
+  auto& pp = Job.Patterns(1).Phase(1).Params;
+  const float fa = plain(false), fb = plain(true);
+  ASSERT_GT(std::abs(fa - fb), 1e-3f * fa);
+  pp.Values(Slot_Chir_Frac) = 0.0f;
+  EXPECT_FLOAT_EQ(f2(), fa);
+  pp.Values(Slot_Chir_Frac) = 1.0f;
+  EXPECT_FLOAT_EQ(f2(), fb);
+  pp.Values(Slot_Chir_Frac) = 0.3f;
+  pp.Numbers(Slot_Chir_Frac) = 1;
+  pp.Codes(Slot_Chir_Frac) = 1.0f;
+  float d[NPar];
+  const float f = f2(d);
+  EXPECT_FLOAT_EQ(Run_Arrays.Mag_Int(1, 1), f);  // the magnetic part kept
+  EXPECT_NEAR(f, 0.7 * fa + 0.3 * fb, 1e-5 * fa);
+  pp.Values(Slot_Chir_Frac) = 0.31f;
+  const float up = f2();
+  pp.Values(Slot_Chir_Frac) = 0.29f;
+  const float down = f2();
+  pp.Values(Slot_Chir_Frac) = 0.3f;
+  EXPECT_NEAR(d[0], (up - down) / 0.02, 1e-3 * std::abs(fb - fa));
+  EXPECT_NEAR(d[0], fb - fa, 1e-5 * fa);
+  EXPECT_NEAR(d[1], dF_dRx(), 2e-3 * std::abs(d[1]) + 1e-6);
+}
+
+// A domain set of the identity and a two-fold along [101], populations 0.7
+// and 0.3 (and, with chirality, 0.2 and 0.1 of the opposite one): F is the
+// population-weighted sum; the first population's derivative is F1 - F(last)
+// (the last population dependent), against finite differences that move
+// the last population the other way; Rx's derivative against differences.
+// One domain without chirality gets no population derivative.
+TEST_F(SX_Domains, DomainSetWeightsItsPopulations) {
+  for (const bool chiral : {false, true}) {
+    SCOPED_TRACE(chiral);
+    Job.Magnetic_Domains.assign(1, Magdom_Refine_Type{});
+    Magdom_Refine_Type& md = Job.Magnetic_Domains[0];
+    korv::Magnetic_Domain_Type& dom = md.Domain;
+    dom.domain_count = 2;
+    dom.chirality = chiral;
+    dom.domain_matrices(1) = korv::Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+    dom.domain_matrices(2) = korv::Mat3i::from_rows({{0, 0, 1}, {0, -1, 0}, {1, 0, 0}});
+    dom.populations(1, 1) = 0.7f;
+    dom.populations(1, 2) = 0.3f;
+    dom.populations(2, 1) = chiral ? 0.2f : 0.0f;
+    dom.populations(2, 2) = chiral ? 0.1f : 0.0f;
+    md.Lpop(1, 1) = 1.0f;
+    md.Mpop(1, 1) = 1.0f;
+    md.Lpop(2, 1) = chiral ? 3.0f : 0.0f;
+    md.Mpop(2, 1) = chiral ? 1.0f : 0.0f;
+    Job.Phases(1).Magdom_Index = 1;
+    // the domains one at a time
+    auto only = [&](int k, int i) {
+      const auto keep = dom.populations;
+      dom.populations = {};
+      dom.populations(k, i) = 1.0f;
+      const float f = f2();
+      dom.populations = keep;
+      return f;
+    };
+    const double F11 = only(1, 1), F12 = only(1, 2);
+    const double F21 = chiral ? only(2, 1) : 0.0, F22 = chiral ? only(2, 2) : 0.0;
+    ASSERT_GT(std::abs(F11 - F12), 1e-3 * F11);
+    float d[NPar];
+    const double f = f2(d);
+    EXPECT_NEAR(f, 0.7 * F11 + 0.3 * F12 + (chiral ? 0.2 * F21 + 0.1 * F22 : 0.0), 1e-5 * f);
+    const double last = chiral ? F22 : F12;
+    EXPECT_NEAR(d[0], F11 - last, 1e-4 * f);
+    // moving population 1 up and the last one down by the same amount
+    auto shifted = [&](float h) {
+      dom.populations(1, 1) += h;
+      (chiral ? dom.populations(2, 2) : dom.populations(1, 2)) -= h;
+      const float v = f2();
+      dom.populations(1, 1) -= h;
+      (chiral ? dom.populations(2, 2) : dom.populations(1, 2)) += h;
+      return v;
+    };
+    EXPECT_NEAR(d[0], (shifted(0.01f) - shifted(-0.01f)) / 0.02, 1e-3 * f);
+    if (chiral) {
+      EXPECT_NEAR(d[2], F21 - F22, 1e-4 * f);
+    }
+    EXPECT_NEAR(d[1], dF_dRx(), 2e-3 * std::abs(d[1]) + 1e-6);
+  }
+  // one domain, no chirality
+  Magdom_Refine_Type& md = Job.Magnetic_Domains[0];
+  md.Domain.domain_count = 1;
+  md.Domain.chirality = false;
+  md.Domain.populations(1, 1) = 1.0f;
+  float d[NPar];
+  f2(d);
+  EXPECT_EQ(d[0], 0.0f);
+}
+
+}  // namespace
+}  // namespace refine
