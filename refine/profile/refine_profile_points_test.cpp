@@ -967,6 +967,65 @@ TEST_F(ProfileDerivativeCases, ShapesFollowTheBraggAngle) {
   }
 }
 
+// Widths that follow the Bragg angle: H_G^2 = U tan^2 + V tan + W +
+// GauSiz/cos^2 (Caglioti, Paoletti & Ricci 1958), H_L = X tan + Y/cos
+// (code 7), the right side of code 11, code 4's side peaks (tan theta) and
+// the asymmetry (1/tan theta, 1/tan 2theta).  The cell and the wavelength
+// move them with the peak; the zero shift moves the peak alone.  The width
+// terms are made large enough to stand well above the tolerance.
+TEST_F(ProfileDerivativeCases, WidthsFollowTheBraggAngle) {
+  struct Case {
+    const char* grid;
+    int npr;
+  };
+  const std::vector<Case> cases = {{"LaMnO3", 0},       {"LaMnO3", 5},  {"LaMnO3", 7},
+                                   {"LaMnO3", 12},      {"LaMnO3", 11}, {"LaMnO3", 4},
+                                   {"fluorapatite", 5}, {"fluorapatite", 7}};
+  for (const Case& c : cases) {
+    for (float mult : {1.0f, -1.0f, 0.5f}) {
+      SetUp();
+      const bool fap = std::string(c.grid) == "fluorapatite";
+      real_grid(c.grid);
+      pp().Npr = c.npr;
+      pat().Wdt = 2000.0f;
+      v(Slot_U) = fap ? 0.25f : 0.4f;
+      v(Slot_V) = fap ? 0.05f : 0.1f;
+      v(Slot_W) = fap ? 0.01f : 0.05f;
+      v(Slot_GauSiz) = fap ? 0.01f : 0.02f;
+      v(Slot_Shape1) = 0.4f;
+      if (c.npr == 5 || c.npr == 12) v(Slot_Xi) = 0.2f;  // mixing with H
+      if (c.npr == 7) {
+        v(Slot_X) = fap ? 0.2f : 0.3f;
+        v(Slot_Y) = fap ? 0.1f : 0.2f;
+      }
+      if (c.npr == 11) {
+        v(Slot_Ur) = 0.6f;
+        v(Slot_Vr) = 0.05f;
+        v(Slot_Wr) = 0.08f;
+        v(Slot_Etar0) = 0.5f;
+        v(Slot_S_L) = 0.004f;  // Shp1 / tan^2 theta on the left below 90 deg
+      }
+      if (c.npr == 4) {
+        v(Slot_X) = 0.15f;
+        v(Slot_Y) = 0.1f;
+        v(Slot_S_L) = 0.004f;
+        v(Slot_D_L) = 0.1f;
+      }
+      // Positions in single precision: codes 7 and 12 take larger steps.
+      const float st = (c.npr == 7 || c.npr == 12) ? 2.5f : 2.0f;
+      const double tol = 2e-3;
+      std::vector<Fd_Param> ps = {{"Cell_A", Slot_Cell_A, false, 5e-6f * st, tol},
+                                  {"Cell_C", Slot_Cell_A + 2, false, 5e-6f * st, tol},
+                                  {"Zero", Pattern_Slot_Zero, true, 2e-3f * st, tol}};
+      // The differences change lambda 1 alone, so the wavelength is
+      // checked where there is no second wavelength.
+      if (!fap) ps.push_back({"Lambda", Pattern_Slot_Lambda, true, 2e-4f * st, tol});
+      check(ps, mult, std::string(c.grid) + " Npr " + std::to_string(c.npr));
+      TearDown();
+    }
+  }
+}
+
 // The tabulated shape (code 8): a Gaussian at 20 deg and a Lorentzian at
 // 45 deg, both of FWHM 1, on x = -4 .. 4 in steps of 0.5 (units of H),
 // interpolated linearly in x and in 2theta.  The shape is piecewise linear,
