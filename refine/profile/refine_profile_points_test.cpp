@@ -942,8 +942,8 @@ TEST_F(ProfileDerivativeCases, ShapesFollowTheBraggAngle) {
       real_grid("LaMnO3");
       pp().Npr = npr;
       pat().Wdt = 2000.0f;
-      // Widths that do not follow the angle (the widths' tan(theta) terms
-      // are left out of the position derivatives).
+      // Widths that do not follow the angle, so that the shape's own term
+      // shows (the widths' terms: WidthsFollowTheBraggAngle).
       v(Slot_U) = 0.0f;
       v(Slot_V) = 0.0f;
       v(Slot_Shape1) = npr == 6 ? 1.6f : 0.3f;
@@ -1280,6 +1280,37 @@ TEST_F(ProfileDerivativeCases, TimeOfFlightOnTheNacGrid) {
         ps.push_back({"Beta0", Slot_Beta0, false, 5e-4f});
         ps.push_back({"Beta1", Slot_Beta1, false, 2e-3f});
       }
+      check(ps, mult, "NAC Npr " + std::to_string(npr));
+      TearDown();
+    }
+  }
+}
+
+// Time of flight: sigma^2 = Sig-0 + Sig-1 d^2 + Sig-2 d^4, gamma = Gam-0 +
+// Gam-1 d + Gam-2 d^2 and (code 9) alpha = Alpha0 + Alpha1/d, beta = Beta0 +
+// Beta1/d^4 (Von Dreele, Jorgensen & Windsor 1982) follow d, which the cell
+// moves; the calibration constants move the peak alone.  Width terms large
+// enough to stand well above the tolerance.
+TEST_F(ProfileDerivativeCases, TimeOfFlightWidthsFollowTheCell) {
+  for (int npr : {9, 7}) {
+    for (float mult : {1.0f, -1.0f, 0.5f}) {
+      SetUp();
+      nac_grid(npr);
+      v(Slot_Sig2) = 400.0f;
+      v(Slot_Sig1) = 300.0f;
+      v(Slot_Gam1) = 10.0f;
+      v(Slot_Gam2) = 6.0f;
+      if (npr == 9) {
+        v(Slot_Alpha1) = 0.3f;
+        v(Slot_Beta1) = 0.3f;
+      }
+      // l <= k <= h: C moves the peaks least, and takes a larger step so
+      // that the shifts stand above the single-precision positions.
+      const float ps7 = npr == 7 ? 0.5f : 1.0f;
+      const std::vector<Fd_Param> ps = {{"Cell_A", Slot_Cell_A, false, 2e-6f * ps7, 2e-3},
+                                        {"Cell_C", Slot_Cell_A + 2, false, 8e-6f * ps7, 2e-3},
+                                        {"Dtt1", Pattern_Slot_Dtt1, true, 2.0f * ps7, 2e-3},
+                                        {"Zero", Pattern_Slot_Zero, true, 3.0f * ps7, 2e-3}};
       check(ps, mult, "NAC Npr " + std::to_string(npr));
       TearDown();
     }
