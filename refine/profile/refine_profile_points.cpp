@@ -784,7 +784,13 @@ void PV_Point_Derivatives(int t, int k, int r, int s, float V, float omega, floa
   for (int i = 0; i < k_kinds; ++i) F[i] = 1.0f;
   F[static_cast<int>(Param_Kind::Position)] = P;
   F[static_cast<int>(Param_Kind::Bragg_Position)] = P;
-  F[static_cast<int>(Param_Kind::Bragg_Angle)] = P;
+  {
+    // The widths follow the Bragg angle (energy: E0, a share of the cell's move of E).
+    const Width_Angle_Slopes& ws = Width_Slopes(r);
+    const float wt = 0.5f * G * ws.hg2 + L * ws.hl;
+    F[static_cast<int>(Param_Kind::Bragg_Angle)] = P + ws.share * wt;
+    F[static_cast<int>(Param_Kind::Energy_Scale)] = P + wt;
+  }
   F[static_cast<int>(Param_Kind::Gauss_Width)] = 0.5f * G;
   F[static_cast<int>(Param_Kind::Strain)] = xi * R + G * tw * (1.0f - xi) * (1.0f - xi);
   F[static_cast<int>(Param_Kind::Strain_Mixing)] = (xi - 1.0f) * bs * G * tw + L;

@@ -38,6 +38,12 @@ std::vector<Width_Angle_Slopes> width_slopes(1);
 
 }  // namespace
 
+Width_Angle_Slopes& Width_Slopes_Row(int r) {
+  if (r < 1) return width_slopes[0];
+  if (width_slopes.size() <= static_cast<size_t>(r)) width_slopes.resize(static_cast<size_t>(r) + 1);
+  return width_slopes[static_cast<size_t>(r)];
+}
+
 const Width_Angle_Slopes& Width_Slopes(int r) {
   return r >= 1 && static_cast<size_t>(r) < width_slopes.size() ? width_slopes[static_cast<size_t>(r)] : width_slopes[0];
 }
@@ -66,8 +72,7 @@ void Reflection_Profile_CW(int u, int t, int& gauss_flag, int& lorentz_flag) {
   const korv::Array1<int>& nr = pp.Params.Numbers;
   const int npr = pp.Npr;
   const int slot = Profile_Ring_Slot(u);
-  if (width_slopes.size() <= static_cast<size_t>(slot)) width_slopes.resize(static_cast<size_t>(slot) + 1);
-  Width_Angle_Slopes& ws = width_slopes[static_cast<size_t>(slot)];
+  Width_Angle_Slopes& ws = Width_Slopes_Row(slot);
   ws = Width_Angle_Slopes{};
 
   // Real indices, with the propagation vector of a satellite.
