@@ -1441,6 +1441,30 @@ TEST_F(ProfileDerivativeCases, EnergyDispersiveSilicon) {
   }
 }
 
+// Energy-dispersive widths H_G^2 = U E0^2 + V E0 + W, H_L = X E0 + Y (code
+// 7) and the mixing X E + Shape1 (code 5) follow E0 = E1/d: E1 moves them
+// with the peak, the cell by E0's share (E1 d/2)/(E1 d/2 + E2) of its move
+// of E = Zero + E1/d + E2/d^2; Zero and E2 move the peak alone.  Width terms
+// large enough to stand well above the tolerance.
+TEST_F(ProfileDerivativeCases, EnergyWidthsFollowE0) {
+  for (int npr : {7, 5}) {
+    for (float mult : {1.0f, -1.0f, 0.5f}) {
+      SetUp();
+      energy_grid(npr);
+      v(Slot_U) = 4.0e-5f;
+      v(Slot_V) = 4.0e-3f;
+      v(Slot_X) = npr == 7 ? 8.0e-3f : 5.0e-3f;
+      pat().Pattern_Values(3) = 2.0f;  // an E2 that makes E0's share of a cell move differ from 1
+      const std::vector<Fd_Param> ps = {{"Zero", Pattern_Slot_Zero, true, 0.01f, 2e-3},
+                                        {"StE1", 2, true, 0.01f, 2e-3},
+                                        {"StE2", 3, true, 0.008f, 2e-3},
+                                        {"Cell_A", Slot_Cell_A, false, 1.2e-5f, 2e-3}};
+      check(ps, mult, std::string("energy Npr ") + std::to_string(npr));
+      TearDown();
+    }
+  }
+}
+
 TEST_F(ProfileDerivatives, CellAndWavelengthMovePositions) {
   // Widths independent of the angle (U = V = 0), so that the cell and the
   // wavelength move the positions alone.
