@@ -97,6 +97,13 @@ void Reflection_Profile_Energy(int u, int t, int& gauss_flag, int& lorentz_flag)
   ra.REFS(u, 2, t) = delta + E0;
   ra.REFS(u, 4, t) = d;
   const float hg2 = ra.GGI(u, t) + v(Slot_W) + v(Slot_GauSiz) + v(Slot_V) * E0 + Kc * E0 * E0;
+  // Widths along E0, and E0's share of a cell move of E: (E1 d/2)/(E1 d/2 + E2).
+  Width_Angle_Slopes& ws = Width_Slopes_Row(slot);
+  ws = Width_Angle_Slopes{};
+  ws.hg2 = hg2 >= 0.0f ? v(Slot_V) + 2.0f * Kc * E0 : 0.0f;
+  ws.hl = npr == 7 && lw * E0 + ra.CCI(u, t) + gw >= 0.0f ? lw : 0.0f;
+  const float dEdQ = 0.5f * E1 * d + E2;
+  ws.share = dEdQ != 0.0f ? 0.5f * E1 * d / dEdQ : 0.0f;
   if (hg2 >= 0.0f) {
     ra.HALFG(u, t) = std::sqrt(hg2);
   } else {
@@ -222,13 +229,21 @@ void Point_Profile_Energy(int j, int t, float x) {
       F[static_cast<int>(Param_Kind::Position)] = -st.num_dx / h + st.num_dtth;
       wd = -0.5f * ((dx / h) * st.num_dx + 1.0f) / (h * h);
     }
-    F[static_cast<int>(Param_Kind::Bragg_Position)] = F[static_cast<int>(Param_Kind::Position)];
     F[static_cast<int>(Param_Kind::Gauss_Width)] = wd;
     F[static_cast<int>(Param_Kind::Strain)] = wd;
+    float mix = 0.0f;  // d ln Omega/dE0 of the mixing X E0 (code 5)
     if (npr == 5) {
       const float pv = Pseudo_Voigt_Shape(pp.Cur_Shape1, q);
       F[static_cast<int>(Param_Kind::Shape)] = std::fabs(pv) > 0.0f ? Pseudo_Voigt_Eta_Slope(q) / pv : 0.0f;
+      mix = v(Slot_X) * F[static_cast<int>(Param_Kind::Shape)];
     }
+    // hkl shifts move the peak and the mixing; E1 and the cell move E0,
+    // and with it the widths (the cell by E0's share of its move of E).
+    const Width_Angle_Slopes& ws = Width_Slopes(slot);
+    const float pos = F[static_cast<int>(Param_Kind::Position)], e0 = wd * ws.hg2 + mix;
+    F[static_cast<int>(Param_Kind::Bragg_Position)] = pos + mix;
+    F[static_cast<int>(Param_Kind::Bragg_Angle)] = pos + ws.share * e0;
+    F[static_cast<int>(Param_Kind::Energy_Scale)] = pos + e0;
     const Param_Kind* kk = Profile_Kinds.kind.data() + static_cast<size_t>(p - 1) * Profile_Kinds.n;
     for (int i = 1; i <= n_par; ++i) {
       const float ds = ra.DERSTO(slot, i);
@@ -243,6 +258,7 @@ void Evaluate_Pattern_Profile_Energy(int t, int& gauss_flag, int& lorentz_flag) 
   Run_Arrays_Type& ra = Run_Arrays;
   Refine_Pattern_Type& pat = Job.Patterns(t);
   Resolve_Parameter_Kinds(t);
+  for (int p = 1; p <= Profile_Kinds.nph; ++p) Profile_Kinds.set(p, pat.Pattern_Numbers(2), Param_Kind::Energy_Scale);
   const int n = pat.NPTS;
   Profile_Cycle.Chi2_Sum = 0.0;
   Profile_Cycle.Points_With_Range = 0;

@@ -26,6 +26,7 @@ Profile_Kind_Table Profile_Kinds;
 namespace {
 
 constexpr float k_deg = 57.29578f;
+constexpr float k_2deg = 114.59155f;  // degrees of 2theta per radian of theta
 constexpr int k_kinds = static_cast<int>(Param_Kind::Count);
 
 Profile_Kind_Table& kinds = Profile_Kinds;
@@ -256,13 +257,13 @@ void Resolve_Parameter_Kinds(int t) {
     const Pattern_Phase_Type& pp = pat.Phase(p);
     const korv::Array1<int>& nr = pp.Params.Numbers;
     const int npr = pp.Npr;
-    for (int s = 0; s < 6; ++s) set(p, nr(Slot_Cell_A + s), Param_Kind::Bragg_Position);
+    for (int s = 0; s < 6; ++s) set(p, nr(Slot_Cell_A + s), Param_Kind::Bragg_Angle);
     for (int s = 0; s < 3; ++s) set(p, nr(Slot_Shift1 + s), Param_Kind::Bragg_Position);
     for (int s = 0; s < 21; ++s) set(p, nr(Slot_Shift_Coef1 + s), Param_Kind::Bragg_Position);
     for (int s = 0; s < 3; ++s) set(p, nr(Slot_Zero_ph + s), Param_Kind::Position);
     const Refine_Phase_Type& ph = Job.Phases(p);
     for (int iv = 1; iv <= std::min(ph.Nvk, ph.Kvec_Numbers.rows()); ++iv)
-      for (int c = 1; c <= 3; ++c) set(p, ph.Kvec_Numbers(iv, c), Param_Kind::Bragg_Position);
+      for (int c = 1; c <= 3; ++c) set(p, ph.Kvec_Numbers(iv, c), Param_Kind::Bragg_Angle);
     const Param_Kind g = npr == 11 ? Param_Kind::Gauss_Left : Param_Kind::Gauss_Width;
     for (int s = 0; s < 3; ++s) {
       set(p, nr(Slot_U + s), g);
@@ -318,7 +319,7 @@ void Resolve_Parameter_Kinds(int t) {
     set(p, pat.Pattern_Numbers(Pattern_Slot_Zero), Param_Kind::Position);
     set(p, pat.Pattern_Numbers(Pattern_Slot_SyCos), Param_Kind::Position);
     set(p, pat.Pattern_Numbers(Pattern_Slot_SySin), Param_Kind::Position);
-    set(p, pat.Pattern_Numbers(Pattern_Slot_Lambda), Param_Kind::Bragg_Position);
+    set(p, pat.Pattern_Numbers(Pattern_Slot_Lambda), Param_Kind::Bragg_Angle);
   }
   // Classes of the mode 1 and 5 chain, in their order of precedence.
   for (int p = 1; p <= nph; ++p) {
@@ -613,6 +614,28 @@ void Point_Profile_CW(int j, int t, float x) {
       dshape = -(100.0f * v(Slot_X) / (tth_k * tth_k) + 20000.0f * v(Slot_Y) / (tth_k * tth_k * tth_k)) * sh;
     }
     F[static_cast<int>(Param_Kind::Bragg_Position)] = F[static_cast<int>(Param_Kind::Position)] + dshape;
+    // A parameter that moves theta also moves the widths (tan theta,
+    // 1/cos theta terms), code 4's side peaks and the asymmetry (1/tan
+    // theta, 1/tan 2theta), each at its own parameters.
+    {
+      const Width_Angle_Slopes& ws = Width_Slopes(slot);
+      float ang = F[static_cast<int>(npr == 11 ? Param_Kind::Gauss_Left : Param_Kind::Gauss_Width)] * ws.hg2;
+      if (npr == 7) ang += F[static_cast<int>(Param_Kind::Lorentz_Width)] * ws.hl;
+      if (npr == 11) ang += F[static_cast<int>(Param_Kind::Gauss_Right)] * ws.hr2;
+      const float sec2 = 1.0f + tant * tant;
+      if (npr == 4 && tant > 0.0f)
+        ang += (F[static_cast<int>(Param_Kind::Tripled_Shp1)] * v(Slot_S_L) +
+                F[static_cast<int>(Param_Kind::Tripled_Shp2)] * v(Slot_D_L)) *
+               sec2 / (tant * k_2deg);
+      if (use_asym && as.A > 1.0e-4f && tant > 0.0f && tan2t != 0.0f) {
+        const float a1 = F[static_cast<int>(Param_Kind::Asy1)] * v(Slot_Asy1) +
+                         F[static_cast<int>(Param_Kind::Asy2)] * v(Slot_Asy2);
+        const float a2 = F[static_cast<int>(Param_Kind::Asy3)] * v(Slot_Asy3) +
+                         F[static_cast<int>(Param_Kind::Asy4)] * v(Slot_Asy4);
+        ang += (a1 * sec2 / (tant * tant) + 2.0f * a2 * (1.0f + tan2t * tan2t) / (tan2t * tan2t)) / k_2deg;
+      }
+      F[static_cast<int>(Param_Kind::Bragg_Angle)] = F[static_cast<int>(Param_Kind::Bragg_Position)] + ang;
+    }
     const Param_Kind* kk = kinds.kind.data() + static_cast<size_t>(p - 1) * kinds.n;
     for (int i = 1; i <= n_par; ++i) {
       const float ds = ra.DERSTO(slot, i);
@@ -761,6 +784,13 @@ void PV_Point_Derivatives(int t, int k, int r, int s, float V, float omega, floa
   for (int i = 0; i < k_kinds; ++i) F[i] = 1.0f;
   F[static_cast<int>(Param_Kind::Position)] = P;
   F[static_cast<int>(Param_Kind::Bragg_Position)] = P;
+  {
+    // The widths follow the Bragg angle (energy: E0, a share of the cell's move of E).
+    const Width_Angle_Slopes& ws = Width_Slopes(r);
+    const float wt = 0.5f * G * ws.hg2 + L * ws.hl;
+    F[static_cast<int>(Param_Kind::Bragg_Angle)] = P + ws.share * wt;
+    F[static_cast<int>(Param_Kind::Energy_Scale)] = P + wt;
+  }
   F[static_cast<int>(Param_Kind::Gauss_Width)] = 0.5f * G;
   F[static_cast<int>(Param_Kind::Strain)] = xi * R + G * tw * (1.0f - xi) * (1.0f - xi);
   F[static_cast<int>(Param_Kind::Strain_Mixing)] = (xi - 1.0f) * bs * G * tw + L;

@@ -28,7 +28,9 @@ void Order_Contributing_Reflections(int t, int n);
 enum class Param_Kind : std::uint8_t {
   Intensity,
   Position,        // moves the peak (zero, displacements)
-  Bragg_Position,  // moves the Bragg angle 2theta_k itself (cell, wavelength, hkl shifts), and with it the mixing
+  Bragg_Position,  // moves 2theta_k (hkl shifts), and with it the mixing
+  Bragg_Angle,     // moves theta itself (cell, wavelength, k-vectors): 2theta_k, mixing, widths and asymmetry
+  Energy_Scale,    // E1 of an energy-dispersive pattern: the peak with E0 = E1/d, and the widths and mixing of E0
   Gauss_Width,   // U, V, W (and second-wavelength twins), GauSiz
   Gauss_Left,    // U, V, W of the split pseudo-Voigt (left side)
   Gauss_Right,   // Ur, Vr, Wr (right side)

@@ -942,8 +942,8 @@ TEST_F(ProfileDerivativeCases, ShapesFollowTheBraggAngle) {
       real_grid("LaMnO3");
       pp().Npr = npr;
       pat().Wdt = 2000.0f;
-      // Widths that do not follow the angle (the widths' tan(theta) terms
-      // are left out of the position derivatives).
+      // Widths that do not follow the angle, so that the shape's own term
+      // shows (the widths' terms: WidthsFollowTheBraggAngle).
       v(Slot_U) = 0.0f;
       v(Slot_V) = 0.0f;
       v(Slot_Shape1) = npr == 6 ? 1.6f : 0.3f;
@@ -962,6 +962,65 @@ TEST_F(ProfileDerivativeCases, ShapesFollowTheBraggAngle) {
                                         {"Lambda", Pattern_Slot_Lambda, true, 2e-4f * st, tol},
                                         {"Zero", Pattern_Slot_Zero, true, 2e-3f * st, tol}};
       check(ps, mult, "LaMnO3 Npr " + std::to_string(npr));
+      TearDown();
+    }
+  }
+}
+
+// Widths that follow the Bragg angle: H_G^2 = U tan^2 + V tan + W +
+// GauSiz/cos^2 (Caglioti, Paoletti & Ricci 1958), H_L = X tan + Y/cos
+// (code 7), the right side of code 11, code 4's side peaks (tan theta) and
+// the asymmetry (1/tan theta, 1/tan 2theta).  The cell and the wavelength
+// move them with the peak; the zero shift moves the peak alone.  The width
+// terms are made large enough to stand well above the tolerance.
+TEST_F(ProfileDerivativeCases, WidthsFollowTheBraggAngle) {
+  struct Case {
+    const char* grid;
+    int npr;
+  };
+  const std::vector<Case> cases = {{"LaMnO3", 0},       {"LaMnO3", 5},  {"LaMnO3", 7},
+                                   {"LaMnO3", 12},      {"LaMnO3", 11}, {"LaMnO3", 4},
+                                   {"fluorapatite", 5}, {"fluorapatite", 7}};
+  for (const Case& c : cases) {
+    for (float mult : {1.0f, -1.0f, 0.5f}) {
+      SetUp();
+      const bool fap = std::string(c.grid) == "fluorapatite";
+      real_grid(c.grid);
+      pp().Npr = c.npr;
+      pat().Wdt = 2000.0f;
+      v(Slot_U) = fap ? 0.25f : 0.4f;
+      v(Slot_V) = fap ? 0.05f : 0.1f;
+      v(Slot_W) = fap ? 0.01f : 0.05f;
+      v(Slot_GauSiz) = fap ? 0.01f : 0.02f;
+      v(Slot_Shape1) = 0.4f;
+      if (c.npr == 5 || c.npr == 12) v(Slot_Xi) = 0.2f;  // mixing with H
+      if (c.npr == 7) {
+        v(Slot_X) = fap ? 0.2f : 0.3f;
+        v(Slot_Y) = fap ? 0.1f : 0.2f;
+      }
+      if (c.npr == 11) {
+        v(Slot_Ur) = 0.6f;
+        v(Slot_Vr) = 0.05f;
+        v(Slot_Wr) = 0.08f;
+        v(Slot_Etar0) = 0.5f;
+        v(Slot_S_L) = 0.004f;  // Shp1 / tan^2 theta on the left below 90 deg
+      }
+      if (c.npr == 4) {
+        v(Slot_X) = 0.15f;
+        v(Slot_Y) = 0.1f;
+        v(Slot_S_L) = 0.004f;
+        v(Slot_D_L) = 0.1f;
+      }
+      // Positions in single precision: codes 7 and 12 take larger steps.
+      const float st = (c.npr == 7 || c.npr == 12) ? 2.5f : 2.0f;
+      const double tol = 2e-3;
+      std::vector<Fd_Param> ps = {{"Cell_A", Slot_Cell_A, false, 5e-6f * st, tol},
+                                  {"Cell_C", Slot_Cell_A + 2, false, 5e-6f * st, tol},
+                                  {"Zero", Pattern_Slot_Zero, true, 2e-3f * st, tol}};
+      // The differences change lambda 1 alone, so the wavelength is
+      // checked where there is no second wavelength.
+      if (!fap) ps.push_back({"Lambda", Pattern_Slot_Lambda, true, 2e-4f * st, tol});
+      check(ps, mult, std::string(c.grid) + " Npr " + std::to_string(c.npr));
       TearDown();
     }
   }
@@ -1227,6 +1286,37 @@ TEST_F(ProfileDerivativeCases, TimeOfFlightOnTheNacGrid) {
   }
 }
 
+// Time of flight: sigma^2 = Sig-0 + Sig-1 d^2 + Sig-2 d^4, gamma = Gam-0 +
+// Gam-1 d + Gam-2 d^2 and (code 9) alpha = Alpha0 + Alpha1/d, beta = Beta0 +
+// Beta1/d^4 (Von Dreele, Jorgensen & Windsor 1982) follow d, which the cell
+// moves; the calibration constants move the peak alone.  Width terms large
+// enough to stand well above the tolerance.
+TEST_F(ProfileDerivativeCases, TimeOfFlightWidthsFollowTheCell) {
+  for (int npr : {9, 7}) {
+    for (float mult : {1.0f, -1.0f, 0.5f}) {
+      SetUp();
+      nac_grid(npr);
+      v(Slot_Sig2) = 400.0f;
+      v(Slot_Sig1) = 300.0f;
+      v(Slot_Gam1) = 10.0f;
+      v(Slot_Gam2) = 6.0f;
+      if (npr == 9) {
+        v(Slot_Alpha1) = 0.3f;
+        v(Slot_Beta1) = 0.3f;
+      }
+      // l <= k <= h: C moves the peaks least, and takes a larger step so
+      // that the shifts stand above the single-precision positions.
+      const float ps7 = npr == 7 ? 0.5f : 1.0f;
+      const std::vector<Fd_Param> ps = {{"Cell_A", Slot_Cell_A, false, 2e-6f * ps7, 2e-3},
+                                        {"Cell_C", Slot_Cell_A + 2, false, 8e-6f * ps7, 2e-3},
+                                        {"Dtt1", Pattern_Slot_Dtt1, true, 2.0f * ps7, 2e-3},
+                                        {"Zero", Pattern_Slot_Zero, true, 3.0f * ps7, 2e-3}};
+      check(ps, mult, "NAC Npr " + std::to_string(npr));
+      TearDown();
+    }
+  }
+}
+
 // Ikeda-Carpenter pulse (code 13) on the NAC bank: decay constants
 // 1/(Alpha0 + Alpha1 lambda) and 1/Beta0 with lambda = 2 sin(theta) d, and
 // the mixing constant kappa in the slot of Beta1.
@@ -1347,6 +1437,30 @@ TEST_F(ProfileDerivativeCases, EnergyDispersiveSilicon) {
         check(ps, mult, std::string("energy Npr ") + std::to_string(npr) + (positions ? " positions" : ""));
         TearDown();
       }
+    }
+  }
+}
+
+// Energy-dispersive widths H_G^2 = U E0^2 + V E0 + W, H_L = X E0 + Y (code
+// 7) and the mixing X E + Shape1 (code 5) follow E0 = E1/d: E1 moves them
+// with the peak, the cell by E0's share (E1 d/2)/(E1 d/2 + E2) of its move
+// of E = Zero + E1/d + E2/d^2; Zero and E2 move the peak alone.  Width terms
+// large enough to stand well above the tolerance.
+TEST_F(ProfileDerivativeCases, EnergyWidthsFollowE0) {
+  for (int npr : {7, 5}) {
+    for (float mult : {1.0f, -1.0f, 0.5f}) {
+      SetUp();
+      energy_grid(npr);
+      v(Slot_U) = 4.0e-5f;
+      v(Slot_V) = 4.0e-3f;
+      v(Slot_X) = npr == 7 ? 8.0e-3f : 5.0e-3f;
+      pat().Pattern_Values(3) = 2.0f;  // an E2 that makes E0's share of a cell move differ from 1
+      const std::vector<Fd_Param> ps = {{"Zero", Pattern_Slot_Zero, true, 0.01f, 2e-3},
+                                        {"StE1", 2, true, 0.01f, 2e-3},
+                                        {"StE2", 3, true, 0.008f, 2e-3},
+                                        {"Cell_A", Slot_Cell_A, false, 1.2e-5f, 2e-3}};
+      check(ps, mult, std::string("energy Npr ") + std::to_string(npr));
+      TearDown();
     }
   }
 }

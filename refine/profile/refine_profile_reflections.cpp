@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "korv_io_format.h"
 #include "korv_io_units.h"
@@ -32,7 +33,20 @@ void negative_width_line(const char* head, float position, int phase, const char
   korv::io::write_fmt(7, "(a,f10.4,a,i3,a)", head, position, " for phase no. ", phase, tail);
 }
 
+// Width slopes per ring row (grown once to MaxOVERL rows, never per point).
+std::vector<Width_Angle_Slopes> width_slopes(1);
+
 }  // namespace
+
+Width_Angle_Slopes& Width_Slopes_Row(int r) {
+  if (r < 1) return width_slopes[0];
+  if (width_slopes.size() <= static_cast<size_t>(r)) width_slopes.resize(static_cast<size_t>(r) + 1);
+  return width_slopes[static_cast<size_t>(r)];
+}
+
+const Width_Angle_Slopes& Width_Slopes(int r) {
+  return r >= 1 && static_cast<size_t>(r) < width_slopes.size() ? width_slopes[static_cast<size_t>(r)] : width_slopes[0];
+}
 
 int Profile_Ring_Slot(int u) { return u % Run_Dimensions.MaxOVERL + 1; }
 
@@ -58,6 +72,8 @@ void Reflection_Profile_CW(int u, int t, int& gauss_flag, int& lorentz_flag) {
   const korv::Array1<int>& nr = pp.Params.Numbers;
   const int npr = pp.Npr;
   const int slot = Profile_Ring_Slot(u);
+  Width_Angle_Slopes& ws = Width_Slopes_Row(slot);
+  ws = Width_Angle_Slopes{};
 
   // Real indices, with the propagation vector of a satellite.
   const int kvec = ra.IHKL(u, t);
@@ -161,8 +177,15 @@ void Reflection_Profile_CW(int u, int t, int& gauss_flag, int& lorentz_flag) {
   const float tth_c = pos + gv(Pattern_Slot_SyCos) * gc + gv(Pattern_Slot_SySin) * sin2t;
   float hg2 = W + ra.GGI(u, t) + dhg2 + v(Slot_GauSiz) / cos2 + BL * BL + (V + Uq * tant) * tant;
   if (npr == 11 && tth_c <= 90.0f) hg2 += v(Slot_S_L) / tan2;
+  // Slopes along theta with the parameters held (d tan = sec^2 dtheta,
+  // d sec^2 = 2 tan sec^2 dtheta, d cot^2 = -2 sec^2 / tan^3 dtheta), per
+  // degree of 2theta: dtheta = d(2theta) / (360/pi).
+  const float sec2 = 1.0f + tan2;
+  float hg2_slope = 2.0f * tant * (v(Slot_GauSiz) / cos2 + BL * BL) + (V + 2.0f * Uq * tant) * sec2;
+  if (npr == 11 && tth_c <= 90.0f) hg2_slope -= 2.0f * v(Slot_S_L) * sec2 / (tan2 * tant);
   float hg;
   if (hg2 < 0.0f) {
+    hg2_slope = 0.0f;
     hg = 1.0e-10f;
     gauss_flag = -1;
     negative_width_line(" => Square of FWHM(G) < 0 at 2theta: ", pos, p, " -> Fixing to HG=1.0e-10");
@@ -170,10 +193,13 @@ void Reflection_Profile_CW(int u, int t, int& gauss_flag, int& lorentz_flag) {
     hg = std::sqrt(hg2);
   }
   ra.HALFG(u, t) = hg;
+  ws.hg2 = hg2_slope / k_2deg;
 
   if (npr == 7) {
     float hl = dhlo + ra.CCI(u, t) + Yq / cost + Xq * tant;
+    ws.hl = (Yq * tant / cost + Xq * sec2) / k_2deg;
     if (hl < 0.0f) {
+      ws.hl = 0.0f;
       hl = 1.0e-10f;
       lorentz_flag = -1;
       negative_width_line(" => Lorentzian FWHM < 0 at 2theta: ", pos, p, " -> Fixing to HL=1.0e-10");
@@ -188,8 +214,13 @@ void Reflection_Profile_CW(int u, int t, int& gauss_flag, int& lorentz_flag) {
   }
   if (npr == 11) {
     float hr2 = v(Slot_GauSiz) / cos2 + v(Slot_Wr) + ((S + v(Slot_Ur)) * tant + v(Slot_Vr)) * tant;
-    if (tth_c > 90.0f) hr2 += v(Slot_D_L) / tan2;
+    float hr2_slope = 2.0f * tant * v(Slot_GauSiz) / cos2 + (v(Slot_Vr) + 2.0f * (S + v(Slot_Ur)) * tant) * sec2;
+    if (tth_c > 90.0f) {
+      hr2 += v(Slot_D_L) / tan2;
+      hr2_slope -= 2.0f * v(Slot_D_L) * sec2 / (tan2 * tant);
+    }
     ra.HALFL(u, t) = hr2 < 0.0f ? 1.0e-10f : std::sqrt(hr2);
+    ws.hr2 = hr2 < 0.0f ? 0.0f : hr2_slope / k_2deg;
   }
 
   // Profile matching (no kernel) keeps the stored F^2.

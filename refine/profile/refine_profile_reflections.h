@@ -52,4 +52,16 @@ bool Displacement_Follows_Cos2Theta(int t);
 // derivative row, so that no point reads values of an earlier cycle.
 void Reflection_Profile_CW(int u, int t, int& gauss_flag, int& lorentz_flag);
 
+// Slopes of the widths of the reflection in ring row r along the Bragg
+// angle, per degree of 2theta (energy-dispersive: per keV of E0 = E1/d),
+// with the width parameters held: H_G^2 (left side for code 11), H_L (code
+// 7) and H_r^2 (code 11).  0 where a width was clamped.  share: dE0/dE of
+// a cell move (the peak E also holds E2/d^2), 1 for angles.  Set by
+// Reflection_Profile_CW and Reflection_Profile_Energy.
+struct Width_Angle_Slopes {
+  float hg2 = 0.0f, hl = 0.0f, hr2 = 0.0f, share = 1.0f;
+};
+Width_Angle_Slopes& Width_Slopes_Row(int r);  // the writable row (grown to r)
+const Width_Angle_Slopes& Width_Slopes(int r);
+
 }  // namespace refine
