@@ -8,6 +8,9 @@
 #include "refine_laue.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <cmath>
 #include <fstream>
@@ -140,13 +143,21 @@ class LaMnO3_Laue : public ::testing::Test {
     Read_Laue_Raw_Intensities(1, 1);
     Laue_Wavelength_Histogram();
   }
+  // A directory of the test's own: the tests run side by side, and the
+  // histogram and correction files are written beside the job.
+  std::string scratch() const {
+    const std::string dir = ::testing::TempDir() + "laue_" + std::to_string(::getpid()) + "_" +
+                            ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+    std::filesystem::create_directories(dir);
+    return dir;
+  }
   // The raw file: two observations per reflection of the cctbx fixture.
   int n_obs = 0;
   void write_laue_file() {
     std::ifstream in(std::string(KORV_TEST_DATA_DIR) + "/LaMnO3_sx.int");
     std::string line;
     for (int i = 0; i < 3; ++i) std::getline(in, line);
-    const std::string name = ::testing::TempDir() + "laue_lamno3.raw";
+    const std::string name = scratch() + "laue_lamno3.raw";
     std::ofstream out(name);
     out << "LaMnO3 synthetic Laue spots\n";
     int i = 0;
@@ -180,7 +191,7 @@ class LaMnO3_Laue : public ::testing::Test {
     pat.Thmax = 0.42f;
     pat.Pattern_Values(Slot_Flux1) = float(C1);
     pat.Pattern_Values(Slot_Flux1 + 1) = float(C2);
-    korv::set_text(Control_File_Code, ::testing::TempDir() + "laue_lamno3");
+    korv::set_text(Control_File_Code, scratch() + "laue_lamno3");
   }
   void TearDown() override {
     korv::io::close_unit(7);
@@ -205,7 +216,7 @@ TEST_F(LaMnO3_Laue, ObservationsLinkToTheirReflections) {
   for (const Laue_List_Entry& e : Laue_Reflection_List[1]) measured += e.measured ? 1 : 0;
   EXPECT_EQ(measured, 83);
   // the histogram beside the job: 166 wavelengths in its bins
-  std::ifstream h(::testing::TempDir() + "exp_wavelength_histogram.dat");
+  std::ifstream h(scratch() + "exp_wavelength_histogram.dat");
   std::string head;
   std::getline(h, head);
   EXPECT_NE(head.find("!  Histogram of observed wavelengths"), std::string::npos);
@@ -302,7 +313,7 @@ TEST_F(LaMnO3_Laue, FinalPassAndCorrectionFile) {
   EXPECT_NE(korv::io::memory_contents(8).find(" =>    RF  -factor : "), std::string::npos);
   EXPECT_EQ(korv::io::memory_contents(8).find("N_eff"), std::string::npos);
   korv::io::close_unit(8);
-  std::ifstream f(::testing::TempDir() + "correction_file.inf");
+  std::ifstream f(scratch() + "correction_file.inf");
   std::string line;
   std::getline(f, line);
   EXPECT_EQ(line, "   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction");
