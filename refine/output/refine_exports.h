@@ -75,6 +75,10 @@ std::string Value_Text(float value, float sigma);
 // form-factor models, from the magnetic form-factor name for a magnetic
 // atom (N_t 1 or 3) of a magnetic phase.
 std::string Cif_Type_Symbol(const Refine_Atom_Type& a, bool magnetic_phase);
+// Whether the atoms of a phase carry magnetic form-factor names in Typ:
+// magnetic phases (|Jbt| 1, 5), nuclear and magnetic ones (|Jbt| 10) and
+// magnetic mode phases (Jbt -6).
+bool Magnetic_Type_Phase(const Refine_Phase_Type& ph);
 // Data-block name of phase k: the first word of its name (letters, digits
 // and "+-_." kept, others "_"), "phase_k" when empty, made unique among used.
 std::string Cif_Block_Name(std::string_view phase_name, int k, std::set<std::string>& used);
