@@ -38,6 +38,10 @@ std::string edited(std::string text, const std::string& from, const std::string&
   return text;
 }
 
+std::string example_data() {
+  return korv::test::read_file(std::string(KORV_TEST_DATA_DIR) + "/../../../examples/lamno3/LaMnO3_50k.gsas");
+}
+
 class RunExports : public ::testing::Test {
  protected:
   fs::path home_, dir_;
@@ -61,6 +65,25 @@ class RunExports : public ::testing::Test {
     Temperature_File_Flag = false;
     Clear_Run_Error();
   }
+  // The run of a control file on the example's pattern; false (with the
+  // messages) when it stops.
+  ::testing::AssertionResult run(const std::string& pcr) {
+    korv::test::write_file("job.pcr", pcr);
+    korv::test::write_file("job.dat", example_data());
+    Clear_Run_Error();
+    pane.clear();
+    try {
+      Run_Refinement(0, std::nullopt, Refinement_Run_Stages());
+    } catch (const Run_Abort& e) {
+      std::string said;
+      for (const auto& l : pane) said += l + "\n";
+      return ::testing::AssertionFailure() << "the run stopped: " << e.message << "\n" << said;
+    }
+    for (int u = 1; u <= 99; ++u)
+      if (io::unit_connected(u)) io::close_unit(u);
+    if (Job.Options.Nph != 2) return ::testing::AssertionFailure() << Job.Options.Nph << " phases";
+    return ::testing::AssertionSuccess();
+  }
   void TearDown() override {
     Message_Sink = nullptr;
     Control_File_Hooks = Default_Pcr_Hooks();
@@ -83,9 +106,15 @@ std::set<std::string> named_files(const std::string& text) {
   return found;
 }
 
-// Files the Fourier program writes from its control file code.inp (the map
-// grids the VESTA file imports): the test asks for their producer instead.
-bool fourier_product(const std::string& f, std::string& producer) {
+// Files outside programs write from the inputs the run leaves: the
+// maximum-entropy program's results from code_dys.mem (named in its
+// condition file), the Fourier program's maps from code.inp (the grid the
+// VESTA file imports).  The test asks for the input instead.
+bool outside_product(const std::string& f, std::string& producer) {
+  if (f.rfind("job_dys", 0) == 0 && !f.ends_with(".mem") && !f.ends_with(".prf")) {
+    producer = "job_dys.mem";
+    return true;
+  }
   for (const char* ext : {".pgrid", ".vts", ".bin", ".pks", ".fout"}) {
     const std::string e(ext);
     if (f.size() > e.size() && f.compare(f.size() - e.size(), e.size(), e) == 0) {
@@ -96,16 +125,18 @@ bool fourier_product(const std::string& f, std::string& producer) {
   return false;
 }
 
-TEST_F(RunExports, EveryFileNamedInAnOutputIsWritten) {
+// The bundled example with Rpa -1 (CIF report, profile CIF and VESTA
+// file), the given Fou (the Fourier program's or another program's inputs),
+// Jdi 3 on the nuclear phase (distances with bond-valence sums, the .klf
+// and the .atm) and Jdi 1 on the magnetic one (its .atm with moments).
+// Empty when the example is not there.
+std::string example_job(int fou) {
   const std::string example = std::string(KORV_TEST_DATA_DIR) + "/../../../examples/lamno3/";
-  if (!fs::exists(example + "lamno3.pcr")) GTEST_SKIP() << "no example at " << example;
+  if (!fs::exists(example + "lamno3.pcr")) return {};
   std::string pcr = korv::test::read_file(example + "lamno3.pcr");
-  // Rpa -1: CIF report, profile CIF and VESTA file; Fou 3: reflections for
-  // the Fourier program and its control file.
-  pcr = edited(pcr, "   0   0   1   0   1   0   0   0   0   3  12   0   0   0   0   1   0",
-               "   0   0   1   0   1   0   0   0   0   3  12  -1   0   0   3   1   0");
-  // Jdi 3 on the nuclear phase (distances with bond-valence sums, the .klf
-  // and the .atm), Jdi 1 on the magnetic one (its .atm with moments).
+  char flags[80];
+  std::snprintf(flags, sizeof flags, "   0   0   1   0   1   0   0   0   0   3  12  -1   0   0 %3d   1   0", fou);
+  pcr = edited(pcr, "   0   0   1   0   1   0   0   0   0   3  12   0   0   0   0   1   0", flags);
   const std::string more =
       "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n";
   pcr = edited(pcr, "   4   0   0 0.0 0.0 1.0   0   0   0   0   0       967.360   0   7   0\n",
@@ -124,52 +155,67 @@ TEST_F(RunExports, EveryFileNamedInAnOutputIsWritten) {
   for (const auto& [site, spc] : {std::pair<const char*, int>{"La1    LA ", 1}, {"Mn2    MN ", 2}, {"O3     O  ", 3},
                                   {"O4     O  ", 3}}) {
     const std::size_t at = pcr.find(site);
-    ASSERT_NE(at, std::string::npos) << site;
+    EXPECT_NE(at, std::string::npos) << site;
+    if (at == std::string::npos) continue;
     const std::size_t end = pcr.find('\n', at);
     pcr[end - 1] = static_cast<char>('0' + spc);
   }
-  korv::test::write_file("job.pcr", pcr);
-  korv::test::write_file("job.dat", korv::test::read_file(example + "LaMnO3_50k.gsas"));
-  try {
-    Run_Refinement(0, std::nullopt, Refinement_Run_Stages());
-  } catch (const Run_Abort& e) {
-    std::string said;
-    for (const auto& l : pane) said += l + "\n";
-    FAIL() << "the run stopped: " << e.message << "\n" << said;
-  }
-  ASSERT_EQ(Job.Options.Nph, 2);
-  for (int u = 1; u <= 99; ++u)
-    if (io::unit_connected(u)) io::close_unit(u);
+  return pcr;
+}
 
+// The files in the working directory.
+std::set<std::string> files_here() {
   std::set<std::string> written;
-  for (const auto& e : fs::directory_iterator(dir_))
+  for (const auto& e : fs::directory_iterator(fs::current_path()))
     if (e.is_regular_file()) written.insert(e.path().filename().string());
-  // The exports asked for are among them.
-  for (const char* f : {"job.cif", "job_prof.cif", "job.vesta", "job2.vesta", "job2.mcif", "job1.lvs", "job2.lvs",
-                        "job.fou", "job.inp", "job1.atm", "job2.atm", "job_1.klf", "job_1.dis", "job_1_dis.cif", "job_1_sum.bvs"})
-    EXPECT_TRUE(written.count(f)) << f << " not written";
-  // Nothing is left empty.
-  for (const std::string& f : written) EXPECT_GT(fs::file_size(f), 0u) << f;
+  return written;
+}
 
-  std::map<std::string, std::set<std::string>> missing;  // name -> files naming it
-  int references = 0;
+// Names given in the written files (the inputs aside) that are no file
+// here or an empty one, each with the files naming it; references counts
+// the names found.
+std::map<std::string, std::set<std::string>> missing_files(const std::set<std::string>& written, int& references) {
+  std::map<std::string, std::set<std::string>> missing;
+  references = 0;
   for (const std::string& f : written) {
-    if (f == "job.pcr" || f == "job.dat") continue;  // the inputs
+    if (f == "job.pcr" || f == "job.dat") continue;
     for (const std::string& n : named_files(korv::test::read_file(f))) {
       if (n == f) continue;
       ++references;
       std::string target = n;
       std::string producer;
-      if (fourier_product(n, producer)) target = producer;
+      if (outside_product(n, producer)) target = producer;
       if (!fs::exists(target) || fs::file_size(target) == 0) missing[target].insert(f);
     }
   }
-  EXPECT_GE(references, 3) << "the VESTA file alone names its structure and grid";
+  return missing;
+}
+
+std::string report(const std::map<std::string, std::set<std::string>>& missing) {
+  std::string r;
   for (const auto& [n, by] : missing) {
-    std::string who;
-    for (const auto& b : by) who += " " + b;
-    ADD_FAILURE() << n << " is named in" << who << " but not written";
+    r += n + " is named in";
+    for (const auto& b : by) r += " " + b;
+    r += " but not written\n";
   }
+  return r;
+}
+
+TEST_F(RunExports, EveryFileNamedInAnOutputIsWritten) {
+  const std::string pcr = example_job(3);
+  if (pcr.empty()) GTEST_SKIP() << "no bundled example";
+  ASSERT_TRUE(run(pcr));
+  const std::set<std::string> written = files_here();
+  // The exports asked for are among them.
+  for (const char* f : {"job.cif", "job_prof.cif", "job.vesta", "job2.vesta", "job2.mcif", "job1.lvs", "job2.lvs",
+                        "job.fou", "job.inp", "job1.atm", "job2.atm", "job_1.klf", "job_1.dis", "job_1_dis.cif",
+                        "job_1_sum.bvs"})
+    EXPECT_TRUE(written.count(f)) << f << " not written";
+  // Nothing is left empty.
+  for (const std::string& f : written) EXPECT_GT(fs::file_size(f), 0u) << f;
+  int references = 0;
+  EXPECT_EQ(report(missing_files(written, references)), "");
+  EXPECT_GE(references, 3) << "the VESTA file alone names its structure and grid";
 
   // Every CIF and magnetic CIF reads in gemmi: a named block each; the
   // structures give the cell of the run and its sites.
@@ -211,6 +257,38 @@ TEST_F(RunExports, EveryFileNamedInAnOutputIsWritten) {
     EXPECT_GE(std::stoi(w[5]), 1) << l;
   }
   EXPECT_GE(structures, 2) << said;
+}
+
+}  // namespace
+
+namespace {
+
+// The other programs' inputs by Fou: SHELX (2, its reflection file), the
+// Fourier program with |F| (-3), the maximum-entropy program (6) and the
+// charge-flipping and density-analysis programs (7), whose VESTA files
+// import no grid that nothing writes.  Each run in its own directory.
+TEST_F(RunExports, InputsOfOtherProgramsNameWrittenFiles) {
+  struct Case {
+    int fou;
+    std::vector<const char*> files;
+  } cases[] = {{2, {"job.ins", "job.fou"}}, {-3, {"job.inp", "job.fou"}}, {6, {"job.inp", "job.msf", "job_dys.mem", "job_dys.prf"}},
+               {7, {"job.fou", "job.spf", "edma.input"}}};
+  for (const Case& c : cases) {
+    const std::string pcr = example_job(c.fou);
+    if (pcr.empty()) GTEST_SKIP() << "no bundled example";
+    const fs::path sub = dir_ / ("fou" + std::to_string(c.fou));
+    fs::create_directories(sub);
+    fs::current_path(sub);
+    ASSERT_TRUE(run(pcr)) << "Fou " << c.fou;
+    const std::set<std::string> written = files_here();
+    std::string all;
+    for (const auto& f : written) all += " " + f;
+    for (const char* f : c.files) EXPECT_TRUE(written.count(f)) << "Fou " << c.fou << ": " << f << " not in" << all;
+    for (const std::string& f : written) EXPECT_GT(fs::file_size(f), 0u) << "Fou " << c.fou << ": " << f;
+    int references = 0;
+    EXPECT_EQ(report(missing_files(written, references)), "") << "Fou " << c.fou << ", files:" << all;
+    fs::current_path(dir_);
+  }
 }
 
 }  // namespace
