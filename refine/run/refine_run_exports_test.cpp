@@ -246,17 +246,20 @@ TEST_F(RunExports, EveryFileNamedInAnOutputIsWritten) {
   const std::string said = korv::test::read_file("cifs.txt");
   ASSERT_EQ(rc, 0) << said;
   const float a = Job.Phases(1).Cell.cell_len(1), b = Job.Phases(1).Cell.cell_len(2), c = Job.Phases(1).Cell.cell_len(3);
-  int structures = 0;
+  // Sites per structure block: the four of LaMnO3's asymmetric unit (La,
+  // Mn, O1, O2) in the report's nuclear block, Mn alone in its magnetic
+  // block and in the magnetic CIF.
+  std::map<std::string, int> sites;
   for (const std::string& l : korv::test::split_lines(said)) {
     const auto w = korv::test::words(l);
     ASSERT_EQ(w.size(), 6u) << l;
-    ++structures;
+    sites[w[0] + " " + w[1]] = std::stoi(w[5]);
     EXPECT_NEAR(std::stod(w[2]), a, 2e-4) << l;
     EXPECT_NEAR(std::stod(w[3]), b, 2e-4) << l;
     EXPECT_NEAR(std::stod(w[4]), c, 2e-4) << l;
-    EXPECT_GE(std::stoi(w[5]), 1) << l;
   }
-  EXPECT_GE(structures, 2) << said;
+  const std::map<std::string, int> want{{"job.cif LaMnO3", 4}, {"job.cif LaMnO3_2", 1}, {"job2.mcif LaMnO3", 1}};
+  EXPECT_EQ(sites, want) << said;
 }
 
 }  // namespace
