@@ -50,6 +50,11 @@ std::string Value_Text(float value, float sigma) {
   return l.substr(0, static_cast<size_t>(korv::len_trim(l)));
 }
 
+bool Magnetic_Type_Phase(const Refine_Phase_Type& ph) {
+  const int jbt = std::abs(ph.Jbt);
+  return jbt == 1 || jbt == 5 || jbt == 10 || ph.Jbt == -6;
+}
+
 std::string Cif_Type_Symbol(const Refine_Atom_Type& a, bool magnetic_phase) {
   static const char* models[] = {"DIPO", "QUAD", "HXAP", "OCTU", "DISP", "MULT", "MPOL"};
   const std::string typ = korv::fixed_text(a.Typ, 4);
@@ -135,7 +140,7 @@ void Write_Simple_CIF(const std::string& name, int n, int pattern) {
     const Refine_Phase_Type& ph = Job.Phases(k);
     const korv::Space_Group_Type& g = ph.SpG;
     // Magnetic atoms carry their magnetic form-factor name in Typ.
-    const bool magnetic = std::abs(ph.Jbt) == 10 || ph.Jbt == -6;
+    const bool magnetic = Magnetic_Type_Phase(ph);
     const int nat = std::clamp(ph.Nat, 0, Job.Atoms.size() - a0);
     out.put(" ");
     out.put("data_" + Cif_Block_Name(ph.Phase_Name, k, used));

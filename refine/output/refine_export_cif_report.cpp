@@ -7,6 +7,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
@@ -84,6 +85,35 @@ struct Writer {
 // Neutron rows cite Sears, Neutron News 3 (1992) 26.
 void Scattering_Type_Loop(Writer& w, int a0, int nat, int pattern, int jtyp, bool magnetic, std::set<int>& listed) {
   const bool xray = jtyp == 0 || jtyp == 2 || jtyp == 4;
+  // The rows first: a loop whose types were all listed in an earlier block
+  // would have no values, which is not CIF.
+  std::vector<std::string> rows;
+  const auto& S = Species;
+  const bool have = S.Atom_Species.rows() > 0 && pattern <= S.Atom_Species.cols();
+  for (int j = a0 + 1; have && j <= a0 + nat; ++j) {
+    if (j > S.Atom_Species.rows()) break;
+    const int t = S.Atom_Species(j, pattern);
+    if (t <= 0 || t > S.Species_Symbol.rows() || listed.count(t)) continue;
+    listed.insert(t);
+    // The site loop's symbol, so that every site type has its row.
+    const std::string sym = korv::fixed_text(Cif_Type_Symbol(Job.Atoms(j), magnetic), 4);
+    if (xray) {
+      std::string l = sym;
+      for (int i = 1; i <= 6; ++i) Append_F(l, S.Species_Coeff(i, t, pattern), 10, 5);
+      rows.push_back(l);
+      l = "    ";
+      for (int i = 7; i <= 9; ++i) Append_F(l, S.Species_Coeff(i, t, pattern), 10, 5);
+      Append_F(l, S.Species_Fp(t, pattern), 10, 5);
+      Append_F(l, S.Species_Fpp(t, pattern), 10, 5);
+      rows.push_back(l);
+      rows.emplace_back(" International_Tables_for_Crystallography_Vol.C(1991)_Tables_6.1.1.4_and_6.1.1.5");
+    } else {
+      std::string l = sym;
+      Append_F(l, S.Species_Fp(t, pattern), 10, 5);
+      rows.push_back(l + " Sears_Neutron_News_3_(1992)_26");
+    }
+  }
+  if (rows.empty()) return;
   w.put("loop_");
   w.put("    _atom_type_symbol               ");
   if (xray) {
@@ -98,31 +128,7 @@ void Scattering_Type_Loop(Writer& w, int a0, int nat, int pattern, int jtyp, boo
     w.put("    _atom_type_scat_length_neutron");
     w.put("    _atom_type_scat_source");
   }
-  const auto& S = Species;
-  const bool have = S.Atom_Species.rows() > 0 && pattern <= S.Atom_Species.cols();
-  for (int j = a0 + 1; have && j <= a0 + nat; ++j) {
-    if (j > S.Atom_Species.rows()) break;
-    const int t = S.Atom_Species(j, pattern);
-    if (t <= 0 || t > S.Species_Symbol.rows() || listed.count(t)) continue;
-    listed.insert(t);
-    // The site loop's symbol, so that every site type has its row.
-    const std::string sym = korv::fixed_text(Cif_Type_Symbol(Job.Atoms(j), magnetic), 4);
-    if (xray) {
-      std::string l = sym;
-      for (int i = 1; i <= 6; ++i) Append_F(l, S.Species_Coeff(i, t, pattern), 10, 5);
-      w.put(l);
-      l = "    ";
-      for (int i = 7; i <= 9; ++i) Append_F(l, S.Species_Coeff(i, t, pattern), 10, 5);
-      Append_F(l, S.Species_Fp(t, pattern), 10, 5);
-      Append_F(l, S.Species_Fpp(t, pattern), 10, 5);
-      w.put(l);
-      w.put(" International_Tables_for_Crystallography_Vol.C(1991)_Tables_6.1.1.4_and_6.1.1.5");
-    } else {
-      std::string l = sym;
-      Append_F(l, S.Species_Fp(t, pattern), 10, 5);
-      w.put(l + " Sears_Neutron_News_3_(1992)_26");
-    }
-  }
+  for (const std::string& l : rows) w.put(l);
 }
 
 void Symmetry_And_Cell(Writer& w, int k, const Refine_Pattern_Type& pat) {
@@ -186,7 +192,7 @@ float Mode_Sigma(int k, const Refine_Atom_Type& a, int c) {
 void Atom_Loops(Writer& w, int k, int a0, int nat) {
   const Refine_Phase_Type& ph = Job.Phases(k);
   const korv::Space_Group_Type& g = ph.SpG;
-  const bool magnetic = std::abs(ph.Jbt) == 10 || ph.Jbt == -6;
+  const bool magnetic = Magnetic_Type_Phase(ph);
   const bool modes = std::abs(ph.Jbt) == 6;
   w.put("loop_");
   for (const char* n : {"_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
@@ -494,7 +500,7 @@ void Write_CIF_Report(const std::string& name, int nph, int pattern) {
     const Refine_Phase_Type& ph = Job.Phases(k);
     const int nat = std::clamp(ph.Nat, 0, Job.Atoms.size() - a0);
     const int jtyp = pat.Phase(k).Jtyp;
-    const bool magnetic = std::abs(ph.Jbt) == 10 || ph.Jbt == -6;
+    const bool magnetic = Magnetic_Type_Phase(ph);
     w.sp();
     w.put("data_" + Cif_Block_Name(ph.Phase_Name, k, blocks));
     w.sp();

@@ -175,6 +175,38 @@ TEST_F(CifReport, SectionsOfEachVariant) {
   }
 }
 
+// Loops of a CIF text whose tags are followed by no value (the next line
+// that is neither blank nor a comment is a tag, a loop, a block or the end).
+// A line without its leading and trailing blanks.
+std::string both_trimmed(const std::string& s) {
+  const size_t b = s.find_first_not_of(' ');
+  return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+std::vector<std::string> loops_without_values(const std::vector<std::string>& l) {
+  std::vector<std::string> bad;
+  for (size_t i = 0; i < l.size(); ++i) {
+    if (both_trimmed(l[i]) != "loop_") continue;
+    size_t j = i + 1;
+    std::string first_tag;
+    bool item = false;  // a tag with its value: the loop has ended
+    for (; j < l.size(); ++j) {
+      const std::string t(both_trimmed(l[j]));
+      if (t.empty() || t[0] == '#') continue;
+      if (t[0] != '_') break;
+      const auto w = words(t.substr(0, t.find('#')));
+      if (w.size() > 1) {
+        item = true;
+        break;
+      }
+      if (first_tag.empty()) first_tag = w[0];
+    }
+    const std::string t = j < l.size() ? std::string(both_trimmed(l[j])) : std::string();
+    if (item || t.empty() || t.rfind("loop_", 0) == 0 || t.rfind("data_", 0) == 0) bad.push_back(first_tag);
+  }
+  return bad;
+}
+
 // Scattering types: X-ray rows sum a1..a4 + c to Z (International Tables
 // Vol. C, 6.1.1.4), neutron rows give the coherent lengths (Sears 1992:
 // La 8.24, Mn -3.73, O 5.803 fm); a type shared by two phases is listed
@@ -201,6 +233,8 @@ TEST_F(CifReport, TypesCellAndBlocksAcrossPhases) {
     EXPECT_EQ(line_of(l, "data_", 1), "data_LaMnO3");
     EXPECT_EQ(line_of(l, "data_", 2), "data_phase_2");
     EXPECT_EQ(line_of(l, "data_", 3), "data_LaMnO3_3");
+    // Block 3 has only La, listed in block 1: no type loop there.
+    EXPECT_EQ(loops_without_values(l), std::vector<std::string>{}) << "jtyp " << jtyp;
     EXPECT_EQ(line_of(l, "_cell_length_a", 2), "_cell_length_a                       3.000(2)");
     EXPECT_EQ(line_of(l, "_cell_length_b", 2), "_cell_length_b                       3.000(2)");
     EXPECT_EQ(line_of(l, "_cell_angle_gamma", 2), "_cell_angle_gamma                    120.000");
@@ -231,6 +265,34 @@ TEST_F(CifReport, TypesCellAndBlocksAcrossPhases) {
       }
       EXPECT_EQ(rows, 1) << e.sym << " jtyp " << jtyp;
     }
+  }
+}
+
+// A block whose types were all listed in an earlier one writes no type
+// loop (an empty loop is not CIF); the sites of a magnetic phase (Jbt 1)
+// are typed by the element of their magnetic form-factor name.
+TEST_F(CifReport, NoEmptyLoopsAndMagneticSiteTypes) {
+  for (int jtyp : {0, 1}) {
+    Make_Phases({{"P n m a", LaMnO3_Cell}, {"P n m a", LaMnO3_Cell}},
+                {LaMnO3_Sites, {{"Mn", "MN", 0.0f, 0.0f, 0.5f, 0.18f, 0.5f, 1}}}, jtyp);
+    // The run gives the magnetic atom its form-factor name once its
+    // nuclear species is set.
+    korv::set_text(Job.Atoms(5).Typ, "MMN3");
+    korv::set_text(Job.Phases(1).Phase_Name, "LaMnO3");
+    korv::set_text(Job.Phases(2).Phase_Name, "LaMnO3 magnetic");
+    Job.Phases(2).Jbt = 1;
+    const std::string name = "magnetic_types_" + std::to_string(jtyp) + ".cif";
+    Write_CIF_Report(name, 2, 1);
+    const auto l = file_lines(name);
+    EXPECT_EQ(loops_without_values(l), std::vector<std::string>{}) << "jtyp " << jtyp;
+    EXPECT_EQ(line_of(l, "data_", 2), "data_LaMnO3_2");
+    // The site row of the magnetic block ends with its type symbol.
+    const size_t second = static_cast<size_t>(std::find(l.begin(), l.end(), "data_LaMnO3_2") - l.begin());
+    std::string row;
+    for (size_t i = second; i < l.size() && row.empty(); ++i)
+      if (l[i].rfind(" Mn ", 0) == 0) row = l[i];
+    ASSERT_FALSE(row.empty()) << "jtyp " << jtyp;
+    EXPECT_EQ(words(row).back(), "Mn") << row;
   }
 }
 

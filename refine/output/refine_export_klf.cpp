@@ -4,6 +4,7 @@
 // geometry module and the bond-valence sums of the bond-valence module.
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -168,7 +169,10 @@ void Write_KLF_Distances(int ph) {
   const int rpa = Job.Options.Rpa;
   const bool geometry_cif = rpa == -5 || rpa == -4 || rpa == -1;
   const std::string geo = base + "_dis.cif";
-  const bool geo_open = geometry_cif && Open_Output(Unit_Geo, geo);
+  // Opened only where the restraints write into it (Jdi 3) and once they
+  // are to be written: a run stopped by the species, or Jdi 4, leaves no
+  // empty geometry CIF.
+  bool geo_open = false;
   io::Line_Writer out{Unit_Dis};
   for (const char* l : {"", "", "                      ==============================",
                         "                      ====== PROGRAM VALTRIX ======",
@@ -214,6 +218,12 @@ void Write_KLF_Distances(int ph) {
   }
 
   // 4. Distances, angles and restraints (the coordination table the sums read).
+  geo_open = geometry_cif && P.Jdi == 3 && Open_Output(Unit_Geo, geo);
+  if (geo_open) {
+    // The geometry routine writes items only: the file's data block.
+    std::set<std::string> used;
+    io::write_line(Unit_Geo, "data_" + Cif_Block_Name(P.Phase_Name, ph, used));
+  }
   const std::string restraints = KLF_Restraints_Name(ph);
   if (P.Jdi == 3)
     korv::Write_Dist_Angle_Restraints(P.Max_dst_dist, P.Max_dst_angles, cell, spg, atoms, Unit_Dis, Unit_Restraints,

@@ -213,6 +213,34 @@ TEST_F(KlfFile, FormsByJdiAtomsAndSymbol) {
   EXPECT_EQ(klf[klf.size() - 5], "!   Valtrix instructions ");
 }
 
+// The geometry CIF (Rpa -1) is opened only where the restraints write into
+// it: with Jdi 3 it is a CIF with its own data block; Jdi 4 and a run
+// stopped by species without charge leave no (empty) file behind.
+TEST_F(KlfFile, GeometryCifOnlyWhenWritten) {
+  std::vector<Site> uncharged = LaMnO3;
+  for (Site& s : uncharged) s.ion = 0;
+  struct Case {
+    const std::vector<Site>* sites;
+    int jdi;
+    bool bvs, written;
+  } cases[] = {{&LaMnO3, 3, true, true}, {&LaMnO3, 3, false, true}, {&LaMnO3, 4, true, false},
+               {&uncharged, 3, true, false}};
+  for (const Case& c : cases) {
+    std::filesystem::remove("job_1_dis.cif");
+    Make_Phase("P n m a", *c.sites, c.jdi, c.bvs);
+    korv::set_text(Job.Phases(1).Phase_Name, "LaMnO3 50 K");
+    Job.Options.Rpa = -1;
+    Write_KLF_Distances(1);
+    const std::string what = "Jdi " + std::to_string(c.jdi) + (c.sites == &LaMnO3 ? "" : " uncharged");
+    ASSERT_EQ(std::filesystem::exists("job_1_dis.cif"), c.written) << what;
+    if (!c.written) continue;
+    const auto l = file_lines("job_1_dis.cif");
+    ASSERT_FALSE(l.empty()) << what;
+    EXPECT_EQ(l[0], "data_LaMnO3") << what;
+    EXPECT_TRUE(has_line(l, "   _geom_bond_distance")) << what;
+  }
+}
+
 // Rutile: Ti on 2a, O on 4f (x, x, 0); two apical bonds sqrt(2) x a and
 // four equatorial sqrt(2 ((1/2 - x) a)^2 + (c/2)^2); s with R0 = 1.815 A,
 // b = 0.37 A for Ti4+-O2- (Brese & O'Keeffe 1991).  The sum is about 4.

@@ -210,6 +210,30 @@ TEST_F(GroupMcif, CentringAndAntiTranslationRows) {
   }
 }
 
+// A group given by its operators alone (as the control file's SYMM/MSYM
+// lines give it) has no BNS label, parent or transformation: those items
+// are CIF's unknown "?", never a tag without a value.
+TEST_F(GroupMcif, GroupWithoutLabelsHasUnknownItems) {
+  Make_Group_Phase(Pnma_Primed, "P n m a", LaMnO3_Cell, LaMnO3);
+  auto& g = Job.Phases(1).Pcr.Magnetic_Group.Group;
+  g.bns_number = korv::blank_text(15);
+  g.bns_symbol = korv::blank_text(34);
+  g.parent_number = 0;
+  g.parent_symbol = korv::blank_text(20);
+  g.from_parent = korv::blank_text(80);
+  g.to_standard = korv::blank_text(80);
+  Write_MCIF("job1.mcif", 1);
+  const auto l = file_lines("job1.mcif");
+  for (const char* tag : {"_parent_space_group_name_H-M", "_parent_space_group.IT_number", "_space_group.magn_number_BNS",
+                          "_space_group.magn_name_BNS", "_magnetic_space_group.transform_from_parent_Pp_abc",
+                          "_magnetic_space_group.transform_to_standard_Pp_abc"}) {
+    const auto w = words(line_of(l, tag));
+    ASSERT_EQ(w.size(), 2u) << tag;
+    EXPECT_EQ(w[1], "?") << tag;
+  }
+  EXPECT_EQ(rows_after(l, "    _space_group_symop_magn_operation.xyz").size(), 8u);
+}
+
 // Hexagonal axes: b is a copy of a (deviation included), the angles carry
 // none even when refined; a moment deviation of 5e-5 outside Jbt 10 is not
 // shown, one of 0.02 is.

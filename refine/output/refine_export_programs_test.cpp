@@ -758,6 +758,7 @@ using VestaFile = Output_Test;
 TEST_F(VestaFile, WholeJobFileLineByLine) {
   Make_Phase_Job(1, "R -3 c", korv::Vec<float, 6>{{5.035f, 5.035f, 13.747f, 90, 90, 120}},
                  {{"Fe", "FE3+", 0, 0, 0.35530f, 0.3f, 1.0f}, {"O", "O", 0.3059f, 0, 0.25f, 0.4f, 1.0f}});
+  Job.Patterns(1).Fou = 3;  // the Fourier program's grid
   korv::set_text(Job.Options.Title, "COMM Hematite 300K");
   korv::set_text(Job.Atoms(1).Comment, "# CONN Fe O 0.0 2.2");
   Write_VESTA_Structure();
@@ -819,6 +820,7 @@ TEST_F(VestaFile, KeywordsOfTheComments) {
   // drawn with polyhedra and the flag is 1.
   Make_Phase_Job(1, "P 1", korv::Vec<float, 6>{{4, 4, 4, 90, 90, 90}},
                  {{"Fe", "FE", 0, 0, 0, 0.3f, 1.0f}, {"O", "O", 0.5f, 0, 0, 0.4f, 1.0f}, {"Mn", "MN", 0.5f, 0.5f, 0, 0.4f, 1.0f}});
+  Job.Patterns(1).Fou = 3;
   korv::set_text(Job.Phases(1).Cell_Info, "# Box 0 2 0 2 0 2");
   korv::set_text(Job.Atoms(1).Comment, "# CONN Fe O 0.0 2.2");
   korv::set_text(Job.Atoms(2).Comment, "# poly Fe");
@@ -854,12 +856,45 @@ TEST_F(VestaFile, NamesOfTheFileAndItsImports) {
     Make_Job(c.npatt, 1, 10, 10.0f, 0.1f, 1.0f, {});
     Job.Options.Plot_Pattern = c.plot;
     Job.Options.itypd = c.itypd;
+    // A grid to import: the Fourier program's, or the spin density.
+    for (int p = 1; p <= c.npatt; ++p) Job.Patterns(p).Fou = c.itypd == 2 ? 4 : 3;
     std::filesystem::remove(c.file);
     EXPECT_TRUE(Run_Export(c.call));
     const auto l = file_lines(c.file);
     ASSERT_EQ(l.size(), 24u) << c.call;
     EXPECT_EQ(l[8], c.structure) << c.call << " " << c.npatt;
     EXPECT_EQ(l[11], std::string("+1.000000E+000 ") + c.grid) << c.call << " " << c.npatt;
+  }
+}
+
+// The grid is imported only when something writes it: the Fourier program
+// from the control file of |Fou| 3 to 6 for the grid's pattern, or for
+// flipping ratios the run's spin density (|Fou| 4 or 6).  SHELX (2), the
+// reflection files alone (+-1) and charge flipping (7) leave no grid.
+TEST_F(VestaFile, GridOnlyWhenWritten) {
+  struct Case {
+    int npatt, plot, itypd;
+    std::vector<int> fou;
+    bool grid;
+  } cases[] = {{1, 1, 0, {0}, false},  {1, 1, 0, {1}, false},      {1, 1, 0, {2}, false},  {1, 1, 0, {3}, true},
+               {1, 1, 0, {-4}, true},  {1, 1, 0, {6}, true},       {1, 1, 0, {7}, false},  {1, 1, 2, {3}, false},
+               {1, 1, 2, {4}, true},   {1, 1, 2, {-6}, true},      {2, 2, 0, {3, 0}, false}, {2, 2, 0, {0, 5}, true}};
+  for (const Case& c : cases) {
+    Make_Job(c.npatt, 1, 10, 10.0f, 0.1f, 1.0f, {});
+    Job.Options.Plot_Pattern = c.plot;
+    Job.Options.itypd = c.itypd;
+    for (int p = 1; p <= c.npatt; ++p) Job.Patterns(p).Fou = c.fou[static_cast<size_t>(p - 1)];
+    std::filesystem::remove("job.vesta");
+    Write_VESTA_Structure();
+    const auto l = file_lines("job.vesta");
+    const std::string what = "Fou " + std::to_string(c.fou.back()) + " itypd " + std::to_string(c.itypd) +
+                             " patterns " + std::to_string(c.npatt);
+    EXPECT_EQ(Vesta_Grid_Expected(), c.grid) << what;
+    EXPECT_EQ(std::count(l.begin(), l.end(), "IMPORT_DENSITY 1"), c.grid ? 1 : 0) << what;
+    EXPECT_EQ(l.size(), c.grid ? 24u : 21u) << what;
+    ASSERT_GE(l.size(), 10u) << what;
+    EXPECT_EQ(l[7], "IMPORT_STRUCTURE") << what;
+    EXPECT_EQ(l[10], c.grid ? "IMPORT_DENSITY 1" : "BOUND") << what;
   }
 }
 

@@ -75,6 +75,10 @@ std::string Value_Text(float value, float sigma);
 // form-factor models, from the magnetic form-factor name for a magnetic
 // atom (N_t 1 or 3) of a magnetic phase.
 std::string Cif_Type_Symbol(const Refine_Atom_Type& a, bool magnetic_phase);
+// Whether the atoms of a phase carry magnetic form-factor names in Typ:
+// magnetic phases (|Jbt| 1, 5), nuclear and magnetic ones (|Jbt| 10) and
+// magnetic mode phases (Jbt -6).
+bool Magnetic_Type_Phase(const Refine_Phase_Type& ph);
 // Data-block name of phase k: the first word of its name (letters, digits
 // and "+-_." kept, others "_"), "phase_k" when empty, made unique among used.
 std::string Cif_Block_Name(std::string_view phase_name, int k, std::set<std::string>& used);
@@ -219,13 +223,18 @@ std::string Struplo_Label(std::string_view label);
 // code.vesta for the whole job, code + phase + .vesta with the magnetic
 // marker.  It imports code.cif (one pattern; code_p.cif of the pattern to
 // plot otherwise) or the phase's magnetic CIF code + phase + .mcif, and the
-// grid code.pgrid, code_p.pgrid or, for flipping ratios, code_dens.pgrid.
+// grid code.pgrid, code_p.pgrid or, for flipping ratios, code_dens.pgrid,
+// the grid only when one will be written (Vesta_Grid_Expected).
 // Box and bond search come from keywords in the comments of phase 1's cell
 // line (BOX) and atom lines (CONN, POLY), in any letter case.
 void Write_VESTA_Structure(bool magnetic = false, int phase = 0);
 std::string Vesta_File_Name(int phase);
 std::string Vesta_Structure_Name(bool magnetic, int phase);
 std::string Vesta_Grid_Name();
+// Whether the grid is written: for flipping ratios the run's spin density
+// (|Fou| 4 or 6 of pattern 1), else the Fourier program's map from the
+// control file the run writes for the grid's pattern (|Fou| 3 to 6).
+bool Vesta_Grid_Expected();
 // The text after BOX (to the 80th character), or the default box line; the
 // bond entry of a CONN comment ("Fe  O   0.0 2.2"), empty without one; the
 // two-character tag after POLY.
