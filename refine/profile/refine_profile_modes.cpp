@@ -189,9 +189,9 @@ void lean_point(int j, int t, float x) {
     const float tant = ra.TANN(slot), tan2t = ra.TANN2(slot);
     Asymmetry as;
     if (use_asym) as = asymmetry(delta / hk, tant, tan2t, v);
-    float omega;
+    float omega, raw = 0.0f;
     if (npr == 5) {
-      const float raw = Pseudo_Voigt_Shape(pp.Cur_Shape1, q);
+      raw = Pseudo_Voigt_Shape(pp.Cur_Shape1, q);
       st.dprdx = raw != 0.0f ? Pseudo_Voigt_Slope(pp.Cur_Shape1, q) / raw : 0.0f;
       omega = raw / hk;
     } else {
@@ -259,8 +259,7 @@ void lean_point(int j, int t, float x) {
       const float wd = (2.0f * qD - 1.0f) / (2.0f * hs2) + dlnA_dH / (2.0f * hk);
       F[static_cast<int>(Param_Kind::Strain)] = wd;
       F[static_cast<int>(Param_Kind::Gauss_Width)] = wd;
-      const float pv = Pseudo_Voigt_Shape(pp.Cur_Shape1, q);
-      if (pv > 1.0e-10f) F[static_cast<int>(Param_Kind::Shape)] = Pseudo_Voigt_Eta_Slope(q) / pv;
+      if (raw > 1.0e-10f) F[static_cast<int>(Param_Kind::Shape)] = Pseudo_Voigt_Eta_Slope(q) / raw;
       const float ch = v(Slot_Xi) * F[static_cast<int>(Param_Kind::Shape)] / (2.0f * hk);
       F[static_cast<int>(Param_Kind::Gauss_Width)] += ch;
       F[static_cast<int>(Param_Kind::Strain)] += ch;
