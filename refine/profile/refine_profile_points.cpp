@@ -12,6 +12,7 @@
 #include "refine_messages.h"
 #include "refine_peak_shapes.h"
 #include "refine_profile_background.h"
+#include "refine_profile_modes.h"
 #include "refine_profile_points_internal.h"
 #include "refine_profile_reflections.h"
 #include "refine_reflections.h"
@@ -878,6 +879,10 @@ void Evaluate_Pattern_Profile(int t, int& gauss_flag, int& lorentz_flag) {
   Profile_Cycle.Points_With_Reflections = 0;
   const bool bkg_refined = Background_Refined(pat);
   for (int i = 1; i <= n; ++i) ra.YC(i, t) = 0.0f;
+  // Calculation modes 1, 5 and >= 10 have lean routines of their own.
+  Reflection_Profile_Fn reflection = &Reflection_Profile_CW;
+  Point_Profile_Fn point = &Point_Profile_CW;
+  Choose_Profile_Routines(t, reflection, point);
   int next = 1;
   for (int i = 1; i <= n; ++i) {
     const int first = ra.KR_First(i, t), last = ra.KR_Last(i, t);
@@ -888,12 +893,12 @@ void Evaluate_Pattern_Profile(int t, int& gauss_flag, int& lorentz_flag) {
     if (first != 0 && last != 0) {
       ++Profile_Cycle.Points_With_Reflections;
       if (last >= next) {
-        for (int k = next; k <= last; ++k) Reflection_Profile_CW(k, t, gauss_flag, lorentz_flag);
+        for (int k = next; k <= last; ++k) reflection(k, t, gauss_flag, lorentz_flag);
         next = last + 1;
       }
-      Point_Profile_CW(i, t, ra.TXV(i, t));
+      point(i, t, ra.TXV(i, t));
     } else if (bkg_refined) {
-      Point_Profile_CW(i, t, ra.TXV(i, t));
+      point(i, t, ra.TXV(i, t));
     }
   }
   Flush_Normal_Block();

@@ -205,5 +205,28 @@ TEST_F(ModePhaseProfile, AmplitudeDerivativesThroughTheProfile) {
   }
 }
 
+// A phase type without a kernel gets no intensity instead of the F^2 left
+// in FF, and is told once; profile matching keeps its F^2.
+TEST_F(ModePhaseProfile, PhaseTypeWithoutKernelGetsNoIntensity) {
+  std::vector<std::string> said;
+  Message_Sink = [&](std::string_view m) { said.emplace_back(m); };
+  const korv::Vec3f hkl{{1, 1, 1}};
+  struct Case {
+    int jbt;
+    float want;
+    size_t messages;
+  };
+  for (const Case& c : {Case{7, 0.0f, 1}, Case{-2, 55.0f, 0}, Case{3, 55.0f, 0}}) {
+    Install_Profile_Structure_Factor();
+    said.clear();
+    Job.Phases(1).Jbt = c.jbt;
+    for (int u = 1; u <= 2; ++u) {
+      Run_Arrays.FF(u, 1) = 55.0f;
+      EXPECT_EQ(Reflection_F2_By_Kernel(1, u, 1, hkl, 0.05f, 0), c.want) << "Jbt " << c.jbt;
+    }
+    EXPECT_EQ(said.size(), c.messages) << "Jbt " << c.jbt;
+  }
+}
+
 }  // namespace
 }  // namespace refine

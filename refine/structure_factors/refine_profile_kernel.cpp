@@ -1,6 +1,9 @@
 #include "refine_profile_kernel.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "refine_crystal_kernel.h"
 #include "refine_magnetic_basis.h"
@@ -9,11 +12,19 @@
 #include "refine_mode_kernels.h"
 #include "refine_modulated_kernel.h"
 #include "refine_job_model.h"
+#include "refine_messages.h"
 #include "refine_profile_reflections.h"
 #include "refine_rigid_groups.h"
 #include "refine_run_arrays.h"
 
 namespace refine {
+
+namespace {
+
+// Phases whose type has no kernel, told once per run.
+std::vector<int> refused_phases;
+
+}  // namespace
 
 float Reflection_F2_By_Kernel(int t, int u, int p, const korv::Vec3f& hkl, float s2, int kvec) {
   const Refine_Phase_Type& ph = Job.Phases(p);
@@ -27,7 +38,22 @@ float Reflection_F2_By_Kernel(int t, int u, int p, const korv::Vec3f& hkl, float
   in.Has_Magnetic = ms.MagMat != 0 || ms.N_Time_Reversal > 0;
   in.Kvec_Magnetic = kvec >= 0 && kvec <= ph.Magnetic_K_Flag.ubound() && ph.Magnetic_K_Flag(kvec) != 0;
   const Kernel_Choice k = Choose_Kernel(in);
-  if (k.First == Kernel_Kind::None) return Run_Arrays.FF(u, t);
+  if (k.First == Kernel_Kind::None) {
+    const int j = std::abs(ph.Jbt);
+    if (j == 2 || j == 3) return Run_Arrays.FF(u, t);  // profile matching keeps its intensity
+    // A phase type without a kernel gives no intensity rather than a value
+    // left from elsewhere.
+    bool told = false;
+    for (int q : refused_phases) told = told || q == p;
+    if (!told) {
+      refused_phases.push_back(p);
+      Show_Message(" => No structure-factor kernel for the Jbt of phase " + std::to_string(p) +
+                   ": its reflections get no intensity");
+    }
+    auto& mi = Run_Arrays.Mag_Int;
+    if (u >= 1 && u <= mi.extent(1) && t >= 1 && t <= mi.extent(2)) mi(u, t) = 0.0f;
+    return 0.0f;
+  }
   int iat0 = 0;
   for (int q = 1; q < p; ++q) iat0 += Job.Phases(q).Nat;
   Kernel_Call c;
@@ -106,6 +132,7 @@ float Reflection_F2_By_Kernel(int t, int u, int p, const korv::Vec3f& hkl, float
 
 void Install_Profile_Structure_Factor() {
   Reflection_Structure_Factor = &Reflection_F2_By_Kernel;
+  refused_phases.clear();
   Reset_Rigid_Body_Gate();  // a new run sets its rigid-body groups up afresh
 }
 

@@ -8,7 +8,8 @@ namespace refine {
 
 // F^2 of reflection u of phase p in pattern t: no kernel (profile matching,
 // given intensities) keeps FF(u, t); the crystal kernel (also the nuclear
-// part of a crystal+magnetic phase) computes it; kernels not built yet give 0.
+// part of a crystal+magnetic phase) computes it; a Jbt without a kernel
+// gives 0, with one message per phase and run.
 float Reflection_F2_By_Kernel(int t, int u, int p, const korv::Vec3f& hkl, float s2, int kvec);
 
 // Reflection_Structure_Factor := Reflection_F2_By_Kernel.

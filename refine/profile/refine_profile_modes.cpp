@@ -1,0 +1,553 @@
+#include "refine_profile_modes.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+#include "korv_powderprofiles_finger.h"
+#include "refine_dimensions.h"
+#include "refine_job_model.h"
+#include "refine_microstructure.h"
+#include "refine_peak_shapes.h"
+#include "refine_preferred_orientation.h"
+#include "refine_profile_points_internal.h"
+#include "refine_profile_reflections.h"
+#include "refine_reflections.h"
+#include "refine_run_arrays.h"
+#include "refine_tch.h"
+
+namespace refine {
+
+namespace {
+
+constexpr float k_deg = 57.29578f;    // degrees per radian
+constexpr float k_2deg = 114.59155f;  // 360/pi
+constexpr int k_kinds = static_cast<int>(Param_Kind::Count);
+
+inline void add_deriv(korv::Array1<float>& d, int n, float mult, float value) {
+  if (n > 0) d(n) += mult * value;
+}
+
+void negative_width_line(const char* head, float position, int phase, const char* tail) {
+  if (!korv::io::unit_connected(7)) return;
+  korv::io::write_fmt(7, "(a,f10.4,a,i3,a)", head, position, " for phase no. ", phase, tail);
+}
+
+// Bragg angle of one reflection; false when it cannot be observed.
+struct Bragg {
+  double theta = 0.0;
+  float cos2 = 0, tan2 = 0, tant = 0, cost = 0, sint = 0, sin2t = 0, cos2t = 0;
+};
+
+// Clears what a reflection that cannot be observed (sin^2 theta > 1) would
+// leave to the points: F^2, CORR, its width and its derivative row.
+void not_observable(int u, int t, int slot, int n_par) {
+  Run_Arrays_Type& ra = Run_Arrays;
+  ra.FF(u, t) = 0.0f;
+  ra.CORR(u, t) = 0.0f;
+  ra.REFS(u, 1, t) = 0.0f;
+  for (int j = 1; j <= n_par; ++j) ra.DERSTO(slot, j) = 0.0f;
+}
+
+bool bragg(float Q, float lambda, int slot, Bragg& b) {
+  const float sin2 = Q * lambda * lambda / 4.0f;
+  if (!(sin2 <= 1.0f) || Q <= 0.0f) return false;
+  const double sin2d = static_cast<double>(Q) * lambda * lambda / 4.0;
+  b.theta = std::asin(std::sqrt(sin2d));
+  b.cos2 = static_cast<float>(1.0 - sin2d);
+  b.tan2 = static_cast<float>(sin2d / (1.0 - sin2d));
+  b.tant = static_cast<float>(std::tan(b.theta));
+  b.cost = static_cast<float>(std::cos(b.theta));
+  b.sint = static_cast<float>(std::sin(b.theta));
+  b.sin2t = static_cast<float>(std::sin(2.0 * b.theta));
+  b.cos2t = static_cast<float>(std::cos(2.0 * b.theta));
+  Run_Arrays.TANN(slot) = b.tant;
+  Run_Arrays.TANN2(slot) = static_cast<float>(std::tan(2.0 * b.theta));
+  return true;
+}
+
+// The entries every constant-wavelength reflection shares: cell, U V W,
+// GauSiz, pattern zero and displacements, wavelength, phase zero shifts
+// and the asymmetry parameters (R the corrected intensity, f the factor
+// of d(2theta)/dQ times R).
+void common_derivatives(int t, int p, const Bragg& b, float X, float f, const float cell_terms[6], int su) {
+  korv::Array1<float>& D = Run_Arrays.Param.DERIV;
+  const Pattern_Phase_Type& pp = Job.Patterns(t).Phase(p);
+  const korv::Array1<float>& m = pp.Params.Codes;
+  const korv::Array1<int>& nr = pp.Params.Numbers;
+  for (int i = 0; i < 6; ++i) add_deriv(D, nr(Slot_Cell_A + i), m(Slot_Cell_A + i), f * cell_terms[i]);
+  add_deriv(D, nr(su), m(su), X * b.tan2);
+  add_deriv(D, nr(su + 1), m(su + 1), X * b.tant);
+  add_deriv(D, nr(su + 2), m(su + 2), X);
+  add_deriv(D, nr(Slot_GauSiz), m(Slot_GauSiz), X / b.cos2);
+}
+
+void pattern_and_asymmetry_derivatives(int t, int p, const Bragg& b, float X, bool asym, int slot) {
+  Run_Arrays_Type& ra = Run_Arrays;
+  korv::Array1<float>& D = ra.Param.DERIV;
+  const Refine_Pattern_Type& pat = Job.Patterns(t);
+  const Pattern_Phase_Type& pp = pat.Phase(p);
+  const korv::Array1<float>& m = pp.Params.Codes;
+  const korv::Array1<int>& nr = pp.Params.Numbers;
+  const float gc = Displacement_Follows_Cos2Theta(t) ? b.cos2t : b.cost;
+  const korv::Array1<int>& gn = pat.Pattern_Numbers;
+  const korv::Array1<float>& gm = pat.Pattern_Codes;
+  add_deriv(D, gn(Pattern_Slot_Zero), gm(Pattern_Slot_Zero), X);
+  add_deriv(D, gn(Pattern_Slot_SyCos), gm(Pattern_Slot_SyCos), X * gc);
+  add_deriv(D, gn(Pattern_Slot_SySin), gm(Pattern_Slot_SySin), X * b.sin2t);
+  add_deriv(D, gn(Pattern_Slot_Lambda), gm(Pattern_Slot_Lambda), k_2deg * X * b.tant / pat.Pattern_Lambda(1));
+  if (Job.Phases(p).Zero_Shift_Switch != 0) {
+    add_deriv(D, nr(Slot_Zero_ph), m(Slot_Zero_ph), X);
+    add_deriv(D, nr(Slot_SyCos_ph), m(Slot_SyCos_ph), X * gc);
+    add_deriv(D, nr(Slot_SySin_ph), m(Slot_SySin_ph), X * b.sin2t);
+  }
+  if (asym) {
+    const float t1 = -X / b.tant, t2 = -X / ra.TANN2(slot);
+    add_deriv(D, nr(Slot_Asy1), m(Slot_Asy1), t1);
+    add_deriv(D, nr(Slot_Asy2), m(Slot_Asy2), t1);
+    add_deriv(D, nr(Slot_Asy3), m(Slot_Asy3), t2);
+    add_deriv(D, nr(Slot_Asy4), m(Slot_Asy4), t2);
+  }
+}
+
+// Asymmetry factor A = 1 - a(z) of the Gaussian-derivative correction and
+// dA/dz; A is raised to 1.0e-4 (then dA/dz = 0) when not positive.
+struct Asymmetry {
+  float A = 1.0f, dA = 0.0f, Fa = 0.0f, Fb = 0.0f;
+};
+Asymmetry asymmetry(float z, float tant, float tan2t, const korv::Array1<float>& v) {
+  Asymmetry r;
+  const float e = Gauss_Asymmetry_Terms(z, r.Fa, r.Fb);
+  const float dFa = 2.0f * e * (1.0f - 2.0f * z * z);
+  const float dFb = dFa * (4.0f * z * z - 3.0f) + 8.0f * z * r.Fa;
+  const float a = (v(Slot_Asy1) * r.Fa + v(Slot_Asy2) * r.Fb) / tant + (v(Slot_Asy3) * r.Fa + v(Slot_Asy4) * r.Fb) / tan2t;
+  const float da = (v(Slot_Asy1) * dFa + v(Slot_Asy2) * dFb) / tant + (v(Slot_Asy3) * dFa + v(Slot_Asy4) * dFb) / tan2t;
+  r.A = 1.0f - a;
+  r.dA = -da;
+  if (r.A <= 0.0f) {
+    r.A = 0.0001f;
+    r.dA = 0.0f;
+  }
+  return r;
+}
+
+// One point of the lean modes: code 7 only (modes >= 10) or codes 5, 7
+// and 12 (modes 1 and 5).  The axial-divergence switch of each peak is its
+// own: nothing of one reflection is carried to the next.
+template <bool TCH_Only>
+void lean_point(int j, int t, float x) {
+  Run_Arrays_Type& ra = Run_Arrays;
+  korv::Array1<float>& D = ra.Param.DERIV;
+  Refine_Pattern_Type& pat = Job.Patterns(t);
+  const Profile_Kind_Table& kinds = Profile_Kinds;
+  const int n_par = ra.Param.N_Refined;
+  const bool refine = std::abs(pat.Job) < 2;
+  const bool derivs = refine && n_par > 0 && kinds.n == n_par;
+  for (int i = 1; i <= n_par; ++i) D(i) = 0.0f;
+  Profile_State_Type& st = Profile_State;
+  st.tth_point = x;
+  st.use_hps = false;
+  const int first = Profile_Cycle.First, last = Profile_Cycle.Last;
+  float y = 0.0f;
+  const korv::Array1<float>& gv = pat.Pattern_Values;
+  const bool cos2 = Displacement_Follows_Cos2Theta(t);
+  const float wdt2 = pat.Wdt * pat.Wdt;
+  float F[k_kinds];
+  for (int k = (first > 0 ? first : 1); first > 0 && k <= last; ++k) {
+    const int p = Unpack_Reflection_Code(ra.IREFS(k, t)).phase;
+    Pattern_Phase_Type& pp = pat.Phase(p);
+    if (pp.Contribution == 0) continue;
+    const korv::Array1<float>& v = pp.Params.Values;
+    const int npr = TCH_Only ? 7 : pp.Npr;
+    const int slot = Profile_Ring_Slot(k);
+    const float tth_k = ra.REFS(k, 2, t), hk = ra.REFS(k, 1, t);
+    if (!(hk > 0.0f)) continue;
+    st.phase = p;
+    if (npr != 7) pp.Cur_Shape1 = v(Slot_Shape1) + v(Slot_X) * tth_k + v(Slot_Xi) * hk;
+    const bool use_asym = tth_k <= pat.AsyLim;
+    st.use_asym = use_asym;
+    st.fwhm = hk;
+    const float th = tth_k * 0.5f / k_deg;
+    const bool phs = Job.Phases(p).Zero_Shift_Switch != 0;
+    const float g = cos2 ? std::cos(2.0f * th) : std::cos(th);
+    const double xk = static_cast<double>(gv(Pattern_Slot_Zero)) + tth_k + (phs ? v(Slot_Zero_ph) : 0.0f) +
+                      static_cast<double>(gv(Pattern_Slot_SySin) + (phs ? v(Slot_SySin_ph) : 0.0f)) *
+                          std::sin(2.0f * th) +
+                      static_cast<double>(gv(Pattern_Slot_SyCos) + (phs ? v(Slot_SyCos_ph) : 0.0f)) * g;
+    const float delta = static_cast<float>(static_cast<double>(x) - xk);
+    st.delta = delta;
+    st.tth_peak = static_cast<float>(xk);
+    if (npr != 5) {
+      if (npr == 7) pp.Cur_Shape1 = ra.GAM(k, t);
+      st.s_l = ra.SL_I(k, t) + v(Slot_S_L);
+      st.d_l = ra.DL_I(k, t) + v(Slot_D_L);
+    }
+    const float z = delta / hk;
+    const float q = z * z;
+    if (q > wdt2) continue;
+    const float tant = ra.TANN(slot), tan2t = ra.TANN2(slot);
+    Asymmetry as;
+    if (use_asym) as = asymmetry(delta / hk, tant, tan2t, v);
+    float omega, raw = 0.0f;
+    if (npr == 5) {
+      raw = Pseudo_Voigt_Shape(pp.Cur_Shape1, q);
+      st.dprdx = raw != 0.0f ? Pseudo_Voigt_Slope(pp.Cur_Shape1, q) / raw : 0.0f;
+      omega = raw / hk;
+    } else {
+      omega = 0.0f;
+      korv::prof_val(pp.Cur_Shape1, hk, st.s_l, st.d_l, st.tth_point, st.tth_peak, st.dprdt, st.dprdg, st.dprde,
+                     st.dprds, st.dprdd, omega, st.use_asym, st.use_hps);
+    }
+    const float yk = omega * ra.REFS(k, 3, t) * as.A * v(Slot_Scale);
+    y += ra.FF(k, t) * ra.CORR(k, t) * yk;
+    if (!derivs) continue;
+
+    // d ln(Omega A) by kind; ln A: dz/dx_k = -1/H, dz/dH = -z/H.
+    for (int i = 0; i < k_kinds; ++i) F[i] = 0.0f;
+    F[static_cast<int>(Param_Kind::Intensity)] = 1.0f;
+    const float dlnA_dpos = use_asym ? -as.dA / (as.A * hk) : 0.0f;
+    const float dlnA_dH = use_asym ? -as.dA * z / (as.A * hk) : 0.0f;
+    if (use_asym) {
+      F[static_cast<int>(Param_Kind::Asy1)] = as.Fa / as.A;
+      F[static_cast<int>(Param_Kind::Asy2)] = as.Fb / as.A;
+      F[static_cast<int>(Param_Kind::Asy3)] = as.Fa / as.A;
+      F[static_cast<int>(Param_Kind::Asy4)] = as.Fb / as.A;
+    }
+    if (npr == 7) {
+      // Thompson-Cox-Hastings widths: the shape derivatives of the peak
+      // through H and eta (Thompson, Cox & Hastings, J. Appl. Cryst. 20
+      // (1987) 79).
+      if (omega > 1.0e-10f) {
+        const float hg = ra.HALFG(k, t), hl = ra.HALFL(k, t);
+        float dHg, dHl, dEg, dEl;
+        TCH_Derivatives(hg, hl, hk, dHg, dHl, dEg, dEl);
+        const float P = st.dprdt / omega + dlnA_dpos;
+        const float G = hg > 0.0f ? ((st.dprde * dEg + st.dprdg * dHg) / omega + dlnA_dH * dHg) / hg : 0.0f;
+        const float L = (st.dprde * dEl + st.dprdg * dHl) / omega + dlnA_dH * dHl;
+        const float hss = ra.HSS(slot), xi = v(Slot_Xi);
+        const float LS = hss > 0.0f ? L / hss : 0.0f;
+        F[static_cast<int>(Param_Kind::Position)] = P;
+        F[static_cast<int>(Param_Kind::Gauss_Width)] = 0.5f * G;
+        F[static_cast<int>(Param_Kind::Strain)] = xi * LS + G * tant * (1.0f - xi) * (1.0f - xi);
+        F[static_cast<int>(Param_Kind::Strain_Mixing)] = L + (xi - 1.0f) * hss * G * tant;
+        F[static_cast<int>(Param_Kind::Lorentz_Width)] = L;
+        F[static_cast<int>(Param_Kind::Size)] = L;
+        F[static_cast<int>(Param_Kind::Lorentz_Slope)] = L * tant;
+        F[static_cast<int>(Param_Kind::Axial_S)] = st.dprds / omega;
+        F[static_cast<int>(Param_Kind::Axial_D)] = st.dprdd / omega;
+      }
+    } else if (npr == 12) {
+      if (omega > 1.0e-10f) {
+        F[static_cast<int>(Param_Kind::Position)] = st.dprdt / omega + dlnA_dpos;
+        const float wd = (st.dprdg / omega + dlnA_dH) / (2.0f * hk);
+        F[static_cast<int>(Param_Kind::Gauss_Width)] = wd;
+        F[static_cast<int>(Param_Kind::Strain)] = wd;
+        F[static_cast<int>(Param_Kind::Shape)] = st.dprde / omega;
+        const float ch = v(Slot_Xi) * F[static_cast<int>(Param_Kind::Shape)] / (2.0f * hk);
+        F[static_cast<int>(Param_Kind::Gauss_Width)] += ch;
+        F[static_cast<int>(Param_Kind::Strain)] += ch;
+        F[static_cast<int>(Param_Kind::Axial_S)] = st.dprds / omega;
+        F[static_cast<int>(Param_Kind::Axial_D)] = st.dprdd / omega;
+      }
+    } else {
+      // Code 5: ln Omega = ln f(q, eta) - ln H with q = (delta/H)^2.
+      const float Dq = st.dprdx;
+      const float hs2 = hk * hk;
+      const float qD = q * Dq, pD = delta * Dq;
+      F[static_cast<int>(Param_Kind::Position)] = 2.0f * pD / hs2 + dlnA_dpos;
+      const float wd = (2.0f * qD - 1.0f) / (2.0f * hs2) + dlnA_dH / (2.0f * hk);
+      F[static_cast<int>(Param_Kind::Strain)] = wd;
+      F[static_cast<int>(Param_Kind::Gauss_Width)] = wd;
+      if (raw > 1.0e-10f) F[static_cast<int>(Param_Kind::Shape)] = Pseudo_Voigt_Eta_Slope(q) / raw;
+      const float ch = v(Slot_Xi) * F[static_cast<int>(Param_Kind::Shape)] / (2.0f * hk);
+      F[static_cast<int>(Param_Kind::Gauss_Width)] += ch;
+      F[static_cast<int>(Param_Kind::Strain)] += ch;
+    }
+    // eta = Shape1 + X 2theta_k follows the Bragg angle (codes 5, 12).
+    const float dshape = npr == 7 ? 0.0f : v(Slot_X) * F[static_cast<int>(Param_Kind::Shape)];
+    F[static_cast<int>(Param_Kind::Bragg_Position)] = F[static_cast<int>(Param_Kind::Position)] + dshape;
+    const Param_Kind* kk = kinds.kind.data() + static_cast<size_t>(p - 1) * kinds.n;
+    for (int i = 1; i <= n_par; ++i) {
+      const float ds = ra.DERSTO(slot, i);
+      if (ds != 0.0f) D(i) += ds * yk * F[static_cast<int>(kk[i - 1])];
+    }
+  }
+  Finish_Point(j, t, x, y, derivs);
+}
+
+}  // namespace
+
+void Reflection_Profile_Mode10(int u, int t, int& gauss_flag, int& lorentz_flag) {
+  Run_Arrays_Type& ra = Run_Arrays;
+  korv::Array1<float>& D = ra.Param.DERIV;
+  const int n_par = ra.Param.N_Refined;
+  for (int j = 1; j <= D.size(); ++j) D(j) = 0.0f;
+  const Reflection_Code_Parts code = Unpack_Reflection_Code(ra.IREFS(u, t));
+  const int p = code.phase, w = code.w;
+  Refine_Pattern_Type& pat = Job.Patterns(t);
+  Pattern_Phase_Type& pp = pat.Phase(p);
+  if (pp.Contribution == 0) return;
+  const Refine_Phase_Type& phase = Job.Phases(p);
+  const korv::Array1<float>& v = pp.Params.Values;
+  const korv::Array1<float>& m = pp.Params.Codes;
+  const korv::Array1<int>& nr = pp.Params.Numbers;
+  const int slot = Profile_Ring_Slot(u);
+
+  // 1. Indices, with the propagation vector of a satellite.
+  const int kvec = ra.IHKL(u, t);
+  korv::Vec3f hkl{{static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)}};
+  if (kvec != 0)
+    for (int i = 1; i <= 3; ++i) hkl(i) += phase.Kvec_Values(kvec, i);
+  const float H = hkl(1), K = hkl(2), L = hkl(3);
+  const float A = v(Slot_Cell_A), B = v(Slot_Cell_A + 1), C = v(Slot_Cell_A + 2);
+  const float Dm = v(Slot_Cell_A + 3), E = v(Slot_Cell_A + 4), F = v(Slot_Cell_A + 5);
+  const float Q = A * H * H + B * K * K + C * L * L + Dm * K * L + E * H * L + F * H * K;
+  const float lambda = pat.Pattern_Lambda(w == 2 ? 2 : 1);
+  // 2. Bragg angle; a reflection beyond 2theta = 180 leaves no stale row.
+  Bragg b;
+  if (!bragg(Q, lambda, slot, b)) {
+    not_observable(u, t, slot, n_par);
+    return;
+  }
+  const float s2 = Q / 4.0f;
+  korv::Mat3f metric{};
+  metric(1, 1) = A;
+  metric(2, 2) = B;
+  metric(3, 3) = C;
+  metric(1, 2) = F;
+  metric(1, 3) = E;
+  metric(2, 3) = Dm;
+
+  // 3. Strain S, Lorentzian size and the hkl shift.
+  Microstructure_Derivative_Vector dS{}, dL{}, dD{};
+  const bool want = n_par > 0;
+  float S = 0.0f, LS = 0.0f, delta = 0.0f;
+  STRAIN(t, u, hkl, p, S, Q, metric, want ? &dS : nullptr);
+  Size_Broadening(t, u, w, hkl, p, LS, Q, metric, want ? &dL : nullptr, kvec);
+  HKL_Peak_Shifts(t, u, w, hkl, p, b.tant, delta, Q, metric, want ? &dD : nullptr);
+
+  float dhg2 = 0.0f, dhlo = 0.0f, shft = 0.0f, dus1 = 0.0f, dyg2 = 0.0f;
+  int sref = 0;
+  if (ra.SPEC_REF(u, t)) {
+    sref = ra.ICOD(u, t);
+    if (sref > 0) {
+      dhg2 = v(sref);
+      dhlo = v(sref + 1);
+      shft = v(sref + 2);
+      dus1 = v(sref + 3);
+      dyg2 = v(sref + 4);
+    }
+  }
+
+  // 4. Widths: the strain splits into (1 - xi)^2 S in H_G^2 and xi sqrt|S|
+  // in H_L.
+  const bool own_uvw2 = (w == 2 && pat.UVW_Lambda2 != 0);
+  const int su = own_uvw2 ? Slot_U2 : Slot_U;
+  const float U = v(su), V = v(su + 1), W = v(su + 2);
+  const float xi = v(Slot_Xi);
+  const float hss = std::sqrt(std::fabs(S));
+  const float Uq = U + dus1 + (1.0f - xi) * (1.0f - xi) * S;
+  const float Xq = v(Slot_X) + xi * hss;
+  const float Yq = dyg2 + LS + v(Slot_Y);
+  ra.HSS(slot) = hss;
+  const float pos = static_cast<float>(2.0 * b.theta * 57.29577951308232) + shft + delta;
+  ra.REFS(u, 2, t) = pos;
+  ra.REFS(u, 4, t) = 1.0f / std::sqrt(Q);
+  const float hg2 = W + ra.GGI(u, t) + dhg2 + v(Slot_GauSiz) / b.cos2 + (V + Uq * b.tant) * b.tant;
+  float hg;
+  if (hg2 < 0.0f) {
+    hg = 1.0e-10f;
+    gauss_flag = -1;
+    negative_width_line(" => Square of FWHM(G) < 0 at 2theta: ", pos, p, " -> Fixing to HG=1.0e-10");
+  } else {
+    hg = std::sqrt(hg2);
+  }
+  ra.HALFG(u, t) = hg;
+  float hl = dhlo + ra.CCI(u, t) + Yq / b.cost + Xq * b.tant;
+  if (hl < 0.0f) {
+    hl = 1.0e-10f;
+    lorentz_flag = -1;
+    negative_width_line(" => Lorentzian FWHM < 0 at 2theta: ", pos, p, " -> Fixing to HL=1.0e-10");
+  }
+  ra.HALFL(u, t) = hl;
+  // 5. Total width and mixing (Thompson, Cox & Hastings 1987).
+  float htot = 0.0f, eta = 0.0f;
+  TCH_FWHM_Eta(hg, hl, htot, eta);
+  ra.GAM(u, t) = eta;
+  ra.REFS(u, 1, t) = htot;
+
+  // 6. F^2 from the phase's kernel and the correction.
+  float f2 = Reflection_Structure_Factor ? Reflection_Structure_Factor(t, u, p, hkl, s2, kvec) : ra.FF(u, t);
+  ra.FF(u, t) = f2;
+  Preferred_Orientation(t, w == 2 ? 2 : 1, u, p, Q, s2, hkl, metric, b.sint, f2, want ? 1 : 0);
+  if (!want) return;
+
+  // 7. Derivative factors of the reflection.
+  const float X = f2;
+  add_deriv(D, nr(Slot_Scale), m(Slot_Scale), v(Slot_Scale) != 0.0f ? X / v(Slot_Scale) : 0.0f);
+  if (phase.ModS != 0) {
+    for (int i = 1; i <= 3; ++i) add_deriv(D, nr(Slot_Shift1 + i - 1), m(Slot_Shift1 + i - 1), X * dD(i));
+    for (int i = 1; i <= 21; ++i) add_deriv(D, nr(Slot_Shift_Coef1 + i - 1), m(Slot_Shift_Coef1 + i - 1), X * dD(i));
+  }
+  const float f = k_deg * (lambda * lambda / 4.0f) * X / (b.sint * b.cost);
+  const float cell_terms[6] = {H * H, K * K, L * L, K * L, H * L, H * K};
+  common_derivatives(t, p, b, X, f, cell_terms, su);
+  if (kvec != 0) {
+    const float g3[3] = {2.0f * A * H + F * K + E * L, 2.0f * B * K + F * H + Dm * L, 2.0f * C * L + E * H + Dm * K};
+    for (int i = 1; i <= 3; ++i) add_deriv(D, phase.Kvec_Numbers(kvec, i), phase.Kvec_Codes(kvec, i), f * g3[i - 1]);
+  }
+  const bool asym = pos <= pat.AsyLim;
+  for (int i = 1; i <= 15; ++i)
+    add_deriv(D, nr(Slot_Strain1 + i - 1), m(Slot_Strain1 + i - 1), X * 0.5f * b.tant * dS(i));
+  add_deriv(D, nr(Slot_Xi), m(Slot_Xi), hss * X * b.tant);
+  add_deriv(D, nr(Slot_X), m(Slot_X), X);
+  add_deriv(D, nr(Slot_Y), m(Slot_Y), X / b.cost);
+  if (phase.Size_Model != 0 || phase.Str == 2 || phase.Str == 3)
+    for (int i = 1; i <= 9; ++i) add_deriv(D, nr(Slot_Size1 + i - 1), m(Slot_Size1 + i - 1), X * dL(i) / b.cost);
+  if (asym) {
+    add_deriv(D, nr(Slot_S_L), m(Slot_S_L), X);
+    add_deriv(D, nr(Slot_D_L), m(Slot_D_L), X);
+  }
+  if (sref > 0) {
+    const float fs[5] = {X, X, X, X * b.tan2, X / b.cost};
+    for (int i = 0; i < 5; ++i) add_deriv(D, nr(sref + i), m(sref + i), fs[i]);
+  }
+  pattern_and_asymmetry_derivatives(t, p, b, X, asym, slot);
+  for (int j = 1; j <= n_par; ++j) ra.DERSTO(slot, j) = D(j);
+}
+
+void Reflection_Profile_Mode1(int u, int t, int& gauss_flag, int& lorentz_flag) {
+  Run_Arrays_Type& ra = Run_Arrays;
+  korv::Array1<float>& D = ra.Param.DERIV;
+  const int n_par = ra.Param.N_Refined;
+  for (int j = 1; j <= D.size(); ++j) D(j) = 0.0f;
+  const Reflection_Code_Parts code = Unpack_Reflection_Code(ra.IREFS(u, t));
+  const int p = code.phase, w = code.w;
+  Refine_Pattern_Type& pat = Job.Patterns(t);
+  Pattern_Phase_Type& pp = pat.Phase(p);
+  if (pp.Contribution == 0) return;
+  const korv::Array1<float>& v = pp.Params.Values;
+  const korv::Array1<float>& m = pp.Params.Codes;
+  const korv::Array1<int>& nr = pp.Params.Numbers;
+  const int npr = pp.Npr;
+  const int slot = Profile_Ring_Slot(u);
+
+  const korv::Vec3f hkl{{static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)}};
+  const float H = hkl(1), K = hkl(2), L = hkl(3);
+  const float A = v(Slot_Cell_A), B = v(Slot_Cell_A + 1), C = v(Slot_Cell_A + 2);
+  const float Dm = v(Slot_Cell_A + 3), E = v(Slot_Cell_A + 4), F = v(Slot_Cell_A + 5);
+  const float Q = A * H * H + B * K * K + C * L * L + Dm * K * L + E * H * L + F * H * K;
+  const float lambda = pat.Pattern_Lambda(w == 2 ? 2 : 1);
+  Bragg b;
+  if (!bragg(Q, lambda, slot, b)) {
+    not_observable(u, t, slot, n_par);
+    return;
+  }
+  const float s2 = Q / 4.0f;
+  korv::Mat3f metric{};
+  metric(1, 1) = A;
+  metric(2, 2) = B;
+  metric(3, 3) = C;
+  metric(1, 2) = F;
+  metric(1, 3) = E;
+  metric(2, 3) = Dm;
+
+  // Position without shifts of any kind; H_G^2 = W + GauSiz/cos^2 + (V + U tan) tan.
+  const int su = (w == 2 && pat.UVW_Lambda2 != 0) ? Slot_U2 : Slot_U;
+  const float U = v(su), V = v(su + 1), W = v(su + 2);
+  const float pos = static_cast<float>(2.0 * b.theta * 57.29577951308232);
+  ra.REFS(u, 2, t) = pos;
+  ra.REFS(u, 4, t) = 1.0f / std::sqrt(Q);
+  const float hg2 = W + ra.GGI(u, t) + v(Slot_GauSiz) / b.cos2 + (V + U * b.tant) * b.tant;
+  float hg;
+  if (hg2 < 0.0f) {
+    hg = 1.0e-10f;
+    gauss_flag = -1;
+    negative_width_line(" => Square of FWHM(G) < 0 at 2theta: ", pos, p, "  Fixing to HG=1.0e-10");
+  } else {
+    hg = std::sqrt(hg2);
+  }
+  ra.HALFG(u, t) = hg;
+  if (npr == 7) {
+    float hl = ra.CCI(u, t) + v(Slot_Y) / b.cost + v(Slot_X) * b.tant;
+    if (hl < 0.0f) {
+      hl = 1.0e-10f;
+      lorentz_flag = -1;
+      negative_width_line(" => Lorentzian FWHM <0 at 2theta: ", pos, p, "  Fixing to HL=1.0e-10");
+    }
+    ra.HALFL(u, t) = hl;
+    ra.HSS(slot) = 0.0f;
+    float htot = 0.0f, eta = 0.0f;
+    TCH_FWHM_Eta(hg, hl, htot, eta);
+    ra.GAM(u, t) = eta;
+    ra.REFS(u, 1, t) = htot;
+  } else {
+    ra.REFS(u, 1, t) = hg;
+  }
+
+  float f2 = Reflection_Structure_Factor ? Reflection_Structure_Factor(t, u, p, hkl, s2, 0) : ra.FF(u, t);
+  ra.FF(u, t) = f2;
+  Preferred_Orientation(t, w == 2 ? 2 : 1, u, p, Q, s2, hkl, metric, b.sint, f2, n_par > 0 ? 1 : 0);
+  if (n_par <= 0) return;
+
+  const float X = f2;
+  add_deriv(D, nr(Slot_Scale), m(Slot_Scale), v(Slot_Scale) != 0.0f ? X / v(Slot_Scale) : 0.0f);
+  const float f = k_deg * (lambda * lambda / 4.0f) * X / (b.sint * b.cost);
+  const float cell_terms[6] = {H * H, K * K, L * L, K * L, H * L, H * K};
+  common_derivatives(t, p, b, X, f, cell_terms, su);
+  const bool asym = pos <= pat.AsyLim;
+  if (npr == 7) {
+    add_deriv(D, nr(Slot_X), m(Slot_X), X);
+    add_deriv(D, nr(Slot_Y), m(Slot_Y), X / b.cost);
+  } else {
+    // eta = Shape1 + X 2theta_k + xi H.
+    add_deriv(D, nr(Slot_Xi), m(Slot_Xi), X * ra.REFS(u, 1, t));
+    add_deriv(D, nr(Slot_X), m(Slot_X), X * pos);
+    add_deriv(D, nr(Slot_Shape1), m(Slot_Shape1), X);
+  }
+  if (asym && npr != 5) {
+    add_deriv(D, nr(Slot_S_L), m(Slot_S_L), X);
+    add_deriv(D, nr(Slot_D_L), m(Slot_D_L), X);
+  }
+  pattern_and_asymmetry_derivatives(t, p, b, X, asym, slot);
+  for (int j = 1; j <= n_par; ++j) ra.DERSTO(slot, j) = D(j);
+}
+
+void Point_Profile_Mode10(int j, int t, float x) { lean_point<true>(j, t, x); }
+
+void Point_Profile_Mode1(int j, int t, float x) { lean_point<false>(j, t, x); }
+
+void Choose_Profile_Routines(int t, Reflection_Profile_Fn& reflection, Point_Profile_Fn& point) {
+  const Refine_Pattern_Type& pat = Job.Patterns(t);
+  const int mode = pat.Calc_Mode;
+  const bool tch = mode >= 10, routine = mode == 1 || mode == 5;
+  if (pat.Uni != 0 || !(tch || routine)) return;
+  const int nph = Job.Phases.size();
+  int nref = 0;
+  for (int p = 1; p <= nph; ++p) {
+    const Pattern_Phase_Type& pp = pat.Phase(p);
+    nref += pp.Phase_Ref_Count;
+    if (pp.Contribution == 0) continue;
+    const Refine_Phase_Type& ph = Job.Phases(p);
+    // Stacking faults broaden in the general routine only.
+    if (ph.Layer_Axis != 0) return;
+    if (tch && pp.Npr != 7) return;
+    if (routine) {
+      if (pp.Npr != 5 && pp.Npr != 7 && pp.Npr != 12) return;
+      if (ph.Str != 0 || ph.Strain_Model != 0 || ph.Size_Model != 0 || ph.ModS != 0 || ph.Nvk != 0) return;
+    }
+  }
+  if (routine) {
+    const Run_Arrays_Type& ra = Run_Arrays;
+    for (int u = 1; u <= nref && u <= ra.SPEC_REF.extent(1); ++u)
+      if (ra.SPEC_REF(u, t) || ra.IHKL(u, t) != 0) return;
+    reflection = &Reflection_Profile_Mode1;
+    point = &Point_Profile_Mode1;
+  } else {
+    reflection = &Reflection_Profile_Mode10;
+    point = &Point_Profile_Mode10;
+  }
+}
+
+}  // namespace refine

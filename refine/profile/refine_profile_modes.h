@@ -1,0 +1,35 @@
+// Lean reflection and point routines of the calculation modes of a
+// constant-wavelength pattern: modes 1 and 5 (crystal or profile-matching
+// phases of one radiation, no microstructure, codes 5, 7 and 12) and modes
+// of 10 and above (every contributing phase of code 7).  They give the
+// profile and the derivatives of the general routines and leave out what
+// their phases cannot use.
+#pragma once
+
+namespace refine {
+
+using Reflection_Profile_Fn = void (*)(int u, int t, int& gauss_flag, int& lorentz_flag);
+using Point_Profile_Fn = void (*)(int j, int t, float x);
+
+// Quantities of reflection u of pattern t in calculation modes 10 and
+// above (code 7 with strain, size, hkl shifts, selected reflections and
+// propagation vectors), as Reflection_Profile_CW.
+void Reflection_Profile_Mode10(int u, int t, int& gauss_flag, int& lorentz_flag);
+
+// Point j (abscissa x) of pattern t in modes 10 and above, as
+// Point_Profile_CW.
+void Point_Profile_Mode10(int j, int t, float x);
+
+// Reflection u of pattern t in modes 1 and 5 (codes 5, 7, 12; no
+// microstructure, shifts, satellites or selected reflections).
+void Reflection_Profile_Mode1(int u, int t, int& gauss_flag, int& lorentz_flag);
+
+// Point j of pattern t in modes 1 and 5.
+void Point_Profile_Mode1(int j, int t, float x);
+
+// The routines pattern t is evaluated with: the lean pair of its
+// calculation mode when every contributing phase fits it, otherwise the
+// general pair left in reflection and point.
+void Choose_Profile_Routines(int t, Reflection_Profile_Fn& reflection, Point_Profile_Fn& point);
+
+}  // namespace refine

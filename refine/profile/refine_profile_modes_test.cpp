@@ -1,0 +1,414 @@
+// The lean routines of calculation modes 1, 5 and >= 10 against the
+// general profile routines and against central differences, on the LaMnO3
+// neutron grid (a = 5.7327, b = 7.67381, c = 5.53544 A, 1.5403 A).
+#include "refine_profile_modes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "refine_dimensions.h"
+#include "refine_job_model.h"
+#include "refine_messages.h"
+#include "refine_peak_shapes.h"
+#include "refine_profile_points.h"
+#include "refine_profile_reflections.h"
+#include "refine_reflections.h"
+#include "refine_run_arrays.h"
+
+namespace refine {
+namespace {
+
+constexpr double kDeg = 57.29577951308232;
+
+struct Param {
+  const char* name;
+  int slot;
+  bool pattern;
+  float step;
+  double tol = 1e-3;  // of the largest difference
+};
+
+class LeanModes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Job = Job_Model_Type{};
+    ASSERT_TRUE(Create_Job_Model(Job, 1, 1, 0));
+    Run_Dimensions.NPATT = 1;
+    Run_Dimensions.MaxPOINT = 21000;
+    Run_Dimensions.MaxREFLX = 2000;
+    Run_Dimensions.MaxPARAM = 80;
+    Run_Dimensions.MaxOVERL = 1000;
+    ASSERT_TRUE(Allocate_Run_Arrays(Job));
+    Profile_State = Profile_State_Type{};
+    Profile_Cycle = Profile_Cycle_Type{};
+    Reflection_Structure_Factor = nullptr;
+    Message_Sink = [](std::string_view) {};
+    Refine_Pattern_Type& p = pat();
+    p.Uni = 0;
+    p.Wdt = 2000.0f;  // every tail reaches every point: no window jumps under the differences
+    p.AsyLim = 0.0f;
+    p.Pattern_Lambda(1) = 1.5403f;
+    p.Ratio(2) = 0.0f;
+    p.Pattern_Values(Pattern_Slot_Lambda) = 1.5403f;
+    Job.Phases(1).Jbt = 2;
+    pp().Contribution = 1;
+    const double a = 5.7327, b = 7.67381, c = 5.53544;
+    const double m[3] = {1 / (a * a), 1 / (b * b), 1 / (c * c)};
+    for (int i = 0; i < 3; ++i) v(Slot_Cell_A + i) = static_cast<float>(m[i]);
+    // 20 .. 44.95 deg in 0.05 deg steps, reflections between 22 and 43 deg
+    p.Const_Step = 1;
+    p.Thmin = 20.0f;
+    p.Step = 0.05f;
+    p.NPTS = 500;
+    p.Thmax = 20.0f + 0.05f * 499;
+    for (int j = 1; j <= p.NPTS; ++j) {
+      Run_Arrays.TXV(j, 1) = 20.0f + 0.05f * static_cast<float>(j - 1);
+      Run_Arrays.VAR(j, 1) = 1.0f;
+      Run_Arrays.Y(j, 1) = 10.0f;
+    }
+    struct R {
+      int h, k, l;
+      double tth;
+    };
+    std::vector<R> r;
+    for (int h = 0; h <= 8; ++h)
+      for (int k = 0; k <= 8; ++k)
+        for (int l = 0; l <= 8; ++l) {
+          const double s = std::sqrt(m[0] * h * h + m[1] * k * k + m[2] * l * l) * 1.5403 / 2;
+          if (h + k + l == 0 || s >= 1) continue;
+          const double tth = 2 * std::asin(s) * kDeg;
+          if (tth >= 22.0 && tth <= 43.0) r.push_back({h, k, l, tth});
+        }
+    std::stable_sort(r.begin(), r.end(), [](const R& x, const R& y) { return x.tth < y.tth; });
+    for (size_t i = 0; i < r.size(); ++i) {
+      const int u = static_cast<int>(i) + 1;
+      Run_Arrays.IREFS(u, 1) = Pack_Reflection_Code(r[i].h, r[i].k, r[i].l, 1, 1);
+      Run_Arrays.REFS(u, 3, 1) = 1.0f;
+      Run_Arrays.FF(u, 1) = static_cast<float>(100 + 37 * ((r[i].h + 2 * r[i].k + 3 * r[i].l) % 5));
+    }
+    pp().Phase_Ref_Count = static_cast<int>(r.size());
+    v(Slot_Scale) = 1.5f;
+    v(Slot_U) = 0.05f;
+    v(Slot_V) = -0.06f;
+    v(Slot_W) = 0.04f;
+  }
+  void TearDown() override {
+    Deallocate_Run_Arrays();
+    Profile_Cycle = Profile_Cycle_Type{};
+    Message_Sink = nullptr;
+  }
+  Refine_Pattern_Type& pat() { return Job.Patterns(1); }
+  Pattern_Phase_Type& pp() { return Job.Patterns(1).Phase(1); }
+  float& v(int slot) { return pp().Params.Values(slot); }
+
+  // Peak shape code npr; code 7 with Lorentzian terms, asymmetry below 35
+  // deg and axial divergence; codes 5 and 12 with a mixing that rises with
+  // 2theta.
+  void shape(int npr) {
+    pp().Npr = npr;
+    if (npr == 7) {
+      v(Slot_X) = 0.02f;
+      v(Slot_Y) = 0.03f;
+      pat().AsyLim = 35.0f;
+      v(Slot_S_L) = 0.02f;
+      v(Slot_D_L) = 0.015f;
+    } else {
+      v(Slot_Shape1) = 0.4f;
+      v(Slot_X) = 0.004f;
+    }
+  }
+  // Quartic strain (Str 1, model 2) with xi = 0.3.
+  void strain() {
+    Job.Phases(1).Str = 1;
+    Job.Phases(1).Strain_Model = 2;
+    v(Slot_Strain1) = 0.3f;
+    v(Slot_Strain1 + 1) = 0.2f;
+    v(Slot_Strain1 + 2) = 0.25f;
+    v(Slot_Strain1 + 3) = 0.1f;
+    v(Slot_Xi) = 0.3f;
+  }
+  void number(const std::vector<Param>& ps, float mult) {
+    Run_Arrays.Param.N_Refined = static_cast<int>(ps.size());
+    for (size_t i = 0; i < ps.size(); ++i) {
+      const int n = static_cast<int>(i) + 1;
+      if (ps[i].pattern) {
+        pat().Pattern_Numbers(ps[i].slot) = n;
+        pat().Pattern_Codes(ps[i].slot) = mult;
+      } else {
+        pp().Params.Numbers(ps[i].slot) = n;
+        pp().Params.Codes(ps[i].slot) = mult;
+      }
+    }
+  }
+  // One cycle in calculation mode `mode`; YC and, when jac is set, the
+  // point derivatives.
+  std::vector<float> cycle(int mode, korv::Array2<float>* jac = nullptr) {
+    pat().Calc_Mode = mode;
+    int g = 0, l = 0;
+    for (int u = 1; u <= pp().Phase_Ref_Count; ++u) Reflection_Profile_CW(u, 1, g, l);
+    Order_Contributing_Reflections(1, pat().NPTS);
+    Profile_Cycle.Jacobian = jac;
+    Evaluate_Pattern_Profile(1, g, l);
+    Profile_Cycle.Jacobian = nullptr;
+    std::vector<float> y(static_cast<size_t>(pat().NPTS));
+    for (int j = 1; j <= pat().NPTS; ++j) y[static_cast<size_t>(j - 1)] = Run_Arrays.YC(j, 1);
+    return y;
+  }
+  bool lean_chosen(int mode) {
+    pat().Calc_Mode = mode;
+    Reflection_Profile_Fn r = &Reflection_Profile_CW;
+    Point_Profile_Fn p = &Point_Profile_CW;
+    Choose_Profile_Routines(1, r, p);
+    return r != &Reflection_Profile_CW && p != &Point_Profile_CW;
+  }
+};
+
+const std::vector<Param> kCommon = {
+    {"Scale", Slot_Scale, false, 1e-2f},   {"U", Slot_U, false, 1e-3f},
+    {"V", Slot_V, false, 1e-3f},           {"W", Slot_W, false, 1e-3f},
+    {"GauSiz", Slot_GauSiz, false, 1e-3f}, {"Cell_A", Slot_Cell_A, false, 1e-5f},
+    {"Zero", Pattern_Slot_Zero, true, 5e-3f}, {"SyCos", Pattern_Slot_SyCos, true, 5e-3f},
+    {"SySin", Pattern_Slot_SySin, true, 5e-3f},
+};
+
+struct Mode_Case {
+  int mode, npr;
+  bool strain;
+  std::vector<Param> extra;
+};
+
+const std::vector<Mode_Case> kModeCases = {
+    {1, 5, false, {{"Shape1", Slot_Shape1, false, 1e-2f}, {"X", Slot_X, false, 2e-4f}}},
+    {5, 12, false, {{"Shape1", Slot_Shape1, false, 1e-2f}, {"X", Slot_X, false, 2e-4f}}},
+    // The axial-divergence shape takes its quadrature order from the range
+    // S_L and D_L open: smooth only piecewise in them.
+    {1, 7, false,
+     {{"X", Slot_X, false, 1e-3f},
+      {"Y", Slot_Y, false, 1e-3f},
+      {"S_L", Slot_S_L, false, 1e-4f, 1.5e-2},
+      {"D_L", Slot_D_L, false, 1e-4f, 1.5e-2}}},
+    {11, 7, true,
+     {{"X", Slot_X, false, 1e-3f},
+      {"Y", Slot_Y, false, 1e-3f},
+      {"S_L", Slot_S_L, false, 1e-4f, 1.5e-2},
+      {"Strain1", Slot_Strain1, false, 1e-2f},
+      {"Strain4", Slot_Strain1 + 3, false, 1e-2f},
+      {"xi", Slot_Xi, false, 1e-2f}}},
+};
+
+// Same YC and the same derivatives as the general routines.
+TEST_F(LeanModes, GiveTheGeneralProfileAndDerivatives) {
+  for (const Mode_Case& c : kModeCases) {
+    SetUp();
+    shape(c.npr);
+    if (c.strain) strain();
+    std::vector<Param> ps = kCommon;
+    ps.insert(ps.end(), c.extra.begin(), c.extra.end());
+    number(ps, 1.0f);
+    const std::string what = "mode " + std::to_string(c.mode) + " Npr " + std::to_string(c.npr);
+    ASSERT_TRUE(lean_chosen(c.mode)) << what;
+    const int n = static_cast<int>(ps.size());
+    korv::Array2<float> jg(pat().NPTS, n, 0.0f), jl(pat().NPTS, n, 0.0f);
+    const std::vector<float> yg = cycle(0, &jg);
+    const std::vector<float> yl = cycle(c.mode, &jl);
+    float ymax = 0.0f;
+    for (size_t j = 0; j < yg.size(); ++j) {
+      ymax = std::max(ymax, yg[j]);
+      EXPECT_FLOAT_EQ(yl[j], yg[j]) << what << " point " << j + 1;
+    }
+    EXPECT_GT(ymax, 100.0f) << what;
+    for (int i = 1; i <= n; ++i)
+      for (int j = 1; j <= pat().NPTS; ++j)
+        ASSERT_FLOAT_EQ(jl(j, i), jg(j, i)) << what << " " << ps[static_cast<size_t>(i - 1)].name << " point " << j;
+    TearDown();
+  }
+}
+
+// Derivatives of the lean routines against five-point central differences
+// of YC, with multipliers 1, -1 and 0.5.
+TEST_F(LeanModes, DerivativesMatchCentralDifferences) {
+  for (const Mode_Case& c : kModeCases) {
+    for (float mult : {1.0f, -1.0f, 0.5f}) {
+      SetUp();
+      shape(c.npr);
+      if (c.strain) strain();
+      std::vector<Param> ps = kCommon;
+      ps.insert(ps.end(), c.extra.begin(), c.extra.end());
+      number(ps, mult);
+      const int n = static_cast<int>(ps.size());
+      korv::Array2<float> jac(pat().NPTS, n, 0.0f);
+      cycle(c.mode, &jac);
+      for (int i = 0; i < n; ++i) {
+        const Param& q = ps[static_cast<size_t>(i)];
+        float& value = q.pattern ? pat().Pattern_Values(q.slot) : v(q.slot);
+        const float v0 = value, h = q.step;
+        auto eval = [&](float x) {
+          value = x;
+          return cycle(c.mode);
+        };
+        const auto y1 = eval(v0 + mult * h), y2 = eval(v0 + 2 * mult * h);
+        const auto m1 = eval(v0 - mult * h), m2 = eval(v0 - 2 * mult * h);
+        value = v0;
+        double maxfd = 0, worst = 0;
+        std::vector<double> fd(y1.size());
+        for (size_t j = 0; j < y1.size(); ++j) {
+          fd[j] = (8.0 * (static_cast<double>(y1[j]) - m1[j]) - (static_cast<double>(y2[j]) - m2[j])) / (12.0 * h);
+          maxfd = std::max(maxfd, std::fabs(fd[j]));
+        }
+        ASSERT_GT(maxfd, 0.0) << q.name << " moves nothing";
+        for (size_t j = 0; j < y1.size(); ++j)
+          worst = std::max(worst, std::fabs(jac(static_cast<int>(j) + 1, i + 1) - fd[j]));
+        const double tol = (q.pattern || q.slot == Slot_Cell_A) && c.npr != 5 ? std::max(q.tol, 3e-3) : q.tol;
+        EXPECT_LE(worst, tol * maxfd) << "mode " << c.mode << " Npr " << c.npr << " " << q.name << " multiplier "
+                                      << mult << " (largest " << maxfd << ")";
+      }
+      TearDown();
+    }
+  }
+}
+
+// A reflection beyond 2theta = 180 deg (lambda 1.5403 A and d below
+// lambda/2) leaves neither F^2 nor a derivative row of an earlier
+// reflection in its ring slot.
+TEST_F(LeanModes, UnobservableReflectionClearsItsDerivativeRow) {
+  const Reflection_Profile_Fn routines[] = {&Reflection_Profile_Mode1, &Reflection_Profile_Mode10};
+  for (Reflection_Profile_Fn r : routines) {
+    pp().Npr = 7;
+    Run_Arrays.Param.N_Refined = 3;
+    pp().Params.Numbers(Slot_Scale) = 1;
+    pp().Params.Codes(Slot_Scale) = 1.0f;
+    const int u = 1;
+    Run_Arrays.IREFS(u, 1) = Pack_Reflection_Code(9, 9, 9, 1, 1);  // d = 0.38 A
+    Run_Arrays.FF(u, 1) = 55.0f;
+    for (int j = 1; j <= 3; ++j) Run_Arrays.DERSTO(Profile_Ring_Slot(u), j) = 7.0f;
+    int g = 0, l = 0;
+    r(u, 1, g, l);
+    EXPECT_EQ(Run_Arrays.FF(u, 1), 0.0f);
+    EXPECT_EQ(Run_Arrays.REFS(u, 1, 1), 0.0f);
+    for (int j = 1; j <= 3; ++j) EXPECT_EQ(Run_Arrays.DERSTO(Profile_Ring_Slot(u), j), 0.0f) << j;
+  }
+}
+
+// xi splits the strain between the widths: with xi = 1 the Gaussian width
+// is that of the unstrained phase, with xi = 0 the Lorentzian one is.
+TEST_F(LeanModes, XiSplitsTheStrainBetweenTheWidths) {
+  shape(7);
+  int g = 0, l = 0;
+  std::vector<float> hg0, hl0;
+  const int nref = pp().Phase_Ref_Count;
+  for (int u = 1; u <= nref; ++u) {
+    Reflection_Profile_Mode10(u, 1, g, l);
+    hg0.push_back(Run_Arrays.HALFG(u, 1));
+    hl0.push_back(Run_Arrays.HALFL(u, 1));
+  }
+  strain();
+  for (float xi : {1.0f, 0.0f}) {
+    v(Slot_Xi) = xi;
+    int moved = 0;
+    for (int u = 1; u <= nref; ++u) {
+      Reflection_Profile_Mode10(u, 1, g, l);
+      const float hg = Run_Arrays.HALFG(u, 1), hl = Run_Arrays.HALFL(u, 1);
+      const size_t i = static_cast<size_t>(u - 1);
+      if (xi == 1.0f) {
+        EXPECT_FLOAT_EQ(hg, hg0[i]) << u;
+        moved += hl > hl0[i];
+      } else {
+        EXPECT_FLOAT_EQ(hl, hl0[i]) << u;
+        moved += hg > hg0[i];
+      }
+    }
+    EXPECT_EQ(moved, nref) << "xi " << xi << ": the other width takes the strain";
+  }
+}
+
+// A point of variance 0 (or no weight count with Iwg 1) has weight 0: it
+// adds nothing to the normal equations and nothing that is not finite.
+TEST_F(LeanModes, PointWithoutVarianceHasNoWeight) {
+  shape(5);
+  number(kCommon, 1.0f);
+  const int n = static_cast<int>(kCommon.size());
+  for (int iwg : {0, 1}) {
+    pat().Iwg = iwg;
+    for (int j = 1; j <= pat().NPTS; ++j) {
+      Run_Arrays.VAR(j, 1) = 0.0f;
+      Run_Arrays.IWW(j, 1) = 0;
+    }
+    for (int a = 1; a <= n; ++a) {
+      Run_Arrays.Param.VX(a) = 0.0;
+      for (int b = 1; b <= n; ++b) Run_Arrays.RJAC(a, b) = 0.0;
+    }
+    cycle(1);
+    for (int a = 1; a <= n; ++a) {
+      EXPECT_EQ(Run_Arrays.Param.VX(a), 0.0) << "Iwg " << iwg;
+      for (int b = 1; b <= n; ++b) EXPECT_EQ(Run_Arrays.RJAC(a, b), 0.0) << "Iwg " << iwg;
+    }
+  }
+}
+
+// An interpolated background between points at 20, 20.3, 21, 30 and 45 deg:
+// every point's derivatives are the two weights of its own interval, also
+// where one step of the grid passes several background points.
+TEST_F(LeanModes, InterpolatedBackgroundFindsEachPointsInterval) {
+  shape(5);
+  Refine_Pattern_Type& p = pat();
+  const float bx[5] = {20.0f, 20.3f, 21.0f, 30.0f, 45.0f};
+  p.Nba = 5;
+  p.Bkg_Refinable = true;
+  for (int k = 1; k <= 5; ++k) {
+    p.Bkg_Pos(k) = bx[k - 1];
+    p.Pattern_Numbers(Pattern_Slot_Bkg1 + k - 1) = k;
+    p.Pattern_Codes(Pattern_Slot_Bkg1 + k - 1) = 1.0f;
+  }
+  Run_Arrays.Param.N_Refined = 5;
+  // Coarse grid: 0.5 deg steps jump over 20.3 and 21 at once.
+  p.Step = 0.5f;
+  p.NPTS = 50;
+  p.Thmax = 44.5f;
+  for (int j = 1; j <= p.NPTS; ++j) Run_Arrays.TXV(j, 1) = 20.0f + 0.5f * static_cast<float>(j - 1);
+  korv::Array2<float> jac(p.NPTS, 5, 0.0f);
+  ASSERT_TRUE(lean_chosen(1));
+  cycle(1, &jac);
+  for (int j = 1; j <= p.NPTS; ++j) {
+    const float x = Run_Arrays.TXV(j, 1);
+    int k = 1;
+    while (k < 4 && x > bx[k]) ++k;
+    const float f = (x - bx[k - 1]) / (bx[k] - bx[k - 1]);
+    for (int c = 1; c <= 5; ++c) {
+      const float want = c == k ? 1.0f - f : (c == k + 1 ? f : 0.0f);
+      EXPECT_NEAR(jac(j, c), want, 1e-5f) << "x " << x << " coefficient " << c;
+    }
+  }
+}
+
+// No axial divergence for one reflection (D_L + its instrumental part = 0)
+// does not carry over: far from that peak the profile is unchanged.
+TEST_F(LeanModes, AxialDivergenceSwitchIsPerReflection) {
+  shape(7);
+  pat().Calc_Mode = 11;
+  pat().Wdt = 20.0f;
+  ASSERT_TRUE(lean_chosen(11));
+  const std::vector<float> y0 = cycle(11);
+  Run_Arrays.DL_I(1, 1) = -v(Slot_D_L);
+  const std::vector<float> y1 = cycle(11);
+  const float t1 = Run_Arrays.REFS(1, 2, 1), w1 = Run_Arrays.REFS(1, 1, 1);
+  int far = 0, near = 0;
+  for (int j = 1; j <= pat().NPTS; ++j) {
+    const float x = Run_Arrays.TXV(j, 1);
+    const size_t i = static_cast<size_t>(j - 1);
+    if (std::fabs(x - t1) > 21.0f * w1) {
+      ++far;
+      EXPECT_EQ(y1[i], y0[i]) << "x " << x;
+    } else if (std::fabs(y1[i] - y0[i]) > 1e-3f * y0[i]) {
+      ++near;
+    }
+  }
+  EXPECT_GT(far, 100);
+  EXPECT_GT(near, 0) << "the first peak itself changes";
+}
+
+}  // namespace
+}  // namespace refine
