@@ -267,6 +267,21 @@ void lean_point(int j, int t, float x) {
     // eta = Shape1 + X 2theta_k follows the Bragg angle (codes 5, 12).
     const float dshape = npr == 7 ? 0.0f : v(Slot_X) * F[static_cast<int>(Param_Kind::Shape)];
     F[static_cast<int>(Param_Kind::Bragg_Position)] = F[static_cast<int>(Param_Kind::Position)] + dshape;
+    // A parameter that moves theta also moves the widths and the asymmetry.
+    {
+      const Width_Angle_Slopes& ws = Width_Slopes(slot);
+      float ang = F[static_cast<int>(Param_Kind::Gauss_Width)] * ws.hg2;
+      if (npr == 7) ang += F[static_cast<int>(Param_Kind::Lorentz_Width)] * ws.hl;
+      const float sec2 = 1.0f + tant * tant;
+      if (use_asym && as.A > 1.0e-4f && tant > 0.0f && tan2t != 0.0f) {
+        const float a1 = F[static_cast<int>(Param_Kind::Asy1)] * v(Slot_Asy1) +
+                         F[static_cast<int>(Param_Kind::Asy2)] * v(Slot_Asy2);
+        const float a2 = F[static_cast<int>(Param_Kind::Asy3)] * v(Slot_Asy3) +
+                         F[static_cast<int>(Param_Kind::Asy4)] * v(Slot_Asy4);
+        ang += (a1 * sec2 / (tant * tant) + 2.0f * a2 * (1.0f + tan2t * tan2t) / (tan2t * tan2t)) / k_2deg;
+      }
+      F[static_cast<int>(Param_Kind::Bragg_Angle)] = F[static_cast<int>(Param_Kind::Bragg_Position)] + ang;
+    }
     const Param_Kind* kk = kinds.kind.data() + static_cast<size_t>(p - 1) * kinds.n;
     for (int i = 1; i <= n_par; ++i) {
       const float ds = ra.DERSTO(slot, i);
@@ -355,6 +370,11 @@ void Reflection_Profile_Mode10(int u, int t, int& gauss_flag, int& lorentz_flag)
   ra.REFS(u, 2, t) = pos;
   ra.REFS(u, 4, t) = 1.0f / std::sqrt(Q);
   const float hg2 = W + ra.GGI(u, t) + dhg2 + v(Slot_GauSiz) / b.cos2 + (V + Uq * b.tant) * b.tant;
+  // Slopes of the widths along theta, per degree of 2theta, as the general
+  // routine keeps them for the parameters that move theta.
+  Width_Angle_Slopes& ws = Width_Slopes_Row(slot);
+  ws = Width_Angle_Slopes{};
+  const float sec2 = 1.0f + b.tan2;
   float hg;
   if (hg2 < 0.0f) {
     hg = 1.0e-10f;
@@ -362,10 +382,13 @@ void Reflection_Profile_Mode10(int u, int t, int& gauss_flag, int& lorentz_flag)
     negative_width_line(" => Square of FWHM(G) < 0 at 2theta: ", pos, p, " -> Fixing to HG=1.0e-10");
   } else {
     hg = std::sqrt(hg2);
+    ws.hg2 = (2.0f * b.tant * v(Slot_GauSiz) / b.cos2 + (V + 2.0f * Uq * b.tant) * sec2) / k_2deg;
   }
   ra.HALFG(u, t) = hg;
   float hl = dhlo + ra.CCI(u, t) + Yq / b.cost + Xq * b.tant;
+  ws.hl = (Yq * b.tant / b.cost + Xq * sec2) / k_2deg;
   if (hl < 0.0f) {
+    ws.hl = 0.0f;
     hl = 1.0e-10f;
     lorentz_flag = -1;
     negative_width_line(" => Lorentzian FWHM < 0 at 2theta: ", pos, p, " -> Fixing to HL=1.0e-10");
@@ -460,6 +483,9 @@ void Reflection_Profile_Mode1(int u, int t, int& gauss_flag, int& lorentz_flag) 
   ra.REFS(u, 2, t) = pos;
   ra.REFS(u, 4, t) = 1.0f / std::sqrt(Q);
   const float hg2 = W + ra.GGI(u, t) + v(Slot_GauSiz) / b.cos2 + (V + U * b.tant) * b.tant;
+  Width_Angle_Slopes& ws = Width_Slopes_Row(slot);
+  ws = Width_Angle_Slopes{};
+  const float sec2 = 1.0f + b.tan2;
   float hg;
   if (hg2 < 0.0f) {
     hg = 1.0e-10f;
@@ -467,11 +493,14 @@ void Reflection_Profile_Mode1(int u, int t, int& gauss_flag, int& lorentz_flag) 
     negative_width_line(" => Square of FWHM(G) < 0 at 2theta: ", pos, p, "  Fixing to HG=1.0e-10");
   } else {
     hg = std::sqrt(hg2);
+    ws.hg2 = (2.0f * b.tant * v(Slot_GauSiz) / b.cos2 + (V + 2.0f * U * b.tant) * sec2) / k_2deg;
   }
   ra.HALFG(u, t) = hg;
   if (npr == 7) {
     float hl = ra.CCI(u, t) + v(Slot_Y) / b.cost + v(Slot_X) * b.tant;
+    ws.hl = (v(Slot_Y) * b.tant / b.cost + v(Slot_X) * sec2) / k_2deg;
     if (hl < 0.0f) {
+      ws.hl = 0.0f;
       hl = 1.0e-10f;
       lorentz_flag = -1;
       negative_width_line(" => Lorentzian FWHM <0 at 2theta: ", pos, p, "  Fixing to HL=1.0e-10");
