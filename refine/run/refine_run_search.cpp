@@ -185,6 +185,8 @@ Anneal_Settings Anneal_Settings_From_Run(int p) {
   return s;
 }
 
+std::function<void(int NT, const Anneal_Data& data)> Search_Step_Poll;
+
 void Refinement_Simulated_Annealing(int mode, int nre) {
   const int p = std::max(mode, 1);
   (void)nre;  // the limits lines are the search parameters
@@ -215,7 +217,11 @@ void Refinement_Simulated_Annealing(int mode, int nre) {
     log.names.push_back(s.number >= 1 && s.number <= par.NAMPAR.size() ? par.NAMPAR(s.number).str() : std::string());
   }
   Phase_Data.assign(static_cast<size_t>(std::max(Job.Options.Nph, 1)), Anneal_Data{});
+  int searched = 1;
+  if (Search_Step_Poll)
+    log.refresh_plot = [&searched](int NT) { Search_Step_Poll(NT, Phase_Data[static_cast<size_t>(searched - 1)]); };
   auto prepare = [&](int ph, Anneal_Phase_Input& in) {
+    searched = ph;
     Anneal_Data& d = Phase_Data[static_cast<size_t>(ph - 1)];
     if (!Search_Data_From_Run(p, ph, d, in)) stop(d.message);
     set.RMub = Job.Patterns(p).Phase(ph).RMub;
