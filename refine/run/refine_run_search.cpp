@@ -21,6 +21,7 @@
 #include "refine_run_driver.h"
 #include "refine_run_setup.h"
 #include "refine_scatterers.h"
+#include "refine_search_plot.h"
 #include "refine_solution_files.h"
 
 namespace refine {
@@ -190,6 +191,7 @@ std::function<void(int NT, const Anneal_Data& data)> Search_Step_Poll;
 void Refinement_Simulated_Annealing(int mode, int nre) {
   const int p = std::max(mode, 1);
   (void)nre;  // the limits lines are the search parameters
+  Clear_Search_Plot();  // no points of an earlier search on the plot
   Prepare_Kernel_Phases();
   const std::vector<Search_Parameter> params = Search_Parameters_From_Run();
   Anneal_Settings set = Anneal_Settings_From_Run(p);
@@ -248,6 +250,7 @@ void Refinement_Simulated_Annealing(int mode, int nre) {
 
 void Refinement_Monte_Carlo(int mode) {
   const int p = std::max(mode, 1);
+  Clear_Search_Plot();
   Prepare_Kernel_Phases();
   const std::vector<Search_Parameter> params = Search_Parameters_From_Run();
   Refined_Param_Type& par = Run_Arrays.Param;
