@@ -16,7 +16,9 @@
 #include "refine_run_arrays.h"
 #include "refine_run_cycles.h"
 #include "refine_run_plot.h"
+#include "refine_run_search.h"
 #include "refine_run_stages.h"
+#include "refine_search_plot.h"
 #include "refine_stop_file.h"
 #ifdef KORV_GUI_HAVE_QT
 #include "korv_gui_qt.h"
@@ -67,12 +69,17 @@ int main(int argc, char** argv) {
   // file is written into it before the control file is read.
   if (refine::Job.Patterns.size() < 1) refine::Create_Job_Model(refine::Job, 1, 1, 0);
   const refine::Run_Stages stages = refine::Refinement_Run_Stages();
-  refine::Plot_Source = job_plot_pattern;
+  // The pattern, or during an annealing search the search's own points.
+  refine::Plot_Source = [] { return refine::Search_Or_Job_Plot(job_plot_pattern()); };
   // After each cycle: the plot (at most every 0.2 s) and the stop file.
   refine::Refinement_Cycle_Poll = [](int& current_cycle) {
+    refine::Clear_Search_Plot();
     refine::Refresh_Plot(1);
     refine::Poll_Stop_File(current_cycle);
   };
+  // After each temperature of an annealing search (Ls2 4): its points, at
+  // most every 0.2 s; the main window draws once more after the search.
+  refine::Search_Step_Poll = refine::Show_Search_Points;
   if (!args.empty() && args[0] == "--record") {
     if (args.size() < 3) return usage();
     std::ifstream in(args[1], std::ios::binary);

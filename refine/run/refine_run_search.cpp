@@ -21,6 +21,7 @@
 #include "refine_run_driver.h"
 #include "refine_run_setup.h"
 #include "refine_scatterers.h"
+#include "refine_search_plot.h"
 #include "refine_solution_files.h"
 
 namespace refine {
@@ -185,9 +186,12 @@ Anneal_Settings Anneal_Settings_From_Run(int p) {
   return s;
 }
 
+std::function<void(int NT, const Anneal_Data& data)> Search_Step_Poll;
+
 void Refinement_Simulated_Annealing(int mode, int nre) {
   const int p = std::max(mode, 1);
   (void)nre;  // the limits lines are the search parameters
+  Clear_Search_Plot();  // no points of an earlier search on the plot
   Prepare_Kernel_Phases();
   const std::vector<Search_Parameter> params = Search_Parameters_From_Run();
   Anneal_Settings set = Anneal_Settings_From_Run(p);
@@ -215,7 +219,11 @@ void Refinement_Simulated_Annealing(int mode, int nre) {
     log.names.push_back(s.number >= 1 && s.number <= par.NAMPAR.size() ? par.NAMPAR(s.number).str() : std::string());
   }
   Phase_Data.assign(static_cast<size_t>(std::max(Job.Options.Nph, 1)), Anneal_Data{});
+  int searched = 1;
+  if (Search_Step_Poll)
+    log.refresh_plot = [&searched](int NT) { Search_Step_Poll(NT, Phase_Data[static_cast<size_t>(searched - 1)]); };
   auto prepare = [&](int ph, Anneal_Phase_Input& in) {
+    searched = ph;
     Anneal_Data& d = Phase_Data[static_cast<size_t>(ph - 1)];
     if (!Search_Data_From_Run(p, ph, d, in)) stop(d.message);
     set.RMub = Job.Patterns(p).Phase(ph).RMub;
@@ -242,6 +250,7 @@ void Refinement_Simulated_Annealing(int mode, int nre) {
 
 void Refinement_Monte_Carlo(int mode) {
   const int p = std::max(mode, 1);
+  Clear_Search_Plot();
   Prepare_Kernel_Phases();
   const std::vector<Search_Parameter> params = Search_Parameters_From_Run();
   Refined_Param_Type& par = Run_Arrays.Param;

@@ -7,6 +7,7 @@
 // the limits lines.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "refine_simulated_annealing.h"
@@ -24,6 +25,13 @@ std::vector<Search_Parameter> Search_Parameters_From_Run();
 // The annealing settings of the job; Seed_Random 0 takes a seed from the
 // clock and lists it in the .out file (unit 7).
 Anneal_Settings Anneal_Settings_From_Run(int p);
+
+// The poll of the annealing after every temperature of a pattern with Ls2
+// 4, once the plot points of the current configuration are in the phase's
+// data (x: sin(theta)/lambda or the cluster, observed and calculated
+// intensity); a program sets it (the windowed one: its plot at most every
+// 0.2 s), the console program leaves it empty.
+extern std::function<void(int NT, const Anneal_Data& data)> Search_Step_Poll;
 
 // The stages of the run driver.  A failure stops the run with its message.
 void Refinement_Simulated_Annealing(int mode, int nre);

@@ -8,12 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "korv_crystallographic_symmetry.h"
+#include "korv_gui.h"
+#include "korv_os.h"
 #include "korv_io_units.h"
 #include "korv_random.h"
 #include "korv_text.h"
@@ -23,7 +26,10 @@
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
 #include "refine_run_cycles.h"
+#include "refine_main_window.h"
+#include "refine_run_plot.h"
 #include "refine_run_stages.h"
+#include "refine_search_plot.h"
 #include "refine_scatterers.h"
 #include "refine_shell_state.h"
 
@@ -271,6 +277,93 @@ TEST_F(RunSearch, FluorapatiteFromRandomPositions) {
   EXPECT_TRUE(std::filesystem::exists(code + ".anl"));
   EXPECT_TRUE(std::filesystem::exists(code + ".so1"));
   EXPECT_EQ(Job.Options.Num_Ref, nref);
+}
+
+// A Cry 3 job in the window, with Ls2 4: the search's poll comes after
+// every temperature and shows the search's own points (one per observation,
+// sin(theta)/lambda within the 0.45 of the data), at most once per 0.2 s;
+// the window draws once more after the search.  Without Ls2 4 no poll.
+TEST_F(RunSearch, WindowPlotsTheSearchThrottledAndOnceAfter) {
+  build(false);
+  Job.Patterns(1).Ls2 = 4;
+  Job.Options.NumTemps = 12;
+  Job.Options.NCyclM = 4;
+  const Job_Model_Type start = Job;
+  for (int u : {7, 8}) korv::io::close_unit(u);
+  const std::filesystem::path here = std::filesystem::current_path();
+  const std::string saved_home = korv::os::get_environment("HOME");
+  std::filesystem::create_directories(dir / "home");
+  korv::os::set_environment("HOME", (dir / "home").string());
+  std::filesystem::current_path(dir);
+  std::ofstream(dir / "fap.pcr") << "COMM search\n";
+  std::ofstream(dir / "fap.dat") << "1\n";
+  korv::set_text(Control_File_Code, "");
+
+  Run_Stages s = Refinement_Run_Stages();
+  s.Read_Control_File = [&](std::optional<int>) { Job = start; };
+  s.Run_Setup = [] {};
+  s.Final_Output = [](int) {};
+  std::vector<std::string> events;
+  int polls = 0;
+  Search_Step_Poll = [&](int NT, const Anneal_Data& d) {
+    ++polls;
+    events.push_back("poll");
+    Show_Search_Points(NT, d);
+  };
+  Plot_Source = [] { return Search_Or_Job_Plot(nullptr); };
+  struct Drawn {
+    size_t points;
+    float lower, upper;
+  };
+  std::vector<Drawn> drawn;
+  Plot_Drawer = [&](const Plot_Picture& p) {
+    const Plot_Pattern* shown = Search_Or_Job_Plot(nullptr);
+    ASSERT_NE(shown, nullptr);
+    drawn.push_back({p.obs_x.size(), shown->Lower, shown->Upper});
+    events.push_back("draw");
+  };
+  Reset_Plot_Throttle();
+  korv::gui::init_gui(korv::gui::recording_backend("close\n"));
+  const auto t0 = std::chrono::steady_clock::now();
+  const int status = Main_Window_Program({"fap"}, s, [](const std::vector<std::string>&) {
+    korv::os::ProcessResult r;
+    return r;
+  });
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  korv::gui::finish_gui();
+  std::filesystem::current_path(here);
+  korv::os::set_environment("HOME", saved_home);
+  Plot_Drawer = nullptr;
+  Plot_Source = nullptr;
+
+  EXPECT_EQ(status, 0);
+  ASSERT_GE(polls, 2);
+  ASSERT_GE(drawn.size(), 2u);
+  // The first temperature draws; later ones only after 0.2 s; the last
+  // drawing is the one after the search, without a poll before it.
+  EXPECT_EQ(events[0], "poll");
+  EXPECT_EQ(events[1], "draw");
+  EXPECT_EQ(events.back(), "draw");
+  EXPECT_NE(events[events.size() - 2], "draw");
+  EXPECT_LE(static_cast<double>(drawn.size() - 1), 1.0 + seconds / 0.2);
+  EXPECT_LE(drawn.size() - 1, static_cast<size_t>(polls));
+  for (const Drawn& d : drawn) {
+    EXPECT_EQ(d.points, static_cast<size_t>(nref));
+    EXPECT_GT(d.lower, 0.0f);
+    EXPECT_LE(d.upper, 0.45f + 1.0e-5f);
+    EXPECT_LT(d.lower, d.upper);
+  }
+
+  // Without Ls2 4 the search never polls.
+  Clear_Search_Plot();
+  polls = 0;
+  Job = start;
+  Job.Patterns(1).Ls2 = 0;
+  for (int u : {7, 8}) korv::io::open_unit_memory(u);
+  korv::set_text(Control_File_Code, (dir / "fap").string());
+  Refinement_Run_Stages().Simulated_Annealing(1, Job.Options.Nre);
+  EXPECT_EQ(polls, 0);
+  Search_Step_Poll = nullptr;
 }
 
 // Two runs of one seed write the same logs and solution file; the steps of

@@ -55,6 +55,7 @@ struct Search_Species {
 // (1..n) belongs to the reflection start + n - i.
 struct Search_Cluster {
   float yobs = 0.0f, ycalc = 0.0f, variance = 0.0f, abscissa = 0.0f;
+  float backg = 0.0f;  // the profile point's background (listed with the best profile)
   int start = 0;
   std::vector<float> weights;
 };

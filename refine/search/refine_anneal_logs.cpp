@@ -186,4 +186,17 @@ void Write_Best_Configurations(const Anneal_Log_Type& log, int phase, int Num_Re
   }
 }
 
+void Write_Best_Profile(const Anneal_Log_Type& log, const std::vector<Search_Cluster>& clusters) {
+  const std::string dashes(92, '-');
+  emit(log, Out, "");
+  emit(log, Out, "");
+  emit(log, Out, dashes);
+  emit(log, Out, "--- OBSERVED AND CALCULATED PROFILE FOR THE BEST CONFIGURATION USING SIMULATED ANNEALING ---");
+  emit(log, Out, dashes);
+  emit(log, Out, "");
+  emit(log, Out, "");
+  for (const Search_Cluster& c : clusters)
+    emit(log, Out, io::fmt("(4f14.5)", c.abscissa, c.yobs + c.backg, c.ycalc + c.backg, c.backg));
+}
+
 }  // namespace refine

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "refine_anneal_cost.h"
 #include "refine_job_model.h"
 
 namespace refine {
@@ -75,5 +76,10 @@ void Write_Temperature_Lines(const Anneal_Log_Type& log, const Temperature_Figur
 // best first (filled rows only).
 void Write_Best_Configurations(const Anneal_Log_Type& log, int phase, int Num_Ref, const std::vector<float>& fom,
                                const std::vector<std::vector<float>>& rows);
+
+// The best profile (.out only): a frame of dashes with its title, then per
+// cluster in stored order its abscissa, observed and calculated intensity
+// each with the background added, and the background (4F14.5).
+void Write_Best_Profile(const Anneal_Log_Type& log, const std::vector<Search_Cluster>& clusters);
 
 }  // namespace refine

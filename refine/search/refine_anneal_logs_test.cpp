@@ -96,6 +96,47 @@ std::vector<std::string> unit_lines(int u) {
   return v;
 }
 
+// The best-profile block goes to .out alone: two blank lines, the framed
+// title, two blank lines, then per cluster 4F14.5 with the background added
+// to the observed and calculated intensities.
+TEST(AnnealListing, BestProfileBlockInTheListingOnly) {
+  std::vector<std::string> screen;
+  Anneal_Log_Type log = log_of(1, &screen);
+  log.out = 71;
+  log.sum = 72;
+  korv::io::open_unit_memory(71);
+  korv::io::open_unit_memory(72);
+  Search_Cluster a, b;
+  a.abscissa = 0.125f;
+  a.yobs = 100.0f;
+  a.ycalc = 95.0f;
+  a.backg = 10.0f;
+  b.abscissa = 12.5f;
+  b.yobs = 7.25f;
+  b.ycalc = 8.5f;
+  b.backg = -0.75f;
+  Write_Best_Profile(log, {a, b});
+  const std::string dashes(92, '-');
+  const std::vector<std::string> expect = {
+      "",
+      "",
+      dashes,
+      "--- OBSERVED AND CALCULATED PROFILE FOR THE BEST CONFIGURATION USING SIMULATED ANNEALING ---",
+      dashes,
+      "",
+      "",
+      "       0.12500     110.00000     105.00000      10.00000",
+      "      12.50000       6.50000       7.75000      -0.75000"};
+  std::istringstream in(korv::io::memory_contents(71));
+  std::vector<std::string> out;
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  EXPECT_EQ(out, expect);
+  EXPECT_TRUE(screen.empty());
+  EXPECT_TRUE(korv::io::memory_contents(72).empty());
+  korv::io::close_unit(71);
+  korv::io::close_unit(72);
+}
+
 // Headers of a magnetic phase: .anl and .cfg name the parameters, .snl
 // carries the title, the frame count (at most 9999), the cell, the lattice
 // letter and the propagation vectors (halved when followed by their

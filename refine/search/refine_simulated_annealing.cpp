@@ -366,6 +366,7 @@ bool Simulated_Annealing(int pattern, std::string_view code, int Ipr, const Anne
     return false;
   }
   bool ok = true;
+  const Anneal_Data* last_data = nullptr;
   // A.4: every phase of |Irf| 4 in turn.
   for (int ph = 1; ph <= job.Phases.size() && ok; ++ph) {
     if (std::abs(job.Patterns(pattern).Phase(ph).Irf) != 4) continue;
@@ -384,10 +385,15 @@ bool Simulated_Annealing(int pattern, std::string_view code, int Ipr, const Anne
       ok = false;
       break;
     }
+    last_data = in.data;
     out.phases.push_back(ph);
     out.final_steps = r.steps;
     out.results.push_back(std::move(r));
   }
+  // The profile of the clusters as the last cost evaluation (the best
+  // configuration of the last searched phase) left it.
+  if (ok && (Ipr == -1 || Ipr == -2) && last_data && last_data->use_clusters)
+    Write_Best_Profile(log, last_data->clusters);
   Close_Anneal_Logs(log);
   return ok;
 }

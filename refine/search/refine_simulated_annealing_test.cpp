@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "korv_io_units.h"
 
 namespace refine {
 namespace {
@@ -257,6 +260,76 @@ TEST_F(TwoAtomSearch, PatternSearchWritesReproducibleLogs) {
   EXPECT_EQ(file_lines(code + ".anl").size(), 1u);
   EXPECT_EQ(file_lines(code + ".cfg").size(), 1u);
   EXPECT_FLOAT_EQ(job.Atoms(2).Values(1), 0.5f);
+  std::filesystem::remove_all(dir);
+}
+
+// A pattern of clusters (one reflection each, with a background) and Ipr -1
+// or -2: the listing ends with the best profile, whose calculated
+// intensities are those of the best configuration; Ipr 0 lists none.
+TEST_F(TwoAtomSearch, BestProfileOfClustersEndsTheListing) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "korv_sa_BestProfileOfClustersEndsTheListing";
+  std::filesystem::create_directories(dir);
+  const std::string code = (dir / "two").string();
+  set.NumTemps = 3;
+  set.NCyclM = 3;
+  job.Patterns(1).Phase(1).Irf = 4;
+  data.use_clusters = true;
+  data.clusters.clear();
+  data.cluster_sum_obs = 0.0f;
+  for (int r = 1; r <= data.refl.size(); ++r) {
+    Search_Cluster c;
+    c.start = r;
+    c.weights = {1.0f};
+    c.yobs = data.refl(r).fobs;
+    c.variance = 1.0f;
+    c.abscissa = static_cast<float>(r);
+    c.backg = 2.0f * static_cast<float>(r);
+    data.clusters.push_back(c);
+    data.cluster_sum_obs += c.yobs;
+  }
+  const Job_Model_Type start = job;
+  const std::string title = "--- OBSERVED AND CALCULATED PROFILE FOR THE BEST CONFIGURATION USING SIMULATED ANNEALING ---";
+  for (int ipr : {-1, -2, 0}) {
+    job = start;
+    korv::io::open_unit_memory(77);
+    Anneal_Log_Type log;
+    log.out = 77;
+    log.names = {"X_a2", "Y_a2", "Z_a2"};
+    log.numbers = {1, 2, 3};
+    auto prepare = [&](int, Anneal_Phase_Input& in) {
+      in.last = data.refl.size();
+      in.sum_obs_all = sum_obs;
+      in.data = &data;
+      return true;
+    };
+    Anneal_Search_Result out;
+    ASSERT_TRUE(Simulated_Annealing(1, code, ipr, set, params, prepare, log, out, job, par)) << out.message;
+    std::vector<std::string> lines;
+    std::istringstream in(korv::io::memory_contents(77));
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    korv::io::close_unit(77);
+    const auto at = std::find(lines.begin(), lines.end(), title);
+    if (ipr == 0) {
+      EXPECT_EQ(at, lines.end());
+      continue;
+    }
+    ASSERT_NE(at, lines.end()) << ipr;
+    ASSERT_EQ(lines.end() - at, 4 + static_cast<long>(data.clusters.size()));
+    // The best configuration stands in the model: its clusters by hand.
+    Anneal_Data again = data;
+    float c = 0.0f;
+    ASSERT_TRUE(Anneal_Cost(1, 1, 0, again.refl.size(), 1, sum_obs, c, again, false, job));
+    for (size_t k = 0; k < data.clusters.size(); ++k) {
+      const Search_Cluster& cl = again.clusters[k];
+      float x = 0.0f, yo = 0.0f, yc = 0.0f, bg = 0.0f;
+      std::istringstream row(at[static_cast<long>(4 + k)]);
+      row >> x >> yo >> yc >> bg;
+      EXPECT_FLOAT_EQ(x, static_cast<float>(k + 1));
+      EXPECT_NEAR(bg, 2.0f * static_cast<float>(k + 1), 1e-5f);
+      EXPECT_NEAR(yo, cl.yobs + bg, 1e-4f * std::abs(yo) + 1e-5f);
+      EXPECT_NEAR(yc, cl.ycalc + bg, 1e-4f * std::abs(yc) + 1e-5f);
+    }
+  }
   std::filesystem::remove_all(dir);
 }
 
