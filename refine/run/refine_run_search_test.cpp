@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -305,10 +307,13 @@ TEST_F(RunSearch, WindowPlotsTheSearchThrottledAndOnceAfter) {
   s.Final_Output = [](int) {};
   std::vector<std::string> events;
   int polls = 0;
+  bool in_poll = false;
   Search_Step_Poll = [&](int NT, const Anneal_Data& d) {
     ++polls;
     events.push_back("poll");
+    in_poll = true;
     Show_Search_Points(NT, d);
+    in_poll = false;
   };
   Plot_Source = [] { return Search_Or_Job_Plot(nullptr); };
   struct Drawn {
@@ -320,7 +325,7 @@ TEST_F(RunSearch, WindowPlotsTheSearchThrottledAndOnceAfter) {
     const Plot_Pattern* shown = Search_Or_Job_Plot(nullptr);
     ASSERT_NE(shown, nullptr);
     drawn.push_back({p.obs_x.size(), shown->Lower, shown->Upper});
-    events.push_back("draw");
+    events.push_back(in_poll ? "poll draw" : "draw");
   };
   Reset_Plot_Throttle();
   korv::gui::init_gui(korv::gui::recording_backend("close\n"));
@@ -340,11 +345,12 @@ TEST_F(RunSearch, WindowPlotsTheSearchThrottledAndOnceAfter) {
   ASSERT_GE(polls, 2);
   ASSERT_GE(drawn.size(), 2u);
   // The first temperature draws; later ones only after 0.2 s; the last
-  // drawing is the one after the search, without a poll before it.
+  // drawing is the one after the search, made outside any poll (whether
+  // the last temperature drew depends on the clock).
   EXPECT_EQ(events[0], "poll");
-  EXPECT_EQ(events[1], "draw");
+  EXPECT_EQ(events[1], "poll draw");
   EXPECT_EQ(events.back(), "draw");
-  EXPECT_NE(events[events.size() - 2], "draw");
+  EXPECT_EQ(std::count(events.begin(), events.end(), "draw"), 1);
   EXPECT_LE(static_cast<double>(drawn.size() - 1), 1.0 + seconds / 0.2);
   EXPECT_LE(drawn.size() - 1, static_cast<size_t>(polls));
   for (const Drawn& d : drawn) {
