@@ -1,70 +1,9 @@
-// korv_gui_demo: the GUI-kit layer's demonstration program.
-//
-//   korv_gui_demo                      the Qt window (when Qt is built)
-//   korv_gui_demo --record SCRIPT LOG  scripted run on the recording backend
-//   korv_gui_demo --snapshot PNG       Qt window drawn once, saved as PNG, closed
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <string>
-
-#include "korv_gui.h"
+// korv_gui_demo: the GUI-kit layer's demonstration program (command line in
+// korv_gui_demo_runner.h).
 #include "korv_gui_demo.h"
-#ifdef KORV_GUI_HAVE_QT
-#include "korv_gui_qt.h"
-#endif
-
-namespace {
-
-int usage() {
-  std::fprintf(stderr, "usage: korv_gui_demo [--record SCRIPT LOG | --snapshot PNG]\n");
-  return 2;
-}
-
-}  // namespace
+#include "korv_gui_demo_runner.h"
 
 int main(int argc, char** argv) {
-  using namespace korv;
-  const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "--record") {
-    if (argc != 4) return usage();
-    std::ifstream in(argv[2], std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "korv_gui_demo: cannot read %s\n", argv[2]);
-      return 2;
-    }
-    std::stringstream script;
-    script << in.rdbuf();
-    gui::init_gui(gui::recording_backend(script.str()));
-    gui_demo::open_demo_window();
-    int status = gui_demo::run_demo_loop();
-    gui::finish_gui();
-    if (!gui::write_recording_log(argv[3])) {
-      std::fprintf(stderr, "korv_gui_demo: cannot write %s\n", argv[3]);
-      return 2;
-    }
-    return status;
-  }
-#ifdef KORV_GUI_HAVE_QT
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  if (mode == "--snapshot") {
-    if (argc != 3) return usage();
-    gui::init_gui(gui::qt_backend());
-    gui_demo::open_demo_window();
-    gui::pause_serving(200);
-    bool ok = gui::gui_backend().snapshot(0, argv[2]);
-    gui::finish_gui();
-    return ok ? 0 : 1;
-  }
-  if (!mode.empty()) return usage();
-  gui::init_gui(gui::qt_backend());
-  gui_demo::open_demo_window();
-  int status = gui_demo::run_demo_loop();
-  gui::finish_gui();
-  return status;
-#else
-  std::fprintf(stderr, "korv_gui_demo: built without Qt; only --record is available\n");
-  return mode.empty() ? 2 : usage();
-#endif
+  using namespace korv::gui_demo;
+  return Run_Demo_Program(argc, argv, "korv_gui_demo", open_demo_window, run_demo_loop);
 }

@@ -1,0 +1,73 @@
+// The command line shared by the GUI-kit demonstration programs:
+//
+//   NAME                      the Qt window (when Qt is built)
+//   NAME --record SCRIPT LOG  scripted run on the recording backend
+//   NAME --snapshot PNG       Qt window drawn once, saved as PNG, closed
+//
+// open_window opens the program's window, run_loop runs its message loop
+// and returns the exit status.  Included by each program's main, whose
+// target says whether Qt is built (KORV_GUI_HAVE_QT).
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "korv_gui.h"
+#ifdef KORV_GUI_HAVE_QT
+#include "korv_gui_qt.h"
+#endif
+
+namespace korv::gui_demo {
+
+inline int Run_Demo_Program(int argc, char** argv, const char* name, void (*open_window)(), int (*run_loop)()) {
+  auto usage = [name] {
+    std::fprintf(stderr, "usage: %s [--record SCRIPT LOG | --snapshot PNG]\n", name);
+    return 2;
+  };
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "--record") {
+    if (argc != 4) return usage();
+    std::ifstream in(argv[2], std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "%s: cannot read %s\n", name, argv[2]);
+      return 2;
+    }
+    std::stringstream script;
+    script << in.rdbuf();
+    gui::init_gui(gui::recording_backend(script.str()));
+    open_window();
+    int status = run_loop();
+    gui::finish_gui();
+    if (!gui::write_recording_log(argv[3])) {
+      std::fprintf(stderr, "%s: cannot write %s\n", name, argv[3]);
+      return 2;
+    }
+    return status;
+  }
+#ifdef KORV_GUI_HAVE_QT
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  if (mode == "--snapshot") {
+    if (argc != 3) return usage();
+    gui::init_gui(gui::qt_backend());
+    open_window();
+    gui::pause_serving(200);
+    bool ok = gui::gui_backend().snapshot(0, argv[2]);
+    gui::finish_gui();
+    return ok ? 0 : 1;
+  }
+  if (!mode.empty()) return usage();
+  gui::init_gui(gui::qt_backend());
+  open_window();
+  int status = run_loop();
+  gui::finish_gui();
+  return status;
+#else
+  std::fprintf(stderr, "%s: built without Qt; only --record is available\n", name);
+  return mode.empty() ? 2 : usage();
+#endif
+}
+
+}  // namespace korv::gui_demo
