@@ -22,6 +22,7 @@
 #include "refine_file_codes.h"
 #include "refine_integrated_intensities.h"
 #include "refine_job_model.h"
+#include "refine_lamno3_sx_test_job.h"
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
 #include "refine_scatterers.h"
@@ -31,94 +32,15 @@
 namespace refine {
 namespace {
 
-constexpr double B_of_U = 8.0 * M_PI * M_PI;
-constexpr double A = 5.7327, B = 7.67381, C = 5.53544;
-
-struct Site {
-  const char* label;
-  const char* typ;
-  double x, y, z, occ, biso;
-};
-// The published structure; occupancies are site multiplicity / 8.
-const Site Published[] = {{"La1", "La", 0.04820, 0.25, -0.00784, 0.5, B_of_U * 0.00216},
-                          {"Mn2", "Mn", 0.0, 0.0, 0.5, 0.5, B_of_U * 0.0023},
-                          {"O3", "O", 0.48775, 0.25, 0.07436, 0.5, B_of_U * 0.00334},
-                          {"O4", "O", 0.30530, 0.03865, 0.72484, 1.0, B_of_U * 0.00376}};
-
-// The refined values: (atom, slot) with slots 1..3 x, y, z and 4 B; the
-// scale (parameter 12) last.
-struct Refined {
-  int atom, slot;
-};
-const Refined Free[] = {{1, 1}, {1, 3}, {3, 1}, {3, 3}, {4, 1}, {4, 2}, {4, 3}, {1, 4}, {2, 4}, {3, 4}, {4, 4}};
+using namespace lamno3_sx_test;
 constexpr int NPar = 12;
 
 class LaMnO3_SX : public ::testing::Test {
  protected:
   korv::Space_Group_Type G;
   void SetUp() override {
-    korv::Set_Element_Table();
-    korv::Set_Xray_Form_Table();
-    korv::Set_Anomalous_Table();
-    korv::Set_Magnetic_Form_Tables();
-    Create_Species_Tables();
-    Deallocate_Run_Arrays();
-    Run_Dimensions = Run_Dimensions_Type{};
-    Run_Dimensions.NPATT = 1;
-    Run_Dimensions.MaxPOINT = 400;
-    Run_Dimensions.MaxREFLX = 200;
-    Run_Dimensions.MaxPARAM = NPar;
-    Run_Dimensions.MaxOVERL = 4;
-    Job = Job_Model_Type{};
-    const int nat = 4;
-    ASSERT_TRUE(Create_Job_Model(Job, 1, 1, nat));
-    ASSERT_TRUE(Allocate_Run_Arrays(Job));
-    Job.Options.Nph = 1;
-    G = korv::test::space_group("P n m a");
-    Refine_Phase_Type& ph = Job.Phases(1);
-    ph.Nat = nat;
-    ph.SpG = G;
-    ph.Nsym = G.Num_Ops;
-    ph.Cen = G.Centric_Code == 2 ? 2 : 1;
-    korv::set_crystal_cell(korv::Vec3f{{float(A), float(B), float(C)}}, korv::Vec3f{{90.0f, 90.0f, 90.0f}}, ph.Cell,
-                           'A');
+    Build_Job(G, 200, NPar);
     Refine_Pattern_Type& pat = Job.Patterns(1);
-    pat.Int = 1;
-    pat.Iwg = 0;
-    Pattern_Phase_Type& pp = pat.Phase(1);
-    pp.Jtyp = 1;  // neutrons
-    pp.Irf = 4;
-    pp.RMua = 1.0f;
-    pp.RMub = 0.0f;
-    pp.Contribution = 1;
-    pp.Params.Values(Slot_Cell_A) = float(1.0 / (A * A));
-    pp.Params.Values(Slot_Cell_A + 1) = float(1.0 / (B * B));
-    pp.Params.Values(Slot_Cell_A + 2) = float(1.0 / (C * C));
-    for (int i = 1; i <= nat; ++i) {
-      const Site& t = Published[i - 1];
-      Refine_Atom_Type& at = Job.Atoms(i);
-      korv::set_text(at.Label, t.label);
-      korv::set_text(at.Typ, t.typ);
-      at.Values(1) = float(t.x);
-      at.Values(2) = float(t.y);
-      at.Values(3) = float(t.z);
-      at.Values(4) = float(t.biso);
-      at.Values(5) = float(t.occ);
-    }
-    korv::io::open_unit_memory(7);
-    Begin_Pattern_Species(1);
-    Set_Scattering_Coefficients(1, 1, nat, 0, 3, 1);
-    const float m = float(G.Multiplicity) / float(G.Num_Ops);
-    Set_Crystal_Kernel_Phase(1, G.Num_Ops, m, int(std::lround(m * m)), false);
-    Run_Arrays.Param.N_Refined = NPar;
-    Message_Unit = 6;
-    Message_Sink = [](std::string_view) {};
-    Pattern_File_Source = [](int n) {
-      if (n < 1 || n > Job.Patterns.size()) return Pattern_File_Ref{};
-      Refine_Pattern_Type& p = Job.Patterns(n);
-      return Pattern_File_Ref{&p.Data_File_Name, &p.Data_File_Ext, &p.IRF_File_Name, p.Int};
-    };
-    korv::set_text(Control_File_Code, "job");
     korv::set_text(pat.Data_File_Name, std::string(KORV_TEST_DATA_DIR) + "/LaMnO3_sx");
     korv::set_text(pat.Data_File_Ext, ".dat");
     Read_Integrated_Intensities(1, 1);
