@@ -5,8 +5,8 @@
 //   NAME --snapshot PNG       Qt window drawn once, saved as PNG, closed
 //
 // open_window opens the program's window, run_loop runs its message loop
-// and returns the exit status.  Included by each program's main, whose
-// target says whether Qt is built (KORV_GUI_HAVE_QT).
+// and returns the exit status; qt gives the Qt backend, or is null when Qt
+// is not built (only --record then).
 #pragma once
 
 #include <cstdio>
@@ -16,13 +16,11 @@
 #include <string>
 
 #include "korv_gui.h"
-#ifdef KORV_GUI_HAVE_QT
-#include "korv_gui_qt.h"
-#endif
 
 namespace korv::gui_demo {
 
-inline int Run_Demo_Program(int argc, char** argv, const char* name, void (*open_window)(), int (*run_loop)()) {
+inline int Run_Demo_Program(int argc, char** argv, const char* name, void (*open_window)(), int (*run_loop)(),
+                            gui::Backend (*qt)()) {
   auto usage = [name] {
     std::fprintf(stderr, "usage: %s [--record SCRIPT LOG | --snapshot PNG]\n", name);
     return 2;
@@ -47,11 +45,14 @@ inline int Run_Demo_Program(int argc, char** argv, const char* name, void (*open
     }
     return status;
   }
-#ifdef KORV_GUI_HAVE_QT
+  if (!qt) {
+    std::fprintf(stderr, "%s: built without Qt; only --record is available\n", name);
+    return mode.empty() ? 2 : usage();
+  }
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
   if (mode == "--snapshot") {
     if (argc != 3) return usage();
-    gui::init_gui(gui::qt_backend());
+    gui::init_gui(qt());
     open_window();
     gui::pause_serving(200);
     bool ok = gui::gui_backend().snapshot(0, argv[2]);
@@ -59,15 +60,11 @@ inline int Run_Demo_Program(int argc, char** argv, const char* name, void (*open
     return ok ? 0 : 1;
   }
   if (!mode.empty()) return usage();
-  gui::init_gui(gui::qt_backend());
+  gui::init_gui(qt());
   open_window();
   int status = run_loop();
   gui::finish_gui();
   return status;
-#else
-  std::fprintf(stderr, "%s: built without Qt; only --record is available\n", name);
-  return mode.empty() ? 2 : usage();
-#endif
 }
 
 }  // namespace korv::gui_demo
