@@ -5,13 +5,17 @@
 // refined.  Returns the number of refined values; rng goes on from here.
 #pragma once
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
 #include "korv_math_3d.h"
 #include "korv_text.h"
 #include "refine_job_model.h"
+#include "refine_magnetic_kernel.h"
+#include "refine_run_arrays.h"
 #include "refine_scatterers.h"
 
 inline int Magnetic_Bench_Phase(int jbt, int nat, bool derivs, std::mt19937& rng) {
@@ -76,4 +80,26 @@ inline int Magnetic_Bench_Phase(int jbt, int nat, bool derivs, std::mt19937& rng
       }
   }
   return npar;
+}
+
+// The magnetic kernel set up for the phase, room for npar derivatives, and
+// nref reflections of random indices from -10 to 10, l made half-integer.
+inline std::vector<refine::Kernel_Call> Magnetic_Bench_Calls(int nat, int nref, int npar, std::mt19937& rng) {
+  using namespace refine;
+  Set_Magnetic_Kernel_Phase(1, 1.0f, 1, false);
+  Run_Arrays.Param.DERIV = korv::Array1<float>(std::max(npar, 1), 0.0f);
+  Run_Arrays.Param.N_Refined = npar;
+  const int nops = Job.Phases(1).SpG.Multiplicity;
+  std::vector<Kernel_Call> calls;
+  std::uniform_int_distribution<int> hi(-10, 10);
+  for (int r = 1; r <= nref; ++r) {
+    Kernel_Call c;
+    c.Iref = r;
+    c.Nsym = nops;
+    c.Nat = nat;
+    c.Hvec = korv::Vec3f{{float(hi(rng)), float(hi(rng)), float(hi(rng)) + 0.5f}};
+    c.Stl2 = 0.25f * (c.Hvec(1) * c.Hvec(1) + c.Hvec(2) * c.Hvec(2) + c.Hvec(3) * c.Hvec(3)) / (8.1f * 8.1f);
+    calls.push_back(c);
+  }
+  return calls;
 }

@@ -76,21 +76,7 @@ std::vector<Kernel_Call> make(int jbt, int nat, int nref, bool derivs) {
     }
     ph.Isy = 2;
   }
-  Set_Magnetic_Kernel_Phase(1, 1.0f, 1, false);
-  Run_Arrays.Param.DERIV = korv::Array1<float>(std::max(npar, 1), 0.0f);
-  Run_Arrays.Param.N_Refined = npar;
-  std::vector<Kernel_Call> calls;
-  std::uniform_int_distribution<int> hi(-10, 10);
-  for (int r = 1; r <= nref; ++r) {
-    Kernel_Call c;
-    c.Iref = r;
-    c.Nsym = nops;
-    c.Nat = nat;
-    c.Hvec = korv::Vec3f{{float(hi(rng)), float(hi(rng)), float(hi(rng)) + 0.5f}};
-    c.Stl2 = 0.25f * (c.Hvec(1) * c.Hvec(1) + c.Hvec(2) * c.Hvec(2) + c.Hvec(3) * c.Hvec(3)) / (8.1f * 8.1f);
-    calls.push_back(c);
-  }
-  return calls;
+  return Magnetic_Bench_Calls(nat, nref, npar, rng);
 }
 
 void run(benchmark::State& state, int jbt, bool derivs) {
