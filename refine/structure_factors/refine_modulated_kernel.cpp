@@ -47,7 +47,11 @@ struct Mod_Work {
   std::vector<float> m;        // 3 per (set, operator)
   std::vector<float> sh;       // shift phase per (set, operator)
   std::vector<float> d0, d1;   // NS per atom
-  std::vector<float> a0, a1, g, gpp, t0, t0pp;
+  std::vector<float> e0, e1;   // NS per atom: of b0, b1 (particle objects)
+  // a0, a1 carry the real factor, b0, b1 the imaginary one (the same sums
+  // for an ordinary atom, whose f'' does not depend on the operator)
+  std::vector<float> a0, a1, b0, b1, g, gpp, t0, t0pp;
+  std::vector<char> object;
   void size(int nat, int nsym) {
     const size_t a = static_cast<size_t>(nat), s = static_cast<size_t>(nsym);
     if (hp.size() < 3 * s) {
@@ -57,9 +61,9 @@ struct Mod_Work {
       sh.resize(MaxSets * s);
     }
     if (a0.size() < a) {
-      d0.resize(NS * a);
-      d1.resize(NS * a);
-      for (auto* v : {&a0, &a1, &g, &gpp, &t0, &t0pp}) v->resize(a);
+      for (auto* v : {&d0, &d1, &e0, &e1}) v->resize(NS * a);
+      for (auto* v : {&a0, &a1, &b0, &b1, &g, &gpp, &t0, &t0pp}) v->resize(a);
+      object.resize(a);
     }
   }
 };
@@ -204,31 +208,33 @@ void Struct_Factor_Modulated(const Kernel_Call& c, float& Fc2) {
       }
       fpp = Species.Species_Fpp(Ns, p);
     }
+    // A particle object has f = 1 and its complex factor P(s) + i f''(s) per
+    // operator, as in the crystal kernel: b0, b1 carry f''(s), and the atom's
+    // imaginary weight is Occ Tiso.
     const bool object = Ns < 0;
     const float tiso = std::exp(-x(4) * s2);
     const size_t J = static_cast<size_t>(j);
+    MW.object[J] = object ? 1 : 0;
     MW.t0[J] = tiso * f;
-    MW.t0pp[J] = tiso * fpp;
+    MW.t0pp[J] = object ? tiso : tiso * fpp;
     MW.g[J] = x(5) * MW.t0[J];
     MW.gpp[J] = x(5) * MW.t0pp[J];
     float* d0 = &MW.d0[NS * J];
     float* d1 = &MW.d1[NS * J];
+    float* e0 = object ? &MW.e0[NS * J] : d0;
+    float* e1 = object ? &MW.e1[NS * J] : d1;
     if (derivs)
-      for (int v = 0; v < NS; ++v) d0[v] = d1[v] = 0.0f;
+      for (int v = 0; v < NS; ++v) d0[v] = d1[v] = e0[v] = e1[v] = 0.0f;
     const int nki = std::min(at.Nki, Max_Atom_Waves);
     const float b11 = x(13), b22 = x(14), b33 = x(15), b12 = x(16), b13 = x(17), b23 = x(18);
-    float a0 = 0.0f, a1 = 0.0f;
+    float a0 = 0.0f, a1 = 0.0f, ib0 = 0.0f, ib1 = 0.0f;
     for (int o = 0; o < nsym; ++o) {
       const float* hp = &MW.hp[3 * o];
-      float w = std::exp(-(b11 * hp[0] * hp[0] + b22 * hp[1] * hp[1] + b33 * hp[2] * hp[2] +
-                           2.0f * (b12 * hp[0] * hp[1] + b13 * hp[0] * hp[2] + b23 * hp[1] * hp[2])));
-      float Pr = 1.0f;
-      if (object) {
-        float fi = 0.0f;
-        for (int v = 0; v < 64; ++v) dP[v] = dPi[v] = 0.0f;
-        Particle_Form_Factor(p, ph, Ns, a, s2, hp, Pr, fi, dP, dPi);
-        w *= Pr;
-      }
+      const float T = std::exp(-(b11 * hp[0] * hp[0] + b22 * hp[1] * hp[1] + b33 * hp[2] * hp[2] +
+                                 2.0f * (b12 * hp[0] * hp[1] + b13 * hp[0] * hp[2] + b23 * hp[1] * hp[2])));
+      float Pr = 1.0f, Pi = 0.0f;
+      if (object) Particle_Form_Factor(p, ph, Ns, a, s2, hp, Pr, Pi, dP, dPi);
+      const float w = T * Pr, wi = T * Pi;
       const float theta = TWOPI * (hp[0] * x(1) + hp[1] * x(2) + hp[2] * x(3) + MW.tau[static_cast<size_t>(o)]);
       for (int n1 = 0; n1 < N[0]; ++n1)
         for (int n2 = 0; n2 < N[1]; ++n2)
@@ -260,19 +266,32 @@ void Struct_Factor_Modulated(const Kernel_Call& c, float& Fc2) {
             }
             a0 += w * (cs + csp) * fac;
             a1 += w * (sn + snp) * fac;
+            if (object) {
+              ib0 += wi * (cs + csp) * fac;
+              ib1 += wi * (sn + snp) * fac;
+            }
             if (!derivs) continue;
-            // d a0, d a1 from dPhi (and dPhi'), and from dw
+            // d a0, d a1 (and d b0, d b1 of an object) from dPhi (and
+            // dPhi'), and from the weights
             auto by_phase = [&](int slot, float dphi, float dphip) {
               d0[slot - 1] += (-w * sn * dphi - w * snp * dphip) * fac;
               d1[slot - 1] += (w * cs * dphi + w * csp * dphip) * fac;
+              if (object) {
+                e0[slot - 1] += (-wi * sn * dphi - wi * snp * dphip) * fac;
+                e1[slot - 1] += (wi * cs * dphi + wi * csp * dphip) * fac;
+              }
             };
-            auto by_weight = [&](int slot, float dw) {
-              d0[slot - 1] += dw * (cs + csp) * fac;
-              d1[slot - 1] += dw * (sn + snp) * fac;
+            auto by_weight = [&](float* r0, float* r1, int slot, float dw) {
+              r0[slot - 1] += dw * (cs + csp) * fac;
+              r1[slot - 1] += dw * (sn + snp) * fac;
             };
             for (int i = 0; i < 3; ++i) by_phase(i + 1, TWOPI * hp[i], centric ? -TWOPI * hp[i] : 0.0f);
             static const int PI_[6] = {0, 1, 2, 0, 0, 1}, QI[6] = {0, 1, 2, 1, 2, 2};
-            for (int b = 0; b < 6; ++b) by_weight(13 + b, -(b < 3 ? 1.0f : 2.0f) * hp[PI_[b]] * hp[QI[b]] * w);
+            for (int b = 0; b < 6; ++b) {
+              const float q = -(b < 3 ? 1.0f : 2.0f) * hp[PI_[b]] * hp[QI[b]];
+              by_weight(d0, d1, 13 + b, q * w);
+              if (object) by_weight(e0, e1, 13 + b, q * wi);
+            }
             for (int t = 1; t <= nki; ++t) {
               const int D = at.Dep(t), v = at.Dvek(t);
               if (D < 1 || D > nsets || v < 1 || v > std::min(std::abs(P.Nvk), P.Kvec_Values.extent(1))) continue;
@@ -292,18 +311,24 @@ void Struct_Factor_Modulated(const Kernel_Call& c, float& Fc2) {
               }
               by_phase(s0 + 6, dph, dphp);
             }
-            if (object && std::fabs(Pr) > 1e-6f)
+            // the object's own values: dw = T dP (no division by P)
+            if (object)
               for (int v = 19; v <= 64; ++v)
-                if (!wave_slots_of(v, nki)) by_weight(v, w * dP[v - 1] / Pr);
+                if (!wave_slots_of(v, nki)) {
+                  by_weight(d0, d1, v, T * dP[v - 1]);
+                  by_weight(e0, e1, v, T * dPi[v - 1]);
+                }
           }
     }
     MW.a0[J] = a0;
     MW.a1[J] = a1;
+    MW.b0[J] = object ? ib0 : a0;
+    MW.b1[J] = object ? ib1 : a1;
     // 7. phase sums
     Ar += MW.g[J] * a0;
     Br += MW.g[J] * a1;
-    Ai += MW.gpp[J] * a0;
-    Bi += MW.gpp[J] * a1;
+    Ai += MW.gpp[J] * MW.b0[J];
+    Bi += MW.gpp[J] * MW.b1[J];
   }
   // 8. stored parts.  The sums above are those of the listed operators
   // averaged over the centre; the cell holds M = translations x Cen times
@@ -339,9 +364,10 @@ void Struct_Factor_Modulated(const Kernel_Call& c, float& Fc2) {
   if (!derivs) return;
   // 11. derivatives, with the full codeword multiplier
   auto& Dv = RA.Param.DERIV;
-  auto dF = [&](float Y, float Z, float da0, float da1) {
-    float d = Y * (Ar * da0 + Br * da1) + Z * (Ai * da0 + Bi * da1);
-    if (exact) d += Y * (Ai * da1 - Bi * da0) + Z * (Br * da0 - Ar * da1);
+  // d|F|^2 from the atom's real sums (a0, a1) and imaginary ones (b0, b1)
+  auto dF = [&](float Y, float Z, float da0, float da1, float db0, float db1) {
+    float d = Y * (Ar * da0 + Br * da1) + Z * (Ai * db0 + Bi * db1);
+    if (exact) d += Y * (Ai * da1 - Bi * da0) + Z * (Br * db0 - Ar * db1);
     return d;
   };
   for (int j = 0; j < nat; ++j) {
@@ -349,6 +375,9 @@ void Struct_Factor_Modulated(const Kernel_Call& c, float& Fc2) {
     const Refine_Atom_Type& at = Job.Atoms(c.Iat0 + j + 1);
     const float* d0 = &MW.d0[NS * J];
     const float* d1 = &MW.d1[NS * J];
+    const float* e0 = MW.object[J] ? &MW.e0[NS * J] : d0;
+    const float* e1 = MW.object[J] ? &MW.e1[NS * J] : d1;
+    const float a0 = MW.a0[J], a1 = MW.a1[J], b0 = MW.b0[J], b1 = MW.b1[J];
     const float Y = 2.0f * MW.g[J], Z = 2.0f * MW.gpp[J];
     const int nki = std::min(at.Nki, Max_Atom_Waves);
     const bool betas = at.N_t == 2 || at.N_t == 3;
@@ -360,11 +389,11 @@ void Struct_Factor_Modulated(const Kernel_Call& c, float& Fc2) {
       if (v > 5 && v < 13 && !wave) continue;
       float d = 0.0f;
       if (v == 4)
-        d = dF(Y, Z, -c.Stl2 * MW.a0[J], -c.Stl2 * MW.a1[J]);
+        d = dF(Y, Z, -c.Stl2 * a0, -c.Stl2 * a1, -c.Stl2 * b0, -c.Stl2 * b1);
       else if (v == 5)  // the atom's terms without its occupancy
-        d = dF(2.0f * MW.t0[J], 2.0f * MW.t0pp[J], MW.a0[J], MW.a1[J]);
+        d = dF(2.0f * MW.t0[J], 2.0f * MW.t0pp[J], a0, a1, b0, b1);
       else
-        d = dF(Y, Z, d0[v - 1], d1[v - 1]);
+        d = dF(Y, Z, d0[v - 1], d1[v - 1], e0[v - 1], e1[v - 1]);
       Dv(n) += at.Codes(v) * M2 * d;
     }
   }

@@ -28,7 +28,9 @@ void Atom_Modulation_Displacement(float U[3], int iph, int i, int s, int n1, int
 // the centre; F and |F|^2 are then taken per cell (times translations x
 // Cen and its square), as the crystal kernel's, so that a phase without
 // waves gives the crystal kernel's value and the magnetic satellites keep
-// their scale.  Stores ASFA, BSFA (unless Irf is 3 or -4) and, with Fou,
+// their scale.  A particle object scatters with its complex factor
+// P(s) + i f''(s) on every operator, as in the crystal kernel.  Stores
+// ASFA, BSFA (unless Irf is 3 or -4) and, with Fou,
 // FHASEN; derivatives for positions, Biso, Occ, betas and the seven values
 // of every wave, with the full codeword multiplier.
 void Struct_Factor_Modulated(const Kernel_Call& c, float& Fc2);

@@ -5,8 +5,14 @@
 #include <array>
 #include <cmath>
 #include <complex>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
@@ -30,6 +36,8 @@ struct Site {
   double x[3], biso, occ, b;  // b: scattering length (10^-12 cm)
   std::vector<Wave> waves;
   double beta[6] = {0, 0, 0, 0, 0, 0};
+  double fpp = 0;     // f'' (10^-12 cm)
+  bool anom = false;  // a particle object (ANOM) with b and f'' as its values 19 and 20
 };
 
 class ModulatedKernel : public ::testing::Test {
@@ -96,6 +104,14 @@ class ModulatedKernel : public ::testing::Test {
       }
       Species.Species_Fp(i, 1) = float(t.b);
       Species.Atom_Species(i, 1) = i;
+      if (t.anom) {
+        korv::set_text(at.Typ, "ANOM");
+        Species.Atom_Species(i, 1) = -i;
+        at.Values(19) = float(t.b);
+        at.Values(20) = float(t.fpp);
+      } else {
+        Species.Species_Fpp(i, 1) = float(t.fpp);
+      }
     }
     const float m = float(G.Multiplicity) / float(G.Num_Ops);
     Set_Crystal_Kernel_Phase(1, G.Num_Ops, m, int(std::lround(m * m)), false);
@@ -155,7 +171,7 @@ class ModulatedKernel : public ::testing::Test {
             for (int j = 0; j < 3; ++j) r[i] += op.Rotation(i + 1, j + 1) * (t.x[j] + W[j]);
           }
           const double ph = 2 * M_PI * (H[0] * r[0] + H[1] * r[1] + H[2] * r[2]);
-          F += t.b * t.occ * std::exp(-t.biso * s2) * std::polar(1.0, ph);
+          F += cd(t.b, t.fpp) * t.occ * std::exp(-t.biso * s2) * std::polar(1.0, ph);
         }
     }
     return F / double(ncell);
@@ -256,6 +272,73 @@ TEST_F(ModulatedKernel, CommensurateModulationIsItsSupercell) {
   }
 }
 
+// The same commensurate modulation as an ordinary P 1 structure in its
+// supercell 4a x b x c, every displaced atom of every operator and cell
+// written out, summed by cctbx (Debian python3-cctbx, direct summation):
+// F(4h + 4k_x m, k, l) of the supercell is 4 F(H) of the modulated phase.
+TEST_F(ModulatedKernel, CommensurateModulationAgreesWithCctbxOnItsSupercell) {
+  if (std::system("/usr/bin/python3 -c 'import cctbx.xray' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3-cctbx absent";
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("korv_modulated_cctbx_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::vector<Site> s = {
+      {{0.11, 0.23, 0.37}, 0.4, 1.0, 0.62, {{{0.12, 0.05, 0.0}, {0.0, 0.03, 0.09}, 0.15}}},
+      {{0.41, 0.05, 0.82}, 0.7, 0.8, -0.37, {{{0.0, 0.0, 0.2}, {0.1, 0.0, 0.0}, 0.6}, {{0.03, 0.04, 0}, {0, 0, 0.02}, 0.2}}}};
+  const double hs[][3] = {{1, 0, 0}, {1, 2, 1}, {1.25, 0, 1}, {0.75, 1, 2}, {2.5, 1, 0}, {-1.25, 2, 1}, {3.75, -2, 1}};
+  const std::string script = std::string(KORV_TEST_DATA_DIR) + "/capture_kernel_oracle.py";
+  const double L[3] = {La, Lb, Lc};
+  for (const char* g : {"P 1", "P 21"}) {
+    SCOPED_TRACE(g);
+    build(g, s);
+    const fs::path in_path = dir / "in.txt", out_path = dir / "out.txt";
+    std::ofstream in(in_path);
+    in.precision(10);
+    in << "group P 1\ncell " << 4 * La << " " << Lb << " " << Lc << " 90 100 90\n";
+    // the displaced atoms as the modulated phase places them (shift matrix
+    // R, shift phase of the reduced operator), in supercell coordinates
+    std::vector<std::string> atoms;
+    for (int o = 1; o <= G.Multiplicity; ++o) {
+      const auto& op = G.SymOp(o);
+      const int red = (o - 1) % G.Num_Ops;
+      for (const Site& t : s)
+        for (int n = 0; n < 4; ++n) {
+          double W[3] = {0, 0, 0};
+          for (const Wave& v : t.waves) {
+            const double ga = 2 * M_PI * (v.phi + shift_phase[red % 2] + k[0] * n);
+            for (int c = 0; c < 3; ++c) W[c] += (v.A[c] * std::cos(ga) + v.B[c] * std::sin(ga)) / L[c];
+          }
+          double r[3];
+          for (int i = 0; i < 3; ++i) {
+            r[i] = op.Translation(i + 1) + (i == 0 ? n : 0);
+            for (int j = 0; j < 3; ++j) r[i] += op.Rotation(i + 1, j + 1) * (t.x[j] + W[j]);
+          }
+          std::ostringstream a;
+          a.precision(10);
+          // label x y z w biso, six betas, f' f'' c and four Gaussians (none)
+          a << "S" << atoms.size() << " " << r[0] / 4 << " " << r[1] << " " << r[2] << " " << t.occ << " " << t.biso
+            << " 0 0 0 0 0 0 0 0 " << t.b << " 0 0 0 0 0 0 0 0";
+          atoms.push_back(a.str());
+        }
+    }
+    in << "atoms " << atoms.size() << "\n";
+    for (const auto& a : atoms) in << a << "\n";
+    in << "refls " << std::size(hs) << "\n";
+    for (const auto& h : hs) in << std::lround(4 * h[0]) << " " << h[1] << " " << h[2] << "\n";
+    in.close();
+    ASSERT_EQ(std::system(("/usr/bin/python3 " + script + " " + in_path.string() + " " + out_path.string()).c_str()), 0);
+    std::ifstream out(out_path);
+    for (const auto& h : hs) {
+      double hh, kk, ll, re, im;
+      ASSERT_TRUE(out >> hh >> kk >> ll >> re >> im);
+      ASSERT_EQ(hh, std::lround(4 * h[0]));
+      const double want = std::norm(cd(re, im)) / 16.0;
+      EXPECT_GT(want, 1e-6);
+      EXPECT_NEAR(modulated(h), want, 2e-4 * want + 1e-6) << h[0] << " " << h[1] << " " << h[2];
+    }
+  }
+  fs::remove_all(dir);
+}
+
 // Derivatives against central differences: positions, Biso, Occ (one atom
 // at Occ 0), betas, the cosine and sine amplitudes and the phase of the
 // waves; multipliers 1, -1, 0.5; acentric and centric.
@@ -302,6 +385,104 @@ TEST_F(ModulatedKernel, DerivativesMatchCentralDifferences) {
         val = keep;
         const double num = (up - dn) / (xu - xd) * v.mult;
         EXPECT_NEAR(D(n), num, 2e-3 * std::fabs(num) + 5e-4 * fc2) << "atom " << v.atom << " slot " << v.slot << " F2 " << fc2;
+      }
+    }
+  }
+}
+
+// A particle object (ANOM, f' and f'' as its values) scatters with its
+// complex factor fr + i f'' on every operator, beside an ordinary atom with
+// its species' f'': by hand for one atom, against the explicit sum for
+// main reflections and satellites (F itself with Irf 4, else the Friedel
+// average), as the crystal kernel without waves, and its derivatives.
+TEST_F(ModulatedKernel, ObjectScattersWithItsComplexFactor) {
+  // one ANOM atom in P 1: |F|^2 = (Occ Tiso)^2 (fr^2 + f''^2) whatever H
+  Site one{{0.11, 0.23, 0.37}, 0.4, 0.9, 0.8, {}};
+  one.fpp = 0.3;
+  one.anom = true;
+  const double h1[3] = {1, 2, 1};
+  for (int irf : {0, 4}) {
+    build("P 1", {one});
+    Job.Patterns(1).Phase(1).Irf = irf;
+    const double t = 0.9 * std::exp(-0.4 * stl2(h1));
+    EXPECT_NEAR(modulated(h1), t * t * (0.64 + 0.09), 1e-5) << irf;  // not 0.64 (f'' dropped)
+  }
+
+  Site object{{0.11, 0.23, 0.37}, 0.4, 0.9, 0.8, {}};
+  object.fpp = 0.3;
+  object.anom = true;
+  Site waved{{0.41, 0.05, 0.82}, 0.7, 0.8, -0.37, {{{0.12, 0.05, 0.0}, {0.0, 0.03, 0.09}, 0.15}}};
+  waved.fpp = 0.2;
+  Site plain = waved;
+  plain.waves.clear();
+  const double hs[][3] = {{1, 2, 1}, {2, 1, -3}, {1.25, 0, 1}, {0.75, 1, 2}};
+  struct Case {
+    const char* group;
+    Site second;
+    bool satellites;
+  } cases[] = {{"P 21", waved, true}, {"P -1", plain, false}};
+  for (const Case& g : cases) {
+    SCOPED_TRACE(g.group);
+    for (int irf : {0, 4}) {
+      build(g.group, {object, g.second});
+      Job.Patterns(1).Phase(1).Irf = irf;
+      for (const auto& h : hs) {
+        if (!g.satellites && std::fabs(h[0] - std::round(h[0])) > 1e-6) continue;
+        const double mh[3] = {-h[0], -h[1], -h[2]};
+        const cd F = brute_force(h, 4);
+        const double want = irf == 4 ? std::norm(F) : 0.5 * (std::norm(F) + std::norm(brute_force(mh, 4)));
+        EXPECT_NEAR(modulated(h), want, 2e-4 * want + 1e-6) << irf << " " << h[0] << h[1] << h[2];
+        EXPECT_NEAR(Run_Arrays.ASFA(1, 1), F.real(), 2e-4 * std::abs(F) + 1e-6);
+        EXPECT_NEAR(Run_Arrays.BSFA(1, 1), F.imag(), 2e-4 * std::abs(F) + 1e-6);
+      }
+    }
+  }
+  // without waves, the crystal kernel's value
+  build("P 21", {object, plain});
+  for (const auto& h : {hs[0], hs[1]}) {
+    const float want = crystal(h);
+    EXPECT_NEAR(modulated(h), want, 1e-4f * want);
+  }
+
+  // derivatives against central differences, multipliers 1, -1 and 0.5
+  struct Value {
+    int atom, slot;
+    float mult, step;
+  } values[] = {{1, 1, 1.0f, 2e-3f},   {1, 4, -1.0f, 1e-2f},  {1, 5, 0.5f, 1e-3f}, {1, 19, 1.0f, 1e-2f},
+                {1, 20, -1.0f, 1e-2f}, {2, 5, 1.0f, 1e-3f},  {2, 19, 0.5f, 2e-3f}, {2, 25, 1.0f, 2e-3f}};
+  const int nv = static_cast<int>(std::size(values));
+  // waves strong enough that the satellite stands well above the rounding
+  // of the single-precision sums
+  Site strong = waved;
+  strong.waves = {{{0.36, 0.15, 0.0}, {0.0, 0.09, 0.27}, 0.15}};
+  for (int irf : {0, 4}) {
+    build("P 21", {object, strong}, nv);
+    Job.Patterns(1).Phase(1).Irf = irf;
+    int n = 0;
+    for (const Value& v : values) {
+      Job.Atoms(v.atom).Numbers(v.slot) = ++n;
+      Job.Atoms(v.atom).Codes(v.slot) = v.mult;
+    }
+    for (const auto& H : {hs[1], hs[2]}) {
+      SCOPED_TRACE(testing::Message() << "Irf " << irf << " " << H[0] << H[1] << H[2]);
+      Run_Arrays.Param.DERIV = korv::Array1<float>(nv, 0.0f);
+      Run_Arrays.Param.N_Refined = nv;
+      const double fc2 = modulated(H);
+      ASSERT_GT(fc2, 1e-4);
+      const auto D = Run_Arrays.Param.DERIV;
+      Run_Arrays.Param.N_Refined = 0;
+      n = 0;
+      for (const Value& v : values) {
+        ++n;
+        auto& val = Job.Atoms(v.atom).Values(v.slot);
+        const float keep = val;
+        val = keep + v.step;
+        const double up = modulated(H), xu = val;
+        val = keep - v.step;
+        const double dn = modulated(H), xd = val;
+        val = keep;
+        const double num = (up - dn) / (xu - xd) * v.mult;
+        EXPECT_NEAR(D(n), num, 1e-3 * std::fabs(num) + 2e-4 * fc2) << "atom " << v.atom << " slot " << v.slot;
       }
     }
   }
