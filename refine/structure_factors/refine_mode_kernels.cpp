@@ -257,6 +257,7 @@ void table_kernel(const Kernel_Call& c, float& Fn2, float& Fm2, const Modes_Magn
   };
 
   const int nsc = Job.Patterns(p).Nsc;
+  const bool electrons = ph <= Job.Patterns(p).Phase.size() && std::abs(Job.Patterns(p).Phase(ph).Jtyp) == 4;
   if (Work.size() < static_cast<size_t>(nat) * W_Stride) Work.resize(static_cast<size_t>(nat) * W_Stride);
   double Hc = 0, Gc = 0, Hs = 0, Gs = 0;
   double MR[3] = {0, 0, 0}, MI[3] = {0, 0, 0};
@@ -282,11 +283,15 @@ void table_kernel(const Kernel_Call& c, float& Fn2, float& Fm2, const Modes_Magn
         const auto& sc = Species.Species_Coeff;
         if (nsc < 0 && N <= -nsc && Species.Species_Table_Points(N, p) > 0) {
           Form_Factor_Lookup(p, 2000.0f * std::sqrt(s2), N, f);
+          f += Species.Species_Fp(N, p);
         } else {
           f = sc(1, N, p) * std::exp(-sc(2, N, p) * s2) + sc(3, N, p) * std::exp(-sc(4, N, p) * s2) +
-              sc(5, N, p) * std::exp(-sc(6, N, p) * s2) + sc(7, N, p) * std::exp(-sc(8, N, p) * s2) + sc(9, N, p);
+              sc(5, N, p) * std::exp(-sc(6, N, p) * s2) + sc(7, N, p) * std::exp(-sc(8, N, p) * s2) + sc(9, N, p) +
+              Species.Species_Fp(N, p);
+          // electrons from the X-ray factor, as the crystal kernel:
+          // Mott-Bethe, International Tables C, 4.3.1.1
+          if (electrons) f = 0.023934f * (sc(11, N, p) - f) / s2;
         }
-        f += Species.Species_Fp(N, p);
         fpp = Species.Species_Fpp(N, p);
       }
     }

@@ -761,6 +761,64 @@ TEST_F(ModeKernels, MagneticGroupDomains) {
   }
 }
 
+// Electrons: the nuclear part from the X-ray factor by Mott-Bethe,
+// f = 0.023934 (Z - f_x) / s^2 (International Tables C, 4.3.1.1), in the
+// magnetic group's kernel (a domain call sums the nuclear part over the
+// group itself, a plain call takes the crystal kernel's) and in the Jbt -6
+// kernel; f_x is a constant per species here, so the direct sum is taken
+// with those f per reflection.
+TEST_F(ModeKernels, ElectronsScatterByMottBethe) {
+  const double fx[3] = {50.0, 21.0, 7.5}, Z[3] = {57, 25, 8};
+  const korv::Mat3i D = korv::Mat3i::from_rows({{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}});
+  auto electrons = [&] {
+    Job.Patterns(1).Phase(1).Jtyp = 4;
+    for (int j = 1; j <= 3; ++j) {
+      Species.Species_Fp(j, 1) = 0.0f;
+      Species.Species_Coeff(9, j, 1) = float(fx[j - 1]);
+      Species.Species_Coeff(11, j, 1) = float(Z[j - 1]);
+    }
+  };
+  // the nuclear |F|^2 of the group's direct sum with the electron factors
+  auto expected = [&](const double h[3]) {
+    const double s2 = stl2(h);
+    for (int j = 1; j <= 3; ++j) Species.Species_Fp(j, 1) = float(0.023934 * (Z[j - 1] - fx[j - 1]) / s2);
+    const double fn2 = direct_sum(h, true, false).Fn2;
+    for (int j = 1; j <= 3; ++j) Species.Species_Fp(j, 1) = 0.0f;
+    return fn2;
+  };
+  int seen = 0;
+  for (const auto& h : Reflections) {
+    SCOPED_TRACE(testing::Message() << h[0] << h[1] << h[2]);
+    // the crystal kernel's reduced set and centre
+    build(10, 2);
+    set_magnetic_group();
+    electrons();
+    const double want = expected(h);
+    seen += want > 1e-3;
+    Modes_Magnetic_Options o;
+    o.Ik = 2;
+    float fn = 0, fm = 0;
+    Struct_Factor_Crystal_Magnetic(call(h, 2), fn, fm, o);
+    EXPECT_NEAR(fn, want, 1e-4 * want + 1e-4);
+    // a domain call over the whole group
+    build(10, 1);
+    set_magnetic_group();
+    electrons();
+    o.Dom_Rot = &D;
+    o.Dom_Mode = 'T';
+    Struct_Factor_Crystal_Magnetic(call(h, 1), fn, fm, o);
+    const double hd[3] = {-h[0], h[1], -h[2]};
+    EXPECT_NEAR(fn, expected(hd), 1e-4 * want + 1e-4);
+    build(-6, 1);
+    electrons();
+    Modes_Magnetic_Options m;
+    m.Ik = 0;
+    Struct_Factor_Modes_Magnetic(call(h, 1), fn, fm, m);
+    EXPECT_NEAR(fn, want, 1e-4 * want + 1e-4);
+  }
+  EXPECT_GE(seen, 6);  // most of the reflections are not extinct
+}
+
 // The two routes of a Jbt 10 phase agree: its magnetic space group (Isy 2)
 // against the crystal kernel plus the general magnetic kernel over the same
 // eight operators given as a list with their matrices (Isy 1).
@@ -785,6 +843,34 @@ TEST_F(ModeKernels, MagneticGroupRouteAgreesWithTheListedOperatorsRoute) {
     Job.Phases(1).Isy = 1;
     EXPECT_NEAR(group, listed, 1e-4 * listed + 1e-6) << h[0] << h[1] << h[2];
     EXPECT_NEAR(group, direct_sum(h, false, true).Fm2, 1e-4 * listed + 1e-6);
+  }
+}
+
+// The same two routes through the profile engine's entry: a nuclear
+// reflection of the listed form (Isy 1: the crystal kernel plus the general
+// magnetic kernel, IHKL 0) and of the magnetic space group (Isy 2, both
+// parts, IHKL 2) give the same F^2 and the same magnetic part, that of the
+// direct sum over the eight operators.
+TEST_F(ModeKernels, Jbt10RoutesOfTheProfileEngineAgree) {
+  build(-6, 1);
+  Job.Phases(1).Jbt = 10;
+  ASSERT_TRUE(Set_Magnetic_Kernel_Phase(1, 1.0f, 1, false));
+  Job.Phases(1).Nsym = 8;
+  Set_Crystal_Kernel_Phase(1, 8, 1.0f, 1, false);  // the eight operators listed, no centre left out
+  for (const auto& h : Reflections) {
+    SCOPED_TRACE(testing::Message() << h[0] << h[1] << h[2]);
+    const Kernel_Call c = call(h, 1);
+    Job.Phases(1).Isy = 1;
+    const float listed = Reflection_F2_By_Kernel(1, 1, 1, c.Hvec, c.Stl2, 0);
+    const float listed_mag = Run_Arrays.Mag_Int(1, 1);
+    set_magnetic_group();
+    const float group = Reflection_F2_By_Kernel(1, 1, 1, c.Hvec, c.Stl2, 2);
+    const float group_mag = Run_Arrays.Mag_Int(1, 1);
+    const Direct d = direct_sum(h, true, true);
+    EXPECT_NEAR(listed, d.Fn2 + d.Fm2, 1e-4 * (d.Fn2 + d.Fm2) + 1e-6);
+    EXPECT_NEAR(group, listed, 1e-4 * listed + 1e-6);
+    EXPECT_NEAR(listed_mag, d.Fm2, 1e-4 * d.Fm2 + 1e-6);
+    EXPECT_NEAR(group_mag, listed_mag, 1e-4 * listed_mag + 1e-6);
   }
 }
 
