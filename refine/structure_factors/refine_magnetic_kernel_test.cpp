@@ -1,9 +1,11 @@
 #include "refine_magnetic_kernel.h"
 #include "refine_magnetic_basis.h"
 #include "refine_magnetic_conical.h"
+#include "refine_modulated_kernel.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <complex>
 #include <fstream>
@@ -1351,6 +1353,88 @@ TEST_F(MagneticKernel, ProfileEntryTakesEveryMagneticDescription) {
     EXPECT_NEAR(Run_Arrays.Mag_Int(2, 1), want, 1e-5f * want);
     Deallocate_Run_Arrays();
   }
+}
+
+// A modulated phase (Jbt 15) whose second vector carries only the magnetic
+// modulation: at a satellite of that vector the profile entry gives the
+// magnetic kernel's intensity alone, since the displaced structure,
+// periodic in the supercell of the displacive vector, has no Fourier
+// component there (the modulated kernel, which leaves a magnetic vector out
+// of its supercell, would put the nuclear F of h + k there).  A satellite of
+// the displacive vector keeps the modulated kernel's value and no magnetic
+// part.
+TEST_F(MagneticKernel, MagneticSatelliteOfAModulatedPhaseHasNoNuclearPart) {
+  const double k[6] = {0.5, 0, 0, 0.31, 0, 0};  // displacive (N = 2), magnetic
+  const Mag_Atom at{0.03, 0.07, 0.46, 0.3, 1.0, {1.2, -0.7, 2.1, 0.4, 0.9, -0.3}, 0.1};
+  build(15, {Identity}, 1, {at}, 0, 2, k);
+  auto& ph = Job.Phases(1);
+  ph.SpG = korv::test::space_group("P 1");
+  Set_Crystal_Kernel_Phase(1, 1, 1.0f, 1, false);
+  ph.Magnetic_K_Flag(2) = 1;
+  ph.Modulation_K_Flag(0) = ph.Modulation_K_Flag(1) = 1;
+  ph.DepMat = 1;
+  ph.Pcr.Magnetic_Symmetry.Dep_Rot_Index.assign(8, 1);
+  ph.Pcr.Magnetic_Symmetry.Dep_Phase.assign(8, 0.0f);
+  auto& mn = Job.Atoms(1);
+  mn.Vek = 2;
+  mn.Nki = 1;
+  mn.Dep(1) = 1;
+  mn.Dvek(1) = 1;
+  mn.Values(19) = 0.15f;  // a cosine wave of 0.15 A along a
+  Species.Species_Count(1) = 2;
+  Species.Species_Fp(2, 1) = -0.373f;  // Mn, 10^-12 cm
+  Species.Atom_Species(1, 1) = 2;
+  Run_Dimensions.NPATT = 1;
+  Run_Dimensions.MaxPOINT = 10;
+  Run_Dimensions.MaxREFLX = 10;
+  Run_Dimensions.MaxPARAM = 4;
+  Run_Dimensions.MaxOVERL = 10;
+  ASSERT_TRUE(Allocate_Run_Arrays(Job));
+  auto call = [](const double h[3], int u) {
+    Kernel_Call c;
+    c.Ipat = 1;
+    c.Iref = u;
+    c.Iph = 1;
+    c.Nsym = 1;
+    c.Nat = 1;
+    c.Cen = 1;
+    c.Hvec = korv::Vec3f{{float(h[0]), float(h[1]), float(h[2])}};
+    c.Stl2 = float(stl2(h));
+    return c;
+  };
+  // the magnetic satellite
+  const double hm[3] = {1.31, 1, 0};
+  Run_Arrays.IHKL(2, 1) = 2;
+  Magnetic_Call_Options o;
+  o.Ik = 2;
+  const float magnetic = kernel(hm, o);
+  ASSERT_GT(magnetic, 1e-3f);
+  float nuclear_there = 0.0f;
+  Struct_Factor_Modulated(call(hm, 2), nuclear_there);
+  EXPECT_GT(nuclear_there, 1e-3f);  // what the kernel alone would add
+  Clear_Moments_Built();
+  EXPECT_NEAR(Reflection_F2_By_Kernel(1, 2, 1, call(hm, 2).Hvec, float(stl2(hm)), 2), magnetic, 1e-5f * magnetic);
+  EXPECT_NEAR(Run_Arrays.Mag_Int(2, 1), magnetic, 1e-5f * magnetic);
+  EXPECT_EQ(Run_Arrays.ASFA(2, 1), 0.0f);
+  EXPECT_EQ(Run_Arrays.BSFA(2, 1), 0.0f);
+  // the displacive satellite and a main reflection
+  for (const auto& h : {std::array<double, 3>{1.5, 1, 0}, std::array<double, 3>{1, 1, 0}}) {
+    const int kv = h[0] == 1.5 ? 1 : 0;
+    Run_Arrays.IHKL(3, 1) = kv;
+    float want = 0.0f;
+    Struct_Factor_Modulated(call(h.data(), 3), want);
+    ASSERT_GT(want, 1e-4f);
+    EXPECT_NEAR(Reflection_F2_By_Kernel(1, 3, 1, call(h.data(), 3).Hvec, float(stl2(h.data())), kv), want, 1e-5f * want);
+    EXPECT_EQ(Run_Arrays.Mag_Int(3, 1), 0.0f);
+  }
+  // a wave along the magnetic vector too: both parts there
+  mn.Dvek(1) = 2;
+  float both = 0.0f;
+  Struct_Factor_Modulated(call(hm, 2), both);
+  Clear_Moments_Built();
+  EXPECT_NEAR(Reflection_F2_By_Kernel(1, 2, 1, call(hm, 2).Hvec, float(stl2(hm)), 2), both + magnetic,
+              1e-5f * (both + magnetic));
+  Deallocate_Run_Arrays();
 }
 
 // The time-reversal form of a Jbt 10 phase (the space group's operators,

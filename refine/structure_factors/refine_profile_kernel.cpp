@@ -1,5 +1,6 @@
 #include "refine_profile_kernel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -85,7 +86,24 @@ float Reflection_F2_By_Kernel(int t, int u, int p, const korv::Vec3f& hkl, float
       f2 = fn;
       mode_mag += fm;
     } else if (kind == Kernel_Kind::Modulated) {
-      Struct_Factor_Modulated(c, f2);
+      // A satellite of a vector that carries only a magnetic modulation
+      // has no nuclear part: the displaced structure is periodic in the
+      // supercell of the displacive vectors, which leaves that vector out.
+      bool magnetic_only = kvec >= 1 && kvec <= ph.Magnetic_K_Flag.ubound() && ph.Magnetic_K_Flag(kvec) != 0 &&
+                           !(kvec <= ph.Modulation_K_Flag.ubound() && ph.Modulation_K_Flag(kvec) != 0);
+      for (int j = 1; j <= ph.Nat && magnetic_only; ++j) {
+        const Refine_Atom_Type& a = Job.Atoms(iat0 + j);
+        for (int w = 1; w <= std::min(a.Nki, Max_Atom_Waves); ++w)
+          if (a.Dvek(w) == kvec) magnetic_only = false;
+      }
+      if (magnetic_only) {
+        auto& RA = Run_Arrays;
+        const int irf = Job.Patterns(t).Phase(p).Irf;
+        if (irf != 3 && irf != -4 && u >= 1 && u <= RA.ASFA.extent(1) && t <= RA.ASFA.extent(2))
+          RA.ASFA(u, t) = RA.BSFA(u, t) = 0.0f;
+      } else {
+        Struct_Factor_Modulated(c, f2);
+      }
     } else if (kind == Kernel_Kind::Modes) {
       Struct_Factor_Modes(c, f2);
     } else if (kind == Kernel_Kind::Modes_Magnetic) {
