@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
@@ -164,6 +165,47 @@ TEST_F(MeasuredLaMnO3, RefinesToThePublishedStructure) {
   RecordProperty("Rp", std::to_string(st.all_points.Rp));
   RecordProperty("Rwp", std::to_string(st.all_points.Rwp));
   RecordProperty("Chi2", std::to_string(Final_Run_Values.Final_Chi2));
+}
+
+// The bundled example on the same pattern: the nuclear phase and the A-type
+// magnetic phase (Pn'ma', moments of Mn along a), 39 parameters from a
+// start with the moment at 3.0.  The refined moment lies below the spin-only
+// limit of Mn3+ (g S = 4 Bohr magnetons, d4 high spin) and near the
+// literature's 3.7-3.9 (no absorption or extinction correction here), and
+// the magnetic peaks are fitted with a magnetic R below 15 %.
+TEST_F(MeasuredLaMnO3, MagneticPhaseGivesTheMomentOfMn) {
+  // the whole run, as the program makes it: cycles and final output
+  korv::test::write_file("job.pcr", korv::test::read_file(fixture("../../../examples/lamno3/lamno3.pcr")));
+  Clear_Run_Error();
+  try {
+    Run_Refinement(0, std::nullopt, Refinement_Run_Stages());
+  } catch (const Run_Abort& e) {
+    FAIL() << "the run stopped: " << e.message;
+  }
+  for (int u = 1; u <= 99; ++u)
+    if (io::unit_connected(u)) io::close_unit(u);
+  ASSERT_EQ(Job.Options.Nph, 2);
+  ASSERT_EQ(Run_Arrays.Param.N_Refined, 39);
+  EXPECT_EQ(Refinement_LSQ_End, LSQ_End::Converged);
+  const int mn = Job.Phases(1).Nat + 1;  // the magnetic phase's atom
+  const auto& at = Job.Atoms(mn);
+  ASSERT_NE(at.Numbers(6), 0);
+  const double mu = at.Values(6), esd = Run_Arrays.Param.SVALX(at.Numbers(6));
+  EXPECT_GT(esd, 0.0);
+  EXPECT_LT(esd, 0.05);
+  EXPECT_GT(mu, 3.3);
+  EXPECT_LT(mu + esd, 4.0);
+  EXPECT_EQ(at.Values(7), 0.0f);  // Ry, Rz fixed by the model
+  const float r_nuclear = Job.Patterns(1).Phase(1).R_Bragg, r_magnetic = Job.Patterns(1).Phase(2).R_Bragg;
+  EXPECT_GT(r_nuclear, 0.0f);
+  EXPECT_LT(r_nuclear, 5.0f);
+  EXPECT_GT(r_magnetic, 0.0f);
+  EXPECT_LT(r_magnetic, 15.0f);
+  EXPECT_LT(Pattern_Fit_Statistics(1).all_points.Rwp, 8.0f);
+  RecordProperty("Moment", std::to_string(mu));
+  RecordProperty("Moment_esd", std::to_string(esd));
+  RecordProperty("R_Bragg_nuclear", std::to_string(r_nuclear));
+  RecordProperty("R_magnetic", std::to_string(r_magnetic));
 }
 
 }  // namespace
