@@ -348,9 +348,14 @@ TEST_F(MagneticKernel, GeneralMomentsAgreeWithTheirP1Expansion) {
       }
       sites.push_back(s);
     }
-    const double ref = p1_perp2(c.h, sites);
+    cd M[3];
+    const double ref = p1_perp2(c.h, sites, M);
     EXPECT_NEAR(got, ref, 1e-4 * ref + 1e-6);
     EXPECT_GT(ref, 1e-3);
+    // M itself, component by component
+    const double scale = std::abs(M[0]) + std::abs(M[1]) + std::abs(M[2]);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_LT(std::abs(cd(Magnetic_Structure_Factor_Component(1, 1, i + 1)) - M[i]), 1e-4 * scale) << i;
   }
 }
 
