@@ -9,9 +9,14 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
@@ -338,6 +343,60 @@ TEST_F(ModelAtoms, SingleOrbitalsAgainstTheirClosedForms) {
   atom(4, "QUAD", {{19, 1.5f}, {20, 0.3f}, {21, -0.4f}, {22, 30}, {25, 0.9f}, {26, 75}, {29, 1.7f}}, {0, -2});
   Form_Factor_D_Orbital(1, 4, 0.0f, along(0.2f, -0.7f, 0.4f), re, im);
   EXPECT_NEAR(re, 1.5f, 1e-6);
+}
+
+// The same closed forms with the radial integrals from mpmath quadrature
+// of the textbook functions (Debian python3-mpmath, run live; skipped
+// without it): p_z along z j0 - 2 j2 and along x j0 + j2 (2p, Z 2), d_z2
+// along z j0 - 10/7 j2 + 18/7 j4 and along x j0 + 5/7 j2 + 27/28 j4 (3d,
+// Z 5, population 2), f_z3 along z j0 - 4/3 j2 + 18/11 j4 - 100/33 j6 (4f,
+// Z 9), and hydrogen 1s, 1 / (1 + (k a0 / 2Z)^2)^2.
+TEST_F(ModelAtoms, SingleOrbitalsAgainstMpmathQuadrature) {
+  if (std::system("/usr/bin/python3 -c 'import mpmath' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3-mpmath absent";
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("korv_orbitals_mpmath_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  atom(1, "DIPO", {{19, 1.0f}, {23, 1.0f}, {25, 2.0f}}, {0, 2});
+  atom(2, "QUAD", {{19, 2.0f}, {27, 0.7f}, {29, 5.0f}}, {0, 3});
+  atom(3, "HXAP", {{19, 1.0f}, {31, 2.0f}, {33, 9.0f}}, {0, 4});
+  struct Radial {
+    int n, l;
+    double Z;
+  } const radial[] = {{2, 1, 2.0}, {3, 2, 5.0}, {4, 3, 9.0}, {1, 0, 1.5}};
+  const float s2s[] = {0.02f, 0.09f, 0.25f};
+  {
+    std::ofstream in(dir / "in.txt");
+    in.precision(12);
+    for (float s2 : s2s)
+      for (const Radial& r : radial)
+        for (int L = 0; L <= 2 * r.l; L += 2) in << r.n << " " << r.l << " " << r.Z << " " << k_of(s2) << " " << L << " " << A0 << "\n";
+  }
+  const std::string script = std::string(KORV_TEST_DATA_DIR) + "/radial_integrals_mpmath.py";
+  ASSERT_EQ(std::system(("/usr/bin/python3 " + script + " " + (dir / "in.txt").string() + " " + (dir / "out.txt").string()).c_str()), 0);
+  std::ifstream out(dir / "out.txt");
+  for (float s2 : s2s) {
+    SCOPED_TRACE(testing::Message() << "s2 " << s2);
+    double j[4][4] = {};
+    for (int r = 0; r < 4; ++r)
+      for (int L = 0; L <= radial[r].l; ++L) ASSERT_TRUE(out >> j[r][L]);
+    float re, im;
+    Form_Factor_P_Orbital(1, 1, s2, along(0, 0, 1), re, im);
+    EXPECT_NEAR(re, j[0][0] - 2 * j[0][1], 2e-6);
+    Form_Factor_P_Orbital(1, 1, s2, along(3, 0, 0), re, im);
+    EXPECT_NEAR(re, j[0][0] + j[0][1], 2e-6);
+    Form_Factor_D_Orbital(1, 2, s2, along(0, 0, 2), re, im);
+    EXPECT_NEAR(re, 2.0 * (j[1][0] - 10.0 / 7 * j[1][1] + 18.0 / 7 * j[1][2]), 4e-6);
+    Form_Factor_D_Orbital(1, 2, s2, along(1, 0, 0), re, im);
+    EXPECT_NEAR(re, 2.0 * (j[1][0] + 5.0 / 7 * j[1][1] + 27.0 / 28 * j[1][2]), 4e-6);
+    Form_Factor_F_Orbital(1, 3, s2, along(0, 0, 1), re, im);
+    EXPECT_NEAR(re, j[2][0] - 4.0 / 3 * j[2][1] + 18.0 / 11 * j[2][2] - 100.0 / 33 * j[2][3], 4e-6);
+    float j1s[1], d[1];
+    Hydrogen_Radial_Integrals(1, 0, 0, 1.5f, k_of(s2), j1s, d);
+    const double x = k_of(s2) * A0 / 3.0;
+    EXPECT_NEAR(j[3][0], 1.0 / std::pow(1.0 + x * x, 2), 1e-9);  // the quadrature itself
+    EXPECT_NEAR(j1s[0], j[3][0], 1e-6);
+  }
+  fs::remove_all(dir);
 }
 
 TEST_F(ModelAtoms, SpHybridRealAndImaginaryParts) {
