@@ -456,7 +456,11 @@ TEST_F(MagneticKernel, DerivativesMatchCentralDifferences) {
                {"spherical, centric, crystal + magnetic", -10, 4, 2, 0, 1, {1, 1, 2}, false},
                {"anti-centrosymmetric", 10, 4, 2, 0, -1, {1, 2, 1}, false},
                {"incommensurate k", 1, 8, 1, 1, 1, {1.31, 1, 0}, false},
-               {"incommensurate k, moved domain", 1, 4, 1, 1, 1, {1.31, 1, 0}, true}};
+               {"incommensurate k, moved domain", 1, 4, 1, 1, 1, {1.31, 1, 0}, true},
+               // the magnetic part of a modulated phase: spherical moments
+               // in value and derivatives alike
+               {"modulated phase, spherical, incommensurate k", -15, 8, 1, 1, 1, {1.31, 1, 0}, false},
+               {"modulated phase, components, centric", 15, 4, 2, 0, 1, {1, 2, 1}, false}};
   const korv::Mat3i Dom = korv::Mat3i::from_rows({{0, 0, 1}, {0, -1, 0}, {1, 0, 0}});
   const korv::Vec3f Dom_t{{0.5f, 0.0f, 0.25f}};
   const double k[3] = {0.31, 0, 0};

@@ -884,7 +884,7 @@ TEST_F(ModeKernels, RoutineCrystalKernelEqualsTheGeneralOneWithItsDerivatives) {
   };
   const Case cases[] = {{2, 0, 0.0f, false}, {1, 0, 0.0f, false}, {1, 0, 2.1f, true}, {1, 4, 2.1f, true}, {2, 4, 2.1f, true}};
   for (const Case& k : cases)
-    for (const float mult : {1.0f, -0.5f}) {
+    for (const float mult : {1.0f, -1.0f, 0.5f, -0.5f}) {
       build(0, k.cen);
       Job.Patterns(1).Phase(1).Irf = k.irf;
       Species.Species_Fpp(1, 1) = k.fpp;
