@@ -134,7 +134,7 @@ TEST_F(LaMnO3_Laue_Two_Phases, EachPhaseCountsItsOwnSpots) {
 // The pass, the R-factors and the correction file of each phase from its
 // own spots: from scales 150 and 20 the cycles return 100 and 40, each
 // phase's RF2 near 0 over its own count, and each correction file holds its
-// phase's rows.
+// phase's rows; phase 2 at 1.1 times its scale scores RF2 = 10 %.
 TEST_F(LaMnO3_Laue_Two_Phases, ScalesRefineAndEachPhaseIsScoredAlone) {
   for (int ph = 1; ph <= 2; ++ph) {
     auto& pp = Job.Patterns(1).Phase(ph).Params;
@@ -171,6 +171,11 @@ TEST_F(LaMnO3_Laue_Two_Phases, ScalesRefineAndEachPhaseIsScoredAlone) {
     while (std::getline(f, l)) ++rows;
     EXPECT_EQ(rows, n_obs[ph]) << name;
   }
+  // phase 2 at 1.1 times its scale: RF2 = 100 sum |Fo - 1.1 Fo| / sum Fo = 10
+  Job.Patterns(1).Phase(2).Params.Values(1) = float(1.1 * Scale[2]);
+  Laue_Intensities_LSQ(1, 2, false);
+  EXPECT_NEAR(Laue_R_Factors(1, 2, 2).RF2, 10.0f, 0.02f);
+  EXPECT_LT(Laue_R_Factors(1, 1, 2).RF2, 0.05f);
   korv::io::close_unit(8);
 }
 
