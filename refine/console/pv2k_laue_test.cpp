@@ -7,6 +7,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -92,18 +93,26 @@ std::vector<double> values_after(const std::string& pcr, const std::string& head
   return v;
 }
 
-TEST(Pv2kLaue, PerturbedStartRefinesToThePublishedStructure) {
+// Each reflection of the cctbx set twice, as itself and as (-h k -l), each
+// at its own wavelength; n counts the spots.
+std::string laue_spots(int& n) {
   std::string raw = "LaMnO3 synthetic Laue spots\n";
-  int i = 0;
+  n = 0;
   for (const auto& [key, f2] : cctbx_f2()) {
     const auto [h, k, l] = key;
     const int eq[2][3] = {{h, k, l}, {-h, k, -l}};
-    for (int o = 0; o < 2; ++o, ++i) {
-      const double lambda = o == 0 ? 0.9 + 0.25 * (i % 6) : 2.3 - 0.2 * (i % 5), beta = 10.0 + 5.0 * (i % 3);
+    for (int o = 0; o < 2; ++o, ++n) {
+      const double lambda = o == 0 ? 0.9 + 0.25 * (n % 6) : 2.3 - 0.2 * (n % 5), beta = 10.0 + 5.0 * (n % 3);
       const double fo = corr(h, k, l, lambda, beta) * f2;
       raw += spot(eq[o][0], eq[o][1], eq[o][2], fo, 0.02 * fo + 0.5, beta, lambda);
     }
   }
+  return raw;
+}
+
+TEST(Pv2kLaue, PerturbedStartRefinesToThePublishedStructure) {
+  int i = 0;
+  const std::string raw = laue_spots(i);
   const std::string dir = "LauePerturbedStart";
   ASSERT_EQ(run_pv2k(dir, korv::test::read_file(fixture("lamno3_laue_perturbed.pcr")), "job_laue.raw", raw), 0);
   const std::string screen = korv::test::read_file(dir + "/screen.txt");
@@ -140,6 +149,31 @@ TEST(Pv2kLaue, PerturbedStartRefinesToThePublishedStructure) {
   ASSERT_NE(at, std::string::npos) << sum;
   EXPECT_LT(std::stod(sum.substr(at + 21, 10)), 0.01);
   EXPECT_EQ(korv::test::read_lines(dir + "/correction_file.inf").size(), size_t(i) + 1);
+}
+
+// With Fou 5 the Fourier records of the final pass (one per spot) are
+// merged after the last phase: the two spots of each reflection, (h k l)
+// and (-h k -l), equivalent in mmm, give one line, and the data-reduction
+// file counts every pair.
+TEST(Pv2kLaue, FourierRecordsOfEquivalentSpotsAreMerged) {
+  std::string pcr = korv::test::read_file(fixture("lamno3_laue_perturbed.pcr"));
+  const std::string flags = "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   0   1   0";
+  const auto f = pcr.find(flags);
+  ASSERT_NE(f, std::string::npos);
+  pcr.replace(f, flags.size(), "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   5   1   0");
+  int n = 0;
+  const std::string raw = laue_spots(n);
+  const std::string dir = "LaueEquivalents";
+  ASSERT_EQ(run_pv2k(dir, pcr, "job_laue.raw", raw), 0);
+  EXPECT_EQ(static_cast<int>(korv::test::read_lines(dir + "/job.fou").size()), n / 2);
+  const std::string mrg = korv::test::read_file(dir + "/job.mrg");
+  auto i6 = [](int v) {
+    std::string s = std::to_string(v);
+    return std::string(6 - std::min<size_t>(6, s.size()), ' ') + s;
+  };
+  EXPECT_NE(mrg.find(" => Number of reflections read               : " + i6(n)), std::string::npos) << mrg;
+  EXPECT_NE(mrg.find(" => Number of valid independent   reflections: " + i6(n / 2)), std::string::npos);
+  EXPECT_NE(mrg.find(" => R-internal for equivalent reflections (%):   0.00"), std::string::npos);
 }
 
 TEST(Pv2kLaue, TwinFractionTiedWithHalfMultiplierRefines) {
