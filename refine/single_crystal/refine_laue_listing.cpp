@@ -30,7 +30,6 @@ namespace {
 namespace io = korv::io;
 
 constexpr int Unit_Prf = 17, Unit_Fou = 9, Unit_Bad = 77;
-constexpr int Max_Fourier_Entries = 251;
 
 // "_ph_p" after the job's code for every phase and pattern but the first.
 std::string suffix(int p, int ph) {
@@ -143,10 +142,13 @@ void Write_Laue_Final_Listing(int p, int ph, const std::vector<Laue_Listing_Row>
   };
   std::vector<Prf_Entry> prf_list;
   if (prf) prf_list.reserve(rows.size());
-  int members[Max_Fourier_Entries];
-  float scales[Max_Fourier_Entries];
-  Fourier_Entry entries[Max_Fourier_Entries];
-  int nm = 0;  // slots of the open cluster; a larger cluster keeps its last ones
+  // the open cluster's slots and scales and its Fourier entries, room for
+  // every observation of the phase (a cluster of any length fits)
+  const size_t room = std::max<size_t>(rows.size(), 1);
+  std::vector<int> members(room);
+  std::vector<float> scales(room);
+  std::vector<Fourier_Entry> entries(fourier ? room : 1);
+  int nm = 0;
   for (const Laue_Listing_Row& w : rows) {
     const int g = w.g;
     const Reflection_Code_Parts c = Unpack_Reflection_Code(std::abs(ra.IREFS(g, p)));
@@ -157,13 +159,8 @@ void Write_Laue_Final_Listing(int p, int ph, const std::vector<Laue_Listing_Row>
     std::string_view extra = ra.extraSXinfo(g, p).view();
     extra = extra.substr(0, std::min(extra.find('\0'), extra.size()));
     const std::string info = "  " + std::string(korv::trimmed(extra));
-    if (nm == Max_Fourier_Entries) {
-      std::copy(members + 1, members + nm, members);
-      std::copy(scales + 1, scales + nm, scales);
-      --nm;
-    }
-    members[nm] = g;
-    scales[nm++] = static_cast<float>(scale_of(p, ph, std::abs(icod)));
+    members[static_cast<size_t>(nm)] = g;
+    scales[static_cast<size_t>(nm++)] = static_cast<float>(scale_of(p, ph, std::abs(icod)));
     if (w.member) {
       io::write_fmt(7, "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,a)", c.h, c.k, c.l, kv, icod, G, M, corr, mark, s,
                     lambda, info);
@@ -184,8 +181,9 @@ void Write_Laue_Final_Listing(int p, int ph, const std::vector<Laue_Listing_Row>
       io::write_fmt(7, "(22x,2f13.4,14x,f14.4)", fo, static_cast<float>(w.Ic), ds);
     }
     if (fourier) {
-      const int n = Cluster_Fourier_Entries(p, members, scales, nm, entries, Max_Fourier_Entries);
-      write_fourier(fou, entries, n);
+      const int n = Cluster_Fourier_Entries(p, members.data(), scales.data(), nm, entries.data(),
+                                            static_cast<int>(entries.size()));
+      write_fourier(fou, entries.data(), n);
     }
     nm = 0;
   }
