@@ -105,7 +105,7 @@ void Write_Laue_Final_Listing(int p, int ph, const std::vector<Laue_Listing_Row>
   }
   // 2. the phase on the Fourier file
   const bool fourier = fou != 0 && cry != 0 && st.itypd != 2 && io::unit_connected(Unit_Fou);
-  if (fourier && (std::abs(fou) == 1 || std::abs(fou) == 2))
+  if ((std::abs(fou) == 1 || std::abs(fou) == 2) && io::unit_connected(Unit_Fou))
     io::write_fmt(Unit_Fou, "(a,i3,1x,a30)", " Phase No.: ", ph, korv::fixed_text(phase.Phase_Name, 30));
   // 3. the listing heading
   io::write_fmt(7, "(a,/,a,a)", " => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2",

@@ -174,12 +174,12 @@ TEST_F(Laue_Listing, ListingBadReflectionsAndProfile) {
 // calculated values: r = sqrt(250/150), |Fo(1 0 0)| = r sqrt(60) = 10; the
 // single (2 0 0): |Fo| = sqrt(10 x 60/30), sigma(|Fo|) = sigma(F^2)/(2|Fo|)
 // with sigma(F^2) = 2 x 10/30 in the units of FF.  Fou 4 has no tag; Cry 0
-// writes none.
+// writes no record, only the phase line.
 TEST_F(Laue_Listing, FourierRecords) {
   struct Case {
     int fou, cry;
     size_t lines;
-  } cases[] = {{2, 1, 6}, {-4, 1, 5}, {2, 0, 0}};
+  } cases[] = {{2, 1, 6}, {-4, 1, 5}, {2, 0, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fou * 10 + c.cry);
     Job.Patterns(1).Fou = c.fou;
@@ -189,9 +189,9 @@ TEST_F(Laue_Listing, FourierRecords) {
     const std::vector<std::string> f = korv::test::split_lines(korv::io::memory_contents(9));
     korv::io::close_unit(9);
     ASSERT_EQ(f.size(), c.lines);
-    if (c.lines == 0) continue;
     if (c.fou == 2) {
       EXPECT_EQ(f[0], " Phase No.:   1 Laue spots" + std::string(20, ' '));
+      if (c.cry == 0) continue;
       EXPECT_EQ(f[1], "   1   0   0   10.00    0.10");
       EXPECT_EQ(f[2].substr(0, 12), "   0   0   1");
       const double fo = std::sqrt(20.0), sig = (2.0 * 10.0 / 30.0) / (2.0 * fo);
