@@ -66,14 +66,15 @@ std::string spot(int h, int k, int l, double fo, double sig, double beta, double
 }
 
 // Runs pv2k job job in a fresh directory with the control file, the spots
-// (file name of the control file) and the pattern file: its first line
-// gives the sin(theta)/lambda range again, as the run reads it from there.
+// (file name of the control file) and the pattern's data file, which the
+// run reads; its range (1 to 10) must not replace the sin(theta)/lambda
+// range of the Laue block (0.05 to 0.42).
 int run_pv2k(const std::string& dir, const std::string& pcr, const std::string& raw_name, const std::string& raw) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   korv::test::write_file(dir + "/job.pcr", pcr);
   korv::test::write_file(dir + "/" + raw_name, raw);
-  korv::test::write_file(dir + "/job.dat", "Laue pattern: no profile\n  0.0500  0.0370  0.4200\n 1 1 1 1 1 1 1 1 1 1 1\n");
+  korv::test::write_file(dir + "/job.dat", "Laue pattern: no profile\n  1.0000  1.0000 10.0000\n 1 1 1 1 1 1 1 1 1 1\n");
   const std::string cmd = "cd \"" + dir + "\" && \"" + std::string(PV2K_EXE) + "\" job job < /dev/null > screen.txt 2>&1";
   const int rc = std::system(cmd.c_str());
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
