@@ -152,8 +152,7 @@ void BM_Merge_Cubic(benchmark::State& state) {
 // The Laue pass on the same crystal: every observation at its own
 // wavelength (0.8 - 2.4 A) with the Lorentz factor, a Chebyshev spectrum of
 // four terms and the obliquity, linked to the unique reflections at set-up.
-void BM_Laue_Pass(benchmark::State& state) {
-  const int npar = static_cast<int>(state.range(0)), nobs = static_cast<int>(state.range(1));
+void laue_setup(int npar, int nobs) {
   make(npar, nobs);
   Refine_Pattern_Type& pat = Job.Patterns(1);
   pat.Uni = 10;
@@ -180,6 +179,11 @@ void BM_Laue_Pass(benchmark::State& state) {
   korv::io::open_unit_memory(6);
   Laue_Wavelength_Histogram();
   korv::io::close_unit(6);
+}
+
+void BM_Laue_Pass(benchmark::State& state) {
+  const int npar = static_cast<int>(state.range(0)), nobs = static_cast<int>(state.range(1));
+  laue_setup(npar, nobs);
   long long obs = 0;
   for (auto _ : state) {
     const Laue_Pass_Sums s = Laue_Intensities_LSQ(1, npar);
@@ -189,9 +193,31 @@ void BM_Laue_Pass(benchmark::State& state) {
   state.counters["obs/s"] = benchmark::Counter(double(obs), benchmark::Counter::kIsRate);
 }
 
+// The twin-domain variant on the same spots, each of one of two domains.
+void BM_Laue_Pass_Domains(benchmark::State& state) {
+  const int npar = static_cast<int>(state.range(0)), nobs = static_cast<int>(state.range(1));
+  laue_setup(npar, nobs);
+  Job.Phases(1).N_Domains = 2;
+  Job.Patterns(1).Phase(1).Params.Values(2) = 0.6f;
+  const int maxr = Run_Dimensions.MaxREFLX;
+  for (int j = 0; j < nobs; ++j) Run_Arrays.ICOD(maxr - j, 1) = 1 + j % 2;
+  long long obs = 0;
+  for (auto _ : state) {
+    const Laue_Pass_Sums s = Laue_Intensities_LSQ_Domains(1, npar);
+    benchmark::DoNotOptimize(s.Chi2);
+    obs += nobs;
+  }
+  state.counters["obs/s"] = benchmark::Counter(double(obs), benchmark::Counter::kIsRate);
+}
+
 }  // namespace
 
 BENCHMARK(BM_Laue_Pass)
+    ->ArgsProduct({{50, 200}, {5000, 20000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+BENCHMARK(BM_Laue_Pass_Domains)
     ->ArgsProduct({{50, 200}, {5000, 20000}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);

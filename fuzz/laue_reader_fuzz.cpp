@@ -1,10 +1,10 @@
 // Fuzz target of the Laue raw intensity reader and the linking of its
 // observations.  Input: a control byte choosing the set-up (propagation
-// vector, "multiphase", n sigma, unit weights, the phase that reads), then
-// the text of the raw file.  The reader, the unique-reflection lists with
-// their links and histogram, and the R-factor pass run on it; a stop of the
-// run is an ordinary outcome, anything else that escapes or a sanitizer
-// finding is a fault.
+// vector, "multiphase", n sigma, unit weights, the phase that reads, twin
+// domains), then the text of the raw file.  The reader, the
+// unique-reflection lists with their links and histogram, and the R-factor
+// pass run on it; a stop of the run is an ordinary outcome, anything else
+// that escapes or a sanitizer finding is a fault.
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -81,6 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   pat.Laue.Multiphase_Sets = (c & 2) != 0;
   pat.Phase(ph).RMub = (c & 4) ? 3.0f : 0.0f;
   pat.Iwg = (c & 8) ? 1 : ((c & 16) ? 2 : 0);
+  // twin domains in phase 2: every line ends with its domain
+  refine::Job.Phases(2).N_Domains = (c & 0x80) ? 2 : 0;
   for (int j = 1; j <= 2; ++j) refine::Job.Phases(j).Pattern(1).Int_NRef = 0;
   refine::Reset_Laue_Read_Marks();
   try {

@@ -53,25 +53,13 @@ bool powder_pattern_in_use(int p) {
   return pat.Uni == 0 || pat.Uni == 1 || pat.Uni == 2;
 }
 
-// A Laue pattern refined in the cycles (the twin-domain variant is not
-// built: those phases are left to the single-crystal road).
+// A Laue pattern refined in the cycles (the domain variant of the pass when
+// a phase of the job has twin domains).
 bool laue_pattern_in_use(int p) {
   const Refine_Pattern_Type& pat = Job.Patterns(p);
   if (pat.Pattern_Flag != 1 || pat.Uni != 10 || Job.Options.Cry == 4) return false;
   for (int ph = 1; ph <= Job.Options.Nph; ++ph)
-    if (Job.Phases(ph).N_Domains != 0) return false;
-  for (int ph = 1; ph <= Job.Options.Nph; ++ph)
     if (std::abs(pat.Phase(ph).Irf) == 4) return true;
-  return false;
-}
-
-// A Laue pattern whose phases have twin domains: its domain variant is not
-// available, and the cycles say so instead of passing it over in silence.
-bool laue_twin_pattern(int p) {
-  const Refine_Pattern_Type& pat = Job.Patterns(p);
-  if (pat.Pattern_Flag != 1 || pat.Uni != 10 || Job.Options.Cry == 4) return false;
-  for (int ph = 1; ph <= Job.Options.Nph; ++ph)
-    if (Job.Phases(ph).N_Domains != 0) return true;
   return false;
 }
 
@@ -196,10 +184,10 @@ void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equa
       if (Job.Options.Cry == 4 && ip.Pattern_Flag == 1 && Integrated_Pattern(Job, t) && ip.Uni != 10) {
         // a calculation job: calculated intensities and their files
         if (SX_Calculation_Pass(t) != 0) Show_Message(" W A R N I N G: the calculated intensity file could not be written");
-      } else if (laue_twin_pattern(t)) {
-        Show_Message_Int(" W A R N I N G: Laue pattern with twin domains not refined (not available), pattern:", t, 0.0f, 1);
       } else if (laue_pattern_in_use(t)) {
-        const Laue_Pass_Sums r = Laue_Intensities_LSQ(t, Run_Arrays.Param.N_Refined, normal_equations);
+        const int npar = Run_Arrays.Param.N_Refined;
+        const Laue_Pass_Sums r = Laue_Twin_Job() ? Laue_Intensities_LSQ_Domains(t, npar, normal_equations)
+                                                 : Laue_Intensities_LSQ(t, npar, normal_equations);
         s.in_use = true;
         s.S = static_cast<float>(r.Chi2);
         s.N = r.N_Used;

@@ -21,6 +21,7 @@
 #include "refine_sx_merging.h"
 #include "refine_laue.h"
 #include "refine_laue_corrections.h"
+#include "refine_laue_listing.h"
 #include "korv_string_utilities.h"
 
 namespace refine {
@@ -399,37 +400,6 @@ void Write_Integrated_Listing(int p, int ph, const std::vector<Listing_Row>& row
 
 namespace {
 
-// The correction file of a Laue phase's final pass: the rows of the last
-// intensity pass by increasing wavelength.  correction_file.inf beside the
-// job for phase 1 of pattern 1, correction_file_ph_p.inf for the others.
-void Write_Correction_File(int p, int ph) {
-  namespace io = korv::io;
-  std::string dir(korv::trimmed(Control_File_Code));
-  const size_t slash = dir.find_last_of('/');
-  dir = slash == std::string::npos ? std::string() : dir.substr(0, slash + 1);
-  std::string name = dir + "correction_file";
-  if (ph > 1 || p > 1) name += "_" + std::to_string(ph) + "_" + std::to_string(p);
-  name += ".inf";
-  io::OpenSpec how;
-  how.status = io::FileStatus::Replace;
-  how.action = io::FileAction::Write;
-  int lun = -1;
-  korv::get_logunit(lun);
-  if (lun < 0 || io::open_unit(lun, name, how) != io::io_ok) return;
-  const int n = std::clamp(Laue_Correction_Rows, 0, static_cast<int>(Laue_Correction_Table.size()));
-  std::vector<int> order(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
-  std::stable_sort(order.begin(), order.end(), [](int a, int b) {
-    return Laue_Correction_Table[static_cast<size_t>(a)].Lambda < Laue_Correction_Table[static_cast<size_t>(b)].Lambda;
-  });
-  io::write_line(lun, "   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction");
-  for (int i : order) {
-    const Laue_Correction_Row& r = Laue_Correction_Table[static_cast<size_t>(i)];
-    io::write_fmt(lun, "(3i4,5f12.5)", r.h, r.k, r.l, r.Lambda, r.Flux, r.Absorption, r.Efficiency, r.Extinction);
-  }
-  io::close_unit(lun);
-}
-
 // laue_data: the observations of a Laue pattern (every stored one by its
 // own phase, no lambda/2 term); laue_pass: the Laue R-factor pass itself
 // (its block, no largest Dif/sig, the correction file).
@@ -485,7 +455,7 @@ Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, bool laue, 
   // Fourier and maximum-entropy records of the final pass: the slots of the
   // open cluster with their scales, and its entries
   const int fou = pat.Fou;
-  const bool exports = mode == 1 && fou != 0;
+  const bool exports = mode == 1 && fou != 0 && !laue_pass;  // Laue: with its listing
   std::vector<int> cluster;
   std::vector<float> cluster_scale;
   std::vector<Fourier_Entry> entries;
@@ -649,6 +619,20 @@ Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, bool laue, 
     if (std::abs(st.ipow) < 2 && st.itypd != 2) Show_Message_Int(" =>    RF  -factor : ", 0, r.RF, 2);
     Show_Message_Int(" =>    Chi2(Intens): ", 0, r.Chi2, 2);
     Show_Message_Int(" =>  N_eff Reflect.: ", r.N_eff, pph.RMub, 3, "* sigma < Int");
+  } else if (mode == 1 && laue_pass) {
+    std::vector<Laue_Listing_Row> laue_rows(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+      laue_rows[i] = {rows[i].g, rows[i].fo, rows[i].G, rows[i].M, rows[i].dif_sig, rows[i].Ic, rows[i].counted,
+                      rows[i].member};
+    Write_Laue_Final_Listing(p, ph, laue_rows);
+    for (int lun : {7, 8}) {
+      korv::io::write_fmt(lun, "(/,a)", "     -----------------------------------------------------");
+      korv::io::write_fmt(lun, "(a,i3)", "     R-Factors and Chi2 for Integrated Intensity Pattern #", p);
+      korv::io::write_line(lun, "     -----------------------------------------------------");
+    }
+    write_block(8, ph, r, st.ipow, st.itypd, phase.Nvk, pph.RMub, true, true);
+    write_block(7, ph, r, st.ipow, st.itypd, phase.Nvk, pph.RMub, true, true);
+    Write_Laue_Correction_File(p, ph);
   } else if (mode == 1) {
     for (int lun : {7, 8}) {
       korv::io::write_fmt(lun, "(/,a)", "     -----------------------------------------------------");
@@ -678,7 +662,6 @@ Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, bool laue, 
       }
     }
     if ((std::abs(phase.Jbt) == 1 || std::abs(phase.Jbt) == 5) && phase.Pcr.Mag_Merge) Merge_Magnetic_Reflections(p, ph);
-    if (laue_pass) Write_Correction_File(p, ph);
   }
   return r;
 }

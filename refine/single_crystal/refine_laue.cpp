@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "korv_crystal_metrics.h"
 #include "korv_io_format.h"
@@ -81,6 +82,12 @@ int Laue_Own_Phase(int p, int g) {
 
 void Reset_Laue_Read_Marks() { Read_Mark.clear(); }
 
+bool Laue_Twin_Job() {
+  for (int ph = 1; ph <= Job.Options.Nph; ++ph)
+    if (Job.Phases(ph).N_Domains != 0) return true;
+  return false;
+}
+
 void Read_Laue_Raw_Intensities(int p, int ph) {
   Run_Arrays_Type& ra = Run_Arrays;
   Refine_Pattern_Type& pat = Job.Patterns(p);
@@ -115,7 +122,8 @@ void Read_Laue_Raw_Intensities(int p, int ph) {
   int N = S0;
   // 3. the files, read by the first phase that reaches the pattern
   if (!Read_Mark[static_cast<size_t>(p)] && !L.Laue_Files.empty()) {
-    const int nval = 3 + (nvk != 0 ? 1 : 0) + 9 + (multiphase ? 1 : 0);
+    const bool twins = Laue_Twin_Job();
+    const int nval = 3 + (nvk != 0 ? 1 : 0) + 9 + (multiphase ? 1 : 0) + (twins ? 1 : 0);
     for (size_t f = 0; f < L.Laue_Files.size(); ++f) {
       const std::string name(korv::trimmed(L.Laue_Files[f]));
       io::OpenSpec how;
@@ -150,6 +158,9 @@ void Read_Laue_Raw_Intensities(int p, int ph) {
                     x7 = static_cast<float>(v[c + 8]);
         // a phase code out of 0..127 names no phase
         const int code_ph = !multiphase ? ph : (v[c + 9] >= 0.0 && v[c + 9] < 128.0 ? static_cast<int>(v[c + 9]) : 0);
+        // the twin domain of the spot, the observation's scale index
+        const double dv = twins ? v[c + 9 + (multiphase ? 1 : 0)] : 1.0;
+        const int domain = dv >= 1.0 && dv < 25.0 ? static_cast<int>(dv) : 0;
         // 3.2.1 d limit; d and lambda must be positive
         if (d < dmin) continue;
         if (!(d > 0.0f) || !(lambda > 0.0f)) {
@@ -166,10 +177,13 @@ void Read_Laue_Raw_Intensities(int p, int ph) {
         ra.Code_ph(K, p) = static_cast<std::int8_t>(std::clamp(code_ph, 0, 127));
         // 3.2.4 absences
         const int jbt = phase.Jbt;
-        ra.ICOD(K, p) = 1;
-        if ((jbt == 0 || jbt == 4 || jbt == 10) && korv::hkl_absenti(korv::Vec3i{{h, k, l}}, phase.SpG)) {
+        ra.ICOD(K, p) = domain;
+        if (domain == 0)
+          io::write_fmt(7, "(a,3i4,a)", " -> Reflection: (", h, k, l, ") with a domain out of 1..24 (excluded)");
+        if (domain != 0 && (jbt == 0 || jbt == 4 || jbt == 10) &&
+            korv::hkl_absenti(korv::Vec3i{{h, k, l}}, phase.SpG)) {
           if (phase.Pcr.Magnetic_Symmetry.MagMat != 0) {
-            ra.ICOD(K, p) = -1;
+            ra.ICOD(K, p) = -domain;
           } else {
             io::write_fmt(7, "(a,3i4,a,2(f12.2,a),i2,a)", " -> Reflection: (", h, k, l, ") with intensity:", F2, "(", sg,
                           ")  of set ", set, " is forbidden (excluded)");
@@ -301,7 +315,9 @@ void Assign_Laue_Observations(int p) {
   for (int i = 0; i < 100; ++i) c[i] = L.Lambda_min + static_cast<float>(i) * dl;
   // 2. the correction table, every row initialised
   const int nph = Job.Options.Nph;
-  Allocate_Laue_Correction_Table(nph >= 1 ? Job.Phases(1).Pattern(p).Int_NRef : 0);
+  int stored = 0;
+  for (int b = 1; b <= nph; ++b) stored += Job.Phases(b).Pattern(p).Int_NRef;
+  Allocate_Laue_Correction_Table(std::min(stored, Run_Dimensions.MaxREFLX));
   // 3. link the observations of each listed phase
   for (int b = 1; b <= nph; ++b) {
     if (b >= static_cast<int>(Laue_Reflection_List.size())) break;
@@ -350,6 +366,9 @@ void Assign_Laue_Observations(int p) {
         ++U;
       }
     }
+    // with "multiphase" each phase's counts and sums are those of its own
+    // observations, not all in the phase that read the files
+    if (L.Multiphase_Sets) Laue_Phase_Statistics(p, b);
     const int nm = count - A;
     io::write_fmt(6, "(a,i5)", " => Unasigned    reflections: ", U);
     io::write_fmt(6, "(a,i5)", " => Asigned      reflections: ", A);
@@ -374,15 +393,34 @@ void Assign_Laue_Observations(int p) {
   io::close_unit(hist);
 }
 
-Laue_Pass_Sums Laue_Intensities_LSQ(int p, int npar, bool normal_equations) {
+namespace {
+
+std::vector<std::pair<int, int>> Phase_Rows;  // per phase: first row, count of the last pass
+
+// The Laue pass of pattern p (23.132): F^2 and its derivatives once per
+// measured list entry, every linked observation at its own wavelength with
+// CORR = Lp Flux Abs Eff Ext, clusters summed and closed by the first
+// observed value.  domains: the twin-domain scales Scale X(q); ratios: a
+// value-only pass that leaves sum Fo / sum Ic per phase (no normal matrix).
+Laue_Pass_Sums laue_pass(int p, int npar, bool normal_equations, bool domains, float* ratios) {
   Run_Arrays_Type& ra = Run_Arrays;
   korv::Array1<float>& DERIV = ra.Param.DERIV;
   const Refine_Pattern_Type& pat = Job.Patterns(p);
   npar = std::clamp(npar, 0, DERIV.size());
+  if (ratios) normal_equations = false;
   const float w_pat = Job.Patterns.size() == 1 ? 1.0f : pat.W_PAT;
   Laue_Pass_Sums sums;
   // 1.
   for (int g = 1; g <= Run_Dimensions.MaxREFLX; ++g) ra.FF(g, p) = 0.0f;
+  int first = 0, last = 0;
+  Laue_Observation_Range(p, first, last);
+  // one correction row per calculated observation of the pattern, the
+  // phases' rows one after the other
+  const int stored = last > 0 ? last - first + 1 : 0;
+  if (static_cast<int>(Laue_Correction_Table.size()) < stored)
+    Laue_Correction_Table.resize(static_cast<size_t>(stored));
+  Phase_Rows.assign(static_cast<size_t>(std::max(Job.Options.Nph, 0)) + 1, {0, 0});
+  int v = 0;
   std::vector<double> D(static_cast<size_t>(npar) + 1, 0.0);
   std::vector<float> dersto;
   // the normal matrix in blocks of Block clusters: weighted derivative
@@ -404,6 +442,7 @@ Laue_Pass_Sums Laue_Intensities_LSQ(int p, int npar, bool normal_equations) {
     }
     nb = 0;
   };
+  int beyond = 0;  // observations of a domain the phase has not
   for (int b = 1; b <= Job.Options.Nph; ++b) {
     if (b >= static_cast<int>(Laue_Reflection_List.size()) || !contributes(p, b)) continue;
     std::vector<Laue_List_Entry>& list = Laue_Reflection_List[static_cast<size_t>(b)];
@@ -413,6 +452,18 @@ Laue_Pass_Sums Laue_Intensities_LSQ(int p, int npar, bool normal_equations) {
     const Phase_Pattern_Params& pp = pph.Params;
     const Phase_Pattern_Type& st = phase.Pattern(p);
     const int count = static_cast<int>(list.size());
+    const int nd = domains ? std::clamp(phase.N_Domains, 0, 24) : 0;
+    // scale of an observation of index k: Sc_k, or with twin domains
+    // Scale X(k), the last fraction the rest
+    auto fraction = [&](int k) {
+      if (k < nd) return static_cast<double>(pp.Values(Scale_Slot_Table[k + 1]));
+      double x = 1.0;
+      for (int q = 1; q < nd; ++q) x -= pp.Values(Scale_Slot_Table[q + 1]);
+      return x;
+    };
+    auto scale_of = [&](int k) {
+      return nd > 0 ? pp.Values(1) * fraction(k) : static_cast<double>(pp.Values(Scale_Slot_Table[k]));
+    };
     // 2.2 F^2 and its derivatives once per measured entry
     dersto.assign(static_cast<size_t>(count) * (static_cast<size_t>(npar) + 1), 0.0f);
     auto H_of = [&](const Laue_List_Entry& e) {
@@ -439,10 +490,8 @@ Laue_Pass_Sums Laue_Intensities_LSQ(int p, int npar, bool normal_equations) {
     }
     // 2.3-2.4 the observations in file order
     std::fill(D.begin(), D.end(), 0.0);
-    double Ic = 0.0;
-    int v = 0;
-    int first = 0, last = 0;
-    Laue_Observation_Range(p, first, last);
+    double Ic = 0.0, sum_o = 0.0, sum_c = 0.0;
+    Phase_Rows[static_cast<size_t>(b)].first = v + 1;
     for (int g = last; last > 0 && g >= first; --g) {
       if (Laue_Own_Phase(p, g) != b) continue;
       for (int j = 1; j <= npar; ++j) DERIV(j) = 0.0f;
@@ -450,10 +499,19 @@ Laue_Pass_Sums Laue_Intensities_LSQ(int p, int npar, bool normal_equations) {
       if (t < 1 || t > count) continue;
       const Laue_List_Entry& e = list[static_cast<size_t>(t - 1)];
       const int icod = std::abs(ra.ICOD(g, p));
+      if (domains && icod > (nd > 0 ? nd : 23)) {
+        // left out; an observation that would close a cluster drops it
+        ++beyond;
+        if (ra.FOBS(g, p) >= 0.0f) {
+          std::fill(D.begin(), D.end(), 0.0);
+          Ic = 0.0;
+        }
+        continue;
+      }
       if (icod != 0) {
         ++v;
         const int k = std::min(icod, 24);
-        const double S = pp.Values(Scale_Slot_Table[k]);
+        const double S = scale_of(k);
         if (v <= static_cast<int>(Laue_Correction_Table.size()))
           Laue_Correction_Table[static_cast<size_t>(v - 1)].Lambda = ra.REFS(g, 5, p);
         const korv::Vec3f H = H_of(e);
@@ -461,10 +519,26 @@ Laue_Pass_Sums Laue_Intensities_LSQ(int p, int npar, bool normal_equations) {
         const float* row = &dersto[static_cast<size_t>(t - 1) * (static_cast<size_t>(npar) + 1)];
         for (int j = 1; j <= npar; ++j) DERIV(j) = F2 < 1.0e-10f ? 0.0f : row[j] / F2;  // d ln F^2
         Laue_Corrections(p, g, b, H, e.s, ra.REFS(g, 5, p), F2, v);
-        const double Ical = S * ra.CORR(g, p) * F2;
-        const int n = pp.Numbers(Scale_Slot_Table[k]);
-        if (n >= 1 && n <= npar) DERIV(n) = S < 1.0e-15 ? 0.0f : static_cast<float>(pp.Codes(Scale_Slot_Table[k]) / S);
+        const double base = ra.CORR(g, p) * static_cast<double>(F2);  // Ical / S
+        const double Ical = S * base;
+        // d ln Ical / d scale, times the codeword multiplier
+        const int slot = nd > 0 ? 1 : Scale_Slot_Table[k];
+        const double S_own = nd > 0 ? pp.Values(1) : S;
+        const int n = pp.Numbers(slot);
+        if (n >= 1 && n <= npar)
+          DERIV(n) = std::abs(S_own) < 1.0e-15 ? 0.0f : static_cast<float>(pp.Codes(slot) / S_own);
         for (int j = 1; j <= npar; ++j) D[j] += Ical * DERIV(j);
+        if (nd > 0) {
+          // the fractions: d Ical / d Dom_xq = Scale CORR F^2; the last
+          // domain lowers every refined fraction
+          auto add = [&](int q, double sign) {
+            const int sl = Scale_Slot_Table[q + 1], m = pp.Numbers(sl);
+            if (m >= 1 && m <= npar) D[m] += sign * pp.Codes(sl) * pp.Values(1) * base;
+          };
+          if (k < nd) add(k, 1.0);
+          else
+            for (int q = 1; q < nd; ++q) add(q, -1.0);
+        }
         ra.FF(g, p) = F2;
         Ic += Ical;
       } else {
@@ -475,6 +549,13 @@ Laue_Pass_Sums Laue_Intensities_LSQ(int p, int npar, bool normal_equations) {
       const double fo = ra.FOBS(g, p), sig = ra.SIGM(g, p);
       if (fo < 0.0) continue;
       if (fo < pph.RMub * sig) {
+        std::fill(D.begin(), D.end(), 0.0);
+        Ic = 0.0;
+        continue;
+      }
+      if (ratios) {
+        sum_o += fo;
+        sum_c += Ic;
         std::fill(D.begin(), D.end(), 0.0);
         Ic = 0.0;
         continue;
@@ -510,12 +591,78 @@ Laue_Pass_Sums Laue_Intensities_LSQ(int p, int npar, bool normal_equations) {
       std::fill(D.begin(), D.end(), 0.0);
       Ic = 0.0;
     }
-    Laue_Correction_Rows = v;
+    Phase_Rows[static_cast<size_t>(b)].second = v - Phase_Rows[static_cast<size_t>(b)].first + 1;
+    if (ratios) ratios[b] = sum_c > 0.0 ? static_cast<float>(sum_o / sum_c) : 0.0f;
   }
   flush();
+  for (int j = 1; j <= npar; ++j) DERIV(j) = 0.0f;
+  Laue_Correction_Rows = v;
+  if (beyond > 0)
+    Show_Message_Int(" WARNING: observations with a domain index the phase has not, left out:", beyond, 0.0f, 1);
   // 3.
   if (Run_Warning_Pending) Show_Message(Run_Warning_Line);
   return sums;
+}
+
+}  // namespace
+
+Laue_Pass_Sums Laue_Intensities_LSQ(int p, int npar, bool normal_equations) {
+  return laue_pass(p, npar, normal_equations, false, nullptr);
+}
+
+Laue_Pass_Sums Laue_Intensities_LSQ_Domains(int p, int npar, bool normal_equations) {
+  return laue_pass(p, npar, normal_equations, true, nullptr);
+}
+
+void Laue_Scale_Ratios(int p, float* ratio) {
+  if (ratio) laue_pass(p, Run_Arrays.Param.DERIV.size(), false, Laue_Twin_Job(), ratio);
+}
+
+void Laue_Correction_Rows_Of(int ph, int& first, int& count) {
+  first = count = 0;
+  if (ph < 1 || ph >= static_cast<int>(Phase_Rows.size())) return;
+  first = Phase_Rows[static_cast<size_t>(ph)].first;
+  count = std::clamp(Phase_Rows[static_cast<size_t>(ph)].second, 0,
+                     std::max(static_cast<int>(Laue_Correction_Table.size()) - first + 1, 0));
+}
+
+void Laue_Phase_Statistics(int p, int ph) {
+  const Run_Arrays_Type& ra = Run_Arrays;
+  const Refine_Pattern_Type& pat = Job.Patterns(p);
+  Phase_Pattern_Type& st = Job.Phases(ph).Pattern(p);
+  const float n_sig = pat.Phase(ph).RMub;
+  st.Int_NObs = st.Int_NFund = st.Int_NSat = 0;
+  st.SumF = st.SumF2 = st.SumF2w = 0.0f;
+  st.SumF_Fund = st.SumF2_Fund = st.SumF2w_Fund = 0.0f;
+  st.SumF_Sat = st.SumF2_Sat = st.SumF2w_Sat = 0.0f;
+  st.Mean_Variance = 0.0f;
+  double sum_s2 = 0.0;
+  int first = 0, last = 0;
+  Laue_Observation_Range(p, first, last);
+  for (int g = last; last > 0 && g >= first; --g) {
+    if (Laue_Own_Phase(p, g) != ph || ra.ICOD(g, p) == 0) continue;
+    const float F2 = ra.FOBS(g, p), sg = ra.SIGM(g, p);
+    if (!(n_sig * sg <= F2)) continue;
+    const bool fund = ra.IHKL(g, p) == 0;
+    ++st.Int_NObs;
+    ++(fund ? st.Int_NFund : st.Int_NSat);
+    sum_s2 += static_cast<double>(sg) * sg;
+    const float w = pat.Iwg == 1 ? F2 * F2 : F2 * F2 / (sg * sg);
+    st.SumF2 += F2;
+    st.SumF2w += w;
+    (fund ? st.SumF2_Fund : st.SumF2_Sat) += F2;
+    (fund ? st.SumF2w_Fund : st.SumF2w_Sat) += w;
+    if (F2 >= 0.0f) {
+      st.SumF += std::sqrt(F2);
+      (fund ? st.SumF_Fund : st.SumF_Sat) += std::sqrt(F2);
+    }
+  }
+  if (st.Int_NObs > 0) st.Mean_Variance = static_cast<float>(sum_s2 / st.Int_NObs);
+  if (pat.Iwg == 1 && st.Mean_Variance > 0.0f) {
+    st.SumF2w /= st.Mean_Variance;
+    st.SumF2w_Fund /= st.Mean_Variance;
+    st.SumF2w_Sat /= st.Mean_Variance;
+  }
 }
 
 }  // namespace refine

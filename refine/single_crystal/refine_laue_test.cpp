@@ -256,5 +256,22 @@ TEST_F(LaMnO3_Laue, FinalPassAndCorrectionFile) {
   EXPECT_EQ(rows, n_obs);
 }
 
+// The correction table is sized by the pattern's stored observations, and
+// a table left smaller (by another pattern's set-up) is grown by the pass:
+// every calculated observation keeps its row.
+TEST_F(LaMnO3_Laue, CorrectionTableHoldsEveryObservation) {
+  EXPECT_GE(static_cast<int>(Laue_Correction_Table.size()), n_obs);
+  Allocate_Laue_Correction_Table(10);
+  Job.Patterns(1).Phase(1).Params.Values(1) = 100.0f;
+  Laue_Intensities_LSQ(1, 0, false);
+  int first = 0, count = 0;
+  Laue_Correction_Rows_Of(1, first, count);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(count, n_obs);
+  ASSERT_GE(static_cast<int>(Laue_Correction_Table.size()), n_obs);
+  const Laue_Correction_Row& last = Laue_Correction_Table[static_cast<size_t>(n_obs - 1)];
+  EXPECT_NEAR(last.Flux, flux(last.Lambda, C1, C2), 1e-5);
+}
+
 }  // namespace
 }  // namespace refine

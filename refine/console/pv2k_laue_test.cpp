@@ -1,0 +1,208 @@
+// The console program on Laue jobs made from the LaMnO3 (Pnma) neutron F^2
+// of the published structure (computed once by cctbx, testdata/SOURCES.md):
+// the spots of one crystal refined from a perturbed start, and the spots of
+// a twinned crystal whose scale and twin fraction (tied with multiplier
+// 0.5) refine to the values they were made with.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "korv_test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double A = 5.7327, B = 7.67381, C = 5.53544;
+constexpr double Lmin = 0.8, Lmax = 2.4, Lnorm = 1.6, C1 = 0.3, C2 = -0.1;
+
+std::string fixture(const std::string& name) { return std::string(KORV_TEST_DATA_DIR) + "/" + name; }
+
+// The spectrum by its definition: T_i(x) = cos(i arccos x), normalised at
+// Lambda_norm.
+double flux(double lambda) {
+  const double m = 0.5 * (Lmin + Lmax), w = Lmax - Lmin;
+  const double x = 2.0 * (lambda - m) / w, xn = 2.0 * (Lnorm - m) / w;
+  auto t = [&](int i) { return std::cos(i * std::acos(x)) - std::cos(i * std::acos(xn)); };
+  return std::exp(-(C1 * t(1) + C2 * t(2)));
+}
+
+double d_of(int h, int k, int l) { return 1.0 / std::sqrt(h * h / (A * A) + k * k / (B * B) + l * l / (C * C)); }
+
+// 4 (d/lambda)^2 Flux(lambda) / cos(beta)
+double corr(int h, int k, int l, double lambda, double beta) {
+  const double d = d_of(h, k, l);
+  return 4.0 * (d / lambda) * (d / lambda) * flux(lambda) / std::cos(beta * M_PI / 180.0);
+}
+
+using Key = std::tuple<int, int, int>;
+std::map<Key, double> cctbx_f2() {
+  std::map<Key, double> f2;
+  const std::vector<std::string> lines = korv::test::read_lines(fixture("lamno3_sx.int"));
+  for (size_t i = 3; i < lines.size(); ++i) {
+    std::istringstream r(lines[i]);
+    int h, k, l;
+    double v;
+    if (r >> h >> k >> l >> v) f2[{h, k, l}] = v;
+  }
+  return f2;
+}
+
+std::string spot(int h, int k, int l, double fo, double sig, double beta, double lambda, int domain = 0) {
+  char b[200];
+  std::snprintf(b, sizeof b, "%d %d %d %.6g %.6g 0 %.6g 0 %g %g 0 0", h, k, l, fo, sig, d_of(h, k, l), beta, lambda);
+  return std::string(b) + (domain > 0 ? " " + std::to_string(domain) : std::string()) + "\n";
+}
+
+// Runs pv2k job job in a fresh directory with the control file, the spots
+// (file name of the control file) and the pattern's data file, which the
+// run reads; its range (1 to 10) must not replace the sin(theta)/lambda
+// range of the Laue block (0.05 to 0.42).
+int run_pv2k(const std::string& dir, const std::string& pcr, const std::string& raw_name, const std::string& raw) {
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  korv::test::write_file(dir + "/job.pcr", pcr);
+  korv::test::write_file(dir + "/" + raw_name, raw);
+  korv::test::write_file(dir + "/job.dat", "Laue pattern: no profile\n  1.0000  1.0000 10.0000\n 1 1 1 1 1 1 1 1 1 1\n");
+  const std::string cmd = "cd \"" + dir + "\" && \"" + std::string(PV2K_EXE) + "\" job job < /dev/null > screen.txt 2>&1";
+  const int rc = std::system(cmd.c_str());
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+// The value line after the heading line that starts with head.
+std::vector<double> values_after(const std::string& pcr, const std::string& head) {
+  const std::vector<std::string> lines = korv::test::split_lines(pcr);
+  std::vector<double> v;
+  for (size_t i = 0; i + 1 < lines.size(); ++i)
+    if (lines[i].rfind(head, 0) == 0) {
+      std::istringstream in(lines[i + 1]);
+      double x;
+      while (in >> x) v.push_back(x);
+      break;
+    }
+  return v;
+}
+
+// Each reflection of the cctbx set twice, as itself and as (-h k -l), each
+// at its own wavelength; n counts the spots.
+std::string laue_spots(int& n) {
+  std::string raw = "LaMnO3 synthetic Laue spots\n";
+  n = 0;
+  for (const auto& [key, f2] : cctbx_f2()) {
+    const auto [h, k, l] = key;
+    const int eq[2][3] = {{h, k, l}, {-h, k, -l}};
+    for (int o = 0; o < 2; ++o, ++n) {
+      const double lambda = o == 0 ? 0.9 + 0.25 * (n % 6) : 2.3 - 0.2 * (n % 5), beta = 10.0 + 5.0 * (n % 3);
+      const double fo = corr(h, k, l, lambda, beta) * f2;
+      raw += spot(eq[o][0], eq[o][1], eq[o][2], fo, 0.02 * fo + 0.5, beta, lambda);
+    }
+  }
+  return raw;
+}
+
+TEST(Pv2kLaue, PerturbedStartRefinesToThePublishedStructure) {
+  int i = 0;
+  const std::string raw = laue_spots(i);
+  const std::string dir = "LauePerturbedStart";
+  ASSERT_EQ(run_pv2k(dir, korv::test::read_file(fixture("lamno3_laue_perturbed.pcr")), "job_laue.raw", raw), 0);
+  const std::string screen = korv::test::read_file(dir + "/screen.txt");
+  EXPECT_NE(screen.find("Convergence reached"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" => Asigned      reflections:   " + std::to_string(i)), std::string::npos) << screen;
+  const std::string pcr = korv::test::read_file(dir + "/job.pcr");
+  // LaMnO3.cif: positions and B = 8 pi^2 Uiso
+  const double b = 8.0 * M_PI * M_PI;
+  const std::map<std::string, std::vector<double>> published = {
+      {"La1", {0.04820, 0.25, -0.00784, b * 0.00216}},
+      {"Mn2", {0.0, 0.0, 0.5, b * 0.0023}},
+      {"O3", {0.48775, 0.25, 0.07436, b * 0.00334}},
+      {"O4", {0.30530, 0.03865, 0.72484, b * 0.00376}}};
+  for (const auto& [label, want] : published) {
+    std::vector<double> got;
+    for (const std::string& l : korv::test::split_lines(pcr)) {
+      std::istringstream in(l);
+      std::string lab, typ;
+      double x, y, z, bi;
+      if (in >> lab >> typ >> x >> y >> z >> bi && lab == label) got = {x, y, z, bi};
+    }
+    ASSERT_EQ(got.size(), 4u) << label;
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[size_t(c)], want[size_t(c)], 1.0e-5) << label << " coordinate " << c + 1;
+    EXPECT_NEAR(got[3], want[3], 2.0e-3 * want[3]) << label << " B";
+  }
+  const std::vector<double> sc = values_after(pcr, "!   Sc1");
+  ASSERT_FALSE(sc.empty());
+  EXPECT_NEAR(sc[0], 100.0, 0.1);
+  // the final pass: the Laue listing with wavelengths, the agreement near 0
+  EXPECT_NE(korv::test::read_file(dir + "/job.out").find("Flux.Ext.Abs.Eff    Sinthet/lamb     Lambda "),
+            std::string::npos);
+  const std::string sum = korv::test::read_file(dir + "/job.sum");
+  const auto at = sum.find(" =>    RF2 -factor : ");
+  ASSERT_NE(at, std::string::npos) << sum;
+  EXPECT_LT(std::stod(sum.substr(at + 21, 10)), 0.01);
+  EXPECT_EQ(korv::test::read_lines(dir + "/correction_file.inf").size(), size_t(i) + 1);
+}
+
+// With Fou 5 the Fourier records of the final pass (one per spot) are
+// merged after the last phase: the two spots of each reflection, (h k l)
+// and (-h k -l), equivalent in mmm, give one line, and the data-reduction
+// file counts every pair.
+TEST(Pv2kLaue, FourierRecordsOfEquivalentSpotsAreMerged) {
+  std::string pcr = korv::test::read_file(fixture("lamno3_laue_perturbed.pcr"));
+  const std::string flags = "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   0   1   0";
+  const auto f = pcr.find(flags);
+  ASSERT_NE(f, std::string::npos);
+  pcr.replace(f, flags.size(), "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   5   1   0");
+  int n = 0;
+  const std::string raw = laue_spots(n);
+  const std::string dir = "LaueEquivalents";
+  ASSERT_EQ(run_pv2k(dir, pcr, "job_laue.raw", raw), 0);
+  EXPECT_EQ(static_cast<int>(korv::test::read_lines(dir + "/job.fou").size()), n / 2);
+  const std::string mrg = korv::test::read_file(dir + "/job.mrg");
+  auto i6 = [](int v) {
+    std::string s = std::to_string(v);
+    return std::string(6 - std::min<size_t>(6, s.size()), ' ') + s;
+  };
+  EXPECT_NE(mrg.find(" => Number of reflections read               : " + i6(n)), std::string::npos) << mrg;
+  EXPECT_NE(mrg.find(" => Number of valid independent   reflections: " + i6(n / 2)), std::string::npos);
+  EXPECT_NE(mrg.find(" => R-internal for equivalent reflections (%):   0.00"), std::string::npos);
+}
+
+TEST(Pv2kLaue, TwinFractionTiedWithHalfMultiplierRefines) {
+  const std::map<Key, double> F2 = cctbx_f2();
+  const double x[2] = {0.65, 0.35};
+  std::string raw = "LaMnO3 synthetic twinned Laue spots\n";
+  int i = 0;
+  for (const auto& [key, f2] : F2) {
+    const auto [h, k, l] = key;
+    const auto mate = F2.find({l, k, h});
+    if (mate == F2.end() || h == l) continue;
+    const int d1 = 1 + i % 2, d2 = 1 + (i + 1) % 2;
+    const double lambda = 0.9 + 0.2 * (i % 7), beta = 10.0 + 5.0 * (i % 3);
+    const double ic = x[d1 - 1] * corr(h, k, l, lambda, beta) * f2 + x[d2 - 1] * corr(l, k, h, lambda, beta) * mate->second;
+    raw += spot(h, k, l, -1.0, 1.0, beta, lambda, d1);
+    raw += spot(l, k, h, ic, 0.02 * ic + 0.5, beta, lambda, d2);
+    ++i;
+  }
+  ASSERT_GT(i, 40);
+  const std::string dir = "LaueTwins";
+  ASSERT_EQ(run_pv2k(dir, korv::test::read_file(fixture("lamno3_laue_twins.pcr")), "job_twins.raw", raw), 0);
+  const std::string screen = korv::test::read_file(dir + "/screen.txt");
+  EXPECT_NE(screen.find("Convergence reached"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("not refined"), std::string::npos) << screen;
+  const std::vector<double> v = values_after(korv::test::read_file(dir + "/job.pcr"), "!    Scale");
+  ASSERT_GE(v.size(), 2u);
+  EXPECT_NEAR(v[0], 100.0, 0.05);
+  EXPECT_NEAR(v[1], 0.65, 1.0e-4);
+}
+
+}  // namespace
