@@ -115,6 +115,8 @@ bool Search_Data_From_Run(int p, int ph, Anneal_Data& data, Anneal_Phase_Input& 
   data.n_obs = phase.Pattern(p).Int_NObs;
   data.mean_variance = phase.Pattern(p).Mean_Variance;
   data.use_clusters = false;
+  data.clusters.clear();
+  if ((pat.Ipr == -1 || pat.Ipr == -2) && !Search_Clusters_From_Spr(Job.Spr, first, n, data)) return false;
   // The atom x reflection table (the whole block, before Num_Ref narrows it).
   if (!Size_Term_Table(data, nat, n, Run_Dimensions.MaxPOINT)) return false;
   korv::Vec<float, 9> metric{};
@@ -140,6 +142,50 @@ bool Search_Data_From_Run(int p, int ph, Anneal_Data& data, Anneal_Phase_Input& 
   in.sum_obs_all = phase.Pattern(p).SumF2;
   in.data_type = phase.Pattern(p).itypd;
   in.data = &data;
+  return true;
+}
+
+bool Search_Clusters_From_Spr(const Spr_Profile_Type& spr, int first, int n, Anneal_Data& data) {
+  const size_t npts = std::min(spr.Points.size(), static_cast<size_t>(std::max(spr.Spr_Points, 0)));
+  data.use_clusters = false;
+  data.clusters.clear();
+  if (npts == 0) return true;
+  auto fail = [&](size_t i, const std::string& what) {
+    data.error = true;
+    data.message = " => Profile point " + std::to_string(i + 1) + " of the .spr file: " + what;
+    data.clusters.clear();
+    return false;
+  };
+  data.clusters.reserve(npts);
+  for (size_t i = 0; i < npts; ++i) {
+    const Spr_Point_Type& pt = spr.Points[i];
+    const int count = pt.N_Contrib;
+    // Reflection NRef counts down from the top slot: NRef2 is the lowest
+    // slot of the point and the search's reflection start.
+    const int start = pt.Top_Index_Last - first + 1;
+    if (count < 0 || pt.NRef2 - pt.NRef1 + 1 != count)
+      return fail(i, "its reflection count " + std::to_string(count) + " disagrees with reflections " +
+                         std::to_string(pt.NRef1) + " to " + std::to_string(pt.NRef2));
+    if (count > 0 && (start < 1 || start + count - 1 > n))
+      return fail(i, "reflections " + std::to_string(pt.NRef1) + " to " + std::to_string(pt.NRef2) +
+                         " are not among the " + std::to_string(n) + " reflections of the phase");
+    if (pt.Contrib_Offset < 0 ||
+        static_cast<size_t>(pt.Contrib_Offset) + static_cast<size_t>(count) > spr.jLPC_x_Omega.size())
+      return fail(i, "its contributions lie past the ones read");
+    Search_Cluster c;
+    c.yobs = pt.yobs;
+    c.ycalc = pt.ycal;
+    c.variance = pt.sigma2;
+    c.abscissa = pt.Position;
+    c.backg = pt.backg;
+    c.start = count > 0 ? start : 1;
+    const auto from = spr.jLPC_x_Omega.begin() + pt.Contrib_Offset;
+    c.weights.assign(from, from + count);
+    data.clusters.push_back(std::move(c));
+  }
+  data.use_clusters = true;
+  data.cluster_sum_obs = spr.Spr_Sum_Yobs;
+  data.cluster_mean_variance = spr.Spr_Mean_Sigma2;
   return true;
 }
 

@@ -19,6 +19,14 @@ namespace refine {
 // the phase has no observation or its term table would pass MaxPOINT.
 bool Search_Data_From_Run(int p, int ph, Anneal_Data& data, Anneal_Phase_Input& in);
 
+// The observations of a pattern with Ipr -1 or -2 are the points of its
+// .spr file (Job.Spr): one cluster per point, its reflections NRef1 ..
+// NRef2 at the slots MaxREFLX - NRef + 1, which must lie in the phase's
+// block of n slots from first on; weight i of the point belongs to
+// reflection NRef1 + i - 1.  False, with data.message, on a point whose
+// reflections or contributions lie outside.
+bool Search_Clusters_From_Spr(const Spr_Profile_Type& spr, int first, int n, Anneal_Data& data);
+
 // The search parameters of the limits lines (ILI, VLIM1, VLIM2, the step,
 // JPOUT, the negative-step flag).
 std::vector<Search_Parameter> Search_Parameters_From_Run();
