@@ -480,6 +480,32 @@ TEST_F(RunSearch, PhaseWithoutObservationsStopsTheRun) {
   EXPECT_THROW(stages.Simulated_Annealing(1, Job.Options.Nre), Run_Abort);
 }
 
+// The searches keep their observations, plot points and term table in
+// records of their own: the pattern's point arrays (Y, YC, TXV, BK, VAR,
+// the point count) stand as they were, after annealing and Monte Carlo.
+TEST_F(RunSearch, SearchesLeaveThePatternsPointArraysAlone) {
+  build(true);
+  Job.Options.NumTemps = 3;
+  Job.Options.NCyclM = 3;
+  Job.Patterns(1).Ls2 = 4;
+  Run_Arrays_Type& ra = Run_Arrays;
+  std::vector<korv::Array2<float>*> arrays = {&ra.Y, &ra.YC, &ra.TXV, &ra.BK, &ra.VAR};
+  float v = 0.5f;
+  for (korv::Array2<float>* a : arrays)
+    for (int j = 1; j <= a->extent(2); ++j)
+      for (int i = 1; i <= a->extent(1); ++i) (*a)(i, j) = (v += 0.25f);
+  Job.Patterns(1).NPTS = 1234;
+  std::vector<korv::Array2<float>> before;
+  for (korv::Array2<float>* a : arrays) before.push_back(*a);
+  const Run_Stages stages = Refinement_Run_Stages();
+  stages.Simulated_Annealing(1, Job.Options.Nre);
+  Job.Options.NCyclM = 50;
+  stages.Monte_Carlo_Search(1);
+  const char* names[] = {"Y", "YC", "TXV", "BK", "VAR"};
+  for (size_t k = 0; k < arrays.size(); ++k) EXPECT_TRUE(*arrays[k] == before[k]) << names[k];
+  EXPECT_EQ(Job.Patterns(1).NPTS, 1234);
+}
+
 // A .spr file of the fluorapatite reflections as a powder pattern would
 // give it: file reflection m (slot MaxREFLX - m + 1) grouped into points of
 // 1, 2 and 3 reflections with unequal contributions, each point's observed
