@@ -33,6 +33,7 @@
 #include "refine_run_cycles.h"
 #include "refine_main_window.h"
 #include "refine_run_plot.h"
+#include "refine_run_setup.h"
 #include "refine_run_stages.h"
 #include "refine_search_plot.h"
 #include "refine_scatterers.h"
@@ -504,6 +505,26 @@ TEST_F(RunSearch, SearchesLeaveThePatternsPointArraysAlone) {
   const char* names[] = {"Y", "YC", "TXV", "BK", "VAR"};
   for (size_t k = 0; k < arrays.size(); ++k) EXPECT_TRUE(*arrays[k] == before[k]) << names[k];
   EXPECT_EQ(Job.Patterns(1).NPTS, 1234);
+}
+
+// The chi-square divisor counts the refined atom parameters of this job,
+// not what a refinement job before it left in the set-up's count: 12
+// coordinates here, 9 once O7 is fixed.
+TEST_F(RunSearch, RefinedAtomParametersAreCountedPerJob) {
+  build(false);
+  Run_Arrays.Param.N_Refined = kParams;
+  Setup_State.Refined_Atom_Param_Count[1] = 99;
+  Anneal_Data d;
+  Anneal_Phase_Input in;
+  ASSERT_TRUE(Search_Data_From_Run(1, 1, d, in)) << d.message;
+  EXPECT_EQ(d.refined_atom_params, kParams);
+  for (int j = 1; j <= 3; ++j) Job.Atoms(7).Numbers(j) = 0;
+  ASSERT_TRUE(Search_Data_From_Run(1, 1, d, in)) << d.message;
+  EXPECT_EQ(d.refined_atom_params, kParams - 3);
+  // A parameter shared with a profile slot is counted there, not at the atom.
+  Job.Patterns(1).Phase(1).Params.Numbers(1) = 1;
+  ASSERT_TRUE(Search_Data_From_Run(1, 1, d, in)) << d.message;
+  EXPECT_EQ(d.refined_atom_params, kParams - 4);
 }
 
 // A .spr file of the fluorapatite reflections as a powder pattern would
