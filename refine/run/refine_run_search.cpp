@@ -115,6 +115,13 @@ bool Search_Data_From_Run(int p, int ph, Anneal_Data& data, Anneal_Phase_Input& 
     rf.k = c.k;
     rf.l = c.l;
     rf.nvk = ra.IHKL(g, p);
+    if (rf.nvk < 0 || rf.nvk > std::min(std::abs(phase.Nvk), phase.Kvec_Values.extent(1))) {
+      data.error = true;
+      data.message = " => Reflection " + std::to_string(c.h) + " " + std::to_string(c.k) + " " + std::to_string(c.l) +
+                     " of phase " + std::to_string(ph) + " names propagation vector " + std::to_string(rf.nvk) +
+                     ", the phase has " + std::to_string(std::abs(phase.Nvk));
+      return false;
+    }
     korv::Vec3f H{{static_cast<float>(c.h), static_cast<float>(c.k), static_cast<float>(c.l)}};
     if (rf.nvk >= 1 && rf.nvk <= phase.Kvec_Values.extent(1))
       for (int i = 1; i <= 3; ++i) H(i) += phase.Kvec_Values(rf.nvk, i);

@@ -481,6 +481,34 @@ TEST_F(RunSearch, PhaseWithoutObservationsStopsTheRun) {
   EXPECT_THROW(stages.Simulated_Annealing(1, Job.Options.Nre), Run_Abort);
 }
 
+// A reflection naming a propagation vector the phase has not is refused
+// with its indices; one of the phase's vectors is taken.
+TEST_F(RunSearch, ReflectionOfAnAbsentPropagationVectorIsRefused) {
+  build(false);
+  const int g = Run_Dimensions.MaxREFLX - 4;  // file reflection 5
+  const Reflection_Code_Parts c = Unpack_Reflection_Code(Run_Arrays.IREFS(g, 1));
+  Anneal_Data d;
+  Anneal_Phase_Input in;
+  for (int v : {1, -1}) {
+    Run_Arrays.IHKL(g, 1) = v;
+    EXPECT_FALSE(Search_Data_From_Run(1, 1, d, in)) << v;
+    EXPECT_NE(d.message.find("Reflection " + std::to_string(c.h) + " " + std::to_string(c.k) + " " + std::to_string(c.l) +
+                             " of phase 1 names propagation vector " + std::to_string(v)),
+              std::string::npos)
+        << d.message;
+  }
+  EXPECT_THROW(Refinement_Run_Stages().Simulated_Annealing(1, Job.Options.Nre), Run_Abort);
+  Job.Phases(1).Nvk = 1;
+  Job.Phases(1).Kvec_Values(1, 3) = 0.5f;
+  Run_Arrays.IHKL(g, 1) = 1;
+  ASSERT_TRUE(Search_Data_From_Run(1, 1, d, in)) << d.message;
+  const Search_Reflection& rf = d.refl(in.last - 4);
+  EXPECT_EQ(rf.nvk, 1);
+  // s of (h, k, l + 1/2) in the hexagonal cell.
+  const float A = 4.0f / (3.0f * kA * kA), l = static_cast<float>(c.l) + 0.5f;
+  EXPECT_NEAR(rf.s * rf.s, 0.25f * (A * static_cast<float>(c.h * c.h + c.k * c.k + c.h * c.k) + l * l / (kC * kC)), 1e-6f);
+}
+
 // The searches keep their observations, plot points and term table in
 // records of their own: the pattern's point arrays (Y, YC, TXV, BK, VAR,
 // the point count) stand as they were, after annealing and Monte Carlo.
