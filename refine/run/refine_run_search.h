@@ -15,8 +15,11 @@
 namespace refine {
 
 // The observations, species, symmetry and cost options of phase ph in
-// pattern p, and its block and atom offset.  False, with data.message, when
-// the phase has no observation or its term table would pass MaxPOINT.
+// pattern p, and its block and atom offset; with Ipr -1 or -2 the
+// observations are the clusters of the .spr points.  False, with
+// data.message, when the phase has no observation, a reflection names a
+// propagation vector the phase has not, a .spr point does not fit the
+// phase's reflections, or its term table would pass MaxPOINT.
 bool Search_Data_From_Run(int p, int ph, Anneal_Data& data, Anneal_Phase_Input& in);
 
 // The observations of a pattern with Ipr -1 or -2 are the points of its

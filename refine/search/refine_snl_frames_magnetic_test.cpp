@@ -4,8 +4,11 @@
 // transformed by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "korv_crystal_metrics.h"
@@ -13,6 +16,8 @@
 #include "korv_string_utilities.h"
 #include "korv_io_units.h"
 #include "korv_text.h"
+#include "refine_anneal_cost.h"
+#include "refine_simulated_annealing.h"
 #include "refine_snl_frames.h"
 
 namespace refine {
@@ -249,6 +254,82 @@ TEST(SnlMagneticFrames, ConeAxialAndRotatingParts) {
     // L = (0, 0, -1): -0.2 + 0.05 + 0.1 - 0.2 * 0.3
     expect_sk(l[i], {0, 0, 1, 1, 0, 0, -0.11f});
   }
+}
+
+// A search with Ls2 6 on a magnetic phase (its intensities from a kernel
+// of the caller's) writes the phase's symmetry header once into code.snl
+// and one frame per annealing cycle, each with the atom's moment.
+TEST(SnlMagneticFrames, AnnealingWritesAFramePerCycle) {
+  Job_Model_Type job;
+  ASSERT_TRUE(Create_Job_Model(job, 1, 1, 1));
+  Refine_Phase_Type& ph = job.Phases(1);
+  ph.Jbt = 1;
+  ph.Nat = 1;
+  ph.Cen = 1;
+  korv::Set_SpaceGroup("P 1", ph.SpG);
+  korv::set_crystal_cell(korv::Vec3f{{5.0f, 5.0f, 5.0f}}, korv::Vec3f{{90.0f, 90.0f, 90.0f}}, ph.Cell);
+  job.Patterns(1).Phase(1).Irf = 4;
+  job.Patterns(1).Phase(1).Params.Values(1) = 1.0f;
+  Refine_Atom_Type& a = atom(job, 1, "Co", "MCO2", 1, 0, korv::Vec3f{{0.3f, 0.0f, 0.0f}});
+  a.Values(5) = 1.0f;
+  a.Values(8) = 2.0f;
+  a.Numbers(1) = 1;
+  a.Codes(1) = 1.0f;
+  Anneal_Data data;
+  data.refl = korv::Array1<Search_Reflection>(3);
+  float sum_obs = 0.0f;
+  for (int r = 1; r <= 3; ++r) {
+    data.refl(r).h = r;
+    sum_obs += (data.refl(r).fobs = 1.0f + 0.1f * static_cast<float>(r));
+  }
+  data.atom_species = korv::Array1<int>{1};
+  data.species(1).coef(9) = 1.0f;
+  korv::Vec<float, 9> metric{};
+  metric(1) = metric(5) = metric(9) = 0.04f;
+  ASSERT_TRUE(Size_Term_Table(data, 1, 3, 3));
+  ASSERT_TRUE(Precompute_Atom_Reflection_Terms(ph, 3, 1, metric, data));
+  data.kernel = [&job](int r, const korv::Vec3f&, float) { return 1.0f + job.Atoms(1).Values(1) * static_cast<float>(r); };
+  Refined_Param_Type par;
+  for (auto* v : {&par.IANA, &par.ILI}) *v = korv::Array1<int>(10, 0);
+  for (auto* v : {&par.DVX, &par.SHF, &par.DERIV, &par.VALX, &par.SVALX}) *v = korv::Array1<float>(10, 0.0f);
+  const std::vector<Search_Parameter> params = {{1, 0.0f, 1.0f, 0.1f, true, false}};
+  Anneal_Settings set;
+  set.NumTemps = 2;
+  set.NCyclM = 3;
+  set.InitConf = 1;
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "korv_snl_AnnealingWritesAFramePerCycle";
+  std::filesystem::create_directories(dir);
+  const std::string code = (dir / "mag").string();
+  Anneal_Log_Type log;
+  log.Ls2 = 6;
+  log.title = "magnetic frames";
+  auto prepare = [&](int, Anneal_Phase_Input& in) {
+    in.last = 3;
+    in.sum_obs_all = sum_obs;
+    in.data = &data;
+    return true;
+  };
+  Anneal_Search_Result out;
+  Reset_SNL_Magnetic_Frames();
+  ASSERT_TRUE(Simulated_Annealing(1, code, 0, set, params, prepare, log, out, job, par)) << out.message;
+  ASSERT_EQ(out.results.size(), 1u);
+  std::ifstream in(code + ".snl");
+  std::vector<std::string> l;
+  for (std::string t; std::getline(in, t);) l.emplace_back(korv::trimmed(t));
+  std::filesystem::remove_all(dir);
+  const long cycles = static_cast<long>(out.results[0].temperatures) * set.NCyclM;
+  ASSERT_GT(cycles, 0);
+  EXPECT_EQ(std::count(l.begin(), l.end(), "Magnetic Structure"), 1);
+  EXPECT_EQ(std::count(l.begin(), l.end(), "MULT   1  1"), 1);
+  EXPECT_EQ(std::count(l.begin(), l.end(), "     1"), cycles);
+  long moments = 0;
+  for (size_t i = 0; i < l.size(); ++i) {
+    if (l[i].rfind("Sk_j ", 0) != 0) continue;
+    ++moments;
+    EXPECT_EQ(l[i - 1].rfind("ATOM Co", 0), 0u) << l[i - 1];
+    expect_sk(l[i], {0, 0, 2, 0, 0, 0, 0});
+  }
+  EXPECT_EQ(moments, cycles);
 }
 
 }  // namespace
