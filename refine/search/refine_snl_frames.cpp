@@ -102,6 +102,11 @@ SNL_Magnetic_Phase_State& phase_state(const Refine_Phase_Type& ph, int phase) {
     st.T.push_back(t);
     st.Source.push_back(src);
   };
+  // The inverted copies take the entries of the operator they come from,
+  // or their own when the magnetic tables list them after the n operators
+  // (the time-reversal form with a primed centre).
+  const Pcr_Magnetic_Symmetry_Type& ms = ph.Pcr.Magnetic_Symmetry;
+  const bool own_inverted = ms.N_Ops >= 2 * n && ms.Mag_Rot_Index.size() >= 16 * static_cast<size_t>(n);
   if (std::abs(ph.Jbt) == 5 || n == 0) {
     add(identity(), korv::Vec3f{}, 0);
   } else {
@@ -115,7 +120,7 @@ SNL_Magnetic_Phase_State& phase_state(const Refine_Phase_Type& ph, int phase) {
       korv::Mat3f Ri{};
       for (int a = 1; a <= 3; ++a)
         for (int b = 1; b <= 3; ++b) Ri(a, b) = -R(a, b);
-      add(Ri, korv::Vec3f{{-t(1), -t(2), -t(3)}}, i);
+      add(Ri, korv::Vec3f{{-t(1), -t(2), -t(3)}}, own_inverted ? n + i : i);
     }
   }
   st.H = static_cast<int>(st.R.size());

@@ -181,6 +181,19 @@ TEST(SnlMagneticFrames, CentreCopiesTakeTheirOperatorsMatrixAndLatticeImagesAreW
   // (1/2, 0, 1/2) is its own inverse up to (1, 0, 1).
   EXPECT_EQ(l[7], atom_line("Mn2", 0.5f, 0.0f, 0.5f, "MMN2"));
   expect_sk(l[8], {-2, 0, 0, 0, 0, 0, 0.125f});
+  // Tables that list the inverted operators after the others (time
+  // reversal with a primed centre): the copy takes its own entry, here 1.
+  ms.N_Ops = 2;
+  ms.Mag_Rot_Index.assign(16, 0);
+  ms.Mag_Phase.assign(16, 0.0f);
+  ms.Mag_Rot_Index[0] = -table_position(korv::Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}));
+  ms.Mag_Rot_Index[8] = -ms.Mag_Rot_Index[0];
+  ms.Mag_Phase[8] = 0.25f;
+  Reset_SNL_Magnetic_Frames();
+  const auto t = frames(job, 1, 1, 76);
+  ASSERT_EQ(t.size(), l.size());
+  expect_sk(t[4], {0, 0, -4, 0, 0, 0, 0.0f});
+  expect_sk(t[6], {0, 0, 4, 0, 0, 0, 0.75f});
 }
 
 // Moments as modulus and angles (Jbt -1) come out along the cell axes; a
