@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "refine_codewords.h"
+#include "refine_control_file_rigid_bodies.h"
 #include "refine_control_file_test_job.h"
 
 namespace refine {
@@ -147,6 +148,46 @@ TEST_F(SolutionFiles, MagdomColonNearColumn132IsRefused) {
       EXPECT_NE(msg.find(file + ".so1"), std::string::npos) << msg;
     }
   }
+}
+
+// A rigid-body group of a KIND outside 0-3 is not dropped from the
+// solution file: the PO4 group of fluorapatite with KIND 7 (its internal
+// coordinates taken as Cartesian, no angle among them), the O-P distances
+// of O2 and O3 searched as parameter 5.
+TEST_F(SolutionFiles, RigidBodyAtomsOfAnUnknownKindAreWritten) {
+  std::string text = text_of("phase_fluorapatite.pcr");
+  const size_t a = text.find("!Atom   Typ"), b = text.find("!-------> Profile");
+  text.replace(a, b - a,
+               "P1       P     0.00000  0.00000  0.00000  0.31409  0.50000  0.00000 10.00000 20.00000  0\n"
+               "            0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
+               "    0.00000  0.00000  0.00000  0.39742  0.36770  0.25000 30.00000  0.00000     1     7\n"
+               "            0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
+               "O2       O     0.00000  0.00000  0.00000  0.38815  0.50000       0   0   0         0\n"
+               "            0.00     0.00     0.00     0.00     0.00\n"
+               "    1.53000  0.20000  0.10000\n"
+               "       51.00     0.00     0.00\n"
+               "O3       O     0.00000  0.00000  0.00000  0.52183  0.50000       0   0   0         0\n"
+               "            0.00     0.00     0.00     0.00     0.00\n"
+               "    1.54000 -0.30000  0.40000\n"
+               "       51.00     0.00     0.00\n");
+  text = test::edited(text, "   7   0   0 0.0 0.0 1.0   0   0", "   3   0   0 0.0 0.0 1.0   4   0");
+  ASSERT_TRUE(read_text(text)) << message(1) << " | " << message(2);
+  ASSERT_EQ(Job.Atoms(1).Mag, 7);
+  Rigid_Body_Angles_To_Radians(1);  // as the set-up leaves the model
+  Decode_Codewords(Job, par, 200);
+  std::string msg;
+  const std::vector<Search_Parameter> p5{{5, 1.0f, 2.0f, 0.1f, false, false}};
+  ASSERT_TRUE(Write_Solution_Files(1, "rigid", {2.0f}, {{1.6f}}, p5, msg, par)) << msg;
+  ASSERT_TRUE(read_back("rigid.so1")) << message(1) << " | " << message(2);
+  ASSERT_EQ(Job.Phases(1).Nat, 3);
+  EXPECT_EQ(Job.Atoms(1).Mag, 7);
+  EXPECT_EQ(atom("O2"), 2);
+  EXPECT_EQ(atom("O3"), 3);
+  // O2 takes the solution, O3 moves by the same shift (multiplier 1).
+  EXPECT_NEAR(Job.Atoms(2).Values(9), 1.6f, 1e-5f);
+  EXPECT_NEAR(Job.Atoms(3).Values(9), 1.61f, 1e-5f);
+  EXPECT_NEAR(Job.Atoms(3).Values(10), -0.3f, 1e-5f);
+  EXPECT_NEAR(Job.Atoms(2).Values(11), 0.1f, 1e-5f);
 }
 
 }  // namespace
