@@ -231,6 +231,13 @@ bool Search_Clusters_From_Spr(const Spr_Profile_Type& spr, int first, int n, Ann
     c.weights.assign(from, from + count);
     data.clusters.push_back(std::move(c));
   }
+  // The R-factor divides by the observed sum.
+  if (!(spr.Spr_Sum_Yobs > 0.0f)) {
+    data.error = true;
+    data.message = " => The points of the .spr file hold no observed intensity";
+    data.clusters.clear();
+    return false;
+  }
   data.use_clusters = true;
   data.cluster_sum_obs = spr.Spr_Sum_Yobs;
   data.cluster_mean_variance = spr.Spr_Mean_Sigma2;

@@ -27,7 +27,8 @@ bool Search_Data_From_Run(int p, int ph, Anneal_Data& data, Anneal_Phase_Input& 
 // NRef2 at the slots MaxREFLX - NRef + 1, which must lie in the phase's
 // block of n slots from first on; weight i of the point belongs to
 // reflection NRef1 + i - 1.  False, with data.message, on a point whose
-// reflections or contributions lie outside.
+// reflections or contributions lie outside, or points without observed
+// intensity.
 bool Search_Clusters_From_Spr(const Spr_Profile_Type& spr, int first, int n, Anneal_Data& data);
 
 // The search parameters of the limits lines (ILI, VLIM1, VLIM2, the step,

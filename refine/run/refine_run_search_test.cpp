@@ -692,7 +692,9 @@ TEST_F(RunSearch, SprPointsOutsideThePhaseAreRefused) {
        "Profile point 2 of the .spr file: its reflection count"},
       {"before the phase's first slot",
        [](Spr_Profile_Type& s) { s.Points[0].Top_Index_Last = s.Points[0].Top_Index_First = 1; },
-       "Profile point 1 of the .spr file: reflections"}};
+       "Profile point 1 of the .spr file: reflections"},
+      {"no observed intensity", [](Spr_Profile_Type& s) { s.Spr_Sum_Yobs = 0.0f; },
+       "The points of the .spr file hold no observed intensity"}};
   for (const Case& c : cases) {
     Job.Spr = good_past;
     if (std::string(c.what) != "past the phase") {
