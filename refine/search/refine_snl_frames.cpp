@@ -162,8 +162,8 @@ void Write_SNL_Magnetic_Frame(const Job_Model_Type& job, int phase, int offset, 
     const Refine_Atom_Type& a = job.Atoms(j);
     if (a.N_t != 1 && a.N_t != 3) continue;
     // 3. Position, phase and moment vectors of the atom.
-    int v = a.Vek;
-    if (v < 0) v = std::abs(v) + (ph.Nvk_Sign_Flag == "Y" ? nvk / 2 : 1);
+    int v = a.Vek < -ph.Kvec_Values.extent(1) ? 1 : a.Vek;  // a number past the table: vector 1
+    if (v < 0) v = -v + (ph.Nvk_Sign_Flag == "Y" ? nvk / 2 : 1);
     if (v == 0) v = 1;
     const korv::Vec3f k = kvec(v);
     korv::Vec3f x{{a.Values(1), a.Values(2), a.Values(3)}};
