@@ -4,7 +4,9 @@
 // configurations, and the viewer frames (.snl lines per second).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "korv_crystallographic_symmetry.h"
 #include "korv_random.h"
@@ -137,5 +139,34 @@ void BM_SNLFrames(benchmark::State& state) {
   state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SNLFrames)->Unit(benchmark::kMillisecond);
+
+// Magnetic frames of 30 moment-carrying atoms in P 21/c with Cen 2 (eight
+// operators with the inverted copies), identity matrices for the moments.
+void BM_SNLMagneticFrames(benchmark::State& state) {
+  Fixture f("P 1 21/c 1", 30, 10);
+  Refine_Phase_Type& ph = f.job.Phases(1);
+  ph.Nat = 30;
+  ph.Jbt = 1;
+  ph.Cen = 2;
+  for (int a = 1; a <= 30; ++a) {
+    f.job.Atoms(a).N_t = 1;
+    f.job.Atoms(a).Values(8) = 2.0f;
+  }
+  long lines = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    korv::io::open_unit_memory(77);
+    Reset_SNL_Magnetic_Frames();
+    state.ResumeTiming();
+    for (int k = 0; k < 100; ++k) Write_SNL_Magnetic_Frame(f.job, 1, 0, 77);
+    state.PauseTiming();
+    const std::string text = korv::io::memory_contents(77);
+    lines += static_cast<long>(std::count(text.begin(), text.end(), '\n'));
+    korv::io::close_unit(77);
+    state.ResumeTiming();
+  }
+  state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SNLMagneticFrames)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -39,6 +39,47 @@ int atom_offset(int ph) {
   throw Run_Abort{std::string(korv::trimmed(text)), 1};
 }
 
+// Refined parameters first met at an atom slot of phase ph, this job's own
+// count (the set-up counts them for refinement runs only): the parameter
+// numbers are visited as the normal-matrix check visits them (pattern
+// slots, the phases' pattern slots, then per phase its atoms, its
+// propagation vectors and its domain populations).
+int refined_atom_parameters(int ph) {
+  const int n = Run_Arrays.Param.N_Refined;
+  if (n < 1) return 0;
+  std::vector<char> seen(static_cast<size_t>(n) + 1, 0);
+  auto mark = [&](int k) {
+    if (k < 1 || k > n || seen[static_cast<size_t>(k)]) return false;
+    seen[static_cast<size_t>(k)] = 1;
+    return true;
+  };
+  const int npatt = Job.Patterns.size(), nph = std::min(Job.Options.Nph, Job.Phases.size());
+  for (int p = 1; p <= npatt; ++p)
+    for (int s = 1; s <= N_Pattern_Params; ++s) mark(Job.Patterns(p).Pattern_Numbers(s));
+  for (int p = 1; p <= npatt; ++p)
+    for (int k = 1; k <= nph && k <= Job.Patterns(p).Phase.size(); ++k) {
+      const auto& nums = Job.Patterns(p).Phase(k).Params.Numbers;
+      for (int s = 1; s <= nums.size(); ++s) mark(nums(s));
+    }
+  for (int k = 1, first = 0; k <= nph; first += std::max(Job.Phases(k).Nat, 0), ++k) {
+    const Refine_Phase_Type& f = Job.Phases(k);
+    int found = 0;
+    for (int j = 1; j <= f.Nat && first + j <= Job.Atoms.size(); ++j) {
+      const auto& nums = Job.Atoms(first + j).Numbers;
+      for (int s = 1; s <= nums.size(); ++s) found += mark(nums(s)) ? 1 : 0;
+    }
+    if (k == ph) return found;
+    for (int v = 1; v <= std::abs(f.Nvk) && v <= f.Kvec_Numbers.extent(1); ++v)
+      for (int c = 1; c <= 3; ++c) mark(f.Kvec_Numbers(v, c));
+    if (f.N_Domains != 0 && f.Magdom_Index >= 1 && f.Magdom_Index <= static_cast<int>(Job.Magnetic_Domains.size())) {
+      const Magdom_Refine_Type& d = Job.Magnetic_Domains[static_cast<size_t>(f.Magdom_Index - 1)];
+      for (int id = 1; id <= korv::Max_Mag_Domains; ++id)
+        for (int c = 1; c <= 2; ++c) mark(static_cast<int>(std::lround(d.Lpop(c, id))));
+    }
+  }
+  return 0;
+}
+
 // The search's own records, kept between the phases of a run.
 std::vector<Anneal_Data> Phase_Data;
 
@@ -74,6 +115,13 @@ bool Search_Data_From_Run(int p, int ph, Anneal_Data& data, Anneal_Phase_Input& 
     rf.k = c.k;
     rf.l = c.l;
     rf.nvk = ra.IHKL(g, p);
+    if (rf.nvk < 0 || rf.nvk > std::min(std::abs(phase.Nvk), phase.Kvec_Values.extent(1))) {
+      data.error = true;
+      data.message = " => Reflection " + std::to_string(c.h) + " " + std::to_string(c.k) + " " + std::to_string(c.l) +
+                     " of phase " + std::to_string(ph) + " names propagation vector " + std::to_string(rf.nvk) +
+                     ", the phase has " + std::to_string(std::abs(phase.Nvk));
+      return false;
+    }
     korv::Vec3f H{{static_cast<float>(c.h), static_cast<float>(c.k), static_cast<float>(c.l)}};
     if (rf.nvk >= 1 && rf.nvk <= phase.Kvec_Values.extent(1))
       for (int i = 1; i <= 3; ++i) H(i) += phase.Kvec_Values(rf.nvk, i);
@@ -111,10 +159,12 @@ bool Search_Data_From_Run(int p, int ph, Anneal_Data& data, Anneal_Phase_Input& 
   data.chi_square = Job.Options.Accept_Negative;
   data.Iwg = pat.Iwg;
   data.Nre = Job.Options.Nre;
-  data.refined_atom_params = ph <= Setup_Max_Phases ? Setup_State.Refined_Atom_Param_Count[ph] : 0;
+  data.refined_atom_params = refined_atom_parameters(ph);
   data.n_obs = phase.Pattern(p).Int_NObs;
   data.mean_variance = phase.Pattern(p).Mean_Variance;
   data.use_clusters = false;
+  data.clusters.clear();
+  if ((pat.Ipr == -1 || pat.Ipr == -2) && !Search_Clusters_From_Spr(Job.Spr, first, n, data)) return false;
   // The atom x reflection table (the whole block, before Num_Ref narrows it).
   if (!Size_Term_Table(data, nat, n, Run_Dimensions.MaxPOINT)) return false;
   korv::Vec<float, 9> metric{};
@@ -140,6 +190,57 @@ bool Search_Data_From_Run(int p, int ph, Anneal_Data& data, Anneal_Phase_Input& 
   in.sum_obs_all = phase.Pattern(p).SumF2;
   in.data_type = phase.Pattern(p).itypd;
   in.data = &data;
+  return true;
+}
+
+bool Search_Clusters_From_Spr(const Spr_Profile_Type& spr, int first, int n, Anneal_Data& data) {
+  const size_t npts = std::min(spr.Points.size(), static_cast<size_t>(std::max(spr.Spr_Points, 0)));
+  data.use_clusters = false;
+  data.clusters.clear();
+  if (npts == 0) return true;
+  auto fail = [&](size_t i, const std::string& what) {
+    data.error = true;
+    data.message = " => Profile point " + std::to_string(i + 1) + " of the .spr file: " + what;
+    data.clusters.clear();
+    return false;
+  };
+  data.clusters.reserve(npts);
+  for (size_t i = 0; i < npts; ++i) {
+    const Spr_Point_Type& pt = spr.Points[i];
+    const int count = pt.N_Contrib;
+    // Reflection NRef counts down from the top slot: NRef2 is the lowest
+    // slot of the point and the search's reflection start.
+    const int start = pt.Top_Index_Last - first + 1;
+    if (count < 0 || pt.NRef2 - pt.NRef1 + 1 != count)
+      return fail(i, "its reflection count " + std::to_string(count) + " disagrees with reflections " +
+                         std::to_string(pt.NRef1) + " to " + std::to_string(pt.NRef2));
+    if (count > 0 && (start < 1 || start + count - 1 > n))
+      return fail(i, "reflections " + std::to_string(pt.NRef1) + " to " + std::to_string(pt.NRef2) +
+                         " are not among the " + std::to_string(n) + " reflections of the phase");
+    if (pt.Contrib_Offset < 0 ||
+        static_cast<size_t>(pt.Contrib_Offset) + static_cast<size_t>(count) > spr.jLPC_x_Omega.size())
+      return fail(i, "its contributions lie past the ones read");
+    Search_Cluster c;
+    c.yobs = pt.yobs;
+    c.ycalc = pt.ycal;
+    c.variance = pt.sigma2;
+    c.abscissa = pt.Position;
+    c.backg = pt.backg;
+    c.start = count > 0 ? start : 1;
+    const auto from = spr.jLPC_x_Omega.begin() + pt.Contrib_Offset;
+    c.weights.assign(from, from + count);
+    data.clusters.push_back(std::move(c));
+  }
+  // The R-factor divides by the observed sum.
+  if (!(spr.Spr_Sum_Yobs > 0.0f)) {
+    data.error = true;
+    data.message = " => The points of the .spr file hold no observed intensity";
+    data.clusters.clear();
+    return false;
+  }
+  data.use_clusters = true;
+  data.cluster_sum_obs = spr.Spr_Sum_Yobs;
+  data.cluster_mean_variance = spr.Spr_Mean_Sigma2;
   return true;
 }
 

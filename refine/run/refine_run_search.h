@@ -15,9 +15,21 @@
 namespace refine {
 
 // The observations, species, symmetry and cost options of phase ph in
-// pattern p, and its block and atom offset.  False, with data.message, when
-// the phase has no observation or its term table would pass MaxPOINT.
+// pattern p, and its block and atom offset; with Ipr -1 or -2 the
+// observations are the clusters of the .spr points.  False, with
+// data.message, when the phase has no observation, a reflection names a
+// propagation vector the phase has not, a .spr point does not fit the
+// phase's reflections, or its term table would pass MaxPOINT.
 bool Search_Data_From_Run(int p, int ph, Anneal_Data& data, Anneal_Phase_Input& in);
+
+// The observations of a pattern with Ipr -1 or -2 are the points of its
+// .spr file (Job.Spr): one cluster per point, its reflections NRef1 ..
+// NRef2 at the slots MaxREFLX - NRef + 1, which must lie in the phase's
+// block of n slots from first on; weight i of the point belongs to
+// reflection NRef1 + i - 1.  False, with data.message, on a point whose
+// reflections or contributions lie outside, or points without observed
+// intensity.
+bool Search_Clusters_From_Spr(const Spr_Profile_Type& spr, int first, int n, Anneal_Data& data);
 
 // The search parameters of the limits lines (ILI, VLIM1, VLIM2, the step,
 // JPOUT, the negative-step flag).

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -22,7 +23,9 @@
 #include "korv_io_units.h"
 #include "korv_random.h"
 #include "korv_text.h"
+#include "refine_control_file_spr.h"
 #include "refine_dimensions.h"
+#include "korv_string_utilities.h"
 #include "refine_file_codes.h"
 #include "refine_profile_reflections.h"
 #include "refine_reflections.h"
@@ -30,6 +33,7 @@
 #include "refine_run_cycles.h"
 #include "refine_main_window.h"
 #include "refine_run_plot.h"
+#include "refine_run_setup.h"
 #include "refine_run_stages.h"
 #include "refine_search_plot.h"
 #include "refine_scatterers.h"
@@ -473,6 +477,239 @@ TEST_F(RunSearch, SeedZeroIsTakenFromTheClockAndListed) {
 TEST_F(RunSearch, PhaseWithoutObservationsStopsTheRun) {
   build(false);
   Job.Phases(1).Pattern(1).Int_NRef = 0;
+  const Run_Stages stages = Refinement_Run_Stages();
+  EXPECT_THROW(stages.Simulated_Annealing(1, Job.Options.Nre), Run_Abort);
+}
+
+// A reflection naming a propagation vector the phase has not is refused
+// with its indices; one of the phase's vectors is taken.
+TEST_F(RunSearch, ReflectionOfAnAbsentPropagationVectorIsRefused) {
+  build(false);
+  const int g = Run_Dimensions.MaxREFLX - 4;  // file reflection 5
+  const Reflection_Code_Parts c = Unpack_Reflection_Code(Run_Arrays.IREFS(g, 1));
+  Anneal_Data d;
+  Anneal_Phase_Input in;
+  for (int v : {1, -1}) {
+    Run_Arrays.IHKL(g, 1) = v;
+    EXPECT_FALSE(Search_Data_From_Run(1, 1, d, in)) << v;
+    EXPECT_NE(d.message.find("Reflection " + std::to_string(c.h) + " " + std::to_string(c.k) + " " + std::to_string(c.l) +
+                             " of phase 1 names propagation vector " + std::to_string(v)),
+              std::string::npos)
+        << d.message;
+  }
+  EXPECT_THROW(Refinement_Run_Stages().Simulated_Annealing(1, Job.Options.Nre), Run_Abort);
+  Job.Phases(1).Nvk = 1;
+  Job.Phases(1).Kvec_Values(1, 3) = 0.5f;
+  Run_Arrays.IHKL(g, 1) = 1;
+  ASSERT_TRUE(Search_Data_From_Run(1, 1, d, in)) << d.message;
+  const Search_Reflection& rf = d.refl(in.last - 4);
+  EXPECT_EQ(rf.nvk, 1);
+  // s of (h, k, l + 1/2) in the hexagonal cell.
+  const float A = 4.0f / (3.0f * kA * kA), l = static_cast<float>(c.l) + 0.5f;
+  EXPECT_NEAR(rf.s * rf.s, 0.25f * (A * static_cast<float>(c.h * c.h + c.k * c.k + c.h * c.k) + l * l / (kC * kC)), 1e-6f);
+}
+
+// The searches keep their observations, plot points and term table in
+// records of their own: the pattern's point arrays (Y, YC, TXV, BK, VAR,
+// the point count) stand as they were, after annealing and Monte Carlo.
+TEST_F(RunSearch, SearchesLeaveThePatternsPointArraysAlone) {
+  build(true);
+  Job.Options.NumTemps = 3;
+  Job.Options.NCyclM = 3;
+  Job.Patterns(1).Ls2 = 4;
+  Run_Arrays_Type& ra = Run_Arrays;
+  std::vector<korv::Array2<float>*> arrays = {&ra.Y, &ra.YC, &ra.TXV, &ra.BK, &ra.VAR};
+  float v = 0.5f;
+  for (korv::Array2<float>* a : arrays)
+    for (int j = 1; j <= a->extent(2); ++j)
+      for (int i = 1; i <= a->extent(1); ++i) (*a)(i, j) = (v += 0.25f);
+  Job.Patterns(1).NPTS = 1234;
+  std::vector<korv::Array2<float>> before;
+  for (korv::Array2<float>* a : arrays) before.push_back(*a);
+  const Run_Stages stages = Refinement_Run_Stages();
+  stages.Simulated_Annealing(1, Job.Options.Nre);
+  Job.Options.NCyclM = 50;
+  stages.Monte_Carlo_Search(1);
+  const char* names[] = {"Y", "YC", "TXV", "BK", "VAR"};
+  for (size_t k = 0; k < arrays.size(); ++k) EXPECT_TRUE(*arrays[k] == before[k]) << names[k];
+  EXPECT_EQ(Job.Patterns(1).NPTS, 1234);
+}
+
+// The chi-square divisor counts the refined atom parameters of this job,
+// not what a refinement job before it left in the set-up's count: 12
+// coordinates here, 9 once O7 is fixed.
+TEST_F(RunSearch, RefinedAtomParametersAreCountedPerJob) {
+  build(false);
+  Run_Arrays.Param.N_Refined = kParams;
+  Setup_State.Refined_Atom_Param_Count[1] = 99;
+  Anneal_Data d;
+  Anneal_Phase_Input in;
+  ASSERT_TRUE(Search_Data_From_Run(1, 1, d, in)) << d.message;
+  EXPECT_EQ(d.refined_atom_params, kParams);
+  for (int j = 1; j <= 3; ++j) Job.Atoms(7).Numbers(j) = 0;
+  ASSERT_TRUE(Search_Data_From_Run(1, 1, d, in)) << d.message;
+  EXPECT_EQ(d.refined_atom_params, kParams - 3);
+  // A parameter shared with a profile slot is counted there, not at the atom.
+  Job.Patterns(1).Phase(1).Params.Numbers(1) = 1;
+  ASSERT_TRUE(Search_Data_From_Run(1, 1, d, in)) << d.message;
+  EXPECT_EQ(d.refined_atom_params, kParams - 4);
+}
+
+// A .spr file of the fluorapatite reflections as a powder pattern would
+// give it: file reflection m (slot MaxREFLX - m + 1) grouped into points of
+// 1, 2 and 3 reflections with unequal contributions, each point's observed
+// value the contributions times the reflections' intensities.  Returns the
+// path; clusters[i] holds the reflections and weights of point i.
+struct Spr_Point_By_Hand {
+  int n1, n2;
+  std::vector<float> w;
+  float yobs;
+};
+std::string write_spr(const std::filesystem::path& dir, int nref, int declared, std::vector<Spr_Point_By_Hand>& pts) {
+  const std::vector<std::vector<float>> weights = {{0.7f}, {0.3f, 0.9f}, {0.2f, 0.5f, 1.1f}};
+  const int maxr = Run_Dimensions.MaxREFLX;
+  pts.clear();
+  for (int m = 1, k = 0; m <= nref; ++k) {
+    const std::vector<float>& w = weights[static_cast<size_t>(k % 3)];
+    const int c = std::min(static_cast<int>(w.size()), nref - m + 1);
+    Spr_Point_By_Hand p{m, m + c - 1, std::vector<float>(w.begin(), w.begin() + c), 0.0f};
+    for (int i = 0; i < c; ++i) p.yobs += p.w[static_cast<size_t>(i)] * Run_Arrays.FOBS(maxr - (m + i) + 1, 1);
+    pts.push_back(p);
+    m += c;
+  }
+  const std::string path = (dir / "fap_points.spr").string();
+  std::ofstream f(path);
+  f << "! Npoi  Neff x-unit\n" << pts.size() << " " << declared << " 0\n! points\n! contributions\n";
+  char b[256];
+  for (size_t i = 0; i < pts.size(); ++i) {
+    const Spr_Point_By_Hand& p = pts[i];
+    std::snprintf(b, sizeof b, "%6zu %6d %6d %6d %.7g %.7g %.7g %.7g %.7g\n", i + 1, 0, p.n1, p.n2, p.yobs,
+                  1.0 + 0.01 * p.yobs, 0.0, 5.0 + static_cast<double>(i), 10.0 + 0.5 * static_cast<double>(i));
+    f << b;
+    f << std::string(24, ' ');
+    for (float w : p.w) {
+      std::snprintf(b, sizeof b, "%12.4f", static_cast<double>(w));
+      f << b;
+    }
+    f << "\n";
+  }
+  return path;
+}
+
+bool read_spr(const std::string& path) {
+  korv::set_text(Job.Patterns(1).Pcr.Spr_File_Name, path);
+  korv::FindFMT_Error_Code = 0;
+  Read_SPR_File(1);
+  return korv::FindFMT_Error_Code == 0;
+}
+
+// With Ipr -2 the search's observations are the points of the .spr file:
+// at the published structure each point's value comes back from its
+// reflections (R about 0), and a point's calculated value is its
+// contributions times the intensities of reflections NRef1, NRef1 + 1, ...
+TEST_F(RunSearch, SprPointsBecomeTheClustersOfTheirReflections) {
+  build(false);
+  for (int i = 1; i <= kAtoms; ++i)
+    for (int j = 1; j <= 3; ++j) Job.Atoms(i).Values(j) = (&kSites[i - 1].x)[j - 1];
+  std::vector<Spr_Point_By_Hand> pts;
+  ASSERT_TRUE(read_spr(write_spr(dir, nref, nref, pts)));
+  ASSERT_EQ(Job.Spr.Spr_Points, static_cast<int>(pts.size()));
+  Job.Patterns(1).Ipr = -2;
+  Anneal_Data d;
+  Anneal_Phase_Input in;
+  ASSERT_TRUE(Search_Data_From_Run(1, 1, d, in)) << d.message;
+  ASSERT_TRUE(d.use_clusters);
+  ASSERT_EQ(d.clusters.size(), pts.size());
+  d.rescale = false;
+  float cost = -1.0f;
+  ASSERT_TRUE(Anneal_Cost(1, 1, 0, in.last, in.first, in.sum_obs_all, cost, d, false, Job)) << d.message;
+  EXPECT_LT(cost, 1.0e-3f);
+  const int maxr = Run_Dimensions.MaxREFLX;
+  for (size_t k : {size_t{0}, size_t{1}, size_t{2}, pts.size() - 1}) {
+    const Spr_Point_By_Hand& p = pts[k];
+    float want = 0.0f;
+    for (int i = 0; i <= p.n2 - p.n1; ++i) want += p.w[static_cast<size_t>(i)] * Run_Arrays.FOBS(maxr - (p.n1 + i) + 1, 1);
+    EXPECT_NEAR(d.clusters[k].ycalc, want, 1.0e-5f * want) << "point " << k + 1;
+    EXPECT_FLOAT_EQ(d.clusters[k].abscissa, 10.0f + 0.5f * static_cast<float>(k));
+    EXPECT_FLOAT_EQ(d.clusters[k].backg, 5.0f + static_cast<float>(k));
+  }
+  // Without Ipr -1 or -2 the reflections' own observations are used.
+  Job.Patterns(1).Ipr = 0;
+  ASSERT_TRUE(Search_Data_From_Run(1, 1, d, in)) << d.message;
+  EXPECT_FALSE(d.use_clusters);
+}
+
+// A search stage on a pattern with Ipr -2 ends its listing with the profile
+// of the best configuration, one row per point of the .spr file.
+TEST_F(RunSearch, SprSearchListsTheBestProfile) {
+  build(true);
+  Job.Options.NumTemps = 3;
+  Job.Options.NCyclM = 3;
+  std::vector<Spr_Point_By_Hand> pts;
+  ASSERT_TRUE(read_spr(write_spr(dir, nref, nref, pts)));
+  Job.Patterns(1).Ipr = -2;
+  const Run_Stages stages = Refinement_Run_Stages();
+  stages.Simulated_Annealing(1, Job.Options.Nre);
+  std::vector<std::string> lines;
+  std::istringstream out(korv::io::memory_contents(7));
+  for (std::string l; std::getline(out, l);) lines.push_back(l);
+  const std::string title = "--- OBSERVED AND CALCULATED PROFILE FOR THE BEST CONFIGURATION USING SIMULATED ANNEALING ---";
+  const auto at = std::find(lines.begin(), lines.end(), title);
+  ASSERT_NE(at, lines.end());
+  ASSERT_GE(lines.end() - at, 4 + static_cast<long>(pts.size()));
+  for (size_t k = 0; k < pts.size(); ++k) {
+    float x = 0.0f, yo = 0.0f, yc = 0.0f, bg = 0.0f;
+    std::istringstream row(at[static_cast<long>(4 + k)]);
+    ASSERT_TRUE(row >> x >> yo >> yc >> bg) << at[static_cast<long>(4 + k)];
+    EXPECT_NEAR(x, 10.0f + 0.5f * static_cast<float>(k), 1e-4f);
+    EXPECT_NEAR(bg, 5.0f + static_cast<float>(k), 1e-4f);
+    EXPECT_NEAR(yo, pts[k].yobs + bg, 1e-5f * yo + 1e-4f);
+  }
+}
+
+// Points whose reflections or contributions do not fit the phase are
+// refused with the point's number, and the stage stops.
+TEST_F(RunSearch, SprPointsOutsideThePhaseAreRefused) {
+  build(false);
+  std::vector<Spr_Point_By_Hand> pts;
+  // One reflection more than the phase has: the last point reaches past it.
+  const std::string path = write_spr(dir, nref + 1, nref + 1, pts);
+  ASSERT_TRUE(read_spr(path));
+  Job.Patterns(1).Ipr = -2;
+  const Spr_Profile_Type good_past = Job.Spr;
+  struct Case {
+    const char* what;
+    std::function<void(Spr_Profile_Type&)> spoil;
+    std::string expect;
+  };
+  const std::string last = std::to_string(pts.size());
+  const std::vector<Case> cases = {
+      {"past the phase", [](Spr_Profile_Type&) {}, "Profile point " + last + " of the .spr file: reflections"},
+      {"contributions past the ones read",
+       [](Spr_Profile_Type& s) { s.Points[0].Contrib_Offset = static_cast<long>(s.jLPC_x_Omega.size()); },
+       "Profile point 1 of the .spr file: its contributions"},
+      {"count against NRef1..NRef2", [](Spr_Profile_Type& s) { s.Points[1].N_Contrib = 5; },
+       "Profile point 2 of the .spr file: its reflection count"},
+      {"before the phase's first slot",
+       [](Spr_Profile_Type& s) { s.Points[0].Top_Index_Last = s.Points[0].Top_Index_First = 1; },
+       "Profile point 1 of the .spr file: reflections"},
+      {"no observed intensity", [](Spr_Profile_Type& s) { s.Spr_Sum_Yobs = 0.0f; },
+       "The points of the .spr file hold no observed intensity"}};
+  for (const Case& c : cases) {
+    Job.Spr = good_past;
+    if (std::string(c.what) != "past the phase") {
+      // Every point within the phase but the spoilt one.
+      Job.Spr.Points.pop_back();
+      Job.Spr.Spr_Points = static_cast<int>(Job.Spr.Points.size());
+    }
+    c.spoil(Job.Spr);
+    Anneal_Data d;
+    Anneal_Phase_Input in;
+    EXPECT_FALSE(Search_Data_From_Run(1, 1, d, in)) << c.what;
+    EXPECT_NE(d.message.find(c.expect), std::string::npos) << c.what << ": " << d.message;
+    EXPECT_TRUE(d.clusters.empty()) << c.what;
+  }
+  Job.Spr = good_past;
   const Run_Stages stages = Refinement_Run_Stages();
   EXPECT_THROW(stages.Simulated_Annealing(1, Job.Options.Nre), Run_Abort);
 }

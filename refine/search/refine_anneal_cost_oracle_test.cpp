@@ -206,5 +206,76 @@ TEST(AnnealCostOracle, AcentricGroupFriedelMatesAgainstCctbx) {
   expect_normalised_equal(search_intensities("P 1 21 1", 0), avg);
 }
 
+// Electron scattering factors of O and Ca against gemmi's Mott-Bethe
+// conversion (its factor -C / s^2 times F_x - Z for a one-atom cell, the
+// same International Tables C, Table 6.1.1.4 coefficients): s = h / 20 for
+// h = 1..10 in a cubic cell of 10 A.  At s = 0 the search takes the
+// neutral-atom limit C sum a_i b_i, which gemmi's factor gives at
+// s = 1/2000 (a cell of 1000 A) with f_x(0) in place of Z: the tabulated
+// coefficients sum to Z only within their rounding (7.9994 for O), which
+// C / s^2 would blow up near s = 0.
+TEST(AnnealCostOracle, ElectronFactorsAgainstGemmiMottBethe) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() /
+                       (std::string("korv_gemmi_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::create_directories(dir);
+  const std::string py = (dir / "fe.py").string(), res = (dir / "fe.txt").string();
+  std::ofstream(py) << "import sys\n"
+                       "try:\n"
+                       "    import gemmi\n"
+                       "except Exception:\n"
+                       "    sys.exit(77)\n"
+                       "for el in ('O', 'Ca'):\n"
+                       "    for a, hs in ((10.0, range(1, 11)), (1000.0, (1,))):\n"
+                       "        st = gemmi.SmallStructure()\n"
+                       "        st.cell = gemmi.UnitCell(a, a, a, 90, 90, 90)\n"
+                       "        st.spacegroup_hm = 'P 1'\n"
+                       "        site = gemmi.SmallStructure.Site()\n"
+                       "        site.label = el; site.type_symbol = el; site.element = gemmi.Element(el)\n"
+                       "        site.fract = gemmi.Fractional(0, 0, 0); site.occ = 1.0; site.u_iso = 0.0\n"
+                       "        st.add_site(site)\n"
+                       "        calc = gemmi.StructureFactorCalculatorX(st.cell)\n"
+                       "        for h in hs:\n"
+                       "            fx = calc.calculate_sf_from_small_structure(st, (h, 0, 0)).real\n"
+                       "            z = gemmi.Element(el).atomic_number if a < 100 else gemmi.Element(el).it92.calculate_sf(0.0)\n"
+                       "            print('%.9g' % (calc.mott_bethe_factor() * (fx - z)))\n";
+  const int rc = std::system(("/usr/bin/python3 " + py + " > " + res + " 2>&1").c_str());
+  std::vector<double> want;
+  if (rc != -1 && WIFEXITED(rc) && WEXITSTATUS(rc) == 0) {
+    std::ifstream in(res);
+    for (double v = 0.0; in >> v;) want.push_back(v);
+  }
+  fs::remove_all(dir);
+  if (want.size() != 22) GTEST_SKIP() << "/usr/bin/python3 with gemmi not present";
+  Job_Model_Type job;
+  ASSERT_TRUE(Create_Job_Model(job, 1, 1, 2));
+  job.Phases(1).Nat = 2;
+  Anneal_Data data;
+  data.electrons = true;
+  data.atom_species = korv::Array1<int>{2, 1};  // atom 1 O, atom 2 Ca
+  for (int s = 1; s <= 2; ++s)
+    for (int c = 1; c <= 9; ++c) data.species(s).coef(c) = kCoef[s - 1][c - 1];
+  data.species(1).Z = 20.0f;
+  data.species(2).Z = 8.0f;
+  // Reflections 1..11: (h - 1, 0, 0); a = 10 A.
+  data.refl = korv::Array1<Search_Reflection>(11);
+  for (int r = 1; r <= 11; ++r) data.refl(r).h = r - 1;
+  korv::Vec<float, 9> metric{};
+  metric(1) = metric(5) = metric(9) = 0.01f;
+  ASSERT_TRUE(Size_Term_Table(data, 2, 11, 22));
+  ASSERT_TRUE(Precompute_Atom_Reflection_Terms(job.Phases(1), 11, 1, metric, data));
+  for (int i = 1; i <= 2; ++i) {
+    const size_t base = i == 1 ? 0 : 11;  // gemmi's O lines first
+    for (int h = 1; h <= 10; ++h) {
+      const double ours = data.terms((11 - (h + 1)) * 2 + i, 1);
+      EXPECT_NEAR(ours, want[base + static_cast<size_t>(h - 1)], 2.0e-4 * std::abs(want[base + static_cast<size_t>(h - 1)]))
+          << (i == 1 ? "O" : "Ca") << " h " << h;
+    }
+    const double at_zero = data.terms(10 * 2 + i, 1);
+    EXPECT_TRUE(std::isfinite(at_zero));
+    EXPECT_NEAR(at_zero, want[base + 10], 1.0e-3 * want[base + 10]) << (i == 1 ? "O" : "Ca") << " s = 0";
+  }
+}
+
 }  // namespace
 }  // namespace refine

@@ -6,6 +6,7 @@
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_text.h"
+#include "refine_snl_frames.h"
 
 namespace refine {
 
@@ -51,6 +52,7 @@ bool Open_Anneal_Logs(std::string_view code, Anneal_Log_Type& log) {
     Close_Anneal_Logs(log);
     return false;
   }
+  if (log.snl > 0) Reset_SNL_Magnetic_Frames();  // a new file: each magnetic phase's header again
   io::write_line(log.anl, Opening);
   io::write_line(log.cfg, Opening);
   return true;

@@ -168,6 +168,7 @@ bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, in
     if (!log) return;
     const int jbt = std::abs(job.Phases(phase).Jbt);
     if (log->snl > 0 && (jbt == 0 || jbt == 4)) Write_SNL_Frame(job, phase, offset, log->snl);
+    if (log->snl > 0 && (jbt == 1 || jbt == 5 || jbt == 10)) Write_SNL_Magnetic_Frame(job, phase, offset, log->snl);
     if (log->Ls2 != 4 && log->Ls2 != 5) return;
     if (jbt == 6) {
       // simann.lvs anew every cycle; a file that cannot be opened is passed over.

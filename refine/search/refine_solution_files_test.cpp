@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "refine_codewords.h"
+#include "refine_control_file_rigid_bodies.h"
 #include "refine_control_file_test_job.h"
 
 namespace refine {
@@ -87,6 +88,106 @@ TEST_F(SolutionFiles, NoFilledRowWritesNothing) {
   // A file that cannot be written is reported.
   EXPECT_FALSE(Write_Solution_Files(1, "no_such_dir/job", {1.0f}, {{0.3f}}, params, msg, par));
   EXPECT_NE(msg.find("no_such_dir/job.so1"), std::string::npos);
+}
+
+// The codeword of a further place is 10 p + |m| with the sign of its
+// multiplier m: O7 y tied to parameter 5 (P3 x) with m = -0.5 is written
+// -50.50, and moves by -0.5 times the shift of P3 x.
+TEST_F(SolutionFiles, TiedPlaceKeepsItsCodewordAndMovesByItsMultiplier) {
+  std::string text = text_of("phase_fluorapatite.pcr");
+  const std::string zero = "\n                  0.00     0.00     0.00     0.00      0.00";
+  text = test::edited(text, "P3     P       0.39742  0.36770  0.25000  0.31409   0.50000   0   0   0    0" + zero,
+                      "P3     P       0.39742  0.36770  0.25000  0.31409   0.50000   0   0   0    0"
+                      "\n                 51.00     0.00     0.00     0.00      0.00");
+  text = test::edited(text, "O7     O       0.33951  0.25813  0.07064  0.53004   1.00000   0   0   2    0" + zero,
+                      "O7     O       0.33951  0.25813  0.07064  0.53004   1.00000   0   0   2    0"
+                      "\n                  0.00   -50.50     0.00     0.00      0.00");
+  ASSERT_TRUE(read_text(text)) << message(1);
+  Decode_Codewords(Job, par, 200);
+  std::string msg;
+  const std::vector<Search_Parameter> p5{{5, 0.0f, 1.0f, 0.1f, false, false}};
+  ASSERT_TRUE(Write_Solution_Files(1, "tie", {3.0f}, {{0.45f}}, p5, msg, par)) << msg;
+  const std::string so1 = korv::test::read_file("tie.so1");
+  EXPECT_NE(so1.find("                  0.00   -50.50     0.00     0.00      0.00"), std::string::npos) << so1;
+  ASSERT_TRUE(read_back("tie.so1")) << message(1);
+  EXPECT_FLOAT_EQ(Job.Atoms(atom("O7")).Codes(2), -50.5f);
+  EXPECT_NEAR(Job.Atoms(atom("P3")).Values(1), 0.45f, 1e-5f);
+  // 0.25813 - 0.5 (0.45 - 0.39742)
+  EXPECT_NEAR(Job.Atoms(atom("O7")).Values(2), 0.23184f, 1.5e-5f);
+}
+
+// A MAGDOM command whose colon stands near column 132 has no room for the
+// values written after it: the line would pass the 132 columns the reader
+// takes, so the solution file is refused with the line named.  The same
+// command with its colon further left is written and reads back.
+TEST_F(SolutionFiles, MagdomColonNearColumn132IsRefused) {
+  const std::string base = text_of("phase_lamno3_magnetic.pcr");
+  auto with_colon_at = [&](size_t column) {
+    std::string cmd = "MAGDOM u,v,w,0.0";
+    cmd.resize(column - 1, ' ');
+    return test::edited(base, "magnetic group Pn'ma'\n",
+                        "magnetic group Pn'ma'\nCOMMANDS\n" + cmd + ": 0.7 0.0\nEND COMMANDS\n");
+  };
+  const std::vector<Search_Parameter> none;
+  for (size_t column : {20u, 114u, 115u, 120u}) {
+    const std::string file = "dom" + std::to_string(column);
+    std::filesystem::remove(file + ".so1");
+    ASSERT_TRUE(read_text(with_colon_at(column))) << column << ": " << message(1);
+    ASSERT_GE(Job.Phases(1).Magdom_Index, 1);
+    Decode_Codewords(Job, par, 200);
+    std::string msg;
+    // Head, colon and (F10.5, F8.2): 18 columns after the colon.
+    const bool fits = column + 18 <= 132;
+    EXPECT_EQ(Write_Solution_Files(1, file, {1.0f}, {{}}, none, msg, par), fits) << column << ": " << msg;
+    EXPECT_EQ(std::filesystem::exists(file + ".so1"), fits) << column;
+    if (fits) {
+      ASSERT_TRUE(read_back(file + ".so1")) << column << ": " << message(1);
+      EXPECT_FLOAT_EQ(Job.Magnetic_Domains[0].Domain.populations(1, 1), 0.7f) << column;
+    } else {
+      EXPECT_NE(msg.find("passes column 132"), std::string::npos) << msg;
+      EXPECT_NE(msg.find(file + ".so1"), std::string::npos) << msg;
+    }
+  }
+}
+
+// A rigid-body group of a KIND outside 0-3 is not dropped from the
+// solution file: the PO4 group of fluorapatite with KIND 7 (its internal
+// coordinates taken as Cartesian, no angle among them), the O-P distances
+// of O2 and O3 searched as parameter 5.
+TEST_F(SolutionFiles, RigidBodyAtomsOfAnUnknownKindAreWritten) {
+  std::string text = text_of("phase_fluorapatite.pcr");
+  const size_t a = text.find("!Atom   Typ"), b = text.find("!-------> Profile");
+  text.replace(a, b - a,
+               "P1       P     0.00000  0.00000  0.00000  0.31409  0.50000  0.00000 10.00000 20.00000  0\n"
+               "            0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
+               "    0.00000  0.00000  0.00000  0.39742  0.36770  0.25000 30.00000  0.00000     1     7\n"
+               "            0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
+               "O2       O     0.00000  0.00000  0.00000  0.38815  0.50000       0   0   0         0\n"
+               "            0.00     0.00     0.00     0.00     0.00\n"
+               "    1.53000  0.20000  0.10000\n"
+               "       51.00     0.00     0.00\n"
+               "O3       O     0.00000  0.00000  0.00000  0.52183  0.50000       0   0   0         0\n"
+               "            0.00     0.00     0.00     0.00     0.00\n"
+               "    1.54000 -0.30000  0.40000\n"
+               "       51.00     0.00     0.00\n");
+  text = test::edited(text, "   7   0   0 0.0 0.0 1.0   0   0", "   3   0   0 0.0 0.0 1.0   4   0");
+  ASSERT_TRUE(read_text(text)) << message(1) << " | " << message(2);
+  ASSERT_EQ(Job.Atoms(1).Mag, 7);
+  Rigid_Body_Angles_To_Radians(1);  // as the set-up leaves the model
+  Decode_Codewords(Job, par, 200);
+  std::string msg;
+  const std::vector<Search_Parameter> p5{{5, 1.0f, 2.0f, 0.1f, false, false}};
+  ASSERT_TRUE(Write_Solution_Files(1, "rigid", {2.0f}, {{1.6f}}, p5, msg, par)) << msg;
+  ASSERT_TRUE(read_back("rigid.so1")) << message(1) << " | " << message(2);
+  ASSERT_EQ(Job.Phases(1).Nat, 3);
+  EXPECT_EQ(Job.Atoms(1).Mag, 7);
+  EXPECT_EQ(atom("O2"), 2);
+  EXPECT_EQ(atom("O3"), 3);
+  // O2 takes the solution, O3 moves by the same shift (multiplier 1).
+  EXPECT_NEAR(Job.Atoms(2).Values(9), 1.6f, 1e-5f);
+  EXPECT_NEAR(Job.Atoms(3).Values(9), 1.61f, 1e-5f);
+  EXPECT_NEAR(Job.Atoms(3).Values(10), -0.3f, 1e-5f);
+  EXPECT_NEAR(Job.Atoms(2).Values(11), 0.1f, 1e-5f);
 }
 
 }  // namespace
