@@ -22,10 +22,12 @@
 #include "refine_laue.h"
 #include "refine_laue_corrections.h"
 #include "korv_string_utilities.h"
+#include "refine_run_plot.h"
 
 namespace refine {
 
 float Max_Dif_Sig = 0.0f;
+int Integrated_Plot_Pattern = 1;
 Integrated_MEM_Hooks Integrated_MEM;
 
 constexpr float Rad_To_Deg = 57.29578f;
@@ -433,21 +435,21 @@ void Write_Correction_File(int p, int ph) {
 // laue_data: the observations of a Laue pattern (every stored one by its
 // own phase, no lambda/2 term); laue_pass: the Laue R-factor pass itself
 // (its block, no largest Dif/sig, the correction file).
-Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, bool laue_data, bool laue_pass);
+Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, int plot, bool laue_data, bool laue_pass);
 
 }  // namespace
 
-Integrated_R_Type Integrated_R_Factors(int p, int ph, int mode, int npar_atoms) {
-  return R_Factors(p, ph, mode, npar_atoms, Job.Patterns(p).Uni == 10, false);
+Integrated_R_Type Integrated_R_Factors(int p, int ph, int mode, int npar_atoms, int plot) {
+  return R_Factors(p, ph, mode, npar_atoms, plot, Job.Patterns(p).Uni == 10, false);
 }
 
-Integrated_R_Type Laue_R_Factors(int p, int ph, int mode, int npar_atoms) {
-  return R_Factors(p, ph, mode == 0 ? 2 : mode, npar_atoms, true, true);
+Integrated_R_Type Laue_R_Factors(int p, int ph, int mode, int npar_atoms, int plot) {
+  return R_Factors(p, ph, mode == 0 ? 2 : mode, npar_atoms, plot, true, true);
 }
 
 namespace {
 
-Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, bool laue, bool laue_pass) {
+Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, int plot, bool laue, bool laue_pass) {
   Run_Arrays_Type& ra = Run_Arrays;
   Refine_Pattern_Type& pat = Job.Patterns(p);
   Pattern_Phase_Type& pph = pat.Phase(ph);
@@ -496,6 +498,12 @@ Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, bool laue, 
     if (std::abs(fou) == 6 && Integrated_MEM.Data) Integrated_MEM.Data(ph, p);
   }
   double rmag_num = 0.0, rmag_den = 0.0;
+  // the plot points of the counted observations (Ls2 4, Ipr >= 0): x =
+  // sin(theta)/lambda, observed and calculated values, from point 1 on,
+  // as many as the pattern's columns hold
+  const bool feed = pat.Ls2 == 4 && pat.Ipr >= 0 && p <= ra.TXV.cols() && p <= ra.Y.cols() && p <= ra.YC.cols();
+  const int plot_cap = feed ? std::min({ra.TXV.rows(), ra.Y.rows(), ra.YC.rows()}) : 0;
+  int plot_points = 0;
   for (int g = last; (laue || nref > 0) && g >= first && g >= 1; --g) {
     if (laue && Laue_Own_Phase(p, g) != ph) continue;
     const int kv = ra.IHKL(g, p);
@@ -540,6 +548,12 @@ Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, bool laue, 
     double dif_sig = 0.0;
     if (counted) {
       ++r.N_eff;
+      if (plot_points < plot_cap) {
+        ++plot_points;
+        ra.TXV(plot_points, p) = ra.REFS(g, 4, p);
+        ra.Y(plot_points, p) = static_cast<float>(fo);
+        ra.YC(plot_points, p) = static_cast<float>(Ic);
+      }
       const double d = fo - Ic;
       const double d1 = std::abs(std::sqrt(fo) - std::sqrt(std::abs(Ic)));
       (kv != 0 ? num2_s : num2_f) += std::abs(d);
@@ -603,6 +617,12 @@ Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, bool laue, 
       cluster_scale.clear();
     }
     Ic = 0.0;
+  }
+
+  // 5. the plot: the shown pattern takes the points of this call
+  if (feed && p == Integrated_Plot_Pattern) {
+    pat.NPTS = plot_points;
+    Refresh_Plot(plot);
   }
 
   // 7. agreement factors; empty sums give 0, not a division by zero

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "korv_io_units.h"
@@ -15,6 +18,7 @@
 #include "refine_job_model.h"
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
+#include "refine_run_plot.h"
 #include "refine_shell_state.h"
 #include "refine_sx_least_squares.h"
 
@@ -181,6 +185,94 @@ TEST_F(R_Job, NothingCountedGivesZeroFactors) {
   EXPECT_EQ(r.Chi2, 0.0f);
   EXPECT_NE(korv::io::memory_contents(8).find("     R-Factors and Chi2 for Integrated Intensity Pattern #  1"),
             std::string::npos);
+}
+
+// The plot of an integrated pattern (Ls2 4): one point per counted
+// observation in the order visited, x = sin(theta)/lambda, the observed
+// value and the cluster's calculated sum; the shown pattern takes their
+// count and is drawn.  Without Ls2 4, or with Ipr < 0, nothing is fed.
+TEST_F(R_Job, PlotTakesTheCountedObservations) {
+  Job.Patterns(1).Iwg = 0;
+  load({{-1.0f, 1.0f, 20.0f, 1}, {-1.0f, 1.0f, 15.0f, 1}, {120.0f, 4.0f, 30.0f, 1},  // Ic = 130
+        {0.5f, 1.0f, 5.0f, 1},                                                       // below n sigma
+        {50.0f, 2.0f, 40.0f, 0},                                                     // code 0
+        {64.0f, 2.0f, 18.0f, 1}});                                                   // Ic = 36
+  for (int g = 1; g <= MaxR; ++g) Run_Arrays.REFS(g, 4, 1) = 0.05f * static_cast<float>(g);
+  Refine_Pattern_Type& pat = Job.Patterns(1);
+  pat.NPTS = 0;
+  // the main window's view of pattern 1, as the windowed program builds it
+  Plot_Pattern view;
+  view.Integrated = true;
+  int drawn = 0;
+  Plot_Source = [&view, &pat]() -> const Plot_Pattern* {
+    const auto n = static_cast<size_t>(pat.NPTS);
+    view.x = std::span<const float>(Run_Arrays.TXV.data(), n);
+    view.y_obs = std::span<const float>(Run_Arrays.Y.data(), n);
+    view.y_calc = std::span<const float>(Run_Arrays.YC.data(), n);
+    return &view;
+  };
+  Plot_Drawer = [&drawn](const Plot_Picture& pic) {
+    ++drawn;
+    ASSERT_EQ(pic.obs_x.size(), 2u);
+    EXPECT_FLOAT_EQ(pic.calc_y[0], 130.0f);
+  };
+  for (const auto& [ls2, ipr, points] : {std::tuple{0, 0, 0}, {4, -1, 0}, {4, 0, 2}, {4, 1, 2}}) {
+    SCOPED_TRACE(::testing::Message() << "Ls2 " << ls2 << " Ipr " << ipr);
+    pat.Ls2 = ls2;
+    pat.Ipr = ipr;
+    pat.NPTS = 0;
+    for (int i = 1; i <= 3; ++i) Run_Arrays.TXV(i, 1) = Run_Arrays.Y(i, 1) = Run_Arrays.YC(i, 1) = -7.0f;
+    drawn = 0;
+    Reset_Plot_Throttle();
+    const Integrated_R_Type r = Integrated_R_Factors(1, 1, 2, 0, 1);
+    EXPECT_EQ(r.N_eff, 2);
+    EXPECT_EQ(pat.NPTS, points);
+    EXPECT_EQ(drawn, points > 0 ? 1 : 0);
+    if (points == 0) {
+      EXPECT_EQ(Run_Arrays.Y(1, 1), -7.0f);
+      continue;
+    }
+    // visited from the last slot down: the cluster closed by slot 6 first
+    EXPECT_FLOAT_EQ(Run_Arrays.TXV(1, 1), 0.30f);
+    EXPECT_FLOAT_EQ(Run_Arrays.Y(1, 1), 120.0f);
+    EXPECT_FLOAT_EQ(Run_Arrays.YC(1, 1), 130.0f);
+    EXPECT_FLOAT_EQ(Run_Arrays.TXV(2, 1), 0.15f);
+    EXPECT_FLOAT_EQ(Run_Arrays.Y(2, 1), 64.0f);
+    EXPECT_FLOAT_EQ(Run_Arrays.YC(2, 1), 36.0f);
+    EXPECT_EQ(Run_Arrays.Y(3, 1), -7.0f);
+  }
+  // a pattern not shown keeps its points but not the count, and is not drawn
+  Integrated_Plot_Pattern = 2;
+  pat.Ls2 = 4;
+  pat.Ipr = 0;
+  pat.NPTS = 0;
+  drawn = 0;
+  Reset_Plot_Throttle();
+  Integrated_R_Factors(1, 1, 2, 0, 1);
+  EXPECT_EQ(pat.NPTS, 0);
+  EXPECT_EQ(drawn, 0);
+  EXPECT_FLOAT_EQ(Run_Arrays.Y(2, 1), 64.0f);
+  Integrated_Plot_Pattern = 1;
+  Plot_Source = nullptr;
+  Plot_Drawer = nullptr;
+}
+
+// More counted observations than the pattern's columns hold: the plot
+// takes the first ones and stops at the end of the columns.
+TEST_F(R_Job, PlotStopsAtTheEndOfTheColumns) {
+  Deallocate_Run_Arrays();
+  Run_Dimensions.MaxPOINT = 2;
+  ASSERT_TRUE(Allocate_Run_Arrays(Job));
+  Job.Patterns(1).Iwg = 0;
+  load({{10.0f, 1.0f, 5.0f, 1}, {20.0f, 1.0f, 5.0f, 1}, {30.0f, 1.0f, 5.0f, 1}, {40.0f, 1.0f, 5.0f, 1}});
+  Job.Patterns(1).Ls2 = 4;
+  const int cap = std::min({Run_Arrays.TXV.rows(), Run_Arrays.Y.rows(), Run_Arrays.YC.rows()});
+  ASSERT_LT(cap, 4);
+  const Integrated_R_Type r = Integrated_R_Factors(1, 1, 2);
+  EXPECT_EQ(r.N_eff, 4);
+  EXPECT_EQ(Job.Patterns(1).NPTS, cap);
+  EXPECT_FLOAT_EQ(Run_Arrays.Y(1, 1), 10.0f);
+  EXPECT_FLOAT_EQ(Run_Arrays.Y(cap, 1), 10.0f * static_cast<float>(cap));
 }
 
 }  // namespace
