@@ -127,4 +127,37 @@ TEST(Pv2kSingleCrystal, FourierFileOfEquivalentsIsMerged) {
   EXPECT_NE(mrg.find(" => R-internal for equivalent reflections (%):   0.00"), std::string::npos);
 }
 
+// The cycles list the agreement factors of the integrated pattern after
+// each cycle's results (Opt 0): one block per cycle, RF2 falling from the
+// perturbed start to the converged value of the final block.
+TEST(Pv2kSingleCrystal, EveryCycleListsTheIntegratedRFactors) {
+  std::string pcr = korv::test::read_file(fixture("lamno3_sx_perturbed.pcr"));
+  const std::string job = "   1   7   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   1   0";
+  const auto j = pcr.find(job);
+  ASSERT_NE(j, std::string::npos);
+  pcr.replace(j, job.size(), "   1   7   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0");
+  const std::string dir = "EveryCycle";
+  ASSERT_EQ(run_pv2k(dir, pcr, korv::test::read_file(fixture("lamno3_sx.int"))), 0);
+  const std::string out = korv::test::read_file(dir + "/job.out");
+  std::vector<double> rf2;
+  int cycles = 0;
+  for (size_t at = out.find(" => ---------> Pattern#  1"); at != std::string::npos;
+       at = out.find(" => ---------> Pattern#  1", at + 1)) {
+    const auto r = out.find(" =>    RF2 -factor : ", at);
+    ASSERT_NE(r, std::string::npos);
+    rf2.push_back(std::stod(out.substr(r + 21, 10)));
+  }
+  const std::string screen = korv::test::read_file(dir + "/screen.txt");
+  ASSERT_NE(screen.find("Convergence reached"), std::string::npos) << screen;
+  for (size_t at = screen.find(">>> CYCLE:"); at != std::string::npos; at = screen.find(">>> CYCLE:", at + 1)) ++cycles;
+  // one block per cycle and one for the pass after convergence
+  ASSERT_GE(cycles, 2) << screen;
+  EXPECT_EQ(static_cast<int>(rf2.size()), cycles + 1) << out;
+  EXPECT_GT(rf2.front(), 1.0);
+  for (size_t i = 1; i + 1 < rf2.size(); ++i) EXPECT_LT(rf2[i], rf2[i - 1]) << "cycle " << i + 1;
+  EXPECT_LT(rf2.back(), 0.01);
+  // the screen shows each block too
+  EXPECT_NE(screen.find(" =>    Chi2(Intens): "), std::string::npos) << screen;
+}
+
 }  // namespace
