@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "korv_crystallographic_symmetry.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
+#include "korv_magnetic_symmetry.h"
 #include "korv_test_files.h"
 #include "korv_text.h"
 #include "refine_dimensions.h"
@@ -465,6 +467,66 @@ TEST_F(Int_Job, LambdaHalfCompanionCodes) {
       "_full");
   EXPECT_EQ(abort_text(), " Too many reflections");
   EXPECT_NE(listing().find("with their lambda/2 companions"), std::string::npos);
+}
+
+// A phase given by its magnetic space group (Jbt 10, Isy 2): each
+// observation is nuclear and magnetic (IHKL 2), magnetic only (IHKL 1, the
+// code kept negative) or nuclear only (IHKL 0) by the group's absences, and
+// a reflection forbidden by the lattice centring is excluded.  Expected
+// values worked by hand from the operators (moments as axial vectors, phase
+// exp(2 pi i h.t) for the operators with hR = h):
+//  C_c2/c (BNS 15.90): C centring, anti-translation (0,0,1/2).  Nuclear
+//   reflections have l even; l odd is magnetic only; 100 breaks the centring.
+//  Pn'ma' (BNS 62.448), the magnetic group of LaMnO3 on Pnma: a general
+//   123 is both; 012 (k+l odd, n' glide) and 010 (2_1 along b) leave a moment
+//   along a, normal to H: magnetic only; 020 leaves a moment along b = H:
+//   nuclear only.
+TEST_F(Int_Job, MagneticSpaceGroupSortsTheObservations) {
+  setenv("PRAVELIN", KORV_SUITE_DIR, 1);
+  struct Reflection {
+    int h, k, l;
+    int ihkl, icod;  // the observation's code is 3
+  };
+  struct Group {
+    const char* symbol;
+    float a, b, c, beta;
+    std::vector<Reflection> expect;
+  } groups[] = {
+      {"C_c2/c", 10.0f, 11.0f, 12.0f, 100.0f,
+       {{1, 1, 1, 1, -3}, {2, 0, 1, 1, -3}, {1, 1, 2, 0, 3}, {0, 2, 0, 0, 3}, {1, 0, 0, 2, 0}}},
+      {"Pn'ma'", 5.5f, 7.7f, 5.5f, 90.0f, {{1, 2, 3, 2, 3}, {0, 1, 2, 1, -3}, {0, 1, 0, 1, -3}, {0, 2, 0, 0, 3}}},
+  };
+  for (const Group& G : groups) {
+    SCOPED_TRACE(G.symbol);
+    Refine_Phase_Type& f = Job.Phases(1);
+    f.Jbt = 10;
+    f.Isy = 2;
+    korv::set_crystal_cell(korv::Vec3f{{G.a, G.b, G.c}}, korv::Vec3f{{90.0f, G.beta, 90.0f}}, f.Cell, 'A');
+    korv::Set_Magnetic_Space_Group(G.symbol, "", f.Pcr.Magnetic_Group.Group);
+    ASSERT_FALSE(korv::MagSymmetry_Error_Flag) << korv::MagSymmetry_Error_Message;
+    ASSERT_GT(f.Pcr.Magnetic_Group.Group.multiplicity, 0);
+    std::string text = "mag\n(3i4,2f8.2,i4,3f8.2)\n0.84 0 0\n";
+    for (const Reflection& r : G.expect) text += korv::io::fmt("(3i4,2f8.2,i4)", r.h, r.k, r.l, 50.0f, 1.0f, 3) + "\n";
+    korv::io::close_unit(7);
+    korv::io::open_unit_memory(7);
+    int_file(text, G.symbol[0] == 'C' ? "_C" : "_P");
+    Read_Integrated_Intensities(1, 1);
+    ASSERT_EQ(stats().Int_NRef, static_cast<int>(G.expect.size()));
+    int forbidden = 0;
+    for (size_t i = 0; i < G.expect.size(); ++i) {
+      const Reflection& r = G.expect[i];
+      const int K = MaxR - static_cast<int>(i);
+      SCOPED_TRACE(::testing::Message() << r.h << " " << r.k << " " << r.l);
+      EXPECT_EQ(Run_Arrays.IHKL(K, 1), r.ihkl);
+      EXPECT_EQ(ICOD(K), r.icod);
+      forbidden += r.icod == 0 ? 1 : 0;
+    }
+    // the excluded one is named in the listing and not counted as observed
+    const std::string line = korv::io::fmt("(a,3i4,a,i2,a)", " -> Reflection: (", 1, 0, 0, ")  of domain ", 3,
+                                           " is forbidden (excluded)");
+    EXPECT_EQ(listing().find(line) != std::string::npos, forbidden == 1) << listing();
+    EXPECT_EQ(stats().Int_NObs, static_cast<int>(G.expect.size()) - forbidden);
+  }
 }
 
 }  // namespace
