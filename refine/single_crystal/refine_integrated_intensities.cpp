@@ -344,7 +344,13 @@ void Read_Integrated_Intensities(int p, int ph) {
     hh = kk = ll = ivk = code = 0;
     fo = sg = 0.0f;
     std::fill(std::begin(x), std::end(x), 0.0f);
-    if (io::read_record(line, format, targets) != io::io_ok) break;
+    const int ios = io::read_record(line, format, targets);
+    // a FORMAT that cannot be read (or that lost its closing parenthesis to
+    // the 60-character limit) stops the run, not only ends the list
+    if (ios == io::io_bad_format)
+      stop(" Error in the FORMAT of the integrated intensity file " + std::string(korv::trimmed(Opened_File_Name)) +
+           ": " + format);
+    if (ios != io::io_ok) break;
     if (hh == 0 && kk == 0 && ll == 0 && ivk == 0) break;
     // 10.2 real indices, sin(theta)/lambda, d limit
     korv::Vec3f hr{{static_cast<float>(hh), static_cast<float>(kk), static_cast<float>(ll)}};

@@ -529,5 +529,29 @@ TEST_F(Int_Job, MagneticSpaceGroupSortsTheObservations) {
   }
 }
 
+// A FORMAT the reader cannot use stops the run with its text, also for a
+// second phase whose slots would otherwise be left empty in silence: an
+// unknown descriptor, a real descriptor for the integer code, and a FORMAT
+// cut at 60 characters before its closing parenthesis.  A line whose
+// values do not fit the FORMAT only ends the list.
+TEST_F(Int_Job, UnreadableFormatsStopTheRun) {
+  int_file("one\n(3i4,2f8.2,i4,3f8.2)\n1.0\n   1   0   0   10.00    1.00   1\n", "_1");
+  Read_Integrated_Intensities(1, 1);
+  ASSERT_EQ(stats(1).Int_NRef, 1);
+  const std::string long_format = "(3i4,1x,1x,1x,1x,1x,1x,1x,1x,1x,1x,1x,1x,1x,1x,1x,2f8.2,i4,3f8.2)";
+  ASSERT_GT(long_format.size(), 60u);
+  for (const std::string& f : {std::string("(3i4,2f8.2,i4,3q8.2)"), std::string("(3i4,2f8.2,f4.0,3f8.2)"), long_format}) {
+    SCOPED_TRACE(f);
+    int_file("two\n" + f + "\n1.0\n   0   0   2   30.00    1.00   1\n", "_2");
+    const std::string text = abort_text(2);
+    EXPECT_NE(text.find("Error in the FORMAT of the integrated intensity file"), std::string::npos) << text;
+    EXPECT_NE(text.find(f.substr(0, 16)), std::string::npos) << text;
+  }
+  int_file("three\n(3i4,2f8.2,i4,3f8.2)\n1.0\n   0   0   2   30.00    1.00   1\n   0   0   x   40.00    1.00   1\n",
+           "_3");
+  EXPECT_EQ(abort_text(2), "");
+  EXPECT_EQ(stats(2).Int_NRef, 1);
+}
+
 }  // namespace
 }  // namespace refine
