@@ -275,5 +275,55 @@ TEST_F(R_Job, PlotStopsAtTheEndOfTheColumns) {
   EXPECT_FLOAT_EQ(Run_Arrays.Y(cap, 1), 10.0f * static_cast<float>(cap));
 }
 
+// With RMuc above 0.9 the variances are scaled by the chi^2 of the previous
+// pass, only when that exceeds 0.1: a first pass (stored chi^2 0) and a
+// small one are unscaled.  Sums (Iwg 0): (100 - 70)^2/25 + (40 - 50)^2/4 =
+// 61 over 2 compared; RF2w is a ratio of two scaled sums and stays.
+TEST_F(R_Job, RMucScalesByAPreviousChi2AboveATenth) {
+  Job.Patterns(1).Iwg = 0;
+  load({{100.0f, 5.0f, 35.0f, 1}, {40.0f, 2.0f, 25.0f, 1}});
+  const double rf2w = 100.0 * std::sqrt(61.0 / (10000.0 / 25.0 + 1600.0 / 4.0));
+  struct Case {
+    float rmuc, previous;
+    double chi2;
+  } cases[] = {{0.0f, 4.0f, 30.5}, {1.0f, 0.0f, 30.5}, {1.0f, 0.05f, 30.5}, {1.0f, 4.0f, 30.5 / 4.0},
+               {1.0f, 30.5f, 1.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "RMuc " << c.rmuc << " previous " << c.previous);
+    Job.Patterns(1).Phase(1).RMuc = c.rmuc;
+    Job.Phases(1).Pattern(1).Chi2_Int = c.previous;
+    const Integrated_R_Type r = Integrated_R_Factors(1, 1, 2);
+    EXPECT_NEAR(r.Chi2, c.chi2, 1e-4 * c.chi2);
+    EXPECT_NEAR(r.RF2w, rf2w, 1e-3);
+    EXPECT_FLOAT_EQ(Job.Phases(1).Pattern(1).Chi2_Int, r.Chi2);
+  }
+}
+
+// chi^2 divides by the observations compared less the refined atom
+// parameters of the phase, at least 1 (the reader's count of observed ones
+// is not used); with no more compared than parameters a warning is shown.
+TEST_F(R_Job, Chi2DividesByTheComparedLessTheAtomParameters) {
+  Job.Patterns(1).Iwg = 0;
+  load({{100.0f, 5.0f, 35.0f, 1}, {40.0f, 2.0f, 25.0f, 1}, {-1.0f, 1.0f, 5.0f, 1}, {20.0f, 4.0f, 5.0f, 1}});
+  Job.Phases(1).Pattern(1).Int_NObs = 9;  // not the count of this pass
+  // 36 + 25 + (20 - 20)^2/16 over 3 compared
+  struct Case {
+    int npar;
+    double chi2;
+    bool warned;
+  } cases[] = {{0, 61.0 / 3.0, false}, {2, 61.0, false}, {3, 61.0, true}, {5, 61.0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.npar);
+    std::vector<std::string> screen;
+    Message_Sink = [&screen](std::string_view l) { screen.emplace_back(l); };
+    const Integrated_R_Type r = Integrated_R_Factors(1, 1, 0, c.npar);
+    EXPECT_EQ(r.N_eff, 3);
+    EXPECT_NEAR(r.Chi2, c.chi2, 1e-4 * c.chi2);
+    bool warned = false;
+    for (const std::string& l : screen) warned = warned || l.find("no more observations than refined") != std::string::npos;
+    EXPECT_EQ(warned, c.warned);
+  }
+}
+
 }  // namespace
 }  // namespace refine
