@@ -699,8 +699,12 @@ int Write_SX_Int_File(int ph, int p, int n, std::string_view stem) {
   } else {
     keep(io::write_line(lun, "!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)"));
   }
-  for (int j = 0; j < n && j < maxr; ++j) {
-    const int K = maxr - j;
+  // the phase's own block, from its highest slot down: the phases before it
+  // lie above
+  int top = maxr;
+  for (int j = 1; j < ph; ++j) top -= Job.Phases(j).Pattern(p).Int_NRef;
+  for (int j = 0; j < n && top - j >= 1; ++j) {
+    const int K = top - j;
     const Reflection_Code_Parts c = Unpack_Reflection_Code(ra.IREFS(K, p));
     const float gam = ra.GAM(K, p);
     if (nvk != 0) {

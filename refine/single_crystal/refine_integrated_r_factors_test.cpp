@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_test_files.h"
 #include "korv_text.h"
@@ -323,6 +324,77 @@ TEST_F(R_Job, Chi2DividesByTheComparedLessTheAtomParameters) {
     for (const std::string& l : screen) warned = warned || l.find("no more observations than refined") != std::string::npos;
     EXPECT_EQ(warned, c.warned);
   }
+}
+
+// Two phases in two patterns: the bad-reflection files and the calculated
+// intensity files of a calculation job carry the phase and pattern beyond
+// the first, so that no phase's file replaces another's, and each holds its
+// own phase's observations (the second phase's block lies below the
+// first's, not in the pattern's top slots).
+TEST(R_Files, EveryPhaseAndPatternWritesItsOwnFiles) {
+  Deallocate_Run_Arrays();
+  Run_Dimensions = Run_Dimensions_Type{};
+  Run_Dimensions.NPATT = 2;
+  Run_Dimensions.MaxPOINT = 20;
+  Run_Dimensions.MaxREFLX = MaxR;
+  Run_Dimensions.MaxPARAM = 2;
+  Run_Dimensions.MaxOVERL = 2;
+  Job = Job_Model_Type{};
+  ASSERT_TRUE(Create_Job_Model(Job, 2, 2, 0));
+  ASSERT_TRUE(Allocate_Run_Arrays(Job));
+  Job.Options.Nph = 2;
+  for (int u : {7, 8}) korv::io::open_unit_memory(u);
+  Message_Sink = [](std::string_view) {};
+  const std::string code = std::string("sx_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  korv::set_text(Control_File_Code, code);
+  // one observation per phase and pattern, (p ph 0), Fo 100 against 2 x 40
+  for (int p = 1; p <= 2; ++p) {
+    int g = MaxR;
+    for (int ph = 1; ph <= 2; ++ph, --g) {
+      Job.Phases(ph).Jbt = 2;
+      Job.Phases(ph).Pattern(p).Int_NRef = 1;
+      Job.Phases(ph).Pattern(p).SumF2 = 100.0f;
+      Pattern_Phase_Type& pp = Job.Patterns(p).Phase(ph);
+      pp.Irf = 4;
+      pp.RMua = 1.0f;
+      pp.Params.Values(1) = 2.0f;
+      ASSERT_EQ(Integrated_Block_First(p, ph), g);
+      Run_Arrays.IREFS(g, p) = Pack_Reflection_Code(p, ph, 0, 1, ph);
+      Run_Arrays.FOBS(g, p) = 100.0f;
+      Run_Arrays.SIGM(g, p) = 5.0f;
+      Run_Arrays.FF(g, p) = 40.0f;
+      Run_Arrays.CORR(g, p) = 1.0f;
+      Run_Arrays.ICOD(g, p) = 1;
+    }
+  }
+  auto row = [](int p, int ph) { return korv::io::fmt("(3i4)", p, ph, 0); };
+  const std::string names[2][2] = {{code, code + "_2_1"}, {code + "_1_2", code + "_2_2"}};
+  for (int p = 1; p <= 2; ++p)
+    for (int ph = 1; ph <= 2; ++ph) Integrated_R_Factors(p, ph, 1);
+  for (int p = 1; p <= 2; ++p)
+    for (int ph = 1; ph <= 2; ++ph) {
+      SCOPED_TRACE(names[p - 1][ph - 1]);
+      const std::string bad = korv::test::read_file(names[p - 1][ph - 1] + "_bad_refl.hkl");
+      EXPECT_NE(bad.find(row(p, ph) + "   0     1     100.0000      80.0000        4.0000"), std::string::npos) << bad;
+    }
+  // a calculation job: each phase's observations take their calculated values
+  Job.Options.Cry = 4;
+  for (int p = 1; p <= 2; ++p) ASSERT_EQ(SX_Calculation_Pass(p), 0);
+  for (int p = 1; p <= 2; ++p)
+    for (int ph = 1; ph <= 2; ++ph) {
+      SCOPED_TRACE(names[p - 1][ph - 1]);
+      const std::string text = korv::test::read_file(names[p - 1][ph - 1] + ".int");
+      EXPECT_NE(text.find(row(p, ph) + "      80.0000"), std::string::npos) << text;
+      for (int q = 1; q <= 2; ++q)
+        for (int j = 1; j <= 2; ++j) {
+          if (q != p || j != ph) {
+            EXPECT_EQ(text.find(row(q, j) + "      80.0000"), std::string::npos) << text;
+          }
+        }
+    }
+  for (int u : {7, 8}) korv::io::close_unit(u);
+  Message_Sink = nullptr;
+  Deallocate_Run_Arrays();
 }
 
 }  // namespace
