@@ -179,8 +179,10 @@ TEST_F(Int_Job, ShortFormatUnitWeightsAndCodes) {
 }
 
 // F data: F = 2, sigma(F) = 0.5, n = 3 counts while reading (2 >= 1.5) and
-// fails after conversion (F^2 = 4 < 3 * 2): code 0, still in Nobserv.  A
-// negative F stays as read.  Conventional weights: SumF2w = F^4/sigma(F^2)^2.
+// fails after conversion (F^2 = 4 < 3 * 2): code 0, still in Nobserv, but
+// out of SumF and the mean variance, which cover the observations the
+// passes compare (F = 10 alone).  A negative F stays as read.  Conventional
+// weights: SumF2w = F^4/sigma(F^2)^2.
 TEST_F(Int_Job, AmplitudesConvertedAndRetested) {
   Job.Patterns(1).Iwg = 0;
   Job.Patterns(1).Phase(1).RMub = 3.0f;
@@ -198,10 +200,10 @@ TEST_F(Int_Job, AmplitudesConvertedAndRetested) {
   EXPECT_FLOAT_EQ(FOBS(MaxR - 1), 100.0f);
   EXPECT_FLOAT_EQ(SIGM(MaxR - 1), 20.0f);
   EXPECT_FLOAT_EQ(FOBS(MaxR - 2), -3.0f);
-  EXPECT_FLOAT_EQ(s.SumF, 12.0f);  // sum of the F read as observed
+  EXPECT_FLOAT_EQ(s.SumF, 10.0f);
   EXPECT_FLOAT_EQ(s.SumF2, 100.0f);
   EXPECT_FLOAT_EQ(s.SumF2w, 100.0f * 100.0f / 400.0f);
-  EXPECT_FLOAT_EQ(s.Mean_Variance, 400.0f / 2.0f);
+  EXPECT_FLOAT_EQ(s.Mean_Variance, 400.0f);
   EXPECT_NE(listing().find(" -> Reflection: (   1   0   0)  of domain  1 is excluded because fobs <   3.0*sigma"),
             std::string::npos)
       << listing();
