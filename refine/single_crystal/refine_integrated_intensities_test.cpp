@@ -555,5 +555,32 @@ TEST_F(Int_Job, UnreadableFormatsStopTheRun) {
   EXPECT_EQ(stats(2).Int_NRef, 1);
 }
 
+// The d limit of the phase (cubic a = 10 A): d of 100, 200, 300 is 10, 5
+// and 3.33 A.  With dmin 5 the reflection at d = 5 is kept and 300 passed
+// over, with the report line; dmin 0.001 or less keeps all without it.
+TEST_F(Int_Job, ReflectionsBeyondTheDLimitArePassedOver) {
+  const std::string text =
+      "dlim\n(3i4,2f8.2,i4,3f8.2)\n1.0\n   1   0   0   10.00    1.00   1\n   2   0   0   20.00    1.00   1\n"
+      "   3   0   0   30.00    1.00   1\n";
+  struct Case {
+    float dmin;
+    int nref;
+    bool reported;
+  } cases[] = {{5.0f, 2, true}, {0.001f, 3, false}, {0.0f, 3, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dmin);
+    korv::io::close_unit(7);
+    korv::io::open_unit_memory(7);
+    stats().D_Limit = c.dmin;
+    int_file(text);
+    Read_Integrated_Intensities(1, 1);
+    EXPECT_EQ(stats().Int_NRef, c.nref);
+    EXPECT_FLOAT_EQ(FOBS(MaxR - 1), 20.0f);
+    EXPECT_EQ(listing().find(" => Only reflections with d > dmin:  5.0000 Angstroms are considered") != std::string::npos,
+              c.reported)
+        << listing();
+  }
+}
+
 }  // namespace
 }  // namespace refine
