@@ -397,5 +397,36 @@ TEST(R_Files, EveryPhaseAndPatternWritesItsOwnFiles) {
   Deallocate_Run_Arrays();
 }
 
+// Flipping ratios near 1 (sigma 0.01): R 1.10, 0.95, 1.02 against 1.08,
+// 0.96, 1.02 (the ratio itself, no scale).  Sum|D| = 0.03, chi^2 sum 5:
+// RFlip = 100 x 0.03/sum R stays small where R(1-Flip) = 100 x 0.03/sum
+// |1 - R| is large; the weighted ones over sum (R/sigma)^2 = 31529 and sum
+// (R - 1)^2/sigma^2 = 129.
+TEST_F(R_Job, FlippingRatioAgreementFactors) {
+  Job.Patterns(1).Iwg = 0;
+  load({{1.10f, 0.01f, 1.08f, 1}, {0.95f, 0.01f, 0.96f, 1}, {1.02f, 0.01f, 1.02f, 1}});
+  Phase_Pattern_Type& st = Job.Phases(1).Pattern(1);
+  st.itypd = 2;
+  st.SumF2 = 0.17f;
+  st.SumFlip = 3.07f;
+  st.SumFlipW = 31529.0f;
+  const Integrated_R_Type r = Integrated_R_Factors(1, 1, 0);
+  EXPECT_EQ(r.N_eff, 3);
+  EXPECT_NEAR(r.RFlip, 100.0 * 0.03 / 3.07, 2e-3);
+  EXPECT_NEAR(r.RF2, 100.0 * 0.03 / 0.17, 2e-2);
+  EXPECT_NEAR(r.RFlipW, 100.0 * std::sqrt(5.0 / 31529.0), 2e-3);
+  EXPECT_NEAR(r.RF2w, 100.0 * std::sqrt(5.0 / 129.0), 2e-2);
+  EXPECT_NEAR(r.Chi2, 5.0 / 3.0, 1e-2);
+  EXPECT_NEAR(st.SumF2w, 129.0, 0.1);
+  const std::string out = korv::io::memory_contents(7);
+  EXPECT_NE(out.find(" =>    RFlip-factor      = 100 x      Sum{ |Flipobs-Flipcalc|}   /Sum{ |Flipobs|}        = "),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find(" =>  N_eff Reflect.:      3 with Rflip >  1.00 sigma"), std::string::npos) << out;
+  // sum R below 1 is held at 1
+  st.SumFlip = 0.5f;
+  EXPECT_NEAR(Integrated_R_Factors(1, 1, 2).RFlip, 100.0 * 0.03, 0.2);
+}
+
 }  // namespace
 }  // namespace refine
