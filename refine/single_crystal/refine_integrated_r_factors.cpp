@@ -669,6 +669,10 @@ Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, int plot, b
     if (std::abs(st.ipow) < 2 && st.itypd != 2) Show_Message_Int(" =>    RF  -factor : ", 0, r.RF, 2);
     Show_Message_Int(" =>    Chi2(Intens): ", 0, r.Chi2, 2);
     Show_Message_Int(" =>  N_eff Reflect.: ", r.N_eff, pph.RMub, 3, "* sigma < Int");
+    if (phase.Nvk != 0) {
+      Show_Message_Int(" => RF2-satellites : ", 0, r.RF2_Sat, 2);
+      Show_Message_Int(" => RF -satellites : ", 0, r.RF_Sat, 2);
+    }
   } else if (mode == 1) {
     for (int lun : {7, 8}) {
       korv::io::write_fmt(lun, "(/,a)", "     -----------------------------------------------------");

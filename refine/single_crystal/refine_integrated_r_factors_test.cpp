@@ -428,5 +428,47 @@ TEST_F(R_Job, FlippingRatioAgreementFactors) {
   EXPECT_NEAR(Integrated_R_Factors(1, 1, 2).RFlip, 100.0 * 0.03, 0.2);
 }
 
+// The final block splits the factors of a phase with propagation vectors:
+// with fundamentals only, their values equal the whole phase's and the
+// satellite ones are 0; a phase without vectors lists no such lines.
+TEST_F(R_Job, FundamentalAndSatelliteLinesOfTheFinalBlock) {
+  Job.Patterns(1).Iwg = 0;
+  const std::string code = std::string("sx_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  korv::set_text(Control_File_Code, code);
+  for (int nvk : {0, 1}) {
+    SCOPED_TRACE(nvk);
+    for (int u : {7, 8}) {
+      korv::io::close_unit(u);
+      korv::io::open_unit_memory(u);
+    }
+    load({{100.0f, 5.0f, 40.0f, 1}, {64.0f, 2.0f, 30.0f, 1}});  // RF2 = 100 x 24/164
+    Job.Phases(1).Nvk = nvk;
+    Phase_Pattern_Type& st = Job.Phases(1).Pattern(1);
+    st.SumF2_Fund = st.SumF2;
+    st.SumF_Fund = st.SumF;
+    st.SumF2_Sat = st.SumF_Sat = 0.0f;
+    const Integrated_R_Type r = Integrated_R_Factors(1, 1, 1);
+    EXPECT_NEAR(r.RF2, 100.0 * 24.0 / 164.0, 1e-3);
+    const std::string sum = korv::io::memory_contents(8);
+    const bool split = sum.find(" =>    RF2 - fundamental reflections: ") != std::string::npos;
+    EXPECT_EQ(split, nvk != 0) << sum;
+    if (nvk == 0) continue;
+    EXPECT_FLOAT_EQ(r.RF2_Fund, r.RF2);
+    EXPECT_FLOAT_EQ(r.RF_Fund, r.RF);
+    EXPECT_FLOAT_EQ(r.RF2w_Fund, r.RF2w);
+    EXPECT_EQ(r.RF2_Sat, 0.0f);
+    EXPECT_EQ(r.RF2w_Sat, 0.0f);
+    EXPECT_NE(sum.find(" =>    RF2w- satellite   reflections:   0.00    "), std::string::npos) << sum;
+    EXPECT_NE(korv::io::memory_contents(7).find(" =>    RF2 - satellite   reflections: "), std::string::npos);
+  }
+  // the cycle's screen block shows the satellite factors of such a phase
+  std::vector<std::string> screen;
+  Message_Sink = [&screen](std::string_view l) { screen.emplace_back(l); };
+  Integrated_R_Factors(1, 1, 0);
+  bool shown = false;
+  for (const std::string& l : screen) shown = shown || l.find(" => RF2-satellites : ") != std::string::npos;
+  EXPECT_TRUE(shown);
+}
+
 }  // namespace
 }  // namespace refine
