@@ -27,7 +27,6 @@
 namespace refine {
 
 float Max_Dif_Sig = 0.0f;
-int Integrated_Plot_Pattern = 1;
 Integrated_MEM_Hooks Integrated_MEM;
 
 constexpr float Rad_To_Deg = 57.29578f;
@@ -620,7 +619,7 @@ Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, int plot, b
   }
 
   // 5. the plot: the shown pattern takes the points of this call
-  if (feed && p == Integrated_Plot_Pattern) {
+  if (feed && p == std::max(Job.Options.Plot_Pattern, 1)) {
     pat.NPTS = plot_points;
     Refresh_Plot(plot);
   }

@@ -54,8 +54,6 @@ extern Integrated_MEM_Hooks Integrated_MEM;
 // The largest |Dif/sig| of the last mode-0 call.
 extern float Max_Dif_Sig;
 
-// The pattern the main window plots (pattern 1).
-extern int Integrated_Plot_Pattern;
 
 // Compares the observations of phase ph in pattern p with the values of the
 // last least-squares pass (FF, CORR).  Every mode stores the phase's chi^2
@@ -68,8 +66,9 @@ extern int Integrated_Plot_Pattern;
 // The plot (every mode, Ls2 4 and Ipr >= 0): each counted observation
 // becomes a point of pattern p, in the order visited, from point 1 on (x =
 // sin(theta)/lambda in TXV, Fo in Y, the cluster's Ic in YC; those beyond
-// the columns' length are left out); for Integrated_Plot_Pattern NPTS
-// becomes their count and Refresh_Plot(plot) follows.
+// the columns' length are left out); for the pattern to plot
+// (Job.Options.Plot_Pattern) NPTS becomes their count and Refresh_Plot(plot)
+// follows.
 Integrated_R_Type Integrated_R_Factors(int p, int ph, int mode, int npar_atoms = 0, int plot = 0);
 
 // The same pass for phase ph of a Laue pattern (Uni 10): no lambda/2

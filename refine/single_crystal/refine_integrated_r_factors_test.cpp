@@ -243,7 +243,7 @@ TEST_F(R_Job, PlotTakesTheCountedObservations) {
     EXPECT_EQ(Run_Arrays.Y(3, 1), -7.0f);
   }
   // a pattern not shown keeps its points but not the count, and is not drawn
-  Integrated_Plot_Pattern = 2;
+  Job.Options.Plot_Pattern = 2;
   pat.Ls2 = 4;
   pat.Ipr = 0;
   pat.NPTS = 0;
@@ -253,7 +253,7 @@ TEST_F(R_Job, PlotTakesTheCountedObservations) {
   EXPECT_EQ(pat.NPTS, 0);
   EXPECT_EQ(drawn, 0);
   EXPECT_FLOAT_EQ(Run_Arrays.Y(2, 1), 64.0f);
-  Integrated_Plot_Pattern = 1;
+  Job.Options.Plot_Pattern = 1;
   Plot_Source = nullptr;
   Plot_Drawer = nullptr;
 }
