@@ -663,11 +663,21 @@ Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, int plot, b
   if (mode == 0) {
     write_block(7, ph, r, st.ipow, st.itypd, phase.Nvk, pph.RMub, false);
     Show_Message_Int(" => Phase:", ph, 0.0f, 1);
-    Show_Message_Int(" =>    RF2 -factor : ", 0, r.RF2, 2);
-    Show_Message_Int(" =>    RF2w-factor : ", 0, r.RF2w, 2);
-    if (std::abs(st.ipow) < 2 && st.itypd != 2) Show_Message_Int(" =>    RF  -factor : ", 0, r.RF, 2);
-    Show_Message_Int(" =>    Chi2(Intens): ", 0, r.Chi2, 2);
-    Show_Message_Int(" =>  N_eff Reflect.: ", r.N_eff, pph.RMub, 3, "* sigma < Int");
+    if (std::abs(st.ipow) < 2 && st.itypd == 2) {
+      // flipping ratios, as the listing block names them
+      Show_Message_Int(" =>    R(Flip)   -factor : ", 0, r.RFlip, 2);
+      Show_Message_Int(" =>    R(Flip)W  -factor : ", 0, r.RFlipW, 2);
+      Show_Message_Int(" =>    R(1-Flip) -factor : ", 0, r.RF2, 2);
+      Show_Message_Int(" =>    R(1-Flip)W-factor : ", 0, r.RF2w, 2);
+      Show_Message_Int(" =>    Chi2(I+/I-)       : ", 0, r.Chi2, 2);
+      Show_Message_Int(" =>    N_eff Reflections : ", r.N_eff, pph.RMub, 3, "* sigma < Int");
+    } else {
+      Show_Message_Int(" =>    RF2 -factor : ", 0, r.RF2, 2);
+      Show_Message_Int(" =>    RF2w-factor : ", 0, r.RF2w, 2);
+      if (std::abs(st.ipow) < 2) Show_Message_Int(" =>    RF  -factor : ", 0, r.RF, 2);
+      Show_Message_Int(" =>    Chi2(Intens): ", 0, r.Chi2, 2);
+      Show_Message_Int(" =>  N_eff Reflect.: ", r.N_eff, pph.RMub, 3, "* sigma < Int");
+    }
     if (phase.Nvk != 0) {
       Show_Message_Int(" => RF2-satellites : ", 0, r.RF2_Sat, 2);
       Show_Message_Int(" => RF -satellites : ", 0, r.RF_Sat, 2);

@@ -410,7 +410,16 @@ TEST_F(R_Job, FlippingRatioAgreementFactors) {
   st.SumF2 = 0.17f;
   st.SumFlip = 3.07f;
   st.SumFlipW = 31529.0f;
+  std::vector<std::string> screen;
+  Message_Sink = [&screen](std::string_view l) { screen.emplace_back(l); };
   const Integrated_R_Type r = Integrated_R_Factors(1, 1, 0);
+  Message_Sink = [](std::string_view) {};
+  // the screen names the flipping-ratio factors, not the intensity ones
+  std::string shown;
+  for (const std::string& l : screen) shown += l + "\n";
+  EXPECT_NE(shown.find(" =>    R(Flip)   -factor : "), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" =>    R(1-Flip)W-factor : "), std::string::npos) << shown;
+  EXPECT_EQ(shown.find(" =>    RF2 -factor : "), std::string::npos) << shown;
   EXPECT_EQ(r.N_eff, 3);
   EXPECT_NEAR(r.RFlip, 100.0 * 0.03 / 3.07, 2e-3);
   EXPECT_NEAR(r.RF2, 100.0 * 0.03 / 0.17, 2e-2);
