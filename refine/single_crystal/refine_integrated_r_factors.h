@@ -54,7 +54,6 @@ extern Integrated_MEM_Hooks Integrated_MEM;
 // The largest |Dif/sig| of the last mode-0 call.
 extern float Max_Dif_Sig;
 
-
 // Compares the observations of phase ph in pattern p with the values of the
 // last least-squares pass (FF, CORR).  Every mode stores the phase's chi^2
 // (Chi2_Int), R_Bragg (RF2) and SumF2w; mode 0 writes the block to the
