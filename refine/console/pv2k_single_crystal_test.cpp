@@ -127,4 +127,76 @@ TEST(Pv2kSingleCrystal, FourierFileOfEquivalentsIsMerged) {
   EXPECT_NE(mrg.find(" => R-internal for equivalent reflections (%):   0.00"), std::string::npos);
 }
 
+// The cycles list the agreement factors of the integrated pattern after
+// each cycle's results (Opt 0): one block per cycle, RF2 falling from the
+// perturbed start to the converged value of the final block.
+TEST(Pv2kSingleCrystal, EveryCycleListsTheIntegratedRFactors) {
+  std::string pcr = korv::test::read_file(fixture("lamno3_sx_perturbed.pcr"));
+  const std::string job = "   1   7   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   1   0";
+  const auto j = pcr.find(job);
+  ASSERT_NE(j, std::string::npos);
+  pcr.replace(j, job.size(), "   1   7   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0");
+  const std::string dir = "EveryCycle";
+  ASSERT_EQ(run_pv2k(dir, pcr, korv::test::read_file(fixture("lamno3_sx.int"))), 0);
+  const std::string out = korv::test::read_file(dir + "/job.out");
+  std::vector<double> rf2;
+  int cycles = 0;
+  for (size_t at = out.find(" => ---------> Pattern#  1"); at != std::string::npos;
+       at = out.find(" => ---------> Pattern#  1", at + 1)) {
+    const auto r = out.find(" =>    RF2 -factor : ", at);
+    ASSERT_NE(r, std::string::npos);
+    rf2.push_back(std::stod(out.substr(r + 21, 10)));
+  }
+  const std::string screen = korv::test::read_file(dir + "/screen.txt");
+  ASSERT_NE(screen.find("Convergence reached"), std::string::npos) << screen;
+  for (size_t at = screen.find(">>> CYCLE:"); at != std::string::npos; at = screen.find(">>> CYCLE:", at + 1)) ++cycles;
+  // one block per cycle and one for the pass after convergence
+  ASSERT_GE(cycles, 2) << screen;
+  EXPECT_EQ(static_cast<int>(rf2.size()), cycles + 1) << out;
+  EXPECT_GT(rf2.front(), 1.0);
+  for (size_t i = 1; i + 1 < rf2.size(); ++i) EXPECT_LT(rf2[i], rf2[i - 1]) << "cycle " << i + 1;
+  EXPECT_LT(rf2.back(), 0.01);
+  // the screen shows each block too
+  EXPECT_NE(screen.find(" =>    Chi2(Intens): "), std::string::npos) << screen;
+}
+
+// The windowed program plots an integrated pattern as one point per
+// counted observation (x = sin(theta)/lambda): on the recording backend the
+// plot of the LaMnO3 job holds every reflection of the data file (all are
+// observed) and its y range reaches the largest F^2 of the file.
+TEST(Pv2kSingleCrystal, WindowedPlotShowsTheObservations) {
+  const std::string dir = "WindowedPlot";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string data = korv::test::read_file(fixture("lamno3_sx.int"));
+  korv::test::write_file(dir + "/job.pcr", korv::test::read_file(fixture("lamno3_sx_perturbed.pcr")));
+  korv::test::write_file(dir + "/job.int", data);
+  korv::test::write_file(dir + "/script.txt", "close\n");
+  int n = 0;
+  double largest = 0.0;
+  const std::vector<std::string> lines = korv::test::split_lines(data);
+  for (size_t i = 3; i < lines.size(); ++i) {
+    if (lines[i].find_first_not_of(' ') == std::string::npos) continue;
+    ++n;
+    largest = std::max(largest, std::stod(lines[i].substr(12, 12)));
+  }
+  ASSERT_GT(n, 10);
+  // HOME: the program keeps its last directory there
+  const std::string cmd = "cd \"" + dir + "\" && HOME=\"$PWD\" \"" + std::string(WPV2K_EXE) +
+                          "\" --record script.txt log.txt job job < /dev/null > screen.txt 2>&1";
+  const int rc = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << korv::test::read_file(dir + "/screen.txt");
+  const std::string log = korv::test::read_file(dir + "/log.txt");
+  const std::string note = "note plot " + std::to_string(n) + " points, x ";
+  const auto at = log.find(note);
+  ASSERT_NE(at, std::string::npos) << log;
+  const auto y = log.find(", y ", at);
+  ASSERT_NE(y, std::string::npos);
+  float y1 = -1.0f, y2 = -1.0f;
+  ASSERT_EQ(std::sscanf(log.c_str() + y + 4, "%f to %f", &y1, &y2), 2) << log.substr(at, 200);
+  EXPECT_EQ(y1, 0.0f);
+  EXPECT_NEAR(y2, largest, 0.1);
+  EXPECT_NE(log.find("\"sin(Theta)/Lambda\""), std::string::npos);
+}
+
 }  // namespace

@@ -337,6 +337,21 @@ void Write_Cycle_Viewer_Files() {
     if (korv::io::unit_connected(130 + k)) korv::io::close_unit(130 + k);
 }
 
+void Cycle_Integrated_R_Factors(int plot) {
+  for (int t = 1; t <= Job.Patterns.size(); ++t) {
+    const Refine_Pattern_Type& pat = Job.Patterns(t);
+    const bool cry4 = Job.Options.Cry == 4 && pat.Pattern_Flag == 1 && Integrated_Pattern(Job, t) && pat.Uni != 10;
+    if (!cry4 && !single_crystal_pattern_in_use(t) && !laue_pattern_in_use(t)) continue;
+    if (korv::io::unit_connected(7)) korv::io::write_fmt(7, "(/,a,i3)", " => ---------> Pattern#", t);
+    Show_Message_Int(" => ---------> Pattern#", t, 0.0f, 1);
+    for (int ph = 1; ph <= Job.Options.Nph && ph <= pat.Phase.size(); ++ph) {
+      const Pattern_Phase_Type& pp = pat.Phase(ph);
+      if (!cry4 && (std::abs(pp.Irf) != 4 || pp.Contribution == 0)) continue;
+      Integrated_R_Factors(t, ph, 0, ph <= Setup_Max_Phases ? Setup_State.Refined_Atom_Param_Count[ph] : 0, plot);
+    }
+  }
+}
+
 std::function<void(int& current_cycle)> Refinement_Cycle_Poll;
 
 LSQ_Hooks Refinement_LSQ_Hooks() {
@@ -365,8 +380,11 @@ LSQ_Hooks Refinement_LSQ_Hooks() {
   };
   h.apply_shifts = [](int cycle, int status) {
     Refinement_Last_Cycle = cycle;
-    // the magnetic slots move and are listed by the results step itself
-    Apply_Shifts_And_List_Results(cycle, status);
+    // the magnetic slots move and are listed by the results step itself;
+    // the integrated patterns' agreement factors close the cycle's results
+    Shift_Results_Hooks results;
+    results.phase_r_factors = [](bool, int) { Cycle_Integrated_R_Factors(1); };
+    Apply_Shifts_And_List_Results(cycle, status, {}, results);
     // the viewer files follow the structure cycle by cycle
     if (status == 0 && Job.Patterns.size() >= 1 && Job.Patterns(1).Ls2 == 5) Write_Cycle_Viewer_Files();
   };

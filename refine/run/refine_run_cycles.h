@@ -54,6 +54,14 @@ void Write_LSQ_Matrix_Listing(int cycle, LSQ_Matrix_Stage stage);
 // named by "magph<k>" in an earlier phase's name joins that phase's file.
 void Write_Cycle_Viewer_Files();
 
+// The agreement factors of a cycle for the integrated patterns refined in
+// the cycles (single-crystal and Laue): for each one the pattern heading
+// (listing and screen), then the mode-0 pass of Integrated_R_Factors for
+// every contributing phase with |Irf| 4 (every phase of a calculation job,
+// Cry 4), with the plot argument plot.
+// Installed as the results step's phase R-factor hook.
+void Cycle_Integrated_R_Factors(int plot);
+
 // The hooks of the cycles: build and sums as above, the distance, angle and
 // moment restraints and then the linear restraints (NLI > 0) with the
 // cycle's chi-square (the matrix listings of Mat 2 and 3 around them), and

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "korv_io_units.h"
 #include "korv_text.h"
@@ -14,6 +15,7 @@
 #include "refine_job_model.h"
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
+#include "refine_run_cycles.h"
 #include "refine_shell_state.h"
 
 namespace refine {
@@ -65,6 +67,65 @@ TEST(RunStagesSingleCrystal, FinalIntegratedRFactorsAreComputed) {
   for (int u : {7, 8}) korv::io::close_unit(u);
   Message_Sink = nullptr;
   Output_Hooks = Default_Final_Output_Hooks();
+  Deallocate_Run_Arrays();
+}
+
+// The cycle's agreement factors of the integrated patterns: a heading per
+// integrated pattern refined in the cycles and a block per contributing
+// phase with |Irf| 4; a phase that does not contribute and a powder pattern
+// get nothing.
+TEST(RunStagesSingleCrystal, CycleListsTheIntegratedPatternsOnly) {
+  Deallocate_Run_Arrays();
+  Run_Dimensions = Run_Dimensions_Type{};
+  Run_Dimensions.NPATT = 2;
+  Run_Dimensions.MaxPOINT = 10;
+  Run_Dimensions.MaxREFLX = 4;
+  Run_Dimensions.MaxPARAM = 2;
+  Run_Dimensions.MaxOVERL = 2;
+  Job = Job_Model_Type{};
+  ASSERT_TRUE(Create_Job_Model(Job, 2, 2, 0));
+  ASSERT_TRUE(Allocate_Run_Arrays(Job));
+  Job.Options.Nph = 2;
+  Refine_Pattern_Type& sx = Job.Patterns(1);
+  sx.Int = 1;
+  sx.Pattern_Flag = 1;
+  Job.Patterns(2).Pattern_Flag = 1;  // a powder pattern
+  // phase 1: Fo 100 against 2 x 40, RF2 = 20 %; phase 2 does not contribute
+  for (int ph = 1; ph <= 2; ++ph) {
+    Pattern_Phase_Type& pp = sx.Phase(ph);
+    pp.Irf = 4;
+    pp.Contribution = ph == 1 ? 1 : 0;
+    pp.Params.Values(1) = 2.0f;
+    Job.Phases(ph).Pattern(1).Int_NRef = 1;
+    Job.Phases(ph).Pattern(1).SumF2 = 100.0f;
+    const int g = 5 - ph;
+    Run_Arrays.IREFS(g, 1) = Pack_Reflection_Code(1, 0, 0, 1, ph);
+    Run_Arrays.FOBS(g, 1) = 100.0f;
+    Run_Arrays.SIGM(g, 1) = 5.0f;
+    Run_Arrays.FF(g, 1) = 40.0f;
+    Run_Arrays.CORR(g, 1) = 1.0f;
+    Run_Arrays.ICOD(g, 1) = 1;
+  }
+  korv::io::open_unit_memory(7);
+  std::vector<std::string> screen;
+  Message_Sink = [&screen](std::string_view l) { screen.emplace_back(l); };
+  Cycle_Integrated_R_Factors(0);
+  const std::string out = korv::io::memory_contents(7);
+  auto count = [&out](const std::string& t) {
+    int n = 0;
+    for (size_t at = out.find(t); at != std::string::npos; at = out.find(t, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(" => ---------> Pattern#  1"), 1) << out;
+  EXPECT_EQ(count(" => ---------> Pattern#  2"), 0) << out;
+  EXPECT_EQ(count(" => Phase:  1"), 1) << out;
+  EXPECT_EQ(count(" => Phase:  2"), 0) << out;
+  EXPECT_EQ(count(" =>    RF2 -factor :   20.0    "), 1) << out;
+  EXPECT_NEAR(sx.Phase(1).R_Bragg, 20.0f, 1e-4f);
+  ASSERT_FALSE(screen.empty());
+  EXPECT_NE(screen.front().find(" => ---------> Pattern#"), std::string::npos);
+  korv::io::close_unit(7);
+  Message_Sink = nullptr;
   Deallocate_Run_Arrays();
 }
 

@@ -344,7 +344,13 @@ void Read_Integrated_Intensities(int p, int ph) {
     hh = kk = ll = ivk = code = 0;
     fo = sg = 0.0f;
     std::fill(std::begin(x), std::end(x), 0.0f);
-    if (io::read_record(line, format, targets) != io::io_ok) break;
+    const int ios = io::read_record(line, format, targets);
+    // a FORMAT that cannot be read (or that lost its closing parenthesis to
+    // the 60-character limit) stops the run, not only ends the list
+    if (ios == io::io_bad_format)
+      stop(" Error in the FORMAT of the integrated intensity file " + std::string(korv::trimmed(Opened_File_Name)) +
+           ": " + format);
+    if (ios != io::io_ok) break;
     if (hh == 0 && kk == 0 && ll == 0 && ivk == 0) break;
     // 10.2 real indices, sin(theta)/lambda, d limit
     korv::Vec3f hr{{static_cast<float>(hh), static_cast<float>(kk), static_cast<float>(ll)}};
@@ -564,12 +570,14 @@ void Read_Integrated_Intensities(int p, int ph) {
 
   // 12. completion by kind of observation
   double sumF = 0.0, sumF_f = 0.0, sumF_s = 0.0;
+  // observations in the variance sum (F data: those that pass the F^2 test)
+  int n_var = st.Int_NObs;
   if (itypdata == 1) {
-    sumF = sumF2;
-    sumF_f = sumF2_f;
-    sumF_s = sumF2_s;
+    // the sums over the F that pass the test after conversion, so that
+    // SumF and the mean variance cover the observations the passes compare
     sumF2 = sumF2w = sumF2_f = sumF2w_f = sumF2_s = sumF2w_s = 0.0;
     sum_var = 0.0;
+    n_var = 0;
     const bool chi_scaled = pp.RMuc > 0.9f && st.Chi2_Int > 0.1f;
     for (int K = hi; K >= lo; --K) {
       const float F = ra.FOBS(K, p);
@@ -588,8 +596,11 @@ void Read_Integrated_Intensities(int p, int ph) {
       if (chi_scaled) v *= st.Chi2_Int;
       const double w4 = static_cast<double>(f2) * f2 / v;
       sum_var += static_cast<double>(s2) * s2;
+      ++n_var;
+      sumF += F;
       sumF2 += f2;
       sumF2w += w4;
+      (ra.IHKL(K, p) == 0 ? sumF_f : sumF_s) += F;
       if (nvk != 0) {
         if (ra.IHKL(K, p) == 0) {
           sumF2_f += f2;
@@ -615,8 +626,8 @@ void Read_Integrated_Intensities(int p, int ph) {
 
   // 13. mean variance and the unit weight
   io::close_unit(lun);
-  if (st.Int_NObs > 0) {
-    st.Mean_Variance = static_cast<float>(sum_var / st.Int_NObs);
+  if (n_var > 0) {
+    st.Mean_Variance = static_cast<float>(sum_var / n_var);
   } else {
     st.Mean_Variance = 0.0f;
     Show_Message_Int(" WARNING: no observed reflection (F2 > n*sigma) for phase: ", ph, 0.0f, 1);
@@ -693,8 +704,12 @@ int Write_SX_Int_File(int ph, int p, int n, std::string_view stem) {
   } else {
     keep(io::write_line(lun, "!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)"));
   }
-  for (int j = 0; j < n && j < maxr; ++j) {
-    const int K = maxr - j;
+  // the phase's own block, from its highest slot down: the phases before it
+  // lie above
+  int top = maxr;
+  for (int j = 1; j < ph; ++j) top -= Job.Phases(j).Pattern(p).Int_NRef;
+  for (int j = 0; j < n && top - j >= 1; ++j) {
+    const int K = top - j;
     const Reflection_Code_Parts c = Unpack_Reflection_Code(ra.IREFS(K, p));
     const float gam = ra.GAM(K, p);
     if (nvk != 0) {

@@ -56,7 +56,8 @@ void Read_Integrated_Intensities(int p, int ph);
 int Integrated_Block_First(int p, int ph);
 
 // Writes the calculated intensities (FOBS) of phase ph in pattern p, the n
-// reflections generated in its top slots, as the .int file named after the
+// reflections of its block (below those of the phases before it, from its
+// highest slot down), as the .int file named after the
 // job (Control_File_Code, or stem when given, + ".int", replaced), in the grammar the reader
 // reads: every reflection line follows the FORMAT of line 2 (a phase with
 // propagation vectors adds the real indices after the FORMAT's columns).

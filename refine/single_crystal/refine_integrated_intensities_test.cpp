@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "korv_crystallographic_symmetry.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
+#include "korv_magnetic_symmetry.h"
 #include "korv_test_files.h"
 #include "korv_text.h"
 #include "refine_dimensions.h"
@@ -177,8 +179,10 @@ TEST_F(Int_Job, ShortFormatUnitWeightsAndCodes) {
 }
 
 // F data: F = 2, sigma(F) = 0.5, n = 3 counts while reading (2 >= 1.5) and
-// fails after conversion (F^2 = 4 < 3 * 2): code 0, still in Nobserv.  A
-// negative F stays as read.  Conventional weights: SumF2w = F^4/sigma(F^2)^2.
+// fails after conversion (F^2 = 4 < 3 * 2): code 0, still in Nobserv, but
+// out of SumF and the mean variance, which cover the observations the
+// passes compare (F = 10 alone).  A negative F stays as read.  Conventional
+// weights: SumF2w = F^4/sigma(F^2)^2.
 TEST_F(Int_Job, AmplitudesConvertedAndRetested) {
   Job.Patterns(1).Iwg = 0;
   Job.Patterns(1).Phase(1).RMub = 3.0f;
@@ -196,10 +200,10 @@ TEST_F(Int_Job, AmplitudesConvertedAndRetested) {
   EXPECT_FLOAT_EQ(FOBS(MaxR - 1), 100.0f);
   EXPECT_FLOAT_EQ(SIGM(MaxR - 1), 20.0f);
   EXPECT_FLOAT_EQ(FOBS(MaxR - 2), -3.0f);
-  EXPECT_FLOAT_EQ(s.SumF, 12.0f);  // sum of the F read as observed
+  EXPECT_FLOAT_EQ(s.SumF, 10.0f);
   EXPECT_FLOAT_EQ(s.SumF2, 100.0f);
   EXPECT_FLOAT_EQ(s.SumF2w, 100.0f * 100.0f / 400.0f);
-  EXPECT_FLOAT_EQ(s.Mean_Variance, 400.0f / 2.0f);
+  EXPECT_FLOAT_EQ(s.Mean_Variance, 400.0f);
   EXPECT_NE(listing().find(" -> Reflection: (   1   0   0)  of domain  1 is excluded because fobs <   3.0*sigma"),
             std::string::npos)
       << listing();
@@ -465,6 +469,117 @@ TEST_F(Int_Job, LambdaHalfCompanionCodes) {
       "_full");
   EXPECT_EQ(abort_text(), " Too many reflections");
   EXPECT_NE(listing().find("with their lambda/2 companions"), std::string::npos);
+}
+
+// A phase given by its magnetic space group (Jbt 10, Isy 2): each
+// observation is nuclear and magnetic (IHKL 2), magnetic only (IHKL 1, the
+// code kept negative) or nuclear only (IHKL 0) by the group's absences, and
+// a reflection forbidden by the lattice centring is excluded.  Expected
+// values worked by hand from the operators (moments as axial vectors, phase
+// exp(2 pi i h.t) for the operators with hR = h):
+//  C_c2/c (BNS 15.90): C centring, anti-translation (0,0,1/2).  Nuclear
+//   reflections have l even; l odd is magnetic only; 100 breaks the centring.
+//  Pn'ma' (BNS 62.448), the magnetic group of LaMnO3 on Pnma: a general
+//   123 is both; 012 (k+l odd, n' glide) and 010 (2_1 along b) leave a moment
+//   along a, normal to H: magnetic only; 020 leaves a moment along b = H:
+//   nuclear only.
+TEST_F(Int_Job, MagneticSpaceGroupSortsTheObservations) {
+  setenv("PRAVELIN", KORV_SUITE_DIR, 1);
+  struct Reflection {
+    int h, k, l;
+    int ihkl, icod;  // the observation's code is 3
+  };
+  struct Group {
+    const char* symbol;
+    float a, b, c, beta;
+    std::vector<Reflection> expect;
+  } groups[] = {
+      {"C_c2/c", 10.0f, 11.0f, 12.0f, 100.0f,
+       {{1, 1, 1, 1, -3}, {2, 0, 1, 1, -3}, {1, 1, 2, 0, 3}, {0, 2, 0, 0, 3}, {1, 0, 0, 2, 0}}},
+      {"Pn'ma'", 5.5f, 7.7f, 5.5f, 90.0f, {{1, 2, 3, 2, 3}, {0, 1, 2, 1, -3}, {0, 1, 0, 1, -3}, {0, 2, 0, 0, 3}}},
+  };
+  for (const Group& G : groups) {
+    SCOPED_TRACE(G.symbol);
+    Refine_Phase_Type& f = Job.Phases(1);
+    f.Jbt = 10;
+    f.Isy = 2;
+    korv::set_crystal_cell(korv::Vec3f{{G.a, G.b, G.c}}, korv::Vec3f{{90.0f, G.beta, 90.0f}}, f.Cell, 'A');
+    korv::Set_Magnetic_Space_Group(G.symbol, "", f.Pcr.Magnetic_Group.Group);
+    ASSERT_FALSE(korv::MagSymmetry_Error_Flag) << korv::MagSymmetry_Error_Message;
+    ASSERT_GT(f.Pcr.Magnetic_Group.Group.multiplicity, 0);
+    std::string text = "mag\n(3i4,2f8.2,i4,3f8.2)\n0.84 0 0\n";
+    for (const Reflection& r : G.expect) text += korv::io::fmt("(3i4,2f8.2,i4)", r.h, r.k, r.l, 50.0f, 1.0f, 3) + "\n";
+    korv::io::close_unit(7);
+    korv::io::open_unit_memory(7);
+    int_file(text, G.symbol[0] == 'C' ? "_C" : "_P");
+    Read_Integrated_Intensities(1, 1);
+    ASSERT_EQ(stats().Int_NRef, static_cast<int>(G.expect.size()));
+    int forbidden = 0;
+    for (size_t i = 0; i < G.expect.size(); ++i) {
+      const Reflection& r = G.expect[i];
+      const int K = MaxR - static_cast<int>(i);
+      SCOPED_TRACE(::testing::Message() << r.h << " " << r.k << " " << r.l);
+      EXPECT_EQ(Run_Arrays.IHKL(K, 1), r.ihkl);
+      EXPECT_EQ(ICOD(K), r.icod);
+      forbidden += r.icod == 0 ? 1 : 0;
+    }
+    // the excluded one is named in the listing and not counted as observed
+    const std::string line = korv::io::fmt("(a,3i4,a,i2,a)", " -> Reflection: (", 1, 0, 0, ")  of domain ", 3,
+                                           " is forbidden (excluded)");
+    EXPECT_EQ(listing().find(line) != std::string::npos, forbidden == 1) << listing();
+    EXPECT_EQ(stats().Int_NObs, static_cast<int>(G.expect.size()) - forbidden);
+  }
+}
+
+// A FORMAT the reader cannot use stops the run with its text, also for a
+// second phase whose slots would otherwise be left empty in silence: an
+// unknown descriptor, a real descriptor for the integer code, and a FORMAT
+// cut at 60 characters before its closing parenthesis.  A line whose
+// values do not fit the FORMAT only ends the list.
+TEST_F(Int_Job, UnreadableFormatsStopTheRun) {
+  int_file("one\n(3i4,2f8.2,i4,3f8.2)\n1.0\n   1   0   0   10.00    1.00   1\n", "_1");
+  Read_Integrated_Intensities(1, 1);
+  ASSERT_EQ(stats(1).Int_NRef, 1);
+  const std::string long_format = "(3i4,1x,1x,1x,1x,1x,1x,1x,1x,1x,1x,1x,1x,1x,1x,1x,2f8.2,i4,3f8.2)";
+  ASSERT_GT(long_format.size(), 60u);
+  for (const std::string& f : {std::string("(3i4,2f8.2,i4,3q8.2)"), std::string("(3i4,2f8.2,f4.0,3f8.2)"), long_format}) {
+    SCOPED_TRACE(f);
+    int_file("two\n" + f + "\n1.0\n   0   0   2   30.00    1.00   1\n", "_2");
+    const std::string text = abort_text(2);
+    EXPECT_NE(text.find("Error in the FORMAT of the integrated intensity file"), std::string::npos) << text;
+    EXPECT_NE(text.find(f.substr(0, 16)), std::string::npos) << text;
+  }
+  int_file("three\n(3i4,2f8.2,i4,3f8.2)\n1.0\n   0   0   2   30.00    1.00   1\n   0   0   x   40.00    1.00   1\n",
+           "_3");
+  EXPECT_EQ(abort_text(2), "");
+  EXPECT_EQ(stats(2).Int_NRef, 1);
+}
+
+// The d limit of the phase (cubic a = 10 A): d of 100, 200, 300 is 10, 5
+// and 3.33 A.  With dmin 5 the reflection at d = 5 is kept and 300 passed
+// over, with the report line; dmin 0.001 or less keeps all without it.
+TEST_F(Int_Job, ReflectionsBeyondTheDLimitArePassedOver) {
+  const std::string text =
+      "dlim\n(3i4,2f8.2,i4,3f8.2)\n1.0\n   1   0   0   10.00    1.00   1\n   2   0   0   20.00    1.00   1\n"
+      "   3   0   0   30.00    1.00   1\n";
+  struct Case {
+    float dmin;
+    int nref;
+    bool reported;
+  } cases[] = {{5.0f, 2, true}, {0.001f, 3, false}, {0.0f, 3, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dmin);
+    korv::io::close_unit(7);
+    korv::io::open_unit_memory(7);
+    stats().D_Limit = c.dmin;
+    int_file(text);
+    Read_Integrated_Intensities(1, 1);
+    EXPECT_EQ(stats().Int_NRef, c.nref);
+    EXPECT_FLOAT_EQ(FOBS(MaxR - 1), 20.0f);
+    EXPECT_EQ(listing().find(" => Only reflections with d > dmin:  5.0000 Angstroms are considered") != std::string::npos,
+              c.reported)
+        << listing();
+  }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "refine_laue_corrections.h"
 #include "refine_laue_listing.h"
 #include "korv_string_utilities.h"
+#include "refine_run_plot.h"
 
 namespace refine {
 
@@ -403,21 +404,21 @@ namespace {
 // laue_data: the observations of a Laue pattern (every stored one by its
 // own phase, no lambda/2 term); laue_pass: the Laue R-factor pass itself
 // (its block, no largest Dif/sig, the correction file).
-Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, bool laue_data, bool laue_pass);
+Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, int plot, bool laue_data, bool laue_pass);
 
 }  // namespace
 
-Integrated_R_Type Integrated_R_Factors(int p, int ph, int mode, int npar_atoms) {
-  return R_Factors(p, ph, mode, npar_atoms, Job.Patterns(p).Uni == 10, false);
+Integrated_R_Type Integrated_R_Factors(int p, int ph, int mode, int npar_atoms, int plot) {
+  return R_Factors(p, ph, mode, npar_atoms, plot, Job.Patterns(p).Uni == 10, false);
 }
 
-Integrated_R_Type Laue_R_Factors(int p, int ph, int mode, int npar_atoms) {
-  return R_Factors(p, ph, mode == 0 ? 2 : mode, npar_atoms, true, true);
+Integrated_R_Type Laue_R_Factors(int p, int ph, int mode, int npar_atoms, int plot) {
+  return R_Factors(p, ph, mode == 0 ? 2 : mode, npar_atoms, plot, true, true);
 }
 
 namespace {
 
-Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, bool laue, bool laue_pass) {
+Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, int plot, bool laue, bool laue_pass) {
   Run_Arrays_Type& ra = Run_Arrays;
   Refine_Pattern_Type& pat = Job.Patterns(p);
   Pattern_Phase_Type& pph = pat.Phase(ph);
@@ -466,6 +467,12 @@ Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, bool laue, 
     if (std::abs(fou) == 6 && Integrated_MEM.Data) Integrated_MEM.Data(ph, p);
   }
   double rmag_num = 0.0, rmag_den = 0.0;
+  // the plot points of the counted observations (Ls2 4, Ipr >= 0): x =
+  // sin(theta)/lambda, observed and calculated values, from point 1 on,
+  // as many as the pattern's columns hold
+  const bool feed = pat.Ls2 == 4 && pat.Ipr >= 0 && p <= ra.TXV.cols() && p <= ra.Y.cols() && p <= ra.YC.cols();
+  const int plot_cap = feed ? std::min({ra.TXV.rows(), ra.Y.rows(), ra.YC.rows()}) : 0;
+  int plot_points = 0;
   for (int g = last; (laue || nref > 0) && g >= first && g >= 1; --g) {
     if (laue && Laue_Own_Phase(p, g) != ph) continue;
     const int kv = ra.IHKL(g, p);
@@ -510,6 +517,12 @@ Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, bool laue, 
     double dif_sig = 0.0;
     if (counted) {
       ++r.N_eff;
+      if (plot_points < plot_cap) {
+        ++plot_points;
+        ra.TXV(plot_points, p) = ra.REFS(g, 4, p);
+        ra.Y(plot_points, p) = static_cast<float>(fo);
+        ra.YC(plot_points, p) = static_cast<float>(Ic);
+      }
       const double d = fo - Ic;
       const double d1 = std::abs(std::sqrt(fo) - std::sqrt(std::abs(Ic)));
       (kv != 0 ? num2_s : num2_f) += std::abs(d);
@@ -575,6 +588,12 @@ Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, bool laue, 
     Ic = 0.0;
   }
 
+  // 5. the plot: the shown pattern takes the points of this call
+  if (feed && p == std::max(Job.Options.Plot_Pattern, 1)) {
+    pat.NPTS = plot_points;
+    Refresh_Plot(plot);
+  }
+
   // 7. agreement factors; empty sums give 0, not a division by zero
   auto ratio = [](double n, double d) { return d > 0.0 ? static_cast<float>(100.0 * n / d) : 0.0f; };
   auto root = [](double n, double d) { return d > 0.0 ? static_cast<float>(100.0 * std::sqrt(n / d)) : 0.0f; };
@@ -614,11 +633,25 @@ Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, bool laue, 
   if (mode == 0) {
     write_block(7, ph, r, st.ipow, st.itypd, phase.Nvk, pph.RMub, false);
     Show_Message_Int(" => Phase:", ph, 0.0f, 1);
-    Show_Message_Int(" =>    RF2 -factor : ", 0, r.RF2, 2);
-    Show_Message_Int(" =>    RF2w-factor : ", 0, r.RF2w, 2);
-    if (std::abs(st.ipow) < 2 && st.itypd != 2) Show_Message_Int(" =>    RF  -factor : ", 0, r.RF, 2);
-    Show_Message_Int(" =>    Chi2(Intens): ", 0, r.Chi2, 2);
-    Show_Message_Int(" =>  N_eff Reflect.: ", r.N_eff, pph.RMub, 3, "* sigma < Int");
+    if (std::abs(st.ipow) < 2 && st.itypd == 2) {
+      // flipping ratios, as the listing block names them
+      Show_Message_Int(" =>    R(Flip)   -factor : ", 0, r.RFlip, 2);
+      Show_Message_Int(" =>    R(Flip)W  -factor : ", 0, r.RFlipW, 2);
+      Show_Message_Int(" =>    R(1-Flip) -factor : ", 0, r.RF2, 2);
+      Show_Message_Int(" =>    R(1-Flip)W-factor : ", 0, r.RF2w, 2);
+      Show_Message_Int(" =>    Chi2(I+/I-)       : ", 0, r.Chi2, 2);
+      Show_Message_Int(" =>    N_eff Reflections : ", r.N_eff, pph.RMub, 3, "* sigma < Int");
+    } else {
+      Show_Message_Int(" =>    RF2 -factor : ", 0, r.RF2, 2);
+      Show_Message_Int(" =>    RF2w-factor : ", 0, r.RF2w, 2);
+      if (std::abs(st.ipow) < 2) Show_Message_Int(" =>    RF  -factor : ", 0, r.RF, 2);
+      Show_Message_Int(" =>    Chi2(Intens): ", 0, r.Chi2, 2);
+      Show_Message_Int(" =>  N_eff Reflect.: ", r.N_eff, pph.RMub, 3, "* sigma < Int");
+    }
+    if (phase.Nvk != 0) {
+      Show_Message_Int(" => RF2-satellites : ", 0, r.RF2_Sat, 2);
+      Show_Message_Int(" => RF -satellites : ", 0, r.RF_Sat, 2);
+    }
   } else if (mode == 1 && laue_pass) {
     std::vector<Laue_Listing_Row> laue_rows(rows.size());
     for (size_t i = 0; i < rows.size(); ++i)

@@ -62,14 +62,20 @@ extern float Max_Dif_Sig;
 // divides by the compared clusters less the refined atom parameters of the
 // phase (npar_atoms), at least 1.  On a Laue pattern (Uni 10) it compares
 // the Laue observations of the phase, as Laue_R_Factors does.
-Integrated_R_Type Integrated_R_Factors(int p, int ph, int mode, int npar_atoms = 0);
+// The plot (every mode, Ls2 4 and Ipr >= 0): each counted observation
+// becomes a point of pattern p, in the order visited, from point 1 on (x =
+// sin(theta)/lambda in TXV, Fo in Y, the cluster's Ic in YC; those beyond
+// the columns' length are left out); for the pattern to plot
+// (Job.Options.Plot_Pattern) NPTS becomes their count and Refresh_Plot(plot)
+// follows.
+Integrated_R_Type Integrated_R_Factors(int p, int ph, int mode, int npar_atoms = 0, int plot = 0);
 
 // The same pass for phase ph of a Laue pattern (Uni 10): no lambda/2
 // term, the block without the N_eff line, and in the final pass (mode 1)
 // the correction file (correction_file.inf beside the job; _ph_p for the
 // others) of the rows of the last intensity pass, by wavelength.  Mode 0 is
 // taken as 2.
-Integrated_R_Type Laue_R_Factors(int p, int ph, int mode, int npar_atoms = 0);
+Integrated_R_Type Laue_R_Factors(int p, int ph, int mode, int npar_atoms = 0, int plot = 0);
 
 // A calculation job's cycle on pattern p (Cry 4): the flipping ratios
 // (first phase's data) or the intensities simulated, each phase's

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_test_files.h"
 #include "korv_text.h"
@@ -15,6 +19,7 @@
 #include "refine_job_model.h"
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
+#include "refine_run_plot.h"
 #include "refine_shell_state.h"
 #include "refine_sx_least_squares.h"
 
@@ -181,6 +186,297 @@ TEST_F(R_Job, NothingCountedGivesZeroFactors) {
   EXPECT_EQ(r.Chi2, 0.0f);
   EXPECT_NE(korv::io::memory_contents(8).find("     R-Factors and Chi2 for Integrated Intensity Pattern #  1"),
             std::string::npos);
+}
+
+// The plot of an integrated pattern (Ls2 4): one point per counted
+// observation in the order visited, x = sin(theta)/lambda, the observed
+// value and the cluster's calculated sum; the shown pattern takes their
+// count and is drawn.  Without Ls2 4, or with Ipr < 0, nothing is fed.
+TEST_F(R_Job, PlotTakesTheCountedObservations) {
+  Job.Patterns(1).Iwg = 0;
+  load({{-1.0f, 1.0f, 20.0f, 1}, {-1.0f, 1.0f, 15.0f, 1}, {120.0f, 4.0f, 30.0f, 1},  // Ic = 130
+        {0.5f, 1.0f, 5.0f, 1},                                                       // below n sigma
+        {50.0f, 2.0f, 40.0f, 0},                                                     // code 0
+        {64.0f, 2.0f, 18.0f, 1}});                                                   // Ic = 36
+  for (int g = 1; g <= MaxR; ++g) Run_Arrays.REFS(g, 4, 1) = 0.05f * static_cast<float>(g);
+  Refine_Pattern_Type& pat = Job.Patterns(1);
+  pat.NPTS = 0;
+  // the main window's view of pattern 1, as the windowed program builds it
+  Plot_Pattern view;
+  view.Integrated = true;
+  int drawn = 0;
+  Plot_Source = [&view, &pat]() -> const Plot_Pattern* {
+    const auto n = static_cast<size_t>(pat.NPTS);
+    view.x = std::span<const float>(Run_Arrays.TXV.data(), n);
+    view.y_obs = std::span<const float>(Run_Arrays.Y.data(), n);
+    view.y_calc = std::span<const float>(Run_Arrays.YC.data(), n);
+    return &view;
+  };
+  Plot_Drawer = [&drawn](const Plot_Picture& pic) {
+    ++drawn;
+    ASSERT_EQ(pic.obs_x.size(), 2u);
+    EXPECT_FLOAT_EQ(pic.calc_y[0], 130.0f);
+  };
+  for (const auto& [ls2, ipr, points] : {std::tuple{0, 0, 0}, {4, -1, 0}, {4, 0, 2}, {4, 1, 2}}) {
+    SCOPED_TRACE(::testing::Message() << "Ls2 " << ls2 << " Ipr " << ipr);
+    pat.Ls2 = ls2;
+    pat.Ipr = ipr;
+    pat.NPTS = 0;
+    for (int i = 1; i <= 3; ++i) Run_Arrays.TXV(i, 1) = Run_Arrays.Y(i, 1) = Run_Arrays.YC(i, 1) = -7.0f;
+    drawn = 0;
+    Reset_Plot_Throttle();
+    const Integrated_R_Type r = Integrated_R_Factors(1, 1, 2, 0, 1);
+    EXPECT_EQ(r.N_eff, 2);
+    EXPECT_EQ(pat.NPTS, points);
+    EXPECT_EQ(drawn, points > 0 ? 1 : 0);
+    if (points == 0) {
+      EXPECT_EQ(Run_Arrays.Y(1, 1), -7.0f);
+      continue;
+    }
+    // visited from the last slot down: the cluster closed by slot 6 first
+    EXPECT_FLOAT_EQ(Run_Arrays.TXV(1, 1), 0.30f);
+    EXPECT_FLOAT_EQ(Run_Arrays.Y(1, 1), 120.0f);
+    EXPECT_FLOAT_EQ(Run_Arrays.YC(1, 1), 130.0f);
+    EXPECT_FLOAT_EQ(Run_Arrays.TXV(2, 1), 0.15f);
+    EXPECT_FLOAT_EQ(Run_Arrays.Y(2, 1), 64.0f);
+    EXPECT_FLOAT_EQ(Run_Arrays.YC(2, 1), 36.0f);
+    EXPECT_EQ(Run_Arrays.Y(3, 1), -7.0f);
+  }
+  // a pattern not shown keeps its points but not the count, and is not drawn
+  Job.Options.Plot_Pattern = 2;
+  pat.Ls2 = 4;
+  pat.Ipr = 0;
+  pat.NPTS = 0;
+  drawn = 0;
+  Reset_Plot_Throttle();
+  Integrated_R_Factors(1, 1, 2, 0, 1);
+  EXPECT_EQ(pat.NPTS, 0);
+  EXPECT_EQ(drawn, 0);
+  EXPECT_FLOAT_EQ(Run_Arrays.Y(2, 1), 64.0f);
+  Job.Options.Plot_Pattern = 1;
+  Plot_Source = nullptr;
+  Plot_Drawer = nullptr;
+}
+
+// More counted observations than the pattern's columns hold: the plot
+// takes the first ones and stops at the end of the columns.
+TEST_F(R_Job, PlotStopsAtTheEndOfTheColumns) {
+  Deallocate_Run_Arrays();
+  Run_Dimensions.MaxPOINT = 2;
+  ASSERT_TRUE(Allocate_Run_Arrays(Job));
+  Job.Patterns(1).Iwg = 0;
+  load({{10.0f, 1.0f, 5.0f, 1}, {20.0f, 1.0f, 5.0f, 1}, {30.0f, 1.0f, 5.0f, 1}, {40.0f, 1.0f, 5.0f, 1}});
+  Job.Patterns(1).Ls2 = 4;
+  const int cap = std::min({Run_Arrays.TXV.rows(), Run_Arrays.Y.rows(), Run_Arrays.YC.rows()});
+  ASSERT_LT(cap, 4);
+  const Integrated_R_Type r = Integrated_R_Factors(1, 1, 2);
+  EXPECT_EQ(r.N_eff, 4);
+  EXPECT_EQ(Job.Patterns(1).NPTS, cap);
+  EXPECT_FLOAT_EQ(Run_Arrays.Y(1, 1), 10.0f);
+  EXPECT_FLOAT_EQ(Run_Arrays.Y(cap, 1), 10.0f * static_cast<float>(cap));
+}
+
+// With RMuc above 0.9 the variances are scaled by the chi^2 of the previous
+// pass, only when that exceeds 0.1: a first pass (stored chi^2 0) and a
+// small one are unscaled.  Sums (Iwg 0): (100 - 70)^2/25 + (40 - 50)^2/4 =
+// 61 over 2 compared; RF2w is a ratio of two scaled sums and stays.
+TEST_F(R_Job, RMucScalesByAPreviousChi2AboveATenth) {
+  Job.Patterns(1).Iwg = 0;
+  load({{100.0f, 5.0f, 35.0f, 1}, {40.0f, 2.0f, 25.0f, 1}});
+  const double rf2w = 100.0 * std::sqrt(61.0 / (10000.0 / 25.0 + 1600.0 / 4.0));
+  struct Case {
+    float rmuc, previous;
+    double chi2;
+  } cases[] = {{0.0f, 4.0f, 30.5}, {1.0f, 0.0f, 30.5}, {1.0f, 0.05f, 30.5}, {1.0f, 4.0f, 30.5 / 4.0},
+               {1.0f, 30.5f, 1.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "RMuc " << c.rmuc << " previous " << c.previous);
+    Job.Patterns(1).Phase(1).RMuc = c.rmuc;
+    Job.Phases(1).Pattern(1).Chi2_Int = c.previous;
+    const Integrated_R_Type r = Integrated_R_Factors(1, 1, 2);
+    EXPECT_NEAR(r.Chi2, c.chi2, 1e-4 * c.chi2);
+    EXPECT_NEAR(r.RF2w, rf2w, 1e-3);
+    EXPECT_FLOAT_EQ(Job.Phases(1).Pattern(1).Chi2_Int, r.Chi2);
+  }
+}
+
+// chi^2 divides by the observations compared less the refined atom
+// parameters of the phase, at least 1 (the reader's count of observed ones
+// is not used); with no more compared than parameters a warning is shown.
+TEST_F(R_Job, Chi2DividesByTheComparedLessTheAtomParameters) {
+  Job.Patterns(1).Iwg = 0;
+  load({{100.0f, 5.0f, 35.0f, 1}, {40.0f, 2.0f, 25.0f, 1}, {-1.0f, 1.0f, 5.0f, 1}, {20.0f, 4.0f, 5.0f, 1}});
+  Job.Phases(1).Pattern(1).Int_NObs = 9;  // not the count of this pass
+  // 36 + 25 + (20 - 20)^2/16 over 3 compared
+  struct Case {
+    int npar;
+    double chi2;
+    bool warned;
+  } cases[] = {{0, 61.0 / 3.0, false}, {2, 61.0, false}, {3, 61.0, true}, {5, 61.0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.npar);
+    std::vector<std::string> screen;
+    Message_Sink = [&screen](std::string_view l) { screen.emplace_back(l); };
+    const Integrated_R_Type r = Integrated_R_Factors(1, 1, 0, c.npar);
+    EXPECT_EQ(r.N_eff, 3);
+    EXPECT_NEAR(r.Chi2, c.chi2, 1e-4 * c.chi2);
+    bool warned = false;
+    for (const std::string& l : screen) warned = warned || l.find("no more observations than refined") != std::string::npos;
+    EXPECT_EQ(warned, c.warned);
+  }
+}
+
+// Two phases in two patterns: the bad-reflection files and the calculated
+// intensity files of a calculation job carry the phase and pattern beyond
+// the first, so that no phase's file replaces another's, and each holds its
+// own phase's observations (the second phase's block lies below the
+// first's, not in the pattern's top slots).
+TEST(R_Files, EveryPhaseAndPatternWritesItsOwnFiles) {
+  Deallocate_Run_Arrays();
+  Run_Dimensions = Run_Dimensions_Type{};
+  Run_Dimensions.NPATT = 2;
+  Run_Dimensions.MaxPOINT = 20;
+  Run_Dimensions.MaxREFLX = MaxR;
+  Run_Dimensions.MaxPARAM = 2;
+  Run_Dimensions.MaxOVERL = 2;
+  Job = Job_Model_Type{};
+  ASSERT_TRUE(Create_Job_Model(Job, 2, 2, 0));
+  ASSERT_TRUE(Allocate_Run_Arrays(Job));
+  Job.Options.Nph = 2;
+  for (int u : {7, 8}) korv::io::open_unit_memory(u);
+  Message_Sink = [](std::string_view) {};
+  const std::string code = std::string("sx_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  korv::set_text(Control_File_Code, code);
+  // one observation per phase and pattern, (p ph 0), Fo 100 against 2 x 40
+  for (int p = 1; p <= 2; ++p) {
+    int g = MaxR;
+    for (int ph = 1; ph <= 2; ++ph, --g) {
+      Job.Phases(ph).Jbt = 2;
+      Job.Phases(ph).Pattern(p).Int_NRef = 1;
+      Job.Phases(ph).Pattern(p).SumF2 = 100.0f;
+      Pattern_Phase_Type& pp = Job.Patterns(p).Phase(ph);
+      pp.Irf = 4;
+      pp.RMua = 1.0f;
+      pp.Params.Values(1) = 2.0f;
+      ASSERT_EQ(Integrated_Block_First(p, ph), g);
+      Run_Arrays.IREFS(g, p) = Pack_Reflection_Code(p, ph, 0, 1, ph);
+      Run_Arrays.FOBS(g, p) = 100.0f;
+      Run_Arrays.SIGM(g, p) = 5.0f;
+      Run_Arrays.FF(g, p) = 40.0f;
+      Run_Arrays.CORR(g, p) = 1.0f;
+      Run_Arrays.ICOD(g, p) = 1;
+    }
+  }
+  auto row = [](int p, int ph) { return korv::io::fmt("(3i4)", p, ph, 0); };
+  const std::string names[2][2] = {{code, code + "_2_1"}, {code + "_1_2", code + "_2_2"}};
+  for (int p = 1; p <= 2; ++p)
+    for (int ph = 1; ph <= 2; ++ph) Integrated_R_Factors(p, ph, 1);
+  for (int p = 1; p <= 2; ++p)
+    for (int ph = 1; ph <= 2; ++ph) {
+      SCOPED_TRACE(names[p - 1][ph - 1]);
+      const std::string bad = korv::test::read_file(names[p - 1][ph - 1] + "_bad_refl.hkl");
+      EXPECT_NE(bad.find(row(p, ph) + "   0     1     100.0000      80.0000        4.0000"), std::string::npos) << bad;
+    }
+  // a calculation job: each phase's observations take their calculated values
+  Job.Options.Cry = 4;
+  for (int p = 1; p <= 2; ++p) ASSERT_EQ(SX_Calculation_Pass(p), 0);
+  for (int p = 1; p <= 2; ++p)
+    for (int ph = 1; ph <= 2; ++ph) {
+      SCOPED_TRACE(names[p - 1][ph - 1]);
+      const std::string text = korv::test::read_file(names[p - 1][ph - 1] + ".int");
+      EXPECT_NE(text.find(row(p, ph) + "      80.0000"), std::string::npos) << text;
+      for (int q = 1; q <= 2; ++q)
+        for (int j = 1; j <= 2; ++j) {
+          if (q != p || j != ph) {
+            EXPECT_EQ(text.find(row(q, j) + "      80.0000"), std::string::npos) << text;
+          }
+        }
+    }
+  for (int u : {7, 8}) korv::io::close_unit(u);
+  Message_Sink = nullptr;
+  Deallocate_Run_Arrays();
+}
+
+// Flipping ratios near 1 (sigma 0.01): R 1.10, 0.95, 1.02 against 1.08,
+// 0.96, 1.02 (the ratio itself, no scale).  Sum|D| = 0.03, chi^2 sum 5:
+// RFlip = 100 x 0.03/sum R stays small where R(1-Flip) = 100 x 0.03/sum
+// |1 - R| is large; the weighted ones over sum (R/sigma)^2 = 31529 and sum
+// (R - 1)^2/sigma^2 = 129.
+TEST_F(R_Job, FlippingRatioAgreementFactors) {
+  Job.Patterns(1).Iwg = 0;
+  load({{1.10f, 0.01f, 1.08f, 1}, {0.95f, 0.01f, 0.96f, 1}, {1.02f, 0.01f, 1.02f, 1}});
+  Phase_Pattern_Type& st = Job.Phases(1).Pattern(1);
+  st.itypd = 2;
+  st.SumF2 = 0.17f;
+  st.SumFlip = 3.07f;
+  st.SumFlipW = 31529.0f;
+  std::vector<std::string> screen;
+  Message_Sink = [&screen](std::string_view l) { screen.emplace_back(l); };
+  const Integrated_R_Type r = Integrated_R_Factors(1, 1, 0);
+  Message_Sink = [](std::string_view) {};
+  // the screen names the flipping-ratio factors, not the intensity ones
+  std::string shown;
+  for (const std::string& l : screen) shown += l + "\n";
+  EXPECT_NE(shown.find(" =>    R(Flip)   -factor : "), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" =>    R(1-Flip)W-factor : "), std::string::npos) << shown;
+  EXPECT_EQ(shown.find(" =>    RF2 -factor : "), std::string::npos) << shown;
+  EXPECT_EQ(r.N_eff, 3);
+  EXPECT_NEAR(r.RFlip, 100.0 * 0.03 / 3.07, 2e-3);
+  EXPECT_NEAR(r.RF2, 100.0 * 0.03 / 0.17, 2e-2);
+  EXPECT_NEAR(r.RFlipW, 100.0 * std::sqrt(5.0 / 31529.0), 2e-3);
+  EXPECT_NEAR(r.RF2w, 100.0 * std::sqrt(5.0 / 129.0), 2e-2);
+  EXPECT_NEAR(r.Chi2, 5.0 / 3.0, 1e-2);
+  EXPECT_NEAR(st.SumF2w, 129.0, 0.1);
+  const std::string out = korv::io::memory_contents(7);
+  EXPECT_NE(out.find(" =>    RFlip-factor      = 100 x      Sum{ |Flipobs-Flipcalc|}   /Sum{ |Flipobs|}        = "),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find(" =>  N_eff Reflect.:      3 with Rflip >  1.00 sigma"), std::string::npos) << out;
+  // sum R below 1 is held at 1
+  st.SumFlip = 0.5f;
+  EXPECT_NEAR(Integrated_R_Factors(1, 1, 2).RFlip, 100.0 * 0.03, 0.2);
+}
+
+// The final block splits the factors of a phase with propagation vectors:
+// with fundamentals only, their values equal the whole phase's and the
+// satellite ones are 0; a phase without vectors lists no such lines.
+TEST_F(R_Job, FundamentalAndSatelliteLinesOfTheFinalBlock) {
+  Job.Patterns(1).Iwg = 0;
+  const std::string code = std::string("sx_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  korv::set_text(Control_File_Code, code);
+  for (int nvk : {0, 1}) {
+    SCOPED_TRACE(nvk);
+    for (int u : {7, 8}) {
+      korv::io::close_unit(u);
+      korv::io::open_unit_memory(u);
+    }
+    load({{100.0f, 5.0f, 40.0f, 1}, {64.0f, 2.0f, 30.0f, 1}});  // RF2 = 100 x 24/164
+    Job.Phases(1).Nvk = nvk;
+    Phase_Pattern_Type& st = Job.Phases(1).Pattern(1);
+    st.SumF2_Fund = st.SumF2;
+    st.SumF_Fund = st.SumF;
+    st.SumF2_Sat = st.SumF_Sat = 0.0f;
+    const Integrated_R_Type r = Integrated_R_Factors(1, 1, 1);
+    EXPECT_NEAR(r.RF2, 100.0 * 24.0 / 164.0, 1e-3);
+    const std::string sum = korv::io::memory_contents(8);
+    const bool split = sum.find(" =>    RF2 - fundamental reflections: ") != std::string::npos;
+    EXPECT_EQ(split, nvk != 0) << sum;
+    if (nvk == 0) continue;
+    EXPECT_FLOAT_EQ(r.RF2_Fund, r.RF2);
+    EXPECT_FLOAT_EQ(r.RF_Fund, r.RF);
+    EXPECT_FLOAT_EQ(r.RF2w_Fund, r.RF2w);
+    EXPECT_EQ(r.RF2_Sat, 0.0f);
+    EXPECT_EQ(r.RF2w_Sat, 0.0f);
+    EXPECT_NE(sum.find(" =>    RF2w- satellite   reflections:   0.00    "), std::string::npos) << sum;
+    EXPECT_NE(korv::io::memory_contents(7).find(" =>    RF2 - satellite   reflections: "), std::string::npos);
+  }
+  // the cycle's screen block shows the satellite factors of such a phase
+  std::vector<std::string> screen;
+  Message_Sink = [&screen](std::string_view l) { screen.emplace_back(l); };
+  Integrated_R_Factors(1, 1, 0);
+  bool shown = false;
+  for (const std::string& l : screen) shown = shown || l.find(" => RF2-satellites : ") != std::string::npos;
+  EXPECT_TRUE(shown);
 }
 
 }  // namespace
