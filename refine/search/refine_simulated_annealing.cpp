@@ -7,6 +7,7 @@
 #include "korv_text.h"
 #include "korv_io_units.h"
 #include "refine_current_structure.h"
+#include "refine_magnetic_files.h"
 #include "refine_snl_frames.h"
 
 namespace refine {
@@ -429,6 +430,9 @@ bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, in
     const size_t n = static_cast<size_t>(result.Filled_Rows());
     Write_Best_Configurations(*log, phase, result.Num_Ref, std::vector<float>(result.fom.begin(), result.fom.begin() + static_cast<long>(n)),
                               std::vector<std::vector<float>>(result.rows.begin(), result.rows.begin() + static_cast<long>(n)));
+    // The moments of the best configuration of a phase of Jbt < 0 (the
+    // listing reads the run's job model).
+    if (job.Phases(phase).Jbt < 0 && &job == &Job) Write_Moment_Fourier_Coeffs(pattern, phase, offset);
   }
   return true;
 }

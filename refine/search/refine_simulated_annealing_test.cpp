@@ -593,5 +593,41 @@ TEST_F(TwoAtomSearch, RealImaginarySwitchFindsTheIndicator) {
   EXPECT_EQ(res.evaluations, 1 + set.NumTemps * set.NCyclM * 3 + set.NCyclM + 1);
 }
 
+// The end of a phase of Jbt < 0 (and only of such a phase) lists the
+// moments of the best configuration in the listing.
+TEST_F(TwoAtomSearch, NegativePhaseTypeListsTheMoments) {
+  for (int jbt : {-1, 1}) {
+    Job = job;
+    Job.Phases(1).Jbt = jbt;
+    Job.Patterns(1).Phase(1).Irf = 4;
+    data.kernel = [](int r, const korv::Vec3f&, float) { return 1.0f + static_cast<float>(r % 3); };
+    set.NumTemps = 2;
+    set.NCyclM = 3;
+    korv::io::open_unit_memory(7);
+    Anneal_Log_Type log;
+    log.out = 7;
+    log.names = {"X_a2", "Y_a2", "Z_a2"};
+    log.numbers = {1, 2, 3};
+    auto prepare = [&](int, Anneal_Phase_Input& in) {
+      in.last = data.refl.size();
+      in.sum_obs_all = sum_obs;
+      in.data = &data;
+      return true;
+    };
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / "korv_sa_NegativePhaseTypeListsTheMoments";
+    std::filesystem::create_directories(dir);
+    Anneal_Search_Result out;
+    ASSERT_TRUE(Simulated_Annealing(1, (dir / "mag").string(), 0, set, params, prepare, log, out, Job, par))
+        << out.message;
+    const std::string listing = korv::io::memory_contents(7);
+    korv::io::close_unit(7);
+    std::filesystem::remove_all(dir);
+    const size_t at = listing.find(" => Crystallographic components of Fourier Coefficients of Magnetic Moments");
+    EXPECT_EQ(at != std::string::npos, jbt < 0) << jbt;
+  }
+  Job = Job_Model_Type{};
+}
+
 }  // namespace
 }  // namespace refine
