@@ -532,6 +532,11 @@ TEST_F(TwoAtomSearch, DomainPopulationsDrawnAndNormalised) {
   EXPECT_NE(p1, 0.2f);
   EXPECT_FLOAT_EQ(d.Domain.populations(1, 2), 0.2f);  // neither drawn nor normalised yet
   EXPECT_FLOAT_EQ(res.rows[0][3], p1);                 // the drawn value is the parameter's
+  // Limits of 0 only: the draws sum to 0 and are left undivided, not NaN.
+  params.back().hi = 0.0f;
+  ASSERT_TRUE(run(res)) << data.message;
+  EXPECT_EQ(d.Domain.populations(1, 1), 0.0f);
+  EXPECT_EQ(d.Domain.populations(1, 3), 0.0f);
 
   // One temperature, from the model: the three populations sum to 1 after it.
   params.pop_back();
