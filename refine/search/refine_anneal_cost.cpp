@@ -8,6 +8,7 @@ namespace refine {
 namespace {
 
 constexpr float Two_Pi = 6.2831855f;
+constexpr int Block_Max_Ops = 192;  // operators of the largest group, with centring
 constexpr float Mott_Bethe = 0.023934f;  // m e^2 / (8 pi^2 eps0 h^2), in angstrom
 
 constexpr int Scale_Slots[Search_Max_Scales] = {1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
@@ -110,9 +111,20 @@ void Struct_Factor_Block_Sim(const Job_Model_Type& job, int phase, int last, int
                              const korv::Vec3f& q, float s2, Anneal_Data& data, float& out,
                              const std::vector<float>* positions) {
   const korv::Space_Group_Type& g = job.Phases(phase).SpG;
-  const int nops = std::min(data.n_ops, g.SymOp.size());
+  const int nops = std::min({data.n_ops, g.SymOp.size(), Block_Max_Ops});
   const bool acentric = data.centring == 1;
   Search_Reflection& rf = data.refl(r);
+  // q' = q R and the products q_j tau_j of every operator, once per
+  // reflection (they do not depend on the atom).
+  float qr[Block_Max_Ops][3], qt[Block_Max_Ops][3];
+  for (int o = 1; o <= nops; ++o) {
+    const korv::Sym_Oper_Type& op = g.SymOp(o);
+    for (int j = 1; j <= 3; ++j) {
+      qr[o - 1][j - 1] = q(1) * static_cast<float>(op.Rotation(1, j)) + q(2) * static_cast<float>(op.Rotation(2, j)) +
+                         q(3) * static_cast<float>(op.Rotation(3, j));
+      qt[o - 1][j - 1] = q(j) * op.Translation(j);
+    }
+  }
   // Step 1: the four sums.
   float A = 0.0f, B = 0.0f, A2 = 0.0f, B2 = 0.0f;
   const int base = (last - r) * nat;
@@ -125,21 +137,27 @@ void Struct_Factor_Block_Sim(const Job_Model_Type& job, int phase, int last, int
     korv::Vec3f x{{v(1), v(2), v(3)}};
     if (positions)
       for (int j = 1; j <= 3; ++j) x(j) = (*positions)[static_cast<size_t>(3 * (i - 1) + j - 1)];
-    // Step 2.3: sums over the operators, q' = q R.
+    // Step 2.3: sums over the operators.  An atom without anisotropic
+    // terms has T = exp(0) = 1 exactly: the exponential is not taken.
+    const bool aniso = v(13) != 0.0f || v(14) != 0.0f || v(15) != 0.0f || v(16) != 0.0f || v(17) != 0.0f ||
+                       v(18) != 0.0f;
     float K = 0.0f, L = 0.0f;
-    for (int o = 1; o <= nops; ++o) {
-      const korv::Sym_Oper_Type& op = g.SymOp(o);
-      korv::Vec3f qp{};
-      for (int j = 1; j <= 3; ++j)
-        qp(j) = q(1) * static_cast<float>(op.Rotation(1, j)) + q(2) * static_cast<float>(op.Rotation(2, j)) +
-                q(3) * static_cast<float>(op.Rotation(3, j));
-      const float arg = v(13) * qp(1) * qp(1) + v(14) * qp(2) * qp(2) + v(15) * qp(3) * qp(3) +
-                        2.0f * (v(16) * qp(1) * qp(2) + v(17) * qp(1) * qp(3) + v(18) * qp(2) * qp(3));
-      const float T = std::exp(-arg);
-      const float phi = Two_Pi * (qp(1) * x(1) + qp(2) * x(2) + qp(3) * x(3) + q(1) * op.Translation(1) +
-                                  q(2) * op.Translation(2) + q(3) * op.Translation(3));
-      K += T * std::cos(phi);
-      if (acentric) L += T * std::sin(phi);
+    for (int o = 0; o < nops; ++o) {
+      const float* qp = qr[o];
+      float T = 1.0f;
+      if (aniso) {
+        const float arg = v(13) * qp[0] * qp[0] + v(14) * qp[1] * qp[1] + v(15) * qp[2] * qp[2] +
+                          2.0f * (v(16) * qp[0] * qp[1] + v(17) * qp[0] * qp[2] + v(18) * qp[1] * qp[2]);
+        T = std::exp(-arg);
+      }
+      const float phi =
+          Two_Pi * (qp[0] * x(1) + qp[1] * x(2) + qp[2] * x(3) + qt[o][0] + qt[o][1] + qt[o][2]);
+      if (acentric) {
+        K += T * std::cos(phi);
+        L += T * std::sin(phi);
+      } else {
+        K += T * std::cos(phi);
+      }
     }
     // Steps 2.4-2.5: f'' of the species, in quadrature.
     const int p = std::abs(data.atom_species(i));

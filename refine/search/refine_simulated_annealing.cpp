@@ -7,6 +7,7 @@
 #include "korv_text.h"
 #include "korv_io_units.h"
 #include "refine_current_structure.h"
+#include "refine_magnetic_files.h"
 #include "refine_snl_frames.h"
 
 namespace refine {
@@ -24,6 +25,14 @@ bool Fail(Anneal_Data& data, std::string text) {
 
 // Uniform in [0, 1), a multiple of 2^-24.
 float Draw(korv::Pcg32& g) { return static_cast<float>(g.next() >> 8) * (1.0f / 16777216.0f); }
+
+// The phase's domain record with at least one domain, or null.
+Magdom_Refine_Type* Domain_Record(Job_Model_Type& job, int phase) {
+  const int idx = job.Phases(phase).Magdom_Index;
+  if (idx < 1 || idx > static_cast<int>(job.Magnetic_Domains.size())) return nullptr;
+  Magdom_Refine_Type& rec = job.Magnetic_Domains[static_cast<size_t>(idx - 1)];
+  return std::clamp(rec.Domain.domain_count, 0, korv::Max_Mag_Domains) >= 1 ? &rec : nullptr;
+}
 
 }  // namespace
 
@@ -132,15 +141,47 @@ bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, in
     const Search_Parameter& p = params[static_cast<size_t>(j)];
     step[static_cast<size_t>(j)] = set.NAlgor == 0 && !p.flagged ? p.hi - p.lo : std::abs(p.step);
   }
-  // B.9: the initial configuration.
+  // B.9: the initial configuration: the model's values, or a random one.
+  Magdom_Refine_Type* domains = Domain_Record(job, phase);
   Gather_Parameter_Values(pattern, phase, offset, nat, job, par);
-  for (int j = 0; j < np; ++j) {
-    const Search_Parameter& p = params[static_cast<size_t>(j)];
-    float v = par.DVX(p.number);
-    if (set.InitConf != 1 && !p.flagged) v = p.lo + Draw(rng) * (p.hi - p.lo);
-    x[static_cast<size_t>(j)] = v;
-    Set_Parameter_Value(pattern, phase, offset, nat, p.number, v, job, par);
+  for (int j = 0; j < np; ++j) x[static_cast<size_t>(j)] = par.DVX(params[static_cast<size_t>(j)].number);
+  if (set.InitConf != 1) {
+    // Flagged parameters of a phase with domains are populations: each
+    // drawn in its limits, one more (the compensating population) in the
+    // limits of the last, all k + 1 divided by their sum.
+    if (domains) {
+      double sum = 0.0;
+      int last_flagged = -1;
+      for (int j = 0; j < np; ++j) {
+        const Search_Parameter& p = params[static_cast<size_t>(j)];
+        if (!p.flagged) continue;
+        x[static_cast<size_t>(j)] = p.lo + Draw(rng) * (p.hi - p.lo);
+        sum += x[static_cast<size_t>(j)];
+        last_flagged = j;
+      }
+      if (last_flagged >= 0) {
+        const Search_Parameter& p = params[static_cast<size_t>(last_flagged)];
+        float comp = p.lo + Draw(rng) * (p.hi - p.lo);
+        sum += comp;
+        // A zero sum (limits of 0 only) is left undivided.
+        if (sum > 0.0) {
+          for (int j = 0; j < np; ++j)
+            if (params[static_cast<size_t>(j)].flagged)
+              x[static_cast<size_t>(j)] = static_cast<float>(x[static_cast<size_t>(j)] / sum);
+          comp = static_cast<float>(comp / sum);
+        }
+        const int D = std::clamp(domains->Domain.domain_count, 0, korv::Max_Mag_Domains);
+        domains->Domain.populations(1, D) = comp;
+      }
+    }
+    for (int j = 0; j < np; ++j) {
+      const Search_Parameter& p = params[static_cast<size_t>(j)];
+      if (!p.flagged) x[static_cast<size_t>(j)] = p.lo + Draw(rng) * (p.hi - p.lo);
+    }
   }
+  for (int j = 0; j < np; ++j)
+    Set_Parameter_Value(pattern, phase, offset, nat, params[static_cast<size_t>(j)].number, x[static_cast<size_t>(j)],
+                        job, par);
   // B.10: position lists (every place of the phase at most once).
   const int cap = np + Search_Atom_Slots * std::max(nat, 0) + N_Phase_Params + 2 * korv::Max_Mag_Domains;
   korv::Array1<int> counts(np), ap(cap), pp(cap), dp(cap);
@@ -195,12 +236,17 @@ bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, in
   result.temperatures = 0;
   result.figures.clear();
   int trials = 0;
+  // Real/imaginary switches: the listed coefficients of 1..12 only.
+  std::vector<int> switches;
+  for (int c : set.Real_Imag_List)
+    if (c >= 1 && c <= 12) switches.push_back(c);
+  bool switches_off = switches.empty();
   for (int NT = 1; NT <= set.NumTemps; ++NT) {
     // C.1
     std::fill(S1.begin(), S1.end(), 0.0);
     std::fill(S2.begin(), S2.end(), 0.0);
     std::fill(accepted.begin(), accepted.end(), 0);
-    int n_acc = 0;
+    int n_acc = 0, n_switch = 0;
     double sum_cost = 0.0, sum_d = 0.0, sum_d2 = 0.0, sum_abs_d = 0.0;
     float last_d = 0.0f;
     T *= set.Anneal;
@@ -270,9 +316,40 @@ bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, in
           S1[jj] += x[jj];
           S2[jj] += static_cast<double>(x[jj]) * x[jj];
         }
+      // f. Each listed real/imaginary indicator drawn anew, kept or
+      // restored by the same rule.
+      if (!switches_off)
+        for (int c : switches) {
+          int& flag = job.Phases(phase).Real_Imag_Ind(c);
+          const int old = flag;
+          flag = Draw(rng) < 0.5f ? 0 : 1;
+          ++result.evaluations;
+          float trial_cost = cost;
+          if (!Anneal_Cost(pattern, phase, offset, last, wfirst, sum_obs, trial_cost, data, false, job)) return false;
+          const float d = trial_cost - cost;
+          last_d = d;
+          if (!Metropolis_Accept(d, T, d > 0.0f ? Draw(rng) : 0.0f)) {
+            flag = old;
+            continue;
+          }
+          cost = trial_cost;
+          if (trial_cost < best) {
+            best = trial_cost;
+            store_best(trial_cost);
+          }
+          if (cycle > set.NumThCyc) {
+            ++n_acc;
+            ++n_switch;
+            sum_cost += trial_cost;
+            sum_d += d;
+            sum_d2 += static_cast<double>(d) * d;
+            sum_abs_d += std::abs(d);
+          }
+        }
     }
     // C.3-4: statistics of the temperature.
     const float pacc = 100.0f * static_cast<float>(n_acc) / static_cast<float>(m);
+    if (!switches_off && 100.0f * static_cast<float>(n_switch) / static_cast<float>(m) < 5.0f) switches_off = true;
     float mean_step = 0.0f;
     for (size_t jj = 0; jj < static_cast<size_t>(np); ++jj) {
       const double avg = S1[jj] / w;
@@ -328,6 +405,17 @@ bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, in
         step[jj] = std::min(step[jj], params[jj].hi - params[jj].lo);
       }
     }
+    // C.6: the domain populations divided by their sum (a zero sum, which
+    // would leave them undefined, is passed over).
+    if (domains) {
+      const int D = std::clamp(domains->Domain.domain_count, 0, korv::Max_Mag_Domains);
+      double sum = 0.0;
+      for (int d = 1; d <= D; ++d) sum += domains->Domain.populations(1, d) + domains->Domain.populations(2, d);
+      if (sum > 0.0)
+        for (int d = 1; d <= D; ++d)
+          for (int k = 1; k <= 2; ++k)
+            domains->Domain.populations(k, d) = static_cast<float>(domains->Domain.populations(k, d) / sum);
+    }
   }
   result.steps = step;
   result.best_cost = best;
@@ -343,6 +431,9 @@ bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, in
     const size_t n = static_cast<size_t>(result.Filled_Rows());
     Write_Best_Configurations(*log, phase, result.Num_Ref, std::vector<float>(result.fom.begin(), result.fom.begin() + static_cast<long>(n)),
                               std::vector<std::vector<float>>(result.rows.begin(), result.rows.begin() + static_cast<long>(n)));
+    // The moments of the best configuration of a phase of Jbt < 0 (the
+    // listing reads the run's job model).
+    if (job.Phases(phase).Jbt < 0 && &job == &Job) Write_Moment_Fourier_Coeffs(pattern, phase, offset);
   }
   return true;
 }

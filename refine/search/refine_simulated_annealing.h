@@ -37,6 +37,9 @@ struct Anneal_Settings {
   int Num_Ref = 0;        // reflections of the window (0: all)
   int NAlgor = 0;         // 0: adaptive steps from the ranges, 1: from the given steps, else fixed steps
   float RMub = 0.0f;      // observations below RMub sigma leave the observed sum
+  // Basis coefficients (1..12) whose real/imaginary indicator the search
+  // may flip; empty: none.
+  std::vector<int> Real_Imag_List;
 };
 
 // A search parameter: its refined-parameter number, limits, step and
@@ -77,7 +80,13 @@ bool Shift_SA_Parameter(int pattern, int phase, int j, int& cursor, int count, c
 
 // Searches the phase (atoms offset + 1 .. offset + Nat, reflections
 // first .. last of data); sum_obs_all is the observed sum of the whole
-// block, for the final cost kept as the phase's R_Bragg.  par must hold
+// block, for the final cost kept as the phase's R_Bragg.  In a phase with
+// a domain record a random start draws the flagged parameters as domain
+// populations, with the compensating one, normalised to sum 1, and after
+// every temperature the populations are divided by their sum (not when it
+// is 0).  After the moves of a cycle every listed real/imaginary indicator
+// is drawn anew and kept by the Metropolis rule, until the accepted
+// switches of a temperature fall below 5 % of its counted moves.  par must hold
 // IANA, DVX, SHF, DERIV (MaxPARAM) and ILI (at least the parameters).  False,
 // with data.message, when the input cannot be searched: no parameter, a
 // parameter number outside 1..MaxPARAM, Nsolu < 1, no counted cycle

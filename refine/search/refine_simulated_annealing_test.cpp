@@ -509,5 +509,130 @@ TEST(SearchShift, AtomPlacesMoveByTheirMultipliers) {
   EXPECT_FLOAT_EQ(job.Atoms(3).Values(2), -0.1f);
 }
 
+// A phase with three magnetic domains: a random start draws the flagged
+// parameter (population 1 of domain 1) with the compensating population
+// (domain 3) and divides both by their sum; after a temperature all
+// populations are divided by their sum, and a zero sum stays zero.
+TEST_F(TwoAtomSearch, DomainPopulationsDrawnAndNormalised) {
+  job.Magnetic_Domains.resize(1);
+  job.Phases(1).Magdom_Index = 1;
+  auto& d = job.Magnetic_Domains[0];
+  d.Domain.domain_count = 3;
+  d.Domain.populations(1, 1) = 0.2f;
+  d.Domain.populations(1, 2) = 0.2f;
+  d.Domain.populations(1, 3) = 0.2f;
+  d.Lpop(1, 1) = 4.0f;
+  d.Mpop(1, 1) = 1.0f;
+  params.push_back({4, 0.0f, 1.0f, 0.1f, false, true});
+  set.NumTemps = 0;
+  Anneal_Result res;
+  ASSERT_TRUE(run(res)) << data.message;
+  const float p1 = d.Domain.populations(1, 1), p3 = d.Domain.populations(1, 3);
+  EXPECT_NEAR(p1 + p3, 1.0f, 1.0e-6f);
+  EXPECT_NE(p1, 0.2f);
+  EXPECT_FLOAT_EQ(d.Domain.populations(1, 2), 0.2f);  // neither drawn nor normalised yet
+  EXPECT_FLOAT_EQ(res.rows[0][3], p1);                 // the drawn value is the parameter's
+  // Limits of 0 only: the draws sum to 0 and are left undivided, not NaN.
+  params.back().hi = 0.0f;
+  ASSERT_TRUE(run(res)) << data.message;
+  EXPECT_EQ(d.Domain.populations(1, 1), 0.0f);
+  EXPECT_EQ(d.Domain.populations(1, 3), 0.0f);
+
+  // One temperature, from the model: the three populations sum to 1 after it.
+  params.pop_back();
+  set.InitConf = 1;
+  set.NumTemps = 1;
+  d.Domain.populations(1, 1) = 0.3f;  // the sum of both populations of all domains: 1.2
+  d.Domain.populations(1, 2) = 0.2f;
+  d.Domain.populations(1, 3) = 0.5f;
+  d.Domain.populations(2, 1) = 0.2f;
+  ASSERT_TRUE(run(res)) << data.message;
+  EXPECT_NEAR(d.Domain.populations(1, 1), 0.25f, 1.0e-6f);
+  EXPECT_NEAR(d.Domain.populations(1, 3), 0.5f / 1.2f, 1.0e-6f);
+  EXPECT_NEAR(d.Domain.populations(2, 1), 0.2f / 1.2f, 1.0e-6f);
+  for (int k = 1; k <= 2; ++k)
+    for (int j = 1; j <= 3; ++j) d.Domain.populations(k, j) = 0.0f;
+  ASSERT_TRUE(run(res)) << data.message;
+  for (int k = 1; k <= 2; ++k)
+    for (int j = 1; j <= 3; ++j) EXPECT_EQ(d.Domain.populations(k, j), 0.0f);
+}
+
+// A phase whose intensities depend on the real/imaginary indicator of
+// basis coefficient 3: with indicator 1 they are the observations, with 0
+// every second one is doubled.  The search flips the indicator to 1, and
+// every cycle evaluates each listed switch once more; a coefficient number
+// outside 1..12 is not listed.  Switches accepted in fewer than 5 % of the
+// counted moves are turned off for the rest of the phase.
+TEST_F(TwoAtomSearch, RealImaginarySwitchFindsTheIndicator) {
+  job.Phases(1).Jbt = 1;
+  const int n = data.refl.size();
+  for (int r = 1; r <= n; ++r) data.refl(r).fobs = 1.0f + static_cast<float>(r % 3);
+  sum_obs = 0.0f;
+  for (int r = 1; r <= n; ++r) sum_obs += data.refl(r).fobs;
+  data.kernel = [this](int r, const korv::Vec3f&, float) {
+    const float f = 1.0f + static_cast<float>(r % 3);
+    return job.Phases(1).Real_Imag_Ind(3) == 1 || r % 2 == 0 ? f : 2.0f * f;
+  };
+  job.Phases(1).Real_Imag_Ind(3) = 0;
+  set.Real_Imag_List = {3, 13, 0};
+  set.T_ini = 0.01f;
+  set.Anneal = 1.0f;
+  set.NumTemps = 4;
+  set.NCyclM = 10;
+  Anneal_Result res;
+  ASSERT_TRUE(run(res)) << data.message;
+  EXPECT_EQ(job.Phases(1).Real_Imag_Ind(3), 1);
+  EXPECT_LT(res.final_cost, 1.0e-4f);
+  EXPECT_GT(res.initial_cost, 10.0f);
+  // The start, 3 moves and 1 switch per cycle, the end.
+  EXPECT_EQ(res.evaluations, 1 + set.NumTemps * set.NCyclM * (3 + 1) + 1);
+
+  // 20 more parameters standing nowhere: at most 10 accepted switches of
+  // 23 x 10 counted moves (4.3 %) turn the switches off after the first
+  // temperature.
+  for (auto* a : {&par.IANA, &par.ILI}) *a = korv::Array1<int>(30, 0);
+  for (auto* a : {&par.DVX, &par.SHF, &par.DERIV, &par.VALX, &par.SVALX}) *a = korv::Array1<float>(30, 0.0f);
+  for (int k = 10; k < 30; ++k) params.push_back({k, 0.0f, 1.0f, 0.1f, false, false});
+  job.Phases(1).Real_Imag_Ind(3) = 0;
+  ASSERT_TRUE(run(res)) << data.message;
+  EXPECT_EQ(res.evaluations, 1 + set.NumTemps * set.NCyclM * 3 + set.NCyclM + 1);
+}
+
+// The end of a phase of Jbt < 0 (and only of such a phase) lists the
+// moments of the best configuration in the listing.
+TEST_F(TwoAtomSearch, NegativePhaseTypeListsTheMoments) {
+  for (int jbt : {-1, 1}) {
+    Job = job;
+    Job.Phases(1).Jbt = jbt;
+    Job.Patterns(1).Phase(1).Irf = 4;
+    data.kernel = [](int r, const korv::Vec3f&, float) { return 1.0f + static_cast<float>(r % 3); };
+    set.NumTemps = 2;
+    set.NCyclM = 3;
+    korv::io::open_unit_memory(7);
+    Anneal_Log_Type log;
+    log.out = 7;
+    log.names = {"X_a2", "Y_a2", "Z_a2"};
+    log.numbers = {1, 2, 3};
+    auto prepare = [&](int, Anneal_Phase_Input& in) {
+      in.last = data.refl.size();
+      in.sum_obs_all = sum_obs;
+      in.data = &data;
+      return true;
+    };
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / "korv_sa_NegativePhaseTypeListsTheMoments";
+    std::filesystem::create_directories(dir);
+    Anneal_Search_Result out;
+    ASSERT_TRUE(Simulated_Annealing(1, (dir / "mag").string(), 0, set, params, prepare, log, out, Job, par))
+        << out.message;
+    const std::string listing = korv::io::memory_contents(7);
+    korv::io::close_unit(7);
+    std::filesystem::remove_all(dir);
+    const size_t at = listing.find(" => Crystallographic components of Fourier Coefficients of Magnetic Moments");
+    EXPECT_EQ(at != std::string::npos, jbt < 0) << jbt;
+  }
+  Job = Job_Model_Type{};
+}
+
 }  // namespace
 }  // namespace refine
