@@ -283,7 +283,9 @@ Anneal_Settings Anneal_Settings_From_Run(int p) {
   s.Nsolu = o.Nsolu;
   s.Num_Ref = o.Num_Ref;
   s.NAlgor = o.NAlgor;
-  s.RMub = Job.Patterns(p).Phase(1).RMub;
+  s.RMub = Job.Patterns(p).Phase(1).RMub;  // each searched phase sets its own
+  // Basis coefficients whose real/imaginary indicator the search may flip.
+  for (int i = 1; i <= std::min(o.Var_Real_Imag, Max_Switch_Values); ++i) s.Real_Imag_List.push_back(o.Real_Imag_Switch(i));
   return s;
 }
 

@@ -473,6 +473,21 @@ TEST_F(RunSearch, SeedZeroIsTakenFromTheClockAndListed) {
             std::string::npos);
 }
 
+// The switch line of the control file lists the coefficients the search
+// may flip; none without it, and no more than the line holds.
+TEST_F(RunSearch, RealImaginarySwitchesComeFromTheRunOptions) {
+  build(false);
+  EXPECT_TRUE(Anneal_Settings_From_Run(1).Real_Imag_List.empty());
+  Job.Options.Var_Real_Imag = 3;
+  Job.Options.Real_Imag_Switch(1) = 2;
+  Job.Options.Real_Imag_Switch(2) = 5;
+  Job.Options.Real_Imag_Switch(3) = 7;
+  Job.Options.Real_Imag_Switch(4) = 9;
+  EXPECT_EQ(Anneal_Settings_From_Run(1).Real_Imag_List, (std::vector<int>{2, 5, 7}));
+  Job.Options.Var_Real_Imag = -1;
+  EXPECT_TRUE(Anneal_Settings_From_Run(1).Real_Imag_List.empty());
+}
+
 // A phase without observations stops the run with its message.
 TEST_F(RunSearch, PhaseWithoutObservationsStopsTheRun) {
   build(false);
