@@ -275,7 +275,7 @@ void Struct_Factor_Form_Models(const Kernel_Call& c, float& R, const Flipping_Op
     for (int i = 0; i < 6; ++i) in.E[i] = pp.Values(13 + i);
     in.E_Refined[0] = pp.Numbers(13) != 0;
     in.E_Refined[1] = pp.Numbers(14) != 0;
-    in.Int_Kind = P.Pattern(p).itypd;
+    in.Int_Kind = P.Pattern(p).ipow;  // powder clusters (|ipow| 2) have no extinction here
     in.Lambda = P.Pattern(p).Lambda;
     in.Hvec = c.Hvec;
     in.Stl2 = s2;
