@@ -771,6 +771,9 @@ void build_value_tables(int p, int ph, int first, int top, SX_Value_Tables& vt) 
   metric(8) = v(Slot_Cell_A + 3);
   metric(7) = v(Slot_Cell_A + 4);
   metric(4) = v(Slot_Cell_A + 5);
+  // the block kernel serves crystal, mode and crystal+magnetic phases
+  const int jbt = std::abs(phase.Jbt);
+  if (!(phase.Jbt == 0 || phase.Jbt == 6 || (jbt == 10 && phase.Isy != 2))) return;
   vt.terms = Size_Term_Table(d, nat, n, Run_Dimensions.MaxPOINT) &&
              Precompute_Atom_Reflection_Terms(phase, n, 1, metric, d);
   if (!vt.terms) Show_Message(d.message);
