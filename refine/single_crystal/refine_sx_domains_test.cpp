@@ -20,6 +20,7 @@
 #include "korv_text.h"
 #include "refine_dimensions.h"
 #include "refine_job_model.h"
+#include "refine_crystal_kernel.h"
 #include "refine_magnetic_kernel.h"
 #include "refine_particle_form_factor.h"
 #include "refine_profile_reflections.h"
@@ -336,6 +337,53 @@ TEST_F(SX_Domains, SimulationEqualsTheRefinementKernels) {
       EXPECT_NEAR(Run_Arrays.FF(g, 1), want[g], 1e-5 * want[g]) << g;
       EXPECT_NEAR(Run_Arrays.Mag_Int(g, 1), mag[g], 1e-5 * want[g]) << g;
     }
+  }
+}
+
+// A fundamental of a crystal+magnetic phase without propagation vectors
+// observed through its magnetic part alone (ICOD and IWW <= 0): F is that
+// part, and so are its derivatives (a nuclear position's too); with ICOD 1
+// both parts.  Both against central differences.
+TEST_F(SX_Domains, MagneticPartAloneOfAFundamental) {
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Jbt = 10;
+  ph.Nvk = 0;
+  ph.Kvec_Values(1, 1) = 0.0f;
+  ASSERT_TRUE(Set_Magnetic_Kernel_Phase(1, 1.0f, 1, false));
+  Run_Arrays.IHKL(1, 1) = 0;
+  H = korv::Vec3f{{1.0f, 1.0f, 0.0f}};
+  s2 = float((1.0 / (A * A) + 1.0 / (B * B)) / 4.0);
+  Species.Species_Count(1) = 2;
+  Species.Species_Fp(2, 1) = -0.373f;  // Mn, 10^-12 cm
+  for (int a = 1; a <= 2; ++a) Species.Atom_Species(a, 1) = 2;
+  Set_Crystal_Kernel_Phase(1, 1, 1.0f, 1, false);
+  Job.Atoms(1).Numbers(1) = 1;  // x of the first atom
+  Job.Atoms(1).Codes(1) = 1.0f;
+  auto central = [&](float& v, float h) {
+    const float v0 = v;
+    v = v0 + h;
+    const double up = f2();
+    v = v0 - h;
+    const double dn = f2();
+    v = v0;
+    return (up - dn) / (2.0 * h);
+  };
+  for (const int icod : {1, -1}) {
+    SCOPED_TRACE(icod);
+    Run_Arrays.ICOD(1, 1) = icod;
+    Run_Arrays.IWW(1, 1) = 0;
+    float d[NPar];
+    const float f = f2(d);
+    const float m = Run_Arrays.Mag_Int(1, 1);
+    ASSERT_GT(m, 1e-3f);
+    if (icod < 0) {
+      EXPECT_FLOAT_EQ(f, m);
+    } else {
+      EXPECT_GT(f, m + 1e-3f);
+    }
+    const double dx = central(Job.Atoms(1).Values(1), 1e-3f), drx = central(Job.Atoms(1).Values(6), 1e-2f);
+    EXPECT_NEAR(d[0], dx, 2e-3 * std::abs(dx) + 1e-4);
+    EXPECT_NEAR(d[1], drx, 2e-3 * std::abs(drx) + 1e-5);
   }
 }
 
