@@ -224,6 +224,84 @@ float magnetic_procedure(int p, int g, int ph, const korv::Vec3f& H, float s2, b
   return static_cast<float>(F);
 }
 
+// A symmetry-mode magnetic phase (Jbt -6) or a phase given by its magnetic
+// space group (Isy 2) over its domain set: the magnetic part of each
+// domain (the kernels' Ik 1) weighted by its first-chirality population,
+// and the nuclear part (Ik 0) of the last domain, for the parts the
+// reflection has (IHKL 0 nuclear, 1 magnetic, 2 both).  Jbt -6 populations
+// get their derivatives (the last one dependent), magnetic-group ones none.
+float group_domains(int p, int g, int ph, const korv::Vec3f& H, float s2, bool derivatives, SX_Value_Tables* vt) {
+  Run_Arrays_Type& ra = Run_Arrays;
+  const Refine_Phase_Type& phase = Job.Phases(ph);
+  korv::Array1<float>& DERIV = ra.Param.DERIV;
+  const int n = std::min(ra.Param.N_Refined, DERIV.size());
+  const int kv = ra.IHKL(g, p);
+  const Kernel_Call c = sx_call(p, g, ph, H, s2);
+  const Magdom_Refine_Type& md = Job.Magnetic_Domains[static_cast<size_t>(phase.Magdom_Index - 1)];
+  const korv::Magnetic_Domain_Type& d = md.Domain;
+  const int nd = std::clamp(d.domain_count, 0, korv::Max_Mag_Domains);
+  const bool modes = phase.Jbt == -6;
+  if (static_cast<int>(Deriv_Base.size()) < n + 1) {
+    Deriv_Base.resize(static_cast<size_t>(n) + 1);
+    Deriv_Sum.resize(static_cast<size_t>(n) + 1);
+  }
+  for (int j = 1; j <= n; ++j) {
+    Deriv_Base[j] = DERIV(j);
+    Deriv_Sum[j] = 0.0f;
+  }
+  auto call = [&](int ik, int i, float& fn, float& fm) {
+    const korv::Vec3f t{{d.domain_translations(1, i), d.domain_translations(2, i), d.domain_translations(3, i)}};
+    Modes_Magnetic_Options o;
+    o.Ik = ik;
+    o.Dom_Rot = &d.domain_matrices(i);
+    o.Dom_Trans = d.xyz_form ? &t : nullptr;
+    o.Dom_Mode = d.twin ? 'T' : 'N';
+    o.Value_Only = vt != nullptr;
+    fn = fm = 0.0f;
+    if (modes && vt)
+      Struct_Factor_Modes_Magnetic_Value(c, fn, fm, o);
+    else if (modes)
+      Struct_Factor_Modes_Magnetic(c, fn, fm, o);
+    else
+      Struct_Factor_Crystal_Magnetic(c, fn, fm, o);
+  };
+  // weight w of the derivatives the last call added
+  auto weigh = [&](double w) {
+    for (int j = 1; j <= n; ++j) {
+      Deriv_Sum[j] += static_cast<float>(w) * (DERIV(j) - Deriv_Base[j]);
+      DERIV(j) = Deriv_Base[j];
+    }
+  };
+  Domain_Results& r = Last_Domains;
+  r.nd = nd;
+  r.chirality = false;
+  double M = 0.0;
+  float N = 0.0f, fm = 0.0f;
+  if (kv != 0)
+    for (int i = 1; i <= nd; ++i) {
+      call(1, i, N, fm);
+      r.F1[i - 1] = fm;
+      M += static_cast<double>(fm) * d.populations(1, i);
+      weigh(d.populations(1, i));
+    }
+  N = 0.0f;
+  if ((kv == 0 || kv == 2) && nd >= 1) {
+    call(0, nd, N, fm);
+    weigh(1.0);
+  }
+  if (modes && kv != 0 && nd >= 1) {
+    const double L = r.F1[nd - 1];
+    for (int i = 1; i < nd; ++i) {
+      const int par = static_cast<int>(std::lround(md.Lpop(1, i)));
+      if (par >= 1 && par <= n) Deriv_Sum[par] += static_cast<float>(md.Mpop(1, i) * (r.F1[i - 1] - L));
+    }
+  }
+  r.total = M;
+  for (int j = 1; j <= n; ++j) DERIV(j) = Deriv_Base[j] + (derivatives ? Deriv_Sum[j] : 0.0f);
+  if (g >= 1 && g <= ra.Mag_Int.extent(1) && p >= 1 && p <= ra.Mag_Int.extent(2)) ra.Mag_Int(g, p) = static_cast<float>(M);
+  return N + static_cast<float>(M);
+}
+
 // What the flipping-ratio kernel reads beyond the job model: the beam
 // polarisations and the nuclear-structure-factor flag of the .int file,
 // and the phase's occupancy normalisation (1 until the set-up derives it).
@@ -351,6 +429,8 @@ float sx_struct_factor(int p, int g, int ph, const korv::Vec3f& H, float s2, SX_
       ra.Mag_Int(g, p) = 0.0f;
     }
     F = N + M;
+  } else if ((phase.Jbt == -6 || (jbt == 10 && phase.Isy == 2)) && has_domain_set(phase)) {
+    F = group_domains(p, g, ph, H, s2, vt == nullptr, vt);
   } else {
     F = other_value(p, g, ph, H, s2, vt);
   }
