@@ -25,7 +25,11 @@ inline constexpr int Slot_Chir_Frac = 39;    // Chir_frac
 // crystal+magnetic phase whose ICOD and IWW are both <= 0 has no nuclear
 // part; its magnetic part (a phase without propagation vectors) is one
 // kernel call or the first-chirality populations of its domain set, with
-// no population derivatives.  Phase types without a kernel give the value
+// no population derivatives.  A symmetry-mode magnetic phase (Jbt -6) or a
+// phase of a magnetic space group (Isy 2) with a domain set sums the
+// magnetic parts of its domains by population over the nuclear part of the
+// last domain (population derivatives for Jbt -6 only).  Phase types
+// without a kernel give the value
 // FF(g, p) already holds.  With a domain set, Hkl 10 and in cycle 1
 // (Current_Cycle) a line goes to the _mdom.hkl file (Mdom_Unit, headed by
 // the set-up): (3f7.2) H, then (f10.4) the weighted magnetic total, every
