@@ -173,6 +173,19 @@ TEST_F(SX_Flipping, RatiosOfAFerromagnetByHand) {
     EXPECT_NEAR(Run_Arrays.ASFA(g, 1), want_m, 2e-5 * want_m);
     EXPECT_FLOAT_EQ(Run_Arrays.ALFI(g, 1), Run_Arrays.ASFA(g, 1));
   }
+  // nuclear structure factors given with the observations (REFS 5, 6), here
+  // twice the calculated one: the ratio of half the amplitude ratio
+  Integrated_State.Nuclear_SF_Flag = 1;
+  for (int i = 0; i < NObs; ++i) {
+    const double s2 = s_of(Reflections[i]) * s_of(Reflections[i]);
+    Run_Arrays.REFS(MaxR - i, 5, 1) = float(2.0 * B_Ni * 24.0 * std::exp(-0.3 * s2));
+    Run_Arrays.REFS(MaxR - i, 6, 1) = 0.0f;
+  }
+  SX_Intensities_LSQ(1, 0, false);
+  for (int i = 0; i < NObs; ++i) {
+    const double want = ratio(Reflections[i], 0.5, 0.6, 0.2);
+    EXPECT_NEAR(Run_Arrays.FF(MaxR - i, 1), want, 2e-5 * want) << i;
+  }
 }
 
 // From W1 0.45, W2 0 Gauss-Newton cycles on the pass's normal equations
