@@ -251,28 +251,33 @@ TEST_F(SX_Group_Domains, MagneticPartsWeightedByThePopulations) {
   }
 }
 
-// The calculation job's value-only kernels give the same sums.
+// The calculation job's value-only kernels give the same sums, with and
+// without the domain set (the magnetic part of Jbt -6 included).
 TEST_F(SX_Group_Domains, SimulationEqualsTheRefinementKernels) {
-  for (const int jbt : {10, -6}) {
-    SCOPED_TRACE(jbt);
-    build(jbt);
-    Job.Phases(1).Pattern(1).Int_NRef = 4;
-    for (int g = 1; g <= 4; ++g) {
-      Run_Arrays.IREFS(g, 1) = Pack_Reflection_Code(Hkl[g - 1][0], Hkl[g - 1][1], Hkl[g - 1][2], 1, 1);
+  for (const int jbt : {10, -6})
+    for (const bool domains : {true, false}) {
+      SCOPED_TRACE(jbt);
+      SCOPED_TRACE(domains);
+      build(jbt);
+      if (!domains) Job.Phases(1).Magdom_Index = 0;
+      Job.Phases(1).Pattern(1).Int_NRef = 4;
+      for (int g = 1; g <= 4; ++g) {
+        Run_Arrays.IREFS(g, 1) = Pack_Reflection_Code(Hkl[g - 1][0], Hkl[g - 1][1], Hkl[g - 1][2], 1, 1);
+      }
+      double want[5] = {}, mag[5] = {};
+      for (int g = 1; g <= 4; ++g) {
+        want[g] = f2(g);
+        mag[g] = Run_Arrays.Mag_Int(g, 1);
+        Run_Arrays.FF(g, 1) = Run_Arrays.Mag_Int(g, 1) = -1.0f;
+      }
+      Clear_Moments_Built();
+      Simulate_SX_Intensities(1);
+      for (int g = 1; g <= 4; ++g) {
+        ASSERT_GT(mag[g], 1e-3 * want[g]);
+        EXPECT_NEAR(Run_Arrays.FF(g, 1), want[g], 1e-5 * want[g]) << g;
+        EXPECT_NEAR(Run_Arrays.Mag_Int(g, 1), mag[g], 1e-5 * want[g]) << g;
+      }
     }
-    double want[5] = {}, mag[5] = {};
-    for (int g = 1; g <= 4; ++g) {
-      want[g] = f2(g);
-      mag[g] = Run_Arrays.Mag_Int(g, 1);
-      Run_Arrays.FF(g, 1) = Run_Arrays.Mag_Int(g, 1) = -1.0f;
-    }
-    Clear_Moments_Built();
-    Simulate_SX_Intensities(1);
-    for (int g = 1; g <= 4; ++g) {
-      EXPECT_NEAR(Run_Arrays.FF(g, 1), want[g], 1e-5 * want[g]) << g;
-      EXPECT_NEAR(Run_Arrays.Mag_Int(g, 1), mag[g], 1e-5 * want[g]) << g;
-    }
-  }
 }
 
 }  // namespace
