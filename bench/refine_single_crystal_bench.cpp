@@ -19,6 +19,7 @@
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
 #include "refine_scatterers.h"
+#include "refine_shell_state.h"
 #include "refine_sx_least_squares.h"
 #include "refine_sx_merging.h"
 #include "refine_file_codes.h"
@@ -108,6 +109,25 @@ void BM_SX_Pass(benchmark::State& state) {
   for (auto _ : state) {
     const SX_Pass_Sums s = SX_Intensities_LSQ(1, npar);
     benchmark::DoNotOptimize(s.Chi2);
+    obs += nobs;
+  }
+  state.counters["obs/s"] = benchmark::Counter(double(obs), benchmark::Counter::kIsRate);
+}
+
+// The calculation job's value pass over the same observations (nat = NPAR/5
+// atoms, no derivatives): the block kernel with its atom-by-reflection
+// table (argument 2 = 1), or the crystal kernel when the table does not fit
+// MaxPOINT (0).
+void BM_SX_Simulation(benchmark::State& state) {
+  const int npar = static_cast<int>(state.range(0)), nobs = static_cast<int>(state.range(1));
+  make(npar, nobs);
+  Run_Arrays.Param.N_Refined = 0;
+  Run_Dimensions.MaxPOINT = state.range(2) != 0 ? (npar / 5) * nobs + 20 : 10;
+  Message_Sink = [](std::string_view) {};
+  long long obs = 0;
+  for (auto _ : state) {
+    Simulate_SX_Intensities(1);
+    benchmark::DoNotOptimize(Run_Arrays.FF(Run_Dimensions.MaxREFLX, 1));
     obs += nobs;
   }
   state.counters["obs/s"] = benchmark::Counter(double(obs), benchmark::Counter::kIsRate);
@@ -226,5 +246,10 @@ BENCHMARK(BM_Merge_Cubic)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_SX_Pass)
     ->ArgsProduct({{50, 200, 500}, {5000, 20000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+BENCHMARK(BM_SX_Simulation)
+    ->ArgsProduct({{50, 200}, {20000}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);

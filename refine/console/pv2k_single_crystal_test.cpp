@@ -1,7 +1,8 @@
 // The console program on a single-crystal job: LaMnO3 (Pnma) neutron F^2 of
 // the published structure (computed once by cctbx, testdata/SOURCES.md)
 // refined from a perturbed start (x +- 0.01, B + 30 %, scale x 2) by pv2k
-// itself, and the equivalents of the data merged into the Fourier file.
+// itself, the equivalents of the data merged into the Fourier file, and
+// the moment of a ferromagnet refined from its flipping ratios.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -197,6 +198,59 @@ TEST(Pv2kSingleCrystal, WindowedPlotShowsTheObservations) {
   EXPECT_EQ(y1, 0.0f);
   EXPECT_NEAR(y2, largest, 0.1);
   EXPECT_NE(log.find("\"sin(Theta)/Lambda\""), std::string::npos);
+}
+
+// Flipping ratios of nickel (Fm-3m), one MPOL atom at the origin: for one
+// atom the nuclear and magnetic structure factors share every factor but
+// their amplitudes, so with g = 0.269542 (W1 <j0> + W2 <j2>) / b
+//   R = (1 + q^2 g^2 + 2 P+ q^2 g) / (1 + q^2 g^2 - 2 P- q^2 g)
+// (Moon, Riste & Koehler, Phys. Rev. 181 (1969) 920), Ni0 <j0> and <j2> of
+// International Tables C, Table 4.4.5.1.  From W1 0.45, W2 0 pv2k returns
+// the moment 0.60 and the weight 0.20 the ratios were made with.
+TEST(Pv2kSingleCrystal, FlippingRatiosRefineTheMoment) {
+  const double a = 3.524, b = 1.03, P_Plus = 0.95, P_Minus = 0.90;
+  const double j0[7] = {-0.0172, 35.7392, 0.3174, 14.2689, 0.7136, 4.5661, -0.0143};
+  const double j2[7] = {1.0302, 12.252, 1.4669, 4.745, 0.4521, 1.744, 0.0036};
+  auto radial = [](const double* c, double s2) {
+    return c[0] * std::exp(-c[1] * s2) + c[2] * std::exp(-c[3] * s2) + c[4] * std::exp(-c[5] * s2) + c[6];
+  };
+  struct Refl {
+    int h, k, l;
+    double q2;
+  };
+  const Refl refl[] = {{1, 1, 1, 1.0}, {2, 0, 0, 0.8}, {2, 2, 0, 1.0}, {3, 1, 1, 0.6},  {2, 2, 2, 1.0},
+                       {4, 0, 0, 0.9}, {3, 3, 1, 0.7}, {4, 2, 0, 1.0}, {3, 3, 3, 0.85}, {5, 1, 1, 0.95}};
+  std::string data = "Ni ferromagnet, flipping ratios by the closed form\n(3i4,2f10.5,i4,5f8.4)\n"
+                     "  0.8400  2  0  0.9500  0.9000  0  0  0\n";
+  for (const Refl& r : refl) {
+    const double s2 = (r.h * r.h + r.k * r.k + r.l * r.l) / (4.0 * a * a);
+    const double g = 0.269542 * (0.6 * radial(j0, s2) + 0.2 * s2 * radial(j2, s2)) / b;
+    const double K = 1.0 + r.q2 * g * g;
+    char line[120];
+    std::snprintf(line, sizeof line, "%4d%4d%4d%10.5f%10.5f%4d%8.4f%8.4f%8.4f%8.4f%8.4f\n", r.h, r.k, r.l,
+                  (K + 2.0 * P_Plus * r.q2 * g) / (K - 2.0 * P_Minus * r.q2 * g), 0.005, 1, r.q2, 0.0, 0.0, 0.0, 0.0);
+    data += line;
+  }
+  const std::string dir = ::testing::TempDir() + "/FlippingRatios";
+  ASSERT_EQ(run_pv2k(dir, korv::test::read_file(fixture("ni_flipping_perturbed.pcr")), data), 0);
+  const std::string screen = korv::test::read_file(dir + "/screen.txt");
+  EXPECT_NE(screen.find("Convergence reached"), std::string::npos) << screen;
+  // the value line of the form-factor weights follows the atom's code line
+  const std::vector<std::string> lines = korv::test::split_lines(korv::test::read_file(dir + "/job.pcr"));
+  size_t i = 0;
+  while (i < lines.size() && lines[i].rfind("Ni0", 0) != 0) ++i;
+  ASSERT_LT(i + 2, lines.size());
+  std::istringstream in(lines[i + 2]);
+  double W1 = 0.0, W2 = 0.0;
+  ASSERT_TRUE(in >> W1 >> W2) << lines[i + 2];
+  EXPECT_NEAR(W1, 0.6, 1e-4);
+  EXPECT_NEAR(W2, 0.2, 1e-3);
+  const std::string sum = korv::test::read_file(dir + "/job.sum");
+  const std::string rflip = " =>    RFlip-factor      = 100 x      Sum{ |Flipobs-Flipcalc|}   /Sum{ |Flipobs|}        = ";
+  const auto at = sum.find(rflip);
+  ASSERT_NE(at, std::string::npos) << sum;
+  EXPECT_LT(std::stod(sum.substr(at + rflip.size(), 11)), 0.01);
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -243,6 +243,7 @@ TEST_F(Int_Job, MosaicExtinctionFactorsOfTheReader) {
 // Flipping ratios: zero polarisations become 1; without a UB matrix x1 is
 // q and x2..x4 the extinction reals; R = 1 is never observed (n = 1).
 TEST_F(Int_Job, FlippingRatiosHeaderAndReals) {
+  Job.Phases(1).Jbt = 10;  // flipping ratios belong to crystal+magnetic phases
   Job.Patterns(1).Phase(1).RMub = 1.0f;
   int_file(
       "flip\n(3i4,2f8.4,i4,5f8.3)\n0.84 2 0\n"
@@ -283,7 +284,7 @@ TEST_F(Int_Job, PhasesWithoutAKernelAreRefused) {
   struct Case {
     int jbt, itypd;
     const char* text;
-  } cases[] = {{2, 0, "(Jbt 2)"}, {4, 0, "(Jbt 4)"}, {10, 2, "(Jbt 10, flipping ratios)"}};
+  } cases[] = {{2, 0, "(Jbt 2)"}, {4, 0, "(Jbt 4)"}, {1, 2, "(Jbt 1, flipping ratios)"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.jbt);
     Job.Phases(1).Jbt = c.jbt;
@@ -293,6 +294,9 @@ TEST_F(Int_Job, PhasesWithoutAKernelAreRefused) {
   }
   Job.Phases(1).Jbt = 10;  // crystal+magnetic F^2 are computed
   int_file("x\n(3i4,2f8.4,i4,5f8.3)\n0.84 0 0\n   1   0   0  1.2000  0.0100   1\n", "_ok");
+  EXPECT_EQ(abort_text(), "");
+  // and so are their flipping ratios, by the form-factor-model kernel
+  int_file("x\n(3i4,2f8.4,i4,5f8.3)\n0.84 2 0\n   1   0   0  1.2000  0.0100   1\n", "_flip");
   EXPECT_EQ(abort_text(), "");
 }
 

@@ -500,7 +500,7 @@ Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, int plot, b
       G = (icod != 0 ? S * ra.CORR(g, p) * ra.FF(g, p) : 0.0) + L;
       L_term = L;
       M_term = icod != 0 ? S * ra.CORR(g, p) * ra.Mag_Int(g, p) : 0.0;
-      if (flipping) G = ra.CORR(g, p) * ra.FF(g, p);  // the flipping ratio itself, as the pass fits it
+      if (flipping) G = ra.FF(g, p);  // the flipping ratio itself, as the pass fits it (CORR holds its y0)
       if (cry4) ra.FOBS(g, p) = static_cast<float>(G);
     }
     Ic += G;

@@ -6,16 +6,26 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "korv_chemical_tables.h"
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
+#include "korv_io_format.h"
+#include "korv_io_units.h"
 #include "korv_test_groups.h"
 #include "korv_text.h"
 #include "refine_dimensions.h"
 #include "refine_job_model.h"
+#include "refine_crystal_kernel.h"
 #include "refine_magnetic_kernel.h"
+#include "refine_particle_form_factor.h"
+#include "refine_profile_reflections.h"
+#include "refine_reflections.h"
+#include "refine_run_setup.h"
 #include "refine_run_arrays.h"
 #include "refine_scatterers.h"
 
@@ -226,6 +236,155 @@ TEST_F(SX_Domains, DomainSetWeightsItsPopulations) {
   float d[NPar];
   f2(d);
   EXPECT_EQ(d[0], 0.0f);
+}
+
+// The domain set of the identity and a two-fold along [101], with the
+// populations 0.7, 0.3 and, with chirality, 0.2, 0.1 of the opposite one.
+void Two_Domains(bool chiral) {
+  Job.Magnetic_Domains.assign(1, Magdom_Refine_Type{});
+  korv::Magnetic_Domain_Type& dom = Job.Magnetic_Domains[0].Domain;
+  dom.domain_count = 2;
+  dom.chirality = chiral;
+  dom.domain_matrices(1) = korv::Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+  dom.domain_matrices(2) = korv::Mat3i::from_rows({{0, 0, 1}, {0, -1, 0}, {1, 0, 0}});
+  dom.populations(1, 1) = 0.7f;
+  dom.populations(1, 2) = 0.3f;
+  dom.populations(2, 1) = chiral ? 0.2f : 0.0f;
+  dom.populations(2, 2) = chiral ? 0.1f : 0.0f;
+  Job.Phases(1).Magdom_Index = 1;
+}
+
+// In the first cycle of a pattern with Hkl 10 the _mdom.hkl file gets one
+// line per evaluation: H, the weighted total, each domain's value and each
+// opposite-chirality value, read back by its own format; no line in a later
+// cycle, nor without Hkl 10.
+TEST_F(SX_Domains, DomainListingOfTheFirstCycleReadsBack) {
+  Two_Domains(true);
+  korv::Magnetic_Domain_Type& dom = Job.Magnetic_Domains[0].Domain;
+  auto only = [&](int k, int i) {
+    const auto keep = dom.populations;
+    dom.populations = {};
+    dom.populations(k, i) = 1.0f;
+    const float f = f2();
+    dom.populations = keep;
+    return f;
+  };
+  const double F[4] = {only(1, 1), only(1, 2), only(2, 1), only(2, 2)};
+  ASSERT_GT(F[0], 0.05);
+  const std::string name = ::testing::TempDir() + "/" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_mdom.hkl";
+  ASSERT_EQ(korv::io::open_unit(Mdom_Unit, name, {korv::io::FileStatus::Replace, korv::io::FileAction::Write}), 0);
+  Job.Patterns(1).Hkl = 10;
+  Current_Cycle = 1;
+  const double total = f2();
+  Current_Cycle = 2;
+  f2();
+  Current_Cycle = 1;
+  Job.Patterns(1).Hkl = 0;
+  f2();
+  korv::io::close_unit(Mdom_Unit);
+  Current_Cycle = 0;
+  std::ifstream in(name);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].size(), 3u * 7u + 5u * 10u);
+  float h[3] = {}, v[5] = {};
+  ASSERT_EQ(korv::io::read_fmt(lines[0], "(3f7.2,5f10.4)", h[0], h[1], h[2], v[0], v[1], v[2], v[3], v[4]), 0);
+  EXPECT_FLOAT_EQ(h[0], 1.31f);
+  EXPECT_FLOAT_EQ(h[1], 1.0f);
+  EXPECT_FLOAT_EQ(h[2], 0.0f);
+  EXPECT_NEAR(v[0], total, 6e-5);
+  EXPECT_NEAR(total, 0.7 * F[0] + 0.3 * F[1] + 0.2 * F[2] + 0.1 * F[3], 1e-5 * total);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(v[i + 1], F[i], 6e-5) << i;
+  std::remove(name.c_str());
+}
+
+// The calculation job's value-only kernels give the refinement kernels'
+// F^2 and magnetic parts: without a domain set (two chiralities mixed) and
+// with a set of two domains and chirality.
+TEST_F(SX_Domains, SimulationEqualsTheRefinementKernels) {
+  Job.Phases(1).Pattern(1).Int_NRef = 4;
+  auto& pv = Job.Patterns(1).Phase(1).Params.Values;
+  pv(Slot_Cell_A) = float(1 / (A * A));
+  pv(Slot_Cell_A + 1) = float(1 / (B * B));
+  pv(Slot_Cell_A + 2) = float(1 / (C * C));
+  pv(Slot_Chir_Frac) = 0.3f;
+  Job.Phases(1).Pcr.Kvec_Chiral = true;
+  const int hkl[4][3] = {{1, 1, 0}, {0, 1, 1}, {2, 0, 1}, {1, 2, -1}};
+  for (int g = 1; g <= 4; ++g) {
+    Run_Arrays.IREFS(g, 1) = Pack_Reflection_Code(hkl[g - 1][0], hkl[g - 1][1], hkl[g - 1][2], 1, 1);
+    Run_Arrays.IHKL(g, 1) = 1;
+    Run_Arrays.ICOD(g, 1) = 1;
+  }
+  for (const bool domains : {false, true}) {
+    SCOPED_TRACE(domains);
+    if (domains) Two_Domains(true);
+    double want[5] = {}, mag[5] = {};
+    for (int g = 1; g <= 4; ++g) {
+      const korv::Vec3f q{{hkl[g - 1][0] + 0.31f, float(hkl[g - 1][1]), float(hkl[g - 1][2])}};
+      for (int j = 1; j <= NPar; ++j) Run_Arrays.Param.DERIV(j) = 0.0f;
+      Clear_Moments_Built();
+      want[g] = SX_Struct_Factor(1, g, 1, q, SX_Stl2(1, 1, q));
+      mag[g] = Run_Arrays.Mag_Int(g, 1);
+      Run_Arrays.FF(g, 1) = -1.0f;
+      Run_Arrays.Mag_Int(g, 1) = -1.0f;
+    }
+    Clear_Moments_Built();
+    Simulate_SX_Intensities(1);
+    for (int g = 1; g <= 4; ++g) {
+      ASSERT_GT(want[g], 1e-4);
+      EXPECT_NEAR(Run_Arrays.FF(g, 1), want[g], 1e-5 * want[g]) << g;
+      EXPECT_NEAR(Run_Arrays.Mag_Int(g, 1), mag[g], 1e-5 * want[g]) << g;
+    }
+  }
+}
+
+// A fundamental of a crystal+magnetic phase without propagation vectors
+// observed through its magnetic part alone (ICOD and IWW <= 0): F is that
+// part, and so are its derivatives (a nuclear position's too); with ICOD 1
+// both parts.  Both against central differences.
+TEST_F(SX_Domains, MagneticPartAloneOfAFundamental) {
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Jbt = 10;
+  ph.Nvk = 0;
+  ph.Kvec_Values(1, 1) = 0.0f;
+  ASSERT_TRUE(Set_Magnetic_Kernel_Phase(1, 1.0f, 1, false));
+  Run_Arrays.IHKL(1, 1) = 0;
+  H = korv::Vec3f{{1.0f, 1.0f, 0.0f}};
+  s2 = float((1.0 / (A * A) + 1.0 / (B * B)) / 4.0);
+  Species.Species_Count(1) = 2;
+  Species.Species_Fp(2, 1) = -0.373f;  // Mn, 10^-12 cm
+  for (int a = 1; a <= 2; ++a) Species.Atom_Species(a, 1) = 2;
+  Set_Crystal_Kernel_Phase(1, 1, 1.0f, 1, false);
+  Job.Atoms(1).Numbers(1) = 1;  // x of the first atom
+  Job.Atoms(1).Codes(1) = 1.0f;
+  auto central = [&](float& v, float h) {
+    const float v0 = v;
+    v = v0 + h;
+    const double up = f2();
+    v = v0 - h;
+    const double dn = f2();
+    v = v0;
+    return (up - dn) / (2.0 * h);
+  };
+  for (const int icod : {1, -1}) {
+    SCOPED_TRACE(icod);
+    Run_Arrays.ICOD(1, 1) = icod;
+    Run_Arrays.IWW(1, 1) = 0;
+    float d[NPar];
+    const float f = f2(d);
+    const float m = Run_Arrays.Mag_Int(1, 1);
+    ASSERT_GT(m, 1e-3f);
+    if (icod < 0) {
+      EXPECT_FLOAT_EQ(f, m);
+    } else {
+      EXPECT_GT(f, m + 1e-3f);
+    }
+    const double dx = central(Job.Atoms(1).Values(1), 1e-3f), drx = central(Job.Atoms(1).Values(6), 1e-2f);
+    EXPECT_NEAR(d[0], dx, 2e-3 * std::abs(dx) + 1e-4);
+    EXPECT_NEAR(d[1], drx, 2e-3 * std::abs(drx) + 1e-5);
+  }
 }
 
 }  // namespace

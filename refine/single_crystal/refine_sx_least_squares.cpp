@@ -5,22 +5,32 @@
 #include <cstdlib>
 #include <vector>
 
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+#include "refine_anneal_cost.h"
 #include "refine_corrections.h"
 #include "refine_crystal_kernel.h"
+#include "refine_flipping_ratio.h"
 #include "refine_integrated_intensities.h"
 #include "refine_job_model.h"
 #include "refine_magnetic_basis.h"
 #include "refine_magnetic_kernel.h"
 #include "refine_messages.h"
+#include "refine_mode_kernels.h"
+#include "refine_particle_form_factor.h"
 #include "refine_profile_kernel.h"
 #include "refine_reflections.h"
+#include "refine_rigid_groups.h"
 #include "refine_run_arrays.h"
+#include "refine_run_setup.h"
+#include "refine_scatterers.h"
 
 namespace refine {
 
 bool SX_Kernel_Available(int ph, int itypd) {
   const Refine_Phase_Type& phase = Job.Phases(ph);
-  if (std::abs(phase.Jbt) == 10 && itypd == 2) return false;
+  // flipping ratios: the form-factor-model kernel of crystal+magnetic phases
+  if (itypd == 2) return std::abs(phase.Jbt) == 10;
   Kernel_Choice_Input in;
   in.Jbt = phase.Jbt;
   in.Isy = phase.Isy;
@@ -54,36 +64,30 @@ namespace {
 // between calls: no allocation per reflection once sized).
 std::vector<float> Deriv_Base, Deriv_Sum;
 
-// One call of the phase's magnetic kernel (Hel 2 helical, Isy -2 basis
-// functions, else the general one) for domain matrix D (null: none) and
-// translation t, opposite chirality when minus.
-float magnetic_call(const Kernel_Call& c, const Refine_Phase_Type& phase, int kv, bool minus, const korv::Mat3i* D,
-                    const korv::Vec3f* t, char kind) {
-  Magnetic_Call_Options o;
-  o.Ik = kv;
-  o.Minus = minus;
-  o.Dom_Rot = D;
-  o.Dom_Mode = kind;
-  float f = 0.0f;
-  if (phase.Hel == 2) {
-    Struct_Factor_Helical(c, f, o);
-  } else if (phase.Isy == -2) {
-    Struct_Factor_Magnetic_Basis(c, f, o);
-  } else {
-    o.Dom_Trans = t;  // only the general kernel takes the domain translation
-    Struct_Factor_Magnetic(c, f, o);
-  }
-  return f;
-}
+// Magnetic values of the last evaluation per domain (first and opposite
+// chirality) and their population-weighted total, for the domain listing.
+struct Domain_Results {
+  int nd = 0;
+  bool chirality = false;
+  float F1[korv::Max_Mag_Domains] = {}, F2[korv::Max_Mag_Domains] = {};
+  double total = 0.0;
+};
+Domain_Results Last_Domains;
 
-}  // namespace
+// What the value-only kernels of a simulation pass read for one phase: the
+// block's reflections as the search kernels' records with their
+// atom-by-reflection term table (terms false when it could not be built:
+// the refinement kernels stand in), and the magnetic form factor of atom j
+// at slot g in entry (top - g) Nat + j of form_factors.
+struct SX_Value_Tables {
+  int first = 0, top = 0;
+  bool terms = false;
+  Anneal_Data data;
+  std::vector<float> form_factors;
+};
 
-float SX_Magnetic_Domains(int p, int g, int ph, const korv::Vec3f& H, float s2, bool derivatives) {
-  Run_Arrays_Type& ra = Run_Arrays;
+Kernel_Call sx_call(int p, int g, int ph, const korv::Vec3f& H, float s2) {
   const Refine_Phase_Type& phase = Job.Phases(ph);
-  korv::Array1<float>& DERIV = ra.Param.DERIV;
-  const int n = std::min(ra.Param.N_Refined, DERIV.size());
-  const int kv = ra.IHKL(g, p);
   Kernel_Call c;
   c.Ipat = p;
   c.Iref = g;
@@ -94,6 +98,56 @@ float SX_Magnetic_Domains(int p, int g, int ph, const korv::Vec3f& H, float s2, 
   c.Cen = phase.Cen;
   c.Hvec = H;
   c.Stl2 = s2;
+  return c;
+}
+
+bool has_domain_set(const Refine_Phase_Type& phase) {
+  return phase.Magdom_Index >= 1 && phase.Magdom_Index <= static_cast<int>(Job.Magnetic_Domains.size());
+}
+
+// One call of the phase's magnetic kernel (Hel 2 helical, Isy -2 basis
+// functions, else the general one) for domain matrix D (null: none) and
+// translation t, opposite chirality when minus; the value-only twins when
+// vt is given.
+float magnetic_call(const Kernel_Call& c, const Refine_Phase_Type& phase, int kv, bool minus, const korv::Mat3i* D,
+                    const korv::Vec3f* t, char kind, SX_Value_Tables* vt) {
+  Magnetic_Call_Options o;
+  o.Ik = kv;
+  o.Minus = minus;
+  o.Dom_Rot = D;
+  o.Dom_Mode = kind;
+  float f = 0.0f;
+  if (phase.Hel == 2) {
+    Struct_Factor_Helical(c, f, o);
+  } else if (phase.Isy == -2) {
+    if (vt)
+      Struct_Factor_Magnetic_Basis_Value(c, vt->top, vt->form_factors, f, o);
+    else
+      Struct_Factor_Magnetic_Basis(c, f, o);
+  } else {
+    o.Dom_Trans = t;  // only the general kernel takes the domain translation
+    if (vt)
+      Struct_Factor_Magnetic_Value(c, vt->top, vt->form_factors, f, o);
+    else
+      Struct_Factor_Magnetic(c, f, o);
+  }
+  return f;
+}
+
+// The magnetic procedure: the two chiralities mixed by Chir_frac, or the
+// population-weighted sum over the phase's domain set (with the opposite
+// chirality when the set has it) and the populations' derivatives.  A
+// fundamental (magnetic part of a crystal+magnetic phase) takes one call
+// without a set, and with one the first-chirality populations alone, with
+// no population derivatives.
+float magnetic_procedure(int p, int g, int ph, const korv::Vec3f& H, float s2, bool derivatives, bool fundamental,
+                         SX_Value_Tables* vt) {
+  Run_Arrays_Type& ra = Run_Arrays;
+  const Refine_Phase_Type& phase = Job.Phases(ph);
+  korv::Array1<float>& DERIV = ra.Param.DERIV;
+  const int n = std::min(ra.Param.N_Refined, DERIV.size());
+  const int kv = ra.IHKL(g, p);
+  const Kernel_Call c = sx_call(p, g, ph, H, s2);
   if (static_cast<int>(Deriv_Base.size()) < n + 1) {
     Deriv_Base.resize(static_cast<size_t>(n) + 1);
     Deriv_Sum.resize(static_cast<size_t>(n) + 1);
@@ -104,7 +158,7 @@ float SX_Magnetic_Domains(int p, int g, int ph, const korv::Vec3f& H, float s2, 
   }
   // one kernel call weighted by w: its derivatives join the weighted sum
   auto weighted = [&](double w, bool minus, const korv::Mat3i* D, const korv::Vec3f* t, char kind) {
-    const float f = magnetic_call(c, phase, kv, minus, D, t, kind);
+    const float f = magnetic_call(c, phase, kv, minus, D, t, kind, vt);
     for (int j = 1; j <= n; ++j) {
       Deriv_Sum[j] += static_cast<float>(w) * (DERIV(j) - Deriv_Base[j]);
       DERIV(j) = Deriv_Base[j];
@@ -115,68 +169,283 @@ float SX_Magnetic_Domains(int p, int g, int ph, const korv::Vec3f& H, float s2, 
     if (par >= 1 && par <= n) Deriv_Sum[par] += static_cast<float>(mult * d);
   };
   const Phase_Pattern_Params& pp = Job.Patterns(p).Phase(ph).Params;
-  const int set = phase.Magdom_Index;
   double F = 0.0;
-  if (set < 1 || set > static_cast<int>(Job.Magnetic_Domains.size())) {
-    // 1. no domain set: the two chiralities mixed by Chir_frac
-    const double x = pp.Values(Slot_Chir_Frac);
-    const float Fa = weighted(1.0 - x, false, nullptr, nullptr, 'N');
-    const float Fb = weighted(x, true, nullptr, nullptr, 'N');
-    F = (1.0 - x) * Fa + x * Fb;
-    add_param(pp.Numbers(Slot_Chir_Frac), pp.Codes(Slot_Chir_Frac), static_cast<double>(Fb) - Fa);
+  if (!has_domain_set(phase)) {
+    if (fundamental || !phase.Pcr.Kvec_Chiral) {
+      F = weighted(1.0, false, nullptr, nullptr, 'N');
+    } else {
+      // 1. no domain set: the two chiralities mixed by Chir_frac
+      const double x = pp.Values(Slot_Chir_Frac);
+      const float Fa = weighted(1.0 - x, false, nullptr, nullptr, 'N');
+      const float Fb = weighted(x, true, nullptr, nullptr, 'N');
+      F = (1.0 - x) * Fa + x * Fb;
+      add_param(pp.Numbers(Slot_Chir_Frac), pp.Codes(Slot_Chir_Frac), static_cast<double>(Fb) - Fa);
+    }
   } else {
     // 2. a domain set: the population-weighted sum over its domains, with
     // the opposite chirality when the set has it
-    const Magdom_Refine_Type& md = Job.Magnetic_Domains[static_cast<size_t>(set - 1)];
+    const Magdom_Refine_Type& md = Job.Magnetic_Domains[static_cast<size_t>(phase.Magdom_Index - 1)];
     const korv::Magnetic_Domain_Type& d = md.Domain;
     const int nd = std::clamp(d.domain_count, 0, korv::Max_Mag_Domains);
+    const bool chiral = d.chirality && !fundamental;
     const char kind = d.twin ? 'T' : 'N';
-    float F1[korv::Max_Mag_Domains] = {}, F2[korv::Max_Mag_Domains] = {};
+    Domain_Results& r = Last_Domains;
+    r.nd = nd;
+    r.chirality = chiral;
     for (int i = 1; i <= nd; ++i) {
       const korv::Mat3i& D = d.domain_matrices(i);
       const korv::Vec3f t{{d.domain_translations(1, i), d.domain_translations(2, i), d.domain_translations(3, i)}};
       const korv::Vec3f* tp = d.xyz_form ? &t : nullptr;
-      F1[i - 1] = weighted(d.populations(1, i), false, &D, tp, kind);
-      F += F1[i - 1] * static_cast<double>(d.populations(1, i));
-      if (d.chirality) {
-        F2[i - 1] = weighted(d.populations(2, i), true, &D, tp, kind);
-        F += F2[i - 1] * static_cast<double>(d.populations(2, i));
+      r.F1[i - 1] = weighted(d.populations(1, i), false, &D, tp, kind);
+      F += r.F1[i - 1] * static_cast<double>(d.populations(1, i));
+      if (chiral) {
+        r.F2[i - 1] = weighted(d.populations(2, i), true, &D, tp, kind);
+        F += r.F2[i - 1] * static_cast<double>(d.populations(2, i));
       }
     }
     // 3. population derivatives: the last population is not independent
-    if (nd >= 1) {
+    if (nd >= 1 && !fundamental) {
       auto par = [&](int k, int i) { return static_cast<int>(std::lround(md.Lpop(k, i))); };
-      if (d.chirality) {
-        const double L = F2[nd - 1];
+      if (chiral) {
+        const double L = r.F2[nd - 1];
         for (int i = 1; i <= nd; ++i) {
-          add_param(par(1, i), md.Mpop(1, i), F1[i - 1] - L);
-          add_param(par(2, i), md.Mpop(2, i), F2[i - 1] - L);
+          add_param(par(1, i), md.Mpop(1, i), r.F1[i - 1] - L);
+          add_param(par(2, i), md.Mpop(2, i), r.F2[i - 1] - L);
         }
       } else {
-        const double L = F1[nd - 1];
-        for (int i = 1; i < nd; ++i) add_param(par(1, i), md.Mpop(1, i), F1[i - 1] - L);
+        const double L = r.F1[nd - 1];
+        for (int i = 1; i < nd; ++i) add_param(par(1, i), md.Mpop(1, i), r.F1[i - 1] - L);
       }
     }
+    r.total = F;
   }
   for (int j = 1; j <= n; ++j) DERIV(j) = Deriv_Base[j] + (derivatives ? Deriv_Sum[j] : 0.0f);
   if (g >= 1 && g <= ra.Mag_Int.extent(1) && p >= 1 && p <= ra.Mag_Int.extent(2)) ra.Mag_Int(g, p) = static_cast<float>(F);
   return static_cast<float>(F);
 }
 
-float SX_Struct_Factor(int p, int g, int ph, const korv::Vec3f& H, float s2) {
+// A symmetry-mode magnetic phase (Jbt -6) or a phase given by its magnetic
+// space group (Isy 2) over its domain set: the magnetic part of each
+// domain (the kernels' Ik 1) weighted by its first-chirality population,
+// and the nuclear part (Ik 0) of the last domain, for the parts the
+// reflection has (IHKL 0 nuclear, 1 magnetic, 2 both).  Jbt -6 populations
+// get their derivatives (the last one dependent), magnetic-group ones none.
+float group_domains(int p, int g, int ph, const korv::Vec3f& H, float s2, bool derivatives, SX_Value_Tables* vt) {
+  Run_Arrays_Type& ra = Run_Arrays;
+  const Refine_Phase_Type& phase = Job.Phases(ph);
+  korv::Array1<float>& DERIV = ra.Param.DERIV;
+  const int n = std::min(ra.Param.N_Refined, DERIV.size());
+  const int kv = ra.IHKL(g, p);
+  const Kernel_Call c = sx_call(p, g, ph, H, s2);
+  const Magdom_Refine_Type& md = Job.Magnetic_Domains[static_cast<size_t>(phase.Magdom_Index - 1)];
+  const korv::Magnetic_Domain_Type& d = md.Domain;
+  const int nd = std::clamp(d.domain_count, 0, korv::Max_Mag_Domains);
+  const bool modes = phase.Jbt == -6;
+  if (static_cast<int>(Deriv_Base.size()) < n + 1) {
+    Deriv_Base.resize(static_cast<size_t>(n) + 1);
+    Deriv_Sum.resize(static_cast<size_t>(n) + 1);
+  }
+  for (int j = 1; j <= n; ++j) {
+    Deriv_Base[j] = DERIV(j);
+    Deriv_Sum[j] = 0.0f;
+  }
+  auto call = [&](int ik, int i, float& fn, float& fm) {
+    const korv::Vec3f t{{d.domain_translations(1, i), d.domain_translations(2, i), d.domain_translations(3, i)}};
+    Modes_Magnetic_Options o;
+    o.Ik = ik;
+    o.Dom_Rot = &d.domain_matrices(i);
+    o.Dom_Trans = d.xyz_form ? &t : nullptr;
+    o.Dom_Mode = d.twin ? 'T' : 'N';
+    o.Value_Only = vt != nullptr;
+    fn = fm = 0.0f;
+    if (modes && vt)
+      Struct_Factor_Modes_Magnetic_Value(c, fn, fm, o);
+    else if (modes)
+      Struct_Factor_Modes_Magnetic(c, fn, fm, o);
+    else
+      Struct_Factor_Crystal_Magnetic(c, fn, fm, o);
+  };
+  // weight w of the derivatives the last call added
+  auto weigh = [&](double w) {
+    for (int j = 1; j <= n; ++j) {
+      Deriv_Sum[j] += static_cast<float>(w) * (DERIV(j) - Deriv_Base[j]);
+      DERIV(j) = Deriv_Base[j];
+    }
+  };
+  Domain_Results& r = Last_Domains;
+  r.nd = nd;
+  r.chirality = false;
+  double M = 0.0;
+  float N = 0.0f, fm = 0.0f;
+  if (kv != 0)
+    for (int i = 1; i <= nd; ++i) {
+      call(1, i, N, fm);
+      r.F1[i - 1] = fm;
+      M += static_cast<double>(fm) * d.populations(1, i);
+      weigh(d.populations(1, i));
+    }
+  N = 0.0f;
+  if ((kv == 0 || kv == 2) && nd >= 1) {
+    call(0, nd, N, fm);
+    weigh(1.0);
+  }
+  if (modes && kv != 0 && nd >= 1) {
+    const double L = r.F1[nd - 1];
+    for (int i = 1; i < nd; ++i) {
+      const int par = static_cast<int>(std::lround(md.Lpop(1, i)));
+      if (par >= 1 && par <= n) Deriv_Sum[par] += static_cast<float>(md.Mpop(1, i) * (r.F1[i - 1] - L));
+    }
+  }
+  r.total = M;
+  for (int j = 1; j <= n; ++j) DERIV(j) = Deriv_Base[j] + (derivatives ? Deriv_Sum[j] : 0.0f);
+  if (g >= 1 && g <= ra.Mag_Int.extent(1) && p >= 1 && p <= ra.Mag_Int.extent(2)) ra.Mag_Int(g, p) = static_cast<float>(M);
+  return N + static_cast<float>(M);
+}
+
+// What the flipping-ratio kernel reads beyond the job model: the beam
+// polarisations and the nuclear-structure-factor flag of the .int file,
+// and the phase's occupancy normalisation (1 until the set-up derives it).
+Flipping_Options flipping_options(int ph) {
+  Flipping_Options o;
+  o.P_Plus = Integrated_State.polarp;
+  o.P_Minus = Integrated_State.polarm;
+  o.Nuclear_From_File = Integrated_State.Nuclear_SF_Flag != 0;
+  const float v = Job.Phases(ph).First_Site_Factor;
+  o.V_occ = v > 0.0f ? v : 1.0f;
+  return o;
+}
+
+// Nuclear F^2 of a crystal phase: the block kernel of the simulation when
+// its tables are built, else the crystal kernel.
+float nuclear_value(int p, int g, int ph, const korv::Vec3f& H, float s2, SX_Value_Tables* vt) {
+  float f = 0.0f;
+  if (vt && vt->terms) {
+    const int n = vt->top - vt->first + 1;
+    int offset = 0;
+    for (int q = 1; q < ph; ++q) offset += Job.Phases(q).Nat;
+    Struct_Factor_Block_Sim(Job, ph, n, g - vt->first + 1, offset, Job.Phases(ph).Nat, H, s2, vt->data, f);
+    return f;
+  }
+  Struct_Factor_Crystal(sx_call(p, g, ph, H, s2), f);
+  return f;
+}
+
+// The value of phase types outside the magnetic procedure and the
+// crystal+magnetic fundamentals: the value-only twin where there is one
+// (crystal, rigid body, modes, magnetic modes, magnetic group), else the
+// kernel of the profile engine.
+float other_value(int p, int g, int ph, const korv::Vec3f& H, float s2, SX_Value_Tables* vt) {
   Run_Arrays_Type& ra = Run_Arrays;
   const Refine_Phase_Type& phase = Job.Phases(ph);
   const int kv = ra.IHKL(g, p);
-  // the magnetic procedure with domains or two chiralities: Jbt +-1, and the
-  // satellites of +-10 described by magnetic matrices
+  if (vt) {
+    const Kernel_Call c = sx_call(p, g, ph, H, s2);
+    auto keep_magnetic = [&](float m) {
+      if (g >= 1 && g <= ra.Mag_Int.extent(1) && p <= ra.Mag_Int.extent(2)) ra.Mag_Int(g, p) = m;
+    };
+    float f = 0.0f, fm = 0.0f;
+    Modes_Magnetic_Options o;
+    o.Ik = kv;
+    o.Value_Only = true;
+    switch (phase.Jbt) {
+      case 0:
+        if (!vt->terms) break;
+        keep_magnetic(0.0f);
+        return nuclear_value(p, g, ph, H, s2, vt);
+      case 4:
+        Struct_Factor_Rigid_Body_Value(c, f);
+        keep_magnetic(0.0f);
+        return f;
+      case 6:
+        if (!vt->terms) break;
+        {
+          int offset = 0;
+          for (int q = 1; q < ph; ++q) offset += Job.Phases(q).Nat;
+          Struct_Factor_Modes_Sim(Job, ph, vt->top - vt->first + 1, g - vt->first + 1, offset, phase.Nat, H, s2,
+                                  vt->data, f);
+        }
+        keep_magnetic(0.0f);
+        return f;
+      case -6:
+        Struct_Factor_Modes_Magnetic_Value(c, f, fm, o);
+        keep_magnetic(fm);
+        return f + fm;
+      case 10:
+      case -10:
+        if (phase.Isy != 2) break;
+        Struct_Factor_Crystal_Magnetic(c, f, fm, o);
+        keep_magnetic(fm);
+        return f + fm;
+      default:
+        break;
+    }
+  }
+  return Reflection_F2_By_Kernel(p, g, ph, H, s2, kv);
+}
+
+// One line of the domain listing (_mdom.hkl, headed by the run set-up) for
+// a phase with a domain set, in the first cycle of a pattern with Hkl 10:
+// H, the population-weighted magnetic total, the value of every domain and,
+// when the set has chirality, of every opposite-chirality domain.
+void write_domain_line(int p, int ph, const korv::Vec3f& H) {
+  if (!has_domain_set(Job.Phases(ph)) || Job.Patterns(p).Hkl != 10 || Current_Cycle != 1 ||
+      !korv::io::unit_connected(Mdom_Unit))
+    return;
+  const Domain_Results& r = Last_Domains;
+  std::string l = korv::io::fmt("(3f7.2,f10.4)", H(1), H(2), H(3), r.total);
+  for (int i = 0; i < r.nd; ++i) l += korv::io::fmt("(f10.4)", r.F1[i]);
+  if (r.chirality)
+    for (int i = 0; i < r.nd; ++i) l += korv::io::fmt("(f10.4)", r.F2[i]);
+  korv::io::write_line(Mdom_Unit, l);
+}
+
+// The dispatch of SX_Struct_Factor; with vt the value-only kernels of the
+// simulation and no derivatives.
+float sx_struct_factor(int p, int g, int ph, const korv::Vec3f& H, float s2, SX_Value_Tables* vt) {
+  Run_Arrays_Type& ra = Run_Arrays;
+  const Refine_Phase_Type& phase = Job.Phases(ph);
+  const int kv = ra.IHKL(g, p);
   const int jbt = std::abs(phase.Jbt);
-  const bool magnetic = jbt == 1 || (jbt == 10 && kv != 0 && phase.Isy != 2 && phase.Pattern(p).itypd != 2);
-  if (magnetic && (phase.Magdom_Index > 0 || phase.Pcr.Kvec_Chiral)) return SX_Magnetic_Domains(p, g, ph, H, s2, true);
-  const float f2 = Reflection_F2_By_Kernel(p, g, ph, H, s2, kv);
-  // a fundamental of a crystal+magnetic phase observed only through its
-  // magnetic part
-  if (jbt == 10 && kv == 0 && ra.ICOD(g, p) <= 0 && ra.IWW(g, p) <= 0) return ra.Mag_Int(g, p);
-  return f2;
+  Last_Domains.nd = 0;
+  Last_Domains.total = 0.0;
+  float F = 0.0f;
+  if (jbt == 10 && phase.Pattern(p).itypd == 2) {
+    // flipping ratios: the ratio itself (the kernel keeps the magnetic part)
+    Struct_Factor_Form_Models(sx_call(p, g, ph, H, s2), F, flipping_options(ph));
+  } else if (jbt == 1 || (jbt == 10 && kv != 0 && phase.Isy != 2)) {
+    F = magnetic_procedure(p, g, ph, H, s2, vt == nullptr, false, vt);
+  } else if (jbt == 10 && phase.Isy != 2) {
+    // a fundamental: the nuclear part, except for an observation of the
+    // magnetic part alone (ICOD and IWW <= 0) in the refinement, and the
+    // magnetic part of a phase described without propagation vectors
+    const bool nuclear = vt != nullptr || ra.ICOD(g, p) > 0 || ra.IWW(g, p) > 0;
+    const float N = nuclear ? nuclear_value(p, g, ph, H, s2, vt) : 0.0f;
+    const auto& ms = phase.Pcr.Magnetic_Symmetry;
+    const bool magnetic = (ms.MagMat != 0 || ms.N_Time_Reversal > 0) && phase.Nvk == 0;
+    float M = 0.0f;
+    if (magnetic) {
+      M = magnetic_procedure(p, g, ph, H, s2, vt == nullptr, true, vt);
+    } else if (g >= 1 && g <= ra.Mag_Int.extent(1) && p <= ra.Mag_Int.extent(2)) {
+      ra.Mag_Int(g, p) = 0.0f;
+    }
+    F = N + M;
+  } else if ((phase.Jbt == -6 || (jbt == 10 && phase.Isy == 2)) && has_domain_set(phase)) {
+    F = group_domains(p, g, ph, H, s2, vt == nullptr, vt);
+  } else {
+    F = other_value(p, g, ph, H, s2, vt);
+  }
+  write_domain_line(p, ph, H);
+  return F;
+}
+
+}  // namespace
+
+float SX_Magnetic_Domains(int p, int g, int ph, const korv::Vec3f& H, float s2, bool derivatives) {
+  return magnetic_procedure(p, g, ph, H, s2, derivatives, false, nullptr);
+}
+
+float SX_Struct_Factor(int p, int g, int ph, const korv::Vec3f& H, float s2) {
+  return sx_struct_factor(p, g, ph, H, s2, nullptr);
 }
 
 namespace {
@@ -325,13 +594,16 @@ SX_Pass_Sums sx_pass(int p, int npar, bool normal_equations, bool domains) {
         ra.FF(g, p) = 0.0f;
         ra.CORR(g, p) = 1.0f;
       } else if (icod != 0) {
+        // a flipping ratio is its own calculated value: CORR keeps the
+        // kernel's y0 (1 without an extinction model) for the listing
+        if (flipping) ra.CORR(g, p) = 1.0f;
         const float f2 = SX_Struct_Factor(p, g, ph, H, s2);
         ra.FF(g, p) = f2;
         for (int j = 1; j <= npar; ++j) W[j] = DERIV(j);
         clear_deriv();
         if (flipping) {
           S = 1.0;
-          for (int j = 1; j <= npar; ++j) D[j] += ra.CORR(g, p) * W[j];
+          for (int j = 1; j <= npar; ++j) D[j] += W[j];
         } else {
           S = scale_of(pp, icod);
           if (pph.Jtyp == -1) lambda = ra.REFS(g, 5, p);
@@ -368,7 +640,7 @@ SX_Pass_Sums sx_pass(int p, int npar, bool normal_equations, bool domains) {
           G = y * x_half * f2h;
         }
       }
-      Ic += S * (G + static_cast<double>(ra.FF(g, p)) * ra.CORR(g, p));
+      Ic += S * (G + static_cast<double>(ra.FF(g, p)) * (flipping ? 1.0f : ra.CORR(g, p)));
       // cluster rule: a negative Fo keeps the cluster open
       const double fo = ra.FOBS(g, p), sig = ra.SIGM(g, p);
       if (fo < pph.RMub * sig) {
@@ -473,10 +745,12 @@ void Simulate_Flipping_Ratios(int p, float* ratios) {
     const int icod = std::min(std::abs(ra.ICOD(g, p)), 24), iww = std::min(std::abs(ra.IWW(g, p)), 24);
     float lambda = phase.Pattern(p).Lambda;
     double S = 0.0;
+    const bool flipping = std::abs(phase.Jbt) == 10 && phase.Pattern(p).itypd == 2;
     if (icod != 0) {
+      if (flipping) ra.CORR(g, p) = 1.0f;
       const float f2 = SX_Struct_Factor(p, g, ph, H, s2);
       ra.FF(g, p) = f2;
-      if (std::abs(phase.Jbt) == 10 && phase.Pattern(p).itypd == 2) {
+      if (flipping) {
         S = 1.0;
         if (Job.Options.Cry == 4) ra.FOBS(g, p) = f2;
       } else {
@@ -501,7 +775,7 @@ void Simulate_Flipping_Ratios(int p, float* ratios) {
         Extinction_Factor(p, gc, ph, H2, s2h, 0.5f * lambda);
       }
     }
-    Ic += S * ra.FF(g, p) * ra.CORR(g, p);
+    Ic += S * ra.FF(g, p) * (flipping ? 1.0f : ra.CORR(g, p));
     const double fo = ra.FOBS(g, p);
     if (fo >= pph.RMub * ra.SIGM(g, p)) {
       So += fo;
@@ -514,14 +788,94 @@ void Simulate_Flipping_Ratios(int p, float* ratios) {
   finish();
 }
 
+namespace {
+
+// The value-only kernels' tables of phase ph for its block first .. top of
+// pattern p (Precompute_Atom_Reflection_Terms; a table larger than MaxPOINT
+// is refused with its warning, and the refinement kernels stand in).
+void build_value_tables(int p, int ph, int first, int top, SX_Value_Tables& vt) {
+  const Run_Arrays_Type& ra = Run_Arrays;
+  const Refine_Phase_Type& phase = Job.Phases(ph);
+  const Pattern_Phase_Type& pph = Job.Patterns(p).Phase(ph);
+  const Species_Tables_Type& S = Species;
+  const int nat = std::max(phase.Nat, 0), n = top - first + 1;
+  int offset = 0;
+  for (int q = 1; q < ph; ++q) offset += Job.Phases(q).Nat;
+  vt.first = first;
+  vt.top = top;
+  vt.terms = false;
+  Anneal_Data& d = vt.data;
+  d.refl = korv::Array1<Search_Reflection>(n);
+  vt.form_factors.assign(static_cast<size_t>(n) * static_cast<size_t>(nat), 0.0f);
+  for (int g = first; g <= top; ++g) {
+    const Reflection_Code_Parts c = Unpack_Reflection_Code(ra.IREFS(g, p));
+    Search_Reflection& rf = d.refl(g - first + 1);
+    rf.h = c.h;
+    rf.k = c.k;
+    rf.l = c.l;
+    rf.nvk = ra.IHKL(g, p);
+    korv::Vec3f H{{static_cast<float>(c.h), static_cast<float>(c.k), static_cast<float>(c.l)}};
+    if (rf.nvk >= 1 && rf.nvk <= phase.Kvec_Values.extent(1))
+      for (int i = 1; i <= 3; ++i) H(i) += phase.Kvec_Values(rf.nvk, i);
+    const float s2 = SX_Stl2(p, ph, H);
+    rf.s = std::sqrt(std::max(s2, 0.0f));
+    for (int j = 1; j <= nat; ++j) {
+      const int a = offset + j;
+      const int q = a <= S.Atom_Magnetic_Species.extent(1) && p <= S.Atom_Magnetic_Species.extent(2)
+                        ? S.Atom_Magnetic_Species(a, p)
+                        : 0;
+      if (q >= 1) vt.form_factors[static_cast<size_t>(top - g) * nat + static_cast<size_t>(j) - 1] = Magnetic_Form_Factor(p, q, s2);
+    }
+  }
+  for (int j = 1; j <= Search_Max_Species && j <= S.Species_Coeff.extent(2); ++j) {
+    Search_Species& sp = d.species(j);
+    for (int c = 1; c <= 9; ++c) sp.coef(c) = S.Species_Coeff(c, j, p);
+    sp.Z = S.Species_Coeff(11, j, p);
+    sp.fp = S.Species_Fp(j, p);
+    sp.fpp = S.Species_Fpp(j, p);
+  }
+  d.atom_species = korv::Array1<int>(nat, 0);
+  d.atom_mag_species = korv::Array1<int>(nat, 0);
+  for (int j = 1; j <= nat && offset + j <= S.Atom_Species.extent(1); ++j) d.atom_species(j) = S.Atom_Species(offset + j, p);
+  Set_Search_Symmetry(phase.SpG, d);
+  d.Irf = pph.Irf;
+  d.ipow = phase.Pattern(p).ipow;
+  d.electrons = std::abs(pph.Jtyp) == 4;
+  d.multiplier = ph <= Crystal_Kernel_Phases.size() ? Crystal_Kernel_Phases(ph).M2 : 1;
+  d.modes_built = false;
+  const auto& v = pph.Params.Values;
+  korv::Vec<float, 9> metric{};
+  metric(1) = v(Slot_Cell_A);
+  metric(5) = v(Slot_Cell_A + 1);
+  metric(9) = v(Slot_Cell_A + 2);
+  metric(8) = v(Slot_Cell_A + 3);
+  metric(7) = v(Slot_Cell_A + 4);
+  metric(4) = v(Slot_Cell_A + 5);
+  // the block kernel serves crystal, mode and crystal+magnetic phases
+  const int jbt = std::abs(phase.Jbt);
+  if (!(phase.Jbt == 0 || phase.Jbt == 6 || (jbt == 10 && phase.Isy != 2))) return;
+  vt.terms = Size_Term_Table(d, nat, n, Run_Dimensions.MaxPOINT) &&
+             Precompute_Atom_Reflection_Terms(phase, n, 1, metric, d);
+  if (!vt.terms) Show_Message(d.message);
+}
+
+}  // namespace
+
 void Simulate_SX_Intensities(int p) {
   Run_Arrays_Type& ra = Run_Arrays;
+  static SX_Value_Tables vt;  // kept between calls: sized once for the largest block
   value_pass(p, [&](int ph, bool start, int g, const korv::Vec3f& H, float s2) {
-    if (start) return;
     const Refine_Phase_Type& phase = Job.Phases(ph);
+    if (start) {
+      const int first = Integrated_Block_First(p, ph);
+      build_value_tables(p, ph, first, first + phase.Pattern(p).Int_NRef - 1, vt);
+      return;
+    }
     const Pattern_Phase_Type& pph = Job.Patterns(p).Phase(ph);
-    ra.FF(g, p) = SX_Struct_Factor(p, g, ph, H, s2);
-    if (std::abs(phase.Jbt) == 10 && phase.Pattern(p).itypd == 2) return;
+    const bool flipping = std::abs(phase.Jbt) == 10 && phase.Pattern(p).itypd == 2;
+    if (flipping) ra.CORR(g, p) = 1.0f;
+    ra.FF(g, p) = sx_struct_factor(p, g, ph, H, s2, &vt);
+    if (flipping) return;
     const float lambda = pph.Jtyp == -1 ? ra.REFS(g, 5, p) : phase.Pattern(p).Lambda;
     Extinction_Factor(p, g, ph, H, s2, lambda);
   });

@@ -19,9 +19,21 @@ inline constexpr int Slot_Chir_Frac = 39;    // Chir_frac
 
 // The calculated F^2 of observation g of phase ph in pattern p (H = h + k,
 // s2 = (sin theta/lambda)^2) by the kernel of the phase type; the magnetic
-// part is kept in Mag_Int(g, p).  A fundamental of a crystal+magnetic phase
-// whose ICOD and IWW are both <= 0 has no nuclear part.  Phase types without
-// a kernel give the value FF(g, p) already holds.
+// part is kept in Mag_Int(g, p).  Flipping ratios of a crystal+magnetic
+// phase (itypd 2) give the ratio of Struct_Factor_Form_Models (polarisations
+// and nuclear-factor flag of the .int file).  A fundamental of a
+// crystal+magnetic phase whose ICOD and IWW are both <= 0 has no nuclear
+// part; its magnetic part (a phase without propagation vectors) is one
+// kernel call or the first-chirality populations of its domain set, with
+// no population derivatives.  A symmetry-mode magnetic phase (Jbt -6) or a
+// phase of a magnetic space group (Isy 2) with a domain set sums the
+// magnetic parts of its domains by population over the nuclear part of the
+// last domain (population derivatives for Jbt -6 only).  Phase types
+// without a kernel give the value
+// FF(g, p) already holds.  With a domain set, Hkl 10 and in cycle 1
+// (Current_Cycle) a line goes to the _mdom.hkl file (Mdom_Unit, headed by
+// the set-up): (3f7.2) H, then (f10.4) the weighted magnetic total, every
+// domain's value and, with chirality, every opposite-chirality value.
 float SX_Struct_Factor(int p, int g, int ph, const korv::Vec3f& H, float s2);
 
 // The magnetic F^2 of observation g over the phase's magnetic domain set
@@ -34,9 +46,9 @@ float SX_Magnetic_Domains(int p, int g, int ph, const korv::Vec3f& H, float s2, 
 
 // True when the single-crystal passes can compute the observations of phase
 // ph (kind of data itypd): its phase type has a kernel here (crystal,
-// magnetic, helical, basis-function, conical, crystal+magnetic).  Given
-// intensities, profile matching, rigid bodies, modes, modulated phases and
-// flipping ratios of crystal+magnetic phases have none yet.
+// magnetic, helical, basis-function, conical, crystal+magnetic; flipping
+// ratios of crystal+magnetic phases only).  Given intensities, profile
+// matching, rigid bodies, modes and modulated phases have none yet.
 bool SX_Kernel_Available(int ph, int itypd);
 
 // (sin theta/lambda)^2 = (A h1^2 + B h2^2 + C h3^2 + D h2 h3 + E h1 h3 + F h1 h2)/4
@@ -71,8 +83,15 @@ SX_Pass_Sums SX_Intensities_LSQ_Domains(int p, int npar, bool normal_equations =
 // value.  No derivative is kept.
 void Simulate_Flipping_Ratios(int p, float* ratios);
 
-// Calculation job: FF (the kernel's F^2) and CORR (extinction) of every
-// observation of pattern p, without scales, clusters or weights.
+// Calculation job: FF and CORR (extinction; flipping ratios none) of
+// every observation of pattern p, without scales, clusters or weights.  FF
+// comes from the value-only kernels, which give the refinement kernels'
+// values: the block kernel of the global search for the nuclear part (its
+// atom-by-reflection table built once per phase; beyond MaxPOINT entries a
+// warning, and the crystal kernel instead), the value twins of the magnetic,
+// basis-function, rigid-body, symmetry-mode and magnetic-group kernels (the
+// magnetic part of Jbt -6 included), domains and chiralities as in
+// SX_Struct_Factor; other types by the profile engine's kernels.
 void Simulate_SX_Intensities(int p);
 
 }  // namespace refine

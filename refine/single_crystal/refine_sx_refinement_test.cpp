@@ -165,5 +165,23 @@ TEST_F(LaMnO3_SX, RefinementFromAPerturbedModelReturnsThePublishedValues) {
   EXPECT_NEAR(pp.Values(1), scale0, 1e-4 * scale0);
 }
 
+// The calculation job's block kernel gives the crystal kernel's F^2; with a
+// table beyond MaxPOINT it warns and the crystal kernel stands in.
+TEST_F(LaMnO3_SX, SimulationEqualsTheRefinementKernel) {
+  const std::vector<double> fc = model_f2();
+  for (const int maxpoint : {400, 100}) {
+    SCOPED_TRACE(maxpoint);
+    Run_Dimensions.MaxPOINT = maxpoint;
+    std::vector<std::string> shown;
+    Message_Sink = [&shown](std::string_view l) { shown.emplace_back(l); };
+    for (int g = last(); g >= first(); --g) Run_Arrays.FF(g, 1) = -1.0f;
+    Simulate_SX_Intensities(1);
+    for (int g = last(), i = 0; g >= first(); --g, ++i) EXPECT_NEAR(Run_Arrays.FF(g, 1), fc[i], 1e-5 * fc[i] + 1e-6) << g;
+    bool warned = false;
+    for (const std::string& l : shown) warned = warned || l.find("Number of atoms x Reflections too big") != std::string::npos;
+    EXPECT_EQ(warned, maxpoint == 100);
+  }
+}
+
 }  // namespace
 }  // namespace refine

@@ -275,7 +275,7 @@ void Struct_Factor_Form_Models(const Kernel_Call& c, float& R, const Flipping_Op
     for (int i = 0; i < 6; ++i) in.E[i] = pp.Values(13 + i);
     in.E_Refined[0] = pp.Numbers(13) != 0;
     in.E_Refined[1] = pp.Numbers(14) != 0;
-    in.Int_Kind = P.Pattern(p).itypd;
+    in.Int_Kind = P.Pattern(p).ipow;  // powder clusters (|ipow| 2) have no extinction here
     in.Lambda = P.Pattern(p).Lambda;
     in.Hvec = c.Hvec;
     in.Stl2 = s2;
@@ -313,17 +313,28 @@ void Struct_Factor_Form_Models(const Kernel_Call& c, float& R, const Flipping_Op
       RA.FHASEN(iref, p) = FM.real() < 0 ? PI : 0.0f;
     }
   }
-  // the magnetic amplitude from the observed ratio (centric, |Fou| 6)
-  if (o.Amplitude && in_arrays && !acentric) {
-    Flipping_Amplitude& fa = *o.Amplitude;
-    if (std::abs(Job.Patterns(p).Fou) == 6 && iref <= RA.FOBS.extent(1) && p <= RA.FOBS.extent(2)) {
+  // step 11: the magnetic amplitude from the observed ratio (centric, |Fou|
+  // 6) in ALFI with its sigma in BETI and the two roots in Aux_Arr(1..2);
+  // any other reflection keeps the modulus of its calculated amplitude
+  // there (sigma 0), so that ALFI cos(FHASEN) is its real part
+  if (in_arrays) {
+    Flipping_Amplitude fa;
+    const bool in_obs = iref <= RA.FOBS.extent(1) && p <= RA.FOBS.extent(2) && iref <= RA.SIGM.extent(1) &&
+                        p <= RA.SIGM.extent(2);
+    if (!acentric && std::abs(Job.Patterns(p).Fou) == 6 && in_obs) {
       Flipping_Amplitude_From_Ratio(RA.FOBS(iref, p), RA.SIGM(iref, p), q2, o.P_Plus, o.P_Minus,
                                     static_cast<float>(yp), static_cast<float>(ym), static_cast<float>(y0),
                                     RA.GGI(iref, p), RA.ASFA(iref, p), fa);
     } else {
-      fa = Flipping_Amplitude{};
-      fa.M = RA.ASFA(iref, p);
+      fa.M = std::hypot(RA.ASFA(iref, p), RA.BSFA(iref, p));
     }
+    if (iref <= RA.ALFI.extent(1) && p <= RA.ALFI.extent(2)) RA.ALFI(iref, p) = fa.M;
+    if (iref <= RA.BETI.extent(1) && p <= RA.BETI.extent(2)) RA.BETI(iref, p) = fa.sM;
+    if (RA.Aux_Arr.extent(1) >= 2 && iref <= RA.Aux_Arr.extent(2)) {
+      RA.Aux_Arr(1, iref) = fa.M1;
+      RA.Aux_Arr(2, iref) = fa.M2;
+    }
+    if (o.Amplitude) *o.Amplitude = fa;
   }
   if (!(std::fabs(De) > 1e-30)) return;  // no defined ratio: R = 1
   R = static_cast<float>(Nu / De);

@@ -63,9 +63,8 @@ void Flipping_Amplitude_From_Ratio(float Ro, float sR, float q2, float P_Plus, f
 // What the flipping-ratio kernel reads beyond the job model: the beam
 // polarisations, whether the nuclear structure factors come with the
 // reflections (REFS columns 5 and 6), and the phase's occupancy
-// normalisation V_occ.  With Amplitude given, a centric reflection of a
-// pattern with |Fou| 6 gets its magnetic amplitude solved from the observed
-// ratio FOBS (sigma SIGM) there; otherwise the calculated one (sigma 0).
+// normalisation V_occ.  Amplitude, when given, receives what the kernel
+// stores in ALFI, BETI and Aux_Arr (below).
 struct Flipping_Options {
   float P_Plus = 1.0f, P_Minus = 1.0f;
   bool Nuclear_From_File = false;
@@ -82,7 +81,11 @@ struct Flipping_Options {
 // warns and takes 0); extinction by the phase's model with parameters at
 // phase slots 13..18.  Stores GGI, CCI (D FN), ASFA, BSFA (D FM / 0.269542,
 // Bohr magnetons), Mag_Int (D^2 |FM|^2), HALFL, HALFG, CORR (y+, y-, y0),
-// FHASEN (phase of FM, when Fou is not 0), D = Cen N_L / V_occ (0 when
+// FHASEN (phase of FM, when Fou is not 0); for a centric reflection of a
+// pattern with |Fou| 6, the magnetic amplitude solved from the observed
+// ratio FOBS (sigma SIGM) in ALFI, its sigma in BETI and the two roots in
+// Aux_Arr(1, 2); for any other reflection ALFI the modulus of the
+// calculated amplitude, BETI and the roots 0.  D = Cen N_L / V_occ (0 when
 // V_occ <= 0).  A zero denominator gives R = 1 and no derivatives.  With
 // derivatives wanted adds those of R with respect to the scale factor, the
 // extinction parameters and the form-factor values 19..64 of atoms with

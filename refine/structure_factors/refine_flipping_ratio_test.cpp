@@ -131,8 +131,9 @@ class FlippingRatio : public ::testing::Test {
     Message_Sink = [this](std::string_view l) { pane.emplace_back(l); };
     auto& RA = Run_Arrays;
     for (auto* a : {&RA.GAM, &RA.GGI, &RA.CCI, &RA.ASFA, &RA.BSFA, &RA.HALFL, &RA.HALFG, &RA.CORR, &RA.FHASEN,
-                    &RA.Mag_Int, &RA.FOBS, &RA.SIGM})
+                    &RA.Mag_Int, &RA.FOBS, &RA.SIGM, &RA.ALFI, &RA.BETI})
       *a = korv::Array2<float>(4, 1, 0.0f);
+    RA.Aux_Arr = korv::Array2<float>(4, 4, 0.0f);
     RA.ICOD = korv::Array2<int>(4, 1, 1);
     RA.REFS = korv::Array3<float>(4, 6, 1, 0.0f);
     set_params(0);
@@ -289,6 +290,12 @@ TEST_F(FlippingRatio, MagneticAmplitudeSolvedFromTheObservedRatio) {
       Struct_Factor_Form_Models(c, R, o);
       ASSERT_TRUE(fa.Solved);
       EXPECT_NEAR(fa.M, calc, 2e-4 * calc) << "model " << model << " q2 " << q2;
+      // the run arrays the listing and the Fourier files read
+      EXPECT_EQ(Run_Arrays.ALFI(1, 1), fa.M);
+      EXPECT_EQ(Run_Arrays.BETI(1, 1), fa.sM);
+      EXPECT_EQ(Run_Arrays.Aux_Arr(1, 1), fa.M1);
+      EXPECT_EQ(Run_Arrays.Aux_Arr(2, 1), fa.M2);
+      EXPECT_TRUE(fa.M1 == fa.M || fa.M2 == fa.M);
       // sigma: the amplitude that gives R + 0.01 differs by about sM
       Flipping_Amplitude up;
       Flipping_Amplitude_From_Ratio(R + 0.01f, 0.01f, q2, 0.95f, 0.9f, Run_Arrays.HALFL(1, 1), Run_Arrays.HALFG(1, 1),
@@ -298,6 +305,12 @@ TEST_F(FlippingRatio, MagneticAmplitudeSolvedFromTheObservedRatio) {
                                       up);
       }
       EXPECT_NEAR(std::fabs(up.M - fa.M), fa.sM, 0.05 * fa.sM);
+      // without |Fou| 6 the calculated modulus, sigma 0: ALFI cos(FHASEN) = ASFA
+      Job.Patterns(1).Fou = 1;
+      Struct_Factor_Form_Models(c, R, o);
+      EXPECT_FLOAT_EQ(Run_Arrays.ALFI(1, 1) * std::cos(Run_Arrays.FHASEN(1, 1)), Run_Arrays.ASFA(1, 1));
+      EXPECT_EQ(Run_Arrays.BETI(1, 1), 0.0f);
+      EXPECT_EQ(Run_Arrays.Aux_Arr(1, 1), 0.0f);
     }
 }
 

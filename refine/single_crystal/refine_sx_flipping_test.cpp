@@ -1,0 +1,308 @@
+// Flipping ratios in the single-crystal passes: nickel (Fm-3m) as a
+// ferromagnet of one MPOL atom, with the <j0> and <j2> integrals of Ni0
+// (International Tables C, Table 4.4.5.1).  For one atom at the origin the
+// nuclear and magnetic structure factors share every factor but their
+// amplitudes, so with g = u 0.269542 (W1 <j0> + W2 <j2>) / b
+//   R = (1 + q^2 g^2 + 2 P+ q^2 g) / (1 + q^2 g^2 - 2 P- q^2 g)
+// (Moon, Riste & Koehler, Phys. Rev. 181 (1969) 920).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "korv_crystal_metrics.h"
+#include "korv_test_groups.h"
+#include "refine_corrections.h"
+#include "refine_dimensions.h"
+#include "refine_integrated_intensities.h"
+#include "refine_job_model.h"
+#include "refine_reflections.h"
+#include "refine_run_arrays.h"
+#include "refine_scatterers.h"
+#include "refine_shell_state.h"
+#include "refine_sx_least_squares.h"
+
+namespace refine {
+namespace {
+
+constexpr double A_Ni = 3.524;
+constexpr double B_Ni = 1.03;  // 10^-12 cm
+constexpr double MSL = 0.269542;
+// Ni0 <j0> and <j2>: A, a, B, b, C, c, D
+constexpr double J0[7] = {-0.0172, 35.7392, 0.3174, 14.2689, 0.7136, 4.5661, -0.0143};
+constexpr double J2[7] = {1.0302, 12.252, 1.4669, 4.745, 0.4521, 1.744, 0.0036};
+constexpr double P_Plus = 0.95, P_Minus = 0.9;
+
+struct Refl {
+  int h, k, l;
+  double q2;
+};
+const Refl Reflections[] = {{1, 1, 1, 1.0}, {2, 0, 0, 0.8}, {2, 2, 0, 1.0}, {3, 1, 1, 0.6},
+                            {2, 2, 2, 1.0}, {4, 0, 0, 0.9}, {3, 3, 1, 0.7}, {4, 2, 0, 1.0}};
+constexpr int NObs = 8, MaxR = 12, NPar = 4;
+
+double s_of(const Refl& r) { return std::sqrt(double(r.h * r.h + r.k * r.k + r.l * r.l)) / (2.0 * A_Ni); }
+double radial(const double* c, double s2) {
+  return c[0] * std::exp(-c[1] * s2) + c[2] * std::exp(-c[3] * s2) + c[4] * std::exp(-c[5] * s2) + c[6];
+}
+// The ratio by the closed form above.
+double ratio(const Refl& r, double u, double W1, double W2) {
+  const double s2 = s_of(r) * s_of(r);
+  const double g = u * MSL * (W1 * radial(J0, s2) + W2 * s2 * radial(J2, s2)) / B_Ni;
+  const double K = 1.0 + r.q2 * g * g;
+  return (K + 2.0 * P_Plus * r.q2 * g) / (K - 2.0 * P_Minus * r.q2 * g);
+}
+
+class SX_Flipping : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Create_Species_Tables();
+    Deallocate_Run_Arrays();
+    Run_Dimensions = Run_Dimensions_Type{};
+    Run_Dimensions.NPATT = 1;
+    Run_Dimensions.MaxPOINT = 40;
+    Run_Dimensions.MaxREFLX = MaxR;
+    Run_Dimensions.MaxPARAM = NPar;
+    Run_Dimensions.MaxOVERL = 2;
+    Job = Job_Model_Type{};
+    ASSERT_TRUE(Create_Job_Model(Job, 1, 1, 1));
+    ASSERT_TRUE(Allocate_Run_Arrays(Job));
+    Job.Options.Nph = 1;
+    Refine_Phase_Type& ph = Job.Phases(1);
+    ph.Jbt = 10;
+    ph.Nat = 1;
+    ph.SpG = korv::test::space_group("F m -3 m");
+    ph.Nsym = ph.SpG.Num_Ops;
+    ph.Cen = 2;
+    korv::set_crystal_cell(korv::Vec3f{{float(A_Ni), float(A_Ni), float(A_Ni)}}, korv::Vec3f{{90, 90, 90}}, ph.Cell);
+    Phase_Pattern_Type& st = ph.Pattern(1);
+    st.itypd = 2;
+    st.Int_NRef = NObs;
+    st.Lambda = 0.84f;
+    Pattern_Phase_Type& pp = Job.Patterns(1).Phase(1);
+    pp.Irf = 4;
+    pp.Jtyp = 1;
+    pp.RMua = 1.0f;
+    pp.RMub = 0.0f;
+    for (int i = 0; i < 3; ++i) pp.Params.Values(Slot_Cell_A + i) = float(1.0 / (A_Ni * A_Ni));
+    pp.Params.Values(1) = 1.0f;  // magnetic scale factor 1
+    Refine_Atom_Type& at = Job.Atoms(1);
+    at.Label = "Ni1   ";
+    at.Typ = "MPOL";
+    at.N_t = 4;
+    at.Values(4) = 0.3f;
+    at.Values(5) = 1.0f;
+    at.Values(19) = 0.6f;  // W1: the spin moment (Bohr magnetons)
+    at.Values(20) = 0.2f;  // W2
+    Begin_Pattern_Species(1);
+    Species.Species_Fp(1, 1) = float(B_Ni);
+    Species.Atom_Species(1, 1) = -1;
+    Species.Atom_Magnetic_Species(1, 1) = -2;
+    for (int w = 0; w < 7; ++w) {
+      Species.Species_Coeff(w + 1, 2, 1) = float(J0[w]);
+      Species.Species_Coeff(w + 8, 2, 1) = float(J2[w]);
+    }
+    Integrated_State.polarp = float(P_Plus);
+    Integrated_State.polarm = float(P_Minus);
+    Integrated_State.Nuclear_SF_Flag = 0;
+    Run_Arrays_Type& ra = Run_Arrays;
+    for (int i = 0; i < NObs; ++i) {
+      const Refl& r = Reflections[i];
+      const int g = MaxR - i;
+      ra.IREFS(g, 1) = Pack_Reflection_Code(r.h, r.k, r.l, 1, 1);
+      ra.IHKL(g, 1) = 0;
+      ra.ICOD(g, 1) = 1;
+      ra.IWW(g, 1) = 0;
+      ra.GAM(g, 1) = float(r.q2);
+      ra.REFS(g, 4, 1) = float(s_of(r));
+      ra.FOBS(g, 1) = float(ratio(r, 1.0, 0.6, 0.2));
+      ra.SIGM(g, 1) = 0.005f;
+    }
+    ra.Param.N_Refined = NPar;
+    Message_Sink = [](std::string_view) {};
+  }
+  void TearDown() override {
+    Message_Sink = nullptr;
+    Deallocate_Run_Arrays();
+  }
+  static void clear_normal_equations() {
+    for (int i = 1; i <= NPar; ++i) {
+      Run_Arrays.Param.VX(i) = 0.0;
+      for (int j = 1; j <= NPar; ++j) Run_Arrays.RJAC(i, j) = 0.0;
+    }
+  }
+  // Refined values: 1 W1, 2 W2 (atom slots 19, 20), 3 the magnetic scale,
+  // 4 E1 (phase slots 1, 13).
+  static float& value(int n) {
+    auto& pv = Job.Patterns(1).Phase(1).Params.Values;
+    return n <= 2 ? Job.Atoms(1).Values(18 + n) : pv(n == 3 ? 1 : Slot_Ext1);
+  }
+  static void refine(int n, float mult) {
+    if (n <= 2) {
+      Job.Atoms(1).Numbers(18 + n) = n;
+      Job.Atoms(1).Codes(18 + n) = mult;
+    } else {
+      auto& P = Job.Patterns(1).Phase(1).Params;
+      const int slot = n == 3 ? 1 : Slot_Ext1;
+      P.Numbers(slot) = n;
+      P.Codes(slot) = mult;
+    }
+  }
+};
+
+// The pass's calculated value of each observation is the ratio of the
+// closed form, for every q^2 and both polarisations; the kernel keeps the
+// magnetic amplitude in Bohr magnetons and, without |Fou| 6, ALFI holds its
+// modulus.
+TEST_F(SX_Flipping, RatiosOfAFerromagnetByHand) {
+  ASSERT_EQ(Job.Phases(1).Nsym, 24);
+  Run_Arrays.Param.N_Refined = 0;
+  SX_Intensities_LSQ(1, 0, false);
+  for (int i = 0; i < NObs; ++i) {
+    const Refl& r = Reflections[i];
+    const int g = MaxR - i;
+    SCOPED_TRACE(g);
+    const double want = ratio(r, 1.0, 0.6, 0.2);
+    EXPECT_NEAR(Run_Arrays.FF(g, 1), want, 2e-5 * want);
+    EXPECT_EQ(Run_Arrays.CORR(g, 1), 1.0f);  // no extinction model
+    // D FM / 0.269542 with D = Cen N_L / V_occ = 2 x 4, 24 operators
+    const double s2 = s_of(r) * s_of(r);
+    const double fm = 0.6 * radial(J0, s2) + 0.2 * s2 * radial(J2, s2);
+    const double want_m = 8.0 * 24.0 * fm * std::exp(-0.3 * s2);
+    EXPECT_NEAR(Run_Arrays.ASFA(g, 1), want_m, 2e-5 * want_m);
+    EXPECT_FLOAT_EQ(Run_Arrays.ALFI(g, 1), Run_Arrays.ASFA(g, 1));
+  }
+  // nuclear structure factors given with the observations (REFS 5, 6), here
+  // twice the calculated one: the ratio of half the amplitude ratio
+  Integrated_State.Nuclear_SF_Flag = 1;
+  for (int i = 0; i < NObs; ++i) {
+    const double s2 = s_of(Reflections[i]) * s_of(Reflections[i]);
+    Run_Arrays.REFS(MaxR - i, 5, 1) = float(2.0 * B_Ni * 24.0 * std::exp(-0.3 * s2));
+    Run_Arrays.REFS(MaxR - i, 6, 1) = 0.0f;
+  }
+  SX_Intensities_LSQ(1, 0, false);
+  for (int i = 0; i < NObs; ++i) {
+    const double want = ratio(Reflections[i], 0.5, 0.6, 0.2);
+    EXPECT_NEAR(Run_Arrays.FF(MaxR - i, 1), want, 2e-5 * want) << i;
+  }
+}
+
+// From W1 0.45, W2 0 Gauss-Newton cycles on the pass's normal equations
+// return the moment and <j2> weight the ratios were made with.
+TEST_F(SX_Flipping, RefinementReturnsTheMoment) {
+  value(1) = 0.45f;
+  value(2) = 0.0f;
+  refine(1, 1.0f);
+  refine(2, 1.0f);
+  Run_Arrays.Param.N_Refined = 2;
+  double chi2 = 0.0;
+  for (int cycle = 1; cycle <= 12; ++cycle) {
+    clear_normal_equations();
+    chi2 = SX_Intensities_LSQ(1, 2).Chi2;
+    const auto& R = Run_Arrays.RJAC;
+    const auto& V = Run_Arrays.Param.VX;
+    const double det = R(1, 1) * R(2, 2) - R(1, 2) * R(1, 2);
+    ASSERT_GT(std::abs(det), 0.0);
+    value(1) += float((R(2, 2) * V(1) - R(1, 2) * V(2)) / det);
+    value(2) += float((R(1, 1) * V(2) - R(1, 2) * V(1)) / det);
+  }
+  EXPECT_LT(chi2, 1e-3);
+  EXPECT_NEAR(value(1), 0.6, 2e-4);
+  EXPECT_NEAR(value(2), 0.2, 2e-3);
+}
+
+// VX and RJAC of the pass against Gauss-Newton sums with central
+// differences of the calculated ratios, for W1, W2 (multiplier 0.5), the
+// magnetic scale (multiplier -1) and the isotropic extinction E1: the ratio
+// is compared as itself, though CORR holds its y0 (< 1) for the listing.
+TEST_F(SX_Flipping, AccumulatedDerivativesMatchCentralDifferences) {
+  Job.Phases(1).Ext_Model = 1;
+  value(4) = 0.2f;
+  const float mult[NPar + 1] = {0.0f, 1.0f, 0.5f, -1.0f, 1.0f};
+  for (int n = 1; n <= NPar; ++n) refine(n, mult[n]);
+  for (int i = 0; i < NObs; ++i) Run_Arrays.FOBS(MaxR - i, 1) *= 1.0f + 0.01f * float(i % 3 - 1);
+  clear_normal_equations();
+  const SX_Pass_Sums sums = SX_Intensities_LSQ(1, NPar);
+  std::vector<double> fc(NObs), corr(NObs);
+  for (int i = 0; i < NObs; ++i) {
+    fc[size_t(i)] = Run_Arrays.FF(MaxR - i, 1);
+    corr[size_t(i)] = Run_Arrays.CORR(MaxR - i, 1);
+  }
+  // d R / d parameter n (its value moving by mult x step)
+  std::vector<std::vector<double>> d(NPar + 1, std::vector<double>(NObs, 0.0));
+  for (int n = 1; n <= NPar; ++n) {
+    float& v = value(n);
+    const float v0 = v, h = 1e-2f * std::max(std::abs(v0), 0.1f);
+    std::vector<double> up(NObs), dn(NObs);
+    v = v0 + mult[n] * h;
+    SX_Intensities_LSQ(1, NPar, false);
+    for (int i = 0; i < NObs; ++i) up[size_t(i)] = Run_Arrays.FF(MaxR - i, 1);
+    v = v0 - mult[n] * h;
+    SX_Intensities_LSQ(1, NPar, false);
+    for (int i = 0; i < NObs; ++i) dn[size_t(i)] = Run_Arrays.FF(MaxR - i, 1);
+    v = v0;
+    for (int i = 0; i < NObs; ++i) d[size_t(n)][size_t(i)] = (up[size_t(i)] - dn[size_t(i)]) / (2.0 * h);
+  }
+  double chi2 = 0.0;
+  for (int i = 0; i < NObs; ++i) {
+    const double w = 1.0 / (0.005 * 0.005), r = Run_Arrays.FOBS(MaxR - i, 1) - fc[size_t(i)];
+    chi2 += w * r * r;
+    if (Reflections[i].q2 < 1.0) {
+      EXPECT_LT(corr[size_t(i)], 1.0) << i;  // y0 of q^2 (1 - q^2) |FM|^2
+    }
+  }
+  EXPECT_NEAR(sums.Chi2, chi2, 1e-4 * chi2);
+  for (int j = 1; j <= NPar; ++j) {
+    double vx = 0.0, scale = 0.0;
+    for (int i = 0; i < NObs; ++i) {
+      const double w = 1.0 / (0.005 * 0.005);
+      vx += w * d[size_t(j)][size_t(i)] * (Run_Arrays.FOBS(MaxR - i, 1) - fc[size_t(i)]);
+      scale += w * std::abs(d[size_t(j)][size_t(i)] * (Run_Arrays.FOBS(MaxR - i, 1) - fc[size_t(i)]));
+    }
+    EXPECT_NEAR(Run_Arrays.Param.VX(j), vx, 2e-3 * scale) << "VX " << j;
+    for (int l = j; l <= NPar; ++l) {
+      double rj = 0.0, rs = 0.0;
+      for (int i = 0; i < NObs; ++i) {
+        const double w = 1.0 / (0.005 * 0.005);
+        rj += w * d[size_t(j)][size_t(i)] * d[size_t(l)][size_t(i)];
+        rs += w * std::abs(d[size_t(j)][size_t(i)] * d[size_t(l)][size_t(i)]);
+      }
+      EXPECT_NEAR(Run_Arrays.RJAC(j, l), rj, 2e-3 * rs) << "RJAC " << j << " " << l;
+    }
+  }
+}
+
+// The value pass compares the ratios as themselves too: observed over
+// calculated sums, and in a calculation job the ratios become the data.
+TEST_F(SX_Flipping, SimulationGivesTheRatiosAsData) {
+  Job.Phases(1).Ext_Model = 1;
+  value(4) = 0.2f;
+  Run_Arrays.Param.N_Refined = 0;
+  float ratios[2] = {0.0f, 0.0f};
+  Simulate_Flipping_Ratios(1, ratios);
+  double so = 0.0, sc = 0.0;
+  for (int i = 0; i < NObs; ++i) {
+    so += Run_Arrays.FOBS(MaxR - i, 1);
+    sc += Run_Arrays.FF(MaxR - i, 1);
+  }
+  EXPECT_NEAR(ratios[1], so / sc, 1e-6);
+  Job.Options.Cry = 4;
+  for (int i = 0; i < NObs; ++i) Run_Arrays.FOBS(MaxR - i, 1) = 7.0f;
+  Simulate_Flipping_Ratios(1, ratios);
+  for (int i = 0; i < NObs; ++i) EXPECT_EQ(Run_Arrays.FOBS(MaxR - i, 1), Run_Arrays.FF(MaxR - i, 1));
+  // the intensity simulation evaluates them alike, without an extinction call
+  for (int i = 0; i < NObs; ++i) Run_Arrays.CORR(MaxR - i, 1) = 0.5f;
+  Simulate_SX_Intensities(1);
+  for (int i = 0; i < NObs; ++i) {
+    EXPECT_EQ(Run_Arrays.FF(MaxR - i, 1), Run_Arrays.FOBS(MaxR - i, 1));
+    // the kernel's y0 (1 at q^2 = 1), not 0.5 nor an extinction factor of FF
+    if (Reflections[i].q2 < 1.0) {
+      EXPECT_LT(Run_Arrays.CORR(MaxR - i, 1), 1.0f);
+    }
+    EXPECT_GT(Run_Arrays.CORR(MaxR - i, 1), 0.9f);
+  }
+}
+
+}  // namespace
+}  // namespace refine
