@@ -403,6 +403,12 @@ TEST_F(MagneticDomains, ManyDomainsReadBackWholeOrAreRefused) {
   }
   EXPECT_EQ(First_Cut_Command_Line(Control_File_Lines()), 0u);
 
+  // Read cut at column 132 the codeword 21.0 would read as 2: refused.
+  std::string past = "MAGDOM u,v,w,0.0";
+  past.resize(124, ' ');
+  EXPECT_FALSE(read_text(with_commands(past + ": 0.75 21.0\n")));
+  EXPECT_EQ(message(1), " Magnetic domain line passes column 132 (its values would be cut). Phase:   1");
+
   auto with_colon_at = [&](size_t column) {
     std::string cmd = "MAGDOM u,v,w,0.5";
     cmd.resize(column - 1, ' ');
