@@ -66,15 +66,18 @@ std::string spot(int h, int k, int l, double fo, double sig, double beta, double
 }
 
 // Runs pv2k job job in a fresh directory with the control file, the spots
-// (file name of the control file) and the pattern's data file, which the
-// run reads; its range (1 to 10) must not replace the sin(theta)/lambda
-// range of the Laue block (0.05 to 0.42).
-int run_pv2k(const std::string& dir, const std::string& pcr, const std::string& raw_name, const std::string& raw) {
+// (file name of the control file) and, with profile_file, a profile data
+// file of the pattern's name, which a Laue run has no use for: its range
+// (1 to 10) must not replace the sin(theta)/lambda range of the Laue block
+// (0.05 to 0.42).
+int run_pv2k(const std::string& dir, const std::string& pcr, const std::string& raw_name, const std::string& raw,
+             bool profile_file = true) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   korv::test::write_file(dir + "/job.pcr", pcr);
   korv::test::write_file(dir + "/" + raw_name, raw);
-  korv::test::write_file(dir + "/job.dat", "Laue pattern: no profile\n  1.0000  1.0000 10.0000\n 1 1 1 1 1 1 1 1 1 1\n");
+  if (profile_file)
+    korv::test::write_file(dir + "/job.dat", "Laue pattern: no profile\n  1.0000  1.0000 10.0000\n 1 1 1 1 1 1 1 1 1 1\n");
   const std::string cmd = "cd \"" + dir + "\" && \"" + std::string(PV2K_EXE) + "\" job job < /dev/null > screen.txt 2>&1";
   const int rc = std::system(cmd.c_str());
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
@@ -150,6 +153,24 @@ TEST(Pv2kLaue, PerturbedStartRefinesToThePublishedStructure) {
   ASSERT_NE(at, std::string::npos) << sum;
   EXPECT_LT(std::stod(sum.substr(at + 21, 10)), 0.01);
   EXPECT_EQ(korv::test::read_lines(dir + "/correction_file.inf").size(), size_t(i) + 1);
+}
+
+// The spots come from the Laue block's intensity file: without a profile
+// data file beside the control file the job still runs, reads no profile
+// file and refines the scale to the one the spots were made with.
+TEST(Pv2kLaue, RunsWithoutAProfileDataFile) {
+  int n = 0;
+  const std::string raw = laue_spots(n);
+  const std::string dir = "LaueNoProfileFile";
+  ASSERT_EQ(run_pv2k(dir, korv::test::read_file(fixture("lamno3_laue_perturbed.pcr")), "job_laue.raw", raw, false), 0);
+  EXPECT_FALSE(fs::exists(dir + "/job.dat"));
+  const std::string screen = korv::test::read_file(dir + "/screen.txt");
+  EXPECT_NE(screen.find("Convergence reached"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find(" => Reading intensity file of pattern"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" => Asigned      reflections:   " + std::to_string(n)), std::string::npos) << screen;
+  const std::vector<double> sc = values_after(korv::test::read_file(dir + "/job.pcr"), "!   Sc1");
+  ASSERT_FALSE(sc.empty());
+  EXPECT_NEAR(sc[0], 100.0, 0.1);
 }
 
 // With Fou 5 the Fourier records of the final pass (one per spot) are

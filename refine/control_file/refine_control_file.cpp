@@ -3,6 +3,7 @@
 #include "refine_control_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -381,6 +382,28 @@ std::vector<std::string> Control_File_Lines() {
   return out;
 }
 
+size_t First_Cut_Command_Line(const std::vector<std::string>& lines) {
+  auto starts_word = [](const std::string& line, std::string_view word) {
+    std::string_view s = korv::trimmed(line);
+    s.remove_prefix(std::min(s.size(), s.find_first_not_of(' ')));
+    if (s.size() < word.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i)
+      if (std::toupper(static_cast<unsigned char>(s[i])) != word[i]) return false;
+    return true;
+  };
+  bool in_block = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (!in_block) {
+      in_block = starts_word(lines[i], "COMMANDS");
+    } else if (starts_word(lines[i], "END")) {
+      in_block = false;
+    } else if (korv::len_trim(lines[i]) > Control_Line_Columns) {
+      return i + 1;
+    }
+  }
+  return 0;
+}
+
 void Write_Control_File() {
   const Run_Options_Type& o = Job.Options;
   if (o.Pcr == 0) return;
@@ -388,6 +411,12 @@ void Write_Control_File() {
   const std::string target = code + (o.Pcr == 1 ? ".pcr" : ".new");
   const std::string temporary = target + ".tmp";
   const Lines lines = Control_File_Lines();
+  if (const size_t cut = First_Cut_Command_Line(lines); cut != 0) {
+    Pcr_Error({"Control file " + target + " not written: line " + std::to_string(cut) + " passes column " +
+                   std::to_string(Control_Line_Columns) + " (values after a MAGDOM colon do not fit)",
+               std::string(korv::trimmed(lines[cut - 1]).substr(0, 80))});
+    return;
+  }
   constexpr int unit = 19;
   io::OpenSpec how;
   how.status = io::FileStatus::Replace;

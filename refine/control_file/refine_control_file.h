@@ -25,6 +25,8 @@ namespace refine {
 
 inline constexpr int Max_Bkg_Coefficients = 24;  // slots 14 .. 37
 inline constexpr int Echo_Unit_Number = 111;
+// Columns the reader keeps of a phase command line; the rest is cut.
+inline constexpr int Control_Line_Columns = 132;
 
 
 // Job-wide state of the reader and writer.
@@ -62,10 +64,19 @@ void Read_Control_File(std::optional<int> reader_flag = std::nullopt);
 // Writes the job back: over the control file when Pcr is 1, else as the
 // control-file code followed by ".new" (Pcr 0: nothing).  The file is
 // written under a temporary name in the same directory and then renamed.
+// A command line that would not read back whole (First_Cut_Command_Line)
+// is refused: nothing is written, and the error (code 100) names the line.
 void Write_Control_File();
 
 // The lines Write_Control_File writes (the whole file).
 std::vector<std::string> Control_File_Lines();
+
+// 1-based number of the first command line of lines (after a "COMMANDS"
+// line, up to the next line starting "END") whose text passes
+// Control_Line_Columns, which the reader would cut; 0 for none.  A MAGDOM
+// line whose colon stands too far right for the values written after it is
+// such a line: the file has no continuation of a command line.
+size_t First_Cut_Command_Line(const std::vector<std::string>& lines);
 
 // The final output's choice of the new control file: true (and Pcr set to 2)
 // when Pcr is neither 0 nor 2, |Cry| < 2, every included pattern has |Job|

@@ -378,6 +378,72 @@ TEST_F(MagneticDomains, DomainLinesWithAndWithoutChirality) {
   EXPECT_EQ(message(1), " Error reading population of magnetic domains. Phase:   1");
 }
 
+// A full command block of domain lines, chirality on from the first line:
+// every population comes back from the written file.  A line has no
+// continuation, so a colon standing so far right that the values written
+// after it (36 columns with chirality) pass column 132, where the reader
+// cuts the line, is refused by the writer, naming the line; one column
+// further left it is written and reads back.
+TEST_F(MagneticDomains, ManyDomainsReadBackWholeOrAreRefused) {
+  const char* ops[] = {"u,v,w", "-u,-v,-w", "-u,v,w", "u,-v,w", "u,v,-w"};
+  std::string commands;
+  for (int n = 1; n <= Max_Command_Lines; ++n)
+    commands += "MAGDOM " + std::string(ops[(n - 1) % 5]) + (n == 1 ? ",0.5" : ",0.0") + " : " +
+                std::to_string(0.01 * n) + " " + std::to_string(0.005 * n) + " 0.0 0.0\n";
+  const std::string many = with_commands(commands);
+  fixed_point(many, "twenty domains");
+  ASSERT_TRUE(read_text(written())) << message(1);
+  const korv::Magnetic_Domain_Type& d = Job.Magnetic_Domains[0].Domain;
+  ASSERT_EQ(d.domain_count, Max_Command_Lines);
+  EXPECT_TRUE(d.chirality);
+  for (int n = 1; n <= Max_Command_Lines; ++n) {
+    EXPECT_NEAR(d.populations(1, n), 0.01 * n, 1e-6) << n;
+    EXPECT_NEAR(d.populations(2, n), 0.005 * n, 1e-6) << n;
+    EXPECT_EQ(d.domain_matrices(n)(1, 1), n % 5 == 2 || n % 5 == 3 ? -1 : 1) << n;
+  }
+  EXPECT_EQ(First_Cut_Command_Line(Control_File_Lines()), 0u);
+
+  // Read cut at column 132 the codeword 21.0 would read as 2: refused.
+  std::string past = "MAGDOM u,v,w,0.0";
+  past.resize(124, ' ');
+  EXPECT_FALSE(read_text(with_commands(past + ": 0.75 21.0\n")));
+  EXPECT_EQ(message(1), " Magnetic domain line passes column 132 (its values would be cut). Phase:   1");
+
+  auto with_colon_at = [&](size_t column) {
+    std::string cmd = "MAGDOM u,v,w,0.5";
+    cmd.resize(column - 1, ' ');
+    return with_commands(cmd + ": 0.75 0.25 0.0 0.0\nMAGDOM -u,-v,-w,0.0 : 0.1 0.2 0.0 0.0\n");
+  };
+  for (size_t column : {96u, 97u, 110u}) {
+    const bool fits = column + 36 <= static_cast<size_t>(Control_Line_Columns);
+    ASSERT_TRUE(read_text(with_colon_at(column))) << column << ": " << message(1);
+    const std::string before = korv::test::read_file("job.pcr");
+    const Lines lines = Control_File_Lines();
+    const size_t cut = First_Cut_Command_Line(lines);
+    Job.Options.Pcr = 1;
+    korv::FindFMT_Error_Code = 0;
+    Write_Control_File();
+    EXPECT_FALSE(std::filesystem::exists("job.pcr.tmp")) << column;
+    if (fits) {
+      EXPECT_EQ(cut, 0u) << column;
+      EXPECT_EQ(korv::FindFMT_Error_Code, 0) << column << ": " << message(1);
+      ASSERT_TRUE(read_text(korv::test::read_file("job.pcr"))) << column << ": " << message(1);
+      EXPECT_FLOAT_EQ(Job.Magnetic_Domains[0].Domain.populations(1, 1), 0.75f) << column;
+      EXPECT_FLOAT_EQ(Job.Magnetic_Domains[0].Domain.populations(2, 1), 0.25f) << column;
+      EXPECT_FLOAT_EQ(Job.Magnetic_Domains[0].Domain.populations(2, 2), 0.2f) << column;
+    } else {
+      ASSERT_GE(cut, 1u) << column;
+      EXPECT_EQ(lines[cut - 1].substr(0, 16), "MAGDOM u,v,w,0.5") << column;
+      EXPECT_EQ(korv::FindFMT_Error_Code, 100) << column;
+      EXPECT_EQ(message(1), "Control file job.pcr not written: line " + std::to_string(cut) +
+                                " passes column 132 (values after a MAGDOM colon do not fit)")
+          << column;
+      EXPECT_EQ(message(2).substr(0, 16), "MAGDOM u,v,w,0.5") << column;
+      EXPECT_EQ(korv::test::read_file("job.pcr"), before) << column;
+    }
+  }
+}
+
 TEST_F(MagneticDomains, ThreeSlotsInPhaseOrder) {
   // Four phases with a domain line each; the fourth finds no slot.
   std::string text = korv::test::read_file(fixture("phase_lamno3_magnetic.pcr"));

@@ -189,7 +189,14 @@ bool read_name_and_commands(int k) {
       Pcr_Error({io::fmt("(2(A,I3))", " Too many command lines for Phase: ", k, " # limited to: ", Max_Command_Lines)});
       return false;
     }
-    ph.Phase_Commands.push_back(pad(line, 132));
+    // A command line keeps 132 columns; the values of a domain line read
+    // freely after its colon, so a cut one would read other numbers.
+    if (korv::len_trim(line) > Control_Line_Columns && contains(upper_left(line), "MAGDOM")) {
+      Pcr_Error({io::fmt("(a,i3)", " Magnetic domain line passes column 132 (its values would be cut). Phase: ", k),
+                 " " + std::string(korv::trimmed(line)).substr(0, 80)});
+      return false;
+    }
+    ph.Phase_Commands.push_back(pad(line, Control_Line_Columns));
     if (!apply_command(k, ph.Phase_Commands.back())) return false;
   }
   ph.N_Command_Lines = static_cast<int>(ph.Phase_Commands.size());

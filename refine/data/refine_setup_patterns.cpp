@@ -314,19 +314,18 @@ void read_temperature(int p) {
 
 void Load_Pattern_Points(int p, const Setup_Hooks& hooks) {
   Refine_Pattern_Type& a = pat(p);
-  if (std::abs(a.Job) <= 1 || a.Job == 4) {
+  if (a.Uni == 10) {
+    // A Laue pattern's observations are the spots of its own intensity
+    // files (its Laue block), read with the reflections of each phase: it
+    // has no profile points, and no profile data file is needed or read.
+    // Its range stays the sin(theta)/lambda range of the Laue block.
+    a.NPTS = 0;
+  } else if (std::abs(a.Job) <= 1 || a.Job == 4) {
     std::string msg = korv::io::fmt("(a,i2)", " => Reading intensity file of pattern ", p) + "  " +
                       std::string(korv::trimmed(a.Data_File_Name));
     if (!korv::trimmed(a.Data_File_Ext).empty()) msg += std::string(korv::trimmed(a.Data_File_Ext));
     Show_Message(msg);
-    // A Laue pattern keeps the sin(theta)/lambda range of its Laue block:
-    // the range of its data file is no range of its reflections.
-    const float laue_min = a.Thmin, laue_max = a.Thmax;
     Read_Intensity_Data(p);
-    if (a.Uni == 10) {
-      a.Thmin = laue_min;
-      a.Thmax = laue_max;
-    }
     if (a.Cor == 2 && a.Cor_Type == 2 && (static_cast<int>(a.Cor_Param) == 1 || static_cast<int>(a.Cor_Param) == 2))
       apply_function_correction(p);
     if (a.Const_Step == 0 && a.Prf == 1) a.Prf = -3;

@@ -31,13 +31,6 @@ bool write_lines(const std::string& name, const std::vector<std::string>& lines)
   return ios == io::io_ok && closed == io::io_ok;
 }
 
-// 1-based number of the first line whose text passes column n, 0 for none.
-size_t first_line_past(const std::vector<std::string>& lines, int n) {
-  for (size_t i = 0; i < lines.size(); ++i)
-    if (korv::len_trim(lines[i]) > n) return i + 1;
-  return 0;
-}
-
 }  // namespace
 
 bool Write_Solution_Files(int pattern, std::string_view code, const std::vector<float>& fom,
@@ -75,10 +68,10 @@ bool Write_Solution_Files(int pattern, std::string_view code, const std::vector<
     Job = applied;
     Codeword_State = codes;
     const std::string name = stem + ".so" + std::to_string(s);
-    // The reader takes 132 columns of a line: a longer one (a MAGDOM
-    // command whose colon stands too far right for the values written after
-    // it) would not read back as written.
-    const size_t too_long = first_line_past(lines, Control_Line_Columns);
+    // A command line the reader would cut (a MAGDOM command whose colon
+    // stands too far right for the values written after it) would not read
+    // back as written.
+    const size_t too_long = First_Cut_Command_Line(lines);
     if (ok && too_long != 0) {
       message = " => Solution file " + name + ": line " + std::to_string(too_long) + " passes column " +
                 std::to_string(Control_Line_Columns) + " (values after a MAGDOM colon do not fit): " +

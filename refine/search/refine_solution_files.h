@@ -16,7 +16,6 @@ namespace refine {
 
 inline constexpr int Solution_Unit = 44;
 inline constexpr float Solution_Unfilled = 1.0e35f;
-inline constexpr int Control_Line_Columns = 132;  // columns the control-file reader takes of a line
 
 // Writes the filled rows (figure of merit below 1.0e35) of fom/rows, at most
 // nine, from the last down to the first; rows[s][j] is the value of search
@@ -25,8 +24,8 @@ inline constexpr int Control_Line_Columns = 132;  // columns the control-file re
 // phase) to its solution; the R_Bragg of every phase in the pattern reads
 // the solution's figure of merit.  On return the model holds solution 1
 // (its R_Bragg values as on entry).  False, with message, when a file cannot
-// be written or would hold a line past column 132, which the reader would
-// cut (that file and the ones after it are not written; the files before it
+// be written or would hold a command line the reader would cut
+// (First_Cut_Command_Line) (that file and the ones after it are not written; the files before it
 // stay).  No row: nothing written, true.
 bool Write_Solution_Files(int pattern, std::string_view code, const std::vector<float>& fom,
                           const std::vector<std::vector<float>>& rows, const std::vector<Search_Parameter>& params,
