@@ -1,5 +1,7 @@
 #include "korv_test_files.h"
 
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -17,6 +19,19 @@ std::vector<std::string> read_lines(const std::string& path) {
   std::vector<std::string> out;
   for (std::string l; std::getline(in, l);) out.push_back(l);
   return out;
+}
+
+std::filesystem::path scratch_directory(std::string_view tag) {
+  const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = "korv_" + std::string(tag) + "_" + std::to_string(static_cast<long>(::getpid()));
+  if (t) name += std::string("_") + t->test_suite_name() + "_" + t->name();
+  for (char& c : name)
+    if (c == '/') c = '_';  // parameterised test names
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / name;
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  std::filesystem::create_directories(dir);
+  return dir;
 }
 
 std::vector<std::string> split_lines(std::string_view text, bool trim_right) {

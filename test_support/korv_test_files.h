@@ -2,6 +2,7 @@
 // layer (nothing here reaches above platform/io).
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -26,6 +27,11 @@ std::vector<std::string> split_lines(std::string_view text, bool trim_right = fa
 
 // The blank-separated words of a text.
 std::vector<std::string> words(std::string_view text);
+
+// A fresh, empty scratch directory of the running test in the temporary
+// directory: tag, the process id and the test's name, so that the same test
+// run by two checkouts at once does not share it.
+std::filesystem::path scratch_directory(std::string_view tag);
 
 // Writes text to path, replacing the file.
 void write_file(const std::string& path, std::string_view text);

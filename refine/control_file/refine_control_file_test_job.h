@@ -51,16 +51,15 @@ inline std::string joined(const Lines& l) {
 
 class Pcr_Job_Test : public ::testing::Test {
  protected:
-  std::filesystem::path home_;
+  std::filesystem::path home_, dir_;
   Lines pane;
 
   void SetUp() override {
     namespace fs = std::filesystem;
     home_ = fs::current_path();
-    const auto dir = home_ / (std::string("pcr_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::current_path(dir);
+    // scratch in the temporary directory, never in the working one
+    dir_ = korv::test::scratch_directory("pcr");
+    fs::current_path(dir_);
     korv::set_text(Control_File_Code, "job");
     Message_Sink = [this](std::string_view l) { pane.emplace_back(l); };
     Control_File_Hooks = Default_Pcr_Hooks();
@@ -78,6 +77,8 @@ class Pcr_Job_Test : public ::testing::Test {
     Control_File_Hooks = Default_Pcr_Hooks();
     korv::io::close_unit(1);
     std::filesystem::current_path(home_);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
   }
   bool read_text(std::string_view text) {
     korv::test::write_file("job.pcr", text);
