@@ -493,7 +493,7 @@ TEST_F(ModulatedKernel, MagneticVectorWithWavesCountsInTheSupercell) {
 
 // Derivatives against central differences: positions, Biso, Occ (one atom
 // at Occ 0), betas, the cosine and sine amplitudes and the phase of the
-// waves; multipliers 1, -1, 0.5; acentric and centric.
+// waves; multipliers 1, -1, 0.5; acentric, centric and centred.
 TEST_F(ModulatedKernel, DerivativesMatchCentralDifferences) {
   // waves strong enough that the first-order satellite stands well above
   // the rounding of the single-precision sums
@@ -508,7 +508,7 @@ TEST_F(ModulatedKernel, DerivativesMatchCentralDifferences) {
                 {1, 19, 1.0f, 2e-3f}, {1, 21, 0.5f, 2e-3f}, {1, 23, 1.0f, 2e-3f}, {1, 25, 1.0f, 2e-3f},
                 {2, 24, -1.0f, 2e-3f}};
   const int nv = static_cast<int>(std::size(values));
-  for (const char* g : {"P 21", "P -1"}) {
+  for (const char* g : {"P 21", "P -1", "C 2/m"}) {
     SCOPED_TRACE(g);
     build(g, s, nv);
     int n = 0;
@@ -516,8 +516,10 @@ TEST_F(ModulatedKernel, DerivativesMatchCentralDifferences) {
       Job.Atoms(v.atom).Numbers(v.slot) = ++n;
       Job.Atoms(v.atom).Codes(v.slot) = v.mult;
     }
-    const double hs[2][3] = {{2.25, 0, 3}, {2, 1, -1}};
+    // satellites and main reflections (in C 2/m those of h + k even)
+    const double hs[3][3] = {{2.25, 0, 3}, {2, 1, -1}, {2, 2, -1}};
     for (const auto& H : hs) {
+      if (G.Num_Latt == 2 && std::lround(H[0] + H[1]) % 2 != 0) continue;
       SCOPED_TRACE(testing::Message() << H[0] << H[1] << H[2]);
       Run_Arrays.Param.DERIV = korv::Array1<float>(nv, 0.0f);
       Run_Arrays.Param.N_Refined = nv;
