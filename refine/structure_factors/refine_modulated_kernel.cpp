@@ -187,13 +187,15 @@ void Struct_Factor_Modulated(const Kernel_Call& c, float& Fc2) {
   // under c has its phase advanced by k.c (the superspace centring (c, 0);
   // P. M. de Wolff, Acta Cryst. A30 (1974) 777), which moves the satellites
   // of the lattice's own k differently from the main reflections.
-  const int nlat = P.SpG.Num_Latt >= 1 && P.SpG.Latt_trans.extent(2) >= P.SpG.Num_Latt ? P.SpG.Num_Latt : 1;
+  const auto& lt = P.SpG.Latt_trans;
+  const bool table = P.SpG.Num_Latt >= 1 && lt.extent(1) >= 3 && lt.extent(2) >= P.SpG.Num_Latt;
+  const int nlat = table ? P.SpG.Num_Latt : 1;
   MW.size(std::max(nat, 1), std::max(nsym, 1), nlat, std::max(nvk, 1));
   const float H[3] = {c.Hvec(1), c.Hvec(2), c.Hvec(3)};
   for (int l = 1; l <= nlat; ++l) {
     float tc[3] = {0.0f, 0.0f, 0.0f};
-    if (P.SpG.Num_Latt >= 1)
-      for (int i = 0; i < 3; ++i) tc[i] = P.SpG.Latt_trans(i + 1, l);
+    if (table)
+      for (int i = 0; i < 3; ++i) tc[i] = lt(i + 1, l);
     MW.htc[static_cast<size_t>(l - 1)] = H[0] * tc[0] + H[1] * tc[1] + H[2] * tc[2];
     for (int v = 1; v <= nvk; ++v)
       MW.ktc[static_cast<size_t>((l - 1) * nvk + v - 1)] =
