@@ -397,8 +397,8 @@ TEST_F(ModulatedKernel, CommensurateModulationAgreesWithCctbxOnItsSupercell) {
 // (1/2, 0, 0), k and -k differ by a vector that is no lattice vector of
 // the C lattice, so the satellite h + k takes only the wave's +k part; the
 // second-order satellites fall on C-forbidden integer H.  The explicit sum
-// of the test is checked against the same values, then used for P -1 and
-// P 2/m.
+// of the test is checked against the same values, then used for P -1,
+// P 2/m and I m m m.
 TEST_F(ModulatedKernel, CentredAndCentricGroupsAreTheirSupercells) {
   const std::vector<Site> s = {
       {{0.11, 0.23, 0.37}, 0.4, 1.0, 0.62, {{{0.2, 0.08, 0.0}, {0.0, 0.05, 0.15}, 0.15}}},
@@ -437,16 +437,17 @@ TEST_F(ModulatedKernel, CentredAndCentricGroupsAreTheirSupercells) {
     EXPECT_NEAR(std::abs(supercell_sum(H, N) - F), 0.0, 1e-7 * (1 + std::abs(F)));
   }
   EXPECT_EQ(rows, 80);
-  // the centre alone
+  // the centre alone, and with the body centring (H of h + k + l even)
   const double hs[][3] = {{1, 2, 1}, {1.25, 0, 1}, {0.75, 1, 2}, {1.5, 1, -1}, {-1.25, 2, 1}};
   const int N[3] = {4, 1, 1};
   k[0] = 0.25, k[1] = k[2] = 0;
-  for (const char* g : {"P -1", "P 2/m"}) {
+  for (const char* g : {"P -1", "P 2/m", "I m m m"}) {
     SCOPED_TRACE(g);
     build(g, s);
     for (const auto& h : hs) {
       const cd F = supercell_sum(h, N);
       EXPECT_NEAR(F.imag(), 0.0, 1e-9);  // a centrosymmetric structure
+      EXPECT_GT(std::norm(F), 1e-4) << h[0] << " " << h[1] << " " << h[2];
       EXPECT_NEAR(modulated(h), std::norm(F), 2e-4 * std::norm(F) + 1e-6) << h[0] << " " << h[1] << " " << h[2];
       EXPECT_NEAR(Run_Arrays.BSFA(1, 1), 0.0f, 1e-5f);
     }
