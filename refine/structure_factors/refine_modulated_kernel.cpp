@@ -46,14 +46,18 @@ struct Mod_Work {
   std::vector<float> hp, tau;  // 3 and 1 per operator
   std::vector<float> m;        // 3 per (set, operator)
   std::vector<float> sh;       // shift phase per (set, operator)
+  std::vector<float> htc;      // H . c per centring vector c
+  std::vector<float> ktc;      // k . c per (centring vector, propagation vector)
   std::vector<float> d0, d1;   // NS per atom
   std::vector<float> e0, e1;   // NS per atom: of b0, b1 (particle objects)
   // a0, a1 carry the real factor, b0, b1 the imaginary one (the same sums
   // for an ordinary atom, whose f'' does not depend on the operator)
   std::vector<float> a0, a1, b0, b1, g, gpp, t0, t0pp;
   std::vector<char> object;
-  void size(int nat, int nsym) {
+  void size(int nat, int nsym, int nlat, int nvk) {
     const size_t a = static_cast<size_t>(nat), s = static_cast<size_t>(nsym);
+    if (htc.size() < static_cast<size_t>(nlat)) htc.resize(static_cast<size_t>(nlat));
+    if (ktc.size() < static_cast<size_t>(nlat * nvk)) ktc.resize(static_cast<size_t>(nlat * nvk));
     if (hp.size() < 3 * s) {
       hp.resize(3 * s);
       tau.resize(s);
@@ -93,6 +97,21 @@ korv::Vec3f cell_lengths(int ph, int p) {
   return Job.Phases(ph).Cell.cell_len;
 }
 
+// Whether a displacive wave of the phase runs along vector k (the reader's
+// flag, or a wave of one of the phase's atoms).
+bool displacive_vector(int iph, int k) {
+  const Refine_Phase_Type& P = Job.Phases(iph);
+  if (k <= P.Modulation_K_Flag.ubound() && P.Modulation_K_Flag(k) != 0) return true;
+  int iat0 = 0;
+  for (int q = 1; q < iph; ++q) iat0 += Job.Phases(q).Nat;
+  for (int j = 1; j <= P.Nat && iat0 + j <= Job.Atoms.size(); ++j) {
+    const Refine_Atom_Type& a = Job.Atoms(iat0 + j);
+    for (int w = 1; w <= std::min(a.Nki, Max_Atom_Waves); ++w)
+      if (a.Dvek(w) == k && a.Dep(w) >= 1) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void Supercell_Multipliers(int iph, int kn, int N[3]) {
@@ -105,7 +124,9 @@ void Supercell_Multipliers(int iph, int kn, int N[3]) {
   D.key.resize(static_cast<size_t>(kn));
   D.den.resize(static_cast<size_t>(kn), {0, 0, 0});
   for (int k = 1; k <= kn; ++k) {
-    const bool mag = k <= P.Magnetic_K_Flag.ubound() && P.Magnetic_K_Flag(k) != 0;
+    // a vector that carries a moment and no displacive wave leaves the
+    // displaced structure periodic in the cell
+    const bool mag = k <= P.Magnetic_K_Flag.ubound() && P.Magnetic_K_Flag(k) != 0 && !displacive_vector(iph, k);
     const std::array<float, 4> key = {P.Kvec_Values(k, 1), P.Kvec_Values(k, 2), P.Kvec_Values(k, 3), mag ? 1.0f : 0.0f};
     auto& den = D.den[static_cast<size_t>(k) - 1];
     if (D.key[static_cast<size_t>(k) - 1] != key || den[0] == 0) {
@@ -161,8 +182,25 @@ void Struct_Factor_Modulated(const Kernel_Call& c, float& Fc2) {
   const float fac = centric ? 0.5f / ncell : 1.0f / ncell;
   // 3. H with the operators and shift matrices
   const int nsets = std::min(std::max(P.DepMat, 0), MaxSets);
-  MW.size(std::max(nat, 1), std::max(nsym, 1));
+  const int nvk = std::min(std::abs(P.Nvk), P.Kvec_Values.extent(1));
+  // The centring vectors c are summed, not counted: the image of an atom
+  // under c has its phase advanced by k.c (the superspace centring (c, 0);
+  // P. M. de Wolff, Acta Cryst. A30 (1974) 777), which moves the satellites
+  // of the lattice's own k differently from the main reflections.
+  const auto& lt = P.SpG.Latt_trans;
+  const bool table = P.SpG.Num_Latt >= 1 && lt.extent(1) >= 3 && lt.extent(2) >= P.SpG.Num_Latt;
+  const int nlat = table ? P.SpG.Num_Latt : 1;
+  MW.size(std::max(nat, 1), std::max(nsym, 1), nlat, std::max(nvk, 1));
   const float H[3] = {c.Hvec(1), c.Hvec(2), c.Hvec(3)};
+  for (int l = 1; l <= nlat; ++l) {
+    float tc[3] = {0.0f, 0.0f, 0.0f};
+    if (table)
+      for (int i = 0; i < 3; ++i) tc[i] = lt(i + 1, l);
+    MW.htc[static_cast<size_t>(l - 1)] = H[0] * tc[0] + H[1] * tc[1] + H[2] * tc[2];
+    for (int v = 1; v <= nvk; ++v)
+      MW.ktc[static_cast<size_t>((l - 1) * nvk + v - 1)] =
+          P.Kvec_Values(v, 1) * tc[0] + P.Kvec_Values(v, 2) * tc[1] + P.Kvec_Values(v, 3) * tc[2];
+  }
   for (int o = 0; o < nsym; ++o) {
     const float* R = &K.R[9 * static_cast<size_t>(o)];
     const float* t = &K.T[3 * static_cast<size_t>(o)];
@@ -235,90 +273,98 @@ void Struct_Factor_Modulated(const Kernel_Call& c, float& Fc2) {
       float Pr = 1.0f, Pi = 0.0f;
       if (object) Particle_Form_Factor(p, ph, Ns, a, s2, hp, Pr, Pi, dP, dPi);
       const float w = T * Pr, wi = T * Pi;
-      const float theta = TWOPI * (hp[0] * x(1) + hp[1] * x(2) + hp[2] * x(3) + MW.tau[static_cast<size_t>(o)]);
-      for (int n1 = 0; n1 < N[0]; ++n1)
-        for (int n2 = 0; n2 < N[1]; ++n2)
-          for (int n3 = 0; n3 < N[2]; ++n3) {
-            const float psi = TWOPI * (H[0] * n1 + H[1] * n2 + H[2] * n3);
-            float sum = 0.0f, sump = 0.0f;
-            for (int t = 1; t <= nki; ++t) {
-              const int D = at.Dep(t), v = at.Dvek(t);
-              if (D < 1 || D > nsets || v < 1 || v > std::min(std::abs(P.Nvk), P.Kvec_Values.extent(1))) continue;
-              const size_t k = static_cast<size_t>(MaxSets * o + D - 1);
-              const float* m = &MW.m[3 * k];
-              const int s0 = 7 * t + 12;
-              const float kx = P.Kvec_Values(v, 1), ky = P.Kvec_Values(v, 2), kz = P.Kvec_Values(v, 3);
-              const float g = TWOPI * (x(s0 + 6) + MW.sh[k] + kx * n1 + ky * n2 + kz * n3);
-              for (int cc = 0; cc < 3; ++cc)
-                sum += m[cc] * (x(s0 + cc) * std::cos(g) + x(s0 + 3 + cc) * std::sin(g)) / L(cc + 1);
-              if (centric) {
-                const float gp = g - TWOPI * (kx + ky + kz);
+      const float theta0 = TWOPI * (hp[0] * x(1) + hp[1] * x(2) + hp[2] * x(3) + MW.tau[static_cast<size_t>(o)]);
+      for (int l = 0; l < nlat; ++l) {
+        const float theta = theta0 + TWOPI * MW.htc[static_cast<size_t>(l)];
+        const float* kc = &MW.ktc[static_cast<size_t>(l * std::max(nvk, 1))];
+        for (int n1 = 0; n1 < N[0]; ++n1)
+          for (int n2 = 0; n2 < N[1]; ++n2)
+            for (int n3 = 0; n3 < N[2]; ++n3) {
+              const float psi = TWOPI * (H[0] * n1 + H[1] * n2 + H[2] * n3);
+              float sum = 0.0f, sump = 0.0f;
+              for (int t = 1; t <= nki; ++t) {
+                const int D = at.Dep(t), v = at.Dvek(t);
+                if (D < 1 || D > nsets || v < 1 || v > nvk) continue;
+                const size_t k = static_cast<size_t>(MaxSets * o + D - 1);
+                const float* m = &MW.m[3 * k];
+                const int s0 = 7 * t + 12;
+                const float kx = P.Kvec_Values(v, 1), ky = P.Kvec_Values(v, 2), kz = P.Kvec_Values(v, 3);
+                const float kn = kx * n1 + ky * n2 + kz * n3;
+                const float g = TWOPI * (x(s0 + 6) + MW.sh[k] + kc[v - 1] + kn);
                 for (int cc = 0; cc < 3; ++cc)
-                  sump -= m[cc] * (x(s0 + cc) * std::cos(gp) + x(s0 + 3 + cc) * std::sin(gp)) / L(cc + 1);
-              }
-            }
-            const float Phi = theta + psi + TWOPI * sum;
-            const float cs = std::cos(Phi), sn = std::sin(Phi);
-            float csp = 0.0f, snp = 0.0f;
-            if (centric) {
-              const float Phip = -theta + psi + TWOPI * sump;
-              csp = std::cos(Phip), snp = std::sin(Phip);
-            }
-            a0 += w * (cs + csp) * fac;
-            a1 += w * (sn + snp) * fac;
-            if (object) {
-              ib0 += wi * (cs + csp) * fac;
-              ib1 += wi * (sn + snp) * fac;
-            }
-            if (!derivs) continue;
-            // d a0, d a1 (and d b0, d b1 of an object) from dPhi (and
-            // dPhi'), and from the weights
-            auto by_phase = [&](int slot, float dphi, float dphip) {
-              d0[slot - 1] += (-w * sn * dphi - w * snp * dphip) * fac;
-              d1[slot - 1] += (w * cs * dphi + w * csp * dphip) * fac;
-              if (object) {
-                e0[slot - 1] += (-wi * sn * dphi - wi * snp * dphip) * fac;
-                e1[slot - 1] += (wi * cs * dphi + wi * csp * dphip) * fac;
-              }
-            };
-            auto by_weight = [&](float* r0, float* r1, int slot, float dw) {
-              r0[slot - 1] += dw * (cs + csp) * fac;
-              r1[slot - 1] += dw * (sn + snp) * fac;
-            };
-            for (int i = 0; i < 3; ++i) by_phase(i + 1, TWOPI * hp[i], centric ? -TWOPI * hp[i] : 0.0f);
-            static const int PI_[6] = {0, 1, 2, 0, 0, 1}, QI[6] = {0, 1, 2, 1, 2, 2};
-            for (int b = 0; b < 6; ++b) {
-              const float q = -(b < 3 ? 1.0f : 2.0f) * hp[PI_[b]] * hp[QI[b]];
-              by_weight(d0, d1, 13 + b, q * w);
-              if (object) by_weight(e0, e1, 13 + b, q * wi);
-            }
-            for (int t = 1; t <= nki; ++t) {
-              const int D = at.Dep(t), v = at.Dvek(t);
-              if (D < 1 || D > nsets || v < 1 || v > std::min(std::abs(P.Nvk), P.Kvec_Values.extent(1))) continue;
-              const size_t k = static_cast<size_t>(MaxSets * o + D - 1);
-              const float* m = &MW.m[3 * k];
-              const int s0 = 7 * t + 12;
-              const float kx = P.Kvec_Values(v, 1), ky = P.Kvec_Values(v, 2), kz = P.Kvec_Values(v, 3);
-              const float g = TWOPI * (x(s0 + 6) + MW.sh[k] + kx * n1 + ky * n2 + kz * n3);
-              const float gp = g - TWOPI * (kx + ky + kz);
-              float dph = 0.0f, dphp = 0.0f;
-              for (int cc = 0; cc < 3; ++cc) {
-                const float q = TWOPI * m[cc] / L(cc + 1);
-                by_phase(s0 + cc, q * std::cos(g), centric ? -q * std::cos(gp) : 0.0f);
-                by_phase(s0 + 3 + cc, q * std::sin(g), centric ? -q * std::sin(gp) : 0.0f);
-                dph += TWOPI * q * (x(s0 + 3 + cc) * std::cos(g) - x(s0 + cc) * std::sin(g));
-                if (centric) dphp -= TWOPI * q * (x(s0 + 3 + cc) * std::cos(gp) - x(s0 + cc) * std::sin(gp));
-              }
-              by_phase(s0 + 6, dph, dphp);
-            }
-            // the object's own values: dw = T dP (no division by P)
-            if (object)
-              for (int v = 19; v <= 64; ++v)
-                if (!wave_slots_of(v, nki)) {
-                  by_weight(d0, d1, v, T * dP[v - 1]);
-                  by_weight(e0, e1, v, T * dPi[v - 1]);
+                  sum += m[cc] * (x(s0 + cc) * std::cos(g) + x(s0 + 3 + cc) * std::sin(g)) / L(cc + 1);
+                if (centric) {
+                  // the partner in cell n is the image through the origin
+                  // of the atom in cell -n
+                  const float gp = TWOPI * (x(s0 + 6) + MW.sh[k] + kc[v - 1] - kn);
+                  for (int cc = 0; cc < 3; ++cc)
+                    sump -= m[cc] * (x(s0 + cc) * std::cos(gp) + x(s0 + 3 + cc) * std::sin(gp)) / L(cc + 1);
                 }
-          }
+              }
+              const float Phi = theta + psi + TWOPI * sum;
+              const float cs = std::cos(Phi), sn = std::sin(Phi);
+              float csp = 0.0f, snp = 0.0f;
+              if (centric) {
+                const float Phip = -theta + psi + TWOPI * sump;
+                csp = std::cos(Phip), snp = std::sin(Phip);
+              }
+              a0 += w * (cs + csp) * fac;
+              a1 += w * (sn + snp) * fac;
+              if (object) {
+                ib0 += wi * (cs + csp) * fac;
+                ib1 += wi * (sn + snp) * fac;
+              }
+              if (!derivs) continue;
+              // d a0, d a1 (and d b0, d b1 of an object) from dPhi (and
+              // dPhi'), and from the weights
+              auto by_phase = [&](int slot, float dphi, float dphip) {
+                d0[slot - 1] += (-w * sn * dphi - w * snp * dphip) * fac;
+                d1[slot - 1] += (w * cs * dphi + w * csp * dphip) * fac;
+                if (object) {
+                  e0[slot - 1] += (-wi * sn * dphi - wi * snp * dphip) * fac;
+                  e1[slot - 1] += (wi * cs * dphi + wi * csp * dphip) * fac;
+                }
+              };
+              auto by_weight = [&](float* r0, float* r1, int slot, float dw) {
+                r0[slot - 1] += dw * (cs + csp) * fac;
+                r1[slot - 1] += dw * (sn + snp) * fac;
+              };
+              for (int i = 0; i < 3; ++i) by_phase(i + 1, TWOPI * hp[i], centric ? -TWOPI * hp[i] : 0.0f);
+              static const int PI_[6] = {0, 1, 2, 0, 0, 1}, QI[6] = {0, 1, 2, 1, 2, 2};
+              for (int b = 0; b < 6; ++b) {
+                const float q = -(b < 3 ? 1.0f : 2.0f) * hp[PI_[b]] * hp[QI[b]];
+                by_weight(d0, d1, 13 + b, q * w);
+                if (object) by_weight(e0, e1, 13 + b, q * wi);
+              }
+              for (int t = 1; t <= nki; ++t) {
+                const int D = at.Dep(t), v = at.Dvek(t);
+                if (D < 1 || D > nsets || v < 1 || v > nvk) continue;
+                const size_t k = static_cast<size_t>(MaxSets * o + D - 1);
+                const float* m = &MW.m[3 * k];
+                const int s0 = 7 * t + 12;
+                const float kx = P.Kvec_Values(v, 1), ky = P.Kvec_Values(v, 2), kz = P.Kvec_Values(v, 3);
+                const float kn = kx * n1 + ky * n2 + kz * n3;
+                const float g = TWOPI * (x(s0 + 6) + MW.sh[k] + kc[v - 1] + kn);
+                const float gp = TWOPI * (x(s0 + 6) + MW.sh[k] + kc[v - 1] - kn);
+                float dph = 0.0f, dphp = 0.0f;
+                for (int cc = 0; cc < 3; ++cc) {
+                  const float q = TWOPI * m[cc] / L(cc + 1);
+                  by_phase(s0 + cc, q * std::cos(g), centric ? -q * std::cos(gp) : 0.0f);
+                  by_phase(s0 + 3 + cc, q * std::sin(g), centric ? -q * std::sin(gp) : 0.0f);
+                  dph += TWOPI * q * (x(s0 + 3 + cc) * std::cos(g) - x(s0 + cc) * std::sin(g));
+                  if (centric) dphp -= TWOPI * q * (x(s0 + 3 + cc) * std::cos(gp) - x(s0 + cc) * std::sin(gp));
+                }
+                by_phase(s0 + 6, dph, dphp);
+              }
+              // the object's own values: dw = T dP (no division by P)
+              if (object)
+                for (int v = 19; v <= 64; ++v)
+                  if (!wave_slots_of(v, nki)) {
+                    by_weight(d0, d1, v, T * dP[v - 1]);
+                    by_weight(e0, e1, v, T * dPi[v - 1]);
+                  }
+            }
+      }
     }
     MW.a0[J] = a0;
     MW.a1[J] = a1;
@@ -330,12 +376,12 @@ void Struct_Factor_Modulated(const Kernel_Call& c, float& Fc2) {
     Ai += MW.gpp[J] * MW.b0[J];
     Bi += MW.gpp[J] * MW.b1[J];
   }
-  // 8. stored parts.  The sums above are those of the listed operators
-  // averaged over the centre; the cell holds M = translations x Cen times
-  // as many atoms, so F and the result are taken per cell (times M and
-  // M^2), as the crystal kernel and the magnetic kernel of the satellites
-  // give theirs.
-  const float M = static_cast<float>(std::max(P.SpG.Num_Latt, 1) * (centric ? 2 : 1));
+  // 8. stored parts.  The sums above are those of the listed operators and
+  // the centring vectors, averaged over the centre; the cell holds Cen
+  // times as many atoms, so F and the result are taken per cell (times M
+  // = Cen and M^2), as the crystal kernel and the magnetic kernel of the
+  // satellites give theirs.
+  const float M = centric ? 2.0f : 1.0f;
   const float M2 = M * M;
   const int irf = pp.Irf;
   const bool in_range = c.Iref >= 1 && c.Iref <= RA.ASFA.extent(1) && p <= RA.ASFA.extent(2);

@@ -13,7 +13,8 @@
 namespace refine {
 
 // Denominators of the phase's first kn vectors, component by component
-// (1 for an integer component or a magnetic vector, else the denominator
+// (1 for an integer component or a vector that carries a moment and no
+// displacive wave of the phase's atoms, else the denominator
 // Y of the first X/Y within 0.001 for X = 1 .. 500, Y = 2 .. 1000), and
 // their least common multiples N(1..3).  kn <= 0 gives 1, 1, 1.
 void Supercell_Multipliers(int iph, int kn, int N[3]);
@@ -24,9 +25,12 @@ void Atom_Modulation_Displacement(float U[3], int iph, int i, int s, int n1, int
 
 // |F|^2 of one reflection (H = h + k) under the kernel contract: the
 // Friedel average, or |F|^2 itself for |Irf| 4 with an integrated kind
-// below 2.  The supercell sum is divided by its cells and averaged over
-// the centre; F and |F|^2 are then taken per cell (times translations x
-// Cen and its square), as the crystal kernel's, so that a phase without
+// below 2.  The supercell sum runs over the listed operators and the
+// centring vectors c, whose images have their phase advanced by k.c; the
+// partner through the centre of the atom in cell n is the image of the
+// atom in cell -n.  It is divided by its cells and averaged over the
+// centre; F and |F|^2 are then taken per cell (times Cen and its square),
+// as the crystal kernel's, so that a phase without
 // waves gives the crystal kernel's value and the magnetic satellites keep
 // their scale.  A particle object scatters with its complex factor
 // P(s) + i f''(s) on every operator, as in the crystal kernel.  Stores

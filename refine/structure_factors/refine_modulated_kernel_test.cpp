@@ -31,6 +31,7 @@ constexpr double La = 5.7, Lb = 6.3, Lc = 7.1;  // a monoclinic cell, beta 100
 
 struct Wave {
   double A[3], B[3], phi;  // Angstrom, Angstrom, cycles
+  int vek = 1;             // propagation vector 1 or 2
 };
 struct Site {
   double x[3], biso, occ, b;  // b: scattering length (10^-12 cm)
@@ -45,6 +46,8 @@ class ModulatedKernel : public ::testing::Test {
   korv::Space_Group_Type G;
   std::vector<Site> sites;
   double k[3] = {0.25, 0, 0};
+  double k2[3] = {0, 0, 0};  // vector 2, when nvk is 2
+  int nvk = 1;
   double shift_phase[2] = {0.1, 0.3};  // of the shift set under operators 1 and 2
 
   void SetUp() override { Create_Species_Tables(); }
@@ -63,8 +66,11 @@ class ModulatedKernel : public ::testing::Test {
     ph.SpG = G;
     ph.Nsym = G.Num_Ops;
     ph.Cen = G.Centric_Code == 2 ? 2 : 1;
-    ph.Nvk = 1;
-    for (int i = 1; i <= 3; ++i) ph.Kvec_Values(1, i) = float(k[i - 1]);
+    ph.Nvk = nvk;
+    for (int i = 1; i <= 3; ++i) {
+      ph.Kvec_Values(1, i) = float(k[i - 1]);
+      ph.Kvec_Values(2, i) = float(k2[i - 1]);
+    }
     ph.DepMat = 1;
     korv::set_crystal_cell(korv::Vec3f{{float(La), float(Lb), float(Lc)}}, korv::Vec3f{{90, 100, 90}}, ph.Cell);
     auto& cp = Job.Patterns(1).Phase(1).Cell_Par;
@@ -100,7 +106,7 @@ class ModulatedKernel : public ::testing::Test {
         }
         at.Values(s0 + 6) = float(v.phi);
         at.Dep(w) = 1;
-        at.Dvek(w) = 1;
+        at.Dvek(w) = v.vek;
       }
       Species.Species_Fp(i, 1) = float(t.b);
       Species.Atom_Species(i, 1) = i;
@@ -176,6 +182,48 @@ class ModulatedKernel : public ::testing::Test {
     }
     return F / double(ncell);
   }
+  // F per cell of the explicit N1 x N2 x N3 supercell, every wave on its
+  // own vector: the reduced operators (R, t) with shift matrix R and their
+  // shift phases, every centring vector c advancing the phase by k.c (a
+  // superspace centring (c, 0)), and, for a centric group, the image of
+  // every atom through the origin.
+  cd supercell_sum(const double H[3], const int N[3]) const {
+    const double L[3] = {La, Lb, Lc};
+    const double s2 = stl2(H);
+    const int nl = std::max(G.Num_Latt, 1);
+    cd F = 0;
+    for (int o = 1; o <= G.Num_Ops; ++o) {
+      const auto& op = G.SymOp(o);
+      for (int l = 1; l <= nl; ++l) {
+        double tc[3];
+        for (int i = 0; i < 3; ++i) tc[i] = G.Num_Latt >= 1 ? G.Latt_trans(i + 1, l) : 0.0;
+        for (const Site& t : sites)
+          for (int n1 = 0; n1 < N[0]; ++n1)
+            for (int n2 = 0; n2 < N[1]; ++n2)
+              for (int n3 = 0; n3 < N[2]; ++n3) {
+                const double n[3] = {double(n1), double(n2), double(n3)};
+                double W[3] = {0, 0, 0};
+                for (const Wave& v : t.waves) {
+                  const double* kv = v.vek == 2 ? k2 : k;
+                  double kn = 0;
+                  for (int i = 0; i < 3; ++i) kn += kv[i] * (n[i] + tc[i]);
+                  const double g = 2 * M_PI * (v.phi + shift_phase[(o - 1) % 2] + kn);
+                  for (int c = 0; c < 3; ++c) W[c] += (v.A[c] * std::cos(g) + v.B[c] * std::sin(g)) / L[c];
+                }
+                double r[3];
+                for (int i = 0; i < 3; ++i) {
+                  r[i] = op.Translation(i + 1) + tc[i] + n[i];
+                  for (int j = 0; j < 3; ++j) r[i] += op.Rotation(i + 1, j + 1) * (t.x[j] + W[j]);
+                }
+                const double ph = 2 * M_PI * (H[0] * r[0] + H[1] * r[1] + H[2] * r[2]);
+                const cd w = cd(t.b, t.fpp) * t.occ * std::exp(-t.biso * s2);
+                F += w * std::polar(1.0, ph);
+                if (G.Centric_Code == 2) F += w * std::polar(1.0, -ph);
+              }
+      }
+    }
+    return F / double(N[0] * N[1] * N[2]);
+  }
 };
 
 // The supercell of the propagation vectors: the denominators of each
@@ -211,17 +259,20 @@ TEST_F(ModulatedKernel, SupercellOfThePropagationVectors) {
 
 // Without waves the kernel is the crystal kernel: main reflections of the
 // acentric, centric and centred groups, in the per-cell scale; the
-// satellite of a vector with N = 2 adds to zero.
+// satellite of a vector with N = 2 adds to zero.  The centring vectors are
+// summed, so that H with h + k odd is extinct in C 2/m (the crystal kernel
+// counts them and is called for allowed H only).
 TEST_F(ModulatedKernel, WithoutWavesTheCrystalKernel) {
   k[0] = 0.5;
   const std::vector<Site> s = {{{0.11, 0.23, 0.37}, 0.4, 1.0, 0.62, {}}, {{0.41, 0.05, 0.82}, 0.7, 0.5, -0.37, {}}};
-  const double hs[][3] = {{1, 0, 0}, {1, 2, 1}, {2, 1, -3}, {0, 0, 2}};
+  const double hs[][3] = {{1, 0, 0}, {1, 2, 1}, {2, 1, -3}, {0, 0, 2}, {1, 1, 0}, {2, 0, 1}, {1, 3, -2}};
   for (const char* g : {"P 1", "P 21", "P -1", "C 2/m"}) {
     SCOPED_TRACE(g);
     build(g, s);
     for (const auto& h : hs) {
-      const float want = crystal(h);
-      const float asfa = Run_Arrays.ASFA(1, 1), bsfa = Run_Arrays.BSFA(1, 1);
+      const bool extinct = G.Num_Latt == 2 && std::lround(h[0] + h[1]) % 2 != 0;
+      const float want = extinct ? 0.0f : crystal(h);
+      const float asfa = extinct ? 0.0f : Run_Arrays.ASFA(1, 1), bsfa = extinct ? 0.0f : Run_Arrays.BSFA(1, 1);
       EXPECT_NEAR(modulated(h), want, 1e-4f * want + 1e-6f) << h[0] << h[1] << h[2];
       EXPECT_NEAR(Run_Arrays.ASFA(1, 1), asfa, 1e-4f * std::fabs(asfa) + 1e-5f);
       EXPECT_NEAR(Run_Arrays.BSFA(1, 1), bsfa, 1e-4f * std::fabs(bsfa) + 1e-5f);
@@ -339,9 +390,111 @@ TEST_F(ModulatedKernel, CommensurateModulationAgreesWithCctbxOnItsSupercell) {
   fs::remove_all(dir);
 }
 
+// Centring and the centre with waves: C 2 and C 2/m with k = (1/2, 0, 0)
+// and (1/4, 0, 1/2), written out as P 1 supercells and summed by cctbx
+// (capture_modulated_oracle.py; the centring vector c advances the phase by
+// k.c, the centre maps every displaced atom through the origin).  With k =
+// (1/2, 0, 0), k and -k differ by a vector that is no lattice vector of
+// the C lattice, so the satellite h + k takes only the wave's +k part; the
+// second-order satellites fall on C-forbidden integer H.  The explicit sum
+// of the test is checked against the same values, then used for P -1,
+// P 2/m and I m m m.
+TEST_F(ModulatedKernel, CentredAndCentricGroupsAreTheirSupercells) {
+  const std::vector<Site> s = {
+      {{0.11, 0.23, 0.37}, 0.4, 1.0, 0.62, {{{0.2, 0.08, 0.0}, {0.0, 0.05, 0.15}, 0.15}}},
+      {{0.41, 0.05, 0.82}, 0.7, 0.8, -0.37, {{{0.0, 0.0, 0.2}, {0.1, 0.0, 0.0}, 0.6}, {{0.03, 0.04, 0}, {0, 0, 0.02}, 0.2}}}};
+  std::ifstream in(std::string(KORV_TEST_DATA_DIR) + "/modulated_supercell_cctbx.txt");
+  ASSERT_TRUE(in.good());
+  std::string group, built;
+  double kk[3], H[3], re, im;
+  int rows = 0;
+  while (in >> group >> kk[0] >> kk[1] >> kk[2] >> H[0] >> H[1] >> H[2] >> re >> im) {
+    if (group + std::to_string(kk[0]) + std::to_string(kk[2]) != built) {
+      built = group + std::to_string(kk[0]) + std::to_string(kk[2]);
+      for (int i = 0; i < 3; ++i) k[i] = kk[i];
+      build(group == "C2" ? "C 2" : "C 2/m", s);
+      // the file's reduced operators and centring vector
+      ASSERT_EQ(G.Num_Ops, 2);
+      ASSERT_EQ(G.Num_Latt, 2);
+      EXPECT_EQ(G.SymOp(2).Rotation(1, 1), -1);
+      EXPECT_EQ(G.SymOp(2).Rotation(2, 2), 1);
+      EXPECT_EQ(G.SymOp(2).Rotation(3, 3), -1);
+      EXPECT_FLOAT_EQ(G.Latt_trans(1, 2), 0.5f);
+      EXPECT_FLOAT_EQ(G.Latt_trans(2, 2), 0.5f);
+      EXPECT_FLOAT_EQ(G.Latt_trans(3, 2), 0.0f);
+      EXPECT_EQ(G.Centric_Code == 2, group == "C2/m");
+    }
+    SCOPED_TRACE(testing::Message() << group << " k " << kk[0] << " " << kk[1] << " " << kk[2] << " H " << H[0] << " "
+                                    << H[1] << " " << H[2]);
+    ++rows;
+    const cd F(re, im);
+    const double want = std::norm(F);
+    ASSERT_GT(want, 1e-5);
+    EXPECT_NEAR(modulated(H), want, 2e-4 * want + 1e-6);
+    EXPECT_NEAR(Run_Arrays.ASFA(1, 1), re, 2e-4 * std::abs(F) + 1e-6);
+    EXPECT_NEAR(Run_Arrays.BSFA(1, 1), im, 2e-4 * std::abs(F) + 1e-6);
+    const int N[3] = {kk[0] == 0.5 ? 2 : 4, 1, kk[2] == 0.5 ? 2 : 1};
+    EXPECT_NEAR(std::abs(supercell_sum(H, N) - F), 0.0, 1e-7 * (1 + std::abs(F)));
+  }
+  EXPECT_EQ(rows, 80);
+  // the centre alone, and with the body centring (H of h + k + l even)
+  const double hs[][3] = {{1, 2, 1}, {1.25, 0, 1}, {0.75, 1, 2}, {1.5, 1, -1}, {-1.25, 2, 1}};
+  const int N[3] = {4, 1, 1};
+  k[0] = 0.25, k[1] = k[2] = 0;
+  for (const char* g : {"P -1", "P 2/m", "I m m m"}) {
+    SCOPED_TRACE(g);
+    build(g, s);
+    for (const auto& h : hs) {
+      const cd F = supercell_sum(h, N);
+      EXPECT_NEAR(F.imag(), 0.0, 1e-9);  // a centrosymmetric structure
+      EXPECT_GT(std::norm(F), 1e-4) << h[0] << " " << h[1] << " " << h[2];
+      EXPECT_NEAR(modulated(h), std::norm(F), 2e-4 * std::norm(F) + 1e-6) << h[0] << " " << h[1] << " " << h[2];
+      EXPECT_NEAR(Run_Arrays.BSFA(1, 1), 0.0f, 1e-5f);
+    }
+  }
+}
+
+// A vector that carries both a magnetic and a displacive modulation: its
+// denominators enter the supercell, so that the nuclear satellites and
+// mains equal the explicit 4 x 1 x 2 supercell; a vector that is only
+// magnetic still adds nothing.
+TEST_F(ModulatedKernel, MagneticVectorWithWavesCountsInTheSupercell) {
+  k2[2] = 0.5;
+  nvk = 2;
+  const std::vector<Site> s = {
+      {{0.11, 0.23, 0.37}, 0.4, 1.0, 0.62, {{{0.2, 0.08, 0.0}, {0.0, 0.05, 0.15}, 0.15}, {{0.15, 0, 0.2}, {0, 0.2, 0}, 0.3, 2}}},
+      {{0.41, 0.05, 0.82}, 0.7, 0.8, -0.37, {{{0.0, 0.0, 0.3}, {0.2, 0.0, 0.0}, 0.6, 2}}}};
+  // mains with h + k even, satellites of k1, of k2 and of both
+  const double hs[][3] = {{1, 1, 1}, {2, 0, 1}, {1.25, 1, 1}, {1, 1, 1.5}, {2, 0, 0.5}, {1.25, 1, 1.5}, {2.25, 0, 1.5}, {0.75, 1, 2.5}};
+  for (const char* g : {"P 21", "C 2/m"}) {
+    SCOPED_TRACE(g);
+    build(g, s);
+    Job.Phases(1).Magnetic_K_Flag(2) = 1;  // an atom with a moment on vector 2
+    int N[3];
+    Supercell_Multipliers(1, 2, N);
+    EXPECT_EQ(N[0], 4);
+    EXPECT_EQ(N[1], 1);
+    EXPECT_EQ(N[2], 2);
+    const int N412[3] = {4, 1, 2};
+    for (const auto& h : hs) {
+      const double want = std::norm(supercell_sum(h, N412));
+      EXPECT_GT(want, 1e-4) << h[0] << " " << h[1] << " " << h[2];
+      EXPECT_NEAR(modulated(h), want, 2e-4 * want + 1e-7) << h[0] << " " << h[1] << " " << h[2];
+    }
+    // with every wave on vector 1, vector 2 is magnetic only
+    Job.Atoms(1).Dvek(2) = Job.Atoms(2).Dvek(1) = 1;
+    Supercell_Multipliers(1, 2, N);
+    EXPECT_EQ(N[0] * N[1] * N[2], 4);
+    // the reader's flag of a displacive vector counts as well
+    Job.Phases(1).Modulation_K_Flag(2) = 1;
+    Supercell_Multipliers(1, 2, N);
+    EXPECT_EQ(N[2], 2);
+  }
+}
+
 // Derivatives against central differences: positions, Biso, Occ (one atom
 // at Occ 0), betas, the cosine and sine amplitudes and the phase of the
-// waves; multipliers 1, -1, 0.5; acentric and centric.
+// waves; multipliers 1, -1, 0.5; acentric, centric and centred.
 TEST_F(ModulatedKernel, DerivativesMatchCentralDifferences) {
   // waves strong enough that the first-order satellite stands well above
   // the rounding of the single-precision sums
@@ -356,7 +509,7 @@ TEST_F(ModulatedKernel, DerivativesMatchCentralDifferences) {
                 {1, 19, 1.0f, 2e-3f}, {1, 21, 0.5f, 2e-3f}, {1, 23, 1.0f, 2e-3f}, {1, 25, 1.0f, 2e-3f},
                 {2, 24, -1.0f, 2e-3f}};
   const int nv = static_cast<int>(std::size(values));
-  for (const char* g : {"P 21", "P -1"}) {
+  for (const char* g : {"P 21", "P -1", "C 2/m"}) {
     SCOPED_TRACE(g);
     build(g, s, nv);
     int n = 0;
@@ -364,8 +517,10 @@ TEST_F(ModulatedKernel, DerivativesMatchCentralDifferences) {
       Job.Atoms(v.atom).Numbers(v.slot) = ++n;
       Job.Atoms(v.atom).Codes(v.slot) = v.mult;
     }
-    const double hs[2][3] = {{2.25, 0, 3}, {2, 1, -1}};
+    // satellites and main reflections (in C 2/m those of h + k even)
+    const double hs[3][3] = {{2.25, 0, 3}, {2, 1, -1}, {2, 2, -1}};
     for (const auto& H : hs) {
+      if (G.Num_Latt == 2 && std::lround(H[0] + H[1]) % 2 != 0) continue;
       SCOPED_TRACE(testing::Message() << H[0] << H[1] << H[2]);
       Run_Arrays.Param.DERIV = korv::Array1<float>(nv, 0.0f);
       Run_Arrays.Param.N_Refined = nv;
