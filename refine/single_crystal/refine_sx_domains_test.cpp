@@ -28,6 +28,7 @@
 #include "refine_run_setup.h"
 #include "refine_run_arrays.h"
 #include "refine_scatterers.h"
+#include "refine_small_job_test_fixture.h"
 
 namespace refine {
 namespace {
@@ -48,17 +49,8 @@ class SX_Domains : public ::testing::Test {
     korv::Set_Element_Table();
     korv::Set_Magnetic_Form_Tables();
     Create_Species_Tables();
-    Deallocate_Run_Arrays();
-    Run_Dimensions = Run_Dimensions_Type{};
-    Run_Dimensions.NPATT = 1;
-    Run_Dimensions.MaxPOINT = 4;
-    Run_Dimensions.MaxREFLX = 4;
-    Run_Dimensions.MaxPARAM = NPar;
-    Run_Dimensions.MaxOVERL = 2;
-    Job = Job_Model_Type{};
-    ASSERT_TRUE(Create_Job_Model(Job, 1, 1, 2));
-    ASSERT_TRUE(Allocate_Run_Arrays(Job));
-    Job.Options.Nph = 1;
+    ASSERT_NO_FATAL_FAILURE(
+        small_job_test::Allocate_Small_Job({.atoms = 2, .max_points = 4, .max_reflections = 4, .max_params = NPar}));
     Refine_Phase_Type& ph = Job.Phases(1);
     ph.Jbt = 1;
     ph.Isy = 1;
