@@ -14,6 +14,7 @@
 #include "refine_crystal_kernel.h"
 #include "refine_dimensions.h"
 #include "refine_job_model.h"
+#include "refine_lamno3_pnma_test_data.h"
 #include "refine_magnetic_kernel.h"
 #include "refine_mode_kernels.h"
 #include "refine_profile_reflections.h"
@@ -26,25 +27,8 @@
 namespace refine {
 namespace {
 
-constexpr double A = 5.7327, B = 7.67381, C = 5.53544;
-constexpr double Mn3_j0[7] = {0.4198, 14.2829, 0.6054, 5.4689, 0.9241, -0.0088, -0.9498};  // ITC C 4.4.5.1
+using namespace lamno3_pnma_test;
 
-// Pnma (ITA No. 62) with the magnetic matrices of Pn'ma'.
-struct Op {
-  int r[9];
-  double t[3];
-  int m[9];
-};
-const Op Pnma_Ops[8] = {
-    {{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}},
-    {{-1, 0, 0, 0, -1, 0, 0, 0, 1}, {0.5, 0, 0.5}, {1, 0, 0, 0, 1, 0, 0, 0, -1}},
-    {{-1, 0, 0, 0, 1, 0, 0, 0, -1}, {0, 0.5, 0}, {-1, 0, 0, 0, 1, 0, 0, 0, -1}},
-    {{1, 0, 0, 0, -1, 0, 0, 0, -1}, {0.5, 0.5, 0.5}, {-1, 0, 0, 0, 1, 0, 0, 0, 1}},
-    {{-1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}},
-    {{1, 0, 0, 0, 1, 0, 0, 0, -1}, {0.5, 0, 0.5}, {1, 0, 0, 0, 1, 0, 0, 0, -1}},
-    {{1, 0, 0, 0, -1, 0, 0, 0, 1}, {0, 0.5, 0}, {-1, 0, 0, 0, 1, 0, 0, 0, -1}},
-    {{-1, 0, 0, 0, 1, 0, 0, 0, 1}, {0.5, 0.5, 0.5}, {-1, 0, 0, 0, 1, 0, 0, 0, 1}},
-};
 struct Site {
   const char* label;
   double x[3], biso, b;  // b in 10^-12 cm (Sears, Neutron News 3 (1992) 26)

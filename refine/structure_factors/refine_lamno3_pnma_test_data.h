@@ -1,0 +1,44 @@
+// LaMnO3 at 50 K (shared/data/real/lamno3/LaMnO3.cif) in Pnma for the
+// magnetic structure-factor tests: the cell, the Mn3+ form factor and the
+// operators of the group with the moment matrices of Pn'ma'.
+#pragma once
+
+#include <cmath>
+
+namespace refine::lamno3_pnma_test {
+
+constexpr double A = 5.7327, B = 7.67381, C = 5.53544;
+constexpr double P_mag = 0.26954200863838196;  // 10^-12 cm per Bohr magneton
+
+// Mn3+ <j0> of International Tables C, Table 4.4.5.1 (Brown):
+// A a B b C c D.
+constexpr double Mn3_j0[7] = {0.4198, 14.2829, 0.6054, 5.4689, 0.9241, -0.0088, -0.9498};
+inline double mn3_j0(double s2) {
+  return Mn3_j0[0] * std::exp(-Mn3_j0[1] * s2) + Mn3_j0[2] * std::exp(-Mn3_j0[3] * s2) +
+         Mn3_j0[4] * std::exp(-Mn3_j0[5] * s2) + Mn3_j0[6];
+}
+// (sin theta / lambda)^2 of the orthorhombic cell.
+inline double stl2(const double h[3]) {
+  return (h[0] * h[0] / (A * A) + h[1] * h[1] / (B * B) + h[2] * h[2] / (C * C)) / 4.0;
+}
+
+// Operators of Pnma (ITA No. 62) with the magnetic matrices of Pn'ma'
+// (primed operators carry -det(R) R, unprimed det(R) R), as written in the
+// control file's MSYM lines.
+struct Op {
+  int r[9];
+  double t[3];
+  int m[9];
+};
+inline constexpr Op Pnma_Ops[8] = {
+    {{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}},
+    {{-1, 0, 0, 0, -1, 0, 0, 0, 1}, {0.5, 0, 0.5}, {1, 0, 0, 0, 1, 0, 0, 0, -1}},
+    {{-1, 0, 0, 0, 1, 0, 0, 0, -1}, {0, 0.5, 0}, {-1, 0, 0, 0, 1, 0, 0, 0, -1}},
+    {{1, 0, 0, 0, -1, 0, 0, 0, -1}, {0.5, 0.5, 0.5}, {-1, 0, 0, 0, 1, 0, 0, 0, 1}},
+    {{-1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}},
+    {{1, 0, 0, 0, 1, 0, 0, 0, -1}, {0.5, 0, 0.5}, {1, 0, 0, 0, 1, 0, 0, 0, -1}},
+    {{1, 0, 0, 0, -1, 0, 0, 0, 1}, {0, 0.5, 0}, {-1, 0, 0, 0, 1, 0, 0, 0, -1}},
+    {{-1, 0, 0, 0, 1, 0, 0, 0, 1}, {0.5, 0.5, 0.5}, {-1, 0, 0, 0, 1, 0, 0, 0, 1}},
+};
+
+}  // namespace refine::lamno3_pnma_test
