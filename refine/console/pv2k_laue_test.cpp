@@ -19,45 +19,18 @@
 #include <vector>
 
 #include "korv_test_files.h"
+#include "korv_test_laue.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double A = 5.7327, B = 7.67381, C = 5.53544;
-constexpr double Lmin = 0.8, Lmax = 2.4, Lnorm = 1.6, C1 = 0.3, C2 = -0.1;
-
 std::string fixture(const std::string& name) { return std::string(KORV_TEST_DATA_DIR) + "/" + name; }
 
-// The spectrum by its definition: T_i(x) = cos(i arccos x), normalised at
-// Lambda_norm.
-double flux(double lambda) {
-  const double m = 0.5 * (Lmin + Lmax), w = Lmax - Lmin;
-  const double x = 2.0 * (lambda - m) / w, xn = 2.0 * (Lnorm - m) / w;
-  auto t = [&](int i) { return std::cos(i * std::acos(x)) - std::cos(i * std::acos(xn)); };
-  return std::exp(-(C1 * t(1) + C2 * t(2)));
-}
+using namespace korv::test::lamno3_laue;
 
-double d_of(int h, int k, int l) { return 1.0 / std::sqrt(h * h / (A * A) + k * k / (B * B) + l * l / (C * C)); }
-
-// 4 (d/lambda)^2 Flux(lambda) / cos(beta)
-double corr(int h, int k, int l, double lambda, double beta) {
-  const double d = d_of(h, k, l);
-  return 4.0 * (d / lambda) * (d / lambda) * flux(lambda) / std::cos(beta * M_PI / 180.0);
-}
-
-using Key = std::tuple<int, int, int>;
-std::map<Key, double> cctbx_f2() {
-  std::map<Key, double> f2;
-  const std::vector<std::string> lines = korv::test::read_lines(fixture("lamno3_sx.int"));
-  for (size_t i = 3; i < lines.size(); ++i) {
-    std::istringstream r(lines[i]);
-    int h, k, l;
-    double v;
-    if (r >> h >> k >> l >> v) f2[{h, k, l}] = v;
-  }
-  return f2;
-}
+// The cctbx F^2 of the unique reflections.
+std::map<Key, double> cctbx_f2() { return read_f2(fixture("lamno3_sx.int")); }
 
 std::string spot(int h, int k, int l, double fo, double sig, double beta, double lambda, int domain = 0) {
   char b[200];

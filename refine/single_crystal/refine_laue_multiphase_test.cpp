@@ -98,25 +98,11 @@ class LaMnO3_Laue_Two_Phases : public ::testing::Test {
       sum_f2[ph] += std::stod(v.str());
       ++i;
     }
-    Refine_Pattern_Type& pat = Job.Patterns(1);
-    pat.Laue.Laue_Files = {name};
-    pat.Laue.Multiphase_Sets = true;
-    pat.Laue.Inc_Spect = 1;  // a flat spectrum (no coefficient): Lp and the obliquity apply
-    pat.Laue.Lambda_norm = 1.6f;
-    pat.Laue.Lambda_min = 0.8f;
-    pat.Laue.Lambda_max = 2.4f;
-    pat.Laue.Delta_SinT_Lamb = 0.01f;
-    pat.Thmin = 0.05f;
-    pat.Thmax = 0.42f;
+    Set_Laue_Block(name, false);  // a flat spectrum (no coefficient): Lp and the obliquity apply
+    Job.Patterns(1).Laue.Multiphase_Sets = true;
     korv::set_text(Control_File_Code, scratch() + "two_phases");
   }
-  void TearDown() override {
-    korv::io::close_unit(7);
-    korv::io::close_unit(6);
-    Message_Sink = nullptr;
-    Pattern_File_Source = nullptr;
-    Deallocate_Run_Arrays();
-  }
+  void TearDown() override { End_Laue_Job(); }
 };
 
 // Each phase's counts and sums are those of its own spots (the phase code

@@ -1,0 +1,57 @@
+// Test support: the synthetic LaMnO3 (Pnma, 50 K) Laue sets of the Laue
+// tests.  A spot of wavelength lambda at obliquity beta is observed as
+// 4 (d/lambda)^2 Flux(lambda) / cos(beta) times F^2, with a Chebyshev
+// incident spectrum on 0.8-2.4 A normalised at 1.6 A.  Header only.
+#pragma once
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <tuple>
+
+namespace korv::test::lamno3_laue {
+
+constexpr double Lmin = 0.8, Lmax = 2.4, Lnorm = 1.6, C1 = 0.3, C2 = -0.1;
+
+// The spectrum by its definition: Flux = exp(-sum c_i (T_i(x) - T_i(xn))),
+// T_i(x) = cos(i arccos x), x the wavelength mapped onto [-1, 1] and xn
+// that of Lnorm.
+inline double flux(double lambda, double c1 = C1, double c2 = C2) {
+  const double m = 0.5 * (Lmin + Lmax), w = Lmax - Lmin;
+  const double x = 2.0 * (lambda - m) / w, xn = 2.0 * (Lnorm - m) / w;
+  auto t = [&](int i) { return std::cos(i * std::acos(x)) - std::cos(i * std::acos(xn)); };
+  return std::exp(-(c1 * t(1) + c2 * t(2)));
+}
+
+// d of (h k l) in the orthorhombic cell of LaMnO3.cif.
+inline double d_of(int h, int k, int l) {
+  constexpr double a = 5.7327, b = 7.67381, c = 5.53544;
+  return 1.0 / std::sqrt(h * h / (a * a) + k * k / (b * b) + l * l / (c * c));
+}
+
+// 4 (d/lambda)^2 Flux(lambda) / cos(beta)
+inline double corr(int h, int k, int l, double lambda, double beta) {
+  const double d = d_of(h, k, l);
+  return 4.0 * (d / lambda) * (d / lambda) * flux(lambda) / std::cos(beta * M_PI / 180.0);
+}
+
+// The F^2 of the unique reflections of an intensity file (three heading
+// lines, then h k l F^2 ...), by (h, k, l).
+using Key = std::tuple<int, int, int>;
+inline std::map<Key, double> read_f2(const std::string& path) {
+  std::map<Key, double> f2;
+  std::ifstream in(path);
+  std::string line;
+  for (int i = 0; i < 3; ++i) std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::istringstream r(line);
+    int h, k, l;
+    double v;
+    if (r >> h >> k >> l >> v) f2[{h, k, l}] = v;
+  }
+  return f2;
+}
+
+}  // namespace korv::test::lamno3_laue
