@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "korv_test_files.h"
-#include "korv_test_laue.h"
+#include "korv_test_lamno3.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 
 std::string fixture(const std::string& name) { return std::string(KORV_TEST_DATA_DIR) + "/" + name; }
 
-using namespace korv::test::lamno3_laue;
+using namespace korv::test::lamno3;
 
 // The cctbx F^2 of the unique reflections.
 std::map<Key, double> cctbx_f2() { return read_f2(fixture("lamno3_sx.int")); }
@@ -93,14 +93,7 @@ TEST(Pv2kLaue, PerturbedStartRefinesToThePublishedStructure) {
   EXPECT_NE(screen.find("Convergence reached"), std::string::npos) << screen;
   EXPECT_NE(screen.find(" => Asigned      reflections:   " + std::to_string(i)), std::string::npos) << screen;
   const std::string pcr = korv::test::read_file(dir + "/job.pcr");
-  // LaMnO3.cif: positions and B = 8 pi^2 Uiso
-  const double b = 8.0 * M_PI * M_PI;
-  const std::map<std::string, std::vector<double>> published = {
-      {"La1", {0.04820, 0.25, -0.00784, b * 0.00216}},
-      {"Mn2", {0.0, 0.0, 0.5, b * 0.0023}},
-      {"O3", {0.48775, 0.25, 0.07436, b * 0.00334}},
-      {"O4", {0.30530, 0.03865, 0.72484, b * 0.00376}}};
-  for (const auto& [label, want] : published) {
+  for (const auto& [label, want] : published_atoms()) {
     std::vector<double> got;
     for (const std::string& l : korv::test::split_lines(pcr)) {
       std::istringstream in(l);

@@ -32,4 +32,16 @@ inline void Allocate_Small_Job(const Small_Job_Size& n) {
   Job.Options.Nph = n.phases;
 }
 
+// Run_Arrays for the Job as it stands, at the capacities of `n` (its
+// patterns, points, reflections, parameters and overlap; phases and atoms
+// are the Job's).  Call through ASSERT_NO_FATAL_FAILURE.
+inline void Allocate_Job_Run_Arrays(const Small_Job_Size& n) {
+  Run_Dimensions.NPATT = n.patterns;
+  Run_Dimensions.MaxPOINT = n.max_points;
+  Run_Dimensions.MaxREFLX = n.max_reflections;
+  Run_Dimensions.MaxPARAM = n.max_params;
+  Run_Dimensions.MaxOVERL = n.max_overlap;
+  ASSERT_TRUE(Allocate_Run_Arrays(Job));
+}
+
 }  // namespace refine::small_job_test

@@ -13,7 +13,7 @@
 #include "korv_crystal_metrics.h"
 #include "korv_io_units.h"
 #include "korv_test_groups.h"
-#include "korv_test_laue.h"
+#include "korv_test_lamno3.h"
 #include "korv_text.h"
 #include "refine_crystal_kernel.h"
 #include "refine_dimensions.h"
@@ -121,7 +121,7 @@ inline void Build_Job(korv::Space_Group_Type& G, int max_reflections, int npar) 
 // coefficients c1 and c2 when `coefficients` (else flat), the
 // sin(theta)/lambda range 0.05-0.42 and histogram bins of 0.01.
 inline void Set_Laue_Block(const std::string& file, bool coefficients) {
-  namespace laue = korv::test::lamno3_laue;
+  namespace laue = korv::test::lamno3;
   Refine_Pattern_Type& pat = Job.Patterns(1);
   pat.Laue.Laue_Files = {file};
   pat.Laue.Inc_Spect = 1;

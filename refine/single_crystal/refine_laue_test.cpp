@@ -22,7 +22,7 @@
 #include "korv_crystal_metrics.h"
 #include "korv_io_units.h"
 #include "korv_test_groups.h"
-#include "korv_test_laue.h"
+#include "korv_test_lamno3.h"
 #include "korv_text.h"
 #include "refine_crystal_kernel.h"
 #include "refine_dimensions.h"
@@ -40,7 +40,7 @@
 namespace refine {
 namespace {
 
-using namespace korv::test::lamno3_laue;
+using namespace korv::test::lamno3;
 using namespace lamno3_sx_test;
 constexpr int NPar = 14;  // and the flux coefficients c1, c2
 

@@ -17,7 +17,7 @@
 #include <tuple>
 #include <vector>
 
-#include "korv_test_laue.h"
+#include "korv_test_lamno3.h"
 #include "refine_lamno3_sx_test_job.h"
 #include "refine_laue.h"
 #include "refine_laue_corrections.h"
@@ -27,7 +27,7 @@ namespace {
 
 using namespace lamno3_sx_test;
 
-using namespace korv::test::lamno3_laue;
+using namespace korv::test::lamno3;
 
 // The cctbx F^2 of the unique reflections (h, k, l >= 0; mmm).
 std::map<Key, double> cctbx_f2() { return read_f2(std::string(KORV_TEST_DATA_DIR) + "/LaMnO3_sx.int"); }

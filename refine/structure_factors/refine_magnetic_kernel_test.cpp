@@ -26,6 +26,7 @@
 #include "refine_profile_kernel.h"
 #include "refine_run_arrays.h"
 #include "refine_scatterers.h"
+#include "refine_small_job_test_fixture.h"
 
 namespace refine {
 namespace {
@@ -645,12 +646,8 @@ TEST_F(MagneticKernel, ProfileEntryTakesTheMagneticKernel) {
   const double m = 3.87;
   const Mag_Atom mn{0, 0, 0.5, 0.0, 0.5, {m, 0, 0, 0, 0, 0}};
   build(1, std::vector<Op>(Pnma_Ops, Pnma_Ops + 8), 1, {mn});
-  Run_Dimensions.NPATT = 1;
-  Run_Dimensions.MaxPOINT = 10;
-  Run_Dimensions.MaxREFLX = 10;
-  Run_Dimensions.MaxPARAM = 4;
-  Run_Dimensions.MaxOVERL = 10;
-  ASSERT_TRUE(Allocate_Run_Arrays(Job));
+  ASSERT_NO_FATAL_FAILURE(small_job_test::Allocate_Job_Run_Arrays(
+      {.max_points = 10, .max_reflections = 10, .max_params = 4, .max_overlap = 10}));
   const std::vector<P1_Site> sites = {{{0, 0, 0.5}, {m, 0, 0}},
                                       {{0.5, 0, 0}, {m, 0, 0}},
                                       {{0, 0.5, 0.5}, {-m, 0, 0}},
@@ -1365,12 +1362,8 @@ TEST_F(MagneticKernel, MagneticSatelliteOfAModulatedPhaseHasNoNuclearPart) {
   Species.Species_Count(1) = 2;
   Species.Species_Fp(2, 1) = -0.373f;  // Mn, 10^-12 cm
   Species.Atom_Species(1, 1) = 2;
-  Run_Dimensions.NPATT = 1;
-  Run_Dimensions.MaxPOINT = 10;
-  Run_Dimensions.MaxREFLX = 10;
-  Run_Dimensions.MaxPARAM = 4;
-  Run_Dimensions.MaxOVERL = 10;
-  ASSERT_TRUE(Allocate_Run_Arrays(Job));
+  ASSERT_NO_FATAL_FAILURE(small_job_test::Allocate_Job_Run_Arrays(
+      {.max_points = 10, .max_reflections = 10, .max_params = 4, .max_overlap = 10}));
   auto call = [](const double h[3], int u) {
     Kernel_Call c;
     c.Ipat = 1;

@@ -1,5 +1,6 @@
-// Test support: the synthetic LaMnO3 (Pnma, 50 K) Laue sets of the Laue
-// tests.  A spot of wavelength lambda at obliquity beta is observed as
+// Test support: LaMnO3 (Pnma, 50 K; shared/data/real/lamno3/LaMnO3.cif) as
+// the single-crystal and Laue tests use it: the published atoms and the
+// synthetic Laue sets.  A spot of wavelength lambda at obliquity beta is observed as
 // 4 (d/lambda)^2 Flux(lambda) / cos(beta) times F^2, with a Chebyshev
 // incident spectrum on 0.8-2.4 A normalised at 1.6 A.  Header only.
 #pragma once
@@ -10,8 +11,18 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <vector>
 
-namespace korv::test::lamno3_laue {
+namespace korv::test::lamno3 {
+
+// x, y, z and B = 8 pi^2 Uiso of the published atoms, by label.
+inline std::map<std::string, std::vector<double>> published_atoms() {
+  const double b = 8.0 * M_PI * M_PI;
+  return {{"La1", {0.04820, 0.25, -0.00784, b * 0.00216}},
+          {"Mn2", {0.0, 0.0, 0.5, b * 0.0023}},
+          {"O3", {0.48775, 0.25, 0.07436, b * 0.00334}},
+          {"O4", {0.30530, 0.03865, 0.72484, b * 0.00376}}};
+}
 
 constexpr double Lmin = 0.8, Lmax = 2.4, Lnorm = 1.6, C1 = 0.3, C2 = -0.1;
 
@@ -54,4 +65,4 @@ inline std::map<Key, double> read_f2(const std::string& path) {
   return f2;
 }
 
-}  // namespace korv::test::lamno3_laue
+}  // namespace korv::test::lamno3
