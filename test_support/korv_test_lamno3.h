@@ -48,11 +48,10 @@ inline double corr(int h, int k, int l, double lambda, double beta) {
   return 4.0 * (d / lambda) * (d / lambda) * flux(lambda) / std::cos(beta * M_PI / 180.0);
 }
 
-// The F^2 of the unique reflections of an intensity file (three heading
-// lines, then h k l F^2 ...), by (h, k, l).
-using Key = std::tuple<int, int, int>;
-inline std::map<Key, double> read_f2(const std::string& path) {
-  std::map<Key, double> f2;
+// Calls take(h, k, l, F^2) for each reflection of an intensity file (three
+// heading lines, then h k l F^2 ...), in file order.
+template <class Take>
+void for_each_f2(const std::string& path, Take take) {
   std::ifstream in(path);
   std::string line;
   for (int i = 0; i < 3; ++i) std::getline(in, line);
@@ -60,8 +59,15 @@ inline std::map<Key, double> read_f2(const std::string& path) {
     std::istringstream r(line);
     int h, k, l;
     double v;
-    if (r >> h >> k >> l >> v) f2[{h, k, l}] = v;
+    if (r >> h >> k >> l >> v) take(h, k, l, v);
   }
+}
+
+// The F^2 of the unique reflections of an intensity file, by (h, k, l).
+using Key = std::tuple<int, int, int>;
+inline std::map<Key, double> read_f2(const std::string& path) {
+  std::map<Key, double> f2;
+  for_each_f2(path, [&f2](int h, int k, int l, double v) { f2[{h, k, l}] = v; });
   return f2;
 }
 

@@ -68,18 +68,11 @@ class LaMnO3_Laue : public ::testing::Test {
   // The raw file: two observations per reflection of the cctbx fixture.
   int n_obs = 0;
   void write_laue_file() {
-    std::ifstream in(std::string(KORV_TEST_DATA_DIR) + "/LaMnO3_sx.int");
-    std::string line;
-    for (int i = 0; i < 3; ++i) std::getline(in, line);
     const std::string name = scratch() + "laue_lamno3.raw";
     std::ofstream out(name);
     out << "LaMnO3 synthetic Laue spots\n";
     int i = 0;
-    while (std::getline(in, line)) {
-      std::istringstream r(line);
-      int h, k, l;
-      double f2;
-      if (!(r >> h >> k >> l >> f2)) continue;
+    for_each_f2(std::string(KORV_TEST_DATA_DIR) + "/LaMnO3_sx.int", [&](int h, int k, int l, double f2) {
       const double s = 0.5 * std::sqrt(h * h / (A * A) + k * k / (B * B) + l * l / (C * C));
       const double d = 0.5 / s;
       const int eq[2][3] = {{h, k, l}, {-h, k, -l}};
@@ -92,7 +85,7 @@ class LaMnO3_Laue : public ::testing::Test {
             << " 0 " << beta << " " << lambda << " 0 0\n";
         ++n_obs;
       }
-    }
+    });
     Set_Laue_Block(name, true);
     Job.Patterns(1).Laue.Det_Eff = 0;
     korv::set_text(Control_File_Code, scratch() + "laue_lamno3");

@@ -83,17 +83,7 @@ class SX_Group_Domains : public ::testing::Test {
     if (jbt == 10) {
       // the moment (muB along the cell axes) and the group
       mn.Values(6) = 2.9f, mn.Values(7) = 0.4f, mn.Values(8) = -0.3f;
-      auto& g = ph.Pcr.Magnetic_Group.Group;
-      g.multiplicity = 8;
-      g.ops = korv::Array1<korv::Sym_Oper_Type>(8);
-      g.mag_ops = korv::Array1<korv::Magnetic_Oper_Type>(8);
-      for (int o = 1; o <= 8; ++o) {
-        for (int e = 0; e < 9; ++e) {
-          g.ops(o).Rotation(e / 3 + 1, e % 3 + 1) = Pnma_Ops[o - 1].r[e];
-          g.mag_ops(o).rotation(e / 3 + 1, e % 3 + 1) = Pnma_Ops[o - 1].m[e];
-        }
-        for (int i = 0; i < 3; ++i) g.ops(o).Translation(i + 1) = float(Pnma_Ops[o - 1].t[i]);
-      }
+      Set_Pnma_Magnetic_Group(ph);
     } else {
       // the listed operators with their matrices, and two magnetic modes of Mn
       auto& ms = ph.Pcr.Magnetic_Symmetry;

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "refine_job_model.h"
+
 namespace refine::lamno3_pnma_test {
 
 constexpr double A = 5.7327, B = 7.67381, C = 5.53544;
@@ -40,5 +42,20 @@ inline constexpr Op Pnma_Ops[8] = {
     {{1, 0, 0, 0, -1, 0, 0, 0, 1}, {0, 0.5, 0}, {-1, 0, 0, 0, 1, 0, 0, 0, -1}},
     {{-1, 0, 0, 0, 1, 0, 0, 0, 1}, {0.5, 0.5, 0.5}, {-1, 0, 0, 0, 1, 0, 0, 0, 1}},
 };
+
+// Pn'ma' as the magnetic space group of phase ph: all eight operators.
+inline void Set_Pnma_Magnetic_Group(Refine_Phase_Type& ph) {
+  auto& g = ph.Pcr.Magnetic_Group.Group;
+  g.multiplicity = 8;
+  g.ops = korv::Array1<korv::Sym_Oper_Type>(8);
+  g.mag_ops = korv::Array1<korv::Magnetic_Oper_Type>(8);
+  for (int o = 1; o <= 8; ++o) {
+    for (int e = 0; e < 9; ++e) {
+      g.ops(o).Rotation(e / 3 + 1, e % 3 + 1) = Pnma_Ops[o - 1].r[e];
+      g.mag_ops(o).rotation(e / 3 + 1, e % 3 + 1) = Pnma_Ops[o - 1].m[e];
+    }
+    for (int i = 0; i < 3; ++i) g.ops(o).Translation(i + 1) = float(Pnma_Ops[o - 1].t[i]);
+  }
+}
 
 }  // namespace refine::lamno3_pnma_test

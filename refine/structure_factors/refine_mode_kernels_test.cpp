@@ -582,17 +582,7 @@ TEST_F(ModeKernels, ModesMagneticDomainsAndTheirDerivatives) {
 
 // Pn'ma' as the phase's magnetic space group, all eight operators.
 void set_magnetic_group() {
-  auto& g = Job.Phases(1).Pcr.Magnetic_Group.Group;
-  g.multiplicity = 8;
-  g.ops = korv::Array1<korv::Sym_Oper_Type>(8);
-  g.mag_ops = korv::Array1<korv::Magnetic_Oper_Type>(8);
-  for (int o = 1; o <= 8; ++o) {
-    for (int e = 0; e < 9; ++e) {
-      g.ops(o).Rotation(e / 3 + 1, e % 3 + 1) = Pnma_Ops[o - 1].r[e];
-      g.mag_ops(o).rotation(e / 3 + 1, e % 3 + 1) = Pnma_Ops[o - 1].m[e];
-    }
-    for (int i = 0; i < 3; ++i) g.ops(o).Translation(i + 1) = float(Pnma_Ops[o - 1].t[i]);
-  }
+  Set_Pnma_Magnetic_Group(Job.Phases(1));
   Job.Phases(1).Isy = 2;
 }
 
