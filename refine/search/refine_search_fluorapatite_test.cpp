@@ -31,6 +31,16 @@ constexpr Site kSites[] = {
     {"O7", 4, 0.339510f, 0.258126f, 0.070641f, 0.006713f}};
 using namespace fluorapatite_test;
 
+// (h k l) of the search list at sin(theta)/lambda = sqrt(s2).
+Search_Reflection Reflection(int h, int k, int l, float s2) {
+  Search_Reflection rf;
+  rf.h = h;
+  rf.k = k;
+  rf.l = l;
+  rf.s = std::sqrt(s2);
+  return rf;
+}
+
 // The published structure as phase 1 of `job` (occupancies 1, scale 1) and
 // its species in `data`.  Call through ASSERT_NO_FATAL_FAILURE.
 void Build_Fluorapatite(Job_Model_Type& job, Anneal_Data& data) {
@@ -69,12 +79,7 @@ TEST(FluorapatiteSearch, MovedMirrorAtomsReturn) {
         if (l == 0 && (k < 0 || (k == 0 && h <= 0))) continue;
         const float s2 = 0.25f * (metric(1) * (h * h + k * k + h * k) + metric(9) * l * l);
         if (s2 > 0.09f) continue;
-        Search_Reflection rf;
-        rf.h = h;
-        rf.k = k;
-        rf.l = l;
-        rf.s = std::sqrt(s2);
-        list.push_back(rf);
+        list.push_back(Reflection(h, k, l, s2));
       }
   const int n = static_cast<int>(list.size());
   data.refl = korv::Array1<Search_Reflection>(n);
@@ -181,12 +186,7 @@ struct FluorapatiteRandomStart : ::testing::Test {
           if (!(h > 0 || (h == 0 && k == 0 && l > 0))) continue;
           const float s2 = 0.25f * (A * (h * h + k * k + h * k) + C * l * l);
           if (s2 > 0.45f * 0.45f) continue;
-          Search_Reflection rf;
-          rf.h = h;
-          rf.k = k;
-          rf.l = l;
-          rf.s = std::sqrt(s2);
-          list.push_back(rf);
+          list.push_back(Reflection(h, k, l, s2));
         }
     n = static_cast<int>(list.size());
     data.refl = korv::Array1<Search_Reflection>(n);
