@@ -19,45 +19,18 @@
 #include <vector>
 
 #include "korv_test_files.h"
+#include "korv_test_lamno3.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double A = 5.7327, B = 7.67381, C = 5.53544;
-constexpr double Lmin = 0.8, Lmax = 2.4, Lnorm = 1.6, C1 = 0.3, C2 = -0.1;
-
 std::string fixture(const std::string& name) { return std::string(KORV_TEST_DATA_DIR) + "/" + name; }
 
-// The spectrum by its definition: T_i(x) = cos(i arccos x), normalised at
-// Lambda_norm.
-double flux(double lambda) {
-  const double m = 0.5 * (Lmin + Lmax), w = Lmax - Lmin;
-  const double x = 2.0 * (lambda - m) / w, xn = 2.0 * (Lnorm - m) / w;
-  auto t = [&](int i) { return std::cos(i * std::acos(x)) - std::cos(i * std::acos(xn)); };
-  return std::exp(-(C1 * t(1) + C2 * t(2)));
-}
+using namespace korv::test::lamno3;
 
-double d_of(int h, int k, int l) { return 1.0 / std::sqrt(h * h / (A * A) + k * k / (B * B) + l * l / (C * C)); }
-
-// 4 (d/lambda)^2 Flux(lambda) / cos(beta)
-double corr(int h, int k, int l, double lambda, double beta) {
-  const double d = d_of(h, k, l);
-  return 4.0 * (d / lambda) * (d / lambda) * flux(lambda) / std::cos(beta * M_PI / 180.0);
-}
-
-using Key = std::tuple<int, int, int>;
-std::map<Key, double> cctbx_f2() {
-  std::map<Key, double> f2;
-  const std::vector<std::string> lines = korv::test::read_lines(fixture("lamno3_sx.int"));
-  for (size_t i = 3; i < lines.size(); ++i) {
-    std::istringstream r(lines[i]);
-    int h, k, l;
-    double v;
-    if (r >> h >> k >> l >> v) f2[{h, k, l}] = v;
-  }
-  return f2;
-}
+// The cctbx F^2 of the unique reflections.
+std::map<Key, double> cctbx_f2() { return read_f2(fixture("lamno3_sx.int")); }
 
 std::string spot(int h, int k, int l, double fo, double sig, double beta, double lambda, int domain = 0) {
   char b[200];
@@ -123,14 +96,7 @@ TEST(Pv2kLaue, PerturbedStartRefinesToThePublishedStructure) {
   EXPECT_NE(screen.find("Convergence reached"), std::string::npos) << screen;
   EXPECT_NE(screen.find(" => Asigned      reflections:   " + std::to_string(i)), std::string::npos) << screen;
   const std::string pcr = korv::test::read_file(dir + "/job.pcr");
-  // LaMnO3.cif: positions and B = 8 pi^2 Uiso
-  const double b = 8.0 * M_PI * M_PI;
-  const std::map<std::string, std::vector<double>> published = {
-      {"La1", {0.04820, 0.25, -0.00784, b * 0.00216}},
-      {"Mn2", {0.0, 0.0, 0.5, b * 0.0023}},
-      {"O3", {0.48775, 0.25, 0.07436, b * 0.00334}},
-      {"O4", {0.30530, 0.03865, 0.72484, b * 0.00376}}};
-  for (const auto& [label, want] : published) {
+  for (const auto& [label, want] : published_atoms()) {
     std::vector<double> got;
     for (const std::string& l : korv::test::split_lines(pcr)) {
       std::istringstream in(l);

@@ -18,12 +18,15 @@
 #include <vector>
 
 #include "korv_test_files.h"
+#include "korv_test_lamno3.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 std::string fixture(const std::string& name) { return std::string(KORV_TEST_DATA_DIR) + "/" + name; }
+
+using korv::test::lamno3::published_atoms;
 
 // Runs pv2k job job in a fresh directory named after the test; returns its
 // exit status.
@@ -68,14 +71,7 @@ TEST(Pv2kSingleCrystal, PerturbedStartRefinesToThePublishedStructure) {
   const std::string pcr = korv::test::read_file(dir + "/job.pcr");
   const std::map<std::string, std::vector<double>> got = atoms_of(pcr);
   ASSERT_EQ(got.size(), 4u) << pcr;
-  // LaMnO3.cif: positions and B = 8 pi^2 Uiso
-  const double b = 8.0 * M_PI * M_PI;
-  const std::map<std::string, std::vector<double>> published = {
-      {"La1", {0.04820, 0.25, -0.00784, b * 0.00216}},
-      {"Mn2", {0.0, 0.0, 0.5, b * 0.0023}},
-      {"O3", {0.48775, 0.25, 0.07436, b * 0.00334}},
-      {"O4", {0.30530, 0.03865, 0.72484, b * 0.00376}}};
-  for (const auto& [label, want] : published) {
+  for (const auto& [label, want] : published_atoms()) {
     const std::vector<double>& v = got.at(label);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(v[i], want[i], 1.0e-5) << label << " coordinate " << i + 1;
     EXPECT_NEAR(v[3], want[3], 2.0e-3 * want[3]) << label << " B";

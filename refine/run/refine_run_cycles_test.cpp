@@ -30,6 +30,7 @@
 #include "refine_run_arrays.h"
 #include "refine_run_setup.h"
 #include "refine_run_stages.h"
+#include "refine_run_test_job.h"
 #include "refine_shell_state.h"
 
 using namespace refine;
@@ -70,34 +71,15 @@ class RefinementCycles : public ::testing::Test {
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::current_path(dir);
-    korv::set_text(Control_File_Code, "job");
-    Message_Unit = 6;
-    Message_Sink = [](std::string_view) {};
-    Control_File_Hooks = Default_Pcr_Hooks();
-    Install_Model_Routines();
-    (void)Refinement_Run_Stages();  // the engine's structure factor and background
-    Sequential_Mode = 0;
-    Multi_Pattern_Job = false;
-    Temperature_File_Flag = false;
-    Clear_Run_Error();
+    run_test::Reset_Run_State([](std::string_view) {});
     korv::test::write_file("job.dat", korv::test::read_file(fixture("LaMnO3_50k.gsas")));
   }
   void TearDown() override {
-    Message_Sink = nullptr;
-    Control_File_Hooks = Default_Pcr_Hooks();
-    for (int u : {1, 2, 3, 7, 8}) io::close_unit(u);
+    run_test::End_Run_State();
     fs::current_path(home_);
   }
   void set_up_job(const std::string& pcr) {
-    korv::test::write_file("job.pcr", korv::test::read_file(fixture(pcr)));
-    Job = Job_Model_Type{};
-    Open_File_By_Code(1, 1, 1);
-    Read_Control_File();
-    io::close_unit(1);
-    ASSERT_EQ(korv::FindFMT_Error_Code, 0) << korv::FindFMT_Messages.txt(1);
-    io::open_unit_memory(7);
-    io::open_unit_memory(8);
-    Run_Setup(Refinement_Setup_Hooks());
+    ASSERT_NO_FATAL_FAILURE(run_test::Set_Up_Job_Text(korv::test::read_file(fixture(pcr))));
   }
   // The observed pattern := the engine's pattern of the current model with
   // its background; variances as for counts (at least 1).

@@ -23,6 +23,7 @@
 #include "refine_file_codes.h"
 #include "refine_run_setup.h"
 #include "refine_run_stages.h"
+#include "refine_run_test_job.h"
 #include "refine_shell_state.h"
 
 using namespace refine;
@@ -49,21 +50,8 @@ class RunExports : public ::testing::Test {
 
   void SetUp() override {
     home_ = fs::current_path();
-    dir_ = fs::temp_directory_path() /
-           ("korv_exports_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-            std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-    korv::set_text(Control_File_Code, "job");
-    Message_Unit = 6;
-    Message_Sink = [this](std::string_view l) { pane.emplace_back(l); };
-    Control_File_Hooks = Default_Pcr_Hooks();
-    Install_Model_Routines();
-    Sequential_Mode = 0;
-    Multi_Pattern_Job = false;
-    Temperature_File_Flag = false;
-    Clear_Run_Error();
+    dir_ = run_test::Enter_Scratch_Dir("korv_exports_");
+    run_test::Reset_Run_State([this](std::string_view l) { pane.emplace_back(l); }, false);
   }
   // The run of a control file on the example's pattern; false (with the
   // messages) when it stops.

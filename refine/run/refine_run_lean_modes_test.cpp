@@ -27,6 +27,7 @@
 #include "refine_run_cycles.h"
 #include "refine_run_setup.h"
 #include "refine_run_stages.h"
+#include "refine_run_test_job.h"
 #include "refine_shell_state.h"
 
 using namespace refine;
@@ -48,42 +49,18 @@ class LeanModesOnRealJobs : public ::testing::Test {
 
   void SetUp() override {
     home_ = fs::current_path();
-    dir_ = fs::temp_directory_path() /
-           (std::string("korv_lean_modes_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-            std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-    korv::set_text(Control_File_Code, "job");
-    Message_Unit = 6;
-    Message_Sink = [](std::string_view) {};
-    Control_File_Hooks = Default_Pcr_Hooks();
-    Install_Model_Routines();
-    (void)Refinement_Run_Stages();
-    Sequential_Mode = 0;
-    Multi_Pattern_Job = false;
-    Temperature_File_Flag = false;
-    Clear_Run_Error();
+    dir_ = run_test::Enter_Scratch_Dir("korv_lean_modes_");
+    run_test::Reset_Run_State([](std::string_view) {});
   }
   void TearDown() override {
-    Message_Sink = nullptr;
-    Control_File_Hooks = Default_Pcr_Hooks();
     Profile_Cycle.Jacobian = nullptr;
-    for (int u : {1, 2, 3, 7, 8}) io::close_unit(u);
+    run_test::End_Run_State();
     fs::current_path(home_);
     fs::remove_all(dir_);
   }
   void set_up(const std::string& pcr, const std::string& data) {
-    korv::test::write_file("job.pcr", korv::test::read_file(pcr));
     korv::test::write_file("job.dat", korv::test::read_file(data));
-    Job = Job_Model_Type{};
-    Open_File_By_Code(1, 1, 1);
-    Read_Control_File();
-    io::close_unit(1);
-    ASSERT_EQ(korv::FindFMT_Error_Code, 0) << korv::FindFMT_Messages.txt(1);
-    io::open_unit_memory(7);
-    io::open_unit_memory(8);
-    Run_Setup(Refinement_Setup_Hooks());
+    ASSERT_NO_FATAL_FAILURE(run_test::Set_Up_Job_Text(korv::test::read_file(pcr)));
     Prepare_Refinement_Cycles();
   }
   // One cycle of pattern 1 in calculation mode `mode`, as the least-squares

@@ -34,6 +34,7 @@
 #include "refine_run_cycles.h"
 #include "refine_run_setup.h"
 #include "refine_run_stages.h"
+#include "refine_run_test_job.h"
 #include "refine_shell_state.h"
 
 using namespace refine;
@@ -50,40 +51,18 @@ class MeasuredLaMnO3 : public ::testing::Test {
 
   void SetUp() override {
     home_ = fs::current_path();
-    dir_ = fs::temp_directory_path() / ("korv_measured_lamno3_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-    korv::set_text(Control_File_Code, "job");
-    Message_Unit = 6;
-    Message_Sink = [](std::string_view) {};
-    Control_File_Hooks = Default_Pcr_Hooks();
-    Install_Model_Routines();
-    (void)Refinement_Run_Stages();
-    Sequential_Mode = 0;
-    Multi_Pattern_Job = false;
-    Temperature_File_Flag = false;
-    Clear_Run_Error();
+    dir_ = run_test::Enter_Scratch_Dir("korv_measured_lamno3_");
+    run_test::Reset_Run_State([](std::string_view) {});
     korv::test::write_file("job.dat", korv::test::read_file(fixture("LaMnO3_50k.gsas")));
   }
   void TearDown() override {
-    Message_Sink = nullptr;
-    Control_File_Hooks = Default_Pcr_Hooks();
-    for (int u : {1, 2, 3, 7, 8}) io::close_unit(u);
+    run_test::End_Run_State();
     fs::current_path(home_);
     fs::remove_all(dir_);
   }
   void set_up_job(const std::string& pcr) { set_up_text(korv::test::read_file(fixture(pcr))); }
   void set_up_text(const std::string& text) {
-    korv::test::write_file("job.pcr", text);
-    Job = Job_Model_Type{};
-    Open_File_By_Code(1, 1, 1);
-    Read_Control_File();
-    io::close_unit(1);
-    ASSERT_EQ(korv::FindFMT_Error_Code, 0) << korv::FindFMT_Messages.txt(1);
-    io::open_unit_memory(7);
-    io::open_unit_memory(8);
-    Run_Setup(Refinement_Setup_Hooks());
+    ASSERT_NO_FATAL_FAILURE(run_test::Set_Up_Job_Text(text));
   }
 };
 

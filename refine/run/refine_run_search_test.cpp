@@ -27,6 +27,7 @@
 #include "refine_dimensions.h"
 #include "korv_string_utilities.h"
 #include "refine_file_codes.h"
+#include "refine_fluorapatite_test_data.h"
 #include "refine_profile_reflections.h"
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
@@ -60,15 +61,7 @@ constexpr Site kSites[] = {
     {"O6", 4, 0.591494f, 0.469954f, 0.25f, 0.006609f, 6.0f / 12.0f, {8, 9, 0}},
     {"O7", 4, 0.339510f, 0.258126f, 0.070641f, 0.006713f, 1.0f, {10, 11, 12}}};
 constexpr int kAtoms = 7, kParams = 12;
-constexpr float kA = 9.371724f, kC = 6.885867f;
-
-// X-ray form factors a1, b1, .., a4, b4, c (International Tables C,
-// Table 6.1.1.4) of Ca, P, F, O.
-constexpr float kCoef[4][9] = {
-    {8.6266f, 10.4421f, 7.3873f, 0.6599f, 1.5899f, 85.7484f, 1.0211f, 178.437f, 1.3751f},
-    {6.4345f, 1.9067f, 4.1791f, 27.157f, 1.78f, 0.526f, 1.4908f, 68.1645f, 1.1149f},
-    {3.5392f, 10.2825f, 2.6412f, 4.2944f, 1.517f, 0.2615f, 1.0243f, 26.1476f, 0.2776f},
-    {3.0485f, 13.2771f, 2.2868f, 5.7011f, 1.5463f, 0.3239f, 0.867f, 32.9089f, 0.2508f}};
+using namespace fluorapatite_test;
 
 float uniform(korv::Pcg32& g) { return static_cast<float>(g.next() >> 8) * (1.0f / 16777216.0f); }
 
@@ -225,50 +218,12 @@ struct RunSearch : ::testing::Test {
         if (Job.Atoms(i).Numbers(j) != 0) Job.Atoms(i).Values(j) = 0.5f;
   }
 
-  // Smallest distance, per coordinate and modulo 1, from p to an image of q
-  // under the operators of the phase.
-  static float orbit_distance(const korv::Space_Group_Type& G, const float p[3], const float q[3]) {
-    float best = 1.0f;
-    for (int k = 1; k <= G.Multiplicity; ++k) {
-      const auto& op = G.SymOp(k);
-      float worst = 0.0f;
-      for (int i = 1; i <= 3; ++i) {
-        float v = op.Translation(i);
-        for (int j = 1; j <= 3; ++j) v += static_cast<float>(op.Rotation(i, j)) * q[j - 1];
-        float d = std::fmod(std::abs(p[i - 1] - v), 1.0f);
-        worst = std::max(worst, std::min(d, 1.0f - d));
-      }
-      best = std::min(best, worst);
-    }
-    return best;
-  }
-
   // The found structure is the published one when, after one of the
   // normaliser's cosets (International Tables A, Table 15.2.1.4: P 6/mmm on
   // a, b, c/2, so the mirror (y, x, z) and the shift (0, 0, 1/2)), every
   // atom lies within 0.02 of an image of its site; O5 and O6 (both 6h) may
   // exchange sites.
-  static float structure_distance() {
-    const korv::Space_Group_Type& G = Job.Phases(1).SpG;
-    float best = 1.0f;
-    for (int mirror = 0; mirror <= 1; ++mirror)
-      for (int shift = 0; shift <= 1; ++shift)
-        for (int swap = 0; swap <= 1; ++swap) {
-          float worst = 0.0f;
-          for (int i = 1; i <= kAtoms; ++i) {
-            const auto& v = Job.Atoms(i).Values;
-            float p[3] = {mirror ? v(2) : v(1), mirror ? v(1) : v(2), v(3) + 0.5f * static_cast<float>(shift)};
-            int site = i;
-            if (swap && i == 5) site = 6;
-            if (swap && i == 6) site = 5;
-            const Site& s = kSites[site - 1];
-            const float q[3] = {s.x, s.y, s.z};
-            worst = std::max(worst, orbit_distance(G, p, q));
-          }
-          best = std::min(best, worst);
-        }
-    return best;
-  }
+  static float structure_distance() { return Structure_Distance(Job, kSites, true); }
 };
 
 TEST_F(RunSearch, FluorapatiteFromRandomPositions) {

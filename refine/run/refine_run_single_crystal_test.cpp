@@ -17,22 +17,13 @@
 #include "refine_run_arrays.h"
 #include "refine_run_cycles.h"
 #include "refine_shell_state.h"
+#include "refine_small_job_test_fixture.h"
 
 namespace refine {
 namespace {
 
 TEST(RunStagesSingleCrystal, FinalIntegratedRFactorsAreComputed) {
-  Deallocate_Run_Arrays();
-  Run_Dimensions = Run_Dimensions_Type{};
-  Run_Dimensions.NPATT = 1;
-  Run_Dimensions.MaxPOINT = 10;
-  Run_Dimensions.MaxREFLX = 4;
-  Run_Dimensions.MaxPARAM = 2;
-  Run_Dimensions.MaxOVERL = 2;
-  Job = Job_Model_Type{};
-  ASSERT_TRUE(Create_Job_Model(Job, 1, 1, 0));
-  ASSERT_TRUE(Allocate_Run_Arrays(Job));
-  Job.Options.Nph = 1;
+  ASSERT_NO_FATAL_FAILURE(small_job_test::Allocate_Small_Job({.max_points = 10, .max_reflections = 4}));
   Refinement_Run_Stages();
   // one observation Fo 100 against 2 x 40: RF2 = 20 %
   Job.Phases(1).Pattern(1).Int_NRef = 1;
@@ -75,17 +66,8 @@ TEST(RunStagesSingleCrystal, FinalIntegratedRFactorsAreComputed) {
 // phase with |Irf| 4; a phase that does not contribute and a powder pattern
 // get nothing.
 TEST(RunStagesSingleCrystal, CycleListsTheIntegratedPatternsOnly) {
-  Deallocate_Run_Arrays();
-  Run_Dimensions = Run_Dimensions_Type{};
-  Run_Dimensions.NPATT = 2;
-  Run_Dimensions.MaxPOINT = 10;
-  Run_Dimensions.MaxREFLX = 4;
-  Run_Dimensions.MaxPARAM = 2;
-  Run_Dimensions.MaxOVERL = 2;
-  Job = Job_Model_Type{};
-  ASSERT_TRUE(Create_Job_Model(Job, 2, 2, 0));
-  ASSERT_TRUE(Allocate_Run_Arrays(Job));
-  Job.Options.Nph = 2;
+  ASSERT_NO_FATAL_FAILURE(
+      small_job_test::Allocate_Small_Job({.patterns = 2, .phases = 2, .max_points = 10, .max_reflections = 4}));
   Refine_Pattern_Type& sx = Job.Patterns(1);
   sx.Int = 1;
   sx.Pattern_Flag = 1;

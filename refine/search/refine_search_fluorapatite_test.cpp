@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "korv_random.h"
+#include "refine_fluorapatite_test_data.h"
 #include "refine_simulated_annealing.h"
 
 namespace refine {
@@ -28,19 +29,21 @@ constexpr Site kSites[] = {
     {"P3", 2, 0.397416f, 0.367704f, 0.25f, 0.003978f},      {"F4", 3, 0.0f, 0.0f, 0.25f, 0.013850f},
     {"O5", 4, 0.325053f, 0.484763f, 0.25f, 0.004916f},      {"O6", 4, 0.591494f, 0.469954f, 0.25f, 0.006609f},
     {"O7", 4, 0.339510f, 0.258126f, 0.070641f, 0.006713f}};
-constexpr float kA = 9.371724f, kC = 6.885867f;
+using namespace fluorapatite_test;
 
-// X-ray form factors a1, b1, .., a4, b4, c (International Tables C,
-// Table 6.1.1.4) of Ca, P, F, O.
-constexpr float kCoef[4][9] = {
-    {8.6266f, 10.4421f, 7.3873f, 0.6599f, 1.5899f, 85.7484f, 1.0211f, 178.437f, 1.3751f},
-    {6.4345f, 1.9067f, 4.1791f, 27.157f, 1.78f, 0.526f, 1.4908f, 68.1645f, 1.1149f},
-    {3.5392f, 10.2825f, 2.6412f, 4.2944f, 1.517f, 0.2615f, 1.0243f, 26.1476f, 0.2776f},
-    {3.0485f, 13.2771f, 2.2868f, 5.7011f, 1.5463f, 0.3239f, 0.867f, 32.9089f, 0.2508f}};
+// (h k l) of the search list at sin(theta)/lambda = sqrt(s2).
+Search_Reflection Reflection(int h, int k, int l, float s2) {
+  Search_Reflection rf;
+  rf.h = h;
+  rf.k = k;
+  rf.l = l;
+  rf.s = std::sqrt(s2);
+  return rf;
+}
 
-TEST(FluorapatiteSearch, MovedMirrorAtomsReturn) {
-  Job_Model_Type job;
-  Anneal_Data data;
+// The published structure as phase 1 of `job` (occupancies 1, scale 1) and
+// its species in `data`.  Call through ASSERT_NO_FATAL_FAILURE.
+void Build_Fluorapatite(Job_Model_Type& job, Anneal_Data& data) {
   ASSERT_TRUE(Create_Job_Model(job, 1, 1, 7));
   korv::Set_SpaceGroup("P 63/m", job.Phases(1).SpG);
   Set_Search_Symmetry(job.Phases(1).SpG, data);
@@ -59,6 +62,12 @@ TEST(FluorapatiteSearch, MovedMirrorAtomsReturn) {
     v(5) = 1.0f;
     data.atom_species(i) = st.species;
   }
+}
+
+TEST(FluorapatiteSearch, MovedMirrorAtomsReturn) {
+  Job_Model_Type job;
+  Anneal_Data data;
+  ASSERT_NO_FATAL_FAILURE(Build_Fluorapatite(job, data));
   // Reflections of a half sphere up to sin(theta)/lambda = 0.3.
   korv::Vec<float, 9> metric{};
   metric(1) = metric(5) = metric(4) = 4.0f / (3.0f * kA * kA);
@@ -70,12 +79,7 @@ TEST(FluorapatiteSearch, MovedMirrorAtomsReturn) {
         if (l == 0 && (k < 0 || (k == 0 && h <= 0))) continue;
         const float s2 = 0.25f * (metric(1) * (h * h + k * k + h * k) + metric(9) * l * l);
         if (s2 > 0.09f) continue;
-        Search_Reflection rf;
-        rf.h = h;
-        rf.k = k;
-        rf.l = l;
-        rf.s = std::sqrt(s2);
-        list.push_back(rf);
+        list.push_back(Reflection(h, k, l, s2));
       }
   const int n = static_cast<int>(list.size());
   data.refl = korv::Array1<Search_Reflection>(n);
@@ -159,25 +163,11 @@ struct FluorapatiteRandomStart : ::testing::Test {
   Job_Model_Type start;
 
   void SetUp() override {
-    ASSERT_TRUE(Create_Job_Model(job, 1, 1, 7));
-    korv::Set_SpaceGroup("P 63/m", job.Phases(1).SpG);
-    Set_Search_Symmetry(job.Phases(1).SpG, data);
-    job.Phases(1).Nat = 7;
+    ASSERT_NO_FATAL_FAILURE(Build_Fluorapatite(job, data));
     job.Patterns(1).Phase(1).Irf = 4;
-    job.Patterns(1).Phase(1).Params.Values(1) = 1.0f;
     data.Irf = 4;
-    for (int s = 1; s <= 4; ++s)
-      for (int c = 1; c <= 9; ++c) data.species(s).coef(c) = kCoef[s - 1][c - 1];
-    data.atom_species = korv::Array1<int>(7, 0);
     for (int i = 1; i <= 7; ++i) {
-      const Site& st = kSites[i - 1];
-      auto& v = job.Atoms(i).Values;
-      v(1) = st.x;
-      v(2) = st.y;
-      v(3) = st.z;
-      v(4) = static_cast<float>(8.0 * kPi * kPi * st.Uiso);
-      v(5) = kFree[i - 1].occ;
-      data.atom_species(i) = st.species;
+      job.Atoms(i).Values(5) = kFree[i - 1].occ;
       for (int j = 0; j < 3; ++j)
         if (kFree[i - 1].free[j] != 0) {
           job.Atoms(i).Numbers(j + 1) = kFree[i - 1].free[j];
@@ -196,12 +186,7 @@ struct FluorapatiteRandomStart : ::testing::Test {
           if (!(h > 0 || (h == 0 && k == 0 && l > 0))) continue;
           const float s2 = 0.25f * (A * (h * h + k * k + h * k) + C * l * l);
           if (s2 > 0.45f * 0.45f) continue;
-          Search_Reflection rf;
-          rf.h = h;
-          rf.k = k;
-          rf.l = l;
-          rf.s = std::sqrt(s2);
-          list.push_back(rf);
+          list.push_back(Reflection(h, k, l, s2));
         }
     n = static_cast<int>(list.size());
     data.refl = korv::Array1<Search_Reflection>(n);
@@ -258,50 +243,13 @@ struct FluorapatiteRandomStart : ::testing::Test {
     return {res.final_cost, Structure_Distance()};
   }
 
-  // Smallest distance, per coordinate and modulo 1, from p to an image of q
-  // under the operators of the group.
-  static float Orbit_Distance(const korv::Space_Group_Type& G, const float p[3], const float q[3]) {
-    float best = 1.0f;
-    for (int k = 1; k <= G.Multiplicity; ++k) {
-      const auto& op = G.SymOp(k);
-      float worst = 0.0f;
-      for (int i = 1; i <= 3; ++i) {
-        float v = op.Translation(i);
-        for (int j = 1; j <= 3; ++j) v += static_cast<float>(op.Rotation(i, j)) * q[j - 1];
-        const float d = std::fmod(std::abs(p[i - 1] - v), 1.0f);
-        worst = std::max(worst, std::min(d, 1.0f - d));
-      }
-      best = std::min(best, worst);
-    }
-    return best;
-  }
-
   // Distance of the model to the published structure up to the operators
   // and the origin shift (0, 0, 1/2) of the Euclidean normaliser of
   // P 63/m (International Tables A, Table 15.2.1.4: P 6/mmm on a, b, c/2);
   // O5 and O6, both O on 6h, may exchange sites.  The normaliser's mirror
   // (y, x, z) is left out: it takes I(h k l) to I(k h l), which Laue class
   // 6/m does not equate, so the mirrored structure does not fit the data.
-  float Structure_Distance() const {
-    const korv::Space_Group_Type& G = job.Phases(1).SpG;
-    float best = 1.0f;
-    for (int shift = 0; shift <= 1; ++shift)
-      for (int swap = 0; swap <= 1; ++swap) {
-        float worst = 0.0f;
-        for (int i = 1; i <= 7; ++i) {
-          const auto& v = job.Atoms(i).Values;
-          const float p[3] = {v(1), v(2), v(3) + 0.5f * static_cast<float>(shift)};
-          int site = i;
-          if (swap && i == 5) site = 6;
-          if (swap && i == 6) site = 5;
-          const Site& s = kSites[site - 1];
-          const float q[3] = {s.x, s.y, s.z};
-          worst = std::max(worst, Orbit_Distance(G, p, q));
-        }
-        best = std::min(best, worst);
-      }
-    return best;
-  }
+  float Structure_Distance() const { return fluorapatite_test::Structure_Distance(job, kSites, false); }
 };
 
 // The run's settings (T_ini 20, Anneal 0.9, Accept 0.01) spend their first

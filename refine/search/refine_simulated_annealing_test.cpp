@@ -98,6 +98,22 @@ struct TwoAtomSearch : ::testing::Test {
   bool run(Anneal_Result& res) {
     return Simulated_Annealing_Phase(1, 1, 0, 1, data.refl.size(), sum_obs, set, params, data, res, job, par);
   }
+  // The log of the search of atom 2's coordinates, listed on unit `out`
+  // (0: none).
+  static Anneal_Log_Type atom_2_log(int out = 0) {
+    Anneal_Log_Type log;
+    log.out = out;
+    log.names = {"X_a2", "Y_a2", "Z_a2"};
+    log.numbers = {1, 2, 3};
+    return log;
+  }
+  // A phase's input for Simulated_Annealing: every reflection of `data`.
+  bool all_reflections(Anneal_Phase_Input& in) {
+    in.last = data.refl.size();
+    in.sum_obs_all = sum_obs;
+    in.data = &data;
+    return true;
+  }
 };
 
 TEST_F(TwoAtomSearch, RandomStartsReturnToTheKnownPosition) {
@@ -217,16 +233,11 @@ TEST_F(TwoAtomSearch, PatternSearchWritesReproducibleLogs) {
   const Job_Model_Type start = job;
   std::vector<std::string> screen;
   auto search = [&](Anneal_Search_Result& out) {
-    Anneal_Log_Type log;
-    log.names = {"X_a2", "Y_a2", "Z_a2"};
-    log.numbers = {1, 2, 3};
+    Anneal_Log_Type log = atom_2_log();
     log.show = [&](std::string_view l) { screen.emplace_back(l); };
     auto prepare = [&](int ph, Anneal_Phase_Input& in) {
       EXPECT_EQ(ph, 1);
-      in.last = data.refl.size();
-      in.sum_obs_all = sum_obs;
-      in.data = &data;
-      return true;
+      return all_reflections(in);
     };
     return Simulated_Annealing(1, code, 0, set, params, prepare, log, out, job, par);
   };
@@ -292,16 +303,8 @@ TEST_F(TwoAtomSearch, BestProfileOfClustersEndsTheListing) {
   for (int ipr : {-1, -2, 0}) {
     job = start;
     korv::io::open_unit_memory(77);
-    Anneal_Log_Type log;
-    log.out = 77;
-    log.names = {"X_a2", "Y_a2", "Z_a2"};
-    log.numbers = {1, 2, 3};
-    auto prepare = [&](int, Anneal_Phase_Input& in) {
-      in.last = data.refl.size();
-      in.sum_obs_all = sum_obs;
-      in.data = &data;
-      return true;
-    };
+    Anneal_Log_Type log = atom_2_log(77);
+    auto prepare = [&](int, Anneal_Phase_Input& in) { return all_reflections(in); };
     Anneal_Search_Result out;
     ASSERT_TRUE(Simulated_Annealing(1, code, ipr, set, params, prepare, log, out, job, par)) << out.message;
     std::vector<std::string> lines;
@@ -609,16 +612,8 @@ TEST_F(TwoAtomSearch, NegativePhaseTypeListsTheMoments) {
     set.NumTemps = 2;
     set.NCyclM = 3;
     korv::io::open_unit_memory(7);
-    Anneal_Log_Type log;
-    log.out = 7;
-    log.names = {"X_a2", "Y_a2", "Z_a2"};
-    log.numbers = {1, 2, 3};
-    auto prepare = [&](int, Anneal_Phase_Input& in) {
-      in.last = data.refl.size();
-      in.sum_obs_all = sum_obs;
-      in.data = &data;
-      return true;
-    };
+    Anneal_Log_Type log = atom_2_log(7);
+    auto prepare = [&](int, Anneal_Phase_Input& in) { return all_reflections(in); };
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / "korv_sa_NegativePhaseTypeListsTheMoments";
     std::filesystem::create_directories(dir);

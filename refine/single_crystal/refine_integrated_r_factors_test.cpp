@@ -21,6 +21,7 @@
 #include "refine_run_arrays.h"
 #include "refine_run_plot.h"
 #include "refine_shell_state.h"
+#include "refine_small_job_test_fixture.h"
 #include "refine_sx_least_squares.h"
 
 namespace refine {
@@ -37,17 +38,7 @@ struct Obs {
 // CORR 1 and scale 2 (Ic = 2 FF); the reader's sums over the counted ones.
 struct R_Job : ::testing::Test {
   void SetUp() override {
-    Deallocate_Run_Arrays();
-    Run_Dimensions = Run_Dimensions_Type{};
-    Run_Dimensions.NPATT = 1;
-    Run_Dimensions.MaxPOINT = 20;
-    Run_Dimensions.MaxREFLX = MaxR;
-    Run_Dimensions.MaxPARAM = 2;
-    Run_Dimensions.MaxOVERL = 2;
-    Job = Job_Model_Type{};
-    ASSERT_TRUE(Create_Job_Model(Job, 1, 1, 0));
-    ASSERT_TRUE(Allocate_Run_Arrays(Job));
-    Job.Options.Nph = 1;
+    ASSERT_NO_FATAL_FAILURE(small_job_test::Allocate_Small_Job({.max_reflections = MaxR}));
     Job.Patterns(1).Phase(1).Irf = 4;
     Job.Patterns(1).Phase(1).RMub = 1.0f;
     Job.Patterns(1).Phase(1).RMua = 1.0f;
@@ -332,17 +323,7 @@ TEST_F(R_Job, Chi2DividesByTheComparedLessTheAtomParameters) {
 // own phase's observations (the second phase's block lies below the
 // first's, not in the pattern's top slots).
 TEST(R_Files, EveryPhaseAndPatternWritesItsOwnFiles) {
-  Deallocate_Run_Arrays();
-  Run_Dimensions = Run_Dimensions_Type{};
-  Run_Dimensions.NPATT = 2;
-  Run_Dimensions.MaxPOINT = 20;
-  Run_Dimensions.MaxREFLX = MaxR;
-  Run_Dimensions.MaxPARAM = 2;
-  Run_Dimensions.MaxOVERL = 2;
-  Job = Job_Model_Type{};
-  ASSERT_TRUE(Create_Job_Model(Job, 2, 2, 0));
-  ASSERT_TRUE(Allocate_Run_Arrays(Job));
-  Job.Options.Nph = 2;
+  ASSERT_NO_FATAL_FAILURE(small_job_test::Allocate_Small_Job({.patterns = 2, .phases = 2, .max_reflections = MaxR}));
   for (int u : {7, 8}) korv::io::open_unit_memory(u);
   Message_Sink = [](std::string_view) {};
   const std::string code = std::string("sx_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();

@@ -6,17 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <string_view>
 
 #include "korv_chemical_tables.h"
 #include "korv_crystal_metrics.h"
 #include "korv_io_units.h"
 #include "korv_test_groups.h"
+#include "korv_test_lamno3.h"
 #include "korv_text.h"
 #include "refine_crystal_kernel.h"
 #include "refine_dimensions.h"
 #include "refine_file_codes.h"
 #include "refine_job_model.h"
+#include "refine_laue_corrections.h"
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
 #include "refine_scatterers.h"
@@ -111,6 +114,37 @@ inline void Build_Job(korv::Space_Group_Type& G, int max_reflections, int npar) 
     return Pattern_File_Ref{&p.Data_File_Name, &p.Data_File_Ext, &p.IRF_File_Name, p.Int};
   };
   korv::set_text(Control_File_Code, "job");
+}
+
+// The Laue block of pattern 1 for the raw file `file`: the incident
+// spectrum of the synthetic sets (0.8-2.4 A, normalised at 1.6 A), with its
+// coefficients c1 and c2 when `coefficients` (else flat), the
+// sin(theta)/lambda range 0.05-0.42 and histogram bins of 0.01.
+inline void Set_Laue_Block(const std::string& file, bool coefficients) {
+  namespace laue = korv::test::lamno3;
+  Refine_Pattern_Type& pat = Job.Patterns(1);
+  pat.Laue.Laue_Files = {file};
+  pat.Laue.Inc_Spect = 1;
+  pat.Laue.Lambda_min = float(laue::Lmin);
+  pat.Laue.Lambda_max = float(laue::Lmax);
+  pat.Laue.Lambda_norm = float(laue::Lnorm);
+  pat.Laue.Delta_SinT_Lamb = 0.01f;
+  pat.Thmin = 0.05f;
+  pat.Thmax = 0.42f;
+  if (coefficients) {
+    pat.Pattern_Values(Slot_Flux1) = float(laue::C1);
+    pat.Pattern_Values(Slot_Flux1 + 1) = float(laue::C2);
+  }
+}
+
+// The end of a Laue test: units 6 and 7 closed, the sinks reset, the run
+// arrays freed.
+inline void End_Laue_Job() {
+  korv::io::close_unit(7);
+  korv::io::close_unit(6);
+  Message_Sink = nullptr;
+  Pattern_File_Source = nullptr;
+  Deallocate_Run_Arrays();
 }
 
 }  // namespace refine::lamno3_sx_test

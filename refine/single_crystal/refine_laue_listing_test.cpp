@@ -24,6 +24,7 @@
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
 #include "refine_shell_state.h"
+#include "refine_small_job_test_fixture.h"
 
 namespace refine {
 namespace {
@@ -49,17 +50,7 @@ constexpr int NSpots = 6;
 struct Laue_Listing : ::testing::Test {
   std::string code;
   void SetUp() override {
-    Deallocate_Run_Arrays();
-    Run_Dimensions = Run_Dimensions_Type{};
-    Run_Dimensions.NPATT = 1;
-    Run_Dimensions.MaxPOINT = 20;
-    Run_Dimensions.MaxREFLX = MaxR;
-    Run_Dimensions.MaxPARAM = 2;
-    Run_Dimensions.MaxOVERL = 2;
-    Job = Job_Model_Type{};
-    ASSERT_TRUE(Create_Job_Model(Job, 1, 1, 0));
-    ASSERT_TRUE(Allocate_Run_Arrays(Job));
-    Job.Options.Nph = 1;
+    ASSERT_NO_FATAL_FAILURE(small_job_test::Allocate_Small_Job({.max_reflections = MaxR}));
     Job.Options.Cry = 1;
     Refine_Pattern_Type& pat = Job.Patterns(1);
     pat.Uni = 10;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "korv_test_lamno3.h"
 #include "refine_integrated_r_factors.h"
 #include "refine_lamno3_sx_test_job.h"
 #include "refine_laue.h"
@@ -22,6 +23,7 @@ namespace refine {
 namespace {
 
 using namespace lamno3_sx_test;
+using korv::test::lamno3::for_each_f2;
 
 constexpr int Nat = 4;
 constexpr double Scale[3] = {0.0, 100.0, 40.0};
@@ -73,18 +75,11 @@ class LaMnO3_Laue_Two_Phases : public ::testing::Test {
   }
   // Reflection i goes to phase 1 + i % 2, at scale Scale[phase].
   void write_file() {
-    std::ifstream in(std::string(KORV_TEST_DATA_DIR) + "/LaMnO3_sx.int");
-    std::string line;
-    for (int i = 0; i < 3; ++i) std::getline(in, line);
     const std::string name = scratch() + "two_phases.raw";
     std::ofstream out(name);
     out << "LaMnO3 spots of two phases\n";
     int i = 0;
-    while (std::getline(in, line)) {
-      std::istringstream r(line);
-      int h, k, l;
-      double f2;
-      if (!(r >> h >> k >> l >> f2)) continue;
+    for_each_f2(std::string(KORV_TEST_DATA_DIR) + "/LaMnO3_sx.int", [&](int h, int k, int l, double f2) {
       const int ph = 1 + i % 2;
       const double d = 1.0 / std::sqrt(h * h / (A * A) + k * k / (B * B) + l * l / (C * C));
       const double lambda = 0.9 + 0.25 * (i % 6), beta = 10.0 + 5.0 * (i % 3);
@@ -97,26 +92,12 @@ class LaMnO3_Laue_Two_Phases : public ::testing::Test {
       ++n_obs[ph];
       sum_f2[ph] += std::stod(v.str());
       ++i;
-    }
-    Refine_Pattern_Type& pat = Job.Patterns(1);
-    pat.Laue.Laue_Files = {name};
-    pat.Laue.Multiphase_Sets = true;
-    pat.Laue.Inc_Spect = 1;  // a flat spectrum (no coefficient): Lp and the obliquity apply
-    pat.Laue.Lambda_norm = 1.6f;
-    pat.Laue.Lambda_min = 0.8f;
-    pat.Laue.Lambda_max = 2.4f;
-    pat.Laue.Delta_SinT_Lamb = 0.01f;
-    pat.Thmin = 0.05f;
-    pat.Thmax = 0.42f;
+    });
+    Set_Laue_Block(name, false);  // a flat spectrum (no coefficient): Lp and the obliquity apply
+    Job.Patterns(1).Laue.Multiphase_Sets = true;
     korv::set_text(Control_File_Code, scratch() + "two_phases");
   }
-  void TearDown() override {
-    korv::io::close_unit(7);
-    korv::io::close_unit(6);
-    Message_Sink = nullptr;
-    Pattern_File_Source = nullptr;
-    Deallocate_Run_Arrays();
-  }
+  void TearDown() override { End_Laue_Job(); }
 };
 
 // Each phase's counts and sums are those of its own spots (the phase code

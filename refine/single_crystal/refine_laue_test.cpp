@@ -22,6 +22,7 @@
 #include "korv_crystal_metrics.h"
 #include "korv_io_units.h"
 #include "korv_test_groups.h"
+#include "korv_test_lamno3.h"
 #include "korv_text.h"
 #include "refine_crystal_kernel.h"
 #include "refine_dimensions.h"
@@ -39,16 +40,7 @@
 namespace refine {
 namespace {
 
-constexpr double Lmin = 0.8, Lmax = 2.4, Lnorm = 1.6, C1 = 0.3, C2 = -0.1;
-
-// The spectrum by its definition: T_i(x) = cos(i arccos x).
-double flux(double lambda, double c1, double c2) {
-  const double m = 0.5 * (Lmin + Lmax), w = Lmax - Lmin;
-  const double x = 2.0 * (lambda - m) / w, xn = 2.0 * (Lnorm - m) / w;
-  auto t = [&](int i) { return std::cos(i * std::acos(x)) - std::cos(i * std::acos(xn)); };
-  return std::exp(-(c1 * t(1) + c2 * t(2)));
-}
-
+using namespace korv::test::lamno3;
 using namespace lamno3_sx_test;
 constexpr int NPar = 14;  // and the flux coefficients c1, c2
 
@@ -76,18 +68,11 @@ class LaMnO3_Laue : public ::testing::Test {
   // The raw file: two observations per reflection of the cctbx fixture.
   int n_obs = 0;
   void write_laue_file() {
-    std::ifstream in(std::string(KORV_TEST_DATA_DIR) + "/LaMnO3_sx.int");
-    std::string line;
-    for (int i = 0; i < 3; ++i) std::getline(in, line);
     const std::string name = scratch() + "laue_lamno3.raw";
     std::ofstream out(name);
     out << "LaMnO3 synthetic Laue spots\n";
     int i = 0;
-    while (std::getline(in, line)) {
-      std::istringstream r(line);
-      int h, k, l;
-      double f2;
-      if (!(r >> h >> k >> l >> f2)) continue;
+    for_each_f2(std::string(KORV_TEST_DATA_DIR) + "/LaMnO3_sx.int", [&](int h, int k, int l, double f2) {
       const double s = 0.5 * std::sqrt(h * h / (A * A) + k * k / (B * B) + l * l / (C * C));
       const double d = 0.5 / s;
       const int eq[2][3] = {{h, k, l}, {-h, k, -l}};
@@ -100,28 +85,12 @@ class LaMnO3_Laue : public ::testing::Test {
             << " 0 " << beta << " " << lambda << " 0 0\n";
         ++n_obs;
       }
-    }
-    Refine_Pattern_Type& pat = Job.Patterns(1);
-    pat.Laue.Laue_Files = {name};
-    pat.Laue.Inc_Spect = 1;
-    pat.Laue.Det_Eff = 0;
-    pat.Laue.Lambda_min = float(Lmin);
-    pat.Laue.Lambda_max = float(Lmax);
-    pat.Laue.Lambda_norm = float(Lnorm);
-    pat.Laue.Delta_SinT_Lamb = 0.01f;
-    pat.Thmin = 0.05f;
-    pat.Thmax = 0.42f;
-    pat.Pattern_Values(Slot_Flux1) = float(C1);
-    pat.Pattern_Values(Slot_Flux1 + 1) = float(C2);
+    });
+    Set_Laue_Block(name, true);
+    Job.Patterns(1).Laue.Det_Eff = 0;
     korv::set_text(Control_File_Code, scratch() + "laue_lamno3");
   }
-  void TearDown() override {
-    korv::io::close_unit(7);
-    korv::io::close_unit(6);
-    Message_Sink = nullptr;
-    Pattern_File_Source = nullptr;
-    Deallocate_Run_Arrays();
-  }
+  void TearDown() override { End_Laue_Job(); }
 };
 
 // Every observation is read and linked to its unique reflection (the

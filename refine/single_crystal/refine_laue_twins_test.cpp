@@ -17,6 +17,7 @@
 #include <tuple>
 #include <vector>
 
+#include "korv_test_lamno3.h"
 #include "refine_lamno3_sx_test_job.h"
 #include "refine_laue.h"
 #include "refine_laue_corrections.h"
@@ -26,39 +27,10 @@ namespace {
 
 using namespace lamno3_sx_test;
 
-constexpr double Lmin = 0.8, Lmax = 2.4, Lnorm = 1.6, C1 = 0.3, C2 = -0.1;
-
-double flux(double lambda) {
-  const double m = 0.5 * (Lmin + Lmax), w = Lmax - Lmin;
-  const double x = 2.0 * (lambda - m) / w, xn = 2.0 * (Lnorm - m) / w;
-  auto t = [&](int i) { return std::cos(i * std::acos(x)) - std::cos(i * std::acos(xn)); };
-  return std::exp(-(C1 * t(1) + C2 * t(2)));
-}
-
-double d_of(int h, int k, int l) { return 1.0 / std::sqrt(h * h / (A * A) + k * k / (B * B) + l * l / (C * C)); }
-
-// 4 (d/lambda)^2 Flux(lambda) / cos(beta)
-double corr(int h, int k, int l, double lambda, double beta) {
-  const double d = d_of(h, k, l);
-  return 4.0 * (d / lambda) * (d / lambda) * flux(lambda) / std::cos(beta * M_PI / 180.0);
-}
-
-using Key = std::tuple<int, int, int>;
+using namespace korv::test::lamno3;
 
 // The cctbx F^2 of the unique reflections (h, k, l >= 0; mmm).
-std::map<Key, double> cctbx_f2() {
-  std::map<Key, double> f2;
-  std::ifstream in(std::string(KORV_TEST_DATA_DIR) + "/LaMnO3_sx.int");
-  std::string line;
-  for (int i = 0; i < 3; ++i) std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::istringstream r(line);
-    int h, k, l;
-    double v;
-    if (r >> h >> k >> l >> v) f2[{h, k, l}] = v;
-  }
-  return f2;
-}
+std::map<Key, double> cctbx_f2() { return read_f2(std::string(KORV_TEST_DATA_DIR) + "/LaMnO3_sx.int"); }
 
 // One twinned spot: (h k l) of domain d1 and (l k h) of domain d2.
 struct Spot {
@@ -116,27 +88,12 @@ class LaMnO3_Laue_Twins : public ::testing::Test {
       ++i;
     }
     out.close();
-    pat.Laue.Laue_Files = {name};
-    pat.Laue.Inc_Spect = 1;
-    pat.Laue.Lambda_min = float(Lmin);
-    pat.Laue.Lambda_max = float(Lmax);
-    pat.Laue.Lambda_norm = float(Lnorm);
-    pat.Laue.Delta_SinT_Lamb = 0.01f;
-    pat.Thmin = 0.05f;
-    pat.Thmax = 0.42f;
-    pat.Pattern_Values(Slot_Flux1) = float(C1);
-    pat.Pattern_Values(Slot_Flux1 + 1) = float(C2);
+    Set_Laue_Block(name, true);
     korv::set_text(Control_File_Code, scratch() + "twins");
     Read_Laue_Raw_Intensities(1, 1);
     Laue_Wavelength_Histogram();
   }
-  void TearDown() override {
-    korv::io::close_unit(7);
-    korv::io::close_unit(6);
-    Message_Sink = nullptr;
-    Pattern_File_Source = nullptr;
-    Deallocate_Run_Arrays();
-  }
+  void TearDown() override { End_Laue_Job(); }
   void clear_normal_equations() {
     for (int i = 1; i <= npar; ++i) {
       Run_Arrays.Param.VX(i) = 0.0;

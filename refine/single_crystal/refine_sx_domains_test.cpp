@@ -28,6 +28,7 @@
 #include "refine_run_setup.h"
 #include "refine_run_arrays.h"
 #include "refine_scatterers.h"
+#include "refine_small_job_test_fixture.h"
 
 namespace refine {
 namespace {
@@ -48,17 +49,8 @@ class SX_Domains : public ::testing::Test {
     korv::Set_Element_Table();
     korv::Set_Magnetic_Form_Tables();
     Create_Species_Tables();
-    Deallocate_Run_Arrays();
-    Run_Dimensions = Run_Dimensions_Type{};
-    Run_Dimensions.NPATT = 1;
-    Run_Dimensions.MaxPOINT = 4;
-    Run_Dimensions.MaxREFLX = 4;
-    Run_Dimensions.MaxPARAM = NPar;
-    Run_Dimensions.MaxOVERL = 2;
-    Job = Job_Model_Type{};
-    ASSERT_TRUE(Create_Job_Model(Job, 1, 1, 2));
-    ASSERT_TRUE(Allocate_Run_Arrays(Job));
-    Job.Options.Nph = 1;
+    ASSERT_NO_FATAL_FAILURE(
+        small_job_test::Allocate_Small_Job({.atoms = 2, .max_points = 4, .max_reflections = 4, .max_params = NPar}));
     Refine_Phase_Type& ph = Job.Phases(1);
     ph.Jbt = 1;
     ph.Isy = 1;
@@ -113,6 +105,17 @@ class SX_Domains : public ::testing::Test {
     const float f = SX_Struct_Factor(1, 1, 1, H, s2);
     if (d)
       for (int j = 1; j <= NPar; ++j) d[j - 1] = Run_Arrays.Param.DERIV(j);
+    return f;
+  }
+  // F^2 of domain i of chirality k alone (population 1, the others 0) of
+  // the phase's domain set.
+  float only(int k, int i) {
+    korv::Magnetic_Domain_Type& dom = Job.Magnetic_Domains[0].Domain;
+    const auto keep = dom.populations;
+    dom.populations = {};
+    dom.populations(k, i) = 1.0f;
+    const float f = f2();
+    dom.populations = keep;
     return f;
   }
   // The plain kernel, one chirality.
@@ -171,6 +174,22 @@ TEST_F(SX_Domains, ChiralitiesMixedByTheirFraction) {
   EXPECT_NEAR(d[1], dF_dRx(), 2e-3 * std::abs(d[1]) + 1e-6);
 }
 
+// The domain set of the identity and a two-fold along [101], with the
+// populations 0.7, 0.3 and, with chirality, 0.2, 0.1 of the opposite one.
+void Two_Domains(bool chiral) {
+  Job.Magnetic_Domains.assign(1, Magdom_Refine_Type{});
+  korv::Magnetic_Domain_Type& dom = Job.Magnetic_Domains[0].Domain;
+  dom.domain_count = 2;
+  dom.chirality = chiral;
+  dom.domain_matrices(1) = korv::Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+  dom.domain_matrices(2) = korv::Mat3i::from_rows({{0, 0, 1}, {0, -1, 0}, {1, 0, 0}});
+  dom.populations(1, 1) = 0.7f;
+  dom.populations(1, 2) = 0.3f;
+  dom.populations(2, 1) = chiral ? 0.2f : 0.0f;
+  dom.populations(2, 2) = chiral ? 0.1f : 0.0f;
+  Job.Phases(1).Magdom_Index = 1;
+}
+
 // A domain set of the identity and a two-fold along [101], populations 0.7
 // and 0.3 (and, with chirality, 0.2 and 0.1 of the opposite one): F is the
 // population-weighted sum; the first population's derivative is F1 - F(last)
@@ -180,31 +199,14 @@ TEST_F(SX_Domains, ChiralitiesMixedByTheirFraction) {
 TEST_F(SX_Domains, DomainSetWeightsItsPopulations) {
   for (const bool chiral : {false, true}) {
     SCOPED_TRACE(chiral);
-    Job.Magnetic_Domains.assign(1, Magdom_Refine_Type{});
+    Two_Domains(chiral);
     Magdom_Refine_Type& md = Job.Magnetic_Domains[0];
     korv::Magnetic_Domain_Type& dom = md.Domain;
-    dom.domain_count = 2;
-    dom.chirality = chiral;
-    dom.domain_matrices(1) = korv::Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
-    dom.domain_matrices(2) = korv::Mat3i::from_rows({{0, 0, 1}, {0, -1, 0}, {1, 0, 0}});
-    dom.populations(1, 1) = 0.7f;
-    dom.populations(1, 2) = 0.3f;
-    dom.populations(2, 1) = chiral ? 0.2f : 0.0f;
-    dom.populations(2, 2) = chiral ? 0.1f : 0.0f;
     md.Lpop(1, 1) = 1.0f;
     md.Mpop(1, 1) = 1.0f;
     md.Lpop(2, 1) = chiral ? 3.0f : 0.0f;
     md.Mpop(2, 1) = chiral ? 1.0f : 0.0f;
-    Job.Phases(1).Magdom_Index = 1;
     // the domains one at a time
-    auto only = [&](int k, int i) {
-      const auto keep = dom.populations;
-      dom.populations = {};
-      dom.populations(k, i) = 1.0f;
-      const float f = f2();
-      dom.populations = keep;
-      return f;
-    };
     const double F11 = only(1, 1), F12 = only(1, 2);
     const double F21 = chiral ? only(2, 1) : 0.0, F22 = chiral ? only(2, 2) : 0.0;
     ASSERT_GT(std::abs(F11 - F12), 1e-3 * F11);
@@ -238,37 +240,12 @@ TEST_F(SX_Domains, DomainSetWeightsItsPopulations) {
   EXPECT_EQ(d[0], 0.0f);
 }
 
-// The domain set of the identity and a two-fold along [101], with the
-// populations 0.7, 0.3 and, with chirality, 0.2, 0.1 of the opposite one.
-void Two_Domains(bool chiral) {
-  Job.Magnetic_Domains.assign(1, Magdom_Refine_Type{});
-  korv::Magnetic_Domain_Type& dom = Job.Magnetic_Domains[0].Domain;
-  dom.domain_count = 2;
-  dom.chirality = chiral;
-  dom.domain_matrices(1) = korv::Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
-  dom.domain_matrices(2) = korv::Mat3i::from_rows({{0, 0, 1}, {0, -1, 0}, {1, 0, 0}});
-  dom.populations(1, 1) = 0.7f;
-  dom.populations(1, 2) = 0.3f;
-  dom.populations(2, 1) = chiral ? 0.2f : 0.0f;
-  dom.populations(2, 2) = chiral ? 0.1f : 0.0f;
-  Job.Phases(1).Magdom_Index = 1;
-}
-
 // In the first cycle of a pattern with Hkl 10 the _mdom.hkl file gets one
 // line per evaluation: H, the weighted total, each domain's value and each
 // opposite-chirality value, read back by its own format; no line in a later
 // cycle, nor without Hkl 10.
 TEST_F(SX_Domains, DomainListingOfTheFirstCycleReadsBack) {
   Two_Domains(true);
-  korv::Magnetic_Domain_Type& dom = Job.Magnetic_Domains[0].Domain;
-  auto only = [&](int k, int i) {
-    const auto keep = dom.populations;
-    dom.populations = {};
-    dom.populations(k, i) = 1.0f;
-    const float f = f2();
-    dom.populations = keep;
-    return f;
-  };
   const double F[4] = {only(1, 1), only(1, 2), only(2, 1), only(2, 2)};
   ASSERT_GT(F[0], 0.05);
   const std::string name = ::testing::TempDir() + "/" +

@@ -21,6 +21,7 @@
 #include "refine_run_arrays.h"
 #include "refine_scatterers.h"
 #include "refine_shell_state.h"
+#include "refine_small_job_test_fixture.h"
 #include "refine_sx_least_squares.h"
 
 namespace refine {
@@ -58,17 +59,8 @@ class SX_Flipping : public ::testing::Test {
  protected:
   void SetUp() override {
     Create_Species_Tables();
-    Deallocate_Run_Arrays();
-    Run_Dimensions = Run_Dimensions_Type{};
-    Run_Dimensions.NPATT = 1;
-    Run_Dimensions.MaxPOINT = 40;
-    Run_Dimensions.MaxREFLX = MaxR;
-    Run_Dimensions.MaxPARAM = NPar;
-    Run_Dimensions.MaxOVERL = 2;
-    Job = Job_Model_Type{};
-    ASSERT_TRUE(Create_Job_Model(Job, 1, 1, 1));
-    ASSERT_TRUE(Allocate_Run_Arrays(Job));
-    Job.Options.Nph = 1;
+    ASSERT_NO_FATAL_FAILURE(small_job_test::Allocate_Small_Job(
+        {.atoms = 1, .max_points = 40, .max_reflections = MaxR, .max_params = NPar}));
     Refine_Phase_Type& ph = Job.Phases(1);
     ph.Jbt = 10;
     ph.Nat = 1;

@@ -14,36 +14,21 @@
 #include "refine_crystal_kernel.h"
 #include "refine_dimensions.h"
 #include "refine_job_model.h"
+#include "refine_lamno3_pnma_test_data.h"
 #include "refine_magnetic_kernel.h"
 #include "refine_mode_kernels.h"
 #include "refine_profile_reflections.h"
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
 #include "refine_scatterers.h"
+#include "refine_small_job_test_fixture.h"
 #include "refine_sx_least_squares.h"
 
 namespace refine {
 namespace {
 
-constexpr double A = 5.7327, B = 7.67381, C = 5.53544;
-constexpr double Mn3_j0[7] = {0.4198, 14.2829, 0.6054, 5.4689, 0.9241, -0.0088, -0.9498};  // ITC C 4.4.5.1
+using namespace lamno3_pnma_test;
 
-// Pnma (ITA No. 62) with the magnetic matrices of Pn'ma'.
-struct Op {
-  int r[9];
-  double t[3];
-  int m[9];
-};
-const Op Pnma_Ops[8] = {
-    {{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}},
-    {{-1, 0, 0, 0, -1, 0, 0, 0, 1}, {0.5, 0, 0.5}, {1, 0, 0, 0, 1, 0, 0, 0, -1}},
-    {{-1, 0, 0, 0, 1, 0, 0, 0, -1}, {0, 0.5, 0}, {-1, 0, 0, 0, 1, 0, 0, 0, -1}},
-    {{1, 0, 0, 0, -1, 0, 0, 0, -1}, {0.5, 0.5, 0.5}, {-1, 0, 0, 0, 1, 0, 0, 0, 1}},
-    {{-1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}},
-    {{1, 0, 0, 0, 1, 0, 0, 0, -1}, {0.5, 0, 0.5}, {1, 0, 0, 0, 1, 0, 0, 0, -1}},
-    {{1, 0, 0, 0, -1, 0, 0, 0, 1}, {0, 0.5, 0}, {-1, 0, 0, 0, 1, 0, 0, 0, -1}},
-    {{-1, 0, 0, 0, 1, 0, 0, 0, 1}, {0.5, 0.5, 0.5}, {-1, 0, 0, 0, 1, 0, 0, 0, 1}},
-};
 struct Site {
   const char* label;
   double x[3], biso, b;  // b in 10^-12 cm (Sears, Neutron News 3 (1992) 26)
@@ -58,17 +43,8 @@ class SX_Group_Domains : public ::testing::Test {
  protected:
   void build(int jbt) {
     Create_Species_Tables();
-    Deallocate_Run_Arrays();
-    Run_Dimensions = Run_Dimensions_Type{};
-    Run_Dimensions.NPATT = 1;
-    Run_Dimensions.MaxPOINT = 40;
-    Run_Dimensions.MaxREFLX = 4;
-    Run_Dimensions.MaxPARAM = NPar;
-    Run_Dimensions.MaxOVERL = 2;
-    Job = Job_Model_Type{};
-    ASSERT_TRUE(Create_Job_Model(Job, 1, 1, 3));
-    ASSERT_TRUE(Allocate_Run_Arrays(Job));
-    Job.Options.Nph = 1;
+    ASSERT_NO_FATAL_FAILURE(
+        small_job_test::Allocate_Small_Job({.atoms = 3, .max_points = 40, .max_reflections = 4, .max_params = NPar}));
     const korv::Space_Group_Type G = korv::test::space_group("P n m a");
     Refine_Phase_Type& ph = Job.Phases(1);
     ph.Jbt = jbt;
@@ -107,17 +83,7 @@ class SX_Group_Domains : public ::testing::Test {
     if (jbt == 10) {
       // the moment (muB along the cell axes) and the group
       mn.Values(6) = 2.9f, mn.Values(7) = 0.4f, mn.Values(8) = -0.3f;
-      auto& g = ph.Pcr.Magnetic_Group.Group;
-      g.multiplicity = 8;
-      g.ops = korv::Array1<korv::Sym_Oper_Type>(8);
-      g.mag_ops = korv::Array1<korv::Magnetic_Oper_Type>(8);
-      for (int o = 1; o <= 8; ++o) {
-        for (int e = 0; e < 9; ++e) {
-          g.ops(o).Rotation(e / 3 + 1, e % 3 + 1) = Pnma_Ops[o - 1].r[e];
-          g.mag_ops(o).rotation(e / 3 + 1, e % 3 + 1) = Pnma_Ops[o - 1].m[e];
-        }
-        for (int i = 0; i < 3; ++i) g.ops(o).Translation(i + 1) = float(Pnma_Ops[o - 1].t[i]);
-      }
+      Set_Pnma_Magnetic_Group(ph);
     } else {
       // the listed operators with their matrices, and two magnetic modes of Mn
       auto& ms = ph.Pcr.Magnetic_Symmetry;

@@ -13,6 +13,7 @@
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
 #include "refine_shell_state.h"
+#include "refine_small_job_test_fixture.h"
 
 namespace refine {
 namespace {
@@ -43,17 +44,8 @@ constexpr double Mult[NPar + 1] = {0.0, 1.0, 0.5, 1.0, 1.0};
 
 struct SX_Job : ::testing::Test {
   void SetUp() override {
-    Deallocate_Run_Arrays();
-    Run_Dimensions = Run_Dimensions_Type{};
-    Run_Dimensions.NPATT = 1;
-    Run_Dimensions.MaxPOINT = 40;
-    Run_Dimensions.MaxREFLX = MaxR;
-    Run_Dimensions.MaxPARAM = NPar;
-    Run_Dimensions.MaxOVERL = 4;
-    Job = Job_Model_Type{};
-    ASSERT_TRUE(Create_Job_Model(Job, 1, 1, 0));
-    ASSERT_TRUE(Allocate_Run_Arrays(Job));
-    Job.Options.Nph = 1;
+    ASSERT_NO_FATAL_FAILURE(small_job_test::Allocate_Small_Job(
+        {.max_points = 40, .max_reflections = MaxR, .max_params = NPar, .max_overlap = 4}));
     Refine_Phase_Type& f = Job.Phases(1);
     f.Jbt = 2;  // F^2 given: the kernel keeps FF
     f.Ext_Model = 1;

@@ -22,6 +22,7 @@
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
 #include "refine_scatterers.h"
+#include "refine_small_job_test_fixture.h"
 
 namespace refine {
 namespace {
@@ -227,12 +228,8 @@ TEST_F(CrystalKernel, AgreesWithDirectSummation) {
 // its stored F^2.
 TEST_F(CrystalKernel, PowderReflectionsTakeTheirF2FromTheKernel) {
   build(lamno3(), 1);
-  Run_Dimensions.NPATT = 1;
-  Run_Dimensions.MaxPOINT = 10;
-  Run_Dimensions.MaxREFLX = 10;
-  Run_Dimensions.MaxPARAM = 4;
-  Run_Dimensions.MaxOVERL = 10;
-  ASSERT_TRUE(Allocate_Run_Arrays(Job));
+  ASSERT_NO_FATAL_FAILURE(small_job_test::Allocate_Job_Run_Arrays(
+      {.max_points = 10, .max_reflections = 10, .max_params = 4, .max_overlap = 10}));
   auto& ph = Job.Phases(1);
   ph.Jbt = 0;
   ph.Nsym = G.Num_Ops;

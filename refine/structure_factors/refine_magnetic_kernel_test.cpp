@@ -22,46 +22,19 @@
 #include "korv_text.h"
 #include "refine_dimensions.h"
 #include "refine_job_model.h"
+#include "refine_lamno3_pnma_test_data.h"
 #include "refine_profile_kernel.h"
 #include "refine_run_arrays.h"
 #include "refine_scatterers.h"
+#include "refine_small_job_test_fixture.h"
 
 namespace refine {
 namespace {
 
+using namespace lamno3_pnma_test;
+
 using cd = std::complex<double>;
 
-// LaMnO3 at 50 K (shared/data/real/lamno3/LaMnO3.cif), Pnma.
-constexpr double A = 5.7327, B = 7.67381, C = 5.53544;
-constexpr double P_mag = 0.26954200863838196;  // 10^-12 cm per Bohr magneton
-
-// Mn3+ <j0> of International Tables C, Table 4.4.5.1 (Brown):
-// A a B b C c D.
-constexpr double Mn3_j0[7] = {0.4198, 14.2829, 0.6054, 5.4689, 0.9241, -0.0088, -0.9498};
-double mn3_j0(double s2) {
-  return Mn3_j0[0] * std::exp(-Mn3_j0[1] * s2) + Mn3_j0[2] * std::exp(-Mn3_j0[3] * s2) +
-         Mn3_j0[4] * std::exp(-Mn3_j0[5] * s2) + Mn3_j0[6];
-}
-double stl2(const double h[3]) { return (h[0] * h[0] / (A * A) + h[1] * h[1] / (B * B) + h[2] * h[2] / (C * C)) / 4.0; }
-
-// Operators of Pnma (ITA No. 62) with the magnetic matrices of Pn'ma'
-// (primed operators carry -det(R) R, unprimed det(R) R), as written in the
-// control file's MSYM lines.
-struct Op {
-  int r[9];
-  double t[3];
-  int m[9];
-};
-const Op Pnma_Ops[8] = {
-    {{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}},
-    {{-1, 0, 0, 0, -1, 0, 0, 0, 1}, {0.5, 0, 0.5}, {1, 0, 0, 0, 1, 0, 0, 0, -1}},
-    {{-1, 0, 0, 0, 1, 0, 0, 0, -1}, {0, 0.5, 0}, {-1, 0, 0, 0, 1, 0, 0, 0, -1}},
-    {{1, 0, 0, 0, -1, 0, 0, 0, -1}, {0.5, 0.5, 0.5}, {-1, 0, 0, 0, 1, 0, 0, 0, 1}},
-    {{-1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}},
-    {{1, 0, 0, 0, 1, 0, 0, 0, -1}, {0.5, 0, 0.5}, {1, 0, 0, 0, 1, 0, 0, 0, -1}},
-    {{1, 0, 0, 0, -1, 0, 0, 0, 1}, {0, 0.5, 0}, {-1, 0, 0, 0, 1, 0, 0, 0, -1}},
-    {{-1, 0, 0, 0, 1, 0, 0, 0, 1}, {0.5, 0.5, 0.5}, {-1, 0, 0, 0, 1, 0, 0, 0, 1}},
-};
 const Op Identity = {{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}};
 
 struct Mag_Atom {
@@ -673,12 +646,8 @@ TEST_F(MagneticKernel, ProfileEntryTakesTheMagneticKernel) {
   const double m = 3.87;
   const Mag_Atom mn{0, 0, 0.5, 0.0, 0.5, {m, 0, 0, 0, 0, 0}};
   build(1, std::vector<Op>(Pnma_Ops, Pnma_Ops + 8), 1, {mn});
-  Run_Dimensions.NPATT = 1;
-  Run_Dimensions.MaxPOINT = 10;
-  Run_Dimensions.MaxREFLX = 10;
-  Run_Dimensions.MaxPARAM = 4;
-  Run_Dimensions.MaxOVERL = 10;
-  ASSERT_TRUE(Allocate_Run_Arrays(Job));
+  ASSERT_NO_FATAL_FAILURE(small_job_test::Allocate_Job_Run_Arrays(
+      {.max_points = 10, .max_reflections = 10, .max_params = 4, .max_overlap = 10}));
   const std::vector<P1_Site> sites = {{{0, 0, 0.5}, {m, 0, 0}},
                                       {{0.5, 0, 0}, {m, 0, 0}},
                                       {{0, 0.5, 0.5}, {-m, 0, 0}},
@@ -1393,12 +1362,8 @@ TEST_F(MagneticKernel, MagneticSatelliteOfAModulatedPhaseHasNoNuclearPart) {
   Species.Species_Count(1) = 2;
   Species.Species_Fp(2, 1) = -0.373f;  // Mn, 10^-12 cm
   Species.Atom_Species(1, 1) = 2;
-  Run_Dimensions.NPATT = 1;
-  Run_Dimensions.MaxPOINT = 10;
-  Run_Dimensions.MaxREFLX = 10;
-  Run_Dimensions.MaxPARAM = 4;
-  Run_Dimensions.MaxOVERL = 10;
-  ASSERT_TRUE(Allocate_Run_Arrays(Job));
+  ASSERT_NO_FATAL_FAILURE(small_job_test::Allocate_Job_Run_Arrays(
+      {.max_points = 10, .max_reflections = 10, .max_params = 4, .max_overlap = 10}));
   auto call = [](const double h[3], int u) {
     Kernel_Call c;
     c.Ipat = 1;

@@ -13,6 +13,7 @@
 #include "korv_test_groups.h"
 #include "korv_text.h"
 #include "refine_job_model.h"
+#include "refine_lamno3_pnma_test_data.h"
 #include "refine_magnetic_kernel.h"
 #include "refine_profile_kernel.h"
 #include "refine_run_arrays.h"
@@ -21,38 +22,13 @@
 namespace refine {
 namespace {
 
+using namespace lamno3_pnma_test;
+
 using cd = std::complex<double>;
 constexpr double PI2 = 6.283185307179586;
 
-// LaMnO3 at 50 K (shared/data/real/lamno3/LaMnO3.cif), Pnma; neutron
-// scattering lengths (10^-12 cm) of Sears, Neutron News 3 (1992) 26.
-constexpr double A = 5.7327, B = 7.67381, C = 5.53544;
-constexpr double P_mag = 0.26954200863838196;
-// Mn3+ <j0>, International Tables C, Table 4.4.5.1: A a B b C c D.
-constexpr double Mn3_j0[7] = {0.4198, 14.2829, 0.6054, 5.4689, 0.9241, -0.0088, -0.9498};
-double mn3_j0(double s2) {
-  return Mn3_j0[0] * std::exp(-Mn3_j0[1] * s2) + Mn3_j0[2] * std::exp(-Mn3_j0[3] * s2) +
-         Mn3_j0[4] * std::exp(-Mn3_j0[5] * s2) + Mn3_j0[6];
-}
-double stl2(const double h[3]) { return (h[0] * h[0] / (A * A) + h[1] * h[1] / (B * B) + h[2] * h[2] / (C * C)) / 4.0; }
-
-// Pnma (ITA No. 62) with the magnetic matrices of Pn'ma'.
-struct Op {
-  int r[9];
-  double t[3];
-  int m[9];
-};
-const Op Pnma_Ops[8] = {
-    {{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}},
-    {{-1, 0, 0, 0, -1, 0, 0, 0, 1}, {0.5, 0, 0.5}, {1, 0, 0, 0, 1, 0, 0, 0, -1}},
-    {{-1, 0, 0, 0, 1, 0, 0, 0, -1}, {0, 0.5, 0}, {-1, 0, 0, 0, 1, 0, 0, 0, -1}},
-    {{1, 0, 0, 0, -1, 0, 0, 0, -1}, {0.5, 0.5, 0.5}, {-1, 0, 0, 0, 1, 0, 0, 0, 1}},
-    {{-1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}},
-    {{1, 0, 0, 0, 1, 0, 0, 0, -1}, {0.5, 0, 0.5}, {1, 0, 0, 0, 1, 0, 0, 0, -1}},
-    {{1, 0, 0, 0, -1, 0, 0, 0, 1}, {0, 0.5, 0}, {-1, 0, 0, 0, 1, 0, 0, 0, -1}},
-    {{-1, 0, 0, 0, 1, 0, 0, 0, 1}, {0.5, 0.5, 0.5}, {-1, 0, 0, 0, 1, 0, 0, 0, 1}},
-};
-
+// LaMnO3 at 50 K, Pnma; neutron scattering lengths (10^-12 cm) of Sears,
+// Neutron News 3 (1992) 26.
 struct Site {
   const char* label;
   double x[3], biso, occ, b;
@@ -606,17 +582,7 @@ TEST_F(ModeKernels, ModesMagneticDomainsAndTheirDerivatives) {
 
 // Pn'ma' as the phase's magnetic space group, all eight operators.
 void set_magnetic_group() {
-  auto& g = Job.Phases(1).Pcr.Magnetic_Group.Group;
-  g.multiplicity = 8;
-  g.ops = korv::Array1<korv::Sym_Oper_Type>(8);
-  g.mag_ops = korv::Array1<korv::Magnetic_Oper_Type>(8);
-  for (int o = 1; o <= 8; ++o) {
-    for (int e = 0; e < 9; ++e) {
-      g.ops(o).Rotation(e / 3 + 1, e % 3 + 1) = Pnma_Ops[o - 1].r[e];
-      g.mag_ops(o).rotation(e / 3 + 1, e % 3 + 1) = Pnma_Ops[o - 1].m[e];
-    }
-    for (int i = 0; i < 3; ++i) g.ops(o).Translation(i + 1) = float(Pnma_Ops[o - 1].t[i]);
-  }
+  Set_Pnma_Magnetic_Group(Job.Phases(1));
   Job.Phases(1).Isy = 2;
 }
 
