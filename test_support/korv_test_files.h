@@ -33,6 +33,18 @@ std::vector<std::string> words(std::string_view text);
 // run by two checkouts at once does not share it.
 std::filesystem::path scratch_directory(std::string_view tag);
 
+// The same directory, removed with its contents when the holder goes.
+struct Scratch_Dir {
+  std::filesystem::path path;
+  explicit Scratch_Dir(std::string_view tag) : path(scratch_directory(tag)) {}
+  ~Scratch_Dir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  Scratch_Dir(const Scratch_Dir&) = delete;
+  Scratch_Dir& operator=(const Scratch_Dir&) = delete;
+};
+
 // Writes text to path, replacing the file.
 void write_file(const std::string& path, std::string_view text);
 

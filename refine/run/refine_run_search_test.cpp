@@ -4,6 +4,7 @@
 // run's reflection arrays as the set-up leaves them; every free coordinate
 // of Ca, P and O starts at random, and the search finds the published
 // structure up to the group's operators and its Euclidean normaliser.
+#include "korv_test_files.h"
 #include "refine_run_search.h"
 
 #include <gtest/gtest.h>
@@ -77,10 +78,7 @@ struct RunSearch : ::testing::Test {
   int nref = 0;
 
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          (std::string("korv_run_search_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    dir = korv::test::scratch_directory("run_search");
     korv::set_text(Control_File_Code, (dir / "fap").string());
     Message_Sink = [](std::string_view) {};
     for (int u : {7, 8}) korv::io::open_unit_memory(u);

@@ -1,3 +1,4 @@
+#include "korv_test_files.h"
 #include "refine_simulated_annealing.h"
 
 #include <gtest/gtest.h>
@@ -224,8 +225,8 @@ std::string file_text(const std::filesystem::path& p) {
 // the same bytes.  A pattern without such a phase leaves the logs with their
 // opening lines and returns no steps.
 TEST_F(TwoAtomSearch, PatternSearchWritesReproducibleLogs) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "korv_sa_PatternSearchWritesReproducibleLogs";
-  std::filesystem::create_directories(dir);
+  const korv::test::Scratch_Dir scratch("sa");
+  const std::filesystem::path& dir = scratch.path;
   const std::string code = (dir / "two").string();
   set.NumTemps = 6;
   set.NCyclM = 5;
@@ -278,8 +279,8 @@ TEST_F(TwoAtomSearch, PatternSearchWritesReproducibleLogs) {
 // or -2: the listing ends with the best profile, whose calculated
 // intensities are those of the best configuration; Ipr 0 lists none.
 TEST_F(TwoAtomSearch, BestProfileOfClustersEndsTheListing) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "korv_sa_BestProfileOfClustersEndsTheListing";
-  std::filesystem::create_directories(dir);
+  const korv::test::Scratch_Dir scratch("sa");
+  const std::filesystem::path& dir = scratch.path;
   const std::string code = (dir / "two").string();
   set.NumTemps = 3;
   set.NCyclM = 3;
@@ -400,7 +401,8 @@ TEST_F(TwoAtomSearch, SecondPhaseReadsItsOwnSteps) {
     m.Patterns(1).Phase(1).Irf = first_too ? 4 : 0;
     Anneal_Log_Type log;
     log.names = {"a", "b", "c", "d", "e", "f"};
-    const std::string code = (std::filesystem::temp_directory_path() / "korv_sa_SecondPhaseReadsItsOwnSteps").string();
+    const korv::test::Scratch_Dir scratch("sa");
+    const std::string code = (scratch.path / "two").string();
     auto prepare = [&](int ph, Anneal_Phase_Input& in) {
       in.offset = 2 * (ph - 1);
       in.last = data.refl.size();
@@ -614,9 +616,8 @@ TEST_F(TwoAtomSearch, NegativePhaseTypeListsTheMoments) {
     korv::io::open_unit_memory(7);
     Anneal_Log_Type log = atom_2_log(7);
     auto prepare = [&](int, Anneal_Phase_Input& in) { return all_reflections(in); };
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / "korv_sa_NegativePhaseTypeListsTheMoments";
-    std::filesystem::create_directories(dir);
+    const korv::test::Scratch_Dir scratch("sa");
+    const std::filesystem::path& dir = scratch.path;
     Anneal_Search_Result out;
     ASSERT_TRUE(Simulated_Annealing(1, (dir / "mag").string(), 0, set, params, prepare, log, out, Job, par))
         << out.message;

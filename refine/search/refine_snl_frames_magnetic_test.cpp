@@ -13,8 +13,9 @@
 
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
-#include "korv_string_utilities.h"
 #include "korv_io_units.h"
+#include "korv_string_utilities.h"
+#include "korv_test_files.h"
 #include "korv_text.h"
 #include "refine_anneal_cost.h"
 #include "refine_simulated_annealing.h"
@@ -310,8 +311,8 @@ TEST(SnlMagneticFrames, AnnealingWritesAFramePerCycle) {
   set.NumTemps = 2;
   set.NCyclM = 3;
   set.InitConf = 1;
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "korv_snl_AnnealingWritesAFramePerCycle";
-  std::filesystem::create_directories(dir);
+  const korv::test::Scratch_Dir scratch("snl");
+  const std::filesystem::path& dir = scratch.path;
   const std::string code = (dir / "mag").string();
   Anneal_Log_Type log;
   log.Ls2 = 6;
