@@ -513,7 +513,7 @@ Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, int plot, b
       if (mode == 1) rows.push_back({g, fo, G, M_term, 0.0, L_term, icod != 0, true});
       continue;
     }
-    const bool counted = icod != 0 && fo >= pph.RMub * sig;
+    const bool counted = icod != 0 && Observed_Integrated(fo, sig, pph.RMub, flipping);
     double dif_sig = 0.0;
     if (counted) {
       ++r.N_eff;

@@ -564,6 +564,7 @@ SX_Pass_Sums sx_pass(int p, int npar, bool normal_equations, bool domains) {
     const int n_half = pp.Numbers(Slot_Lambda_Half);
     const bool half = n_half != 0 || x_half > 1.0e-4f;
     const bool flipping = std::abs(phase.Jbt) == 10 && st.itypd == 2;
+    const bool ratios = st.itypd == 2;  // observed test of the reader
     const bool chi_scaled = pph.RMuc > 0.9f && st.Chi2_Int > 0.1f;
     nd = std::clamp(phase.N_Domains, 0, 24);
     const int max_index = domains ? (nd > 0 ? nd : 23) : 24;
@@ -643,7 +644,7 @@ SX_Pass_Sums sx_pass(int p, int npar, bool normal_equations, bool domains) {
       Ic += S * (G + static_cast<double>(ra.FF(g, p)) * (flipping ? 1.0f : ra.CORR(g, p)));
       // cluster rule: a negative Fo keeps the cluster open
       const double fo = ra.FOBS(g, p), sig = ra.SIGM(g, p);
-      if (fo < pph.RMub * sig) {
+      if (!Observed_Integrated(fo, sig, pph.RMub, ratios)) {
         if (fo >= 0.0) {
           std::fill(D.begin(), D.end(), 0.0);
           Ic = 0.0;
