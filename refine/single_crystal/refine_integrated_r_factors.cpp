@@ -334,7 +334,7 @@ void Write_Integrated_Listing(int p, int ph, const std::vector<Listing_Row>& row
       if (mem)
         io::write_fmt(7, "(4i4,i6,10f12.4,a,6f14.5)", c.h, c.k, c.l, kv, icod, fo, rc, D, ra.GGI(g, p), ra.CCI(g, p),
                       ra.ASFA(g, p), ra.BSFA(g, p), ra.HALFL(g, p), ra.HALFG(g, p), ra.CORR(g, p), mark, s,
-                      ra.GAM(g, p), mag, smag, ra.Aux_Arr(1, g), ra.Aux_Arr(2, g));
+                      ra.GAM(g, p), mag, smag, ra.Aux_Arr(1, g, p), ra.Aux_Arr(2, g, p));
       else
         io::write_fmt(7, "(4i4,i6,10f12.4,a,2f14.5)", c.h, c.k, c.l, kv, icod, fo, rc, D, ra.GGI(g, p), ra.CCI(g, p),
                       ra.ASFA(g, p), ra.BSFA(g, p), ra.HALFL(g, p), ra.HALFG(g, p), ra.CORR(g, p), mark, s,

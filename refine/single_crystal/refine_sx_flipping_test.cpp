@@ -23,6 +23,7 @@
 #include "refine_file_codes.h"
 #include "refine_integrated_intensities.h"
 #include "refine_integrated_r_factors.h"
+#include "refine_job_edit.h"
 #include "refine_run_error.h"
 #include "refine_job_model.h"
 #include "refine_reflections.h"
@@ -371,6 +372,53 @@ TEST_F(SX_Flipping, ReaderAndPassesCountTheSameRatios) {
   EXPECT_NEAR(sums.Chi2, chi, 1e-3 * chi);
   EXPECT_NEAR(r.Chi2 * 6.0, chi, 1e-3 * chi);
   EXPECT_NEAR(r.RF2, 100.0 * num / sum_r1, 1e-3 * 100.0 * num / sum_r1);  // R(1-Flip)
+}
+
+// Two flipping-ratio patterns with |Fou| 6: each keeps the amplitude roots
+// solved from its own ratios.  Pattern 2 is a copy of pattern 1 whose
+// ratios were made with the spin moment 0.5 instead of 0.6; for a centric
+// reflection one root is the amplitude that gives the observed ratio, D FM
+// / 0.269542 with D = 8 and the moment the ratios were made with.  Each
+// pattern's final listing shows that root in its Sol.(+) or Sol.(-) column.
+TEST_F(SX_Flipping, EveryPatternListsItsOwnAmplitudeRoots) {
+  Job.Patterns(1).Fou = 6;
+  ASSERT_TRUE(Copy_Pattern(Job, 1));
+  Run_Dimensions.NPATT = 2;
+  Species.Species_Fp(1, 2) = Species.Species_Fp(1, 1);
+  Species.Atom_Species(1, 2) = Species.Atom_Species(1, 1);
+  Species.Atom_Magnetic_Species(1, 2) = Species.Atom_Magnetic_Species(1, 1);
+  for (int w = 1; w <= 14; ++w) Species.Species_Coeff(w, 2, 2) = Species.Species_Coeff(w, 2, 1);
+  const double W1[3] = {0.0, 0.6, 0.5};
+  for (int i = 0; i < NObs; ++i) Run_Arrays.FOBS(MaxR - i, 2) = float(ratio(Reflections[i], 1.0, W1[2], 0.2));
+  const std::string code = std::string("sx_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  korv::set_text(Control_File_Code, code);
+  Run_Arrays.Param.N_Refined = 0;
+  for (int p = 1; p <= 2; ++p) SX_Intensities_LSQ(p, 0, false);
+  for (int p = 1; p <= 2; ++p) {
+    SCOPED_TRACE(p);
+    for (int u : {7, 8}) korv::io::open_unit_memory(u);
+    Integrated_R_Factors(p, 1, 1);
+    const std::string out = korv::io::memory_contents(7);
+    for (int u : {7, 8}) korv::io::close_unit(u);
+    int listed = 0;
+    for (int i = 0; i < NObs; ++i) {
+      const Refl& r = Reflections[i];
+      const double s2 = s_of(r) * s_of(r);
+      const double want = 8.0 * 24.0 * (W1[p] * radial(J0, s2) + 0.2 * s2 * radial(J2, s2)) * std::exp(-0.3 * s2);
+      char hkl[40];
+      std::snprintf(hkl, sizeof hkl, "%4d%4d%4d   0", r.h, r.k, r.l);
+      for (size_t at = out.find(hkl); at != std::string::npos; at = out.find(hkl, at + 1)) {
+        if (at != 0 && out[at - 1] != '\n') continue;
+        const std::string line = out.substr(at, out.find('\n', at) - at);
+        if (line.size() < 200) continue;  // not the observation line
+        const double sol_p = std::stod(line.substr(line.size() - 28, 14));
+        const double sol_m = std::stod(line.substr(line.size() - 14, 14));
+        EXPECT_NEAR(std::min(std::abs(sol_p - want), std::abs(sol_m - want)), 0.0, 1e-3 * want) << line;
+        ++listed;
+      }
+    }
+    EXPECT_EQ(listed, NObs);
+  }
 }
 
 }  // namespace
