@@ -349,6 +349,7 @@ TEST_F(SX_Flipping, ReaderAndPassesCountTheSameRatios) {
   korv::set_text(Job.Patterns(1).Data_File_Name, name);
   korv::set_text(Job.Patterns(1).Data_File_Ext, ".dat");
   Read_Integrated_Intensities(1, 1);
+  std::remove((name + ".int").c_str());
   const Phase_Pattern_Type& st = Job.Phases(1).Pattern(1);
   ASSERT_EQ(st.Int_NRef, NObs);
   Run_Arrays.Param.N_Refined = 0;
@@ -419,6 +420,7 @@ TEST_F(SX_Flipping, EveryPatternListsItsOwnAmplitudeRoots) {
     }
     EXPECT_EQ(listed, NObs);
   }
+  for (const char* tail : {"_bad_refl.hkl", "_1_2_bad_refl.hkl"}) std::remove((code + tail).c_str());
 }
 
 }  // namespace
