@@ -10,7 +10,7 @@
 
 namespace refine {
 
-const int Pattern_Array_Rows[N_Pattern_Arrays] = {21, 22, 23, 25, 26, 27, 29, 30, 31, 32, 33, 34, 35, 36, 38, 39,
+const int Pattern_Array_Rows[N_Pattern_Arrays] = {21, 22, 23, 25, 26, 27, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39,
                                                   40, 41, 42, 43, 44, 45, 46, 48, 49, 50, 51, 52, 53, 54, 55};
 
 namespace {
@@ -24,7 +24,8 @@ void pattern_arrays(Run_Arrays_Type& a, Run_Arrays_Type& b, F&& f) {
   f(21, a.SPEC_REF, b.SPEC_REF); f(22, a.IREFS, b.IREFS); f(23, a.extraSXinfo, b.extraSXinfo);
   f(25, a.MLT, b.MLT); f(26, a.ICOD, b.ICOD); f(27, a.IHKL, b.IHKL); f(29, a.FF, b.FF);
   f(30, a.FHASEN, b.FHASEN); f(31, a.HALFL, b.HALFL); f(32, a.HALFG, b.HALFG); f(33, a.GAM, b.GAM);
-  f(34, a.GGI, b.GGI); f(35, a.CCI, b.CCI); f(36, a.ALFI, b.ALFI); f(38, a.BETI, b.BETI);
+  f(34, a.GGI, b.GGI); f(35, a.CCI, b.CCI); f(36, a.ALFI, b.ALFI); f(37, a.Aux_Arr, b.Aux_Arr);
+  f(38, a.BETI, b.BETI);
   f(39, a.SL_I, b.SL_I); f(40, a.DL_I, b.DL_I); f(41, a.ASFA, b.ASFA); f(42, a.BSFA, b.BSFA);
   f(43, a.FOBS, b.FOBS); f(44, a.SIGM, b.SIGM); f(45, a.CORR, b.CORR); f(46, a.REFS, b.REFS);
   f(48, a.TXV, b.TXV); f(49, a.Y, b.Y); f(50, a.VAR, b.VAR); f(51, a.YC, b.YC); f(52, a.BK, b.BK);

@@ -12,8 +12,9 @@
 namespace refine {
 
 // Rows of the run arrays whose last extent is the pattern, in their order
-// (the reflection arrays, REFS, the point arrays, the magnetic intensities).
-inline constexpr int N_Pattern_Arrays = 31;
+// (the reflection arrays, the amplitude roots Aux_Arr, REFS, the point
+// arrays, the magnetic intensities).
+inline constexpr int N_Pattern_Arrays = 32;
 extern const int Pattern_Array_Rows[N_Pattern_Arrays];
 
 // True when every pattern array exists with NPATT patterns (VAR, and Y of an

@@ -214,10 +214,11 @@ TEST(DeletePattern, EverySlotMovesWholeForEveryK) {
           EXPECT_EQ(Run_Arrays.VAR(10, j), from <= npatt ? static_cast<float>(from) : 0.0f);
         }
         // Bytes of one slice by hand (5 reflections, 10 points): per
-        // reflection 1 + 4x4 + 60 + 16x4 + 24 (REFS) + 4 (Mag_Int) = 169; per
-        // point TXV 4 x 11, Y YC BK IWW 4 x 10 each, KR 2 x 4 x 10; VAR
-        // counts only while it has more than two slices; Y keeps two.
-        const std::int64_t slice = 169 * 5 + 44 + 3 * 40 + 80 + (npatt > 2 ? 40 : 0) + (npatt > 2 ? 40 : 0);
+        // reflection 1 + 4x4 + 60 + 16x4 + 24 (REFS) + 4 (Mag_Int) + 16
+        // (Aux_Arr) = 185; per point TXV 4 x 11, Y YC BK IWW 4 x 10 each, KR
+        // 2 x 4 x 10; VAR counts only while it has more than two slices; Y
+        // keeps two.
+        const std::int64_t slice = 185 * 5 + 44 + 3 * 40 + 80 + (npatt > 2 ? 40 : 0) + (npatt > 2 ? 40 : 0);
         EXPECT_EQ(count - Allocated_Memory, slice);
       }
     }
@@ -272,13 +273,13 @@ TEST(IncreasePatterns, SlicesKeptAndCountByHand) {
     bool annealing;
     std::int64_t added;  // bytes
   };
-  // One new slice (5 reflections, 10 points): 169 x 5 reflections; TXV 44,
+  // One new slice (5 reflections, 10 points): 185 x 5 reflections; TXV 44,
   // Y YC BK IWW 40 each, KR 80; VAR 40 once it has more than two slices;
   // the Y of an annealing job already has two.
-  const std::vector<Case> cases = {{1, false, 845 + 44 + 160 + 80},
-                                   {2, false, 845 + 44 + 160 + 80 + 40},
-                                   {1, true, 845 + 44 + 120 + 80},
-                                   {4, false, 845 + 44 + 160 + 80 + 40}};
+  const std::vector<Case> cases = {{1, false, 925 + 44 + 160 + 80},
+                                   {2, false, 925 + 44 + 160 + 80 + 40},
+                                   {1, true, 925 + 44 + 120 + 80},
+                                   {4, false, 925 + 44 + 160 + 80 + 40}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.npatt) + (c.annealing ? " annealing" : ""));
     Job_Model_Type job = make_job(c.npatt, {1});
@@ -549,6 +550,32 @@ TEST(CopyPhase, LimitsOfPhasesAndAtoms) {
       EXPECT_TRUE(job == before);
     }
   }
+}
+
+// The amplitude roots of the flipping ratios (Aux_Arr, 4 x MaxREFLX per
+// pattern) go with their pattern: copied with it, and moved down when an
+// earlier pattern is deleted.
+TEST(DeletePattern, AmplitudeRootsMoveWithTheirPattern) {
+  Job_Model_Type job = make_job(3, {1});
+  small_run(3);
+  ASSERT_TRUE(Allocate_Run_Arrays(job));
+  auto& aux = Run_Arrays.Aux_Arr;
+  ASSERT_EQ(aux.extent(3), 3);
+  for (int p = 1; p <= 3; ++p)
+    for (int i = 1; i <= 5; ++i) aux(2, i, p) = static_cast<float>(10 * p + i);
+  ASSERT_TRUE(Copy_Pattern(job, 2));
+  ASSERT_EQ(aux.extent(3), 4);
+  EXPECT_EQ(aux(2, 5, 4), 25.0f);
+  Run_Dimensions.NPATT = 4;
+  ASSERT_TRUE(Delete_Pattern(job, 1));
+  ASSERT_EQ(aux.extent(3), 3);
+  for (int i = 1; i <= 5; ++i) {
+    EXPECT_EQ(aux(2, i, 1), static_cast<float>(20 + i));
+    EXPECT_EQ(aux(2, i, 2), static_cast<float>(30 + i));
+    EXPECT_EQ(aux(2, i, 3), static_cast<float>(20 + i));
+  }
+  EXPECT_EQ(aux(1, 3, 2), 0.0f);
+  Deallocate_Run_Arrays();
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ bool create_row(Run_Arrays_Type& r, int row, const Run_Dimensions_Type& d) {
     case 34: return make(r.GGI, R, N);
     case 35: return make(r.CCI, R, N);
     case 36: return make(r.ALFI, R, N);
-    case 37: return make(r.Aux_Arr, 4, R);
+    case 37: return make(r.Aux_Arr, 4, R, N);
     case 38: return make(r.BETI, R, N);
     case 39: return make(r.SL_I, R, N);
     case 40: return make(r.DL_I, R, N);

@@ -49,7 +49,7 @@ struct Run_Arrays_Type {
   korv::Array2<int> MLT, ICOD, IHKL;
   korv::Array2<std::int8_t> Code_ph;  // MaxREFLX x 80 (fixed)
   korv::Array2<float> FF, FHASEN, HALFL, HALFG, GAM, GGI, CCI, ALFI;
-  korv::Array2<float> Aux_Arr;      // 4 x MaxREFLX
+  korv::Array3<float> Aux_Arr;      // 4 x MaxREFLX x NPATT
   korv::Array2<float> BETI, SL_I, DL_I, ASFA, BSFA, FOBS, SIGM, CORR;
   korv::Array3<float> REFS;         // MaxREFLX x 6 x NPATT
   korv::Array2<double> Mhv;         // 3 x MaxREFLX

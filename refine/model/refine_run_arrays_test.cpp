@@ -71,7 +71,7 @@ TEST(AllocateRunArrays, StandardDimensionsOnePattern) {
   EXPECT_EQ(r.KR_First.rows(), 70000);
   EXPECT_EQ(r.KR_Last.cols(), 1);
   EXPECT_EQ(r.Mag_Int.rows(), 20000);
-  EXPECT_EQ(r.Aux_Arr(4, 20000), 0.0f);
+  EXPECT_EQ(r.Aux_Arr(4, 20000, 1), 0.0f);
   EXPECT_EQ(r.Y(70000, 1), 0.0f);  // zero at creation
   ASSERT_EQ(Job.Patterns.size(), 1);
   EXPECT_FALSE(Job.Patterns(1).WGHT.Refine);
@@ -96,9 +96,9 @@ TEST(AllocateRunArrays, ZeroParametersLeaveElementZero) {
   EXPECT_EQ(Run_Arrays.VAR.cols(), 2);
   // Bytes by hand: VALX, SVALX 4 each; TANN, TANN2, HSS 3 x 12; per
   // reflection and pattern 1 + 4x4 + 60 + 4x16 + 4 (Mag_Int) = 145, x 5 x 2;
-  // REFS 24 x 5 x 2; Code_ph 80 x 5; Aux_Arr 16 x 5; Mhv 24 x 5; WGHT 28 x 2;
+  // REFS 24 x 5 x 2; Code_ph 80 x 5; Aux_Arr 16 x 5 x 2; Mhv 24 x 5; WGHT 28 x 2;
   // TXV 4 x 11 x 2; Y, YC, BK, IWW, KR (two) 6 x 4 x 10 x 2; VAR 4 x 10 x 2.
-  const std::int64_t expected = 8 + 36 + 145 * 10 + 240 + 400 + 80 + 120 + 56 + 88 + 480 + 80;
+  const std::int64_t expected = 8 + 36 + 145 * 10 + 240 + 400 + 160 + 120 + 56 + 88 + 480 + 80;
   EXPECT_EQ(Allocated_Memory, expected);
   Deallocate_Run_Arrays();
 }

@@ -23,6 +23,7 @@
 #include "refine_scatterers.h"
 #include "refine_search_plot.h"
 #include "refine_solution_files.h"
+#include "refine_sx_least_squares.h"
 
 namespace refine {
 
@@ -138,13 +139,7 @@ bool Search_Data_From_Run(int p, int ph, Anneal_Data& data, Anneal_Phase_Input& 
   // Species of the pattern, and of every atom of the phase.
   const int offset = atom_offset(ph);
   const auto& S = Species;
-  for (int j = 1; j <= Search_Max_Species && j <= S.Species_Coeff.extent(2); ++j) {
-    Search_Species& sp = data.species(j);
-    for (int c = 1; c <= 9; ++c) sp.coef(c) = S.Species_Coeff(c, j, p);
-    sp.Z = S.Species_Coeff(11, j, p);
-    sp.fp = S.Species_Fp(j, p);
-    sp.fpp = S.Species_Fpp(j, p);
-  }
+  Set_Search_Species(p, data);
   data.atom_species = korv::Array1<int>(nat, 0);
   data.atom_mag_species = korv::Array1<int>(nat, 0);
   for (int i = 1; i <= nat && offset + i <= S.Atom_Species.extent(1); ++i) {

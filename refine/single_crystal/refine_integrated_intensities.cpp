@@ -422,11 +422,11 @@ void Read_Integrated_Intensities(int p, int ph) {
       ra.BSFA(K, p) = x[2];
     }
     // 10.7 statistics
-    const float t = n_sig * sg;
     const bool coded = ra.ICOD(K, p) != 0;
+    const bool observed = coded && Observed_Integrated(fo, sg, n_sig, itypdata == 2);
     if (itypdata == 2) {
       const double r1 = static_cast<double>(fo) - 1.0;
-      if (t <= std::abs(r1) && coded) {
+      if (observed) {
         ++st.Int_NObs;
         sum_var += static_cast<double>(sg) * sg;
         sumF2 += std::abs(r1);
@@ -434,7 +434,7 @@ void Read_Integrated_Intensities(int p, int ph) {
         sumR += fo;
         sumRw += (static_cast<double>(fo) / sg) * (static_cast<double>(fo) / sg);
       }
-    } else if (t <= fo && coded) {
+    } else if (observed) {
       ++st.Int_NObs;
       const double f2 = fo, w4 = pat.Iwg == 1 ? f2 * f2 : f2 * f2 / (static_cast<double>(sg) * sg);
       sum_var += static_cast<double>(sg) * sg;

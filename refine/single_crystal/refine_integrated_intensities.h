@@ -8,6 +8,7 @@
 // highest slot of its phase's block.
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,16 @@ std::string Amend_Integrated_Format(std::string_view format, int required);
 // SumF, SumF2, SumF2w, Mean_Variance and their parts), reports the file on
 // unit 7 and stops the run (Stop_Warning_Box) on a fatal condition.
 void Read_Integrated_Intensities(int p, int ph);
+
+// The observed test of an observation (value fo, sigma sig, n = RMub of
+// the phase and pattern): a flipping ratio counts when |R - 1| >= n sigma
+// (a ratio of 1 carries no magnetic signal), any other value when
+// Fo >= n sigma.  The reader's sums, the least-squares pass and the
+// R-factor pass all count by it.
+inline bool Observed_Integrated(double fo, double sig, double n, bool flipping) {
+  const double t = n * sig;
+  return flipping ? t <= std::abs(fo - 1.0) : t <= fo;
+}
 
 // First slot of phase ph's block in pattern p (its highest slot is
 // first + Int_NRef - 1): MaxREFLX - S(ph) + 1, S the running sum of Int_NRef.

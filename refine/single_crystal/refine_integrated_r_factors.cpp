@@ -65,6 +65,10 @@ int Cluster_Fourier_Entries(int p, const int* members, const float* scales, int 
   return m;
 }
 
+void Write_Profile_Entry(int unit, const char* format, const Profile_Entry& e) {
+  korv::io::write_fmt(unit, format, e.v[0], e.v[1], e.v[2], e.v[3], e.v[4], e.h, e.k, e.l, e.kv, korv::trimmed(e.info));
+}
+
 void Write_Fourier_Entries(int fou, bool flipping, const Fourier_Entry* e, int n, std::string_view mark) {
   namespace io = korv::io;
   const bool u9 = io::unit_connected(9);
@@ -275,12 +279,7 @@ void Write_Integrated_Listing(int p, int ph, const std::vector<Listing_Row>& row
                   "Mag(Obs)  Sig(Mag)");
   }
   // 3.-7. one entry per observation
-  struct Prf_Entry {
-    float v[5];
-    int h, k, l, kv;
-    std::string info;
-  };
-  std::vector<Prf_Entry> prf_list;
+  std::vector<Profile_Entry> prf_list;
   if (prf) prf_list.reserve(rows.size());
   float max_ds = 0.0f;
   for (const Listing_Row& w : rows)
@@ -334,7 +333,7 @@ void Write_Integrated_Listing(int p, int ph, const std::vector<Listing_Row>& row
       if (mem)
         io::write_fmt(7, "(4i4,i6,10f12.4,a,6f14.5)", c.h, c.k, c.l, kv, icod, fo, rc, D, ra.GGI(g, p), ra.CCI(g, p),
                       ra.ASFA(g, p), ra.BSFA(g, p), ra.HALFL(g, p), ra.HALFG(g, p), ra.CORR(g, p), mark, s,
-                      ra.GAM(g, p), mag, smag, ra.Aux_Arr(1, g), ra.Aux_Arr(2, g));
+                      ra.GAM(g, p), mag, smag, ra.Aux_Arr(1, g, p), ra.Aux_Arr(2, g, p));
       else
         io::write_fmt(7, "(4i4,i6,10f12.4,a,2f14.5)", c.h, c.k, c.l, kv, icod, fo, rc, D, ra.GGI(g, p), ra.CCI(g, p),
                       ra.ASFA(g, p), ra.BSFA(g, p), ra.HALFL(g, p), ra.HALFG(g, p), ra.CORR(g, p), mark, s,
@@ -361,10 +360,10 @@ void Write_Integrated_Listing(int p, int ph, const std::vector<Listing_Row>& row
   }
   // 8. the profile file, sorted by sin(theta)/lambda
   if (prf) {
-    std::stable_sort(prf_list.begin(), prf_list.end(), [](const Prf_Entry& a, const Prf_Entry& b) { return a.v[0] < b.v[0]; });
+    std::stable_sort(prf_list.begin(), prf_list.end(),
+                     [](const Profile_Entry& a, const Profile_Entry& b) { return a.v[0] < b.v[0]; });
     const char* f = st.itypd == 2 ? "(f12.5,4f12.6,3i4,i5,a)" : "(f12.5,4f12.2,3i4,i5,a)";
-    for (const Prf_Entry& e : prf_list)
-      io::write_fmt(17, f, e.v[0], e.v[1], e.v[2], e.v[3], e.v[4], e.h, e.k, e.l, e.kv, korv::trimmed(e.info));
+    for (const Profile_Entry& e : prf_list) Write_Profile_Entry(17, f, e);
     io::close_unit(17);
   }
   if (hkl_file) io::close_unit(hkl);
@@ -513,7 +512,7 @@ Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, int plot, b
       if (mode == 1) rows.push_back({g, fo, G, M_term, 0.0, L_term, icod != 0, true});
       continue;
     }
-    const bool counted = icod != 0 && fo >= pph.RMub * sig;
+    const bool counted = icod != 0 && Observed_Integrated(fo, sig, pph.RMub, flipping);
     double dif_sig = 0.0;
     if (counted) {
       ++r.N_eff;
@@ -630,6 +629,16 @@ Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, int plot, b
   r.Max_Dif_Sig = Max_Dif_Sig;
 
   // 8. output
+  // the final heading on units 7 and 8, then the block to the summary and
+  // again to the listing
+  auto final_block = [&](bool laue_block) {
+    for (int lun : {7, 8}) {
+      korv::io::write_fmt(lun, "(/,a)", "     -----------------------------------------------------");
+      korv::io::write_fmt(lun, "(a,i3)", "     R-Factors and Chi2 for Integrated Intensity Pattern #", p);
+      korv::io::write_line(lun, "     -----------------------------------------------------");
+    }
+    for (int lun : {8, 7}) write_block(lun, ph, r, st.ipow, st.itypd, phase.Nvk, pph.RMub, true, laue_block);
+  };
   if (mode == 0) {
     write_block(7, ph, r, st.ipow, st.itypd, phase.Nvk, pph.RMub, false);
     Show_Message_Int(" => Phase:", ph, 0.0f, 1);
@@ -658,22 +667,10 @@ Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, int plot, b
       laue_rows[i] = {rows[i].g, rows[i].fo, rows[i].G, rows[i].M, rows[i].dif_sig, rows[i].Ic, rows[i].counted,
                       rows[i].member};
     Write_Laue_Final_Listing(p, ph, laue_rows);
-    for (int lun : {7, 8}) {
-      korv::io::write_fmt(lun, "(/,a)", "     -----------------------------------------------------");
-      korv::io::write_fmt(lun, "(a,i3)", "     R-Factors and Chi2 for Integrated Intensity Pattern #", p);
-      korv::io::write_line(lun, "     -----------------------------------------------------");
-    }
-    write_block(8, ph, r, st.ipow, st.itypd, phase.Nvk, pph.RMub, true, true);
-    write_block(7, ph, r, st.ipow, st.itypd, phase.Nvk, pph.RMub, true, true);
+    final_block(true);
     Write_Laue_Correction_File(p, ph);
   } else if (mode == 1) {
-    for (int lun : {7, 8}) {
-      korv::io::write_fmt(lun, "(/,a)", "     -----------------------------------------------------");
-      korv::io::write_fmt(lun, "(a,i3)", "     R-Factors and Chi2 for Integrated Intensity Pattern #", p);
-      korv::io::write_line(lun, "     -----------------------------------------------------");
-    }
-    write_block(8, ph, r, st.ipow, st.itypd, phase.Nvk, pph.RMub, true, laue_pass);
-    write_block(7, ph, r, st.ipow, st.itypd, phase.Nvk, pph.RMub, true, laue_pass);
+    final_block(laue_pass);
     if (flipping && std::abs(fou) == 6) {
       for (int lun : {8, 7})
         korv::io::write_fmt(lun, "(a,g11.4)",

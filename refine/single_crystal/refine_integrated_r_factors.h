@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace refine {
@@ -17,6 +18,19 @@ struct Integrated_R_Type {
   float Max_Dif_Sig = 0.0f;
   float R_Mag = 0.0f;     // flipping ratios, |Fou| 6: 100 sum ||Fo| - |Fc|| / sum |Fo| of the magnetic moduli
 };
+
+// One entry of the profile file (.prf) of the final pass: the reals
+// sin(theta)/lambda, Fo, Ic, sigma and Dif/sig, the indices h, k, l and kv,
+// and the information text.
+struct Profile_Entry {
+  float v[5];
+  int h, k, l, kv;
+  std::string info;
+};
+
+// Writes entry e on unit with format: the five reals, the four indices and
+// the information text without trailing blanks.
+void Write_Profile_Entry(int unit, const char* format, const Profile_Entry& e);
 
 // One reflection of a closing observation for the Fourier and maximum-entropy
 // files: structure-factor parts, sin(theta)/lambda, |Fc|, |Fo|, phase in

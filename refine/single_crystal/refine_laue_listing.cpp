@@ -135,12 +135,7 @@ void Write_Laue_Final_Listing(int p, int ph, const std::vector<Laue_Listing_Row>
   for (const Laue_Listing_Row& w : rows)
     if (!w.member && w.counted) m_bad = std::max(m_bad, static_cast<float>(std::abs(w.dif_sig)));
   // 5.-6. every observation in visiting order
-  struct Prf_Entry {
-    float v[5];
-    int h, k, l, kv;
-    std::string info;
-  };
-  std::vector<Prf_Entry> prf_list;
+  std::vector<Profile_Entry> prf_list;
   if (prf) prf_list.reserve(rows.size());
   // the open cluster's slots and scales and its Fourier entries, room for
   // every observation of the phase (a cluster of any length fits)
@@ -195,9 +190,8 @@ void Write_Laue_Final_Listing(int p, int ph, const std::vector<Laue_Listing_Row>
     for (size_t i = 0; i < prf_list.size(); ++i) key(static_cast<int>(i) + 1) = prf_list[i].v[0];
     if (!prf_list.empty()) korv::sort_r(key, static_cast<int>(prf_list.size()), order);
     for (size_t i = 0; i < prf_list.size(); ++i) {
-      const Prf_Entry& e = prf_list[static_cast<size_t>(order(static_cast<int>(i) + 1) - 1)];
-      io::write_fmt(Unit_Prf, "(f12.5,4f12.2,3i4,i5,a)", e.v[0], e.v[1], e.v[2], e.v[3], e.v[4], e.h, e.k, e.l, e.kv,
-                    korv::trimmed(e.info));
+      const Profile_Entry& e = prf_list[static_cast<size_t>(order(static_cast<int>(i) + 1) - 1)];
+      Write_Profile_Entry(Unit_Prf, "(f12.5,4f12.2,3i4,i5,a)", e);
     }
     io::close_unit(Unit_Prf);
   }

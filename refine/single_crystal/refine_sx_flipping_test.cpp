@@ -9,13 +9,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "korv_crystal_metrics.h"
+#include "korv_io_units.h"
+#include "korv_test_files.h"
 #include "korv_test_groups.h"
+#include "korv_text.h"
 #include "refine_corrections.h"
 #include "refine_dimensions.h"
+#include "refine_file_codes.h"
 #include "refine_integrated_intensities.h"
+#include "refine_integrated_r_factors.h"
+#include "refine_job_edit.h"
+#include "refine_run_error.h"
 #include "refine_job_model.h"
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
@@ -294,6 +303,116 @@ TEST_F(SX_Flipping, SimulationGivesTheRatiosAsData) {
     }
     EXPECT_GT(Run_Arrays.CORR(MaxR - i, 1), 0.9f);
   }
+}
+
+// One observed test for flipping ratios in the reader, the least-squares
+// pass and the R-factor pass: |R - 1| >= n sigma (n = 1).  Read from a .int
+// file: five ratios of the closed form (sigma 0.005); (4 0 0) and (3 3 1) at
+// R = 1.003, sigma 0.005, which a test R >= n sigma would count though
+// they carry no magnetic signal; (4 2 0) at R = 0.4, sigma 0.5, which that
+// test would drop.  Six counted everywhere, so R(1-Flip) divides the
+// differences of those six by the reader's sum |R - 1| over the same six.
+TEST_F(SX_Flipping, ReaderAndPassesCountTheSameRatios) {
+  Job.Patterns(1).Phase(1).RMub = 1.0f;
+  Job.Patterns(1).Iwg = 0;
+  Job.Patterns(1).Phase(1).Contribution = 1;
+  Pattern_File_Source = [](int n) {
+    if (n < 1 || n > Job.Patterns.size()) return Pattern_File_Ref{};
+    Refine_Pattern_Type& p = Job.Patterns(n);
+    return Pattern_File_Ref{&p.Data_File_Name, &p.Data_File_Ext, &p.IRF_File_Name, p.Int};
+  };
+  korv::set_text(Control_File_Code, "job");
+  Clear_Run_Error();
+  for (int u : {7, 8}) korv::io::open_unit_memory(u);
+  double ro[NObs], sg[NObs];
+  std::string text = "Ni flipping ratios\n(3i4,2f10.5,i4,5f8.4)\n  0.84 2 0 0.95 0.90 0 0 0\n";
+  for (int i = 0; i < NObs; ++i) {
+    const Refl& r = Reflections[i];
+    ro[i] = i < 5 ? ratio(r, 1.0, 0.6, 0.2) : i < 7 ? 1.003 : 0.4;
+    sg[i] = i < 7 ? 0.005 : 0.5;
+    char line[96];
+    std::snprintf(line, sizeof line, "%4d%4d%4d%10.5f%10.5f%4d%8.4f%8.4f%8.4f%8.4f%8.4f\n", r.h, r.k, r.l, ro[i],
+                  sg[i], 1, r.q2, 0.0, 0.0, 0.0, 0.0);
+    text += line;
+    ro[i] = std::stod(std::string(line + 12, 10));  // the value as written
+  }
+  const std::string name = std::string("sx_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  korv::test::write_file(name + ".int", text);
+  korv::set_text(Job.Patterns(1).Data_File_Name, name);
+  korv::set_text(Job.Patterns(1).Data_File_Ext, ".dat");
+  Read_Integrated_Intensities(1, 1);
+  std::remove((name + ".int").c_str());
+  const Phase_Pattern_Type& st = Job.Phases(1).Pattern(1);
+  ASSERT_EQ(st.Int_NRef, NObs);
+  Run_Arrays.Param.N_Refined = 0;
+  const SX_Pass_Sums sums = SX_Intensities_LSQ(1, 0, false);
+  const Integrated_R_Type r = Integrated_R_Factors(1, 1, 0);
+  for (int u : {7, 8}) korv::io::close_unit(u);
+  Pattern_File_Source = nullptr;
+  // the sums by hand over the six counted observations
+  double sum_r1 = 0.0, num = 0.0, chi = 0.0;
+  for (int i = 0; i < NObs; ++i) {
+    if (i == 5 || i == 6) continue;
+    const double rc = ratio(Reflections[i], 1.0, 0.6, 0.2);
+    sum_r1 += std::abs(ro[i] - 1.0);
+    num += std::abs(ro[i] - rc);
+    chi += (ro[i] - rc) * (ro[i] - rc) / (sg[i] * sg[i]);
+  }
+  EXPECT_EQ(st.Int_NObs, 6);
+  EXPECT_NEAR(st.SumF2, sum_r1, 1e-5);
+  EXPECT_EQ(sums.N_Used, 6);
+  EXPECT_EQ(r.N_eff, 6);
+  EXPECT_NEAR(sums.Chi2, chi, 1e-3 * chi);
+  EXPECT_NEAR(r.Chi2 * 6.0, chi, 1e-3 * chi);
+  EXPECT_NEAR(r.RF2, 100.0 * num / sum_r1, 1e-3 * 100.0 * num / sum_r1);  // R(1-Flip)
+}
+
+// Two flipping-ratio patterns with |Fou| 6: each keeps the amplitude roots
+// solved from its own ratios.  Pattern 2 is a copy of pattern 1 whose
+// ratios were made with the spin moment 0.5 instead of 0.6; for a centric
+// reflection one root is the amplitude that gives the observed ratio, D FM
+// / 0.269542 with D = 8 and the moment the ratios were made with.  Each
+// pattern's final listing shows that root in its Sol.(+) or Sol.(-) column.
+TEST_F(SX_Flipping, EveryPatternListsItsOwnAmplitudeRoots) {
+  Job.Patterns(1).Fou = 6;
+  ASSERT_TRUE(Copy_Pattern(Job, 1));
+  Run_Dimensions.NPATT = 2;
+  Species.Species_Fp(1, 2) = Species.Species_Fp(1, 1);
+  Species.Atom_Species(1, 2) = Species.Atom_Species(1, 1);
+  Species.Atom_Magnetic_Species(1, 2) = Species.Atom_Magnetic_Species(1, 1);
+  for (int w = 1; w <= 14; ++w) Species.Species_Coeff(w, 2, 2) = Species.Species_Coeff(w, 2, 1);
+  const double W1[3] = {0.0, 0.6, 0.5};
+  for (int i = 0; i < NObs; ++i) Run_Arrays.FOBS(MaxR - i, 2) = float(ratio(Reflections[i], 1.0, W1[2], 0.2));
+  const std::string code = std::string("sx_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  korv::set_text(Control_File_Code, code);
+  Run_Arrays.Param.N_Refined = 0;
+  for (int p = 1; p <= 2; ++p) SX_Intensities_LSQ(p, 0, false);
+  for (int p = 1; p <= 2; ++p) {
+    SCOPED_TRACE(p);
+    for (int u : {7, 8}) korv::io::open_unit_memory(u);
+    Integrated_R_Factors(p, 1, 1);
+    const std::string out = korv::io::memory_contents(7);
+    for (int u : {7, 8}) korv::io::close_unit(u);
+    int listed = 0;
+    for (int i = 0; i < NObs; ++i) {
+      const Refl& r = Reflections[i];
+      const double s2 = s_of(r) * s_of(r);
+      const double want = 8.0 * 24.0 * (W1[p] * radial(J0, s2) + 0.2 * s2 * radial(J2, s2)) * std::exp(-0.3 * s2);
+      char hkl[40];
+      std::snprintf(hkl, sizeof hkl, "%4d%4d%4d   0", r.h, r.k, r.l);
+      for (size_t at = out.find(hkl); at != std::string::npos; at = out.find(hkl, at + 1)) {
+        if (at != 0 && out[at - 1] != '\n') continue;
+        const std::string line = out.substr(at, out.find('\n', at) - at);
+        if (line.size() < 200) continue;  // not the observation line
+        const double sol_p = std::stod(line.substr(line.size() - 28, 14));
+        const double sol_m = std::stod(line.substr(line.size() - 14, 14));
+        EXPECT_NEAR(std::min(std::abs(sol_p - want), std::abs(sol_m - want)), 0.0, 1e-3 * want) << line;
+        ++listed;
+      }
+    }
+    EXPECT_EQ(listed, NObs);
+  }
+  for (const char* tail : {"_bad_refl.hkl", "_1_2_bad_refl.hkl"}) std::remove((code + tail).c_str());
 }
 
 }  // namespace

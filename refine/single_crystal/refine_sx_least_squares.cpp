@@ -64,6 +64,18 @@ namespace {
 // between calls: no allocation per reflection once sized).
 std::vector<float> Deriv_Base, Deriv_Sum;
 
+// Deriv_Base = DERIV(1..n), Deriv_Sum = 0 (both grown to n + 1 once).
+void keep_base_derivatives(const korv::Array1<float>& DERIV, int n) {
+  if (static_cast<int>(Deriv_Base.size()) < n + 1) {
+    Deriv_Base.resize(static_cast<size_t>(n) + 1);
+    Deriv_Sum.resize(static_cast<size_t>(n) + 1);
+  }
+  for (int j = 1; j <= n; ++j) {
+    Deriv_Base[j] = DERIV(j);
+    Deriv_Sum[j] = 0.0f;
+  }
+}
+
 // Magnetic values of the last evaluation per domain (first and opposite
 // chirality) and their population-weighted total, for the domain listing.
 struct Domain_Results {
@@ -148,14 +160,7 @@ float magnetic_procedure(int p, int g, int ph, const korv::Vec3f& H, float s2, b
   const int n = std::min(ra.Param.N_Refined, DERIV.size());
   const int kv = ra.IHKL(g, p);
   const Kernel_Call c = sx_call(p, g, ph, H, s2);
-  if (static_cast<int>(Deriv_Base.size()) < n + 1) {
-    Deriv_Base.resize(static_cast<size_t>(n) + 1);
-    Deriv_Sum.resize(static_cast<size_t>(n) + 1);
-  }
-  for (int j = 1; j <= n; ++j) {
-    Deriv_Base[j] = DERIV(j);
-    Deriv_Sum[j] = 0.0f;
-  }
+  keep_base_derivatives(DERIV, n);
   // one kernel call weighted by w: its derivatives join the weighted sum
   auto weighted = [&](double w, bool minus, const korv::Mat3i* D, const korv::Vec3f* t, char kind) {
     const float f = magnetic_call(c, phase, kv, minus, D, t, kind, vt);
@@ -241,14 +246,7 @@ float group_domains(int p, int g, int ph, const korv::Vec3f& H, float s2, bool d
   const korv::Magnetic_Domain_Type& d = md.Domain;
   const int nd = std::clamp(d.domain_count, 0, korv::Max_Mag_Domains);
   const bool modes = phase.Jbt == -6;
-  if (static_cast<int>(Deriv_Base.size()) < n + 1) {
-    Deriv_Base.resize(static_cast<size_t>(n) + 1);
-    Deriv_Sum.resize(static_cast<size_t>(n) + 1);
-  }
-  for (int j = 1; j <= n; ++j) {
-    Deriv_Base[j] = DERIV(j);
-    Deriv_Sum[j] = 0.0f;
-  }
+  keep_base_derivatives(DERIV, n);
   auto call = [&](int ik, int i, float& fn, float& fm) {
     const korv::Vec3f t{{d.domain_translations(1, i), d.domain_translations(2, i), d.domain_translations(3, i)}};
     Modes_Magnetic_Options o;
@@ -564,6 +562,7 @@ SX_Pass_Sums sx_pass(int p, int npar, bool normal_equations, bool domains) {
     const int n_half = pp.Numbers(Slot_Lambda_Half);
     const bool half = n_half != 0 || x_half > 1.0e-4f;
     const bool flipping = std::abs(phase.Jbt) == 10 && st.itypd == 2;
+    const bool ratios = st.itypd == 2;  // observed test of the reader
     const bool chi_scaled = pph.RMuc > 0.9f && st.Chi2_Int > 0.1f;
     nd = std::clamp(phase.N_Domains, 0, 24);
     const int max_index = domains ? (nd > 0 ? nd : 23) : 24;
@@ -643,7 +642,7 @@ SX_Pass_Sums sx_pass(int p, int npar, bool normal_equations, bool domains) {
       Ic += S * (G + static_cast<double>(ra.FF(g, p)) * (flipping ? 1.0f : ra.CORR(g, p)));
       // cluster rule: a negative Fo keeps the cluster open
       const double fo = ra.FOBS(g, p), sig = ra.SIGM(g, p);
-      if (fo < pph.RMub * sig) {
+      if (!Observed_Integrated(fo, sig, pph.RMub, ratios)) {
         if (fo >= 0.0) {
           std::fill(D.begin(), D.end(), 0.0);
           Ic = 0.0;
@@ -827,13 +826,7 @@ void build_value_tables(int p, int ph, int first, int top, SX_Value_Tables& vt) 
       if (q >= 1) vt.form_factors[static_cast<size_t>(top - g) * nat + static_cast<size_t>(j) - 1] = Magnetic_Form_Factor(p, q, s2);
     }
   }
-  for (int j = 1; j <= Search_Max_Species && j <= S.Species_Coeff.extent(2); ++j) {
-    Search_Species& sp = d.species(j);
-    for (int c = 1; c <= 9; ++c) sp.coef(c) = S.Species_Coeff(c, j, p);
-    sp.Z = S.Species_Coeff(11, j, p);
-    sp.fp = S.Species_Fp(j, p);
-    sp.fpp = S.Species_Fpp(j, p);
-  }
+  Set_Search_Species(p, d);
   d.atom_species = korv::Array1<int>(nat, 0);
   d.atom_mag_species = korv::Array1<int>(nat, 0);
   for (int j = 1; j <= nat && offset + j <= S.Atom_Species.extent(1); ++j) d.atom_species(j) = S.Atom_Species(offset + j, p);
@@ -860,6 +853,17 @@ void build_value_tables(int p, int ph, int first, int top, SX_Value_Tables& vt) 
 }
 
 }  // namespace
+
+void Set_Search_Species(int p, Anneal_Data& d) {
+  const Species_Tables_Type& S = Species;
+  for (int j = 1; j <= Search_Max_Species && j <= S.Species_Coeff.extent(2); ++j) {
+    Search_Species& sp = d.species(j);
+    for (int c = 1; c <= 9; ++c) sp.coef(c) = S.Species_Coeff(c, j, p);
+    sp.Z = S.Species_Coeff(11, j, p);
+    sp.fp = S.Species_Fp(j, p);
+    sp.fpp = S.Species_Fpp(j, p);
+  }
+}
 
 void Simulate_SX_Intensities(int p) {
   Run_Arrays_Type& ra = Run_Arrays;

@@ -10,6 +10,8 @@
 
 namespace refine {
 
+struct Anneal_Data;
+
 // Slot of scale k (1..24) in the phase's per-pattern parameter table.
 inline constexpr int Scale_Slot_Table[25] = {1,  1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
                                              26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
@@ -93,5 +95,10 @@ void Simulate_Flipping_Ratios(int p, float* ratios);
 // magnetic part of Jbt -6 included), domains and chiralities as in
 // SX_Struct_Factor; other types by the profile engine's kernels.
 void Simulate_SX_Intensities(int p);
+
+// The scattering species of pattern p in the search tables of d: the nine
+// form-factor coefficients, Z, f' and f'' of species 1..Search_Max_Species
+// (as far as the species tables reach).
+void Set_Search_Species(int p, Anneal_Data& d);
 
 }  // namespace refine

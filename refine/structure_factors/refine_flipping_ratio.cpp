@@ -314,7 +314,7 @@ void Struct_Factor_Form_Models(const Kernel_Call& c, float& R, const Flipping_Op
     }
   }
   // step 11: the magnetic amplitude from the observed ratio (centric, |Fou|
-  // 6) in ALFI with its sigma in BETI and the two roots in Aux_Arr(1..2);
+  // 6) in ALFI with its sigma in BETI and the two roots in Aux_Arr(1..2, Iref, p);
   // any other reflection keeps the modulus of its calculated amplitude
   // there (sigma 0), so that ALFI cos(FHASEN) is its real part
   if (in_arrays) {
@@ -330,9 +330,9 @@ void Struct_Factor_Form_Models(const Kernel_Call& c, float& R, const Flipping_Op
     }
     if (iref <= RA.ALFI.extent(1) && p <= RA.ALFI.extent(2)) RA.ALFI(iref, p) = fa.M;
     if (iref <= RA.BETI.extent(1) && p <= RA.BETI.extent(2)) RA.BETI(iref, p) = fa.sM;
-    if (RA.Aux_Arr.extent(1) >= 2 && iref <= RA.Aux_Arr.extent(2)) {
-      RA.Aux_Arr(1, iref) = fa.M1;
-      RA.Aux_Arr(2, iref) = fa.M2;
+    if (RA.Aux_Arr.extent(1) >= 2 && iref <= RA.Aux_Arr.extent(2) && p <= RA.Aux_Arr.extent(3)) {
+      RA.Aux_Arr(1, iref, p) = fa.M1;
+      RA.Aux_Arr(2, iref, p) = fa.M2;
     }
     if (o.Amplitude) *o.Amplitude = fa;
   }

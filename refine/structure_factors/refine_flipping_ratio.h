@@ -84,7 +84,7 @@ struct Flipping_Options {
 // FHASEN (phase of FM, when Fou is not 0); for a centric reflection of a
 // pattern with |Fou| 6, the magnetic amplitude solved from the observed
 // ratio FOBS (sigma SIGM) in ALFI, its sigma in BETI and the two roots in
-// Aux_Arr(1, 2); for any other reflection ALFI the modulus of the
+// Aux_Arr(1..2, Iref, p); for any other reflection ALFI the modulus of the
 // calculated amplitude, BETI and the roots 0.  D = Cen N_L / V_occ (0 when
 // V_occ <= 0).  A zero denominator gives R = 1 and no derivatives.  With
 // derivatives wanted adds those of R with respect to the scale factor, the

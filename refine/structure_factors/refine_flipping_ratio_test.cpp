@@ -133,7 +133,7 @@ class FlippingRatio : public ::testing::Test {
     for (auto* a : {&RA.GAM, &RA.GGI, &RA.CCI, &RA.ASFA, &RA.BSFA, &RA.HALFL, &RA.HALFG, &RA.CORR, &RA.FHASEN,
                     &RA.Mag_Int, &RA.FOBS, &RA.SIGM, &RA.ALFI, &RA.BETI})
       *a = korv::Array2<float>(4, 1, 0.0f);
-    RA.Aux_Arr = korv::Array2<float>(4, 4, 0.0f);
+    RA.Aux_Arr = korv::Array3<float>(4, 4, 1, 0.0f);
     RA.ICOD = korv::Array2<int>(4, 1, 1);
     RA.REFS = korv::Array3<float>(4, 6, 1, 0.0f);
     set_params(0);
@@ -293,8 +293,8 @@ TEST_F(FlippingRatio, MagneticAmplitudeSolvedFromTheObservedRatio) {
       // the run arrays the listing and the Fourier files read
       EXPECT_EQ(Run_Arrays.ALFI(1, 1), fa.M);
       EXPECT_EQ(Run_Arrays.BETI(1, 1), fa.sM);
-      EXPECT_EQ(Run_Arrays.Aux_Arr(1, 1), fa.M1);
-      EXPECT_EQ(Run_Arrays.Aux_Arr(2, 1), fa.M2);
+      EXPECT_EQ(Run_Arrays.Aux_Arr(1, 1, 1), fa.M1);
+      EXPECT_EQ(Run_Arrays.Aux_Arr(2, 1, 1), fa.M2);
       EXPECT_TRUE(fa.M1 == fa.M || fa.M2 == fa.M);
       // sigma: the amplitude that gives R + 0.01 differs by about sM
       Flipping_Amplitude up;
@@ -310,7 +310,7 @@ TEST_F(FlippingRatio, MagneticAmplitudeSolvedFromTheObservedRatio) {
       Struct_Factor_Form_Models(c, R, o);
       EXPECT_FLOAT_EQ(Run_Arrays.ALFI(1, 1) * std::cos(Run_Arrays.FHASEN(1, 1)), Run_Arrays.ASFA(1, 1));
       EXPECT_EQ(Run_Arrays.BETI(1, 1), 0.0f);
-      EXPECT_EQ(Run_Arrays.Aux_Arr(1, 1), 0.0f);
+      EXPECT_EQ(Run_Arrays.Aux_Arr(1, 1, 1), 0.0f);
     }
 }
 
