@@ -776,7 +776,7 @@ void Simulate_Flipping_Ratios(int p, float* ratios) {
     }
     Ic += S * ra.FF(g, p) * (flipping ? 1.0f : ra.CORR(g, p));
     const double fo = ra.FOBS(g, p);
-    if (fo >= pph.RMub * ra.SIGM(g, p)) {
+    if (Observed_Integrated(fo, ra.SIGM(g, p), pph.RMub, flipping)) {
       So += fo;
       Sc += Ic;
       Ic = 0.0;
