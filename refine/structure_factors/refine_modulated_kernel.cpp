@@ -281,22 +281,29 @@ void Struct_Factor_Modulated(const Kernel_Call& c, float& Fc2) {
           for (int n2 = 0; n2 < N[1]; ++n2)
             for (int n3 = 0; n3 < N[2]; ++n3) {
               const float psi = TWOPI * (H[0] * n1 + H[1] * n2 + H[2] * n3);
+              // wave term t in cell n: m = H'.M(D, s), its first slot s0,
+              // gamma and, for the centre, gamma' of the image through the
+              // origin of the atom in cell -n; false when t is not in use
+              auto wave_term = [&](int t, const float*& m, int& s0, float& g, float& gp) {
+                const int D = at.Dep(t), v = at.Dvek(t);
+                if (D < 1 || D > nsets || v < 1 || v > nvk) return false;
+                const size_t k = static_cast<size_t>(MaxSets * o + D - 1);
+                m = &MW.m[3 * k];
+                s0 = 7 * t + 12;
+                const float kn = P.Kvec_Values(v, 1) * n1 + P.Kvec_Values(v, 2) * n2 + P.Kvec_Values(v, 3) * n3;
+                g = TWOPI * (x(s0 + 6) + MW.sh[k] + kc[v - 1] + kn);
+                gp = TWOPI * (x(s0 + 6) + MW.sh[k] + kc[v - 1] - kn);
+                return true;
+              };
               float sum = 0.0f, sump = 0.0f;
               for (int t = 1; t <= nki; ++t) {
-                const int D = at.Dep(t), v = at.Dvek(t);
-                if (D < 1 || D > nsets || v < 1 || v > nvk) continue;
-                const size_t k = static_cast<size_t>(MaxSets * o + D - 1);
-                const float* m = &MW.m[3 * k];
-                const int s0 = 7 * t + 12;
-                const float kx = P.Kvec_Values(v, 1), ky = P.Kvec_Values(v, 2), kz = P.Kvec_Values(v, 3);
-                const float kn = kx * n1 + ky * n2 + kz * n3;
-                const float g = TWOPI * (x(s0 + 6) + MW.sh[k] + kc[v - 1] + kn);
+                const float* m = nullptr;
+                int s0 = 0;
+                float g = 0.0f, gp = 0.0f;
+                if (!wave_term(t, m, s0, g, gp)) continue;
                 for (int cc = 0; cc < 3; ++cc)
                   sum += m[cc] * (x(s0 + cc) * std::cos(g) + x(s0 + 3 + cc) * std::sin(g)) / L(cc + 1);
                 if (centric) {
-                  // the partner in cell n is the image through the origin
-                  // of the atom in cell -n
-                  const float gp = TWOPI * (x(s0 + 6) + MW.sh[k] + kc[v - 1] - kn);
                   for (int cc = 0; cc < 3; ++cc)
                     sump -= m[cc] * (x(s0 + cc) * std::cos(gp) + x(s0 + 3 + cc) * std::sin(gp)) / L(cc + 1);
                 }
@@ -337,15 +344,10 @@ void Struct_Factor_Modulated(const Kernel_Call& c, float& Fc2) {
                 if (object) by_weight(e0, e1, 13 + b, q * wi);
               }
               for (int t = 1; t <= nki; ++t) {
-                const int D = at.Dep(t), v = at.Dvek(t);
-                if (D < 1 || D > nsets || v < 1 || v > nvk) continue;
-                const size_t k = static_cast<size_t>(MaxSets * o + D - 1);
-                const float* m = &MW.m[3 * k];
-                const int s0 = 7 * t + 12;
-                const float kx = P.Kvec_Values(v, 1), ky = P.Kvec_Values(v, 2), kz = P.Kvec_Values(v, 3);
-                const float kn = kx * n1 + ky * n2 + kz * n3;
-                const float g = TWOPI * (x(s0 + 6) + MW.sh[k] + kc[v - 1] + kn);
-                const float gp = TWOPI * (x(s0 + 6) + MW.sh[k] + kc[v - 1] - kn);
+                const float* m = nullptr;
+                int s0 = 0;
+                float g = 0.0f, gp = 0.0f;
+                if (!wave_term(t, m, s0, g, gp)) continue;
                 float dph = 0.0f, dphp = 0.0f;
                 for (int cc = 0; cc < 3; ++cc) {
                   const float q = TWOPI * m[cc] / L(cc + 1);
