@@ -162,14 +162,7 @@ bool Search_Data_From_Run(int p, int ph, Anneal_Data& data, Anneal_Phase_Input& 
   if ((pat.Ipr == -1 || pat.Ipr == -2) && !Search_Clusters_From_Spr(Job.Spr, first, n, data)) return false;
   // The atom x reflection table (the whole block, before Num_Ref narrows it).
   if (!Size_Term_Table(data, nat, n, Run_Dimensions.MaxPOINT)) return false;
-  korv::Vec<float, 9> metric{};
-  const auto& v = pph.Params.Values;
-  metric(1) = v(Slot_Cell_A);
-  metric(5) = v(Slot_Cell_A + 1);
-  metric(9) = v(Slot_Cell_A + 2);
-  metric(8) = v(Slot_Cell_A + 3);
-  metric(7) = v(Slot_Cell_A + 4);
-  metric(4) = v(Slot_Cell_A + 5);
+  const korv::Vec<float, 9> metric = Search_Metric(pph.Params.Values);
   if (!Precompute_Atom_Reflection_Terms(phase, n, 1, metric, data)) return false;
   // Phase types without a kernel of the search's own: the run's kernels
   // (magnetic, rigid body, conical, helical, modulated) on the block's slots.

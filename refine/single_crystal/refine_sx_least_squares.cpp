@@ -837,13 +837,7 @@ void build_value_tables(int p, int ph, int first, int top, SX_Value_Tables& vt) 
   d.multiplier = ph <= Crystal_Kernel_Phases.size() ? Crystal_Kernel_Phases(ph).M2 : 1;
   d.modes_built = false;
   const auto& v = pph.Params.Values;
-  korv::Vec<float, 9> metric{};
-  metric(1) = v(Slot_Cell_A);
-  metric(5) = v(Slot_Cell_A + 1);
-  metric(9) = v(Slot_Cell_A + 2);
-  metric(8) = v(Slot_Cell_A + 3);
-  metric(7) = v(Slot_Cell_A + 4);
-  metric(4) = v(Slot_Cell_A + 5);
+  const korv::Vec<float, 9> metric = Search_Metric(v);
   // the block kernel serves crystal, mode and crystal+magnetic phases
   const int jbt = std::abs(phase.Jbt);
   if (!(phase.Jbt == 0 || phase.Jbt == 6 || (jbt == 10 && phase.Isy != 2))) return;
@@ -853,6 +847,17 @@ void build_value_tables(int p, int ph, int first, int top, SX_Value_Tables& vt) 
 }
 
 }  // namespace
+
+korv::Vec<float, 9> Search_Metric(const korv::Array1<float>& v) {
+  korv::Vec<float, 9> metric{};
+  metric(1) = v(Slot_Cell_A);
+  metric(5) = v(Slot_Cell_A + 1);
+  metric(9) = v(Slot_Cell_A + 2);
+  metric(8) = v(Slot_Cell_A + 3);
+  metric(7) = v(Slot_Cell_A + 4);
+  metric(4) = v(Slot_Cell_A + 5);
+  return metric;
+}
 
 void Set_Search_Species(int p, Anneal_Data& d) {
   const Species_Tables_Type& S = Species;

@@ -101,4 +101,9 @@ void Simulate_SX_Intensities(int p);
 // (as far as the species tables reach).
 void Set_Search_Species(int p, Anneal_Data& d);
 
+// The metric of the search's atom x reflection table from a phase's
+// per-pattern values: the cell slots hold g11, g22, g33, g23, g13, g12 of
+// 1/d^2 = g11 h^2 + ... + g23 k l, placed as words 1, 5, 9, 8, 7, 4.
+korv::Vec<float, 9> Search_Metric(const korv::Array1<float>& values);
+
 }  // namespace refine
