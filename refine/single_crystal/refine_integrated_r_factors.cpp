@@ -65,6 +65,16 @@ int Cluster_Fourier_Entries(int p, const int* members, const float* scales, int 
   return m;
 }
 
+void Open_Integrated_Profile_File(int p, int ph) {
+  Open_File_By_Code(11, p, ph > 1 ? -ph : ph);
+  if (Run_Error_Flag) Stop_Warning_Box(Run_Error_Message, 1);
+  std::string title(korv::trimmed(Job.Options.Title));
+  if (title.compare(0, 4, "COMM") == 0) title = title.substr(4);
+  korv::io::write_line(17, title);
+  korv::io::write_fmt(17, "(a,a)", " Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv",
+                      "        Additional information            ");
+}
+
 void Write_Profile_Entry(int unit, const char* format, const Profile_Entry& e) {
   korv::io::write_fmt(unit, format, e.v[0], e.v[1], e.v[2], e.v[3], e.v[4], e.h, e.k, e.l, e.kv, korv::trimmed(e.info));
 }
@@ -237,13 +247,7 @@ void Write_Integrated_Listing(int p, int ph, const std::vector<Listing_Row>& row
   // 1. the profile file
   const bool prf = pat.Prf != 0;
   if (prf) {
-    Open_File_By_Code(11, p, ph > 1 ? -ph : ph);
-    if (Run_Error_Flag) Stop_Warning_Box(Run_Error_Message, 1);
-    std::string title(korv::trimmed(Job.Options.Title));
-    if (title.compare(0, 4, "COMM") == 0) title = title.substr(4);
-    io::write_line(17, title);
-    io::write_fmt(17, "(a,a)", " Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv",
-                  "        Additional information            ");
+    Open_Integrated_Profile_File(p, ph);
   }
   // 2. listing heading
   if (ipow == 2) {

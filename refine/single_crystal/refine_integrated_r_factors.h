@@ -32,6 +32,10 @@ struct Profile_Entry {
 // the information text without trailing blanks.
 void Write_Profile_Entry(int unit, const char* format, const Profile_Entry& e);
 
+// Opens the profile file of phase ph of pattern p on unit 17 (a suffix for
+// phases after the first) and writes its title and column heading.
+void Open_Integrated_Profile_File(int p, int ph);
+
 // One reflection of a closing observation for the Fourier and maximum-entropy
 // files: structure-factor parts, sin(theta)/lambda, |Fc|, |Fo|, phase in
 // degrees and sigma(|Fo|).

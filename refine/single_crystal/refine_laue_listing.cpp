@@ -95,13 +95,7 @@ void Write_Laue_Final_Listing(int p, int ph, const std::vector<Laue_Listing_Row>
   // 1. the profile file
   const bool prf = pat.Prf != 0;
   if (prf) {
-    Open_File_By_Code(11, p, ph > 1 ? -ph : ph);
-    if (Run_Error_Flag) Stop_Warning_Box(Run_Error_Message, 1);
-    std::string title(korv::trimmed(Job.Options.Title));
-    if (title.compare(0, 4, "COMM") == 0) title = title.substr(4);
-    io::write_line(Unit_Prf, title);
-    io::write_fmt(Unit_Prf, "(a,a)", " Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv",
-                  "        Additional information            ");
+    Open_Integrated_Profile_File(p, ph);
   }
   // 2. the phase on the Fourier file
   const bool fourier = fou != 0 && cry != 0 && st.itypd != 2 && io::unit_connected(Unit_Fou);
