@@ -142,7 +142,9 @@ bool create_row(Run_Arrays_Type& r, int row, const Run_Dimensions_Type& d) {
     case 51: return make(r.YC, X, N);
     case 52: return make(r.BK, X, N);
     case 53: return make(r.KR_First, X, N) && make(r.KR_Last, X, N);
-    case 54: return make(r.IWW, X, N);
+    // point flags, and the lambda/2 companion codes of integrated
+    // observations, which run over the reflection slots
+    case 54: return make(r.IWW, std::max(X, R), N);
     case 55: return make(r.Mag_Int, R, N);
     default: return false;
   }

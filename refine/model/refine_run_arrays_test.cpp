@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "refine_shell_state.h"
@@ -101,6 +103,21 @@ TEST(AllocateRunArrays, ZeroParametersLeaveElementZero) {
   const std::int64_t expected = 8 + 36 + 145 * 10 + 240 + 400 + 160 + 120 + 56 + 88 + 480 + 80;
   EXPECT_EQ(Allocated_Memory, expected);
   Deallocate_Run_Arrays();
+}
+
+// IWW also holds the lambda/2 companion codes of integrated observations,
+// indexed by reflection slot: with more reflections than points it has a
+// row for every slot, with fewer it keeps one per point.
+TEST(AllocateRunArrays, CompanionCodesHaveARowPerReflectionSlot) {
+  for (const auto& [point, reflx] : {std::pair{2, 8}, std::pair{10, 5}}) {
+    SCOPED_TRACE(::testing::Message() << "MaxPOINT " << point << " MaxREFLX " << reflx);
+    start(2, point, reflx, 2, 3);
+    ASSERT_TRUE(Allocate_Run_Arrays());
+    EXPECT_EQ(Run_Arrays.IWW.rows(), std::max(point, reflx));
+    EXPECT_EQ(Run_Arrays.IWW.cols(), 2);
+    EXPECT_EQ(Run_Arrays.Y.rows(), point);
+    Deallocate_Run_Arrays();
+  }
 }
 
 TEST(AllocateSAPattern, AnnealingJobWithThreePatterns) {
