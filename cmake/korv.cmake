@@ -1,44 +1,118 @@
 # korv_add_library(name SOURCES ... DEPS ...): one static library of Korvlib or
 # the platform layer.  SOURCES lists every source explicitly; DEPS are the
 # libraries whose headers the sources include (direct dependencies only).
+# Its sources reuse the precompiled standard headers of korv_pch, but for
+# a library on Qt (whose interface flags differ).
 function(korv_add_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
+  if(NOT Qt6::Widgets IN_LIST A_DEPS)
+    target_precompile_headers(${name} REUSE_FROM korv_pch)
+  endif()
 endfunction()
 
-# korv_add_test(name SOURCES ... DEPS ... [DATA_DIR dir] [DEFINITIONS ...]): a
-# GoogleTest executable registered with CTest.  KORV_TEST_DATA_DIR names the
-# fixtures (testdata/ beside the test unless DATA_DIR says otherwise).  Tests
-# run in their own scratch directory so that files they write never collide.
+# Tests: the test sources of a folder build into one GoogleTest executable,
+# <folder>_tests (slashes as underscores), and those that need the Qt backend
+# into a second, <folder>_qt_tests.  CTest still lists every test by name.
+# Each source keeps what it had as an executable of its own: its fixtures
+# (KORV_TEST_DATA_DIR), its definitions, and a working directory
+# <stem>_work in the folder's build directory (test_support/korv_test_main.cpp).
+
+# Precompiled headers: the standard headers that most sources include
+# (korv_pch, reused by every library), and GoogleTest with them for the
+# tests (korv_test_main, reused by every test executable).  Parsing the
+# standard headers is most of the compile time of a library source.
+# (<filesystem> brings std::quoted into sources that have their own: only
+# the tests take it.)
+set(KORV_PCH_HEADERS <algorithm> <array> <cmath> <complex> <cstdint> <cstdio> <cstdlib>
+    <cstring> <fstream> <functional> <limits> <map> <memory> <optional> <set>
+    <sstream> <string> <string_view> <utility> <vector>)
+set(KORV_TEST_PCH_HEADERS <gtest/gtest.h> <filesystem> ${KORV_PCH_HEADERS})
+
+# Test sources compile at -O1 in an optimised build and at -O0 under the
+# sanitizers: the code under test keeps the build's level, and the
+# assertions of a test compile in half the time (under ASan and UBSan a test
+# body at -O1 takes twice as long to compile as at -O0).
+if(KORV_SANITIZE)
+  set(KORV_TEST_COMPILE_OPTIONS -O0)
+else()
+  set(KORV_TEST_COMPILE_OPTIONS $<$<NOT:$<CONFIG:Debug>>:-O1>)
+endif()
+
+# korv_test_target(out [suffix]): the name of the folder's test executable,
+# or of its second one named by suffix ("qt", or a GROUP of korv_add_test).
+function(korv_test_target out)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" group "${folder}")
+  set(suffix "${ARGN}")
+  if(suffix AND NOT group MATCHES "_${suffix}$")
+    string(APPEND group "_${suffix}")
+  endif()
+  set(${out} ${group}_tests PARENT_SCOPE)
+endfunction()
+
+# korv_add_test(name SOURCES ... DEPS ... [DATA_DIR dir] [DEFINITIONS ...]
+# [PROGRAMS target ...] [GROUP suffix]): adds the sources of the test name to
+# the folder's test executable.  KORV_TEST_DATA_DIR names the fixtures
+# (testdata/ beside the test unless DATA_DIR says otherwise); PROGRAMS are
+# built before the tests that run them; GROUP puts the sources into a second
+# executable of the folder (for tests that link the other one of two
+# libraries of one interface).
 function(korv_add_test name)
   if(NOT KORV_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "DATA_DIR" "SOURCES;DEPS;DEFINITIONS" ${ARGN})
+  cmake_parse_arguments(A "" "DATA_DIR;GROUP" "SOURCES;DEPS;DEFINITIONS;PROGRAMS" ${ARGN})
   if(NOT A_DATA_DIR)
     set(A_DATA_DIR ${CMAKE_CURRENT_SOURCE_DIR}/testdata)
   endif()
-  add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE KORV_TEST_DATA_DIR="${A_DATA_DIR}" ${A_DEFINITIONS})
-  set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}_work)
-  file(MAKE_DIRECTORY ${work})
-  gtest_discover_tests(${name} WORKING_DIRECTORY ${work} DISCOVERY_TIMEOUT 60)
+  set(qt FALSE)
+  set(suffix ${A_GROUP})
+  if(Qt6::Widgets IN_LIST A_DEPS OR korv_platform_gui_qt IN_LIST A_DEPS)
+    set(qt TRUE)
+    set(suffix qt)
+  endif()
+  korv_test_target(group ${suffix})
+  if(NOT TARGET ${group})
+    add_executable(${group})
+    target_link_libraries(${group} PRIVATE korv_test_main GTest::gtest)
+    target_compile_options(${group} PRIVATE ${KORV_TEST_COMPILE_OPTIONS})
+    set(labels)
+    if(qt)
+      # Qt's interface flags (-fPIC) differ from the shared header's.
+      target_precompile_headers(${group} PRIVATE ${KORV_TEST_PCH_HEADERS})
+      target_link_libraries(${group} PRIVATE korv_test_qt_suppressions)
+      set(labels LABELS qt)  # run on a display (scripts/test.sh: ctest -L qt)
+    else()
+      target_precompile_headers(${group} REUSE_FROM korv_test_main)
+    endif()
+    gtest_discover_tests(${group}
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      PROPERTIES ENVIRONMENT KORV_TEST_WORK_ROOT=${CMAKE_CURRENT_BINARY_DIR} ${labels}
+      DISCOVERY_TIMEOUT 60)
+  endif()
+  target_sources(${group} PRIVATE ${A_SOURCES})
+  target_link_libraries(${group} PRIVATE ${A_DEPS})
+  set_property(SOURCE ${A_SOURCES} APPEND PROPERTY COMPILE_DEFINITIONS
+    KORV_TEST_DATA_DIR="${A_DATA_DIR}" ${A_DEFINITIONS})
+  if(A_PROGRAMS)
+    add_dependencies(${group} ${A_PROGRAMS})
+  endif()
 endfunction()
 
-# korv_add_tests(DEPS ... TESTS a_test.cpp ... [DATA_DIR dir] [DEFINITIONS ...]):
-# one test executable per listed source, named after it (korv_add_test).
+# korv_add_tests(DEPS ... TESTS a_test.cpp ... [DATA_DIR dir] [DEFINITIONS ...]
+# [PROGRAMS target ...] [GROUP suffix]): each listed source as a test of its
+# own name (korv_add_test).
 function(korv_add_tests)
-  cmake_parse_arguments(A "" "DATA_DIR" "TESTS;DEPS;DEFINITIONS" ${ARGN})
+  cmake_parse_arguments(A "" "DATA_DIR;GROUP" "TESTS;DEPS;DEFINITIONS;PROGRAMS" ${ARGN})
   set(extra)
-  if(A_DATA_DIR)
-    list(APPEND extra DATA_DIR ${A_DATA_DIR})
-  endif()
-  if(A_DEFINITIONS)
-    list(APPEND extra DEFINITIONS ${A_DEFINITIONS})
-  endif()
+  foreach(key DATA_DIR DEFINITIONS PROGRAMS GROUP)
+    if(A_${key})
+      list(APPEND extra ${key} ${A_${key}})
+    endif()
+  endforeach()
   foreach(t ${A_TESTS})
     get_filename_component(n ${t} NAME_WE)
     korv_add_test(${n} SOURCES ${t} DEPS ${A_DEPS} ${extra})

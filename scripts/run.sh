@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 dir=build/release
 mkdir -p "$dir"
-if ! cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$dir/configure.log" 2>&1; then
+if ! cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >"$dir/configure.log" 2>&1; then
   cat "$dir/configure.log"
   echo "run: configuration FAILED (log: $dir/configure.log)"
   exit 1

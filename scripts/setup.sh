@@ -11,10 +11,19 @@
 # values of the least-squares tests once) are optional: without them the build
 # leaves the Qt backend out, those tests are skipped and every other test
 # still runs.
+#
+# apt's output goes to build/setup.log; the terminal gets one line per group
+# of packages (and the end of the log when a group fails).
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev libcminpack-dev pkg-config p7zip-full)
-optional=(qt6-base-dev xvfb xauth python3-gemmi python3-vtk9 python3-spglib python3-cctbx libxy-bin grace python3-scipy python3-numpy)
+packages=(cmake ninja-build g++ make ccache libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev libcminpack-dev pkg-config p7zip-full)
+# The optional packages in groups, each installed on its own so that one
+# that cannot be had leaves the others.
+optional_gui=(qt6-base-dev xvfb xauth)
+optional_oracles=(python3-gemmi python3-vtk9 python3-spglib python3-cctbx python3-scipy python3-numpy)
+optional_converters=(libxy-bin grace)
+optional=("${optional_gui[@]}" "${optional_oracles[@]}" "${optional_converters[@]}")
 
 missing_of() {
   local p
@@ -34,20 +43,41 @@ fi
 
 if [ "$(id -u)" -eq 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
-  if ! apt-get update -qq; then
+  mkdir -p build
+  log=build/setup.log
+  : >"$log"
+  # apt_step TEXT COMMAND...: one line on the terminal, the output in the log.
+  apt_step() {
+    local text=$1
+    shift
+    echo "setup: $text (log: $log)"
+    echo "== $text" >>"$log"
+    if ! "$@" >>"$log" 2>&1; then
+      tail -n 15 "$log"
+      return 1
+    fi
+  }
+  if ! apt_step "updating the package lists" apt-get update; then
     [ ${#missing[@]} -gt 0 ] && exit 1
     echo "setup: apt-get update failed; the optional packages are left out"
     exit 0
   fi
   if [ ${#missing[@]} -gt 0 ]; then
-    echo "setup: installing ${missing[*]}"
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    apt_step "installing the build tools: ${missing[*]}" \
+      apt-get install -y --no-install-recommends "${missing[@]}" || exit 1
   fi
-  if [ ${#missing_optional[@]} -gt 0 ]; then
-    echo "setup: installing ${missing_optional[*]}"
-    apt-get install -y -qq --no-install-recommends "${missing_optional[@]}" ||
-      echo "setup: could not install ${missing_optional[*]}; the tests that need them are left out"
-  fi
+  # optional_group TEXT PACKAGES...: installs those of the group not yet there.
+  optional_group() {
+    local text=$1 group
+    shift
+    mapfile -t group < <(missing_of "$@")
+    [ ${#group[@]} -eq 0 ] && return 0
+    apt_step "installing $text: ${group[*]}" apt-get install -y --no-install-recommends "${group[@]}" ||
+      echo "setup: could not install ${group[*]}; the tests that need them are left out"
+  }
+  optional_group "the Qt backend and its virtual display" "${optional_gui[@]}"
+  optional_group "the test oracles" "${optional_oracles[@]}"
+  optional_group "the pattern and plot converters" "${optional_converters[@]}"
   exit 0
 fi
 

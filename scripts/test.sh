@@ -5,10 +5,15 @@
 #   scripts/test.sh           both builds
 #   scripts/test.sh --quick   the ordinary (release) build only
 #
-# Quiet when green: a line when a build starts and one when its tests are
-# done.  The logs stay in build/<dir>/ (configure.log, build.log, test.log);
-# a failed configuration, build errors and every failing test's output are
-# printed in full.  KORV_JOBS sets the parallel jobs (default: all cores).
+# Quiet when green: a line when a build starts, one when its tests are done,
+# and at the end the wall time and disk of each build.  The logs stay in
+# build/<dir>/ (configure.log, build.log, test.log); a failed configuration,
+# build errors and every failing test's output are printed in full.
+# KORV_JOBS sets the parallel jobs (default: all cores).
+#
+# The release build is CMake's Release (-O2, the build scripts/run.sh uses
+# too), its test sources at -O1; the sanitizer build is -O1 with line tables
+# and precompiled headers, its test sources at -O0.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,10 +27,10 @@ esac
 scripts/setup.sh
 jobs=${KORV_JOBS:-$(nproc)}
 
-# Tests of the Qt backend (GuiQt.*, GuiDemoQt.*; built only when Qt 6 Widgets
-# is found) need a display: a virtual X server when xvfb-run and xauth are
-# there, Qt's off-screen platform otherwise.  Every other test runs headless.
-qt_tests='^Gui(Demo)?Qt\.'
+# Tests of the Qt backend (the test executables labelled qt; built only when
+# Qt 6 Widgets is found) need a display: a virtual X server when xvfb-run and
+# xauth are there, Qt's off-screen platform otherwise.  Every other test runs
+# headless.
 qt_run=()
 if command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1; then
   qt_run=(xvfb-run -a -s "-screen 0 1280x1024x24")
@@ -59,13 +64,13 @@ build() {
 # the failures in full and one summary line.
 run_tests() {
   local name=$1 dir=$2 timeout=$3 log=$2/test.log status=0 tests_from=$SECONDS
-  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout "$timeout" -E "$qt_tests" >"$log" 2>&1 || status=1
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout "$timeout" -LE '^qt$' >"$log" 2>&1 || status=1
   if [ ${#qt_run[@]} -gt 0 ]; then
-    "${qt_run[@]}" ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout "$timeout" -R "$qt_tests" \
+    "${qt_run[@]}" ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout "$timeout" -L '^qt$' \
       >>"$log" 2>&1 || status=1
   else
     QT_QPA_PLATFORM=offscreen ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout "$timeout" \
-      -R "$qt_tests" >>"$log" 2>&1 || status=1
+      -L '^qt$' >>"$log" 2>&1 || status=1
   fi
   local total failed skipped
   total=$(sed -nE 's/^[0-9]+% tests passed, [0-9]+ tests failed out of ([0-9]+)$/\1/p' "$log" | awk '{s += $1} END {print s + 0}')
@@ -80,21 +85,36 @@ run_tests() {
   [ "$skipped" -gt 0 ] && note=" ($skipped skipped)"
   echo "$name: $((total - skipped)) tests passed$note; build $((tests_from - started)) s," \
     "tests $((SECONDS - tests_from)) s"
+  summary+=("$(printf '%-9s build %4d s, tests %4d s, %s on disk (%s)' "$name:" \
+    $((tests_from - started)) $((SECONDS - tests_from)) "$(disk_of "$dir")" "$dir")")
 }
 
+# disk_of DIR: the disk DIR takes, in GB.
+disk_of() {
+  du -sk "$1" | awk '{printf "%.1f GB", $1 / 1048576}'
+}
+
+# The wall time and disk of each build, then the verdict.
+finish() {
+  printf '%s\n' "${summary[@]}"
+  echo "$1"
+}
+
+summary=()
 started=$SECONDS
 echo "release: configuring, building and testing in build/release ..."
-build release build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+build release build/release -DCMAKE_BUILD_TYPE=Release
 run_tests release build/release 300
 
 if [ "$quick" -eq 1 ]; then
-  echo "All tests passed (release build)."
+  finish "All tests passed (release build)."
   exit 0
 fi
 
 started=$SECONDS
 echo "sanitize: configuring, building and testing in build/sanitize (ASan + UBSan) ..."
-build sanitize build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKORV_SANITIZE=ON -DKORV_BENCH=OFF
+build sanitize build/sanitize -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DKORV_SANITIZE=ON \
+  -DKORV_BENCH=OFF -DKORV_PCH=ON
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_tests sanitize build/sanitize 600
-echo "All tests passed (release and sanitizer builds)."
+finish "All tests passed (release and sanitizer builds)."

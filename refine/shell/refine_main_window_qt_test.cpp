@@ -19,11 +19,6 @@
 #include "refine_run_plot.h"
 #include "refine_shell_state.h"
 
-// On an X display the system's D-Bus library keeps a buffer to the end of
-// the process, and the font configuration the text pane's font loads keeps
-// its patterns; LeakSanitizer (sanitizer builds) is told to ignore both.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:libfontconfig.so\n"; }
-
 namespace {
 
 using namespace refine;

@@ -18,10 +18,6 @@
 #include "korv_gui.h"
 #include "korv_gui_qt.h"
 
-// On an X display the system's D-Bus library keeps a buffer to the end of
-// the process; LeakSanitizer (sanitizer builds) is told to ignore it.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
-
 namespace korv::gui_demo {
 namespace {
 

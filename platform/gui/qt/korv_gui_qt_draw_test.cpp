@@ -22,28 +22,10 @@
 #include <functional>
 
 #include "korv_gui.h"
-
-// On an X display the system's D-Bus library keeps a buffer to the end of
-// the process; LeakSanitizer (sanitizer builds) is told to ignore it.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#include "korv_gui_qt_test_fixture.h"
 
 namespace korv::gui {
 namespace {
-
-struct GuiQt : ::testing::Test {
-  void SetUp() override {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    init_gui(qt_backend());
-  }
-  void TearDown() override { finish_gui(); }
-  // A scratch file name of this test in the temporary directory.
-  static std::string scratch(const char* ext) {
-    return (std::filesystem::temp_directory_path() /
-            (std::string("GuiQt_") + testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-             std::to_string(getpid()) + ext))
-        .string();
-  }
-};
 
 // Runs act on the dialog widget titled caption as soon as the layer shows it.
 void when_dialog(const QString& caption, std::function<void(QWidget*)> act) {

@@ -27,22 +27,10 @@
 #include <set>
 
 #include "korv_gui.h"
-
-// On an X display the system's D-Bus library keeps a buffer to the end of
-// the process; LeakSanitizer (sanitizer builds) is told to ignore it.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#include "korv_gui_qt_test_fixture.h"
 
 namespace korv::gui {
 namespace {
-
-struct GuiQt : ::testing::Test {
-  void SetUp() override {
-    // No display: Qt's own off-screen platform.
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    init_gui(qt_backend());
-  }
-  void TearDown() override { finish_gui(); }
-};
 
 QMainWindow* main_widget() {
   for (QWidget* w : QApplication::topLevelWidgets())

@@ -1,0 +1,58 @@
+// Entry point of every test executable.  The tests of a folder share one
+// executable, but each source file keeps a working directory of its own:
+// when KORV_TEST_WORK_ROOT is set (CTest sets it), every test runs in
+// <root>/<source file stem>_work, created on first use, so files that the
+// tests of two sources write under the same relative name never meet.
+// Without the variable (an executable started by hand) the tests run where
+// they are started.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Moves into the working directory of the source that defines a test.
+void enter_work_directory(const fs::path& root, const char* source) {
+  const fs::path dir = root / (fs::path(source).stem().string() + "_work");
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  fs::current_path(dir, ec);
+  if (ec) {
+    std::fprintf(stderr, "test main: cannot enter %s: %s\n", dir.c_str(), ec.message().c_str());
+    std::exit(2);
+  }
+}
+
+// The directory follows the test: set before a suite's set-up (from its
+// first test) and again before each test.
+class Work_Directories : public testing::EmptyTestEventListener {
+ public:
+  explicit Work_Directories(fs::path root) : root_(std::move(root)) {}
+  void OnTestSuiteStart(const testing::TestSuite& suite) override {
+    for (int i = 0; i < suite.total_test_count(); ++i) {
+      if (suite.GetTestInfo(i)->should_run()) {
+        enter_work_directory(root_, suite.GetTestInfo(i)->file());
+        return;
+      }
+    }
+  }
+  void OnTestStart(const testing::TestInfo& info) override { enter_work_directory(root_, info.file()); }
+
+ private:
+  fs::path root_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  if (const char* root = std::getenv("KORV_TEST_WORK_ROOT"); root != nullptr && *root != '\0') {
+    testing::UnitTest::GetInstance()->listeners().Append(new Work_Directories(root));
+  }
+  return RUN_ALL_TESTS();
+}
