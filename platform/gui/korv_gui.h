@@ -13,4 +13,5 @@
 #include "korv_gui_modal.h"
 #include "korv_gui_recording.h"
 #include "korv_gui_records.h"
+#include "korv_gui_resource.h"
 #include "korv_gui_shell.h"

@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 
+#include "korv_gui_resource.h"
 #include "korv_gui_shell.h"
 
 namespace korv::gui {
@@ -94,6 +95,15 @@ bool dialog_load(const DialogRecord& dialog) {
   loaded()[dialog.id] = Loaded{dialog, -1};
   select_dialog(dialog.id);
   return true;
+}
+
+bool dialog_load(int id) {
+  auto it = resource_set().dialogs.find(id);
+  if (it == resource_set().dialogs.end()) {
+    set_info_error(error_no_dialog);
+    return false;
+  }
+  return dialog_load(it->second);
 }
 
 bool dialog_unload(int dialog) {

@@ -35,6 +35,9 @@ inline constexpr int error_out_of_range = 11;  // an integer outside the field's
 // Loads a dialog (a loaded dialog of the same id is replaced) and makes it the
 // current one.  False (error_no_dialog) for id 0.
 bool dialog_load(const DialogRecord& dialog);
+// Loads dialog id of the layer's resource set (resource_load); false
+// (error_no_dialog) when the set has none.
+bool dialog_load(int id);
 // Unloads a dialog (0: the current one), closing it when shown.
 bool dialog_unload(int dialog = 0);
 bool dialog_loaded(int dialog);

@@ -144,6 +144,18 @@ const char* control_kind(ControlKind k) {
     case ControlKind::IntegerField: return "integer";
     case ControlKind::CheckBox: return "check-box";
     case ControlKind::PushButton: return "button";
+    case ControlKind::RealField: return "real";
+    case ControlKind::RadioGroup: return "radio";
+    case ControlKind::ComboBox: return "combo";
+    case ControlKind::ListBox: return "list";
+    case ControlKind::TextBox: return "text";
+    case ControlKind::Picture: return "picture";
+    case ControlKind::PictureButton: return "picture-button";
+    case ControlKind::Trackbar: return "trackbar";
+    case ControlKind::ProgressBar: return "progress";
+    case ControlKind::TreeView: return "tree";
+    case ControlKind::Grid: return "grid";
+    case ControlKind::Tab: return "tab";
   }
   return "?";
 }
