@@ -352,6 +352,30 @@ enum class Change : int {
   DialogField,  // int: the control whose value, state or enabling changed
 };
 
+// A change of a shown dialog's control beyond its value (Backend::dialog_change).
+struct DialogChange {
+  enum class What : int {
+    State,        // enabled, read-only, hidden
+    Colours,
+    Items,        // items of a radio group, combo or list
+    Image,
+    Rows,         // grid row count (rows deleted: first, count)
+    RowLabel,     // row
+    Cell,         // column, row: text
+    CellState,    // column, row
+    CellColours,  // column, row
+    ColumnState,  // column
+    RowState,     // row
+    DeleteRows,   // row the first, count
+    TabPage,      // row the page: enabled or not
+    TabOnTop,     // row the page
+    TreeNodes,    // the nodes changed (count added, 0 cleared)
+  };
+  What what = What::State;
+  int control = 0;
+  int column = 0, row = 0, count = 0;
+};
+
 // Screen size in pixels.
 struct ScreenSize {
   int width = 0, height = 0;
@@ -392,6 +416,11 @@ struct Backend {
   std::function<bool(const DrawTarget&, Image&)> read_image;
   // Writes the target's pixels to a PNG file; false when it cannot.
   std::function<bool(const DrawTarget&, const std::string& path)> save_image;
+  // A control of dialog (a shown one, or a tab page of it) in its window changed.
+  std::function<void(const WindowRecord&, int dialog, const DialogChange&)> dialog_change;
+  // Average character width and height of the dialog font in pixels (dialog
+  // units are a quarter and an eighth of them).
+  std::function<ScreenSize()> dialog_font;
 };
 
 }  // namespace korv::gui
