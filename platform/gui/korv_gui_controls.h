@@ -68,6 +68,12 @@ bool progress_range(int control, int minimum, int maximum);
 bool progress_put(int control, int position);
 
 namespace detail {
+// A control of the dialog shown in window, or of one of its tab pages
+// (dialog: the one holding it); nullptr when none.
+Control* dialog_user_control(int window, int control, int& dialog);
+// The user moved to control (and grid cell) of the dialog shown in window:
+// a FieldChanged of the field and cell left and entered, when they differ.
+void dialog_user_focus(int window, int dialog, int control, int column, int row);
 // Backends: what the user did in the dialog shown in window.  False when the
 // control, cell or value is none or the cell does not take input.
 bool dialog_user_option(int window, int control, int option);

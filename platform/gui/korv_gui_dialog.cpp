@@ -9,6 +9,7 @@
 #include <limits>
 #include <map>
 
+#include "korv_gui_controls.h"
 #include "korv_gui_dialog_internal.h"
 #include "korv_gui_resource.h"
 #include "korv_io_format.h"

@@ -13,13 +13,6 @@ Control* dialog_control(int dialog, int control);
 // Tells the backend that a control's value (dialog_notify) or more changed.
 void dialog_notify(int dialog, int control);
 void dialog_notify_change(int dialog, const DialogChange& change);
-// A control of the dialog shown in window, or of one of its tab pages
-// (dialog: the one holding it); nullptr when none.
-Control* dialog_user_control(int window, int control, int& dialog);
-// The user moved to control (and grid cell) of the dialog shown in window:
-// a FieldChanged of the field and cell left and entered, when they differ.
-void dialog_user_focus(int window, int dialog, int control, int column, int row);
-
 // A real by an edit descriptor (blank: 7 significant digits), blanks cut;
 // false on a format that cannot write it.
 bool format_real(double value, std::string_view format, std::string& text);
