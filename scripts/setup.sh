@@ -14,7 +14,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev libcminpack-dev pkg-config p7zip-full)
-optional=(qt6-base-dev xvfb xauth python3-gemmi python3-vtk9 python3-spglib python3-cctbx libxy-bin grace python3-scipy python3-numpy)
+optional=(qt6-base-dev xvfb xauth poppler-utils python3-gemmi python3-vtk9 python3-spglib python3-cctbx libxy-bin grace python3-scipy python3-numpy)
 
 missing_of() {
   local p

@@ -16,3 +16,4 @@
 #include "korv_gui_records.h"
 #include "korv_gui_resource.h"
 #include "korv_gui_shell.h"
+#include "korv_gui_viewer.h"

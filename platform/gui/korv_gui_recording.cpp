@@ -15,6 +15,7 @@
 #include "korv_gui_dialog.h"
 #include "korv_gui_dialog_internal.h"
 #include "korv_gui_raster_internal.h"
+#include "korv_gui_viewer.h"
 
 namespace korv::gui {
 
@@ -428,6 +429,7 @@ void on_change(const WindowRecord& w, Change c, int detail) {
       out(s);
       break;
     }
+    case Change::HelpPage: out("help " + id + " page " + quoted(w.help_page)); break;
     case Change::DialogField:
       for (const Control& c : w.dialog.controls)
         if (c.id == detail)
@@ -608,6 +610,44 @@ bool feed(const std::string& raw, size_t line_no, bool& was_idle) {
     out("<< " + line + (ok ? "" : " (refused)"));
     return pending_messages() > before;
   }
+  if (verb == "link" || verb == "type") {
+    // link NAME: a click on a link of the help viewer; type TEXT: text typed
+    // at the end of an editor window (@N picks the window; else the last one).
+    std::string rest = trim(line.substr(verb.size()));
+    int win = -1;
+    if (rest.size() > 1 && rest[0] == '@') {
+      const size_t sp = rest.find(' ');
+      if (!to_int(rest.substr(1, sp == std::string::npos ? std::string::npos : sp - 1), win)) return bad("bad window");
+      rest = sp == std::string::npos ? std::string() : trim(rest.substr(sp));
+    }
+    if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') rest = rest.substr(1, rest.size() - 2);
+    int pick = -1;
+    for (int id : window_ids()) {
+      const WindowRecord* r = find_window(id);
+      const bool fits = verb == "link" ? !r->help_page.empty() : !r->editor_path.empty();
+      if (fits && (win < 0 || win == id)) pick = id;
+    }
+    win = pick;
+    const WindowRecord* r = win >= 0 ? find_window(win) : nullptr;
+    if (!r || (verb == "link" ? r->help_page.empty() : r->editor_path.empty()))
+      return bad(verb == "link" ? "no help viewer is open" : "no editor window is open");
+    out("<< " + line);
+    if (verb == "link") {
+      detail::help_user_link(win, rest);
+    } else {
+      std::string t = r->text.text;
+      for (size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '\\' && i + 1 < rest.size() && rest[i + 1] == 'n') {
+          t += '\n';
+          ++i;
+        } else {
+          t += rest[i];
+        }
+      }
+      detail::editor_user_text(win, t);
+    }
+    return false;
+  }
   Message m;
   std::vector<int> nums;
   int dialog = 0;
@@ -627,7 +667,7 @@ bool feed(const std::string& raw, size_t line_no, bool& was_idle) {
       ++i;
     } else if (to_int(t, v)) {
       nums.push_back(v);
-    } else if (verb != "answer" && verb != "file" && verb != "dir") {
+    } else if (verb != "answer" && verb != "file" && verb != "dir" && verb != "print") {
       return bad("unknown word");
     }
   }
@@ -708,7 +748,7 @@ bool feed(const std::string& raw, size_t line_no, bool& was_idle) {
       m.kind = MessageKind::PushButton;
       m.value1 = code;
     }
-  } else if (verb == "file" || verb == "dir") {
+  } else if (verb == "file" || verb == "dir" || verb == "print") {
     int modal = modal_window();
     const WindowRecord* mw = modal >= 0 ? find_window(modal) : nullptr;
     if (!mw || mw->kind != WindowKind::FileDialog) return bad("no file or directory dialog is open");
@@ -902,6 +942,13 @@ Backend recording_backend(std::string_view script) {
   be.change = on_change;
   be.dialog_change = on_dialog_change;
   be.dialog_font = [] { return ScreenSize{8, 16}; };
+  be.print = [](const PrintJob& job, std::string& reason) {
+    out("print " + quoted(job.file) + " to " + quoted(job.output) + " pages " + std::to_string(job.pages.size()));
+    for (const PrintPage& p : job.pages)
+      out("  page " + quoted(p.header) + " lines " + std::to_string(p.lines.size()));
+    reason.clear();
+    return true;
+  };
   be.text_insert = [](const WindowRecord& w, int pos0, const std::string& t) {
     out("text " + std::to_string(w.id) + " insert " + std::to_string(pos0 + 1) + " " + quoted(t));
   };

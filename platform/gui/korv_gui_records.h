@@ -344,12 +344,30 @@ struct WindowRecord {
   MessageBoxRequest box;
   FileRequest file;
   DialogRecord dialog;  // a shown dialog: its controls with their current values
+  // Help viewer (a child window): the folder its links may reach, the page shown.
+  std::string help_root, help_page;
+  // Editor window (a child window with a text view): the file and whether
+  // the text differs from it.
+  std::string editor_path;
+  bool editor_modified = false;
+};
+
+// A plain-text print: pages of lines, each headed.
+struct PrintPage {
+  std::string header;
+  std::vector<std::string> lines;
+};
+struct PrintJob {
+  std::string file;    // the file printed
+  std::string output;  // the PDF written
+  std::vector<PrintPage> pages;
 };
 
 // What changed in a window, for Backend::change.
 enum class Change : int {
   Title, Geometry, Status, StatusText, Menu, MenuItem, TextView, Split,
   DialogField,  // int: the control whose value, state or enabling changed
+  HelpPage,     // the help viewer shows help_page
 };
 
 // A change of a shown dialog's control beyond its value (Backend::dialog_change).
@@ -421,6 +439,8 @@ struct Backend {
   // Average character width and height of the dialog font in pixels (dialog
   // units are a quarter and an eighth of them).
   std::function<ScreenSize()> dialog_font;
+  // Writes the pages; false with the reason when it cannot.
+  std::function<bool(const PrintJob&, std::string& reason)> print;
 };
 
 }  // namespace korv::gui

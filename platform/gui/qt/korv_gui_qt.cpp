@@ -41,7 +41,12 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTextBrowser>
 #include <QTimer>
+#include <QUrl>
+#include <QFile>
+#include <QPageSize>
+#include <QPrinter>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -53,7 +58,9 @@
 #include "korv_gui_dialog.h"
 #include "korv_gui_modal.h"
 #include "korv_gui_raster_internal.h"
+#include "korv_gui_resource.h"
 #include "korv_gui_shell.h"
+#include "korv_gui_viewer.h"
 
 namespace korv::gui {
 
@@ -61,7 +68,7 @@ namespace {
 
 // Role of a widget that reports events: the window's frame (close requests)
 // or its client area (mouse, resize, expose).
-enum class Role { Frame, Client };
+enum class Role { Frame, Client, Editor };
 
 // The client area of a window or pane: shows the image drawn into it.
 class Canvas : public QWidget {
@@ -87,6 +94,8 @@ struct QtWindow {
   bool command_line = false;    // text_box holds the command entry line
   QSplitter* splitter = nullptr;
   std::vector<QLabel*> status;
+  QStatusBar* child_status = nullptr;  // a child window's status bar
+  QTextBrowser* browser = nullptr;     // a help viewer's page
   std::map<int, QAction*> actions;
 };
 
@@ -126,6 +135,18 @@ int mouse_button(Qt::MouseButton b) {
     case Qt::RightButton: return 3;
     default: return 0;
   }
+}
+
+// The layer's key code: the character typed, a letter as its capital with
+// Ctrl or Alt, function keys and Delete as the layer numbers them.
+int key_code(const QKeyEvent* ke) {
+  const int k = ke->key();
+  if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return key_function_base + (k - Qt::Key_F1) + 1;
+  if (k == Qt::Key_Delete) return key_delete;
+  const QString t = ke->text();
+  if ((ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0 && !t.isEmpty() && t[0].unicode() >= 32)
+    return t[0].unicode();
+  return (!t.isEmpty() && t[0].unicode() >= 32) ? t[0].unicode() : k;
 }
 
 class EventFilter : public QObject {
@@ -186,9 +207,14 @@ class EventFilter : public QObject {
           return true;
         }
         m.kind = MessageKind::Key;
-        QString t = ke->text();
-        m.value1 = (!t.isEmpty() && t[0].unicode() >= 32) ? t[0].unicode() : ke->key();
+        m.value1 = key_code(ke);
         m.key_state = key_state(ke->modifiers());
+        if (role == Role::Editor) {
+          // An editor's keys are its text's but for its accelerators.
+          if (accelerator_command(m.value1, m.key_state) == 0) return false;
+          post(m);
+          return true;
+        }
         post(m);
         return true;  // as for the mouse: one message per key
       }
@@ -1017,8 +1043,13 @@ void make_text_view(QtWindow& qw, const WindowRecord& w) {
   QObject::connect(te, &QPlainTextEdit::textChanged, te, [te, id] {
     if (qs().inserting) return;
     // The user's edit becomes the layer's text.
-    if (WindowRecord* r = detail::window(id)) r->text.text = te->toPlainText().toStdString();
+    WindowRecord* r = detail::window(id);
+    if (r && !r->editor_path.empty())
+      detail::editor_user_text(id, te->toPlainText().toStdString());
+    else if (r)
+      r->text.text = te->toPlainText().toStdString();
   });
+  if (!w.editor_path.empty()) tag(te, id, Role::Editor);
   content_layout(qw)->addWidget(qw.text_box);
 }
 
@@ -1056,16 +1087,39 @@ void on_change(const WindowRecord& w, Change c, int detail) {
       }
       break;
     case Change::Status: {
-      auto* mw = qobject_cast<QMainWindow*>(qw.frame);
-      if (!mw) break;
+      QStatusBar* bar = nullptr;
+      if (auto* mw = qobject_cast<QMainWindow*>(qw.frame)) {
+        bar = mw->statusBar();
+      } else if (w.kind == WindowKind::Child) {
+        // A child window's bar sits below its client area.
+        if (!qw.child_status) {
+          qw.child_status = new QStatusBar(qw.frame);
+          if (qw.frame->layout()) qw.frame->layout()->addWidget(qw.child_status);
+        }
+        bar = qw.child_status;
+      }
+      if (!bar) break;
       for (QLabel* l : qw.status) delete l;
       qw.status.clear();
       for (int width : w.status.widths) {
-        auto* l = new QLabel(mw->statusBar());
+        auto* l = new QLabel(bar);
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        mw->statusBar()->addWidget(l, width > 0 ? width : 1);
+        bar->addWidget(l, width > 0 ? width : 1);
         qw.status.push_back(l);
       }
+      break;
+    }
+    case Change::HelpPage: {
+      if (!qw.browser) {
+        qw.browser = new QTextBrowser(qw.client);
+        qw.browser->setOpenLinks(false);
+        const int id = w.id;
+        QObject::connect(qw.browser, &QTextBrowser::anchorClicked, qw.browser, [id](const QUrl& url) {
+          detail::help_user_link(id, (url.isRelative() ? url.toString() : url.toString()).toStdString());
+        });
+        content_layout(qw)->addWidget(qw.browser);
+      }
+      qw.browser->setSource(QUrl::fromLocalFile(qstr(w.help_page)));
       break;
     }
     case Change::StatusText:
@@ -1141,6 +1195,49 @@ void pause(int ms) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
 }
 
+// Plain-text pages into a PDF: a fixed-pitch font, the header on top.
+bool print_pdf(const PrintJob& job, std::string& reason) {
+  {
+    QFile probe(qstr(job.output));
+    if (!probe.open(QIODevice::WriteOnly)) {
+      reason = "cannot write " + job.output + ": " + probe.errorString().toStdString();
+      return false;
+    }
+  }
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(qstr(job.output));
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  printer.setDocName(qstr(job.file));
+  QPainter p;
+  if (!p.begin(&printer)) {
+    reason = "cannot print to " + job.output;
+    return false;
+  }
+  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  font.setPointSizeF(8.0);
+  p.setFont(font);
+  const int line = QFontMetrics(font, &printer).lineSpacing();
+  for (size_t i = 0; i < job.pages.size(); ++i) {
+    if (i > 0 && !printer.newPage()) {
+      reason = "cannot add page " + std::to_string(i + 1) + " to " + job.output;
+      return false;
+    }
+    int y = line;
+    p.drawText(0, y, qstr(job.pages[i].header));
+    y += 2 * line;
+    for (const std::string& l : job.pages[i].lines) {
+      p.drawText(0, y, qstr(l));
+      y += line;
+    }
+  }
+  if (!p.end()) {
+    reason = "cannot finish " + job.output;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 Backend qt_backend() {
@@ -1185,6 +1282,7 @@ Backend qt_backend() {
   b.change = on_change;
   b.dialog_change = on_dialog_change;
   b.dialog_font = dialog_font;
+  b.print = print_pdf;
   b.text_insert = on_text_insert;
   b.text_scroll_end = [](const WindowRecord& w) {
     auto it = qs().windows.find(w.id);
