@@ -24,10 +24,6 @@ Control* of_kind(int control, ControlKind kind, ControlKind other = static_cast<
   return c;
 }
 
-bool refuse(int code) {
-  set_info_error(code);
-  return false;
-}
 
 void notify(const DialogChange& change) { detail::dialog_notify_change(current_dialog(), change); }
 
@@ -86,7 +82,7 @@ Control* ranged(int control) { return of_kind(control, ControlKind::Trackbar, Co
 bool put_range(int control, int minimum, int maximum) {
   Control* c = ranged(control);
   if (!c) return false;
-  if (minimum > maximum) return refuse(error_out_of_range);
+  if (minimum > maximum) return detail::refuse(error_out_of_range);
   c->minimum = minimum;
   c->maximum = maximum;
   c->option = std::clamp(c->option, minimum, maximum);
@@ -97,7 +93,7 @@ bool put_range(int control, int minimum, int maximum) {
 bool put_position(int control, int position) {
   Control* c = ranged(control);
   if (!c) return false;
-  if (position < c->minimum || position > c->maximum) return refuse(error_out_of_range);
+  if (position < c->minimum || position > c->maximum) return detail::refuse(error_out_of_range);
   c->option = position;
   detail::dialog_notify(current_dialog(), control);
   return true;
@@ -110,7 +106,7 @@ bool put_position(int control, int position) {
 bool dialog_tab_enable(int tab, int page, bool on) {
   Control* c = of_kind(tab, ControlKind::Tab);
   if (!c) return false;
-  if (page < 1 || page > static_cast<int>(c->pages.size())) return refuse(error_out_of_range);
+  if (page < 1 || page > static_cast<int>(c->pages.size())) return detail::refuse(error_out_of_range);
   c->page_enabled.resize(c->pages.size(), true);
   c->page_enabled[static_cast<size_t>(page - 1)] = on;
   notify({What::TabPage, tab, 0, page});
@@ -120,7 +116,7 @@ bool dialog_tab_enable(int tab, int page, bool on) {
 bool dialog_tab_on_top(int tab, int page) {
   Control* c = of_kind(tab, ControlKind::Tab);
   if (!c) return false;
-  if (page < 1 || page > static_cast<int>(c->pages.size())) return refuse(error_out_of_range);
+  if (page < 1 || page > static_cast<int>(c->pages.size())) return detail::refuse(error_out_of_range);
   c->page = page;
   notify({What::TabOnTop, tab, 0, page});
   return true;
@@ -138,7 +134,7 @@ bool dialog_tab_get(int tab, int& page) {
 bool grid_rows(int grid, int rows) {
   Control* c = grid_of(grid);
   if (!c) return false;
-  if (rows < 0) return refuse(error_out_of_range);
+  if (rows < 0) return detail::refuse(error_out_of_range);
   resize_grid(c->grid, rows);
   notify({What::Rows, grid, 0, rows});
   return true;
@@ -154,7 +150,7 @@ bool grid_get_rows(int grid, int& rows) {
 bool grid_row_label(int grid, int row, std::string_view label) {
   Control* c = grid_of(grid);
   if (!c) return false;
-  if (row < 1 || row > c->grid.rows) return refuse(error_out_of_range);
+  if (row < 1 || row > c->grid.rows) return detail::refuse(error_out_of_range);
   c->grid.row_labels[static_cast<size_t>(row - 1)] = std::string(label);
   notify({What::RowLabel, grid, 0, row});
   return true;
@@ -165,10 +161,10 @@ bool grid_put_cell(int grid, int column, int row, std::string_view text) {
   GridCell* cell = cell_of(grid, column, row, &c);
   if (!cell) return false;
   const GridColumn& col = column_of(*c, column);
-  if (col.kind == ControlKind::CheckBox && text != "0" && text != "1") return refuse(error_out_of_range);
+  if (col.kind == ControlKind::CheckBox && text != "0" && text != "1") return detail::refuse(error_out_of_range);
   if (col.kind == ControlKind::ComboBox && !text.empty() &&
       std::find(col.items.begin(), col.items.end(), text) == col.items.end())
-    return refuse(error_out_of_range);
+    return detail::refuse(error_out_of_range);
   cell->text = std::string(text);
   notify({What::Cell, grid, column, row});
   return true;
@@ -188,7 +184,7 @@ bool grid_put_cell_integer(int grid, int column, int row, int value) {
 bool grid_get_cell_integer(int grid, int column, int row, int& value) {
   GridCell* cell = cell_of(grid, column, row);
   if (!cell) return false;
-  if (!whole_number(cell->text, value)) return refuse(error_not_a_number);
+  if (!whole_number(cell->text, value)) return detail::refuse(error_not_a_number);
   return true;
 }
 
@@ -197,14 +193,14 @@ bool grid_put_cell_real(int grid, int column, int row, double value, std::string
   if (!cell_of(grid, column, row, &c)) return false;
   std::string text;
   if (!detail::format_real(value, format.empty() ? std::string_view(column_of(*c, column).format) : format, text))
-    return refuse(error_bad_format);
+    return detail::refuse(error_bad_format);
   return grid_put_cell(grid, column, row, text);
 }
 
 bool grid_get_cell_real(int grid, int column, int row, double& value) {
   GridCell* cell = cell_of(grid, column, row);
   if (!cell) return false;
-  if (!detail::parse_real(cell->text, value)) return refuse(error_not_a_number);
+  if (!detail::parse_real(cell->text, value)) return detail::refuse(error_not_a_number);
   return true;
 }
 
@@ -216,7 +212,7 @@ bool grid_get_cell_check(int grid, int column, int row, int& state) {
   Control* c = nullptr;
   GridCell* cell = cell_of(grid, column, row, &c);
   if (!cell) return false;
-  if (column_of(*c, column).kind != ControlKind::CheckBox) return refuse(error_no_control);
+  if (column_of(*c, column).kind != ControlKind::CheckBox) return detail::refuse(error_no_control);
   state = cell->text == "1" ? 1 : 0;
   return true;
 }
@@ -225,7 +221,7 @@ bool grid_column_state(int grid, int column, int state) {
   Control* c = grid_of(grid);
   if (!c) return false;
   if (column < 1 || column > static_cast<int>(c->grid.columns.size()) || !valid_state(state))
-    return refuse(error_out_of_range);
+    return detail::refuse(error_out_of_range);
   c->grid.columns[static_cast<size_t>(column - 1)].state = state;
   notify({What::ColumnState, grid, column, 0});
   return true;
@@ -234,7 +230,7 @@ bool grid_column_state(int grid, int column, int state) {
 bool grid_row_state(int grid, int row, int state) {
   Control* c = grid_of(grid);
   if (!c) return false;
-  if (row < 1 || row > c->grid.rows || !valid_state(state)) return refuse(error_out_of_range);
+  if (row < 1 || row > c->grid.rows || !valid_state(state)) return detail::refuse(error_out_of_range);
   c->grid.row_states[static_cast<size_t>(row - 1)] = state;
   notify({What::RowState, grid, 0, row});
   return true;
@@ -243,7 +239,7 @@ bool grid_row_state(int grid, int row, int state) {
 bool grid_cell_state(int grid, int column, int row, int state) {
   GridCell* cell = cell_of(grid, column, row);
   if (!cell) return false;
-  if (state != -1 && !valid_state(state)) return refuse(error_out_of_range);
+  if (state != -1 && !valid_state(state)) return detail::refuse(error_out_of_range);
   cell->state = state;
   notify({What::CellState, grid, column, row});
   return true;
@@ -270,7 +266,7 @@ bool grid_delete_rows(int grid, int first, int count) {
   Control* c = grid_of(grid);
   if (!c) return false;
   GridRecord& g = c->grid;
-  if (first < 1 || count < 0 || first + count - 1 > g.rows) return refuse(error_out_of_range);
+  if (first < 1 || count < 0 || first + count - 1 > g.rows) return detail::refuse(error_out_of_range);
   const size_t n = g.columns.size();
   const auto a = static_cast<std::ptrdiff_t>(first - 1), b = static_cast<std::ptrdiff_t>(first - 1 + count);
   g.cells.erase(g.cells.begin() + a * static_cast<std::ptrdiff_t>(n), g.cells.begin() + b * static_cast<std::ptrdiff_t>(n));
@@ -289,7 +285,7 @@ bool tree_add(int tree, int node, int parent, std::string_view text) {
   auto known = [c](int id) {
     return std::any_of(c->tree.begin(), c->tree.end(), [id](const TreeNode& n) { return n.id == id; });
   };
-  if (node <= 0 || known(node) || (parent != 0 && !known(parent))) return refuse(error_out_of_range);
+  if (node <= 0 || known(node) || (parent != 0 && !known(parent))) return detail::refuse(error_out_of_range);
   c->tree.push_back(TreeNode{node, parent, std::string(text)});
   notify({What::TreeNodes, tree, 0, node, 1});
   return true;
@@ -308,7 +304,7 @@ bool tree_select(int tree, int node) {
   Control* c = of_kind(tree, ControlKind::TreeView);
   if (!c) return false;
   if (node != 0 && std::none_of(c->tree.begin(), c->tree.end(), [node](const TreeNode& n) { return n.id == node; }))
-    return refuse(error_out_of_range);
+    return detail::refuse(error_out_of_range);
   c->option = node;
   detail::dialog_notify(current_dialog(), tree);
   return true;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "korv_gui.h"
+#include "korv_gui_recording_test_fixture.h"
 
 namespace korv::gui {
 namespace {
@@ -51,21 +52,12 @@ accelerators 32101
 end
 )RC";
 
-struct GuiControls : ::testing::Test {
+struct GuiControls : fixture::Recording_Test {
   void SetUp() override {
     ResourceSet set;
     std::string error;
     ASSERT_TRUE(resource_parse(resources, "controls.rc", set, error)) << error;
     resource_use(set);
-  }
-  void TearDown() override {
-    finish_gui();
-    accelerators_use({});
-    resource_use(ResourceSet{});
-  }
-  void start(const std::string& script) {
-    init_gui(recording_backend(script));
-    open_main_window(WindowLayout{"Main", 0, 0, 800, 600, 0});
   }
   // The next message of the program's own loop that is no expose.
   static Message next() {

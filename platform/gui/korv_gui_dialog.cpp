@@ -159,10 +159,7 @@ void dialog_user_state(int window, int control, int state) {
 }  // namespace detail
 
 bool dialog_load(const DialogRecord& dialog) {
-  if (dialog.id == 0) {
-    set_info_error(error_no_dialog);
-    return false;
-  }
+  if (dialog.id == 0) return detail::refuse(error_no_dialog);
   if (loaded().count(dialog.id)) dialog_unload(dialog.id);
   loaded()[dialog.id] = Loaded{dialog, -1};
   // Tab pages: dialogs of their own, loaded from the resource set when
@@ -184,20 +181,14 @@ bool dialog_load(const DialogRecord& dialog) {
 
 bool dialog_load(int id) {
   auto it = resource_set().dialogs.find(id);
-  if (it == resource_set().dialogs.end()) {
-    set_info_error(error_no_dialog);
-    return false;
-  }
+  if (it == resource_set().dialogs.end()) return detail::refuse(error_no_dialog);
   return dialog_load(it->second);
 }
 
 bool dialog_unload(int dialog) {
   if (dialog == 0) dialog = current_dialog();
   auto it = loaded().find(dialog);
-  if (it == loaded().end()) {
-    set_info_error(error_no_dialog);
-    return false;
-  }
+  if (it == loaded().end()) return detail::refuse(error_no_dialog);
   const int window = it->second.window;
   loaded().erase(it);
   if (window >= 0) detail::remove_window(window);
@@ -286,10 +277,7 @@ int dialog_show(ShowMode mode, int x, int y) {
 bool dialog_hide(int dialog) {
   if (dialog == 0) dialog = current_dialog();
   auto it = loaded().find(dialog);
-  if (it == loaded().end()) {
-    set_info_error(error_no_dialog);
-    return false;
-  }
+  if (it == loaded().end()) return detail::refuse(error_no_dialog);
   Loaded& l = it->second;
   if (l.window >= 0) {
     if (const WindowRecord* w = find_window(l.window)) l.record = w->dialog;
@@ -302,10 +290,7 @@ bool dialog_hide(int dialog) {
 
 bool dialog_size(int& width, int& height) {
   const DialogRecord* d = live(current_dialog());
-  if (!d) {
-    set_info_error(error_no_dialog);
-    return false;
-  }
+  if (!d) return detail::refuse(error_no_dialog);
   const int window = window_of(current_dialog());
   if (const WindowRecord* w = find_window(window); w && loaded()[current_dialog()].window == window) {
     width = w->width;
@@ -373,14 +358,8 @@ bool dialog_put_integer(int control, int value) {
   const int dialog = current_dialog();
   Control* c = control_of(dialog, control);
   if (!c) return false;
-  if (!holds_value(c->kind)) {
-    set_info_error(error_no_control);
-    return false;
-  }
-  if (c->kind == ControlKind::IntegerField && (value < c->minimum || value > c->maximum)) {
-    set_info_error(error_out_of_range);
-    return false;
-  }
+  if (!holds_value(c->kind)) return detail::refuse(error_no_control);
+  if (c->kind == ControlKind::IntegerField && (value < c->minimum || value > c->maximum)) return detail::refuse(error_out_of_range);
   c->value = std::to_string(value);
   changed(dialog, control);
   return true;
@@ -389,21 +368,12 @@ bool dialog_put_integer(int control, int value) {
 bool dialog_get_integer(int control, int& value) {
   Control* c = control_of(current_dialog(), control);
   if (!c) return false;
-  if (!holds_value(c->kind)) {
-    set_info_error(error_no_control);
-    return false;
-  }
+  if (!holds_value(c->kind)) return detail::refuse(error_no_control);
   long v = 0;
-  if (!parse_int(c->value, v)) {
-    set_info_error(error_not_a_number);
-    return false;
-  }
+  if (!parse_int(c->value, v)) return detail::refuse(error_not_a_number);
   const long lo = c->kind == ControlKind::IntegerField ? c->minimum : std::numeric_limits<int>::min();
   const long hi = c->kind == ControlKind::IntegerField ? c->maximum : std::numeric_limits<int>::max();
-  if (v < lo || v > hi) {
-    set_info_error(error_out_of_range);
-    return false;
-  }
+  if (v < lo || v > hi) return detail::refuse(error_out_of_range);
   value = static_cast<int>(v);
   return true;
 }
@@ -412,10 +382,7 @@ bool dialog_put_check_box(int control, int state) {
   const int dialog = current_dialog();
   Control* c = control_of(dialog, control);
   if (!c) return false;
-  if (c->kind != ControlKind::CheckBox) {
-    set_info_error(error_no_control);
-    return false;
-  }
+  if (c->kind != ControlKind::CheckBox) return detail::refuse(error_no_control);
   c->state = state != 0 ? 1 : 0;
   changed(dialog, control);
   return true;
@@ -424,10 +391,7 @@ bool dialog_put_check_box(int control, int state) {
 bool dialog_get_check_box(int control, int& state) {
   Control* c = control_of(current_dialog(), control);
   if (!c) return false;
-  if (c->kind != ControlKind::CheckBox) {
-    set_info_error(error_no_control);
-    return false;
-  }
+  if (c->kind != ControlKind::CheckBox) return detail::refuse(error_no_control);
   state = c->state;
   return true;
 }
@@ -491,19 +455,10 @@ bool dialog_put_real(int control, double value, std::string_view format) {
   const int dialog = current_dialog();
   Control* c = control_of(dialog, control);
   if (!c) return false;
-  if (c->kind != ControlKind::RealField && c->kind != ControlKind::EditField) {
-    set_info_error(error_no_control);
-    return false;
-  }
-  if (c->kind == ControlKind::RealField && (value < c->real_minimum || value > c->real_maximum)) {
-    set_info_error(error_out_of_range);
-    return false;
-  }
+  if (c->kind != ControlKind::RealField && c->kind != ControlKind::EditField) return detail::refuse(error_no_control);
+  if (c->kind == ControlKind::RealField && (value < c->real_minimum || value > c->real_maximum)) return detail::refuse(error_out_of_range);
   std::string text;
-  if (!detail::format_real(value, format.empty() ? std::string_view(c->format) : format, text)) {
-    set_info_error(error_bad_format);
-    return false;
-  }
+  if (!detail::format_real(value, format.empty() ? std::string_view(c->format) : format, text)) return detail::refuse(error_bad_format);
   c->value = text;
   changed(dialog, control);
   return true;
@@ -513,19 +468,10 @@ bool dialog_get_real(int control, double& value) {
   Control* c = control_of(current_dialog(), control);
   if (!c) return false;
   if (c->kind != ControlKind::RealField && c->kind != ControlKind::EditField &&
-      c->kind != ControlKind::IntegerField) {
-    set_info_error(error_no_control);
-    return false;
-  }
+      c->kind != ControlKind::IntegerField) return detail::refuse(error_no_control);
   double v = 0;
-  if (!detail::parse_real(c->value, v)) {
-    set_info_error(error_not_a_number);
-    return false;
-  }
-  if (c->kind == ControlKind::RealField && (v < c->real_minimum || v > c->real_maximum)) {
-    set_info_error(error_out_of_range);
-    return false;
-  }
+  if (!detail::parse_real(c->value, v)) return detail::refuse(error_not_a_number);
+  if (c->kind == ControlKind::RealField && (v < c->real_minimum || v > c->real_maximum)) return detail::refuse(error_out_of_range);
   value = v;
   return true;
 }
@@ -533,10 +479,7 @@ bool dialog_get_real(int control, double& value) {
 bool dialog_get_real(int control, float& value) {
   double v = value;
   if (!dialog_get_real(control, v)) return false;
-  if (std::fabs(v) > std::numeric_limits<float>::max()) {
-    set_info_error(error_out_of_range);
-    return false;
-  }
+  if (std::fabs(v) > std::numeric_limits<float>::max()) return detail::refuse(error_out_of_range);
   value = static_cast<float>(v);
   return true;
 }
@@ -545,10 +488,7 @@ bool dialog_field_state(int control, int state) {
   const int dialog = current_dialog();
   Control* c = control_of(dialog, control);
   if (!c) return false;
-  if (state < field_disabled || state > field_hidden) {
-    set_info_error(error_out_of_range);
-    return false;
-  }
+  if (state < field_disabled || state > field_hidden) return detail::refuse(error_out_of_range);
   c->enabled = state != field_disabled;
   c->read_only = state == field_read_only;
   c->hidden = state == field_hidden;
@@ -570,15 +510,9 @@ bool dialog_put_option(int control, int option) {
   const int dialog = current_dialog();
   Control* c = control_of(dialog, control);
   if (!c) return false;
-  if (!has_items(c->kind)) {
-    set_info_error(error_no_control);
-    return false;
-  }
+  if (!has_items(c->kind)) return detail::refuse(error_no_control);
   const int lowest = c->kind == ControlKind::RadioGroup ? 1 : 0;
-  if (option < lowest || option > static_cast<int>(c->items.size())) {
-    set_info_error(error_out_of_range);
-    return false;
-  }
+  if (option < lowest || option > static_cast<int>(c->items.size())) return detail::refuse(error_out_of_range);
   c->option = option;
   changed(dialog, control);
   return true;
@@ -587,10 +521,7 @@ bool dialog_put_option(int control, int option) {
 bool dialog_get_option(int control, int& option) {
   Control* c = control_of(current_dialog(), control);
   if (!c) return false;
-  if (!has_items(c->kind)) {
-    set_info_error(error_no_control);
-    return false;
-  }
+  if (!has_items(c->kind)) return detail::refuse(error_no_control);
   option = c->option;
   return true;
 }
@@ -599,10 +530,7 @@ bool dialog_put_items(int control, const std::vector<std::string>& items, int op
   const int dialog = current_dialog();
   Control* c = control_of(dialog, control);
   if (!c) return false;
-  if (!has_items(c->kind)) {
-    set_info_error(error_no_control);
-    return false;
-  }
+  if (!has_items(c->kind)) return detail::refuse(error_no_control);
   c->items = items;
   c->option = items.empty() ? 0 : std::clamp(option, c->kind == ControlKind::RadioGroup ? 1 : 0,
                                              static_cast<int>(items.size()));
@@ -614,10 +542,7 @@ bool dialog_put_image(int control, std::string_view path) {
   const int dialog = current_dialog();
   Control* c = control_of(dialog, control);
   if (!c) return false;
-  if (c->kind != ControlKind::Picture && c->kind != ControlKind::PictureButton) {
-    set_info_error(error_no_control);
-    return false;
-  }
+  if (c->kind != ControlKind::Picture && c->kind != ControlKind::PictureButton) return detail::refuse(error_no_control);
   c->image = std::string(path);
   detail::dialog_notify_change(dialog, {DialogChange::What::Image, control});
   return true;

@@ -4,9 +4,16 @@
 #include <string>
 #include <string_view>
 
+#include "korv_gui_core.h"
 #include "korv_gui_records.h"
 
 namespace korv::gui::detail {
+
+// Sets the error state to code and gives false.
+inline bool refuse(int code) {
+  set_info_error(code);
+  return false;
+}
 
 // A control of a loaded dialog (error_no_dialog, error_no_control: nullptr).
 Control* dialog_control(int dialog, int control);

@@ -152,6 +152,14 @@ void take_end_of_line(Cursor& c) {
   if (!c.done()) c.fail_here("the end of the line");
 }
 
+// A line "end" closing a block.
+bool take_end(Cursor& c) {
+  if (!next_is_word(c, "end")) return false;
+  ++c.at;
+  take_end_of_line(c);
+  return true;
+}
+
 struct KindName {
   const char* name;
   ControlKind kind;
@@ -451,11 +459,7 @@ struct Reader {
         const Line* k = take_line();
         if (!k) fail_eof("accelerators " + std::to_string(id), l.number);
         Cursor b{k, 0};
-        if (next_is_word(b, "end")) {
-          ++b.at;
-          take_end_of_line(b);
-          break;
-        }
+        if (take_end(b)) break;
         const int kcol = b.column();
         Accelerator a;
         const std::string name = take_string(b, "a key name in double quotes (\"Ctrl+S\", \"F1\") or end");
@@ -472,11 +476,7 @@ struct Reader {
         const Line* k = take_line();
         if (!k) fail_eof("strings", l.number);
         Cursor b{k, 0};
-        if (next_is_word(b, "end")) {
-          ++b.at;
-          take_end_of_line(b);
-          break;
-        }
+        if (take_end(b)) break;
         const int scol = b.column();
         const int id = take_int(b, "a string number or end");
         if (set->strings.count(id)) fail(k->number, scol, "expected a string number not used before");
@@ -494,11 +494,7 @@ struct Reader {
         if (!k) fail_eof("toolbar " + std::to_string(id), l.number);
         Cursor b{k, 0};
         ToolbarButton tb;
-        if (next_is_word(b, "end")) {
-          ++b.at;
-          take_end_of_line(b);
-          break;
-        } else if (next_is_word(b, "separator")) {
+        if (take_end(b)) break; else if (next_is_word(b, "separator")) {
           ++b.at;
         } else if (next_is_word(b, "button")) {
           ++b.at;

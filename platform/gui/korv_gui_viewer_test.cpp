@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "korv_gui.h"
+#include "korv_gui_recording_test_fixture.h"
 #include "korv_test_files.h"
 
 namespace korv::gui {
@@ -18,17 +19,8 @@ std::string contents(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
-struct GuiViewer : ::testing::Test {
+struct GuiViewer : fixture::Recording_Test {
   test::Scratch_Dir dir{"gui_viewer"};
-  void TearDown() override {
-    finish_gui();
-    accelerators_use({});
-    resource_use(ResourceSet{});
-  }
-  void start(const std::string& script) {
-    init_gui(recording_backend(script));
-    open_main_window(WindowLayout{"Main", 0, 0, 800, 600, 0});
-  }
   void write(const fs::path& p, const std::string& text) {
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << text;
@@ -104,11 +96,7 @@ TEST_F(GuiViewer, PrintPaginatesWithHeadersAndReportsFailures) {
 }
 
 TEST_F(GuiViewer, EditorSavesByRenameAndAsksBeforeDroppingEdits) {
-  ResourceSet set;
-  std::string error;
-  ASSERT_TRUE(resource_parse("accelerators 32101\n  \"Ctrl+S\" 32103\nend\n", "e.rc", set, error)) << error;
-  resource_use(set);
-  ASSERT_TRUE(accelerators_use({32101}));
+  ASSERT_NO_FATAL_FAILURE(fixture::use_editor_save_key());
   const fs::path file = dir.path / "job.pcr";
   write(file, "COMM first\n");
   start("type @1 second\\n\nkey 83 ctrl @1\ntype @1 third\nclose @1\nanswer cancel\nclose @1\nanswer no\n");

@@ -16,6 +16,7 @@
 #include <fstream>
 
 #include "korv_gui.h"
+#include "korv_gui_recording_test_fixture.h"
 #include "korv_test_files.h"
 
 namespace korv::gui {
@@ -111,11 +112,7 @@ TEST_F(GuiQtViewer, PrintedFileReadsBackFromThePdf) {
 }
 
 TEST_F(GuiQtViewer, EditorWindowSavesOnItsAccelerator) {
-  ResourceSet set;
-  std::string error;
-  ASSERT_TRUE(resource_parse("accelerators 32101\n  \"Ctrl+S\" 32103\nend\n", "e.rc", set, error)) << error;
-  resource_use(set);
-  ASSERT_TRUE(accelerators_use({32101}));
+  ASSERT_NO_FATAL_FAILURE(fixture::use_editor_save_key());
   const fs::path file = dir.path / "job.pcr";
   write(file, "COMM first\n");
   const int w = open_editor_window(0, file.string(), EditorOptions{});
