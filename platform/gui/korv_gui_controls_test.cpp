@@ -360,6 +360,17 @@ TEST_F(GuiControls, ModelessDialogBesideTheMainLoop) {
   EXPECT_NE(log.find("mode=modeless"), std::string::npos) << log;
 }
 
+TEST_F(GuiControls, ShownAgainInAnotherModeKeepsTheValues) {
+  start("set 1017 typed\nbutton 1\n");
+  ASSERT_TRUE(dialog_load(300));
+  ASSERT_EQ(dialog_show(ShowMode::Modeless), 0);
+  ASSERT_EQ(next().kind, MessageKind::PushButton);
+  ASSERT_EQ(dialog_show(ShowMode::Modal, 30, 40), 2);  // the script's end closes it
+  std::string text;
+  dialog_get_string(1017, text);
+  EXPECT_EQ(text, "typed");
+}
+
 TEST_F(GuiControls, ClientAreaDialogFillsTheMainWindow) {
   start("");
   ASSERT_TRUE(dialog_load(310));

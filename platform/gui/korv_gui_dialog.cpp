@@ -262,15 +262,20 @@ void dialog_pixels(const DialogRecord& d, int& width, int& height) {
 }
 
 int dialog_show(ShowMode mode, int x, int y) {
-  if (mode == ShowMode::Modal) return dialog_show();
   auto it = loaded().find(current_dialog());
   if (it == loaded().end()) {
     set_info_error(error_no_dialog);
-    return -1;
+    return mode == ShowMode::Modal ? 0 : -1;
   }
-  Loaded& l = it->second;
-  if (l.window >= 0 && detail::window(l.window)) detail::remove_window(l.window);
-  open_dialog_window(l, mode, x, y);
+  if (mode == ShowMode::Modal) {
+    // Opened at x, y the first time; then as dialog_show().
+    Loaded& l = it->second;
+    if (l.window < 0 || !detail::window(l.window)) open_dialog_window(l, ShowMode::Modal, x, y);
+    return dialog_show();
+  }
+  // Shown before: shown again in the new mode with the values it has.
+  dialog_hide(current_dialog());
+  open_dialog_window(it->second, mode, x, y);
   return 0;
 }
 

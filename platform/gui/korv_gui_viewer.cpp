@@ -283,6 +283,13 @@ bool editor_handle(const Message& m) {
   return m.kind == MessageKind::Key;  // typing is the view's
 }
 
+bool resource_load_or_report(const std::string& path, ResourceSet& set) {
+  std::string error;
+  if (resource_load(path, set, error)) return true;
+  message_box(BoxButtons::Ok, BoxIcon::Stop, 1, error, "Resource file");
+  return false;
+}
+
 namespace detail {
 
 void help_user_link(int window, std::string_view link) { help_follow(window, link); }

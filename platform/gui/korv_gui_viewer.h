@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "korv_gui_core.h"
+#include "korv_gui_resource.h"
 
 namespace korv::gui {
 
@@ -56,6 +57,11 @@ bool editor_save(int window, std::string& reason);
 // request (asking when edits are unsaved).  True when the message was the
 // editor's.
 bool editor_handle(const Message& m);
+
+// Loads the program's resource file (resource_load); a bad one is shown in a
+// box with its "file:line:column: expected ..." text and false comes back,
+// upon which the program ends with status 1.
+bool resource_load_or_report(const std::string& path, ResourceSet& set);
 
 namespace detail {
 // Backends: the user clicked a link, or edited an editor window's text.

@@ -136,5 +136,19 @@ TEST_F(GuiViewer, ModalEditorKeepsOtherMessagesForTheProgram) {
   EXPECT_NE(reason.find("cannot write"), std::string::npos) << reason;
 }
 
+TEST_F(GuiViewer, BadResourceFileIsShownInABox) {
+  write(dir.path / "prog.rc", "dialog 181 \"Files\"\n  edit 1001 range 1 2\nend\n");
+  start("answer ok\n");
+  ResourceSet set;
+  EXPECT_FALSE(resource_load_or_report((dir.path / "prog.rc").string(), set));
+  const std::string want = gui::quoted((dir.path / "prog.rc").string() + ":2:13: expected an option this control takes");
+  EXPECT_NE(recording_log().find("box 1 stop ok default=1 title=\"Resource file\" text=" + want.substr(0, want.size() - 1)),
+            std::string::npos)
+      << recording_log();
+  write(dir.path / "good.rc", "strings\n  1 \"fine\"\nend\n");
+  EXPECT_TRUE(resource_load_or_report((dir.path / "good.rc").string(), set));
+  EXPECT_EQ(resource_string(1), "fine");
+}
+
 }  // namespace
 }  // namespace korv::gui

@@ -210,8 +210,10 @@ class EventFilter : public QObject {
         m.value1 = key_code(ke);
         m.key_state = key_state(ke->modifiers());
         if (role == Role::Editor) {
-          // An editor's keys are its text's but for its accelerators.
-          if (accelerator_command(m.value1, m.key_state) == 0) return false;
+          // An editor's keys are its text's (undo, cut, copy, paste, ...) but
+          // for the commands the layer carries out: save and print.
+          const int command = accelerator_command(m.value1, m.key_state);
+          if (command != editor_command_save && command != editor_command_print) return false;
           post(m);
           return true;
         }
