@@ -15,6 +15,7 @@
 #include "korv_gui_dialog.h"
 #include "korv_gui_dialog_internal.h"
 #include "korv_gui_raster_internal.h"
+#include "korv_gui_resource.h"
 #include "korv_gui_viewer.h"
 
 namespace korv::gui {
@@ -609,6 +610,17 @@ bool feed(const std::string& raw, size_t line_no, bool& was_idle) {
     }
     out("<< " + line + (ok ? "" : " (refused)"));
     return pending_messages() > before;
+  }
+  if (verb == "hover") {
+    // hover N: the user highlights the menu item of command N.
+    int command = 0, win = 0;
+    for (size_t i = 1; i < w.size(); ++i)
+      if (w[i].size() > 1 && w[i][0] == '@') to_int(w[i].substr(1), win);
+      else to_int(w[i], command);
+    if (command == 0) return bad("no command number");
+    out("<< " + line);
+    detail::menu_user_highlight(win, command);
+    return false;
   }
   if (verb == "link" || verb == "type") {
     // link NAME: a click on a link of the help viewer; type TEXT: text typed

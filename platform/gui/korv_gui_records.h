@@ -337,6 +337,7 @@ struct WindowRecord {
   std::vector<int> panes;
   std::vector<int> pane_weights;
   StatusBar status;
+  int menu_help_part = 0;   // status part showing a highlighted item's help string (0 none)
   Menu menu;
   TextView text;
   GraphicsUnits units;

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "korv_gui_core.h"
+#include "korv_gui_shell.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 
@@ -680,6 +682,22 @@ const Menu* resource_menu(int id) {
   auto it = layer_set().menus.find(id);
   return it == layer_set().menus.end() ? nullptr : &it->second;
 }
+
+bool menu_help_part(int window, int part) {
+  WindowRecord* w = detail::window(window);
+  if (!w || part < 0) return false;
+  w->menu_help_part = part;
+  return true;
+}
+
+namespace detail {
+
+void menu_user_highlight(int window, int command) {
+  const WindowRecord* w = find_window(window);
+  if (w && w->menu_help_part > 0) set_status_text(window, w->menu_help_part, resource_string(command));
+}
+
+}  // namespace detail
 
 bool accelerators_use(const std::vector<int>& tables) {
   for (int t : tables)

@@ -68,6 +68,15 @@ const ResourceSet& resource_set();
 std::string resource_string(int id);
 // A menu of the layer's set (nullptr when absent).
 const Menu* resource_menu(int id);
+// Help lines: while the user highlights a menu item of window, status part
+// (1-based; 0 stops it) shows the string of the item's command number.
+bool menu_help_part(int window, int part);
+
+namespace detail {
+// Backends: the user highlights the menu item of command in window.
+void menu_user_highlight(int window, int command);
+}  // namespace detail
+
 // Accelerator tables in force for Key messages (none by default); a key of
 // an active table becomes a Command message.
 bool accelerators_use(const std::vector<int>& tables);

@@ -310,5 +310,26 @@ TEST(GuiResourceLoad, KeyNames) {
   }
 }
 
+TEST(GuiResourceHelp, HighlightedMenuItemShowsItsStringInTheStatusBar) {
+  ResourceSet set;
+  std::string error;
+  ASSERT_TRUE(resource_parse("strings\n  40001 \"Open a control file\"\nend\n", "h.rc", set, error)) << error;
+  resource_use(set);
+  init_gui(recording_backend("hover 40001\nhover 40002\nmenu 40001\n"));
+  open_main_window(WindowLayout{});
+  set_status_parts(0, {50, -1});
+  ASSERT_TRUE(menu_help_part(0, 2));
+  EXPECT_FALSE(menu_help_part(7, 1));
+  Message m = wait_message();
+  EXPECT_EQ(m.kind, MessageKind::Command);
+  EXPECT_EQ(find_window(0)->status.texts[1], "");  // 40002 has no string
+  const std::string log = recording_log();
+  EXPECT_NE(log.find("<< hover 40001\nstatus 0 part 2 \"Open a control file\"\n<< hover 40002\nstatus 0 part 2 \"\"\n"),
+            std::string::npos)
+      << log;
+  finish_gui();
+  resource_use(ResourceSet{});
+}
+
 }  // namespace
 }  // namespace korv::gui

@@ -266,6 +266,7 @@ QAction* make_action(QtWindow& qw, int id, QObject* owner, const MenuItem& it) {
     m.value1 = command;
     post(m);
   });
+  QObject::connect(a, &QAction::hovered, a, [id, command] { detail::menu_user_highlight(id, command); });
   qw.actions[command] = a;
   return a;
 }

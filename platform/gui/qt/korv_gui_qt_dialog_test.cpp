@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAction>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -65,10 +67,15 @@ TEST_F(GuiQtDialogs, ClientAreaDialogShowsItsPictureBesideTheStatusBar) {
                                "  picture 1001 image 201 at 4 4 40 40\n"
                                "  label 1002 \"Control file:\" at 60 8 60 10\n"
                                "  edit 1003 at 120 6 90 12\n"
-                               "end\n"));
+                               "end\n"
+                               "strings\n  40001 \"Open a control file\"\nend\n"
+                               "menu 30001\n  popup \"&File\"\n    item 40001 \"&Open...\" \"Ctrl+O\"\n  end\nend\n"));
   open_main_window({"Editor", 40, 40, 640, 360, 0});
   set_status_parts(0, {30, 20, 20, 15, -1});
   set_status_text(0, 1, "Ready");
+  ASSERT_NE(resource_menu(30001), nullptr);
+  set_menu(0, *resource_menu(30001));
+  ASSERT_TRUE(menu_help_part(0, 2));
   ASSERT_TRUE(dialog_load(181));
   ASSERT_TRUE(dialog_put_string(1003, "lamno3.pcr"));
   EXPECT_EQ(dialog_show(ShowMode::ClientArea), 0);
@@ -103,6 +110,15 @@ TEST_F(GuiQtDialogs, ClientAreaDialogShowsItsPictureBesideTheStatusBar) {
   QStatusBar* bar = widget_of<QStatusBar>();
   ASSERT_NE(bar, nullptr);
   EXPECT_TRUE(bar->isVisible());
+  // Highlighting the menu item shows its string-table line in part 2.
+  QAction* open = nullptr;
+  for (QAction* a : bar->window()->findChildren<QAction*>())
+    if (a->text().startsWith("&Open")) open = a;
+  ASSERT_NE(open, nullptr);
+  open->hover();
+  bool help = false;
+  for (QLabel* l : bar->findChildren<QLabel*>()) help = help || l->text() == "Open a control file";
+  EXPECT_TRUE(help);
 }
 
 TEST_F(GuiQtDialogs, GridCellsAndRealFieldsTakeTheUsersInput) {
