@@ -210,5 +210,29 @@ TEST_F(GuiQtDialogs, FlowedDialogOfEveryKindKeepsItsControlsInsideTheFrame) {
                                std::filesystem::copy_options::overwrite_existing);
 }
 
+TEST_F(GuiQtDialogs, WindowUnderADialogLoopThatDropsExposesIsNotLeftBlank) {
+  ASSERT_NO_FATAL_FAILURE(load("dialog 131 \"Codes\"\n  edit 11 \"Name:\"\n  button 1 \"OK\"\nend\n"));
+  open_main_window({"Main", 40, 40, 320, 200, 0});
+  pause_serving(100);
+  ASSERT_TRUE(draw_select_window(0));
+  ASSERT_TRUE(draw_clear(rgb_colour(0, 160, 0)));
+  ASSERT_TRUE(dialog_load(131));
+  soon([] {
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* b = qobject_cast<QPushButton*>(w); b && b->text() == "OK") b->click();
+  });
+  EXPECT_EQ(dialog_show(ShowMode::Modal, 60, 60), 1);  // its loop takes no expose of the main window
+  dialog_unload();
+  clear_messages();  // nor does the program's: the expose messages are dropped
+  pause_serving(100);
+  const std::string shot = (dir.path / "main.png").string();
+  ASSERT_TRUE(gui_backend().snapshot(0, shot));
+  QImage im(QString::fromStdString(shot));
+  ASSERT_FALSE(im.isNull());
+  const QColor c = im.pixelColor(im.width() / 2, im.height() / 2);
+  EXPECT_EQ(c.green(), 160);
+  EXPECT_EQ(c.red(), 0);
+}
+
 }  // namespace
 }  // namespace korv::gui
