@@ -523,6 +523,16 @@ int shown_dialog(int dialog) {
 }
 
 
+// "tab T P" names a tab control of the top-most shown dialog.
+bool shown_tab(const std::string& line) {
+  const std::vector<std::string> w = words(line);
+  int tab = 0, dialog = 0;
+  const int win = shown_dialog(0);
+  if (win < 0 || w.size() < 2 || !to_int(w[1], tab)) return false;
+  const Control* c = detail::dialog_user_control(win, tab, dialog);
+  return c && c->kind == ControlKind::Tab;
+}
+
 // Sends one script line to the queue.  Returns true when it was an event
 // line (posted or dropped), false for lines that carry no message.
 bool feed(const std::string& raw, size_t line_no, bool& was_idle) {
@@ -573,7 +583,7 @@ bool feed(const std::string& raw, size_t line_no, bool& was_idle) {
     return pending_messages() > 0;
   }
   if (verb == "cell" || verb == "cellcheck" || verb == "select" || verb == "track" || verb == "tree" ||
-      (verb == "tab" && shown_dialog(0) >= 0)) {
+      (verb == "tab" && shown_tab(line))) {
     // cell G C R TEXT, cellcheck G C R 0|1, select F N, track F N, tree F N,
     // tab T P: what the user does in the top-most shown dialog.
     const int win = shown_dialog(0);
