@@ -7,7 +7,7 @@
 # check our files with (gemmi for CIF and PDB, VTK for .vts grids, spglib
 # for the magnetic group numbers, cctbx for the structure factors, xylib's
 # converter for powder-pattern files, Grace's batch program for .agr
-# project files) and numpy (which wrote the reference
+# project files, poppler's pdftotext for printed pages) and numpy (which wrote the reference
 # values of the least-squares tests once) are optional: without them the build
 # leaves the Qt backend out, those tests are skipped and every other test
 # still runs.
@@ -22,7 +22,7 @@ packages=(cmake ninja-build g++ make ccache libgtest-dev libgmock-dev libbenchma
 # that cannot be had leaves the others.
 optional_gui=(qt6-base-dev xvfb xauth)
 optional_oracles=(python3-gemmi python3-vtk9 python3-spglib python3-cctbx python3-scipy python3-numpy)
-optional_converters=(libxy-bin grace)
+optional_converters=(libxy-bin grace poppler-utils)
 optional=("${optional_gui[@]}" "${optional_oracles[@]}" "${optional_converters[@]}")
 
 missing_of() {
@@ -77,7 +77,7 @@ if [ "$(id -u)" -eq 0 ]; then
   }
   optional_group "the Qt backend and its virtual display" "${optional_gui[@]}"
   optional_group "the test oracles" "${optional_oracles[@]}"
-  optional_group "the pattern and plot converters" "${optional_converters[@]}"
+  optional_group "the file converters and readers" "${optional_converters[@]}"
   exit 0
 fi
 

@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 
+#include "korv_gui_resource.h"
+
 namespace korv::gui {
 
 namespace {
@@ -98,6 +100,12 @@ void remove_window(int id) {
 
 const std::vector<int>& modal_windows() { return layer().modal_stack; }
 
+void set_modal(int id, bool modal) {
+  Layer& l = layer();
+  std::erase(l.modal_stack, id);
+  if (modal && window(id)) l.modal_stack.push_back(id);
+}
+
 void size_panes(WindowRecord& w) {
   long long total = 0;
   for (int p : w.pane_weights) total += p > 0 ? p : 0;
@@ -169,6 +177,15 @@ bool post_message(Message m) {
     m.gx = w->units.x1 + fx * (w->units.x2 - w->units.x1);
     m.gy = w->units.y2 - fy * (w->units.y2 - w->units.y1);
   }
+  if (m.kind == MessageKind::Key) {
+    // Keys of the active accelerator tables are commands.
+    if (const int command = accelerator_command(m.value1, m.key_state); command != 0) {
+      m.kind = MessageKind::Command;
+      m.value1 = command;
+      m.key_state = 0;
+      if (!l.enabled[static_cast<int>(MessageKind::Command)]) return false;
+    }
+  }
   if (w && m.kind == MessageKind::Resize) {
     w->width = m.x;
     w->height = m.y;
@@ -185,8 +202,12 @@ bool take(Message& m) {
   Layer& l = layer();
   for (auto it = l.queue.begin(); it != l.queue.end(); ++it) {
     bool modal = false;
-    for (int w : l.modal_stack)
+    for (int w : l.modal_stack) {
+      // A semi-modeless dialog's buttons are for the program's own loop.
+      const WindowRecord* r = detail::window(w);
+      if (r && r->kind == WindowKind::Dialog && r->dialog.mode != ShowMode::Modal) continue;
       if (ends_modal(*it, w)) modal = true;
+    }
     if (modal) continue;
     m = std::move(*it);
     l.queue.erase(it);

@@ -36,7 +36,8 @@ void finish_gui();
 const GuiState& gui_state();
 const Backend& gui_backend();
 
-// Posts a message to the queue (backends, tests and programs).  Mouse
+// Posts a message to the queue (backends, tests and programs).  A Key of an
+// active accelerator table (accelerators_use) becomes its Command.  Mouse
 // messages get gx, gy from x, y and the window's graphics units; a Resize
 // updates the window's client size.  Returns false when the kind is disabled
 // (the message is dropped).
@@ -113,6 +114,8 @@ WindowRecord& new_window(WindowKind kind, int parent, int wanted_id = -1);
 void remove_window(int id);
 // Open modal windows (boxes, file dialogs, dialogs), the top-most last.
 const std::vector<int>& modal_windows();
+// Puts a window on the modal stack (top) or takes it off (modeless dialogs).
+void set_modal(int id, bool modal);
 // Pane sizes of a split window from its size and the pane weights.
 void size_panes(WindowRecord& w);
 GuiState& state();

@@ -1,10 +1,19 @@
 #include "korv_gui_dialog.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cctype>
 #include <cstdlib>
 #include <limits>
 #include <map>
 
+#include "korv_gui_controls.h"
+#include "korv_gui_dialog_internal.h"
+#include "korv_gui_resource.h"
+#include "korv_io_format.h"
+#include "korv_io_units.h"
 #include "korv_gui_shell.h"
 
 namespace korv::gui {
@@ -14,6 +23,9 @@ namespace {
 struct Loaded {
   DialogRecord record;  // the values while not shown
   int window = -1;      // the dialog's window while shown
+  int owner = 0;        // the dialog whose tab shows this one as a page
+  // Where the user is in a shown dialog: control and grid cell.
+  int focus = 0, focus_column = 0, focus_row = 0;
 };
 
 std::map<int, Loaded>& loaded() {
@@ -42,14 +54,27 @@ Control* control_of(int dialog, int control) {
   return nullptr;
 }
 
+// The window showing a dialog, or the dialog whose tab holds it; -1 none.
+int window_of(int dialog) {
+  for (int depth = 0; depth < 16; ++depth) {
+    auto it = loaded().find(dialog);
+    if (it == loaded().end()) return -1;
+    if (it->second.window >= 0) return it->second.window;
+    if (it->second.owner == 0) return -1;
+    dialog = it->second.owner;
+  }
+  return -1;
+}
+
 void changed(int dialog, int control) {
-  auto it = loaded().find(dialog);
-  if (it == loaded().end() || it->second.window < 0) return;
-  const WindowRecord* w = find_window(it->second.window);
+  const WindowRecord* w = find_window(window_of(dialog));
   if (w && gui_backend().change) gui_backend().change(*w, Change::DialogField, control);
 }
 
-bool holds_value(ControlKind k) { return k == ControlKind::EditField || k == ControlKind::IntegerField; }
+bool holds_value(ControlKind k) {
+  return k == ControlKind::EditField || k == ControlKind::IntegerField || k == ControlKind::RealField ||
+         k == ControlKind::TextBox;
+}
 
 // A whole number with blanks around it, in int range.
 bool parse_int(std::string_view text, long& v) {
@@ -69,50 +94,217 @@ namespace detail {
 
 void reset_dialogs() { loaded().clear(); }
 
-void dialog_user_value(int window, int control, std::string_view value) {
+Control* dialog_control(int dialog, int control) { return control_of(dialog, control); }
+
+void dialog_notify(int dialog, int control) { changed(dialog, control); }
+
+void dialog_notify_change(int dialog, const DialogChange& change) {
+  const WindowRecord* w = find_window(window_of(dialog));
+  if (w && gui_backend().dialog_change) gui_backend().dialog_change(*w, dialog, change);
+}
+
+Control* dialog_user_control(int window, int control, int& dialog) {
   WindowRecord* w = detail::window(window);
-  if (!w || w->kind != WindowKind::Dialog) return;
-  for (Control& c : w->dialog.controls)
-    if (c.id == control && holds_value(c.kind)) c.value = std::string(value);
+  if (!w || w->kind != WindowKind::Dialog) return nullptr;
+  std::vector<DialogRecord*> todo{&w->dialog};
+  for (size_t i = 0; i < todo.size() && i < 64; ++i) {
+    for (Control& c : todo[i]->controls) {
+      if (c.id == control) {
+        dialog = todo[i]->id;
+        return &c;
+      }
+      if (c.kind == ControlKind::Tab)
+        for (int p : c.pages)
+          if (DialogRecord* pd = live(p)) todo.push_back(pd);
+    }
+  }
+  return nullptr;
+}
+
+void dialog_user_focus(int window, int dialog, int control, int column, int row) {
+  const WindowRecord* w = find_window(window);
+  if (!w) return;
+  auto it = loaded().find(w->dialog.id);
+  if (it == loaded().end()) return;
+  Loaded& l = it->second;
+  if (l.focus == control && l.focus_column == column && l.focus_row == row) return;
+  Message m;
+  m.kind = MessageKind::FieldChanged;
+  m.window = window;
+  m.dialog = dialog;
+  m.value1 = l.focus;
+  m.value2 = control;
+  m.column = l.focus_column;
+  m.row = l.focus_row;
+  m.entered_column = column;
+  m.entered_row = row;
+  l.focus = control;
+  l.focus_column = column;
+  l.focus_row = row;
+  post_message(m);
+}
+
+void dialog_user_value(int window, int control, std::string_view value) {
+  int dialog = 0;
+  Control* c = dialog_user_control(window, control, dialog);
+  if (c && (holds_value(c->kind) || c->kind == ControlKind::TextBox)) c->value = std::string(value);
 }
 
 void dialog_user_state(int window, int control, int state) {
-  WindowRecord* w = detail::window(window);
-  if (!w || w->kind != WindowKind::Dialog) return;
-  for (Control& c : w->dialog.controls)
-    if (c.id == control && c.kind == ControlKind::CheckBox) c.state = state != 0 ? 1 : 0;
+  int dialog = 0;
+  Control* c = dialog_user_control(window, control, dialog);
+  if (c && c->kind == ControlKind::CheckBox) c->state = state != 0 ? 1 : 0;
 }
 
 }  // namespace detail
 
 bool dialog_load(const DialogRecord& dialog) {
-  if (dialog.id == 0) {
-    set_info_error(error_no_dialog);
-    return false;
-  }
+  if (dialog.id == 0) return detail::refuse(error_no_dialog);
   if (loaded().count(dialog.id)) dialog_unload(dialog.id);
   loaded()[dialog.id] = Loaded{dialog, -1};
+  // Tab pages: dialogs of their own, loaded from the resource set when
+  // they are not loaded yet.
+  for (const Control& c : dialog.controls)
+    if (c.kind == ControlKind::Tab)
+      for (int p : c.pages) {
+        if (p == dialog.id) continue;
+        if (!loaded().count(p)) {
+          auto r = resource_set().dialogs.find(p);
+          if (r == resource_set().dialogs.end()) continue;
+          dialog_load(r->second);
+        }
+        if (loaded().count(p)) loaded()[p].owner = dialog.id;
+      }
   select_dialog(dialog.id);
   return true;
+}
+
+bool dialog_load(int id) {
+  auto it = resource_set().dialogs.find(id);
+  if (it == resource_set().dialogs.end()) return detail::refuse(error_no_dialog);
+  return dialog_load(it->second);
 }
 
 bool dialog_unload(int dialog) {
   if (dialog == 0) dialog = current_dialog();
   auto it = loaded().find(dialog);
-  if (it == loaded().end()) {
-    set_info_error(error_no_dialog);
-    return false;
-  }
+  if (it == loaded().end()) return detail::refuse(error_no_dialog);
   const int window = it->second.window;
   loaded().erase(it);
   if (window >= 0) detail::remove_window(window);
   if (current_dialog() == dialog) select_dialog(0);
+  std::vector<int> pages;
+  for (const auto& [id, l] : loaded())
+    if (l.owner == dialog) pages.push_back(id);
+  for (int p : pages) dialog_unload(p);
   return true;
 }
 
 bool dialog_loaded(int dialog) { return loaded().count(dialog) != 0; }
 
 const DialogRecord* find_dialog(int dialog) { return live(dialog); }
+
+namespace {
+
+// Opens the window of a loaded dialog.  Positions in pixels (negative: the
+// backend's choice); a client-area dialog fills the main window.
+void open_dialog_window(Loaded& l, ShowMode mode, int x, int y) {
+  const int parent = mode == ShowMode::ClientArea ? 0 : current_window();
+  WindowRecord& w = detail::new_window(WindowKind::Dialog, parent);
+  l.record.mode = mode;
+  w.dialog = l.record;
+  w.title = l.record.caption;
+  l.window = w.id;
+  l.focus = l.focus_column = l.focus_row = 0;
+  int width = 0, height = 0;
+  dialog_pixels(l.record, width, height);
+  w.x = x;
+  w.y = y;
+  w.width = width;
+  w.height = height;
+  if (mode == ShowMode::ClientArea)
+    if (const WindowRecord* main = find_window(0)) {
+      w.x = 0;
+      w.y = 0;
+      w.width = main->width;
+      w.height = main->height;
+    }
+  if (mode == ShowMode::Modeless || mode == ShowMode::ClientArea) detail::set_modal(w.id, false);
+  if (gui_backend().open) gui_backend().open(w);
+}
+
+}  // namespace
+
+void dialog_pixels(const DialogRecord& d, int& width, int& height) {
+  ScreenSize font{8, 16};
+  if (gui_backend().dialog_font) font = gui_backend().dialog_font();
+  int wu = d.width, hu = d.height;
+  if (wu <= 0 || hu <= 0) {
+    // A flowed dialog: a line of 14 units a control row, the buttons' row and margins.
+    int rows = 0;
+    bool buttons = false;
+    for (const Control& c : d.controls) {
+      if (c.kind == ControlKind::PushButton && c.group == 0) {
+        buttons = true;
+        continue;
+      }
+      if (!c.same_row && c.width == 0) rows += c.kind == ControlKind::Grid || c.kind == ControlKind::TextBox ||
+                                                       c.kind == ControlKind::TreeView || c.kind == ControlKind::ListBox
+                                                   ? 5
+                                                   : 1;
+      if (c.width > 0) hu = std::max(hu, c.y + c.height + 7);
+    }
+    if (wu <= 0) wu = 220;
+    if (d.height <= 0) hu = std::max(hu, 14 * rows + (buttons ? 24 : 0) + 14);
+  }
+  width = (wu * font.width + 3) / 4;
+  height = (hu * font.height + 7) / 8;
+}
+
+int dialog_show(ShowMode mode, int x, int y) {
+  auto it = loaded().find(current_dialog());
+  if (it == loaded().end()) {
+    set_info_error(error_no_dialog);
+    return mode == ShowMode::Modal ? 0 : -1;
+  }
+  if (mode == ShowMode::Modal) {
+    // Opened at x, y the first time; then as dialog_show().
+    Loaded& l = it->second;
+    if (l.window < 0 || !detail::window(l.window)) open_dialog_window(l, ShowMode::Modal, x, y);
+    return dialog_show();
+  }
+  // Shown before: shown again in the new mode with the values it has.
+  dialog_hide(current_dialog());
+  open_dialog_window(it->second, mode, x, y);
+  return 0;
+}
+
+bool dialog_hide(int dialog) {
+  if (dialog == 0) dialog = current_dialog();
+  auto it = loaded().find(dialog);
+  if (it == loaded().end()) return detail::refuse(error_no_dialog);
+  Loaded& l = it->second;
+  if (l.window >= 0) {
+    if (const WindowRecord* w = find_window(l.window)) l.record = w->dialog;
+    const int window = l.window;
+    l.window = -1;
+    detail::remove_window(window);
+  }
+  return true;
+}
+
+bool dialog_size(int& width, int& height) {
+  const DialogRecord* d = live(current_dialog());
+  if (!d) return detail::refuse(error_no_dialog);
+  const int window = window_of(current_dialog());
+  if (const WindowRecord* w = find_window(window); w && loaded()[current_dialog()].window == window) {
+    width = w->width;
+    height = w->height;
+    return true;
+  }
+  dialog_pixels(*d, width, height);
+  return true;
+}
 
 int dialog_show() {
   const int dialog = current_dialog();
@@ -122,13 +314,12 @@ int dialog_show() {
     return 0;
   }
   Loaded& l = it->second;
-  if (l.window < 0 || !detail::window(l.window)) {
-    WindowRecord& w = detail::new_window(WindowKind::Dialog, current_window());
-    w.dialog = l.record;
-    w.title = l.record.caption;
-    l.window = w.id;
-    if (gui_backend().open) gui_backend().open(w);
+  if (l.window >= 0 && detail::window(l.window) && l.record.mode != ShowMode::Modal) {
+    // Shown without blocking before: now it blocks.
+    detail::window(l.window)->dialog.mode = ShowMode::Modal;
+    detail::set_modal(l.window, true);
   }
+  if (l.window < 0 || !detail::window(l.window)) open_dialog_window(l, ShowMode::Modal, -1, -1);
   const int window = l.window;
   const int cancel = l.record.cancel_button;
   Message m = run_modal_loop(window);
@@ -140,7 +331,9 @@ int dialog_show() {
     bool known = false;
     if (const DialogRecord* d = live(dialog))
       for (const Control& c : d->controls)
-        if (c.id == button && c.kind == ControlKind::PushButton && c.enabled) known = true;
+        if (c.id == button && (c.kind == ControlKind::PushButton || c.kind == ControlKind::PictureButton) &&
+            c.enabled && !c.hidden)
+          known = true;
     if (!known) button = cancel;
   }
   set_last_exit_button(button);
@@ -170,14 +363,8 @@ bool dialog_put_integer(int control, int value) {
   const int dialog = current_dialog();
   Control* c = control_of(dialog, control);
   if (!c) return false;
-  if (!holds_value(c->kind)) {
-    set_info_error(error_no_control);
-    return false;
-  }
-  if (c->kind == ControlKind::IntegerField && (value < c->minimum || value > c->maximum)) {
-    set_info_error(error_out_of_range);
-    return false;
-  }
+  if (!holds_value(c->kind)) return detail::refuse(error_no_control);
+  if (c->kind == ControlKind::IntegerField && (value < c->minimum || value > c->maximum)) return detail::refuse(error_out_of_range);
   c->value = std::to_string(value);
   changed(dialog, control);
   return true;
@@ -186,21 +373,12 @@ bool dialog_put_integer(int control, int value) {
 bool dialog_get_integer(int control, int& value) {
   Control* c = control_of(current_dialog(), control);
   if (!c) return false;
-  if (!holds_value(c->kind)) {
-    set_info_error(error_no_control);
-    return false;
-  }
+  if (!holds_value(c->kind)) return detail::refuse(error_no_control);
   long v = 0;
-  if (!parse_int(c->value, v)) {
-    set_info_error(error_not_a_number);
-    return false;
-  }
+  if (!parse_int(c->value, v)) return detail::refuse(error_not_a_number);
   const long lo = c->kind == ControlKind::IntegerField ? c->minimum : std::numeric_limits<int>::min();
   const long hi = c->kind == ControlKind::IntegerField ? c->maximum : std::numeric_limits<int>::max();
-  if (v < lo || v > hi) {
-    set_info_error(error_out_of_range);
-    return false;
-  }
+  if (v < lo || v > hi) return detail::refuse(error_out_of_range);
   value = static_cast<int>(v);
   return true;
 }
@@ -209,10 +387,7 @@ bool dialog_put_check_box(int control, int state) {
   const int dialog = current_dialog();
   Control* c = control_of(dialog, control);
   if (!c) return false;
-  if (c->kind != ControlKind::CheckBox) {
-    set_info_error(error_no_control);
-    return false;
-  }
+  if (c->kind != ControlKind::CheckBox) return detail::refuse(error_no_control);
   c->state = state != 0 ? 1 : 0;
   changed(dialog, control);
   return true;
@@ -221,10 +396,7 @@ bool dialog_put_check_box(int control, int state) {
 bool dialog_get_check_box(int control, int& state) {
   Control* c = control_of(current_dialog(), control);
   if (!c) return false;
-  if (c->kind != ControlKind::CheckBox) {
-    set_info_error(error_no_control);
-    return false;
-  }
+  if (c->kind != ControlKind::CheckBox) return detail::refuse(error_no_control);
   state = c->state;
   return true;
 }
@@ -235,6 +407,149 @@ bool dialog_set_enabled(int control, bool on) {
   if (!c) return false;
   c->enabled = on;
   changed(dialog, control);
+  return true;
+}
+
+namespace {
+
+bool has_items(ControlKind k) {
+  return k == ControlKind::RadioGroup || k == ControlKind::ComboBox || k == ControlKind::ListBox;
+}
+
+}  // namespace
+
+namespace detail {
+
+bool format_real(double value, std::string_view format, std::string& text) {
+  if (format.empty()) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.7g", value);
+    text = buf;
+    return true;
+  }
+  std::vector<std::string> records;
+  const io::FmtArg arg[] = {io::FmtArg(value)};
+  if (io::format_records(format, arg, records) != io::io_ok || records.size() != 1) return false;
+  const std::string& r = records[0];
+  const size_t a = r.find_first_not_of(' ');
+  text = a == std::string::npos ? std::string() : r.substr(a, r.find_last_not_of(' ') - a + 1);
+  return true;
+}
+
+bool parse_real(std::string_view text, double& value) {
+  const size_t a = text.find_first_not_of(" \t");
+  if (a == std::string_view::npos) return false;
+  const size_t b = text.find_last_not_of(" \t");
+  std::string t(text.substr(a, b - a + 1));
+  for (char& c : t)
+    if (c == 'd' || c == 'D') c = 'e';  // Fortran exponents
+  for (char c : t)
+    if (!std::isdigit(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '+' && c != 'e' && c != 'E')
+      return false;  // no inf, nan or hex forms
+  errno = 0;
+  char* end = nullptr;
+  const double v = std::strtod(t.c_str(), &end);
+  if (errno != 0 || !end || *end != '\0' || !std::isfinite(v)) return false;
+  value = v;
+  return true;
+}
+
+}  // namespace detail
+
+bool dialog_put_real(int control, double value, std::string_view format) {
+  const int dialog = current_dialog();
+  Control* c = control_of(dialog, control);
+  if (!c) return false;
+  if (c->kind != ControlKind::RealField && c->kind != ControlKind::EditField) return detail::refuse(error_no_control);
+  if (c->kind == ControlKind::RealField && (value < c->real_minimum || value > c->real_maximum)) return detail::refuse(error_out_of_range);
+  std::string text;
+  if (!detail::format_real(value, format.empty() ? std::string_view(c->format) : format, text)) return detail::refuse(error_bad_format);
+  c->value = text;
+  changed(dialog, control);
+  return true;
+}
+
+bool dialog_get_real(int control, double& value) {
+  Control* c = control_of(current_dialog(), control);
+  if (!c) return false;
+  if (c->kind != ControlKind::RealField && c->kind != ControlKind::EditField &&
+      c->kind != ControlKind::IntegerField) return detail::refuse(error_no_control);
+  double v = 0;
+  if (!detail::parse_real(c->value, v)) return detail::refuse(error_not_a_number);
+  if (c->kind == ControlKind::RealField && (v < c->real_minimum || v > c->real_maximum)) return detail::refuse(error_out_of_range);
+  value = v;
+  return true;
+}
+
+bool dialog_get_real(int control, float& value) {
+  double v = value;
+  if (!dialog_get_real(control, v)) return false;
+  if (std::fabs(v) > std::numeric_limits<float>::max()) return detail::refuse(error_out_of_range);
+  value = static_cast<float>(v);
+  return true;
+}
+
+bool dialog_field_state(int control, int state) {
+  const int dialog = current_dialog();
+  Control* c = control_of(dialog, control);
+  if (!c) return false;
+  if (state < field_disabled || state > field_hidden) return detail::refuse(error_out_of_range);
+  c->enabled = state != field_disabled;
+  c->read_only = state == field_read_only;
+  c->hidden = state == field_hidden;
+  detail::dialog_notify_change(dialog, {DialogChange::What::State, control});
+  return true;
+}
+
+bool dialog_field_colours(int control, int text_colour, int back_colour) {
+  const int dialog = current_dialog();
+  Control* c = control_of(dialog, control);
+  if (!c) return false;
+  c->text_colour = text_colour;
+  c->back_colour = back_colour;
+  detail::dialog_notify_change(dialog, {DialogChange::What::Colours, control});
+  return true;
+}
+
+bool dialog_put_option(int control, int option) {
+  const int dialog = current_dialog();
+  Control* c = control_of(dialog, control);
+  if (!c) return false;
+  if (!has_items(c->kind)) return detail::refuse(error_no_control);
+  const int lowest = c->kind == ControlKind::RadioGroup ? 1 : 0;
+  if (option < lowest || option > static_cast<int>(c->items.size())) return detail::refuse(error_out_of_range);
+  c->option = option;
+  changed(dialog, control);
+  return true;
+}
+
+bool dialog_get_option(int control, int& option) {
+  Control* c = control_of(current_dialog(), control);
+  if (!c) return false;
+  if (!has_items(c->kind)) return detail::refuse(error_no_control);
+  option = c->option;
+  return true;
+}
+
+bool dialog_put_items(int control, const std::vector<std::string>& items, int option) {
+  const int dialog = current_dialog();
+  Control* c = control_of(dialog, control);
+  if (!c) return false;
+  if (!has_items(c->kind)) return detail::refuse(error_no_control);
+  c->items = items;
+  c->option = items.empty() ? 0 : std::clamp(option, c->kind == ControlKind::RadioGroup ? 1 : 0,
+                                             static_cast<int>(items.size()));
+  detail::dialog_notify_change(dialog, {DialogChange::What::Items, control});
+  return true;
+}
+
+bool dialog_put_image(int control, std::string_view path) {
+  const int dialog = current_dialog();
+  Control* c = control_of(dialog, control);
+  if (!c) return false;
+  if (c->kind != ControlKind::Picture && c->kind != ControlKind::PictureButton) return detail::refuse(error_no_control);
+  c->image = std::string(path);
+  detail::dialog_notify_change(dialog, {DialogChange::What::Image, control});
   return true;
 }
 

@@ -22,6 +22,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "korv_gui_core.h"
 
@@ -30,11 +31,15 @@ namespace korv::gui {
 inline constexpr int error_no_dialog = 8;      // no such dialog loaded
 inline constexpr int error_no_control = 9;     // no such control, or not of the kind asked for
 inline constexpr int error_not_a_number = 10;  // an integer read from a field that holds none
-inline constexpr int error_out_of_range = 11;  // an integer outside the field's range
+inline constexpr int error_out_of_range = 11;  // a number outside the field's range, a cell or page that is none
+inline constexpr int error_bad_format = 12;    // an edit descriptor that cannot write a real
 
 // Loads a dialog (a loaded dialog of the same id is replaced) and makes it the
 // current one.  False (error_no_dialog) for id 0.
 bool dialog_load(const DialogRecord& dialog);
+// Loads dialog id of the layer's resource set (resource_load); false
+// (error_no_dialog) when the set has none.
+bool dialog_load(int id);
 // Unloads a dialog (0: the current one), closing it when shown.
 bool dialog_unload(int dialog = 0);
 bool dialog_loaded(int dialog);
@@ -44,6 +49,21 @@ bool dialog_loaded(int dialog);
 // 0 (error_no_dialog) when no dialog is loaded.  The button is also kept as
 // the last exit button.
 int dialog_show();
+// Shows the current dialog in a mode: Modal is dialog_show(); the others
+// return 0 at once (-1 with error_no_dialog when none is loaded).
+// SemiModeless keeps the user in the dialog while the program loops on
+// wait_message; Modeless and ClientArea (filling the main window) leave the
+// other windows working.  Their push buttons and close requests come to the
+// program's loop with the dialog number in Message::dialog.  x, y in pixels
+// (negative: the backend's choice).
+int dialog_show(ShowMode mode, int x = -1, int y = -1);
+// Closes the dialog's window (0: the current dialog), keeping it loaded with
+// its values.
+bool dialog_hide(int dialog = 0);
+// Size in pixels of the current dialog: its window's when shown, else from
+// its dialog units (the font's average character: x/4, y/8).
+bool dialog_size(int& width, int& height);
+void dialog_pixels(const DialogRecord& dialog, int& width, int& height);
 // The dialog's record with the current values (nullptr when not loaded).
 const DialogRecord* find_dialog(int dialog);
 
@@ -60,6 +80,28 @@ bool dialog_get_integer(int control, int& value);
 bool dialog_put_check_box(int control, int state);
 bool dialog_get_check_box(int control, int& state);
 bool dialog_set_enabled(int control, bool on);
+
+// A real field (or edit field): put writes value by format (an edit
+// descriptor such as "(f8.3)"; blank: the field's own, else 7 significant
+// digits), blanks cut; get reads a decimal or exponent form with blanks
+// around it: anything else ("12x") gives false and error_not_a_number, a value
+// outside the field's range error_out_of_range; value is then unchanged.
+bool dialog_put_real(int control, double value, std::string_view format = {});
+bool dialog_get_real(int control, double& value);
+bool dialog_get_real(int control, float& value);
+// State of any control: field_disabled, field_enabled, field_read_only,
+// field_hidden (error_out_of_range for others).
+bool dialog_field_state(int control, int state);
+// Text and background colour (r + 256 g + 65536 b; -1 the default).
+bool dialog_field_colours(int control, int text_colour, int back_colour);
+// Radio group, combo or list: the item chosen by position (1-based; 0 none
+// for a combo or list).
+bool dialog_put_option(int control, int option);
+bool dialog_get_option(int control, int& option);
+// Replaces the items of a radio group, combo or list.
+bool dialog_put_items(int control, const std::vector<std::string>& items, int option = 1);
+// A picture or picture button shows the image file.
+bool dialog_put_image(int control, std::string_view path);
 
 namespace detail {
 // Backends: the user changed a control of a shown dialog window.

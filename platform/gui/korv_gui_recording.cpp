@@ -10,9 +10,13 @@
 #include <sstream>
 #include <vector>
 
+#include "korv_gui_controls.h"
 #include "korv_gui_core.h"
 #include "korv_gui_dialog.h"
+#include "korv_gui_dialog_internal.h"
 #include "korv_gui_raster_internal.h"
+#include "korv_gui_resource.h"
+#include "korv_gui_viewer.h"
 
 namespace korv::gui {
 
@@ -144,26 +148,96 @@ const char* control_kind(ControlKind k) {
     case ControlKind::IntegerField: return "integer";
     case ControlKind::CheckBox: return "check-box";
     case ControlKind::PushButton: return "button";
+    case ControlKind::RealField: return "real";
+    case ControlKind::RadioGroup: return "radio";
+    case ControlKind::ComboBox: return "combo";
+    case ControlKind::ListBox: return "list";
+    case ControlKind::TextBox: return "text";
+    case ControlKind::Picture: return "picture";
+    case ControlKind::PictureButton: return "picture-button";
+    case ControlKind::Trackbar: return "trackbar";
+    case ControlKind::ProgressBar: return "progress";
+    case ControlKind::TreeView: return "tree";
+    case ControlKind::Grid: return "grid";
+    case ControlKind::Tab: return "tab";
   }
   return "?";
+}
+
+const char* mode_name(ShowMode m) {
+  switch (m) {
+    case ShowMode::Modal: return "modal";
+    case ShowMode::SemiModeless: return "semi-modeless";
+    case ShowMode::Modeless: return "modeless";
+    case ShowMode::ClientArea: return "client-area";
+  }
+  return "?";
+}
+
+bool has_value(ControlKind k) {
+  switch (k) {
+    case ControlKind::EditField:
+    case ControlKind::IntegerField:
+    case ControlKind::RealField:
+    case ControlKind::TextBox:
+    case ControlKind::CheckBox:
+    case ControlKind::RadioGroup:
+    case ControlKind::ComboBox:
+    case ControlKind::ListBox:
+    case ControlKind::Trackbar:
+    case ControlKind::ProgressBar:
+    case ControlKind::TreeView:
+    case ControlKind::Tab: return true;
+    default: return false;
+  }
 }
 
 // A control's value as the log shows it.
 std::string control_value(const Control& c) {
   switch (c.kind) {
     case ControlKind::EditField:
-    case ControlKind::IntegerField: return quoted(c.value);
+    case ControlKind::IntegerField:
+    case ControlKind::RealField:
+    case ControlKind::TextBox: return quoted(c.value);
     case ControlKind::CheckBox: return std::to_string(c.state);
+    case ControlKind::RadioGroup:
+    case ControlKind::ComboBox:
+    case ControlKind::ListBox:
+    case ControlKind::Trackbar:
+    case ControlKind::ProgressBar:
+    case ControlKind::TreeView: return std::to_string(c.option);
+    case ControlKind::Tab: return std::to_string(c.page);
     default: return quoted(c.text);
   }
 }
 
-void dump_dialog(const WindowRecord& w) {
-  const DialogRecord& d = w.dialog;
-  out("dialog " + std::to_string(w.id) + " id=" + std::to_string(d.id) + " caption=" + quoted(d.caption) +
-      " default=" + std::to_string(d.default_button) + " cancel=" + std::to_string(d.cancel_button));
+std::string state_words(const Control& c) {
+  std::string s;
+  if (!c.enabled) s += " disabled";
+  if (c.read_only) s += " read-only";
+  if (c.hidden) s += " hidden";
+  if (c.text_colour >= 0 || c.back_colour >= 0)
+    s += " colours=" + std::to_string(c.text_colour) + "," + std::to_string(c.back_colour);
+  return s;
+}
+
+std::string items_text(const std::vector<std::string>& items) {
+  std::string s;
+  for (size_t i = 0; i < items.size(); ++i) s += (i ? "|" : "") + quoted(items[i]);
+  return s;
+}
+
+std::string grid_row_text(const GridRecord& g, int r) {
+  std::string s = "row " + std::to_string(r) + " " + quoted(g.row_labels[static_cast<size_t>(r - 1)]);
+  for (int c = 1; c <= static_cast<int>(g.columns.size()); ++c) s += " " + quoted(g.cell(c, r)->text);
+  return s;
+}
+
+const char* kind_of_column(ControlKind k);
+
+void dump_controls(const DialogRecord& d, const std::string& indent, int depth) {
   for (const Control& c : d.controls) {
-    std::string line = "  " + std::string(control_kind(c.kind)) + " " + std::to_string(c.id);
+    std::string line = indent + std::string(control_kind(c.kind)) + " " + std::to_string(c.id);
     if (c.group) line += " in " + std::to_string(c.group);
     line += " " + quoted(c.text);
     if (c.kind == ControlKind::EditField || c.kind == ControlKind::IntegerField || c.kind == ControlKind::CheckBox)
@@ -171,8 +245,94 @@ void dump_dialog(const WindowRecord& w) {
     if (c.kind == ControlKind::IntegerField && (c.minimum != std::numeric_limits<int>::min() ||
                                                 c.maximum != std::numeric_limits<int>::max()))
       line += " range " + std::to_string(c.minimum) + ".." + std::to_string(c.maximum);
-    if (!c.enabled) line += " disabled";
+    switch (c.kind) {
+      case ControlKind::RealField:
+        line += " = " + control_value(c);
+        if (!c.format.empty()) line += " format " + c.format;
+        if (std::isfinite(c.real_minimum) || std::isfinite(c.real_maximum)) {
+          char buf[64];
+          std::snprintf(buf, sizeof buf, " range %g..%g", c.real_minimum, c.real_maximum);
+          line += buf;
+        }
+        break;
+      case ControlKind::TextBox: line += " = " + control_value(c); break;
+      case ControlKind::RadioGroup:
+      case ControlKind::ComboBox:
+      case ControlKind::ListBox: line += " items " + items_text(c.items) + " = " + control_value(c); break;
+      case ControlKind::Trackbar:
+      case ControlKind::ProgressBar:
+        line += " = " + control_value(c) + " range " + std::to_string(c.minimum) + ".." + std::to_string(c.maximum);
+        break;
+      case ControlKind::Picture:
+      case ControlKind::PictureButton: line += " image " + quoted(c.image); break;
+      case ControlKind::TreeView: line += " nodes " + std::to_string(c.tree.size()) + " = " + control_value(c); break;
+      case ControlKind::Grid: {
+        line += " columns";
+        for (const GridColumn& col : c.grid.columns)
+          line += " " + quoted(col.title) + ":" + kind_of_column(col.kind) + col.format;
+        line += " rows " + std::to_string(c.grid.rows);
+        break;
+      }
+      case ControlKind::Tab: {
+        line += " pages";
+        for (size_t i = 0; i < c.pages.size(); ++i) {
+          line += " " + std::to_string(c.pages[i]);
+          if (i < c.page_enabled.size() && !c.page_enabled[i]) line += "(disabled)";
+        }
+        line += " = " + control_value(c);
+        break;
+      }
+      default: break;
+    }
+    if (c.width > 0)
+      line += " at " + std::to_string(c.x) + "," + std::to_string(c.y) + " " + std::to_string(c.width) + "x" +
+              std::to_string(c.height);
+    line += state_words(c);
     out(line);
+    if (c.kind == ControlKind::TreeView)
+      for (const TreeNode& n : c.tree)
+        out(indent + "  node " + std::to_string(n.id) + " in " + std::to_string(n.parent) + " " + quoted(n.text));
+    if (c.kind == ControlKind::Grid)
+      for (int r = 1; r <= c.grid.rows; ++r) out(indent + "  " + grid_row_text(c.grid, r));
+    if (c.kind == ControlKind::Tab && depth < 4)
+      for (int p : c.pages)
+        if (const DialogRecord* pd = find_dialog(p)) {
+          out(indent + "  page " + std::to_string(p) + " " + quoted(pd->caption));
+          dump_controls(*pd, indent + "    ", depth + 1);
+        }
+  }
+}
+
+const char* kind_of_column(ControlKind k) {
+  switch (k) {
+    case ControlKind::IntegerField: return "integer";
+    case ControlKind::RealField: return "real";
+    case ControlKind::CheckBox: return "check";
+    case ControlKind::ComboBox: return "combo";
+    default: return "text";
+  }
+}
+
+void dump_dialog(const WindowRecord& w) {
+  const DialogRecord& d = w.dialog;
+  std::string head = "dialog " + std::to_string(w.id) + " id=" + std::to_string(d.id) + " caption=" +
+                     quoted(d.caption) + " default=" + std::to_string(d.default_button) +
+                     " cancel=" + std::to_string(d.cancel_button);
+  if (d.mode != ShowMode::Modal) head += std::string(" mode=") + mode_name(d.mode);
+  if (d.width > 0) head += " size " + std::to_string(w.width) + "x" + std::to_string(w.height);
+  out(head);
+  dump_controls(d, "  ", 0);
+}
+
+// The values a program could read last, of a dialog and its tab pages.
+void close_values(const DialogRecord& d, std::string& line, std::vector<std::string>& rows, int depth) {
+  for (const Control& c : d.controls) {
+    if (has_value(c.kind)) line += " " + std::to_string(c.id) + "=" + control_value(c);
+    if (c.kind == ControlKind::Grid)
+      for (int r = 1; r <= c.grid.rows; ++r) rows.push_back("  grid " + std::to_string(c.id) + " " + grid_row_text(c.grid, r));
+    if (c.kind == ControlKind::Tab && depth < 4)
+      for (int p : c.pages)
+        if (const DialogRecord* pd = find_dialog(p)) close_values(*pd, line, rows, depth + 1);
   }
 }
 
@@ -208,14 +368,13 @@ void on_close(const WindowRecord& w) {
   rec().windows.erase(w.id);
   if (w.kind == WindowKind::Pane) return;
   std::string line = std::string("close ") + kind_name(w.kind) + " " + std::to_string(w.id);
+  std::vector<std::string> rows;
   if (w.kind == WindowKind::Dialog) {
-    // The values the program could read last.
     line += " values";
-    for (const Control& c : w.dialog.controls)
-      if (c.kind == ControlKind::EditField || c.kind == ControlKind::IntegerField || c.kind == ControlKind::CheckBox)
-        line += " " + std::to_string(c.id) + "=" + control_value(c);
+    close_values(w.dialog, line, rows, 0);
   }
   out(line);
+  for (const std::string& r : rows) out(r);
 }
 
 void on_change(const WindowRecord& w, Change c, int detail) {
@@ -271,6 +430,7 @@ void on_change(const WindowRecord& w, Change c, int detail) {
       out(s);
       break;
     }
+    case Change::HelpPage: out("help " + id + " page " + quoted(w.help_page)); break;
     case Change::DialogField:
       for (const Control& c : w.dialog.controls)
         if (c.id == detail)
@@ -280,14 +440,97 @@ void on_change(const WindowRecord& w, Change c, int detail) {
   }
 }
 
-// The top-most shown dialog (of number dialog, 0 any), -1 when none.
+void on_dialog_change(const WindowRecord& w, int dialog, const DialogChange& ch) {
+  const DialogRecord* d = find_dialog(dialog);
+  const Control* c = nullptr;
+  if (d)
+    for (const Control& k : d->controls)
+      if (k.id == ch.control) c = &k;
+  if (!c) return;
+  const std::string head = std::to_string(w.id) + " " + std::to_string(ch.control);
+  const std::string cell = " " + std::to_string(ch.column) + " " + std::to_string(ch.row);
+  using What = DialogChange::What;
+  const GridRecord& g = c->grid;
+  auto in_grid = [&] { return ch.column >= 1 && ch.column <= static_cast<int>(g.columns.size()) && ch.row >= 1 && ch.row <= g.rows; };
+  switch (ch.what) {
+    case What::State: out("dialog-state " + head + state_words(*c) + (state_words(*c).empty() ? " enabled" : "")); break;
+    case What::Colours:
+      out("dialog-colours " + head + " text=" + std::to_string(c->text_colour) + " back=" + std::to_string(c->back_colour));
+      break;
+    case What::Items: out("dialog-items " + head + " " + items_text(c->items) + " = " + control_value(*c)); break;
+    case What::Image: out("dialog-image " + head + " " + quoted(c->image)); break;
+    case What::Rows: out("grid " + head + " rows " + std::to_string(g.rows)); break;
+    case What::RowLabel:
+      if (ch.row >= 1 && ch.row <= g.rows)
+        out("grid " + head + " row-label " + std::to_string(ch.row) + " " + quoted(g.row_labels[static_cast<size_t>(ch.row - 1)]));
+      break;
+    case What::Cell:
+      if (in_grid()) out("grid " + head + " cell" + cell + " = " + quoted(g.cell(ch.column, ch.row)->text));
+      break;
+    case What::CellState:
+      if (in_grid()) out("grid " + head + " cell-state" + cell + " " + std::to_string(g.cell(ch.column, ch.row)->state));
+      break;
+    case What::CellColours:
+      if (in_grid())
+        out("grid " + head + " cell-colours" + cell + " text=" + std::to_string(g.cell(ch.column, ch.row)->text_colour) +
+            " back=" + std::to_string(g.cell(ch.column, ch.row)->back_colour));
+      break;
+    case What::ColumnState:
+      if (ch.column >= 1 && ch.column <= static_cast<int>(g.columns.size()))
+        out("grid " + head + " column-state " + std::to_string(ch.column) + " " +
+            std::to_string(g.columns[static_cast<size_t>(ch.column - 1)].state));
+      break;
+    case What::RowState:
+      if (ch.row >= 1 && ch.row <= g.rows)
+        out("grid " + head + " row-state " + std::to_string(ch.row) + " " + std::to_string(g.row_states[static_cast<size_t>(ch.row - 1)]));
+      break;
+    case What::DeleteRows:
+      out("grid " + head + " delete-rows " + std::to_string(ch.row) + " " + std::to_string(ch.count) + " rows " +
+          std::to_string(g.rows));
+      break;
+    case What::TabPage: {
+      const bool on = ch.row - 1 >= static_cast<int>(c->page_enabled.size()) || c->page_enabled[static_cast<size_t>(ch.row - 1)];
+      out("tab " + head + " page " + std::to_string(ch.row) + (on ? " enabled" : " disabled"));
+      break;
+    }
+    case What::TabOnTop: out("tab " + head + " on-top " + std::to_string(ch.row)); break;
+    case What::TreeNodes:
+      if (ch.count == 0) {
+        out("tree " + head + " clear");
+      } else {
+        for (const TreeNode& n : c->tree)
+          if (n.id == ch.row) out("tree " + head + " add " + std::to_string(n.id) + " in " + std::to_string(n.parent) + " " + quoted(n.text));
+      }
+      break;
+  }
+}
+
+// The top-most shown dialog (of number dialog, 0 any), -1 when none: the
+// modal ones first, then those shown beside the other windows.
 int shown_dialog(int dialog) {
   const std::vector<int>& m = detail::modal_windows();
   for (auto it = m.rbegin(); it != m.rend(); ++it) {
     const WindowRecord* w = find_window(*it);
     if (w && w->kind == WindowKind::Dialog && (dialog == 0 || w->dialog.id == dialog)) return *it;
   }
+  if (modal_window() >= 0 && dialog == 0) return -1;  // a box or file dialog on top
+  std::vector<int> ids = window_ids();
+  for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
+    const WindowRecord* w = find_window(*it);
+    if (w && w->kind == WindowKind::Dialog && (dialog == 0 || w->dialog.id == dialog)) return *it;
+  }
   return -1;
+}
+
+
+// "tab T P" names a tab control of the top-most shown dialog.
+bool shown_tab(const std::string& line) {
+  const std::vector<std::string> w = words(line);
+  int tab = 0, dialog = 0;
+  const int win = shown_dialog(0);
+  if (win < 0 || w.size() < 2 || !to_int(w[1], tab)) return false;
+  const Control* c = detail::dialog_user_control(win, tab, dialog);
+  return c && c->kind == ControlKind::Tab;
 }
 
 // Sends one script line to the queue.  Returns true when it was an event
@@ -316,23 +559,115 @@ bool feed(const std::string& raw, size_t line_no, bool& was_idle) {
     const int win = shown_dialog(0);
     WindowRecord* dw = win >= 0 ? detail::window(win) : nullptr;
     if (!dw) return bad("no dialog is shown");
-    const Control* c = nullptr;
-    for (const Control& k : dw->dialog.controls)
-      if (k.id == field) c = &k;
+    int dialog = 0;
+    const Control* c = detail::dialog_user_control(win, field, dialog);
     if (verb == "set") {
-      if (!c || (c->kind != ControlKind::EditField && c->kind != ControlKind::IntegerField))
+      if (!c || (c->kind != ControlKind::EditField && c->kind != ControlKind::IntegerField &&
+                 c->kind != ControlKind::RealField && c->kind != ControlKind::TextBox))
         return bad("no such field");
+      if (!c->enabled || c->hidden || c->read_only) return bad("the field takes no input");
       size_t at = line.find(w[1], verb.size()) + w[1].size();
       std::string rest = trim(line.substr(at));
       if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') rest = rest.substr(1, rest.size() - 2);
+      detail::dialog_user_focus(win, dialog, field, 0, 0);
       detail::dialog_user_value(win, field, rest);
     } else {
       int state = 0;
       if (!c || c->kind != ControlKind::CheckBox) return bad("no such check box");
+      if (!c->enabled || c->hidden || c->read_only) return bad("the field takes no input");
       if (w.size() < 3 || !to_int(w[2], state)) return bad("no state");
+      detail::dialog_user_focus(win, dialog, field, 0, 0);
       detail::dialog_user_state(win, field, state);
     }
     out("<< " + line);
+    return pending_messages() > 0;
+  }
+  if (verb == "cell" || verb == "cellcheck" || verb == "select" || verb == "track" || verb == "tree" ||
+      (verb == "tab" && shown_tab(line))) {
+    // cell G C R TEXT, cellcheck G C R 0|1, select F N, track F N, tree F N,
+    // tab T P: what the user does in the top-most shown dialog.
+    const int win = shown_dialog(0);
+    if (win < 0) return bad("no dialog is shown");
+    std::vector<int> n;
+    size_t k = 1;
+    for (; k < w.size() && n.size() < (verb == "cell" || verb == "cellcheck" ? 3u : 2u); ++k) {
+      int v = 0;
+      if (!to_int(w[k], v)) return bad("needs numbers");
+      n.push_back(v);
+    }
+    const int before = pending_messages();
+    bool ok = false;
+    if (verb == "cell") {
+      if (n.size() < 3) return bad("needs grid, column and row");
+      size_t at = 0;
+      for (size_t i = 0; i < 4 && at != std::string::npos; ++i) {
+        at = line.find_first_not_of(" \t", at);
+        at = line.find_first_of(" \t", at);
+      }
+      std::string rest = at == std::string::npos ? std::string() : trim(line.substr(at));
+      if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') rest = rest.substr(1, rest.size() - 2);
+      ok = detail::dialog_user_cell(win, n[0], n[1], n[2], rest);
+    } else if (verb == "cellcheck") {
+      int v = 0;
+      if (n.size() < 3 || k >= w.size() || !to_int(w[k], v) || (v != 0 && v != 1)) return bad("needs grid, column, row and 0 or 1");
+      ok = detail::dialog_user_cell(win, n[0], n[1], n[2], v ? "1" : "0");
+    } else {
+      if (n.size() < 2) return bad("needs a control and a number");
+      if (verb == "select") ok = detail::dialog_user_option(win, n[0], n[1]);
+      else if (verb == "track") ok = detail::dialog_user_track(win, n[0], n[1]);
+      else if (verb == "tree") ok = detail::dialog_user_tree(win, n[0], n[1]);
+      else ok = detail::dialog_user_tab(win, n[0], n[1]);
+    }
+    out("<< " + line + (ok ? "" : " (refused)"));
+    return pending_messages() > before;
+  }
+  if (verb == "hover") {
+    // hover N: the user highlights the menu item of command N.
+    int command = 0, win = 0;
+    for (size_t i = 1; i < w.size(); ++i)
+      if (w[i].size() > 1 && w[i][0] == '@') to_int(w[i].substr(1), win);
+      else to_int(w[i], command);
+    if (command == 0) return bad("no command number");
+    out("<< " + line);
+    detail::menu_user_highlight(win, command);
+    return false;
+  }
+  if (verb == "link" || verb == "type") {
+    // link NAME: a click on a link of the help viewer; type TEXT: text typed
+    // at the end of an editor window (@N picks the window; else the last one).
+    std::string rest = trim(line.substr(verb.size()));
+    int win = -1;
+    if (rest.size() > 1 && rest[0] == '@') {
+      const size_t sp = rest.find(' ');
+      if (!to_int(rest.substr(1, sp == std::string::npos ? std::string::npos : sp - 1), win)) return bad("bad window");
+      rest = sp == std::string::npos ? std::string() : trim(rest.substr(sp));
+    }
+    if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') rest = rest.substr(1, rest.size() - 2);
+    int pick = -1;
+    for (int id : window_ids()) {
+      const WindowRecord* r = find_window(id);
+      const bool fits = verb == "link" ? !r->help_page.empty() : !r->editor_path.empty();
+      if (fits && (win < 0 || win == id)) pick = id;
+    }
+    win = pick;
+    const WindowRecord* r = win >= 0 ? find_window(win) : nullptr;
+    if (!r || (verb == "link" ? r->help_page.empty() : r->editor_path.empty()))
+      return bad(verb == "link" ? "no help viewer is open" : "no editor window is open");
+    out("<< " + line);
+    if (verb == "link") {
+      detail::help_user_link(win, rest);
+    } else {
+      std::string t = r->text.text;
+      for (size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '\\' && i + 1 < rest.size() && rest[i + 1] == 'n') {
+          t += '\n';
+          ++i;
+        } else {
+          t += rest[i];
+        }
+      }
+      detail::editor_user_text(win, t);
+    }
     return false;
   }
   Message m;
@@ -354,7 +689,7 @@ bool feed(const std::string& raw, size_t line_no, bool& was_idle) {
       ++i;
     } else if (to_int(t, v)) {
       nums.push_back(v);
-    } else if (verb != "answer" && verb != "file" && verb != "dir") {
+    } else if (verb != "answer" && verb != "file" && verb != "dir" && verb != "print") {
       return bad("unknown word");
     }
   }
@@ -388,6 +723,12 @@ bool feed(const std::string& raw, size_t line_no, bool& was_idle) {
     m.kind = MessageKind::Expose;
   } else if (verb == "close") {
     m.kind = MessageKind::CloseRequest;
+    // "close dialog D": the window of a shown dialog.
+    if (dialog != 0) {
+      const int win = shown_dialog(dialog);
+      if (win < 0) return bad("no such dialog is shown");
+      m.window = win;
+    }
   } else if (verb == "resize") {
     if (!need(2)) return bad("needs width and height");
     m.kind = MessageKind::Resize;
@@ -429,7 +770,7 @@ bool feed(const std::string& raw, size_t line_no, bool& was_idle) {
       m.kind = MessageKind::PushButton;
       m.value1 = code;
     }
-  } else if (verb == "file" || verb == "dir") {
+  } else if (verb == "file" || verb == "dir" || verb == "print") {
     int modal = modal_window();
     const WindowRecord* mw = modal >= 0 ? find_window(modal) : nullptr;
     if (!mw || mw->kind != WindowKind::FileDialog) return bad("no file or directory dialog is open");
@@ -621,6 +962,15 @@ Backend recording_backend(std::string_view script) {
   be.open = on_open;
   be.close = on_close;
   be.change = on_change;
+  be.dialog_change = on_dialog_change;
+  be.dialog_font = [] { return ScreenSize{8, 16}; };
+  be.print = [](const PrintJob& job, std::string& reason) {
+    out("print " + quoted(job.file) + " to " + quoted(job.output) + " pages " + std::to_string(job.pages.size()));
+    for (const PrintPage& p : job.pages)
+      out("  page " + quoted(p.header) + " lines " + std::to_string(p.lines.size()));
+    reason.clear();
+    return true;
+  };
   be.text_insert = [](const WindowRecord& w, int pos0, const std::string& t) {
     out("text " + std::to_string(w.id) + " insert " + std::to_string(pos0 + 1) + " " + quoted(t));
   };

@@ -28,6 +28,13 @@
 //                         into edit or integer field F of the top-most shown dialog
 //   check F 0|1           sets check box F of the top-most shown dialog
 //   idle                  nothing waits: a poll or timed wait returns none here
+//   cell G C R TEXT       types TEXT into cell (C, R) of grid G; cellcheck G C R 0|1 ticks one
+//   select F N            item N of radio group, combo or list F; track F N, tree F N likewise
+//   close dialog D        close request of shown dialog D
+//   hover N               the menu item of command N highlighted (its help line)
+//   link NAME             a click on link NAME of the help viewer
+//   type TEXT             TEXT typed at the end of the editor window ("\n" a new line)
+//   print PATH            answers the print-to-file dialog
 //
 // "button N" while a dialog is shown presses its button N ("dialog D" picks
 // the shown dialog D).

@@ -47,8 +47,10 @@ struct Message {
   int value1 = 0;     // command, button, field, mouse button, key, timer number
   int value2 = 0;     // second value (field entered, tab page)
   int key_state = 0;  // key_shift | key_control | key_alt
-  int row = 0;        // grid cell of a field message (0 none)
+  int row = 0;        // grid cell left by a field message (0 none)
   int column = 0;
+  int entered_row = 0;     // grid cell entered (0 none)
+  int entered_column = 0;
   int x = 0;          // pointer position in pixels (Resize: new client size)
   int y = 0;
   float gx = 0.0f;    // pointer position in the window's graphics units
@@ -127,40 +129,135 @@ struct TextView {
   std::string text;           // the characters as inserted ("\r\n" counts two)
 };
 
-// Dialogs (korv_gui_dialog.h): a record of controls built in code.
+// Dialogs (korv_gui_dialog.h): a record of controls, built in code or read
+// from a resource file (korv_gui_resource.h).
 enum class ControlKind : int {
   Label = 0,
   GroupBox = 1,
-  EditField = 2,     // one line of text
-  IntegerField = 3,  // an integer with a spin box
+  EditField = 2,      // one line of text
+  IntegerField = 3,   // an integer with a spin box
   CheckBox = 4,
   PushButton = 5,
+  RealField = 6,      // a real written by an edit descriptor ("(f8.3)")
+  RadioGroup = 7,     // items, option the position of the one chosen
+  ComboBox = 8,       // items, option the one chosen
+  ListBox = 9,        // items, option the one chosen
+  TextBox = 10,       // multi-line text (value)
+  Picture = 11,       // image: a PNG or BMP file
+  PictureButton = 12, // a push button showing image
+  Trackbar = 13,      // option the position in minimum..maximum
+  ProgressBar = 14,   // option the position in minimum..maximum
+  TreeView = 15,      // tree nodes, option the node chosen
+  Grid = 16,          // grid: typed columns, rows of cells
+  Tab = 17,           // pages: one dialog each, page the one on top
+};
+
+// Field states (dialog_field_state).
+inline constexpr int field_disabled = 0;
+inline constexpr int field_enabled = 1;
+inline constexpr int field_read_only = 2;
+inline constexpr int field_hidden = 3;
+
+// A grid column: kind EditField (text), IntegerField, RealField (format),
+// CheckBox or ComboBox (items), from a control of the column-template dialog.
+struct GridColumn {
+  ControlKind kind = ControlKind::EditField;
+  std::string title;
+  std::string format;
+  std::vector<std::string> items;
+  int width = 0;            // dialog units, 0 the grid's choice
+  int state = field_enabled;
+};
+
+// A cell: its text (a check-box cell "0" or "1"; a combo cell the item),
+// state (-1: the column's and row's) and colours (-1: the default).
+struct GridCell {
+  std::string text;
+  int state = -1;
+  int text_colour = -1;
+  int back_colour = -1;
+};
+
+struct GridRecord {
+  int template_dialog = 0;
+  std::vector<GridColumn> columns;
+  int rows = 0;
+  std::vector<std::string> row_labels;  // one per row ("" the row number)
+  std::vector<int> row_states;          // one per row
+  std::vector<GridCell> cells;          // row by row, columns.size() per row
+  GridCell* cell(int column, int row) {
+    return &cells[static_cast<size_t>(row - 1) * columns.size() + static_cast<size_t>(column - 1)];
+  }
+  const GridCell* cell(int column, int row) const {
+    return &cells[static_cast<size_t>(row - 1) * columns.size() + static_cast<size_t>(column - 1)];
+  }
+};
+
+// A node of a tree view; parent 0 is the root.
+struct TreeNode {
+  int id = 0;
+  int parent = 0;
+  std::string text;
 };
 
 // One control.  text is the caption of a label, group box, check box or push
-// button, and the label in front of an edit or integer field (blank: none);
-// value is the text of an edit or integer field; state is a check box's mark
+// button, and the label in front of a field (blank: none); value is the text
+// of an edit, integer, real field or text box; state is a check box's mark
 // (1 on, 0 off).  A control with group set sits in that group box.
 struct Control {
   int id = 0;
   ControlKind kind = ControlKind::Label;
   std::string text;
   std::string value;
-  int minimum = std::numeric_limits<int>::min();  // range of an integer field
+  int minimum = std::numeric_limits<int>::min();  // range of an integer field, trackbar, progress bar
   int maximum = std::numeric_limits<int>::max();
   int state = 0;
   bool enabled = true;
   int group = 0;
+  // Further kinds.
+  int step = 1;                     // spin step of an integer field
+  double real_minimum = -std::numeric_limits<double>::infinity();  // range of a real field
+  double real_maximum = std::numeric_limits<double>::infinity();
+  std::string format;               // edit descriptor of a real field ("(f8.3)")
+  std::vector<std::string> items;   // radio, combo and list items
+  int option = 0;                   // item chosen (1-based, 0 none), trackbar or progress position, tree node
+  bool read_only = false;
+  bool hidden = false;
+  int text_colour = -1;             // r + 256 g + 65536 b, -1 the default
+  int back_colour = -1;
+  std::string image;                // picture file
+  std::vector<int> pages;           // tab: the page dialogs
+  std::vector<bool> page_enabled;
+  int page = 1;                     // tab page on top (1-based)
+  GridRecord grid;
+  std::vector<TreeNode> tree;
+  // Geometry in dialog units (width 0: placed by the flow); same_row puts a
+  // flowed control to the right of the one before.
+  int x = 0, y = 0, width = 0, height = 0;
+  bool same_row = false;
+};
+
+// How a dialog is shown (dialog_show(ShowMode, x, y)).
+enum class ShowMode : int {
+  Modal = 0,        // waits for a push button
+  SemiModeless = 1, // returns at once; the caller loops on wait_message
+  Modeless = 2,     // returns at once; its messages reach the program's loop
+  ClientArea = 3,   // fills the main window, modeless
 };
 
 // A dialog: its controls top to bottom, in the order given (the push buttons
-// of group 0 in one row at the bottom).
+// of group 0 in one row at the bottom).  width and height in dialog units
+// (0: from the flow).
 struct DialogRecord {
   int id = 0;
   std::string caption;
   int default_button = 1;  // the button Enter presses
   int cancel_button = 2;   // the button closing the dialog stands for
   std::vector<Control> controls;
+  int width = 0, height = 0;
+  std::string font;
+  int font_size = 0;
+  ShowMode mode = ShowMode::Modal;  // how it is shown now
 };
 
 // Drawing (korv_gui_draw.h).  Colours are r + 256 g + 65536 b, each 0..255.
@@ -240,6 +337,7 @@ struct WindowRecord {
   std::vector<int> panes;
   std::vector<int> pane_weights;
   StatusBar status;
+  int menu_help_part = 0;   // status part showing a highlighted item's help string (0 none)
   Menu menu;
   TextView text;
   GraphicsUnits units;
@@ -247,12 +345,54 @@ struct WindowRecord {
   MessageBoxRequest box;
   FileRequest file;
   DialogRecord dialog;  // a shown dialog: its controls with their current values
+  // Help viewer (a child window): the folder its links may reach, the page shown.
+  std::string help_root, help_page;
+  // Editor window (a child window with a text view): the file and whether
+  // the text differs from it.
+  std::string editor_path;
+  bool editor_modified = false;
+};
+
+// A plain-text print: pages of lines, each headed.
+struct PrintPage {
+  std::string header;
+  std::vector<std::string> lines;
+};
+struct PrintJob {
+  std::string file;    // the file printed
+  std::string output;  // the PDF written
+  std::vector<PrintPage> pages;
 };
 
 // What changed in a window, for Backend::change.
 enum class Change : int {
   Title, Geometry, Status, StatusText, Menu, MenuItem, TextView, Split,
   DialogField,  // int: the control whose value, state or enabling changed
+  HelpPage,     // the help viewer shows help_page
+};
+
+// A change of a shown dialog's control beyond its value (Backend::dialog_change).
+struct DialogChange {
+  enum class What : int {
+    State,        // enabled, read-only, hidden
+    Colours,
+    Items,        // items of a radio group, combo or list
+    Image,
+    Rows,         // grid row count (rows deleted: first, count)
+    RowLabel,     // row
+    Cell,         // column, row: text
+    CellState,    // column, row
+    CellColours,  // column, row
+    ColumnState,  // column
+    RowState,     // row
+    DeleteRows,   // row the first, count
+    TabPage,      // row the page: enabled or not
+    TabOnTop,     // row the page
+    TreeNodes,    // the nodes changed (count added, 0 cleared)
+  };
+  What what = What::State;
+  int control = 0;
+  int column = 0, row = 0, count = 0;
 };
 
 // Screen size in pixels.
@@ -295,6 +435,13 @@ struct Backend {
   std::function<bool(const DrawTarget&, Image&)> read_image;
   // Writes the target's pixels to a PNG file; false when it cannot.
   std::function<bool(const DrawTarget&, const std::string& path)> save_image;
+  // A control of dialog (a shown one, or a tab page of it) in its window changed.
+  std::function<void(const WindowRecord&, int dialog, const DialogChange&)> dialog_change;
+  // Average character width and height of the dialog font in pixels (dialog
+  // units are a quarter and an eighth of them).
+  std::function<ScreenSize()> dialog_font;
+  // Writes the pages; false with the reason when it cannot.
+  std::function<bool(const PrintJob&, std::string& reason)> print;
 };
 
 }  // namespace korv::gui

@@ -4,6 +4,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QIcon>
+#include <QListWidget>
+#include <QPalette>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -31,18 +41,26 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTextBrowser>
 #include <QTimer>
+#include <QUrl>
+#include <QFile>
+#include <QPageSize>
+#include <QPrinter>
 #include <QVBoxLayout>
 
 #include <cmath>
 #include <map>
 #include <memory>
 
+#include "korv_gui_controls.h"
 #include "korv_gui_core.h"
 #include "korv_gui_dialog.h"
 #include "korv_gui_modal.h"
 #include "korv_gui_raster_internal.h"
+#include "korv_gui_resource.h"
 #include "korv_gui_shell.h"
+#include "korv_gui_viewer.h"
 
 namespace korv::gui {
 
@@ -50,7 +68,7 @@ namespace {
 
 // Role of a widget that reports events: the window's frame (close requests)
 // or its client area (mouse, resize, expose).
-enum class Role { Frame, Client };
+enum class Role { Frame, Client, Editor };
 
 // The client area of a window or pane: shows the image drawn into it.
 class Canvas : public QWidget {
@@ -70,12 +88,14 @@ struct QtWindow {
   QWidget* frame = nullptr;    // QMainWindow, child window, or the pane widget
   QWidget* client = nullptr;   // where content goes and mouse events come from
   Canvas* canvas = nullptr;    // the client as a drawing target
-  std::map<int, QWidget*> controls;  // a dialog's controls by id
+  std::map<std::pair<int, int>, QWidget*> dialog_controls;  // a dialog's controls by dialog and id
   QPlainTextEdit* text = nullptr;
   QWidget* text_box = nullptr;  // the text view with its command line
   bool command_line = false;    // text_box holds the command entry line
   QSplitter* splitter = nullptr;
   std::vector<QLabel*> status;
+  QStatusBar* child_status = nullptr;  // a child window's status bar
+  QTextBrowser* browser = nullptr;     // a help viewer's page
   std::map<int, QAction*> actions;
 };
 
@@ -115,6 +135,18 @@ int mouse_button(Qt::MouseButton b) {
     case Qt::RightButton: return 3;
     default: return 0;
   }
+}
+
+// The layer's key code: the character typed, a letter as its capital with
+// Ctrl or Alt, function keys and Delete as the layer numbers them.
+int key_code(const QKeyEvent* ke) {
+  const int k = ke->key();
+  if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return key_function_base + (k - Qt::Key_F1) + 1;
+  if (k == Qt::Key_Delete) return key_delete;
+  const QString t = ke->text();
+  if ((ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0 && !t.isEmpty() && t[0].unicode() >= 32)
+    return t[0].unicode();
+  return (!t.isEmpty() && t[0].unicode() >= 32) ? t[0].unicode() : k;
 }
 
 class EventFilter : public QObject {
@@ -175,9 +207,16 @@ class EventFilter : public QObject {
           return true;
         }
         m.kind = MessageKind::Key;
-        QString t = ke->text();
-        m.value1 = (!t.isEmpty() && t[0].unicode() >= 32) ? t[0].unicode() : ke->key();
+        m.value1 = key_code(ke);
         m.key_state = key_state(ke->modifiers());
+        if (role == Role::Editor) {
+          // An editor's keys are its text's (undo, cut, copy, paste, ...) but
+          // for the commands the layer carries out: save and print.
+          const int command = accelerator_command(m.value1, m.key_state);
+          if (command != editor_command_save && command != editor_command_print) return false;
+          post(m);
+          return true;
+        }
         post(m);
         return true;  // as for the mouse: one message per key
       }
@@ -227,6 +266,7 @@ QAction* make_action(QtWindow& qw, int id, QObject* owner, const MenuItem& it) {
     m.value1 = command;
     post(m);
   });
+  QObject::connect(a, &QAction::hovered, a, [id, command] { detail::menu_user_highlight(id, command); });
   qw.actions[command] = a;
   return a;
 }
@@ -420,122 +460,471 @@ void post_button(int window, int dialog, int control) {
   post(m);
 }
 
-void open_dialog(const WindowRecord& w) {
-  QtState& s = qs();
-  auto* f = new QWidget(parent_frame(), Qt::Dialog);
-  f->setWindowTitle(qstr(w.dialog.caption));
+QColor colour_of(int rgb);
+
+// Dialog units in pixels: a quarter and an eighth of the font's average character.
+ScreenSize dialog_font() {
+  QFontMetrics fm(QApplication::font());
+  return ScreenSize{std::max(1, fm.averageCharWidth()), std::max(1, fm.height())};
+}
+
+QRect unit_rect(const Control& c) {
+  const ScreenSize f = dialog_font();
+  return QRect(c.x * f.width / 4, c.y * f.height / 8, c.width * f.width / 4, c.height * f.height / 8);
+}
+
+void apply_state(QWidget* widget, const Control& c) {
+  widget->setEnabled(c.enabled);
+  widget->setVisible(!c.hidden);
+  if (auto* e = qobject_cast<QLineEdit*>(widget)) e->setReadOnly(c.read_only);
+  if (auto* t = qobject_cast<QPlainTextEdit*>(widget)) t->setReadOnly(c.read_only);
+  if (c.text_colour >= 0 || c.back_colour >= 0) {
+    QPalette pal = widget->palette();
+    if (c.text_colour >= 0) {
+      pal.setColor(QPalette::Text, colour_of(c.text_colour));
+      pal.setColor(QPalette::WindowText, colour_of(c.text_colour));
+    }
+    if (c.back_colour >= 0) {
+      pal.setColor(QPalette::Base, colour_of(c.back_colour));
+      pal.setColor(QPalette::Window, colour_of(c.back_colour));
+      widget->setAutoFillBackground(true);
+    }
+    widget->setPalette(pal);
+  }
+}
+
+// A grid's cells from the record.
+void fill_grid_cell(QTableWidget* t, const GridRecord& g, int column, int row) {
+  const GridColumn& col = g.columns[static_cast<size_t>(column - 1)];
+  const GridCell* cell = g.cell(column, row);
+  QTableWidgetItem* item = t->item(row - 1, column - 1);
+  if (!item) {
+    item = new QTableWidgetItem();
+    t->setItem(row - 1, column - 1, item);
+  }
+  const int state = grid_effective_state(g, column, row);
+  Qt::ItemFlags flags = Qt::ItemIsSelectable;
+  if (state != field_disabled) flags |= Qt::ItemIsEnabled;
+  if (col.kind == ControlKind::CheckBox) {
+    if (state == field_enabled) flags |= Qt::ItemIsUserCheckable;
+    item->setCheckState(cell->text == "1" ? Qt::Checked : Qt::Unchecked);
+  } else {
+    if (state == field_enabled) flags |= Qt::ItemIsEditable;
+    item->setText(qstr(cell->text));
+  }
+  item->setFlags(flags);
+  item->setForeground(cell->text_colour >= 0 ? QBrush(colour_of(cell->text_colour)) : QBrush());
+  item->setBackground(cell->back_colour >= 0 ? QBrush(colour_of(cell->back_colour)) : QBrush());
+}
+
+void fill_grid(QTableWidget* t, const GridRecord& g) {
+  t->setRowCount(g.rows);
+  t->setColumnCount(static_cast<int>(g.columns.size()));
+  QStringList titles, labels;
+  for (const GridColumn& c : g.columns) titles << qstr(c.title);
+  t->setHorizontalHeaderLabels(titles);
+  for (int r = 1; r <= g.rows; ++r) {
+    const std::string& l = g.row_labels[static_cast<size_t>(r - 1)];
+    labels << (l.empty() ? QString::number(r) : qstr(l));
+    t->setRowHidden(r - 1, g.row_states[static_cast<size_t>(r - 1)] == field_hidden);
+    for (int c = 1; c <= static_cast<int>(g.columns.size()); ++c) fill_grid_cell(t, g, c, r);
+  }
+  t->setVerticalHeaderLabels(labels);
+  for (int c = 1; c <= static_cast<int>(g.columns.size()); ++c)
+    t->setColumnHidden(c - 1, g.columns[static_cast<size_t>(c - 1)].state == field_hidden);
+}
+
+void fill_tree(QTreeWidget* t, const Control& c) {
+  t->clear();
+  std::map<int, QTreeWidgetItem*> items;
+  for (const TreeNode& n : c.tree) {
+    auto p = items.find(n.parent);
+    QTreeWidgetItem* item = p == items.end() ? new QTreeWidgetItem(t) : new QTreeWidgetItem(p->second);
+    item->setText(0, qstr(n.text));
+    item->setData(0, Qt::UserRole, n.id);
+    items[n.id] = item;
+    if (n.id == c.option) t->setCurrentItem(item);
+  }
+  t->expandAll();
+}
+
+// The value of a control from its record into its widget.
+void show_value(QWidget* widget, const Control& c) {
+  qs().inserting = true;
+  switch (c.kind) {
+    case ControlKind::EditField:
+    case ControlKind::RealField:
+      if (auto* e = qobject_cast<QLineEdit*>(widget)) e->setText(qstr(c.value));
+      break;
+    case ControlKind::IntegerField:
+      if (auto* sp = qobject_cast<QSpinBox*>(widget)) {
+        bool ok = false;
+        const int v = QString::fromStdString(c.value).trimmed().toInt(&ok);
+        if (ok) sp->setValue(v);
+      }
+      break;
+    case ControlKind::TextBox:
+      if (auto* t = qobject_cast<QPlainTextEdit*>(widget))
+        if (t->toPlainText() != qstr(without_cr(c.value))) t->setPlainText(qstr(without_cr(c.value)));
+      break;
+    case ControlKind::CheckBox:
+      if (auto* b = qobject_cast<QCheckBox*>(widget)) {
+        b->setChecked(c.state != 0);
+        b->setText(qstr(c.text));
+      }
+      break;
+    case ControlKind::RadioGroup:
+      if (auto* g = qobject_cast<QGroupBox*>(widget)) {
+        const QList<QRadioButton*> bs = g->findChildren<QRadioButton*>();
+        for (QRadioButton* b : bs) b->setChecked(b->property("korv_option").toInt() == c.option);
+      }
+      break;
+    case ControlKind::ComboBox:
+      if (auto* cb = qobject_cast<QComboBox*>(widget)) {
+        cb->clear();
+        for (const std::string& i : c.items) cb->addItem(qstr(i));
+        cb->setCurrentIndex(c.option - 1);
+      }
+      break;
+    case ControlKind::ListBox:
+      if (auto* l = qobject_cast<QListWidget*>(widget)) {
+        l->clear();
+        for (const std::string& i : c.items) l->addItem(qstr(i));
+        l->setCurrentRow(c.option - 1);
+      }
+      break;
+    case ControlKind::Trackbar:
+      if (auto* sl = qobject_cast<QSlider*>(widget)) {
+        sl->setRange(c.minimum, c.maximum);
+        sl->setValue(c.option);
+      }
+      break;
+    case ControlKind::ProgressBar:
+      if (auto* pb = qobject_cast<QProgressBar*>(widget)) {
+        pb->setRange(c.minimum, c.maximum);
+        pb->setValue(c.option);
+      }
+      break;
+    case ControlKind::TreeView:
+      if (auto* t = qobject_cast<QTreeWidget*>(widget)) fill_tree(t, c);
+      break;
+    case ControlKind::Grid:
+      if (auto* t = qobject_cast<QTableWidget*>(widget)) fill_grid(t, c.grid);
+      break;
+    case ControlKind::Tab:
+      if (auto* t = qobject_cast<QTabWidget*>(widget)) {
+        for (int i = 0; i < t->count(); ++i)
+          t->setTabEnabled(i, i >= static_cast<int>(c.page_enabled.size()) || c.page_enabled[static_cast<size_t>(i)]);
+        t->setCurrentIndex(c.page - 1);
+      }
+      break;
+    case ControlKind::Picture:
+      if (auto* l = qobject_cast<QLabel*>(widget)) {
+        QPixmap pm(qstr(c.image));
+        if (c.width > 0 && !pm.isNull()) pm = pm.scaled(unit_rect(c).size(), Qt::KeepAspectRatio);
+        l->setPixmap(pm);
+      }
+      break;
+    case ControlKind::PictureButton:
+      if (auto* b = qobject_cast<QPushButton*>(widget)) {
+        QPixmap pm(qstr(c.image));
+        b->setIcon(QIcon(pm));
+        b->setIconSize(pm.size());
+      }
+      break;
+    case ControlKind::PushButton:
+      if (auto* b = qobject_cast<QAbstractButton*>(widget)) b->setText(qstr(c.text));
+      break;
+    case ControlKind::Label:
+      if (auto* l = qobject_cast<QLabel*>(widget)) l->setText(qstr(c.text));
+      break;
+    case ControlKind::GroupBox:
+      if (auto* g = qobject_cast<QGroupBox*>(widget)) g->setTitle(qstr(c.text));
+      break;
+  }
+  qs().inserting = false;
+  apply_state(widget, c);
+}
+
+// The widget of one control; id the dialog's window, dialog the dialog
+// (a tab page's own number) holding it.
+QWidget* make_control(QtWindow& qw, QWidget* f, const Control& c, int id, int dialog, int default_button) {
+  const int control = c.id;
+  QWidget* widget = nullptr;
+  switch (c.kind) {
+    case ControlKind::Label: widget = new QLabel(qstr(c.text), f); break;
+    case ControlKind::GroupBox: widget = new QGroupBox(qstr(c.text), f); break;
+    case ControlKind::EditField:
+    case ControlKind::RealField: {
+      auto* e = new QLineEdit(qstr(c.value), f);
+      QObject::connect(e, &QLineEdit::textChanged, e, [id, dialog, control](const QString& t) {
+        if (qs().inserting) return;
+        detail::dialog_user_focus(id, dialog, control, 0, 0);
+        detail::dialog_user_value(id, control, t.toStdString());
+      });
+      QObject::connect(e, &QLineEdit::returnPressed, e,
+                       [id, dialog, default_button] { post_button(id, dialog, default_button); });
+      widget = e;
+      break;
+    }
+    case ControlKind::IntegerField: {
+      auto* sp = new QSpinBox(f);
+      sp->setRange(c.minimum, c.maximum);
+      sp->setSingleStep(c.step);
+      QObject::connect(sp, &QSpinBox::valueChanged, sp, [id, dialog, control](int v) {
+        if (qs().inserting) return;
+        detail::dialog_user_focus(id, dialog, control, 0, 0);
+        detail::dialog_user_value(id, control, std::to_string(v));
+      });
+      widget = sp;
+      break;
+    }
+    case ControlKind::TextBox: {
+      auto* t = new QPlainTextEdit(f);
+      t->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+      QObject::connect(t, &QPlainTextEdit::textChanged, t, [t, id, control] {
+        if (!qs().inserting) detail::dialog_user_value(id, control, t->toPlainText().toStdString());
+      });
+      widget = t;
+      break;
+    }
+    case ControlKind::CheckBox: {
+      auto* b = new QCheckBox(qstr(c.text), f);
+      QObject::connect(b, &QCheckBox::toggled, b, [id, dialog, control](bool on) {
+        if (qs().inserting) return;
+        detail::dialog_user_focus(id, dialog, control, 0, 0);
+        detail::dialog_user_state(id, control, on ? 1 : 0);
+      });
+      widget = b;
+      break;
+    }
+    case ControlKind::RadioGroup: {
+      auto* g = new QGroupBox(qstr(c.text), f);
+      auto* l = new QVBoxLayout(g);
+      for (size_t i = 0; i < c.items.size(); ++i) {
+        auto* b = new QRadioButton(qstr(c.items[i]), g);
+        const int option = static_cast<int>(i) + 1;
+        b->setProperty("korv_option", option);
+        QObject::connect(b, &QRadioButton::toggled, b, [id, control, option](bool on) {
+          if (on && !qs().inserting) detail::dialog_user_option(id, control, option);
+        });
+        l->addWidget(b);
+      }
+      widget = g;
+      break;
+    }
+    case ControlKind::ComboBox: {
+      auto* cb = new QComboBox(f);
+      QObject::connect(cb, &QComboBox::currentIndexChanged, cb, [id, control](int i) {
+        if (!qs().inserting) detail::dialog_user_option(id, control, i + 1);
+      });
+      widget = cb;
+      break;
+    }
+    case ControlKind::ListBox: {
+      auto* lw = new QListWidget(f);
+      QObject::connect(lw, &QListWidget::currentRowChanged, lw, [id, control](int i) {
+        if (!qs().inserting) detail::dialog_user_option(id, control, i + 1);
+      });
+      widget = lw;
+      break;
+    }
+    case ControlKind::Picture: widget = new QLabel(f); break;
+    case ControlKind::PictureButton:
+    case ControlKind::PushButton: {
+      auto* b = new QPushButton(c.kind == ControlKind::PushButton ? qstr(c.text) : QString(), f);
+      if (c.id == default_button) b->setDefault(true);
+      QObject::connect(b, &QPushButton::clicked, b, [id, dialog, control] { post_button(id, dialog, control); });
+      widget = b;
+      break;
+    }
+    case ControlKind::Trackbar: {
+      auto* sl = new QSlider(Qt::Horizontal, f);
+      QObject::connect(sl, &QSlider::valueChanged, sl, [id, control](int v) {
+        if (!qs().inserting) detail::dialog_user_track(id, control, v);
+      });
+      widget = sl;
+      break;
+    }
+    case ControlKind::ProgressBar: widget = new QProgressBar(f); break;
+    case ControlKind::TreeView: {
+      auto* t = new QTreeWidget(f);
+      t->setHeaderHidden(true);
+      QObject::connect(t, &QTreeWidget::currentItemChanged, t, [id, control](QTreeWidgetItem* item, QTreeWidgetItem*) {
+        if (item && !qs().inserting) detail::dialog_user_tree(id, control, item->data(0, Qt::UserRole).toInt());
+      });
+      widget = t;
+      break;
+    }
+    case ControlKind::Grid: {
+      auto* t = new QTableWidget(f);
+      QObject::connect(t, &QTableWidget::currentCellChanged, t, [id, dialog, control](int r, int col, int, int) {
+        if (!qs().inserting && r >= 0 && col >= 0) detail::dialog_user_focus(id, dialog, control, col + 1, r + 1);
+      });
+      QObject::connect(t, &QTableWidget::itemChanged, t, [t, id, control](QTableWidgetItem* item) {
+        if (qs().inserting) return;
+        const int r = item->row() + 1, col = item->column() + 1;
+        const bool check = (item->flags() & Qt::ItemIsUserCheckable) != 0;
+        const std::string text = check ? (item->checkState() == Qt::Checked ? "1" : "0") : item->text().toStdString();
+        if (!detail::dialog_user_cell(id, control, col, r, text)) {
+          // Refused: the cell shows the record's value again.
+          int d = 0;
+          if (const Control* c = detail::dialog_user_control(id, control, d)) {
+            qs().inserting = true;
+            fill_grid_cell(t, c->grid, col, r);
+            qs().inserting = false;
+          }
+        }
+      });
+      widget = t;
+      break;
+    }
+    case ControlKind::Tab: {
+      auto* t = new QTabWidget(f);
+      for (int p : c.pages) {
+        auto* page = new QWidget(t);
+        const DialogRecord* pd = find_dialog(p);
+        t->addTab(page, pd ? qstr(pd->caption) : QString::number(p));
+      }
+      QObject::connect(t, &QTabWidget::currentChanged, t, [id, control](int i) {
+        if (!qs().inserting) detail::dialog_user_tab(id, control, i + 1);
+      });
+      widget = t;
+      break;
+    }
+  }
+  qw.dialog_controls[{dialog, c.id}] = widget;
+  return widget;
+}
+
+// Controls top to bottom (a row side by side), those with a geometry placed
+// in dialog units; push buttons of no group in a row at the bottom.
+void build_dialog(QtWindow& qw, QWidget* f, const DialogRecord& d, int id, int default_button, int depth) {
   auto* top = new QVBoxLayout(f);
   auto* buttons = new QHBoxLayout();
   buttons->addStretch(1);
+  std::map<int, QVBoxLayout*> groups;
+  QHBoxLayout* row = nullptr;
+  bool placed = false, in_buttons = false;
+  for (const Control& c : d.controls) {
+    auto g = groups.find(c.group);
+    QWidget* parent = g == groups.end() ? f : g->second->parentWidget();
+    QWidget* widget = make_control(qw, parent, c, id, d.id, default_button);
+    if (c.kind == ControlKind::Tab && depth < 4) {
+      auto* t = static_cast<QTabWidget*>(widget);
+      for (size_t i = 0; i < c.pages.size(); ++i)
+        if (const DialogRecord* pd = find_dialog(c.pages[i]))
+          build_dialog(qw, t->widget(static_cast<int>(i)), *pd, id, default_button, depth + 1);
+    }
+    show_value(widget, c);
+    if (c.kind == ControlKind::GroupBox) groups[c.id] = new QVBoxLayout(widget);
+    if (c.width > 0) {
+      widget->setGeometry(unit_rect(c));
+      placed = true;
+      continue;
+    }
+    QBoxLayout* into = g == groups.end() ? static_cast<QBoxLayout*>(top) : g->second;
+    // Push buttons of no group stand in the bottom row, with the row they start.
+    if (c.kind == ControlKind::PushButton && g == groups.end() && (!c.same_row || in_buttons)) {
+      buttons->addWidget(widget);
+      in_buttons = true;
+      continue;
+    }
+    in_buttons = false;
+    QWidget* item = widget;
+    const bool labelled = (c.kind == ControlKind::EditField || c.kind == ControlKind::IntegerField ||
+                           c.kind == ControlKind::RealField || c.kind == ControlKind::ComboBox ||
+                           c.kind == ControlKind::ListBox || c.kind == ControlKind::TextBox ||
+                           c.kind == ControlKind::Trackbar || c.kind == ControlKind::ProgressBar) &&
+                          c.text.find_first_not_of(' ') != std::string::npos;
+    if (labelled) {
+      item = new QWidget(parent);
+      auto* h = new QHBoxLayout(item);
+      h->setContentsMargins(0, 0, 0, 0);
+      h->addWidget(new QLabel(qstr(c.text), item));
+      widget->setParent(item);
+      h->addWidget(widget, 1);
+      item->setVisible(!c.hidden);
+    }
+    if (c.same_row && row) {
+      row->addWidget(item);
+    } else {
+      row = new QHBoxLayout();
+      row->addWidget(item);
+      into->addLayout(row);
+    }
+  }
+  if (!placed) top->addStretch(1);
+  if (buttons->count() > 1)
+    top->addLayout(buttons);
+  else
+    delete buttons;
+}
+
+void open_dialog(const WindowRecord& w) {
+  QtState& s = qs();
+  const ShowMode mode = w.dialog.mode;
+  QWidget* f = nullptr;
+  if (mode == ShowMode::ClientArea && s.windows.count(0)) {
+    QtWindow& main = s.windows[0];
+    f = new QWidget(main.client);
+    content_layout(main)->addWidget(f);
+  } else {
+    f = new QWidget(parent_frame(), Qt::Dialog);
+  }
+  f->setWindowTitle(qstr(w.dialog.caption));
   QtWindow qw;
   qw.frame = f;
-  std::map<int, QVBoxLayout*> groups;
-  const int id = w.id;
-  const int dialog = w.dialog.id;
-  const int default_button = w.dialog.default_button;
-  for (const Control& c : w.dialog.controls) {
-    auto g = groups.find(c.group);
-    QVBoxLayout* into = g == groups.end() ? top : g->second;
-    QWidget* widget = nullptr;
-    const int control = c.id;
-    switch (c.kind) {
-      case ControlKind::Label:
-        widget = new QLabel(qstr(c.text), f);
-        into->addWidget(widget);
-        break;
-      case ControlKind::GroupBox: {
-        auto* box = new QGroupBox(qstr(c.text), f);
-        groups[c.id] = new QVBoxLayout(box);
-        widget = box;
-        into->addWidget(box);
-        break;
-      }
-      case ControlKind::EditField:
-      case ControlKind::IntegerField: {
-        auto* row = new QHBoxLayout();
-        if (c.text.find_first_not_of(' ') != std::string::npos) row->addWidget(new QLabel(qstr(c.text), f));
-        if (c.kind == ControlKind::EditField) {
-          auto* e = new QLineEdit(qstr(c.value), f);
-          QObject::connect(e, &QLineEdit::textChanged, e, [id, control](const QString& t) {
-            if (!qs().inserting) detail::dialog_user_value(id, control, t.toStdString());
-          });
-          QObject::connect(e, &QLineEdit::returnPressed, e,
-                           [id, dialog, default_button] { post_button(id, dialog, default_button); });
-          widget = e;
-        } else {
-          auto* sp = new QSpinBox(f);
-          sp->setRange(c.minimum, c.maximum);
-          bool ok = false;
-          const int v = QString::fromStdString(c.value).trimmed().toInt(&ok);
-          if (ok) sp->setValue(v);
-          QObject::connect(sp, &QSpinBox::valueChanged, sp, [id, control](int v) {
-            if (!qs().inserting) detail::dialog_user_value(id, control, std::to_string(v));
-          });
-          widget = sp;
-        }
-        row->addWidget(widget, 1);
-        into->addLayout(row);
-        break;
-      }
-      case ControlKind::CheckBox: {
-        auto* b = new QCheckBox(qstr(c.text), f);
-        b->setChecked(c.state != 0);
-        QObject::connect(b, &QCheckBox::toggled, b, [id, control](bool on) {
-          if (!qs().inserting) detail::dialog_user_state(id, control, on ? 1 : 0);
-        });
-        widget = b;
-        into->addWidget(b);
-        break;
-      }
-      case ControlKind::PushButton: {
-        auto* b = new QPushButton(qstr(c.text), f);
-        if (c.id == default_button) b->setDefault(true);
-        QObject::connect(b, &QPushButton::clicked, b, [id, dialog, control] { post_button(id, dialog, control); });
-        widget = b;
-        if (c.group != 0 && g != groups.end())
-          into->addWidget(b);
-        else
-          buttons->addWidget(b);
-        break;
-      }
-    }
-    widget->setEnabled(c.enabled);
-    qw.controls[c.id] = widget;
-  }
-  top->addLayout(buttons);
-  tag(f, id, Role::Frame);
+  build_dialog(qw, f, w.dialog, w.id, w.dialog.default_button, 0);
+  if (w.dialog.width > 0 && w.dialog.height > 0 && mode != ShowMode::ClientArea) f->setFixedSize(w.width, w.height);
+  if (w.x >= 0 && w.y >= 0 && mode != ShowMode::ClientArea) f->move(w.x, w.y);
+  tag(f, w.id, Role::Frame);
   f->setProperty("korv_dialog", true);
-  f->setWindowModality(Qt::ApplicationModal);
-  s.windows[id] = qw;
+  if (mode == ShowMode::Modal || mode == ShowMode::SemiModeless) f->setWindowModality(Qt::ApplicationModal);
+  s.windows[w.id] = qw;
   f->show();
 }
 
-void dialog_field(QtWindow& qw, const WindowRecord& w, int control) {
-  auto it = qw.controls.find(control);
-  if (it == qw.controls.end()) return;
-  for (const Control& c : w.dialog.controls) {
-    if (c.id != control) continue;
-    QWidget* widget = it->second;
-    qs().inserting = true;
-    if (auto* e = qobject_cast<QLineEdit*>(widget)) {
-      e->setText(qstr(c.value));
-    } else if (auto* sp = qobject_cast<QSpinBox*>(widget)) {
-      bool ok = false;
-      const int v = QString::fromStdString(c.value).trimmed().toInt(&ok);
-      if (ok) sp->setValue(v);
-    } else if (auto* b = qobject_cast<QCheckBox*>(widget)) {
-      b->setChecked(c.state != 0);
-      b->setText(qstr(c.text));
-    } else if (auto* b2 = qobject_cast<QAbstractButton*>(widget)) {
-      b2->setText(qstr(c.text));
-    } else if (auto* l = qobject_cast<QLabel*>(widget)) {
-      l->setText(qstr(c.text));
-    } else if (auto* g = qobject_cast<QGroupBox*>(widget)) {
-      g->setTitle(qstr(c.text));
+// The control's record and widget: of the shown dialog or one of its pages.
+const Control* record_of(const WindowRecord& w, int dialog, int control, QtWindow& qw, QWidget** widget) {
+  const DialogRecord* d = dialog == w.dialog.id || dialog == 0 ? &w.dialog : find_dialog(dialog);
+  if (!d) return nullptr;
+  for (const Control& c : d->controls)
+    if (c.id == control) {
+      auto it = qw.dialog_controls.find({d->id, control});
+      if (it == qw.dialog_controls.end()) return nullptr;
+      *widget = it->second;
+      return &c;
     }
-    qs().inserting = false;
-    widget->setEnabled(c.enabled);
+  return nullptr;
+}
+
+void dialog_field(QtWindow& qw, const WindowRecord& w, int control) {
+  // The shown dialog's control, else the first page control of that number.
+  QWidget* widget = nullptr;
+  const Control* c = record_of(w, w.dialog.id, control, qw, &widget);
+  if (!c)
+    for (const auto& [key, wd] : qw.dialog_controls)
+      if (key.second == control && (c = record_of(w, key.first, control, qw, &widget))) break;
+  if (c) show_value(widget, *c);
+}
+
+void on_dialog_change(const WindowRecord& w, int dialog, const DialogChange& ch) {
+  auto it = qs().windows.find(w.id);
+  if (it == qs().windows.end()) return;
+  QWidget* widget = nullptr;
+  const Control* c = record_of(w, dialog, ch.control, it->second, &widget);
+  if (!c) return;
+  if (ch.what == DialogChange::What::Cell || ch.what == DialogChange::What::CellState ||
+      ch.what == DialogChange::What::CellColours) {
+    if (auto* t = qobject_cast<QTableWidget*>(widget)) {
+      qs().inserting = true;
+      if (ch.column >= 1 && ch.row >= 1 && ch.row <= c->grid.rows) fill_grid_cell(t, c->grid, ch.column, ch.row);
+      qs().inserting = false;
+    }
+    return;
   }
+  show_value(widget, *c);
 }
 
 // Drawing: every target is a QImage of RGB32 pixels; a window's is shown by
@@ -657,8 +1046,13 @@ void make_text_view(QtWindow& qw, const WindowRecord& w) {
   QObject::connect(te, &QPlainTextEdit::textChanged, te, [te, id] {
     if (qs().inserting) return;
     // The user's edit becomes the layer's text.
-    if (WindowRecord* r = detail::window(id)) r->text.text = te->toPlainText().toStdString();
+    WindowRecord* r = detail::window(id);
+    if (r && !r->editor_path.empty())
+      detail::editor_user_text(id, te->toPlainText().toStdString());
+    else if (r)
+      r->text.text = te->toPlainText().toStdString();
   });
+  if (!w.editor_path.empty()) tag(te, id, Role::Editor);
   content_layout(qw)->addWidget(qw.text_box);
 }
 
@@ -696,16 +1090,39 @@ void on_change(const WindowRecord& w, Change c, int detail) {
       }
       break;
     case Change::Status: {
-      auto* mw = qobject_cast<QMainWindow*>(qw.frame);
-      if (!mw) break;
+      QStatusBar* bar = nullptr;
+      if (auto* mw = qobject_cast<QMainWindow*>(qw.frame)) {
+        bar = mw->statusBar();
+      } else if (w.kind == WindowKind::Child) {
+        // A child window's bar sits below its client area.
+        if (!qw.child_status) {
+          qw.child_status = new QStatusBar(qw.frame);
+          if (qw.frame->layout()) qw.frame->layout()->addWidget(qw.child_status);
+        }
+        bar = qw.child_status;
+      }
+      if (!bar) break;
       for (QLabel* l : qw.status) delete l;
       qw.status.clear();
       for (int width : w.status.widths) {
-        auto* l = new QLabel(mw->statusBar());
+        auto* l = new QLabel(bar);
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        mw->statusBar()->addWidget(l, width > 0 ? width : 1);
+        bar->addWidget(l, width > 0 ? width : 1);
         qw.status.push_back(l);
       }
+      break;
+    }
+    case Change::HelpPage: {
+      if (!qw.browser) {
+        qw.browser = new QTextBrowser(qw.client);
+        qw.browser->setOpenLinks(false);
+        const int id = w.id;
+        QObject::connect(qw.browser, &QTextBrowser::anchorClicked, qw.browser, [id](const QUrl& url) {
+          detail::help_user_link(id, (url.isRelative() ? url.toString() : url.toString()).toStdString());
+        });
+        content_layout(qw)->addWidget(qw.browser);
+      }
+      qw.browser->setSource(QUrl::fromLocalFile(qstr(w.help_page)));
       break;
     }
     case Change::StatusText:
@@ -781,6 +1198,49 @@ void pause(int ms) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
 }
 
+// Plain-text pages into a PDF: a fixed-pitch font, the header on top.
+bool print_pdf(const PrintJob& job, std::string& reason) {
+  {
+    QFile probe(qstr(job.output));
+    if (!probe.open(QIODevice::WriteOnly)) {
+      reason = "cannot write " + job.output + ": " + probe.errorString().toStdString();
+      return false;
+    }
+  }
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(qstr(job.output));
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  printer.setDocName(qstr(job.file));
+  QPainter p;
+  if (!p.begin(&printer)) {
+    reason = "cannot print to " + job.output;
+    return false;
+  }
+  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  font.setPointSizeF(8.0);
+  p.setFont(font);
+  const int line = QFontMetrics(font, &printer).lineSpacing();
+  for (size_t i = 0; i < job.pages.size(); ++i) {
+    if (i > 0 && !printer.newPage()) {
+      reason = "cannot add page " + std::to_string(i + 1) + " to " + job.output;
+      return false;
+    }
+    int y = line;
+    p.drawText(0, y, qstr(job.pages[i].header));
+    y += 2 * line;
+    for (const std::string& l : job.pages[i].lines) {
+      p.drawText(0, y, qstr(l));
+      y += line;
+    }
+  }
+  if (!p.end()) {
+    reason = "cannot finish " + job.output;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 Backend qt_backend() {
@@ -789,6 +1249,8 @@ Backend qt_backend() {
   b.start = [] {
     QtState& s = qs();
     if (!QApplication::instance()) {
+      // Pixel ratio 1: dialog units and snapshots in device pixels.
+      if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING")) qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
       static int argc = 1;
       static char name[] = "korv";
       static char* argv[] = {name, nullptr};
@@ -821,6 +1283,9 @@ Backend qt_backend() {
   b.open = on_open;
   b.close = on_close;
   b.change = on_change;
+  b.dialog_change = on_dialog_change;
+  b.dialog_font = dialog_font;
+  b.print = print_pdf;
   b.text_insert = on_text_insert;
   b.text_scroll_end = [](const WindowRecord& w) {
     auto it = qs().windows.find(w.id);

@@ -1,0 +1,386 @@
+#include "korv_gui_controls.h"
+
+#include <gtest/gtest.h>
+
+#include "korv_gui.h"
+#include "korv_gui_recording_test_fixture.h"
+
+namespace korv::gui {
+namespace {
+
+constexpr const char* resources = R"RC(
+dialog 300 "Pattern"
+  size 220 70
+  real 1013 "Lambda:" format "(f8.3)" range 0.1 5
+  radio 1015 "Job" items "X-ray" "Neutron CW" "Neutron TOF"
+  combo 1016 "Shape" items "Gauss" "Lorentz" "Pseudo-Voigt"
+  edit 1017 "Title:"
+  button 1 "OK"
+  button 2 "Cancel"
+  button 5 "Hidden" hidden
+end
+
+# refinement codes: a value and a flag, twice a row
+dialog 190
+  real 1 "x" format "(f10.5)"
+  check 2 "ref"
+  real 3 "y" format "(f10.5)"
+  check 4 "ref"
+end
+dialog 310 "Codes"
+  grid 1100 template 190 rows 3
+  button 1 "OK"
+end
+
+dialog 320 "Options"
+  tab 1200 pages 321 322
+  tree 1300
+  trackbar 1400 range 0 50
+  progress 1500
+  button 1 "OK"
+end
+dialog 321 "General"
+  edit 2001 "Title:"
+end
+dialog 322 "Phases"
+  integer 2101 "Phases:" range 1 9
+end
+
+accelerators 32101
+  "Ctrl+S" 40002
+  "F1" 40010
+end
+)RC";
+
+struct GuiControls : fixture::Recording_Test {
+  void SetUp() override {
+    ResourceSet set;
+    std::string error;
+    ASSERT_TRUE(resource_parse(resources, "controls.rc", set, error)) << error;
+    resource_use(set);
+  }
+  // The next message of the program's own loop that is no expose.
+  static Message next() {
+    for (;;) {
+      Message m = wait_message();
+      if (m.kind != MessageKind::Expose) return m;
+    }
+  }
+};
+
+TEST_F(GuiControls, RealFieldsWriteByFormatAndReadStrictly) {
+  start("");
+  ASSERT_TRUE(dialog_load(300));
+  struct Put {
+    double value;
+    const char* format;
+    const char* text;
+  };
+  // Fortran F and E editing of the values (blanks in front cut).
+  const Put puts[] = {
+      {1.5, "", "1.500"}, {0.12345, "(f8.3)", "0.123"}, {2.0, "(f6.1)", "2.0"}, {4.25, "(e10.3)", "0.425E+01"},
+  };
+  for (const Put& p : puts) {
+    ASSERT_TRUE(dialog_put_real(1013, p.value, p.format)) << p.format;
+    std::string text;
+    dialog_get_string(1013, text);
+    EXPECT_EQ(text, p.text) << p.format;
+  }
+  EXPECT_FALSE(dialog_put_real(1013, 7.0));  // outside 0.1 .. 5
+  EXPECT_EQ(info_error(), error_out_of_range);
+  EXPECT_FALSE(dialog_put_real(1013, 1.0, "(i5)"));
+  EXPECT_EQ(info_error(), error_bad_format);
+
+  struct Get {
+    const char* text;
+    bool ok;
+    double value;
+    int error;
+  };
+  const Get gets[] = {
+      {" 2.5 ", true, 2.5, 0},          {"25e-1", true, 2.5, 0},   {"0.1D1", true, 1.0, 0},
+      {"3", true, 3.0, 0},              {"12x", false, 0, error_not_a_number}, {"", false, 0, error_not_a_number},
+      {"1.5 2", false, 0, error_not_a_number}, {"nan", false, 0, error_not_a_number},
+      {"9.5", false, 0, error_out_of_range},   {"0.05", false, 0, error_out_of_range},
+  };
+  for (const Get& g : gets) {
+    ASSERT_TRUE(dialog_put_string(1013, g.text));
+    double v = -1.0;
+    EXPECT_EQ(dialog_get_real(1013, v), g.ok) << g.text;
+    EXPECT_EQ(info_error(), g.error) << g.text;
+    EXPECT_DOUBLE_EQ(v, g.ok ? g.value : -1.0) << g.text;
+  }
+  float f = 0.0f;
+  dialog_put_string(1013, "0.3");
+  EXPECT_TRUE(dialog_get_real(1013, f));
+  EXPECT_FLOAT_EQ(f, 0.3f);
+}
+
+TEST_F(GuiControls, SemiModelessDialogReturnsAtOnceAndTheLoopReadsIt) {
+  start("set 1013 12x\nselect 1015 3\nselect 1016 2\nselect 1016 7\nbutton 1\n"
+        "set 1013 2.5\nselect 1015 2\nbutton 2\n");
+  ASSERT_TRUE(dialog_load(300));
+  dialog_put_real(1013, 1.54056);
+  EXPECT_EQ(dialog_show(ShowMode::SemiModeless), 0);
+  ASSERT_GE(modal_window(), 0);  // the user stays in it
+  // OK: the real field holds "12x", which sets the error state.
+  Message m = next();
+  ASSERT_EQ(m.kind, MessageKind::PushButton) << recording_log();
+  EXPECT_EQ(m.dialog, 300);
+  EXPECT_EQ(m.value1, 1);
+  double lambda = 1.0;
+  EXPECT_FALSE(dialog_get_real(1013, lambda));
+  EXPECT_EQ(info_error(), error_not_a_number);
+  EXPECT_EQ(info_error(), 0);  // read and cleared
+  EXPECT_DOUBLE_EQ(lambda, 1.0);
+  int job = 0, shape = 0;
+  EXPECT_TRUE(dialog_get_option(1015, job));
+  EXPECT_TRUE(dialog_get_option(1016, shape));
+  EXPECT_EQ(job, 3);
+  EXPECT_EQ(shape, 2);  // "select 1016 7" is no item: refused
+  // Cancel: the program keeps what it had; the resource is untouched.
+  m = next();
+  ASSERT_EQ(m.kind, MessageKind::PushButton);
+  EXPECT_EQ(m.value1, 2);
+  EXPECT_TRUE(dialog_unload(300));
+  ASSERT_TRUE(dialog_load(300));
+  std::string text;
+  dialog_get_string(1013, text);
+  EXPECT_EQ(text, "");
+  dialog_get_option(1015, job);
+  EXPECT_EQ(job, 1);
+  const std::string log = recording_log();
+  EXPECT_NE(log.find("dialog 1 id=300 caption=\"Pattern\" default=1 cancel=2 mode=semi-modeless size 440x140\n"
+                     "  real 1013 \"Lambda:\" = \"1.541\" format (f8.3) range 0.1..5\n"
+                     "  radio 1015 \"Job\" items \"X-ray\"|\"Neutron CW\"|\"Neutron TOF\" = 1\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("<< select 1016 7 (refused)\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("close dialog 1 values 1013=\"2.5\" 1015=2 1016=2 1017=\"\"\n"), std::string::npos) << log;
+}
+
+TEST_F(GuiControls, FieldStatesDecideWhatTheUserMayChange) {
+  struct Case {
+    int state;
+    bool typed;
+  };
+  const Case cases[] = {{field_disabled, false}, {field_enabled, true}, {field_read_only, false}, {field_hidden, false}};
+  for (const Case& c : cases) {
+    start("set 1017 typed\nbutton 5\n");
+    ASSERT_TRUE(dialog_load(300));
+    ASSERT_TRUE(dialog_field_state(1017, c.state));
+    // The hidden button 5 cannot be pressed: closing stands for Cancel.
+    EXPECT_EQ(dialog_show(), 2) << c.state;
+    std::string text;
+    dialog_get_string(1017, text);
+    EXPECT_EQ(text, c.typed ? "typed" : "") << c.state;
+    finish_gui();
+  }
+  start("");
+  ASSERT_TRUE(dialog_load(300));
+  EXPECT_FALSE(dialog_field_state(1017, 4));
+  EXPECT_EQ(info_error(), error_out_of_range);
+  EXPECT_FALSE(dialog_field_state(999, 1));
+  EXPECT_EQ(info_error(), error_no_control);
+}
+
+TEST_F(GuiControls, GridOfValueAndCheckPairsToggledCellByCell) {
+  start("cellcheck 1100 2 1 1\ncellcheck 1100 4 2 1\ncell 1100 3 3 0.25\ncellcheck 1100 2 3 1\n"
+        "cellcheck 1100 2 1 0\nbutton 1\n");
+  enable_message(MessageKind::FieldChanged, true);
+  ASSERT_TRUE(dialog_load(310));
+  for (int r = 1; r <= 3; ++r) {
+    ASSERT_TRUE(grid_put_cell_real(1100, 1, r, 0.5 * r));
+    ASSERT_TRUE(grid_put_cell_real(1100, 3, r, -1.0 * r));
+    ASSERT_TRUE(grid_row_label(1100, r, "Atom" + std::to_string(r)));
+  }
+  ASSERT_TRUE(dialog_show(ShowMode::SemiModeless) == 0);
+  // Row 3 is read-only: its cells take no input.
+  ASSERT_TRUE(grid_row_state(1100, 3, field_read_only));
+  // Each cell entered gives the cell left and the one entered.
+  struct Move {
+    int left_column, left_row, column, row;
+  };
+  const Move moves[] = {{0, 0, 2, 1}, {2, 1, 4, 2}, {4, 2, 2, 1}};
+  for (const Move& mv : moves) {
+    Message m = next();
+    ASSERT_EQ(m.kind, MessageKind::FieldChanged);
+    EXPECT_EQ(m.dialog, 310);
+    EXPECT_EQ(m.value2, 1100);
+    EXPECT_EQ(m.value1, mv.left_column ? 1100 : 0);
+    EXPECT_EQ(pack_cell(m.column, m.row), pack_cell(mv.left_column, mv.left_row));
+    EXPECT_EQ(pack_cell(m.entered_column, m.entered_row), pack_cell(mv.column, mv.row));
+  }
+  Message m = next();
+  ASSERT_EQ(m.kind, MessageKind::PushButton);
+  int on = -1;
+  const int expected[3][2] = {{0, 0}, {0, 1}, {0, 0}};
+  for (int r = 1; r <= 3; ++r)
+    for (int k = 0; k < 2; ++k) {
+      ASSERT_TRUE(grid_get_cell_check(1100, 2 + 2 * k, r, on));
+      EXPECT_EQ(on, expected[r - 1][k]) << r << " " << k;
+    }
+  double y = 0;
+  ASSERT_TRUE(grid_get_cell_real(1100, 3, 3, y));
+  EXPECT_DOUBLE_EQ(y, -3.0);  // the read-only row kept its value
+  ASSERT_TRUE(grid_get_cell_real(1100, 1, 2, y));
+  EXPECT_DOUBLE_EQ(y, 1.0);
+  EXPECT_EQ(pack_cell(3, 7), 3 * 262144 + 7);
+  EXPECT_EQ(packed_column(pack_cell(40, 100)), 40);
+  EXPECT_EQ(packed_row(pack_cell(40, 100)), 100);
+  ASSERT_TRUE(grid_put_cell_real(1100, 1, 1, 0.75));
+  ASSERT_TRUE(dialog_unload(310));
+  const std::string log = recording_log();
+  EXPECT_NE(log.find("grid 1 1100 cell 1 1 = \"0.75000\"\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("grid 1 1100 row-state 3 2\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("<< cell 1100 3 3 0.25 (refused)\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("  grid 1100 row 2 \"Atom2\" \"1.00000\" \"0\" \"-2.00000\" \"1\"\n"), std::string::npos) << log;
+}
+
+TEST_F(GuiControls, GridRowsGrowShrinkAndDelete) {
+  start("");
+  ASSERT_TRUE(dialog_load(310));
+  for (int r = 1; r <= 3; ++r) grid_row_label(1100, r, std::to_string(r));
+  ASSERT_TRUE(grid_put_cell_check(1100, 2, 3, 1));
+  ASSERT_TRUE(grid_rows(1100, 5));
+  std::string text;
+  ASSERT_TRUE(grid_get_cell(1100, 4, 5, text));
+  EXPECT_EQ(text, "0");  // new check cells start off
+  ASSERT_TRUE(grid_delete_rows(1100, 2, 2));
+  int rows = 0;
+  grid_get_rows(1100, rows);
+  EXPECT_EQ(rows, 3);
+  const GridRecord& g = find_dialog(310)->controls[0].grid;
+  EXPECT_EQ(g.row_labels, (std::vector<std::string>{"1", "", ""}));
+  EXPECT_FALSE(grid_delete_rows(1100, 3, 2));
+  EXPECT_EQ(info_error(), error_out_of_range);
+  EXPECT_FALSE(grid_put_cell(1100, 5, 1, "x"));
+  EXPECT_EQ(info_error(), error_out_of_range);
+  EXPECT_FALSE(grid_put_cell(1100, 2, 1, "yes"));  // a check cell holds 0 or 1
+  int v = 0;
+  grid_put_cell(1100, 1, 1, "abc");
+  EXPECT_FALSE(grid_get_cell_integer(1100, 1, 1, v));
+  EXPECT_EQ(info_error(), error_not_a_number);
+  // Cell, row and column states: the cell's own wins, then the row's.
+  ASSERT_TRUE(grid_column_state(1100, 1, field_disabled));
+  EXPECT_EQ(grid_effective_state(g, 1, 1), field_disabled);
+  ASSERT_TRUE(grid_row_state(1100, 1, field_hidden));
+  EXPECT_EQ(grid_effective_state(g, 1, 1), field_hidden);
+  ASSERT_TRUE(grid_cell_state(1100, 1, 1, field_enabled));
+  EXPECT_EQ(grid_effective_state(g, 1, 1), field_enabled);
+  EXPECT_EQ(grid_effective_state(g, 2, 2), field_enabled);
+}
+
+TEST_F(GuiControls, TabsTreeAndTrackbar) {
+  start("tab 1200 2\nset 2101 4\ntree 1300 3\ntree 1300 9\ntrack 1400 30\ntab 1200 1\ntab 1200 2\nbutton 1\n");
+  enable_message(MessageKind::TabChanged, true);
+  ASSERT_TRUE(dialog_load(320));
+  EXPECT_TRUE(dialog_loaded(321));  // the pages came with it
+  EXPECT_TRUE(dialog_loaded(322));
+  select_dialog(321);
+  ASSERT_TRUE(dialog_put_string(2001, "LaMnO3"));
+  select_dialog(320);
+  ASSERT_TRUE(tree_add(1300, 1, 0, "Phases"));
+  ASSERT_TRUE(tree_add(1300, 3, 1, "Phase 1"));
+  EXPECT_FALSE(tree_add(1300, 4, 8, "orphan"));
+  EXPECT_FALSE(tree_add(1300, 3, 1, "twice"));
+  ASSERT_TRUE(progress_put(1500, 40));
+  EXPECT_FALSE(progress_put(1500, 101));
+  ASSERT_TRUE(dialog_show(ShowMode::SemiModeless) == 0);
+  Message m = next();
+  ASSERT_EQ(m.kind, MessageKind::TabChanged);
+  EXPECT_EQ(m.value1, 1200);
+  EXPECT_EQ(m.value2, 2);
+  // A disabled page cannot be brought on top by the user.
+  ASSERT_TRUE(dialog_tab_enable(1200, 2, false));
+  m = next();
+  ASSERT_EQ(m.kind, MessageKind::TabChanged);
+  EXPECT_EQ(m.value2, 1);
+  m = next();
+  ASSERT_EQ(m.kind, MessageKind::PushButton);
+  int page = 0, node = 0, position = 0, phases = 0;
+  dialog_tab_get(1200, page);
+  EXPECT_EQ(page, 1);
+  tree_get_selected(1300, node);
+  EXPECT_EQ(node, 3);  // node 9 is none
+  trackbar_get(1400, position);
+  EXPECT_EQ(position, 30);
+  select_dialog(322);
+  ASSERT_TRUE(dialog_get_integer(2101, phases));
+  EXPECT_EQ(phases, 4);  // typed into the page on top
+  select_dialog(320);
+  EXPECT_TRUE(dialog_tab_on_top(1200, 2));
+  EXPECT_FALSE(dialog_tab_on_top(1200, 3));
+  EXPECT_TRUE(dialog_unload(320));
+  EXPECT_FALSE(dialog_loaded(321));
+  const std::string log = recording_log();
+  EXPECT_NE(log.find("  tab 1200 \"\" pages 321 322 = 1\n"
+                     "    page 321 \"General\"\n"
+                     "      edit 2001 \"Title:\" = \"LaMnO3\"\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("tab 1 1200 page 2 disabled\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("<< tree 1300 9 (refused)\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("<< tab 1200 2 (refused)\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("close dialog 1 values 1200=2 2001=\"LaMnO3\" 2101=\"4\" 1300=3 1400=30 1500=40\n"),
+            std::string::npos)
+      << log;
+}
+
+TEST_F(GuiControls, ModelessDialogBesideTheMainLoop) {
+  start("menu 40001\nbutton 1 dialog 300\nkey 83 ctrl\nkey 83\nclose dialog 300\nmenu 40004\n");
+  ASSERT_TRUE(accelerators_use({32101}));
+  ASSERT_TRUE(dialog_load(300));
+  EXPECT_EQ(dialog_show(ShowMode::Modeless, 10, 20), 0);
+  EXPECT_EQ(modal_window(), -1);  // the main window keeps working
+  int width = 0, height = 0;
+  ASSERT_TRUE(dialog_size(width, height));
+  EXPECT_EQ(width, 440);  // 220 x 70 dialog units, 8 x 16 pixel characters
+  EXPECT_EQ(height, 140);
+  std::vector<Message> seen;
+  for (;;) {
+    Message m = next();
+    seen.push_back(m);
+    if (m.kind == MessageKind::CloseRequest && m.dialog == 300) dialog_hide(300);
+    if (m.kind == MessageKind::Command && m.value1 == 40004) break;
+    if (m.kind == MessageKind::CloseRequest && m.window == 0) break;
+  }
+  ASSERT_EQ(seen.size(), 6u);
+  EXPECT_EQ(seen[0].kind, MessageKind::Command);
+  EXPECT_EQ(seen[1].kind, MessageKind::PushButton);
+  EXPECT_EQ(seen[1].dialog, 300);
+  EXPECT_EQ(seen[2].kind, MessageKind::Command);  // Ctrl+S through table 32101
+  EXPECT_EQ(seen[2].value1, 40002);
+  EXPECT_EQ(seen[3].kind, MessageKind::Key);  // plain S is no accelerator
+  EXPECT_EQ(seen[3].value1, 83);
+  EXPECT_EQ(seen[4].kind, MessageKind::CloseRequest);
+  EXPECT_EQ(seen[4].dialog, 300);
+  EXPECT_TRUE(dialog_loaded(300));  // hidden, not unloaded
+  const std::string log = recording_log();
+  EXPECT_NE(log.find("mode=modeless"), std::string::npos) << log;
+}
+
+TEST_F(GuiControls, ShownAgainInAnotherModeKeepsTheValues) {
+  start("set 1017 typed\nbutton 1\n");
+  ASSERT_TRUE(dialog_load(300));
+  ASSERT_EQ(dialog_show(ShowMode::Modeless), 0);
+  ASSERT_EQ(next().kind, MessageKind::PushButton);
+  ASSERT_EQ(dialog_show(ShowMode::Modal, 30, 40), 2);  // the script's end closes it
+  std::string text;
+  dialog_get_string(1017, text);
+  EXPECT_EQ(text, "typed");
+}
+
+TEST_F(GuiControls, ClientAreaDialogFillsTheMainWindow) {
+  start("");
+  ASSERT_TRUE(dialog_load(310));
+  EXPECT_EQ(dialog_show(ShowMode::ClientArea), 0);
+  int width = 0, height = 0;
+  ASSERT_TRUE(dialog_size(width, height));
+  EXPECT_EQ(width, find_window(0)->width);
+  EXPECT_EQ(height, find_window(0)->height);
+  EXPECT_EQ(modal_window(), -1);
+}
+
+}  // namespace
+}  // namespace korv::gui

@@ -1,0 +1,37 @@
+// Set-up shared by the layer's tests: the recording backend with a main
+// window, and the editor's save key.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "korv_gui.h"
+
+namespace korv::gui::fixture {
+
+// The layer on the recording backend; the layer, its resource set and its
+// accelerator tables are reset when the test ends.
+struct Recording_Test : ::testing::Test {
+  void TearDown() override {
+    finish_gui();
+    accelerators_use({});
+    resource_use(ResourceSet{});
+  }
+  void start(const std::string& script) {
+    init_gui(recording_backend(script));
+    open_main_window(WindowLayout{"Main", 0, 0, 800, 600, 0});
+  }
+};
+
+// Table 32101 with Ctrl+S for the editor's save command, in force.
+// Call through ASSERT_NO_FATAL_FAILURE.
+inline void use_editor_save_key() {
+  ResourceSet set;
+  std::string error;
+  ASSERT_TRUE(resource_parse("accelerators 32101\n  \"Ctrl+S\" 32103\nend\n", "keys.rc", set, error)) << error;
+  resource_use(set);
+  ASSERT_TRUE(accelerators_use({32101}));
+}
+
+}  // namespace korv::gui::fixture

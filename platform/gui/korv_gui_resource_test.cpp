@@ -1,0 +1,335 @@
+#include "korv_gui_resource.h"
+
+#include <gtest/gtest.h>
+
+#include "korv_gui.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "korv_test_files.h"
+
+namespace korv::gui {
+namespace {
+
+// A file with a block of every kind.
+constexpr const char* every_kind = R"RC(# editor resources
+bitmap 201 "images/logo.png"
+
+dialog 181 "Files"
+  size 220 70
+  font "Sans" 9
+  default 1
+  cancel 2
+  picture 1001 image 201 at 4 4 40 40
+  group 1010 "Job"
+  edit 1011 "Code:" in 1010 value "run7"
+  integer 1012 "Cycles:" range 0 99 step 5 in 1010
+  real 1013 "Lambda:" format "(f8.3)" range 0.5 3
+  check 1014 "Save PRF" checked
+  radio 1015 "Mode" items "Rietveld" "Profile" "Integrated" value 2
+  combo 1016 items "X-ray" "Neutron"
+  list 1017 items "a" "b" disabled
+  text 1018 read-only
+  row
+  button 1 "OK"
+  button 2 "Cancel"
+  button 9 "Help"
+  flow
+  trackbar 1019 range 1 10
+  progress 1020
+  tree 1021 hidden
+  grid 1022 template 190 rows 3
+  tab 1023 pages 182 183
+end
+
+dialog 190   # grid columns
+  edit 1 "Name" width 30
+  real 2 "Value" format "(f10.4)"
+  check 3 "Ref"
+  combo 4 "Kind" items "p" "q"
+end
+dialog 182 "General"
+end
+dialog 183 "Patterns"
+end
+
+menu 30001
+  popup "&File"
+    item 40001 "&Open..." "Ctrl+O"
+    separator
+    popup "&Recent"
+      item 40101 "one" disabled
+    end
+    item 40004 "E&xit"
+  end
+  popup "&Options"
+    item 40201 "&Grid" checked
+  end
+end
+
+accelerators 32101
+  "Ctrl+O" 40001
+  "Shift+F3" 40010
+  "Del" 40020
+end
+
+strings
+  101 "Open a control file"
+  102 "Tab:\tquote \" and back \\ slash"
+end
+
+toolbar 1
+  button 40001 "open.bmp" "Open"
+  separator
+end
+)RC";
+
+struct ResourceFile {
+  test::Scratch_Dir dir{"gui_resource"};
+  std::filesystem::path path;
+  explicit ResourceFile(const std::string& text) : path(dir.path / "prog.rc") {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+};
+
+TEST(GuiResourceLoad, FileOfEveryKindGivesItsRecords) {
+  ResourceFile file(every_kind);
+  ResourceSet set;
+  std::string error;
+  ASSERT_TRUE(resource_load(file.path.string(), set, error)) << error;
+  EXPECT_TRUE(error.empty());
+  const std::string folder = file.path.parent_path().string();
+
+  ASSERT_EQ(set.dialogs.size(), 4u);
+  const DialogRecord& d = set.dialogs.at(181);
+  EXPECT_EQ(d.caption, "Files");
+  EXPECT_EQ(d.width, 220);
+  EXPECT_EQ(d.height, 70);
+  EXPECT_EQ(d.font, "Sans");
+  EXPECT_EQ(d.font_size, 9);
+  ASSERT_EQ(d.controls.size(), 18u);
+  const Control& pic = d.controls[0];
+  EXPECT_EQ(pic.kind, ControlKind::Picture);
+  EXPECT_EQ(pic.image, (std::filesystem::path(folder) / "images/logo.png").string());
+  EXPECT_EQ(pic.x, 4);
+  EXPECT_EQ(pic.height, 40);
+  const Control& code = d.controls[2];
+  EXPECT_EQ(code.kind, ControlKind::EditField);
+  EXPECT_EQ(code.text, "Code:");
+  EXPECT_EQ(code.value, "run7");
+  EXPECT_EQ(code.group, 1010);
+  const Control& cycles = d.controls[3];
+  EXPECT_EQ(cycles.minimum, 0);
+  EXPECT_EQ(cycles.maximum, 99);
+  EXPECT_EQ(cycles.step, 5);
+  const Control& lambda = d.controls[4];
+  EXPECT_EQ(lambda.kind, ControlKind::RealField);
+  EXPECT_EQ(lambda.format, "(f8.3)");
+  EXPECT_DOUBLE_EQ(lambda.real_minimum, 0.5);
+  EXPECT_DOUBLE_EQ(lambda.real_maximum, 3.0);
+  EXPECT_EQ(d.controls[5].state, 1);
+  const Control& mode = d.controls[6];
+  EXPECT_EQ(mode.kind, ControlKind::RadioGroup);
+  EXPECT_EQ(mode.items, (std::vector<std::string>{"Rietveld", "Profile", "Integrated"}));
+  EXPECT_EQ(mode.option, 2);
+  EXPECT_EQ(d.controls[7].option, 1);  // a list with items starts on the first
+  EXPECT_FALSE(d.controls[8].enabled);
+  EXPECT_TRUE(d.controls[9].read_only);
+  // A row: the first button starts it, the others stand beside it.
+  EXPECT_FALSE(d.controls[10].same_row);
+  EXPECT_TRUE(d.controls[11].same_row);
+  EXPECT_TRUE(d.controls[12].same_row);
+  EXPECT_FALSE(d.controls[13].same_row);
+  EXPECT_EQ(d.controls[13].minimum, 1);
+  EXPECT_EQ(d.controls[14].maximum, 100);  // a progress bar runs 0..100 by default
+  EXPECT_TRUE(d.controls[15].hidden);
+  const GridRecord& g = d.controls[16].grid;
+  ASSERT_EQ(g.columns.size(), 4u);
+  EXPECT_EQ(g.columns[0].title, "Name");
+  EXPECT_EQ(g.columns[0].width, 30);
+  EXPECT_EQ(g.columns[1].kind, ControlKind::RealField);
+  EXPECT_EQ(g.columns[1].format, "(f10.4)");
+  EXPECT_EQ(g.columns[2].kind, ControlKind::CheckBox);
+  EXPECT_EQ(g.columns[3].items, (std::vector<std::string>{"p", "q"}));
+  EXPECT_EQ(g.rows, 3);
+  ASSERT_EQ(g.cells.size(), 12u);
+  EXPECT_EQ(g.cell(3, 2)->text, "0");  // check-box cells start off
+  EXPECT_EQ(d.controls[17].pages, (std::vector<int>{182, 183}));
+  EXPECT_EQ(set.dialogs.at(190).caption, "");
+
+  const Menu& m = set.menus.at(30001);
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(m[0].text, "&File");
+  ASSERT_EQ(m[0].items.size(), 4u);
+  EXPECT_EQ(m[0].items[0].command, 40001);
+  EXPECT_EQ(m[0].items[0].text, "&Open...\tCtrl+O");
+  EXPECT_EQ(m[0].items[1].command, 0);  // separator
+  EXPECT_TRUE(m[0].items[1].text.empty());
+  EXPECT_FALSE(m[0].items[2].items[0].enabled);
+  EXPECT_EQ(m[0].items[3].text, "E&xit");
+  EXPECT_TRUE(m[1].items[0].checkable);
+  EXPECT_TRUE(m[1].items[0].checked);
+
+  const std::vector<Accelerator>& keys = set.accelerators.at(32101);
+  ASSERT_EQ(keys.size(), 3u);
+  EXPECT_EQ(keys[0].key, 'O');
+  EXPECT_EQ(keys[0].key_state, key_control);
+  EXPECT_EQ(keys[1].key, key_function_base + 3);
+  EXPECT_EQ(keys[1].key_state, key_shift);
+  EXPECT_EQ(keys[2].key, key_delete);
+
+  EXPECT_EQ(set.strings.at(102), "Tab:\tquote \" and back \\ slash");
+  ASSERT_EQ(set.toolbars.at(1).size(), 2u);
+  EXPECT_EQ(set.toolbars.at(1)[0].tip, "Open");
+  EXPECT_EQ(set.toolbars.at(1)[1].command, 0);
+
+  // The loaded set is the layer's.
+  EXPECT_EQ(resource_string(101), "Open a control file");
+  EXPECT_EQ(resource_string(999), "");
+  ASSERT_NE(resource_menu(30001), nullptr);
+  EXPECT_EQ(resource_menu(1), nullptr);
+  EXPECT_TRUE(accelerators_use({32101}));
+  EXPECT_EQ(accelerator_command('o', key_control), 40001);
+  EXPECT_EQ(accelerator_command('O', 0), 0);
+  EXPECT_FALSE(accelerators_use({32102}));
+  accelerators_use({});
+  // dialog_load(id) takes a dialog of the set.
+  init_gui(recording_backend(""));
+  EXPECT_TRUE(dialog_load(181));
+  ASSERT_NE(find_dialog(181), nullptr);
+  EXPECT_EQ(find_dialog(181)->controls.size(), 18u);
+  EXPECT_FALSE(dialog_load(999));
+  EXPECT_EQ(info_error(), error_no_dialog);
+  finish_gui();
+  resource_use(ResourceSet{});
+}
+
+// Bad files: line, column and what was expected.
+struct BadFile {
+  const char* text;
+  int line, column;
+  const char* expected;
+};
+
+const BadFile bad_files[] = {
+    {"dialogue 1\nend\n", 1, 1, "expected a block: dialog, menu"},
+    {"dialog\n", 1, 8, "expected a dialog number"},
+    {"dialog 0\nend\n", 1, 8, "expected a dialog number above 0"},
+    {"dialog 5 \"A\"\nend\ndialog 5\nend\n", 3, 8, "expected a dialog number not used before"},
+    {"dialog 5 \"A\" x\nend\n", 1, 14, "expected the end of the line"},
+    {"dialog 5\n  edit 10 \"a\"\n", 3, 1, "expected \"end\" of dialog 5 begun at line 1"},
+    {"dialog 5\n  slider 10\nend\n", 2, 3, "expected a control (label"},
+    {"dialog 5\n  edit x\nend\n", 2, 8, "expected a control number"},
+    {"dialog 5\n  edit 10\n  check 10\nend\n", 3, 9, "expected a control number not used in dialog 5"},
+    {"dialog 5\n  edit 10 \"a\n  end\n", 2, 11, "expected a closing double quote"},
+    {"dialog 5\n  label 1 \"a\\q\"\nend\n", 2, 13, "expected an escape"},
+    {"dialog 5\n  integer 10 range 5\nend\n", 2, 22, "expected the upper end of the range"},
+    {"dialog 5\n  integer 10 range 9 1\nend\n", 2, 14, "expected a range with its lower end first"},
+    {"dialog 5\n  integer 10 range 0 1.5\nend\n", 2, 22, "expected the upper end of the range"},
+    {"dialog 5\n  real 10 format \"f8.3\"\nend\n", 2, 18, "expected an edit descriptor such as \"(f8.3)\""},
+    {"dialog 5\n  real 10 format \"(q8)\"\nend\n", 2, 18, "expected an edit descriptor such as \"(f8.3)\""},
+    {"dialog 5\n  label 10 range 0 1\nend\n", 2, 12, "expected an option this control takes, not \"range\""},
+    {"dialog 5\n  edit 10 in 3\nend\n", 2, 14, "expected the number of a group box above"},
+    {"dialog 5\n  combo 10 items\nend\n", 2, 18, "expected an item in double quotes"},
+    {"dialog 5\n  edit 10 at 1 2 0 4\nend\n", 2, 11, "expected a positive width and height"},
+    {"dialog 5\n  size 100\nend\n", 2, 12, "expected a height in dialog units"},
+    {"dialog 5\n  edit 10 colour 4\nend\n", 2, 11, "expected an option (in, at"},
+    {"dialog 5\n  grid 10 template 6 rows 2\nend\n", 2, 20, "expected the number of a column-template dialog"},
+    {"dialog 6\n  button 1 \"OK\"\nend\ndialog 5\n  grid 10 template 6\nend\n", 5, 20,
+     "expected a column-template dialog of edit, integer, real, check and combo controls"},
+    {"dialog 5\n  tab 10 pages 5\nend\n", 2, 16, "expected the number of another dialog"},
+    {"dialog 5\n  picture 10 image 7\nend\n", 2, 20, "expected the number of a bitmap of the file"},
+    {"menu 1\n  item 0 \"x\"\nend\n", 2, 8, "expected a command number above 0"},
+    {"menu 1\n  item 5 x\nend\n", 2, 10, "expected an item text in double quotes"},
+    {"menu 1\n  item 5 \"x\" grey\nend\n", 2, 14, "expected disabled, checkable, checked"},
+    {"menu 1\n  popup \"F\"\n    item 5 \"x\"\nend\n", 5, 1, "expected \"end\" of menu 1 begun at line 1"},
+    {"menu 1\n  entry 3\nend\n", 2, 3, "expected popup, item, separator or end"},
+    {"accelerators 2\n  \"Hyper+K\" 5\nend\n", 2, 3, "expected a key name such as"},
+    {"accelerators 2\n  \"F25\" 5\nend\n", 2, 3, "expected a key name such as"},
+    {"accelerators 2\n  \"Ctrl+K\"\nend\n", 2, 12, "expected a command number"},
+    {"strings\n  7 \"a\"\n  7 \"b\"\nend\n", 3, 3, "expected a string number not used before"},
+    {"strings\n  7 b\nend\n", 2, 5, "expected a text in double quotes"},
+    {"toolbar 1\n  button 5\nend\n", 2, 12, "expected an image file in double quotes"},
+    {"bitmap 3 logo.png\n", 1, 10, "expected an image file in double quotes"},
+    {"# fine\n\nbitmap 3 \"a.png\"  # comment\nbitmap 3 \"b.png\"\n", 4, 8, "expected a bitmap number not used before"},
+};
+
+TEST(GuiResourceLoad, BadFilesNameLineColumnAndWhatWasExpected) {
+  for (const BadFile& b : bad_files) {
+    ResourceSet set;
+    std::string error;
+    EXPECT_FALSE(resource_parse(b.text, "prog.rc", set, error)) << b.text;
+    const std::string where = "prog.rc:" + std::to_string(b.line) + ":" + std::to_string(b.column) + ": ";
+    EXPECT_EQ(error.rfind(where + b.expected, 0), 0u) << "file:\n" << b.text << "error: " << error;
+    EXPECT_TRUE(set.dialogs.empty() && set.menus.empty() && set.bitmaps.empty() && set.strings.empty());
+  }
+}
+
+TEST(GuiResourceLoad, MissingFileAndFailedLoadKeepTheLayerSet) {
+  ResourceSet good;
+  std::string error;
+  ASSERT_TRUE(resource_parse("strings\n 1 \"kept\"\nend\n", "a.rc", good, error)) << error;
+  resource_use(good);
+  ResourceSet set;
+  EXPECT_FALSE(resource_load("/nonexistent/korv/prog.rc", set, error));
+  EXPECT_EQ(error.rfind("/nonexistent/korv/prog.rc:", 0), 0u) << error;
+  ResourceFile bad("strings\n 1 \"x\"\n");
+  EXPECT_FALSE(resource_load(bad.path.string(), set, error));
+  EXPECT_EQ(resource_string(1), "kept");
+  resource_use(ResourceSet{});
+}
+
+TEST(GuiResourceLoad, KeyNames) {
+  struct Case {
+    const char* name;
+    bool ok;
+    int key, state;
+  };
+  const Case cases[] = {
+      {"Ctrl+S", true, 'S', key_control},
+      {"ctrl+shift+s", true, 'S', key_control | key_shift},
+      {"Alt+F4", true, key_function_base + 4, key_alt},
+      {"F12", true, key_function_base + 12, 0},
+      {"+", true, '+', 0},
+      {"Ctrl++", true, '+', key_control},
+      {"Esc", true, key_escape, 0},
+      {"F0", false, 0, 0},
+      {"F+1", false, 0, 0},
+      {"Ctrl+", false, 0, 0},
+      {"Meta+A", false, 0, 0},
+      {"", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    int key = -1, state = -1;
+    EXPECT_EQ(parse_key_name(c.name, key, state), c.ok) << c.name;
+    if (c.ok) {
+      EXPECT_EQ(key, c.key) << c.name;
+      EXPECT_EQ(state, c.state) << c.name;
+    }
+  }
+}
+
+TEST(GuiResourceHelp, HighlightedMenuItemShowsItsStringInTheStatusBar) {
+  ResourceSet set;
+  std::string error;
+  ASSERT_TRUE(resource_parse("strings\n  40001 \"Open a control file\"\nend\n", "h.rc", set, error)) << error;
+  resource_use(set);
+  init_gui(recording_backend("hover 40001\nhover 40002\nmenu 40001\n"));
+  open_main_window(WindowLayout{});
+  set_status_parts(0, {50, -1});
+  ASSERT_TRUE(menu_help_part(0, 2));
+  EXPECT_FALSE(menu_help_part(7, 1));
+  Message m = wait_message();
+  EXPECT_EQ(m.kind, MessageKind::Command);
+  EXPECT_EQ(find_window(0)->status.texts[1], "");  // 40002 has no string
+  const std::string log = recording_log();
+  EXPECT_NE(log.find("<< hover 40001\nstatus 0 part 2 \"Open a control file\"\n<< hover 40002\nstatus 0 part 2 \"\"\n"),
+            std::string::npos)
+      << log;
+  finish_gui();
+  resource_use(ResourceSet{});
+}
+
+}  // namespace
+}  // namespace korv::gui

@@ -1,0 +1,306 @@
+#include "korv_gui_viewer.h"
+
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "korv_gui_modal.h"
+#include "korv_gui_shell.h"
+
+namespace korv::gui {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool read_file(const std::string& path, std::string& text) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return false;
+  std::ostringstream s;
+  s << f.rdbuf();
+  text = s.str();
+  return true;
+}
+
+bool is_page(const fs::path& p) {
+  const std::string e = p.extension().string();
+  return e == ".htm" || e == ".html" || e == ".HTM" || e == ".HTML";
+}
+
+// p lies inside folder root (both absolute and normal).
+bool inside(const fs::path& p, const fs::path& root) {
+  auto r = root.begin(), q = p.begin();
+  for (; r != root.end(); ++r, ++q)
+    if (q == p.end() || *q != *r) return false;
+  return true;
+}
+
+void missing_page(const std::string& path) {
+  message_box(BoxButtons::Ok, BoxIcon::Exclamation, 1, "Help page not found:\n" + path, "Help");
+}
+
+WindowRecord* help_window(int window) {
+  WindowRecord* w = detail::window(window);
+  return w && !w->help_page.empty() ? w : nullptr;
+}
+
+WindowRecord* editor_window(int window) {
+  WindowRecord* w = detail::window(window);
+  return w && !w->editor_path.empty() ? w : nullptr;
+}
+
+// Closes an editor; with unsaved edits the user is asked first.  True when
+// it was closed.
+bool editor_close(int window) {
+  WindowRecord* w = editor_window(window);
+  if (!w) return false;
+  if (w->editor_modified && !w->text.read_only && !input_ended()) {
+    const std::string name = fs::path(w->editor_path).filename().string();
+    const int a = message_box(BoxButtons::YesNoCancel, BoxIcon::Question, 1, "Save the changes to " + name + "?",
+                              "Editor");
+    if (a == exit_cancel) return false;
+    if (a == exit_yes) {
+      std::string reason;
+      if (!editor_save(window, reason)) {
+        message_box(BoxButtons::Ok, BoxIcon::Stop, 1, reason, "Editor");
+        return false;
+      }
+    }
+  }
+  close_child_window(window);
+  return true;
+}
+
+}  // namespace
+
+// Help viewer.
+
+int help_show(const std::string& path) {
+  std::error_code ec;
+  const fs::path page = fs::absolute(path, ec).lexically_normal();
+  if (ec || !fs::is_regular_file(page, ec)) {
+    missing_page(path);
+    return -1;
+  }
+  const int window = open_child_window(WindowLayout{"Help", -1, -1, 700, 560, 0});
+  WindowRecord* w = detail::window(window);
+  if (!w) return -1;
+  w->help_root = page.parent_path().string();
+  w->help_page = page.string();
+  set_status_parts(window, {-1});
+  if (gui_backend().change) gui_backend().change(*w, Change::HelpPage, 0);
+  return window;
+}
+
+bool help_follow(int window, std::string_view link) {
+  WindowRecord* w = help_window(window);
+  if (!w) {
+    set_info_error(error_no_window);
+    return false;
+  }
+  std::string target(link);
+  if (const size_t hash = target.find('#'); hash != std::string::npos) target.resize(hash);
+  const bool scheme = target.find("://") != std::string::npos || target.rfind("mailto:", 0) == 0;
+  if (target.rfind("file://", 0) == 0) target = target.substr(7);
+  fs::path p = fs::path(target);
+  if (!scheme || link.rfind("file://", 0) == 0) {
+    if (target.empty()) return true;  // an anchor of the page shown
+    if (p.is_relative()) p = fs::path(w->help_page).parent_path() / p;
+    p = p.lexically_normal();
+  }
+  const fs::path root(w->help_root);
+  if ((scheme && link.rfind("file://", 0) != 0) || !inside(p, root) || !is_page(p)) {
+    set_status_text(window, 1, "Not shown here: " + std::string(link));
+    return false;
+  }
+  std::error_code ec;
+  if (!fs::is_regular_file(p, ec)) {
+    missing_page(p.string());
+    return false;
+  }
+  w->help_page = p.string();
+  set_status_text(window, 1, "");
+  if (gui_backend().change) gui_backend().change(*w, Change::HelpPage, 0);
+  return true;
+}
+
+// Printing.
+
+PrintJob paginate(const std::string& name, std::string_view text, const PrintOptions& options) {
+  PrintJob job;
+  job.file = name;
+  const int per_page = options.lines_per_page > 0 ? options.lines_per_page : 60;
+  const size_t columns = options.columns > 0 ? static_cast<size_t>(options.columns) : 100;
+  std::vector<std::string> lines;
+  size_t a = 0;
+  while (a < text.size()) {
+    size_t b = text.find('\n', a);
+    if (b == std::string_view::npos) b = text.size();
+    std::string line(text.substr(a, b - a));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (char& c : line)
+      if (c == '\t') c = ' ';
+    do {
+      lines.push_back(line.substr(0, columns));
+      line = line.size() > columns ? line.substr(columns) : std::string();
+    } while (!line.empty());
+    a = b + 1;
+  }
+  const std::string base = fs::path(name).filename().string();
+  for (size_t i = 0; i < lines.size() || job.pages.empty(); i += static_cast<size_t>(per_page)) {
+    PrintPage page;
+    page.header = base + "    Page " + std::to_string(job.pages.size() + 1);
+    for (size_t k = i; k < lines.size() && k < i + static_cast<size_t>(per_page); ++k) page.lines.push_back(lines[k]);
+    job.pages.push_back(std::move(page));
+    if (lines.empty()) break;
+  }
+  return job;
+}
+
+bool print_text_file(const std::string& path, const PrintOptions& options, std::string& reason) {
+  reason.clear();
+  std::string text;
+  if (!read_file(path, text)) {
+    reason = "cannot read " + path;
+    return false;
+  }
+  PrintJob job = paginate(path, text, options);
+  job.output = options.output;
+  if (job.output.empty()) {
+    FileRequest r;
+    r.flags = file_save | file_prompt | file_append_ext;
+    r.title = "Print to file";
+    r.filter = "PDF files (*.pdf)|*.pdf";
+    r.start_name = fs::path(path).replace_extension(".pdf").filename().string();
+    if (!select_file(r, job.output)) {
+      reason = "no output file chosen";
+      return false;
+    }
+  }
+  if (!gui_backend().print) {
+    reason = "the " + gui_backend().name + " backend cannot print";
+    return false;
+  }
+  return gui_backend().print(job, reason);
+}
+
+// Editor window.
+
+int open_editor_window(int window, const std::string& path, const EditorOptions& options) {
+  std::string text;
+  std::error_code ec;
+  if (fs::exists(path, ec) && !read_file(path, text)) {
+    set_info_error(error_no_window);
+    return -1;
+  }
+  if (!find_window(window)) {
+    set_info_error(error_no_window);
+    return -1;
+  }
+  const std::string title = options.title.empty() ? fs::path(path).filename().string() : options.title;
+  const int id = open_child_window(WindowLayout{title, options.x, options.y, options.width, options.height, 0});
+  WindowRecord* w = detail::window(id);
+  if (!w) return -1;
+  w->parent = window;
+  w->editor_path = path;
+  open_text_view(id, TextViewOptions{options.read_only, false, 1});
+  text_insert(id, 1, text);
+  w = detail::window(id);
+  w->editor_modified = false;
+  if (!options.modal) return id;
+  // Modal: the editor's own loop; messages of other windows wait for the
+  // program's loop, in order.
+  std::deque<Message> others;
+  while (detail::window(id)) {
+    Message m = wait_message();
+    if (m.window == id || (input_ended() && m.kind == MessageKind::CloseRequest)) {
+      if (m.window != id) m.window = id;
+      if (!editor_handle(m) && m.kind == MessageKind::CloseRequest) close_child_window(id);
+      continue;
+    }
+    others.push_back(std::move(m));
+  }
+  for (Message& m : others) post_message(std::move(m));
+  return 0;
+}
+
+bool editor_save(int window, std::string& reason) {
+  WindowRecord* w = editor_window(window);
+  if (!w) {
+    reason = "no editor window " + std::to_string(window);
+    return false;
+  }
+  const fs::path target(w->editor_path);
+  fs::path temp = target;
+  temp += ".korv-save";
+  {
+    std::ofstream f(temp, std::ios::binary | std::ios::trunc);
+    if (!f) {
+      reason = "cannot write " + temp.string();
+      return false;
+    }
+    f << w->text.text;
+    f.close();
+    if (!f) {
+      reason = "cannot write " + temp.string();
+      std::error_code ec;
+      fs::remove(temp, ec);
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::rename(temp, target, ec);
+  if (ec) {
+    reason = "cannot replace " + target.string() + ": " + ec.message();
+    fs::remove(temp, ec);
+    return false;
+  }
+  w->editor_modified = false;
+  return true;
+}
+
+bool editor_handle(const Message& m) {
+  WindowRecord* w = editor_window(m.window);
+  if (!w) return false;
+  std::string reason;
+  if (m.kind == MessageKind::Command && m.value1 == editor_command_save) {
+    if (!w->text.read_only && !editor_save(m.window, reason))
+      message_box(BoxButtons::Ok, BoxIcon::Stop, 1, reason, "Editor");
+    return true;
+  }
+  if (m.kind == MessageKind::Command && m.value1 == editor_command_print) {
+    if (!print_text_file(w->editor_path, PrintOptions{}, reason) && reason != "no output file chosen")
+      message_box(BoxButtons::Ok, BoxIcon::Stop, 1, "Printing failed: " + reason, "Editor");
+    return true;
+  }
+  if (m.kind == MessageKind::CloseRequest) {
+    editor_close(m.window);
+    return true;
+  }
+  return m.kind == MessageKind::Key;  // typing is the view's
+}
+
+bool resource_load_or_report(const std::string& path, ResourceSet& set) {
+  std::string error;
+  if (resource_load(path, set, error)) return true;
+  message_box(BoxButtons::Ok, BoxIcon::Stop, 1, error, "Resource file");
+  return false;
+}
+
+namespace detail {
+
+void help_user_link(int window, std::string_view link) { help_follow(window, link); }
+
+void editor_user_text(int window, std::string_view text) {
+  WindowRecord* w = editor_window(window);
+  if (!w || w->text.read_only) return;
+  w->text.text = std::string(text);
+  w->editor_modified = true;
+}
+
+}  // namespace detail
+
+}  // namespace korv::gui

@@ -1,0 +1,72 @@
+// Help viewer, plain-text print and the editor window of the GUI-kit layer.
+//
+// The help viewer is a child window showing .htm/.html pages; it follows a
+// link only to a page inside the first page's folder (others show their
+// target in its status bar).  print_text_file writes a text file as pages
+// headed by its name and page number (Qt: a PDF).  The editor window is a
+// child window editing a file: modal or beside the program's loop,
+// optionally read-only, saving by a temporary file and a rename, asking
+// before closing with unsaved edits.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "korv_gui_core.h"
+#include "korv_gui_resource.h"
+
+namespace korv::gui {
+
+// Commands of the editor window (its accelerator tables 32101, 32102).
+inline constexpr int editor_command_save = 32103;
+inline constexpr int editor_command_print = 32105;
+
+// Opens the help viewer on a page; returns its window, -1 when the page is
+// missing (a box names it).
+int help_show(const std::string& path);
+// Follows a link of the page shown (relative to its folder, "#anchor"
+// dropped): true when the viewer now shows it.  A link outside the first
+// page's folder, or to a file that is no page, shows its target in the
+// status bar; a missing page gives a box naming it.
+bool help_follow(int window, std::string_view link);
+
+struct PrintOptions {
+  std::string output;        // the PDF to write (blank: asked for with a file dialog)
+  int lines_per_page = 60;
+  int columns = 100;         // longer lines are wrapped
+};
+// Prints a text file.  False with the reason when the file cannot be read,
+// no output was chosen or the backend cannot write it.
+bool print_text_file(const std::string& path, const PrintOptions& options, std::string& reason);
+// The pages of a text (the layer's pagination, shared by the backends).
+PrintJob paginate(const std::string& name, std::string_view text, const PrintOptions& options);
+
+struct EditorOptions {
+  bool modal = false;      // returns once the window is closed
+  bool read_only = false;
+  std::string title;       // blank: the file name
+  int x = -1, y = -1, width = 0, height = 0;
+};
+// Opens an editor window on a file (a missing file starts empty) as a child
+// of window.  Returns the editor's window (modal: 0 once closed), -1 when the
+// file cannot be read.
+int open_editor_window(int window, const std::string& path, const EditorOptions& options);
+// Saves the editor's text: a temporary file beside it, renamed over it.
+bool editor_save(int window, std::string& reason);
+// A message of an editor window: its save and print commands and its close
+// request (asking when edits are unsaved).  True when the message was the
+// editor's.
+bool editor_handle(const Message& m);
+
+// Loads the program's resource file (resource_load); a bad one is shown in a
+// box with its "file:line:column: expected ..." text and false comes back,
+// upon which the program ends with status 1.
+bool resource_load_or_report(const std::string& path, ResourceSet& set);
+
+namespace detail {
+// Backends: the user clicked a link, or edited an editor window's text.
+void help_user_link(int window, std::string_view link);
+void editor_user_text(int window, std::string_view text);
+}  // namespace detail
+
+}  // namespace korv::gui

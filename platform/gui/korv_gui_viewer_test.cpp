@@ -1,0 +1,154 @@
+#include "korv_gui_viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "korv_gui.h"
+#include "korv_gui_recording_test_fixture.h"
+#include "korv_test_files.h"
+
+namespace korv::gui {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contents(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+struct GuiViewer : fixture::Recording_Test {
+  test::Scratch_Dir dir{"gui_viewer"};
+  void write(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+  }
+};
+
+TEST_F(GuiViewer, HelpFollowsLinksOnlyInsideItsFolder) {
+  const fs::path help = dir.path / "help";
+  write(help / "index.htm", "<a href=\"sub/topic.html\">topic</a>");
+  write(help / "sub" / "topic.html", "<a href=\"../index.htm#top\">back</a>");
+  write(help / "notes.txt", "not a page");
+  write(dir.path / "outside.htm", "outside");
+  start("link sub/topic.html\n"
+        "link ../../outside.htm\n"
+        "link http://example.org/a.htm\n"
+        "link gone.htm\n"
+        "answer ok\n"
+        "link ../notes.txt\n"
+        "link ../index.htm#top\n");
+  const int w = help_show((help / "index.htm").string());
+  ASSERT_GT(w, 0);
+  Message m = wait_message();  // the script runs to its end
+  EXPECT_TRUE(input_ended());
+  const WindowRecord* r = find_window(w);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(fs::path(r->help_page), (help / "index.htm").lexically_normal());
+  const std::string log = recording_log();
+  const std::string topic = "help " + std::to_string(w) + " page " + gui::quoted((help / "sub" / "topic.html").string());
+  EXPECT_NE(log.find(topic), std::string::npos) << log;
+  EXPECT_NE(log.find("\"Not shown here: ../../outside.htm\""), std::string::npos) << log;
+  EXPECT_NE(log.find("\"Not shown here: http://example.org/a.htm\""), std::string::npos) << log;
+  EXPECT_NE(log.find("\"Not shown here: ../notes.txt\""), std::string::npos) << log;
+  EXPECT_NE(log.find("Help page not found:\\n" + (help / "sub" / "gone.htm").string()), std::string::npos) << log;
+  // The outside page was never shown.
+  EXPECT_EQ(log.find("page " + gui::quoted((dir.path / "outside.htm").string())), std::string::npos) << log;
+}
+
+TEST_F(GuiViewer, MissingHelpPageIsNamedInABox) {
+  start("answer ok\n");
+  EXPECT_EQ(help_show((dir.path / "none.htm").string()), -1);
+  EXPECT_NE(recording_log().find("Help page not found:\\n" + (dir.path / "none.htm").string()), std::string::npos)
+      << recording_log();
+}
+
+TEST_F(GuiViewer, PrintPaginatesWithHeadersAndReportsFailures) {
+  std::string text;
+  for (int i = 1; i <= 129; ++i) text += "line " + std::to_string(i) + "\n";
+  text += std::string(250, 'x') + "\n";  // wraps into three lines of 100
+  write(dir.path / "notes.txt", text);
+  const PrintJob job = paginate((dir.path / "notes.txt").string(), text, PrintOptions{});
+  ASSERT_EQ(job.pages.size(), 3u);  // 132 lines at 60 a page
+  EXPECT_EQ(job.pages[0].header, "notes.txt    Page 1");
+  EXPECT_EQ(job.pages[2].header, "notes.txt    Page 3");
+  EXPECT_EQ(job.pages[0].lines.front(), "line 1");
+  EXPECT_EQ(job.pages[1].lines.front(), "line 61");
+  ASSERT_EQ(job.pages[2].lines.size(), 12u);
+  EXPECT_EQ(job.pages[2].lines[9], std::string(100, 'x'));
+  EXPECT_EQ(job.pages[2].lines[11], std::string(50, 'x'));
+  EXPECT_EQ(paginate("empty.txt", "", PrintOptions{}).pages.size(), 1u);
+
+  start("print " + (dir.path / "out.pdf").string() + "\nanswer cancel\n");
+  std::string reason;
+  // No output given: the print dialog asks; the script answers it.
+  EXPECT_TRUE(print_text_file((dir.path / "notes.txt").string(), PrintOptions{}, reason)) << reason;
+  EXPECT_NE(recording_log().find("print " + gui::quoted((dir.path / "notes.txt").string()) + " to " +
+                                 gui::quoted((dir.path / "out.pdf").string()) + " pages 3\n  page \"notes.txt    Page 1\" lines 60\n"),
+            std::string::npos)
+      << recording_log();
+  EXPECT_FALSE(print_text_file((dir.path / "notes.txt").string(), PrintOptions{}, reason));
+  EXPECT_EQ(reason, "no output file chosen");
+  EXPECT_FALSE(print_text_file((dir.path / "gone.txt").string(), PrintOptions{"x.pdf"}, reason));
+  EXPECT_EQ(reason, "cannot read " + (dir.path / "gone.txt").string());
+}
+
+TEST_F(GuiViewer, EditorSavesByRenameAndAsksBeforeDroppingEdits) {
+  ASSERT_NO_FATAL_FAILURE(fixture::use_editor_save_key());
+  const fs::path file = dir.path / "job.pcr";
+  write(file, "COMM first\n");
+  start("type @1 second\\n\nkey 83 ctrl @1\ntype @1 third\nclose @1\nanswer cancel\nclose @1\nanswer no\n");
+  const int w = open_editor_window(0, file.string(), EditorOptions{});
+  ASSERT_EQ(w, 1);
+  EXPECT_EQ(text_contents(w), "COMM first\n");
+  int closes = 0;
+  for (;;) {
+    Message m = wait_message();
+    if (input_ended()) break;
+    if (editor_handle(m) && m.kind == MessageKind::CloseRequest) ++closes;
+  }
+  EXPECT_EQ(closes, 2);
+  // Saved once (Ctrl+S), the later edit dropped on "no"; no temporary file left.
+  EXPECT_EQ(contents(file), "COMM first\nsecond\n");
+  EXPECT_FALSE(find_window(w));
+  for (const auto& e : fs::directory_iterator(dir.path)) EXPECT_EQ(e.path().filename(), "job.pcr");
+  const std::string log = recording_log();
+  EXPECT_NE(log.find("text=\"Save the changes to job.pcr?\""), std::string::npos) << log;
+}
+
+TEST_F(GuiViewer, ModalEditorKeepsOtherMessagesForTheProgram) {
+  const fs::path file = dir.path / "new.txt";  // missing: starts empty
+  start("menu 40001\ntype @1 abc\nclose @1\nanswer yes\n");
+  EXPECT_EQ(open_editor_window(0, file.string(), EditorOptions{true, false, "Notes"}), 0);
+  EXPECT_EQ(contents(file), "abc");
+  Message m;
+  ASSERT_TRUE(poll_message(m));
+  EXPECT_EQ(m.kind, MessageKind::Command);
+  EXPECT_EQ(m.value1, 40001);
+  // A file that cannot be written: the save says why.
+  start("");
+  const int w = open_editor_window(0, (dir.path / "no" / "such" / "dir.txt").string(), EditorOptions{});
+  ASSERT_GT(w, 0);
+  std::string reason;
+  EXPECT_FALSE(editor_save(w, reason));
+  EXPECT_NE(reason.find("cannot write"), std::string::npos) << reason;
+}
+
+TEST_F(GuiViewer, BadResourceFileIsShownInABox) {
+  write(dir.path / "prog.rc", "dialog 181 \"Files\"\n  edit 1001 range 1 2\nend\n");
+  start("answer ok\n");
+  ResourceSet set;
+  EXPECT_FALSE(resource_load_or_report((dir.path / "prog.rc").string(), set));
+  const std::string want = gui::quoted((dir.path / "prog.rc").string() + ":2:13: expected an option this control takes");
+  EXPECT_NE(recording_log().find("box 1 stop ok default=1 title=\"Resource file\" text=" + want.substr(0, want.size() - 1)),
+            std::string::npos)
+      << recording_log();
+  write(dir.path / "good.rc", "strings\n  1 \"fine\"\nend\n");
+  EXPECT_TRUE(resource_load_or_report((dir.path / "good.rc").string(), set));
+  EXPECT_EQ(resource_string(1), "fine");
+}
+
+}  // namespace
+}  // namespace korv::gui

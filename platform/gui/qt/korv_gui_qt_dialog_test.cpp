@@ -1,0 +1,238 @@
+#include "korv_gui_qt.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QAction>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "korv_gui.h"
+#include "korv_test_files.h"
+
+namespace korv::gui {
+namespace {
+
+struct GuiQtDialogs : ::testing::Test {
+  test::Scratch_Dir dir{"gui_qt_dialogs"};
+  void SetUp() override {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    init_gui(qt_backend());
+  }
+  void TearDown() override {
+    finish_gui();
+    resource_use(ResourceSet{});
+  }
+  void load(const std::string& text) {
+    ResourceSet set;
+    std::string error;
+    const std::string path = (dir.path / "prog.rc").string();
+    std::ofstream(path) << text;
+    ASSERT_TRUE(resource_load(path, set, error)) << error;
+  }
+};
+
+// Runs act once the event loop turns (the layer is then waiting).
+void soon(std::function<void()> act) { QTimer::singleShot(50, act); }
+
+template <class T>
+T* widget_of() {
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* t = qobject_cast<T*>(w); t && t->isVisible()) return t;
+  return nullptr;
+}
+
+TEST_F(GuiQtDialogs, ClientAreaDialogShowsItsPictureBesideTheStatusBar) {
+  // A logo of our own: red with a blue square in its lower right quarter.
+  QImage logo(64, 64, QImage::Format_RGB32);
+  logo.fill(QColor(255, 0, 0));
+  {
+    QPainter p(&logo);
+    p.fillRect(32, 32, 32, 32, QColor(0, 0, 255));
+  }
+  ASSERT_TRUE(logo.save(QString::fromStdString((dir.path / "logo.png").string()), "PNG"));
+  ASSERT_NO_FATAL_FAILURE(load("bitmap 201 \"logo.png\"\n"
+                               "dialog 181 \"Files\"\n"
+                               "  size 220 70\n"
+                               "  picture 1001 image 201 at 4 4 40 40\n"
+                               "  label 1002 \"Control file:\" at 60 8 60 10\n"
+                               "  edit 1003 at 120 6 90 12\n"
+                               "end\n"
+                               "strings\n  40001 \"Open a control file\"\nend\n"
+                               "menu 30001\n  popup \"&File\"\n    item 40001 \"&Open...\" \"Ctrl+O\"\n  end\nend\n"));
+  open_main_window({"Editor", 40, 40, 640, 360, 0});
+  set_status_parts(0, {30, 20, 20, 15, -1});
+  set_status_text(0, 1, "Ready");
+  ASSERT_NE(resource_menu(30001), nullptr);
+  set_menu(0, *resource_menu(30001));
+  ASSERT_TRUE(menu_help_part(0, 2));
+  ASSERT_TRUE(dialog_load(181));
+  ASSERT_TRUE(dialog_put_string(1003, "lamno3.pcr"));
+  EXPECT_EQ(dialog_show(ShowMode::ClientArea), 0);
+  pause_serving(300);
+  const std::string shot = (dir.path / "dialog181.png").string();
+  ASSERT_TRUE(gui_backend().snapshot(0, shot));
+  if (const char* keep = std::getenv("KORV_KEEP_SNAPSHOTS"))  // to look at it
+    std::filesystem::copy_file(shot, std::filesystem::path(keep) / "dialog181.png",
+                               std::filesystem::copy_options::overwrite_existing);
+  QImage im(QString::fromStdString(shot));
+  ASSERT_FALSE(im.isNull());
+  // The picture is scaled into 40 x 40 dialog units (square here, as the
+  // logo): both its colours show, red above blue.
+  int red = 0, blue = 0, red_y = 0, blue_y = 0;
+  for (int y = 0; y < im.height(); ++y)
+    for (int x = 0; x < im.width(); ++x) {
+      const QColor c = im.pixelColor(x, y);
+      if (c.red() > 200 && c.green() < 50 && c.blue() < 50) {
+        ++red;
+        red_y += y;
+      }
+      if (c.blue() > 200 && c.green() < 50 && c.red() < 50) {
+        ++blue;
+        blue_y += y;
+      }
+    }
+  EXPECT_GT(red, 400);
+  EXPECT_GT(blue, 100);
+  if (red > 0 && blue > 0) {
+    EXPECT_LT(red_y / red, blue_y / blue);
+  }
+  QStatusBar* bar = widget_of<QStatusBar>();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->isVisible());
+  // Highlighting the menu item shows its string-table line in part 2.
+  QAction* open = nullptr;
+  for (QAction* a : bar->window()->findChildren<QAction*>())
+    if (a->text().startsWith("&Open")) open = a;
+  ASSERT_NE(open, nullptr);
+  open->hover();
+  bool help = false;
+  for (QLabel* l : bar->findChildren<QLabel*>()) help = help || l->text() == "Open a control file";
+  EXPECT_TRUE(help);
+}
+
+TEST_F(GuiQtDialogs, GridCellsAndRealFieldsTakeTheUsersInput) {
+  ASSERT_NO_FATAL_FAILURE(load("dialog 190\n  real 1 \"Value\" format \"(f8.4)\"\n  check 2 \"Ref\"\nend\n"
+                               "dialog 310 \"Codes\"\n  real 1013 \"Lambda:\" format \"(f8.3)\"\n"
+                               "  grid 1100 template 190 rows 2\n  button 1 \"OK\"\nend\n"));
+  open_main_window({"Main", 40, 40, 400, 300, 0});
+  enable_message(MessageKind::FieldChanged, true);
+  ASSERT_TRUE(dialog_load(310));
+  ASSERT_TRUE(grid_put_cell_real(1100, 1, 1, 0.5));
+  ASSERT_TRUE(grid_put_cell_real(1100, 1, 2, 0.25));
+  ASSERT_TRUE(grid_row_state(1100, 2, field_read_only));
+  soon([] {
+    if (QTableWidget* t = widget_of<QTableWidget>()) {
+      EXPECT_EQ(t->item(0, 0)->text(), "0.5000");
+      t->item(0, 1)->setCheckState(Qt::Checked);  // the user ticks row 1
+      t->item(1, 1)->setCheckState(Qt::Checked);  // row 2 is read-only: undone
+      EXPECT_EQ(t->item(1, 1)->checkState(), Qt::Unchecked);
+      for (QLineEdit* e : t->window()->findChildren<QLineEdit*>()) e->setText("12x");
+    } else {
+      ADD_FAILURE() << "no grid shown";
+    }
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* b = qobject_cast<QPushButton*>(w); b && b->text() == "OK") b->click();
+  });
+  EXPECT_EQ(dialog_show(), 1);
+  int on = -1;
+  ASSERT_TRUE(grid_get_cell_check(1100, 2, 1, on));
+  EXPECT_EQ(on, 1);
+  ASSERT_TRUE(grid_get_cell_check(1100, 2, 2, on));
+  EXPECT_EQ(on, 0);
+  double lambda = 1.0;
+  EXPECT_FALSE(dialog_get_real(1013, lambda));
+  EXPECT_EQ(info_error(), error_not_a_number);
+  // The tick moved the focus into cell (2, 1) of the grid.
+  bool entered = false;
+  Message m;
+  while (poll_message(m))
+    if (m.kind == MessageKind::FieldChanged && m.value2 == 1100 && m.entered_column == 2 && m.entered_row == 1)
+      entered = true;
+  EXPECT_TRUE(entered);
+}
+
+
+TEST_F(GuiQtDialogs, FlowedDialogOfEveryKindKeepsItsControlsInsideTheFrame) {
+  ASSERT_NO_FATAL_FAILURE(load("dialog 321 \"General\"\n  edit 2001 \"Title:\" value \"LaMnO3\"\nend\n"
+                               "dialog 322 \"Phases\"\n  integer 2101 \"Phases:\" range 1 9\nend\n"
+                               "dialog 320 \"Options\"\n"
+                               "  group 10 \"Job\"\n"
+                               "  real 11 \"Wavelength:\" format \"(f8.4)\" in 10\n"
+                               "  radio 12 \"Radiation\" items \"X-ray\" \"Neutron\" in 10\n"
+                               "  combo 13 \"Shape:\" items \"Gauss\" \"Pseudo-Voigt\"\n"
+                               "  list 14 \"Files:\" items \"a.dat\" \"b.dat\"\n"
+                               "  check 15 \"Save the profile file\" checked\n"
+                               "  text 16 \"Notes:\" value \"first line\\nsecond line\" read-only\n"
+                               "  trackbar 17 \"Zoom:\" range 0 50 value 20\n"
+                               "  progress 18 \"Done:\" value 60\n"
+                               "  tree 19\n"
+                               "  tab 20 pages 321 322\n"
+                               "  row\n  button 1 \"OK\"\n  button 2 \"Cancel\"\n  button 9 \"Help\"\nend\n"));
+  open_main_window({"Main", 40, 40, 400, 300, 0});
+  ASSERT_TRUE(dialog_load(320));
+  ASSERT_TRUE(tree_add(19, 1, 0, "Phase 1"));
+  ASSERT_TRUE(tree_add(19, 2, 1, "Atoms"));
+  ASSERT_EQ(dialog_show(ShowMode::Modeless, 60, 60), 0);
+  pause_serving(300);
+  int window = -1;
+  for (int id : window_ids())
+    if (const WindowRecord* w = find_window(id); w->kind == WindowKind::Dialog && w->dialog.id == 320) window = id;
+  ASSERT_GE(window, 0);
+  QWidget* frame = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->windowTitle() == "Options") frame = w;
+  ASSERT_NE(frame, nullptr);
+  const QRect inside = frame->rect();
+  int checked = 0;
+  for (QWidget* c : frame->findChildren<QWidget*>()) {
+    if (!c->isVisibleTo(frame) || c->window() != frame) continue;
+    const QRect r(c->mapTo(frame, QPoint(0, 0)), c->size());
+    EXPECT_TRUE(inside.contains(r)) << c->metaObject()->className() << " " << r.x() << "," << r.y() << " "
+                                    << r.width() << "x" << r.height();
+    ++checked;
+  }
+  EXPECT_GT(checked, 20);
+  const std::string shot = (dir.path / "dialog320.png").string();
+  ASSERT_TRUE(gui_backend().snapshot(window, shot));
+  if (const char* keep = std::getenv("KORV_KEEP_SNAPSHOTS"))
+    std::filesystem::copy_file(shot, std::filesystem::path(keep) / "dialog320.png",
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
+TEST_F(GuiQtDialogs, WindowUnderADialogLoopThatDropsExposesIsNotLeftBlank) {
+  ASSERT_NO_FATAL_FAILURE(load("dialog 131 \"Codes\"\n  edit 11 \"Name:\"\n  button 1 \"OK\"\nend\n"));
+  open_main_window({"Main", 40, 40, 320, 200, 0});
+  pause_serving(100);
+  ASSERT_TRUE(draw_select_window(0));
+  ASSERT_TRUE(draw_clear(rgb_colour(0, 160, 0)));
+  ASSERT_TRUE(dialog_load(131));
+  soon([] {
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* b = qobject_cast<QPushButton*>(w); b && b->text() == "OK") b->click();
+  });
+  EXPECT_EQ(dialog_show(ShowMode::Modal, 60, 60), 1);  // its loop takes no expose of the main window
+  dialog_unload();
+  clear_messages();  // nor does the program's: the expose messages are dropped
+  pause_serving(100);
+  const std::string shot = (dir.path / "main.png").string();
+  ASSERT_TRUE(gui_backend().snapshot(0, shot));
+  QImage im(QString::fromStdString(shot));
+  ASSERT_FALSE(im.isNull());
+  const QColor c = im.pixelColor(im.width() / 2, im.height() / 2);
+  EXPECT_EQ(c.green(), 160);
+  EXPECT_EQ(c.red(), 0);
+}
+
+}  // namespace
+}  // namespace korv::gui
