@@ -31,6 +31,7 @@ int bisect(const korv::Array2<float>& x, int col, int n, float v) {
 }
 
 constexpr float Deg = 0.017453292f;
+constexpr float Min_Free_Intensity_Ratio = 0.01f;
 
 }  // namespace
 
@@ -167,7 +168,9 @@ void Phase_R_Factors(bool listing, int cycle, const Phase_R_Hooks& hooks, Job_Mo
               }
             }
           }
-          if (!copied) ra.FF(r, n) *= ratio;
+          // a reflection under the background keeps a small part of its
+          // intensity: at zero it would never take its share again
+          if (!copied) ra.FF(r, n) *= std::max(ratio, Min_Free_Intensity_Ratio);
         }
       }
       float rb = 0, rf = 0;

@@ -16,6 +16,7 @@
 #include "refine_final_output.h"
 #include "refine_job_model.h"
 #include "refine_lsq_background.h"
+#include "refine_lsq_phase_r_factors.h"
 #include "refine_magnetic_kernel.h"
 #include "refine_particle_form_factor.h"
 #include "refine_lsq_restraints.h"
@@ -352,6 +353,21 @@ void Cycle_Integrated_R_Factors(int plot) {
   }
 }
 
+void Cycle_Phase_R_Factors(bool listing, int cycle) {
+  bool powder = false;
+  for (int t = 1; t <= Job.Patterns.size(); ++t) powder = powder || powder_pattern_in_use(t);
+  if (powder) {
+    // the apportioned intensities of a profile-matching phase become its
+    // intensities of the next cycle
+    Phase_R_Hooks h;
+    h.profile_value = [](int n, int r, float x, float X) { return Reflection_Profile_At(n, r, x, X); };
+    h.background = [](int n, int i) { return Point_Background_Value(i, n); };
+    h.integrated = [](int, int, int) {};  // Cycle_Integrated_R_Factors lists them
+    Phase_R_Factors(listing, cycle, h);
+  }
+  Cycle_Integrated_R_Factors(1);
+}
+
 std::function<void(int& current_cycle)> Refinement_Cycle_Poll;
 
 LSQ_Hooks Refinement_LSQ_Hooks() {
@@ -383,7 +399,7 @@ LSQ_Hooks Refinement_LSQ_Hooks() {
     // the magnetic slots move and are listed by the results step itself;
     // the integrated patterns' agreement factors close the cycle's results
     Shift_Results_Hooks results;
-    results.phase_r_factors = [](bool, int) { Cycle_Integrated_R_Factors(1); };
+    results.phase_r_factors = Cycle_Phase_R_Factors;
     Apply_Shifts_And_List_Results(cycle, status, {}, results);
     // the viewer files follow the structure cycle by cycle
     if (status == 0 && Job.Patterns.size() >= 1 && Job.Patterns(1).Ls2 == 5) Write_Cycle_Viewer_Files();

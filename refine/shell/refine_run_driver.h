@@ -59,6 +59,10 @@ Run_Job_Values Job_Values_Stub();
 // Every stage a stub.
 Run_Stages Stub_Run_Stages();
 
+// What a shipped program installs where a hook has no routine of its own: the
+// run stops with " => Hook not connected in this program: " and the name.
+[[noreturn]] void Unconnected_Hook(std::string_view name);
+
 // Runs done in the current sequential series (0 after Run_From_Menu).
 extern int Run_Count;
 // True once Run_From_Menu has returned: the next plot refresh starts anew.

@@ -1,0 +1,158 @@
+// The console program on the measured fluorapatite pattern (testdata/fap.xra)
+// with the mode switches that reach other parts of the program: every run
+// ends without an unconnected hook and shows one result that only the
+// connected mode gives.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "korv_test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string fixture(const std::string& name) { return std::string(KORV_TEST_DATA_DIR) + "/" + name; }
+
+// Runs pv2k job job in a fresh directory named after the test, with
+// job.pcr, job.dat and any further files; returns the exit status.
+int run_modes_pv2k(const std::string& dir, const std::string& pcr,
+                   const std::vector<std::pair<std::string, std::string>>& more = {}) {
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  korv::test::write_file(dir + "/job.pcr", pcr);
+  korv::test::write_file(dir + "/job.dat", korv::test::read_file(fixture("fap.xra")));
+  for (const auto& [name, text] : more) korv::test::write_file(dir + "/" + name, text);
+  const std::string cmd = "cd \"" + dir + "\" && \"" + std::string(PV2K_EXE) + "\" job job < /dev/null > screen.txt 2>&1";
+  const int rc = std::system(cmd.c_str());
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const auto at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// The fluorapatite job: Jbt of the phase and, for profile matching, the
+// scale fixed (its intensities are free instead).
+std::string fap_job(int jbt) {
+  std::string pcr = korv::test::read_file(fixture("fap_first.pcr"));
+  if (jbt == 0) return pcr;
+  pcr = replaced(pcr, "   7   0   0 0.0 0.0 1.0   0   0", "   7   0   0 0.0 0.0 1.0   " + std::to_string(jbt) + "   0");
+  pcr = replaced(pcr, "      10    !Number of refined parameters", "       9    !Number of refined parameters");
+  return replaced(pcr, "    11.00000     0.000", "     0.00000     0.000");
+}
+
+// Chi2 of the last cycle in the summary.
+double last_chi2(const std::string& sum) {
+  double chi2 = -1.0;
+  std::istringstream in(sum);
+  for (std::string l; std::getline(in, l);) {
+    const auto at = l.find("Chi2:");
+    if (l.find("L.S. refinement") != std::string::npos && at != std::string::npos) chi2 = std::stod(l.substr(at + 5));
+  }
+  return chi2;
+}
+
+int count_of(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+struct Listed_Reflection {
+  int h = 0, k = 0, l = 0;
+  double tth = 0, hw = 0, hwg = 0, hwl = 0, d = 0;
+};
+
+// The rows of the listing's reflection table (No. Code H K L Mult Hw 2theta
+// Icalc Iobs Sigma HwG HwL ETA d-hkl CORR).
+std::vector<Listed_Reflection> reflection_rows(const std::string& out) {
+  std::vector<Listed_Reflection> rows;
+  std::istringstream in(out);
+  for (std::string l; std::getline(in, l);) {
+    std::istringstream f(l);
+    std::vector<double> v;
+    for (double x; f >> x;) v.push_back(x);
+    if (v.size() != 16 || !f.eof()) continue;
+    Listed_Reflection r;
+    r.h = static_cast<int>(v[2]);
+    r.k = static_cast<int>(v[3]);
+    r.l = static_cast<int>(v[4]);
+    r.hw = v[6];
+    r.tth = v[7];
+    r.hwg = v[11];
+    r.hwl = v[12];
+    r.d = v[14];
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+void expect_connected(const std::string& dir) {
+  const std::string screen = korv::test::read_file(dir + "/screen.txt");
+  EXPECT_EQ(screen.find("Hook not connected"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" => END"), std::string::npos) << screen;
+}
+
+// Profile matching with the scale fixed: the intensities apportioned after
+// each cycle carry the fit, so it comes near the Rietveld fit of the same
+// start; with its intensities left at their first value (1/scale for every
+// reflection) chi2 stays above 50.
+TEST(Pv2kModes, ProfileMatchingFitsByItsApportionedIntensities) {
+  ASSERT_EQ(run_modes_pv2k("Rietveld", fap_job(0)), 0);
+  expect_connected("Rietveld");
+  const double rietveld = last_chi2(korv::test::read_file("Rietveld/job.sum"));
+  ASSERT_GT(rietveld, 0.0);
+  ASSERT_EQ(run_modes_pv2k("ProfileMatching", fap_job(2)), 0);
+  expect_connected("ProfileMatching");
+  const double matching = last_chi2(korv::test::read_file("ProfileMatching/job.sum"));
+  ASSERT_GT(matching, 0.0);
+  EXPECT_LT(matching, 2.5 * rietveld) << "Rietveld chi2 " << rietveld;
+  // the Bragg R-factor of the phase after every cycle
+  const std::string screen = korv::test::read_file("ProfileMatching/screen.txt");
+  const int cycles = count_of(screen, "Writing results for cycle");
+  EXPECT_GE(cycles, 2);
+  EXPECT_EQ(count_of(screen, "=>    Bragg R-factor:"), cycles);
+}
+
+// Res 1: the instrumental Gaussian width of every reflection is the file's
+// U tan^2 + V tan + W (the control file's own widths are 0): computed here
+// from the coefficients, which come from the instrument file of the data.
+TEST(Pv2kModes, ResolutionFileGivesTheWidths) {
+  std::string pcr = fap_job(0);
+  const std::string flags = "   0   7   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   1   1\n";
+  pcr = replaced(pcr, flags, "   0   7   1   0   0   0   0   0   0   0   0   1   0   0   0   0   0   1   1\nfap.irf\n");
+  pcr = replaced(pcr, "      10    !Number of refined parameters", "       8    !Number of refined parameters");
+  pcr = replaced(pcr,
+                 "   0.012000  -0.008000   0.004500   0.000000   0.035000   0.000000   0.000000    0\n"
+                 "      0.000      0.000     71.000      0.000     81.000      0.000      0.000",
+                 "   0.000000   0.000000   0.000000   0.000000   0.000000   0.000000   0.000000    0\n"
+                 "      0.000      0.000      0.000      0.000      0.000      0.000      0.000");
+  ASSERT_EQ(run_modes_pv2k("Resolution", pcr, {{"fap.irf", korv::test::read_file(fixture("fap_res1.irf"))}}), 0);
+  expect_connected("Resolution");
+  const std::string out = korv::test::read_file("Resolution/job.out");
+  EXPECT_NE(out.find(" => Title of data: Fluorapatite laboratory diffractometer"), std::string::npos);
+  const std::vector<Listed_Reflection> rows = reflection_rows(out);
+  ASSERT_GT(rows.size(), 100u);
+  const double k = 8.0 * std::log(2.0) * 1.0e-4;  // centidegrees^2 to FWHM^2 in degrees^2
+  const double U = k * 2.0, V = k * -2.0, W = k * 5.0;
+  for (const Listed_Reflection& r : rows) {
+    // at the Bragg angle of K-alpha1 (the listed 2theta carries the zero shift)
+    const double t = std::tan(std::asin(1.5405 / (2.0 * r.d)));
+    const double hg = std::sqrt(U * t * t + V * t + W);
+    EXPECT_NEAR(r.hwg, hg, 2.0e-6 + 5.0e-4 * hg) << r.h << " " << r.k << " " << r.l << " at " << r.tth;
+    EXPECT_NEAR(r.hwl, 0.0, 1.0e-6);
+  }
+}
+
+}  // namespace
