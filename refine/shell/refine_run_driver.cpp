@@ -16,6 +16,7 @@ std::vector<std::string> Stage_Stub_Calls;
 int Run_Count = 0;
 bool New_Run = false;
 int No_Final_Output = 0;
+int Abnormal_Run_Ends = 0;
 std::string Start_Text = korv::blank_text(80);
 std::string End_Text = korv::blank_text(80);
 
@@ -148,6 +149,7 @@ void Run_Refinement(int mode, std::optional<int> reader_flag, const Run_Stages& 
   } else {
     stages.LSQ_Cycles(No_Final_Output, job.NCY);
   }
+  if (No_Final_Output != 0) ++Abnormal_Run_Ends;
   if (No_Final_Output == 0) stages.Final_Output(max_phases);
   job = stages.Job_Values();
   if (!trimmed(job.Extinction_Warning).empty()) Show_Message(job.Extinction_Warning);
@@ -173,6 +175,7 @@ int Run_From_Menu(const Run_Stages& stages) {
     if (Plot_Bitmap != 0) gui::bitmap_destroy(Plot_Bitmap);
     Plot_Bitmap = 0;
   }
+  Abnormal_Run_Ends = 0;
   int status = 0;
   try {
     if (Sequential_Mode == 1) {
@@ -195,6 +198,7 @@ int Run_From_Menu(const Run_Stages& stages) {
   } catch (const Run_Abort& abort) {
     status = abort.status;
   }
+  if (status == 0 && Abnormal_Run_Ends > 0) status = 1;
   New_Run = true;
   return status;
 }

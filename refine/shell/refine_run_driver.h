@@ -70,6 +70,9 @@ extern bool New_Run;
 // 1 when the cycles stopped on a singular matrix or an unrecoverable
 // divergence: the final output is skipped.
 extern int No_Final_Output;
+// Runs that ended abnormally (the cycles stopped, no final output) since the
+// program or the menu's run started: the exit status is then 1.
+extern int Abnormal_Run_Ends;
 // " => START Date:dd/mm/yyyy  Time => hh:mm:ss.sss" and the END text.
 extern std::string Start_Text;  // 80 characters
 extern std::string End_Text;    // 80 characters
