@@ -155,4 +155,23 @@ TEST(Pv2kModes, ResolutionFileGivesTheWidths) {
   }
 }
 
+// The pattern file cut to half its records: the run stops naming the file,
+// and the program's status is a failure.
+TEST(Pv2kModes, DataFileCutShortStops) {
+  const std::vector<std::string> lines = korv::test::split_lines(korv::test::read_file(fixture("fap.xra")));
+  ASSERT_GT(lines.size(), 100u);
+  std::string cut;
+  for (size_t i = 0; i < lines.size() / 2; ++i) cut += lines[i] + "\n";
+  fs::remove_all("CutShort");
+  ASSERT_EQ(run_modes_pv2k("CutShort", fap_job(0)), 0);  // the whole file first
+  korv::test::write_file("CutShort/job.dat", cut);
+  const std::string cmd = "cd CutShort && \"" + std::string(PV2K_EXE) + "\" job job < /dev/null > screen.txt 2>&1";
+  const int rc = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(rc));
+  EXPECT_NE(WEXITSTATUS(rc), 0);
+  const std::string screen = korv::test::read_file("CutShort/screen.txt");
+  EXPECT_NE(screen.find("points it promises"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Data file: job.dat"), std::string::npos) << screen;
+}
+
 }  // namespace
