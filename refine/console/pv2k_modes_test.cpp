@@ -174,4 +174,42 @@ TEST(Pv2kModes, DataFileCutShortStops) {
   EXPECT_NE(screen.find("Data file: job.dat"), std::string::npos) << screen;
 }
 
+// Final Bragg R-factor of the phase in the summary.
+double bragg_r(const std::string& sum) {
+  const auto at = sum.rfind(" => Bragg R-factor:");
+  return at == std::string::npos ? -1.0 : std::stod(sum.substr(at + 19, 10));
+}
+
+// Started from half its widths (U, V, W a quarter, Y a half of the first
+// stage's), the fit widens its peaks: without ordering the contributing
+// reflections every cycle (Ias 0) the pattern is ordered again when a width
+// has grown, so that no peak stays cut at its starting window and Ias 0
+// ends where Ias 1 does (with the windows of cycle 1 kept, R_Bragg is 19.9
+// against 16.2).
+TEST(Pv2kModes, GrowingWidthsGetNewWindowsWithoutOrderingEveryCycle) {
+  std::string pcr = fap_job(0);
+  pcr = replaced(pcr, "      10    !Number of refined parameters", "      12    !Number of refined parameters");
+  pcr = replaced(pcr,
+                 "   0.012000  -0.008000   0.004500   0.000000   0.035000   0.000000   0.000000    0\n"
+                 "      0.000      0.000     71.000      0.000     81.000      0.000      0.000",
+                 "   0.003000  -0.002000   0.000766   0.000000   0.022000   0.000000   0.000000    0\n"
+                 "    111.000    121.000     71.000      0.000     81.000      0.000      0.000");
+  const std::string flags = "   0   7   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   1   1\n";
+  ASSERT_EQ(run_modes_pv2k("HalfWidthsIas0", pcr), 0);
+  ASSERT_EQ(run_modes_pv2k("HalfWidthsIas1", replaced(pcr, flags, "   0   7   1   0   0   0   0   0   0   0   1   0   0   0   0   0   0   1   1\n")), 0);
+  const double r0 = bragg_r(korv::test::read_file("HalfWidthsIas0/job.sum"));
+  const double r1 = bragg_r(korv::test::read_file("HalfWidthsIas1/job.sum"));
+  ASSERT_GT(r1, 0.0);
+  EXPECT_NEAR(r0, r1, 0.2);
+  const double c0 = last_chi2(korv::test::read_file("HalfWidthsIas0/job.sum"));
+  const double c1 = last_chi2(korv::test::read_file("HalfWidthsIas1/job.sum"));
+  EXPECT_NEAR(c0, c1, 0.05 * c1);
+  // ordered at cycle 1 and again when the widths had grown, not every cycle
+  const std::string screen = korv::test::read_file("HalfWidthsIas0/screen.txt");
+  const int orderings = count_of(screen, "Ordering reflections contributing to each point");
+  EXPECT_GE(orderings, 2);
+  EXPECT_LT(orderings, count_of(korv::test::read_file("HalfWidthsIas1/screen.txt"),
+                                "Ordering reflections contributing to each point"));
+}
+
 }  // namespace

@@ -45,7 +45,14 @@ namespace {
 struct Fit_Columns {
   korv::Array1<float> x, yobs, ybragg, var, bg;
   korv::Array1<int> code;
+  korv::Array1<float> ordered_width;  // width of each reflection at the last ordering
+  bool ordered = false;
 };
+
+// A reflection whose width grew by more than this fraction since the
+// contributing reflections were ordered is cut by its old window: the
+// pattern is ordered again.
+constexpr float Reorder_Width_Growth = 0.05f;
 std::vector<Fit_Columns> columns;  // index pattern - 1
 
 bool powder_pattern_in_use(int p) {
@@ -73,15 +80,39 @@ bool single_crystal_pattern_in_use(int p) {
   return false;
 }
 
-void reflections_of(int t, int& g, int& l) {
+int reflection_count(int t) {
   const Refine_Pattern_Type& pat = Job.Patterns(t);
   int nref = 0;
   for (int p = 1; p <= Job.Options.Nph; ++p) nref += pat.Phase(p).Phase_Ref_Count;
+  return nref;
+}
+
+void reflections_of(int t, int& g, int& l) {
+  const Refine_Pattern_Type& pat = Job.Patterns(t);
+  const int nref = reflection_count(t);
   for (int u = 1; u <= nref; ++u) {
     if (pat.Uni == 1) Reflection_Profile_TOF(u, t, g, l);
     else if (pat.Uni == 2) Reflection_Profile_Energy(u, t, g, l);
     else Reflection_Profile_CW(u, t, g, l);
   }
+}
+
+void record_ordered_widths(int t) {
+  if (t > static_cast<int>(columns.size())) return;
+  Fit_Columns& c = columns[static_cast<size_t>(t - 1)];
+  const int nref = std::min(reflection_count(t), c.ordered_width.size());
+  for (int u = 1; u <= nref; ++u) c.ordered_width(u) = Run_Arrays.REFS(u, 1, t);
+  c.ordered = true;
+}
+
+bool widths_grown(int t) {
+  if (t > static_cast<int>(columns.size())) return false;
+  const Fit_Columns& c = columns[static_cast<size_t>(t - 1)];
+  if (!c.ordered) return true;
+  const int nref = std::min(reflection_count(t), c.ordered_width.size());
+  for (int u = 1; u <= nref; ++u)
+    if (Run_Arrays.REFS(u, 1, t) > (1.0f + Reorder_Width_Growth) * c.ordered_width(u)) return true;
+  return false;
 }
 
 void points_of(int t, int& g, int& l) {
@@ -165,6 +196,8 @@ void Prepare_Refinement_Cycles() {
     Fit_Columns& c = columns[static_cast<size_t>(p - 1)];
     c.x = c.yobs = c.ybragg = c.var = c.bg = korv::Array1<float>(n, 0.0f);
     c.code = korv::Array1<int>(n, 0);
+    c.ordered_width = korv::Array1<float>(std::max(reflection_count(p), 1), 0.0f);
+    c.ordered = false;
   }
   Profile_Cycle.Normal_Equations = true;
   Profile_Cycle.Jacobian = nullptr;
@@ -215,10 +248,13 @@ void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equa
     Refine_Pattern_Type& pat = Job.Patterns(t);
     Show_Message_Int(" Calculation for pattern:", t, 0.0f, 1);
     int g = 0, l = 0;
-    if (order) {
-      // positions and widths first: the ranges are built from them
-      reflections_of(t, g, l);
+    // positions and widths first: the ranges are built from them.  Without
+    // ordering every cycle (Ias 0) the pattern is ordered again when a
+    // width has grown beyond its window.
+    reflections_of(t, g, l);
+    if (order || widths_grown(t)) {
       Order_Contributing_Reflections(t, pat.NPTS);
+      record_ordered_widths(t);
     }
     points_of(t, g, l);
     if (g == -1)
