@@ -212,4 +212,19 @@ TEST(Pv2kModes, GrowingWidthsGetNewWindowsWithoutOrderingEveryCycle) {
                                 "Ordering reflections contributing to each point"));
 }
 
+// A Gaussian width whose square is negative everywhere (U = V = 0, W < 0)
+// is held at 1e-10 and the run goes on; its summary says the widths are not
+// physical and names the refined width parameter that sat at the clamp.
+TEST(Pv2kModes, ClampedWidthIsReportedInTheSummary) {
+  const std::string pcr = replaced(fap_job(0), "   0.012000  -0.008000   0.004500   0.000000   0.035000",
+                                   "   0.000000   0.000000  -0.010000   0.000000   0.035000");
+  ASSERT_EQ(run_modes_pv2k("ClampedWidth", pcr), 0);
+  const std::string sum = korv::test::read_file("ClampedWidth/job.sum");
+  EXPECT_NE(sum.find(" => W A R N I N G: Gaussian FWHM < 0 in pattern 1 (held at 1e-10): the widths are not physical"),
+            std::string::npos)
+      << sum;
+  EXPECT_NE(sum.find(" =>   width parameters at the clamp: W-Cagl_ph1_pat1"), std::string::npos) << sum;
+  EXPECT_EQ(sum.find("Lorentzian FWHM < 0"), std::string::npos);
+}
+
 }  // namespace

@@ -55,6 +55,55 @@ struct Fit_Columns {
 constexpr float Reorder_Width_Growth = 0.05f;
 std::vector<Fit_Columns> columns;  // index pattern - 1
 
+// Per pattern (index pattern - 1): 1 when the last pass clamped a negative
+// Gaussian width, 2 a negative Lorentzian one, 3 both.
+std::vector<int> clamped_widths;
+
+// The refined parameters of the width terms of the phases in pattern t
+// (Gaussian: U, V, W and the Gaussian size; Lorentzian: X, Y), by name.
+std::string width_parameters(int t, bool gaussian) {
+  static constexpr int g_slots[] = {Slot_U, Slot_V, Slot_W, Slot_GauSiz};
+  static constexpr int l_slots[] = {Slot_X, Slot_Y};
+  std::string names;
+  const Refine_Pattern_Type& pat = Job.Patterns(t);
+  for (int ph = 1; ph <= Job.Options.Nph && ph <= pat.Phase.size(); ++ph) {
+    const Pattern_Phase_Type& pp = pat.Phase(ph);
+    if (pp.Contribution == 0) continue;
+    auto add = [&](int slot) {
+      const int k = pp.Params.Numbers(slot);
+      if (k < 1 || k > Run_Arrays.Param.NAMPAR.size()) return;
+      names += " " + std::string(korv::trimmed(Run_Arrays.Param.NAMPAR(k).view()));
+    };
+    if (gaussian)
+      for (int sl : g_slots) add(sl);
+    else
+      for (int sl : l_slots) add(sl);
+  }
+  return names.empty() ? " (none refined)" : names;
+}
+
+// The warning of the final summary for a pattern whose widths the last pass
+// clamped: to the listing, the summary and the screen.
+void report_clamped_widths() {
+  for (int t = 1; t <= static_cast<int>(clamped_widths.size()); ++t) {
+    const int c = clamped_widths[static_cast<size_t>(t - 1)];
+    for (const bool gaussian : {true, false}) {
+      if (!(c & (gaussian ? 1 : 2))) continue;
+      const std::string head = std::string(" => W A R N I N G: ") + (gaussian ? "Gaussian" : "Lorentzian") +
+                               " FWHM < 0 in pattern " + std::to_string(t) +
+                               " (held at 1e-10): the widths are not physical";
+      const std::string at = " =>   width parameters at the clamp:" + width_parameters(t, gaussian);
+      for (int unit : {7, 8}) {
+        if (!korv::io::unit_connected(unit)) continue;
+        korv::io::write_line(unit, head);
+        korv::io::write_line(unit, at);
+      }
+      Show_Message(head);
+      Show_Message(at);
+    }
+  }
+}
+
 bool powder_pattern_in_use(int p) {
   const Refine_Pattern_Type& pat = Job.Patterns(p);
   if (pat.Pattern_Flag != 1 || Integrated_Pattern(Job, p)) return false;
@@ -182,6 +231,7 @@ void Prepare_Refinement_Cycles() {
   Prepare_Kernel_Phases();
   const int npatt = Job.Patterns.size();
   columns.assign(static_cast<size_t>(std::max(npatt, 0)), Fit_Columns{});
+  clamped_widths.assign(static_cast<size_t>(std::max(npatt, 0)), 0);
   Clear_Pattern_Fit_Statistics();
   for (int p = 1; p <= npatt; ++p) {
     Refine_Pattern_Type& pat = Job.Patterns(p);
@@ -262,6 +312,8 @@ void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equa
     if (l == -1)
       Show_Message_Int(" W A R N I N G: negative LORENTZIAN FWHM somewhere in pattern:", t, 0.0f, 1);
     if (g == -1 || l == -1) Show_Message(" The program continue ... but check FWHM parameters next run!");
+    if (t <= static_cast<int>(clamped_widths.size()))
+      clamped_widths[static_cast<size_t>(t - 1)] = (g == -1 ? 1 : 0) + (l == -1 ? 2 : 0);
     s.in_use = true;
     s.S = Profile_Cycle.Chi2_Sum;
     s.N = Profile_Cycle.Points_With_Reflections;
@@ -466,6 +518,7 @@ void Refinement_LSQ_Cycles(int& no_final_output, int ncy) {
       st.Chi2_Sum = chi2_sum;
     }
   }
+  report_clamped_widths();
   Final_Run_Values.First_Chi2 = st.Chi2_First < 1.0e37f ? st.Chi2_First : 0.0f;
   Final_Run_Values.Final_Chi2 = st.Chi2_Cycle;
   Final_Run_Values.NP = Run_Arrays.Param.N_Refined;
