@@ -178,10 +178,8 @@ struct Two_Pattern_Job {
   ~Two_Pattern_Job() { leave_scratch(home); }
 };
 
-void BM_FullCycleXrayNeutron(benchmark::State& state) {
-  Two_Pattern_Job job;
-  if (!job.ok) state.SkipWithError("two-pattern job not read");
-  job.set_up();
+// One cycle of the run's own driver per iteration, on the job set up.
+void time_full_cycles(benchmark::State& state) {
   refine::Prepare_Refinement_Cycles();
   refine::LSQ_Options o = refine::Refinement_LSQ_Options();
   o.NCY = 1;
@@ -191,6 +189,13 @@ void BM_FullCycleXrayNeutron(benchmark::State& state) {
     int abnormal = 0;
     benchmark::DoNotOptimize(refine::LSQ_Cycles(abnormal, o, hooks, st));
   }
+}
+
+void BM_FullCycleXrayNeutron(benchmark::State& state) {
+  Two_Pattern_Job job;
+  if (!job.ok) state.SkipWithError("two-pattern job not read");
+  job.set_up();
+  time_full_cycles(state);
   int nref = 0;
   for (int p = 1; p <= 2; ++p)
     for (int j = 1; j <= 2; ++j) nref += refine::Job.Patterns(p).Phase(j).Phase_Ref_Count;
@@ -235,15 +240,7 @@ void BM_FluorapatiteFullCycle(benchmark::State& state) {
   Fluorapatite_Job job(jbt);
   if (!job.ok) state.SkipWithError("fluorapatite job not read");
   job.set_up();
-  refine::Prepare_Refinement_Cycles();
-  refine::LSQ_Options o = refine::Refinement_LSQ_Options();
-  o.NCY = 1;
-  const refine::LSQ_Hooks hooks = refine::Refinement_LSQ_Hooks();
-  for (auto _ : state) {
-    refine::LSQ_State st;
-    int abnormal = 0;
-    benchmark::DoNotOptimize(refine::LSQ_Cycles(abnormal, o, hooks, st));
-  }
+  time_full_cycles(state);
   state.counters["points"] = refine::Job.Patterns(1).NPTS;
   state.counters["reflections"] = refine::Job.Patterns(1).Phase(1).Phase_Ref_Count;
   state.counters["params"] = refine::Run_Arrays.Param.N_Refined;

@@ -69,6 +69,17 @@ int count_of(const std::string& text, const std::string& what) {
   return n;
 }
 
+// The job with its widths line (U V W X Y GauSiz LorSiz) and their codes
+// replaced, and `refined` parameters in all.
+std::string with_widths(const std::string& pcr, int refined, const std::string& values, const std::string& codes) {
+  std::string count = std::to_string(refined);
+  count = std::string(8 - count.size(), ' ') + count + "    !Number of refined parameters";
+  return replaced(replaced(pcr, "      10    !Number of refined parameters", count),
+                  "   0.012000  -0.008000   0.004500   0.000000   0.035000   0.000000   0.000000    0\n"
+                  "      0.000      0.000     71.000      0.000     81.000      0.000      0.000",
+                  values + "   0.000000   0.000000    0\n" + codes + "      0.000      0.000");
+}
+
 struct Listed_Reflection {
   int h = 0, k = 0, l = 0;
   double tth = 0, hw = 0, hwg = 0, hwl = 0, d = 0;
@@ -132,12 +143,8 @@ TEST(Pv2kModes, ResolutionFileGivesTheWidths) {
   std::string pcr = fap_job(0);
   const std::string flags = "   0   7   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   1   1\n";
   pcr = replaced(pcr, flags, "   0   7   1   0   0   0   0   0   0   0   0   1   0   0   0   0   0   1   1\nfap.irf\n");
-  pcr = replaced(pcr, "      10    !Number of refined parameters", "       8    !Number of refined parameters");
-  pcr = replaced(pcr,
-                 "   0.012000  -0.008000   0.004500   0.000000   0.035000   0.000000   0.000000    0\n"
-                 "      0.000      0.000     71.000      0.000     81.000      0.000      0.000",
-                 "   0.000000   0.000000   0.000000   0.000000   0.000000   0.000000   0.000000    0\n"
-                 "      0.000      0.000      0.000      0.000      0.000      0.000      0.000");
+  pcr = with_widths(pcr, 8, "   0.000000   0.000000   0.000000   0.000000   0.000000",
+                    "      0.000      0.000      0.000      0.000      0.000");
   ASSERT_EQ(run_modes_pv2k("Resolution", pcr, {{"fap.irf", korv::test::read_file(fixture("fap_res1.irf"))}}), 0);
   expect_connected("Resolution");
   const std::string out = korv::test::read_file("Resolution/job.out");
@@ -187,13 +194,8 @@ double bragg_r(const std::string& sum) {
 // ends where Ias 1 does (with the windows of cycle 1 kept, R_Bragg is 19.9
 // against 16.2).
 TEST(Pv2kModes, GrowingWidthsGetNewWindowsWithoutOrderingEveryCycle) {
-  std::string pcr = fap_job(0);
-  pcr = replaced(pcr, "      10    !Number of refined parameters", "      12    !Number of refined parameters");
-  pcr = replaced(pcr,
-                 "   0.012000  -0.008000   0.004500   0.000000   0.035000   0.000000   0.000000    0\n"
-                 "      0.000      0.000     71.000      0.000     81.000      0.000      0.000",
-                 "   0.003000  -0.002000   0.000766   0.000000   0.022000   0.000000   0.000000    0\n"
-                 "    111.000    121.000     71.000      0.000     81.000      0.000      0.000");
+  const std::string pcr = with_widths(fap_job(0), 12, "   0.003000  -0.002000   0.000766   0.000000   0.022000",
+                                      "    111.000    121.000     71.000      0.000     81.000");
   const std::string flags = "   0   7   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   1   1\n";
   ASSERT_EQ(run_modes_pv2k("HalfWidthsIas0", pcr), 0);
   ASSERT_EQ(run_modes_pv2k("HalfWidthsIas1", replaced(pcr, flags, "   0   7   1   0   0   0   0   0   0   0   1   0   0   0   0   0   0   1   1\n")), 0);
