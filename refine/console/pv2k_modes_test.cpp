@@ -128,7 +128,7 @@ TEST(Pv2kModes, ProfileMatchingFitsByItsApportionedIntensities) {
   expect_connected("ProfileMatching");
   const double matching = last_chi2(korv::test::read_file("ProfileMatching/job.sum"));
   ASSERT_GT(matching, 0.0);
-  EXPECT_LT(matching, 2.5 * rietveld) << "Rietveld chi2 " << rietveld;
+  EXPECT_LT(matching, 2.0 * rietveld) << "Rietveld chi2 " << rietveld;
   // the Bragg R-factor of the phase after every cycle
   const std::string screen = korv::test::read_file("ProfileMatching/screen.txt");
   const int cycles = count_of(screen, "Writing results for cycle");

@@ -118,6 +118,18 @@ TEST(PhaseRFactors, FreeIntensityBelowTheBackgroundStaysRecoverable) {
   EXPECT_FLOAT_EQ(f.ra.FF(2, 1), 20.0f);
 }
 
+// The two wavelength components of one reflection (reflection 2 the second
+// component of reflection 1, Uni 0) share one ratio of their summed
+// observed to calculated intensities: (40 + 20) / (20 + 20) = 1.5.
+TEST(PhaseRFactors, WavelengthComponentsShareTheirRatio) {
+  Fixture f;
+  f.job.Phases(1).Jbt = 2;
+  f.ra.IREFS(2, 1) = Pack_Reflection_Code(1, 0, 0, 2, 1);
+  Phase_R_Factors(false, 1, f.hooks, f.job, f.ra, -1);
+  EXPECT_FLOAT_EQ(f.ra.FF(1, 1), 15.0f);
+  EXPECT_FLOAT_EQ(f.ra.FF(2, 1), 15.0f);
+}
+
 TEST(PhaseRFactors, ListingAndSpecialPhases) {
   Fixture f;
   auto out = korv::test::unit_lines(41, [&] { Phase_R_Factors(true, 1, f.hooks, f.job, f.ra, 41); });
