@@ -229,4 +229,42 @@ TEST(Pv2kModes, ClampedWidthIsReportedInTheSummary) {
   EXPECT_EQ(sum.find("Lorentzian FWHM < 0"), std::string::npos);
 }
 
+// The bundled example (LaMnO3, nuclear and magnetic phase) with each Fou:
+// every run ends normally without an unconnected hook and writes the file
+// that only its Fou writes (Fou 6: the spin-density grid, whose density
+// comes from atoms with a form-factor model or MPOL coefficients only: the
+// plain Mn moments of the example give none).
+TEST(Pv2kModes, EveryFourierSwitchWritesItsFile) {
+  const std::string example = std::string(KORV_TEST_DATA_DIR) + "/../../../examples/lamno3/";
+  const std::string pcr = korv::test::read_file(example + "lamno3.pcr");
+  ASSERT_FALSE(pcr.empty());
+  const std::string data = korv::test::read_file(example + "LaMnO3_50k.gsas");
+  const std::string flags = "   0   0   1   0   1   0   0   0   0   3  12   0   0   0   0   1   0";
+  struct Case {
+    int fou;
+    const char* file;  // written with this Fou only (empty: none of them)
+  } cases[] = {{0, ""},           {1, "lamno3.fou"}, {2, "lamno3.ins"},        {3, "lamno3.inp"},
+               {4, "lamno3.inp"}, {5, "lamno3.inp"}, {6, "lamno3_dens.pgrid"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fou);
+    const std::string dir = "Fou" + std::to_string(c.fou);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    korv::test::write_file(dir + "/lamno3.pcr",
+                           replaced(pcr, flags, flags.substr(0, 56) + "   " + std::to_string(c.fou) + flags.substr(60)));
+    korv::test::write_file(dir + "/LaMnO3_50k.gsas", data);
+    const std::string cmd =
+        "cd \"" + dir + "\" && \"" + std::string(PV2K_EXE) + "\" lamno3 LaMnO3_50k.gsas < /dev/null > screen.txt 2>&1";
+    const int rc = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(rc));
+    EXPECT_EQ(WEXITSTATUS(rc), 0);
+    expect_connected(dir);
+    if (*c.file) {
+      EXPECT_GT(fs::exists(dir + "/" + c.file) ? fs::file_size(dir + "/" + c.file) : 0u, 0u) << c.file;
+    } else {
+      for (const char* f : {"lamno3.fou", "lamno3.ins", "lamno3.inp", "lamno3_dens.pgrid"}) EXPECT_FALSE(fs::exists(dir + "/" + f)) << f;
+    }
+  }
+}
+
 }  // namespace
