@@ -38,7 +38,7 @@ std::string eps_text(float eps) {
 }
 
 // (I3,1X,5(F5.2,1X)) with its blanks: a blank that ends a format is not
-// written, so the pieces put theirs in themselves (the one after the last
+// written, so each field writes its own blank (the one after the last
 // relaxation factor stands before the range that follows).
 std::string cycle_head() {
   const Run_Options_Type& o = Job.Options;
