@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -136,29 +137,60 @@ TEST(Pv2kModes, ProfileMatchingFitsByItsApportionedIntensities) {
   EXPECT_EQ(count_of(screen, "=>    Bragg R-factor:"), cycles);
 }
 
-// Res 1: the instrumental Gaussian width of every reflection is the file's
-// U tan^2 + V tan + W (the control file's own widths are 0): computed here
-// from the coefficients, which come from the instrument file of the data.
-TEST(Pv2kModes, ResolutionFileGivesTheWidths) {
-  std::string pcr = fap_job(0);
-  const std::string flags = "   0   7   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   1   1\n";
-  pcr = replaced(pcr, flags, "   0   7   1   0   0   0   0   0   0   0   0   1   0   0   0   0   0   1   1\nfap.irf\n");
-  pcr = with_widths(pcr, 8, "   0.000000   0.000000   0.000000   0.000000   0.000000",
-                    "      0.000      0.000      0.000      0.000      0.000");
-  ASSERT_EQ(run_modes_pv2k("Resolution", pcr, {{"fap.irf", korv::test::read_file(fixture("fap_res1.irf"))}}), 0);
-  expect_connected("Resolution");
-  const std::string out = korv::test::read_file("Resolution/job.out");
-  EXPECT_NE(out.find(" => Title of data: Fluorapatite laboratory diffractometer"), std::string::npos);
-  const std::vector<Listed_Reflection> rows = reflection_rows(out);
-  ASSERT_GT(rows.size(), 100u);
+// A resolution file gives the instrumental widths of every reflection (the
+// control file's own widths are 0), computed here from the file's numbers
+// at the reflection's Bragg angle for K-alpha1 (the listed 2theta carries
+// the zero shift): Res 1 with the Gaussian coefficients of the data's own
+// instrument file (testdata/fap_res1.irf: FWHM^2 = U tan^2 + V tan + W) and
+// a Lorentzian X tan + Y / cos; Res 3, both widths quadratic in 2theta;
+// Res 4, a table of HG and HL over 2theta, linear between its rows.
+TEST(Pv2kModes, ResolutionFilesGiveTheWidths) {
   const double k = 8.0 * std::log(2.0) * 1.0e-4;  // centidegrees^2 to FWHM^2 in degrees^2
-  const double U = k * 2.0, V = k * -2.0, W = k * 5.0;
-  for (const Listed_Reflection& r : rows) {
-    // at the Bragg angle of K-alpha1 (the listed 2theta carries the zero shift)
-    const double t = std::tan(std::asin(1.5405 / (2.0 * r.d)));
-    const double hg = std::sqrt(U * t * t + V * t + W);
-    EXPECT_NEAR(r.hwg, hg, 2.0e-6 + 5.0e-4 * hg) << r.h << " " << r.k << " " << r.l << " at " << r.tth;
-    EXPECT_NEAR(r.hwl, 0.0, 1.0e-6);
+  const std::string res1 = korv::test::read_file(fixture("fap_res1.irf"));
+  const std::string res1_lorentz =
+      replaced(replaced(res1, "0.0027726  0.0000  0.0000", "0.0027726  0.0100  0.0200"), "0.0027726  0.0000  0.0000",
+               "0.0027726  0.0100  0.0200");
+  struct Case {
+    int res;
+    std::string irf;
+    std::function<double(double)> hg, hl;  // of 2theta in degrees
+  } cases[] = {
+      {1, res1_lorentz,
+       [k](double t) {
+         const double x = std::tan(0.5 * t * M_PI / 180.0);
+         return std::sqrt(k * (2.0 * x * x - 2.0 * x + 5.0));
+       },
+       [](double t) { return 0.01 * std::tan(0.5 * t * M_PI / 180.0) + 0.02 / std::cos(0.5 * t * M_PI / 180.0); }},
+      {3,
+       "Quadratic in 2theta   ireso  3\n 1.0E-7 1.0E-5 0.0025 1.0E-6 1.0E-4 0.01\n"
+       " 1.0E-7 1.0E-5 0.0025 1.0E-6 1.0E-4 0.01\n",
+       [](double t) { return std::sqrt((1.0e-7 * t + 1.0e-5) * t + 0.0025); },
+       [](double t) { return (1.0e-6 * t + 1.0e-4) * t + 0.01; }},
+      {4,
+       "Table of widths   ireso  4\nWAVE 1.5405 1.5443 0.5\n3\n10.0 0.05 0.01\n70.0 0.06 0.02\n140.0 0.09 0.05\n",
+       [](double t) { return t <= 70.0 ? 0.05 + 0.01 * (t - 10.0) / 60.0 : 0.06 + 0.03 * (t - 70.0) / 70.0; },
+       [](double t) { return t <= 70.0 ? 0.01 + 0.01 * (t - 10.0) / 60.0 : 0.02 + 0.03 * (t - 70.0) / 70.0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.res);
+    std::string pcr = fap_job(0);
+    const std::string flags = "   0   7   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   1   1\n";
+    pcr = replaced(pcr, flags,
+                   "   0   7   1   0   0   0   0   0   0   0   0   " + std::to_string(c.res) +
+                       "   0   0   0   0   0   1   1\nfap.irf\n");
+    pcr = with_widths(pcr, 8, "   0.000000   0.000000   0.000000   0.000000   0.000000",
+                      "      0.000      0.000      0.000      0.000      0.000");
+    const std::string dir = "Resolution" + std::to_string(c.res);
+    ASSERT_EQ(run_modes_pv2k(dir, pcr, {{"fap.irf", c.irf}}), 0);
+    expect_connected(dir);
+    const std::vector<Listed_Reflection> rows = reflection_rows(korv::test::read_file(dir + "/job.out"));
+    ASSERT_GT(rows.size(), 100u);
+    for (const Listed_Reflection& r : rows) {
+      const double t = 2.0 * std::asin(1.5405 / (2.0 * r.d)) * 180.0 / M_PI;
+      const double hg = c.hg(t), hl = c.hl(t);
+      EXPECT_NEAR(r.hwg, hg, 2.0e-6 + 5.0e-4 * hg) << r.h << " " << r.k << " " << r.l << " at " << t;
+      EXPECT_NEAR(r.hwl, hl, 2.0e-6 + 5.0e-4 * hl) << r.h << " " << r.k << " " << r.l << " at " << t;
+    }
   }
 }
 
