@@ -2,7 +2,9 @@
 // phase and its magnetic phase, 39 refined parameters, axial-divergence
 // asymmetry at every angle): one cycle's profile with the normal equations,
 // and the whole refinement from the start of the control file to
-// convergence.  Then one full cycle of an X-ray plus neutron job.
+// convergence.  Then one full cycle of an X-ray plus neutron job, and one
+// full cycle of the fluorapatite X-ray job as a Rietveld and as a
+// profile-matching fit.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -33,6 +35,39 @@ std::string read(const std::string& path) {
   std::stringstream s;
   s << f.rdbuf();
   return s.str();
+}
+
+// A job of the run's test data in a scratch directory of its own: the
+// control file (code) read by the run's reader, the job kept as read.
+void enter_scratch(fs::path& home, const char* name) {
+  home = fs::current_path();
+  const fs::path dir = fs::temp_directory_path() / name;
+  fs::create_directories(dir);
+  fs::current_path(dir);
+}
+bool read_scratch_job(const char* code, refine::Job_Model_Type& saved) {
+  korv::set_text(refine::Control_File_Code, code);
+  refine::Message_Sink = [](std::string_view) {};
+  (void)refine::Refinement_Run_Stages();
+  refine::Open_File_By_Code(1, 1, 1);
+  refine::Read_Control_File();
+  io::close_unit(1);
+  saved = refine::Job;
+  return refine::Job.Patterns.size() > 0;
+}
+// The job as read, set up afresh, listings to memory.
+void set_up_scratch_job(const refine::Job_Model_Type& saved) {
+  refine::Job = saved;
+  for (int u : {7, 8}) {
+    io::close_unit(u);
+    io::open_unit_memory(u);
+  }
+  refine::Run_Setup();
+}
+void leave_scratch(const fs::path& home) {
+  for (int u : {7, 8}) io::close_unit(u);
+  refine::Message_Sink = nullptr;
+  fs::current_path(home);
 }
 
 struct Example {
@@ -118,10 +153,7 @@ struct Two_Pattern_Job {
     if (at != std::string::npos) text.replace(at, from.size(), to);
   }
   Two_Pattern_Job() {
-    home = fs::current_path();
-    const fs::path dir = fs::temp_directory_path() / "korv_run_cycles_bench_two";
-    fs::create_directories(dir);
-    fs::current_path(dir);
+    enter_scratch(home, "korv_run_cycles_bench_two");
     const std::string data = KORV_RUN_TESTDATA_DIR;
     std::string pcr = read(data + "/setup_two_patterns.pcr");
     const std::string none = "                  0.00     0.00     0.00     0.00      0.00";
@@ -140,34 +172,14 @@ struct Two_Pattern_Job {
     std::ofstream("two.pcr") << pcr;
     std::ofstream("lamno3.dat", std::ios::binary) << read(data + "/LaMnO3_50k.gsas");
     std::ofstream("fap.dat", std::ios::binary) << read(data + "/FAP.XRA");
-    korv::set_text(refine::Control_File_Code, "two");
-    refine::Message_Sink = [](std::string_view) {};
-    (void)refine::Refinement_Run_Stages();
-    refine::Open_File_By_Code(1, 1, 1);
-    refine::Read_Control_File();
-    io::close_unit(1);
-    ok = refine::Job.Patterns.size() == 2;
-    saved = refine::Job;
+    ok = read_scratch_job("two", saved) && refine::Job.Patterns.size() == 2;
   }
-  void set_up() {
-    refine::Job = saved;
-    for (int u : {7, 8}) {
-      io::close_unit(u);
-      io::open_unit_memory(u);
-    }
-    refine::Run_Setup();
-  }
-  ~Two_Pattern_Job() {
-    for (int u : {7, 8}) io::close_unit(u);
-    refine::Message_Sink = nullptr;
-    fs::current_path(home);
-  }
+  void set_up() { set_up_scratch_job(saved); }
+  ~Two_Pattern_Job() { leave_scratch(home); }
 };
 
-void BM_FullCycleXrayNeutron(benchmark::State& state) {
-  Two_Pattern_Job job;
-  if (!job.ok) state.SkipWithError("two-pattern job not read");
-  job.set_up();
+// One cycle of the run's own driver per iteration, on the job set up.
+void time_full_cycles(benchmark::State& state) {
   refine::Prepare_Refinement_Cycles();
   refine::LSQ_Options o = refine::Refinement_LSQ_Options();
   o.NCY = 1;
@@ -177,6 +189,13 @@ void BM_FullCycleXrayNeutron(benchmark::State& state) {
     int abnormal = 0;
     benchmark::DoNotOptimize(refine::LSQ_Cycles(abnormal, o, hooks, st));
   }
+}
+
+void BM_FullCycleXrayNeutron(benchmark::State& state) {
+  Two_Pattern_Job job;
+  if (!job.ok) state.SkipWithError("two-pattern job not read");
+  job.set_up();
+  time_full_cycles(state);
   int nref = 0;
   for (int p = 1; p <= 2; ++p)
     for (int j = 1; j <= 2; ++j) nref += refine::Job.Patterns(p).Phase(j).Phase_Ref_Count;
@@ -185,5 +204,47 @@ void BM_FullCycleXrayNeutron(benchmark::State& state) {
   state.counters["params"] = refine::Run_Arrays.Param.N_Refined;
 }
 BENCHMARK(BM_FullCycleXrayNeutron)->Unit(benchmark::kMillisecond);
+
+// Fluorapatite with Cu K-alpha1,2 (5753 points, P 6_3/m): one full cycle
+// (profile, normal matrix, solution, shifts, the phase's R-factors) as a
+// Rietveld fit (Jbt 0: scale, zero, background, cell, two widths) and as
+// profile matching (Jbt 2, the scale fixed: the apportioned intensities of
+// every reflection carry the fit).
+struct Fluorapatite_Job {
+  fs::path home;
+  refine::Job_Model_Type saved;
+  bool ok = false;
+  explicit Fluorapatite_Job(int jbt) {
+    enter_scratch(home, "korv_run_cycles_bench_fap");
+    const std::string data = KORV_RUN_TESTDATA_DIR;
+    std::string pcr = read(data + "/fluorapatite_first.pcr");
+    if (jbt == 2) {
+      Two_Pattern_Job::replace(pcr, "   7   0   0 0.0 0.0 1.0   0   0", "   7   0   0 0.0 0.0 1.0   2   0");
+      Two_Pattern_Job::replace(pcr, "      10    !Number of refined", "       9    !Number of refined");
+      Two_Pattern_Job::replace(pcr, "    11.00000     0.000", "     0.00000     0.000");
+    }
+    std::ofstream("fap.pcr") << pcr;
+    std::ofstream("fap.dat", std::ios::binary) << read(data + "/FAP.XRA");
+    // the data file as the command line gives it
+    if (refine::Job.Patterns.size() < 1) refine::Create_Job_Model(refine::Job, 1, 1, 0);
+    korv::set_text(refine::Job.Patterns(1).Data_File_Name, "fap");
+    korv::set_text(refine::Job.Patterns(1).Data_File_Ext, ".dat");
+    ok = read_scratch_job("fap", saved) && refine::Job.Phases(1).Jbt == jbt;
+  }
+  void set_up() { set_up_scratch_job(saved); }
+  ~Fluorapatite_Job() { leave_scratch(home); }
+};
+
+void BM_FluorapatiteFullCycle(benchmark::State& state) {
+  const int jbt = static_cast<int>(state.range(0));
+  Fluorapatite_Job job(jbt);
+  if (!job.ok) state.SkipWithError("fluorapatite job not read");
+  job.set_up();
+  time_full_cycles(state);
+  state.counters["points"] = refine::Job.Patterns(1).NPTS;
+  state.counters["reflections"] = refine::Job.Patterns(1).Phase(1).Phase_Ref_Count;
+  state.counters["params"] = refine::Run_Arrays.Param.N_Refined;
+}
+BENCHMARK(BM_FluorapatiteFullCycle)->Arg(0)->Arg(2)->ArgName("Jbt")->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -196,20 +196,19 @@ TEST(Pv2kSingleCrystal, WindowedPlotShowsTheObservations) {
   EXPECT_NE(log.find("\"sin(Theta)/Lambda\""), std::string::npos);
 }
 
-// Flipping ratios of nickel (Fm-3m), one MPOL atom at the origin: for one
-// atom the nuclear and magnetic structure factors share every factor but
-// their amplitudes, so with g = 0.269542 (W1 <j0> + W2 <j2>) / b
-//   R = (1 + q^2 g^2 + 2 P+ q^2 g) / (1 + q^2 g^2 - 2 P- q^2 g)
-// (Moon, Riste & Koehler, Phys. Rev. 181 (1969) 920), Ni0 <j0> and <j2> of
-// International Tables C, Table 4.4.5.1.  From W1 0.45, W2 0 pv2k returns
-// the moment 0.60 and the weight 0.20 the ratios were made with.
-TEST(Pv2kSingleCrystal, FlippingRatiosRefineTheMoment) {
-  const double a = 3.524, b = 1.03, P_Plus = 0.95, P_Minus = 0.90;
-  const double j0[7] = {-0.0172, 35.7392, 0.3174, 14.2689, 0.7136, 4.5661, -0.0143};
-  const double j2[7] = {1.0302, 12.252, 1.4669, 4.745, 0.4521, 1.744, 0.0036};
-  auto radial = [](const double* c, double s2) {
-    return c[0] * std::exp(-c[1] * s2) + c[2] * std::exp(-c[3] * s2) + c[4] * std::exp(-c[5] * s2) + c[6];
-  };
+// Ni0 <j0> and <j2> of International Tables C, Table 4.4.5.1, and the
+// radial integral <j> at s^2.
+constexpr double Ni_j0[7] = {-0.0172, 35.7392, 0.3174, 14.2689, 0.7136, 4.5661, -0.0143};
+constexpr double Ni_j2[7] = {1.0302, 12.252, 1.4669, 4.745, 0.4521, 1.744, 0.0036};
+constexpr double Ni_a = 3.524;
+double radial_integral(const double* c, double s2) {
+  return c[0] * std::exp(-c[1] * s2) + c[2] * std::exp(-c[3] * s2) + c[4] * std::exp(-c[5] * s2) + c[6];
+}
+
+// The flipping ratios of the nickel job: moment weights W1 0.6 (<j0>) and
+// W2 0.2 (<j2>), b = 1.03, P+ 0.95, P- 0.90, by the closed form.
+std::string nickel_flipping_ratios() {
+  const double b = 1.03, P_Plus = 0.95, P_Minus = 0.90;
   struct Refl {
     int h, k, l;
     double q2;
@@ -219,14 +218,25 @@ TEST(Pv2kSingleCrystal, FlippingRatiosRefineTheMoment) {
   std::string data = "Ni ferromagnet, flipping ratios by the closed form\n(3i4,2f10.5,i4,5f8.4)\n"
                      "  0.8400  2  0  0.9500  0.9000  0  0  0\n";
   for (const Refl& r : refl) {
-    const double s2 = (r.h * r.h + r.k * r.k + r.l * r.l) / (4.0 * a * a);
-    const double g = 0.269542 * (0.6 * radial(j0, s2) + 0.2 * s2 * radial(j2, s2)) / b;
+    const double s2 = (r.h * r.h + r.k * r.k + r.l * r.l) / (4.0 * Ni_a * Ni_a);
+    const double g = 0.269542 * (0.6 * radial_integral(Ni_j0, s2) + 0.2 * s2 * radial_integral(Ni_j2, s2)) / b;
     const double K = 1.0 + r.q2 * g * g;
     char line[120];
     std::snprintf(line, sizeof line, "%4d%4d%4d%10.5f%10.5f%4d%8.4f%8.4f%8.4f%8.4f%8.4f\n", r.h, r.k, r.l,
                   (K + 2.0 * P_Plus * r.q2 * g) / (K - 2.0 * P_Minus * r.q2 * g), 0.005, 1, r.q2, 0.0, 0.0, 0.0, 0.0);
     data += line;
   }
+  return data;
+}
+
+// Flipping ratios of nickel (Fm-3m), one MPOL atom at the origin: for one
+// atom the nuclear and magnetic structure factors share every factor but
+// their amplitudes, so with g = 0.269542 (W1 <j0> + W2 <j2>) / b
+//   R = (1 + q^2 g^2 + 2 P+ q^2 g) / (1 + q^2 g^2 - 2 P- q^2 g)
+// (Moon, Riste & Koehler, Phys. Rev. 181 (1969) 920).  From W1 0.45, W2 0
+// pv2k returns the moment 0.60 and the weight 0.20 the ratios were made with.
+TEST(Pv2kSingleCrystal, FlippingRatiosRefineTheMoment) {
+  const std::string data = nickel_flipping_ratios();
   const std::string dir = ::testing::TempDir() + "/FlippingRatios";
   ASSERT_EQ(run_pv2k(dir, korv::test::read_file(fixture("ni_flipping_perturbed.pcr")), data), 0);
   const std::string screen = korv::test::read_file(dir + "/screen.txt");
@@ -246,6 +256,44 @@ TEST(Pv2kSingleCrystal, FlippingRatiosRefineTheMoment) {
   const auto at = sum.find(rflip);
   ASSERT_NE(at, std::string::npos) << sum;
   EXPECT_LT(std::stod(sum.substr(at + rflip.size(), 11)), 0.01);
+  fs::remove_all(dir);
+}
+
+// Fou 4 on the flipping-ratio job: the spin-density synthesis of the
+// refined MPOL atom.  Its magnetisation structure factors follow the
+// atom's form factor, (0.6 <j0> + 0.2 s^2 <j2>) exp(-B s^2) with B 0.3 and
+// the Ni0 radial integrals of International Tables C (one atom at the
+// origin of F m -3 m: no phase), reflection by reflection relative to 111.
+TEST(Pv2kSingleCrystal, SpinDensityOfTheRefinedMoment) {
+  std::string pcr = korv::test::read_file(fixture("ni_flipping_perturbed.pcr"));
+  const std::string flags = "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   0   1   0";
+  const auto f = pcr.find(flags);
+  ASSERT_NE(f, std::string::npos);
+  pcr.replace(f, flags.size(), "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   4   1   0");
+  const std::string dir = ::testing::TempDir() + "/SpinDensity";
+  ASSERT_EQ(run_pv2k(dir, pcr, nickel_flipping_ratios()), 0);
+  const std::vector<std::string> rows = korv::test::read_lines(dir + "/job_dens.fou");
+  ASSERT_GE(rows.size(), 10u);
+  auto model = [](int h, int k, int l) {
+    const double s2 = (h * h + k * k + l * l) / (4.0 * Ni_a * Ni_a);
+    return (0.6 * radial_integral(Ni_j0, s2) + 0.2 * s2 * radial_integral(Ni_j2, s2)) * std::exp(-0.3 * s2);
+  };
+  double f111 = 0.0;
+  int checked = 0;
+  for (const std::string& row : rows) {
+    std::istringstream in(row);
+    int h, k, l;
+    double F, Fc, phase;
+    ASSERT_TRUE(in >> h >> k >> l >> F >> Fc >> phase) << row;
+    if (h == 1 && k == 1 && l == 1) f111 = F;
+    if (f111 <= 0.0 || F < 0.05) continue;
+    EXPECT_NEAR(F / f111, model(h, k, l) / model(1, 1, 1), 1.0e-3) << row;
+    EXPECT_NEAR(phase, 0.0, 1e-3) << row;
+    ++checked;
+  }
+  EXPECT_GT(f111, 0.5);
+  EXPECT_GE(checked, 8);
+  EXPECT_GT(fs::file_size(dir + "/job_dens.pgrid"), 0u);
   fs::remove_all(dir);
 }
 

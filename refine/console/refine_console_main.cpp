@@ -216,6 +216,7 @@ int Main_Console_Program(const std::vector<std::string>& args, const Run_Stages&
   Set_Platform_State();
   Sequential_Mode = 0;
   Run_Count = 0;
+  Abnormal_Run_Ends = 0;
   int status = 0;
   try {
     bool ok = true;
@@ -290,6 +291,8 @@ int Main_Console_Program(const std::vector<std::string>& args, const Run_Stages&
   } catch (const Run_Abort& abort) {
     status = abort.status != 0 ? abort.status : 1;
   }
+  // a run whose cycles ended abnormally is no success either
+  if (status == 0 && Abnormal_Run_Ends > 0) status = 1;
   io::flush_unit(Console_Out);
   close_log();
   return status;

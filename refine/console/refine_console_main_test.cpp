@@ -266,6 +266,29 @@ TEST(ConsoleProgram, StopsEndWithAFailureStatus) {
   }
 }
 
+// Cycles that end abnormally (a singular matrix, a chi2 that is not a
+// number) skip the final output; the run still closes as usual, but the
+// program's status says it failed.  A normal end of the same job is 0.
+TEST(ConsoleProgram, AbnormalEndOfTheCyclesGivesAFailureStatus) {
+  for (const bool abnormal : {true, false}) {
+    SCOPED_TRACE(abnormal ? "abnormal end" : "normal end");
+    Console_Fixture f("");
+    write_file("ab.pcr", "title\n");
+    std::vector<Recorded_Run> runs;
+    Run_Stages stages = Recording_Stages(runs);
+    bool final_output = false;
+    stages.LSQ_Cycles = [abnormal](int& no_final_output, int) {
+      if (!abnormal) return;
+      Show_Message(" =>  Singular Matrix!!");
+      no_final_output = 1;
+    };
+    stages.Final_Output = [&final_output](int) { final_output = true; };
+    EXPECT_EQ(Main_Console_Program({"ab"}, stages), abnormal ? 1 : 0);
+    EXPECT_EQ(final_output, !abnormal);
+    EXPECT_EQ(runs.size(), 1u);
+  }
+}
+
 TEST(ConsoleProgram, StoppedRunInTheLog) {
   Console_Fixture f;
   write_file("sl.pcr", "title\n");

@@ -309,11 +309,21 @@ void Write_Control_File_Body(std::vector<std::string>& out) {
     for (const auto& r : o.Linear_Restraints) {
       put(out, "(A,I3,2F16.6,A,F16.6)", r.Name, r.N_Coef, r.Value, r.Sigma, "          -> Current calculated value: ",
           r.Calc);
-      // A blank between coefficient and parameter number, so that numbers
-      // of 100 and more stay apart from the coefficient.
-      std::string line;
-      for (int i = 1; i <= r.N_Coef; ++i) line += io::fmt("(F8.4,1X,I4,1X)", r.Coef(i), r.Param(i));
-      put_text(out, line);
+      // (10(F8.4,I3,1X)) in one record; a parameter number of three digits
+      // or more would join its coefficient there and read back as one
+      // number, so such a restraint takes a blank before a wider field.
+      bool wide = false;
+      std::vector<korv::io::FmtArg> pairs;
+      pairs.reserve(static_cast<size_t>(2 * r.N_Coef));
+      for (int i = 1; i <= r.N_Coef; ++i) {
+        wide = wide || r.Param(i) > 99 || r.Param(i) < -9;
+        pairs.emplace_back(r.Coef(i));
+        pairs.emplace_back(r.Param(i));
+      }
+      std::vector<std::string> records;
+      korv::io::format_records(wide ? "(10(F8.4,1X,I4,1X))" : "(10(F8.4,I3,1X))", pairs, records);
+      if (records.empty()) records.emplace_back();
+      for (const std::string& l : records) put_text(out, l);
     }
   }
   const int pp = std::clamp(o.Plot_Pattern, 1, std::max(npatt(), 1));

@@ -736,10 +736,16 @@ TEST_F(PhaseBody, RestraintsConstraintsAndTheCellMatrix) {
   ASSERT_TRUE(read_text(text_of("phase_multi.pcr"))) << message(1);
   const Linear_Restraint_Type& r = Job.Options.Linear_Restraints.at(0);
   EXPECT_EQ(r.Param(2), 120);
-  EXPECT_NE(joined(Control_File_Lines()).find("\n  1.0000    1  1.0000  120\n"), std::string::npos);
+  // (10(F8.4,I3,1X)) with a blank before a wider field: one record, the
+  // blank after each pair kept
+  EXPECT_NE(joined(Control_File_Lines()).find("\n  1.0000    1   1.0000  120\n"), std::string::npos);
   ASSERT_TRUE(read_text(joined(Control_File_Lines())));
   EXPECT_EQ(Job.Options.Linear_Restraints.at(0).Param(2), 120);
   EXPECT_FLOAT_EQ(Job.Options.Linear_Restraints.at(0).Coef(2), 1.0f);
+  // numbers of two digits: the format as quoted
+  Job.Options.Linear_Restraints.at(0).Param(2) = 12;
+  Job.Options.Linear_Restraints.at(0).Coef(2) = -0.5f;
+  EXPECT_NE(joined(Control_File_Lines()).find("\n  1.0000  1  -0.5000 12\n"), std::string::npos);
   // The profile-matching phase skips pattern 2 and has Irf 2 written.
   EXPECT_EQ(Job.Patterns(2).Phase(2).Contribution, 0);
   EXPECT_EQ(Job.Patterns(1).Phase(2).Irf, 2);

@@ -37,10 +37,13 @@ std::string eps_text(float eps) {
   return io::fmt("(G12.5)", eps);
 }
 
+// (I3,1X,5(F5.2,1X)) with its blanks: a blank that ends a format is not
+// written, so each field writes its own blank (the one after the last
+// relaxation factor stands before the range that follows).
 std::string cycle_head() {
   const Run_Options_Type& o = Job.Options;
-  return io::fmt("(I3,1X)", o.NCY) + eps_text(o.Eps) + io::fmt("(1X,4(F5.2,1X))", o.Relax(1), o.Relax(2),
-                                                                o.Relax(3), o.Relax(4));
+  return io::fmt("(I3)", o.NCY) + " " + eps_text(o.Eps) +
+         io::fmt("(4(1X,F5.2))", o.Relax(1), o.Relax(2), o.Relax(3), o.Relax(4)) + " ";
 }
 
 bool point_excluded(int p, float x) {

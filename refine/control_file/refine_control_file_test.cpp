@@ -159,6 +159,12 @@ TEST_F(ControlFile, HeadOfASinglePatternFile) {
   EXPECT_EQ(out[1], "! Files => DAT-file: job,  PCR-file: job");
   EXPECT_EQ(out[2], "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut");
   EXPECT_EQ(out[3], "   1   7   1   0   2   0   0   0   0   0   0   0   0   0   0   0   0   0   1");
+  // The cycle line as (I3,1X,5(F5.2,1X),F11.4,F11.6,F11.4,2F8.3): the blank
+  // after the last relaxation factor stands before the range.
+  bool cycle_line = false;
+  for (const std::string& l : out)
+    cycle_line = cycle_line || l == " 10  0.10  1.00  1.00  1.00  1.00      3.0000   0.050000   167.7500   0.000   0.000";
+  EXPECT_TRUE(cycle_line) << joined(out);
 }
 
 TEST_F(ControlFile, RecordedChi2AndItsAbsence) {

@@ -107,7 +107,8 @@ void Read_CSV_Profile(int p) {
   }
   int n = 0;
   for (int i = 1; i <= npts; ++i) {
-    // The end of the file ends the point list, as an unreadable line does.
+    // The end of the file or an unreadable line ends the point list, short
+    // of the header's count: the run stops below.
     if (next_line(raw) != io::io_ok) break;
     const std::string_view line = cut(raw);
     float v[2] = {};
@@ -127,6 +128,7 @@ void Read_CSV_Profile(int p) {
     VAR(i, p) = variance(v[1]);
     n = i;
   }
+  check_point_count(npts, n);
   pat.NPTS = n;
 }
 

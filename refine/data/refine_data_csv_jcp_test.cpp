@@ -54,27 +54,38 @@ TEST(CsvProfile, HeaderPointsAndVariances) {
     EXPECT_TRUE(has_line(l)) << l << "\n" << Data_Job::listing();
 }
 
+// The header promises five points: all five are read; a list cut short by
+// an unreadable line or by the end of the file stops the run, naming the
+// file and the line, instead of leaving values from elsewhere.
 TEST(CsvProfile, EndsOfThePointList) {
   const std::string head = "No. of points,5\n[Scan points]\nAngle,Intensity\n";
   struct Case {
     const char* what;
     std::string points;
-    int npts;
+    int npts;  // points read
+    int line;  // the line read last when the run stops
   } cases[] = {
-      {"all five", "1,10\n2,20\n3,30\n4,40\n5,50\n", 5},
-      {"blank-separated", "1 10\n2 20\n3 30\n4 40\n5 50\n", 5},
-      {"unreadable third intensity", "1,10\n2,20\n3,abc\n4,40\n5,50\n", 2},
-      {"unreadable blank-separated line", "1 10\n2\n3 30\n", 1},
-      {"file ends after three lines", "1,10\n2,20\n3,30\n", 3},
+      {"all five", "1,10\n2,20\n3,30\n4,40\n5,50\n", 5, 0},
+      {"blank-separated", "1 10\n2 20\n3 30\n4 40\n5 50\n", 5, 0},
+      {"unreadable third intensity", "1,10\n2,20\n3,abc\n4,40\n5,50\n", 2, 6},
+      {"unreadable blank-separated line", "1 10\n2\n3 30\n", 1, 5},
+      {"file ends after three lines", "1,10\n2,20\n3,30\n", 3, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Data_Job job;
     Refine_Pattern_Type& pat = Data_Job::file(1, "csv", ".csv", head + c.points, 13);
-    Read_Intensity_Data(1);
-    EXPECT_EQ(pat.NPTS, c.npts);
-    EXPECT_FLOAT_EQ(TXV(c.npts), static_cast<float>(c.npts));
-    EXPECT_FLOAT_EQ(Y(c.npts), 10.0f * static_cast<float>(c.npts));
+    if (c.npts == 5) {
+      Read_Intensity_Data(1);
+      EXPECT_EQ(pat.NPTS, 5);
+      EXPECT_FLOAT_EQ(TXV(5), 5.0f);
+      EXPECT_FLOAT_EQ(Y(5), 50.0f);
+      continue;
+    }
+    EXPECT_EQ(stop_text(1), "=> The data file ends after " + std::to_string(c.npts) + " of the 5 points it promises");
+    bool named = false;
+    for (const auto& l : job.screen) named = named || contains(l, "csv.csv  line: " + std::to_string(c.line));
+    EXPECT_TRUE(named);
   }
 }
 

@@ -482,7 +482,7 @@ TEST(Panalytical, CsvPointsAndExtensionCase) {
       {".csv", Csv, 3},
       {".Csv", Csv, 3},
       {".cSV", Csv, 3},  // extensions compare without case
-      {".csv", "No. of points,3\n[Scan points]\nAngle,Intensity\n10.00,5\n10.02,0\n", 2},
+      {".csv", "No. of points,2\n[Scan points]\nAngle,Intensity\n10.00,5\n10.02,0\n", 2},
       {".csv", "No. of points,2\n[Scan points]\nAngle,Intensity\n10.00 5\n10.02 0\n", 2},
       {".csv", "No. of points,3\n[Scan points]\n", 0},  // no column heading, no points
   };
@@ -706,6 +706,52 @@ TEST(XylibCrossRead, SameXAndYPointByPoint) {
       EXPECT_NEAR(TXV(i), ref[static_cast<std::size_t>(i - 1)].first, 1e-4) << i;
       EXPECT_NEAR(Y(i), ref[static_cast<std::size_t>(i - 1)].second, 1e-3) << i;
     }
+  }
+}
+
+// A file that holds fewer points than its header or range promises, or a
+// value that is no finite number, stops the run naming the file and the
+// line read last (a short file would leave values of an earlier pattern in
+// the arrays; one NaN makes chi2 not a number cycles later).
+TEST(DataChecks, ShortFilesAndNonFiniteValuesStop) {
+  const std::string triplet_line = "  10.00    100.0   2.0  10.05    110.0   2.0\n";
+  struct Case {
+    const char* what;
+    const char* ext;
+    std::string text;
+    int ins;
+    std::string message;
+    int line;
+  } cases[] = {
+      {"GSAS STD bank cut after one record", ".gsas", "t\nBANK 1 20 2 CONST 1000.0 2.0 0 0\n" + std_records(10, true), 12,
+       "=> The data file ends after 10 of the 20 points it promises", 3},
+      // five pairs a record (blank fields read as 0)
+      {"GSAS ESD bank cut", ".gsas",
+       "t\nBANK 1 12 3 CONST 1000.0 2.0 0 0 ESD\n     10.      3.     20.      4.     30.      5.\n", 12,
+       "=> The data file ends after 5 of the 12 points it promises", 3},
+      // five triplets a line
+      {"triplets cut", ".dat", "    7 295. title\n" + triplet_line, 7,
+       "=> The data file ends after 5 of the 7 points it promises", 2},
+      {"free format beyond the single-precision range", ".dat", "10 1 13\n1 2 3\n1e39 5\n", 0,
+       "=> A value of the data file is not a finite number: \"1e39\"", 3},
+      {"free format NaN", ".dat", "10 1 13\n1 2 NaN 4\n", 0,
+       "=> A value of the data file is not a finite number: \"NaN\"", 2},
+      // a fixed field is read as digits: NaN cannot be read and ends the bank
+      {"GSAS count NaN", ".gsas", "t\nBANK 1 3 1 CONST 1000.0 2.0 0 0 ESD\n     10.      3.     NaN      4.     30.      5.\n",
+       12, "=> The data file ends after 1 of the 3 points it promises", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Data_Job job;
+    Data_Job::file(1, "short", c.ext, c.text, c.ins);
+    EXPECT_EQ(stop_text(1), c.message);
+    const std::string where = " => Data file: " + Data_Job::local("short") + c.ext + "  line: " + std::to_string(c.line);
+    bool named = false;
+    for (const auto& l : job.screen) named = named || l == where;
+    std::string shown;
+    for (const auto& l : job.screen) shown += l + "\n";
+    EXPECT_TRUE(named) << where << "\n" << shown;
+    EXPECT_FALSE(korv::io::unit_connected(4));
   }
 }
 

@@ -92,12 +92,14 @@ void Read_GSAS_Bank(int p) {
   const bool tof = pat.Job < 0;
   const float u = tof ? 1.0f : 100.0f;
   // Reads nchan items of nf fields (width, decimals) per_line a record; a
-  // failed record is stepped back over when back is true.
+  // failed record is stepped back over when back is true.  Returns the
+  // items read: fewer than the BANK line promises stop the run (the rest
+  // would be values left from elsewhere).
   auto read_records = [&](const int* w, const int* d, int nf, int per_line, auto&& store, bool back) {
     int i = 0;
     while (i < nchan) {
       std::string_view rec;
-      if (next_line(rec) != io::io_ok) return;
+      if (next_line(rec) != io::io_ok) return i;
       int col = 1;
       for (int k = 0; k < per_line && i < nchan; ++k) {
         float v[3] = {};
@@ -113,13 +115,14 @@ void Read_GSAS_Bank(int p) {
           if (ios != io::io_ok) {
             report_at_line("Reading of the GSAS bank ended at a value that cannot be read");
             if (back) back_line();
-            return;
+            return i;
           }
           col += w[f];
         }
         store(++i, v);
       }
     }
+    return i;
   };
   if (dattyp == "STD") {
     pat.Const_Step = 1;
@@ -129,15 +132,15 @@ void Read_GSAS_Bank(int p) {
     pat.Thmax = pat.Thmin + static_cast<float>(nchan - 1) * pat.Step;
     if (tof) {
       const int w[] = {8}, d[] = {0};
-      read_records(w, d, 1, 10, [&](int i, const float* v) { Y(i, p) = v[0]; }, false);
+      check_point_count(nchan, read_records(w, d, 1, 10, [&](int i, const float* v) { Y(i, p) = v[0]; }, false));
       const int mx = max_point();
       for (int i = 1; i <= mx; ++i) IWW(i, p) = 1;
     } else {
       const int w[] = {2, 6}, d[] = {-1, 0};
-      read_records(w, d, 2, 10, [&](int i, const float* v) {
+      check_point_count(nchan, read_records(w, d, 2, 10, [&](int i, const float* v) {
         IWW(i, p) = to_int(v[0]);
         Y(i, p) = v[1];
-      }, true);
+      }, true));
     }
     for (int i = 1; i <= nchan; ++i) {
       if (Y(i, p) <= 1.0e-5f) Y(i, p) = 1.0f;
@@ -153,10 +156,10 @@ void Read_GSAS_Bank(int p) {
     pat.Step = b.BCOEF[1] / u;
     pat.Thmax = pat.Thmin + static_cast<float>(nchan - 1) * pat.Step;
     const int w[] = {8, 8}, d[] = {0, 0};
-    read_records(w, d, 2, 5, [&](int i, const float* v) {
+    check_point_count(nchan, read_records(w, d, 2, 5, [&](int i, const float* v) {
       Y(i, p) = v[0];
       VAR(i, p) = v[1];
-    }, true);
+    }, true));
     double s = 0.0;
     for (int i = 1; i <= nchan; ++i) {
       VAR(i, p) = VAR(i, p) * VAR(i, p);
@@ -180,11 +183,11 @@ void Read_GSAS_Bank(int p) {
       pat.Const_Step = 1;
     }
     const int w[] = {8, 7, 5}, d[] = {0, 4, 2};
-    read_records(w, d, 3, 4, [&](int i, const float* v) {
+    check_point_count(nchan, read_records(w, d, 3, 4, [&](int i, const float* v) {
       TXV(i, p) = v[0];
       Y(i, p) = v[1];
       VAR(i, p) = v[2];
-    }, true);
+    }, true));
     for (int i = 1; i <= nchan; ++i) TXV(i, p) /= 32.0f;
     double s = 0.0;
     if (ralf) {

@@ -84,6 +84,7 @@ int read_real(std::string_view text, float& v) {
   const int ios = io::read_list_real(text, d);
   if (ios != io::io_ok) return ios;
   v = to_float(d);
+  check_finite(v, text);
   return io::io_ok;
 }
 
@@ -168,7 +169,10 @@ int fixed_real(std::string_view line, int col, int w, int d, float& v) {
   const std::string_view f = columns(line, col, col + w - 1);
   double x = 0.0;
   const int ios = parse_fixed(f, d, x);
-  if (ios == io::io_ok) v = to_float(x);
+  if (ios == io::io_ok) {
+    v = to_float(x);
+    check_finite(v, f);
+  }
   return ios;
 }
 
@@ -256,6 +260,17 @@ void stop_at_line(std::string_view msg) {
 void interrupted(std::string_view why) {
   screen(why);
   stop_at_line(Interrupted);
+}
+
+void check_point_count(int promised, int read) {
+  if (read >= promised) return;
+  stop_at_line(io::fmt("(a,i0,a,i0,a)", " => The data file ends after ", read, " of the ", promised,
+                       " points it promises"));
+}
+
+void check_finite(float v, std::string_view text) {
+  if (std::isfinite(v)) return;
+  stop_at_line(" => A value of the data file is not a finite number: \"" + std::string(trim(text)) + "\"");
 }
 
 int max_point() { return Run_Dimensions.MaxPOINT; }

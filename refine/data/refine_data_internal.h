@@ -89,6 +89,13 @@ void screen(std::string_view line);
 // that the reading left out.
 void report_at_line(std::string_view what);
 
+// Stops, naming the file and the line read last, when fewer points were
+// read than the header or the range of the file promises.
+void check_point_count(int promised, int read);
+// Stops, naming the file and the line read last, on a value that is not a
+// finite number (NaN, an infinity, beyond the single-precision range).
+void check_finite(float v, std::string_view text);
+
 // Point-count check: stops with " Too many points " when npts > MaxPOINT.
 void check_points(int npts);
 int max_point();

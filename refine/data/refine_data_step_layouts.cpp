@@ -493,7 +493,8 @@ void read_triplets(int p) {
     Y(i, p) = x[2];
     VAR(i, p) = x[4];
   }, &done);
-  if (ios != io::io_ok) report_at_line("Reading of the triplets ended early: a value cannot be read");
+  if (ios == io::io_bad_value) report_at_line("Reading of the triplets ended early: a value cannot be read");
+  check_point_count(pat.NPTS, done);
   pat.Const_Step = 0;
   pat.Thmin = TXV(1, p);
   pat.Step = pat.NPTS >= 2 ? TXV(2, p) - TXV(1, p) : 0.0f;
@@ -523,8 +524,10 @@ void read_sigma_block(int p) {
   if (pat.NPTS < 20) stop_at_line(Intensity_Error);
   check_points(pat.NPTS);
   constexpr Field one[] = {{8, 0, false}};
-  int ios = read_fixed_items(one, 10, pat.NPTS, [&](int i, const float* x) { Y(i, p) = x[0]; });
+  int done = 0;
+  int ios = read_fixed_items(one, 10, pat.NPTS, [&](int i, const float* x) { Y(i, p) = x[0]; }, &done);
   if (ios == io::io_bad_value) stop_at_line(Intensity_Error);
+  check_point_count(pat.NPTS, done);
   if (ios == io::io_ok) {
     ios = read_fixed_items(one, 10, pat.NPTS, [&](int i, const float* x) { VAR(i, p) = x[0]; });
     if (ios == io::io_bad_value) stop_at_line(Intensity_Error);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "korv_arrays.h"
+#include "refine_reflection_completion.h"
 #include "refine_run_driver.h"
 
 namespace refine {
@@ -91,6 +92,11 @@ struct Setup_Hooks {
   // MPOL) in pattern p at s2 = (sin theta / lambda)^2; false when the atom's
   // form factor is not known (its block is not listed).
   std::function<bool(int p, int ia, float s2, float& f)> Initial_Form_Factor;
+  // The profile and structure-factor terms of a reflection as it is
+  // generated or read (hkl shift, resolution, strain and size widths,
+  // first intensity, preferred orientation); an empty member keeps the
+  // neutral term of Default_Reflection_Hooks.
+  Reflection_Hooks Reflections;
 };
 
 // What the set-up derives for the cycles besides the job model's own fields.

@@ -515,6 +515,16 @@ void initial_form_factors(int ph, int p, const Setup_Hooks& hooks) {
 
 void Phase_Reflections(int ph, const Setup_Hooks& hooks) {
   Refine_Phase_Type& f = phase(ph);
+  Reflection_Hooks terms = Default_Reflection_Hooks();
+  const Reflection_Hooks& given = hooks.Reflections;
+  if (given.HKL_Peak_Shifts) terms.HKL_Peak_Shifts = given.HKL_Peak_Shifts;
+  if (given.IRF_Instrument_Widths) terms.IRF_Instrument_Widths = given.IRF_Instrument_Widths;
+  if (given.IRF_Table_Interpolate) terms.IRF_Table_Interpolate = given.IRF_Table_Interpolate;
+  if (given.STRAIN) terms.STRAIN = given.STRAIN;
+  if (given.Size_Broadening) terms.Size_Broadening = given.Size_Broadening;
+  if (given.TCH_FWHM_Eta) terms.TCH_FWHM_Eta = given.TCH_FWHM_Eta;
+  if (given.Struct_Factor_Crystal) terms.Struct_Factor_Crystal = given.Struct_Factor_Crystal;
+  if (given.Preferred_Orientation) terms.Preferred_Orientation = given.Preferred_Orientation;
   for (int p = 1; p <= npatt(); ++p) {
     Refine_Pattern_Type& a = Job.Patterns(p);
     Pattern_Phase_Type& pp = a.Phase(ph);
@@ -530,13 +540,13 @@ void Phase_Reflections(int ph, const Setup_Hooks& hooks) {
       if (used) {
         Show_Message_Int("Generating reflections for pattern: ", p, 0.0f, 1);
         Show_Message_Int("                      Phase number: ", ph, 0.0f, 1);
-        Generate_Phase_Reflections(p, maxr, ph);
+        Generate_Phase_Reflections(p, maxr, ph, terms);
       }
     } else if (std::abs(irf) == 2 || std::abs(irf) == 3 || irf == 1) {
       if (used) {
         Show_Message_Int(" Reading reflections for pattern: ", p, 0.0f, 1);
         Show_Message_Int("                    Phase number: ", ph, 0.0f, 1);
-        Read_Phase_Reflections(p, maxr, ph);
+        Read_Phase_Reflections(p, maxr, ph, terms);
       }
     } else if (std::abs(irf) == 4 && a.Uni == 10) {
       if (hooks.Read_Laue_Raw_Intensities) hooks.Read_Laue_Raw_Intensities(p, ph);

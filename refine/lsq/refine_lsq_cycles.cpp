@@ -1,5 +1,6 @@
 #include "refine_lsq_cycles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -92,6 +93,7 @@ LSQ_End LSQ_Cycles(int& abnormal_end, const LSQ_Options& options, const LSQ_Hook
   state.Chi2_First = 1.0e38f;
   if (state.work.size < n) Size_Solver_Work(state.work, n);
   if (options.NCY < 1) return LSQ_End::Cycle_Limit;
+  std::vector<bool> held(static_cast<size_t>(std::max(n, 0)), false);
 
   for (int cyc = 1; cyc <= options.NCY; ++cyc) {
     state.Current_Cycle = cyc;
@@ -142,8 +144,31 @@ LSQ_End LSQ_Cycles(int& abnormal_end, const LSQ_Options& options, const LSQ_Hook
     if (hooks.restraints) hooks.restraints(chi2);
     for (int i = 1; i <= n; ++i)
       for (int j = i + 1; j <= n; ++j) A(j, i) = A(i, j);
+    // A parameter with a zero or round-off derivative (its diagonal below
+    // Zero_Derivative_Ratio of the largest, or no usable pivot) is held for
+    // the cycle: its row and column are taken out, its shift and e.s.d. are 0.
+    double largest = 0.0;
+    for (int i = 1; i <= n; ++i)
+      if (A(i, i) > largest) largest = A(i, i);
+    int n_held = 0;
+    auto hold = [&](int i) {
+      for (int j = 1; j <= n; ++j) A(i, j) = A(j, i) = 0.0;
+      A(i, i) = 1.0;
+      vx(i) = 0.0;
+      held[static_cast<size_t>(i - 1)] = true;
+      ++n_held;
+      const std::string name = param_name(i);
+      listing(unit, korv::io::fmt("(a,i5,a,a,a)", " => W A R N I N G: parameter no.:", i, " -> ", name,
+                                  " has a zero derivative: held for this cycle"));
+      Show_Message_Int(" => W A R N I N G: zero derivative, held for this cycle: " + name + " no.:", i, 0.0f, 1);
+    };
+    std::fill(held.begin(), held.end(), false);
     for (int i = 1; i <= n; ++i) {
-      if (!(A(i, i) >= 1.0e-30)) {  // a NaN fails too
+      const double d = A(i, i);
+      const bool negligible = d >= 0.0 && (d < 1.0e-30 || d <= Zero_Derivative_Ratio * largest);
+      if (negligible && largest >= 1.0e-30) {
+        hold(i);
+      } else if (!(d >= 1.0e-30)) {  // a negative diagonal or NaN; or nothing left to refine
         const std::string name = param_name(i);
         listing(unit, korv::io::fmt("(a,i5,a,a)", " ==> Singular matrix!!, problem with parameter no.:", i, " -> ", name));
         Show_Message_Int(" ==> Singular matrix!!, problem with " + name + " no.:", i, 0.0f, 1);
@@ -153,11 +178,24 @@ LSQ_End LSQ_Cycles(int& abnormal_end, const LSQ_Options& options, const LSQ_Hook
         return LSQ_End::Singular_Diagonal;
       }
     }
-    const Solve_Status st = Solve_Normal_Equations(A, vx, n, state.Condition_Number, state.work);
+    Solve_Status st = Solve_Normal_Equations(A, vx, n, state.Condition_Number, state.work);
+    while (st.singular && st.column >= 1 && st.column <= n && !held[static_cast<size_t>(st.column - 1)] &&
+           n_held + 1 < n) {
+      hold(st.column);
+      st = Solve_Normal_Equations(A, vx, n, state.Condition_Number, state.work);
+    }
     if (st.singular) Report_Singular_Matrix(st, P, unit);
+    state.Held_Parameters.clear();
+    for (int i = 1; i <= n; ++i)
+      if (held[static_cast<size_t>(i - 1)]) state.Held_Parameters.push_back(i);
     const double scale = std::max(1.0, static_cast<double>(chi2));
     for (int i = 1; i <= n; ++i)
       for (int j = 1; j <= n; ++j) A(i, j) *= scale;
+    for (int i = 1; i <= n; ++i) {
+      if (!held[static_cast<size_t>(i - 1)]) continue;
+      vx(i) = 0.0;
+      for (int j = 1; j <= n; ++j) A(i, j) = A(j, i) = 0.0;
+    }
     Damp_Oscillating_Shifts(vx, state.Previous_Shifts, n);
     Show_Message_Int(" Writing results for cycle", cyc, 0.0f, 1);
     hand_figures(state);

@@ -35,6 +35,13 @@ enum class LSQ_End {
   Non_Finite_Chi2,     // abnormal end: the chi-square is not a number or infinite
 };
 
+// A diagonal element of the normal matrix at most this fraction of the
+// largest one is a zero or round-off derivative: its parameter is held for
+// the cycle (no shift, no e.s.d.) with a warning.  Diagonal elements of
+// parameters in their own units span many orders of magnitude; one of
+// 1e-24 of the largest is no information about its parameter.
+inline constexpr double Zero_Derivative_Ratio = 1.0e-24;
+
 struct LSQ_Options {
   int NCY = 1;
   float Eps = 0.1f;
@@ -72,6 +79,7 @@ struct LSQ_State {
   std::vector<Pattern_Chi2_Sum> sums;
   Solver_Work work;
   int failing_parameter = 0;  // singular diagonal, or the pattern of an undefined chi-square
+  std::vector<int> Held_Parameters;  // held in the last cycle solved (zero derivatives)
 };
 
 // The chi-square of a cycle: sum over the patterns in use of W S / (N - n

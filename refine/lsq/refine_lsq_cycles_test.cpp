@@ -282,6 +282,64 @@ TEST(LsqCycles, StopRules) {
   }
 }
 
+// A parameter with no information in the cycle (a moment component refined
+// from 0 where the intensity is even in it, a derivative lost to round-off,
+// a column equal to another) is held for the cycle with a warning naming
+// it: shift and e.s.d. 0, the others solved as without it, the run goes on.
+TEST(LsqCycles, ZeroDerivativeParametersAreHeld) {
+  struct Row {
+    const char* what;
+    double a22, a12;      // diagonal of parameter 2, its coupling to parameter 1
+    double v2;            // its right-hand side
+    double s1, s3;        // expected shifts of parameters 1 and 3
+  };
+  // A = [[4, a12, 0], [a12, a22, 0], [0, 0, 1]], b = (8, v2, 3)
+  const std::vector<Row> rows = {
+      {"zero derivative", 0.0, 0.0, 0.0, 2.0, 3.0},
+      {"round-off derivative", 4.0e-26, 1.0e-14, 1.0e-13, 2.0, 3.0},
+      // a column equal to that of parameter 1: no usable pivot
+      {"dependent column", 4.0, 4.0, 8.0, 2.0, 3.0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    set_run(3);
+    Quiet q;
+    LSQ_Hooks h;
+    h.build = [&](int, std::vector<Pattern_Chi2_Sum>& s) {
+      s.assign(1, Pattern_Chi2_Sum{true, 10.0, 20, 1.0f});
+      auto& A = Run_Arrays.RJAC;
+      A(1, 1) = 4.0, A(1, 2) = r.a12, A(2, 2) = r.a22, A(3, 3) = 1.0;
+      Run_Arrays.Param.VX(1) = 8.0, Run_Arrays.Param.VX(2) = r.v2, Run_Arrays.Param.VX(3) = 3.0;
+    };
+    std::vector<double> shifts, variances;
+    h.apply_shifts = [&](int, int status) {
+      if (status != 0) return;
+      for (int i = 1; i <= 3; ++i) {
+        shifts.push_back(Run_Arrays.Param.VX(i));
+        variances.push_back(Run_Arrays.RJAC(i, i));
+      }
+    };
+    LSQ_Options opt;
+    opt.NCY = 1;
+    LSQ_State st;
+    int abnormal = 0;
+    const LSQ_End end = LSQ_Cycles(abnormal, opt, h, st);
+    EXPECT_EQ(abnormal, 0);
+    EXPECT_TRUE(end == LSQ_End::Converged || end == LSQ_End::Cycle_Limit);
+    EXPECT_EQ(st.Held_Parameters, std::vector<int>{2});
+    ASSERT_EQ(shifts.size(), 3u);
+    EXPECT_NEAR(shifts[0], r.s1, 1e-12);
+    EXPECT_EQ(shifts[1], 0.0);
+    EXPECT_NEAR(shifts[2], r.s3, 1e-12);
+    EXPECT_EQ(variances[1], 0.0);
+    // chi2 = 10/(20 - 3): the variances of the others scale by max(1, chi2)
+    EXPECT_NEAR(variances[0], 0.25, 1e-12);
+    bool named = false;
+    for (const auto& l : q.lines) named = named || (l.find("Par_2") != std::string::npos && l.find("held") != std::string::npos);
+    EXPECT_TRUE(named);
+  }
+}
+
 // Dum = 2: a chi-square equal to the previous one ends the run.
 TEST(LsqCycles, NonDecreasingChi2WithDum2EndsTheRun) {
   set_run(1);

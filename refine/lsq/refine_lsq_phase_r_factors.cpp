@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "korv_io_format.h"
 #include "korv_io_units.h"
@@ -31,6 +32,44 @@ int bisect(const korv::Array2<float>& x, int col, int n, float v) {
 }
 
 constexpr float Deg = 0.017453292f;
+constexpr float Min_Free_Intensity_Ratio = 0.01f;
+
+// The observed and calculated sums of a reflection with a free intensity,
+// and the reflection of its first wavelength component (0: itself).
+struct Free_Intensity {
+  bool visited = false;
+  int partner = 0;
+  double obs = 0.0, calc = 0.0;
+};
+
+// The new intensities of the phase's visited reflections: each takes
+// F (sum_obs / sum_calc) over its wavelength components (Rietveld, J. Appl.
+// Cryst. 2 (1969) 65; the partition of A. Le Bail, H. Duroy, J. L. Fourquet,
+// Mat. Res. Bull. 23 (1988) 447), never below Min_Free_Intensity_Ratio of F:
+// at zero a reflection under the background would never take its share again.
+void Update_Free_Intensities(std::vector<Free_Intensity>& free, int nR, korv::Array2<float>& FF, int n) {
+  for (int r = 1; r <= nR; ++r) {
+    Free_Intensity& f = free[static_cast<size_t>(r)];
+    if (!f.visited || f.partner == 0) continue;
+    Free_Intensity& first = free[static_cast<size_t>(f.partner)];
+    if (!first.visited) {
+      f.partner = 0;  // its first component was passed over: its own ratio
+      continue;
+    }
+    first.obs += f.obs;
+    first.calc += f.calc;
+  }
+  for (int r = 1; r <= nR; ++r) {
+    const Free_Intensity& f = free[static_cast<size_t>(r)];
+    if (!f.visited || f.partner != 0) continue;
+    const double ratio = f.calc > 1.0e-8 ? std::max(f.obs, 1.0e-8) / f.calc : 1.0;
+    FF(r, n) *= std::max(static_cast<float>(ratio), Min_Free_Intensity_Ratio);
+  }
+  for (int r = 1; r <= nR; ++r) {
+    const Free_Intensity& f = free[static_cast<size_t>(r)];
+    if (f.visited && f.partner != 0) FF(r, n) = FF(f.partner, n);
+  }
+}
 
 }  // namespace
 
@@ -61,6 +100,7 @@ void R_Factors_Of_Sums(const Phase_R_Sums& s, float& r_bragg, float& r_f) {
 void Phase_R_Factors(bool listing, int cycle, const Phase_R_Hooks& hooks, Job_Model_Type& job, Run_Arrays_Type& ra,
                      int listing_unit) {
   const int L = listing_unit;
+  static std::vector<Free_Intensity> free_rows;  // per reflection of the pattern; grows, kept between calls
   for (int n = 1; n <= job.Patterns.size(); ++n) {
     auto& pat = job.Patterns(n);
     if (pat.Pattern_Flag != 1) continue;
@@ -70,6 +110,7 @@ void Phase_R_Factors(bool listing, int cycle, const Phase_R_Hooks& hooks, Job_Mo
     int nR = 0;
     for (int p = 1; p <= pat.Phase.size(); ++p) nR += pat.Phase(p).Phase_Ref_Count;
     nR = std::min(nR, ra.IREFS.extent(1));
+    free_rows.assign(static_cast<size_t>(nR) + 1, Free_Intensity{});
     const float thr = 1.0e-6f * pat.Ymax;
     const auto& G = pat.Pattern_Values;
     for (int p = 1; p <= pat.Phase.size() && p <= job.Phases.size(); ++p) {
@@ -152,24 +193,29 @@ void Phase_R_Factors(bool listing, int cycle, const Phase_R_Hooks& hooks, Job_Mo
             sum_o += s;
           }
         }
-        const float ratio =
-            Add_Reflection_To_R_Sums(sums, Fr, static_cast<float>(sum_c), static_cast<float>(sum_o), ra.REFS(r, 3, n), S);
+        Add_Reflection_To_R_Sums(sums, Fr, static_cast<float>(sum_c), static_cast<float>(sum_o), ra.REFS(r, 3, n), S);
         if (jbt == 2) {
-          bool copied = false;
+          // free intensities: both wavelength components of a reflection
+          // share one ratio, of their observed to calculated sums
+          int q_partner = 0;
           if (pat.Uni == 0 && code.w >= 2) {
             for (int q = r - 1; q >= 1; --q) {
               const auto c2 = Unpack_Reflection_Code(ra.IREFS(q, n));
               if (c2.phase == p && c2.h == code.h && c2.k == code.k && c2.l == code.l &&
                   (ra.IHKL.extent(1) < r || ra.IHKL(q, n) == ra.IHKL(r, n))) {
-                ra.FF(r, n) = ra.FF(q, n);
-                copied = true;
+                q_partner = q;
                 break;
               }
             }
           }
-          if (!copied) ra.FF(r, n) *= ratio;
+          Free_Intensity& f = free_rows[static_cast<size_t>(r)];
+          f.visited = true;
+          f.partner = q_partner;
+          f.obs = static_cast<double>(Fr) * sum_o;
+          f.calc = static_cast<double>(Fr) * sum_c;
         }
       }
+      if (jbt == 2) Update_Free_Intensities(free_rows, nR, ra.FF, n);
       float rb = 0, rf = 0;
       R_Factors_Of_Sums(sums, rb, rf);
       pp.R_Bragg = rb;

@@ -100,6 +100,36 @@ TEST(PhaseRFactors, ApportionedIntensities) {
   }
 }
 
+// Free intensities where the observed counts do not rise above the
+// background: the apportioned intensity would be 0 (or below), from which
+// the ratio never brings a reflection back; it keeps 1/100 of its value.
+// Reflection 1 sits on counts below the background, reflection 2 on net
+// counts twice its calculated ones (ratio 2 as before).
+TEST(PhaseRFactors, FreeIntensityBelowTheBackgroundStaysRecoverable) {
+  Fixture f;
+  f.job.Phases(1).Jbt = 2;
+  for (int i = 1; i <= 6; ++i) f.ra.Y(i, 1) = 0.5f;
+  for (int i = 7; i <= 10; ++i) {
+    const float x = static_cast<float>(i);
+    f.ra.Y(i, 1) = 1.0f + 2.0f * 10.0f * std::max(0.0f, 1.0f - std::fabs(x - 9.0f) / 2.0f);
+  }
+  Phase_R_Factors(false, 1, f.hooks, f.job, f.ra, -1);
+  EXPECT_FLOAT_EQ(f.ra.FF(1, 1), 0.1f);
+  EXPECT_FLOAT_EQ(f.ra.FF(2, 1), 20.0f);
+}
+
+// The two wavelength components of one reflection (reflection 2 the second
+// component of reflection 1, Uni 0) share one ratio of their summed
+// observed to calculated intensities: (40 + 20) / (20 + 20) = 1.5.
+TEST(PhaseRFactors, WavelengthComponentsShareTheirRatio) {
+  Fixture f;
+  f.job.Phases(1).Jbt = 2;
+  f.ra.IREFS(2, 1) = Pack_Reflection_Code(1, 0, 0, 2, 1);
+  Phase_R_Factors(false, 1, f.hooks, f.job, f.ra, -1);
+  EXPECT_FLOAT_EQ(f.ra.FF(1, 1), 15.0f);
+  EXPECT_FLOAT_EQ(f.ra.FF(2, 1), 15.0f);
+}
+
 TEST(PhaseRFactors, ListingAndSpecialPhases) {
   Fixture f;
   auto out = korv::test::unit_lines(41, [&] { Phase_R_Factors(true, 1, f.hooks, f.job, f.ra, 41); });

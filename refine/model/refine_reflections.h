@@ -33,6 +33,17 @@ int Phase_Block_Start(const Job_Model_Type& job, int p, int ph);
 // A position that is not a number sorts after all others.
 void Sort_Pattern_Reflections(int p, int n, int sel, Run_Arrays_Type& ra = Run_Arrays, const Job_Model_Type& job = Job);
 
+// Transmission factor of a cylinder of radius R and linear absorption mu
+// (muR = mu R), incident and diffracted beams in its equatorial plane at
+// two_theta degrees: the mean of exp(-mu (path in + path out)) over the
+// cross-section (International Tables for Crystallography Vol. C, 6.3.3.3),
+// by a 32 x 32 Gauss-Legendre rule in y = R sin(alpha) and along the chord
+// (1e-4 relative up to muR 10).
+double Cylinder_Transmission(double muR, double two_theta);
+// Iabscor 4 takes its fit of the transmission below this muR (within 1 % of
+// the transmission there) and the transmission itself above.
+inline constexpr double Cylinder_Fit_MuR_Limit = 0.25;
+
 // The intensity correction of a reflection (Lorentz, polarization,
 // absorption, layers, the pattern's user correction) into f.  x: d for time
 // of flight and energy; sin_t, cos_t of theta; t the 2-theta position in

@@ -248,7 +248,9 @@ double cylinder_transmission(double mu, double two_theta) {
   return sum / count;
 }
 
-// Both cylinder models (Iabscor 2 and 4) at small muR, where the fits hold.
+// Both cylinder models (Iabscor 2 and 4) at small muR, where the fits hold;
+// Iabscor 4 up to muR 5 (its fit alone is 11 % off at muR 1 and 2theta 60,
+// 54 % at muR 3).
 TEST(ReflectionCorrectionFactor, CylinderAbsorptionMatchesTheIntegratedTransmission) {
   for (int model : {2, 4}) {
   SCOPED_TRACE(model);
@@ -256,7 +258,8 @@ TEST(ReflectionCorrectionFactor, CylinderAbsorptionMatchesTheIntegratedTransmiss
   job.Patterns(1).Job = 1;  // no polarization
   job.Patterns(1).Iabscor = model;
   Job_Model_Type none = job;
-  for (double mu : {0.1, 0.3}) {
+  const std::vector<double> mus = model == 2 ? std::vector<double>{0.1, 0.3} : std::vector<double>{0.1, 0.3, 1, 2, 3, 5};
+  for (double mu : mus) {
     for (double tt : {20.0, 60.0, 100.0, 150.0}) {
       job.Patterns(1).muR(1) = static_cast<float>(mu);
       const double a = factor(job, tt) / factor(none, tt);

@@ -96,6 +96,17 @@ void Set_Reflection_Shape(int p, int ph, int k, float x, float peak) {
 
 }  // namespace output_detail
 
+float Reflection_Profile_At(int p, int k, float x, float peak) {
+  const int ph = Unpack_Reflection_Code(Run_Arrays.IREFS(k, p)).phase;
+  if (ph < 1 || ph > Job.Patterns(p).Phase.size()) return 0.0f;
+  const int npr = Job.Patterns(p).Phase(ph).Npr;
+  const float h = (npr == 11 && x > peak) ? Run_Arrays.HALFL(k, p) : Run_Arrays.REFS(k, 1, p);
+  if (!(h > 0.0f)) return 0.0f;
+  output_detail::Set_Reflection_Shape(p, ph, k, x, peak);
+  const float dx = x - peak;
+  return Profile_Value(p, npr, dx * dx / (h * h), peak);
+}
+
 void Weight_Fractions_Of_Pattern(int p) {
   const int nph = std::min(Job.Options.Nph, Stats_Phases);
   Refine_Pattern_Type& pat = Job.Patterns(p);

@@ -38,7 +38,7 @@ Final_Output_Hooks Default_Final_Output_Hooks() {
   h.Neighbour = [](std::string_view call) {
     if (!Run_Export(call)) Final_Output_Stub_Calls.emplace_back(call);
   };
-  h.Spin_Density_Terms = [](int, int, const korv::Vec3f&, float, float& A, float& B) {
+  h.Spin_Density_Terms = [](int, int, int, int, const korv::Vec3f&, float, float& A, float& B) {
     // One entry per run of calls, not one per reflection.
     if (Final_Output_Stub_Calls.empty() || Final_Output_Stub_Calls.back() != "Atom_Spin_Density_Terms")
       Final_Output_Stub_Calls.emplace_back("Atom_Spin_Density_Terms");

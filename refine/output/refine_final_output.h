@@ -68,15 +68,21 @@ struct Final_Output_Hooks {
   // Background at point i of pattern p; default BK(i, p).
   std::function<float(int i, int p)> Point_Background;
   // Magnetic structure factor (A, B) of reflection h of phase ph in pattern p
-  // for the spin-density synthesis, from the magnetic atoms and their
-  // form-factor models; default: the named stub Atom_Spin_Density_Terms,
-  // which records the call and gives 0.
-  std::function<void(int p, int ph, const korv::Vec3f& h, float s2, float& A, float& B)> Spin_Density_Terms;
+  // for the spin-density synthesis, from the atoms atom_offset + 1 ..
+  // atom_offset + atoms and their form-factor models; default: the named
+  // stub Atom_Spin_Density_Terms, which records the call and gives 0.
+  std::function<void(int p, int ph, int atom_offset, int atoms, const korv::Vec3f& h, float s2, float& A, float& B)>
+      Spin_Density_Terms;
   // A writer or pass of another subsystem, by name and arguments.
   std::function<void(std::string_view call)> Neighbour;
 };
 extern std::vector<std::string> Final_Output_Stub_Calls;
 Final_Output_Hooks Default_Final_Output_Hooks();
+
+// Peak function of reflection k of pattern p at abscissa x, its peak at
+// `peak`, with the shape the profile engine gives it (the right-hand width
+// of code 11 beyond the peak); 0 for a reflection without width.
+float Reflection_Profile_At(int p, int k, float x, float peak);
 extern Final_Output_Hooks Output_Hooks;
 
 // Job kinds of a pattern.

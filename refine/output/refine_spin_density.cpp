@@ -46,8 +46,6 @@ int Wrap(int i, int n) {
 }  // namespace
 
 bool Spin_Density_Synthesis(int p, int ph, int atom_offset, int atoms, korv::Array3<float>* density) {
-  (void)atom_offset;
-  (void)atoms;
   const Refine_Phase_Type& phase = Job.Phases(ph);
   const std::string code(korv::trimmed(Control_File_Code));
   const std::string list_name = Output_File_Name(code + "_dens", 0, 0, ".fou", 1);
@@ -69,7 +67,7 @@ bool Spin_Density_Synthesis(int p, int ph, int atom_offset, int atoms, korv::Arr
     korv::Reflection_Type& x = refl(r);
     const korv::Vec3f h{{static_cast<float>(x.h(1)), static_cast<float>(x.h(2)), static_cast<float>(x.h(3))}};
     float A = 0.0f, B = 0.0f;
-    if (Output_Hooks.Spin_Density_Terms) Output_Hooks.Spin_Density_Terms(p, ph, h, x.s * x.s, A, B);
+    if (Output_Hooks.Spin_Density_Terms) Output_Hooks.Spin_Density_Terms(p, ph, atom_offset, atoms, h, x.s * x.s, A, B);
     const float f = std::sqrt(A * A + B * B);
     float phi = std::atan2(B, A);
     if (phi < 0.0f) phi += 6.2831853f;

@@ -28,7 +28,12 @@ TEST_F(SpinDensity, EqualsTheDirectFourierSum) {
     int h, k, l;
     std::complex<double> F;
   } terms[] = {{1, 0, 0, {2.0, 1.0}}, {0, 1, 1, {-1.0, 0.5}}, {2, -1, 3, {0.25, -0.75}}};
-  Output_Hooks.Spin_Density_Terms = [&](int, int, const korv::Vec3f& h, float, float& A, float& B) {
+  // The atoms of the phase reach the terms: atoms 2 .. 4 here.
+  int seen_offset = -1, seen_atoms = -1;
+  Output_Hooks.Spin_Density_Terms = [&](int, int, int offset, int atoms, const korv::Vec3f& h, float, float& A,
+                                        float& B) {
+    seen_offset = offset;
+    seen_atoms = atoms;
     A = B = 0.0f;
     for (const Term& t : terms) {
       if (h(1) == t.h && h(2) == t.k && h(3) == t.l) {
@@ -41,7 +46,9 @@ TEST_F(SpinDensity, EqualsTheDirectFourierSum) {
     }
   };
   korv::Array3<float> rho;
-  ASSERT_TRUE(Spin_Density_Synthesis(1, 1, 0, 0, &rho));
+  ASSERT_TRUE(Spin_Density_Synthesis(1, 1, 1, 3, &rho));
+  EXPECT_EQ(seen_offset, 1);
+  EXPECT_EQ(seen_atoms, 3);
   // 5 / 0.2 = 25 points are raised to 64 on every axis.
   ASSERT_EQ(rho.extent(1), 64);
   ASSERT_EQ(rho.extent(3), 64);

@@ -16,6 +16,7 @@
 #include "refine_final_output.h"
 #include "refine_job_model.h"
 #include "refine_lsq_background.h"
+#include "refine_lsq_phase_r_factors.h"
 #include "refine_magnetic_kernel.h"
 #include "refine_particle_form_factor.h"
 #include "refine_lsq_restraints.h"
@@ -44,8 +45,64 @@ namespace {
 struct Fit_Columns {
   korv::Array1<float> x, yobs, ybragg, var, bg;
   korv::Array1<int> code;
+  korv::Array1<float> ordered_width;  // width of each reflection at the last ordering
+  bool ordered = false;
 };
+
+// A reflection whose width grew by more than this fraction since the
+// contributing reflections were ordered is cut by its old window: the
+// pattern is ordered again.
+constexpr float Reorder_Width_Growth = 0.05f;
 std::vector<Fit_Columns> columns;  // index pattern - 1
+
+// Per pattern (index pattern - 1): 1 when the last pass clamped a negative
+// Gaussian width, 2 a negative Lorentzian one, 3 both.
+std::vector<int> clamped_widths;
+
+// The refined parameters of the width terms of the phases in pattern t
+// (Gaussian: U, V, W and the Gaussian size; Lorentzian: X, Y), by name.
+std::string width_parameters(int t, bool gaussian) {
+  static constexpr int g_slots[] = {Slot_U, Slot_V, Slot_W, Slot_GauSiz};
+  static constexpr int l_slots[] = {Slot_X, Slot_Y};
+  std::string names;
+  const Refine_Pattern_Type& pat = Job.Patterns(t);
+  for (int ph = 1; ph <= Job.Options.Nph && ph <= pat.Phase.size(); ++ph) {
+    const Pattern_Phase_Type& pp = pat.Phase(ph);
+    if (pp.Contribution == 0) continue;
+    auto add = [&](int slot) {
+      const int k = pp.Params.Numbers(slot);
+      if (k < 1 || k > Run_Arrays.Param.NAMPAR.size()) return;
+      names += " " + std::string(korv::trimmed(Run_Arrays.Param.NAMPAR(k).view()));
+    };
+    if (gaussian)
+      for (int sl : g_slots) add(sl);
+    else
+      for (int sl : l_slots) add(sl);
+  }
+  return names.empty() ? " (none refined)" : names;
+}
+
+// The warning of the final summary for a pattern whose widths the last pass
+// clamped: to the listing, the summary and the screen.
+void report_clamped_widths() {
+  for (int t = 1; t <= static_cast<int>(clamped_widths.size()); ++t) {
+    const int c = clamped_widths[static_cast<size_t>(t - 1)];
+    for (const bool gaussian : {true, false}) {
+      if (!(c & (gaussian ? 1 : 2))) continue;
+      const std::string head = std::string(" => W A R N I N G: ") + (gaussian ? "Gaussian" : "Lorentzian") +
+                               " FWHM < 0 in pattern " + std::to_string(t) +
+                               " (held at 1e-10): the widths are not physical";
+      const std::string at = " =>   width parameters at the clamp:" + width_parameters(t, gaussian);
+      for (int unit : {7, 8}) {
+        if (!korv::io::unit_connected(unit)) continue;
+        korv::io::write_line(unit, head);
+        korv::io::write_line(unit, at);
+      }
+      Show_Message(head);
+      Show_Message(at);
+    }
+  }
+}
 
 bool powder_pattern_in_use(int p) {
   const Refine_Pattern_Type& pat = Job.Patterns(p);
@@ -72,15 +129,39 @@ bool single_crystal_pattern_in_use(int p) {
   return false;
 }
 
-void reflections_of(int t, int& g, int& l) {
+int reflection_count(int t) {
   const Refine_Pattern_Type& pat = Job.Patterns(t);
   int nref = 0;
   for (int p = 1; p <= Job.Options.Nph; ++p) nref += pat.Phase(p).Phase_Ref_Count;
+  return nref;
+}
+
+void reflections_of(int t, int& g, int& l) {
+  const Refine_Pattern_Type& pat = Job.Patterns(t);
+  const int nref = reflection_count(t);
   for (int u = 1; u <= nref; ++u) {
     if (pat.Uni == 1) Reflection_Profile_TOF(u, t, g, l);
     else if (pat.Uni == 2) Reflection_Profile_Energy(u, t, g, l);
     else Reflection_Profile_CW(u, t, g, l);
   }
+}
+
+void record_ordered_widths(int t) {
+  if (t > static_cast<int>(columns.size())) return;
+  Fit_Columns& c = columns[static_cast<size_t>(t - 1)];
+  const int nref = std::min(reflection_count(t), c.ordered_width.size());
+  for (int u = 1; u <= nref; ++u) c.ordered_width(u) = Run_Arrays.REFS(u, 1, t);
+  c.ordered = true;
+}
+
+bool widths_grown(int t) {
+  if (t > static_cast<int>(columns.size())) return false;
+  const Fit_Columns& c = columns[static_cast<size_t>(t - 1)];
+  if (!c.ordered) return true;
+  const int nref = std::min(reflection_count(t), c.ordered_width.size());
+  for (int u = 1; u <= nref; ++u)
+    if (Run_Arrays.REFS(u, 1, t) > (1.0f + Reorder_Width_Growth) * c.ordered_width(u)) return true;
+  return false;
 }
 
 void points_of(int t, int& g, int& l) {
@@ -150,6 +231,7 @@ void Prepare_Refinement_Cycles() {
   Prepare_Kernel_Phases();
   const int npatt = Job.Patterns.size();
   columns.assign(static_cast<size_t>(std::max(npatt, 0)), Fit_Columns{});
+  clamped_widths.assign(static_cast<size_t>(std::max(npatt, 0)), 0);
   Clear_Pattern_Fit_Statistics();
   for (int p = 1; p <= npatt; ++p) {
     Refine_Pattern_Type& pat = Job.Patterns(p);
@@ -164,6 +246,8 @@ void Prepare_Refinement_Cycles() {
     Fit_Columns& c = columns[static_cast<size_t>(p - 1)];
     c.x = c.yobs = c.ybragg = c.var = c.bg = korv::Array1<float>(n, 0.0f);
     c.code = korv::Array1<int>(n, 0);
+    c.ordered_width = korv::Array1<float>(std::max(reflection_count(p), 1), 0.0f);
+    c.ordered = false;
   }
   Profile_Cycle.Normal_Equations = true;
   Profile_Cycle.Jacobian = nullptr;
@@ -214,10 +298,13 @@ void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equa
     Refine_Pattern_Type& pat = Job.Patterns(t);
     Show_Message_Int(" Calculation for pattern:", t, 0.0f, 1);
     int g = 0, l = 0;
-    if (order) {
-      // positions and widths first: the ranges are built from them
-      reflections_of(t, g, l);
+    // positions and widths first: the ranges are built from them.  Without
+    // ordering every cycle (Ias 0) the pattern is ordered again when a
+    // width has grown beyond its window.
+    reflections_of(t, g, l);
+    if (order || widths_grown(t)) {
       Order_Contributing_Reflections(t, pat.NPTS);
+      record_ordered_widths(t);
     }
     points_of(t, g, l);
     if (g == -1)
@@ -225,6 +312,8 @@ void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equa
     if (l == -1)
       Show_Message_Int(" W A R N I N G: negative LORENTZIAN FWHM somewhere in pattern:", t, 0.0f, 1);
     if (g == -1 || l == -1) Show_Message(" The program continue ... but check FWHM parameters next run!");
+    if (t <= static_cast<int>(clamped_widths.size()))
+      clamped_widths[static_cast<size_t>(t - 1)] = (g == -1 ? 1 : 0) + (l == -1 ? 2 : 0);
     s.in_use = true;
     s.S = Profile_Cycle.Chi2_Sum;
     s.N = Profile_Cycle.Points_With_Reflections;
@@ -352,6 +441,21 @@ void Cycle_Integrated_R_Factors(int plot) {
   }
 }
 
+void Cycle_Phase_R_Factors(bool listing, int cycle) {
+  bool powder = false;
+  for (int t = 1; t <= Job.Patterns.size(); ++t) powder = powder || powder_pattern_in_use(t);
+  if (powder) {
+    // the apportioned intensities of a profile-matching phase become its
+    // intensities of the next cycle
+    Phase_R_Hooks h;
+    h.profile_value = [](int n, int r, float x, float X) { return Reflection_Profile_At(n, r, x, X); };
+    h.background = [](int n, int i) { return Point_Background_Value(i, n); };
+    h.integrated = [](int, int, int) {};  // Cycle_Integrated_R_Factors lists them
+    Phase_R_Factors(listing, cycle, h);
+  }
+  Cycle_Integrated_R_Factors(1);
+}
+
 std::function<void(int& current_cycle)> Refinement_Cycle_Poll;
 
 LSQ_Hooks Refinement_LSQ_Hooks() {
@@ -383,7 +487,7 @@ LSQ_Hooks Refinement_LSQ_Hooks() {
     // the magnetic slots move and are listed by the results step itself;
     // the integrated patterns' agreement factors close the cycle's results
     Shift_Results_Hooks results;
-    results.phase_r_factors = [](bool, int) { Cycle_Integrated_R_Factors(1); };
+    results.phase_r_factors = Cycle_Phase_R_Factors;
     Apply_Shifts_And_List_Results(cycle, status, {}, results);
     // the viewer files follow the structure cycle by cycle
     if (status == 0 && Job.Patterns.size() >= 1 && Job.Patterns(1).Ls2 == 5) Write_Cycle_Viewer_Files();
@@ -414,6 +518,7 @@ void Refinement_LSQ_Cycles(int& no_final_output, int ncy) {
       st.Chi2_Sum = chi2_sum;
     }
   }
+  report_clamped_widths();
   Final_Run_Values.First_Chi2 = st.Chi2_First < 1.0e37f ? st.Chi2_First : 0.0f;
   Final_Run_Values.Final_Chi2 = st.Chi2_Cycle;
   Final_Run_Values.NP = Run_Arrays.Param.N_Refined;

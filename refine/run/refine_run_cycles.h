@@ -61,6 +61,10 @@ void Write_Cycle_Viewer_Files();
 // Cry 4), with the plot argument plot.
 // Installed as the results step's phase R-factor hook.
 void Cycle_Integrated_R_Factors(int plot);
+// The closing R-factors of a cycle: every powder phase (its Bragg and RF
+// factors; a profile-matching phase takes its apportioned intensities for
+// the next cycle), then the integrated patterns.
+void Cycle_Phase_R_Factors(bool listing, int cycle);
 
 // The hooks of the cycles: build and sums as above, the distance, angle and
 // moment restraints and then the linear restraints (NLI > 0) with the

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -21,6 +22,7 @@
 #include "refine_control_file.h"
 #include "refine_control_file_model_routines.h"
 #include "refine_file_codes.h"
+#include "refine_final_output.h"
 #include "refine_run_setup.h"
 #include "refine_run_stages.h"
 #include "refine_run_test_job.h"
@@ -280,6 +282,40 @@ TEST_F(RunExports, InputsOfOtherProgramsNameWrittenFiles) {
     EXPECT_EQ(report(missing_files(written, references)), "") << "Fou " << c.fou << ", files:" << all;
     fs::current_path(dir_);
   }
+}
+
+// The program's assembly leaves no recording stub: a call it has no routine
+// for stops the run naming the call, and the control-file reader's hooks
+// are the model's and the profile's routines.
+TEST(ProductionHooks, AnUnknownCallStopsTheRunByName) {
+  Pcr_Stub_Calls.clear();
+  Final_Output_Stub_Calls.clear();
+  const Run_Stages stages = Refinement_Run_Stages();
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+    const char* name;
+  } cases[] = {
+      {"output neighbour", [] { Output_Hooks.Neighbour("Write_Unknown_File 1"); }, "Write_Unknown_File 1"},
+      {"sequential stage", [&stages] { stages.Sequential_Runs("seq"); }, "Sequential_Runs"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      c.call();
+      ADD_FAILURE() << "the run goes on";
+    } catch (const Run_Abort& a) {
+      EXPECT_EQ(a.message, std::string(" => Hook not connected in this program: ") + c.name);
+      EXPECT_NE(a.status, 0);
+    }
+  }
+  // the reset and the code encoding of the reader are routines, not stubs
+  Control_File_Hooks.Reset_Model_Data();
+  EXPECT_TRUE(Pcr_Stub_Calls.empty());
+  EXPECT_TRUE(Final_Output_Stub_Calls.empty());
+  Control_File_Hooks = Default_Pcr_Hooks();
+  Output_Hooks = Default_Final_Output_Hooks();
+  Default_Setup_Hooks = Setup_Hooks{};
 }
 
 }  // namespace

@@ -51,10 +51,14 @@ TEST(RunStagesSingleCrystal, FinalIntegratedRFactorsAreComputed) {
   Output_Hooks.Neighbour("Laue_R_Factors 1 1");
   EXPECT_TRUE(Final_Output_Stub_Calls.empty());
   EXPECT_NEAR(pp.R_Bragg, 20.0f, 1e-4f);
-  // calls of parts not built stay recorded
-  Output_Hooks.Neighbour("Write_Unknown_File 1");
-  ASSERT_EQ(Final_Output_Stub_Calls.size(), 1u);
-  EXPECT_EQ(Final_Output_Stub_Calls[0], "Write_Unknown_File 1");
+  // a call of a part the program does not have stops the run, naming it
+  try {
+    Output_Hooks.Neighbour("Write_Unknown_File 1");
+    ADD_FAILURE() << "the run goes on";
+  } catch (const Run_Abort& a) {
+    EXPECT_EQ(a.message, " => Hook not connected in this program: Write_Unknown_File 1");
+  }
+  EXPECT_TRUE(Final_Output_Stub_Calls.empty());
   for (int u : {7, 8}) korv::io::close_unit(u);
   Message_Sink = nullptr;
   Output_Hooks = Default_Final_Output_Hooks();

@@ -25,7 +25,10 @@
 #include "refine_codeword_listing.h"
 #include "refine_magnetic_kernel.h"
 #include "refine_model_descriptions.h"
+#include "refine_microstructure.h"
 #include "refine_peak_shapes.h"
+#include "refine_preferred_orientation.h"
+#include "refine_profile_hooks.h"
 #include "refine_phase_symmetry_listing.h"
 #include "refine_profile_background.h"
 #include "refine_profile_files.h"
@@ -120,6 +123,58 @@ void form_factor_record_lines(int /*ph*/, int ia) {
   w(terms);
 }
 
+// The reciprocal metric of the phase as the microstructure terms take it:
+// A, B, C on the diagonal, F (1,2), E (1,3), D (2,3) with Q = 1/d^2.
+korv::Mat3f reciprocal_metric(int ph) {
+  const korv::Mat3f& g = Job.Phases(ph).Cell.GR;
+  korv::Mat3f m{};
+  m(1, 1) = g(1, 1);
+  m(2, 2) = g(2, 2);
+  m(3, 3) = g(3, 3);
+  m(1, 2) = 2.0f * g(1, 2);
+  m(1, 3) = 2.0f * g(1, 3);
+  m(2, 3) = 2.0f * g(2, 3);
+  return m;
+}
+
+// The terms of a reflection at its generation: the profile engine's hkl
+// shift, resolution widths, strain and size terms and the preferred
+// orientation of the reflection.
+Reflection_Hooks setup_reflection_hooks() {
+  Reflection_Hooks h;
+  h.HKL_Peak_Shifts = [](int p, int n, int w, const korv::Vec3f& hp, int ph, float arg, float q2) {
+    float delta = 0.0f;
+    HKL_Peak_Shifts(p, n + 1, w, hp, ph, arg, delta, q2, reciprocal_metric(ph));
+    return delta;
+  };
+  h.IRF_Instrument_Widths = [](int p, int w, int i, float t, float a, float b, float c) {
+    IRF_Instrument_Widths(p, w, i, t, a, b, c);
+  };
+  h.IRF_Table_Interpolate = [](int p, int i, float d) { IRF_Table_Interpolate(p, i, d); };
+  h.STRAIN = [](int p, int i, const korv::Vec3f& hp, int ph, float q2) {
+    float s = 0.0f;
+    STRAIN(p, i, hp, ph, s, q2, reciprocal_metric(ph));
+    return s;
+  };
+  h.Size_Broadening = [](int p, int i, int w, const korv::Vec3f& hp, int ph, float q2) {
+    float ls = 0.0f;
+    Size_Broadening(p, i, w, hp, ph, ls, q2, reciprocal_metric(ph), nullptr, Run_Arrays.IHKL(i, p));
+    return ls;
+  };
+  h.Preferred_Orientation = [](int p, int w, int i, int ph, float s2, const korv::Vec3f& hp) {
+    const Refine_Pattern_Type& pat = Job.Patterns(p);
+    float intensity = 1.0f;
+    const float q = 4.0f * s2;
+    if (pat.Uni == 2) {
+      Preferred_Orientation_Energy(p, i, ph, q, s2, hp, reciprocal_metric(ph), intensity, 0);
+    } else if (pat.Uni == 0) {
+      const float sint = std::sqrt(std::max(s2, 0.0f)) * pat.Pattern_Lambda(w == 2 ? 2 : 1);
+      Preferred_Orientation(p, w == 2 ? 2 : 1, i, ph, q, s2, hp, reciprocal_metric(ph), sint, intensity, 0);
+    }
+  };
+  return h;
+}
+
 }  // namespace
 
 Setup_Hooks Refinement_Setup_Hooks() {
@@ -183,11 +238,13 @@ Setup_Hooks Refinement_Setup_Hooks() {
   h.Read_Laue_Raw_Intensities = [](int p, int ph) { Read_Laue_Raw_Intensities(p, ph); };
   h.Laue_Wavelength_Histogram = [] { Laue_Wavelength_Histogram(); };
   h.Simulate_Flipping_Ratios = [](int p, float* ratios) { Simulate_Flipping_Ratios(p, ratios); };
+  h.Reflections = setup_reflection_hooks();
   return h;
 }
 
 Run_Stages Refinement_Run_Stages() {
   Install_Model_Routines();
+  Install_Resolution_Reader();
   Default_Setup_Hooks = Refinement_Setup_Hooks();
   Run_Stages stages = With_Run_Setup(Control_File_Run_Stages());
   // Each run reports the problems of the form-factor models afresh.
@@ -209,7 +266,7 @@ Run_Stages Refinement_Run_Stages() {
   };
   Integrated_MEM.Close = [] { Close_MEM_Data(); };
   // the final R-factors of integrated patterns; the other calls as before
-  Output_Hooks.Neighbour = [other = Default_Final_Output_Hooks().Neighbour](std::string_view call) {
+  Output_Hooks.Neighbour = [](std::string_view call) {
     int p = 0, ph = 0;
     if (call.rfind("Integrated_R_Factors ", 0) == 0 &&
         std::sscanf(std::string(call).c_str(), "Integrated_R_Factors %d %d", &p, &ph) == 2) {
@@ -217,10 +274,21 @@ Run_Stages Refinement_Run_Stages() {
     } else if (call.rfind("Laue_R_Factors ", 0) == 0 &&
                std::sscanf(std::string(call).c_str(), "Laue_R_Factors %d %d", &p, &ph) == 2) {
       Laue_R_Factors(p, ph, 1, ph >= 1 && ph <= Setup_Max_Phases ? Setup_State.Refined_Atom_Param_Count[ph] : 0);
-    } else if (other) {
-      other(call);
+    } else if (!Run_Export(call)) {
+      Unconnected_Hook(call);
     }
   };
+  Output_Hooks.Spin_Density_Terms = [](int p, int ph, int offset, int atoms, const korv::Vec3f& h, float s2, float& A,
+                                       float& B) {
+    const Refine_Phase_Type& f = Job.Phases(ph);
+    const float v = f.First_Site_Factor;
+    korv::Vec<float, 2> mod_phase{}, ab{};
+    Atom_Spin_Density_Terms(p, ph, f.Nsym, atoms, offset, f.Cen, h, s2, v > 0.0f ? v : 1.0f, mod_phase, &ab);
+    A = ab(1);
+    B = ab(2);
+  };
+  // the series of the console and the windowed program are their own
+  stages.Sequential_Runs = [](std::string_view) { Unconnected_Hook("Sequential_Runs"); };
   return stages;
 }
 

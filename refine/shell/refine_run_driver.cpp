@@ -8,6 +8,7 @@
 #include "korv_text.h"
 #include "refine_file_codes.h"
 #include "refine_messages.h"
+#include "refine_run_plot.h"
 
 namespace refine {
 
@@ -15,6 +16,7 @@ std::vector<std::string> Stage_Stub_Calls;
 int Run_Count = 0;
 bool New_Run = false;
 int No_Final_Output = 0;
+int Abnormal_Run_Ends = 0;
 std::string Start_Text = korv::blank_text(80);
 std::string End_Text = korv::blank_text(80);
 
@@ -26,6 +28,12 @@ void Simulated_Annealing_Stub(int, int) { Stage_Stub_Calls.emplace_back("Simulat
 void Final_Output_Stub(int) { Stage_Stub_Calls.emplace_back("Final_Output_Stub"); }
 void Sequential_Runs_Stub(std::string_view) { Stage_Stub_Calls.emplace_back("Sequential_Runs_Stub"); }
 Run_Job_Values Job_Values_Stub() { return {}; }
+
+void Unconnected_Hook(std::string_view name) {
+  const std::string text = " => Hook not connected in this program: " + std::string(name);
+  Stop_Warning_Box(text, 1);
+  throw Run_Abort{text, 1};  // Stop_Warning_Box with a stop throws already
+}
 
 Run_Stages Stub_Run_Stages() {
   Run_Stages s;
@@ -141,6 +149,7 @@ void Run_Refinement(int mode, std::optional<int> reader_flag, const Run_Stages& 
   } else {
     stages.LSQ_Cycles(No_Final_Output, job.NCY);
   }
+  if (No_Final_Output != 0) ++Abnormal_Run_Ends;
   if (No_Final_Output == 0) stages.Final_Output(max_phases);
   job = stages.Job_Values();
   if (!trimmed(job.Extinction_Warning).empty()) Show_Message(job.Extinction_Warning);
@@ -159,7 +168,14 @@ void Run_Refinement(int mode, std::optional<int> reader_flag, const Run_Stages& 
 
 int Run_From_Menu(const Run_Stages& stages) {
   namespace gui = korv::gui;
-  if (Plot_Pane >= 0 && gui::gui_state().started) gui::select_window(Plot_Pane);
+  if (Plot_Pane >= 0 && gui::gui_state().started) {
+    gui::select_window(Plot_Pane);
+    // the pane starts blank: no picture of the previous run is shown again
+    if (gui::draw_select_window(Plot_Pane)) gui::draw_clear(Colour_White);
+    if (Plot_Bitmap != 0) gui::bitmap_destroy(Plot_Bitmap);
+    Plot_Bitmap = 0;
+  }
+  Abnormal_Run_Ends = 0;
   int status = 0;
   try {
     if (Sequential_Mode == 1) {
@@ -182,6 +198,7 @@ int Run_From_Menu(const Run_Stages& stages) {
   } catch (const Run_Abort& abort) {
     status = abort.status;
   }
+  if (status == 0 && Abnormal_Run_Ends > 0) status = 1;
   New_Run = true;
   return status;
 }

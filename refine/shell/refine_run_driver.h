@@ -59,6 +59,10 @@ Run_Job_Values Job_Values_Stub();
 // Every stage a stub.
 Run_Stages Stub_Run_Stages();
 
+// What a shipped program installs where a hook has no routine of its own: the
+// run stops with " => Hook not connected in this program: " and the name.
+[[noreturn]] void Unconnected_Hook(std::string_view name);
+
 // Runs done in the current sequential series (0 after Run_From_Menu).
 extern int Run_Count;
 // True once Run_From_Menu has returned: the next plot refresh starts anew.
@@ -66,6 +70,9 @@ extern bool New_Run;
 // 1 when the cycles stopped on a singular matrix or an unrecoverable
 // divergence: the final output is skipped.
 extern int No_Final_Output;
+// Runs that ended abnormally (the cycles stopped, no final output) since the
+// program or the menu's run started: the exit status is then 1.
+extern int Abnormal_Run_Ends;
 // " => START Date:dd/mm/yyyy  Time => hh:mm:ss.sss" and the END text.
 extern std::string Start_Text;  // 80 characters
 extern std::string End_Text;    // 80 characters

@@ -286,6 +286,18 @@ TEST_F(RunDriver, MenuRunShowsTheBannerAndReturnsTheAbortStatus) {
   EXPECT_TRUE(New_Run);
 }
 
+// Cycles that end abnormally skip the final output and the menu's run
+// reports a failure; the next normal run reports success again.
+TEST_F(RunDriver, MenuRunAfterAnAbnormalEndOfTheCyclesFails) {
+  no_final_output_from_cycles = 1;
+  EXPECT_EQ(Run_From_Menu(recording()), 1);
+  EXPECT_EQ(calls, (Lines{"read 1", "setup", "cycles 1"}));
+  no_final_output_from_cycles = 0;
+  calls.clear();
+  EXPECT_EQ(Run_From_Menu(recording()), 0);
+  EXPECT_EQ(calls, (Lines{"read 1", "setup", "cycles 1", "final 16"}));
+}
+
 TEST_F(RunDriver, SequentialModeHandsOver) {
   Sequential_Mode = 1;
   Multi_Pattern_Job = false;

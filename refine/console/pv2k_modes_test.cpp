@@ -1,0 +1,302 @@
+// The console program on the measured fluorapatite pattern (testdata/fap.xra)
+// with the mode switches that reach other parts of the program: every run
+// ends without an unconnected hook and shows one result that only the
+// connected mode gives.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "korv_test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string fixture(const std::string& name) { return std::string(KORV_TEST_DATA_DIR) + "/" + name; }
+
+// Runs pv2k job job in a fresh directory named after the test, with
+// job.pcr, job.dat and any further files; returns the exit status.
+int run_modes_pv2k(const std::string& dir, const std::string& pcr,
+                   const std::vector<std::pair<std::string, std::string>>& more = {}) {
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  korv::test::write_file(dir + "/job.pcr", pcr);
+  korv::test::write_file(dir + "/job.dat", korv::test::read_file(fixture("fap.xra")));
+  for (const auto& [name, text] : more) korv::test::write_file(dir + "/" + name, text);
+  const std::string cmd = "cd \"" + dir + "\" && \"" + std::string(PV2K_EXE) + "\" job job < /dev/null > screen.txt 2>&1";
+  const int rc = std::system(cmd.c_str());
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const auto at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// The fluorapatite job: Jbt of the phase and, for profile matching, the
+// scale fixed (its intensities are free instead).
+std::string fap_job(int jbt) {
+  std::string pcr = korv::test::read_file(fixture("fap_first.pcr"));
+  if (jbt == 0) return pcr;
+  pcr = replaced(pcr, "   7   0   0 0.0 0.0 1.0   0   0", "   7   0   0 0.0 0.0 1.0   " + std::to_string(jbt) + "   0");
+  pcr = replaced(pcr, "      10    !Number of refined parameters", "       9    !Number of refined parameters");
+  return replaced(pcr, "    11.00000     0.000", "     0.00000     0.000");
+}
+
+// Chi2 of the last cycle in the summary.
+double last_chi2(const std::string& sum) {
+  double chi2 = -1.0;
+  std::istringstream in(sum);
+  for (std::string l; std::getline(in, l);) {
+    const auto at = l.find("Chi2:");
+    if (l.find("L.S. refinement") != std::string::npos && at != std::string::npos) chi2 = std::stod(l.substr(at + 5));
+  }
+  return chi2;
+}
+
+int count_of(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The job with its widths line (U V W X Y GauSiz LorSiz) and their codes
+// replaced, and `refined` parameters in all.
+std::string with_widths(const std::string& pcr, int refined, const std::string& values, const std::string& codes) {
+  std::string count = std::to_string(refined);
+  count = std::string(8 - count.size(), ' ') + count + "    !Number of refined parameters";
+  return replaced(replaced(pcr, "      10    !Number of refined parameters", count),
+                  "   0.012000  -0.008000   0.004500   0.000000   0.035000   0.000000   0.000000    0\n"
+                  "      0.000      0.000     71.000      0.000     81.000      0.000      0.000",
+                  values + "   0.000000   0.000000    0\n" + codes + "      0.000      0.000");
+}
+
+struct Listed_Reflection {
+  int h = 0, k = 0, l = 0;
+  double tth = 0, hw = 0, hwg = 0, hwl = 0, d = 0;
+};
+
+// The rows of the listing's reflection table (No. Code H K L Mult Hw 2theta
+// Icalc Iobs Sigma HwG HwL ETA d-hkl CORR).
+std::vector<Listed_Reflection> reflection_rows(const std::string& out) {
+  std::vector<Listed_Reflection> rows;
+  std::istringstream in(out);
+  for (std::string l; std::getline(in, l);) {
+    std::istringstream f(l);
+    std::vector<double> v;
+    for (double x; f >> x;) v.push_back(x);
+    if (v.size() != 16 || !f.eof()) continue;
+    Listed_Reflection r;
+    r.h = static_cast<int>(v[2]);
+    r.k = static_cast<int>(v[3]);
+    r.l = static_cast<int>(v[4]);
+    r.hw = v[6];
+    r.tth = v[7];
+    r.hwg = v[11];
+    r.hwl = v[12];
+    r.d = v[14];
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+void expect_connected(const std::string& dir) {
+  const std::string screen = korv::test::read_file(dir + "/screen.txt");
+  EXPECT_EQ(screen.find("Hook not connected"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" => END"), std::string::npos) << screen;
+}
+
+// Profile matching with the scale fixed: the intensities apportioned after
+// each cycle carry the fit, so it comes near the Rietveld fit of the same
+// start; with its intensities left at their first value (1/scale for every
+// reflection) chi2 stays above 50.
+TEST(Pv2kModes, ProfileMatchingFitsByItsApportionedIntensities) {
+  ASSERT_EQ(run_modes_pv2k("Rietveld", fap_job(0)), 0);
+  expect_connected("Rietveld");
+  const double rietveld = last_chi2(korv::test::read_file("Rietveld/job.sum"));
+  ASSERT_GT(rietveld, 0.0);
+  ASSERT_EQ(run_modes_pv2k("ProfileMatching", fap_job(2)), 0);
+  expect_connected("ProfileMatching");
+  const double matching = last_chi2(korv::test::read_file("ProfileMatching/job.sum"));
+  ASSERT_GT(matching, 0.0);
+  EXPECT_LT(matching, 2.0 * rietveld) << "Rietveld chi2 " << rietveld;
+  // the Bragg R-factor of the phase after every cycle
+  const std::string screen = korv::test::read_file("ProfileMatching/screen.txt");
+  const int cycles = count_of(screen, "Writing results for cycle");
+  EXPECT_GE(cycles, 2);
+  EXPECT_EQ(count_of(screen, "=>    Bragg R-factor:"), cycles);
+}
+
+// A resolution file gives the instrumental widths of every reflection (the
+// control file's own widths are 0), computed here from the file's numbers
+// at the reflection's Bragg angle for K-alpha1 (the listed 2theta carries
+// the zero shift): Res 1 with the Gaussian coefficients of the data's own
+// instrument file (testdata/fap_res1.irf: FWHM^2 = U tan^2 + V tan + W) and
+// a Lorentzian X tan + Y / cos; Res 3, both widths quadratic in 2theta;
+// Res 4, a table of HG and HL over 2theta, linear between its rows.
+TEST(Pv2kModes, ResolutionFilesGiveTheWidths) {
+  const double k = 8.0 * std::log(2.0) * 1.0e-4;  // centidegrees^2 to FWHM^2 in degrees^2
+  const std::string res1 = korv::test::read_file(fixture("fap_res1.irf"));
+  const std::string res1_lorentz =
+      replaced(replaced(res1, "0.0027726  0.0000  0.0000", "0.0027726  0.0100  0.0200"), "0.0027726  0.0000  0.0000",
+               "0.0027726  0.0100  0.0200");
+  struct Case {
+    int res;
+    std::string irf;
+    std::function<double(double)> hg, hl;  // of 2theta in degrees
+  } cases[] = {
+      {1, res1_lorentz,
+       [k](double t) {
+         const double x = std::tan(0.5 * t * M_PI / 180.0);
+         return std::sqrt(k * (2.0 * x * x - 2.0 * x + 5.0));
+       },
+       [](double t) { return 0.01 * std::tan(0.5 * t * M_PI / 180.0) + 0.02 / std::cos(0.5 * t * M_PI / 180.0); }},
+      {3,
+       "Quadratic in 2theta   ireso  3\n 1.0E-7 1.0E-5 0.0025 1.0E-6 1.0E-4 0.01\n"
+       " 1.0E-7 1.0E-5 0.0025 1.0E-6 1.0E-4 0.01\n",
+       [](double t) { return std::sqrt((1.0e-7 * t + 1.0e-5) * t + 0.0025); },
+       [](double t) { return (1.0e-6 * t + 1.0e-4) * t + 0.01; }},
+      {4,
+       "Table of widths   ireso  4\nWAVE 1.5405 1.5443 0.5\n3\n10.0 0.05 0.01\n70.0 0.06 0.02\n140.0 0.09 0.05\n",
+       [](double t) { return t <= 70.0 ? 0.05 + 0.01 * (t - 10.0) / 60.0 : 0.06 + 0.03 * (t - 70.0) / 70.0; },
+       [](double t) { return t <= 70.0 ? 0.01 + 0.01 * (t - 10.0) / 60.0 : 0.02 + 0.03 * (t - 70.0) / 70.0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.res);
+    std::string pcr = fap_job(0);
+    const std::string flags = "   0   7   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   1   1\n";
+    pcr = replaced(pcr, flags,
+                   "   0   7   1   0   0   0   0   0   0   0   0   " + std::to_string(c.res) +
+                       "   0   0   0   0   0   1   1\nfap.irf\n");
+    pcr = with_widths(pcr, 8, "   0.000000   0.000000   0.000000   0.000000   0.000000",
+                      "      0.000      0.000      0.000      0.000      0.000");
+    const std::string dir = "Resolution" + std::to_string(c.res);
+    ASSERT_EQ(run_modes_pv2k(dir, pcr, {{"fap.irf", c.irf}}), 0);
+    expect_connected(dir);
+    const std::vector<Listed_Reflection> rows = reflection_rows(korv::test::read_file(dir + "/job.out"));
+    ASSERT_GT(rows.size(), 100u);
+    for (const Listed_Reflection& r : rows) {
+      const double t = 2.0 * std::asin(1.5405 / (2.0 * r.d)) * 180.0 / M_PI;
+      const double hg = c.hg(t), hl = c.hl(t);
+      EXPECT_NEAR(r.hwg, hg, 2.0e-6 + 5.0e-4 * hg) << r.h << " " << r.k << " " << r.l << " at " << t;
+      EXPECT_NEAR(r.hwl, hl, 2.0e-6 + 5.0e-4 * hl) << r.h << " " << r.k << " " << r.l << " at " << t;
+    }
+  }
+}
+
+// The pattern file cut to half its records: the run stops naming the file,
+// and the program's status is a failure.
+TEST(Pv2kModes, DataFileCutShortStops) {
+  const std::vector<std::string> lines = korv::test::split_lines(korv::test::read_file(fixture("fap.xra")));
+  ASSERT_GT(lines.size(), 100u);
+  std::string cut;
+  for (size_t i = 0; i < lines.size() / 2; ++i) cut += lines[i] + "\n";
+  fs::remove_all("CutShort");
+  ASSERT_EQ(run_modes_pv2k("CutShort", fap_job(0)), 0);  // the whole file first
+  korv::test::write_file("CutShort/job.dat", cut);
+  const std::string cmd = "cd CutShort && \"" + std::string(PV2K_EXE) + "\" job job < /dev/null > screen.txt 2>&1";
+  const int rc = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(rc));
+  EXPECT_NE(WEXITSTATUS(rc), 0);
+  const std::string screen = korv::test::read_file("CutShort/screen.txt");
+  EXPECT_NE(screen.find("points it promises"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Data file: job.dat"), std::string::npos) << screen;
+}
+
+// Final Bragg R-factor of the phase in the summary.
+double bragg_r(const std::string& sum) {
+  const auto at = sum.rfind(" => Bragg R-factor:");
+  return at == std::string::npos ? -1.0 : std::stod(sum.substr(at + 19, 10));
+}
+
+// Started from half its widths (U, V, W a quarter, Y a half of the first
+// stage's), the fit widens its peaks: without ordering the contributing
+// reflections every cycle (Ias 0) the pattern is ordered again when a width
+// has grown, so that no peak stays cut at its starting window and Ias 0
+// ends where Ias 1 does (with the windows of cycle 1 kept, R_Bragg is 19.9
+// against 16.2).
+TEST(Pv2kModes, GrowingWidthsGetNewWindowsWithoutOrderingEveryCycle) {
+  const std::string pcr = with_widths(fap_job(0), 12, "   0.003000  -0.002000   0.000766   0.000000   0.022000",
+                                      "    111.000    121.000     71.000      0.000     81.000");
+  const std::string flags = "   0   7   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   1   1\n";
+  ASSERT_EQ(run_modes_pv2k("HalfWidthsIas0", pcr), 0);
+  ASSERT_EQ(run_modes_pv2k("HalfWidthsIas1", replaced(pcr, flags, "   0   7   1   0   0   0   0   0   0   0   1   0   0   0   0   0   0   1   1\n")), 0);
+  const double r0 = bragg_r(korv::test::read_file("HalfWidthsIas0/job.sum"));
+  const double r1 = bragg_r(korv::test::read_file("HalfWidthsIas1/job.sum"));
+  ASSERT_GT(r1, 0.0);
+  EXPECT_NEAR(r0, r1, 0.2);
+  const double c0 = last_chi2(korv::test::read_file("HalfWidthsIas0/job.sum"));
+  const double c1 = last_chi2(korv::test::read_file("HalfWidthsIas1/job.sum"));
+  EXPECT_NEAR(c0, c1, 0.05 * c1);
+  // ordered at cycle 1 and again when the widths had grown, not every cycle
+  const std::string screen = korv::test::read_file("HalfWidthsIas0/screen.txt");
+  const int orderings = count_of(screen, "Ordering reflections contributing to each point");
+  EXPECT_GE(orderings, 2);
+  EXPECT_LT(orderings, count_of(korv::test::read_file("HalfWidthsIas1/screen.txt"),
+                                "Ordering reflections contributing to each point"));
+}
+
+// A Gaussian width whose square is negative everywhere (U = V = 0, W < 0)
+// is held at 1e-10 and the run goes on; its summary says the widths are not
+// physical and names the refined width parameter that sat at the clamp.
+TEST(Pv2kModes, ClampedWidthIsReportedInTheSummary) {
+  const std::string pcr = replaced(fap_job(0), "   0.012000  -0.008000   0.004500   0.000000   0.035000",
+                                   "   0.000000   0.000000  -0.010000   0.000000   0.035000");
+  ASSERT_EQ(run_modes_pv2k("ClampedWidth", pcr), 0);
+  const std::string sum = korv::test::read_file("ClampedWidth/job.sum");
+  EXPECT_NE(sum.find(" => W A R N I N G: Gaussian FWHM < 0 in pattern 1 (held at 1e-10): the widths are not physical"),
+            std::string::npos)
+      << sum;
+  EXPECT_NE(sum.find(" =>   width parameters at the clamp: W-Cagl_ph1_pat1"), std::string::npos) << sum;
+  EXPECT_EQ(sum.find("Lorentzian FWHM < 0"), std::string::npos);
+}
+
+// The bundled example (LaMnO3, nuclear and magnetic phase) with each Fou:
+// every run ends normally without an unconnected hook and writes the file
+// that only its Fou writes (Fou 6: the spin-density grid, whose density
+// comes from atoms with a form-factor model or MPOL coefficients only: the
+// plain Mn moments of the example give none).
+TEST(Pv2kModes, EveryFourierSwitchWritesItsFile) {
+  const std::string example = std::string(KORV_TEST_DATA_DIR) + "/../../../examples/lamno3/";
+  const std::string pcr = korv::test::read_file(example + "lamno3.pcr");
+  ASSERT_FALSE(pcr.empty());
+  const std::string data = korv::test::read_file(example + "LaMnO3_50k.gsas");
+  const std::string flags = "   0   0   1   0   1   0   0   0   0   3  12   0   0   0   0   1   0";
+  struct Case {
+    int fou;
+    const char* file;  // written with this Fou only (empty: none of them)
+  } cases[] = {{0, ""},           {1, "lamno3.fou"}, {2, "lamno3.ins"},        {3, "lamno3.inp"},
+               {4, "lamno3.inp"}, {5, "lamno3.inp"}, {6, "lamno3_dens.pgrid"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fou);
+    const std::string dir = "Fou" + std::to_string(c.fou);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    korv::test::write_file(dir + "/lamno3.pcr",
+                           replaced(pcr, flags, flags.substr(0, 56) + "   " + std::to_string(c.fou) + flags.substr(60)));
+    korv::test::write_file(dir + "/LaMnO3_50k.gsas", data);
+    const std::string cmd =
+        "cd \"" + dir + "\" && \"" + std::string(PV2K_EXE) + "\" lamno3 LaMnO3_50k.gsas < /dev/null > screen.txt 2>&1";
+    const int rc = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(rc));
+    EXPECT_EQ(WEXITSTATUS(rc), 0);
+    expect_connected(dir);
+    if (*c.file) {
+      EXPECT_GT(fs::exists(dir + "/" + c.file) ? fs::file_size(dir + "/" + c.file) : 0u, 0u) << c.file;
+    } else {
+      for (const char* f : {"lamno3.fou", "lamno3.ins", "lamno3.inp", "lamno3_dens.pgrid"}) EXPECT_FALSE(fs::exists(dir + "/" + f)) << f;
+    }
+  }
+}
+
+}  // namespace
