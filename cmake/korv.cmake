@@ -1,14 +1,14 @@
 # korv_add_library(name SOURCES ... DEPS ...): one static library of Korvlib or
 # the platform layer.  SOURCES lists every source explicitly; DEPS are the
 # libraries whose headers the sources include (direct dependencies only).
-# Its sources reuse the precompiled standard headers of korv_pch, but for
-# a library on Qt (whose interface flags differ).
+# With KORV_PCH its sources reuse the precompiled standard headers of
+# korv_pch, but for a library on Qt (whose interface flags differ).
 function(korv_add_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
-  if(NOT Qt6::Widgets IN_LIST A_DEPS)
+  if(KORV_PCH AND NOT Qt6::Widgets IN_LIST A_DEPS)
     target_precompile_headers(${name} REUSE_FROM korv_pch)
   endif()
 endfunction()
@@ -21,9 +21,9 @@ endfunction()
 # <stem>_work in the folder's build directory (test_support/korv_test_main.cpp).
 
 # Precompiled headers: the standard headers that most sources include
-# (korv_pch, reused by every library), and GoogleTest with them for the
-# tests (korv_test_main, reused by every test executable).  Parsing the
-# standard headers is most of the compile time of a library source.
+# (korv_pch, reused by the libraries with KORV_PCH), and GoogleTest with them
+# for the tests (korv_test_main, reused by every test executable).  Parsing
+# the standard headers is most of the compile time of a library source.
 # (<filesystem> brings std::quoted into sources that have their own: only
 # the tests take it.)
 set(KORV_PCH_HEADERS <algorithm> <array> <cmath> <complex> <cstdint> <cstdio> <cstdlib>
@@ -31,15 +31,10 @@ set(KORV_PCH_HEADERS <algorithm> <array> <cmath> <complex> <cstdint> <cstdio> <c
     <sstream> <string> <string_view> <utility> <vector>)
 set(KORV_TEST_PCH_HEADERS <gtest/gtest.h> <filesystem> ${KORV_PCH_HEADERS})
 
-# Test sources compile at -O1 in an optimised build and at -O0 under the
-# sanitizers: the code under test keeps the build's level, and the
-# assertions of a test compile in half the time (under ASan and UBSan a test
-# body at -O1 takes twice as long to compile as at -O0).
-if(KORV_SANITIZE)
-  set(KORV_TEST_COMPILE_OPTIONS -O0)
-else()
-  set(KORV_TEST_COMPILE_OPTIONS $<$<NOT:$<CONFIG:Debug>>:-O1>)
-endif()
+# Test sources compile at -O0 in every build: the code under test keeps the
+# build's level, and the assertions of a test compile in two thirds of the
+# time they take at -O1 (half under ASan and UBSan).
+set(KORV_TEST_COMPILE_OPTIONS -O0)
 
 # korv_test_target(out [suffix]): the name of the folder's test executable,
 # or of its second one named by suffix ("qt", or a GROUP of korv_add_test).

@@ -12,8 +12,8 @@
 # KORV_JOBS sets the parallel jobs (default: all cores).
 #
 # The release build is CMake's Release (-O2, the build scripts/run.sh uses
-# too), its test sources at -O1; the sanitizer build is -O1 with line tables
-# and precompiled headers, its test sources at -O0.
+# too); the sanitizer build is -O1 with line tables and precompiled headers
+# for the libraries (KORV_PCH).  In both the test sources compile at -O0.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
