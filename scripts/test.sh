@@ -40,7 +40,7 @@ fi
 
 # Lines of the logs that only tell progress.
 build_noise='^\[[0-9]+/[0-9]+\] |^ninja: (Entering directory|no work to do)|^-- '
-test_noise='^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* (Passed|Skipped) +[0-9.]+ sec$|^ +[0-9]+ - .* \((Skipped|Not Run|Disabled)\)$|^Internal ctest changing|^Test project |^Total Test time|^The following tests did not run:|^No tests were found|^[0-9]+% tests passed|^$'
+test_noise='^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .*(Passed|Skipped) +[0-9.]+ sec$|^Label Time Summary:|^[a-z]+ += +[0-9.]+ sec\*proc|^[[:space:]]+[0-9]+ - .* \((Skipped|Not Run|Disabled)\)$|^Internal ctest changing|^Test project |^Total Test time|^The following tests did not run:|^No tests were found|^[0-9]+% tests passed|^$'
 
 # build NAME DIR CMAKE_ARGS...: configures and builds DIR, quietly.
 build() {

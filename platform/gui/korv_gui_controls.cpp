@@ -48,14 +48,14 @@ const GridColumn& column_of(const Control& c, int column) { return c.grid.column
 
 void resize_grid(GridRecord& g, int rows) {
   const size_t n = g.columns.size();
-  std::vector<GridCell> cells(static_cast<size_t>(rows) * n);
+  std::vector<GridCell> cells;
+  cells.reserve(static_cast<size_t>(rows) * n);
   for (int r = 1; r <= rows; ++r)
     for (size_t c = 0; c < n; ++c) {
-      GridCell& to = cells[static_cast<size_t>(r - 1) * n + c];
       if (r <= g.rows)
-        to = *g.cell(static_cast<int>(c) + 1, r);
-      else if (g.columns[c].kind == ControlKind::CheckBox)
-        to.text = "0";
+        cells.push_back(std::move(*g.cell(static_cast<int>(c) + 1, r)));
+      else
+        cells.push_back(GridCell{g.columns[c].kind == ControlKind::CheckBox ? "0" : "", -1, -1, -1});
     }
   g.cells = std::move(cells);
   g.row_labels.resize(static_cast<size_t>(rows));
