@@ -64,6 +64,14 @@ build() {
 # the failures in full and one summary line.
 run_tests() {
   local name=$1 dir=$2 timeout=$3 log=$2/test.log status=0 tests_from=$SECONDS
+  # CTest starts the longest tests first once it knows their times (its cost
+  # data); a fresh build directory takes those of scripts/ctest_costs.txt,
+  # the longest tests of an earlier run, so that none of them starts last.
+  local costs=$dir/Testing/Temporary/CTestCostData.txt
+  if [ ! -f "$costs" ]; then
+    mkdir -p "$(dirname "$costs")"
+    cp scripts/ctest_costs.txt "$costs"
+  fi
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout "$timeout" -LE '^qt$' >"$log" 2>&1 || status=1
   if [ ${#qt_run[@]} -gt 0 ]; then
     "${qt_run[@]}" ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout "$timeout" -L '^qt$' \
