@@ -53,6 +53,30 @@ std::string fap_job(int jbt) {
   return replaced(pcr, "    11.00000     0.000", "     0.00000     0.000");
 }
 
+// The LaMnO3 example as one profile-matching phase: every reflection of
+// P m m m on its cell (nuclear and magnetic ones), no atoms, the scale fixed;
+// zero, background, widths and cell refined as in the example (26
+// parameters, renumbered in their order).
+std::string lamno3_matching_job(const std::string& example) {
+  std::string pcr = example.substr(0, example.find("LaMnO3 magnetic Pn'ma'"));
+  pcr = replaced(pcr, "   1   7   2  -5", "   1   7   1  -5");
+  pcr = replaced(pcr, "      39    !Number", "      26    !Number");
+  const auto atoms = pcr.find("!Atom   Typ");
+  const auto profile = pcr.find("!-------> Profile Parameters");
+  if (atoms != std::string::npos && profile != std::string::npos) pcr.erase(atoms, profile - atoms);
+  pcr = replaced(pcr, "   4   0   0 0.0 0.0 1.0   0   0", "   0   0   0 0.0 0.0 1.0   2   0");
+  pcr = replaced(pcr, "HALL -P 2ac 2n", "P m m m                  <--Space group symbol");
+  pcr = replaced(pcr, "   191.00000     0.000", "     0.00000     0.000");
+  pcr = replaced(pcr, "      281.00      291.00      301.00      311.00      321.00      331.00",
+                 "      151.00      161.00      171.00      181.00      191.00      201.00");
+  pcr = replaced(pcr, "      341.00      351.00      361.00      371.00      381.00      391.00",
+                 "      211.00      221.00      231.00      241.00      251.00      261.00");
+  pcr = replaced(pcr, "    201.000    211.000    221.000    231.000      0.000",
+                 "      81.00      91.00     101.00     111.00      0.000");
+  return replaced(pcr, "   241.00000  251.00000  261.00000    0.00000",
+                  "      121.00     131.00     141.00    0.00000");
+}
+
 // Chi2 of the last cycle in the summary.
 double last_chi2(const std::string& sum) {
   double chi2 = -1.0;
@@ -116,25 +140,47 @@ void expect_connected(const std::string& dir) {
   EXPECT_NE(screen.find(" => END"), std::string::npos) << screen;
 }
 
-// Profile matching with the scale fixed: the intensities apportioned after
-// each cycle carry the fit, so it comes near the Rietveld fit of the same
-// start; with its intensities left at their first value (1/scale for every
-// reflection) chi2 stays above 50.
+// Profile matching with the scale fixed (Le Bail extraction): the free
+// intensities are extracted from the pattern of the values each cycle
+// starts from, by the weighted fit of the pattern, so the fit comes
+// within 10 % of the Rietveld chi2 of the same start (it has more freedom):
+// fluorapatite X-ray (Cu K-alpha1/2) and LaMnO3 neutrons (one phase with
+// every reflection of P m m m for the nuclear and the magnetic ones).
+// Apportioning by (y - b)/yc after the shifts instead drove chi2 up cycle by
+// cycle (18.9 after 30 cycles on fluorapatite, against 12.0).
 TEST(Pv2kModes, ProfileMatchingFitsByItsApportionedIntensities) {
-  ASSERT_EQ(run_modes_pv2k("Rietveld", fap_job(0)), 0);
-  expect_connected("Rietveld");
-  const double rietveld = last_chi2(korv::test::read_file("Rietveld/job.sum"));
-  ASSERT_GT(rietveld, 0.0);
-  ASSERT_EQ(run_modes_pv2k("ProfileMatching", fap_job(2)), 0);
-  expect_connected("ProfileMatching");
-  const double matching = last_chi2(korv::test::read_file("ProfileMatching/job.sum"));
-  ASSERT_GT(matching, 0.0);
-  EXPECT_LT(matching, 2.0 * rietveld) << "Rietveld chi2 " << rietveld;
-  // the Bragg R-factor of the phase after every cycle
-  const std::string screen = korv::test::read_file("ProfileMatching/screen.txt");
-  const int cycles = count_of(screen, "Writing results for cycle");
-  EXPECT_GE(cycles, 2);
-  EXPECT_EQ(count_of(screen, "=>    Bragg R-factor:"), cycles);
+  struct Case {
+    std::string name;
+    std::string rietveld, matching;
+    std::vector<std::pair<std::string, std::string>> files;
+  };
+  const std::string lamno3 = std::string(KORV_EXAMPLES_DIR) + "/lamno3/";
+  const std::string lamno3_pcr = korv::test::read_file(lamno3 + "lamno3.pcr");
+  const std::vector<std::pair<std::string, std::string>> lamno3_files = {
+      {"job.dat", korv::test::read_file(lamno3 + "LaMnO3_50k.gsas")},
+      {"BT1_Cu311.inst", korv::test::read_file(lamno3 + "BT1_Cu311.inst")}};
+  const Case cases[] = {
+      {"Fap", fap_job(0), fap_job(2), {}},
+      {"LaMnO3", lamno3_pcr, lamno3_matching_job(lamno3_pcr), lamno3_files},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string r_dir = "Rietveld" + c.name, m_dir = "ProfileMatching" + c.name;
+    ASSERT_EQ(run_modes_pv2k(r_dir, c.rietveld, c.files), 0);
+    expect_connected(r_dir);
+    const double rietveld = last_chi2(korv::test::read_file(r_dir + "/job.sum"));
+    ASSERT_GT(rietveld, 0.0);
+    ASSERT_EQ(run_modes_pv2k(m_dir, c.matching, c.files), 0);
+    expect_connected(m_dir);
+    const double matching = last_chi2(korv::test::read_file(m_dir + "/job.sum"));
+    ASSERT_GT(matching, 0.0);
+    EXPECT_LE(matching, 1.1 * rietveld) << "Rietveld chi2 " << rietveld;
+    // the Bragg R-factor of the phase after every cycle
+    const std::string screen = korv::test::read_file(m_dir + "/screen.txt");
+    const int cycles = count_of(screen, "Writing results for cycle");
+    EXPECT_GE(cycles, 2);
+    EXPECT_EQ(count_of(screen, "=>    Bragg R-factor:"), cycles);
+  }
 }
 
 // A resolution file gives the instrumental widths of every reflection (the

@@ -42,11 +42,17 @@ struct Free_Intensity {
   double obs = 0.0, calc = 0.0;
 };
 
-// The new intensities of the phase's visited reflections: each takes
-// F (sum_obs / sum_calc) over its wavelength components (Rietveld, J. Appl.
-// Cryst. 2 (1969) 65; the partition of A. Le Bail, H. Duroy, J. L. Fourquet,
-// Mat. Res. Bull. 23 (1988) 447), never below Min_Free_Intensity_Ratio of F:
-// at zero a reflection under the background would never take its share again.
+// The new intensities of the phase's visited reflections: each is
+// multiplied by sum_i w_i phi_i (y_i - b_i) / sum_i w_i phi_i yc_i over its
+// points and its wavelength components (yc the Bragg part, w the weights of
+// the fit).  The step minimises a separable majorant of the weighted sum of
+// squares of the fit (H. Lantéri, M. Roche, C. Aime, Inverse Problems 18
+// (2002) 1397; D. D. Lee, H. S. Seung, Nature 401 (1999) 788), so it never
+// raises chi2, and an isolated peak takes its least-squares intensity in one
+// step; overlapped peaks share by their calculated intensities (A. Le Bail,
+// H. Duroy, J. L. Fourquet, Mat. Res. Bull. 23 (1988) 447).  A ratio never
+// goes below Min_Free_Intensity_Ratio: at zero a reflection under the
+// background would never take its share again.
 void Update_Free_Intensities(std::vector<Free_Intensity>& free, int nR, korv::Array2<float>& FF, int n) {
   for (int r = 1; r <= nR; ++r) {
     Free_Intensity& f = free[static_cast<size_t>(r)];
@@ -104,8 +110,10 @@ void Phase_R_Factors(bool listing, int cycle, const Phase_R_Hooks& hooks, Job_Mo
   for (int n = 1; n <= job.Patterns.size(); ++n) {
     auto& pat = job.Patterns(n);
     if (pat.Pattern_Flag != 1) continue;
-    put(listing, L, "(/,a,i3)", " => ---------> Pattern#", n);
-    Show_Message_Int(" => ---------> Pattern#", n, 0.0f, 1);
+    if (!hooks.quiet) {
+      put(listing, L, "(/,a,i3)", " => ---------> Pattern#", n);
+      Show_Message_Int(" => ---------> Pattern#", n, 0.0f, 1);
+    }
     const int npts = std::min({pat.NPTS, ra.TXV.extent(1), ra.Y.extent(1), ra.YC.extent(1)});
     int nR = 0;
     for (int p = 1; p <= pat.Phase.size(); ++p) nR += pat.Phase(p).Phase_Ref_Count;
@@ -117,7 +125,7 @@ void Phase_R_Factors(bool listing, int cycle, const Phase_R_Hooks& hooks, Job_Mo
       auto& pp = pat.Phase(p);
       const bool contributes = pp.Contribution != 0;
       if ((std::abs(pp.Irf) == 4 && contributes) || job.Options.Cry == 4) {
-        if (hooks.integrated) hooks.integrated(n, p, cycle);
+        if (hooks.integrated && !hooks.quiet) hooks.integrated(n, p, cycle);
         continue;
       }
       if (!contributes) continue;
@@ -125,6 +133,8 @@ void Phase_R_Factors(bool listing, int cycle, const Phase_R_Hooks& hooks, Job_Mo
       const float S = v(1);
       const int npr = pp.Npr;
       const int jbt = std::abs(job.Phases(p).Jbt);
+      const bool free_phase = jbt == 2 && hooks.free_intensities;
+      if (hooks.quiet && !free_phase) continue;
       Phase_R_Sums sums;
       for (int r = 1; r <= nR; ++r) {
         const auto code = Unpack_Reflection_Code(ra.IREFS(r, n));
@@ -166,7 +176,7 @@ void Phase_R_Factors(bool listing, int cycle, const Phase_R_Hooks& hooks, Job_Mo
         i2 = std::min(i2, npts);
         const float Fr = ra.FF(r, n) * ra.CORR(r, n) * S * ra.REFS(r, 3, n);
         const float tan_t = std::tan(0.5f * x * Deg), tan_2t = std::tan(x * Deg);
-        double sum_c = 0, sum_o = 0;
+        double sum_c = 0, sum_o = 0, free_num = 0, free_den = 0;
         for (int i = i1; i <= i2; ++i) {
           if (ra.KR_First(i, n) <= 0) continue;
           const float xi = ra.TXV(i, n);
@@ -192,9 +202,15 @@ void Phase_R_Factors(bool listing, int cycle, const Phase_R_Hooks& hooks, Job_Mo
           } else {
             sum_o += s;
           }
+          if (free_phase) {
+            const float ytot = ra.YC(i, n) + ybkg;
+            const double w = hooks.weight ? hooks.weight(n, i, ytot) : 1.0;
+            free_num += s * w * (ra.Y(i, n) - ybkg);
+            free_den += s * w * ra.YC(i, n);
+          }
         }
         Add_Reflection_To_R_Sums(sums, Fr, static_cast<float>(sum_c), static_cast<float>(sum_o), ra.REFS(r, 3, n), S);
-        if (jbt == 2) {
+        if (free_phase) {
           // free intensities: both wavelength components of a reflection
           // share one ratio, of their observed to calculated sums
           int q_partner = 0;
@@ -211,11 +227,12 @@ void Phase_R_Factors(bool listing, int cycle, const Phase_R_Hooks& hooks, Job_Mo
           Free_Intensity& f = free_rows[static_cast<size_t>(r)];
           f.visited = true;
           f.partner = q_partner;
-          f.obs = static_cast<double>(Fr) * sum_o;
-          f.calc = static_cast<double>(Fr) * sum_c;
+          f.obs = free_num;
+          f.calc = free_den;
         }
       }
-      if (jbt == 2) Update_Free_Intensities(free_rows, nR, ra.FF, n);
+      if (free_phase) Update_Free_Intensities(free_rows, nR, ra.FF, n);
+      if (hooks.quiet) continue;
       float rb = 0, rf = 0;
       R_Factors_Of_Sums(sums, rb, rf);
       pp.R_Bragg = rb;

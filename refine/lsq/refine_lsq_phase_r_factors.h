@@ -2,8 +2,8 @@
 // pattern.  Observed integrated intensities are apportioned from the observed
 // profile in the ratio of each reflection's calculated profile to the
 // calculated Bragg intensity at each point (H. M. Rietveld, J. Appl. Cryst. 2
-// (1969) 65-71); for profile matching with free intensities (|Jbt| = 2) they
-// become the intensities of the next cycle.
+// (1969) 65-71).  Free intensities (profile matching, |Jbt| = 2) take one
+// step of their extraction by the weighted fit of the pattern.
 #pragma once
 
 #include <functional>
@@ -21,6 +21,13 @@ struct Phase_R_Hooks {
   std::function<float(int n, int i)> background;
   // Phases whose data are integrated intensities (pattern, phase, cycle).
   std::function<void(int n, int p, int cycle)> integrated;
+  // Weight of point i of pattern n in the fit at calculated count yc
+  // (background included); without it 1.
+  std::function<double(int n, int i, float yc)> weight;
+  // Free intensities (|Jbt| 2) take their extracted values.
+  bool free_intensities = true;
+  // Neither listing nor screen lines, no stored R-factor.
+  bool quiet = false;
 };
 
 // Sums of one phase in one pattern.

@@ -70,10 +70,13 @@ TEST(PhaseRFactors, ApportionedIntensities) {
     float rb, rf, ff1, ff2;
   };
   // R_B = 100 (20 + 0)/60, R_F = 100 (sqrt 40 - sqrt 20)/(sqrt 40 + sqrt 20);
-  // without reflection 2: 100 20/40 and 100 (sqrt 40 - sqrt 20)/sqrt 40
+  // without reflection 2: 100 20/40 and 100 (sqrt 40 - sqrt 20)/sqrt 40.
+  // A free intensity takes sum phi (y - b) / sum phi yc over its points
+  // (unit weights): under reflection 1, y - b = 10, 20, 10 and yc = 5, 10, 5
+  // at phi = 1/2, 1, 1/2: 30/15; under reflection 2 the fit is exact.
   const std::vector<Row> rows = {
       {"structure phase", 0, false, 33.333333f, 17.157288f, 10, 10},
-      {"free intensities take the ratio", 2, false, 33.333333f, 17.157288f, 20, 10},
+      {"free intensities take the ratio of the fit", 2, false, 33.333333f, 17.157288f, 20, 10},
       {"second reflection excluded", 0, true, 50.0f, 29.289322f, 10, 10},
   };
   for (const auto& r : rows) {
@@ -100,15 +103,14 @@ TEST(PhaseRFactors, ApportionedIntensities) {
   }
 }
 
-// Free intensities where the observed counts do not rise above the
-// background: the apportioned intensity would be 0 (or below), from which
-// the ratio never brings a reflection back; it keeps 1/100 of its value.
-// Reflection 1 sits on counts below the background, reflection 2 on net
-// counts twice its calculated ones (ratio 2 as before).
+// Free intensities where the observed counts are zero: the extracted
+// intensity would be 0, from which the ratio never brings a reflection
+// back; it keeps 1/100 of its value.  Reflection 1 sits on zero counts,
+// reflection 2 on net counts twice its calculated ones (ratio 2).
 TEST(PhaseRFactors, FreeIntensityBelowTheBackgroundStaysRecoverable) {
   Fixture f;
   f.job.Phases(1).Jbt = 2;
-  for (int i = 1; i <= 6; ++i) f.ra.Y(i, 1) = 0.5f;
+  for (int i = 1; i <= 6; ++i) f.ra.Y(i, 1) = 0.0f;
   for (int i = 7; i <= 10; ++i) {
     const float x = static_cast<float>(i);
     f.ra.Y(i, 1) = 1.0f + 2.0f * 10.0f * std::max(0.0f, 1.0f - std::fabs(x - 9.0f) / 2.0f);
@@ -118,9 +120,39 @@ TEST(PhaseRFactors, FreeIntensityBelowTheBackgroundStaysRecoverable) {
   EXPECT_FLOAT_EQ(f.ra.FF(2, 1), 20.0f);
 }
 
+// With the weights of the fit, w = 1/(yc + b) (counting statistics), here
+// with y - b = 10, 20, 13 under reflection 1 (yc + b = 6, 11, 6): the ratio
+// is (5/6 + 20/11 + 6.5/6) / (2.5/6 + 10/11 + 2.5/6) = 493/230; no step with
+// free intensities off, nor any R-factor when quiet.
+TEST(PhaseRFactors, FreeIntensitiesTakeTheWeightsOfTheFit) {
+  Fixture f;
+  f.job.Phases(1).Jbt = 2;
+  f.hooks.weight = [&f](int n, int i, float yc) {
+    EXPECT_FLOAT_EQ(yc, f.ra.YC(i, n) + f.ra.BK(i, n));
+    return 1.0 / yc;
+  };
+  f.ra.Y(5, 1) += 3.0f;
+  Phase_R_Factors(false, 1, f.hooks, f.job, f.ra, -1);
+  EXPECT_NEAR(f.ra.FF(1, 1), 10.0f * 493.0f / 230.0f, 1e-4f);
+  EXPECT_FLOAT_EQ(f.ra.FF(2, 1), 10.0f);
+  Fixture g;
+  g.job.Phases(1).Jbt = 2;
+  g.hooks.free_intensities = false;
+  Phase_R_Factors(false, 1, g.hooks, g.job, g.ra, -1);
+  EXPECT_FLOAT_EQ(g.ra.FF(1, 1), 10.0f);
+  EXPECT_NEAR(g.job.Patterns(1).Phase(1).R_Bragg, 33.333333f, 1e-3f);
+  Fixture q;
+  q.job.Phases(1).Jbt = 2;
+  q.job.Patterns(1).Phase(1).R_Bragg = -1.0f;
+  q.hooks.quiet = true;
+  Phase_R_Factors(false, 1, q.hooks, q.job, q.ra, -1);
+  EXPECT_FLOAT_EQ(q.ra.FF(1, 1), 20.0f);
+  EXPECT_FLOAT_EQ(q.job.Patterns(1).Phase(1).R_Bragg, -1.0f);
+}
+
 // The two wavelength components of one reflection (reflection 2 the second
 // component of reflection 1, Uni 0) share one ratio of their summed
-// observed to calculated intensities: (40 + 20) / (20 + 20) = 1.5.
+// sums: (30 + 15) / (15 + 15).
 TEST(PhaseRFactors, WavelengthComponentsShareTheirRatio) {
   Fixture f;
   f.job.Phases(1).Jbt = 2;

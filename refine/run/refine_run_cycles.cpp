@@ -254,7 +254,7 @@ void Prepare_Refinement_Cycles() {
 }
 
 void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equations,
-                             std::vector<Pattern_Chi2_Sum>& sums) {
+                             std::vector<Pattern_Chi2_Sum>& sums, bool statistics) {
   const int npatt = Job.Patterns.size();
   sums.assign(static_cast<size_t>(std::max(npatt, 0)), Pattern_Chi2_Sum{});
   Cycle_Backgrounds(Job, Run_Arrays);
@@ -318,7 +318,7 @@ void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equa
     s.S = Profile_Cycle.Chi2_Sum;
     s.N = Profile_Cycle.Points_With_Reflections;
     s.W = npatt == 1 ? 1.0f : pat.W_PAT;
-    accumulate_statistics(t, cycle, status);
+    if (statistics) accumulate_statistics(t, cycle, status);
   }
   Profile_Cycle.Normal_Equations = true;
 }
@@ -441,16 +441,46 @@ void Cycle_Integrated_R_Factors(int plot) {
   }
 }
 
+namespace {
+
+Phase_R_Hooks cycle_r_hooks() {
+  Phase_R_Hooks h;
+  h.profile_value = [](int n, int r, float x, float X) { return Reflection_Profile_At(n, r, x, X); };
+  h.background = [](int n, int i) { return Point_Background_Value(i, n); };
+  h.weight = [](int n, int i, float yc) { return Point_Weight(i, n, yc); };
+  h.integrated = [](int, int, int) {};  // Cycle_Integrated_R_Factors lists them
+  return h;
+}
+
+bool any_powder_pattern() {
+  for (int t = 1; t <= Job.Patterns.size(); ++t)
+    if (powder_pattern_in_use(t)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool Free_Intensity_Phases() {
+  for (int ph = 1; ph <= Job.Options.Nph && ph <= Job.Phases.size(); ++ph)
+    if (std::abs(Job.Phases(ph).Jbt) == 2) return true;
+  return false;
+}
+
+void Apportion_Free_Intensities(int cycle) {
+  if (!any_powder_pattern() || !Free_Intensity_Phases()) return;
+  std::vector<Pattern_Chi2_Sum> sums;
+  Compute_Powder_Patterns(cycle, 0, cycle == 1 || Job.Options.Ias == 1, false, sums, false);
+  Phase_R_Hooks h = cycle_r_hooks();
+  h.quiet = true;
+  Phase_R_Factors(false, cycle, h);
+}
+
 void Cycle_Phase_R_Factors(bool listing, int cycle) {
-  bool powder = false;
-  for (int t = 1; t <= Job.Patterns.size(); ++t) powder = powder || powder_pattern_in_use(t);
-  if (powder) {
-    // the apportioned intensities of a profile-matching phase become its
-    // intensities of the next cycle
-    Phase_R_Hooks h;
-    h.profile_value = [](int n, int r, float x, float X) { return Reflection_Profile_At(n, r, x, X); };
-    h.background = [](int n, int i) { return Point_Background_Value(i, n); };
-    h.integrated = [](int, int, int) {};  // Cycle_Integrated_R_Factors lists them
+  if (any_powder_pattern()) {
+    // the free intensities were apportioned before the cycle's normal
+    // equations, with the profile the cycle refines
+    Phase_R_Hooks h = cycle_r_hooks();
+    h.free_intensities = false;
     Phase_R_Factors(listing, cycle, h);
   }
   Cycle_Integrated_R_Factors(1);
@@ -467,6 +497,10 @@ LSQ_Hooks Refinement_LSQ_Hooks() {
   // are regenerated from the shifted parameters.
   h.build = [](int cycle, std::vector<Pattern_Chi2_Sum>& sums) {
     Current_Cycle = cycle;
+    // Le Bail extraction: the free intensities from the pattern of the
+    // values this cycle starts from, then the normal equations with them
+    // (A. Le Bail, H. Duroy, J. L. Fourquet, Mat. Res. Bull. 23 (1988) 447)
+    Apportion_Free_Intensities(cycle);
     const bool order = cycle == 1 || Job.Options.Ias == 1;
     Compute_Powder_Patterns(cycle, 0, order, true, sums);
   };

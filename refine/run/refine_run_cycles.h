@@ -33,9 +33,18 @@ void Prepare_Refinement_Cycles();
 // the points are added into RJAC and VX.  sums receives one entry per
 // pattern (S, the points with reflections, W_PAT); the agreement indices of
 // each pattern are accumulated for the results step (cycle, status as the
-// results step gets them).
+// results step gets them) unless statistics is clear.
 void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equations,
-                             std::vector<Pattern_Chi2_Sum>& sums);
+                             std::vector<Pattern_Chi2_Sum>& sums, bool statistics = true);
+
+// A phase with free intensities (|Jbt| 2) in the job.
+bool Free_Intensity_Phases();
+// One step of the intensity extraction of the free-intensity phases: the
+// powder patterns computed at the current values (no normal equations, no
+// agreement sums), then each free intensity scaled by its apportioned
+// observed over its calculated intensity.  The cycle's build calls it before
+// the normal equations, so a cycle refines its profile with the intensities
+// of its own profile.
 
 // Cycle options from the job: NCY, Eps, Dum, the chi-square convergence of a
 // profile-matching phase with a fixed scale.
@@ -61,9 +70,9 @@ void Write_Cycle_Viewer_Files();
 // Cry 4), with the plot argument plot.
 // Installed as the results step's phase R-factor hook.
 void Cycle_Integrated_R_Factors(int plot);
+void Apportion_Free_Intensities(int cycle);
 // The closing R-factors of a cycle: every powder phase (its Bragg and RF
-// factors; a profile-matching phase takes its apportioned intensities for
-// the next cycle), then the integrated patterns.
+// factors), then the integrated patterns.
 void Cycle_Phase_R_Factors(bool listing, int cycle);
 
 // The hooks of the cycles: build and sums as above, the distance, angle and
