@@ -13,6 +13,7 @@
 #include "korv_gui_dialog.h"
 #include "korv_gui_draw.h"
 #include "korv_gui_modal.h"
+#include "korv_gui_present.h"
 #include "korv_gui_recording.h"
 #include "korv_gui_records.h"
 #include "korv_gui_resource.h"
