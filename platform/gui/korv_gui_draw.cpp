@@ -7,6 +7,7 @@
 #include <map>
 
 #include "korv_gui_dialog.h"
+#include "korv_gui_hardcopy_internal.h"
 #include "korv_gui_shell.h"
 
 namespace korv::gui {
@@ -70,6 +71,7 @@ DrawState& st() { return drawing().state; }
 
 // The current target with its size now (a window may have been resized).
 bool current_target(DrawTarget& t) {
+  if (detail::hardcopy_page(t)) return true;
   t = st().target;
   if (t.bitmap) {
     auto it = drawing().bitmaps.find(t.id);
@@ -183,6 +185,7 @@ DrawOp make_op(DrawKind kind, const DrawTarget& t) {
 }
 
 void send(const DrawTarget& t, const DrawOp& op) {
+  if (t.bitmap && t.id == hardcopy_target) detail::hardcopy_keep(op);
   if (gui_backend().draw) gui_backend().draw(t, op);
 }
 

@@ -1,4 +1,5 @@
 #include "korv_gui_recording.h"
+#include "korv_gui_hardcopy.h"
 
 #include <algorithm>
 #include <cmath>
@@ -797,6 +798,7 @@ bool feed(const std::string& raw, size_t line_no, bool& was_idle) {
 
 // Drawing: primitives logged in device pixels, pixels kept but for text.
 std::string target_name(const DrawTarget& t) {
+  if (t.bitmap && t.id == hardcopy_target) return "hardcopy";
   return (t.bitmap ? "bitmap " : "window ") + std::to_string(t.id);
 }
 
@@ -987,6 +989,7 @@ Backend recording_backend(std::string_view script) {
   be.change = on_change;
   be.dialog_change = on_dialog_change;
   be.dialog_font = [] { return ScreenSize{8, 16}; };
+  be.note = [](const std::string& line) { out(line); };
   be.print = [](const PrintJob& job, std::string& reason) {
     out("print " + quoted(job.file) + " to " + quoted(job.output) + " pages " + std::to_string(job.pages.size()));
     for (const PrintPage& p : job.pages)

@@ -449,6 +449,8 @@ struct Backend {
   std::function<ScreenSize()> dialog_font;
   // Writes the pages; false with the reason when it cannot.
   std::function<bool(const PrintJob&, std::string& reason)> print;
+  // A line of the layer's own for the log (hardcopy summaries).
+  std::function<void(const std::string& line)> note;
 };
 
 }  // namespace korv::gui

@@ -56,6 +56,7 @@
 #include "korv_gui_controls.h"
 #include "korv_gui_core.h"
 #include "korv_gui_dialog.h"
+#include "korv_gui_draw.h"
 #include "korv_gui_modal.h"
 #include "korv_gui_raster_internal.h"
 #include "korv_gui_resource.h"

@@ -1,0 +1,423 @@
+// The vector devices: PostScript, PDF, SVG and DXF from the kept primitives.
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "korv_gui_draw.h"
+#include "korv_gui_hardcopy_internal.h"
+
+namespace korv::gui::detail {
+namespace {
+
+// Marker outlines as points about the centre, in half-sizes.
+struct Shape {
+  const float* x;
+  const float* y;
+  int n;
+  bool closed;
+};
+constexpr float sq_x[] = {-1, 1, 1, -1}, sq_y[] = {-1, -1, 1, 1};
+constexpr float tri_x[] = {0, 1, -1}, tri_y[] = {-1, 1, 1};
+constexpr float dia_x[] = {0, 1, 0, -1}, dia_y[] = {-1, 0, 1, 0};
+constexpr float h_x[] = {-1, 1}, h_y[] = {0, 0}, v_x[] = {0, 0}, v_y[] = {-1, 1};
+constexpr float d1_x[] = {-1, 1}, d1_y[] = {-1, 1}, d2_x[] = {-1, 1}, d2_y[] = {1, -1};
+
+std::string num(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.3f", v);
+  std::string s = b;
+  while (!s.empty() && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  return s == "-0" ? "0" : s;
+}
+
+struct Rgb {
+  double r, g, b;
+};
+Rgb rgb(int c) { return {(c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0}; }
+
+std::string hex(int c) {
+  char b[8];
+  std::snprintf(b, sizeof b, "#%02x%02x%02x", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+  return b;
+}
+
+// Dash lengths in pixels of the line styles (as the raster's step patterns).
+const char* dashes(LineStyle s) {
+  switch (s) {
+    case LineStyle::Solid: return "";
+    case LineStyle::Dotted: return "1 2";
+    case LineStyle::Dashed: return "5 3";
+    case LineStyle::DashDot: return "6 2 1 3";
+  }
+  return "";
+}
+
+// Calls sink.path(x, y, n, closed, fill, op) for every shape of every kept
+// primitive and sink.text(op, text) for text, in order; clear is a filled
+// page-sized rectangle.
+template <class Sink>
+void walk(const HardcopyPage& p, Sink& sink) {
+  std::vector<float> mx(64), my(64);
+  for (const KeptOp& k : p.ops) {
+    const DrawOp& op = k.op;
+    switch (op.kind) {
+      case DrawKind::Clear: {
+        const float x[] = {0, static_cast<float>(p.width), static_cast<float>(p.width), 0};
+        const float y[] = {0, 0, static_cast<float>(p.height), static_cast<float>(p.height)};
+        sink.path(x, y, 4, true, true, op);
+        break;
+      }
+      case DrawKind::Polyline: sink.path(op.x, op.y, op.count, false, false, op); break;
+      case DrawKind::Polygon: sink.path(op.x, op.y, op.count, true, op.fill == FillMode::Solid, op); break;
+      case DrawKind::Rectangle: {
+        const float x[] = {op.x[0], op.x[1], op.x[1], op.x[0]}, y[] = {op.y[0], op.y[0], op.y[1], op.y[1]};
+        sink.path(x, y, 4, true, op.fill == FillMode::Solid, op);
+        break;
+      }
+      case DrawKind::Text: sink.text(op, op.text); break;
+      case DrawKind::Markers: {
+        const float h = static_cast<float>(op.marker_half);
+        for (int i = 0; i < op.count; ++i) {
+          auto shape = [&](const Shape& s, bool fill) {
+            for (int q = 0; q < s.n; ++q) {
+              mx[static_cast<size_t>(q)] = op.x[i] + h * s.x[q];
+              my[static_cast<size_t>(q)] = op.y[i] + h * s.y[q];
+            }
+            sink.path(mx.data(), my.data(), s.n, s.closed, fill, op);
+          };
+          auto circle = [&](bool fill) {
+            for (int q = 0; q < 24; ++q) {
+              mx[static_cast<size_t>(q)] = op.x[i] + h * static_cast<float>(std::cos(q * M_PI / 12));
+              my[static_cast<size_t>(q)] = op.y[i] + h * static_cast<float>(std::sin(q * M_PI / 12));
+            }
+            sink.path(mx.data(), my.data(), 24, true, fill, op);
+          };
+          const Shape hl{h_x, h_y, 2, false}, vl{v_x, v_y, 2, false}, d1{d1_x, d1_y, 2, false}, d2{d2_x, d2_y, 2, false};
+          switch (op.marker) {
+            case MarkerShape::Dot: {
+              const float dx[] = {op.x[i] - 0.5f, op.x[i] + 0.5f, op.x[i] + 0.5f, op.x[i] - 0.5f};
+              const float dy[] = {op.y[i] - 0.5f, op.y[i] - 0.5f, op.y[i] + 0.5f, op.y[i] + 0.5f};
+              sink.path(dx, dy, 4, true, true, op);
+              break;
+            }
+            case MarkerShape::Plus: shape(hl, false), shape(vl, false); break;
+            case MarkerShape::Cross: shape(d1, false), shape(d2, false); break;
+            case MarkerShape::Star: shape(hl, false), shape(vl, false), shape(d1, false), shape(d2, false); break;
+            case MarkerShape::Square: shape({sq_x, sq_y, 4, true}, false); break;
+            case MarkerShape::FilledSquare: shape({sq_x, sq_y, 4, true}, true); break;
+            case MarkerShape::Triangle: shape({tri_x, tri_y, 3, true}, false); break;
+            case MarkerShape::FilledTriangle: shape({tri_x, tri_y, 3, true}, true); break;
+            case MarkerShape::Diamond: shape({dia_x, dia_y, 4, true}, false); break;
+            case MarkerShape::FilledDiamond: shape({dia_x, dia_y, 4, true}, true); break;
+            case MarkerShape::Circle: circle(false); break;
+            case MarkerShape::FilledCircle: circle(true); break;
+          }
+        }
+        break;
+      }
+    }
+  }
+}
+
+double text_degrees(const DrawOp& op) { return (op.vertical ? 90.0 : 0.0) + op.text_angle; }
+
+const char* ps_font(const DrawOp& op) {
+  const bool b = op.text_style & text_bold, i = op.text_style & text_italic;
+  switch (op.font) {
+    case font_courier: return b ? (i ? "Courier-BoldOblique" : "Courier-Bold") : i ? "Courier-Oblique" : "Courier";
+    case font_times: return b ? (i ? "Times-BoldItalic" : "Times-Bold") : i ? "Times-Italic" : "Times-Roman";
+    case font_symbol: return "Symbol";
+    default: return b ? (i ? "Helvetica-BoldOblique" : "Helvetica-Bold") : i ? "Helvetica-Oblique" : "Helvetica";
+  }
+}
+
+// A string of PostScript or PDF with its delimiters escaped, 8-bit bytes octal.
+std::string ps_string(std::string_view t) {
+  std::string s = "(";
+  for (unsigned char c : t) {
+    if (c == '(' || c == ')' || c == '\\') {
+      s += '\\';
+      s += static_cast<char>(c);
+    } else if (c < 32 || c > 126) {
+      char b[8];
+      std::snprintf(b, sizeof b, "\\%03o", c);
+      s += b;
+    } else {
+      s += static_cast<char>(c);
+    }
+  }
+  return s + ")";
+}
+
+// PostScript and PDF share the page's geometry in points, y upwards.
+struct PointsPage {
+  const HardcopyPage& p;
+  double k;  // points a pixel
+  double X(float x) const { return x * k; }
+  double Y(float y) const { return (p.height - y) * k; }
+};
+
+struct PsSink {
+  PointsPage g;
+  std::string out;
+  void colour(const DrawOp& op) {
+    const Rgb c = rgb(hardcopy_colour(g.p, op.colour));
+    out += num(c.r) + " " + num(c.g) + " " + num(c.b) + " setrgbcolor\n";
+  }
+  void path(const float* x, const float* y, int n, bool closed, bool fill, const DrawOp& op) {
+    if (n < 2) return;
+    colour(op);
+    out += num(std::max(1, op.line_width) * g.k) + " setlinewidth [" + dashes(op.line) + "] 0 setdash\n";
+    out += "newpath " + num(g.X(x[0])) + " " + num(g.Y(y[0])) + " moveto\n";
+    for (int i = 1; i < n; ++i) out += num(g.X(x[i])) + " " + num(g.Y(y[i])) + " lineto\n";
+    if (closed) out += "closepath ";
+    out += fill ? "fill\n" : "stroke\n";
+  }
+  void text(const DrawOp& op, std::string_view t) {
+    colour(op);
+    out += "/" + std::string(ps_font(op)) + " findfont " + num(op.text_height * g.k) + " scalefont setfont\n";
+    out += "gsave " + num(g.X(op.x[0])) + " " + num(g.Y(op.y[0])) + " translate " + num(text_degrees(op)) + " rotate ";
+    const std::string s = ps_string(t);
+    if (op.justify == TextJustify::Centre) out += s + " stringwidth pop -2 div 0 moveto ";
+    else if (op.justify == TextJustify::Right) out += s + " stringwidth pop neg 0 moveto ";
+    else out += "0 0 moveto ";
+    out += s + " show grestore\n";
+  }
+};
+
+struct PdfSink {
+  PointsPage g;
+  std::string out;
+  void colour(const DrawOp& op, bool fill) {
+    const Rgb c = rgb(hardcopy_colour(g.p, op.colour));
+    out += num(c.r) + " " + num(c.g) + " " + num(c.b) + (fill ? " rg\n" : " RG\n");
+  }
+  void path(const float* x, const float* y, int n, bool closed, bool fill, const DrawOp& op) {
+    if (n < 2) return;
+    colour(op, fill);
+    out += num(std::max(1, op.line_width) * g.k) + " w [" + dashes(op.line) + "] 0 d\n";
+    out += num(g.X(x[0])) + " " + num(g.Y(y[0])) + " m\n";
+    for (int i = 1; i < n; ++i) out += num(g.X(x[i])) + " " + num(g.Y(y[i])) + " l\n";
+    if (closed) out += "h ";
+    out += fill ? "f\n" : "S\n";
+  }
+  void text(const DrawOp& op, std::string_view t) {
+    colour(op, true);
+    const double a = text_degrees(op) * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
+    const double size = op.text_height * g.k;
+    // Width by the fixed metrics (0.6 of the size a character) for justification.
+    const double w = (op.justify == TextJustify::Left ? 0.0 : op.justify == TextJustify::Centre ? 0.5 : 1.0) * 0.6 *
+                     size * static_cast<double>(t.size());
+    const double x = g.X(op.x[0]) - w * c, y = g.Y(op.y[0]) - w * s;
+    const int f = op.font == font_courier ? 1 : op.font == font_times ? 3 : op.font == font_symbol ? 4 : 2;
+    out += "BT /F" + std::to_string(f) + " " + num(size) + " Tf " + num(c) + " " + num(s) + " " + num(-s) + " " +
+           num(c) + " " + num(x) + " " + num(y) + " Tm " + ps_string(t) + " Tj ET\n";
+  }
+};
+
+std::string xml_text(std::string_view t) {
+  std::string s;
+  for (char c : t) {
+    if (c == '<') s += "&lt;";
+    else if (c == '>') s += "&gt;";
+    else if (c == '&') s += "&amp;";
+    else if (c == '"') s += "&quot;";
+    else s += c;
+  }
+  return s;
+}
+
+struct SvgSink {
+  const HardcopyPage& p;
+  std::string out;
+  void path(const float* x, const float* y, int n, bool closed, bool fill, const DrawOp& op) {
+    if (n < 2) return;
+    const std::string c = hex(hardcopy_colour(p, op.colour));
+    out += "<path d=\"M" + num(x[0]) + " " + num(y[0]);
+    for (int i = 1; i < n; ++i) out += " L" + num(x[i]) + " " + num(y[i]);
+    out += closed ? " Z\"" : "\"";
+    if (fill) {
+      out += " fill=\"" + c + "\" stroke=\"none\"/>\n";
+    } else {
+      out += " fill=\"none\" stroke=\"" + c + "\" stroke-width=\"" + std::to_string(std::max(1, op.line_width)) + "\"";
+      if (*dashes(op.line)) out += std::string(" stroke-dasharray=\"") + dashes(op.line) + "\"";
+      out += "/>\n";
+    }
+  }
+  void text(const DrawOp& op, std::string_view t) {
+    const char* family = op.font == font_courier ? "Liberation Mono, monospace"
+                         : op.font == font_times ? "Liberation Serif, serif"
+                                                 : "Liberation Sans, DejaVu Sans, sans-serif";
+    std::string s;
+    if (op.font == font_symbol) {
+      for (char ch : t) {
+        const std::string_view gl = symbol_glyph(ch);
+        if (gl.empty()) s += ch;
+        else s += gl;
+      }
+    } else {
+      s = std::string(t);
+    }
+    out += "<text x=\"" + num(op.x[0]) + "\" y=\"" + num(op.y[0]) + "\" font-family=\"" + family + "\" font-size=\"" +
+           num(op.text_height) + "\" fill=\"" + hex(hardcopy_colour(p, op.colour)) + "\"";
+    if (op.text_style & text_bold) out += " font-weight=\"bold\"";
+    if (op.text_style & text_italic) out += " font-style=\"italic\"";
+    if (op.text_style & text_underline) out += " text-decoration=\"underline\"";
+    if (op.justify != TextJustify::Left)
+      out += op.justify == TextJustify::Centre ? " text-anchor=\"middle\"" : " text-anchor=\"end\"";
+    if (text_degrees(op) != 0.0)
+      out += " transform=\"rotate(" + num(-text_degrees(op)) + " " + num(op.x[0]) + " " + num(op.y[0]) + ")\"";
+    out += ">" + xml_text(s) + "</text>\n";
+  }
+};
+
+// DXF colour numbers of AutoCAD's index: the nearest of the seven basic
+// colours, 8 dark and 9 light grey (by squared distance in rgb).
+int aci(int c) {
+  static constexpr int table[][4] = {{1, 255, 0, 0},   {2, 255, 255, 0},   {3, 0, 255, 0},     {4, 0, 255, 255},
+                                     {5, 0, 0, 255},   {6, 255, 0, 255},   {7, 0, 0, 0},       {8, 128, 128, 128},
+                                     {9, 192, 192, 192}, {255, 255, 255, 255}};
+  const int r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+  int best = 7, dist = 1 << 30;
+  for (const auto& t : table) {
+    const int d = (r - t[1]) * (r - t[1]) + (g - t[2]) * (g - t[2]) + (b - t[3]) * (b - t[3]);
+    if (d < dist) dist = d, best = t[0];
+  }
+  return best;
+}
+
+struct DxfSink {
+  const HardcopyPage& p;
+  std::string out;
+  double X(float x) const { return x * page_mm(p); }
+  double Y(float y) const { return (p.height - y) * page_mm(p); }
+  void pair(int code, const std::string& v) { out += std::to_string(code) + "\n" + v + "\n"; }
+  void path(const float* x, const float* y, int n, bool closed, bool fill, const DrawOp& op) {
+    if (n < 2) return;
+    const std::string colour = std::to_string(aci(hardcopy_colour(p, op.colour)));
+    if (fill && n <= 4) {  // SOLID: corners 1, 2, 4, 3 in the file's order
+      pair(0, "SOLID");
+      pair(8, "0");
+      pair(62, colour);
+      const int order[4] = {0, 1, n == 4 ? 3 : 2, 2};
+      for (int q = 0; q < 4; ++q) {
+        pair(10 + q, num(X(x[order[q]])));
+        pair(20 + q, num(Y(y[order[q]])));
+        pair(30 + q, "0");
+      }
+      return;
+    }
+    pair(0, "POLYLINE");
+    pair(8, "0");
+    pair(62, colour);
+    pair(66, "1");
+    pair(10, "0");
+    pair(20, "0");
+    pair(30, "0");
+    pair(70, closed ? "1" : "0");
+    for (int i = 0; i < n; ++i) {
+      pair(0, "VERTEX");
+      pair(8, "0");
+      pair(10, num(X(x[i])));
+      pair(20, num(Y(y[i])));
+      pair(30, "0");
+    }
+    pair(0, "SEQEND");
+    pair(8, "0");
+  }
+  void text(const DrawOp& op, std::string_view t) {
+    pair(0, "TEXT");
+    pair(8, "0");
+    pair(62, std::to_string(aci(hardcopy_colour(p, op.colour))));
+    pair(10, num(X(op.x[0])));
+    pair(20, num(Y(op.y[0])));
+    pair(30, "0");
+    pair(40, num(op.text_height * page_mm(p)));
+    pair(1, std::string(t));
+    pair(50, num(text_degrees(op)));
+    if (op.justify != TextJustify::Left) {
+      pair(72, op.justify == TextJustify::Centre ? "1" : "2");
+      pair(11, num(X(op.x[0])));
+      pair(21, num(Y(op.y[0])));
+      pair(31, "0");
+    }
+  }
+};
+
+}  // namespace
+
+std::string write_postscript(const HardcopyPage& p) {
+  PsSink s{{p, 72.0 / 25.4 * page_mm(p)}, {}};
+  const int w = static_cast<int>(std::ceil(p.width * s.g.k)), h = static_cast<int>(std::ceil(p.height * s.g.k));
+  s.out = "%!PS-Adobe-3.0\n%%Creator: korv\n%%BoundingBox: 0 0 " + std::to_string(w) + " " + std::to_string(h) +
+          "\n%%LanguageLevel: 2\n%%Pages: 1\n%%EndComments\n%%Page: 1 1\n1 setlinejoin\n";
+  walk(p, s);
+  s.out += "showpage\n%%EOF\n";
+  return s.out;
+}
+
+std::string write_pdf(const HardcopyPage& p) {
+  PdfSink s{{p, 72.0 / 25.4 * page_mm(p)}, {}};
+  walk(p, s);
+  const std::string w = num(p.width * s.g.k), h = num(p.height * s.g.k);
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + w + " " + h +
+          "] /Contents 4 0 R /Resources << /Font << /F1 5 0 R /F2 6 0 R /F3 7 0 R /F4 8 0 R >> >> >>",
+      "<< /Length " + std::to_string(s.out.size()) + " >>\nstream\n" + s.out + "endstream",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Symbol >>"};
+  std::string out = "%PDF-1.4\n";
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(out.size());
+    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const size_t xref = out.size();
+  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (size_t o : offsets) {
+    char b[24];
+    std::snprintf(b, sizeof b, "%010zu 00000 n \n", o);
+    out += b;
+  }
+  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return out;
+}
+
+std::string write_svg(const HardcopyPage& p) {
+  SvgSink s{p, {}};
+  s.out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
+          num(p.request.width_mm) + "mm\" height=\"" + num(p.request.height_mm) + "mm\" viewBox=\"0 0 " +
+          std::to_string(p.width) + " " + std::to_string(p.height) + "\" shape-rendering=\"crispEdges\">\n";
+  walk(p, s);
+  s.out += "</svg>\n";
+  return s.out;
+}
+
+std::string write_dxf(const HardcopyPage& p) {
+  DxfSink s{p, {}};
+  s.pair(0, "SECTION");
+  s.pair(2, "HEADER");
+  s.pair(9, "$ACADVER");
+  s.pair(1, "AC1009");
+  s.pair(9, "$EXTMIN");
+  s.pair(10, "0");
+  s.pair(20, "0");
+  s.pair(9, "$EXTMAX");
+  s.pair(10, num(p.width * page_mm(p)));
+  s.pair(20, num(p.height * page_mm(p)));
+  s.pair(0, "ENDSEC");
+  s.pair(0, "SECTION");
+  s.pair(2, "ENTITIES");
+  walk(p, s);
+  s.pair(0, "ENDSEC");
+  s.pair(0, "EOF");
+  return s.out;
+}
+
+}  // namespace korv::gui::detail
