@@ -443,6 +443,15 @@ DrawPoint user_to_pixel(float ux, float uy) {
   return p;
 }
 
+bool user_to_device(std::span<const float> x, std::span<const float> y, float* px, float* py, int& width, int& height) {
+  DrawTarget t;
+  if (x.size() != y.size() || !current_target(t)) return false;
+  for (size_t i = 0; i < x.size(); ++i) to_device(t, Space::User, x[i], y[i], px[i], py[i]);
+  width = t.width;
+  height = t.height;
+  return true;
+}
+
 void draw_colour(int rgb) {
   st().colour = rgb & 0xFFFFFF;
   st().colour_index = -1;

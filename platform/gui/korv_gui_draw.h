@@ -86,6 +86,9 @@ DrawPoint graphics_to_user(float gx, float gy);
 DrawPoint user_to_graphics(float ux, float uy);
 DrawPoint pixel_to_user(float px, float py);
 DrawPoint user_to_pixel(float ux, float uy);
+// Device pixels of points in user units, as the primitives compute them,
+// into px and py (x.size() each), with the target's size; false with no target.
+bool user_to_device(std::span<const float> x, std::span<const float> y, float* px, float* py, int& width, int& height);
 
 // Attributes.
 void draw_colour(int rgb);

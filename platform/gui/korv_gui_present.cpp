@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <numeric>
 
+#include "korv_gui_raster_internal.h"
+
 namespace korv::gui {
 namespace {
 
@@ -12,6 +14,7 @@ namespace {
 // allocates nothing.
 struct Buffers {
   std::vector<float> x, y;
+  std::vector<float> px, py;  // device pixels of a series
   std::vector<int> order;
   std::vector<float> depth;
   std::vector<ContourSegment> segments;
@@ -135,11 +138,70 @@ bool present_titles(const Presentation& p, const Titles& t) {
   return ok;
 }
 
+namespace {
+
+// A solid thin polyline of many more points than pixel columns, x not
+// decreasing: per pixel column its first, lowest, highest and last point
+// (Buffers x, y in user units).  Within a column the full line covers the
+// pixels from the lowest to the highest, and the segments between columns
+// are kept, so both light the same pixels.  False when it does not apply.
+bool reduce_columns(std::span<const float> x, std::span<const float> y, size_t& m) {
+  const size_t n = x.size();
+  if (n != y.size() || n < 1024) return false;
+  const DrawState& st = draw_state();
+  if (st.line != LineStyle::Solid || st.line_width != 1 || st.mode != DrawMode::Normal) return false;
+  for (size_t i = 1; i < n; ++i)
+    if (x[i] < x[i - 1]) return false;
+  Buffers& bf = buf();
+  if (bf.px.size() < n) {
+    bf.px.resize(n);
+    bf.py.resize(n);
+  }
+  int width = 0, height = 0;
+  if (!user_to_device(x, y, bf.px.data(), bf.py.data(), width, height)) return false;
+  auto column = [&](size_t i) { return detail::device_pixel(bf.px[i], width); };
+  auto row = [&](size_t i) { return detail::device_pixel(bf.py[i], height); };
+  if (static_cast<size_t>(std::abs(column(n - 1) - column(0)) + 1) * 4 > n) return false;
+  reserve(static_cast<size_t>(std::abs(column(n - 1) - column(0)) + 1) * 4);
+  m = 0;
+  size_t previous = n;
+  auto put = [&](size_t i) {
+    if (i == previous) return;
+    bf.x[m] = x[i];
+    bf.y[m] = y[i];
+    ++m;
+    previous = i;
+  };
+  int next_column = column(0);
+  for (size_t first = 0; first < n;) {
+    const int c = next_column;
+    size_t last = first, lo = first, hi = first;
+    int row_lo = row(first), row_hi = row_lo;
+    while (last + 1 < n && (next_column = column(last + 1)) == c) {
+      ++last;
+      const int r = row(last);
+      if (r < row_lo) lo = last, row_lo = r;
+      if (r > row_hi) hi = last, row_hi = r;
+    }
+    put(first);
+    put(std::min(lo, hi));
+    put(std::max(lo, hi));
+    put(last);
+    first = last + 1;
+  }
+  return m >= 2;
+}
+
+}  // namespace
+
 bool present_xy(const Presentation& p, std::span<const float> x, std::span<const float> y, const DataSetStyle& s) {
   if (!set_units(p)) return false;
   apply_style(s);
   bool ok = true;
-  if (s.line == SeriesLine::Line) {
+  size_t m = 0;
+  if (s.line == SeriesLine::Line && reduce_columns(x, y, m)) {
+    ok = plot_polyline({buf().x.data(), m}, {buf().y.data(), m});
+  } else if (s.line == SeriesLine::Line) {
     ok = plot_polyline(x, y);
   } else if (s.line == SeriesLine::Steps && x.size() == y.size() && !x.empty()) {
     const size_t n = x.size();

@@ -91,6 +91,9 @@ Projected present_project(const Presentation& p, float x, float y, float z);
 
 bool present_scales(const Presentation& p, const ScaleOptions& options);
 bool present_titles(const Presentation& p, const Titles& titles);
+// A series of many more points than pixel columns (x not decreasing, solid
+// thin line) is drawn by its first, lowest, highest and last point in each
+// pixel column: the same pixels as the full line.
 bool present_xy(const Presentation& p, std::span<const float> x, std::span<const float> y, const DataSetStyle& style);
 // Error bars from y - e to y + e at each x, with caps of width cap (x units).
 bool present_error_bars(const Presentation& p, std::span<const float> x, std::span<const float> y,

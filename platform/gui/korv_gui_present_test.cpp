@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -224,6 +225,37 @@ TEST_F(GuiPresent, TitlesByPlaceAndSurfaceColoursByHeight) {
   for (int i = 0; i < 4; ++i)  // facet i: pixels 25 i .. 25 i + 24, mean height i + 0.5
     EXPECT_EQ(im.at(25 * i + 12, 50), colour_between(colour_blue, colour_red, (i + 0.5f) / 4)) << i;
   EXPECT_EQ(colour_between(colour_blue, colour_red, 0.5f), rgb_colour(128, 0, 128));
+}
+
+TEST_F(GuiPresent, ManyPointsLightTheSamePixelsAsTheFullLine) {
+  // A random walk of 200000 points over 150 pixel columns, reduced per column,
+  // against the full polyline drawn by the core; rising x with repeats.
+  std::vector<float> x(200000), y(200000);
+  unsigned r = 12345;
+  float v = 0;
+  for (size_t i = 0; i < x.size(); ++i) {
+    r = r * 1103515245u + 12345u;
+    v += (static_cast<float>((r >> 8) & 0xFFFF) / 65535.0f - 0.5f) * 0.2f;
+    x[i] = static_cast<float>(i / 3) * 3.0f / static_cast<float>(x.size());
+    y[i] = v;
+  }
+  const auto [lo, hi] = std::minmax_element(y.begin(), y.end());
+  Presentation p;
+  p.x_max = 1, p.y_min = *lo, p.y_max = *hi;
+  DataSetStyle s;
+  for (auto [w, h] : {std::pair{200, 120}, std::pair{173, 91}}) {
+    bitmap(w, h);
+    ASSERT_TRUE(present_xy(p, x, y, s));
+    const Image reduced = image();
+    const std::string log = recording_log();
+    const size_t at = log.rfind("polyline n=");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_LT(std::stoi(log.substr(at + 11)), 4 * w);  // reduced it was
+    bitmap(w, h);
+    plot_polyline(x, y);
+    EXPECT_TRUE(image().pixels == reduced.pixels) << w << "x" << h;
+    EXPECT_GT(count(reduced, colour_black), w);
+  }
 }
 
 }  // namespace
