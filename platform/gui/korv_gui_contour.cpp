@@ -22,6 +22,20 @@ Node crossing(Node a, Node b, float level) {
   return {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), level};
 }
 
+// The corners of cell (i, j) counter-clockwise from node (i, j); false when
+// one is missing.
+bool cell_corners(std::span<const float> grid, int nx, int i, int j, float missing, Node c[4]) {
+  const size_t k = static_cast<size_t>(i) + static_cast<size_t>(nx) * static_cast<size_t>(j);
+  const float fi = static_cast<float>(i), fj = static_cast<float>(j);
+  c[0] = {fi, fj, grid[k]};
+  c[1] = {fi + 1, fj, grid[k + 1]};
+  c[2] = {fi + 1, fj + 1, grid[k + 1 + static_cast<size_t>(nx)]};
+  c[3] = {fi, fj + 1, grid[k + static_cast<size_t>(nx)]};
+  for (int q = 0; q < 4; ++q)
+    if (is_missing(c[q].v, missing)) return false;
+  return true;
+}
+
 // Sutherland-Hodgman clipping of a convex polygon to v >= level (keep_above)
 // or v < level.  A triangle clipped twice has at most five points.
 using Poly = std::array<Node, 8>;
@@ -63,16 +77,8 @@ void contour_segments(std::span<const float> grid, int nx, int ny, float level, 
   if (nx < 2 || ny < 2 || grid.size() < static_cast<size_t>(nx) * static_cast<size_t>(ny)) return;
   for (int j = 0; j + 1 < ny; ++j) {
     for (int i = 0; i + 1 < nx; ++i) {
-      const size_t k = static_cast<size_t>(i) + static_cast<size_t>(nx) * static_cast<size_t>(j);
-      const float fi = static_cast<float>(i), fj = static_cast<float>(j);
-      // Corners counter-clockwise from (i, j).
-      const Node c[4] = {{fi, fj, grid[k]},
-                         {fi + 1, fj, grid[k + 1]},
-                         {fi + 1, fj + 1, grid[k + 1 + static_cast<size_t>(nx)]},
-                         {fi, fj + 1, grid[k + static_cast<size_t>(nx)]}};
-      if (is_missing(c[0].v, missing) || is_missing(c[1].v, missing) || is_missing(c[2].v, missing) ||
-          is_missing(c[3].v, missing))
-        continue;
+      Node c[4];
+      if (!cell_corners(grid, nx, i, j, missing, c)) continue;
       const bool up[4] = {c[0].v >= level, c[1].v >= level, c[2].v >= level, c[3].v >= level};
       // Edge e runs from corner e to corner e + 1.
       Node p[4];
@@ -113,17 +119,11 @@ void contour_bands(std::span<const float> grid, int nx, int ny, float lo, float 
   for (int j = 0; j + 1 < ny; ++j) {
     bool run = false;  // the last polygon is a run of whole cells ending at cell i - 1
     for (int i = 0; i + 1 < nx; ++i) {
-      const size_t k = static_cast<size_t>(i) + static_cast<size_t>(nx) * static_cast<size_t>(j);
       const float fi = static_cast<float>(i), fj = static_cast<float>(j);
-      const Node c[4] = {{fi, fj, grid[k]},
-                         {fi + 1, fj, grid[k + 1]},
-                         {fi + 1, fj + 1, grid[k + 1 + static_cast<size_t>(nx)]},
-                         {fi, fj + 1, grid[k + static_cast<size_t>(nx)]}};
       const bool was_run = run;
       run = false;
-      if (is_missing(c[0].v, missing) || is_missing(c[1].v, missing) || is_missing(c[2].v, missing) ||
-          is_missing(c[3].v, missing))
-        continue;
+      Node c[4];
+      if (!cell_corners(grid, nx, i, j, missing, c)) continue;
       const float vmin = std::min(std::min(c[0].v, c[1].v), std::min(c[2].v, c[3].v));
       const float vmax = std::max(std::max(c[0].v, c[1].v), std::max(c[2].v, c[3].v));
       if (vmax < lo || vmin >= hi) continue;

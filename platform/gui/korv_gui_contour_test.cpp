@@ -40,8 +40,8 @@ std::vector<float> sample(const AnalyticGrid& g) {
 }
 
 // Bilinear interpolation of the sampled grid.
-double bilinear(const std::vector<float>& v, int nx, double x, double y) {
-  const int i = std::min(static_cast<int>(x), nx - 2), j = static_cast<int>(std::min(y, 1e9));
+double bilinear(const std::vector<float>& v, int nx, int ny, double x, double y) {
+  const int i = std::min(static_cast<int>(x), nx - 2), j = std::min(static_cast<int>(y), ny - 2);
   const double u = x - i, w = y - j;
   auto at = [&](int a, int b) { return static_cast<double>(v[static_cast<size_t>(a + nx * b)]); };
   return (1 - u) * (1 - w) * at(i, j) + u * (1 - w) * at(i + 1, j) + u * w * at(i + 1, j + 1) +
@@ -73,7 +73,7 @@ TEST(GuiContour, SegmentEndsLieOnTheirLevelAndClosedLevelsClose) {
           ASSERT_LE(x, g.nx - 1.0f);
           ASSERT_GE(y, 0.0f);
           ASSERT_LE(y, g.ny - 1.0f);
-          EXPECT_NEAR(bilinear(v, g.nx, x, y), level, 1e-6 * (1 + std::abs(level)));
+          EXPECT_NEAR(bilinear(v, g.nx, g.ny, x, y), level, 1e-6 * (1 + std::abs(level)));
           ++ends[{x, y}];
         }
         EXPECT_FALSE(c.x1 == c.x2 && c.y1 == c.y2);
@@ -143,7 +143,7 @@ TEST(GuiContour, BandsCoverTheGridOnceWithTheAnalyticAreas) {
         area += a;
         if (g.name == "plane")  // bilinear is exact there: every corner within the band
           for (int m = p.begin(k); m < p.end(k); ++m) {
-            const double z = bilinear(v, g.nx, p.x[static_cast<size_t>(m)], p.y[static_cast<size_t>(m)]);
+            const double z = bilinear(v, g.nx, g.ny, p.x[static_cast<size_t>(m)], p.y[static_cast<size_t>(m)]);
             EXPECT_GE(z, levels[b] - 1e-5);
             EXPECT_LE(z, levels[b + 1] + 1e-5);
           }

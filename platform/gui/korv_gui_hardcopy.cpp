@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "korv_gui_core.h"
+#include "korv_gui_files_internal.h"
 #include "korv_gui_hardcopy_internal.h"
 #include "korv_gui_raster_internal.h"
 #include "korv_gui_shell.h"
@@ -203,11 +204,13 @@ std::string page_bytes(const detail::HardcopyPage& p) {
   return {};
 }
 
-// Writes bytes to a temporary file beside path, then renames it over path.
-bool write_replacing(const std::string& path, const std::string& bytes, std::string& reason) {
+}  // namespace
+
+namespace detail {
+
+bool write_file_replacing(const std::filesystem::path& target, const std::filesystem::path& temp,
+                          std::string_view bytes, std::string& reason) {
   namespace fs = std::filesystem;
-  const fs::path target(path);
-  const fs::path temp = target.parent_path() / (target.filename().string() + ".tmp" + std::to_string(::getpid()));
   {
     std::ofstream f(temp, std::ios::binary | std::ios::trunc);
     if (!f) {
@@ -215,10 +218,9 @@ bool write_replacing(const std::string& path, const std::string& bytes, std::str
       return false;
     }
     f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    f.flush();
+    f.close();
     if (!f) {
       reason = "cannot write " + temp.string();
-      f.close();
       std::error_code ec;
       fs::remove(temp, ec);
       return false;
@@ -227,16 +229,12 @@ bool write_replacing(const std::string& path, const std::string& bytes, std::str
   std::error_code ec;
   fs::rename(temp, target, ec);
   if (ec) {
-    reason = "cannot replace " + path + ": " + ec.message();
+    reason = "cannot replace " + target.string() + ": " + ec.message();
     fs::remove(temp, ec);
     return false;
   }
   return true;
 }
-
-}  // namespace
-
-namespace detail {
 
 bool hardcopy_page(DrawTarget& t) {
   if (!hc().active) return false;
@@ -337,7 +335,9 @@ bool hardcopy_end(std::string& reason) {
   }
   s.active = false;
   const std::string bytes = page_bytes(s.page);
-  const bool ok = write_replacing(s.page.request.path, bytes, reason);
+  const std::filesystem::path target(s.page.request.path);
+  const bool ok = detail::write_file_replacing(
+      target, target.parent_path() / (target.filename().string() + ".tmp" + std::to_string(::getpid())), bytes, reason);
   note("hardcopy end ops=" + std::to_string(s.page.ops.size()) + " bytes=" + std::to_string(ok ? bytes.size() : 0) +
        (ok ? "" : " failed: " + reason));
   s.page.ops.clear();

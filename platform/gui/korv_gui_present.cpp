@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <numeric>
 
+#include "korv_gui_core.h"
 #include "korv_gui_raster_internal.h"
 
 namespace korv::gui {
@@ -50,6 +51,11 @@ void apply_style(const DataSetStyle& s) {
 
 float safe_extent(float a, float b) { return b != a ? b - a : 1.0f; }
 
+// The summary line of a presentation call in the backend's log.
+void summary(const std::string& line) {
+  if (gui_backend().note) gui_backend().note("present " + line);
+}
+
 }  // namespace
 
 int colour_between(int a, int b, float t) {
@@ -80,6 +86,7 @@ Projected present_project(const Presentation& p, float x, float y, float z) {
 }
 
 bool present_scales(const Presentation& p, const ScaleOptions& o) {
+  summary("scales");
   if (!set_units(p)) return false;
   draw_colour(o.colour);
   const GraphicsUnits b = plot_box(p);
@@ -112,6 +119,7 @@ bool present_scales(const Presentation& p, const ScaleOptions& o) {
 }
 
 bool present_titles(const Presentation& p, const Titles& t) {
+  summary("titles \"" + t.title + "\"");
   if (!set_units(p)) return false;
   draw_colour(t.colour);
   const GraphicsUnits b = plot_box(p);
@@ -195,6 +203,7 @@ bool reduce_columns(std::span<const float> x, std::span<const float> y, size_t& 
 }  // namespace
 
 bool present_xy(const Presentation& p, std::span<const float> x, std::span<const float> y, const DataSetStyle& s) {
+  summary("xy n=" + std::to_string(x.size()));
   if (!set_units(p)) return false;
   apply_style(s);
   bool ok = true;
@@ -221,6 +230,7 @@ bool present_xy(const Presentation& p, std::span<const float> x, std::span<const
 
 bool present_error_bars(const Presentation& p, std::span<const float> x, std::span<const float> y,
                         std::span<const float> e, float cap, const DataSetStyle& s) {
+  summary("error-bars n=" + std::to_string(x.size()));
   if (!set_units(p)) return false;
   if (x.size() != y.size() || x.size() != e.size()) {
     set_info_error(error_bad_points);
@@ -240,6 +250,7 @@ bool present_error_bars(const Presentation& p, std::span<const float> x, std::sp
 }
 
 bool present_key(float x, float y, std::span<const DataSetStyle> styles) {
+  summary("key entries=" + std::to_string(styles.size()));
   const GraphicsUnits& u = draw_state().units;
   const float gx = u.x1 + x * (u.x2 - u.x1), gy0 = u.y1 + y * (u.y2 - u.y1);
   const DrawPoint ch = text_extent("0");
@@ -276,6 +287,7 @@ int level_colour(const ContourSpec& s, size_t k) {
 }  // namespace
 
 bool present_contour_key(float x, float y, const ContourSpec& spec) {
+  summary("contour-key levels=" + std::to_string(spec.levels.size()));
   const GraphicsUnits& u = draw_state().units;
   const float gx = u.x1 + x * (u.x2 - u.x1), gy0 = u.y1 + y * (u.y2 - u.y1);
   const DrawPoint ch = text_extent("0");
@@ -299,6 +311,8 @@ bool present_contour_key(float x, float y, const ContourSpec& spec) {
 }
 
 bool present_contour(const Presentation& p, const ContourSpec& s) {
+  summary("contour " + std::to_string(s.nx) + "x" + std::to_string(s.ny) + " levels=" + std::to_string(s.levels.size()) +
+          (s.fill == ContourFill::Lines ? " lines" : s.fill == ContourFill::Bands ? " bands" : " bands+lines"));
   if (s.nx < 2 || s.ny < 2 || s.grid.size() < static_cast<size_t>(s.nx) * static_cast<size_t>(s.ny)) {
     set_info_error(error_bad_points);
     return false;
@@ -337,6 +351,7 @@ bool present_contour(const Presentation& p, const ContourSpec& s) {
 }
 
 bool present_surface(const Presentation& p, const SurfaceSpec& s) {
+  summary("surface " + std::to_string(s.nx) + "x" + std::to_string(s.ny));
   if (s.nx < 2 || s.ny < 2 || s.grid.size() < static_cast<size_t>(s.nx) * static_cast<size_t>(s.ny)) {
     set_info_error(error_bad_points);
     return false;
@@ -406,6 +421,7 @@ bool present_surface(const Presentation& p, const SurfaceSpec& s) {
 
 bool present_stack3d(const Presentation& p, std::span<const float> x, std::span<const std::span<const float>> z,
                      std::span<const float> y, const DataSetStyle& s, int background) {
+  summary("stack3d curves=" + std::to_string(z.size()));
   if (z.size() != y.size() || x.size() < 2) {
     set_info_error(error_bad_points);
     return false;
@@ -454,6 +470,7 @@ bool present_stack3d(const Presentation& p, std::span<const float> x, std::span<
 
 bool present_histogram(const Presentation& p, std::span<const float> edges, std::span<const float> counts,
                        const DataSetStyle& s) {
+  summary("histogram bars=" + std::to_string(counts.size()));
   if (edges.size() != counts.size() + 1) {
     set_info_error(error_bad_points);
     return false;
@@ -474,6 +491,7 @@ bool present_histogram(const Presentation& p, std::span<const float> edges, std:
 
 bool present_polar(const Presentation& p, std::span<const float> theta, std::span<const float> r,
                    const DataSetStyle& s) {
+  summary("polar n=" + std::to_string(r.size()));
   if (theta.size() != r.size()) {
     set_info_error(error_bad_points);
     return false;
@@ -494,6 +512,7 @@ bool present_polar(const Presentation& p, std::span<const float> theta, std::spa
 }
 
 bool present_pie(const Presentation& p, std::span<const float> values, std::span<const int> colours) {
+  summary("pie sectors=" + std::to_string(values.size()));
   double total = 0;
   for (float v : values) total += std::max(0.0f, v);
   if (!(total > 0)) {

@@ -1,4 +1,5 @@
 #include "korv_gui.h"
+#include "korv_gui_recording_test_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,30 +11,7 @@
 namespace korv::gui {
 namespace {
 
-struct GuiPresent : ::testing::Test {
-  void SetUp() override {
-    init_gui(recording_backend(""));
-    open_main_window(WindowLayout{});
-  }
-  void TearDown() override { finish_gui(); }
-  // A w x h bitmap, graphics units 0..1 each way, cleared white.
-  void bitmap(int w, int h) {
-    draw_select_bitmap(bitmap_create(w, h));
-    draw_area(0, 0, 1, 1);
-    draw_units(0, 0, 1, 1);
-    draw_clear();
-  }
-  Image image() {
-    Image im;
-    EXPECT_TRUE(draw_image(im));
-    return im;
-  }
-  static int count(const Image& im, int colour) {
-    int n = 0;
-    for (int p : im.pixels) n += p == colour;
-    return n;
-  }
-};
+struct GuiPresent : fixture::Raster_Test {};
 
 TEST_F(GuiPresent, ProjectedCornersMatchARotationByHand) {
   // Box 0..2 x 0..4 x 0..1 turned 30 degrees about z and tilted 20 degrees.
@@ -110,6 +88,10 @@ TEST_F(GuiPresent, FilledContourMapHasTheBandColourOfEachPixel) {
   draw_text_size(0.02f, 0.05f);
   ASSERT_TRUE(present_contour_key(0.8f, 0.95f, spec));
   EXPECT_GT(count(image(), colours[0]), 10);
+  const std::string log = recording_log();
+  EXPECT_NE(log.find("present contour 13x11 levels=5 bands\n"), std::string::npos);
+  EXPECT_NE(log.find("present contour 13x11 levels=5 lines\n"), std::string::npos);
+  EXPECT_NE(log.find("present contour-key levels=5\n"), std::string::npos);
 }
 
 TEST_F(GuiPresent, HistogramPieAndPolarByHand) {
@@ -205,7 +187,7 @@ TEST_F(GuiPresent, TitlesByPlaceAndSurfaceColoursByHeight) {
   none.title = "N";
   none.place = TitlePlace::None;
   present_titles(p, none);
-  EXPECT_EQ(recording_log().find("\"N\""), std::string::npos);
+  EXPECT_EQ(recording_log().find("\"N\" size="), std::string::npos);  // the summary only
 
   // A plane z = x seen from above (tilt 90, no rotation): each facet shows
   // the colour of its mean height between blue and red.

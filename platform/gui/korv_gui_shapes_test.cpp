@@ -1,6 +1,7 @@
 // Palette, fonts, polygons, circles, arcs, ellipses and the further markers
 // on the recording backend's raster.
 #include "korv_gui.h"
+#include "korv_gui_recording_test_fixture.h"
 #include "korv_gui_contour.h"
 
 #include <gtest/gtest.h>
@@ -12,30 +13,7 @@
 namespace korv::gui {
 namespace {
 
-struct GuiShapes : ::testing::Test {
-  void SetUp() override {
-    init_gui(recording_backend(""));
-    open_main_window(WindowLayout{});
-  }
-  void TearDown() override { finish_gui(); }
-  // A w x h bitmap with units ux x uy over it (y upwards), cleared white.
-  void bitmap(int w, int h, float ux, float uy) {
-    draw_select_bitmap(bitmap_create(w, h));
-    draw_area(0, 0, 1, 1);
-    draw_units(0, 0, ux, uy);
-    draw_clear();
-  }
-  Image image() {
-    Image im;
-    EXPECT_TRUE(draw_image(im));
-    return im;
-  }
-  static int count(const Image& im, int colour) {
-    int n = 0;
-    for (int p : im.pixels) n += p == colour;
-    return n;
-  }
-};
+struct GuiShapes : fixture::Raster_Test {};
 
 TEST_F(GuiShapes, FilledPolygonsLightThePixelsWhoseCentresAreInside) {
   struct Case {
