@@ -36,5 +36,6 @@ std::string write_postscript(const HardcopyPage& page);
 std::string write_pdf(const HardcopyPage& page);
 std::string write_svg(const HardcopyPage& page);
 std::string write_dxf(const HardcopyPage& page);
+std::string write_wmf(const HardcopyPage& page);
 
 }  // namespace korv::gui::detail

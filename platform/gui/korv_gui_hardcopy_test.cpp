@@ -1,6 +1,7 @@
 // Hardcopy devices read back by independent readers: Pillow for the
 // bitmaps, Ghostscript for PostScript, pdftoppm for PDF, rsvg-convert for
-// SVG, ezdxf for DXF.  A reader that is not installed skips its case.
+// SVG, wmf2svg for WMF, ezdxf for DXF.  A reader that is not installed
+// skips its case.
 #include "korv_gui.h"
 
 #include <gtest/gtest.h>
@@ -184,10 +185,12 @@ TEST_F(GuiHardcopy, VectorDevicesRenderLikeTheRaster) {
       {HardcopyDevice::Pdf, "scene.pdf", "pdftoppm", "pdftoppm -scale-to-x 240 -scale-to-y 160 -aa no -aaVector no -singlefile IN OUTBASE",
        false},
       {HardcopyDevice::Svg, "scene.svg", "rsvg-convert", "rsvg-convert -w 240 -h 160 -o OUT.png IN", true},
+      {HardcopyDevice::Wmf, "scene.wmf", "wmf2svg", "wmf2svg -o OUT.svg IN && rsvg-convert -w 240 -h 160 -o OUT.png OUT.svg",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (!have(c.program) || (c.png && !have_module("PIL"))) {
+    if (!have(c.program) || (c.png && (!have_module("PIL") || !have("rsvg-convert")))) {
       std::printf("skipped %s: %s not installed\n", c.name, c.program);
       continue;
     }
@@ -248,6 +251,8 @@ TEST_F(GuiHardcopy, FailuresAreReportedAndLeaveNoFile) {
   HardcopyRequest r;
   r.device = HardcopyDevice::Emf;  // not offered
   r.path = (dir / "x.emf").string();
+  EXPECT_FALSE(hardcopy_device_offered(HardcopyDevice::Emf));
+  EXPECT_FALSE(hardcopy_device_offered(HardcopyDevice::Jpg));
   EXPECT_FALSE(hardcopy_begin(r));
   EXPECT_FALSE(hardcopy_active());
   // A folder that does not exist, and a path that is a folder.
@@ -313,6 +318,7 @@ TEST_F(GuiHardcopy, SwapBlackWhiteAndDevicesByExtension) {
                       {"c.pdf", true, HardcopyDevice::Pdf},       {"d.svg", true, HardcopyDevice::Svg},
                       {"e.png", true, HardcopyDevice::Png},       {"f.bmp", true, HardcopyDevice::Bmp},
                       {"g.pcx", true, HardcopyDevice::Pcx},       {"h.dxf", true, HardcopyDevice::Dxf},
+                      {"j.wmf", true, HardcopyDevice::Wmf},
                       {"i.cgm", false, HardcopyDevice::Png},      {"noext", false, HardcopyDevice::Png}};
   for (const Ext& e : exts) {
     HardcopyDevice d = HardcopyDevice::Png;
