@@ -24,7 +24,7 @@ optional_gui=(qt6-base-dev xvfb xauth fonts-liberation fonts-dejavu-core)
 optional_oracles=(python3-gemmi python3-vtk9 python3-spglib python3-cctbx python3-scipy python3-numpy)
 optional_converters=(libxy-bin grace poppler-utils)
 # The readers of the hardcopy files.
-optional_hardcopy=(python3-pil ghostscript librsvg2-bin python3-ezdxf libwmf-bin)
+optional_hardcopy=(python3-pil ghostscript librsvg2-bin python3-ezdxf libwmf-bin emf2svg)
 optional=("${optional_gui[@]}" "${optional_oracles[@]}" "${optional_converters[@]}" "${optional_hardcopy[@]}")
 
 missing_of() {

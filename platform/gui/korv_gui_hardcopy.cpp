@@ -198,8 +198,8 @@ std::string page_bytes(const detail::HardcopyPage& p) {
     case HardcopyDevice::Bmp: return write_bmp(page_image(p));
     case HardcopyDevice::Pcx: return write_pcx(page_image(p));
     case HardcopyDevice::Wmf: return detail::write_wmf(p);
-    case HardcopyDevice::Jpg:
-    case HardcopyDevice::Emf: break;
+    case HardcopyDevice::Emf: return detail::write_emf(p);
+    case HardcopyDevice::Jpg: break;
   }
   return {};
 }
@@ -283,7 +283,7 @@ const char* hardcopy_device_name(HardcopyDevice d) {
 }
 
 bool hardcopy_device_offered(HardcopyDevice d) {
-  return d != HardcopyDevice::Jpg && d != HardcopyDevice::Emf;
+  return d != HardcopyDevice::Jpg;
 }
 
 bool hardcopy_device_for(std::string_view path, HardcopyDevice& device) {
@@ -294,7 +294,8 @@ bool hardcopy_device_for(std::string_view path, HardcopyDevice& device) {
   static constexpr std::pair<const char*, HardcopyDevice> table[] = {
       {"ps", HardcopyDevice::PostScript}, {"eps", HardcopyDevice::PostScript}, {"pdf", HardcopyDevice::Pdf},
       {"svg", HardcopyDevice::Svg},       {"png", HardcopyDevice::Png},        {"bmp", HardcopyDevice::Bmp},
-      {"pcx", HardcopyDevice::Pcx},       {"dxf", HardcopyDevice::Dxf},        {"wmf", HardcopyDevice::Wmf}};
+      {"pcx", HardcopyDevice::Pcx},       {"dxf", HardcopyDevice::Dxf},        {"wmf", HardcopyDevice::Wmf},
+      {"emf", HardcopyDevice::Emf}};
   for (const auto& [name, d] : table)
     if (ext == name) {
       device = d;

@@ -17,8 +17,7 @@
 namespace korv::gui {
 
 // Printer writes PostScript to the chosen file (no print spooler here).
-// JPEG and EMF are not offered (hardcopy_device_offered): their choice
-// stays greyed.
+// JPEG is not offered (hardcopy_device_offered): its choice stays greyed.
 enum class HardcopyDevice : int {
   PostScript = 0, Pdf = 1, Svg = 2, Png = 3, Bmp = 4, Pcx = 5, Dxf = 6, Printer = 7, Jpg = 8, Emf = 9, Wmf = 10
 };
@@ -42,7 +41,7 @@ int hardcopy_op_count();
 bool hardcopy_device_offered(HardcopyDevice device);
 const char* hardcopy_device_name(HardcopyDevice device);  // "ps", "pdf", ...
 // The device of a file name's extension (.ps, .eps, .pdf, .svg, .png, .bmp,
-// .pcx, .dxf, .wmf); false for any other.
+// .pcx, .dxf, .wmf, .emf); false for any other.
 bool hardcopy_device_for(std::string_view path, HardcopyDevice& device);
 
 }  // namespace korv::gui

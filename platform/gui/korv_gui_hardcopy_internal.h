@@ -37,5 +37,6 @@ std::string write_pdf(const HardcopyPage& page);
 std::string write_svg(const HardcopyPage& page);
 std::string write_dxf(const HardcopyPage& page);
 std::string write_wmf(const HardcopyPage& page);
+std::string write_emf(const HardcopyPage& page);
 
 }  // namespace korv::gui::detail

@@ -1,6 +1,6 @@
 // Hardcopy devices read back by independent readers: Pillow for the
 // bitmaps, Ghostscript for PostScript, pdftoppm for PDF, rsvg-convert for
-// SVG, wmf2svg for WMF, ezdxf for DXF.  A reader that is not installed
+// SVG, wmf2svg for WMF, emf2svg-conv for EMF, ezdxf for DXF.  A reader that is not installed
 // skips its case.
 #include "korv_gui.h"
 
@@ -187,6 +187,8 @@ TEST_F(GuiHardcopy, VectorDevicesRenderLikeTheRaster) {
       {HardcopyDevice::Svg, "scene.svg", "rsvg-convert", "rsvg-convert -w 240 -h 160 -o OUT.png IN", true},
       {HardcopyDevice::Wmf, "scene.wmf", "wmf2svg", "wmf2svg -o OUT.svg IN && rsvg-convert -w 240 -h 160 -o OUT.png OUT.svg",
        true},
+      {HardcopyDevice::Emf, "scene.emf", "emf2svg-conv",
+       "emf2svg-conv -i IN -o OUT.svg && rsvg-convert -w 240 -h 160 -o OUT.png OUT.svg", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -249,9 +251,8 @@ TEST_F(GuiHardcopy, FailuresAreReportedAndLeaveNoFile) {
   EXPECT_FALSE(hardcopy_end(reason));
   EXPECT_EQ(reason, "no hardcopy begun");
   HardcopyRequest r;
-  r.device = HardcopyDevice::Emf;  // not offered
-  r.path = (dir / "x.emf").string();
-  EXPECT_FALSE(hardcopy_device_offered(HardcopyDevice::Emf));
+  r.device = HardcopyDevice::Jpg;  // not offered
+  r.path = (dir / "x.jpg").string();
   EXPECT_FALSE(hardcopy_device_offered(HardcopyDevice::Jpg));
   EXPECT_FALSE(hardcopy_begin(r));
   EXPECT_FALSE(hardcopy_active());
@@ -318,7 +319,7 @@ TEST_F(GuiHardcopy, SwapBlackWhiteAndDevicesByExtension) {
                       {"c.pdf", true, HardcopyDevice::Pdf},       {"d.svg", true, HardcopyDevice::Svg},
                       {"e.png", true, HardcopyDevice::Png},       {"f.bmp", true, HardcopyDevice::Bmp},
                       {"g.pcx", true, HardcopyDevice::Pcx},       {"h.dxf", true, HardcopyDevice::Dxf},
-                      {"j.wmf", true, HardcopyDevice::Wmf},
+                      {"j.wmf", true, HardcopyDevice::Wmf},       {"k.emf", true, HardcopyDevice::Emf},
                       {"i.cgm", false, HardcopyDevice::Png},      {"noext", false, HardcopyDevice::Png}};
   for (const Ext& e : exts) {
     HardcopyDevice d = HardcopyDevice::Png;
