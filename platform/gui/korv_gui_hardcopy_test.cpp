@@ -1,7 +1,7 @@
 // Hardcopy devices read back by independent readers: Pillow for the
 // bitmaps, Ghostscript for PostScript, pdftoppm for PDF, rsvg-convert for
-// SVG, wmf2svg for WMF, emf2svg-conv for EMF, ezdxf for DXF.  A reader that is not installed
-// skips its case.
+// SVG, wmf2svg for WMF, emf2svg-conv for EMF, ezdxf for DXF.  A reader
+// that is not installed skips its case.
 #include "korv_gui.h"
 
 #include <gtest/gtest.h>
