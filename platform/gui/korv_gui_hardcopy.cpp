@@ -122,7 +122,7 @@ std::string write_pcx(const Image& im) {
   return s;
 }
 
-// CRC-32 of PNG chunks (ISO 3309, as in the PNG specification, W3C 2003).
+// CRC-32 of PNG chunks (ISO 3309; Portable Network Graphics, W3C 2003).
 unsigned crc32(const std::string& s, size_t from) {
   static const std::array<unsigned, 256> table = [] {
     std::array<unsigned, 256> t{};
