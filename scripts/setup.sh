@@ -20,10 +20,12 @@ cd "$(dirname "$0")/.."
 packages=(cmake ninja-build g++ make ccache libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev libcminpack-dev pkg-config p7zip-full)
 # The optional packages in groups, each installed on its own so that one
 # that cannot be had leaves the others.
-optional_gui=(qt6-base-dev xvfb xauth)
+optional_gui=(qt6-base-dev xvfb xauth fonts-liberation fonts-dejavu-core)
 optional_oracles=(python3-gemmi python3-vtk9 python3-spglib python3-cctbx python3-scipy python3-numpy)
 optional_converters=(libxy-bin grace poppler-utils)
-optional=("${optional_gui[@]}" "${optional_oracles[@]}" "${optional_converters[@]}")
+# The readers of the hardcopy files.
+optional_hardcopy=(python3-pil ghostscript librsvg2-bin python3-ezdxf libwmf-bin emf2svg)
+optional=("${optional_gui[@]}" "${optional_oracles[@]}" "${optional_converters[@]}" "${optional_hardcopy[@]}")
 
 missing_of() {
   local p
@@ -78,6 +80,7 @@ if [ "$(id -u)" -eq 0 ]; then
   optional_group "the Qt backend and its virtual display" "${optional_gui[@]}"
   optional_group "the test oracles" "${optional_oracles[@]}"
   optional_group "the file converters and readers" "${optional_converters[@]}"
+  optional_group "the readers of the hardcopy files" "${optional_hardcopy[@]}"
   exit 0
 fi
 

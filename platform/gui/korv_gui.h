@@ -7,11 +7,14 @@
 // docs/gui-kit.md for the model.
 #pragma once
 
+#include "korv_gui_contour.h"
 #include "korv_gui_controls.h"
 #include "korv_gui_core.h"
 #include "korv_gui_dialog.h"
 #include "korv_gui_draw.h"
+#include "korv_gui_hardcopy.h"
 #include "korv_gui_modal.h"
+#include "korv_gui_present.h"
 #include "korv_gui_recording.h"
 #include "korv_gui_records.h"
 #include "korv_gui_resource.h"

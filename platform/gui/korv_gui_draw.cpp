@@ -1,10 +1,13 @@
 #include "korv_gui_draw.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
 
+#include "korv_gui_dialog.h"
+#include "korv_gui_hardcopy_internal.h"
 #include "korv_gui_shell.h"
 
 namespace korv::gui {
@@ -18,10 +21,49 @@ struct Drawing {
   // Device coordinates of the primitive being drawn; they only grow, so a
   // redraw of the same plot allocates nothing.
   std::vector<float> dx, dy;
+  std::array<int, palette_size> palette{};
+  ColourModel model = ColourModel::Palette;
 };
 
+// Linear from a to b in each of r, g, b, at t in [0, 1].
+int blend(int a, int b, double t) {
+  int c = 0;
+  for (int s = 0; s < 24; s += 8) {
+    const double u = ((a >> s) & 0xFF) + t * (((b >> s) & 0xFF) - ((a >> s) & 0xFF));
+    c |= static_cast<int>(std::lround(u)) << s;
+  }
+  return c;
+}
+
+void default_palette(std::array<int, palette_size>& p) {
+  for (int i = 0; i < palette_size; ++i) {
+    const int g = 255 - i;
+    p[static_cast<size_t>(i)] = rgb_colour(g, g, g);
+  }
+  const int basic[15] = {colour_black, colour_red, colour_green, colour_blue, rgb_colour(255, 255, 0),
+                         rgb_colour(255, 0, 255), rgb_colour(0, 255, 255), rgb_colour(128, 0, 0),
+                         rgb_colour(0, 128, 0), rgb_colour(0, 0, 128), rgb_colour(128, 128, 0),
+                         rgb_colour(128, 0, 128), rgb_colour(0, 128, 128), rgb_colour(128, 128, 128),
+                         rgb_colour(192, 192, 192)};
+  for (int i = 0; i < 15; ++i) p[static_cast<size_t>(i + 1)] = basic[i];
+  p[palette_background] = colour_white;
+  p[palette_foreground] = colour_black;
+  // Contour levels: blue, cyan, green, yellow, red at equal steps.
+  const int stops[5] = {colour_blue, rgb_colour(0, 255, 255), colour_green, rgb_colour(255, 255, 0), colour_red};
+  const int n = palette_contour_last - palette_contour_first;
+  for (int i = 0; i <= n; ++i) {
+    const double u = 4.0 * i / n;
+    const int s = std::min(3, static_cast<int>(u));
+    p[static_cast<size_t>(palette_contour_first + i)] = blend(stops[s], stops[s + 1], u - s);
+  }
+}
+
 Drawing& drawing() {
-  static Drawing d;
+  static Drawing d = [] {
+    Drawing e;
+    default_palette(e.palette);
+    return e;
+  }();
   return d;
 }
 
@@ -29,6 +71,7 @@ DrawState& st() { return drawing().state; }
 
 // The current target with its size now (a window may have been resized).
 bool current_target(DrawTarget& t) {
+  if (detail::hardcopy_page(t)) return true;
   t = st().target;
   if (t.bitmap) {
     auto it = drawing().bitmaps.find(t.id);
@@ -124,7 +167,7 @@ DrawOp make_op(DrawKind kind, const DrawTarget& t) {
   const DrawState& s = st();
   DrawOp op;
   op.kind = kind;
-  op.colour = s.colour;
+  op.colour = s.colour_index >= 0 ? drawing().palette[static_cast<size_t>(s.colour_index)] : s.colour;
   op.line = s.line;
   op.line_width = s.line_width;
   op.fill = s.fill;
@@ -135,10 +178,14 @@ DrawOp make_op(DrawKind kind, const DrawTarget& t) {
   op.text_width = static_cast<float>(s.text_width * area_width_px(t));
   op.justify = s.justify;
   op.vertical = s.vertical;
+  op.font = s.font;
+  op.text_style = s.text_style;
+  op.text_angle = s.text_angle;
   return op;
 }
 
 void send(const DrawTarget& t, const DrawOp& op) {
+  if (t.bitmap && t.id == hardcopy_target) detail::hardcopy_keep(op);
   if (gui_backend().draw) gui_backend().draw(t, op);
 }
 
@@ -161,6 +208,7 @@ bool points(DrawKind kind, Space sp, std::span<const float> x, std::span<const f
   op.y = d.dy.data();
   op.count = static_cast<int>(n);
   if (kind == DrawKind::Polyline && n < 2) return true;  // nothing to join
+  if (kind == DrawKind::Polygon && n < 3) return true;
   if (n == 0) return true;
   send(t, op);
   return true;
@@ -200,6 +248,39 @@ bool text(Space sp, float x, float y, std::string_view s) {
   return true;
 }
 
+// An ellipse or arc about (cx, cy) in graphics units, half-axes rx and ry
+// (round: ry makes it round on the target), from degrees a0 to a1; closed:
+// a polygon (filled or outlined as the fill says), else a polyline.  About
+// one point every two pixels of its circumference, into the point buffer.
+bool curve(float cx, float cy, float rx, float ry, bool round, float a0, float a1, bool closed) {
+  DrawTarget t;
+  if (!target_or_error(t)) return false;
+  float x0 = 0, y0 = 0, xr = 0, yr = 0, xs = 0, ys = 0;
+  to_device(t, Space::Graphics, cx, cy, x0, y0);
+  to_device(t, Space::Graphics, cx + rx, cy, xr, yr);
+  to_device(t, Space::Graphics, cx, cy + ry, xs, ys);
+  const double ax = std::abs(xr - x0), ay = round ? ax : std::abs(ys - y0);
+  const double sweep = (static_cast<double>(a1) - a0) * M_PI / 180.0;
+  const int n = std::clamp(static_cast<int>(std::ceil(std::abs(sweep) * std::max(ax, ay) / 2.0)), 8, 4096);
+  const int m = closed ? n : n + 1;
+  Drawing& d = drawing();
+  if (d.dx.size() < static_cast<size_t>(m)) {
+    d.dx.resize(static_cast<size_t>(m));
+    d.dy.resize(static_cast<size_t>(m));
+  }
+  for (int i = 0; i < m; ++i) {
+    const double a = a0 * M_PI / 180.0 + sweep * i / n;
+    d.dx[static_cast<size_t>(i)] = static_cast<float>(x0 + ax * std::cos(a));
+    d.dy[static_cast<size_t>(i)] = static_cast<float>(y0 - ay * std::sin(a));
+  }
+  DrawOp op = make_op(closed ? DrawKind::Polygon : DrawKind::Polyline, t);
+  op.x = d.dx.data();
+  op.y = d.dy.data();
+  op.count = m;
+  send(t, op);
+  return true;
+}
+
 }  // namespace
 
 namespace detail {
@@ -211,6 +292,8 @@ void reset_drawing() {
   d.bitmaps.clear();
   d.next_bitmap = 1;
   d.state = DrawState{};
+  default_palette(d.palette);
+  d.model = ColourModel::Palette;
 }
 
 }  // namespace detail
@@ -360,7 +443,83 @@ DrawPoint user_to_pixel(float ux, float uy) {
   return p;
 }
 
-void draw_colour(int rgb) { st().colour = rgb & 0xFFFFFF; }
+bool user_to_device(std::span<const float> x, std::span<const float> y, float* px, float* py, int& width, int& height) {
+  DrawTarget t;
+  if (x.size() != y.size() || !current_target(t)) return false;
+  for (size_t i = 0; i < x.size(); ++i) to_device(t, Space::User, x[i], y[i], px[i], py[i]);
+  width = t.width;
+  height = t.height;
+  return true;
+}
+
+void draw_colour(int rgb) {
+  st().colour = rgb & 0xFFFFFF;
+  st().colour_index = -1;
+}
+
+bool palette_set(int index, int rgb) {
+  if (index < 0 || index >= palette_size) {
+    set_info_error(error_out_of_range);
+    return false;
+  }
+  drawing().palette[static_cast<size_t>(index)] = rgb & 0xFFFFFF;
+  return true;
+}
+int palette_colour(int index) {
+  return index < 0 || index >= palette_size ? -1 : drawing().palette[static_cast<size_t>(index)];
+}
+void palette_reset() { default_palette(drawing().palette); }
+bool draw_colour_index(int index) {
+  if (index < 0 || index >= palette_size) {
+    set_info_error(error_out_of_range);
+    return false;
+  }
+  if (drawing().model == ColourModel::TrueColour) {
+    draw_colour(drawing().palette[static_cast<size_t>(index)]);
+  } else {
+    st().colour = drawing().palette[static_cast<size_t>(index)];
+    st().colour_index = index;
+  }
+  return true;
+}
+void colour_model(ColourModel model) { drawing().model = model; }
+ColourModel colour_model() { return drawing().model; }
+
+bool draw_text_font(int font, int style_bits) {
+  if (font != font_system && (font < font_courier || font > font_symbol)) {
+    set_info_error(error_out_of_range);
+    return false;
+  }
+  st().font = font;
+  st().text_style = style_bits & (text_bold | text_italic | text_underline | text_opaque);
+  return true;
+}
+void draw_text_angle(float degrees) { st().text_angle = std::isfinite(degrees) ? degrees : 0.0f; }
+
+DrawPoint text_extent(std::string_view text) {
+  const DrawState& s = st();
+  size_t n = 0;  // characters, not bytes of UTF-8
+  for (char c : text)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+  return {static_cast<float>(n * s.text_width * extent(s.units.x1, s.units.x2)),
+          static_cast<float>(s.text_height * extent(s.units.y1, s.units.y2))};
+}
+
+std::string_view symbol_glyph(char c) {
+  // The usual Latin-to-Greek keyboard of symbol fonts: a alpha, b beta, c chi, d delta, ...
+  static constexpr std::string_view lower[26] = {"α", "β", "χ", "δ", "ε", "φ", "γ", "η", "ι", "ϕ", "κ", "λ", "μ",
+                                                 "ν", "ο", "π", "θ", "ρ", "σ", "τ", "υ", "ϖ", "ω", "ξ", "ψ", "ζ"};
+  static constexpr std::string_view upper[26] = {"Α", "Β", "Χ", "Δ", "Ε", "Φ", "Γ", "Η", "Ι", "ϑ", "Κ", "Λ", "Μ",
+                                                 "Ν", "Ο", "Π", "Θ", "Ρ", "Σ", "Τ", "Υ", "ς", "Ω", "Ξ", "Ψ", "Ζ"};
+  if (c >= 'a' && c <= 'z') return lower[c - 'a'];
+  if (c >= 'A' && c <= 'Z') return upper[c - 'A'];
+  return {};
+}
+
+MarkerShape marker_by_number(int number) {
+  return number >= 0 && number <= static_cast<int>(MarkerShape::Star) ? static_cast<MarkerShape>(number)
+                                                                       : MarkerShape::Plus;
+}
 void draw_line_style(LineStyle style, int width) {
   st().line = style;
   st().line_width = std::max(1, width);
@@ -399,6 +558,16 @@ bool draw_markers(std::span<const float> x, std::span<const float> y) {
 }
 bool draw_rectangle(float x1, float y1, float x2, float y2) { return rectangle(Space::Graphics, x1, y1, x2, y2); }
 bool draw_text(float x, float y, std::string_view s) { return text(Space::Graphics, x, y, s); }
+bool draw_polygon(std::span<const float> x, std::span<const float> y) {
+  return points(DrawKind::Polygon, Space::Graphics, x, y);
+}
+bool draw_circle(float cx, float cy, float r) { return curve(cx, cy, r, r, true, 0, 360, true); }
+bool draw_ellipse(float cx, float cy, float rx, float ry) { return curve(cx, cy, rx, ry, false, 0, 360, true); }
+bool draw_arc(float cx, float cy, float r, float a0, float a1) {
+  float a = a1;
+  while (a <= a0) a += 360.0f;
+  return curve(cx, cy, r, r, true, a0, a, false);
+}
 
 bool plot_line(float x1, float y1, float x2, float y2) { return line(Space::User, x1, y1, x2, y2); }
 bool plot_polyline(std::span<const float> x, std::span<const float> y) {
@@ -409,6 +578,9 @@ bool plot_markers(std::span<const float> x, std::span<const float> y) {
 }
 bool plot_rectangle(float x1, float y1, float x2, float y2) { return rectangle(Space::User, x1, y1, x2, y2); }
 bool plot_text(float x, float y, std::string_view s) { return text(Space::User, x, y, s); }
+bool plot_polygon(std::span<const float> x, std::span<const float> y) {
+  return points(DrawKind::Polygon, Space::User, x, y);
+}
 
 bool draw_image(Image& image) {
   DrawTarget t;

@@ -55,6 +55,10 @@ struct DrawState {
   float text_height = 0.03f;           // drawing area's width and height
   TextJustify justify = TextJustify::Left;
   bool vertical = false;
+  int colour_index = -1;               // the palette entry drawn with; -1: colour
+  int font = 0;                        // 0 the system's, 101-104 (font_courier, ...)
+  int text_style = 0;                  // text_bold | text_italic | ...
+  float text_angle = 0.0f;             // degrees anticlockwise
 };
 const DrawState& draw_state();
 
@@ -82,6 +86,9 @@ DrawPoint graphics_to_user(float gx, float gy);
 DrawPoint user_to_graphics(float ux, float uy);
 DrawPoint pixel_to_user(float px, float py);
 DrawPoint user_to_pixel(float ux, float uy);
+// Device pixels of points in user units, as the primitives compute them,
+// into px and py (x.size() each), with the target's size; false with no target.
+bool user_to_device(std::span<const float> x, std::span<const float> y, float* px, float* py, int& width, int& height);
 
 // Attributes.
 void draw_colour(int rgb);
@@ -92,6 +99,49 @@ void draw_marker(MarkerShape shape, float size = 0.01f);
 void draw_text_size(float width, float height);
 void draw_text_style(TextJustify justify, bool vertical = false);
 
+// The 256-entry palette: 0 the background (white), 120 the foreground
+// (black), 197-216 the contour levels (blue through green to red), 1-15 the
+// basic colours, the others a grey ramp.  draw_colour_index draws with an
+// entry, looked up at each primitive (Palette model) so that an entry
+// changed affects later drawing, or once at the call (TrueColour model);
+// draw_colour leaves the palette.  An index outside 0..255 is refused.
+inline constexpr int palette_size = 256;
+inline constexpr int palette_background = 0;
+inline constexpr int palette_foreground = 120;
+inline constexpr int palette_contour_first = 197;
+inline constexpr int palette_contour_last = 216;
+enum class ColourModel : int { Palette = 0, TrueColour = 1 };
+bool palette_set(int index, int rgb);
+int palette_colour(int index);  // -1 outside 0..255
+void palette_reset();
+bool draw_colour_index(int index);
+void colour_model(ColourModel model);
+ColourModel colour_model();
+
+// Fonts 101-104 with style bits, and the angle of text (degrees
+// anticlockwise; vertical text adds 90).  Qt draws 101-103 with Liberation
+// Mono, Sans and Serif, and 104 with Latin letters mapped to Greek ones on
+// DejaVu Sans; the recording backend logs them and measures every font
+// with fixed metrics (text_extent).  An unknown font is refused.
+inline constexpr int font_system = 0;
+inline constexpr int font_courier = 101;
+inline constexpr int font_helvetica = 102;
+inline constexpr int font_times = 103;
+inline constexpr int font_symbol = 104;
+inline constexpr int text_bold = 1, text_italic = 2, text_underline = 4, text_opaque = 8;
+bool draw_text_font(int font, int style_bits = 0);
+void draw_text_angle(float degrees);
+// The width and height of text in graphics units at the current size: the
+// fixed metrics, one character width a character.
+DrawPoint text_extent(std::string_view text);
+// The Greek letter of font 104 for a Latin one (UTF-8), or the character itself.
+std::string_view symbol_glyph(char c);
+
+// Markers by number, as the old kits count them: 0 dot, 1 plus, 2 cross,
+// 3 square, 4 filled square, 5 circle, 6 filled circle, 7 triangle,
+// 8 filled triangle, 9 diamond, 10 filled diamond, 11 star; others a plus.
+MarkerShape marker_by_number(int number);
+
 // Primitives in graphics units; false (error_no_window) with no target.
 // draw_clear fills the whole target, not only the area.
 bool draw_clear(int rgb = colour_white);
@@ -100,12 +150,21 @@ bool draw_polyline(std::span<const float> x, std::span<const float> y);
 bool draw_markers(std::span<const float> x, std::span<const float> y);
 bool draw_rectangle(float x1, float y1, float x2, float y2);
 bool draw_text(float x, float y, std::string_view text);
+// Polygons (filled with draw_fill Solid, else outlined), circles, ellipses
+// and arcs.  A circle is round on the target, its radius in graphics units
+// of x; an ellipse has its half-axes in graphics units of x and y; an arc
+// runs anticlockwise from degrees a0 to a1 (0 along +x).
+bool draw_polygon(std::span<const float> x, std::span<const float> y);
+bool draw_circle(float cx, float cy, float r);
+bool draw_ellipse(float cx, float cy, float rx, float ry);
+bool draw_arc(float cx, float cy, float r, float a0, float a1);
 // The same in user units.
 bool plot_line(float x1, float y1, float x2, float y2);
 bool plot_polyline(std::span<const float> x, std::span<const float> y);
 bool plot_markers(std::span<const float> x, std::span<const float> y);
 bool plot_rectangle(float x1, float y1, float x2, float y2);
 bool plot_text(float x, float y, std::string_view text);
+bool plot_polygon(std::span<const float> x, std::span<const float> y);
 
 // Pixels of the current target, of a bitmap or of a window; false when the
 // backend keeps none.  save_png writes them to a file (Qt backend).

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "korv_gui_records.h"
 
@@ -38,13 +39,13 @@ inline bool style_on(LineStyle s, int k) {
 // steps for the line style across segments.
 template <class Plot>
 void raster_segment(Plot& plot, int x0, int y0, int x1, int y1, LineStyle style, int width, bool skip_first,
-                    int& k) {
+                    int& k, bool skip_last = false) {
   const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
   const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
   int err = dx + dy;
   bool first = true;
   for (;;) {
-    if (!(first && skip_first)) {
+    if (!(first && skip_first) && !(skip_last && x0 == x1 && y0 == y1)) {
       if (style_on(style, k)) {
         if (width <= 1) {
           plot(x0, y0);
@@ -89,9 +90,34 @@ void raster_box(Plot& plot, int x0, int y0, int x1, int y1, bool solid, int widt
   }
 }
 
+// A marker shape given by inside(i, j) over the box of half-size h: all its
+// pixels, or (outline) those with a 4-neighbour outside.
+template <class Plot, class Inside>
+void raster_shape_box(Plot& plot, int x, int y, int h, bool solid, Inside inside) {
+  for (int j = -h; j <= h; ++j)
+    for (int i = -h; i <= h; ++i) {
+      if (!inside(i, j)) continue;
+      if (solid || !inside(i - 1, j) || !inside(i + 1, j) || !inside(i, j - 1) || !inside(i, j + 1)) plot(x + i, y + j);
+    }
+}
+
 template <class Plot>
 void raster_marker(Plot& plot, MarkerShape shape, int x, int y, int h, int width, int height) {
+  const auto disc = [h](int i, int j) { return 4 * (i * i + j * j) <= (2 * h + 1) * (2 * h + 1); };
+  const auto triangle = [h](int i, int j) {  // apex up (y down): |i| <= (j + h) / 2
+    return j >= -h && j <= h && 2 * std::abs(i) <= j + h;
+  };
+  const auto diamond = [h](int i, int j) { return std::abs(i) + std::abs(j) <= h; };
   switch (shape) {
+    case MarkerShape::Circle: raster_shape_box(plot, x, y, h, false, disc); break;
+    case MarkerShape::FilledCircle: raster_shape_box(plot, x, y, h, true, disc); break;
+    case MarkerShape::Triangle: raster_shape_box(plot, x, y, h, false, triangle); break;
+    case MarkerShape::FilledTriangle: raster_shape_box(plot, x, y, h, true, triangle); break;
+    case MarkerShape::Diamond: raster_shape_box(plot, x, y, h, false, diamond); break;
+    case MarkerShape::FilledDiamond: raster_shape_box(plot, x, y, h, true, diamond); break;
+    case MarkerShape::Star:
+      raster_shape_box(plot, x, y, h, true, [](int i, int j) { return i == 0 || j == 0 || i == j || i == -j; });
+      break;
     case MarkerShape::Dot: plot(x, y); break;
     case MarkerShape::Plus:
       for (int i = -h; i <= h; ++i) plot(x + i, y);
@@ -108,7 +134,44 @@ void raster_marker(Plot& plot, MarkerShape shape, int x, int y, int h, int width
   }
 }
 
-// The pixels of a polyline, markers or rectangle on a width x height target:
+// A polygon filled by the pixels whose centres lie inside it (even-odd
+// rule; a centre on a left or lower edge is inside, on a right or upper one
+// outside), so that polygons sharing an edge light each pixel once.  The
+// crossings of a scan line go to a buffer that only grows.
+template <class Plot>
+void raster_fill_polygon(Plot& plot, const float* x, const float* y, int n, int width, int height) {
+  if (n < 3) return;
+  static thread_local std::vector<float> cross;
+  float ylo = y[0], yhi = y[0];
+  for (int i = 1; i < n; ++i) {
+    ylo = std::min(ylo, y[i]);
+    yhi = std::max(yhi, y[i]);
+  }
+  if (!(ylo < 1e9f && yhi > -1e9f)) return;
+  const int j0 = std::max(0, static_cast<int>(std::ceil(ylo - 0.5f))), j1 = std::min(height - 1, static_cast<int>(std::ceil(yhi - 0.5f)) - 1);
+  for (int j = j0; j <= j1; ++j) {
+    const float yc = static_cast<float>(j) + 0.5f;
+    cross.clear();
+    for (int i = 0; i < n; ++i) {
+      float xa = x[i], ya = y[i], xb = x[(i + 1) % n], yb = y[(i + 1) % n];
+      if (ya == yb) continue;
+      if (yb < ya || (yb == ya && xb < xa)) {
+        std::swap(xa, xb);
+        std::swap(ya, yb);
+      }
+      if (yc < ya || yc >= yb) continue;
+      cross.push_back(xa + (yc - ya) * (xb - xa) / (yb - ya));
+    }
+    std::sort(cross.begin(), cross.end());
+    for (size_t c = 0; c + 1 < cross.size(); c += 2) {
+      const int a = std::max(0, static_cast<int>(std::ceil(cross[c] - 0.5f)));
+      const int b = std::min(width - 1, static_cast<int>(std::ceil(cross[c + 1] - 0.5f)) - 1);
+      for (int i = a; i <= b; ++i) plot(i, j);
+    }
+  }
+}
+
+// The pixels of a polyline, markers, rectangle or polygon on a width x height target:
 // plot(x, y) once for each (it clips).  Clear and text are the backend's.
 template <class Plot>
 void raster_shape(const DrawOp& op, int width, int height, Plot&& plot) {
@@ -126,6 +189,17 @@ void raster_shape(const DrawOp& op, int width, int height, Plot&& plot) {
       break;
     case DrawKind::Rectangle:
       if (op.count >= 2) raster_box(plot, px(0), py(0), px(1), py(1), op.fill == FillMode::Solid, width, height);
+      break;
+    case DrawKind::Polygon:
+      if (op.fill == FillMode::Solid) {
+        raster_fill_polygon(plot, op.x, op.y, op.count, width, height);
+      } else if (op.count >= 2) {  // closed outline: the first pixel drawn once
+        int k = 0;
+        for (int i = 1; i <= op.count; ++i) {
+          const int a = i - 1, b = i % op.count;
+          raster_segment(plot, px(a), py(a), px(b), py(b), op.line, op.line_width, i > 1, k, i == op.count);
+        }
+      }
       break;
     case DrawKind::Clear:
     case DrawKind::Text: break;

@@ -1,4 +1,5 @@
 #include "korv_gui_recording.h"
+#include "korv_gui_hardcopy.h"
 
 #include <algorithm>
 #include <cmath>
@@ -797,6 +798,7 @@ bool feed(const std::string& raw, size_t line_no, bool& was_idle) {
 
 // Drawing: primitives logged in device pixels, pixels kept but for text.
 std::string target_name(const DrawTarget& t) {
+  if (t.bitmap && t.id == hardcopy_target) return "hardcopy";
   return (t.bitmap ? "bitmap " : "window ") + std::to_string(t.id);
 }
 
@@ -824,6 +826,13 @@ const char* marker_name(MarkerShape m) {
     case MarkerShape::Cross: return "cross";
     case MarkerShape::Square: return "square";
     case MarkerShape::FilledSquare: return "filled-square";
+    case MarkerShape::Circle: return "circle";
+    case MarkerShape::FilledCircle: return "filled-circle";
+    case MarkerShape::Triangle: return "triangle";
+    case MarkerShape::FilledTriangle: return "filled-triangle";
+    case MarkerShape::Diamond: return "diamond";
+    case MarkerShape::FilledDiamond: return "filled-diamond";
+    case MarkerShape::Star: return "star";
   }
   return "?";
 }
@@ -852,6 +861,19 @@ std::string point_summary(const DrawTarget& t, const DrawOp& op) {
   std::snprintf(buf, sizeof buf, "%08x", h);
   return "n=" + std::to_string(op.count) + " bounds " + pixel_pair(x0, y0) + " " + pixel_pair(x1, y1) +
          " checksum=" + buf;
+}
+
+// Font, style bits and angle of text, when not the defaults.
+std::string text_font_suffix(const DrawOp& op) {
+  std::string s;
+  if (op.font != 0) s += " font=" + std::to_string(op.font);
+  if (op.text_style != 0) s += " style=" + std::to_string(op.text_style);
+  if (op.text_angle != 0.0f) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, " angle=%g", static_cast<double>(op.text_angle));
+    s += buf;
+  }
+  return s;
 }
 
 void on_draw(const DrawTarget& t, const DrawOp& op) {
@@ -883,7 +905,10 @@ void on_draw(const DrawTarget& t, const DrawOp& op) {
               " size=" + std::to_string(static_cast<int>(std::lround(op.text_width))) + "x" +
               std::to_string(static_cast<int>(std::lround(op.text_height))) +
               (op.justify == TextJustify::Centre ? " centre" : op.justify == TextJustify::Right ? " right" : " left") +
-              (op.vertical ? " vertical" : "") + colour + mode;
+              (op.vertical ? " vertical" : "") + text_font_suffix(op) + colour + mode;
+      break;
+    case DrawKind::Polygon:
+      line += "polygon " + point_summary(t, op) + (op.fill == FillMode::Solid ? " solid" : " outline") + colour + mode;
       break;
   }
   out(line);
@@ -964,6 +989,7 @@ Backend recording_backend(std::string_view script) {
   be.change = on_change;
   be.dialog_change = on_dialog_change;
   be.dialog_font = [] { return ScreenSize{8, 16}; };
+  be.note = [](const std::string& line) { out(line); };
   be.print = [](const PrintJob& job, std::string& reason) {
     out("print " + quoted(job.file) + " to " + quoted(job.output) + " pages " + std::to_string(job.pages.size()));
     for (const PrintPage& p : job.pages)

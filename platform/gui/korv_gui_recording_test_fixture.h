@@ -24,6 +24,28 @@ struct Recording_Test : ::testing::Test {
   }
 };
 
+// Drawing on the recording raster: a bitmap as target, its pixels.
+struct Raster_Test : Recording_Test {
+  void SetUp() override { start(""); }
+  // A w x h bitmap with graphics units 0..ux by 0..uy over it (y upwards), cleared white.
+  void bitmap(int w, int h, float ux = 1, float uy = 1) {
+    draw_select_bitmap(bitmap_create(w, h));
+    draw_area(0, 0, 1, 1);
+    draw_units(0, 0, ux, uy);
+    draw_clear();
+  }
+  Image image() {
+    Image im;
+    EXPECT_TRUE(draw_image(im));
+    return im;
+  }
+  static int count(const Image& im, int colour) {
+    int n = 0;
+    for (int p : im.pixels) n += p == colour;
+    return n;
+  }
+};
+
 // Table 32101 with Ctrl+S for the editor's save command, in force.
 // Call through ASSERT_NO_FATAL_FAILURE.
 inline void use_editor_save_key() {

@@ -271,7 +271,10 @@ inline constexpr int colour_blue = rgb_colour(0, 0, 255);
 enum class LineStyle : int { Solid = 0, Dotted = 1, Dashed = 2, DashDot = 3 };
 enum class FillMode : int { Outline = 0, Solid = 1 };
 enum class DrawMode : int { Normal = 0, Xor = 1 };  // Xor: drawing a thing twice erases it
-enum class MarkerShape : int { Dot = 0, Plus = 1, Cross = 2, Square = 3, FilledSquare = 4 };
+enum class MarkerShape : int {
+  Dot = 0, Plus = 1, Cross = 2, Square = 3, FilledSquare = 4,
+  Circle = 5, FilledCircle = 6, Triangle = 7, FilledTriangle = 8, Diamond = 9, FilledDiamond = 10, Star = 11
+};
 enum class TextJustify : int { Left = 0, Centre = 1, Right = 2 };
 
 // Where drawing goes: a window or pane (id the window), or an off-screen
@@ -282,13 +285,14 @@ struct DrawTarget {
   int width = 0, height = 0;
 };
 
-enum class DrawKind : int { Clear = 0, Polyline = 1, Markers = 2, Rectangle = 3, Text = 4 };
+enum class DrawKind : int { Clear = 0, Polyline = 1, Markers = 2, Rectangle = 3, Text = 4, Polygon = 5 };
 
 // One primitive as the backend gets it, in device coordinates: pixels from
 // the target's top-left corner, x to the right, y downwards; real-valued,
 // pixel (i, j) covers [i, i+1) x [j, j+1).  Polyline and markers: count
 // points x[k], y[k]; rectangle: the corners (x[0], y[0]) and (x[1], y[1]);
-// text: the anchor (x[0], y[0]), at the baseline.
+// text: the anchor (x[0], y[0]), at the baseline; polygon: count corners,
+// filled (fill Solid: the pixels whose centres lie inside) or outlined.
 struct DrawOp {
   DrawKind kind = DrawKind::Clear;
   int colour = colour_black;
@@ -306,6 +310,9 @@ struct DrawOp {
   float text_width = 8.0f;
   TextJustify justify = TextJustify::Left;
   bool vertical = false;  // text written upwards
+  int font = 0;            // 0 the system's; 101 Courier, 102 Helvetica, 103 Times, 104 Symbol
+  int text_style = 0;      // bits: 1 bold, 2 italic, 4 underline, 8 opaque
+  float text_angle = 0.0f; // degrees anticlockwise (vertical adds 90)
 };
 
 // Pixels of a target: r + 256 g + 65536 b, row by row from the top.
@@ -442,6 +449,8 @@ struct Backend {
   std::function<ScreenSize()> dialog_font;
   // Writes the pages; false with the reason when it cannot.
   std::function<bool(const PrintJob&, std::string& reason)> print;
+  // A line of the layer's own for the log (hardcopy summaries).
+  std::function<void(const std::string& line)> note;
 };
 
 }  // namespace korv::gui

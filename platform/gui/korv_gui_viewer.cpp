@@ -1,3 +1,4 @@
+#include "korv_gui_files_internal.h"
 #include "korv_gui_viewer.h"
 
 #include <cstdio>
@@ -236,28 +237,7 @@ bool editor_save(int window, std::string& reason) {
   const fs::path target(w->editor_path);
   fs::path temp = target;
   temp += ".korv-save";
-  {
-    std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-    if (!f) {
-      reason = "cannot write " + temp.string();
-      return false;
-    }
-    f << w->text.text;
-    f.close();
-    if (!f) {
-      reason = "cannot write " + temp.string();
-      std::error_code ec;
-      fs::remove(temp, ec);
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temp, target, ec);
-  if (ec) {
-    reason = "cannot replace " + target.string() + ": " + ec.message();
-    fs::remove(temp, ec);
-    return false;
-  }
+  if (!detail::write_file_replacing(target, temp, w->text.text, reason)) return false;
   w->editor_modified = false;
   return true;
 }

@@ -56,6 +56,7 @@
 #include "korv_gui_controls.h"
 #include "korv_gui_core.h"
 #include "korv_gui_dialog.h"
+#include "korv_gui_draw.h"
 #include "korv_gui_modal.h"
 #include "korv_gui_raster_internal.h"
 #include "korv_gui_resource.h"
@@ -953,6 +954,41 @@ QImage* image_of(const DrawTarget& t, Canvas** canvas) {
   return im;
 }
 
+// Fonts 101-104: Liberation Mono, Sans, Serif; Symbol on DejaVu Sans with
+// Latin letters given as Greek ones (text_string).
+QFont text_font(const DrawOp& op) {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  switch (op.font) {
+    case font_courier: font = QFont("Liberation Mono"); break;
+    case font_helvetica: font = QFont("Liberation Sans"); break;
+    case font_times: font = QFont("Liberation Serif"); break;
+    case font_symbol: font = QFont("DejaVu Sans"); break;
+    default: break;
+  }
+  font.setPixelSize(std::max(1, static_cast<int>(std::lround(op.text_height))));
+  font.setBold((op.text_style & text_bold) != 0);
+  font.setItalic((op.text_style & text_italic) != 0);
+  font.setUnderline((op.text_style & text_underline) != 0);
+  if (op.font != 0 && op.text_width > 0) {  // width as its own fraction
+    const double natural = QFontMetricsF(font).averageCharWidth();
+    if (natural > 0) font.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * op.text_width / natural)), 1, 4000));
+  }
+  return font;
+}
+
+QString text_string(const DrawOp& op) {
+  if (op.font != font_symbol) return QString::fromUtf8(op.text.data(), static_cast<qsizetype>(op.text.size()));
+  std::string s;
+  for (char c : op.text) {
+    const std::string_view g = symbol_glyph(c);
+    if (g.empty())
+      s += c;
+    else
+      s += g;
+  }
+  return QString::fromStdString(s);
+}
+
 void on_draw(const DrawTarget& t, const DrawOp& op) {
   Canvas* canvas = nullptr;
   QImage* im = image_of(t, &canvas);
@@ -965,14 +1001,17 @@ void on_draw(const DrawTarget& t, const DrawOp& op) {
     p.setRenderHint(QPainter::TextAntialiasing, op.mode != DrawMode::Xor);
     if (op.mode == DrawMode::Xor) p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     p.setPen(colour);
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(op.text_height))));
+    QFont font = text_font(op);
     p.setFont(font);
-    const QString text = QString::fromUtf8(op.text.data(), static_cast<qsizetype>(op.text.size()));
+    const QString text = text_string(op);
     const int w = QFontMetrics(font).horizontalAdvance(text);
     const int shift = op.justify == TextJustify::Centre ? -w / 2 : op.justify == TextJustify::Right ? -w : 0;
     p.translate(detail::device_pixel(op.x[0], t.width), detail::device_pixel(op.y[0], t.height));
-    if (op.vertical) p.rotate(-90.0);
+    p.rotate(-(op.vertical ? 90.0 : 0.0) - op.text_angle);
+    if (op.text_style & text_opaque) {
+      const QFontMetrics fm(font);
+      p.fillRect(QRect(shift, -fm.ascent(), w, fm.height()), Qt::white);
+    }
     p.drawText(shift, 0, text);
   } else {
     // Lines, markers and rectangles: the layer's own pixels, written into

@@ -1,0 +1,47 @@
+// Hardcopy: the drawing calls replayed on a file device.  hardcopy_begin
+// makes a page of the requested size the drawing target (its pixels are
+// dots_per_mm a millimetre); every primitive drawn is kept, in order, and
+// passed to the backend as drawn on target hardcopy_target (the recording
+// backend logs them); hardcopy_end writes the page in the device's format
+// to a temporary file beside the path and renames it over the path, so a
+// failure leaves no half-written file.  A failure (no page begun, a device
+// not offered, a file that cannot be written) gives false with the reason.
+// The previous target comes back at the end.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "korv_gui_draw.h"
+
+namespace korv::gui {
+
+// Printer writes PostScript to the chosen file (no print spooler here).
+// JPEG is not offered (hardcopy_device_offered): its choice stays greyed.
+enum class HardcopyDevice : int {
+  PostScript = 0, Pdf = 1, Svg = 2, Png = 3, Bmp = 4, Pcx = 5, Dxf = 6, Printer = 7, Jpg = 8, Emf = 9, Wmf = 10
+};
+
+struct HardcopyRequest {
+  HardcopyDevice device = HardcopyDevice::PostScript;
+  std::string path;
+  float width_mm = 297.0f, height_mm = 210.0f;
+  bool landscape = true;          // the longer side across
+  bool swap_black_white = false;  // black drawn white and white black
+  float dots_per_mm = 4.0f;       // pixels of the page a millimetre
+};
+
+inline constexpr int hardcopy_target = -2;  // DrawTarget id of the page (bitmap true)
+
+bool hardcopy_begin(const HardcopyRequest& request);
+bool hardcopy_end(std::string& reason);
+bool hardcopy_active();
+// Primitives kept since hardcopy_begin.
+int hardcopy_op_count();
+bool hardcopy_device_offered(HardcopyDevice device);
+const char* hardcopy_device_name(HardcopyDevice device);  // "ps", "pdf", ...
+// The device of a file name's extension (.ps, .eps, .pdf, .svg, .png, .bmp,
+// .pcx, .dxf, .wmf, .emf); false for any other.
+bool hardcopy_device_for(std::string_view path, HardcopyDevice& device);
+
+}  // namespace korv::gui

@@ -1,0 +1,334 @@
+// Hardcopy devices read back by independent readers: Pillow for the
+// bitmaps, Ghostscript for PostScript, pdftoppm for PDF, rsvg-convert for
+// SVG, wmf2svg for WMF, emf2svg-conv for EMF, ezdxf for DXF.  A reader
+// that is not installed skips its case.
+#include "korv_gui.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace korv::gui {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int page_w = 240, page_h = 160;  // 60 x 40 mm at 4 dots a millimetre
+
+// The scene in graphics units of millimetres: a filled polygon in palette
+// colour 197, a thick red line, markers, a rotated text and a grey box.
+void scene() {
+  draw_area(0, 0, 1, 1);
+  draw_units(0, 0, 60, 40);
+  draw_clear(colour_white);
+  draw_fill(FillMode::Solid);
+  draw_colour_index(palette_contour_first);
+  const float px[] = {5, 25, 25, 5}, py[] = {5, 5, 20, 20};
+  draw_polygon(px, py);
+  palette_set(3, rgb_colour(128, 128, 128));
+  draw_colour_index(3);
+  draw_rectangle(40, 25, 55, 35);
+  draw_colour(colour_red);
+  draw_line_style(LineStyle::Solid, 3);
+  draw_line(30, 5, 55, 20);
+  draw_line_style(LineStyle::Solid, 1);
+  draw_colour(colour_black);
+  draw_marker(MarkerShape::Square, 0.05f);
+  const float mx[] = {10, 20, 30}, my[] = {30, 32, 34};
+  draw_markers(mx, my);
+  draw_text_font(font_helvetica, text_bold);
+  draw_text_angle(30);
+  draw_text_size(0.04f, 0.1f);
+  draw_text(30, 25, "Korv");
+  draw_text_angle(0);
+  draw_text_font(font_system);
+}
+
+bool have(const char* program) {
+  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+const char* python = "/usr/bin/python3";
+bool have_module(const char* module) { return run(std::string(python) + " -c 'import " + module + "'"); }
+
+// A binary PPM (P6, maxval 255) as an Image.
+bool read_ppm(const std::string& path, Image& im) {
+  std::ifstream f(path, std::ios::binary);
+  auto token = [&]() {  // a header word, comments skipped
+    std::string t;
+    while (f >> t && t[0] == '#') std::getline(f, t);
+    return t;
+  };
+  const std::string magic = token();
+  const int w = std::atoi(token().c_str()), h = std::atoi(token().c_str()), maxval = std::atoi(token().c_str());
+  if (magic != "P6" || maxval != 255 || w < 1 || h < 1) return false;
+  f.get();
+  im.width = w, im.height = h;
+  im.pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+  for (int& p : im.pixels) {
+    unsigned char c[3];
+    if (!f.read(reinterpret_cast<char*>(c), 3)) return false;
+    p = rgb_colour(c[0], c[1], c[2]);
+  }
+  return true;
+}
+
+// Any image file through Pillow to PPM.
+bool read_by_pillow(const std::string& path, Image& im) {
+  const std::string ppm = path + ".ppm";
+  if (!run(std::string(python) + " -c \"from PIL import Image; Image.open('" + path + "').convert('RGB').save('" + ppm +
+           "')\""))
+    return false;
+  return read_ppm(ppm, im);
+}
+
+struct GuiHardcopy : ::testing::Test {
+  void SetUp() override {
+    init_gui(recording_backend(""));
+    open_main_window(WindowLayout{});
+    dir = fs::absolute("hardcopy_out");
+    fs::create_directories(dir);
+  }
+  void TearDown() override { finish_gui(); }
+  fs::path dir;
+  // The scene on the recording raster at the page's size.
+  Image raster() {
+    const int b = bitmap_create(page_w, page_h);
+    draw_select_bitmap(b);
+    scene();
+    Image im;
+    EXPECT_TRUE(bitmap_image(b, im));
+    return im;
+  }
+  std::string hardcopy(HardcopyDevice d, const std::string& name) {
+    const std::string path = (dir / name).string();
+    fs::remove(path);
+    HardcopyRequest r;
+    r.device = d;
+    r.path = path;
+    r.width_mm = 40;  // landscape turns it to 60 x 40
+    r.height_mm = 60;
+    EXPECT_TRUE(hardcopy_begin(r));
+    scene();
+    std::string reason;
+    EXPECT_TRUE(hardcopy_end(reason)) << reason;
+    return path;
+  }
+};
+
+// Where the raster has the polygon, line, box and markers, a render must
+// have the same colour at the pixels well inside the filled shapes and a
+// dark or red pixel within two pixels of every line pixel.
+void expect_matches_raster(const Image& render, const Image& raster, const std::string& what) {
+  ASSERT_EQ(render.width, raster.width) << what;
+  ASSERT_EQ(render.height, raster.height) << what;
+  const struct {
+    int x, y, colour;
+  } probes[] = {{60, 100, palette_colour(palette_contour_first)},  // polygon (5..25, 5..20 mm)
+                {190, 40, rgb_colour(128, 128, 128)},               // box (40..55, 25..35 mm)
+                {200, 130, colour_white},                           // background
+                {10, 10, colour_white}};
+  for (const auto& p : probes) {
+    const int c = render.at(p.x, p.y);
+    for (int s = 0; s < 24; s += 8)
+      EXPECT_NEAR((c >> s) & 0xFF, (p.colour >> s) & 0xFF, 8) << what << " at " << p.x << "," << p.y;
+  }
+  int line = 0, found = 0;
+  for (int y = 2; y < raster.height - 2; ++y)
+    for (int x = 2; x < raster.width - 2; ++x) {
+      if (raster.at(x, y) != colour_red && raster.at(x, y) != colour_black) continue;
+      ++line;
+      bool near = false;
+      for (int j = -2; j <= 2 && !near; ++j)
+        for (int i = -2; i <= 2 && !near; ++i) {
+          const int c = render.at(x + i, y + j);
+          near = (c & 0xFF) > 150 ? ((c >> 8) & 0xFF) < 100 : (c & 0xFF) < 100;  // red or dark
+        }
+      found += near;
+    }
+  EXPECT_GT(line, 50) << what;
+  EXPECT_GE(found, line * 95 / 100) << what;
+}
+
+TEST_F(GuiHardcopy, BitmapsReadBackEqualTheRaster) {
+  if (!have_module("PIL")) GTEST_SKIP() << "python3-pil not installed";
+  const Image want = raster();
+  for (auto [d, name] : {std::pair{HardcopyDevice::Png, "scene.png"}, std::pair{HardcopyDevice::Bmp, "scene.bmp"},
+                         std::pair{HardcopyDevice::Pcx, "scene.pcx"}}) {
+    const std::string path = hardcopy(d, name);
+    Image got;
+    ASSERT_TRUE(read_by_pillow(path, got)) << name;
+    ASSERT_EQ(got.width, page_w) << name;
+    ASSERT_EQ(got.height, page_h) << name;
+    EXPECT_TRUE(got.pixels == want.pixels) << name;
+  }
+}
+
+TEST_F(GuiHardcopy, VectorDevicesRenderLikeTheRaster) {
+  const Image want = raster();
+  struct Case {
+    HardcopyDevice device;
+    const char* name;
+    const char* program;
+    std::string command;  // renders IN to OUT (a PPM), or to OUT.png for Pillow
+    bool png;
+  };
+  const std::string dpi = "101.6";  // 4 dots a millimetre
+  const Case cases[] = {
+      {HardcopyDevice::PostScript, "scene.ps", "gs",
+       "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r" + dpi + " -g240x160 -sOutputFile=OUT IN", false},
+      {HardcopyDevice::Pdf, "scene.pdf", "pdftoppm", "pdftoppm -scale-to-x 240 -scale-to-y 160 -aa no -aaVector no -singlefile IN OUTBASE",
+       false},
+      {HardcopyDevice::Svg, "scene.svg", "rsvg-convert", "rsvg-convert -w 240 -h 160 -o OUT.png IN", true},
+      {HardcopyDevice::Wmf, "scene.wmf", "wmf2svg", "wmf2svg -o OUT.svg IN && rsvg-convert -w 240 -h 160 -o OUT.png OUT.svg",
+       true},
+      {HardcopyDevice::Emf, "scene.emf", "emf2svg-conv",
+       "emf2svg-conv -i IN -o OUT.svg && rsvg-convert -w 240 -h 160 -o OUT.png OUT.svg", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!have(c.program) || (c.png && (!have_module("PIL") || !have("rsvg-convert")))) {
+      std::printf("skipped %s: %s not installed\n", c.name, c.program);
+      continue;
+    }
+    const std::string in = hardcopy(c.device, c.name);
+    const std::string out = in + ".ppm";
+    std::string cmd = c.command;
+    auto subst = [&](const std::string& key, const std::string& v) {
+      for (size_t at; (at = cmd.find(key)) != std::string::npos;) cmd.replace(at, key.size(), v);
+    };
+    subst("OUTBASE", in + ".render");
+    subst("OUT", out);
+    subst("IN", in);
+    ASSERT_TRUE(run(cmd)) << cmd;
+    Image got;
+    if (c.png)
+      ASSERT_TRUE(read_by_pillow(out + ".png", got));
+    else
+      ASSERT_TRUE(read_ppm(c.device == HardcopyDevice::Pdf ? in + ".render.ppm" : out, got)) << cmd;
+    expect_matches_raster(got, want, c.name);
+    // The rotated text: dark pixels where the raster has none, up and right of its anchor (30, 25 mm).
+    int text = 0;
+    for (int y = 20; y < 60; ++y)
+      for (int x = 120; x < 175; ++x) text += (got.at(x, y) & 0xFF) < 100 && want.at(x, y) == colour_white;
+    EXPECT_GT(text, 20);
+  }
+}
+
+TEST_F(GuiHardcopy, DxfReadsBackWithItsEntities) {
+  if (!have_module("ezdxf")) GTEST_SKIP() << "python3-ezdxf not installed";
+  const std::string path = hardcopy(HardcopyDevice::Dxf, "scene.dxf");
+  const std::string report = path + ".txt";
+  const std::string script =
+      "import ezdxf,sys\n"
+      "d=ezdxf.readfile(sys.argv[1])\n"
+      "o=open(sys.argv[2],'w')\n"
+      "for e in d.modelspace():\n"
+      "  t=e.dxftype()\n"
+      "  if t=='TEXT': o.write('TEXT %s %.2f %.2f %.2f\\n'%(e.dxf.text,e.dxf.rotation,e.dxf.insert[0],e.dxf.insert[1]))\n"
+      "  elif t=='POLYLINE': o.write('POLYLINE %d '%len(e.vertices)+' '.join('%.2f,%.2f'%(v.dxf.location[0],v.dxf.location[1]) for v in e.vertices)+'\\n')\n"
+      "  else: o.write(t+'\\n')\n";
+  std::ofstream(path + ".py") << script;
+  ASSERT_TRUE(run(std::string(python) + " " + path + ".py " + path + " " + report));
+  std::ifstream f(report);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  const std::string r = ss.str();
+  // Millimetres, y upwards: the anchor of the text and the thick line's ends
+  // (a pixel is 0.25 mm).
+  EXPECT_NE(r.find("TEXT Korv 30.00 30.00 25.00"), std::string::npos) << r;
+  EXPECT_NE(r.find("POLYLINE 2 30.00,5.00 55.00,20.00"), std::string::npos) << r;
+  EXPECT_NE(r.find("SOLID"), std::string::npos) << r;  // the filled polygon and box
+}
+
+TEST_F(GuiHardcopy, FailuresAreReportedAndLeaveNoFile) {
+  std::string reason;
+  EXPECT_FALSE(hardcopy_end(reason));
+  EXPECT_EQ(reason, "no hardcopy begun");
+  HardcopyRequest r;
+  r.device = HardcopyDevice::Jpg;  // not offered
+  r.path = (dir / "x.jpg").string();
+  EXPECT_FALSE(hardcopy_device_offered(HardcopyDevice::Jpg));
+  EXPECT_FALSE(hardcopy_begin(r));
+  EXPECT_FALSE(hardcopy_active());
+  // A folder that does not exist, and a path that is a folder.
+  for (const fs::path& bad : {dir / "missing" / "x.ps", dir / "folder"}) {
+    fs::create_directories(dir / "folder");
+    r.device = HardcopyDevice::PostScript;
+    r.path = bad.string();
+    ASSERT_TRUE(hardcopy_begin(r));
+    EXPECT_FALSE(hardcopy_begin(r));  // one at a time
+    scene();
+    reason.clear();
+    EXPECT_FALSE(hardcopy_end(reason)) << bad;
+    EXPECT_FALSE(reason.empty());
+    EXPECT_FALSE(hardcopy_active());
+    EXPECT_TRUE(fs::is_directory(dir / "folder"));
+    for (const auto& e : fs::directory_iterator(dir))
+      EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+  }
+  // An existing file is replaced whole, and the log gives the op count and size.
+  const std::string path = (dir / "replace.ps").string();
+  std::ofstream(path) << "old";
+  r.path = path;
+  ASSERT_TRUE(hardcopy_begin(r));
+  draw_line(0, 0, 1, 1);
+  EXPECT_EQ(hardcopy_op_count(), 1);
+  ASSERT_TRUE(hardcopy_end(reason)) << reason;
+  const std::string log = recording_log();
+  EXPECT_NE(log.find("hardcopy begin ps file=" + path + " 297x210mm landscape"), std::string::npos) << log;
+  EXPECT_NE(log.find("draw hardcopy line"), std::string::npos);
+  EXPECT_NE(log.find("hardcopy end ops=1 bytes=" + std::to_string(fs::file_size(path))), std::string::npos) << log;
+  // The window is the target again.
+  EXPECT_TRUE(draw_select_window(0));
+  Image im;
+  EXPECT_TRUE(draw_image(im));
+  EXPECT_EQ(im.width, find_window(0)->width);
+}
+
+TEST_F(GuiHardcopy, SwapBlackWhiteAndDevicesByExtension) {
+  if (!have_module("PIL")) GTEST_SKIP() << "python3-pil not installed";
+  HardcopyRequest r;
+  r.device = HardcopyDevice::Png;
+  r.path = (dir / "swap.png").string();
+  r.width_mm = 10, r.height_mm = 10, r.swap_black_white = true;
+  ASSERT_TRUE(hardcopy_begin(r));
+  draw_area(0, 0, 1, 1);
+  draw_units(0, 0, 1, 1);
+  draw_clear(colour_white);
+  draw_colour(colour_black);
+  draw_fill(FillMode::Solid);
+  draw_rectangle(0, 0, 0.5f, 1);
+  std::string reason;
+  ASSERT_TRUE(hardcopy_end(reason)) << reason;
+  Image got;
+  ASSERT_TRUE(read_by_pillow(r.path, got));
+  EXPECT_EQ(got.at(5, 20), colour_white);  // the black half
+  EXPECT_EQ(got.at(35, 20), colour_black);
+  struct Ext {
+    const char* path;
+    bool known;
+    HardcopyDevice device;
+  };
+  const Ext exts[] = {{"a.PS", true, HardcopyDevice::PostScript}, {"b.eps", true, HardcopyDevice::PostScript},
+                      {"c.pdf", true, HardcopyDevice::Pdf},       {"d.svg", true, HardcopyDevice::Svg},
+                      {"e.png", true, HardcopyDevice::Png},       {"f.bmp", true, HardcopyDevice::Bmp},
+                      {"g.pcx", true, HardcopyDevice::Pcx},       {"h.dxf", true, HardcopyDevice::Dxf},
+                      {"j.wmf", true, HardcopyDevice::Wmf},       {"k.emf", true, HardcopyDevice::Emf},
+                      {"i.cgm", false, HardcopyDevice::Png},      {"noext", false, HardcopyDevice::Png}};
+  for (const Ext& e : exts) {
+    HardcopyDevice d = HardcopyDevice::Png;
+    EXPECT_EQ(hardcopy_device_for(e.path, d), e.known) << e.path;
+    if (e.known) {
+      EXPECT_EQ(d, e.device) << e.path;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korv::gui

@@ -1,0 +1,244 @@
+#include "korv_gui.h"
+#include "korv_gui_recording_test_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace korv::gui {
+namespace {
+
+struct GuiPresent : fixture::Raster_Test {};
+
+TEST_F(GuiPresent, ProjectedCornersMatchARotationByHand) {
+  // Box 0..2 x 0..4 x 0..1 turned 30 degrees about z and tilted 20 degrees.
+  // By hand, for a corner (u, v, w) of the unit cube about its centre:
+  // xr = u cos30 - v sin30, yr = u sin30 + v cos30, sy = w cos20 + yr sin20,
+  // depth = w sin20 - yr cos20; the picture's half-extents are
+  // hx = (cos30 + sin30) / 2 = 0.683013 and hy = hx sin20 + cos20 / 2 = 0.703450,
+  // fitted to the plot area 0.15..0.85 (graphics units 0..1).
+  bitmap(100, 100);
+  Presentation p;
+  p.x_max = 2, p.y_max = 4, p.z_max = 1, p.rotation = 30, p.tilt = 20;
+  struct Case {
+    float x, y, z;
+    float gx, gy, depth;
+  };
+  const Case cases[] = {
+      {2, 4, 1, 0.593782f, 0.85f, -0.470812f},      // top of the picture
+      {0, 0, 0, 0.406218f, 0.15f, 0.470812f},       // bottom, nearest
+      {2, 0, 0, 0.85f, 0.235085f, 0.000966f},       // the right-most corner
+      {1, 2, 0.5f, 0.5f, 0.5f, 0.0f},               // the centre
+  };
+  for (const Case& c : cases) {
+    const Projected q = present_project(p, c.x, c.y, c.z);
+    EXPECT_NEAR(q.x, c.gx, 2e-6) << c.x << " " << c.y << " " << c.z;
+    EXPECT_NEAR(q.y, c.gy, 2e-6);
+    EXPECT_NEAR(q.depth, c.depth, 2e-6);
+  }
+}
+
+TEST_F(GuiPresent, FilledContourMapHasTheBandColourOfEachPixel) {
+  // A cone over 0..12 x 0..10 in 13 x 11 nodes; the map fills the whole
+  // bitmap, so pixel centre (i + 0.5, j + 0.5) of 120 x 100 pixels is at
+  // grid coordinates ((i + 0.5) / 10, (99.5 - j) / 10).
+  const int nx = 13, ny = 11;
+  std::vector<float> v(nx * ny);
+  auto cone = [](double x, double y) { return std::hypot(x - 6.0, y - 5.0); };
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) v[static_cast<size_t>(i + nx * j)] = static_cast<float>(cone(i, j));
+  bitmap(120, 100);
+  Presentation p;
+  p.area = {0, 0, 1, 1};
+  p.x_max = 12, p.y_max = 10;
+  ContourSpec spec;
+  spec.grid = v;
+  spec.nx = nx, spec.ny = ny;
+  spec.levels = {0, 1.5f, 3, 4.5f, 6};
+  spec.fill = ContourFill::Bands;
+  ASSERT_TRUE(present_contour(p, spec));
+  const Image im = image();
+  // Levels k of 5 take contour colours 197 + round(19 k / 4).
+  const int colours[] = {palette_colour(197), palette_colour(202), palette_colour(207), palette_colour(211),
+                         palette_colour(216)};
+  int checked = 0;
+  for (int j = 0; j < 100; ++j)
+    for (int i = 0; i < 120; ++i) {
+      const double z = cone((i + 0.5) / 10, (99.5 - j) / 10);
+      int band = -1;
+      for (int k = 0; k < 5; ++k)
+        if (z >= spec.levels[static_cast<size_t>(k)]) band = k;
+      // The piecewise-linear surface departs from the cone by under 0.2 here.
+      bool near_level = false;
+      for (float l : spec.levels) near_level |= std::abs(z - l) < 0.2 + (z < 1.5 ? 0.4 : 0.0);
+      if (near_level) continue;
+      ++checked;
+      EXPECT_EQ(im.at(i, j), colours[band]) << i << " " << j << " z=" << z;
+    }
+  EXPECT_GT(checked, 8000);
+  // Lines: each level in its colour, and the key gives one box a level.
+  bitmap(120, 100);
+  spec.fill = ContourFill::Lines;
+  ASSERT_TRUE(present_contour(p, spec));
+  const Image lines = image();
+  for (int k = 1; k < 5; ++k) EXPECT_GT(count(lines, colours[k]), 20) << k;
+  draw_text_size(0.02f, 0.05f);
+  ASSERT_TRUE(present_contour_key(0.8f, 0.95f, spec));
+  EXPECT_GT(count(image(), colours[0]), 10);
+  const std::string log = recording_log();
+  EXPECT_NE(log.find("present contour 13x11 levels=5 bands\n"), std::string::npos);
+  EXPECT_NE(log.find("present contour 13x11 levels=5 lines\n"), std::string::npos);
+  EXPECT_NE(log.find("present contour-key levels=5\n"), std::string::npos);
+}
+
+TEST_F(GuiPresent, HistogramPieAndPolarByHand) {
+  bitmap(100, 100);
+  Presentation p;
+  p.area = {0, 0, 1, 1};
+  p.x_max = 10, p.y_max = 10;
+  const float edges[] = {2, 4, 7}, counts[] = {5, 8};
+  DataSetStyle s;
+  s.colour = colour_red;
+  ASSERT_TRUE(present_histogram(p, edges, counts, s));
+  Image im = image();
+  EXPECT_EQ(im.at(30, 75), colour_red);    // bar 2..4 up to 5: pixels 20..40, rows 50..99
+  EXPECT_EQ(im.at(30, 25), colour_white);  // above it
+  EXPECT_EQ(im.at(55, 25), colour_red);    // bar 4..7 up to 8: rows 20..99
+  EXPECT_EQ(im.at(55, 15), colour_white);
+  EXPECT_EQ(im.at(20, 75), colour_black);  // outlines
+  EXPECT_FALSE(present_histogram(p, counts, counts, s));
+
+  // Two equal values: the first from 90 to 270 degrees, the left half.
+  bitmap(100, 100);
+  const float values[] = {1, 1};
+  const int pie_colours[] = {colour_green, colour_blue};
+  ASSERT_TRUE(present_pie(p, values, pie_colours));
+  im = image();
+  EXPECT_EQ(im.at(30, 50), colour_green);
+  EXPECT_EQ(im.at(70, 50), colour_blue);
+  EXPECT_EQ(im.at(50, 2), colour_white);  // radius 45 pixels
+
+  // r = 3 at all angles: a circle of 30 pixels about the centre.
+  bitmap(100, 100);
+  std::vector<float> th, r;
+  for (int a = 0; a <= 360; a += 5) {
+    th.push_back(static_cast<float>(a));
+    r.push_back(3);
+  }
+  ASSERT_TRUE(present_polar(p, th, r, s));
+  im = image();
+  int lit = 0;
+  for (int j = 0; j < 100; ++j)
+    for (int i = 0; i < 100; ++i)
+      if (im.at(i, j) == colour_red) {
+        ++lit;
+        EXPECT_NEAR(std::hypot(i + 0.5 - 50, j + 0.5 - 50), 30, 1.5);
+      }
+  EXPECT_GT(lit, 150);
+}
+
+TEST_F(GuiPresent, StackedCurvesHideWhatLiesBehind) {
+  // Seen level (tilt 0) from the front: the curve at y = 0 is in front of
+  // the one at y = 1.  A taller front curve hides the back one; a lower one
+  // does not.
+  Presentation p;
+  p.y_max = 1, p.z_max = 1, p.rotation = 0, p.tilt = 0;
+  const std::vector<float> x = {0, 0.5f, 1};
+  const float y[] = {0, 1};
+  for (auto [front, back, back_seen] : {std::tuple{0.9f, 0.5f, false}, std::tuple{0.3f, 0.7f, true}}) {
+    bitmap(100, 100);
+    const std::vector<float> zf(3, front), zb(3, back);
+    const std::span<const float> z[] = {zf, zb};
+    DataSetStyle s;
+    s.colour = colour_black;
+    ASSERT_TRUE(present_stack3d(p, x, z, y, s));
+    // The back curve's row: z = back on the plot area 0.15..0.85 (tilt 0: sy = w).
+    const int row = static_cast<int>(std::floor((1 - (0.15 + 0.7 * back)) * 100));
+    EXPECT_EQ(image().at(50, row) == colour_black, back_seen) << front << " " << back;
+  }
+}
+
+TEST_F(GuiPresent, TitlesByPlaceAndSurfaceColoursByHeight) {
+  bitmap(200, 100);
+  Presentation p;  // plot area 0.15..0.85: pixels 30..170
+  draw_text_size(0.02f, 0.05f);
+  struct Case {
+    TitlePlace place;
+    const char* want;
+  };
+  const Case cases[] = {{TitlePlace::Left, "\"T\" size=4x5 left"},
+                        {TitlePlace::Centre, "\"T\" size=4x5 centre"},
+                        {TitlePlace::Right, "\"T\" size=4x5 right"}};
+  const char* anchors[] = {"text 30,", "text 100,", "text 170,"};
+  for (size_t k = 0; k < 3; ++k) {
+    Titles t;
+    t.title = "T";
+    t.place = cases[k].place;
+    ASSERT_TRUE(present_titles(p, t));
+    const std::string log = recording_log();
+    const std::string last = log.substr(log.rfind("draw bitmap"));
+    EXPECT_NE(last.find(cases[k].want), std::string::npos) << last;
+    EXPECT_NE(last.find(anchors[k]), std::string::npos) << last;
+  }
+  Titles none;
+  none.title = "N";
+  none.place = TitlePlace::None;
+  present_titles(p, none);
+  EXPECT_EQ(recording_log().find("\"N\" size="), std::string::npos);  // the summary only
+
+  // A plane z = x seen from above (tilt 90, no rotation): each facet shows
+  // the colour of its mean height between blue and red.
+  bitmap(100, 100);
+  Presentation q;
+  q.area = {0, 0, 1, 1};
+  q.x_max = 4, q.y_max = 4, q.z_max = 4, q.rotation = 0, q.tilt = 90;
+  std::vector<float> z(25);
+  for (int j = 0; j < 5; ++j)
+    for (int i = 0; i < 5; ++i) z[static_cast<size_t>(i + 5 * j)] = static_cast<float>(i);
+  SurfaceSpec s;
+  s.grid = z;
+  s.nx = 5, s.ny = 5;
+  s.lattice = false;
+  ASSERT_TRUE(present_surface(q, s));
+  const Image im = image();
+  for (int i = 0; i < 4; ++i)  // facet i: pixels 25 i .. 25 i + 24, mean height i + 0.5
+    EXPECT_EQ(im.at(25 * i + 12, 50), colour_between(colour_blue, colour_red, (i + 0.5f) / 4)) << i;
+  EXPECT_EQ(colour_between(colour_blue, colour_red, 0.5f), rgb_colour(128, 0, 128));
+}
+
+TEST_F(GuiPresent, ManyPointsLightTheSamePixelsAsTheFullLine) {
+  // A random walk of 200000 points over 150 pixel columns, reduced per column,
+  // against the full polyline drawn by the core; rising x with repeats.
+  std::vector<float> x(200000), y(200000);
+  unsigned r = 12345;
+  float v = 0;
+  for (size_t i = 0; i < x.size(); ++i) {
+    r = r * 1103515245u + 12345u;
+    v += (static_cast<float>((r >> 8) & 0xFFFF) / 65535.0f - 0.5f) * 0.2f;
+    x[i] = static_cast<float>(i / 3) * 3.0f / static_cast<float>(x.size());
+    y[i] = v;
+  }
+  const auto [lo, hi] = std::minmax_element(y.begin(), y.end());
+  Presentation p;
+  p.x_max = 1, p.y_min = *lo, p.y_max = *hi;
+  DataSetStyle s;
+  for (auto [w, h] : {std::pair{200, 120}, std::pair{173, 91}}) {
+    bitmap(w, h);
+    ASSERT_TRUE(present_xy(p, x, y, s));
+    const Image reduced = image();
+    const std::string log = recording_log();
+    const size_t at = log.rfind("polyline n=");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_LT(std::stoi(log.substr(at + 11)), 4 * w);  // reduced it was
+    bitmap(w, h);
+    plot_polyline(x, y);
+    EXPECT_TRUE(image().pixels == reduced.pixels) << w << "x" << h;
+    EXPECT_GT(count(reduced, colour_black), w);
+  }
+}
+
+}  // namespace
+}  // namespace korv::gui
