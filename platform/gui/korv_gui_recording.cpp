@@ -416,7 +416,11 @@ void on_change(const WindowRecord& w, Change c, int detail) {
     }
     case Change::TextView:
       out("text-view " + id + (w.text.read_only ? " read-only" : " editable") +
-          (w.text.command_line ? " command-line" : "") + " font=" + std::to_string(w.text.font));
+          (w.text.command_line ? " command-line" : "") + " font=" + std::to_string(w.text.font) +
+          (w.text.keep_lines > 0 ? " lines wrap=" + std::to_string(w.text.wrap_columns) + " keep=" +
+                                       std::to_string(w.text.keep_lines) + " font=" + quoted(w.text.font_face) +
+                                       " " + std::to_string(w.text.font_points)
+                                 : std::string()));
       break;
     case Change::Split: {
       std::string s = "split " + id + (w.vertical_split ? " vertical" : " horizontal") + " weights";
@@ -644,6 +648,23 @@ bool feed(const std::string& raw, size_t line_no, bool& was_idle) {
     }
     if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') rest = rest.substr(1, rest.size() - 2);
     int pick = -1;
+    if (verb == "type") {
+      // A line window takes the text as the line entered (blank: Enter alone).
+      for (int id : window_ids()) {
+        const WindowRecord* r = find_window(id);
+        if (r->text.keep_lines > 0 && (win < 0 || win == id)) pick = id;
+      }
+      if (pick >= 0) {
+        out("<< " + line);
+        Message m;
+        m.kind = MessageKind::ModalAnswer;
+        m.window = pick;
+        m.value1 = 1;
+        m.text = rest;
+        post_message(m);
+        return false;
+      }
+    }
     for (int id : window_ids()) {
       const WindowRecord* r = find_window(id);
       const bool fits = verb == "link" ? !r->help_page.empty() : !r->editor_path.empty();
@@ -972,6 +993,13 @@ Backend recording_backend(std::string_view script) {
     return true;
   };
   be.text_insert = [](const WindowRecord& w, int pos0, const std::string& t) {
+    if (w.text.keep_lines > 0) {
+      // A line window: one log line per line written.
+      size_t start = 0;
+      for (size_t nl = t.find('\n'); nl != std::string::npos; start = nl + 1, nl = t.find('\n', start))
+        out("line @" + std::to_string(w.id) + " " + quoted(t.substr(start, nl - start)));
+      return;
+    }
     out("text " + std::to_string(w.id) + " insert " + std::to_string(pos0 + 1) + " " + quoted(t));
   };
   be.text_scroll_end = [](const WindowRecord& w) { out("text " + std::to_string(w.id) + " scroll-end"); };

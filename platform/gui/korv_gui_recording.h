@@ -2,7 +2,8 @@
 //
 // The log has one line per call that changes what a screen would show
 // (windows, panes, status bar, menus, text, boxes, dialogs, timers) and one
-// line, starting "<< ", per script line that fed the queue.
+// line, starting "<< ", per script line that fed the queue.  A line window
+// logs each line written as `line @W "..."`.
 //
 // Script: one action per line; '#' starts a comment line.  "@N" anywhere on a
 // line sends the message to window N (default 0, the main window); "shift",
@@ -34,6 +35,7 @@
 //   hover N               the menu item of command N highlighted (its help line)
 //   link NAME             a click on link NAME of the help viewer
 //   type TEXT             TEXT typed at the end of the editor window ("\n" a new line)
+//                         or, in a line window, the line entered ("type @W": blank is Enter)
 //   print PATH            answers the print-to-file dialog
 //
 // "button N" while a dialog is shown presses its button N ("dialog D" picks
