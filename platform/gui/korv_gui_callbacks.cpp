@@ -1,7 +1,11 @@
 #include "korv_gui_callbacks.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 
+#include "korv_gui_recording.h"
 #include "korv_gui_shell.h"
 
 namespace korv::gui {
@@ -77,6 +81,311 @@ std::string line_window_text(int window) {
   std::string t = r->text.text;
   if (!t.empty() && t.back() == '\n') t.pop_back();
   return t;
+}
+
+}  // namespace korv::gui
+
+// ---------------------------------------------------------------------------
+// Callbacks, mouse, recorded drawing
+
+namespace korv::gui {
+
+namespace {
+
+struct Watch {
+  int mask = 0;
+  std::function<void(const MouseEvent&)> fn;
+  bool down = false, dragging = false, band = false;
+  int button = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // pixels
+};
+
+struct PortionOp {
+  DrawKind kind = DrawKind::Polyline;
+  int colour = colour_black;
+  LineStyle line = LineStyle::Solid;
+  int width = 1;
+  FillMode fill = FillMode::Outline;
+  float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  std::string text;
+};
+
+struct Drawing {
+  bool recording = false;
+  std::vector<PortionOp> ops;
+};
+
+struct Facade {
+  std::map<int, WindowCallbacks> windows;
+  std::map<int, Watch> watches;
+  std::map<std::pair<int, int>, std::function<void()>> buttons;
+  std::map<int, Drawing> drawings;
+  int colour = colour_black;
+  LineStyle line = LineStyle::Solid;
+  int width = 1;
+  FillMode fill = FillMode::Outline;
+};
+
+Facade& facade() {
+  static Facade f;
+  return f;
+}
+
+// Portion units on the window: x right, y down.
+bool select_portions(int window) {
+  if (!draw_select_window(window)) return false;
+  draw_area(0.0f, 0.0f, 1.0f, 1.0f);
+  return draw_units(0.0f, 1.0f, 1.0f, 0.0f);
+}
+
+bool draw_op(int window, const PortionOp& op) {
+  if (!select_portions(window)) return false;
+  draw_colour(op.colour);
+  draw_line_style(op.line, op.width);
+  draw_fill(op.fill);
+  draw_mode(DrawMode::Normal);
+  switch (op.kind) {
+    case DrawKind::Rectangle: return draw_rectangle(op.x1, op.y1, op.x2, op.y2);
+    case DrawKind::Text:
+      draw_text_size(op.y2 * 0.6f, op.y2);
+      return draw_text(op.x1, op.y1, op.text);
+    default: return draw_line(op.x1, op.y1, op.x2, op.y2);
+  }
+}
+
+bool portion(int window, PortionOp op) {
+  Facade& f = facade();
+  op.colour = f.colour, op.line = f.line, op.width = f.width, op.fill = f.fill;
+  auto it = f.drawings.find(window);
+  if (it != f.drawings.end() && it->second.recording) it->second.ops.push_back(op);
+  return draw_op(window, op);
+}
+
+float portion_x(const WindowRecord& w, int x) { return w.width > 0 ? static_cast<float>(x) / w.width : 0.0f; }
+float portion_y(const WindowRecord& w, int y) { return w.height > 0 ? static_cast<float>(y) / w.height : 0.0f; }
+
+// The rubber band in XOR: drawing it again erases it.
+void band(int window, const Watch& w) {
+  const WindowRecord* r = find_window(window);
+  if (!r || !select_portions(window)) return;
+  draw_colour(colour_white);
+  draw_line_style(LineStyle::Dotted, 1);
+  draw_fill(FillMode::Outline);
+  draw_mode(DrawMode::Xor);
+  draw_rectangle(portion_x(*r, w.x0), portion_y(*r, w.y0), portion_x(*r, w.x1), portion_y(*r, w.y1));
+  draw_mode(DrawMode::Normal);
+}
+
+std::string two(float v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.2f", v);
+  return b;
+}
+
+void fire(Watch& w, MouseEvent e) {
+  if (!(w.mask & e.kind) || !w.fn) return;
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%x", e.kind);
+  std::string line = std::string("mouse ") + code;
+  if (e.kind == mouse_box)
+    line += " box " + two(e.x) + "," + two(e.y) + " " + two(e.x2) + "," + two(e.y2);
+  else
+    line += " at " + two(e.x) + "," + two(e.y);
+  recording_line(line + " @" + std::to_string(e.window));
+  w.fn(e);
+}
+
+bool mouse(const Message& m) {
+  auto it = facade().watches.find(m.window);
+  const WindowRecord* r = find_window(m.window);
+  if (it == facade().watches.end() || !r) return false;
+  Watch& w = it->second;
+  MouseEvent e;
+  e.window = m.window;
+  e.key_state = m.key_state;
+  e.x = portion_x(*r, m.x);
+  e.y = portion_y(*r, m.y);
+  if (m.kind == MessageKind::MouseDown) {
+    w.down = true;
+    w.dragging = w.band = false;
+    w.button = m.value1;
+    w.x0 = w.x1 = m.x;
+    w.y0 = w.y1 = m.y;
+  } else if (m.kind == MessageKind::MouseMove) {
+    if (w.down && w.button == 1) {
+      if (std::abs(m.x - w.x0) > drag_distance || std::abs(m.y - w.y0) > drag_distance) w.dragging = true;
+      if (w.dragging && (w.mask & mouse_box)) {
+        if (w.band) band(m.window, w);
+        w.x1 = m.x, w.y1 = m.y;
+        band(m.window, w);
+        w.band = true;
+      }
+    }
+    e.kind = mouse_moved;
+    fire(w, e);
+  } else if (m.kind == MessageKind::MouseUp && w.down) {
+    w.down = false;
+    if (std::abs(m.x - w.x0) > drag_distance || std::abs(m.y - w.y0) > drag_distance) w.dragging = true;
+    if (w.band) band(m.window, w);
+    w.band = false;
+    if (w.dragging && w.button == 1) {
+      e.kind = mouse_box;
+      e.x = portion_x(*r, w.x0), e.y = portion_y(*r, w.y0);
+      e.x2 = portion_x(*r, m.x), e.y2 = portion_y(*r, m.y);
+    } else if (!w.dragging) {
+      // A click is where the button went down.
+      e.x = portion_x(*r, w.x0), e.y = portion_y(*r, w.y0);
+      e.kind = w.button == 3 ? mouse_right_click : w.button == 1 ? mouse_click : 0;
+    }
+    if (e.kind) fire(w, e);
+  }
+  return true;
+}
+
+bool repaint(const Message& m) {
+  Facade& f = facade();
+  const bool drawn = f.drawings.count(m.window) > 0;
+  if (drawn) drawing_repaint(m.window);
+  auto it = f.windows.find(m.window);
+  if (it != f.windows.end() && it->second.paint) {
+    it->second.paint(m.window);
+    return true;
+  }
+  return drawn;
+}
+
+}  // namespace
+
+bool callbacks_register(int window, const WindowCallbacks& callbacks) {
+  if (!find_window(window)) return false;
+  facade().windows[window] = callbacks;
+  return true;
+}
+
+bool mouse_watch(int window, int mask, std::function<void(const MouseEvent&)> fn) {
+  if (!find_window(window)) return false;
+  Watch& w = facade().watches[window];
+  w = Watch{};
+  w.mask = mask;
+  w.fn = std::move(fn);
+  enable_message(MessageKind::MouseUp, true);
+  enable_message(MessageKind::MouseMove, true);
+  return true;
+}
+
+bool button_callback(int dialog, int button, std::function<void()> fn) {
+  facade().buttons[{dialog, button}] = std::move(fn);
+  return true;
+}
+
+void callbacks_clear() { facade() = Facade{}; }
+
+bool callbacks_dispatch(const Message& m) {
+  Facade& f = facade();
+  switch (m.kind) {
+    case MessageKind::MouseDown:
+    case MessageKind::MouseUp:
+    case MessageKind::MouseMove: return mouse(m);
+    case MessageKind::Expose:
+    case MessageKind::Resize: return repaint(m);
+    case MessageKind::PushButton: {
+      auto b = f.buttons.find({m.dialog, m.value1});
+      if (b == f.buttons.end() || !b->second) return false;
+      b->second();
+      return true;
+    }
+    case MessageKind::Command:
+    case MessageKind::Key: {
+      auto it = f.windows.find(m.window);
+      if (it == f.windows.end() || !it->second.command) return false;
+      return it->second.command(m.kind == MessageKind::Key ? kit_code + m.value1 : m.value1);
+    }
+    default: return false;
+  }
+}
+
+void serve_callback_loop() {
+  for (;;) {
+    Message m = wait_message();
+    if (m.kind == MessageKind::CloseRequest) {
+      auto it = facade().windows.find(m.window);
+      const bool has = it != facade().windows.end();
+      if (has && it->second.command) it->second.command(kit_close);
+      const bool ok = !has || !it->second.close_check || it->second.close_check(m.window) || input_ended();
+      if (m.window == 0 && ok) return;
+      continue;
+    }
+    callbacks_dispatch(m);
+  }
+}
+
+void serve_callbacks() {
+  serve_events();
+  std::vector<Message> kept;
+  Message m;
+  while (poll_message(m) && m.kind != MessageKind::None) {
+    const bool ours = m.kind == MessageKind::Expose || m.kind == MessageKind::Resize ||
+                      (m.kind == MessageKind::PushButton && facade().buttons.count({m.dialog, m.value1}));
+    if (!(ours && callbacks_dispatch(m))) kept.push_back(m);
+  }
+  for (const Message& k : kept) post_message(k);
+}
+
+bool drawing_record_begin(int window) {
+  if (!find_window(window)) return false;
+  Drawing& d = facade().drawings[window];
+  d.ops.clear();
+  d.recording = true;
+  return true;
+}
+
+bool drawing_record_append(int window) {
+  if (!find_window(window)) return false;
+  facade().drawings[window].recording = true;
+  return true;
+}
+
+bool drawing_record_end(int window) {
+  auto it = facade().drawings.find(window);
+  if (it == facade().drawings.end()) return false;
+  it->second.recording = false;
+  return true;
+}
+
+bool drawing_repaint(int window) {
+  auto it = facade().drawings.find(window);
+  if (it == facade().drawings.end() || !find_window(window)) return false;
+  for (const PortionOp& op : it->second.ops) draw_op(window, op);
+  return true;
+}
+
+void portion_pen(int colour, LineStyle style, int width) {
+  facade().colour = colour;
+  facade().line = style;
+  facade().width = width;
+}
+
+void portion_brush(FillMode fill) { facade().fill = fill; }
+
+bool portion_line(int window, float x1, float y1, float x2, float y2) {
+  PortionOp op;
+  op.kind = DrawKind::Polyline;
+  op.x1 = x1, op.y1 = y1, op.x2 = x2, op.y2 = y2;
+  return portion(window, op);
+}
+
+bool portion_rectangle(int window, float x1, float y1, float x2, float y2) {
+  PortionOp op;
+  op.kind = DrawKind::Rectangle;
+  op.x1 = x1, op.y1 = y1, op.x2 = x2, op.y2 = y2;
+  return portion(window, op);
+}
+
+bool portion_text(int window, float x, float y, std::string_view text, float height) {
+  PortionOp op;
+  op.kind = DrawKind::Text;
+  op.x1 = x, op.y1 = y, op.y2 = height;
+  op.text = std::string(text);
+  return portion(window, op);
 }
 
 }  // namespace korv::gui

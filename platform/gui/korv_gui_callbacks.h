@@ -3,10 +3,13 @@
 // it; the program writes lines and waits for the user's Enter.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "korv_gui_core.h"
+#include "korv_gui_draw.h"
 
 namespace korv::gui {
 
@@ -30,5 +33,66 @@ bool line_window_write(int window, std::string_view line);
 bool line_window_read(int window, std::string& line);
 // The lines the window keeps, without the last line break.
 std::string line_window_text(int window);
+
+// Command codes of the kit: bit 16384 marks them; a key is 16384 + its code.
+inline constexpr int kit_code = 16384;
+inline constexpr int kit_close = 16385;
+inline constexpr int kit_help = 16386;
+inline constexpr int kit_copy_text = 16389;
+
+// The callbacks of a window.  command answers "handled"; paint repaints the
+// window's own drawing (the recorded drawing is repainted by the kit);
+// close_check before a close (true: close).
+struct WindowCallbacks {
+  std::function<bool(int code)> command;
+  std::function<void(int window)> paint;
+  std::function<bool(int window)> close_check;
+};
+bool callbacks_register(int window, const WindowCallbacks& callbacks);
+
+// Mouse callbacks by mask.  Positions in portion units (0 .. 1 of the
+// client area, y down).  A press and release within drag_distance pixels
+// is a click (left button) or a right click; a left drag farther is a box,
+// its band drawn in XOR while the button is down and erased at the release.
+inline constexpr int mouse_click = 0x200;
+inline constexpr int mouse_right_click = 0x800;
+inline constexpr int mouse_moved = 0x1000;
+inline constexpr int mouse_box = 0x8000;
+inline constexpr int drag_distance = 4;
+struct MouseEvent {
+  int window = 0;
+  int kind = 0;  // one of the mask bits
+  float x = 0, y = 0;    // the point, or the box's corner where the drag began
+  float x2 = 0, y2 = 0;  // the box's other corner
+  int key_state = 0;
+};
+bool mouse_watch(int window, int mask, std::function<void(const MouseEvent&)> fn);
+
+// A push button of a dialog that runs fn instead of coming to the program.
+bool button_callback(int dialog, int button, std::function<void()> fn);
+
+// Forgets every callback, watch and recorded drawing (a new start of the layer).
+void callbacks_clear();
+// Routes one message to the callbacks; true when one took it.
+bool callbacks_dispatch(const Message& m);
+// Runs the kit's loop until the main window closes (its close_check agreeing).
+void serve_callback_loop();
+// During long work: repaints and runs button callbacks; other input stays
+// queued, in order.
+void serve_callbacks();
+
+// Recorded drawing in portion units, repainted by the kit at any size.
+// Between begin (which clears the record) or append and end, the portion_
+// calls are kept as well as drawn.
+bool drawing_record_begin(int window);
+bool drawing_record_append(int window);
+bool drawing_record_end(int window);
+// Draws the window's record at its present size.
+bool drawing_repaint(int window);
+void portion_pen(int colour, LineStyle style = LineStyle::Solid, int width = 1);
+void portion_brush(FillMode fill);
+bool portion_line(int window, float x1, float y1, float x2, float y2);
+bool portion_rectangle(int window, float x1, float y1, float x2, float y2);
+bool portion_text(int window, float x, float y, std::string_view text, float height);
 
 }  // namespace korv::gui

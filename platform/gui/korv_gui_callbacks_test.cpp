@@ -54,3 +54,121 @@ TEST_F(GuiLineWindow, ReadTakesTypedLinesThenFailsOnceClosed) {
 
 }  // namespace
 }  // namespace korv::gui
+
+namespace korv::gui {
+namespace {
+
+struct GuiCallbacks : ::testing::Test {
+  void TearDown() override {
+    finish_gui();
+    callbacks_clear();
+  }
+  void start(const std::string& script) {
+    init_gui(recording_backend(script));
+    open_main_window(WindowLayout{"Main", 0, 0, 800, 600, 0});
+  }
+};
+
+size_t count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// Clicks and boxes from the pixels of an 800 x 600 window: portions x/800, y/600.
+TEST_F(GuiCallbacks, ClickAndDragGiveClickAndBoxWithBandErased) {
+  start("click 100 60\ndown 1 50 50\nup 1 53 52\ndrag 80 120 320 300\ndown 3 400 300\nup 3 400 300\n");
+  Image before;
+  ASSERT_TRUE(window_image(0, before));
+  std::vector<MouseEvent> got;
+  ASSERT_TRUE(mouse_watch(0, mouse_click | mouse_right_click | mouse_box, [&got](const MouseEvent& e) { got.push_back(e); }));
+  serve_callback_loop();
+  ASSERT_EQ(got.size(), 4u);
+  struct Want {
+    int kind;
+    float x, y, x2, y2;
+  } want[] = {{mouse_click, 0.125f, 0.1f, 0, 0},
+              {mouse_click, 0.0625f, 50.0f / 600.0f, 0, 0},  // 3 pixels of movement: still a click
+              {mouse_box, 0.1f, 0.2f, 0.4f, 0.5f},
+              {mouse_right_click, 0.5f, 0.5f, 0, 0}};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(got[i].kind, want[i].kind) << i;
+    EXPECT_FLOAT_EQ(got[i].x, want[i].x) << i;
+    EXPECT_FLOAT_EQ(got[i].y, want[i].y) << i;
+    EXPECT_FLOAT_EQ(got[i].x2, want[i].x2) << i;
+    EXPECT_FLOAT_EQ(got[i].y2, want[i].y2) << i;
+  }
+  const std::string log = recording_log();
+  EXPECT_NE(log.find("mouse 0x8000 box 0.10,0.20 0.40,0.50 @0\n"), std::string::npos) << log;
+  // The band: drawn once while the button is down and once more to erase it.
+  EXPECT_EQ(count(log, "mode=xor"), 2u) << log;
+  Image after;
+  ASSERT_TRUE(window_image(0, after));
+  EXPECT_EQ(after.pixels, before.pixels);
+}
+
+TEST_F(GuiCallbacks, RecordedDrawingRepaintedAtTheNewSize) {
+  start("resize 400 300\n");
+  ASSERT_TRUE(drawing_record_begin(0));
+  portion_pen(colour_black);
+  EXPECT_TRUE(portion_line(0, 0.0f, 0.0f, 0.5f, 0.5f));
+  ASSERT_TRUE(drawing_record_end(0));
+  portion_line(0, 0.0f, 1.0f, 1.0f, 0.0f);  // not recorded
+  Image big;
+  ASSERT_TRUE(window_image(0, big));
+  EXPECT_EQ(big.width, 800);
+  EXPECT_EQ(big.at(200, 150), colour_black);
+  int painted = 0;
+  callbacks_register(0, WindowCallbacks{nullptr, [&painted](int) { ++painted; }, nullptr});
+  serve_callback_loop();
+  EXPECT_EQ(painted, 1);
+  Image small;
+  ASSERT_TRUE(window_image(0, small));
+  ASSERT_EQ(small.width, 400);
+  // The quarter point of the recorded line at the new size.
+  EXPECT_EQ(small.at(100, 75), colour_black);
+}
+
+// A busy wait ends on its stop button; the menu command before it stays queued.
+TEST_F(GuiCallbacks, BusyWaitEndedByStopButton) {
+  start("menu 40001\nidle\nbutton 7 dialog 50\n");
+  DialogRecord d;
+  d.id = 50;
+  d.caption = "Working";
+  Control stop_button;
+  stop_button.id = 7;
+  stop_button.kind = ControlKind::PushButton;
+  stop_button.text = "Stop";
+  d.controls.push_back(stop_button);
+  ASSERT_TRUE(dialog_load(d));
+  dialog_show(ShowMode::Modeless);
+  bool stop = false;
+  button_callback(50, 7, [&stop] { stop = true; });
+  int rounds = 0;
+  while (!stop && rounds < 1000) {
+    serve_callbacks();
+    ++rounds;
+  }
+  EXPECT_TRUE(stop);
+  EXPECT_LT(rounds, 1000);
+  Message m;
+  ASSERT_TRUE(poll_message(m));
+  EXPECT_EQ(m.kind, MessageKind::Command);
+  EXPECT_EQ(m.value1, 40001);
+}
+
+TEST_F(GuiCallbacks, CommandsAndKeysReachTheCommandRoutine) {
+  start("menu 40001\nkey 65\n");
+  std::vector<int> codes;
+  callbacks_register(0, WindowCallbacks{[&codes](int c) {
+                                          codes.push_back(c);
+                                          return true;
+                                        },
+                                        nullptr, nullptr});
+  serve_callback_loop();
+  // The script's end closes the window: the kit's close code last.
+  EXPECT_EQ(codes, (std::vector<int>{40001, kit_code + 65, kit_close}));
+}
+
+}  // namespace
+}  // namespace korv::gui

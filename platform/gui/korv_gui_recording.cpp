@@ -735,6 +735,26 @@ bool feed(const std::string& raw, size_t line_no, bool& was_idle) {
     m.value1 = nums[0];
     m.x = nums[1];
     m.y = nums[2];
+  } else if (verb == "click" || verb == "drag") {
+    // click X Y: the left button down and up; drag X1 Y1 X2 Y2: down, a move, up.
+    const bool drag = verb == "drag";
+    if (!need(drag ? 4 : 2)) return bad(drag ? "needs x1, y1, x2 and y2" : "needs x and y");
+    Message d = m;
+    d.kind = MessageKind::MouseDown;
+    d.value1 = 1;
+    d.x = nums[0];
+    d.y = nums[1];
+    post_message(d);
+    if (drag) {
+      d.kind = MessageKind::MouseMove;
+      d.x = nums[2];
+      d.y = nums[3];
+      post_message(d);
+    }
+    m.kind = MessageKind::MouseUp;
+    m.value1 = 1;
+    m.x = nums[drag ? 2 : 0];
+    m.y = nums[drag ? 3 : 1];
   } else if (verb == "move") {
     if (!need(2)) return bad("needs x and y");
     m.kind = MessageKind::MouseMove;
@@ -1050,5 +1070,9 @@ bool write_recording_log(const std::string& path) {
 }
 
 void recording_note(std::string_view text) { out("note " + std::string(text)); }
+
+void recording_line(std::string_view text) {
+  if (gui_backend().name == "recording") out(std::string(text));
+}
 
 }  // namespace korv::gui

@@ -13,6 +13,8 @@
 //   menu N                menu or toolbar command N ("command N" is the same)
 //   button N [dialog D]   push button N
 //   down B X Y            mouse button B (1 left, 2 middle, 3 right) down at pixel X, Y
+//   click X Y             left button down and up at X, Y
+//   drag X1 Y1 X2 Y2      left button down at X1, Y1, moved to X2, Y2 and up there
 //   up B X Y              mouse button up
 //   move X Y              mouse move
 //   expose | close        expose, close request
@@ -65,6 +67,8 @@ std::string recording_log();
 bool write_recording_log(const std::string& path);
 // A line of the program's own in the log ("note ..."), e.g. to mark phases.
 void recording_note(std::string_view text);
+// A line of the layer's own (the callback facade's mouse lines); only when recording.
+void recording_line(std::string_view text);
 // The text in double quotes with \\, \", \r, \n, \t and \xHH escapes.
 std::string quoted(std::string_view text);
 
