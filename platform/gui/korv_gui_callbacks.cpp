@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cmath>
 #include <map>
 
+#include "korv_gui_controls.h"
+#include "korv_gui_dialog.h"
+#include "korv_gui_modal.h"
 #include "korv_gui_recording.h"
+#include "korv_io_format.h"
 #include "korv_gui_shell.h"
 
 namespace korv::gui {
@@ -386,6 +391,149 @@ bool portion_text(int window, float x, float y, std::string_view text, float hei
   op.x1 = x, op.y1 = y, op.y2 = height;
   op.text = std::string(text);
   return portion(window, op);
+}
+
+}  // namespace korv::gui
+
+// ---------------------------------------------------------------------------
+// Item dialogs
+
+namespace korv::gui {
+
+namespace {
+
+constexpr int first_item_control = 101;
+
+std::string number_text(double v) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%.10g", v);
+  return b;
+}
+
+DialogRecord item_record(const ItemDialog& d, int id) {
+  DialogRecord r;
+  r.id = id;
+  r.caption = d.caption;
+  r.default_button = 1;
+  r.cancel_button = 2;
+  for (size_t i = 0; i < d.items.size(); ++i) {
+    const DialogItem& it = d.items[i];
+    Control c;
+    c.id = first_item_control + static_cast<int>(i);
+    c.text = it.caption;
+    switch (it.kind) {
+      case ItemKind::Text: c.kind = ControlKind::Label; break;
+      case ItemKind::Button:
+        c.kind = ControlKind::PushButton;
+        if (it.code == 1 || it.code == 2) c.id = it.code;
+        break;
+      case ItemKind::Check:
+        c.kind = ControlKind::CheckBox;
+        c.state = it.integer ? *it.integer : 0;
+        break;
+      case ItemKind::Edit:
+        c.kind = ControlKind::EditField;
+        c.value = it.text ? *it.text : std::string();
+        break;
+      case ItemKind::Integer:
+        c.kind = ControlKind::EditField;
+        c.value = it.integer ? std::to_string(*it.integer) : std::string();
+        break;
+      case ItemKind::Real:
+        c.kind = ControlKind::EditField;
+        c.value = it.real ? number_text(*it.real) : std::string();
+        break;
+      case ItemKind::Radio:
+      case ItemKind::Combo:
+      case ItemKind::List:
+        c.kind = it.kind == ItemKind::Radio ? ControlKind::RadioGroup
+                 : it.kind == ItemKind::Combo ? ControlKind::ComboBox
+                                              : ControlKind::ListBox;
+        c.items = it.items;
+        c.option = it.integer ? *it.integer : 1;
+        break;
+    }
+    r.controls.push_back(c);
+  }
+  return r;
+}
+
+// A typed field's value, or false after the kit's message (the field then
+// holds the clamped value).
+bool typed_value(const DialogItem& it, int control, double& v) {
+  std::string t;
+  dialog_get_string(control, t);
+  const bool integer = it.kind == ItemKind::Integer;
+  const int rc = integer ? [&] {
+    int i = 0;
+    const int r = io::read_list_int(t, i);
+    v = i;
+    return r;
+  }()
+                         : io::read_list_real(t, v);
+  std::string rest = t;
+  rest.erase(0, rest.find_first_not_of(' '));
+  const size_t end = rest.find_first_of(" ,");
+  const bool one_word = end == std::string::npos || rest.find_first_not_of(' ', end) == std::string::npos;
+  if (rc != 0 || rest.empty() || !one_word || !std::isfinite(v)) {
+    message_box(BoxButtons::Ok, BoxIcon::Exclamation, 1, "\"" + t + "\" is not a number: " + it.caption, "Input");
+    return false;
+  }
+  const double lo = integer ? it.minimum : it.real_minimum, hi = integer ? it.maximum : it.real_maximum;
+  if (v < lo || v > hi) {
+    const double c = std::clamp(v, lo, hi);
+    dialog_put_string(control, integer ? std::to_string(static_cast<long long>(c)) : number_text(c));
+    message_box(BoxButtons::Ok, BoxIcon::Exclamation, 1,
+                it.caption + " must lie in " + number_text(lo) + " .. " + number_text(hi) + ": set to " + number_text(c),
+                "Input");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int item_dialog_run(ItemDialog& d) {
+  static int next_id = 30000;
+  const int id = d.id > 0 ? d.id : next_id++;
+  if (!dialog_load(item_record(d, id))) return 2;
+  int answer = 2;
+  for (;;) {
+    const int b = dialog_show();
+    const int index = b - first_item_control;
+    if (index >= 0 && index < static_cast<int>(d.items.size()) && d.items[index].pressed) {
+      d.items[index].pressed();
+      continue;
+    }
+    if (index >= 0 && index < static_cast<int>(d.items.size()) && d.items[index].code != 0) {
+      answer = d.items[index].code;
+    } else {
+      answer = b == 1 ? 1 : b > 2 ? b : 2;
+    }
+    if (answer != 1) break;
+    // OK: every typed field first, then the values.
+    bool ok = true;
+    std::vector<double> values(d.items.size(), 0.0);
+    for (size_t i = 0; i < d.items.size() && ok; ++i) {
+      const DialogItem& it = d.items[i];
+      if (it.kind == ItemKind::Integer || it.kind == ItemKind::Real)
+        ok = typed_value(it, first_item_control + static_cast<int>(i), values[i]);
+    }
+    if (!ok) continue;
+    for (size_t i = 0; i < d.items.size(); ++i) {
+      const DialogItem& it = d.items[i];
+      const int c = first_item_control + static_cast<int>(i);
+      if (it.kind == ItemKind::Integer && it.integer) *it.integer = static_cast<int>(values[i]);
+      if (it.kind == ItemKind::Real && it.real) *it.real = values[i];
+      if (it.kind == ItemKind::Edit && it.text) dialog_get_string(c, *it.text);
+      if (it.kind == ItemKind::Check && it.integer) dialog_get_check_box(c, *it.integer);
+      if ((it.kind == ItemKind::Radio || it.kind == ItemKind::Combo || it.kind == ItemKind::List) && it.integer)
+        dialog_get_option(c, *it.integer);
+    }
+    break;
+  }
+  dialog_unload(id);
+  return answer;
 }
 
 }  // namespace korv::gui

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +81,35 @@ void serve_callback_loop();
 // During long work: repaints and runs button callbacks; other input stays
 // queued, in order.
 void serve_callbacks();
+
+// Item-built dialogs: a second front end onto the Control records.  Each
+// item binds a variable of the program, read into the fields when shown and
+// written back only on OK (1); Cancel or closing (2) leaves them as they
+// were.  Typed fields are checked by the kit: a text that is no number is
+// refused with a message, a number out of range is clamped with a message;
+// either shows the dialog again.  A button with a callback runs it and the
+// dialog stays; a button with a code closes the dialog with that code.
+enum class ItemKind : int { Text, Button, Check, Edit, Integer, Real, Radio, Combo, List };
+struct DialogItem {
+  ItemKind kind = ItemKind::Text;
+  std::string caption;
+  std::string* text = nullptr;  // Edit
+  int* integer = nullptr;       // Integer, Check (0/1), Radio, Combo, List (1-based item)
+  double* real = nullptr;       // Real
+  int minimum = std::numeric_limits<int>::min(), maximum = std::numeric_limits<int>::max();
+  double real_minimum = -1e300, real_maximum = 1e300;
+  std::vector<std::string> items;  // Radio, Combo, List
+  int code = 0;                    // Button: the code it closes with (1 OK, 2 Cancel)
+  std::function<void()> pressed;   // Button: a callback instead
+};
+struct ItemDialog {
+  int id = 0;  // 0: the kit picks one
+  std::string caption;
+  std::vector<DialogItem> items;
+};
+// Shows the dialog modally; returns the closing code.  Control ids are
+// 101, 102, ... in item order.
+int item_dialog_run(ItemDialog& dialog);
 
 // Recorded drawing in portion units, repainted by the kit at any size.
 // Between begin (which clears the record) or append and end, the portion_

@@ -172,3 +172,60 @@ TEST_F(GuiCallbacks, CommandsAndKeysReachTheCommandRoutine) {
 
 }  // namespace
 }  // namespace korv::gui
+
+namespace korv::gui {
+namespace {
+
+struct GuiItemDialog : ::testing::Test {
+  void TearDown() override { finish_gui(); }
+};
+
+ItemDialog count_dialog(int& count, std::string& name, int& presses) {
+  ItemDialog d;
+  d.caption = "Counts";
+  DialogItem n;
+  n.kind = ItemKind::Integer;
+  n.caption = "Count";
+  n.integer = &count;
+  n.minimum = 0;
+  n.maximum = 100;
+  DialogItem e;
+  e.kind = ItemKind::Edit;
+  e.caption = "Name";
+  e.text = &name;
+  DialogItem ok, cancel, more;
+  ok.kind = cancel.kind = more.kind = ItemKind::Button;
+  ok.caption = "OK";
+  ok.code = 1;
+  cancel.caption = "Cancel";
+  cancel.code = 2;
+  more.caption = "More";
+  more.pressed = [&presses] { ++presses; };
+  d.items = {n, e, ok, cancel, more};
+  return d;
+}
+
+TEST_F(GuiItemDialog, RefusesClampsAndCancelReadsNothing) {
+  // "12x" refused, 250 clamped to 100 (shown again), then OK takes 100;
+  // the callback button (control 105) keeps the dialog open.
+  init_gui(recording_backend(
+      "set 101 12x\nbutton 1\nanswer ok\nset 101 250\nset 102 run7\nbutton 105\nbutton 1\nanswer ok\nbutton 1\n"
+      "set 101 42\nset 102 other\nbutton 2\n"));
+  open_main_window(WindowLayout{"Main", 0, 0, 800, 600, 0});
+  int count = 5, presses = 0;
+  std::string name = "first";
+  ItemDialog d = count_dialog(count, name, presses);
+  EXPECT_EQ(item_dialog_run(d), 1);
+  EXPECT_EQ(count, 100);
+  EXPECT_EQ(name, "run7");
+  EXPECT_EQ(presses, 1);
+  const std::string log = recording_log();
+  EXPECT_NE(log.find("\\\"12x\\\" is not a number: Count"), std::string::npos) << log;
+  EXPECT_NE(log.find("Count must lie in 0 .. 100: set to 100"), std::string::npos) << log;
+  EXPECT_EQ(item_dialog_run(d), 2);
+  EXPECT_EQ(count, 100);
+  EXPECT_EQ(name, "run7");
+}
+
+}  // namespace
+}  // namespace korv::gui
