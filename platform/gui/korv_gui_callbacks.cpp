@@ -11,6 +11,7 @@
 #include "korv_gui_modal.h"
 #include "korv_gui_recording.h"
 #include "korv_io_format.h"
+#include "korv_os.h"
 #include "korv_gui_shell.h"
 
 namespace korv::gui {
@@ -534,6 +535,24 @@ int item_dialog_run(ItemDialog& d) {
   }
   dialog_unload(id);
   return answer;
+}
+
+}  // namespace korv::gui
+
+// ---------------------------------------------------------------------------
+// Processes
+
+namespace korv::gui {
+
+int spawn(std::string_view line, bool wait, int* status) {
+  const os::ProcessResult r = os::start_command_line(line, wait ? os::process_wait : 0, [] { serve_events(); });
+  const int code = !r.started ? -1 : wait ? r.exit_code : 0;
+  if (status) {
+    *status = code;
+  } else if (!r.started) {
+    message_box(BoxButtons::Ok, BoxIcon::Stop, 1, "Unable to spawn process: " + std::string(line), "Error");
+  }
+  return code;
 }
 
 }  // namespace korv::gui

@@ -111,6 +111,13 @@ struct ItemDialog {
 // 101, 102, ... in item order.
 int item_dialog_run(ItemDialog& dialog);
 
+// Starts a program: the line split into arguments (double quotes group),
+// no shell.  With wait, its exit code (the windows repaint meanwhile);
+// without, 0 once started.  A refused start gives -1 and, unless status is
+// asked, the box "Unable to spawn process: " with the line; *status gets
+// the exit code (or -1).
+int spawn(std::string_view line, bool wait = false, int* status = nullptr);
+
 // Recorded drawing in portion units, repainted by the kit at any size.
 // Between begin (which clears the record) or append and end, the portion_
 // calls are kept as well as drawn.

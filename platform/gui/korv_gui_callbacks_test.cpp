@@ -1,6 +1,7 @@
 // Line windows on the recording backend.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "korv_gui.h"
@@ -225,6 +226,32 @@ TEST_F(GuiItemDialog, RefusesClampsAndCancelReadsNothing) {
   EXPECT_EQ(item_dialog_run(d), 2);
   EXPECT_EQ(count, 100);
   EXPECT_EQ(name, "run7");
+}
+
+}  // namespace
+}  // namespace korv::gui
+
+namespace korv::gui {
+namespace {
+
+TEST(GuiSpawn, ArgumentsWithoutShellAndRefusedStarts) {
+  init_gui(recording_backend(""));
+  open_main_window(WindowLayout{"Main", 0, 0, 800, 600, 0});
+  // The quotes group "exit 3" into one argument of the shell started by name.
+  EXPECT_EQ(spawn("/bin/sh -c \"exit 3\"", true), 3);
+  int status = 0;
+  EXPECT_EQ(spawn("/bin/sh -c \"exit 0\"", true, &status), 0);
+  EXPECT_EQ(status, 0);
+  // No shell: a redirection is a plain argument of true, and no file appears.
+  EXPECT_EQ(spawn("/bin/true > GuiSpawn_none.txt", true), 0);
+  EXPECT_FALSE(std::ifstream("GuiSpawn_none.txt").good());
+  EXPECT_EQ(spawn("korv_no_such_program_here x", false, &status), -1);
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(recording_log().find("Unable to spawn process"), std::string::npos);
+  EXPECT_EQ(spawn("korv_no_such_program_here x"), -1);
+  EXPECT_NE(recording_log().find("Unable to spawn process: korv_no_such_program_here x"), std::string::npos)
+      << recording_log();
+  finish_gui();
 }
 
 }  // namespace
