@@ -2,7 +2,6 @@
 // H - k (and H - n k) of the input cell index every observed peak.
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <string>
 
 #include "korv_io_format.h"
@@ -14,24 +13,12 @@ using korv::io::fmt;
 
 namespace {
 
-constexpr double deg = std::numbers::pi / 180.0;
-
-// Reciprocal metric of the input cell.
-struct Metric {
-  double g11, g22, g33, g12, g13, g23;
-  double length(double x, double y, double z) const {
-    const double q = g11 * x * x + g22 * y * y + g33 * z * z + 2.0 * (g12 * x * y + g13 * x * z + g23 * y * z);
-    return std::sqrt(std::max(0.0, q));
-  }
-};
-
-Metric metric(const std::array<double, 6>& cell) {
-  const double a = cell[0], b = cell[1], c = cell[2];
-  const double ca = std::cos(cell[3] * deg), cb = std::cos(cell[4] * deg), cg = std::cos(cell[5] * deg);
-  const double sa = std::sin(cell[3] * deg), sb = std::sin(cell[4] * deg), sg = std::sin(cell[5] * deg);
-  const double d = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;
-  return {sa * sa / (a * a * d),          sb * sb / (b * b * d),          sg * sg / (c * c * d),
-          (ca * cb - cg) / (a * b * d), (ca * cg - cb) / (a * c * d), (cb * cg - ca) / (b * c * d)};
+// |(x, y, z)| in reciprocal-lattice units: the reciprocal metric
+// g11 = a*^2, g12 = a* b* cos(gamma*), ... of the input cell.
+double length(const Reciprocal& r, double x, double y, double z) {
+  const double q = x * x * r.as * r.as + y * y * r.bs * r.bs + z * z * r.cs * r.cs + x * y * r.cross_ab +
+                   x * z * r.cross_ca + y * z * r.cross_bc;
+  return std::sqrt(std::max(0.0, q));
 }
 
 bool passes_lattice(int ilat, int h, int k, int l) {
@@ -58,7 +45,6 @@ struct Entry {
 }  // namespace
 
 bool propscan(Input& in, Channels& io) {
-  const Metric g = metric(in.cell);
   const Reciprocal rc = recip(in.cell);
   // Parents: |h| <= (|H - n k| + |n k|) a, with |n k| bounded by the ranges.
   double s_max = 0.0;
@@ -150,10 +136,10 @@ bool propscan(Input& in, Channels& io) {
         for (int c = 0; c < 3; ++c) k[c] = in.k_min[c] + (in.k_max[c] - in.k_min[c]) * idx[c] / in.n_div[c];
         for (int p = 0; p < nref; ++p) {
           const auto& h = parents[p];
-          q[p] = g.length(h[0] - k[0], h[1] - k[1], h[2] - k[2]);
+          q[p] = length(rc, h[0] - k[0], h[1] - k[1], h[2] - k[2]);
           if (in.n_harmonic != 0) {
             const double nh = in.n_harmonic;
-            q[nref + p] = g.length(h[0] - nh * k[0], h[1] - nh * k[1], h[2] - nh * k[2]);
+            q[nref + p] = length(rc, h[0] - nh * k[0], h[1] - nh * k[1], h[2] - nh * k[2]);
           }
         }
         double r = 0.0;
@@ -231,7 +217,7 @@ bool propscan(Input& in, Channels& io) {
   for (int o = 0; o < in.nobs; ++o) {
     const Satellite& s = best_sats[o];
     const auto& h = parents[s.parent];
-    const double tc = 2.0 * std::asin(std::min(1.0, in.lambda * s.q / 2.0)) / deg;
+    const double tc = two_theta(in.lambda, s.q);
     to_file(io, fmt("(3x,3i3,i4,5(4x,f8.4))", h[0], h[1], h[2], s.order, s.q, in.sobs[o], tc, in.tth_obs[o],
                     in.tth_obs[o] - tc));
   }

@@ -17,6 +17,8 @@ struct Reciprocal {
   double sin_as = 0, sin_bs = 0, sin_gs = 0;
 };
 Reciprocal recip(const std::array<double, 6>& cell);
+// 2theta in degrees of 1/d s (Bragg's law; 180 beyond 2/lambda).
+double two_theta(double lambda, double s);
 // 1/d of (h, k, l).
 double qval(const Reciprocal& r, int h, int k, int l);
 

@@ -38,8 +38,6 @@ std::string fom_text(double inverse, int w, int d) {
   return fmt("(f" + std::to_string(w) + "." + std::to_string(d) + ")", 1.0 / inverse);
 }
 
-double two_theta(double lambda, double s) { return 2.0 * std::asin(std::min(1.0, lambda * s / 2.0)) / deg; }
-
 void observed_and_calculated(const Input& in, const Best& b, Channels& io) {
   both(io, " => The observed and calculated values are:");
   both(io, "");
@@ -76,6 +74,8 @@ void ranking(const Input& in, const std::vector<Solution>& table, int nsol, bool
 }
 
 }  // namespace
+
+double two_theta(double lambda, double s) { return 2.0 * std::asin(std::min(1.0, lambda * s / 2.0)) / deg; }
 
 Reciprocal recip(const std::array<double, 6>& cell) {
   const double a = cell[0], b = cell[1], c = cell[2];
