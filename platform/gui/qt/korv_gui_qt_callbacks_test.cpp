@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 
 #include "korv_gui_qt_test_fixture.h"
@@ -48,6 +49,45 @@ TEST_F(GuiQt, LineWindowShowsLinesAndReadsEnter) {
   EXPECT_GT(dark, 20);
   EXPECT_GT(light, dark);
   std::filesystem::remove(png);
+}
+
+// A drag on the window's client: a box in portions of the client, the band
+// gone afterwards.
+TEST_F(GuiQt, DragGivesBoxAndErasesTheBand) {
+  open_main_window(WindowLayout{"drag", 0, 0, 400, 300, 0});
+  pause_serving(100);
+  QWidget* client = nullptr;
+  for (QWidget* c : QApplication::topLevelWidgets())
+    for (QWidget* k : c->findChildren<QWidget*>())
+      if (k->property("korv_id").toInt() == 0 && k->isVisible() && k->width() > 100) client = k;
+  ASSERT_NE(client, nullptr);
+  Message m;
+  while (poll_message(m) && m.kind != MessageKind::None) callbacks_dispatch(m);
+  Image before;
+  ASSERT_TRUE(window_image(0, before));
+  std::vector<MouseEvent> got;
+  ASSERT_TRUE(mouse_watch(0, mouse_click | mouse_box, [&got](const MouseEvent& e) { got.push_back(e); }));
+  auto send = [client](QEvent::Type t, int x, int y, Qt::MouseButtons held) {
+    const QPointF at(x, y);
+    QMouseEvent e(t, at, client->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(client, &e);
+  };
+  send(QEvent::MouseButtonPress, 40, 60, Qt::LeftButton);
+  send(QEvent::MouseMove, 100, 100, Qt::LeftButton);
+  send(QEvent::MouseMove, 160, 150, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, 160, 150, Qt::NoButton);
+  while (poll_message(m) && m.kind != MessageKind::None) callbacks_dispatch(m);
+  const WindowRecord* w = find_window(0);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].kind, mouse_box);
+  EXPECT_FLOAT_EQ(got[0].x, 40.0f / w->width);
+  EXPECT_FLOAT_EQ(got[0].y, 60.0f / w->height);
+  EXPECT_FLOAT_EQ(got[0].x2, 160.0f / w->width);
+  EXPECT_FLOAT_EQ(got[0].y2, 150.0f / w->height);
+  Image after;
+  ASSERT_TRUE(window_image(0, after));
+  EXPECT_EQ(after.pixels, before.pixels);
+  callbacks_clear();
 }
 
 }  // namespace
