@@ -544,6 +544,17 @@ int item_dialog_run(ItemDialog& d) {
 
 namespace korv::gui {
 
+int ask_yes_no(std::string_view text, std::string_view title) {
+  return message_box(BoxButtons::YesNo, BoxIcon::Question, 1, text, title) == 1 ? answer_yes : answer_no;
+}
+
+bool menu_state(int command, int state, int window) {
+  const MenuItem* it = find_menu_item(command, window);
+  if (!it) return false;
+  return menu_set_enabled(command, !(state & menu_greyed), window) &&
+         menu_set_checked(command, (state & menu_checked) != 0, window);
+}
+
 int spawn(std::string_view line, bool wait, int* status) {
   const os::ProcessResult r = os::start_command_line(line, wait ? os::process_wait : 0, [] { serve_events(); });
   const int code = !r.started ? -1 : wait ? r.exit_code : 0;

@@ -111,6 +111,17 @@ struct ItemDialog {
 // 101, 102, ... in item order.
 int item_dialog_run(ItemDialog& dialog);
 
+// A question box with Yes and No: 6 yes, 7 no (closing it: no).
+inline constexpr int answer_yes = 6;
+inline constexpr int answer_no = 7;
+int ask_yes_no(std::string_view text, std::string_view title = {});
+
+// Menu item states: 0 enabled, 1 greyed, 8 checked (8 + 1 both); the mark
+// shows on a checkable item.
+inline constexpr int menu_greyed = 1;
+inline constexpr int menu_checked = 8;
+bool menu_state(int command, int state, int window = 0);
+
 // Starts a program: the line split into arguments (double quotes group),
 // no shell.  With wait, its exit code (the windows repaint meanwhile);
 // without, 0 once started.  A refused start gives -1 and, unless status is

@@ -256,3 +256,40 @@ TEST(GuiSpawn, ArgumentsWithoutShellAndRefusedStarts) {
 
 }  // namespace
 }  // namespace korv::gui
+
+namespace korv::gui {
+namespace {
+
+TEST(GuiCallbackBoxes, YesNoAnswersAndMenuStates) {
+  init_gui(recording_backend("answer yes\nanswer no\n"));
+  open_main_window(WindowLayout{"Main", 0, 0, 800, 600, 0});
+  EXPECT_EQ(ask_yes_no("Overwrite?"), answer_yes);
+  EXPECT_EQ(ask_yes_no("Overwrite?"), answer_no);
+  EXPECT_EQ(ask_yes_no("Overwrite?"), answer_no);  // the script ended: closed
+  Menu menu;
+  MenuItem file;
+  file.text = "&File";
+  MenuItem a, b;
+  a.command = 40001, a.text = "A", a.checkable = true;
+  b.command = 40002, b.text = "B", b.checkable = true;
+  file.items = {a, b};
+  menu = {file};
+  ASSERT_TRUE(set_menu(0, menu));
+  struct Case {
+    int state;
+    bool enabled, checked;
+  } cases[] = {{0, true, false}, {menu_greyed, false, false}, {menu_checked, true, true},
+               {menu_checked + menu_greyed, false, true}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(menu_state(40002, c.state));
+    const MenuItem* it = find_menu_item(40002);
+    EXPECT_EQ(it->enabled, c.enabled) << c.state;
+    EXPECT_EQ(it->checked, c.checked) << c.state;
+  }
+  EXPECT_TRUE(find_menu_item(40001)->enabled);
+  EXPECT_FALSE(menu_state(49999, 0));
+  finish_gui();
+}
+
+}  // namespace
+}  // namespace korv::gui
