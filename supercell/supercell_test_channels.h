@@ -8,6 +8,7 @@
 #include "supercell_input.h"
 
 namespace supercell::test {
+namespace {
 
 struct Captured {
   std::vector<std::string> window, file, answers;
@@ -37,4 +38,5 @@ struct Captured {
   }
 };
 
+}  // namespace
 }  // namespace supercell::test
