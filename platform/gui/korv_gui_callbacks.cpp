@@ -125,6 +125,7 @@ struct Facade {
   std::map<int, Watch> watches;
   std::map<std::pair<int, int>, std::function<void()>> buttons;
   std::map<int, Drawing> drawings;
+  std::string clipboard;
   int colour = colour_black;
   LineStyle line = LineStyle::Solid;
   int width = 1;
@@ -194,6 +195,8 @@ void fire(Watch& w, MouseEvent e) {
   std::string line = std::string("mouse ") + code;
   if (e.kind == mouse_box)
     line += " box " + two(e.x) + "," + two(e.y) + " " + two(e.x2) + "," + two(e.y2);
+  else if (e.kind == mouse_text_marked)
+    line += " text " + quoted(e.text);
   else
     line += " at " + two(e.x) + "," + two(e.y);
   recording_line(line + " @" + std::to_string(e.window));
@@ -285,6 +288,8 @@ bool button_callback(int dialog, int button, std::function<void()> fn) {
 
 void callbacks_clear() { facade() = Facade{}; }
 
+std::string marked_text() { return facade().clipboard; }
+
 bool callbacks_dispatch(const Message& m) {
   Facade& f = facade();
   switch (m.kind) {
@@ -301,6 +306,18 @@ bool callbacks_dispatch(const Message& m) {
     }
     case MessageKind::Command:
     case MessageKind::Key: {
+      if (m.kind == MessageKind::Command && m.value1 == kit_copy_text) {
+        // Marked text: to the clipboard, and to a watch that asks for it.
+        f.clipboard = m.text;
+        auto w = f.watches.find(m.window);
+        if (w != f.watches.end()) {
+          MouseEvent e;
+          e.window = m.window;
+          e.kind = mouse_text_marked;
+          e.text = m.text;
+          fire(w->second, e);
+        }
+      }
       auto it = f.windows.find(m.window);
       if (it == f.windows.end() || !it->second.command) return false;
       return it->second.command(m.kind == MessageKind::Key ? kit_code + m.value1 : m.value1);

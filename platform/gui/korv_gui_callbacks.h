@@ -59,6 +59,7 @@ inline constexpr int mouse_click = 0x200;
 inline constexpr int mouse_right_click = 0x800;
 inline constexpr int mouse_moved = 0x1000;
 inline constexpr int mouse_box = 0x8000;
+inline constexpr int mouse_text_marked = 0x20000;  // text marked in a line window (kit_copy_text)
 inline constexpr int drag_distance = 4;
 struct MouseEvent {
   int window = 0;
@@ -66,8 +67,12 @@ struct MouseEvent {
   float x = 0, y = 0;    // the point, or the box's corner where the drag began
   float x2 = 0, y2 = 0;  // the box's other corner
   int key_state = 0;
+  std::string text;  // the marked text
 };
 bool mouse_watch(int window, int mask, std::function<void(const MouseEvent&)> fn);
+
+// The text last marked in a line window: the kit's clipboard.
+std::string marked_text();
 
 // A push button of a dialog that runs fn instead of coming to the program.
 bool button_callback(int dialog, int button, std::function<void()> fn);

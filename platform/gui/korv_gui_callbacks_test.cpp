@@ -293,3 +293,30 @@ TEST(GuiCallbackBoxes, YesNoAnswersAndMenuStates) {
 
 }  // namespace
 }  // namespace korv::gui
+
+namespace korv::gui {
+namespace {
+
+TEST(GuiTextMarking, MarkedTextReachesWatchAndClipboard) {
+  init_gui(recording_backend("mark @0 R_factor: 0.0404\n"));
+  const int w = line_window_open(LineWindowOptions{});
+  line_window_write(w, " => R_factor: 0.0404");
+  std::string got;
+  int codes = 0;
+  mouse_watch(w, mouse_text_marked, [&got](const MouseEvent& e) { got = e.text; });
+  callbacks_register(w, WindowCallbacks{[&codes](int c) {
+                                          codes += c == kit_copy_text;
+                                          return true;
+                                        },
+                                        nullptr, nullptr});
+  serve_callback_loop();
+  EXPECT_EQ(got, "R_factor: 0.0404");
+  EXPECT_EQ(marked_text(), "R_factor: 0.0404");
+  EXPECT_EQ(codes, 1);
+  EXPECT_NE(recording_log().find("mouse 0x20000 text \"R_factor: 0.0404\" @0"), std::string::npos) << recording_log();
+  finish_gui();
+  callbacks_clear();
+}
+
+}  // namespace
+}  // namespace korv::gui

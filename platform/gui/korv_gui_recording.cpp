@@ -636,6 +636,23 @@ bool feed(const std::string& raw, size_t line_no, bool& was_idle) {
     detail::menu_user_highlight(win, command);
     return false;
   }
+  if (verb == "mark") {
+    // mark [@W] TEXT: TEXT marked in line window W (the kit's copy-text command).
+    std::string rest = trim(line.substr(verb.size()));
+    Message m;
+    if (rest.size() > 1 && rest[0] == '@') {
+      const size_t sp = rest.find(' ');
+      if (!to_int(rest.substr(1, sp == std::string::npos ? std::string::npos : sp - 1), m.window)) return bad("bad window");
+      rest = sp == std::string::npos ? std::string() : trim(rest.substr(sp));
+    }
+    if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') rest = rest.substr(1, rest.size() - 2);
+    out("<< " + line);
+    m.kind = MessageKind::Command;
+    m.value1 = 16389;
+    m.text = rest;
+    post_message(m);
+    return false;
+  }
   if (verb == "link" || verb == "type") {
     // link NAME: a click on a link of the help viewer; type TEXT: text typed
     // at the end of an editor window (@N picks the window; else the last one).

@@ -14,6 +14,7 @@
 //   button N [dialog D]   push button N
 //   down B X Y            mouse button B (1 left, 2 middle, 3 right) down at pixel X, Y
 //   click X Y             left button down and up at X, Y
+//   mark @W TEXT          TEXT marked in line window W (command 16389 with the text)
 //   drag X1 Y1 X2 Y2      left button down at X1, Y1, moved to X2, Y2 and up there
 //   up B X Y              mouse button up
 //   move X Y              mouse move
