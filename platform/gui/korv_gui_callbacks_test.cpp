@@ -53,11 +53,6 @@ TEST_F(GuiLineWindow, ReadTakesTypedLinesThenFailsOnceClosed) {
   EXPECT_FALSE(line_window_read(w, line));
 }
 
-}  // namespace
-}  // namespace korv::gui
-
-namespace korv::gui {
-namespace {
 
 struct GuiCallbacks : ::testing::Test {
   void TearDown() override {
@@ -171,15 +166,6 @@ TEST_F(GuiCallbacks, CommandsAndKeysReachTheCommandRoutine) {
   EXPECT_EQ(codes, (std::vector<int>{40001, kit_code + 65, kit_close}));
 }
 
-}  // namespace
-}  // namespace korv::gui
-
-namespace korv::gui {
-namespace {
-
-struct GuiItemDialog : ::testing::Test {
-  void TearDown() override { finish_gui(); }
-};
 
 ItemDialog count_dialog(int& count, std::string& name, int& presses) {
   ItemDialog d;
@@ -206,13 +192,11 @@ ItemDialog count_dialog(int& count, std::string& name, int& presses) {
   return d;
 }
 
-TEST_F(GuiItemDialog, RefusesClampsAndCancelReadsNothing) {
+TEST_F(GuiCallbacks, ItemDialogRefusesClampsAndCancelReadsNothing) {
   // "12x" refused, 250 clamped to 100 (shown again), then OK takes 100;
   // the callback button (control 105) keeps the dialog open.
-  init_gui(recording_backend(
-      "set 101 12x\nbutton 1\nanswer ok\nset 101 250\nset 102 run7\nbutton 105\nbutton 1\nanswer ok\nbutton 1\n"
-      "set 101 42\nset 102 other\nbutton 2\n"));
-  open_main_window(WindowLayout{"Main", 0, 0, 800, 600, 0});
+  start("set 101 12x\nbutton 1\nanswer ok\nset 101 250\nset 102 run7\nbutton 105\nbutton 1\nanswer ok\nbutton 1\n"
+        "set 101 42\nset 102 other\nbutton 2\n");
   int count = 5, presses = 0;
   std::string name = "first";
   ItemDialog d = count_dialog(count, name, presses);
@@ -228,15 +212,9 @@ TEST_F(GuiItemDialog, RefusesClampsAndCancelReadsNothing) {
   EXPECT_EQ(name, "run7");
 }
 
-}  // namespace
-}  // namespace korv::gui
 
-namespace korv::gui {
-namespace {
-
-TEST(GuiSpawn, ArgumentsWithoutShellAndRefusedStarts) {
-  init_gui(recording_backend(""));
-  open_main_window(WindowLayout{"Main", 0, 0, 800, 600, 0});
+TEST_F(GuiCallbacks, SpawnTakesArgumentsWithoutShellAndReportsRefusedStarts) {
+  start("");
   // The quotes group "exit 3" into one argument of the shell started by name.
   EXPECT_EQ(spawn("/bin/sh -c \"exit 3\"", true), 3);
   int status = 0;
@@ -251,18 +229,11 @@ TEST(GuiSpawn, ArgumentsWithoutShellAndRefusedStarts) {
   EXPECT_EQ(spawn("korv_no_such_program_here x"), -1);
   EXPECT_NE(recording_log().find("Unable to spawn process: korv_no_such_program_here x"), std::string::npos)
       << recording_log();
-  finish_gui();
 }
 
-}  // namespace
-}  // namespace korv::gui
 
-namespace korv::gui {
-namespace {
-
-TEST(GuiCallbackBoxes, YesNoAnswersAndMenuStates) {
-  init_gui(recording_backend("answer yes\nanswer no\n"));
-  open_main_window(WindowLayout{"Main", 0, 0, 800, 600, 0});
+TEST_F(GuiCallbacks, YesNoAnswersAndMenuStates) {
+  start("answer yes\nanswer no\n");
   EXPECT_EQ(ask_yes_no("Overwrite?"), answer_yes);
   EXPECT_EQ(ask_yes_no("Overwrite?"), answer_no);
   EXPECT_EQ(ask_yes_no("Overwrite?"), answer_no);  // the script ended: closed
@@ -288,16 +259,10 @@ TEST(GuiCallbackBoxes, YesNoAnswersAndMenuStates) {
   }
   EXPECT_TRUE(find_menu_item(40001)->enabled);
   EXPECT_FALSE(menu_state(49999, 0));
-  finish_gui();
 }
 
-}  // namespace
-}  // namespace korv::gui
 
-namespace korv::gui {
-namespace {
-
-TEST(GuiTextMarking, MarkedTextReachesWatchAndClipboard) {
+TEST_F(GuiCallbacks, MarkedTextReachesWatchAndClipboard) {
   init_gui(recording_backend("mark @0 R_factor: 0.0404\n"));
   const int w = line_window_open(LineWindowOptions{});
   line_window_write(w, " => R_factor: 0.0404");
@@ -314,8 +279,6 @@ TEST(GuiTextMarking, MarkedTextReachesWatchAndClipboard) {
   EXPECT_EQ(marked_text(), "R_factor: 0.0404");
   EXPECT_EQ(codes, 1);
   EXPECT_NE(recording_log().find("mouse 0x20000 text \"R_factor: 0.0404\" @0"), std::string::npos) << recording_log();
-  finish_gui();
-  callbacks_clear();
 }
 
 }  // namespace
