@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "korv_random.h"
@@ -175,6 +176,34 @@ TEST(SupercellSearch, PlantedPropagationVectorFoundWithinAStep) {
   const double kx = std::stod(c.file[at].substr(41, 8));
   EXPECT_NEAR(kx, 0.25, 1.0 / 201.0);
   EXPECT_DOUBLE_EQ(std::stod(c.file[at].substr(49, 8)), 0.0);
+}
+
+// Parents within |h|, |k|, |l| <= 3 (bound (0.35 + 0.5 a*) a + 1) passing
+// each centring condition, counted by brute force.
+TEST(SupercellSearch, ParentsFollowTheLatticeType) {
+  struct Case {
+    int ilat, nref;
+  } cases[] = {{1, 343}, {2, 115}, {3, 91}, {4, 171}, {5, 175}, {0, 343}};
+  for (const Case& k : cases) {
+    Input in = basic_input({5, 5, 5, 90, 90, 90}, {0.15, 0.35}, 0.001);
+    in.kvt = 1;
+    in.ilat = k.ilat;
+    in.icond = 1;
+    in.k_min = {0, 0, 0};
+    in.k_max = {0.5, 0, 0};
+    in.n_div = {2, 1, 1};
+    in.r_admis = 1.0;
+    in.nsol = 1;
+    Captured c;
+    Channels io = c.channels();
+    ASSERT_TRUE(propscan(in, io));
+    EXPECT_TRUE(c.file_has(" => Calculated H,K,L(MAX) =  3  3  3")) << k.ilat;
+    char want[80];
+    std::snprintf(want, sizeof want, " => Total number of generated parent reflections: %5d", k.nref);
+    EXPECT_TRUE(c.file_has(want)) << k.ilat;
+    // A range narrower than 1e-6 scans its lower end only: 3 x 1 x 1 points.
+    EXPECT_TRUE(c.window_has(" =>  Total number of points in the grid :       3")) << k.ilat;
+  }
 }
 
 // A new tolerance asked for in the window changes the grid; any other answer starts the scan.
