@@ -47,6 +47,7 @@ set(KORV_LAYERS
   optimizer
   stacking/engine
   stacking/program
+  supercell
   test_support)
 
 # _korv_folder(target out): the folder of a target of the tree relative to the

@@ -7,6 +7,7 @@
 // docs/gui-kit.md for the model.
 #pragma once
 
+#include "korv_gui_callbacks.h"
 #include "korv_gui_contour.h"
 #include "korv_gui_controls.h"
 #include "korv_gui_core.h"

@@ -417,7 +417,11 @@ void on_change(const WindowRecord& w, Change c, int detail) {
     }
     case Change::TextView:
       out("text-view " + id + (w.text.read_only ? " read-only" : " editable") +
-          (w.text.command_line ? " command-line" : "") + " font=" + std::to_string(w.text.font));
+          (w.text.command_line ? " command-line" : "") + " font=" + std::to_string(w.text.font) +
+          (w.text.keep_lines > 0 ? " lines wrap=" + std::to_string(w.text.wrap_columns) + " keep=" +
+                                       std::to_string(w.text.keep_lines) + " font=" + quoted(w.text.font_face) +
+                                       " " + std::to_string(w.text.font_points)
+                                 : std::string()));
       break;
     case Change::Split: {
       std::string s = "split " + id + (w.vertical_split ? " vertical" : " horizontal") + " weights";
@@ -633,6 +637,23 @@ bool feed(const std::string& raw, size_t line_no, bool& was_idle) {
     detail::menu_user_highlight(win, command);
     return false;
   }
+  if (verb == "mark") {
+    // mark [@W] TEXT: TEXT marked in line window W (the kit's copy-text command).
+    std::string rest = trim(line.substr(verb.size()));
+    Message m;
+    if (rest.size() > 1 && rest[0] == '@') {
+      const size_t sp = rest.find(' ');
+      if (!to_int(rest.substr(1, sp == std::string::npos ? std::string::npos : sp - 1), m.window)) return bad("bad window");
+      rest = sp == std::string::npos ? std::string() : trim(rest.substr(sp));
+    }
+    if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') rest = rest.substr(1, rest.size() - 2);
+    out("<< " + line);
+    m.kind = MessageKind::Command;
+    m.value1 = 16389;
+    m.text = rest;
+    post_message(m);
+    return false;
+  }
   if (verb == "link" || verb == "type") {
     // link NAME: a click on a link of the help viewer; type TEXT: text typed
     // at the end of an editor window (@N picks the window; else the last one).
@@ -645,6 +666,23 @@ bool feed(const std::string& raw, size_t line_no, bool& was_idle) {
     }
     if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') rest = rest.substr(1, rest.size() - 2);
     int pick = -1;
+    if (verb == "type") {
+      // A line window takes the text as the line entered (blank: Enter alone).
+      for (int id : window_ids()) {
+        const WindowRecord* r = find_window(id);
+        if (r->text.keep_lines > 0 && (win < 0 || win == id)) pick = id;
+      }
+      if (pick >= 0) {
+        out("<< " + line);
+        Message m;
+        m.kind = MessageKind::ModalAnswer;
+        m.window = pick;
+        m.value1 = 1;
+        m.text = rest;
+        post_message(m);
+        return false;
+      }
+    }
     for (int id : window_ids()) {
       const WindowRecord* r = find_window(id);
       const bool fits = verb == "link" ? !r->help_page.empty() : !r->editor_path.empty();
@@ -715,6 +753,26 @@ bool feed(const std::string& raw, size_t line_no, bool& was_idle) {
     m.value1 = nums[0];
     m.x = nums[1];
     m.y = nums[2];
+  } else if (verb == "click" || verb == "drag") {
+    // click X Y: the left button down and up; drag X1 Y1 X2 Y2: down, a move, up.
+    const bool drag = verb == "drag";
+    if (!need(drag ? 4 : 2)) return bad(drag ? "needs x1, y1, x2 and y2" : "needs x and y");
+    Message d = m;
+    d.kind = MessageKind::MouseDown;
+    d.value1 = 1;
+    d.x = nums[0];
+    d.y = nums[1];
+    post_message(d);
+    if (drag) {
+      d.kind = MessageKind::MouseMove;
+      d.x = nums[2];
+      d.y = nums[3];
+      post_message(d);
+    }
+    m.kind = MessageKind::MouseUp;
+    m.value1 = 1;
+    m.x = nums[drag ? 2 : 0];
+    m.y = nums[drag ? 3 : 1];
   } else if (verb == "move") {
     if (!need(2)) return bad("needs x and y");
     m.kind = MessageKind::MouseMove;
@@ -998,6 +1056,13 @@ Backend recording_backend(std::string_view script) {
     return true;
   };
   be.text_insert = [](const WindowRecord& w, int pos0, const std::string& t) {
+    if (w.text.keep_lines > 0) {
+      // A line window: one log line per line written.
+      size_t start = 0;
+      for (size_t nl = t.find('\n'); nl != std::string::npos; start = nl + 1, nl = t.find('\n', start))
+        out("line @" + std::to_string(w.id) + " " + quoted(t.substr(start, nl - start)));
+      return;
+    }
     out("text " + std::to_string(w.id) + " insert " + std::to_string(pos0 + 1) + " " + quoted(t));
   };
   be.text_scroll_end = [](const WindowRecord& w) { out("text " + std::to_string(w.id) + " scroll-end"); };
@@ -1048,5 +1113,9 @@ bool write_recording_log(const std::string& path) {
 }
 
 void recording_note(std::string_view text) { out("note " + std::string(text)); }
+
+void recording_line(std::string_view text) {
+  if (gui_backend().name == "recording") out(std::string(text));
+}
 
 }  // namespace korv::gui

@@ -2,7 +2,8 @@
 //
 // The log has one line per call that changes what a screen would show
 // (windows, panes, status bar, menus, text, boxes, dialogs, timers) and one
-// line, starting "<< ", per script line that fed the queue.
+// line, starting "<< ", per script line that fed the queue.  A line window
+// logs each line written as `line @W "..."`.
 //
 // Script: one action per line; '#' starts a comment line.  "@N" anywhere on a
 // line sends the message to window N (default 0, the main window); "shift",
@@ -12,6 +13,9 @@
 //   menu N                menu or toolbar command N ("command N" is the same)
 //   button N [dialog D]   push button N
 //   down B X Y            mouse button B (1 left, 2 middle, 3 right) down at pixel X, Y
+//   click X Y             left button down and up at X, Y
+//   mark @W TEXT          TEXT marked in line window W (command 16389 with the text)
+//   drag X1 Y1 X2 Y2      left button down at X1, Y1, moved to X2, Y2 and up there
 //   up B X Y              mouse button up
 //   move X Y              mouse move
 //   expose | close        expose, close request
@@ -34,6 +38,7 @@
 //   hover N               the menu item of command N highlighted (its help line)
 //   link NAME             a click on link NAME of the help viewer
 //   type TEXT             TEXT typed at the end of the editor window ("\n" a new line)
+//                         or, in a line window, the line entered ("type @W": blank is Enter)
 //   print PATH            answers the print-to-file dialog
 //
 // "button N" while a dialog is shown presses its button N ("dialog D" picks
@@ -63,6 +68,8 @@ std::string recording_log();
 bool write_recording_log(const std::string& path);
 // A line of the program's own in the log ("note ..."), e.g. to mark phases.
 void recording_note(std::string_view text);
+// A line of the layer's own (the callback facade's mouse lines); only when recording.
+void recording_line(std::string_view text);
 // The text in double quotes with \\, \", \r, \n, \t and \xHH escapes.
 std::string quoted(std::string_view text);
 

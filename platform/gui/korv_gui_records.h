@@ -127,6 +127,12 @@ struct TextView {
   bool command_line = false;  // a one-line command entry with a "Go" button below the text
   int font = 0;
   std::string text;           // the characters as inserted ("\r\n" counts two)
+  // A line window (korv_gui_callbacks.h): lines wrap at wrap_columns, the
+  // oldest go beyond keep_lines (0: a plain text view); font face and points.
+  int wrap_columns = 0;
+  int keep_lines = 0;
+  std::string font_face;
+  int font_points = 0;
 };
 
 // Dialogs (korv_gui_dialog.h): a record of controls, built in code or read

@@ -155,6 +155,14 @@ bool delete_file(std::string_view path) {
   return fs::remove(as_path(path), ec) && !ec;
 }
 
+int delete_files(std::string_view folder, std::string_view pattern) {
+  if (!is_directory(folder)) return -1;
+  int n = 0;
+  for (const DirEntry& e : list_directory(folder, pattern, true))
+    n += delete_file((fs::path(as_path(folder)) / e.name).string()) ? 1 : 0;
+  return n;
+}
+
 namespace {
 
 // Starts args with the given file actions (null for none); waits as told.

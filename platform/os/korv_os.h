@@ -54,6 +54,9 @@ bool file_time(std::string_view path, LocalTime& t);
 bool copy_file(std::string_view from, std::string_view to);
 // Deletes a file (not a directory); false when there was none.
 bool delete_file(std::string_view path);
+// Deletes the files of one folder whose names match pattern (no
+// subfolders); the number deleted, -1 when folder is not a directory.
+int delete_files(std::string_view folder, std::string_view pattern);
 
 // Flags of a process start.
 inline constexpr int process_hide = 1;    // no window of its own (no effect where programs get none)

@@ -86,6 +86,18 @@ TEST(OsFiles, CopyDeleteSizeTime) {
   EXPECT_FALSE(delete_file("OsFiles_dir"));  // not a file
 }
 
+TEST(OsFiles, WildcardDeleteStaysInOneFolder) {
+  fs::remove_all("OsWild");
+  fs::create_directories("OsWild/sub.tmp");
+  for (const char* f : {"OsWild/a.tmp", "OsWild/b.tmp", "OsWild/c.dat", "OsWild/sub.tmp/d.tmp"}) std::ofstream(f) << "x";
+  EXPECT_EQ(delete_files("OsWild", "*.tmp"), 2);
+  EXPECT_FALSE(fs::exists("OsWild/a.tmp"));
+  EXPECT_TRUE(fs::exists("OsWild/c.dat"));
+  EXPECT_TRUE(fs::exists("OsWild/sub.tmp/d.tmp"));
+  EXPECT_EQ(delete_files("OsWild", "*.tmp"), 0);
+  EXPECT_EQ(delete_files("OsWild/none", "*"), -1);
+}
+
 TEST(OsProcess, ExitCodes) {
   for (int code : {0, 1, 3, 255}) {
     ProcessResult r = start_process({"sh", "-c", "exit " + std::to_string(code)}, process_wait);

@@ -1074,13 +1074,39 @@ void make_text_view(QtWindow& qw, const WindowRecord& w) {
   qw.text->setReadOnly(w.text.read_only);
   l->addWidget(qw.text);
   qw.command_line = w.text.command_line;
+  const int id = w.id;
+  if (w.text.keep_lines > 0) {
+    // A line window: its font, the lines it keeps (and the empty last block).
+    if (!w.text.font_face.empty()) {
+      QFont f(qstr(w.text.font_face), w.text.font_points > 0 ? w.text.font_points : 8);
+      f.setStyleHint(QFont::Monospace);
+      qw.text->setFont(f);
+    }
+    qw.text->setMaximumBlockCount(w.text.keep_lines + 1);
+  }
   if (w.text.command_line) {
     auto* row = new QHBoxLayout();
-    row->addWidget(new QLineEdit(qw.text_box));
-    row->addWidget(new QPushButton("Go", qw.text_box));
+    auto* entry = new QLineEdit(qw.text_box);
+    auto* go = new QPushButton("Go", qw.text_box);
+    row->addWidget(entry);
+    row->addWidget(go);
     l->addLayout(row);
+    if (w.text.keep_lines > 0) {
+      // Enter (or Go) gives the line to line_window_read.
+      auto enter = [entry, id] {
+        Message m;
+        m.kind = MessageKind::ModalAnswer;
+        m.window = id;
+        m.value1 = exit_ok;
+        m.text = entry->text().toStdString();
+        entry->clear();
+        post(m);
+      };
+      QObject::connect(entry, &QLineEdit::returnPressed, entry, enter);
+      QObject::connect(go, &QPushButton::clicked, entry, enter);
+      entry->setFocus();
+    }
   }
-  const int id = w.id;
   QPlainTextEdit* te = qw.text;
   QObject::connect(te, &QPlainTextEdit::textChanged, te, [te, id] {
     if (qs().inserting) return;

@@ -1,0 +1,586 @@
+#include "korv_gui_callbacks.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cmath>
+#include <map>
+
+#include "korv_gui_controls.h"
+#include "korv_gui_dialog.h"
+#include "korv_gui_modal.h"
+#include "korv_gui_recording.h"
+#include "korv_io_format.h"
+#include "korv_os.h"
+#include "korv_gui_shell.h"
+
+namespace korv::gui {
+
+namespace {
+
+int scaled(float fraction, int extent) { return static_cast<int>(fraction * static_cast<float>(extent) + 0.5f); }
+
+// Drops the oldest lines beyond the window's count.
+void keep_last_lines(WindowRecord& w) {
+  if (w.text.keep_lines <= 0) return;
+  std::string& t = w.text.text;
+  const long lines = std::count(t.begin(), t.end(), '\n');
+  long drop = lines - w.text.keep_lines;
+  size_t cut = 0;
+  while (drop-- > 0) cut = t.find('\n', cut) + 1;
+  if (cut > 0) t.erase(0, cut);
+}
+
+}  // namespace
+
+int line_window_open(const LineWindowOptions& options) {
+  const ScreenSize s = screen_size();
+  WindowLayout layout{options.title, scaled(options.left, s.width), scaled(options.top, s.height),
+                      scaled(options.width, s.width), scaled(options.height, s.height), 0};
+  int id = find_window(0) ? open_child_window(layout) : open_main_window(layout);
+  if (id < 0) return -1;
+  WindowRecord* w = detail::window(id);
+  w->text = TextView{};
+  w->text.present = true;
+  w->text.read_only = true;
+  w->text.command_line = true;
+  w->text.wrap_columns = options.wrap_columns;
+  w->text.keep_lines = options.keep_lines;
+  w->text.font_face = options.font_face;
+  w->text.font_points = options.font_points;
+  if (gui_backend().change) gui_backend().change(*w, Change::TextView, 0);
+  return id;
+}
+
+bool line_window_write(int window, std::string_view line) {
+  const WindowRecord* r = find_window(window);
+  if (!r || !r->text.present) return false;
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.remove_suffix(1);
+  const size_t width = r->text.wrap_columns > 0 ? static_cast<size_t>(r->text.wrap_columns) : line.size() + 1;
+  std::string lines;
+  do {
+    lines.append(line.substr(0, width));
+    lines += '\n';
+    line.remove_prefix(std::min(width, line.size()));
+  } while (!line.empty());
+  if (!text_append(window, lines)) return false;
+  keep_last_lines(*detail::window(window));
+  return true;
+}
+
+bool line_window_read(int window, std::string& line) {
+  line.clear();
+  if (!find_window(window)) return false;
+  for (;;) {
+    Message m = run_modal_loop(window);
+    if (m.kind == MessageKind::ModalAnswer) {
+      line = m.text;
+      return true;
+    }
+    if (m.kind == MessageKind::CloseRequest) return false;
+  }
+}
+
+std::string line_window_text(int window) {
+  const WindowRecord* r = find_window(window);
+  if (!r) return {};
+  std::string t = r->text.text;
+  if (!t.empty() && t.back() == '\n') t.pop_back();
+  return t;
+}
+
+}  // namespace korv::gui
+
+// ---------------------------------------------------------------------------
+// Callbacks, mouse, recorded drawing
+
+namespace korv::gui {
+
+namespace {
+
+struct Watch {
+  int mask = 0;
+  std::function<void(const MouseEvent&)> fn;
+  bool down = false, dragging = false, band = false;
+  int button = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // pixels
+};
+
+struct PortionOp {
+  DrawKind kind = DrawKind::Polyline;
+  int colour = colour_black;
+  LineStyle line = LineStyle::Solid;
+  int width = 1;
+  FillMode fill = FillMode::Outline;
+  float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  std::string text;
+};
+
+struct Drawing {
+  bool recording = false;
+  std::vector<PortionOp> ops;
+};
+
+struct Facade {
+  std::map<int, WindowCallbacks> windows;
+  std::map<int, Watch> watches;
+  std::map<std::pair<int, int>, std::function<void()>> buttons;
+  std::map<int, Drawing> drawings;
+  std::string clipboard;
+  int colour = colour_black;
+  LineStyle line = LineStyle::Solid;
+  int width = 1;
+  FillMode fill = FillMode::Outline;
+};
+
+Facade& facade() {
+  static Facade f;
+  return f;
+}
+
+// Portion units on the window: x right, y down.
+bool select_portions(int window) {
+  if (!draw_select_window(window)) return false;
+  draw_area(0.0f, 0.0f, 1.0f, 1.0f);
+  return draw_units(0.0f, 1.0f, 1.0f, 0.0f);
+}
+
+bool draw_op(int window, const PortionOp& op) {
+  if (!select_portions(window)) return false;
+  draw_colour(op.colour);
+  draw_line_style(op.line, op.width);
+  draw_fill(op.fill);
+  draw_mode(DrawMode::Normal);
+  switch (op.kind) {
+    case DrawKind::Rectangle: return draw_rectangle(op.x1, op.y1, op.x2, op.y2);
+    case DrawKind::Text:
+      draw_text_size(op.y2 * 0.6f, op.y2);
+      return draw_text(op.x1, op.y1, op.text);
+    default: return draw_line(op.x1, op.y1, op.x2, op.y2);
+  }
+}
+
+bool portion(int window, PortionOp op) {
+  Facade& f = facade();
+  op.colour = f.colour, op.line = f.line, op.width = f.width, op.fill = f.fill;
+  auto it = f.drawings.find(window);
+  if (it != f.drawings.end() && it->second.recording) it->second.ops.push_back(op);
+  return draw_op(window, op);
+}
+
+float portion_x(const WindowRecord& w, int x) { return w.width > 0 ? static_cast<float>(x) / w.width : 0.0f; }
+float portion_y(const WindowRecord& w, int y) { return w.height > 0 ? static_cast<float>(y) / w.height : 0.0f; }
+
+// The rubber band in XOR: drawing it again erases it.
+void band(int window, const Watch& w) {
+  const WindowRecord* r = find_window(window);
+  if (!r || !select_portions(window)) return;
+  draw_colour(colour_white);
+  draw_line_style(LineStyle::Dotted, 1);
+  draw_fill(FillMode::Outline);
+  draw_mode(DrawMode::Xor);
+  draw_rectangle(portion_x(*r, w.x0), portion_y(*r, w.y0), portion_x(*r, w.x1), portion_y(*r, w.y1));
+  draw_mode(DrawMode::Normal);
+}
+
+std::string two(float v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.2f", v);
+  return b;
+}
+
+void fire(Watch& w, MouseEvent e) {
+  if (!(w.mask & e.kind) || !w.fn) return;
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%x", e.kind);
+  std::string line = std::string("mouse ") + code;
+  if (e.kind == mouse_box)
+    line += " box " + two(e.x) + "," + two(e.y) + " " + two(e.x2) + "," + two(e.y2);
+  else if (e.kind == mouse_text_marked)
+    line += " text " + quoted(e.text);
+  else
+    line += " at " + two(e.x) + "," + two(e.y);
+  recording_line(line + " @" + std::to_string(e.window));
+  w.fn(e);
+}
+
+bool mouse(const Message& m) {
+  auto it = facade().watches.find(m.window);
+  const WindowRecord* r = find_window(m.window);
+  if (it == facade().watches.end() || !r) return false;
+  Watch& w = it->second;
+  MouseEvent e;
+  e.window = m.window;
+  e.key_state = m.key_state;
+  e.x = portion_x(*r, m.x);
+  e.y = portion_y(*r, m.y);
+  if (m.kind == MessageKind::MouseDown) {
+    w.down = true;
+    w.dragging = w.band = false;
+    w.button = m.value1;
+    w.x0 = w.x1 = m.x;
+    w.y0 = w.y1 = m.y;
+  } else if (m.kind == MessageKind::MouseMove) {
+    if (w.down && w.button == 1) {
+      if (std::abs(m.x - w.x0) > drag_distance || std::abs(m.y - w.y0) > drag_distance) w.dragging = true;
+      if (w.dragging && (w.mask & mouse_box)) {
+        if (w.band) band(m.window, w);
+        w.x1 = m.x, w.y1 = m.y;
+        band(m.window, w);
+        w.band = true;
+      }
+    }
+    e.kind = mouse_moved;
+    fire(w, e);
+  } else if (m.kind == MessageKind::MouseUp && w.down) {
+    w.down = false;
+    if (std::abs(m.x - w.x0) > drag_distance || std::abs(m.y - w.y0) > drag_distance) w.dragging = true;
+    if (w.band) band(m.window, w);
+    w.band = false;
+    if (w.dragging && w.button == 1) {
+      e.kind = mouse_box;
+      e.x = portion_x(*r, w.x0), e.y = portion_y(*r, w.y0);
+      e.x2 = portion_x(*r, m.x), e.y2 = portion_y(*r, m.y);
+    } else if (!w.dragging) {
+      // A click is where the button went down.
+      e.x = portion_x(*r, w.x0), e.y = portion_y(*r, w.y0);
+      e.kind = w.button == 3 ? mouse_right_click : w.button == 1 ? mouse_click : 0;
+    }
+    if (e.kind) fire(w, e);
+  }
+  return true;
+}
+
+bool repaint(const Message& m) {
+  Facade& f = facade();
+  const bool drawn = f.drawings.count(m.window) > 0;
+  if (drawn) drawing_repaint(m.window);
+  auto it = f.windows.find(m.window);
+  if (it != f.windows.end() && it->second.paint) {
+    it->second.paint(m.window);
+    return true;
+  }
+  return drawn;
+}
+
+}  // namespace
+
+bool callbacks_register(int window, const WindowCallbacks& callbacks) {
+  if (!find_window(window)) return false;
+  facade().windows[window] = callbacks;
+  return true;
+}
+
+bool mouse_watch(int window, int mask, std::function<void(const MouseEvent&)> fn) {
+  if (!find_window(window)) return false;
+  Watch& w = facade().watches[window];
+  w = Watch{};
+  w.mask = mask;
+  w.fn = std::move(fn);
+  enable_message(MessageKind::MouseUp, true);
+  enable_message(MessageKind::MouseMove, true);
+  return true;
+}
+
+bool button_callback(int dialog, int button, std::function<void()> fn) {
+  facade().buttons[{dialog, button}] = std::move(fn);
+  return true;
+}
+
+void callbacks_clear() { facade() = Facade{}; }
+
+std::string marked_text() { return facade().clipboard; }
+
+bool callbacks_dispatch(const Message& m) {
+  Facade& f = facade();
+  switch (m.kind) {
+    case MessageKind::MouseDown:
+    case MessageKind::MouseUp:
+    case MessageKind::MouseMove: return mouse(m);
+    case MessageKind::Expose:
+    case MessageKind::Resize: return repaint(m);
+    case MessageKind::PushButton: {
+      auto b = f.buttons.find({m.dialog, m.value1});
+      if (b == f.buttons.end() || !b->second) return false;
+      b->second();
+      return true;
+    }
+    case MessageKind::Command:
+    case MessageKind::Key: {
+      if (m.kind == MessageKind::Command && m.value1 == kit_copy_text) {
+        // Marked text: to the clipboard, and to a watch that asks for it.
+        f.clipboard = m.text;
+        auto w = f.watches.find(m.window);
+        if (w != f.watches.end()) {
+          MouseEvent e;
+          e.window = m.window;
+          e.kind = mouse_text_marked;
+          e.text = m.text;
+          fire(w->second, e);
+        }
+      }
+      auto it = f.windows.find(m.window);
+      if (it == f.windows.end() || !it->second.command) return false;
+      return it->second.command(m.kind == MessageKind::Key ? kit_code + m.value1 : m.value1);
+    }
+    default: return false;
+  }
+}
+
+void serve_callback_loop() {
+  for (;;) {
+    Message m = wait_message();
+    if (m.kind == MessageKind::CloseRequest) {
+      auto it = facade().windows.find(m.window);
+      const bool has = it != facade().windows.end();
+      if (has && it->second.command) it->second.command(kit_close);
+      const bool ok = !has || !it->second.close_check || it->second.close_check(m.window) || input_ended();
+      if (m.window == 0 && ok) return;
+      continue;
+    }
+    callbacks_dispatch(m);
+  }
+}
+
+void serve_callbacks() {
+  serve_events();
+  std::vector<Message> kept;
+  Message m;
+  while (poll_message(m) && m.kind != MessageKind::None) {
+    const bool ours = m.kind == MessageKind::Expose || m.kind == MessageKind::Resize ||
+                      (m.kind == MessageKind::PushButton && facade().buttons.count({m.dialog, m.value1}));
+    if (!(ours && callbacks_dispatch(m))) kept.push_back(m);
+  }
+  for (const Message& k : kept) post_message(k);
+}
+
+bool drawing_record_begin(int window) {
+  if (!find_window(window)) return false;
+  Drawing& d = facade().drawings[window];
+  d.ops.clear();
+  d.recording = true;
+  return true;
+}
+
+bool drawing_record_append(int window) {
+  if (!find_window(window)) return false;
+  facade().drawings[window].recording = true;
+  return true;
+}
+
+bool drawing_record_end(int window) {
+  auto it = facade().drawings.find(window);
+  if (it == facade().drawings.end()) return false;
+  it->second.recording = false;
+  return true;
+}
+
+bool drawing_repaint(int window) {
+  auto it = facade().drawings.find(window);
+  if (it == facade().drawings.end() || !find_window(window)) return false;
+  for (const PortionOp& op : it->second.ops) draw_op(window, op);
+  return true;
+}
+
+void portion_pen(int colour, LineStyle style, int width) {
+  facade().colour = colour;
+  facade().line = style;
+  facade().width = width;
+}
+
+void portion_brush(FillMode fill) { facade().fill = fill; }
+
+bool portion_line(int window, float x1, float y1, float x2, float y2) {
+  PortionOp op;
+  op.kind = DrawKind::Polyline;
+  op.x1 = x1, op.y1 = y1, op.x2 = x2, op.y2 = y2;
+  return portion(window, op);
+}
+
+bool portion_rectangle(int window, float x1, float y1, float x2, float y2) {
+  PortionOp op;
+  op.kind = DrawKind::Rectangle;
+  op.x1 = x1, op.y1 = y1, op.x2 = x2, op.y2 = y2;
+  return portion(window, op);
+}
+
+bool portion_text(int window, float x, float y, std::string_view text, float height) {
+  PortionOp op;
+  op.kind = DrawKind::Text;
+  op.x1 = x, op.y1 = y, op.y2 = height;
+  op.text = std::string(text);
+  return portion(window, op);
+}
+
+}  // namespace korv::gui
+
+// ---------------------------------------------------------------------------
+// Item dialogs
+
+namespace korv::gui {
+
+namespace {
+
+constexpr int first_item_control = 101;
+
+std::string number_text(double v) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%.10g", v);
+  return b;
+}
+
+DialogRecord item_record(const ItemDialog& d, int id) {
+  DialogRecord r;
+  r.id = id;
+  r.caption = d.caption;
+  r.default_button = 1;
+  r.cancel_button = 2;
+  for (size_t i = 0; i < d.items.size(); ++i) {
+    const DialogItem& it = d.items[i];
+    Control c;
+    c.id = first_item_control + static_cast<int>(i);
+    c.text = it.caption;
+    switch (it.kind) {
+      case ItemKind::Text: c.kind = ControlKind::Label; break;
+      case ItemKind::Button:
+        c.kind = ControlKind::PushButton;
+        if (it.code == 1 || it.code == 2) c.id = it.code;
+        break;
+      case ItemKind::Check:
+        c.kind = ControlKind::CheckBox;
+        c.state = it.integer ? *it.integer : 0;
+        break;
+      case ItemKind::Edit:
+        c.kind = ControlKind::EditField;
+        c.value = it.text ? *it.text : std::string();
+        break;
+      case ItemKind::Integer:
+        c.kind = ControlKind::EditField;
+        c.value = it.integer ? std::to_string(*it.integer) : std::string();
+        break;
+      case ItemKind::Real:
+        c.kind = ControlKind::EditField;
+        c.value = it.real ? number_text(*it.real) : std::string();
+        break;
+      case ItemKind::Radio:
+      case ItemKind::Combo:
+      case ItemKind::List:
+        c.kind = it.kind == ItemKind::Radio ? ControlKind::RadioGroup
+                 : it.kind == ItemKind::Combo ? ControlKind::ComboBox
+                                              : ControlKind::ListBox;
+        c.items = it.items;
+        c.option = it.integer ? *it.integer : 1;
+        break;
+    }
+    r.controls.push_back(c);
+  }
+  return r;
+}
+
+// A typed field's value, or false after the kit's message (the field then
+// holds the clamped value).
+bool typed_value(const DialogItem& it, int control, double& v) {
+  std::string t;
+  dialog_get_string(control, t);
+  const bool integer = it.kind == ItemKind::Integer;
+  const int rc = integer ? [&] {
+    int i = 0;
+    const int r = io::read_list_int(t, i);
+    v = i;
+    return r;
+  }()
+                         : io::read_list_real(t, v);
+  std::string rest = t;
+  rest.erase(0, rest.find_first_not_of(' '));
+  const size_t end = rest.find_first_of(" ,");
+  const bool one_word = end == std::string::npos || rest.find_first_not_of(' ', end) == std::string::npos;
+  if (rc != 0 || rest.empty() || !one_word || !std::isfinite(v)) {
+    message_box(BoxButtons::Ok, BoxIcon::Exclamation, 1, "\"" + t + "\" is not a number: " + it.caption, "Input");
+    return false;
+  }
+  const double lo = integer ? it.minimum : it.real_minimum, hi = integer ? it.maximum : it.real_maximum;
+  if (v < lo || v > hi) {
+    const double c = std::clamp(v, lo, hi);
+    dialog_put_string(control, integer ? std::to_string(static_cast<long long>(c)) : number_text(c));
+    message_box(BoxButtons::Ok, BoxIcon::Exclamation, 1,
+                it.caption + " must lie in " + number_text(lo) + " .. " + number_text(hi) + ": set to " + number_text(c),
+                "Input");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int item_dialog_run(ItemDialog& d) {
+  static int next_id = 30000;
+  const int id = d.id > 0 ? d.id : next_id++;
+  if (!dialog_load(item_record(d, id))) return 2;
+  int answer = 2;
+  for (;;) {
+    const int b = dialog_show();
+    const int index = b - first_item_control;
+    if (index >= 0 && index < static_cast<int>(d.items.size()) && d.items[index].pressed) {
+      d.items[index].pressed();
+      continue;
+    }
+    if (index >= 0 && index < static_cast<int>(d.items.size()) && d.items[index].code != 0) {
+      answer = d.items[index].code;
+    } else {
+      answer = b == 1 ? 1 : b > 2 ? b : 2;
+    }
+    if (answer != 1) break;
+    // OK: every typed field first, then the values.
+    bool ok = true;
+    std::vector<double> values(d.items.size(), 0.0);
+    for (size_t i = 0; i < d.items.size() && ok; ++i) {
+      const DialogItem& it = d.items[i];
+      if (it.kind == ItemKind::Integer || it.kind == ItemKind::Real)
+        ok = typed_value(it, first_item_control + static_cast<int>(i), values[i]);
+    }
+    if (!ok) continue;
+    for (size_t i = 0; i < d.items.size(); ++i) {
+      const DialogItem& it = d.items[i];
+      const int c = first_item_control + static_cast<int>(i);
+      if (it.kind == ItemKind::Integer && it.integer) *it.integer = static_cast<int>(values[i]);
+      if (it.kind == ItemKind::Real && it.real) *it.real = values[i];
+      if (it.kind == ItemKind::Edit && it.text) dialog_get_string(c, *it.text);
+      if (it.kind == ItemKind::Check && it.integer) dialog_get_check_box(c, *it.integer);
+      if ((it.kind == ItemKind::Radio || it.kind == ItemKind::Combo || it.kind == ItemKind::List) && it.integer)
+        dialog_get_option(c, *it.integer);
+    }
+    break;
+  }
+  dialog_unload(id);
+  return answer;
+}
+
+}  // namespace korv::gui
+
+// ---------------------------------------------------------------------------
+// Processes
+
+namespace korv::gui {
+
+int ask_yes_no(std::string_view text, std::string_view title) {
+  return message_box(BoxButtons::YesNo, BoxIcon::Question, 1, text, title) == 1 ? answer_yes : answer_no;
+}
+
+bool menu_state(int command, int state, int window) {
+  const MenuItem* it = find_menu_item(command, window);
+  if (!it) return false;
+  return menu_set_enabled(command, !(state & menu_greyed), window) &&
+         menu_set_checked(command, (state & menu_checked) != 0, window);
+}
+
+int spawn(std::string_view line, bool wait, int* status) {
+  const os::ProcessResult r = os::start_command_line(line, wait ? os::process_wait : 0, [] { serve_events(); });
+  const int code = !r.started ? -1 : wait ? r.exit_code : 0;
+  if (status) {
+    *status = code;
+  } else if (!r.started) {
+    message_box(BoxButtons::Ok, BoxIcon::Stop, 1, "Unable to spawn process: " + std::string(line), "Error");
+  }
+  return code;
+}
+
+}  // namespace korv::gui

@@ -1,0 +1,151 @@
+// The callback style of the GUI-kit layer: the kit owns the loop and calls
+// the program.  Line windows: a text view of lines with a command line under
+// it; the program writes lines and waits for the user's Enter.
+#pragma once
+
+#include <functional>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "korv_gui_core.h"
+#include "korv_gui_draw.h"
+
+namespace korv::gui {
+
+// Placement in fractions of the screen; wrap and keep as in TextView.
+struct LineWindowOptions {
+  std::string title;
+  float left = 0.2f, top = 0.04f, width = 0.6f, height = 0.45f;
+  std::string font_face = "Liberation Mono";
+  int font_points = 8;
+  int wrap_columns = 132;
+  int keep_lines = 5000;
+};
+
+// Opens the main window as a line window when none is open, else a child
+// window; returns its id, -1 when it cannot.
+int line_window_open(const LineWindowOptions& options);
+// Writes one line (trailing blanks dropped; longer lines wrap).
+bool line_window_write(int window, std::string_view line);
+// Waits for a line the user enters; false once the window is closed (or the
+// script ended), line then blank.
+bool line_window_read(int window, std::string& line);
+// The lines the window keeps, without the last line break.
+std::string line_window_text(int window);
+
+// Command codes of the kit: bit 16384 marks them; a key is 16384 + its code.
+inline constexpr int kit_code = 16384;
+inline constexpr int kit_close = 16385;
+inline constexpr int kit_help = 16386;
+inline constexpr int kit_copy_text = 16389;
+
+// The callbacks of a window.  command answers "handled"; paint repaints the
+// window's own drawing (the recorded drawing is repainted by the kit);
+// close_check before a close (true: close).
+struct WindowCallbacks {
+  std::function<bool(int code)> command;
+  std::function<void(int window)> paint;
+  std::function<bool(int window)> close_check;
+};
+bool callbacks_register(int window, const WindowCallbacks& callbacks);
+
+// Mouse callbacks by mask.  Positions in portion units (0 .. 1 of the
+// client area, y down).  A press and release within drag_distance pixels
+// is a click (left button) or a right click; a left drag farther is a box,
+// its band drawn in XOR while the button is down and erased at the release.
+inline constexpr int mouse_click = 0x200;
+inline constexpr int mouse_right_click = 0x800;
+inline constexpr int mouse_moved = 0x1000;
+inline constexpr int mouse_box = 0x8000;
+inline constexpr int mouse_text_marked = 0x20000;  // text marked in a line window (kit_copy_text)
+inline constexpr int drag_distance = 4;
+struct MouseEvent {
+  int window = 0;
+  int kind = 0;  // one of the mask bits
+  float x = 0, y = 0;    // the point, or the box's corner where the drag began
+  float x2 = 0, y2 = 0;  // the box's other corner
+  int key_state = 0;
+  std::string text;  // the marked text
+};
+bool mouse_watch(int window, int mask, std::function<void(const MouseEvent&)> fn);
+
+// The text last marked in a line window: the kit's clipboard.
+std::string marked_text();
+
+// A push button of a dialog that runs fn instead of coming to the program.
+bool button_callback(int dialog, int button, std::function<void()> fn);
+
+// Forgets every callback, watch and recorded drawing (a new start of the layer).
+void callbacks_clear();
+// Routes one message to the callbacks; true when one took it.
+bool callbacks_dispatch(const Message& m);
+// Runs the kit's loop until the main window closes (its close_check agreeing).
+void serve_callback_loop();
+// During long work: repaints and runs button callbacks; other input stays
+// queued, in order.
+void serve_callbacks();
+
+// Item-built dialogs: a second front end onto the Control records.  Each
+// item binds a variable of the program, read into the fields when shown and
+// written back only on OK (1); Cancel or closing (2) leaves them as they
+// were.  Typed fields are checked by the kit: a text that is no number is
+// refused with a message, a number out of range is clamped with a message;
+// either shows the dialog again.  A button with a callback runs it and the
+// dialog stays; a button with a code closes the dialog with that code.
+enum class ItemKind : int { Text, Button, Check, Edit, Integer, Real, Radio, Combo, List };
+struct DialogItem {
+  ItemKind kind = ItemKind::Text;
+  std::string caption;
+  std::string* text = nullptr;  // Edit
+  int* integer = nullptr;       // Integer, Check (0/1), Radio, Combo, List (1-based item)
+  double* real = nullptr;       // Real
+  int minimum = std::numeric_limits<int>::min(), maximum = std::numeric_limits<int>::max();
+  double real_minimum = -1e300, real_maximum = 1e300;
+  std::vector<std::string> items;  // Radio, Combo, List
+  int code = 0;                    // Button: the code it closes with (1 OK, 2 Cancel)
+  std::function<void()> pressed;   // Button: a callback instead
+};
+struct ItemDialog {
+  int id = 0;  // 0: the kit picks one
+  std::string caption;
+  std::vector<DialogItem> items;
+};
+// Shows the dialog modally; returns the closing code.  Control ids are
+// 101, 102, ... in item order.
+int item_dialog_run(ItemDialog& dialog);
+
+// A question box with Yes and No: 6 yes, 7 no (closing it: no).
+inline constexpr int answer_yes = 6;
+inline constexpr int answer_no = 7;
+int ask_yes_no(std::string_view text, std::string_view title = {});
+
+// Menu item states: 0 enabled, 1 greyed, 8 checked (8 + 1 both); the mark
+// shows on a checkable item.
+inline constexpr int menu_greyed = 1;
+inline constexpr int menu_checked = 8;
+bool menu_state(int command, int state, int window = 0);
+
+// Starts a program: the line split into arguments (double quotes group),
+// no shell.  With wait, its exit code (the windows repaint meanwhile);
+// without, 0 once started.  A refused start gives -1 and, unless status is
+// asked, the box "Unable to spawn process: " with the line; *status gets
+// the exit code (or -1).
+int spawn(std::string_view line, bool wait = false, int* status = nullptr);
+
+// Recorded drawing in portion units, repainted by the kit at any size.
+// Between begin (which clears the record) or append and end, the portion_
+// calls are kept as well as drawn.
+bool drawing_record_begin(int window);
+bool drawing_record_append(int window);
+bool drawing_record_end(int window);
+// Draws the window's record at its present size.
+bool drawing_repaint(int window);
+void portion_pen(int colour, LineStyle style = LineStyle::Solid, int width = 1);
+void portion_brush(FillMode fill);
+bool portion_line(int window, float x1, float y1, float x2, float y2);
+bool portion_rectangle(int window, float x1, float y1, float x2, float y2);
+bool portion_text(int window, float x, float y, std::string_view text, float height);
+
+}  // namespace korv::gui

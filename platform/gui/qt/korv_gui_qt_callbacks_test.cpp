@@ -1,0 +1,94 @@
+// Line windows on Qt: lines shown, Enter in the command line read.
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+
+#include "korv_gui_qt_test_fixture.h"
+
+namespace korv::gui {
+namespace {
+
+QLineEdit* entry_line() {
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return e;
+  return nullptr;
+}
+
+TEST_F(GuiQt, LineWindowShowsLinesAndReadsEnter) {
+  LineWindowOptions o;
+  o.title = "Lines";
+  o.keep_lines = 3;
+  const int w = line_window_open(o);
+  ASSERT_GE(w, 0);
+  for (const char* l : {"one", "two", "three", "four"}) line_window_write(w, l);
+  QPlainTextEdit* text = nullptr;
+  for (QWidget* x : QApplication::allWidgets())
+    if (auto* t = qobject_cast<QPlainTextEdit*>(x)) text = t;
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->toPlainText().toStdString(), "two\nthree\nfour\n");
+  EXPECT_EQ(line_window_text(w), "two\nthree\nfour");
+  QLineEdit* e = entry_line();
+  ASSERT_NE(e, nullptr);
+  e->setText("12 abc");
+  emit e->returnPressed();
+  std::string line;
+  ASSERT_TRUE(line_window_read(w, line));
+  EXPECT_EQ(line, "12 abc");
+  EXPECT_TRUE(e->text().isEmpty());
+  const std::string png = scratch(".png");
+  pause_serving(100);
+  ASSERT_TRUE(gui_backend().snapshot(w, png));
+  QImage img(QString::fromStdString(png));
+  ASSERT_FALSE(img.isNull());
+  // Dark text on the light view: both occur.
+  int dark = 0, light = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) (qGray(img.pixel(x, y)) < 100 ? dark : light)++;
+  EXPECT_GT(dark, 20);
+  EXPECT_GT(light, dark);
+  std::filesystem::remove(png);
+}
+
+// A drag on the window's client: a box in portions of the client, the band
+// gone afterwards.
+TEST_F(GuiQt, DragGivesBoxAndErasesTheBand) {
+  open_main_window(WindowLayout{"drag", 0, 0, 400, 300, 0});
+  pause_serving(100);
+  QWidget* client = nullptr;
+  for (QWidget* c : QApplication::topLevelWidgets())
+    for (QWidget* k : c->findChildren<QWidget*>())
+      if (k->property("korv_id").toInt() == 0 && k->isVisible() && k->width() > 100) client = k;
+  ASSERT_NE(client, nullptr);
+  Message m;
+  while (poll_message(m) && m.kind != MessageKind::None) callbacks_dispatch(m);
+  Image before;
+  ASSERT_TRUE(window_image(0, before));
+  std::vector<MouseEvent> got;
+  ASSERT_TRUE(mouse_watch(0, mouse_click | mouse_box, [&got](const MouseEvent& e) { got.push_back(e); }));
+  auto send = [client](QEvent::Type t, int x, int y, Qt::MouseButtons held) {
+    const QPointF at(x, y);
+    QMouseEvent e(t, at, client->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(client, &e);
+  };
+  send(QEvent::MouseButtonPress, 40, 60, Qt::LeftButton);
+  send(QEvent::MouseMove, 100, 100, Qt::LeftButton);
+  send(QEvent::MouseMove, 160, 150, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, 160, 150, Qt::NoButton);
+  while (poll_message(m) && m.kind != MessageKind::None) callbacks_dispatch(m);
+  const WindowRecord* w = find_window(0);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].kind, mouse_box);
+  EXPECT_FLOAT_EQ(got[0].x, 40.0f / w->width);
+  EXPECT_FLOAT_EQ(got[0].y, 60.0f / w->height);
+  EXPECT_FLOAT_EQ(got[0].x2, 160.0f / w->width);
+  EXPECT_FLOAT_EQ(got[0].y2, 150.0f / w->height);
+  Image after;
+  ASSERT_TRUE(window_image(0, after));
+  EXPECT_EQ(after.pixels, before.pixels);
+  callbacks_clear();
+}
+
+}  // namespace
+}  // namespace korv::gui

@@ -1,0 +1,108 @@
+// supercell: supercells and propagation vectors that index superstructure
+// peaks.  supercell [--record SCRIPT LOG | --snapshot PNG] [FILE]: FILE (or
+// FILE.sat) is the input, else a file dialog asks; --record runs on the GUI
+// kit's recording backend, --snapshot saves the window at the first wait for
+// Enter and ends there.  SUPERCELL_SEED="I J" seeds the random basic cells.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "korv_gui.h"
+#include "korv_io_format.h"
+#include "korv_random.h"
+#include "supercell_shell.h"
+#ifdef KORV_GUI_HAVE_QT
+#include "korv_gui_qt.h"
+#endif
+
+namespace gui = korv::gui;
+
+namespace {
+
+void seed_random() {
+  std::array<int, korv::uniform_seed_size> seed{};
+  const char* s = std::getenv("SUPERCELL_SEED");
+  std::istringstream in(s ? s : "");
+  if (!(in >> seed[0] >> seed[1])) {
+    const auto now = std::chrono::system_clock::now().time_since_epoch().count();
+    seed = {static_cast<int>(now & 0x7fffffff), static_cast<int>((now >> 31) & 0x7fffffff)};
+  }
+  korv::seed_uniform_source(seed);
+}
+
+int run(const std::string& command_line, const std::string& snapshot) {
+  gui::LineWindowOptions o;
+  o.title = "Super Cell";
+  const int w = gui::line_window_open(o);
+  supercell::Program p;
+  p.command_line = command_line;
+  if (const char* s = std::getenv("PRAVELIN")) p.suite_dir = s;
+  p.choose_file = [](const std::string& start, std::string& path) {
+    gui::FileRequest r;
+    r.flags = gui::file_must_exist | gui::file_change_dir;
+    r.title = "Select input Supercell file:";
+    r.filter = "Input Supercell files|*.sat;*.pic";
+    r.start_name = start;
+    return gui::select_file(r, path);
+  };
+  p.io.window = [w](std::string_view line) { gui::line_window_write(w, line); };
+  p.io.read = [w, snapshot](std::string& line) {
+    if (snapshot.empty()) return gui::line_window_read(w, line);
+    gui::pause_serving(300);
+    if (!gui::gui_backend().snapshot(w, snapshot)) std::fprintf(stderr, "supercell: cannot write %s\n", snapshot.c_str());
+    line.clear();
+    return false;
+  };
+  return supercell::run_program(p);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int first = 1;
+  std::string script, log, snapshot;
+  if (argc > 2 && std::string(argv[1]) == "--snapshot") {
+    snapshot = argv[2];
+    first = 3;
+  } else if (argc > 1 && std::string(argv[1]) == "--record") {
+    if (argc < 4) {
+      std::fprintf(stderr, "usage: supercell [--record SCRIPT LOG | --snapshot PNG] [FILE]\n");
+      return 2;
+    }
+    std::ifstream in(argv[2], std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "supercell: cannot read %s\n", argv[2]);
+      return 2;
+    }
+    std::stringstream s;
+    s << in.rdbuf();
+    script = s.str();
+    log = argv[3];
+    first = 4;
+  }
+  std::string command_line;
+  for (int i = first; i < argc; ++i) command_line += (command_line.empty() ? "" : " ") + std::string(argv[i]);
+  command_line = command_line.substr(0, 80);
+  seed_random();
+  if (!log.empty()) {
+    gui::init_gui(gui::recording_backend(script));
+  } else {
+#ifdef KORV_GUI_HAVE_QT
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    gui::init_gui(gui::qt_backend());
+#else
+    std::fprintf(stderr, "supercell: built without Qt; only --record is available\n");
+    return 2;
+#endif
+  }
+  const int status = run(command_line, snapshot);
+  gui::finish_gui();
+  if (!log.empty() && !gui::write_recording_log(log)) {
+    std::fprintf(stderr, "supercell: cannot write %s\n", log.c_str());
+    return 2;
+  }
+  return status;
+}

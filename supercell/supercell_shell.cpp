@@ -1,0 +1,111 @@
+#include "supercell_shell.h"
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "korv_io_format.h"
+#include "supercell_search.h"
+
+namespace supercell {
+
+void get_name_directory(const std::string& path, std::string& name, std::string& directory) {
+  const size_t slash = path.rfind('/');
+  directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  name = slash == std::string::npos ? path : path.substr(slash + 1);
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+}
+
+std::string last_directory(const std::string& settings_path) {
+  std::ifstream in(settings_path);
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t key = line.find("LastDirectory");
+    if (key == std::string::npos) continue;
+    const size_t eq = line.find_first_not_of(' ', key + 13);
+    if (eq == std::string::npos || line[eq] != '=') continue;
+    std::string dir = line.substr(line.find('=') + 1);
+    dir.erase(0, dir.find_first_not_of(' '));
+    while (!dir.empty() && (dir.back() == ' ' || dir.back() == '\r')) dir.pop_back();
+    if (dir.size() > 3 && dir.back() != '/') dir += '/';
+    return dir;
+  }
+  return {};
+}
+
+void names_from_command_line(const std::string& command_line, std::string& input, std::string& result) {
+  const size_t sat = command_line.rfind(".sat");
+  if (sat != std::string::npos) {
+    input = command_line;
+    result = command_line.substr(0, sat) + ".sup";
+  } else {
+    input = command_line + ".sat";
+    result = command_line + ".sup";
+  }
+}
+
+std::string result_from_chosen(const std::string& name) { return name.substr(0, name.find('.')) + ".sup"; }
+
+int run_program(Program& p) {
+  Channels& io = p.io;
+  mess(io, "   *******************************************");
+  mess(io, "   *            PROGRAM SUPERCELL            *");
+  mess(io, "   *******************************************");
+  mess(io, "        (Updated version  KXT-January 2012)");
+  std::string dir;
+  if (!p.suite_dir.empty()) {
+    std::string suite = p.suite_dir;
+    if (suite.back() != '/') suite += '/';
+    dir = last_directory(suite + "tpv.set");
+  }
+  std::string input, result;
+  if (p.command_line.empty()) {
+    std::string path;
+    if (p.choose_file && p.choose_file(dir, path)) {
+      std::string folder;
+      get_name_directory(path, input, folder);
+      std::error_code ec;
+      if (!folder.empty()) std::filesystem::current_path(folder, ec);
+      result = result_from_chosen(input);
+    }
+  } else {
+    names_from_command_line(p.command_line, input, result);
+  }
+  std::ifstream in_file;
+  if (!input.empty()) in_file.open(input);
+  if (!in_file.is_open()) {
+    stop(io, " => Warning! ... File: " + input + " not found! " + "... press <enter> to close");
+    return 1;
+  }
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in_file, l);) lines.push_back(l);
+  std::ofstream out(result, std::ios::trunc);
+  io.file = [&out](std::string_view s) {
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    out << s << '\n';
+  };
+  const std::clock_t start = std::clock();
+  Input data;
+  if (!input_data(lines, data, io)) return 1;
+  bool go_on = true;
+  if (data.kvt == 0)
+    go_on = superlattice(data, io);
+  else if (data.kvt == 1)
+    go_on = propscan(data, io);
+  else
+    mess(io, " => Invalid KV parameter!");
+  out.flush();
+  if (!go_on) return 1;
+  const double t = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+  using korv::io::fmt;
+  mess(io, "                  Total CPU-Time ");
+  mess(io, fmt("(a,f14.2)", "             CPU-seconds: ", t));
+  mess(io, fmt("(a,f14.2)", "             CPU-minutes: ", t / 60.0));
+  mess(io, fmt("(a,f14.2)", "             CPU-hours  : ", t / 3600.0));
+  mess(io, "");
+  stop(io, " ==> Results stored in the " + result + " file" + " ... press <enter> to close");
+  return 0;
+}
+
+}  // namespace supercell
