@@ -78,7 +78,6 @@ function(korv_add_test name)
     if(qt)
       # Qt's interface flags (-fPIC) differ from the shared header's.
       target_precompile_headers(${group} PRIVATE ${KORV_TEST_PCH_HEADERS})
-      target_link_libraries(${group} PRIVATE korv_test_qt_suppressions)
       set(labels LABELS qt)  # run on a display (scripts/test.sh: ctest -L qt)
     else()
       target_precompile_headers(${group} REUSE_FROM korv_test_main)

@@ -3,7 +3,8 @@
 # once under AddressSanitizer and UndefinedBehaviorSanitizer.
 #
 #   scripts/test.sh           both builds
-#   scripts/test.sh --quick   the ordinary (release) build only
+#   scripts/test.sh --quick   the ordinary (release) build only, without the
+#                             benchmarks
 #
 # Quiet when green: a line when a build starts, one when its tests are done,
 # and at the end the wall time and disk of each build.  The logs stay in
@@ -111,7 +112,9 @@ finish() {
 summary=()
 started=$SECONDS
 echo "release: configuring, building and testing in build/release ..."
-build release build/release -DCMAKE_BUILD_TYPE=Release
+bench=ON
+[ "$quick" -eq 1 ] && bench=OFF
+build release build/release -DCMAKE_BUILD_TYPE=Release -DKORV_BENCH=$bench
 run_tests release build/release 300
 
 if [ "$quick" -eq 1 ]; then

@@ -63,6 +63,12 @@
 #include "korv_gui_shell.h"
 #include "korv_gui_viewer.h"
 
+// On an X display the system's D-Bus library keeps a buffer to the end of
+// the process, and the font configuration that Qt's fonts load keeps its
+// patterns: LeakSanitizer (sanitizer builds) is told to ignore both in every
+// program and test on this backend.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:libfontconfig.so\n"; }
+
 namespace korv::gui {
 
 namespace {
