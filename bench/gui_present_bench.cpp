@@ -38,14 +38,14 @@ const std::vector<float>& surface() {
 void contour(benchmark::State& st, gui::ContourFill fill) {
   start(512, 512);
   gui::Presentation p;
-  gui::ContourSpec spec;
-  spec.grid = surface();
-  spec.nx = spec.ny = 256;
-  for (int k = 0; k < 10; ++k) spec.levels.push_back(-0.4f + 0.14f * static_cast<float>(k));
-  spec.fill = fill;
+  gui::ContourSpec contours;
+  contours.grid = surface();
+  contours.nx = contours.ny = 256;
+  for (int k = 0; k < 10; ++k) contours.levels.push_back(-0.4f + 0.14f * static_cast<float>(k));
+  contours.fill = fill;
   for (auto _ : st) {
     gui::draw_clear();
-    gui::present_contour(p, spec);
+    gui::present_contour(p, contours);
   }
   gui::finish_gui();
 }

@@ -286,8 +286,8 @@ int level_colour(const ContourSpec& s, size_t k) {
 
 }  // namespace
 
-bool present_contour_key(float x, float y, const ContourSpec& spec) {
-  summary("contour-key levels=" + std::to_string(spec.levels.size()));
+bool present_contour_key(float x, float y, const ContourSpec& s) {
+  summary("contour-key levels=" + std::to_string(s.levels.size()));
   const GraphicsUnits& u = draw_state().units;
   const float gx = u.x1 + x * (u.x2 - u.x1), gy0 = u.y1 + y * (u.y2 - u.y1);
   const DrawPoint ch = text_extent("0");
@@ -296,13 +296,13 @@ bool present_contour_key(float x, float y, const ContourSpec& spec) {
   draw_text_style(TextJustify::Left);
   char text[32];
   bool ok = true;
-  for (size_t k = 0; k < spec.levels.size(); ++k) {
+  for (size_t k = 0; k < s.levels.size(); ++k) {
     const float gy = gy0 - (k + 1) * 1.5f * ch.y;
-    draw_colour(level_colour(spec, k));
+    draw_colour(level_colour(s, k));
     draw_fill(FillMode::Solid);
     ok = draw_rectangle(gx, gy, gx + 2 * ch.x, gy + 1.2f * ch.y) && ok;
     draw_colour(colour_black);
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(spec.levels[k]));
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(s.levels[k]));
     ok = draw_text(gx + 3 * ch.x, gy + 0.2f * ch.y, text) && ok;
   }
   draw_fill(fill);

@@ -102,14 +102,14 @@ bool present_error_bars(const Presentation& p, std::span<const float> x, std::sp
 // from (x, y) of the drawing area (fractions) downwards.
 bool present_key(float x, float y, std::span<const DataSetStyle> styles);
 // A colour key of a contour map: a box per band with its lower level.
-bool present_contour_key(float x, float y, const ContourSpec& spec);
+bool present_contour_key(float x, float y, const ContourSpec& contours);
 // Curves one behind another: curve k at y = y[k] (the presentation's y
 // units), heights z over x; drawn back to front, each filled down to the
 // box's floor in the background colour so that it hides what lies behind.
 bool present_stack3d(const Presentation& p, std::span<const float> x, std::span<const std::span<const float>> z,
                      std::span<const float> y, const DataSetStyle& style, int background = colour_white);
-bool present_surface(const Presentation& p, const SurfaceSpec& spec);
-bool present_contour(const Presentation& p, const ContourSpec& spec);
+bool present_surface(const Presentation& p, const SurfaceSpec& surface);
+bool present_contour(const Presentation& p, const ContourSpec& contours);
 // Bars from edges[k] to edges[k + 1] of heights counts[k], filled.
 bool present_histogram(const Presentation& p, std::span<const float> edges, std::span<const float> counts,
                        const DataSetStyle& style);

@@ -54,12 +54,12 @@ TEST_F(GuiPresent, FilledContourMapHasTheBandColourOfEachPixel) {
   Presentation p;
   p.area = {0, 0, 1, 1};
   p.x_max = 12, p.y_max = 10;
-  ContourSpec spec;
-  spec.grid = v;
-  spec.nx = nx, spec.ny = ny;
-  spec.levels = {0, 1.5f, 3, 4.5f, 6};
-  spec.fill = ContourFill::Bands;
-  ASSERT_TRUE(present_contour(p, spec));
+  ContourSpec contours;
+  contours.grid = v;
+  contours.nx = nx, contours.ny = ny;
+  contours.levels = {0, 1.5f, 3, 4.5f, 6};
+  contours.fill = ContourFill::Bands;
+  ASSERT_TRUE(present_contour(p, contours));
   const Image im = image();
   // Levels k of 5 take contour colours 197 + round(19 k / 4).
   const int colours[] = {palette_colour(197), palette_colour(202), palette_colour(207), palette_colour(211),
@@ -70,10 +70,10 @@ TEST_F(GuiPresent, FilledContourMapHasTheBandColourOfEachPixel) {
       const double z = cone((i + 0.5) / 10, (99.5 - j) / 10);
       int band = -1;
       for (int k = 0; k < 5; ++k)
-        if (z >= spec.levels[static_cast<size_t>(k)]) band = k;
+        if (z >= contours.levels[static_cast<size_t>(k)]) band = k;
       // The piecewise-linear surface departs from the cone by under 0.2 here.
       bool near_level = false;
-      for (float l : spec.levels) near_level |= std::abs(z - l) < 0.2 + (z < 1.5 ? 0.4 : 0.0);
+      for (float l : contours.levels) near_level |= std::abs(z - l) < 0.2 + (z < 1.5 ? 0.4 : 0.0);
       if (near_level) continue;
       ++checked;
       EXPECT_EQ(im.at(i, j), colours[band]) << i << " " << j << " z=" << z;
@@ -81,12 +81,12 @@ TEST_F(GuiPresent, FilledContourMapHasTheBandColourOfEachPixel) {
   EXPECT_GT(checked, 8000);
   // Lines: each level in its colour, and the key gives one box a level.
   bitmap(120, 100);
-  spec.fill = ContourFill::Lines;
-  ASSERT_TRUE(present_contour(p, spec));
+  contours.fill = ContourFill::Lines;
+  ASSERT_TRUE(present_contour(p, contours));
   const Image lines = image();
   for (int k = 1; k < 5; ++k) EXPECT_GT(count(lines, colours[k]), 20) << k;
   draw_text_size(0.02f, 0.05f);
-  ASSERT_TRUE(present_contour_key(0.8f, 0.95f, spec));
+  ASSERT_TRUE(present_contour_key(0.8f, 0.95f, contours));
   EXPECT_GT(count(image(), colours[0]), 10);
   const std::string log = recording_log();
   EXPECT_NE(log.find("present contour 13x11 levels=5 bands\n"), std::string::npos);

@@ -34,17 +34,17 @@ TEST_F(GuiQt, ContourMapWithKeyAndSurfaceOnTheScreen) {
   Presentation map;
   map.area = {0.06f, 0.1f, 0.36f, 0.9f};
   map.x_min = -1, map.x_max = 1, map.y_min = -1, map.y_max = 1;
-  ContourSpec spec;
-  spec.grid = cone;
-  spec.nx = nx, spec.ny = ny;
-  spec.levels = {0, 0.3f, 0.6f, 0.9f, 1.2f};
-  spec.fill = ContourFill::BandsAndLines;
-  ASSERT_TRUE(present_contour(map, spec));
+  ContourSpec contours;
+  contours.grid = cone;
+  contours.nx = nx, contours.ny = ny;
+  contours.levels = {0, 0.3f, 0.6f, 0.9f, 1.2f};
+  contours.fill = ContourFill::BandsAndLines;
+  ASSERT_TRUE(present_contour(map, contours));
   ASSERT_TRUE(present_scales(map, ScaleOptions{}));
   Titles t;
   t.title = "Cone";
   ASSERT_TRUE(present_titles(map, t));
-  ASSERT_TRUE(present_contour_key(0.38f, 0.9f, spec));
+  ASSERT_TRUE(present_contour_key(0.38f, 0.9f, contours));
   // The surface on the right half.
   Presentation view;
   view.area = {0.55f, 0.05f, 0.98f, 0.95f};
