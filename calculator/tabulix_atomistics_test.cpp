@@ -10,7 +10,7 @@
 #include "tabulix_test_console.h"
 
 namespace tabulix {
-namespace {
+namespace tabulix_atomistics_test {
 
 const std::string data = KORV_TEST_DATA_DIR;
 
@@ -212,5 +212,6 @@ TEST(TabulixAtomistics, AngleOfZeroVector) {
   EXPECT_EQ(Count(t.screen, " -> One of the directions is [0 0 0] ... retry!\n"), 1);
 }
 
-}  // namespace
+}  // namespace tabulix_atomistics_test
+
 }  // namespace tabulix

@@ -11,7 +11,7 @@
 #include "tabulix_test_console.h"
 
 namespace tabulix {
-namespace {
+namespace tabulix_chains_test {
 
 void use_cell(float a, float b, float c, float ga) {
   korv::set_crystal_cell(korv::Vec3f{{a, b, c}}, korv::Vec3f{{90, 90, ga}}, Current_Cell);
@@ -84,5 +84,6 @@ TEST(TabulixChains, Transcript) {
   EXPECT_EQ(Count(bad.screen, " -> Error in nedges ... retry!\n"), 1);
 }
 
-}  // namespace
+}  // namespace tabulix_chains_test
+
 }  // namespace tabulix

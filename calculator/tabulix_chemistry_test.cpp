@@ -9,7 +9,7 @@
 #include "tabulix_test_console.h"
 
 namespace tabulix {
-namespace {
+namespace tabulix_chemistry_test {
 
 TEST(TabulixChemistry, LookupBySymbolOrNumber) {
   // Atomic numbers and names of the periodic table.
@@ -79,5 +79,6 @@ TEST(TabulixChemistry, UnknownElementOnlyPauses) {
   EXPECT_EQ(t.log, " \n     International Chemical Table \n ====================================\n \n");
 }
 
-}  // namespace
+}  // namespace tabulix_chemistry_test
+
 }  // namespace tabulix

@@ -11,7 +11,7 @@
 #include "tabulix_test_console.h"
 
 namespace tabulix {
-namespace {
+namespace tabulix_directions_test {
 
 void use_cell(float a, float b, float c, float al, float be, float ga) {
   korv::set_crystal_cell(korv::Vec3f{{a, b, c}}, korv::Vec3f{{al, be, ga}}, Current_Cell);
@@ -140,5 +140,6 @@ TEST(TabulixDirections, Refusals) {
   EXPECT_EQ(Count(none.screen, "(<cr> for exit)"), 0);
 }
 
-}  // namespace
+}  // namespace tabulix_directions_test
+
 }  // namespace tabulix

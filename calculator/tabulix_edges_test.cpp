@@ -10,7 +10,7 @@
 #include "tabulix_test_console.h"
 
 namespace tabulix {
-namespace {
+namespace tabulix_edges_test {
 
 void use_cell(float a, float b, float c, float al, float be, float ga) {
   korv::set_crystal_cell(korv::Vec3f{{a, b, c}}, korv::Vec3f{{al, be, ga}}, Current_Cell);
@@ -87,5 +87,6 @@ TEST(TabulixEdges, Refusals) {
   EXPECT_EQ(Count(Drive("\n", [] { Index_Trapezoid_Edges(); }).screen, " -> The unit cell must be given first !\n"), 1);
 }
 
-}  // namespace
+}  // namespace tabulix_edges_test
+
 }  // namespace tabulix

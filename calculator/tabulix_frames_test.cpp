@@ -9,7 +9,7 @@
 #include "tabulix_test_console.h"
 
 namespace tabulix {
-namespace {
+namespace tabulix_frames_test {
 
 void use_cube(float a) {
   korv::set_crystal_cell(korv::Vec3f{{a, a, a}}, korv::Vec3f{{90, 90, 90}}, Current_Cell);
@@ -99,5 +99,6 @@ TEST(TabulixFrames, EulerAnglesWithDirections) {
   EXPECT_EQ(Count(none.screen, " -> The unit cell must be given first !\n"), 1);
 }
 
-}  // namespace
+}  // namespace tabulix_frames_test
+
 }  // namespace tabulix

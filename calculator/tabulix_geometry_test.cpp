@@ -10,7 +10,7 @@
 #include "tabulix_test_console.h"
 
 namespace tabulix {
-namespace {
+namespace tabulix_geometry_test {
 
 TEST(TabulixGeometry, ZoneAxisOfTwoPlanes) {
   // [uvw] = (h1 k1 l1) x (h2 k2 l2), by hand; not reduced, sign kept.
@@ -125,5 +125,6 @@ TEST(TabulixGeometry, LoadedStructureGivesTheCellOnlyWhenNoneWasGiven) {
   EXPECT_EQ(Current_Cell, given);
 }
 
-}  // namespace
+}  // namespace tabulix_geometry_test
+
 }  // namespace tabulix

@@ -11,7 +11,7 @@
 #include "tabulix_test_console.h"
 
 namespace tabulix {
-namespace {
+namespace tabulix_operators_test {
 
 std::string file_text(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -127,5 +127,6 @@ TEST(TabulixOperators, SymmetryElementSymbols) {
   EXPECT_EQ(Count(t.log, "     Derivation symbols for symmetry operations\n"), 2);  // once per pass
 }
 
-}  // namespace
+}  // namespace tabulix_operators_test
+
 }  // namespace tabulix

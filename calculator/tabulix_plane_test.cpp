@@ -8,7 +8,7 @@
 #include "tabulix_geometry.h"
 
 namespace tabulix {
-namespace {
+namespace tabulix_plane_test {
 
 korv::Cell_Type cell_of(float a, float b, float c, float al, float be, float ga) {
   korv::Cell_Type cell;
@@ -115,5 +115,6 @@ TEST(TabulixPlane, ReciprocalBoundIsAMinimumSpacing) {
   for (int k = 1; k <= list.nv; ++k) EXPECT_LE(list.vlen(k), 0.5f + 1e-6f);
 }
 
-}  // namespace
+}  // namespace tabulix_plane_test
+
 }  // namespace tabulix

@@ -15,7 +15,7 @@
 #include "tabulix_test_console.h"
 
 namespace tabulix {
-namespace {
+namespace tabulix_reflections_test {
 
 std::string file_text(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -243,11 +243,12 @@ TEST(TabulixReflections, MenuAnswers) {
   }
 }
 
-}  // namespace
+}  // namespace tabulix_reflections_test
+
 }  // namespace tabulix
 
 namespace tabulix {
-namespace {
+namespace tabulix_reflections_test {
 
 TEST(TabulixReflections, EquivalentsInEveryGroup) {
   // For every standard setting: a general reflection has as many distinct
@@ -282,5 +283,6 @@ TEST(TabulixReflections, EquivalentsInEveryGroup) {
   }
 }
 
-}  // namespace
+}  // namespace tabulix_reflections_test
+
 }  // namespace tabulix

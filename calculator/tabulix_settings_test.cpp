@@ -8,7 +8,7 @@
 #include "tabulix_test_console.h"
 
 namespace tabulix {
-namespace {
+namespace tabulix_settings_test {
 
 TEST(TabulixSettings, CutGenerators) {
   korv::Array1<std::string> gen;
@@ -65,5 +65,6 @@ TEST(TabulixSettings, NewBasis) {
   EXPECT_EQ(Count(singular.screen, "Inversion Matrix Failed"), 1);
 }
 
-}  // namespace
+}  // namespace tabulix_settings_test
+
 }  // namespace tabulix

@@ -15,7 +15,7 @@
 #include "tabulix_test_console.h"
 
 namespace tabulix {
-namespace {
+namespace tabulix_shell_test {
 
 std::string file_text(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -101,5 +101,6 @@ TEST(TabulixShell, LogRefusedWhenItCannotBeCreated) {
   EXPECT_FALSE(Open_Log("no_such_directory/Tabulix.log"));
 }
 
-}  // namespace
+}  // namespace tabulix_shell_test
+
 }  // namespace tabulix

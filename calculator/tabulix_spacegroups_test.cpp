@@ -8,7 +8,7 @@
 #include "tabulix_test_console.h"
 
 namespace tabulix {
-namespace {
+namespace tabulix_spacegroups_test {
 
 TEST(TabulixSpaceGroups, ThreeNamesOfPnma) {
   // Number, Hermann-Mauguin and Hall symbol of group 62 (International
@@ -78,5 +78,6 @@ TEST(TabulixSpaceGroups, MenuAnswers) {
   }
 }
 
-}  // namespace
+}  // namespace tabulix_spacegroups_test
+
 }  // namespace tabulix

@@ -19,7 +19,7 @@
 #include "tabulix_wyckoff.h"
 
 namespace tabulix {
-namespace {
+namespace tabulix_wyckoff_test {
 
 std::string file_text(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -120,10 +120,11 @@ TEST(TabulixWyckoff, FileOfGroups) {
   EXPECT_EQ(Count(none.screen, " The file ITGEN.SPG is not present or some problems are present\n"), 1);
 }
 
-}  // namespace
+}  // namespace tabulix_wyckoff_test
+
 }  // namespace tabulix
 namespace tabulix {
-namespace {
+namespace tabulix_wyckoff_test {
 
 // One line of a table of Wyckoff positions made by cctbx
 // (testdata/capture_wyckoff_positions.py).
@@ -443,5 +444,6 @@ TEST(TabulixWyckoff, LiveOracle) {
   EXPECT_EQ(compare_with_reference(groups), 230);
 }
 
-}  // namespace
+}  // namespace tabulix_wyckoff_test
+
 }  // namespace tabulix

@@ -11,7 +11,7 @@
 #include "tabulix_test_console.h"
 
 namespace tabulix {
-namespace {
+namespace tabulix_zones_test {
 
 korv::Cell_Type cell_of(float a, float b, float c) {
   korv::Cell_Type cell;
@@ -101,5 +101,6 @@ TEST(TabulixZones, ZonePlanesAndSpecialAngles) {
   EXPECT_EQ(Count(count.screen, " -> Error in n_angles ... retry!\n"), 1);
 }
 
-}  // namespace
+}  // namespace tabulix_zones_test
+
 }  // namespace tabulix

@@ -10,7 +10,7 @@ using fourier::Fourier_Job;
 using fourier_test::Read_Job;
 using fourier_test::Write_File;
 
-namespace {
+namespace fourier_data_test {
 
 // A job over the files: the control file's head, then "file fou" of refl.
 std::string Read_Data(const std::string& head, const std::string& refl, Fourier_Job& job,
@@ -24,8 +24,6 @@ std::string Read_Data(const std::string& head, const std::string& refl, Fourier_
 }
 
 const std::string Cubic = "cell 5.64 5.64 5.64 90 90 90\nspgr P 1\nfour fobs\n";
-
-}  // namespace
 
 TEST(FourierData, ReflectionFileLines) {
   Fourier_Job job;
@@ -219,3 +217,5 @@ TEST(FourierData, AtomFile) {
   listing = Read_Data(head + "file atom number.atm\n", "1 0 0 1 1 0\n", number);
   EXPECT_NE(listing.find(" => Message Error: Name of the atom not found\n"), std::string::npos);
 }
+
+}  // namespace fourier_data_test

@@ -11,7 +11,7 @@
 using fourier::Fourier_Job;
 using fourier_test::Write_File;
 
-namespace {
+namespace fourier_driver_test {
 
 std::string Read_Text(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
@@ -27,8 +27,6 @@ void Write_NaCl(const std::string& code, bool with_reflections = true) {
   if (with_reflections)
     Write_File(code + ".fou", "NaCl\n1 1 1 24 24 180\n2 0 0 112 112 0\n2 2 0 112 112 0\n3 1 1 24 24 180\n");
 }
-
-}  // namespace
 
 TEST(FourierDriver, NamesFromTheCommandLine) {
   struct Case {
@@ -102,3 +100,5 @@ TEST(FourierDriver, FailedRunEndsInErrorWithoutExports) {
   EXPECT_EQ(fourier::Run_Fourier({"no_such_job"}, missing), 1);
   EXPECT_FALSE(korv::io::file_exists("no_such_job.fout"));
 }
+
+}  // namespace fourier_driver_test

@@ -10,7 +10,7 @@
 using fourier::Fourier_Job;
 using fourier_test::Read_Job;
 
-namespace {
+namespace fourier_input_test {
 
 struct Case {
   const char* name;
@@ -18,8 +18,6 @@ struct Case {
   std::string error;  // message expected in the listing, "" for none
   std::function<void(const Fourier_Job&)> check;
 };
-
-}  // namespace
 
 TEST(FourierInput, DirectivesAndTheirErrors) {
   fourier_test::Write_File("x.atm", "O1 0.1 0.2 0.3\n");
@@ -192,3 +190,5 @@ TEST(FourierInput, FinalPassGivesMultiplicityAndSiteFactor) {
   EXPECT_FLOAT_EQ(job.atoms.atom(2).occ, 1.0f);
   EXPECT_FLOAT_EQ(job.atoms.atom(3).occ, 0.7f);
 }
+
+}  // namespace fourier_input_test

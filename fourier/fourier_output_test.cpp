@@ -15,7 +15,7 @@ using fourier::Fourier_Job;
 using fourier_test::Read_Job;
 using fourier_test::Write_File;
 
-namespace {
+namespace fourier_output_test {
 
 std::vector<std::string> Lines_Of(const std::string& text) {
   std::vector<std::string> out;
@@ -48,8 +48,6 @@ void NaCl(Fourier_Job& job, const std::string& extra) {
   fourier::Calculate_Fourier_Map(job);
   ASSERT_FALSE(job.error);
 }
-
-}  // namespace
 
 TEST(FourierOutput, FftBlock) {
   Fourier_Job job;
@@ -103,16 +101,12 @@ TEST(FourierOutput, NaClPeakFile) {
   EXPECT_EQ(l[4].size(), 61u);
 }
 
-namespace {
-
 std::string Read_Bytes(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
 }
-
-}  // namespace
 
 // Size 80 + 5 + 297 + SG + 4 + 599 na + 652 + 28 + 56 + 8 + 4N (+ 4 + 599 npk),
 // SG = 355 + 12 L + 98 Multip + sum over Wyckoff orbits (44 + 40 P).
@@ -230,3 +224,5 @@ TEST(FourierOutput, ListingSections) {
   EXPECT_EQ(b.find("Atoms Information"), std::string::npos);
   EXPECT_EQ(b.find("Atoms List in the Unit Cell"), std::string::npos);
 }
+
+}  // namespace fourier_output_test

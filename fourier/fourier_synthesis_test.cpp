@@ -15,7 +15,7 @@ using fourier::Fourier_Job;
 using fourier_test::Read_Job;
 using fourier_test::Write_File;
 
-namespace {
+namespace fourier_synthesis_test {
 
 constexpr double Two_Pi = 6.283185307179586;
 
@@ -55,8 +55,6 @@ std::complex<double> Structure_Factor(const Fourier_Job& job, int h, int k, int 
   }
   return f;
 }
-
-}  // namespace
 
 // One reflection of P1 and its Friedel mate: rho = 2 cos 2 pi h.x.
 TEST(FourierSynthesis, SingleReflectionIsACosineWave) {
@@ -305,8 +303,6 @@ TEST(FourierSynthesis, MapBeyondTheMemoryLimitIsRefused) {
   EXPECT_TRUE(job.rho.empty());
 }
 
-namespace {
-
 // A maximum-entropy file: sizes, axis lines, the values f(i, j, k).
 std::string Mem_File(korv::Vec3i n, const std::string axes[3], const std::function<double(int, int, int)>& f) {
   char buf[128];
@@ -333,8 +329,6 @@ std::string Axis(double lo, double up, int a, int b, int c) {
   std::snprintf(buf, sizeof buf, "%6.3f%6.3f  %6.3f%6.3f%6.3f", lo, up, double(a), double(b), double(c));
   return buf;
 }
-
-}  // namespace
 
 // Half a cell along a in P-1: the grid doubles along a and the images of
 // the inversion fill the other half.
@@ -409,3 +403,5 @@ TEST(FourierSynthesis, DamagedMaximumEntropyFilesNameTheLine) {
               " => Message Error: Maximum-entropy density file, " + c.message + "\n");
   }
 }
+
+}  // namespace fourier_synthesis_test

@@ -16,7 +16,7 @@
 #include "refine_final_output.h"
 #include "refine_output_test_job.h"
 
-namespace {
+namespace fourier_template_test {
 
 using refine::output_test::Output_Test;
 using FourierTemplateRead = Output_Test;
@@ -112,4 +112,5 @@ TEST_F(FourierTemplateRead, EveryOptionReadsBackWithTheModel) {
   }
 }
 
-}  // namespace
+
+}  // namespace fourier_template_test

@@ -18,7 +18,7 @@
 #include "thermopt_state.h"
 
 namespace thermopt {
-namespace {
+namespace thermopt_cost_setup_test {
 
 using namespace korv;
 
@@ -246,5 +246,6 @@ TEST(CostSetup, CoordinationCostByHand) {
   EXPECT_EQ(v, 0.0f);
 }
 
-}  // namespace
+}  // namespace thermopt_cost_setup_test
+
 }  // namespace thermopt

@@ -15,7 +15,7 @@
 #include "thermopt_state.h"
 
 namespace thermopt {
-namespace {
+namespace thermopt_cost_terms_test {
 
 using namespace korv;
 
@@ -92,11 +92,12 @@ TEST(CostTerms, ProfileScaleUnweightedAndWeighted) {
   Profile_Weight_Given = false;
 }
 
-}  // namespace
+}  // namespace thermopt_cost_terms_test
+
 }  // namespace thermopt
 
 namespace thermopt {
-namespace {
+namespace thermopt_cost_terms_test {
 
 using namespace korv;
 
@@ -169,12 +170,13 @@ TEST_F(RestraintFixture, AngleAtTheMiddleAtomAndTorsionModulo360) {
   EXPECT_NEAR(v, 2.0f, 1e-2f);
 }
 
-}  // namespace
+}  // namespace thermopt_cost_terms_test
+
 }  // namespace thermopt
 
 
 namespace thermopt {
-namespace {
+namespace thermopt_cost_terms_test {
 
 using namespace korv;
 
@@ -230,5 +232,6 @@ TEST(RestraintOracle, TriclinicWithSymmetryCode) {
   for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(live[i], ref[i], 1e-6);
 }
 
-}  // namespace
+}  // namespace thermopt_cost_terms_test
+
 }  // namespace thermopt

@@ -24,7 +24,7 @@
 #include "thermopt_test_structures.h"
 
 namespace thermopt {
-namespace {
+namespace thermopt_general_cost_test {
 
 namespace fs = std::filesystem;
 using namespace korv;
@@ -172,5 +172,6 @@ TEST(GeneralCost, BondValencePartEntersOnce) {
   }
 }
 
-}  // namespace
+}  // namespace thermopt_general_cost_test
+
 }  // namespace thermopt

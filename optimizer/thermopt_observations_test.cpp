@@ -9,7 +9,7 @@
 #include "korv_io_units.h"
 
 namespace thermopt {
-namespace {
+namespace thermopt_observations_test {
 
 using namespace korv;
 
@@ -186,5 +186,6 @@ TEST_F(ObsFixture, ReflectionReportHandValues) {
   EXPECT_NE(got.find("  =>  R-Factor(%) (Sum {|Fo-Fc|}/Sum{|Fo|} =     18.75000"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace thermopt_observations_test
+
 }  // namespace thermopt

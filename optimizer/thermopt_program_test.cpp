@@ -31,7 +31,7 @@
 #define APATITE_ALGOR "0 4 60 5 0.001"
 #endif
 
-namespace {
+namespace thermopt_program_test {
 
 namespace fs = std::filesystem;
 using namespace korv;
@@ -411,4 +411,5 @@ TEST(ThermoptProgram, CodeFromArgument) {
   EXPECT_EQ(thermopt::Code_From_Argument("rutile.cif"), "rutile.cif");
 }
 
-}  // namespace
+
+}  // namespace thermopt_program_test

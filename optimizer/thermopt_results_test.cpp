@@ -11,7 +11,7 @@
 #include "thermopt_state.h"
 
 namespace thermopt {
-namespace {
+namespace thermopt_results_test {
 
 using namespace korv;
 
@@ -128,5 +128,6 @@ TEST_F(ResultsFixture, EmptyProfileWritesHeaderAndReflections) {
   EXPECT_EQ(l[4], "     25.5000\t        \t        \t        \t        \t       0\t(  1 -2  3)\t  0  1");
 }
 
-}  // namespace
+}  // namespace thermopt_results_test
+
 }  // namespace thermopt

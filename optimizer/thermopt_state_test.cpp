@@ -9,7 +9,7 @@
 #include "korv_refinement_codes_testing.h"
 
 namespace thermopt {
-namespace {
+namespace thermopt_state_test {
 
 using namespace korv;
 
@@ -84,5 +84,6 @@ TEST_F(LvsFixture, UnopenableFileIsPassedOver) {
   EXPECT_FLOAT_EQ(Param_Value(1), 0.1f);
 }
 
-}  // namespace
+}  // namespace thermopt_state_test
+
 }  // namespace thermopt

@@ -13,7 +13,7 @@
 #include "korv_text.h"
 #include "pdf_calculation.h"
 
-namespace {
+namespace pdf_calculation_test {
 
 constexpr double pi = 3.141592653589793;
 
@@ -238,8 +238,6 @@ double Peak_Area(const pdf::PDF_Pattern& p, float rho0, double lo, double hi) {
   }
   return area;
 }
-
-}  // namespace
 
 TEST(PdfCalculation, GaussianProfile) {
   const float H = 0.3f;
@@ -623,3 +621,5 @@ TEST(PdfCalculation, PairsFile) {
   std::getline(in, line);
   EXPECT_EQ(line, "# Number of different kind of pairs:     1");
 }
+
+}  // namespace pdf_calculation_test

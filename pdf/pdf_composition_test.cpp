@@ -8,7 +8,7 @@
 #include "pdf_composition.h"
 #include "pdf_pattern.h"
 
-namespace {
+namespace pdf_composition_test {
 
 korv::Atom_Type Atom(const char* symbol, float occ) {
   korv::Atom_Type a;
@@ -25,8 +25,6 @@ korv::Atom_List_Type List(const std::vector<korv::Atom_Type>& v) {
   for (int i = 1; i <= l.natoms; ++i) l.atom(i) = v[size_t(i - 1)];
   return l;
 }
-
-}  // namespace
 
 TEST(PdfComposition, Formulas) {
   struct Case {
@@ -90,3 +88,5 @@ TEST(PdfComposition, DensitiesAndFormulaFromAtoms) {
   EXPECT_EQ(rho, 0.0f);
   EXPECT_EQ(mass, 0.0f);
 }
+
+}  // namespace pdf_composition_test

@@ -8,7 +8,7 @@
 #include "korv_text.h"
 #include "pdf_fit.h"
 
-namespace {
+namespace pdf_fit_test {
 
 constexpr double pi = 3.141592653589793;
 
@@ -37,8 +37,6 @@ std::vector<double> Nickel_G(const std::vector<double>& r, double a, double B, d
   for (size_t p = 0; p < r.size(); ++p) G[p] = scale * (S[p] / 4 / r[p] - 4 * pi * rho0 * r[p]);
   return G;
 }
-
-}  // namespace
 
 // Ni from a = 3.50 A and scale 0.8: the fit returns a = 3.524 A within 1e-4
 // and the scale 1.0 within 1e-3; chi-square near 1 for noise of the sigma
@@ -104,3 +102,5 @@ TEST(PdfFit, RefusesZeroSigma) {
   EXPECT_FALSE(pdf::Fit_PDF(m, {{pdf::PDF_Param_Kind::Scale, 0, 0, 1, 1.0f}}, c, sx, chi2, message));
   EXPECT_TRUE(pdf::PDF_Error_Flag);
 }
+
+}  // namespace pdf_fit_test

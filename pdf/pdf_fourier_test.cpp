@@ -12,7 +12,7 @@
 #include "pdf_calculation.h"
 #include "pdf_fourier.h"
 
-namespace {
+namespace pdf_fourier_test {
 
 constexpr double pi = 3.141592653589793;
 
@@ -22,8 +22,6 @@ pdf::PDF_Pattern Grid(float r1, float step, int n) {
   for (int k = 1; k <= n; ++k) p.r(k) = r1 + step * float(k - 1);
   return p;
 }
-
-}  // namespace
 
 // y(Q) = sin(Q d) exp(-sigma^2 Q^2/2)/Q transforms to the pair of unit-area
 // Gaussians g(r - d) - g(r + d) of width sigma:
@@ -108,3 +106,5 @@ TEST(PdfFourier, QmaxCutAgainstNumpy) {
   EXPECT_LT(worst, 1e-4);
   fs::remove_all(d);
 }
+
+}  // namespace pdf_fourier_test

@@ -15,7 +15,7 @@
 #include "korv_text.h"
 #include "pdf_job.h"
 
-namespace {
+namespace pdf_job_test {
 
 namespace fs = std::filesystem;
 
@@ -55,8 +55,6 @@ std::vector<std::string> With_Pattern(std::vector<std::string> pattern,
   pattern.insert(pattern.end(), phase.begin(), phase.end());
   return pattern;
 }
-
-}  // namespace
 
 // Pattern-block keywords, one line each, with the value it leaves.
 TEST(PdfJob, PatternKeywords) {
@@ -372,3 +370,5 @@ TEST(PdfJob, MissingFileAndEmptyPhase) {
   Job_Run r = Read(With_Pattern({}, {"PHASE_1 1", "CELL 3.5 3.5 3.5 90 90 90", "SPGR F m -3 m"}));
   EXPECT_FALSE(r.st.ok);
 }
+
+}  // namespace pdf_job_test

@@ -9,7 +9,7 @@
 #include "korv_text.h"
 #include "pdf_pattern.h"
 
-namespace {
+namespace pdf_pattern_test {
 
 using korv::test::read_lines;
 using korv::test::write_file;
@@ -31,8 +31,6 @@ pdf::PDF_Pattern Pattern_Of(const std::string& file) {
   korv::set_text(p.Filename, file);
   return p;
 }
-
-}  // namespace
 
 TEST(PdfPattern, FreshRecordAndAllocation) {
   pdf::PDF_Pattern p;
@@ -214,3 +212,5 @@ TEST(PdfPattern, WritersNamesAndFields) {
   }
   EXPECT_FALSE(pdf::Write_Calculated_PDF(p, "no_such_dir/x_gr.dat"));
 }
+
+}  // namespace pdf_pattern_test

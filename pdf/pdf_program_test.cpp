@@ -19,7 +19,7 @@
 #include "korv_text.h"
 #include "pdf_program.h"
 
-namespace {
+namespace pdf_program_test {
 
 namespace fs = std::filesystem;
 constexpr double pi = 3.141592653589793;
@@ -94,8 +94,6 @@ std::vector<std::vector<double>> Table(const std::string& file) {
   }
   return t;
 }
-
-}  // namespace
 
 // CPU time units, at the rounding limits.
 TEST(PdfProgram, CpuTimeUnits) {
@@ -351,8 +349,6 @@ TEST(PdfProgram, VestaFile) {
   EXPECT_EQ(l.back(), "POLYS  1");
 }
 
-namespace {
-
 // G of rock salt by the direct sum: 4 Na at the fcc points and 4 Cl
 // displaced by (1/2, 1/2, 1/2); pair weights b_i b_j/<b>^2, widths
 // sigma^2 = (B_i + B_j)/(8 pi^2), rho0 = 8/a^3.
@@ -404,8 +400,6 @@ void Write_Data(const std::string& file, const std::vector<double>& r, const std
   }
   korv::test::write_lines(file, data);
 }
-
-}  // namespace
 
 // Rock salt measured with X-rays (Z of Na, Cl) and neutrons (3.63, 9.577 fm,
 // Sears, Neutron News 3 (1992) 26), fitted together from a, both B and
@@ -516,8 +510,6 @@ TEST(PdfProgram, TwoPhaseFractions) {
   EXPECT_NEAR(job.Job_Phases(2).Xfract, 0.7, 2e-3);
 }
 
-namespace {
-
 // Analytic columns of the job's Jacobian against central differences of
 // the G that the update and the calculation give: every code of the job.
 void Check_Jacobian(const std::vector<std::string>& lines, const std::string& name, double tol) {
@@ -567,8 +559,6 @@ void Check_Jacobian(const std::vector<std::string>& lines, const std::string& na
   }
   pdf::Update_Phases_From_Parameters(job, codes, x0);
 }
-
-}  // namespace
 
 // Every kind of parameter the program refines, through its codes: scale,
 // damping, broadening, fraction, correlated motion, cell (the density that
@@ -713,3 +703,5 @@ TEST(PdfProgram, NumberedCopiesStopAt999) {
   EXPECT_GT(fs::file_size(d / "ni999.klf"), 0u);
   EXPECT_EQ(fs::file_size(d / "ni998.klf"), 0u);
 }
+
+}  // namespace pdf_program_test

@@ -9,7 +9,7 @@
 #include "korv_text.h"
 #include "pdf_restraints.h"
 
-namespace {
+namespace pdf_restraints_test {
 
 korv::Atom_List_Type Three_Atoms() {
   korv::Atom_List_Type a;
@@ -45,8 +45,6 @@ void Set_Distances(const std::vector<std::tuple<int, int, const char*, float>>& 
     e.sigma = 0.01f;
   }
 }
-
-}  // namespace
 
 // d(O1, O2) with dx = (0.2, -0.1, 0.1): d^2 = 1 + 0.36 + 0.49 + 2 (1.0)(0.7) cos 100
 // = 1.606893 A^2.  A blank code is the atom itself; an empty block writes
@@ -179,3 +177,5 @@ TEST(PdfRestraints, TorsionCost) {
   const double r1 = (170.0 - t1.calculated) / 5.0, r2 = (90.0 - t2.calculated) / 1.0;
   EXPECT_NEAR(cost, r1 * r1 + r2 * r2, 1e-3);
 }
+
+}  // namespace pdf_restraints_test

@@ -14,7 +14,7 @@
 #include "pdf_sharpening.h"
 #include "pdf_structure.h"
 
-namespace {
+namespace pdf_sharpening_test {
 
 namespace fs = std::filesystem;
 
@@ -51,8 +51,6 @@ int Marked(const pdf::PDF_Structure& s) {
     for (int i = 1; i <= s.Sharp.cols(); ++i) n += s.Sharp(j, i);
   return n;
 }
-
-}  // namespace
 
 // Which pairs each mode marks: (super-cell atom of parent 2, asymmetric atom
 // 1) only, the lower-numbered atom first; a restraint 0.5 A from the
@@ -133,3 +131,5 @@ TEST(PdfSharpening, PhasesKeepTheirOwnModes) {
   std::string report = korv::test::read_file((d / "two_dist_sharp.out").string());
   EXPECT_NE(report.find("All interatomic distances are affected by the sharpening factor"), std::string::npos);
 }
+
+}  // namespace pdf_sharpening_test

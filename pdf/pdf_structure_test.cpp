@@ -7,7 +7,7 @@
 #include "korv_text.h"
 #include "pdf_structure.h"
 
-namespace {
+namespace pdf_structure_test {
 
 korv::Atom_Type Atom(const char* label, float x, float y, float z, float occ, float biso) {
   korv::Atom_Type a;
@@ -39,8 +39,6 @@ pdf::PDF_Pattern Grid(double r0, double h, int n) {
   for (int k = 1; k <= n; ++k) p.r(k) = float(r0 + (k - 1) * h);
   return p;
 }
-
-}  // namespace
 
 // Ni in F m -3 m: 4a gives four atoms a cell at full occupancy; a block of
 // 2 x 2 x 1 cells has 16 and gives the same G (first shell: 12 neighbours).
@@ -173,8 +171,6 @@ TEST(PdfStructure, PairKinds) {
   EXPECT_TRUE(pdf::PDF_Error_Flag);
 }
 
-namespace {
-
 // A phase rebuilt from its parameter values: the derivative test moves one
 // value (or two tied ones) and calculates again.
 struct Job {
@@ -252,8 +248,6 @@ void Check_Jacobian(Job& job, const std::vector<pdf::PDF_Param>& params, const s
   }
 }
 
-}  // namespace
-
 // P 1 21/c 1 with an anisotropic and an isotropic atom, damping, broadening,
 // correlated motion and a particle size: every kind of parameter, and a tie
 // of two B at multiplier 0.5.
@@ -314,3 +308,5 @@ TEST(PdfStructure, JacobianNickel) {
   const std::vector<float> h = {1e-3f, 2e-4f, 2e-3f, 2e-2f};
   Check_Jacobian(j, params, h);
 }
+
+}  // namespace pdf_structure_test

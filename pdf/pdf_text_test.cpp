@@ -7,7 +7,7 @@
 #include "korv_text.h"
 #include "pdf_text.h"
 
-namespace {
+namespace pdf_text_test {
 
 std::string Field(std::string s, size_t n = 12) {
   s.resize(n, ' ');
@@ -15,8 +15,6 @@ std::string Field(std::string s, size_t n = 12) {
 }
 
 std::string T(const std::string& s) { return std::string(korv::trimmed(s)); }
-
-}  // namespace
 
 // Filters and editing keep the declared length.
 TEST(PdfText, FiltersAndEditing) {
@@ -147,3 +145,5 @@ TEST(PdfText, NoncommentLines) {
   EXPECT_NE(pdf::Read_Noncomment_Line(31, line), 0);
   korv::io::close_unit(31);
 }
+
+}  // namespace pdf_text_test

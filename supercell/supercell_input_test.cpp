@@ -8,7 +8,7 @@
 #include "supercell_test_channels.h"
 
 namespace supercell {
-namespace {
+namespace supercell_input_test {
 
 using test::Captured;
 
@@ -129,5 +129,6 @@ TEST(SupercellInput, FortyObservationsAccepted) {
   EXPECT_TRUE(c.file_has("      50.00     0.5635     0.0011   40"));
 }
 
-}  // namespace
+}  // namespace supercell_input_test
+
 }  // namespace supercell

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-namespace {
+namespace supercell_program_test {
 
 namespace fs = std::filesystem;
 
@@ -103,4 +103,5 @@ TEST(SupercellProgram, ToolbarSettingsReadOnly) {
   EXPECT_EQ(fs::last_write_time(r.dir / "suite" / "tpv.set"), before);
 }
 
-}  // namespace
+
+}  // namespace supercell_program_test

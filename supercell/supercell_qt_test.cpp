@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-namespace {
+namespace supercell_qt_test {
 
 namespace fs = std::filesystem;
 
@@ -31,4 +31,5 @@ TEST(SupercellQt, ExampleRunShowsText) {
   EXPECT_TRUE(sup.good());
 }
 
-}  // namespace
+
+}  // namespace supercell_qt_test

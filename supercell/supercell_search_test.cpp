@@ -10,7 +10,7 @@
 #include "supercell_test_channels.h"
 
 namespace supercell {
-namespace {
+namespace supercell_search_test {
 
 using test::Captured;
 
@@ -223,5 +223,6 @@ TEST(SupercellSearch, ToleranceDialogueInTheWindow) {
   EXPECT_EQ(c.reads, 3);
 }
 
-}  // namespace
+}  // namespace supercell_search_test
+
 }  // namespace supercell

@@ -6,7 +6,7 @@
 #include "supercell_shell.h"
 
 namespace supercell {
-namespace {
+namespace supercell_shell_test {
 
 TEST(SupercellShell, NamesFromCommandLineAndDialog) {
   struct Case {
@@ -48,5 +48,6 @@ TEST(SupercellShell, LastDirectoryOfTheToolbarSettings) {
   EXPECT_EQ(last_directory("SupercellShell_none.set"), "");
 }
 
-}  // namespace
+}  // namespace supercell_shell_test
+
 }  // namespace supercell

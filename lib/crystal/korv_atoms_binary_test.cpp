@@ -11,9 +11,9 @@
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
 
-using namespace korv;
 
-namespace {
+namespace korv_atoms_binary_test {
+using namespace korv;
 
 Atom_List_Type two_atoms() {
   Atom_List_Type l;
@@ -61,8 +61,6 @@ class PipeBuf : public std::streambuf {
  private:
   std::string s_;
 };
-
-}  // namespace
 
 TEST(BinaryAtomList, TwoAtomsAreTwelveHundredAndTwoBytesAtFixedOffsets) {
   std::ostringstream os(std::ios::binary);
@@ -267,3 +265,5 @@ TEST(BinaryAtomList, CountWrittenIsTheNumberOfBlocksWritten) {
   Write_Bin_Atom_List(r, os2);
   EXPECT_EQ(os2.str(), std::string(4, '\0'));
 }
+
+}  // namespace korv_atoms_binary_test

@@ -12,9 +12,9 @@
 #include "korv_io_units.h"
 #include "korv_test_groups.h"
 
-using namespace korv;
 
-namespace {
+namespace korv_atoms_constraints_test {
+using namespace korv;
 
 using korv::test::space_group;
 
@@ -50,8 +50,6 @@ Result run(const Space_Group_Type& g, Vec3f x, Vec<float, 6> v, int n_param = 0,
 }
 
 const Vec<float, 6> kV{{0.011f, 0.023f, 0.037f, 0.0041f, -0.0053f, 0.0067f}};
-
-}  // namespace
 
 TEST(TensorConstraints, SitesOfKnownSymmetry) {
   // Relations from solving R U R^T = U by hand for the generating rotations
@@ -241,3 +239,5 @@ TEST(TensorConstraints, EverySubgroupOfEveryPointGroupGivesAnInvariantTensor) {
   }
   EXPECT_GT(checked, 1000);
 }
+
+}  // namespace korv_atoms_constraints_test

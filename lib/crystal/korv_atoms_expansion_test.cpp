@@ -12,9 +12,9 @@
 #include "korv_test_groups.h"
 #include "korv_test_structures.h"
 
-using namespace korv;
 
-namespace {
+namespace korv_atoms_expansion_test {
+using namespace korv;
 
 using korv::test::make_atom_list;
 using korv::test::space_group;
@@ -40,8 +40,6 @@ bool same_mod1(const Vec3f& a, const Vec3f& b) {
 }
 
 std::string label(const Atom_Type& a) { return std::string(trimmed(a.label)); }
-
-}  // namespace
 
 TEST(ExtendAtomList, DiamondSiliconGivesEightAtomsInTheCell) {
   // Fd-3m origin choice 2, Si on 8a: 1/8,1/8,1/8 and 7/8,3/8,3/8 plus the F
@@ -244,3 +242,5 @@ TEST(AddPeaks, PeaksAcrossACellFaceAndSymmetryImagesMatch) {
   ASSERT_EQ(m.natoms, 2);
   EXPECT_EQ(m.atom(2).mult, 1);  // 1b of Pm-3m
 }
+
+}  // namespace korv_atoms_expansion_test

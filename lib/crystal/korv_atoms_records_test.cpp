@@ -7,6 +7,8 @@
 #include "korv_atoms.h"
 #include "korv_crystal_metrics.h"
 
+namespace korv_atoms_records_test {
+
 using namespace korv;
 
 TEST(AtomRecords, ConstructedRecordsHoldTheInitialValues) {
@@ -272,3 +274,5 @@ TEST(SpeciesPairs, EquivalenceComparesElementSymbolsInEitherOrder) {
   for (const Case& c : cases)
     EXPECT_EQ(Equiv_Species_Pair(c.l1, c.l2, c.pair), c.equiv) << c.l1 << " " << c.l2 << " [" << c.pair << "]";
 }
+
+}  // namespace korv_atoms_records_test

@@ -12,9 +12,9 @@
 #include "korv_test_groups.h"
 #include "korv_test_structures.h"
 
-using namespace korv;
 
-namespace {
+namespace korv_atoms_reports_test {
+using namespace korv;
 
 using korv::test::make_atom_list;
 using korv::test::space_group;
@@ -32,8 +32,6 @@ Atom_Type atom(const char* label, const char* chem, Vec3f x) {
 }
 
 const std::string kB4(4, ' ');
-
-}  // namespace
 
 TEST(WriteAtomList, ShortFormColumns) {
   Atom_Type a = atom("Si1", "Si", Vec3f{{0.125f, 0.125f, 0.125f}});
@@ -270,3 +268,5 @@ TEST(WriteAtomList, DefaultsAreTheShortFormOnStandardOutput) {
   // Without a cell a "beta" atom shows only its own line.
   EXPECT_EQ(lines[11].substr(0, 19), kB4 + "Si1" + std::string(8, ' ') + "beta");
 }
+
+}  // namespace korv_atoms_reports_test

@@ -13,7 +13,7 @@
 #include "korv_crystal_metrics.h"
 
 namespace korv {
-namespace {
+namespace korv_crystal_metrics_adp_test {
 
 using V6 = Vec<float, 6>;
 
@@ -230,5 +230,6 @@ TEST(CellAdp, DerivativesCubicByHand) {
   EXPECT_NEAR(d(1, 2, 6), -10.0, 1e-5);
 }
 
-}  // namespace
+}  // namespace korv_crystal_metrics_adp_test
+
 }  // namespace korv

@@ -21,7 +21,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_crystal_metrics_cell_test {
 
 struct CellCase {
   const char* name;
@@ -595,5 +595,6 @@ TEST(CellBinary, TruncatedStream) {
   }
 }
 
-}  // namespace
+}  // namespace korv_crystal_metrics_cell_test
+
 }  // namespace korv

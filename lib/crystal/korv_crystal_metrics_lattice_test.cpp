@@ -18,7 +18,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_crystal_metrics_lattice_test {
 
 Cell_Type make_cell(float a, float b, float c, float al, float be, float ga) {
   Cell_Type cell;
@@ -438,5 +438,6 @@ TEST(ConventionalCell, PseudoCubicNeedsLengthTolerance) {
   EXPECT_NEAR(lens[2], 4.3f, 1e-4f);
 }
 
-}  // namespace
+}  // namespace korv_crystal_metrics_lattice_test
+
 }  // namespace korv

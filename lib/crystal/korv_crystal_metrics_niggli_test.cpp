@@ -15,7 +15,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_crystal_metrics_niggli_test {
 
 struct G6 {
   double A, B, C, xi, eta, zeta;
@@ -311,5 +311,6 @@ TEST(NiggliReduction, FailuresLeaveOutputsUnchanged) {
   EXPECT_EQ(t(1, 1), 7.0f);
 }
 
-}  // namespace
+}  // namespace korv_crystal_metrics_niggli_test
+
 }  // namespace korv

@@ -5,7 +5,7 @@
 #include "korv_crystal_metrics.h"
 
 namespace korv {
-namespace {
+namespace korv_crystal_metrics_transform_test {
 
 constexpr double to_rad = 3.141592653589793 / 180.0;
 
@@ -229,5 +229,6 @@ TEST(CrystalTransform, SearchRecoversASettingChange) {
   EXPECT_LT(mismatch(mapped, mono), 0.01f);
 }
 
-}  // namespace
+}  // namespace korv_crystal_metrics_transform_test
+
 }  // namespace korv

@@ -5,7 +5,7 @@
 #include <cmath>
 
 namespace korv {
-namespace {
+namespace korv_peak_shapes_test {
 
 TEST(PeakShapes, PseudoVoigtHasUnitAreaAndItsWidth) {
   struct Case {
@@ -31,5 +31,6 @@ TEST(PeakShapes, PseudoVoigtHasUnitAreaAndItsWidth) {
   }
 }
 
-}  // namespace
+}  // namespace korv_peak_shapes_test
+
 }  // namespace korv

@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace korv {
-namespace {
+namespace korv_powderprofiles_finger_test {
 
 constexpr double pi = 3.14159265358979323846;
 constexpr double d2r = pi / 180.0;
@@ -835,5 +835,6 @@ TEST_F(ProfValTest, CalcPseudoVoigtMatchesProfVal) {
   for (int i = 1; i <= 4; ++i) EXPECT_FLOAT_EQ(shorty(i), eval(c, x(i)).v);
 }
 
-}  // namespace
+}  // namespace korv_powderprofiles_finger_test
+
 }  // namespace korv

@@ -18,7 +18,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_propagation_vectors_test {
 
 using korv::test::space_group;
 
@@ -384,5 +384,6 @@ TEST(PropagationVectorGroup, SpaceGroupOfTheLittleGroup) {
   EXPECT_EQ(sub.Multiplicity, 1);
 }
 
-}  // namespace
+}  // namespace korv_propagation_vectors_test
+
 }  // namespace korv

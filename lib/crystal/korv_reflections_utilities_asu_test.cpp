@@ -12,9 +12,9 @@
 #include "korv_io_units.h"
 #include "korv_test_groups.h"
 
-using namespace korv;
 
-namespace {
+namespace korv_reflections_utilities_asu_test {
+using namespace korv;
 
 using korv::test::space_group;
 
@@ -32,8 +32,6 @@ void expect_cases(const Space_Group_Type& g, std::initializer_list<Case> cases) 
 }
 
 Vec3i v(int h, int k, int l) { return Vec3i{{h, k, l}}; }
-
-}  // namespace
 
 TEST(ReflAsu, ClassTestsOnHandPickedReflections) {
   expect_cases(
@@ -141,3 +139,5 @@ TEST(ReflAsu, EquivalentInTheUnit) {
         }
   }
 }
+
+}  // namespace korv_reflections_utilities_asu_test

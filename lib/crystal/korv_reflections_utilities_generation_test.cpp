@@ -13,9 +13,9 @@
 #include "korv_symmetry_tables.h"
 #include "korv_test_groups.h"
 
-using namespace korv;
 
-namespace {
+namespace korv_reflections_utilities_generation_test {
+using namespace korv;
 
 using korv::test::space_group;
 
@@ -102,8 +102,6 @@ void check_group(const Space_Group_Type& g, const Cell_Type& c, float smax, cons
   EXPECT_TRUE(hkl_uni_reflect(c, g, false, 0.0f, smax, "s", n, r)) << name;
   EXPECT_EQ(cover(g, all, r, n, false), "") << name << " hkl_uni_reflect without Friedel";
 }
-
-}  // namespace
 
 // Every setting of the table: the 230 standard settings, the rhombohedral
 // groups on hexagonal and on rhombohedral axes, the monoclinic unique axes a, b, c with their
@@ -324,3 +322,5 @@ TEST(ReflGeneration, CountsBeyondTheEstimateAreKept) {
   EXPECT_EQ(2L * list.nref, brute);
 }
 
+
+}  // namespace korv_reflections_utilities_generation_test

@@ -9,9 +9,9 @@
 
 #include "korv_io_units.h"
 
-using namespace korv;
 
-namespace {
+namespace korv_reflections_utilities_records_test {
+using namespace korv;
 
 std::vector<std::string> report(const Reflection_List_Type& l, std::optional<std::string_view> mode) {
   io::open_unit_memory(31);
@@ -22,8 +22,6 @@ std::vector<std::string> report(const Reflection_List_Type& l, std::optional<std
   for (std::string s; std::getline(in, s);) lines.push_back(s);
   return lines;
 }
-
-}  // namespace
 
 TEST(ReflRecords, InitReflist) {
   Reflection_List_Type l;
@@ -101,3 +99,5 @@ TEST(ReflRecords, ReportOfEmptyList) {
   EXPECT_EQ(x[7], " => Number of Reflections:      0");
   EXPECT_EQ(x[8].substr(0, 11), " => H_max: ");
 }
+
+}  // namespace korv_reflections_utilities_records_test

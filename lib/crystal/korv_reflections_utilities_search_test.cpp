@@ -16,7 +16,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_reflections_utilities_search_test {
 
 using korv::test::space_group;
 
@@ -234,5 +234,6 @@ TEST(ReflectionConditionSearch, SearchDoesNotClearTheErrorPair) {
   init_err_refl();
 }
 
-}  // namespace
+}  // namespace korv_reflections_utilities_search_test
+
 }  // namespace korv

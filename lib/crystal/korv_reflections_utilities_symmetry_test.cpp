@@ -12,9 +12,9 @@
 
 #include "korv_test_groups.h"
 
-using namespace korv;
 
-namespace {
+namespace korv_reflections_utilities_symmetry_test {
+using namespace korv;
 
 using korv::test::space_group;
 
@@ -26,8 +26,6 @@ struct AbsenceCase {
   // true when (h,k,l) is allowed by the conditions of International Tables
   std::function<bool(int, int, int)> allowed;
 };
-
-}  // namespace
 
 TEST(ReflSymmetry, AbsencesAgreeWithInternationalTablesConditions) {
   const AbsenceCase cases[] = {
@@ -271,3 +269,5 @@ TEST(ReflSymmetry, ProductsLengthsAndPhases) {
   hkl_rpr(Vec3f{{1.0f, 0.0f, 0.0f}}, 30.0f, op, kr, ph);
   EXPECT_NEAR(ph, 300.0f, 1e-4f);
 }
+
+}  // namespace korv_reflections_utilities_symmetry_test

@@ -10,7 +10,7 @@
 #include "korv_io_units.h"
 #include "korv_text.h"
 
-namespace {
+namespace korv_spherical_harmonics_test {
 
 using korv::Vec3f;
 
@@ -456,4 +456,5 @@ TEST(SlaterIntegral, ClosedFormAgreesWithQuadrature) {
   }
 }
 
-}  // namespace
+
+}  // namespace korv_spherical_harmonics_test

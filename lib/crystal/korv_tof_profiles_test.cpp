@@ -10,7 +10,7 @@
 #include <limits>
 #include <vector>
 
-namespace {
+namespace korv_tof_profiles_test {
 
 using korv::Deriv_TOF_Type;
 using cld = std::complex<long double>;
@@ -666,4 +666,5 @@ TEST(TofShapes, ArrayFormsMatchSinglePointsAndStopAtCapacity) {
   }
 }
 
-}  // namespace
+
+}  // namespace korv_tof_profiles_test

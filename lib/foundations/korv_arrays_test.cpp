@@ -5,7 +5,7 @@
 #include <string>
 
 namespace korv {
-namespace {
+namespace korv_arrays_test {
 
 TEST(Arrays, ColumnOrderAndOneBasedIndices) {
   Array2<int> a(2, 3);
@@ -48,11 +48,12 @@ TEST(Arrays, LowerBoundsAndFixedSizes) {
   EXPECT_TRUE(neg.empty());
 }
 
-}  // namespace
+}  // namespace korv_arrays_test
+
 }  // namespace korv
 
 namespace korv {
-namespace {
+namespace korv_arrays_test {
 
 TEST(Arrays, LogicalArraysAndValueSemantics) {
   Array1<bool> mask(4, false);
@@ -75,5 +76,6 @@ TEST(Arrays, LogicalArraysAndValueSemantics) {
   EXPECT_FALSE(words == moved);
 }
 
-}  // namespace
+}  // namespace korv_arrays_test
+
 }  // namespace korv

@@ -5,7 +5,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_error_pair_test {
 
 TEST(ErrorPair, GuardPutsThePairBackAtTheEndOfItsScope) {
   bool flag = true;
@@ -42,5 +42,6 @@ TEST(ErrorPair, GuardPutsThePairBackAtTheEndOfItsScope) {
   EXPECT_EQ(msg, "kept        ");
 }
 
-}  // namespace
+}  // namespace korv_error_pair_test
+
 }  // namespace korv

@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace korv {
-namespace {
+namespace korv_fft_test {
 
 using cd = std::complex<double>;
 using cf = std::complex<float>;
@@ -585,5 +585,6 @@ TEST(FFT_Convolve_Centred, DegenerateArguments) {
   }
 }
 
-}  // namespace
+}  // namespace korv_fft_test
+
 }  // namespace korv

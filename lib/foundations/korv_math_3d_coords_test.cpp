@@ -7,7 +7,7 @@
 #include "korv_math_3d.h"
 
 namespace korv {
-namespace {
+namespace korv_math_3d_coords_test {
 
 constexpr double pi = 3.141592653589793;
 
@@ -346,5 +346,6 @@ TEST(Math3dCoords, CentroidFailures) {
   EXPECT_EQ(cen, Vec3f{});
 }
 
-}  // namespace
+}  // namespace korv_math_3d_coords_test
+
 }  // namespace korv

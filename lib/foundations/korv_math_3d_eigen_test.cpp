@@ -5,7 +5,7 @@
 #include "korv_math_3d.h"
 
 namespace korv {
-namespace {
+namespace korv_math_3d_eigen_test {
 
 const Mat3f identity = Mat3f::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
 
@@ -151,5 +151,6 @@ TEST(Math3dEigen, OnlyUpperTriangleIsUsed) {
   EXPECT_NEAR(v1(1) * v1(2) * v1(3), determ_a_r(upper), 1e-5f);
 }
 
-}  // namespace
+}  // namespace korv_math_3d_eigen_test
+
 }  // namespace korv

@@ -7,7 +7,7 @@
 #include "korv_math_3d.h"
 
 namespace korv {
-namespace {
+namespace korv_math_3d_plane_test {
 
 std::string message() { return Math3D_Error_Message.substr(0, Math3D_Error_Message.find_last_not_of(' ') + 1); }
 
@@ -183,5 +183,6 @@ TEST(Math3dPlane, PlaneFromThreePoints) {
   }
 }
 
-}  // namespace
+}  // namespace korv_math_3d_plane_test
+
 }  // namespace korv

@@ -6,7 +6,7 @@
 #include "korv_math_3d.h"
 
 namespace korv {
-namespace {
+namespace korv_math_3d_systems_test {
 
 std::string message() { return Math3D_Error_Message.substr(0, Math3D_Error_Message.find_last_not_of(' ') + 1); }
 
@@ -203,5 +203,6 @@ TEST(Math3dSystems, ToleranceFollowsEps) {
   EXPECT_TRUE(Math3D_Error_Flag);
 }
 
-}  // namespace
+}  // namespace korv_math_3d_systems_test
+
 }  // namespace korv

@@ -6,7 +6,7 @@
 #include "korv_math_3d.h"
 
 namespace korv {
-namespace {
+namespace korv_math_3d_vectors_test {
 
 Mat3f columns(const Vec3f& a, const Vec3f& b, const Vec3f& c) {
   Mat3f m;
@@ -268,5 +268,6 @@ TEST(Math3dVectors, ToleranceSetAndReset) {
   EXPECT_EQ(Math3D_Error_Message, std::string(150, ' '));
 }
 
-}  // namespace
+}  // namespace korv_math_3d_vectors_test
+
 }  // namespace korv

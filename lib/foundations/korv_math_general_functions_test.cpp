@@ -7,7 +7,7 @@
 #include <limits>
 
 namespace korv {
-namespace {
+namespace korv_math_general_functions_test {
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -367,5 +367,6 @@ TEST(GcdLcm, MagnitudesAndZeros) {
   init_err_mathgen();
 }
 
-}  // namespace
+}  // namespace korv_math_general_functions_test
+
 }  // namespace korv

@@ -13,7 +13,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_math_general_linalg_test {
 
 using cf = std::complex<float>;
 
@@ -765,5 +765,6 @@ TEST(MathLinalgRank, LinearDependenceIntegerAndComplex) {
   EXPECT_EQ(trimmed(MathGen_Error_Message), " Linear_DependentC: input dimension of vector incompatible with matrix");
 }
 
-}  // namespace
+}  // namespace korv_math_general_linalg_test
+
 }  // namespace korv

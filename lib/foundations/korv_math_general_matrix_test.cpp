@@ -9,7 +9,7 @@
 #include "korv_math_general.h"
 
 namespace korv {
-namespace {
+namespace korv_math_general_matrix_test {
 
 Array1<float> fv(std::initializer_list<float> v) { return Array1<float>(v); }
 Array1<int> iv(std::initializer_list<int> v) { return Array1<int>(v); }
@@ -261,5 +261,6 @@ TEST(MathMatrix, Swaps) {
   EXPECT_EQ(z1(1, 2), std::complex<float>(0, 1));
 }
 
-}  // namespace
+}  // namespace korv_math_general_matrix_test
+
 }  // namespace korv

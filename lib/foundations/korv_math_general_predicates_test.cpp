@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace korv {
-namespace {
+namespace korv_math_general_predicates_test {
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
@@ -296,5 +296,6 @@ TEST_F(MathPredicates, CoPrimeVector) {
   EXPECT_EQ(f3, 3);
 }
 
-}  // namespace
+}  // namespace korv_math_general_predicates_test
+
 }  // namespace korv

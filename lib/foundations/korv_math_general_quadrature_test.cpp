@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace korv {
-namespace {
+namespace korv_math_general_quadrature_test {
 
 // Nodes and weights of Abramowitz and Stegun, Table 25.4, and of the closed
 // forms for n <= 3 (+-1/sqrt(3); 0, +-sqrt(3/5) with 8/9, 5/9).
@@ -62,5 +62,6 @@ TEST(GaussLegendre, NoPointsBelowOrderOne) {
   EXPECT_TRUE(w.empty());
 }
 
-}  // namespace
+}  // namespace korv_math_general_quadrature_test
+
 }  // namespace korv

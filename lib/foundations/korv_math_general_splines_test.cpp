@@ -12,7 +12,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_math_general_splines_test {
 
 Array1<float> arr(std::initializer_list<float> v) { return Array1<float>(v); }
 
@@ -383,5 +383,6 @@ TEST(SortStrings, PartitionAroundTheFirstText) {
   }
 }
 
-}  // namespace
+}  // namespace korv_math_general_splines_test
+
 }  // namespace korv

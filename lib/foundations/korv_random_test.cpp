@@ -16,7 +16,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_random_test {
 
 constexpr double pi = 3.141592653589793;
 
@@ -1155,5 +1155,6 @@ TEST(RandomFunctions, VonMisesIntegral) {
   }
 }
 
-}  // namespace
+}  // namespace korv_random_test
+
 }  // namespace korv

@@ -10,7 +10,7 @@
 #include "korv_string_utilities.h"
 #include "korv_text.h"
 
-namespace {
+namespace korv_string_utilities_basics_test {
 
 using korv::Array1;
 
@@ -331,4 +331,5 @@ TEST(RealFieldText, NotANumberInfinityAndWidthLimits) {
   EXPECT_EQ(wide, " 1." + std::string(37, '0'));
 }
 
-}  // namespace
+
+}  // namespace korv_string_utilities_basics_test

@@ -9,7 +9,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_string_utilities_findfmt_test {
 
 const std::string kLine1 = " => Please check your input file at line:      1 !";
 
@@ -544,5 +544,6 @@ TEST(NumColFromNumFmt, ColumnsOfFormats) {
   init_err_string();
 }
 
-}  // namespace
+}  // namespace korv_string_utilities_findfmt_test
+
 }  // namespace korv

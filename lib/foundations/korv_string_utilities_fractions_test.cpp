@@ -6,7 +6,7 @@
 #include "korv_string_utilities.h"
 #include "korv_text.h"
 
-namespace {
+namespace korv_string_utilities_fractions_test {
 
 using korv::Mat3f;
 using korv::Vec3f;
@@ -357,4 +357,5 @@ TEST(SymbolRoundTrip, TransformationSymbolBothWays) {
   EXPECT_EQ(korv::trimmed(origin_text), "(1/2,0,-1/4)");
 }
 
-}  // namespace
+
+}  // namespace korv_string_utilities_fractions_test

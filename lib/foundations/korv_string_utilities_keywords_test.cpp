@@ -11,7 +11,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_string_utilities_keywords_test {
 
 using korv::test::write_lines;
 
@@ -324,5 +324,6 @@ TEST(KeywordReaders, ReadValuesWithDeviations) {
   EXPECT_EQ(ini, 1);
 }
 
-}  // namespace
+}  // namespace korv_string_utilities_keywords_test
+
 }  // namespace korv

@@ -9,7 +9,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_string_utilities_numbers_test {
 
 std::string message() { return std::string(trimmed(String_Error_Message)); }
 
@@ -377,5 +377,6 @@ TEST(SetnumStd, RoundTripsThroughGetnumStd) {
   }
 }
 
-}  // namespace
+}  // namespace korv_string_utilities_numbers_test
+
 }  // namespace korv

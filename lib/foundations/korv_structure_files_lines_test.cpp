@@ -9,7 +9,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_structure_files_lines_test {
 
 using korv::test::write_file;
 
@@ -153,6 +153,7 @@ TEST(LoadFileLines, OneLongLineDoesNotWidenTheOthers) {
   EXPECT_LT(held, 2 * text.size());
 }
 
-}  // namespace
+}  // namespace korv_structure_files_lines_test
+
 }  // namespace korv
 

@@ -10,7 +10,7 @@
 #include "korv_io_units.h"
 
 namespace korv {
-namespace {
+namespace korv_system_utilities_test {
 
 TEST(SystemUtilities, DirectoryExistsWithEitherSeparator) {
   namespace fs = std::filesystem;
@@ -82,5 +82,6 @@ TEST(SystemUtilities, StampOnUnitAndInText) {
   write_date_time();
 }
 
-}  // namespace
+}  // namespace korv_system_utilities_test
+
 }  // namespace korv

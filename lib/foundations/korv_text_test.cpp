@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace korv {
-namespace {
+namespace korv_text_test {
 
 TEST(Text, PaddedComparisonAndLengths) {
   EXPECT_EQ(len_trim("abc   "), 3);
@@ -46,11 +46,12 @@ TEST(Text, FieldsSearchesAndSlices) {
   EXPECT_EQ(msg, std::string(10, ' '));
 }
 
-}  // namespace
+}  // namespace korv_text_test
+
 }  // namespace korv
 
 namespace korv {
-namespace {
+namespace korv_text_test {
 
 TEST(Text, SignificantLengthOfLongFields) {
   // Every position of the last non-blank in fields longer than a machine word.
@@ -67,5 +68,6 @@ TEST(Text, SignificantLengthOfLongFields) {
   EXPECT_EQ(len_trim(std::string_view("ab\0 ", 4)), 3);  // a NUL is not a blank
 }
 
-}  // namespace
+}  // namespace korv_text_test
+
 }  // namespace korv

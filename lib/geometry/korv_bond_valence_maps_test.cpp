@@ -32,7 +32,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_bond_valence_maps_test {
 
 using korv::test::Ion_Site;
 using korv::test::make_species;
@@ -573,5 +573,6 @@ TEST(CalcBVSMap, WriteFailuresAreReported) {
   Init_Err_Bond_Valence();
 }
 
-}  // namespace
+}  // namespace korv_bond_valence_maps_test
+
 }  // namespace korv

@@ -16,7 +16,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_bond_valence_parameters_test {
 
 struct Atom {
   const char* label;
@@ -501,5 +501,6 @@ TEST_F(BondValenceSpecies, PairsWithoutParametersAreNamed) {
   EXPECT_TRUE(BondValence_Warning.empty()) << BondValence_Warning;
 }
 
-}  // namespace
+}  // namespace korv_bond_valence_parameters_test
+
 }  // namespace korv

@@ -28,7 +28,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_bond_valence_sums_test {
 
 using korv::test::Ion_Site;
 using korv::test::make_species;
@@ -372,5 +372,6 @@ TEST(BVSCost, LikeChargeContactsAndSkippedAtoms) {
   EXPECT_EQ(cost, 0.0f);
 }
 
-}  // namespace
+}  // namespace korv_bond_valence_sums_test
+
 }  // namespace korv

@@ -18,7 +18,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_bond_valence_tables_test {
 
 int find(const Array1<BV_Pair_Type>& t, const std::string& l) {
   for (int k = 1; k <= t.size(); ++k)
@@ -568,5 +568,6 @@ TEST(BondValenceTablesLifecycle, SetAndRemove) {
   EXPECT_TRUE(Ion_Table.empty() && BVEL_Cation_Table.empty() && BV_Pair_Table.empty() && BVEL_Pair_Table.empty());
 }
 
-}  // namespace
+}  // namespace korv_bond_valence_tables_test
+
 }  // namespace korv

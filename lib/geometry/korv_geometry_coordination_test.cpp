@@ -19,9 +19,9 @@
 #include "korv_test_structures.h"
 #include "korv_text.h"
 
-using namespace korv;
 
-namespace {
+namespace korv_geometry_coordination_test {
+using namespace korv;
 
 using Structure = korv::test::Test_Structure;
 using korv::test::make_structure;
@@ -109,8 +109,6 @@ std::vector<Entry> row_set(const Coordination_Table_Type& t, int i, bool sorted 
   if (sorted) std::sort(e.begin(), e.end());
   return e;
 }
-
-}  // namespace
 
 // Capacity: larger of natoms * multiplicity and trunc((dmax / 0.4)^3):
 // (3/0.4)^3 = 421.875, 8^3 = 512, 8.75^3 = 669.92, 12.5^3 = 1953.125.
@@ -382,3 +380,5 @@ TEST(CoordinationTable, CapacityIsChecked) {
   Update_Neighbours_Of_Atom(3, max_coor, 3.0f, s.cell, s.spg, s.atoms);
   EXPECT_TRUE(Geometry_Error_Flag);
 }
+
+}  // namespace korv_geometry_coordination_test

@@ -11,9 +11,9 @@
 #include "korv_crystal_metrics.h"
 #include "korv_geometry.h"
 
-using namespace korv;
 
-namespace {
+namespace korv_geometry_distances_test {
+using namespace korv;
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -74,8 +74,6 @@ Params join(const Params& a, const std::vector<Vec3f>& pts) {
     for (int i = 1; i <= 3; ++i) p.push_back(v(i));
   return p;
 }
-
-}  // namespace
 
 TEST(GeometryDistances, DistanceSigmaEqualsFiniteDifferencePropagation) {
   Triclinic t;
@@ -353,3 +351,5 @@ TEST(GeometryDistances, PointSetAllocation) {
   EXPECT_TRUE(p.name.empty() && p.tag.empty() && p.x.empty());
   EXPECT_EQ(p.npoints, 2);
 }
+
+}  // namespace korv_geometry_distances_test

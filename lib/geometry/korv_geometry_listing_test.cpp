@@ -22,9 +22,9 @@
 #include "korv_test_structures.h"
 #include "korv_text.h"
 
-using namespace korv;
 
-namespace {
+namespace korv_geometry_listing_test {
+using namespace korv;
 
 using Structure = korv::test::Test_Structure;
 using korv::test::make_structure;
@@ -76,8 +76,6 @@ int brute_force_count(const Structure& s, int i, double dmax) {
   }
   return count;
 }
-
-}  // namespace
 
 TEST(DistanceListing, ZirconiaGoldenText) {
   const Structure s = zirconia();
@@ -333,3 +331,5 @@ TEST(DistanceListing, DistancesOnlyManyImages) {
     if (l.rfind("    1   1   1   (H1   )-(H1   ):", 0) == 0) ++n;
   EXPECT_EQ(n, expected);
 }
+
+}  // namespace korv_geometry_listing_test

@@ -8,9 +8,9 @@
 #include "korv_crystallographic_symmetry.h"
 #include "korv_geometry.h"
 
-using namespace korv;
 
-namespace {
+namespace korv_geometry_orbits_test {
+using namespace korv;
 
 Point_Set_Type points(const std::vector<Vec3f>& xs) {
   Point_Set_Type p;
@@ -27,8 +27,6 @@ std::vector<int> tags(const Point_Set_Type& p) {
   for (int j = 1; j <= p.tag.size(); ++j) t.push_back(p.tag(j));
   return t;
 }
-
-}  // namespace
 
 TEST(GeometryOrbits, ClassesOfHandWrittenPositions) {
   struct Case {
@@ -76,3 +74,5 @@ TEST(GeometryOrbits, EmptySetHasOnlyZeroTags) {
   Set_Orbit_Labels(g, q);
   EXPECT_EQ(q.tag(1), 1);
 }
+
+}  // namespace korv_geometry_orbits_test

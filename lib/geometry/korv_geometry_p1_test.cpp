@@ -17,9 +17,9 @@
 #include "korv_test_files.h"
 #include "korv_text.h"
 
-using namespace korv;
 
-namespace {
+namespace korv_geometry_p1_test {
+using namespace korv;
 
 using korv::test::split_lines;
 
@@ -55,8 +55,6 @@ std::vector<std::pair<std::string, Vec3f>> fluorite_cell() {
       for (float z : {0.25f, 0.75f}) v.push_back({"O_" + std::to_string(v.size() - 3), Vec3f{{x, y, z}}});
   return v;
 }
-
-}  // namespace
 
 TEST(P1Distances, NeighbourLimit) {
   // 3 nint(0.74048 (dmax/1.1)^3): 15 -> 45, 24 -> 72, 4 -> 12.
@@ -170,3 +168,5 @@ TEST(P1Distances, LimitsAreReported) {
   P1_dist(3.0f, few.cell, few.spg, few.set);
   EXPECT_TRUE(Geometry_Error_Flag);
 }
+
+}  // namespace korv_geometry_p1_test

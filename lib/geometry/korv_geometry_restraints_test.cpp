@@ -14,7 +14,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_geometry_restraints_test {
 
 using korv::test::read_lines;
 
@@ -207,5 +207,6 @@ TEST(RestraintsCif, WriteFailureIsReported) {
   EXPECT_EQ(text_index(Geometry_Error_Message, " => Error writing the CIF geometry block"), 1);
 }
 
-}  // namespace
+}  // namespace korv_geometry_restraints_test
+
 }  // namespace korv

@@ -8,9 +8,9 @@
 #include "korv_geometry.h"
 #include "korv_text.h"
 
-using namespace korv;
 
-namespace {
+namespace korv_geometry_rotations_test {
+using namespace korv;
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -46,8 +46,6 @@ void expect_rotation(const Mat3f& m) {
   expect_matrix(mtm, Mat3f::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}), 1e-5);
   EXPECT_NEAR(det(m), 1.0, 1e-5);
 }
-
-}  // namespace
 
 TEST(GeometryRotations, MatricesFromAngles) {
   expect_vec(apply(Euler_Rotation_Matrix(0, 90, 0, 'D'), Vec3f{{0, 0, 1}}), Vec3f{{1, 0, 0}});
@@ -250,3 +248,5 @@ TEST(GeometryRotations, FrameOfThreeAtoms) {
   EXPECT_GT(fb(1), 0.0f);
   expect_matrix(Euler_Rotation_Matrix(p, t, c, 'D'), r, 1e-5);
 }
+
+}  // namespace korv_geometry_rotations_test

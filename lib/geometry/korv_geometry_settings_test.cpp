@@ -15,9 +15,9 @@
 #include "korv_geometry.h"
 #include "korv_text.h"
 
-using namespace korv;
 
-namespace {
+namespace korv_geometry_settings_test {
+using namespace korv;
 
 struct Labelled {
   std::string name;
@@ -90,8 +90,6 @@ void expect_atoms(const Atom_List_Type& r, const std::vector<Expected_Atom>& e) 
 }
 
 const Mat3f kIdentity = Mat3f::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
-
-}  // namespace
 
 TEST(GeometrySettings, NewCellPositionsByHand) {
   // Same cell: reduced once, whole-cell repeats dropped, labels name_n.
@@ -294,3 +292,5 @@ TEST(GeometrySettings, FailuresAndDebuggingFile) {
   fs::remove_all(dir);
   Init_Err_Geometry();
 }
+
+}  // namespace korv_geometry_settings_test

@@ -33,7 +33,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_geometry_survey_test {
 
 using korv::test::read_file;
 using korv::test::split_lines;
@@ -883,5 +883,6 @@ TEST(SurveySigmas, TriclinicFiniteDifferences) {
   }
 }
 
-}  // namespace
+}  // namespace korv_geometry_survey_test
+
 }  // namespace korv

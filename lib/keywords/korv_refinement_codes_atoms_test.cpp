@@ -9,7 +9,7 @@
 #include "korv_test_groups.h"
 
 namespace korv {
-namespace {
+namespace korv_refinement_codes_atoms_test {
 
 using test::atoms_at;
 using test::file_lines;
@@ -367,5 +367,6 @@ TEST(ReadAtomEqual, Failures) {
   }
 }
 
-}  // namespace
+}  // namespace korv_refinement_codes_atoms_test
+
 }  // namespace korv

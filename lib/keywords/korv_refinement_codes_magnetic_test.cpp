@@ -9,7 +9,7 @@
 #include "korv_test_files.h"
 
 namespace korv {
-namespace {
+namespace korv_refinement_codes_magnetic_test {
 
 using test::file_lines;
 using test::parser_message;
@@ -274,5 +274,6 @@ TEST(MagneticRefinableCodes, RowsNamedByTheFrame) {
   EXPECT_EQ(again[5].substr(0, 18), "    Ry_Fe1       1");
 }
 
-}  // namespace
+}  // namespace korv_refinement_codes_magnetic_test
+
 }  // namespace korv

@@ -10,7 +10,7 @@
 #include "korv_test_groups.h"
 
 namespace korv {
-namespace {
+namespace korv_refinement_codes_molcrys_test {
 
 using test::file_lines;
 using test::parser_message;
@@ -204,5 +204,6 @@ TEST(MolCrysRefinableCodes, Layout) {
   EXPECT_EQ(lines[7].substr(0, 18), "    Phi_Orient   2");
 }
 
-}  // namespace
+}  // namespace korv_refinement_codes_molcrys_test
+
 }  // namespace korv

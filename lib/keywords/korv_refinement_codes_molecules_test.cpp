@@ -10,7 +10,7 @@
 #include "korv_test_groups.h"
 
 namespace korv {
-namespace {
+namespace korv_refinement_codes_molecules_test {
 
 using test::file_lines;
 using test::parser_message;
@@ -214,5 +214,6 @@ TEST(MoleculeRefinableCodes, RowsAndRelations) {
   EXPECT_EQ(lines[19], std::string(9, ' ') + "  3" + std::string(8, ' ') + "Th_T_     " + "Theta_Mo" + "  1.0000");
 }
 
-}  // namespace
+}  // namespace korv_refinement_codes_molecules_test
+
 }  // namespace korv

@@ -8,7 +8,7 @@
 #include "korv_refinement_codes_testing.h"
 
 namespace korv {
-namespace {
+namespace korv_refinement_codes_nonatomic_test {
 
 using test::file_lines;
 using test::parser_message;
@@ -216,5 +216,6 @@ TEST(NonAtomicInstructions, FixingRenumbersTheAtomsSharingTheTable) {
   Unshare_All_Refinable_Table();
 }
 
-}  // namespace
+}  // namespace korv_refinement_codes_nonatomic_test
+
 }  // namespace korv

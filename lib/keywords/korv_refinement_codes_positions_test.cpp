@@ -14,7 +14,7 @@
 #include "korv_test_groups.h"
 
 namespace korv {
-namespace {
+namespace korv_refinement_codes_positions_test {
 
 struct Case {
   const char* group;
@@ -244,5 +244,6 @@ TEST(PositionConstraints, AgreeWithCctbxSiteConstraints) {
   EXPECT_GT(rhombohedral, 30);
 }
 
-}  // namespace
+}  // namespace korv_refinement_codes_positions_test
+
 }  // namespace korv

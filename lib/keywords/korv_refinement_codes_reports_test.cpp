@@ -10,7 +10,7 @@
 #include "korv_test_groups.h"
 
 namespace korv {
-namespace {
+namespace korv_refinement_codes_reports_test {
 
 using test::atoms_at;
 using test::file_lines;
@@ -213,5 +213,6 @@ TEST(RestraintsCost, RowsDeviationsAndCost) {
   EXPECT_TRUE(test::unit_lines(43, [&](int u) { Write_Restraints_Cost(atoms, u); }).empty());
 }
 
-}  // namespace
+}  // namespace korv_refinement_codes_reports_test
+
 }  // namespace korv

@@ -8,7 +8,7 @@
 #include "korv_refinement_codes_testing.h"
 
 namespace korv {
-namespace {
+namespace korv_refinement_codes_restraints_test {
 
 using test::atoms_at;
 using test::file_lines;
@@ -160,5 +160,6 @@ TEST(RestraintReaders, InstructionLinesReachTheReaders) {
   EXPECT_EQ(Torsion_Restraint_List(1).atom_index, (Vec<int, 4>{{1, 2, 3, 4}}));
 }
 
-}  // namespace
+}  // namespace korv_refinement_codes_restraints_test
+
 }  // namespace korv

@@ -5,7 +5,7 @@
 #include "korv_refinement_codes_testing.h"
 
 namespace korv {
-namespace {
+namespace korv_refinement_codes_table_test {
 
 using test::atoms_at;
 using test::reset_refinement_codes;
@@ -166,5 +166,6 @@ TEST(RefinableTable, InitRefinementCodesClearsCodesAndMultipliersOnly) {
   EXPECT_EQ(Num_Refinable, 5);
 }
 
-}  // namespace
+}  // namespace korv_refinement_codes_table_test
+
 }  // namespace korv

@@ -5,7 +5,7 @@
 #include "korv_refinement_codes_testing.h"
 
 namespace korv {
-namespace {
+namespace korv_refinement_codes_values_test {
 
 using test::atoms_at;
 using test::parser_message;
@@ -103,5 +103,6 @@ TEST(StateVectorToNonAtomic, ValueAndSigma) {
   EXPECT_FLOAT_EQ(list.params(2).sigma, 0.002f);
 }
 
-}  // namespace
+}  // namespace korv_refinement_codes_values_test
+
 }  // namespace korv

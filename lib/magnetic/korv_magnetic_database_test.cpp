@@ -15,7 +15,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_magnetic_database_test {
 
 using korv::test::read_file;
 
@@ -311,5 +311,6 @@ TEST(MagneticDatabase, SilentFaultsAreErrors) {
   fs::current_path(here);
 }
 
-}  // namespace
+}  // namespace korv_magnetic_database_test
+
 }  // namespace korv

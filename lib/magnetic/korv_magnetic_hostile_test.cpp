@@ -16,7 +16,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_magnetic_hostile_test {
 
 namespace fs = std::filesystem;
 
@@ -155,5 +155,6 @@ TEST(HostileMagneticFiles, DatabaseTextAndBinaryGiveTheTablesOrAnError) {
   fs::current_path(here);
 }
 
-}  // namespace
+}  // namespace korv_magnetic_hostile_test
+
 }  // namespace korv

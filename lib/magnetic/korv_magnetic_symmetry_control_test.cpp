@@ -18,7 +18,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_magnetic_symmetry_control_test {
 
 using korv::test::Magnetic_Op_Key;
 using korv::test::magnetic_op_key;
@@ -312,5 +312,6 @@ TEST(ReadMagneticSpaceGroup, DatabaseGroupsRoundTrip) {
   }
 }
 
-}  // namespace
+}  // namespace korv_magnetic_symmetry_control_test
+
 }  // namespace korv

@@ -17,7 +17,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_magnetic_symmetry_database_group_test {
 
 const std::string Suite = KORV_SUITE_DIR;
 
@@ -431,5 +431,6 @@ TEST(MagneticDatabaseGroup, EveryGroupIsAGroup) {
   }
 }
 
-}  // namespace
+}  // namespace korv_magnetic_symmetry_database_group_test
+
 }  // namespace korv

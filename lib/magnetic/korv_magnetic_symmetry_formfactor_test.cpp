@@ -10,7 +10,7 @@
 #include "korv_chemical_tables.h"
 
 namespace korv {
-namespace {
+namespace korv_magnetic_symmetry_formfactor_test {
 
 TEST(MagneticFormLabel, LabelsOfSpecies) {
   struct Case {
@@ -69,5 +69,6 @@ TEST(MagneticFormLabel, OverlongLabelIsCutAndMissing) {
   EXPECT_EQ(index, 0);
 }
 
-}  // namespace
+}  // namespace korv_magnetic_symmetry_formfactor_test
+
 }  // namespace korv

@@ -18,7 +18,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_magnetic_symmetry_group_report_test {
 
 const std::string Suite = KORV_SUITE_DIR;
 
@@ -301,5 +301,6 @@ TEST_F(MagneticGroupReportDatabase, TypeFourGroupWithAntiTranslation) {
   }());
 }
 
-}  // namespace
+}  // namespace korv_magnetic_symmetry_group_report_test
+
 }  // namespace korv

@@ -16,7 +16,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_magnetic_symmetry_klf_test {
 
 std::string err() { return std::string(trimmed(MagSymmetry_Error_Message)); }
 
@@ -457,5 +457,6 @@ TEST(MagneticKlf, FailuresTable) {
   }
 }
 
-}  // namespace
+}  // namespace korv_magnetic_symmetry_klf_test
+
 }  // namespace korv

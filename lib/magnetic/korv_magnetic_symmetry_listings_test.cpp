@@ -21,7 +21,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_magnetic_symmetry_listings_test {
 
 using korv::test::split_lines;
 using korv::test::unit_lines;
@@ -477,5 +477,6 @@ TEST_F(MagneticListings, OgBnsTextOfATetragonalGroupByHand) {
   EXPECT_EQ(lines[5], "       OG-BNS transformation: (0,0,0; a-b,a+b,c)");
 }
 
-}  // namespace
+}  // namespace korv_magnetic_symmetry_listings_test
+
 }  // namespace korv

@@ -14,7 +14,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_magnetic_symmetry_mcif_damaged_test {
 
 const std::string Data = std::string(KORV_TEST_DATA_DIR) + "/";
 std::string err() { return std::string(trimmed(MagSymmetry_Error_Message)); }
@@ -107,5 +107,6 @@ TEST(MagneticCifDamaged, ImpossibleCellIsAnError) {
   EXPECT_NE(err().find("cell"), std::string::npos) << err();
 }
 
-}  // namespace
+}  // namespace korv_magnetic_symmetry_mcif_damaged_test
+
 }  // namespace korv

@@ -20,7 +20,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_magnetic_symmetry_mcif_test {
 
 using korv::test::Magnetic_Op_Phase_Key;
 using korv::test::magnetic_op_phase_set;
@@ -435,5 +435,6 @@ TEST(ReadMagneticCif, DamagedFilesFailCleanly) {
   }
 }
 
-}  // namespace
+}  // namespace korv_magnetic_symmetry_mcif_test
+
 }  // namespace korv

@@ -23,7 +23,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_magnetic_symmetry_mcif_writer_test {
 
 using korv::test::Magnetic_Op_Phase_Key;
 using korv::test::magnetic_op_phase_set;
@@ -399,5 +399,6 @@ for f in sys.argv[1:]:
   }
 }
 
-}  // namespace
+}  // namespace korv_magnetic_symmetry_mcif_writer_test
+
 }  // namespace korv

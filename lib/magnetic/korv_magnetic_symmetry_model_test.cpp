@@ -12,7 +12,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_magnetic_symmetry_model_test {
 
 const std::string Suite = KORV_SUITE_DIR;
 
@@ -171,5 +171,6 @@ TEST(MagneticModel, GroupFromModelIsReset) {
   EXPECT_TRUE(g.mag_ops.empty());
 }
 
-}  // namespace
+}  // namespace korv_magnetic_symmetry_model_test
+
 }  // namespace korv

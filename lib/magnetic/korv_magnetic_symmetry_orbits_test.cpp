@@ -14,7 +14,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_magnetic_symmetry_orbits_test {
 
 const std::string Suite = KORV_SUITE_DIR;
 void use_suite() { setenv("PRAVELIN", Suite.c_str(), 1); }
@@ -269,5 +269,6 @@ TEST(MagneticMomentCodes, EveryDatabaseSite) {
   EXPECT_EQ(sites, 14212);  // the BNS sites of the database (its README)
 }
 
-}  // namespace
+}  // namespace korv_magnetic_symmetry_orbits_test
+
 }  // namespace korv

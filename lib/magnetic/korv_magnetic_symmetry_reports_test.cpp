@@ -20,7 +20,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_magnetic_symmetry_reports_test {
 
 using korv::test::split_lines;
 using korv::test::unit_lines;
@@ -513,5 +513,6 @@ TEST(ShubnikovGroupReport, StandardOutputWhenNoUnit) {
   EXPECT_EQ(got.back(), symm(4, "x,-y,z", "m x,0,z"));
 }
 
-}  // namespace
+}  // namespace korv_magnetic_symmetry_reports_test
+
 }  // namespace korv

@@ -18,7 +18,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_magnetic_symmetry_setting_test {
 
 using korv::test::Magnetic_Op_Key;
 using korv::test::magnetic_op_key;
@@ -293,5 +293,6 @@ TEST(MagneticSettingChange, RoundTripEveryGroup) {
   EXPECT_EQ(trimmed(h.to_standard), "1/2a-1/2b,1/2a+1/2b,c;0,0,0 -> det:   0.5000");
 }
 
-}  // namespace
+}  // namespace korv_magnetic_symmetry_setting_test
+
 }  // namespace korv

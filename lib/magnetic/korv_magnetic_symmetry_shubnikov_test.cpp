@@ -17,7 +17,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_magnetic_symmetry_shubnikov_test {
 
 using korv::test::magnetic_group_from_ops;
 using korv::test::q48;
@@ -159,5 +159,6 @@ TEST(ShubnikovFromOperators, EveryDatabaseGroup) {
   }
 }
 
-}  // namespace
+}  // namespace korv_magnetic_symmetry_shubnikov_test
+
 }  // namespace korv

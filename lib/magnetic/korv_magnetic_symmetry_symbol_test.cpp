@@ -18,7 +18,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_magnetic_symmetry_symbol_test {
 
 const std::string Suite = KORV_SUITE_DIR;
 
@@ -222,5 +222,6 @@ TEST(ShubnikovSymbol, DatabaseSweepOfTypesOneToThree) {
   EXPECT_EQ(same, built);
 }
 
-}  // namespace
+}  // namespace korv_magnetic_symmetry_symbol_test
+
 }  // namespace korv

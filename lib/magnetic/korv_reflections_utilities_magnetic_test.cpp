@@ -13,9 +13,9 @@
 #include <tuple>
 #include <vector>
 
-using namespace korv;
 
-namespace {
+namespace korv_reflections_utilities_magnetic_test {
+using namespace korv;
 
 struct Op {
   Mat3i r;
@@ -175,8 +175,6 @@ double interaction(const Magnetic_Space_Group_Type& G, const Vec3i& h, const Vec
   for (int r = 0; r < 3; ++r) n2 += std::norm(F[r] - d * q[r]);
   return std::sqrt(n2);
 }
-
-}  // namespace
 
 TEST(ReflMagnetic, AbsentExactlyWhenInteractionVectorVanishes) {
   std::mt19937 rng(20261219);
@@ -375,3 +373,5 @@ TEST(ReflMagnetic, ClassListOfHklGenShub) {
   ASSERT_GT(num, 0);
   for (int i = 1; i <= num; ++i) EXPECT_EQ(r(i).tag, 0);
 }
+
+}  // namespace korv_reflections_utilities_magnetic_test

@@ -15,7 +15,7 @@
 #include "korv_messages.h"
 
 namespace korv {
-namespace {
+namespace korv_messages_console_test {
 
 std::string file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -200,5 +200,6 @@ TEST(ConsoleMessagesDeathTest, FatalStopAlsoAtTheEndOfInput) {
       ::testing::ExitedWithCode(message_fatal_status), "");
 }
 
-}  // namespace
+}  // namespace korv_messages_console_test
+
 }  // namespace korv

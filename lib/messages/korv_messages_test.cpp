@@ -13,7 +13,7 @@
 #include "korv_io_units.h"
 
 namespace korv {
-namespace {
+namespace korv_messages_test {
 
 namespace gui = korv::gui;
 
@@ -310,5 +310,6 @@ TEST(ScrollWindowNoMain, WithoutAMainWindowTheWindowStaysClosed) {
   gui::finish_gui();
 }
 
-}  // namespace
+}  // namespace korv_messages_test
+
 }  // namespace korv

@@ -13,7 +13,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_molecular_crystals_atom_lists_test {
 
 using P = std::array<double, 3>;
 
@@ -400,5 +400,6 @@ TEST(Formula, NothingToCountLeavesTheTableAlone) {
   EXPECT_EQ(weight, 0.0f);
 }
 
-}  // namespace
+}  // namespace korv_molecular_crystals_atom_lists_test
+
 }  // namespace korv

@@ -13,7 +13,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_molecular_crystals_connectivity_test {
 
 using P = std::array<double, 3>;
 
@@ -804,5 +804,6 @@ TEST(SphericalToZmatrix, Refusals) {
   EXPECT_NEAR(off_origin.centre(1), 0.1, 1e-6);
 }
 
-}  // namespace
+}  // namespace korv_molecular_crystals_connectivity_test
+
 }  // namespace korv

@@ -18,7 +18,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_molecular_crystals_conversions_test {
 
 constexpr double deg = 3.14159265358979323846 / 180.0;
 
@@ -902,5 +902,6 @@ TEST_F(MoleculeConversions, FreeFractionalMoleculeClearsTheFlag) {
   EXPECT_NEAR(f.coords(1, 3), 2.0, 1e-5);
 }
 
-}  // namespace
+}  // namespace korv_molecular_crystals_conversions_test
+
 }  // namespace korv

@@ -15,7 +15,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_molecular_crystals_frames_test {
 
 constexpr double deg = 3.14159265358979323846 / 180.0;
 
@@ -1011,5 +1011,6 @@ TEST(FractionalToCartesian, Refusals) {
   expect_vec(atom(one, 1), 0, 0, 2.5, 1e-6, "one placed atom");
 }
 
-}  // namespace
+}  // namespace korv_molecular_crystals_frames_test
+
 }  // namespace korv

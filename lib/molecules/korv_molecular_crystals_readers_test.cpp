@@ -15,7 +15,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_molecular_crystals_readers_test {
 
 using korv::test::line_array;
 
@@ -703,5 +703,6 @@ TEST(FreeAtomReader, NumbersEndAtAWordOrVary) {
   EXPECT_FLOAT_EQ(atoms(3).x_mult(3), 3.0f);
 }
 
-}  // namespace
+}  // namespace korv_molecular_crystals_readers_test
+
 }  // namespace korv

@@ -5,7 +5,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_molecular_crystals_records_test {
 
 void expect_empty(const Molecule_Type& m) {
   EXPECT_EQ(m.atom_count, 0);
@@ -94,5 +94,6 @@ TEST(MoleculeRecords, ErrorPair) {
   EXPECT_EQ(Molecule_Error_Message, blank_text(150));
 }
 
-}  // namespace
+}  // namespace korv_molecular_crystals_records_test
+
 }  // namespace korv

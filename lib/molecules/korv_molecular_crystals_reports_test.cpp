@@ -13,7 +13,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_molecular_crystals_reports_test {
 
 using korv::test::unit_lines;
 
@@ -345,5 +345,6 @@ TEST(MoleculeReports, MolecularCrystalComposesItsParts) {
   EXPECT_EQ(got.back(), " ");
 }
 
-}  // namespace
+}  // namespace korv_molecular_crystals_reports_test
+
 }  // namespace korv

@@ -17,7 +17,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_structure_files_molecular_test {
 
 std::string fixture(const char* name) { return std::string(KORV_TEST_DATA_DIR) + "/" + name; }
 
@@ -383,5 +383,6 @@ TEST(ReadKlfMolecularCrystal, MoleculeErrorsArePassedOn) {
   EXPECT_EQ(trimmed(c.molecules(1).mol_name), "first");
 }
 
-}  // namespace
+}  // namespace korv_structure_files_molecular_test
+
 }  // namespace korv

@@ -19,7 +19,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_structure_files_molecular_writer_test {
 
 using korv::test::unit_lines;
 
@@ -338,5 +338,6 @@ TEST(KlfMolecularWriter, WideNumbersWidenTheirFields) {
   EXPECT_FLOAT_EQ(g.coords(3, 1000), 0.125f);
 }
 
-}  // namespace
+}  // namespace korv_structure_files_molecular_writer_test
+
 }  // namespace korv

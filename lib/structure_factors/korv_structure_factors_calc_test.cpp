@@ -11,7 +11,7 @@
 #include "korv_test_groups.h"
 
 namespace korv {
-namespace {
+namespace korv_structure_factors_calc_test {
 
 using sftest::atom;
 using sftest::atom_list;
@@ -418,5 +418,6 @@ TEST(StructureFactorDerivatives, MultipliersUncodedAtomsAndShortVectors) {
   for (int c = 1; c <= 3; ++c) EXPECT_EQ(shorter(c), 0.0f);
 }
 
-}  // namespace
+}  // namespace korv_structure_factors_calc_test
+
 }  // namespace korv

@@ -14,7 +14,7 @@
 #include "korv_test_groups.h"
 
 namespace korv {
-namespace {
+namespace korv_structure_factors_oracle_test {
 
 using sftest::Oracle;
 using sftest::Oracle_Structure;
@@ -216,5 +216,6 @@ TEST(StructureFactorsOracle, LiveCctbxRecomputation) {
   check_list(live);
 }
 
-}  // namespace
+}  // namespace korv_structure_factors_oracle_test
+
 }  // namespace korv

@@ -12,7 +12,7 @@
 #include "korv_test_groups.h"
 
 namespace korv {
-namespace {
+namespace korv_structure_factors_scatterers_test {
 
 using sftest::atom;
 using sftest::atom_list;
@@ -270,5 +270,6 @@ TEST(StructureFactorListings, SpeciesRecordListing) {
             " 1.03690 -1.17900  3.20400");
 }
 
-}  // namespace
+}  // namespace korv_structure_factors_scatterers_test
+
 }  // namespace korv

@@ -12,7 +12,7 @@
 #include "korv_test_groups.h"
 
 namespace korv {
-namespace {
+namespace korv_structure_factors_tables_test {
 
 using sftest::atom;
 using sftest::atom_list;
@@ -187,5 +187,6 @@ TEST(StructureFactorTables, InnerLoopFunctions) {
   EXPECT_EQ(strfac_detail::exp_neg(0.0f), 1.0f);
 }
 
-}  // namespace
+}  // namespace korv_structure_factors_tables_test
+
 }  // namespace korv

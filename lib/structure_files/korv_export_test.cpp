@@ -19,7 +19,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_export_test {
 
 using korv::test::read_lines;
 
@@ -465,5 +465,6 @@ TEST(ExportErrors, UnopenableFileIsReportedAndTheFlagIsResetOnEntry) {
   }
 }
 
-}  // namespace
+}  // namespace korv_export_test
+
 }  // namespace korv

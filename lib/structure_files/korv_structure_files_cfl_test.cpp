@@ -12,7 +12,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_structure_files_cfl_test {
 
 std::string fixture(const char* name) { return std::string(KORV_TEST_DATA_DIR) + "/" + name; }
 
@@ -179,5 +179,6 @@ TEST(PhaseLocators, ControlFileAndCifByExtension) {
   }
 }
 
-}  // namespace
+}  // namespace korv_structure_files_cfl_test
+
 }  // namespace korv

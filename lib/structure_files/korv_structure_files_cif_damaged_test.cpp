@@ -16,7 +16,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_structure_files_cif_damaged_test {
 
 std::string fixture(const char* name) { return std::string(KORV_TEST_DATA_DIR) + "/" + name; }
 
@@ -314,5 +314,6 @@ TEST(CifCells, ImpossibleCellsAreRefused) {
   }
 }
 
-}  // namespace
+}  // namespace korv_structure_files_cif_damaged_test
+
 }  // namespace korv

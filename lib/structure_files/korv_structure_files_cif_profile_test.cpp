@@ -12,7 +12,7 @@
 #include "korv_test_files.h"
 
 namespace korv {
-namespace {
+namespace korv_structure_files_cif_profile_test {
 
 using korv::test::read_lines;
 
@@ -90,5 +90,6 @@ TEST(CifPowderProfile, OpenFileIsReplacedOthersUntouched) {
   EXPECT_NE(Write_CIF_Powder_Profile("no_such_directory/x.cif", 1), 0);
 }
 
-}  // namespace
+}  // namespace korv_structure_files_cif_profile_test
+
 }  // namespace korv

@@ -20,7 +20,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_structure_files_cif_test {
 
 std::string fixture(const char* name) {
   return std::string(KORV_TEST_DATA_DIR) + "/" + name;
@@ -585,5 +585,6 @@ TEST(CifStructure, IndependentReaderAgrees) {
   }
 }
 
-}  // namespace
+}  // namespace korv_structure_files_cif_test
+
 }  // namespace korv

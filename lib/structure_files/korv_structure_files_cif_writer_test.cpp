@@ -24,7 +24,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_structure_files_cif_writer_test {
 
 using korv::test::make_atom_list;
 using korv::test::read_lines;
@@ -464,5 +464,6 @@ TEST(CifWriter, WrittenFilesReadBack) {
   EXPECT_EQ(out[2], "1 4.5937(2) 16 Ti1 O1");
 }
 
-}  // namespace
+}  // namespace korv_structure_files_cif_writer_test
+
 }  // namespace korv

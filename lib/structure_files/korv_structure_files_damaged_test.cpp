@@ -11,7 +11,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_structure_files_damaged_test {
 
 struct Structure {
   Cell_Type cell;
@@ -139,5 +139,6 @@ TEST(PcrDamaged, AtomCountsThatReadNoAtoms) {
   }
 }
 
-}  // namespace
+}  // namespace korv_structure_files_damaged_test
+
 }  // namespace korv

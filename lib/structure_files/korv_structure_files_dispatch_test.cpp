@@ -15,7 +15,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_structure_files_dispatch_test {
 
 std::string fixture(const char* name) { return std::string(KORV_TEST_DATA_DIR) + "/" + name; }
 
@@ -111,5 +111,6 @@ TEST(ReadStructureFile, KeptLinesAndJobInformation) {
   EXPECT_NEAR(cell.cell_len(1), 4.5937, 1e-4);
 }
 
-}  // namespace
+}  // namespace korv_structure_files_dispatch_test
+
 }  // namespace korv

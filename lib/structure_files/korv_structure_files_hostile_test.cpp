@@ -16,7 +16,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_structure_files_hostile_test {
 
 struct Reader {
   const char* mode;
@@ -180,5 +180,6 @@ TEST(HostileFiles, LongLineMemoryIsASmallMultipleOfTheFile) {
   }
 }
 
-}  // namespace
+}  // namespace korv_structure_files_hostile_test
+
 }  // namespace korv

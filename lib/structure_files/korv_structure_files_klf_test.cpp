@@ -14,7 +14,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_structure_files_klf_test {
 
 Array1<std::string> make_lines(const std::vector<std::string>& v) { return korv::test::line_array(v, 256); }
 
@@ -421,5 +421,6 @@ TEST(KlfJob, BadPatternLineIsAnError) {
   EXPECT_EQ(trimmed(j.phase_name(1)), "");
 }
 
-}  // namespace
+}  // namespace korv_structure_files_klf_test
+
 }  // namespace korv

@@ -19,7 +19,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_structure_files_klf_writer_test {
 
 using korv::test::make_atom_list;
 using korv::test::unit_lines;
@@ -350,5 +350,6 @@ TEST(KlfWriter, GroupWithoutItsSymbolAndLongLabels) {
   EXPECT_EQ(trimmed(w2[1]), "Spgr  P 1 21/c 1");
 }
 
-}  // namespace
+}  // namespace korv_structure_files_klf_writer_test
+
 }  // namespace korv

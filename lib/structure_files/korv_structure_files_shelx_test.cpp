@@ -9,7 +9,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_structure_files_shelx_test {
 
 constexpr double two_pi2 = 19.739208802178716;  // 2 pi^2
 constexpr double eight_pi2 = 78.95683520871486;  // 8 pi^2
@@ -277,5 +277,6 @@ TEST(ShelxItems, InstructionsAreFirstWordsOnly) {
   EXPECT_FLOAT_EQ(fv(15), 1.0f);
 }
 
-}  // namespace
+}  // namespace korv_structure_files_shelx_test
+
 }  // namespace korv

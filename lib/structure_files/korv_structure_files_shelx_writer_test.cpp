@@ -11,7 +11,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_structure_files_shelx_writer_test {
 
 using korv::test::read_lines;
 
@@ -136,5 +136,6 @@ TEST(ShelxWriter, UnitsOfOtherFilesAreLeftAlone) {
   EXPECT_EQ(v[6], "PATT ");
 }
 
-}  // namespace
+}  // namespace korv_structure_files_shelx_writer_test
+
 }  // namespace korv

@@ -13,7 +13,7 @@
 #include "korv_crystallographic_symmetry_optext.h"
 
 namespace korv {
-namespace {
+namespace korv_crystallographic_symmetry_betas_test {
 
 using Codes6 = Vec<int, 6>;
 using Mult6 = Vec<float, 6>;
@@ -253,5 +253,6 @@ TEST(BetaRelations, RelationNotOfTheCodeForm) {
   EXPECT_FALSE(Symm_Error_Flag);
 }
 
-}  // namespace
+}  // namespace korv_crystallographic_symmetry_betas_test
+
 }  // namespace korv

@@ -7,9 +7,9 @@
 
 #include "korv_crystallographic_symmetry.h"
 
-using namespace korv;
 
-namespace {
+namespace korv_crystallographic_symmetry_binary_test {
+using namespace korv;
 
 // A record of one operator, one lattice point and no Wyckoff orbit.
 Space_Group_Type minimal_group() {
@@ -97,8 +97,6 @@ void expect_same_group(const Space_Group_Type& a, const Space_Group_Type& b) {
       EXPECT_EQ(a.Wyckoff.Orbit(k).Positions(p), b.Wyckoff.Orbit(k).Positions(p));
   }
 }
-
-}  // namespace
 
 TEST(BinarySpaceGroup, MinimalRecordTakes465BytesInTheDocumentedLayout) {
   const Space_Group_Type g = minimal_group();
@@ -246,3 +244,5 @@ TEST(BinarySpaceGroup, CopyNonConventionalRoundsNearIntegralRotations) {
   EXPECT_TRUE(g.SymOp.empty());
   EXPECT_EQ(g.Spg_Number, 0);
 }
+
+}  // namespace korv_crystallographic_symmetry_binary_test

@@ -9,7 +9,7 @@
 #include "korv_crystallographic_symmetry.h"
 
 namespace korv {
-namespace {
+namespace korv_crystallographic_symmetry_closure_test {
 
 Mat3i rows(std::initializer_list<std::initializer_list<int>> r) { return Mat3i::from_rows(r); }
 Mat3i minus(Mat3i m) {
@@ -259,5 +259,6 @@ TEST(CloseOperatorTable, RhombohedralReductionSubtractsACentringVector) {
   }
 }
 
-}  // namespace
+}  // namespace korv_crystallographic_symmetry_closure_test
+
 }  // namespace korv

@@ -14,7 +14,7 @@
 #include "korv_test_groups.h"
 
 namespace korv {
-namespace {
+namespace korv_crystallographic_symmetry_generators_test {
 
 using korv::test::key;
 using korv::test::m12;
@@ -457,5 +457,6 @@ TEST(GetSoFromGener, CentredCubicGroupFromOneCentring) {
   EXPECT_EQ(g.Spg_Number, 225);
 }
 
-}  // namespace
+}  // namespace korv_crystallographic_symmetry_generators_test
+
 }  // namespace korv

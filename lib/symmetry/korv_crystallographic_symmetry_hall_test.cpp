@@ -14,7 +14,7 @@
 #include "korv_test_groups.h"
 
 namespace korv {
-namespace {
+namespace korv_crystallographic_symmetry_hall_test {
 
 using korv::test::centrosymmetric;
 using korv::test::key;
@@ -365,5 +365,6 @@ TEST(GetSoFromHall, CentringReduction) {
   EXPECT_EQ(t, (Vec3i{{0, 3, 0}}));
 }
 
-}  // namespace
+}  // namespace korv_crystallographic_symmetry_hall_test
+
 }  // namespace korv

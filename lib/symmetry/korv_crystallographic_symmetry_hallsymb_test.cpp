@@ -11,7 +11,7 @@
 #include "korv_symmetry_tables.h"
 
 namespace korv {
-namespace {
+namespace korv_crystallographic_symmetry_hallsymb_test {
 
 Mat3i rows(std::initializer_list<std::initializer_list<int>> r) { return Mat3i::from_rows(r); }
 const Mat3i I3 = rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
@@ -249,5 +249,6 @@ TEST(GetHallsymbFromGener, GroupsFromTheirOwnOperators) {
   }
 }
 
-}  // namespace
+}  // namespace korv_crystallographic_symmetry_hallsymb_test
+
 }  // namespace korv

@@ -16,7 +16,7 @@
 #include "korv_symmetry_tables.h"
 
 namespace korv {
-namespace {
+namespace korv_crystallographic_symmetry_hm_test {
 
 // Result of one call.
 struct Hm {
@@ -510,5 +510,6 @@ TEST(GetSoFromHms, SameGroupAsTheHallSymbol) {
   EXPECT_GT(compared, 500);
 }
 
-}  // namespace
+}  // namespace korv_crystallographic_symmetry_hm_test
+
 }  // namespace korv

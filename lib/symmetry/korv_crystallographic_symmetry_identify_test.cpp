@@ -9,9 +9,9 @@
 #include "korv_crystallographic_symmetry.h"
 #include "korv_symmetry_tables.h"
 
-using namespace korv;
 
-namespace {
+namespace korv_crystallographic_symmetry_identify_test {
+using namespace korv;
 
 std::string t(std::string_view s) { return std::string(trimmed(s)); }
 
@@ -45,8 +45,6 @@ class Settings : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { set_spgr_info(); }
 };
-
-}  // namespace
 
 TEST(GroupIsClosed, HandMadeListsAndTheirFaults) {
   struct Case {
@@ -410,3 +408,5 @@ TEST(SettingChange, DeterminantsBeyondACellChangeAreRefused) {
   similar_transf_sg(Mat3f::from_rows({{4, 0, 0}, {0, 4, 0}, {0, 0, 4}}), Vec3f{}, pm3m, h);
   EXPECT_TRUE(Symm_Error_Flag);
 }
+
+}  // namespace korv_crystallographic_symmetry_identify_test

@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace korv {
-namespace {
+namespace korv_crystallographic_symmetry_lattice_test {
 
 Array2<float> vectors(const std::vector<Vec3f>& v, int cols = 0) {
   Array2<float> a(3, std::max(cols, static_cast<int>(v.size())), 0.0f);
@@ -215,5 +215,6 @@ TEST(BravaisTexts, ByLatticeCode) {
   for (int k = 1; k <= 8; ++k) EXPECT_LE(Bravais_Texts(k).size(), 51u);
 }
 
-}  // namespace
+}  // namespace korv_crystallographic_symmetry_lattice_test
+
 }  // namespace korv

@@ -8,7 +8,7 @@
 #include "korv_crystallographic_symmetry_optext.h"
 
 namespace korv {
-namespace {
+namespace korv_crystallographic_symmetry_laue_test {
 
 TEST(LaueTables, SymbolToNumber) {
   EXPECT_EQ(get_laue_num("m3"), 13);
@@ -245,5 +245,6 @@ TEST(CrystalSystem, FromRotationsAndTexts) {
   EXPECT_EQ(l, "q");
 }
 
-}  // namespace
+}  // namespace korv_crystallographic_symmetry_laue_test
+
 }  // namespace korv

@@ -13,7 +13,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_crystallographic_symmetry_optext_test {
 
 Mat3i rows(std::initializer_list<std::initializer_list<int>> r) { return Mat3i::from_rows(r); }
 
@@ -450,5 +450,6 @@ TEST(SymmetryCodes, ReaderForms) {
   }
 }
 
-}  // namespace
+}  // namespace korv_crystallographic_symmetry_optext_test
+
 }  // namespace korv

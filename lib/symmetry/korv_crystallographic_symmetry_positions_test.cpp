@@ -8,9 +8,9 @@
 #include "korv_crystallographic_symmetry.h"
 #include "korv_math_general.h"
 
-using namespace korv;
 
-namespace {
+namespace korv_crystallographic_symmetry_positions_test {
+using namespace korv;
 
 // Group of the reduced operators ops with the centring vectors latt (the
 // null vector implied), expanded block by block as Set_SpaceGroup does.
@@ -41,8 +41,6 @@ Space_Group_Type hand_group(const std::vector<const char*>& ops, const char* let
 
 const std::vector<const char*> P_1bar = {"x,y,z", "-x,-y,-z"};
 const Vec3f I_vec{{0.5f, 0.5f, 0.5f}};
-
-}  // namespace
 
 TEST(Positions, MultiplicityAndOccupancyInPMinus1) {
   const Space_Group_Type g = hand_group(P_1bar, "P");
@@ -268,3 +266,5 @@ TEST(Positions, WyckoffOrbitTexts) {
   EXPECT_TRUE(Symm_Error_Flag);
   init_err_symm();
 }
+
+}  // namespace korv_crystallographic_symmetry_positions_test

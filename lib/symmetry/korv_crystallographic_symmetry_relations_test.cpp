@@ -17,7 +17,7 @@
 #include "korv_test_groups.h"
 
 namespace korv {
-namespace {
+namespace korv_crystallographic_symmetry_relations_test {
 
 using korv::test::space_group;
 
@@ -337,5 +337,6 @@ TEST(GeneratorsFromSymbol, Fields) {
   EXPECT_EQ(one_idx(1), idx(1));
 }
 
-}  // namespace
+}  // namespace korv_crystallographic_symmetry_relations_test
+
 }  // namespace korv

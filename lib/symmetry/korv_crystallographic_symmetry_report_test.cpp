@@ -13,9 +13,9 @@
 #include "korv_io_units.h"
 #include "korv_test_files.h"
 
-using namespace korv;
 
-namespace {
+namespace korv_crystallographic_symmetry_report_test {
+using namespace korv;
 
 using korv::test::read_file;
 using korv::test::split_lines;
@@ -68,8 +68,6 @@ Space_Group_Type small_group(int n, const char* letter, const std::vector<Vec3f>
   }
   return g;
 }
-
-}  // namespace
 
 TEST(SpaceGroupReport, ShortListTwoOperatorsToALine) {
   struct Case {
@@ -233,3 +231,5 @@ TEST(SpaceGroupReport, GoldenReports) {
     for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << "line " << i + 1;
   }
 }
+
+}  // namespace korv_crystallographic_symmetry_report_test

@@ -13,7 +13,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_crystallographic_symmetry_rottables_test {
 
 Mat3i rows(std::initializer_list<std::initializer_list<int>> r) { return Mat3i::from_rows(r); }
 
@@ -300,5 +300,6 @@ TEST(Searchop, FailureMessages) {
   EXPECT_FALSE(Symm_Error_Flag);  // cleared on entry
 }
 
-}  // namespace
+}  // namespace korv_crystallographic_symmetry_rottables_test
+
 }  // namespace korv

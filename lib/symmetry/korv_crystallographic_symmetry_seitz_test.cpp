@@ -10,7 +10,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_crystallographic_symmetry_seitz_test {
 
 Mat3i rows(std::initializer_list<std::initializer_list<int>> r) { return Mat3i::from_rows(r); }
 
@@ -188,5 +188,6 @@ TEST(WriteSym, ListingLines) {
   });
 }
 
-}  // namespace
+}  // namespace korv_crystallographic_symmetry_seitz_test
+
 }  // namespace korv

@@ -12,9 +12,9 @@
 #include "korv_symmetry_tables.h"
 #include "korv_test_groups.h"
 
-using namespace korv;
 
-namespace {
+namespace korv_crystallographic_symmetry_setting_test {
+using namespace korv;
 
 using korv::test::space_group;
 
@@ -84,8 +84,6 @@ Vec3f wyckoff_point(const std::string& text) {
   for (int i = 1; i <= 3; ++i) p(i) = b(i) + a(i, 1) * u(1) + a(i, 2) * u(2) + a(i, 3) * u(3);
   return p;
 }
-
-}  // namespace
 
 // ---- get_setting_info -------------------------------------------------------
 
@@ -483,3 +481,5 @@ TEST(SimilarTransfSg, AgreesWithTheConventionalSettings) {
     EXPECT_EQ(op_set(back), op_set(g));
   }
 }
+
+}  // namespace korv_crystallographic_symmetry_setting_test

@@ -7,9 +7,9 @@
 #include "korv_crystallographic_symmetry.h"
 #include "korv_symmetry_tables.h"
 
-using namespace korv;
 
-namespace {
+namespace korv_crystallographic_symmetry_spacegroup_test {
+using namespace korv;
 
 std::string t(std::string_view s) { return std::string(trimmed(s)); }
 
@@ -33,8 +33,6 @@ void expect_defaults(const Space_Group_Type& g) {
     EXPECT_EQ(g.Asym_Unit(i, 2), 1.0f);
   }
 }
-
-}  // namespace
 
 TEST(SetSpaceGroup, SymbolWithoutModeIsLookedUpInUpperCase) {
   Space_Group_Type g;
@@ -384,3 +382,5 @@ TEST(SetSpaceGroup, WyckoffStorageFollowsTheOrbitsWritten) {
   EXPECT_EQ(w.Orbit(3).Representative, std::string(40, 'y'));
   EXPECT_EQ(w.Orbit(2).Positions(2), zero_text(40));
 }
+
+}  // namespace korv_crystallographic_symmetry_spacegroup_test

@@ -6,7 +6,7 @@
 #include "korv_crystallographic_symmetry_optext.h"
 
 namespace korv {
-namespace {
+namespace korv_crystallographic_symmetry_symel_test {
 
 std::string symbol_of(std::string_view op) {
   std::string t = blank_text(60);
@@ -126,5 +126,6 @@ TEST(GetGensymbFromGener, LatticePartAndGenerators) {
   }
 }
 
-}  // namespace
+}  // namespace korv_crystallographic_symmetry_symel_test
+
 }  // namespace korv

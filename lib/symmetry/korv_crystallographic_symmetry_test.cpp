@@ -17,9 +17,9 @@
 #include "korv_symmetry_tables.h"
 #include "korv_test_groups.h"
 
-using namespace korv;
 
-namespace {
+namespace korv_crystallographic_symmetry_test {
+using namespace korv;
 
 using korv::test::centrosymmetric;
 using korv::test::point_group_order;
@@ -140,8 +140,6 @@ class WholeModule : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { set_spgr_info(); }
 };
-
-}  // namespace
 
 TEST_F(WholeModule, EverySettingBuildsBySymbolAndByHallWithTheSameCosets) {
   // Special positions each setting should get: those of the Wyckoff row
@@ -477,3 +475,5 @@ TEST_F(WholeModule, BuildingASecondPhaseLeavesTheFirstsMultiplicities) {
   // And the first phase does not disturb the second.
   EXPECT_EQ(get_multip_pos(Vec3f{{0.5f, 0.0f, 0.0f}}, two), 1);
 }
+
+}  // namespace korv_crystallographic_symmetry_test

@@ -13,7 +13,7 @@
 #include "korv_test_files.h"
 
 namespace korv {
-namespace {
+namespace korv_chemical_tables_anomalous_test {
 
 using korv::test::words;
 
@@ -204,5 +204,6 @@ TEST(ChemicalTablesAnomalous, LifeCycle) {
   EXPECT_EQ(find_anomalous_by_z(26), 26);
 }
 
-}  // namespace
+}  // namespace korv_chemical_tables_anomalous_test
+
 }  // namespace korv

@@ -10,7 +10,7 @@
 #include "korv_chemical_tables.h"
 
 namespace korv {
-namespace {
+namespace korv_chemical_tables_elements_test {
 
 // Symbol of record i, as stored (two characters).
 std::string sym(int i) { return Element_Table(i).Symbol; }
@@ -351,5 +351,6 @@ TEST(ChemicalTablesElements, LifeCycle) {
   EXPECT_EQ(r, 1.61f);
 }
 
-}  // namespace
+}  // namespace korv_chemical_tables_elements_test
+
 }  // namespace korv

@@ -11,7 +11,7 @@
 #include "korv_test_files.h"
 
 namespace korv {
-namespace {
+namespace korv_chemical_tables_magnetic_test {
 
 using korv::test::words;
 
@@ -237,5 +237,6 @@ TEST(ChemicalTablesMagnetic, LifeCycle) {
   EXPECT_EQ(find_magnetic_j0("MFE3"), 27);
 }
 
-}  // namespace
+}  // namespace korv_chemical_tables_magnetic_test
+
 }  // namespace korv

@@ -13,7 +13,7 @@
 #include "korv_test_files.h"
 
 namespace korv {
-namespace {
+namespace korv_chemical_tables_xray_test {
 
 using korv::test::words;
 
@@ -213,5 +213,6 @@ TEST(ChemicalTablesXray, LifeCycle) {
   EXPECT_EQ(Xray_Form_Table.size(), 214);
 }
 
-}  // namespace
+}  // namespace korv_chemical_tables_xray_test
+
 }  // namespace korv

@@ -11,7 +11,7 @@
 #include "korv_random.h"
 
 namespace korv {
-namespace {
+namespace korv_annealing_engine_test {
 
 std::string test_name() { return testing::UnitTest::GetInstance()->current_test_info()->name(); }
 
@@ -626,5 +626,6 @@ TEST(AnnealLocal, DescendsKeepsFixedAndEqualLimitParameters) {
   EXPECT_NEAR(f, 0.16f + 0.09f, 1e-5f);
 }
 
-}  // namespace
+}  // namespace korv_annealing_engine_test
+
 }  // namespace korv

@@ -7,7 +7,7 @@
 #include "korv_gui.h"
 
 namespace korv::gui {
-namespace {
+namespace korv_gui_callbacks_test {
 
 struct GuiLineWindow : ::testing::Test {
   void TearDown() override { finish_gui(); }
@@ -281,5 +281,6 @@ TEST_F(GuiCallbacks, MarkedTextReachesWatchAndClipboard) {
   EXPECT_NE(recording_log().find("mouse 0x20000 text \"R_factor: 0.0404\" @0"), std::string::npos) << recording_log();
 }
 
-}  // namespace
+}  // namespace korv_gui_callbacks_test
+
 }  // namespace korv::gui

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace korv::gui {
-namespace {
+namespace korv_gui_contour_test {
 
 // Analytic grids at grid coordinates.  The plane and the saddle are
 // bilinear, so their bilinear interpolation between nodes is the function.
@@ -246,5 +246,6 @@ TEST(GuiGridding, ValuesStayWithinTheSamplesRange) {
   EXPECT_GT(filled, 400);  // 200 points in reach of most of the 527 nodes
 }
 
-}  // namespace
+}  // namespace korv_gui_contour_test
+
 }  // namespace korv::gui

@@ -6,7 +6,7 @@
 #include "korv_gui_recording_test_fixture.h"
 
 namespace korv::gui {
-namespace {
+namespace korv_gui_controls_test {
 
 constexpr const char* resources = R"RC(
 dialog 300 "Pattern"
@@ -382,5 +382,6 @@ TEST_F(GuiControls, ClientAreaDialogFillsTheMainWindow) {
   EXPECT_EQ(modal_window(), -1);
 }
 
-}  // namespace
+}  // namespace korv_gui_controls_test
+
 }  // namespace korv::gui

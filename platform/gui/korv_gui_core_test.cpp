@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 namespace korv::gui {
-namespace {
+namespace korv_gui_core_test {
 
 // A backend with no screen: messages come only from post_message.
 Backend bare() {
@@ -251,5 +251,6 @@ TEST_F(GuiCore, CallbackLoopDispatchesAndAsksBeforeClosing) {
   EXPECT_EQ(asked, 2);
 }
 
-}  // namespace
+}  // namespace korv_gui_core_test
+
 }  // namespace korv::gui

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace korv::gui {
-namespace {
+namespace korv_gui_dialog_test {
 
 // A dialog of every kind of control: the options of a series of runs.
 DialogRecord options_dialog() {
@@ -222,5 +222,6 @@ TEST_F(GuiDialog, ScriptFieldLinesNeedAShownDialog) {
       << recording_log();
 }
 
-}  // namespace
+}  // namespace korv_gui_dialog_test
+
 }  // namespace korv::gui

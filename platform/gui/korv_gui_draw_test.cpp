@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace korv::gui {
-namespace {
+namespace korv_gui_draw_test {
 
 struct GuiDraw : ::testing::Test {
   void SetUp() override {
@@ -314,5 +314,6 @@ TEST_F(GuiDraw, AnXYPlotDrawsItsSeriesScalesLabelsAndTitle) {
   EXPECT_EQ(im.at(200, 202), colour_blue);
 }
 
-}  // namespace
+}  // namespace korv_gui_draw_test
+
 }  // namespace korv::gui

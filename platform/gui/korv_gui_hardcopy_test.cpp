@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace korv::gui {
-namespace {
+namespace korv_gui_hardcopy_test {
 
 namespace fs = std::filesystem;
 
@@ -330,5 +330,6 @@ TEST_F(GuiHardcopy, SwapBlackWhiteAndDevicesByExtension) {
   }
 }
 
-}  // namespace
+}  // namespace korv_gui_hardcopy_test
+
 }  // namespace korv::gui

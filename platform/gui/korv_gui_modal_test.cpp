@@ -6,7 +6,7 @@
 #include <fstream>
 
 namespace korv::gui {
-namespace {
+namespace korv_gui_modal_test {
 
 namespace fs = std::filesystem;
 
@@ -172,5 +172,6 @@ TEST_F(GuiModal, FileAnswerNeedsAFileDialog) {
   EXPECT_NE(recording_log().find("script line 1: no file or directory dialog is open"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace korv_gui_modal_test
+
 }  // namespace korv::gui

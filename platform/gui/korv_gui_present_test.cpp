@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace korv::gui {
-namespace {
+namespace korv_gui_present_test {
 
 struct GuiPresent : fixture::Raster_Test {};
 
@@ -240,5 +240,6 @@ TEST_F(GuiPresent, ManyPointsLightTheSamePixelsAsTheFullLine) {
   }
 }
 
-}  // namespace
+}  // namespace korv_gui_present_test
+
 }  // namespace korv::gui

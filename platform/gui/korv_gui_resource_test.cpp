@@ -10,7 +10,7 @@
 #include "korv_test_files.h"
 
 namespace korv::gui {
-namespace {
+namespace korv_gui_resource_test {
 
 // A file with a block of every kind.
 constexpr const char* every_kind = R"RC(# editor resources
@@ -331,5 +331,6 @@ TEST(GuiResourceHelp, HighlightedMenuItemShowsItsStringInTheStatusBar) {
   resource_use(ResourceSet{});
 }
 
-}  // namespace
+}  // namespace korv_gui_resource_test
+
 }  // namespace korv::gui

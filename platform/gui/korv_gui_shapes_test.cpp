@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace korv::gui {
-namespace {
+namespace korv_gui_shapes_test {
 
 struct GuiShapes : fixture::Raster_Test {};
 
@@ -224,5 +224,6 @@ TEST_F(GuiShapes, FontsStylesAndAnglesReachTheLog) {
   EXPECT_EQ(symbol_glyph('1'), "");
 }
 
-}  // namespace
+}  // namespace korv_gui_shapes_test
+
 }  // namespace korv::gui

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace korv::gui {
-namespace {
+namespace korv_gui_shell_test {
 
 struct GuiShell : ::testing::Test {
   void SetUp() override { init_gui(recording_backend("screen 1000 800\n")); }
@@ -190,5 +190,6 @@ TEST(GuiQuoted, EscapesControlCharacters) {
   EXPECT_EQ(quoted(""), "\"\"");
 }
 
-}  // namespace
+}  // namespace korv_gui_shell_test
+
 }  // namespace korv::gui

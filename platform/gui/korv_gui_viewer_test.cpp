@@ -10,7 +10,7 @@
 #include "korv_test_files.h"
 
 namespace korv::gui {
-namespace {
+namespace korv_gui_viewer_test {
 
 namespace fs = std::filesystem;
 
@@ -150,5 +150,6 @@ TEST_F(GuiViewer, BadResourceFileIsShownInABox) {
   EXPECT_EQ(resource_string(1), "fine");
 }
 
-}  // namespace
+}  // namespace korv_gui_viewer_test
+
 }  // namespace korv::gui

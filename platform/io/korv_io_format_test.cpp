@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace korv::io {
-namespace {
+namespace korv_io_format_test {
 
 // ---------------------------------------------------------------------------
 // Reading
@@ -683,5 +683,6 @@ TEST(ListRead, Integers) {
   }
 }
 
-}  // namespace
+}  // namespace korv_io_format_test
+
 }  // namespace korv::io

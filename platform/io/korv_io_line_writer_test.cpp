@@ -5,7 +5,7 @@
 #include <vector>
 
 namespace korv::io {
-namespace {
+namespace korv_io_line_writer_test {
 
 TEST(LineWriter, WritesLinesAndFormattedRecords) {
   ASSERT_EQ(open_unit_memory(31), io_ok);
@@ -62,5 +62,6 @@ TEST(LineWriter, OffWritesNothingAndKeepsNoStatus) {
   EXPECT_EQ(none.ios, io_ok);
 }
 
-}  // namespace
+}  // namespace korv_io_line_writer_test
+
 }  // namespace korv::io

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace korv::io {
-namespace {
+namespace korv_io_units_test {
 
 TEST(Units, WriteThenReadAFileLineByLine) {
   const std::string path = "units_write_read.txt";
@@ -116,11 +116,12 @@ TEST(Units, AppendKeepsAndReplaceEmpties) {
   std::remove(name);
 }
 
-}  // namespace
+}  // namespace korv_io_units_test
+
 }  // namespace korv::io
 
 namespace korv::io {
-namespace {
+namespace korv_io_units_test {
 
 TEST(Units, TextWithoutRecordEnd) {
   ASSERT_EQ(open_unit_memory(35), io_ok);
@@ -166,5 +167,6 @@ TEST(Units, TerminalOnlyForTerminalDevices) {
   ::close(master);
 }
 
-}  // namespace
+}  // namespace korv_io_units_test
+
 }  // namespace korv::io

@@ -11,7 +11,7 @@
 #include "korv_test_files.h"
 
 namespace korv::os {
-namespace {
+namespace korv_os_test {
 
 using korv::test::read_file;
 
@@ -171,5 +171,6 @@ TEST(OsProcess, StandardOutputToAFile) {
   EXPECT_FALSE(missing.started);
 }
 
-}  // namespace
+}  // namespace korv_os_test
+
 }  // namespace korv::os

@@ -21,7 +21,7 @@
 #include "korv_test_files.h"
 #include "korv_test_lamno3.h"
 
-namespace {
+namespace pv2k_laue_test {
 
 namespace fs = std::filesystem;
 
@@ -192,4 +192,5 @@ TEST(Pv2kLaue, TwinFractionTiedWithHalfMultiplierRefines) {
   EXPECT_NEAR(v[1], 0.65, 1.0e-4);
 }
 
-}  // namespace
+
+}  // namespace pv2k_laue_test

@@ -16,7 +16,7 @@
 
 #include "korv_test_files.h"
 
-namespace {
+namespace pv2k_modes_test {
 
 namespace fs = std::filesystem;
 
@@ -345,4 +345,5 @@ TEST(Pv2kModes, EveryFourierSwitchWritesItsFile) {
   }
 }
 
-}  // namespace
+
+}  // namespace pv2k_modes_test

@@ -20,7 +20,7 @@
 #include "korv_test_files.h"
 #include "korv_test_lamno3.h"
 
-namespace {
+namespace pv2k_single_crystal_test {
 
 namespace fs = std::filesystem;
 
@@ -297,4 +297,5 @@ TEST(Pv2kSingleCrystal, SpinDensityOfTheRefinedMoment) {
   fs::remove_all(dir);
 }
 
-}  // namespace
+
+}  // namespace pv2k_single_crystal_test

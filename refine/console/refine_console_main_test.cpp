@@ -11,7 +11,7 @@
 
 #include "refine_console_test_fixture.h"
 
-namespace {
+namespace refine_console_main_test {
 
 using namespace refine;
 using namespace refine::console;
@@ -211,7 +211,7 @@ TEST(ConsoleProgram, PromptsContinueQuestionAndAnotherProblem) {
   auto ask = [&answers] {
     std::string name(512, ' ');
     if (korv::trimmed(Pattern_Data_Name(1)).empty()) {  // as the control-file reader asks
-      Ask_Data_File_Name(name);
+      refine::Ask_Data_File_Name(name);
       answers.emplace_back(korv::trimmed(name));
       korv::set_text(Pattern_Data_Name(1), korv::trimmed(name));
     }
@@ -254,8 +254,8 @@ TEST(ConsoleProgram, StopsEndWithAFailureStatus) {
     write_file("st.pcr", "title\n");
     std::vector<Recorded_Run> runs;
     auto fail = [] {
-      Show_Message(" Error reading the PCR file:");
-      Stop_Warning_Box(" Program interrupted", 1);
+      refine::Show_Message(" Error reading the PCR file:");
+      refine::Stop_Warning_Box(" Program interrupted", 1);
     };
     EXPECT_EQ(Main_Console_Program(c.args, Recording_Stages(runs, c.stop_in_run ? fail : std::function<void()>{})), 1);
     const std::string s = Console_Fixture::screen();
@@ -279,7 +279,7 @@ TEST(ConsoleProgram, AbnormalEndOfTheCyclesGivesAFailureStatus) {
     bool final_output = false;
     stages.LSQ_Cycles = [abnormal](int& no_final_output, int) {
       if (!abnormal) return;
-      Show_Message(" =>  Singular Matrix!!");
+      refine::Show_Message(" =>  Singular Matrix!!");
       no_final_output = 1;
     };
     stages.Final_Output = [&final_output](int) { final_output = true; };
@@ -293,7 +293,7 @@ TEST(ConsoleProgram, StoppedRunInTheLog) {
   Console_Fixture f;
   write_file("sl.pcr", "title\n");
   std::vector<Recorded_Run> runs;
-  auto fail = [] { Stop_Warning_Box(" Program interrupted", 1); };
+  auto fail = [] { refine::Stop_Warning_Box(" Program interrupted", 1); };
   EXPECT_EQ(Main_Console_Program({"sl", "yy", "log"}, Recording_Stages(runs, fail)), 1);
   const std::string log = file_text("sl.log");
   EXPECT_EQ(lines_of(log).back(), " =>  Program interrupted");
@@ -301,4 +301,5 @@ TEST(ConsoleProgram, StoppedRunInTheLog) {
   EXPECT_FALSE(korv::io::unit_connected(Log_Unit));
 }
 
-}  // namespace
+
+}  // namespace refine_console_main_test

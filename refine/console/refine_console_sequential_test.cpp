@@ -12,7 +12,7 @@
 #include "korv_io_units.h"
 #include "refine_console_test_fixture.h"
 
-namespace {
+namespace refine_console_sequential_test {
 
 using namespace refine;
 using namespace refine::console;
@@ -280,7 +280,7 @@ TEST(SequentialRuns, NamesAreOnlyNames) {
 TEST(SequentialRuns, StoppingRunEndsTheSeries) {
   In_Directory d("stopping");
   auto stop_on_second = [] {
-    if (korv::trimmed(Pattern_Data_Name(1)) == "yy2") Stop_Warning_Box(" Program interrupted", 1);
+    if (korv::trimmed(Pattern_Data_Name(1)) == "yy2") refine::Stop_Warning_Box(" Program interrupted", 1);
     rewrite_and_write_outputs()();
   };
   const Series_Run r = run_series("xx yy 1 3 y n n n n n", {"yy1.dat", "yy2.dat", "yy3.dat"}, "", stop_on_second);
@@ -340,4 +340,5 @@ TEST(SequentialRuns, InteractiveForm) {
     EXPECT_TRUE(contains(r.screen, prompt)) << prompt;
 }
 
-}  // namespace
+
+}  // namespace refine_console_sequential_test

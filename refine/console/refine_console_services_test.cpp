@@ -9,7 +9,7 @@
 #include "refine_console_test_fixture.h"
 #include "refine_messages.h"
 
-namespace {
+namespace refine_console_services_test {
 
 using namespace refine;
 using namespace refine::console;
@@ -140,4 +140,5 @@ TEST(ConsoleServices, DataFileNameFromTheConsole) {
   EXPECT_EQ(korv::trimmed(name), "");
 }
 
-}  // namespace
+
+}  // namespace refine_console_services_test

@@ -26,7 +26,7 @@
 #include "refine_file_codes.h"
 #include "refine_messages.h"
 
-namespace {
+namespace refine_control_file_body_test {
 
 using namespace refine;
 namespace io = korv::io;
@@ -1091,4 +1091,5 @@ TEST_F(PhaseBody, UnreadableOperatorStopsWithItsLine) {
   EXPECT_EQ(message(2), " SYMM -x,y+1/2,-q+1/2");
 }
 
-}  // namespace
+
+}  // namespace refine_control_file_body_test

@@ -11,7 +11,7 @@
 #include "refine_control_file_test_job.h"
 #include "refine_job_edit.h"
 
-namespace {
+namespace refine_control_file_form_models_test {
 
 using namespace refine;
 using namespace refine::test;
@@ -307,4 +307,5 @@ TEST_F(FormModels, CrystalAtomOfTypeMinusFiveWritesNoBetas) {
   EXPECT_EQ(written().find("<- Betas"), std::string::npos);
 }
 
-}  // namespace
+
+}  // namespace refine_control_file_form_models_test

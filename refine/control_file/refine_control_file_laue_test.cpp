@@ -20,7 +20,7 @@
 #include "refine_file_codes.h"
 #include "refine_messages.h"
 
-namespace {
+namespace refine_control_file_laue_test {
 
 using namespace refine;
 namespace io = korv::io;
@@ -249,4 +249,5 @@ TEST_F(LaueBlock, CountsAndFilesChecked) {
   }
 }
 
-}  // namespace
+
+}  // namespace refine_control_file_laue_test

@@ -12,7 +12,7 @@
 #include "korv_string_utilities.h"
 #include "korv_text.h"
 
-namespace {
+namespace refine_control_file_lines_test {
 
 using namespace refine;
 namespace io = korv::io;
@@ -127,4 +127,5 @@ TEST(PcrLines, OwnErrorsHoldUpToThreeLines) {
   EXPECT_EQ(korv::FindFMT_Messages.txt(1).size(), 132u);
 }
 
-}  // namespace
+
+}  // namespace refine_control_file_lines_test

@@ -10,7 +10,7 @@
 
 #include "refine_control_file_test_job.h"
 
-namespace {
+namespace refine_control_file_magnetic_atoms_test {
 
 using namespace refine;
 using namespace refine::test;
@@ -323,4 +323,5 @@ TEST_F(MagneticAtoms, RoundTripAfterChangingEveryValueAndCode) {
   }
 }
 
-}  // namespace
+
+}  // namespace refine_control_file_magnetic_atoms_test

@@ -12,7 +12,7 @@
 #include "korv_math_3d_vectors.h"
 #include "refine_control_file_test_job.h"
 
-namespace {
+namespace refine_control_file_magnetic_symmetry_test {
 
 using namespace refine;
 using namespace refine::test;
@@ -319,10 +319,6 @@ TEST_F(MagneticSymmetry, PhaseWithoutAtomsKeepsItsCellTransformation) {
   EXPECT_NE(written().find("! Multiple Cell Transformation (origin in old cell)"), std::string::npos);
 }
 
-}  // namespace
-
-namespace {
-
 using namespace refine;
 using namespace refine::test;
 
@@ -462,4 +458,5 @@ TEST_F(MagneticDomains, ThreeSlotsInPhaseOrder) {
   fixed_point(text, "four phases");
 }
 
-}  // namespace
+
+}  // namespace refine_control_file_magnetic_symmetry_test

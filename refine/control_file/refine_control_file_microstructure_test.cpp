@@ -29,7 +29,7 @@
 #include "refine_file_codes.h"
 #include "refine_messages.h"
 
-namespace {
+namespace refine_control_file_microstructure_test {
 
 using namespace refine;
 namespace io = korv::io;
@@ -339,10 +339,6 @@ TEST_F(Microstructure, StrainLinesOfEachStrAndModel) {
   for (const auto& c : cases) check_case(c.what, c.s, c.lines, c.lorentzian);
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(Microstructure, EverySizeModel) {
   struct Case {
     int size_model, str;
@@ -588,4 +584,5 @@ TEST(StrainTerms, QuarticTermsOfEachLaueClassAgainstTheGroupInvariants) {
   EXPECT_EQ(invariant_quartics({three_hex, two_100_hex, inv}), 4);
 }
 
-}  // namespace
+
+}  // namespace refine_control_file_microstructure_test

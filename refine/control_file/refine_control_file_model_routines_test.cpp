@@ -21,7 +21,7 @@
 #include "refine_messages.h"
 #include "refine_run_error.h"
 
-namespace {
+namespace refine_control_file_model_routines_test {
 
 using namespace refine;
 namespace io = korv::io;
@@ -138,4 +138,5 @@ TEST_F(ModelRoutines, EveryFixtureReachesAFixedPoint) {
   }
 }
 
-}  // namespace
+
+}  // namespace refine_control_file_model_routines_test

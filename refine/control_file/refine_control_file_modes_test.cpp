@@ -20,7 +20,7 @@
 #include "refine_file_codes.h"
 #include "refine_messages.h"
 
-namespace {
+namespace refine_control_file_modes_test {
 
 using namespace refine;
 namespace io = korv::io;
@@ -314,4 +314,5 @@ TEST_F(ModePhase, CountsChecked) {
   }
 }
 
-}  // namespace
+
+}  // namespace refine_control_file_modes_test

@@ -8,7 +8,7 @@
 
 #include "refine_control_file_test_job.h"
 
-namespace {
+namespace refine_control_file_profile_matching_test {
 
 using namespace refine;
 using namespace refine::test;
@@ -81,4 +81,5 @@ TEST_F(ProfileMatching, ReflectionFileNamedByACommandRoundTrips) {
   fixed_point(multi, "multi-pattern layout");
 }
 
-}  // namespace
+
+}  // namespace refine_control_file_profile_matching_test

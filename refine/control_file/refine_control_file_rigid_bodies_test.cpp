@@ -12,7 +12,7 @@
 #include "refine_control_file_body.h"
 #include "refine_control_file_test_job.h"
 
-namespace {
+namespace refine_control_file_rigid_bodies_test {
 
 using namespace refine;
 using namespace refine::test;
@@ -302,4 +302,5 @@ TEST_F(RigidBodies, TlsLinesOfARigidBodyPhase) {
   EXPECT_FLOAT_EQ(Job.Patterns(1).Phase(1).Params.Codes(99), 151.0f);
 }
 
-}  // namespace
+
+}  // namespace refine_control_file_rigid_bodies_test

@@ -18,7 +18,7 @@
 #include "refine_dimensions.h"
 #include "refine_job_model.h"
 
-namespace {
+namespace refine_control_file_spr_test {
 
 using namespace refine;
 namespace fs = std::filesystem;
@@ -189,4 +189,5 @@ TEST_F(SprFile, FailuresNameTheLine) {
   }
 }
 
-}  // namespace
+
+}  // namespace refine_control_file_spr_test

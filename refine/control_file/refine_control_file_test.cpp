@@ -22,7 +22,7 @@
 #include "refine_run_arrays.h"
 #include "refine_run_driver.h"
 
-namespace {
+namespace refine_control_file_test {
 
 using namespace refine;
 namespace io = korv::io;
@@ -703,10 +703,6 @@ TEST_F(ControlFile, ReaderFlagAndSearchSettings) {
   EXPECT_EQ(out.back(), "       0    !Number of refined parameters");
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(ControlFile, RunOfAMultiPatternJobWithTheReader) {
   korv::test::write_file("job.pcr", korv::test::read_file(fixture("multi_excluded.pcr")));
   Stage_Stub_Calls.clear();
@@ -746,10 +742,6 @@ TEST_F(ControlFile, RunStopsOnAReaderError) {
   EXPECT_FALSE(io::unit_connected(1));
   Pattern_File_Source = nullptr;
 }
-
-}  // namespace
-
-namespace {
 
 // A single-pattern file around one job line, one flags line and the lines
 // after the flags.
@@ -947,10 +939,6 @@ TEST_F(ControlFile, ResolutionBankOfATofPattern) {
   EXPECT_NE(out.find("    90.000    0.00   3\n"), std::string::npos);
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(ControlFile, ThermalLinesOfAnEnergyPatternAndEmptyProfileBlocks) {
   // Npr 10 on an energy pattern: the thermal-branch lines are read, and
   // written back, for Uni 2 as for Uni 1.  MORE 2 with no profile: a codes
@@ -1010,10 +998,6 @@ TEST_F(ControlFile, BackgroundPositionDefault) {
   EXPECT_FLOAT_EQ(Job.Patterns(1).Bkpos, 50.0f);
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(ControlFile, RunArraysSizedByTheReaderAndAFailedAllocationEndsTheRun) {
   Control_File_Hooks.Size_Run_Arrays = Default_Pcr_Hooks().Size_Run_Arrays;
   korv::test::write_file("job.pcr", korv::test::read_file(fixture("single_comm.pcr")));
@@ -1037,4 +1021,5 @@ TEST_F(ControlFile, RunArraysSizedByTheReaderAndAFailedAllocationEndsTheRun) {
   Pattern_File_Source = nullptr;
 }
 
-}  // namespace
+
+}  // namespace refine_control_file_test

@@ -10,7 +10,7 @@
 #include "refine_job_model.h"
 
 namespace refine {
-namespace {
+namespace refine_atomic_masses_test {
 
 // Standard atomic weights (IUPAC), g/mol.
 constexpr double kNa = 22.98977, kCl = 35.453, kFe = 55.845, kCo = 58.933, kO = 15.9994;
@@ -124,5 +124,6 @@ TEST_F(AtomicMasses, UnknownElementsAndEdgeCases) {
   EXPECT_EQ(atz, 0.0f);
 }
 
-}  // namespace
+}  // namespace refine_atomic_masses_test
+
 }  // namespace refine

@@ -17,7 +17,7 @@
 #include "refine_shell_state.h"
 
 namespace refine {
-namespace {
+namespace refine_background_setup_test {
 
 using test::contains;
 using test::Data_Job;
@@ -500,5 +500,6 @@ TEST(AdditionalBackground, TableIsSizedForEachRun) {
   EXPECT_TRUE(Additional_Background.Values.empty());
 }
 
-}  // namespace
+}  // namespace refine_background_setup_test
+
 }  // namespace refine

@@ -8,7 +8,7 @@
 #include "refine_run_arrays.h"
 
 namespace refine {
-namespace {
+namespace refine_cell_limits_test {
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -138,5 +138,6 @@ TEST_F(CellLimits, UnusedPatternIsSkipped) {
   EXPECT_EQ(hi(1), 5.2f);
 }
 
-}  // namespace
+}  // namespace refine_cell_limits_test
+
 }  // namespace refine

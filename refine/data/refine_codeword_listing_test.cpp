@@ -12,7 +12,7 @@
 #include "korv_text.h"
 
 namespace refine {
-namespace {
+namespace refine_codeword_listing_test {
 
 struct Listing_Job {
   Job_Model_Type job;
@@ -224,5 +224,6 @@ TEST(CodewordListing, GeneralizedStrainWithoutLaueClassAndSize) {
   EXPECT_EQ(std::vector<std::string>(got.end() - static_cast<long>(tail.size()), got.end()), tail);
 }
 
-}  // namespace
+}  // namespace refine_codeword_listing_test
+
 }  // namespace refine

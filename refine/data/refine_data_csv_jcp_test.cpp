@@ -9,7 +9,7 @@
 #include "refine_data_test_job.h"
 
 namespace refine {
-namespace {
+namespace refine_data_csv_jcp_test {
 
 using test::contains;
 using test::Data_Job;
@@ -213,5 +213,6 @@ TEST(CountWords, BlankSeparatedWords) {
   }
 }
 
-}  // namespace
+}  // namespace refine_data_csv_jcp_test
+
 }  // namespace refine

@@ -16,7 +16,7 @@
 #include "refine_data_internal.h"
 #include "refine_data_test_job.h"
 
-namespace {
+namespace refine_data_formats_test {
 
 using namespace refine;
 using namespace refine::test;
@@ -755,4 +755,5 @@ TEST(DataChecks, ShortFilesAndNonFiniteValuesStop) {
   }
 }
 
-}  // namespace
+
+}  // namespace refine_data_formats_test

@@ -12,7 +12,7 @@
 
 #include "refine_data_test_job.h"
 
-namespace {
+namespace refine_data_input_test {
 
 using namespace refine;
 using namespace refine::test;
@@ -727,4 +727,5 @@ TEST(VariableTime, ZeroTimeStops) {
   EXPECT_EQ(stop_text(1), "Zero time in *.DAT");
 }
 
-}  // namespace
+
+}  // namespace refine_data_input_test

@@ -12,7 +12,7 @@
 #include "refine_data_internal.h"
 #include "refine_data_test_job.h"
 
-namespace {
+namespace refine_data_udf_test {
 
 using namespace refine;
 using namespace refine::test;
@@ -168,4 +168,5 @@ TEST(UdfFiles, EmptyWavelengthFieldStillEchoed) {
   EXPECT_TRUE(contains(Data_Job::listing(), " -> K-Alpha1 wavelength: \n")) << Data_Job::listing();
 }
 
-}  // namespace
+
+}  // namespace refine_data_udf_test

@@ -6,7 +6,7 @@
 #include <string>
 
 namespace refine {
-namespace {
+namespace refine_extinction_mosaic_test {
 
 TEST(ExtinctionMosaic, HandValues) {
   float y = 0, du = 7, dv = 7;
@@ -90,5 +90,6 @@ TEST(ExtinctionMosaic, ZeroLengthFactorIsRefused) {
   EXPECT_EQ(y, 1.0f);
 }
 
-}  // namespace
+}  // namespace refine_extinction_mosaic_test
+
 }  // namespace refine

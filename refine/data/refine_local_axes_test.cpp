@@ -11,7 +11,7 @@
 #include "refine_job_model.h"
 
 namespace refine {
-namespace {
+namespace refine_local_axes_test {
 
 class LocalAxes : public ::testing::Test {
  protected:
@@ -150,5 +150,6 @@ TEST(OrthonormalFrame, Flags) {
   EXPECT_NEAR(b(2), 0.0, 1e-7);
 }
 
-}  // namespace
+}  // namespace refine_local_axes_test
+
 }  // namespace refine

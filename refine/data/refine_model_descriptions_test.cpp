@@ -11,7 +11,7 @@
 #include "korv_test_files.h"
 
 namespace refine {
-namespace {
+namespace refine_model_descriptions_test {
 
 template <class F>
 std::vector<std::string> lines_of(F&& write) {
@@ -121,5 +121,6 @@ TEST(StrainModelDescription, LinesAndTheClosingBlank) {
   EXPECT_EQ(lani5[6], "    -> S(4) =  h^2 k^2         /(h^2+k^2+l^2)   x   Par(4)");
 }
 
-}  // namespace
+}  // namespace refine_model_descriptions_test
+
 }  // namespace refine

@@ -16,7 +16,7 @@
 #include "refine_shell_state.h"
 
 namespace refine {
-namespace {
+namespace refine_phase_symmetry_listing_test {
 
 struct Phase_Job {
   Job_Model_Type job;
@@ -204,5 +204,6 @@ TEST(PhaseSymmetryListing, ShubnikovLinesAsGiven) {
   EXPECT_TRUE(std::none_of(other.begin(), other.end(), [](const std::string& l) { return l.find("P-1'") != std::string::npos; }));
 }
 
-}  // namespace
+}  // namespace refine_phase_symmetry_listing_test
+
 }  // namespace refine

@@ -13,7 +13,7 @@
 #include "refine_file_codes.h"
 
 namespace refine {
-namespace {
+namespace refine_profile_files_test {
 
 using test::contains;
 using test::Data_Job;
@@ -222,5 +222,6 @@ TEST(IntensityCorrections, FaultsRefusedNamingTheLine) {
   }
 }
 
-}  // namespace
+}  // namespace refine_profile_files_test
+
 }  // namespace refine

@@ -8,9 +8,9 @@
 #include "refine_job_model.h"
 #include "refine_run_setup.h"
 
-using namespace refine;
 
-namespace {
+namespace refine_run_setup_rules_test {
+using namespace refine;
 
 // Rules as tables.
 TEST(RunSetupRules, RadiationIndexFromTheFirstWavelength) {
@@ -110,4 +110,5 @@ TEST(RunSetupRules, ConstraintOperatorTables) {
   }
 }
 
-}  // namespace
+
+}  // namespace refine_run_setup_rules_test

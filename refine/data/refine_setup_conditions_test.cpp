@@ -16,10 +16,10 @@
 #include "refine_setup_internal.h"
 #include "refine_shell_state.h"
 
-using namespace refine;
 using Lines = std::vector<std::string>;
 
-namespace {
+namespace refine_setup_conditions_test {
+using namespace refine;
 
 void one_pattern_job(int job) {
   Job = Job_Model_Type{};
@@ -108,10 +108,6 @@ TEST(CycleConditions, LowAngleScaleOfXrayPatterns) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // Laue patterns: the spectrum by histogram points in the control file, or
 // from a fixed histogram file.
 TEST(LaueConditions, SpectrumFromHistogramPoints) {
@@ -185,4 +181,5 @@ TEST(LaueConditions, FixedHistogramFile) {
   EXPECT_NE(stop.find(file), std::string::npos);
 }
 
-}  // namespace
+
+}  // namespace refine_setup_conditions_test

@@ -19,10 +19,10 @@
 #include "refine_setup_internal.h"
 #include "refine_shell_state.h"
 
-using namespace refine;
 using Lines = std::vector<std::string>;
 
-namespace {
+namespace refine_setup_further_phases_test {
+using namespace refine;
 
 constexpr double Pi = 3.14159265358979323846;
 
@@ -419,10 +419,6 @@ TEST(FurtherPhaseAtoms, ThePhaseAtomStepListsThem) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // Covalent radii: a moment or form-factor atom (N_t 1, 4, 5) by its label,
 // any other by its species; an O radius is under 1 A in every table, iron's
 // between 1.1 and 1.6 A, and the unknown species "MF" would give 1.4.
@@ -453,10 +449,6 @@ TEST(PhaseAtomStep, SashAtomsCallTheFormFactorRecord) {
   EXPECT_EQ(calls, std::vector<int>{11});
   EXPECT_EQ(count_starting(o, std::string(17, ' ') + "Formf: "), 2);
 }
-
-}  // namespace
-
-namespace {
 
 // Local axes of form-factor models: a rotation by minus the angle about
 // the axis; by hand Rz(-90) = ((0, 1, 0), (-1, 0, 0), (0, 0, 1)).
@@ -512,10 +504,6 @@ TEST(FormFactorModels, InitialFormFactorsOfModelAndMpolAtoms) {
   EXPECT_EQ(korv::test::words(rows[9]).back(), "0.36788");
 }
 
-}  // namespace
-
-namespace {
-
 // NaCl, F m -3 m, a = 5.6402 A: Z = 4, M = 58.443 g/mol, V = 179.43 A^3,
 // density 4 x 58.443 / (0.602214 x 179.43) = 2.163 g/cm^3, whether the
 // crystal list (Jbt 0) or the rigid-body list (Jbt 4, free atoms) gives
@@ -545,4 +533,5 @@ TEST(PhaseAtomStep, DensityOfRockSalt) {
   }
 }
 
-}  // namespace
+
+}  // namespace refine_setup_further_phases_test

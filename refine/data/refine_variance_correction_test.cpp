@@ -12,7 +12,7 @@
 #include "refine_data_test_job.h"
 
 namespace refine {
-namespace {
+namespace refine_variance_correction_test {
 
 using test::Data_Job;
 using test::TXV;
@@ -184,5 +184,6 @@ TEST(VarianceCorrection, CompanionFileBeforeTheCommonOne) {
   }
 }
 
-}  // namespace
+}  // namespace refine_variance_correction_test
+
 }  // namespace refine

@@ -19,7 +19,7 @@
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
 
-namespace {
+namespace refine_lsq_analysis_test {
 
 using namespace refine;
 
@@ -107,10 +107,6 @@ TEST(Analysis, VerdictTable) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // One phase (x = 1): an isolated reflection counts 1 at every level; two
 // 0.3 H apart count 1/2 each at p = 1 and 1/2 and 1 each at p = 1/4.  Two
 // phases of fractions 0.3 and 0.7 with coincident reflections count 0.3/1
@@ -136,10 +132,6 @@ TEST(Analysis, EffectiveReflections) {
     EXPECT_EQ(e.Nref[1], 2);
   }
 }
-
-}  // namespace
-
-namespace {
 
 // A pattern of 8 points (10..17 degrees, step 1, lambda 1.54) and one phase
 // with three reflections: 12.0 and 12.2 (FWHM 0.5) and 15.0 (FWHM 0.4), one
@@ -375,4 +367,5 @@ TEST(Analysis, EnergyDispersivePositions) {
   EXPECT_TRUE(has_line(sum, "       1      40.30   0.3000   4.1888  0.03008  0.03600  0.718"));
 }
 
-}  // namespace
+
+}  // namespace refine_lsq_analysis_test

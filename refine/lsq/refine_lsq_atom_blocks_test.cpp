@@ -15,7 +15,7 @@
 #include "refine_lsq_shifts.h"
 #include "refine_run_arrays.h"
 
-namespace {
+namespace refine_lsq_atom_blocks_test {
 
 using namespace refine;
 
@@ -139,10 +139,6 @@ TEST(AtomBlocks, RestraintListings) {
   };
   EXPECT_EQ(out, want);
 }
-
-}  // namespace
-
-namespace {
 
 Job_Model_Type one_atom_job(int jbt, const char* label, const char* type) {
   Job_Model_Type job;
@@ -270,4 +266,5 @@ TEST(AtomBlocks, DisplacementWaves) {
   EXPECT_EQ(l.out[8], "          0.00000 0.00000 0.00000  0.00000 0.00000 0.00000  0.03000 0.01000 0.00200  0.00000 0.00000 0.00000   <-- imaginary component+phase");
 }
 
-}  // namespace
+
+}  // namespace refine_lsq_atom_blocks_test

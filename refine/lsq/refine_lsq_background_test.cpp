@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace refine_lsq_background_test {
 
 using namespace refine;
 
@@ -304,4 +304,5 @@ TEST(PatternBackground, CycleBackgroundsOfTheRun) {
   EXPECT_EQ(ra.BK(1, 3), -1.0f);
 }
 
-}  // namespace
+
+}  // namespace refine_lsq_background_test

@@ -17,7 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace {
+namespace refine_lsq_cell_test {
 
 using namespace refine;
 
@@ -106,10 +106,6 @@ TEST(CellFromMetric, NotAMetricIsRefused) {
   EXPECT_EQ(P(3), -1.0f);
 }
 
-}  // namespace
-
-namespace {
-
 // The coefficients A..F from gemmi's reciprocal cell (an independent
 // implementation of the same geometry) turn back into the direct cell.
 TEST(CellFromMetric, CellsAgainstGemmi) {
@@ -152,4 +148,5 @@ TEST(CellFromMetric, CellsAgainstGemmi) {
   fs::remove_all(dir);
 }
 
-}  // namespace
+
+}  // namespace refine_lsq_cell_test

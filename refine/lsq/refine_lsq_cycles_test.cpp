@@ -17,7 +17,7 @@
 #include "refine_messages.h"
 #include "refine_run_arrays.h"
 
-namespace {
+namespace refine_lsq_cycles_test {
 
 using namespace refine;
 
@@ -384,4 +384,5 @@ TEST(LsqCycles, CycleChi2SharesTheParameters) {
   EXPECT_EQ(bad, 2);
 }
 
-}  // namespace
+
+}  // namespace refine_lsq_cycles_test

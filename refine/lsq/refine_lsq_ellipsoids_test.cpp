@@ -19,7 +19,7 @@
 #include "korv_crystal_metrics.h"
 #include "korv_test_files.h"
 
-namespace {
+namespace refine_lsq_ellipsoids_test {
 
 using namespace refine;
 
@@ -106,10 +106,6 @@ TEST(ThermalEllipsoid, ListingBlock) {
   EXPECT_EQ(out, want);
 }
 
-}  // namespace
-
-namespace {
-
 // Oblique cells against cctbx's adptbx (an independent implementation):
 // the principal mean-square displacements and Uequiv of the same betas.
 TEST(ThermalEllipsoid, ObliqueCellsAgainstCctbx) {
@@ -161,4 +157,5 @@ TEST(ThermalEllipsoid, ObliqueCellsAgainstCctbx) {
   fs::remove_all(dir);
 }
 
-}  // namespace
+
+}  // namespace refine_lsq_ellipsoids_test

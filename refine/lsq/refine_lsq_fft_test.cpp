@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace refine_lsq_fft_test {
 
 using namespace refine;
 
@@ -122,4 +122,5 @@ TEST(FFT, HandCases) {
   EXPECT_EQ(short_one(1), 1.0f);
 }
 
-}  // namespace
+
+}  // namespace refine_lsq_fft_test

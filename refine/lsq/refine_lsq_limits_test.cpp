@@ -10,7 +10,7 @@
 #include "korv_test_files.h"
 #include "refine_run_arrays.h"
 
-namespace {
+namespace refine_lsq_limits_test {
 
 using namespace refine;
 
@@ -116,4 +116,5 @@ TEST(ShiftLimits, ReportLines) {
   EXPECT_TRUE(only_out.empty());
 }
 
-}  // namespace
+
+}  // namespace refine_lsq_limits_test

@@ -17,7 +17,7 @@
 #include "refine_lsq_shifts.h"
 #include "refine_run_arrays.h"
 
-namespace {
+namespace refine_lsq_magnetic_results_test {
 
 using namespace refine;
 
@@ -394,10 +394,6 @@ TEST(MagneticResults, DomainPopulations) {
   EXPECT_EQ(std::vector<std::string>(sum.begin(), sum.begin() + static_cast<long>(want.size())), want);
 }
 
-}  // namespace
-
-namespace {
-
 // Moments from magnetic modes (Jbt -6), cell 4 x 4 x 6: slots 6..8 (0.5, 0,
 // 0) plus A c (a vx, b vy, c vz) per entry: mode 1 (A 2, refined with
 // multiplier -2, variance 0.01) adds (2, 0, 0), mode 2 (A 3, fixed) adds
@@ -466,10 +462,6 @@ TEST(MagneticResults, PositionsFromTheCompanionPhase) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // Basis-function coefficients (Isy -2): ten indicators continue on a second
 // line without the six leading blanks, "C10" in two digits (not an
 // asterisk); the summary line of an atom gives each coefficient with
@@ -506,10 +498,6 @@ TEST(MagneticResults, BasisFunctionCoefficients) {
   EXPECT_EQ(sum, want);
 }
 
-}  // namespace
-
-namespace {
-
 // A spherical moment (Jbt -1): Rm 3, Rphi 30, Rtheta 60 in a 4 x 4 x 6
 // orthorhombic cell; the summary gives the three values with their sigmas
 // and then the crystal-axis components (2.25, 1.299, 1.5) by hand; the
@@ -545,4 +533,5 @@ TEST(MagneticResults, SphericalMomentLines) {
   EXPECT_EQ(sum, want);
 }
 
-}  // namespace
+
+}  // namespace refine_lsq_magnetic_results_test

@@ -17,7 +17,7 @@
 #include "refine_lsq_statistics.h"
 #include "refine_run_arrays.h"
 
-namespace {
+namespace refine_lsq_pattern_results_test {
 
 using namespace refine;
 
@@ -471,4 +471,5 @@ TEST(PatternShiftResults, LaueAndSingleCrystalPatterns) {
   EXPECT_FLOAT_EQ(pat.Pattern_Values(1), 0.25f);
 }
 
-}  // namespace
+
+}  // namespace refine_lsq_pattern_results_test

@@ -13,7 +13,7 @@
 #include "korv_test_files.h"
 #include "refine_reflections.h"
 
-namespace {
+namespace refine_lsq_phase_r_factors_test {
 
 using namespace refine;
 
@@ -200,4 +200,5 @@ TEST(PhaseRFactors, DegenerateReflections) {
   EXPECT_FLOAT_EQ(static_cast<float>(z.Io), 40.0f);
 }
 
-}  // namespace
+
+}  // namespace refine_lsq_phase_r_factors_test

@@ -14,7 +14,7 @@
 #include "refine_lsq_profile_results.h"
 #include "refine_lsq_shifts.h"
 
-namespace {
+namespace refine_lsq_profile_blocks_test {
 
 using namespace refine;
 
@@ -316,10 +316,6 @@ TEST(ProfileBlocks, IntegratedIntensities) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // A Jbt -6 phase with two displacive amplitudes (limit 0.5), one magnetic
 // amplitude (limit 2) and one occupational amplitude (no limit): 0.8 is
 // clamped to 0.5, -3 to -2, the occupational 5 stays; 0.05 with sigma 0.03
@@ -365,4 +361,5 @@ TEST(ProfileBlocks, ModeAmplitudesClampedToTheirLimits) {
   EXPECT_EQ(c.sum, sum);
 }
 
-}  // namespace
+
+}  // namespace refine_lsq_profile_blocks_test

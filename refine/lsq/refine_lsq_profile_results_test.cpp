@@ -16,7 +16,7 @@
 #include "refine_lsq_shifts.h"
 #include "refine_run_arrays.h"
 
-namespace {
+namespace refine_lsq_profile_results_test {
 
 using namespace refine;
 
@@ -385,4 +385,5 @@ TEST(ProfileResults, NoMetricKeepsTheCell) {
             c.out.end());
 }
 
-}  // namespace
+
+}  // namespace refine_lsq_profile_results_test

@@ -12,7 +12,7 @@
 #include "refine_messages.h"
 #include "refine_run_arrays.h"
 
-namespace {
+namespace refine_lsq_restraints_test {
 
 using namespace refine;
 
@@ -295,10 +295,6 @@ TEST(RestraintRotation, CodesOfTheTwoTables) {
   for (int bad : {0, 37, -40}) EXPECT_FALSE(Restraint_Rotation(bad, R, s)) << bad;
 }
 
-}  // namespace
-
-namespace {
-
 using namespace refine;
 
 // A job of one phase (orthogonal cell 5 x 6 x 7 unless changed) with n atoms;
@@ -442,4 +438,5 @@ TEST(DistanceAngleRestraints, RefusedRestraintsAndMoments) {
   EXPECT_NEAR(Run_Arrays.RJAC(1, 2), w * 0.6 * 0.8, 1e-5);
 }
 
-}  // namespace
+
+}  // namespace refine_lsq_restraints_test

@@ -17,7 +17,7 @@
 #include "refine_messages.h"
 #include "refine_run_arrays.h"
 
-namespace {
+namespace refine_lsq_results_fit_test {
 
 using namespace refine;
 
@@ -133,4 +133,5 @@ TEST(ResultsFit, ScaleAndChebyshevBackgroundThroughTheJobModel) {
   EXPECT_NEAR(Shift_Results.Chi2_Cycle, st.Chi2_Cycle, 1e-6f);  // handed to the results step
 }
 
-}  // namespace
+
+}  // namespace refine_lsq_results_fit_test

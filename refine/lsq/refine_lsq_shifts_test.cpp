@@ -16,7 +16,7 @@
 #include "refine_lsq_restraints.h"
 #include "refine_run_arrays.h"
 
-namespace {
+namespace refine_lsq_shifts_test {
 
 using namespace refine;
 
@@ -453,4 +453,5 @@ TEST(ShiftResults, ClosingStage) {
   EXPECT_EQ(filtered_length, 0);
 }
 
-}  // namespace
+
+}  // namespace refine_lsq_shifts_test

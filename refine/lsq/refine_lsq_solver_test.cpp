@@ -16,7 +16,7 @@
 #include "korv_test_files.h"
 #include "refine_messages.h"
 
-namespace {
+namespace refine_lsq_solver_test {
 
 using namespace refine;
 
@@ -280,4 +280,5 @@ TEST(SolveNormalEquations, SingularReportEndsTheRun) {
   EXPECT_NE(log.find("Singular Matrix!!"), std::string::npos) << log;
 }
 
-}  // namespace
+
+}  // namespace refine_lsq_solver_test

@@ -13,7 +13,7 @@
 #include "korv_io_units.h"
 #include "korv_test_files.h"
 
-namespace {
+namespace refine_lsq_statistics_test {
 
 using namespace refine;
 
@@ -380,4 +380,5 @@ TEST(PatternStatistics, ReliabilityFactorBlocks) {
   EXPECT_TRUE(sum.empty());
 }
 
-}  // namespace
+
+}  // namespace refine_lsq_statistics_test

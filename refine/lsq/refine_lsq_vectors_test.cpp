@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+namespace refine_lsq_vectors_test {
 
 using namespace refine;
 
@@ -107,4 +107,5 @@ TEST(TransformPositionAndDifference, HandCases) {
   EXPECT_EQ(same, (korv::Vec3f{{0, 0, 0}}));
 }
 
-}  // namespace
+
+}  // namespace refine_lsq_vectors_test

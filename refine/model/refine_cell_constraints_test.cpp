@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace refine_cell_constraints_test {
 
 using namespace refine;
 using V6 = korv::Vec<float, 6>;
@@ -172,4 +172,5 @@ TEST(SetBetasFromBiso, QuarterBTimesTheReciprocalMetric) {
   for (int i = 1; i <= 6; ++i) EXPECT_EQ(codes(i), 0.0f);
 }
 
-}  // namespace
+
+}  // namespace refine_cell_constraints_test

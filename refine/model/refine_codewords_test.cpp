@@ -14,7 +14,7 @@
 
 #include "korv_text.h"
 
-namespace {
+namespace refine_codewords_test {
 
 using namespace refine;
 
@@ -433,4 +433,5 @@ TEST(HighestCodeNumber, CountsEveryPhaseAtoms) {
   EXPECT_EQ(Highest_Code_Number(job), 17);
 }
 
-}  // namespace
+
+}  // namespace refine_codewords_test

@@ -13,7 +13,7 @@
 #include "korv_text.h"
 #include "refine_run_error.h"
 
-namespace {
+namespace refine_corrections_test {
 
 using namespace refine;
 
@@ -214,4 +214,5 @@ TEST(ExtinctionFactor, GuardsAndSpecialReflections) {
   EXPECT_FLOAT_EQ(f.ra.CORR(1, 1), 0.77f);
 }
 
-}  // namespace
+
+}  // namespace refine_corrections_test

@@ -15,7 +15,7 @@
 #include "korv_text.h"
 #include "refine_shell_state.h"
 
-namespace {
+namespace refine_dimensions_test {
 
 using namespace refine;
 namespace os = korv::os;
@@ -195,4 +195,5 @@ TEST(ReadDimensionFile, UnopenableFileGivesTheOpeningWarning) {
                                                   " => Standard dimensions are adopted"}));
 }
 
-}  // namespace
+
+}  // namespace refine_dimensions_test

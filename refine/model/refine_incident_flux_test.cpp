@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace {
+namespace refine_incident_flux_test {
 
 using namespace refine;
 
@@ -54,4 +54,5 @@ TEST(PatternSpectrum, TableEndsAndPolynomial) {
   EXPECT_FLOAT_EQ(Pattern_Spectrum_Lambda4(1, 1.0f, 2.0f, job), 8.5f);
 }
 
-}  // namespace
+
+}  // namespace refine_incident_flux_test

@@ -11,7 +11,7 @@
 #include "korv_text.h"
 #include "refine_shell_state.h"
 
-namespace {
+namespace refine_job_edit_test {
 
 using namespace refine;
 
@@ -578,4 +578,5 @@ TEST(DeletePattern, AmplitudeRootsMoveWithTheirPattern) {
   Deallocate_Run_Arrays();
 }
 
-}  // namespace
+
+}  // namespace refine_job_edit_test

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace refine_job_model_test {
 
 using namespace refine;
 
@@ -88,4 +88,5 @@ TEST(EnsureSlots, GrowthKeepsSlotsAndCrossPositions) {
   EXPECT_FALSE(Ensure_Atom_Slots(job, 831));
 }
 
-}  // namespace
+
+}  // namespace refine_job_model_test

@@ -9,7 +9,7 @@
 #include "refine_codewords.h"
 #include "refine_run_error.h"
 
-namespace {
+namespace refine_model_defaults_test {
 
 using namespace refine;
 
@@ -115,4 +115,5 @@ TEST(ResetModelData, TwiceIsOnceAndNothingIsRefined) {
   EXPECT_EQ(a.Phases(2).Last_Phase_Slot, b.Phases(2).Last_Phase_Slot);
 }
 
-}  // namespace
+
+}  // namespace refine_model_defaults_test

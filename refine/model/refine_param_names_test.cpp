@@ -10,7 +10,7 @@
 
 #include "korv_text.h"
 
-namespace {
+namespace refine_param_names_test {
 
 using namespace refine;
 
@@ -197,4 +197,5 @@ TEST(ParseParamName, RoundTripOfEverySlot) {
   }
 }
 
-}  // namespace
+
+}  // namespace refine_param_names_test

@@ -13,7 +13,7 @@
 #include "refine_codewords.h"
 #include "refine_shell_state.h"
 
-namespace {
+namespace refine_phase_symmetry_test {
 
 using namespace refine;
 
@@ -187,10 +187,6 @@ TEST(SetPhaseSymmetryCodes, HexagonalVaryCell) {
   EXPECT_FLOAT_EQ(c(8), 1.0f) << "c is numbered by the automatic numbering";
 }
 
-}  // namespace
-
-namespace {
-
 // P 2 (2-fold along c through the origin), the 2 plain (s = 1) or primed
 // (s = -1): the moment matrix is s det(R) R for an axial vector.
 korv::Magnetic_Space_Group_Type two_fold_group(int s) {
@@ -212,8 +208,6 @@ korv::Magnetic_Space_Group_Type two_fold_group(int s) {
   g.mag_ops(2).phase = static_cast<float>(s);
   return g;
 }
-
-}  // namespace
 
 // A moment on the axis of 2z: by hand, m = diag(-1,-1,1) m leaves only mz
 // (plain 2), m = diag(1,1,-1) m only mx and my (primed 2').  A general site
@@ -262,3 +256,5 @@ TEST(SetPhaseSymmetryCodes, MagneticMomentsFollowTheSiteSymmetry) {
     }
   }
 }
+
+}  // namespace refine_phase_symmetry_test

@@ -14,7 +14,7 @@
 #include "refine_corrections.h"
 #include "refine_shell_state.h"
 
-namespace {
+namespace refine_preferred_orientation_test {
 
 using namespace refine;
 
@@ -204,4 +204,5 @@ TEST(PreferredOrientation, SpecialCasesAndStops) {
   EXPECT_THROW(tof(f, 0), Run_Abort);
 }
 
-}  // namespace
+
+}  // namespace refine_preferred_orientation_test

@@ -13,7 +13,7 @@
 #include "refine_reflection_test_fixture.h"
 #include "refine_shell_state.h"
 
-namespace {
+namespace refine_reflection_completion_test {
 
 using refine::testing::Reflection_List_Fixture;
 using namespace refine;
@@ -135,4 +135,5 @@ TEST(CompleteReflection, PseudoVoigtWidthAtItsLimits) {
   EXPECT_NEAR(h, 0.1 * std::pow(11.67117, 0.2), 1e-6);
 }
 
-}  // namespace
+
+}  // namespace refine_reflection_completion_test

@@ -11,7 +11,7 @@
 #include "refine_reflection_test_fixture.h"
 #include "refine_shell_state.h"
 
-namespace {
+namespace refine_reflection_files_test {
 
 using refine::testing::Reflection_List_Fixture;
 using namespace refine;
@@ -158,4 +158,5 @@ TEST(ReadPhaseReflections, TimeOfFlightLowerDWithItsMargin) {
   for (int i = 1; i <= 4; ++i) EXPECT_NEAR(f.ra.REFS(i, 2, 1), 5000.0 * d[i - 1], 0.05) << "t = Dtt1 d";
 }
 
-}  // namespace
+
+}  // namespace refine_reflection_files_test

@@ -19,7 +19,7 @@
 #include "refine_reflections.h"
 #include "refine_shell_state.h"
 
-namespace {
+namespace refine_reflection_generation_test {
 
 using namespace refine;
 
@@ -191,12 +191,8 @@ TEST(GenerateReflectionsDmin, PowderMultiplicitiesOfAllGroupsAgainstCctbx) {
   }
 }
 
-}  // namespace
-
 // Generation from the Laue class for a powder pattern.
 #include "refine_reflection_test_fixture.h"
-
-namespace {
 
 using refine::testing::Reflection_List_Fixture;
 using namespace refine;
@@ -462,10 +458,6 @@ TEST(GeneratePhaseReflections, LatticeOnlySymbolsKeepTheirLaueClass) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // P 2_1 along c with the screw either plain or primed (time inversion):
 // operators 1 and {2z | 0 0 1/2}; the moment matrix of an operator is
 // s det(R) R for an axial vector, s = -1 for a primed one.
@@ -492,8 +484,6 @@ korv::Magnetic_Space_Group_Type screw_group(int s) {
   g.mag_ops(2).phase = static_cast<float>(s);
   return g;
 }
-
-}  // namespace
 
 // Classes of P 2_1 (c unique) on a = 4, b = 5, c = 6 A, 2theta 5..40 deg,
 // lambda 1.54 A: s <= sin 20 / 1.54.  By hand: the orbit of a general hkl
@@ -557,3 +547,5 @@ TEST(GeneratePhaseReflections, ShubnikovGroupGivesTaggedClasses) {
     }
   }
 }
+
+}  // namespace refine_reflection_generation_test

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-namespace {
+namespace refine_reflections_test {
 
 using namespace refine;
 
@@ -270,4 +270,5 @@ TEST(ReflectionCorrectionFactor, CylinderAbsorptionMatchesTheIntegratedTransmiss
   }
 }
 
-}  // namespace
+
+}  // namespace refine_reflections_test

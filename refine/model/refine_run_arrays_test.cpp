@@ -11,7 +11,7 @@
 
 #include "refine_shell_state.h"
 
-namespace {
+namespace refine_run_arrays_test {
 
 using namespace refine;
 
@@ -207,4 +207,5 @@ TEST(DeallocateRunArrays, OrderAndSpellingsOfTheReleaseMessages) {
   EXPECT_EQ(Allocated_Memory, count);  // the release does not change it
 }
 
-}  // namespace
+
+}  // namespace refine_run_arrays_test

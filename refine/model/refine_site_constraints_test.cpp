@@ -16,7 +16,7 @@
 
 #include "korv_text.h"
 
-namespace {
+namespace refine_site_constraints_test {
 
 using namespace refine;
 using V6 = korv::Vec<float, 6>;
@@ -219,4 +219,5 @@ TEST(SiteConstraints, EveryWyckoffPositionAgainstCctbx) {
   }
 }
 
-}  // namespace
+
+}  // namespace refine_site_constraints_test

@@ -12,7 +12,7 @@
 #include "refine_profile_points.h"
 #include "refine_profile_reflections.h"
 
-namespace {
+namespace refine_anomalous_files_test {
 
 using namespace refine;
 using namespace refine::output_test;
@@ -263,4 +263,5 @@ TEST_F(AnomalousSimulated, NoNetCountsLeavesTheCurvesUnscaled) {
   EXPECT_EQ(curve(l, 1).front().second, 0.0);
 }
 
-}  // namespace
+
+}  // namespace refine_anomalous_files_test

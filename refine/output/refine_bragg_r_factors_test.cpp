@@ -10,7 +10,7 @@
 #include "refine_output_test_job.h"
 #include "refine_profile_points.h"
 
-namespace {
+namespace refine_bragg_r_factors_test {
 
 using namespace refine;
 using namespace refine::output_test;
@@ -231,4 +231,5 @@ TEST_F(BraggRAxial, ExcessOfTheMagneticPhaseShowsInItsOwnRFactor) {
   EXPECT_NEAR(Phase_Pattern_Stats.RB(1, 1), 0.0f, 0.02f);
 }
 
-}  // namespace
+
+}  // namespace refine_bragg_r_factors_test

@@ -20,7 +20,7 @@
 #include "refine_output_test_job.h"
 
 namespace refine::output_test {
-namespace {
+namespace refine_export_atoms_test {
 
 std::vector<std::string> file_lines(const std::string& name) {
   std::ifstream in(name);
@@ -106,11 +106,12 @@ TEST_F(AtomFile, HeadNamesAndKeywordLayout) {
   EXPECT_TRUE(Final_Output_Stub_Calls.empty());
 }
 
-}  // namespace
+}  // namespace refine_export_atoms_test
+
 }  // namespace refine::output_test
 
 namespace refine::output_test {
-namespace {
+namespace refine_export_atoms_test {
 
 // A magnetic phase in P -1 (Cen 2), k = (1/2, 0, 0), identity magnetic
 // matrix: the inverted image lies one cell back along a, b and c, so its
@@ -187,11 +188,12 @@ TEST_F(AtomFile, MagneticKeywordLinesAndCone) {
   EXPECT_EQ(std::vector<std::string>(l.begin() + 4, l.end()), want_tail);
 }
 
-}  // namespace
+}  // namespace refine_export_atoms_test
+
 }  // namespace refine::output_test
 
 namespace refine::output_test {
-namespace {
+namespace refine_export_atoms_test {
 
 // Oracle: the 36 moment rotations of the magnetic form (table positions
 // 1-24 and 25-36) are the proper rotations of Pm-3m (No. 221) and of
@@ -232,5 +234,6 @@ TEST_F(AtomFile, MomentRotationsAreThoseOfGroups221And191) {
   }
 }
 
-}  // namespace
+}  // namespace refine_export_atoms_test
+
 }  // namespace refine::output_test

@@ -25,7 +25,7 @@
 #include "refine_scatterers.h"
 
 namespace refine::output_test {
-namespace {
+namespace refine_export_cif_report_test {
 
 using CifReport = Output_Test;
 
@@ -512,5 +512,6 @@ TEST_F(CifReport, GemmiReadsTheLaMnO3Report) {
   EXPECT_EQ(profiles, 1);
 }
 
-}  // namespace
+}  // namespace refine_export_cif_report_test
+
 }  // namespace refine::output_test

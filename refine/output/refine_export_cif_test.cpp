@@ -21,7 +21,7 @@
 #include "refine_output_test_job.h"
 
 namespace refine::output_test {
-namespace {
+namespace refine_export_cif_test {
 
 std::vector<std::string> file_lines(const std::string& name) {
   std::ifstream in(name);
@@ -448,5 +448,6 @@ TEST_F(SimpleCif, GemmiAndCctbxReadTheWrittenFiles) {
   EXPECT_NEAR(sd, std::stod(u[3]), 5.1e-5);
 }
 
-}  // namespace
+}  // namespace refine_export_cif_test
+
 }  // namespace refine::output_test

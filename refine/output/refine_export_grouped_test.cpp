@@ -24,7 +24,7 @@
 #include "refine_final_output.h"
 #include "refine_output_test_job.h"
 
-namespace {
+namespace refine_export_grouped_test {
 
 using namespace refine;
 using namespace refine::output_test;
@@ -397,4 +397,5 @@ TEST_F(GroupedFiles, IntegratedFileReadsBackThroughTheIntegratedIntensityGrammar
   EXPECT_NEAR(st.SumF2, 740.0f, 1e-3f);
 }
 
-}  // namespace
+
+}  // namespace refine_export_grouped_test

@@ -24,7 +24,7 @@
 #include "refine_output_test_job.h"
 
 namespace refine::output_test {
-namespace {
+namespace refine_export_klf_test {
 
 std::vector<std::string> file_lines(const std::string& name) {
   std::ifstream in(name);
@@ -349,5 +349,6 @@ TEST_F(KlfFile, UnreadableFileIsReported) {
   EXPECT_TRUE(has_line(out, " => PROGRAM VALTRIX finished in error!"));
 }
 
-}  // namespace
+}  // namespace refine_export_klf_test
+
 }  // namespace refine::output_test

@@ -21,7 +21,7 @@
 #include "refine_output_test_job.h"
 
 namespace refine::output_test {
-namespace {
+namespace refine_export_mcif_group_test {
 
 std::vector<std::string> file_lines(const std::string& name) {
   std::ifstream in(name);
@@ -415,5 +415,6 @@ TEST_F(GroupMcif, SpglibFindsTheStatedBnsNumber) {
   EXPECT_EQ(out[0], "20 62.448 62.448");
 }
 
-}  // namespace
+}  // namespace refine_export_mcif_group_test
+
 }  // namespace refine::output_test

@@ -20,7 +20,7 @@
 #include "refine_output_test_job.h"
 
 namespace refine::output_test {
-namespace {
+namespace refine_export_mcif_test {
 
 std::vector<std::string> file_lines(const std::string& name) {
   std::ifstream in(name);
@@ -338,5 +338,6 @@ TEST_F(SimpleMcif, SiteCountEqualsMultiplicitiesTimesCells) {
   EXPECT_EQ(read_sites("job1.mcif").size(), static_cast<size_t>(284 * 8));
 }
 
-}  // namespace
+}  // namespace refine_export_mcif_test
+
 }  // namespace refine::output_test

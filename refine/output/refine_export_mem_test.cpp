@@ -14,7 +14,7 @@
 #include "refine_final_output.h"
 #include "refine_output_test_job.h"
 
-namespace {
+namespace refine_export_mem_test {
 
 using namespace refine;
 using namespace refine::output_test;
@@ -142,4 +142,5 @@ TEST_F(MemInputs, FinalOutputWritesOneLinePerListedReflection) {
   EXPECT_EQ(MEM_Data_Unit(), 0);
 }
 
-}  // namespace
+
+}  // namespace refine_export_mem_test

@@ -20,7 +20,7 @@
 #include "refine_output_test_job.h"
 
 namespace refine::output_test {
-namespace {
+namespace refine_export_modes_test {
 
 namespace fs = std::filesystem;
 
@@ -259,5 +259,6 @@ TEST_F(ModeStructures, ArrowOperatorsAndZeroArrows) {
   EXPECT_EQ(Mode_Vesta_File_Name(12, "X1"), "job_Irrep_X112.vesta");
 }
 
-}  // namespace
+}  // namespace refine_export_modes_test
+
 }  // namespace refine::output_test

@@ -21,7 +21,7 @@
 #include "refine_output_test_job.h"
 
 namespace refine::output_test {
-namespace {
+namespace refine_export_programs_test {
 
 std::vector<std::string> file_lines(const std::string& name) {
   std::ifstream in(name);
@@ -359,11 +359,12 @@ TEST_F(ShelxIns, AnisotropicAtomsEmptyFirstSiteAndManySpecies) {
   EXPECT_EQ(l[l.size() - 3].substr(0, 10), "TI     18 ");
 }
 
-}  // namespace
+}  // namespace refine_export_programs_test
+
 }  // namespace refine::output_test
 
 namespace refine::output_test {
-namespace {
+namespace refine_export_programs_test {
 
 // A whole final output with a Fourier option leaves the template beside the
 // reflection file that it names, and viewer and SHELX files of the run.
@@ -394,11 +395,12 @@ TEST_F(FourierTemplate, FinalOutputLeavesTheFilesTheTemplateNames) {
   }
 }
 
-}  // namespace
+}  // namespace refine_export_programs_test
+
 }  // namespace refine::output_test
 
 namespace refine::output_test {
-namespace {
+namespace refine_export_programs_test {
 
 // An operator line of the flipping inputs ("x  -y+1/2  z") applied to a
 // point, reduced modulo 1.
@@ -745,11 +747,12 @@ TEST_F(DrawingInput, NamesAndTheFinalOutputCalls) {
   EXPECT_TRUE(std::filesystem::exists("edma.input"));
 }
 
-}  // namespace
+}  // namespace refine_export_programs_test
+
 }  // namespace refine::output_test
 
 namespace refine::output_test {
-namespace {
+namespace refine_export_programs_test {
 
 using VestaFile = Output_Test;
 
@@ -910,11 +913,12 @@ TEST_F(VestaFile, WrittenByTheFinalOutput) {
   for (const auto& s : Final_Output_Stub_Calls) EXPECT_EQ(s.find("VESTA"), std::string::npos) << s;
 }
 
-}  // namespace
+}  // namespace refine_export_programs_test
+
 }  // namespace refine::output_test
 
 namespace refine::output_test {
-namespace {
+namespace refine_export_programs_test {
 
 // Oracle: cctbx's SHELX reader takes the .ins of LaMnO3: cell, group 62 from
 // LATT and SYMM, all four sites (SHELX labels are read in upper case), each
@@ -947,5 +951,6 @@ TEST_F(ShelxIns, ReadByCctbx) {
   EXPECT_EQ(file_lines("ins_oracle.out"), want);
 }
 
-}  // namespace
+}  // namespace refine_export_programs_test
+
 }  // namespace refine::output_test

@@ -15,7 +15,7 @@
 #include "refine_reflections.h"
 
 namespace refine::output_test {
-namespace {
+namespace refine_export_spr_test {
 
 std::vector<std::string> file_lines(const std::string& name) {
   std::ifstream in(name);
@@ -180,5 +180,6 @@ TEST_F(SprFile, NameRule) {
   for (const Case& c : cases) EXPECT_EQ(Spr_File_Name(korv::fixed_text(c.stored, 512)), c.want) << c.stored;
 }
 
-}  // namespace
+}  // namespace refine_export_spr_test
+
 }  // namespace refine::output_test

@@ -20,7 +20,7 @@
 #include "refine_output_test_job.h"
 
 namespace refine::output_test {
-namespace {
+namespace refine_export_viewer_test {
 
 std::vector<std::string> file_lines(const std::string& name) {
   std::ifstream in(name);
@@ -217,11 +217,12 @@ TEST_F(ViewerFile, FilesOfTheRunAndMagneticPairs) {
   EXPECT_EQ(Viewer_File_Name(10), "job10.lvs");
 }
 
-}  // namespace
+}  // namespace refine_export_viewer_test
+
 }  // namespace refine::output_test
 
 namespace refine::output_test {
-namespace {
+namespace refine_export_viewer_test {
 
 // The magnetic section alone (the mode of a phase appended to another's file).
 std::vector<std::string> section(int mode = 1) { return written(1, 0, mode); }
@@ -463,11 +464,12 @@ TEST_F(MagneticSection, EnvelopeCarriesOver) {
   EXPECT_EQ(n, 2);
 }
 
-}  // namespace
+}  // namespace refine_export_viewer_test
+
 }  // namespace refine::output_test
 
 namespace refine::output_test {
-namespace {
+namespace refine_export_viewer_test {
 
 using DomainFiles = Output_Test;
 
@@ -566,5 +568,6 @@ TEST_F(DomainFiles, TwinsTranslationsAndBasisFunctions) {
   EXPECT_EQ(labels, (std::vector<std::string>{"Fe1_1", "Fe1_2", "Fe1_3", "Fe1_4", "Fe2_1", "Fe2_2", "Fe2_3", "Fe2_4"}));
 }
 
-}  // namespace
+}  // namespace refine_export_viewer_test
+
 }  // namespace refine::output_test

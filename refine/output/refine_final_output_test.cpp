@@ -17,7 +17,7 @@
 #include "refine_messages.h"
 #include "refine_output_test_job.h"
 
-namespace {
+namespace refine_final_output_test {
 
 using namespace refine;
 using namespace refine::output_test;
@@ -397,4 +397,5 @@ TEST_F(FinalOutput, CountingWeightsRescaleBeforeTheProfileFile) {
   EXPECT_EQ(l[7].substr(0, 8), "25.0000 ");
 }
 
-}  // namespace
+
+}  // namespace refine_final_output_test

@@ -11,7 +11,7 @@
 #include "korv_test_files.h"
 #include "refine_output_test_job.h"
 
-namespace {
+namespace refine_grace_file_test {
 
 using namespace refine;
 using namespace refine::output_test;
@@ -131,4 +131,5 @@ TEST_F(GraceFile, LoadsInGracebat) {
   }
 }
 
-}  // namespace
+
+}  // namespace refine_grace_file_test

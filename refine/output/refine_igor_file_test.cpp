@@ -8,7 +8,7 @@
 #include "korv_test_files.h"
 #include "refine_output_test_job.h"
 
-namespace {
+namespace refine_igor_file_test {
 
 using namespace refine;
 using namespace refine::output_test;
@@ -81,4 +81,5 @@ TEST_F(IgorFile, PatternCalculationWritesTheCalculatedCurveOnly) {
   EXPECT_NE(t.find("\\Z12\\rRandomized with Poisson noise\\rPhase 1\""), std::string::npos);
 }
 
-}  // namespace
+
+}  // namespace refine_igor_file_test

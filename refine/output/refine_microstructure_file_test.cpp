@@ -10,7 +10,7 @@
 #include "korv_test_files.h"
 #include "refine_output_test_job.h"
 
-namespace {
+namespace refine_microstructure_file_test {
 
 using namespace refine;
 using namespace refine::output_test;
@@ -96,4 +96,5 @@ TEST_F(MicrostructureFile, ResolutionLimitedAndNoResolutionFile) {
   EXPECT_FALSE(fs::exists("job1.mic"));
 }
 
-}  // namespace
+
+}  // namespace refine_microstructure_file_test

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace {
+namespace refine_output_names_test {
 
 using namespace refine;
 
@@ -59,4 +59,5 @@ TEST(OutputNames, FixedFieldsRoundHalfAwayAndStarWhenTooWide) {
   EXPECT_EQ(Nearest_Int(-12.49), -12);
 }
 
-}  // namespace
+
+}  // namespace refine_output_names_test

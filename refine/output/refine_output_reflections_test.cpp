@@ -11,7 +11,7 @@
 #include "korv_test_files.h"
 #include "refine_output_test_job.h"
 
-namespace {
+namespace refine_output_reflections_test {
 
 using namespace refine;
 using namespace refine::output_test;
@@ -125,4 +125,5 @@ TEST_F(ReflectionFiles, ProfileMatchingPhaseFileWithItsFloors) {
   EXPECT_NEAR(hw, 0.25f, 1e-4f);
 }
 
-}  // namespace
+
+}  // namespace refine_output_reflections_test

@@ -9,7 +9,7 @@
 #include "korv_test_files.h"
 #include "refine_output_test_job.h"
 
-namespace {
+namespace refine_pattern_files_test {
 
 using namespace refine;
 using namespace refine::output_test;
@@ -143,4 +143,5 @@ TEST_F(PatternFiles, SequentialResultsBlock) {
   EXPECT_EQ(read_lines("job.seq").size(), 22u);
 }
 
-}  // namespace
+
+}  // namespace refine_pattern_files_test

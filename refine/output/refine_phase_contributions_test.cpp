@@ -9,7 +9,7 @@
 #include "korv_test_files.h"
 #include "refine_output_test_job.h"
 
-namespace {
+namespace refine_phase_contributions_test {
 
 using namespace refine;
 using namespace refine::output_test;
@@ -80,4 +80,5 @@ TEST_F(PhaseContributions, AxialDivergenceCodeTakesEachReflectionsShape) {
   EXPECT_EQ(v[0], 0);
 }
 
-}  // namespace
+
+}  // namespace refine_phase_contributions_test

@@ -8,7 +8,7 @@
 #include "korv_test_files.h"
 #include "refine_output_test_job.h"
 
-namespace {
+namespace refine_plot_files_test {
 
 using namespace refine;
 using namespace refine::output_test;
@@ -140,4 +140,5 @@ TEST_F(PlotFiles, CalculatedPatternOverThePlotRange) {
   EXPECT_EQ(l[15], "       11.2500      110.0000");
 }
 
-}  // namespace
+
+}  // namespace refine_plot_files_test

@@ -11,7 +11,7 @@
 #include "korv_test_files.h"
 #include "refine_output_test_job.h"
 
-namespace {
+namespace refine_prf_file_test {
 
 using namespace refine;
 using namespace refine::output_test;
@@ -365,4 +365,5 @@ TEST_F(PrfFile, EndToEndOnAMeasuredPattern) {
   EXPECT_NE(out.find("    MaxPOINT= "), std::string::npos);
 }
 
-}  // namespace
+
+}  // namespace refine_prf_file_test

@@ -8,7 +8,7 @@
 #include "korv_test_files.h"
 #include "refine_output_test_job.h"
 
-namespace {
+namespace refine_reflection_listing_test {
 
 using namespace refine;
 using namespace refine::output_test;
@@ -127,4 +127,5 @@ TEST_F(ReflectionListing, TimeOfFlightTableOfThePatternWithoutResolutionFile) {
   EXPECT_EQ(t[16], "END");
 }
 
-}  // namespace
+
+}  // namespace refine_reflection_listing_test

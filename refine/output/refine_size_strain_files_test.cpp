@@ -13,7 +13,7 @@
 #include "korv_test_groups.h"
 #include "refine_output_test_job.h"
 
-namespace {
+namespace refine_size_strain_files_test {
 
 using namespace refine;
 using namespace refine::output_test;
@@ -129,4 +129,5 @@ TEST_F(SizeStrain, DiagramLoadsInTheVtkReader) {
   EXPECT_EQ(l[2], "20.0 20.0 0.0 0.0");
 }
 
-}  // namespace
+
+}  // namespace refine_size_strain_files_test

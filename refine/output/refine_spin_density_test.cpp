@@ -10,7 +10,7 @@
 #include "korv_test_groups.h"
 #include "refine_output_test_job.h"
 
-namespace {
+namespace refine_spin_density_test {
 
 using namespace refine;
 using namespace refine::output_test;
@@ -81,4 +81,5 @@ TEST_F(SpinDensity, OverflowWritesNoGrid) {
   EXPECT_FALSE(fs::exists("job_dens.pgrid"));
 }
 
-}  // namespace
+
+}  // namespace refine_spin_density_test

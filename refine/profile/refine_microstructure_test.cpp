@@ -12,7 +12,7 @@
 #include "refine_shell_state.h"
 
 namespace refine {
-namespace {
+namespace refine_microstructure_test {
 
 constexpr double kPi = 3.14159265358979323846;
 const double kC0 = std::pow(180.0 / kPi, 2) * 8.0 * std::log(2.0) * 1e-8;  // 2theta patterns
@@ -541,6 +541,7 @@ TEST_F(Shifts, DerivativesAgainstDifferences) {
   }
 }
 
-}  // namespace
+}  // namespace refine_microstructure_test
+
 }  // namespace refine
 

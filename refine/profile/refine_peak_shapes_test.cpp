@@ -13,7 +13,7 @@
 #include "refine_shell_state.h"
 
 namespace refine {
-namespace {
+namespace refine_peak_shapes_test {
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -418,5 +418,6 @@ TEST(QuadraticFormSigma, ReadsTheUpperTriangle) {
   EXPECT_EQ(Quadratic_Form_Sigma(m, v, 1.0f), 0.0f);
 }
 
-}  // namespace
+}  // namespace refine_peak_shapes_test
+
 }  // namespace refine

@@ -20,7 +20,7 @@
 #include "refine_run_arrays.h"
 
 namespace refine {
-namespace {
+namespace refine_profile_modes_test {
 
 constexpr double kDeg = 57.29577951308232;
 
@@ -410,5 +410,6 @@ TEST_F(LeanModes, AxialDivergenceSwitchIsPerReflection) {
   EXPECT_GT(near, 0) << "the first peak itself changes";
 }
 
-}  // namespace
+}  // namespace refine_profile_modes_test
+
 }  // namespace refine

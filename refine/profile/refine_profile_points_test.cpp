@@ -31,7 +31,7 @@
 #include "refine_tch.h"
 
 namespace refine {
-namespace {
+namespace refine_profile_points_test {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDeg = 180.0 / kPi;
@@ -1942,11 +1942,12 @@ TEST_F(Background, InterpolatedPointsLocateTheirIntervalAtEveryPoint) {
   }
 }
 
-}  // namespace
+}  // namespace refine_profile_points_test
+
 }  // namespace refine
 
 namespace refine {
-namespace {
+namespace refine_profile_points_test {
 
 // The filter by a direct discrete Fourier transform in double: with X_j the
 // transform of the zero-padded data of length N = b/2 and the weights m_j of
@@ -2098,5 +2099,6 @@ TEST_F(Background, FourierFilterSkipsExcludedPoints) {
     EXPECT_NEAR(Run_Arrays.BK(j, 1), 60.0 + 2 * y[static_cast<size_t>(j - 1)], 2e-3) << "point " << j;
 }
 
-}  // namespace
+}  // namespace refine_profile_points_test
+
 }  // namespace refine

@@ -21,7 +21,7 @@
 #include "refine_tch.h"
 
 namespace refine {
-namespace {
+namespace refine_resolution_test {
 
 namespace fs = std::filesystem;
 namespace io = korv::io;
@@ -489,5 +489,6 @@ TEST_F(Resolution, ListingOfTimeOfFlightClearsTheCoefficientsATableReplaces) {
   EXPECT_EQ(r.Beta1_i, 0.0f);
 }
 
-}  // namespace
+}  // namespace refine_resolution_test
+
 }  // namespace refine

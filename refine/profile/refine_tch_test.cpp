@@ -5,7 +5,7 @@
 #include <cmath>
 
 namespace refine {
-namespace {
+namespace refine_tch_test {
 
 // FWHM of the Voigt function (Gaussian FWHM g convolved with Lorentzian FWHM
 // l), by direct numerical convolution and bisection on half the peak value.
@@ -155,5 +155,6 @@ TEST(PseudoVoigt, VoigtWidthsFromPseudoVoigt) {
   }
 }
 
-}  // namespace
+}  // namespace refine_tch_test
+
 }  // namespace refine

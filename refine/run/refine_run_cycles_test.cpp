@@ -33,11 +33,11 @@
 #include "refine_run_test_job.h"
 #include "refine_shell_state.h"
 
-using namespace refine;
 namespace io = korv::io;
 namespace fs = std::filesystem;
 
-namespace {
+namespace refine_run_cycles_test {
+using namespace refine;
 
 std::string fixture(const std::string& name) { return std::string(KORV_TEST_DATA_DIR) + "/" + name; }
 
@@ -455,4 +455,5 @@ TEST_F(RefinementCycles, CycleViewerFilesPairMagneticPhases) {
   for (int k = 1; k <= 4; ++k) EXPECT_FALSE(io::unit_connected(130 + k)) << k;
 }
 
-}  // namespace
+
+}  // namespace refine_run_cycles_test

@@ -28,11 +28,11 @@
 #include "refine_run_test_job.h"
 #include "refine_shell_state.h"
 
-using namespace refine;
 namespace io = korv::io;
 namespace fs = std::filesystem;
 
-namespace {
+namespace refine_run_exports_test {
+using namespace refine;
 
 std::string edited(std::string text, const std::string& from, const std::string& to) {
   const std::size_t at = text.find(from);
@@ -252,10 +252,6 @@ TEST_F(RunExports, EveryFileNamedInAnOutputIsWritten) {
   EXPECT_EQ(sites, want) << said;
 }
 
-}  // namespace
-
-namespace {
-
 // The other programs' inputs by Fou: SHELX (2, its reflection file), the
 // Fourier program with |F| (-3), the maximum-entropy program (6) and the
 // charge-flipping and density-analysis programs (7), whose VESTA files
@@ -318,4 +314,5 @@ TEST(ProductionHooks, AnUnknownCallStopsTheRunByName) {
   Default_Setup_Hooks = Setup_Hooks{};
 }
 
-}  // namespace
+
+}  // namespace refine_run_exports_test

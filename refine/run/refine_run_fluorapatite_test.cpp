@@ -33,11 +33,11 @@
 #include "refine_run_test_job.h"
 #include "refine_shell_state.h"
 
-using namespace refine;
 namespace io = korv::io;
 namespace fs = std::filesystem;
 
-namespace {
+namespace refine_run_fluorapatite_test {
+using namespace refine;
 
 std::string fixture(const std::string& name) { return std::string(KORV_TEST_DATA_DIR) + "/" + name; }
 
@@ -199,4 +199,5 @@ TEST_F(MeasuredFluorapatite, RigidTetrahedronFitsAsWellAsFreeAtoms) {
   RecordProperty("Rwp_rigid", std::to_string(rigid.rwp));
 }
 
-}  // namespace
+
+}  // namespace refine_run_fluorapatite_test

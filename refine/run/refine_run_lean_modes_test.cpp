@@ -30,11 +30,11 @@
 #include "refine_run_test_job.h"
 #include "refine_shell_state.h"
 
-using namespace refine;
 namespace io = korv::io;
 namespace fs = std::filesystem;
 
-namespace {
+namespace refine_run_lean_modes_test {
+using namespace refine;
 
 std::string fixture(const std::string& name) { return std::string(KORV_TEST_DATA_DIR) + "/" + name; }
 
@@ -139,4 +139,5 @@ TEST_F(LeanModesOnRealJobs, FluorapatiteXrays) {
   for (int mode : {15, 5}) expect_mode_reproduces_mode_0(mode);
 }
 
-}  // namespace
+
+}  // namespace refine_run_lean_modes_test

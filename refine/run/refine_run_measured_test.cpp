@@ -37,11 +37,11 @@
 #include "refine_run_test_job.h"
 #include "refine_shell_state.h"
 
-using namespace refine;
 namespace io = korv::io;
 namespace fs = std::filesystem;
 
-namespace {
+namespace refine_run_measured_test {
+using namespace refine;
 
 std::string fixture(const std::string& name) { return std::string(KORV_TEST_DATA_DIR) + "/" + name; }
 
@@ -187,4 +187,5 @@ TEST_F(MeasuredLaMnO3, MagneticPhaseGivesTheMomentOfMn) {
   RecordProperty("R_magnetic", std::to_string(r_magnetic));
 }
 
-}  // namespace
+
+}  // namespace refine_run_measured_test

@@ -42,7 +42,7 @@
 #include "refine_shell_state.h"
 
 namespace refine {
-namespace {
+namespace refine_run_search_test {
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -682,5 +682,6 @@ TEST_F(RunSearch, SprPointsOutsideThePhaseAreRefused) {
   EXPECT_THROW(stages.Simulated_Annealing(1, Job.Options.Nre), Run_Abort);
 }
 
-}  // namespace
+}  // namespace refine_run_search_test
+
 }  // namespace refine

@@ -34,12 +34,12 @@
 #include "refine_setup_internal.h"
 #include "refine_shell_state.h"
 
-using namespace refine;
 namespace io = korv::io;
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-namespace {
+namespace refine_run_setup_test {
+using namespace refine;
 
 std::string fixture(const std::string& name) { return std::string(KORV_TEST_DATA_DIR) + "/" + name; }
 
@@ -1277,4 +1277,5 @@ TEST(RunSetupHooks, RigidBodyAnglesBecomeRadians) {
   EXPECT_FLOAT_EQ(Job.Atoms(3).Values(10), 90.0f);
 }
 
-}  // namespace
+
+}  // namespace refine_run_setup_test

@@ -20,7 +20,7 @@
 #include "refine_small_job_test_fixture.h"
 
 namespace refine {
-namespace {
+namespace refine_run_single_crystal_test {
 
 TEST(RunStagesSingleCrystal, FinalIntegratedRFactorsAreComputed) {
   ASSERT_NO_FATAL_FAILURE(small_job_test::Allocate_Small_Job({.max_points = 10, .max_reflections = 4}));
@@ -115,5 +115,6 @@ TEST(RunStagesSingleCrystal, CycleListsTheIntegratedPatternsOnly) {
   Deallocate_Run_Arrays();
 }
 
-}  // namespace
+}  // namespace refine_run_single_crystal_test
+
 }  // namespace refine

@@ -19,7 +19,7 @@
 #include "refine_anneal_cost.h"
 
 namespace refine {
-namespace {
+namespace refine_anneal_cost_oracle_test {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kA = 6.1, kB = 7.3, kC = 8.2, kBeta = 104.5;
@@ -277,5 +277,6 @@ TEST(AnnealCostOracle, ElectronFactorsAgainstGemmiMottBethe) {
   }
 }
 
-}  // namespace
+}  // namespace refine_anneal_cost_oracle_test
+
 }  // namespace refine

@@ -6,7 +6,7 @@
 #include <complex>
 
 namespace refine {
-namespace {
+namespace refine_anneal_cost_test {
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -332,11 +332,12 @@ TEST_F(TwoAtomCell, CentricGroupAgainstTheFullDirectSum) {
   }
 }
 
-}  // namespace
+}  // namespace refine_anneal_cost_test
+
 }  // namespace refine
 
 namespace refine {
-namespace {
+namespace refine_anneal_cost_test {
 
 // Jbt 6: the kernel sees the atoms displaced by their modes.  Mode 1 moves
 // atom "B" by 0.5 * (0.1, 0, 0) * amplitude; amplitude 0.5 puts it at
@@ -369,5 +370,6 @@ TEST_F(TwoAtomCell, ModeDisplacedPositions) {
   EXPECT_NEAR(data.refl(1).ff, 125.0f, 1e-3);
 }
 
-}  // namespace
+}  // namespace refine_anneal_cost_test
+
 }  // namespace refine

@@ -14,7 +14,7 @@
 #include "korv_text.h"
 
 namespace refine {
-namespace {
+namespace refine_anneal_logs_test {
 
 Anneal_Log_Type log_of(int n, std::vector<std::string>* screen = nullptr) {
   Anneal_Log_Type log;
@@ -178,5 +178,6 @@ TEST(AnnealListing, PhaseHeadersOfAMagneticPhase) {
   for (size_t i = 0; i < expect.size(); ++i) EXPECT_EQ(snl[i], expect[i]) << i;
 }
 
-}  // namespace
+}  // namespace refine_anneal_logs_test
+
 }  // namespace refine

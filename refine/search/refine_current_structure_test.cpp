@@ -13,7 +13,7 @@
 #include "korv_text.h"
 
 namespace refine {
-namespace {
+namespace refine_current_structure_test {
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> v;
@@ -91,5 +91,6 @@ TEST(CurrentStructure, AtomLinesMomentsColoursAndKeywords) {
   korv::io::close_unit(62);
 }
 
-}  // namespace
+}  // namespace refine_current_structure_test
+
 }  // namespace refine

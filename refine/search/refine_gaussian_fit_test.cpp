@@ -9,7 +9,7 @@
 #include "refine_scatterers.h"
 
 namespace refine {
-namespace {
+namespace refine_gaussian_fit_test {
 
 // X-ray form factor of carbon (International Tables C, Table 6.1.1.4).
 constexpr float kCarbon[9] = {2.31f, 20.8439f, 1.02f, 10.2075f, 1.5886f, 0.5687f, 0.865f, 51.6512f, 0.2156f};
@@ -125,5 +125,6 @@ TEST(GaussianFit, MinimiserCountsAndSpeciesRecord) {
   EXPECT_FALSE(Fit_Scattering_Gaussians(2, 12, Species_Max_Patterns + 1));
 }
 
-}  // namespace
+}  // namespace refine_gaussian_fit_test
+
 }  // namespace refine

@@ -5,7 +5,7 @@
 #include <cmath>
 
 namespace refine {
-namespace {
+namespace refine_monte_carlo_test {
 
 // P 1, a = 5 A: f = 10 at the origin and f = 5 at x = (1/4, 0, 0) give
 // |F(h00)|^2 = 125, 25, 125, 225 for h = 1..4.
@@ -133,5 +133,6 @@ TEST_F(MonteCarlo, NoRescaleAndUnreachedRows) {
   EXPECT_FLOAT_EQ(res.rf2[2], 9.9999e24f);
 }
 
-}  // namespace
+}  // namespace refine_monte_carlo_test
+
 }  // namespace refine

@@ -14,7 +14,7 @@
 #include "refine_simulated_annealing.h"
 
 namespace refine {
-namespace {
+namespace refine_search_fluorapatite_test {
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -298,5 +298,6 @@ TEST_F(FluorapatiteRandomStart, BestOfSixSeedsFindsThePublishedStructure) {
   EXPECT_NEAR(best.R, published_R, 0.25f);
 }
 
-}  // namespace
+}  // namespace refine_search_fluorapatite_test
+
 }  // namespace refine

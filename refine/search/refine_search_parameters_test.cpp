@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace refine {
-namespace {
+namespace refine_search_parameters_test {
 
 constexpr int kMaxParam = 20;
 
@@ -139,5 +139,6 @@ TEST_F(SearchPlaces, SetValueReachesDomainPopulations) {
   EXPECT_NEAR(d.Domain.populations(1, 2), 0.3f, 1e-6);
 }
 
-}  // namespace
+}  // namespace refine_search_parameters_test
+
 }  // namespace refine

@@ -13,7 +13,7 @@
 #include "korv_io_units.h"
 
 namespace refine {
-namespace {
+namespace refine_simulated_annealing_test {
 
 TEST(Metropolis, AcceptanceRuleTable) {
   struct Case {
@@ -630,5 +630,6 @@ TEST_F(TwoAtomSearch, NegativePhaseTypeListsTheMoments) {
   Job = Job_Model_Type{};
 }
 
-}  // namespace
+}  // namespace refine_simulated_annealing_test
+
 }  // namespace refine

@@ -22,7 +22,7 @@
 #include "refine_snl_frames.h"
 
 namespace refine {
-namespace {
+namespace refine_snl_frames_magnetic_test {
 
 std::vector<std::string> lines_of(int unit) {
   std::vector<std::string> v;
@@ -346,5 +346,6 @@ TEST(SnlMagneticFrames, AnnealingWritesAFramePerCycle) {
   EXPECT_EQ(moments, cycles);
 }
 
-}  // namespace
+}  // namespace refine_snl_frames_magnetic_test
+
 }  // namespace refine

@@ -8,7 +8,7 @@
 #include "korv_io_units.h"
 
 namespace refine {
-namespace {
+namespace refine_snl_frames_test {
 
 // P 21/c: a general position has 4 images, the origin (a centre) 2.
 TEST(SnlFrames, OrbitsAndLabelsOfTheFirstFrameOnly) {
@@ -45,5 +45,6 @@ TEST(SnlFrames, OrbitsAndLabelsOfTheFirstFrameOnly) {
   EXPECT_FALSE(SNL_First_Frame);
 }
 
-}  // namespace
+}  // namespace refine_snl_frames_test
+
 }  // namespace refine

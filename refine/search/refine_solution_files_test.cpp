@@ -13,7 +13,7 @@
 #include "refine_control_file_test_job.h"
 
 namespace refine {
-namespace {
+namespace refine_solution_files_test {
 
 struct SolutionFiles : test::Pcr_Job_Test {
   Refined_Param_Type par;
@@ -190,5 +190,6 @@ TEST_F(SolutionFiles, RigidBodyAtomsOfAnUnknownKindAreWritten) {
   EXPECT_NEAR(Job.Atoms(2).Values(11), 0.1f, 1e-5f);
 }
 
-}  // namespace
+}  // namespace refine_solution_files_test
+
 }  // namespace refine

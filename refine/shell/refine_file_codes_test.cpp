@@ -15,7 +15,7 @@
 #include "korv_test_files.h"
 #include "korv_text.h"
 
-namespace {
+namespace refine_file_codes_test {
 
 using namespace refine;
 namespace io = korv::io;
@@ -324,10 +324,6 @@ TEST_F(OpenFileByCode, ResolutionFileAndIllegalCodes) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(OpenFileByCode, NamesFromAnInstalledSource) {
   fresh_job(true);
   // The job model's own fields, pattern 2 only.
@@ -347,4 +343,5 @@ TEST_F(OpenFileByCode, NamesFromAnInstalledSource) {
   Pattern_File_Source = nullptr;
 }
 
-}  // namespace
+
+}  // namespace refine_file_codes_test

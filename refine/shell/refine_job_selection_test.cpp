@@ -15,7 +15,7 @@
 #include "refine_file_codes.h"
 #include "refine_shell_state.h"
 
-namespace {
+namespace refine_job_selection_test {
 
 using namespace refine;
 namespace fs = std::filesystem;
@@ -236,4 +236,5 @@ TEST_F(JobSelection, CancelledLoadKeepsTheCode) {
   EXPECT_EQ(trimmed(Control_File_Code), "kept");
 }
 
-}  // namespace
+
+}  // namespace refine_job_selection_test

@@ -19,7 +19,7 @@
 #include "refine_run_plot.h"
 #include "refine_shell_state.h"
 
-namespace {
+namespace refine_main_window_qt_test {
 
 using namespace refine;
 namespace fs = std::filesystem;
@@ -144,4 +144,5 @@ TEST(GuiQt, Wpv2kPlotPaneShowsMarkersZeroLineAndBands) {
   Plot_Bitmap = 0;
 }
 
-}  // namespace
+
+}  // namespace refine_main_window_qt_test

@@ -26,7 +26,7 @@
 #include "refine_sequential.h"
 #include "refine_shell_state.h"
 
-namespace {
+namespace refine_main_window_test {
 
 using namespace refine;
 namespace fs = std::filesystem;
@@ -274,4 +274,5 @@ TEST_F(MainWindow, EditorGetsTheCodeAsOneArgumentAndAFailedRunReturnsToTheMenu) 
   EXPECT_NE(failed.find("could not be started: no such program"), std::string::npos);
 }
 
-}  // namespace
+
+}  // namespace refine_main_window_test

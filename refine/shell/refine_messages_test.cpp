@@ -19,7 +19,7 @@
 #include "korv_test_files.h"
 #include "korv_text.h"
 
-namespace {
+namespace refine_messages_test {
 
 using namespace refine;
 namespace io = korv::io;
@@ -191,10 +191,6 @@ TEST(IntFormat, WidthByDigitCount) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 using namespace refine;
 
 // The seconds of a "CPU Time:" line (F10.3 between the label and " seconds").
@@ -288,4 +284,5 @@ TEST(AskDataFileName, BlankAtOnce) {
   EXPECT_EQ(name, std::string(9, ' '));
 }
 
-}  // namespace
+
+}  // namespace refine_messages_test

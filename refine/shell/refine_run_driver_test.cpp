@@ -16,7 +16,7 @@
 #include "refine_file_codes.h"
 #include "refine_messages.h"
 
-namespace {
+namespace refine_run_driver_test {
 
 using namespace refine;
 namespace io = korv::io;
@@ -316,4 +316,5 @@ TEST_F(RunDriver, StubsRecordTheirCalls) {
             (Lines{"Read_Control_File_Stub", "Run_Setup_Stub", "LSQ_Cycles_Stub", "Final_Output_Stub"}));
 }
 
-}  // namespace
+
+}  // namespace refine_run_driver_test

@@ -11,7 +11,7 @@
 #include "refine_run_driver.h"
 #include "refine_shell_state.h"
 
-namespace {
+namespace refine_run_plot_test {
 
 using namespace refine;
 
@@ -229,4 +229,5 @@ TEST(RunPlot, PixelsOfTheDrawing) {
   Plot_Bitmap = 0;
 }
 
-}  // namespace
+
+}  // namespace refine_run_plot_test

@@ -17,7 +17,7 @@
 #include "refine_messages.h"
 #include "refine_shell_state.h"
 
-namespace {
+namespace refine_sequential_test {
 
 using namespace refine;
 namespace fs = std::filesystem;
@@ -261,4 +261,5 @@ TEST(SequentialDialog, FormHoldsTheControlsOfDialog101) {
   EXPECT_EQ(find(2).text, "Cancel");
 }
 
-}  // namespace
+
+}  // namespace refine_sequential_test

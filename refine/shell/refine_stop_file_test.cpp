@@ -13,7 +13,7 @@
 #include "korv_test_files.h"
 #include "refine_shell_state.h"
 
-namespace {
+namespace refine_stop_file_test {
 
 using namespace refine;
 namespace fs = std::filesystem;
@@ -149,4 +149,5 @@ TEST_F(StopFile, PollLetsOneMoreCycleRunAfterAFinishRequest) {
   EXPECT_EQ(cycle, 9);
 }
 
-}  // namespace
+
+}  // namespace refine_stop_file_test

@@ -24,7 +24,7 @@
 #include "refine_sx_merging.h"
 
 namespace refine {
-namespace {
+namespace refine_integrated_intensities_test {
 
 constexpr int MaxR = 10;
 
@@ -586,5 +586,6 @@ TEST_F(Int_Job, ReflectionsBeyondTheDLimitArePassedOver) {
   }
 }
 
-}  // namespace
+}  // namespace refine_integrated_intensities_test
+
 }  // namespace refine

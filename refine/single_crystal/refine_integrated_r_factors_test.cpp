@@ -25,7 +25,7 @@
 #include "refine_sx_least_squares.h"
 
 namespace refine {
-namespace {
+namespace refine_integrated_r_factors_test {
 
 constexpr int MaxR = 8;
 
@@ -460,5 +460,6 @@ TEST_F(R_Job, FundamentalAndSatelliteLinesOfTheFinalBlock) {
   EXPECT_TRUE(shown);
 }
 
-}  // namespace
+}  // namespace refine_integrated_r_factors_test
+
 }  // namespace refine

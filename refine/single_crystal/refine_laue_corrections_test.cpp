@@ -13,7 +13,7 @@
 #include "refine_run_error.h"
 
 namespace refine {
-namespace {
+namespace refine_laue_corrections_test {
 
 constexpr int NPar = 64;
 
@@ -229,5 +229,6 @@ TEST_F(Laue_Corr, DegenerateRangeAndTableEnds) {
   EXPECT_LT(corr({{1, 2, 3}}, 0.3f, 3.5f), 10.0f);
 }
 
-}  // namespace
+}  // namespace refine_laue_corrections_test
+
 }  // namespace refine

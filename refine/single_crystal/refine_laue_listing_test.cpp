@@ -27,7 +27,7 @@
 #include "refine_small_job_test_fixture.h"
 
 namespace refine {
-namespace {
+namespace refine_laue_listing_test {
 
 constexpr int MaxR = 10;
 
@@ -214,5 +214,6 @@ TEST_F(Laue_Listing, CalculationJobAndPowderClusters) {
   EXPECT_FLOAT_EQ(ds, 20.0f);
 }
 
-}  // namespace
+}  // namespace refine_laue_listing_test
+
 }  // namespace refine

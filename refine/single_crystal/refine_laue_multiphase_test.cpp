@@ -20,7 +20,7 @@
 #include "refine_laue_corrections.h"
 
 namespace refine {
-namespace {
+namespace refine_laue_multiphase_test {
 
 using namespace lamno3_sx_test;
 using korv::test::lamno3::for_each_f2;
@@ -160,5 +160,6 @@ TEST_F(LaMnO3_Laue_Two_Phases, ScalesRefineAndEachPhaseIsScoredAlone) {
   korv::io::close_unit(8);
 }
 
-}  // namespace
+}  // namespace refine_laue_multiphase_test
+
 }  // namespace refine

@@ -23,7 +23,7 @@
 #include "refine_shell_state.h"
 
 namespace refine {
-namespace {
+namespace refine_laue_reader_test {
 
 constexpr int MaxR = 12;
 
@@ -257,5 +257,6 @@ TEST_F(Laue_Read, TwinDomainOfEachLine) {
   EXPECT_NE(out.find(" -> Reflection: (   2   2   0) with a domain out of 1..24 (excluded)"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace refine_laue_reader_test
+
 }  // namespace refine

@@ -38,7 +38,7 @@
 #include "refine_sx_least_squares.h"
 
 namespace refine {
-namespace {
+namespace refine_laue_test {
 
 using namespace korv::test::lamno3;
 using namespace lamno3_sx_test;
@@ -242,5 +242,6 @@ TEST_F(LaMnO3_Laue, CorrectionTableHoldsEveryObservation) {
   EXPECT_NEAR(last.Flux, flux(last.Lambda, C1, C2), 1e-5);
 }
 
-}  // namespace
+}  // namespace refine_laue_test
+
 }  // namespace refine

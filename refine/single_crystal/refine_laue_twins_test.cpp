@@ -23,7 +23,7 @@
 #include "refine_laue_corrections.h"
 
 namespace refine {
-namespace {
+namespace refine_laue_twins_test {
 
 using namespace lamno3_sx_test;
 
@@ -248,5 +248,6 @@ TEST_F(LaMnO3_Laue_Twins, ScaleRatios) {
   }
 }
 
-}  // namespace
+}  // namespace refine_laue_twins_test
+
 }  // namespace refine

@@ -31,7 +31,7 @@
 #include "refine_small_job_test_fixture.h"
 
 namespace refine {
-namespace {
+namespace refine_sx_domains_test {
 
 constexpr double A = 5.7327, B = 7.67381, C = 5.53544;
 // Mn3+ <j0>, International Tables C, Table 4.4.5.1
@@ -364,5 +364,6 @@ TEST_F(SX_Domains, MagneticPartAloneOfAFundamental) {
   }
 }
 
-}  // namespace
+}  // namespace refine_sx_domains_test
+
 }  // namespace refine

@@ -22,7 +22,7 @@
 #include "refine_small_job_test_fixture.h"
 
 namespace refine {
-namespace {
+namespace refine_sx_exports_test {
 
 constexpr int MaxR = 8;
 
@@ -350,5 +350,6 @@ TEST_F(Export_Job, InteractionVectorDropsTheComponentAlongH) {
   for (int i = 0; i < 12; ++i) EXPECT_NEAR(v[i], want[i], 1e-5f) << i;
 }
 
-}  // namespace
+}  // namespace refine_sx_exports_test
+
 }  // namespace refine

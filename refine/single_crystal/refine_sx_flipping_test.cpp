@@ -34,7 +34,7 @@
 #include "refine_sx_least_squares.h"
 
 namespace refine {
-namespace {
+namespace refine_sx_flipping_test {
 
 constexpr double A_Ni = 3.524;
 constexpr double B_Ni = 1.03;  // 10^-12 cm
@@ -415,5 +415,6 @@ TEST_F(SX_Flipping, EveryPatternListsItsOwnAmplitudeRoots) {
   for (const char* tail : {"_bad_refl.hkl", "_1_2_bad_refl.hkl"}) std::remove((code + tail).c_str());
 }
 
-}  // namespace
+}  // namespace refine_sx_flipping_test
+
 }  // namespace refine

@@ -25,7 +25,7 @@
 #include "refine_sx_least_squares.h"
 
 namespace refine {
-namespace {
+namespace refine_sx_group_domains_test {
 
 using namespace lamno3_pnma_test;
 
@@ -246,5 +246,6 @@ TEST_F(SX_Group_Domains, SimulationEqualsTheRefinementKernels) {
     }
 }
 
-}  // namespace
+}  // namespace refine_sx_group_domains_test
+
 }  // namespace refine

@@ -16,7 +16,7 @@
 #include "refine_small_job_test_fixture.h"
 
 namespace refine {
-namespace {
+namespace refine_sx_least_squares_test {
 
 constexpr int MaxR = 12, NPar = 4;
 constexpr float Lambda = 1.0f, Cell = 5.0f;
@@ -281,5 +281,6 @@ TEST_F(SX_Job, FlippingRatioSimulationGivesTheScaleRatio) {
   EXPECT_EQ(ratios[1], 0.0f);
 }
 
-}  // namespace
+}  // namespace refine_sx_least_squares_test
+
 }  // namespace refine

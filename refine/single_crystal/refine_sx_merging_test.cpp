@@ -13,7 +13,7 @@
 #include "korv_test_groups.h"
 
 namespace refine {
-namespace {
+namespace refine_sx_merging_test {
 
 float s_cubic(int h, int k, int l, float a) { return std::sqrt(float(h * h + k * k + l * l)) / (2.0f * a); }
 
@@ -118,5 +118,6 @@ TEST(Merging, GroupsEqualCctbxMergeEquivalents) {
   }
 }
 
-}  // namespace
+}  // namespace refine_sx_merging_test
+
 }  // namespace refine

@@ -30,7 +30,7 @@
 #include "refine_sx_least_squares.h"
 
 namespace refine {
-namespace {
+namespace refine_sx_refinement_test {
 
 using namespace lamno3_sx_test;
 constexpr int NPar = 12;
@@ -183,5 +183,6 @@ TEST_F(LaMnO3_SX, SimulationEqualsTheRefinementKernel) {
   }
 }
 
-}  // namespace
+}  // namespace refine_sx_refinement_test
+
 }  // namespace refine

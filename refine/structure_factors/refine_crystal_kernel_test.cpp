@@ -25,7 +25,7 @@
 #include "refine_small_job_test_fixture.h"
 
 namespace refine {
-namespace {
+namespace refine_crystal_kernel_test {
 
 using cd = std::complex<double>;
 
@@ -661,5 +661,6 @@ TEST(KernelChoice, ByPhaseType) {
   }
 }
 
-}  // namespace
+}  // namespace refine_crystal_kernel_test
+
 }  // namespace refine

@@ -16,7 +16,7 @@
 #include "refine_scatterers.h"
 
 namespace refine {
-namespace {
+namespace refine_flipping_ratio_test {
 
 constexpr double Pi = 3.141592653589793;
 
@@ -400,5 +400,6 @@ TEST_F(FlippingRatio, DerivativesMatchCentralDifferences) {
     }
 }
 
-}  // namespace
+}  // namespace refine_flipping_ratio_test
+
 }  // namespace refine

@@ -25,7 +25,7 @@
 #include "refine_scatterers.h"
 #include "refine_shell_state.h"
 
-namespace {
+namespace refine_form_factor_models_test {
 
 using namespace refine;
 
@@ -723,8 +723,6 @@ TEST_F(ModelAtoms, ProblemsReportedOncePerAtomWithZeroResults) {
   EXPECT_EQ(pane.size(), 4u);
 }
 
-}  // namespace
-
 // Spin-density terms of a phase: a p_x orbital at the origin of P 4 sums
 // its four rotated images, two along x and two along y.
 class SpinDensity : public ModelAtoms {
@@ -812,3 +810,5 @@ TEST_F(SpinDensity, TabulatedAtomCountsEveryLatticePoint) {
   EXPECT_NEAR(ab(1), 0.5 * std::exp(-0.4 * s2) * J0 * 4.0 / 2.0, 1e-5);
   EXPECT_NEAR(ab(2), 0.0f, 1e-7);
 }
+
+}  // namespace refine_form_factor_models_test

@@ -24,7 +24,7 @@
 #include "refine_scatterers.h"
 
 namespace refine {
-namespace {
+namespace refine_magnetic_files_test {
 
 namespace fs = std::filesystem;
 
@@ -323,5 +323,6 @@ TEST_F(MagneticFiles, FourierCoefficientsAsCrystallographicComponents) {
   korv::io::close_unit(7);
 }
 
-}  // namespace
+}  // namespace refine_magnetic_files_test
+
 }  // namespace refine

@@ -29,7 +29,7 @@
 #include "refine_small_job_test_fixture.h"
 
 namespace refine {
-namespace {
+namespace refine_magnetic_kernel_test {
 
 using namespace lamno3_pnma_test;
 
@@ -1469,5 +1469,6 @@ TEST_F(MagneticKernel, TimeReversalFormGivesTheListedForm) {
   }
 }
 
-}  // namespace
+}  // namespace refine_magnetic_kernel_test
+
 }  // namespace refine

@@ -20,7 +20,7 @@
 #include "refine_scatterers.h"
 
 namespace refine {
-namespace {
+namespace refine_mode_kernels_test {
 
 using namespace lamno3_pnma_test;
 
@@ -944,5 +944,6 @@ TEST_F(ModeKernels, ProfileEngineTakesItsIntensityFromTheModeKernels) {
   }
 }
 
-}  // namespace
+}  // namespace refine_mode_kernels_test
+
 }  // namespace refine

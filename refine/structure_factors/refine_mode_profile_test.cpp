@@ -24,7 +24,7 @@
 #include "refine_scatterers.h"
 
 namespace refine {
-namespace {
+namespace refine_mode_profile_test {
 
 constexpr double A = 5.7327, B = 7.67381, C = 5.53544;  // LaMnO3 at 50 K, Pnma
 
@@ -228,5 +228,6 @@ TEST_F(ModePhaseProfile, PhaseTypeWithoutKernelGetsNoIntensity) {
   }
 }
 
-}  // namespace
+}  // namespace refine_mode_profile_test
+
 }  // namespace refine

@@ -24,7 +24,7 @@
 #include "refine_scatterers.h"
 
 namespace refine {
-namespace {
+namespace refine_modulated_kernel_test {
 
 using cd = std::complex<double>;
 constexpr double La = 5.7, Lb = 6.3, Lc = 7.1;  // a monoclinic cell, beta 100
@@ -643,5 +643,6 @@ TEST_F(ModulatedKernel, ObjectScattersWithItsComplexFactor) {
   }
 }
 
-}  // namespace
+}  // namespace refine_modulated_kernel_test
+
 }  // namespace refine

@@ -15,7 +15,7 @@
 #include "refine_scatterers.h"
 
 namespace refine {
-namespace {
+namespace refine_particle_form_factor_test {
 
 constexpr double PI = 3.14159265358979323846;
 constexpr double A = 10.0;  // cubic cell edge of the fixture phase
@@ -209,5 +209,6 @@ TEST_F(Particles, MultipoleCodesAndManyObjects) {
   EXPECT_NEAR(fr(150, h), 4 * PI / 3, 1e-5);
 }
 
-}  // namespace
+}  // namespace refine_particle_form_factor_test
+
 }  // namespace refine

@@ -11,7 +11,7 @@
 #include "korv_io_units.h"
 
 namespace refine {
-namespace {
+namespace refine_rgb_molecules_test {
 
 using korv::Vec3f;
 
@@ -327,5 +327,6 @@ TEST(RgbMolecules, AllocationAndListing) {
   EXPECT_NE(z.find("Bond-Angle Torsion-Ang"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace refine_rgb_molecules_test
+
 }  // namespace refine

@@ -19,7 +19,7 @@
 #include "refine_shell_state.h"
 
 namespace refine {
-namespace {
+namespace refine_rigid_groups_test {
 
 using korv::Vec3f;
 
@@ -628,5 +628,6 @@ TEST_F(RigidGroups, GroupAtomDerivativesAgainstCentralDifferences) {
   }
 }
 
-}  // namespace
+}  // namespace refine_rigid_groups_test
+
 }  // namespace refine

@@ -22,7 +22,7 @@
 #include "refine_scatterers.h"
 
 namespace refine {
-namespace {
+namespace refine_rigid_kernel_test {
 
 constexpr double PI = 3.14159265358979323846;
 
@@ -446,5 +446,6 @@ TEST_F(RigidKernel, EchoFileOncePerPhaseAndRun) {
   EXPECT_EQ(first.find("ATOM      C  6"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace refine_rigid_kernel_test
+
 }  // namespace refine

@@ -10,7 +10,7 @@
 #include "refine_rigid_groups.h"
 
 namespace refine {
-namespace {
+namespace refine_rigid_tls_test {
 
 using korv::Vec3f;
 
@@ -156,5 +156,6 @@ TEST(RigidTls, PositionDerivativesMatchTheGroupAtomDerivatives) {
   for (int i = 1; i <= 3; ++i) EXPECT_EQ(d(3)(i), d(6)(i));
 }
 
-}  // namespace
+}  // namespace refine_rigid_tls_test
+
 }  // namespace refine

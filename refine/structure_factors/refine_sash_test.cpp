@@ -15,7 +15,7 @@
 #include "refine_scatterers.h"
 
 namespace refine {
-namespace {
+namespace refine_sash_test {
 
 constexpr double PI = 3.14159265358979323846;
 
@@ -128,5 +128,6 @@ TEST_F(Sash, DerivativesMatchCentralDifferencesAndZeroScaleKeepsItsDerivative) {
   EXPECT_FLOAT_EQ(di[19], scale_i);
 }
 
-}  // namespace
+}  // namespace refine_sash_test
+
 }  // namespace refine

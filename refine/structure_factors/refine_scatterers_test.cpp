@@ -16,7 +16,7 @@
 #include "refine_shell_state.h"
 
 namespace refine {
-namespace {
+namespace refine_scatterers_test {
 
 namespace io = korv::io;
 
@@ -258,5 +258,6 @@ TEST_F(SpeciesSetup, TabulatedFormFactorAndUserEntryCompletion) {
   EXPECT_EQ(s.Species_Coeff(11, 1, 1), 29.0f);
 }
 
-}  // namespace
+}  // namespace refine_scatterers_test
+
 }  // namespace refine

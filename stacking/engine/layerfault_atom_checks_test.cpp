@@ -5,7 +5,7 @@
 #include "layerfault_test_models.h"
 
 namespace layerfault {
-namespace {
+namespace layerfault_atom_checks_test {
 
 struct Atom {
   double x, y, z, occ;
@@ -72,5 +72,6 @@ TEST(LayerfaultAtomChecks, LayersReachingIntoTheNext) {
   }
 }
 
-}  // namespace
+}  // namespace layerfault_atom_checks_test
+
 }  // namespace layerfault

@@ -10,7 +10,7 @@
 #include "layerfault_test_models.h"
 
 namespace layerfault {
-namespace {
+namespace layerfault_integration_test {
 
 using test::add_atom;
 using test::prepare_model;
@@ -250,5 +250,6 @@ TEST(LayerfaultIntegration, LayerCountDigitsAndFractionalParts) {
   for (int i = 0; i < 5; ++i) EXPECT_NEAR(FRACTION_PART(x[i]), y[i], 1e-12) << x[i];
 }
 
-}  // namespace
+}  // namespace layerfault_integration_test
+
 }  // namespace layerfault

@@ -8,7 +8,7 @@
 #include "layerfault_test_models.h"
 
 namespace layerfault {
-namespace {
+namespace layerfault_intensity_test {
 
 using test::add_atom;
 using test::prepare_model;
@@ -383,5 +383,6 @@ TEST(LayerfaultIntensity, SingularRecursionFailsWithItsMessages) {
   EXPECT_NE(out.find(" h,k,l =   1,  0,  0.0000    \n"), std::string::npos) << out;
 }
 
-}  // namespace
+}  // namespace layerfault_intensity_test
+
 }  // namespace layerfault

@@ -5,7 +5,7 @@
 #include <vector>
 
 namespace layerfault {
-namespace {
+namespace layerfault_linear_test {
 
 using korv::Array1;
 using korv::Array2;
@@ -141,5 +141,6 @@ TEST(LayerfaultLinear, LevelOneRoutines) {
   EXPECT_EQ(w[1], 2.0 * I);
 }
 
-}  // namespace
+}  // namespace layerfault_linear_test
+
 }  // namespace layerfault

@@ -10,7 +10,7 @@
 #include "layerfault_test_models.h"
 
 namespace layerfault {
-namespace {
+namespace layerfault_powder_test {
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -275,5 +275,6 @@ TEST(LayerfaultPowder, RefusedBroadeningHoldsForOneCallOnly) {
   EXPECT_GT(e.broad_spectrum(100), 0.0);
 }
 
-}  // namespace
+}  // namespace layerfault_powder_test
+
 }  // namespace layerfault

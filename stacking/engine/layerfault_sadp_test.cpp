@@ -10,7 +10,7 @@
 #include "layerfault_test_models.h"
 
 namespace layerfault {
-namespace {
+namespace layerfault_sadp_test {
 
 void touch(const std::string& name) { std::ofstream(name) << "old"; }
 
@@ -142,5 +142,6 @@ TEST(LayerfaultSadp, AFailedPatternKeepsTheOldFile) {
   EXPECT_EQ(s, "old");
 }
 
-}  // namespace
+}  // namespace layerfault_sadp_test
+
 }  // namespace layerfault

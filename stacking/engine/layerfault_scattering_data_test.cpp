@@ -12,7 +12,7 @@
 #include "layerfault_test_models.h"
 
 namespace layerfault {
-namespace {
+namespace layerfault_scattering_data_test {
 
 const std::string kSuiteFile = std::string(KORV_SUITE_DIR) + "/data.sfc";
 
@@ -157,5 +157,6 @@ TEST(LayerfaultScatteringData, FirstLineOfANameAndFilesWithoutHydrogen) {
       << out;
 }
 
-}  // namespace
+}  // namespace layerfault_scattering_data_test
+
 }  // namespace layerfault

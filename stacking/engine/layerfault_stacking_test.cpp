@@ -7,7 +7,7 @@
 #include "layerfault_test_models.h"
 
 namespace layerfault {
-namespace {
+namespace layerfault_stacking_test {
 
 using test::set_transition;
 using test::start_model;
@@ -250,5 +250,6 @@ TEST(LayerfaultStacking, UnphysicalUncertaintyAndConflictingSequences) {
   EXPECT_FALSE(ok);
 }
 
-}  // namespace
+}  // namespace layerfault_stacking_test
+
 }  // namespace layerfault

@@ -7,7 +7,7 @@
 #include "layerfault_test_models.h"
 
 namespace layerfault {
-namespace {
+namespace layerfault_streaks_test {
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -139,5 +139,6 @@ TEST(LayerfaultStreaks, BroadeningStaysWithinEachStreak) {
   EXPECT_NEAR(e.broad_spectrum(6), 2.0 * 0.93943727 / 0.2 * std::exp(-4.0 * std::log(2.0) / 16.0), 1e-4);
 }
 
-}  // namespace
+}  // namespace layerfault_streaks_test
+
 }  // namespace layerfault

@@ -7,7 +7,7 @@
 #include "layerfault_test_models.h"
 
 namespace layerfault {
-namespace {
+namespace layerfault_symmetry_setup_test {
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -154,5 +154,6 @@ TEST(LayerfaultSymmetrySetup, WedgesOfThePointGroups) {
   }
 }
 
-}  // namespace
+}  // namespace layerfault_symmetry_setup_test
+
 }  // namespace layerfault

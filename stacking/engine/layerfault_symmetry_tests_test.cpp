@@ -7,7 +7,7 @@
 #include "layerfault_test_models.h"
 
 namespace layerfault {
-namespace {
+namespace layerfault_symmetry_tests_test {
 
 struct Model {
   const char* what;
@@ -129,5 +129,6 @@ TEST(LayerfaultSymmetryTests, TheSymmetryStepOfARun) {
   EXPECT_NEAR(e.wedge_angle2, engine.pi / 6, 1e-12);
 }
 
-}  // namespace
+}  // namespace layerfault_symmetry_tests_test
+
 }  // namespace layerfault

@@ -14,7 +14,7 @@
 #include "layerfault_test_files.h"
 
 namespace layerfault {
-namespace {
+namespace layerfault_dump_test {
 
 // Reads lines, loads the engine, reads the scattering factors and the layer
 // probabilities, and returns the listing DUMP writes.
@@ -163,5 +163,6 @@ TEST(LayerfaultDump, RefinementSettings) {
   EXPECT_TRUE(has(out, " FFORMAT  FREE                "));
 }
 
-}  // namespace
+}  // namespace layerfault_dump_test
+
 }  // namespace layerfault

@@ -18,7 +18,7 @@
 #include "layerfault_test_files.h"
 
 namespace layerfault {
-namespace {
+namespace layerfault_fit_test {
 
 using korv::trimmed;
 
@@ -543,5 +543,6 @@ TEST_F(LayerfaultFit, FailedEvaluationStopsTheFit) {
       << console;
 }
 
-}  // namespace
+}  // namespace layerfault_fit_test
+
 }  // namespace layerfault

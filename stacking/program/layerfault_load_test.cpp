@@ -12,7 +12,7 @@
 #include "layerfault_test_files.h"
 
 namespace layerfault {
-namespace {
+namespace layerfault_load_test {
 
 // The close-packed fixture with codes on the items of the table below.
 void load_with_codes() {
@@ -89,5 +89,6 @@ TEST(LayerfaultLoad, RefinedValuesReachTheirSlot) {
   EXPECT_EQ(e.cell_gamma, before);
 }
 
-}  // namespace
+}  // namespace layerfault_load_test
+
 }  // namespace layerfault

@@ -14,7 +14,7 @@
 #include "layerfault_test_files.h"
 
 namespace layerfault {
-namespace {
+namespace layerfault_reader_test {
 
 using korv::trimmed;
 
@@ -559,5 +559,6 @@ TEST(LayerfaultCodes, RefinedItemNames) {
   EXPECT_EQ(model.ref_index2(3), 1);
 }
 
-}  // namespace
+}  // namespace layerfault_reader_test
+
 }  // namespace layerfault

@@ -15,7 +15,7 @@
 #include "layerfault_test_files.h"
 
 namespace layerfault {
-namespace {
+namespace layerfault_run_test {
 
 constexpr double kPi = 3.14159265358979323846;
 // Coherent neutron scattering length of carbon, 6.646 fm (V. F. Sears,
@@ -254,5 +254,6 @@ TEST_F(LayerfaultRun, ProgramRunsFromTheCommandLine) {
             std::string::npos);
 }
 
-}  // namespace
+}  // namespace layerfault_run_test
+
 }  // namespace layerfault

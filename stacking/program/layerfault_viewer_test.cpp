@@ -17,7 +17,7 @@
 #include "layerfault_test_files.h"
 
 namespace layerfault {
-namespace {
+namespace layerfault_viewer_test {
 
 using korv::trimmed;
 
@@ -192,5 +192,6 @@ TEST_F(LayerfaultViewer, TemplateFromCif) {
   EXPECT_NE(console.find("a CIF file needs the number of layer types and the layer height"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace layerfault_viewer_test
+
 }  // namespace layerfault

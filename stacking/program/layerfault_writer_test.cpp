@@ -14,7 +14,7 @@
 #include "layerfault_test_files.h"
 
 namespace layerfault {
-namespace {
+namespace layerfault_writer_test {
 
 using korv::trimmed;
 
@@ -238,5 +238,6 @@ TEST(LayerfaultWriter, SafeWriteKeepsTheOlderFile) {
   EXPECT_FALSE(std::filesystem::exists("safe.flts.tmp"));
 }
 
-}  // namespace
+}  // namespace layerfault_writer_test
+
 }  // namespace layerfault

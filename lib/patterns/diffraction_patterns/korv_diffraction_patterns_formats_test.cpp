@@ -9,9 +9,9 @@
 #include "korv_diffraction_patterns_test_dir.h"
 #include "korv_test_files.h"
 
-using namespace korv;
 
-namespace {
+namespace korv_diffraction_patterns_formats_test {
+using namespace korv;
 
 std::string cols(const std::string& s, size_t w) { return std::string(w - std::min(w, s.size()), ' ') + s; }
 std::string num(float v, int decimals = 1) {
@@ -29,8 +29,6 @@ Diffraction_Pattern read(const std::string& file, const std::string& text, std::
   else Read_Pattern_File(file, p, std::nullopt, header);
   return p;
 }
-
-}  // namespace
 
 TEST(PatternFormats, XYSigmaPlainHeaderTerminatorAndVariances) {
   std::string f = "Plain title\n! first comment\n# second comment\n";
@@ -454,3 +452,5 @@ TEST(PatternFormats, SinglePointsLongLinesAndShortLists) {
   read("short.csv", "No. of points,3\n[Scan points]\nAngle,I\n5,1\n6,2\n", "PANALYTICAL");
   EXPECT_EQ(msg(), " Error reading a profile CSV-DATA file: fewer points than No. of points");
 }
+
+}  // namespace korv_diffraction_patterns_formats_test

@@ -11,9 +11,9 @@
 #include "korv_diffraction_patterns_test_dir.h"
 #include "korv_test_files.h"
 
-using namespace korv;
 
-namespace {
+namespace korv_diffraction_patterns_readers_test {
+using namespace korv;
 
 // Fixed-column helpers for the fixtures.
 std::string cols(const std::string& s, size_t w) { return std::string(w - std::min(w, s.size()), ' ') + s; }
@@ -54,8 +54,6 @@ std::string counts_lines(int n, int per_line, float value) {
 }
 
 std::string message() { return std::string(trimmed(DiffPatt_Error_Message)); }
-
-}  // namespace
 
 TEST(PatternReaders, TableOfFormats) {
   const std::vector<Reader_Case> cases = {
@@ -341,3 +339,5 @@ TEST(PatternReaders, MultiPatternModesWithoutAReaderAreRefused) {
     EXPECT_EQ(trimmed(banks(3).file_name), "multi.dat");
   }
 }
+
+}  // namespace korv_diffraction_patterns_readers_test

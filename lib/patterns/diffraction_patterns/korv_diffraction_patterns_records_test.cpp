@@ -2,6 +2,8 @@
 
 #include "korv_diffraction_patterns.h"
 
+namespace korv_diffraction_patterns_records_test {
+
 using namespace korv;
 
 TEST(DiffractionPatternRecord, DefaultValue) {
@@ -80,3 +82,5 @@ TEST(DiffractionPatternRecord, AllocationKeepsAnEarlierError) {
   EXPECT_FALSE(DiffPatt_Error_Flag);
   EXPECT_TRUE(trimmed(DiffPatt_Error_Message).empty());
 }
+
+}  // namespace korv_diffraction_patterns_records_test

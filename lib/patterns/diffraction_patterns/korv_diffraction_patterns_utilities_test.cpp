@@ -8,9 +8,9 @@
 #include "korv_diffraction_patterns_test_dir.h"
 #include "korv_test_files.h"
 
-using namespace korv;
 
-namespace {
+namespace korv_diffraction_patterns_utilities_test {
+using namespace korv;
 
 template <class F>
 Diffraction_Pattern make(int n, float x0, float step, F&& f) {
@@ -35,8 +35,6 @@ Diffraction_Pattern make(int n, float x0, float step, F&& f) {
 }
 
 std::string msg() { return std::string(trimmed(DiffPatt_Error_Message)); }
-
-}  // namespace
 
 TEST(PatternUtilities, FwhmOfATriangleAndOfATooWidePeak) {
   // Triangle of height 100 at 10, base half-width 1: half height at 9.5 and 10.5.
@@ -211,3 +209,5 @@ TEST(PatternUtilities, BackgroundFilesPolynomialAndLines) {
   Read_Background_File("absent.bgr", "INT", p);
   EXPECT_EQ(msg(), " The file absent.bgr doesn't exist");
 }
+
+}  // namespace korv_diffraction_patterns_utilities_test

@@ -8,9 +8,9 @@
 #include "korv_diffraction_patterns_test_dir.h"
 #include "korv_test_files.h"
 
-using namespace korv;
 
-namespace {
+namespace korv_diffraction_patterns_writers_test {
+using namespace korv;
 
 // n points from x0 by step with y(i) = f(i) and variance |y|.
 template <class F>
@@ -35,8 +35,6 @@ Diffraction_Pattern make(int n, float x0, float step, F&& f) {
 }
 
 std::string msg() { return std::string(trimmed(DiffPatt_Error_Message)); }
-
-}  // namespace
 
 TEST(PatternWriters, Instr0LinesRoundingAndRoundTrip) {
   Diffraction_Pattern p = make(25, 10.0f, 0.1f, [](int i) { return 100.0f + static_cast<float>(i); });
@@ -151,3 +149,5 @@ TEST(PatternWriters, XYSigmaExclusionListAndRoundTrip) {
   EXPECT_FLOAT_EQ(q.y(7), p.y(8));
   EXPECT_NEAR(q.sigma(7), p.sigma(8), 1e-3f);  // variance back from the written deviation
 }
+
+}  // namespace korv_diffraction_patterns_writers_test

@@ -11,9 +11,9 @@
 #include "korv_diffraction_patterns_test_dir.h"
 #include "korv_test_files.h"
 
-using namespace korv;
 
-namespace {
+namespace korv_diffraction_patterns_xylib_test {
+using namespace korv;
 
 struct XY {
   std::vector<float> x, y;
@@ -33,8 +33,6 @@ XY xylib_read(const std::string& type, const std::string& file) {
   }
   return r;
 }
-
-}  // namespace
 
 TEST(PatternXylibCrossRead, UxdUdfAndXrdmlFixtures) {
   if (std::string(KORV_XYCONV).empty()) GTEST_SKIP() << "xyconv (Debian libxy-bin) not found";
@@ -83,3 +81,5 @@ TEST(PatternXylibCrossRead, UxdUdfAndXrdmlFixtures) {
     }
   }
 }
+
+}  // namespace korv_diffraction_patterns_xylib_test

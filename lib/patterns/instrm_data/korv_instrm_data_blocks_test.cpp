@@ -9,9 +9,9 @@
 #include "korv_test_files.h"
 #include "korv_text.h"
 
-using namespace korv;
 
-namespace {
+namespace korv_instrm_data_blocks_test {
+using namespace korv;
 
 Array1<std::string> lines_of(std::initializer_list<std::string> l) {
   Array1<std::string> a(static_cast<int>(l.size()));
@@ -31,8 +31,6 @@ std::string msg() { return std::string(trimmed(InstrmData_Error_Message)); }
 
 const std::string F5_1 = "  1.50000000E+00  2.50000000E+00  3.50000000E+00  4.50000000E+00  5.50000000E+00";
 const std::string F5_2 = "  6.50000000E+00  7.50000000E+00  8.50000000E+00  9.50000000E+00  1.05000000E+01";
-
-}  // namespace
 
 // The hand-written file: R (1-3), A (4-8), F (9-14), I (15-18), J (19-22),
 // V (23-25).
@@ -275,3 +273,5 @@ TEST(InstrmDataBlocks, NumorStructureOfAFile) {
   EXPECT_FALSE(InstrmData_Error_Flag);
   EXPECT_EQ(InstrmData_Error_Message, std::string(150, ' '));
 }
+
+}  // namespace korv_instrm_data_blocks_test

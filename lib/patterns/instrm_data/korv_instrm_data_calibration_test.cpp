@@ -8,9 +8,9 @@
 #include "korv_test_files.h"
 #include "korv_text.h"
 
-using namespace korv;
 
-namespace {
+namespace korv_instrm_data_calibration_test {
+using namespace korv;
 
 std::string msg() { return std::string(trimmed(InstrmData_Error_Message)); }
 
@@ -47,8 +47,6 @@ std::string px7_file(const std::string& zones) {
   for (int d = 1; d <= 2; ++d) t += number_lines(128, static_cast<float>(d * 1000 + 1), 1.0f, 6);
   return t;
 }
-
-}  // namespace
 
 TEST(InstrmDataCalibration, DispatcherPicksTheReaderByName) {
   const std::string good = file("DispatcherPicksTheReaderByName.cal",
@@ -260,3 +258,5 @@ TEST(InstrmDataCalibration, PX9CountPositionsAndInverseEfficiencies) {
   Load_Calibration_PX9("PX9Count.none", c);
   EXPECT_EQ(msg(), " Problems reading Calibration File: PX9Count.none, for PX9 Instrument");
 }
+
+}  // namespace korv_instrm_data_calibration_test

@@ -7,15 +7,13 @@
 #include "korv_test_files.h"
 #include "korv_text.h"
 
-using namespace korv;
 namespace fs = std::filesystem;
 
-namespace {
+namespace korv_instrm_data_entry_test {
+using namespace korv;
 
 std::string data(const std::string& name) { return std::string(KORV_TEST_DATA_DIR) + "/" + name; }
 std::string msg() { return std::string(trimmed(InstrmData_Error_Message)); }
-
-}  // namespace
 
 TEST(InstrmDataEntry, InstrumentNamesChooseTheReader) {
   struct Case { const char* instrument; const char* file; int numor; };
@@ -109,3 +107,5 @@ TEST(InstrmDataEntry, RefusedReads) {
   EXPECT_FALSE(InstrmData_Error_Flag) << msg();
   EXPECT_EQ(s.numor, 4711);
 }
+
+}  // namespace korv_instrm_data_entry_test

@@ -2,9 +2,9 @@
 
 #include "korv_instrm_data.h"
 
-using namespace korv;
 
-namespace {
+namespace korv_instrm_data_image_test {
+using namespace korv;
 
 // A run of two frames of an H x V detector: c(k) of frame f = 1000 f + k.
 SXTAL_Numor_Type two_frames(int h, int v) {
@@ -16,8 +16,6 @@ SXTAL_Numor_Type two_frames(int h, int v) {
 }
 
 float c(int frame, int k) { return static_cast<float>(1000 * frame + k); }
-
-}  // namespace
 
 TEST(InstrmDataImage, FourOrientationsOfAFrame) {
   Set_Default_Instrm();
@@ -85,3 +83,5 @@ TEST(InstrmDataImage, SizesAreChecked) {
     EXPECT_EQ((*t.image)(1, 1), -1.0f);
   }
 }
+
+}  // namespace korv_instrm_data_image_test

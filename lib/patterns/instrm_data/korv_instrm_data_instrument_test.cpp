@@ -8,10 +8,10 @@
 #include "korv_test_files.h"
 #include "korv_text.h"
 
-using namespace korv;
 namespace fs = std::filesystem;
 
-namespace {
+namespace korv_instrm_data_instrument_test {
+using namespace korv;
 
 std::string data(const std::string& name) { return std::string(KORV_TEST_DATA_DIR) + "/" + name; }
 std::string msg() { return std::string(trimmed(InstrmData_Error_Message)); }
@@ -51,8 +51,6 @@ Mat3f diag(float v) {
   for (int i = 1; i <= 3; ++i) m(i, i) = v;
   return m;
 }
-
-}  // namespace
 
 TEST(InstrmDataInstrument, DefaultFourCircleAndLaue) {
   Set_Default_Instrm();
@@ -235,3 +233,5 @@ TEST(InstrmDataInstrument, UpdateOfTheInstrumentFile) {
   Update_Current_Instrm_UB("empty.instr", ub, 1.0f);
   EXPECT_EQ(msg(), "Error opening the file: empty.instr => ZERO lines found!");
 }
+
+}  // namespace korv_instrm_data_instrument_test

@@ -9,9 +9,9 @@
 #include "korv_test_files.h"
 #include "korv_text.h"
 
-using namespace korv;
 
-namespace {
+namespace korv_instrm_data_instrument_writer_test {
+using namespace korv;
 
 std::string data(const std::string& name) { return std::string(KORV_TEST_DATA_DIR) + "/" + name; }
 std::string msg() { return std::string(trimmed(InstrmData_Error_Message)); }
@@ -28,8 +28,6 @@ std::vector<std::string> written(bool keywords) {
 bool has_line_starting(const std::vector<std::string>& lines, const std::string& start) {
   return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
 }
-
-}  // namespace
 
 TEST(InstrmDataInstrumentWriter, KeywordLayoutOfTheDefaultInstrument) {
   Set_Default_Instrm();
@@ -132,3 +130,5 @@ TEST(InstrmDataInstrumentWriter, WrittenFileReadsBackTheSame) {
   }
   EXPECT_NEAR(Current_Orientation.wavelength, first_o.wavelength, 5e-6);
 }
+
+}  // namespace korv_instrm_data_instrument_writer_test

@@ -8,13 +8,13 @@
 #include "korv_test_files.h"
 #include "korv_text.h"
 
-using namespace korv;
 namespace fs = std::filesystem;
 
 // A data base tree built in the test's directory, a fixed clock, and the
 // compressed fixture px9_009000.num.Z (made once with ncompress).
 
-namespace {
+namespace korv_instrm_data_location_test {
+using namespace korv;
 
 std::string data(const std::string& name) { return std::string(KORV_TEST_DATA_DIR) + "/" + name; }
 std::string msg() { return std::string(trimmed(InstrmData_Error_Message)); }
@@ -55,8 +55,6 @@ class InstrmDataLocation : public ::testing::Test {
     return std::string(trimmed(path));
   }
 };
-
-}  // namespace
 
 TEST_F(InstrmDataLocation, CycleFolders) {
   struct Case { int year, cycle; const char* folder; };
@@ -235,3 +233,5 @@ TEST_F(InstrmDataLocation, TemporaryDirectoryFromTheEnvironment) {
   for (int i = 0; i < 4; ++i)
     if (!saved[i].empty()) os::set_environment(names[i], saved[i]);
 }
+
+}  // namespace korv_instrm_data_location_test

@@ -3,9 +3,9 @@
 #include "korv_instrm_data.h"
 #include "korv_text.h"
 
-using namespace korv;
 
-namespace {
+namespace korv_instrm_data_numors_test {
+using namespace korv;
 
 // Every field of a powder record is at its empty value.
 void expect_empty_texts_and_numbers(const Powder_Numor_Type& r) {
@@ -52,8 +52,6 @@ void fill_powder(Powder_Numor_Type& r) {
   r.frame_values = Array2<float>(2, 3, 7.0f);
   r.counts = Array2<float>(4, 3, 5.0f);
 }
-
-}  // namespace
 
 TEST(InstrmDataNumors, AllocatedListsAreSizedAndEmpty) {
   struct Case { int n, npixels, nangles, nframes, records; bool values, counts; };
@@ -164,3 +162,5 @@ TEST(InstrmDataNumors, ErrorPairReset) {
   EXPECT_FALSE(InstrmData_Error_Flag);
   EXPECT_EQ(InstrmData_Error_Message, std::string(150, ' '));
 }
+
+}  // namespace korv_instrm_data_numors_test

@@ -7,13 +7,13 @@
 #include "korv_test_files.h"
 #include "korv_text.h"
 
-using namespace korv;
 
 // The fixtures are written in the block layout with header values F1(k) =
 // k + 0.5 and I1(k) = 1000 + k except at the positions a reader takes its
 // sizes from; the expected values below follow from that layout by hand.
 
-namespace {
+namespace korv_instrm_data_powder_test {
+using namespace korv;
 
 std::string data(const std::string& name) { return std::string(KORV_TEST_DATA_DIR) + "/" + name; }
 std::string msg() { return std::string(trimmed(InstrmData_Error_Message)); }
@@ -32,8 +32,6 @@ struct Header_Only_Scope {
   explicit Header_Only_Scope(bool on) { Numor_Header_Only = on; }
   ~Header_Only_Scope() { Numor_Header_Only = false; }
 };
-
-}  // namespace
 
 TEST(InstrmDataPowder, PX3FramesOfMonitorTimeAnglesAndCells) {
   Powder_Numor_Type r;
@@ -322,3 +320,5 @@ TEST(InstrmDataPowder, UnreadableNumorsAreErrors) {
     EXPECT_EQ(msg().substr(0, c.message_start.size()), c.message_start) << c.what << ": " << msg();
   }
 }
+
+}  // namespace korv_instrm_data_powder_test

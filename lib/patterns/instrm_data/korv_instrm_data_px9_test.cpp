@@ -6,18 +6,16 @@
 #include "korv_test_files.h"
 #include "korv_text.h"
 
-using namespace korv;
 
 // px9_009000.num: A2 of 104 characters in TAB-separated entries, F1 =
 // (12, 44, 0.5, 1.594) with names, F5(k) = k + 0.5, F6 = (0, 10, 11, 12, 5),
 // J1 of 1600 cells, cell k holding k mod 997.
 
-namespace {
+namespace korv_instrm_data_px9_test {
+using namespace korv;
 
 std::string data(const std::string& name) { return std::string(KORV_TEST_DATA_DIR) + "/" + name; }
 std::string msg() { return std::string(trimmed(InstrmData_Error_Message)); }
-
-}  // namespace
 
 TEST(InstrmDataPX9, PowderRecordOfAPX9Run) {
   Powder_Numor_Type r;
@@ -122,3 +120,5 @@ TEST(InstrmDataPX9, ShortTextsAndFailures) {
   EXPECT_EQ(r.scan_step, 0.0f);
   EXPECT_TRUE(r.counts.empty());
 }
+
+}  // namespace korv_instrm_data_px9_test

@@ -7,9 +7,9 @@
 #include "korv_test_files.h"
 #include "korv_text.h"
 
-using namespace korv;
 
-namespace {
+namespace korv_instrm_data_reports_test {
+using namespace korv;
 
 std::string data(const std::string& name) { return std::string(KORV_TEST_DATA_DIR) + "/" + name; }
 
@@ -41,8 +41,6 @@ SXTAL_Numor_Type sxtal_run(const char* scan) {
   r.ub = Mat3f::from_rows({{0.1f, 0.0f, 0.0f}, {0.0f, 0.2f, 0.0f}, {0.0f, 0.0f, -0.125f}});
   return r;
 }
-
-}  // namespace
 
 TEST(InstrmDataReports, PowderInformationWithItsFrames) {
   const std::vector<std::string> l =
@@ -188,3 +186,5 @@ TEST(InstrmDataReports, NamedValuesOfPX9AndPX5Runs) {
   l = test::unit_lines(43, [&](int u) { Write_PX9_Numor_Info(n, u); });
   EXPECT_EQ(l.size(), 7u);
 }
+
+}  // namespace korv_instrm_data_reports_test

@@ -14,9 +14,9 @@
 #include "korv_test_files.h"
 #include "korv_text.h"
 
-using namespace korv;
 
-namespace {
+namespace korv_instrm_data_summation_test {
+using namespace korv;
 
 std::string msg() { return std::string(trimmed(InstrmData_Error_Message)); }
 
@@ -99,8 +99,6 @@ std::string temp_dir(const std::string& name) {
   if (!mkdtemp(t.data())) return {};
   return t;
 }
-
-}  // namespace
 
 TEST(InstrmDataSummation, MergeChecksWavelengthAndStartAngle) {
   struct Case {
@@ -531,3 +529,5 @@ TEST(InstrmDataSummation, PX3ListsItCannotRebin) {
   EXPECT_NEAR(p.x_min, 6.0f, 1e-4f);
   EXPECT_NEAR(p.y(2), line(p.x(2)), 1e-3f);
 }
+
+}  // namespace korv_instrm_data_summation_test

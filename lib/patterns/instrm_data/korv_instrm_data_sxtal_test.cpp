@@ -7,7 +7,6 @@
 #include "korv_test_files.h"
 #include "korv_text.h"
 
-using namespace korv;
 
 // Fixtures in the block layout: header F1(k) = k + 0.5, I1(k) = 1000 + k
 // except the sizes; SC-family frame k: time 1000 k ms, monitor 500 k, total
@@ -15,7 +14,8 @@ using namespace korv;
 // time 1000 j ms, monitor 100 j, total j, angles 1000 j and 2000
 // millidegrees, pixels 10 j + p.
 
-namespace {
+namespace korv_instrm_data_sxtal_test {
+using namespace korv;
 
 std::string data(const std::string& name) { return std::string(KORV_TEST_DATA_DIR) + "/" + name; }
 std::string msg() { return std::string(trimmed(InstrmData_Error_Message)); }
@@ -35,8 +35,6 @@ struct Header_Only_Scope {
 };
 
 using Reader = void (*)(std::string_view, SXTAL_Numor_Type&);
-
-}  // namespace
 
 TEST(InstrmDataSxtal, HeaderFieldsOfTheAreaDetectorReaders) {
   struct Case { Reader read; const char* file; const char* instrument; };
@@ -255,3 +253,5 @@ TEST(InstrmDataSxtal, M3PFailures) {
   EXPECT_EQ(r.counts(1, 1), 21.0f);
   Close_Numor_M3P();
 }
+
+}  // namespace korv_instrm_data_sxtal_test

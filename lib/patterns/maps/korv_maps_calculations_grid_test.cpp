@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace korv {
-namespace {
+namespace korv_maps_calculations_grid_test {
 
 // Mean and standard deviation against sums in double precision written out
 // here; a constant grid and a spread of 0.01 or less give sigma 0.
@@ -80,5 +80,6 @@ TEST(Interpolation, ReproducesMultilinearFunctions) {
   EXPECT_FLOAT_EQ(Bilinear_Interpolation(0.5f, 0.5f, 1.0f, 2.0f, 4.0f, 9.0f), 4.0f);  // mean of the corners
 }
 
-}  // namespace
+}  // namespace korv_maps_calculations_grid_test
+
 }  // namespace korv

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace korv {
-namespace {
+namespace korv_maps_calculations_isosurface_test {
 
 // Corner n of the unit cube: bit 0 of (n ^ (n >> 1)) is x, bit 1 of n is y,
 // bit 2 of n is z (0 (0,0,0), 1 (1,0,0), 2 (1,1,0), 3 (0,1,0), then z = 1).
@@ -171,5 +171,6 @@ TEST(IsosurfaceMesh, FullStorageDropsWholeGroups) {
   EXPECT_EQ(std::string(trimmed(Maps_Error_Message)), "The number of points (ntr+3) is higher than Max_Points: 23!");
 }
 
-}  // namespace
+}  // namespace korv_maps_calculations_isosurface_test
+
 }  // namespace korv

@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace korv {
-namespace {
+namespace korv_maps_calculations_peaks_test {
 
 Cell_Type cubic_cell(float a) {
   Cell_Type cell;
@@ -206,5 +206,6 @@ TEST(AddDensityPeak, DuplicatesAcrossTheCellFace) {
   EXPECT_FLOAT_EQ(list(4, 2), 3.0f);
 }
 
-}  // namespace
+}  // namespace korv_maps_calculations_peaks_test
+
 }  // namespace korv

@@ -5,7 +5,7 @@
 #include <cmath>
 
 namespace korv {
-namespace {
+namespace korv_maps_calculations_sections_test {
 
 Array3<float> numbered_grid(int nx, int ny, int nz) {
   Array3<float> rho(nx, ny, nz);
@@ -134,5 +134,6 @@ TEST(ContourSegments, CrossingOfTheLinearInterpolant) {
   EXPECT_FLOAT_EQ(Contour_Crossing(3, 4, h, c), 2.0f);
 }
 
-}  // namespace
+}  // namespace korv_maps_calculations_sections_test
+
 }  // namespace korv

@@ -11,7 +11,7 @@
 #include "korv_io_units.h"
 
 namespace korv {
-namespace {
+namespace korv_optimization_lsq_levenberg_test {
 
 // Residuals and Jacobian of a test problem in double, handed to the drivers
 // in single precision.
@@ -610,5 +610,6 @@ TEST(LevenbergMarquardt, DifferenceListingShowsCurvatureAndVariances) {
   EXPECT_NEAR(vs.std_devs(1), 0.5 * std::sqrt(0.6), 1e-3);
 }
 
-}  // namespace
+}  // namespace korv_optimization_lsq_levenberg_test
+
 }  // namespace korv

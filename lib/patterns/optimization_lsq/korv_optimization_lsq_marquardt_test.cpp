@@ -11,7 +11,7 @@
 #include "korv_io_units.h"
 
 namespace korv {
-namespace {
+namespace korv_optimization_lsq_marquardt_test {
 
 struct Gauss_Reference {
   std::vector<double> start, solution, sigma;
@@ -292,5 +292,6 @@ TEST(MarquardtFit, WeightsFromCalculatedValuesArePositive) {
   EXPECT_FLOAT_EQ(Curvature_Matrix(1, 1), 6.0f);
 }
 
-}  // namespace
+}  // namespace korv_optimization_lsq_marquardt_test
+
 }  // namespace korv

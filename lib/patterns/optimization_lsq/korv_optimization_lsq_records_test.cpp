@@ -5,7 +5,7 @@
 #include <string>
 
 namespace korv {
-namespace {
+namespace korv_optimization_lsq_records_test {
 
 TEST(Fchisq, WeightedSumOverDegreesOfFreedom) {
   Array1<float> y{1.0f, 2.0f, 4.0f};
@@ -82,5 +82,6 @@ TEST(BoxConstraints, MarkIsCutToTheNameLength) {
   }
 }
 
-}  // namespace
+}  // namespace korv_optimization_lsq_records_test
+
 }  // namespace korv

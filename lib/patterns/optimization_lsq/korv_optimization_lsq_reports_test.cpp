@@ -10,7 +10,7 @@
 #include "korv_io_units.h"
 
 namespace korv {
-namespace {
+namespace korv_optimization_lsq_reports_test {
 
 std::vector<std::string> lines_of(const std::string& s) {
   std::vector<std::string> out;
@@ -102,5 +102,6 @@ TEST(LsqReports, PatternReportAndFitFile) {
   EXPECT_EQ(l2, "          2.0000         20.0000         18.0000          1.0000");
 }
 
-}  // namespace
+}  // namespace korv_optimization_lsq_reports_test
+
 }  // namespace korv

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace korv {
-namespace {
+namespace korv_sxtal_geometry_detectors_test {
 
 constexpr double kPi = 3.14159265358979323846;
 double deg(double r) { return r * 180.0 / kPi; }
@@ -157,5 +157,6 @@ TEST(SxtalDetectors, TimeOfFlightPixels) {
   t = Tof_Detector_Type{};
 }
 
-}  // namespace
+}  // namespace korv_sxtal_geometry_detectors_test
+
 }  // namespace korv

@@ -7,7 +7,7 @@
 #include "korv_math_3d.h"
 
 namespace korv {
-namespace {
+namespace korv_sxtal_geometry_frames_test {
 
 constexpr double kPi = 3.14159265358979323846;
 double rad(double deg) { return deg * kPi / 180.0; }
@@ -316,5 +316,6 @@ TEST(SxtalFrames, PsiReferenceVectors) {
   expect_vec(l, 7, 7, 7, 0);
 }
 
-}  // namespace
+}  // namespace korv_sxtal_geometry_frames_test
+
 }  // namespace korv

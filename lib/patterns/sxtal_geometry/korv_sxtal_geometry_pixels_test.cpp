@@ -7,14 +7,14 @@
 #include "korv_sxtal_geometry.h"
 #include "korv_text.h"
 
-using namespace korv;
 
 // Cubic a = 5 A, U = I, lambda = 1 A: d*(100) = 0.2, theta = asin(0.1) =
 // 5.7392 degrees.  Expected vectors are worked from the detector's
 // position in the laboratory (Busing & Levy 1967: y along the beam, z up),
 // not from the routines under test.
 
-namespace {
+namespace korv_sxtal_geometry_pixels_test {
+using namespace korv;
 
 constexpr double pi = 3.14159265358979323846;
 constexpr double theta100 = 5.739170477266787;  // asin(0.1) in degrees
@@ -55,8 +55,6 @@ SXTAL_Numor_Type run(const char* scan, int rows) {
   set_text(r.scan_type, scan);
   return r;
 }
-
-}  // namespace
 
 TEST(SxtalPixels, CentreAndCornersOfAnOmegaFrame) {
   cubic_orientation();
@@ -200,3 +198,5 @@ TEST(SxtalPixels, FourCircleAnglesWithTheCurrentOrientation) {
   Four_Circle_Angles_From_Hkl(Vec3f{{1.0f, 0.0f, 0.0f}}, tth, om, chi, phi, ierr);
   EXPECT_EQ(ierr, 3);
 }
+
+}  // namespace korv_sxtal_geometry_pixels_test

@@ -11,7 +11,7 @@
 #include "korv_test_files.h"
 
 namespace korv {
-namespace {
+namespace korv_sxtal_geometry_psi_test {
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -295,5 +295,6 @@ TEST(SxtalPsi, PsiScanEdges) {
   }
 }
 
-}  // namespace
+}  // namespace korv_sxtal_geometry_psi_test
+
 }  // namespace korv

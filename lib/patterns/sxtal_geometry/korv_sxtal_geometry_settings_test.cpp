@@ -9,7 +9,7 @@
 #include "korv_sxtal_geometry_internal.h"
 
 namespace korv {
-namespace {
+namespace korv_sxtal_geometry_settings_test {
 
 constexpr double kPi = 3.14159265358979323846;
 double deg(double r) { return r * 180.0 / kPi; }
@@ -325,5 +325,6 @@ TEST(SxtalSettings, BisectingAndNormalBeamConversions) {
   EXPECT_EQ(ierr, 1);
 }
 
-}  // namespace
+}  // namespace korv_sxtal_geometry_settings_test
+
 }  // namespace korv

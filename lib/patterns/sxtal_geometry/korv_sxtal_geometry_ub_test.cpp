@@ -16,7 +16,7 @@
 #include "korv_text.h"
 
 namespace korv {
-namespace {
+namespace korv_sxtal_geometry_ub_test {
 
 constexpr double kPi = 3.14159265358979323846;
 double rad(double deg) { return deg * kPi / 180.0; }
@@ -388,11 +388,12 @@ TEST(SxtalUB, CellReport) {
   EXPECT_EQ(test::unit_output(31, [&] { Write_UB_Cell_Info(ub); }), "");
 }
 
-}  // namespace
+}  // namespace korv_sxtal_geometry_ub_test
+
 }  // namespace korv
 
 namespace korv {
-namespace {
+namespace korv_sxtal_geometry_ub_test {
 
 // 1/d of a triclinic cell two ways, |B h| and the cell formula, against
 // gemmi's UnitCell.calculate_d.
@@ -436,5 +437,6 @@ TEST(SxtalUB, InverseDSpacingAgainstGemmi) {
   }
 }
 
-}  // namespace
+}  // namespace korv_sxtal_geometry_ub_test
+
 }  // namespace korv

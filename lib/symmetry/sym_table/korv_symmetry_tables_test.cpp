@@ -13,7 +13,7 @@
 #include "korv_string_utilities.h"
 
 namespace korv {
-namespace {
+namespace korv_symmetry_tables_test {
 
 // ---------------------------------------------------------------------------
 // Independent reference facts (International Tables for Crystallography,
@@ -1283,5 +1283,6 @@ TEST(SymmetryTables, PnThreeMTwoFoldAxesInTheirLetterOrder) {
   }
 }
 
-}  // namespace
+}  // namespace korv_symmetry_tables_test
+
 }  // namespace korv

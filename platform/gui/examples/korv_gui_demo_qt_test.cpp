@@ -19,7 +19,7 @@
 #include "korv_gui_qt.h"
 
 namespace korv::gui_demo {
-namespace {
+namespace korv_gui_demo_qt_test {
 
 // The demonstration window on Qt: it opens, draws, and its image is more
 // than a flat background.
@@ -73,5 +73,6 @@ TEST(GuiDemoQt, OnlyTheStatusClockIsCheckable) {
   EXPECT_EQ(checkable, 1);
 }
 
-}  // namespace
+}  // namespace korv_gui_demo_qt_test
+
 }  // namespace korv::gui_demo

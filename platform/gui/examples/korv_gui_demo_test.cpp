@@ -10,7 +10,7 @@
 #include "korv_test_files.h"
 
 namespace korv::gui_demo {
-namespace {
+namespace korv_gui_demo_test {
 
 using korv::test::read_file;
 
@@ -57,5 +57,6 @@ TEST(GuiDemo, ScriptEndingEarlyEndsTheLoop) {
   gui::finish_gui();
 }
 
-}  // namespace
+}  // namespace korv_gui_demo_test
+
 }  // namespace korv::gui_demo

@@ -13,7 +13,7 @@
 #include "korv_gui_qt.h"
 
 namespace korv::gui_demo {
-namespace {
+namespace korv_gui_plot_demo_qt_test {
 
 // The plot window on Qt: the window on the screen shows the plot's red
 // markers and blue line from the bitmap put into it.
@@ -40,5 +40,6 @@ TEST(GuiDemoQt, PlotWindowShowsItsBitmap) {
   EXPECT_GT(blue, 400);    // the line across 448 pixels of width
 }
 
-}  // namespace
+}  // namespace korv_gui_plot_demo_qt_test
+
 }  // namespace korv::gui_demo

@@ -7,7 +7,7 @@
 #include "korv_gui.h"
 
 namespace korv::gui_demo {
-namespace {
+namespace korv_gui_plot_demo_test {
 
 // Options: a number that is none is refused with a box and the dialog asks
 // again; then 5 points without markers and a new title; a click shows the
@@ -66,5 +66,6 @@ TEST(GuiPlotDemo, OptionsDialogRedrawsThePlotAndAClickShowsUserUnits) {
   EXPECT_NE(log.find("close dialog 1 values 11=\"Parabola\" 12=\"7\" 13=0\n"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace korv_gui_plot_demo_test
+
 }  // namespace korv::gui_demo

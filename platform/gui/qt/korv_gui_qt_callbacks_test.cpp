@@ -8,7 +8,7 @@
 #include "korv_gui_qt_test_fixture.h"
 
 namespace korv::gui {
-namespace {
+namespace korv_gui_qt_callbacks_test {
 
 QLineEdit* entry_line() {
   for (QWidget* w : QApplication::allWidgets())
@@ -90,5 +90,6 @@ TEST_F(GuiQt, DragGivesBoxAndErasesTheBand) {
   callbacks_clear();
 }
 
-}  // namespace
+}  // namespace korv_gui_qt_callbacks_test
+
 }  // namespace korv::gui

@@ -21,7 +21,7 @@
 #include "korv_test_files.h"
 
 namespace korv::gui {
-namespace {
+namespace korv_gui_qt_dialog_test {
 
 struct GuiQtDialogs : ::testing::Test {
   test::Scratch_Dir dir{"gui_qt_dialogs"};
@@ -234,5 +234,6 @@ TEST_F(GuiQtDialogs, WindowUnderADialogLoopThatDropsExposesIsNotLeftBlank) {
   EXPECT_EQ(c.red(), 0);
 }
 
-}  // namespace
+}  // namespace korv_gui_qt_dialog_test
+
 }  // namespace korv::gui

@@ -25,7 +25,7 @@
 #include "korv_gui_qt_test_fixture.h"
 
 namespace korv::gui {
-namespace {
+namespace korv_gui_qt_draw_test {
 
 // Runs act on the dialog widget titled caption as soon as the layer shows it.
 void when_dialog(const QString& caption, std::function<void(QWidget*)> act) {
@@ -321,5 +321,6 @@ TEST_F(GuiQt, AnXYPlotWritesItsNumbersLabelsAndTitle) {
   EXPECT_EQ(im.at(200, 202), colour_blue);  // the series: x = 5, y = 25
 }
 
-}  // namespace
+}  // namespace korv_gui_qt_draw_test
+
 }  // namespace korv::gui

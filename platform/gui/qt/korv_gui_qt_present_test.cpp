@@ -12,7 +12,7 @@
 #include "korv_gui_qt_test_fixture.h"
 
 namespace korv::gui {
-namespace {
+namespace korv_gui_qt_present_test {
 
 TEST_F(GuiQt, ContourMapWithKeyAndSurfaceOnTheScreen) {
   open_main_window(WindowLayout{"present", 0, 0, 800, 400, 0});
@@ -96,5 +96,6 @@ TEST_F(GuiQt, ContourMapWithKeyAndSurfaceOnTheScreen) {
   EXPECT_GT(reddest, 200);
 }
 
-}  // namespace
+}  // namespace korv_gui_qt_present_test
+
 }  // namespace korv::gui

@@ -30,7 +30,7 @@
 #include "korv_gui_qt_test_fixture.h"
 
 namespace korv::gui {
-namespace {
+namespace korv_gui_qt_test {
 
 QMainWindow* main_widget() {
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -274,5 +274,6 @@ TEST_F(GuiQt, SnapshotShowsTheWindow) {
   std::filesystem::remove(path);
 }
 
-}  // namespace
+}  // namespace korv_gui_qt_test
+
 }  // namespace korv::gui

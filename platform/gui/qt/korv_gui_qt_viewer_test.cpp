@@ -20,7 +20,7 @@
 #include "korv_test_files.h"
 
 namespace korv::gui {
-namespace {
+namespace korv_gui_qt_viewer_test {
 
 namespace fs = std::filesystem;
 
@@ -139,5 +139,6 @@ TEST_F(GuiQtViewer, EditorWindowSavesOnItsAccelerator) {
   EXPECT_FALSE(find_window(w)->editor_modified);
 }
 
-}  // namespace
+}  // namespace korv_gui_qt_viewer_test
+
 }  // namespace korv::gui
