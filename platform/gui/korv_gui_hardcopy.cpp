@@ -54,8 +54,12 @@ Image page_image(const detail::HardcopyPage& p) {
 
 std::string page_bytes(const detail::HardcopyPage& p) {
   switch (p.request.device) {
-    case HardcopyDevice::PostScript:
-    case HardcopyDevice::Printer: return detail::write_postscript(p);
+    case HardcopyDevice::Printer: {
+      HardcopyDevice by_name = HardcopyDevice::PostScript;
+      return hardcopy_device_for(p.request.path, by_name) && by_name == HardcopyDevice::Pdf ? detail::write_pdf(p)
+                                                                                         : detail::write_postscript(p);
+    }
+    case HardcopyDevice::PostScript: return detail::write_postscript(p);
     case HardcopyDevice::Pdf: return detail::write_pdf(p);
     case HardcopyDevice::Svg: return detail::write_svg(p);
     case HardcopyDevice::Dxf: return detail::write_dxf(p);

@@ -13,10 +13,10 @@
 namespace korv::gui {
 namespace {
 
-constexpr HardcopyDevice every_device[] = {
-    HardcopyDevice::PostScript, HardcopyDevice::Pdf, HardcopyDevice::Svg, HardcopyDevice::Png,
-    HardcopyDevice::Jpg,        HardcopyDevice::Bmp, HardcopyDevice::Pcx, HardcopyDevice::Dxf,
-    HardcopyDevice::Emf,        HardcopyDevice::Wmf, HardcopyDevice::Printer};
+constexpr HardcopyDevice every_device[] = {HardcopyDevice::PostScript, HardcopyDevice::Pdf,    HardcopyDevice::Svg,
+                                           HardcopyDevice::Png,        HardcopyDevice::Jpg,    HardcopyDevice::Bmp,
+                                           HardcopyDevice::Pcx,        HardcopyDevice::Dxf,    HardcopyDevice::Emf,
+                                           HardcopyDevice::Wmf,        HardcopyDevice::Printer};
 
 const char* device_label(HardcopyDevice d) {
   switch (d) {
@@ -30,7 +30,7 @@ const char* device_label(HardcopyDevice d) {
     case HardcopyDevice::Dxf: return "DXF drawing";
     case HardcopyDevice::Emf: return "Enhanced metafile";
     case HardcopyDevice::Wmf: return "Windows metafile";
-    case HardcopyDevice::Printer: return "Printer (PostScript file)";
+    case HardcopyDevice::Printer: return "Printer (PostScript or PDF file)";
   }
   return "?";
 }
@@ -126,11 +126,11 @@ bool read_options(const std::vector<HardcopyDevice>& list, std::string_view titl
   if (!std::filesystem::path(path).has_extension()) {
     path += hardcopy_extension(device);
   } else if (hardcopy_device_for(path, by_name) &&
-             !(device == HardcopyDevice::Printer && by_name == HardcopyDevice::PostScript)) {
+             !(device == HardcopyDevice::Printer &&
+               (by_name == HardcopyDevice::PostScript || by_name == HardcopyDevice::Pdf))) {
     bool offered = false;
     for (HardcopyDevice d : list) offered = offered || d == by_name;
-    if (!offered)
-      return refuse(std::string(device_label(by_name)) + " files are not offered here:\r\n" + path);
+    if (!offered) return refuse(std::string(device_label(by_name)) + " files are not offered here:\r\n" + path);
     device = by_name;
   }
   double w = 0, h = 0;

@@ -31,13 +31,14 @@ inline constexpr float hardcopy_min_mm = 10.0f, hardcopy_max_mm = 2000.0f;
 // every device).  OK gives true with request changed; Cancel or closing the
 // dialog false with request as it was.  On OK a file name without an
 // extension gets the device's, and a name whose extension is a device's
-// chooses that device; an empty name, an extension of a device not offered
+// chooses that device (the printer keeps a .ps or .pdf name); an empty name, an extension of a device not offered
 // or a size outside hardcopy_min_mm..hardcopy_max_mm is refused with a box
 // and the dialog stays.  Browse opens a save selection for the file.
 bool hardcopy_options(HardcopyRequest& request, const std::vector<HardcopyDevice>& devices = {},
                       std::string_view title = "Hardcopy");
 
-// The extension written for a device, with its point (".ps"; the printer ".ps").
+// The extension written for a device, with its point (".ps"; the printer ".ps",
+// though it writes PDF to a .pdf file).
 const char* hardcopy_extension(HardcopyDevice device);
 
 namespace detail {

@@ -39,6 +39,7 @@ TEST_F(HardcopyDialog, ScriptAnswersGiveTheRequest) {
        ""},
       // The printer keeps its .ps file; an unknown extension stays with the device chosen.
       {"hardcopy out.ps printer\n", {}, true, HardcopyDevice::Printer, "out.ps", 297, 210, true, false, ""},
+      {"hardcopy out.pdf printer\n", {}, true, HardcopyDevice::Printer, "out.pdf", 297, 210, true, false, ""},
       {"hardcopy out.lst\n", ps_wmf, true, HardcopyDevice::PostScript, "out.lst", 297, 210, true, false, ""},
       // Refused with a box, then answered again.
       {"hardcopy x.jpg\nanswer ok\nhardcopy x.wmf\n", ps_wmf, true, HardcopyDevice::Wmf, "x.wmf", 297, 210, true,

@@ -12,14 +12,10 @@ namespace {
 const char* ps_font(const DrawOp& op) {
   const bool b = op.text_style & text_bold, i = op.text_style & text_italic;
   switch (op.font) {
-    case font_courier:
-      return b ? (i ? "Courier-BoldOblique" : "Courier-Bold") : i ? "Courier-Oblique" : "Courier";
-    case font_times:
-      return b ? (i ? "Times-BoldItalic" : "Times-Bold") : i ? "Times-Italic" : "Times-Roman";
-    case font_symbol:
-      return "Symbol";
-    default:
-      return b ? (i ? "Helvetica-BoldOblique" : "Helvetica-Bold") : i ? "Helvetica-Oblique" : "Helvetica";
+    case font_courier: return b ? (i ? "Courier-BoldOblique" : "Courier-Bold") : i ? "Courier-Oblique" : "Courier";
+    case font_times: return b ? (i ? "Times-BoldItalic" : "Times-Bold") : i ? "Times-Italic" : "Times-Roman";
+    case font_symbol: return "Symbol";
+    default: return b ? (i ? "Helvetica-BoldOblique" : "Helvetica-Bold") : i ? "Helvetica-Oblique" : "Helvetica";
   }
 }
 
@@ -44,12 +40,9 @@ struct PsSink {
     out += "/" + std::string(ps_font(op)) + " findfont " + num(op.text_height * g.k) + " scalefont setfont\n";
     out += "gsave " + num(g.X(op.x[0])) + " " + num(g.Y(op.y[0])) + " translate " + num(text_degrees(op)) + " rotate ";
     const std::string s = ps_string(t);
-    if (op.justify == TextJustify::Centre)
-      out += s + " stringwidth pop -2 div 0 moveto ";
-    else if (op.justify == TextJustify::Right)
-      out += s + " stringwidth pop neg 0 moveto ";
-    else
-      out += "0 0 moveto ";
+    if (op.justify == TextJustify::Centre) out += s + " stringwidth pop -2 div 0 moveto ";
+    else if (op.justify == TextJustify::Right) out += s + " stringwidth pop neg 0 moveto ";
+    else out += "0 0 moveto ";
     out += s + " show grestore\n";
   }
 };

@@ -11,16 +11,11 @@ namespace {
 std::string xml_text(std::string_view t) {
   std::string s;
   for (char c : t) {
-    if (c == '<')
-      s += "&lt;";
-    else if (c == '>')
-      s += "&gt;";
-    else if (c == '&')
-      s += "&amp;";
-    else if (c == '"')
-      s += "&quot;";
-    else
-      s += c;
+    if (c == '<') s += "&lt;";
+    else if (c == '>') s += "&gt;";
+    else if (c == '&') s += "&amp;";
+    else if (c == '"') s += "&quot;";
+    else s += c;
   }
   return s;
 }
@@ -50,10 +45,8 @@ struct SvgSink {
     if (op.font == font_symbol) {
       for (char ch : t) {
         const std::string_view gl = symbol_glyph(ch);
-        if (gl.empty())
-          s += ch;
-        else
-          s += gl;
+        if (gl.empty()) s += ch;
+        else s += gl;
       }
     } else {
       s = std::string(t);

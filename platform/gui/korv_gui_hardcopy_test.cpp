@@ -342,6 +342,18 @@ TEST_F(GuiHardcopy, FailuresAreReportedAndLeaveNoFile) {
   EXPECT_EQ(im.width, find_window(0)->width);
 }
 
+// The printer's file is PostScript, or PDF when its name says so.
+TEST_F(GuiHardcopy, PrinterWritesPostScriptOrPdfByItsFileName) {
+  for (auto [name, head] : {std::pair{"printed.ps", "%!PS-Adobe-3.0"}, std::pair{"printed.pdf", "%PDF-1.4"},
+                            std::pair{"printed.PDF", "%PDF-1.4"}, std::pair{"printed.prn", "%!PS-Adobe-3.0"}}) {
+    const std::string path = hardcopy(HardcopyDevice::Printer, name);
+    std::ifstream f(path, std::ios::binary);
+    std::string first;
+    std::getline(f, first);
+    EXPECT_EQ(first, head) << name;
+  }
+}
+
 TEST_F(GuiHardcopy, SwapBlackWhiteAndDevicesByExtension) {
   if (!hardcopy_have_module("PIL")) GTEST_SKIP() << "python3-pil not installed";
   HardcopyRequest r;

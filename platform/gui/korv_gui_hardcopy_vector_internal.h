@@ -51,14 +51,10 @@ inline std::string hex(int c) {
 // Dash lengths in pixels of the line styles (as the raster's step patterns).
 inline const char* dashes(LineStyle s) {
   switch (s) {
-    case LineStyle::Solid:
-      return "";
-    case LineStyle::Dotted:
-      return "1 2";
-    case LineStyle::Dashed:
-      return "5 3";
-    case LineStyle::DashDot:
-      return "6 2 1 3";
+    case LineStyle::Solid: return "";
+    case LineStyle::Dotted: return "1 2";
+    case LineStyle::Dashed: return "5 3";
+    case LineStyle::DashDot: return "6 2 1 3";
   }
   return "";
 }
@@ -78,20 +74,14 @@ void walk(const HardcopyPage& p, Sink& sink) {
         sink.path(x, y, 4, true, true, op);
         break;
       }
-      case DrawKind::Polyline:
-        sink.path(op.x, op.y, op.count, false, false, op);
-        break;
-      case DrawKind::Polygon:
-        sink.path(op.x, op.y, op.count, true, op.fill == FillMode::Solid, op);
-        break;
+      case DrawKind::Polyline: sink.path(op.x, op.y, op.count, false, false, op); break;
+      case DrawKind::Polygon: sink.path(op.x, op.y, op.count, true, op.fill == FillMode::Solid, op); break;
       case DrawKind::Rectangle: {
         const float x[] = {op.x[0], op.x[1], op.x[1], op.x[0]}, y[] = {op.y[0], op.y[0], op.y[1], op.y[1]};
         sink.path(x, y, 4, true, op.fill == FillMode::Solid, op);
         break;
       }
-      case DrawKind::Text:
-        sink.text(op, op.text);
-        break;
+      case DrawKind::Text: sink.text(op, op.text); break;
       case DrawKind::Markers: {
         const float h = static_cast<float>(op.marker_half);
         for (int i = 0; i < op.count; ++i) {
@@ -118,39 +108,17 @@ void walk(const HardcopyPage& p, Sink& sink) {
               sink.path(dx, dy, 4, true, true, op);
               break;
             }
-            case MarkerShape::Plus:
-              shape(hl, false), shape(vl, false);
-              break;
-            case MarkerShape::Cross:
-              shape(d1, false), shape(d2, false);
-              break;
-            case MarkerShape::Star:
-              shape(hl, false), shape(vl, false), shape(d1, false), shape(d2, false);
-              break;
-            case MarkerShape::Square:
-              shape({outline_sq_x, outline_sq_y, 4, true}, false);
-              break;
-            case MarkerShape::FilledSquare:
-              shape({outline_sq_x, outline_sq_y, 4, true}, true);
-              break;
-            case MarkerShape::Triangle:
-              shape({outline_tri_x, outline_tri_y, 3, true}, false);
-              break;
-            case MarkerShape::FilledTriangle:
-              shape({outline_tri_x, outline_tri_y, 3, true}, true);
-              break;
-            case MarkerShape::Diamond:
-              shape({outline_dia_x, outline_dia_y, 4, true}, false);
-              break;
-            case MarkerShape::FilledDiamond:
-              shape({outline_dia_x, outline_dia_y, 4, true}, true);
-              break;
-            case MarkerShape::Circle:
-              circle(false);
-              break;
-            case MarkerShape::FilledCircle:
-              circle(true);
-              break;
+            case MarkerShape::Plus: shape(hl, false), shape(vl, false); break;
+            case MarkerShape::Cross: shape(d1, false), shape(d2, false); break;
+            case MarkerShape::Star: shape(hl, false), shape(vl, false), shape(d1, false), shape(d2, false); break;
+            case MarkerShape::Square: shape({outline_sq_x, outline_sq_y, 4, true}, false); break;
+            case MarkerShape::FilledSquare: shape({outline_sq_x, outline_sq_y, 4, true}, true); break;
+            case MarkerShape::Triangle: shape({outline_tri_x, outline_tri_y, 3, true}, false); break;
+            case MarkerShape::FilledTriangle: shape({outline_tri_x, outline_tri_y, 3, true}, true); break;
+            case MarkerShape::Diamond: shape({outline_dia_x, outline_dia_y, 4, true}, false); break;
+            case MarkerShape::FilledDiamond: shape({outline_dia_x, outline_dia_y, 4, true}, true); break;
+            case MarkerShape::Circle: circle(false); break;
+            case MarkerShape::FilledCircle: circle(true); break;
           }
         }
         break;
