@@ -201,21 +201,27 @@ std::string write_jpg(const Image& im, int quality) {
         }
       for (int comp = 0; comp < 3; ++comp) {
         const std::array<double, 64>& f = samples[static_cast<size_t>(comp)];
-        // Separable DCT: along rows, then along columns.
-        for (int y = 0; y < 8; ++y)
-          for (int u = 0; u < 8; ++u) {
-            double a = 0;
-            for (int x = 0; x < 8; ++x)
-              a += basis[static_cast<size_t>(u)][static_cast<size_t>(x)] * f[static_cast<size_t>(8 * y + x)];
-            rows[static_cast<size_t>(8 * y + u)] = a;
-          }
-        for (int v = 0; v < 8; ++v)
-          for (int u = 0; u < 8; ++u) {
-            double a = 0;
-            for (int y = 0; y < 8; ++y)
-              a += basis[static_cast<size_t>(v)][static_cast<size_t>(y)] * rows[static_cast<size_t>(8 * y + u)];
-            block[static_cast<size_t>(8 * v + u)] = a;
-          }
+        if (std::all_of(f.begin(), f.end(), [&](double v) { return v == f[0]; })) {
+          // A flat block (most of a page): only its DC term, 8 f (A.3.3 with C(0)^2 = 1/2).
+          block.fill(0.0);
+          block[0] = 8.0 * f[0];
+        } else {
+          // Separable DCT: along rows, then along columns.
+          for (int y = 0; y < 8; ++y)
+            for (int u = 0; u < 8; ++u) {
+              double a = 0;
+              for (int x = 0; x < 8; ++x)
+                a += basis[static_cast<size_t>(u)][static_cast<size_t>(x)] * f[static_cast<size_t>(8 * y + x)];
+              rows[static_cast<size_t>(8 * y + u)] = a;
+            }
+          for (int v = 0; v < 8; ++v)
+            for (int u = 0; u < 8; ++u) {
+              double a = 0;
+              for (int y = 0; y < 8; ++y)
+                a += basis[static_cast<size_t>(v)][static_cast<size_t>(y)] * rows[static_cast<size_t>(8 * y + u)];
+              block[static_cast<size_t>(8 * v + u)] = a;
+            }
+        }
         const Quantiser& q = comp ? qc : ql;
         const HuffmanCodes& dc = comp ? dcc : dcl;
         const HuffmanCodes& ac = comp ? acc : acl;

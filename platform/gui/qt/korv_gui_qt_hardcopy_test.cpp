@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <type_traits>
 
 #include "korv_gui.h"
 #include "korv_gui_qt_test_fixture.h"
