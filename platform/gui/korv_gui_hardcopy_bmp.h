@@ -1,4 +1,5 @@
-// BMP: 24 bits a pixel, rows from the bottom, 100 dots an inch.
+// BMP: 24 bits a pixel, rows from the bottom each padded to 4 bytes, 100
+// dots an inch.
 #pragma once
 
 #include <string>

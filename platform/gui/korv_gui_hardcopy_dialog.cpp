@@ -243,7 +243,9 @@ bool hardcopy_dialog_answer(std::string_view options, std::string& why) {
   for (const Control& c : w->dialog.controls)
     if (c.id == hardcopy_device_field) device = &c;
   struct Set {
-    int width_x10 = -1, height_x10 = -1, landscape = -1, swap = -1, option = 0;
+    bool size = false;
+    std::string width, height;  // as typed
+    int landscape = -1, swap = -1, option = 0;
   } set;
   for (skip(); !rest.empty(); skip()) {
     const size_t end = rest.find_first_of(" \t");
@@ -256,8 +258,10 @@ bool hardcopy_dialog_answer(std::string_view options, std::string& why) {
     } else if (word == "swap-black-white" || word == "no-swap") {
       set.swap = word == "swap-black-white";
     } else if (std::sscanf(word.c_str(), "%lfx%lf%3s", &a, &b, tail) == 3 && std::string(tail) == "mm") {
-      set.width_x10 = static_cast<int>(a * 10 + 0.5);
-      set.height_x10 = static_cast<int>(b * 10 + 0.5);
+      const size_t x = word.find('x');
+      set.size = true;
+      set.width = word.substr(0, x);
+      set.height = word.substr(x + 1, word.size() - x - 3);
     } else {
       bool known = false;
       for (HardcopyDevice d : every_device)
@@ -275,9 +279,9 @@ bool hardcopy_dialog_answer(std::string_view options, std::string& why) {
   }
   dialog_user_value(win, hardcopy_file_field, path);
   if (set.option > 0) dialog_user_option(win, hardcopy_device_field, set.option);
-  if (set.width_x10 >= 0) {
-    dialog_user_value(win, hardcopy_width_field, millimetres(static_cast<float>(set.width_x10) / 10.0f));
-    dialog_user_value(win, hardcopy_height_field, millimetres(static_cast<float>(set.height_x10) / 10.0f));
+  if (set.size) {
+    dialog_user_value(win, hardcopy_width_field, set.width);
+    dialog_user_value(win, hardcopy_height_field, set.height);
   }
   if (set.landscape >= 0) dialog_user_state(win, hardcopy_landscape_box, set.landscape);
   if (set.swap >= 0) dialog_user_state(win, hardcopy_swap_box, set.swap);

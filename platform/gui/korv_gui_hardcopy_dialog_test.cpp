@@ -46,6 +46,9 @@ TEST_F(HardcopyDialog, ScriptAnswersGiveTheRequest) {
        false, "JPEG bitmap files are not offered here:"},
       {"hardcopy x.ps 5x5mm\nanswer ok\nhardcopy x.ps 10x2000mm\n", {}, true, HardcopyDevice::PostScript, "x.ps", 10,
        2000, true, false, "Width and height are millimetres from 10.0 to 2000.0."},
+      {"hardcopy x.ps -5x5mm\nanswer ok\nbutton 2\n", {}, false, HardcopyDevice::PostScript, "start.ps", 297, 210, true,
+       false, "Width and height are millimetres from 10.0 to 2000.0."},
+      {"hardcopy x.ps 210.5x99.25mm\n", {}, true, HardcopyDevice::PostScript, "x.ps", 210.5f, 99.25f, true, false, ""},
       {"hardcopy \"  \"\nanswer ok\nbutton 2\n", {}, false, HardcopyDevice::PostScript, "start.ps", 297, 210, true,
        false, "Name the file of the hardcopy."},
       // A word not understood is a script error; the dialog waits on.
