@@ -14,6 +14,7 @@
 #include "korv_gui_dialog.h"
 #include "korv_gui_draw.h"
 #include "korv_gui_hardcopy.h"
+#include "korv_gui_hardcopy_dialog.h"
 #include "korv_gui_modal.h"
 #include "korv_gui_present.h"
 #include "korv_gui_recording.h"

@@ -16,8 +16,9 @@
 
 namespace korv::gui {
 
-// Printer writes PostScript to the chosen file (no print spooler here).
-// JPEG is not offered (hardcopy_device_offered): its choice stays greyed.
+// Printer writes PostScript to the chosen file, PDF to a .pdf one (no print
+// spooler here).
+// CGM is not among them: no reader of it is at hand to check a writer.
 enum class HardcopyDevice : int {
   PostScript = 0, Pdf = 1, Svg = 2, Png = 3, Bmp = 4, Pcx = 5, Dxf = 6, Printer = 7, Jpg = 8, Emf = 9, Wmf = 10
 };
@@ -40,8 +41,8 @@ bool hardcopy_active();
 int hardcopy_op_count();
 bool hardcopy_device_offered(HardcopyDevice device);
 const char* hardcopy_device_name(HardcopyDevice device);  // "ps", "pdf", ...
-// The device of a file name's extension (.ps, .eps, .pdf, .svg, .png, .bmp,
-// .pcx, .dxf, .wmf, .emf); false for any other.
+// The device of a file name's extension (.ps, .eps, .pdf, .svg, .png, .jpg,
+// .jpeg, .bmp, .pcx, .dxf, .wmf, .emf); false for any other.
 bool hardcopy_device_for(std::string_view path, HardcopyDevice& device);
 
 }  // namespace korv::gui

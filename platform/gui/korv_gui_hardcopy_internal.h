@@ -31,12 +31,19 @@ int hardcopy_colour(const HardcopyPage& page, int rgb);
 // Millimetres a pixel of the page.
 inline double page_mm(const HardcopyPage& p) { return 1.0 / p.request.dots_per_mm; }
 
-// Writers: the file's bytes.
-std::string write_postscript(const HardcopyPage& page);
-std::string write_pdf(const HardcopyPage& page);
-std::string write_svg(const HardcopyPage& page);
-std::string write_dxf(const HardcopyPage& page);
-std::string write_wmf(const HardcopyPage& page);
-std::string write_emf(const HardcopyPage& page);
+// Integers appended to a file's bytes, little- and big-endian.
+inline void put_le16(std::string& s, unsigned v) {
+  s += static_cast<char>(v & 0xFF);
+  s += static_cast<char>((v >> 8) & 0xFF);
+}
+inline void put_le32(std::string& s, unsigned v) {
+  put_le16(s, v & 0xFFFF);
+  put_le16(s, v >> 16);
+}
+inline void put_be32(std::string& s, unsigned v) {
+  for (int b = 24; b >= 0; b -= 8) s += static_cast<char>((v >> b) & 0xFF);
+}
+
+// The writers, one module a format, are korv_gui_hardcopy_<format>.h.
 
 }  // namespace korv::gui::detail

@@ -1,11 +1,13 @@
 // Hardcopy devices read back by independent readers: Pillow for the
-// bitmaps, Ghostscript for PostScript, pdftoppm for PDF, rsvg-convert for
+// bitmaps (its JPEG decoder is libjpeg's), Ghostscript for PostScript, pdftoppm for PDF, rsvg-convert for
 // SVG, wmf2svg for WMF, emf2svg-conv for EMF, ezdxf for DXF.  A reader
 // that is not installed skips its case.
 #include "korv_gui.h"
+#include "korv_gui_hardcopy_jpg.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,7 +24,7 @@ constexpr int page_w = 240, page_h = 160;  // 60 x 40 mm at 4 dots a millimetre
 
 // The scene in graphics units of millimetres: a filled polygon in palette
 // colour 197, a thick red line, markers, a rotated text and a grey box.
-void scene() {
+void hardcopy_scene() {
   draw_area(0, 0, 1, 1);
   draw_units(0, 0, 60, 40);
   draw_clear(colour_white);
@@ -49,15 +51,15 @@ void scene() {
   draw_text_font(font_system);
 }
 
-bool have(const char* program) {
+bool hardcopy_have(const char* program) {
   return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
 }
-bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
-const char* python = "/usr/bin/python3";
-bool have_module(const char* module) { return run(std::string(python) + " -c 'import " + module + "'"); }
+bool hardcopy_run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+const char* hardcopy_python = "/usr/bin/python3";
+bool hardcopy_have_module(const char* module) { return hardcopy_run(std::string(hardcopy_python) + " -c 'import " + module + "'"); }
 
 // A binary PPM (P6, maxval 255) as an Image.
-bool read_ppm(const std::string& path, Image& im) {
+bool hardcopy_read_ppm(const std::string& path, Image& im) {
   std::ifstream f(path, std::ios::binary);
   auto token = [&]() {  // a header word, comments skipped
     std::string t;
@@ -79,12 +81,12 @@ bool read_ppm(const std::string& path, Image& im) {
 }
 
 // Any image file through Pillow to PPM.
-bool read_by_pillow(const std::string& path, Image& im) {
+bool hardcopy_read_by_pillow(const std::string& path, Image& im) {
   const std::string ppm = path + ".ppm";
-  if (!run(std::string(python) + " -c \"from PIL import Image; Image.open('" + path + "').convert('RGB').save('" + ppm +
+  if (!hardcopy_run(std::string(hardcopy_python) + " -c \"from PIL import Image; Image.open('" + path + "').convert('RGB').save('" + ppm +
            "')\""))
     return false;
-  return read_ppm(ppm, im);
+  return hardcopy_read_ppm(ppm, im);
 }
 
 struct GuiHardcopy : ::testing::Test {
@@ -100,7 +102,7 @@ struct GuiHardcopy : ::testing::Test {
   Image raster() {
     const int b = bitmap_create(page_w, page_h);
     draw_select_bitmap(b);
-    scene();
+    hardcopy_scene();
     Image im;
     EXPECT_TRUE(bitmap_image(b, im));
     return im;
@@ -114,7 +116,7 @@ struct GuiHardcopy : ::testing::Test {
     r.width_mm = 40;  // landscape turns it to 60 x 40
     r.height_mm = 60;
     EXPECT_TRUE(hardcopy_begin(r));
-    scene();
+    hardcopy_scene();
     std::string reason;
     EXPECT_TRUE(hardcopy_end(reason)) << reason;
     return path;
@@ -124,7 +126,7 @@ struct GuiHardcopy : ::testing::Test {
 // Where the raster has the polygon, line, box and markers, a render must
 // have the same colour at the pixels well inside the filled shapes and a
 // dark or red pixel within two pixels of every line pixel.
-void expect_matches_raster(const Image& render, const Image& raster, const std::string& what) {
+void hardcopy_expect_matches_raster(const Image& render, const Image& raster, const std::string& what) {
   ASSERT_EQ(render.width, raster.width) << what;
   ASSERT_EQ(render.height, raster.height) << what;
   const struct {
@@ -156,16 +158,64 @@ void expect_matches_raster(const Image& render, const Image& raster, const std::
 }
 
 TEST_F(GuiHardcopy, BitmapsReadBackEqualTheRaster) {
-  if (!have_module("PIL")) GTEST_SKIP() << "python3-pil not installed";
+  if (!hardcopy_have_module("PIL")) GTEST_SKIP() << "python3-pil not installed";
   const Image want = raster();
   for (auto [d, name] : {std::pair{HardcopyDevice::Png, "scene.png"}, std::pair{HardcopyDevice::Bmp, "scene.bmp"},
                          std::pair{HardcopyDevice::Pcx, "scene.pcx"}}) {
     const std::string path = hardcopy(d, name);
     Image got;
-    ASSERT_TRUE(read_by_pillow(path, got)) << name;
+    ASSERT_TRUE(hardcopy_read_by_pillow(path, got)) << name;
     ASSERT_EQ(got.width, page_w) << name;
     ASSERT_EQ(got.height, page_h) << name;
     EXPECT_TRUE(got.pixels == want.pixels) << name;
+  }
+}
+
+// JPEG is lossy: decoded, the page keeps the raster's colours inside the
+// shapes and its lines, and stays close to it over the whole page.
+TEST_F(GuiHardcopy, JpegReadsBackCloseToTheRaster) {
+  if (!hardcopy_have_module("PIL")) GTEST_SKIP() << "python3-pil not installed";
+  const Image want = raster();
+  const std::string path = hardcopy(HardcopyDevice::Jpg, "scene.jpg");
+  Image got;
+  ASSERT_TRUE(hardcopy_read_by_pillow(path, got));
+  hardcopy_expect_matches_raster(got, want, "scene.jpg");
+  double sum = 0;
+  int worst = 0;
+  for (size_t i = 0; i < want.pixels.size(); ++i)
+    for (int s = 0; s < 24; s += 8) {
+      const int d = std::abs(((got.pixels[i] >> s) & 0xFF) - ((want.pixels[i] >> s) & 0xFF));
+      sum += d;
+      worst = std::max(worst, d);
+    }
+  EXPECT_LT(sum / (3.0 * static_cast<double>(want.pixels.size())), 1.0);
+  EXPECT_GT(worst, 0);  // lossy at the default quality: not a stored copy
+  // At quality 100 every quantiser is 1: only the colour transform and the
+  // DCT's rounding remain, within a few levels of a sample.
+  const std::string best = (dir / "best.jpg").string();
+  std::ofstream(best, std::ios::binary) << detail::write_jpg(want, 100);
+  ASSERT_TRUE(hardcopy_read_by_pillow(best, got));
+  int worst100 = 0;
+  for (size_t i = 0; i < want.pixels.size(); ++i)
+    for (int s = 0; s < 24; s += 8)
+      worst100 = std::max(worst100, std::abs(((got.pixels[i] >> s) & 0xFF) - ((want.pixels[i] >> s) & 0xFF)));
+  EXPECT_LE(worst100, 8);
+  // Sizes that are no multiple of the 8 x 8 block, a single pixel among them.
+  for (auto [w, h] : {std::pair{1, 1}, std::pair{9, 17}, std::pair{23, 8}}) {
+    Image small;
+    small.width = w, small.height = h;
+    small.pixels.assign(static_cast<size_t>(w * h), 0);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) small.pixels[static_cast<size_t>(y * w + x)] = rgb_colour(10 * x, 200, 8 * y);
+    const std::string p = (dir / ("small" + std::to_string(w) + "x" + std::to_string(h) + ".jpg")).string();
+    std::ofstream(p, std::ios::binary) << detail::write_jpg(small, 100);
+    Image back;
+    ASSERT_TRUE(hardcopy_read_by_pillow(p, back)) << p;
+    ASSERT_EQ(back.width, w);
+    ASSERT_EQ(back.height, h);
+    for (size_t i = 0; i < small.pixels.size(); ++i)
+      for (int s = 0; s < 24; s += 8)
+        EXPECT_NEAR((back.pixels[i] >> s) & 0xFF, (small.pixels[i] >> s) & 0xFF, 8) << p << " pixel " << i;
   }
 }
 
@@ -192,7 +242,7 @@ TEST_F(GuiHardcopy, VectorDevicesRenderLikeTheRaster) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (!have(c.program) || (c.png && (!have_module("PIL") || !have("rsvg-convert")))) {
+    if (!hardcopy_have(c.program) || (c.png && (!hardcopy_have_module("PIL") || !hardcopy_have("rsvg-convert")))) {
       std::printf("skipped %s: %s not installed\n", c.name, c.program);
       continue;
     }
@@ -205,13 +255,13 @@ TEST_F(GuiHardcopy, VectorDevicesRenderLikeTheRaster) {
     subst("OUTBASE", in + ".render");
     subst("OUT", out);
     subst("IN", in);
-    ASSERT_TRUE(run(cmd)) << cmd;
+    ASSERT_TRUE(hardcopy_run(cmd)) << cmd;
     Image got;
     if (c.png)
-      ASSERT_TRUE(read_by_pillow(out + ".png", got));
+      ASSERT_TRUE(hardcopy_read_by_pillow(out + ".png", got));
     else
-      ASSERT_TRUE(read_ppm(c.device == HardcopyDevice::Pdf ? in + ".render.ppm" : out, got)) << cmd;
-    expect_matches_raster(got, want, c.name);
+      ASSERT_TRUE(hardcopy_read_ppm(c.device == HardcopyDevice::Pdf ? in + ".render.ppm" : out, got)) << cmd;
+    hardcopy_expect_matches_raster(got, want, c.name);
     // The rotated text: dark pixels where the raster has none, up and right of its anchor (30, 25 mm).
     int text = 0;
     for (int y = 20; y < 60; ++y)
@@ -221,7 +271,7 @@ TEST_F(GuiHardcopy, VectorDevicesRenderLikeTheRaster) {
 }
 
 TEST_F(GuiHardcopy, DxfReadsBackWithItsEntities) {
-  if (!have_module("ezdxf")) GTEST_SKIP() << "python3-ezdxf not installed";
+  if (!hardcopy_have_module("ezdxf")) GTEST_SKIP() << "python3-ezdxf not installed";
   const std::string path = hardcopy(HardcopyDevice::Dxf, "scene.dxf");
   const std::string report = path + ".txt";
   const std::string script =
@@ -234,7 +284,7 @@ TEST_F(GuiHardcopy, DxfReadsBackWithItsEntities) {
       "  elif t=='POLYLINE': o.write('POLYLINE %d '%len(e.vertices)+' '.join('%.2f,%.2f'%(v.dxf.location[0],v.dxf.location[1]) for v in e.vertices)+'\\n')\n"
       "  else: o.write(t+'\\n')\n";
   std::ofstream(path + ".py") << script;
-  ASSERT_TRUE(run(std::string(python) + " " + path + ".py " + path + " " + report));
+  ASSERT_TRUE(hardcopy_run(std::string(hardcopy_python) + " " + path + ".py " + path + " " + report));
   std::ifstream f(report);
   std::stringstream ss;
   ss << f.rdbuf();
@@ -251,10 +301,11 @@ TEST_F(GuiHardcopy, FailuresAreReportedAndLeaveNoFile) {
   EXPECT_FALSE(hardcopy_end(reason));
   EXPECT_EQ(reason, "no hardcopy begun");
   HardcopyRequest r;
-  r.device = HardcopyDevice::Jpg;  // not offered
-  r.path = (dir / "x.jpg").string();
-  EXPECT_FALSE(hardcopy_device_offered(HardcopyDevice::Jpg));
+  r.device = static_cast<HardcopyDevice>(11);  // a number that names no device
+  r.path = (dir / "x.cgm").string();
+  EXPECT_FALSE(hardcopy_device_offered(r.device));
   EXPECT_FALSE(hardcopy_begin(r));
+  EXPECT_FALSE(fs::exists(r.path));
   EXPECT_FALSE(hardcopy_active());
   // A folder that does not exist, and a path that is a folder.
   for (const fs::path& bad : {dir / "missing" / "x.ps", dir / "folder"}) {
@@ -263,7 +314,7 @@ TEST_F(GuiHardcopy, FailuresAreReportedAndLeaveNoFile) {
     r.path = bad.string();
     ASSERT_TRUE(hardcopy_begin(r));
     EXPECT_FALSE(hardcopy_begin(r));  // one at a time
-    scene();
+    hardcopy_scene();
     reason.clear();
     EXPECT_FALSE(hardcopy_end(reason)) << bad;
     EXPECT_FALSE(reason.empty());
@@ -291,8 +342,20 @@ TEST_F(GuiHardcopy, FailuresAreReportedAndLeaveNoFile) {
   EXPECT_EQ(im.width, find_window(0)->width);
 }
 
+// The printer's file is PostScript, or PDF when its name says so.
+TEST_F(GuiHardcopy, PrinterWritesPostScriptOrPdfByItsFileName) {
+  for (auto [name, head] : {std::pair{"printed.ps", "%!PS-Adobe-3.0"}, std::pair{"printed.pdf", "%PDF-1.4"},
+                            std::pair{"printed.PDF", "%PDF-1.4"}, std::pair{"printed.prn", "%!PS-Adobe-3.0"}}) {
+    const std::string path = hardcopy(HardcopyDevice::Printer, name);
+    std::ifstream f(path, std::ios::binary);
+    std::string first;
+    std::getline(f, first);
+    EXPECT_EQ(first, head) << name;
+  }
+}
+
 TEST_F(GuiHardcopy, SwapBlackWhiteAndDevicesByExtension) {
-  if (!have_module("PIL")) GTEST_SKIP() << "python3-pil not installed";
+  if (!hardcopy_have_module("PIL")) GTEST_SKIP() << "python3-pil not installed";
   HardcopyRequest r;
   r.device = HardcopyDevice::Png;
   r.path = (dir / "swap.png").string();
@@ -307,7 +370,7 @@ TEST_F(GuiHardcopy, SwapBlackWhiteAndDevicesByExtension) {
   std::string reason;
   ASSERT_TRUE(hardcopy_end(reason)) << reason;
   Image got;
-  ASSERT_TRUE(read_by_pillow(r.path, got));
+  ASSERT_TRUE(hardcopy_read_by_pillow(r.path, got));
   EXPECT_EQ(got.at(5, 20), colour_white);  // the black half
   EXPECT_EQ(got.at(35, 20), colour_black);
   struct Ext {
@@ -320,6 +383,7 @@ TEST_F(GuiHardcopy, SwapBlackWhiteAndDevicesByExtension) {
                       {"e.png", true, HardcopyDevice::Png},       {"f.bmp", true, HardcopyDevice::Bmp},
                       {"g.pcx", true, HardcopyDevice::Pcx},       {"h.dxf", true, HardcopyDevice::Dxf},
                       {"j.wmf", true, HardcopyDevice::Wmf},       {"k.emf", true, HardcopyDevice::Emf},
+                      {"l.JPG", true, HardcopyDevice::Jpg},       {"m.jpeg", true, HardcopyDevice::Jpg},
                       {"i.cgm", false, HardcopyDevice::Png},      {"noext", false, HardcopyDevice::Png}};
   for (const Ext& e : exts) {
     HardcopyDevice d = HardcopyDevice::Png;

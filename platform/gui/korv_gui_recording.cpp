@@ -15,6 +15,7 @@
 #include "korv_gui_core.h"
 #include "korv_gui_dialog.h"
 #include "korv_gui_dialog_internal.h"
+#include "korv_gui_hardcopy_dialog.h"
 #include "korv_gui_raster_internal.h"
 #include "korv_gui_resource.h"
 #include "korv_gui_viewer.h"
@@ -636,6 +637,14 @@ bool feed(const std::string& raw, size_t line_no, bool& was_idle) {
     out("<< " + line);
     detail::menu_user_highlight(win, command);
     return false;
+  }
+  if (verb == "hardcopy") {
+    // hardcopy PATH [WxHmm] [landscape|portrait] [swap-black-white] [DEVICE]:
+    // the hardcopy-options dialog filled and its OK pressed.
+    std::string why;
+    if (!detail::hardcopy_dialog_answer(line.substr(verb.size()), why)) return bad(why.c_str());
+    out("<< " + line);
+    return true;
   }
   if (verb == "mark") {
     // mark [@W] TEXT: TEXT marked in line window W (the kit's copy-text command).

@@ -40,6 +40,9 @@
 //   type TEXT             TEXT typed at the end of the editor window ("\n" a new line)
 //                         or, in a line window, the line entered ("type @W": blank is Enter)
 //   print PATH            answers the print-to-file dialog
+//   hardcopy PATH [WxHmm] [landscape|portrait] [swap-black-white] [DEVICE]
+//                         fills the hardcopy-options dialog and presses OK
+//                         (DEVICE ps, pdf, printer, ...; "PATH" in quotes keeps blanks)
 //
 // "button N" while a dialog is shown presses its button N ("dialog D" picks
 // the shown dialog D).

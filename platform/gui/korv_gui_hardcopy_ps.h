@@ -1,0 +1,12 @@
+// PostScript Level 2 with the DSC comments and a bounding box in points.
+#pragma once
+
+#include <string>
+
+#include "korv_gui_hardcopy_internal.h"
+
+namespace korv::gui::detail {
+
+std::string write_postscript(const HardcopyPage& page);
+
+}  // namespace korv::gui::detail

@@ -1,0 +1,80 @@
+#include "korv_gui_hardcopy_svg.h"
+
+#include <algorithm>
+#include <string>
+
+#include "korv_gui_hardcopy_vector_internal.h"
+
+namespace korv::gui::detail {
+namespace {
+
+std::string xml_text(std::string_view t) {
+  std::string s;
+  for (char c : t) {
+    if (c == '<') s += "&lt;";
+    else if (c == '>') s += "&gt;";
+    else if (c == '&') s += "&amp;";
+    else if (c == '"') s += "&quot;";
+    else s += c;
+  }
+  return s;
+}
+
+struct SvgSink {
+  const HardcopyPage& p;
+  std::string out;
+  void path(const float* x, const float* y, int n, bool closed, bool fill, const DrawOp& op) {
+    if (n < 2) return;
+    const std::string c = hex(hardcopy_colour(p, op.colour));
+    out += "<path d=\"M" + num(x[0]) + " " + num(y[0]);
+    for (int i = 1; i < n; ++i) out += " L" + num(x[i]) + " " + num(y[i]);
+    out += closed ? " Z\"" : "\"";
+    if (fill) {
+      out += " fill=\"" + c + "\" stroke=\"none\"/>\n";
+    } else {
+      out += " fill=\"none\" stroke=\"" + c + "\" stroke-width=\"" + std::to_string(std::max(1, op.line_width)) + "\"";
+      if (*dashes(op.line)) out += std::string(" stroke-dasharray=\"") + dashes(op.line) + "\"";
+      out += "/>\n";
+    }
+  }
+  void text(const DrawOp& op, std::string_view t) {
+    const char* family = op.font == font_courier ? "Liberation Mono, monospace"
+                         : op.font == font_times ? "Liberation Serif, serif"
+                                                 : "Liberation Sans, DejaVu Sans, sans-serif";
+    std::string s;
+    if (op.font == font_symbol) {
+      for (char ch : t) {
+        const std::string_view gl = symbol_glyph(ch);
+        if (gl.empty()) s += ch;
+        else s += gl;
+      }
+    } else {
+      s = std::string(t);
+    }
+    out += "<text x=\"" + num(op.x[0]) + "\" y=\"" + num(op.y[0]) + "\" font-family=\"" + family + "\" font-size=\"" +
+           num(op.text_height) + "\" fill=\"" + hex(hardcopy_colour(p, op.colour)) + "\"";
+    if (op.text_style & text_bold) out += " font-weight=\"bold\"";
+    if (op.text_style & text_italic) out += " font-style=\"italic\"";
+    if (op.text_style & text_underline) out += " text-decoration=\"underline\"";
+    if (op.justify != TextJustify::Left)
+      out += op.justify == TextJustify::Centre ? " text-anchor=\"middle\"" : " text-anchor=\"end\"";
+    if (text_degrees(op) != 0.0)
+      out += " transform=\"rotate(" + num(-text_degrees(op)) + " " + num(op.x[0]) + " " + num(op.y[0]) + ")\"";
+    out += ">" + xml_text(s) + "</text>\n";
+  }
+};
+
+}  // namespace
+
+std::string write_svg(const HardcopyPage& p) {
+  SvgSink s{p, {}};
+  s.out =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
+      num(p.request.width_mm) + "mm\" height=\"" + num(p.request.height_mm) + "mm\" viewBox=\"0 0 " +
+      std::to_string(p.width) + " " + std::to_string(p.height) + "\" shape-rendering=\"crispEdges\">\n";
+  walk(p, s);
+  s.out += "</svg>\n";
+  return s.out;
+}
+
+}  // namespace korv::gui::detail

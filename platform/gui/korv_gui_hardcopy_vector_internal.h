@@ -1,0 +1,170 @@
+// Helpers the vector writers share: the walk over the kept primitives
+// (markers and clears as paths), numbers, colours, dashes and text angles.
+#pragma once
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "korv_gui_draw.h"
+#include "korv_gui_hardcopy_internal.h"
+
+namespace korv::gui::detail {
+
+// Marker outlines as points about the centre, in half-sizes.
+struct MarkerOutline {
+  const float* x;
+  const float* y;
+  int n;
+  bool closed;
+};
+inline constexpr float outline_sq_x[] = {-1, 1, 1, -1}, outline_sq_y[] = {-1, -1, 1, 1};
+inline constexpr float outline_tri_x[] = {0, 1, -1}, outline_tri_y[] = {-1, 1, 1};
+inline constexpr float outline_dia_x[] = {0, 1, 0, -1}, outline_dia_y[] = {-1, 0, 1, 0};
+inline constexpr float outline_h_x[] = {-1, 1}, outline_h_y[] = {0, 0};
+inline constexpr float outline_v_x[] = {0, 0}, outline_v_y[] = {-1, 1};
+inline constexpr float outline_d1_x[] = {-1, 1}, outline_d1_y[] = {-1, 1};
+inline constexpr float outline_d2_x[] = {-1, 1}, outline_d2_y[] = {1, -1};
+
+inline std::string num(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.3f", v);
+  std::string s = b;
+  while (!s.empty() && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  return s == "-0" ? "0" : s;
+}
+
+struct Rgb {
+  double r, g, b;
+};
+inline Rgb rgb(int c) { return {(c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0}; }
+
+inline std::string hex(int c) {
+  char b[8];
+  std::snprintf(b, sizeof b, "#%02x%02x%02x", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+  return b;
+}
+
+// Dash lengths in pixels of the line styles (as the raster's step patterns).
+inline const char* dashes(LineStyle s) {
+  switch (s) {
+    case LineStyle::Solid: return "";
+    case LineStyle::Dotted: return "1 2";
+    case LineStyle::Dashed: return "5 3";
+    case LineStyle::DashDot: return "6 2 1 3";
+  }
+  return "";
+}
+
+// Calls sink.path(x, y, n, closed, fill, op) for every shape of every kept
+// primitive and sink.text(op, text) for text, in order; clear is a filled
+// page-sized rectangle.
+template <class Sink>
+void walk(const HardcopyPage& p, Sink& sink) {
+  std::vector<float> mx(64), my(64);
+  for (const KeptOp& k : p.ops) {
+    const DrawOp& op = k.op;
+    switch (op.kind) {
+      case DrawKind::Clear: {
+        const float x[] = {0, static_cast<float>(p.width), static_cast<float>(p.width), 0};
+        const float y[] = {0, 0, static_cast<float>(p.height), static_cast<float>(p.height)};
+        sink.path(x, y, 4, true, true, op);
+        break;
+      }
+      case DrawKind::Polyline: sink.path(op.x, op.y, op.count, false, false, op); break;
+      case DrawKind::Polygon: sink.path(op.x, op.y, op.count, true, op.fill == FillMode::Solid, op); break;
+      case DrawKind::Rectangle: {
+        const float x[] = {op.x[0], op.x[1], op.x[1], op.x[0]}, y[] = {op.y[0], op.y[0], op.y[1], op.y[1]};
+        sink.path(x, y, 4, true, op.fill == FillMode::Solid, op);
+        break;
+      }
+      case DrawKind::Text: sink.text(op, op.text); break;
+      case DrawKind::Markers: {
+        const float h = static_cast<float>(op.marker_half);
+        for (int i = 0; i < op.count; ++i) {
+          auto shape = [&](const MarkerOutline& s, bool fill) {
+            for (int q = 0; q < s.n; ++q) {
+              mx[static_cast<size_t>(q)] = op.x[i] + h * s.x[q];
+              my[static_cast<size_t>(q)] = op.y[i] + h * s.y[q];
+            }
+            sink.path(mx.data(), my.data(), s.n, s.closed, fill, op);
+          };
+          auto circle = [&](bool fill) {
+            for (int q = 0; q < 24; ++q) {
+              mx[static_cast<size_t>(q)] = op.x[i] + h * static_cast<float>(std::cos(q * M_PI / 12));
+              my[static_cast<size_t>(q)] = op.y[i] + h * static_cast<float>(std::sin(q * M_PI / 12));
+            }
+            sink.path(mx.data(), my.data(), 24, true, fill, op);
+          };
+          const MarkerOutline hl{outline_h_x, outline_h_y, 2, false}, vl{outline_v_x, outline_v_y, 2, false};
+          const MarkerOutline d1{outline_d1_x, outline_d1_y, 2, false}, d2{outline_d2_x, outline_d2_y, 2, false};
+          switch (op.marker) {
+            case MarkerShape::Dot: {
+              const float dx[] = {op.x[i] - 0.5f, op.x[i] + 0.5f, op.x[i] + 0.5f, op.x[i] - 0.5f};
+              const float dy[] = {op.y[i] - 0.5f, op.y[i] - 0.5f, op.y[i] + 0.5f, op.y[i] + 0.5f};
+              sink.path(dx, dy, 4, true, true, op);
+              break;
+            }
+            case MarkerShape::Plus: shape(hl, false), shape(vl, false); break;
+            case MarkerShape::Cross: shape(d1, false), shape(d2, false); break;
+            case MarkerShape::Star: shape(hl, false), shape(vl, false), shape(d1, false), shape(d2, false); break;
+            case MarkerShape::Square: shape({outline_sq_x, outline_sq_y, 4, true}, false); break;
+            case MarkerShape::FilledSquare: shape({outline_sq_x, outline_sq_y, 4, true}, true); break;
+            case MarkerShape::Triangle: shape({outline_tri_x, outline_tri_y, 3, true}, false); break;
+            case MarkerShape::FilledTriangle: shape({outline_tri_x, outline_tri_y, 3, true}, true); break;
+            case MarkerShape::Diamond: shape({outline_dia_x, outline_dia_y, 4, true}, false); break;
+            case MarkerShape::FilledDiamond: shape({outline_dia_x, outline_dia_y, 4, true}, true); break;
+            case MarkerShape::Circle: circle(false); break;
+            case MarkerShape::FilledCircle: circle(true); break;
+          }
+        }
+        break;
+      }
+    }
+  }
+}
+
+inline double text_degrees(const DrawOp& op) { return (op.vertical ? 90.0 : 0.0) + op.text_angle; }
+
+// A string of PostScript or PDF with its delimiters escaped, 8-bit bytes octal.
+inline std::string ps_string(std::string_view t) {
+  std::string s = "(";
+  for (unsigned char c : t) {
+    if (c == '(' || c == ')' || c == '\\') {
+      s += '\\';
+      s += static_cast<char>(c);
+    } else if (c < 32 || c > 126) {
+      char b[8];
+      std::snprintf(b, sizeof b, "\\%03o", c);
+      s += b;
+    } else {
+      s += static_cast<char>(c);
+    }
+  }
+  return s + ")";
+}
+
+// PostScript and PDF share the page's geometry in points, y upwards.
+struct PointsPage {
+  const HardcopyPage& p;
+  double k;  // points a pixel
+  double X(float x) const { return x * k; }
+  double Y(float y) const { return (p.height - y) * k; }
+};
+inline double points_a_pixel(const HardcopyPage& p) { return 72.0 / 25.4 * page_mm(p); }
+
+// The Windows metafiles' font of a kit font, its weight and its escapement
+// in tenths of a degree.
+inline const char* windows_face(const DrawOp& op) {
+  return op.font == font_courier  ? "Courier New"
+         : op.font == font_times  ? "Times New Roman"
+         : op.font == font_symbol ? "Symbol"
+                                  : "Arial";
+}
+inline int windows_weight(const DrawOp& op) { return op.text_style & text_bold ? 700 : 400; }
+inline int windows_tenths(const DrawOp& op) { return static_cast<int>(std::lround(text_degrees(op) * 10)); }
+
+}  // namespace korv::gui::detail
