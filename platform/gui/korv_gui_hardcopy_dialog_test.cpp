@@ -12,7 +12,7 @@
 #include "korv_gui_recording_test_fixture.h"
 
 namespace korv::gui {
-namespace {
+namespace korv_gui_hardcopy_dialog_test {
 
 using HardcopyDialog = fixture::Recording_Test;
 
@@ -124,5 +124,6 @@ TEST_F(HardcopyDialog, AnswerWithoutTheDialogIsAScriptError) {
   EXPECT_FALSE(dialog_loaded(hardcopy_dialog_id));
 }
 
-}  // namespace
+}  // namespace korv_gui_hardcopy_dialog_test
+
 }  // namespace korv::gui

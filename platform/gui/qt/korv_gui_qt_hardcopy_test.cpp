@@ -19,7 +19,7 @@
 #include "korv_gui_qt_test_fixture.h"
 
 namespace korv::gui {
-namespace {
+namespace korv_gui_qt_hardcopy_test {
 
 using GuiQtHardcopy = GuiQt;
 
@@ -87,5 +87,6 @@ TEST_F(GuiQtHardcopy, UsersChoicesComeBackAndThePageIsWrittenSo) {
   EXPECT_EQ(r.device, before.device);
 }
 
-}  // namespace
+}  // namespace korv_gui_qt_hardcopy_test
+
 }  // namespace korv::gui
