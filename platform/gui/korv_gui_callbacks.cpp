@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <cmath>
 #include <map>
 
+#include "korv_gui_callbacks_internal.h"
 #include "korv_gui_controls.h"
 #include "korv_gui_dialog.h"
+#include "korv_gui_files_internal.h"
+#include "korv_gui_hardcopy.h"
+#include "korv_gui_hardcopy_internal.h"
 #include "korv_gui_modal.h"
 #include "korv_gui_recording.h"
 #include "korv_io_format.h"
@@ -113,6 +118,7 @@ struct PortionOp {
   FillMode fill = FillMode::Outline;
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   std::string text;
+  int font = 0;  // a font_new handle; 0: the height y2 in portions
 };
 
 struct Drawing {
@@ -130,6 +136,9 @@ struct Facade {
   LineStyle line = LineStyle::Solid;
   int width = 1;
   FillMode fill = FillMode::Outline;
+  std::vector<FontData> fonts;  // handle k is fonts[k - 1]
+  int font = 0;
+  int bitmap = 0;  // portion drawing into this bitmap (0: the windows)
 };
 
 Facade& facade() {
@@ -137,11 +146,56 @@ Facade& facade() {
   return f;
 }
 
-// Portion units on the window: x right, y down.
+// Portion units on the window (or the bitmap drawn into): x right, y down.
 bool select_portions(int window) {
-  if (!draw_select_window(window)) return false;
+  const int b = facade().bitmap;
+  if (!(b ? draw_select_bitmap(b) : draw_select_window(window))) return false;
   draw_area(0.0f, 0.0f, 1.0f, 1.0f);
   return draw_units(0.0f, 1.0f, 1.0f, 0.0f);
+}
+
+const FontData* font_of(int handle) {
+  const std::vector<FontData>& f = facade().fonts;
+  return handle >= 1 && handle <= static_cast<int>(f.size()) ? &f[static_cast<size_t>(handle - 1)] : nullptr;
+}
+
+bool starts_with_nocase(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+  return true;
+}
+
+int drawing_font(const FontData& f) {
+  if (starts_with_nocase(f.face, "courier")) return font_courier;
+  if (starts_with_nocase(f.face, "times")) return font_times;
+  if (starts_with_nocase(f.face, "symbol")) return font_symbol;
+  return font_helvetica;
+}
+
+// A point is 96 / 72 pixels; a character is 0.6 of the height wide.
+constexpr float pixels_a_point = 96.0f / 72.0f;
+constexpr float character_aspect = 0.6f;
+
+// Text size and font of the current portion target for a font handle (0:
+// height in portions).
+void text_setup(int font, float height) {
+  const FontData* f = font_of(font);
+  if (!f) {
+    draw_text_font(font_system, 0);
+    draw_text_angle(0.0f);
+    draw_text_size(height * character_aspect, height);
+    return;
+  }
+  const DrawPoint one = pixel_to_graphics(1.0f, 1.0f), origin = pixel_to_graphics(0.0f, 0.0f);
+  const float px = f->points * pixels_a_point;
+  draw_text_size(std::fabs(one.x - origin.x) * px * character_aspect, std::fabs(one.y - origin.y) * px);
+  int bits = 0;
+  if (f->bold) bits |= text_bold;
+  if (f->italic) bits |= text_italic;
+  if (f->underline) bits |= text_underline;
+  draw_text_font(drawing_font(*f), bits);
+  draw_text_angle(f->escapement);
 }
 
 bool draw_op(int window, const PortionOp& op) {
@@ -153,7 +207,7 @@ bool draw_op(int window, const PortionOp& op) {
   switch (op.kind) {
     case DrawKind::Rectangle: return draw_rectangle(op.x1, op.y1, op.x2, op.y2);
     case DrawKind::Text:
-      draw_text_size(op.y2 * 0.6f, op.y2);
+      text_setup(op.font, op.y2);
       return draw_text(op.x1, op.y1, op.text);
     default: return draw_line(op.x1, op.y1, op.x2, op.y2);
   }
@@ -163,7 +217,7 @@ bool portion(int window, PortionOp op) {
   Facade& f = facade();
   op.colour = f.colour, op.line = f.line, op.width = f.width, op.fill = f.fill;
   auto it = f.drawings.find(window);
-  if (it != f.drawings.end() && it->second.recording) it->second.ops.push_back(op);
+  if (f.bitmap == 0 && !hardcopy_active() && it != f.drawings.end() && it->second.recording) it->second.ops.push_back(op);
   return draw_op(window, op);
 }
 
@@ -196,7 +250,7 @@ void fire(Watch& w, MouseEvent e) {
   if (e.kind == mouse_box)
     line += " box " + two(e.x) + "," + two(e.y) + " " + two(e.x2) + "," + two(e.y2);
   else if (e.kind == mouse_text_marked)
-    line += " text " + quoted(e.text);
+    line += " text " + gui::quoted(e.text);
   else
     line += " at " + two(e.x) + "," + two(e.y);
   recording_line(line + " @" + std::to_string(e.window));
@@ -286,7 +340,10 @@ bool button_callback(int dialog, int button, std::function<void()> fn) {
   return true;
 }
 
-void callbacks_clear() { facade() = Facade{}; }
+void callbacks_clear() {
+  facade() = Facade{};
+  detail::callback_bars_clear();
+}
 
 std::string marked_text() { return facade().clipboard; }
 
@@ -408,8 +465,107 @@ bool portion_text(int window, float x, float y, std::string_view text, float hei
   op.kind = DrawKind::Text;
   op.x1 = x, op.y1 = y, op.y2 = height;
   op.text = std::string(text);
+  op.font = facade().font;
   return portion(window, op);
 }
+
+int font_new(std::string_view face, int points, int style, float escapement) {
+  const size_t first = face.find_first_not_of(' ');
+  if (first == std::string_view::npos || points < 1) return 0;
+  FontData f;
+  f.face = std::string(face.substr(first));
+  while (f.face.back() == ' ') f.face.pop_back();
+  f.points = points;
+  f.bold = (style & text_bold) != 0;
+  f.italic = (style & text_italic) != 0;
+  f.underline = (style & text_underline) != 0;
+  f.strikeout = (style & font_strikeout) != 0;
+  f.escapement = std::isfinite(escapement) ? escapement : 0.0f;
+  facade().fonts.push_back(f);
+  return static_cast<int>(facade().fonts.size());
+}
+
+bool font_data(int font, FontData& data) {
+  const FontData* f = font_of(font);
+  if (!f) return false;
+  data = *f;
+  return true;
+}
+
+int font_rotated(int font, float escapement) {
+  const FontData* f = font_of(font);
+  if (!f) return 0;
+  const int style = (f->bold ? text_bold : 0) | (f->italic ? text_italic : 0) | (f->underline ? text_underline : 0) |
+                    (f->strikeout ? font_strikeout : 0);
+  const FontData copy = *f;  // font_new may move the table
+  return font_new(copy.face, copy.points, style, escapement);
+}
+
+bool portion_font(int font) {
+  if (font != 0 && !font_of(font)) return false;
+  facade().font = font;
+  return true;
+}
+
+DrawPoint portion_text_extent(int window, std::string_view text) {
+  if (!select_portions(window)) return {0.0f, 0.0f};
+  text_setup(facade().font, 0.03f);
+  const DrawPoint e = text_extent(text);
+  return {std::fabs(e.x), std::fabs(e.y)};  // portion units run downwards
+}
+
+bool portion_bitmap_begin(int bitmap) {
+  if (!bitmap_exists(bitmap)) return false;
+  facade().bitmap = bitmap;
+  return true;
+}
+
+bool portion_bitmap_end() {
+  const bool was = facade().bitmap != 0;
+  facade().bitmap = 0;
+  return was;
+}
+
+bool bitmap_save_bmp(int bitmap, const std::string& path, std::string& reason) {
+  Image im;
+  if (!bitmap_exists(bitmap)) {
+    reason = "no bitmap " + std::to_string(bitmap);
+    return false;
+  }
+  if (!bitmap_image(bitmap, im) || im.width < 1 || im.height < 1) {
+    reason = "the " + gui_backend().name + " backend keeps no pixels of bitmap " + std::to_string(bitmap);
+    return false;
+  }
+  if (path.empty()) {
+    reason = "no file name";
+    return false;
+  }
+  return detail::write_file_replacing(path, path + ".tmp", detail::bmp_bytes(im), reason);
+}
+
+bool print_begin(std::string& reason, const std::string& output) {
+  std::string path = output;
+  if (path.empty()) {
+    FileRequest r;
+    r.flags = file_save | file_prompt | file_append_ext;
+    r.title = "Print to file";
+    r.filter = "PostScript files (*.ps)|*.ps";
+    if (!select_file(r, path) || path.empty()) {
+      reason = "no output file chosen";
+      return false;
+    }
+  }
+  HardcopyRequest h;
+  h.device = HardcopyDevice::Printer;
+  h.path = path;
+  if (!hardcopy_begin(h)) {
+    reason = "a page is already begun";
+    return false;
+  }
+  return true;
+}
+
+bool print_end(std::string& reason) { return hardcopy_end(reason); }
 
 }  // namespace korv::gui
 

@@ -208,6 +208,8 @@ std::string page_bytes(const detail::HardcopyPage& p) {
 
 namespace detail {
 
+std::string bmp_bytes(const Image& image) { return write_bmp(image); }
+
 bool write_file_replacing(const std::filesystem::path& target, const std::filesystem::path& temp,
                           std::string_view bytes, std::string& reason) {
   namespace fs = std::filesystem;

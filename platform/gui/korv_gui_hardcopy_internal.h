@@ -38,5 +38,7 @@ std::string write_svg(const HardcopyPage& page);
 std::string write_dxf(const HardcopyPage& page);
 std::string write_wmf(const HardcopyPage& page);
 std::string write_emf(const HardcopyPage& page);
+// A 24-bit BMP file of the pixels.
+std::string bmp_bytes(const Image& image);
 
 }  // namespace korv::gui::detail

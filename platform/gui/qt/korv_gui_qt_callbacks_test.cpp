@@ -1,9 +1,13 @@
 // Line windows on Qt: lines shown, Enter in the command line read.
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 
 #include "korv_gui_qt_test_fixture.h"
 
@@ -87,6 +91,45 @@ TEST_F(GuiQt, DragGivesBoxAndErasesTheBand) {
   Image after;
   ASSERT_TRUE(window_image(0, after));
   EXPECT_EQ(after.pixels, before.pixels);
+  callbacks_clear();
+}
+
+// The popup of the facade: a menu of the slots at the point asked, its
+// choice a command in the queue; no event loop of its own.
+TEST_F(GuiQt, PopupMenuShowsSlotsAndQueuesTheChoice) {
+  open_main_window(WindowLayout{"popup", 0, 0, 400, 300, 0});
+  pause_serving(100);
+  ASSERT_TRUE(popup_set_item(1, "(1 1 0)"));
+  ASSERT_TRUE(popup_set_item(2, "(2 0 0)"));
+  ASSERT_TRUE(popup_show(0, 50, 40, 2));
+  pause_serving(100);
+  QMenu* menu = nullptr;
+  for (QWidget* t : QApplication::topLevelWidgets())
+    if (auto* m = qobject_cast<QMenu*>(t); m && m->isVisible()) menu = m;
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->actions().size(), 2);
+  EXPECT_EQ(menu->actions()[0]->text().toStdString(), "(1 1 0)");
+  EXPECT_EQ(menu->actions()[1]->text().toStdString(), "(2 0 0)");
+  menu->actions()[1]->trigger();
+  Message m;
+  bool got = false;
+  while (poll_message(m) && m.kind != MessageKind::None)
+    if (m.kind == MessageKind::Command && m.value1 == popup_command + 2) got = true;
+  EXPECT_TRUE(got);
+  menu->close();
+  callbacks_clear();
+}
+
+// Status fields on the main window's bar: one label a shown field.
+TEST_F(GuiQt, StatusFieldsShowTheirTexts) {
+  open_main_window(WindowLayout{"status", 0, 0, 400, 300, 0});
+  ASSERT_TRUE(status_bar_show(0, {{0.5f, status_plain, "Mouse: Left"}, {0.25f, status_plain, "X = 1"}, {0.25f, 0, "hidden"}}));
+  pause_serving(50);
+  std::vector<std::string> texts;
+  for (QWidget* t : QApplication::topLevelWidgets())
+    if (auto* mw = qobject_cast<QMainWindow*>(t))
+      for (QLabel* l : mw->statusBar()->findChildren<QLabel*>()) texts.push_back(l->text().toStdString());
+  EXPECT_EQ(texts, (std::vector<std::string>{"Mouse: Left", "X = 1"}));
   callbacks_clear();
 }
 
