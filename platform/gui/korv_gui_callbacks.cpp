@@ -387,6 +387,11 @@ void serve_callback_loop() {
   for (;;) {
     Message m = wait_message();
     if (m.kind == MessageKind::CloseRequest) {
+      const WindowRecord* w = find_window(m.window);
+      if (w && w->kind == WindowKind::Dialog && item_dialog_modeless() != 0 && w->dialog.id == item_dialog_modeless()) {
+        item_dialog_close();
+        continue;
+      }
       auto it = facade().windows.find(m.window);
       const bool has = it != facade().windows.end();
       if (has && it->second.command) it->second.command(kit_close);
@@ -626,6 +631,13 @@ DialogRecord item_record(const ItemDialog& d, int id) {
         c.items = it.items;
         c.option = it.integer ? *it.integer : 1;
         break;
+      case ItemKind::ScrollBar:
+        c.kind = ControlKind::Trackbar;
+        c.minimum = std::min(it.minimum, it.maximum);
+        c.maximum = std::max(it.minimum, it.maximum);
+        c.step = std::max(1, it.step);
+        c.option = std::clamp(it.integer ? *it.integer : c.minimum, c.minimum, c.maximum);
+        break;
     }
     r.controls.push_back(c);
   }
@@ -665,14 +677,90 @@ bool typed_value(const DialogItem& it, int control, double& v) {
   return true;
 }
 
+
+int item_control(const ItemDialog& d, size_t i) {
+  const DialogItem& it = d.items[i];
+  return it.kind == ItemKind::Button && (it.code == 1 || it.code == 2) ? it.code
+                                                                         : first_item_control + static_cast<int>(i);
+}
+
+// Every typed field first, then the variables; false (nothing written)
+// after the kit's message of a field that refuses.
+bool read_items(ItemDialog& d) {
+  std::vector<double> values(d.items.size(), 0.0);
+  for (size_t i = 0; i < d.items.size(); ++i) {
+    const DialogItem& it = d.items[i];
+    if ((it.kind == ItemKind::Integer || it.kind == ItemKind::Real) && !typed_value(it, item_control(d, i), values[i]))
+      return false;
+  }
+  for (size_t i = 0; i < d.items.size(); ++i) {
+    const DialogItem& it = d.items[i];
+    const int c = item_control(d, i);
+    if (it.kind == ItemKind::Integer && it.integer) *it.integer = static_cast<int>(values[i]);
+    if (it.kind == ItemKind::Real && it.real) *it.real = values[i];
+    if (it.kind == ItemKind::Edit && it.text) dialog_get_string(c, *it.text);
+    if (it.kind == ItemKind::Check && it.integer) dialog_get_check_box(c, *it.integer);
+    if ((it.kind == ItemKind::Radio || it.kind == ItemKind::Combo || it.kind == ItemKind::List) && it.integer)
+      dialog_get_option(c, *it.integer);
+    if (it.kind == ItemKind::ScrollBar && it.integer) trackbar_get(c, *it.integer);
+  }
+  return true;
+}
+
+// The item dialogs shown now, by dialog id, for the scroll bars' moves.
+std::map<int, ItemDialog*>& shown_items() {
+  static std::map<int, ItemDialog*> m;
+  return m;
+}
+
+void scroll_moved(int window, int control, int position) {
+  const WindowRecord* w = find_window(window);
+  if (!w) return;
+  auto it = shown_items().find(w->dialog.id);
+  if (it == shown_items().end()) return;
+  const int index = control - first_item_control;
+  ItemDialog& d = *it->second;
+  if (index < 0 || index >= static_cast<int>(d.items.size())) return;
+  const DialogItem& item = d.items[static_cast<size_t>(index)];
+  if (item.kind != ItemKind::ScrollBar || !item.moved) return;
+  const int current = gui_state().current_dialog;
+  select_dialog(d.id);  // the callback's puts reach this dialog
+  item.moved(position);
+  if (current != d.id && dialog_loaded(current)) select_dialog(current);
+}
+
+// Loads the dialog under its id (picked when 0) and makes the scroll bars'
+// moves reach it.
+bool load_items(ItemDialog& d) {
+  static int next_id = 30000;
+  if (d.id <= 0) d.id = next_id++;
+  if (!dialog_load(item_record(d, d.id))) return false;
+  shown_items()[d.id] = &d;
+  detail::track_moved = scroll_moved;
+  return true;
+}
+
+void unload_items(const ItemDialog& d) {
+  shown_items().erase(d.id);
+  if (shown_items().empty()) detail::track_moved = nullptr;
+  dialog_unload(d.id);
+}
+
+struct Modeless {
+  ItemDialog* dialog = nullptr;
+};
+Modeless& modeless() {
+  static Modeless m;
+  return m;
+}
+
 }  // namespace
 
 int item_dialog_run(ItemDialog& d) {
-  static int next_id = 30000;
-  const int id = d.id > 0 ? d.id : next_id++;
-  if (!dialog_load(item_record(d, id))) return 2;
+  if (!load_items(d)) return 2;
   int answer = 2;
   for (;;) {
+    select_dialog(d.id);
     const int b = dialog_show();
     const int index = b - first_item_control;
     if (index >= 0 && index < static_cast<int>(d.items.size()) && d.items[index].pressed) {
@@ -685,30 +773,59 @@ int item_dialog_run(ItemDialog& d) {
       answer = b == 1 ? 1 : b > 2 ? b : 2;
     }
     if (answer != 1) break;
-    // OK: every typed field first, then the values.
-    bool ok = true;
-    std::vector<double> values(d.items.size(), 0.0);
-    for (size_t i = 0; i < d.items.size() && ok; ++i) {
-      const DialogItem& it = d.items[i];
-      if (it.kind == ItemKind::Integer || it.kind == ItemKind::Real)
-        ok = typed_value(it, first_item_control + static_cast<int>(i), values[i]);
-    }
-    if (!ok) continue;
-    for (size_t i = 0; i < d.items.size(); ++i) {
-      const DialogItem& it = d.items[i];
-      const int c = first_item_control + static_cast<int>(i);
-      if (it.kind == ItemKind::Integer && it.integer) *it.integer = static_cast<int>(values[i]);
-      if (it.kind == ItemKind::Real && it.real) *it.real = values[i];
-      if (it.kind == ItemKind::Edit && it.text) dialog_get_string(c, *it.text);
-      if (it.kind == ItemKind::Check && it.integer) dialog_get_check_box(c, *it.integer);
-      if ((it.kind == ItemKind::Radio || it.kind == ItemKind::Combo || it.kind == ItemKind::List) && it.integer)
-        dialog_get_option(c, *it.integer);
-    }
-    break;
+    if (read_items(d)) break;
   }
-  dialog_unload(id);
+  unload_items(d);
   return answer;
 }
+
+bool item_dialog_put(const ItemDialog& d, int item, std::string_view text) {
+  if (item < 1 || item > static_cast<int>(d.items.size()) || !dialog_loaded(d.id)) return false;
+  const int current = gui_state().current_dialog;
+  select_dialog(d.id);
+  const int c = item_control(d, static_cast<size_t>(item - 1));
+  bool ok = false;
+  if (d.items[static_cast<size_t>(item - 1)].kind == ItemKind::ScrollBar) {
+    int v = 0;
+    ok = io::read_list_int(std::string(text), v) == 0 && trackbar_put(c, v);
+  } else {
+    ok = dialog_put_string(c, text);
+  }
+  if (current != d.id && dialog_loaded(current)) select_dialog(current);
+  return ok;
+}
+
+int item_dialog_open(ItemDialog& d) {
+  item_dialog_close();
+  if (!load_items(d)) return 0;
+  dialog_show(ShowMode::Modeless);
+  modeless().dialog = &d;
+  for (size_t i = 0; i < d.items.size(); ++i)
+    if (d.items[i].kind == ItemKind::Button && d.items[i].pressed)
+      button_callback(d.id, item_control(d, i), d.items[i].pressed);
+  return d.id;
+}
+
+bool item_dialog_read(ItemDialog& d) {
+  if (modeless().dialog != &d || !dialog_loaded(d.id)) return false;
+  const int current = gui_state().current_dialog;
+  select_dialog(d.id);
+  const bool ok = read_items(d);
+  if (current != d.id && dialog_loaded(current)) select_dialog(current);
+  return ok;
+}
+
+bool item_dialog_close() {
+  ItemDialog* d = modeless().dialog;
+  if (!d) return false;
+  modeless().dialog = nullptr;
+  for (size_t i = 0; i < d->items.size(); ++i) facade().buttons.erase({d->id, item_control(*d, i)});
+  dialog_hide(d->id);
+  unload_items(*d);
+  return true;
+}
+
+int item_dialog_modeless() { return modeless().dialog ? modeless().dialog->id : 0; }
 
 }  // namespace korv::gui
 

@@ -94,7 +94,10 @@ void serve_callbacks();
 // refused with a message, a number out of range is clamped with a message;
 // either shows the dialog again.  A button with a callback runs it and the
 // dialog stays; a button with a code closes the dialog with that code.
-enum class ItemKind : int { Text, Button, Check, Edit, Integer, Real, Radio, Combo, List };
+// A scroll bar holds a position in minimum .. maximum (its variable
+// clamped into them when shown); each move by the user runs moved with the
+// new position while the dialog stays; step is the move of one arrow.
+enum class ItemKind : int { Text, Button, Check, Edit, Integer, Real, Radio, Combo, List, ScrollBar };
 struct DialogItem {
   ItemKind kind = ItemKind::Text;
   std::string caption;
@@ -106,6 +109,8 @@ struct DialogItem {
   std::vector<std::string> items;  // Radio, Combo, List
   int code = 0;                    // Button: the code it closes with (1 OK, 2 Cancel)
   std::function<void()> pressed;   // Button: a callback instead
+  int step = 1;                          // ScrollBar
+  std::function<void(int position)> moved;  // ScrollBar
 };
 struct ItemDialog {
   int id = 0;  // 0: the kit picks one
@@ -113,8 +118,23 @@ struct ItemDialog {
   std::vector<DialogItem> items;
 };
 // Shows the dialog modally; returns the closing code.  Control ids are
-// 101, 102, ... in item order.
+// 101, 102, ... in item order.  An id picked by the kit is written to
+// dialog.id.
 int item_dialog_run(ItemDialog& dialog);
+// From a callback of the open dialog: the text of item (1-based) changes,
+// the caption of a text or button, the value of a field (a position for a
+// scroll bar).
+bool item_dialog_put(const ItemDialog& dialog, int item, std::string_view text);
+// The one modeless item box: shown beside the program, which goes on (its
+// push buttons without a callback come to the program's loop as PushButton
+// messages of the dialog; those with one run it in serve_callback_loop and
+// serve_callbacks).  Opening another closes the first.  item_dialog_read
+// writes the variables as OK does (false, after the kit's message, when a
+// typed field refuses); item_dialog_close closes it.
+int item_dialog_open(ItemDialog& dialog);
+bool item_dialog_read(ItemDialog& dialog);
+bool item_dialog_close();
+int item_dialog_modeless();  // the open box's id, 0 none
 
 // A question box with Yes and No: 6 yes, 7 no (closing it: no).
 inline constexpr int answer_yes = 6;
