@@ -383,7 +383,7 @@ bool callbacks_dispatch(const Message& m) {
   }
 }
 
-void serve_callback_loop() {
+void run_callback_loop(const CallbackSet& cb) {
   for (;;) {
     Message m = wait_message();
     if (m.kind == MessageKind::CloseRequest) {
@@ -395,13 +395,35 @@ void serve_callback_loop() {
       auto it = facade().windows.find(m.window);
       const bool has = it != facade().windows.end();
       if (has && it->second.command) it->second.command(kit_close);
-      const bool ok = !has || !it->second.close_check || it->second.close_check(m.window) || input_ended();
-      if (m.window == 0 && ok) return;
+      if (m.window != 0) continue;
+      const bool ok = (!has || !it->second.close_check || it->second.close_check(m.window)) &&
+                      (!cb.close_check || cb.close_check(m));
+      if (ok || input_ended()) return;  // a script that ended cannot answer again
       continue;
     }
-    callbacks_dispatch(m);
+    const bool taken = callbacks_dispatch(m);
+    switch (m.kind) {
+      case MessageKind::Command:
+      case MessageKind::Key:
+      case MessageKind::Timer:
+      case MessageKind::PushButton:
+        if (!taken && cb.on_command) cb.on_command(m);
+        break;
+      case MessageKind::Expose:
+      case MessageKind::Resize:
+        if (cb.on_paint) cb.on_paint(m);
+        break;
+      case MessageKind::MouseDown:
+      case MessageKind::MouseUp:
+      case MessageKind::MouseMove:
+        if (cb.on_mouse) cb.on_mouse(m);
+        break;
+      default: break;
+    }
   }
 }
+
+void serve_callback_loop() { run_callback_loop(CallbackSet{}); }
 
 void serve_callbacks() {
   serve_events();

@@ -130,5 +130,37 @@ TEST_F(GuiFacadeItems, OpeningASecondModelessBoxClosesTheFirst) {
   EXPECT_EQ(item_dialog_modeless(), 0);
 }
 
+// The first style's callback set on the facade's loop: the facade serves
+// its watches, routines and recorded drawing first, the set gets the rest.
+TEST_F(GuiFacadeItems, CallbackSetLoopServesTheFacadeFirst) {
+  start("drag 80 120 320 300\nmenu 8\nmenu 9\nresize 400 300\nclose\n");
+  std::vector<MouseEvent> boxes;
+  ASSERT_TRUE(mouse_watch(0, mouse_box, [&boxes](const MouseEvent& e) { boxes.push_back(e); }));
+  WindowCallbacks routine;
+  routine.command = [](int code) { return code == 8; };
+  ASSERT_TRUE(callbacks_register(0, routine));
+  ASSERT_TRUE(drawing_record_begin(0));
+  ASSERT_TRUE(portion_line(0, 0.0f, 0.5f, 1.0f, 0.5f));
+  ASSERT_TRUE(drawing_record_end(0));
+  std::vector<int> commands;
+  int paints = 0, mice = 0;
+  CallbackSet set;
+  set.on_command = [&commands](const Message& m) {
+    commands.push_back(m.value1);
+    return true;
+  };
+  set.on_paint = [&paints](const Message&) { ++paints; };
+  set.on_mouse = [&mice](const Message&) { ++mice; };
+  run_callback_loop(set);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_FLOAT_EQ(boxes[0].x, 0.1f);
+  EXPECT_FLOAT_EQ(boxes[0].y2, 0.5f);
+  EXPECT_EQ(commands, (std::vector<int>{9}));
+  EXPECT_EQ(mice, 3);  // down, move, up
+  EXPECT_EQ(paints, 1);
+  // The recorded line drawn again across the smaller window, half way down.
+  EXPECT_EQ(items_log_count("draw window 0 line 0,150 399,150"), 1u) << recording_log();
+}
+
 }  // namespace
 }  // namespace korv::gui
