@@ -16,6 +16,7 @@
 #include "korv_gui_modal.h"
 #include "korv_gui_recording.h"
 #include "korv_io_format.h"
+#include "korv_io_units.h"
 #include "korv_os.h"
 #include "korv_gui_shell.h"
 
@@ -84,6 +85,24 @@ bool line_window_read(int window, std::string& line) {
     }
     if (m.kind == MessageKind::CloseRequest) return false;
   }
+}
+
+bool line_window_console(int window) {
+  if (window < 0) {
+    io::reconnect_standard_unit(io::stdin_unit);
+    io::reconnect_standard_unit(io::stdout_unit);
+    return true;
+  }
+  const WindowRecord* r = find_window(window);
+  if (!r || !r->text.present || !r->text.command_line) return false;
+  io::UnitDevice in;
+  in.name = "console @" + std::to_string(window);
+  in.read = [window](std::string& line) { return line_window_read(window, line) ? io::io_ok : io::io_end; };
+  io::UnitDevice out;
+  out.name = in.name;
+  out.write = [window](std::string_view line) { return line_window_write(window, line) ? io::io_ok : io::io_write_error; };
+  return io::open_unit_device(io::stdin_unit, std::move(in)) == io::io_ok &&
+         io::open_unit_device(io::stdout_unit, std::move(out)) == io::io_ok;
 }
 
 std::string line_window_text(int window) {

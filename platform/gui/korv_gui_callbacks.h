@@ -34,6 +34,11 @@ bool line_window_write(int window, std::string_view line);
 bool line_window_read(int window, std::string& line);
 // The lines the window keeps, without the last line break.
 std::string line_window_text(int window);
+// Makes a line window the console: standard input (unit 5) reads the lines
+// entered in it (end of file once it is closed or the script ended), and
+// standard output (unit 6) writes lines into it.  -1 gives both back to
+// the process's streams.  False for a window that is no line window.
+bool line_window_console(int window);
 
 // Command codes of the kit: bit 16384 marks them; a key is 16384 + its code.
 inline constexpr int kit_code = 16384;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "korv_gui.h"
+#include "korv_io_units.h"
 
 namespace korv::gui {
 namespace {
@@ -160,6 +161,35 @@ TEST_F(GuiFacadeItems, CallbackSetLoopServesTheFacadeFirst) {
   EXPECT_EQ(paints, 1);
   // The recorded line drawn again across the smaller window, half way down.
   EXPECT_EQ(items_log_count("draw window 0 line 0,150 399,150"), 1u) << recording_log();
+}
+
+// A console program's questions and answers through the window: standard
+// output writes lines into it, standard input reads what is entered.
+TEST_F(GuiFacadeItems, LineWindowAsConsoleOfTheStandardUnits) {
+  init_gui(recording_backend("type @0 0.25 0 0\ntype @0 5\n"));
+  const int w = line_window_open(LineWindowOptions{});
+  ASSERT_EQ(w, 0);
+  ASSERT_TRUE(line_window_console(w));
+  ASSERT_EQ(io::write_text(io::stdout_unit, " => Propagation vector: "), io::io_ok);
+  ASSERT_EQ(io::write_line(io::stdout_unit, "(three numbers)"), io::io_ok);
+  std::string a, b, c = "x";
+  ASSERT_EQ(io::read_line(io::stdin_unit, a), io::io_ok);
+  ASSERT_EQ(io::read_line(io::stdin_unit, b), io::io_ok);
+  EXPECT_EQ(a, "0.25 0 0");
+  EXPECT_EQ(b, "5");
+  EXPECT_EQ(io::read_line(io::stdin_unit, c), io::io_end);  // the script ended: the window is closed
+  EXPECT_EQ(c, "");
+  EXPECT_EQ(items_log_count("line @0 \" => Propagation vector: (three numbers)\""), 1u) << recording_log();
+  ASSERT_TRUE(line_window_console(-1));
+  EXPECT_EQ(io::unit_name(io::stdin_unit), "stdin");
+  EXPECT_EQ(io::unit_name(io::stdout_unit), "stdout");
+  // Only a line window can be the console.
+  const int plain = open_child_window(WindowLayout{"plain", 0, 0, 100, 100, 0});
+  ASSERT_GT(plain, 0);
+  ASSERT_TRUE(open_text_view(plain));
+  EXPECT_FALSE(line_window_console(plain));
+  EXPECT_FALSE(line_window_console(9));
+  EXPECT_EQ(io::unit_name(io::stdin_unit), "stdin");
 }
 
 }  // namespace
