@@ -871,6 +871,92 @@ int item_dialog_modeless() { return modeless().dialog ? modeless().dialog->id : 
 }  // namespace korv::gui
 
 // ---------------------------------------------------------------------------
+// Choosers
+
+namespace korv::gui {
+
+namespace {
+
+std::string rgb_text(int r, int g, int b) {
+  char t[40];
+  std::snprintf(t, sizeof t, "RGB(%3d,%3d,%3d)", r, g, b);
+  return t;
+}
+
+DialogItem chooser_item(ItemKind kind, const std::string& caption, int code = 0) {
+  DialogItem it;
+  it.kind = kind;
+  it.caption = caption;
+  it.code = code;
+  return it;
+}
+
+}  // namespace
+
+int choose_colour(std::string_view title, int initial) {
+  int rgb[3] = {initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF};
+  if (initial < 0) rgb[0] = rgb[1] = rgb[2] = 0;
+  ItemDialog d;
+  d.caption = std::string(title);
+  d.items.push_back(chooser_item(ItemKind::Text, rgb_text(rgb[0], rgb[1], rgb[2])));
+  int shown[3] = {rgb[0], rgb[1], rgb[2]};
+  const char* names[3] = {"Red", "Green", "Blue"};
+  for (int k = 0; k < 3; ++k) {
+    DialogItem bar = chooser_item(ItemKind::ScrollBar, names[k]);
+    bar.integer = &rgb[k];
+    bar.minimum = 0;
+    bar.maximum = 255;
+    bar.moved = [&d, &shown, k](int p) {
+      shown[k] = p;
+      item_dialog_put(d, 1, rgb_text(shown[0], shown[1], shown[2]));
+    };
+    d.items.push_back(bar);
+  }
+  d.items.push_back(chooser_item(ItemKind::Button, "OK", 1));
+  d.items.push_back(chooser_item(ItemKind::Button, "Cancel", 2));
+  if (item_dialog_run(d) != 1) return -1;
+  return rgb_colour(rgb[0], rgb[1], rgb[2]);
+}
+
+int choose_font(std::string_view title, float escapement, int initial) {
+  FontData f;
+  f.face = "Arial";
+  f.points = 10;
+  font_data(initial, f);
+  std::vector<std::string> faces = {"Arial", "Calibri", "Courier New", "Symbol", "Times New Roman"};
+  auto at = std::find(faces.begin(), faces.end(), f.face);
+  if (at == faces.end()) at = faces.insert(faces.end(), f.face);
+  int face = static_cast<int>(at - faces.begin()) + 1;
+  int points = std::clamp(f.points, 1, 200);
+  int bold = f.bold, italic = f.italic, underline = f.underline, strikeout = f.strikeout;
+  ItemDialog d;
+  d.caption = std::string(title);
+  DialogItem combo = chooser_item(ItemKind::Combo, "Font");
+  combo.items = faces;
+  combo.integer = &face;
+  d.items.push_back(combo);
+  DialogItem size = chooser_item(ItemKind::Integer, "Size");
+  size.integer = &points;
+  size.minimum = 1;
+  size.maximum = 200;
+  d.items.push_back(size);
+  for (auto [caption, flag] : {std::pair{"Bold", &bold}, std::pair{"Italic", &italic},
+                               std::pair{"Underline", &underline}, std::pair{"Strikeout", &strikeout}}) {
+    DialogItem check = chooser_item(ItemKind::Check, caption);
+    check.integer = flag;
+    d.items.push_back(check);
+  }
+  d.items.push_back(chooser_item(ItemKind::Button, "OK", 1));
+  d.items.push_back(chooser_item(ItemKind::Button, "Cancel", 2));
+  if (item_dialog_run(d) != 1 || face < 1 || face > static_cast<int>(faces.size())) return 0;
+  const int style = (bold ? text_bold : 0) | (italic ? text_italic : 0) | (underline ? text_underline : 0) |
+                    (strikeout ? font_strikeout : 0);
+  return font_new(faces[static_cast<size_t>(face - 1)], points, style, escapement);
+}
+
+}  // namespace korv::gui
+
+// ---------------------------------------------------------------------------
 // Processes
 
 namespace korv::gui {

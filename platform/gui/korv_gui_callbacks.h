@@ -141,6 +141,14 @@ bool item_dialog_read(ItemDialog& dialog);
 bool item_dialog_close();
 int item_dialog_modeless();  // the open box's id, 0 none
 
+// Colour and font choosers, item dialogs of the kit.  choose_colour gives
+// r + 256 g + 65536 b from three scroll bars (0 .. 255, starting at
+// initial), -1 when cancelled.  choose_font gives a new font of the face,
+// points (1 .. 200) and style chosen, at the escapement given (starting
+// at the data of font initial when there is one), 0 when cancelled.
+int choose_colour(std::string_view title, int initial = colour_black);
+int choose_font(std::string_view title, float escapement = 0.0f, int initial = 0);
+
 // A question box with Yes and No: 6 yes, 7 no (closing it: no).
 inline constexpr int answer_yes = 6;
 inline constexpr int answer_no = 7;

@@ -216,5 +216,40 @@ TEST_F(GuiFacadeFonts, PrintingAsksForTheFileAndWritesThePortionsDrawn) {
   EXPECT_FALSE(print_end(reason));
 }
 
+// Controls of the colour chooser: 101 the RGB label, 102-104 the bars of
+// red, green and blue; of the font chooser: 101 the faces, 102 the size,
+// 103-106 bold, italic, underline, strikeout.
+TEST_F(GuiFacadeFonts, ColourChooserGivesTheBarsOrMinusOneWhenCancelled) {
+  start("track 102 255\ntrack 104 128\nbutton 1\ntrack 103 7\nbutton 2\nbutton 1\n");
+  const int initial = rgb_colour(10, 20, 30);
+  EXPECT_EQ(choose_colour("Select color for background:", initial), rgb_colour(255, 20, 128));
+  EXPECT_NE(recording_log().find("dialog-field 1 101 = \"RGB(255, 20,128)\""), std::string::npos) << recording_log();
+  EXPECT_EQ(choose_colour("Select color for background:", initial), -1);
+  EXPECT_EQ(choose_colour("Select color for the plot frame:"), colour_black);
+}
+
+TEST_F(GuiFacadeFonts, FontChooserGivesANewFontAtTheAngleAsked) {
+  start("select 101 3\nset 102 300\nbutton 1\nanswer ok\nset 102 14\ncheck 103 1\ncheck 106 1\nbutton 1\n"
+        "check 104 1\nbutton 1\nbutton 2\n");
+  const int f = choose_font("Select font for the main title:", 90.0f);
+  ASSERT_GT(f, 0);
+  FontData d;
+  ASSERT_TRUE(font_data(f, d));
+  EXPECT_EQ(d.face, "Courier New");
+  EXPECT_EQ(d.points, 14);  // 300 was clamped to 200 with a message, then 14 typed
+  EXPECT_TRUE(d.bold && d.strikeout && !d.italic && !d.underline);
+  EXPECT_FLOAT_EQ(d.escapement, 90.0f);
+  EXPECT_NE(recording_log().find("Size must lie in 1 .. 200: set to 200"), std::string::npos);
+  // Starting from that font: its face, size and style, italic added.
+  const int g = choose_font("Select font for the file names:", 0.0f, f);
+  FontData e;
+  ASSERT_TRUE(font_data(g, e));
+  EXPECT_EQ(e.face, "Courier New");
+  EXPECT_EQ(e.points, 14);
+  EXPECT_TRUE(e.bold && e.italic && e.strikeout && !e.underline);
+  EXPECT_FLOAT_EQ(e.escapement, 0.0f);
+  EXPECT_EQ(choose_font("cancelled"), 0);
+}
+
 }  // namespace
 }  // namespace korv::gui
