@@ -1,4 +1,6 @@
 // Line windows on Qt: lines shown, Enter in the command line read.
+#include <algorithm>
+
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -7,6 +9,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
 #include <QStatusBar>
 
 #include "korv_gui_qt_test_fixture.h"
@@ -117,6 +122,37 @@ TEST_F(GuiQt, PopupMenuShowsSlotsAndQueuesTheChoice) {
     if (m.kind == MessageKind::Command && m.value1 == popup_command + 2) got = true;
   EXPECT_TRUE(got);
   menu->close();
+  callbacks_clear();
+}
+
+// The colour chooser on Qt: three sliders; moving one rewrites the label
+// through the scroll bar's callback, and OK gives the colour.
+TEST_F(GuiQt, ColourChooserSlidersMoveTheLabelAndOkGivesTheColour) {
+  open_main_window(WindowLayout{"chooser", 0, 0, 400, 300, 0});
+  const std::string png = scratch(".png");
+  std::string label;
+  bool shot = false;
+  QTimer::singleShot(100, [&] {
+    std::vector<QSlider*> bars;
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* s = qobject_cast<QSlider*>(w); s && s->isVisible()) bars.push_back(s);
+    ASSERT_EQ(bars.size(), 3u);
+    std::sort(bars.begin(), bars.end(), [](QSlider* a, QSlider* b) {
+      return a->mapToGlobal(QPoint(0, 0)).y() < b->mapToGlobal(QPoint(0, 0)).y();
+    });  // red, green, blue from the top
+    bars[0]->setValue(200);
+    bars[2]->setValue(40);
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* l = qobject_cast<QLabel*>(w); l && l->isVisible() && l->text().startsWith("RGB(")) label = l->text().toStdString();
+    for (int id : window_ids())
+      if (find_window(id)->kind == WindowKind::Dialog) shot = gui_backend().snapshot(id, png);
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* b = qobject_cast<QPushButton*>(w); b && b->isVisible() && b->text() == "OK") b->click();
+  });
+  EXPECT_EQ(choose_colour("Select color for background:", rgb_colour(0, 90, 0)), rgb_colour(200, 90, 40));
+  EXPECT_EQ(label, "RGB(200, 90, 40)");
+  EXPECT_TRUE(shot);
+  if (!std::getenv("KORV_KEEP_SHOTS")) std::filesystem::remove(png);
   callbacks_clear();
 }
 
