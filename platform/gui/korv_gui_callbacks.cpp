@@ -16,7 +16,7 @@
 #include "korv_gui_modal.h"
 #include "korv_gui_recording.h"
 #include "korv_io_format.h"
-#include "korv_io_units.h"
+#include "korv_io_units_device.h"
 #include "korv_os.h"
 #include "korv_gui_shell.h"
 

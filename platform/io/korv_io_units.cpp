@@ -1,4 +1,5 @@
 #include "korv_io_units.h"
+#include "korv_io_units_device.h"
 
 #include <sys/stat.h>
 #include <sys/types.h>

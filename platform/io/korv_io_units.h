@@ -7,7 +7,6 @@
 // without its line end (a "\r\n" line end counts as one), write_line writes one.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -50,21 +49,6 @@ int open_unit_text(int unit, std::string_view contents);
 // Connects unit to an in-memory buffer for writing; memory_contents reads it.
 int open_unit_memory(int unit);
 std::string memory_contents(int unit);
-
-// Connects unit to a device of the caller's (a console window): read gives
-// the next record with an iostat (io_end once no more can come), write
-// takes one record; text written without ending the record is held until
-// the record ends (or the unit closes).  An empty function refuses that
-// direction (io_wrong_direction, io_write_error).
-struct UnitDevice {
-  std::string name;
-  std::function<int(std::string& line)> read;
-  std::function<int(std::string_view line)> write;
-};
-int open_unit_device(int unit, UnitDevice device);
-
-// Connects unit 0, 5 or 6 to its standard stream again (io_bad_unit for others).
-int reconnect_standard_unit(int unit);
 
 // Closes unit; remove = true deletes its file.  Closing an unconnected unit is no error.
 int close_unit(int unit, bool remove = false);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "korv_io_units.h"
+#include "korv_io_units_device.h"
 
 namespace korv::io {
 namespace {
