@@ -197,6 +197,7 @@ TEST_F(GuiFacadeFonts, PortionsDrawnIntoABitmapAreSavedAsBmp) {
 
 TEST_F(GuiFacadeFonts, PrintingAsksForTheFileAndWritesThePortionsDrawn) {
   start("print printed.ps\nanswer cancel\n");
+  ASSERT_TRUE(drawing_record_begin(0));  // a plot on screen while it is printed
   std::string reason;
   ASSERT_TRUE(print_begin(reason)) << reason;
   EXPECT_TRUE(hardcopy_active());
@@ -205,6 +206,11 @@ TEST_F(GuiFacadeFonts, PrintingAsksForTheFileAndWritesThePortionsDrawn) {
   EXPECT_EQ(hardcopy_op_count(), 2);
   ASSERT_TRUE(print_end(reason)) << reason;
   EXPECT_FALSE(hardcopy_active());
+  // The page's drawing did not go into the window's record.
+  ASSERT_TRUE(drawing_record_end(0));
+  const size_t before = fonts_log_lines("draw window 0").size();
+  ASSERT_TRUE(drawing_repaint(0));
+  EXPECT_EQ(fonts_log_lines("draw window 0").size(), before);
   const std::string ps = fonts_file_bytes("printed.ps");
   EXPECT_EQ(ps.substr(0, 4), "%!PS");
   EXPECT_NE(ps.find("on paper"), std::string::npos);
