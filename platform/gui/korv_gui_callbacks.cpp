@@ -402,6 +402,10 @@ bool callbacks_dispatch(const Message& m) {
   }
 }
 
+namespace {
+bool modeless_button(int control);
+}  // namespace
+
 void run_callback_loop(const CallbackSet& cb) {
   for (;;) {
     Message m = wait_message();
@@ -420,7 +424,9 @@ void run_callback_loop(const CallbackSet& cb) {
       if (ok || input_ended()) return;  // a script that ended cannot answer again
       continue;
     }
-    const bool taken = callbacks_dispatch(m);
+    bool taken = callbacks_dispatch(m);
+    if (!taken && m.kind == MessageKind::PushButton && m.dialog != 0 && m.dialog == item_dialog_modeless())
+      taken = modeless_button(m.value1);
     switch (m.kind) {
       case MessageKind::Command:
       case MessageKind::Key:
@@ -867,6 +873,22 @@ bool item_dialog_close() {
 }
 
 int item_dialog_modeless() { return modeless().dialog ? modeless().dialog->id : 0; }
+
+namespace {
+
+// A push button of the modeless box without a callback: its code (or its
+// control number) to the main window's command routine.
+bool modeless_button(int control) {
+  const ItemDialog* d = modeless().dialog;
+  auto routine = facade().windows.find(0);
+  if (!d || routine == facade().windows.end() || !routine->second.command) return false;
+  for (size_t i = 0; i < d->items.size(); ++i)
+    if (d->items[i].kind == ItemKind::Button && item_control(*d, i) == control)
+      return routine->second.command(d->items[i].code != 0 ? d->items[i].code : control);
+  return false;
+}
+
+}  // namespace
 
 }  // namespace korv::gui
 

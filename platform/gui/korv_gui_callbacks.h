@@ -130,10 +130,11 @@ int item_dialog_run(ItemDialog& dialog);
 // the caption of a text or button, the value of a field (a position for a
 // scroll bar).
 bool item_dialog_put(const ItemDialog& dialog, int item, std::string_view text);
-// The one modeless item box: shown beside the program, which goes on (its
-// push buttons without a callback come to the program's loop as PushButton
-// messages of the dialog; those with one run it in serve_callback_loop and
-// serve_callbacks).  Opening another closes the first.  item_dialog_read
+// The one modeless item box: shown beside the program, which goes on.  In
+// the callback loop its push buttons with a callback run it (also in
+// serve_callbacks), the others give their code (or, without one, their
+// control number) to the main window's command routine; a PushButton
+// message of the dialog where none takes it.  Opening another closes the first.  item_dialog_read
 // writes the variables as OK does (false, after the kit's message, when a
 // typed field refuses); item_dialog_close closes it.
 int item_dialog_open(ItemDialog& dialog);

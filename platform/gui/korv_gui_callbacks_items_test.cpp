@@ -78,7 +78,7 @@ TEST_F(GuiFacadeItems, ScrollBarMovesRunTheCallbackAndOkReadsThePosition) {
 // callback runs it there, the fields are read while it stays, and its
 // closing button closes it.
 TEST_F(GuiFacadeItems, ModelessBoxWorksBesideTheCallbackLoop) {
-  start("menu 500\nset 102 run7.dat\nbutton 103\nmenu 501\nclose dialog 800\nmenu 502\n");
+  start("menu 500\nset 102 run7.dat\nbutton 103\nbutton 104\nmenu 501\nclose dialog 800\nmenu 502\n");
   std::string name = "none";
   int pressed = 0;
   ItemDialog box;
@@ -91,6 +91,7 @@ TEST_F(GuiFacadeItems, ModelessBoxWorksBesideTheCallbackLoop) {
   DialogItem stop = items_of_kind(ItemKind::Button, "Stop");
   stop.pressed = [&pressed] { ++pressed; };
   box.items.push_back(stop);
+  box.items.push_back(items_of_kind(ItemKind::Button, "Skip", 7));
   ASSERT_EQ(item_dialog_open(box), 800);
   EXPECT_EQ(item_dialog_modeless(), 800);
   std::vector<int> codes;
@@ -106,8 +107,8 @@ TEST_F(GuiFacadeItems, ModelessBoxWorksBesideTheCallbackLoop) {
   };
   ASSERT_TRUE(callbacks_register(0, cb));
   serve_callback_loop();
-  EXPECT_EQ(codes, (std::vector<int>{500, 501, 502, kit_close}));
-  EXPECT_EQ(open_at, (std::vector<int>{800, 800, 0, 0}));
+  EXPECT_EQ(codes, (std::vector<int>{500, 7, 501, 502, kit_close}));
+  EXPECT_EQ(open_at, (std::vector<int>{800, 800, 800, 0, 0}));
   EXPECT_EQ(pressed, 1);
   EXPECT_EQ(name, "run7.dat");
   EXPECT_FALSE(item_dialog_close());
