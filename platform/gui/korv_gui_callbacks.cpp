@@ -3,14 +3,21 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <cmath>
 #include <map>
 
+#include "korv_gui_callbacks_internal.h"
 #include "korv_gui_controls.h"
 #include "korv_gui_dialog.h"
+#include "korv_gui_files_internal.h"
+#include "korv_gui_hardcopy.h"
+#include "korv_gui_hardcopy_bmp.h"
+#include "korv_gui_hardcopy_internal.h"
 #include "korv_gui_modal.h"
 #include "korv_gui_recording.h"
 #include "korv_io_format.h"
+#include "korv_io_units_device.h"
 #include "korv_os.h"
 #include "korv_gui_shell.h"
 
@@ -81,6 +88,24 @@ bool line_window_read(int window, std::string& line) {
   }
 }
 
+bool line_window_console(int window) {
+  if (window < 0) {
+    io::reconnect_standard_unit(io::stdin_unit);
+    io::reconnect_standard_unit(io::stdout_unit);
+    return true;
+  }
+  const WindowRecord* r = find_window(window);
+  if (!r || !r->text.present || !r->text.command_line) return false;
+  io::UnitDevice in;
+  in.name = "console @" + std::to_string(window);
+  in.read = [window](std::string& line) { return line_window_read(window, line) ? io::io_ok : io::io_end; };
+  io::UnitDevice out;
+  out.name = in.name;
+  out.write = [window](std::string_view line) { return line_window_write(window, line) ? io::io_ok : io::io_write_error; };
+  return io::open_unit_device(io::stdin_unit, std::move(in)) == io::io_ok &&
+         io::open_unit_device(io::stdout_unit, std::move(out)) == io::io_ok;
+}
+
 std::string line_window_text(int window) {
   const WindowRecord* r = find_window(window);
   if (!r) return {};
@@ -113,6 +138,7 @@ struct PortionOp {
   FillMode fill = FillMode::Outline;
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   std::string text;
+  int font = 0;  // a font_new handle; 0: the height y2 in portions
 };
 
 struct Drawing {
@@ -130,6 +156,9 @@ struct Facade {
   LineStyle line = LineStyle::Solid;
   int width = 1;
   FillMode fill = FillMode::Outline;
+  std::vector<FontData> fonts;  // handle k is fonts[k - 1]
+  int font = 0;
+  int bitmap = 0;  // portion drawing into this bitmap (0: the windows)
 };
 
 Facade& facade() {
@@ -137,11 +166,56 @@ Facade& facade() {
   return f;
 }
 
-// Portion units on the window: x right, y down.
+// Portion units on the window (or the bitmap drawn into): x right, y down.
 bool select_portions(int window) {
-  if (!draw_select_window(window)) return false;
+  const int b = facade().bitmap;
+  if (!(b ? draw_select_bitmap(b) : draw_select_window(window))) return false;
   draw_area(0.0f, 0.0f, 1.0f, 1.0f);
   return draw_units(0.0f, 1.0f, 1.0f, 0.0f);
+}
+
+const FontData* font_of(int handle) {
+  const std::vector<FontData>& f = facade().fonts;
+  return handle >= 1 && handle <= static_cast<int>(f.size()) ? &f[static_cast<size_t>(handle - 1)] : nullptr;
+}
+
+bool starts_with_nocase(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+  return true;
+}
+
+int drawing_font(const FontData& f) {
+  if (starts_with_nocase(f.face, "courier")) return font_courier;
+  if (starts_with_nocase(f.face, "times")) return font_times;
+  if (starts_with_nocase(f.face, "symbol")) return font_symbol;
+  return font_helvetica;
+}
+
+// A point is 96 / 72 pixels; a character is 0.6 of the height wide.
+constexpr float pixels_a_point = 96.0f / 72.0f;
+constexpr float character_aspect = 0.6f;
+
+// Text size and font of the current portion target for a font handle (0:
+// height in portions).
+void text_setup(int font, float height) {
+  const FontData* f = font_of(font);
+  if (!f) {
+    draw_text_font(font_system, 0);
+    draw_text_angle(0.0f);
+    draw_text_size(height * character_aspect, height);
+    return;
+  }
+  const DrawPoint one = pixel_to_graphics(1.0f, 1.0f), origin = pixel_to_graphics(0.0f, 0.0f);
+  const float px = f->points * pixels_a_point;
+  draw_text_size(std::fabs(one.x - origin.x) * px * character_aspect, std::fabs(one.y - origin.y) * px);
+  int bits = 0;
+  if (f->bold) bits |= text_bold;
+  if (f->italic) bits |= text_italic;
+  if (f->underline) bits |= text_underline;
+  draw_text_font(drawing_font(*f), bits);
+  draw_text_angle(f->escapement);
 }
 
 bool draw_op(int window, const PortionOp& op) {
@@ -153,7 +227,7 @@ bool draw_op(int window, const PortionOp& op) {
   switch (op.kind) {
     case DrawKind::Rectangle: return draw_rectangle(op.x1, op.y1, op.x2, op.y2);
     case DrawKind::Text:
-      draw_text_size(op.y2 * 0.6f, op.y2);
+      text_setup(op.font, op.y2);
       return draw_text(op.x1, op.y1, op.text);
     default: return draw_line(op.x1, op.y1, op.x2, op.y2);
   }
@@ -163,7 +237,7 @@ bool portion(int window, PortionOp op) {
   Facade& f = facade();
   op.colour = f.colour, op.line = f.line, op.width = f.width, op.fill = f.fill;
   auto it = f.drawings.find(window);
-  if (it != f.drawings.end() && it->second.recording) it->second.ops.push_back(op);
+  if (f.bitmap == 0 && !hardcopy_active() && it != f.drawings.end() && it->second.recording) it->second.ops.push_back(op);
   return draw_op(window, op);
 }
 
@@ -196,7 +270,7 @@ void fire(Watch& w, MouseEvent e) {
   if (e.kind == mouse_box)
     line += " box " + two(e.x) + "," + two(e.y) + " " + two(e.x2) + "," + two(e.y2);
   else if (e.kind == mouse_text_marked)
-    line += " text " + quoted(e.text);
+    line += " text " + gui::quoted(e.text);
   else
     line += " at " + two(e.x) + "," + two(e.y);
   recording_line(line + " @" + std::to_string(e.window));
@@ -286,7 +360,10 @@ bool button_callback(int dialog, int button, std::function<void()> fn) {
   return true;
 }
 
-void callbacks_clear() { facade() = Facade{}; }
+void callbacks_clear() {
+  facade() = Facade{};
+  detail::callback_bars_clear();
+}
 
 std::string marked_text() { return facade().clipboard; }
 
@@ -326,20 +403,53 @@ bool callbacks_dispatch(const Message& m) {
   }
 }
 
-void serve_callback_loop() {
+namespace {
+bool modeless_button(int control);
+}  // namespace
+
+void run_callback_loop(const CallbackSet& cb) {
   for (;;) {
     Message m = wait_message();
     if (m.kind == MessageKind::CloseRequest) {
+      const WindowRecord* w = find_window(m.window);
+      if (w && w->kind == WindowKind::Dialog && item_dialog_modeless() != 0 && w->dialog.id == item_dialog_modeless()) {
+        item_dialog_close();
+        continue;
+      }
       auto it = facade().windows.find(m.window);
       const bool has = it != facade().windows.end();
       if (has && it->second.command) it->second.command(kit_close);
-      const bool ok = !has || !it->second.close_check || it->second.close_check(m.window) || input_ended();
-      if (m.window == 0 && ok) return;
+      if (m.window != 0) continue;
+      const bool ok = (!has || !it->second.close_check || it->second.close_check(m.window)) &&
+                      (!cb.close_check || cb.close_check(m));
+      if (ok || input_ended()) return;  // a script that ended cannot answer again
       continue;
     }
-    callbacks_dispatch(m);
+    bool taken = callbacks_dispatch(m);
+    if (!taken && m.kind == MessageKind::PushButton && m.dialog != 0 && m.dialog == item_dialog_modeless())
+      taken = modeless_button(m.value1);
+    switch (m.kind) {
+      case MessageKind::Command:
+      case MessageKind::Key:
+      case MessageKind::Timer:
+      case MessageKind::PushButton:
+        if (!taken && cb.on_command) cb.on_command(m);
+        break;
+      case MessageKind::Expose:
+      case MessageKind::Resize:
+        if (cb.on_paint) cb.on_paint(m);
+        break;
+      case MessageKind::MouseDown:
+      case MessageKind::MouseUp:
+      case MessageKind::MouseMove:
+        if (cb.on_mouse) cb.on_mouse(m);
+        break;
+      default: break;
+    }
   }
 }
+
+void serve_callback_loop() { run_callback_loop(CallbackSet{}); }
 
 void serve_callbacks() {
   serve_events();
@@ -408,8 +518,107 @@ bool portion_text(int window, float x, float y, std::string_view text, float hei
   op.kind = DrawKind::Text;
   op.x1 = x, op.y1 = y, op.y2 = height;
   op.text = std::string(text);
+  op.font = facade().font;
   return portion(window, op);
 }
+
+int font_new(std::string_view face, int points, int style, float escapement) {
+  const size_t first = face.find_first_not_of(' ');
+  if (first == std::string_view::npos || points < 1) return 0;
+  FontData f;
+  f.face = std::string(face.substr(first));
+  while (f.face.back() == ' ') f.face.pop_back();
+  f.points = points;
+  f.bold = (style & text_bold) != 0;
+  f.italic = (style & text_italic) != 0;
+  f.underline = (style & text_underline) != 0;
+  f.strikeout = (style & font_strikeout) != 0;
+  f.escapement = std::isfinite(escapement) ? escapement : 0.0f;
+  facade().fonts.push_back(f);
+  return static_cast<int>(facade().fonts.size());
+}
+
+bool font_data(int font, FontData& data) {
+  const FontData* f = font_of(font);
+  if (!f) return false;
+  data = *f;
+  return true;
+}
+
+int font_rotated(int font, float escapement) {
+  const FontData* f = font_of(font);
+  if (!f) return 0;
+  const int style = (f->bold ? text_bold : 0) | (f->italic ? text_italic : 0) | (f->underline ? text_underline : 0) |
+                    (f->strikeout ? font_strikeout : 0);
+  const FontData copy = *f;  // font_new may move the table
+  return font_new(copy.face, copy.points, style, escapement);
+}
+
+bool portion_font(int font) {
+  if (font != 0 && !font_of(font)) return false;
+  facade().font = font;
+  return true;
+}
+
+DrawPoint portion_text_extent(int window, std::string_view text) {
+  if (!select_portions(window)) return {0.0f, 0.0f};
+  text_setup(facade().font, 0.03f);
+  const DrawPoint e = text_extent(text);
+  return {std::fabs(e.x), std::fabs(e.y)};  // portion units run downwards
+}
+
+bool portion_bitmap_begin(int bitmap) {
+  if (!bitmap_exists(bitmap)) return false;
+  facade().bitmap = bitmap;
+  return true;
+}
+
+bool portion_bitmap_end() {
+  const bool was = facade().bitmap != 0;
+  facade().bitmap = 0;
+  return was;
+}
+
+bool bitmap_save_bmp(int bitmap, const std::string& path, std::string& reason) {
+  Image im;
+  if (!bitmap_exists(bitmap)) {
+    reason = "no bitmap " + std::to_string(bitmap);
+    return false;
+  }
+  if (!bitmap_image(bitmap, im) || im.width < 1 || im.height < 1) {
+    reason = "the " + gui_backend().name + " backend keeps no pixels of bitmap " + std::to_string(bitmap);
+    return false;
+  }
+  if (path.empty()) {
+    reason = "no file name";
+    return false;
+  }
+  return detail::write_file_replacing(path, path + ".tmp", detail::write_bmp(im), reason);
+}
+
+bool print_begin(std::string& reason, const std::string& output) {
+  std::string path = output;
+  if (path.empty()) {
+    FileRequest r;
+    r.flags = file_save | file_prompt | file_append_ext;
+    r.title = "Print to file";
+    r.filter = "PostScript files (*.ps)|*.ps";
+    if (!select_file(r, path) || path.empty()) {
+      reason = "no output file chosen";
+      return false;
+    }
+  }
+  HardcopyRequest h;
+  h.device = HardcopyDevice::Printer;
+  h.path = path;
+  if (!hardcopy_begin(h)) {
+    reason = "a page is already begun";
+    return false;
+  }
+  return true;
+}
+
+bool print_end(std::string& reason) { return hardcopy_end(reason); }
 
 }  // namespace korv::gui
 
@@ -470,6 +679,13 @@ DialogRecord item_record(const ItemDialog& d, int id) {
         c.items = it.items;
         c.option = it.integer ? *it.integer : 1;
         break;
+      case ItemKind::ScrollBar:
+        c.kind = ControlKind::Trackbar;
+        c.minimum = std::min(it.minimum, it.maximum);
+        c.maximum = std::max(it.minimum, it.maximum);
+        c.step = std::max(1, it.step);
+        c.option = std::clamp(it.integer ? *it.integer : c.minimum, c.minimum, c.maximum);
+        break;
     }
     r.controls.push_back(c);
   }
@@ -509,14 +725,90 @@ bool typed_value(const DialogItem& it, int control, double& v) {
   return true;
 }
 
+
+int item_control(const ItemDialog& d, size_t i) {
+  const DialogItem& it = d.items[i];
+  return it.kind == ItemKind::Button && (it.code == 1 || it.code == 2) ? it.code
+                                                                         : first_item_control + static_cast<int>(i);
+}
+
+// Every typed field first, then the variables; false (nothing written)
+// after the kit's message of a field that refuses.
+bool read_items(ItemDialog& d) {
+  std::vector<double> values(d.items.size(), 0.0);
+  for (size_t i = 0; i < d.items.size(); ++i) {
+    const DialogItem& it = d.items[i];
+    if ((it.kind == ItemKind::Integer || it.kind == ItemKind::Real) && !typed_value(it, item_control(d, i), values[i]))
+      return false;
+  }
+  for (size_t i = 0; i < d.items.size(); ++i) {
+    const DialogItem& it = d.items[i];
+    const int c = item_control(d, i);
+    if (it.kind == ItemKind::Integer && it.integer) *it.integer = static_cast<int>(values[i]);
+    if (it.kind == ItemKind::Real && it.real) *it.real = values[i];
+    if (it.kind == ItemKind::Edit && it.text) dialog_get_string(c, *it.text);
+    if (it.kind == ItemKind::Check && it.integer) dialog_get_check_box(c, *it.integer);
+    if ((it.kind == ItemKind::Radio || it.kind == ItemKind::Combo || it.kind == ItemKind::List) && it.integer)
+      dialog_get_option(c, *it.integer);
+    if (it.kind == ItemKind::ScrollBar && it.integer) trackbar_get(c, *it.integer);
+  }
+  return true;
+}
+
+// The item dialogs shown now, by dialog id, for the scroll bars' moves.
+std::map<int, ItemDialog*>& shown_items() {
+  static std::map<int, ItemDialog*> m;
+  return m;
+}
+
+void scroll_moved(int window, int control, int position) {
+  const WindowRecord* w = find_window(window);
+  if (!w) return;
+  auto it = shown_items().find(w->dialog.id);
+  if (it == shown_items().end()) return;
+  const int index = control - first_item_control;
+  ItemDialog& d = *it->second;
+  if (index < 0 || index >= static_cast<int>(d.items.size())) return;
+  const DialogItem& item = d.items[static_cast<size_t>(index)];
+  if (item.kind != ItemKind::ScrollBar || !item.moved) return;
+  const int current = gui_state().current_dialog;
+  select_dialog(d.id);  // the callback's puts reach this dialog
+  item.moved(position);
+  if (current != d.id && dialog_loaded(current)) select_dialog(current);
+}
+
+// Loads the dialog under its id (picked when 0) and makes the scroll bars'
+// moves reach it.
+bool load_items(ItemDialog& d) {
+  static int next_id = 30000;
+  if (d.id <= 0) d.id = next_id++;
+  if (!dialog_load(item_record(d, d.id))) return false;
+  shown_items()[d.id] = &d;
+  detail::track_moved = scroll_moved;
+  return true;
+}
+
+void unload_items(const ItemDialog& d) {
+  shown_items().erase(d.id);
+  if (shown_items().empty()) detail::track_moved = nullptr;
+  dialog_unload(d.id);
+}
+
+struct Modeless {
+  ItemDialog* dialog = nullptr;
+};
+Modeless& modeless() {
+  static Modeless m;
+  return m;
+}
+
 }  // namespace
 
 int item_dialog_run(ItemDialog& d) {
-  static int next_id = 30000;
-  const int id = d.id > 0 ? d.id : next_id++;
-  if (!dialog_load(item_record(d, id))) return 2;
+  if (!load_items(d)) return 2;
   int answer = 2;
   for (;;) {
+    select_dialog(d.id);
     const int b = dialog_show();
     const int index = b - first_item_control;
     if (index >= 0 && index < static_cast<int>(d.items.size()) && d.items[index].pressed) {
@@ -529,29 +821,160 @@ int item_dialog_run(ItemDialog& d) {
       answer = b == 1 ? 1 : b > 2 ? b : 2;
     }
     if (answer != 1) break;
-    // OK: every typed field first, then the values.
-    bool ok = true;
-    std::vector<double> values(d.items.size(), 0.0);
-    for (size_t i = 0; i < d.items.size() && ok; ++i) {
-      const DialogItem& it = d.items[i];
-      if (it.kind == ItemKind::Integer || it.kind == ItemKind::Real)
-        ok = typed_value(it, first_item_control + static_cast<int>(i), values[i]);
-    }
-    if (!ok) continue;
-    for (size_t i = 0; i < d.items.size(); ++i) {
-      const DialogItem& it = d.items[i];
-      const int c = first_item_control + static_cast<int>(i);
-      if (it.kind == ItemKind::Integer && it.integer) *it.integer = static_cast<int>(values[i]);
-      if (it.kind == ItemKind::Real && it.real) *it.real = values[i];
-      if (it.kind == ItemKind::Edit && it.text) dialog_get_string(c, *it.text);
-      if (it.kind == ItemKind::Check && it.integer) dialog_get_check_box(c, *it.integer);
-      if ((it.kind == ItemKind::Radio || it.kind == ItemKind::Combo || it.kind == ItemKind::List) && it.integer)
-        dialog_get_option(c, *it.integer);
-    }
-    break;
+    if (read_items(d)) break;
   }
-  dialog_unload(id);
+  unload_items(d);
   return answer;
+}
+
+bool item_dialog_put(const ItemDialog& d, int item, std::string_view text) {
+  if (item < 1 || item > static_cast<int>(d.items.size()) || !dialog_loaded(d.id)) return false;
+  const int current = gui_state().current_dialog;
+  select_dialog(d.id);
+  const int c = item_control(d, static_cast<size_t>(item - 1));
+  bool ok = false;
+  if (d.items[static_cast<size_t>(item - 1)].kind == ItemKind::ScrollBar) {
+    int v = 0;
+    ok = io::read_list_int(std::string(text), v) == 0 && trackbar_put(c, v);
+  } else {
+    ok = dialog_put_string(c, text);
+  }
+  if (current != d.id && dialog_loaded(current)) select_dialog(current);
+  return ok;
+}
+
+int item_dialog_open(ItemDialog& d) {
+  item_dialog_close();
+  if (!load_items(d)) return 0;
+  dialog_show(ShowMode::Modeless);
+  modeless().dialog = &d;
+  for (size_t i = 0; i < d.items.size(); ++i)
+    if (d.items[i].kind == ItemKind::Button && d.items[i].pressed)
+      button_callback(d.id, item_control(d, i), d.items[i].pressed);
+  return d.id;
+}
+
+bool item_dialog_read(ItemDialog& d) {
+  if (modeless().dialog != &d || !dialog_loaded(d.id)) return false;
+  const int current = gui_state().current_dialog;
+  select_dialog(d.id);
+  const bool ok = read_items(d);
+  if (current != d.id && dialog_loaded(current)) select_dialog(current);
+  return ok;
+}
+
+bool item_dialog_close() {
+  ItemDialog* d = modeless().dialog;
+  if (!d) return false;
+  modeless().dialog = nullptr;
+  for (size_t i = 0; i < d->items.size(); ++i) facade().buttons.erase({d->id, item_control(*d, i)});
+  dialog_hide(d->id);
+  unload_items(*d);
+  return true;
+}
+
+int item_dialog_modeless() { return modeless().dialog ? modeless().dialog->id : 0; }
+
+namespace {
+
+// A push button of the modeless box without a callback: its code (or its
+// control number) to the main window's command routine.
+bool modeless_button(int control) {
+  const ItemDialog* d = modeless().dialog;
+  auto routine = facade().windows.find(0);
+  if (!d || routine == facade().windows.end() || !routine->second.command) return false;
+  for (size_t i = 0; i < d->items.size(); ++i)
+    if (d->items[i].kind == ItemKind::Button && item_control(*d, i) == control)
+      return routine->second.command(d->items[i].code != 0 ? d->items[i].code : control);
+  return false;
+}
+
+}  // namespace
+
+}  // namespace korv::gui
+
+// ---------------------------------------------------------------------------
+// Choosers
+
+namespace korv::gui {
+
+namespace {
+
+std::string rgb_text(int r, int g, int b) {
+  char t[40];
+  std::snprintf(t, sizeof t, "RGB(%3d,%3d,%3d)", r, g, b);
+  return t;
+}
+
+DialogItem chooser_item(ItemKind kind, const std::string& caption, int code = 0) {
+  DialogItem it;
+  it.kind = kind;
+  it.caption = caption;
+  it.code = code;
+  return it;
+}
+
+}  // namespace
+
+int choose_colour(std::string_view title, int initial) {
+  int rgb[3] = {initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF};
+  if (initial < 0) rgb[0] = rgb[1] = rgb[2] = 0;
+  ItemDialog d;
+  d.caption = std::string(title);
+  d.items.push_back(chooser_item(ItemKind::Text, rgb_text(rgb[0], rgb[1], rgb[2])));
+  int shown[3] = {rgb[0], rgb[1], rgb[2]};
+  const char* names[3] = {"Red", "Green", "Blue"};
+  for (int k = 0; k < 3; ++k) {
+    DialogItem bar = chooser_item(ItemKind::ScrollBar, names[k]);
+    bar.integer = &rgb[k];
+    bar.minimum = 0;
+    bar.maximum = 255;
+    bar.moved = [&d, &shown, k](int p) {
+      shown[k] = p;
+      item_dialog_put(d, 1, rgb_text(shown[0], shown[1], shown[2]));
+    };
+    d.items.push_back(bar);
+  }
+  d.items.push_back(chooser_item(ItemKind::Button, "OK", 1));
+  d.items.push_back(chooser_item(ItemKind::Button, "Cancel", 2));
+  if (item_dialog_run(d) != 1) return -1;
+  return rgb_colour(rgb[0], rgb[1], rgb[2]);
+}
+
+int choose_font(std::string_view title, float escapement, int initial) {
+  FontData f;
+  f.face = "Arial";
+  f.points = 10;
+  font_data(initial, f);
+  std::vector<std::string> faces = {"Arial", "Calibri", "Courier New", "Symbol", "Times New Roman"};
+  auto at = std::find(faces.begin(), faces.end(), f.face);
+  if (at == faces.end()) at = faces.insert(faces.end(), f.face);
+  int face = static_cast<int>(at - faces.begin()) + 1;
+  int points = std::clamp(f.points, 1, 200);
+  int bold = f.bold, italic = f.italic, underline = f.underline, strikeout = f.strikeout;
+  ItemDialog d;
+  d.caption = std::string(title);
+  DialogItem combo = chooser_item(ItemKind::Combo, "Font");
+  combo.items = faces;
+  combo.integer = &face;
+  d.items.push_back(combo);
+  DialogItem size = chooser_item(ItemKind::Integer, "Size");
+  size.integer = &points;
+  size.minimum = 1;
+  size.maximum = 200;
+  d.items.push_back(size);
+  for (auto [caption, flag] : {std::pair{"Bold", &bold}, std::pair{"Italic", &italic},
+                               std::pair{"Underline", &underline}, std::pair{"Strikeout", &strikeout}}) {
+    DialogItem check = chooser_item(ItemKind::Check, caption);
+    check.integer = flag;
+    d.items.push_back(check);
+  }
+  d.items.push_back(chooser_item(ItemKind::Button, "OK", 1));
+  d.items.push_back(chooser_item(ItemKind::Button, "Cancel", 2));
+  if (item_dialog_run(d) != 1 || face < 1 || face > static_cast<int>(faces.size())) return 0;
+  const int style = (bold ? text_bold : 0) | (italic ? text_italic : 0) | (underline ? text_underline : 0) |
+                    (strikeout ? font_strikeout : 0);
+  return font_new(faces[static_cast<size_t>(face - 1)], points, style, escapement);
 }
 
 }  // namespace korv::gui

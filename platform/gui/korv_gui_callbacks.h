@@ -34,6 +34,11 @@ bool line_window_write(int window, std::string_view line);
 bool line_window_read(int window, std::string& line);
 // The lines the window keeps, without the last line break.
 std::string line_window_text(int window);
+// Makes a line window the console: standard input (unit 5) reads the lines
+// entered in it (end of file once it is closed or the script ended), and
+// standard output (unit 6) writes lines into it.  -1 gives both back to
+// the process's streams.  False for a window that is no line window.
+bool line_window_console(int window);
 
 // Command codes of the kit: bit 16384 marks them; a key is 16384 + its code.
 inline constexpr int kit_code = 16384;
@@ -94,7 +99,10 @@ void serve_callbacks();
 // refused with a message, a number out of range is clamped with a message;
 // either shows the dialog again.  A button with a callback runs it and the
 // dialog stays; a button with a code closes the dialog with that code.
-enum class ItemKind : int { Text, Button, Check, Edit, Integer, Real, Radio, Combo, List };
+// A scroll bar holds a position in minimum .. maximum (its variable
+// clamped into them when shown); each move by the user runs moved with the
+// new position while the dialog stays; step is the move of one arrow.
+enum class ItemKind : int { Text, Button, Check, Edit, Integer, Real, Radio, Combo, List, ScrollBar };
 struct DialogItem {
   ItemKind kind = ItemKind::Text;
   std::string caption;
@@ -106,6 +114,8 @@ struct DialogItem {
   std::vector<std::string> items;  // Radio, Combo, List
   int code = 0;                    // Button: the code it closes with (1 OK, 2 Cancel)
   std::function<void()> pressed;   // Button: a callback instead
+  int step = 1;                          // ScrollBar
+  std::function<void(int position)> moved;  // ScrollBar
 };
 struct ItemDialog {
   int id = 0;  // 0: the kit picks one
@@ -113,8 +123,32 @@ struct ItemDialog {
   std::vector<DialogItem> items;
 };
 // Shows the dialog modally; returns the closing code.  Control ids are
-// 101, 102, ... in item order.
+// 101, 102, ... in item order.  An id picked by the kit is written to
+// dialog.id.
 int item_dialog_run(ItemDialog& dialog);
+// From a callback of the open dialog: the text of item (1-based) changes,
+// the caption of a text or button, the value of a field (a position for a
+// scroll bar).
+bool item_dialog_put(const ItemDialog& dialog, int item, std::string_view text);
+// The one modeless item box: shown beside the program, which goes on.  In
+// the callback loop its push buttons with a callback run it (also in
+// serve_callbacks), the others give their code (or, without one, their
+// control number) to the main window's command routine; a PushButton
+// message of the dialog where none takes it.  Opening another closes the first.  item_dialog_read
+// writes the variables as OK does (false, after the kit's message, when a
+// typed field refuses); item_dialog_close closes it.
+int item_dialog_open(ItemDialog& dialog);
+bool item_dialog_read(ItemDialog& dialog);
+bool item_dialog_close();
+int item_dialog_modeless();  // the open box's id, 0 none
+
+// Colour and font choosers, item dialogs of the kit.  choose_colour gives
+// r + 256 g + 65536 b from three scroll bars (0 .. 255, starting at
+// initial), -1 when cancelled.  choose_font gives a new font of the face,
+// points (1 .. 200) and style chosen, at the escapement given (starting
+// at the data of font initial when there is one), 0 when cancelled.
+int choose_colour(std::string_view title, int initial = colour_black);
+int choose_font(std::string_view title, float escapement = 0.0f, int initial = 0);
 
 // A question box with Yes and No: 6 yes, 7 no (closing it: no).
 inline constexpr int answer_yes = 6;
@@ -147,5 +181,101 @@ void portion_brush(FillMode fill);
 bool portion_line(int window, float x1, float y1, float x2, float y2);
 bool portion_rectangle(int window, float x1, float y1, float x2, float y2);
 bool portion_text(int window, float x, float y, std::string_view text, float height);
+
+// Fonts by handle: a face, a height in points (pixels at 96 a inch), style
+// bits and an escapement, the angle of the text's baseline in degrees
+// anticlockwise.  The face picks the drawing font: a face beginning
+// "courier" (any case) Courier, "times" Times, "symbol" Symbol, any other
+// Helvetica.  A font keeps its size in pixels when the window's size
+// changes.  font_new refuses a blank face or a height below 1 (0).
+inline constexpr int font_strikeout = 16;  // beside text_bold, text_italic, text_underline
+struct FontData {
+  std::string face;
+  int points = 0;
+  bool italic = false, underline = false, strikeout = false, bold = false;
+  float escapement = 0.0f;
+};
+int font_new(std::string_view face, int points, int style = 0, float escapement = 0.0f);
+bool font_data(int font, FontData& data);
+// The same face, size and style at another escapement: a new handle.
+int font_rotated(int font, float escapement);
+// The font of later portion_text calls (0: back to their height argument).
+bool portion_font(int font);
+// Width and height of text in portion units of the window, with the font
+// of portion_font (else a text height of 0.03), along its baseline.
+DrawPoint portion_text_extent(int window, std::string_view text);
+
+// Portion drawing into a bitmap: between begin and end the portion_ calls
+// draw into the bitmap (portions of its size), whatever window they name,
+// and nothing is recorded.
+bool portion_bitmap_begin(int bitmap);
+bool portion_bitmap_end();
+// Writes a bitmap's pixels as a 24-bit BMP file (through a temporary file
+// renamed over the path); false with the reason.
+bool bitmap_save_bmp(int bitmap, const std::string& path, std::string& reason);
+
+// Printing: print_begin asks for the file in the print-to-file dialog
+// (PostScript; a blank output asks) and makes an A4 landscape page the
+// target of every drawing call, portion calls included (portions of the
+// page); print_end writes it.  False with the reason ("no output file
+// chosen" when the dialog was cancelled).
+bool print_begin(std::string& reason, const std::string& output = {});
+bool print_end(std::string& reason);
+
+// Status fields: width a share of the bar (0 .. 1), a style and a text.
+// The kit fills the fields of styles 1 (NUM while Num Lock is on), 2 (CAPS),
+// 4 (the clock, "%2d:%2.2d") and 7 (the date, "%2.2d-%2.2d-%4d": month,
+// day, year); style 12 shows the text (at most 128 characters); style 0
+// is not shown.  status_bar_show lays the bar out again only when the
+// styles or widths changed, else it rewrites the texts that changed.
+inline constexpr int status_num_lock = 1;
+inline constexpr int status_caps_lock = 2;
+inline constexpr int status_clock = 4;
+inline constexpr int status_date = 7;
+inline constexpr int status_plain = 12;
+struct StatusField {
+  float width = 0.0f;
+  int style = 0;
+  std::string text;
+};
+bool status_bar_show(int window, const std::vector<StatusField>& fields);
+
+// Toolbar arrays.  A toolbar is an ordered array of items kept by the kit
+// under a number: each a button (a standard image 1 .. 15, or a bitmap by
+// name, and a command code) or a separator, with state 4 shown (enabled
+// and visible) or 8 hidden (and disabled) and a tooltip (trailing blanks
+// dropped, cut at 128 characters).  toolbar_use makes an array the
+// window's toolbar, built from the records as they are then; an update
+// changes the record and, where the array is shown, the screen.  A click
+// on a shown button is a Command message of its code.
+inline constexpr int tool_shown = 4;
+inline constexpr int tool_hidden = 8;
+inline constexpr int tool_standard_images = 15;
+enum class ToolStyle : int { Button = 0, Separator = 1 };
+struct ToolbarItem {
+  ToolStyle style = ToolStyle::Button;
+  int image = 0;       // standard image 1 .. 15 (0: the bitmap)
+  std::string bitmap;  // a bitmap of the program by name
+  int command = 0;
+  int state = tool_shown;
+  std::string tooltip;
+};
+// False for a bad item (a standard image outside 1 .. 15, a button with
+// neither image nor bitmap, a state other than 4 or 8); nothing kept then.
+bool toolbar_define(int toolbar, const std::vector<ToolbarItem>& items);
+bool toolbar_use(int window, int toolbar);
+bool toolbar_update(int toolbar, int item, int state, std::string_view tooltip);
+// The records of a toolbar (empty when none); the toolbar a window shows (0 none).
+std::vector<ToolbarItem> toolbar_items(int toolbar);
+int toolbar_shown_on(int window);
+
+// The popup menu of 24 item slots: popup_set_item fills slot 1 .. 24 (its
+// command is popup_command + slot); popup_show shows the first count items
+// at the window's pixel x, y.  A chosen item comes as a Command message.
+inline constexpr int popup_slots = 24;
+inline constexpr int popup_command = kit_code + 8192;  // above every key's kit code
+bool popup_set_item(int slot, std::string_view text);
+bool popup_clear();
+bool popup_show(int window, int x, int y, int count);
 
 }  // namespace korv::gui

@@ -386,6 +386,7 @@ bool dialog_user_track(int window, int control, int position) {
   if (!c || c->kind != ControlKind::Trackbar || position < c->minimum || position > c->maximum) return false;
   dialog_user_focus(window, dialog, control, 0, 0);
   c->option = position;
+  if (track_moved) track_moved(window, control, position);
   return true;
 }
 

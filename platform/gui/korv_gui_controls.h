@@ -7,6 +7,7 @@
 // or state that is none).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +80,8 @@ void dialog_user_focus(int window, int dialog, int control, int column, int row)
 bool dialog_user_option(int window, int control, int option);
 bool dialog_user_cell(int window, int grid, int column, int row, std::string_view text);
 bool dialog_user_track(int window, int control, int position);
+// Called after the user moved a trackbar (window, control, position); empty: nothing.
+inline std::function<void(int window, int control, int position)> track_moved;
 bool dialog_user_tree(int window, int control, int node);
 bool dialog_user_tab(int window, int tab, int page);
 }  // namespace detail

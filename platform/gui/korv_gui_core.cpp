@@ -361,33 +361,4 @@ Message run_modal_loop(int window) {
   return m;
 }
 
-void run_callback_loop(const CallbackSet& cb) {
-  for (;;) {
-    Message m = wait_message();
-    switch (m.kind) {
-      case MessageKind::Command:
-      case MessageKind::Key:
-      case MessageKind::Timer:
-      case MessageKind::PushButton:
-        if (cb.on_command) cb.on_command(m);
-        break;
-      case MessageKind::Expose:
-      case MessageKind::Resize:
-        if (cb.on_paint) cb.on_paint(m);
-        break;
-      case MessageKind::MouseDown:
-      case MessageKind::MouseUp:
-      case MessageKind::MouseMove:
-        if (cb.on_mouse) cb.on_mouse(m);
-        break;
-      case MessageKind::CloseRequest:
-        if (m.window == 0 && (!cb.close_check || cb.close_check(m))) return;
-        if (m.window == 0 && layer().script_ended) return;  // a script that ended cannot answer again
-        break;
-      default:
-        break;
-    }
-  }
-}
-
 }  // namespace korv::gui

@@ -96,9 +96,12 @@ int modal_window();
 Message run_modal_loop(int window);
 
 // Callback-style loop (the second kit's model): the layer owns the loop and
-// calls on_command for every command, key and timer message (true: handled),
-// on_paint for expose, on_mouse for mouse messages and close_check before a
-// close request of the main window ends the loop (true: close).
+// calls on_command for every command, key, timer and push-button message
+// (true: handled), on_paint for expose, on_mouse for mouse messages and
+// close_check before a close request of the main window ends the loop
+// (true: close).  It is the loop of the callback facade
+// (korv_gui_callbacks.h): the facade's routines, watches, recorded drawing
+// and button callbacks are served first; on_command gets what they left.
 struct CallbackSet {
   std::function<bool(const Message&)> on_command;
   std::function<void(const Message&)> on_paint;

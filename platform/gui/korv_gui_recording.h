@@ -3,7 +3,9 @@
 // The log has one line per call that changes what a screen would show
 // (windows, panes, status bar, menus, text, boxes, dialogs, timers) and one
 // line, starting "<< ", per script line that fed the queue.  A line window
-// logs each line written as `line @W "..."`.
+// logs each line written as `line @W "..."`; the callback facade logs its
+// mouse events, toolbar arrays (`toolbar @W N items K`, one line an item)
+// and popup menus (`popup @W at X,Y items K`, one line an item).
 //
 // Script: one action per line; '#' starts a comment line.  "@N" anywhere on a
 // line sends the message to window N (default 0, the main window); "shift",

@@ -457,6 +457,9 @@ struct Backend {
   std::function<bool(const PrintJob&, std::string& reason)> print;
   // A line of the layer's own for the log (hardcopy summaries).
   std::function<void(const std::string& line)> note;
+  // Shows a popup menu of items at pixel x, y of the window's client area; a
+  // chosen item comes as a Command message of its command.
+  std::function<void(const WindowRecord&, const std::vector<MenuItem>& items, int x, int y)> popup;
 };
 
 }  // namespace korv::gui

@@ -1,4 +1,5 @@
 #include "korv_io_units.h"
+#include "korv_io_units_device.h"
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -12,7 +13,7 @@
 namespace korv::io {
 namespace {
 
-enum class Kind { File, MemoryIn, MemoryOut, StdStream };
+enum class Kind { File, MemoryIn, MemoryOut, StdStream, Device };
 
 struct Unit {
   Kind kind = Kind::File;
@@ -25,14 +26,25 @@ struct Unit {
   size_t pos = 0;    // read position in text
   char* buf = nullptr;  // record buffer of getline
   size_t bufsize = 0;
+  UnitDevice device;    // Device: its functions; text the record begun by write_text
 };
+
+Unit standard_unit(std::FILE* fp, bool input, const char* name) {
+  Unit u;
+  u.kind = Kind::StdStream;
+  u.fp = fp;
+  u.can_read = input;
+  u.can_write = !input;
+  u.name = name;
+  return u;
+}
 
 struct UnitTable {
   std::map<int, Unit> units;
   UnitTable() {
-    units[stdin_unit] = Unit{Kind::StdStream, stdin, true, false, false, "stdin", {}, 0};
-    units[stdout_unit] = Unit{Kind::StdStream, stdout, false, true, false, "stdout", {}, 0};
-    units[stderr_unit] = Unit{Kind::StdStream, stderr, false, true, false, "stderr", {}, 0};
+    units[stdin_unit] = standard_unit(stdin, true, "stdin");
+    units[stdout_unit] = standard_unit(stdout, false, "stdout");
+    units[stderr_unit] = standard_unit(stderr, false, "stderr");
   }
   ~UnitTable() {
     for (auto& [n, u] : units) {
@@ -132,6 +144,28 @@ int open_unit_text(int unit, std::string_view contents) {
   return io_ok;
 }
 
+int open_unit_device(int unit, UnitDevice device) {
+  if (unit < 0) return io_bad_unit;
+  close_unit(unit);
+  Unit u;
+  u.kind = Kind::Device;
+  u.can_read = static_cast<bool>(device.read);
+  u.can_write = static_cast<bool>(device.write);
+  u.name = device.name;
+  u.device = std::move(device);
+  table().units[unit] = std::move(u);
+  return io_ok;
+}
+
+int reconnect_standard_unit(int unit) {
+  std::FILE* fp = unit == stdin_unit ? stdin : unit == stdout_unit ? stdout : unit == stderr_unit ? stderr : nullptr;
+  if (!fp) return io_bad_unit;
+  close_unit(unit);
+  table().units[unit] =
+      standard_unit(fp, unit == stdin_unit, unit == stdin_unit ? "stdin" : unit == stdout_unit ? "stdout" : "stderr");
+  return io_ok;
+}
+
 int open_unit_memory(int unit) {
   if (unit < 0) return io_bad_unit;
   close_unit(unit);
@@ -159,6 +193,8 @@ int close_unit(int unit, bool remove) {
     if (remove || u.scratch) std::remove(u.name.c_str());
   } else if (u.kind == Kind::StdStream && u.fp) {
     std::fflush(u.fp);
+  } else if (u.kind == Kind::Device && !u.text.empty() && u.device.write) {
+    if (u.device.write(u.text) != io_ok) st = io_write_error;
   }
   std::free(u.buf);
   m.erase(it);
@@ -183,6 +219,12 @@ int read_line(int unit, std::string& line) {
     const size_t end = nl == std::string::npos ? u->text.size() : nl;
     line.assign(u->text, u->pos, end - u->pos);
     u->pos = nl == std::string::npos ? u->text.size() : nl + 1;
+  } else if (u->kind == Kind::Device) {
+    const int st = u->device.read(line);
+    if (st != io_ok) {
+      line.clear();
+      return st;
+    }
   } else {
     // POSIX getline: one locked read of the whole record into a buffer kept
     // with the unit.
@@ -211,6 +253,12 @@ int write_line(int unit, std::string_view line) {
     u->text.push_back('\n');
     return io_ok;
   }
+  if (u->kind == Kind::Device) {
+    std::string record = std::move(u->text);
+    u->text.clear();
+    record.append(line);
+    return u->device.write(record);
+  }
   if (std::fwrite(line.data(), 1, line.size(), u->fp) != line.size() || std::fputc('\n', u->fp) == EOF) {
     return io_write_error;
   }
@@ -221,7 +269,7 @@ int write_text(int unit, std::string_view text) {
   Unit* u = find(unit);
   if (!u) return io_not_connected;
   if (!u->can_write) return io_write_error;
-  if (u->kind == Kind::MemoryOut) {
+  if (u->kind == Kind::MemoryOut || u->kind == Kind::Device) {
     u->text.append(text);
     return io_ok;
   }
@@ -232,7 +280,9 @@ int write_text(int unit, std::string_view text) {
 int rewind_unit(int unit) {
   Unit* u = find(unit);
   if (!u) return io_not_connected;
-  if (u->kind == Kind::MemoryIn) {
+  if (u->kind == Kind::Device) {
+    return io_ok;  // a device has no start to go back to
+  } else if (u->kind == Kind::MemoryIn) {
     u->pos = 0;
   } else if (u->kind == Kind::MemoryOut) {
     u->text.clear();

@@ -1357,6 +1357,25 @@ Backend qt_backend() {
   b.dialog_change = on_dialog_change;
   b.dialog_font = dialog_font;
   b.print = print_pdf;
+  b.popup = [](const WindowRecord& w, const std::vector<MenuItem>& items, int x, int y) {
+    auto it = qs().windows.find(w.id);
+    if (it == qs().windows.end()) return;
+    QWidget* at = it->second.client ? it->second.client : it->second.frame;
+    auto* menu = new QMenu(at);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const MenuItem& mi : items) {
+      QAction* a = menu->addAction(qstr(mi.text));
+      const int id = w.id, command = mi.command;
+      QObject::connect(a, &QAction::triggered, a, [id, command] {
+        Message m;
+        m.kind = MessageKind::Command;
+        m.window = id;
+        m.value1 = command;
+        post(m);
+      });
+    }
+    menu->popup(at->mapToGlobal(QPoint(x, y)));  // no loop of its own: the choice comes through the queue
+  };
   b.text_insert = on_text_insert;
   b.text_scroll_end = [](const WindowRecord& w) {
     auto it = qs().windows.find(w.id);

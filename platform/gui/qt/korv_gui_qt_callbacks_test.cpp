@@ -1,9 +1,18 @@
 // Line windows on Qt: lines shown, Enter in the command line read.
+#include <algorithm>
+
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+#include <QStatusBar>
 
 #include "korv_gui_qt_test_fixture.h"
 
@@ -87,6 +96,76 @@ TEST_F(GuiQt, DragGivesBoxAndErasesTheBand) {
   Image after;
   ASSERT_TRUE(window_image(0, after));
   EXPECT_EQ(after.pixels, before.pixels);
+  callbacks_clear();
+}
+
+// The popup of the facade: a menu of the slots at the point asked, its
+// choice a command in the queue; no event loop of its own.
+TEST_F(GuiQt, PopupMenuShowsSlotsAndQueuesTheChoice) {
+  open_main_window(WindowLayout{"popup", 0, 0, 400, 300, 0});
+  pause_serving(100);
+  ASSERT_TRUE(popup_set_item(1, "(1 1 0)"));
+  ASSERT_TRUE(popup_set_item(2, "(2 0 0)"));
+  ASSERT_TRUE(popup_show(0, 50, 40, 2));
+  pause_serving(100);
+  QMenu* menu = nullptr;
+  for (QWidget* t : QApplication::topLevelWidgets())
+    if (auto* m = qobject_cast<QMenu*>(t); m && m->isVisible()) menu = m;
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->actions().size(), 2);
+  EXPECT_EQ(menu->actions()[0]->text().toStdString(), "(1 1 0)");
+  EXPECT_EQ(menu->actions()[1]->text().toStdString(), "(2 0 0)");
+  menu->actions()[1]->trigger();
+  Message m;
+  bool got = false;
+  while (poll_message(m) && m.kind != MessageKind::None)
+    if (m.kind == MessageKind::Command && m.value1 == popup_command + 2) got = true;
+  EXPECT_TRUE(got);
+  menu->close();
+  callbacks_clear();
+}
+
+// The colour chooser on Qt: three sliders; moving one rewrites the label
+// through the scroll bar's callback, and OK gives the colour.
+TEST_F(GuiQt, ColourChooserSlidersMoveTheLabelAndOkGivesTheColour) {
+  open_main_window(WindowLayout{"chooser", 0, 0, 400, 300, 0});
+  const std::string png = scratch(".png");
+  std::string label;
+  bool shot = false;
+  QTimer::singleShot(100, [&] {
+    std::vector<QSlider*> bars;
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* s = qobject_cast<QSlider*>(w); s && s->isVisible()) bars.push_back(s);
+    ASSERT_EQ(bars.size(), 3u);
+    std::sort(bars.begin(), bars.end(), [](QSlider* a, QSlider* b) {
+      return a->mapToGlobal(QPoint(0, 0)).y() < b->mapToGlobal(QPoint(0, 0)).y();
+    });  // red, green, blue from the top
+    bars[0]->setValue(200);
+    bars[2]->setValue(40);
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* l = qobject_cast<QLabel*>(w); l && l->isVisible() && l->text().startsWith("RGB(")) label = l->text().toStdString();
+    for (int id : window_ids())
+      if (find_window(id)->kind == WindowKind::Dialog) shot = gui_backend().snapshot(id, png);
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* b = qobject_cast<QPushButton*>(w); b && b->isVisible() && b->text() == "OK") b->click();
+  });
+  EXPECT_EQ(choose_colour("Select color for background:", rgb_colour(0, 90, 0)), rgb_colour(200, 90, 40));
+  EXPECT_EQ(label, "RGB(200, 90, 40)");
+  EXPECT_TRUE(shot);
+  if (!std::getenv("KORV_KEEP_SHOTS")) std::filesystem::remove(png);
+  callbacks_clear();
+}
+
+// Status fields on the main window's bar: one label a shown field.
+TEST_F(GuiQt, StatusFieldsShowTheirTexts) {
+  open_main_window(WindowLayout{"status", 0, 0, 400, 300, 0});
+  ASSERT_TRUE(status_bar_show(0, {{0.5f, status_plain, "Mouse: Left"}, {0.25f, status_plain, "X = 1"}, {0.25f, 0, "hidden"}}));
+  pause_serving(50);
+  std::vector<std::string> texts;
+  for (QWidget* t : QApplication::topLevelWidgets())
+    if (auto* mw = qobject_cast<QMainWindow*>(t))
+      for (QLabel* l : mw->statusBar()->findChildren<QLabel*>()) texts.push_back(l->text().toStdString());
+  EXPECT_EQ(texts, (std::vector<std::string>{"Mouse: Left", "X = 1"}));
   callbacks_clear();
 }
 
