@@ -19,5 +19,7 @@
 #include "korv_gui_recording.h"
 #include "korv_gui_records.h"
 #include "korv_gui_resource.h"
+#include "korv_gui_services.h"
 #include "korv_gui_shell.h"
+#include "korv_gui_toolbar.h"
 #include "korv_gui_viewer.h"

@@ -78,7 +78,8 @@ WindowRecord& new_window(WindowKind kind, int parent, int wanted_id) {
   rec->parent = parent;
   WindowRecord& r = *rec;
   l.windows[id] = std::move(rec);
-  if (kind == WindowKind::MessageBox || kind == WindowKind::FileDialog || kind == WindowKind::Dialog)
+  if (kind == WindowKind::MessageBox || kind == WindowKind::FileDialog || kind == WindowKind::Dialog ||
+      kind == WindowKind::Choice)
     l.modal_stack.push_back(id);
   return r;
 }
