@@ -58,6 +58,7 @@
 #include "korv_gui_dialog.h"
 #include "korv_gui_draw.h"
 #include "korv_gui_modal.h"
+#include "korv_gui_qt_internal.h"
 #include "korv_gui_raster_internal.h"
 #include "korv_gui_resource.h"
 #include "korv_gui_shell.h"
@@ -198,6 +199,7 @@ class EventFilter : public QObject {
                                                             : MessageKind::MouseMove;
         m.value1 = mouse_button(me->button());
         m.key_state = key_state(me->modifiers());
+        m.buttons = qt_detail::held_buttons(me->buttons());
         QPoint p = me->position().toPoint();
         m.x = p.x();
         m.y = p.y();
@@ -351,6 +353,7 @@ void open_frame(const WindowRecord& w) {
   qw.frame->resize(w.width, w.height);
   tag(qw.frame, w.id, Role::Frame);
   tag(qw.client, w.id, Role::Client);
+  qt_detail::apply_window_flags(qw.frame, qw.client, w);
   s.windows[w.id] = qw;
   qw.frame->show();
 }
@@ -1044,6 +1047,12 @@ void on_open(const WindowRecord& w) {
     case WindowKind::MessageBox: open_box(w); break;
     case WindowKind::FileDialog: open_file_dialog(w); break;
     case WindowKind::Dialog: open_dialog(w); break;
+    case WindowKind::Choice: {
+      QtWindow qw;
+      qw.frame = qt_detail::open_choice(parent_frame(), w);
+      qs().windows[w.id] = qw;
+      break;
+    }
   }
 }
 
@@ -1223,6 +1232,8 @@ void on_change(const WindowRecord& w, Change c, int detail) {
       break;
     case Change::Split: make_split(qw, w); break;
     case Change::DialogField: dialog_field(qw, w, detail); break;
+    case Change::Toolbar:
+    case Change::ToolbarButton: qt_detail::toolbar_change(qw.frame, w, c, detail); break;
   }
 }
 
@@ -1313,6 +1324,8 @@ bool print_pdf(const PrintJob& job, std::string& reason) {
 }
 
 }  // namespace
+
+void qt_detail::post(const Message& m) { korv::gui::post(m); }
 
 Backend qt_backend() {
   Backend b;
