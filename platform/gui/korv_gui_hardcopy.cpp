@@ -346,4 +346,6 @@ bool hardcopy_end(std::string& reason) {
   return ok;
 }
 
+std::string detail::image_pcx(const Image& image) { return write_pcx(image); }
+
 }  // namespace korv::gui

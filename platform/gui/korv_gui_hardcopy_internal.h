@@ -38,5 +38,7 @@ std::string write_svg(const HardcopyPage& page);
 std::string write_dxf(const HardcopyPage& page);
 std::string write_wmf(const HardcopyPage& page);
 std::string write_emf(const HardcopyPage& page);
+// A PCX file of an image (the GL views' export).
+std::string image_pcx(const Image& image);
 
 }  // namespace korv::gui::detail

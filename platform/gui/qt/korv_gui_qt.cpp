@@ -1327,6 +1327,15 @@ bool print_pdf(const PrintJob& job, std::string& reason) {
 
 void qt_detail::post(const Message& m) { korv::gui::post(m); }
 
+QWidget* qt_detail::view_host(int window, int field) {
+  auto it = qs().windows.find(window);
+  if (it == qs().windows.end()) return nullptr;
+  if (field == 0) return it->second.client;
+  for (const auto& [key, widget] : it->second.dialog_controls)
+    if (key.second == field) return widget;
+  return nullptr;
+}
+
 Backend qt_backend() {
   Backend b;
   b.name = "qt";
@@ -1342,9 +1351,11 @@ Backend qt_backend() {
     }
     if (!s.filter) s.filter = new EventFilter();
     s.posted = 0;
+    qt_detail::register_gl();
   };
   b.finish = [] {
     QtState& s = qs();
+    qt_detail::finish_gl();
     for (auto& [n, t] : s.timers) delete t;
     s.timers.clear();
     s.bitmaps.clear();

@@ -21,5 +21,12 @@ QWidget* open_choice(QWidget* parent, const WindowRecord& w);
 void apply_window_flags(QWidget* frame, QWidget* client, const WindowRecord& w);
 // Message::buttons of Qt's buttons held.
 int held_buttons(Qt::MouseButtons b);
+// Where a GL view goes: the client area of window (field 0) or the widget of
+// control field of the dialog shown in window; nullptr when none.
+QWidget* view_host(int window, int field);
+// The GL side (korv_gl_qt.cpp, or none without Qt's OpenGL and GLU):
+// registered with the facade at start, its views dropped at the end.
+void register_gl();
+void finish_gl();
 
 }  // namespace korv::gui::qt_detail

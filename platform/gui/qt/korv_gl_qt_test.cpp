@@ -1,0 +1,115 @@
+#include "korv_gl.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMainWindow>
+#include <QOpenGLWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "korv_gui.h"
+#include "korv_gui_qt_test_fixture.h"
+
+namespace korv::gui {
+namespace {
+
+// The output of a command (empty when it cannot run).
+std::string gl_qt_command_output(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+  }
+  return out;
+}
+
+// One lit red sphere of radius 0.6 on a dark blue ground, in a square view.
+void gl_qt_sphere_scene(int width, int height) {
+  gl::gl_viewport(0, 0, width, height);
+  gl::gl_clear_colour(0.1f, 0.2f, 0.4f, 1.0f);
+  gl::gl_clear(gl::colour_buffer_bit | gl::depth_buffer_bit);
+  gl::gl_matrix_mode(gl::projection);
+  gl::gl_load_identity();
+  const double aspect = static_cast<double>(width) / height;
+  ASSERT_TRUE(gl::gl_ortho(-aspect, aspect, -1, 1, -10, 10));
+  gl::gl_matrix_mode(gl::modelview);
+  gl::gl_load_identity();
+  gl::gl_enable(gl::depth_test);
+  gl::gl_enable(gl::lighting);
+  gl::gl_enable(gl::light0);
+  const float light_position[4] = {0, 0, 50, 0}, white[4] = {1, 1, 1, 1}, red[4] = {1, 0, 0, 1};
+  gl::gl_light(gl::light0, gl::position, light_position);
+  gl::gl_light(gl::light0, gl::diffuse, white);
+  gl::gl_material(gl::front, gl::ambient_and_diffuse, red);
+  gl::glu_sphere(0.6, 32, 16);
+}
+
+int gl_qt_red(QRgb p) { return qRed(p); }
+
+TEST_F(GuiQt, GlSphereShowsItsMaterialOnTheClearColour) {
+  std::printf("glxinfo: %s\n", gl_qt_command_output("glxinfo -B 2>/dev/null | grep 'OpenGL renderer'").c_str());
+  open_main_window(WindowLayout{"GL", 40, 40, 200, 200, 0});
+  std::string reason;
+  if (!gl::gl_select(0, 0, true, reason)) GTEST_SKIP() << "no GL context: " << reason;
+  ASSERT_NO_FATAL_FAILURE(gl_qt_sphere_scene(200, 200));
+  gl::gl_swap();
+  QOpenGLWidget* view = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* v = w->findChild<QOpenGLWidget*>()) view = v;
+  ASSERT_NE(view, nullptr);
+  const QImage im = view->grabFramebuffer();
+  ASSERT_EQ(im.width(), view->width() * static_cast<int>(view->devicePixelRatio()));
+  const QRgb centre = im.pixel(im.width() / 2, im.height() / 2), corner = im.pixel(2, 2);
+  // Lit from the eye, the centre faces the light: the material's red.
+  EXPECT_GT(gl_qt_red(centre), 200);
+  EXPECT_LT(qGreen(centre), 30);
+  EXPECT_LT(qBlue(centre), 30);
+  EXPECT_NEAR(qRed(corner), 26, 2);
+  EXPECT_NEAR(qGreen(corner), 51, 2);
+  EXPECT_NEAR(qBlue(corner), 102, 2);
+  // Towards the rim the normal turns from the light: darker red.
+  const QRgb rim = im.pixel(im.width() / 2 + static_cast<int>(0.55 * im.width() / 2), im.height() / 2);
+  EXPECT_LT(qRed(rim), qRed(centre));
+  EXPECT_GT(qRed(rim), 40);
+}
+
+TEST_F(GuiQt, GlOffscreenExportsReadBackByAnIndependentReader) {
+  std::string reason;
+  if (!gl::gl_offscreen_begin(600, 480, reason)) GTEST_SKIP() << "no GL context: " << reason;
+  gl::gl_offscreen_save("/dev/null/x.bmp", reason);  // ends it
+  if (gl_qt_command_output("/usr/bin/python3 -c 'import PIL; print(1)' 2>/dev/null") != "1\n")
+    GTEST_SKIP() << "python3-pil is not installed";
+  for (const char* ext : {".bmp", ".pcx", ".jpg"}) {
+    ASSERT_TRUE(gl::gl_offscreen_begin(600, 480, reason)) << reason;
+    ASSERT_NO_FATAL_FAILURE(gl_qt_sphere_scene(600, 480));
+    const std::string path = scratch(ext);
+    ASSERT_TRUE(gl::gl_offscreen_save(path, reason)) << reason;
+    // Size, the centre and a corner pixel as the reader sees them.
+    const std::string got = gl_qt_command_output(
+        "/usr/bin/python3 -c 'import sys; from PIL import Image; im = Image.open(sys.argv[1]).convert(\"RGB\"); "
+        "print(im.format if hasattr(im, \"format\") else \"\", im.size[0], im.size[1], *im.getpixel((300, 240)), "
+        "*im.getpixel((3, 3)))' " + path + " 2>&1");
+    int w = 0, h = 0, cr = 0, cg = 0, cb = 0, kr = 0, kg = 0, kb = 0;
+    ASSERT_EQ(std::sscanf(got.c_str(), "%*s %d %d %d %d %d %d %d %d", &w, &h, &cr, &cg, &cb, &kr, &kg, &kb), 8)
+        << ext << ": " << got;
+    EXPECT_EQ(w, 600) << ext;
+    EXPECT_EQ(h, 480) << ext;
+    EXPECT_GT(cr, 190) << ext << ": " << got;
+    EXPECT_LT(cg + cb, 60) << ext << ": " << got;
+    EXPECT_NEAR(kr, 26, 6) << ext << ": " << got;
+    EXPECT_NEAR(kb, 102, 6) << ext << ": " << got;
+    if (!std::getenv("KORV_GL_KEEP")) std::filesystem::remove(path);
+  }
+  EXPECT_TRUE(gl::gl_offscreen_begin(60, 40, reason));
+  EXPECT_FALSE(gl::gl_offscreen_save(scratch(".tga"), reason));
+  EXPECT_EQ(reason, "no image format for " + scratch(".tga") + " (.bmp, .jpg, .pcx or .png)");
+}
+
+}  // namespace
+}  // namespace korv::gui
