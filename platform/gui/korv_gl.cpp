@@ -37,10 +37,12 @@ unsigned c_gen(int n) {
 void c_sphere(double, int, int) { ++count_calls; }
 void c_cyl(double, double, double, int, int) { ++count_calls; }
 void c_disk(double, double, int, int) { ++count_calls; }
+void c_uf(unsigned, float) { ++count_calls; }
+void c_text(const char*, int, int) { ++count_calls; }
 
 const Table counting{c_u, c_u, c_ffff, c_u, c_iiii, c_u, c0, c_d6, c0, c0, c_fff, c_ffff, c_fff, c_pf,
-                     c_u, c0, c_fff, c_fff, c_ffff, c_uupf, c_uupf, c_u, c_uu, c_f, c_u, c0, c_gen, c_uu,
-                     c0, c_u, c_ui, c_u, c_u, c0, c_sphere, c_cyl, c_disk, c_d4, c_d9};
+                     c_u, c0, c_fff, c_fff, c_ffff, c_uupf, c_uupf, c_uf, c_u, c_uu, c_f, c_u, c0, c_gen, c_uu,
+                     c0, c_u, c_ui, c_u, c_u, c0, c_sphere, c_cyl, c_disk, c_d4, c_d9, c_text};
 
 // Recording table: one log line a call.
 struct RecordingGl {
@@ -87,7 +89,7 @@ std::string name_of(unsigned e) {
       {position, "position"}, {emission, "emission"}, {shininess, "shininess"},
       {ambient_and_diffuse, "ambient-and-diffuse"}, {src_alpha, "src-alpha"},
       {one_minus_src_alpha, "one-minus-src-alpha"}, {flat, "flat"}, {smooth, "smooth"}, {compile, "compile"},
-      {compile_and_execute, "compile-and-execute"}};
+      {compile_and_execute, "compile-and-execute"}, {light_model_two_side, "two-side"}};
   auto it = names.find(e);
   if (it != names.end()) return it->second;
   char b[16];
@@ -145,6 +147,11 @@ void r_material(unsigned face, unsigned p, const float* v) {
   line("material " + name_of(face) + " " + name_of(p) + param_values(p, v));
 }
 void r_light(unsigned l, unsigned p, const float* v) { line("light " + name_of(l) + " " + name_of(p) + param_values(p, v)); }
+void r_light_model(unsigned p, float v) { line("light-model " + name_of(p) + " " + num(v)); }
+void r_text3d(const char* text, int font, int justify) {
+  line("text3d " + gui::quoted(text) + " font=" + std::to_string(font) +
+       (justify == 1 ? " centre" : justify == 2 ? " right" : " left"));
+}
 void r_shade_model(unsigned m) { line("shade-model " + name_of(m)); }
 void r_blend_func(unsigned s, unsigned d) { line("blend-func " + name_of(s) + " " + name_of(d)); }
 void r_line_width(float w) { line("line-width " + num(w)); }
@@ -187,10 +194,10 @@ void r_look_at(double ex, double ey, double ez, double cx, double cy, double cz,
 
 const Table recording{r_enable, r_disable, r_clear_colour, r_clear, r_viewport, r_matrix_mode, r_load_identity,
                       r_ortho, r_push_matrix, r_pop_matrix, r_translate, r_rotate, r_scale, r_mult_matrix,
-                      r_begin, r_end, r_vertex3, r_normal3, r_colour4, r_material, r_light, r_shade_model,
+                      r_begin, r_end, r_vertex3, r_normal3, r_colour4, r_material, r_light, r_light_model, r_shade_model,
                       r_blend_func, r_line_width, r_push_attrib, r_pop_attrib, r_gen_lists, r_new_list,
                       r_end_list, r_call_list, r_delete_lists, r_read_buffer, r_draw_buffer, r_flush, r_sphere,
-                      r_cylinder, r_disk, r_perspective, r_look_at};
+                      r_cylinder, r_disk, r_perspective, r_look_at, r_text3d};
 
 bool recording_select(int window, int field, bool double_buffered, std::string& reason) {
   if (!gui::find_window(window)) {
@@ -358,6 +365,7 @@ void gl_material(unsigned face, unsigned parameter, float value) {
   t().material(face, parameter, v);
 }
 void gl_light(unsigned light, unsigned parameter, const float* values) { t().light(light, parameter, values); }
+void gl_light_model(unsigned parameter, float value) { t().light_model(parameter, value); }
 void gl_shade_model(unsigned mode) { t().shade_model(mode); }
 void gl_blend_func(unsigned source, unsigned destination) { t().blend_func(source, destination); }
 void gl_line_width(float width) { t().line_width(width); }
@@ -382,6 +390,11 @@ void glu_perspective(double fovy_degrees, double aspect, double near_z, double f
 void glu_look_at(double eye_x, double eye_y, double eye_z, double centre_x, double centre_y, double centre_z,
                  double up_x, double up_y, double up_z) {
   t().look_at(eye_x, eye_y, eye_z, centre_x, centre_y, centre_z, up_x, up_y, up_z);
+}
+
+void gl_text3d(std::string_view text, int font, int justify) {
+  const std::string t0(text);
+  t().text3d(t0.c_str(), font, justify);
 }
 
 }  // namespace korv::gl

@@ -36,6 +36,7 @@ inline constexpr unsigned colour_buffer_bit = 0x4000, depth_buffer_bit = 0x0100;
 inline constexpr unsigned src_alpha = 0x0302, one_minus_src_alpha = 0x0303;         // gl_blend_func
 inline constexpr unsigned flat = 0x1D00, smooth = 0x1D01;                           // gl_shade_model
 inline constexpr unsigned compile = 0x1300, compile_and_execute = 0x1301;           // gl_new_list
+inline constexpr unsigned light_model_two_side = 0x0B52;                          // gl_light_model
 inline constexpr unsigned current_bit = 0x0001, line_bit = 0x0004, lighting_bit = 0x0040,
                           enable_bit = 0x2000;                                      // gl_push_attrib
 
@@ -68,6 +69,7 @@ struct Table {
   void (*colour4)(float r, float g, float b, float a);
   void (*material)(unsigned face, unsigned parameter, const float* values);
   void (*light)(unsigned light, unsigned parameter, const float* values);
+  void (*light_model)(unsigned parameter, float value);
   void (*shade_model)(unsigned mode);
   void (*blend_func)(unsigned source, unsigned destination);
   void (*line_width)(float width);
@@ -88,6 +90,10 @@ struct Table {
   void (*perspective)(double fovy_degrees, double aspect, double near_z, double far_z);
   void (*look_at)(double eye_x, double eye_y, double eye_z, double centre_x, double centre_y, double centre_z,
                   double up_x, double up_y, double up_z);
+  // Filled outline text in the local x-y plane, one unit high (the font's
+  // em), its baseline along +x from the origin; justify 0 left, 1 centred,
+  // 2 right-aligned at the origin; font 101 Courier, 102 Helvetica, 103 Times.
+  void (*text3d)(const char* text, int font, int justify);
 };
 
 // Tables of the facade: calls that do nothing but count (a benchmark's), and
@@ -151,6 +157,7 @@ void gl_colour4(float r, float g, float b, float a);
 void gl_material(unsigned face, unsigned parameter, const float* values);
 void gl_material(unsigned face, unsigned parameter, float value);  // shininess
 void gl_light(unsigned light, unsigned parameter, const float* values);
+void gl_light_model(unsigned parameter, float value);
 void gl_shade_model(unsigned mode);
 void gl_blend_func(unsigned source, unsigned destination);
 void gl_line_width(float width);
@@ -170,5 +177,6 @@ void glu_disk(double inner, double outer, int slices, int loops);
 void glu_perspective(double fovy_degrees, double aspect, double near_z, double far_z);
 void glu_look_at(double eye_x, double eye_y, double eye_z, double centre_x, double centre_y, double centre_z,
                  double up_x, double up_y, double up_z);
+void gl_text3d(std::string_view text, int font = 102, int justify = 0);
 
 }  // namespace korv::gl

@@ -15,6 +15,7 @@
 #include "korv_gui_draw.h"
 #include "korv_gui_hardcopy.h"
 #include "korv_gui_modal.h"
+#include "korv_gui_model3d.h"
 #include "korv_gui_present.h"
 #include "korv_gui_recording.h"
 #include "korv_gui_records.h"

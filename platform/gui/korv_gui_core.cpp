@@ -139,6 +139,7 @@ void init_gui(const Backend& backend) {
   l.script_ended = false;
   detail::reset_dialogs();
   detail::reset_drawing();
+  detail::reset_models();
   default_enabling(l);
   l.state.started = true;
   if (l.backend.start) l.backend.start();
@@ -155,6 +156,7 @@ void finish_gui() {
   for (auto it = ids.rbegin(); it != ids.rend(); ++it) detail::remove_window(*it);
   detail::reset_dialogs();
   detail::reset_drawing();
+  detail::reset_models();
   if (l.backend.finish) l.backend.finish();
   l.queue.clear();
   l.state = GuiState{};

@@ -3,6 +3,8 @@
 // area or a dialog control, and off screen in a QOpenGLFramebufferObject.
 #include <QCoreApplication>
 #include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -10,6 +12,7 @@
 #include <QOpenGLFunctions_1_1>
 #include <QOpenGLVersionFunctionsFactory>
 #include <QOpenGLWidget>
+#include <QPainterPath>
 #include <QPointer>
 #include <QSurfaceFormat>
 #include <QVBoxLayout>
@@ -17,7 +20,9 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <deque>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -99,6 +104,7 @@ void q_material(unsigned face, unsigned p, const float* v) {
   if (auto* f = fn()) p == gl::shininess ? f->glMaterialf(face, p, v[0]) : f->glMaterialfv(face, p, v);
 }
 void q_light(unsigned l, unsigned p, const float* v) { if (auto* f = fn()) f->glLightfv(l, p, v); }
+void q_light_model(unsigned p, float v) { if (auto* f = fn()) f->glLightModelf(p, v); }
 void q_shade_model(unsigned m) { if (auto* f = fn()) f->glShadeModel(m); }
 void q_blend_func(unsigned s, unsigned d) { if (auto* f = fn()) f->glBlendFunc(s, d); }
 void q_line_width(float w) { if (auto* f = fn()) f->glLineWidth(w); }
@@ -122,12 +128,63 @@ void q_look_at(double ex, double ey, double ez, double cx, double cy, double cz,
   if (fn()) gluLookAt(ex, ey, ez, cx, cy, cz, ux, uy, uz);
 }
 
+// Outline text: the glyphs' outlines from Qt, filled through the GLU
+// tessellator (odd winding, so the counters of "a", "b", "e" stay open).
+std::deque<std::array<double, 3>>& tess_points() {
+  static std::deque<std::array<double, 3>> p;
+  return p;
+}
+void GLAPIENTRY tess_begin(GLenum type) { fn()->glBegin(type); }
+void GLAPIENTRY tess_vertex(void* data) { fn()->glVertex3dv(static_cast<const GLdouble*>(data)); }
+void GLAPIENTRY tess_end() { fn()->glEnd(); }
+void GLAPIENTRY tess_combine(GLdouble coords[3], void*[4], GLfloat[4], void** out) {
+  tess_points().push_back({coords[0], coords[1], coords[2]});
+  *out = tess_points().back().data();
+}
+
+void q_text3d(const char* text, int font, int justify) {
+  auto* f = fn();
+  if (!f || !text || !*text) return;
+  const char* family = font == 101 ? "Liberation Mono" : font == 103 ? "Liberation Serif" : "Liberation Sans";
+  QFont qf(family);
+  qf.setPixelSize(100);
+  const QString t = QString::fromUtf8(text);
+  const double width = QFontMetricsF(qf).horizontalAdvance(t);
+  const double shift = justify == 1 ? -width / 2 : justify == 2 ? -width : 0.0;
+  QPainterPath path;
+  path.addText(0, 0, qf, t);
+  const QList<QPolygonF> polygons = path.toSubpathPolygons();
+  GLUtesselator* tess = gluNewTess();
+  if (!tess) return;
+  gluTessCallback(tess, GLU_TESS_BEGIN, reinterpret_cast<void(GLAPIENTRY*)()>(tess_begin));
+  gluTessCallback(tess, GLU_TESS_VERTEX, reinterpret_cast<void(GLAPIENTRY*)()>(tess_vertex));
+  gluTessCallback(tess, GLU_TESS_END, reinterpret_cast<void(GLAPIENTRY*)()>(tess_end));
+  gluTessCallback(tess, GLU_TESS_COMBINE, reinterpret_cast<void(GLAPIENTRY*)()>(tess_combine));
+  gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_ODD);
+  gluTessNormal(tess, 0, 0, 1);
+  f->glNormal3f(0, 0, 1);
+  tess_points().clear();
+  gluTessBeginPolygon(tess, nullptr);
+  for (const QPolygonF& poly : polygons) {
+    gluTessBeginContour(tess);
+    for (const QPointF& p : poly) {
+      // Qt's y runs down: one unit a hundred pixels, y up.
+      tess_points().push_back({(p.x() + shift) / 100.0, -p.y() / 100.0, 0.0});
+      gluTessVertex(tess, tess_points().back().data(), tess_points().back().data());
+    }
+    gluTessEndContour(tess);
+  }
+  gluTessEndPolygon(tess);
+  gluDeleteTess(tess);
+  tess_points().clear();
+}
+
 const gl::Table qt_table{q_enable, q_disable, q_clear_colour, q_clear, q_viewport, q_matrix_mode, q_load_identity,
                          q_ortho, q_push_matrix, q_pop_matrix, q_translate, q_rotate, q_scale, q_mult_matrix,
-                         q_begin, q_end, q_vertex3, q_normal3, q_colour4, q_material, q_light, q_shade_model,
+                         q_begin, q_end, q_vertex3, q_normal3, q_colour4, q_material, q_light, q_light_model, q_shade_model,
                          q_blend_func, q_line_width, q_push_attrib, q_pop_attrib, q_gen_lists, q_new_list,
                          q_end_list, q_call_list, q_delete_lists, q_read_buffer, q_draw_buffer, q_flush, q_sphere,
-                         q_cylinder, q_disk, q_perspective, q_look_at};
+                         q_cylinder, q_disk, q_perspective, q_look_at, q_text3d};
 
 // The 1.1 functions of the current context; false with the reason when it has none.
 bool take_functions(QOpenGLContext* c, std::string& reason) {
