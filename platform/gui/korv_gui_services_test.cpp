@@ -63,6 +63,19 @@ TEST_F(GuiServices, MessagesForOtherWindowsWaitBehindTheRequest) {
   EXPECT_EQ(m.value1, 40001);
 }
 
+TEST_F(GuiServices, TimerTicksDuringARequestWaitForTheProgram) {
+  start("timer 1\ntimer 1\ncolour 9 9 9\n");
+  enable_message(MessageKind::Timer, true);
+  ASSERT_TRUE(start_timer(1, 30));
+  int rgb = 0;
+  ASSERT_TRUE(select_colour(0, rgb));
+  EXPECT_EQ(pending_messages(), 2);
+  Message m;
+  ASSERT_TRUE(poll_message(m));
+  EXPECT_EQ(m.kind, MessageKind::Timer);
+  EXPECT_EQ(m.value1, 1);
+}
+
 TEST_F(GuiServices, WindowFlagsAreLogged) {
   init_gui(recording_backend(""));
   open_main_window(WindowLayout{"Bars", 0, 0, 600, 60, window_on_top | window_bars_only});

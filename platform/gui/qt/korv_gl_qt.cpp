@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QImage>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -217,6 +218,14 @@ bool qt_select(int window, int field, bool double_buffered, std::string& reason)
     if (!host) {
       reason = field ? "no control " + std::to_string(field) + " in window " + std::to_string(window)
                      : "no window " + std::to_string(window);
+      return false;
+    }
+    // A platform without OpenGL (Qt's off-screen one) cannot make a context:
+    // ask before any widget is made.
+    QOpenGLContext probe;
+    probe.setFormat(view_format(double_buffered));
+    if (!probe.create()) {
+      reason = "no OpenGL context on the " + QGuiApplication::platformName().toStdString() + " platform";
       return false;
     }
     auto* w = new QOpenGLWidget(host);

@@ -79,6 +79,44 @@ TEST_F(GuiQt, GlSphereShowsItsMaterialOnTheClearColour) {
   EXPECT_GT(qRed(rim), 40);
 }
 
+TEST_F(GuiQt, GlViewInADialogField) {
+  open_main_window(WindowLayout{"Main", 40, 40, 300, 200, 0});
+  DialogRecord d;
+  d.id = 190;
+  d.caption = "Scene";
+  Control field;
+  field.id = 1001;
+  field.kind = ControlKind::Picture;
+  field.x = 4;
+  field.y = 4;
+  field.width = 100;
+  field.height = 100;
+  d.controls.push_back(field);
+  d.width = 108;
+  d.height = 108;
+  ASSERT_TRUE(dialog_load(d));
+  ASSERT_EQ(dialog_show(ShowMode::Modeless), 0);
+  int window = -1;
+  for (int id : window_ids())
+    if (find_window(id)->kind == WindowKind::Dialog) window = id;
+  ASSERT_GE(window, 0);
+  std::string reason;
+  EXPECT_FALSE(gl::gl_select(window, 1999, true, reason));
+  EXPECT_EQ(reason, "no control 1999 in window " + std::to_string(window));
+  if (!gl::gl_select(window, 1001, true, reason)) GTEST_SKIP() << "no GL context: " << reason;
+  QOpenGLWidget* view = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->property("korv_id").toInt() == window)
+      if (auto* v = w->findChild<QOpenGLWidget*>()) view = v;
+  ASSERT_NE(view, nullptr);
+  ASSERT_NO_FATAL_FAILURE(gl_qt_sphere_scene(view->width(), view->height()));
+  gl::gl_swap();
+  const QImage im = view->grabFramebuffer();
+  EXPECT_GT(qRed(im.pixel(im.width() / 2, im.height() / 2)), 200);
+  EXPECT_NEAR(qBlue(im.pixel(1, 1)), 102, 2);
+  dialog_unload(190);
+}
+
 TEST_F(GuiQt, GlOffscreenExportsReadBackByAnIndependentReader) {
   std::string reason;
   if (!gl::gl_offscreen_begin(600, 480, reason)) GTEST_SKIP() << "no GL context: " << reason;

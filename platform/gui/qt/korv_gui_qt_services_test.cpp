@@ -124,6 +124,22 @@ TEST_F(GuiQt, ColourAndFontDialogsAnswerAndCancel) {
   EXPECT_EQ(font.face, "Liberation Serif");
 }
 
+TEST_F(GuiQt, RepeatingTimerTicksQueueWhileADialogWaits) {
+  open_main_window(WindowLayout{"Timer", 40, 40, 300, 200, 0});
+  enable_message(MessageKind::Timer, true);
+  ASSERT_TRUE(start_timer(3, 30));
+  services_when_modal<QColorDialog>([](QColorDialog* d) {
+    QTimer::singleShot(200, d, [d] { d->accept(); });  // the user takes a while
+  });
+  int rgb = 0;
+  ASSERT_TRUE(select_colour(rgb_colour(1, 2, 3), rgb));
+  int ticks = 0;
+  Message m;
+  while (poll_message(m)) ticks += m.kind == MessageKind::Timer && m.value1 == 3;
+  stop_timer(3);  // (which drops the ticks still queued)
+  EXPECT_GE(ticks, 3);  // about 200 ms at 30 ms, queued for the program's loop
+}
+
 TEST_F(GuiQt, OnTopAndBarsOnlyWindows) {
   open_main_window(WindowLayout{"Bars", 40, 40, 400, 60, window_on_top | window_bars_only});
   QMainWindow* mw = services_main_window();
