@@ -42,7 +42,7 @@ void c_text(const char*, int, int) { ++count_calls; }
 
 const Table counting{c_u, c_u, c_ffff, c_u, c_iiii, c_u, c0, c_d6, c0, c0, c_fff, c_ffff, c_fff, c_pf,
                      c_u, c0, c_fff, c_fff, c_ffff, c_uupf, c_uupf, c_uf, c_u, c_uu, c_f, c_u, c0, c_gen, c_uu,
-                     c0, c_u, c_ui, c_u, c_u, c0, c_sphere, c_cyl, c_disk, c_d4, c_d9, c_text};
+                     c0, c_u, c_ui, c_u, c_u, c0, c0, c_sphere, c_cyl, c_disk, c_d4, c_d9, c_text};
 
 // Recording table: one log line a call.
 struct RecordingGl {
@@ -180,6 +180,7 @@ void r_delete_lists(unsigned l, int n) { line("delete-lists " + std::to_string(l
 void r_read_buffer(unsigned b) { line("read-buffer " + name_of(b)); }
 void r_draw_buffer(unsigned b) { line("draw-buffer " + name_of(b)); }
 void r_flush() { line("flush"); }
+void r_finish() { line("finish"); }
 void r_sphere(double r, int sl, int st) { line("glu-sphere " + num(r) + " " + std::to_string(sl) + " " + std::to_string(st)); }
 void r_cylinder(double b, double t, double h, int sl, int st) {
   line("glu-cylinder" + nums({b, t, h}) + " " + std::to_string(sl) + " " + std::to_string(st));
@@ -196,7 +197,7 @@ const Table recording{r_enable, r_disable, r_clear_colour, r_clear, r_viewport, 
                       r_ortho, r_push_matrix, r_pop_matrix, r_translate, r_rotate, r_scale, r_mult_matrix,
                       r_begin, r_end, r_vertex3, r_normal3, r_colour4, r_material, r_light, r_light_model, r_shade_model,
                       r_blend_func, r_line_width, r_push_attrib, r_pop_attrib, r_gen_lists, r_new_list,
-                      r_end_list, r_call_list, r_delete_lists, r_read_buffer, r_draw_buffer, r_flush, r_sphere,
+                      r_end_list, r_call_list, r_delete_lists, r_read_buffer, r_draw_buffer, r_flush, r_finish, r_sphere,
                       r_cylinder, r_disk, r_perspective, r_look_at, r_text3d};
 
 bool recording_select(int window, int field, bool double_buffered, std::string& reason) {
@@ -379,6 +380,7 @@ void delete_lists(unsigned list, int count) { t().delete_lists(list, count); }
 void gl_read_buffer(unsigned buffer) { t().read_buffer(buffer); }
 void gl_draw_buffer(unsigned buffer) { t().draw_buffer(buffer); }
 void gl_flush() { t().flush(); }
+void gl_finish() { t().finish(); }
 void glu_sphere(double radius, int slices, int stacks) { t().sphere(radius, slices, stacks); }
 void glu_cylinder(double base, double top, double height, int slices, int stacks) {
   t().cylinder(base, top, height, slices, stacks);

@@ -83,6 +83,7 @@ struct Table {
   void (*read_buffer)(unsigned buffer);
   void (*draw_buffer)(unsigned buffer);
   void (*flush)();
+  void (*finish)();  // waits until the drawing is done
   // GLU quadrics (filled, smooth normals) about the origin, the z axis up.
   void (*sphere)(double radius, int slices, int stacks);
   void (*cylinder)(double base, double top, double height, int slices, int stacks);
@@ -171,6 +172,7 @@ void delete_lists(unsigned list, int count);
 void gl_read_buffer(unsigned buffer);
 void gl_draw_buffer(unsigned buffer);
 void gl_flush();
+void gl_finish();
 void glu_sphere(double radius, int slices, int stacks);
 void glu_cylinder(double base, double top, double height, int slices, int stacks);
 void glu_disk(double inner, double outer, int slices, int loops);

@@ -119,6 +119,7 @@ void q_delete_lists(unsigned l, int n) { if (auto* f = fn()) f->glDeleteLists(l,
 void q_read_buffer(unsigned b) { if (auto* f = fn()) f->glReadBuffer(b); }
 void q_draw_buffer(unsigned b) { if (auto* f = fn()) f->glDrawBuffer(b); }
 void q_flush() { if (auto* f = fn()) f->glFlush(); }
+void q_finish() { if (auto* f = fn()) f->glFinish(); }
 void q_sphere(double r, int sl, int st) { if (GLUquadric* q = fn() ? quadric() : nullptr) gluSphere(q, r, sl, st); }
 void q_cylinder(double b, double t, double h, int sl, int st) {
   if (GLUquadric* q = fn() ? quadric() : nullptr) gluCylinder(q, b, t, h, sl, st);
@@ -184,7 +185,7 @@ const gl::Table qt_table{q_enable, q_disable, q_clear_colour, q_clear, q_viewpor
                          q_ortho, q_push_matrix, q_pop_matrix, q_translate, q_rotate, q_scale, q_mult_matrix,
                          q_begin, q_end, q_vertex3, q_normal3, q_colour4, q_material, q_light, q_light_model, q_shade_model,
                          q_blend_func, q_line_width, q_push_attrib, q_pop_attrib, q_gen_lists, q_new_list,
-                         q_end_list, q_call_list, q_delete_lists, q_read_buffer, q_draw_buffer, q_flush, q_sphere,
+                         q_end_list, q_call_list, q_delete_lists, q_read_buffer, q_draw_buffer, q_flush, q_finish, q_sphere,
                          q_cylinder, q_disk, q_perspective, q_look_at, q_text3d};
 
 // The 1.1 functions of the current context; false with the reason when it has none.
