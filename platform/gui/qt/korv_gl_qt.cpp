@@ -19,6 +19,8 @@
 #include <QVBoxLayout>
 
 #include <GL/glu.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <array>
@@ -188,6 +190,22 @@ const gl::Table qt_table{q_enable, q_disable, q_clear_colour, q_clear, q_viewpor
                          q_end_list, q_call_list, q_delete_lists, q_read_buffer, q_draw_buffer, q_flush, q_finish, q_sphere,
                          q_cylinder, q_disk, q_perspective, q_look_at, q_text3d};
 
+// The GL driver (Mesa's *_dri.so) is unloaded when the last display
+// connection closes; kept loaded, the blocks it keeps to the end of the
+// process stay known by their module (the sanitizers' leak report).
+void keep_driver_loaded() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        const std::string name = info->dlpi_name ? info->dlpi_name : "";
+        if (name.size() > 7 && name.find("_dri.so") != std::string::npos) dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+
 // The 1.1 functions of the current context; false with the reason when it has none.
 bool take_functions(QOpenGLContext* c, std::string& reason) {
   qg().f = c ? QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_1_1>(c) : nullptr;
@@ -195,6 +213,7 @@ bool take_functions(QOpenGLContext* c, std::string& reason) {
     reason = "the OpenGL context offers no OpenGL 1.1 (compatibility profile)";
     return false;
   }
+  keep_driver_loaded();
   return true;
 }
 

@@ -67,8 +67,12 @@
 // On an X display the system's D-Bus library keeps a buffer to the end of
 // the process, and the font configuration that Qt's fonts load keeps its
 // patterns: LeakSanitizer (sanitizer builds) is told to ignore both in every
-// program and test on this backend.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:libfontconfig.so\n"; }
+// program and test on this backend.  Mesa's driver (swrast_dri.so under
+// Xvfb) keeps a few blocks too; the GL views keep it loaded to the end so
+// that they are known by it.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\nleak:libfontconfig.so\nleak:_dri.so\n";
+}
 
 namespace korv::gui {
 

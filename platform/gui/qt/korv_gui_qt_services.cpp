@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QBoxLayout>
 #include <QColorDialog>
 #include <QFontDialog>
 #include <QIcon>
@@ -60,24 +61,33 @@ void show_state(QAction* a, const ToolbarButton& b) {
   a->setChecked(b.checkable && b.checked);
 }
 
-void build_slot(QMainWindow* mw, const WindowRecord& w, int slot) {
+// A main window's toolbars go in its toolbar area, the second under the
+// first; a child window's at the top of its layout.
+void build_slot(QWidget* frame, const WindowRecord& w, int slot) {
+  auto* mw = qobject_cast<QMainWindow*>(frame);
+  auto* box = mw ? nullptr : qobject_cast<QBoxLayout*>(frame->layout());
+  if (!mw && !box) return;
   Bars& bs = bars()[w.id];
   QPointer<QToolBar>& tb = bs.bar_slots[static_cast<size_t>(slot - 1)];
   if (tb) {
     for (auto it = bs.actions.begin(); it != bs.actions.end();)
       it = (!it->second || it->second->parent() == tb.data()) ? bs.actions.erase(it) : std::next(it);
-    mw->removeToolBar(tb);
+    if (mw) mw->removeToolBar(tb);
     delete tb.data();
   }
   if (slot > static_cast<int>(w.toolbars.size())) return;
   const Toolbar& t = w.toolbars[static_cast<size_t>(slot - 1)];
   if (t.id == 0 && t.buttons.empty()) return;
-  tb = new QToolBar(QString("Toolbar %1").arg(t.id), mw);
+  tb = new QToolBar(QString("Toolbar %1").arg(t.id), frame);
   tb->setObjectName(QString("korv_toolbar_%1").arg(slot));
   tb->setIconSize(QSize(t.icon_size, t.icon_size));
   tb->setMovable(false);
-  if (slot == 2) mw->addToolBarBreak();
-  mw->addToolBar(Qt::TopToolBarArea, tb);
+  if (mw) {
+    if (slot == 2) mw->addToolBarBreak();
+    mw->addToolBar(Qt::TopToolBarArea, tb);
+  } else {
+    box->insertWidget(slot == 2 && bs.bar_slots[0] ? 1 : 0, tb);
+  }
   const int id = w.id;
   for (const ToolbarButton& b : t.buttons) {
     if (b.command == 0) {
@@ -102,10 +112,9 @@ void build_slot(QMainWindow* mw, const WindowRecord& w, int slot) {
 }  // namespace
 
 void toolbar_change(QWidget* frame, const WindowRecord& w, Change c, int detail) {
-  auto* mw = qobject_cast<QMainWindow*>(frame);
-  if (!mw) return;
+  if (!frame) return;
   if (c == Change::Toolbar) {
-    if (detail >= 1 && detail <= toolbar_slots) build_slot(mw, w, detail);
+    if (detail >= 1 && detail <= toolbar_slots) build_slot(frame, w, detail);
     return;
   }
   const ToolbarButton* b = find_toolbar_button(w.id, detail);

@@ -85,6 +85,17 @@ TEST_F(GuiQt, ToolbarsShareStateWithTheMenuAndSendCommands) {
   EXPECT_EQ(m.value1, 40003);  // the disabled button sent nothing
   EXPECT_TRUE(grid->isChecked());  // the mark stays the program's
 
+  // A child window has its toolbars too.
+  const int child = open_child_window(WindowLayout{"Child", 80, 300, 300, 120, 0});
+  ASSERT_TRUE(toolbar_show(child, 1, 30103));
+  QWidget* child_frame = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->property("korv_id").toInt() == child && w->isVisible()) child_frame = w;
+  ASSERT_NE(child_frame, nullptr);
+  EXPECT_EQ(child_frame->findChildren<QToolBar*>().size(), 1);
+  ASSERT_TRUE(toolbar_show(child, 1, 0));
+  EXPECT_EQ(child_frame->findChildren<QToolBar*>().size(), 0);
+
   const std::string shot = std::getenv("KORV_TOOLBAR_SHOT") ? std::getenv("KORV_TOOLBAR_SHOT") : scratch(".png");
   ASSERT_TRUE(gui_backend().snapshot(0, shot));
   QImage im(QString::fromStdString(shot));
