@@ -1,5 +1,6 @@
 #include "korv_gui_model3d.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -90,6 +91,8 @@ void unit(std::array<double, 3>& v) {
     v[2] /= l;
   }
 }
+
+void draw_model(const Model3d& model, int width, int height);
 
 void set_material_colour(const Model3d& m, int index, bool lit) {
   const int rgb = index >= 1 && index <= static_cast<int>(m.materials.size()) &&
@@ -332,7 +335,27 @@ bool model3d_render(int mode) {
   const WindowRecord* w = find_window(m->window);
   if (!w || !gl::gl_select(m->window, 0, true)) return fail(gl::error_no_context);
   m->mode = mode;
-  const int width = w->width > 0 ? w->width : 1, height = w->height > 0 ? w->height : 1;
+  draw_model(*m, w->width > 0 ? w->width : 1, w->height > 0 ? w->height : 1);
+  gl::gl_swap();
+  return true;
+}
+
+bool model3d_export(const std::string& path, int width, int height, std::string& reason) {
+  Model3d* m = need_model();
+  if (!m) {
+    reason = "no model";
+    return false;
+  }
+  if (!gl::gl_offscreen_begin(width, height, reason)) return false;
+  draw_model(*m, width, height);
+  return gl::gl_offscreen_save(path, reason);
+}
+
+namespace {
+
+void draw_model(const Model3d& model, int width, int height) {
+  const Model3d* m = &model;
+  const int mode = m->mode;
   gl::gl_viewport(0, 0, width, height);
   gl::gl_clear_colour(1, 1, 1, 1);
   gl::gl_clear(gl::colour_buffer_bit | gl::depth_buffer_bit);
@@ -411,8 +434,125 @@ bool model3d_render(int mode) {
     gl::gl_text3d(t.text, t.style, t.justify);
     gl::gl_pop_matrix();
   }
-  gl::gl_swap();
-  return true;
+}
+
+}  // namespace
+
+namespace {
+
+int material_rgb(const Model3d& m, int index) {
+  return index >= 1 && index <= static_cast<int>(m.materials.size()) && m.materials[static_cast<size_t>(index - 1)] >= 0
+             ? m.materials[static_cast<size_t>(index - 1)]
+             : rgb_colour(128, 128, 128);
+}
+
+int shaded(int rgb, double f) {
+  auto c = [f](int v) { return std::min(255, static_cast<int>(std::lround(v * f))); };
+  return rgb_colour(c(rgb & 0xFF), c((rgb >> 8) & 0xFF), c((rgb >> 16) & 0xFF));
+}
+
+// The eye's frame: right r, up u, forward f (towards the origin).
+struct View {
+  std::array<double, 3> e, r, u, f;
+  double s;  // 1 / tan(15 degrees): the 30-degree view's scale
+  // Projected point (units: half the page height) and its depth; false behind the eye.
+  bool project(double x, double y, double z, float& px, float& py, double& depth) const {
+    const double dx = x - e[0], dy = y - e[1], dz = z - e[2];
+    depth = dx * f[0] + dy * f[1] + dz * f[2];
+    if (depth <= 1e-9) return false;
+    px = static_cast<float>(s * (dx * r[0] + dy * r[1] + dz * r[2]) / depth);
+    py = static_cast<float>(s * (dx * u[0] + dy * u[1] + dz * u[2]) / depth);
+    return true;
+  }
+};
+
+View view_of(const Model3d& m) {
+  View v;
+  v.e = m.eye;
+  v.f = {-m.eye[0], -m.eye[1], -m.eye[2]};
+  unit(v.f);
+  // r = f x (0, 1, 0), u = r x f (as gluLookAt builds them).
+  v.r = {-v.f[2], 0.0, v.f[0]};
+  if (std::hypot(v.r[0], v.r[2]) < 1e-12) v.r = {1, 0, 0};
+  unit(v.r);
+  v.u = {v.r[1] * v.f[2] - v.r[2] * v.f[1], v.r[2] * v.f[0] - v.r[0] * v.f[2], v.r[0] * v.f[1] - v.r[1] * v.f[0]};
+  v.s = 1.0 / std::tan(15.0 * std::numbers::pi / 180.0);
+  return v;
+}
+
+}  // namespace
+
+bool model3d_print(const HardcopyRequest& request, std::string& reason) {
+  const Model3d* m = need_model();
+  if (!m) {
+    reason = "no model";
+    return false;
+  }
+  if (!hardcopy_begin(request)) {
+    reason = std::string("cannot begin a ") + hardcopy_device_name(request.device) + " page for " + request.path;
+    return false;
+  }
+  const double wide = std::max(request.width_mm, request.height_mm), narrow = std::min(request.width_mm, request.height_mm);
+  const float aspect = static_cast<float>(request.landscape ? wide / narrow : narrow / wide);
+  draw_area(0, 0, 1, 1);
+  draw_units(-aspect, -1, aspect, 1);
+  draw_clear(colour_white);
+  const View v = view_of(*m);
+  std::array<double, 3> light = m->light;
+  unit(light);
+  // Farthest facet first (the painter's order), by the depth of its centre.
+  std::vector<std::pair<double, int>> order;
+  order.reserve(m->facets.size());
+  for (size_t i = 0; i < m->facets.size(); ++i) {
+    const Model3dFacet& f = m->facets[i];
+    double cx = 0, cy = 0, cz = 0;
+    for (int k = 0; k < f.count; ++k) {
+      const size_t p = static_cast<size_t>(m->facet_vertices[static_cast<size_t>(f.first + k)] - 1);
+      cx += m->x[p];
+      cy += m->y[p];
+      cz += m->z[p];
+    }
+    float px = 0, py = 0;
+    double depth = 0;
+    if (v.project(cx / f.count, cy / f.count, cz / f.count, px, py, depth)) order.emplace_back(depth, static_cast<int>(i));
+  }
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  const bool wire = m->mode == model3d_wireframe, lit = m->mode == model3d_flat || m->mode == model3d_smooth;
+  draw_fill(wire ? FillMode::Outline : FillMode::Solid);
+  std::vector<float> xs, ys;
+  for (const auto& [depth, index] : order) {
+    const Model3dFacet& f = m->facets[static_cast<size_t>(index)];
+    xs.clear();
+    ys.clear();
+    bool seen = true;
+    for (int k = 0; k < f.count && seen; ++k) {
+      const size_t p = static_cast<size_t>(m->facet_vertices[static_cast<size_t>(f.first + k)] - 1);
+      float px = 0, py = 0;
+      double d = 0;
+      seen = v.project(m->x[p], m->y[p], m->z[p], px, py, d);
+      xs.push_back(px);
+      ys.push_back(py);
+    }
+    if (!seen) continue;
+    int colour = wire ? m->edge_colour : material_rgb(*m, f.material);
+    if (lit) {
+      // Lambert's cosine law, both sides lit, with the view's ambient 0.15.
+      std::array<double, 3> n = facet_normal(*m, f);
+      unit(n);
+      colour = shaded(colour, 0.15 + 0.85 * std::fabs(n[0] * light[0] + n[1] * light[1] + n[2] * light[2]));
+    }
+    draw_colour(colour);
+    draw_polygon(xs, ys);
+  }
+  for (const Model3dText& t : m->texts) {
+    float px = 0, py = 0;
+    double d = 0;
+    if (t.text.empty() || !v.project(t.transform[12], t.transform[13], t.transform[14], px, py, d)) continue;
+    draw_colour(wire ? m->edge_colour : material_rgb(*m, t.material));
+    draw_text_style(t.justify == 1 ? TextJustify::Centre : t.justify == 2 ? TextJustify::Right : TextJustify::Left);
+    draw_text(px, py, t.text);
+  }
+  return hardcopy_end(reason);
 }
 
 // The .w3d file: one record a line (docs/gui-kit.md).

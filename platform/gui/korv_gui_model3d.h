@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "korv_gui_core.h"
+#include "korv_gui_hardcopy.h"
 
 namespace korv::gui {
 
@@ -110,6 +111,16 @@ bool model3d_eye(double x, double y, double z);
 // Draws the model in mode into its window's GL view and swaps.  False with
 // error_no_model, a mode that is none (error_out_of_range) or no GL context.
 bool model3d_render(int mode);
+
+// Prints the model on a hardcopy page (korv_gui_hardcopy.h) as the eye sees
+// it: its facets projected as the view does (30 degrees high), filled
+// farthest first in their material's colour, shaded by the light in the lit
+// modes (the wireframe mode outlines them in the edge colour), its text at
+// its anchors.  False with the reason when the page cannot be written.
+bool model3d_print(const HardcopyRequest& request, std::string& reason);
+// Draws the model off screen (gl_offscreen_begin) at width x height and
+// writes it by the extension (.bmp, .jpg, .pcx, .png).
+bool model3d_export(const std::string& path, int width, int height, std::string& reason);
 
 // Counts and capacities.
 enum class Model3dInfo : int { Vertices = 1, Facets = 2, Materials = 3, MaxVertices = 4, MaxFacets = 5, MaxMaterials = 6 };

@@ -250,5 +250,65 @@ TEST_F(GuiModel3d, RenderModesThroughTheRecordedFacade) {
   EXPECT_EQ(count(recording_log(), "gl normal "), 16 + 4);  // one a facet
 }
 
+// A facet of two triangles' worth: a unit square around (0, 0, z) tilted by
+// tilt degrees about x.
+void model3d_test_square(double z, double tilt, int material) {
+  const double c = std::cos(tilt * 3.14159265358979 / 180), s = std::sin(tilt * 3.14159265358979 / 180);
+  const int base = model3d_info(Model3dInfo::Vertices);
+  const std::vector<float> x{-1, 1, 1, -1};
+  const std::vector<float> y{static_cast<float>(-c), static_cast<float>(-c), static_cast<float>(c), static_cast<float>(c)};
+  const std::vector<float> zz{static_cast<float>(z + s), static_cast<float>(z + s), static_cast<float>(z - s),
+                              static_cast<float>(z - s)};
+  ASSERT_TRUE(model3d_vertices(x, y, zz));
+  ASSERT_TRUE(model3d_use_material(material));
+  ASSERT_TRUE(model3d_facet(std::vector<int>{base + 1, base + 2, base + 3, base + 4}, false));
+}
+
+TEST_F(GuiModel3d, PrintPaintsFarthestFirstShadedByTheLight) {
+  ASSERT_TRUE(model3d_init(0, 20, 20, 4));
+  ASSERT_TRUE(model3d_material(1, colour_blue));
+  ASSERT_TRUE(model3d_material(2, colour_red));
+  ASSERT_TRUE(model3d_material(3, colour_green));
+  ASSERT_NO_FATAL_FAILURE(model3d_test_square(1, 0, 1));    // near, facing the light
+  ASSERT_NO_FATAL_FAILURE(model3d_test_square(-5, 0, 2));   // far, facing the light
+  ASSERT_NO_FATAL_FAILURE(model3d_test_square(-2, 60, 3));  // its normal 60 degrees from the light
+  ASSERT_TRUE(model3d_light(0, 0, 1));
+  ASSERT_TRUE(model3d_eye(0, 0, 20));
+  ASSERT_TRUE(model3d_render(model3d_flat));
+  const std::string path = (std::filesystem::temp_directory_path() / "korv_model3d_print.svg").string();
+  std::string reason;
+  HardcopyRequest r;
+  r.device = HardcopyDevice::Svg;
+  r.path = path;
+  ASSERT_TRUE(model3d_print(r, reason)) << reason;
+  EXPECT_TRUE(std::filesystem::exists(path));
+  const std::string log = recording_log();
+  // Lambert: 0.15 + 0.85 cos(angle): 1 facing the light, 0.575 at 60 degrees (255 x 0.575 = 146.6).
+  const size_t far = log.find("polygon n=4 "), first_colour = log.find("colour=", far);
+  ASSERT_NE(far, std::string::npos) << log;
+  EXPECT_EQ(log.substr(first_colour, 11), "colour=255\n");  // the far red one first
+  const size_t tilted = log.find(" solid colour=" + std::to_string(rgb_colour(0, 147, 0)));
+  const size_t near = log.find(" solid colour=" + std::to_string(colour_blue));
+  EXPECT_NE(tilted, std::string::npos) << log;
+  EXPECT_LT(far, tilted);
+  EXPECT_LT(tilted, near);
+  std::filesystem::remove(path);
+  r.path = "/nonexistent-folder/x.svg";
+  EXPECT_FALSE(model3d_print(r, reason));
+  EXPECT_FALSE(reason.empty());
+}
+
+TEST_F(GuiModel3d, ExportDrawsOffScreen) {
+  ASSERT_TRUE(model3d_init(0, 20, 20, 4));
+  ASSERT_NO_FATAL_FAILURE(model3d_test_square(0, 0, 1));
+  std::string reason;
+  ASSERT_TRUE(model3d_export("view.pcx", 600, 480, reason)) << reason;
+  const std::string log = recording_log();
+  const size_t begin = log.find("gl offscreen 600x480\n"), save = log.find("gl offscreen-save \"view.pcx\" 600x480\n");
+  ASSERT_NE(begin, std::string::npos) << log;
+  ASSERT_NE(save, std::string::npos) << log;
+  EXPECT_NE(log.find("gl begin polygon", begin), std::string::npos);
+}
+
 }  // namespace
 }  // namespace korv::gui

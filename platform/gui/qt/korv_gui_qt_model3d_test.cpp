@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QOpenGLWidget>
 
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -85,6 +86,26 @@ TEST_F(GuiQt, Model3dLitRodIsShadedWireframeOnlyEdges) {
   EXPECT_GT(ink, 0);
   EXPECT_GT(white, 2 * ink);
   EXPECT_EQ(red, 0);
+
+  // Off screen at 600 x 480, lit again: the rod's middle is the material's red.
+  ASSERT_TRUE(model3d_render(model3d_smooth));
+  const std::string path = scratch(".png");
+  ASSERT_TRUE(model3d_export(path, 600, 480, reason)) << reason;
+  const QImage exported(QString::fromStdString(path));
+  ASSERT_EQ(exported.width(), 600);
+  ASSERT_EQ(exported.height(), 480);
+  const QRgb middle = exported.pixel(300, 240);
+  EXPECT_GT(qRed(middle), 150);
+  EXPECT_LT(qGreen(middle), 60);
+  std::remove(path.c_str());
+  if (const char* shot = std::getenv("KORV_MODEL3D_SHOT")) {
+    HardcopyRequest r;
+    r.device = HardcopyDevice::Png;
+    r.path = std::string(shot) + "_print.png";
+    r.width_mm = 100;
+    r.height_mm = 100;
+    EXPECT_TRUE(model3d_print(r, reason)) << reason;
+  }
 }
 
 }  // namespace
