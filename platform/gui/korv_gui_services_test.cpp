@@ -76,6 +76,31 @@ TEST_F(GuiServices, TimerTicksDuringARequestWaitForTheProgram) {
   EXPECT_EQ(m.value1, 1);
 }
 
+TEST_F(GuiServices, TrackbarDraggedMovesTheViewAtEachTimerTick) {
+  // A modeless dialog beside the view; the program redraws at each tick
+  // from the trackbar's position, so the view follows the drag.
+  start("track 1001 30\ntimer 1\ntrack 1001 60\ntimer 1\ntimer 1\n");
+  DialogRecord d;
+  d.id = 156;
+  Control bar;
+  bar.id = 1001;
+  bar.kind = ControlKind::Trackbar;
+  bar.minimum = 0;
+  bar.maximum = 100;
+  d.controls.push_back(bar);
+  ASSERT_TRUE(dialog_load(d));
+  ASSERT_EQ(dialog_show(ShowMode::Modeless), 0);
+  enable_message(MessageKind::Timer, true);
+  ASSERT_TRUE(start_timer(1, 30));
+  std::vector<int> seen;
+  for (Message m = wait_message(); m.kind != MessageKind::CloseRequest; m = wait_message()) {
+    int position = -1;
+    select_dialog(156);
+    if (m.kind == MessageKind::Timer && trackbar_get(1001, position)) seen.push_back(position);
+  }
+  EXPECT_EQ(seen, (std::vector<int>{30, 60, 60}));
+}
+
 TEST_F(GuiServices, WindowFlagsAreLogged) {
   init_gui(recording_backend(""));
   open_main_window(WindowLayout{"Bars", 0, 0, 600, 60, window_on_top | window_bars_only});
