@@ -313,7 +313,14 @@ bool qt_offscreen_save(const std::string& path, std::string& reason) {
     return false;
   }
   g.f->glFinish();
-  const QImage im = g.fbo->toImage().convertToFormat(QImage::Format_RGB32);
+  // The colours as drawn: the framebuffer's alpha (blending leaves it below
+  // one) is no premultiplication to undo, so the image is read as plain
+  // ARGB and the alpha dropped.
+  QImage raw = g.fbo->toImage();
+  if (raw.format() == QImage::Format_ARGB32_Premultiplied) raw.reinterpretAsFormat(QImage::Format_ARGB32);
+  if (raw.format() == QImage::Format_RGBA8888_Premultiplied) raw.reinterpretAsFormat(QImage::Format_RGBA8888);
+  if (raw.format() == QImage::Format_RGBA64_Premultiplied) raw.reinterpretAsFormat(QImage::Format_RGBA64);
+  const QImage im = raw.convertToFormat(QImage::Format_RGB32);
   std::string ext = path.substr(path.find_last_of('.') == std::string::npos ? path.size() : path.find_last_of('.') + 1);
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   const std::string tmp = path + ".part";

@@ -117,6 +117,56 @@ TEST_F(GuiQt, GlViewInADialogField) {
   dialog_unload(190);
 }
 
+// A quad of colour (r, g, b, a) over x0 .. x1 of the unit square, as a strip.
+void gl_qt_quad(float x0, float x1, float r, float g, float b, float a) {
+  gl::gl_colour4(r, g, b, a);
+  gl::gl_begin(gl::triangle_strip);
+  gl::gl_vertex3(x0, 0, 0);
+  gl::gl_vertex3(x1, 0, 0);
+  gl::gl_vertex3(x0, 1, 0);
+  gl::gl_vertex3(x1, 1, 0);
+  gl::gl_end();
+}
+
+TEST_F(GuiQt, GlListsBlendingAndTheAttributeStack) {
+  std::string reason;
+  if (!gl::gl_offscreen_begin(64, 32, reason)) GTEST_SKIP() << "no GL context: " << reason;
+  gl::gl_viewport(0, 0, 64, 32);
+  gl::gl_matrix_mode(gl::projection);
+  gl::gl_load_identity();
+  ASSERT_TRUE(gl::gl_ortho(0, 1, 0, 1, -1, 1));
+  gl::gl_matrix_mode(gl::modelview);
+  gl::gl_load_identity();
+  gl::gl_disable(gl::lighting);
+  const unsigned left = gl::gen_lists(1);
+  gl::new_list(left);
+  gl_qt_quad(0, 0.5f, 1, 0, 0, 0.5f);
+  gl::end_list();
+  gl::gl_clear_colour(0, 0, 1, 1);
+  gl::gl_clear(gl::colour_buffer_bit);
+  gl::gl_enable(gl::blend);
+  gl::gl_blend_func(gl::src_alpha, gl::one_minus_src_alpha);
+  gl::call_list(left);  // half red over blue
+  // Blending switched off inside a pushed attribute group comes back on at the pop.
+  gl::gl_push_attrib(gl::enable_bit);
+  gl::gl_disable(gl::blend);
+  gl::gl_pop_attrib();
+  gl_qt_quad(0.5f, 1, 0, 1, 0, 0.5f);  // half green over blue
+  const std::string path = scratch(".png");
+  ASSERT_TRUE(gl::gl_offscreen_save(path, reason)) << reason;
+  const QImage im(QString::fromStdString(path));
+  std::filesystem::remove(path);
+  ASSERT_EQ(im.width(), 64);
+  // a src + (1 - a) dst with a = 0.5: (128, 0, 128) and (0, 128, 128).
+  const QRgb l = im.pixel(16, 16), r = im.pixel(48, 16);
+  EXPECT_NEAR(qRed(l), 128, 2);
+  EXPECT_NEAR(qGreen(l), 0, 2);
+  EXPECT_NEAR(qBlue(l), 128, 2);
+  EXPECT_NEAR(qRed(r), 0, 2);
+  EXPECT_NEAR(qGreen(r), 128, 2);
+  EXPECT_NEAR(qBlue(r), 128, 2);
+}
+
 TEST_F(GuiQt, GlOffscreenExportsReadBackByAnIndependentReader) {
   std::string reason;
   if (!gl::gl_offscreen_begin(600, 480, reason)) GTEST_SKIP() << "no GL context: " << reason;
