@@ -82,7 +82,12 @@ GLUquadric* quadric() {
   return q;
 }
 
-QOpenGLFunctions_1_1* fn() { return qg().f; }
+// The functions of the current view or off-screen target; none once the
+// view's window is gone (its context went with it).
+QOpenGLFunctions_1_1* fn() {
+  QtGl& g = qg();
+  return g.fbo || g.current ? g.f : nullptr;
+}
 
 void q_enable(unsigned c) { if (auto* f = fn()) f->glEnable(c); }
 void q_disable(unsigned c) { if (auto* f = fn()) f->glDisable(c); }

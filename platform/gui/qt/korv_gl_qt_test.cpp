@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QMainWindow>
 #include <QOpenGLWidget>
@@ -115,6 +116,11 @@ TEST_F(GuiQt, GlViewInADialogField) {
   EXPECT_GT(qRed(im.pixel(im.width() / 2, im.height() / 2)), 200);
   EXPECT_NEAR(qBlue(im.pixel(1, 1)), 102, 2);
   dialog_unload(190);
+  // The view goes with its dialog: later calls do nothing until a view is selected.
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  gl::gl_clear(gl::colour_buffer_bit);
+  gl::glu_sphere(1, 8, 8);
 }
 
 // A quad of colour (r, g, b, a) over x0 .. x1 of the unit square, as a strip.
