@@ -104,7 +104,9 @@ bool model3d_revolve(std::span<const float> radii, std::span<const float> height
 bool model3d_text_style(int style);
 bool model3d_text(std::string_view text, int justify);
 
-// Light and eye positions; the eye looks at the origin with +y up.
+// Light and eye positions: a white light shining from (x, y, z) towards the
+// origin as from afar (directional), and the eye looking at the origin with
+// +y up.
 bool model3d_light(double x, double y, double z);
 bool model3d_eye(double x, double y, double z);
 
