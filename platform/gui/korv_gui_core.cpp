@@ -78,7 +78,8 @@ WindowRecord& new_window(WindowKind kind, int parent, int wanted_id) {
   rec->parent = parent;
   WindowRecord& r = *rec;
   l.windows[id] = std::move(rec);
-  if (kind == WindowKind::MessageBox || kind == WindowKind::FileDialog || kind == WindowKind::Dialog)
+  if (kind == WindowKind::MessageBox || kind == WindowKind::FileDialog || kind == WindowKind::Dialog ||
+      kind == WindowKind::Choice)
     l.modal_stack.push_back(id);
   return r;
 }
@@ -138,6 +139,7 @@ void init_gui(const Backend& backend) {
   l.script_ended = false;
   detail::reset_dialogs();
   detail::reset_drawing();
+  detail::reset_models();
   default_enabling(l);
   l.state.started = true;
   if (l.backend.start) l.backend.start();
@@ -154,6 +156,7 @@ void finish_gui() {
   for (auto it = ids.rbegin(); it != ids.rend(); ++it) detail::remove_window(*it);
   detail::reset_dialogs();
   detail::reset_drawing();
+  detail::reset_models();
   if (l.backend.finish) l.backend.finish();
   l.queue.clear();
   l.state = GuiState{};

@@ -125,6 +125,7 @@ GuiState& state();
 // The dialog and drawing tables, emptied by init_gui and finish_gui.
 void reset_dialogs();
 void reset_drawing();
+void reset_models();  // the 3-D models (korv_gui_model3d.h)
 }  // namespace detail
 
 }  // namespace korv::gui

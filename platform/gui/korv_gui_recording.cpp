@@ -18,6 +18,8 @@
 #include "korv_gui_hardcopy_dialog.h"
 #include "korv_gui_raster_internal.h"
 #include "korv_gui_resource.h"
+#include "korv_gui_services.h"
+#include "korv_gui_toolbar.h"
 #include "korv_gui_viewer.h"
 
 namespace korv::gui {
@@ -32,6 +34,7 @@ struct Recorder {
   bool ended = false;
   std::map<int, Image> bitmaps;  // pixels of the bitmaps
   std::map<int, Image> windows;  // and of the windows and panes drawn into
+  int buttons = 0;               // mouse buttons held (down without up yet)
 };
 
 Recorder& rec() {
@@ -99,6 +102,7 @@ const char* kind_name(WindowKind k) {
     case WindowKind::MessageBox: return "box";
     case WindowKind::FileDialog: return "file-dialog";
     case WindowKind::Dialog: return "dialog";
+    case WindowKind::Choice: return "choice";
   }
   return "?";
 }
@@ -344,7 +348,15 @@ void on_open(const WindowRecord& w) {
     case WindowKind::Main:
     case WindowKind::Child:
       out(std::string("open ") + kind_name(w.kind) + " " + std::to_string(w.id) + " " + quoted(w.title) + " " +
-          where(w));
+          where(w) + ((w.flags & window_on_top) ? " on-top" : "") + ((w.flags & window_bars_only) ? " bars-only" : ""));
+      break;
+    case WindowKind::Choice:
+      if (w.choice.font)
+        out("font-dialog " + std::to_string(w.id) + " face=" + quoted(w.choice.initial.face) +
+            " points=" + std::to_string(w.choice.initial.points) + " style=" + std::to_string(w.choice.initial.style));
+      else
+        out("colour-dialog " + std::to_string(w.id) + " initial=" + std::to_string(w.choice.colour & 0xFF) + "," +
+            std::to_string((w.choice.colour >> 8) & 0xFF) + "," + std::to_string((w.choice.colour >> 16) & 0xFF));
       break;
     case WindowKind::Pane:
       break;  // logged with the split
@@ -437,6 +449,36 @@ void on_change(const WindowRecord& w, Change c, int detail) {
       break;
     }
     case Change::HelpPage: out("help " + id + " page " + quoted(w.help_page)); break;
+    case Change::Toolbar: {
+      if (detail < 1 || detail > static_cast<int>(w.toolbars.size())) break;
+      const Toolbar& t = w.toolbars[static_cast<size_t>(detail - 1)];
+      std::string line = "toolbar @" + id + " slot " + std::to_string(detail);
+      if (t.id == 0 && t.buttons.empty()) {
+        out(line + " none");
+        break;
+      }
+      line += " id=" + std::to_string(t.id) + (t.icon_size != 16 ? " size=" + std::to_string(t.icon_size) : "") + " [";
+      for (size_t i = 0; i < t.buttons.size(); ++i) {
+        const ToolbarButton& b = t.buttons[i];
+        line += i ? " " : "";
+        if (b.command == 0) {
+          line += "|";
+          continue;
+        }
+        line += std::to_string(b.command) + (b.enabled ? "" : ":disabled") + (b.checked ? ":checked" : "");
+      }
+      out(line + "]");
+      break;
+    }
+    case Change::ToolbarButton:
+      for (const Toolbar& t : w.toolbars)
+        for (const ToolbarButton& b : t.buttons)
+          if (b.command == detail && detail != 0) {
+            out("toolbar-button @" + id + " " + std::to_string(detail) + (b.enabled ? " enabled" : " disabled") +
+                (b.checked ? " checked" : " unchecked"));
+            return;
+          }
+      break;
     case Change::DialogField:
       for (const Control& c : w.dialog.controls)
         if (c.id == detail)
@@ -635,6 +677,8 @@ bool feed(const std::string& raw, size_t line_no, bool& was_idle) {
       else to_int(w[i], command);
     if (command == 0) return bad("no command number");
     out("<< " + line);
+    if (const ToolbarButton* b = find_toolbar_button(win, command))
+      out("tip @" + std::to_string(win) + " " + std::to_string(command) + " " + quoted(toolbar_tip(*b)));
     detail::menu_user_highlight(win, command);
     return false;
   }
@@ -718,6 +762,34 @@ bool feed(const std::string& raw, size_t line_no, bool& was_idle) {
     }
     return false;
   }
+  if (verb == "colour" || verb == "font") {
+    // colour R G B, font FACE POINTS STYLE: answer the open colour or font dialog.
+    const int modal = modal_window();
+    const WindowRecord* mw = modal >= 0 ? find_window(modal) : nullptr;
+    if (!mw || mw->kind != WindowKind::Choice || mw->choice.font != (verb == "font"))
+      return bad(verb == "font" ? "no font dialog is open" : "no colour dialog is open");
+    Message m;
+    m.kind = MessageKind::ModalAnswer;
+    m.window = modal;
+    m.value1 = exit_ok;
+    if (verb == "colour") {
+      int r = 0, g = 0, b = 0;
+      if (w.size() != 4 || !to_int(w[1], r) || !to_int(w[2], g) || !to_int(w[3], b)) return bad("needs R G B");
+      m.text = std::to_string(r) + " " + std::to_string(g) + " " + std::to_string(b);
+    } else {
+      // The face is everything between the verb and the last two numbers.
+      int points = 0, style = 0;
+      if (w.size() < 4 || !to_int(w[w.size() - 2], points) || !to_int(w[w.size() - 1], style))
+        return bad("needs FACE POINTS STYLE");
+      std::string face = trim(line.substr(verb.size()));
+      for (int k = 0; k < 2; ++k) face = trim(face.substr(0, face.find_last_of(" \t")));
+      if (face.size() >= 2 && face.front() == '"' && face.back() == '"') face = face.substr(1, face.size() - 2);
+      m.text = std::to_string(points) + " " + std::to_string(style) + " " + face;
+    }
+    post_message(m);
+    out("<< " + line);
+    return true;
+  }
   Message m;
   std::vector<int> nums;
   int dialog = 0;
@@ -747,6 +819,11 @@ bool feed(const std::string& raw, size_t line_no, bool& was_idle) {
     if (!need(1)) return bad("no command number");
     m.kind = MessageKind::Command;
     m.value1 = nums[0];
+    // A disabled toolbar button sends nothing.
+    if (const ToolbarButton* b = find_toolbar_button(m.window, nums[0]); b && !b->enabled) {
+      out("<< " + line + " (disabled)");
+      return true;
+    }
   } else if (verb == "button") {
     if (!need(1)) return bad("no button number");
     m.kind = MessageKind::PushButton;
@@ -762,6 +839,11 @@ bool feed(const std::string& raw, size_t line_no, bool& was_idle) {
     m.value1 = nums[0];
     m.x = nums[1];
     m.y = nums[2];
+    // The buttons held once the press or release has happened.
+    const int bit = nums[0] == 1 ? mouse_left : nums[0] == 2 ? mouse_middle : nums[0] == 3 ? mouse_right : 0;
+    if (verb == "down") rec().buttons |= bit;
+    else rec().buttons &= ~bit;
+    m.buttons = rec().buttons;
   } else if (verb == "click" || verb == "drag") {
     // click X Y: the left button down and up; drag X1 Y1 X2 Y2: down, a move, up.
     const bool drag = verb == "drag";
@@ -771,6 +853,8 @@ bool feed(const std::string& raw, size_t line_no, bool& was_idle) {
     d.value1 = 1;
     d.x = nums[0];
     d.y = nums[1];
+    d.buttons = rec().buttons | mouse_left;
+    m.buttons = rec().buttons & ~mouse_left;
     post_message(d);
     if (drag) {
       d.kind = MessageKind::MouseMove;
@@ -787,6 +871,7 @@ bool feed(const std::string& raw, size_t line_no, bool& was_idle) {
     m.kind = MessageKind::MouseMove;
     m.x = nums[0];
     m.y = nums[1];
+    m.buttons = rec().buttons;
   } else if (verb == "expose") {
     m.kind = MessageKind::Expose;
   } else if (verb == "close") {
@@ -831,7 +916,7 @@ bool feed(const std::string& raw, size_t line_no, bool& was_idle) {
     else if (a == "cancel") code = exit_cancel;
     else if (!to_int(a, code)) return bad("unknown answer");
     m.window = modal;
-    if (mw->kind == WindowKind::FileDialog) {
+    if (mw->kind == WindowKind::FileDialog || mw->kind == WindowKind::Choice) {
       m.kind = MessageKind::ModalAnswer;
       m.value1 = exit_cancel;  // a dialog is answered by "file", so any answer word cancels it
     } else {

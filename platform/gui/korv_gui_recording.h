@@ -30,6 +30,7 @@
 //   file PATH             answers the open file dialog (PATH is the rest of the line;
 //                         "file #2 PATH" also picks filter pair 2); "answer cancel" cancels it
 //   dir PATH              answers the open directory dialog
+//   colour R G B          answers the open colour dialog; font FACE POINTS STYLE the font dialog
 //   set F TEXT            types TEXT (the rest of the line; double quotes keep blanks)
 //                         into edit or integer field F of the top-most shown dialog
 //   check F 0|1           sets check box F of the top-most shown dialog
@@ -37,7 +38,8 @@
 //   cell G C R TEXT       types TEXT into cell (C, R) of grid G; cellcheck G C R 0|1 ticks one
 //   select F N            item N of radio group, combo or list F; track F N, tree F N likewise
 //   close dialog D        close request of shown dialog D
-//   hover N               the menu item of command N highlighted (its help line)
+//   hover N               the menu item of command N highlighted (its help line; a
+//                         toolbar button's tip is logged); "menu N" of a disabled button sends nothing
 //   link NAME             a click on link NAME of the help viewer
 //   type TEXT             TEXT typed at the end of the editor window ("\n" a new line)
 //                         or, in a line window, the line entered ("type @W": blank is Enter)

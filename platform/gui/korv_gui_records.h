@@ -56,7 +56,13 @@ struct Message {
   float gx = 0.0f;    // pointer position in the window's graphics units
   float gy = 0.0f;
   std::string text;   // ModalAnswer: the chosen name
+  int buttons = 0;    // mouse messages: the buttons held (mouse_left | mouse_middle | mouse_right)
 };
+
+// Bits of Message::buttons.
+inline constexpr int mouse_left = 1;
+inline constexpr int mouse_middle = 2;
+inline constexpr int mouse_right = 4;
 
 // Graphics units of a window: the client area runs from (x1, y1) at the
 // bottom-left corner to (x2, y2) at the top-right one.  Unit square by default.
@@ -76,6 +82,24 @@ struct MenuItem {
   std::vector<MenuItem> items;
 };
 using Menu = std::vector<MenuItem>;  // the top-level popups, left to right
+
+// A toolbar button (command 0: a separator).  enabled and checked follow the
+// menu item of the same command (korv_gui_toolbar.h).
+struct ToolbarButton {
+  int command = 0;
+  std::string image;    // file, resolved against the resource file's folder
+  std::string tip;      // blank: the string of the command number
+  bool enabled = true;
+  bool checkable = false;
+  bool checked = false;
+};
+
+// A toolbar shown in one slot of a window (id 0: the slot is empty).
+struct Toolbar {
+  int id = 0;
+  int icon_size = 16;  // 16 or 24 pixels
+  std::vector<ToolbarButton> buttons;
+};
 
 // Buttons and icons of a message box.
 enum class BoxButtons : int { Ok = 0, YesNo = 1, OkCancel = 2, YesNoCancel = 3 };
@@ -328,7 +352,20 @@ struct Image {
   int at(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
 };
 
-enum class WindowKind : int { Main = 0, Child = 1, Pane = 2, MessageBox = 3, FileDialog = 4, Dialog = 5 };
+enum class WindowKind : int { Main = 0, Child = 1, Pane = 2, MessageBox = 3, FileDialog = 4, Dialog = 5, Choice = 6 };
+
+// A colour or font selection (korv_gui_services.h): a modal window of kind
+// Choice answered by a ModalAnswer (text "R G B" or "POINTS STYLE FACE").
+struct FontChoice {
+  std::string face;
+  int points = 10;
+  int style = 0;  // bits: 1 bold, 2 italic, 4 underline
+};
+struct ChoiceRequest {
+  bool font = false;   // a font selection (else a colour)
+  int colour = 0;      // the colour shown first, r + 256 g + 65536 b
+  FontChoice initial;  // the font shown first
+};
 
 struct StatusBar {
   std::vector<int> widths;  // relative widths of the parts; -1 takes the rest
@@ -358,6 +395,9 @@ struct WindowRecord {
   MessageBoxRequest box;
   FileRequest file;
   DialogRecord dialog;  // a shown dialog: its controls with their current values
+  ChoiceRequest choice;
+  // Toolbars in slots 1 and 2 (korv_gui_toolbar.h).
+  std::vector<Toolbar> toolbars;
   // Help viewer (a child window): the folder its links may reach, the page shown.
   std::string help_root, help_page;
   // Editor window (a child window with a text view): the file and whether
@@ -382,6 +422,8 @@ enum class Change : int {
   Title, Geometry, Status, StatusText, Menu, MenuItem, TextView, Split,
   DialogField,  // int: the control whose value, state or enabling changed
   HelpPage,     // the help viewer shows help_page
+  Toolbar,        // int: the slot shown or emptied
+  ToolbarButton,  // int: the command whose buttons changed state
 };
 
 // A change of a shown dialog's control beyond its value (Backend::dialog_change).

@@ -489,8 +489,16 @@ struct Reader {
       const int idcol = c.column();
       const int id = take_int(c, "a toolbar number");
       if (set->toolbars.count(id)) fail(l.number, idcol, "expected a toolbar number not used before");
+      Toolbar bar;
+      bar.id = id;
+      if (next_is_word(c, "size")) {
+        ++c.at;
+        const int scol = c.column();
+        bar.icon_size = take_int(c, "an icon size");
+        if (bar.icon_size != 16 && bar.icon_size != 24) fail(l.number, scol, "expected icon size 16 or 24");
+      }
       take_end_of_line(c);
-      std::vector<ToolbarButton> buttons;
+      std::vector<ToolbarButton>& buttons = bar.buttons;
       for (;;) {
         const Line* k = take_line();
         if (!k) fail_eof("toolbar " + std::to_string(id), l.number);
@@ -509,7 +517,7 @@ struct Reader {
         take_end_of_line(b);
         buttons.push_back(std::move(tb));
       }
-      set->toolbars[id] = std::move(buttons);
+      set->toolbars[id] = std::move(bar);
     } else if (t.text == "bitmap") {
       const int idcol = c.column();
       const int id = take_int(c, "a bitmap number");

@@ -36,12 +36,6 @@ struct Accelerator {
   int command = 0;
 };
 
-struct ToolbarButton {
-  int command = 0;      // 0: a separator
-  std::string image;    // file, resolved against the resource file's folder
-  std::string tip;
-};
-
 // Everything of one resource file.  Image names are resolved against the
 // file's folder.
 struct ResourceSet {
@@ -50,7 +44,7 @@ struct ResourceSet {
   std::map<int, Menu> menus;
   std::map<int, std::vector<Accelerator>> accelerators;
   std::map<int, std::string> strings;
-  std::map<int, std::vector<ToolbarButton>> toolbars;
+  std::map<int, Toolbar> toolbars;  // id, icon size ("size 24" after the id) and buttons
   std::map<int, std::string> bitmaps;
 };
 

@@ -180,9 +180,9 @@ TEST(GuiResourceLoad, FileOfEveryKindGivesItsRecords) {
   EXPECT_EQ(keys[2].key, key_delete);
 
   EXPECT_EQ(set.strings.at(102), "Tab:\tquote \" and back \\ slash");
-  ASSERT_EQ(set.toolbars.at(1).size(), 2u);
-  EXPECT_EQ(set.toolbars.at(1)[0].tip, "Open");
-  EXPECT_EQ(set.toolbars.at(1)[1].command, 0);
+  ASSERT_EQ(set.toolbars.at(1).buttons.size(), 2u);
+  EXPECT_EQ(set.toolbars.at(1).buttons[0].tip, "Open");
+  EXPECT_EQ(set.toolbars.at(1).buttons[1].command, 0);
 
   // The loaded set is the layer's.
   EXPECT_EQ(resource_string(101), "Open a control file");

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "korv_gui_toolbar.h"
+
 namespace korv::gui {
 
 namespace {
@@ -173,22 +175,37 @@ bool set_menu(int window, const Menu& menu) {
   if (!w) return false;
   w->menu = menu;
   notify(*w, Change::Menu);
+  detail::toolbar_follow_menu(*w);
   return true;
 }
 
+// The menu item and the toolbar buttons of command switch together; a
+// command on a button alone is found too.
 bool menu_set_enabled(int command, bool on, int window) {
-  MenuItem* it = need_item(window, command);
-  if (!it) return false;
-  it->enabled = on;
-  notify(*detail::window(window), Change::MenuItem, command);
+  WindowRecord* w = need_window(window);
+  if (!w) return false;
+  MenuItem* it = find_item(w->menu, command);
+  const bool button = detail::toolbar_follow(*w, command, on ? 1 : 0, -1);
+  if (!it && !button) return need_item(window, command) != nullptr;
+  if (it) {
+    it->enabled = on;
+    notify(*w, Change::MenuItem, command);
+  }
+  if (button) notify(*w, Change::ToolbarButton, command);
   return true;
 }
 
 bool menu_set_checked(int command, bool on, int window) {
-  MenuItem* it = need_item(window, command);
-  if (!it) return false;
-  it->checked = on;
-  notify(*detail::window(window), Change::MenuItem, command);
+  WindowRecord* w = need_window(window);
+  if (!w) return false;
+  MenuItem* it = find_item(w->menu, command);
+  const bool button = detail::toolbar_follow(*w, command, -1, on ? 1 : 0);
+  if (!it && !button) return need_item(window, command) != nullptr;
+  if (it) {
+    it->checked = on;
+    notify(*w, Change::MenuItem, command);
+  }
+  if (button) notify(*w, Change::ToolbarButton, command);
   return true;
 }
 

@@ -58,6 +58,7 @@
 #include "korv_gui_dialog.h"
 #include "korv_gui_draw.h"
 #include "korv_gui_modal.h"
+#include "korv_gui_qt_internal.h"
 #include "korv_gui_raster_internal.h"
 #include "korv_gui_resource.h"
 #include "korv_gui_shell.h"
@@ -66,8 +67,12 @@
 // On an X display the system's D-Bus library keeps a buffer to the end of
 // the process, and the font configuration that Qt's fonts load keeps its
 // patterns: LeakSanitizer (sanitizer builds) is told to ignore both in every
-// program and test on this backend.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:libfontconfig.so\n"; }
+// program and test on this backend.  Mesa's driver (swrast_dri.so under
+// Xvfb) keeps a few blocks too; the GL views keep it loaded to the end so
+// that they are known by it.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\nleak:libfontconfig.so\nleak:_dri.so\n";
+}
 
 namespace korv::gui {
 
@@ -198,6 +203,7 @@ class EventFilter : public QObject {
                                                             : MessageKind::MouseMove;
         m.value1 = mouse_button(me->button());
         m.key_state = key_state(me->modifiers());
+        m.buttons = qt_detail::held_buttons(me->buttons());
         QPoint p = me->position().toPoint();
         m.x = p.x();
         m.y = p.y();
@@ -351,6 +357,7 @@ void open_frame(const WindowRecord& w) {
   qw.frame->resize(w.width, w.height);
   tag(qw.frame, w.id, Role::Frame);
   tag(qw.client, w.id, Role::Client);
+  qt_detail::apply_window_flags(qw.frame, qw.client, w);
   s.windows[w.id] = qw;
   qw.frame->show();
 }
@@ -1044,6 +1051,12 @@ void on_open(const WindowRecord& w) {
     case WindowKind::MessageBox: open_box(w); break;
     case WindowKind::FileDialog: open_file_dialog(w); break;
     case WindowKind::Dialog: open_dialog(w); break;
+    case WindowKind::Choice: {
+      QtWindow qw;
+      qw.frame = qt_detail::open_choice(parent_frame(), w);
+      qs().windows[w.id] = qw;
+      break;
+    }
   }
 }
 
@@ -1223,6 +1236,8 @@ void on_change(const WindowRecord& w, Change c, int detail) {
       break;
     case Change::Split: make_split(qw, w); break;
     case Change::DialogField: dialog_field(qw, w, detail); break;
+    case Change::Toolbar:
+    case Change::ToolbarButton: qt_detail::toolbar_change(qw.frame, w, c, detail); break;
   }
 }
 
@@ -1314,6 +1329,17 @@ bool print_pdf(const PrintJob& job, std::string& reason) {
 
 }  // namespace
 
+void qt_detail::post(const Message& m) { korv::gui::post(m); }
+
+QWidget* qt_detail::view_host(int window, int field) {
+  auto it = qs().windows.find(window);
+  if (it == qs().windows.end()) return nullptr;
+  if (field == 0) return it->second.client;
+  for (const auto& [key, widget] : it->second.dialog_controls)
+    if (key.second == field) return widget;
+  return nullptr;
+}
+
 Backend qt_backend() {
   Backend b;
   b.name = "qt";
@@ -1329,9 +1355,11 @@ Backend qt_backend() {
     }
     if (!s.filter) s.filter = new EventFilter();
     s.posted = 0;
+    qt_detail::register_gl();
   };
   b.finish = [] {
     QtState& s = qs();
+    qt_detail::finish_gl();
     for (auto& [n, t] : s.timers) delete t;
     s.timers.clear();
     s.bitmaps.clear();
