@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+namespace quillbox_run_test {
+}  // namespace quillbox_run_test

@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+namespace quillbox_session_test {
+}  // namespace quillbox_session_test

@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+namespace quillbox_settings_test {
+}  // namespace quillbox_settings_test
