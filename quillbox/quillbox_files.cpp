@@ -143,6 +143,14 @@ bool Job_File_Text(std::string& text, std::string& reason) {
     text = s.Bytes;
     return true;
   }
+  if (refine::Run_Dimensions.NPATT < 1 || refine::Job.Patterns.size() < refine::Run_Dimensions.NPATT) {
+    reason = "the job has no pattern yet";
+    return false;
+  }
+  if (refine::Job.Options.Nph < 1 || refine::Job.Phases.size() < refine::Job.Options.Nph) {
+    reason = "the job has no phase yet";
+    return false;
+  }
   sync_control_file_code();
   const std::vector<std::string> lines = refine::Control_File_Lines();
   if (const size_t cut = refine::First_Cut_Command_Line(lines); cut != 0) {

@@ -110,17 +110,17 @@ bool run_command(int command) {
     case 40015:
       if (!Ask_Save_Changes()) break;
       run_job_dialog(Job_Dialogs.Import_CIF, "CIF import");
-      import_follow_up();
+      if (Job_Dialogs.Import_CIF) import_follow_up();
       break;
     case 40017:
       if (!Ask_Save_Changes()) break;
       run_job_dialog(Job_Dialogs.Import_SHELX, "SHELX import");
-      import_follow_up();
+      if (Job_Dialogs.Import_SHELX) import_follow_up();
       break;
     case 40018:
       if (!Ask_Save_Changes()) break;
       run_job_dialog(Job_Dialogs.Simple_Calculation, "simple-calculation template");
-      import_follow_up();
+      if (Job_Dialogs.Simple_Calculation) import_follow_up();
       break;
     case 40045: run_job_dialog(Job_Dialogs.Resolution_File, "instrument resolution file"); break;
     case 40020: Show_Help_Page("index.htm"); break;
@@ -178,8 +178,9 @@ void Set_Job_Button_State(bool enabled) {
 void Show_Status_Line() {
   const std::string& code = Editor_State.Job_Code;
   gui::set_status_text(0, 1, code.empty() ? std::string(" ") : code);
-  gui::set_status_text(0, 2, "Profiles: " + padded_number(refine::Run_Dimensions.NPATT, 2));
-  gui::set_status_text(0, 3, "Phases: " + padded_number(refine::Job.Options.Nph, 2));
+  const bool job = Editor_State.Has_Job;
+  gui::set_status_text(0, 2, "Profiles: " + padded_number(job ? refine::Run_Dimensions.NPATT : 0, 2));
+  gui::set_status_text(0, 3, "Phases: " + padded_number(job ? refine::Job.Options.Nph : 0, 2));
   const std::time_t now = std::time(nullptr);
   std::tm t{};
   localtime_r(&now, &t);

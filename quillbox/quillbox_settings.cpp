@@ -14,9 +14,16 @@ namespace {
 
 namespace os = korv::os;
 
-std::string left_adjusted(std::string_view s) { return std::string(korv::trimmed(s)); }
+// Without blanks (and tabs) at either end.
+std::string left_adjusted(std::string_view s) {
+  const size_t first = s.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const size_t last = s.find_last_not_of(" \t");
+  return std::string(s.substr(first, last - first + 1));
+}
 
 std::string cut(std::string s, size_t n) {
+  s = left_adjusted(s);
   if (s.size() > n) s.resize(n);
   return left_adjusted(s);
 }
