@@ -4,6 +4,7 @@
 // help pages and the about box.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -101,6 +102,36 @@ TEST(QuillboxRun, AnEditedJobIsSavedFirstAndTheRewrittenFileReloaded) {
   const std::string log2 = t.run("menu 40006\nmenu 40013\nanswer cancel\nclose\n", {});
   EXPECT_TRUE(t.starts.empty());
   EXPECT_NE(log2.find("flags=save,prompt,change-dir"), std::string::npos) << log2;
+}
+
+TEST(QuillboxRun, ARunAnsweredNoIsAskedAboutOnceMoreByTheExternalChangeTest) {
+  Editor_Scratch s;
+  s.copy("lamno3.pcr");
+  s.write("lamno3.dat", "data\n");
+  s.on_start = [&](const Process_Request&) {
+    const fs::path pcr = s.dir / "lamno3.pcr";
+    const fs::file_time_type t = fs::last_write_time(pcr);
+    s.write("lamno3.pcr", s.read("lamno3.pcr") + "! refined\n");
+    fs::last_write_time(pcr, t + std::chrono::seconds(5));
+  };
+  const std::string log = s.run("menu 40013\nanswer no\nanswer no\nmenu 40023\nclose\n", {"lamno3"});
+  EXPECT_EQ(count_of(log, "Re-load PCR File?"), 2) << log;  // the run's, then the change test's
+  EXPECT_EQ(count_of(log, "modified by external program"), 1) << log;
+}
+
+TEST(QuillboxRun, TheJobsPictureIsItsPngBeforeItsBmpAndCloseRestoresTheResourceOne) {
+  Editor_Scratch s;
+  s.copy("lamno3.pcr");
+  fs::copy_file(fs::path(QUILLBOX_RESOURCES).parent_path() / "quillbox_picture.png", s.dir / "lamno3.png");
+  s.write("lamno3.bmp", "BM");
+  const std::string log = s.run("menu 40041\nclose\n", {"lamno3"});
+  const size_t png = log.find("dialog-image 1 1287 \"lamno3.png\"");
+  EXPECT_NE(png, std::string::npos) << log;
+  EXPECT_EQ(log.find("lamno3.bmp"), std::string::npos);
+  EXPECT_NE(log.find("dialog-image 1 1287 \"" + (fs::path(QUILLBOX_RESOURCES).parent_path() / "quillbox_picture.png").string(),
+                     png),
+            std::string::npos)
+      << log;
 }
 
 TEST(QuillboxRun, AProgramThatCannotStartIsNamedWithItsSettingsKeyAndNothingElse) {
