@@ -99,8 +99,9 @@ bool ask_save_name(const std::string& start, std::string& name) {
 
 void sync_control_file_code() { korv::set_text(refine::Control_File_Code, Editor_State.Job_Code); }
 
-// Writes the job to code.pcr and records it as the job's file.
-bool write_job_to(const std::string& code) {
+}  // namespace
+
+bool Write_Job(const std::string& code) {
   const std::string old_code = Editor_State.Job_Code;
   Editor_State.Job_Code = code;
   sync_control_file_code();
@@ -118,6 +119,8 @@ bool write_job_to(const std::string& code) {
   Take_Snapshot(text);
   return true;
 }
+
+namespace {
 
 // Empties the model: no job.
 void reset_model() {
@@ -319,7 +322,7 @@ bool Save_Control_File() {
     if (!ask_save_name(code.empty() ? file_start_name() : code + ".pcr", name)) return false;
     code = Without_Extension(name);
   }
-  if (!write_job_to(code)) return false;
+  if (!Write_Job(code)) return false;
   e.Saved_Flag = true;
   Show_Status_Line();
   return true;
@@ -331,8 +334,53 @@ void Save_Control_File_As() {
   std::string name;
   if (!ask_save_name(file_start_name(), name)) return;  // cancelled: nothing written
   Editor_Settings.Last_Directory = Directory_Part(name);
-  write_job_to(Without_Extension(name));
+  Write_Job(Without_Extension(name));
   Show_Status_Line();
+}
+
+namespace {
+
+bool import_command(const char* filter, const std::string& start, const std::function<bool(const std::string&)>& importer,
+                    const char* what) {
+  gui::FileRequest r;
+  r.flags = gui::file_prompt | gui::file_change_dir;
+  r.filter = filter;
+  r.title = "Pravelin Editor Files";
+  r.start_name = start;
+  std::string name;
+  if (!gui::select_file(r, name) || name.empty()) return false;
+  Editor_Settings.Last_Directory = Directory_Part(name);
+  if (!importer) {
+    korv::Info_Message(std::string("The ") + what + " import is not part of this build of the editor.");
+    return false;
+  }
+  Model_Backup backup = take_backup();
+  if (!importer(name)) {
+    restore(backup);
+    return false;
+  }
+  Editor_State_Type& e = Editor_State;
+  e.Job_Code = Without_Extension(name);
+  sync_control_file_code();
+  e.Has_Job = true;
+  e.File_Bound = false;
+  e.Saved_Flag = false;
+  e.New_Job_Flag = false;
+  e.Load_File_Info = File_Info{};
+  e.Snapshot = Job_Snapshot_Type{};  // not saved: Job_Edited is true
+  Show_Status_Line();
+  return true;
+}
+
+}  // namespace
+
+bool Import_CIF_Command() {
+  return import_command("Crystallographic Input File|*.cif|", file_start_name() + "*.cif", Job_Dialogs.Import_CIF,
+                        "CIF");
+}
+
+bool Import_SHELX_Command() {
+  return import_command("SHELX Input File|*.ins;*.res|", file_start_name(), Job_Dialogs.Import_SHELX, "SHELX");
 }
 
 void Reload_Control_File() {

@@ -37,6 +37,18 @@ bool Save_Control_File();
 void Save_Control_File_As();
 void Reload_Control_File();
 
+// Writes the job to code.pcr and makes that its file (size, date, snapshot).
+// False, with a box, when it cannot be written; the old file is kept.
+bool Write_Job(const std::string& code);
+
+// The Conversions commands: a CIF (SHELX .ins or .res) file chosen, the
+// dialogs' directory set to its folder, and its importer (Job_Dialogs) run.
+// On success the job takes the structure file's name without a control file
+// of its own (the first Save asks for the name) and counts as edited.  The
+// old job is kept when the dialog is cancelled or the importer fails.
+bool Import_CIF_Command();
+bool Import_SHELX_Command();
+
 // The lines of the job as the writer gives them; an unedited job gives the
 // bytes it was read from.  False with the reason when a line would not read
 // back.

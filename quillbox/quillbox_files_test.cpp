@@ -271,5 +271,39 @@ TEST(QuillboxFiles, AnotherProgramsRewriteIsAskedAboutOnceAndOnlyWhenNewer) {
   EXPECT_GT(q2, log.find("<< answer no"));
 }
 
+TEST(QuillboxFiles, AnImportedJobAsksForItsNameBeforeReplacingTheSameNamedControlFile) {
+  Editor_Scratch s;
+  s.copy("lamno3.pcr");
+  const std::string good = s.read("lamno3.pcr");
+  s.write("lamno3.cif", "data_lamno3\n");
+  s.run("close\n", {"lamno3"});
+  ASSERT_TRUE(Editor_State.Has_Job);
+  const refine::Job_Model_Type imported = refine::Job;
+  std::vector<std::string> templates, paths;
+  Job_Dialogs.Import_CIF = [&](const std::string& path) {
+    paths.push_back(path);
+    refine::Job = imported;
+    return true;
+  };
+  Job_Dialogs.Simple_Calculation = [&](const std::string& kind) { templates.push_back(kind); };
+  // Cancelled CIF dialog: the template still opens; then the import, a Save
+  // that is cancelled, Exit refused, and a Save under another name.
+  const std::string log = s.run(
+      "menu 40015\nanswer cancel\nmenu 40015\nfile lamno3.cif\nmenu 40008\nanswer cancel\n"
+      "menu 40005\nanswer cancel\nmenu 40008\nfile other.pcr\nclose\n",
+      {});
+  EXPECT_EQ(templates, (std::vector<std::string>{"cif", "cif"}));
+  ASSERT_EQ(paths.size(), 1u);
+  EXPECT_EQ(paths[0], (s.dir / "lamno3.cif").string());
+  EXPECT_EQ(Editor_Settings.Last_Directory, s.dir.string());
+  EXPECT_EQ(s.read("lamno3.pcr"), good);  // never replaced unasked
+  EXPECT_NE(log.find("start=\"" + (s.dir / "lamno3.pcr").string() + "\""), std::string::npos) << log;
+  EXPECT_EQ(count_of(log, "has changes that are not saved"), 1) << log;
+  EXPECT_TRUE(fs::exists(s.dir / "other.pcr"));
+  EXPECT_EQ(Name_Part(Editor_State.Job_Code), "other");
+  // after the import the job's commands are on
+  EXPECT_NE(log.find("menu-item 0 40013 \"Pravelin\" enabled", log.find("<< file lamno3.cif")), std::string::npos);
+}
+
 }  // namespace quillbox_files_test
 }  // namespace quillbox

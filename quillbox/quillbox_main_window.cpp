@@ -47,8 +47,7 @@ void run_job_dialog(const std::function<void()>& dialog, const char* name) {
 // and phases gets its commands.
 void import_follow_up() {
   main_dialog_current();
-  if (refine::Run_Dimensions.NPATT >= 1 && refine::Job.Options.Nph >= 1) {
-    Editor_State.Has_Job = true;
+  if (Editor_State.Has_Job && refine::Run_Dimensions.NPATT >= 1 && refine::Job.Options.Nph >= 1) {
     Set_Job_Menu_State(true);
     Set_Job_Button_State(true);
     Show_Status_Line();
@@ -108,19 +107,24 @@ bool run_command(int command) {
       Set_Result_Menu_State();
       break;
     case 40015:
-      if (!Ask_Save_Changes()) break;
-      run_job_dialog(Job_Dialogs.Import_CIF, "CIF import");
-      if (Job_Dialogs.Import_CIF) import_follow_up();
-      break;
     case 40017:
       if (!Ask_Save_Changes()) break;
-      run_job_dialog(Job_Dialogs.Import_SHELX, "SHELX import");
-      if (Job_Dialogs.Import_SHELX) import_follow_up();
+      if (command == 40015)
+        Import_CIF_Command();
+      else
+        Import_SHELX_Command();
+      // the template opens also when the file dialog was cancelled
+      if (Job_Dialogs.Simple_Calculation) Job_Dialogs.Simple_Calculation(command == 40015 ? "cif" : "shelx");
+      import_follow_up();
       break;
     case 40018:
       if (!Ask_Save_Changes()) break;
-      run_job_dialog(Job_Dialogs.Simple_Calculation, "simple-calculation template");
-      if (Job_Dialogs.Simple_Calculation) import_follow_up();
+      if (!Job_Dialogs.Simple_Calculation) {
+        run_job_dialog({}, "simple-calculation template");
+        break;
+      }
+      Job_Dialogs.Simple_Calculation("");
+      import_follow_up();
       break;
     case 40045: run_job_dialog(Job_Dialogs.Resolution_File, "instrument resolution file"); break;
     case 40020: Show_Help_Page("index.htm"); break;

@@ -11,12 +11,17 @@ namespace quillbox {
 
 // The dialogs the main dialog's buttons open (1002 General, 1004 Patterns,
 // 1005 Phases, 1030 Refinement, 1457 Constraints, 1006 Box/Restraints, 1008
-// Output) and the import and template commands (40015 CIF, 40017 SHELX,
-// 40018 simple calculations, 40045 resolution file).  A slot left empty
-// shows a box saying the dialog is not part of this build.
+// Output), the structure importers behind 40015 (CIF) and 40017 (SHELX),
+// and the templates (40018 simple calculations, also after an import, with
+// "cif", "shelx" or ""; 40045 resolution file).  A slot left empty shows a
+// box saying the dialog is not part of this build.
 struct Job_Dialogs_Type {
   std::function<void()> General, Patterns, Phases, Refinement, Constraints, Restraints, Output;
-  std::function<void()> Import_CIF, Import_SHELX, Simple_Calculation, Resolution_File;
+  // reads the structure file into the model: false (and a box of its own)
+  // when it cannot
+  std::function<bool(const std::string& path)> Import_CIF, Import_SHELX;
+  std::function<void(const std::string& kind)> Simple_Calculation;
+  std::function<void()> Resolution_File;
 };
 extern Job_Dialogs_Type Job_Dialogs;
 
