@@ -8,6 +8,7 @@
 #include "korv_messages.h"
 #include "korv_os.h"
 #include "quillbox_files.h"
+#include "quillbox_general.h"
 #include "quillbox_run.h"
 #include "quillbox_settings.h"
 #include "quillbox_state.h"
@@ -272,6 +273,7 @@ int Editor_Main(const std::vector<std::string>& args, const std::string& resourc
   _mm_setcsr(_mm_getcsr() | 0x8040);
 #endif
   Install_Editor_Routines();
+  if (!Job_Dialogs.General) Job_Dialogs.General = General_Dialog;
   Read_Command_Line(args);
   Read_Editor_Settings();
   if (!Open_Main_Window(resource_file)) return 1;
