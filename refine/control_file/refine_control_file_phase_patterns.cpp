@@ -657,7 +657,8 @@ void write_phase_pattern_blocks(Lines& out, int k) {
   for (int p = 1; p <= npatt(); ++p)
     if (in_pattern(p, k).Contribution != 0) write_phase_group(out, p, k);
   if (ph.Nvk != 0) {
-    const int n = ph.Nvk_Sign_Flag == "Y" ? ph.Nvk / 2 : ph.Nvk;
+    // the vectors as given: the -k ones appended by the symmetry set-up (Minus_K) are not written
+    const int n = ph.Minus_K ? ph.Nvk / 2 : ph.Nvk;
     put_text(out, "! Propagation vectors: ");
     for (int i = 1; i <= n; ++i) {
       put(out, "(3F12.7,10X,A,I2)", ph.Kvec_Values(i, 1), ph.Kvec_Values(i, 2), ph.Kvec_Values(i, 3),

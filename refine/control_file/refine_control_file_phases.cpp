@@ -682,7 +682,9 @@ void write_phase_header(Lines& out, int k) {
     for (const std::string& c : ph.Phase_Commands) put_text(out, Domain_Command_Written(k, c, domain));
     put_text(out, "END COMMANDS");
   }
-  const int nvk = ph.Nvk_Sign_Flag == "Y" ? -(ph.Nvk / 2) : ph.Nvk;
+  // a count read negative is written negative; halved only when the -k
+  // vectors were appended to the list (Minus_K)
+  const int nvk = ph.Nvk_Sign_Flag == "Y" ? -(ph.Minus_K ? ph.Nvk / 2 : ph.Nvk) : ph.Nvk;
   if (o.Single_Layout) {
     const Pattern_Phase_Type& q = in_pattern(1, k);
     put(out, "(A,A)", "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt", " Irf Isy Str Furth       ATZ    Nvk Npr More");

@@ -1,0 +1,413 @@
+#include "quillbox_files.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "korv_gui.h"
+#include "korv_io_units.h"
+#include "korv_messages.h"
+#include "korv_os.h"
+#include "korv_string_utilities.h"
+#include "korv_text.h"
+#include "quillbox_main_window.h"
+#include "quillbox_run.h"
+#include "refine_codewords.h"
+#include "refine_control_file.h"
+#include "refine_dimensions.h"
+#include "refine_file_codes.h"
+#include "refine_model_defaults.h"
+#include "refine_run_arrays.h"
+#include "refine_shell_state.h"
+
+namespace quillbox {
+
+namespace {
+
+namespace gui = korv::gui;
+
+const char* const pcr_filter = "Pravelin Input File|*.pcr|";
+const char* const pcr_title = "Pravelin Files (PCR)";
+
+bool read_whole_file(const std::string& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  bytes = s.str();
+  return true;
+}
+
+// What a read replaces, kept so that a failed read leaves the old job.
+struct Model_Backup {
+  refine::Job_Model_Type Job;
+  refine::Pcr_Body_State_Type Body;
+  refine::Pcr_State_Type Pcr;
+  refine::Codeword_State_Type Codes;
+  refine::Run_Dimensions_Type Dimensions;
+  refine::Run_Arrays_Type Arrays;
+  std::string Code;
+};
+
+Model_Backup take_backup() {
+  return {refine::Job,           refine::Pcr_Body,  refine::Pcr_State,        refine::Codeword_State,
+          refine::Run_Dimensions, refine::Run_Arrays, refine::Control_File_Code};
+}
+
+void restore(Model_Backup& b) {
+  refine::Job = std::move(b.Job);
+  refine::Pcr_Body = std::move(b.Body);
+  refine::Pcr_State = b.Pcr;
+  refine::Codeword_State = std::move(b.Codes);
+  refine::Run_Dimensions = b.Dimensions;
+  refine::Run_Arrays = std::move(b.Arrays);
+  refine::Control_File_Code = b.Code;
+}
+
+// The lines of FindFMT_Messages, each trimmed, joined by carriage returns.
+std::string reader_messages() {
+  std::string text;
+  const int n = std::max(1, std::min(korv::FindFMT_Messages.nlines, 5));
+  for (int i = 1; i <= n; ++i) {
+    if (i > 1) text += '\r';
+    text += std::string(korv::trimmed(korv::FindFMT_Messages.txt(i)));
+  }
+  if (text.size() > 800) text.resize(800);
+  return text;
+}
+
+void clear_reader_errors() {
+  refine::Clear_Run_Error();
+  korv::FindFMT_Error_Code = 0;
+  korv::FindFMT_Messages = korv::FindFMT_Message_Type{};
+}
+
+std::string file_start_name() {
+  const Editor_Settings_Type& s = Editor_Settings;
+  return s.Last_Directory.empty() ? std::string() : s.Last_Directory + s.Dir_Separator;
+}
+
+// The save dialog; false when cancelled.
+bool ask_save_name(const std::string& start, std::string& name) {
+  gui::FileRequest r;
+  r.flags = gui::file_save | gui::file_prompt | gui::file_change_dir;
+  r.filter = pcr_filter;
+  r.title = pcr_title;
+  r.start_name = start;
+  return gui::select_file(r, name) && !name.empty();
+}
+
+void sync_control_file_code() { korv::set_text(refine::Control_File_Code, Editor_State.Job_Code); }
+
+}  // namespace
+
+bool Write_Job(const std::string& code) {
+  const std::string old_code = Editor_State.Job_Code;
+  Editor_State.Job_Code = code;
+  sync_control_file_code();
+  std::string text, reason;
+  const std::string path = code + ".pcr";
+  if (!Job_File_Text(text, reason) || !Write_File_Replacing(path, text, reason)) {
+    Editor_State.Job_Code = old_code;
+    sync_control_file_code();
+    korv::Error_Message("The control file " + path + " was not written: " + reason +
+                        ".\nThe file on disk is as it was.");
+    return false;
+  }
+  Editor_State.File_Bound = true;
+  Editor_State.Load_File_Info = Read_File_Info(path);
+  Take_Snapshot(text);
+  return true;
+}
+
+namespace {
+
+// Empties the model: no job.
+void reset_model() {
+  refine::Reset_Model_Data();
+  refine::Run_Dimensions.NPATT = 0;
+  refine::Job.Options.Nph = 0;
+}
+
+}  // namespace
+
+void Read_Command_Line(const std::vector<std::string>& args) {
+  Editor_State.Job_Code.clear();
+  if (args.empty()) return;
+  std::string a(korv::trimmed(args[0]));
+  // a leading "." of the name alone is no extension: ".pcr" gives no code
+  Editor_State.Job_Code = Without_Extension(a);
+  if (Name_Part(Editor_State.Job_Code).empty()) Editor_State.Job_Code.clear();
+}
+
+bool Job_File_Text(std::string& text, std::string& reason) {
+  const Job_Snapshot_Type& s = Editor_State.Snapshot;
+  if (Editor_State.File_Bound && !Job_Edited() && !s.Bytes.empty()) {
+    text = s.Bytes;
+    return true;
+  }
+  if (refine::Run_Dimensions.NPATT < 1 || refine::Job.Patterns.size() < refine::Run_Dimensions.NPATT) {
+    reason = "the job has no pattern yet";
+    return false;
+  }
+  if (refine::Job.Options.Nph < 1 || refine::Job.Phases.size() < refine::Job.Options.Nph) {
+    reason = "the job has no phase yet";
+    return false;
+  }
+  sync_control_file_code();
+  const std::vector<std::string> lines = refine::Control_File_Lines();
+  if (const size_t cut = refine::First_Cut_Command_Line(lines); cut != 0) {
+    reason = "line " + std::to_string(cut) + " would be cut when read back";
+    return false;
+  }
+  text.clear();
+  for (const std::string& l : lines) text += l + "\n";
+  return true;
+}
+
+bool Write_File_Replacing(const std::string& path, const std::string& text, std::string& reason) {
+  const std::string temporary = path + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) {
+      reason = "cannot create " + temporary;
+      return false;
+    }
+    out << text;
+    out.close();
+    if (!out) {
+      std::remove(temporary.c_str());
+      reason = "cannot write " + temporary;
+      return false;
+    }
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    reason = "cannot replace " + path;
+    return false;
+  }
+  return true;
+}
+
+bool Load_Control_File_Code(const std::string& code);
+
+bool Load_Control_File() { return Load_Control_File_Code(Editor_State.Job_Code); }
+
+bool Load_Control_File_Code(const std::string& code) {
+  if (code.empty()) return false;
+  const std::string path = code + ".pcr";
+  std::string bytes;
+  if (korv::os::is_directory(path) || !read_whole_file(path, bytes)) {
+    korv::Error_Message("The required input file wasn't found: " + path);
+    return false;
+  }
+  const File_Info info = Read_File_Info(path);
+  Model_Backup backup = take_backup();
+  korv::set_text(refine::Control_File_Code, code);
+  clear_reader_errors();
+  std::string failure;
+  try {
+    refine::Job = refine::Job_Model_Type{};
+    refine::Open_File_By_Code(1, 1, 1);
+    if (!refine::Run_Error_Flag) refine::Read_Control_File();
+    korv::io::close_unit(1);
+    if (!refine::Run_Error_Flag && korv::FindFMT_Error_Code == 0) {
+      refine::Decode_Codewords();
+      refine::Encode_Codewords();
+    }
+    if (refine::Run_Error_Flag)
+      failure = std::string(korv::trimmed(refine::Run_Error_Message));
+    else if (korv::FindFMT_Error_Code != 0)
+      failure = reader_messages();
+  } catch (const refine::Run_Abort& e) {
+    korv::io::close_unit(1);
+    failure = e.message;
+  } catch (const std::exception& e) {
+    korv::io::close_unit(1);
+    failure = e.what();
+  }
+  if (!failure.empty()) {
+    restore(backup);
+    clear_reader_errors();
+    korv::Error_Message(failure);
+    return false;
+  }
+  Editor_State_Type& e = Editor_State;
+  e.Job_Code = code;
+  e.Has_Job = true;
+  e.File_Bound = true;
+  e.Saved_Flag = false;
+  e.New_Job_Flag = false;
+  e.Load_File_Info = info;
+  Take_Snapshot(bytes);
+  Set_Job_Button_State(true);
+  Set_Job_Menu_State(true);
+  Set_Result_Menu_State();
+  Show_Status_Line();
+  Show_Job_Picture();
+  return true;
+}
+
+bool Ask_Save_Changes() {
+  if (!Job_Edited()) return true;
+  const std::string name = Editor_State.Job_Code.empty() ? std::string("The new job") : Control_File_Name();
+  const int answer = gui::message_box(gui::BoxButtons::YesNoCancel, gui::BoxIcon::Question, 1,
+                                      name + " has changes that are not saved.\nSave them?", "Quillbox");
+  if (answer == gui::exit_yes) return Save_Control_File();
+  return answer == gui::exit_no;
+}
+
+void New_Control_File() {
+  if (!Ask_Save_Changes()) return;
+  Editor_State_Type& e = Editor_State;
+  e.Saved_Flag = false;
+  e.New_Job_Flag = true;
+  e.Job_Code.clear();
+  sync_control_file_code();
+  if (!refine::Run_Arrays.Allocated[1]) {
+    refine::Read_Dimension_File();
+    refine::Allocate_Run_Arrays();
+  }
+  reset_model();
+  korv::set_text(refine::Job.Options.Title, "COMM ");
+  refine::Job.Options.Single_Layout = true;
+  e.Has_Job = true;
+  e.File_Bound = false;
+  e.Load_File_Info = File_Info{};
+  Take_Snapshot("");
+  Set_Job_Button_State(true);
+  Set_Job_Menu_State(true);
+  Show_Status_Line();
+  Reset_Job_Picture();
+}
+
+void Open_Control_File() {
+  if (!Ask_Save_Changes()) return;
+  gui::FileRequest r;
+  r.flags = gui::file_prompt | gui::file_change_dir;
+  r.filter = pcr_filter;
+  r.title = pcr_title;
+  r.start_name = file_start_name() + "*.pcr";
+  std::string name;
+  if (!gui::select_file(r, name) || name.empty()) return;
+  Editor_Settings.Last_Directory = Directory_Part(name);
+  Load_Control_File_Code(Without_Extension(name));
+}
+
+void Close_Control_File() {
+  if (!Ask_Save_Changes()) return;
+  Editor_State_Type& e = Editor_State;
+  e.Saved_Flag = false;
+  e.Job_Code.clear();
+  sync_control_file_code();
+  e.Has_Job = false;
+  e.File_Bound = false;
+  e.Load_File_Info = File_Info{};
+  e.Snapshot = Job_Snapshot_Type{};
+  reset_model();
+  Set_Job_Button_State(false);
+  Set_Job_Menu_State(false);
+  Show_Status_Line();
+  Reset_Job_Picture();
+}
+
+bool Save_Control_File() {
+  Editor_State_Type& e = Editor_State;
+  if (!e.Has_Job) return false;
+  std::string code = e.Job_Code;
+  // A job without a file of its own (new, or named after an imported
+  // structure) is saved under a name the user confirms.
+  if (code.empty() || !e.File_Bound) {
+    std::string name;
+    if (!ask_save_name(code.empty() ? file_start_name() : code + ".pcr", name)) return false;
+    code = Without_Extension(name);
+  }
+  if (!Write_Job(code)) return false;
+  e.Saved_Flag = true;
+  Show_Status_Line();
+  return true;
+}
+
+void Save_Control_File_As() {
+  Editor_State_Type& e = Editor_State;
+  if (!e.Has_Job) return;
+  std::string name;
+  if (!ask_save_name(file_start_name(), name)) return;  // cancelled: nothing written
+  Editor_Settings.Last_Directory = Directory_Part(name);
+  Write_Job(Without_Extension(name));
+  Show_Status_Line();
+}
+
+namespace {
+
+bool import_command(const char* filter, const std::string& start, const std::function<bool(const std::string&)>& importer,
+                    const char* what) {
+  gui::FileRequest r;
+  r.flags = gui::file_prompt | gui::file_change_dir;
+  r.filter = filter;
+  r.title = "Pravelin Editor Files";
+  r.start_name = start;
+  std::string name;
+  if (!gui::select_file(r, name) || name.empty()) return false;
+  Editor_Settings.Last_Directory = Directory_Part(name);
+  if (!importer) {
+    korv::Info_Message(std::string("The ") + what + " import is not part of this build of the editor.");
+    return false;
+  }
+  Model_Backup backup = take_backup();
+  if (!importer(name)) {
+    restore(backup);
+    return false;
+  }
+  Editor_State_Type& e = Editor_State;
+  e.Job_Code = Without_Extension(name);
+  sync_control_file_code();
+  e.Has_Job = true;
+  e.File_Bound = false;
+  e.Saved_Flag = false;
+  e.New_Job_Flag = false;
+  e.Load_File_Info = File_Info{};
+  e.Snapshot = Job_Snapshot_Type{};  // not saved: Job_Edited is true
+  Show_Status_Line();
+  return true;
+}
+
+}  // namespace
+
+bool Import_CIF_Command() {
+  return import_command("Crystallographic Input File|*.cif|", file_start_name() + "*.cif", Job_Dialogs.Import_CIF,
+                        "CIF");
+}
+
+bool Import_SHELX_Command() {
+  return import_command("SHELX Input File|*.ins;*.res|", file_start_name(), Job_Dialogs.Import_SHELX, "SHELX");
+}
+
+void Reload_Control_File() {
+  Editor_State.Saved_Flag = false;
+  if (Editor_State.Job_Code.empty()) return;
+  Load_Control_File_Code(Editor_State.Job_Code);
+}
+
+void Check_External_Change() {
+  Editor_State_Type& e = Editor_State;
+  if (e.Job_Code.empty()) return;
+  const File_Info now = Read_File_Info(Control_File_Name());
+  const File_Info& was = e.Load_File_Info;
+  if (now(1) < 1 || was(1) < 1) return;
+  bool changed = false;
+  bool decided = false;
+  for (int i = 2; i <= 7 && !decided; ++i) {
+    if (now(i) == was(i)) continue;
+    decided = true;
+    changed = now(i) > was(i);
+  }
+  if (!decided) changed = now(1) != was(1);
+  if (!changed) return;
+  const int answer = gui::message_box(gui::BoxButtons::YesNo, gui::BoxIcon::Question, 1,
+                                      "The PCR File was modified by external program\r\nRe-load PCR File?", "");
+  if (answer == gui::exit_yes) Load_Control_File_Code(e.Job_Code);
+  e.Load_File_Info = now;
+}
+
+}  // namespace quillbox

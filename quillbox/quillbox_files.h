@@ -1,0 +1,63 @@
+// Control-file handling of the editor: the file code from the command line
+// and the file dialogs, New, Open, Close, Save, Save As and Reload, the load
+// and write sequences and the test for a control file rewritten by another
+// program.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "quillbox_state.h"
+
+namespace quillbox {
+
+// Job_Code := the first argument without its extension (cut at the last "."
+// of the name; the directory is kept); blank without arguments.
+void Read_Command_Line(const std::vector<std::string>& args);
+
+// Reads Job_Code.pcr into the model.  The file is read into the model with
+// the old job kept aside: a missing file, a file that cannot be opened or a
+// line the reader refuses shows a box and leaves the old job, its code and
+// its recorded state as they were.  On success the job commands are enabled,
+// the snapshot and the file's size and date recorded.
+bool Load_Control_File();
+
+// When the job differs from what was last read or written: asks
+// Save/Discard/Cancel ("Yes" saves).  True when the caller may go on (saved,
+// discarded, or nothing to save).
+bool Ask_Save_Changes();
+
+void New_Control_File();
+void Open_Control_File();
+void Close_Control_File();
+// Writes the job to Job_Code.pcr (asking for a name first when the job has
+// no file of its own yet).  False when cancelled or the file could not be
+// written (a box says why; the old file is kept).
+bool Save_Control_File();
+void Save_Control_File_As();
+void Reload_Control_File();
+
+// Writes the job to code.pcr and makes that its file (size, date, snapshot).
+// False, with a box, when it cannot be written; the old file is kept.
+bool Write_Job(const std::string& code);
+
+// The Conversions commands: a CIF (SHELX .ins or .res) file chosen, the
+// dialogs' directory set to its folder, and its importer (Job_Dialogs) run.
+// On success the job takes the structure file's name without a control file
+// of its own (the first Save asks for the name) and counts as edited.  The
+// old job is kept when the dialog is cancelled or the importer fails.
+bool Import_CIF_Command();
+bool Import_SHELX_Command();
+
+// The lines of the job as the writer gives them; an unedited job gives the
+// bytes it was read from.  False with the reason when a line would not read
+// back.
+bool Job_File_Text(std::string& text, std::string& reason);
+// Writes text to path through a temporary file beside it, renamed over it.
+bool Write_File_Replacing(const std::string& path, const std::string& text, std::string& reason);
+
+// After every message of the main loop: asks once to reload a control file
+// that is newer than the recorded one, or of the same date and another size.
+void Check_External_Change();
+
+}  // namespace quillbox

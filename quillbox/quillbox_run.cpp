@@ -1,0 +1,206 @@
+#include "quillbox_run.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <utility>
+
+#include "korv_gui.h"
+#include "korv_messages.h"
+#include "korv_os.h"
+#include "quillbox_files.h"
+#include "quillbox_settings.h"
+#include "quillbox_state.h"
+#include "refine_job_model.h"
+
+namespace quillbox {
+
+namespace {
+
+namespace gui = korv::gui;
+namespace os = korv::os;
+
+// The result files of the Editor menu: extension and command.
+const std::pair<const char*, int> result_files[] = {
+    {"pcr", 40023}, {"dat", 40029}, {"irf", 40010}, {"shp", 40011}, {"cor", 40019}, {"mic", 40030},
+    {"out", 40025}, {"sym", 40032}, {"bac", 40026}, {"sum", 40024}, {"sub", 40027}, {"hkl", 40028},
+    {"int", 40031}, {"atm", 40033}, {"dis", 40034}, {"inp", 40035}};
+
+std::string folder_of(const std::string& code) {
+  const std::string d = Directory_Part(code);
+  return d.empty() ? std::string(".") : d;
+}
+
+bool exists(const std::string& path) { return os::file_size(path) >= 0 && !os::is_directory(path); }
+
+// A start that failed: a box naming the program and its settings key.
+void report_start_failure(const std::string& what, const std::string& key, const std::string& reason) {
+  const std::string where = key.empty() ? std::string("It is looked for on the PATH.")
+                                        : "Its command is the \"" + key + "\" line of " + Settings_File_Name() + ".";
+  korv::Error_Message(what + " could not be started: " + reason + ".\n" + where);
+}
+
+std::string absolute(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path p = std::filesystem::absolute(path, ec);
+  return ec ? path : p.lexically_normal().string();
+}
+
+}  // namespace
+
+void Set_Result_Menu_State() {
+  const std::string code = Editor_State.Job_Code;
+  const std::string dir = folder_of(code), stem = Name_Part(code);
+  for (const auto& [ext, command] : result_files) {
+    const bool any = !code.empty() && os::count_files(dir, stem + "*." + ext) > 0;
+    gui::menu_set_enabled(command, any);
+  }
+}
+
+void Show_File(const std::string& path) {
+  const std::string editor = Editor_Settings.Editor_Command;
+  if (editor.empty()) {
+    gui::EditorOptions o;
+    o.modal = true;
+    o.title = "External Quillbox Text Editor";
+    if (gui::open_editor_window(0, path, o) < 0) korv::Error_Message("The file " + path + " cannot be read.");
+    return;
+  }
+  Process_Request r;
+  r.Args = os::split_command_line(editor);
+  r.Args.push_back(path);
+  r.Wait = true;
+  std::string reason;
+  if (!Start_Process(r, reason)) report_start_failure("The editor \"" + editor + "\"", "Editor", reason);
+}
+
+void View_Job_File(const std::string& ext) {
+  const std::string code = Editor_State.Job_Code;
+  if (code.empty()) return;
+  const std::string dir = folder_of(code), stem = Name_Part(code);
+  const std::vector<os::DirEntry> found = os::list_directory(dir, stem + "*." + ext, true);
+  if (found.empty()) {
+    korv::Info_Message("No file " + code + "*." + ext + " was found.");
+    return;
+  }
+  const std::string d = Directory_Part(code);
+  Show_File(d.empty() ? found.front().name : d + Editor_Settings.Dir_Separator + found.front().name);
+}
+
+void View_Unsaved_Control_File() {
+  if (!Editor_State.Has_Job) return;
+  std::string text, reason;
+  if (!Job_File_Text(text, reason)) {
+    korv::Error_Message("The job cannot be shown: " + reason + ".");
+    return;
+  }
+  // A file of its own in the temporary directory: no job's "Unsaved.pcr" is
+  // replaced or deleted.
+  std::error_code ec;
+  std::string pattern = (std::filesystem::temp_directory_path(ec) / "Unsaved_XXXXXX.pcr").string();
+  const int fd = ::mkstemps(pattern.data(), 4);
+  if (fd < 0) {
+    korv::Error_Message("No temporary file could be made for the unsaved job.");
+    return;
+  }
+  ::close(fd);
+  if (!Write_File_Replacing(pattern, text, reason)) {
+    std::remove(pattern.c_str());
+    korv::Error_Message("The unsaved job cannot be written: " + reason + ".");
+    return;
+  }
+  Show_File(pattern);
+  std::remove(pattern.c_str());
+}
+
+void Run_Refinement_Program() {
+  Editor_State_Type& e = Editor_State;
+  std::string code = e.Job_Code;
+  if (code.empty() && !e.Has_Job) {
+    gui::FileRequest r;
+    r.flags = gui::file_prompt | gui::file_change_dir;
+    r.filter = "Pravelin Input File|*.pcr|";
+    r.title = "Pravelin Files (PCR)";
+    std::string name;
+    if (!gui::select_file(r, name) || name.empty()) return;
+    code = Without_Extension(name);
+  } else if (e.Has_Job && (Job_Edited() || !e.File_Bound)) {
+    // the program reads the file: an edited or never-saved job is saved first
+    if (!Save_Control_File()) return;
+    code = e.Job_Code;
+  }
+  if (code.empty()) return;
+  const std::string dir = Directory_Part(code);
+  const std::string bare = Name_Part(code);
+  const std::string run_dir = dir.empty() ? os::current_directory() : absolute(dir);
+  std::string data;
+  const refine::Job_Model_Type& job = refine::Job;
+  if (e.Has_Job && job.Options.Single_Layout) {
+    const bool found = exists(code + ".dat") || exists(code + ".int") || exists(code + ".csv");
+    const int job_kind = job.Patterns.size() >= 1 ? job.Patterns(1).Job : 0;
+    if (!found && std::abs(job_kind) <= 1) {
+      gui::FileRequest r;
+      r.flags = gui::file_prompt;
+      r.filter = "Pravelin Data File|*.dat;*.int;*.csv|";
+      r.title = "Pravelin Files (DAT, INT, etc)";
+      std::string name;
+      if (gui::select_file(r, name) && !name.empty()) {
+        // a data file beside the control file by its name, any other with its folder
+        const std::string chosen = absolute(Without_Extension(name));
+        data = absolute(Directory_Part(chosen)) == run_dir ? Name_Part(chosen) : chosen;
+      }
+    }
+  }
+  const std::string exe = Editor_Settings.Refinement_Exe;
+  Process_Request r;
+  r.Args = os::split_command_line(exe);
+  if (r.Args.empty()) {
+    korv::Error_Message("No refinement program is set: it is the \"Pravelin\" line of " + Settings_File_Name() + ".");
+    return;
+  }
+  r.Args.push_back(bare);
+  if (!data.empty()) r.Args.push_back(data);
+  r.Directory = run_dir;
+  r.Wait = true;
+  std::string reason;
+  if (!Start_Process(r, reason)) {
+    report_start_failure("The refinement program \"" + exe + "\"", "Pravelin", reason);
+    return;
+  }
+  if (korv::Question_Message("Re-load PCR File?") == gui::exit_yes) {
+    e.Job_Code = code;
+    Load_Control_File();
+  }
+}
+
+void Print_Job_File() {
+  gui::FileRequest r;
+  r.filter = "Pravelin Files|*.pcr;*.out|";
+  r.title = "Print Pravelin Files";
+  std::string name;
+  if (!gui::select_file(r, name) || name.empty()) return;
+  gui::PrintOptions o;
+  std::string reason;
+  if (!gui::print_text_file(name, o, reason)) korv::Error_Message("The file " + name + " was not printed: " + reason);
+}
+
+void Show_About_Box() {
+  if (!gui::dialog_load(102)) return;
+  gui::dialog_put_string(1351, "Quillbox (version 2.00)");
+  gui::dialog_put_string(1312, "Apr-2005");
+  gui::dialog_show();
+  gui::dialog_unload(102);
+}
+
+void Show_Help_Page(const std::string& page) { gui::help_show(Editor_Settings.Help_Dir + page); }
+
+void Start_Companion(const std::string& program) {
+  Process_Request r;
+  r.Args = {program};
+  std::string reason;
+  if (!Start_Process(r, reason)) report_start_failure("The program \"" + program + "\"", "", reason);
+}
+
+}  // namespace quillbox

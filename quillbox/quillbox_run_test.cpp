@@ -1,0 +1,227 @@
+// Running the refinement program (its argument list, directory and data
+// file, a job saved first, a program that cannot start, the reload), the
+// result files of the Editor menu, the unsaved job's view, the companions,
+// help pages and the about box.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "korv_gui.h"
+#include "quillbox_run.h"
+#include "quillbox_test_session.h"
+#include "refine_job_model.h"
+
+namespace quillbox {
+namespace quillbox_run_test {
+
+using test::count_of;
+using test::Editor_Scratch;
+namespace fs = std::filesystem;
+
+using Args = std::vector<std::string>;
+
+TEST(QuillboxRun, RefinementArgumentsDirectoryAndDataFile) {
+  struct Case {
+    const char* name;
+    const char* data_file;  // beside the control file, or none
+    int job;                // Job of pattern 1
+    const char* answer;     // to the data-file dialog, when one opens
+    Args expected_tail;     // after "pv2k"
+    bool dialog;
+  } cases[] = {
+      {"a .dat beside it", "lamno3.dat", 1, "", {"lamno3"}, false},
+      {"an .int beside it", "lamno3.int", 1, "", {"lamno3"}, false},
+      {"a .csv beside it", "lamno3.csv", -1, "", {"lamno3"}, false},
+      {"none, the dialog cancelled", "", 1, "answer cancel\n", {"lamno3"}, true},
+      {"none, a file of this folder chosen", "", 0, "file MY_JOBS/LaMnO3_50k.gsas\n", {"lamno3", "LaMnO3_50k"}, true},
+      {"none, Job 2: no dialog", "", 2, "", {"lamno3"}, false},
+      {"none, Job -3: no dialog", "", -3, "", {"lamno3"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Editor_Scratch s;
+    fs::create_directories(s.dir / "my jobs");
+    s.copy("lamno3.pcr", "my jobs/lamno3.pcr");
+    s.write("my jobs/LaMnO3_50k.gsas", "data\n");
+    if (*c.data_file) s.write(std::string("my jobs/") + c.data_file, "data\n");
+    const int job = c.job;
+    Job_Dialogs.General = [job] { refine::Job.Patterns(1).Job = job; };
+    std::string answer = c.answer;
+    if (const size_t at = answer.find("MY_JOBS"); at != std::string::npos)
+      answer.replace(at, 7, (s.dir / "my jobs").string());
+    const std::string script = std::string(job != 1 ? "button 1002\nmenu 40008\n" : "") + "menu 40013\n" +
+                               answer + "answer no\nclose\n";
+    const std::string log = s.run(script, {(s.dir / "my jobs" / "lamno3").string()});
+    ASSERT_EQ(s.starts.size(), 1u) << log;
+    Args expected{"pv2k"};
+    for (const std::string& a : c.expected_tail) expected.push_back(a);
+    EXPECT_EQ(s.starts[0].Args, expected);
+    EXPECT_EQ(fs::path(s.starts[0].Directory), s.dir / "my jobs");
+    EXPECT_TRUE(s.starts[0].Wait);
+    EXPECT_EQ(log.find("Pravelin Files (DAT, INT, etc)") != std::string::npos, c.dialog) << log;
+    EXPECT_EQ(count_of(log, "Re-load PCR File?"), 1);
+  }
+}
+
+TEST(QuillboxRun, ADataFileOfAnotherFolderKeepsItsFolder) {
+  Editor_Scratch s;
+  s.copy("lamno3.pcr");
+  fs::create_directories(s.dir / "data");
+  s.write("data/LaMnO3_50k.gsas", "data\n");
+  s.run("menu 40013\nfile " + (s.dir / "data" / "LaMnO3_50k.gsas").string() + "\nanswer no\nclose\n", {"lamno3"});
+  ASSERT_EQ(s.starts.size(), 1u);
+  EXPECT_EQ(s.starts[0].Args, (Args{"pv2k", "lamno3", (s.dir / "data" / "LaMnO3_50k").string()}));
+}
+
+TEST(QuillboxRun, AnEditedJobIsSavedFirstAndTheRewrittenFileReloaded) {
+  Editor_Scratch s;
+  s.copy("lamno3.pcr");
+  s.write("lamno3.dat", "data\n");
+  s.settings("Pravelin = /opt/suite/pv2k -quiet\n");
+  Job_Dialogs.General = [] { korv::set_text(refine::Job.Options.Title, "COMM before the run"); };
+  std::string seen_by_program;
+  s.on_start = [&](const Process_Request&) {
+    seen_by_program = s.read("lamno3.pcr");
+    // the program writes its new control file
+    std::string out = seen_by_program;
+    out.replace(out.find("COMM before the run"), 19, "COMM after the run ");
+    s.write("lamno3.pcr", out);
+  };
+  const std::string log = s.run("button 1002\nmenu 40013\nanswer yes\nclose\n", {"lamno3"});
+  EXPECT_NE(seen_by_program.find("COMM before the run\n"), std::string::npos);
+  ASSERT_EQ(s.starts.size(), 1u);
+  EXPECT_EQ(s.starts[0].Args, (Args{"/opt/suite/pv2k", "-quiet", "lamno3"}));
+  EXPECT_EQ(refine::Job.Options.Title.substr(0, 19), "COMM after the run ");
+  // reloaded from the run's question: the external-change test asks nothing more
+  EXPECT_EQ(count_of(log, "modified by external program"), 0) << log;
+  // A job never saved asks for its name first; cancelled, nothing runs.
+  Editor_Scratch t;
+  const std::string log2 = t.run("menu 40006\nmenu 40013\nanswer cancel\nclose\n", {});
+  EXPECT_TRUE(t.starts.empty());
+  EXPECT_NE(log2.find("flags=save,prompt,change-dir"), std::string::npos) << log2;
+}
+
+TEST(QuillboxRun, ARunAnsweredNoIsAskedAboutOnceMoreByTheExternalChangeTest) {
+  Editor_Scratch s;
+  s.copy("lamno3.pcr");
+  s.write("lamno3.dat", "data\n");
+  s.on_start = [&](const Process_Request&) {
+    const fs::path pcr = s.dir / "lamno3.pcr";
+    const fs::file_time_type t = fs::last_write_time(pcr);
+    s.write("lamno3.pcr", s.read("lamno3.pcr") + "! refined\n");
+    fs::last_write_time(pcr, t + std::chrono::seconds(5));
+  };
+  const std::string log = s.run("menu 40013\nanswer no\nanswer no\nmenu 40023\nclose\n", {"lamno3"});
+  EXPECT_EQ(count_of(log, "Re-load PCR File?"), 2) << log;  // the run's, then the change test's
+  EXPECT_EQ(count_of(log, "modified by external program"), 1) << log;
+}
+
+TEST(QuillboxRun, TheJobsPictureIsItsPngBeforeItsBmpAndCloseRestoresTheResourceOne) {
+  Editor_Scratch s;
+  s.copy("lamno3.pcr");
+  fs::copy_file(fs::path(QUILLBOX_RESOURCES).parent_path() / "quillbox_picture.png", s.dir / "lamno3.png");
+  s.write("lamno3.bmp", "BM");
+  const std::string log = s.run("menu 40041\nclose\n", {"lamno3"});
+  const size_t png = log.find("dialog-image 1 1287 \"lamno3.png\"");
+  EXPECT_NE(png, std::string::npos) << log;
+  EXPECT_EQ(log.find("lamno3.bmp"), std::string::npos);
+  EXPECT_NE(log.find("dialog-image 1 1287 \"" + (fs::path(QUILLBOX_RESOURCES).parent_path() / "quillbox_picture.png").string(),
+                     png),
+            std::string::npos)
+      << log;
+}
+
+TEST(QuillboxRun, AProgramThatCannotStartIsNamedWithItsSettingsKeyAndNothingElse) {
+  Editor_Scratch s;
+  s.copy("lamno3.pcr");
+  s.write("lamno3.dat", "data\n");
+  s.start_succeeds = false;
+  const std::string log = s.run("menu 40013\nanswer ok\nmenu 40039\nanswer ok\nclose\n", {"lamno3"});
+  EXPECT_NE(log.find("The refinement program \\\"pv2k\\\" could not be started: No such file or directory"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("\\\"Pravelin\\\" line of"), std::string::npos);
+  EXPECT_EQ(count_of(log, "Re-load PCR File?"), 0);
+  EXPECT_NE(log.find("The program \\\"gsymmodes\\\" could not be started"), std::string::npos);
+  ASSERT_EQ(s.starts.size(), 2u);
+  EXPECT_EQ(s.starts[1].Args, (Args{"gsymmodes"}));
+  EXPECT_FALSE(s.starts[1].Wait);
+  // No program set at all: a box, nothing started.
+  Editor_Scratch t;
+  t.copy("lamno3.pcr");
+  t.write("lamno3.dat", "data\n");
+  t.settings("Editor = vi\n");
+  const std::string log2 = t.run("menu 40013\nanswer ok\nclose\n", {"lamno3"});
+  EXPECT_TRUE(t.starts.empty());
+  EXPECT_NE(log2.find("No refinement program is set"), std::string::npos) << log2;
+}
+
+TEST(QuillboxRun, ResultFilesEnableTheirCommandsAndAreShownInTheEditor) {
+  Editor_Scratch s;
+  s.copy("lamno3.pcr");
+  s.write("lamno3.out", "listing\n");
+  s.write("lamno3_1.sum", "summary\n");
+  s.settings("Editor = nedit -read\nPravelin = pv2k\n");
+  const std::string log = s.run("menu 40025\nmenu 40024\nmenu 40102\nclose\n", {"lamno3"});
+  const size_t loaded = log.find("status 0 part 3 \"Phases:  2\"");
+  ASSERT_NE(loaded, std::string::npos);
+  auto last_state = [&](int command) {
+    const std::string key = "menu-item 0 " + std::to_string(command) + " ";
+    const size_t at = log.rfind(key, loaded);
+    return at == std::string::npos ? std::string() : log.substr(at, log.find('\n', at) - at);
+  };
+  EXPECT_NE(last_state(40025).find(" enabled"), std::string::npos);
+  EXPECT_NE(last_state(40024).find(" enabled"), std::string::npos);  // lamno3_1.sum
+  EXPECT_NE(last_state(40023).find(" enabled"), std::string::npos);
+  EXPECT_NE(last_state(40028).find(" disabled"), std::string::npos);
+  ASSERT_EQ(s.starts.size(), 3u);
+  EXPECT_EQ(s.starts[0].Args, (Args{"nedit", "-read", "lamno3.out"}));
+  EXPECT_TRUE(s.starts[0].Wait);
+  EXPECT_EQ(s.starts[1].Args, (Args{"nedit", "-read", "lamno3_1.sum"}));
+  EXPECT_EQ(s.starts[2].Args, (Args{"densiview"}));
+  EXPECT_FALSE(s.starts[2].Wait);
+}
+
+TEST(QuillboxRun, TheUnsavedJobIsShownFromATemporaryFileAndNothingOfTheJobChanges) {
+  Editor_Scratch s;
+  s.copy("lamno3.pcr");
+  const std::string good = s.read("lamno3.pcr");
+  s.write("Unsaved.pcr", "someone's own file\n");
+  s.settings("Editor = gedit\n");
+  std::string shown, shown_path;
+  s.on_start = [&](const Process_Request& r) {
+    shown_path = r.Args.back();
+    shown = test::file_text(shown_path);
+  };
+  Job_Dialogs.General = [] { korv::set_text(refine::Job.Options.Title, "COMM not saved yet"); };
+  s.run("button 1002\nmenu 40037\nclose\n", {"lamno3"});
+  EXPECT_NE(shown.find("COMM not saved yet\n"), std::string::npos);
+  EXPECT_FALSE(fs::exists(shown_path));
+  EXPECT_EQ(s.read("lamno3.pcr"), good);
+  EXPECT_EQ(s.read("Unsaved.pcr"), "someone's own file\n");
+  EXPECT_FALSE(Editor_State.Saved_Flag);
+  EXPECT_TRUE(Job_Edited());
+}
+
+TEST(QuillboxRun, HelpPagesAboutBoxAndTheCommandsUnderConstruction) {
+  Editor_Scratch s;
+  korv::os::set_environment("PRAVELIN", KORV_SUITE_DIR);
+  const std::string log = s.run("menu 40020\nbutton 9\nmenu 40021\nbutton 1\nmenu 40038\nanswer ok\nclose\n", {});
+  korv::os::unset_environment("PRAVELIN");
+  EXPECT_NE(log.find("page \"" + std::string(KORV_SUITE_DIR) + "/quillbox_htman/index.htm\""), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("quillbox_htman/dialog_main.htm\""), std::string::npos) << log;
+  EXPECT_NE(log.find("Quillbox (version 2.00)"), std::string::npos);
+  EXPECT_NE(log.find("Sorry! This option is under construction!"), std::string::npos);
+  // Without a job every job command and button is disabled, the status blank.
+  EXPECT_NE(log.find("status 0 part 1 \" \""), std::string::npos);
+  EXPECT_NE(log.find("status 0 part 2 \"Profiles:  0\""), std::string::npos) << log;
+  EXPECT_NE(log.find("dialog-field 1 1030 = \"Refinement\" disabled"), std::string::npos);
+  EXPECT_NE(log.find("menu-item 0 40013 \"Pravelin\" disabled"), std::string::npos);
+}
+
+}  // namespace quillbox_run_test
+}  // namespace quillbox

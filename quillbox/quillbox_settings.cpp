@@ -1,0 +1,181 @@
+#include "quillbox_settings.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "korv_gui.h"
+#include "korv_messages.h"
+#include "korv_os.h"
+#include "korv_string_utilities.h"
+
+namespace quillbox {
+
+namespace {
+
+namespace os = korv::os;
+
+// Without blanks (and tabs) at either end.
+std::string left_adjusted(std::string_view s) {
+  const size_t first = s.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const size_t last = s.find_last_not_of(" \t");
+  return std::string(s.substr(first, last - first + 1));
+}
+
+std::string cut(std::string s, size_t n) {
+  s = left_adjusted(s);
+  if (s.size() > n) s.resize(n);
+  return left_adjusted(s);
+}
+
+std::string after_first_equal(const std::string& line) {
+  const size_t at = line.find('=');
+  return left_adjusted(at == std::string::npos ? line : line.substr(at + 1));
+}
+
+std::string settings_directory() {
+  const Editor_Settings_Type& s = Editor_Settings;
+  if (s.Platform_Tag == "WIND") return s.Suite_Dir;
+  return os::get_environment("HOME") + s.Dir_Separator + ".pvs";
+}
+
+}  // namespace
+
+std::string Settings_File_Name() {
+  const Editor_Settings_Type& s = Editor_Settings;
+  const std::string dir = settings_directory();
+  if (dir.empty()) return "quillbox.set";
+  return dir + s.Dir_Separator + "quillbox.set";
+}
+
+void Read_Editor_Settings() {
+  Editor_Settings_Type& s = Editor_Settings;
+  s = Editor_Settings_Type{};
+  s.Suite_Dir = left_adjusted(os::get_environment("PRAVELIN"));
+#ifdef _WIN32
+  s.Platform_Tag = "WIND";
+  s.Dir_Separator = '\\';
+#else
+  s.Platform_Tag = "UNIX";
+  s.Dir_Separator = '/';
+#endif
+  std::ifstream in(Settings_File_Name());
+  if (in) {
+    std::string raw;
+    // Whole lines: a tool line as written may pass 80 characters.
+    while (std::getline(in, raw)) {
+      if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+      const std::string line = left_adjusted(raw);
+      if (line.empty() || line[0] == '!') continue;
+      const std::string key = line.substr(0, 5);
+      if (key == "Edito") {
+        s.Editor_Command = after_first_equal(line);
+      } else if (key == "Prave") {
+        s.Refinement_Exe = after_first_equal(line);
+      } else if (key == "Brows") {
+        s.Browser = after_first_equal(line);
+      } else if (key == "LastD") {
+        s.Last_Directory = after_first_equal(line);
+      } else if (key == "Tools") {
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        if (s.Tool_Count == Max_Tools) break;  // an eleventh tool ends the reading
+        Tool_Entry& t = s.Tools(++s.Tool_Count);
+        const size_t text = line.find("Text=");
+        if (text != std::string::npos && text > eq) {
+          t.Command = left_adjusted(line.substr(eq + 1, text - eq - 1));
+          t.Menu_Text = cut(line.substr(text + 5), 20);
+        } else {
+          t.Command = left_adjusted(line.substr(eq + 1));
+          t.Menu_Text = cut(t.Command, 20);
+        }
+      }
+    }
+  } else {
+    s.Refinement_Exe = s.Platform_Tag == "WIND" ? "wpv2k" : "pv2k";
+  }
+  s.Help_Dir = s.Suite_Dir + s.Dir_Separator + "quillbox_htman" + s.Dir_Separator;
+}
+
+std::vector<std::string> Editor_Settings_Lines() {
+  const Editor_Settings_Type& s = Editor_Settings;
+  std::vector<std::string> l;
+  l.push_back("! External ASCII Editor for Quillbox");
+  l.push_back("  Editor = " + s.Editor_Command);
+  l.push_back(" ");
+  l.push_back("! Executable Pravelin program");
+  l.push_back("  Pravelin = " + s.Refinement_Exe);
+  l.push_back(" ");
+  if (s.Platform_Tag == "UNIX") {
+    l.push_back("! Browser for Linux version");
+    l.push_back("  Browser = " + s.Browser);
+    l.push_back(" ");
+  }
+  l.push_back("! Last Directory Worked");
+  l.push_back("  LastDirectory = " + s.Last_Directory);
+  l.push_back(" ");
+  l.push_back("! External Programs");
+  for (int i = 1; i <= s.Tool_Count; ++i)
+    l.push_back("  Tools Defined = " + s.Tools(i).Command + " Text= " + s.Tools(i).Menu_Text);
+  l.push_back(" ");
+  return l;
+}
+
+bool Write_Editor_Settings(std::string& reason) {
+  Editor_Settings_Type& s = Editor_Settings;
+  const std::string dir = settings_directory();
+  if (s.Platform_Tag == "UNIX" && !os::make_directory(dir)) {
+    reason = "cannot create the folder " + dir;
+    return false;
+  }
+  if (s.Refinement_Exe.empty()) s.Refinement_Exe = "wpv2k";
+  s.Last_Directory = os::current_directory();
+  const std::string path = Settings_File_Name();
+  const std::string temporary = path + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    for (const std::string& line : Editor_Settings_Lines()) out << line << '\n';
+    out.close();
+    if (!out) {
+      std::remove(temporary.c_str());
+      reason = "cannot write " + temporary;
+      return false;
+    }
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    reason = "cannot replace " + path;
+    return false;
+  }
+  return true;
+}
+
+void Build_Tools_Menu() {
+  Editor_Settings_Type& s = Editor_Settings;
+  if (s.Tool_Count < 1) return;
+  s.Tools(1).Menu_Number = 40043;
+  korv::gui::menu_set_text(40043, s.Tools(1).Menu_Text);
+  for (int i = 2; i <= s.Tool_Count; ++i) {
+    s.Tools(i).Menu_Number = 40143 + i;
+    korv::gui::MenuItem item;
+    item.command = s.Tools(i).Menu_Number;
+    item.text = s.Tools(i).Menu_Text;
+    korv::gui::menu_insert_after(40043, item);
+  }
+}
+
+void Start_User_Tools(int command) {
+  const Editor_Settings_Type& s = Editor_Settings;
+  for (int i = 1; i <= s.Tool_Count; ++i) {
+    const Tool_Entry& t = s.Tools(i);
+    if (t.Menu_Number == 0 || t.Menu_Number != command) continue;
+    Process_Request r;
+    r.Args = os::split_command_line(t.Command);
+    std::string reason = "no command";
+    if (r.Args.empty() || !Start_Process(r, reason))
+      korv::Error_Message("The tool \"" + t.Menu_Text + "\" could not be started (" + t.Command + "): " + reason +
+                          ".\nIts command is the \"Tools Defined\" line of " + Settings_File_Name() + ".");
+  }
+}
+
+}  // namespace quillbox

@@ -1,0 +1,146 @@
+// The settings file: the file as written, the reading rules of its keys and
+// tool lines, the tools' submenu and their starts.
+#include <gtest/gtest.h>
+
+#include "korv_gui.h"
+#include "korv_os.h"
+#include "quillbox_settings.h"
+#include "quillbox_test_session.h"
+
+namespace quillbox {
+namespace quillbox_settings_test {
+
+using test::Editor_Scratch;
+namespace gui = korv::gui;
+
+TEST(QuillboxSettings, WrittenFileIsTheGoldenTextAndReadsBack) {
+  Editor_Scratch s;
+  Read_Editor_Settings();
+  EXPECT_EQ(Editor_Settings.Refinement_Exe, "pv2k");  // no file: the console program on Unix
+  EXPECT_EQ(Settings_File_Name(), (s.dir / "home" / ".pvs" / "quillbox.set").string());
+  Editor_Settings.Editor_Command = "nedit -geometry 80x40";
+  Editor_Settings.Browser = "firefox";
+  Editor_Settings.Tool_Count = 2;
+  Editor_Settings.Tools(1) = {0, "Plot", "curvidex -plot"};
+  Editor_Settings.Tools(2) = {0, "Cell viewer", "lattiview"};
+  std::string reason;
+  ASSERT_TRUE(Write_Editor_Settings(reason)) << reason;  // creates $HOME/.pvs
+  const std::string golden =
+      "! External ASCII Editor for Quillbox\n"
+      "  Editor = nedit -geometry 80x40\n"
+      " \n"
+      "! Executable Pravelin program\n"
+      "  Pravelin = pv2k\n"
+      " \n"
+      "! Browser for Linux version\n"
+      "  Browser = firefox\n"
+      " \n"
+      "! Last Directory Worked\n"
+      "  LastDirectory = " + s.dir.string() + "\n"
+      " \n"
+      "! External Programs\n"
+      "  Tools Defined = curvidex -plot Text= Plot\n"
+      "  Tools Defined = lattiview Text= Cell viewer\n"
+      " \n";
+  EXPECT_EQ(s.read("home/.pvs/quillbox.set"), golden);
+  EXPECT_FALSE(std::filesystem::exists(s.dir / "home" / ".pvs" / "quillbox.set.tmp"));
+  Read_Editor_Settings();
+  EXPECT_EQ(Editor_Settings.Editor_Command, "nedit -geometry 80x40");
+  EXPECT_EQ(Editor_Settings.Browser, "firefox");
+  EXPECT_EQ(Editor_Settings.Last_Directory, s.dir.string());
+  ASSERT_EQ(Editor_Settings.Tool_Count, 2);
+  EXPECT_EQ(Editor_Settings.Tools(2).Command, "lattiview");
+  EXPECT_EQ(Editor_Settings.Tools(2).Menu_Text, "Cell viewer");
+}
+
+TEST(QuillboxSettings, KeysAndToolLinesAreReadByTheirRules) {
+  Editor_Scratch s;
+  const std::string long_command = "/opt/tools/bin/valence-calculator --all";
+  s.settings(
+      "! comment\n"
+      "     Pravelin = wpv2k -x\n"         // blanks before the key
+      "  editor = vi\n"                    // another letter case: not the key
+      "  Tools without an equal sign\n"    // skipped
+      "  Tools Defined =  symmodes  Text=   Modes of a group  \n"
+      "  Tools Defined = " + long_command + "\n"
+      "  LastDirectory\n");                // no "=": the whole line
+  Read_Editor_Settings();
+  EXPECT_EQ(Editor_Settings.Refinement_Exe, "wpv2k -x");
+  EXPECT_EQ(Editor_Settings.Editor_Command, "");
+  EXPECT_EQ(Editor_Settings.Last_Directory, "LastDirectory");
+  ASSERT_EQ(Editor_Settings.Tool_Count, 2);
+  EXPECT_EQ(Editor_Settings.Tools(1).Command, "symmodes");
+  EXPECT_EQ(Editor_Settings.Tools(1).Menu_Text, "Modes of a group");
+  EXPECT_EQ(Editor_Settings.Tools(2).Command, long_command);
+  EXPECT_EQ(Editor_Settings.Tools(2).Menu_Text, long_command.substr(0, 20));
+  EXPECT_EQ(Editor_Settings.Help_Dir, Editor_Settings.Suite_Dir + "/quillbox_htman/");
+}
+
+TEST(QuillboxSettings, AnEleventhToolEndsTheReadingAndABlankProgramIsWrittenAsWpv2k) {
+  Editor_Scratch s;
+  std::string text;
+  for (int i = 1; i <= 11; ++i) text += "Tools Defined = tool" + std::to_string(i) + "\n";
+  text += "Editor = after the eleventh\n";
+  s.settings(text);
+  Read_Editor_Settings();
+  EXPECT_EQ(Editor_Settings.Tool_Count, 10);
+  EXPECT_EQ(Editor_Settings.Tools(10).Command, "tool10");
+  EXPECT_EQ(Editor_Settings.Editor_Command, "");
+  // An existing file without a "Pravelin" line leaves the program blank.
+  EXPECT_EQ(Editor_Settings.Refinement_Exe, "");
+  std::string reason;
+  ASSERT_TRUE(Write_Editor_Settings(reason)) << reason;
+  EXPECT_NE(s.read("home/.pvs/quillbox.set").find("  Pravelin = wpv2k\n"), std::string::npos);
+  // A line the writer wrote over 80 characters reads back whole.
+  Editor_Settings.Tools(1).Command = std::string(70, 'c');
+  Editor_Settings.Tools(1).Menu_Text = "Twenty characters ok";
+  ASSERT_TRUE(Write_Editor_Settings(reason)) << reason;
+  Read_Editor_Settings();
+  EXPECT_EQ(Editor_Settings.Tools(1).Command, std::string(70, 'c'));
+  EXPECT_EQ(Editor_Settings.Tools(1).Menu_Text, "Twenty characters ok");
+}
+
+TEST(QuillboxSettings, ToolsMenuListsOneThenTheRestBackwardsAndStartsEachByItsNumber) {
+  Editor_Scratch s;
+  s.settings("Tools Defined = first -a Text= One\nTools Defined = second Text= Two\n"
+             "Tools Defined = \"third tool\" x Text= Three\n");
+  const std::string log = s.run("menu 40043\nmenu 40146\nmenu 40145\nclose\n", {});
+  // The submenu: tool 1 in place of "Empty", then 3, then 2.
+  const size_t one = log.find("item 40043 \"One\"");
+  const size_t three = log.find("item 40146 \"Three\"");
+  const size_t two = log.find("item 40145 \"Two\"");
+  ASSERT_NE(one, std::string::npos) << log;
+  ASSERT_NE(three, std::string::npos) << log;
+  ASSERT_NE(two, std::string::npos) << log;
+  const size_t last_menu = log.rfind("menu 0\n", log.find("<< menu 40043"));
+  ASSERT_NE(last_menu, std::string::npos);
+  const size_t o = log.find("item 40043 \"One\"", last_menu), t3 = log.find("item 40146", last_menu),
+               t2 = log.find("item 40145", last_menu);
+  EXPECT_LT(o, t3);
+  EXPECT_LT(t3, t2);
+  ASSERT_EQ(s.starts.size(), 3u);
+  EXPECT_EQ(s.starts[0].Args, (std::vector<std::string>{"first", "-a"}));
+  EXPECT_EQ(s.starts[1].Args, (std::vector<std::string>{"third tool", "x"}));
+  EXPECT_EQ(s.starts[2].Args, (std::vector<std::string>{"second"}));
+  for (const Process_Request& r : s.starts) EXPECT_FALSE(r.Wait);
+}
+
+TEST(QuillboxSettings, AToolThatCannotStartIsNamedWithItsSettingsLine) {
+  Editor_Scratch s;
+  s.start_succeeds = false;
+  s.settings("Tools Defined = nosuchtool Text= Missing\n");
+  const std::string log = s.run("menu 40043\nanswer ok\nclose\n", {});
+  EXPECT_NE(log.find("The tool \\\"Missing\\\" could not be started (nosuchtool): No such file or directory"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("\\\"Tools Defined\\\" line of " + (s.dir / "home/.pvs/quillbox.set").string()), std::string::npos)
+      << log;
+  // "Empty" without tools does nothing.
+  Editor_Scratch s2;
+  const std::string log2 = s2.run("menu 40043\nclose\n", {});
+  EXPECT_TRUE(s2.starts.empty());
+  EXPECT_EQ(test::count_of(log2, "box "), 0) << log2;
+}
+
+}  // namespace quillbox_settings_test
+}  // namespace quillbox

@@ -1,0 +1,85 @@
+#include "quillbox_state.h"
+
+#include "korv_gui.h"
+#include "korv_os.h"
+
+namespace quillbox {
+
+Editor_State_Type Editor_State;
+Editor_Settings_Type Editor_Settings;
+
+Process_Starter Default_Process_Starter() {
+  return [](const Process_Request& r, std::string& reason) {
+    namespace os = korv::os;
+    const std::string home = os::current_directory();
+    if (!r.Directory.empty() && !os::change_directory(r.Directory)) {
+      reason = "cannot enter " + r.Directory;
+      return false;
+    }
+    const os::ProcessResult p =
+        os::start_process(r.Args, r.Wait ? os::process_wait : 0, [] { korv::gui::serve_events(); });
+    if (!r.Directory.empty()) os::change_directory(home);
+    if (!p.started) reason = p.error;
+    return p.started;
+  };
+}
+Process_Starter Start_Process = Default_Process_Starter();
+
+void Reset_Editor_State() {
+  Editor_State = Editor_State_Type{};
+  Start_Process = Default_Process_Starter();
+}
+
+std::string Control_File_Name() { return Editor_State.Job_Code + ".pcr"; }
+
+std::string Directory_Part(const std::string& name) {
+  const size_t at = name.find_last_of("/\\");
+  return at == std::string::npos ? std::string() : name.substr(0, at == 0 ? 1 : at);
+}
+
+std::string Name_Part(const std::string& name) {
+  const size_t at = name.find_last_of("/\\");
+  return at == std::string::npos ? name : name.substr(at + 1);
+}
+
+std::string Without_Extension(const std::string& name) {
+  const size_t sep = name.find_last_of("/\\");
+  const size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return name;
+  return name.substr(0, dot);
+}
+
+File_Info Read_File_Info(const std::string& path) {
+  File_Info info{};
+  namespace os = korv::os;
+  const long long size = os::file_size(path);
+  os::LocalTime t;
+  if (size < 0 || !os::file_time(path, t)) return info;
+  info(1) = static_cast<int>(size);
+  info(2) = t.year;
+  info(3) = t.month;
+  info(4) = t.day;
+  info(5) = t.hour;
+  info(6) = t.minute;
+  info(7) = t.second;
+  return info;
+}
+
+void Take_Snapshot(const std::string& bytes) {
+  Job_Snapshot_Type& s = Editor_State.Snapshot;
+  s.Valid = true;
+  s.Job = refine::Job;
+  s.Body = refine::Pcr_Body;
+  s.Title = refine::Job.Options.Title;
+  s.Bytes = bytes;
+}
+
+bool Job_Edited() {
+  if (!Editor_State.Has_Job) return false;
+  const Job_Snapshot_Type& s = Editor_State.Snapshot;
+  if (!s.Valid) return true;
+  if (refine::Job.Options.Title != s.Title) return true;
+  return !(refine::Job == s.Job) || !(refine::Pcr_Body == s.Body);
+}
+
+}  // namespace quillbox
