@@ -87,6 +87,7 @@ struct Node_View {
   const float* ws;
   const float* wd;
   int nodes, count;
+  float cut;  // the Gaussian is taken within cut widths of a node
 };
 
 // Overlapping peaks are evaluated point by point, so the set-ups of all the
@@ -424,7 +425,7 @@ template <class V, bool derivs>
 KORV_INLINE void gauss_sums(const Node_View& m, float dx, float gamma, Node_Sums& r) {
   using I = typename Lanes<V>::I;
   constexpr int nl = Lanes<V>::n;
-  const float cut = 6.0f * gamma;
+  const float cut = m.cut * gamma;
   // Nodes with |dx + off| <= cut, widened to whole blocks (the lanes outside
   // are masked).
   const float* lo = std::lower_bound(m.off, m.off + m.nodes, -cut - dx);
@@ -494,6 +495,11 @@ bool avx2_available() {
 #endif
 
 bool wide_wanted = true;
+
+// Gaussian cut-off of the caller's set-ups, in widths: beyond 3.2 widths
+// exp(-(2 sqrt(ln 2) 3.2)^2) = 5e-13 of the Gaussian's height, far below the
+// single-precision rounding of the sums.
+constexpr float peak_gauss_cut = 3.2f;
 
 bool use_avx2() {
 #ifdef KORV_HAVE_AVX2_LOOPS
@@ -651,7 +657,7 @@ void prof_val(float eta, float gamma, float asym1, float asym2, float twoth, flo
     return;
   }
   const Asym_Memo& a = ensure_memo(twoth0, asym1, asym2, halves);
-  const Node_View nv{a.off, a.ww, a.ws, a.wd, a.m.nodes, a.m.count};
+  const Node_View nv{a.off, a.ww, a.ws, a.wd, a.m.nodes, a.m.count, 6.0f};
   asymmetric_value(a.m, nv, eta, gamma, twoth, twoth0, dprdt, dprdg, dprde, dprds, dprdd, profval);
 }
 
@@ -696,7 +702,8 @@ void prof_val_peak(const Axial_Peak& a, const Axial_Nodes& pool, float eta, floa
     return;
   }
   const std::size_t f = static_cast<std::size_t>(a.first);
-  const Node_View nv{pool.off.data() + f, pool.ww.data() + f, pool.ws.data() + f, pool.wd.data() + f, a.nodes, a.count};
+  const Node_View nv{pool.off.data() + f, pool.ww.data() + f, pool.ws.data() + f, pool.wd.data() + f,
+                     a.nodes, a.count, peak_gauss_cut};
   asymmetric_value(a, nv, eta, gamma, twoth, twoth0, dprdt, dprdg, dprde, dprds, dprdd, profval);
 }
 
@@ -720,7 +727,7 @@ int calc_pseudo_voigt(const Array1<float>& x, Array1<float>& y, float twoth0, fl
   if (n <= 0) return 0;
   const Asym_Memo& a = ensure_memo(twoth0, asym1, asym2, halves);
   const Axial_Peak& m = a.m;
-  const Node_View nv{a.off, a.ww, a.ws, a.wd, m.nodes, m.count};
+  const Node_View nv{a.off, a.ww, a.ws, a.wd, m.nodes, m.count, 6.0f};
   for (int i = 0; i < n; ++i) {
     if (std::fabs(m.sum_w) <= 1.0e-6f) {
       y(yl + i) = 0.0f;
