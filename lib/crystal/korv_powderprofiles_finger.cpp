@@ -485,14 +485,6 @@ __attribute__((target("avx2"))) Node_Sums node_sums_avx2(const Node_View& m, flo
   return node_sums_v<vf8, derivs>(m, dx, gamma, eta);
 }
 
-// The same loops with fused multiply-adds, for the caller's set-ups (their
-// sums round differently from the cache's, by an ulp or so).
-template <bool derivs>
-__attribute__((target("avx2,fma"), optimize("fp-contract=fast"))) Node_Sums node_sums_fma(const Node_View& m, float dx,
-                                                                                        float gamma, float eta) {
-  return node_sums_v<vf8, derivs>(m, dx, gamma, eta);
-}
-
 bool avx2_available() {
   static const bool yes = [] {
     __builtin_cpu_init();  // in case this runs before the runtime's own set-up
@@ -501,13 +493,6 @@ bool avx2_available() {
   return yes;
 }
 
-bool fma_available() {
-  static const bool yes = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0;
-  }();
-  return yes;
-}
 #endif
 
 bool wide_wanted = true;
@@ -533,15 +518,6 @@ Node_Sums node_sums(const Node_View& m, float dx, float gamma, float eta) {
   return node_sums_base<derivs>(m, dx, gamma, eta);
 }
 
-// The sums of the caller's set-ups: with fused multiply-adds where the
-// processor has them.
-template <bool derivs>
-Node_Sums node_sums_peak(const Node_View& m, float dx, float gamma, float eta) {
-#ifdef KORV_HAVE_AVX2_LOOPS
-  if (wide_wanted && fma_available()) return node_sums_fma<derivs>(m, dx, gamma, eta);
-#endif
-  return node_sums<derivs>(m, dx, gamma, eta);
-}
 
 }  // namespace
 
@@ -616,15 +592,14 @@ namespace {
 
 // The asymmetric value at twoth of the peak at twoth0 from its set-up and
 // nodes, with the derivatives of prof_val.
-void asymmetric_value(const Axial_Peak& m, const Node_View& nv, bool kept, float eta, float gamma, float twoth, float twoth0,
+void asymmetric_value(const Axial_Peak& m, const Node_View& nv, float eta, float gamma, float twoth, float twoth0,
                       float& dprdt, float& dprdg, float& dprde, float& dprds, float& dprdd, float& profval) {
   const float sum_w = m.sum_w;
   if (std::fabs(sum_w) <= 1.0e-6f) {
     dprdt = dprdg = dprde = dprds = dprdd = profval = 0.0f;
     return;
   }
-  const Node_Sums r = kept ? node_sums_peak<true>(nv, twoth - twoth0, gamma, eta)
-                           : node_sums<true>(nv, twoth - twoth0, gamma, eta);
+  const Node_Sums r = node_sums<true>(nv, twoth - twoth0, gamma, eta);
   const float e1 = 1.0f - eta;
   const float v = (e1 * r.g + eta * r.l) / sum_w;
   profval = v;
@@ -685,7 +660,7 @@ void prof_val(float eta, float gamma, float asym1, float asym2, float twoth, flo
   }
   const Asym_Memo& a = ensure_memo(twoth0, asym1, asym2, halves);
   const Node_View nv{a.off, a.ww, a.ws, a.wd, a.m.nodes, a.m.count, 6.0f};
-  asymmetric_value(a.m, nv, false, eta, gamma, twoth, twoth0, dprdt, dprdg, dprde, dprds, dprdd, profval);
+  asymmetric_value(a.m, nv, eta, gamma, twoth, twoth0, dprdt, dprdg, dprde, dprds, dprdd, profval);
 }
 
 int axial_peak_nodes(float twoth0, float asym1, float asym2, bool use_asym, bool use_hps) {
@@ -731,7 +706,7 @@ void prof_val_peak(const Axial_Peak& a, const Axial_Nodes& pool, float eta, floa
   const std::size_t f = static_cast<std::size_t>(a.first);
   const Node_View nv{pool.off.data() + f, pool.ww.data() + f, pool.ws.data() + f, pool.wd.data() + f,
                      a.nodes, a.count, peak_gauss_cut};
-  asymmetric_value(a, nv, true, eta, gamma, twoth, twoth0, dprdt, dprdg, dprde, dprds, dprdd, profval);
+  asymmetric_value(a, nv, eta, gamma, twoth, twoth0, dprdt, dprdg, dprde, dprds, dprdd, profval);
 }
 
 int calc_pseudo_voigt(const Array1<float>& x, Array1<float>& y, float twoth0, float eta, float gamma, float asym1,

@@ -14,7 +14,8 @@
 // asymmetry set-ups of recent peaks (a fixed cache of 512, shared by prof_val
 // and calc_pseudo_voigt, so that overlapping peaks evaluated point by point
 // are set up once each).  The state is
-// process-global and unguarded: call the module from one thread.  The module
+// process-global and unguarded: call the module from one thread, except
+// prof_val_peak, which reads only what its caller keeps.  The module
 // reports nothing: degenerate inputs give the values stated below.
 #pragma once
 

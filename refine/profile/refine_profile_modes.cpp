@@ -607,6 +607,9 @@ struct Mode10_Table {
   std::vector<float> dHg, dHl, dEg, dEl, s_l, d_l;
   std::vector<korv::Axial_Peak> axial;
   korv::Axial_Nodes nodes;
+  // Per phase: the Gaussian-derivative asymmetry has all four parameters
+  // at 0 and none refined, so that A = 1 and its terms vanish.
+  std::vector<unsigned char> asym_inert;
   // Nonzero derivative factors of reflection k: entries first[k-1] ..
   // first[k] - 1, each a parameter, its factor and the kind of the parameter.
   std::vector<int> first, index;
@@ -673,6 +676,25 @@ void fill_mode10_table(int t, int nref, Reflection_Profile_Fn reflection, int& g
   const bool cos2 = Displacement_Follows_Cos2Theta(t);
   tb.size(nref);
   tb.first[0] = 0;
+  const int nph = Job.Phases.size();
+  tb.asym_inert.assign(static_cast<size_t>(nph) + 1, 0);
+  for (int p = 1; p <= nph; ++p) {
+    const Pattern_Phase_Type& pp = pat.Phase(p);
+    bool inert = true;
+    for (int s : {Slot_Asy1, Slot_Asy2, Slot_Asy3, Slot_Asy4}) {
+      if (pp.Params.Values(s) != 0.0f) inert = false;
+      if (!with_kinds) continue;
+      const int num = pp.Params.Numbers(s);
+      if (num >= 1 && num <= n_par) inert = false;
+    }
+    if (with_kinds)
+      for (int a = 1; a <= n_par; ++a) {
+        const Param_Kind k = kinds.kind[static_cast<size_t>(p - 1) * kinds.n + (a - 1)];
+        if (k == Param_Kind::Asy1 || k == Param_Kind::Asy2 || k == Param_Kind::Asy3 || k == Param_Kind::Asy4)
+          inert = false;
+      }
+    tb.asym_inert[static_cast<size_t>(p)] = inert;
+  }
   for (int k = 1; k <= nref; ++k) {
     reflection(k, t, gauss_flag, lorentz_flag);
     const size_t i = static_cast<size_t>(k - 1);
@@ -747,7 +769,7 @@ float mode10_point(int j, int t, float x, int first, int last, korv::Array1<floa
   for (int i = 1; i <= n_par; ++i) D(i) = 0.0f;
   float y = 0.0f;
   const float wdt2 = pat.Wdt * pat.Wdt;
-  float F[k_kinds];
+  float F[k_kinds] = {};
   for (int k = (first > 0 ? first : 1); first > 0 && k <= last; ++k) {
     const size_t i = static_cast<size_t>(k - 1);
     if (!tb.live[i]) continue;
@@ -761,8 +783,8 @@ float mode10_point(int j, int t, float x, int first, int last, korv::Array1<floa
     const float q = z * z;
     if (q > wdt2) continue;
     const float tant = tb.tant[i], tan2t = tb.tan2t[i];
-    Asymmetry as;
-    if (use_asym) as = asymmetry(delta / hk, tant, tan2t, v);
+    Asymmetry as;  // A = 1 exactly when the four parameters are 0
+    if (use_asym && !tb.asym_inert[static_cast<size_t>(p)]) as = asymmetry(delta / hk, tant, tan2t, v);
     float omega = 0.0f, dprdt, dprdg, dprde, dprds, dprdd;
     korv::prof_val_peak(tb.axial[i], tb.nodes, tb.eta[i], hk, x, static_cast<float>(xk), dprdt, dprdg, dprde, dprds,
                         dprdd, omega);
@@ -770,17 +792,20 @@ float mode10_point(int j, int t, float x, int first, int last, korv::Array1<floa
     y += tb.ffc[i] * yk;
     if (!derivs) continue;
 
-    // d ln(Omega A) by kind, as lean_point has them for code 7.
-    for (int c = 0; c < k_kinds; ++c) F[c] = 0.0f;
+    // d ln(Omega A) by kind, as lean_point has them for code 7.  The kinds
+    // set here are set at every reflection; the others stay 0.
     F[static_cast<int>(Param_Kind::Intensity)] = 1.0f;
     const float dlnA_dpos = use_asym ? -as.dA / (as.A * hk) : 0.0f;
     const float dlnA_dH = use_asym ? -as.dA * z / (as.A * hk) : 0.0f;
-    if (use_asym) {
-      F[static_cast<int>(Param_Kind::Asy1)] = as.Fa / as.A;
-      F[static_cast<int>(Param_Kind::Asy2)] = as.Fb / as.A;
-      F[static_cast<int>(Param_Kind::Asy3)] = as.Fa / as.A;
-      F[static_cast<int>(Param_Kind::Asy4)] = as.Fb / as.A;
-    }
+    const float fa = use_asym ? as.Fa / as.A : 0.0f, fb = use_asym ? as.Fb / as.A : 0.0f;
+    F[static_cast<int>(Param_Kind::Asy1)] = fa;
+    F[static_cast<int>(Param_Kind::Asy2)] = fb;
+    F[static_cast<int>(Param_Kind::Asy3)] = fa;
+    F[static_cast<int>(Param_Kind::Asy4)] = fb;
+    for (Param_Kind c : {Param_Kind::Position, Param_Kind::Gauss_Width, Param_Kind::Strain, Param_Kind::Strain_Mixing,
+                         Param_Kind::Lorentz_Width, Param_Kind::Size, Param_Kind::Lorentz_Slope, Param_Kind::Axial_S,
+                         Param_Kind::Axial_D})
+      F[static_cast<int>(c)] = 0.0f;
     if (omega > 1.0e-10f) {
       const float hg = tb.hg[i];
       const float dHg = tb.dHg[i], dHl = tb.dHl[i], dEg = tb.dEg[i], dEl = tb.dEl[i];
@@ -877,7 +902,8 @@ void mode10_normal_rows(int w, int n, int count) {
       double* mr = wk.m.data() + o * width;
       const double ga = static_cast<double>(d[a - 1]) * wt;
       wk.v[o] += r * ga;
-      for (int ic = ia; ic < m; ++ic) mr[nz[ic] - 1] += ga * d[nz[ic] - 1];
+      // Over the whole row from a on: a zero of DERIV adds a zero.
+      for (int b = a; b <= n_par; ++b) mr[b - 1] += ga * static_cast<double>(d[b - 1]);
     }
   }
   owned = 0;
