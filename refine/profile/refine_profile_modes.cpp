@@ -606,6 +606,7 @@ struct Mode10_Table {
   std::vector<float> hk, eta, refs3, ffc, tant, tan2t, hg, hl, hss, slope_hg2, slope_hl;
   std::vector<float> dHg, dHl, dEg, dEl, s_l, d_l;
   std::vector<korv::Axial_Peak> axial;
+  std::vector<int> node_at;  // first node of each set-up in the pool
   korv::Axial_Nodes nodes;
   // Per phase: the Gaussian-derivative asymmetry has all four parameters
   // at 0 and none refined, so that A = 1 and its terms vanish.
@@ -625,6 +626,7 @@ struct Mode10_Table {
                     &dEl, &s_l, &d_l})
       v->resize(s);
     axial.resize(s);
+    node_at.resize(s);
     first.resize(s + 1);
     index.clear();
     factor.clear();
@@ -751,10 +753,21 @@ void fill_mode10_table(int t, int nref, Reflection_Profile_Fn reflection, int& g
     if (a->size() < total) a->resize(total);
   int at = 0;
   for (int i = 0; i < nref; ++i) {
-    if (!tb.live[i]) continue;
-    const float x0 = static_cast<float>(tb.xk[i]);
-    korv::set_up_axial_peak(tb.axial[i], tb.nodes, at, x0, tb.s_l[i], tb.d_l[i], tb.asym[i] != 0, false);
-    at += korv::axial_peak_nodes(x0, tb.s_l[i], tb.d_l[i], tb.asym[i] != 0, false);
+    tb.node_at[static_cast<size_t>(i)] = at;
+    if (tb.live[i])
+      at += korv::axial_peak_nodes(static_cast<float>(tb.xk[i]), tb.s_l[i], tb.d_l[i], tb.asym[i] != 0, false);
+  }
+}
+
+// The asymmetry set-ups of reflections i0 + 1 .. i1 of the table (each
+// writes its own part of the pool).
+void set_up_mode10_peaks(int i0, int i1) {
+  Mode10_Table& tb = mode10_table;
+  for (int i = i0; i < i1; ++i) {
+    const size_t u = static_cast<size_t>(i);
+    if (!tb.live[u]) continue;
+    korv::set_up_axial_peak(tb.axial[u], tb.nodes, tb.node_at[u], static_cast<float>(tb.xk[u]), tb.s_l[u], tb.d_l[u],
+                            tb.asym[u] != 0, false);
   }
 }
 
@@ -979,13 +992,19 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
     if (first == Excluded_Point_Mark) return false;
     return (first != 0 && last != 0) || bkg_refined;
   };
-  for (int s0 = 1; s0 <= n; s0 += slab) {
-    const int s1 = std::min(n, s0 + slab - 1);
-    const int count = s1 - s0 + 1;
-    std::atomic<int> next{s0};
-    std::barrier sync(threads);
-    auto work = [&](int w) {
-      Mode10_Worker& wk = mode10_workers[static_cast<size_t>(w)];
+  // One team of threads: the asymmetry set-ups, split by reflections; then
+  // slab by slab the points (in chunks, as they come), the rows of the
+  // normal equations (each thread its own), and on the calling thread the
+  // chi-square sum and what the last point leaves.
+  std::atomic<int> next{1};
+  std::barrier sync(threads);
+  auto work = [&](int w) {
+    set_up_mode10_peaks(static_cast<int>(static_cast<long long>(nref) * w / threads),
+                        static_cast<int>(static_cast<long long>(nref) * (w + 1) / threads));
+    sync.arrive_and_wait();
+    Mode10_Worker& wk = mode10_workers[static_cast<size_t>(w)];
+    for (int s0 = 1; s0 <= n; s0 += slab) {
+      const int s1 = std::min(n, s0 + slab - 1);
       constexpr int chunk = 32;
       for (;;) {
         const int c0 = next.fetch_add(chunk);
@@ -1001,27 +1020,32 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
         }
       }
       sync.arrive_and_wait();
-      if (derivs && refine && Profile_Cycle.Normal_Equations) mode10_normal_rows(w, threads, count);
-    };
-    std::vector<std::thread> pool;
-    pool.reserve(static_cast<size_t>(threads - 1));
-    for (int w = 1; w < threads; ++w) pool.emplace_back(work, w);
-    work(0);
-    for (std::thread& th : pool) th.join();
-    // The chi-square sum in the order of the points.
-    for (int i = s0; i <= s1; ++i)
-      if (wanted(i) && refine) Profile_Cycle.Chi2_Sum += rows.chi2[static_cast<size_t>(i - s0)];
-    // What the last point leaves, as the point routine leaves it: its
-    // derivatives in DERIV and the shape of the phases it reached.
-    if (last_point >= s0 && last_point <= s1) {
-      const float* d = rows.d.data() + static_cast<size_t>(last_point - s0) * static_cast<size_t>(width);
-      for (int a = 1; a <= n_par; ++a) ra.Param.DERIV(a) = d[a - 1];
-      const int first = ra.KR_First(last_point, t), last = ra.KR_Last(last_point, t);
-      for (int k = (first > 0 ? first : 1); first > 0 && k <= last; ++k)
-        if (mode10_table.live[static_cast<size_t>(k - 1)])
-          pat.Phase(mode10_table.phase[static_cast<size_t>(k - 1)]).Cur_Shape1 = ra.GAM(k, t);
+      if (derivs && refine && Profile_Cycle.Normal_Equations) mode10_normal_rows(w, threads, s1 - s0 + 1);
+      sync.arrive_and_wait();
+      if (w == 0) {
+        // The chi-square sum in the order of the points.
+        for (int i = s0; i <= s1; ++i)
+          if (wanted(i) && refine) Profile_Cycle.Chi2_Sum += rows.chi2[static_cast<size_t>(i - s0)];
+        // What the last point leaves, as the point routine leaves it: its
+        // derivatives in DERIV and the shape of the phases it reached.
+        if (last_point >= s0 && last_point <= s1) {
+          const float* d = rows.d.data() + static_cast<size_t>(last_point - s0) * static_cast<size_t>(width);
+          for (int a = 1; a <= n_par; ++a) ra.Param.DERIV(a) = d[a - 1];
+          const int first = ra.KR_First(last_point, t), last = ra.KR_Last(last_point, t);
+          for (int k = (first > 0 ? first : 1); first > 0 && k <= last; ++k)
+            if (mode10_table.live[static_cast<size_t>(k - 1)])
+              pat.Phase(mode10_table.phase[static_cast<size_t>(k - 1)]).Cur_Shape1 = ra.GAM(k, t);
+        }
+        next.store(s1 + 1);
+      }
+      sync.arrive_and_wait();
     }
-  }
+  };
+  std::vector<std::thread> team;
+  team.reserve(static_cast<size_t>(threads - 1));
+  for (int w = 1; w < threads; ++w) team.emplace_back(work, w);
+  work(0);
+  for (std::thread& th : team) th.join();
   return true;
 }
 
