@@ -103,9 +103,11 @@ int axial_peak_nodes(float twoth0, float asym1, float asym2, bool use_asym, bool
 void set_up_axial_peak(Axial_Peak& a, Axial_Nodes& pool, int first, float twoth0, float asym1, float asym2,
                        bool use_asym, bool use_hps);
 
-// prof_val from a set-up of set_up_axial_peak: the same value and
-// derivatives, to the bit.  Reads a and the pool only, so that it may be
-// called from several threads at once.
+// prof_val from a set-up of set_up_axial_peak: the value and derivatives
+// of prof_val to the rounding of its sums (the Gaussian part is taken to 3.2
+// widths of each node, where it is 5e-13 of its height; prof_val takes it to
+// 6).  Reads a and the pool only, so that it may be called from several
+// threads at once.
 void prof_val_peak(const Axial_Peak& a, const Axial_Nodes& pool, float eta, float gamma, float twoth, float twoth0,
                    float& dprdt, float& dprdg, float& dprde, float& dprds, float& dprdd, float& profval);
 
