@@ -589,9 +589,11 @@ void Choose_Profile_Routines(int t, Reflection_Profile_Fn& reflection, Point_Pro
 // Whole-pattern evaluation of modes 10 and above: the reflections first, in
 // their order, each leaving what its points read in a flat table; then the
 // points, split over threads.  The points' normal-equation terms are added
-// in the order of the points, each element of RJAC and VX by one thread, so
-// that the sums are those of the point-by-point routine, to the bit, for any
-// number of threads.
+// in the order of the points, each element of RJAC and VX by one thread, as
+// the point-by-point routine adds them, so that the sums have the same bits
+// for any number of threads.  std::thread rather than OpenMP: the split is
+// fixed by the code, not by a runtime's schedule, and no runtime library is
+// added to the sanitizer build.
 
 namespace {
 
