@@ -644,7 +644,6 @@ struct Mode10_Rows {
   std::vector<float> d;          // (point - first of slab) * n_par + (a - 1)
   std::vector<double> r, wt, chi2;  // residual, weight in the normal equations, w r^2
   std::vector<unsigned char> ne;    // the point adds to the normal equations
-  std::vector<float> y;             // the point's peak sum
 };
 Mode10_Rows mode10_rows;
 
@@ -863,7 +862,6 @@ float mode10_point(int j, int t, float x, int first, int last, korv::Array1<floa
   const size_t rw = static_cast<size_t>(row);
   rows.ne[rw] = 0;
   rows.chi2[rw] = 0.0;
-  rows.y[rw] = y;
   if (derivs && Background_Refined(pat)) Add_Background_Derivatives(j, t, x, D);
   if (Profile_Cycle.Jacobian && derivs)
     for (int a = 1; a <= n_par; ++a) (*Profile_Cycle.Jacobian)(j, a) = D(a);
@@ -974,7 +972,6 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
     rows.d.assign(static_cast<size_t>(slab) * static_cast<size_t>(width), 0.0f);
     for (auto* a : {&rows.r, &rows.wt, &rows.chi2}) a->assign(static_cast<size_t>(slab), 0.0);
     rows.ne.assign(static_cast<size_t>(slab), 0);
-    rows.y.assign(static_cast<size_t>(slab), 0.0f);
   }
   const int threads = std::min(configured_threads(), std::max(1, (n + 255) / 256));
   if (static_cast<int>(mode10_workers.size()) < threads) mode10_workers.resize(static_cast<size_t>(threads));
