@@ -164,8 +164,10 @@ TEST_F(ThreadedPointLoop, WholePatternEvaluationIsThePointByPointOne) {
 }
 
 // The refined values, their e.s.d.s and the R-factors of the bundled
-// example, refined to convergence.
-std::vector<float> threads_refined_example() {
+// example, refined to convergence; in matrix the normal matrix (or what the
+// solution left of it) and the chi-square sum of the last evaluation, whose
+// last bits the single-precision values may not show.
+std::vector<float> threads_refined_example(std::vector<double>& matrix) {
   int no_final = 0;
   refine::Refinement_LSQ_Cycles(no_final, refine::Job.Options.NCY);
   std::vector<float> r;
@@ -180,16 +182,22 @@ std::vector<float> threads_refined_example() {
   r.push_back(refine::Pattern_Fit_Statistics(1).all_points.Rp);
   r.push_back(refine::Pattern_Fit_Statistics(1).all_points.Rwp);
   r.push_back(static_cast<float>(refine::Refinement_Last_Cycle));
+  matrix.clear();
+  const int n = refine::Run_Arrays.Param.N_Refined;
+  for (int a = 1; a <= n; ++a)
+    for (int b = a; b <= n; ++b) matrix.push_back(refine::Run_Arrays.RJAC(a, b));
+  matrix.push_back(refine::Profile_Cycle.Chi2_Sum);
   return r;
 }
 
 TEST_F(ThreadedPointLoop, RefinedExampleIsTheSameForOneTwoAndEightThreads) {
   std::vector<float> runs[3];
+  std::vector<double> matrices[3];
   const int threads[3] = {1, 2, 8};
   for (int i = 0; i < 3; ++i) {
     ASSERT_NO_FATAL_FAILURE(set_up_example());
     refine::Profile_Cycle.Threads = threads[i];
-    runs[i] = threads_refined_example();
+    runs[i] = threads_refined_example(matrices[i]);
   }
   ASSERT_GT(runs[0].size(), 100u);
   EXPECT_EQ(refine::Refinement_LSQ_End, refine::LSQ_End::Converged);
@@ -199,6 +207,9 @@ TEST_F(ThreadedPointLoop, RefinedExampleIsTheSameForOneTwoAndEightThreads) {
   for (int i = 1; i < 3; ++i) {
     ASSERT_EQ(runs[i].size(), runs[0].size());
     EXPECT_EQ(std::memcmp(runs[i].data(), runs[0].data(), runs[0].size() * sizeof(float)), 0)
+        << threads[i] << " threads";
+    ASSERT_EQ(matrices[i].size(), matrices[0].size());
+    EXPECT_EQ(std::memcmp(matrices[i].data(), matrices[0].data(), matrices[0].size() * sizeof(double)), 0)
         << threads[i] << " threads";
   }
 }
