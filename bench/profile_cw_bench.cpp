@@ -1,7 +1,8 @@
 // Constant-wavelength pattern of 11,500 points (2theta 5 to 119.99 degrees in
 // steps of 0.01) with 1,000 reflections, each evaluated by prof_val with all
 // its derivatives over +-20 FWHM, the way a refinement cycle does it; with
-// and without the axial-divergence asymmetry.  Items are profile
+// and without the axial-divergence asymmetry, and with the asymmetry set up
+// per reflection by the caller.  Items are profile
 // evaluations (points times reflections); "order" is the mean quadrature
 // order of the asymmetric evaluations.
 #include <benchmark/benchmark.h>
@@ -84,6 +85,55 @@ BENCHMARK(BM_prof_val_pattern)
     ->Args({1, 1})
     ->Args({1, 0})
     ->Unit(benchmark::kMillisecond);
+
+// The same pattern with the asymmetry set up once per reflection and cycle
+// (set_up_axial_peak, the set-ups kept in one node pool) and evaluated by
+// prof_val_peak, as the whole-pattern evaluation of the refinement does it;
+// the set-ups are made afresh in every iteration.
+void BM_prof_val_peak_pattern(benchmark::State& state) {
+  if (!korv::Prof_Val_Tables_Set) korv::init_prof_val();
+  const std::vector<Reflection> refl = reflections();
+  std::vector<float> x(n_points), y(n_points), d_pos(n_points), d_fwhm(n_points), d_eta(n_points), d_s(n_points),
+      d_d(n_points);
+  for (int i = 0; i < n_points; ++i) x[i] = x_first + x_step * static_cast<float>(i);
+  const float eta = 0.4f, s_l = 0.02f, d_l = 0.03f;
+  std::vector<korv::Axial_Peak> setups(refl.size());
+  korv::Axial_Nodes pool;
+  size_t total = 0;
+  for (const Reflection& r : refl)
+    total += static_cast<size_t>(korv::axial_peak_nodes(r.twoth0, s_l, d_l, true, false));
+  for (auto* v : {&pool.off, &pool.ww, &pool.ws, &pool.wd}) v->resize(total);
+  long evaluations = 0;
+  for (auto _ : state) {
+    int at = 0;
+    for (size_t k = 0; k < refl.size(); ++k) {
+      korv::set_up_axial_peak(setups[k], pool, at, refl[k].twoth0, s_l, d_l, true, false);
+      at += korv::axial_peak_nodes(refl[k].twoth0, s_l, d_l, true, false);
+    }
+    std::fill(y.begin(), y.end(), 0.0f);
+    for (size_t k = 0; k < refl.size(); ++k) {
+      const Reflection& r = refl[k];
+      const float half = 20.0f * r.fwhm;
+      const int i0 = std::max(0, static_cast<int>(std::ceil((r.twoth0 - half - x_first) / x_step)));
+      const int i1 = std::min(n_points - 1, static_cast<int>(std::floor((r.twoth0 + half - x_first) / x_step)));
+      for (int i = i0; i <= i1; ++i) {
+        float dt, dg, de, ds, dd, v;
+        korv::prof_val_peak(setups[k], pool, eta, r.fwhm, x[i], r.twoth0, dt, dg, de, ds, dd, v);
+        y[i] += r.intensity * v;
+        d_pos[i] += dt;
+        d_fwhm[i] += dg;
+        d_eta[i] += de;
+        d_s[i] += ds;
+        d_d[i] += dd;
+      }
+      evaluations += i1 - i0 + 1;
+    }
+    benchmark::DoNotOptimize(y.data());
+    benchmark::DoNotOptimize(d_s.data());
+  }
+  state.SetItemsProcessed(evaluations);
+}
+BENCHMARK(BM_prof_val_peak_pattern)->Unit(benchmark::kMillisecond);
 
 // The same pattern by calc_pseudo_voigt, one array call per reflection
 // (values only).

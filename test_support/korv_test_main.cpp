@@ -51,6 +51,9 @@ class Work_Directories : public testing::EmptyTestEventListener {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+  // CTest runs the tests side by side: a refinement in a test (or in a
+  // program it starts) takes two threads, not every core, unless asked.
+  setenv("KORV_THREADS", "2", 0);
   if (const char* root = std::getenv("KORV_TEST_WORK_ROOT"); root != nullptr && *root != '\0') {
     testing::UnitTest::GetInstance()->listeners().Append(new Work_Directories(root));
   }

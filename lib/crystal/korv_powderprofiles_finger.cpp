@@ -62,34 +62,32 @@ Array1<float>& weights() {
   return a;
 }
 
-// The asymmetry memo: the set-up of one peak and its expanded
-// quadrature.  Node k (0-based) stands at the angle 2theta0 - off[k]; ww[k]
-// is its quadrature weight times the axial-divergence weight, ws[k] and wd[k]
-// the weights of the derivatives with respect to S and D.  The nodes are
-// ordered by offset and padded to whole blocks with zero weights.
+// The asymmetry memo: the key of one peak's set-up, the set-up and its
+// expanded quadrature.  Node k (0-based) stands at the angle 2theta0 -
+// off[k]; ww[k] is its quadrature weight times the axial-divergence weight,
+// ws[k] and wd[k] the weights of the derivatives with respect to S and D.
+// The nodes are ordered by offset and padded to whole blocks with zero
+// weights.
 struct Asym_Memo {
   bool valid = false;
   // Key: everything the set-up depends on.
   float twoth0 = 0.0f, asym1 = 0.0f, asym2 = 0.0f;
   bool halves = false;
-  // Derived quantities.
-  float s = 0.0f, d = 0.0f;                     // half-parameters used
-  float twophi_min = 0.0f, twophi_infl = 0.0f;  // degrees
-  int order = 0, half = 0, start = 0;           // quadrature order, n/2, table start
-  bool degenerate = false;                      // one half-parameter vanishes, the other does not
-  bool small_is_s = false;                      // which one vanishes (degenerate case)
-  bool min_clamped = false;                     // 2phi_min fell back to 0 or 180 degrees
-  float sum_w = 0.0f;                           // sum of ww, independent of the profile point
-  float sum_ws = 0.0f;                          // sum of ws and of wd: the derivatives of sum_w
-  float sum_wd = 0.0f;
-  float range_rad = 0.0f;    // |2theta0 - 2phi_min| in radians
-  float edge_factor = 0.0f;  // cos^2(2theta0) / (cos^2 |sin| of 2phi_min)
-  int nodes = 0;             // number of expanded nodes (n)
-  int count = 0;             // padded to whole blocks
+  Axial_Peak m;
   alignas(32) float off[max_order];
   alignas(32) float ww[max_order];
   alignas(32) float ws[max_order];
   alignas(32) float wd[max_order];
+};
+
+// The expanded nodes of one set-up, wherever they are kept.
+struct Node_View {
+  const float* off;
+  const float* ww;
+  const float* ws;
+  const float* wd;
+  int nodes, count;
+  float cut;  // the Gaussian is taken within cut widths of a node
 };
 
 // Overlapping peaks are evaluated point by point, so the set-ups of all the
@@ -116,17 +114,28 @@ void half_parameters(float asym1, float asym2, bool halves, float& s, float& d) 
 
 bool both_vanish(float s, float d) { return std::fabs(s) <= 1.0e-6f && std::fabs(d) <= 1.0e-6f; }
 
+// Index (1-based) in order_list of the quadrature order for a range of
+// width degrees: the first order on offer that reaches the width in
+// millidegrees (1000 beyond), on either side of 90 degrees.
+int choose_order(float width) {
+  const int k_mdeg = width < 1.0e6f ? static_cast<int>(width * 1000.0f) : max_order + 1;
+  for (int k = 0; k < n_orders; ++k)
+    if (order_list[k] >= k_mdeg) return k + 1;
+  return n_orders;
+}
+
 // Axial-divergence set-up of one peak, after Finger, Cox and Jephcoat (1994):
 // the weight of the angle 2phi is T(h)/(h |cos 2phi|) with the reduced axial
 // height h = sqrt(cos^2 2phi / cos^2 2theta0 - 1) and T the overlap of the
 // sample half-height S and the slit half-height D: S + D - h for h > |S - D|
 // (from 2phi_min to the inflection angle), 2 min(S, D) for smaller h (from
 // there to 2theta0).
-void set_up_memo(Asym_Memo& m, float twoth0, float asym1, float asym2, bool halves) {
-  m.valid = true;
-  m.twoth0 = twoth0;
-  m.asym1 = asym1;
-  m.asym2 = asym2;
+//
+// The nodes go to off, ww, ws and wd, which hold at least the order
+// rounded up to whole blocks.
+void set_up_nodes(Axial_Peak& m, float* off_out, float* ww_out, float* ws_out, float* wd_out, float twoth0,
+                  float asym1, float asym2, bool halves) {
+  m.symmetric = false;
   m.halves = halves;
 
   // Peak angle in radians (product in double).
@@ -179,20 +188,10 @@ void set_up_memo(Asym_Memo& m, float twoth0, float asym1, float asym2, bool halv
 
   const float mn = std::min(s, d);
 
-  // Quadrature order: the first on offer that reaches the width of the range
-  // in millidegrees (1000 beyond), on either side of 90 degrees.
-  const float width = std::fabs(twoth0 - twophi_min);
-  const int k_mdeg = width < 1.0e6f ? static_cast<int>(width * 1000.0f) : max_order + 1;
-  int idx = n_orders;
-  for (int k = 0; k < n_orders; ++k) {
-    if (order_list[k] >= k_mdeg) {
-      idx = k + 1;
-      break;
-    }
-  }
+  const int idx = choose_order(std::fabs(twoth0 - twophi_min));
   m.order = order_list[idx - 1];
-  m.half = m.order / 2;
-  m.start = start_list[idx - 1];
+  const int half = m.order / 2;
+  const int start = start_list[idx - 1];
 
   // Expanded nodes.  The offsets from 2theta0 and cos^2 2phi - cos^2 2theta0
   // are formed in double from the offsets themselves, so that the weight stays
@@ -207,10 +206,10 @@ void set_up_memo(Asym_Memo& m, float twoth0, float asym1, float asym2, bool halv
   // low-offset end (largest abscissa first), then the other half.
   int k = 0;
   const int first_sign = h >= 0.0 ? 1 : -1;
-  for (int step = 0; step < 2 * m.half; ++step) {
-    const int j = step < m.half ? m.half - step : step - m.half + 1;
-    const int sign = step < m.half ? first_sign : -first_sign;
-    const double x = xi(m.start + j), w = wt(m.start + j);
+  for (int step = 0; step < 2 * half; ++step) {
+    const int j = step < half ? half - step : step - half + 1;
+    const int sign = step < half ? first_sign : -first_sign;
+    const double x = xi(start + j), w = wt(start + j);
     {
       const double off = h * (1.0 - sign * x);  // 2theta0 - 2phi
       const double ang = static_cast<double>(twoth0) - off;
@@ -239,10 +238,10 @@ void set_up_memo(Asym_Memo& m, float twoth0, float asym1, float asym2, bool halv
           ad = 2.0 * a;
         }
       }
-      m.off[k] = static_cast<float>(off);
-      m.ww[k] = static_cast<float>(w * wfun);
-      m.ws[k] = static_cast<float>(as);
-      m.wd[k] = static_cast<float>(ad);
+      off_out[k] = static_cast<float>(off);
+      ww_out[k] = static_cast<float>(w * wfun);
+      ws_out[k] = static_cast<float>(as);
+      wd_out[k] = static_cast<float>(ad);
       sum_w += w * wfun;
       sum_ws += as;
       sum_wd += ad;
@@ -251,10 +250,10 @@ void set_up_memo(Asym_Memo& m, float twoth0, float asym1, float asym2, bool halv
   }
   m.nodes = k;
   const int count = (k + lanes - 1) / lanes * lanes;
-  const float last = k > 0 ? m.off[k - 1] : 0.0f;
+  const float last = k > 0 ? off_out[k - 1] : 0.0f;
   for (; k < count; ++k) {
-    m.off[k] = last;  // keeps the offsets ordered
-    m.ww[k] = m.ws[k] = m.wd[k] = 0.0f;
+    off_out[k] = last;  // keeps the offsets ordered
+    ww_out[k] = ws_out[k] = wd_out[k] = 0.0f;
   }
   m.count = count;
   m.sum_w = static_cast<float>(sum_w);
@@ -295,9 +294,14 @@ const Asym_Memo& ensure_memo(float twoth0, float asym1, float asym2, bool halves
     if (memo_stamp[k] < memo_stamp[oldest]) oldest = k;
   }
   memo_stamp[oldest] = memo_clock;
-  memo_last = &memo_cache[oldest];
-  set_up_memo(*memo_last, twoth0, asym1, asym2, halves);
-  return *memo_last;
+  Asym_Memo& m = *(memo_last = &memo_cache[oldest]);
+  m.valid = true;
+  m.twoth0 = twoth0;
+  m.asym1 = asym1;
+  m.asym2 = asym2;
+  m.halves = halves;
+  set_up_nodes(m.m, m.off, m.ww, m.ws, m.wd, twoth0, asym1, asym2, halves);
+  return m;
 }
 
 // Vectors of the GCC and Clang vector extensions: the node loops work on
@@ -387,7 +391,7 @@ struct Node_Sums {
 };
 
 template <class V, bool derivs>
-KORV_INLINE void lorentz_sums(const Asym_Memo& m, float dx, float gamma, Node_Sums& r) {
+KORV_INLINE void lorentz_sums(const Node_View& m, float dx, float gamma, Node_Sums& r) {
   constexpr int nl = Lanes<V>::n;
   const float g2 = gamma * gamma;
   const float clg = c_l * gamma;
@@ -418,10 +422,10 @@ KORV_INLINE void lorentz_sums(const Asym_Memo& m, float dx, float gamma, Node_Su
 }
 
 template <class V, bool derivs>
-KORV_INLINE void gauss_sums(const Asym_Memo& m, float dx, float gamma, Node_Sums& r) {
+KORV_INLINE void gauss_sums(const Node_View& m, float dx, float gamma, Node_Sums& r) {
   using I = typename Lanes<V>::I;
   constexpr int nl = Lanes<V>::n;
-  const float cut = 6.0f * gamma;
+  const float cut = m.cut * gamma;
   // Nodes with |dx + off| <= cut, widened to whole blocks (the lanes outside
   // are masked).
   const float* lo = std::lower_bound(m.off, m.off + m.nodes, -cut - dx);
@@ -459,7 +463,7 @@ KORV_INLINE void gauss_sums(const Asym_Memo& m, float dx, float gamma, Node_Sums
 }
 
 template <class V, bool derivs>
-KORV_INLINE Node_Sums node_sums_v(const Asym_Memo& m, float dx, float gamma, float eta) {
+KORV_INLINE Node_Sums node_sums_v(const Node_View& m, float dx, float gamma, float eta) {
   // The derivative with respect to eta needs both parts.
   Node_Sums r;
   if (derivs || eta != 0.0f) lorentz_sums<V, derivs>(m, dx, gamma, r);
@@ -470,14 +474,14 @@ KORV_INLINE Node_Sums node_sums_v(const Asym_Memo& m, float dx, float gamma, flo
 // Four lanes for the base instruction set; on x86-64 processors with AVX2
 // (checked once) the same loops with eight lanes.
 template <bool derivs>
-Node_Sums node_sums_base(const Asym_Memo& m, float dx, float gamma, float eta) {
+Node_Sums node_sums_base(const Node_View& m, float dx, float gamma, float eta) {
   return node_sums_v<vf4, derivs>(m, dx, gamma, eta);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define KORV_HAVE_AVX2_LOOPS 1
 template <bool derivs>
-__attribute__((target("avx2"))) Node_Sums node_sums_avx2(const Asym_Memo& m, float dx, float gamma, float eta) {
+__attribute__((target("avx2"))) Node_Sums node_sums_avx2(const Node_View& m, float dx, float gamma, float eta) {
   return node_sums_v<vf8, derivs>(m, dx, gamma, eta);
 }
 
@@ -488,9 +492,15 @@ bool avx2_available() {
   }();
   return yes;
 }
+
 #endif
 
 bool wide_wanted = true;
+
+// Gaussian cut-off of the caller's set-ups, in widths: beyond 3.2 widths
+// exp(-(2 sqrt(ln 2) 3.2)^2) = 5e-13 of the Gaussian's height, far below the
+// single-precision rounding of the sums.
+constexpr float peak_gauss_cut = 3.2f;
 
 bool use_avx2() {
 #ifdef KORV_HAVE_AVX2_LOOPS
@@ -501,12 +511,13 @@ bool use_avx2() {
 }
 
 template <bool derivs>
-Node_Sums node_sums(const Asym_Memo& m, float dx, float gamma, float eta) {
+Node_Sums node_sums(const Node_View& m, float dx, float gamma, float eta) {
 #ifdef KORV_HAVE_AVX2_LOOPS
   if (use_avx2()) return node_sums_avx2<derivs>(m, dx, gamma, eta);
 #endif
   return node_sums_base<derivs>(m, dx, gamma, eta);
 }
+
 
 }  // namespace
 
@@ -577,24 +588,18 @@ void init_prof_val() {
   Prof_Val_Tables_Set = true;
 }
 
-void prof_val(float eta, float gamma, float asym1, float asym2, float twoth, float twoth0, float& dprdt, float& dprdg,
-              float& dprde, float& dprds, float& dprdd, float& profval, bool use_asym, bool use_hps) {
-  const bool halves = use_hps || asym2 < 1.0e-6f;
-  float s, d;
-  half_parameters(asym1, asym2, halves, s, d);
-  if (!use_asym || std::fabs(twoth0 - 90.0f) < 0.4f || both_vanish(s, d)) {
-    psvoigtian(twoth, twoth0, eta, gamma, dprdt, dprdg, dprde, profval);
-    dprds = 0.0f;
-    dprdd = 0.0f;
-    return;
-  }
-  const Asym_Memo& m = ensure_memo(twoth0, asym1, asym2, halves);
+namespace {
+
+// The asymmetric value at twoth of the peak at twoth0 from its set-up and
+// nodes, with the derivatives of prof_val.
+void asymmetric_value(const Axial_Peak& m, const Node_View& nv, float eta, float gamma, float twoth, float twoth0,
+                      float& dprdt, float& dprdg, float& dprde, float& dprds, float& dprdd, float& profval) {
   const float sum_w = m.sum_w;
   if (std::fabs(sum_w) <= 1.0e-6f) {
     dprdt = dprdg = dprde = dprds = dprdd = profval = 0.0f;
     return;
   }
-  const Node_Sums r = node_sums<true>(m, twoth - twoth0, gamma, eta);
+  const Node_Sums r = node_sums<true>(nv, twoth - twoth0, gamma, eta);
   const float e1 = 1.0f - eta;
   const float v = (e1 * r.g + eta * r.l) / sum_w;
   profval = v;
@@ -625,13 +630,83 @@ void prof_val(float eta, float gamma, float asym1, float asym2, float twoth, flo
     ds = (ps - v * m.sum_ws) / sum_w;
     dd = (pd - v * m.sum_wd) / sum_w;
   }
-  if (halves) {
+  if (m.halves) {
     dprds = (ds + dd) / 2.0f;
     dprdd = (dd - ds) / 2.0f;
   } else {
     dprds = ds;
     dprdd = dd;
   }
+}
+
+// The half-parameter rule and the symmetric cases of prof_val.
+bool symmetric_case(float asym1, float asym2, float twoth0, bool use_asym, bool use_hps, bool& halves) {
+  halves = use_hps || asym2 < 1.0e-6f;
+  float s, d;
+  half_parameters(asym1, asym2, halves, s, d);
+  return !use_asym || std::fabs(twoth0 - 90.0f) < 0.4f || both_vanish(s, d);
+}
+
+}  // namespace
+
+void prof_val(float eta, float gamma, float asym1, float asym2, float twoth, float twoth0, float& dprdt, float& dprdg,
+              float& dprde, float& dprds, float& dprdd, float& profval, bool use_asym, bool use_hps) {
+  bool halves = false;
+  if (symmetric_case(asym1, asym2, twoth0, use_asym, use_hps, halves)) {
+    psvoigtian(twoth, twoth0, eta, gamma, dprdt, dprdg, dprde, profval);
+    dprds = 0.0f;
+    dprdd = 0.0f;
+    return;
+  }
+  const Asym_Memo& a = ensure_memo(twoth0, asym1, asym2, halves);
+  const Node_View nv{a.off, a.ww, a.ws, a.wd, a.m.nodes, a.m.count, 6.0f};
+  asymmetric_value(a.m, nv, eta, gamma, twoth, twoth0, dprdt, dprdg, dprde, dprds, dprdd, profval);
+}
+
+int axial_peak_nodes(float twoth0, float asym1, float asym2, bool use_asym, bool use_hps) {
+  bool halves = false;
+  if (symmetric_case(asym1, asym2, twoth0, use_asym, use_hps, halves)) return 0;
+  float s, d;
+  half_parameters(asym1, asym2, halves, s, d);
+  // The end of the range as set_up_nodes finds it.
+  const float t = static_cast<float>(static_cast<double>(twoth0) * deg_to_rad);
+  const float v = std::cos(t) * std::sqrt(1.0f + (s + d) * (s + d));
+  const float twophi_min = std::fabs(v) <= 1.0f ? std::acos(v) * r_to_d : (v > 0.0f ? 0.0f : 180.0f);
+  const int order = order_list[choose_order(std::fabs(twoth0 - twophi_min)) - 1];
+  return (order + lanes - 1) / lanes * lanes;
+}
+
+void set_up_axial_peak(Axial_Peak& a, Axial_Nodes& pool, int first, float twoth0, float asym1, float asym2,
+                       bool use_asym, bool use_hps) {
+  a = Axial_Peak{};
+  a.first = first;
+  bool halves = false;
+  if (symmetric_case(asym1, asym2, twoth0, use_asym, use_hps, halves)) return;
+  const std::size_t need =
+      static_cast<std::size_t>(first) +
+      static_cast<std::size_t>(axial_peak_nodes(twoth0, asym1, asym2, use_asym, use_hps));
+  if (first < 0 || pool.off.size() < need || pool.ww.size() < need || pool.ws.size() < need || pool.wd.size() < need) {
+    // No room: the pool is sized by axial_peak_nodes; a set-up without
+    // nodes gives the value 0, as before the tables are filled.
+    a.symmetric = false;
+    return;
+  }
+  set_up_nodes(a, pool.off.data() + first, pool.ww.data() + first, pool.ws.data() + first, pool.wd.data() + first,
+               twoth0, asym1, asym2, halves);
+}
+
+void prof_val_peak(const Axial_Peak& a, const Axial_Nodes& pool, float eta, float gamma, float twoth, float twoth0,
+                   float& dprdt, float& dprdg, float& dprde, float& dprds, float& dprdd, float& profval) {
+  if (a.symmetric) {
+    psvoigtian(twoth, twoth0, eta, gamma, dprdt, dprdg, dprde, profval);
+    dprds = 0.0f;
+    dprdd = 0.0f;
+    return;
+  }
+  const std::size_t f = static_cast<std::size_t>(a.first);
+  const Node_View nv{pool.off.data() + f, pool.ww.data() + f, pool.ws.data() + f, pool.wd.data() + f,
+                     a.nodes, a.count, peak_gauss_cut};
+  asymmetric_value(a, nv, eta, gamma, twoth, twoth0, dprdt, dprdg, dprde, dprds, dprdd, profval);
 }
 
 int calc_pseudo_voigt(const Array1<float>& x, Array1<float>& y, float twoth0, float eta, float gamma, float asym1,
@@ -652,13 +727,15 @@ int calc_pseudo_voigt(const Array1<float>& x, Array1<float>& y, float twoth0, fl
     return n;
   }
   if (n <= 0) return 0;
-  const Asym_Memo& m = ensure_memo(twoth0, asym1, asym2, halves);
+  const Asym_Memo& a = ensure_memo(twoth0, asym1, asym2, halves);
+  const Axial_Peak& m = a.m;
+  const Node_View nv{a.off, a.ww, a.ws, a.wd, m.nodes, m.count, 6.0f};
   for (int i = 0; i < n; ++i) {
     if (std::fabs(m.sum_w) <= 1.0e-6f) {
       y(yl + i) = 0.0f;
       continue;
     }
-    const Node_Sums r = node_sums<false>(m, x(xl + i) - twoth0, gamma, eta);
+    const Node_Sums r = node_sums<false>(nv, x(xl + i) - twoth0, gamma, eta);
     y(yl + i) = ((1.0f - eta) * r.g + eta * r.l) / m.sum_w;
   }
   return n;
@@ -669,7 +746,7 @@ const Array1<int>& prof_val_starts() { return starts(); }
 const Array1<float>& prof_val_nodes() { return nodes(); }
 const Array1<float>& prof_val_weights() { return weights(); }
 
-int prof_val_memo_order() { return memo_last->valid ? memo_last->order : 0; }
+int prof_val_memo_order() { return memo_last->valid ? memo_last->m.order : 0; }
 
 bool prof_val_wide_loops(bool wanted) {
   wide_wanted = wanted;

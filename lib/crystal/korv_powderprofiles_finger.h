@@ -14,9 +14,12 @@
 // asymmetry set-ups of recent peaks (a fixed cache of 512, shared by prof_val
 // and calc_pseudo_voigt, so that overlapping peaks evaluated point by point
 // are set up once each).  The state is
-// process-global and unguarded: call the module from one thread.  The module
+// process-global and unguarded: call the module from one thread, except
+// prof_val_peak, which reads only what its caller keeps.  The module
 // reports nothing: degenerate inputs give the values stated below.
 #pragma once
+
+#include <vector>
 
 #include "korv_arrays.h"
 
@@ -66,6 +69,47 @@ void init_prof_val();
 // asymmetric value is 0.
 void prof_val(float eta, float gamma, float asym1, float asym2, float twoth, float twoth0, float& dprdt, float& dprdg,
               float& dprde, float& dprds, float& dprdd, float& profval, bool use_asym, bool use_hps);
+
+// The axial-divergence set-up of one peak, kept by the caller (one per
+// reflection, made once per cycle) instead of the module's cache, so that
+// points may be evaluated in any order and from several threads at once.
+// Its expanded nodes lie in a pool of the caller's (Axial_Nodes) from
+// index first on.
+struct Axial_Peak {
+  bool symmetric = true;  // the plain pseudo-Voigt (no asymmetry applied)
+  bool halves = false;    // the arguments were the halves S + D, D - S
+  bool degenerate = false, small_is_s = false, min_clamped = false;
+  int order = 0;                  // quadrature order
+  int first = 0;                  // first node in the pool (0-based)
+  int nodes = 0, count = 0;       // nodes, and nodes padded to whole blocks
+  float s = 0.0f, d = 0.0f;       // half-parameters used
+  float twophi_min = 0.0f, twophi_infl = 0.0f;  // degrees
+  float sum_w = 0.0f, sum_ws = 0.0f, sum_wd = 0.0f;
+  float range_rad = 0.0f, edge_factor = 0.0f;
+};
+struct Axial_Nodes {
+  std::vector<float> off, ww, ws, wd;  // offset from 2theta0, weights of the value, of d/dS, of d/dD
+};
+
+// Number of pool entries the set-up of a peak takes: its quadrature order
+// rounded up to whole blocks of 8, 0 when its profile is the symmetric one
+// (by the rules of prof_val).
+int axial_peak_nodes(float twoth0, float asym1, float asym2, bool use_asym, bool use_hps);
+
+// Sets a up for the peak (arguments as prof_val's), its nodes at pool
+// positions first on: the set-up prof_val makes, with the same order and
+// nodes.  The pool must hold first + axial_peak_nodes(...) entries in each
+// array, else the set-up gives the value 0.  Needs init_prof_val.
+void set_up_axial_peak(Axial_Peak& a, Axial_Nodes& pool, int first, float twoth0, float asym1, float asym2,
+                       bool use_asym, bool use_hps);
+
+// prof_val from a set-up of set_up_axial_peak: the value and derivatives
+// of prof_val to the rounding of its sums (the Gaussian part is taken to 3.2
+// widths of each node, where it is 5e-13 of its height; prof_val takes it to
+// 6).  Reads a and the pool only, so that it may be called from several
+// threads at once.
+void prof_val_peak(const Axial_Peak& a, const Axial_Nodes& pool, float eta, float gamma, float twoth, float twoth0,
+                   float& dprdt, float& dprdg, float& dprde, float& dprds, float& dprdd, float& profval);
 
 // Profile values y(i) at x(i), i = 1..size of x, of a peak at twoth0 (no
 // derivatives), the asymmetric shape of prof_val with asym1, asym2 read as S

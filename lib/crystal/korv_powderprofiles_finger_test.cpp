@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace korv {
@@ -833,6 +834,127 @@ TEST_F(ProfValTest, CalcPseudoVoigtMatchesProfVal) {
   Array1<float> shorty(4, 7.0f);
   EXPECT_EQ(calc_pseudo_voigt(x, shorty, c.twoth0, c.eta, c.gamma, c.a1, c.a2), 4);
   for (int i = 1; i <= 4; ++i) EXPECT_FLOAT_EQ(shorty(i), eval(c, x(i)).v);
+}
+
+// ---------------------------------------------------------------------------
+// Set-ups kept by the caller (set_up_axial_peak, prof_val_peak).
+
+struct Peak_Setup_Case {
+  float twoth0, a1, a2;
+  bool hps;
+};
+
+// A pool holding one set-up at an offset, as a caller's table holds many.
+struct Peak_Setup {
+  Axial_Peak a;
+  Axial_Nodes pool;
+};
+Peak_Setup peak_setup_make(const Peak_Setup_Case& c, float gamma) {
+  Peak_Setup p;
+  const int need = axial_peak_nodes(c.twoth0, c.a1, c.a2, true, c.hps);
+  for (auto* v : {&p.pool.off, &p.pool.ww, &p.pool.ws, &p.pool.wd}) v->assign(static_cast<size_t>(24 + need), 9.0f);
+  set_up_axial_peak(p.a, p.pool, 24, c.twoth0, c.a1, c.a2, true, c.hps);
+  (void)gamma;
+  return p;
+}
+
+const std::vector<Peak_Setup_Case>& peak_setup_cases() {
+  static const std::vector<Peak_Setup_Case> v = {
+      {0.6f, 0.02f, 0.03f, false},  {2.0f, 0.04f, 0.03f, false},  {12.0f, 0.01f, 0.0f, false},
+      {25.0f, 0.04f, 0.03f, false}, {25.0f, 0.04f, 0.01f, true},  {40.0f, 0.0f, 0.02f, false},
+      {40.0f, 0.03f, 0.03f, false}, {89.8f, 0.04f, 0.03f, false}, {120.0f, 0.04f, 0.03f, false},
+      {150.0f, 0.2f, 0.01f, false}, {178.0f, 0.03f, 0.02f, false}, {179.4f, 0.02f, 0.03f, false}};
+  return v;
+}
+
+TEST_F(ProfValTest, PeakSetUpGivesTheProfileOfTheCache) {
+  // Near 0 and 180 degrees, degenerate and equal half-parameters, halves,
+  // the symmetric window at 90 degrees, and the three shapes; every point
+  // of a window that covers the divergence range and the tails.  The
+  // Gaussian part of a kept set-up stops at 3.2 widths (5e-13 of its
+  // height), the cache's at 6: the two agree to the rounding of the sums.
+  int compared = 0;
+  for (const Peak_Setup_Case& c : peak_setup_cases()) {
+    for (float gamma : {0.01f, 0.08f, 0.6f}) {
+      const Peak_Setup p = peak_setup_make(c, gamma);
+      const float lo = std::min(c.twoth0, p.a.symmetric ? c.twoth0 : p.a.twophi_min) - 8.0f * gamma;
+      const float hi = std::max(c.twoth0, p.a.symmetric ? c.twoth0 : p.a.twophi_min) + 8.0f * gamma;
+      for (float eta : {0.0f, 0.45f, 1.0f}) {
+        std::vector<Prof> want, got;
+        float vmax = 0.0f, dmax[5] = {};
+        for (int i = 0; i <= 120; ++i) {
+          const float x = lo + (hi - lo) * static_cast<float>(i) / 120.0f;
+          Prof w, g;
+          prof_val(eta, gamma, c.a1, c.a2, x, c.twoth0, w.dt, w.dg, w.de, w.ds, w.dd, w.v, true, c.hps);
+          prof_val_peak(p.a, p.pool, eta, gamma, x, c.twoth0, g.dt, g.dg, g.de, g.ds, g.dd, g.v);
+          vmax = std::max(vmax, std::fabs(w.v));
+          const float d[5] = {w.dt, w.dg, w.de, w.ds, w.dd};
+          for (int k = 0; k < 5; ++k) dmax[k] = std::max(dmax[k], std::fabs(d[k]));
+          want.push_back(w);
+          got.push_back(g);
+        }
+        ASSERT_GT(vmax, 0.0f);
+        for (size_t i = 0; i < want.size(); ++i) {
+          const Prof &w = want[i], &g = got[i];
+          SCOPED_TRACE(testing::Message() << c.twoth0 << " " << c.a1 << " " << c.a2 << " " << gamma << " " << eta);
+          EXPECT_NEAR(g.v, w.v, 4e-7f * vmax);
+          EXPECT_NEAR(g.dt, w.dt, 4e-7f * dmax[0] + 1e-30f);
+          EXPECT_NEAR(g.dg, w.dg, 4e-7f * dmax[1] + 1e-30f);
+          EXPECT_NEAR(g.de, w.de, 4e-7f * dmax[2] + 1e-30f);
+          EXPECT_NEAR(g.ds, w.ds, 4e-6f * dmax[3] + 1e-30f);
+          EXPECT_NEAR(g.dd, w.dd, 4e-6f * dmax[4] + 1e-30f);
+          ++compared;
+        }
+      }
+    }
+  }
+  EXPECT_GT(compared, 10000);
+  // The window at 90 degrees and vanishing half-parameters need no nodes.
+  EXPECT_EQ(axial_peak_nodes(89.8f, 0.04f, 0.03f, true, false), 0);
+  EXPECT_EQ(axial_peak_nodes(30.0f, 0.0f, 0.0f, true, false), 0);
+  EXPECT_EQ(axial_peak_nodes(30.0f, 0.04f, 0.03f, false, false), 0);
+  EXPECT_EQ(axial_peak_nodes(30.0f, 0.04f, 0.03f, true, false) % 8, 0);
+}
+
+TEST_F(ProfValTest, PeakSetUpInAShortPoolGivesZero) {
+  const Peak_Setup_Case c{30.0f, 0.04f, 0.03f, false};
+  const int need = axial_peak_nodes(c.twoth0, c.a1, c.a2, true, false);
+  ASSERT_GT(need, 8);
+  Axial_Peak a;
+  Axial_Nodes pool;
+  for (auto* v : {&pool.off, &pool.ww, &pool.ws, &pool.wd}) v->assign(static_cast<size_t>(need - 1), 0.0f);
+  set_up_axial_peak(a, pool, 0, c.twoth0, c.a1, c.a2, true, false);
+  Prof p;
+  prof_val_peak(a, pool, 0.4f, 0.1f, 29.9f, c.twoth0, p.dt, p.dg, p.de, p.ds, p.dd, p.v);
+  EXPECT_EQ(p.v, 0.0f);
+  EXPECT_EQ(p.dt, 0.0f);
+  EXPECT_EQ(p.ds, 0.0f);
+  for (float w : pool.ww) EXPECT_EQ(w, 0.0f);  // nothing written past the pool
+}
+
+TEST_F(ProfValTest, PeakSetUpsServeSeveralThreadsAtOnce) {
+  // Peaks evaluated from four threads at once, interleaved, give the values
+  // of one thread: nothing of one evaluation is kept for the next.
+  std::vector<Peak_Setup> setups;
+  for (const Peak_Setup_Case& c : peak_setup_cases()) setups.push_back(peak_setup_make(c, 0.08f));
+  auto run = [&](int shift, std::vector<float>& out) {
+    for (int i = 0; i < 400; ++i)
+      for (size_t k = 0; k < setups.size(); ++k) {
+        const size_t kk = (k + static_cast<size_t>(shift)) % setups.size();
+        const float t0 = peak_setup_cases()[kk].twoth0;
+        Prof p;
+        prof_val_peak(setups[kk].a, setups[kk].pool, 0.3f, 0.08f, t0 - 0.6f + 0.003f * static_cast<float>(i), t0,
+                      p.dt, p.dg, p.de, p.ds, p.dd, p.v);
+        out[static_cast<size_t>(i) * setups.size() + kk] = p.v + p.ds;
+      }
+  };
+  std::vector<float> alone(400 * setups.size());
+  run(0, alone);
+  std::vector<std::vector<float>> outs(4, std::vector<float>(alone.size()));
+  std::vector<std::thread> ts;
+  for (int t = 0; t < 4; ++t) ts.emplace_back(run, 3 * t + 1, std::ref(outs[static_cast<size_t>(t)]));
+  for (std::thread& t : ts) t.join();
+  for (const auto& o : outs) EXPECT_EQ(o, alone);
 }
 
 }  // namespace korv_powderprofiles_finger_test

@@ -2,6 +2,7 @@
 // search over the full operator list of the group.
 #include "korv_geometry_coordination.h"
 
+#include <algorithm>
 #include <cmath>
 #include <climits>
 #include <exception>
@@ -35,14 +36,30 @@ struct Found {
   float d;
 };
 
+// Operator images of the atoms, (k - 1) * multiplicity + (s - 1), made once
+// per fill of the table.
+std::vector<Vec3f>& image_list() {
+  static std::vector<Vec3f> list;
+  return list;
+}
+
+// False when no lattice shift t brings an image at fractional distance d
+// (one coordinate) within reach: the nearest integer to -d lies farther
+// than reach.  Conservative by a margin well above the rounding of d, so
+// that shift_range and the box test decide every case near the border.
+inline bool may_reach(float d, float reach) {
+  return std::fabs(d - std::nearbyint(d)) <= reach + 1.0e-3f || !std::isfinite(d);
+}
+
 // Images of atom k around atom i by the neighbour search, in the row's order
 // (operator, then t1, t2, t3).  The box test uses the interplanar spacings
 // q(j) = 1/|a*_j|; every operator image is shifted over the lattice
 // translations that can bring it within dmax of the central atom (the reach
-// dmax |a*_j| in fractional units), in increasing order.  False when more
-// than room images are found.
+// dmax |a*_j| in fractional units), in increasing order.  images holds the
+// operator images of atom k (null: made here).  False when more than room
+// images are found.
 bool search_pair(int i, int k, float dmax, const Cell_Type& cell, const Space_Group_Type& spg,
-                 const Atom_List_Type& atoms, int room, std::vector<Found>& found) {
+                 const Atom_List_Type& atoms, int room, std::vector<Found>& found, const Vec3f* images = nullptr) {
   const Vec3f xo = atoms.atom(i).x;
   Vec3f q{}, reach{};
   geometry_images::search_box(cell, dmax, q, reach);
@@ -51,7 +68,10 @@ bool search_pair(int i, int k, float dmax, const Cell_Type& cell, const Space_Gr
   pl.push_back(xo);
   found.clear();
   for (int s = 1; s <= spg.Multiplicity; ++s) {
-    const Vec3f y = applyso(spg.SymOp(s), atoms.atom(k).x);
+    const Vec3f y = images ? images[s - 1] : applyso(spg.SymOp(s), atoms.atom(k).x);
+    if (!may_reach(y(1) - xo(1), reach(1)) || !may_reach(y(2) - xo(2), reach(2)) ||
+        !may_reach(y(3) - xo(3), reach(3)))
+      continue;
     const bool ok = geometry_images::search_images(
         y, xo, q, reach, dmax, cell.Cr_Orth_cel, geometry_images::No_Centring{}, pl,
         [&](const Vec3f&, float d, const Vec3f& tn) {
@@ -80,13 +100,15 @@ void put_entry(int n, int i, int k, const Found& f) {
 // Row of atom i, ordered by neighbour atom, operator, t1, t2, t3.  False
 // (row left empty) when it would exceed cap entries.
 bool search_row(int i, float dmax, const Cell_Type& cell, const Space_Group_Type& spg, const Atom_List_Type& atoms,
-                int cap) {
+                int cap, bool with_images = false) {
   Coordination_Table_Type& t = Coordination_Table;
   std::vector<Found>& found = found_list();
   int count = 0;
   t.coord_number(i) = 0;
+  const size_t mult = static_cast<size_t>(std::max(spg.Multiplicity, 0));
   for (int k = 1; k <= atoms.natoms; ++k) {
-    if (!search_pair(i, k, dmax, cell, spg, atoms, cap - count, found)) return false;
+    const Vec3f* images = with_images ? image_list().data() + static_cast<size_t>(k - 1) * mult : nullptr;
+    if (!search_pair(i, k, dmax, cell, spg, atoms, cap - count, found, images)) return false;
     for (const Found& f : found) put_entry(++count, i, k, f);
   }
   t.coord_number(i) = count;
@@ -201,8 +223,13 @@ void Set_Neighbour_Table(int max_coor, float dmax, const Cell_Type& cell, const 
                          const Atom_List_Type& atoms) {
   int cap = 0;
   if (!ready_to_search(max_coor, atoms, cap)) return;
+  // The operator images of every atom, once for all rows.
+  std::vector<Vec3f>& images = image_list();
+  images.clear();
+  for (int k = 1; k <= atoms.natoms; ++k)
+    for (int s = 1; s <= spg.Multiplicity; ++s) images.push_back(applyso(spg.SymOp(s), atoms.atom(k).x));
   for (int i = 1; i <= atoms.natoms; ++i) {
-    if (!search_row(i, dmax, cell, spg, atoms, cap)) {
+    if (!search_row(i, dmax, cell, spg, atoms, cap, true)) {
       overflow_error(atoms, i);
       return;
     }

@@ -1,7 +1,12 @@
 #include "refine_profile_modes.h"
 
+#include <algorithm>
+#include <atomic>
+#include <barrier>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 #include "korv_io_format.h"
 #include "korv_io_units.h"
@@ -11,6 +16,7 @@
 #include "refine_microstructure.h"
 #include "refine_peak_shapes.h"
 #include "refine_preferred_orientation.h"
+#include "refine_profile_background.h"
 #include "refine_profile_points_internal.h"
 #include "refine_profile_reflections.h"
 #include "refine_reflections.h"
@@ -577,6 +583,469 @@ void Choose_Profile_Routines(int t, Reflection_Profile_Fn& reflection, Point_Pro
     reflection = &Reflection_Profile_Mode10;
     point = &Point_Profile_Mode10;
   }
+}
+
+// ---------------------------------------------------------------------------
+// Whole-pattern evaluation of modes 10 and above: the reflections first, in
+// their order, each leaving what its points read in a flat table; then the
+// points, split over threads.  The points' normal-equation terms are added
+// in the order of the points, each element of RJAC and VX by one thread, as
+// the point-by-point routine adds them, so that the sums have the same bits
+// for any number of threads.  std::thread rather than OpenMP: the split is
+// fixed by the code, not by a runtime's schedule, and no runtime library is
+// added to the sanitizer build.
+
+namespace {
+
+// What the points read of reflection k (index k - 1), made once per
+// evaluation.
+struct Mode10_Table {
+  int n = 0;
+  std::vector<unsigned char> live;  // phase contributes and H > 0
+  std::vector<unsigned char> asym;  // asymmetry applied (2theta <= AsyLim)
+  std::vector<int> phase;
+  std::vector<double> xk;  // peak position with the zero and displacements
+  std::vector<float> hk, eta, refs3, ffc, tant, tan2t, hg, hl, hss, slope_hg2, slope_hl;
+  std::vector<float> dHg, dHl, dEg, dEl, s_l, d_l;
+  std::vector<korv::Axial_Peak> axial;
+  std::vector<int> node_at;  // first node of each set-up in the pool
+  korv::Axial_Nodes nodes;
+  // Per phase: the Gaussian-derivative asymmetry has all four parameters
+  // at 0 and none refined, so that A = 1 and its terms vanish.
+  std::vector<unsigned char> asym_inert;
+  // Nonzero derivative factors of reflection k: entries first[k-1] ..
+  // first[k] - 1, each a parameter, its factor and the kind of the parameter.
+  std::vector<int> first, index;
+  std::vector<float> factor;
+  std::vector<unsigned char> kind;
+  void size(int nref) {
+    n = nref;
+    const size_t s = static_cast<size_t>(nref);
+    for (auto* v : {&live, &asym}) v->resize(s);
+    phase.resize(s);
+    xk.resize(s);
+    for (auto* v : {&hk, &eta, &refs3, &ffc, &tant, &tan2t, &hg, &hl, &hss, &slope_hg2, &slope_hl, &dHg, &dHl, &dEg,
+                    &dEl, &s_l, &d_l})
+      v->resize(s);
+    axial.resize(s);
+    node_at.resize(s);
+    first.resize(s + 1);
+    index.clear();
+    factor.clear();
+    kind.clear();
+  }
+};
+Mode10_Table mode10_table;
+
+// The rows of the points of one slab of the pattern: DERIV of each point and
+// its terms of the normal equations.
+struct Mode10_Rows {
+  int n_par = 0, capacity = 0;
+  std::vector<float> d;          // (point - first of slab) * n_par + (a - 1)
+  std::vector<double> r, wt, chi2;  // residual, weight in the normal equations, w r^2
+  std::vector<unsigned char> ne;    // the point adds to the normal equations
+};
+Mode10_Rows mode10_rows;
+
+// Work of one thread: its DERIV and its rows of RJAC and VX.
+struct Mode10_Worker {
+  korv::Array1<float> D;
+  std::vector<int> nz;
+  std::vector<double> m, v;  // owned rows of RJAC (row-major, full width) and of VX
+};
+std::vector<Mode10_Worker> mode10_workers;
+
+int configured_threads() {
+  static const int from_env = [] {
+    const char* e = std::getenv("KORV_THREADS");
+    const int n = e ? std::atoi(e) : 0;
+    return n;
+  }();
+  int n = Profile_Cycle.Threads > 0 ? Profile_Cycle.Threads : from_env;
+  if (n <= 0) n = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(n, 1, 256);
+}
+
+// The table of reflections 1 .. nref of pattern t, each computed by the
+// reflection routine in turn.
+void fill_mode10_table(int t, int nref, Reflection_Profile_Fn reflection, int& gauss_flag, int& lorentz_flag) {
+  Run_Arrays_Type& ra = Run_Arrays;
+  Refine_Pattern_Type& pat = Job.Patterns(t);
+  Mode10_Table& tb = mode10_table;
+  const int n_par = ra.Param.N_Refined;
+  const Profile_Kind_Table& kinds = Profile_Kinds;
+  const bool with_kinds = n_par > 0 && kinds.n == n_par;
+  const korv::Array1<float>& gv = pat.Pattern_Values;
+  const bool cos2 = Displacement_Follows_Cos2Theta(t);
+  tb.size(nref);
+  tb.first[0] = 0;
+  const int nph = Job.Phases.size();
+  tb.asym_inert.assign(static_cast<size_t>(nph) + 1, 0);
+  for (int p = 1; p <= nph; ++p) {
+    const Pattern_Phase_Type& pp = pat.Phase(p);
+    bool inert = true;
+    for (int s : {Slot_Asy1, Slot_Asy2, Slot_Asy3, Slot_Asy4}) {
+      if (pp.Params.Values(s) != 0.0f) inert = false;
+      if (!with_kinds) continue;
+      const int num = pp.Params.Numbers(s);
+      if (num >= 1 && num <= n_par) inert = false;
+    }
+    if (with_kinds)
+      for (int a = 1; a <= n_par; ++a) {
+        const Param_Kind k = kinds.kind[static_cast<size_t>(p - 1) * kinds.n + (a - 1)];
+        if (k == Param_Kind::Asy1 || k == Param_Kind::Asy2 || k == Param_Kind::Asy3 || k == Param_Kind::Asy4)
+          inert = false;
+      }
+    tb.asym_inert[static_cast<size_t>(p)] = inert;
+  }
+  for (int k = 1; k <= nref; ++k) {
+    reflection(k, t, gauss_flag, lorentz_flag);
+    const size_t i = static_cast<size_t>(k - 1);
+    const int p = Unpack_Reflection_Code(ra.IREFS(k, t)).phase;
+    const Pattern_Phase_Type& pp = pat.Phase(p);
+    const korv::Array1<float>& v = pp.Params.Values;
+    const int slot = Profile_Ring_Slot(k);
+    const float tth_k = ra.REFS(k, 2, t), hk = ra.REFS(k, 1, t);
+    tb.phase[i] = p;
+    tb.live[i] = pp.Contribution != 0 && hk > 0.0f;
+    tb.first[i + 1] = tb.first[i];
+    if (!tb.live[i]) continue;
+    const float th = tth_k * 0.5f / k_deg;
+    const bool phs = Job.Phases(p).Zero_Shift_Switch != 0;
+    const float g = cos2 ? std::cos(2.0f * th) : std::cos(th);
+    tb.xk[i] = static_cast<double>(gv(Pattern_Slot_Zero)) + tth_k + (phs ? v(Slot_Zero_ph) : 0.0f) +
+               static_cast<double>(gv(Pattern_Slot_SySin) + (phs ? v(Slot_SySin_ph) : 0.0f)) * std::sin(2.0f * th) +
+               static_cast<double>(gv(Pattern_Slot_SyCos) + (phs ? v(Slot_SyCos_ph) : 0.0f)) * g;
+    tb.asym[i] = tth_k <= pat.AsyLim;
+    tb.hk[i] = hk;
+    tb.eta[i] = ra.GAM(k, t);
+    tb.refs3[i] = ra.REFS(k, 3, t);
+    tb.ffc[i] = ra.FF(k, t) * ra.CORR(k, t);
+    tb.tant[i] = ra.TANN(slot);
+    tb.tan2t[i] = ra.TANN2(slot);
+    tb.hg[i] = ra.HALFG(k, t);
+    tb.hl[i] = ra.HALFL(k, t);
+    tb.hss[i] = ra.HSS(slot);
+    const Width_Angle_Slopes& ws = Width_Slopes(slot);
+    tb.slope_hg2[i] = ws.hg2;
+    tb.slope_hl[i] = ws.hl;
+    TCH_Derivatives(tb.hg[i], tb.hl[i], hk, tb.dHg[i], tb.dHl[i], tb.dEg[i], tb.dEl[i]);
+    tb.s_l[i] = ra.SL_I(k, t) + v(Slot_S_L);
+    tb.d_l[i] = ra.DL_I(k, t) + v(Slot_D_L);
+    if (with_kinds) {
+      const Param_Kind* kk = kinds.kind.data() + static_cast<size_t>(p - 1) * kinds.n;
+      for (int a = 1; a <= n_par; ++a) {
+        const float ds = ra.DERSTO(slot, a);
+        if (ds == 0.0f) continue;
+        tb.index.push_back(a);
+        tb.factor.push_back(ds);
+        tb.kind.push_back(static_cast<unsigned char>(kk[a - 1]));
+      }
+      tb.first[i + 1] = static_cast<int>(tb.index.size());
+    }
+  }
+  // The asymmetry set-ups, their nodes in one pool.
+  size_t total = 0;
+  for (int i = 0; i < nref; ++i)
+    if (tb.live[i])
+      total += static_cast<size_t>(korv::axial_peak_nodes(static_cast<float>(tb.xk[i]), tb.s_l[i], tb.d_l[i],
+                                                          tb.asym[i] != 0, false));
+  for (auto* a : {&tb.nodes.off, &tb.nodes.ww, &tb.nodes.ws, &tb.nodes.wd})
+    if (a->size() < total) a->resize(total);
+  int at = 0;
+  for (int i = 0; i < nref; ++i) {
+    tb.node_at[static_cast<size_t>(i)] = at;
+    if (tb.live[i])
+      at += korv::axial_peak_nodes(static_cast<float>(tb.xk[i]), tb.s_l[i], tb.d_l[i], tb.asym[i] != 0, false);
+  }
+}
+
+// The asymmetry set-ups of reflections i0 + 1 .. i1 of the table (each
+// writes its own part of the pool).
+void set_up_mode10_peaks(int i0, int i1) {
+  Mode10_Table& tb = mode10_table;
+  for (int i = i0; i < i1; ++i) {
+    const size_t u = static_cast<size_t>(i);
+    if (!tb.live[u]) continue;
+    korv::set_up_axial_peak(tb.axial[u], tb.nodes, tb.node_at[u], static_cast<float>(tb.xk[u]), tb.s_l[u], tb.d_l[u],
+                            tb.asym[u] != 0, false);
+  }
+}
+
+// Point j (abscissa x) of pattern t over reflections first .. last of the
+// table: its peak sum, DERIV into D (n_par entries), and the point's end as
+// Finish_Point has it, with its normal-equation terms left in row.
+float mode10_point(int j, int t, float x, int first, int last, korv::Array1<float>& D, bool derivs, int row) {
+  Run_Arrays_Type& ra = Run_Arrays;
+  const Refine_Pattern_Type& pat = Job.Patterns(t);
+  const Mode10_Table& tb = mode10_table;
+  const int n_par = ra.Param.N_Refined;
+  for (int i = 1; i <= n_par; ++i) D(i) = 0.0f;
+  float y = 0.0f;
+  const float wdt2 = pat.Wdt * pat.Wdt;
+  float F[k_kinds] = {};
+  for (int k = (first > 0 ? first : 1); first > 0 && k <= last; ++k) {
+    const size_t i = static_cast<size_t>(k - 1);
+    if (!tb.live[i]) continue;
+    const int p = tb.phase[i];
+    const korv::Array1<float>& v = pat.Phase(p).Params.Values;
+    const float hk = tb.hk[i];
+    const bool use_asym = tb.asym[i] != 0;
+    const double xk = tb.xk[i];
+    const float delta = static_cast<float>(static_cast<double>(x) - xk);
+    const float z = delta / hk;
+    const float q = z * z;
+    if (q > wdt2) continue;
+    const float tant = tb.tant[i], tan2t = tb.tan2t[i];
+    Asymmetry as;  // A = 1 exactly when the four parameters are 0
+    if (use_asym && !tb.asym_inert[static_cast<size_t>(p)]) as = asymmetry(delta / hk, tant, tan2t, v);
+    float omega = 0.0f, dprdt, dprdg, dprde, dprds, dprdd;
+    korv::prof_val_peak(tb.axial[i], tb.nodes, tb.eta[i], hk, x, static_cast<float>(xk), dprdt, dprdg, dprde, dprds,
+                        dprdd, omega);
+    const float yk = omega * tb.refs3[i] * as.A * v(Slot_Scale);
+    y += tb.ffc[i] * yk;
+    if (!derivs) continue;
+
+    // d ln(Omega A) by kind, as lean_point has them for code 7.  The kinds
+    // set here are set at every reflection; the others stay 0.
+    F[static_cast<int>(Param_Kind::Intensity)] = 1.0f;
+    const float dlnA_dpos = use_asym ? -as.dA / (as.A * hk) : 0.0f;
+    const float dlnA_dH = use_asym ? -as.dA * z / (as.A * hk) : 0.0f;
+    const float fa = use_asym ? as.Fa / as.A : 0.0f, fb = use_asym ? as.Fb / as.A : 0.0f;
+    F[static_cast<int>(Param_Kind::Asy1)] = fa;
+    F[static_cast<int>(Param_Kind::Asy2)] = fb;
+    F[static_cast<int>(Param_Kind::Asy3)] = fa;
+    F[static_cast<int>(Param_Kind::Asy4)] = fb;
+    for (Param_Kind c : {Param_Kind::Position, Param_Kind::Gauss_Width, Param_Kind::Strain, Param_Kind::Strain_Mixing,
+                         Param_Kind::Lorentz_Width, Param_Kind::Size, Param_Kind::Lorentz_Slope, Param_Kind::Axial_S,
+                         Param_Kind::Axial_D})
+      F[static_cast<int>(c)] = 0.0f;
+    if (omega > 1.0e-10f) {
+      const float hg = tb.hg[i];
+      const float dHg = tb.dHg[i], dHl = tb.dHl[i], dEg = tb.dEg[i], dEl = tb.dEl[i];
+      const float P = dprdt / omega + dlnA_dpos;
+      const float G = hg > 0.0f ? ((dprde * dEg + dprdg * dHg) / omega + dlnA_dH * dHg) / hg : 0.0f;
+      const float L = (dprde * dEl + dprdg * dHl) / omega + dlnA_dH * dHl;
+      const float hss = tb.hss[i], xi = v(Slot_Xi);
+      const float LS = hss > 0.0f ? L / hss : 0.0f;
+      F[static_cast<int>(Param_Kind::Position)] = P;
+      F[static_cast<int>(Param_Kind::Gauss_Width)] = 0.5f * G;
+      F[static_cast<int>(Param_Kind::Strain)] = xi * LS + G * tant * (1.0f - xi) * (1.0f - xi);
+      F[static_cast<int>(Param_Kind::Strain_Mixing)] = L + (xi - 1.0f) * hss * G * tant;
+      F[static_cast<int>(Param_Kind::Lorentz_Width)] = L;
+      F[static_cast<int>(Param_Kind::Size)] = L;
+      F[static_cast<int>(Param_Kind::Lorentz_Slope)] = L * tant;
+      F[static_cast<int>(Param_Kind::Axial_S)] = dprds / omega;
+      F[static_cast<int>(Param_Kind::Axial_D)] = dprdd / omega;
+    }
+    F[static_cast<int>(Param_Kind::Bragg_Position)] = F[static_cast<int>(Param_Kind::Position)] + 0.0f;
+    {
+      float ang = F[static_cast<int>(Param_Kind::Gauss_Width)] * tb.slope_hg2[i];
+      ang += F[static_cast<int>(Param_Kind::Lorentz_Width)] * tb.slope_hl[i];
+      const float sec2 = 1.0f + tant * tant;
+      if (use_asym && as.A > 1.0e-4f && tant > 0.0f && tan2t != 0.0f) {
+        const float a1 = F[static_cast<int>(Param_Kind::Asy1)] * v(Slot_Asy1) +
+                         F[static_cast<int>(Param_Kind::Asy2)] * v(Slot_Asy2);
+        const float a2 = F[static_cast<int>(Param_Kind::Asy3)] * v(Slot_Asy3) +
+                         F[static_cast<int>(Param_Kind::Asy4)] * v(Slot_Asy4);
+        ang += (a1 * sec2 / (tant * tant) + 2.0f * a2 * (1.0f + tan2t * tan2t) / (tan2t * tan2t)) / k_2deg;
+      }
+      F[static_cast<int>(Param_Kind::Bragg_Angle)] = F[static_cast<int>(Param_Kind::Bragg_Position)] + ang;
+    }
+    for (int e = tb.first[i]; e < tb.first[i + 1]; ++e) {
+      const size_t u = static_cast<size_t>(e);
+      D(tb.index[u]) += tb.factor[u] * yk * F[tb.kind[u]];
+    }
+  }
+  // The end of the point (Finish_Point), its normal-equation terms kept.
+  Mode10_Rows& rows = mode10_rows;
+  const size_t rw = static_cast<size_t>(row);
+  rows.ne[rw] = 0;
+  rows.chi2[rw] = 0.0;
+  if (derivs && Background_Refined(pat)) Add_Background_Derivatives(j, t, x, D);
+  if (Profile_Cycle.Jacobian && derivs)
+    for (int a = 1; a <= n_par; ++a) (*Profile_Cycle.Jacobian)(j, a) = D(a);
+  ra.YC(j, t) = y;
+  float* d = rows.d.data() + rw * static_cast<size_t>(rows.n_par);
+  for (int a = 1; a <= n_par; ++a) d[a - 1] = D(a);
+  if (std::abs(pat.Job) >= 2) return y;
+  const float yobs = ra.Y(j, t);
+  const float b = Point_Background_Value(j, t);
+  const double r = static_cast<double>(yobs) - y - b;
+  const double w = Point_Weight(j, t, y + b);
+  rows.chi2[rw] = w * r * r;
+  if (!derivs || !Profile_Cycle.Normal_Equations) return y;
+  rows.r[rw] = r;
+  rows.wt[rw] = w * Profile_Cycle.Pattern_Weight(std::min(t, 80));
+  rows.ne[rw] = 1;
+  return y;
+}
+
+// Adds the normal-equation terms of rows 0 .. count - 1 to the rows of RJAC
+// and VX that worker w of n owns (a with (a - 1) mod n = w), point by point
+// in order: the rank-one update of Finish_Point.
+void mode10_normal_rows(int w, int n, int count) {
+  Mode10_Worker& wk = mode10_workers[static_cast<size_t>(w)];
+  Mode10_Rows& rows = mode10_rows;
+  const int n_par = rows.n_par;
+  korv::Array2<double>& M = Run_Arrays.RJAC;
+  korv::Array1<double>& V = Run_Arrays.Param.VX;
+  const size_t width = static_cast<size_t>(n_par);
+  // The owned rows, copied in, added to, copied back.
+  int owned = 0;
+  for (int a = w + 1; a <= n_par; a += n) {
+    double* mr = wk.m.data() + static_cast<size_t>(owned) * width;
+    for (int b = a; b <= n_par; ++b) mr[b - 1] = M(a, b);
+    wk.v[static_cast<size_t>(owned)] = V(a);
+    ++owned;
+  }
+  if (owned == 0) return;
+  int* nz = wk.nz.data();
+  for (int p = 0; p < count; ++p) {
+    if (!rows.ne[static_cast<size_t>(p)]) continue;
+    const float* d = rows.d.data() + static_cast<size_t>(p) * width;
+    const double r = rows.r[static_cast<size_t>(p)], wt = rows.wt[static_cast<size_t>(p)];
+    int m = 0;
+    for (int a = 1; a <= n_par; ++a)
+      if (d[a - 1] != 0.0f) nz[m++] = a;
+    for (int ia = 0; ia < m; ++ia) {
+      const int a = nz[ia];
+      if ((a - 1) % n != w) continue;
+      const size_t o = static_cast<size_t>((a - 1) / n);
+      double* mr = wk.m.data() + o * width;
+      const double ga = static_cast<double>(d[a - 1]) * wt;
+      wk.v[o] += r * ga;
+      // Over the whole row from a on: a zero of DERIV adds a zero.
+      for (int b = a; b <= n_par; ++b) mr[b - 1] += ga * static_cast<double>(d[b - 1]);
+    }
+  }
+  owned = 0;
+  for (int a = w + 1; a <= n_par; a += n) {
+    const double* mr = wk.m.data() + static_cast<size_t>(owned) * width;
+    for (int b = a; b <= n_par; ++b) M(a, b) = mr[b - 1];
+    V(a) = wk.v[static_cast<size_t>(owned)];
+    ++owned;
+  }
+}
+
+}  // namespace
+
+bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
+  Reflection_Profile_Fn reflection = nullptr;
+  Point_Profile_Fn point = nullptr;
+  Choose_Profile_Routines(t, reflection, point);
+  if (reflection != &Reflection_Profile_Mode10 || Profile_Cycle.Block_Rows > 0) return false;
+  Run_Arrays_Type& ra = Run_Arrays;
+  Refine_Pattern_Type& pat = Job.Patterns(t);
+  const int n = pat.NPTS;
+  const int n_par = ra.Param.N_Refined;
+  const bool refine = std::abs(pat.Job) < 2;
+  const bool derivs = refine && n_par > 0 && Profile_Kinds.n == n_par;
+  const bool bkg_refined = Background_Refined(pat);
+
+  // The points the point routine is called for and the reflections they
+  // reach, as the point-by-point evaluation goes.
+  int nref = 0, last_point = 0;
+  for (int i = 1; i <= n; ++i) {
+    const int first = ra.KR_First(i, t), last = ra.KR_Last(i, t);
+    if (first == Excluded_Point_Mark) continue;
+    ++Profile_Cycle.Points_With_Range;
+    Profile_Cycle.First = first;
+    Profile_Cycle.Last = last;
+    if (first != 0 && last != 0) {
+      ++Profile_Cycle.Points_With_Reflections;
+      nref = std::max(nref, last);
+      last_point = i;
+    } else if (bkg_refined) {
+      last_point = i;
+    }
+  }
+  fill_mode10_table(t, nref, reflection, gauss_flag, lorentz_flag);
+
+  // Slabs of points whose rows are held at once.
+  Mode10_Rows& rows = mode10_rows;
+  const int width = std::max(n_par, 1);
+  const int slab = std::clamp((1 << 22) / width, 64, std::max(n, 64));
+  rows.n_par = width;
+  if (rows.capacity < slab || rows.d.size() < static_cast<size_t>(slab) * static_cast<size_t>(width)) {
+    rows.capacity = slab;
+    rows.d.assign(static_cast<size_t>(slab) * static_cast<size_t>(width), 0.0f);
+    for (auto* a : {&rows.r, &rows.wt, &rows.chi2}) a->assign(static_cast<size_t>(slab), 0.0);
+    rows.ne.assign(static_cast<size_t>(slab), 0);
+  }
+  const int threads = std::min(configured_threads(), std::max(1, (n + 255) / 256));
+  if (static_cast<int>(mode10_workers.size()) < threads) mode10_workers.resize(static_cast<size_t>(threads));
+  const int owned_max = (width + threads - 1) / threads;
+  for (int w = 0; w < threads; ++w) {
+    Mode10_Worker& wk = mode10_workers[static_cast<size_t>(w)];
+    if (wk.D.size() < width) wk.D = korv::Array1<float>(width, 0.0f);
+    if (wk.nz.size() < static_cast<size_t>(width)) wk.nz.assign(static_cast<size_t>(width), 0);
+    const size_t mm = static_cast<size_t>(owned_max) * static_cast<size_t>(width);
+    if (wk.m.size() < mm) wk.m.assign(mm, 0.0);
+    if (wk.v.size() < static_cast<size_t>(owned_max)) wk.v.assign(static_cast<size_t>(owned_max), 0.0);
+  }
+
+  // The points of a slab: those the point routine is called for.
+  auto wanted = [&](int i) {
+    const int first = ra.KR_First(i, t), last = ra.KR_Last(i, t);
+    if (first == Excluded_Point_Mark) return false;
+    return (first != 0 && last != 0) || bkg_refined;
+  };
+  // One team of threads: the asymmetry set-ups, split by reflections; then
+  // slab by slab the points (in chunks, as they come), the rows of the
+  // normal equations (each thread its own), and on the calling thread the
+  // chi-square sum and what the last point leaves.
+  std::atomic<int> next{1};
+  std::barrier sync(threads);
+  auto work = [&](int w) {
+    set_up_mode10_peaks(static_cast<int>(static_cast<long long>(nref) * w / threads),
+                        static_cast<int>(static_cast<long long>(nref) * (w + 1) / threads));
+    sync.arrive_and_wait();
+    Mode10_Worker& wk = mode10_workers[static_cast<size_t>(w)];
+    for (int s0 = 1; s0 <= n; s0 += slab) {
+      const int s1 = std::min(n, s0 + slab - 1);
+      constexpr int chunk = 32;
+      for (;;) {
+        const int c0 = next.fetch_add(chunk);
+        if (c0 > s1) break;
+        for (int i = c0; i <= std::min(s1, c0 + chunk - 1); ++i) {
+          const size_t row = static_cast<size_t>(i - s0);
+          if (!wanted(i)) {
+            rows.ne[row] = 0;
+            rows.chi2[row] = 0.0;
+            continue;
+          }
+          mode10_point(i, t, ra.TXV(i, t), ra.KR_First(i, t), ra.KR_Last(i, t), wk.D, derivs, static_cast<int>(row));
+        }
+      }
+      sync.arrive_and_wait();
+      if (derivs && refine && Profile_Cycle.Normal_Equations) mode10_normal_rows(w, threads, s1 - s0 + 1);
+      sync.arrive_and_wait();
+      if (w == 0) {
+        // The chi-square sum in the order of the points.
+        for (int i = s0; i <= s1; ++i)
+          if (wanted(i) && refine) Profile_Cycle.Chi2_Sum += rows.chi2[static_cast<size_t>(i - s0)];
+        // What the last point leaves, as the point routine leaves it: its
+        // derivatives in DERIV and the shape of the phases it reached.
+        if (last_point >= s0 && last_point <= s1) {
+          const float* d = rows.d.data() + static_cast<size_t>(last_point - s0) * static_cast<size_t>(width);
+          for (int a = 1; a <= n_par; ++a) ra.Param.DERIV(a) = d[a - 1];
+          const int first = ra.KR_First(last_point, t), last = ra.KR_Last(last_point, t);
+          for (int k = (first > 0 ? first : 1); first > 0 && k <= last; ++k)
+            if (mode10_table.live[static_cast<size_t>(k - 1)])
+              pat.Phase(mode10_table.phase[static_cast<size_t>(k - 1)]).Cur_Shape1 = ra.GAM(k, t);
+        }
+        next.store(s1 + 1);
+      }
+      sync.arrive_and_wait();
+    }
+  };
+  std::vector<std::thread> team;
+  team.reserve(static_cast<size_t>(threads - 1));
+  for (int w = 1; w < threads; ++w) team.emplace_back(work, w);
+  work(0);
+  for (std::thread& th : team) th.join();
+  return true;
 }
 
 }  // namespace refine

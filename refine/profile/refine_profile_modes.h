@@ -32,4 +32,17 @@ void Point_Profile_Mode1(int j, int t, float x);
 // general pair left in reflection and point.
 void Choose_Profile_Routines(int t, Reflection_Profile_Fn& reflection, Point_Profile_Fn& point);
 
+// Pattern t of calculation mode 10 and above evaluated whole, as
+// Evaluate_Pattern_Profile does it point by point (after its
+// Resolve_Parameter_Kinds and the clearing of YC and the counts): the
+// reflections in their order, then the points over Profile_Cycle.Threads
+// threads (0: the environment's KORV_THREADS, else every core).  The
+// points' terms are added to RJAC and VX in the order of the points, so that
+// RJAC, VX, YC, the chi-square sum and the Jacobian rows have the same bits
+// whatever the number of threads, and those of the point-by-point routine
+// to the rounding of the asymmetric peaks' sums (prof_val_peak).  False
+// (nothing done) when the pattern is not evaluated by the routines of those
+// modes or the normal matrix is taken in blocks.
+bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag);
+
 }  // namespace refine

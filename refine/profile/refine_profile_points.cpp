@@ -879,6 +879,7 @@ void Evaluate_Pattern_Profile(int t, int& gauss_flag, int& lorentz_flag) {
   Profile_Cycle.Points_With_Reflections = 0;
   const bool bkg_refined = Background_Refined(pat);
   for (int i = 1; i <= n; ++i) ra.YC(i, t) = 0.0f;
+  if (Evaluate_Pattern_Mode10(t, gauss_flag, lorentz_flag)) return;
   // Calculation modes 1, 5 and >= 10 have lean routines of their own.
   Reflection_Profile_Fn reflection = &Reflection_Profile_CW;
   Point_Profile_Fn point = &Point_Profile_CW;

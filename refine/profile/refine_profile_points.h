@@ -95,6 +95,10 @@ struct Profile_Cycle_Type {
   int Block_Rows = 0;
   // When set (points x N), row j receives DERIV(1..N) of point j.
   korv::Array2<float>* Jacobian = nullptr;
+  // Threads of the point loop of the patterns evaluated whole
+  // (Evaluate_Pattern_Mode10); 0: KORV_THREADS from the environment, else
+  // every core.
+  int Threads = 0;
 };
 extern Profile_Cycle_Type Profile_Cycle;
 

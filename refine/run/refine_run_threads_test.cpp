@@ -1,0 +1,218 @@
+// The point loop of calculation modes 10 and above over several threads,
+// on the bundled example (LaMnO3 at 50 K, nuclear and magnetic phases, 39
+// parameters, axial-divergence asymmetry at every angle): the whole-pattern
+// evaluation against the point-by-point routines, and the refinement to
+// convergence with 1, 2 and 8 threads.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "korv_io_units.h"
+#include "korv_test_files.h"
+#include "refine_final_output.h"
+#include "refine_lsq_cycles.h"
+#include "refine_lsq_statistics.h"
+#include "refine_profile_modes.h"
+#include "refine_profile_points.h"
+#include "refine_run_arrays.h"
+#include "refine_run_cycles.h"
+#include "refine_run_setup.h"
+#include "refine_run_test_job.h"
+
+namespace refine_run_threads_test {
+
+namespace fs = std::filesystem;
+
+std::string threads_example(const std::string& name) {
+  return std::string(KORV_TEST_DATA_DIR) + "/../../../examples/lamno3/" + name;
+}
+
+class ThreadedPointLoop : public ::testing::Test {
+ protected:
+  fs::path home_, dir_;
+  void SetUp() override {
+    home_ = fs::current_path();
+    dir_ = refine::run_test::Enter_Scratch_Dir("korv_threads_");
+    refine::run_test::Reset_Run_State([](std::string_view) {});
+  }
+  void TearDown() override {
+    refine::Profile_Cycle.Threads = 0;
+    refine::run_test::End_Run_State();
+    fs::current_path(home_);
+    fs::remove_all(dir_);
+  }
+  void set_up_example() {
+    for (int u : {7, 8}) korv::io::close_unit(u);
+    korv::test::write_file("job.dat", korv::test::read_file(threads_example("LaMnO3_50k.gsas")));
+    ASSERT_NO_FATAL_FAILURE(refine::run_test::Set_Up_Job_Text(korv::test::read_file(threads_example("lamno3.pcr"))));
+  }
+};
+
+// What one evaluation of pattern 1 leaves: YC, the upper triangle of RJAC,
+// VX and the chi-square sum.
+struct Threads_Evaluation {
+  std::vector<float> yc;
+  std::vector<double> m, v;
+  double chi2 = 0.0;
+};
+
+void threads_clear_normal_equations() {
+  refine::Run_Arrays_Type& ra = refine::Run_Arrays;
+  const int n = ra.Param.N_Refined;
+  for (int a = 1; a <= n; ++a) {
+    ra.Param.VX(a) = 0.0;
+    for (int b = 1; b <= n; ++b) ra.RJAC(a, b) = 0.0;
+  }
+}
+
+Threads_Evaluation threads_keep_evaluation() {
+  const refine::Run_Arrays_Type& ra = refine::Run_Arrays;
+  Threads_Evaluation e;
+  const int n = ra.Param.N_Refined;
+  for (int j = 1; j <= refine::Job.Patterns(1).NPTS; ++j) e.yc.push_back(ra.YC(j, 1));
+  for (int a = 1; a <= n; ++a) {
+    e.v.push_back(ra.Param.VX(a));
+    for (int b = a; b <= n; ++b) e.m.push_back(ra.RJAC(a, b));
+  }
+  e.chi2 = refine::Profile_Cycle.Chi2_Sum;
+  return e;
+}
+
+// The point-by-point evaluation of pattern 1 by the routines of mode 10:
+// the reflections of a point's range as the points reach them, then the
+// point, its terms added to RJAC one point at a time.
+Threads_Evaluation threads_point_by_point() {
+  refine::Run_Arrays_Type& ra = refine::Run_Arrays;
+  refine::Refine_Pattern_Type& pat = refine::Job.Patterns(1);
+  threads_clear_normal_equations();
+  refine::Resolve_Parameter_Kinds(1);
+  refine::Profile_Cycle.Chi2_Sum = 0.0;
+  for (int i = 1; i <= pat.NPTS; ++i) ra.YC(i, 1) = 0.0f;
+  int g = 0, l = 0, next = 1;
+  for (int i = 1; i <= pat.NPTS; ++i) {
+    const int first = ra.KR_First(i, 1), last = ra.KR_Last(i, 1);
+    if (first == refine::Excluded_Point_Mark) continue;
+    refine::Profile_Cycle.First = first;
+    refine::Profile_Cycle.Last = last;
+    if (first != 0 && last != 0) {
+      for (int k = next; k <= last; ++k) refine::Reflection_Profile_Mode10(k, 1, g, l);
+      next = std::max(next, last + 1);
+      refine::Point_Profile_Mode10(i, 1, ra.TXV(i, 1));
+    } else {
+      refine::Point_Profile_Mode10(i, 1, ra.TXV(i, 1));
+    }
+  }
+  return threads_keep_evaluation();
+}
+
+Threads_Evaluation threads_whole_pattern(int threads) {
+  refine::Profile_Cycle.Threads = threads;
+  threads_clear_normal_equations();
+  int g = 0, l = 0;
+  refine::Evaluate_Pattern_Profile(1, g, l);
+  return threads_keep_evaluation();
+}
+
+bool threads_same_bits(const Threads_Evaluation& a, const Threads_Evaluation& b) {
+  auto same = [](const auto& x, const auto& y) {
+    return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * sizeof(x[0])) == 0;
+  };
+  return same(a.yc, b.yc) && same(a.m, b.m) && same(a.v, b.v) &&
+         std::memcmp(&a.chi2, &b.chi2, sizeof a.chi2) == 0;
+}
+
+TEST_F(ThreadedPointLoop, WholePatternEvaluationIsThePointByPointOne) {
+  ASSERT_NO_FATAL_FAILURE(set_up_example());
+  ASSERT_EQ(refine::Job.Patterns(1).Calc_Mode, 10);
+  ASSERT_EQ(refine::Run_Arrays.Param.N_Refined, 39);
+  refine::Prepare_Refinement_Cycles();
+  // One cycle's profile, so that the reflections are ordered and the
+  // background is in place.
+  std::vector<refine::Pattern_Chi2_Sum> sums;
+  refine::Compute_Powder_Patterns(1, 0, true, true, sums);
+  ASSERT_EQ(refine::Profile_Cycle.Block_Rows, 0);
+
+  const Threads_Evaluation ref = threads_point_by_point();
+  const Threads_Evaluation one = threads_whole_pattern(1);
+  ASSERT_EQ(one.yc.size(), ref.yc.size());
+  ASSERT_EQ(one.m.size(), ref.m.size());
+  // The asymmetric peaks of the whole-pattern evaluation take their
+  // Gaussian part to 3.2 widths (the point routine to 6): the sums differ
+  // in their last bits at most.
+  float ymax = 0.0f;
+  for (float y : ref.yc) ymax = std::max(ymax, y);
+  EXPECT_GT(ymax, 1000.0f);
+  for (size_t j = 0; j < ref.yc.size(); ++j)
+    ASSERT_NEAR(one.yc[j], ref.yc[j], 1e-6f * std::fabs(ref.yc[j]) + 1e-9f * ymax) << "point " << j + 1;
+  for (size_t e = 0; e < ref.m.size(); ++e)
+    ASSERT_NEAR(one.m[e], ref.m[e], 1e-5 * std::fabs(ref.m[e]) + 1e-300) << "RJAC element " << e;
+  for (size_t a = 0; a < ref.v.size(); ++a) {
+    double scale = 0.0;  // VX is a sum of terms of both signs: compare on the scale of its diagonal
+    const size_t diag = a * ref.v.size() - a * (a - 1) / 2;
+    scale = std::sqrt(std::fabs(ref.m[diag]) * ref.chi2);
+    ASSERT_NEAR(one.v[a], ref.v[a], 1e-5 * scale) << "VX " << a + 1;
+  }
+  EXPECT_NEAR(one.chi2, ref.chi2, 1e-6 * ref.chi2);
+  EXPECT_GT(ref.chi2, 0.0);
+
+  // Every number of threads gives the same bits.
+  for (int threads : {2, 3, 8}) EXPECT_TRUE(threads_same_bits(threads_whole_pattern(threads), one)) << threads;
+}
+
+// The refined values, their e.s.d.s and the R-factors of the bundled
+// example, refined to convergence; in matrix the normal matrix (or what the
+// solution left of it) and the chi-square sum of the last evaluation, whose
+// last bits the single-precision values may not show.
+std::vector<float> threads_refined_example(std::vector<double>& matrix) {
+  int no_final = 0;
+  refine::Refinement_LSQ_Cycles(no_final, refine::Job.Options.NCY);
+  std::vector<float> r;
+  for (int a = 1; a <= refine::Job.Atoms.size(); ++a)
+    for (int k = 1; k <= refine::Job.Atoms(a).Values.size(); ++k) r.push_back(refine::Job.Atoms(a).Values(k));
+  const refine::Refine_Pattern_Type& pat = refine::Job.Patterns(1);
+  for (int k = 1; k <= pat.Pattern_Values.size(); ++k) r.push_back(pat.Pattern_Values(k));
+  for (int p = 1; p <= refine::Job.Phases.size(); ++p)
+    for (int k = 1; k <= pat.Phase(p).Params.Values.size(); ++k) r.push_back(pat.Phase(p).Params.Values(k));
+  for (int i = 1; i <= refine::Run_Arrays.Param.N_Refined; ++i) r.push_back(refine::Run_Arrays.Param.SVALX(i));
+  r.push_back(refine::Final_Run_Values.Final_Chi2);
+  r.push_back(refine::Pattern_Fit_Statistics(1).all_points.Rp);
+  r.push_back(refine::Pattern_Fit_Statistics(1).all_points.Rwp);
+  r.push_back(static_cast<float>(refine::Refinement_Last_Cycle));
+  matrix.clear();
+  const int n = refine::Run_Arrays.Param.N_Refined;
+  for (int a = 1; a <= n; ++a)
+    for (int b = a; b <= n; ++b) matrix.push_back(refine::Run_Arrays.RJAC(a, b));
+  matrix.push_back(refine::Profile_Cycle.Chi2_Sum);
+  return r;
+}
+
+TEST_F(ThreadedPointLoop, RefinedExampleIsTheSameForOneTwoAndEightThreads) {
+  std::vector<float> runs[3];
+  std::vector<double> matrices[3];
+  const int threads[3] = {1, 2, 8};
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_NO_FATAL_FAILURE(set_up_example());
+    refine::Profile_Cycle.Threads = threads[i];
+    runs[i] = threads_refined_example(matrices[i]);
+  }
+  ASSERT_GT(runs[0].size(), 100u);
+  EXPECT_EQ(refine::Refinement_LSQ_End, refine::LSQ_End::Converged);
+  // Rwp of the converged example: an independent Rietveld program reaches
+  // 6.05 % on these data with the same parameters.
+  EXPECT_NEAR(runs[0][runs[0].size() - 2], 6.05f, 0.1f);
+  for (int i = 1; i < 3; ++i) {
+    ASSERT_EQ(runs[i].size(), runs[0].size());
+    EXPECT_EQ(std::memcmp(runs[i].data(), runs[0].data(), runs[0].size() * sizeof(float)), 0)
+        << threads[i] << " threads";
+    ASSERT_EQ(matrices[i].size(), matrices[0].size());
+    EXPECT_EQ(std::memcmp(matrices[i].data(), matrices[0].data(), matrices[0].size() * sizeof(double)), 0)
+        << threads[i] << " threads";
+  }
+}
+
+
+}  // namespace refine_run_threads_test
