@@ -6,8 +6,10 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -307,11 +309,78 @@ TEST(Pv2kModes, ClampedWidthIsReportedInTheSummary) {
   EXPECT_EQ(sum.find("Lorentzian FWHM < 0"), std::string::npos);
 }
 
+// The magnetisation density of the LaMnO3 map (a .pgrid: 152-byte head
+// with the grid counts at byte 112, then the values, first index fastest)
+// against the A-type order of the example: Mn at (0 0 1/2), (1/2 0 0) with
+// the moment +m along a, at (0 1/2 1/2), (1/2 1/2 0) with -m; the density
+// of a moment integrates to the moment (<j0>(0) = 1), here over 1.5 A
+// about the site, within the truncation at sin(theta)/lambda = 1.
+void spin_map_checks(const std::string& dir) {
+  const std::string bytes = korv::test::read_file(dir + "/lamno3_dens.pgrid");
+  ASSERT_GT(bytes.size(), 152u);
+  int n[3];
+  float cell[6];
+  std::memcpy(n, bytes.data() + 112, sizeof n);
+  std::memcpy(cell, bytes.data() + 128, sizeof cell);
+  const size_t points = static_cast<size_t>(n[0]) * n[1] * n[2];
+  ASSERT_EQ(bytes.size(), 152u + 4u * points);
+  std::vector<float> rho(points);
+  std::memcpy(rho.data(), bytes.data() + 152, 4u * points);
+  auto at = [&](int i, int j, int k) { return rho[(static_cast<size_t>(k) * n[1] + j) * n[0] + i]; };
+  const double sites[4][3] = {{0, 0, 0.5}, {0.5, 0, 0}, {0, 0.5, 0.5}, {0.5, 0.5, 0}};
+  const double sign[4] = {1, 1, -1, -1};
+  auto grid_index = [&](double f, int axis) { return static_cast<int>(std::lround(f * n[axis])) % n[axis]; };
+  const double peak = at(grid_index(sites[0][0], 0), grid_index(sites[0][1], 1), grid_index(sites[0][2], 2));
+  ASSERT_GT(std::abs(peak), 0.0);
+  for (int s = 1; s < 4; ++s)
+    EXPECT_NEAR(at(grid_index(sites[s][0], 0), grid_index(sites[s][1], 1), grid_index(sites[s][2], 2)), sign[s] * peak,
+                1e-3 * std::abs(peak))
+        << s;
+  // distance (A) from a grid point to the nearest Mn, by the minimum image
+  auto distance = [&](int i, int j, int k, const double* site) {
+    double d2 = 0.0;
+    const int g[3] = {i, j, k};
+    for (int a = 0; a < 3; ++a) {
+      double f = static_cast<double>(g[a]) / n[a] - site[a];
+      f -= std::round(f);
+      d2 += f * f * cell[a] * cell[a];
+    }
+    return std::sqrt(d2);
+  };
+  double largest = 0.0, far = 0.0, moment = 0.0;
+  const double dv = static_cast<double>(cell[0]) * cell[1] * cell[2] / static_cast<double>(points);
+  for (int k = 0; k < n[2]; ++k)
+    for (int j = 0; j < n[1]; ++j)
+      for (int i = 0; i < n[0]; ++i) {
+        const double v = at(i, j, k);
+        largest = std::max(largest, std::abs(v));
+        double d = 1e9;
+        for (const auto& site : sites) d = std::min(d, distance(i, j, k, site));
+        if (d > 1.0) far = std::max(far, std::abs(v));
+        if (distance(i, j, k, sites[0]) < 1.5) moment += v * dv;
+      }
+  EXPECT_NEAR(largest, std::abs(peak), 1e-6 * largest);  // the maxima are at the Mn sites
+  EXPECT_LT(far, 0.05 * largest);                         // and nothing comparable elsewhere
+  // the refined moment of the control file written back
+  double refined = 0.0;
+  std::istringstream pcr(korv::test::read_file(dir + "/lamno3.pcr"));
+  for (std::string l; std::getline(pcr, l);)
+    if (l.rfind("Mn     MMN3", 0) == 0) {
+      std::istringstream f(l.substr(11));
+      std::vector<double> v;
+      for (double x; f >> x;) v.push_back(x);
+      ASSERT_GE(v.size(), 8u) << l;
+      refined = v[7];  // Mag Vek X Y Z Biso Occ Rx
+    }
+  ASSERT_GT(std::abs(refined), 3.0);
+  EXPECT_NEAR(std::abs(moment), std::abs(refined), 0.02 * std::abs(refined));
+  EXPECT_GT(moment * peak, 0.0);
+}
+
 // The bundled example (LaMnO3, nuclear and magnetic phase) with each Fou:
 // every run ends normally without an unconnected hook and writes the file
-// that only its Fou writes (Fou 6: the spin-density grid, whose density
-// comes from atoms with a form-factor model or MPOL coefficients only: the
-// plain Mn moments of the example give none).
+// that only its Fou writes (Fou 6: the spin-density grid of the magnetic
+// phase, from its plain Mn moments; the nuclear phase writes none).
 TEST(Pv2kModes, EveryFourierSwitchWritesItsFile) {
   const std::string example = std::string(KORV_TEST_DATA_DIR) + "/../../../examples/lamno3/";
   const std::string pcr = korv::test::read_file(example + "lamno3.pcr");
@@ -339,6 +408,7 @@ TEST(Pv2kModes, EveryFourierSwitchWritesItsFile) {
     expect_connected(dir);
     if (*c.file) {
       EXPECT_GT(fs::exists(dir + "/" + c.file) ? fs::file_size(dir + "/" + c.file) : 0u, 0u) << c.file;
+      if (c.fou == 6) spin_map_checks(dir);
     } else {
       for (const char* f : {"lamno3.fou", "lamno3.ins", "lamno3.inp", "lamno3_dens.pgrid"}) EXPECT_FALSE(fs::exists(dir + "/" + f)) << f;
     }
