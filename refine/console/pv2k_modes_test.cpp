@@ -108,21 +108,29 @@ std::string with_widths(const std::string& pcr, int refined, const std::string& 
 }
 
 struct Listed_Reflection {
+  int phase = 0;
   int h = 0, k = 0, l = 0;
-  double tth = 0, hw = 0, hwg = 0, hwl = 0, d = 0;
+  double tth = 0, hw = 0, icalc = 0, iobs = 0, hwg = 0, hwl = 0, d = 0;
 };
 
 // The rows of the listing's reflection table (No. Code H K L Mult Hw 2theta
-// Icalc Iobs Sigma HwG HwL ETA d-hkl CORR).
+// Icalc Iobs Sigma HwG HwL ETA d-hkl CORR), each with the phase of its
+// table.
 std::vector<Listed_Reflection> reflection_rows(const std::string& out) {
   std::vector<Listed_Reflection> rows;
   std::istringstream in(out);
+  int phase = 0;
   for (std::string l; std::getline(in, l);) {
+    const auto at = l.find("Phase No.:");
+    if (at != std::string::npos) phase = std::atoi(l.c_str() + at + 10);
     std::istringstream f(l);
     std::vector<double> v;
     for (double x; f >> x;) v.push_back(x);
     if (v.size() != 16 || !f.eof()) continue;
     Listed_Reflection r;
+    r.phase = phase;
+    r.icalc = v[8];
+    r.iobs = v[9];
     r.h = static_cast<int>(v[2]);
     r.k = static_cast<int>(v[3]);
     r.l = static_cast<int>(v[4]);
@@ -140,6 +148,47 @@ void expect_connected(const std::string& dir) {
   const std::string screen = korv::test::read_file(dir + "/screen.txt");
   EXPECT_EQ(screen.find("Hook not connected"), std::string::npos) << screen;
   EXPECT_NE(screen.find(" => END"), std::string::npos) << screen;
+}
+
+// The extracted intensities of the ten strongest single reflections of a
+// profile-matching run (no other reflection within 1.5 FWHM) against the
+// Rietveld run of the same pattern (its phases summed at each h k l):
+// within 3 % of the Rietveld I_obs, the same pattern apportioned by the
+// Rietveld profile, so that scale, Lorentz factor and multiplicity are
+// taken alike on both roads; and within 5 % of the Rietveld I_calc where
+// the Rietveld fit itself lies within 3 % (its I_obs against its I_calc).
+// On LaMnO3 that leaves out the magnetic (0 1 0), whose Rietveld I_obs is
+// 7 % above its I_calc (its ratio to the magnetic (0 1 2), 20 % below its
+// own, fixes the one moment and the Mn3+ form factor cannot match: the
+// magnetic R-factor is 8.5 % against the nuclear Bragg R 2.8 %).
+void extracted_intensity_checks(const std::string& rietveld_dir, const std::string& matching_dir) {
+  const std::vector<Listed_Reflection> ri = reflection_rows(korv::test::read_file(rietveld_dir + "/job.out"));
+  std::vector<Listed_Reflection> pm = reflection_rows(korv::test::read_file(matching_dir + "/job.out"));
+  ASSERT_GT(pm.size(), 50u);
+  std::sort(pm.begin(), pm.end(), [](const Listed_Reflection& a, const Listed_Reflection& b) { return a.iobs > b.iobs; });
+  int checked = 0, against_calc = 0;
+  for (size_t i = 0; i < pm.size() && checked < 10; ++i) {
+    const Listed_Reflection& r = pm[i];
+    bool single = true;
+    for (size_t j = 0; j < pm.size() && single; ++j)
+      single = j == i || std::abs(pm[j].tth - r.tth) >= 1.5 * r.hw;
+    if (!single) continue;
+    double icalc = 0.0, iobs = 0.0;
+    for (const Listed_Reflection& q : ri)
+      if (q.h == r.h && q.k == r.k && q.l == r.l) {
+        icalc += q.icalc;
+        iobs += q.iobs;
+      }
+    ASSERT_GT(icalc, 0.0) << r.h << " " << r.k << " " << r.l;
+    ++checked;
+    EXPECT_NEAR(r.iobs / iobs, 1.0, 0.03) << r.h << " " << r.k << " " << r.l << " at " << r.tth;
+    if (std::abs(iobs / icalc - 1.0) <= 0.03) {
+      ++against_calc;
+      EXPECT_NEAR(r.iobs / icalc, 1.0, 0.05) << r.h << " " << r.k << " " << r.l << " at " << r.tth;
+    }
+  }
+  EXPECT_EQ(checked, 10);
+  EXPECT_GE(against_calc, 8);
 }
 
 // Profile matching with the scale fixed (Le Bail extraction): the free
@@ -182,6 +231,9 @@ TEST(Pv2kModes, ProfileMatchingFitsByItsApportionedIntensities) {
     const int cycles = count_of(screen, "Writing results for cycle");
     EXPECT_GE(cycles, 2);
     EXPECT_EQ(count_of(screen, "=>    Bragg R-factor:"), cycles);
+    // the Rietveld reference of fluorapatite keeps its atoms where they
+    // started (chi2 11.9): no reference for single intensities
+    if (c.name == "LaMnO3") extracted_intensity_checks(r_dir, m_dir);
   }
 }
 
