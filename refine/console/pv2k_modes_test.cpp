@@ -191,6 +191,33 @@ void extracted_intensity_checks(const std::string& rietveld_dir, const std::stri
   EXPECT_GE(against_calc, 8);
 }
 
+// Fluorapatite (P 6_3/m) has (h k l) and (k h l) at one angle; a
+// profile-matching fit cannot part them, so they keep the ratio they start
+// from.  The phase keeps its atoms, which give the start: the |F|^2 of the
+// same structure as the Rietveld run, whose I_calc ratio (the atoms fixed
+// there) the extracted pair must show.  From an even start they would
+// stay equal.
+void coincident_share_checks(const std::string& rietveld_dir, const std::string& matching_dir) {
+  const std::vector<Listed_Reflection> ri = reflection_rows(korv::test::read_file(rietveld_dir + "/job.out"));
+  const std::vector<Listed_Reflection> pm = reflection_rows(korv::test::read_file(matching_dir + "/job.out"));
+  auto find = [](const std::vector<Listed_Reflection>& rows, int h, int k, int l) -> const Listed_Reflection* {
+    for (const Listed_Reflection& r : rows)
+      if (r.h == h && r.k == k && r.l == l) return &r;
+    return nullptr;
+  };
+  int pairs = 0;
+  for (const Listed_Reflection& a : ri) {
+    if (a.h <= a.k || a.k == 0 || a.icalc < 100.0) continue;
+    const Listed_Reflection* b = find(ri, a.k, a.h, a.l);
+    const Listed_Reflection* pa = find(pm, a.h, a.k, a.l);
+    const Listed_Reflection* pb = find(pm, a.k, a.h, a.l);
+    if (b == nullptr || pa == nullptr || pb == nullptr || b->icalc < 20.0) continue;
+    ++pairs;
+    EXPECT_NEAR((pa->iobs / pb->iobs) / (a.icalc / b->icalc), 1.0, 0.02) << a.h << " " << a.k << " " << a.l;
+  }
+  EXPECT_GE(pairs, 5);
+}
+
 // Profile matching with the scale fixed (Le Bail extraction): the free
 // intensities are extracted from the pattern of the values each cycle
 // starts from, by the weighted fit of the pattern, so the fit comes
@@ -234,6 +261,7 @@ TEST(Pv2kModes, ProfileMatchingFitsByItsApportionedIntensities) {
     // the Rietveld reference of fluorapatite keeps its atoms where they
     // started (chi2 11.9): no reference for single intensities
     if (c.name == "LaMnO3") extracted_intensity_checks(r_dir, m_dir);
+    if (c.name == "Fap") coincident_share_checks(r_dir, m_dir);
   }
 }
 
