@@ -353,12 +353,17 @@ double bragg_r(const std::string& sum) {
 // has grown, so that no peak stays cut at its starting window and Ias 0
 // ends where Ias 1 does (with the windows of cycle 1 kept, R_Bragg is 19.9
 // against 16.2).
-TEST(Pv2kModes, GrowingWidthsGetNewWindowsWithoutOrderingEveryCycle) {
+std::string half_widths_job(int ias) {
   const std::string pcr = with_widths(fap_job(0), 12, "   0.003000  -0.002000   0.000766   0.000000   0.022000",
                                       "    111.000    121.000     71.000      0.000     81.000");
+  if (ias == 0) return pcr;
   const std::string flags = "   0   7   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   1   1\n";
-  ASSERT_EQ(run_modes_pv2k("HalfWidthsIas0", pcr), 0);
-  ASSERT_EQ(run_modes_pv2k("HalfWidthsIas1", replaced(pcr, flags, "   0   7   1   0   0   0   0   0   0   0   1   0   0   0   0   0   0   1   1\n")), 0);
+  return replaced(pcr, flags, "   0   7   1   0   0   0   0   0   0   0   1   0   0   0   0   0   0   1   1\n");
+}
+
+TEST(Pv2kModes, GrowingWidthsGetNewWindowsWithoutOrderingEveryCycle) {
+  ASSERT_EQ(run_modes_pv2k("HalfWidthsIas0", half_widths_job(0)), 0);
+  ASSERT_EQ(run_modes_pv2k("HalfWidthsIas1", half_widths_job(1)), 0);
   const double r0 = bragg_r(korv::test::read_file("HalfWidthsIas0/job.sum"));
   const double r1 = bragg_r(korv::test::read_file("HalfWidthsIas1/job.sum"));
   ASSERT_GT(r1, 0.0);
@@ -372,6 +377,26 @@ TEST(Pv2kModes, GrowingWidthsGetNewWindowsWithoutOrderingEveryCycle) {
   EXPECT_GE(orderings, 2);
   EXPECT_LT(orderings, count_of(korv::test::read_file("HalfWidthsIas1/screen.txt"),
                                 "Ordering reflections contributing to each point"));
+}
+
+// The final Bragg R-factor of the same runs against the one that
+// pv2k_bragg_r_check.py (python3 with numpy) apportions from the .prf
+// itself, with its own pseudo-Voigt peaks of the listed widths: within
+// 0.2 (absolute %) with Ias 0 and 1 (16.15 against the program's 16.2).
+// A program whose peaks were cut at stale windows while its R summed over
+// the refined ones (19.9) would miss it.
+TEST(Pv2kModes, BraggRAgreesWithAnIndependentApportioning) {
+  for (int ias : {0, 1}) {
+    SCOPED_TRACE(ias);
+    ASSERT_EQ(run_modes_pv2k("BraggCheckIas" + std::to_string(ias), half_widths_job(ias)), 0);
+  }
+  const std::string script = std::string(KORV_TEST_DATA_DIR) + "/../pv2k_bragg_r_check.py";
+  const int rc = std::system(("/usr/bin/python3 \"" + script + "\" 0.2 BraggCheckIas0 BraggCheckIas1 > BraggCheck.txt 2>&1").c_str());
+  const std::string said = korv::test::read_file("BraggCheck.txt");
+  if (rc == -1 || !WIFEXITED(rc) || WEXITSTATUS(rc) == 77 || WEXITSTATUS(rc) == 127)
+    GTEST_SKIP() << "python3 with numpy not present: " << said;
+  EXPECT_EQ(WEXITSTATUS(rc), 0) << said;
+  EXPECT_EQ(count_of(said, "R_Bragg apportioned here"), 2) << said;
 }
 
 // A Gaussian width whose square is negative everywhere (U = V = 0, W < 0)
