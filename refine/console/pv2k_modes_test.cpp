@@ -482,6 +482,130 @@ void spin_map_checks(const std::string& dir) {
   EXPECT_GT(moment * peak, 0.0);
 }
 
+// The refined value of field `field` (0-based, after the label) on the
+// control-file line that starts with `start`; NaN when there is none.
+double pcr_value(const std::string& pcr, const std::string& start, size_t field) {
+  std::istringstream in(pcr);
+  for (std::string l; std::getline(in, l);)
+    if (l.rfind(start, 0) == 0) {
+      std::istringstream f(l.substr(start.size()));
+      std::vector<double> v;
+      for (double x; f >> x;) v.push_back(x);
+      if (v.size() > field) return v[field];
+    }
+  return std::nan("");
+}
+
+// Magnetic moments in spherical components (Jbt -1): the LaMnO3 example's
+// moment along a as Rm 3, phi 0, theta 90 refines to the same modulus,
+// magnetic R-factor and chi2 as the components along a, b, c of Jbt 1
+// (read as components, (3, 0, 90) would put 90 Bohr magnetons along c).
+TEST(Pv2kModes, SphericalMomentsRefineAsTheirComponents) {
+  const std::string lamno3 = std::string(KORV_EXAMPLES_DIR) + "/lamno3/";
+  const std::string pcr = korv::test::read_file(lamno3 + "lamno3.pcr");
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"job.dat", korv::test::read_file(lamno3 + "LaMnO3_50k.gsas")},
+      {"BT1_Cu311.inst", korv::test::read_file(lamno3 + "BT1_Cu311.inst")}};
+  const std::string moment = "Mn     MMN3  1  0  0.00000 0.00000 0.50000 0.30000  0.50000   3.000   0.000";
+  const std::string spherical =
+      replaced(replaced(pcr, "   1   0   0 0.0 0.0 1.0   1   0  -1", "   1   0   0 0.0 0.0 1.0  -1   0  -1"),
+               moment + "   0.000", moment + "  90.000");
+  ASSERT_EQ(run_modes_pv2k("MomentsAlongAxes", pcr, files), 0);
+  ASSERT_EQ(run_modes_pv2k("MomentsSpherical", spherical, files), 0);
+  expect_connected("MomentsSpherical");
+  EXPECT_NE(korv::test::read_file("MomentsSpherical/job.out").find("Magnetic Structure Refinement (Spherical)"),
+            std::string::npos);
+  const double rx = pcr_value(korv::test::read_file("MomentsAlongAxes/job.pcr"), "Mn     MMN3", 7);
+  const double rm = pcr_value(korv::test::read_file("MomentsSpherical/job.pcr"), "Mn     MMN3", 7);
+  ASSERT_GT(std::abs(rx), 3.0);
+  EXPECT_NEAR(std::abs(rm), std::abs(rx), 0.005);
+  EXPECT_NEAR(pcr_value(korv::test::read_file("MomentsSpherical/job.pcr"), "Mn     MMN3", 9), 90.0, 1e-3);
+  const std::string sum = korv::test::read_file("MomentsSpherical/job.sum");
+  const auto at = sum.rfind("Magnetic R-factor:");
+  ASSERT_NE(at, std::string::npos);
+  const std::string ref = korv::test::read_file("MomentsAlongAxes/job.sum");
+  EXPECT_NEAR(std::stod(sum.substr(at + 18, 10)), std::stod(ref.substr(ref.rfind("Magnetic R-factor:") + 18, 10)), 0.02);
+  EXPECT_NEAR(last_chi2(sum), last_chi2(ref), 0.01);
+}
+
+// Fluorapatite with PO4 as a rigid regular tetrahedron (Jbt 4, origin at P,
+// P-O 1.543 A, its position, orientation and the free atoms refined, 21
+// parameters) against the same stage with free atoms (Jbt 0, 27
+// parameters): the rigid fit comes within 10 % of the free chi2, far below
+// the fit with the atoms fixed at the published structure, and puts P where
+// the published structure has it.
+TEST(Pv2kModes, RigidBodyPhaseFitsAsWellAsFreeAtoms) {
+  const std::string run_data = std::string(KORV_TEST_DATA_DIR) + "/../../run/testdata/";
+  auto with_atoms = [&](const std::string& atoms, int jbt, int refined) {
+    std::string pcr = fap_job(0);
+    const auto a = pcr.find("!Atom"), b = pcr.find("!-------> Profile");
+    EXPECT_NE(a, std::string::npos);
+    if (a == std::string::npos || b == std::string::npos) return pcr;
+    pcr.replace(a, b - a, korv::test::read_file(run_data + atoms));
+    pcr = replaced(pcr, "   7   0   0 0.0 0.0 1.0   0   0", "   7   0   0 0.0 0.0 1.0   " + std::to_string(jbt) + "   0");
+    return replaced(pcr, "      10    !Number of refined", "      " + std::to_string(refined) + "    !Number of refined");
+  };
+  ASSERT_EQ(run_modes_pv2k("AtomsFixed", fap_job(0)), 0);
+  ASSERT_EQ(run_modes_pv2k("AtomsFree", with_atoms("fluorapatite_free_atoms.txt", 0, 27)), 0);
+  ASSERT_EQ(run_modes_pv2k("AtomsRigid", with_atoms("fluorapatite_rigid_atoms.txt", 4, 21)), 0);
+  expect_connected("AtomsRigid");
+  const double fixed = last_chi2(korv::test::read_file("AtomsFixed/job.sum"));
+  const double free = last_chi2(korv::test::read_file("AtomsFree/job.sum"));
+  const double rigid = last_chi2(korv::test::read_file("AtomsRigid/job.sum"));
+  ASSERT_GT(free, 0.0);
+  EXPECT_LE(rigid, 1.1 * free);
+  EXPECT_LT(rigid, 0.7 * fixed);
+  EXPECT_NE(korv::test::read_file("AtomsRigid/screen.txt").find("Convergence reached"), std::string::npos);
+  // the centre of the tetrahedron (X0, Y0, Z0 on the line after the codes of PO1)
+  std::istringstream in(korv::test::read_file("AtomsRigid/job.pcr"));
+  int after = -1;
+  for (std::string l; std::getline(in, l);) {
+    if (after >= 0 && ++after == 2) {
+      std::istringstream f(l);
+      std::vector<double> v;
+      for (double x; f >> x;) v.push_back(x);
+      ASSERT_GE(v.size(), 5u) << l;
+      EXPECT_NEAR(v[3], 0.39742, 0.003);  // fluorapatite.cif, P3
+      EXPECT_NEAR(v[4], 0.36770, 0.003);
+      break;
+    }
+    if (l.rfind("PO1", 0) == 0) after = 0;
+  }
+  EXPECT_EQ(after, 2);
+}
+
+// Profile matching with constant relative intensities (Jbt 3, Irf 2, no
+// atoms): the phase reads the intensities that a Jbt 2 fit of the same
+// pattern wrote (job1.hkl) and refines only their common scale, which comes
+// to 1 within 2 %, with chi2 within 10 % of the fit that wrote them.
+TEST(Pv2kModes, ProfileMatchingFromAReflectionFileKeepsItsIntensities) {
+  ASSERT_EQ(run_modes_pv2k("RelativeSource", fap_job(2)), 0);
+  const std::string hkl = korv::test::read_file("RelativeSource/job1.hkl");
+  ASSERT_FALSE(hkl.empty());
+  std::string pcr = fap_job(0);
+  const auto a = pcr.find("!Atom"), b = pcr.find("!-------> Profile");
+  ASSERT_NE(a, std::string::npos);
+  ASSERT_NE(b, std::string::npos);
+  pcr.erase(a, b - a);
+  pcr = replaced(pcr, "   7   0   0 0.0 0.0 1.0   0   0", "   0   0   0 0.0 0.0 1.0   3   2");
+  pcr = replaced(pcr, "  0.10000E-02   0.00000", "  1.00000       0.00000");
+  ASSERT_EQ(run_modes_pv2k("RelativeIntensities", pcr, {{"job1.hkl", hkl}}), 0);
+  expect_connected("RelativeIntensities");
+  const double source = last_chi2(korv::test::read_file("RelativeSource/job.sum"));
+  const double relative = last_chi2(korv::test::read_file("RelativeIntensities/job.sum"));
+  ASSERT_GT(source, 0.0);
+  EXPECT_LE(relative, 1.1 * source);
+  std::istringstream in(korv::test::read_file("RelativeIntensities/job.pcr"));
+  bool next = false;
+  for (std::string l; std::getline(in, l);) {
+    if (next) {
+      EXPECT_NEAR(std::stod(l), 1.0, 0.02) << l;
+      break;
+    }
+    next = l.rfind("!  Scale", 0) == 0;
+  }
+}
+
 // The bundled example (LaMnO3, nuclear and magnetic phase) with each Fou:
 // every run ends normally without an unconnected hook and writes the file
 // that only its Fou writes (Fou 6: the spin-density grid of the magnetic
