@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -604,6 +605,120 @@ TEST(Pv2kModes, ProfileMatchingFromAReflectionFileKeepsItsIntensities) {
     }
     next = l.rfind("!  Scale", 0) == 0;
   }
+}
+
+// Time of flight (Uni 1, back-to-back exponentials, Npr 9) on the measured
+// NAC pattern (POWGEN, bank at 90 degrees), scale, background and cell
+// refined from the published structure and the instrument file's
+// constants: the cell comes to the published a = 10.2512 A within 0.005,
+// and every listed reflection has its partial position Dtt1 d (the zero
+// and Dtt2 d^2 are added point by point), its rise alpha1/d and its decay
+// beta0 + beta1/d^4 from the control file's constants.
+TEST(Pv2kModes, TimeOfFlightPatternRefinesTheCell) {
+  std::istringstream gsa(korv::test::read_file(std::string(KORV_TEST_DATA_DIR) + "/../../data/testdata/PG3_22048.gsa"));
+  std::string xy = "XYDATA\nINTER 1 1 0 0\nc\nc\nc\nc\n";
+  bool bank = false;
+  int points = 0;
+  for (std::string l; std::getline(gsa, l);) {
+    if (l.rfind("BANK", 0) == 0) {
+      bank = true;
+      continue;
+    }
+    std::istringstream f(l);
+    double t, y, e;
+    if (!bank || !(f >> t >> y >> e)) continue;
+    const double per_bin = 50000.0 / t;  // counts per 0.0004 x 50000 us
+    xy += std::to_string(t) + " " + std::to_string(y * per_bin) + " " + std::to_string(e * per_bin) + "\n";
+    ++points;
+  }
+  ASSERT_EQ(points, 6825);
+  ASSERT_EQ(run_modes_pv2k("TimeOfFlight", korv::test::read_file(fixture("nac_tof.pcr")), {{"job.dat", xy}}), 0);
+  expect_connected("TimeOfFlight");
+  const std::string pcr = korv::test::read_file("TimeOfFlight/job.pcr");
+  const auto cell = pcr.find("#Cell Info");
+  ASSERT_NE(cell, std::string::npos);
+  EXPECT_NEAR(std::stod(pcr.substr(pcr.find('\n', cell) + 1)), 10.2512, 0.005);
+  // Rwp of the last cycle over all points
+  const std::string sum = korv::test::read_file("TimeOfFlight/job.sum");
+  const auto last = sum.rfind("L.S. refinement");
+  ASSERT_NE(last, std::string::npos);
+  const auto rwp = sum.rfind("Rwp:", last);
+  ASSERT_NE(rwp, std::string::npos);
+  EXPECT_LT(std::stod(sum.substr(rwp + 4)), 12.0);
+  // the rows of the reflection table: No. Code H K L Mult Hw TOF Icalc Iobs
+  // Sigma HwG HwL ETA d alpha beta
+  std::istringstream out(korv::test::read_file("TimeOfFlight/job.out"));
+  int rows = 0;
+  for (std::string l; std::getline(out, l);) {
+    std::istringstream f(l);
+    std::vector<double> v;
+    for (double x; f >> x;) v.push_back(x);
+    if (v.size() != 17 || !f.eof()) continue;
+    const double d = v[14];
+    EXPECT_NEAR(v[7], 22600.248 * d, 0.02 + 1.2e-2) << l;  // d is listed to 1e-6
+    EXPECT_NEAR(v[15], 0.132505 / d, 2e-6 + 1e-5 * v[15]) << l;
+    EXPECT_NEAR(v[16], 0.111602 + 0.002727 / (d * d * d * d), 2e-6 + 1e-5 * v[16]) << l;
+    ++rows;
+  }
+  EXPECT_GT(rows, 300);
+}
+
+// Energy dispersive (Uni 2) on a pattern made here: the Gaussian peaks of
+// silicon (a = 5.4310 A, F d -3 m: h, k, l all odd or all even with
+// h + k + l = 4n) at E = hc / (2 d sin theta), hc = 12.398419 keV A, for a
+// bank at 2theta = 10 degrees, FWHM^2 = 0.04 + 2e-5 E^2 keV^2, on a
+// background of 50.  Profile matching from a = 5.425 A with StE1 left 0
+// finds the cell, the widths (W, U) and StE1 = hc / (2 sin 5 degrees).
+TEST(Pv2kModes, EnergyDispersivePatternFindsTheCell) {
+  const double a = 5.4310, e1 = 12.398419 / (2.0 * std::sin(5.0 * M_PI / 180.0));
+  std::vector<std::pair<double, int>> peaks;  // E, and the index triples h >= k >= l at it
+  for (int h = 0; h < 16; ++h)
+    for (int k = 0; k <= h; ++k)
+      for (int l = 0; l <= k; ++l) {
+        const bool odd = h % 2 && k % 2 && l % 2, even = !(h % 2) && !(k % 2) && !(l % 2) && (h + k + l) % 4 == 0;
+        if (h + k + l == 0 || !(odd || even)) continue;
+        const double e = e1 * std::sqrt(static_cast<double>(h * h + k * k + l * l)) / a;
+        if (e <= 15.0 || e >= 105.0) continue;
+        const auto same = std::find_if(peaks.begin(), peaks.end(),
+                                       [e](const std::pair<double, int>& q) { return std::abs(q.first - e) < 1e-9; });
+        if (same != peaks.end())
+          ++same->second;
+        else
+          peaks.emplace_back(e, 1);
+      }
+  ASSERT_EQ(peaks.size(), 16u);
+  std::string xy = "XYDATA\nINTER 1 1 0 0\nc\nc\nc\nc\n";
+  for (int i = 0; i <= 4500; ++i) {
+    const double x = 15.0 + 0.02 * i;
+    double y = 50.0;
+    for (const auto& [e, n] : peaks) {
+      const double s = std::sqrt(0.04 + 2.0e-5 * e * e) / (2.0 * std::sqrt(2.0 * std::log(2.0)));
+      const double area = 4000.0 * n / (1.0 + (e / 60.0) * (e / 60.0));
+      y += area / (s * std::sqrt(2.0 * M_PI)) * std::exp(-0.5 * (x - e) * (x - e) / (s * s));
+    }
+    char line[80];
+    std::snprintf(line, sizeof line, "%.4f %.4f %.4f\n", x, y, std::sqrt(y));
+    xy += line;
+  }
+  ASSERT_EQ(run_modes_pv2k("EnergyDispersive", korv::test::read_file(fixture("si_energy.pcr")), {{"job.dat", xy}}), 0);
+  expect_connected("EnergyDispersive");
+  const std::string pcr = korv::test::read_file("EnergyDispersive/job.pcr");
+  const auto cell = pcr.find("#Cell Info");
+  ASSERT_NE(cell, std::string::npos);
+  EXPECT_NEAR(std::stod(pcr.substr(pcr.find('\n', cell) + 1)), a, 2e-4);
+  const auto widths = pcr.find("!       U ");
+  ASSERT_NE(widths, std::string::npos);
+  std::istringstream w(pcr.substr(pcr.find('\n', widths) + 1));
+  double u = 0, v = 0, ww = 0;
+  w >> u >> v >> ww;
+  EXPECT_NEAR(u, 2.0e-5, 1e-6);
+  EXPECT_NEAR(ww, 0.04, 1e-3);
+  const std::string out = korv::test::read_file("EnergyDispersive/job.out");
+  const std::string ste1_text = "s=1/d to Energy(Kev) coefficient dtt1 and code:";
+  const auto ste1 = out.find(ste1_text);
+  ASSERT_NE(ste1, std::string::npos);
+  EXPECT_NEAR(std::stod(out.substr(ste1 + ste1_text.size())), e1, 1e-3);
+  EXPECT_LT(last_chi2(korv::test::read_file("EnergyDispersive/job.sum")), 0.01);
 }
 
 // The bundled example (LaMnO3, nuclear and magnetic phase) with each Fou:
