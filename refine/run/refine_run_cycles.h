@@ -25,8 +25,9 @@ extern int Refinement_Last_Cycle;
 void Prepare_Kernel_Phases();
 // Before the first cycle: Prepare_Kernel_Phases, the first intensities of
 // the blocks marked by Want_First_Intensities, the background flags
-// (refinable when a background slot has a parameter) and the weights of the patterns in the normal equations,
-// the work columns of the agreement sums.
+// (refinable when a background slot has a parameter) and the weights of
+// the patterns in the normal equations, the work columns of the agreement
+// sums.
 void Prepare_Refinement_Cycles();
 
 // Pattern p and phase ph (profile matching with a constant scale in a phase
