@@ -529,6 +529,68 @@ TEST(Pv2kModes, SphericalMomentsRefineAsTheirComponents) {
   EXPECT_NEAR(last_chi2(sum), last_chi2(ref), 0.01);
 }
 
+// Nuclear and magnetic structure in one phase (Jbt 10) with the magnetic
+// symmetry as time-reversal signs of the operators of P n m a (Pn'ma': +1
+// for the identity, 2_1 along b and the inversion, -1 for 2_1 along c and
+// a): the same model as the example's two phases, so the same chi2 and
+// moment.  Its reflections take the lattice conditions only, so that the
+// magnetic (0 1 0), absent in P n m a, is there (generated with the
+// conditions of P n m a they were all missing: chi2 5.6).
+TEST(Pv2kModes, NuclearAndMagneticPhaseByTimeReversal) {
+  const std::string lamno3 = std::string(KORV_EXAMPLES_DIR) + "/lamno3/";
+  const std::string pcr = korv::test::read_file(lamno3 + "lamno3.pcr");
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"job.dat", korv::test::read_file(lamno3 + "LaMnO3_50k.gsas")},
+      {"BT1_Cu311.inst", korv::test::read_file(lamno3 + "BT1_Cu311.inst")}};
+  const auto nuclear = pcr.find("LaMnO3 Pnma\n"), profile = pcr.find("!-------> Profile Parameters for Pattern #  1"),
+             magnetic = pcr.find("LaMnO3 magnetic Pn'ma'");
+  ASSERT_NE(nuclear, std::string::npos);
+  ASSERT_NE(profile, std::string::npos);
+  ASSERT_NE(magnetic, std::string::npos);
+  const std::string one_phase =
+      replaced(pcr.substr(0, nuclear), "   1   7   2  -5", "   1   7   1  -5") +
+      "LaMnO3 nuclear and magnetic, Pn'ma'\n"
+      "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+      "   4   0   0 0.0 0.0 1.0  10   0   0   0   0       967.360   0   7   0\n"
+      "!\n"
+      "P n m a             Mag\n"
+      "! Time Reversal Operations on Crystal Space Group\n"
+      "  1 -1  1 -1  1\n"
+      "!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type  Spc\n"
+      "La1    LA       0   0   0.04500   0.25000  -0.01000   0.30000   0.50000   0   0\n"
+      "                        81.00      0.00     91.00    101.00      0.00\n"
+      "Mn2    MMN3     1   0   0.00000   0.00000   0.50000   0.30000   0.50000   1   0\n"
+      "                         0.00      0.00      0.00    111.00      0.00\n"
+      "    3.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000\n"
+      "     271.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+      "O3     O        0   0   0.49000   0.25000   0.07000   0.30000   0.50000   0   0\n"
+      "                       121.00      0.00    131.00    141.00      0.00\n"
+      "O4     O        0   0   0.30200   0.04000   0.72200   0.30000   1.00000   0   0\n"
+      "                       151.00    161.00    171.00    181.00      0.00\n" +
+      pcr.substr(profile, magnetic - profile);
+  ASSERT_EQ(run_modes_pv2k("TwoPhases", pcr, files), 0);
+  ASSERT_EQ(run_modes_pv2k("OnePhaseTimeReversal", one_phase, files), 0);
+  expect_connected("OnePhaseTimeReversal");
+  const std::string out = korv::test::read_file("OnePhaseTimeReversal/job.out");
+  EXPECT_NE(out.find(" => Only Lattice reflection conditions are considered (magnetic phase)"), std::string::npos);
+  const double two = last_chi2(korv::test::read_file("TwoPhases/job.sum"));
+  const double one = last_chi2(korv::test::read_file("OnePhaseTimeReversal/job.sum"));
+  ASSERT_GT(two, 0.0);
+  EXPECT_NEAR(one, two, 0.01 * two);
+  const double rx = pcr_value(korv::test::read_file("TwoPhases/job.pcr"), "Mn     MMN3", 7);
+  std::istringstream in(korv::test::read_file("OnePhaseTimeReversal/job.pcr"));
+  double moment = std::nan("");
+  int after = -1;
+  for (std::string l; std::getline(in, l);) {
+    if (after >= 0 && ++after == 2) {
+      moment = std::stod(l);
+      break;
+    }
+    if (l.rfind("Mn2    MMN3", 0) == 0) after = 0;
+  }
+  EXPECT_NEAR(std::abs(moment), std::abs(rx), 0.005);
+}
+
 // Fluorapatite with PO4 as a rigid regular tetrahedron (Jbt 4, origin at P,
 // P-O 1.543 A, its position, orientation and the free atoms refined, 21
 // parameters) against the same stage with free atoms (Jbt 0, 27
