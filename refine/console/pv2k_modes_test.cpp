@@ -415,14 +415,28 @@ TEST(Pv2kModes, ClampedWidthIsReportedInTheSummary) {
   EXPECT_EQ(sum.find("Lorentzian FWHM < 0"), std::string::npos);
 }
 
+// The refined value of field `field` (0-based, after the label) on the
+// control-file line that starts with `start`; NaN when there is none.
+double pcr_value(const std::string& pcr, const std::string& start, size_t field) {
+  std::istringstream in(pcr);
+  for (std::string l; std::getline(in, l);)
+    if (l.rfind(start, 0) == 0) {
+      std::istringstream f(l.substr(start.size()));
+      std::vector<double> v;
+      for (double x; f >> x;) v.push_back(x);
+      if (v.size() > field) return v[field];
+    }
+  return std::nan("");
+}
+
 // The magnetisation density of the LaMnO3 map (a .pgrid: 152-byte head
 // with the grid counts at byte 112, then the values, first index fastest)
 // against the A-type order of the example: Mn at (0 0 1/2), (1/2 0 0) with
 // the moment +m along a, at (0 1/2 1/2), (1/2 1/2 0) with -m; the density
 // of a moment integrates to the moment (<j0>(0) = 1), here over 1.5 A
 // about the site, within the truncation at sin(theta)/lambda = 1.
-void spin_map_checks(const std::string& dir) {
-  const std::string bytes = korv::test::read_file(dir + "/lamno3_dens.pgrid");
+void spin_map_checks(const std::string& grid_file, double refined) {
+  const std::string bytes = korv::test::read_file(grid_file);
   ASSERT_GT(bytes.size(), 152u);
   int n[3];
   float cell[6];
@@ -467,34 +481,9 @@ void spin_map_checks(const std::string& dir) {
       }
   EXPECT_NEAR(largest, std::abs(peak), 1e-6 * largest);  // the maxima are at the Mn sites
   EXPECT_LT(far, 0.05 * largest);                         // and nothing comparable elsewhere
-  // the refined moment of the control file written back
-  double refined = 0.0;
-  std::istringstream pcr(korv::test::read_file(dir + "/lamno3.pcr"));
-  for (std::string l; std::getline(pcr, l);)
-    if (l.rfind("Mn     MMN3", 0) == 0) {
-      std::istringstream f(l.substr(11));
-      std::vector<double> v;
-      for (double x; f >> x;) v.push_back(x);
-      ASSERT_GE(v.size(), 8u) << l;
-      refined = v[7];  // Mag Vek X Y Z Biso Occ Rx
-    }
   ASSERT_GT(std::abs(refined), 3.0);
   EXPECT_NEAR(std::abs(moment), std::abs(refined), 0.02 * std::abs(refined));
   EXPECT_GT(moment * peak, 0.0);
-}
-
-// The refined value of field `field` (0-based, after the label) on the
-// control-file line that starts with `start`; NaN when there is none.
-double pcr_value(const std::string& pcr, const std::string& start, size_t field) {
-  std::istringstream in(pcr);
-  for (std::string l; std::getline(in, l);)
-    if (l.rfind(start, 0) == 0) {
-      std::istringstream f(l.substr(start.size()));
-      std::vector<double> v;
-      for (double x; f >> x;) v.push_back(x);
-      if (v.size() > field) return v[field];
-    }
-  return std::nan("");
 }
 
 // Magnetic moments in spherical components (Jbt -1): the LaMnO3 example's
@@ -568,8 +557,12 @@ TEST(Pv2kModes, NuclearAndMagneticPhaseByTimeReversal) {
       "O4     O        0   0   0.30200   0.04000   0.72200   0.30000   1.00000   0   0\n"
       "                       151.00    161.00    171.00    181.00      0.00\n" +
       pcr.substr(profile, magnetic - profile);
+  // with the spin-density map (Fou 6) of the one phase
+  const std::string flags = "   0   0   1   0   1   0   0   0   0   3  12   0   0   0   0   1   0";
   ASSERT_EQ(run_modes_pv2k("TwoPhases", pcr, files), 0);
-  ASSERT_EQ(run_modes_pv2k("OnePhaseTimeReversal", one_phase, files), 0);
+  ASSERT_EQ(run_modes_pv2k("OnePhaseTimeReversal",
+                           replaced(one_phase, flags, flags.substr(0, 56) + "   6" + flags.substr(60)), files),
+            0);
   expect_connected("OnePhaseTimeReversal");
   const std::string out = korv::test::read_file("OnePhaseTimeReversal/job.out");
   EXPECT_NE(out.find(" => Only Lattice reflection conditions are considered (magnetic phase)"), std::string::npos);
@@ -589,6 +582,7 @@ TEST(Pv2kModes, NuclearAndMagneticPhaseByTimeReversal) {
     if (l.rfind("Mn2    MMN3", 0) == 0) after = 0;
   }
   EXPECT_NEAR(std::abs(moment), std::abs(rx), 0.005);
+  spin_map_checks("OnePhaseTimeReversal/job_dens.pgrid", moment);
 }
 
 // Fluorapatite with PO4 as a rigid regular tetrahedron (Jbt 4, origin at P,
@@ -814,7 +808,10 @@ TEST(Pv2kModes, EveryFourierSwitchWritesItsFile) {
     expect_connected(dir);
     if (*c.file) {
       EXPECT_GT(fs::exists(dir + "/" + c.file) ? fs::file_size(dir + "/" + c.file) : 0u, 0u) << c.file;
-      if (c.fou == 6) spin_map_checks(dir);
+      // the refined moment of the control file written back (Mag Vek X Y Z Biso Occ Rx)
+      if (c.fou == 6)
+        spin_map_checks(dir + "/lamno3_dens.pgrid",
+                        pcr_value(korv::test::read_file(dir + "/lamno3.pcr"), "Mn     MMN3", 7));
     } else {
       for (const char* f : {"lamno3.fou", "lamno3.ins", "lamno3.inp", "lamno3_dens.pgrid"}) EXPECT_FALSE(fs::exists(dir + "/" + f)) << f;
     }

@@ -518,7 +518,7 @@ bool magnetic_kernel(const Kernel_Call& c, float& Fc2, const Magnetic_Call_Optio
 
   if (M_out != nullptr) {
     for (int i = 0; i < 3; ++i)
-      M_out[i] = std::complex<float>(ReM[i], ImM[i]) / static_cast<float>(Mag_Scatt_Length);
+      M_out[i] = std::complex<float>(ReM[i], ImM[i]) * (K.Sf_Mult / static_cast<float>(Mag_Scatt_Length));
     return used > 0;
   }
   const float a[3] = {len(1), len(2), len(3)};

@@ -106,7 +106,9 @@ void Struct_Factor_Magnetic_Value(const Kernel_Call& c, int iref0, const std::ve
 
 // The magnetic structure factor of h for a map of the magnetisation
 // density: the components of M along the unit vectors of a, b, c in Bohr
-// magnetons (M of the kernel without the factor p), of propagation vector
+// magnetons (M of the kernel times Sf_Mult, for the centring translations
+// and the centre of symmetry the operators leave out, without the factor
+// p), of propagation vector
 // ik; h = 0 gives the moments of the cell summed.  No derivative, nothing
 // stored.  False (M = 0) when no atom carries a moment with a form factor,
 // or the phase has no magnetic operators or is a helix in real space.
