@@ -6,8 +6,11 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -106,21 +109,29 @@ std::string with_widths(const std::string& pcr, int refined, const std::string& 
 }
 
 struct Listed_Reflection {
+  int phase = 0;
   int h = 0, k = 0, l = 0;
-  double tth = 0, hw = 0, hwg = 0, hwl = 0, d = 0;
+  double tth = 0, hw = 0, icalc = 0, iobs = 0, hwg = 0, hwl = 0, d = 0;
 };
 
 // The rows of the listing's reflection table (No. Code H K L Mult Hw 2theta
-// Icalc Iobs Sigma HwG HwL ETA d-hkl CORR).
+// Icalc Iobs Sigma HwG HwL ETA d-hkl CORR), each with the phase of its
+// table.
 std::vector<Listed_Reflection> reflection_rows(const std::string& out) {
   std::vector<Listed_Reflection> rows;
   std::istringstream in(out);
+  int phase = 0;
   for (std::string l; std::getline(in, l);) {
+    const auto at = l.find("Phase No.:");
+    if (at != std::string::npos) phase = std::atoi(l.c_str() + at + 10);
     std::istringstream f(l);
     std::vector<double> v;
     for (double x; f >> x;) v.push_back(x);
     if (v.size() != 16 || !f.eof()) continue;
     Listed_Reflection r;
+    r.phase = phase;
+    r.icalc = v[8];
+    r.iobs = v[9];
     r.h = static_cast<int>(v[2]);
     r.k = static_cast<int>(v[3]);
     r.l = static_cast<int>(v[4]);
@@ -138,6 +149,74 @@ void expect_connected(const std::string& dir) {
   const std::string screen = korv::test::read_file(dir + "/screen.txt");
   EXPECT_EQ(screen.find("Hook not connected"), std::string::npos) << screen;
   EXPECT_NE(screen.find(" => END"), std::string::npos) << screen;
+}
+
+// The extracted intensities of the ten strongest single reflections of a
+// profile-matching run (no other reflection within 1.5 FWHM) against the
+// Rietveld run of the same pattern (its phases summed at each h k l):
+// within 3 % of the Rietveld I_obs, the same pattern apportioned by the
+// Rietveld profile, so that scale, Lorentz factor and multiplicity are
+// taken alike on both roads; and within 5 % of the Rietveld I_calc where
+// the Rietveld fit itself lies within 3 % (its I_obs against its I_calc).
+// On LaMnO3 that leaves out the magnetic (0 1 0), whose Rietveld I_obs is
+// 7 % above its I_calc (its ratio to the magnetic (0 1 2), 20 % below its
+// own, fixes the one moment and the Mn3+ form factor cannot match: the
+// magnetic R-factor is 8.5 % against the nuclear Bragg R 2.8 %).
+void extracted_intensity_checks(const std::string& rietveld_dir, const std::string& matching_dir) {
+  const std::vector<Listed_Reflection> ri = reflection_rows(korv::test::read_file(rietveld_dir + "/job.out"));
+  std::vector<Listed_Reflection> pm = reflection_rows(korv::test::read_file(matching_dir + "/job.out"));
+  ASSERT_GT(pm.size(), 50u);
+  std::sort(pm.begin(), pm.end(), [](const Listed_Reflection& a, const Listed_Reflection& b) { return a.iobs > b.iobs; });
+  int checked = 0, against_calc = 0;
+  for (size_t i = 0; i < pm.size() && checked < 10; ++i) {
+    const Listed_Reflection& r = pm[i];
+    bool single = true;
+    for (size_t j = 0; j < pm.size() && single; ++j)
+      single = j == i || std::abs(pm[j].tth - r.tth) >= 1.5 * r.hw;
+    if (!single) continue;
+    double icalc = 0.0, iobs = 0.0;
+    for (const Listed_Reflection& q : ri)
+      if (q.h == r.h && q.k == r.k && q.l == r.l) {
+        icalc += q.icalc;
+        iobs += q.iobs;
+      }
+    ASSERT_GT(icalc, 0.0) << r.h << " " << r.k << " " << r.l;
+    ++checked;
+    EXPECT_NEAR(r.iobs / iobs, 1.0, 0.03) << r.h << " " << r.k << " " << r.l << " at " << r.tth;
+    if (std::abs(iobs / icalc - 1.0) <= 0.03) {
+      ++against_calc;
+      EXPECT_NEAR(r.iobs / icalc, 1.0, 0.05) << r.h << " " << r.k << " " << r.l << " at " << r.tth;
+    }
+  }
+  EXPECT_EQ(checked, 10);
+  EXPECT_GE(against_calc, 8);
+}
+
+// Fluorapatite (P 6_3/m) has (h k l) and (k h l) at one angle; a
+// profile-matching fit cannot part them, so they keep the ratio they start
+// from.  The phase keeps its atoms, which give the start: the |F|^2 of the
+// same structure as the Rietveld run, whose I_calc ratio (the atoms fixed
+// there) the extracted pair must show.  From an even start they would
+// stay equal.
+void coincident_share_checks(const std::string& rietveld_dir, const std::string& matching_dir) {
+  const std::vector<Listed_Reflection> ri = reflection_rows(korv::test::read_file(rietveld_dir + "/job.out"));
+  const std::vector<Listed_Reflection> pm = reflection_rows(korv::test::read_file(matching_dir + "/job.out"));
+  auto find = [](const std::vector<Listed_Reflection>& rows, int h, int k, int l) -> const Listed_Reflection* {
+    for (const Listed_Reflection& r : rows)
+      if (r.h == h && r.k == k && r.l == l) return &r;
+    return nullptr;
+  };
+  int pairs = 0;
+  for (const Listed_Reflection& a : ri) {
+    if (a.h <= a.k || a.k == 0 || a.icalc < 100.0) continue;
+    const Listed_Reflection* b = find(ri, a.k, a.h, a.l);
+    const Listed_Reflection* pa = find(pm, a.h, a.k, a.l);
+    const Listed_Reflection* pb = find(pm, a.k, a.h, a.l);
+    if (b == nullptr || pa == nullptr || pb == nullptr || b->icalc < 20.0) continue;
+    ++pairs;
+    EXPECT_NEAR((pa->iobs / pb->iobs) / (a.icalc / b->icalc), 1.0, 0.02) << a.h << " " << a.k << " " << a.l;
+  }
+  EXPECT_GE(pairs, 5);
 }
 
 // Profile matching with the scale fixed (Le Bail extraction): the free
@@ -180,6 +259,10 @@ TEST(Pv2kModes, ProfileMatchingFitsByItsApportionedIntensities) {
     const int cycles = count_of(screen, "Writing results for cycle");
     EXPECT_GE(cycles, 2);
     EXPECT_EQ(count_of(screen, "=>    Bragg R-factor:"), cycles);
+    // the Rietveld reference of fluorapatite keeps its atoms where they
+    // started (chi2 11.9): no reference for single intensities
+    if (c.name == "LaMnO3") extracted_intensity_checks(r_dir, m_dir);
+    if (c.name == "Fap") coincident_share_checks(r_dir, m_dir);
   }
 }
 
@@ -271,12 +354,17 @@ double bragg_r(const std::string& sum) {
 // has grown, so that no peak stays cut at its starting window and Ias 0
 // ends where Ias 1 does (with the windows of cycle 1 kept, R_Bragg is 19.9
 // against 16.2).
-TEST(Pv2kModes, GrowingWidthsGetNewWindowsWithoutOrderingEveryCycle) {
+std::string half_widths_job(int ias) {
   const std::string pcr = with_widths(fap_job(0), 12, "   0.003000  -0.002000   0.000766   0.000000   0.022000",
                                       "    111.000    121.000     71.000      0.000     81.000");
+  if (ias == 0) return pcr;
   const std::string flags = "   0   7   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   1   1\n";
-  ASSERT_EQ(run_modes_pv2k("HalfWidthsIas0", pcr), 0);
-  ASSERT_EQ(run_modes_pv2k("HalfWidthsIas1", replaced(pcr, flags, "   0   7   1   0   0   0   0   0   0   0   1   0   0   0   0   0   0   1   1\n")), 0);
+  return replaced(pcr, flags, "   0   7   1   0   0   0   0   0   0   0   1   0   0   0   0   0   0   1   1\n");
+}
+
+TEST(Pv2kModes, GrowingWidthsGetNewWindowsWithoutOrderingEveryCycle) {
+  ASSERT_EQ(run_modes_pv2k("HalfWidthsIas0", half_widths_job(0)), 0);
+  ASSERT_EQ(run_modes_pv2k("HalfWidthsIas1", half_widths_job(1)), 0);
   const double r0 = bragg_r(korv::test::read_file("HalfWidthsIas0/job.sum"));
   const double r1 = bragg_r(korv::test::read_file("HalfWidthsIas1/job.sum"));
   ASSERT_GT(r1, 0.0);
@@ -290,6 +378,26 @@ TEST(Pv2kModes, GrowingWidthsGetNewWindowsWithoutOrderingEveryCycle) {
   EXPECT_GE(orderings, 2);
   EXPECT_LT(orderings, count_of(korv::test::read_file("HalfWidthsIas1/screen.txt"),
                                 "Ordering reflections contributing to each point"));
+}
+
+// The final Bragg R-factor of the same runs against the one that
+// pv2k_bragg_r_check.py (python3 with numpy) apportions from the .prf
+// itself, with its own pseudo-Voigt peaks of the listed widths: within
+// 0.2 (absolute %) with Ias 0 and 1 (16.15 against the program's 16.2).
+// A program whose peaks were cut at stale windows while its R summed over
+// the refined ones (19.9) would miss it.
+TEST(Pv2kModes, BraggRAgreesWithAnIndependentApportioning) {
+  for (int ias : {0, 1}) {
+    SCOPED_TRACE(ias);
+    ASSERT_EQ(run_modes_pv2k("BraggCheckIas" + std::to_string(ias), half_widths_job(ias)), 0);
+  }
+  const std::string script = std::string(KORV_TEST_DATA_DIR) + "/../pv2k_bragg_r_check.py";
+  const int rc = std::system(("/usr/bin/python3 \"" + script + "\" 0.2 BraggCheckIas0 BraggCheckIas1 > BraggCheck.txt 2>&1").c_str());
+  const std::string said = korv::test::read_file("BraggCheck.txt");
+  if (rc == -1 || !WIFEXITED(rc) || WEXITSTATUS(rc) == 77 || WEXITSTATUS(rc) == 127)
+    GTEST_SKIP() << "python3 with numpy not present: " << said;
+  EXPECT_EQ(WEXITSTATUS(rc), 0) << said;
+  EXPECT_EQ(count_of(said, "R_Bragg apportioned here"), 2) << said;
 }
 
 // A Gaussian width whose square is negative everywhere (U = V = 0, W < 0)
@@ -307,11 +415,372 @@ TEST(Pv2kModes, ClampedWidthIsReportedInTheSummary) {
   EXPECT_EQ(sum.find("Lorentzian FWHM < 0"), std::string::npos);
 }
 
+// The refined value of field `field` (0-based, after the label) on the
+// control-file line that starts with `start`; NaN when there is none.
+double pcr_value(const std::string& pcr, const std::string& start, size_t field) {
+  std::istringstream in(pcr);
+  for (std::string l; std::getline(in, l);)
+    if (l.rfind(start, 0) == 0) {
+      std::istringstream f(l.substr(start.size()));
+      std::vector<double> v;
+      for (double x; f >> x;) v.push_back(x);
+      if (v.size() > field) return v[field];
+    }
+  return std::nan("");
+}
+
+// The magnetisation density of the LaMnO3 map (a .pgrid: 152-byte head
+// with the grid counts at byte 112, then the values, first index fastest)
+// against the A-type order of the example: Mn at (0 0 1/2), (1/2 0 0) with
+// the moment +m along a, at (0 1/2 1/2), (1/2 1/2 0) with -m; the density
+// of a moment integrates to the moment (<j0>(0) = 1), here over 1.5 A
+// about the site, within the truncation at sin(theta)/lambda = 1.
+void spin_map_checks(const std::string& grid_file, double refined) {
+  const std::string bytes = korv::test::read_file(grid_file);
+  ASSERT_GT(bytes.size(), 152u);
+  int n[3];
+  float cell[6];
+  std::memcpy(n, bytes.data() + 112, sizeof n);
+  std::memcpy(cell, bytes.data() + 128, sizeof cell);
+  const size_t points = static_cast<size_t>(n[0]) * n[1] * n[2];
+  ASSERT_EQ(bytes.size(), 152u + 4u * points);
+  std::vector<float> rho(points);
+  std::memcpy(rho.data(), bytes.data() + 152, 4u * points);
+  auto at = [&](int i, int j, int k) { return rho[(static_cast<size_t>(k) * n[1] + j) * n[0] + i]; };
+  const double sites[4][3] = {{0, 0, 0.5}, {0.5, 0, 0}, {0, 0.5, 0.5}, {0.5, 0.5, 0}};
+  const double sign[4] = {1, 1, -1, -1};
+  auto grid_index = [&](double f, int axis) { return static_cast<int>(std::lround(f * n[axis])) % n[axis]; };
+  const double peak = at(grid_index(sites[0][0], 0), grid_index(sites[0][1], 1), grid_index(sites[0][2], 2));
+  ASSERT_GT(std::abs(peak), 0.0);
+  for (int s = 1; s < 4; ++s)
+    EXPECT_NEAR(at(grid_index(sites[s][0], 0), grid_index(sites[s][1], 1), grid_index(sites[s][2], 2)), sign[s] * peak,
+                1e-3 * std::abs(peak))
+        << s;
+  // distance (A) from a grid point to the nearest Mn, by the minimum image
+  auto distance = [&](int i, int j, int k, const double* site) {
+    double d2 = 0.0;
+    const int g[3] = {i, j, k};
+    for (int a = 0; a < 3; ++a) {
+      double f = static_cast<double>(g[a]) / n[a] - site[a];
+      f -= std::round(f);
+      d2 += f * f * cell[a] * cell[a];
+    }
+    return std::sqrt(d2);
+  };
+  double largest = 0.0, far = 0.0, moment = 0.0;
+  const double dv = static_cast<double>(cell[0]) * cell[1] * cell[2] / static_cast<double>(points);
+  for (int k = 0; k < n[2]; ++k)
+    for (int j = 0; j < n[1]; ++j)
+      for (int i = 0; i < n[0]; ++i) {
+        const double v = at(i, j, k);
+        largest = std::max(largest, std::abs(v));
+        double d = 1e9;
+        for (const auto& site : sites) d = std::min(d, distance(i, j, k, site));
+        if (d > 1.0) far = std::max(far, std::abs(v));
+        if (distance(i, j, k, sites[0]) < 1.5) moment += v * dv;
+      }
+  EXPECT_NEAR(largest, std::abs(peak), 1e-6 * largest);  // the maxima are at the Mn sites
+  EXPECT_LT(far, 0.05 * largest);                         // and nothing comparable elsewhere
+  ASSERT_GT(std::abs(refined), 3.0);
+  EXPECT_NEAR(std::abs(moment), std::abs(refined), 0.02 * std::abs(refined));
+  EXPECT_GT(moment * peak, 0.0);
+}
+
+// Magnetic moments in spherical components (Jbt -1): the LaMnO3 example's
+// moment along a as Rm 3, phi 0, theta 90 refines to the same modulus,
+// magnetic R-factor and chi2 as the components along a, b, c of Jbt 1
+// (read as components, (3, 0, 90) would put 90 Bohr magnetons along c).
+TEST(Pv2kModes, SphericalMomentsRefineAsTheirComponents) {
+  const std::string lamno3 = std::string(KORV_EXAMPLES_DIR) + "/lamno3/";
+  const std::string pcr = korv::test::read_file(lamno3 + "lamno3.pcr");
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"job.dat", korv::test::read_file(lamno3 + "LaMnO3_50k.gsas")},
+      {"BT1_Cu311.inst", korv::test::read_file(lamno3 + "BT1_Cu311.inst")}};
+  const std::string moment = "Mn     MMN3  1  0  0.00000 0.00000 0.50000 0.30000  0.50000   3.000   0.000";
+  const std::string spherical =
+      replaced(replaced(pcr, "   1   0   0 0.0 0.0 1.0   1   0  -1", "   1   0   0 0.0 0.0 1.0  -1   0  -1"),
+               moment + "   0.000", moment + "  90.000");
+  ASSERT_EQ(run_modes_pv2k("MomentsAlongAxes", pcr, files), 0);
+  ASSERT_EQ(run_modes_pv2k("MomentsSpherical", spherical, files), 0);
+  expect_connected("MomentsSpherical");
+  EXPECT_NE(korv::test::read_file("MomentsSpherical/job.out").find("Magnetic Structure Refinement (Spherical)"),
+            std::string::npos);
+  const double rx = pcr_value(korv::test::read_file("MomentsAlongAxes/job.pcr"), "Mn     MMN3", 7);
+  const double rm = pcr_value(korv::test::read_file("MomentsSpherical/job.pcr"), "Mn     MMN3", 7);
+  ASSERT_GT(std::abs(rx), 3.0);
+  EXPECT_NEAR(std::abs(rm), std::abs(rx), 0.005);
+  EXPECT_NEAR(pcr_value(korv::test::read_file("MomentsSpherical/job.pcr"), "Mn     MMN3", 9), 90.0, 1e-3);
+  const std::string sum = korv::test::read_file("MomentsSpherical/job.sum");
+  const auto at = sum.rfind("Magnetic R-factor:");
+  ASSERT_NE(at, std::string::npos);
+  const std::string ref = korv::test::read_file("MomentsAlongAxes/job.sum");
+  EXPECT_NEAR(std::stod(sum.substr(at + 18, 10)), std::stod(ref.substr(ref.rfind("Magnetic R-factor:") + 18, 10)), 0.02);
+  EXPECT_NEAR(last_chi2(sum), last_chi2(ref), 0.01);
+}
+
+// Nuclear and magnetic structure in one phase (Jbt 10) with the magnetic
+// symmetry as time-reversal signs of the operators of P n m a (Pn'ma': +1
+// for the identity, 2_1 along b and the inversion, -1 for 2_1 along c and
+// a): the same model as the example's two phases, so the same chi2 and
+// moment.  Its reflections take the lattice conditions only, so that the
+// magnetic (0 1 0), absent in P n m a, is there (generated with the
+// conditions of P n m a they were all missing: chi2 5.6).
+TEST(Pv2kModes, NuclearAndMagneticPhaseByTimeReversal) {
+  const std::string lamno3 = std::string(KORV_EXAMPLES_DIR) + "/lamno3/";
+  const std::string pcr = korv::test::read_file(lamno3 + "lamno3.pcr");
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"job.dat", korv::test::read_file(lamno3 + "LaMnO3_50k.gsas")},
+      {"BT1_Cu311.inst", korv::test::read_file(lamno3 + "BT1_Cu311.inst")}};
+  const auto nuclear = pcr.find("LaMnO3 Pnma\n"), profile = pcr.find("!-------> Profile Parameters for Pattern #  1"),
+             magnetic = pcr.find("LaMnO3 magnetic Pn'ma'");
+  ASSERT_NE(nuclear, std::string::npos);
+  ASSERT_NE(profile, std::string::npos);
+  ASSERT_NE(magnetic, std::string::npos);
+  const std::string one_phase =
+      replaced(pcr.substr(0, nuclear), "   1   7   2  -5", "   1   7   1  -5") +
+      "LaMnO3 nuclear and magnetic, Pn'ma'\n"
+      "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+      "   4   0   0 0.0 0.0 1.0  10   0   0   0   0       967.360   0   7   0\n"
+      "!\n"
+      "P n m a             Mag\n"
+      "! Time Reversal Operations on Crystal Space Group\n"
+      "  1 -1  1 -1  1\n"
+      "!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type  Spc\n"
+      "La1    LA       0   0   0.04500   0.25000  -0.01000   0.30000   0.50000   0   0\n"
+      "                        81.00      0.00     91.00    101.00      0.00\n"
+      "Mn2    MMN3     1   0   0.00000   0.00000   0.50000   0.30000   0.50000   1   0\n"
+      "                         0.00      0.00      0.00    111.00      0.00\n"
+      "    3.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000\n"
+      "     271.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+      "O3     O        0   0   0.49000   0.25000   0.07000   0.30000   0.50000   0   0\n"
+      "                       121.00      0.00    131.00    141.00      0.00\n"
+      "O4     O        0   0   0.30200   0.04000   0.72200   0.30000   1.00000   0   0\n"
+      "                       151.00    161.00    171.00    181.00      0.00\n" +
+      pcr.substr(profile, magnetic - profile);
+  // with the spin-density map (Fou 6) of the one phase
+  const std::string flags = "   0   0   1   0   1   0   0   0   0   3  12   0   0   0   0   1   0";
+  ASSERT_EQ(run_modes_pv2k("TwoPhases", pcr, files), 0);
+  ASSERT_EQ(run_modes_pv2k("OnePhaseTimeReversal",
+                           replaced(one_phase, flags, flags.substr(0, 56) + "   6" + flags.substr(60)), files),
+            0);
+  expect_connected("OnePhaseTimeReversal");
+  const std::string out = korv::test::read_file("OnePhaseTimeReversal/job.out");
+  EXPECT_NE(out.find(" => Only Lattice reflection conditions are considered (magnetic phase)"), std::string::npos);
+  const double two = last_chi2(korv::test::read_file("TwoPhases/job.sum"));
+  const double one = last_chi2(korv::test::read_file("OnePhaseTimeReversal/job.sum"));
+  ASSERT_GT(two, 0.0);
+  EXPECT_NEAR(one, two, 0.01 * two);
+  const double rx = pcr_value(korv::test::read_file("TwoPhases/job.pcr"), "Mn     MMN3", 7);
+  std::istringstream in(korv::test::read_file("OnePhaseTimeReversal/job.pcr"));
+  double moment = std::nan("");
+  int after = -1;
+  for (std::string l; std::getline(in, l);) {
+    if (after >= 0 && ++after == 2) {
+      moment = std::stod(l);
+      break;
+    }
+    if (l.rfind("Mn2    MMN3", 0) == 0) after = 0;
+  }
+  EXPECT_NEAR(std::abs(moment), std::abs(rx), 0.005);
+  spin_map_checks("OnePhaseTimeReversal/job_dens.pgrid", moment);
+}
+
+// Fluorapatite with PO4 as a rigid regular tetrahedron (Jbt 4, origin at P,
+// P-O 1.543 A, its position, orientation and the free atoms refined, 21
+// parameters) against the same stage with free atoms (Jbt 0, 27
+// parameters): the rigid fit comes within 10 % of the free chi2, far below
+// the fit with the atoms fixed at the published structure, and puts P where
+// the published structure has it.
+TEST(Pv2kModes, RigidBodyPhaseFitsAsWellAsFreeAtoms) {
+  const std::string run_data = std::string(KORV_TEST_DATA_DIR) + "/../../run/testdata/";
+  auto with_atoms = [&](const std::string& atoms, int jbt, int refined) {
+    std::string pcr = fap_job(0);
+    const auto a = pcr.find("!Atom"), b = pcr.find("!-------> Profile");
+    EXPECT_NE(a, std::string::npos);
+    if (a == std::string::npos || b == std::string::npos) return pcr;
+    pcr.replace(a, b - a, korv::test::read_file(run_data + atoms));
+    pcr = replaced(pcr, "   7   0   0 0.0 0.0 1.0   0   0", "   7   0   0 0.0 0.0 1.0   " + std::to_string(jbt) + "   0");
+    return replaced(pcr, "      10    !Number of refined", "      " + std::to_string(refined) + "    !Number of refined");
+  };
+  ASSERT_EQ(run_modes_pv2k("AtomsFixed", fap_job(0)), 0);
+  ASSERT_EQ(run_modes_pv2k("AtomsFree", with_atoms("fluorapatite_free_atoms.txt", 0, 27)), 0);
+  ASSERT_EQ(run_modes_pv2k("AtomsRigid", with_atoms("fluorapatite_rigid_atoms.txt", 4, 21)), 0);
+  expect_connected("AtomsRigid");
+  const double fixed = last_chi2(korv::test::read_file("AtomsFixed/job.sum"));
+  const double free = last_chi2(korv::test::read_file("AtomsFree/job.sum"));
+  const double rigid = last_chi2(korv::test::read_file("AtomsRigid/job.sum"));
+  ASSERT_GT(free, 0.0);
+  EXPECT_LE(rigid, 1.1 * free);
+  EXPECT_LT(rigid, 0.7 * fixed);
+  EXPECT_NE(korv::test::read_file("AtomsRigid/screen.txt").find("Convergence reached"), std::string::npos);
+  // the centre of the tetrahedron (X0, Y0, Z0 on the line after the codes of PO1)
+  std::istringstream in(korv::test::read_file("AtomsRigid/job.pcr"));
+  int after = -1;
+  for (std::string l; std::getline(in, l);) {
+    if (after >= 0 && ++after == 2) {
+      std::istringstream f(l);
+      std::vector<double> v;
+      for (double x; f >> x;) v.push_back(x);
+      ASSERT_GE(v.size(), 5u) << l;
+      EXPECT_NEAR(v[3], 0.39742, 0.003);  // fluorapatite.cif, P3
+      EXPECT_NEAR(v[4], 0.36770, 0.003);
+      break;
+    }
+    if (l.rfind("PO1", 0) == 0) after = 0;
+  }
+  EXPECT_EQ(after, 2);
+}
+
+// Profile matching with constant relative intensities (Jbt 3, Irf 2, no
+// atoms): the phase reads the intensities that a Jbt 2 fit of the same
+// pattern wrote (job1.hkl) and refines only their common scale, which comes
+// to 1 within 2 %, with chi2 within 10 % of the fit that wrote them.
+TEST(Pv2kModes, ProfileMatchingFromAReflectionFileKeepsItsIntensities) {
+  ASSERT_EQ(run_modes_pv2k("RelativeSource", fap_job(2)), 0);
+  const std::string hkl = korv::test::read_file("RelativeSource/job1.hkl");
+  ASSERT_FALSE(hkl.empty());
+  std::string pcr = fap_job(0);
+  const auto a = pcr.find("!Atom"), b = pcr.find("!-------> Profile");
+  ASSERT_NE(a, std::string::npos);
+  ASSERT_NE(b, std::string::npos);
+  pcr.erase(a, b - a);
+  pcr = replaced(pcr, "   7   0   0 0.0 0.0 1.0   0   0", "   0   0   0 0.0 0.0 1.0   3   2");
+  pcr = replaced(pcr, "  0.10000E-02   0.00000", "  1.00000       0.00000");
+  ASSERT_EQ(run_modes_pv2k("RelativeIntensities", pcr, {{"job1.hkl", hkl}}), 0);
+  expect_connected("RelativeIntensities");
+  const double source = last_chi2(korv::test::read_file("RelativeSource/job.sum"));
+  const double relative = last_chi2(korv::test::read_file("RelativeIntensities/job.sum"));
+  ASSERT_GT(source, 0.0);
+  EXPECT_LE(relative, 1.1 * source);
+  std::istringstream in(korv::test::read_file("RelativeIntensities/job.pcr"));
+  bool next = false;
+  for (std::string l; std::getline(in, l);) {
+    if (next) {
+      EXPECT_NEAR(std::stod(l), 1.0, 0.02) << l;
+      break;
+    }
+    next = l.rfind("!  Scale", 0) == 0;
+  }
+}
+
+// Time of flight (Uni 1, back-to-back exponentials, Npr 9) on the measured
+// NAC pattern (POWGEN, bank at 90 degrees), scale, background and cell
+// refined from the published structure and the instrument file's
+// constants: the cell comes to the published a = 10.2512 A within 0.005,
+// and every listed reflection has its partial position Dtt1 d (the zero
+// and Dtt2 d^2 are added point by point), its rise alpha1/d and its decay
+// beta0 + beta1/d^4 from the control file's constants.
+TEST(Pv2kModes, TimeOfFlightPatternRefinesTheCell) {
+  std::istringstream gsa(korv::test::read_file(std::string(KORV_TEST_DATA_DIR) + "/../../data/testdata/PG3_22048.gsa"));
+  std::string xy = "XYDATA\nINTER 1 1 0 0\nc\nc\nc\nc\n";
+  bool bank = false;
+  int points = 0;
+  for (std::string l; std::getline(gsa, l);) {
+    if (l.rfind("BANK", 0) == 0) {
+      bank = true;
+      continue;
+    }
+    std::istringstream f(l);
+    double t, y, e;
+    if (!bank || !(f >> t >> y >> e)) continue;
+    const double per_bin = 50000.0 / t;  // counts per 0.0004 x 50000 us
+    xy += std::to_string(t) + " " + std::to_string(y * per_bin) + " " + std::to_string(e * per_bin) + "\n";
+    ++points;
+  }
+  ASSERT_EQ(points, 6825);
+  ASSERT_EQ(run_modes_pv2k("TimeOfFlight", korv::test::read_file(fixture("nac_tof.pcr")), {{"job.dat", xy}}), 0);
+  expect_connected("TimeOfFlight");
+  const std::string pcr = korv::test::read_file("TimeOfFlight/job.pcr");
+  const auto cell = pcr.find("#Cell Info");
+  ASSERT_NE(cell, std::string::npos);
+  EXPECT_NEAR(std::stod(pcr.substr(pcr.find('\n', cell) + 1)), 10.2512, 0.005);
+  // Rwp of the last cycle over all points
+  const std::string sum = korv::test::read_file("TimeOfFlight/job.sum");
+  const auto last = sum.rfind("L.S. refinement");
+  ASSERT_NE(last, std::string::npos);
+  const auto rwp = sum.rfind("Rwp:", last);
+  ASSERT_NE(rwp, std::string::npos);
+  EXPECT_LT(std::stod(sum.substr(rwp + 4)), 12.0);
+  // the rows of the reflection table: No. Code H K L Mult Hw TOF Icalc Iobs
+  // Sigma HwG HwL ETA d alpha beta
+  std::istringstream out(korv::test::read_file("TimeOfFlight/job.out"));
+  int rows = 0;
+  for (std::string l; std::getline(out, l);) {
+    std::istringstream f(l);
+    std::vector<double> v;
+    for (double x; f >> x;) v.push_back(x);
+    if (v.size() != 17 || !f.eof()) continue;
+    const double d = v[14];
+    EXPECT_NEAR(v[7], 22600.248 * d, 0.02 + 1.2e-2) << l;  // d is listed to 1e-6
+    EXPECT_NEAR(v[15], 0.132505 / d, 2e-6 + 1e-5 * v[15]) << l;
+    EXPECT_NEAR(v[16], 0.111602 + 0.002727 / (d * d * d * d), 2e-6 + 1e-5 * v[16]) << l;
+    ++rows;
+  }
+  EXPECT_GT(rows, 300);
+}
+
+// Energy dispersive (Uni 2) on a pattern made here: the Gaussian peaks of
+// silicon (a = 5.4310 A, F d -3 m: h, k, l all odd or all even with
+// h + k + l = 4n) at E = hc / (2 d sin theta), hc = 12.398419 keV A, for a
+// bank at 2theta = 10 degrees, FWHM^2 = 0.04 + 2e-5 E^2 keV^2, on a
+// background of 50.  Profile matching from a = 5.425 A with StE1 left 0
+// finds the cell, the widths (W, U) and StE1 = hc / (2 sin 5 degrees).
+TEST(Pv2kModes, EnergyDispersivePatternFindsTheCell) {
+  const double a = 5.4310, e1 = 12.398419 / (2.0 * std::sin(5.0 * M_PI / 180.0));
+  std::vector<std::pair<double, int>> peaks;  // E, and the index triples h >= k >= l at it
+  for (int h = 0; h < 16; ++h)
+    for (int k = 0; k <= h; ++k)
+      for (int l = 0; l <= k; ++l) {
+        const bool odd = h % 2 && k % 2 && l % 2, even = !(h % 2) && !(k % 2) && !(l % 2) && (h + k + l) % 4 == 0;
+        if (h + k + l == 0 || !(odd || even)) continue;
+        const double e = e1 * std::sqrt(static_cast<double>(h * h + k * k + l * l)) / a;
+        if (e <= 15.0 || e >= 105.0) continue;
+        const auto same = std::find_if(peaks.begin(), peaks.end(),
+                                       [e](const std::pair<double, int>& q) { return std::abs(q.first - e) < 1e-9; });
+        if (same != peaks.end())
+          ++same->second;
+        else
+          peaks.emplace_back(e, 1);
+      }
+  ASSERT_EQ(peaks.size(), 16u);
+  std::string xy = "XYDATA\nINTER 1 1 0 0\nc\nc\nc\nc\n";
+  for (int i = 0; i <= 4500; ++i) {
+    const double x = 15.0 + 0.02 * i;
+    double y = 50.0;
+    for (const auto& [e, n] : peaks) {
+      const double s = std::sqrt(0.04 + 2.0e-5 * e * e) / (2.0 * std::sqrt(2.0 * std::log(2.0)));
+      const double area = 4000.0 * n / (1.0 + (e / 60.0) * (e / 60.0));
+      y += area / (s * std::sqrt(2.0 * M_PI)) * std::exp(-0.5 * (x - e) * (x - e) / (s * s));
+    }
+    char line[80];
+    std::snprintf(line, sizeof line, "%.4f %.4f %.4f\n", x, y, std::sqrt(y));
+    xy += line;
+  }
+  ASSERT_EQ(run_modes_pv2k("EnergyDispersive", korv::test::read_file(fixture("si_energy.pcr")), {{"job.dat", xy}}), 0);
+  expect_connected("EnergyDispersive");
+  const std::string pcr = korv::test::read_file("EnergyDispersive/job.pcr");
+  const auto cell = pcr.find("#Cell Info");
+  ASSERT_NE(cell, std::string::npos);
+  EXPECT_NEAR(std::stod(pcr.substr(pcr.find('\n', cell) + 1)), a, 2e-4);
+  const auto widths = pcr.find("!       U ");
+  ASSERT_NE(widths, std::string::npos);
+  std::istringstream w(pcr.substr(pcr.find('\n', widths) + 1));
+  double u = 0, v = 0, ww = 0;
+  w >> u >> v >> ww;
+  EXPECT_NEAR(u, 2.0e-5, 1e-6);
+  EXPECT_NEAR(ww, 0.04, 1e-3);
+  const std::string out = korv::test::read_file("EnergyDispersive/job.out");
+  const std::string ste1_text = "s=1/d to Energy(Kev) coefficient dtt1 and code:";
+  const auto ste1 = out.find(ste1_text);
+  ASSERT_NE(ste1, std::string::npos);
+  EXPECT_NEAR(std::stod(out.substr(ste1 + ste1_text.size())), e1, 1e-3);
+  EXPECT_LT(last_chi2(korv::test::read_file("EnergyDispersive/job.sum")), 0.01);
+}
+
 // The bundled example (LaMnO3, nuclear and magnetic phase) with each Fou:
 // every run ends normally without an unconnected hook and writes the file
-// that only its Fou writes (Fou 6: the spin-density grid, whose density
-// comes from atoms with a form-factor model or MPOL coefficients only: the
-// plain Mn moments of the example give none).
+// that only its Fou writes (Fou 6: the spin-density grid of the magnetic
+// phase, from its plain Mn moments; the nuclear phase writes none).
 TEST(Pv2kModes, EveryFourierSwitchWritesItsFile) {
   const std::string example = std::string(KORV_TEST_DATA_DIR) + "/../../../examples/lamno3/";
   const std::string pcr = korv::test::read_file(example + "lamno3.pcr");
@@ -339,6 +808,10 @@ TEST(Pv2kModes, EveryFourierSwitchWritesItsFile) {
     expect_connected(dir);
     if (*c.file) {
       EXPECT_GT(fs::exists(dir + "/" + c.file) ? fs::file_size(dir + "/" + c.file) : 0u, 0u) << c.file;
+      // the refined moment of the control file written back (Mag Vek X Y Z Biso Occ Rx)
+      if (c.fou == 6)
+        spin_map_checks(dir + "/lamno3_dens.pgrid",
+                        pcr_value(korv::test::read_file(dir + "/lamno3.pcr"), "Mn     MMN3", 7));
     } else {
       for (const char* f : {"lamno3.fou", "lamno3.ins", "lamno3.inp", "lamno3_dens.pgrid"}) EXPECT_FALSE(fs::exists(dir + "/" + f)) << f;
     }

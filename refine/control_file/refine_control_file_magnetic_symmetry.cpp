@@ -412,6 +412,10 @@ bool Read_Time_Reversal(int k) {
   Refine_Phase_Type& ph = phase(k);
   Pcr_Phase_Type& x = phase_extra(k);
   const int jbt = std::abs(ph.Jbt);
+  // The phase's time-reversal flag: its magnetic symmetry is the signs read
+  // here, so that its reflections are generated with the lattice conditions
+  // only (a magnetic reflection may break a glide or screw condition).
+  ph.Time_Reversal = 0;
   if (ph.Isy != 0 || (jbt != 10 && jbt != 15) || x.Mag_Word != 1) return true;
   Pcr_Magnetic_Symmetry_Type& ms = x.Magnetic_Symmetry;
   ms = Pcr_Magnetic_Symmetry_Type{};
@@ -455,6 +459,7 @@ bool Read_Time_Reversal(int k) {
           -ms.Mag_Rot_Index[static_cast<size_t>(Max_Matrices * (op - 1 - nsym))];
     }
   }
+  ph.Time_Reversal = 1;
   return true;
 }
 

@@ -150,6 +150,7 @@ TEST_F(BraggR, BlockOfThePattern) {
   Phase_Pattern_Stats.RB(1, 1) = 3.25f;
   Phase_Pattern_Stats.RF(1, 1) = 2.5f;
   Weight_Fractions.Fraction(1) = 100.0f;
+  Weight_Fractions.Sigma(1) = 0.0f;  // whatever a test before left
   const auto l = korv::test::unit_lines(7, [] { Write_Bragg_Block(1); });
   ASSERT_EQ(l.size(), 8u);
   EXPECT_EQ(l[2], "     BRAGG R-Factors and weight fractions for Pattern #  1");

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "korv_io_format.h"
@@ -28,6 +29,7 @@
 #include "refine_profile_background.h"
 #include "refine_profile_ed.h"
 #include "refine_profile_tof.h"
+#include "refine_reflections.h"
 #include "refine_run_arrays.h"
 #include "refine_integrated_r_factors.h"
 #include "refine_run_setup.h"
@@ -227,8 +229,73 @@ void Prepare_Kernel_Phases() {
   }
 }
 
+namespace {
+
+std::vector<std::pair<int, int>> first_intensity_blocks;  // (pattern, phase)
+
+// Profile matching with a constant scale (|Jbt| 2) in a phase of atoms
+// starts from the |F|^2 of its atoms, so that its first profile is the
+// Rietveld profile of those atoms at the phase's scale (the profile takes
+// scale x FF; |F|^2 / scale would start it 1 / scale times too strong).
+// The reflections are generated before the scattering factors and kernel
+// tables of the run exist, so the set-up marks the blocks and the
+// intensities are set here once they do.  Reflections read from a file
+// keep the intensities the file gave.
+void Profile_Matching_First_Intensities() {
+  auto& ra = Run_Arrays;
+  int iat0 = 0;
+  for (int ph = 1; ph <= Job.Options.Nph; iat0 += Job.Phases(ph).Nat, ++ph) {
+    const Refine_Phase_Type& phase = Job.Phases(ph);
+    if (std::abs(phase.Jbt) != 2 || phase.Nat <= 0) continue;
+    for (int p = 1; p <= Job.Patterns.size(); ++p) {
+      if (!powder_pattern_in_use(p)) continue;
+      const Pattern_Phase_Type& pp = Job.Patterns(p).Phase(ph);
+      const bool marked = std::find(first_intensity_blocks.begin(), first_intensity_blocks.end(),
+                                    std::make_pair(p, ph)) != first_intensity_blocks.end();
+      if (pp.Contribution == 0 || !marked) continue;
+      const korv::Mat3f& g = phase.Cell.GR;
+      const int s0 = Phase_Block_Start(Job, p, ph);
+      for (int r = s0 + 1; r <= s0 + pp.Phase_Ref_Count && r <= ra.FF.extent(1); ++r) {
+        const Reflection_Code_Parts code = Unpack_Reflection_Code(ra.IREFS(r, p));
+        korv::Vec3f h{{static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)}};
+        const int kvec = ra.IHKL(r, p);
+        if (kvec >= 1 && kvec <= phase.Kvec_Values.extent(1))
+          for (int i = 1; i <= 3; ++i) h(i) += phase.Kvec_Values(kvec, i);
+        float q = 0.0f;  // 1/d^2
+        for (int i = 1; i <= 3; ++i)
+          for (int j = 1; j <= 3; ++j) q += h(i) * g(i, j) * h(j);
+        Kernel_Call c;
+        c.Ipat = p;
+        c.Iref = r;
+        c.Iph = ph;
+        c.Nsym = phase.Nsym;
+        c.Nat = phase.Nat;
+        c.Iat0 = iat0;
+        c.Cen = phase.Cen;
+        c.Hvec = h;
+        c.Stl2 = 0.25f * q;
+        float f2 = 0.0f;
+        Struct_Factor_Crystal(c, f2);
+        ra.FF(r, p) = f2;
+      }
+    }
+  }
+  // the kernel adds derivatives when parameters are refined: none of them stays
+  for (int j = 1; j <= ra.Param.DERIV.size(); ++j) ra.Param.DERIV(j) = 0.0f;
+  first_intensity_blocks.clear();
+}
+
+}  // namespace
+
+void Want_First_Intensities(int p, int ph) {
+  const auto b = std::make_pair(p, ph);
+  if (std::find(first_intensity_blocks.begin(), first_intensity_blocks.end(), b) == first_intensity_blocks.end())
+    first_intensity_blocks.push_back(b);
+}
+
 void Prepare_Refinement_Cycles() {
   Prepare_Kernel_Phases();
+  Profile_Matching_First_Intensities();
   const int npatt = Job.Patterns.size();
   columns.assign(static_cast<size_t>(std::max(npatt, 0)), Fit_Columns{});
   clamped_widths.assign(static_cast<size_t>(std::max(npatt, 0)), 0);

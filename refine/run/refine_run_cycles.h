@@ -23,10 +23,20 @@ extern int Refinement_Last_Cycle;
 // of every magnetic phase with magnetic matrices; a phase whose matrices
 // cannot be set up is named in a warning).
 void Prepare_Kernel_Phases();
-// Before the first cycle: Prepare_Kernel_Phases, the background flags
-// (refinable when a background slot has a parameter) and the weights of the patterns in the normal equations,
-// the work columns of the agreement sums.
+// Before the first cycle: Prepare_Kernel_Phases, the first intensities of
+// the blocks marked by Want_First_Intensities, the background flags
+// (refinable when a background slot has a parameter) and the weights of
+// the patterns in the normal equations, the work columns of the agreement
+// sums.
 void Prepare_Refinement_Cycles();
+
+// Pattern p and phase ph (profile matching with a constant scale in a phase
+// of atoms) start from the |F|^2 of the atoms (FF, which the profile
+// multiplies by the scale, as the Rietveld profile takes |F|^2): the
+// reflections' set-up marks the block, since the scattering factors and
+// kernel tables do not exist yet when it generates the reflections, and
+// Prepare_Refinement_Cycles sets the intensities and clears the marks.
+void Want_First_Intensities(int p, int ph);
 
 // One pass over the powder patterns in use: backgrounds, reflections,
 // contributing ranges (when order is set), points.  With normal_equations

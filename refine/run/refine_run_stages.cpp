@@ -161,6 +161,11 @@ Reflection_Hooks setup_reflection_hooks() {
     Size_Broadening(p, i, w, hp, ph, ls, q2, reciprocal_metric(ph), nullptr, Run_Arrays.IHKL(i, p));
     return ls;
   };
+  // the |F|^2 of a profile-matching phase of atoms, once the run's kernels exist
+  h.Struct_Factor_Crystal = [](int p, int ph, const korv::Vec3f&, float, int) {
+    Want_First_Intensities(p, ph);
+    return 1.0f;
+  };
   h.Preferred_Orientation = [](int p, int w, int i, int ph, float s2, const korv::Vec3f& hp) {
     const Refine_Pattern_Type& pat = Job.Patterns(p);
     float intensity = 1.0f;

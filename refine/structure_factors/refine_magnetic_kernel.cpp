@@ -340,11 +340,14 @@ namespace {
 
 // The kernel; with a form-factor table (the value-only twin) f of atom j
 // is entry (iref0 - Iref) Nat + j of it and no derivative is formed.
-void magnetic_kernel(const Kernel_Call& c, float& Fc2, const Magnetic_Call_Options& opt, int iref0,
-                     const float* table, size_t table_size) {
+// With M_out the components of M without the factor p go there instead
+// (h = 0 allowed), nothing is stored and no derivative is formed; the
+// return value tells whether an atom contributed.
+bool magnetic_kernel(const Kernel_Call& c, float& Fc2, const Magnetic_Call_Options& opt, int iref0,
+                     const float* table, size_t table_size, std::complex<float>* M_out = nullptr) {
   Fc2 = 0.0f;
   const int p = c.Ipat, ph = c.Iph, nat = c.Nat;
-  if (ph < 1 || ph > Magnetic_Kernel_Phases.size() || nat < 0) return;
+  if (ph < 1 || ph > Magnetic_Kernel_Phases.size() || nat < 0) return false;
   const Magnetic_Kernel_Phase& K = Magnetic_Kernel_Phases(ph);
   const Refine_Phase_Type& P = Job.Phases(ph);
   auto& RA = Run_Arrays;
@@ -356,8 +359,8 @@ void magnetic_kernel(const Kernel_Call& c, float& Fc2, const Magnetic_Call_Optio
   const int nvk = std::abs(P.Nvk);
   const float s2 = c.Stl2;
   if (ik < 0 || ik > nvk || static_cast<size_t>(ik) >= K.K_Equiv.size() || c.Nsym < 1 ||
-      c.Nsym > Magnetic_Max_Operators || K.N_Ops < 1 || !(s2 > 0.0f))
-    return;
+      c.Nsym > Magnetic_Max_Operators || K.N_Ops < 1 || !(s2 > 0.0f || (M_out != nullptr && s2 == 0.0f)))
+    return false;
   const float mu = opt.Minus ? -1.0f : 1.0f;
   const korv::Mat3i* Dr = opt.Dom_Rot;
   const bool rotate_h = Dr != nullptr && (opt.Dom_Mode == 'T' || opt.Dom_Mode == 't');
@@ -374,7 +377,7 @@ void magnetic_kernel(const Kernel_Call& c, float& Fc2, const Magnetic_Call_Optio
     ns = 2 * c.Nsym;
     g = 0.5f;
   }
-  if (ns > K.N_Ops || ns > Magnetic_Max_Operators) return;
+  if (ns > K.N_Ops || ns > Magnetic_Max_Operators) return false;
   // a helix in real space takes half of its two components always
   if (P.Hel == 2 || (nvk != 0 && (P.Hel == 1 || !K.K_Equiv[static_cast<size_t>(ik)]))) g = 0.5f;
   float sigma = -1.0f;
@@ -413,12 +416,13 @@ void magnetic_kernel(const Kernel_Call& c, float& Fc2, const Magnetic_Call_Optio
   }
   const float* Mtab = rotate_m ? MD : K.M.data();
 
-  const bool derivs = table == nullptr && RA.Param.N_Refined > 0 && std::abs(Job.Options.Cry) < 2 && !K.No_Atom_Codes;
+  const bool derivs = table == nullptr && M_out == nullptr && RA.Param.N_Refined > 0 && std::abs(Job.Options.Cry) < 2 && !K.No_Atom_Codes;
   const bool pairs = pairs_kept(P);
   const int nsc = pat.Nsc;
   const double pconst = (jbt == 10 || jbt == 15) && cen == 2 ? 0.5 * Mag_Scatt_Length : Mag_Scatt_Length;
   if (Work.size() < static_cast<size_t>(nat) * Work_Stride) Work.resize(static_cast<size_t>(nat) * Work_Stride);
   float ReM[3] = {0, 0, 0}, ImM[3] = {0, 0, 0};
+  int used = 0;
   for (int j = 0; j < nat; ++j) {
     const int a = c.Iat0 + j + 1;
     const Refine_Atom_Type& at = Job.Atoms(a);
@@ -448,6 +452,7 @@ void magnetic_kernel(const Kernel_Call& c, float& Fc2, const Magnetic_Call_Optio
     }
     const double w0 = pconst * std::exp(-static_cast<double>(x(4)) * s2) * f;
     w[W_Used] = 1.0f;
+    ++used;
     w[W_w0] = static_cast<float>(w0);
     w[W_w] = static_cast<float>(w0 * x(5));
     float r[3] = {x(1), x(2), x(3)};
@@ -511,6 +516,11 @@ void magnetic_kernel(const Kernel_Call& c, float& Fc2, const Magnetic_Call_Optio
     }
   }
 
+  if (M_out != nullptr) {
+    for (int i = 0; i < 3; ++i)
+      M_out[i] = std::complex<float>(ReM[i], ImM[i]) * (K.Sf_Mult / static_cast<float>(Mag_Scatt_Length));
+    return used > 0;
+  }
   const float a[3] = {len(1), len(2), len(3)};
   const float q4 = 0.25f / s2;
   auto hv = [&](const float* V) { return h[0] * V[0] / a[0] + h[1] * V[1] / a[1] + h[2] * V[2] / a[2]; };
@@ -528,7 +538,7 @@ void magnetic_kernel(const Kernel_Call& c, float& Fc2, const Magnetic_Call_Optio
     if (st.size() < need) st.resize(std::max(need, 2 * st.size()));
     for (int i = 0; i < 3; ++i) st[need - 3 + static_cast<size_t>(i)] = std::complex<float>(ReM[i], ImM[i]) * K.Sf_Mult;
   }
-  if (!derivs) return;
+  if (!derivs) return used > 0;
 
   // gradients of the perpendicular parts
   float GR[3], GI[3];
@@ -585,6 +595,7 @@ void magnetic_kernel(const Kernel_Call& c, float& Fc2, const Magnetic_Call_Optio
       D(n) += at.Codes(v) * m2 * fac * d;
     }
   }
+  return used > 0;
 }
 
 }  // namespace
@@ -604,6 +615,17 @@ void Struct_Factor_Magnetic_Value(const Kernel_Call& c, int iref0, const std::ve
   Magnetic_Call_Options o = opt;
   o.Ik = -1;  // always from IHKL
   magnetic_kernel(c, Fc2, o, iref0, form_factors.data(), form_factors.size());
+}
+
+bool Magnetic_Structure_Factor_Vector(const Kernel_Call& c, std::complex<float> M[3], int ik) {
+  for (int i = 0; i < 3; ++i) M[i] = {};
+  if (c.Iph < 1 || c.Iph > Job.Phases.size() || Job.Phases(c.Iph).Hel == 2) return false;
+  Kernel_Call k = c;
+  k.Iref = 0;  // stores nothing
+  Magnetic_Call_Options o;
+  o.Ik = ik;
+  float unused = 0.0f;
+  return magnetic_kernel(k, unused, o, 0, nullptr, 0, M);
 }
 
 }  // namespace refine
