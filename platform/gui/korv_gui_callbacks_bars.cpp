@@ -10,6 +10,7 @@
 #include "korv_gui_callbacks_internal.h"
 #include "korv_gui_recording.h"
 #include "korv_gui_shell.h"
+#include "korv_gui_toolbar.h"
 
 namespace korv::gui {
 
@@ -112,6 +113,30 @@ bool toolbar_define(int toolbar, const std::vector<ToolbarItem>& items) {
   return true;
 }
 
+namespace {
+
+// The kit's toolbar record of an array, for slot 1 of a window: hidden
+// items are left out, a separator is a button of command 0, and a button's
+// image is its bitmap (a standard image has none: the backend draws its
+// own).
+Toolbar toolbar_record(int toolbar, const std::vector<ToolbarItem>& items) {
+  Toolbar bar;
+  bar.id = toolbar;
+  for (const ToolbarItem& it : items) {
+    if (it.state == tool_hidden) continue;
+    ToolbarButton b;
+    if (it.style == ToolStyle::Button) {
+      b.command = it.command;
+      b.image = it.bitmap;
+      b.tip = it.tooltip;
+    }
+    bar.buttons.push_back(std::move(b));
+  }
+  return bar;
+}
+
+}  // namespace
+
 bool toolbar_use(int window, int toolbar) {
   auto it = bars().toolbars.find(toolbar);
   if (!find_window(window) || it == bars().toolbars.end()) return false;
@@ -119,7 +144,7 @@ bool toolbar_use(int window, int toolbar) {
   recording_line("toolbar @" + std::to_string(window) + " " + std::to_string(toolbar) + " items " +
                  std::to_string(it->second.size()));
   for (size_t i = 0; i < it->second.size(); ++i) recording_line(item_line(static_cast<int>(i) + 1, it->second[i]));
-  return true;
+  return toolbar_set(window, 1, toolbar_record(toolbar, it->second));
 }
 
 bool toolbar_update(int toolbar, int item, int state, std::string_view tooltip) {
@@ -131,8 +156,10 @@ bool toolbar_update(int toolbar, int item, int state, std::string_view tooltip) 
   r.state = state;
   r.tooltip = trimmed_tip(tooltip);
   for (const auto& [window, shown] : bars().toolbar_on)
-    if (shown == toolbar && find_window(window))
+    if (shown == toolbar && find_window(window)) {
       recording_line("toolbar @" + std::to_string(window) + " item" + item_line(item, r).substr(1));
+      toolbar_set(window, 1, toolbar_record(toolbar, it->second));
+    }
   return true;
 }
 

@@ -148,6 +148,38 @@ TEST_F(GuiFacadeBars, ToolbarsSwapWithTheStatesTheirRecordsHold) {
   EXPECT_EQ(codes, (std::vector<int>{2023, kit_close}));
 }
 
+// An array in use is the window's toolbar in slot 1, as the kit shows it:
+// hidden items are not on it, a separator is, and an update shows at once.
+TEST_F(GuiFacadeBars, ArrayInUseIsTheWindowsToolbar) {
+  start("");
+  ToolbarItem separator;
+  separator.style = ToolStyle::Separator;
+  ASSERT_TRUE(toolbar_define(7, {bars_button(8, "", 101, tool_shown, "Open a file"), separator,
+                                 bars_button(0, "redo", 2023, tool_hidden, "REDO button")}));
+  ASSERT_TRUE(toolbar_use(0, 7));
+  const Toolbar* bar = find_toolbar(0, 1);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->buttons.size(), 2u);
+  EXPECT_EQ(bar->buttons[0].command, 101);
+  EXPECT_EQ(toolbar_tip(bar->buttons[0]), "Open a file");
+  EXPECT_EQ(bar->buttons[1].command, 0);
+  EXPECT_EQ(find_toolbar_button(0, 2023), nullptr);
+
+  ASSERT_TRUE(toolbar_update(7, 3, tool_shown, "Redo"));
+  bar = find_toolbar(0, 1);
+  ASSERT_EQ(bar->buttons.size(), 3u);
+  const ToolbarButton* redo = find_toolbar_button(0, 2023);
+  ASSERT_NE(redo, nullptr);
+  EXPECT_EQ(redo->image, "redo");
+  EXPECT_EQ(toolbar_tip(*redo), "Redo");
+  EXPECT_TRUE(detail::toolbar_user_press(0, 2023));
+  Message m;
+  bool got = false;
+  while (poll_message(m) && m.kind != MessageKind::None)
+    if (m.kind == MessageKind::Command && m.value1 == 2023) got = true;
+  EXPECT_TRUE(got);
+}
+
 TEST_F(GuiFacadeBars, PopupShowsItsSlotsAndTheChoiceComesAsACommand) {
   start("menu 24578\n");
   ASSERT_EQ(popup_command + 2, 24578);
