@@ -613,6 +613,7 @@ void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure&
   const float min_fwhm = 2.35482f * step;
   const korv::Cell_Type& cell = str.Cell;
   const int nsc = str.Supercell.natoms;
+  const bool sharpen = str.Sharp.rows() > 0;
   const double alpha = 2.772588722239781, norm = 0.9394372786996513;
   const double deg = 3.141592653589793 / 180.0;
   // dGD/dp of the six cell parameters (lengths, angles per degree).
@@ -628,6 +629,20 @@ void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure&
   dGD[3][1][2] = dGD[3][2][1] = -b * c * sa * deg;
   dGD[4][0][2] = dGD[4][2][0] = -a * c * sb * deg;
   dGD[5][0][1] = dGD[5][1][0] = -a * b * sg * deg;
+  // dln(a*_k)/dp: a*_k = sin(angle_k)/(len_k sqrt W), W = 1 - cos^2 al
+  // - cos^2 be - cos^2 ga + 2 cos al cos be cos ga (International Tables
+  // Vol. B, 1.1.3).
+  double dlnN[6][3] = {};
+  {
+    const double cs[3] = {ca, cb, cg}, sn[3] = {sa, sb, sg}, len[3] = {a, b, c};
+    const double W = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;
+    for (int k = 0; k < 3; ++k) dlnN[k][k] = -1.0 / len[k];
+    for (int m = 0; m < 3; ++m) {
+      const double dW = 2.0 * sn[m] * (cs[m] - cs[(m + 1) % 3] * cs[(m + 2) % 3]);
+      for (int k = 0; k < 3; ++k)
+        dlnN[3 + m][k] = ((k == m && sn[m] != 0.0 ? cs[m] / sn[m] : 0.0) - (W > 0.0 ? dW / (2.0 * W) : 0.0)) * deg;
+    }
+  }
 
   std::vector<double> dS(static_cast<size_t>(n) * ncode, 0.0);
   std::vector<double> dw(params.size()), dr(params.size()), dH(params.size());
@@ -651,21 +666,44 @@ void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure&
     const bool iso = iso_i && iso_j;
     double sig2 = (ai.biso + aj.biso) / eight_pi2;
     double hs[3] = {0, 0, 0};  // dsig2/dd
+    // The anisotropic share of sig2 is g.B.g / v with g = GD d and B the
+    // B* = N U N of the anisotropic atoms: bg = B g, gbg = g.B.g.
+    double bg[3] = {0, 0, 0}, gbg = 0.0;
+    Mat3d ban{};
     if (!iso) {
       Mat3d bi = Scaled_U(ai, cell), bj = Scaled_U(aj, cell), bsum{};
       for (int k = 1; k <= 3; ++k)
-        for (int l = 1; l <= 3; ++l) bsum(k, l) = bi(k, l) + bj(k, l);
+        for (int l = 1; l <= 3; ++l) {
+          bsum(k, l) = bi(k, l) + bj(k, l);
+          ban(k, l) = (iso_i ? 0.0 : bi(k, l)) + (iso_j ? 0.0 : bj(k, l));
+        }
       Mat3d M = GD_B_GD(cell, bsum);
       double md[3];
       for (int k = 0; k < 3; ++k) md[k] = M(k + 1, 1) * d[0] + M(k + 1, 2) * d[1] + M(k + 1, 3) * d[2];
       sig2 = (d[0] * md[0] + d[1] * md[1] + d[2] * md[2]) / v;
       for (int k = 0; k < 3; ++k) hs[k] = 2.0 * md[k] / v - 2.0 * sig2 * gd[k] / v;
+      for (int k = 0; k < 3; ++k) bg[k] = ban(k + 1, 1) * gd[0] + ban(k + 1, 2) * gd[1] + ban(k + 1, 3) * gd[2];
+      gbg = gd[0] * bg[0] + gd[1] * bg[1] + gd[2] * bg[2];
     }
     double f = pat.Qbroad * pat.Qbroad * v + 1.0 - phase.Delta1 / r - phase.Delta2 / v;
+    // Sharpening as in the kernel, and ds/dSharpf.
+    double s = 1.0, ds = 0.0;
+    if (sharpen && str.Generator_Op(pr.j) == 1 && T(1) == pr.shift[0] && T(2) == pr.shift[1] &&
+        T(3) == pr.shift[2] && str.Sharp(pr.j, pr.i)) {
+      if (phase.Sharp_Exponent) {
+        s = 1.0 - std::exp(-phase.Sharpf * r);
+        ds = r * std::exp(-phase.Sharpf * r);
+      } else {
+        s = phase.Sharpf;
+        ds = 1.0;
+      }
+    }
     float Hf = 0.0f;
-    if (!Pair_FWHM(v, r, sig2, 1.0, phase, pat.Qbroad, min_fwhm, Hf)) continue;
+    if (!Pair_FWHM(v, r, sig2, s, phase, pat.Qbroad, min_fwhm, Hf)) continue;
     double H = Hf;
     bool floored = Hf <= min_fwhm;
+    double dHds = floored || s == 0.0 ? 0.0 : H / s;
+    const double dsdr = ds != 0.0 && phase.Sharp_Exponent ? phase.Sharpf * std::exp(-phase.Sharpf * r) : 0.0;
     double dHdsig2 = floored || sig2 <= 0.0 ? 0.0 : H / (2.0 * sig2);
     double dHdf = floored ? 0.0 : H / (2.0 * f);
     double dfdr = 2.0 * pat.Qbroad * pat.Qbroad * r + phase.Delta1 / v + 2.0 * phase.Delta2 / (v * r);
@@ -688,6 +726,16 @@ void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure&
           for (int k = 0; k < 3; ++k)
             for (int l = 0; l < 3; ++l) q2 += d[k] * dGD[m][k][l] * d[l];
           r_ = q2 / (2.0 * r);
+          if (!iso) {
+            // d(g.B.g) = 2 (dGD d).B g + g.dB.g, dB_kl = B_kl (L_k + L_l).
+            double dgbg = 0.0;
+            for (int k = 0; k < 3; ++k) {
+              const double dg = dGD[m][k][0] * d[0] + dGD[m][k][1] * d[1] + dGD[m][k][2] * d[2];
+              dgbg += 2.0 * dg * bg[k];
+              for (int l = 0; l < 3; ++l) dgbg += gd[k] * ban(k + 1, l + 1) * (dlnN[m][k] + dlnN[m][l]) * gd[l];
+            }
+            sig2_ = dgbg / v - gbg * q2 / (v * v);
+          }
           break;
         }
         case PDF_Param_Kind::Atom_X: {
@@ -710,6 +758,22 @@ void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure&
           // An isotropic atom adds Biso/(8 pi^2) along every direction.
           sig2_ = ((pr.i == P.index && iso_i) + (u == P.index && iso_j)) / eight_pi2;
           break;
+        case PDF_Param_Kind::Atom_U: {
+          // sig2 = g.B.g / r^2 with g = GD d and B the summed B* = N U N
+          // (N = diag(a*, b*, c*)); an image's B* is R B*_u R^T, so its
+          // share is taken along h = R^T g.
+          const int uk[6] = {0, 1, 2, 0, 0, 1}, ul[6] = {0, 1, 2, 1, 2, 2};
+          const int k = uk[P.axis - 1], l = ul[P.axis - 1];
+          const double nkl = double(cell.rec_len(k + 1)) * cell.rec_len(l + 1) * (k == l ? 1.0 : 2.0);
+          if (pr.i == P.index && !iso_i) sig2_ += nkl * gd[k] * gd[l] / v;
+          if (u == P.index && !iso_j) {
+            double h[3];
+            for (int m = 0; m < 3; ++m) h[m] = R(1, m + 1) * gd[0] + R(2, m + 1) * gd[1] + R(3, m + 1) * gd[2];
+            sig2_ += nkl * h[k] * h[l] / v;
+          }
+          break;
+        }
+        case PDF_Param_Kind::Sharpf: H_ = dHds * ds; break;
         case PDF_Param_Kind::Atom_Occ: {
           const korv::Atom_Type& au = str.Atoms.atom(u);
           double gu = static_cast<double>(au.mult) / std::max(str.Multip, 1);
@@ -721,8 +785,8 @@ void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure&
       }
       if (P.kind == PDF_Param_Kind::Cell_Length || P.kind == PDF_Param_Kind::Cell_Angle ||
           P.kind == PDF_Param_Kind::Atom_X)
-        H_ += dHdf * dfdr * r_ + dHdsig2 * sig2_;
-      else if (P.kind == PDF_Param_Kind::Atom_Biso)
+        H_ += (dHdf * dfdr + dHds * dsdr) * r_ + dHdsig2 * sig2_;
+      else if (P.kind == PDF_Param_Kind::Atom_Biso || P.kind == PDF_Param_Kind::Atom_U)
         H_ += dHdsig2 * sig2_;
       dw[p] = w_ * P.mult;
       dr[p] = r_ * P.mult;
@@ -779,6 +843,34 @@ void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure&
       Apply_Qmax_Termination(colv, n, step, pat.Qmax);
       for (int k = 1; k <= n; ++k) D(k, col) = colv(k);
     }
+  }
+}
+
+void Calculate_All_Gaussians(const PDF_Pattern& pat, const PDF_Calculation_State& state, PDF_Gaussian_Table& table) {
+  const int np = static_cast<int>(state.Pairs.size()), n = pat.npts;
+  table.First = korv::Array1<int>(np, 1);
+  table.Last = korv::Array1<int>(np, 0);
+  table.Offset = korv::Array1<int>(np, 0);
+  table.Values.clear();
+  // First grid point at or above x (n + 1 when none).
+  auto first_at_or_above = [&](double x) {
+    int lo = 1, hi = n + 1;
+    while (lo < hi) {
+      const int mid = (lo + hi) / 2;
+      if (pat.r(mid) < x) lo = mid + 1;
+      else hi = mid;
+    }
+    return lo;
+  };
+  for (int p = 1; p <= np; ++p) {
+    const PDF_Pair& pr = state.Pairs[static_cast<size_t>(p - 1)];
+    table.Offset(p) = static_cast<int>(table.Values.size());
+    if (n < 1 || !(pr.fwhm > 0.0f)) continue;
+    const double reach = 2.15 * pr.fwhm;
+    const int first = first_at_or_above(pr.r - reach), last = first_at_or_above(pr.r + reach) - 1;
+    table.First(p) = first;
+    table.Last(p) = last;
+    for (int k = first; k <= last; ++k) table.Values.push_back(Gaussian_Value(pat.r(k) - pr.r, pr.fwhm));
   }
 }
 

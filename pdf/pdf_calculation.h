@@ -171,11 +171,23 @@ void Calculate_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const 
 void Update_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pair_Kind_Table_Type& kinds,
                 PDF_Pattern& pat, const PDF_Calculation_State& state);
 
+// The Gaussian of every pair of the last Calculate_PDF on the pattern's
+// grid: pair p (state.Pairs[p - 1]) reaches points First(p) .. Last(p) (the
+// points within 2.15 FWHM of its distance, found by bisection; Last < First
+// when it reaches none), and Values holds its unit-area Gaussians there,
+// pair after pair from Offset(p) + 1.
+struct PDF_Gaussian_Table {
+  korv::Array1<int> First, Last, Offset;
+  std::vector<float> Values;
+};
+void Calculate_All_Gaussians(const PDF_Pattern& pat, const PDF_Calculation_State& state, PDF_Gaussian_Table& table);
+
 // A refined quantity of the model: D(:, code) receives mult dG/dp.  Atom
 // parameters name their asymmetric-unit atom (index) and, for positions, the
-// axis (1..3); cell lengths and angles the axis (angles per degree).
-enum class PDF_Param_Kind { Scale, Xfract, Qdamp, Qbroad, Delta1, Delta2, Size_D, Cell_Length, Cell_Angle, Atom_X, Atom_Biso,
-                            Atom_Occ };
+// axis (1..3), for anisotropic displacements the component (1..6: U11, U22,
+// U33, U12, U13, U23); cell lengths and angles the axis (angles per degree).
+enum class PDF_Param_Kind { Scale, Xfract, Qdamp, Qbroad, Delta1, Delta2, Size_D, Sharpf, Cell_Length, Cell_Angle,
+                            Atom_X, Atom_Biso, Atom_Occ, Atom_U };
 struct PDF_Param {
   PDF_Param_Kind kind = PDF_Param_Kind::Scale;
   int index = 0;
@@ -186,9 +198,12 @@ struct PDF_Param {
 
 // G(r) as Calculate_PDF, and D(k, code) = sum over the parameters of that
 // code of mult dG(r_k)/dp.  The weights b_s b_t / <b>^2 and rho0 are held
-// fixed; the cell derivatives follow the distances and the width factor
-// (the displacement widths of anisotropic atoms are taken as fixed with the
-// cell).  D is resized to (npts, largest code) and zeroed.
+// fixed; the cell derivatives follow the distances, the width factor and
+// the widths of anisotropic atoms (U held, its reciprocal-length scaling
+// following the cell).  Sharpened pairs have the width of the kernel and give the
+// derivative by Sharpf; the U of an anisotropic asymmetric-unit atom acts on
+// its images through the operators' rotations.  D is resized to (npts,
+// largest code) and zeroed.
 void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure& str,
                                const Pair_Kind_Table_Type& kinds, PDF_Pattern& pat,
                                const std::vector<PDF_Param>& params, PDF_Calculation_State& state,

@@ -622,4 +622,63 @@ TEST(PdfCalculation, PairsFile) {
   EXPECT_EQ(line, "# Number of different kind of pairs:     1");
 }
 
+// The Gaussian table of the pairs of Ni: each pair's window is the points
+// within 2.15 FWHM of its distance, its values the unit-area Gaussian
+// there, and every Ni pair weighs 4 (site multiplicity 4, full sites), so
+// sum 4 g / N / r - 4 pi rho0 r over the table is the G of the calculation.
+TEST(PdfCalculation, AllGaussiansRebuildTheCalculation) {
+  Model m = Nickel(3.524, 0.35);
+  pdf::PDF_Pattern p = Grid(0.5, 0.01, 951);
+  pdf::PDF_Calculation_State st;
+  pdf::init_err_pdf();
+  pdf::Calculate_PDF(m.phase, m.str, m.kinds, p, st);
+  ASSERT_FALSE(pdf::PDF_Error_Flag);
+  pdf::PDF_Gaussian_Table t;
+  pdf::Calculate_All_Gaussians(p, st, t);
+  const int np = int(st.Pairs.size());
+  ASSERT_EQ(t.First.size(), np);
+  std::vector<double> S(size_t(p.npts), 0.0);
+  int inside = 0;
+  for (int q = 1; q <= np; ++q) {
+    const pdf::PDF_Pair& pr = st.Pairs[size_t(q - 1)];
+    const double reach = 2.15 * pr.fwhm;
+    const int a = t.First(q), b = t.Last(q);
+    if (a <= b) {
+      EXPECT_GE(p.r(a), pr.r - reach - 1e-5);
+      if (a > 1) {
+        EXPECT_LT(p.r(a - 1), pr.r - reach);
+      }
+      EXPECT_LE(p.r(b), pr.r + reach + 1e-5);
+      if (b < p.npts) {
+        EXPECT_GT(p.r(b + 1), pr.r + reach);
+      }
+    }
+    double area = 0;
+    for (int k = a; k <= b; ++k) {
+      const double x = p.r(k) - pr.r, g = t.Values[size_t(t.Offset(q) + k - a)];
+      const double want = 2 * std::sqrt(std::log(2.0) / pi) / pr.fwhm * std::exp(-4 * std::log(2.0) * x * x / (pr.fwhm * pr.fwhm));
+      ASSERT_NEAR(g, want, 1e-5 * want + 1e-7);
+      S[size_t(k - 1)] += 4.0 * g;
+      area += g * 0.01;
+    }
+    // A peak well inside the grid keeps its area (+-2.15 FWHM hold 99.99 %).
+    if (a > 1 && b < p.npts) {
+      ++inside;
+      EXPECT_NEAR(area, 1.0, 2e-3) << q;
+    }
+  }
+  EXPECT_GT(inside, 100);
+  double gmax = 0;
+  for (int k = 1; k <= p.npts; ++k) gmax = std::max(gmax, double(std::fabs(p.Gcalc(k))));
+  for (int k = 1; k <= p.npts; ++k) {
+    const double G = S[size_t(k - 1)] / 4 / p.r(k) - 4 * pi * m.phase.Rho0 * p.r(k);
+    ASSERT_NEAR(G, p.Gcalc(k), 1e-4 * gmax) << k;
+  }
+  // No pairs: an empty table.
+  pdf::PDF_Calculation_State none;
+  pdf::Calculate_All_Gaussians(p, none, t);
+  EXPECT_EQ(t.First.size(), 0);
+  EXPECT_TRUE(t.Values.empty());
+}
+
 }  // namespace pdf_calculation_test

@@ -320,12 +320,15 @@ std::vector<PDF_Param> PDF_Model_Params(const PDF_Job_Type& job, const PDF_Codes
     add(PDF_Param_Kind::Cell_Angle, L.params(f + 6 + k).code, L.params(f + 6 + k).multiplier, 0, k);
   }
   add(PDF_Param_Kind::Size_D, L.params(f + 10).code, L.params(f + 10).multiplier);
+  add(PDF_Param_Kind::Sharpf, L.params(f + 11).code, L.params(f + 11).multiplier);
   const korv::Atom_List_Type& A = job.Phase_Atoms(phase);
   for (int i = 1; i <= A.natoms; ++i) {
     const korv::Atom_Type& a = A.atom(i);
     for (int k = 1; k <= 3; ++k) add(PDF_Param_Kind::Atom_X, a.x_code(k), a.x_mult(k), i, k);
     add(PDF_Param_Kind::Atom_Biso, a.biso_code, a.biso_mult, i);
     add(PDF_Param_Kind::Atom_Occ, a.occ_code, a.occ_mult, i);
+    if (korv::text_equal(korv::trimmed(a.th_type), "aniso"))
+      for (int k = 1; k <= 6; ++k) add(PDF_Param_Kind::Atom_U, a.u_code(k), a.u_mult(k), i, k);
   }
   return out;
 }
@@ -375,6 +378,7 @@ void Update_Phases_From_Parameters(PDF_Job_Type& job, PDF_Codes_Type& codes, con
       for (int k = 1; k <= 3; ++k) atom_put(a.x_code(k), a.x_mult(k), a.x(k), a.x_std(k));
       atom_put(a.biso_code, a.biso_mult, a.biso, a.biso_std);
       atom_put(a.occ_code, a.occ_mult, a.occ, a.occ_std);
+      for (int k = 1; k <= 6; ++k) atom_put(a.u_code(k), a.u_mult(k), a.u(k), a.u_std(k));
     }
     // The super-cell follows the atoms; the density follows cell and
     // occupancies when the job does not give it.

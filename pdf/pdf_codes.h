@@ -47,8 +47,8 @@ void Write_PDF_Parameter_List(const PDF_Job_Type& job, const PDF_Codes_Type& cod
 
 // The model parameters of a (pattern, phase) with a code: the pattern's
 // scale, damping and broadening, the phase's fraction, correlated motion,
-// cell and size, and the coordinates, B and occupancies of its atoms.
-// Anisotropic U and the sharpening factor are not refined by the model.
+// cell, size and sharpening factor, and the coordinates, B, occupancies and
+// (anisotropic atoms) U of its atoms.
 std::vector<PDF_Param> PDF_Model_Params(const PDF_Job_Type& job, const PDF_Codes_Type& codes, int pattern, int phase);
 
 // Puts the values x(code) of the refined variables into the model (each

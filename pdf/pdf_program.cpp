@@ -206,6 +206,35 @@ korv::Array2<int> Unpack_Pair_Keys(const std::vector<std::int64_t>& keys) {
   return out;
 }
 
+Pair_Key_Fields Unpack_Pair_Key(std::int64_t key) {
+  return {Pair_Key_Field(key, 1), Pair_Key_Field(key, 2), Pair_Key_Field(key, 3), Pair_Key_Field(key, 4)};
+}
+
+bool Calculate_PDF_With_Derivatives(PDF_Job_Type& job, const PDF_Codes_Type& codes,
+                                    std::vector<PDF_Calculation_State>& states, korv::Array2<float>* D, int ncol) {
+  init_err_pdf();
+  int rows = 0;
+  for (int p = 1; p <= job.Num_Patterns; ++p) rows += std::max(job.Job_Patterns(p).npts, 0);
+  if (D && ncol < 1)
+    for (int p = 1; p <= job.Num_Patterns; ++p)
+      for (int f = 1; f <= job.Num_Phases; ++f)
+        for (const PDF_Param& P : PDF_Model_Params(job, codes, p, f)) ncol = std::max(ncol, P.code);
+  if (D) *D = korv::Array2<float>(rows, std::max(ncol, 0), 0.0f);
+  korv::Array2<float> Dp;
+  int row = 0;
+  for (int p = 1; p <= job.Num_Patterns; ++p) {
+    const int n = job.Job_Patterns(p).npts;
+    if (n < 1) continue;
+    if (D) Dp = korv::Array2<float>(n, ncol, 0.0f);
+    if (!Calculate_Job_PDF(job, D ? &codes : nullptr, p, states, D ? &Dp : nullptr)) return false;
+    if (D)
+      for (int c = 1; c <= ncol; ++c)
+        for (int k = 1; k <= n; ++k) (*D)(row + k, c) = Dp(k, c);
+    row += n;
+  }
+  return true;
+}
+
 bool Calculate_Job_PDF(PDF_Job_Type& job, const PDF_Codes_Type* codes, int pattern,
                        std::vector<PDF_Calculation_State>& states, korv::Array2<float>* D) {
   init_err_pdf();
@@ -498,22 +527,21 @@ void Fit_Residuals(Fit_Context& cx, int n, const korv::Array1<float>& x, korv::A
                    korv::Array2<float>& fjac, int iflag) {
   PDF_Job_Type& job = *cx.job;
   Update_Phases_From_Parameters(job, *cx.codes, x);
+  if (!Calculate_PDF_With_Derivatives(job, *cx.codes, cx.states, iflag == 2 ? &cx.D : nullptr, n)) {
+    cx.failed = true;
+    return;
+  }
   int row = 0;
   for (int p = 1; p <= job.Num_Patterns; ++p) {
     PDF_Pattern& pat = job.Job_Patterns(p);
     if (pat.npts < 1) continue;
-    cx.D = korv::Array2<float>(pat.npts, n, 0.0f);
-    if (!Calculate_Job_PDF(job, cx.codes, p, cx.states, &cx.D)) {
-      cx.failed = true;
-      return;
-    }
     const double wt = std::sqrt(std::max(pat.Weight, 0.0f));
     for (int k = 1; k <= pat.npts; ++k) {
       ++row;
       const double w = wt / pat.Sigma(k);
       if (iflag == 1) fvec(row) = float((pat.Gcalc(k) - pat.Gobs(k)) * w);
       if (iflag == 2)
-        for (int c = 1; c <= n; ++c) fjac(row, c) = float(cx.D(k, c) * w);
+        for (int c = 1; c <= n; ++c) fjac(row, c) = float(cx.D(row, c) * w);
     }
   }
   // Restraint rows after the points, phase after phase.
