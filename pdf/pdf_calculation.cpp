@@ -157,7 +157,7 @@ void Add_Peak(std::vector<double>& S, const PDF_Pattern& pat, int n, float r1, f
 
 // G = S / N / r - 4 pi rho0 r (G(0) = 0), times scale, phase fraction, Q
 // damping and size envelope, then the termination filter.
-void Finish_G(const std::vector<double>& S, const PDF_Phase_Type& phase, PDF_Pattern& pat, int nsc, float step,
+void Finish_G(const std::vector<double>& S, const PDF_Phase& phase, PDF_Pattern& pat, int nsc, float step,
               bool filter = true) {
   const int n = pat.npts;
   korv::Array1<float> E(n, 1.0f);
@@ -175,7 +175,7 @@ void Finish_G(const std::vector<double>& S, const PDF_Phase_Type& phase, PDF_Pat
 // The FWHM of a pair of distance rij (v = rij^2), displacement variance sig2
 // and sharpening s; false when the width is not defined (sig2 < 0 or a
 // negative width factor).
-bool Pair_FWHM(double v, double rij, double sig2, double s, const PDF_Phase_Type& phase, float Qbroad, float min_fwhm,
+bool Pair_FWHM(double v, double rij, double sig2, double s, const PDF_Phase& phase, float Qbroad, float min_fwhm,
                float& H) {
   if (sig2 < 0.0) return false;
   double f = Qbroad * Qbroad * v + 1.0 - phase.Delta1 / rij - phase.Delta2 / v;
@@ -286,7 +286,7 @@ namespace {
 
 // The pair kernel; S_out receives the pair sum S(r) (before normalisation),
 // filter false leaves out the termination filter.
-void Pair_Sum_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pair_Kind_Table_Type& kinds,
+void Pair_Sum_PDF(const PDF_Phase& phase, const PDF_Structure& str, const Pair_Kind_Table_Type& kinds,
                   PDF_Pattern& pat, PDF_Calculation_State& state, std::vector<double>* S_out, bool filter) {
   const int n = pat.npts;
   if (pat.Gcalc.size() != n) pat.Gcalc = korv::Array1<float>(std::max(n, 0), 0.0f);
@@ -400,7 +400,7 @@ void Pair_Sum_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const P
       spacing[k] = area > 0.0 ? vol / area : 0.0;
     }
   }
-  const bool sharpen = str.Sharp.rows() > 0;
+  const bool sharpen = str.Sharp_Table.rows() > 0;
   const bool by_species = kinds.Species.size() >= nat;
 
   for (int i = 1; i <= nat; ++i) {
@@ -482,7 +482,8 @@ void Pair_Sum_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const P
         double rij = std::sqrt(v);
         const korv::Vec3f& T = state.Translation_List[static_cast<size_t>(t - 1)];
         double s = 1.0;
-        if (sharpen && str.Generator_Op(j) == 1 && T(1) == sh[0] && T(2) == sh[1] && T(3) == sh[2] && str.Sharp(j, i))
+        if (sharpen && str.Generator_Op(j) == 1 && T(1) == sh[0] && T(2) == sh[1] && T(3) == sh[2] &&
+            str.Sharp_Table(j, i))
           s = phase.Sharp_Exponent ? 1.0 - std::exp(-phase.Sharpf * rij) : phase.Sharpf;
         double sig2 = sig2_iso;
         if (!iso) {
@@ -528,12 +529,12 @@ void Pair_Sum_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const P
 
 }  // namespace
 
-void Calculate_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pair_Kind_Table_Type& kinds,
+void Calculate_PDF(const PDF_Phase& phase, const PDF_Structure& str, const Pair_Kind_Table_Type& kinds,
                    PDF_Pattern& pat, PDF_Calculation_State& state) {
   Pair_Sum_PDF(phase, str, kinds, pat, state, nullptr, true);
 }
 
-void Update_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pair_Kind_Table_Type& kinds,
+void Update_PDF(const PDF_Phase& phase, const PDF_Structure& str, const Pair_Kind_Table_Type& kinds,
                 PDF_Pattern& pat, const PDF_Calculation_State& state) {
   const int n = pat.npts, nsc = str.Supercell.natoms;
   if (n < 1) return;
@@ -549,7 +550,7 @@ void Update_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pai
   const float step = n > 1 ? (rn - r1) / static_cast<float>(n - 1) : 1.0f;
   const float min_fwhm = 2.35482f * step;
   const korv::Cell_Type& cell = str.Cell;
-  const bool sharpen = str.Sharp.rows() > 0;
+  const bool sharpen = str.Sharp_Table.rows() > 0;
   std::vector<double> S(static_cast<size_t>(n), 0.0);
   Peak_Width_Cache width_cache;
   for (const PDF_Pair& p : state.Pairs) {
@@ -580,7 +581,7 @@ void Update_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pai
     }
     double s = 1.0;
     if (sharpen && str.Generator_Op(p.j) == 1 && T(1) == p.shift[0] && T(2) == p.shift[1] && T(3) == p.shift[2] &&
-        str.Sharp(p.j, p.i))
+        str.Sharp_Table(p.j, p.i))
       s = phase.Sharp_Exponent ? 1.0 - std::exp(-phase.Sharpf * rij) : phase.Sharpf;
     float H = 0.0f;
     if (!Pair_FWHM(v, rij, sig2, s, phase, pat.Qbroad, min_fwhm, H)) continue;
@@ -590,7 +591,7 @@ void Update_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pai
   Finish_G(S, phase, pat, nsc, step);
 }
 
-void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure& str,
+void Calculate_PDF_Derivatives(const PDF_Phase& phase, const PDF_Structure& str,
                                const Pair_Kind_Table_Type& kinds, PDF_Pattern& pat,
                                const std::vector<PDF_Param>& params, PDF_Calculation_State& state,
                                korv::Array2<float>& D) {
@@ -613,7 +614,7 @@ void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure&
   const float min_fwhm = 2.35482f * step;
   const korv::Cell_Type& cell = str.Cell;
   const int nsc = str.Supercell.natoms;
-  const bool sharpen = str.Sharp.rows() > 0;
+  const bool sharpen = str.Sharp_Table.rows() > 0;
   const double alpha = 2.772588722239781, norm = 0.9394372786996513;
   const double deg = 3.141592653589793 / 180.0;
   // dGD/dp of the six cell parameters (lengths, angles per degree).
@@ -689,7 +690,7 @@ void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure&
     // Sharpening as in the kernel, and ds/dSharpf.
     double s = 1.0, ds = 0.0;
     if (sharpen && str.Generator_Op(pr.j) == 1 && T(1) == pr.shift[0] && T(2) == pr.shift[1] &&
-        T(3) == pr.shift[2] && str.Sharp(pr.j, pr.i)) {
+        T(3) == pr.shift[2] && str.Sharp_Table(pr.j, pr.i)) {
       if (phase.Sharp_Exponent) {
         s = 1.0 - std::exp(-phase.Sharpf * r);
         ds = r * std::exp(-phase.Sharpf * r);
@@ -911,7 +912,7 @@ void Build_Pair_Histogram(int nkinds, float step, PDF_Calculation_State& state) 
   }
 }
 
-bool Write_Pairs_List(const PDF_Phase_Type& phase, const Pair_Kind_Table_Type& kinds, const Pair_Histogram_Type& pairs,
+bool Write_Pairs_List(const PDF_Phase& phase, const Pair_Kind_Table_Type& kinds, const Pair_Histogram_Type& pairs,
                       const std::string& file) {
   int lun = 0;
   korv::get_logunit(lun);

@@ -20,7 +20,7 @@
 namespace pdf {
 
 // The settings of one phase that the calculation reads.
-struct PDF_Phase_Type {
+struct PDF_Phase {
   std::string Title = std::string(140, ' ');
   std::string Pair_File = std::string(140, ' ');
   bool Write_Pairs = false;
@@ -62,9 +62,9 @@ struct PDF_Structure {
   // Rotation of each operator (by number); empty: every atom made by the
   // identity.
   std::vector<korv::Mat3i> Op_Rotation;
-  // Sharp(j, i): the pair of super-cell atom j and asymmetric-unit atom i is
-  // sharpened; empty when the phase sharpens nothing.
-  korv::Array2<bool> Sharp;
+  // Sharp_Table(j, i): the pair of super-cell atom j and asymmetric-unit
+  // atom i is sharpened; empty when the phase sharpens nothing.
+  korv::Array2<bool> Sharp_Table;
 };
 
 // Pair kinds of a (pattern, phase): Kind_Index(u, i) for two asymmetric-unit
@@ -161,14 +161,14 @@ void Apply_Qmax_Termination(korv::Array1<float>& G, int n, float step, float Qma
 // zero) for a phase without super-cell atoms, a super-cell atom without a
 // parent or an uneven grid.  The pairs and, when the phase writes them,
 // their histogram go into state.
-void Calculate_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pair_Kind_Table_Type& kinds,
+void Calculate_PDF(const PDF_Phase& phase, const PDF_Structure& str, const Pair_Kind_Table_Type& kinds,
                    PDF_Pattern& pat, PDF_Calculation_State& state);
 
 // G(r) again from the pairs of the last Calculate_PDF of the same phase and
 // grid, with the present positions, occupancies, displacements and pattern
 // settings (no search for new pairs: the atoms are taken to have moved
 // little).  Sets the error pair when no pair list was kept.
-void Update_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pair_Kind_Table_Type& kinds,
+void Update_PDF(const PDF_Phase& phase, const PDF_Structure& str, const Pair_Kind_Table_Type& kinds,
                 PDF_Pattern& pat, const PDF_Calculation_State& state);
 
 // The Gaussian of every pair of the last Calculate_PDF on the pattern's
@@ -204,7 +204,7 @@ struct PDF_Param {
 // derivative by Sharpf; the U of an anisotropic asymmetric-unit atom acts on
 // its images through the operators' rotations.  D is resized to (npts,
 // largest code) and zeroed.
-void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure& str,
+void Calculate_PDF_Derivatives(const PDF_Phase& phase, const PDF_Structure& str,
                                const Pair_Kind_Table_Type& kinds, PDF_Pattern& pat,
                                const std::vector<PDF_Param>& params, PDF_Calculation_State& state,
                                korv::Array2<float>& D);
@@ -215,7 +215,7 @@ void Build_Pair_Histogram(int nkinds, float step, PDF_Calculation_State& state);
 
 // The pair histogram as a text file; false (error pair set) when the file
 // cannot be written.
-bool Write_Pairs_List(const PDF_Phase_Type& phase, const Pair_Kind_Table_Type& kinds,
+bool Write_Pairs_List(const PDF_Phase& phase, const Pair_Kind_Table_Type& kinds,
                       const Pair_Histogram_Type& pairs, const std::string& file);
 
 }  // namespace pdf

@@ -26,7 +26,7 @@ struct Site {
 };
 
 struct Model {
-  pdf::PDF_Phase_Type phase;
+  pdf::PDF_Phase phase;
   pdf::PDF_Structure str;
   pdf::Pair_Kind_Table_Type kinds;
   std::vector<double> lengths, angles;

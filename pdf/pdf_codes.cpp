@@ -53,7 +53,7 @@ void Set_PDF_Parameter_List(const PDF_Job_Type& job, PDF_Codes_Type& codes) {
   for (int j = 1; j < nf; ++j) others += job.Job_Phases(j).Xfract;
   static const char* cell_names[6] = {"Cell-a_", "Cell-b_", "Cell-c_", "Cell-alpha_", "Cell-beta_", "Cell-gamma_"};
   for (int j = 1; j <= nf; ++j) {
-    const PDF_Phase_Type& ph = job.Job_Phases(j);
+    const PDF_Phase& ph = job.Job_Phases(j);
     const korv::Cell_Type& c = job.Phase_Cell(j);
     const std::string s = Two_Digits(j);
     const int b = Phase_Slot(job, j);
@@ -351,7 +351,7 @@ void Update_Phases_From_Parameters(PDF_Job_Type& job, PDF_Codes_Type& codes, con
     put(b + 3, p.Qbroad, &p.Qbroad_Std);
   }
   for (int j = 1; j <= job.Num_Phases; ++j) {
-    PDF_Phase_Type& ph = job.Job_Phases(j);
+    PDF_Phase& ph = job.Job_Phases(j);
     korv::Cell_Type& cell = job.Phase_Cell(j);
     const int f = Phase_Slot(job, j);
     put(f + 1, ph.Xfract, &ph.Xfract_Std);

@@ -146,7 +146,7 @@ std::string Std_Text(float v, float s) {
 // - cos^2 ga + 2 cos al cos be cos ga (International Tables Vol. B, 1.1.3).
 void Add_Density_Terms(const PDF_Job_Type& job, int f, const PDF_Pattern& pat, const std::vector<PDF_Param>& params,
                        korv::Array2<float>& D) {
-  const PDF_Phase_Type& ph = job.Job_Phases(f);
+  const PDF_Phase& ph = job.Job_Phases(f);
   if (ph.Dns >= 0.0f || params.empty()) return;
   const korv::Cell_Type& cell = job.Phase_Cell(f);
   const int n = pat.npts;
@@ -363,7 +363,7 @@ bool Write_Refined_KLF(const PDF_Job_Type& job, const std::string& name, float c
   W("! Phases info block");
   W("");
   for (int n = 1; n <= job.Num_Phases; ++n) {
-    const PDF_Phase_Type& ph = job.Job_Phases(n);
+    const PDF_Phase& ph = job.Job_Phases(n);
     W("PHASE_" + fmt("(i2.2)", n) + "  " + (ns ? fmt("(f12.5)", ph.Xfract) : Std_Text(ph.Xfract, ph.Xfract_Std)));
     korv::Cell_Type cell = job.Phase_Cell(n);
     korv::Atom_List_Type atoms = job.Phase_Atoms(n);
@@ -713,7 +713,7 @@ int Run_Pairdist(const std::vector<std::string>& args) {
       if (!Calculate_Job_PDF(job, nullptr, 1, states)) Stop_Run_With_Message(korv::trimmed(PDF_Error_Message));
       PDF_Pattern& p = job.Job_Patterns(1);
       if (rs.Second_Argument.find("calc") != std::string::npos) p.Gobs = p.Gcalc;
-      const PDF_Phase_Type& ph = job.Job_Phases(1);
+      const PDF_Phase& ph = job.Job_Phases(1);
       Screen(" => Writing pairs-file in " + std::string(korv::trimmed(ph.Pair_File)));
       Pair_Kind_Table_Type kinds;
       Set_Pair_Kinds(job.Phase_Structure(1), p.Jobtype, kinds);
@@ -790,7 +790,7 @@ int Run_Pairdist(const std::vector<std::string>& args) {
       L("   INFORMATION ABOUT SIZE OF NANOCRYSTALS FOR THE DIFFERENT PHASES");
       L("   ===============================================================");
       for (int k = 1; k <= job.Num_Phases; ++k) {
-        const PDF_Phase_Type& ph = job.Job_Phases(k);
+        const PDF_Phase& ph = job.Job_Phases(k);
         if (ph.Size_D < 0.1f) continue;
         const float D = ph.Size_D, sD = ph.Size_D_Std, f = float(ph.Size_N + 1);
         L(" => Phase number " + fmt("(i3)", k));

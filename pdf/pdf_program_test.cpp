@@ -286,7 +286,7 @@ TEST(PdfProgram, RefinedJobReadsBackEqual) {
   EXPECT_FLOAT_EQ(p2.Scale, p1.Scale);
   EXPECT_FLOAT_EQ(p2.Qmax, 26.0f);
   EXPECT_TRUE(j2.No_Write_Sigma);
-  const pdf::PDF_Phase_Type &f1 = j1.Job_Phases(1), &f2 = j2.Job_Phases(1);
+  const pdf::PDF_Phase &f1 = j1.Job_Phases(1), &f2 = j2.Job_Phases(1);
   EXPECT_FLOAT_EQ(f2.Delta1, f1.Delta1);
   EXPECT_EQ(f2.Size_N, 4);
   EXPECT_FLOAT_EQ(f2.Size_D, 55.0f);

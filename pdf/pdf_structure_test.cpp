@@ -66,7 +66,7 @@ TEST(PdfStructure, NickelCellsAndBlocks) {
   ASSERT_EQ(block.Supercell.natoms, 16);
   EXPECT_EQ(korv::trimmed(block.Supercell.atom(16).label), "Ni1_004_010100");
 
-  pdf::PDF_Phase_Type phase;
+  pdf::PDF_Phase phase;
   phase.Rho0 = float(4 / (a * a * a));
   pdf::Pair_Kind_Table_Type k1, k2;
   ASSERT_TRUE(pdf::Set_Pair_Kinds(one, 0, k1));
@@ -177,7 +177,7 @@ struct Job {
   korv::Space_Group_Type spg;
   std::vector<korv::Atom_Type> atoms;
   float cell[6];
-  pdf::PDF_Phase_Type phase;
+  pdf::PDF_Phase phase;
   pdf::PDF_Pattern pat;
   pdf::Pair_Kind_Table_Type kinds;
   bool sharpen_all = false;  // every pair (super-cell atom, asymmetric-unit atom) sharpened
@@ -209,7 +209,7 @@ pdf::PDF_Structure Build(const Job& j) {
   korv::set_crystal_cell(korv::Vec3f{{j.cell[0], j.cell[1], j.cell[2]}}, korv::Vec3f{{j.cell[3], j.cell[4], j.cell[5]}},
                          s.Cell);
   pdf::Generate_Supercell_Atoms(List(j.atoms), j.spg, korv::Vec3i{{1, 1, 1}}, s);
-  if (j.sharpen_all) s.Sharp = korv::Array2<bool>(s.Supercell.natoms, s.Atoms.natoms, true);
+  if (j.sharpen_all) s.Sharp_Table = korv::Array2<bool>(s.Supercell.natoms, s.Atoms.natoms, true);
   return s;
 }
 
