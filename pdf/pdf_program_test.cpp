@@ -524,20 +524,28 @@ TEST(PdfProgram, TwoPhaseFractions) {
   EXPECT_NEAR(job.Job_Phases(2).Xfract, 0.7, 2e-3);
 }
 
-// Analytic columns of the job's Jacobian against central differences of
-// the G that the update and the calculation give: every code of the job.
-void Check_Jacobian(const std::vector<std::string>& lines, const std::string& name, double tol) {
+// The job of the lines, written as <name>.klf in a scratch directory, read
+// and given its refinement codes and sharpened pairs.
+void Read_Job_With_Codes(const std::vector<std::string>& lines, const std::string& name, pdf::PDF_Job_Type& job,
+                         pdf::PDF_Codes_Type& codes) {
   fs::path d = Scratch(name);
   std::string code = (d / name).string();
   korv::test::write_lines(code + ".klf", lines);
-  pdf::PDF_Job_Type job;
   pdf::PDF_Job_Output out;
   out.Screen = [](std::string_view) {};
   pdf::PDF_Job_Status st = pdf::Read_PDF_Job_File(code, "KLF", job, out);
   ASSERT_TRUE(st.ok) << st.message;
-  pdf::PDF_Codes_Type codes;
   std::string message;
   ASSERT_TRUE(pdf::Set_PDF_Refinement_Codes(job, codes, 0, message, [](std::string_view) {}));
+  ASSERT_TRUE(pdf::Set_Sharpening_Table(job, codes, code, false, message)) << message;
+}
+
+// Analytic columns of the job's Jacobian against central differences of
+// the G that the update and the calculation give: every code of the job.
+void Check_Jacobian(const std::vector<std::string>& lines, const std::string& name, double tol) {
+  pdf::PDF_Job_Type job;
+  pdf::PDF_Codes_Type codes;
+  ASSERT_NO_FATAL_FAILURE(Read_Job_With_Codes(lines, name, job, codes));
   const int n = codes.n_free;
   ASSERT_GT(n, 0);
   pdf::PDF_Pattern& p = job.Job_Patterns(1);
@@ -725,18 +733,9 @@ TEST(PdfProgram, NumberedCopiesStopAt999) {
 // an anisotropic atom whose six U are refined and a sharpening factor of
 // every pair, as a factor and in the exponential model.
 void Check_Job_Derivatives(const std::vector<std::string>& lines, const std::string& name) {
-  fs::path d = Scratch(name);
-  std::string code = (d / name).string();
-  korv::test::write_lines(code + ".klf", lines);
   pdf::PDF_Job_Type job;
-  pdf::PDF_Job_Output out;
-  out.Screen = [](std::string_view) {};
-  pdf::PDF_Job_Status st = pdf::Read_PDF_Job_File(code, "KLF", job, out);
-  ASSERT_TRUE(st.ok) << st.message;
   pdf::PDF_Codes_Type codes;
-  std::string message;
-  ASSERT_TRUE(pdf::Set_PDF_Refinement_Codes(job, codes, 0, message, [](std::string_view) {}));
-  ASSERT_TRUE(pdf::Set_Sharpening_Table(job, codes, code, false, message)) << message;
+  ASSERT_NO_FATAL_FAILURE(Read_Job_With_Codes(lines, name, job, codes));
   const int n = codes.n_free;
   ASSERT_GT(n, 0);
   int rows = 0;
