@@ -550,15 +550,15 @@ void Fit_Residuals(Fit_Context& cx, int n, const korv::Array1<float>& x, korv::A
     float cost = 0.0f;
     korv::Array1<float>* fv = iflag == 1 ? &fvec : nullptr;
     korv::Array2<float>* fj = iflag == 2 ? &fjac : nullptr;
-    if (cd.Dist_Count(f) > 0) {
-      Distance_Restraints_Residuals(cd.Dist_First(f), cd.Dist_First(f) + cd.Dist_Count(f) - 1, row + 1,
+    if (cd.Phase_Num_Dist_Restraints(f) > 0) {
+      Distance_Restraints_Residuals(cd.Dist_First(f), cd.Dist_First(f) + cd.Phase_Num_Dist_Restraints(f) - 1, row + 1,
                                     job.Phase_Cell(f), job.Phase_Atoms(f), job.Phase_SpG(f), fv, &cost, fj);
-      row += cd.Dist_Count(f);
+      row += cd.Phase_Num_Dist_Restraints(f);
     }
-    if (cd.Angle_Count(f) > 0) {
-      Angle_Restraints_Residuals(cd.Angle_First(f), cd.Angle_First(f) + cd.Angle_Count(f) - 1, row + 1,
+    if (cd.Phase_Num_Angle_Restraints(f) > 0) {
+      Angle_Restraints_Residuals(cd.Angle_First(f), cd.Angle_First(f) + cd.Phase_Num_Angle_Restraints(f) - 1, row + 1,
                                  job.Phase_Cell(f), job.Phase_Atoms(f), job.Phase_SpG(f), fv, &cost, fj);
-      row += cd.Angle_Count(f);
+      row += cd.Phase_Num_Angle_Restraints(f);
     }
   }
 }
@@ -684,12 +684,12 @@ int Run_Pairdist(const std::vector<std::string>& args) {
         for (int k = 1; k <= job.Num_Phases; ++k) {
           if (!job.Restraints_On(k)) continue;
           if (job.No_Rest_Dist(k)) {
-            codes.Dist_Count(k) = 0;
+            codes.Phase_Num_Dist_Restraints(k) = 0;
             Both(rs, " => Distance restraints not applied because NOREST_DIST directive has been found for phase:" +
                          fmt("(i2)", k));
           }
           if (job.No_Rest_Angl(k)) {
-            codes.Angle_Count(k) = 0;
+            codes.Phase_Num_Angle_Restraints(k) = 0;
             Both(rs, " => Angle restraints not applied because NOREST_ANGL directive has been found for phase:" +
                          fmt("(i2)", k));
           }
@@ -700,9 +700,9 @@ int Run_Pairdist(const std::vector<std::string>& args) {
     bool sharpen = false;
     for (int k = 1; k <= job.Num_Phases; ++k) sharpen = sharpen || job.Sharp_Applied(k);
     if (sharpen) {
-      if (codes.Dist_Count.size() < job.Num_Phases) {
+      if (codes.Phase_Num_Dist_Restraints.size() < job.Num_Phases) {
         codes.Dist_First = korv::Array1<int>(job.Num_Phases, 1);
-        codes.Dist_Count = korv::Array1<int>(job.Num_Phases, 0);
+        codes.Phase_Num_Dist_Restraints = korv::Array1<int>(job.Num_Phases, 0);
       }
       std::string message;
       if (!Set_Sharpening_Table(job, codes, rs.Out_Code, job.Sharp_Report, message)) Abort_With_Message(message);
@@ -730,7 +730,8 @@ int Run_Pairdist(const std::vector<std::string>& args) {
     } else {
       int P = 0, R = 0;
       for (int i = 1; i <= job.Num_Patterns; ++i) P += job.Job_Patterns(i).npts;
-      for (int k = 1; k <= job.Num_Phases; ++k) R += codes.Dist_Count(k) + codes.Angle_Count(k);
+      for (int k = 1; k <= job.Num_Phases; ++k)
+        R += codes.Phase_Num_Dist_Restraints(k) + codes.Phase_Num_Angle_Restraints(k);
       Screen(" => Total number of restraints: " + fmt("(i6)", R));
       Both(rs, " => Total number of free parameters: " + fmt("(i4)", codes.n_free));
       // The reduced chi-square needs more rows than free parameters.
@@ -760,7 +761,7 @@ int Run_Pairdist(const std::vector<std::string>& args) {
                        fmt("(i6)", R) + " restraints for GLOBAL ITERATION: " + fmt("(i4)", it));
           std::string info;
           float chi2 = 0.0f;
-          korv::LM_Derv(model, P + R, codes.Conditions, x, sx, chi2, true, info);
+          korv::LM_Derv(model, P + R, codes.Fit_Conditions, x, sx, chi2, true, info);
           if (cx.failed) Stop_Run_With_Message(korv::trimmed(PDF_Error_Message));
           if (korv::LSQ_Error_Flag) Both(rs, " => " + std::string(korv::trimmed(korv::LSQ_Error_Message)));
           Update_Phases_From_Parameters(job, codes, x, &sx);
@@ -774,7 +775,7 @@ int Run_Pairdist(const std::vector<std::string>& args) {
           for (int k = 1; k <= job.Num_Phases; ++k) korv::Write_Restraints_Cost(job.Phase_Atoms(k), rs.Listing);
         korv::Array1<std::string> names(nf, std::string(20, ' '));
         for (int k = 1; k <= nf; ++k) names(k) = korv::Param_Name(k);
-        korv::Info_LSQ_LM_V(rs.Chi2, rs.Listing, codes.Conditions, x, sx, names);
+        korv::Info_LSQ_LM_V(rs.Chi2, rs.Listing, codes.Fit_Conditions, x, sx, names);
         for (int i = 1; i <= job.Num_Patterns; ++i)
           if (!Calculate_Job_PDF(job, nullptr, i, states)) Stop_Run_With_Message(korv::trimmed(PDF_Error_Message));
       }
