@@ -197,16 +197,24 @@ bool Pair_Key_Layout_For(int max_j, int max_i, int max_t, int max_d, Pair_Key_La
   return layout.bits_j + layout.bits_i + layout.bits_t + layout.bits_d <= 63;
 }
 
-std::int64_t Pack_Pair_Key(int j, int i, int t, int d, const Pair_Key_Layout& L) {
+Pair_Key Pack_Pair_Key(int j, int i, int t, int d, const Pair_Key_Layout& L) {
   auto field = [](int v, int bits) { return static_cast<std::uint64_t>(v) & ((std::uint64_t{1} << bits) - 1); };
   std::uint64_t key = field(j, L.bits_j);
   key |= field(i, L.bits_i) << L.bits_j;
   key |= field(t, L.bits_t) << (L.bits_j + L.bits_i);
   key |= field(d, L.bits_d) << (L.bits_j + L.bits_i + L.bits_t);
-  return static_cast<std::int64_t>(key);
+  return static_cast<Pair_Key>(key);
 }
 
-int Pair_Key_Field(std::int64_t key, int field, const Pair_Key_Layout& L) {
+std::vector<Pair_Key> Pack_Pair_Keys(const std::vector<int>& j, const std::vector<int>& i, const std::vector<int>& t,
+                                     const std::vector<int>& d, const Pair_Key_Layout& layout) {
+  const size_t n = std::min({j.size(), i.size(), t.size(), d.size()});
+  std::vector<Pair_Key> keys(n);
+  for (size_t k = 0; k < n; ++k) keys[k] = Pack_Pair_Key(j[k], i[k], t[k], d[k], layout);
+  return keys;
+}
+
+int Pair_Key_Field(Pair_Key key, int field, const Pair_Key_Layout& L) {
   const int width[4] = {L.bits_j, L.bits_i, L.bits_t, L.bits_d};
   int shift = 0;
   for (int f = 1; f < field; ++f) shift += width[f - 1];

@@ -99,15 +99,20 @@ struct Pair_Key_Layout {
 // The narrowest layout that holds the four maxima; false when they need
 // more than 64 bits.
 bool Pair_Key_Layout_For(int max_j, int max_i, int max_t, int max_d, Pair_Key_Layout& layout);
-std::int64_t Pack_Pair_Key(int j, int i, int t, int d, const Pair_Key_Layout& layout = {});
+// A pair key: the four fields packed into one 64-bit integer, j lowest.
+using Pair_Key = std::int64_t;
+Pair_Key Pack_Pair_Key(int j, int i, int t, int d, const Pair_Key_Layout& layout = {});
+// The keys of the four arrays (of equal size) element by element.
+std::vector<Pair_Key> Pack_Pair_Keys(const std::vector<int>& j, const std::vector<int>& i, const std::vector<int>& t,
+                                     const std::vector<int>& d, const Pair_Key_Layout& layout = {});
 // Field 1 j, 2 i, 3 t, 4 the fourth value.
-int Pair_Key_Field(std::int64_t key, int field, const Pair_Key_Layout& layout = {});
+int Pair_Key_Field(Pair_Key key, int field, const Pair_Key_Layout& layout = {});
 
 struct Pair_Kind_Type {
   int Ndist = 0;
   int Kind_Num = 0;
   korv::Array1<int> Mult;
-  std::vector<std::int64_t> Dist_Keys;
+  std::vector<Pair_Key> Dist_Keys;
   korv::Array1<float> Rij;
   korv::Array1<float> Fwhm;
 };
@@ -115,7 +120,7 @@ struct Pair_Kind_Type {
 struct Pair_Histogram_Type {
   int Nkinds = 0;
   Pair_Key_Layout Layout;
-  std::vector<std::int64_t> Pair_Keys;
+  std::vector<Pair_Key> Pair_Keys;
   std::vector<Pair_Kind_Type> Kinds;  // Kinds[k - 1] is kind k
 };
 

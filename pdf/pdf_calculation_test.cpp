@@ -309,6 +309,13 @@ TEST(PdfCalculation, PairKeys) {
   EXPECT_EQ(pdf::Pair_Key_Field(key, 3, L), 2000000);
   EXPECT_EQ(pdf::Pair_Key_Field(key, 4, L), 1000);
   EXPECT_FALSE(pdf::Pair_Key_Layout_For(1 << 30, 1 << 30, 1 << 30, 1, L));
+  // Arrays of fields: each value cut to its field width (1024 -> 0,
+  // 2^20 + 3 -> 3, 16384 + 2 -> 2).
+  std::vector<pdf::Pair_Key> keys = pdf::Pack_Pair_Keys({5, 1024}, {7, 1}, {9, (1 << 20) + 3}, {11, 16386});
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_EQ(keys[0], 5 + (7ll << 10) + (9ll << 20) + (11ll << 40));
+  EXPECT_EQ(keys[1], 0 + (1ll << 10) + (3ll << 20) + (2ll << 40));
+  EXPECT_TRUE(pdf::Pack_Pair_Keys({}, {}, {}, {}).empty());
 }
 
 // Pairs of a kind within half a grid step of the first of their group merge.

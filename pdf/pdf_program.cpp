@@ -199,14 +199,14 @@ void Format_CPU_Time(float seconds, float& factor, std::string& label) {
   }
 }
 
-korv::Array2<int> Unpack_Pair_Keys(const std::vector<std::int64_t>& keys) {
+korv::Array2<int> Unpack_Pair_Keys(const std::vector<Pair_Key>& keys) {
   korv::Array2<int> out(int(keys.size()), 4, 0);
   for (size_t k = 0; k < keys.size(); ++k)
     for (int f = 1; f <= 4; ++f) out(int(k) + 1, f) = Pair_Key_Field(keys[k], f);
   return out;
 }
 
-Pair_Key_Fields Unpack_Pair_Key(std::int64_t key) {
+Pair_Key_Fields Unpack_Pair_Key(Pair_Key key) {
   return {Pair_Key_Field(key, 1), Pair_Key_Field(key, 2), Pair_Key_Field(key, 3), Pair_Key_Field(key, 4)};
 }
 

@@ -20,13 +20,13 @@ void Format_CPU_Time(float seconds, float& factor, std::string& label);
 
 // The four fields of pair keys packed in the classic 10/10/20/14 layout:
 // row k holds supercell atom, asymmetric-unit atom, translation, fourth field.
-korv::Array2<int> Unpack_Pair_Keys(const std::vector<std::int64_t>& keys);
+korv::Array2<int> Unpack_Pair_Keys(const std::vector<Pair_Key>& keys);
 
 // The four fields of one such key (bits 54-63 are not read).
 struct Pair_Key_Fields {
   int j = 0, i = 0, t = 0, d = 0;
 };
-Pair_Key_Fields Unpack_Pair_Key(std::int64_t key);
+Pair_Key_Fields Unpack_Pair_Key(Pair_Key key);
 
 // G(r) of every phase summed on the pattern's grid (Gcalc replaced); with
 // params, D(k, code) the summed derivatives.  Clears the error pair; false
