@@ -229,24 +229,33 @@ korv::Array1<float> Gaussian_Profile(const korv::Array1<float>& x, float H) {
 }
 
 void Set_Lattice_Translations(const korv::Cell_Type& cell, float rmax, std::vector<korv::Vec3f>& list) {
+  int n = 0;
+  Set_Lattice_Translations(cell, 0.0f, rmax, n, list);
+}
+
+void Set_Lattice_Translations(const korv::Cell_Type& cell, float dmin, float dmax, int& n,
+                              std::vector<korv::Vec3f>& list, float* D) {
   double h = Longest_Diagonal(cell);
-  double reach = rmax + h;
+  if (D) *D = static_cast<float>(h);
+  double reach = dmax + h, low = std::max(dmin - h, 0.1);
   int na = nint(reach / cell.cell_len(1)) + 2;
   int nb = nint(reach / cell.cell_len(2)) + 2;
   int nc = nint(reach / cell.cell_len(3)) + 2;
   std::vector<std::pair<double, korv::Vec3f>> kept;
+  kept.push_back({0.0, korv::Vec3f{}});
   for (int i = -na; i <= na; ++i)
     for (int j = -nb; j <= nb; ++j)
       for (int k = -nc; k <= nc; ++k) {
         double d[3] = {double(i), double(j), double(k)};
         korv::Vec3d c = Cartesian(cell, d);
         double v = c(1) * c(1) + c(2) * c(2) + c(3) * c(3);
-        if (v <= reach * reach) kept.push_back({v, korv::Vec3f{{float(i), float(j), float(k)}}});
+        if (v >= low * low && v <= reach * reach) kept.push_back({v, korv::Vec3f{{float(i), float(j), float(k)}}});
       }
   std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   list.clear();
   list.reserve(kept.size());
   for (const auto& e : kept) list.push_back(e.second);
+  n = static_cast<int>(list.size());
 }
 
 void Apply_PDF_Envelope(const korv::Array1<float>& r, float D, int N, korv::Array1<float>& E, korv::Array1<float>* dE) {

@@ -147,6 +147,11 @@ korv::Array1<float> Gaussian_Profile(const korv::Array1<float>& x, float H);
 // Lattice translations t of the cell with |t| <= rmax + h, h the longest
 // body diagonal of the cell, sorted by length, (0,0,0) first.
 void Set_Lattice_Translations(const korv::Cell_Type& cell, float rmax, std::vector<korv::Vec3f>& list);
+// The same between two distances: (0,0,0) first, then the translations t
+// with max(dmin - h, 0.1) <= |t| <= dmax + h by length; n their number
+// (origin included), D (when given) h.
+void Set_Lattice_Translations(const korv::Cell_Type& cell, float dmin, float dmax, int& n,
+                              std::vector<korv::Vec3f>& list, float* D = nullptr);
 
 // Particle-size envelope E(r) of a sphere of diameter D, series of order N
 // (N >= 3), and dE/dD when dE is given; outputs zeroed over their length first.

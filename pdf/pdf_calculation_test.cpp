@@ -598,6 +598,27 @@ TEST(PdfCalculation, LatticeTranslations) {
       for (int k = -4; k <= 4; ++k)
         if (4.0 * std::sqrt(double(i * i + j * j + k * k)) <= 5.0 + 4.0 * std::sqrt(3.0)) ++inside;
   EXPECT_EQ(int(list.size()), inside);
+  // Between 0 and 5 the same list, its count, and D = 4 sqrt(3) = 6.93.
+  std::vector<korv::Vec3f> same;
+  int n = 0;
+  float D = 0;
+  pdf::Set_Lattice_Translations(cell, 0.0f, 5.0f, n, same, &D);
+  EXPECT_EQ(n, inside);
+  EXPECT_NEAR(D, 4.0 * std::sqrt(3.0), 1e-5);
+  ASSERT_EQ(same.size(), list.size());
+  // dmin = 20 leaves out everything shorter than 20 - 6.93 but the origin.
+  pdf::Set_Lattice_Translations(cell, 20.0f, 25.0f, n, same, &D);
+  ASSERT_EQ(n, int(same.size()));
+  EXPECT_EQ(len(same[0]), 0.0);
+  EXPECT_GE(len(same[1]), 20.0 - 4.0 * std::sqrt(3.0) - 1e-4);
+  int shell = 0;
+  for (int i = -9; i <= 9; ++i)
+    for (int j = -9; j <= 9; ++j)
+      for (int k = -9; k <= 9; ++k) {
+        const double l = 4.0 * std::sqrt(double(i * i + j * j + k * k));
+        shell += l >= 20.0 - 4.0 * std::sqrt(3.0) && l <= 25.0 + 4.0 * std::sqrt(3.0);
+      }
+  EXPECT_EQ(n, shell + 1);
 }
 
 // The pairs file of Ni: one kind, the shells 12, 6, 24 of the first atom
