@@ -142,6 +142,26 @@ bool group_codes(const Space_Group_Type& g, std::vector<uint64_t>& codes) {
   return !codes.empty();
 }
 
+// The module's current lattice and hexagonal flag, restored at the end of
+// the scope (the builds of a naming go through them).
+struct Lattice_State_Guard {
+  std::string letter = Current_Lattice_Letter;
+  int code = Current_Lattice_Code;
+  int num = Current_Num_Lat;
+  Array2<float> vectors = Current_Latt_Vectors;
+  bool hexagonal = Current_Hexagonal;
+  Lattice_State_Guard() = default;
+  Lattice_State_Guard(const Lattice_State_Guard&) = delete;
+  Lattice_State_Guard& operator=(const Lattice_State_Guard&) = delete;
+  ~Lattice_State_Guard() {
+    Current_Lattice_Letter = letter;
+    Current_Lattice_Code = code;
+    Current_Num_Lat = num;
+    Current_Latt_Vectors = vectors;
+    Current_Hexagonal = hexagonal;
+  }
+};
+
 struct Setting_Keys {
   bool built = false;
   bool building = false;
@@ -165,11 +185,7 @@ void build_setting_keys() {
   k.building = true;
   // The builds below go through the module state: keep the caller's.
   const Error_Pair_Guard saved(Symm_Error_Flag, Symm_Error_Message);
-  const std::string letter = Current_Lattice_Letter;
-  const int code = Current_Lattice_Code;
-  const int num = Current_Num_Lat;
-  const Array2<float> vectors = Current_Latt_Vectors;
-  const bool hexagonal = Current_Hexagonal;
+  const Lattice_State_Guard lattice;
   set_spgr_info();
   k.rows.assign(static_cast<size_t>(Spgr_Info.size()), {});
   Space_Group_Type g;
@@ -178,11 +194,6 @@ void build_setting_keys() {
     if (Symm_Error_Flag) continue;
     group_codes(g, k.rows[static_cast<size_t>(r - 1)]);
   }
-  Current_Lattice_Letter = letter;
-  Current_Lattice_Code = code;
-  Current_Num_Lat = num;
-  Current_Latt_Vectors = vectors;
-  Current_Hexagonal = hexagonal;
   k.building = false;
   k.built = true;
 }
@@ -412,11 +423,7 @@ int identify_tabulated_setting(Space_Group_Type& g) {
     const std::string base(trimmed(Spgr_Info(d).Hall));
     if (twelfths && base.find('(') == std::string::npos) {
       const Error_Pair_Guard saved(Symm_Error_Flag, Symm_Error_Message);
-      const std::string letter = Current_Lattice_Letter;
-      const int code = Current_Lattice_Code;
-      const int num = Current_Num_Lat;
-      const Array2<float> vectors = Current_Latt_Vectors;
-      const bool hexagonal = Current_Hexagonal;
+      const Lattice_State_Guard lattice;
       for (int sign : {1, -1}) {
         auto part = [&](int x) { return std::to_string(((sign * x) % 12 + 12) % 12); };
         const std::string h = base + " (" + part(v[0]) + " " + part(v[1]) + " " + part(v[2]) + ")";
@@ -428,11 +435,6 @@ int identify_tabulated_setting(Space_Group_Type& g) {
         }
         Symm_Error_Flag = false;
       }
-      Current_Lattice_Letter = letter;
-      Current_Lattice_Code = code;
-      Current_Num_Lat = num;
-      Current_Latt_Vectors = vectors;
-      Current_Hexagonal = hexagonal;
     }
     d = -d;
   } else {
