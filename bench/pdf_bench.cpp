@@ -13,7 +13,7 @@
 namespace {
 
 struct Phase {
-  pdf::PDF_Phase_Type phase;
+  pdf::PDF_Phase phase;
   pdf::PDF_Structure str;
   pdf::Pair_Kind_Table_Type kinds;
 };

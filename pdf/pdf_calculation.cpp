@@ -157,7 +157,7 @@ void Add_Peak(std::vector<double>& S, const PDF_Pattern& pat, int n, float r1, f
 
 // G = S / N / r - 4 pi rho0 r (G(0) = 0), times scale, phase fraction, Q
 // damping and size envelope, then the termination filter.
-void Finish_G(const std::vector<double>& S, const PDF_Phase_Type& phase, PDF_Pattern& pat, int nsc, float step,
+void Finish_G(const std::vector<double>& S, const PDF_Phase& phase, PDF_Pattern& pat, int nsc, float step,
               bool filter = true) {
   const int n = pat.npts;
   korv::Array1<float> E(n, 1.0f);
@@ -175,7 +175,7 @@ void Finish_G(const std::vector<double>& S, const PDF_Phase_Type& phase, PDF_Pat
 // The FWHM of a pair of distance rij (v = rij^2), displacement variance sig2
 // and sharpening s; false when the width is not defined (sig2 < 0 or a
 // negative width factor).
-bool Pair_FWHM(double v, double rij, double sig2, double s, const PDF_Phase_Type& phase, float Qbroad, float min_fwhm,
+bool Pair_FWHM(double v, double rij, double sig2, double s, const PDF_Phase& phase, float Qbroad, float min_fwhm,
                float& H) {
   if (sig2 < 0.0) return false;
   double f = Qbroad * Qbroad * v + 1.0 - phase.Delta1 / rij - phase.Delta2 / v;
@@ -197,16 +197,24 @@ bool Pair_Key_Layout_For(int max_j, int max_i, int max_t, int max_d, Pair_Key_La
   return layout.bits_j + layout.bits_i + layout.bits_t + layout.bits_d <= 63;
 }
 
-std::int64_t Pack_Pair_Key(int j, int i, int t, int d, const Pair_Key_Layout& L) {
+Pair_Key Pack_Pair_Key(int j, int i, int t, int d, const Pair_Key_Layout& L) {
   auto field = [](int v, int bits) { return static_cast<std::uint64_t>(v) & ((std::uint64_t{1} << bits) - 1); };
   std::uint64_t key = field(j, L.bits_j);
   key |= field(i, L.bits_i) << L.bits_j;
   key |= field(t, L.bits_t) << (L.bits_j + L.bits_i);
   key |= field(d, L.bits_d) << (L.bits_j + L.bits_i + L.bits_t);
-  return static_cast<std::int64_t>(key);
+  return static_cast<Pair_Key>(key);
 }
 
-int Pair_Key_Field(std::int64_t key, int field, const Pair_Key_Layout& L) {
+std::vector<Pair_Key> Pack_Pair_Keys(const std::vector<int>& j, const std::vector<int>& i, const std::vector<int>& t,
+                                     const std::vector<int>& d, const Pair_Key_Layout& layout) {
+  const size_t n = std::min({j.size(), i.size(), t.size(), d.size()});
+  std::vector<Pair_Key> keys(n);
+  for (size_t k = 0; k < n; ++k) keys[k] = Pack_Pair_Key(j[k], i[k], t[k], d[k], layout);
+  return keys;
+}
+
+int Pair_Key_Field(Pair_Key key, int field, const Pair_Key_Layout& L) {
   const int width[4] = {L.bits_j, L.bits_i, L.bits_t, L.bits_d};
   int shift = 0;
   for (int f = 1; f < field; ++f) shift += width[f - 1];
@@ -221,24 +229,33 @@ korv::Array1<float> Gaussian_Profile(const korv::Array1<float>& x, float H) {
 }
 
 void Set_Lattice_Translations(const korv::Cell_Type& cell, float rmax, std::vector<korv::Vec3f>& list) {
+  int n = 0;
+  Set_Lattice_Translations(cell, 0.0f, rmax, n, list);
+}
+
+void Set_Lattice_Translations(const korv::Cell_Type& cell, float dmin, float dmax, int& n,
+                              std::vector<korv::Vec3f>& list, float* D) {
   double h = Longest_Diagonal(cell);
-  double reach = rmax + h;
+  if (D) *D = static_cast<float>(h);
+  double reach = dmax + h, low = std::max(dmin - h, 0.1);
   int na = nint(reach / cell.cell_len(1)) + 2;
   int nb = nint(reach / cell.cell_len(2)) + 2;
   int nc = nint(reach / cell.cell_len(3)) + 2;
   std::vector<std::pair<double, korv::Vec3f>> kept;
+  kept.push_back({0.0, korv::Vec3f{}});
   for (int i = -na; i <= na; ++i)
     for (int j = -nb; j <= nb; ++j)
       for (int k = -nc; k <= nc; ++k) {
         double d[3] = {double(i), double(j), double(k)};
         korv::Vec3d c = Cartesian(cell, d);
         double v = c(1) * c(1) + c(2) * c(2) + c(3) * c(3);
-        if (v <= reach * reach) kept.push_back({v, korv::Vec3f{{float(i), float(j), float(k)}}});
+        if (v >= low * low && v <= reach * reach) kept.push_back({v, korv::Vec3f{{float(i), float(j), float(k)}}});
       }
   std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   list.clear();
   list.reserve(kept.size());
   for (const auto& e : kept) list.push_back(e.second);
+  n = static_cast<int>(list.size());
 }
 
 void Apply_PDF_Envelope(const korv::Array1<float>& r, float D, int N, korv::Array1<float>& E, korv::Array1<float>* dE) {
@@ -286,7 +303,7 @@ namespace {
 
 // The pair kernel; S_out receives the pair sum S(r) (before normalisation),
 // filter false leaves out the termination filter.
-void Pair_Sum_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pair_Kind_Table_Type& kinds,
+void Pair_Sum_PDF(const PDF_Phase& phase, const PDF_Structure& str, const Pair_Kind_Table_Type& kinds,
                   PDF_Pattern& pat, PDF_Calculation_State& state, std::vector<double>* S_out, bool filter) {
   const int n = pat.npts;
   if (pat.Gcalc.size() != n) pat.Gcalc = korv::Array1<float>(std::max(n, 0), 0.0f);
@@ -400,7 +417,7 @@ void Pair_Sum_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const P
       spacing[k] = area > 0.0 ? vol / area : 0.0;
     }
   }
-  const bool sharpen = str.Sharp.rows() > 0;
+  const bool sharpen = str.Sharp_Table.rows() > 0;
   const bool by_species = kinds.Species.size() >= nat;
 
   for (int i = 1; i <= nat; ++i) {
@@ -482,7 +499,8 @@ void Pair_Sum_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const P
         double rij = std::sqrt(v);
         const korv::Vec3f& T = state.Translation_List[static_cast<size_t>(t - 1)];
         double s = 1.0;
-        if (sharpen && str.Generator_Op(j) == 1 && T(1) == sh[0] && T(2) == sh[1] && T(3) == sh[2] && str.Sharp(j, i))
+        if (sharpen && str.Generator_Op(j) == 1 && T(1) == sh[0] && T(2) == sh[1] && T(3) == sh[2] &&
+            str.Sharp_Table(j, i))
           s = phase.Sharp_Exponent ? 1.0 - std::exp(-phase.Sharpf * rij) : phase.Sharpf;
         double sig2 = sig2_iso;
         if (!iso) {
@@ -528,12 +546,12 @@ void Pair_Sum_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const P
 
 }  // namespace
 
-void Calculate_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pair_Kind_Table_Type& kinds,
+void Calculate_PDF(const PDF_Phase& phase, const PDF_Structure& str, const Pair_Kind_Table_Type& kinds,
                    PDF_Pattern& pat, PDF_Calculation_State& state) {
   Pair_Sum_PDF(phase, str, kinds, pat, state, nullptr, true);
 }
 
-void Update_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pair_Kind_Table_Type& kinds,
+void Update_PDF(const PDF_Phase& phase, const PDF_Structure& str, const Pair_Kind_Table_Type& kinds,
                 PDF_Pattern& pat, const PDF_Calculation_State& state) {
   const int n = pat.npts, nsc = str.Supercell.natoms;
   if (n < 1) return;
@@ -549,7 +567,7 @@ void Update_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pai
   const float step = n > 1 ? (rn - r1) / static_cast<float>(n - 1) : 1.0f;
   const float min_fwhm = 2.35482f * step;
   const korv::Cell_Type& cell = str.Cell;
-  const bool sharpen = str.Sharp.rows() > 0;
+  const bool sharpen = str.Sharp_Table.rows() > 0;
   std::vector<double> S(static_cast<size_t>(n), 0.0);
   Peak_Width_Cache width_cache;
   for (const PDF_Pair& p : state.Pairs) {
@@ -580,7 +598,7 @@ void Update_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pai
     }
     double s = 1.0;
     if (sharpen && str.Generator_Op(p.j) == 1 && T(1) == p.shift[0] && T(2) == p.shift[1] && T(3) == p.shift[2] &&
-        str.Sharp(p.j, p.i))
+        str.Sharp_Table(p.j, p.i))
       s = phase.Sharp_Exponent ? 1.0 - std::exp(-phase.Sharpf * rij) : phase.Sharpf;
     float H = 0.0f;
     if (!Pair_FWHM(v, rij, sig2, s, phase, pat.Qbroad, min_fwhm, H)) continue;
@@ -590,7 +608,7 @@ void Update_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pai
   Finish_G(S, phase, pat, nsc, step);
 }
 
-void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure& str,
+void Calculate_PDF_Derivatives(const PDF_Phase& phase, const PDF_Structure& str,
                                const Pair_Kind_Table_Type& kinds, PDF_Pattern& pat,
                                const std::vector<PDF_Param>& params, PDF_Calculation_State& state,
                                korv::Array2<float>& D) {
@@ -613,6 +631,7 @@ void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure&
   const float min_fwhm = 2.35482f * step;
   const korv::Cell_Type& cell = str.Cell;
   const int nsc = str.Supercell.natoms;
+  const bool sharpen = str.Sharp_Table.rows() > 0;
   const double alpha = 2.772588722239781, norm = 0.9394372786996513;
   const double deg = 3.141592653589793 / 180.0;
   // dGD/dp of the six cell parameters (lengths, angles per degree).
@@ -628,6 +647,20 @@ void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure&
   dGD[3][1][2] = dGD[3][2][1] = -b * c * sa * deg;
   dGD[4][0][2] = dGD[4][2][0] = -a * c * sb * deg;
   dGD[5][0][1] = dGD[5][1][0] = -a * b * sg * deg;
+  // dln(a*_k)/dp: a*_k = sin(angle_k)/(len_k sqrt W), W = 1 - cos^2 al
+  // - cos^2 be - cos^2 ga + 2 cos al cos be cos ga (International Tables
+  // Vol. B, 1.1.3).
+  double dlnN[6][3] = {};
+  {
+    const double cs[3] = {ca, cb, cg}, sn[3] = {sa, sb, sg}, len[3] = {a, b, c};
+    const double W = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;
+    for (int k = 0; k < 3; ++k) dlnN[k][k] = -1.0 / len[k];
+    for (int m = 0; m < 3; ++m) {
+      const double dW = 2.0 * sn[m] * (cs[m] - cs[(m + 1) % 3] * cs[(m + 2) % 3]);
+      for (int k = 0; k < 3; ++k)
+        dlnN[3 + m][k] = ((k == m && sn[m] != 0.0 ? cs[m] / sn[m] : 0.0) - (W > 0.0 ? dW / (2.0 * W) : 0.0)) * deg;
+    }
+  }
 
   std::vector<double> dS(static_cast<size_t>(n) * ncode, 0.0);
   std::vector<double> dw(params.size()), dr(params.size()), dH(params.size());
@@ -651,21 +684,44 @@ void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure&
     const bool iso = iso_i && iso_j;
     double sig2 = (ai.biso + aj.biso) / eight_pi2;
     double hs[3] = {0, 0, 0};  // dsig2/dd
+    // The anisotropic share of sig2 is g.B.g / v with g = GD d and B the
+    // B* = N U N of the anisotropic atoms: bg = B g, gbg = g.B.g.
+    double bg[3] = {0, 0, 0}, gbg = 0.0;
+    Mat3d ban{};
     if (!iso) {
       Mat3d bi = Scaled_U(ai, cell), bj = Scaled_U(aj, cell), bsum{};
       for (int k = 1; k <= 3; ++k)
-        for (int l = 1; l <= 3; ++l) bsum(k, l) = bi(k, l) + bj(k, l);
+        for (int l = 1; l <= 3; ++l) {
+          bsum(k, l) = bi(k, l) + bj(k, l);
+          ban(k, l) = (iso_i ? 0.0 : bi(k, l)) + (iso_j ? 0.0 : bj(k, l));
+        }
       Mat3d M = GD_B_GD(cell, bsum);
       double md[3];
       for (int k = 0; k < 3; ++k) md[k] = M(k + 1, 1) * d[0] + M(k + 1, 2) * d[1] + M(k + 1, 3) * d[2];
       sig2 = (d[0] * md[0] + d[1] * md[1] + d[2] * md[2]) / v;
       for (int k = 0; k < 3; ++k) hs[k] = 2.0 * md[k] / v - 2.0 * sig2 * gd[k] / v;
+      for (int k = 0; k < 3; ++k) bg[k] = ban(k + 1, 1) * gd[0] + ban(k + 1, 2) * gd[1] + ban(k + 1, 3) * gd[2];
+      gbg = gd[0] * bg[0] + gd[1] * bg[1] + gd[2] * bg[2];
     }
     double f = pat.Qbroad * pat.Qbroad * v + 1.0 - phase.Delta1 / r - phase.Delta2 / v;
+    // Sharpening as in the kernel, and ds/dSharpf.
+    double s = 1.0, ds = 0.0;
+    if (sharpen && str.Generator_Op(pr.j) == 1 && T(1) == pr.shift[0] && T(2) == pr.shift[1] &&
+        T(3) == pr.shift[2] && str.Sharp_Table(pr.j, pr.i)) {
+      if (phase.Sharp_Exponent) {
+        s = 1.0 - std::exp(-phase.Sharpf * r);
+        ds = r * std::exp(-phase.Sharpf * r);
+      } else {
+        s = phase.Sharpf;
+        ds = 1.0;
+      }
+    }
     float Hf = 0.0f;
-    if (!Pair_FWHM(v, r, sig2, 1.0, phase, pat.Qbroad, min_fwhm, Hf)) continue;
+    if (!Pair_FWHM(v, r, sig2, s, phase, pat.Qbroad, min_fwhm, Hf)) continue;
     double H = Hf;
     bool floored = Hf <= min_fwhm;
+    double dHds = floored || s == 0.0 ? 0.0 : H / s;
+    const double dsdr = ds != 0.0 && phase.Sharp_Exponent ? phase.Sharpf * std::exp(-phase.Sharpf * r) : 0.0;
     double dHdsig2 = floored || sig2 <= 0.0 ? 0.0 : H / (2.0 * sig2);
     double dHdf = floored ? 0.0 : H / (2.0 * f);
     double dfdr = 2.0 * pat.Qbroad * pat.Qbroad * r + phase.Delta1 / v + 2.0 * phase.Delta2 / (v * r);
@@ -688,6 +744,16 @@ void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure&
           for (int k = 0; k < 3; ++k)
             for (int l = 0; l < 3; ++l) q2 += d[k] * dGD[m][k][l] * d[l];
           r_ = q2 / (2.0 * r);
+          if (!iso) {
+            // d(g.B.g) = 2 (dGD d).B g + g.dB.g, dB_kl = B_kl (L_k + L_l).
+            double dgbg = 0.0;
+            for (int k = 0; k < 3; ++k) {
+              const double dg = dGD[m][k][0] * d[0] + dGD[m][k][1] * d[1] + dGD[m][k][2] * d[2];
+              dgbg += 2.0 * dg * bg[k];
+              for (int l = 0; l < 3; ++l) dgbg += gd[k] * ban(k + 1, l + 1) * (dlnN[m][k] + dlnN[m][l]) * gd[l];
+            }
+            sig2_ = dgbg / v - gbg * q2 / (v * v);
+          }
           break;
         }
         case PDF_Param_Kind::Atom_X: {
@@ -710,6 +776,22 @@ void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure&
           // An isotropic atom adds Biso/(8 pi^2) along every direction.
           sig2_ = ((pr.i == P.index && iso_i) + (u == P.index && iso_j)) / eight_pi2;
           break;
+        case PDF_Param_Kind::Atom_U: {
+          // sig2 = g.B.g / r^2 with g = GD d and B the summed B* = N U N
+          // (N = diag(a*, b*, c*)); an image's B* is R B*_u R^T, so its
+          // share is taken along h = R^T g.
+          const int uk[6] = {0, 1, 2, 0, 0, 1}, ul[6] = {0, 1, 2, 1, 2, 2};
+          const int k = uk[P.axis - 1], l = ul[P.axis - 1];
+          const double nkl = double(cell.rec_len(k + 1)) * cell.rec_len(l + 1) * (k == l ? 1.0 : 2.0);
+          if (pr.i == P.index && !iso_i) sig2_ += nkl * gd[k] * gd[l] / v;
+          if (u == P.index && !iso_j) {
+            double h[3];
+            for (int m = 0; m < 3; ++m) h[m] = R(1, m + 1) * gd[0] + R(2, m + 1) * gd[1] + R(3, m + 1) * gd[2];
+            sig2_ += nkl * h[k] * h[l] / v;
+          }
+          break;
+        }
+        case PDF_Param_Kind::Sharpf: H_ = dHds * ds; break;
         case PDF_Param_Kind::Atom_Occ: {
           const korv::Atom_Type& au = str.Atoms.atom(u);
           double gu = static_cast<double>(au.mult) / std::max(str.Multip, 1);
@@ -721,8 +803,8 @@ void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure&
       }
       if (P.kind == PDF_Param_Kind::Cell_Length || P.kind == PDF_Param_Kind::Cell_Angle ||
           P.kind == PDF_Param_Kind::Atom_X)
-        H_ += dHdf * dfdr * r_ + dHdsig2 * sig2_;
-      else if (P.kind == PDF_Param_Kind::Atom_Biso)
+        H_ += (dHdf * dfdr + dHds * dsdr) * r_ + dHdsig2 * sig2_;
+      else if (P.kind == PDF_Param_Kind::Atom_Biso || P.kind == PDF_Param_Kind::Atom_U)
         H_ += dHdsig2 * sig2_;
       dw[p] = w_ * P.mult;
       dr[p] = r_ * P.mult;
@@ -782,6 +864,34 @@ void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure&
   }
 }
 
+void Calculate_All_Gaussians(const PDF_Pattern& pat, const PDF_Calculation_State& state, PDF_Gaussian_Table& table) {
+  const int np = static_cast<int>(state.Pairs.size()), n = pat.npts;
+  table.First = korv::Array1<int>(np, 1);
+  table.Last = korv::Array1<int>(np, 0);
+  table.Offset = korv::Array1<int>(np, 0);
+  table.Values.clear();
+  // First grid point at or above x (n + 1 when none).
+  auto first_at_or_above = [&](double x) {
+    int lo = 1, hi = n + 1;
+    while (lo < hi) {
+      const int mid = (lo + hi) / 2;
+      if (pat.r(mid) < x) lo = mid + 1;
+      else hi = mid;
+    }
+    return lo;
+  };
+  for (int p = 1; p <= np; ++p) {
+    const PDF_Pair& pr = state.Pairs[static_cast<size_t>(p - 1)];
+    table.Offset(p) = static_cast<int>(table.Values.size());
+    if (n < 1 || !(pr.fwhm > 0.0f)) continue;
+    const double reach = 2.15 * pr.fwhm;
+    const int first = first_at_or_above(pr.r - reach), last = first_at_or_above(pr.r + reach) - 1;
+    table.First(p) = first;
+    table.Last(p) = last;
+    for (int k = first; k <= last; ++k) table.Values.push_back(Gaussian_Value(pat.r(k) - pr.r, pr.fwhm));
+  }
+}
+
 void Build_Pair_Histogram(int nkinds, float step, PDF_Calculation_State& state) {
   Pair_Histogram_Type& h = state.Pairs_PDF;
   h.Nkinds = nkinds;
@@ -819,7 +929,7 @@ void Build_Pair_Histogram(int nkinds, float step, PDF_Calculation_State& state) 
   }
 }
 
-bool Write_Pairs_List(const PDF_Phase_Type& phase, const Pair_Kind_Table_Type& kinds, const Pair_Histogram_Type& pairs,
+bool Write_Pairs_List(const PDF_Phase& phase, const Pair_Kind_Table_Type& kinds, const Pair_Histogram_Type& pairs,
                       const std::string& file) {
   int lun = 0;
   korv::get_logunit(lun);

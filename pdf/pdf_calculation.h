@@ -20,7 +20,7 @@
 namespace pdf {
 
 // The settings of one phase that the calculation reads.
-struct PDF_Phase_Type {
+struct PDF_Phase {
   std::string Title = std::string(140, ' ');
   std::string Pair_File = std::string(140, ' ');
   bool Write_Pairs = false;
@@ -62,9 +62,9 @@ struct PDF_Structure {
   // Rotation of each operator (by number); empty: every atom made by the
   // identity.
   std::vector<korv::Mat3i> Op_Rotation;
-  // Sharp(j, i): the pair of super-cell atom j and asymmetric-unit atom i is
-  // sharpened; empty when the phase sharpens nothing.
-  korv::Array2<bool> Sharp;
+  // Sharp_Table(j, i): the pair of super-cell atom j and asymmetric-unit
+  // atom i is sharpened; empty when the phase sharpens nothing.
+  korv::Array2<bool> Sharp_Table;
 };
 
 // Pair kinds of a (pattern, phase): Kind_Index(u, i) for two asymmetric-unit
@@ -99,15 +99,20 @@ struct Pair_Key_Layout {
 // The narrowest layout that holds the four maxima; false when they need
 // more than 64 bits.
 bool Pair_Key_Layout_For(int max_j, int max_i, int max_t, int max_d, Pair_Key_Layout& layout);
-std::int64_t Pack_Pair_Key(int j, int i, int t, int d, const Pair_Key_Layout& layout = {});
+// A pair key: the four fields packed into one 64-bit integer, j lowest.
+using Pair_Key = std::int64_t;
+Pair_Key Pack_Pair_Key(int j, int i, int t, int d, const Pair_Key_Layout& layout = {});
+// The keys of the four arrays (of equal size) element by element.
+std::vector<Pair_Key> Pack_Pair_Keys(const std::vector<int>& j, const std::vector<int>& i, const std::vector<int>& t,
+                                     const std::vector<int>& d, const Pair_Key_Layout& layout = {});
 // Field 1 j, 2 i, 3 t, 4 the fourth value.
-int Pair_Key_Field(std::int64_t key, int field, const Pair_Key_Layout& layout = {});
+int Pair_Key_Field(Pair_Key key, int field, const Pair_Key_Layout& layout = {});
 
 struct Pair_Kind_Type {
   int Ndist = 0;
   int Kind_Num = 0;
   korv::Array1<int> Mult;
-  std::vector<std::int64_t> Dist_Keys;
+  std::vector<Pair_Key> Dist_Keys;
   korv::Array1<float> Rij;
   korv::Array1<float> Fwhm;
 };
@@ -115,7 +120,7 @@ struct Pair_Kind_Type {
 struct Pair_Histogram_Type {
   int Nkinds = 0;
   Pair_Key_Layout Layout;
-  std::vector<std::int64_t> Pair_Keys;
+  std::vector<Pair_Key> Pair_Keys;
   std::vector<Pair_Kind_Type> Kinds;  // Kinds[k - 1] is kind k
 };
 
@@ -142,6 +147,11 @@ korv::Array1<float> Gaussian_Profile(const korv::Array1<float>& x, float H);
 // Lattice translations t of the cell with |t| <= rmax + h, h the longest
 // body diagonal of the cell, sorted by length, (0,0,0) first.
 void Set_Lattice_Translations(const korv::Cell_Type& cell, float rmax, std::vector<korv::Vec3f>& list);
+// The same between two distances: (0,0,0) first, then the translations t
+// with max(dmin - h, 0.1) <= |t| <= dmax + h by length; n their number
+// (origin included), D (when given) h.
+void Set_Lattice_Translations(const korv::Cell_Type& cell, float dmin, float dmax, int& n,
+                              std::vector<korv::Vec3f>& list, float* D = nullptr);
 
 // Particle-size envelope E(r) of a sphere of diameter D, series of order N
 // (N >= 3), and dE/dD when dE is given; outputs zeroed over their length first.
@@ -161,21 +171,33 @@ void Apply_Qmax_Termination(korv::Array1<float>& G, int n, float step, float Qma
 // zero) for a phase without super-cell atoms, a super-cell atom without a
 // parent or an uneven grid.  The pairs and, when the phase writes them,
 // their histogram go into state.
-void Calculate_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pair_Kind_Table_Type& kinds,
+void Calculate_PDF(const PDF_Phase& phase, const PDF_Structure& str, const Pair_Kind_Table_Type& kinds,
                    PDF_Pattern& pat, PDF_Calculation_State& state);
 
 // G(r) again from the pairs of the last Calculate_PDF of the same phase and
 // grid, with the present positions, occupancies, displacements and pattern
 // settings (no search for new pairs: the atoms are taken to have moved
 // little).  Sets the error pair when no pair list was kept.
-void Update_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pair_Kind_Table_Type& kinds,
+void Update_PDF(const PDF_Phase& phase, const PDF_Structure& str, const Pair_Kind_Table_Type& kinds,
                 PDF_Pattern& pat, const PDF_Calculation_State& state);
+
+// The Gaussian of every pair of the last Calculate_PDF on the pattern's
+// grid: pair p (state.Pairs[p - 1]) reaches points First(p) .. Last(p) (the
+// points within 2.15 FWHM of its distance, found by bisection; Last < First
+// when it reaches none), and Values holds its unit-area Gaussians there,
+// pair after pair from Offset(p) + 1.
+struct PDF_Gaussian_Table {
+  korv::Array1<int> First, Last, Offset;
+  std::vector<float> Values;
+};
+void Calculate_All_Gaussians(const PDF_Pattern& pat, const PDF_Calculation_State& state, PDF_Gaussian_Table& table);
 
 // A refined quantity of the model: D(:, code) receives mult dG/dp.  Atom
 // parameters name their asymmetric-unit atom (index) and, for positions, the
-// axis (1..3); cell lengths and angles the axis (angles per degree).
-enum class PDF_Param_Kind { Scale, Xfract, Qdamp, Qbroad, Delta1, Delta2, Size_D, Cell_Length, Cell_Angle, Atom_X, Atom_Biso,
-                            Atom_Occ };
+// axis (1..3), for anisotropic displacements the component (1..6: U11, U22,
+// U33, U12, U13, U23); cell lengths and angles the axis (angles per degree).
+enum class PDF_Param_Kind { Scale, Xfract, Qdamp, Qbroad, Delta1, Delta2, Size_D, Sharpf, Cell_Length, Cell_Angle,
+                            Atom_X, Atom_Biso, Atom_Occ, Atom_U };
 struct PDF_Param {
   PDF_Param_Kind kind = PDF_Param_Kind::Scale;
   int index = 0;
@@ -186,10 +208,13 @@ struct PDF_Param {
 
 // G(r) as Calculate_PDF, and D(k, code) = sum over the parameters of that
 // code of mult dG(r_k)/dp.  The weights b_s b_t / <b>^2 and rho0 are held
-// fixed; the cell derivatives follow the distances and the width factor
-// (the displacement widths of anisotropic atoms are taken as fixed with the
-// cell).  D is resized to (npts, largest code) and zeroed.
-void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure& str,
+// fixed; the cell derivatives follow the distances, the width factor and
+// the widths of anisotropic atoms (U held, its reciprocal-length scaling
+// following the cell).  Sharpened pairs have the width of the kernel and give the
+// derivative by Sharpf; the U of an anisotropic asymmetric-unit atom acts on
+// its images through the operators' rotations.  D is resized to (npts,
+// largest code) and zeroed.
+void Calculate_PDF_Derivatives(const PDF_Phase& phase, const PDF_Structure& str,
                                const Pair_Kind_Table_Type& kinds, PDF_Pattern& pat,
                                const std::vector<PDF_Param>& params, PDF_Calculation_State& state,
                                korv::Array2<float>& D);
@@ -200,7 +225,7 @@ void Build_Pair_Histogram(int nkinds, float step, PDF_Calculation_State& state);
 
 // The pair histogram as a text file; false (error pair set) when the file
 // cannot be written.
-bool Write_Pairs_List(const PDF_Phase_Type& phase, const Pair_Kind_Table_Type& kinds,
+bool Write_Pairs_List(const PDF_Phase& phase, const Pair_Kind_Table_Type& kinds,
                       const Pair_Histogram_Type& pairs, const std::string& file);
 
 }  // namespace pdf

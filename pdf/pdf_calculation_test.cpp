@@ -26,7 +26,7 @@ struct Site {
 };
 
 struct Model {
-  pdf::PDF_Phase_Type phase;
+  pdf::PDF_Phase phase;
   pdf::PDF_Structure str;
   pdf::Pair_Kind_Table_Type kinds;
   std::vector<double> lengths, angles;
@@ -309,6 +309,13 @@ TEST(PdfCalculation, PairKeys) {
   EXPECT_EQ(pdf::Pair_Key_Field(key, 3, L), 2000000);
   EXPECT_EQ(pdf::Pair_Key_Field(key, 4, L), 1000);
   EXPECT_FALSE(pdf::Pair_Key_Layout_For(1 << 30, 1 << 30, 1 << 30, 1, L));
+  // Arrays of fields: each value cut to its field width (1024 -> 0,
+  // 2^20 + 3 -> 3, 16384 + 2 -> 2).
+  std::vector<pdf::Pair_Key> keys = pdf::Pack_Pair_Keys({5, 1024}, {7, 1}, {9, (1 << 20) + 3}, {11, 16386});
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_EQ(keys[0], 5 + (7ll << 10) + (9ll << 20) + (11ll << 40));
+  EXPECT_EQ(keys[1], 0 + (1ll << 10) + (3ll << 20) + (2ll << 40));
+  EXPECT_TRUE(pdf::Pack_Pair_Keys({}, {}, {}, {}).empty());
 }
 
 // Pairs of a kind within half a grid step of the first of their group merge.
@@ -591,6 +598,27 @@ TEST(PdfCalculation, LatticeTranslations) {
       for (int k = -4; k <= 4; ++k)
         if (4.0 * std::sqrt(double(i * i + j * j + k * k)) <= 5.0 + 4.0 * std::sqrt(3.0)) ++inside;
   EXPECT_EQ(int(list.size()), inside);
+  // Between 0 and 5 the same list, its count, and D = 4 sqrt(3) = 6.93.
+  std::vector<korv::Vec3f> same;
+  int n = 0;
+  float D = 0;
+  pdf::Set_Lattice_Translations(cell, 0.0f, 5.0f, n, same, &D);
+  EXPECT_EQ(n, inside);
+  EXPECT_NEAR(D, 4.0 * std::sqrt(3.0), 1e-5);
+  ASSERT_EQ(same.size(), list.size());
+  // dmin = 20 leaves out everything shorter than 20 - 6.93 but the origin.
+  pdf::Set_Lattice_Translations(cell, 20.0f, 25.0f, n, same, &D);
+  ASSERT_EQ(n, int(same.size()));
+  EXPECT_EQ(len(same[0]), 0.0);
+  EXPECT_GE(len(same[1]), 20.0 - 4.0 * std::sqrt(3.0) - 1e-4);
+  int shell = 0;
+  for (int i = -9; i <= 9; ++i)
+    for (int j = -9; j <= 9; ++j)
+      for (int k = -9; k <= 9; ++k) {
+        const double l = 4.0 * std::sqrt(double(i * i + j * j + k * k));
+        shell += l >= 20.0 - 4.0 * std::sqrt(3.0) && l <= 25.0 + 4.0 * std::sqrt(3.0);
+      }
+  EXPECT_EQ(n, shell + 1);
 }
 
 // The pairs file of Ni: one kind, the shells 12, 6, 24 of the first atom
@@ -620,6 +648,65 @@ TEST(PdfCalculation, PairsFile) {
   EXPECT_EQ(line, "# List of generated pairs for given compound of formula: Ni");
   std::getline(in, line);
   EXPECT_EQ(line, "# Number of different kind of pairs:     1");
+}
+
+// The Gaussian table of the pairs of Ni: each pair's window is the points
+// within 2.15 FWHM of its distance, its values the unit-area Gaussian
+// there, and every Ni pair weighs 4 (site multiplicity 4, full sites), so
+// sum 4 g / N / r - 4 pi rho0 r over the table is the G of the calculation.
+TEST(PdfCalculation, AllGaussiansRebuildTheCalculation) {
+  Model m = Nickel(3.524, 0.35);
+  pdf::PDF_Pattern p = Grid(0.5, 0.01, 951);
+  pdf::PDF_Calculation_State st;
+  pdf::init_err_pdf();
+  pdf::Calculate_PDF(m.phase, m.str, m.kinds, p, st);
+  ASSERT_FALSE(pdf::PDF_Error_Flag);
+  pdf::PDF_Gaussian_Table t;
+  pdf::Calculate_All_Gaussians(p, st, t);
+  const int np = int(st.Pairs.size());
+  ASSERT_EQ(t.First.size(), np);
+  std::vector<double> S(size_t(p.npts), 0.0);
+  int inside = 0;
+  for (int q = 1; q <= np; ++q) {
+    const pdf::PDF_Pair& pr = st.Pairs[size_t(q - 1)];
+    const double reach = 2.15 * pr.fwhm;
+    const int a = t.First(q), b = t.Last(q);
+    if (a <= b) {
+      EXPECT_GE(p.r(a), pr.r - reach - 1e-5);
+      if (a > 1) {
+        EXPECT_LT(p.r(a - 1), pr.r - reach);
+      }
+      EXPECT_LE(p.r(b), pr.r + reach + 1e-5);
+      if (b < p.npts) {
+        EXPECT_GT(p.r(b + 1), pr.r + reach);
+      }
+    }
+    double area = 0;
+    for (int k = a; k <= b; ++k) {
+      const double x = p.r(k) - pr.r, g = t.Values[size_t(t.Offset(q) + k - a)];
+      const double want = 2 * std::sqrt(std::log(2.0) / pi) / pr.fwhm * std::exp(-4 * std::log(2.0) * x * x / (pr.fwhm * pr.fwhm));
+      ASSERT_NEAR(g, want, 1e-5 * want + 1e-7);
+      S[size_t(k - 1)] += 4.0 * g;
+      area += g * 0.01;
+    }
+    // A peak well inside the grid keeps its area (+-2.15 FWHM hold 99.99 %).
+    if (a > 1 && b < p.npts) {
+      ++inside;
+      EXPECT_NEAR(area, 1.0, 2e-3) << q;
+    }
+  }
+  EXPECT_GT(inside, 100);
+  double gmax = 0;
+  for (int k = 1; k <= p.npts; ++k) gmax = std::max(gmax, double(std::fabs(p.Gcalc(k))));
+  for (int k = 1; k <= p.npts; ++k) {
+    const double G = S[size_t(k - 1)] / 4 / p.r(k) - 4 * pi * m.phase.Rho0 * p.r(k);
+    ASSERT_NEAR(G, p.Gcalc(k), 1e-4 * gmax) << k;
+  }
+  // No pairs: an empty table.
+  pdf::PDF_Calculation_State none;
+  pdf::Calculate_All_Gaussians(p, none, t);
+  EXPECT_EQ(t.First.size(), 0);
+  EXPECT_TRUE(t.Values.empty());
 }
 
 }  // namespace pdf_calculation_test

@@ -35,7 +35,7 @@ void Write(int lun, std::string_view t) {
 void Set_PDF_Parameter_List(const PDF_Job_Type& job, PDF_Codes_Type& codes) {
   const int np = job.Num_Patterns, nf = job.Num_Phases;
   const int n = Params_Per_Pattern * np + Params_Per_Phase * nf;
-  korv::NonAtomic_Parameter_List_Type& L = codes.Parameters;
+  korv::NonAtomic_Parameter_List_Type& L = codes.PDF_Parameters;
   L.num_params = n;
   L.params = korv::Array1<korv::NonAtomic_Parameter_Type>(n);
   auto set = [&L](int k, float v, const std::string& name) {
@@ -53,7 +53,7 @@ void Set_PDF_Parameter_List(const PDF_Job_Type& job, PDF_Codes_Type& codes) {
   for (int j = 1; j < nf; ++j) others += job.Job_Phases(j).Xfract;
   static const char* cell_names[6] = {"Cell-a_", "Cell-b_", "Cell-c_", "Cell-alpha_", "Cell-beta_", "Cell-gamma_"};
   for (int j = 1; j <= nf; ++j) {
-    const PDF_Phase_Type& ph = job.Job_Phases(j);
+    const PDF_Phase& ph = job.Job_Phases(j);
     const korv::Cell_Type& c = job.Phase_Cell(j);
     const std::string s = Two_Digits(j);
     const int b = Phase_Slot(job, j);
@@ -78,7 +78,7 @@ bool Set_PDF_Refinement_Codes(PDF_Job_Type& job, PDF_Codes_Type& codes, int lun,
       korv::io::write_line(6, t);
   };
   // 1. Conditions.
-  korv::LSQ_Conditions_Type& C = codes.Conditions;
+  korv::LSQ_Conditions_Type& C = codes.Fit_Conditions;
   C = korv::LSQ_Conditions_Type{};
   C.corr_threshold = 50;
   C.tolerance = 1.0e-5f;
@@ -149,9 +149,9 @@ bool Set_PDF_Refinement_Codes(PDF_Job_Type& job, PDF_Codes_Type& codes, int lun,
   // 6. Restraint lists sized from the phases' restraint files.
   const int nf = job.Num_Phases;
   codes.Dist_First = korv::Array1<int>(nf, 1);
-  codes.Dist_Count = korv::Array1<int>(nf, 0);
+  codes.Phase_Num_Dist_Restraints = korv::Array1<int>(nf, 0);
   codes.Angle_First = korv::Array1<int>(nf, 1);
-  codes.Angle_Count = korv::Array1<int>(nf, 0);
+  codes.Phase_Num_Angle_Restraints = korv::Array1<int>(nf, 0);
   bool any_restraints = false;
   for (int j = 1; j <= nf; ++j) any_restraints = any_restraints || job.Restraints_On(j);
   if (any_restraints) {
@@ -171,24 +171,25 @@ bool Set_PDF_Refinement_Codes(PDF_Job_Type& job, PDF_Codes_Type& codes, int lun,
       korv::Read_Refinement_Instructions(R, 1, R.nlines, job.Phase_Atoms(j), job.Phase_SpG(j));
       report();
     }
-    codes.Dist_Count(j) = korv::Distance_Restraint_Count - codes.Dist_First(j) + 1;
-    codes.Angle_Count(j) = korv::Angle_Restraint_Count - codes.Angle_First(j) + 1;
+    codes.Phase_Num_Dist_Restraints(j) = korv::Distance_Restraint_Count - codes.Dist_First(j) + 1;
+    codes.Phase_Num_Angle_Restraints(j) = korv::Angle_Restraint_Count - codes.Angle_First(j) + 1;
   };
 
   const int nl = F.nlines;
   if (job.Num_Patterns == 1 && job.Num_Phases == 1) {
     korv::Init_Refinement_Codes(&job.Phase_Atoms(1));
-    korv::Read_NonAtomic_Instructions(F, 1, nl, codes.Parameters, crystal(1), 1);
+    korv::Read_NonAtomic_Instructions(F, 1, nl, codes.PDF_Parameters, crystal(1), 1);
     report();
     korv::Read_Refinement_Instructions(F, 1, nl, job.Phase_Atoms(1), job.Phase_SpG(1));
     report();
     read_restraints(1);
   } else {
     for (int i = 1; i <= job.Num_Patterns; ++i)
-      korv::Read_NonAtomic_Instructions(F, job.Pattern_Start(i), job.Pattern_End(i), codes.Parameters, crystal(1), i);
+      korv::Read_NonAtomic_Instructions(F, job.Pattern_Start(i), job.Pattern_End(i), codes.PDF_Parameters, crystal(1),
+                                        i);
     for (int j = 1; j <= job.Num_Phases; ++j) {
       korv::Init_Refinement_Codes(&job.Phase_Atoms(j));
-      korv::Read_NonAtomic_Instructions(F, job.Phase_Start(j), job.Phase_End(j), codes.Parameters, crystal(j), j);
+      korv::Read_NonAtomic_Instructions(F, job.Phase_Start(j), job.Phase_End(j), codes.PDF_Parameters, crystal(j), j);
       report();
       korv::Read_Refinement_Instructions(F, job.Phase_Start(j), job.Phase_End(j), job.Phase_Atoms(j), job.Phase_SpG(j));
       report();
@@ -218,7 +219,7 @@ bool Set_PDF_Refinement_Codes(PDF_Job_Type& job, PDF_Codes_Type& codes, int lun,
     Write(lun, "");
     Write(lun, " => GVARY instructions read (Non-atomic parameters): " + fmt("(i3)", int(codes.GVARY_Lines.size())));
     for (const std::string& g : codes.GVARY_Lines) Write(lun, "       " + g);
-    if (!codes.GVARY_Lines.empty()) korv::Write_NonAtomic_Refinable_Codes(codes.Parameters, lun);
+    if (!codes.GVARY_Lines.empty()) korv::Write_NonAtomic_Refinable_Codes(codes.PDF_Parameters, lun);
     Write(lun, "");
     Write(lun, " => VARY instructions read (Atomic parameters): " + fmt("(i3)", int(codes.VARY_Lines.size())));
     for (const std::string& g : codes.VARY_Lines) Write(lun, "       " + g);
@@ -232,7 +233,7 @@ bool Set_PDF_Refinement_Codes(PDF_Job_Type& job, PDF_Codes_Type& codes, int lun,
 void Write_PDF_Parameter_List(const PDF_Job_Type& job, const PDF_Codes_Type& codes, int lun) {
   if (lun <= 0) return;
   using korv::io::fmt;
-  const auto& L = codes.Parameters;
+  const auto& L = codes.PDF_Parameters;
   // A code's first parameter in list order is the free one.
   std::vector<bool> free(size_t(L.num_params), true);
   for (int i = 1; i <= L.num_params; ++i) {
@@ -296,7 +297,7 @@ void Write_PDF_Parameter_List(const PDF_Job_Type& job, const PDF_Codes_Type& cod
 std::vector<PDF_Param> PDF_Model_Params(const PDF_Job_Type& job, const PDF_Codes_Type& codes, int pattern,
                                         int phase) {
   std::vector<PDF_Param> out;
-  const auto& L = codes.Parameters;
+  const auto& L = codes.PDF_Parameters;
   auto add = [&out](PDF_Param_Kind kind, int code, float mult, int index = 0, int axis = 0) {
     if (code <= 0) return;
     PDF_Param p;
@@ -320,19 +321,22 @@ std::vector<PDF_Param> PDF_Model_Params(const PDF_Job_Type& job, const PDF_Codes
     add(PDF_Param_Kind::Cell_Angle, L.params(f + 6 + k).code, L.params(f + 6 + k).multiplier, 0, k);
   }
   add(PDF_Param_Kind::Size_D, L.params(f + 10).code, L.params(f + 10).multiplier);
+  add(PDF_Param_Kind::Sharpf, L.params(f + 11).code, L.params(f + 11).multiplier);
   const korv::Atom_List_Type& A = job.Phase_Atoms(phase);
   for (int i = 1; i <= A.natoms; ++i) {
     const korv::Atom_Type& a = A.atom(i);
     for (int k = 1; k <= 3; ++k) add(PDF_Param_Kind::Atom_X, a.x_code(k), a.x_mult(k), i, k);
     add(PDF_Param_Kind::Atom_Biso, a.biso_code, a.biso_mult, i);
     add(PDF_Param_Kind::Atom_Occ, a.occ_code, a.occ_mult, i);
+    if (korv::text_equal(korv::trimmed(a.th_type), "aniso"))
+      for (int k = 1; k <= 6; ++k) add(PDF_Param_Kind::Atom_U, a.u_code(k), a.u_mult(k), i, k);
   }
   return out;
 }
 
 void Update_Phases_From_Parameters(PDF_Job_Type& job, PDF_Codes_Type& codes, const korv::Array1<float>& x,
                                    const korv::Array1<float>* sx) {
-  auto& L = codes.Parameters;
+  auto& L = codes.PDF_Parameters;
   auto put = [&](int k, float& value, float* sigma) {
     const auto& P = L.params(k);
     if (P.code < 1 || P.code > x.size()) return;
@@ -348,7 +352,7 @@ void Update_Phases_From_Parameters(PDF_Job_Type& job, PDF_Codes_Type& codes, con
     put(b + 3, p.Qbroad, &p.Qbroad_Std);
   }
   for (int j = 1; j <= job.Num_Phases; ++j) {
-    PDF_Phase_Type& ph = job.Job_Phases(j);
+    PDF_Phase& ph = job.Job_Phases(j);
     korv::Cell_Type& cell = job.Phase_Cell(j);
     const int f = Phase_Slot(job, j);
     put(f + 1, ph.Xfract, &ph.Xfract_Std);
@@ -375,6 +379,7 @@ void Update_Phases_From_Parameters(PDF_Job_Type& job, PDF_Codes_Type& codes, con
       for (int k = 1; k <= 3; ++k) atom_put(a.x_code(k), a.x_mult(k), a.x(k), a.x_std(k));
       atom_put(a.biso_code, a.biso_mult, a.biso, a.biso_std);
       atom_put(a.occ_code, a.occ_mult, a.occ, a.occ_std);
+      for (int k = 1; k <= 6; ++k) atom_put(a.u_code(k), a.u_mult(k), a.u(k), a.u_std(k));
     }
     // The super-cell follows the atoms; the density follows cell and
     // occupancies when the job does not give it.

@@ -18,14 +18,15 @@ inline constexpr int Params_Per_Pattern = 3;   // Scalef_, Qdamp_, Qbroad_
 inline constexpr int Params_Per_Phase = 11;    // xfract_ delta1_ delta2_ Cell-a..gamma_ Size_ Sharpf_
 
 struct PDF_Codes_Type {
-  korv::NonAtomic_Parameter_List_Type Parameters;
-  korv::LSQ_Conditions_Type Conditions;
+  korv::NonAtomic_Parameter_List_Type PDF_Parameters;
+  korv::LSQ_Conditions_Type Fit_Conditions;
   std::vector<std::string> GVARY_Lines, VARY_Lines;
   bool refine = false;  // a conditions block or a GVARY line was found
   int n_free = 0;
-  // Restraints of each phase: entries Dist_First(j) .. + Dist_Count(j) - 1
-  // of the parser's distance list, the same for angles.
-  korv::Array1<int> Dist_First, Dist_Count, Angle_First, Angle_Count;
+  // Restraints of each phase: entries Dist_First(j) ..
+  // + Phase_Num_Dist_Restraints(j) - 1 of the parser's distance list, the
+  // same for angles.
+  korv::Array1<int> Dist_First, Phase_Num_Dist_Restraints, Angle_First, Phase_Num_Angle_Restraints;
 };
 
 // The non-atomic list of the job: values and names (Scalef_01, Cell-a_02,
@@ -47,8 +48,8 @@ void Write_PDF_Parameter_List(const PDF_Job_Type& job, const PDF_Codes_Type& cod
 
 // The model parameters of a (pattern, phase) with a code: the pattern's
 // scale, damping and broadening, the phase's fraction, correlated motion,
-// cell and size, and the coordinates, B and occupancies of its atoms.
-// Anisotropic U and the sharpening factor are not refined by the model.
+// cell, size and sharpening factor, and the coordinates, B, occupancies and
+// (anisotropic atoms) U of its atoms.
 std::vector<PDF_Param> PDF_Model_Params(const PDF_Job_Type& job, const PDF_Codes_Type& codes, int pattern, int phase);
 
 // Puts the values x(code) of the refined variables into the model (each

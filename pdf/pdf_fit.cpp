@@ -16,11 +16,13 @@ float& PDF_Param_Value(PDF_Fit_Model& m, const PDF_Param& p) {
     case K::Delta1: return m.Phase.Delta1;
     case K::Delta2: return m.Phase.Delta2;
     case K::Size_D: return m.Phase.Size_D;
+    case K::Sharpf: return m.Phase.Sharpf;
     case K::Cell_Length: return m.Cell[p.axis - 1];
     case K::Cell_Angle: return m.Cell[p.axis + 2];
     case K::Atom_X: return m.Atoms.atom(p.index).x(p.axis);
     case K::Atom_Biso: return m.Atoms.atom(p.index).biso;
     case K::Atom_Occ: return m.Atoms.atom(p.index).occ;
+    case K::Atom_U: return m.Atoms.atom(p.index).u(p.axis);
   }
   return m.Pattern.Scale;
 }

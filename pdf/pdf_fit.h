@@ -14,7 +14,7 @@ namespace pdf {
 
 // What a fit changes: the settings and the structure as parameter values.
 struct PDF_Fit_Model {
-  PDF_Phase_Type Phase;
+  PDF_Phase Phase;
   korv::Space_Group_Type Group;
   korv::Atom_List_Type Atoms;
   korv::Vec3i Supcel{{1, 1, 1}};

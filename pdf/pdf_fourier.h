@@ -18,4 +18,17 @@ namespace pdf {
 // step that is not positive.
 bool Fourier_Transform_Data(const korv::Array2<float>& data, PDF_Pattern& pat);
 
+// The same transform by matrix products: u = Q r^T and Q M^T as outer
+// products, the modification and sine evaluated over the n x m matrices,
+// then the row of weights Q_i y_i dQ times the matrix.  Memory grows with
+// n m.  Same errors as Fourier_Transform_Data.
+bool Fourier_Transform_Data_Matrix(const korv::Array2<float>& data, PDF_Pattern& pat);
+
+// P(i, j) = a(i) b(j).
+korv::Array2<float> Outer_Product(const korv::Array1<float>& a, const korv::Array1<float>& b);
+
+// values(i): the unit-area Gaussian of full width fwhm at x(i),
+// (2 sqrt(ln2/pi)/fwhm) exp(-4 ln2 x^2/fwhm^2); values is replaced.
+void Gaussian_Values(const korv::Array1<float>& x, float fwhm, korv::Array1<float>& values);
+
 }  // namespace pdf

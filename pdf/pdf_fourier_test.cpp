@@ -107,4 +107,68 @@ TEST(PdfFourier, QmaxCutAgainstNumpy) {
   fs::remove_all(d);
 }
 
+// The transform by matrix products gives the transform of the direct sums,
+// with and without the modification, and the same Qmax rule; the outer
+// product and the Gaussian values against hand values.
+TEST(PdfFourier, MatrixTransformAndHelpers) {
+  const int n = 1201;
+  korv::Array2<float> data(n, 2);
+  for (int i = 1; i <= n; ++i) {
+    double q = 0.02 * i;
+    data(i, 1) = float(q);
+    data(i, 2) = float(std::sin(q * 2.1) * std::exp(-0.004 * q * q) / q);
+  }
+  for (bool modified : {false, true}) {
+    pdf::PDF_Pattern a = Grid(0.5f, 0.02f, 251), b = a;
+    a.Modified = b.Modified = modified;
+    a.Modif = b.Modif = korv::Vec3f{{0.3f, 4.0f, 2.0f}};
+    a.Qmax_Term = b.Qmax_Term = true;
+    ASSERT_TRUE(pdf::Fourier_Transform_Data(data, a));
+    ASSERT_TRUE(pdf::Fourier_Transform_Data_Matrix(data, b));
+    ASSERT_EQ(b.Gobs.size(), 251);
+    double big = 0, worst = 0;
+    for (int k = 1; k <= 251; ++k) {
+      big = std::max(big, double(std::fabs(a.Gobs(k))));
+      worst = std::max(worst, double(std::fabs(a.Gobs(k) - b.Gobs(k))));
+    }
+    EXPECT_GT(big, 1.0);
+    EXPECT_LT(worst, 1e-4 * big) << modified;
+    EXPECT_FLOAT_EQ(b.Qmax, 24.02f);
+  }
+  // The closed form of the plain Lorch case (as in ModificationAndLimits).
+  korv::Array2<float> three(3, 2, 0.0f);
+  three(1, 1) = 0.0f, three(2, 1) = 1.0f, three(3, 1) = 2.0f;
+  three(1, 2) = 5.0f;
+  three(3, 2) = 1.0f;
+  pdf::PDF_Pattern p = Grid(0.5f, 0.25f, 4);
+  p.Modified = true;
+  p.Modif = korv::Vec3f{{0.0f, 10.0f, 0.0f}};
+  ASSERT_TRUE(pdf::Fourier_Transform_Data_Matrix(three, p));
+  for (int k = 1; k <= 4; ++k)
+    EXPECT_NEAR(p.Gobs(k), 2 / pi * 2.0 * std::sin(2.0 * p.r(k)) * (-3 / (4 * pi * pi)), 1e-6);
+  korv::Array2<float> one(1, 2, 1.0f);
+  EXPECT_FALSE(pdf::Fourier_Transform_Data_Matrix(one, p));
+  pdf::PDF_Pattern empty = Grid(0.5f, 0.25f, 0);
+  ASSERT_TRUE(pdf::Fourier_Transform_Data_Matrix(three, empty));
+  EXPECT_EQ(empty.Gobs.size(), 0);
+
+  korv::Array1<float> a(2), b(3);
+  a(1) = 2, a(2) = -1, b(1) = 1, b(2) = 3, b(3) = 0.5f;
+  korv::Array2<float> o = pdf::Outer_Product(a, b);
+  ASSERT_EQ(o.rows(), 2);
+  ASSERT_EQ(o.cols(), 3);
+  EXPECT_FLOAT_EQ(o(1, 2), 6.0f);
+  EXPECT_FLOAT_EQ(o(2, 3), -0.5f);
+
+  // 2 sqrt(ln2/pi)/fwhm at the centre, half of it at +-fwhm/2.
+  korv::Array1<float> x(3), g;
+  x(1) = 0.0f, x(2) = 0.15f, x(3) = -0.15f;
+  pdf::Gaussian_Values(x, 0.3f, g);
+  ASSERT_EQ(g.size(), 3);
+  const double peak = 2 * std::sqrt(std::log(2.0) / pi) / 0.3;
+  EXPECT_NEAR(g(1), peak, 1e-6 * peak);
+  EXPECT_NEAR(g(2), peak / 2, 1e-6 * peak);
+  EXPECT_NEAR(g(3), peak / 2, 1e-6 * peak);
+}
+
 }  // namespace pdf_fourier_test

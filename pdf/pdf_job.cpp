@@ -228,7 +228,7 @@ void Set_Phase_Occupancies(korv::Atom_List_Type& atoms, int multip) {
 
 PDF_Job_Status Read_Phase_Keywords(int iph, int first, int last, PDF_Job_Type& job, const PDF_Job_Output& out) {
   PDF_Job_Status st;
-  PDF_Phase_Type& ph = job.Job_Phases(iph);
+  PDF_Phase& ph = job.Job_Phases(iph);
   korv::Array1<float> v, s;
   int n = 0;
   double d[4];
@@ -365,7 +365,7 @@ PDF_Job_Status Read_Phase_Keywords(int iph, int first, int last, PDF_Job_Type& j
 PDF_Job_Status Read_Phase(int iph, std::string_view filename, std::string_view mode, PDF_Job_Type& job,
                           const PDF_Job_Output& out) {
   PDF_Job_Status st;
-  PDF_Phase_Type& ph = job.Job_Phases(iph);
+  PDF_Phase& ph = job.Job_Phases(iph);
   korv::Cell_Type& cell = job.Phase_Cell(iph);
   korv::Space_Group_Type& spg = job.Phase_SpG(iph);
   korv::Atom_List_Type& atoms = job.Phase_Atoms(iph);
@@ -581,7 +581,7 @@ PDF_Job_Status Read_PDF_Job_File(std::string_view code, std::string_view mode, P
   }
 
   // 10. Phases.
-  job.Job_Phases = korv::Array1<PDF_Phase_Type>(nf);
+  job.Job_Phases = korv::Array1<PDF_Phase>(nf);
   job.Phase_Cell = korv::Array1<korv::Cell_Type>(nf);
   job.Phase_SpG = korv::Array1<korv::Space_Group_Type>(nf);
   job.Phase_Atoms = korv::Array1<korv::Atom_List_Type>(nf);

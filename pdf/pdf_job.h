@@ -31,7 +31,7 @@ struct PDF_Job_Type {
   int Num_Phases = 0;
   korv::Array1<PDF_Pattern> Job_Patterns;
   korv::Array1<bool> Pattern_Active;
-  korv::Array1<PDF_Phase_Type> Job_Phases;
+  korv::Array1<PDF_Phase> Job_Phases;
   korv::Array1<korv::Cell_Type> Phase_Cell;       // the unit cell (SUPCEL does not enlarge it)
   korv::Array1<korv::Space_Group_Type> Phase_SpG;
   korv::Array1<korv::Atom_List_Type> Phase_Atoms;  // asymmetric unit, occupancies as the library keeps them

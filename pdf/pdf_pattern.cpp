@@ -150,8 +150,10 @@ bool Set_PDF_Grid_Statistics(PDF_Pattern& pat) {
   for (int k = 2; k <= n; ++k) {
     float d = pat.r(k) - pat.r(k - 1);
     if (!(d > 0.0f) || std::fabs(d - pat.step) > 0.01f * pat.step) {
-      set_pdf_error("The r grid of the file '" + std::string(korv::trimmed(pat.Filename)) +
-                    "' is not evenly spaced (line of r = " + korv::io::fmt("(f10.5)", pat.r(k)) + ")");
+      auto num = [](double v) { return std::string(korv::trimmed(korv::adjustl(korv::io::fmt("(f10.5)", v)))); };
+      set_pdf_error("Uneven r grid: the step from r = " + num(pat.r(k - 1)) + " to " + num(pat.r(k)) + " is " +
+                    num(d) + ", the mean step " + num(pat.step) + " (file '" +
+                    std::string(korv::trimmed(pat.Filename)) + "')");
       return false;
     }
   }

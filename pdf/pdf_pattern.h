@@ -50,8 +50,8 @@ void Allocate_PDF_Pattern(PDF_Pattern& pat, int count = -1);
 void Deallocate_PDF_Pattern(PDF_Pattern& pat);
 
 // Sets ymin, ymax, SumAbs from Gobs and rmin, rmax and step from the grid r.
-// A grid that is not evenly spaced (deviation above 1 % of the step) sets
-// the error pair and returns false.
+// A grid that is not evenly spaced (a step off the mean step by more than
+// 1 %) sets the error pair, naming the first such step, and returns false.
 bool Set_PDF_Grid_Statistics(PDF_Pattern& pat);
 
 // PDFGUI files: a free header ending with a line holding "start data", then

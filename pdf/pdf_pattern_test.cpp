@@ -109,13 +109,17 @@ TEST(PdfPattern, ReadGrFileFailuresAndFallback) {
   ASSERT_TRUE(ok);
   EXPECT_EQ(f.npts, 20);
   EXPECT_NEAR(f.step, 0.1f, 1e-6);
-  // An uneven grid is refused.
-  write_file("uneven.gr", "##### start data\n1.0 0 0 0.1\n1.01 0 0 0.1\n1.03 0 0 0.1\n");
+  // An uneven grid is refused, naming its first uneven step: 1.0 to 1.01
+  // against the mean step (1.04 - 1.0)/3.
+  write_file("uneven.gr", "##### start data\n1.0 0 0 0.1\n1.01 0 0 0.1\n1.03 0 0 0.1\n1.04 0 0 0.1\n");
   pdf::PDF_Pattern u = Pattern_Of("uneven.gr");
   pdf::init_err_pdf();
   pdf::Read_GR_File(u, 0.0f, 10.0f, ok);
   EXPECT_FALSE(ok);
   EXPECT_TRUE(pdf::PDF_Error_Flag);
+  EXPECT_NE(pdf::PDF_Error_Message.find("Uneven r grid: the step from r = 1.00000 to 1.01000 is 0.01000, the mean step 0.01333"),
+            std::string::npos)
+      << pdf::PDF_Error_Message;
   // A zero sigma cannot weight a residual.
   write_file("zero.gr", "##### start data\n1.0 0 0 0.1\n1.01 0 0 0.0\n1.02 0 0 0.1\n");
   pdf::PDF_Pattern z = Pattern_Of("zero.gr");

@@ -146,7 +146,7 @@ std::string Std_Text(float v, float s) {
 // - cos^2 ga + 2 cos al cos be cos ga (International Tables Vol. B, 1.1.3).
 void Add_Density_Terms(const PDF_Job_Type& job, int f, const PDF_Pattern& pat, const std::vector<PDF_Param>& params,
                        korv::Array2<float>& D) {
-  const PDF_Phase_Type& ph = job.Job_Phases(f);
+  const PDF_Phase& ph = job.Job_Phases(f);
   if (ph.Dns >= 0.0f || params.empty()) return;
   const korv::Cell_Type& cell = job.Phase_Cell(f);
   const int n = pat.npts;
@@ -199,11 +199,40 @@ void Format_CPU_Time(float seconds, float& factor, std::string& label) {
   }
 }
 
-korv::Array2<int> Unpack_Pair_Keys(const std::vector<std::int64_t>& keys) {
+korv::Array2<int> Unpack_Pair_Keys(const std::vector<Pair_Key>& keys) {
   korv::Array2<int> out(int(keys.size()), 4, 0);
   for (size_t k = 0; k < keys.size(); ++k)
     for (int f = 1; f <= 4; ++f) out(int(k) + 1, f) = Pair_Key_Field(keys[k], f);
   return out;
+}
+
+Pair_Key_Fields Unpack_Pair_Key(Pair_Key key) {
+  return {Pair_Key_Field(key, 1), Pair_Key_Field(key, 2), Pair_Key_Field(key, 3), Pair_Key_Field(key, 4)};
+}
+
+bool Calculate_PDF_With_Derivatives(PDF_Job_Type& job, const PDF_Codes_Type& codes,
+                                    std::vector<PDF_Calculation_State>& states, korv::Array2<float>* D, int ncol) {
+  init_err_pdf();
+  int rows = 0;
+  for (int p = 1; p <= job.Num_Patterns; ++p) rows += std::max(job.Job_Patterns(p).npts, 0);
+  if (D && ncol < 1)
+    for (int p = 1; p <= job.Num_Patterns; ++p)
+      for (int f = 1; f <= job.Num_Phases; ++f)
+        for (const PDF_Param& P : PDF_Model_Params(job, codes, p, f)) ncol = std::max(ncol, P.code);
+  if (D) *D = korv::Array2<float>(rows, std::max(ncol, 0), 0.0f);
+  korv::Array2<float> Dp;
+  int row = 0;
+  for (int p = 1; p <= job.Num_Patterns; ++p) {
+    const int n = job.Job_Patterns(p).npts;
+    if (n < 1) continue;
+    if (D) Dp = korv::Array2<float>(n, ncol, 0.0f);
+    if (!Calculate_Job_PDF(job, D ? &codes : nullptr, p, states, D ? &Dp : nullptr)) return false;
+    if (D)
+      for (int c = 1; c <= ncol; ++c)
+        for (int k = 1; k <= n; ++k) (*D)(row + k, c) = Dp(k, c);
+    row += n;
+  }
+  return true;
 }
 
 bool Calculate_Job_PDF(PDF_Job_Type& job, const PDF_Codes_Type* codes, int pattern,
@@ -334,7 +363,7 @@ bool Write_Refined_KLF(const PDF_Job_Type& job, const std::string& name, float c
   W("! Phases info block");
   W("");
   for (int n = 1; n <= job.Num_Phases; ++n) {
-    const PDF_Phase_Type& ph = job.Job_Phases(n);
+    const PDF_Phase& ph = job.Job_Phases(n);
     W("PHASE_" + fmt("(i2.2)", n) + "  " + (ns ? fmt("(f12.5)", ph.Xfract) : Std_Text(ph.Xfract, ph.Xfract_Std)));
     korv::Cell_Type cell = job.Phase_Cell(n);
     korv::Atom_List_Type atoms = job.Phase_Atoms(n);
@@ -498,22 +527,21 @@ void Fit_Residuals(Fit_Context& cx, int n, const korv::Array1<float>& x, korv::A
                    korv::Array2<float>& fjac, int iflag) {
   PDF_Job_Type& job = *cx.job;
   Update_Phases_From_Parameters(job, *cx.codes, x);
+  if (!Calculate_PDF_With_Derivatives(job, *cx.codes, cx.states, iflag == 2 ? &cx.D : nullptr, n)) {
+    cx.failed = true;
+    return;
+  }
   int row = 0;
   for (int p = 1; p <= job.Num_Patterns; ++p) {
     PDF_Pattern& pat = job.Job_Patterns(p);
     if (pat.npts < 1) continue;
-    cx.D = korv::Array2<float>(pat.npts, n, 0.0f);
-    if (!Calculate_Job_PDF(job, cx.codes, p, cx.states, &cx.D)) {
-      cx.failed = true;
-      return;
-    }
     const double wt = std::sqrt(std::max(pat.Weight, 0.0f));
     for (int k = 1; k <= pat.npts; ++k) {
       ++row;
       const double w = wt / pat.Sigma(k);
       if (iflag == 1) fvec(row) = float((pat.Gcalc(k) - pat.Gobs(k)) * w);
       if (iflag == 2)
-        for (int c = 1; c <= n; ++c) fjac(row, c) = float(cx.D(k, c) * w);
+        for (int c = 1; c <= n; ++c) fjac(row, c) = float(cx.D(row, c) * w);
     }
   }
   // Restraint rows after the points, phase after phase.
@@ -522,15 +550,15 @@ void Fit_Residuals(Fit_Context& cx, int n, const korv::Array1<float>& x, korv::A
     float cost = 0.0f;
     korv::Array1<float>* fv = iflag == 1 ? &fvec : nullptr;
     korv::Array2<float>* fj = iflag == 2 ? &fjac : nullptr;
-    if (cd.Dist_Count(f) > 0) {
-      Distance_Restraints_Residuals(cd.Dist_First(f), cd.Dist_First(f) + cd.Dist_Count(f) - 1, row + 1,
+    if (cd.Phase_Num_Dist_Restraints(f) > 0) {
+      Distance_Restraints_Residuals(cd.Dist_First(f), cd.Dist_First(f) + cd.Phase_Num_Dist_Restraints(f) - 1, row + 1,
                                     job.Phase_Cell(f), job.Phase_Atoms(f), job.Phase_SpG(f), fv, &cost, fj);
-      row += cd.Dist_Count(f);
+      row += cd.Phase_Num_Dist_Restraints(f);
     }
-    if (cd.Angle_Count(f) > 0) {
-      Angle_Restraints_Residuals(cd.Angle_First(f), cd.Angle_First(f) + cd.Angle_Count(f) - 1, row + 1,
+    if (cd.Phase_Num_Angle_Restraints(f) > 0) {
+      Angle_Restraints_Residuals(cd.Angle_First(f), cd.Angle_First(f) + cd.Phase_Num_Angle_Restraints(f) - 1, row + 1,
                                  job.Phase_Cell(f), job.Phase_Atoms(f), job.Phase_SpG(f), fv, &cost, fj);
-      row += cd.Angle_Count(f);
+      row += cd.Phase_Num_Angle_Restraints(f);
     }
   }
 }
@@ -656,12 +684,12 @@ int Run_Pairdist(const std::vector<std::string>& args) {
         for (int k = 1; k <= job.Num_Phases; ++k) {
           if (!job.Restraints_On(k)) continue;
           if (job.No_Rest_Dist(k)) {
-            codes.Dist_Count(k) = 0;
+            codes.Phase_Num_Dist_Restraints(k) = 0;
             Both(rs, " => Distance restraints not applied because NOREST_DIST directive has been found for phase:" +
                          fmt("(i2)", k));
           }
           if (job.No_Rest_Angl(k)) {
-            codes.Angle_Count(k) = 0;
+            codes.Phase_Num_Angle_Restraints(k) = 0;
             Both(rs, " => Angle restraints not applied because NOREST_ANGL directive has been found for phase:" +
                          fmt("(i2)", k));
           }
@@ -672,9 +700,9 @@ int Run_Pairdist(const std::vector<std::string>& args) {
     bool sharpen = false;
     for (int k = 1; k <= job.Num_Phases; ++k) sharpen = sharpen || job.Sharp_Applied(k);
     if (sharpen) {
-      if (codes.Dist_Count.size() < job.Num_Phases) {
+      if (codes.Phase_Num_Dist_Restraints.size() < job.Num_Phases) {
         codes.Dist_First = korv::Array1<int>(job.Num_Phases, 1);
-        codes.Dist_Count = korv::Array1<int>(job.Num_Phases, 0);
+        codes.Phase_Num_Dist_Restraints = korv::Array1<int>(job.Num_Phases, 0);
       }
       std::string message;
       if (!Set_Sharpening_Table(job, codes, rs.Out_Code, job.Sharp_Report, message)) Abort_With_Message(message);
@@ -685,7 +713,7 @@ int Run_Pairdist(const std::vector<std::string>& args) {
       if (!Calculate_Job_PDF(job, nullptr, 1, states)) Stop_Run_With_Message(korv::trimmed(PDF_Error_Message));
       PDF_Pattern& p = job.Job_Patterns(1);
       if (rs.Second_Argument.find("calc") != std::string::npos) p.Gobs = p.Gcalc;
-      const PDF_Phase_Type& ph = job.Job_Phases(1);
+      const PDF_Phase& ph = job.Job_Phases(1);
       Screen(" => Writing pairs-file in " + std::string(korv::trimmed(ph.Pair_File)));
       Pair_Kind_Table_Type kinds;
       Set_Pair_Kinds(job.Phase_Structure(1), p.Jobtype, kinds);
@@ -702,7 +730,8 @@ int Run_Pairdist(const std::vector<std::string>& args) {
     } else {
       int P = 0, R = 0;
       for (int i = 1; i <= job.Num_Patterns; ++i) P += job.Job_Patterns(i).npts;
-      for (int k = 1; k <= job.Num_Phases; ++k) R += codes.Dist_Count(k) + codes.Angle_Count(k);
+      for (int k = 1; k <= job.Num_Phases; ++k)
+        R += codes.Phase_Num_Dist_Restraints(k) + codes.Phase_Num_Angle_Restraints(k);
       Screen(" => Total number of restraints: " + fmt("(i6)", R));
       Both(rs, " => Total number of free parameters: " + fmt("(i4)", codes.n_free));
       // The reduced chi-square needs more rows than free parameters.
@@ -732,7 +761,7 @@ int Run_Pairdist(const std::vector<std::string>& args) {
                        fmt("(i6)", R) + " restraints for GLOBAL ITERATION: " + fmt("(i4)", it));
           std::string info;
           float chi2 = 0.0f;
-          korv::LM_Derv(model, P + R, codes.Conditions, x, sx, chi2, true, info);
+          korv::LM_Derv(model, P + R, codes.Fit_Conditions, x, sx, chi2, true, info);
           if (cx.failed) Stop_Run_With_Message(korv::trimmed(PDF_Error_Message));
           if (korv::LSQ_Error_Flag) Both(rs, " => " + std::string(korv::trimmed(korv::LSQ_Error_Message)));
           Update_Phases_From_Parameters(job, codes, x, &sx);
@@ -746,7 +775,7 @@ int Run_Pairdist(const std::vector<std::string>& args) {
           for (int k = 1; k <= job.Num_Phases; ++k) korv::Write_Restraints_Cost(job.Phase_Atoms(k), rs.Listing);
         korv::Array1<std::string> names(nf, std::string(20, ' '));
         for (int k = 1; k <= nf; ++k) names(k) = korv::Param_Name(k);
-        korv::Info_LSQ_LM_V(rs.Chi2, rs.Listing, codes.Conditions, x, sx, names);
+        korv::Info_LSQ_LM_V(rs.Chi2, rs.Listing, codes.Fit_Conditions, x, sx, names);
         for (int i = 1; i <= job.Num_Patterns; ++i)
           if (!Calculate_Job_PDF(job, nullptr, i, states)) Stop_Run_With_Message(korv::trimmed(PDF_Error_Message));
       }
@@ -762,7 +791,7 @@ int Run_Pairdist(const std::vector<std::string>& args) {
       L("   INFORMATION ABOUT SIZE OF NANOCRYSTALS FOR THE DIFFERENT PHASES");
       L("   ===============================================================");
       for (int k = 1; k <= job.Num_Phases; ++k) {
-        const PDF_Phase_Type& ph = job.Job_Phases(k);
+        const PDF_Phase& ph = job.Job_Phases(k);
         if (ph.Size_D < 0.1f) continue;
         const float D = ph.Size_D, sD = ph.Size_D_Std, f = float(ph.Size_N + 1);
         L(" => Phase number " + fmt("(i3)", k));

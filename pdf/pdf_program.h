@@ -20,13 +20,29 @@ void Format_CPU_Time(float seconds, float& factor, std::string& label);
 
 // The four fields of pair keys packed in the classic 10/10/20/14 layout:
 // row k holds supercell atom, asymmetric-unit atom, translation, fourth field.
-korv::Array2<int> Unpack_Pair_Keys(const std::vector<std::int64_t>& keys);
+korv::Array2<int> Unpack_Pair_Keys(const std::vector<Pair_Key>& keys);
+
+// The four fields of one such key (bits 54-63 are not read).
+struct Pair_Key_Fields {
+  int j = 0, i = 0, t = 0, d = 0;
+};
+Pair_Key_Fields Unpack_Pair_Key(Pair_Key key);
 
 // G(r) of every phase summed on the pattern's grid (Gcalc replaced); with
 // params, D(k, code) the summed derivatives.  Clears the error pair; false
 // (error pair set) when a phase cannot be calculated.
 bool Calculate_Job_PDF(PDF_Job_Type& job, const PDF_Codes_Type* codes, int pattern,
                        std::vector<PDF_Calculation_State>& states, korv::Array2<float>* D = nullptr);
+
+// G(r) of every pattern from all phases (each pattern's Gcalc replaced) and,
+// with D, the derivatives by the refined variables: D gets one row per
+// point of the patterns with points, pattern after pattern (the rows of
+// the fit), and one column per code (ncol columns; 0: the largest code of
+// the model).  Clears the error pair; false (error pair set) when a phase
+// cannot be calculated.
+bool Calculate_PDF_With_Derivatives(PDF_Job_Type& job, const PDF_Codes_Type& codes,
+                                    std::vector<PDF_Calculation_State>& states, korv::Array2<float>* D = nullptr,
+                                    int ncol = 0);
 
 // The refined job written as a job file the program reads again (by a
 // temporary file renamed over name).  chi2 < 0: no chi-square line.

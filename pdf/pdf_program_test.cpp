@@ -18,6 +18,7 @@
 #include "korv_test_files.h"
 #include "korv_text.h"
 #include "pdf_program.h"
+#include "pdf_sharpening.h"
 
 namespace pdf_program_test {
 
@@ -115,6 +116,19 @@ TEST(PdfProgram, CpuTimeUnits) {
   EXPECT_EQ(k(1, 2), 1023);
   EXPECT_EQ(k(1, 3), 1048575);
   EXPECT_EQ(k(1, 4), 16383);
+  const pdf::Pair_Key_Fields all = pdf::Unpack_Pair_Key(-1);
+  EXPECT_EQ(all.j, 1023);
+  EXPECT_EQ(all.i, 1023);
+  EXPECT_EQ(all.t, 1048575);
+  EXPECT_EQ(all.d, 16383);
+  // j + 2^10 i + 2^20 t + 2^40 d, with bits above 53 set that are not read.
+  const std::int64_t key = 7 + (std::int64_t(12) << 10) + (std::int64_t(345678) << 20) + (std::int64_t(99) << 40) +
+                           (std::int64_t(5) << 55);
+  const pdf::Pair_Key_Fields f = pdf::Unpack_Pair_Key(key);
+  EXPECT_EQ(f.j, 7);
+  EXPECT_EQ(f.i, 12);
+  EXPECT_EQ(f.t, 345678);
+  EXPECT_EQ(f.d, 99);
 }
 
 // A calculation run ("calcp") of Ni: every file written; G = -4 pi rho0 r
@@ -272,7 +286,7 @@ TEST(PdfProgram, RefinedJobReadsBackEqual) {
   EXPECT_FLOAT_EQ(p2.Scale, p1.Scale);
   EXPECT_FLOAT_EQ(p2.Qmax, 26.0f);
   EXPECT_TRUE(j2.No_Write_Sigma);
-  const pdf::PDF_Phase_Type &f1 = j1.Job_Phases(1), &f2 = j2.Job_Phases(1);
+  const pdf::PDF_Phase &f1 = j1.Job_Phases(1), &f2 = j2.Job_Phases(1);
   EXPECT_FLOAT_EQ(f2.Delta1, f1.Delta1);
   EXPECT_EQ(f2.Size_N, 4);
   EXPECT_FLOAT_EQ(f2.Size_D, 55.0f);
@@ -510,20 +524,28 @@ TEST(PdfProgram, TwoPhaseFractions) {
   EXPECT_NEAR(job.Job_Phases(2).Xfract, 0.7, 2e-3);
 }
 
-// Analytic columns of the job's Jacobian against central differences of
-// the G that the update and the calculation give: every code of the job.
-void Check_Jacobian(const std::vector<std::string>& lines, const std::string& name, double tol) {
+// The job of the lines, written as <name>.klf in a scratch directory, read
+// and given its refinement codes and sharpened pairs.
+void Read_Job_With_Codes(const std::vector<std::string>& lines, const std::string& name, pdf::PDF_Job_Type& job,
+                         pdf::PDF_Codes_Type& codes) {
   fs::path d = Scratch(name);
   std::string code = (d / name).string();
   korv::test::write_lines(code + ".klf", lines);
-  pdf::PDF_Job_Type job;
   pdf::PDF_Job_Output out;
   out.Screen = [](std::string_view) {};
   pdf::PDF_Job_Status st = pdf::Read_PDF_Job_File(code, "KLF", job, out);
   ASSERT_TRUE(st.ok) << st.message;
-  pdf::PDF_Codes_Type codes;
   std::string message;
   ASSERT_TRUE(pdf::Set_PDF_Refinement_Codes(job, codes, 0, message, [](std::string_view) {}));
+  ASSERT_TRUE(pdf::Set_Sharpening_Table(job, codes, code, false, message)) << message;
+}
+
+// Analytic columns of the job's Jacobian against central differences of
+// the G that the update and the calculation give: every code of the job.
+void Check_Jacobian(const std::vector<std::string>& lines, const std::string& name, double tol) {
+  pdf::PDF_Job_Type job;
+  pdf::PDF_Codes_Type codes;
+  ASSERT_NO_FATAL_FAILURE(Read_Job_With_Codes(lines, name, job, codes));
   const int n = codes.n_free;
   ASSERT_GT(n, 0);
   pdf::PDF_Pattern& p = job.Job_Patterns(1);
@@ -702,6 +724,92 @@ TEST(PdfProgram, NumberedCopiesStopAt999) {
   EXPECT_FALSE(fs::exists(d / "ni1000.klf"));
   EXPECT_GT(fs::file_size(d / "ni999.klf"), 0u);
   EXPECT_EQ(fs::file_size(d / "ni998.klf"), 0u);
+}
+
+// The model with derivatives of a whole job: rows of every pattern, pattern
+// after pattern; its G is the G of the calculation of each pattern, and
+// each column agrees with five-point differences of that G.  Two patterns
+// (X-rays and neutrons, each with its own scale), a monoclinic phase with
+// an anisotropic atom whose six U are refined and a sharpening factor of
+// every pair, as a factor and in the exponential model.
+void Check_Job_Derivatives(const std::vector<std::string>& lines, const std::string& name) {
+  pdf::PDF_Job_Type job;
+  pdf::PDF_Codes_Type codes;
+  ASSERT_NO_FATAL_FAILURE(Read_Job_With_Codes(lines, name, job, codes));
+  const int n = codes.n_free;
+  ASSERT_GT(n, 0);
+  int rows = 0;
+  for (int q = 1; q <= job.Num_Patterns; ++q) {
+    pdf::PDF_Pattern& p = job.Job_Patterns(q);
+    pdf::Allocate_PDF_Pattern(p, p.npts);
+    for (int k = 1; k <= p.npts; ++k) p.r(k) = p.rmin + p.step * float(k - 1);
+    rows += p.npts;
+  }
+  korv::Array1<float> x0(n, 0.0f);
+  for (int c = 1; c <= n; ++c) x0(c) = korv::Param_Value(c);
+  std::vector<pdf::PDF_Calculation_State> states;
+  pdf::Update_Phases_From_Parameters(job, codes, x0);
+  korv::Array2<float> D;
+  ASSERT_TRUE(pdf::Calculate_PDF_With_Derivatives(job, codes, states, &D));
+  ASSERT_EQ(D.rows(), rows);
+  ASSERT_EQ(D.cols(), n);
+  // G of every pattern as its own calculation gives it, in the same rows.
+  auto all_G = [&](std::vector<double>& g) {
+    g.clear();
+    for (int q = 1; q <= job.Num_Patterns; ++q) {
+      ASSERT_TRUE(pdf::Calculate_Job_PDF(job, nullptr, q, states));
+      for (int k = 1; k <= job.Job_Patterns(q).npts; ++k) g.push_back(job.Job_Patterns(q).Gcalc(k));
+    }
+  };
+  std::vector<double> Gd;
+  for (int q = 1; q <= job.Num_Patterns; ++q)
+    for (int k = 1; k <= job.Job_Patterns(q).npts; ++k) Gd.push_back(job.Job_Patterns(q).Gcalc(k));
+  std::vector<double> G0;
+  ASSERT_NO_FATAL_FAILURE(all_G(G0));
+  ASSERT_EQ(G0.size(), Gd.size());
+  double gmax = 0;
+  for (size_t k = 0; k < G0.size(); ++k) gmax = std::max(gmax, std::fabs(G0[k]));
+  for (size_t k = 0; k < G0.size(); ++k) ASSERT_NEAR(Gd[k], G0[k], 1e-5 * gmax) << k;
+  for (int c = 1; c <= n; ++c) {
+    const double h = std::max(2e-4 * std::fabs(double(x0(c))), std::fabs(x0(c)) < 0.1f ? 2e-4 : 1e-3);
+    std::vector<double> g[4];
+    const double at[4] = {2 * h, h, -h, -2 * h};
+    for (int s = 0; s < 4; ++s) {
+      korv::Array1<float> x = x0;
+      x(c) = float(x0(c) + at[s]);
+      pdf::Update_Phases_From_Parameters(job, codes, x);
+      ASSERT_NO_FATAL_FAILURE(all_G(g[s]));
+    }
+    double big = 0, worst = 0;
+    for (int k = 1; k <= rows; ++k) {
+      const size_t q = size_t(k - 1);
+      double num = (-g[0][q] + 8 * g[1][q] - 8 * g[2][q] + g[3][q]) / (12 * h);
+      big = std::max(big, std::fabs(num));
+      worst = std::max(worst, std::fabs(D(k, c) - num));
+    }
+    EXPECT_GT(big, 0.0) << name << ": " << korv::Param_Name(c);
+    EXPECT_LT(worst, 2e-3 * big + 5e-4) << name << ": " << korv::Param_Name(c) << " largest " << big;
+  }
+  pdf::Update_Phases_From_Parameters(job, codes, x0);
+}
+
+TEST(PdfProgram, ModelWithDerivativesOfTwoPatterns) {
+  const std::vector<std::string> patterns = {"PATTERN_1", "RADIATION X", "PDF_RANGE 1.2 0.01 6.0",
+                                             "SCALE_FACTOR 0.9", "gvary scalef", "PATTERN_2", "RADIATION N",
+                                             "PDF_RANGE 1.5 0.02 7.0", "SCALE_FACTOR 1.1", "gvary scalef"};
+  const std::vector<std::string> phase = {"PHASE_1 1", "CELL 5.1 6.2 7.3 90 101.5 90", "SPGR P 1 21 1",
+                                          "ATOM Si1 Si 0.12 0.25 0.31 0.5",
+                                          "U_IJ 0.0100 0.0140 0.0120 0.0020 -0.0030 0.0010",
+                                          "ATOM O1 O 0.37 0.18 0.72 0.8", "gvary cell",
+                                          "vary B11_Si1 B22_Si1 B33_Si1 B12_Si1 B13_Si1 B23_Si1 X_O1"};
+  for (const char* model : {"factor", "exponent"}) {
+    std::vector<std::string> lines = patterns;
+    lines.insert(lines.end(), phase.begin(), phase.end());
+    lines.push_back(std::string("SHARPF ") + (std::string(model) == "factor" ? "0.8" : "1.5"));
+    lines.push_back(std::string("MODEL_SHARPF ") + model + " all_dist");
+    lines.push_back("gvary sharpf");
+    Check_Job_Derivatives(lines, std::string("with_derivatives_") + model);
+  }
 }
 
 }  // namespace pdf_program_test

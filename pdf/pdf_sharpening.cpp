@@ -16,7 +16,7 @@ namespace {
 
 std::string Label10(const korv::Atom_Type& a) { return korv::fixed_text(korv::trimmed(a.label), 10); }
 
-float Factor(const PDF_Phase_Type& ph, double r) {
+float Factor(const PDF_Phase& ph, double r) {
   return ph.Sharp_Exponent ? float(1.0 - std::exp(-ph.Sharpf * r)) : ph.Sharpf;
 }
 
@@ -55,15 +55,15 @@ bool Set_Sharpening_Table(PDF_Job_Type& job, const PDF_Codes_Type& codes, const 
   }
   for (int p = 1; p <= job.Num_Phases; ++p) {
     PDF_Structure& str = job.Phase_Structure(p);
-    const PDF_Phase_Type& ph = job.Job_Phases(p);
+    const PDF_Phase& ph = job.Job_Phases(p);
     const korv::Atom_List_Type& A = str.Atoms;
     const korv::Atom_List_Type& S = str.Supercell;
     const int mode = job.Sharp_Mode(p);
     if (mode < 1 || mode > 3) {
-      str.Sharp = korv::Array2<bool>();
+      str.Sharp_Table = korv::Array2<bool>();
       continue;
     }
-    str.Sharp = korv::Array2<bool>(S.natoms, A.natoms, mode == 3);
+    str.Sharp_Table = korv::Array2<bool>(S.natoms, A.natoms, mode == 3);
     const std::string model = korv::fixed_text(job.Sharp_Model(p), 10);
     if (mode == 3) {
       w.put("Mode  :All_Dist  ");
@@ -75,7 +75,7 @@ bool Set_Sharpening_Table(PDF_Job_Type& job, const PDF_Codes_Type& codes, const 
     if (mode == 1) {
       // Pairs a distance restraint names, within 0.5 A of its target.
       const int r0 = codes.Dist_First.size() >= p ? codes.Dist_First(p) : 1;
-      const int nr = codes.Dist_Count.size() >= p ? codes.Dist_Count(p) : 0;
+      const int nr = codes.Phase_Num_Dist_Restraints.size() >= p ? codes.Phase_Num_Dist_Restraints(p) : 0;
       if (nr > 0) {
         w.put("Mode  :Restr_Dist");
         w.put("Model :" + model);
@@ -91,7 +91,7 @@ bool Set_Sharpening_Table(PDF_Job_Type& job, const PDF_Codes_Type& codes, const 
             if (e.atom_index(1) != m || e.atom_index(2) != str.Parent(j) || !(std::fabs(e.observed - d) < 0.5f))
               continue;
             ++ndist;
-            str.Sharp(j, m) = true;
+            str.Sharp_Table(j, m) = true;
             w.put(fmt("(6i8,a,2f10.4,a,f10.5)", ndist, r - r0 + 1, m, j, e.atom_index(1), e.atom_index(2),
                       std::string(8, ' ') + Label10(A.atom(m)) + "  " + Label10(A.atom(str.Parent(j))), e.observed,
                       d, "  Sharpening Factor:", Factor(ph, d)));
@@ -111,7 +111,7 @@ bool Set_Sharpening_Table(PDF_Job_Type& job, const PDF_Codes_Type& codes, const 
           const float r = korv::Distance_Fractional(S.atom(j).x, A.atom(l).x, cell);
           for (size_t e = 0; e < dist.size(); ++e) {
             if (a1[e] != l || a2[e] != str.Parent(j) || !(std::fabs(dist[e] - r) < 0.5f)) continue;
-            str.Sharp(j, l) = true;
+            str.Sharp_Table(j, l) = true;
             w.put(fmt("(3i8,a,2f10.4,a,f10.4)", int(e + 1), l, j,
                       std::string(7, ' ') + Label10(A.atom(l)) + "  " + Label10(A.atom(str.Parent(j))), dist[e], r,
                       "  Sharpening Factor:", Factor(ph, r)));

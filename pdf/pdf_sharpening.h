@@ -17,7 +17,7 @@ namespace pdf {
 void Calc_Asym_Distances(const PDF_Job_Type& job, int phase, std::vector<float>& dist, std::vector<int>& atom1,
                          std::vector<int>& atom2);
 
-// Fills job.Phase_Structure(p).Sharp of every phase from its own mode; a
+// Fills job.Phase_Structure(p).Sharp_Table of every phase from its own mode; a
 // phase in mode 4 (or 0) sharpens nothing.  With report, the sharpened
 // pairs go to <code>_dist_sharp.out; false (message set) when it cannot be
 // written.

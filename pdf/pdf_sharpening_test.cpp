@@ -47,8 +47,8 @@ Read_Job Molecule(const std::vector<std::string>& extra, const std::string& dfix
 
 int Marked(const pdf::PDF_Structure& s) {
   int n = 0;
-  for (int j = 1; j <= s.Sharp.rows(); ++j)
-    for (int i = 1; i <= s.Sharp.cols(); ++i) n += s.Sharp(j, i);
+  for (int j = 1; j <= s.Sharp_Table.rows(); ++j)
+    for (int i = 1; i <= s.Sharp_Table.cols(); ++i) n += s.Sharp_Table(j, i);
   return n;
 }
 
@@ -78,7 +78,7 @@ TEST(PdfSharpening, Modes) {
     if (c.marked == 1) {
       // The reversed restraint names C2 first: the pair (image of C1, C2).
       const bool reversed = c.dfix.find("C2 C1") != std::string::npos;
-      EXPECT_TRUE(reversed ? s.Sharp(1, 2) : s.Sharp(2, 1)) << c.dfix;
+      EXPECT_TRUE(reversed ? s.Sharp_Table(1, 2) : s.Sharp_Table(2, 1)) << c.dfix;
     }
   }
 }

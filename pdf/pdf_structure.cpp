@@ -95,6 +95,59 @@ void Generate_Supercell_Atoms(const korv::Atom_List_Type& atoms, const korv::Spa
         }
 }
 
+void Set_Supercell_Atoms(const korv::Atom_List_Type& atoms, const korv::Vec3i& supcel, korv::Atom_List_Type& supercell,
+                         korv::Array1<int>& parent) {
+  const int na = supcel(1), nb = supcel(2), nc = supcel(3), g = atoms.natoms;
+  supercell = korv::Atom_List_Type{};
+  parent = {};
+  if (na < 1 || nb < 1 || nc < 1 || g < 1) return;
+  const int total = na * nb * nc * g;
+  supercell.natoms = total;
+  supercell.atom = korv::Array1<korv::Atom_Type>(total);
+  parent = korv::Array1<int>(total, 0);
+  int n = 0;
+  for (int i = 0; i < na; ++i)
+    for (int j = 0; j < nb; ++j)
+      for (int k = 0; k < nc; ++k)
+        for (int m = 1; m <= g; ++m) {
+          const korv::Atom_Type& a = atoms.atom(m);
+          korv::Atom_Type& s = supercell.atom(++n);
+          s = a;
+          s.x = korv::Vec3f{{(i + a.x(1)) / float(na), (j + a.x(2)) / float(nb), (k + a.x(3)) / float(nc)}};
+          s.mult = 1;
+          korv::set_text(s.label,
+                         std::string(korv::trimmed(a.label)) + "_" + Two_Digits(i) + Two_Digits(j) + Two_Digits(k));
+          parent(n) = m;
+        }
+}
+
+korv::Array2<float> Set_Cartesian_U(const korv::Atom_List_Type& atoms, const korv::Cell_Type& cell) {
+  korv::Array2<float> out(6, std::max(atoms.natoms, 0), 0.0f);
+  const int idx[3][3] = {{1, 4, 5}, {4, 2, 6}, {5, 6, 3}};
+  for (int n = 1; n <= atoms.natoms; ++n) {
+    const korv::Atom_Type& a = atoms.atom(n);
+    double uc[3][3] = {};
+    if (!korv::text_equal(korv::trimmed(a.th_type), "aniso")) {
+      for (int k = 0; k < 3; ++k) uc[k][k] = a.biso / 78.95683520871486;
+    } else {
+      // C = A N: the Cartesian images of the reciprocal-length-scaled axes.
+      double c[3][3];
+      for (int k = 0; k < 3; ++k)
+        for (int l = 0; l < 3; ++l) c[k][l] = double(cell.Cr_Orth_cel(k + 1, l + 1)) * cell.rec_len(l + 1);
+      for (int k = 0; k < 3; ++k)
+        for (int l = 0; l < 3; ++l) {
+          double sum = 0.0;
+          for (int p = 0; p < 3; ++p)
+            for (int q = 0; q < 3; ++q) sum += c[k][p] * double(a.u(idx[p][q])) * c[l][q];
+          uc[k][l] = sum;
+        }
+    }
+    for (int k = 0; k < 3; ++k)
+      for (int l = k; l < 3; ++l) out(idx[k][l], n) = float(uc[k][l]);
+  }
+  return out;
+}
+
 float Get_Scattering_Power(int radiation, std::string_view label) {
   std::string symbol = std::string(2, ' ');
   int z = 0;

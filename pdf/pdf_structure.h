@@ -24,6 +24,21 @@ namespace pdf {
 void Generate_Supercell_Atoms(const korv::Atom_List_Type& atoms, const korv::Space_Group_Type& spg,
                               const korv::Vec3i& supcel, PDF_Structure& str);
 
+// The atoms of a super cell of na x nb x nc cells in fractions of the super
+// cell: cell (i, j, k) (0-based, i outermost) holds every atom m of the list
+// at ((i + x)/na, (j + y)/nb, (k + z)/nc), labelled "<label>_iijjkk" (two
+// digits each: O1 of cell (1, 2, 0) is O1_010200), multiplicity 1, the rest
+// copied.  parent(n) is the atom of the list that atom n copies.  A
+// multiplier below 1 gives an empty list.
+void Set_Supercell_Atoms(const korv::Atom_List_Type& atoms, const korv::Vec3i& supcel, korv::Atom_List_Type& supercell,
+                         korv::Array1<int>& parent);
+
+// Ucart(1..6, n): U11, U22, U33, U12, U13, U23 of atom n in the Cartesian
+// frame of the cell, A N U N A^T with A = Cr_Orth_cel and N = diag(a*, b*,
+// c*) (Grosse-Kunstleve & Adams, J. Appl. Cryst. 35 (2002) 477, eq. 3); an
+// isotropic atom gives Biso/(8 pi^2) times the unit tensor.
+korv::Array2<float> Set_Cartesian_U(const korv::Atom_List_Type& atoms, const korv::Cell_Type& cell);
+
 // Scattering power of an atom label or element symbol: Z for X-rays
 // (radiation 0), the coherent scattering length for neutrons (1).  Sets the
 // error pair and returns 0 for an unknown element or radiation.

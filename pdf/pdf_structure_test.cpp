@@ -66,7 +66,7 @@ TEST(PdfStructure, NickelCellsAndBlocks) {
   ASSERT_EQ(block.Supercell.natoms, 16);
   EXPECT_EQ(korv::trimmed(block.Supercell.atom(16).label), "Ni1_004_010100");
 
-  pdf::PDF_Phase_Type phase;
+  pdf::PDF_Phase phase;
   phase.Rho0 = float(4 / (a * a * a));
   pdf::Pair_Kind_Table_Type k1, k2;
   ASSERT_TRUE(pdf::Set_Pair_Kinds(one, 0, k1));
@@ -177,9 +177,10 @@ struct Job {
   korv::Space_Group_Type spg;
   std::vector<korv::Atom_Type> atoms;
   float cell[6];
-  pdf::PDF_Phase_Type phase;
+  pdf::PDF_Phase phase;
   pdf::PDF_Pattern pat;
   pdf::Pair_Kind_Table_Type kinds;
+  bool sharpen_all = false;  // every pair (super-cell atom, asymmetric-unit atom) sharpened
 };
 
 float& Value(Job& j, const pdf::PDF_Param& p) {
@@ -192,11 +193,13 @@ float& Value(Job& j, const pdf::PDF_Param& p) {
     case K::Delta1: return j.phase.Delta1;
     case K::Delta2: return j.phase.Delta2;
     case K::Size_D: return j.phase.Size_D;
+    case K::Sharpf: return j.phase.Sharpf;
     case K::Cell_Length: return j.cell[p.axis - 1];
     case K::Cell_Angle: return j.cell[p.axis + 2];
     case K::Atom_X: return j.atoms[size_t(p.index - 1)].x(p.axis);
     case K::Atom_Biso: return j.atoms[size_t(p.index - 1)].biso;
     case K::Atom_Occ: return j.atoms[size_t(p.index - 1)].occ;
+    case K::Atom_U: return j.atoms[size_t(p.index - 1)].u(p.axis);
   }
   return j.pat.Scale;
 }
@@ -206,6 +209,7 @@ pdf::PDF_Structure Build(const Job& j) {
   korv::set_crystal_cell(korv::Vec3f{{j.cell[0], j.cell[1], j.cell[2]}}, korv::Vec3f{{j.cell[3], j.cell[4], j.cell[5]}},
                          s.Cell);
   pdf::Generate_Supercell_Atoms(List(j.atoms), j.spg, korv::Vec3i{{1, 1, 1}}, s);
+  if (j.sharpen_all) s.Sharp_Table = korv::Array2<bool>(s.Supercell.natoms, s.Atoms.natoms, true);
   return s;
 }
 
@@ -307,6 +311,123 @@ TEST(PdfStructure, JacobianNickel) {
                                         {K::Atom_Biso, 1, 0, 3, 1.0f},   {K::Atom_Occ, 1, 0, 4, 1.0f / 48.0f}};
   const std::vector<float> h = {1e-3f, 2e-4f, 2e-3f, 2e-2f};
   Check_Jacobian(j, params, h);
+}
+
+// The six U of an anisotropic atom in P 1 21/c 1 (its images' U turned by
+// the operators) and of a second anisotropic atom, beside an isotropic one;
+// then the sharpening factor of every pair, as a factor and in the
+// exponential model.
+TEST(PdfStructure, JacobianAnisotropicUAndSharpening) {
+  using K = pdf::PDF_Param_Kind;
+  Job j;
+  korv::Set_SpaceGroup("P 1 21/c 1", j.spg);
+  auto aniso = [](korv::Atom_Type a, const float (&u)[6]) {
+    a.th_type = "aniso";
+    a.u_type = "u_ij";
+    for (int k = 1; k <= 6; ++k) a.u(k) = u[k - 1];
+    return a;
+  };
+  const float u1[6] = {0.010f, 0.015f, 0.020f, 0.002f, 0.003f, 0.001f};
+  const float u2[6] = {0.016f, 0.012f, 0.018f, -0.002f, 0.003f, 0.001f};
+  j.atoms = {aniso(Atom("O1", 0.1f, 0.2f, 0.3f, 1.0f, 0.0f), u1), aniso(Atom("Si1", 0.6f, 0.55f, 0.8f, 1.0f, 0.0f), u2),
+             Atom("Si2", 0.3f, 0.1f, 0.6f, 1.0f, 0.6f)};
+  const float cell[6] = {5.1f, 6.2f, 7.3f, 90.0f, 104.0f, 90.0f};
+  std::copy(cell, cell + 6, j.cell);
+  pdf::PDF_Structure s = Build(j);
+  ASSERT_TRUE(pdf::Set_Pair_Kinds(s, 0, j.kinds));
+  j.phase.Rho0 = float(s.Supercell.natoms / s.Cell.cell_vol);
+  j.phase.Delta2 = 0.1f;
+  j.pat = Grid(1.0, 0.01, 601);
+  j.pat.Qbroad = 0.02f;
+  std::vector<pdf::PDF_Param> params;
+  for (int k = 1; k <= 6; ++k) params.push_back({K::Atom_U, 1, k, k, 1.0f});
+  params.push_back({K::Atom_U, 2, 1, 7, 1.0f});
+  params.push_back({K::Atom_U, 2, 6, 8, 1.0f});
+  params.push_back({K::Delta2, 0, 0, 9, 1.0f});
+  Check_Jacobian(j, params, {3e-4f, 3e-4f, 3e-4f, 3e-4f, 3e-4f, 3e-4f, 3e-4f, 3e-4f, 2e-3f});
+  // The cell with anisotropic atoms: U held, the widths follow a*, b*, c*.
+  std::vector<pdf::PDF_Param> cellp = {{K::Cell_Length, 0, 1, 1, 1.0f}, {K::Cell_Length, 0, 3, 2, 1.0f},
+                                       {K::Cell_Angle, 0, 2, 3, 1.0f}};
+  Check_Jacobian(j, cellp, {1e-3f, 1e-3f, 1e-2f});
+
+  // Sharpened pairs: the width times Sharpf, or times 1 - exp(-Sharpf r).
+  j.sharpen_all = true;
+  j.phase.Sharpf = 0.8f;
+  std::vector<pdf::PDF_Param> sharp = {{K::Sharpf, 0, 0, 1, 1.0f}, {K::Atom_U, 1, 2, 2, 1.0f}, {K::Atom_X, 1, 1, 3, 1.0f}};
+  {
+    SCOPED_TRACE("factor");
+    Check_Jacobian(j, sharp, {2e-2f, 3e-4f, 1e-4f});
+  }
+  j.phase.Sharp_Exponent = true;
+  j.phase.Sharpf = 0.4f;
+  {
+    SCOPED_TRACE("exponent");
+    Check_Jacobian(j, sharp, {5e-3f, 3e-4f, 1e-4f});
+  }
+}
+
+// A super cell of 2 x 3 x 1 cells: labels with the cell indices, positions
+// in fractions of the super cell, multiplicity 1, the parents.
+TEST(PdfStructure, SupercellAtomsOfABlock) {
+  korv::Atom_List_Type a = List({Atom("O1", 0.5f, 0.25f, 0.1f, 1.0f, 0.7f), Atom("Si1", 0.0f, 0.0f, 0.0f, 1.0f, 0.4f)});
+  a.atom(1).mult = 4;
+  korv::Atom_List_Type s;
+  korv::Array1<int> parent;
+  pdf::Set_Supercell_Atoms(a, korv::Vec3i{{2, 3, 1}}, s, parent);
+  ASSERT_EQ(s.natoms, 12);
+  ASSERT_EQ(parent.size(), 12);
+  // Cell (1, 2, 0) is the sixth cell (i outermost): atoms 11 and 12.
+  EXPECT_EQ(korv::trimmed(s.atom(11).label), "O1_010200");
+  EXPECT_EQ(korv::trimmed(s.atom(12).label), "Si1_010200");
+  EXPECT_NEAR(s.atom(11).x(1), 0.75, 1e-6);
+  EXPECT_NEAR(s.atom(11).x(2), 2.25 / 3, 1e-6);
+  EXPECT_NEAR(s.atom(11).x(3), 0.1, 1e-6);
+  EXPECT_EQ(s.atom(11).mult, 1);
+  EXPECT_FLOAT_EQ(s.atom(11).biso, 0.7f);
+  EXPECT_EQ(parent(11), 1);
+  EXPECT_EQ(parent(12), 2);
+  pdf::Set_Supercell_Atoms(a, korv::Vec3i{{0, 1, 1}}, s, parent);
+  EXPECT_EQ(s.natoms, 0);
+}
+
+// An isotropic displacement written as U_ij, U_ij = Uiso cos(angle of a*_i
+// and a*_j) (Fischer & Tillmanns, Acta Cryst. C44 (1988) 775), is Uiso times
+// the unit tensor in Cartesian axes, in a hexagonal (U12 = U11/2) and a
+// monoclinic cell (U13 = Uiso cos beta* = -Uiso cos beta); an orthorhombic
+// cell keeps U as it is; an isotropic atom gives Biso/(8 pi^2).
+TEST(PdfStructure, CartesianU) {
+  const double uiso = 0.012;
+  struct Case {
+    float cell[6];
+    float u[6];
+  } cases[] = {
+      {{4.9f, 4.9f, 5.4f, 90, 90, 120}, {float(uiso), float(uiso), float(uiso), float(uiso / 2), 0, 0}},
+      {{5.1f, 6.2f, 7.3f, 90, 104, 90},
+       {float(uiso), float(uiso), float(uiso), 0, float(-uiso * std::cos(104 * 3.141592653589793 / 180)), 0}},
+  };
+  for (const Case& c : cases) {
+    korv::Cell_Type cell;
+    korv::set_crystal_cell(korv::Vec3f{{c.cell[0], c.cell[1], c.cell[2]}}, korv::Vec3f{{c.cell[3], c.cell[4], c.cell[5]}},
+                           cell);
+    korv::Atom_Type o = Atom("O1", 0.1f, 0.2f, 0.3f, 1.0f, 0.0f);
+    o.th_type = "aniso";
+    for (int k = 1; k <= 6; ++k) o.u(k) = c.u[k - 1];
+    korv::Array2<float> uc = pdf::Set_Cartesian_U(List({o, Atom("Si1", 0, 0, 0, 1.0f, 0.79f)}), cell);
+    ASSERT_EQ(uc.rows(), 6);
+    ASSERT_EQ(uc.cols(), 2);
+    for (int k = 1; k <= 6; ++k) {
+      EXPECT_NEAR(uc(k, 1), k <= 3 ? uiso : 0.0, 1e-6) << c.cell[5] << " " << k;
+      EXPECT_NEAR(uc(k, 2), k <= 3 ? 0.79 / (8 * 3.141592653589793 * 3.141592653589793) : 0.0, 1e-7) << k;
+    }
+  }
+  korv::Cell_Type ortho;
+  korv::set_crystal_cell(korv::Vec3f{{4.0f, 5.0f, 6.0f}}, korv::Vec3f{{90, 90, 90}}, ortho);
+  korv::Atom_Type f = Atom("Fe1", 0.1f, 0.2f, 0.3f, 1.0f, 0.0f);
+  f.th_type = "aniso";
+  const float u[6] = {0.010f, 0.012f, 0.015f, 0.004f, 0.001f, -0.002f};
+  for (int k = 1; k <= 6; ++k) f.u(k) = u[k - 1];
+  korv::Array2<float> uc = pdf::Set_Cartesian_U(List({f}), ortho);
+  for (int k = 1; k <= 6; ++k) EXPECT_NEAR(uc(k, 1), u[k - 1], 1e-7) << k;
 }
 
 }  // namespace pdf_structure_test

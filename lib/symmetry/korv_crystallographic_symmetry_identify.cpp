@@ -3,9 +3,11 @@
 #include "korv_crystallographic_symmetry_identify.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -140,6 +142,26 @@ bool group_codes(const Space_Group_Type& g, std::vector<uint64_t>& codes) {
   return !codes.empty();
 }
 
+// The module's current lattice and hexagonal flag, restored at the end of
+// the scope (the builds of a naming go through them).
+struct Lattice_State_Guard {
+  std::string letter = Current_Lattice_Letter;
+  int code = Current_Lattice_Code;
+  int num = Current_Num_Lat;
+  Array2<float> vectors = Current_Latt_Vectors;
+  bool hexagonal = Current_Hexagonal;
+  Lattice_State_Guard() = default;
+  Lattice_State_Guard(const Lattice_State_Guard&) = delete;
+  Lattice_State_Guard& operator=(const Lattice_State_Guard&) = delete;
+  ~Lattice_State_Guard() {
+    Current_Lattice_Letter = letter;
+    Current_Lattice_Code = code;
+    Current_Num_Lat = num;
+    Current_Latt_Vectors = vectors;
+    Current_Hexagonal = hexagonal;
+  }
+};
+
 struct Setting_Keys {
   bool built = false;
   bool building = false;
@@ -163,11 +185,7 @@ void build_setting_keys() {
   k.building = true;
   // The builds below go through the module state: keep the caller's.
   const Error_Pair_Guard saved(Symm_Error_Flag, Symm_Error_Message);
-  const std::string letter = Current_Lattice_Letter;
-  const int code = Current_Lattice_Code;
-  const int num = Current_Num_Lat;
-  const Array2<float> vectors = Current_Latt_Vectors;
-  const bool hexagonal = Current_Hexagonal;
+  const Lattice_State_Guard lattice;
   set_spgr_info();
   k.rows.assign(static_cast<size_t>(Spgr_Info.size()), {});
   Space_Group_Type g;
@@ -176,11 +194,6 @@ void build_setting_keys() {
     if (Symm_Error_Flag) continue;
     group_codes(g, k.rows[static_cast<size_t>(r - 1)]);
   }
-  Current_Lattice_Letter = letter;
-  Current_Lattice_Code = code;
-  Current_Num_Lat = num;
-  Current_Latt_Vectors = vectors;
-  Current_Hexagonal = hexagonal;
   k.building = false;
   k.built = true;
 }
@@ -324,13 +337,113 @@ int find_spgr_by_operators(const Space_Group_Type& g) {
   return 0;
 }
 
+int find_spgr_by_shifted_operators(const Space_Group_Type& g, Vec3f& p) {
+  p = Vec3f{};
+  Setting_Keys& k = setting_keys();
+  if (k.building) return 0;
+  if (!k.built) detail::build_setting_keys();
+  std::vector<uint64_t> codes;
+  if (!group_codes(g, codes)) return 0;
+  // The operators by rotation code, their translations in 24ths.
+  const size_t n = codes.size();
+  std::vector<uint64_t> rot(n);
+  std::vector<Mat3i> W(n);
+  std::vector<std::array<int, 3>> w24(n);
+  for (size_t m = 0; m < n; ++m) {
+    uint64_t c = codes[m];
+    for (int q = 2; q >= 0; --q) {
+      w24[m][static_cast<size_t>(q)] = static_cast<int>(c & 31u);
+      c >>= 5;
+    }
+    rot[m] = c;
+    for (int e = 8; e >= 0; --e) {
+      W[m].e[static_cast<size_t>(e)] = static_cast<int>(c & 3u) - 1;
+      c >>= 2;
+    }
+  }
+  std::vector<uint64_t> rots = rot;
+  std::sort(rots.begin(), rots.end());
+  rots.erase(std::unique(rots.begin(), rots.end()), rots.end());
+  std::vector<uint64_t> shifted(n);
+  for (size_t r = 0; r < k.rows.size(); ++r) {
+    const std::vector<uint64_t>& row = k.rows[r];
+    if (row.size() != n) continue;
+    std::vector<uint64_t> rr(n);
+    for (size_t m = 0; m < n; ++m) rr[m] = row[m] >> 15;
+    std::sort(rr.begin(), rr.end());
+    rr.erase(std::unique(rr.begin(), rr.end()), rr.end());
+    if (rr != rots) continue;
+    // Origin shifts on the 1/24 grid: t = w + (W - I) p for every operator.
+    for (int a = 0; a < 24; ++a)
+      for (int b = 0; b < 24; ++b)
+        for (int c = 0; c < 24; ++c) {
+          const int s[3] = {a, b, c};
+          bool all = true;
+          for (size_t m = 0; m < n && all; ++m) {
+            uint64_t code = rot[m];
+            for (int i = 0; i < 3; ++i) {
+              int t = w24[m][static_cast<size_t>(i)] - s[i];
+              for (int j = 0; j < 3; ++j) t += W[m](i + 1, j + 1) * s[j];
+              t %= 24;
+              if (t < 0) t += 24;
+              code = (code << 5) | static_cast<uint64_t>(t);
+            }
+            shifted[m] = code;
+            all = std::binary_search(row.begin(), row.end(), code);
+          }
+          if (!all) continue;
+          p = Vec3f{{a / 24.0f, b / 24.0f, c / 24.0f}};
+          return static_cast<int>(r) + 1;
+        }
+  }
+  return 0;
+}
+
 int identify_tabulated_setting(Space_Group_Type& g) {
-  const int d = find_spgr_by_operators(g);
-  if (d < 1) return 0;
-  detail::tabulated_fields(g, d);
+  int d = find_spgr_by_operators(g);
+  if (d < 1) {
+    // A tabulated setting with its origin elsewhere: named by the row, the
+    // Hall symbol written with the shift (in twelfths) when that rebuilds
+    // the operators as they are.
+    Vec3f p;
+    d = find_spgr_by_shifted_operators(g, p);
+    if (d < 1) return 0;
+    const std::string hall = g.Hall_Symbol;
+    const Array2<float> asu = g.Asym_Unit;
+    detail::tabulated_fields(g, d);
+    g.Asym_Unit = asu;
+    set_text(g.Hall_Symbol, hall);
+    bool twelfths = true;
+    int v[3];
+    for (int i = 1; i <= 3; ++i) {
+      const float q = 12.0f * p(i);
+      v[i - 1] = static_cast<int>(std::lround(q));
+      twelfths = twelfths && std::fabs(q - static_cast<float>(v[i - 1])) < 1.0e-3f;
+    }
+    const std::string base(trimmed(Spgr_Info(d).Hall));
+    if (twelfths && base.find('(') == std::string::npos) {
+      const Error_Pair_Guard saved(Symm_Error_Flag, Symm_Error_Message);
+      const Lattice_State_Guard lattice;
+      for (int sign : {1, -1}) {
+        auto part = [&](int x) { return std::to_string(((sign * x) % 12 + 12) % 12); };
+        const std::string h = base + " (" + part(v[0]) + " " + part(v[1]) + " " + part(v[2]) + ")";
+        Space_Group_Type t;
+        Set_SpaceGroup(h, t, nullptr, std::nullopt, std::string_view("HAL"));
+        if (!Symm_Error_Flag && same_operator_set(t, g)) {
+          set_text(g.Hall_Symbol, h);
+          break;
+        }
+        Symm_Error_Flag = false;
+      }
+    }
+    d = -d;
+  } else {
+    detail::tabulated_fields(g, d);
+  }
+  const int row = std::abs(d);
   static const char* systems[7] = {"Triclinic", "Monoclinic", "Orthorhombic", "Tetragonal",
                                    "Trigonal",  "Hexagonal",  "Cubic"};
-  const int n = Spgr_Info(d).N;
+  const int n = Spgr_Info(row).N;
   const int cs = n <= 2 ? 0 : n <= 15 ? 1 : n <= 74 ? 2 : n <= 142 ? 3 : n <= 167 ? 4 : n <= 194 ? 5 : 6;
   set_text(g.Crystal_System, systems[cs]);
   return d;

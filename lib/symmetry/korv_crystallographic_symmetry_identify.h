@@ -35,12 +35,23 @@ bool group_is_closed(const Space_Group_Type& g, std::string* why = nullptr);
 // module's current lattice, hexagonal flag and error pair are kept.
 int find_spgr_by_operators(const Space_Group_Type& g);
 
+// Settings row whose operators are those of g in another origin: g's
+// (W, w) are the row's (W, w + (W - I) p) modulo whole cells, with p the
+// origin shift (on the 1/24 grid, the first found) returned; 0 when no row
+// is (the exact match of find_spgr_by_operators included, with p = 0).
+int find_spgr_by_shifted_operators(const Space_Group_Type& g, Vec3f& p);
+
 // Names g after its tabulated setting: when find_spgr_by_operators finds a
 // row, Spg_Number, HM_Symbol, Hall_Symbol, Laue_Class, Point_Group,
-// Crystal_System and Asym_Unit are those of the row; otherwise g is left
-// as it is ("unknown" stays).  Returns the row or 0.  Operators, their order
-// and the Setting texts are not touched.  A CIF read from its operator loop
-// (Set_SpaceGroup "FIX" or "GEN") is named this way.
+// Crystal_System and Asym_Unit are those of the row; returns the row.
+// Otherwise, when the operators are those of a row in another origin
+// (find_spgr_by_shifted_operators), the number, symbol, classes and system
+// are the row's, Hall_Symbol the row's with the origin shift written in
+// twelfths when that rebuilds the operators (else it stays), and Asym_Unit
+// stays; returns minus the row.  Otherwise g is left as it is ("unknown"
+// stays) and the result is 0.  Operators, their order and the Setting texts
+// are not touched.  A CIF read from its operator loop (Set_SpaceGroup "FIX"
+// or "GEN") is named this way.
 int identify_tabulated_setting(Space_Group_Type& g);
 
 // Same operators modulo whole cells (any order, repeats allowed):

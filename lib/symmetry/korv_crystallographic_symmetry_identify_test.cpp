@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "korv_crystallographic_symmetry.h"
 #include "korv_symmetry_tables.h"
@@ -227,10 +233,23 @@ TEST(SetSpaceGroup, GeneratorsOfStandardSettingsNameTheirGroup) {
     EXPECT_GT(len_trim(g.Hall_Symbol), 0);
     EXPECT_EQ(g.Multiplicity, c.multiplicity);
   }
-  // A setting outside the table (P -1 with the centre at 1/4,0,0; P 2/m
+  // P -1 with the centre at 1/4,0,0 is the tabulated P -1 with the origin
+  // moved by p = (1/4, 0, 0) (-x + 2p): named P -1, not as it stands.
+  {
+    const Array1<std::string> ops = texts({"x,y,z", "-x+1/2,-y,-z"});
+    Space_Group_Type g;
+    Set_SpaceGroup(" ", g, &ops, ops.size(), std::string_view("FIX"));
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_EQ(g.Spg_Number, 2);
+    EXPECT_EQ(t(g.HM_Symbol), "P -1");
+    EXPECT_EQ(find_spgr_by_operators(g), 0);
+    Vec3f p;
+    EXPECT_GT(find_spgr_by_shifted_operators(g, p), 0);
+    EXPECT_NEAR(std::fabs(p(1) - 0.5f), 0.25f, 1e-6);  // 1/4 or 3/4
+  }
+  // A setting outside the table in every origin on the 1/24 grid (P 2/m
   // shifted by 0.1 along a) keeps "unknown".
-  const std::vector<std::vector<std::string>> off = {{"x,y,z", "-x+1/2,-y,-z"},
-                                                     {"x,y,z", "-x+0.2,y,-z", "-x+0.2,-y,-z", "x,-y,z"}};
+  const std::vector<std::vector<std::string>> off = {{"x,y,z", "-x+0.2,y,-z", "-x+0.2,-y,-z", "x,-y,z"}};
   for (const auto& l : off) {
     const Array1<std::string> ops = texts(l);
     Space_Group_Type g;
@@ -407,6 +426,127 @@ TEST(SettingChange, DeterminantsBeyondACellChangeAreRefused) {
   EXPECT_EQ(h.Num_Latt, 8);
   similar_transf_sg(Mat3f::from_rows({{4, 0, 0}, {0, 4, 0}, {0, 0, 4}}), Vec3f{}, pm3m, h);
   EXPECT_TRUE(Symm_Error_Flag);
+}
+
+// Groups given by their operators in an origin that no tabulated setting
+// has, as real CIFs give them, written by hand from the operators of
+// International Tables Vol. A with the origin moved by p (w = t - (W - I) p):
+// GeO2 in P 32 2 1 with p = (0, 0, -1/3), PdO in P 42/m m c with
+// p = (0, 1/2, 0), beryl in P 6/m c c with p = (0, 0, 1/4) and an
+// I -4 2 d phosphate with p = (1/2, 0, 1/4).  Each is named by its number
+// and symbol, its operators stay as read, and its Hall symbol (the
+// tabulated one with the shift) gives the same operators.  cctbx (an
+// optional oracle) names the same lists.
+struct Shifted_Case {
+  const char* name;
+  int number;
+  const char* hm;
+  std::vector<std::string> ops;
+};
+const std::vector<Shifted_Case>& shifted_cases() {
+  static const std::vector<Shifted_Case> cases = {
+      {"GeO2", 154, "P 32 2 1", {"x,y,z", "-y,x-y,z+2/3", "-x+y,-x,z+1/3", "y,x,-z+1/3", "x-y,-y,-z+2/3", "-x,-x+y,-z"}},
+      {"PdO", 131, "P 42/m m c",
+       {"x,y,z", "-x,-y,z", "-y+1/2,x+1/2,z+1/2", "y+1/2,-x+1/2,z+1/2", "-x,y,-z", "x,-y,-z",
+        "y+1/2,x+1/2,-z+1/2", "-y+1/2,-x+1/2,-z+1/2", "-x,-y,-z", "x,y,-z", "y+1/2,-x+1/2,-z+1/2",
+        "-y+1/2,x+1/2,-z+1/2", "x,-y,z", "-x,y,z", "-y+1/2,-x+1/2,z+1/2", "y+1/2,x+1/2,z+1/2"}},
+      {"beryl", 192, "P 6/m c c",
+       {"x,y,z",         "-y,x-y,z",        "-x+y,-x,z",       "-x,-y,z",         "y,-x+y,z",       "x-y,x,z",
+        "y,x,-z",        "x-y,-y,-z",       "-x,-x+y,-z",      "-y,-x,-z",        "-x+y,y,-z",      "x,x-y,-z",
+        "-x,-y,-z+1/2",  "y,-x+y,-z+1/2",   "x-y,x,-z+1/2",    "x,y,-z+1/2",      "-y,x-y,-z+1/2",  "-x+y,-x,-z+1/2",
+        "-y,-x,z+1/2",   "-x+y,y,z+1/2",    "x,x-y,z+1/2",     "y,x,z+1/2",       "x-y,-y,z+1/2",   "-x,-x+y,z+1/2"}},
+      {"I-42d phosphate", 122, "I -4 2 d",
+       {"x,y,z", "-x,-y,z", "y,-x,-z", "-y,x,-z", "-x+1/2,y,-z+1/4", "x+1/2,-y,-z+1/4", "-y,-x+1/2,z+3/4",
+        "y,x+1/2,z+3/4", "x+1/2,y+1/2,z+1/2"}},
+  };
+  return cases;
+}
+
+TEST(IdentifyShiftedOrigin, TabulatedNumberAndSymbol) {
+  for (const Shifted_Case& c : shifted_cases()) {
+    SCOPED_TRACE(c.name);
+    Array1<std::string> ops = texts(c.ops);
+    Space_Group_Type g;
+    Set_SpaceGroup("  ", g, &ops, ops.size(), ops.size() <= Max_Generators ? "GEN" : "FIX");
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_EQ(g.Spg_Number, c.number);
+    EXPECT_EQ(t(g.HM_Symbol), c.hm);
+    // Not a tabulated setting as it stands, one in another origin.
+    EXPECT_EQ(find_spgr_by_operators(g), 0);
+    Vec3f p;
+    const int row = find_spgr_by_shifted_operators(g, p);
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(Spgr_Info(row).N, c.number);
+    // The operators as read: every given one is in the group, and the
+    // group is no larger than their closure (the centring of I doubles 8).
+    for (const std::string& op : c.ops) {
+      Mat3i r;
+      Vec3f w;
+      read_xsym(op, 1, r, &w);
+      bool found = false;
+      for (int i = 1; i <= g.Multiplicity && !found; ++i) {
+        const Vec3f d{{g.SymOp(i).Translation(1) - w(1), g.SymOp(i).Translation(2) - w(2),
+                       g.SymOp(i).Translation(3) - w(3)}};
+        bool whole = true;
+        for (int k = 1; k <= 3; ++k) whole = whole && std::fabs(d(k) - std::round(d(k))) < 1e-4f;
+        found = g.SymOp(i).Rotation == r && whole;
+      }
+      EXPECT_TRUE(found) << op;
+    }
+    EXPECT_EQ(g.Multiplicity, c.number == 122 ? 16 : static_cast<int>(c.ops.size()));
+    // The Hall symbol carries the shift and rebuilds the same operators.
+    EXPECT_NE(t(g.Hall_Symbol).find('('), std::string::npos) << g.Hall_Symbol;
+    Space_Group_Type h;
+    Set_SpaceGroup(t(g.Hall_Symbol), h, nullptr, std::nullopt, std::string_view("HAL"));
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_TRUE(same_operator_set(g, h));
+  }
+  // A list of no tabulated setting in any origin stays unknown: P 1 with
+  // the centring (1/2, 0, 0) of a cell doubled along a.
+  Array1<std::string> p1 = texts({"x,y,z", "x+1/2,y,z"});
+  Space_Group_Type g;
+  Set_SpaceGroup("  ", g, &p1, 2, "GEN");
+  ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+  Vec3f p;
+  EXPECT_EQ(find_spgr_by_shifted_operators(g, p), 0);
+  EXPECT_EQ(g.Spg_Number, 0);
+}
+
+// The same lists named by cctbx's space-group type (sgtbx), when the
+// Debian python3-cctbx is installed.
+TEST(IdentifyShiftedOrigin, AgreesWithCctbx) {
+  if (std::system("/usr/bin/python3 -c 'import cctbx.sgtbx' > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3-cctbx is not installed (optional oracle)";
+  namespace fs = std::filesystem;
+  const fs::path d = fs::temp_directory_path() / ("korv_identify_shifted_" + std::to_string(::getpid()));
+  fs::create_directories(d);
+  {
+    std::ofstream f(d / "ops.txt");
+    for (const Shifted_Case& c : shifted_cases()) {
+      for (const std::string& op : c.ops) f << op << ";";
+      f << "\n";
+    }
+    std::ofstream(d / "name.py") << "import sys\nfrom cctbx import sgtbx\n"
+                                    "for line in open(sys.argv[1]):\n"
+                                    "    g = sgtbx.space_group()\n"
+                                    "    for op in line.strip().strip(';').split(';'):\n"
+                                    "        g.expand_smx(sgtbx.rt_mx(op))\n"
+                                    "    print(g.type().number(), g.order_z())\n";
+  }
+  const std::string cmd = "/usr/bin/python3 " + (d / "name.py").string() + " " + (d / "ops.txt").string() + " > " +
+                          (d / "out.txt").string();
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream out(d / "out.txt");
+  for (const Shifted_Case& c : shifted_cases()) {
+    int number = 0, order = 0;
+    ASSERT_TRUE(out >> number >> order) << c.name;
+    Array1<std::string> ops = texts(c.ops);
+    Space_Group_Type g;
+    Set_SpaceGroup("  ", g, &ops, ops.size(), ops.size() <= Max_Generators ? "GEN" : "FIX");
+    EXPECT_EQ(g.Spg_Number, number) << c.name;
+    EXPECT_EQ(g.Multiplicity, order) << c.name;
+  }
+  fs::remove_all(d);
 }
 
 }  // namespace korv_crystallographic_symmetry_identify_test

@@ -606,7 +606,11 @@ void complete_group(Space_Group_Type& g, int d, const Route_Result& r) {
       detail::build_setting_keys();
       w = saved;
     }
+    // The naming of a shifted origin builds a Hall symbol through
+    // Set_SpaceGroup as well.
+    const Work before = w;
     const int row = identify_tabulated_setting(g);
+    w = before;
     if (row > 0 && !fix) {
       set_text(g.Setting_Choice, Spgr_Info(row).Setting_Code);
       set_text(g.Setting_Type, "Tabulated Setting");
