@@ -48,6 +48,7 @@ set(KORV_LAYERS
   stacking/engine
   stacking/program
   supercell
+  symmodes
   test_support)
 
 # _korv_folder(target out): the folder of a target of the tree relative to the
