@@ -186,7 +186,7 @@ bool Coset_Representatives(int lun, std::string_view group_text, int list_switch
   korv::io::write_line(lun, "  Num          Symmetry-Element                  Eqv. Positions ");
   korv::io::write_line(lun, " -------------------------------------------------------------- ");
   for (int s = 1; s <= out.ncoset; ++s) {
-    std::string sym;
+    std::string sym(40, ' ');
     korv::symmetry_symbol_xyz(out.texts[static_cast<size_t>(s)], sym);
     sym.resize(40, ' ');
     korv::io::write_line(lun, fmt(" (%3d)   ", s) + sym + out.texts[static_cast<size_t>(s)]);
