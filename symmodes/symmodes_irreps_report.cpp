@@ -349,9 +349,9 @@ std::vector<Irreps_Constant> Write_Irreps_Tables(int lun) {
         row += "  ";
       }
       if (a == 1)
-        out(fmt(" IRrep(%2d):", j) + trim(row));
+        out(fmt(" IRrep(%2d):", j) + rtrim(row));
       else
-        out(std::string(11, ' ') + trim(row));
+        out(std::string(11, ' ') + rtrim(row));
     }
   }
   out(" ");

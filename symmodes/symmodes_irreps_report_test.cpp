@@ -159,7 +159,8 @@ TEST(SymmodesIrrepsTables, ShortOutputAndSeitzHeads) {
   EXPECT_GT(note, symbolic);
   // The two-fold along x with translation (1/2,0,0).
   EXPECT_NE(listing.find("{2_x00|p00}"), std::string::npos);
-  EXPECT_NE(listing.find("\n IRrep( 1):1\n"), std::string::npos);
+  // The 1-D field is 12 characters wide: the 1 ends column 12 of the row.
+  EXPECT_NE(listing.find("\n IRrep( 1):           1\n"), std::string::npos);
 }
 
 TEST(SymmodesReadIrreps, ReportAndEchoOfTheBlockUsed) {
