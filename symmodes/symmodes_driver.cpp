@@ -90,6 +90,14 @@ void explanation_block(int site) {
   }
 }
 
+// Head of the block file.
+void Fp_Header() {
+  for (const char* l : {"   -------------------------------", "   Output of SymMODES for Pravelin", "   -------------------------------",
+                        "   The group of lines starting with the symbol of space groups and ",
+                        "   finishing with the last keyword BASI, may be pasted into the PCR file", "  "})
+    korv::io::write_line(fp_unit, l);
+}
+
 }  // namespace
 
 int Run_Symmodes(const std::string& argument, std::istream& console, int screen) {
@@ -149,10 +157,7 @@ int Run_Symmodes(const std::string& argument, std::istream& console, int screen)
     korv::io::close_unit(listing_unit);
     korv::io::close_unit(fp_unit);
   };
-  for (const char* l : {"   -------------------------------", "   Output of SymMODES for Pravelin", "   -------------------------------",
-                        "   The group of lines starting with the symbol of space groups and ",
-                        "   finishing with the last keyword BASI, may be pasted into the PCR file", "  "})
-    korv::io::write_line(fp_unit, l);
+  Fp_Header();
   Reset_Tables();
   std::string message;
   if (!Read_Input_Keywords(lines, listing_unit, message)) {

@@ -215,7 +215,7 @@ bool Read_Input_Keywords(const std::vector<std::string>& raw, int lun, std::stri
   }
   job.Num_Sites = 0;
   job.Polar_Vectors = true;
-  bool unreduced = true;
+  bool Unreduced_Positions = true;
   korv::set_epsg(0.001f);
   std::vector<int> declared_dims;
   int n_split = 0;
@@ -389,7 +389,7 @@ bool Read_Input_Keywords(const std::vector<std::string>& raw, int lun, std::stri
       job.Kvec_Given = true;
     } else if (key == "BASIR") {
       if (line.find("AXI") != std::string::npos) job.Polar_Vectors = false;
-      if (line.find("CEL") != std::string::npos) unreduced = false;
+      if (line.find("CEL") != std::string::npos) Unreduced_Positions = false;
       job.Basir_Given = true;
     } else if (key == "ATOM" || key == "SUBL") {
       if (!job.Kvec_Given) {
@@ -404,7 +404,7 @@ bool Read_Input_Keywords(const std::vector<std::string>& raw, int lun, std::stri
           return false;
         }
         korv::Vec3f x{static_cast<float>(num[0]), static_cast<float>(num[1]), static_cast<float>(num[2])};
-        if (!unreduced) x = korv::modulo_lat_v(x);
+        if (!Unreduced_Positions) x = korv::modulo_lat_v(x);
         korv::Array1<int> ptr(192, 0);
         if (job.Full_Group_Irreps || job.Extended_Group_Irreps) {
           for (int g = 1; g <= group.Num_Group_Ops; ++g) ptr(g) = g;
@@ -439,7 +439,7 @@ bool Read_Input_Keywords(const std::vector<std::string>& raw, int lun, std::stri
           job.Too_Many_Sites = true;
           continue;
         }
-        Generate_Site_Atoms(unreduced, label, x, job.Num_Sites);
+        Generate_Site_Atoms(Unreduced_Positions, label, x, job.Num_Sites);
         for (int s = 2; s <= w; ++s) {
           ++job.Num_Sites;
           if (job.Num_Sites > Max_Sites) {
@@ -450,7 +450,7 @@ bool Read_Input_Keywords(const std::vector<std::string>& raw, int lun, std::stri
           label.back() = static_cast<char>('0' + s);
           const int j = rep[static_cast<size_t>(s)];
           korv::Vec3f y{orb(1, j), orb(2, j), orb(3, j)};
-          Generate_Site_Atoms(unreduced, label, y, job.Num_Sites);
+          Generate_Site_Atoms(Unreduced_Positions, label, y, job.Num_Sites);
         }
         if (job.Num_Sites > Max_Sites) continue;
         job.Atoms_Given = true;
