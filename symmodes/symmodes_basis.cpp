@@ -9,6 +9,7 @@
 #include "korv_math_general_linalg.h"
 #include "korv_math_general_predicates.h"
 #include "korv_math_general_records.h"
+#include "symmodes_fp_block.h"
 #include "symmodes_site_calcs.h"
 
 namespace symmodes {
@@ -138,6 +139,7 @@ void Calc_Basis_Functions(int lun, int fp_unit, int site, std::vector<std::strin
     out(fmt(" => Basis functions of Representation IRrep(%2d) of dimension %2d contained%2d times in GAMMA", nu, d, Nnu));
     out("   " + std::string(87, '+'));
     out("");
+    Fp_Representation_Head(fp_unit, site, B);
     if (!job.Full_Group_Irreps && !job.Extended_Group_Irreps) {
       const int E = Nnu * d;
       if (B.count > E) {
@@ -177,6 +179,7 @@ void Calc_Basis_Functions(int lun, int fp_unit, int site, std::vector<std::strin
       }
       out(" ");
     }
+    Fp_Representation_Block(lun, fp_unit, site, B);
     site_basis.push_back(std::move(B));
   }
   out(std::string(80, '-'));
