@@ -53,8 +53,11 @@ TEST(SymmodesIrrepsTables, ReductionMultipliesByThePhaseFactor) {
   group.Group_Rot[1] = korv::Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, -1}});
   group.Group_Trans[1] = {0.5f, 0, 1.0f};
   group.Group_Op_Labels[1] = "SYMM_K( 1)";
-  group.Irrep_Matrix_Modulus(1, 1, 1, 1) = 1.0f;
-  group.Irrep_Matrix_Modulus(2, 2, 1, 1) = 1.0f;
+  for (int r = 1; r <= 2; ++r)
+    for (int c = 1; c <= 2; ++c) {
+      group.Irrep_Matrix_Modulus(r, c, 1, 1) = r == c ? 1.0f : 0.0f;
+      group.Irrep_Matrix_Phase(r, c, 1, 1) = 0.0f;
+    }
   group.Irrep_Matrix_Phase(2, 2, 1, 1) = 0.5f;
   std::vector<Irreps_Constant> constants;
   const std::string listing = report_tables(&constants);

@@ -226,5 +226,32 @@ TEST(SymmodesLittleGroup, CentredLatticeAcceptsOnlyItsReciprocalVectors) {
   lg_check({0.5f, 0.5f, 0});
 }
 
+TEST(SymmodesLittleGroup, EveryTabulatedGroupAtGammaAndAZoneBoundaryPoint) {
+  // For the 230 groups (first setting of each number) at Gamma and at
+  // k = (1/2,1/2,1/2) of the conventional basis: the order of G_k is the
+  // library's count, sum d^2 = |G_k|, the characters are orthonormal.
+  for (int number = 1; number <= 230; ++number) {
+    for (const korv::Vec3f& k : {korv::Vec3f{0, 0, 0}, korv::Vec3f{0.5f, 0.5f, 0.5f}}) {
+      SCOPED_TRACE("group " + std::to_string(number) + " k(1) = " + std::to_string(k(1)));
+      std::string listing, message;
+      ASSERT_TRUE(lg_run(std::to_string(number), k, listing, message)) << message;
+      korv::Group_K_Type gk;
+      korv::Set_Group_K(k, job.Job_Space_Group, gk);
+      EXPECT_EQ(group.Num_Group_Ops, gk.num_ops_gk);
+      const int n = group.Num_Group_Ops;
+      int sum = 0;
+      for (int a = 1; a <= group.Num_Irreps; ++a) {
+        sum += group.Irrep_Dims[static_cast<size_t>(a)] * group.Irrep_Dims[static_cast<size_t>(a)];
+        for (int b = 1; b <= group.Num_Irreps; ++b) {
+          cplx s = 0;
+          for (int g = 1; g <= n; ++g) s += lg_char(a, g) * std::conj(lg_char(b, g));
+          EXPECT_NEAR(std::abs(s - cplx(a == b ? n : 0, 0)), 0.0, 1e-3) << "irreps " << a << " " << b;
+        }
+      }
+      EXPECT_EQ(sum, n);
+    }
+  }
+}
+
 }  // namespace symmodes_little_group_test
 }  // namespace symmodes

@@ -52,7 +52,12 @@ float Zak_Results::Zak_Mat_Phase(int r, int c, int a, int e, int b) const { retu
 
 void Reset_Tables() {
   job = Job_Description{};
+  // The matrix storage is kept: only the d x d blocks that a run writes are
+  // defined, and every writer fills its whole blocks.
+  std::vector<float> mod = std::move(group.matrix_modulus), ph = std::move(group.matrix_phase);
   group = Group_Tables{};
+  group.matrix_modulus = std::move(mod);
+  group.matrix_phase = std::move(ph);
   sites = Site_Tables{};
 }
 

@@ -125,7 +125,8 @@ extern Job_Description job;
 extern Group_Tables group;
 extern Site_Tables sites;
 
-// Clears the job description, the group tables and the site tables.
+// Clears the job description, the group tables and the site tables (the
+// matrix blocks are left to be overwritten).
 void Reset_Tables();
 
 // ---- Seitz operators --------------------------------------------------------
