@@ -132,5 +132,36 @@ TEST(SymmodesBasis, ListingAndTolerance) {
   }
 }
 
+TEST(SymmodesBasis, OneIrrepOfTheMnSiteIsThePnmaPrimedArrangement) {
+  // Pn'ma' (the magnetic group of LaMnO3's A-type order) primes 2z, 2x and
+  // the a and n glides of Pnma, that is the operators whose rotation has
+  // R11 R33 = -1 (International Tables A, No. 62).  Its arrangement belongs
+  // to the 1-D irrep whose characters are those time inversions; that irrep
+  // is one of the four of the Mn site, with three functions.
+  Reset_Tables();
+  korv::io::open_unit_memory(basis_unit);
+  std::string message;
+  ASSERT_TRUE(Read_Input_Keywords({"SPGR P n m a", "KVEC 0 0 0 GM", "BASIR AXIAL", "ATOM Mn Mn 0 0 0.5"}, basis_unit, message));
+  ASSERT_TRUE(Site_Calculations(basis_unit, 1, message));
+  std::vector<std::string> warnings;
+  Decompose_Representations(basis_unit, warnings);
+  Calc_Basis_Functions(basis_unit, 0, 1, warnings);
+  korv::io::close_unit(basis_unit);
+  int match = 0;
+  for (int nu = 1; nu <= group.Num_Irreps; ++nu) {
+    bool same = true;
+    for (int g = 1; g <= group.Num_Group_Ops; ++g) {
+      const korv::Mat3i& R = group.Group_Rot[static_cast<size_t>(g)];
+      same = same && std::abs(group.Irrep_Char_Modulus(nu, g) - static_cast<float>(R(1, 1) * R(3, 3))) < 1e-4f;
+    }
+    if (same) match = nu;
+  }
+  ASSERT_GT(match, 0);
+  EXPECT_EQ(site_calc.N_nu[static_cast<size_t>(match)], 3);
+  bool listed = false;
+  for (const Basis_Set& B : site_basis) listed = listed || (B.irrep == match && B.count == 3);
+  EXPECT_TRUE(listed);
+}
+
 }  // namespace symmodes_basis_test
 }  // namespace symmodes
