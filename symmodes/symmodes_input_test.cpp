@@ -164,5 +164,25 @@ TEST(SymmodesInput, SublatticeAndRepresentationsBlock) {
   EXPECT_NE(r.message.find(" => Error reading M: one"), std::string::npos);
 }
 
+TEST(SymmodesInput, SiteLimitAndFiveCharacterLabels) {
+  // 251 sites from ATOM lines in P1: the report ends with the limit and no
+  // atom list; the atoms are not given.
+  std::vector<std::string> lines = {"SPGR P 1", "KVEC 0 0 0 GM", "BASIR AXIAL"};
+  for (int i = 0; i < 251; ++i) lines.push_back("ATOM A A 0.001 0.002 " + std::to_string(0.003 * i));
+  auto r = input_read(lines);
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_TRUE(job.Too_Many_Sites);
+  EXPECT_FALSE(job.Atoms_Given);
+  EXPECT_TRUE(input_has(r, " => Too many sites! Diminish the input number of atoms!"));
+  EXPECT_TRUE(input_has(r, " => The number of sites is limited to: 250"));
+  EXPECT_FALSE(input_has(r, " => List of atoms within a primitive unit cell: "));
+  // A five-character label that splits keeps its five characters: ABCDE,
+  // then ABCD2.
+  r = input_read({"SPGR P 21/c", "KVEC 0.3 0 0 SM", "ATOM ABCDE X 0.1 0.2 0.3"});
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(sites.Site_Atom_Names[1][1], "ABCDE_1");
+  EXPECT_EQ(sites.Site_Atom_Names[2][1], "ABCD2_1");
+}
+
 }  // namespace symmodes_input_test
 }  // namespace symmodes
