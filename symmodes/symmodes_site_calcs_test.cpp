@@ -131,5 +131,30 @@ TEST(SymmodesSiteCalcs, AtomOffTheSiteIsFatal) {
   EXPECT_NE(listing.find(" => Check the list of atoms in your input file!"), std::string::npos);
 }
 
+TEST(SymmodesSiteCalcs, NonIntegerCountsAreWarnedAndListed) {
+  // Inconsistent characters (one operator, Chi_V 3, Chi_P 0.5): N_nu = 1.5
+  // is reported on the screen list and in the listing, and rounded to 2.
+  Reset_Tables();
+  group.Num_Group_Ops = 1;
+  group.Num_Irreps = 1;
+  group.Irrep_Dims[1] = 1;
+  group.Irrep_Char_Modulus(1, 1) = 1.0f;
+  group.Irrep_Char_Phase(1, 1) = 0.0f;
+  site_calc = Site_Calc_Data{};
+  site_calc.Chi_Vector[1] = 3.0f;
+  site_calc.Chi_Perm[1] = {0.5f, 0.0f};
+  korv::io::open_unit_memory(calcs_unit);
+  std::vector<std::string> warnings;
+  Decompose_Representations(calcs_unit, warnings);
+  const std::string listing = korv::io::memory_contents(calcs_unit);
+  korv::io::close_unit(calcs_unit);
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_EQ(warnings[0], " => Warning! Non-integer N_nu! -> 1.50000");
+  EXPECT_EQ(warnings[1], " => Warning! Non-integer N_nu(Perm)! -> 0.50000");
+  EXPECT_NE(listing.find(warnings[0]), std::string::npos);
+  EXPECT_EQ(site_calc.N_nu[1], 2);
+  EXPECT_EQ(site_calc.N_nu_Perm[1], 1);
+}
+
 }  // namespace symmodes_site_calcs_test
 }  // namespace symmodes
