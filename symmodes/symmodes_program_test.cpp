@@ -32,12 +32,19 @@ int program_run(const std::string& argument, std::string& screen, const std::str
   return status;
 }
 
-// Each test works in a directory of its own name (tests may run at once).
-void program_enter_own_directory() {
-  const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  std::filesystem::create_directories(name);
-  std::filesystem::current_path(name);
-}
+// Each test works in a directory of its own name (tests may run at once),
+// left again at its end.
+struct Program_Directory {
+  std::filesystem::path before = std::filesystem::current_path();
+  Program_Directory() {
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::create_directories(name);
+    std::filesystem::current_path(name);
+  }
+  ~Program_Directory() { std::filesystem::current_path(before); }
+  Program_Directory(const Program_Directory&) = delete;
+  Program_Directory& operator=(const Program_Directory&) = delete;
+};
 
 void program_copy_example() {
   std::filesystem::copy_file(std::string(SYMMODES_EXAMPLES) + "/lamno3.smb", "lamno3.smb",
@@ -45,7 +52,7 @@ void program_copy_example() {
 }
 
 TEST(SymmodesProgram, LaMnO3ExampleEndToEnd) {
-  program_enter_own_directory();
+  const Program_Directory own_directory;
   program_copy_example();
   std::filesystem::remove("lamno3.klf");
   std::string screen;
@@ -72,7 +79,7 @@ TEST(SymmodesProgram, LaMnO3ExampleEndToEnd) {
 }
 
 TEST(SymmodesProgram, ExecutableRunsTheExample) {
-  program_enter_own_directory();
+  const Program_Directory own_directory;
   program_copy_example();
   std::filesystem::remove("lamno3.bsr");
   const std::string cmd = std::string("\"") + SYMMODES_EXE + "\" lamno3 > symmodes_screen.txt 2>&1";
@@ -83,7 +90,7 @@ TEST(SymmodesProgram, ExecutableRunsTheExample) {
 }
 
 TEST(SymmodesProgram, StopsOnErrorsWithStatusOne) {
-  program_enter_own_directory();
+  const Program_Directory own_directory;
   std::string screen;
   // A missing input: the listing gets the KVEC message.
   EXPECT_EQ(program_run("", screen, "nothere\n"), 1);
