@@ -253,5 +253,60 @@ TEST(SymmodesLittleGroup, EveryTabulatedGroupAtGammaAndAZoneBoundaryPoint) {
   }
 }
 
+TEST(SymmodesLittleGroup, CosetRepresentativesAndTheirListing) {
+  struct Case {
+    const char* text;
+    bool generators;
+    int ncoset;
+  };
+  // P1: the identity alone; a generator text with one ";" gives two
+  // generators (P2/m: 4 rotations); Fm-3m: 48 rotations with the inversion
+  // at the origin added; Pnnn (origin choice 1) has its centre at
+  // (1/4,1/4,1/4): the inversion keeps that translation.
+  const Case cases[] = {{"P 1", false, 1}, {"-x,y,-z;-x,-y,-z", true, 4}, {"F m -3 m", false, 48}, {"P n n n:1", false, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Reset_Tables();
+    korv::io::open_unit_memory(lg_unit);
+    Coset_List cl;
+    std::string message;
+    const std::string symbol = c.text;
+    ASSERT_TRUE(Coset_Representatives(lg_unit, c.text, 0, c.generators, nullptr, cl, message)) << message;
+    const std::string listing = korv::io::memory_contents(lg_unit);
+    korv::io::close_unit(lg_unit);
+    EXPECT_EQ(cl.ncoset, c.ncoset);
+    EXPECT_EQ(cl.Coset_Array(1), Seitz_Identity());
+    // Distinct rotations, closed under products modulo the lattice.
+    for (int a = 1; a <= cl.ncoset; ++a)
+      for (int b = 1; b <= cl.ncoset; ++b) {
+        if (a < b) {
+          EXPECT_FALSE(Equal_Seitz_Block(3, cl.Coset_Array(a), cl.Coset_Array(b)));
+        }
+        const Seitz p = Seitz_Product(cl.Coset_Array(a), cl.Coset_Array(b));
+        bool found = false;
+        for (int e = 1; e <= cl.ncoset; ++e) found = found || Equal_Seitz_Block(3, p, cl.Coset_Array(e));
+        EXPECT_TRUE(found);
+      }
+    EXPECT_NE(listing.find("  TRANSLATIONAL COSET REPRESENTATIVES OF SPACE GROUP: " + symbol), std::string::npos);
+    EXPECT_NE(listing.find(" (  1)   "), std::string::npos);
+    EXPECT_EQ(listing.find(" (  2)   ") != std::string::npos, c.ncoset > 1);
+  }
+  // The inversion of Pnnn:1 is -x+1/2,-y+1/2,-z+1/2 (12/24 in each slot).
+  Reset_Tables();
+  korv::io::open_unit_memory(lg_unit);
+  Coset_List cl;
+  std::string message;
+  ASSERT_TRUE(Coset_Representatives(lg_unit, "P n n n:1", 1, false, nullptr, cl, message)) << message;
+  const std::string listing = korv::io::memory_contents(lg_unit);
+  korv::io::close_unit(lg_unit);
+  const Seitz& inv = cl.gens[static_cast<size_t>(cl.ngen)];
+  EXPECT_EQ(inv(1, 1) + inv(2, 2) + inv(3, 3), -3);
+  EXPECT_EQ(inv(1, 4), 12);
+  EXPECT_EQ(inv(3, 4), 12);
+  // list_switch 1: no coset listing, the generators still listed.
+  EXPECT_EQ(listing.find("TRANSLATIONAL COSET"), std::string::npos);
+  EXPECT_NE(listing.find(" => Number of generators of space group:"), std::string::npos);
+}
+
 }  // namespace symmodes_little_group_test
 }  // namespace symmodes
