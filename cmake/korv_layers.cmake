@@ -49,6 +49,7 @@ set(KORV_LAYERS
   stacking/program
   supercell
   quillbox
+  symmodes
   test_support)
 
 # _korv_folder(target out): the folder of a target of the tree relative to the

@@ -1,0 +1,200 @@
+// symmodes, the program.
+#include "symmodes_driver.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "korv_io_units.h"
+#include "symmodes_basis.h"
+#include "symmodes_input.h"
+#include "symmodes_site_calcs.h"
+#include "symmodes_tables.h"
+
+namespace symmodes {
+
+namespace {
+
+constexpr int input_unit = 1, listing_unit = 2, fp_unit = 4;
+
+template <class... A>
+std::string fmt(const char* f, A... a) {
+  char buf[512];
+  std::snprintf(buf, sizeof buf, f, a...);
+  return buf;
+}
+
+std::string trim(const std::string& s) {
+  const size_t b = s.find_first_not_of(" \t\r");
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
+}
+
+std::string rtrim(const std::string& s) {
+  const size_t e = s.find_last_not_of(' ');
+  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
+}
+
+// nint(2 k) in a one-character field.
+std::string sign_digit(float k) {
+  const long v = std::lround(2.0f * k);
+  return v < 0 || v > 9 ? std::string("*") : std::to_string(v);
+}
+
+void explanation_block(int site) {
+  auto out = [](const std::string& s) { korv::io::write_line(listing_unit, s); };
+  const bool polar = job.Polar_Vectors;
+  const std::string rule = " " + std::string(124, '-');
+  const std::string m = polar ? "d(L,j)" : "m(L,j)";
+  out("");
+  out(rule);
+  out(polar ? "                     General information relating the calculated basis functions with the displacement vectors"
+            : "                     General information relating the calculated basis functions with the magnetic structure");
+  out(rule);
+  out("");
+  out("       The fundamental hypothesis of the representational analysis is that the vectorial Fourier coefficients are ");
+  out("       LINEAR COMBINATIONS of Basis Functions, in a simplified form: Sk(j) = Sum{n}{C(n).BsV(n,j)}");
+  std::string labels = "       The index 'j' labels the sublatices (j=1,2,...na) of the current site: ";
+  for (int a = 1; a <= sites.Site_Natoms[static_cast<size_t>(site)]; ++a)
+    labels += trim(sites.Site_Atom_Names[static_cast<size_t>(site)][static_cast<size_t>(a)]) + " ";
+  out(labels);
+  out("       The simplified notation for C(n) used below, is given by the symbols: u,v,w,p,q ....(may be complex!)");
+  out("       The Fourier coefficients are written as: Sk(j) = u BsV(1,j)+ v BsV(2,j)+ w BsV(3,j)+ p BsV(4,j)+ q BsV(5,j)+ ...");
+  out("       The atomic components of the basis functions BsV(n,j) are 3D constant vectors (may be complex) written as row matrices");
+  out("       BsV(n,j) represents the basis vector 'n' attached to the atom 'j' ");
+  out("       BsV(n,1:na) represents the basis vectors 'n' of the atoms 1 up to na (row of na 3D-vectors) ");
+  out(polar ? "       The displacement vectors should be calculated from the Fourier coefficients using the general formula: "
+            : "       The magnetic moments should be calculated from the Fourier coefficients using the general formula: ");
+  out(std::string(7, ' '));
+  out("                                 " + m + " = Sum{k}{ Sk(j) exp[-2pi.i.k.R(L)] }");
+  out(std::string(7, ' '));
+  out("       or for a single pair (k,-k)");
+  out(std::string(7, ' '));
+  out("                                 " + m + " = Sk(j) exp{-2pi.i.k.R(L)} +  Sk*(j) exp{2pi.i.k.R(L)}");
+  out(std::string(7, ' '));
+  out("       Where R(L) is the LATTICE translation giving the vector position of the cell labelled 'L':  R(L) = L1 a + L2 b + L3 c ");
+  out(std::string(12, ' '));
+  out("       If the lattice is CENTRED the expression of R(L) contains also fractional indices (L1,L2,L3) ");
+  out("       The components of " + m + ", Sk(j) and BsV(n,j) are given with respect to a frame with unit vectors along a,b,c");
+  out(std::string(7, ' '));
+  const korv::Vec3f& k = job.Kvec;
+  if (job.K_Equiv_Minus_K) {
+    out(fmt("       In the present case k = (%8.5f,%8.5f,%8.5f) is equivalent to -k and all Sk(j) should be real", k(1), k(2), k(3)));
+    if (k(1) * k(1) + k(2) * k(2) + k(3) * k(3) < 0.001f)
+      out("       The magnetic moments are equal to the Fourier coefficients Sk(j):  m(L,j) = Sk(j) for all L  ");
+    else
+      out("       Up to a sign, the magnetic moments are identified to the Fourier coefficients Sk(j):  m(L,j) = Sk(j)(-1)^{" +
+          sign_digit(k(1)) + " L1 + " + sign_digit(k(2)) + " L2 + " + sign_digit(k(3)) + " L3 }");
+  } else {
+    out(fmt("       We consider only the propagation vector pair (k,-k) with k = (%8.5f,%8.5f,%8.5f)", k(1), k(2), k(3)));
+  }
+}
+
+// Head of the block file.
+void Fp_Header() {
+  for (const char* l : {"   -------------------------------", "   Output of SymMODES for Pravelin", "   -------------------------------",
+                        "   The group of lines starting with the symbol of space groups and ",
+                        "   finishing with the last keyword BASI, may be pasted into the PCR file", "  "})
+    korv::io::write_line(fp_unit, l);
+}
+
+}  // namespace
+
+int Run_Symmodes(const std::string& argument, std::istream& console, int screen) {
+  auto say = [&](const std::string& s) { korv::io::write_line(screen, s); };
+  say(" ");
+  say(" ");
+  say("");
+  say("   +++++++++++++++++++++++++++++++++++++++++++++++++++");
+  say("   +++ PROGRAM:Symmodes (Version 5.00, July 2016)  +++");
+  say("   +++                  (TMW- KXT)                 +++");
+  say("   +++++++++++++++++++++++++++++++++++++++++++++++++++");
+  say("");
+  say(" ");
+  std::string code = trim(argument);
+  if (code.empty()) {
+    say(" => Code of the Input file (XX for XX.opr or XX.smb): ");
+    std::getline(console, code);
+    code = trim(code);
+  }
+  const size_t bang = code.find('!');
+  if (bang != std::string::npos) code = trim(code.substr(0, bang));
+  std::string input;
+  const size_t dot = code.find('.');
+  if (dot != std::string::npos) {
+    input = code;
+    code = code.substr(0, dot);
+  } else {
+    input = code + ".klf";
+    if (!korv::io::file_exists(input)) input = code + ".smb";
+  }
+  std::vector<std::string> lines;
+  if (!korv::io::file_exists(input)) {
+    say("  => Error opening the input file of code: " + code);
+  } else {
+    korv::io::OpenSpec how;
+    how.status = korv::io::FileStatus::Old;
+    how.action = korv::io::FileAction::Read;
+    const int ier = korv::io::open_unit(input_unit, input, how);
+    if (ier != 0) {
+      say(fmt("  IER: %d", ier));
+      say(" => Error opening the input file of code: " + code);
+      return 1;
+    }
+    std::string line;
+    while (korv::io::read_line(input_unit, line) == 0) lines.push_back(line);
+    korv::io::close_unit(input_unit);
+  }
+  korv::io::OpenSpec replace;
+  replace.status = korv::io::FileStatus::Replace;
+  replace.action = korv::io::FileAction::Write;
+  const std::string listing = code + ".bsr";
+  if (korv::io::open_unit(listing_unit, listing, replace) != 0 || korv::io::open_unit(fp_unit, code + ".fp", replace) != 0) {
+    say(" => Error opening the output files of code: " + code);
+    return 1;
+  }
+  auto close_all = [&]() {
+    korv::io::close_unit(listing_unit);
+    korv::io::close_unit(fp_unit);
+  };
+  Fp_Header();
+  Reset_Tables();
+  std::string message;
+  if (!Read_Input_Keywords(lines, listing_unit, message)) {
+    say(message);
+    close_all();
+    return 1;
+  }
+  if (!job.Kvec_Given) {
+    const std::string m = " => Calculation of IRreps omitted ... no KVEC keyword given! ";
+    say(m);
+    korv::io::write_line(listing_unit, m);
+    close_all();
+    return 1;
+  }
+  if (job.Atoms_Given) {
+    for (int site = 1; site <= job.Num_Sites; ++site) {
+      if (!Site_Calculations(listing_unit, site, message)) {
+        say(message);
+        say(" => The program has finished with errors!");
+        close_all();
+        return 1;
+      }
+      std::vector<std::string> warnings;
+      Decompose_Representations(listing_unit, warnings);
+      if (job.Long_Output) explanation_block(site);
+      Calc_Basis_Functions(listing_unit, fp_unit, site, warnings);
+      for (const std::string& w : warnings) say(rtrim(w));
+    }
+  } else {
+    const std::string m = job.Too_Many_Sites ? " => Calculation of basis functions omitted ... too many atoms given! "
+                                             : " => Calculation of basis functions omitted ... no ATOM keywords given! ";
+    say(m);
+    korv::io::write_line(listing_unit, m);
+  }
+  say(" => Normal End ... Results in file: " + listing);
+  close_all();
+  return 0;
+}
+
+}  // namespace symmodes

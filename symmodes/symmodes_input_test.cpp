@@ -1,0 +1,188 @@
+// The keyword input: k snapped onto fractions and its label, keywords in
+// any case, BASIR options, sites split by the little group, cell-reduced
+// positions, sublattices, and the refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "korv_io_units.h"
+#include "symmodes_input.h"
+
+namespace symmodes {
+namespace symmodes_input_test {
+
+constexpr int input_unit = 2;
+
+struct Input_Run {
+  bool ok = false;
+  std::string listing, message;
+};
+
+Input_Run input_read(const std::vector<std::string>& lines) {
+  Reset_Tables();
+  korv::io::open_unit_memory(input_unit);
+  Input_Run r;
+  r.ok = Read_Input_Keywords(lines, input_unit, r.message);
+  r.listing = korv::io::memory_contents(input_unit);
+  korv::io::close_unit(input_unit);
+  return r;
+}
+
+bool input_has(const Input_Run& r, const std::string& s) { return r.listing.find(s) != std::string::npos; }
+
+TEST(SymmodesInput, PropagationVectorSnappedAndLabelled) {
+  auto r = input_read({"SPGR P -1", "kvec 0.4999 0 0 X"});
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_FLOAT_EQ(job.Kvec(1), 0.5f);
+  EXPECT_EQ(job.Kvec_Label, " X   ");
+  EXPECT_TRUE(job.Kvec_Given);
+  EXPECT_TRUE(input_has(r, " => Propagation vector:   0.5000  0.0000  0.0000"));
+  EXPECT_TRUE(input_has(r, " => BZ-point labelled as  X"));
+  r = input_read({"SPGR P -1", "KVEC -0.3334 0 0.2 GM"});
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(job.Kvec(1), -1.0f / 3.0f);
+  EXPECT_FLOAT_EQ(job.Kvec(3), 0.2f);
+  EXPECT_EQ(job.Kvec_Label.substr(0, 2), "GM");
+  // No label: the last two characters of the last number.
+  r = input_read({"SPGR P -1", "KVEC 0 0 0.25"});
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(job.Kvec_Label.substr(0, 2), "25");
+  EXPECT_EQ(Snap_Fraction(0.8745f), 0.875f);
+  EXPECT_EQ(Snap_Fraction(-0.1660f), -1.0f / 6.0f);
+  EXPECT_EQ(Snap_Fraction(0.1f), 0.1f);
+}
+
+TEST(SymmodesInput, StandardSymbolGivesTabulatedGenerators) {
+  auto r = input_read({"! a comment", "TITLE  a test", "SPGR P 21/c", "", "KVEC 0 0.5 0 Y", "unknown words"});
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_TRUE(input_has(r, " => Title:a test"));
+  EXPECT_TRUE(input_has(r, " => The given space group P 21/c is standard, IT generators will be used "));
+  EXPECT_TRUE(job.Generators_Given);
+  EXPECT_EQ(group.Num_Group_Ops, 4);
+  EXPECT_EQ(group.Num_Irreps, 1);
+  EXPECT_EQ(group.Irrep_Dims[1], 2);
+  EXPECT_TRUE(input_has(r, " => Alternative evaluation of the propagation vector group. "));
+  EXPECT_TRUE(job.K_Equiv_Minus_K);
+}
+
+TEST(SymmodesInput, RefusalsStopTheRun) {
+  struct Case {
+    std::vector<std::string> lines;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {{"KVEC 0 0 0 GM"}, "please provide SPGR/GEN before KVEC"},
+      {{"SPGR P -1", "ATOM Fe Fe 0 0 0", "KVEC 0 0 0 GM"}, "must follow KVEC"},
+      {{"SPGR P -1", "KVEC 0 0 0 GM", "ATOM Fe Fe 0.1 0.2"}, "three coordinates"},
+      {{"SPGR P -1", "KVEC 0 0 0 GM", "SUBL Fe 2", "At   0.1 0.2 0.3", "At   0.5 0.5 0.5"}, "finished with errors"},
+      {{"SPGR Q 9 9 9", "KVEC 0 0 0 GM"}, ""},
+  };
+  for (const Case& c : cases) {
+    auto r = input_read(c.lines);
+    EXPECT_FALSE(r.ok) << c.lines.back();
+    EXPECT_NE(r.message.find(c.message), std::string::npos) << r.message;
+    EXPECT_FALSE(r.message.empty());
+  }
+}
+
+TEST(SymmodesInput, SitesSplitByTheLittleGroup) {
+  // P2_1/c at k = (0.3,0,0): only the glide x,-y+1/2,z+1/2 keeps k
+  // (k.R = k), so G_k has two operators and the general position (four
+  // atoms) splits into two orbits of two.
+  auto r = input_read({"SPGR P 21/c", "KVEC 0.3 0 0 SM", "BASIR AXIAL CEL", "ATOM Fe Fe 0.1 0.2 0.3"});
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(group.Num_Group_Ops, 2);
+  EXPECT_EQ(job.Num_Sites, 2);
+  EXPECT_TRUE(input_has(r, "   -> The atom site: Fe    is split in  2 orbits"));
+  EXPECT_TRUE(input_has(r, "   -> The total number of sites has been increased consequently"));
+  EXPECT_EQ(sites.Site_Atom_Names[1][1], "Fe1_1");
+  EXPECT_EQ(sites.Site_Atom_Names[1][2], "Fe1_2");
+  EXPECT_EQ(sites.Site_Atom_Names[2][1], "Fe2_1");
+  EXPECT_EQ(sites.Site_Natoms[2], 2);
+  EXPECT_FALSE(job.Polar_Vectors);
+  EXPECT_TRUE(input_has(r, " => Calculation for axial vectors"));
+  EXPECT_TRUE(input_has(r, " => No. of sites:    2"));
+  // The two orbits together are the orbit of P2_1/c, inside the cell (CEL):
+  // (0.1,0.2,0.3), (0.9,0.7,0.2), (0.9,0.8,0.7), (0.1,0.3,0.8).
+  int found = 0;
+  const float expected[4][3] = {{0.1f, 0.2f, 0.3f}, {0.9f, 0.7f, 0.2f}, {0.9f, 0.8f, 0.7f}, {0.1f, 0.3f, 0.8f}};
+  for (int s = 1; s <= 2; ++s)
+    for (int a = 1; a <= 2; ++a)
+      for (const auto& e : expected) {
+        const korv::Vec3f& p = sites.Site_Atom_Positions[static_cast<size_t>(s)][static_cast<size_t>(a)];
+        if (std::abs(p(1) - e[0]) < 1e-4 && std::abs(p(2) - e[1]) < 1e-4 && std::abs(p(3) - e[2]) < 1e-4) ++found;
+      }
+  EXPECT_EQ(found, 4);
+  // Lower case options of BASIR are not read: polar vectors stay.
+  r = input_read({"SPGR P 21/c", "KVEC 0 0 0 GM", "basir axial", "ATOM Fe Fe 0.1 0.2 0.3"});
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_TRUE(job.Polar_Vectors);
+  EXPECT_EQ(job.Num_Sites, 1);
+  EXPECT_EQ(sites.Site_Natoms[1], 4);
+  EXPECT_EQ(sites.Site_Atom_Names[1][4], "Fe_4");
+}
+
+TEST(SymmodesInput, ImagesOutsideTheCellWithAndWithoutCel) {
+  // P-1 at Gamma, atom (-0.2,0.3,-0.5): its image by -1 is (0.2,-0.3,0.5).
+  auto r = input_read({"SPGR P -1", "KVEC 0 0 0 GM", "ATOM A A -0.2 0.3 -0.5"});
+  ASSERT_TRUE(r.ok) << r.message;
+  ASSERT_EQ(sites.Site_Natoms[1], 2);
+  EXPECT_NEAR(sites.Site_Atom_Positions[1][2](2), -0.3f, 1e-6);
+  EXPECT_EQ(sites.Site_Atom_Operators[1][2], "(-x,-y,-z)");
+  EXPECT_TRUE(input_has(r, " => Warning no BASIR keyword given ... default calculation for polar vectors"));
+  r = input_read({"SPGR P -1", "KVEC 0 0 0 GM", "BASIR CEL", "ATOM A A 0.8 0.3 0.5"});
+  ASSERT_TRUE(r.ok) << r.message;
+  // Image of (0.8,0.3,0.5) is (-0.8,-0.3,-0.5), stored as (0.2,0.7,0.5)
+  // with the shift (1,1,1).
+  EXPECT_NEAR(sites.Site_Atom_Positions[1][2](1), 0.2f, 1e-6);
+  EXPECT_NEAR(sites.Site_Atom_Positions[1][2](2), 0.7f, 1e-6);
+  EXPECT_EQ(sites.Site_Atom_Operators[1][2], "(-x,-y,-z) + (1,1,1)");
+  EXPECT_EQ(sites.Site_Atom_Symops[1][2], "-x+1,-y+1,-z+1");
+}
+
+TEST(SymmodesInput, SublatticeAndRepresentationsBlock) {
+  // The irreps of P-1 at Gamma given in the input (a 1-D block with phases
+  // for the second irrep), then a sublattice of two atoms.
+  auto r = input_read({"SPGR P -1", "LITTLE_GROUP 2 2 1 -1", "SG_SYMM: x,y,z", "M: 1", "M: 1", "P: 0",
+                       "SG_SYMM: -x,-y,-z", "M: 1", "M: 1", "P: 0.5", "KVEC 0 0 0 GM", "SUBL Fe 2",
+                       "At   0.1 0.2 0.3", "At   -0.1 -0.2 0.7"});
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_TRUE(job.Irreps_From_Input);
+  EXPECT_EQ(group.Num_Irreps, 2);
+  EXPECT_EQ(group.Irrep_Dims[2], 1);
+  EXPECT_FLOAT_EQ(group.Irrep_Matrix_Phase(1, 1, 2, 2), 0.5f);
+  EXPECT_TRUE(input_has(r, " => The representations of Gk are read from the input file "));
+  EXPECT_TRUE(input_has(r, "P: 0.5\n"));
+  // The second atom is the inverted first one plus (0,0,1).
+  EXPECT_EQ(sites.Site_Atom_Symops[1][2], "-x,-y,-z+1");
+  EXPECT_TRUE(job.Atoms_Given);
+  // A block line that does not read stops the run.
+  r = input_read({"SPGR P -1", "LITTLE_GROUP 1 1 1", "SG_SYMM: x,y,z", "M: one", "KVEC 0 0 0 GM"});
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.message.find(" => Error reading M: one"), std::string::npos);
+}
+
+TEST(SymmodesInput, SiteLimitAndFiveCharacterLabels) {
+  // 251 sites from ATOM lines in P1: the report ends with the limit and no
+  // atom list; the atoms are not given.
+  std::vector<std::string> lines = {"SPGR P 1", "KVEC 0 0 0 GM", "BASIR AXIAL"};
+  for (int i = 0; i < 251; ++i) lines.push_back("ATOM A A 0.001 0.002 " + std::to_string(0.003 * i));
+  auto r = input_read(lines);
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_TRUE(job.Too_Many_Sites);
+  EXPECT_FALSE(job.Atoms_Given);
+  EXPECT_TRUE(input_has(r, " => Too many sites! Diminish the input number of atoms!"));
+  EXPECT_TRUE(input_has(r, " => The number of sites is limited to: 250"));
+  EXPECT_FALSE(input_has(r, " => List of atoms within a primitive unit cell: "));
+  // A five-character label that splits keeps its five characters: ABCDE,
+  // then ABCD2.
+  r = input_read({"SPGR P 21/c", "KVEC 0.3 0 0 SM", "ATOM ABCDE X 0.1 0.2 0.3"});
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(sites.Site_Atom_Names[1][1], "ABCDE_1");
+  EXPECT_EQ(sites.Site_Atom_Names[2][1], "ABCD2_1");
+}
+
+}  // namespace symmodes_input_test
+}  // namespace symmodes

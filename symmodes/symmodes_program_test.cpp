@@ -1,0 +1,118 @@
+// The program end to end on the bundled example (in process and as the
+// executable), the file names taken from the code, and its error stops.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "korv_io_units.h"
+#include "symmodes_driver.h"
+
+namespace symmodes {
+namespace symmodes_program_test {
+
+constexpr int program_screen = 3;
+
+std::string program_file(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int program_run(const std::string& argument, std::string& screen, const std::string& answer = "") {
+  std::istringstream console(answer);
+  korv::io::open_unit_memory(program_screen);
+  const int status = Run_Symmodes(argument, console, program_screen);
+  screen = korv::io::memory_contents(program_screen);
+  korv::io::close_unit(program_screen);
+  return status;
+}
+
+// Each test works in a directory of its own name (tests may run at once),
+// left again at its end.
+struct Program_Directory {
+  std::filesystem::path before = std::filesystem::current_path();
+  Program_Directory() {
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::create_directories(name);
+    std::filesystem::current_path(name);
+  }
+  ~Program_Directory() { std::filesystem::current_path(before); }
+  Program_Directory(const Program_Directory&) = delete;
+  Program_Directory& operator=(const Program_Directory&) = delete;
+};
+
+void program_copy_example() {
+  std::filesystem::copy_file(std::string(SYMMODES_EXAMPLES) + "/lamno3.smb", "lamno3.smb",
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
+TEST(SymmodesProgram, LaMnO3ExampleEndToEnd) {
+  const Program_Directory own_directory;
+  program_copy_example();
+  std::filesystem::remove("lamno3.klf");
+  std::string screen;
+  ASSERT_EQ(program_run("lamno3", screen), 0) << screen;
+  EXPECT_NE(screen.find(" => Normal End ... Results in file: lamno3.bsr"), std::string::npos);
+  const std::string bsr = program_file("lamno3.bsr");
+  EXPECT_NE(bsr.find(" => Number of irreducible representations of G_k:    8"), std::string::npos);
+  EXPECT_NE(bsr.find(" -> GAMMA(Magnetic):   3 Irep_k("), std::string::npos);
+  EXPECT_NE(bsr.find("       In the present case k = ( 0.00000, 0.00000, 0.00000) is equivalent to -k and all Sk(j) should be real"),
+            std::string::npos);
+  EXPECT_NE(bsr.find("m(L,j) = Sk(j) for all L"), std::string::npos);
+  EXPECT_NE(bsr.find("General information relating the calculated basis functions with the magnetic structure"),
+            std::string::npos);
+  // Four irreps with three functions each.
+  size_t heads = 0;
+  for (size_t p = bsr.find("contained 3 times in GAMMA"); p != std::string::npos; p = bsr.find("contained 3 times in GAMMA", p + 1))
+    ++heads;
+  EXPECT_EQ(heads, 4u);
+  EXPECT_NE(program_file("lamno3.fp").find("   Output of SymMODES for Pravelin"), std::string::npos);
+  // The code with its extension and a comment names the same files.
+  std::filesystem::remove("lamno3.bsr");
+  ASSERT_EQ(program_run("lamno3.smb!a comment", screen), 0) << screen;
+  EXPECT_TRUE(std::filesystem::exists("lamno3.bsr"));
+}
+
+TEST(SymmodesProgram, ExecutableRunsTheExample) {
+  const Program_Directory own_directory;
+  program_copy_example();
+  std::filesystem::remove("lamno3.bsr");
+  const std::string cmd = std::string("\"") + SYMMODES_EXE + "\" lamno3 > symmodes_screen.txt 2>&1";
+  const int rc = std::system(cmd.c_str());
+  ASSERT_EQ(rc, 0) << program_file("symmodes_screen.txt");
+  EXPECT_NE(program_file("symmodes_screen.txt").find(" => Normal End ... Results in file: lamno3.bsr"), std::string::npos);
+  EXPECT_NE(program_file("lamno3.bsr").find(" BsV( 3, 1: 4):Re ("), std::string::npos);
+}
+
+TEST(SymmodesProgram, StopsOnErrorsWithStatusOne) {
+  const Program_Directory own_directory;
+  std::string screen;
+  // A missing input: the listing gets the KVEC message.
+  EXPECT_EQ(program_run("", screen, "nothere\n"), 1);
+  EXPECT_NE(screen.find(" => Code of the Input file (XX for XX.opr or XX.smb): "), std::string::npos);
+  EXPECT_NE(screen.find("  => Error opening the input file of code: nothere"), std::string::npos);
+  EXPECT_NE(screen.find(" => Calculation of IRreps omitted ... no KVEC keyword given! "), std::string::npos);
+  EXPECT_NE(program_file("nothere.bsr").find(" => Calculation of IRreps omitted ... no KVEC keyword given! "), std::string::npos);
+  // No atoms: a normal end with the message.
+  {
+    std::ofstream f("noatoms.smb");
+    f << "SPGR P -1\nKVEC 0 0 0 GM\n";
+  }
+  EXPECT_EQ(program_run("noatoms", screen), 0);
+  EXPECT_NE(screen.find(" => Calculation of basis functions omitted ... no ATOM keywords given! "), std::string::npos);
+  // A space group the library refuses stops with its message.
+  {
+    std::ofstream f("badgroup.smb");
+    f << "SPGR Q 9 9 9\nKVEC 0 0 0 GM\n";
+  }
+  EXPECT_EQ(program_run("badgroup", screen), 1);
+  EXPECT_EQ(screen.find(" => Normal End"), std::string::npos);
+}
+
+}  // namespace symmodes_program_test
+}  // namespace symmodes

@@ -1,0 +1,160 @@
+// Per-site calculations and the decomposition: the counts reproduce the
+// dimensions of the representations (sum N_nu d_nu = 3 n_a, sum
+// N_nu(Perm) d_nu = n_a), the known magnetic representation of the Mn site
+// of LaMnO3 (Pnma, k = 0, 4b), phases of atoms returning by a lattice
+// vector.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "korv_io_units.h"
+#include "symmodes_input.h"
+#include "symmodes_site_calcs.h"
+
+namespace symmodes {
+namespace symmodes_site_calcs_test {
+
+constexpr int calcs_unit = 2;
+
+struct Calcs_Site {
+  int natoms = 0;
+  std::array<int, Max_Irreps + 1> n_nu{}, n_perm{};
+};
+
+// Reads the input and runs the calculations and the decomposition of every
+// site.
+std::vector<Calcs_Site> calcs_run(const std::vector<std::string>& lines, std::string* listing = nullptr) {
+  Reset_Tables();
+  korv::io::open_unit_memory(calcs_unit);
+  std::string message;
+  std::vector<Calcs_Site> out;
+  EXPECT_TRUE(Read_Input_Keywords(lines, calcs_unit, message)) << message;
+  for (int s = 1; s <= job.Num_Sites; ++s) {
+    EXPECT_TRUE(Site_Calculations(calcs_unit, s, message)) << message;
+    std::vector<std::string> warnings;
+    Decompose_Representations(calcs_unit, warnings);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    Calcs_Site c;
+    c.natoms = sites.Site_Natoms[static_cast<size_t>(s)];
+    c.n_nu = site_calc.N_nu;
+    c.n_perm = site_calc.N_nu_Perm;
+    out.push_back(c);
+  }
+  if (listing != nullptr) *listing = korv::io::memory_contents(calcs_unit);
+  korv::io::close_unit(calcs_unit);
+  return out;
+}
+
+TEST(SymmodesSiteCalcs, CountsReproduceTheDimensions) {
+  const std::vector<std::vector<std::string>> inputs = {
+      {"SPGR P n m a", "KVEC 0 0 0 GM", "BASIR AXIAL", "ATOM Mn Mn 0 0 0.5", "ATOM O1 O 0.49 0.25 0.07",
+       "ATOM O2 O 0.3 0.04 0.72"},
+      {"SPGR P n m a", "KVEC 0.5 0 0 X", "BASIR AXIAL", "ATOM Mn Mn 0 0 0.5", "ATOM La La 0.05 0.25 0.99"},
+      {"SPGR P 21/c", "KVEC 0 0.5 0 Y", "ATOM A A 0.1 0.2 0.3", "ATOM B B 0.5 0 0"},
+      {"SPGR P 21/c", "KVEC 0.3 0 0 SM", "BASIR AXIAL", "ATOM A A 0.1 0.2 0.3"},
+      {"SPGR F m -3 m", "KVEC 0 1 0 X", "BASIR AXIAL", "ATOM Ni Ni 0 0 0", "ATOM O O 0.25 0.25 0.25"},
+      {"SPGR F d -3 m", "KVEC 0 0 0 GM", "ATOM Si Si 0.125 0.125 0.125"},
+      {"SPGR P 63/m m c", "KVEC 0 0 0.5 A", "BASIR AXIAL", "ATOM Co Co 0.3333 0.6667 0.25"},
+      {"SPGR P 1", "KVEC 0.1 0.2 0.3 GP", "BASIR AXIAL", "ATOM A A 0.1 0.2 0.3"},
+  };
+  for (const auto& in : inputs) {
+    SCOPED_TRACE(in[0] + " / " + in[1]);
+    const auto result = calcs_run(in);
+    ASSERT_FALSE(result.empty());
+    for (const Calcs_Site& c : result) {
+      int sum = 0, sum_perm = 0;
+      for (int nu = 1; nu <= group.Num_Irreps; ++nu) {
+        sum += c.n_nu[static_cast<size_t>(nu)] * group.Irrep_Dims[static_cast<size_t>(nu)];
+        sum_perm += c.n_perm[static_cast<size_t>(nu)] * group.Irrep_Dims[static_cast<size_t>(nu)];
+      }
+      EXPECT_EQ(sum, 3 * c.natoms);
+      EXPECT_EQ(sum_perm, c.natoms);
+    }
+  }
+}
+
+TEST(SymmodesSiteCalcs, MagneticRepresentationOfTheMnSiteOfLaMnO3) {
+  // Pnma, k = 0, Mn at 4b (an inversion centre): the moments span the four
+  // irreps even under the inversion, three times each (Bertaut's modes
+  // A, F, G, C; E. F. Bertaut, Acta Cryst. A24, 217 (1968)).
+  std::string listing;
+  const auto result = calcs_run({"SPGR P n m a", "KVEC 0 0 0 GM", "BASIR AXIAL", "ATOM Mn Mn 0 0 0.5"}, &listing);
+  ASSERT_EQ(result.size(), 1u);
+  int inversion = 0;
+  for (int g = 1; g <= group.Num_Group_Ops; ++g) {
+    const korv::Mat3i& R = group.Group_Rot[static_cast<size_t>(g)];
+    if (R(1, 1) == -1 && R(2, 2) == -1 && R(3, 3) == -1 && R(1, 2) == 0 && R(1, 3) == 0 && R(2, 3) == 0) inversion = g;
+  }
+  ASSERT_GT(inversion, 0);
+  int even = 0;
+  for (int nu = 1; nu <= group.Num_Irreps; ++nu) {
+    const bool gerade = group.Irrep_Char_Modulus(nu, inversion) > 0.5f;
+    EXPECT_EQ(result[0].n_nu[static_cast<size_t>(nu)], gerade ? 3 : 0) << nu;
+    even += gerade ? 1 : 0;
+  }
+  EXPECT_EQ(even, 4);
+  EXPECT_NE(listing.find(" -> GAMMA(Magnetic):   3 Irep_k("), std::string::npos);
+  EXPECT_NE(listing.find(" => Exchange multiplets: "), std::string::npos);
+}
+
+TEST(SymmodesSiteCalcs, AtomReturningByALatticeVectorTakesItsPhase) {
+  // P-1 at k = (1/2,0,0), atom at (1/2,0,0): the inversion sends it to
+  // (-1/2,0,0), which returns by (1,0,0): phase 1/2, sign "-", and -1 in
+  // the permutational character.
+  Reset_Tables();
+  korv::io::open_unit_memory(calcs_unit);
+  std::string message;
+  ASSERT_TRUE(Read_Input_Keywords({"SPGR P -1", "KVEC 0.5 0 0 X", "ATOM A A 0.5 0 0"}, calcs_unit, message)) << message;
+  ASSERT_TRUE(Site_Calculations(calcs_unit, 1, message)) << message;
+  korv::io::close_unit(calcs_unit);
+  int inv = group.Group_Rot[2](1, 1) == -1 ? 2 : 1;
+  EXPECT_FLOAT_EQ(site_calc.Returning_Vector[static_cast<size_t>(inv)][1](1), 1.0f);
+  EXPECT_FLOAT_EQ(site_calc.Site_Phase[static_cast<size_t>(inv)][1], 0.5f);
+  EXPECT_EQ(site_calc.Phase_Sign[1], '-');
+  EXPECT_FLOAT_EQ(site_calc.Chi_Perm[static_cast<size_t>(inv)].real(), -1.0f);
+  // Polar vectors: the vector representation is the rotation itself.
+  EXPECT_FLOAT_EQ(site_calc.Chi_Vector[static_cast<size_t>(inv)], -3.0f);
+}
+
+TEST(SymmodesSiteCalcs, AtomOffTheSiteIsFatal) {
+  Reset_Tables();
+  korv::io::open_unit_memory(calcs_unit);
+  std::string message;
+  ASSERT_TRUE(Read_Input_Keywords({"SPGR P -1", "KVEC 0 0 0 GM", "ATOM A A 0.1 0.2 0.3"}, calcs_unit, message));
+  // An atom moved by hand off the orbit.
+  sites.Site_Atom_Positions[1][2] = {0.5f, 0.5f, 0.5f};
+  EXPECT_FALSE(Site_Calculations(calcs_unit, 1, message));
+  const std::string listing = korv::io::memory_contents(calcs_unit);
+  korv::io::close_unit(calcs_unit);
+  EXPECT_NE(message.find(" => Warning! no returning vector found for atom at:"), std::string::npos);
+  EXPECT_NE(listing.find(" => Check the list of atoms in your input file!"), std::string::npos);
+}
+
+TEST(SymmodesSiteCalcs, NonIntegerCountsAreWarnedAndListed) {
+  // Inconsistent characters (one operator, Chi_V 3, Chi_P 0.5): N_nu = 1.5
+  // is reported on the screen list and in the listing, and rounded to 2.
+  Reset_Tables();
+  group.Num_Group_Ops = 1;
+  group.Num_Irreps = 1;
+  group.Irrep_Dims[1] = 1;
+  group.Irrep_Char_Modulus(1, 1) = 1.0f;
+  group.Irrep_Char_Phase(1, 1) = 0.0f;
+  site_calc = Site_Calc_Data{};
+  site_calc.Chi_Vector[1] = 3.0f;
+  site_calc.Chi_Perm[1] = {0.5f, 0.0f};
+  korv::io::open_unit_memory(calcs_unit);
+  std::vector<std::string> warnings;
+  Decompose_Representations(calcs_unit, warnings);
+  const std::string listing = korv::io::memory_contents(calcs_unit);
+  korv::io::close_unit(calcs_unit);
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_EQ(warnings[0], " => Warning! Non-integer N_nu! -> 1.50000");
+  EXPECT_EQ(warnings[1], " => Warning! Non-integer N_nu(Perm)! -> 0.50000");
+  EXPECT_NE(listing.find(warnings[0]), std::string::npos);
+  EXPECT_EQ(site_calc.N_nu[1], 2);
+  EXPECT_EQ(site_calc.N_nu_Perm[1], 1);
+}
+
+}  // namespace symmodes_site_calcs_test
+}  // namespace symmodes
