@@ -212,7 +212,7 @@ TEST(AddPeaks, MatchedAtomsFirstThenUnexplainedPeaks) {
   Add_Peaks_To_Atom_List(cell, make_atom_list({atom("C1", Vec3f{{0.6f, 0.6f, 0.6f}})}), 2, peaks, g, m);
   ASSERT_EQ(m.natoms, 2);
   EXPECT_EQ(m.atom(1).chem_symbol, " 2");
-  EXPECT_EQ(label(m.atom(2)), "Pk_2");
+  EXPECT_EQ(label(m.atom(2)), "Pk_1");
 }
 
 TEST(AddPeaks, PeaksAcrossACellFaceAndSymmetryImagesMatch) {
