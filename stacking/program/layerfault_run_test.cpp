@@ -192,10 +192,45 @@ TEST_F(LayerfaultRun, ScatteringFileIsFoundUnderTheSuiteDirectory) {
   EXPECT_EQ(sfc_file_name(dir + sep), dir + sep + "data.sfc");
   EXPECT_EQ(sfc_file_name(""), "data.sfc");
   EXPECT_EQ(sfc_file_name("/no/such/dir"), "data.sfc");
+  // Without the suite directory: the folder "suite" above the executable,
+  // as the build lays it out beside the programs.
+  const std::string build = std::filesystem::path(dir).parent_path().string();
+  EXPECT_EQ(sfc_file_name("", build + sep + "stacking" + sep + "program"), build + sep + "suite" + sep + "data.sfc");
+  EXPECT_EQ(sfc_file_name("/no/such/dir", build), build + sep + "suite" + sep + "data.sfc");
+  EXPECT_EQ(sfc_file_name("", "/no/such/dir/bin"), "data.sfc");
+}
+
+// The program itself without PRAVELIN finds the table beside its build.
+TEST_F(LayerfaultRun, ProgramFindsTheScatteringTableWithoutTheSuiteVariable) {
+  std::vector<std::string> lines = test::close_packed_lines();
+  test::replace_line(lines, "  Powder 10 80 0.02", {"  Powder 30 32 0.02"});
+  korv::test::write_lines("nosuite.flts", lines);
+  const std::string exe = LAYERFAULT_EXE;
+  EXPECT_EQ(std::system(("env -u PRAVELIN " + exe + " nosuite.flts < /dev/null > nosuite.log").c_str()), 0);
+  const std::string log = korv::test::read_file("nosuite.log");
+  EXPECT_EQ(log.find("cannot be opened"), std::string::npos) << log;
+  EXPECT_NE(log.find(" => LAYERFAULT ended normally...."), std::string::npos) << log;
+}
+
+// --help and -h: the usage and status 0; no argument answered by a blank
+// line, a missing or unreadable file: no listing.
+TEST_F(LayerfaultRun, HelpAndUnreadInputsWriteNoFiles) {
+  const std::string exe = LAYERFAULT_EXE;
+  const korv::test::Scratch_Dir scratch("layerfault_help");
+  const std::string cd = "cd '" + scratch.path.string() + "' && ";
+  const std::string log_file = (std::filesystem::current_path() / "help.log").string();
+  for (const char* word : {"--help", "-h"}) {
+    EXPECT_EQ(std::system((cd + exe + " " + word + " < /dev/null > '" + log_file + "'").c_str()), 0) << word;
+    const std::string log = korv::test::read_file(log_file);
+    EXPECT_EQ(log.rfind("Usage: layerfault", 0), 0u) << log;
+  }
+  EXPECT_NE(std::system((cd + "echo | " + exe + " > /dev/null").c_str()), 0);
+  EXPECT_NE(std::system((cd + exe + " missing.flts < /dev/null > /dev/null").c_str()), 0);
+  EXPECT_TRUE(std::filesystem::is_empty(scratch.path));
 }
 
 TEST_F(LayerfaultRun, ErrorEndsAreReportedAndFail) {
-  // A reader error: one line naming the file, the listing holds the banner only.
+  // A reader error: one line naming the file, no listing.
   std::vector<std::string> lines = test::close_packed_lines();
   test::replace_line(lines, "  Nlayers 2", {"  Nlayers 0"});
   std::string console;
@@ -204,7 +239,8 @@ TEST_F(LayerfaultRun, ErrorEndsAreReportedAndFail) {
             std::string::npos)
       << console;
   EXPECT_EQ(console.find("LAYERFAULT ended normally"), std::string::npos);
-  EXPECT_EQ(korv::test::read_lines("bad1.out").size(), 23u);
+  EXPECT_FALSE(std::filesystem::exists("bad1.out"));
+  EXPECT_FALSE(std::filesystem::exists("bad.out"));
   // Probabilities that do not sum to 1: no error text, an abnormal end.
   lines = with_transitions("0.5", "2/3 1/3 1.0", "0.4", "1/3 2/3 1.0");
   EXPECT_EQ(run_program(lines, "sum.flts", &console), 1);
