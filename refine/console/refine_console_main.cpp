@@ -207,6 +207,13 @@ void Write_Banner() {
 }
 
 int Main_Console_Program(const std::vector<std::string>& args, const Run_Stages& stages) {
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    io::write_line(io::stdout_unit, "Usage: pv2k [CODE [DATAFILE] [lprompt | LOGWORD]]");
+    io::write_line(io::stdout_unit, "       pv2k seq|cyc CODE DATASTEM FIRST LAST [y|n]x5 [n] [START] [-temp FILE]");
+    io::write_line(io::stdout_unit, "  CODE: the control file CODE.pcr; DATAFILE: the data file (else the one the");
+    io::write_line(io::stdout_unit, "  control file names, CODE.dat by default); without arguments pv2k asks for CODE.");
+    return 0;
+  }
   flush_denormals();
   Install_Console_Services();
   Console = Console_State{};
