@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -47,6 +48,33 @@ TEST(Pv2kCommandLine, MissingControlFileLeavesNoFiles) {
   EXPECT_NE(run_in(dir.path, std::string("'") + PV2K_EXE + "' nosuch", screen), 0);
   EXPECT_NE(screen.find("nosuch.pcr"), std::string::npos) << screen;
   EXPECT_TRUE(fs::is_empty(dir.path));
+}
+
+// A data file that is not there: the message names every file tried, and
+// the listing and summary the run had begun say in their first line that
+// they are incomplete.  A listing older than the run is not touched.
+TEST(Pv2kCommandLine, MissingDataFileNamesTheTriesAndMarksTheOutputs) {
+  const korv::test::Scratch_Dir dir("pv2k_missing_data");
+  fs::copy_file(fs::path(KORV_EXAMPLES_DIR) / "lamno3" / "lamno3.pcr", dir.path / "lamno3.pcr");
+  std::string screen;
+  EXPECT_NE(run_in(dir.path, std::string("'") + PV2K_EXE + "' lamno3 nodata", screen), 0);
+  EXPECT_NE(screen.find(" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=nodata"),
+            std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find(" ==> Files tried: nodata.dat, nodata.uxd, nodata.acq, nodata.csv, nodata.udf, nodata.jcp, "
+                        "nodata.xrdml"),
+            std::string::npos)
+      << screen;
+  for (const char* f : {"lamno3.out", "lamno3.sum"}) {
+    const std::string text = korv::test::read_file((dir.path / f).string());
+    EXPECT_EQ(text.rfind(" => ABORTED RUN: this file is incomplete", 0), 0u) << f << "\n" << text.substr(0, 300);
+  }
+  // The listing of an earlier run, and a run that stops before it opens its
+  // own (its control file is gone).
+  korv::test::write_file((dir.path / "old.out").string(), "an earlier run\n");
+  fs::last_write_time(dir.path / "old.out", fs::file_time_type::clock::now() - std::chrono::hours(1));
+  EXPECT_NE(run_in(dir.path, std::string("'") + PV2K_EXE + "' old nodata", screen), 0);
+  EXPECT_EQ(korv::test::read_file((dir.path / "old.out").string()), "an earlier run\n") << screen;
 }
 
 // Without a display the window cannot be seen: a message and status 1,
