@@ -101,6 +101,20 @@ TEST(TabulixShell, LogRefusedWhenItCannotBeCreated) {
   EXPECT_FALSE(Open_Log("no_such_directory/Tabulix.log"));
 }
 
+// --help and -h: the usage and status 0, no log written.
+TEST(TabulixProgram, HelpPrintsTheUsageAndWritesNoLog) {
+  const std::string dir = (std::filesystem::current_path() / "help").string();
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  for (const char* word : {"--help", "-h"}) {
+    const std::string cmd = "cd \"" + dir + "\" && \"" + std::string(TABULIX_EXE) + "\" " + word + " < /dev/null > ../help.screen";
+    const int rc = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << word;
+    EXPECT_EQ(file_text(dir + "/../help.screen").rfind("Usage: tabulix", 0), 0u);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+}
+
 }  // namespace tabulix_shell_test
 
 }  // namespace tabulix

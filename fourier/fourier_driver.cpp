@@ -157,7 +157,29 @@ void Close_Fourier_Files(const Fourier_Job&) {
     if (korv::io::unit_connected(u)) korv::io::close_unit(u);
 }
 
+void Write_Fourier_Summary(int unit, const Fourier_Job& job) {
+  auto number = [](float v) { return std::string(korv::trimmed(korv::adjustl(korv::io::fmt("(f12.3)", v)))); };
+  Put(unit, " => Job: " + std::string(korv::trimmed(job.title)));
+  Put(unit, " => Map: " + std::string(korv::trimmed(Synthesis_Name(job.synthesis_type))) + " on a " +
+                std::to_string(job.grid(1)) + " x " + std::to_string(job.grid(2)) + " x " + std::to_string(job.grid(3)) +
+                " grid, " + std::to_string(job.nref_used) + " reflections used");
+  Put(unit, " => Density max: " + number(job.rho_max) +
+                "   min: " + number(job.rho_min) +
+                "   average: " + number(job.rho_ave) +
+                "   sigma: " + number(job.rho_sigma));
+  if (job.scan_given)
+    Put(unit, " => Peaks found: " + std::to_string(job.peaks_found) + " (listed in " + job.peak_file + ")");
+  Put(unit, " => Listing: " + job.listing_file);
+}
+
 int Run_Fourier(const std::vector<std::string>& args, Fourier_Job& job) {
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    Put(korv::io::stdout_unit, "Usage: fourier [CONTROL[.inp] [LISTING[.fout]]]");
+    Put(korv::io::stdout_unit, "  reads CONTROL.inp and the reflection file it names (CODE.fou after a refinement);");
+    Put(korv::io::stdout_unit, "  writes CODE.fout, CODE.pks (SCAN), CODE.bin (BINARY), CODE.vts, CODE.pdb, CODE.pgrid;");
+    Put(korv::io::stdout_unit, "  without arguments the two names are asked for.");
+    return 0;
+  }
   Init_Fourier_Job(job);
   Read_Command_Line(args, job);
   job.cpu_start = Cpu_Seconds();
@@ -176,6 +198,7 @@ int Run_Fourier(const std::vector<std::string>& args, Fourier_Job& job) {
   }
   if (!job.error && job.scan_given) Search_Fourier_Peaks(job);
   if (!job.error) Write_Fourier_Listing(Unit_Listing, job);
+  if (!job.error) Write_Fourier_Summary(korv::io::stdout_unit, job);
   if (!job.error && job.bin_given) Write_Fourier_Binary(job);
 
   // Exports, only of a map that exists.

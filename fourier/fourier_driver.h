@@ -32,8 +32,13 @@ void Write_Fourier_Closing(std::optional<int> unit = std::nullopt, const Fourier
 
 void Close_Fourier_Files(const Fourier_Job& job = Job);
 
+// The console's account of a finished map, from the listing's head: job
+// title, synthesis, grid, reflections used, density extremes and, after a
+// scan, the number of peaks with the peak file.
+void Write_Fourier_Summary(int unit, const Fourier_Job& job = Job);
+
 // The whole run; returns the exit status: 0 after "Fourier Program finished
-// OK", 1 otherwise.
+// OK", 1 otherwise.  "--help" or "-h" prints the usage and returns 0.
 int Run_Fourier(const std::vector<std::string>& args, Fourier_Job& job = Job);
 
 }  // namespace fourier

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "fourier_driver.h"
 #include "fourier_test_job.h"
 #include "korv_io_units.h"
+#include "korv_test_files.h"
 
 using fourier::Fourier_Job;
 using fourier_test::Write_File;
@@ -99,6 +101,91 @@ TEST(FourierDriver, FailedRunEndsInErrorWithoutExports) {
   Fourier_Job missing;
   EXPECT_EQ(fourier::Run_Fourier({"no_such_job"}, missing), 1);
   EXPECT_FALSE(korv::io::file_exists("no_such_job.fout"));
+}
+
+// A finished run says on the console what the listing's head says, and the
+// peaks carry one number: the unexplained peaks of the distance list are
+// the peaks of the same number in the peak file.  Only Na is given, so the
+// Cl peak (1/2,0,0 in F m -3 m, an image of 1/2,1/2,1/2) is unexplained.
+TEST(FourierDriver, ConsoleSummaryAndOnePeakNumbering) {
+  Write_File("summary.inp",
+             "Title NaCl summary\nCell 5.64 5.64 5.64 90 90 90\nSpgr F m -3 m\nAtom Na1 0 0 0\n"
+             "Fourier fobs\nFile fou summary.fou\nForm h k l fo fc phase\nF000 112\nScan 4\n"
+             "List dist 0.5 3.5\nEnd\n");
+  Write_File("summary.fou", "NaCl\n1 1 1 24 24 180\n2 0 0 112 112 0\n2 2 0 112 112 0\n3 1 1 24 24 180\n");
+  Fourier_Job job;
+  int status = -1;
+  const std::string console =
+      korv::test::unit_output(korv::io::stdout_unit, [&] { status = fourier::Run_Fourier({"summary"}, job); });
+  ASSERT_EQ(status, 0) << console;
+  // The console repeats the listing's head: its grid, extremes and peak count.
+  const std::string listing = Read_Text("summary.fout");
+  auto listed = [&](const std::string& key) {
+    const size_t at = listing.find(key);
+    EXPECT_NE(at, std::string::npos) << key;
+    std::istringstream in(at == std::string::npos ? "" : listing.substr(at + key.size()));
+    std::string value;
+    in >> value;
+    return value;
+  };
+  const std::string nx = listed("Nx ="), ny = listed("Ny ="), nz = listed("Nz =");
+  EXPECT_NE(console.find(" => Job: nacl summary"), std::string::npos) << console;
+  EXPECT_NE(console.find("on a " + nx + " x " + ny + " x " + nz + " grid, 4 reflections used"), std::string::npos)
+      << console;
+  EXPECT_NE(console.find(" => Density max: " + listed("Density Max:") + "   min: " + listed("Density Min:")),
+            std::string::npos)
+      << console;
+  const std::string count = listed("Number of Peaks =");
+  EXPECT_NE(console.find(" => Peaks found: " + count + " (listed in summary.pks)"), std::string::npos) << console;
+  EXPECT_NE(console.find(" => Listing: summary.fout"), std::string::npos) << console;
+
+  // Peak number -> its line of the peak file (x, y, z columns).
+  std::map<std::string, std::string> peak_xyz;
+  std::istringstream pks(Read_Text("summary.pks"));
+  for (std::string line; std::getline(pks, line);) {
+    std::istringstream words(line);
+    std::string label, x, y, z;
+    if (words >> label >> x >> y >> z && label.rfind("Pk_", 0) == 0) peak_xyz[label] = x + " " + y + " " + z;
+  }
+  ASSERT_EQ(std::to_string(peak_xyz.size()), count);
+  ASSERT_GE(peak_xyz.size(), 3u);
+  // The strongest peaks are Cl (1/2,0,0) and Na (0,0,0), in that order.
+  EXPECT_EQ(peak_xyz["Pk_1"], "0.5000 0.0000 0.0000");
+  EXPECT_EQ(peak_xyz["Pk_2"], "0.0000 0.0000 0.0000");
+  // In the listing's atom list Na1 is marked with the number of its peak
+  // and every unexplained peak appears under its own number.
+  const size_t list = listing.find("List of Distance/Angles (Atoms - Peaks)");
+  ASSERT_NE(list, std::string::npos);
+  std::istringstream tail(listing.substr(list));
+  int unexplained = 0;
+  for (std::string line; std::getline(tail, line);) {
+    std::istringstream words(line);
+    std::string label, chem, x, y, z;
+    if (!(words >> label >> chem >> x >> y >> z) || label.rfind("Pk_", 0) != 0 || chem != "**") continue;
+    ++unexplained;
+    ASSERT_TRUE(peak_xyz.count(label)) << line;
+    // The atom list prints the coordinates at its own precision.
+    const std::string pks_xyz = peak_xyz[label];
+    std::istringstream p(pks_xyz);
+    double px, py, pz;
+    p >> px >> py >> pz;
+    EXPECT_NEAR(std::stod(x), px, 1e-4) << line;
+    EXPECT_NEAR(std::stod(y), py, 1e-4) << line;
+    EXPECT_NEAR(std::stod(z), pz, 1e-4) << line;
+  }
+  EXPECT_EQ(unexplained, static_cast<int>(peak_xyz.size()) - 1) << listing.substr(list, 3000);
+}
+
+TEST(FourierDriver, HelpPrintsTheUsageAndWritesNothing) {
+  for (const char* word : {"--help", "-h"}) {
+    Fourier_Job job;
+    int status = -1;
+    const std::string console =
+        korv::test::unit_output(korv::io::stdout_unit, [&] { status = fourier::Run_Fourier({word}, job); });
+    EXPECT_EQ(status, 0) << word;
+    EXPECT_EQ(console.rfind("Usage: fourier ", 0), 0u) << console;
+    EXPECT_FALSE(korv::io::file_exists(std::string(word) + ".fout"));
+  }
 }
 
 }  // namespace fourier_driver_test

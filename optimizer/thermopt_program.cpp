@@ -267,6 +267,11 @@ int Run_Thermopt(const std::vector<std::string>& args) {
   Obs_Max_Reflections = 0;
   Profile_Weight_Given = false;
   Profile_Weight_Mode = 0;
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    io::write_line(console, "Usage: Thermopt [CODE]   (reads CODE.klf, writes CODE.out and the result files;");
+    io::write_line(console, "                          without CODE the program asks for it)");
+    return 0;
+  }
   // Steps 1-3.
   std::string code;
   const bool code_given = !args.empty();
@@ -281,17 +286,17 @@ int Run_Thermopt(const std::vector<std::string>& args) {
   }
   code = std::string(trimmed(code));
   Opt_Code = fixed_text(code, 256);
-  // Step 4.
-  if (io::open_unit(listing, code + ".out", {io::FileStatus::Replace, io::FileAction::Write}) != 0)
-    return error_end(" => The listing " + code + ".out cannot be written");
-  banner(listing);
-  // Step 5.
+  // Steps 5 and 6: the input first, so that a missing or unreadable file
+  // leaves no listing behind.
   if (!file_exists(code + ".klf")) return error_end(" File: " + code + ".cif (or .klf) does'nt exist!");
-  // Step 6.
   Opt_Lines = File_Lines_Type{};
   Read_Structure_File(code + ".klf", Opt_Cell, Opt_SpaceGroup, Opt_Atoms, "klf", std::nullopt, nullptr, &Opt_Lines);
   if (StructFiles_Error_Flag) return error_end(StructFiles_Error_Message);
   if (Opt_Lines.nlines == 0) Load_File_Lines(code + ".klf", Opt_Lines);
+  // Step 4.
+  if (io::open_unit(listing, code + ".out", {io::FileStatus::Replace, io::FileAction::Write}) != 0)
+    return error_end(" => The listing " + code + ".out cannot be written");
+  banner(listing);
   // Step 7.
   write_crystal_cell(Opt_Cell, listing);
   write_spacegroup(Opt_SpaceGroup, listing);

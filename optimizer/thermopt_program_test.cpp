@@ -208,7 +208,7 @@ TEST(ThermoptProgram, ResolutionCutKeepsTheFirstReflectionBeyond) {
 }
 
 // Error ends: a non-zero status after the message, the listing written up
-// to the failure, no solution.
+// to the failure (none when the keyword file is missing), no solution.
 TEST(ThermoptProgram, ErrorEnds) {
   const fs::path d = Scratch();
   const std::string structure = "TITLE t\nCELL 5 5 5 90 90 90\nSPGR P 1\nATOM C1 C 0.1 0.2 0.3 0.5 1.0 0.0 4.0\n"
@@ -236,7 +236,8 @@ TEST(ThermoptProgram, ErrorEnds) {
     EXPECT_EQ(status, 1) << c.name;
     EXPECT_NE(console.find(c.message), std::string::npos) << c.name << "\n" << console;
     EXPECT_NE(console.find(" => Press <Enter> to finish ..."), std::string::npos) << c.name;
-    EXPECT_TRUE(fs::exists(d / (std::string(c.name) + ".out"))) << c.name;
+    // A listing only once the keyword file has been read.
+    EXPECT_EQ(fs::exists(d / (std::string(c.name) + ".out")), !c.klf.empty()) << c.name;
     EXPECT_FALSE(fs::exists(d / (std::string(c.name) + "_sol.klf"))) << c.name;
   }
 }
@@ -411,5 +412,20 @@ TEST(ThermoptProgram, CodeFromArgument) {
   EXPECT_EQ(thermopt::Code_From_Argument("rutile.cif"), "rutile.cif");
 }
 
+
+// --help and -h: the usage and status 0, no listing named after the word.
+TEST(ThermoptProgram, HelpWritesNoFiles) {
+  const fs::path d = Scratch();
+  const fs::path home = fs::current_path();
+  fs::current_path(d);
+  for (const char* word : {"--help", "-h"}) {
+    int status = -1;
+    const std::string console = test::unit_output(6, [&] { status = thermopt::Run_Thermopt({word}); });
+    EXPECT_EQ(status, 0) << word;
+    EXPECT_EQ(console.rfind("Usage: Thermopt", 0), 0u) << console;
+  }
+  fs::current_path(home);
+  EXPECT_TRUE(fs::is_empty(d));
+}
 
 }  // namespace thermopt_program_test

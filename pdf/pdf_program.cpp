@@ -571,6 +571,12 @@ int Run_Pairdist(const std::vector<std::string>& args) {
   init_err_pdf();
   PDF_Job_Type job;
   PDF_Codes_Type codes;
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    korv::io::write_line(6, "Usage: Pairdist [CODE [calc | new]]   (reads CODE.klf; writes CODE_pdf.out, the");
+    korv::io::write_line(6, "       G(r) files and, after a fit, CODE_new.klf; calc: calculation only, no fit;");
+    korv::io::write_line(6, "       without CODE the program asks for it)");
+    return 0;
+  }
   try {
     const size_t n = args.size();
     Write_Banner(6);

@@ -812,4 +812,19 @@ TEST(PdfProgram, ModelWithDerivativesOfTwoPatterns) {
   }
 }
 
+// --help and -h: the usage and status 0, no listing named after the word.
+TEST(PdfProgram, HelpWritesNoFiles) {
+  const fs::path d = Scratch("help");
+  const fs::path home = fs::current_path();
+  fs::current_path(d);
+  for (const char* word : {"--help", "-h"}) {
+    int status = -1;
+    const std::string console = korv::test::unit_output(6, [&] { status = pdf::Run_Pairdist({word}); });
+    EXPECT_EQ(status, 0) << word;
+    EXPECT_EQ(console.rfind("Usage: Pairdist", 0), 0u) << console;
+  }
+  fs::current_path(home);
+  EXPECT_TRUE(fs::is_empty(d));
+}
+
 }  // namespace pdf_program_test

@@ -59,9 +59,24 @@ int run(const std::string& command_line, const std::string& snapshot) {
   return supercell::run_program(p);
 }
 
+// A window needs a display: without one (and without a Qt platform chosen
+// by QT_QPA_PLATFORM) the program would run where nobody sees it.
+bool display_available() {
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr && *v != '\0';
+  };
+  return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::printf("Usage: supercell [--record SCRIPT LOG | --snapshot PNG] [FILE[.sat]]\n"
+                "  without FILE a file dialog asks; the window needs a display (DISPLAY or WAYLAND_DISPLAY).\n");
+    return 0;
+  }
   int first = 1;
   std::string script, log, snapshot;
   if (argc > 2 && std::string(argv[1]) == "--snapshot") {
@@ -91,7 +106,16 @@ int main(int argc, char** argv) {
     gui::init_gui(gui::recording_backend(script));
   } else {
 #ifdef KORV_GUI_HAVE_QT
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // A snapshot ends by itself and needs no screen; a window does.
+    if (!display_available()) {
+      if (snapshot.empty()) {
+        std::fprintf(stderr,
+                     "supercell: no display (DISPLAY and WAYLAND_DISPLAY are not set): the window cannot be shown.\n"
+                     "           Run it on a desktop or under xvfb-run.\n");
+        return 1;
+      }
+      setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    }
     gui::init_gui(gui::qt_backend());
 #else
     std::fprintf(stderr, "supercell: built without Qt; only --record is available\n");

@@ -1,5 +1,6 @@
 // The real program on the recording backend: file dialog, Enter, result files.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -103,5 +104,27 @@ TEST(SupercellProgram, ToolbarSettingsReadOnly) {
   EXPECT_EQ(fs::last_write_time(r.dir / "suite" / "tpv.set"), before);
 }
 
+// --help and -h: the usage, status 0; without a display (and no Qt platform
+// chosen) a window run says so and ends with status 1, writing nothing.
+TEST(SupercellProgram, HelpAndNoDisplay) {
+  const ProgramRun r("help_no_display");
+  for (const char* word : {"--help", "-h"}) {
+    const std::string cmd = "cd '" + r.dir.string() + "' && '" SUPERCELL_EXE "' " + word + " > ../help.txt 2>&1";
+    const int rc = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << word;
+    EXPECT_EQ(slurp(r.dir.parent_path() / "help.txt").rfind("Usage: supercell ", 0), 0u);
+  }
+  const std::string cmd = "cd '" + r.dir.string() +
+                          "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" SUPERCELL_EXE
+                          "' planted_2x1x1 < /dev/null > ../screen.txt 2>&1";
+  const int rc = std::system(cmd.c_str());
+  const std::string screen = slurp(r.dir.parent_path() / "screen.txt");
+  ASSERT_TRUE(WIFEXITED(rc));
+  if (screen.find("built without Qt") == std::string::npos) {
+    EXPECT_EQ(WEXITSTATUS(rc), 1) << screen;
+    EXPECT_NE(screen.find("no display"), std::string::npos) << screen;
+  }
+  EXPECT_TRUE(fs::is_empty(r.dir));
+}
 
 }  // namespace supercell_program_test

@@ -55,6 +55,12 @@ std::string current_directory() {
   return ec ? std::string() : p.string();
 }
 
+std::string executable_directory() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : exe.parent_path().string();
+}
+
 bool change_directory(std::string_view path) {
   if (path.empty()) return false;
   std::error_code ec;

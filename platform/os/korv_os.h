@@ -23,6 +23,9 @@ bool set_environment(std::string_view name, std::string_view value);
 bool unset_environment(std::string_view name);
 
 std::string current_directory();
+// The directory of the running program's executable; blank when the system
+// does not say.
+std::string executable_directory();
 bool change_directory(std::string_view path);
 bool is_directory(std::string_view path);
 bool make_directory(std::string_view path);  // with missing parents; true when it exists afterwards

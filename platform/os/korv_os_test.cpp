@@ -51,6 +51,14 @@ TEST(OsDirectories, ChangeAndList) {
   EXPECT_EQ(current_directory(), here);
 }
 
+// The folder of the running program holds the program: this test executable.
+TEST(OsDirectories, ExecutableDirectoryHoldsTheProgram) {
+  const std::string dir = executable_directory();
+  ASSERT_FALSE(dir.empty());
+  EXPECT_TRUE(fs::path(dir).is_absolute()) << dir;
+  EXPECT_TRUE(fs::exists(fs::path(dir) / "platform_os_tests")) << dir;
+}
+
 TEST(OsDirectories, WildcardPatterns) {
   struct Case {
     const char* name;

@@ -2,6 +2,10 @@
 #include "refine_console_main.h"
 
 #include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #if defined(__SSE__) || defined(__x86_64__)
 #include <xmmintrin.h>
 #endif
@@ -206,7 +210,46 @@ void Write_Banner() {
   Show_Message(" ");
 }
 
+namespace {
+
+// The listing and summary of a run that stopped on an error are incomplete:
+// their first line says so.  Files older than the program's start (from an
+// earlier run, when this one stopped before opening them) are left alone.
+void mark_aborted_outputs(std::filesystem::file_time_type started, std::string_view why) {
+  const std::string code = std::string(trimmed(Control_File_Code));
+  if (code.empty()) return;
+  for (const char* ext : {".out", ".sum"}) {
+    const std::filesystem::path file = code + ext;
+    std::error_code ec;
+    const auto written = std::filesystem::last_write_time(file, ec);
+    if (ec || written < started) continue;
+    std::stringstream body;
+    {
+      std::ifstream in(file, std::ios::binary);
+      body << in.rdbuf();
+    }
+    std::string reason(trimmed(korv::adjustl(why)));
+    for (char& c : reason)
+      if (c == '\n' || c == '\r') c = ' ';
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << " => ABORTED RUN: this file is incomplete; the run stopped on an error" << (reason.empty() ? "" : ": ")
+        << reason << "\n"
+        << body.str();
+  }
+}
+
+}  // namespace
+
 int Main_Console_Program(const std::vector<std::string>& args, const Run_Stages& stages) {
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    io::write_line(io::stdout_unit, "Usage: pv2k [CODE [DATAFILE] [lprompt | LOGWORD]]");
+    io::write_line(io::stdout_unit, "       pv2k seq|cyc CODE DATASTEM FIRST LAST [y|n]x5 [n] [START] [-temp FILE]");
+    io::write_line(io::stdout_unit, "  CODE: the control file CODE.pcr; DATAFILE: the data file (else the one the");
+    io::write_line(io::stdout_unit, "  control file names, CODE.dat by default); without arguments pv2k asks for CODE.");
+    return 0;
+  }
+  // A second back: the file system's clock may round the times it keeps.
+  const auto started = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(1);
   flush_denormals();
   Install_Console_Services();
   Console = Console_State{};
@@ -290,6 +333,7 @@ int Main_Console_Program(const std::vector<std::string>& args, const Run_Stages&
     }
   } catch (const Run_Abort& abort) {
     status = abort.status != 0 ? abort.status : 1;
+    mark_aborted_outputs(started, abort.message);
   }
   // a run whose cycles ended abnormally is no success either
   if (status == 0 && Abnormal_Run_Ends > 0) status = 1;

@@ -60,11 +60,27 @@ int usage() {
   return 2;
 }
 
+// A window needs a display: without one (and without a Qt platform chosen
+// by QT_QPA_PLATFORM) the program would run where nobody sees it.
+bool display_available() {
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr && *v != '\0';
+  };
+  return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace korv;
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    std::printf("Usage: wpv2k [CODE [DATAFILE] | seq|cyc ...]   the refinement program in its window\n"
+                "       wpv2k --record SCRIPT LOG [CODE ...]     a scripted run on the recording backend\n"
+                "  The window needs a display (DISPLAY or WAYLAND_DISPLAY); pv2k is the console program.\n");
+    return 0;
+  }
   // The job model holds pattern 1 from the start: the command line's data
   // file is written into it before the control file is read.
   if (refine::Job.Patterns.size() < 1) refine::Create_Job_Model(refine::Job, 1, 1, 0);
@@ -101,7 +117,12 @@ int main(int argc, char** argv) {
     return status;
   }
 #ifdef KORV_GUI_HAVE_QT
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  if (!display_available()) {
+    std::fprintf(stderr,
+                 "wpv2k: no display (DISPLAY and WAYLAND_DISPLAY are not set): the window cannot be shown.\n"
+                 "       Run it on a desktop or under xvfb-run, or use the console program pv2k.\n");
+    return 1;
+  }
   gui::init_gui(gui::qt_backend());
   const int status = refine::Main_Window_Program(args, stages);
   gui::finish_gui();

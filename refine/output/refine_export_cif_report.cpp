@@ -428,27 +428,28 @@ void Measured_Pattern(Writer& w, const Refine_Pattern_Type& pat, int pattern) {
 }
 
 void Statistics(Writer& w, const Refine_Pattern_Type& pat, int pattern, int k) {
+  const Pattern_Agreement agreement = Agreement_Of_Pattern(pattern);
   w.sp();
   w.put("#  The following profile R-factors are NOT CORRECTED for background");
   w.put("#  The sum is extended to all non-excluded points.");
   w.put("#  These are the current CIF standard");
   w.sp();
-  w.value("_pd_proc_ls_prof_R_factor          ", pat.Rp_All, 12, 4);
-  w.value("_pd_proc_ls_prof_wR_factor         ", pat.Rwp_All, 12, 4);
-  w.value("_pd_proc_ls_prof_wR_expected       ", pat.Rexp_All, 12, 4);
+  w.value("_pd_proc_ls_prof_R_factor          ", agreement.Rp, 12, 4);
+  w.value("_pd_proc_ls_prof_wR_factor         ", agreement.Rwp, 12, 4);
+  w.value("_pd_proc_ls_prof_wR_expected       ", agreement.Rexp, 12, 4);
   w.sp();
   w.put("#  The following profile R-factors are CORRECTED for background");
   w.put("#  The sum is extended to all non-excluded points.");
   w.put("#  These items are not in the current CIF standard, but are defined above");
   w.sp();
-  w.value("_pd_proc_ls_prof_cR_factor          ", pat.Rp_Conv_All, 12, 4);
-  w.value("_pd_proc_ls_prof_cwR_factor         ", pat.Rwp_Conv_All, 12, 4);
-  w.value("_pd_proc_ls_prof_cwR_expected       ", pat.Rexp_Bragg, 12, 4);
+  w.value("_pd_proc_ls_prof_cR_factor          ", agreement.Rp_Conv, 12, 4);
+  w.value("_pd_proc_ls_prof_cwR_factor         ", agreement.Rwp_Conv, 12, 4);
+  w.value("_pd_proc_ls_prof_cwR_expected       ", agreement.Rexp_Conv, 12, 4);
   w.sp();
   w.put("#  The following items are not in the CIF standard, but are defined above");
   w.sp();
-  w.value("_pd_proc_ls_prof_chi2           ", pat.Chi2_All, 12, 4);
-  w.value("_pd_proc_ls_prof_echi2          ", pat.Chi2_Bragg, 12, 4);
+  w.value("_pd_proc_ls_prof_chi2           ", agreement.Chi2, 12, 4);
+  w.value("_pd_proc_ls_prof_echi2          ", agreement.Chi2_Bragg, 12, 4);
   w.sp();
   w.put("#  Items related to LS refinement");
   w.sp();

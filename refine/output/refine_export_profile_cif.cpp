@@ -72,6 +72,7 @@ void Write_Profile_CIF(const std::string& name, int n) {
     return;
   }
   const Refine_Pattern_Type& pat = Job.Patterns(n);
+  const Pattern_Agreement agreement = Agreement_Of_Pattern(n);
   // Instrument and specimen template.
   const size_t W = 92;
   auto q = [&](const std::string& item, size_t col = 32) { put(korv::fixed_text(item, std::max(col - 1, item.size() + 1)) + "?", W); };
@@ -163,22 +164,22 @@ void Write_Profile_CIF(const std::string& name, int n) {
   put("#  The sum is extended to all non-excluded points.");
   put("#  These are the current CIF standard");
   put(" ");
-  value("_pd_proc_ls_prof_R_factor", 35, pat.Rp_All);
-  value("_pd_proc_ls_prof_wR_factor", 35, pat.Rwp_All);
-  value("_pd_proc_ls_prof_wR_expected", 35, pat.Rexp_All);
+  value("_pd_proc_ls_prof_R_factor", 35, agreement.Rp);
+  value("_pd_proc_ls_prof_wR_factor", 35, agreement.Rwp);
+  value("_pd_proc_ls_prof_wR_expected", 35, agreement.Rexp);
   put(" ");
   put("#  The following profile R-factors are CORRECTED for background");
   put("#  The sum is extended to all non-excluded points.");
   put("#  These items are not in the current CIF standard, but are defined above");
   put(" ");
-  value("_pd_proc_ls_prof_cR_factor", 36, pat.Rp_Conv_All);
-  value("_pd_proc_ls_prof_cwR_factor", 36, pat.Rwp_Conv_All);
-  value("_pd_proc_ls_prof_cwR_expected", 36, pat.Rexp_Bragg);
+  value("_pd_proc_ls_prof_cR_factor", 36, agreement.Rp_Conv);
+  value("_pd_proc_ls_prof_cwR_factor", 36, agreement.Rwp_Conv);
+  value("_pd_proc_ls_prof_cwR_expected", 36, agreement.Rexp_Conv);
   put(" ");
   put("#  The following items are not in the CIF standard, but are defined above");
   put(" ");
-  value("_pd_proc_ls_prof_chi2", 32, pat.Chi2_All);
-  value("_pd_proc_ls_prof_echi2", 32, pat.Chi2_Bragg);
+  value("_pd_proc_ls_prof_chi2", 32, agreement.Chi2);
+  value("_pd_proc_ls_prof_echi2", 32, agreement.Chi2_Bragg);
   // Refinement method.
   put("  ");
   put("_pd_proc_ls_background_function", 34);

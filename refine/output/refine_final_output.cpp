@@ -15,6 +15,7 @@
 #include "refine_dimensions.h"
 #include "refine_file_codes.h"
 #include "refine_lsq_analysis.h"
+#include "refine_lsq_statistics.h"
 #include "refine_magnetic_files.h"
 #include "refine_messages.h"
 #include "refine_output_internal.h"
@@ -72,6 +73,33 @@ void Close_Output(int unit, const std::string& name, int ios) {
 float Background(int i, int p) {
   if (!Output_Hooks.Point_Background) return Run_Arrays.BK(i, p);
   return Output_Hooks.Point_Background(i, p);
+}
+
+Pattern_Agreement Agreement_Of_Pattern(int p) {
+  Pattern_Agreement a;
+  if (p >= 1 && p <= Pattern_Fit_Statistics.size() && Pattern_Fit_Statistics(p).N_Points > 0) {
+    const Fit_Point_Set& all = Pattern_Fit_Statistics(p).all_points;
+    a.Rp = all.Rp;
+    a.Rwp = all.Rwp;
+    a.Rexp = all.Rexp;
+    a.Chi2 = all.Chi2;
+    a.Rp_Conv = all.Rp_Conv;
+    a.Rwp_Conv = all.Rwp_Conv;
+    a.Rexp_Conv = all.Rexp_Conv;
+    a.Chi2_Bragg = Pattern_Fit_Statistics(p).bragg_points.Chi2;
+    return a;
+  }
+  if (p < 1 || p > Job.Patterns.size()) return a;
+  const Refine_Pattern_Type& pat = Job.Patterns(p);
+  a.Rp = pat.Rp_All;
+  a.Rwp = pat.Rwp_All;
+  a.Rexp = pat.Rexp_All;
+  a.Chi2 = pat.Chi2_All;
+  a.Rp_Conv = pat.Rp_Conv_All;
+  a.Rwp_Conv = pat.Rwp_Conv_All;
+  a.Rexp_Conv = pat.Rexp_Bragg;
+  a.Chi2_Bragg = pat.Chi2_Bragg;
+  return a;
 }
 
 std::string Title_Text() {

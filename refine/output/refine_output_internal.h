@@ -50,4 +50,14 @@ void Set_Reflection_Shape(int p, int ph, int k, float x, float peak);
 // Records a call of another subsystem.
 void Neighbour(std::string_view call);
 
+// The agreement factors of pattern p (in %, chi-square plain) that the CIF
+// files report: those of the run's last statistics (Pattern_Fit_Statistics)
+// once a run has computed them, else those kept in the pattern's record.
+struct Pattern_Agreement {
+  float Rp = 0, Rwp = 0, Rexp = 0, Chi2 = 0;          // all non-excluded points
+  float Rp_Conv = 0, Rwp_Conv = 0, Rexp_Conv = 0;     // background subtracted
+  float Chi2_Bragg = 0;                               // points with Bragg contributions
+};
+Pattern_Agreement Agreement_Of_Pattern(int p);
+
 }  // namespace refine::output_detail

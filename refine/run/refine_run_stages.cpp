@@ -34,6 +34,8 @@
 #include "refine_profile_files.h"
 #include "refine_profile_kernel.h"
 #include "refine_run_cycles.h"
+#include "refine_final_output.h"
+#include "refine_lsq_statistics.h"
 #include "refine_run_search.h"
 #include "refine_resolution.h"
 #include "refine_variance_correction.h"
@@ -291,6 +293,15 @@ Run_Stages Refinement_Run_Stages() {
     Atom_Spin_Density_Terms(p, ph, f.Nsym, atoms, offset, f.Cen, h, s2, v > 0.0f ? v : 1.0f, mod_phase, &ab);
     A = ab(1);
     B = ab(2);
+  };
+  // the chi-square of pattern 1 after the run (a series prints it per file)
+  stages.Job_Values = [values = stages.Job_Values] {
+    Run_Job_Values v = values ? values() : Run_Job_Values{};
+    if (Pattern_Fit_Statistics.size() >= 1 && Pattern_Fit_Statistics(1).N_Points > 0)
+      v.Chi2 = Pattern_Fit_Statistics(1).all_points.Chi2;
+    else
+      v.Chi2 = Final_Run_Values.Final_Chi2;
+    return v;
   };
   // the series of the console and the windowed program are their own
   stages.Sequential_Runs = [](std::string_view) { Unconnected_Hook("Sequential_Runs"); };

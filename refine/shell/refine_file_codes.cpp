@@ -134,12 +134,16 @@ void Open_File_By_Code(int code, int pattern, int phase, bool alternative) {
         set_ext(first_ext);
       }
       if (try_open(4, dat + first_ext, FileStatus::Old, FileAction::Read)) return;
+      std::string tried = dat + first_ext;
       for (const char* e : {".uxd", ".acq", ".csv", ".udf", ".jcp", ".xrdml"}) {
         set_ext(e);
         if (try_open(4, dat + e, FileStatus::Old, FileAction::Read)) return;
+        tried += ", " + dat + e;
       }
+      // The message, then every name tried on a line of its own.
       set_run_error(io::fmt("(a,a,a,i2)", " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=",
-                            dat, " Unit:", 4));
+                            dat, " Unit:", 4) +
+                    "\n ==> Files tried: " + tried);
       return;
     }
     case 6: {

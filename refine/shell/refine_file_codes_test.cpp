@@ -204,7 +204,9 @@ TEST_F(OpenFileByCode, DataFileAlternatives) {
   Open_File_By_Code(5, 1, 0);
   EXPECT_TRUE(Run_Error_Flag);
   EXPECT_EQ(korv::trimmed(Run_Error_Message),
-            " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=nothing Unit: 4");
+            " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=nothing Unit: 4\n"
+            " ==> Files tried: nothing.dat, nothing.uxd, nothing.acq, nothing.csv, nothing.udf, nothing.jcp,"
+            " nothing.xrdml");
   EXPECT_EQ(korv::trimmed(Opened_File_Name), "nothing.xrdml");
   EXPECT_FALSE(io::unit_connected(4));
 }

@@ -47,13 +47,22 @@ void both(const std::string& text) {
 
 }  // namespace
 
-std::string sfc_file_name(const std::string& suite_dir) {
-  const std::string dir(korv::trimmed(suite_dir));
-  if (!dir.empty()) {
-    const char sep = korv::io::path_separator();
+std::string sfc_file_name(const std::string& suite_dir, const std::string& exe_dir) {
+  const char sep = korv::io::path_separator();
+  auto in = [sep](const std::string& dir) {
     const bool ends = dir.back() == sep || dir.back() == '/' || dir.back() == '\\';
-    const std::string path = ends ? dir + "data.sfc" : dir + sep + "data.sfc";
+    return ends ? dir + "data.sfc" : dir + sep + "data.sfc";
+  };
+  const std::string dir(korv::trimmed(suite_dir));
+  if (!dir.empty() && korv::io::file_exists(in(dir))) return in(dir);
+  // Up from the executable's folder to the root.
+  std::string up(korv::trimmed(exe_dir));
+  while (!up.empty()) {
+    const std::string path = in(up + sep + "suite");
     if (korv::io::file_exists(path)) return path;
+    const size_t cut = up.find_last_of("/\\");
+    if (cut == std::string::npos || cut == 0) break;
+    up.resize(cut);
   }
   return "data.sfc";
 }
@@ -123,6 +132,13 @@ void WRITE_BANNER(int unit) {
 }
 
 int run_layerfault(const std::vector<std::string>& args) {
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    console("Usage: layerfault [FILE.flts]            simulate or refine the job of FILE.flts");
+    console("       layerfault FILE.cif NLAYERS HEIGHT  write the template FILE.flts from a CIF");
+    console("  NLAYERS: the number of layer types; HEIGHT: the layer height as a fraction of c;");
+    console("  without arguments the program asks for the .flts file.");
+    return 0;
+  }
   run = Run_State{};
   fit = Fit_State{};
   double h_value = 0.0;
@@ -131,7 +147,7 @@ int run_layerfault(const std::vector<std::string>& args) {
 
   // Start-up: the scattering-factor file and the command line.
   run.suite_dir = korv::os::get_environment("PRAVELIN");
-  run.sfc_file = sfc_file_name(run.suite_dir);
+  run.sfc_file = sfc_file_name(run.suite_dir, korv::os::executable_directory());
   const bool args_given = !args.empty();
   if (args_given) run.input_file = args[0];
   WRITE_BANNER();
@@ -183,6 +199,13 @@ int run_layerfault(const std::vector<std::string>& args) {
 
   bool ok = true;
   read_flts_file(run.input_file, ok);
+  // No listing for an input that could not be read.
+  if (flts.read_error) {
+    console(" => ERROR in " + std::string(korv::trimmed(run.input_file)) + ": " +
+            std::string(korv::trimmed(flts.read_error_text)));
+    wait_enter_key();
+    return 1;
+  }
 
   // The listing: code.out with REPLACE_FILES, else the first free codeN.out.
   bool named = false;
@@ -194,14 +217,6 @@ int run_layerfault(const std::vector<std::string>& args) {
   run.output_stem = run.output_file.substr(0, run.output_file.size() - 4);
   engine.output_root = run.output_stem;
   WRITE_BANNER(OUT_UNIT);
-
-  if (flts.read_error) {
-    console(" => ERROR in " + std::string(korv::trimmed(run.input_file)) + ": " +
-            std::string(korv::trimmed(flts.read_error_text)));
-    korv::io::close_unit(OUT_UNIT);
-    wait_enter_key();
-    return 1;
-  }
   console(" => Structure input file read in");
   LOAD_ENGINE_MODEL();
   run.ok = ok;

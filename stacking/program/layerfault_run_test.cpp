@@ -4,6 +4,8 @@
 #include <complex>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
+#include <array>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include "korv_os.h"
 #include "korv_test_files.h"
 #include "korv_text.h"
+#include "layerfault_engine_state.h"
 #include "layerfault_model.h"
 #include "layerfault_test_files.h"
 
@@ -192,10 +195,108 @@ TEST_F(LayerfaultRun, ScatteringFileIsFoundUnderTheSuiteDirectory) {
   EXPECT_EQ(sfc_file_name(dir + sep), dir + sep + "data.sfc");
   EXPECT_EQ(sfc_file_name(""), "data.sfc");
   EXPECT_EQ(sfc_file_name("/no/such/dir"), "data.sfc");
+  // Without the suite directory: the folder "suite" above the executable,
+  // as the build lays it out beside the programs.
+  const std::string build = std::filesystem::path(dir).parent_path().string();
+  EXPECT_EQ(sfc_file_name("", build + sep + "stacking" + sep + "program"), build + sep + "suite" + sep + "data.sfc");
+  EXPECT_EQ(sfc_file_name("/no/such/dir", build), build + sep + "suite" + sep + "data.sfc");
+  EXPECT_EQ(sfc_file_name("", "/no/such/dir/bin"), "data.sfc");
+}
+
+// The program itself without PRAVELIN finds the table beside its build.
+TEST_F(LayerfaultRun, ProgramFindsTheScatteringTableWithoutTheSuiteVariable) {
+  std::vector<std::string> lines = test::close_packed_lines();
+  test::replace_line(lines, "  Powder 10 80 0.02", {"  Powder 30 32 0.02"});
+  korv::test::write_lines("nosuite.flts", lines);
+  const std::string exe = LAYERFAULT_EXE;
+  EXPECT_EQ(std::system(("env -u PRAVELIN " + exe + " nosuite.flts < /dev/null > nosuite.log").c_str()), 0);
+  const std::string log = korv::test::read_file("nosuite.log");
+  EXPECT_EQ(log.find("cannot be opened"), std::string::npos) << log;
+  EXPECT_NE(log.find(" => LAYERFAULT ended normally...."), std::string::npos) << log;
+}
+
+// Graphite (AB stacking, P 63/m m c, a = 2.464 A, c = 6.711 A, C at 2b
+// 0,0,1/4 and 2c 1/3,2/3,1/4): both sites of the CIF's list lie at z = 1/4,
+// so the template must cut its two layers from the whole cell.  The
+// simulated pattern then has 002 but no 001 (the 6_3 screw axis halves c)
+// and the hk lines 100, 101 and 110.
+TEST_F(LayerfaultRun, GraphiteTemplateFillsBothLayers) {
+  korv::test::write_lines("graphite.cif",
+                          {"data_graphite", "_cell_length_a 2.464", "_cell_length_b 2.464", "_cell_length_c 6.711",
+                           "_cell_angle_alpha 90", "_cell_angle_beta 90", "_cell_angle_gamma 120",
+                           "_symmetry_space_group_name_H-M 'P 63/m m c'", "loop_", "_atom_site_label",
+                           "_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
+                           "_atom_site_occupancy", "C1 C 0 0 0.25 1", "C2 C 0.33333 0.66667 0.25 1"});
+  korv::io::open_unit_text(korv::io::stdin_unit, "\n");
+  int status = -1;
+  const std::string console = korv::test::unit_output(
+      korv::io::stdout_unit, [&] { status = run_layerfault({"graphite.cif", "2", "0.5"}); });
+  korv::io::close_unit(korv::io::stdin_unit);
+  ASSERT_EQ(status, 0) << console;
+  std::vector<std::string> lines = korv::test::read_lines("graphite.flts");
+  // Two atoms in each layer, each occupied once.
+  int layer = 0;
+  int atoms[3] = {0, 0, 0};
+  for (const std::string& l : lines) {
+    std::istringstream words(l);
+    std::string key;
+    words >> key;
+    if (key == "LAYER") words >> layer;
+    if (key == "STACKING") layer = 0;
+    if (key == "Atom" && layer >= 1 && layer <= 2) {
+      ++atoms[layer];
+      std::string name, number, x, y, z, b, occ;
+      words >> name >> number >> x >> y >> z >> b >> occ;
+      EXPECT_NEAR(std::stod(occ), 1.0, 1e-4) << l;
+    }
+  }
+  EXPECT_EQ(atoms[1], 2);
+  EXPECT_EQ(atoms[2], 2);
+
+  // The pattern, 10 to 80 degrees (Cu K-alpha1 1.54056 A).
+  for (std::string& l : lines)
+    if (l.rfind("POWDER", 0) == 0) l = "POWDER   10.0  80.0  0.02  ScaleF 1.0  Bckg_Level 0.0";
+  std::string run_console;
+  ASSERT_EQ(run_program(lines, "graphite_ab.flts", &run_console), 0) << run_console;
+  const double lambda = 1.54056, a = 2.464, c = 6.711;
+  // 1/d^2 = 4/3 (h^2 + hk + k^2)/a^2 + l^2/c^2 (hexagonal).
+  auto peak = [&](int h, int k, int l) {
+    const double inv_d2 = 4.0 / 3.0 * (h * h + h * k + k * k) / (a * a) + l * l / (c * c);
+    const double two_theta = 2.0 * std::asin(lambda * std::sqrt(inv_d2) / 2.0) * 180.0 / kPi;
+    double top = 0.0;
+    for (int i = 1; i <= engine.n_spectrum_points; ++i) {
+      const double x = 10.0 + 0.02 * (i - 1);
+      if (std::abs(x - two_theta) <= 0.3) top = std::max(top, engine.broad_spectrum(i));
+    }
+    return top;
+  };
+  const double i002 = peak(0, 0, 2);
+  ASSERT_GT(i002, 0.0);
+  EXPECT_LT(peak(0, 0, 1), 1e-3 * i002);
+  EXPECT_LT(peak(0, 0, 3), 1e-3 * i002);
+  for (const auto& hkl : {std::array<int, 3>{1, 0, 0}, {1, 0, 1}, {1, 1, 0}})
+    EXPECT_GT(peak(hkl[0], hkl[1], hkl[2]), 5e-3 * i002) << hkl[0] << hkl[1] << hkl[2];
+}
+
+// --help and -h: the usage and status 0; no argument answered by a blank
+// line, a missing or unreadable file: no listing.
+TEST_F(LayerfaultRun, HelpAndUnreadInputsWriteNoFiles) {
+  const std::string exe = LAYERFAULT_EXE;
+  const korv::test::Scratch_Dir scratch("layerfault_help");
+  const std::string cd = "cd '" + scratch.path.string() + "' && ";
+  const std::string log_file = (std::filesystem::current_path() / "help.log").string();
+  for (const char* word : {"--help", "-h"}) {
+    EXPECT_EQ(std::system((cd + exe + " " + word + " < /dev/null > '" + log_file + "'").c_str()), 0) << word;
+    const std::string log = korv::test::read_file(log_file);
+    EXPECT_EQ(log.rfind("Usage: layerfault", 0), 0u) << log;
+  }
+  EXPECT_NE(std::system((cd + "echo | " + exe + " > /dev/null").c_str()), 0);
+  EXPECT_NE(std::system((cd + exe + " missing.flts < /dev/null > /dev/null").c_str()), 0);
+  EXPECT_TRUE(std::filesystem::is_empty(scratch.path));
 }
 
 TEST_F(LayerfaultRun, ErrorEndsAreReportedAndFail) {
-  // A reader error: one line naming the file, the listing holds the banner only.
+  // A reader error: one line naming the file, no listing.
   std::vector<std::string> lines = test::close_packed_lines();
   test::replace_line(lines, "  Nlayers 2", {"  Nlayers 0"});
   std::string console;
@@ -204,7 +305,8 @@ TEST_F(LayerfaultRun, ErrorEndsAreReportedAndFail) {
             std::string::npos)
       << console;
   EXPECT_EQ(console.find("LAYERFAULT ended normally"), std::string::npos);
-  EXPECT_EQ(korv::test::read_lines("bad1.out").size(), 23u);
+  EXPECT_FALSE(std::filesystem::exists("bad1.out"));
+  EXPECT_FALSE(std::filesystem::exists("bad.out"));
   // Probabilities that do not sum to 1: no error text, an abnormal end.
   lines = with_transitions("0.5", "2/3 1/3 1.0", "0.4", "1/3 2/3 1.0");
   EXPECT_EQ(run_program(lines, "sum.flts", &console), 1);

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <fstream>
 
+#include "korv_atoms_expansion.h"
 #include "korv_io_units.h"
 #include "korv_structure_files.h"
+#include "korv_structure_files_dispatch.h"
 #include "korv_text.h"
 #include "layerfault_model.h"
 
@@ -48,6 +50,24 @@ bool build_model_from_cif(const std::string& cif_name, int n, float h) {
   if (natoms < 1) {
     console(" => ERROR: no atoms in the CIF file " + cif_name);
     return false;
+  }
+  // The layers are cut from the whole cell: every atom of the CIF's list
+  // with its images under the space group (the list alone may put all of
+  // them at one height, as graphite's 2b and 2c at z = 1/4).
+  {
+    korv::Cell_Type full_cell;
+    korv::Space_Group_Type group;
+    korv::Atom_List_Type listed;
+    korv::Read_Structure_File(cif_name, full_cell, group, listed, "cif");
+    if (!korv::StructFiles_Error_Flag && listed.natoms > 0 && group.Multiplicity > 1) {
+      korv::Atom_List_Type cell_atoms;
+      korv::Extend_Atom_List(group, listed, cell_atoms, true);
+      if (cell_atoms.natoms >= natoms) {
+        atoms = cell_atoms;
+        natoms = cell_atoms.natoms;
+      }
+    }
+    korv::StructFiles_Error_Flag = false;
   }
 
   // Fixed starting values.

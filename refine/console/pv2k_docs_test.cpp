@@ -1,0 +1,102 @@
+// The user documentation of the refinement program as a user follows it:
+// every shell example of docs/user/pv2k.md and docs/user/how-do-i.md runs
+// as written, and the control files docs/user/control-file.md quotes are
+// the bundled files and refine to the same fit in both layouts.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "korv_test_docs.h"
+#include "korv_test_files.h"
+
+namespace pv2k_docs_test {
+
+namespace fs = std::filesystem;
+
+std::string page(const std::string& name) { return std::string(KORV_SOURCE_DIR) + "/docs/user/" + name; }
+
+// Runs every shell example of the page; the screens in order.
+std::vector<std::string> run_page(const std::string& name, size_t expected_blocks) {
+  const std::vector<korv::test::Doc_Block> blocks = korv::test::doc_blocks(page(name), "sh");
+  EXPECT_EQ(blocks.size(), expected_blocks) << name;
+  std::vector<std::string> screens;
+  for (size_t k = 0; k < blocks.size(); ++k) {
+    const fs::path dir = fs::current_path() / (fs::path(name).stem().string() + "_example_" + std::to_string(k + 1));
+    std::string screen;
+    EXPECT_EQ(korv::test::run_doc_example(blocks[k].text, dir, KORV_BUILD_DIR, KORV_SOURCE_DIR, screen), 0)
+        << name << " example " << k + 1 << ":\n" << blocks[k].text << "\n" << screen;
+    screens.push_back(screen);
+  }
+  return screens;
+}
+
+// The Rp of the last " => Rp:" line of a screen: the example's grep of the
+// summary comes after the run's own lines.
+double summary_rp(const std::string& screen) {
+  double rp = -1.0;
+  const std::regex line(R"( => Rp: +([0-9.]+) +Rwp: +([0-9.]+))");
+  for (std::sregex_iterator it(screen.begin(), screen.end(), line), end; it != end; ++it) rp = std::stod((*it)[1]);
+  return rp;
+}
+
+TEST(Pv2kDocs, ProgramPageExamplesRun) {
+  const std::vector<std::string> s = run_page("pv2k.md", 2);
+  ASSERT_EQ(s.size(), 2u);
+  // Both layouts of the LaMnO3 job end at the fit the page gives.
+  EXPECT_NEAR(summary_rp(s[0]), 4.86, 0.03) << s[0];
+  EXPECT_NEAR(summary_rp(s[1]), summary_rp(s[0]), 0.02) << s[1];
+}
+
+TEST(Pv2kDocs, HowDoIExamplesRun) {
+  const std::vector<std::string> s = run_page("how-do-i.md", 5);
+  ASSERT_EQ(s.size(), 5u);
+  // Own two-column data: refined, with the CIF of the result holding the
+  // run's weighted R-factor and the refined cell (LaMnO3: a = 5.7327 A
+  // published).
+  EXPECT_GT(summary_rp(s[0]), 3.0) << s[0];
+  EXPECT_LT(summary_rp(s[0]), 6.0) << s[0];
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(s[0], m, std::regex(R"(_cell_length_a +(5\.73[0-9]+)\()"))) << s[0];
+  EXPECT_NEAR(std::stod(m[1]), 5.7327, 0.002);
+  ASSERT_TRUE(std::regex_search(s[0], m, std::regex(R"(_pd_proc_ls_prof_wR_factor +([0-9.]+))"))) << s[0];
+  EXPECT_GT(std::stod(m[1]), 1.0);
+  // The CIFs carry an R-factor, not zero.
+  ASSERT_TRUE(std::regex_search(s[1], m, std::regex(R"(lamno3\.cif:_pd_proc_ls_prof_R_factor +([0-9.]+))"))) << s[1];
+  EXPECT_NEAR(std::stod(m[1]), 4.855, 0.02);
+  EXPECT_NE(s[1].find("LaMnO3_50k_prof.cif:_pd_proc_ls_prof_R_factor"), std::string::npos) << s[1];
+  // The Fourier map of the refined job: the strongest peaks are La (4c,
+  // x = 0.048, z = -0.008) and the two O sites; Mn scatters neutrons with
+  // a negative length and gives no peak.
+  EXPECT_NE(s[2].find("Pk_1    0.04"), std::string::npos) << s[2];
+  // Profile matching fits at least as well as the structure.
+  EXPECT_GT(summary_rp(s[3]), 0.0) << s[3];
+  EXPECT_LE(summary_rp(s[3]), 4.86) << s[3];
+  EXPECT_NEAR(summary_rp(s[4]), 4.86, 0.03) << s[4];
+}
+
+// The control-file page quotes whole files: each is the bundled file, byte
+// for byte, so the page cannot drift from what the reader reads.
+TEST(Pv2kDocs, ControlFilePageQuotesTheBundledFiles) {
+  const std::vector<korv::test::Doc_Block> blocks = korv::test::doc_blocks(page("control-file.md"), "pcr");
+  ASSERT_EQ(blocks.size(), 2u);
+  for (const korv::test::Doc_Block& b : blocks) {
+    const std::string path = b.info.substr(4);
+    SCOPED_TRACE(path);
+    EXPECT_EQ(b.text, korv::test::read_file(std::string(KORV_SOURCE_DIR) + "/" + path));
+    // Read and refined from the page's text.
+    const fs::path dir = fs::current_path() / ("quoted_" + fs::path(path).stem().string());
+    const std::string code = fs::path(path).stem().string();
+    fs::create_directories(dir);
+    const std::string script = "cat > " + code + ".pcr <<'PCR_EOF'\n" + b.text + "PCR_EOF\n" +
+                               "cp \"$EX\"/lamno3/LaMnO3_50k.gsas .\n\"$B\"/refine/console/pv2k " + code +
+                               " LaMnO3_50k.gsas\ngrep -m1 ' => Rp:' " + code + ".sum\n";
+    std::string screen;
+    ASSERT_EQ(korv::test::run_doc_example(script, dir, KORV_BUILD_DIR, KORV_SOURCE_DIR, screen), 0) << screen;
+    EXPECT_NEAR(summary_rp(screen), 4.86, 0.03) << screen;
+  }
+}
+
+}  // namespace pv2k_docs_test

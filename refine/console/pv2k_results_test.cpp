@@ -1,0 +1,197 @@
+// The numbers of a finished run in the files a user takes away: the CIF of
+// the result and the profile CIF carry the run's agreement factors (read
+// back with gemmi when Debian's python has it, and with the library's
+// keyword reader), and a sequential series prints each run's chi-square.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "korv_arrays.h"
+#include "korv_string_utilities_keywords.h"
+#include "korv_test_files.h"
+
+namespace pv2k_results_test {
+
+namespace fs = std::filesystem;
+
+// The bundled LaMnO3 example in dir, its Rpa switch set to rpa (-1: the CIF
+// files of the result).
+void copy_lamno3_example(const fs::path& dir, int rpa) {
+  const fs::path ex = fs::path(KORV_EXAMPLES_DIR) / "lamno3";
+  for (const char* f : {"lamno3.pcr", "LaMnO3_50k.gsas", "BT1_Cu311.inst"})
+    fs::copy_file(ex / f, dir / f, fs::copy_options::overwrite_existing);
+  std::vector<std::string> lines = korv::test::read_lines((dir / "lamno3.pcr").string());
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    if (lines[i].rfind("!Ipr Ppl", 0) != 0) continue;
+    std::istringstream in(lines[i + 1]);
+    std::vector<std::string> w;
+    for (std::string s; in >> s;) w.push_back(s);
+    ASSERT_GE(w.size(), 12u);
+    w[11] = std::to_string(rpa);  // Rpa, the twelfth item of the line
+    std::string joined;
+    for (const std::string& s : w) joined += "   " + s;
+    lines[i + 1] = joined;
+  }
+  korv::test::write_lines((dir / "lamno3.pcr").string(), lines);
+}
+
+int run_pv2k(const fs::path& dir, const std::string& args) {
+  const std::string cmd = "cd '" + dir.string() + "' && '" PV2K_EXE "' " + args + " < /dev/null > screen.txt 2>&1";
+  const int rc = std::system(cmd.c_str());
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+// The number after a CIF data name, by the library's keyword reader.
+double cif_number(const std::string& path, const std::string& item) {
+  const std::vector<std::string> text = korv::test::read_lines(path);
+  korv::Array1<std::string> lines(static_cast<int>(text.size()), std::string());
+  for (size_t i = 0; i < text.size(); ++i) lines(static_cast<int>(i) + 1) = text[i];
+  korv::Array1<float> vet(5, 0.0f);
+  korv::Array1<int> ivet(5, 0);
+  int iv = 0, first = 1;
+  // The trailing blank keeps the definitions loop's quoted names out.
+  korv::read_key_value(lines, first, lines.size(), item + " ", vet, ivet, iv);
+  EXPECT_GE(iv, 1) << item << " in " << path;
+  return iv >= 1 ? vet(1) : -1.0;
+}
+
+// The same numbers as gemmi reads them; empty when gemmi is not there.
+std::vector<double> gemmi_numbers(const std::string& path, const std::vector<std::string>& items) {
+  if (std::system("/usr/bin/python3 -c 'import gemmi' > /dev/null 2>&1") != 0) return {};
+  std::string list;
+  for (const std::string& i : items) list += "'" + i + "',";
+  const std::string out = path + ".gemmi";
+  // Each item from the first data block that has it.
+  const std::string cmd = "/usr/bin/python3 -c \"import gemmi; d = gemmi.cif.read_file('" + path +
+                          "'); print(' '.join(next(b.find_value(i) for b in d if b.find_value(i) is not None) for i in [" +
+                          list + "]))\" > '" + out + "' 2>&1";
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << korv::test::read_file(out);
+  std::istringstream in(korv::test::read_file(out));
+  std::vector<double> v;
+  for (double x; in >> x;) v.push_back(x);
+  EXPECT_EQ(v.size(), items.size()) << korv::test::read_file(out);
+  return v;
+}
+
+// Rp = 100 sum |yo - yc| / sum yo over the points outside the excluded
+// regions, from the profile file's Yobs and Ycal columns.
+double rp_from_prf(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::vector<std::pair<double, double>> excluded;
+  std::getline(in, line);                 // title
+  std::getline(in, line);                 // pattern, points, wavelengths, ...
+  std::getline(in, line);                 // reflection counts, ..., excluded regions last
+  std::istringstream counts(line);
+  int nex = 0;
+  for (int k; counts >> k;) nex = k;
+  for (int i = 0; i < nex && std::getline(in, line); ++i) {
+    std::istringstream r(line);
+    double lo = 0, hi = 0;
+    r >> lo >> hi;
+    excluded.emplace_back(lo, hi);
+  }
+  while (std::getline(in, line) && line.find("Yobs") == std::string::npos) {
+  }
+  double dif = 0, obs = 0;
+  while (std::getline(in, line)) {
+    std::istringstream r(line);
+    double x, yo, yc;
+    if (!(r >> x >> yo >> yc)) break;
+    bool out = false;
+    for (const auto& [lo, hi] : excluded) out = out || (x >= lo && x <= hi);
+    if (out) continue;
+    dif += std::abs(yo - yc);
+    obs += yo;
+  }
+  return obs > 0 ? 100.0 * dif / obs : -1.0;
+}
+
+TEST(Pv2kResults, CifFilesCarryTheRunsAgreementFactors) {
+  const korv::test::Scratch_Dir dir("pv2k_results_cif");
+  ASSERT_NO_FATAL_FAILURE(copy_lamno3_example(dir.path, -1));
+  ASSERT_EQ(run_pv2k(dir.path, "lamno3 LaMnO3_50k.gsas"), 0) << korv::test::read_file((dir.path / "screen.txt").string());
+  // The run's factors as the console gives them at the end.
+  const std::string screen = korv::test::read_file((dir.path / "screen.txt").string());
+  std::smatch m;
+  const std::regex r_line(R"( => R-Factors: +([0-9.]+) +([0-9.]+) +Chi2: +([0-9.]+))");
+  const std::regex e_line(R"( => Expected : +([0-9.]+))");
+  std::string::const_iterator from = screen.begin();
+  double rp = 0, rwp = 0, chi2 = 0, rexp = 0;
+  for (std::smatch s; std::regex_search(from, screen.end(), s, r_line); from = s.suffix().first) {
+    rp = std::stod(s[1]), rwp = std::stod(s[2]), chi2 = std::stod(s[3]);
+  }
+  from = screen.begin();
+  for (std::smatch s; std::regex_search(from, screen.end(), s, e_line); from = s.suffix().first) rexp = std::stod(s[1]);
+  ASSERT_GT(rp, 0.0) << screen;
+  ASSERT_GT(rexp, 0.0) << screen;
+  // Rp from the observed and calculated counts of the profile file.
+  EXPECT_NEAR(rp_from_prf((dir.path / "lamno3.prf").string()), rp, 0.02);
+
+  const std::vector<std::string> items = {"_pd_proc_ls_prof_R_factor", "_pd_proc_ls_prof_wR_factor",
+                                          "_pd_proc_ls_prof_wR_expected", "_pd_proc_ls_prof_chi2"};
+  for (const char* file : {"lamno3.cif", "LaMnO3_50k_prof.cif"}) {
+    SCOPED_TRACE(file);
+    const std::string path = (dir.path / file).string();
+    ASSERT_TRUE(fs::exists(path));
+    std::vector<double> v;
+    for (const std::string& i : items) v.push_back(cif_number(path, i));
+    // The listing rounds to 0.01; the CIF has four decimals.
+    EXPECT_NEAR(v[0], rp, 0.006);
+    EXPECT_NEAR(v[1], rwp, 0.006);
+    EXPECT_NEAR(v[2], rexp, 0.006);
+    EXPECT_NEAR(v[3], chi2, 0.006);
+    // chi2 = (Rwp / Rexp)^2.
+    EXPECT_NEAR(v[3], (v[1] / v[2]) * (v[1] / v[2]), 0.001 * v[3]);
+    const std::vector<double> g = gemmi_numbers(path, items);
+    for (size_t k = 0; k < g.size() && k < v.size(); ++k) EXPECT_NEAR(g[k], v[k], 1e-4) << items[k];
+  }
+}
+
+// Two data files in a series: one console line each, with the chi-square of
+// that run (the one of its last "R-Factors" line in the log).
+TEST(Pv2kResults, SequentialRunsPrintEachRunsChi2) {
+  const korv::test::Scratch_Dir dir("pv2k_results_seq");
+  ASSERT_NO_FATAL_FAILURE(copy_lamno3_example(dir.path, 0));
+  // Two copies of the example's data; the second run starts from the
+  // control file the first one rewrote.
+  fs::copy_file(dir.path / "LaMnO3_50k.gsas", dir.path / "lm1.gsas");
+  fs::copy_file(dir.path / "LaMnO3_50k.gsas", dir.path / "lm2.gsas");
+  ASSERT_EQ(run_pv2k(dir.path, "seq lamno3 lm.gsas 1 2 n n n n n n"), 0)
+      << korv::test::read_file((dir.path / "screen.txt").string());
+  const std::string screen = korv::test::read_file((dir.path / "screen.txt").string());
+  const std::string log = korv::test::read_file((dir.path / "lamno3.log").string());
+  std::vector<double> printed, logged;
+  const std::regex p_line(R"(## Pravelin processing lm[12]\.gsas +: Chi2 = +([0-9.E+-]+))");
+  std::string::const_iterator from = screen.begin();
+  for (std::smatch s; std::regex_search(from, screen.end(), s, p_line); from = s.suffix().first)
+    printed.push_back(std::stod(s[1]));
+  // Each run's last R-Factors line comes before the next run's banner.
+  const std::regex r_line(R"( => R-Factors: +[0-9.]+ +[0-9.]+ +Chi2: +([0-9.]+))");
+  std::istringstream in(log);
+  double last = -1;
+  for (std::string line; std::getline(in, line);) {
+    std::smatch s;
+    if (std::regex_search(line, s, r_line)) last = std::stod(s[1]);
+    if (line.find("Normal end, final calculations") != std::string::npos && last >= 0) {
+      logged.push_back(last);
+      last = -1;
+    }
+  }
+  ASSERT_EQ(printed.size(), 2u) << screen;
+  ASSERT_EQ(logged.size(), 2u) << log.substr(0, 2000);
+  for (size_t k = 0; k < 2; ++k) {
+    EXPECT_GT(printed[k], 0.5) << k;
+    EXPECT_NEAR(printed[k], logged[k], 0.006) << k;
+  }
+}
+
+}  // namespace pv2k_results_test
