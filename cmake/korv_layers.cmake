@@ -48,8 +48,8 @@ set(KORV_LAYERS
   stacking/engine
   stacking/program
   supercell
-  quillbox
-  symmodes
+  editor/shell
+  irreps
   test_support)
 
 # _korv_folder(target out): the folder of a target of the tree relative to the
