@@ -234,6 +234,10 @@ int Main_Console_Program(const std::vector<std::string>& args, const Run_Stages&
       const std::string data = take_word(rest);
       korv::set_text(Control_File_Code, sequential_word(code) ? code : without_extension(code));
       set_data_file(data, trimmed(Control_File_Code));
+      // the log file is opened here, before the run checks its data file
+      Clear_Run_Error();
+      Check_Data_Files_Not_Outputs(1);
+      if (Run_Error_Flag) Stop_Warning_Box(trimmed(Run_Error_Message), 1);
       Console.Command = rest;
       if (!rest.empty()) {
         if (rest == "lprompt")

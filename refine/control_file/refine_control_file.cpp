@@ -63,6 +63,8 @@ struct Kept_Data_File {
 
 namespace pcr {
 
+std::string Write_Fault_Line;
+
 void switch_codes(int p, std::initializer_list<std::string_view> words, int first_slot, int last_slot,
                   bool vary_too) {
   const Pcr_Pattern_Type& x = extra(p);
@@ -347,7 +349,17 @@ bool Apply_New_Control_File_Rule(float final_chi2) {
   return true;
 }
 
+void Remove_Leftover_Temporary_Files() {
+  const std::string code(trimmed(Control_File_Code));
+  if (code.empty()) return;
+  for (const char* ext : {".pcr.tmp", ".new.tmp"}) {
+    const std::string name = code + ext;
+    if (io::file_exists(name)) std::remove(name.c_str());
+  }
+}
+
 void Read_Control_File(std::optional<int> reader_flag) {
+  Remove_Leftover_Temporary_Files();
   Pcr_Start_Reading(1);
   korv::FindFMT_Error_Code = 0;
   korv::init_findfmt(0);
@@ -356,6 +368,27 @@ void Read_Control_File(std::optional<int> reader_flag) {
   if (ok && !Run_Error_Flag) {
     Control_File_Hooks.Read_Control_File_Body();
     if (!stopped()) Control_File_Hooks.Set_Phase_Symmetry_Codes(true);
+  }
+  // A file that will be written back must hold values its fields can take:
+  // refused now, not written as stars at the end of the run.  The global
+  // section only: the phases hold values the set-up converts (rigid-body
+  // angles) before they are written, and are checked when written.
+  if (ok && !Run_Error_Flag && !stopped() && Job.Options.Pcr != 0) {
+    Write_Fault_Line.clear();
+    const int npatt_read = Run_Dimensions.NPATT;
+    if (Job.Options.Cry != 0) Run_Dimensions.NPATT = std::min(npatt_read, 1);  // as Control_File_Lines
+    Lines global;
+    write_head(global);
+    write_job_lines(global);
+    write_instrument_lines(global);
+    write_cycles_and_ranges(global);
+    write_pattern_groups(global);
+    Run_Dimensions.NPATT = npatt_read;
+    if (!Write_Fault_Line.empty()) {
+      const std::string line(korv::trimmed(Write_Fault_Line).substr(0, 100));
+      Pcr_Error({" A value of the control file does not fit the field it is written back in (Pcr /= 0):", " " + line});
+      korv::FindFMT_Line_Number = 0;
+    }
   }
   if (Pcr_Reader.echo_unit > 0) {
     io::close_unit(Pcr_Reader.echo_unit);
@@ -371,6 +404,7 @@ std::vector<std::string> Control_File_Lines() {
     ~Pattern_Count_Kept() { Run_Dimensions.NPATT = npatt; }
   } kept;
   if (Job.Options.Cry != 0) Run_Dimensions.NPATT = std::min(kept.npatt, 1);
+  Write_Fault_Line.clear();
   Lines out;
   out.reserve(64 + 300 * static_cast<size_t>(npatt()));
   write_head(out);
@@ -411,6 +445,11 @@ void Write_Control_File() {
   const std::string target = code + (o.Pcr == 1 ? ".pcr" : ".new");
   const std::string temporary = target + ".tmp";
   const Lines lines = Control_File_Lines();
+  if (!Write_Fault_Line.empty()) {
+    Pcr_Error({"Control file " + target + " not written: a value is not a finite number or does not fit its field",
+               std::string(korv::trimmed(Write_Fault_Line).substr(0, 80))});
+    return;
+  }
   if (const size_t cut = First_Cut_Command_Line(lines); cut != 0) {
     Pcr_Error({"Control file " + target + " not written: line " + std::to_string(cut) + " passes column " +
                    std::to_string(Control_Line_Columns) + " (values after a MAGDOM colon do not fit)",

@@ -1,7 +1,9 @@
 // Helpers shared by the sources of the control-file reader and writer.
 #pragma once
 
+#include <cmath>
 #include <string>
+#include <type_traits>
 #include <string_view>
 #include <vector>
 
@@ -15,10 +17,38 @@ namespace refine::pcr {
 
 using Lines = std::vector<std::string>;
 
+// The first line written that would not read back: a real that is not a
+// finite number, or a field too narrow for its value (written as stars).
+// Cleared by Control_File_Lines; Write_Control_File refuses to write then.
+extern std::string Write_Fault_Line;
+
+namespace detail {
+template <class T>
+bool put_arg_finite(const T& v) {
+  if constexpr (std::is_floating_point_v<T>) return std::isfinite(v);
+  else return true;
+}
+template <class T>
+bool put_arg_has_star(const T& v) {
+  if constexpr (std::is_convertible_v<const T&, std::string_view>) return std::string_view(v).find('*') != std::string_view::npos;
+  else return false;
+}
+}  // namespace detail
+
 // Appends the records of one formatted write (a '/' starts a new record).
 template <class... A>
 void put(Lines& out, std::string_view format, const A&... a) {
   const std::string s = korv::io::fmt(format, a...);
+  if (Write_Fault_Line.empty()) {
+    const bool finite = (detail::put_arg_finite(a) && ...);
+    const bool stars = s.find("**") != std::string::npos && !(detail::put_arg_has_star(a) || ...);
+    if (!finite || stars) {
+      // the record that holds the stars (the first one for a value not finite)
+      const size_t star = stars ? s.find("**") : 0;
+      const size_t from = s.rfind('\n', star) == std::string::npos ? 0 : s.rfind('\n', star) + 1;
+      Write_Fault_Line = s.substr(from, s.find('\n', from) - from);
+    }
+  }
   size_t start = 0;
   for (;;) {
     const size_t nl = s.find('\n', start);

@@ -190,7 +190,7 @@ bool read_shift_blocks(int p, int k) {
   const int mods = ph.ModS;
   if (mods == 1 || mods == -1) return read_axis(ph.Shift_Axis);
   if (mods <= -2 && mods != -102) {
-    if (-mods > Max_Shift_Conditions) {
+    if (mods < -Max_Shift_Conditions) {  // -mods would overflow for the most negative int
       Pcr_Error({" Too many shift conditions! "});
       return false;
     }

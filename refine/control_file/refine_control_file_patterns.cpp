@@ -353,6 +353,13 @@ void write_cycles_and_ranges(Lines& out) {
 bool read_pattern_groups() {
   Run_Options_Type& o = Job.Options;
   if (!item_line("i", o.N_Refined)) return false;
+  // the count sizes the run's tables: no more than the run can hold
+  const int max_param = Run_Dimensions.MaxPARAM > 0 ? Run_Dimensions.MaxPARAM : Std_MaxPARAM;
+  if (o.N_Refined < 0 || o.N_Refined > max_param) {
+    Pcr_Error({" Number of refined parameters " + std::to_string(o.N_Refined) + " outside 0.." +
+               std::to_string(max_param) + " (MaxPARAM)"});
+    return false;
+  }
   for (int p = 1; p <= npatt(); ++p)
     if (std::abs(pat(p).Job) > 1 && pat(p).Job != 4) o.N_Refined = 0;
   if (o.Cry != 0) return true;

@@ -226,6 +226,19 @@ float norm2(const korv::Mat3f& gr, float a, float b, float c) {
          2.0f * b * c * gr(2, 3);
 }
 
+// Lengths positive and angles strictly between 0 and 180 degrees with a
+// positive volume factor 1 - cos2 a - cos2 b - cos2 g + 2 cos a cos b cos g
+// (International Tables Vol. B, 1.1.2); a zero angle or length would make
+// the metric singular and the reflection box endless.
+bool possible_cell(float a, float b, float c, float al, float be, float ga) {
+  if (!(a > 1.0e-3f && b > 1.0e-3f && c > 1.0e-3f)) return false;
+  for (float g : {al, be, ga})
+    if (!(g > 0.1f && g < 179.9f)) return false;
+  const double d = 3.14159265358979323846 / 180.0;
+  const double ca = std::cos(al * d), cb = std::cos(be * d), cg = std::cos(ga * d);
+  return 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg > 1.0e-6;
+}
+
 void end_of_group(int p, int k) {
   Refine_Phase_Type& ph = phase(k);
   Pattern_Phase_Type& q = in_pattern(p, k);
@@ -292,6 +305,11 @@ bool read_phase_group(int p, int k) {
   }
   // Cell line.
   if (!read_values(p, k, "ffffff", {6, 7, 8, 9, 10, 11})) return false;
+  if (!possible_cell(V(p, k, 6), V(p, k, 7), V(p, k, 8), V(p, k, 9), V(p, k, 10), V(p, k, 11))) {
+    Pcr_Error({" Impossible cell (a length not positive, an angle outside 0..180 degrees or no volume):",
+               " " + std::string(korv::trimmed(Pcr_Reader.line)).substr(0, 100)});
+    return false;
+  }
   if (p == 1) {
     const size_t hash = Pcr_Reader.line.find('#');
     if (hash != std::string::npos) {
