@@ -419,7 +419,7 @@ void Generate_Phase_Reflections(int p, int max_reflx, int ph, const Reflection_H
   // a Shubnikov group gives its classes with their nuclear/magnetic tag
   // (no lower limit: the range test below drops what lies under s_min)
   if (shub) {
-    korv::hkl_gen_shub(phase.Cell, mag, smax + 0.1f, ng, list);
+    korv::hkl_gen_shub(phase.Cell, mag, smax + 0.1f, ng, list, std::max(max_reflx, 1));
   } else {
     korv::hkl_gen(phase.Cell, grp, true, smin, smax, ng, list);
   }
