@@ -187,12 +187,15 @@ def one_run(pv2k, rng, work, timeout, memory_mb):
         args.append("keep")  # a third word opens the log file
 
     def limit():
-        import resource
-        b = memory_mb * 1024 * 1024
-        resource.setrlimit(resource.RLIMIT_AS, (b, b))
+        if memory_mb > 0:  # none under ASan, which reserves terabytes of address space
+            import resource
+            b = memory_mb * 1024 * 1024
+            resource.setrlimit(resource.RLIMIT_AS, (b, b))
 
     env = dict(os.environ)
-    env.setdefault("ASAN_OPTIONS", "detect_leaks=1:allocator_may_return_null=0")
+    # the sanitizers' own limits stand in for the address-space limit
+    env.setdefault("ASAN_OPTIONS", "detect_leaks=1:allocator_may_return_null=0:max_allocation_size_mb=4096:"
+                                   "hard_rss_limit_mb=4096")
     env.setdefault("UBSAN_OPTIONS", "print_stacktrace=1")
     try:
         p = subprocess.run(args, cwd=work, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
@@ -200,6 +203,8 @@ def one_run(pv2k, rng, work, timeout, memory_mb):
     except subprocess.TimeoutExpired:
         return "hang", (target, how)
     out = p.stdout.decode("latin-1")
+    with open(os.path.join(work, "pv2k_output.txt"), "w", encoding="latin-1") as f:
+        f.write(out)
     if MEMORY.search(out):
         return "memory", (target, how)
     if p.returncode < 0 or p.returncode >= 128 or SANITIZER.search(out):
@@ -235,7 +240,7 @@ def main():
     bad = 0
     for i in range(a.runs):
         work = os.path.join(base, "run")
-        kind, what = one_run(os.path.abspath(a.pv2k), rng, work, a.timeout, a.memory_mb or (1 << 40) // (1 << 20))
+        kind, what = one_run(os.path.abspath(a.pv2k), rng, work, a.timeout, a.memory_mb)
         tally[kind] += 1
         if kind not in ("refused", "ran"):
             bad += 1

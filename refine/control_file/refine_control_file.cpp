@@ -160,8 +160,8 @@ bool read_head(std::optional<int>) {
     int count = 0;
     if (Read_Free_Ints(rest, 1, &count) != 1) count = 1;
     if (count < 1 || count > max_patterns) {
-      Pcr_Error({io::fmt("(a,i4)", "                 Number of patterns:", count),
-                 io::fmt("(a,i4)", "         Maximum number of patterns:", max_patterns),
+      Pcr_Error({checked_fmt("(a,i4)", "                 Number of patterns:", count),
+                 checked_fmt("(a,i4)", "         Maximum number of patterns:", max_patterns),
                  count > max_patterns ? " Too many patterns " : " Too few patterns "});
       return false;
     }
@@ -260,11 +260,11 @@ void write_head(Lines& out) {
   if (o.Codes_Decoded) Control_File_Hooks.Encode_Codewords();
   if (!o.Single_Layout) {
     std::string flags;
-    for (int p = 1; p <= npatt(); ++p) flags += io::fmt("(i2)", pat(p).Pattern_Flag);
-    std::string line = io::fmt("(A,I5)", "NPATT  ", npatt()) + "      " + flags;
+    for (int p = 1; p <= npatt(); ++p) flags += checked_fmt("(i2)", pat(p).Pattern_Flag);
+    std::string line = checked_fmt("(A,I5)", "NPATT  ", npatt()) + "      " + flags;
     put_text(out, std::string(trimmed(line)) + " <- Flags for patterns (1:refined, 0: excluded)");
     std::string w = "W_PAT  ";
-    for (int p = 1; p <= npatt(); ++p) w += io::fmt("(F6.3)", pat(p).W_PAT);
+    for (int p = 1; p <= npatt(); ++p) w += checked_fmt("(F6.3)", pat(p).W_PAT);
     put_text(out, w);
   }
 }

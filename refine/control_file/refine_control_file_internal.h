@@ -35,10 +35,12 @@ bool put_arg_has_star(const T& v) {
 }
 }  // namespace detail
 
-// Appends the records of one formatted write (a '/' starts a new record).
+// io::fmt for the writer's fields: a real that is not finite, or a field
+// too narrow for its value (stars where no text item holds one), is kept
+// as the first fault in Write_Fault_Line.
 template <class... A>
-void put(Lines& out, std::string_view format, const A&... a) {
-  const std::string s = korv::io::fmt(format, a...);
+std::string checked_fmt(std::string_view format, const A&... a) {
+  std::string s = korv::io::fmt(format, a...);
   if (Write_Fault_Line.empty()) {
     const bool finite = (detail::put_arg_finite(a) && ...);
     const bool stars = s.find("**") != std::string::npos && !(detail::put_arg_has_star(a) || ...);
@@ -49,6 +51,13 @@ void put(Lines& out, std::string_view format, const A&... a) {
       Write_Fault_Line = s.substr(from, s.find('\n', from) - from);
     }
   }
+  return s;
+}
+
+// Appends the records of one formatted write (a '/' starts a new record).
+template <class... A>
+void put(Lines& out, std::string_view format, const A&... a) {
+  const std::string s = checked_fmt(format, a...);
   size_t start = 0;
   for (;;) {
     const size_t nl = s.find('\n', start);

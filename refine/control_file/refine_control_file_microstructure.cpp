@@ -160,8 +160,8 @@ void write_line(Lines& out, int p, int k, const L& l) {
   std::string v, c;
   const std::string fv = "(" + std::string(l.Value_Edit) + ")", fc = "(" + std::string(l.Code_Edit) + ")";
   for (int i = 0; i < l.Count; ++i) {
-    v += io::fmt(fv, pp.Values(l.First + i));
-    c += io::fmt(fc, pp.Codes(l.First + i));
+    v += checked_fmt(fv, pp.Values(l.First + i));
+    c += checked_fmt(fc, pp.Codes(l.First + i));
   }
   put_text(out, v);
   put_text(out, c);
