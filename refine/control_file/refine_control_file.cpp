@@ -65,6 +65,27 @@ namespace pcr {
 
 std::string Write_Fault_Line;
 
+namespace detail {
+bool run_together(std::string_view w) {
+  int points = 0;
+  bool digit = false;
+  for (size_t i = 0; i < w.size(); ++i) {
+    const char c = w[i];
+    if (c >= '0' && c <= '9') {
+      digit = true;
+    } else if (c == '.') {
+      if (++points > 1) return digit;
+    } else if ((c == '-' || c == '+') && i > 0) {
+      const char b = static_cast<char>(std::toupper(static_cast<unsigned char>(w[i - 1])));
+      if (digit && b != 'E' && b != 'D') return true;
+    } else if (!(c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == '-' || c == '+')) {
+      return false;  // a word, not a number
+    }
+  }
+  return false;
+}
+}  // namespace detail
+
 void switch_codes(int p, std::initializer_list<std::string_view> words, int first_slot, int last_slot,
                   bool vary_too) {
   const Pcr_Pattern_Type& x = extra(p);
@@ -445,6 +466,24 @@ void Write_Control_File() {
   const std::string target = code + (o.Pcr == 1 ? ".pcr" : ".new");
   const std::string temporary = target + ".tmp";
   const Lines lines = Control_File_Lines();
+  // what the formatted writes did not see: a text holding a number that is
+  // not finite ("-u,v,-w,Infinity")
+  for (size_t i = 1; i < lines.size() && Write_Fault_Line.empty(); ++i) {
+    const std::string& l = lines[i];
+    const size_t first = l.find_first_not_of(' ');
+    if (first == std::string::npos || l[first] == '!') continue;
+    for (size_t a = 0; a < l.size();) {
+      const size_t e = std::min(l.find_first_of(" ,", a), l.size());
+      std::string w = l.substr(a, e - a);
+      if (!w.empty() && (w[0] == '-' || w[0] == '+')) w.erase(0, 1);
+      for (char& c : w) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (w == "infinity" || w == "inf" || w == "nan") {
+        Write_Fault_Line = l;
+        break;
+      }
+      a = e + 1;
+    }
+  }
   if (!Write_Fault_Line.empty()) {
     Pcr_Error({"Control file " + target + " not written: a value is not a finite number or does not fit its field",
                std::string(korv::trimmed(Write_Fault_Line).substr(0, 80))});
