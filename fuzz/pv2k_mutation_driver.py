@@ -242,6 +242,8 @@ def main():
         work = os.path.join(base, "run")
         kind, what = one_run(os.path.abspath(a.pv2k), rng, work, a.timeout, a.memory_mb)
         tally[kind] += 1
+        if (i + 1) % 50 == 0:
+            print(f"after {i + 1} runs: " + " ".join(f"{k} {v}" for k, v in tally.items()), flush=True)
         if kind not in ("refused", "ran"):
             bad += 1
             print(f"run {i}: {kind} ({what[0]} {what[1]})", flush=True)
