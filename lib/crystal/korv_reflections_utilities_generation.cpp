@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "korv_checked_numbers.h"
 #include "korv_math_general.h"
 #include "korv_reflections_utilities_asu.h"
 #include "korv_reflections_utilities_symmetry.h"
@@ -64,7 +65,7 @@ double unique_estimate(const Cell_Type& Cell, const Space_Group_Type& SpG, bool 
 struct Work {
   Work(int cap, double estimate)
       : cap(std::max(cap, 0)),
-        room(static_cast<int>(std::clamp(estimate, 0.0, static_cast<double>(this->cap)))),
+        room(Clamped_Int(estimate, 0, this->cap, this->cap)),  // NaN (zero wavelength): the capacity
         h(room),
         mult(room),
         s(room) {}

@@ -5,6 +5,7 @@
 #include <complex>
 #include <cstdint>
 
+#include "korv_checked_numbers.h"
 #include "korv_math_general.h"
 #include "korv_reflections_utilities_symmetry.h"
 
@@ -176,14 +177,29 @@ bool mhkl_absent(const Vec3i& h, const Magnetic_Space_Group_Type& SpG) {
 }
 
 void hkl_gen_shub(const Cell_Type& Cell, const Magnetic_Space_Group_Type& SpG, float smax, int& num_ref,
-                  Array1<Reflect_Type>& reflex) {
+                  Array1<Reflect_Type>& reflex, int max_ref) {
   reflex = Array1<Reflect_Type>();
   num_ref = 0;
+  if (!(smax > 0.0f) || !std::isfinite(smax)) return;  // a zero wavelength and the like
+  // The sphere |H| = 2 s <= 2 smax holds about (4 pi / 3) (2 smax)^3 V points.
+  // With a limit on the classes, smax is first cut to a sphere that holds
+  // enough of them (each class has at most 2 multiplicity members, twice
+  // that for the extinct ones): a long cell axis cannot fill memory.
+  const double volume = Cell.cell_vol;
+  if (!(volume > 0.0) || !std::isfinite(volume)) return;
+  const double pi = 3.14159265358979323846;
+  if (max_ref > 0) {
+    const double needed = 4.0 * std::max(SpG.multiplicity, 1) * static_cast<double>(max_ref) + 64.0;
+    const double s_needed = 0.5 * std::cbrt(3.0 * needed / (4.0 * pi * volume));
+    if (s_needed < smax) smax = static_cast<float>(s_needed);
+  }
   Vec3i mx{};
-  for (int i = 1; i <= 3; ++i) mx(i) = static_cast<int>(std::lround(2.0f * Cell.cell_len(i) * smax + 1.0f));
+  for (int i = 1; i <= 3; ++i) {
+    mx(i) = Clamped_Int(std::round(2.0 * Cell.cell_len(i) * smax + 1.0), -1, 1 << 20, -1);
+    if (mx(i) < 0 || mx(i) >= (1 << 20)) return;  // no cell of a crystal
+  }
   std::int64_t box = 1;
   for (int i = 1; i <= 3; ++i) box *= 2 * static_cast<std::int64_t>(mx(i)) + 1;
-  if (mx(1) < 0 || mx(2) < 0 || mx(3) < 0 || box <= 0) return;
   const int cap = static_cast<int>(std::min<std::int64_t>(box, INT32_MAX));
 
   // Candidates: the box without (0,0,0), s <= smax, not extinct by centring.

@@ -35,8 +35,12 @@ bool mhkl_absent(const Vec3i& h, const Magnetic_Space_Group_Type& SpG);
 
 // One record per class of equivalent reflections with 0 < s <= smax, sorted
 // by s; tag 0 nuclear only, 1 magnetic only, 2 both; classes absent in both
-// ways are left out.  reflex is replaced by num_ref records.
+// ways are left out.  reflex is replaced by num_ref records.  With max_ref
+// above 0 the search is bounded first by a smaller smax whose sphere still
+// holds at least about max_ref classes (the first max_ref by s are whole);
+// a cell without volume or a smax that is not positive and finite gives
+// none.
 void hkl_gen_shub(const Cell_Type& Cell, const Magnetic_Space_Group_Type& SpG, float smax, int& num_ref,
-                  Array1<Reflect_Type>& reflex);
+                  Array1<Reflect_Type>& reflex, int max_ref = 0);
 
 }  // namespace korv

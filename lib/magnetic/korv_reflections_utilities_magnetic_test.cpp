@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <map>
 #include <random>
 #include <tuple>
@@ -366,6 +367,31 @@ TEST(ReflMagnetic, ClassListOfHklGenShub) {
   hkl_gen_shub(c, p1, 0.0f, num, r);
   EXPECT_EQ(num, 0);
   EXPECT_EQ(r.size(), 0);
+  // A limit on the classes bounds the search first: the classes kept are
+  // the first ones of the unbounded list; a cell with an axis of 100000 A,
+  // whose whole box would not fit in memory, gives its first classes; no
+  // volume or an infinite smax (a zero wavelength) gives none.
+  {
+    Array1<Reflect_Type> all, few;
+    int n_all = 0, n_few = 0;
+    hkl_gen_shub(c, p1, 0.5f, n_all, all);
+    hkl_gen_shub(c, p1, 0.5f, n_few, few, 10);
+    ASSERT_GE(n_few, 10);
+    ASSERT_LT(n_few, n_all);
+    for (int i = 1; i <= 10; ++i) EXPECT_FLOAT_EQ(few(i).s, all(i).s) << i;
+    Cell_Type longb;
+    set_crystal_cell(Vec3f{{5, 100000, 7}}, Vec3f{{90, 90, 90}}, longb);
+    hkl_gen_shub(longb, p1, 0.5f, n_few, few, 200);
+    EXPECT_GE(n_few, 200);
+    EXPECT_LT(n_few, 20000);
+    for (int i = 2; i <= n_few; ++i) EXPECT_LE(few(i - 1).s, few(i).s);
+    hkl_gen_shub(c, p1, std::numeric_limits<float>::infinity(), n_few, few, 200);
+    EXPECT_EQ(n_few, 0);
+    Cell_Type flat = c;
+    flat.cell_vol = 0.0f;
+    hkl_gen_shub(flat, p1, 0.5f, n_few, few);
+    EXPECT_EQ(n_few, 0);
+  }
   // Grey group: every record nuclear only.
   Magnetic_Space_Group_Type grey = p1;
   grey.group_type = 2;

@@ -226,19 +226,26 @@ int read_line(int unit, std::string& line) {
       return st;
     }
   } else {
-    // POSIX getline: one locked read of the whole record into a buffer kept
-    // with the unit.
-    const ssize_t n = ::getline(&u->buf, &u->bufsize, u->fp);
-    if (n < 0) {
-      if (std::ferror(u->fp)) {
-        std::clearerr(u->fp);
-        return io_read_error;
+    // One locked read of the record, at most max_record_length characters:
+    // an endless device or a file without line ends cannot take all memory.
+    ::flockfile(u->fp);
+    bool any = false;
+    int c = 0;
+    while ((c = getc_unlocked(u->fp)) != EOF) {
+      any = true;
+      if (c == '\n') break;
+      if (line.size() >= max_record_length) {
+        ::funlockfile(u->fp);
+        line.clear();
+        return io_record_too_long;
       }
-      return io_end;
+      line.push_back(static_cast<char>(c));
     }
-    size_t len = static_cast<size_t>(n);
-    if (len > 0 && u->buf[len - 1] == '\n') --len;
-    line.assign(u->buf, len);
+    const bool failed = std::ferror(u->fp) != 0;
+    if (failed) std::clearerr(u->fp);
+    ::funlockfile(u->fp);
+    if (failed) return io_read_error;
+    if (!any) return io_end;
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return io_ok;
@@ -319,6 +326,8 @@ std::string iostat_text(int iostat) {
     case io_bad_format: return "invalid format text";
     case io_bad_value: return "bad value in a field";
     case io_wrong_direction: return "unit not open for reading";
+    case io_record_too_long:
+      return "a line longer than " + std::to_string(max_record_length) + " characters (no text file)";
     default: return "I/O error " + std::to_string(iostat);
   }
 }

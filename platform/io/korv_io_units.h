@@ -7,6 +7,7 @@
 // without its line end (a "\r\n" line end counts as one), write_line writes one.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,11 @@ inline constexpr int io_no_file = 8;         // status Old on a missing file
 inline constexpr int io_bad_format = 9;      // a format text that cannot be interpreted
 inline constexpr int io_bad_value = 10;      // a field that does not hold a value of its type
 inline constexpr int io_wrong_direction = 11;  // reading a write-only unit
+inline constexpr int io_record_too_long = 12;  // a record longer than max_record_length
+
+// The longest record read_line reads (64 MiB, far above any line of a text
+// file): a longer one, an endless device without line ends, is refused.
+inline constexpr size_t max_record_length = size_t{1} << 26;
 
 enum class FileStatus { Old, New, Replace, Unknown, Scratch };
 enum class FileAction { Read, Write, ReadWrite };
@@ -56,7 +62,8 @@ int close_unit(int unit, bool remove = false);
 bool unit_connected(int unit);
 std::string unit_name(int unit);
 
-// Reads the next record of unit into line.
+// Reads the next record of unit into line (io_record_too_long, line empty,
+// for a record longer than max_record_length).
 int read_line(int unit, std::string& line);
 
 // Writes line as one record.

@@ -13,6 +13,27 @@
 namespace korv::io {
 namespace korv_io_units_test {
 
+// An endless device without line ends (/dev/zero) is refused after
+// max_record_length characters instead of filling memory; a last line
+// without its line end and a "\r\n" end still read as records.
+TEST(Units, RecordLengthIsCapped) {
+  ASSERT_EQ(open_unit(22, "/dev/zero", {FileStatus::Old, FileAction::Read}), io_ok);
+  std::string line;
+  EXPECT_EQ(read_line(22, line), io_record_too_long);
+  EXPECT_TRUE(line.empty());
+  EXPECT_NE(iostat_text(io_record_too_long).find("longer than"), std::string::npos);
+  close_unit(22);
+  {
+    std::ofstream f("units_record_ends.txt", std::ios::binary);
+    f << "a\r\nbb\n\nlast";
+  }
+  ASSERT_EQ(open_unit(23, "units_record_ends.txt", {FileStatus::Old, FileAction::Read}), io_ok);
+  std::vector<std::string> got;
+  while (read_line(23, line) == io_ok) got.push_back(line);
+  close_unit(23);
+  EXPECT_EQ(got, (std::vector<std::string>{"a", "bb", "", "last"}));
+}
+
 TEST(Units, WriteThenReadAFileLineByLine) {
   const std::string path = "units_write_read.txt";
   ASSERT_EQ(open_unit(20, path, {FileStatus::Replace, FileAction::Write}), io_ok);

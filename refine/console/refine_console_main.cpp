@@ -213,13 +213,13 @@ void Write_Banner() {
 namespace {
 
 // The listing and summary of a run that stopped on an error are incomplete:
-// their first line says so.  Files older than the program's start (from an
-// earlier run, when this one stopped before opening them) are left alone.
+// their first line says so.  Only the files this run opened are touched
+// (never an earlier run's, nor a data file of the same name), and only when
+// they are newer than the program's start.
 void mark_aborted_outputs(std::filesystem::file_time_type started, std::string_view why) {
-  const std::string code = std::string(trimmed(Control_File_Code));
-  if (code.empty()) return;
-  for (const char* ext : {".out", ".sum"}) {
-    const std::filesystem::path file = code + ext;
+  for (const std::string* opened : {&Listing_Opened, &Summary_Opened}) {
+    if (opened->empty()) continue;
+    const std::filesystem::path file = *opened;
     std::error_code ec;
     const auto written = std::filesystem::last_write_time(file, ec);
     if (ec || written < started) continue;
@@ -260,6 +260,8 @@ int Main_Console_Program(const std::vector<std::string>& args, const Run_Stages&
   Sequential_Mode = 0;
   Run_Count = 0;
   Abnormal_Run_Ends = 0;
+  Listing_Opened.clear();
+  Summary_Opened.clear();
   int status = 0;
   try {
     bool ok = true;
@@ -277,6 +279,10 @@ int Main_Console_Program(const std::vector<std::string>& args, const Run_Stages&
       const std::string data = take_word(rest);
       korv::set_text(Control_File_Code, sequential_word(code) ? code : without_extension(code));
       set_data_file(data, trimmed(Control_File_Code));
+      // the log file is opened here, before the run checks its data file
+      Clear_Run_Error();
+      Check_Data_Files_Not_Outputs(1);
+      if (Run_Error_Flag) Stop_Warning_Box(trimmed(Run_Error_Message), 1);
       Console.Command = rest;
       if (!rest.empty()) {
         if (rest == "lprompt")

@@ -63,6 +63,29 @@ struct Kept_Data_File {
 
 namespace pcr {
 
+std::string Write_Fault_Line;
+
+namespace detail {
+bool run_together(std::string_view w) {
+  int points = 0;
+  bool digit = false;
+  for (size_t i = 0; i < w.size(); ++i) {
+    const char c = w[i];
+    if (c >= '0' && c <= '9') {
+      digit = true;
+    } else if (c == '.') {
+      if (++points > 1) return digit;
+    } else if ((c == '-' || c == '+') && i > 0) {
+      const char b = static_cast<char>(std::toupper(static_cast<unsigned char>(w[i - 1])));
+      if (digit && b != 'E' && b != 'D') return true;
+    } else if (!(c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == '-' || c == '+')) {
+      return false;  // a word, not a number
+    }
+  }
+  return false;
+}
+}  // namespace detail
+
 void switch_codes(int p, std::initializer_list<std::string_view> words, int first_slot, int last_slot,
                   bool vary_too) {
   const Pcr_Pattern_Type& x = extra(p);
@@ -158,8 +181,8 @@ bool read_head(std::optional<int>) {
     int count = 0;
     if (Read_Free_Ints(rest, 1, &count) != 1) count = 1;
     if (count < 1 || count > max_patterns) {
-      Pcr_Error({io::fmt("(a,i4)", "                 Number of patterns:", count),
-                 io::fmt("(a,i4)", "         Maximum number of patterns:", max_patterns),
+      Pcr_Error({checked_fmt("(a,i4)", "                 Number of patterns:", count),
+                 checked_fmt("(a,i4)", "         Maximum number of patterns:", max_patterns),
                  count > max_patterns ? " Too many patterns " : " Too few patterns "});
       return false;
     }
@@ -258,11 +281,11 @@ void write_head(Lines& out) {
   if (o.Codes_Decoded) Control_File_Hooks.Encode_Codewords();
   if (!o.Single_Layout) {
     std::string flags;
-    for (int p = 1; p <= npatt(); ++p) flags += io::fmt("(i2)", pat(p).Pattern_Flag);
-    std::string line = io::fmt("(A,I5)", "NPATT  ", npatt()) + "      " + flags;
+    for (int p = 1; p <= npatt(); ++p) flags += checked_fmt("(i2)", pat(p).Pattern_Flag);
+    std::string line = checked_fmt("(A,I5)", "NPATT  ", npatt()) + "      " + flags;
     put_text(out, std::string(trimmed(line)) + " <- Flags for patterns (1:refined, 0: excluded)");
     std::string w = "W_PAT  ";
-    for (int p = 1; p <= npatt(); ++p) w += io::fmt("(F6.3)", pat(p).W_PAT);
+    for (int p = 1; p <= npatt(); ++p) w += checked_fmt("(F6.3)", pat(p).W_PAT);
     put_text(out, w);
   }
 }
@@ -347,7 +370,17 @@ bool Apply_New_Control_File_Rule(float final_chi2) {
   return true;
 }
 
+void Remove_Leftover_Temporary_Files() {
+  const std::string code(trimmed(Control_File_Code));
+  if (code.empty()) return;
+  for (const char* ext : {".pcr.tmp", ".new.tmp"}) {
+    const std::string name = code + ext;
+    if (io::file_exists(name)) std::remove(name.c_str());
+  }
+}
+
 void Read_Control_File(std::optional<int> reader_flag) {
+  Remove_Leftover_Temporary_Files();
   Pcr_Start_Reading(1);
   korv::FindFMT_Error_Code = 0;
   korv::init_findfmt(0);
@@ -356,6 +389,27 @@ void Read_Control_File(std::optional<int> reader_flag) {
   if (ok && !Run_Error_Flag) {
     Control_File_Hooks.Read_Control_File_Body();
     if (!stopped()) Control_File_Hooks.Set_Phase_Symmetry_Codes(true);
+  }
+  // A file that will be written back must hold values its fields can take:
+  // refused now, not written as stars at the end of the run.  The global
+  // section only: the phases hold values the set-up converts (rigid-body
+  // angles) before they are written, and are checked when written.
+  if (ok && !Run_Error_Flag && !stopped() && Job.Options.Pcr != 0) {
+    Write_Fault_Line.clear();
+    const int npatt_read = Run_Dimensions.NPATT;
+    if (Job.Options.Cry != 0) Run_Dimensions.NPATT = std::min(npatt_read, 1);  // as Control_File_Lines
+    Lines global;
+    write_head(global);
+    write_job_lines(global);
+    write_instrument_lines(global);
+    write_cycles_and_ranges(global);
+    write_pattern_groups(global);
+    Run_Dimensions.NPATT = npatt_read;
+    if (!Write_Fault_Line.empty()) {
+      const std::string line(korv::trimmed(Write_Fault_Line).substr(0, 100));
+      Pcr_Error({" A value of the control file does not fit the field it is written back in (Pcr /= 0):", " " + line});
+      korv::FindFMT_Line_Number = 0;
+    }
   }
   if (Pcr_Reader.echo_unit > 0) {
     io::close_unit(Pcr_Reader.echo_unit);
@@ -371,6 +425,7 @@ std::vector<std::string> Control_File_Lines() {
     ~Pattern_Count_Kept() { Run_Dimensions.NPATT = npatt; }
   } kept;
   if (Job.Options.Cry != 0) Run_Dimensions.NPATT = std::min(kept.npatt, 1);
+  Write_Fault_Line.clear();
   Lines out;
   out.reserve(64 + 300 * static_cast<size_t>(npatt()));
   write_head(out);
@@ -411,6 +466,29 @@ void Write_Control_File() {
   const std::string target = code + (o.Pcr == 1 ? ".pcr" : ".new");
   const std::string temporary = target + ".tmp";
   const Lines lines = Control_File_Lines();
+  // what the formatted writes did not see: a text holding a number that is
+  // not finite ("-u,v,-w,Infinity")
+  for (size_t i = 1; i < lines.size() && Write_Fault_Line.empty(); ++i) {
+    const std::string& l = lines[i];
+    const size_t first = l.find_first_not_of(' ');
+    if (first == std::string::npos || l[first] == '!') continue;
+    for (size_t a = 0; a < l.size();) {
+      const size_t e = std::min(l.find_first_of(" ,", a), l.size());
+      std::string w = l.substr(a, e - a);
+      if (!w.empty() && (w[0] == '-' || w[0] == '+')) w.erase(0, 1);
+      for (char& c : w) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (w == "infinity" || w == "inf" || w == "nan") {
+        Write_Fault_Line = l;
+        break;
+      }
+      a = e + 1;
+    }
+  }
+  if (!Write_Fault_Line.empty()) {
+    Pcr_Error({"Control file " + target + " not written: a value is not a finite number or does not fit its field",
+               std::string(korv::trimmed(Write_Fault_Line).substr(0, 80))});
+    return;
+  }
   if (const size_t cut = First_Cut_Command_Line(lines); cut != 0) {
     Pcr_Error({"Control file " + target + " not written: line " + std::to_string(cut) + " passes column " +
                    std::to_string(Control_Line_Columns) + " (values after a MAGDOM colon do not fit)",

@@ -58,14 +58,20 @@ extern std::vector<std::string> Pcr_Stub_Calls;
 Pcr_Hooks Default_Pcr_Hooks();
 extern Pcr_Hooks Control_File_Hooks;  // what Read/Write_Control_File call
 
+// Removes the temporary files of an interrupted Write_Control_File
+// (code.pcr.tmp, code.new.tmp); the reader calls it first.
+void Remove_Leftover_Temporary_Files();
+
 // Reads the control file from unit 1 (opened by the run driver).
 void Read_Control_File(std::optional<int> reader_flag = std::nullopt);
 
 // Writes the job back: over the control file when Pcr is 1, else as the
 // control-file code followed by ".new" (Pcr 0: nothing).  The file is
 // written under a temporary name in the same directory and then renamed.
-// A command line that would not read back whole (First_Cut_Command_Line)
-// is refused: nothing is written, and the error (code 100) names the line.
+// A command line that would not read back whole (First_Cut_Command_Line),
+// a real that is not a finite number or a value too wide for its field is
+// refused: nothing is written (the old file stays), and the error (code
+// 100) names the line.
 void Write_Control_File();
 
 // The lines Write_Control_File writes (the whole file).

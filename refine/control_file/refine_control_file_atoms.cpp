@@ -76,7 +76,7 @@ namespace {
 
 bool read_sash_record(Refine_Atom_Type& a) {
   if (Pcr_Body.N_Sash >= Max_Sash_Records) {
-    Pcr_Error({io::fmt("(a,i3)", " Too many SASH atoms; maximum: ", Max_Sash_Records)});
+    Pcr_Error({checked_fmt("(a,i3)", " Too many SASH atoms; maximum: ", Max_Sash_Records)});
     return false;
   }
   const int n = ++Pcr_Body.N_Sash;
@@ -103,7 +103,7 @@ bool read_sash_record(Refine_Atom_Type& a) {
     return false;
   }
   if (r.N_Terms < 0 || r.N_Terms > Max_Sash_Terms) {
-    Pcr_Error({io::fmt("(a,i6,a,i3)", " Number of SASH terms out of 0..12:", r.N_Terms, "  atom record", n)});
+    Pcr_Error({checked_fmt("(a,i6,a,i3)", " Number of SASH terms out of 0..12:", r.N_Terms, "  atom record", n)});
     return false;
   }
   if (!Pcr_Item_Line(std::string(36, 'i'))) return false;
@@ -133,9 +133,9 @@ namespace pcr {
 void Write_Sash_Record(Lines& out, int sash) {
   if (sash < 1 || sash > static_cast<int>(Pcr_Body.Sash.size())) return;
   const Refine_Sash_Type& r = Pcr_Body.Sash[static_cast<size_t>(sash - 1)];
-  std::string line = pad(r.Sash_Kind, 4) + io::fmt("(i3)", r.N_Terms);
+  std::string line = pad(r.Sash_Kind, 4) + checked_fmt("(i3)", r.N_Terms);
   for (int t = 1; t <= 3; ++t)
-    for (int i = 1; i <= 3; ++i) line += io::fmt("(f8.4)", r.Local_Frame(i, t));
+    for (int i = 1; i <= 3; ++i) line += checked_fmt("(f8.4)", r.Local_Frame(i, t));
   put_text(out, line);
   const int per = trimmed(r.Sash_Kind) == "ylmp" ? 3 : trimmed(r.Sash_Kind) == "klj" ? 2 : 0;
   if (per == 0) return;
@@ -143,7 +143,7 @@ void Write_Sash_Record(Lines& out, int sash) {
   std::string terms;
   for (int t = 1; t <= r.N_Terms; ++t) {
     terms += per == 3 ? " " : "  ";
-    for (int i = 1; i <= per; ++i) terms += io::fmt("(i3)", r.Terms(i, t));
+    for (int i = 1; i <= per; ++i) terms += checked_fmt("(i3)", r.Terms(i, t));
   }
   put_text(out, terms);
 }
@@ -161,11 +161,11 @@ float cell_length(int k, int axis) {
 // read back as the value.
 std::string exact_real(float v, int w, int d) {
   for (int dd = d; dd <= 6; ++dd) {
-    const std::string s = io::fmt("(F" + std::to_string(w) + "." + std::to_string(dd) + ")", v);
+    const std::string s = checked_fmt("(F" + std::to_string(w) + "." + std::to_string(dd) + ")", v);
     float back = 0;
     if (Read_Free_Reals(s, 1, &back) == 1 && std::abs(back - v) <= 1e-6f * std::max(1.0f, std::abs(v))) return s;
   }
-  return io::fmt("(1X,F" + std::to_string(w) + ".6)", v);
+  return checked_fmt("(1X,F" + std::to_string(w) + ".6)", v);
 }
 
 }  // namespace
@@ -252,7 +252,7 @@ void Read_Phase_Atoms(int k, int nat) {
   Refine_Phase_Type& ph = phase(k);
   const int offset = Atom_Offset(k);
   if (!Ensure_Atom_Slots(Job, offset + nat)) {
-    Pcr_Error({io::fmt("(a,i6,a,i4)", " Too many atoms:", offset + nat, "  maximum:", Job.Limits.Max_Atoms)});
+    Pcr_Error({checked_fmt("(a,i6,a,i4)", " Too many atoms:", offset + nat, "  maximum:", Job.Limits.Max_Atoms)});
     return;
   }
   switch (ph.Jbt) {
@@ -283,7 +283,7 @@ void Read_Phase_Atoms(int k, int nat) {
       break;
     default:
       if (nat == 0) break;  // no atom lines of the other layouts to read
-      Pcr_Error({io::fmt("(a,i4,a,i3)", " Atom lines of phase type Jbt =", ph.Jbt, " are not read; phase", k)});
+      Pcr_Error({checked_fmt("(a,i4,a,i3)", " Atom lines of phase type Jbt =", ph.Jbt, " are not read; phase", k)});
       return;
   }
   if (stopped()) return;
@@ -319,7 +319,7 @@ void write_cell_transformation(Lines& out, int k) {
     // Enough decimals for fractions such as 1/3 to read back.
     for (int r = 1; r <= 3; ++r)
       put_text(out, exact_real(ph.Cell_Transform(r, 1), 10, 1) + exact_real(ph.Cell_Transform(r, 2), 10, 1) +
-                        exact_real(ph.Cell_Transform(r, 3), 10, 1) + io::fmt("(f9.4)", ph.Cell_Origin(r)));
+                        exact_real(ph.Cell_Transform(r, 3), 10, 1) + checked_fmt("(f9.4)", ph.Cell_Origin(r)));
   }
 }
 

@@ -1,7 +1,10 @@
 // Helpers shared by the sources of the control-file reader and writer.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <type_traits>
 #include <string_view>
 #include <vector>
 
@@ -15,10 +18,68 @@ namespace refine::pcr {
 
 using Lines = std::vector<std::string>;
 
+// The first line written that would not read back: a real that is not a
+// finite number, or a field too narrow for its value (written as stars).
+// Cleared by Control_File_Lines; Write_Control_File refuses to write then.
+extern std::string Write_Fault_Line;
+
+namespace detail {
+template <class T>
+bool put_arg_finite(const T& v) {
+  if constexpr (std::is_floating_point_v<T>) return std::isfinite(v);
+  else return true;
+}
+template <class T>
+bool put_arg_has_star(const T& v) {
+  if constexpr (std::is_convertible_v<const T&, std::string_view>) return std::string_view(v).find('*') != std::string_view::npos;
+  else return false;
+}
+template <class T>
+bool put_arg_holds(const T& v, std::string_view token) {
+  if constexpr (std::is_convertible_v<const T&, std::string_view>) return std::string_view(v).find(token) != std::string_view::npos;
+  else return false;
+}
+// A blank-separated word that is two numbers run together: a field filled
+// to its width after another ("0.00000167.75000", "1.500-2.250"), which the
+// reader cannot split.
+bool run_together(std::string_view word);
+}  // namespace detail
+
+// io::fmt for the writer's fields: a real that is not finite, or a field
+// too narrow for its value (stars where no text item holds one), is kept
+// as the first fault in Write_Fault_Line.
+template <class... A>
+std::string checked_fmt(std::string_view format, const A&... a) {
+  std::string s = korv::io::fmt(format, a...);
+  if (Write_Fault_Line.empty()) {
+    const bool finite = (detail::put_arg_finite(a) && ...);
+    const bool stars = s.find("**") != std::string::npos && !(detail::put_arg_has_star(a) || ...);
+    bool joined = false;
+    for (size_t i = 0; i < s.size() && !stars && !joined;) {
+      const size_t e = s.find_first_of(" \n", i);
+      const std::string_view w(s.data() + i, (e == std::string::npos ? s.size() : e) - i);
+      if (!w.empty() && detail::run_together(w) && !(detail::put_arg_holds(a, w) || ...)) joined = true;
+      if (joined) {
+        const size_t from = s.rfind('\n', i) == std::string::npos ? 0 : s.rfind('\n', i) + 1;
+        Write_Fault_Line = s.substr(from, s.find('\n', from) - from);
+      }
+      if (e == std::string::npos) break;
+      i = e + 1;
+    }
+    if (!joined && (!finite || stars)) {
+      // the record that holds the stars (the first one for a value not finite)
+      const size_t star = stars ? s.find("**") : 0;
+      const size_t from = s.rfind('\n', star) == std::string::npos ? 0 : s.rfind('\n', star) + 1;
+      Write_Fault_Line = s.substr(from, s.find('\n', from) - from);
+    }
+  }
+  return s;
+}
+
 // Appends the records of one formatted write (a '/' starts a new record).
 template <class... A>
 void put(Lines& out, std::string_view format, const A&... a) {
-  const std::string s = korv::io::fmt(format, a...);
+  const std::string s = checked_fmt(format, a...);
   size_t start = 0;
   for (;;) {
     const size_t nl = s.find('\n', start);
@@ -27,7 +88,22 @@ void put(Lines& out, std::string_view format, const A&... a) {
     start = nl + 1;
   }
 }
-inline void put_text(Lines& out, std::string_view text) { out.emplace_back(text); }
+// Appends a line made of pieces: numbers placed side by side must stay
+// apart (a comment line is not looked at).
+inline void put_text(Lines& out, std::string_view text) {
+  if (Write_Fault_Line.empty() && text.find_first_not_of(' ') != std::string_view::npos &&
+      text[text.find_first_not_of(' ')] != '!') {
+    for (size_t i = 0; i < text.size();) {
+      const size_t e = std::min(text.find(' ', i), text.size());
+      if (e > i && detail::run_together(text.substr(i, e - i))) {
+        Write_Fault_Line = std::string(text);
+        break;
+      }
+      i = e + 1;
+    }
+  }
+  out.emplace_back(text);
+}
 
 inline int npatt() { return Run_Dimensions.NPATT; }
 inline Refine_Pattern_Type& pat(int p) { return Job.Patterns(p); }

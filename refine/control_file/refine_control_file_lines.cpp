@@ -1,6 +1,8 @@
 // Line reader of the control file.
 #include "refine_control_file_lines.h"
 
+#include <cmath>
+
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
 #include "korv_text.h"
@@ -48,6 +50,13 @@ void pcr_read_failure() {
     korv::set_text(m.txt(m.nlines), " => Please check your input file at line: " +
                                         korv::io::fmt("(i6)", korv::FindFMT_Line_Number) + " !");
   }
+}
+
+void pcr_not_finite_failure() {
+  pcr_read_failure();
+  auto& m = korv::FindFMT_Messages;
+  // The reason first, where the quoted line and the line number follow.
+  if (m.nlines >= 1) korv::set_text(m.txt(1), " => A value of this line is not a finite number (or too large)");
 }
 }  // namespace detail
 
@@ -117,6 +126,7 @@ int Read_Free_Reals(std::string_view text, int n, float* v) {
   return read_free(text, n, [&](std::string_view word, int k) {
     double d = 0.0;
     if (io::read_list_real(word, d) != io::io_ok) return false;
+    if (!std::isfinite(static_cast<float>(d))) return false;
     v[k] = static_cast<float>(d);
     return true;
   });

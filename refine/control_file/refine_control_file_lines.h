@@ -4,7 +4,9 @@
 // in every message, whatever was given back before.
 #pragma once
 
+#include <cmath>
 #include <string>
+#include <type_traits>
 #include <string_view>
 #include <vector>
 
@@ -48,15 +50,26 @@ bool Pcr_Item_Line(std::string_view descriptor);
 
 namespace detail {
 void pcr_read_failure();
+void pcr_not_finite_failure();
+template <class T>
+bool pcr_finite(const T& v) {
+  if constexpr (std::is_floating_point_v<T>) return std::isfinite(v);
+  else return true;
 }
+}  // namespace detail
 
 // Reads the items of the last item line into the targets (integers, floats,
 // texts), as the format says.  False (code 2, the line quoted) when a value
-// does not read.
+// does not read or a real read is not a finite number (beyond the single
+// precision range, "Infinity", "NaN").
 template <class... A>
 bool Pcr_Items(A&... a) {
   if (korv::io::read_fmt(Pcr_Reader.line, Pcr_Reader.format, a...) != korv::io::io_ok) {
     detail::pcr_read_failure();
+    return false;
+  }
+  if (!(detail::pcr_finite(a) && ...)) {
+    detail::pcr_not_finite_failure();
     return false;
   }
   return true;
@@ -68,7 +81,7 @@ int Pcr_Next_Uncommented(std::string& line, bool shift_left);
 
 // Free-format reading of n reals (or integers) from a text: blanks and
 // commas separate values.  Returns the number read before the first value
-// that is missing or malformed.
+// that is missing, malformed or (a real) not a finite number.
 int Read_Free_Reals(std::string_view text, int n, float* v);
 int Read_Free_Ints(std::string_view text, int n, int* v);
 

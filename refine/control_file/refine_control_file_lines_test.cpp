@@ -128,4 +128,41 @@ TEST(PcrLines, OwnErrorsHoldUpToThreeLines) {
 }
 
 
+// A real beyond single precision (1e39 reads as +Infinity in a float) or a
+// "NaN" is refused where it is read, with the line named; an int item line
+// with the same text is not touched by the check.
+TEST(PcrLines, NonFiniteRealsAreRefusedWithTheirLine) {
+  struct Case {
+    const char* text;
+    const char* descriptor;
+    bool ok;
+  } cases[] = {
+      {"  1.0e38  2\n", "fi", true},
+      {"  1.0e39  2\n", "fi", false},
+      {" -1.0e39  2\n", "fi", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    start(std::string("! head\n") + c.text);
+    ASSERT_TRUE(Pcr_Item_Line(c.descriptor));
+    float x = 0;
+    int n = 0;
+    EXPECT_EQ(Pcr_Items(x, n), c.ok);
+    if (!c.ok) {
+      EXPECT_EQ(korv::trimmed(korv::FindFMT_Messages.txt(1)),
+                " => A value of this line is not a finite number (or too large)");
+      bool named = false;
+      for (int i = 1; i <= korv::FindFMT_Messages.nlines; ++i)
+        named |= korv::trimmed(korv::FindFMT_Messages.txt(i)) == " => Please check your input file at line:      2 !";
+      EXPECT_TRUE(named);
+    }
+    io::close_unit(1);
+  }
+  // Free-format values stop at the first one that is not finite.
+  float v[4] = {};
+  EXPECT_EQ(Read_Free_Reals("1.5 2.5 1e39 4", 4, v), 2);
+  EXPECT_EQ(Read_Free_Reals("1.5 NaN", 2, v), 1);
+  EXPECT_EQ(Read_Free_Reals("1.5 -Infinity", 2, v), 1);
+}
+
 }  // namespace refine_control_file_lines_test

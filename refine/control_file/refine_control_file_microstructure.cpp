@@ -160,8 +160,8 @@ void write_line(Lines& out, int p, int k, const L& l) {
   std::string v, c;
   const std::string fv = "(" + std::string(l.Value_Edit) + ")", fc = "(" + std::string(l.Code_Edit) + ")";
   for (int i = 0; i < l.Count; ++i) {
-    v += io::fmt(fv, pp.Values(l.First + i));
-    c += io::fmt(fc, pp.Codes(l.First + i));
+    v += checked_fmt(fv, pp.Values(l.First + i));
+    c += checked_fmt(fc, pp.Codes(l.First + i));
   }
   put_text(out, v);
   put_text(out, c);
@@ -190,7 +190,7 @@ bool read_shift_blocks(int p, int k) {
   const int mods = ph.ModS;
   if (mods == 1 || mods == -1) return read_axis(ph.Shift_Axis);
   if (mods <= -2 && mods != -102) {
-    if (-mods > Max_Shift_Conditions) {
+    if (mods < -Max_Shift_Conditions) {  // -mods would overflow for the most negative int
       Pcr_Error({" Too many shift conditions! "});
       return false;
     }

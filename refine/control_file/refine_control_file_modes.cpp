@@ -44,7 +44,7 @@ bool read_vectors(std::vector<Mode_Vector_Type>& table, const char* name, const 
     return false;
   }
   if (n < 0 || n > Max_Mode_Amplitudes) {
-    Pcr_Error({io::fmt("(a,a,i8)", " Number of modes out of range: ", name, n)});
+    Pcr_Error({checked_fmt("(a,a,i8)", " Number of modes out of range: ", name, n)});
     return false;
   }
   table.assign(static_cast<size_t>(n), Mode_Vector_Type{});
@@ -52,7 +52,7 @@ bool read_vectors(std::vector<Mode_Vector_Type>& table, const char* name, const 
     Mode_Vector_Type& v = table[static_cast<size_t>(m - 1)];
     std::string atm(6, ' '), irrep(12, ' ');
     if (!item_line("i6cffff", v.Nm, atm, irrep, v.V(1), v.V(2), v.V(3), v.Coeff)) {
-      add_message(io::fmt("(a,a,i6)", what, "", m));
+      add_message(checked_fmt("(a,a,i6)", what, "", m));
       return false;
     }
     v.Atm = trimmed(atm);
@@ -67,7 +67,7 @@ bool read_amplitudes(int k, int first, int n, const char* what, bool& refined) {
   for (int i = 1; i <= n; ++i) {
     const int pos = first + i;
     if (pos > N_Phase_Params) {
-      Pcr_Error({io::fmt("(a,i6)", " Too many amplitudes ! Maximum number: ", Max_Mode_Amplitudes)});
+      Pcr_Error({checked_fmt("(a,i6)", " Too many amplitudes ! Maximum number: ", Max_Mode_Amplitudes)});
       return false;
     }
     std::string label(14, ' ');
@@ -75,7 +75,7 @@ bool read_amplitudes(int k, int first, int n, const char* what, bool& refined) {
       // Five message lines at most: the numbered line is the one kept.
       if (korv::FindFMT_Messages.nlines <= 3) add_message(std::string(" Is the number of given ") + what + " correct?");
       if (korv::FindFMT_Messages.nlines == 5) korv::FindFMT_Messages.nlines = 4;
-      add_message(io::fmt("(a,a,a,i6)", " Is the number of given ", what, " correct? Reading amplitude # ", i));
+      add_message(checked_fmt("(a,a,a,i6)", " Is the number of given ", what, " correct? Reading amplitude # ", i));
       return false;
     }
     phase(k).Extra_Par_Name(pos) = korv::fixed_text(std::string(trimmed(label)), 14);
@@ -117,7 +117,7 @@ bool keyword_count(const char* key, size_t from, int& n, bool& present, const ch
   present = true;
   if (Read_Free_Ints(std::string_view(line).substr(std::min(from, line.size())), 1, &n) < 1 || n < 0 ||
       n > Max_Mode_Amplitudes) {
-    Pcr_Error({io::fmt("(a,i6)", error, n)});
+    Pcr_Error({checked_fmt("(a,i6)", error, n)});
     return false;
   }
   return true;
@@ -127,13 +127,13 @@ std::string amplitude_line(int k, int pos, const char* edit) {
   const Phase_Pattern_Params& pp = Job.Patterns(1).Phase(k).Params;
   std::string label = "      " + std::string(phase(k).Extra_Par_Name(pos));
   label.resize(20, ' ');
-  return io::fmt(std::string("(a,2") + edit + ")", label, pp.Values(pos), pp.Codes(pos));
+  return checked_fmt(std::string("(a,2") + edit + ")", label, pp.Values(pos), pp.Codes(pos));
 }
 
 std::string list_of(const std::vector<int>& v, const char* edit) {
   std::string s;
   const std::string f = std::string("(") + edit + ")";
-  for (int x : v) s += io::fmt(f, x);
+  for (int x : v) s += checked_fmt(f, x);
   return s;
 }
 
@@ -163,17 +163,17 @@ std::vector<int> Mode_Selection_From_Entries(int n, const std::vector<int>& entr
 }
 
 std::string A_Modes_Line(int n, const std::vector<int>& sel) {
-  const std::string head = io::fmt("(a,i4)", "A_MODES ", n) + "    ";
-  if (n <= 0 || sel.empty()) return head + io::fmt("(i2)", -3);
+  const std::string head = checked_fmt("(a,i4)", "A_MODES ", n) + "    ";
+  if (n <= 0 || sel.empty()) return head + checked_fmt("(i2)", -3);
   auto all = [&](auto pred) { return std::all_of(sel.begin(), sel.end(), pred); };
   const bool rest_zero = std::all_of(sel.begin() + 1, sel.end(), [](int x) { return x == 0; });
-  if (sel[0] == 2 || sel[0] == -2) return head + (rest_zero ? io::fmt("(i2)", sel[0]) : list_of(sel, "i5"));
+  if (sel[0] == 2 || sel[0] == -2) return head + (rest_zero ? checked_fmt("(i2)", sel[0]) : list_of(sel, "i5"));
   // Two modes: a count of 2 or -2 would read as the first of a list.
-  if (all([](int x) { return x == 1; })) return head + (n < 3 && n != 1 ? list_of(sel, "i2") : io::fmt("(i5)", n));
-  if (all([](int x) { return x == 0; })) return head + io::fmt("(i5)", -n);
+  if (all([](int x) { return x == 1; })) return head + (n < 3 && n != 1 ? list_of(sel, "i2") : checked_fmt("(i5)", n));
+  if (all([](int x) { return x == 0; })) return head + checked_fmt("(i5)", -n);
   if (all([](int x) { return x == 0 || x == 1; })) return head + list_of(sel, "i2");
   // -3 would read as every mode 0 when there are three.
-  if (all([](int x) { return x != 0 && x != 1; })) return head + io::fmt("(i2)", n == 3 ? -4 : -3);
+  if (all([](int x) { return x != 0 && x != 1; })) return head + checked_fmt("(i2)", n == 3 ? -4 : -3);
   // Mixed: a count F >= 3 of named modes (k for 1, -k for 0), the last name
   // repeated up to three and past F = n; the list form where it does not fit.
   std::vector<int> names;
@@ -213,7 +213,7 @@ void Read_Symmetry_Modes(int k) {
       Scalar_Mode_Type& s = md.Scalar_Modes[static_cast<size_t>(m - 1)];
       std::string atm(6, ' '), irrep(12, ' ');
       if (!item_line("i6cf", s.No, atm, irrep, s.Occ_funct)) {
-        add_message(io::fmt("(a,i6)", " Is the number of given scalar modes correct? Reading scalar mode: # ", m));
+        add_message(checked_fmt("(a,i6)", " Is the number of given scalar modes correct? Reading scalar mode: # ", m));
         return;
       }
       s.Atm = trimmed(atm);
@@ -236,7 +236,7 @@ void Read_Symmetry_Modes(int k) {
     n = v[0];
     if (got < 1 || n < 0 || n > Max_Mode_Amplitudes) {
       if (got >= 1 && n > Max_Mode_Amplitudes)
-        Pcr_Error({io::fmt("(a,i6)", " Too many amplitudes ! Maximum number: ", Max_Mode_Amplitudes)});
+        Pcr_Error({checked_fmt("(a,i6)", " Too many amplitudes ! Maximum number: ", Max_Mode_Amplitudes)});
       else
         Pcr_Error({" Unreadable number of amplitudes in the A_MODES line",
                    " -> \"" + std::string(trimmed(line)).substr(0, 100) + "\""});
@@ -255,7 +255,7 @@ void Read_Symmetry_Modes(int k) {
     int n = 0;
     if (!item_line("8i", word, n)) return;
     if (n < 0 || n > Max_Mode_Amplitudes) {
-      Pcr_Error({io::fmt("(a,i8)", " Number of magnetic amplitudes out of range:", n)});
+      Pcr_Error({checked_fmt("(a,i8)", " Number of magnetic amplitudes out of range:", n)});
       return;
     }
     md.N_magnetic_amplitudes = n;

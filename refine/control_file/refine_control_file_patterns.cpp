@@ -30,11 +30,11 @@ bool instrument_lines_present() {
 // needs (up to six), so that the value reads back as written.
 std::string eps_text(float eps) {
   for (int d = 2; d <= 6; ++d) {
-    const std::string s = io::fmt("(F" + std::to_string(d + 3) + "." + std::to_string(d) + ")", eps);
+    const std::string s = checked_fmt("(F" + std::to_string(d + 3) + "." + std::to_string(d) + ")", eps);
     float back = 0;
     if (Read_Free_Reals(s, 1, &back) == 1 && back == eps) return s;
   }
-  return io::fmt("(G12.5)", eps);
+  return checked_fmt("(G12.5)", eps);
 }
 
 // (I3,1X,5(F5.2,1X)) with its blanks: a blank that ends a format is not
@@ -42,8 +42,8 @@ std::string eps_text(float eps) {
 // relaxation factor stands before the range that follows).
 std::string cycle_head() {
   const Run_Options_Type& o = Job.Options;
-  return io::fmt("(I3)", o.NCY) + " " + eps_text(o.Eps) +
-         io::fmt("(4(1X,F5.2))", o.Relax(1), o.Relax(2), o.Relax(3), o.Relax(4)) + " ";
+  return checked_fmt("(I3)", o.NCY) + " " + eps_text(o.Eps) +
+         checked_fmt("(4(1X,F5.2))", o.Relax(1), o.Relax(2), o.Relax(3), o.Relax(4)) + " ";
 }
 
 bool point_excluded(int p, float x) {
@@ -272,11 +272,11 @@ void write_cycles_and_ranges(Lines& out) {
     switch (a.Uni) {
       case 1:
         put_text(out, head + "    TOF-min      <Step>       TOF-max ");
-        put_text(out, cycle_head() + io::fmt("(3f12.4)", a.Thmin, a.Step, a.Thmax));
+        put_text(out, cycle_head() + checked_fmt("(3f12.4)", a.Thmin, a.Step, a.Thmax));
         break;
       case 2:
         put_text(out, head + "      Emin       <Step>       Emax    ");
-        put_text(out, cycle_head() + io::fmt("(f11.4,f11.6,f11.4)", a.Thmin, a.Step, a.Thmax));
+        put_text(out, cycle_head() + checked_fmt("(f11.4,f11.6,f11.4)", a.Thmin, a.Step, a.Thmax));
         break;
       case 10:
         put_text(out, head);
@@ -284,7 +284,7 @@ void write_cycles_and_ranges(Lines& out) {
         break;
       default:
         put_text(out, head + "     Thmin       Step       Thmax    PSD    Sent0");
-        put_text(out, cycle_head() + io::fmt("(f11.4,f11.6,f11.4,2F8.3)", a.Thmin, a.Step, a.Thmax, a.PSD, a.Sent0));
+        put_text(out, cycle_head() + checked_fmt("(f11.4,f11.6,f11.4,2F8.3)", a.Thmin, a.Step, a.Thmax, a.PSD, a.Sent0));
         break;
     }
   } else {
@@ -353,6 +353,13 @@ void write_cycles_and_ranges(Lines& out) {
 bool read_pattern_groups() {
   Run_Options_Type& o = Job.Options;
   if (!item_line("i", o.N_Refined)) return false;
+  // the count sizes the run's tables: no more than the run can hold
+  const int max_param = Run_Dimensions.MaxPARAM > 0 ? Run_Dimensions.MaxPARAM : Std_MaxPARAM;
+  if (o.N_Refined < 0 || o.N_Refined > max_param) {
+    Pcr_Error({" Number of refined parameters " + std::to_string(o.N_Refined) + " outside 0.." +
+               std::to_string(max_param) + " (MaxPARAM)"});
+    return false;
+  }
   for (int p = 1; p <= npatt(); ++p)
     if (std::abs(pat(p).Job) > 1 && pat(p).Job != 4) o.N_Refined = 0;
   if (o.Cry != 0) return true;
@@ -407,7 +414,7 @@ bool read_pattern_groups() {
       float k[10] = {};
       if (!item_line("iffffffffff", n, k[0], k[1], k[2], k[3], k[4], k[5], k[6], k[7], k[8], k[9])) return false;
       if (n < 0 || n > Max_Back_Profiles) {
-        Pcr_Error({io::fmt("(a,i3)", " Too many profiles contributing to background of pattern# ", p)});
+        Pcr_Error({checked_fmt("(a,i3)", " Too many profiles contributing to background of pattern# ", p)});
         return false;
       }
       x.N_Back_Profiles = n;
@@ -470,9 +477,9 @@ bool read_pattern_groups() {
       int n = 0;
       if (Read_Free_Ints(std::string_view(line).substr(at + 5), 1, &n) != 1 || n < 1) continue;
       if (n > Max_Bkg_Coefficients) {
-        Pcr_Error({io::fmt("(a,i4)", "          Number of coefficients in back_:", n),
-                   io::fmt("(a,i4)", "  Maximum number of background coefficients:", Max_Bkg_Coefficients),
-                   io::fmt("(a,i3)", " Too many background coefficients switched for pattern# ", p)});
+        Pcr_Error({checked_fmt("(a,i4)", "          Number of coefficients in back_:", n),
+                   checked_fmt("(a,i4)", "  Maximum number of background coefficients:", Max_Bkg_Coefficients),
+                   checked_fmt("(a,i3)", " Too many background coefficients switched for pattern# ", p)});
         return false;
       }
       for (int s = 14; s <= 13 + n; ++s) {
@@ -537,13 +544,13 @@ void write_pattern_groups(Lines& out) {
       const int n = x.N_Back_Profiles;
       put_text(out, "!");
       put(out, "(A,I3)", "! Number and coefficients of profiles contributing to background of Pattern#", p);
-      std::string values = io::fmt("(I4)", n), codes = "    ";
+      std::string values = checked_fmt("(I4)", n), codes = "    ";
       for (int i = 1; i <= n; ++i) {
-        values += io::fmt("(F12.4)", v(290 + i));
-        codes += io::fmt("(F12.4)", c(290 + i));
+        values += checked_fmt("(F12.4)", v(290 + i));
+        codes += checked_fmt("(F12.4)", c(290 + i));
       }
       // A codes line is always read: with no profile it holds one zero.
-      if (n == 0) codes += io::fmt("(F12.4)", 0.0f);
+      if (n == 0) codes += checked_fmt("(F12.4)", 0.0f);
       put_text(out, values);
       put_text(out, codes);
       if (!trimmed(x.Back_Profile_Files(1)).empty()) {
@@ -554,7 +561,7 @@ void write_pattern_groups(Lines& out) {
       }
     }
     const int nba = signed_nba(p);
-    const std::string heading = io::fmt("(A,I3)", "!   Background coefficients/codes  for Pattern#", p);
+    const std::string heading = checked_fmt("(A,I3)", "!   Background coefficients/codes  for Pattern#", p);
     switch (nba) {
       case 0:
         put_text(out, heading + "  (Polynomial of 6th degree)");

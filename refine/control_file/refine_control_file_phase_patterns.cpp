@@ -52,7 +52,7 @@ bool read_pair(int p, int k, std::string_view d, std::initializer_list<int> pos)
 
 std::string row(std::string_view each, const std::vector<float>& v) {
   std::string s;
-  for (float x : v) s += io::fmt("(" + std::string(each) + ")", x);
+  for (float x : v) s += checked_fmt("(" + std::string(each) + ")", x);
   return s;
 }
 std::vector<float> vals(int p, int k, std::initializer_list<int> pos) {
@@ -78,7 +78,7 @@ bool read_integrated_scale(int p, int k) {
   }
   if (!read_codes(p, k, "ffffff", {1, 2, 3, 4, 5, 12})) return false;
   if (nsf < 0 || nsf > 24) {
-    Pcr_Error({io::fmt("(a,i6,a,i3)", " Number of scale factors out of 0..24:", nsf, " in phase", k)});
+    Pcr_Error({checked_fmt("(a,i6,a,i3)", " Number of scale factors out of 0..24:", nsf, " in phase", k)});
     return false;
   }
   const int nd = ph.N_Domains;
@@ -96,7 +96,7 @@ void write_integrated_scale(Lines& out, int p, int k) {
     put_text(out, "!  Scale Factors ");
     if (nsf != 0) {
       put_text(out, "!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6   Num_ScaleFact");
-      put_text(out, row("G12.4", vals(p, k, {1, 2, 3, 4, 5, 12})) + io::fmt("(I6)", nsf));
+      put_text(out, row("G12.4", vals(p, k, {1, 2, 3, 4, 5, 12})) + checked_fmt("(I6)", nsf));
     } else {
       put_text(out, "!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6");
       put_text(out, row("G12.4", vals(p, k, {1, 2, 3, 4, 5, 12})));
@@ -130,12 +130,12 @@ void write_integrated_scale(Lines& out, int p, int k) {
   auto code_of = [&](int i) { return C(p, k, scale_pos[i]); };
   const int first_last = nd <= 6 ? nd : 5;
   std::string head = "!    Scale   ";
-  for (int i = 1; i <= first_last; ++i) head += "        Dom" + io::fmt("(I1)", i);
+  for (int i = 1; i <= first_last; ++i) head += "        Dom" + checked_fmt("(I1)", i);
   put_text(out, head);
-  std::string v = " " + io::fmt("(G12.4)", V(p, k, 1)), c = " " + io::fmt("(F12.2)", C(p, k, 1));
+  std::string v = " " + checked_fmt("(G12.4)", V(p, k, 1)), c = " " + checked_fmt("(F12.2)", C(p, k, 1));
   for (int i = 1; i <= first_last; ++i) {
-    v += io::fmt("(F12.6)", f[static_cast<size_t>(i)]);
-    if (i != nd) c += io::fmt("(F12.2)", code_of(i));
+    v += checked_fmt("(F12.6)", f[static_cast<size_t>(i)]);
+    if (i != nd) c += checked_fmt("(F12.2)", code_of(i));
   }
   put_text(out, v);
   put_text(out, c);
@@ -144,9 +144,9 @@ void write_integrated_scale(Lines& out, int p, int k) {
     std::string h = "!";
     std::string vv = " ", cc = " ";
     for (int i = from; i <= to; ++i) {
-      h += "       Dom" + io::fmt("(I2)", i);
-      vv += io::fmt("(F12.6)", f[static_cast<size_t>(i)]);
-      if (i != nd) cc += io::fmt("(F12.2)", code_of(i));
+      h += "       Dom" + checked_fmt("(I2)", i);
+      vv += checked_fmt("(F12.6)", f[static_cast<size_t>(i)]);
+      if (i != nd) cc += checked_fmt("(F12.2)", code_of(i));
     }
     put_text(out, h);
     put_text(out, vv);
@@ -215,7 +215,7 @@ void cell_from_hkl_file(int p, int k) {
   float diff = 0;
   for (int i = 0; i < 6; ++i) diff += std::abs(c[i] - V(p, k, 6 + i));
   if (diff <= 4.0f) return;
-  Show_Message(io::fmt("(a,i3,a,6f10.4,a,6f10.4)", " Cell of phase", k, " replaced from the reflection file:",
+  Show_Message(checked_fmt("(a,i3,a,6f10.4,a,6f10.4)", " Cell of phase", k, " replaced from the reflection file:",
                        V(p, k, 6), V(p, k, 7), V(p, k, 8), V(p, k, 9), V(p, k, 10), V(p, k, 11), " ->", c[0], c[1],
                        c[2], c[3], c[4], c[5]));
   for (int i = 0; i < 6; ++i) V(p, k, 6 + i) = c[i];
@@ -224,6 +224,19 @@ void cell_from_hkl_file(int p, int k) {
 float norm2(const korv::Mat3f& gr, float a, float b, float c) {
   return a * a * gr(1, 1) + b * b * gr(2, 2) + c * c * gr(3, 3) + 2.0f * a * b * gr(1, 2) + 2.0f * a * c * gr(1, 3) +
          2.0f * b * c * gr(2, 3);
+}
+
+// Lengths positive and angles strictly between 0 and 180 degrees with a
+// positive volume factor 1 - cos2 a - cos2 b - cos2 g + 2 cos a cos b cos g
+// (International Tables Vol. B, 1.1.2); a zero angle or length would make
+// the metric singular and the reflection box endless.
+bool possible_cell(float a, float b, float c, float al, float be, float ga) {
+  if (!(a > 1.0e-3f && b > 1.0e-3f && c > 1.0e-3f)) return false;
+  for (float g : {al, be, ga})
+    if (!(g > 0.1f && g < 179.9f)) return false;
+  const double d = 3.14159265358979323846 / 180.0;
+  const double ca = std::cos(al * d), cb = std::cos(be * d), cg = std::cos(ga * d);
+  return 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg > 1.0e-6;
 }
 
 void end_of_group(int p, int k) {
@@ -283,7 +296,7 @@ bool read_phase_group(int p, int k) {
     float sum = 0;
     for (int j : {3, 4, 5, 15, 16, 34, 51}) sum += std::abs(V(p, k, j));
     if (sum < 1e-6f && pat(p).Res == 0) {
-      Pcr_Error({io::fmt("(A,I2,A)", " Zero half-width parameters for phase", k, " and NO resolution-file provided! "),
+      Pcr_Error({checked_fmt("(A,I2,A)", " Zero half-width parameters for phase", k, " and NO resolution-file provided! "),
                  " Please provide a resolution file (Res/=0) or give appropriate values for U,V,W,X,Y .."});
       return false;
     }
@@ -292,6 +305,11 @@ bool read_phase_group(int p, int k) {
   }
   // Cell line.
   if (!read_values(p, k, "ffffff", {6, 7, 8, 9, 10, 11})) return false;
+  if (!possible_cell(V(p, k, 6), V(p, k, 7), V(p, k, 8), V(p, k, 9), V(p, k, 10), V(p, k, 11))) {
+    Pcr_Error({" Impossible cell (a length not positive, an angle outside 0..180 degrees or no volume):",
+               " " + std::string(korv::trimmed(Pcr_Reader.line)).substr(0, 100)});
+    return false;
+  }
   if (p == 1) {
     const size_t hash = Pcr_Reader.line.find('#');
     if (hash != std::string::npos) {
@@ -369,7 +387,7 @@ void write_phase_group(Lines& out, int p, int k) {
     write_integrated_scale(out, p, k);
     put_text(out, "!  Extinction Parameters ");
     put(out, "(A,A)", "! Ext1       Ext2       Ext3       Ext4", "       Ext5       Ext6       Ext7   Ext-Model");
-    put_text(out, row("G11.4", vals(p, k, {13, 14, 15, 16, 17, 18, 19})) + io::fmt("(I4)", ph.Ext_Model));
+    put_text(out, row("G11.4", vals(p, k, {13, 14, 15, 16, 17, 18, 19})) + checked_fmt("(I4)", ph.Ext_Model));
     put_text(out, row("F11.2", codes(p, k, {13, 14, 15, 16, 17, 18, 19})));
   } else {
     put(out, "(A,I3)", "!-------> Profile Parameters for Pattern #", p);
@@ -381,12 +399,12 @@ void write_phase_group(Lines& out, int p, int k) {
       for (int i = 3; i < 6; ++i) v[static_cast<size_t>(i)] = c[static_cast<size_t>(i)] = 0.0f;
     if (uni != 1) {
       put(out, "(A,A)", "!  Scale        Shape1      Bov      Str1", "      Str2      Str3   Strain-Model");
-      put_text(out, io::fmt("(G12.5)", v[0]) + row("F10.5", {v.begin() + 1, v.end()}) + io::fmt("(I8)", ph.Strain_Model));
-      put_text(out, io::fmt("(F12.5)", c[0]) + row("F10.3", {c.begin() + 1, c.end()}));
+      put_text(out, checked_fmt("(G12.5)", v[0]) + row("F10.5", {v.begin() + 1, v.end()}) + checked_fmt("(I8)", ph.Strain_Model));
+      put_text(out, checked_fmt("(F12.5)", c[0]) + row("F10.3", {c.begin() + 1, c.end()}));
     } else {
       put(out, "(A,A)", "!  Scale       Extinc      Bov     Str1", "     Str2     Str3    Strain-Model");
-      put_text(out, io::fmt("(G12.5)", v[0]) + row("F9.4", {v.begin() + 1, v.end()}) + io::fmt("(I8)", ph.Strain_Model));
-      put_text(out, io::fmt("(F12.5)", c[0]) + row("F9.2", {c.begin() + 1, c.end()}));
+      put_text(out, checked_fmt("(G12.5)", v[0]) + row("F9.4", {v.begin() + 1, v.end()}) + checked_fmt("(I8)", ph.Strain_Model));
+      put_text(out, checked_fmt("(F12.5)", c[0]) + row("F9.2", {c.begin() + 1, c.end()}));
     }
     std::vector<float> w = vals(p, k, {3, 4, 5, 15, 16, 34, 51}), wc = codes(p, k, {3, 4, 5, 15, 16, 34, 51});
     const int sm = ph.Size_Model;
@@ -396,11 +414,11 @@ void write_phase_group(Lines& out, int p, int k) {
         put(out, "(A,A)", "!       U         V          W           X   ", "       Y        GauSiz   LorSiz Size-Model");
       else
         put(out, "(A,A)", "!       Ul        Vl         Wl          Xl  ", "       Y        GauSiz    LorSiz Size-Model");
-      put_text(out, row("F11.6", w) + io::fmt("(I5)", sm));
+      put_text(out, row("F11.6", w) + checked_fmt("(I5)", sm));
       put_text(out, row("F11.3", wc));
     } else {
       put(out, "(A,A)", "!     Sig-2      Sig-1      Sig-0        Xt  ", "       Yt         Z1      Z0      Size-Model");
-      put_text(out, row("F11.3", w) + io::fmt("(I4)", sm));
+      put_text(out, row("F11.3", w) + checked_fmt("(I4)", sm));
       put_text(out, row("F11.2", wc));
     }
     if (uni != 1 && npr == 11) {
@@ -415,7 +433,7 @@ void write_phase_group(Lines& out, int p, int k) {
   }
   put(out, "(A,A)", "!     a          b         c        alpha", "      beta       gamma      #Cell Info");
   std::string cl;
-  for (int i = 1; i <= 6; ++i) cl += io::fmt("(F11.6)", q.Cell_Par(i));
+  for (int i = 1; i <= 6; ++i) cl += checked_fmt("(F11.6)", q.Cell_Par(i));
   const std::string info(trimmed(ph.Cell_Info));
   if (!info.empty()) cl += "   " + info;
   put_text(out, cl);
@@ -576,7 +594,7 @@ void Read_Special_Reflections(int k, int p) {
   int base = phase_extra(k).Phase_Param_Count;
   for (int e = 1; e < k; ++e) base += 5 * std::max(in_pattern(p, e).Nsp_Ref, 0);
   if (base + 5 * nsp > N_Phase_Params) {
-    Pcr_Error({io::fmt("(a,i6,a,i3,a,i3)", " Too many special reflections:", nsp, " phase", k, " pattern", p)});
+    Pcr_Error({checked_fmt("(a,i6,a,i3,a,i3)", " Too many special reflections:", nsp, " phase", k, " pattern", p)});
     return;
   }
   xp.Special.assign(static_cast<size_t>(nsp), Special_Reflection_Type{});
@@ -603,7 +621,7 @@ void Read_Soft_Constraints(int k) {
   Pcr_Phase_Type& x = phase_extra(k);
   auto too_many = [&](int n, const char* what) {
     if (n <= Max_Restraints) return false;
-    Pcr_Error({io::fmt("(a,a,i6,a,i4)", " Too many soft ", what, n, "  maximum:", Max_Restraints)});
+    Pcr_Error({checked_fmt("(a,a,i6,a,i4)", " Too many soft ", what, n, "  maximum:", Max_Restraints)});
     return true;
   };
   ph.Distances.clear();

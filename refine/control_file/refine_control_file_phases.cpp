@@ -99,7 +99,7 @@ bool apply_command(int k, const std::string& stored) {
     }
     if (ok) {
       if (static_cast<int>(sym.size()) > Max_Content_Pairs) {
-        Pcr_Error({io::fmt("(a,i3,a,i3)", " Too many CONTENT pairs in phase", k, "  maximum:", Max_Content_Pairs)});
+        Pcr_Error({checked_fmt("(a,i3,a,i3)", " Too many CONTENT pairs in phase", k, "  maximum:", Max_Content_Pairs)});
         return false;
       }
       x.Content_Symbol = sym;
@@ -117,7 +117,7 @@ bool apply_command(int k, const std::string& stored) {
     int v[3] = {};
     const size_t from = at + 8;
     if (from > up.size() || Read_Free_Ints(std::string_view(text).substr(std::min(from, text.size())), 3, v) < 3) {
-      Pcr_Error({io::fmt("(a,i3)", " Error reading the grid for density map in phase number: ", k)});
+      Pcr_Error({checked_fmt("(a,i3)", " Error reading the grid for density map in phase number: ", k)});
       return false;
     }
     for (int i = 1; i <= 3; ++i) x.NN_Grid(i) = v[i - 1];
@@ -130,7 +130,7 @@ bool apply_command(int k, const std::string& stored) {
     if (size_t at = up.find(w.w); at != std::string::npos) {
       int order = 0;
       if (Read_Free_Ints(std::string_view(text).substr(std::min(at + 7, text.size())), 1, &order) < 1) {
-        Pcr_Error({io::fmt("(a,i3)", " Error reading the order of the supercell in layered structure. Phase: ", k)});
+        Pcr_Error({checked_fmt("(a,i3)", " Error reading the order of the supercell in layered structure. Phase: ", k)});
         return false;
       }
       ph.Layer_Axis = w.axis;
@@ -157,7 +157,7 @@ bool read_name_and_commands(int k) {
   std::string line;
   for (;;) {
     if (Pcr_Read_Raw(line) != io::io_ok) {
-      Pcr_Error({io::fmt("(a,i3)", " Error reading the phase name in PCR file. Phase: ", k)});
+      Pcr_Error({checked_fmt("(a,i3)", " Error reading the phase name in PCR file. Phase: ", k)});
       return false;
     }
     if (line.empty() || line[0] != '!') break;
@@ -166,7 +166,7 @@ bool read_name_and_commands(int k) {
   if (contains(upper_left(ph.Phase_Name.substr(0, 132)), "MAG_ONLY")) phase_extra(k).Mag_Only = true;
   for (;;) {
     if (Pcr_Read_Raw(line) != io::io_ok) {
-      Pcr_Error({io::fmt("(a,i3)", " Error reading the command lines of Phase: ", k)});
+      Pcr_Error({checked_fmt("(a,i3)", " Error reading the command lines of Phase: ", k)});
       return false;
     }
     const std::string up = upper_left(line);
@@ -180,19 +180,19 @@ bool read_name_and_commands(int k) {
   ph.Phase_Commands.clear();
   for (;;) {
     if (Pcr_Read_Raw(line) != io::io_ok) {
-      Pcr_Error({io::fmt("(a,i3)", " Error reading the command lines of Phase: ", k)});
+      Pcr_Error({checked_fmt("(a,i3)", " Error reading the command lines of Phase: ", k)});
       return false;
     }
     if (starts(upper_left(line), "END")) break;
     // The limit is tested before the line is stored.
     if (static_cast<int>(ph.Phase_Commands.size()) >= Max_Command_Lines) {
-      Pcr_Error({io::fmt("(2(A,I3))", " Too many command lines for Phase: ", k, " # limited to: ", Max_Command_Lines)});
+      Pcr_Error({checked_fmt("(2(A,I3))", " Too many command lines for Phase: ", k, " # limited to: ", Max_Command_Lines)});
       return false;
     }
     // A command line keeps 132 columns; the values of a domain line read
     // freely after its colon, so a cut one would read other numbers.
     if (korv::len_trim(line) > Control_Line_Columns && contains(upper_left(line), "MAGDOM")) {
-      Pcr_Error({io::fmt("(a,i3)", " Magnetic domain line passes column 132 (its values would be cut). Phase: ", k),
+      Pcr_Error({checked_fmt("(a,i3)", " Magnetic domain line passes column 132 (its values would be cut). Phase: ", k),
                  " " + std::string(korv::trimmed(line)).substr(0, 80)});
       return false;
     }
@@ -209,9 +209,9 @@ bool profile_without_atoms(int k, int p) {
   const Refine_Phase_Type& ph = phase(k);
   if (std::abs(ph.Jbt) != 2 || in_pattern(p, k).Irf != 0 || pat(p).Job <= 1) return false;
   std::string first = Job.Options.Single_Layout || npatt() == 1
-                          ? io::fmt("(A,I2)", "  ERROR: You are trying to perform a calculation of intensities "
+                          ? checked_fmt("(A,I2)", "  ERROR: You are trying to perform a calculation of intensities "
                                               "without atoms for phase ", k)
-                          : io::fmt("(2(A,I2))", "  ERROR: You are trying to perform a calculation of intensities "
+                          : checked_fmt("(2(A,I2))", "  ERROR: You are trying to perform a calculation of intensities "
                                                  "without atoms for phase ", k, " and pattern #", p);
   Pcr_Error({first, "  Introduce atoms or, if you have experimental data, just do a Profile Matching refinement!!! "});
   return true;
@@ -252,11 +252,11 @@ bool read_phase_lines(int k) {
       return false;
   }
   if (ph.Nat < 0) {
-    Pcr_Error({io::fmt("(a,i6,a,i3)", " Negative number of atoms:", ph.Nat, " in phase", k)});
+    Pcr_Error({checked_fmt("(a,i6,a,i3)", " Negative number of atoms:", ph.Nat, " in phase", k)});
     return false;
   }
   if (ph.N_Domains < 0 || ph.N_Domains > 24) {
-    Pcr_Error({io::fmt("(a,i6,a,i3)", " Number of domains out of 0..24:", ph.N_Domains, " in phase", k)});
+    Pcr_Error({checked_fmt("(a,i6,a,i3)", " Number of domains out of 0..24:", ph.N_Domains, " in phase", k)});
     return false;
   }
   if (!single) {
@@ -305,7 +305,7 @@ bool read_phase_lines(int k) {
         if (n < 1) number = 1;
       }
       if (number < 1 || number > npatt()) {
-        Pcr_Error({io::fmt("(a,i4,a,i3)", " FILE_HKL pattern number out of range:", number, " in phase", k)});
+        Pcr_Error({checked_fmt("(a,i4,a,i3)", " FILE_HKL pattern number out of range:", number, " in phase", k)});
         return false;
       }
       const std::string t(trimmed(text));
@@ -340,7 +340,7 @@ bool read_phase_lines(int k) {
     ph.Nvk_Sign_Flag = "N";
   }
   if (ph.Nvk > Max_Kvectors) {
-    Pcr_Error({io::fmt("(a,i6,a,i3)", " Too many propagation vectors:", ph.Nvk, " in phase", k)});
+    Pcr_Error({checked_fmt("(a,i6,a,i3)", " Too many propagation vectors:", ph.Nvk, " in phase", k)});
     return false;
   }
   if (jbt == 2) {
@@ -355,7 +355,7 @@ bool read_phase_lines(int k) {
     if (trimmed(ph.Bond_Valence_Calc) == "BVS") {
       if (!item_line("iif", ph.N_cations, ph.N_anions, ph.Tolerance)) return false;
       if (ph.N_cations < 0 || ph.N_cations > 16 || ph.N_anions < 0 || ph.N_anions > 16) {
-        Pcr_Error({io::fmt("(a,2i6,a,i3)", " Numbers of cations and anions out of 0..16:", ph.N_cations, ph.N_anions,
+        Pcr_Error({checked_fmt("(a,2i6,a,i3)", " Numbers of cations and anions out of 0..16:", ph.N_cations, ph.N_anions,
                            " in phase", k)});
         return false;
       }
@@ -406,7 +406,7 @@ int operator_count(const korv::Space_Group_Type& g, int cen) {
 
 bool symm_failed(int k, const std::string& what) {
   if (!korv::Symm_Error_Flag) return false;
-  Pcr_Error({io::fmt("(a,i3,a)", " Symmetry error in phase", k, ": " + std::string(trimmed(korv::Symm_Error_Message))),
+  Pcr_Error({checked_fmt("(a,i3,a)", " Symmetry error in phase", k, ": " + std::string(trimmed(korv::Symm_Error_Message))),
              " " + std::string(trimmed(what))});
   return true;
 }
@@ -420,7 +420,7 @@ bool read_space_group(int k) {
       korv::FindFMT_Error_Code = 100;
       const int n = std::min(korv::FindFMT_Messages.nlines + 1, 5);
       korv::FindFMT_Messages.nlines = n;
-      korv::set_text(korv::FindFMT_Messages.txt(n), io::fmt("(A,I2)", "  Error reading the space group symbol of phase ", k));
+      korv::set_text(korv::FindFMT_Messages.txt(n), checked_fmt("(A,I2)", "  Error reading the space group symbol of phase ", k));
       return false;
     }
     line = left(line);
@@ -429,7 +429,7 @@ bool read_space_group(int k) {
   const int jbt_abs = std::abs(ph.Jbt);
   if (shubnikov_phase(k)) {
     if (ph.Isy == 0) {
-      Pcr_Error({io::fmt("(a,i3)", " A Shubnikov group needs Isy /= 0; phase: ", k)});
+      Pcr_Error({checked_fmt("(a,i3)", " A Shubnikov group needs Isy /= 0; phase: ", k)});
       return false;
     }
     const std::string field = pad(line, 30).substr(20, 10);
@@ -448,7 +448,7 @@ bool read_space_group(int k) {
       }
       if (contains(next, "Atom")) break;
       if (static_cast<int>(ph.Symmetry_Text.size()) >= Max_Symmetry_Lines) {
-        Pcr_Error({io::fmt("(a,i3)", " Too many lines in the Shubnikov group block of phase ", k)});
+        Pcr_Error({checked_fmt("(a,i3)", " Too many lines in the Shubnikov group block of phase ", k)});
         return false;
       }
       ph.Symmetry_Text.push_back(pad(next, 256));
@@ -544,7 +544,7 @@ bool read_operators(int k) {
   if (!item_line("iiii", ph.Nsym, ph.Cen, ph.Laue, magmat)) return false;
   if (ph.Cen < 1) ph.Cen = 1;
   if (ph.Nsym < 1 || ph.Nsym > Max_Operators) {
-    Pcr_Error({io::fmt("(a,i6,a,i3)", " Number of operators out of 1..384:", ph.Nsym, " in phase", k)});
+    Pcr_Error({checked_fmt("(a,i6,a,i3)", " Number of operators out of 1..384:", ph.Nsym, " in phase", k)});
     return false;
   }
   korv::Array1<std::string> texts(Max_Operators, korv::blank_text(80));
@@ -564,7 +564,7 @@ bool read_operators(int k) {
       std::string line;
       for (;;) {
         if (Pcr_Read_Raw(line) != io::io_ok) {
-          Pcr_Error({io::fmt("(a,i3)", " Error reading the symmetry operators of phase ", k)});
+          Pcr_Error({checked_fmt("(a,i3)", " Error reading the symmetry operators of phase ", k)});
           return false;
         }
         if (line.empty() || line[0] != '!') break;
@@ -707,7 +707,7 @@ void write_phase_header(Lines& out, int k) {
     put(out, "(A,I3,A)", "!Contributions (0/1) of this phase to the", npatt(), " patterns");
     std::string flags;
     for (int p = 1; p <= npatt(); ++p) {
-      flags += io::fmt("(I2)", in_pattern(p, k).Contribution);
+      flags += checked_fmt("(I2)", in_pattern(p, k).Contribution);
       if (p % 90 == 0 && p < npatt()) {
         put_text(out, flags);
         flags.clear();

@@ -3,11 +3,13 @@
 // the limits, the round trip on every fixture and the new-file rule.
 #include "refine_control_file.h"
 #include "refine_control_file_stages.h"
+#include "refine_control_file_internal.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -578,6 +580,41 @@ TEST_F(ControlFile, WriterReplacesThroughATemporaryFile) {
   EXPECT_FALSE(fs::exists("job.new.tmp"));
 }
 
+// A value refined to something its field cannot hold (the zero shift grown
+// past F9.5, a NaN, numbers run together in the background line) is not
+// written: the control file on disk stays as it was, the error names the
+// line, and no temporary file is left.
+TEST_F(ControlFile, WriterRefusesValuesThatWouldNotReadBack) {
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;
+  };
+  const std::vector<Case> cases = {
+      {"zero shift too wide", [] { Job.Patterns(1).Pattern_Values(1) = 1.0e9f; }},
+      {"zero shift NaN", [] { Job.Patterns(1).Pattern_Values(1) = std::nanf(""); }},
+      {"infinite wavelength", [] { Job.Patterns(1).Pattern_Lambda(1) = INFINITY; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(read_file("single_comm.pcr"));
+    const std::string before = korv::test::read_file("job.pcr");
+    Job.Options.Pcr = 1;
+    c.spoil();
+    Write_Control_File();
+    EXPECT_EQ(korv::FindFMT_Error_Code, 100);
+    EXPECT_NE(message(1).find("not written: a value is not a finite number or does not fit its field"),
+              std::string::npos)
+        << message(1);
+    EXPECT_EQ(korv::test::read_file("job.pcr"), before);
+    EXPECT_FALSE(fs::exists("job.pcr.tmp"));
+  }
+  EXPECT_TRUE(pcr::detail::run_together("0.00000167.75000"));
+  EXPECT_TRUE(pcr::detail::run_together("1.500-2.250"));
+  EXPECT_FALSE(pcr::detail::run_together("-1.25E-05"));
+  EXPECT_FALSE(pcr::detail::run_together("job.dat"));
+  EXPECT_FALSE(pcr::detail::run_together("Ca5(PO4)3F"));
+}
+
 TEST_F(ControlFile, EachNewFileConditionFlippedAlone) {
   // Base: Pcr 1, Cry 0, Job 0 and 1, not sequential, final chi2 1.2 times the recorded one.
   struct Case {
@@ -736,9 +773,10 @@ TEST_F(ControlFile, RunStopsOnAReaderError) {
     EXPECT_EQ(a.message, " Program interrupted");
   }
   EXPECT_TRUE(Stage_Stub_Calls.empty());
-  ASSERT_GE(pane.size(), 2u);
-  EXPECT_EQ(pane[pane.size() - 2], " => Error reading the PCR file:");
-  EXPECT_EQ(pane.back(), " => The data file: missing.dat does not exist! -> Pattern#  1");
+  ASSERT_GE(pane.size(), 3u);
+  EXPECT_EQ(pane[pane.size() - 3], " => Error reading the PCR file:");
+  EXPECT_EQ(pane[pane.size() - 2], " => The data file: missing.dat does not exist! -> Pattern#  1");
+  EXPECT_EQ(pane.back(), " => Control file: job.pcr  line: 12");
   EXPECT_FALSE(io::unit_connected(1));
   Pattern_File_Source = nullptr;
 }

@@ -236,7 +236,18 @@ void listing(std::string_view line) { io::write_line(Listing_Unit, line); }
 void summary(std::string_view line) { io::write_line(Summary_Unit, line); }
 void screen(std::string_view line) { Show_Message(line); }
 
+namespace {
+bool file_named = false;  // stop_at_line has named the file and line
+}  // namespace
+
 void stop(std::string_view msg) {
+  const std::string_view name = trim(File.name);
+  if (!file_named && !name.empty() && msg.find(name) == std::string_view::npos) {
+    const std::string line = " => Data file: " + std::string(name);
+    listing(line);
+    screen(line);
+  }
+  file_named = false;
   Close_Data_File();
   Stop_Warning_Box(msg, 1);
   throw Run_Abort{std::string(trim(msg)), 1};
@@ -254,6 +265,7 @@ void stop_at_line(std::string_view msg) {
       io::fmt("(a,a,a,i0)", " => Data file: ", std::string(trim(File.name)), "  line: ", line_number());
   listing(line);
   screen(line);
+  file_named = true;
   stop(msg);
 }
 
@@ -401,8 +413,14 @@ void load_unit(int unit, std::string_view name) {
   File.next = 0;
   File.name = std::string(name);
   std::string line;
-  while (io::read_line(unit, line) == io::io_ok) File.lines.push_back(line);
+  int ios = io::io_ok;
+  while ((ios = io::read_line(unit, line)) == io::io_ok) File.lines.push_back(line);
   File.open = true;
+  if (ios != io::io_end) {
+    // a read that failed or a line without end (a device, no text file)
+    File.next = File.lines.size() + 1;
+    stop_at_line(" => Error reading the data file: " + io::iostat_text(ios));
+  }
 }
 
 void read_open_data(int p) {

@@ -247,8 +247,11 @@ TEST(DataDispatch, PointCountMessageOnScreenAndListing) {
   Data_Job::file(1, "many", ".dat", "1 1 31\n" + values(31, 10), 0);
   EXPECT_EQ(stop_text(1), "Too many points");
   EXPECT_TRUE(contains(Data_Job::listing(), " => Program can handle   30 points, \n                         31 points were input"));
-  ASSERT_FALSE(job.screen.empty());
-  EXPECT_TRUE(contains(job.screen.back(), "Program can handle   30 points,    31 points were input"));
+  // the count on the screen, then the data file named
+  ASSERT_GE(job.screen.size(), 2u);
+  EXPECT_TRUE(contains(job.screen[job.screen.size() - 2], "Program can handle   30 points,    31 points were input"));
+  EXPECT_TRUE(contains(job.screen.back(), " => Data file: ")) << job.screen.back();
+  EXPECT_TRUE(contains(job.screen.back(), "many.dat")) << job.screen.back();
 }
 
 struct Thin_Case {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "korv_checked_numbers.h"
 #include "korv_text.h"
 
 #include "korv_io_format.h"
@@ -626,10 +627,11 @@ void Magnetic_Shifts_Results(int nat, int iph, int off, int spherical, bool list
       Show_Message(" Something is going wrong in magnetic moment!");
     if (std::fabs(sM) > 0.9f) sM = 0.9999f;
     if (final) {
+      // sigmas in units of the last digit, in float as before (a NaN sigma as 0)
+      auto digits = [](double x) { return korv::Clamped_Int(x, -99999999, 99999999, 0); };
       put(u.sum, "(1x,a,1x,3(f7.3,\"(\",i3,\")\",1x),2x,2(f7.4,\"(\",i4,\")\",3x))", at.Label, v(6),
-          static_cast<int>(1000.0f * sig(6)), v(7), static_cast<int>(1000.0f * sig(7)), v(8),
-          static_cast<int>(1000.0f * sig(8)), M, static_cast<int>(10000.0f * sM), v(12),
-          static_cast<int>(10000.0f * sig(12)));
+          digits(1000.0f * sig(6)), v(7), digits(1000.0f * sig(7)), v(8), digits(1000.0f * sig(8)), M,
+          digits(10000.0f * sM), v(12), digits(10000.0f * sig(12)));
       if (rpa) {
         put(u.rpa, "(a,a,5f10.5)", "MOMR ", at.Label, v(6), v(7), v(8), M, v(12));
         put(u.rpa, "(a,5f10.5)", "SIGM     ", sig(6), sig(7), sig(8), sM, sig(12));

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "korv_checked_numbers.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_math_general.h"
@@ -60,8 +61,10 @@ void finish(Fit_Point_Set& s, const Sums& u, double dw_numerator) {
 }  // namespace
 
 int Excluded_Point_Index(const Fit_Points& p, float limit) {
+  // clamped: a limit far outside the pattern is before its first or after
+  // its last point
   if (p.constant_step && p.step != 0.0f)
-    return static_cast<int>((limit - p.x_first) / p.step + 1.5f);
+    return korv::Clamped_Int((limit - p.x_first) / p.step + 1.5f, -1, p.n + 2, -1);
   return korv::locate_r(*p.x, p.n, limit);
 }
 

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "korv_checked_numbers.h"
+#include "refine_codewords.h"
+
 namespace refine {
 
 Cell_Work_Area_Type Cell_Work_Area;
@@ -12,7 +15,7 @@ namespace {
 // A codeword asking for refinement without a number takes count + 1.
 void number_free(float& c, int& count) {
   const float a = std::fabs(c);
-  if (static_cast<int>(a / 10.0f) == 0 && a >= 0.01f) {
+  if (korv::Clamped_Int(a / 10.0, 0, Max_Codeword_Number, 0) == 0 && a >= 0.01f) {
     ++count;
     c = static_cast<float>(10 * count) + 1.0f;
   }

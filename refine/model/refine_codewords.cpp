@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "korv_checked_numbers.h"
 #include "korv_io_format.h"
 #include "korv_text.h"
 
@@ -13,7 +14,9 @@ Codeword_State_Type Codeword_State;
 
 Codeword_Parts Split_Codeword(float c) {
   const float a = std::fabs(c);
-  const int n = static_cast<int>(a / 10.0f);
+  // clamped so that 10 n stays an int (NaN: 0); such numbers are refused by
+  // the encoding's range check
+  const int n = korv::Clamped_Int(a / 10.0, 0, Max_Codeword_Number, 0);
   const float s = c < 0.0f ? -1.0f : 1.0f;
   return {n, (a - static_cast<float>(10 * n)) * s};
 }
@@ -224,7 +227,7 @@ void Decode_Codewords(Job_Model_Type& job, Refined_Param_Type& par, int max_para
   const bool restore = !opt.Aut && opt.N_Refined == 0;
   const int npatt = pattern_count(job);
   const int nph = phase_count(job);
-  int flags = 0;
+  long long flags = 0;  // summed wide: a flag read can be any int
   for (int ip = 1; ip <= npatt; ++ip) flags += job.Patterns(ip).Pattern_Flag;
   if (flags < npatt) opt.Aut = true;
 

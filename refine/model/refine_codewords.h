@@ -32,6 +32,9 @@ float Join_Codeword(int number, float multiplier);
 
 // State of the codewords module.
 inline constexpr int Max_Code_Phases = 16;
+// The largest parameter number a codeword is split into: 10 n stays an int.
+// Numbers this large are far above any parameter count and are refused.
+inline constexpr int Max_Codeword_Number = 100000000;
 struct Codeword_State_Type {
   int Maximum_Lcode = 0;  // highest number met by the last decoding (or given by the symmetry step)
   korv::Array1<int> Atom_Line_Kind = korv::Array1<int>(Max_Code_Phases, 0);  // 0-3 per phase

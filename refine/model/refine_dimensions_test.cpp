@@ -103,6 +103,10 @@ TEST(ReadDimensionFile, TableOfFilesPlacesAndItems) {
        {1, 2, 500, 4}, {warn_param, std_param}},
       {"lone_separator", "x = 1 !\nx = , !\nx = 3 !\nx = / !\n", std::nullopt, std::nullopt, lin,
        {1, 20000, 3, 2024}, {warn_reflx, std_reflx, warn_overl, std_overl}},
+      // Mended: no room for a point or a reflection is unreadable (a reader
+      // would write slot 1 of an empty table).
+      {"zero_points_reflections", "x = 0 !\nx = 0 !\nx = 3 !\nx = 4 !\n", std::nullopt, std::nullopt, lin,
+       {70000, 20000, 3, 4}, {warn_point, std_point, warn_reflx, std_reflx}},
       // Mended: a missing fourth line is unreadable.
       {"three_lines", "x = 1 !\nx = 2 !\nx = 3 !\n", std::nullopt, std::nullopt, lin, {1, 2, 3, 2024},
        {warn_overl, std_overl}},

@@ -199,6 +199,12 @@ void Generate_Reflections_Dmin(int max_reflx, int ph, const std::optional<korv::
     const int h = static_cast<int>(std::lround(hp(1) - (j > 0 ? phase.Kvec_Values(j, 1) : 0.0f)));
     const int k = static_cast<int>(std::lround(hp(2) - (j > 0 ? phase.Kvec_Values(j, 2) : 0.0f)));
     const int l = static_cast<int>(std::lround(hp(3) - (j > 0 ? phase.Kvec_Values(j, 3) : 0.0f)));
+    if (!Reflection_Code_Holds(h, k, l)) {
+      Stop_Warning_Box(" Reflection indices outside -128..127: the cell and the angular range ask for more than"
+                       " the reflection code holds",
+                       1);
+      throw Run_Abort{" Reflection indices outside -128..127"};
+    }
     if (ph <= 15) {
       ra.IREFS(i, 1) = (1 << 27) * ph + (1 << 24) + 65536 * (h + 128) + 256 * (k + 128) + (l + 128);
     } else {
@@ -413,7 +419,7 @@ void Generate_Phase_Reflections(int p, int max_reflx, int ph, const Reflection_H
   // a Shubnikov group gives its classes with their nuclear/magnetic tag
   // (no lower limit: the range test below drops what lies under s_min)
   if (shub) {
-    korv::hkl_gen_shub(phase.Cell, mag, smax + 0.1f, ng, list);
+    korv::hkl_gen_shub(phase.Cell, mag, smax + 0.1f, ng, list, std::max(max_reflx, 1));
   } else {
     korv::hkl_gen(phase.Cell, grp, true, smin, smax, ng, list);
   }

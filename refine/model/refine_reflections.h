@@ -17,6 +17,11 @@ struct Reflection_Code_Parts {
 
 // Indices in -128..127, w in 1..7, phase in 1..16.
 int Pack_Reflection_Code(int h, int k, int l, int w, int phase);
+// True when the packed code holds the indices (each in -128 .. 127); a
+// reader or generator refuses others, which would alias another code.
+inline bool Reflection_Code_Holds(int h, int k, int l) {
+  return h >= -128 && h <= 127 && k >= -128 && k <= 127 && l >= -128 && l <= 127;
+}
 Reflection_Code_Parts Unpack_Reflection_Code(int code);
 
 // First entry (0-based offset) of phase ph's block in pattern p: the sum of

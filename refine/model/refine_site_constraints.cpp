@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "korv_checked_numbers.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_text.h"
+#include "refine_codewords.h"
 
 namespace refine {
 
@@ -19,7 +21,7 @@ struct Split {
 
 Split split(float c) {
   const float a = std::fabs(c);
-  const int n = static_cast<int>(a / 10.0f);
+  const int n = korv::Clamped_Int(a / 10.0, 0, Max_Codeword_Number, 0);
   return {n, (a - static_cast<float>(10 * n)) * (c < 0.0f ? -1.0f : 1.0f)};
 }
 

@@ -20,6 +20,7 @@
 #include "refine_messages.h"
 #include "refine_output_internal.h"
 #include "refine_output_names.h"
+#include "refine_run_driver.h"
 #include "refine_shell_state.h"
 
 namespace refine {
@@ -377,8 +378,8 @@ void Final_Output(int& nph) {
       Write_Atomic_Masses(j, mass, Job.Phases(j).ATZ);
     }
   }
-  // 4. Control file.
-  Final_Control_File();
+  // 4. Control file; not written back is an abnormal end of the run.
+  if (!Final_Control_File()) ++Abnormal_Run_Ends;
   // 5, 6. Symmetry-mode structures and domain viewer files.
   bool first_mode = true;
   Begin_Mode_Structures();

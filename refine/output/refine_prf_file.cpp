@@ -4,6 +4,7 @@
 #include <string>
 
 #include "korv_io_format.h"
+#include "korv_checked_numbers.h"
 #include "korv_io_line_writer.h"
 #include "korv_io_units.h"
 #include "korv_text.h"
@@ -123,7 +124,7 @@ void Write_PRF_File(int p, int nref, int nvk_total, float bmin, float ymax) {
   PRF_Scale(ymax, s, m, nd);
   const float doff = m / 4.0f;
   const float boff = s * bmin / 4.0f;
-  const int tick = static_cast<int>(m / 16.0f);
+  const int tick = korv::Clamped_Int(m / 16.0, -1000000000, 1000000000, 0);
   io::Line_Writer w{Unit};
   w.put(Header_Line());
   float zero = 0, c1 = 0, c2 = 0;

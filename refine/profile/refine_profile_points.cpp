@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "korv_checked_numbers.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_powderprofiles_finger.h"
@@ -50,7 +51,10 @@ int locate_point(int t, int n, float x) {
 
 int point_index(int t, int n, float x) {
   const Refine_Pattern_Type& pat = Job.Patterns(t);
-  if (pat.Const_Step != 0 && pat.Step != 0.0f) return static_cast<int>((x - pat.Thmin) / pat.Step + 1.5f);
+  // clamped: a limit far outside the pattern is before its first or after
+  // its last point
+  if (pat.Const_Step != 0 && pat.Step != 0.0f)
+    return korv::Clamped_Int((x - pat.Thmin) / pat.Step + 1.5f, -1, n + 2, -1);
   return locate_point(t, n, x);
 }
 

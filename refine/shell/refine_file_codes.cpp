@@ -1,7 +1,9 @@
 // File code table of the refinement program.
 #include "refine_file_codes.h"
 
+#include <filesystem>
 #include <initializer_list>
+#include <system_error>
 
 #include "korv_io_format.h"
 #include "korv_io_units.h"
@@ -51,7 +53,25 @@ bool open_appending(int unit, const std::string& name) {
   return try_open(unit, name, FileStatus::Replace, FileAction::Write);
 }
 
+// True when name is (or is the same file as) the data file of a pattern.
+bool names_data_file(const std::string& name) {
+  namespace fs = std::filesystem;
+  const fs::path target = fs::path(name).lexically_normal();
+  for (int n = 1; n <= max_patterns; ++n) {
+    const std::string data = Pattern_Data_File(n);
+    if (data.empty()) break;
+    std::error_code ec;
+    if (fs::path(data).lexically_normal() == target || fs::equivalent(data, name, ec)) return true;
+  }
+  return false;
+}
+
+// A new file replacing name, never over a data file of the run.
 bool write_new(int unit, const std::string& name) {
+  if (names_data_file(name)) {
+    korv::set_text(Opened_File_Name, name);
+    return false;
+  }
   return try_open(unit, name, FileStatus::Replace, FileAction::Write);
 }
 
@@ -75,7 +95,51 @@ void Clear_Run_Error() {
 std::string Phase_Label(int k) { return k < 1 ? std::string() : std::to_string(k); }
 
 void Report_Open_Error(int unit) {
-  set_run_error(io::fmt("(a,a,a,i2)", " => Error opening file: ", trimmed(Opened_File_Name), " Unit:", unit));
+  std::string text = io::fmt("(a,a,a,i2)", " => Error opening file: ", trimmed(Opened_File_Name), " Unit:", unit);
+  if (names_data_file(std::string(trimmed(Opened_File_Name)))) text += " (it is a data file of the run: not overwritten)";
+  set_run_error(text);
+}
+
+std::string Pattern_Data_File(int n) {
+  Pattern_File_Ref ref;
+  if (Pattern_File_Source) {
+    ref = Pattern_File_Source(n);
+  } else if (n >= 1 && n <= max_patterns) {
+    Pattern_File_Identity& own = Pattern_Files(n);
+    ref = {&own.Data_File_Name, &own.Data_File_Ext, &own.IRF_File_Name, own.Int};
+  }
+  if (ref.Data_File_Name == nullptr) return {};
+  const std::string dat(trimmed(*ref.Data_File_Name));
+  if (dat.empty()) return {};
+  const std::string ext = ref.Data_File_Ext ? std::string(trimmed(*ref.Data_File_Ext)) : std::string();
+  return dat + (ext.empty() ? std::string(".dat") : ext);
+}
+
+bool Is_Run_Output_Name(std::string_view file) {
+  namespace fs = std::filesystem;
+  const std::string code(trimmed(Control_File_Code));
+  if (code.empty()) return false;
+  const fs::path f = fs::path(std::string(trimmed(file))).lexically_normal();
+  const fs::path c = fs::path(code).lexically_normal();
+  if (f.parent_path() != c.parent_path()) return false;
+  const std::string name = f.filename().string(), stem = c.filename().string();
+  if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) return false;
+  std::string_view rest(name);
+  rest.remove_prefix(stem.size());
+  while (!rest.empty() && (rest.front() == '_' || (rest.front() >= '0' && rest.front() <= '9'))) rest.remove_prefix(1);
+  for (const char* ext : {".out", ".sum", ".sym", ".rpa", ".fou", ".msf", ".sav", ".prf", ".sim", ".sch", ".new",
+                          ".ins", ".inp", ".atm", ".sub", ".mic", ".spf", ".log", ".pcr"})
+    if (rest == ext) return true;
+  return false;
+}
+
+void Check_Data_Files_Not_Outputs(int npatt) {
+  for (int n = 1; n <= npatt && n <= max_patterns; ++n) {
+    const std::string data = Pattern_Data_File(n);
+    if (data.empty() || !Is_Run_Output_Name(data)) continue;
+    set_run_error(" => The data file " + data + " is named like a file the run writes: refused, nothing written");
+    return;
+  }
 }
 
 void Open_File_By_Code(int code, int pattern, int phase, bool alternative) {
@@ -120,8 +184,12 @@ void Open_File_By_Code(int code, int pattern, int phase, bool alternative) {
         Report_Open_Error(7);
         return;
       }
+      Listing_Opened = c + ".out";
       Current_Unit = 8;
-      single(8, write_new(8, c + ".sum"));
+      if (write_new(8, c + ".sum"))
+        Summary_Opened = c + ".sum";
+      else
+        Report_Open_Error(8);
       return;
     }
     case 3: Current_Unit = 3; single(3, write_new(3, c + ".sym")); return;

@@ -94,6 +94,26 @@ void Open_File_By_Code(int code, int pattern, int phase, bool alternative = fals
 // + unit (I2); sets Run_Error_Flag.
 void Report_Open_Error(int unit);
 
+// The data file of pattern n as code 5 opens it first (name and extension,
+// ".dat" when there is none); empty when there is no such pattern.
+std::string Pattern_Data_File(int n);
+
+// True when file is a name the run writes under the control-file code: the
+// code followed by pattern and phase digits ("_" and digits) and one of the
+// written extensions (.out .sum .sym .rpa .fou .msf .sav .prf .sim .sch .new
+// .ins .inp .atm .sub .mic .spf .log), or the control file itself.
+bool Is_Run_Output_Name(std::string_view file);
+
+// The listing (.out) and summary (.sum) that code 2 opened in this process,
+// by name (empty until it opens them): only these may be marked as the
+// files of a stopped run.
+inline std::string Listing_Opened, Summary_Opened;
+
+// Refuses a job whose data files would be overwritten: a data file of
+// patterns 1 .. npatt named like an output of the run (Is_Run_Output_Name).
+// Sets Run_Error_Flag and Run_Error_Message naming the file; opens nothing.
+void Check_Data_Files_Not_Outputs(int npatt);
+
 // The label of phase k: "1" .. "16" (a larger k its own digits, none for
 // k < 1).
 std::string Phase_Label(int k);

@@ -346,4 +346,61 @@ TEST_F(OpenFileByCode, NamesFromAnInstalledSource) {
 }
 
 
+// The names a run writes under its code, and data files that are not one;
+// a data file named like one refuses the job before anything is opened, and
+// a file the run writes is never opened over a data file.
+TEST(RunOutputNames, DataFileNamedLikeAnOutputIsRefused) {
+  korv::set_text(Control_File_Code, "dir/job");
+  const struct {
+    const char* file;
+    bool output;
+  } cases[] = {
+      {"dir/job.sum", true},   {"dir/job.out", true},     {"dir/job.prf", true},  {"dir/job_2.prf", true},
+      {"dir/job1.sub", true},  {"dir/./job.log", true},   {"dir/job.pcr", true},  {"dir/job.dat", false},
+      {"dir/job.xye", false},  {"job.sum", false},        {"dir/jobs.sum", false}, {"dir/job.sum.dat", false},
+      {"dir/other.prf", false}, {"dir/job.hkl", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Is_Run_Output_Name(c.file), c.output) << c.file;
+
+  for (auto& p : Pattern_Files) p = Pattern_File_Identity{};
+  Pattern_File_Source = nullptr;
+  korv::set_text(Pattern_Files(1).Data_File_Name, "dir/job");
+  korv::set_text(Pattern_Files(1).Data_File_Ext, ".sum");
+  EXPECT_EQ(Pattern_Data_File(1), "dir/job.sum");
+  Clear_Run_Error();
+  Check_Data_Files_Not_Outputs(1);
+  EXPECT_TRUE(Run_Error_Flag);
+  EXPECT_NE(std::string(korv::trimmed(Run_Error_Message)).find("dir/job.sum is named like a file the run writes"),
+            std::string::npos);
+  korv::set_text(Pattern_Files(1).Data_File_Ext, "");
+  EXPECT_EQ(Pattern_Data_File(1), "dir/job.dat");  // the first extension tried
+  Clear_Run_Error();
+  Check_Data_Files_Not_Outputs(1);
+  EXPECT_FALSE(Run_Error_Flag);
+}
+
+TEST(RunOutputNames, OutputIsNeverOpenedOverADataFile) {
+  const auto home = std::filesystem::current_path();
+  const auto dir = home / "run_output_over_data";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::filesystem::current_path(dir);
+  korv::set_text(Control_File_Code, "job");
+  for (auto& p : Pattern_Files) p = Pattern_File_Identity{};
+  Pattern_File_Source = nullptr;
+  Pattern_Suffix_On = false;
+  // the data file of pattern 1 is the profile file the run would write
+  korv::set_text(Pattern_Files(1).Data_File_Name, "job");
+  korv::set_text(Pattern_Files(1).Data_File_Ext, ".prf");
+  write_file("job.prf", "counts\n");
+  Clear_Run_Error();
+  Open_File_By_Code(11, 1, 1);
+  EXPECT_TRUE(Run_Error_Flag);
+  EXPECT_FALSE(io::unit_connected(17));
+  EXPECT_NE(std::string(korv::trimmed(Run_Error_Message)).find("not overwritten"), std::string::npos);
+  EXPECT_EQ(korv::test::read_file("job.prf"), "counts\n");
+  Clear_Run_Error();
+  std::filesystem::current_path(home);
+}
+
 }  // namespace refine_file_codes_test

@@ -100,9 +100,16 @@ void stop_on_run_error() {
   if (Run_Error_Flag) Stop_Warning_Box(Run_Error_Message, 1);
 }
 
-void show_reader_lines(std::string_view heading) {
+// The reader's messages, then the control file's name (and the line reached
+// when at_line: a refusal while reading it).
+void show_reader_lines(std::string_view heading, bool at_line) {
   Show_Message(heading);
   for (int i = 1; i <= korv::FindFMT_Messages.nlines && i <= 5; ++i) Show_Message(korv::FindFMT_Messages.txt(i));
+  const std::string name = io::unit_connected(1) ? io::unit_name(1) : std::string();
+  if (!name.empty())
+    Show_Message(at_line && korv::FindFMT_Line_Number > 0
+                     ? io::fmt("(a,a,a,i0)", " => Control file: ", name, "  line: ", korv::FindFMT_Line_Number)
+                         : " => Control file: " + name);
   Stop_Warning_Box(" Program interrupted", 1);
 }
 
@@ -115,6 +122,9 @@ void Run_Refinement(int mode, std::optional<int> reader_flag, const Run_Stages& 
   Clear_Run_Error();
   korv::FindFMT_Error_Code = 0;
   CPU_Time_Report(1);
+  // A data file named like an output is refused before anything is written.
+  Check_Data_Files_Not_Outputs(1);
+  stop_on_run_error();
   Open_File_By_Code(1, 1, 1);
   stop_on_run_error();
   Open_File_By_Code(2, 1, 1);
@@ -132,13 +142,15 @@ void Run_Refinement(int mode, std::optional<int> reader_flag, const Run_Stages& 
 
   stages.Read_Control_File(reader_flag);
   stop_on_run_error();
-  if (korv::FindFMT_Error_Code != 0) show_reader_lines(" Error reading the PCR file:");
+  if (korv::FindFMT_Error_Code != 0) show_reader_lines(" Error reading the PCR file:", true);
   Run_Job_Values job = stages.Job_Values();
+  Check_Data_Files_Not_Outputs(job.NPATT);
+  stop_on_run_error();
   if (job.NPATT > 1) Open_File_By_Code(1000, 1, 1);
 
   stages.Run_Setup();
   stop_on_run_error();
-  if (korv::FindFMT_Error_Code > 0) show_reader_lines(" Error during treating the content of the PCR file:");
+  if (korv::FindFMT_Error_Code > 0) show_reader_lines(" Error during treating the content of the PCR file:", false);
   job = stages.Job_Values();
 
   const int cry = job.Cry < 0 ? -job.Cry : job.Cry;

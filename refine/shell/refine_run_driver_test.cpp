@@ -211,9 +211,11 @@ TEST_F(RunDriver, AbortsShowTheirLinesAndStopLaterStages) {
     EXPECT_EQ(a.message, " Program interrupted");
   }
   EXPECT_EQ(calls, (Lines{"read"}));
-  ASSERT_GE(pane.size(), 3u);
-  EXPECT_EQ(Lines(pane.end() - 3, pane.end()),
+  // the reader's lines, then the control file and the line reached
+  ASSERT_GE(pane.size(), 4u);
+  EXPECT_EQ(Lines(pane.end() - 4, pane.end() - 1),
             (Lines{" => Error reading the PCR file:", " => first reader line", " => second reader line"}));
+  EXPECT_EQ(pane.back().substr(0, 25), " => Control file: job.pcr");
   // The run's units are closed, the listing kept.
   EXPECT_FALSE(io::unit_connected(1));
   EXPECT_FALSE(io::unit_connected(7));
@@ -238,8 +240,8 @@ TEST_F(RunDriver, AbortsShowTheirLinesAndStopLaterStages) {
     EXPECT_EQ(a.message, " Program interrupted");
   }
   EXPECT_EQ(calls, (Lines{"read 1", "setup"}));
-  EXPECT_EQ(Lines(pane.end() - 2, pane.end()),
-            (Lines{" => Error during treating the content of the PCR file:", " => Atom label unknown"}));
+  EXPECT_EQ(Lines(pane.end() - 3, pane.end()), (Lines{" => Error during treating the content of the PCR file:",
+                                                      " => Atom label unknown", " => Control file: job.pcr"}));
 
   // A run error of the reader (a resolution file) goes to the stop box.
   calls.clear();

@@ -352,6 +352,14 @@ void Read_Integrated_Intensities(int p, int ph) {
            ": " + format);
     if (ios != io::io_ok) break;
     if (hh == 0 && kk == 0 && ll == 0 && ivk == 0) break;
+    // the packed reflection code holds indices -128 .. 127 only: a larger
+    // one would alias another reflection
+    if (!Reflection_Code_Holds(hh, kk, ll))
+      stop(" Reflection indices outside -128..127 in the integrated intensity file " +
+           std::string(korv::trimmed(Opened_File_Name)) + ": " + std::string(korv::trimmed(line)).substr(0, 60));
+    if (!std::isfinite(fo) || !std::isfinite(sg))
+      stop(" A value that is not a finite number in the integrated intensity file " +
+           std::string(korv::trimmed(Opened_File_Name)) + ": " + std::string(korv::trimmed(line)).substr(0, 60));
     // 10.2 real indices, sin(theta)/lambda, d limit
     korv::Vec3f hr{{static_cast<float>(hh), static_cast<float>(kk), static_cast<float>(ll)}};
     // a vector number the phase has not: kept, excluded, as a fundamental

@@ -1,0 +1,181 @@
+// The console program on damaged and careless copies of the measured
+// fluorapatite job (testdata/fap_first.pcr, testdata/fap.xra): each copy is
+// refused with a message that names the file (and the line where it has
+// one) and a non-zero exit status, and the user's control and data files
+// are byte-identical afterwards.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "korv_test_files.h"
+
+namespace pv2k_hostile_test {
+
+namespace fs = std::filesystem;
+
+std::string hostile_fixture(const std::string& name) { return std::string(KORV_TEST_DATA_DIR) + "/" + name; }
+
+// text with the first occurrence of from replaced (the test fails when the
+// bundled file lacks it, so a change of the fixture cannot empty a case).
+std::string hostile_replaced(std::string text, const std::string& from, const std::string& to) {
+  const auto at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string hostile_lines(const std::string& text, int n) {
+  size_t at = 0;
+  for (int i = 0; i < n && at != std::string::npos; ++i) {
+    at = text.find('\n', at);
+    if (at != std::string::npos) ++at;
+  }
+  return text.substr(0, at);
+}
+
+struct Hostile_Job {
+  std::string name;
+  std::function<std::string(const std::string&)> pcr;   // the control file from the bundled one
+  std::function<std::string(const std::string&)> data;  // the data file from the bundled one
+  std::string data_file = "job.dat";                     // the data file's name, given on the command line
+  std::string expected;                                  // a text of the screen
+  std::string expected_too;                              // a second one (the file named)
+  int status = 1;
+  std::function<void(const std::string& dir)> prepare;   // more files of the directory
+};
+
+std::string hostile_same(const std::string& s) { return s; }
+
+// Runs pv2k job <data file> in dir; returns the exit status (-1: killed).
+int run_hostile_pv2k(const std::string& dir, const std::string& data_file) {
+  const std::string cmd = "cd \"" + dir + "\" && timeout 120 \"" + std::string(PV2K_EXE) + "\" job " + data_file +
+                          " < /dev/null > screen.txt 2>&1";
+  const int rc = std::system(cmd.c_str());
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+TEST(Pv2kHostile, DamagedJobsAreRefusedAndLeaveTheFilesAlone) {
+  const std::string pcr0 = korv::test::read_file(hostile_fixture("fap_first.pcr"));
+  const std::string dat0 = korv::test::read_file(hostile_fixture("fap.xra"));
+  const std::string background = "     600.000       0.000";
+  const std::string wavelength = " 1.540500 1.544300  0.50000   70.000";
+  const std::string cell = "   9.371724   9.371724   6.885867  90.000000";
+  const std::string refined = "      10    !Number of refined parameters";
+  auto pcr_with = [](std::string from, std::string to) {
+    return [from, to](const std::string& s) { return hostile_replaced(s, from, to); };
+  };
+  auto link_to_zero = [](const std::string& file) {
+    return [file](const std::string& dir) {
+      fs::remove(dir + "/" + file);
+      fs::create_symlink("/dev/zero", dir + "/" + file);
+    };
+  };
+  const std::vector<Hostile_Job> jobs = {
+      // The data file named like an output: nothing is written over it.
+      {"data_named_summary", hostile_same, hostile_same, "job.sum", "job.sum is named like a file the run writes", "", 1,
+       nullptr},
+      {"data_named_listing", hostile_same, hostile_same, "job.out", "job.out is named like a file the run writes", "", 1,
+       nullptr},
+      {"data_named_profile", hostile_same, hostile_same, "job.prf", "job.prf is named like a file the run writes", "", 1,
+       nullptr},
+      // Values no single-precision real holds, read as such.
+      {"background_1e39", pcr_with(background, "      1.0e39       0.000"), hostile_same, "job.dat",
+       "not a finite number", "Control file: job.pcr  line: 24", 1, nullptr},
+      {"zero_shift_nan", pcr_with("  0.00000   21.0", "      NaN   21.0"), hostile_same, "job.dat",
+       "Please check your input file at line:     22", "Control file: job.pcr  line: 22", 1, nullptr},
+      // Values the control file written back cannot hold (F9.3, F8.2 fields).
+      {"bkpos_too_wide", pcr_with(wavelength, " 1.540500 1.544300  0.50000 99999999"), hostile_same, "job.dat",
+       "does not fit the field it is written back in", "Control file: job.pcr", 1, nullptr},
+      {"codeword_3e9", pcr_with("  0.00000   21.0", "  0.00000  3.0e9"), hostile_same, "job.dat",
+       "does not fit the field it is written back in", "Control file: job.pcr", 1, nullptr},
+      {"cell_codeword_1e38", pcr_with("    91.00000   91.00000  101.00000", "     1.0e38   91.00000  101.00000"),
+       hostile_same, "job.dat", "Error in a code", "Control file: job.pcr", 1, nullptr},
+      // Impossible cells.
+      {"zero_angle", pcr_with(cell, "   9.371724   9.371724   6.885867   0.000000"), hostile_same, "job.dat",
+       "Impossible cell", "Control file: job.pcr  line: 54", 1, nullptr},
+      {"zero_length", pcr_with(cell, "   9.371724   0.000000   6.885867  90.000000"), hostile_same, "job.dat",
+       "Impossible cell", "Control file: job.pcr  line: 54", 1, nullptr},
+      // Counts beyond what the run can hold.
+      {"refined_2e9", pcr_with(refined, "2000000000    !Number of refined parameters"), hostile_same, "job.dat",
+       "Number of refined parameters 2000000000 outside 0..500", "Control file: job.pcr  line: 19", 1, nullptr},
+      // Files cut short or of no text.
+      {"control_cut", [](const std::string& s) { return hostile_lines(s, 30); }, hostile_same, "job.dat",
+       "Non FATAL End of file", "Control file: job.pcr  line: 30", 1, nullptr},
+      {"data_cut", hostile_same, [](const std::string& s) { return hostile_lines(s, 300); }, "job.dat",
+       "ends after 2980 of the 5753 points", "Data file: job.dat  line: 300", 1, nullptr},
+      {"data_count_nan", hostile_same, [](const std::string& s) { return hostile_replaced(s, "\n     609", "\n     NaN"); },
+       "job.dat", "points it promises", "Data file: job.dat", 1, nullptr},
+      {"control_endless", hostile_same, hostile_same, "job.dat", "Error reading the *.PCR", "Control file: job.pcr", 1,
+       link_to_zero("job.pcr")},
+      {"data_endless", hostile_same, hostile_same, "job.dat", "a line longer than", "Data file: job.dat", 1,
+       link_to_zero("job.dat")},
+  };
+  for (const Hostile_Job& j : jobs) {
+    SCOPED_TRACE(j.name);
+    const std::string dir = "hostile_" + j.name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string pcr = j.pcr(pcr0), dat = j.data(dat0);
+    korv::test::write_file(dir + "/job.pcr", pcr);
+    korv::test::write_file(dir + "/" + j.data_file, dat);
+    if (j.prepare) j.prepare(dir);
+    EXPECT_EQ(run_hostile_pv2k(dir, j.data_file), j.status);
+    const std::string screen = korv::test::read_file(dir + "/screen.txt");
+    EXPECT_NE(screen.find(j.expected), std::string::npos) << screen;
+    if (!j.expected_too.empty()) {
+      EXPECT_NE(screen.find(j.expected_too), std::string::npos) << screen;
+    }
+    // The user's files as they were (a link to a device stays a link).
+    if (!fs::is_symlink(dir + "/job.pcr")) {
+      EXPECT_EQ(korv::test::read_file(dir + "/job.pcr"), pcr);
+    }
+    if (!fs::is_symlink(dir + "/" + j.data_file)) {
+      EXPECT_EQ(korv::test::read_file(dir + "/" + j.data_file), dat);
+    }
+    EXPECT_FALSE(fs::exists(dir + "/job.pcr.tmp"));
+  }
+}
+
+// The data file named like an output is refused before anything is
+// written: no listing, summary or log beside it.
+TEST(Pv2kHostile, DataNamedLikeAnOutputWritesNothing) {
+  const std::string dir = "hostile_nothing_written";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  korv::test::write_file(dir + "/job.pcr", korv::test::read_file(hostile_fixture("fap_first.pcr")));
+  const std::string dat = korv::test::read_file(hostile_fixture("fap.xra"));
+  korv::test::write_file(dir + "/job.log", dat);
+  const std::string cmd = "cd \"" + dir + "\" && \"" + std::string(PV2K_EXE) +
+                          "\" job job.log keep < /dev/null > screen.txt 2>&1";
+  const int rc = std::system(cmd.c_str());
+  EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 1);
+  EXPECT_EQ(korv::test::read_file(dir + "/job.log"), dat);
+  EXPECT_FALSE(fs::exists(dir + "/job.out"));
+  EXPECT_FALSE(fs::exists(dir + "/job.sum"));
+}
+
+// The temporary file of an interrupted write of the control file is
+// removed by the next run, which writes the control file back whole.
+TEST(Pv2kHostile, LeftoverTemporaryFileIsRemoved) {
+  const std::string dir = "hostile_leftover";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  korv::test::write_file(dir + "/job.pcr", korv::test::read_file(hostile_fixture("fap_first.pcr")));
+  korv::test::write_file(dir + "/job.dat", korv::test::read_file(hostile_fixture("fap.xra")));
+  korv::test::write_file(dir + "/job.pcr.tmp", "COMM half a control file\n   0   7");
+  EXPECT_EQ(run_hostile_pv2k(dir, "job.dat"), 0) << korv::test::read_file(dir + "/screen.txt");
+  EXPECT_FALSE(fs::exists(dir + "/job.pcr.tmp"));
+  // the control file written back is whole: it ends with its last phase lines
+  const std::string pcr = korv::test::read_file(dir + "/job.pcr");
+  EXPECT_NE(pcr.find("!Number of refined parameters"), std::string::npos);
+  EXPECT_NE(pcr.find("#Cell Info"), std::string::npos);
+}
+
+
+}  // namespace pv2k_hostile_test
