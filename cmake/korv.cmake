@@ -56,7 +56,7 @@ endfunction()
 # namespace named after its file (<stem>, in place of an anonymous one),
 # with its using-directives inside that namespace, and it defines no macro.
 # Any other source compiles alone, as before.
-set(KORV_TEST_BATCH 8 CACHE STRING "Test sources compiled together (1: each alone)")
+set(KORV_TEST_BATCH 16 CACHE STRING "Test sources compiled together (1: each alone)")
 
 # korv_test_batchable(out path): whether the test source may join a batch.
 function(korv_test_batchable out path)

@@ -93,7 +93,10 @@ struct GuiHardcopy : ::testing::Test {
   void SetUp() override {
     init_gui(recording_backend(""));
     open_main_window(WindowLayout{});
-    dir = fs::absolute("hardcopy_out");
+    // A folder of each test's own: CTest runs the tests side by side, and
+    // one test's temporary file must not show in another's folder.
+    dir = fs::absolute(std::string("hardcopy_out_") +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir);
   }
   void TearDown() override { finish_gui(); }
