@@ -11,6 +11,7 @@
 #include "korv_math_general_records.h"
 #include "symmodes_fp_block.h"
 #include "symmodes_site_calcs.h"
+#include "symmodes_text.h"
 
 namespace symmodes {
 
@@ -18,22 +19,9 @@ std::vector<Basis_Set> site_basis;
 
 namespace {
 
-template <class... A>
-std::string fmt(const char* f, A... a) {
-  char buf[512];
-  std::snprintf(buf, sizeof buf, f, a...);
-  return buf;
-}
-
-std::string rtrim(const std::string& s) {
-  const size_t e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
-
-std::string fixed(std::string s, size_t n) {
-  s.resize(n, ' ');
-  return s;
-}
+using text::fmt;
+using text::rtrim;
+using text::fixed;
 
 bool all_integral(const std::vector<std::complex<float>>& v, bool imag) {
   for (const auto& c : v)

@@ -10,29 +10,21 @@
 #include "symmodes_input.h"
 #include "symmodes_site_calcs.h"
 #include "symmodes_tables.h"
+#include "symmodes_text.h"
 
 namespace symmodes {
 
 namespace {
 
-constexpr int input_unit = 1, listing_unit = 2, fp_unit = 4;
+using text::fmt;
+using text::rtrim;
 
-template <class... A>
-std::string fmt(const char* f, A... a) {
-  char buf[512];
-  std::snprintf(buf, sizeof buf, f, a...);
-  return buf;
-}
+constexpr int input_unit = 1, listing_unit = 2, fp_unit = 4;
 
 std::string trim(const std::string& s) {
   const size_t b = s.find_first_not_of(" \t\r");
   if (b == std::string::npos) return {};
   return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
-}
-
-std::string rtrim(const std::string& s) {
-  const size_t e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
 }
 
 // nint(2 k) in a one-character field.

@@ -9,34 +9,16 @@
 #include "korv_io_units.h"
 #include "korv_math_general_predicates.h"
 #include "symmodes_site_calcs.h"
+#include "symmodes_text.h"
 
 namespace symmodes {
 
 namespace {
 
-template <class... A>
-std::string fmt(const char* f, A... a) {
-  char buf[512];
-  std::snprintf(buf, sizeof buf, f, a...);
-  return buf;
-}
-
-std::string rtrim(const std::string& s) {
-  const size_t e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
-
-std::string fixed(std::string s, size_t n) {
-  s.resize(n, ' ');
-  return s;
-}
-
-std::string no_blanks(const std::string& s) {
-  std::string out;
-  for (char c : s)
-    if (c != ' ') out += c;
-  return out;
-}
+using text::fmt;
+using text::rtrim;
+using text::fixed;
+using text::no_blanks;
 
 const std::string Letters = "uvwpqrabcdefglmnstUVWPQRABCDEFGLMNST";
 

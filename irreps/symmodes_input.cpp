@@ -18,35 +18,16 @@
 #include "symmodes_irreps_report.h"
 #include "symmodes_little_group.h"
 #include "symmodes_sites.h"
+#include "symmodes_text.h"
 
 namespace symmodes {
 
 namespace {
 
-template <class... A>
-std::string fmt(const char* f, A... a) {
-  char buf[512];
-  std::snprintf(buf, sizeof buf, f, a...);
-  return buf;
-}
-
-std::string trim(std::string_view s) {
-  const size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string no_blanks(std::string_view s) {
-  std::string out;
-  for (char ch : s)
-    if (ch != ' ') out += ch;
-  return out;
-}
+using text::fmt;
+using text::trim;
+using text::no_blanks;
+using text::upper;
 
 // Columns from..end (1-based) of a line, left-adjusted.
 std::string columns(const std::string& line, size_t from) {

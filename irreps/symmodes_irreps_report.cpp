@@ -18,45 +18,18 @@
 #include "korv_math_general_predicates.h"
 #include "korv_string_utilities_fractions.h"
 #include "symmodes_sites.h"
+#include "symmodes_text.h"
 
 namespace symmodes {
 
 namespace {
 
-template <class... A>
-std::string fmt(const char* f, A... a) {
-  char buf[512];
-  std::snprintf(buf, sizeof buf, f, a...);
-  return buf;
-}
-
-std::string trim(std::string_view s) {
-  const size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
-
-std::string rtrim(std::string_view s) {
-  const size_t e = s.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
-}
-
-std::string fixed(std::string s, size_t n) {
-  s.resize(n, ' ');
-  return s;
-}
-
-std::string no_blanks(std::string_view s) {
-  std::string out;
-  for (char ch : s)
-    if (ch != ' ') out += ch;
-  return out;
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+using text::fmt;
+using text::trim;
+using text::rtrim;
+using text::fixed;
+using text::no_blanks;
+using text::upper;
 
 std::string first_word(std::string_view line) {
   const std::string t = trim(line);

@@ -1,5 +1,6 @@
 // symmodes, coset representatives, the little group of k and its irreps.
 #include "symmodes_little_group.h"
+#include "symmodes_text.h"
 
 #include <cctype>
 #include <cmath>
@@ -18,12 +19,7 @@ Little_Group_State little;
 
 namespace {
 
-template <class... A>
-std::string fmt(const char* f, A... a) {
-  char buf[512];
-  std::snprintf(buf, sizeof buf, f, a...);
-  return buf;
-}
+using text::fmt;
 
 std::string trimmed(std::string_view s) {
   size_t b = s.find_first_not_of(' ');

@@ -1,5 +1,6 @@
 // symmodes, per-site calculations and the decomposition of representations.
 #include "symmodes_site_calcs.h"
+#include "symmodes_text.h"
 
 #include <cmath>
 #include <cstdio>
@@ -16,27 +17,10 @@ Site_Calc_Data site_calc;
 
 namespace {
 
-template <class... A>
-std::string fmt(const char* f, A... a) {
-  char buf[512];
-  std::snprintf(buf, sizeof buf, f, a...);
-  return buf;
-}
-
-std::string fixed(std::string s, size_t n) {
-  s.resize(n, ' ');
-  return s;
-}
-
-std::string rtrim(const std::string& s) {
-  const size_t e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
-
-std::string trim(const std::string& s) {
-  const size_t b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : rtrim(s.substr(b));
-}
+using text::fmt;
+using text::trim;
+using text::rtrim;
+using text::fixed;
 
 int round_half_away(double x) { return static_cast<int>(std::lround(x)); }
 

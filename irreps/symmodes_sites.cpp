@@ -1,5 +1,6 @@
 // symmodes, site analysis, Seitz symbols and text scans.
 #include "symmodes_sites.h"
+#include "symmodes_text.h"
 
 #include <array>
 #include <cmath>
@@ -15,21 +16,10 @@ namespace symmodes {
 
 namespace {
 
-std::string trim(std::string_view s) {
-  const size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
-
-std::string rtrim(std::string_view s) {
-  const size_t e = s.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
-}
-
-std::string fixed(std::string s, size_t n) {
-  s.resize(n, ' ');
-  return s;
-}
+using text::trim;
+using text::rtrim;
+using text::fixed;
+using text::no_blanks;
 
 std::string vec_text(const korv::Vec3f& v) {
   std::string t(40, ' ');
@@ -41,13 +31,6 @@ std::string xyz_text(const korv::Mat3i& r, const korv::Vec3f& t) {
   std::string s(60, ' ');
   korv::get_symsymbi(r, t, s);
   return s;
-}
-
-std::string no_blanks(std::string_view s) {
-  std::string out;
-  for (char ch : s)
-    if (ch != ' ') out += ch;
-  return out;
 }
 
 std::string pos3(const korv::Vec3f& x) {

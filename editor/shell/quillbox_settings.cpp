@@ -7,6 +7,7 @@
 #include "korv_messages.h"
 #include "korv_os.h"
 #include "korv_string_utilities.h"
+#include "quillbox_files.h"
 
 namespace quillbox {
 
@@ -130,24 +131,9 @@ bool Write_Editor_Settings(std::string& reason) {
   }
   if (s.Refinement_Exe.empty()) s.Refinement_Exe = "wpv2k";
   s.Last_Directory = os::current_directory();
-  const std::string path = Settings_File_Name();
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    for (const std::string& line : Editor_Settings_Lines()) out << line << '\n';
-    out.close();
-    if (!out) {
-      std::remove(temporary.c_str());
-      reason = "cannot write " + temporary;
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    reason = "cannot replace " + path;
-    return false;
-  }
-  return true;
+  std::string text;
+  for (const std::string& line : Editor_Settings_Lines()) text += line + '\n';
+  return Write_File_Replacing(Settings_File_Name(), text, reason);
 }
 
 void Build_Tools_Menu() {
