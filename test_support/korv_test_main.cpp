@@ -5,10 +5,18 @@
 // tests of two sources write under the same relative name never meet.
 // Without the variable (an executable started by hand) the tests run where
 // they are started.
+//
+// Temporary files: every run gets a temporary directory of its own (TMPDIR
+// points into it, so std::filesystem::temp_directory_path() and the programs
+// a test starts use it), removed when the run ends, so that a test run leaves
+// nothing behind in the system's temporary directory.  KORV_KEEP_TEMP=1
+// keeps it for a look after a failure.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +55,19 @@ class Work_Directories : public testing::EmptyTestEventListener {
   fs::path root_;
 };
 
+// Makes a fresh directory under the current temporary directory and points
+// TMPDIR at it; returns it, or an empty path when it cannot be made (the
+// tests then use the system's directory as before).
+fs::path own_temporary_directory() {
+  std::error_code ec;
+  fs::path base = fs::temp_directory_path(ec);
+  if (ec) return {};
+  std::string pattern = (base / "korv_tests_XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) return {};
+  setenv("TMPDIR", pattern.c_str(), 1);
+  return fs::path(pattern);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,5 +78,18 @@ int main(int argc, char** argv) {
   if (const char* root = std::getenv("KORV_TEST_WORK_ROOT"); root != nullptr && *root != '\0') {
     testing::UnitTest::GetInstance()->listeners().Append(new Work_Directories(root));
   }
-  return RUN_ALL_TESTS();
+  const fs::path temp = own_temporary_directory();
+  const int status = RUN_ALL_TESTS();
+  if (!temp.empty()) {
+    const char* keep = std::getenv("KORV_KEEP_TEMP");
+    if (keep != nullptr && *keep != '\0' && *keep != '0') {
+      std::fprintf(stderr, "test main: temporary files kept in %s\n", temp.c_str());
+    } else {
+      // Back out of it first: a test may have left the run inside.
+      std::error_code ec;
+      if (fs::current_path(ec).string().rfind(temp.string(), 0) == 0) fs::current_path(temp.parent_path(), ec);
+      fs::remove_all(temp, ec);
+    }
+  }
+  return status;
 }

@@ -619,6 +619,16 @@ bool parse_key_name(std::string_view name, int& key, int& key_state) {
     code = key_function_base + static_cast<int>(n);
   } else if (equal_ci(name, "del") || equal_ci(name, "delete")) {
     code = key_delete;
+  } else if (equal_ci(name, "ins") || equal_ci(name, "insert")) {
+    code = key_insert;
+  } else if (equal_ci(name, "home")) {
+    code = key_home;
+  } else if (equal_ci(name, "end")) {
+    code = key_end;
+  } else if (equal_ci(name, "pgup") || equal_ci(name, "pageup")) {
+    code = key_page_up;
+  } else if (equal_ci(name, "pgdn") || equal_ci(name, "pagedown")) {
+    code = key_page_down;
   } else if (equal_ci(name, "esc") || equal_ci(name, "escape")) {
     code = key_escape;
   } else if (equal_ci(name, "enter") || equal_ci(name, "return")) {

@@ -27,6 +27,11 @@ inline constexpr int key_escape = 27;
 inline constexpr int key_enter = 13;
 inline constexpr int key_tab = 9;
 inline constexpr int key_delete = 0x107F;
+inline constexpr int key_insert = 0x1080;
+inline constexpr int key_home = 0x1081;
+inline constexpr int key_end = 0x1082;
+inline constexpr int key_page_up = 0x1083;
+inline constexpr int key_page_down = 0x1084;
 
 // One key of an accelerator table: key code (a letter as its capital) and
 // key_state bits, and the command it sends.

@@ -150,11 +150,19 @@ int mouse_button(Qt::MouseButton b) {
 }
 
 // The layer's key code: the character typed, a letter as its capital with
-// Ctrl or Alt, function keys and Delete as the layer numbers them.
+// Ctrl or Alt, function keys and the editing keys as the layer numbers them.
 int key_code(const QKeyEvent* ke) {
   const int k = ke->key();
   if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return key_function_base + (k - Qt::Key_F1) + 1;
-  if (k == Qt::Key_Delete) return key_delete;
+  switch (k) {
+    case Qt::Key_Delete: return key_delete;
+    case Qt::Key_Insert: return key_insert;
+    case Qt::Key_Home: return key_home;
+    case Qt::Key_End: return key_end;
+    case Qt::Key_PageUp: return key_page_up;
+    case Qt::Key_PageDown: return key_page_down;
+    default: break;
+  }
   const QString t = ke->text();
   if ((ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0 && !t.isEmpty() && t[0].unicode() >= 32)
     return t[0].unicode();
@@ -666,7 +674,13 @@ QWidget* make_control(QtWindow& qw, QWidget* f, const Control& c, int id, int di
   const int control = c.id;
   QWidget* widget = nullptr;
   switch (c.kind) {
-    case ControlKind::Label: widget = new QLabel(qstr(c.text), f); break;
+    case ControlKind::Label: {
+      // Static text wraps at the width the dialog gives it.
+      auto* l = new QLabel(qstr(c.text), f);
+      l->setWordWrap(true);
+      widget = l;
+      break;
+    }
     case ControlKind::GroupBox: widget = new QGroupBox(qstr(c.text), f); break;
     case ControlKind::EditField:
     case ControlKind::RealField: {

@@ -64,6 +64,7 @@ TEST_F(GuiQtHardcopy, UsersChoicesComeBackAndThePageIsWrittenSo) {
   EXPECT_EQ(r.path, base + ".pdf");
   EXPECT_FALSE(r.landscape);
   EXPECT_TRUE(std::filesystem::exists(shot));
+  std::filesystem::remove(shot);
   ASSERT_TRUE(hardcopy_begin(r));
   draw_area(0, 0, 1, 1);
   draw_units(0, 0, 1, 1);

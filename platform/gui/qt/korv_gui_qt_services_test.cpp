@@ -12,6 +12,7 @@
 #include <QToolBar>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -100,6 +101,7 @@ TEST_F(GuiQt, ToolbarsShareStateWithTheMenuAndSendCommands) {
   ASSERT_TRUE(gui_backend().snapshot(0, shot));
   QImage im(QString::fromStdString(shot));
   ASSERT_FALSE(im.isNull());
+  if (!std::getenv("KORV_TOOLBAR_SHOT")) std::filesystem::remove(shot);
   resource_use(ResourceSet{});
 }
 
