@@ -289,10 +289,11 @@ bool Read_Input_Keywords(const std::vector<std::string>& raw, int lun, std::stri
             message = " => Error reading " + trim(l);
             return false;
           }
+          // Row by row, as the block writer puts them (and the table holds them).
           for (int q = 0; q < d * d; ++q)
-            group.Irrep_Matrix_Modulus(q % d + 1, q / d + 1, j, op) = static_cast<float>(mod[static_cast<size_t>(q)]);
+            group.Irrep_Matrix_Modulus(q / d + 1, q % d + 1, j, op) = static_cast<float>(mod[static_cast<size_t>(q)]);
           // Phases not given are zero.
-          for (int q = 0; q < d * d; ++q) group.Irrep_Matrix_Phase(q % d + 1, q / d + 1, j, op) = 0.0f;
+          for (int q = 0; q < d * d; ++q) group.Irrep_Matrix_Phase(q / d + 1, q % d + 1, j, op) = 0.0f;
           if (declared_dims[static_cast<size_t>(j - 1)] < 0) {
             std::string pl;
             if (!next_line(pl)) {
@@ -305,7 +306,7 @@ bool Read_Input_Keywords(const std::vector<std::string>& raw, int lun, std::stri
               return false;
             }
             for (int q = 0; q < d * d; ++q)
-              group.Irrep_Matrix_Phase(q % d + 1, q / d + 1, j, op) = static_cast<float>(ph[static_cast<size_t>(q)]);
+              group.Irrep_Matrix_Phase(q / d + 1, q % d + 1, j, op) = static_cast<float>(ph[static_cast<size_t>(q)]);
           }
         }
       }

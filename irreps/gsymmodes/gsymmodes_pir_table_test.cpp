@@ -1,0 +1,211 @@
+// The table of physically irreducible representations on a small table made
+// by hand (testdata/make_pir_fixture.py): what is stored, the matrices built
+// from it, the multiplication test, and files it must refuse.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <fstream>
+#include <numbers>
+#include <string>
+
+#include "gsymmodes_pir_table.h"
+#include "korv_test_files.h"
+
+namespace gsymmodes {
+namespace gsymmodes_pir_table_test {
+
+using korv::Array2;
+
+const std::string table_dir = std::string(KORV_TEST_DATA_DIR) + "/";
+
+// The fixture with one text replaced, in a scratch folder; returns the folder
+// with its trailing separator.
+std::string pir_edited_copy(const korv::test::Scratch_Dir& dir, const std::string& from, const std::string& to) {
+  std::string text = korv::test::read_file(table_dir + "PIR_data.txt");
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  korv::test::write_file((dir.path / "PIR_data.txt").string(), text);
+  return dir.path.string() + "/";
+}
+
+TEST(PirTable, FixtureReadWithItsRangesAndEveryIrrepMultipliesLikeItsOperators) {
+  ASSERT_TRUE(Read_PIR_Table(table_dir)) << PIR_Error_Message;
+  EXPECT_EQ(PIR_Table.entries, 19);
+  const std::array<std::array<int, 3>, 4> ranges = {{{1, 1, 4}, {2, 5, 8}, {14, 9, 16}, {150, 17, 19}}};
+  for (const auto& r : ranges) {
+    EXPECT_EQ(PIR_Table.range[static_cast<size_t>(r[0])][0], r[1]) << "group " << r[0];
+    EXPECT_EQ(PIR_Table.range[static_cast<size_t>(r[0])][1], r[2]) << "group " << r[0];
+  }
+  EXPECT_EQ(PIR_Table.range[3][0], 0);
+  // Only the two irreps with free parameters are not fixed.
+  for (int n = 1; n <= 19; ++n) EXPECT_EQ(PIR_Table.irreps(n).fixed, n != 2 && n != 3) << "irrep " << n;
+  EXPECT_EQ(PIR_Table.irreps(19).label, "GM3     ");
+  EXPECT_EQ(PIR_Table.irreps(9).group_symbol, "P2_1/c    ");
+  // Past the file's last entry: blank, no operators, fixed.
+  EXPECT_EQ(PIR_Table.irreps(20).op_count, 0);
+  EXPECT_TRUE(PIR_Table.irreps(20).fixed);
+  for (int n = 1; n <= 19; ++n) EXPECT_TRUE(pir_data_test_multiplication_table(n)) << n << ": " << PIR_Error_Message;
+}
+
+TEST(PirTable, ConstantCodes) {
+  struct Case {
+    double value;
+    int code;  // 0: refused
+  };
+  const Case cases[] = {{0.86603, 8}, {0.8661, 8}, {0.8662, 0}, {-0.0, 1}, {0.0, 1},
+                        {-0.70711, 11}, {0.68301, 14}, {-0.18301, 17}, {0.3, 0}};
+  for (const Case& c : cases) {
+    std::int8_t code = 0;
+    double v = c.value;
+    init_err_pir();
+    EXPECT_EQ(pir_data_constant(2, code, v), c.code != 0) << c.value;
+    if (c.code != 0) EXPECT_EQ(code, c.code) << c.value;
+    else EXPECT_EQ(PIR_Error_Message, "Error in pir_data_constant: value of x not found.");
+  }
+  // The stored irrational values are the single-precision ones.
+  std::int8_t code = 8;
+  double v = 0.0;
+  ASSERT_TRUE(pir_data_constant(1, code, v));
+  EXPECT_EQ(v, 0.8660253882408142);
+  code = 0;
+  ASSERT_TRUE(pir_data_constant(1, code, v));
+  EXPECT_EQ(v, 0.0);
+}
+
+TEST(PirTable, MatricesOfShiftedOperatorsAndWrongOnes) {
+  ASSERT_TRUE(Read_PIR_Table(table_dir)) << PIR_Error_Message;
+  Array2<double> D(3, 3, 9.0);
+  const Vec3d none{};
+  // B1- of P-1 (k = (1/2,0,0)): the inversion -x,-y,-z gives -1; shifted by
+  // the lattice vector (1,0,0) it gains exp(2 pi i k.t) = -1.
+  Mat4i inversion{};
+  for (int i = 1; i <= 3; ++i) inversion(i, i) = -1;
+  inversion(4, 4) = 1;
+  ASSERT_TRUE(pir_data_get_irmatrix(8, none, inversion, D, 3)) << PIR_Error_Message;
+  EXPECT_DOUBLE_EQ(D(1, 1), -1.0);
+  // Rows and columns past the dimension are zero.
+  EXPECT_EQ(D(2, 2), 0.0);
+  EXPECT_EQ(D(1, 3), 0.0);
+  inversion(1, 4) = 1;
+  ASSERT_TRUE(pir_data_get_irmatrix(8, none, inversion, D, 3)) << PIR_Error_Message;
+  EXPECT_NEAR(D(1, 1), 1.0, 1e-12);
+  // Half a lattice vector is no lattice translation; a rotation the group
+  // lacks is no operator of it.
+  Mat4i half = inversion;
+  for (int i = 1; i <= 3; ++i) half(i, i) = -2;
+  half(4, 4) = 2;
+  EXPECT_FALSE(pir_data_get_irmatrix(8, none, half, D, 3));
+  EXPECT_EQ(PIR_Error_Message, "Error in pir_data_get_irmatrix: translational part of operator is invalid");
+  Mat4i two_fold{};
+  two_fold(1, 1) = -1;
+  two_fold(2, 2) = 1;
+  two_fold(3, 3) = -1;
+  two_fold(4, 4) = 1;
+  EXPECT_FALSE(pir_data_get_irmatrix(8, none, two_fold, D, 3));
+  EXPECT_EQ(PIR_Error_Message, "Error in pir_data_get_irmatrix: operator not found");
+  Mat4i M{};
+  EXPECT_FALSE(pir_data_unpack_operatormatrix(10295, 1, M));
+  EXPECT_EQ(PIR_Error_Message, "Error in pir_data_unpack_operatormatrix: invalid value of irnumber");
+  EXPECT_FALSE(pir_data_unpack_operatormatrix(8, 3, M));
+  EXPECT_EQ(PIR_Error_Message, "Error in pir_data_unpack_operatormatrix: invalid value of opnumber");
+  Array2<double> small(1, 1);
+  EXPECT_FALSE(irr_data_unpack_irmatrix_pointoperator(19, 1, small, 1));
+  EXPECT_EQ(PIR_Error_Message, "Error in irr_data_unpack_irmatrix_pointoperator: invalid value of nr");
+  // The general point of P1: a translation t is the rotation by 2 pi k.t.
+  const Vec3d k{{0.3, 0.2, 0.1}};
+  ASSERT_TRUE(pir_data_get_irmatrix_translation(2, k, Rational4{{1, 2, 0, 1}}, D, 2)) << PIR_Error_Message;
+  const double phi = 2.0 * std::numbers::pi * (0.3 + 0.4);
+  EXPECT_NEAR(D(1, 1), std::cos(phi), 1e-12);
+  EXPECT_NEAR(D(1, 2), std::sin(phi), 1e-12);
+  EXPECT_NEAR(D(2, 1), -std::sin(phi), 1e-12);
+}
+
+TEST(PirTable, ComplexBasisDiagonalisesTheTranslations) {
+  ASSERT_TRUE(Read_PIR_Table(table_dir)) << PIR_Error_Message;
+  // GP1 of P1 (type 2): U T U^H = diag(exp(i phi), exp(-i phi)) for
+  // T = (cos phi, sin phi; -sin phi, cos phi).
+  Array2<std::complex<double>> U(2, 2), V(2, 2);
+  ASSERT_TRUE(Get_Irrep_Complex_Basis(2, U, V, 2)) << PIR_Error_Message;
+  Array2<double> T(2, 2);
+  const Vec3d k{{0.3, 0.2, 0.1}};
+  ASSERT_TRUE(pir_data_get_irmatrix_translation(2, k, Rational4{{1, 0, 0, 1}}, T, 2));
+  Array2<std::complex<double>> Tc(2, 2), R(2, 2);
+  for (int i = 1; i <= 2; ++i)
+    for (int j = 1; j <= 2; ++j) Tc(i, j) = T(i, j);
+  Complex_Matrix_Product(U, Tc, R, 2, 2, 2);
+  Complex_Matrix_Product(R, V, R, 2, 2, 2);
+  const double phi = 2.0 * std::numbers::pi * 0.3;
+  EXPECT_NEAR(std::abs(R(1, 2)), 0.0, 1e-12);
+  EXPECT_NEAR(std::abs(R(2, 1)), 0.0, 1e-12);
+  EXPECT_NEAR(std::abs(R(1, 1) - std::polar(1.0, phi)) + std::abs(R(2, 2) - std::polar(1.0, -phi)), 0.0, 1e-12);
+  // U is unitary.
+  Complex_Matrix_Product(U, V, R, 2, 2, 2);
+  EXPECT_NEAR(std::abs(R(1, 1) - 1.0) + std::abs(R(2, 2) - 1.0) + std::abs(R(1, 2)) + std::abs(R(2, 1)), 0.0, 1e-12);
+}
+
+TEST(PirTable, CopyReadsBackEqual) {
+  ASSERT_TRUE(Read_PIR_Table(table_dir)) << PIR_Error_Message;
+  const PIR_Table_Type first = PIR_Table;
+  korv::test::Scratch_Dir dir("pir_copy");
+  ASSERT_TRUE(Write_PIR_Table_Copy((dir.path / "PIR_data.txt").string())) << PIR_Error_Message;
+  const std::string copy = korv::test::read_file((dir.path / "PIR_data.txt").string());
+  EXPECT_EQ(copy.rfind("Physically Irreducible Representations of the 230 Crystallographic Space Groups\n2011 Version\n", 0), 0u);
+  EXPECT_NE(copy.find("    9   0 \"P2_1/c    \" \"GM1+    \"  1  1  1  1  4\n"), std::string::npos);
+  ASSERT_TRUE(Read_PIR_Table(dir.path.string() + "/")) << PIR_Error_Message;
+  EXPECT_EQ(PIR_Table.entries, first.entries);
+  EXPECT_EQ(PIR_Table.k_pool, first.k_pool);
+  EXPECT_EQ(PIR_Table.op_pool, first.op_pool);
+  EXPECT_EQ(PIR_Table.mat_pool, first.mat_pool);
+  for (int n = 1; n <= 19; ++n) {
+    EXPECT_EQ(PIR_Table.irreps(n).label, first.irreps(n).label);
+    EXPECT_EQ(PIR_Table.irreps(n).fixed, first.irreps(n).fixed);
+    EXPECT_EQ(PIR_Table.irreps(n).translation, first.irreps(n).translation);
+  }
+}
+
+TEST(PirTable, DamagedTablesAreRefusedWithTheirLine) {
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* message;
+  };
+  // The E matrix of the threefold rotation transposed: still orthogonal, no
+  // longer a representation of the group.
+  const Case cases[] = {
+      {"-0.50000 -0.86603 0.86603 -0.50000", "-0.50000 0.86603 -0.86603 -0.50000",
+       "IR matrices do not have the same multiplication table as the operators"},
+      {"-0.50000 -0.86603 0.86603 -0.50000", "-0.50000 -0.86620 0.86603 -0.50000",
+       "Error in pir_data_constant: value of x not found. (line 159 of the table)"},
+      {"   19   0 'P321' 'GM3'   2", "    0   0 'P321' 'GM3'   2", "Irrep number 0 outside 1..10294 (line 154"},
+      {"   19   0 'P321' 'GM3'   2  1  1  1  6", "   19   0 'P321' 'GM3'   2  1  1  1 49", "outside 1..48"},
+      {"1 0 0 2 0 0 0 0 0 0 0 0 0 0 0 0", "1 0 0 200 0 0 0 0 0 0 0 0 0 0 0 0", "no integer of -128..127 (line 19"},
+  };
+  for (const Case& c : cases) {
+    korv::test::Scratch_Dir dir("pir_damaged");
+    const std::string folder = pir_edited_copy(dir, c.from, c.to);
+    bool ok = Read_PIR_Table(folder);
+    if (ok) ok = pir_data_test_multiplication_table(19);
+    EXPECT_FALSE(ok) << c.to;
+    EXPECT_NE(PIR_Error_Message.find(c.message), std::string::npos) << c.to << ": " << PIR_Error_Message;
+  }
+  // A missing file names itself; a file cut inside an entry is an error, one
+  // cut between entries is a shorter table.
+  EXPECT_FALSE(Read_PIR_Table("/nonexistent/"));
+  EXPECT_NE(PIR_Error_Message.find("/nonexistent/PIR_data.txt"), std::string::npos);
+  const std::string text = korv::test::read_file(table_dir + "PIR_data.txt");
+  korv::test::Scratch_Dir dir("pir_cut");
+  const size_t entry5 = text.find("    5   0 'P-1'");
+  ASSERT_NE(entry5, std::string::npos);
+  korv::test::write_file((dir.path / "PIR_data.txt").string(), text.substr(0, entry5));
+  ASSERT_TRUE(Read_PIR_Table(dir.path.string() + "/")) << PIR_Error_Message;
+  EXPECT_EQ(PIR_Table.entries, 4);
+  korv::test::write_file((dir.path / "PIR_data.txt").string(), text.substr(0, entry5 - 2));
+  EXPECT_FALSE(Read_PIR_Table(dir.path.string() + "/"));
+  EXPECT_NE(PIR_Error_Message.find("Error reading the matrix of operator 1 of irrep 4"), std::string::npos)
+      << PIR_Error_Message;
+}
+
+}  // namespace gsymmodes_pir_table_test
+}  // namespace gsymmodes
