@@ -112,7 +112,9 @@ int Run_Symmodes(const std::string& argument, std::istream& console, int screen)
   const size_t bang = code.find('!');
   if (bang != std::string::npos) code = trim(code.substr(0, bang));
   std::string input;
-  const size_t dot = code.find('.');
+  // The extension is the file name's, not a folder's ("../x/lamno3.smb").
+  const size_t name_at = code.find_last_of('/');
+  const size_t dot = code.find('.', name_at == std::string::npos ? 0 : name_at + 1);
   if (dot != std::string::npos) {
     input = code;
     code = code.substr(0, dot);

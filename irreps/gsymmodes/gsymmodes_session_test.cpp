@@ -1,0 +1,79 @@
+// The program itself on the recording backend: started on the bundled
+// LaMnO3 input, Run (the real symmodes beside it) shows this run's listing, a
+// cancelled Save as writes nothing, New with typed fields and atoms saves a
+// file that symmodes reads.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "korv_test_files.h"
+
+namespace gsymmodes_session_test {
+
+namespace fs = std::filesystem;
+
+struct Session_Dir {
+  korv::test::Scratch_Dir dir{"gsymmodes_session"};
+  int run(const std::string& script, const std::string& args) const {
+    korv::test::write_file((dir.path / "script.txt").string(), script);
+    const std::string line = "cd '" + dir.path.string() + "' && '" + GSYMMODES_EXE +
+                             "' --record script.txt log.txt " + args + " > out.txt 2>&1";
+    return std::system(line.c_str());
+  }
+  std::string read(const std::string& name) const { return korv::test::read_file((dir.path / name).string()); }
+};
+
+size_t session_count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(GsymmodesSession, RunShowsTheListingAndNewJobsAreSaved) {
+  Session_Dir s;
+  fs::copy_file(fs::path(SYMMODES_EXAMPLES) / "lamno3.smb", s.dir.path / "lamno3.smb");
+  const std::string original = s.read("lamno3.smb");
+  ASSERT_EQ(s.run("menu 40002\nclose @2\nmenu 40009\nanswer cancel\nclose\n", "lamno3.smb"), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  EXPECT_NE(log.find("open main 0 \"Symmodes Gui Interface\""), std::string::npos) << log;
+  // The dialog shows the file: code, group, k, axial vectors, one atom.
+  EXPECT_NE(log.find("1002=\"lamno3\""), std::string::npos) << log;
+  EXPECT_NE(log.find("\"P n m a\""), std::string::npos) << log;
+  // Run wrote the listing, shown in the editor window.
+  EXPECT_NE(s.read("lamno3.bsr").find("CALCULATIONS FOR SITE : 1"), std::string::npos) << s.read("out.txt");
+  EXPECT_NE(log.find("Symmodes Text Editor"), std::string::npos) << log;
+  EXPECT_EQ(session_count(log, "\nbox "), 0u) << log;
+  EXPECT_EQ(session_count(log, "no box or dialog is open"), 0u) << log;
+  // The saved input reads as it did (the same lines, short output added).
+  const std::string saved = s.read("lamno3.smb");
+  EXPECT_NE(saved.find("SPGR  P n m a\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("KVEC   0.0000  0.0000  0.0000 GM\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("BASIR AXIAL\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("ATOM Mn Mn  0.00000  0.00000  0.50000\n"), std::string::npos) << saved;
+  EXPECT_NE(original.find("SPGR P n m a"), std::string::npos);
+  // The cancelled Save as wrote nothing new.
+  size_t files = 0;
+  for (const auto& e : fs::directory_iterator(s.dir.path))
+    if (e.path().extension() == ".smb") ++files;
+  EXPECT_EQ(files, 1u);
+
+  // New, typed in: two atoms (the grid grows when the count is left).
+  ASSERT_EQ(s.run("menu 40005\nset 1002 newjob\nset 1006 P -1\ncell 1007 1 1 0.5\nset 1020 2\nset 1012 X\n"
+                  "cell 1013 1 1 Fe1\ncell 1013 2 1 0.1\ncell 1013 3 1 0.2\ncell 1013 4 1 0.3\n"
+                  "cell 1013 1 2 Fe2\ncell 1013 2 2 0.4\ncell 1013 3 2 0.5\ncell 1013 4 2 0.6\n"
+                  "menu 40008\nclose\n",
+                  ""),
+            0)
+      << s.read("out.txt");
+  const std::string fresh = s.read("newjob.smb");
+  EXPECT_NE(fresh.find("SPGR  P -1\nKVEC   0.5000  0.0000  0.0000 X\nBASIR\n"), std::string::npos) << fresh << s.read("log.txt");
+  EXPECT_NE(fresh.find("ATOM Fe2 Fe2  0.40000  0.50000  0.60000\n"), std::string::npos) << fresh;
+  // A check that fails says so and saves nothing.
+  ASSERT_EQ(s.run("menu 40005\nset 1006 P 1\nmenu 40008\nanswer ok\nclose\n", ""), 0);
+  EXPECT_NE(s.read("log.txt").find("Codefil isn't defined, please enter a code for files!"), std::string::npos)
+      << s.read("log.txt");
+}
+
+}  // namespace gsymmodes_session_test
