@@ -114,5 +114,18 @@ TEST(SymmodesProgram, StopsOnErrorsWithStatusOne) {
   EXPECT_EQ(screen.find(" => Normal End"), std::string::npos);
 }
 
+TEST(SymmodesProgram, FileInAFolderWithADot) {
+  // The extension is the file name's: "in.dir/lamno3.smb" is the file
+  // lamno3.smb of in.dir, and the results go beside it.
+  const Program_Directory own_directory;
+  std::filesystem::create_directories("in.dir");
+  std::filesystem::copy_file(std::string(SYMMODES_EXAMPLES) + "/lamno3.smb", "in.dir/lamno3.smb",
+                             std::filesystem::copy_options::overwrite_existing);
+  std::string screen;
+  ASSERT_EQ(program_run("in.dir/lamno3.smb", screen), 0) << screen;
+  EXPECT_TRUE(std::filesystem::exists("in.dir/lamno3.bsr"));
+  EXPECT_TRUE(std::filesystem::exists("in.dir/lamno3.fp"));
+}
+
 }  // namespace symmodes_program_test
 }  // namespace symmodes
