@@ -70,6 +70,12 @@ TEST(GsymmodesSession, RunShowsTheListingAndNewJobsAreSaved) {
   const std::string fresh = s.read("newjob.smb");
   EXPECT_NE(fresh.find("SPGR  P -1\nKVEC   0.5000  0.0000  0.0000 X\nBASIR\n"), std::string::npos) << fresh << s.read("log.txt");
   EXPECT_NE(fresh.find("ATOM Fe2 Fe2  0.40000  0.50000  0.60000\n"), std::string::npos) << fresh;
+  // A run that fails shows no listing of an earlier run, but says so.
+  korv::test::write_file((s.dir.path / "bad.bsr").string(), "an old listing\n");
+  ASSERT_EQ(s.run("menu 40005\nset 1002 bad\nset 1006 Q 9 9\nmenu 40002\nanswer ok\nclose\n", ""), 0);
+  const std::string failed = s.read("log.txt");
+  EXPECT_NE(failed.find("The program symmodes did not run on bad.smb"), std::string::npos) << failed;
+  EXPECT_EQ(failed.find("Symmodes Text Editor"), std::string::npos) << failed;
   // A check that fails says so and saves nothing.
   ASSERT_EQ(s.run("menu 40005\nset 1006 P 1\nmenu 40008\nanswer ok\nclose\n", ""), 0);
   EXPECT_NE(s.read("log.txt").find("Codefil isn't defined, please enter a code for files!"), std::string::npos)
