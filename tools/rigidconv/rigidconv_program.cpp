@@ -1,0 +1,198 @@
+#include "rigidconv_program.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <istream>
+#include <sstream>
+
+#include "korv_crystal_metrics_cell.h"
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+#include "korv_molecular_crystals_readers.h"
+
+namespace rigidconv {
+
+namespace io = korv::io;
+
+namespace {
+
+constexpr int output_unit = 21;
+
+std::string trim(const std::string& s) {
+  const size_t a = s.find_first_not_of(" \t\r");
+  if (a == std::string::npos) return {};
+  const size_t b = s.find_last_not_of(" \t\r");
+  return s.substr(a, b - a + 1);
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The numbers of a free-format text (blanks or commas between them); false
+// when a word is no number or there are not exactly n.
+bool free_numbers(const std::string& text, size_t n, std::vector<float>& v) {
+  std::string t = text;
+  for (char& c : t)
+    if (c == ',' || c == '\t') c = ' ';
+  std::istringstream in(t);
+  v.clear();
+  for (std::string w; in >> w;) {
+    char* end = nullptr;
+    const float x = std::strtof(w.c_str(), &end);
+    if (end == w.c_str() || *end != '\0') return false;
+    v.push_back(x);
+  }
+  return v.size() >= n;
+}
+
+// The name part of a path: its extension is looked for there only.
+size_t name_start(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? 0 : slash + 1;
+}
+
+}  // namespace
+
+std::string Output_Name(const std::string& input, const std::string& given) {
+  std::string out = trim(given).empty() ? input : trim(given);
+  const size_t dot = out.find('.', name_start(out));
+  if (dot != std::string::npos) return out.substr(0, dot) + ".tpcr";
+  return out + ".tpcr";
+}
+
+File_Names Get_File_Names(const std::vector<std::string>& args, std::istream& console, int screen) {
+  File_Names f;
+  std::string output;
+  if (args.size() >= 3) {
+    f.error = true;
+    return f;
+  }
+  if (args.empty()) {
+    io::write_text(screen, " =>  Input Data File (.klf ): ");
+    std::getline(console, f.input);
+    io::write_text(screen, " => Output Data File (.tpcr): ");
+    std::getline(console, output);
+    io::write_line(screen, "");
+  } else {
+    f.input = args[0];
+    if (args.size() == 2) output = args[1];
+  }
+  f.input = trim(f.input);
+  if (f.input.empty()) {
+    f.error = true;
+    return f;
+  }
+  if (f.input.find('.', name_start(f.input)) == std::string::npos) f.input += ".klf";
+  f.output = Output_Name(f.input, output);
+  return f;
+}
+
+Input_Data Read_Input_Lines(const std::vector<std::string>& file, int screen) {
+  Input_Data d;
+  const int n = static_cast<int>(file.size());
+  korv::Array1<std::string> lines(n);
+  for (int i = 1; i <= n; ++i) lines(i) = file[static_cast<size_t>(i - 1)].substr(0, 132);
+  int at = 1;
+  while (static_cast<int>(d.molecules.size()) < Max_Molecules && at <= n) {
+    Input_Molecule m;
+    korv::Init_Err_Molecule();
+    int line = at;
+    korv::Read_Molecule_Lines(lines, line, n, m.molecule);
+    if (korv::Molecule_Error_Flag) {
+      if (d.molecules.empty())
+        io::write_line(screen, "  Error in read_molecule: " + trim(korv::Molecule_Error_Message));
+      break;
+    }
+    // The frame: an xyz_frame line before the next molecule.
+    at = line + 1;
+    while (at <= n) {
+      const std::string l = trim(lines(at));
+      const std::string low = lower(l);
+      if (low.rfind("mole", 0) == 0) break;  // the next molecule starts here
+      ++at;
+      if (low.rfind("xyz_frame", 0) == 0) {
+        std::vector<float> v;
+        if (!free_numbers(l.substr(9), 9, v)) continue;
+        m.P1 = korv::Vec3f{{v[0], v[1], v[2]}};
+        m.P2 = korv::Vec3f{{v[3], v[4], v[5]}};
+        m.P3 = korv::Vec3f{{v[6], v[7], v[8]}};
+        m.frame_given = true;
+        break;
+      }
+    }
+    d.molecules.push_back(std::move(m));
+  }
+  korv::Init_Err_Molecule();
+  // The cell: every cell line of the file, the last readable one kept.
+  for (int i = 1; i <= n; ++i) {
+    const std::string l = trim(lines(i));
+    if (lower(l.substr(0, 3)) != "cel") continue;
+    std::vector<float> v;
+    if (!free_numbers(l.size() > 4 ? l.substr(4) : std::string(), 6, v)) continue;
+    korv::Cell_Type cell;
+    korv::Crys_Error_Flag = false;
+    korv::set_crystal_cell(korv::Vec3f{{v[0], v[1], v[2]}}, korv::Vec3f{{v[3], v[4], v[5]}}, cell, 'A');
+    if (korv::Crys_Error_Flag) break;  // the cell read before stays
+    d.cell = cell;
+    d.cell_given = true;
+  }
+  return d;
+}
+
+int Run_Rigidconv(const std::vector<std::string>& args, std::istream& console, int screen) {
+  const File_Names names = Get_File_Names(args, console, screen);
+  Input_Data data;
+  if (!names.error) {
+    std::ifstream in(names.input, std::ios::binary);
+    if (!in) {
+      io::write_line(screen, " => The input file " + names.input + " cannot be opened");
+      return 1;
+    }
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) {
+      if (!l.empty() && l.back() == '\r') l.pop_back();
+      lines.push_back(l);
+    }
+    data = Read_Input_Lines(lines, screen);
+  }
+  if (data.molecules.empty()) {
+    io::write_line(screen, " => No molecule is loaded!... program interrupted!");
+    return 1;
+  }
+  io::OpenSpec how;
+  how.status = io::FileStatus::Replace;
+  how.action = io::FileAction::Write;
+  if (io::open_unit(output_unit, names.output, how) != io::io_ok) {
+    io::write_line(screen, " => The output file " + names.output + " cannot be written");
+    return 1;
+  }
+  if (!data.cell_given) io::write_line(screen, " => No cell given! ... program interrupted!");
+  const std::string dashes = "  " + std::string(70, '-');
+  const std::string title = "  PROGRAM Rigidconv: Conversion of molecules to rigid bodies for Pravelin";
+  const std::string version = std::string(18, ' ') + "(Pravelin suite, December 2026)";
+  const std::string blank18(18, ' ');
+  for (const std::string& l : {dashes, title, dashes, version, blank18})
+    io::write_line(output_unit, l);
+  io::write_line(output_unit, "  Information about the unit cell and reference frames: ");
+  for (const std::string& l : {dashes, title, dashes, version, blank18}) io::write_line(screen, l);
+  io::write_line(screen, io::fmt("(a,i2)", " => Number of molecules read: ", static_cast<int>(data.molecules.size())));
+  for (size_t i = 0; i < data.molecules.size(); ++i) {
+    const korv::Molecule_Type& m = data.molecules[i].molecule;
+    io::write_line(screen, io::fmt("(a,i2,a)", "        Name of molecule #", static_cast<int>(i + 1), ": ") +
+                               trim(m.mol_name));
+    io::write_line(screen, "        Type of coordinates : " + m.coord_type.substr(0, 1));
+  }
+  Convert_Molecules(output_unit, data.molecules, data.cell, data.cell_given, screen);
+  const int closed = io::close_unit(output_unit);
+  if (closed != io::io_ok) {
+    io::write_line(screen, " => The output file " + names.output + " could not be written completely");
+    return 1;
+  }
+  io::write_line(screen, " => Program finished ... see output file: " + trim(names.output));
+  return 0;
+}
+
+}  // namespace rigidconv

@@ -1,0 +1,179 @@
+// rigidconv: file names, the frame of three points, the rigid-body blocks of
+// benzene checked against its geometry, and the molecules that get no
+// blocks (no cell, points on a line, a failed form).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "korv_io_units.h"
+#include "korv_test_files.h"
+#include "rigidconv_program.h"
+
+namespace rigidconv {
+namespace rigidconv_test {
+
+namespace fs = std::filesystem;
+constexpr int rigid_screen = 31, rigid_out = 32;
+
+// The lines of a block: from its title to the next blank line after the
+// headings' atoms.
+std::vector<std::string> rigid_block(const std::vector<std::string>& lines, const std::string& title) {
+  std::vector<std::string> block;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] != title) continue;
+    for (size_t j = i + 4; j < lines.size() && !lines[j].empty(); ++j) block.push_back(lines[j]);
+    break;
+  }
+  return block;
+}
+
+double rigid_number(const std::string& line, size_t from, size_t to) {
+  return std::strtod(line.substr(from - 1, to - from + 1).c_str(), nullptr);
+}
+
+struct Rigid_Run {
+  std::string screen, output;
+  std::vector<std::string> lines;
+};
+
+Rigid_Run rigid_convert(const std::vector<std::string>& input) {
+  Rigid_Run r;
+  korv::io::open_unit_memory(rigid_screen);
+  korv::io::open_unit_memory(rigid_out);
+  Input_Data d = Read_Input_Lines(input, rigid_screen);
+  Convert_Molecules(rigid_out, d.molecules, d.cell, d.cell_given, rigid_screen);
+  r.screen = korv::io::memory_contents(rigid_screen);
+  r.output = korv::io::memory_contents(rigid_out);
+  korv::io::close_unit(rigid_screen);
+  korv::io::close_unit(rigid_out);
+  r.lines = korv::test::split_lines(r.output);
+  return r;
+}
+
+TEST(RigidconvNames, FromTheCommandLineOrThePrompts) {
+  struct Case {
+    std::vector<std::string> args;
+    const char *input, *output;
+  };
+  const Case cases[] = {
+      {{"benzene"}, "benzene.klf", "benzene.tpcr"},
+      {{"benzene.klf", "out"}, "benzene.klf", "out.tpcr"},
+      {{"benzene.klf", "out.txt"}, "benzene.klf", "out.tpcr"},
+      // A dot in a folder is no extension.
+      {{"my.jobs/benzene"}, "my.jobs/benzene.klf", "my.jobs/benzene.tpcr"},
+      {{"my.jobs/benzene.klf", "my.out/res"}, "my.jobs/benzene.klf", "my.out/res.tpcr"},
+  };
+  std::istringstream none;
+  korv::io::open_unit_memory(rigid_screen);
+  for (const Case& c : cases) {
+    const File_Names f = Get_File_Names(c.args, none, rigid_screen);
+    EXPECT_FALSE(f.error);
+    EXPECT_EQ(f.input, c.input);
+    EXPECT_EQ(f.output, c.output);
+  }
+  EXPECT_TRUE(Get_File_Names({"a", "b", "c"}, none, rigid_screen).error);
+  std::istringstream typed("mol\n\n");
+  const File_Names f = Get_File_Names({}, typed, rigid_screen);
+  EXPECT_EQ(f.output, "mol.tpcr");
+  EXPECT_NE(korv::io::memory_contents(rigid_screen).find(" =>  Input Data File (.klf ):  => Output Data File (.tpcr): "),
+            std::string::npos);
+  std::istringstream blank("\n\n");
+  EXPECT_TRUE(Get_File_Names({}, blank, rigid_screen).error);
+  korv::io::close_unit(rigid_screen);
+}
+
+TEST(RigidconvFrame, ThreePointsGiveTheFrameAndItsAngles) {
+  // z from P3 to P1 = a, x towards P2 = b: the frame axes are (0,1,0),
+  // (0,0,1), (1,0,0) and its angles (0, 90, 90).
+  const Rigid_Run r = rigid_convert({"CELL 5 5 5 90 90 90", "MOLE 3 three fractional", "C1 C 0.1 0.2 0.3",
+                                     "C2 C 0.3 0.2 0.3", "C3 C 0.3 0.4 0.3", "xyz_frame 0.1 0 0, 0 0.1 0, 0 0 0"});
+  ASSERT_NE(r.output.find(" => INPUT MOLECULE # 1"), std::string::npos) << r.output;
+  size_t at = 0;
+  while (at < r.lines.size() && r.lines[at].rfind(" => Euler Matrix", 0) != 0) ++at;
+  ASSERT_LT(at + 3, r.lines.size());
+  const double expected[3][3] = {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}};  // rows of the frame matrix
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      EXPECT_NEAR(rigid_number(r.lines[at + 1 + i], 11 + 10 * j, 20 + 10 * j), expected[i][j], 1e-5) << r.lines[at + 1 + i];
+  // The blocks carry theta = 90 and phi = 0 on the first atom, chi = 90.
+  const std::vector<std::string> sph = rigid_block(r.lines, " => Spherical internal coordinates r,the,phi");
+  ASSERT_GE(sph.size(), 4u) << r.output;
+  EXPECT_NEAR(rigid_number(sph[0], 66, 74), 90.0, 1e-3);
+  EXPECT_NEAR(rigid_number(sph[0], 75, 83), 0.0, 1e-3);
+  EXPECT_NEAR(rigid_number(sph[2], 57, 65), 90.0, 1e-3);
+  EXPECT_EQ(r.screen.find("ERROR"), std::string::npos) << r.screen;
+}
+
+TEST(RigidconvProgram, BenzeneBlocksFollowItsGeometry) {
+  korv::test::Scratch_Dir dir("rigidconv_benzene");
+  fs::copy_file(fs::path(RIGIDCONV_EXAMPLES) / "benzene.klf", dir.path / "benzene.klf");
+  const std::string cmd = "cd '" + dir.path.string() + "' && '" RIGIDCONV_EXE "' benzene > screen.txt 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << korv::test::read_file((dir.path / "screen.txt").string());
+  const std::string screen = korv::test::read_file((dir.path / "screen.txt").string());
+  EXPECT_NE(screen.find(" => Number of molecules read:  1"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" => Program finished ... see output file: benzene.tpcr"), std::string::npos) << screen;
+  const std::vector<std::string> lines = korv::test::read_lines((dir.path / "benzene.tpcr").string());
+  // Spherical: every carbon 1.39 A and every hydrogen 2.48 A from the
+  // centre, all in the plane normal to z (theta 90); C1 lies on x (phi 0).
+  const std::vector<std::string> sph = rigid_block(lines, " => Spherical internal coordinates r,the,phi");
+  ASSERT_EQ(sph.size(), 48u);
+  for (int a = 0; a < 12; ++a) {
+    const std::string& c = sph[static_cast<size_t>(4 * a + 2)];
+    EXPECT_NEAR(rigid_number(c, 3, 11), a < 6 ? 1.39 : 2.48, 2e-4) << c;
+    EXPECT_NEAR(rigid_number(c, 12, 20), 90.0, 0.01) << c;
+    EXPECT_NEAR(std::fmod(rigid_number(c, 21, 29) + 360.0, 360.0), std::fmod(60.0 * (a % 6), 360.0), 0.02) << c;
+  }
+  // Cartesian: z 0 for all, C1 at (1.39, 0, 0), C2 at (0.695, 1.2038, 0).
+  const std::vector<std::string> car = rigid_block(lines, " => Cartesian internal coordinates xc,yc,zc");
+  ASSERT_EQ(car.size(), 48u);
+  for (int a = 0; a < 12; ++a) EXPECT_NEAR(rigid_number(car[static_cast<size_t>(4 * a + 2)], 21, 29), 0.0, 2e-3);
+  EXPECT_NEAR(rigid_number(car[2], 3, 11), 1.39, 2e-4);
+  EXPECT_NEAR(rigid_number(car[6], 3, 11), 0.695, 2e-4);
+  EXPECT_NEAR(rigid_number(car[6], 12, 20), 1.2038, 2e-3);
+  // First atom's line 3: the centre (0.5, 0.5, 0.5), DEG 1, KIND 1.
+  EXPECT_NEAR(rigid_number(car[2], 30, 38), 0.5, 1e-5);
+  EXPECT_EQ(car[2].substr(74, 12), "     1     1");
+  // Z-matrix: C2 1.39 A from C1; C3's bond angle 120 degrees.
+  const std::vector<std::string> zm = rigid_block(lines, " => Z-matrix type: distance - bond angle - torsion angle");
+  ASSERT_EQ(zm.size(), 48u);
+  EXPECT_NEAR(rigid_number(zm[6], 3, 11), 1.39, 2e-4);
+  EXPECT_NEAR(rigid_number(zm[10], 12, 20), 120.0, 0.02);
+  EXPECT_EQ(zm[0].substr(56, 9), "  4.00000");
+  EXPECT_EQ(zm[4].substr(64, 12), "   1   0   0") << zm[4];
+  EXPECT_EQ(zm[4].substr(76, 10), "         0");
+}
+
+TEST(RigidconvProgram, MoleculesThatGetNoBlocks) {
+  // No cell: the frame cannot be built.
+  Rigid_Run r = rigid_convert({"MOLE 2 m zmatrix", "A1 C", "A2 C 1.5", "xyz_frame 1 0 0 0 1 0 0 0 0"});
+  EXPECT_NE(r.screen.find(" => The frame of molecule #1 cannot be built: no cell was given"), std::string::npos)
+      << r.screen;
+  EXPECT_EQ(r.output.find("internal coordinates"), std::string::npos);
+  EXPECT_EQ(r.output.find("nan"), std::string::npos);
+  // Points on one line.
+  r = rigid_convert({"CELL 5 5 5 90 90 90", "MOLE 1 m fractional", "C1 C 0 0 0", "xyz_frame 0.2 0 0 0.4 0 0 0 0 0"});
+  EXPECT_NE(r.screen.find("the points P1, P2, P3 are coincident or on one line"), std::string::npos) << r.screen;
+  EXPECT_EQ(r.output.find("internal coordinates"), std::string::npos);
+  // A Cartesian molecule whose first atom is not at the origin: no Z-matrix
+  // without a cell, the other two blocks stay; the next molecule is clean.
+  r = rigid_convert({"CELL 5 5 5 90 90 90", "MOLE 2 first cartesian", "C1 C 1 0 0", "C2 C 2 0 0",
+                     "xyz_frame 0.2 0 0 0 0.2 0 0 0 0", "MOLE 3 second fractional", "O1 O 0.1 0.1 0.1",
+                     "H1 H 0.3 0.1 0.1", "H2 H 0.1 0.3 0.1", "xyz_frame 0.2 0 0 0 0.2 0 0 0 0"});
+  EXPECT_NE(r.output.find(" => ERROR for Molecule # 1"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find(" => ERROR for Molecule # 2"), std::string::npos);
+  size_t zblocks = 0, sblocks = 0;
+  for (const std::string& l : r.lines) {
+    zblocks += l == " => Z-matrix type: distance - bond angle - torsion angle";
+    sblocks += l == " => Spherical internal coordinates r,the,phi";
+  }
+  EXPECT_EQ(sblocks, 2u);
+  EXPECT_EQ(zblocks, 1u);
+}
+
+}  // namespace rigidconv_test
+}  // namespace rigidconv
