@@ -1,0 +1,113 @@
+// propscan: the propagation vector of a modulated structure from the
+// positions of its satellite reflections.
+// propscan [FILE]: reads FILE (FILE.sat when it has no extension), writes
+// the report FILE.kup; without an argument it asks for both names.
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "korv_io_format.h"
+#include "propscan_search.h"
+
+namespace {
+
+void say(const std::string& line) { std::cout << line << '\n'; }
+
+// The name part of a path: its extension is looked for there only.
+size_t name_start(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? 0 : slash + 1;
+}
+
+std::string trim_right(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    std::printf("usage: propscan [FILE[.sat]]\n"
+                "Searches the propagation vector that indexes the satellite positions of FILE and\n"
+                "writes the report FILE.kup; without FILE it asks for the input and output names.\n");
+    return 0;
+  }
+  for (const char* l : {"", "", "   *******************************************", "   *            PROGRAM PROPSCAN             *",
+                        "   *******************************************", "   (Pravelin suite, December 2026)", ""})
+    say(l);
+  std::string input, output;
+  if (!args.empty()) {
+    const std::string a = trim_right(args[0]);
+    const size_t dot = a.find_last_of('.');
+    if (dot != std::string::npos && dot >= name_start(a)) {
+      input = a;
+      output = a.substr(0, dot) + ".kup";
+    } else {
+      input = a + ".sat";
+      output = a + ".kup";
+    }
+  } else {
+    std::cout << " => Name of the  input file: " << std::flush;
+    if (!std::getline(std::cin, input)) input.clear();
+    input = trim_right(input);
+    if (input.empty()) input = "propscan.sat";
+    std::cout << " => Name of the output file: " << std::flush;
+    if (!std::getline(std::cin, output)) output.clear();
+    output = trim_right(output);
+    if (output.empty()) output = "propscan.kup";
+  }
+  const std::clock_t start = std::clock();
+  std::ofstream kup(output, std::ios::binary | std::ios::trunc);
+  if (!kup) {
+    say(" => The result file " + output + " cannot be written");
+    return 1;
+  }
+  int status = 0;
+  std::ifstream in(input, std::ios::binary);
+  std::vector<std::string> lines;
+  std::string message;
+  propscan::Sat_Settings s;
+  bool ok = false;
+  if (!in) {
+    message = " => Warning! ... File: " + input + ", not found! ";
+  } else {
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    if (lines.empty()) message = " => The file " + input + " contains nothing";
+    else ok = propscan::Read_Sat_Lines(lines, s, message);
+  }
+  if (!ok) {
+    say(message);
+    say(" => Some errors have been found ");
+    status = 1;
+  } else {
+    for (const std::string& l : propscan::Sat_Echo(s)) kup << l << '\n';
+    say(korv::io::fmt("(a,f10.4)", " => The expected maximum R-factor for a solution is: ", s.R_exp));
+    say("");
+    say(" => Writing partial results ...");
+    say("");
+    propscan::Search_Propagation_Vector(
+        s, [&kup](const std::string& l) { kup << l << '\n'; }, [](const std::string& l) { say(l); });
+    const double t = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    const std::vector<std::string> cpu = {"", "                  Total CPU-Time ", "",
+                                          korv::io::fmt("(a,f14.2)", "             CPU-seconds: ", t),
+                                          korv::io::fmt("(a,f14.2)", "             CPU-minutes: ", t / 60.0),
+                                          korv::io::fmt("(a,f14.2)", "             CPU-hours  : ", t / 3600.0)};
+    for (const std::string& l : cpu) say(l);
+    for (const std::string& l : cpu) kup << l << '\n';
+  }
+  kup.close();
+  if (!kup) {
+    say(" => The result file " + output + " could not be written completely");
+    status = 1;
+  }
+  say("");
+  say(" => Press <enter> to finish ");
+  std::string answer;
+  std::getline(std::cin, answer);  // the end of the input ends it too
+  return status;
+}

@@ -1,0 +1,211 @@
+// propscan: the .sat reader and its refusals, the index bounds against a
+// brute-force count, and searches on satellites computed by hand from known
+// propagation vectors (commensurate, incommensurate, time of flight).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "korv_test_files.h"
+#include "propscan_search.h"
+
+namespace propscan {
+namespace propscan_test {
+
+// 2theta (degrees) of the lowest satellites |H - k|* of an orthorhombic
+// cell, computed here from the metric.
+std::vector<float> prop_satellites(double a, double b, double c, const double k[3], double lambda, int count) {
+  std::vector<double> v;
+  for (int h = -4; h <= 4; ++h)
+    for (int kk = -4; kk <= 4; ++kk)
+      for (int l = -4; l <= 4; ++l) {
+        const double d = std::sqrt(std::pow((h - k[0]) / a, 2) + std::pow((kk - k[1]) / b, 2) + std::pow((l - k[2]) / c, 2));
+        if (d <= 0.0 || lambda * d / 2 >= 0.6) continue;
+        const double tt = 2.0 * std::asin(lambda * d / 2) * 180.0 / std::numbers::pi;
+        bool seen = false;
+        for (double x : v) seen = seen || std::abs(x - tt) < 1e-4;
+        if (!seen) v.push_back(tt);
+      }
+  std::sort(v.begin(), v.end());
+  std::vector<float> out;
+  for (int i = 0; i < count && i < static_cast<int>(v.size()); ++i) out.push_back(static_cast<float>(v[static_cast<size_t>(i)]));
+  return out;
+}
+
+std::vector<std::string> prop_file(const std::vector<std::string>& head, const std::vector<float>& twotheta) {
+  std::vector<std::string> f = head;
+  f.push_back("2THETA_LIST " + std::to_string(twotheta.size()));
+  for (float t : twotheta) f.push_back("  " + std::to_string(t));
+  return f;
+}
+
+struct Prop_Run {
+  Search_Result r;
+  std::string file, screen;
+};
+
+Prop_Run prop_search(const Sat_Settings& s) {
+  Prop_Run p;
+  p.r = Search_Propagation_Vector(
+      s, [&p](const std::string& l) { p.file += l + "\n"; }, [&p](const std::string& l) { p.screen += l + "\n"; });
+  return p;
+}
+
+TEST(PropscanInput, KeywordsAndTheirDefaults) {
+  Sat_Settings s;
+  std::string message;
+  ASSERT_TRUE(Read_Sat_Lines({"title  Mixed Case", "spgr i 2 3", "CELLS 1 2 3", "CELL 5 5 5 90 90 90", "CWTOL 1.5",
+                              "NSOL many", "D_LIST 3", "1.0", "2.0", "3.0"},
+                             s, message))
+      << message;
+  EXPECT_EQ(s.title.substr(0, 12), " MIXED CASE ");
+  EXPECT_EQ(s.lattice, 4);
+  EXPECT_FLOAT_EQ(s.lambda, 1.5f);
+  EXPECT_FLOAT_EQ(s.tolerance, 0.3f);
+  EXPECT_EQ(s.nsol, 10);
+  // An increasing d list is reversed: d* ends increasing.
+  ASSERT_EQ(s.dstar.size(), 3u);
+  EXPECT_FLOAT_EQ(s.dstar[0], 1.0f / 3.0f);
+  EXPECT_FLOAT_EQ(s.dstar[2], 1.0f);
+  // 2theta of d = 1 at 1.5 A: 2 asin(0.75).
+  EXPECT_NEAR(s.display[2], 2.0 * std::asin(0.75) * 180.0 / std::numbers::pi, 1e-3);
+  ASSERT_TRUE(Read_Sat_Lines({"CELL 5 5 5 90 90 90", "TOFTOL 5000", "TOF_LIST 2", "2500", "5000"}, s, message)) << message;
+  EXPECT_TRUE(s.tof);
+  EXPECT_FLOAT_EQ(s.tolerance, 20.0f);
+  EXPECT_FLOAT_EQ(s.dstar[0], 1.0f);  // TOF = dtt1 d, reversed to increasing d*
+  EXPECT_FLOAT_EQ(s.dstar[1], 2.0f);
+  EXPECT_FLOAT_EQ(s.error[1], 20.0f * 5000.0f / (2500.0f * 2500.0f));
+}
+
+TEST(PropscanInput, RefusalsNameTheirCause) {
+  struct Case {
+    std::vector<std::string> lines;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"CELL 5 5 5 90 90", "D_LIST 1", "1"}, " => Error reading the cell parameters"},
+      {{"D_LIST 1", "1"}, " => No unit cell parameters have been provided!"},
+      {{"CELL 5 5 5 90 90 90"}, " => No list of satellite peak positions has been provided!"},
+      {{"CELL 5 5 5 90 90 90", "D_LIST x"}, " => Error reading the number of observation in D_LIST"},
+      {{"CELL 5 5 5 90 90 90", "TOF_LIST 1", "3000"}, " => TOF_LIST needs TOFTOL (dtt1) before it"},
+      {{"CELL 5 5 5 90 90 90", "D_LIST 1", "0"}, " => A d-spacing of 0 or less in D_LIST"},
+      {{"CELL 5 5 5 90 90 90", "CWTOL 2.5", "D_LIST 1", "1.0"}, "beyond 2theta = 180"},
+      {{"CELL 5 5 5 90 90 90", "D_LIST 3", "1", "2"}, " => Missing value 3 of D_LIST (the file ends at line 4)"},
+      {{"CELL 5 5 5 90 90 90", "D_LIST 81"}, "at most 80"},
+      {{"CELL 5 5 5 90 90 90", "K_DIV 0 10 10", "D_LIST 1", "1"}, "K_DIV of 0 or less"},
+      {{"CELL 5 5 5 90 90 90", "HARMONIC", "D_LIST 1", "1"}, " => Error reading the HARMONIC value"},
+  };
+  for (const Case& c : cases) {
+    Sat_Settings s;
+    std::string message;
+    EXPECT_FALSE(Read_Sat_Lines(c.lines, s, message)) << c.message;
+    EXPECT_NE(message.find(c.message), std::string::npos) << message;
+  }
+}
+
+TEST(PropscanSearch, BoundsHoldEveryParentThatCanReachTheData) {
+  // A monoclinic cell (5 A, beta 120) and a hexagonal one (a 5, c 8): every
+  // H whose satellite |H - k|* reaches d*_N for some special vector lies
+  // within the bounds (counted here by brute force over a wide box).
+  struct Cell {
+    float a, b, c, al, be, ga, dmax;
+  };
+  const Cell cells[] = {{5, 5, 5, 90, 120, 90, 2.0f}, {5, 5, 8, 90, 90, 120, 1.0f}};
+  for (const Cell& c : cells) {
+    Sat_Settings s;
+    std::string message;
+    ASSERT_TRUE(Read_Sat_Lines({"CELL " + std::to_string(c.a) + " " + std::to_string(c.b) + " " + std::to_string(c.c) + " " +
+                                    std::to_string(c.al) + " " + std::to_string(c.be) + " " + std::to_string(c.ga),
+                                "K_COMMENSURATE", "D*_LIST 1", std::to_string(c.dmax)},
+                               s, message))
+        << message;
+    const Prop_Run p = prop_search(s);
+    const double d2r = std::numbers::pi / 180.0;
+    const double ca = std::cos(c.al * d2r), cb = std::cos(c.be * d2r), cg = std::cos(c.ga * d2r);
+    const double u = 1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg;
+    const double G11 = (1 - ca * ca) / (c.a * c.a * u), G22 = (1 - cb * cb) / (c.b * c.b * u), G33 = (1 - cg * cg) / (c.c * c.c * u);
+    const double G12 = (ca * cb - cg) / (c.a * c.b * u), G13 = (ca * cg - cb) / (c.a * c.c * u), G23 = (cb * cg - ca) / (c.b * c.c * u);
+    int need[3] = {0, 0, 0};
+    // The longest special vectors (3/2 and 1 along each axis, (1/2, 1/2, 1/2),
+    // (2/3, 2/3, 1/3)) reach furthest.
+    for (int v : {8, 28, 29, 30, 31, 32, 33, 47})
+      for (int h = -24; h <= 24; ++h)
+        for (int kk = -24; kk <= 24; ++kk)
+          for (int l = -24; l <= 24; ++l) {
+            const korv::Vec3f& k = Special_K_Vectors[static_cast<size_t>(v - 1)];
+            const double x = h - k(1), y = kk - k(2), z = l - k(3);
+            const double q = G11 * x * x + G22 * y * y + G33 * z * z + 2 * (G12 * x * y + G13 * x * z + G23 * y * z);
+            if (std::sqrt(std::max(q, 0.0)) > c.dmax + s.error[0]) continue;
+            need[0] = std::max(need[0], std::abs(h));
+            need[1] = std::max(need[1], std::abs(kk));
+            need[2] = std::max(need[2], std::abs(l));
+          }
+    for (int a = 0; a < 3; ++a) EXPECT_GE(p.r.hkl_max(a + 1), need[a]) << "axis " << a + 1;
+  }
+}
+
+TEST(PropscanSearch, CommensurateHalfIsTheSecondSpecialVector) {
+  const double k[3] = {0.5, 0.0, 0.0};
+  const std::vector<float> tt = prop_satellites(5.43, 7.66, 5.38, k, 2.45, 8);
+  Sat_Settings s;
+  std::string message;
+  ASSERT_TRUE(Read_Sat_Lines(prop_file({"CELL 5.43 7.66 5.38 90 90 90", "CWTOL 2.45 0.05", "K_COMMENSURATE"}, tt), s, message))
+      << message;
+  const Prop_Run p = prop_search(s);
+  EXPECT_EQ(p.r.best_special, 2) << p.screen;
+  ASSERT_FALSE(p.r.best.empty());
+  EXPECT_FLOAT_EQ(p.r.best[0].k(1), 0.5f);
+  EXPECT_LT(p.r.best[0].R, 0.01f);
+  EXPECT_NE(p.screen.find("     Solution:       1 k =( 0.5000 0.0000 0.0000)  R-F: "), std::string::npos) << p.screen;
+  EXPECT_NE(p.file.find(" => A probable solution is the special kvector ks =(  0.5000  0.0000  0.0000)"), std::string::npos);
+  // No grid in commensurate-only mode.
+  EXPECT_EQ(p.file.find("Total number of points in the grid"), std::string::npos);
+  // Every satellite is indexed by the closest match: its d* within 1e-4.
+  ASSERT_EQ(p.r.satellite_dstar.size(), s.dstar.size());
+  for (size_t i = 0; i < s.dstar.size(); ++i) EXPECT_NEAR(p.r.satellite_dstar[i], s.dstar[i], 2e-4) << i;
+}
+
+TEST(PropscanSearch, IncommensurateVectorWithinAGridStep) {
+  const double k[3] = {0.0, 0.137, 0.0};
+  const std::vector<float> tt = prop_satellites(5.43, 7.66, 5.38, k, 2.45, 10);
+  Sat_Settings s;
+  std::string message;
+  ASSERT_TRUE(Read_Sat_Lines(prop_file({"CELL 5.43 7.66 5.38 90 90 90", "CWTOL 2.45 0.15", "K_RANGE 0 0.5 0 0.5 0 0.5",
+                                        "K_DIV 10 100 10", "NO-OUTPUT"},
+                                       tt),
+                             s, message))
+      << message;
+  const Prop_Run p = prop_search(s);
+  ASSERT_FALSE(p.r.best.empty()) << p.file;
+  EXPECT_NEAR(p.r.best[0].k(1), 0.0f, 1e-6f);
+  EXPECT_NEAR(p.r.best[0].k(2), 0.137f, 0.005f);  // one grid step: 0.5 / 100
+  EXPECT_NEAR(p.r.best[0].k(3), 0.0f, 1e-6f);
+  EXPECT_EQ(p.r.best_special, 0);
+}
+
+TEST(PropscanProgram, ExampleRunWritesTheReport) {
+  korv::test::Scratch_Dir dir("propscan_example");
+  std::filesystem::copy_file(std::string(PROPSCAN_EXAMPLES) + "/khalf.sat", dir.path / "khalf.sat");
+  const std::string cmd =
+      "cd '" + dir.path.string() + "' && '" PROPSCAN_EXE "' khalf < /dev/null > screen.txt 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << korv::test::read_file((dir.path / "screen.txt").string());
+  const std::string kup = korv::test::read_file((dir.path / "khalf.kup").string());
+  EXPECT_NE(kup.find(" => A probable solution is the special kvector ks =(  0.5000  0.0000  0.0000)"), std::string::npos)
+      << kup;
+  EXPECT_NE(kup.find("             CPU-seconds: "), std::string::npos);
+  EXPECT_NE(kup.find(" => NO. of observations:    8"), std::string::npos);
+  // A missing input: the messages, an empty report, status 1.
+  const std::string missing = "cd '" + dir.path.string() + "' && '" PROPSCAN_EXE "' none.sat < /dev/null > m.txt 2>&1";
+  EXPECT_NE(std::system(missing.c_str()), 0);
+  const std::string screen = korv::test::read_file((dir.path / "m.txt").string());
+  EXPECT_NE(screen.find(" => Warning! ... File: none.sat, not found! \n => Some errors have been found "), std::string::npos)
+      << screen;
+  EXPECT_TRUE(korv::test::read_file((dir.path / "none.kup").string()).empty());
+}
+
+}  // namespace propscan_test
+}  // namespace propscan
