@@ -1,6 +1,7 @@
 // The dimensions file.
 #include "tpv_dimensions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -135,7 +136,8 @@ void Put_Dimensions(std::vector<std::string>& lines, const Dimension_Values& v) 
     if (trim(name).empty()) name = pad(limits[i].name, 10);
     const std::string comment =
         f != std::string::npos && (e == std::string::npos || f > e) ? l.substr(f) : std::string(limits[i].comment);
-    l = name + "=" + number + "    " + comment;
+    const std::string digits = std::to_string(v.*limits[i].field);
+    l = name + "=" + rjust(digits, std::max<size_t>(7, digits.size() + 1)) + "    " + comment;
   }
   for (size_t i = 4; i < lines.size(); ++i) {
     std::string& l = lines[i];

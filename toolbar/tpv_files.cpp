@@ -101,7 +101,7 @@ std::vector<bool> File_Type_States(const std::vector<korv::os::DirEntry>& listin
   for (const korv::os::DirEntry& e : listing) {
     if (e.directory) continue;
     const size_t dot = e.name.rfind('.');
-    if (dot == std::string::npos || dot == 0) continue;
+    if (dot == std::string::npos) continue;
     const std::string_view ext = std::string_view(e.name).substr(dot + 1);
     for (size_t i = 0; i < items.size(); ++i)
       if (ext == items[i].extension) {
