@@ -134,5 +134,33 @@ TEST(ToolbarMenu, DocumentsToolsAndTheTerminal) {
   EXPECT_EQ(State.Quit, 1);
 }
 
+TEST(ToolbarShell, EditorWindowCloseOnlyClosesItAndExitNeedsNoQuestion) {
+  Toolbar_Scratch s;
+  s.write("x.pcr", "COMM x\n");
+  int status = -1;
+  const std::string log =
+      s.run("menu 40003\nclose @1\nmenu 40003\nclose\nanswer no\nhover 40005\nmenu 40009\n", {"x.pcr"}, &status);
+  EXPECT_EQ(status, 0);
+  // The editor window opened twice: the first was closed by its close box.
+  EXPECT_EQ(test::count_of(log, "\"Pravelin Suite Editor\""), 2) << log;
+  EXPECT_EQ(test::count_of(log, "Do you really want to quit the Pravelin Suite toolbar ?"), 1) << log;
+  EXPECT_NE(log.find("tip @0 40005 \"Search Input Files\""), std::string::npos) << log;
+  EXPECT_NE(s.settings_text().find("  LastDirectory = " + s.work.string() + "\n"), std::string::npos);
+}
+
+TEST(ToolbarShell, ChoosingAWorkingDirectoryKeepsTheCode) {
+  Toolbar_Scratch s;
+  std::filesystem::create_directories(s.dir / "other");
+  korv::test::write_file((s.dir / "other" / "a.cif").string(), "x\n");
+  s.gui("dir " + (s.dir / "other").string() + "\n");
+  s.code("x");
+  Toolbar_Menu_Dispatch(40043);
+  EXPECT_EQ(korv::os::current_directory(), (s.dir / "other").string());
+  EXPECT_EQ(State.Working_Dir, (s.dir / "other").string() + "/");
+  EXPECT_EQ(State.File_Code, "x");
+  EXPECT_TRUE(korv::gui::find_menu_item(40034)->enabled);
+  EXPECT_NE(s.settings_text().find("  LastDirectory = " + (s.dir / "other").string() + "\n"), std::string::npos);
+}
+
 }  // namespace tpv_menu_test
 }  // namespace tpv
