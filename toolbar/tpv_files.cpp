@@ -1,6 +1,8 @@
 // File types and the working file.
 #include "tpv_files.h"
 
+#include <algorithm>
+
 #include "korv_gui.h"
 #include "tpv_settings.h"
 
@@ -97,14 +99,25 @@ void Read_Toolbar_Command_Line(const std::vector<std::string>& args) {
 
 std::vector<bool> File_Type_States(const std::vector<korv::os::DirEntry>& listing) {
   const std::vector<File_Type_Item>& items = File_Type_Items();
+  static const std::vector<std::string_view> extensions = [&items] {
+    std::vector<std::string_view> e;
+    for (const File_Type_Item& i : items) e.emplace_back(i.extension);
+    return e;
+  }();
+  static const size_t longest = [] {
+    size_t n = 0;
+    for (std::string_view e : extensions) n = std::max(n, e.size());
+    return n;
+  }();
   std::vector<bool> on(items.size(), false);
   for (const korv::os::DirEntry& e : listing) {
     if (e.directory) continue;
     const size_t dot = e.name.rfind('.');
     if (dot == std::string::npos) continue;
     const std::string_view ext = std::string_view(e.name).substr(dot + 1);
-    for (size_t i = 0; i < items.size(); ++i)
-      if (ext == items[i].extension) {
+    if (ext.size() > longest) continue;
+    for (size_t i = 0; i < extensions.size(); ++i)
+      if (ext == extensions[i]) {
         on[i] = true;
         break;
       }

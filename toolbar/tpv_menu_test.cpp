@@ -148,6 +148,27 @@ TEST(ToolbarShell, EditorWindowCloseOnlyClosesItAndExitNeedsNoQuestion) {
   EXPECT_NE(s.settings_text().find("  LastDirectory = " + s.work.string() + "\n"), std::string::npos);
 }
 
+TEST(ToolbarMenu, EditResultsListsTheFilesOfTheCode) {
+  Toolbar_Scratch s;
+  for (const char* f : {"x.pcr", "x.out", "x_1.prf", "y.out"}) s.write(f);
+  s.on_path("gedit");
+  Settings.Editor = "gedit";
+  s.gui("file " + (s.work / "x_1.prf").string() + "\n");
+  Toolbar_Menu_Dispatch(40136);  // no code: nothing
+  EXPECT_TRUE(s.starts.empty());
+  s.code("x");
+  Toolbar_Menu_Dispatch(40136);
+  ASSERT_EQ(s.starts.size(), 1u);
+  EXPECT_EQ(s.starts[0].args, (V{"gedit", (s.work / "x_1.prf").string()}));
+  const std::vector<korv::gui::FileFilter> f = korv::gui::parse_filter("Results Files|x*.*|");
+  ASSERT_EQ(f.size(), 1u);
+  int listed = 0;
+  for (const char* name : {"x.pcr", "x.out", "x_1.prf", "y.out"})
+    listed += korv::os::wildcard_match(name, f[0].patterns[0]);
+  EXPECT_EQ(listed, 3);
+  EXPECT_NE(s.log().find("x*.*"), std::string::npos) << s.log();
+}
+
 TEST(ToolbarShell, ChoosingAWorkingDirectoryKeepsTheCode) {
   Toolbar_Scratch s;
   std::filesystem::create_directories(s.dir / "other");
