@@ -38,7 +38,7 @@ TEST(ToolbarConverter, InstructionFileOfTwoPatterns) {
 TEST(ToolbarConverter, DialogWritesRunsAndKeepsItsValues) {
   Toolbar_Scratch s;
   s.in_suite("Ciforge");
-  s.gui("set 1056 Fe3O4.buf\nset 1058 d1.dat\nset 1109 10\nbutton 1\nbutton 2\n");
+  s.gui("set 1056 Fe3O4.buf\nset 1058 d1.dat\nset 1109 10\nselect 1060 3\nselect 1065 2\nbutton 1\nbutton 2\n");
   Converter_Dialog();
   ASSERT_EQ(s.starts.size(), 1u);
   V expected{"xterm", "-geometry", "140", "-bg", "black", "-fg", "green", "-e", s.suite.string() + "/Ciforge", "-file",
@@ -46,6 +46,11 @@ TEST(ToolbarConverter, DialogWritesRunsAndKeepsItsValues) {
   EXPECT_EQ(s.starts[0].args, expected);
   EXPECT_EQ(Converter.source, "Fe3O4.buf");
   EXPECT_EQ(Converter.patterns[0].instrument, 10);
+  // Neutrons TOF and integrated intensities chosen: -1 and 1 in the file.
+  const V lines = korv::test::read_lines((s.work / "Fe3O4.c2ctl").string());
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[3], "IRF_FILE:      0    -1");
+  EXPECT_EQ(lines[5], "DAT_FILE: d1.dat    10     1");
   // Opened again: the previous names are shown.
   s.gui("button 2\n");
   Converter_Dialog();
