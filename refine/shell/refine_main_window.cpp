@@ -153,7 +153,9 @@ int Main_Window_Program(const std::vector<std::string>& args, const Run_Stages& 
   const bool windows = trimmed(Platform_Tag) == "WIND";
   Main_Window.Suite_Dir = with_separator(korv::os::get_environment(windows ? "PRAVELIN" : "HOME"));
   Main_Window.Dir_File = Main_Window.Suite_Dir + (windows ? "pravelin.dir" : ".pravelin_dir");
-  Main_Window.Dim_File = Main_Window.Suite_Dir + "pravelin.dim";
+  // The dimensions file the toolbar writes and the refinement reads:
+  // $PRAVELIN/pravelin.dim, else the current directory's.
+  Main_Window.Dim_File = with_separator(korv::os::get_environment("PRAVELIN")) + "pravelin.dim";
   // 4. The window's fraction of the screen.
   Main_Window.Shorten = Read_Shorten(Main_Window.Dim_File);
   // 5-6. The working directory.  With arguments the directory file is kept

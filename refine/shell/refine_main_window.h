@@ -8,6 +8,7 @@
 //                                 code; read at a start without arguments,
 //                                 rewritten (temporary file, then rename)
 //                                 at "Run" and at exit only
+// The dimensions file, in $PRAVELIN (the current directory when it is unset):
 //   pravelin.dim                  "shorten = f": the window's screen fraction
 #pragma once
 

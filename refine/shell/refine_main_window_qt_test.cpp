@@ -32,6 +32,8 @@ TEST(GuiQt, Wpv2kWindowTakesTheShortenFractionOfTheScreen) {
   korv::test::write_file((home / "pravelin.dim").string(), "shorten = 0.9\n");
   const std::string saved = korv::os::get_environment("HOME");
   korv::os::set_environment("HOME", home.string());
+  const std::string saved_suite = korv::os::get_environment("PRAVELIN");
+  korv::os::set_environment("PRAVELIN", home.string());
   gui::init_gui(gui::qt_backend());
   gui::Message close;
   close.kind = gui::MessageKind::CloseRequest;
@@ -44,6 +46,10 @@ TEST(GuiQt, Wpv2kWindowTakesTheShortenFractionOfTheScreen) {
   EXPECT_EQ(w->height, static_cast<int>(std::lround(screen.height * 0.9)));
   gui::finish_gui();
   korv::os::set_environment("HOME", saved);
+  if (saved_suite.empty())
+    korv::os::unset_environment("PRAVELIN");
+  else
+    korv::os::set_environment("PRAVELIN", saved_suite);
 }
 
 TEST(GuiQt, Wpv2kRunsACommandLineJobAndStartsTheEditorWithAnArgumentList) {

@@ -47,7 +47,7 @@ const char* pcr = "COMM flow job\n!Job Npr Nph\n   0   5   1\n";
 class MainWindow : public ::testing::Test {
  protected:
   fs::path start_, dir_, home_;
-  std::string saved_home_;
+  std::string saved_home_, saved_suite_;
   Lines calls_;                           // stage calls
   std::vector<std::vector<std::string>> started_;  // editor starts
   bool start_fails_ = false;
@@ -65,6 +65,9 @@ class MainWindow : public ::testing::Test {
     fs::current_path(dir_ / "work");
     saved_home_ = korv::os::get_environment("HOME");
     korv::os::set_environment("HOME", home_.string());
+    // The suite directory holds the dimensions file.
+    saved_suite_ = korv::os::get_environment("PRAVELIN");
+    korv::os::set_environment("PRAVELIN", home_.string());
     korv::set_text(Control_File_Code, "");
     Multi_Pattern_Job = false;
     Pattern_Suffix_On = false;
@@ -88,6 +91,10 @@ class MainWindow : public ::testing::Test {
   void TearDown() override {
     if (gui::gui_state().started) gui::finish_gui();
     korv::os::set_environment("HOME", saved_home_);
+    if (saved_suite_.empty())
+      korv::os::unset_environment("PRAVELIN");
+    else
+      korv::os::set_environment("PRAVELIN", saved_suite_);
     Plot_Source = nullptr;
     Text_Pane = Plot_Pane = -1;
     fs::current_path(start_);

@@ -1273,16 +1273,20 @@ void on_text_insert(const WindowRecord& w, int pos0, const std::string& t) {
 bool pump(int timeout_ms) {
   QtState& s = qs();
   const long start = s.posted;
+  // Messages the layer posts from inside Qt's handlers (a toolbar button's
+  // press) count as arrivals too.
+  const int queued = pending_messages();
+  auto arrived = [&] { return s.posted != start || pending_messages() > queued; };
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   if (timeout_ms < 0) {
-    while (s.posted == start) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-  } else if (timeout_ms > 0 && s.posted == start) {
+    while (!arrived()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  } else if (timeout_ms > 0 && !arrived()) {
     bool due = false;
     QTimer t;
     t.setSingleShot(true);
     QObject::connect(&t, &QTimer::timeout, [&due] { due = true; });
     t.start(timeout_ms);
-    while (!due && s.posted == start)
+    while (!due && !arrived())
       QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
   return true;

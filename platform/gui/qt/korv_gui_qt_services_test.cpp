@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
+#include <QElapsedTimer>
 #include <QFontDialog>
 #include <QImage>
 #include <QMainWindow>
@@ -85,6 +86,16 @@ TEST_F(GuiQt, ToolbarsShareStateWithTheMenuAndSendCommands) {
   EXPECT_EQ(m.kind, MessageKind::Command);
   EXPECT_EQ(m.value1, 40003);  // the disabled button sent nothing
   EXPECT_TRUE(grid->isChecked());  // the mark stays the program's
+
+  // A press while the program waits ends the wait at once.
+  QTimer::singleShot(100, grid, [grid] { grid->trigger(); });
+  QElapsedTimer clock;
+  clock.start();
+  while (wait_message_timed(m, 5000) && m.kind != MessageKind::Command) {
+  }
+  EXPECT_EQ(m.kind, MessageKind::Command);
+  EXPECT_EQ(m.value1, 40003);
+  EXPECT_LT(clock.elapsed(), 2500);
 
   // A child window has its toolbars too.
   const int child = open_child_window(WindowLayout{"Child", 80, 300, 300, 120, 0});

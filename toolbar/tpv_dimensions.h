@@ -1,0 +1,39 @@
+// The refinement program's dimensions file pravelin.dim as the toolbar
+// shows and rewrites it (dialog 101): lines 1-4 the four limits by position,
+// the first later line holding "shorten" the window fraction, every other
+// line kept as it is.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tpv {
+
+struct Dimension_Values {
+  int MaxPOINT = 70000, MaxREFLX = 20000, MaxPARAM = 500, MaxOVERL = 2024;  // the refinement's standard values
+  double shorten = 0.7;
+};
+
+// $PRAVELIN/pravelin.dim, else pravelin.dim in the current directory.
+std::string Dimension_File_Path();
+
+// The file's lines and values.  No file or fewer than 4 lines: the five
+// standard lines and values.  An unreadable value takes its standard one.
+void Read_Dimensions(const std::string& path, std::vector<std::string>& lines, Dimension_Values& v);
+
+// Blank when the values fit the refinement's limits, else the reason.
+std::string Check_Dimensions(const Dimension_Values& v);
+
+// The lines with the values written in: each number right-justified in 7
+// columns after the "=", the "!" kept in its column; a line where it does not
+// fit (no "=" or "!", a narrow gap, a longer number) is rebuilt with the "!"
+// moved right.  The shorten field between "=" and "!" is rewritten whole.
+void Put_Dimensions(std::vector<std::string>& lines, const Dimension_Values& v);
+
+// All lines, each without trailing blanks, through a temporary file.
+bool Write_Dimensions(const std::string& path, const std::vector<std::string>& lines);
+
+// Menu command 40071.
+void Dimensions_Dialog();
+
+}  // namespace tpv

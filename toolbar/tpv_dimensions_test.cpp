@@ -1,0 +1,112 @@
+// The dimensions file: written by the dialog in its column layout and read
+// back by the refinement program's reader and by wpv2k's window-size reader.
+#include <gtest/gtest.h>
+
+#include "korv_test_files.h"
+#include "refine_dimensions.h"
+#include "refine_main_window.h"
+#include "tpv_dimensions.h"
+#include "tpv_test_session.h"
+
+namespace tpv {
+namespace tpv_dimensions_test {
+
+using test::Toolbar_Scratch;
+
+struct Dimensions_Scratch : Toolbar_Scratch {
+  std::string path;
+  Dimensions_Scratch() {
+    // Read_Dimension_File appends no separator of its own without a platform.
+    korv::os::set_environment("PRAVELIN", suite.string() + "/");
+    path = (suite / "pravelin.dim").string();
+  }
+  void dialog(const std::string& script) {
+    gui(script);
+    Dimensions_Dialog();
+  }
+};
+
+const std::vector<std::string> saved_defaults = {
+    "MaxPOINT  =  70000    ! Maximum number of data points per pattern",
+    "MaxREFLX  =  20000    ! Maximum number of reflections",
+    "MaxPARAM  =    500    ! Maximum number of free parameters",
+    "MaxOVERL  =   2024    ! Maximum number of reflections contributing to a point",
+    "shorten   =  0.700    ! Control the size of the window corresponding to the wpv2k program",
+};
+
+TEST(ToolbarDimensions, NoFileShowsTheRefinementsStandardValuesAndOkWritesThem) {
+  Dimensions_Scratch s;
+  EXPECT_EQ(Dimension_File_Path(), s.path);
+  s.dialog("button 1\n");
+  const std::string log = s.log();
+  EXPECT_NE(log.find("1048=\"70000\""), std::string::npos) << log;
+  EXPECT_NE(log.find("1050=\"500\""), std::string::npos) << log;
+  EXPECT_NE(log.find("1051=\"2024\""), std::string::npos) << log;
+  const std::vector<std::string> lines = korv::test::read_lines(s.path);
+  EXPECT_EQ(lines, saved_defaults);
+  for (const std::string& l : lines) {
+    EXPECT_EQ(l.find('='), 10u) << l;
+    EXPECT_EQ(l.find('!'), 22u) << l;
+  }
+}
+
+TEST(ToolbarDimensions, TheDialogsValuesReachTheRefinementAndWpv2k) {
+  Dimensions_Scratch s;
+  s.dialog("set 1048 120000\nset 1049 30000\nset 1050 800\nset 1051 4000\nset 1052 0.85\nbutton 1\n");
+  refine::Run_Dimensions = refine::Run_Dimensions_Type{};
+  refine::Read_Dimension_File();
+  EXPECT_EQ(refine::Run_Dimensions.MaxPOINT, 120000);
+  EXPECT_EQ(refine::Run_Dimensions.MaxREFLX, 30000);
+  EXPECT_EQ(refine::Run_Dimensions.MaxPARAM, 800);
+  EXPECT_EQ(refine::Run_Dimensions.MaxOVERL, 4000);
+  EXPECT_FLOAT_EQ(refine::Read_Shorten(s.path), 0.85f);
+  const std::vector<std::string> lines = korv::test::read_lines(s.path);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "MaxPOINT  = 120000    ! Maximum number of data points per pattern");
+  EXPECT_EQ(lines[4], "shorten   =  0.850    ! Control the size of the window corresponding to the wpv2k program");
+}
+
+TEST(ToolbarDimensions, CancelAndRefusedValuesLeaveTheFileAsItWas) {
+  Dimensions_Scratch s;
+  const std::string text = "MaxPOINT=1000!a\r\nMaxREFLX = 20 ! b\nMaxPARAM = 30 ! c\nMaxOVERL = 40 ! d\n";
+  korv::test::write_file(s.path, text);
+  s.dialog("button 2\n");
+  EXPECT_EQ(korv::test::read_file(s.path), text);
+  // Beyond the refinement's ceiling: a box, the dialog stays; then Cancel.
+  s.dialog("set 1049 9999999\nbutton 1\nanswer ok\nbutton 2\n");
+  EXPECT_EQ(korv::test::read_file(s.path), text);
+  EXPECT_NE(s.log().find("MaxREFLX = 9999999 is outside 1 ... 5000000"), std::string::npos) << s.log();
+}
+
+TEST(ToolbarDimensions, EveryLineIsKeptAndLinesThatDoNotFitAreRebuilt) {
+  Dimensions_Scratch s;
+  std::vector<std::string> in = {
+      "MaxPOINT  = 50000     ! points",
+      "MaxREFLX 20000",              // no "=" and no "!"
+      "MaxPARAM=300!x",              // a gap too narrow for the number
+      "MaxOVERL  =  2000     ! overlaps",
+      "! a comment",
+      "shorten = 0.123456789 ! fraction",
+  };
+  for (int i = 7; i <= 40; ++i) in.push_back("! line " + std::to_string(i));
+  korv::test::write_lines(s.path, in);
+  s.dialog("set 1048 12345678\nset 1052 0.5\nbutton 1\n");
+  const std::vector<std::string> out = korv::test::read_lines(s.path);
+  ASSERT_EQ(out.size(), 40u);
+  EXPECT_EQ(out[0], "MaxPOINT  = 12345678    ! points");  // eight digits: the "!" moved right
+  EXPECT_EQ(out[1], "MaxREFLX  =  20000    ! Maximum number of reflections");
+  EXPECT_EQ(out[2], "MaxPARAM=    300    !x");
+  EXPECT_EQ(out[3], "MaxOVERL  =   2000    ! overlaps");
+  EXPECT_EQ(out[4], "! a comment");
+  EXPECT_EQ(out[5], "shorten =  0.500      ! fraction");  // no digits of the old value left
+  for (size_t i = 6; i < 40; ++i) EXPECT_EQ(out[i], in[i]);
+  refine::Run_Dimensions = refine::Run_Dimensions_Type{};
+  refine::Read_Dimension_File();
+  EXPECT_EQ(refine::Run_Dimensions.MaxPOINT, 12345678);
+  EXPECT_EQ(refine::Run_Dimensions.MaxREFLX, 20000);
+  EXPECT_EQ(refine::Run_Dimensions.MaxPARAM, 300);
+  EXPECT_FLOAT_EQ(refine::Read_Shorten(s.path), 0.5f);
+}
+
+}  // namespace tpv_dimensions_test
+}  // namespace tpv

@@ -1,0 +1,122 @@
+// The settings file: its layout as written, the reader's rules, the write
+// through a temporary file, and the settings dialog's tool slots.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tpv_settings.h"
+#include "tpv_test_session.h"
+
+namespace tpv {
+namespace tpv_settings_test {
+
+using test::Toolbar_Scratch;
+
+std::string golden(const std::string& name, const std::string& dir) {
+  std::string t = korv::test::read_file(std::string(TPV_TESTDATA) + "/" + name);
+  const size_t at = t.find("@DIR@");
+  if (at != std::string::npos) t.replace(at, 5, dir);
+  return t;
+}
+
+TEST(ToolbarSettingsFile, DefaultsAndOneSwitchAreWrittenInTheFileLayout) {
+  Toolbar_Scratch s;
+  ASSERT_TRUE(Write_Toolbar_Settings(" "));
+  EXPECT_EQ(s.settings_text(), golden("tpv_defaults.set", s.work.string()));
+  // A file holding r_lvs alone turns on that switch only; written back, its
+  // line stands between the header and the first one-blank line.
+  s.settings("r_lvs\n");
+  Read_Toolbar_Settings();
+  EXPECT_TRUE(Settings.r_lvs);
+  EXPECT_FALSE(Settings.r_fourier || Settings.r_c2006 || Settings.r_cvd || Settings.r_vesta || Settings.r_pv2k);
+  EXPECT_EQ(Settings.Refinement_Program, "wpv2k");
+  ASSERT_TRUE(Write_Toolbar_Settings(" "));
+  std::string expected = golden("tpv_defaults.set", s.work.string());
+  expected.insert(expected.find('\n') + 1, "r_lvs         !Run Lattiview after Pravelin\n");
+  EXPECT_EQ(s.settings_text(), expected);
+}
+
+TEST(ToolbarSettingsFile, ReaderRulesAndTheToolsLayout) {
+  Toolbar_Scratch s;
+  std::filesystem::create_directories(s.dir / "last");
+  s.settings("! comment\n"
+             "r_pv2k\n"
+             "   r_c2006 anything\n"
+             "r_lvs\n"
+             "editor = /usr/bin/lowercase-key-is-no-key\n"
+             "  Editor =   /opt/ed/ed -n  \n"
+             "  VESTA = /opt/VESTA/VESTA\n"
+             "  Browser = \n"
+             "  Behaviour = onTop\n"
+             "  Prefix = xterm -e\n"
+             "  Prefix = \n"
+             "  Tools without an equals sign\n"
+             "  Tools Defined = /usr/bin/gnuplot  Text= Gnu Plot\n"
+             "  Tools Defined = /opt/my tools/viewer Text= Viewer\n"
+             "  Tools Defined = /usr/bin/a-very-long-program-name-here\n"
+             "  Tools Defined = /usr/bin/fourth Text= Fourth\n"
+             "  LastDirectory = " + (s.dir / "last").string() + "\n");
+  Read_Toolbar_Settings();
+  EXPECT_EQ(Settings.Editor, "/opt/ed/ed -n");
+  EXPECT_EQ(Settings.Browser, "firefox");  // an empty Browser keeps the default
+  EXPECT_EQ(Settings.Prefix, "xterm -e");  // as does an empty Prefix
+  EXPECT_EQ(Settings.Behaviour, "onTop");
+  EXPECT_EQ(Settings.Refinement_Program, "pv2k");
+  ASSERT_EQ(Settings.Tool_Count, 3);  // the fourth line is ignored, the one without "=" skipped
+  EXPECT_EQ(Settings.Tools[0].Path, "/usr/bin/gnuplot");
+  EXPECT_EQ(Settings.Tools[0].Label, "Gnu Plot");
+  EXPECT_EQ(Settings.Tools[1].Path, "/opt/my tools/viewer");
+  EXPECT_EQ(Settings.Tools[2].Path, "/usr/bin/a-very-long-program-name-here");
+  EXPECT_EQ(Settings.Tools[2].Label, "/usr/bin/a-very-long");  // 20 characters
+  // The last directory got its separator and became the working directory.
+  EXPECT_EQ(Settings.LastDirectory, (s.dir / "last").string() + "/");
+  EXPECT_EQ(State.Working_Dir, (s.dir / "last").string() + "/");
+  EXPECT_EQ(korv::os::current_directory(), (s.dir / "last").string());
+  // An empty Editor line clears an editor.
+  Apply_Settings_Text("  Editor = \n");
+  EXPECT_EQ(Settings.Editor, "");
+  Settings.Editor = "/opt/ed/ed -n";
+  Settings.Tool_Count = 2;
+  std::filesystem::current_path(s.work);
+  ASSERT_TRUE(Write_Toolbar_Settings(" "));
+  EXPECT_EQ(s.settings_text(), golden("tpv_tools.set", s.work.string()));
+}
+
+TEST(ToolbarSettingsFile, IsReplacedWholeSoThatAReaderNeverSeesHalfAFile) {
+  Toolbar_Scratch s;
+  s.settings("  LastDirectory = /old/place\n");
+  std::ifstream reader(s.home / ".pvs" / "tpv.set");  // another program reading it
+  ASSERT_TRUE(Write_Toolbar_Settings(" "));
+  std::stringstream seen;
+  seen << reader.rdbuf();
+  EXPECT_EQ(seen.str(), "  LastDirectory = /old/place\n");
+  EXPECT_NE(s.settings_text().find("  LastDirectory = " + s.work.string() + "\n"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(s.home / ".pvs" / "tpv.set.tmp"));
+}
+
+TEST(ToolbarSettingsDialog, ToolSlotsCloseUpAndSaveConfirms) {
+  Toolbar_Scratch s;
+  s.gui("set 1020 /usr/bin/xterm\nset 1023 Terminal\ncheck 1029 1\ncheck 1030 1\nbutton 1033\nanswer ok\nbutton 1\n");
+  Toolbar_Settings_Dialog();
+  ASSERT_EQ(Settings.Tool_Count, 1);
+  EXPECT_EQ(Settings.Tools[0].Path, "/usr/bin/xterm");
+  EXPECT_EQ(Settings.Tools[0].Label, "Terminal");
+  EXPECT_TRUE(Settings.r_lvs);
+  EXPECT_EQ(Settings.Refinement_Program, "pv2k");
+  const korv::gui::MenuItem* one = korv::gui::find_menu_item(40117);
+  const korv::gui::MenuItem* two = korv::gui::find_menu_item(40112);
+  ASSERT_TRUE(one && two);
+  EXPECT_EQ(one->text, "Terminal");
+  EXPECT_TRUE(one->enabled);
+  EXPECT_EQ(two->text, "---- Not Defined ----");
+  EXPECT_FALSE(two->enabled);
+  const std::string log = s.log();
+  EXPECT_NE(log.find(" Preferences have been saved in " + (s.home / ".pvs" / "tpv.set").string() + " setting file"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(s.settings_text().find("  Tools Defined = /usr/bin/xterm Text= Terminal\n"), std::string::npos);
+}
+
+}  // namespace tpv_settings_test
+}  // namespace tpv

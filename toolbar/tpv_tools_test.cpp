@@ -1,0 +1,97 @@
+// The converter's instruction file, buffer files and the script runner.
+#include <gtest/gtest.h>
+
+#include "tpv_test_session.h"
+#include "tpv_tools.h"
+
+namespace tpv {
+namespace tpv_tools_test {
+
+using test::Toolbar_Scratch;
+using V = std::vector<std::string>;
+
+TEST(ToolbarConverter, InstructionFileOfTwoPatterns) {
+  Toolbar_Scratch s;
+  Converter_State c;
+  c.source = "Fe3O4.buf";
+  c.patterns[0] = {"d1.dat", "a.irf", 10, 1, 1, 1};  // X-rays, profile
+  c.patterns[1] = {"d2.dat", "", 0, 0, 3, 2};        // neutrons TOF, integrated intensities
+  std::string name;
+  ASSERT_TRUE(Write_C2ctl_File(c, name));
+  EXPECT_EQ(name, "Fe3O4.c2ctl");
+  EXPECT_EQ(korv::test::read_lines((s.work / name).string()),
+            (V{"Fe3O4.buf", "NPATT  2",
+               "!                        IRF-Type    JobType", "IRF_FILE: a.irf     1     0",
+               "!                        Instrm     Integ. Int.", "DAT_FILE: d1.dat    10     0",
+               "!                        IRF-Type    JobType", "IRF_FILE:      0    -1",
+               "!                        Instrm     Integ. Int.", "DAT_FILE: d2.dat     0     1"}));
+  // The name ends at the last dot of the file part.
+  EXPECT_EQ(C2ctl_File_Name("my.data.buf"), "my.data.c2ctl");
+  EXPECT_EQ(C2ctl_File_Name("/w/v1.2/job"), "/w/v1.2/job.c2ctl");
+  // Data field 1 blank, 2 filled: one pattern, the first block.
+  Converter_State one;
+  one.source = "x.cif";
+  one.patterns[1].data = "d2.dat";
+  EXPECT_NE(C2ctl_Text(one).find("NPATT  1\n"), std::string::npos);
+}
+
+TEST(ToolbarConverter, DialogWritesRunsAndKeepsItsValues) {
+  Toolbar_Scratch s;
+  s.in_suite("Ciforge");
+  s.gui("set 1056 Fe3O4.buf\nset 1058 d1.dat\nset 1109 10\nselect 1060 3\nselect 1065 2\nbutton 1\nbutton 2\n");
+  Converter_Dialog();
+  ASSERT_EQ(s.starts.size(), 1u);
+  V expected{"xterm", "-geometry", "140", "-bg", "black", "-fg", "green", "-e", s.suite.string() + "/Ciforge", "-file",
+             "Fe3O4.c2ctl"};
+  EXPECT_EQ(s.starts[0].args, expected);
+  EXPECT_EQ(Converter.source, "Fe3O4.buf");
+  EXPECT_EQ(Converter.patterns[0].instrument, 10);
+  // Neutrons TOF and integrated intensities chosen: -1 and 1 in the file.
+  const V lines = korv::test::read_lines((s.work / "Fe3O4.c2ctl").string());
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[3], "IRF_FILE:      0    -1");
+  EXPECT_EQ(lines[5], "DAT_FILE: d1.dat    10     1");
+  // Opened again: the previous names are shown.
+  s.gui("button 2\n");
+  Converter_Dialog();
+  EXPECT_NE(s.log().find("Fe3O4.buf"), std::string::npos);
+}
+
+TEST(ToolbarBuffer, FilesOfThePatternsWithAndWithoutTheirPath) {
+  Toolbar_Scratch s;
+  const std::filesystem::path d = s.dir / "data";
+  std::filesystem::create_directories(d);
+  for (const char* f : {"b.dat", "a.dat", "c.xys", "d.txt"}) korv::test::write_file((d / f).string(), "1\n");
+  const std::string dir = d.string();  // without its separator
+  EXPECT_EQ(Buffer_Lines(dir, {"*.dat", "*.xys"}, true), (V{dir + "/a.dat", dir + "/b.dat", dir + "/c.xys"}));
+  EXPECT_EQ(Buffer_Lines(dir, {"*.dat", "*.xys"}, false), (V{"a.dat", "b.dat", "c.xys"}));
+  EXPECT_EQ(Buffer_Lines(dir, {"*.dat", "a*"}, false), (V{"a.dat", "b.dat", "a.dat"}));
+  EXPECT_EQ(Buffer_Message("data_buffer_file.buf", 3),
+            "The file: data_buffer_file.buf has been created with    3 items");
+  // The dialog: a cleared name writes the default file in the working directory.
+  State.Working_Dir = dir;
+  s.gui("set 1119 *.dat *.xys\nset 1120 \nbutton 1126\nanswer ok\nbutton 1127\n");
+  Buffer_File_Dialog();
+  EXPECT_EQ(korv::test::read_lines((s.work / "data_buffer_file.buf").string()),
+            (V{dir + "/a.dat", dir + "/b.dat", dir + "/c.xys"}));
+  EXPECT_NE(s.log().find("has been created with    3 items"), std::string::npos) << s.log();
+}
+
+TEST(ToolbarScript, BrowsingLeavesTheDirectoryAndOkRunsThroughThePrefix) {
+  Toolbar_Scratch s;
+  std::filesystem::create_directories(s.dir / "scripts");
+  Toolbar_Scratch::program(s.dir / "scripts", "job.sh");
+  const std::string script = (s.dir / "scripts" / "job.sh").string();
+  s.gui("button 1047\nfile " + script + "\nbutton 2\n");
+  Run_Script_Dialog();
+  EXPECT_TRUE(s.starts.empty());
+  EXPECT_EQ(korv::os::current_directory(), s.work.string());
+  s.gui("set 1046 " + script + "\nbutton 1\n");
+  Run_Script_Dialog();
+  ASSERT_EQ(s.starts.size(), 1u);
+  EXPECT_EQ(s.starts[0].args,
+            (V{"xterm", "-geometry", "140", "-bg", "black", "-fg", "green", "-e", script}));
+}
+
+}  // namespace tpv_tools_test
+}  // namespace tpv
