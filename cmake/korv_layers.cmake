@@ -50,6 +50,9 @@ set(KORV_LAYERS
   supercell
   editor/shell
   irreps
+  irreps/gsymmodes
+  tools/propscan
+  tools/rigidconv
   toolbar
   test_support)
 
