@@ -50,6 +50,7 @@ set(KORV_LAYERS
   supercell
   editor/shell
   irreps
+  viewer
   test_support)
 
 # _korv_folder(target out): the folder of a target of the tree relative to the
