@@ -268,6 +268,37 @@ void arrow_geometry(float shaft_radius, float head_radius, int slices) {
   gl::gl_pop_matrix();
 }
 
+// Translucent faces leave alpha below 1 in the colour buffer, which a
+// window compositor would show through.  A black quad over the view blended
+// with (1 - destination alpha, 1) keeps every colour and sets alpha to 1.
+void opaque_alpha() {
+  constexpr unsigned one = 1, one_minus_dst_alpha = 0x0305;
+  gl::gl_push_attrib(gl::lighting_bit | gl::current_bit | gl::enable_bit);
+  gl::gl_disable(gl::lighting);
+  gl::gl_disable(gl::depth_test);
+  gl::gl_enable(gl::blend);
+  gl::gl_blend_func(one_minus_dst_alpha, one);
+  gl::gl_matrix_mode(gl::projection);
+  gl::gl_push_matrix();
+  gl::gl_load_identity();
+  gl::gl_matrix_mode(gl::modelview);
+  gl::gl_push_matrix();
+  gl::gl_load_identity();
+  gl::gl_colour4(0, 0, 0, 1);
+  gl::gl_begin(gl::quads);
+  gl::gl_vertex3(-1, -1, 0);
+  gl::gl_vertex3(1, -1, 0);
+  gl::gl_vertex3(1, 1, 0);
+  gl::gl_vertex3(-1, 1, 0);
+  gl::gl_end();
+  gl::gl_pop_matrix();
+  gl::gl_matrix_mode(gl::projection);
+  gl::gl_pop_matrix();
+  gl::gl_matrix_mode(gl::modelview);
+  gl::gl_blend_func(gl::src_alpha, gl::one_minus_src_alpha);
+  gl::gl_pop_attrib();
+}
+
 }  // namespace
 
 std::array<int, 4> Scene_Viewport(int width, int height) {
@@ -354,6 +385,7 @@ void Draw_Scene(Scene& s, Draw_State& d, const Draw_Settings& set, int width, in
   gl::call_list(s.bonds_group);
   gl::call_list(s.moments_group);
   gl::call_list(s.polyhedra_group);
+  opaque_alpha();
   if (swap) gl::gl_swap();
   s.box_changed = s.cell_changed = s.group_changed = false;
 }

@@ -38,44 +38,55 @@ std::string resources_beside(const char* argv0) {
 
 int main(int argc, char** argv) {
   if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-    std::printf("Usage: lattiview [--record SCRIPT LOG] [FILE.lvs | FILE.klf]\n");
+    std::printf("Usage: lattiview [--snapshot PNG] [--export IMAGE]... [--record SCRIPT LOG] [FILE.lvs | FILE.klf]\n");
     return 0;
   }
   int first = 1;
   std::string script, log;
-  if (argc > 1 && std::string(argv[1]) == "--record") {
-    if (argc < 4) {
+  lattiview::Run_Options options;
+  // --snapshot PNG and --export IMAGE (repeatable): draw the file, write
+  // the window's picture or 600 x 480 images, and end.
+  while (first + 1 < argc && (std::string(argv[first]) == "--snapshot" || std::string(argv[first]) == "--export")) {
+    if (std::string(argv[first]) == "--snapshot")
+      options.snapshot = argv[first + 1];
+    else
+      options.exports.push_back(argv[first + 1]);
+    first += 2;
+  }
+  if (first < argc && std::string(argv[first]) == "--record") {
+    if (argc < first + 3) {
       std::fprintf(stderr, "usage: lattiview [--record SCRIPT LOG] [FILE]\n");
       return 2;
     }
-    std::ifstream in(argv[2], std::ios::binary);
+    std::ifstream in(argv[first + 1], std::ios::binary);
     if (!in) {
-      std::fprintf(stderr, "lattiview: cannot read %s\n", argv[2]);
+      std::fprintf(stderr, "lattiview: cannot read %s\n", argv[first + 1]);
       return 2;
     }
     std::stringstream s;
     s << in.rdbuf();
     script = s.str();
-    log = argv[3];
-    first = 4;
+    log = argv[first + 2];
+    first += 3;
   }
   std::string file = first < argc ? argv[first] : "";
   if (!log.empty()) {
     gui::init_gui(gui::recording_backend(script));
   } else {
 #ifdef KORV_GUI_HAVE_QT
-    if (!display_available()) {
+    if (!display_available() && options.snapshot.empty() && options.exports.empty()) {
       std::fprintf(stderr, "lattiview: no display (DISPLAY and WAYLAND_DISPLAY are not set); run it on a desktop "
                            "or under xvfb-run.\n");
       return 1;
     }
+    if (!display_available()) setenv("QT_QPA_PLATFORM", "offscreen", 0);
     gui::init_gui(gui::qt_backend());
 #else
     std::fprintf(stderr, "lattiview: built without Qt; only --record is available\n");
     return 2;
 #endif
   }
-  const int status = lattiview::Run_Lattiview(resources_beside(argv[0]), file);
+  const int status = lattiview::Run_Lattiview(resources_beside(argv[0]), file, options);
   gui::finish_gui();
   if (!log.empty() && !gui::write_recording_log(log)) {
     std::fprintf(stderr, "lattiview: cannot write %s\n", log.c_str());

@@ -195,6 +195,7 @@ bool Export_Image(Program& p, const std::string& path, std::string& reason) {
   // The off-screen context has lists of its own.
   Scene copy = p.scene;
   Forget_Lists(copy);
+  copy.group_changed = true;  // every list again, the polyhedra's too
   Draw_State d;
   Draw_Scene(copy, d, p.settings, 600, 480, false);
   bool ok = gl::gl_offscreen_save(path, reason);
@@ -605,11 +606,13 @@ void mouse(Program& p, const gui::Message& m) {
 
 }  // namespace
 
-int Run_Lattiview(const std::string& resource_file, const std::string& start_file) {
+void Show_Scene(Program& p) { draw(p); }
+
+int Run_Lattiview(const std::string& resource_file, const std::string& start_file, const Run_Options& options) {
   static gui::ResourceSet set;
   if (!gui::resource_load_or_report(resource_file, set)) return 1;
   Program p;
-  gui::open_main_window({"Lattiview", -1, -1, 800, 600, 0});
+  gui::open_main_window({"Lattiview", -1, -1, 800, 740, 0});
   if (const gui::Menu* m = gui::resource_menu(30001)) gui::set_menu(0, *m);
   gui::toolbar_show(0, 1, 30101);
   gui::toolbar_show(0, 2, 30102);
@@ -626,6 +629,26 @@ int Run_Lattiview(const std::string& resource_file, const std::string& start_fil
   if (!start_file.empty()) Open_File(p, start_file);
   set_title(p);
   draw(p);
+  if (!options.snapshot.empty() || !options.exports.empty()) {
+    gui::pause_serving(300);
+    gui::Message m;
+    while (gui::poll_message(m))
+      if (m.kind == gui::MessageKind::Resize && m.window == 0 && m.x > 0 && m.y > 0) p.width = m.x, p.height = m.y;
+    draw(p);
+    int status = 0;
+    if (!options.snapshot.empty() && !gui::gui_backend().snapshot(0, options.snapshot)) {
+      std::fprintf(stderr, "lattiview: cannot write %s\n", options.snapshot.c_str());
+      status = 1;
+    }
+    for (const auto& e : options.exports) {
+      std::string why;
+      if (!Export_Image(p, e, why)) {
+        std::fprintf(stderr, "lattiview: %s not written: %s\n", e.c_str(), why.c_str());
+        status = 1;
+      }
+    }
+    return status;
+  }
   for (;;) {
     gui::Message m;
     if (p.continuous) {

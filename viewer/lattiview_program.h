@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "lattiview_draw.h"
 #include "lattiview_lvs.h"
@@ -68,7 +69,14 @@ void Forget_Lists(Scene& s);
 // to the motion, 180 degrees for a drag across the window.
 Quaternion Drag_Rotation(int dx, int dy, int width);
 
+// Draws the scene in the main window.
+void Show_Scene(Program& p);
+
+struct Run_Options {
+  std::string snapshot;             // save the window as this PNG after the first frame, then end
+  std::vector<std::string> exports; // write these 600 x 480 images, then end
+};
 // The whole program: resource file, window, loop.  Returns the exit status.
-int Run_Lattiview(const std::string& resource_file, const std::string& start_file);
+int Run_Lattiview(const std::string& resource_file, const std::string& start_file, const Run_Options& options = {});
 
 }  // namespace lattiview
