@@ -581,6 +581,9 @@ struct Reader {
       return;
     }
     if (has(U, "END_MAG_STRUCTURE") || first_close) {
+      // A block without magnetic atoms still gives its vectors and
+      // operators to the scene (the k-vector editor's list).
+      if (in_block && !symmetry_handed && (!kvec.empty() || !ops.empty())) hand_symmetry();
       in_block = false;
       ops.clear(), mops.clear(), kvec.clear(), nmsym = 0;
       return;
