@@ -547,7 +547,9 @@ struct Reader {
     if (spaceg || spgr) {
       group_given = true;
       std::string key = has(U, "SPACEG") ? "SPACEG" : has(U, "SPACEGROUP") ? "SPACEGROUP" : "SPGR";
-      Set_Scene_SpaceGroup(s, korv::fixed_text(korv::adjustl(value(l, key, 80)), 80));
+      std::string symbol = korv::adjustl(value(l, key, 80));
+      if (!Set_Scene_SpaceGroup(s, korv::fixed_text(symbol, 80)))
+        warn(i - 1, "the space group " + std::string(korv::trimmed(symbol)) + " is not known; P 1 is used");
     }
     if (has(U, "GENR") && generators_allowed && !group_given) {
       auto g = run(l, "GENR");

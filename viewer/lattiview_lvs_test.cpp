@@ -116,6 +116,11 @@ TEST(LattiviewLvs, GeneratorsAndOperatorRuns) {
   Scene d;
   read(d, "GENR -x,y,-z\n");
   EXPECT_EQ(d.group.Multiplicity, 2);
+  Scene e;
+  auto r = read(e, "SPACEG Q 9 z\nATOM Fe1 Fe 0.1 0.2 0.3\n");
+  ASSERT_EQ(r.warnings.size(), 1u);
+  EXPECT_EQ(r.warnings[0], "t.lvs:1: the space group Q 9 z is not known; P 1 is used");
+  EXPECT_EQ(e.atoms[0].n, 1);
 }
 
 TEST(LattiviewLvs, MagneticBlockForms) {

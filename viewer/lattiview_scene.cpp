@@ -108,7 +108,7 @@ std::array<float, 18> Box_Lines_Through_Point(Scene& s, const Vec3f& p, const Ve
   return r;
 }
 
-void Set_Scene_SpaceGroup(Scene& s, std::string_view symbol, const std::vector<std::string>* generators,
+bool Set_Scene_SpaceGroup(Scene& s, std::string_view symbol, const std::vector<std::string>* generators,
                           bool full_list) {
   s.group = korv::Space_Group_Type{};
   if (generators && !generators->empty()) {
@@ -118,13 +118,15 @@ void Set_Scene_SpaceGroup(Scene& s, std::string_view symbol, const std::vector<s
   } else {
     korv::Set_SpaceGroup(symbol, s.group);
   }
-  if (s.group.Multiplicity < 1) {
+  bool ok = s.group.Multiplicity >= 1;
+  if (!ok) {
     // An unreadable symbol leaves the trivial group, not an empty one.
     s.group = korv::Space_Group_Type{};
     korv::Set_SpaceGroup("P 1", s.group);
   }
   s.has_group = true;
   s.group_changed = true;
+  return ok;
 }
 
 void Reset_Scene_SpaceGroup(Scene& s) { Set_Scene_SpaceGroup(s, "P 1"); }

@@ -181,7 +181,8 @@ Vec3f Lattice_Point_To_Cart(const Scene& s, const korv::Vec3i& t);
 bool Point_In_Box(Scene& s, const Vec3f& p);
 // Segments (2 points each) through p along the selected axes, zero elsewhere.
 std::array<float, 18> Box_Lines_Through_Point(Scene& s, const Vec3f& p, const Vec3f& select);
-void Set_Scene_SpaceGroup(Scene& s, std::string_view symbol, const std::vector<std::string>* generators = nullptr,
+// False when the symbol or the operators make no group: the scene then has P 1.
+bool Set_Scene_SpaceGroup(Scene& s, std::string_view symbol, const std::vector<std::string>* generators = nullptr,
                           bool full_list = false);
 void Reset_Scene_SpaceGroup(Scene& s);
 void Ensure_Scene_SpaceGroup(Scene& s);
