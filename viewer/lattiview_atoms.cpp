@@ -116,11 +116,11 @@ void Clear_Scene_Atoms(Scene& s) {
   s.objects_stale = true;
 }
 
-void Set_Atoms_Hidden(Scene& s, bool flag) {
+void Set_All_Atoms_NoDisplay(Scene& s, bool flag) {
   for (auto& a : s.atoms) a.hidden = flag;
 }
 
-void Set_H_Atoms_Hidden(Scene& s, bool flag) {
+void Set_Hydrogen_NoDisplay(Scene& s, bool flag) {
   for (auto& a : s.atoms)
     if (a.symbol == "H " || a.symbol == "D ") a.hidden = flag;
 }
@@ -162,7 +162,7 @@ std::vector<const Scene_Atom_Type*> Collect_Atoms_By_Symbol(const Scene& s, std:
   return r;
 }
 
-void Write_Scene_Atoms(const Scene& s, std::string& out) {
+void Write_Atom_Lines(const Scene& s, std::string& out) {
   for (const auto& a : s.atoms) {
     out += "ATOM " + Label_Field(a.label) + korv::fixed_text(a.symbol, 2);
     for (int i = 1; i <= 3; ++i) out += fmt_real(a.position(i), 9, 5);

@@ -34,8 +34,8 @@ struct Atom_Changes {
 void Modify_Scene_Atom(Scene& s, int n, const Atom_Changes& change);
 void Delete_Scene_Atom(Scene& s, int n);
 void Clear_Scene_Atoms(Scene& s);
-void Set_Atoms_Hidden(Scene& s, bool flag);
-void Set_H_Atoms_Hidden(Scene& s, bool flag);
+void Set_All_Atoms_NoDisplay(Scene& s, bool flag);
+void Set_Hydrogen_NoDisplay(Scene& s, bool flag);
 // The 13-character entries of the atom list box, "-New atom-" last.
 std::vector<std::string> Get_Atom_Names(const Scene& s);
 // The n-th atom, or the placeholder record for an n beyond the list.
@@ -43,7 +43,7 @@ Scene_Atom_Type Get_Scene_Atom(const Scene& s, int n);
 std::vector<const Scene_Atom_Type*> Collect_Atoms_By_Label(const Scene& s, std::string_view label);
 std::vector<const Scene_Atom_Type*> Collect_Atoms_By_Symbol(const Scene& s, std::string_view symbol);
 // Appends one ATOM line per atom.
-void Write_Scene_Atoms(const Scene& s, std::string& out);
+void Write_Atom_Lines(const Scene& s, std::string& out);
 
 // Fortran-style fixed-width numbers of the writers: w characters, d
 // decimals, asterisks when too wide.

@@ -104,7 +104,7 @@ TEST(LattiviewAtoms, ListNamesPlaceholdersAndLines) {
   Delete_Scene_Atom(s, 0);
   EXPECT_EQ(s.atoms.size(), 2u);
   std::string out;
-  Write_Scene_Atoms(s, out);
+  Write_Atom_Lines(s, out);
   std::istringstream in(out);
   std::string l1, l2;
   std::getline(in, l1);
@@ -112,12 +112,12 @@ TEST(LattiviewAtoms, ListNamesPlaceholdersAndLines) {
   EXPECT_EQ(l1, "ATOM Fe1       Fe  0.12500  0.50000  0.00000 RADIUS 1.260          ");
   EXPECT_EQ(l1.size(), 67u);
   EXPECT_NE(l2.find(" NODISPLAY"), std::string::npos);
-  Set_H_Atoms_Hidden(s, true);
+  Set_Hydrogen_NoDisplay(s, true);
   EXPECT_FALSE(s.atoms[0].hidden);
   // A label that fills its field keeps a blank before the species.
   Add_Scene_Atom(s, "ABCDEFGHIJ", "Fe", Vec3f{{0.1f, 0.1f, 0.1f}}, 0.5f, 1.0f, false);
   out.clear();
-  Write_Scene_Atoms(s, out);
+  Write_Atom_Lines(s, out);
   EXPECT_NE(out.find("ABCDEFGHIJ Fe"), std::string::npos);
 }
 

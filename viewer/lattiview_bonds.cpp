@@ -107,9 +107,9 @@ void Delete_Bond_Spec(Scene& s, int n) {
   s.bonds.erase(s.bonds.begin() + (n - 1));
 }
 
-void Clear_Scene_Bonds(Scene& s) { s.bonds.clear(); }
+void Clear_Bond_Specs(Scene& s) { s.bonds.clear(); }
 
-void Set_Bonds_Hidden(Scene& s, bool flag) {
+void Set_All_Bonds_NoDisplay(Scene& s, bool flag) {
   for (auto& b : s.bonds) b.hidden = flag;
 }
 
@@ -121,7 +121,7 @@ std::vector<std::string> Get_Bond_Names(const Scene& s) {
   return r;
 }
 
-Bond_Spec_Type Get_Scene_Bond(const Scene& s, int n) {
+Bond_Spec_Type Get_Bond_Spec(const Scene& s, int n) {
   if (n >= 1 && n <= static_cast<int>(s.bonds.size())) return s.bonds[static_cast<size_t>(n - 1)];
   Bond_Spec_Type p;
   p.name1 = korv::fixed_text("???", 10);
@@ -137,7 +137,7 @@ std::vector<Bond_Set_Type> Collect_Bond_Sets(const Scene& s, std::string_view ke
   return r;
 }
 
-void Write_Scene_Bonds(const Scene& s, std::string& out) {
+void Write_Bond_Lines(const Scene& s, std::string& out) {
   for (const auto& b : s.bonds) {
     out += b.by_symbol ? "CONN " : "BOND ";
     out += Label_Field(b.name1) + Label_Field(b.name2);

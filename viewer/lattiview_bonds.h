@@ -26,12 +26,12 @@ bool Add_Bond_By_Symbols(Scene& s, std::string_view symbol1, std::string_view sy
 // Searches every rule again with the scene's present atoms, cell and group.
 void Search_All_Bonds(Scene& s);
 void Delete_Bond_Spec(Scene& s, int n);
-void Clear_Scene_Bonds(Scene& s);
-void Set_Bonds_Hidden(Scene& s, bool flag);
+void Clear_Bond_Specs(Scene& s);
+void Set_All_Bonds_NoDisplay(Scene& s, bool flag);
 std::vector<std::string> Get_Bond_Names(const Scene& s);
-Bond_Spec_Type Get_Scene_Bond(const Scene& s, int n);
+Bond_Spec_Type Get_Bond_Spec(const Scene& s, int n);
 // Copies of the sets of the rules whose first name is key and second is not.
 std::vector<Bond_Set_Type> Collect_Bond_Sets(const Scene& s, std::string_view key);
-void Write_Scene_Bonds(const Scene& s, std::string& out);
+void Write_Bond_Lines(const Scene& s, std::string& out);
 
 }  // namespace lattiview

@@ -30,7 +30,9 @@ int itrunc(float v) { return static_cast<int>(v); }
 
 void translate_to(const Vec3f& c) { gl::gl_translate(c(1), c(2), c(3)); }
 
-void compile_atoms(Scene& s, Draw_State& d) {
+void Compile_Atoms_Group(Scene& s, Draw_State& d);
+
+void Compile_All_Atoms(Scene& s, Draw_State& d) {
   for (auto& a : s.atoms) {
     gl::new_list(fresh_list(a.list), gl::compile);
     ++d.compiled;
@@ -56,6 +58,10 @@ void compile_atoms(Scene& s, Draw_State& d) {
     }
     gl::end_list();
   }
+  Compile_Atoms_Group(s, d);
+}
+
+void Compile_Atoms_Group(Scene& s, Draw_State& d) {
   gl::new_list(fresh_list(s.atoms_group), gl::compile);
   ++d.compiled;
   for (const auto& a : s.atoms)
@@ -76,7 +82,9 @@ void half_bond(const Scene& s, const Draw_State& d, const Vec3f& from, const Vec
   gl::gl_pop_matrix();
 }
 
-void compile_bonds(Scene& s, Draw_State& d) {
+void Compile_Bonds_Group(Scene& s, Draw_State& d);
+
+void Compile_All_Bonds(Scene& s, Draw_State& d) {
   const auto& b = s.box;
   for (auto& spec : s.bonds) {
     gl::new_list(fresh_list(spec.list), gl::compile);
@@ -96,6 +104,10 @@ void compile_bonds(Scene& s, Draw_State& d) {
             }
     gl::end_list();
   }
+  Compile_Bonds_Group(s, d);
+}
+
+void Compile_Bonds_Group(Scene& s, Draw_State& d) {
   gl::new_list(fresh_list(s.bonds_group), gl::compile);
   ++d.compiled;
   for (const auto& spec : s.bonds)
@@ -103,7 +115,9 @@ void compile_bonds(Scene& s, Draw_State& d) {
   gl::end_list();
 }
 
-void compile_polyhedra(Scene& s, Draw_State& d) {
+void Compile_Polyhedra_Group(Scene& s, Draw_State& d);
+
+void Compile_All_Polyhedra(Scene& s, Draw_State& d) {
   const auto& b = s.box;
   for (auto& spec : s.polyhedra) {
     gl::new_list(fresh_list(spec.list), gl::compile);
@@ -122,6 +136,10 @@ void compile_polyhedra(Scene& s, Draw_State& d) {
             }
     gl::end_list();
   }
+  Compile_Polyhedra_Group(s, d);
+}
+
+void Compile_Polyhedra_Group(Scene& s, Draw_State& d) {
   gl::new_list(fresh_list(s.polyhedra_group), gl::compile);
   ++d.compiled;
   gl::gl_enable(gl::blend);
@@ -151,7 +169,9 @@ void moment_arrow(const Scene& s, const Draw_State& d, const Draw_Settings& set,
   gl::gl_pop_matrix();
 }
 
-void compile_moments(Scene& s, Draw_State& d, const Draw_Settings& set) {
+void Build_Moments_List(Scene& s, Draw_State& d);
+
+void Build_Moment_Set_Lists(Scene& s, Draw_State& d, const Draw_Settings& set) {
   const auto& b = s.box;
   for (auto& ms : s.moments) {
     if (ms.list_base == 0) ms.list_base = gl::gen_lists(1);
@@ -182,6 +202,10 @@ void compile_moments(Scene& s, Draw_State& d, const Draw_Settings& set) {
           }
     gl::end_list();
   }
+  Build_Moments_List(s, d);
+}
+
+void Build_Moments_List(Scene& s, Draw_State& d) {
   gl::new_list(fresh_list(s.moments_group), gl::compile);
   ++d.compiled;
   for (const auto& ms : s.moments)
@@ -189,7 +213,7 @@ void compile_moments(Scene& s, Draw_State& d, const Draw_Settings& set) {
   gl::end_list();
 }
 
-void compile_cell(Scene& s, Draw_State& d) {
+void Draw_Cell_Edges(Scene& s, Draw_State& d) {
   gl::new_list(fresh_list(s.cell.list), gl::compile);
   ++d.compiled;
   if (s.has_cell) {
@@ -225,7 +249,7 @@ void compile_cell(Scene& s, Draw_State& d) {
 }
 
 // Three axis arrows from the axes origin, labelled a, b, c at their tips.
-void compile_axes(Scene& s, Draw_State& d) {
+void Draw_Axes(Scene& s, Draw_State& d) {
   gl::new_list(fresh_list(s.axes.list), gl::compile);
   ++d.compiled;
   if (s.has_cell) {
@@ -306,25 +330,79 @@ std::array<int, 4> Scene_Viewport(int width, int height) {
   return {(width - side) / 2, (height - side) / 2, side, side};
 }
 
-void Build_Primitive_Lists(Draw_State& d, const Draw_Settings& set) {
-  int q = std::clamp(set.coarse ? 6 : set.quality, 6, 60);
+namespace {
+int slices(const Draw_Settings& set) { return std::clamp(set.coarse ? 6 : set.quality, 6, 60); }
+}  // namespace
+
+void Build_Atom_Sphere_List(Draw_State& d, const Draw_Settings& set) {
+  int q = slices(set);
   gl::new_list(fresh_list(d.sphere), gl::compile);
   gl::glu_sphere(1.0, q, std::max(q / 2, 4));
   gl::end_list();
-  // The bond cylinder: length 1 along +x, radius of the base bond.
+}
+
+// The bond cylinder: length 1 along +x, radius of the base bond.
+void Build_Bond_Cylinder_List(Draw_State& d, const Draw_Settings& set) {
   gl::new_list(fresh_list(d.cylinder), gl::compile);
   gl::gl_push_matrix();
   gl::gl_rotate(90, 0, 1, 0);
-  gl::glu_cylinder(bond_base_radius, bond_base_radius, 1.0, q, 1);
+  gl::glu_cylinder(bond_base_radius, bond_base_radius, 1.0, slices(set), 1);
   gl::gl_pop_matrix();
   gl::end_list();
+}
+
+void Build_Moment_Arrow_List(Draw_State& d, const Draw_Settings& set) {
   gl::new_list(fresh_list(d.arrow), gl::compile);
-  arrow_geometry(set.moment_radius, set.arrow_width, q);
+  arrow_geometry(set.moment_radius, set.arrow_width, slices(set));
   gl::end_list();
+}
+
+void Build_Axis_Arrow_List(Draw_State& d, const Draw_Settings& set) {
   gl::new_list(fresh_list(d.axis_arrow), gl::compile);
-  arrow_geometry(0.04f, 0.09f, q);
+  arrow_geometry(0.04f, 0.09f, slices(set));
   gl::end_list();
+}
+
+void Build_Primitive_Lists(Draw_State& d, const Draw_Settings& set) {
+  Build_Atom_Sphere_List(d, set);
+  Build_Bond_Cylinder_List(d, set);
+  Build_Moment_Arrow_List(d, set);
+  Build_Axis_Arrow_List(d, set);
   d.built = true;
+}
+
+void Set_Coarse_Arrows(Draw_State& d, Draw_Settings& set) {
+  set.coarse = true;
+  Build_Primitive_Lists(d, set);
+}
+
+void Restore_Arrow_Quality(Draw_State& d, Draw_Settings& set) {
+  set.coarse = false;
+  Build_Primitive_Lists(d, set);
+}
+
+void Set_Graphic_Quality(Draw_State& d, Draw_Settings& set, int q) {
+  if (q < 6 || q > 60) return;
+  set.quality = q;
+  Build_Primitive_Lists(d, set);
+}
+
+void Set_Arrow_Length(Draw_State& d, Draw_Settings& set, int p) {
+  if (p < 5 || p > 95) return;
+  set.arrow_length = static_cast<float>(100 - p) / 100.0f;
+  Build_Moment_Arrow_List(d, set);
+}
+
+void Set_Arrow_Width(Draw_State& d, Draw_Settings& set, int p) {
+  if (p <= 4 || static_cast<float>(p) / 100.0f < set.moment_radius) return;
+  set.arrow_width = static_cast<float>(p) / 100.0f;
+  Build_Moment_Arrow_List(d, set);
+}
+
+void Set_Moment_Radius(Draw_State& d, Draw_Settings& set, int p) {
+  if (p < 5) return;
+  set.moment_radius = static_cast<float>(p) / 100.0f;
+  Build_Moment_Arrow_List(d, set);
 }
 
 void Update_Scene_Lists(Scene& s, Draw_State& d, const Draw_Settings& set, bool force) {
@@ -342,12 +420,12 @@ void Update_Scene_Lists(Scene& s, Draw_State& d, const Draw_Settings& set, bool 
     frame = true;
   }
   if (frame || force || s.atoms_group == 0) {
-    compile_cell(s, d);
-    compile_axes(s, d);
-    compile_atoms(s, d);
-    compile_bonds(s, d);
-    compile_moments(s, d, set);
-    compile_polyhedra(s, d);
+    Draw_Cell_Edges(s, d);
+    Draw_Axes(s, d);
+    Compile_All_Atoms(s, d);
+    Compile_All_Bonds(s, d);
+    Build_Moment_Set_Lists(s, d, set);
+    Compile_All_Polyhedra(s, d);
   }
 }
 

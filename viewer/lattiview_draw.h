@@ -30,6 +30,21 @@ std::array<int, 4> Scene_Viewport(int width, int height);
 // Builds the shared primitive lists (on the first call, and again when the
 // quality changes).
 void Build_Primitive_Lists(Draw_State& d, const Draw_Settings& set);
+void Build_Atom_Sphere_List(Draw_State& d, const Draw_Settings& set);
+void Build_Bond_Cylinder_List(Draw_State& d, const Draw_Settings& set);
+void Build_Moment_Arrow_List(Draw_State& d, const Draw_Settings& set);
+void Build_Axis_Arrow_List(Draw_State& d, const Draw_Settings& set);
+// Six slices while the mouse drags the view; the quality again after it.
+void Set_Coarse_Arrows(Draw_State& d, Draw_Settings& set);
+void Restore_Arrow_Quality(Draw_State& d, Draw_Settings& set);
+// q in 6 ... 60 slices; other values are ignored.
+void Set_Graphic_Quality(Draw_State& d, Draw_Settings& set, int q);
+// p in 5 ... 95: the arrow length (100 - p) / 100.
+void Set_Arrow_Length(Draw_State& d, Draw_Settings& set, int p);
+// p > 4 and p / 100 not below the moment radius: the head width p / 100.
+void Set_Arrow_Width(Draw_State& d, Draw_Settings& set, int p);
+// p >= 5: the moment radius p / 100.
+void Set_Moment_Radius(Draw_State& d, Draw_Settings& set, int p);
 // Brings the scene's objects up to date (positions, bonds, polyhedra) after
 // atoms, cell or group changed, then recompiles the lists that need it.
 void Update_Scene_Lists(Scene& s, Draw_State& d, const Draw_Settings& set, bool force = false);

@@ -8,43 +8,44 @@ namespace lattiview {
 
 namespace {
 
-struct Vertex {
+struct Hull_Vertex_Type {
   Vec3f v;
   int number = 0;
   bool on_hull = false, processed = false, alive = true;
   int duplicate = -1;
 };
-struct Edge {
+struct Hull_Edge_Type {
   int face[2] = {-1, -1};
   int end[2] = {-1, -1};
   int new_face = -1;
   bool remove = false, alive = true;
 };
-struct Face {
+struct Hull_Face_Type {
   int edge[3] = {-1, -1, -1};
   int vertex[3] = {-1, -1, -1};
   bool visible = false, alive = true;
 };
 
 struct Hull {
-  std::vector<Vertex> v;
-  std::vector<Edge> e;
-  std::vector<Face> f;
+  int head = 0;  // the point added first
+  std::vector<Hull_Vertex_Type> v;
+  std::vector<Hull_Edge_Type> e;
+  std::vector<Hull_Face_Type> f;
 
-  int new_edge() {
+  int New_Hull_Edge() {
     e.emplace_back();
     return static_cast<int>(e.size()) - 1;
   }
-  int new_face() {
+  int New_Hull_Face() {
     f.emplace_back();
     return static_cast<int>(f.size()) - 1;
   }
 
   // Signed volume of the tetrahedron of face fi and point p, in the order
   // of terms of the reference.
-  float volume(int fi, int pi) const {
+  float Hull_Volume(int fi, int pi) const {
     const Vec3f& p = v[static_cast<size_t>(pi)].v;
-    const Face& fc = f[static_cast<size_t>(fi)];
+    const Hull_Face_Type& fc = f[static_cast<size_t>(fi)];
     const Vec3f& p1 = v[static_cast<size_t>(fc.vertex[0])].v;
     const Vec3f& p2 = v[static_cast<size_t>(fc.vertex[1])].v;
     const Vec3f& p3 = v[static_cast<size_t>(fc.vertex[2])].v;
@@ -54,7 +55,7 @@ struct Hull {
     return (by * dz - bz * dy) * ax + (bz * dx - bx * dz) * ay + (bx * dy - by * dx) * az;
   }
 
-  bool collinear(int a, int b, int c) const {
+  bool Points_Collinear(int a, int b, int c) const {
     const Vec3f& p1 = v[static_cast<size_t>(a)].v;
     const Vec3f& p2 = v[static_cast<size_t>(b)].v;
     const Vec3f& p3 = v[static_cast<size_t>(c)].v;
@@ -77,11 +78,11 @@ struct Hull {
 
   // Orients cone face fi on edge ei with apex p like the visible face it
   // replaces.
-  void make_ccw(int fi, int ei, int p) {
-    Edge& ed = e[static_cast<size_t>(ei)];
+  void Orient_Cone_Face(int fi, int ei, int p) {
+    Hull_Edge_Type& ed = e[static_cast<size_t>(ei)];
     int fv = visible(ed.face[0]) ? ed.face[0] : ed.face[1];
-    Face& nf = f[static_cast<size_t>(fi)];
-    const Face& vf = f[static_cast<size_t>(fv)];
+    Hull_Face_Type& nf = f[static_cast<size_t>(fi)];
+    const Hull_Face_Type& vf = f[static_cast<size_t>(fv)];
     int i = 0;
     while (i < 2 && vf.vertex[i] != ed.end[0]) ++i;
     if (vf.vertex[(i + 1) % 3] != ed.end[1]) {
@@ -95,26 +96,26 @@ struct Hull {
     nf.vertex[2] = p;
   }
 
-  int make_cone_face(int ei, int p) {
+  int Add_Cone_Face(int ei, int p) {
     int side[2];
     for (int i = 0; i < 2; ++i) {
       int end = e[static_cast<size_t>(ei)].end[i];
       int d = v[static_cast<size_t>(end)].duplicate;
       if (d < 0) {
-        d = new_edge();
+        d = New_Hull_Edge();
         e[static_cast<size_t>(d)].end[0] = end;
         e[static_cast<size_t>(d)].end[1] = p;
         v[static_cast<size_t>(end)].duplicate = d;
       }
       side[i] = d;
     }
-    int fi = new_face();
+    int fi = New_Hull_Face();
     f[static_cast<size_t>(fi)].edge[0] = ei;
     f[static_cast<size_t>(fi)].edge[1] = side[0];
     f[static_cast<size_t>(fi)].edge[2] = side[1];
-    make_ccw(fi, ei, p);
+    Orient_Cone_Face(fi, ei, p);
     for (int s : side) {
-      Edge& se = e[static_cast<size_t>(s)];
+      Hull_Edge_Type& se = e[static_cast<size_t>(s)];
       if (se.face[0] < 0)
         se.face[0] = fi;
       else if (se.face[1] < 0)
@@ -123,10 +124,10 @@ struct Hull {
     return fi;
   }
 
-  void add_point(int p) {
+  void Add_Hull_Point(int p) {
     bool any = false;
     for (size_t fi = 0; fi < f.size(); ++fi)
-      if (f[fi].alive && volume(static_cast<int>(fi), p) < 0) {
+      if (f[fi].alive && Hull_Volume(static_cast<int>(fi), p) < 0) {
         f[fi].visible = true;
         any = true;
       }
@@ -140,13 +141,13 @@ struct Hull {
       if (v0 && v1)
         e[ei].remove = true;
       else if (v0 || v1) {
-        int nf = make_cone_face(static_cast<int>(ei), p);
+        int nf = Add_Cone_Face(static_cast<int>(ei), p);
         e[ei].new_face = nf;
       }
     }
   }
 
-  void tidy() {
+  void Tidy_Hull() {
     for (auto& ed : e) {
       if (!ed.alive || ed.new_face < 0) continue;
       if (visible(ed.face[0]))
@@ -159,6 +160,10 @@ struct Hull {
       if (ed.alive && ed.remove) ed.alive = false;
     for (auto& fc : f)
       if (fc.alive && fc.visible) fc.alive = false;
+    Prune_Hull_Vertices();
+  }
+
+  void Prune_Hull_Vertices() {
     for (auto& ed : e) {
       if (!ed.alive) continue;
       for (int end : ed.end) {
@@ -181,9 +186,76 @@ Vec3f face_normal(const std::array<Vec3f, 3>& c) {
   return Vec3f{{u(2) * w(3) - u(3) * w(2), u(3) * w(1) - u(1) * w(3), u(1) * w(2) - u(2) * w(1)}};
 }
 
-}  // namespace
+// The points as vertices, numbered from 1.
+bool Load_Hull_Points(Hull& h, const korv::Array2<float>& points) {
+  int n = points.cols();
+  h.v.resize(static_cast<size_t>(n));
+  for (int i = 1; i <= n; ++i) {
+    h.v[static_cast<size_t>(i - 1)].v = Vec3f{{points(1, i), points(2, i), points(3, i)}};
+    h.v[static_cast<size_t>(i - 1)].number = i;
+  }
+  return n >= 4;
+}
 
-Hull_Result Build_Convex_Hull(const korv::Array2<float>& points) {
+// Two triangles of q1, q2, q3 back to back, sharing their three edges.
+void New_Hull_Triangle(Hull& h, int q1, int q2, int q3, int& f1, int& f2) {
+  int e1 = h.New_Hull_Edge(), e2 = h.New_Hull_Edge(), e3 = h.New_Hull_Edge();
+  f1 = h.New_Hull_Face(), f2 = h.New_Hull_Face();
+  h.f[static_cast<size_t>(f1)] = Hull_Face_Type{{e1, e2, e3}, {q1, q2, q3}, false, true};
+  // The second triangle reuses the edges, in reverse order and direction.
+  h.e[static_cast<size_t>(e3)].end[0] = q3, h.e[static_cast<size_t>(e3)].end[1] = q2;
+  h.e[static_cast<size_t>(e2)].end[0] = q2, h.e[static_cast<size_t>(e2)].end[1] = q1;
+  h.e[static_cast<size_t>(e1)].end[0] = q1, h.e[static_cast<size_t>(e1)].end[1] = q3;
+  h.f[static_cast<size_t>(f2)] = Hull_Face_Type{{e3, e2, e1}, {q3, q2, q1}, false, true};
+  for (int ei : {e1, e2, e3}) {
+    h.e[static_cast<size_t>(ei)].face[0] = f2;
+    h.e[static_cast<size_t>(ei)].face[1] = f1;
+  }
+}
+
+// The double triangle from the first non-collinear consecutive triple, and
+// the first point off its plane as the head.
+bool Start_Hull(Hull& h, Hull_Result& r) {
+  int q1 = 0;
+  while (h.Points_Collinear(q1, h.next_vertex(q1), h.next_vertex(h.next_vertex(q1)))) {
+    q1 = h.next_vertex(q1);
+    if (q1 == 0) {
+      r.error = true;
+      r.message = "All points are colinear.";
+      return false;
+    }
+  }
+  int q2 = h.next_vertex(q1), q3 = h.next_vertex(q2);
+  for (int q : {q1, q2, q3}) h.v[static_cast<size_t>(q)].processed = true;
+  int f1, f2;
+  New_Hull_Triangle(h, q1, q2, q3, f1, f2);
+  int q4 = h.next_vertex(q3);
+  while (std::fabs(h.Hull_Volume(f1, q4)) <= 1e-5f) {
+    q4 = h.next_vertex(q4);
+    if (q4 == q1) {
+      r.error = true;
+      r.message = "The Hull is coplanar.";
+      break;
+    }
+  }
+  h.head = q4 != q1 ? q4 : 0;
+  return true;
+}
+
+// Every other point in turn, cyclically from the head.
+void Grow_Hull(Hull& h) {
+  int n = static_cast<int>(h.v.size());
+  for (int k = 0; k < n; ++k) {
+    int t = (h.head + k) % n;
+    Hull_Vertex_Type& vx = h.v[static_cast<size_t>(t)];
+    if (!vx.alive || vx.processed) continue;
+    vx.processed = true;
+    h.Add_Hull_Point(t);
+    h.Tidy_Hull();
+  }
+}
+
+Hull_Result build(const korv::Array2<float>& points) {
   Hull_Result r;
   if (points.rows() != 3) {
     r.error = true;
@@ -195,59 +267,8 @@ Hull_Result Build_Convex_Hull(const korv::Array2<float>& points) {
   }
   if (r.error) return r;
   Hull h;
-  int n = points.cols();
-  h.v.resize(static_cast<size_t>(n));
-  for (int i = 1; i <= n; ++i) {
-    h.v[static_cast<size_t>(i - 1)].v = Vec3f{{points(1, i), points(2, i), points(3, i)}};
-    h.v[static_cast<size_t>(i - 1)].number = i;
-  }
-  // Double triangle from the first non-collinear consecutive triple.
-  int q1 = 0;
-  while (h.collinear(q1, h.next_vertex(q1), h.next_vertex(h.next_vertex(q1)))) {
-    q1 = h.next_vertex(q1);
-    if (q1 == 0) {
-      r.error = true;
-      r.message = "All points are colinear.";
-      return r;
-    }
-  }
-  int q2 = h.next_vertex(q1), q3 = h.next_vertex(q2);
-  for (int q : {q1, q2, q3}) h.v[static_cast<size_t>(q)].processed = true;
-  int e1 = h.new_edge(), e2 = h.new_edge(), e3 = h.new_edge();
-  int f1 = h.new_face(), f2 = h.new_face();
-  h.e[static_cast<size_t>(e1)].end[0] = q1, h.e[static_cast<size_t>(e1)].end[1] = q2;
-  h.e[static_cast<size_t>(e2)].end[0] = q2, h.e[static_cast<size_t>(e2)].end[1] = q3;
-  h.e[static_cast<size_t>(e3)].end[0] = q3, h.e[static_cast<size_t>(e3)].end[1] = q1;
-  h.f[static_cast<size_t>(f1)] = Face{{e1, e2, e3}, {q1, q2, q3}, false, true};
-  // The second triangle reuses the edges, in reverse order and direction.
-  h.e[static_cast<size_t>(e3)].end[0] = q3, h.e[static_cast<size_t>(e3)].end[1] = q2;
-  h.e[static_cast<size_t>(e2)].end[0] = q2, h.e[static_cast<size_t>(e2)].end[1] = q1;
-  h.e[static_cast<size_t>(e1)].end[0] = q1, h.e[static_cast<size_t>(e1)].end[1] = q3;
-  h.f[static_cast<size_t>(f2)] = Face{{e3, e2, e1}, {q3, q2, q1}, false, true};
-  for (int ei : {e1, e2, e3}) {
-    h.e[static_cast<size_t>(ei)].face[0] = f2;
-    h.e[static_cast<size_t>(ei)].face[1] = f1;
-  }
-  int head = 0;
-  int q4 = h.next_vertex(q3);
-  while (std::fabs(h.volume(f1, q4)) <= 1e-5f) {
-    q4 = h.next_vertex(q4);
-    if (q4 == q1) {
-      r.error = true;
-      r.message = "The Hull is coplanar.";
-      break;
-    }
-  }
-  if (q4 != q1) head = q4;
-  // Every other point in turn, cyclically from the head.
-  for (int k = 0; k < n; ++k) {
-    int t = (head + k) % n;
-    Vertex& vx = h.v[static_cast<size_t>(t)];
-    if (!vx.alive || vx.processed) continue;
-    vx.processed = true;
-    h.add_point(t);
-    h.tidy();
-  }
+  if (!Load_Hull_Points(h, points) || !Start_Hull(h, r)) return r;
+  Grow_Hull(h);
   std::vector<int> face_index(h.f.size(), -1);
   for (size_t fi = 0; fi < h.f.size(); ++fi) {
     if (!h.f[fi].alive) continue;
@@ -267,6 +288,22 @@ Hull_Result Build_Convex_Hull(const korv::Array2<float>& points) {
   }
   for (const auto& vx : h.v)
     if (vx.alive && vx.processed) r.vertex_numbers.push_back(vx.number);
+  return r;
+}
+
+}  // namespace
+
+bool chull3D_Error_Flag = false;
+std::string chull3D_Error_Message = "No error in chull3D";
+
+void Clear_Hull() {
+  chull3D_Error_Flag = false;
+}
+
+Hull_Result Build_Convex_Hull(const korv::Array2<float>& points) {
+  Hull_Result r = build(points);
+  chull3D_Error_Flag = r.error;
+  if (r.error) chull3D_Error_Message = r.message;
   return r;
 }
 

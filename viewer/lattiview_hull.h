@@ -31,6 +31,12 @@ struct Hull_Result {
   std::vector<int> vertex_numbers;  // input numbers (from 1) of the hull's vertices
 };
 
+// The error state of the last hull (set on every failure, the message kept
+// until the next one).
+extern bool chull3D_Error_Flag;
+extern std::string chull3D_Error_Message;
+void Clear_Hull();
+
 // Points: (3, n).  Fails (nothing built) for fewer than 4 points or all
 // points collinear; coplanar points give flat triangles with the error set.
 Hull_Result Build_Convex_Hull(const korv::Array2<float>& points);

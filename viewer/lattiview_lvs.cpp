@@ -271,7 +271,7 @@ struct Reader {
     std::array<float, 3> ec{0, 0, 0};
     float v[3];
     if (has(l.U, "EDGECOL") && read_reals(value(l, "EDGECOL"), 3, v)) ec = {v[0], v[1], v[2]};
-    Add_Scene_Polyhedron(s, w[0], nodisplay, has(l.U, "COLOR") ? &colour : nullptr, e, ec, radius);
+    Add_Polyhedron_Spec(s, w[0], nodisplay, has(l.U, "COLOR") ? &colour : nullptr, e, ec, radius);
   }
 
   // --- magnetic block -------------------------------------------------------
@@ -627,9 +627,9 @@ LVS_Read_Report read_text(Scene& s, const std::string& text, const std::string& 
   load_lines(r, text);
   Reset_Scene_Box(s);
   Clear_Scene_Atoms(s);
-  Clear_Scene_Bonds(s);
+  Clear_Bond_Specs(s);
   Clear_Moment_Sets(s);
-  Clear_Scene_Polyhedra(s);
+  Clear_Polyhedron_Specs(s);
   Clear_Magnetic_Symmetry(s);
   if (view) *view = Quaternion_Identity();
   r.read();
@@ -722,10 +722,10 @@ std::string LVS_Text(const Scene& s, const Quaternion& view) {
       for (int k = 1; k <= s.group.Multiplicity; ++k) out += "SYMM " + std::string(korv::trimmed(s.group.SymopSymb(k))) + '\n';
     }
   }
-  Write_Scene_Atoms(s, out);
-  Write_Scene_Bonds(s, out);
+  Write_Atom_Lines(s, out);
+  Write_Bond_Lines(s, out);
   Write_Magnetic_Block(s, out);
-  Write_Scene_Polyhedra(s, out);
+  Write_Poly_Lines(s, out);
   return out;
 }
 

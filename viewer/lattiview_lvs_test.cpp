@@ -96,6 +96,12 @@ TEST(LattiviewLvs, KeywordsAsWords) {
   EXPECT_TRUE(s.polyhedra[0].edges);
   EXPECT_FLOAT_EQ(s.polyhedra[0].edge_colour[0], 1.0f);
   EXPECT_FLOAT_EQ(s.Max_Connection_Distance, 3.6f);
+  // BOND raises the reach of the neighbour search as CONN does.
+  Scene far;
+  read(far, "CELL 10 10 10 90 90 90\nATOM A Fe 0 0 0\nATOM B O 0.3 0 0\nBOND A B 2.5 3.5\n");
+  EXPECT_FLOAT_EQ(far.Max_Connection_Distance, 3.5f);
+  ASSERT_EQ(far.bonds.size(), 1u);
+  EXPECT_FLOAT_EQ(far.bonds[0].sets[0].ends(4, 1), 0.3f);
   // A magnetic atom K1 after a K line is no propagation vector.
   Scene m;
   read(m, "{\nLATTICE P\nK 0.5 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\nMATOM K1 K 0 0 0\nSKP 1 1 1 0 0 0 0 0 0\n}\n");

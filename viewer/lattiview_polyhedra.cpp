@@ -42,7 +42,7 @@ bool Build_Polyhedra(const Scene& s, std::string_view label, std::vector<Polyhed
   if (!any_rule) return false;
   bool found = false;
   std::vector<Vec3f> buffer;
-  korv::Array2<float> cart;
+  korv::Array2<float> frac;
   for (const auto* a : atoms) {
     Polyhedron_Type p;
     p.face_colour = face_colour ? *face_colour : a->colour;
@@ -67,12 +67,10 @@ bool Build_Polyhedra(const Scene& s, std::string_view label, std::vector<Polyhed
       p.lists.push_back(list);
       korv::gl::new_list(list, korv::gl::compile);
       int m = static_cast<int>(buffer.size());
-      cart = korv::Array2<float>(3, m);
-      for (int j = 1; j <= m; ++j) {
-        Vec3f c = Frac_To_Cart(s, buffer[static_cast<size_t>(j - 1)]);
-        for (int q = 1; q <= 3; ++q) cart(q, j) = c(q);
-      }
-      Draw_Convex_Hull(cart, p.face_colour, draw_edges, edge_colour, line_width);
+      frac = korv::Array2<float>(3, m);
+      for (int j = 1; j <= m; ++j)
+        for (int q = 1; q <= 3; ++q) frac(q, j) = buffer[static_cast<size_t>(j - 1)](q);
+      Draw_Convex_Hull(Frac_To_Cart_List(s, frac, m), p.face_colour, draw_edges, edge_colour, line_width);
       korv::gl::end_list();
     }
     polyhedra.push_back(std::move(p));
@@ -84,7 +82,7 @@ bool Build_Polyhedra(const Scene& s, std::string_view label, std::vector<Polyhed
   return found;
 }
 
-bool Add_Scene_Polyhedron(Scene& s, std::string_view label, bool hidden, const Colour* colour, bool edge,
+bool Add_Polyhedron_Spec(Scene& s, std::string_view label, bool hidden, const Colour* colour, bool edge,
                           const std::array<float, 3>& edge_colour, float edge_width) {
   Polyhedron_Spec_Type spec;
   spec.label = korv::fixed_text(label, 10);
@@ -107,7 +105,7 @@ void Rebuild_All_Polyhedra(Scene& s) {
   }
 }
 
-void Clear_Scene_Polyhedra(Scene& s) {
+void Clear_Polyhedron_Specs(Scene& s) {
   for (auto& p : s.polyhedra)
     for (auto& r : p.records) delete_record_lists(r);
   s.polyhedra.clear();
@@ -119,7 +117,7 @@ void Delete_Polyhedron_Spec(Scene& s, int n) {
   s.polyhedra.erase(s.polyhedra.begin() + (n - 1));
 }
 
-void Write_Scene_Polyhedra(const Scene& s, std::string& out) {
+void Write_Poly_Lines(const Scene& s, std::string& out) {
   for (const auto& p : s.polyhedra) {
     out += "POLY " + Label_Field(p.label);
     if (p.colour_given) {

@@ -17,13 +17,13 @@ bool Build_Polyhedra(const Scene& s, std::string_view label, std::vector<Polyhed
                      bool draw_edges, const std::array<float, 3>& edge_colour, float line_width,
                      const Colour* face_colour, bool compile_lists = true);
 // False (nothing added) when no polyhedron can be built.
-bool Add_Scene_Polyhedron(Scene& s, std::string_view label, bool hidden, const Colour* colour, bool edge,
+bool Add_Polyhedron_Spec(Scene& s, std::string_view label, bool hidden, const Colour* colour, bool edge,
                           const std::array<float, 3>& edge_colour, float edge_width);
 // Builds every rule's polyhedra again from the present bonds.
 void Rebuild_All_Polyhedra(Scene& s);
-void Clear_Scene_Polyhedra(Scene& s);
+void Clear_Polyhedron_Specs(Scene& s);
 void Delete_Polyhedron_Spec(Scene& s, int n);
 // One POLY line per rule, with its colour, edges, edge colour and width.
-void Write_Scene_Polyhedra(const Scene& s, std::string& out);
+void Write_Poly_Lines(const Scene& s, std::string& out);
 
 }  // namespace lattiview

@@ -324,7 +324,7 @@ void bonds_dialog(Program& p) {
     int b = gui::dialog_show();
     int n = list_choice();
     if (b == 1013) {
-      Bond_Spec_Type r = Get_Scene_Bond(s, n);
+      Bond_Spec_Type r = Get_Bond_Spec(s, n);
       gui::dialog_put_string(1002, korv::trimmed(r.name1));
       gui::dialog_put_string(1003, korv::trimmed(r.name2));
       gui::dialog_put_real(1004, r.minimum, "(f7.3)");
@@ -500,7 +500,7 @@ bool command(Program& p, int c) {
     case cmd_axes: toggle(p, c, s.axes.hidden); return true;
     case cmd_hide_atoms: {
       bool h = !(s.atoms.empty() || s.atoms[0].hidden);
-      Set_Atoms_Hidden(s, h);
+      Set_All_Atoms_NoDisplay(s, h);
       gui::menu_set_checked(c, h);
       s.box_changed = p.redraw = true;
       return true;
@@ -508,14 +508,14 @@ bool command(Program& p, int c) {
     case cmd_hide_h: {
       static bool h = false;
       h = !h;
-      Set_H_Atoms_Hidden(s, h);
+      Set_Hydrogen_NoDisplay(s, h);
       gui::menu_set_checked(c, h);
       s.box_changed = p.redraw = true;
       return true;
     }
     case cmd_hide_bonds: {
       bool h = !(s.bonds.empty() || s.bonds[0].hidden);
-      Set_Bonds_Hidden(s, h);
+      Set_All_Bonds_NoDisplay(s, h);
       gui::menu_set_checked(c, h);
       s.box_changed = p.redraw = true;
       return true;
@@ -574,10 +574,7 @@ void mouse(Program& p, const gui::Message& m) {
     }
     p.drag_button = m.value1;
     p.last_x = m.x, p.last_y = m.y;
-    if (!p.settings.coarse) {
-      p.settings.coarse = true;
-      Build_Primitive_Lists(p.draw, p.settings);
-    }
+    if (!p.settings.coarse) Set_Coarse_Arrows(p.draw, p.settings);
     return;
   }
   if (m.kind == gui::MessageKind::MouseMove && p.drag_button != 0) {
@@ -597,8 +594,7 @@ void mouse(Program& p, const gui::Message& m) {
   if (m.kind == gui::MessageKind::MouseUp) {
     p.drag_button = 0;
     if (p.settings.coarse) {
-      p.settings.coarse = false;
-      Build_Primitive_Lists(p.draw, p.settings);
+      Restore_Arrow_Quality(p.draw, p.settings);
       p.redraw = true;
     }
   }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <unistd.h>
 
 #include "lattiview_lvs.h"
 #include "lattiview_program.h"
@@ -18,9 +19,14 @@ namespace fs = std::filesystem;
 struct Work {
   fs::path dir;
   Work() {
-    dir = fs::current_path() / ("work_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir = fs::temp_directory_path() / ("lattiview_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                                       "_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
+  }
+  ~Work() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
   }
   std::string file(const std::string& n) const { return (dir / n).string(); }
   void write(const std::string& n, const std::string& text) const {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 namespace lattiview_qt_test {
 
@@ -27,7 +28,7 @@ std::string command_output(const std::string& command) {
 }
 
 TEST(LattiviewQt, RockSaltWindowAndExports) {
-  const fs::path dir = fs::current_path() / "qt_example";
+  const fs::path dir = fs::temp_directory_path() / ("lattiview_qt_example_" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", dir / "nacl.lvs");
@@ -67,6 +68,7 @@ TEST(LattiviewQt, RockSaltWindowAndExports) {
     EXPECT_GT(colours, 50) << name;
     EXPECT_LT(most, w * h * 8 / 10) << name << ": one colour covers the picture";
   }
+  fs::remove_all(dir);
 }
 
 }  // namespace lattiview_qt_test

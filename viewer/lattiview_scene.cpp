@@ -85,6 +85,16 @@ Vec3f Frac_To_Cart(const Scene& s, const Vec3f& p) {
   return q;
 }
 
+Array2<float> Frac_To_Cart_List(const Scene& s, const Array2<float>& points, int n) {
+  if (n <= 0) return Array2<float>();
+  Array2<float> q(3, n);
+  for (int j = 1; j <= n; ++j) {
+    Vec3f c = Frac_To_Cart(s, Vec3f{{points(1, j), points(2, j), points(3, j)}});
+    for (int i = 1; i <= 3; ++i) q(i, j) = c(i);
+  }
+  return q;
+}
+
 Vec3f Lattice_Point_To_Cart(const Scene& s, const korv::Vec3i& t) {
   return Frac_To_Cart(s, Vec3f{{static_cast<float>(t(1)), static_cast<float>(t(2)), static_cast<float>(t(3))}});
 }

@@ -177,6 +177,8 @@ void Ensure_Scene_Box(Scene& s);
 bool Valid_Cell(const Vec3f& lengths, const Vec3f& angles);
 bool Set_Scene_Cell(Scene& s, const Vec3f& lengths, const Vec3f& angles);
 Vec3f Frac_To_Cart(const Scene& s, const Vec3f& p);
+// The columns of points (3, n) converted; n <= 0 gives nothing.
+Array2<float> Frac_To_Cart_List(const Scene& s, const Array2<float>& points, int n);
 Vec3f Lattice_Point_To_Cart(const Scene& s, const korv::Vec3i& t);
 bool Point_In_Box(Scene& s, const Vec3f& p);
 // Segments (2 points each) through p along the selected axes, zero elsewhere.

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,7 +19,9 @@ inline bool have_module(const std::string& module) {
 
 // Runs the script with /usr/bin/python3 and returns the numbers it prints.
 inline std::vector<double> run_numbers(const std::string& script, const std::string& tag) {
-  std::string path = "oracle_" + tag + ".py";
+  std::string path = (std::filesystem::temp_directory_path() /
+                      ("lattiview_oracle_" + tag + "_" + std::to_string(getpid()) + ".py"))
+                         .string();
   {
     std::ofstream out(path);
     out << script;
@@ -28,6 +32,7 @@ inline std::vector<double> run_numbers(const std::string& script, const std::str
   double v;
   while (std::fscanf(p, "%lf", &v) == 1) r.push_back(v);
   pclose(p);
+  std::remove(path.c_str());
   return r;
 }
 
