@@ -1,5 +1,6 @@
 #include "lattiview_program.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -260,9 +261,9 @@ int list_choice() {
 
 void atoms_dialog(Program& p) {
   Scene& s = p.scene;
-  if (!gui::dialog_load(101)) return;
+  if (!gui::dialog_load(107)) return;
   for (;;) {
-    gui::select_dialog(101);
+    gui::select_dialog(107);
     gui::dialog_put_items(1001, Get_Atom_Names(s), 1);
     int b = gui::dialog_show();
     int n = list_choice();
@@ -312,14 +313,14 @@ void atoms_dialog(Program& p) {
     }
     break;
   }
-  gui::dialog_unload(101);
+  gui::dialog_unload(107);
 }
 
 void bonds_dialog(Program& p) {
   Scene& s = p.scene;
-  if (!gui::dialog_load(102)) return;
+  if (!gui::dialog_load(112)) return;
   for (;;) {
-    gui::select_dialog(102);
+    gui::select_dialog(112);
     gui::dialog_put_items(1001, Get_Bond_Names(s), 1);
     int b = gui::dialog_show();
     int n = list_choice();
@@ -369,7 +370,7 @@ void bonds_dialog(Program& p) {
     }
     break;
   }
-  gui::dialog_unload(102);
+  gui::dialog_unload(112);
 }
 
 std::vector<std::string> k_names(const Scene& s) {
@@ -382,9 +383,9 @@ std::vector<std::string> k_names(const Scene& s) {
 
 void kvectors_dialog(Program& p) {
   Scene& s = p.scene;
-  if (!gui::dialog_load(103)) return;
+  if (!gui::dialog_load(110)) return;
   for (;;) {
-    gui::select_dialog(103);
+    gui::select_dialog(110);
     gui::dialog_put_items(1001, k_names(s), 1);
     int b = gui::dialog_show();
     int n = list_choice();
@@ -413,7 +414,109 @@ void kvectors_dialog(Program& p) {
     }
     break;
   }
+  gui::dialog_unload(110);
+}
+
+void symmetry_dialog(Program& p) {
+  Scene& s = p.scene;
+  if (!gui::dialog_load(102)) return;
+  Ensure_Scene_SpaceGroup(s);
+  std::string hm(korv::trimmed(s.group.HM_Symbol));
+  gui::dialog_put_string(1008, hm.empty() ? std::string(korv::trimmed(s.group.Hall_Symbol)) : hm);
+  gui::dialog_put_string(1061, hm);
+  gui::dialog_put_string(1057, korv::trimmed(s.group.Hall_Symbol));
+  gui::dialog_put_string(1059, korv::trimmed(s.group.Crystal_System));
+  while (gui::dialog_show() == 1) {
+    std::string symbol;
+    gui::dialog_get_string(1008, symbol);
+    korv::Space_Group_Type keep = s.group;
+    if (Set_Scene_SpaceGroup(s, korv::trimmed(symbol))) {
+      edited(p);
+      break;
+    }
+    s.group = keep;
+    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
+                     "The space group " + std::string(korv::trimmed(symbol)) + " is not known.", "Symmetry");
+  }
+  gui::dialog_unload(102);
+}
+
+void box_dialog(Program& p) {
+  Scene& s = p.scene;
+  if (!gui::dialog_load(103)) return;
+  Ensure_Scene_Box(s);
+  const int ids[6] = {1015, 1017, 1019, 1021, 1023, 1025};
+  for (int i = 0; i < 6; ++i) gui::dialog_put_real(ids[i], s.box[static_cast<size_t>(i)], "(f7.2)");
+  while (gui::dialog_show() == 1) {
+    float b[6];
+    bool ok = true;
+    for (int i = 0; i < 6; ++i) {
+      ok = ok && gui::dialog_get_real(ids[i], b[i]);
+      b[i] = std::clamp(b[i], -50.0f, 50.0f);
+    }
+    ok = ok && b[0] <= b[1] && b[2] <= b[3] && b[4] <= b[5];
+    if (ok) {
+      Set_Scene_Box(s, b[0], b[1], b[2], b[3], b[4], b[5]);
+      edited(p);
+      break;
+    }
+    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
+                     "Each lower limit must be a number not above its upper limit.", "Box limits");
+  }
   gui::dialog_unload(103);
+}
+
+void cell_dialog(Program& p) {
+  Scene& s = p.scene;
+  if (!gui::dialog_load(105)) return;
+  const int ids[6] = {1029, 1031, 1033, 1035, 1037, 1039};
+  if (s.has_cell) {
+    const float v[6] = {s.cell.a, s.cell.b, s.cell.c, s.cell.alpha, s.cell.beta, s.cell.gamma};
+    for (int i = 0; i < 6; ++i) gui::dialog_put_real(ids[i], v[i], "(f10.4)");
+  }
+  while (gui::dialog_show() == 1) {
+    float v[6] = {0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 6; ++i) gui::dialog_get_real(ids[i], v[i]);
+    if (Set_Scene_Cell(s, Vec3f{{v[0], v[1], v[2]}}, Vec3f{{v[3], v[4], v[5]}})) {
+      edited(p);
+      break;
+    }
+    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
+                     "These lengths and angles make no cell; the cell is kept.", "Cell parameters");
+  }
+  gui::dialog_unload(105);
+}
+
+void graphics_dialog(Program& p) {
+  if (!gui::dialog_load(117)) return;
+  gui::dialog_put_option(1171, p.settings.quality);
+  if (gui::dialog_show() == 1) {
+    int q = p.settings.quality;
+    gui::dialog_get_option(1171, q);
+    Set_Graphic_Quality(p.draw, p.settings, q);
+    p.redraw = true;
+  }
+  gui::dialog_unload(117);
+}
+
+void moment_dialog(Program& p) {
+  if (!gui::dialog_load(120)) return;
+  Draw_Settings& set = p.settings;
+  gui::dialog_put_option(1202, static_cast<int>(100 * (1 - set.arrow_length)));
+  gui::dialog_put_option(1203, static_cast<int>(100 * set.arrow_width));
+  gui::dialog_put_option(1207, static_cast<int>(100 * set.moment_radius));
+  if (gui::dialog_show() == 1) {
+    int length = 0, width = 0, radius = 0;
+    gui::dialog_get_option(1202, length);
+    gui::dialog_get_option(1203, width);
+    gui::dialog_get_option(1207, radius);
+    Set_Moment_Radius(p.draw, set, radius);
+    Set_Arrow_Width(p.draw, set, width);
+    Set_Arrow_Length(p.draw, set, length);
+    p.scene.box_changed = true;  // the moment lists take the new lengths
+    p.redraw = true;
+  }
+  gui::dialog_unload(120);
 }
 
 void toggle(Program& p, int command, bool& hidden) {
@@ -496,6 +599,11 @@ bool command(Program& p, int c) {
     case cmd_atoms: atoms_dialog(p); return true;
     case cmd_bonds: bonds_dialog(p); return true;
     case cmd_kvectors: kvectors_dialog(p); return true;
+    case cmd_symmetry: symmetry_dialog(p); return true;
+    case cmd_box: box_dialog(p); return true;
+    case cmd_cell_dialog: cell_dialog(p); return true;
+    case cmd_graphics: graphics_dialog(p); return true;
+    case cmd_moment_dialog: moment_dialog(p); return true;
     case cmd_cell: toggle(p, c, s.cell.hidden); return true;
     case cmd_axes: toggle(p, c, s.axes.hidden); return true;
     case cmd_hide_atoms: {
@@ -556,9 +664,9 @@ bool command(Program& p, int c) {
       return true;
     }
     case cmd_about:
-      if (gui::dialog_load(110)) {
+      if (gui::dialog_load(108)) {
         gui::dialog_show();
-        gui::dialog_unload(110);
+        gui::dialog_unload(108);
       }
       return true;
     default: return true;

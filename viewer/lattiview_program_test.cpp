@@ -111,16 +111,16 @@ TEST(LattiviewSession, EditSaveCloseExit) {
       "menu 40032\n"
       // Atoms: a new O1, then Na1 deleted.
       "menu 40011\nselect 1001 3\nset 1002 O1\nset 1003 O\nset 1004 0.25\nset 1005 0.25\nset 1006 0.25\n"
-      "button 1011 dialog 101\nselect 1001 1\nbutton 1012 dialog 101\nbutton 2 dialog 101\n"
+      "button 1011 dialog 107\nselect 1001 1\nbutton 1012 dialog 107\nbutton 2 dialog 107\n"
       // Bonds: Cl-O by symbol added, the first rule deleted.
       "menu 40012\nselect 1001 2\nset 1002 Cl\nset 1003 O\nset 1004 2.0\nset 1005 2.6\nset 1006 1.0\n"
-      "button 1011 dialog 102\nselect 1001 1\nbutton 1012 dialog 102\nbutton 2 dialog 102\n"
+      "button 1011 dialog 112\nselect 1001 1\nbutton 1012 dialog 112\nbutton 2 dialog 112\n"
       // k vectors: two added, the first deleted.
-      "menu 40013\nselect 1001 1\nset 1002 0.5\nset 1003 0\nset 1004 0\nbutton 1011 dialog 103\n"
-      "select 1001 2\nset 1002 0\nset 1003 0\nset 1004 0.5\nbutton 1011 dialog 103\n"
-      "select 1001 1\nbutton 1012 dialog 103\nbutton 2 dialog 103\n"
+      "menu 40013\nselect 1001 1\nset 1002 0.5\nset 1003 0\nset 1004 0\nbutton 1011 dialog 110\n"
+      "select 1001 2\nset 1002 0\nset 1003 0\nset 1004 0.5\nbutton 1011 dialog 110\n"
+      "select 1001 1\nbutton 1012 dialog 110\nbutton 2 dialog 110\n"
       "menu 40004\nfile " + w.file("saved.lvs") + "\n"
-      "menu 40011\nselect 1001 1\nbutton 1012 dialog 101\nbutton 2 dialog 101\n"
+      "menu 40011\nselect 1001 1\nbutton 1012 dialog 107\nbutton 2 dialog 107\n"
       "menu 40006\nanswer no\n"
       "menu 40007\n";
   int status = 0;
@@ -156,7 +156,7 @@ TEST(LattiviewSession, ExitAsksAndCancelKeepsTheProgram) {
   fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
   int status = 0;
   std::string log = run_session(w,
-                                "menu 40011\nselect 1001 1\nbutton 1012 dialog 101\nbutton 2 dialog 101\n"
+                                "menu 40011\nselect 1001 1\nbutton 1012 dialog 107\nbutton 2 dialog 107\n"
                                 "menu 40007\nanswer cancel\nmenu 40032\nmenu 40007\nanswer yes\n",
                                 "nacl.lvs", status);
   EXPECT_EQ(status, 0);
@@ -169,6 +169,30 @@ TEST(LattiviewSession, ExitAsksAndCancelKeepsTheProgram) {
   Read_LVS_File(s, w.file("nacl.lvs"));
   ASSERT_EQ(s.atoms.size(), 1u);
   EXPECT_EQ(s.atoms[0].label, "Cl1       ");
+}
+
+// The cell, box and symmetry dialogs: a cell of 150, 150, 150 degrees is
+// refused with a box and the old cell kept; the accepted values are saved.
+TEST(LattiviewSession, CellBoxAndSymmetryDialogs) {
+  Work w;
+  fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
+  const std::string script =
+      "menu 40016\nset 1029 5\nset 1031 5\nset 1033 5\nset 1035 150\nset 1037 150\nset 1039 150\nbutton 1 dialog 105\n"
+      "answer ok\nset 1035 90\nset 1037 90\nset 1039 90\nbutton 1 dialog 105\n"
+      "menu 40015\nset 1015 0\nset 1017 2\nset 1019 0\nset 1021 1\nset 1023 0\nset 1025 1\nbutton 1 dialog 103\n"
+      "menu 40014\nset 1008 Q 7\nbutton 1 dialog 102\nanswer ok\nset 1008 P m -3 m\nbutton 1 dialog 102\n"
+      "menu 40004\nfile " + w.file("out.lvs") + "\nmenu 40007\n";
+  int status = 0;
+  std::string log = run_session(w, script, "nacl.lvs", status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(log.find("make no cell"), std::string::npos);
+  EXPECT_NE(log.find("Q 7 is not known"), std::string::npos);
+  Scene s;
+  ASSERT_TRUE(Read_LVS_File(s, w.file("out.lvs")).opened);
+  EXPECT_FLOAT_EQ(s.cell.a, 5.0f);
+  EXPECT_FLOAT_EQ(s.cell.alpha, 90.0f);
+  EXPECT_FLOAT_EQ(s.box[1], 2.0f);
+  EXPECT_EQ(s.group.Spg_Number, 221);
 }
 
 // The built program on the bundled pv2k file: it reads, draws the moments
