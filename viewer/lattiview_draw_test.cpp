@@ -35,7 +35,7 @@ unsigned t_gen(int n) {
   return l;
 }
 
-struct Draw : ::testing::Test {
+struct LattiviewDraw : ::testing::Test {
   korv::gl::Table table = korv::gl::counting_table();
   const korv::gl::Table* before = nullptr;
   void SetUp() override {
@@ -53,7 +53,7 @@ struct Draw : ::testing::Test {
   void TearDown() override { korv::gl::use_table(*before); }
 };
 
-TEST_F(Draw, ViewportAndProjection) {
+TEST_F(LattiviewDraw, ViewportAndProjection) {
   Scene s;
   Read_LVS_Text(s, "CELL 5 6 7 90 90 90\nATOM Fe1 Fe 0 0 0\n", "t.lvs");
   Draw_State d;
@@ -72,7 +72,7 @@ TEST_F(Draw, ViewportAndProjection) {
 
 // A new view replays the lists and compiles none; a moved atom compiles
 // them again.
-TEST_F(Draw, RotationReplaysListsOnly) {
+TEST_F(LattiviewDraw, RotationReplaysListsOnly) {
   Scene s;
   Read_LVS_Text(s, "CELL 5.64 5.64 5.64 90 90 90\nSPACEG F m -3 m\nATOM Na1 Na 0 0 0\nATOM Cl1 Cl 0.5 0.5 0.5\n"
                    "CONN Na Cl 2.7 2.9\nPOLY Na1\n", "t.lvs");
@@ -112,7 +112,7 @@ TEST_F(Draw, RotationReplaysListsOnly) {
 
 // The axis labels stand beyond the arrow tips: origin + 1.1 L along each
 // axis, not at the unit vectors.
-TEST_F(Draw, AxisLabelsAtTheTips) {
+TEST_F(LattiviewDraw, AxisLabelsAtTheTips) {
   Scene s;
   Read_LVS_Text(s, "CELL 4 4 4 90 90 90\nATOM Fe1 Fe 0 0 0\n", "t.lvs");
   Draw_State d;
