@@ -63,9 +63,9 @@ TEST(LattiviewBonds, RockSaltOctahedra) {
   EXPECT_FALSE(Build_Polyhedra(s, "Cl1", none, true, {0, 0, 0}, 1.0f, nullptr, false));
 }
 
-// The count of Cl neighbours of Na within 2.9 A against gemmi's
-// NeighborSearch on the same structure.
-TEST(LattiviewBonds, RockSaltAgainstGemmiNeighbourSearch) {
+// The count of Cl neighbours of Na within 2.7-2.9 A against gemmi's own
+// cell images of the same structure (its operators and orthogonalisation).
+TEST(LattiviewBonds, RockSaltAgainstGemmiCellImages) {
   if (!lattiview_test_oracle::have_module("gemmi")) GTEST_SKIP() << "gemmi not installed for /usr/bin/python3";
   auto want = lattiview_test_oracle::run_numbers(
       "import gemmi\n"

@@ -195,6 +195,20 @@ TEST(LattiviewSession, CellBoxAndSymmetryDialogs) {
   EXPECT_EQ(s.group.Spg_Number, 221);
 }
 
+// Continuous mode in the built program: timed waits, no busy loop, and the
+// script's end still closes it.
+TEST(LattiviewSession, ContinuousModeWaitsAndEnds) {
+  Work w;
+  fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
+  int status = 0;
+  auto start = std::chrono::steady_clock::now();
+  std::string log = run_session(w, "menu 40041\nidle\nidle\nidle\nmenu 40041\nclose\n", "nacl.lvs", status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(log.find("Following nacl.lvs"), std::string::npos);
+  EXPECT_NE(log.find("Continuous mode off"), std::string::npos);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
 // The built program on the bundled pv2k file: it reads, draws the moments
 // and ends on the script's close.
 TEST(LattiviewSession, BundledMagneticExample) {
