@@ -262,11 +262,13 @@ int list_choice() {
 void atoms_dialog(Program& p) {
   Scene& s = p.scene;
   if (!gui::dialog_load(107)) return;
+  int n = 1;
   for (;;) {
     gui::select_dialog(107);
-    gui::dialog_put_items(1001, Get_Atom_Names(s), 1);
+    auto names = Get_Atom_Names(s);
+    gui::dialog_put_items(1001, names, std::clamp(n, 1, static_cast<int>(names.size())));
     int b = gui::dialog_show();
-    int n = list_choice();
+    n = list_choice();
     if (b == 1013) {  // Select: the fields of the chosen atom
       Scene_Atom_Type a = Get_Scene_Atom(s, n);
       gui::dialog_put_string(1002, korv::trimmed(a.label));
@@ -304,6 +306,28 @@ void atoms_dialog(Program& p) {
       edited(p);
       continue;
     }
+    if (b == 1014 && n >= 1 && n <= static_cast<int>(s.atoms.size())) {  // Colour...
+      const Colour& c = s.atoms[static_cast<size_t>(n - 1)].colour;
+      auto byte = [](float v) { return std::clamp(static_cast<int>(std::lround(v * 255.0f)), 0, 255); };
+      int rgb = byte(c[0]) + 256 * byte(c[1]) + 65536 * byte(c[2]);
+      if (gui::select_colour(rgb, rgb)) {
+        // Components of 0 ... 255: 255 is full intensity.
+        Colour chosen{static_cast<float>(rgb & 255) / 255.0f, static_cast<float>((rgb >> 8) & 255) / 255.0f,
+                      static_cast<float>((rgb >> 16) & 255) / 255.0f, c[3]};
+        Atom_Changes ch;
+        ch.colour = &chosen;
+        Modify_Scene_Atom(s, n, ch);
+        edited(p);
+      }
+      continue;
+    }
+    if (b == 1015 && n >= 1 && n <= static_cast<int>(s.atoms.size())) {  // From table
+      Atom_Changes ch;
+      ch.use_table_colour = true;
+      Modify_Scene_Atom(s, n, ch);
+      edited(p);
+      continue;
+    }
     if (b == 1012) {  // Delete
       if (n >= 1 && n <= static_cast<int>(s.atoms.size())) {
         Delete_Scene_Atom(s, n);
@@ -319,11 +343,13 @@ void atoms_dialog(Program& p) {
 void bonds_dialog(Program& p) {
   Scene& s = p.scene;
   if (!gui::dialog_load(112)) return;
+  int n = 1;
   for (;;) {
     gui::select_dialog(112);
-    gui::dialog_put_items(1001, Get_Bond_Names(s), 1);
+    auto names = Get_Bond_Names(s);
+    gui::dialog_put_items(1001, names, std::clamp(n, 1, static_cast<int>(names.size())));
     int b = gui::dialog_show();
-    int n = list_choice();
+    n = list_choice();
     if (b == 1013) {
       Bond_Spec_Type r = Get_Bond_Spec(s, n);
       gui::dialog_put_string(1002, korv::trimmed(r.name1));
@@ -384,11 +410,13 @@ std::vector<std::string> k_names(const Scene& s) {
 void kvectors_dialog(Program& p) {
   Scene& s = p.scene;
   if (!gui::dialog_load(110)) return;
+  int n = 1;
   for (;;) {
     gui::select_dialog(110);
-    gui::dialog_put_items(1001, k_names(s), 1);
+    auto names = k_names(s);
+    gui::dialog_put_items(1001, names, std::clamp(n, 1, static_cast<int>(names.size())));
     int b = gui::dialog_show();
-    int n = list_choice();
+    n = list_choice();
     int nk = static_cast<int>(s.magnetic.kvectors.size());
     if (b == 1013 && n >= 1 && n <= nk) {
       const Vec3f& k = s.magnetic.kvectors[static_cast<size_t>(n - 1)];

@@ -195,6 +195,28 @@ TEST(LattiviewSession, CellBoxAndSymmetryDialogs) {
   EXPECT_EQ(s.group.Spg_Number, 221);
 }
 
+// A colour chosen for an atom is divided by 255 (full intensity is 1), and
+// From table returns an atom to its element's colour.
+TEST(LattiviewSession, AtomColours) {
+  Work w;
+  fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
+  int status = 0;
+  run_session(w,
+              "menu 40011\nselect 1001 1\nbutton 1014 dialog 107\ncolour 255 0 51\n"
+              "select 1001 2\nbutton 1014 dialog 107\ncolour 0 0 255\nbutton 1015 dialog 107\nbutton 2 dialog 107\n"
+              "menu 40004\nfile " + w.file("c.lvs") + "\nmenu 40007\n",
+              "nacl.lvs", status);
+  EXPECT_EQ(status, 0);
+  Scene s;
+  ASSERT_TRUE(Read_LVS_File(s, w.file("c.lvs")).opened);
+  ASSERT_EQ(s.atoms.size(), 2u);
+  EXPECT_FALSE(s.atoms[0].default_colour);
+  EXPECT_FLOAT_EQ(s.atoms[0].colour[0], 1.0f);
+  EXPECT_FLOAT_EQ(s.atoms[0].colour[2], 0.2f);
+  EXPECT_TRUE(s.atoms[1].default_colour);
+  EXPECT_FLOAT_EQ(s.atoms[1].colour[1], 0.9f);
+}
+
 // Continuous mode in the built program: timed waits, no busy loop, and the
 // script's end still closes it.
 TEST(LattiviewSession, ContinuousModeWaitsAndEnds) {
