@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "lattiview_atoms.h"
+#include "lattiview_bonds.h"
+#include "lattiview_hull.h"
+#include "lattiview_polyhedra.h"
+#include "lattiview_test_oracle.h"
+
+namespace lattiview_bonds_test {
+
+using namespace lattiview;
+
+Scene nacl() {
+  Scene s;
+  Set_Scene_Cell(s, Vec3f{{5.64f, 5.64f, 5.64f}}, Vec3f{{90, 90, 90}});
+  Set_Scene_SpaceGroup(s, "F m -3 m");
+  Add_Scene_Atom(s, "Na1", "Na", Vec3f{{0, 0, 0}}, 0.5f, 1.0f, false);
+  Add_Scene_Atom(s, "Cl1", "Cl", Vec3f{{0.5f, 0.5f, 0.5f}}, 0.5f, 1.0f, false);
+  return s;
+}
+
+// Bonds starting at one Na position.
+std::vector<Vec3f> partners(const Scene& s, const Bond_Spec_Type& b, const Vec3f& from) {
+  std::vector<Vec3f> r;
+  for (const auto& set : b.sets)
+    for (int k = 1; k <= set.count(); ++k)
+      if (std::fabs(set.ends(1, k) - from(1)) + std::fabs(set.ends(2, k) - from(2)) + std::fabs(set.ends(3, k) - from(3)) < 1e-5f)
+        r.push_back(Frac_To_Cart(s, Vec3f{{set.ends(4, k) - from(1), set.ends(5, k) - from(2), set.ends(6, k) - from(3)}}));
+  return r;
+}
+
+// Rock salt, a = 5.64 A: every Na has 6 Cl at a/2 = 2.82 A (octahedral).
+TEST(LattiviewBonds, RockSaltOctahedra) {
+  Scene s = nacl();
+  ASSERT_TRUE(Add_Bond_By_Symbols(s, "Na", "Cl", 2.7f, 2.9f, 1.0f, false));
+  const Scene_Atom_Type& na = s.atoms[0];
+  ASSERT_EQ(na.n, 4);
+  for (int c = 1; c <= na.n; ++c) {
+    auto p = partners(s, s.bonds[0], Vec3f{{na.positions(1, c), na.positions(2, c), na.positions(3, c)}});
+    ASSERT_EQ(p.size(), 6u) << c;
+    for (const auto& d : p) EXPECT_NEAR(Cart_Norm(d), 2.82f, 1e-4);
+  }
+  std::vector<Polyhedron_Type> poly;
+  ASSERT_TRUE(Build_Polyhedra(s, "Na1", poly, true, {0, 0, 0}, 1.0f, nullptr, false));
+  ASSERT_EQ(poly.size(), 1u);
+  for (int c = 1; c <= 4; ++c) {
+    ASSERT_EQ(poly[0].vertex_count(c), 6);
+    Array2<float> pts(3, 6);
+    for (int j = 1; j <= 6; ++j) {
+      Vec3f x = Frac_To_Cart(s, poly[0].vertices[static_cast<size_t>(c - 1)][static_cast<size_t>(j - 1)]);
+      for (int q = 1; q <= 3; ++q) pts(q, j) = x(q);
+    }
+    Hull_Result h = Build_Convex_Hull(pts);
+    EXPECT_EQ(h.faces.size(), 8u);
+    EXPECT_EQ(h.edges.size(), 12u);
+  }
+  // The faces take the centre's colour when none is given.
+  EXPECT_EQ(poly[0].face_colour, s.atoms[0].colour);
+  std::vector<Polyhedron_Type> none;
+  EXPECT_FALSE(Build_Polyhedra(s, "Cl1", none, true, {0, 0, 0}, 1.0f, nullptr, false));
+}
+
+// The count of Cl neighbours of Na within 2.7-2.9 A against gemmi's own
+// cell images of the same structure (its operators and orthogonalisation).
+TEST(LattiviewBonds, RockSaltAgainstGemmiCellImages) {
+  if (!lattiview_test_oracle::have_module("gemmi")) GTEST_SKIP() << "gemmi not installed for /usr/bin/python3";
+  auto want = lattiview_test_oracle::run_numbers(
+      "import gemmi\n"
+      "st=gemmi.SmallStructure()\nst.cell=gemmi.UnitCell(5.64,5.64,5.64,90,90,90)\n"
+      "st.spacegroup_hm='F m -3 m'\n"
+      "for lab,el,p in (('Na1','Na',(0,0,0)),('Cl1','Cl',(0.5,0.5,0.5))):\n"
+      "  s=gemmi.SmallStructure.Site(); s.label=lab; s.element=gemmi.Element(el); s.fract=gemmi.Fractional(*p); st.add_site(s)\n"
+      "st.setup_cell_images()\nsites=st.get_all_unit_cell_sites()\n"
+      "na=[x for x in sites if x.element.name=='Na'][0]\n"
+      "cart=st.cell.orthogonalize(na.fract)\n"
+      "n=0\nfor x in sites:\n"
+      "  if x.element.name!='Cl': continue\n"
+      "  for i in (-1,0,1):\n"
+      "    for j in (-1,0,1):\n"
+      "      for k in (-1,0,1):\n"
+      "        d=st.cell.orthogonalize(gemmi.Fractional(x.fract.x+i,x.fract.y+j,x.fract.z+k)).dist(cart)\n"
+      "        if 2.7<=d<=2.9: n+=1; dd=d\n"
+      "print(n, dd)\n",
+      "nacl");
+  ASSERT_EQ(want.size(), 2u);
+  Scene s = nacl();
+  ASSERT_TRUE(Add_Bond_By_Symbols(s, "Na", "Cl", 2.7f, 2.9f, 1.0f, false));
+  auto p = partners(s, s.bonds[0], Vec3f{{s.atoms[0].positions(1, 1), s.atoms[0].positions(2, 1), s.atoms[0].positions(3, 1)}});
+  EXPECT_EQ(static_cast<double>(p.size()), want[0]);
+  EXPECT_NEAR(Cart_Norm(p[0]), want[1], 1e-4);
+}
+
+TEST(LattiviewBonds, SetsPerPairAndLimits) {
+  Scene s;
+  Set_Scene_Cell(s, Vec3f{{3, 3, 3}}, Vec3f{{90, 90, 90}});
+  Set_Scene_SpaceGroup(s, "P 1");
+  Add_Scene_Atom(s, "A", "Fe", Vec3f{{0, 0, 0}}, 0.5f, 1, false);
+  Add_Scene_Atom(s, "B", "Fe", Vec3f{{0.5f, 0, 0}}, 0.5f, 1, false);
+  Add_Scene_Atom(s, "C", "O", Vec3f{{0, 0.5f, 0}}, 0.5f, 1, false);
+  Add_Scene_Atom(s, "D", "O", Vec3f{{0, 0, 0.5f}}, 0.5f, 1, false);
+  Add_Scene_Atom(s, "E", "O", Vec3f{{0.5f, 0.5f, 0.5f}}, 0.5f, 1, false);
+  // Same species: (A,A), (B,A), (B,B); two species 2 x 3.
+  std::vector<Bond_Set_Type> sets;
+  Search_Bonds(s, Collect_Atoms_By_Symbol(s, "Fe"), Collect_Atoms_By_Symbol(s, "Fe"), 1.5f, 3.0f, sets, true);
+  EXPECT_EQ(sets.size(), 3u);
+  Search_Bonds(s, Collect_Atoms_By_Symbol(s, "Fe"), Collect_Atoms_By_Symbol(s, "O"), 1.5f, 1.5f, sets, true);
+  EXPECT_EQ(sets.size(), 6u);
+  // Exactly the maximum is a bond: A-C at 1.5 A; A-E at 2.6 A is not.
+  EXPECT_GE(sets[0].count(), 1);
+  EXPECT_NE(sets[0].ends(4, 1) + sets[0].ends(5, 1) + sets[0].ends(6, 1), 0.0f);
+  // A pair without bonds keeps one zero bond: A with E.
+  EXPECT_EQ(sets[2].count(), 1);
+  for (int i = 1; i <= 6; ++i) EXPECT_EQ(sets[2].ends(i, 1), 0.0f);
+  // One atom bonds to its translates along an edge in range: 2 per axis.
+  Search_Bonds(s, Collect_Atoms_By_Label(s, "A"), Collect_Atoms_By_Label(s, "A"), 2.9f, 3.1f, sets, false);
+  ASSERT_EQ(sets.size(), 1u);
+  EXPECT_EQ(sets[0].count(), 6);
+  Colour red{1, 0, 0, 1};
+  Search_Bonds(s, Collect_Atoms_By_Label(s, "A"), Collect_Atoms_By_Label(s, "B"), 1.4f, 1.6f, sets, false, &red);
+  EXPECT_EQ(sets[0].colour1, red);
+  EXPECT_EQ(sets[0].colour2, red);
+  EXPECT_FALSE(Add_Bond_By_Labels(s, "A", "Zz", 1, 2, 1, false));
+  EXPECT_TRUE(s.bonds.empty());
+}
+
+// Moving an atom and searching again finds the bonds of the new position.
+TEST(LattiviewBonds, SearchedAgainAfterChanges) {
+  Scene s;
+  Set_Scene_Cell(s, Vec3f{{10, 10, 10}}, Vec3f{{90, 90, 90}});
+  Set_Scene_SpaceGroup(s, "P 1");
+  Add_Scene_Atom(s, "A", "Fe", Vec3f{{0.1f, 0.1f, 0.1f}}, 0.5f, 1, false);
+  Add_Scene_Atom(s, "B", "O", Vec3f{{0.3f, 0.1f, 0.1f}}, 0.5f, 1, false);
+  ASSERT_TRUE(Add_Bond_By_Symbols(s, "Fe", "O", 1.5f, 2.5f, 1, false));
+  EXPECT_EQ(s.bonds[0].sets[0].ends(4, 1), 0.3f);
+  Vec3f moved{{0.4f, 0.1f, 0.1f}};
+  Atom_Changes c;
+  c.position = &moved;
+  Modify_Scene_Atom(s, 2, c);
+  EXPECT_TRUE(s.objects_stale);
+  Search_All_Bonds(s);
+  // 3 A apart: no bond in range now.
+  EXPECT_EQ(s.bonds[0].sets[0].ends(4, 1), 0.0f);
+  Set_Scene_Cell(s, Vec3f{{7, 7, 7}}, Vec3f{{90, 90, 90}});
+  Search_All_Bonds(s);
+  EXPECT_NEAR(s.bonds[0].sets[0].ends(4, 1), 0.4f, 1e-6);
+}
+
+}  // namespace lattiview_bonds_test

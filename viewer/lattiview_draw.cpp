@@ -1,0 +1,471 @@
+#include "lattiview_draw.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "korv_gl.h"
+#include "lattiview_bonds.h"
+#include "lattiview_atoms.h"
+#include "lattiview_moments.h"
+#include "lattiview_polyhedra.h"
+
+namespace lattiview {
+
+namespace gl = korv::gl;
+
+namespace {
+
+constexpr float bond_base_radius = 0.05f;
+
+unsigned fresh_list(unsigned& list) {
+  if (list == 0) list = gl::gen_lists(1);
+  return list;
+}
+
+void material(const Colour& c) { gl::gl_material(gl::front_and_back, gl::ambient_and_diffuse, c.data()); }
+
+// Whole-cell range of a box bound: truncation toward zero, as the box loops
+// of the scene use it.
+int itrunc(float v) { return static_cast<int>(v); }
+
+void translate_to(const Vec3f& c) { gl::gl_translate(c(1), c(2), c(3)); }
+
+void Compile_Atoms_Group(Scene& s, Draw_State& d);
+
+void Compile_All_Atoms(Scene& s, Draw_State& d) {
+  for (auto& a : s.atoms) {
+    gl::new_list(fresh_list(a.list), gl::compile);
+    ++d.compiled;
+    material(a.colour);
+    auto draw_at = [&](const Vec3f& f) {
+      gl::gl_push_matrix();
+      translate_to(Frac_To_Cart(s, f));
+      gl::gl_scale(a.radius, a.radius, a.radius);
+      gl::call_list(d.sphere);
+      gl::gl_pop_matrix();
+    };
+    if (s.Molecule_Mode) {
+      draw_at(Vec3f{{a.positions(1, 1), a.positions(2, 1), a.positions(3, 1)}});
+    } else {
+      const auto& b = s.box;
+      for (int ix = itrunc(b[0]) - 1; ix <= itrunc(b[1]) + 1; ++ix)
+        for (int iy = itrunc(b[2]) - 1; iy <= itrunc(b[3]) + 1; ++iy)
+          for (int iz = itrunc(b[4]) - 1; iz <= itrunc(b[5]) + 1; ++iz)
+            for (int k = 1; k <= a.n; ++k) {
+              Vec3f t{{a.positions(1, k) + ix, a.positions(2, k) + iy, a.positions(3, k) + iz}};
+              if (Point_In_Box(s, t)) draw_at(t);
+            }
+    }
+    gl::end_list();
+  }
+  Compile_Atoms_Group(s, d);
+}
+
+void Compile_Atoms_Group(Scene& s, Draw_State& d) {
+  gl::new_list(fresh_list(s.atoms_group), gl::compile);
+  ++d.compiled;
+  for (const auto& a : s.atoms)
+    if (!a.hidden) gl::call_list(a.list);
+  gl::end_list();
+}
+
+void half_bond(const Scene& s, const Draw_State& d, const Vec3f& from, const Vec3f& to, const Colour& c, float radius) {
+  Vec3f a = Frac_To_Cart(s, from), b = Frac_To_Cart(s, to);
+  Vec3f ang = Cart_Polar_Angles(Vec3f{{b(1) - a(1), b(2) - a(2), b(3) - a(3)}});
+  gl::gl_push_matrix();
+  translate_to(a);
+  gl::gl_rotate(ang(2), 0, 0, 1);
+  gl::gl_rotate(-ang(3), 0, 1, 0);
+  material(c);
+  gl::gl_scale(ang(1), radius, radius);
+  gl::call_list(d.cylinder);
+  gl::gl_pop_matrix();
+}
+
+void Compile_Bonds_Group(Scene& s, Draw_State& d);
+
+void Compile_All_Bonds(Scene& s, Draw_State& d) {
+  const auto& b = s.box;
+  for (auto& spec : s.bonds) {
+    gl::new_list(fresh_list(spec.list), gl::compile);
+    ++d.compiled;
+    for (const auto& set : spec.sets)
+      for (int ix = itrunc(b[0]) - 1; ix <= itrunc(b[1]); ++ix)
+        for (int iy = itrunc(b[2]) - 1; iy <= itrunc(b[3]); ++iy)
+          for (int iz = itrunc(b[4]) - 1; iz <= itrunc(b[5]); ++iz)
+            for (int k = 1; k <= set.count(); ++k) {
+              Vec3f p{{set.ends(1, k) + ix, set.ends(2, k) + iy, set.ends(3, k) + iz}};
+              Vec3f q{{set.ends(4, k) + ix, set.ends(5, k) + iy, set.ends(6, k) + iz}};
+              if (!Point_In_Box(s, p) || !Point_In_Box(s, q)) continue;
+              if (p(1) == q(1) && p(2) == q(2) && p(3) == q(3)) continue;
+              Vec3f m{{(p(1) + q(1)) / 2, (p(2) + q(2)) / 2, (p(3) + q(3)) / 2}};
+              half_bond(s, d, p, m, set.colour1, spec.radius);
+              half_bond(s, d, m, q, set.colour2, spec.radius);
+            }
+    gl::end_list();
+  }
+  Compile_Bonds_Group(s, d);
+}
+
+void Compile_Bonds_Group(Scene& s, Draw_State& d) {
+  gl::new_list(fresh_list(s.bonds_group), gl::compile);
+  ++d.compiled;
+  for (const auto& spec : s.bonds)
+    if (!spec.hidden) gl::call_list(spec.list);
+  gl::end_list();
+}
+
+void Compile_Polyhedra_Group(Scene& s, Draw_State& d);
+
+void Compile_All_Polyhedra(Scene& s, Draw_State& d) {
+  const auto& b = s.box;
+  for (auto& spec : s.polyhedra) {
+    gl::new_list(fresh_list(spec.list), gl::compile);
+    ++d.compiled;
+    for (int ix = itrunc(b[0]) - 1; ix <= itrunc(b[1]); ++ix)
+      for (int iy = itrunc(b[2]) - 1; iy <= itrunc(b[3]); ++iy)
+        for (int iz = itrunc(b[4]) - 1; iz <= itrunc(b[5]); ++iz)
+          for (const auto& r : spec.records)
+            for (int k = 1; k <= r.centres.cols() && k <= static_cast<int>(r.lists.size()); ++k) {
+              Vec3f t{{r.centres(1, k) + ix, r.centres(2, k) + iy, r.centres(3, k) + iz}};
+              if (!Point_In_Box(s, t)) continue;
+              gl::gl_push_matrix();
+              translate_to(Lattice_Point_To_Cart(s, korv::Vec3i{{ix, iy, iz}}));
+              gl::call_list(r.lists[static_cast<size_t>(k - 1)]);
+              gl::gl_pop_matrix();
+            }
+    gl::end_list();
+  }
+  Compile_Polyhedra_Group(s, d);
+}
+
+void Compile_Polyhedra_Group(Scene& s, Draw_State& d) {
+  gl::new_list(fresh_list(s.polyhedra_group), gl::compile);
+  ++d.compiled;
+  gl::gl_enable(gl::blend);
+  gl::gl_blend_func(gl::src_alpha, gl::one_minus_src_alpha);
+  for (const auto& spec : s.polyhedra)
+    if (!spec.hidden) gl::call_list(spec.list);
+  gl::gl_disable(gl::blend);
+  gl::end_list();
+}
+
+// An arrow along the Cartesian vector v (components along the unit cell
+// axes converted with N), centred on c shifted by the arrow offset.
+void moment_arrow(const Scene& s, const Draw_State& d, const Draw_Settings& set, const Vec3f& c, Vec3f m, float scale) {
+  Vec3f v = m;
+  if (s.has_cell)
+    for (int i = 1; i <= 3; ++i) v(i) = s.cell.N(i, 1) * m(1) + s.cell.N(i, 2) * m(2) + s.cell.N(i, 3) * m(3);
+  Vec3f ang = Cart_Polar_Angles(v);
+  float len = ang(1) * scale * set.arrow_length;
+  if (!(len > 1e-4f)) return;
+  gl::gl_push_matrix();
+  translate_to(c);
+  gl::gl_rotate(ang(2), 0, 0, 1);
+  gl::gl_rotate(-ang(3), 0, 1, 0);
+  gl::gl_translate(s.Arrow_Offset * len, 0, 0);
+  gl::gl_scale(len, 1, 1);
+  gl::call_list(d.arrow);
+  gl::gl_pop_matrix();
+}
+
+void Build_Moments_List(Scene& s, Draw_State& d);
+
+void Build_Moment_Set_Lists(Scene& s, Draw_State& d, const Draw_Settings& set) {
+  const auto& b = s.box;
+  for (auto& ms : s.moments) {
+    if (ms.list_base == 0) ms.list_base = gl::gen_lists(1);
+    gl::new_list(ms.list_base, gl::compile);
+    ++d.compiled;
+    for (int o = 1; o <= ms.n_orbit(); ++o)
+      for (int n1 = itrunc(b[0]) - 1; n1 <= itrunc(b[1]) + 1; ++n1)
+        for (int n2 = itrunc(b[2]) - 1; n2 <= itrunc(b[3]) + 1; ++n2)
+          for (int n3 = itrunc(b[4]) - 1; n3 <= itrunc(b[5]) + 1; ++n3) {
+            Vec3f x{{ms.orbit(1, o) + n1, ms.orbit(2, o) + n2, ms.orbit(3, o) + n3}};
+            if (!Point_In_Box(s, x)) continue;
+            Vec3f c = Frac_To_Cart(s, x);
+            korv::Vec3i n{{n1, n2, n3}};
+            Vec3f sum{};
+            for (const auto& t : ms.terms) {
+              Vec3f m = Term_Moment(s, t, o, n);
+              if (ms.summed) {
+                for (int i = 1; i <= 3; ++i) sum(i) += m(i);
+              } else {
+                material(t.colour);
+                moment_arrow(s, d, set, c, m, ms.scale);
+              }
+            }
+            if (ms.summed && !ms.terms.empty()) {
+              material(ms.terms[0].colour);
+              moment_arrow(s, d, set, c, sum, ms.scale);
+            }
+          }
+    gl::end_list();
+  }
+  Build_Moments_List(s, d);
+}
+
+void Build_Moments_List(Scene& s, Draw_State& d) {
+  gl::new_list(fresh_list(s.moments_group), gl::compile);
+  ++d.compiled;
+  for (const auto& ms : s.moments)
+    if (!ms.hidden) gl::call_list(ms.list_base);
+  gl::end_list();
+}
+
+void Draw_Cell_Edges(Scene& s, Draw_State& d) {
+  gl::new_list(fresh_list(s.cell.list), gl::compile);
+  ++d.compiled;
+  if (s.has_cell) {
+    const auto& b = s.box;
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0, z0 = 0, z1 = 0;
+    if (s.cell.repeat) {
+      x0 = static_cast<int>(std::ceil(b[0])), x1 = static_cast<int>(std::floor(b[1])) - 1;
+      y0 = static_cast<int>(std::ceil(b[2])), y1 = static_cast<int>(std::floor(b[3])) - 1;
+      z0 = static_cast<int>(std::ceil(b[4])), z1 = static_cast<int>(std::floor(b[5])) - 1;
+    }
+    gl::gl_push_attrib(gl::lighting_bit | gl::line_bit | gl::current_bit | gl::enable_bit);
+    gl::gl_disable(gl::lighting);
+    gl::gl_line_width(s.cell.line_width);
+    gl::gl_colour4(s.cell.edge_colour[0], s.cell.edge_colour[1], s.cell.edge_colour[2], s.cell.edge_colour[3]);
+    static const int edges[12][2][3] = {{{0, 0, 0}, {1, 0, 0}}, {{0, 1, 0}, {1, 1, 0}}, {{0, 0, 1}, {1, 0, 1}},
+                                        {{0, 1, 1}, {1, 1, 1}}, {{0, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {1, 1, 0}},
+                                        {{0, 0, 1}, {0, 1, 1}}, {{1, 0, 1}, {1, 1, 1}}, {{0, 0, 0}, {0, 0, 1}},
+                                        {{1, 0, 0}, {1, 0, 1}}, {{0, 1, 0}, {0, 1, 1}}, {{1, 1, 0}, {1, 1, 1}}};
+    gl::gl_begin(gl::lines);
+    for (int i = x0; i <= std::max(x0, x1); ++i)
+      for (int j = y0; j <= std::max(y0, y1); ++j)
+        for (int k = z0; k <= std::max(z0, z1); ++k)
+          for (const auto& e : edges)
+            for (const auto& p : e) {
+              Vec3f c = Frac_To_Cart(s, Vec3f{{static_cast<float>(p[0] + i), static_cast<float>(p[1] + j),
+                                               static_cast<float>(p[2] + k)}});
+              gl::gl_vertex3(c(1), c(2), c(3));
+            }
+    gl::gl_end();
+    gl::gl_pop_attrib();
+  }
+  gl::end_list();
+}
+
+// Three axis arrows from the axes origin, labelled a, b, c at their tips.
+void Draw_Axes(Scene& s, Draw_State& d) {
+  gl::new_list(fresh_list(s.axes.list), gl::compile);
+  ++d.compiled;
+  if (s.has_cell) {
+    Vec3f o = Frac_To_Cart(s, s.axes.origin);
+    const char* names[3] = {"a", "b", "c"};
+    const Colour colours[3] = {{0.8f, 0.1f, 0.1f, 1}, {0.1f, 0.6f, 0.1f, 1}, {0.1f, 0.1f, 0.8f, 1}};
+    float L = s.axes.arrow_length;
+    for (int i = 1; i <= 3; ++i) {
+      Vec3f e{{s.cell.N(1, i), s.cell.N(2, i), s.cell.N(3, i)}};
+      Vec3f ang = Cart_Polar_Angles(e);
+      material(colours[i - 1]);
+      gl::gl_push_matrix();
+      translate_to(o);
+      gl::gl_rotate(ang(2), 0, 0, 1);
+      gl::gl_rotate(-ang(3), 0, 1, 0);
+      gl::gl_scale(L, L, L);
+      gl::gl_translate(0.5f, 0, 0);
+      gl::call_list(d.axis_arrow);
+      gl::gl_pop_matrix();
+      // The label just beyond the arrow's tip.
+      gl::gl_push_matrix();
+      gl::gl_translate(o(1) + 1.1f * L * e(1), o(2) + 1.1f * L * e(2), o(3) + 1.1f * L * e(3));
+      gl::gl_scale(0.4f * L, 0.4f * L, 0.4f * L);
+      gl::gl_text3d(names[i - 1], 102, 1);
+      gl::gl_pop_matrix();
+    }
+  }
+  gl::end_list();
+}
+
+// A unit arrow along +x from -0.5 to 0.5: shaft 0.7, head 0.3.
+void arrow_geometry(float shaft_radius, float head_radius, int slices) {
+  gl::gl_push_matrix();
+  gl::gl_translate(-0.5f, 0, 0);
+  gl::gl_rotate(90, 0, 1, 0);
+  gl::glu_cylinder(shaft_radius, shaft_radius, 0.7, slices, 1);
+  gl::gl_translate(0, 0, 0.7f);
+  gl::glu_disk(0, head_radius, slices, 1);
+  gl::glu_cylinder(head_radius, 0, 0.3, slices, 1);
+  gl::gl_pop_matrix();
+}
+
+// Translucent faces leave alpha below 1 in the colour buffer, which a
+// window compositor would show through.  A black quad over the view blended
+// with (1 - destination alpha, 1) keeps every colour and sets alpha to 1.
+void opaque_alpha() {
+  constexpr unsigned one = 1, one_minus_dst_alpha = 0x0305;
+  gl::gl_push_attrib(gl::lighting_bit | gl::current_bit | gl::enable_bit);
+  gl::gl_disable(gl::lighting);
+  gl::gl_disable(gl::depth_test);
+  gl::gl_enable(gl::blend);
+  gl::gl_blend_func(one_minus_dst_alpha, one);
+  gl::gl_matrix_mode(gl::projection);
+  gl::gl_push_matrix();
+  gl::gl_load_identity();
+  gl::gl_matrix_mode(gl::modelview);
+  gl::gl_push_matrix();
+  gl::gl_load_identity();
+  gl::gl_colour4(0, 0, 0, 1);
+  gl::gl_begin(gl::quads);
+  gl::gl_vertex3(-1, -1, 0);
+  gl::gl_vertex3(1, -1, 0);
+  gl::gl_vertex3(1, 1, 0);
+  gl::gl_vertex3(-1, 1, 0);
+  gl::gl_end();
+  gl::gl_pop_matrix();
+  gl::gl_matrix_mode(gl::projection);
+  gl::gl_pop_matrix();
+  gl::gl_matrix_mode(gl::modelview);
+  gl::gl_blend_func(gl::src_alpha, gl::one_minus_src_alpha);
+  gl::gl_pop_attrib();
+}
+
+}  // namespace
+
+std::array<int, 4> Scene_Viewport(int width, int height) {
+  int side = std::max(width, height);
+  return {(width - side) / 2, (height - side) / 2, side, side};
+}
+
+namespace {
+int slices(const Draw_Settings& set) { return std::clamp(set.coarse ? 6 : set.quality, 6, 60); }
+}  // namespace
+
+void Build_Atom_Sphere_List(Draw_State& d, const Draw_Settings& set) {
+  int q = slices(set);
+  gl::new_list(fresh_list(d.sphere), gl::compile);
+  gl::glu_sphere(1.0, q, std::max(q / 2, 4));
+  gl::end_list();
+}
+
+// The bond cylinder: length 1 along +x, radius of the base bond.
+void Build_Bond_Cylinder_List(Draw_State& d, const Draw_Settings& set) {
+  gl::new_list(fresh_list(d.cylinder), gl::compile);
+  gl::gl_push_matrix();
+  gl::gl_rotate(90, 0, 1, 0);
+  gl::glu_cylinder(bond_base_radius, bond_base_radius, 1.0, slices(set), 1);
+  gl::gl_pop_matrix();
+  gl::end_list();
+}
+
+void Build_Moment_Arrow_List(Draw_State& d, const Draw_Settings& set) {
+  gl::new_list(fresh_list(d.arrow), gl::compile);
+  arrow_geometry(set.moment_radius, set.arrow_width, slices(set));
+  gl::end_list();
+}
+
+void Build_Axis_Arrow_List(Draw_State& d, const Draw_Settings& set) {
+  gl::new_list(fresh_list(d.axis_arrow), gl::compile);
+  arrow_geometry(0.04f, 0.09f, slices(set));
+  gl::end_list();
+}
+
+void Build_Primitive_Lists(Draw_State& d, const Draw_Settings& set) {
+  Build_Atom_Sphere_List(d, set);
+  Build_Bond_Cylinder_List(d, set);
+  Build_Moment_Arrow_List(d, set);
+  Build_Axis_Arrow_List(d, set);
+  d.built = true;
+}
+
+void Set_Coarse_Arrows(Draw_State& d, Draw_Settings& set) {
+  set.coarse = true;
+  Build_Primitive_Lists(d, set);
+}
+
+void Restore_Arrow_Quality(Draw_State& d, Draw_Settings& set) {
+  set.coarse = false;
+  Build_Primitive_Lists(d, set);
+}
+
+void Set_Graphic_Quality(Draw_State& d, Draw_Settings& set, int q) {
+  if (q < 6 || q > 60) return;
+  set.quality = q;
+  Build_Primitive_Lists(d, set);
+}
+
+void Set_Arrow_Length(Draw_State& d, Draw_Settings& set, int p) {
+  if (p < 5 || p > 95) return;
+  set.arrow_length = static_cast<float>(100 - p) / 100.0f;
+  Build_Moment_Arrow_List(d, set);
+}
+
+void Set_Arrow_Width(Draw_State& d, Draw_Settings& set, int p) {
+  if (p <= 4 || static_cast<float>(p) / 100.0f < set.moment_radius) return;
+  set.arrow_width = static_cast<float>(p) / 100.0f;
+  Build_Moment_Arrow_List(d, set);
+}
+
+void Set_Moment_Radius(Draw_State& d, Draw_Settings& set, int p) {
+  if (p < 5) return;
+  set.moment_radius = static_cast<float>(p) / 100.0f;
+  Build_Moment_Arrow_List(d, set);
+}
+
+void Update_Scene_Lists(Scene& s, Draw_State& d, const Draw_Settings& set, bool force) {
+  d.compiled = 0;
+  Ensure_Scene_Box(s);
+  bool frame = s.box_changed || s.cell_changed || s.group_changed;
+  if (!d.built) Build_Primitive_Lists(d, set);
+  if (s.group_changed || s.objects_stale || force)
+    for (auto& a : s.atoms) Update_Atom_Positions(s, a);
+  // Bonds and polyhedra follow the atoms, the cell and the group.
+  if (s.group_changed || s.cell_changed || s.objects_stale || force) {
+    Search_All_Bonds(s);
+    Rebuild_All_Polyhedra(s);
+    s.objects_stale = false;
+    frame = true;
+  }
+  if (frame || force || s.atoms_group == 0) {
+    Draw_Cell_Edges(s, d);
+    Draw_Axes(s, d);
+    Compile_All_Atoms(s, d);
+    Compile_All_Bonds(s, d);
+    Build_Moment_Set_Lists(s, d, set);
+    Compile_All_Polyhedra(s, d);
+  }
+}
+
+void Draw_Scene(Scene& s, Draw_State& d, const Draw_Settings& set, int width, int height, bool swap) {
+  Update_Scene_Lists(s, d, set);
+  auto vp = Scene_Viewport(width, height);
+  gl::gl_viewport(vp[0], vp[1], vp[2], vp[3]);
+  gl::gl_clear_colour(s.clear_colour[0], s.clear_colour[1], s.clear_colour[2], s.clear_colour[3]);
+  gl::gl_clear(gl::colour_buffer_bit | gl::depth_buffer_bit);
+  gl::gl_matrix_mode(gl::projection);
+  gl::gl_load_identity();
+  double e = s.size / std::max(set.zoom, 0.01f);
+  gl::gl_ortho(-e, e, -e, e, -10 * s.size, 10 * s.size);
+  gl::gl_matrix_mode(gl::modelview);
+  gl::gl_load_identity();
+  gl::gl_enable(gl::depth_test);
+  gl::gl_enable(gl::lighting);
+  gl::gl_enable(gl::light0);
+  gl::gl_enable(gl::normalize);
+  const float light[4] = {0, 0, 10, 0}, white[4] = {1, 1, 1, 1}, dim[4] = {0.25f, 0.25f, 0.25f, 1};
+  gl::gl_light(gl::light0, gl::position, light);
+  gl::gl_light(gl::light0, gl::diffuse, white);
+  gl::gl_light(gl::light0, gl::ambient, dim);
+  gl::gl_light_model(gl::light_model_two_side, 1.0f);
+  gl::gl_translate(set.pan_x, set.pan_y, 0);
+  float m[16];
+  Quaternion_To_Matrix(s.view, m);
+  gl::gl_mult_matrix(m);
+  gl::gl_translate(-s.centre(1), -s.centre(2), -s.centre(3));
+  if (!s.Molecule_Mode) {
+    if (s.has_cell && !s.cell.hidden) gl::call_list(s.cell.list);
+    if (s.has_cell && !s.axes.hidden) gl::call_list(s.axes.list);
+  }
+  gl::call_list(s.atoms_group);
+  gl::call_list(s.bonds_group);
+  gl::call_list(s.moments_group);
+  gl::call_list(s.polyhedra_group);
+  opaque_alpha();
+  if (swap) gl::gl_swap();
+  s.box_changed = s.cell_changed = s.group_changed = false;
+}
+
+}  // namespace lattiview

@@ -1,0 +1,56 @@
+// lattiview_draw: the scene's display lists (sphere and cylinder
+// primitives, atoms, bonds, polyhedra, moments, cell edges and axes) and the
+// redraw, all through the kit's korv::gl facade.
+#pragma once
+
+#include "lattiview_scene.h"
+
+namespace lattiview {
+
+struct Draw_Settings {
+  int quality = 16;           // slices of spheres, cylinders and arrows (6 ... 60)
+  float arrow_width = 0.12f;  // head radius of a moment arrow
+  float moment_radius = 0.06f;
+  float arrow_length = 1.0f;  // scale of every moment arrow
+  float zoom = 1.0f;          // > 1 enlarges
+  float pan_x = 0, pan_y = 0; // in scene units
+  bool coarse = false;        // while the mouse drags the view
+};
+
+struct Draw_State {
+  unsigned sphere = 0, cylinder = 0, arrow = 0, axis_arrow = 0;
+  int compiled = 0;  // display lists compiled by the last redraw (a rotation compiles none)
+  bool built = false;
+};
+
+// Viewport of a window: the largest square that covers it, centred on both
+// axes (800 x 600 gives 0, -100, 800, 800; 600 x 800 gives -100, 0, 800, 800).
+std::array<int, 4> Scene_Viewport(int width, int height);
+
+// Builds the shared primitive lists (on the first call, and again when the
+// quality changes).
+void Build_Primitive_Lists(Draw_State& d, const Draw_Settings& set);
+void Build_Atom_Sphere_List(Draw_State& d, const Draw_Settings& set);
+void Build_Bond_Cylinder_List(Draw_State& d, const Draw_Settings& set);
+void Build_Moment_Arrow_List(Draw_State& d, const Draw_Settings& set);
+void Build_Axis_Arrow_List(Draw_State& d, const Draw_Settings& set);
+// Six slices while the mouse drags the view; the quality again after it.
+void Set_Coarse_Arrows(Draw_State& d, Draw_Settings& set);
+void Restore_Arrow_Quality(Draw_State& d, Draw_Settings& set);
+// q in 6 ... 60 slices; other values are ignored.
+void Set_Graphic_Quality(Draw_State& d, Draw_Settings& set, int q);
+// p in 5 ... 95: the arrow length (100 - p) / 100.
+void Set_Arrow_Length(Draw_State& d, Draw_Settings& set, int p);
+// p > 4 and p / 100 not below the moment radius: the head width p / 100.
+void Set_Arrow_Width(Draw_State& d, Draw_Settings& set, int p);
+// p >= 5: the moment radius p / 100.
+void Set_Moment_Radius(Draw_State& d, Draw_Settings& set, int p);
+// Brings the scene's objects up to date (positions, bonds, polyhedra) after
+// atoms, cell or group changed, then recompiles the lists that need it.
+void Update_Scene_Lists(Scene& s, Draw_State& d, const Draw_Settings& set, bool force = false);
+// One frame: viewport, projection, lights, the view rotation, then cell and
+// axes (not in molecule mode), atoms, bonds, moments and polyhedra.  Clears
+// the change flags.  swap: show it (false while drawing off-screen).
+void Draw_Scene(Scene& s, Draw_State& d, const Draw_Settings& set, int width, int height, bool swap = true);
+
+}  // namespace lattiview

@@ -1,0 +1,371 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "korv_text.h"
+#include "lattiview_atoms.h"
+#include "lattiview_lvs.h"
+#include "lattiview_moments.h"
+
+namespace lattiview_lvs_test {
+
+using namespace lattiview;
+
+LVS_Read_Report read(Scene& s, const std::string& text, Quaternion* q = nullptr) {
+  return Read_LVS_Text(s, text, "t.lvs", q);
+}
+
+TEST(LattiviewLvs, ViewKeywords) {
+  struct Case {
+    const char* line;
+    Quaternion want;
+  } cases[] = {
+      {"VIEW 1 0 0", Quaternion{{0.70710678f, 0, 0.70710678f, 0}}},
+      {"view 0 0 1", Quaternion{{1, 0, 0, 0}}},
+      {"ROTAX 30 0 0 0", Quaternion{{1, 0, 0, 0}}},
+      {"ROTAX 90 0 0 2", Quaternion{{0.70710678f, 0, 0, 0.70710678f}}},
+      {"ROTXYZ 0 0 90", Quaternion{{0.70710678f, 0, 0, 0.70710678f}}},
+      {"SPHER 90 0", Quaternion{{0.70710678f, 0, 0.70710678f, 0}}},
+      {"VIEW 1 x 0", Quaternion{{1, 0, 0, 0}}},
+      {"! VIEW 1 0 0", Quaternion{{1, 0, 0, 0}}},
+  };
+  for (const auto& c : cases) {
+    Scene s;
+    Quaternion q{{0.5f, 0.5f, 0.5f, 0.5f}};
+    read(s, c.line, &q);
+    for (int i = 1; i <= 4; ++i) EXPECT_NEAR(q(i), c.want(i), 1e-6) << c.line;
+  }
+  // Without the quaternion the view keywords are passed over.
+  Scene s;
+  EXPECT_TRUE(read(s, "VIEW 1 0 0\nATOM Fe1 Fe 0 0 0").opened);
+  EXPECT_EQ(s.atoms.size(), 1u);
+}
+
+TEST(LattiviewLvs, CellBoxAtomsAndModes) {
+  Scene s;
+  read(s,
+       "# a comment with ATOM X Fe 0 0 0\n"
+       "cell 5.4321(3) 5.4321(3) 5.4321(3) 90 90 90 MULTIPLE NODISPLAY COLOR 1 0 0 1\n"
+       "SpaceG F m -3 m\n"
+       "ATOM Fe1 Fe 0.1 0.2 0.3 COLOR 0.1 0.2 0.3 1 RADIUS 0.4 NODISPLAY ! later text\n"
+       "ATOM O1 O 0.5 0.5 0.5\n"
+       "ATOM Bad O 0.5 y 0.5\n");
+  EXPECT_FLOAT_EQ(s.cell.a, 5.4321f);
+  EXPECT_TRUE(s.cell.repeat);
+  EXPECT_TRUE(s.cell.hidden);
+  EXPECT_FLOAT_EQ(s.cell.edge_colour[0], 1.0f);
+  EXPECT_EQ(korv::trimmed(s.group.HM_Symbol), "F m -3 m");
+  ASSERT_EQ(s.atoms.size(), 2u);
+  EXPECT_TRUE(s.atoms[0].hidden);
+  EXPECT_FALSE(s.atoms[0].default_colour);
+  EXPECT_FLOAT_EQ(s.atoms[0].radius, 0.4f);
+  EXPECT_FLOAT_EQ(s.atoms[0].colour[1], 0.2f);
+  EXPECT_TRUE(s.atoms[1].default_colour);
+  EXPECT_FLOAT_EQ(s.atoms[1].radius, 1.26f);
+  Scene m;
+  read(m, "MOLECULE\nATOM C1 C 0.1 0.2 0.3\nATOM C2 C 0.5 0.4 0.9\n");
+  EXPECT_TRUE(m.Molecule_Mode);
+  EXPECT_FLOAT_EQ(m.box[0], 0.1f);
+  EXPECT_FLOAT_EQ(m.box[1], 0.5f);
+  EXPECT_FLOAT_EQ(m.box[3], 0.4f);
+  EXPECT_FLOAT_EQ(m.box[5], 0.9f);
+  Scene b;
+  read(b, "BOX 0 1 0 1 0 1\nBOX 0 1 x\nCELL a b c\n");
+  EXPECT_FLOAT_EQ(b.box[0], -0.15f);
+  EXPECT_FLOAT_EQ(b.cell.a, 10.0f);
+}
+
+// Keywords are words: a label BOX1, a species K, SBOND, POLYS are no
+// keywords; EDGECOL still switches EDGE on and MATOM outside a block is
+// an atom.
+TEST(LattiviewLvs, KeywordsAsWords) {
+  Scene s;
+  read(s,
+       "CELL 4 4 4 90 90 90\nBOX 0 2 0 2 0 2\n"
+       "ATOM BOX1 Fe 0 0 0\nATOM K1 K 0.5 0.5 0.5\nMATOM Mn1 Mn 0.25 0.25 0.25\n"
+       "SBOND\nPOLYS 1\nCONN Fe K 3.0 3.6\nPOLY BOX1 EDGECOL 1 0 0\n");
+  EXPECT_FLOAT_EQ(s.box[1], 2.0f);
+  ASSERT_EQ(s.atoms.size(), 3u);
+  EXPECT_EQ(korv::trimmed(s.atoms[0].label), "BOX1");
+  EXPECT_EQ(korv::trimmed(s.atoms[2].label), "Mn1");
+  ASSERT_EQ(s.bonds.size(), 1u);
+  ASSERT_EQ(s.polyhedra.size(), 1u);
+  EXPECT_TRUE(s.polyhedra[0].edges);
+  EXPECT_FLOAT_EQ(s.polyhedra[0].edge_colour[0], 1.0f);
+  EXPECT_FLOAT_EQ(s.Max_Connection_Distance, 3.6f);
+  // BOND raises the reach of the neighbour search as CONN does.
+  Scene far;
+  read(far, "CELL 10 10 10 90 90 90\nATOM A Fe 0 0 0\nATOM B O 0.3 0 0\nBOND A B 2.5 3.5\n");
+  EXPECT_FLOAT_EQ(far.Max_Connection_Distance, 3.5f);
+  ASSERT_EQ(far.bonds.size(), 1u);
+  EXPECT_FLOAT_EQ(far.bonds[0].sets[0].ends(4, 1), 0.3f);
+  // A magnetic atom K1 after a K line is no propagation vector.
+  Scene m;
+  read(m, "{\nLATTICE P\nK 0.5 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\nMATOM K1 K 0 0 0\nSKP 1 1 1 0 0 0 0 0 0\n}\n");
+  EXPECT_EQ(m.magnetic.kvectors.size(), 1u);
+  EXPECT_EQ(m.moments.size(), 1u);
+}
+
+TEST(LattiviewLvs, GeneratorsAndOperatorRuns) {
+  Scene a;
+  read(a, "SPACEG P -1\nGENR -x,-y,-z\n");
+  EXPECT_EQ(a.group.Multiplicity, 2);
+  Scene b;
+  read(b, "GENR -x,y,-z\nGENR -x,-y,-z\nSPGR P 1\n");
+  EXPECT_EQ(b.group.Multiplicity, 1);
+  Scene c;
+  read(c, "SYMM x,y,z\nSYMM -x,-y,-z\nCELL 4 4 4 90 90 90\nSYMM -x,y,-z\n");
+  EXPECT_EQ(c.group.Multiplicity, 2);
+  Scene d;
+  read(d, "GENR -x,y,-z\n");
+  EXPECT_EQ(d.group.Multiplicity, 2);
+  Scene e;
+  auto r = read(e, "SPACEG Q 9 z\nATOM Fe1 Fe 0.1 0.2 0.3\n");
+  ASSERT_EQ(r.warnings.size(), 1u);
+  EXPECT_EQ(r.warnings[0], "t.lvs:1: the space group Q 9 z is not known; P 1 is used");
+  EXPECT_EQ(e.atoms[0].n, 1);
+}
+
+TEST(LattiviewLvs, MagneticBlockForms) {
+  Scene s;
+  read(s,
+       "CELL 4 4 4 90 90 90\n{\nLATTICE -P\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\nSYMM -x,y,-z\nMSYM -u,v,-w,0.0\n"
+       "MATOM Fe1 Fe 0.1 0.2 0.3\nSKP 1 1 1 0 0 0 0 0 0\n}\n");
+  ASSERT_EQ(s.magnetic.operators.size(), 4u);
+  EXPECT_EQ(korv::trimmed(s.magnetic.operators[2]), "-x,-y,-z");
+  EXPECT_EQ(korv::trimmed(s.magnetic.operators[3]), "x,-y,z");
+  EXPECT_EQ(korv::trimmed(s.magnetic.magnetic_ops[3][0]), "-u,v,-w,0.0");
+  EXPECT_EQ(s.magnetic.lattice, 'P');
+  // The list form after the K lines, the u,v,w and mx,my,mz spellings.
+  Scene l;
+  read(l,
+       "{\nLATTICE P\nK 0 0 0\n1 x,y,z U,V,W\n2 -x,y,-z -u,v,-w\n3 x,y,z mx,my,mz\n"
+       "MATOM Fe1 Fe 0.1 0.2 0.3\nSKP 1 1 1 0 0 0 0 0 0\n}\n");
+  ASSERT_EQ(l.magnetic.operators.size(), 3u);
+  EXPECT_EQ(korv::trimmed(l.magnetic.magnetic_ops[1][0]), "-u,v,-w,0.0");
+  EXPECT_EQ(korv::trimmed(l.magnetic.magnetic_ops[2][0]), "u,v,w,0.0");
+  // No ATOM lines: the list is the crystal's group, and MATOM adds atoms.
+  EXPECT_EQ(l.group.Multiplicity, 2);  // x,y,z and -x,y,-z
+  EXPECT_EQ(l.atoms.size(), 1u);
+  // Time-reversal form: the rotation d s R.
+  Scene t;
+  read(t, "{\nK 0 0 0\n1 x,y,z +1 SHUB\n2 -x,-y,-z -1\nMATOM Fe1 Fe 0.1 0.2 0.3\nSKP 1 1 1 0 0 0 0 0 0\n}\n");
+  ASSERT_EQ(t.magnetic.operators.size(), 2u);
+  EXPECT_EQ(korv::trimmed(t.magnetic.magnetic_ops[0][0]), "u,v,w,0.0");
+  EXPECT_EQ(korv::trimmed(t.magnetic.magnetic_ops[1][0]), "-u,-v,-w,0.0");
+}
+
+TEST(LattiviewLvs, SphericalTermsAndRefusedIndices) {
+  Scene s;
+  auto r = read(s,
+                "CELL 4 4 4 90 90 90\nATOM Fe1 Fe 0 0 0\nSPHERICAL\n{\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
+                "MATOM Fe1 Fe 0 0 0\nSKP 1 1 2 0 90 0 0 0 0\nMATOM Fe2 Fe 0.5 0 0\nSKP 2 1 1 0 0 0 0 0 0\n"
+                "SKP 1 3 1 0 0 0 0 0 0\n}\n");
+  ASSERT_EQ(s.moments.size(), 1u);
+  const auto& S = s.moments[0].terms[0].S;
+  EXPECT_NEAR(S[0].real(), 2, 1e-5);
+  EXPECT_NEAR(S[1].real(), 0, 1e-5);
+  EXPECT_NEAR(S[2].real(), 0, 1e-5);
+  ASSERT_EQ(r.warnings.size(), 2u);
+  EXPECT_EQ(r.warnings[0].rfind("t.lvs:11: the k index 2", 0), 0u) << r.warnings[0];
+  EXPECT_EQ(r.warnings[1].rfind("t.lvs:12: the operator set 3", 0), 0u) << r.warnings[1];
+  EXPECT_EQ(s.atoms.size(), 1u);  // ATOM lines present: MATOM adds no atom
+}
+
+// Many operators, vectors and terms: sized from the data.
+TEST(LattiviewLvs, LargeCountsRead) {
+  std::string t = "{\n";
+  for (int k = 0; k < 30; ++k) t += "K " + std::to_string(k / 60.0) + " 0 0\n";
+  for (int k = 0; k < 400; ++k) {
+    t += "SYMM x,y,z\n";
+    for (int j = 0; j < 30; ++j) t += "MSYM u,v,w,0.0\n";
+  }
+  t += "MATOM Fe1 Fe 0.1 0.2 0.3\n";
+  for (int k = 1; k <= 30; ++k) t += "SKP " + std::to_string(k) + " 30 1 0 0 0 0 0 0\n";
+  t += "}\n";
+  Scene s;
+  auto r = read(s, t);
+  EXPECT_TRUE(r.warnings.empty());
+  EXPECT_EQ(s.magnetic.kvectors.size(), 30u);
+  EXPECT_EQ(s.magnetic.operators.size(), 400u);
+  EXPECT_EQ(s.magnetic.nmat, 30);
+  ASSERT_EQ(s.moments.size(), 1u);
+  EXPECT_EQ(s.moments[0].terms.size(), 30u);
+  EXPECT_EQ(s.moments[0].n_orbit(), 400);
+}
+
+struct Temp {
+  std::filesystem::path dir;
+  Temp() {
+    dir = std::filesystem::temp_directory_path() /
+          ("lattiview_lvs_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::create_directories(dir);
+  }
+  ~Temp() { std::filesystem::remove_all(dir); }
+  std::string file(const char* n) const { return (dir / n).string(); }
+};
+
+TEST(LattiviewLvs, SaveAndReadBack) {
+  Temp tmp;
+  Scene s;
+  Quaternion q{{1, 0, 0, 0}};
+  read(s,
+       "BKG 0.2 0.3 0.4 1\nCELL 5.64 5.64 5.64 90 90 90 MULTIPLE COLOR 0.1 0.2 0.3 1\nBOX -0.5 1.5 -0.5 1.5 0 1\n"
+       "ROTAX 40 1 1 0\nSPACEG F m -3 m\nATOM Na1 Na 0 0 0 RADIUS 0.8\nATOM Cl1234567X Cl 0.5 0.5 0.5 COLOR 0 1 0 1 NODISPLAY\n"
+       "CONN Na Cl 2.7 2.9 RADIUS 1.5\nBOND Na1 Cl1234567X 2.7 2.9 COLOR 1 0 0 1 NODISPLAY\n"
+       "POLY Na1 EDGE EDGECOL 0 0 1 RADIUS 2.5 COLOR 0.7 0.7 0.1 0.5\n"
+       "{\nLATTICE F\nK 0.5 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
+       "MATOM Na1 Na 0 0 0 NODISPLAY ENVELOPCOL 0.1 0.2 0.3 0.4\nSKP 1 1 1 2 3 0 0 0 0.25\n}\n",
+       &q);
+  ASSERT_EQ(s.polyhedra.size(), 1u);
+  Save_Error_State err;
+  err.flag = true;
+  ASSERT_TRUE(Save_LVS_File(s, tmp.file("a.lvs"), q, err));
+  EXPECT_FALSE(err.flag);
+  Scene r;
+  Quaternion q2;
+  auto rep = Read_LVS_File(r, tmp.file("a.lvs"), &q2);
+  EXPECT_TRUE(rep.opened);
+  EXPECT_TRUE(rep.warnings.empty());
+  for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(r.box[i], s.box[i], 1e-3);
+  EXPECT_FLOAT_EQ(r.cell.a, 5.64f);
+  EXPECT_TRUE(r.cell.repeat);
+  EXPECT_EQ(r.cell.edge_colour, s.cell.edge_colour);
+  EXPECT_EQ(r.clear_colour, s.clear_colour);
+  for (int i = 1; i <= 4; ++i) EXPECT_NEAR(q2(i), q(i), 1e-4);
+  EXPECT_EQ(r.group.HM_Symbol, s.group.HM_Symbol);
+  ASSERT_EQ(r.atoms.size(), 2u);
+  EXPECT_EQ(r.atoms[1].label, "Cl1234567X");
+  EXPECT_EQ(r.atoms[1].symbol, "Cl");
+  EXPECT_TRUE(r.atoms[1].hidden);
+  EXPECT_FLOAT_EQ(r.atoms[0].radius, 0.8f);
+  ASSERT_EQ(r.bonds.size(), 2u);
+  EXPECT_TRUE(r.bonds[1].hidden);
+  EXPECT_TRUE(r.bonds[1].own_colour);
+  EXPECT_EQ(r.bonds[1].name2, "Cl1234567X");
+  ASSERT_EQ(r.polyhedra.size(), 1u);
+  EXPECT_TRUE(r.polyhedra[0].edges);
+  EXPECT_FLOAT_EQ(r.polyhedra[0].edge_colour[2], 1.0f);
+  EXPECT_FLOAT_EQ(r.polyhedra[0].line_width, 2.5f);
+  EXPECT_FLOAT_EQ(r.polyhedra[0].colour[3], 0.5f);
+  ASSERT_EQ(r.moments.size(), 1u);
+  EXPECT_TRUE(r.moments[0].hidden);
+  EXPECT_TRUE(r.moments[0].envelope);
+  EXPECT_FLOAT_EQ(r.moments[0].envelope_colour[3], 0.4f);
+  EXPECT_FLOAT_EQ(r.moments[0].terms[0].S[2].real(), 3.0f);
+  EXPECT_FLOAT_EQ(r.moments[0].terms[0].phase, 0.25f);
+  EXPECT_EQ(r.magnetic.lattice, 'F');
+  // Saving again writes the same text.
+  ASSERT_TRUE(Save_LVS_File(r, tmp.file("b.lvs"), q2, err));
+  std::ifstream fa(tmp.file("a.lvs")), fb(tmp.file("b.lvs"));
+  std::string ta((std::istreambuf_iterator<char>(fa)), {}), tb((std::istreambuf_iterator<char>(fb)), {});
+  EXPECT_EQ(ta, tb);
+}
+
+TEST(LattiviewLvs, SaveFailuresKeepTheOldFile) {
+  Temp tmp;
+  Scene s;
+  read(s, "CELL 4 4 4 90 90 90\nATOM Fe1 Fe 0 0 0\n");
+  Save_Error_State err;
+  EXPECT_FALSE(Save_LVS_File(s, tmp.file("missing/x.lvs"), Quaternion_Identity(), err));
+  EXPECT_TRUE(err.flag);
+  EXPECT_EQ(err.message.rfind(" Error opening the file ", 0), 0u);
+  {
+    std::ofstream old(tmp.file("keep.lvs"));
+    old << "old\n";
+  }
+  EXPECT_FALSE(Save_LVS_File(s, tmp.file("keep.lvs"), Quaternion_Identity(), err, true));
+  EXPECT_EQ(err.message, " The file is being edited! Please close the file before saving!");
+  std::ifstream in(tmp.file("keep.lvs"));
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "old");
+  EXPECT_TRUE(Save_LVS_File(s, tmp.file("keep.lvs"), Quaternion_Identity(), err));
+  EXPECT_FALSE(err.flag);
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(tmp.dir)) files += e.is_regular_file();
+  EXPECT_EQ(files, 1) << "no temporary file left";
+  Scene none;
+  EXPECT_FALSE(Read_LVS_File(none, tmp.file("nothing.lvs"), nullptr, true).opened);
+}
+
+// Files in the forms the suite's writers give: the refinement program's
+// export, the annealing program's and the stacking-fault program's.
+TEST(LattiviewLvs, SuiteWritersFiles) {
+  struct Case {
+    const char* name;
+    const char* text;
+    size_t atoms, bonds, polyhedra, moments;
+  } cases[] = {
+      {"refinement",
+       "!  FILE for Lattiview\n!Title: FeO\nSPACEG F m -3 m            \n"
+       "CELL     4.000000    4.000000    4.000000  90.0000  90.0000  90.0000   DISPLAY MULTIPLE\n"
+       "BOX   -0.15  1.15   -0.15  1.15    -0.15  1.15 \nVIEW 1 0 0\nBKG  1.00 1.00 1.00 1.00\n"
+       "ATOM Fe1     Fe      0.00000  0.00000  0.00000   COLOR  0.18 0.54 0.34 1.00\n"
+       "ATOM O1      O       0.50000  0.50000  0.50000  \nCONN Fe O 0 2.2\nPOLY Fe1\n"
+       " \n{\nLATTICE  P\nK    0.5000  0.5000  0.5000\nSYMM  x,y,z\nMSYM  u,v,w,0.0\n"
+       "MATOM Fe1       FE      0.00000  0.00000  0.00000  SCALE 1.0 GROUP\n"
+       "SKP         1  1    0.00000  0.00000  3.50000    0.00000  0.00000  0.00000   0.00000\n}\n",
+       2, 1, 1, 1},
+      {"annealing",
+       "TITLE  LVS-file generated with Write_LVS\nSPACEG P 32 2 1\n"
+       "CELL      5.00000     5.00000     5.50000  90.000  90.000 120.000\n"
+       "BOX   -0.20  1.20   -0.20  1.20    -0.20  1.20 \n"
+       "Atom Si1                 Si       0.47000     0.00000     0.33333    None\n"
+       "Atom O1                  O        0.41000     0.27000     0.21000    None\n"
+       "  CONN Si O 0 2.0\nPOLY Si1\n!\n",
+       2, 1, 1, 0},
+      {"stacking faults",
+       "! \n!File Generated by the program LAYERFAULT\n!Title: graphite\nSPACEG  P 1\n"
+       "CELL      2.46000     2.46000    20.10000    90.00000    90.00000   120.00000\n"
+       "box -1.30 1.30  -1.30 1.30 -0.1 1.1\nAtom C1_1            C   0.00000 0.00000 0.00000\n"
+       "Atom C2_1            C   0.33333 0.66667 0.00000\n \nCONN C C 0 1.5\n",
+       2, 1, 0, 0},
+  };
+  for (const auto& c : cases) {
+    Scene s;
+    auto r = read(s, c.text);
+    EXPECT_TRUE(r.warnings.empty()) << c.name << ": " << (r.warnings.empty() ? "" : r.warnings[0]);
+    EXPECT_EQ(s.atoms.size(), c.atoms) << c.name;
+    EXPECT_EQ(s.bonds.size(), c.bonds) << c.name;
+    EXPECT_EQ(s.polyhedra.size(), c.polyhedra) << c.name;
+    EXPECT_EQ(s.moments.size(), c.moments) << c.name;
+    EXPECT_TRUE(s.has_cell) << c.name;
+  }
+}
+
+// Random damage to a full file never crashes the reader.
+TEST(LattiviewLvs, DamagedFilesNeverCrash) {
+  const std::string base =
+      "CELL 5.64 5.64 5.64 90 90 90\nSPACEG F m -3 m\nBOX -0.1 1.1 -0.1 1.1 -0.1 1.1\nATOM Na1 Na 0 0 0\n"
+      "ATOM Cl1 Cl 0.5 0.5 0.5\nCONN Na Cl 2.7 2.9\nPOLY Na1 EDGE\nVIEW 1 1 1\n{\nLATTICE -F\nK 0.5 0 0\n"
+      "1 x,y,z u,v,w\n2 -x,-y,-z SHUB -1\nSYMM x,y,z\nMSYM u,v,w,0.0\nMATOM Na1 Na 0 0 0 ENVELOP EDGE\n"
+      "SKP 1 1 1 0 0 0 0 0 0\nSKP 1 1 (1) 0 0 0 0 0 0 COLOR 1 0 0 1\nSPHERICAL\n}\nGENR -x,y,-z\nSYMM -x,-y,-z\n";
+  const char alphabet[] = " \n,.-()!#{}0123456789KXYZxyzuvwABMOPSTCL";
+  std::mt19937 rng(2026);
+  for (int k = 0; k < 1500; ++k) {
+    std::string t = base;
+    int edits = 1 + static_cast<int>(rng() % 12);
+    for (int e = 0; e < edits; ++e) {
+      size_t at = rng() % t.size();
+      switch (rng() % 3) {
+        case 0: t[at] = alphabet[rng() % (sizeof alphabet - 1)]; break;
+        case 1: t.erase(at, 1 + rng() % 8); break;
+        default: t.insert(at, 1, alphabet[rng() % (sizeof alphabet - 1)]); break;
+      }
+      if (t.empty()) t = "x";
+    }
+    Scene s;
+    Quaternion q;
+    read(s, t, &q);
+    std::string listing;
+    List_Magnetic_Moments(s, listing);
+    (void)LVS_Text(s, q);
+  }
+  SUCCEED();
+}
+
+}  // namespace lattiview_lvs_test

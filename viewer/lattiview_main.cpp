@@ -1,0 +1,96 @@
+// lattiview: the 3-D structure and magnetic-structure viewer.
+// lattiview [--record SCRIPT LOG] [FILE]: FILE is a viewer command file
+// (.lvs) or keyword file (.klf); --record runs on the GUI kit's recording
+// backend.  The resources (lattiview.rc) are read beside the program.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "korv_gui.h"
+#include "lattiview_program.h"
+#ifdef KORV_GUI_HAVE_QT
+#include "korv_gui_qt.h"
+#endif
+
+namespace gui = korv::gui;
+
+namespace {
+
+bool display_available() {
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr && *v != '\0';
+  };
+  return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
+}
+
+std::string resources_beside(const char* argv0) {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", ec);
+  if (ec) exe = std::filesystem::absolute(argv0, ec);
+  return (exe.parent_path() / "lattiview.rc").string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::printf("Usage: lattiview [--snapshot PNG] [--export IMAGE]... [--record SCRIPT LOG] [FILE.lvs | FILE.klf]\n");
+    return 0;
+  }
+  int first = 1;
+  std::string script, log;
+  lattiview::Run_Options options;
+  // --snapshot PNG and --export IMAGE (repeatable): draw the file, write
+  // the window's picture or 600 x 480 images, and end.
+  while (first + 1 < argc && (std::string(argv[first]) == "--snapshot" || std::string(argv[first]) == "--export")) {
+    if (std::string(argv[first]) == "--snapshot")
+      options.snapshot = argv[first + 1];
+    else
+      options.exports.push_back(argv[first + 1]);
+    first += 2;
+  }
+  if (first < argc && std::string(argv[first]) == "--record") {
+    if (argc < first + 3) {
+      std::fprintf(stderr, "usage: lattiview [--record SCRIPT LOG] [FILE]\n");
+      return 2;
+    }
+    std::ifstream in(argv[first + 1], std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "lattiview: cannot read %s\n", argv[first + 1]);
+      return 2;
+    }
+    std::stringstream s;
+    s << in.rdbuf();
+    script = s.str();
+    log = argv[first + 2];
+    first += 3;
+  }
+  std::string file = first < argc ? argv[first] : "";
+  if (!log.empty()) {
+    gui::init_gui(gui::recording_backend(script));
+  } else {
+#ifdef KORV_GUI_HAVE_QT
+    if (!display_available() && options.snapshot.empty() && options.exports.empty()) {
+      std::fprintf(stderr, "lattiview: no display (DISPLAY and WAYLAND_DISPLAY are not set); run it on a desktop "
+                           "or under xvfb-run.\n");
+      return 1;
+    }
+    if (!display_available()) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    gui::init_gui(gui::qt_backend());
+#else
+    std::fprintf(stderr, "lattiview: built without Qt; only --record is available\n");
+    return 2;
+#endif
+  }
+  const int status = lattiview::Run_Lattiview(resources_beside(argv[0]), file, options);
+  gui::finish_gui();
+  if (!log.empty() && !gui::write_recording_log(log)) {
+    std::fprintf(stderr, "lattiview: cannot write %s\n", log.c_str());
+    return 2;
+  }
+  return status;
+}

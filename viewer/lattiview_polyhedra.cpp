@@ -1,0 +1,137 @@
+#include "lattiview_polyhedra.h"
+
+#include "korv_gl.h"
+#include "korv_text.h"
+#include "lattiview_atoms.h"
+#include "lattiview_bonds.h"
+#include "lattiview_hull.h"
+
+namespace lattiview {
+
+namespace {
+
+void delete_record_lists(Polyhedron_Type& p) {
+  for (unsigned l : p.lists)
+    if (l != 0) korv::gl::delete_lists(l, 1);
+  p.lists.clear();
+}
+
+}  // namespace
+
+bool Build_Polyhedra(const Scene& s, std::string_view label, std::vector<Polyhedron_Type>& polyhedra,
+                     bool draw_edges, const std::array<float, 3>& edge_colour, float line_width,
+                     const Colour* face_colour, bool compile_lists) {
+  polyhedra.clear();
+  auto atoms = Collect_Atoms_By_Label(s, label);
+  if (atoms.empty()) return false;
+  std::string key = korv::fixed_text(label, 10);
+  std::vector<Bond_Set_Type> sets = Collect_Bond_Sets(s, key);
+  bool any_rule = !sets.empty();
+  std::vector<std::string> asked;
+  for (const auto* a : atoms) {
+    std::string sym = korv::fixed_text(a->symbol, 10);
+    if (korv::text_equal(sym, key)) continue;
+    bool seen = false;
+    for (const auto& q : asked) seen = seen || q == sym;
+    if (seen) continue;  // each symbol's rules once
+    asked.push_back(sym);
+    auto more = Collect_Bond_Sets(s, sym);
+    any_rule = any_rule || !more.empty();
+    sets.insert(sets.end(), more.begin(), more.end());
+  }
+  if (!any_rule) return false;
+  bool found = false;
+  std::vector<Vec3f> buffer;
+  korv::Array2<float> frac;
+  for (const auto* a : atoms) {
+    Polyhedron_Type p;
+    p.face_colour = face_colour ? *face_colour : a->colour;
+    p.edge_colour = edge_colour;
+    p.line_width = line_width;
+    p.draw_edges = draw_edges;
+    p.centres = Array2<float>(3, a->n);
+    p.vertices.resize(static_cast<size_t>(a->n));
+    for (int i = 1; i <= a->n; ++i) {
+      for (int c = 1; c <= 3; ++c) p.centres(c, i) = a->positions(c, i);
+      buffer.clear();
+      for (const auto& bs : sets)
+        for (int k = 1; k <= bs.count(); ++k) {
+          Vec3f d{{bs.ends(1, k) - a->positions(1, i), bs.ends(2, k) - a->positions(2, i),
+                   bs.ends(3, k) - a->positions(3, i)}};
+          if (Cart_Norm(d) < 1.0e-5f) buffer.push_back(Vec3f{{bs.ends(4, k), bs.ends(5, k), bs.ends(6, k)}});
+        }
+      found = found || !buffer.empty();
+      p.vertices[static_cast<size_t>(i - 1)] = buffer;
+      if (!compile_lists) continue;
+      unsigned list = korv::gl::gen_lists(1);
+      p.lists.push_back(list);
+      korv::gl::new_list(list, korv::gl::compile);
+      int m = static_cast<int>(buffer.size());
+      frac = korv::Array2<float>(3, m);
+      for (int j = 1; j <= m; ++j)
+        for (int q = 1; q <= 3; ++q) frac(q, j) = buffer[static_cast<size_t>(j - 1)](q);
+      Draw_Convex_Hull(Frac_To_Cart_List(s, frac, m), p.face_colour, draw_edges, edge_colour, line_width);
+      korv::gl::end_list();
+    }
+    polyhedra.push_back(std::move(p));
+  }
+  if (!found) {
+    for (auto& p : polyhedra) delete_record_lists(p);
+    polyhedra.clear();
+  }
+  return found;
+}
+
+bool Add_Polyhedron_Spec(Scene& s, std::string_view label, bool hidden, const Colour* colour, bool edge,
+                          const std::array<float, 3>& edge_colour, float edge_width) {
+  Polyhedron_Spec_Type spec;
+  spec.label = korv::fixed_text(label, 10);
+  spec.hidden = hidden;
+  spec.colour_given = colour != nullptr;
+  if (colour) spec.colour = *colour;
+  spec.edges = edge;
+  spec.edge_colour = edge_colour;
+  spec.line_width = edge_width;
+  if (!Build_Polyhedra(s, spec.label, spec.records, edge, edge_colour, edge_width, colour)) return false;
+  s.polyhedra.push_back(std::move(spec));
+  return true;
+}
+
+void Rebuild_All_Polyhedra(Scene& s) {
+  for (auto& p : s.polyhedra) {
+    for (auto& r : p.records) delete_record_lists(r);
+    Build_Polyhedra(s, p.label, p.records, p.edges, p.edge_colour, p.line_width,
+                    p.colour_given ? &p.colour : nullptr);
+  }
+}
+
+void Clear_Polyhedron_Specs(Scene& s) {
+  for (auto& p : s.polyhedra)
+    for (auto& r : p.records) delete_record_lists(r);
+  s.polyhedra.clear();
+}
+
+void Delete_Polyhedron_Spec(Scene& s, int n) {
+  if (n < 1 || n > static_cast<int>(s.polyhedra.size())) return;
+  for (auto& r : s.polyhedra[static_cast<size_t>(n - 1)].records) delete_record_lists(r);
+  s.polyhedra.erase(s.polyhedra.begin() + (n - 1));
+}
+
+void Write_Poly_Lines(const Scene& s, std::string& out) {
+  for (const auto& p : s.polyhedra) {
+    out += "POLY " + Label_Field(p.label);
+    if (p.colour_given) {
+      out += " COLOR";
+      for (float c : p.colour) out += fmt_real(c, 6, 3);
+    }
+    if (p.edges) {
+      out += " EDGE EDGECOL";
+      for (float c : p.edge_colour) out += fmt_real(c, 6, 3);
+    }
+    out += " RADIUS" + fmt_real(p.line_width, 6, 3);
+    out += p.hidden ? " NODISPLAY" : "          ";
+    out += '\n';
+  }
+}
+
+}  // namespace lattiview

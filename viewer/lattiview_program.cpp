@@ -1,0 +1,824 @@
+#include "lattiview_program.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "korv_gl.h"
+#include "korv_gui.h"
+#include "korv_text.h"
+#include "lattiview_atoms.h"
+#include "lattiview_bonds.h"
+#include "lattiview_elements.h"
+#include "lattiview_moments.h"
+#include "lattiview_polyhedra.h"
+
+namespace lattiview {
+
+namespace gui = korv::gui;
+namespace gl = korv::gl;
+namespace fs = std::filesystem;
+
+File_Stamp Stamp_Of(const std::string& file) {
+  File_Stamp s;
+  std::error_code ec;
+  auto size = fs::file_size(file, ec);
+  if (ec) return s;
+  auto t = fs::last_write_time(file, ec);
+  if (ec) return s;
+  s.exists = true;
+  s.size = size;
+  s.time = static_cast<std::int64_t>(t.time_since_epoch().count());
+  return s;
+}
+
+void Forget_Lists(Scene& s) {
+  for (auto& a : s.atoms) a.list = 0;
+  for (auto& b : s.bonds) b.list = 0;
+  for (auto& p : s.polyhedra) {
+    p.list = 0;
+    for (auto& r : p.records) r.lists.clear();
+  }
+  for (auto& m : s.moments) m.list_base = 0;
+  s.cell.list = s.axes.list = 0;
+  s.atoms_group = s.bonds_group = s.polyhedra_group = s.moments_group = 0;
+}
+
+// Frees the lists of the scene being replaced.
+void delete_lists(Scene& s) {
+  auto del = [](unsigned l) {
+    if (l != 0) gl::delete_lists(l, 1);
+  };
+  for (auto& a : s.atoms) del(a.list);
+  for (auto& b : s.bonds) del(b.list);
+  for (auto& p : s.polyhedra) {
+    del(p.list);
+    for (auto& r : p.records)
+      for (unsigned l : r.lists) del(l);
+  }
+  for (auto& m : s.moments) del(m.list_base);
+  for (unsigned l : {s.cell.list, s.axes.list, s.atoms_group, s.bonds_group, s.polyhedra_group, s.moments_group}) del(l);
+  Forget_Lists(s);
+}
+
+bool Scene_Read_Whole(const std::string& text, const LVS_Read_Report& report, const Scene& s) {
+  if (!report.opened || !report.warnings.empty()) return false;
+  if (s.atoms.empty() && !s.has_cell) return false;
+  int depth = 0;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::string l = korv::adjustl(line);
+    if (l.empty() || l[0] == '!' || l[0] == '#') continue;
+    std::string u = l;
+    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (Keyword_End(u, "END_MAG_STRUCTURE") != std::string::npos || l[0] == '}')
+      depth = 0;
+    else if (Keyword_End(u, "MAG_STRUCTURE") != std::string::npos || l[0] == '{')
+      depth = 1;
+  }
+  return depth == 0 && (text.empty() || text.back() == '\n');
+}
+
+namespace {
+
+void show_status(Program& p, const std::string& text) {
+  p.status = text;
+  if (p.has_window) gui::set_status_text(0, 1, text);
+}
+
+void set_title(Program& p) {
+  if (!p.has_window) return;
+  std::string t = "Lattiview";
+  if (!p.file.empty()) t += ": " + fs::path(p.file).filename().string();
+  if (p.modified) t += " *";
+  gui::set_window_title(0, t);
+}
+
+// Takes a freshly read scene in place of the shown one.
+void take_scene(Program& p, Scene&& fresh) {
+  delete_lists(p.scene);
+  p.scene = std::move(fresh);
+  p.scene.box_changed = p.scene.cell_changed = p.scene.group_changed = true;
+  p.redraw = true;
+}
+
+std::string read_whole_file(const std::string& file, bool& ok) {
+  std::ifstream in(file, std::ios::binary);
+  ok = static_cast<bool>(in);
+  std::ostringstream t;
+  if (ok) t << in.rdbuf();
+  return t.str();
+}
+
+}  // namespace
+
+bool Open_File(Program& p, const std::string& file, bool show_box) {
+  Scene fresh;
+  fresh.clear_colour = p.scene.clear_colour;
+  Quaternion q = Quaternion_Identity();
+  LVS_Read_Report r = Read_LVS_File(fresh, file, &q);
+  if (!r.opened) {
+    std::string text = "The file " + file + " cannot be opened.";
+    if (show_box && p.has_window)
+      gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Stop, 1, text, "Lattiview");
+    show_status(p, text);
+    return false;
+  }
+  fresh.view = q;
+  take_scene(p, std::move(fresh));
+  p.file = file;
+  p.modified = false;
+  p.seen = Stamp_Of(file);
+  p.pending = p.seen;
+  if (!r.warnings.empty()) {
+    std::string text = std::to_string(r.warnings.size()) + " line(s) refused:\n";
+    for (size_t i = 0; i < r.warnings.size() && i < 12; ++i) text += r.warnings[i] + "\n";
+    if (show_box && p.has_window) gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1, text, "Lattiview");
+    show_status(p, r.warnings[0]);
+  } else {
+    show_status(p, "Read " + file);
+  }
+  set_title(p);
+  return true;
+}
+
+bool Continuous_Step(Program& p) {
+  if (p.file.empty()) return false;
+  File_Stamp now = Stamp_Of(p.file);
+  if (!now.exists) {
+    show_status(p, "Waiting for " + p.file);
+    return false;
+  }
+  if (now == p.seen) return false;
+  if (!(now == p.pending)) {
+    // Changed since the last look: read it once it holds still.
+    p.pending = now;
+    return false;
+  }
+  bool ok = false;
+  std::string text;
+  for (int attempt = 0; attempt < 10 && !ok; ++attempt) text = read_whole_file(p.file, ok);
+  if (!ok) {
+    show_status(p, "The file " + p.file + " cannot be opened.");
+    return false;
+  }
+  Scene fresh;
+  fresh.clear_colour = p.scene.clear_colour;
+  Quaternion keep = p.scene.view;
+  LVS_Read_Report r = Read_LVS_Text(fresh, text, p.file, nullptr);
+  if (!(Stamp_Of(p.file) == now) || !Scene_Read_Whole(text, r, fresh)) {
+    show_status(p, "The file " + p.file + " is not complete; the scene shown is kept.");
+    return false;
+  }
+  fresh.view = keep;
+  take_scene(p, std::move(fresh));
+  p.seen = now;
+  p.modified = false;
+  show_status(p, "Read again " + p.file);
+  return true;
+}
+
+Quaternion Drag_Rotation(int dx, int dy, int width) {
+  float len = std::sqrt(static_cast<float>(dx * dx + dy * dy));
+  if (len == 0 || width <= 0) return Quaternion_Identity();
+  float angle = 180.0f * len / static_cast<float>(width);
+  // Screen y runs down: a drag to the right turns about +y, down about +x.
+  return Quaternion_From_Axis_Angle(angle, Vec3f{{static_cast<float>(dy), static_cast<float>(dx), 0}});
+}
+
+bool Export_Image(Program& p, const std::string& path, std::string& reason) {
+  if (!gl::gl_offscreen_begin(600, 480, reason)) return false;
+  // The off-screen context has lists of its own.
+  Scene copy = p.scene;
+  Forget_Lists(copy);
+  copy.group_changed = true;  // every list again, the polyhedra's too
+  Draw_State d;
+  Draw_Scene(copy, d, p.settings, 600, 480, false);
+  bool ok = gl::gl_offscreen_save(path, reason);
+  if (p.has_window) gl::gl_select(0, 0, true);
+  return ok;
+}
+
+namespace {
+
+void draw(Program& p) {
+  if (!p.has_window) return;
+  if (!gl::gl_select(0, 0, true)) return;
+  Draw_Scene(p.scene, p.draw, p.settings, p.width, p.height, true);
+  p.redraw = false;
+}
+
+void edited(Program& p) {
+  p.modified = true;
+  p.redraw = true;
+  set_title(p);
+}
+
+bool save_as(Program& p, bool ask) {
+  std::string name = p.file;
+  if (ask || name.empty()) {
+    gui::FileRequest r;
+    r.flags = gui::file_save | gui::file_prompt | gui::file_append_ext;
+    r.title = "Save the scene as";
+    r.filter = "Viewer command files (*.lvs)|*.lvs";
+    r.start_name = p.file;
+    if (!gui::select_file(r, name)) return false;
+  }
+  Save_Error_State err;
+  if (!Save_LVS_File(p.scene, name, p.scene.view, err)) {
+    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Stop, 1, err.message, "Lattiview");
+    show_status(p, err.message);
+    return false;
+  }
+  p.file = name;
+  p.modified = false;
+  p.seen = p.pending = Stamp_Of(name);
+  show_status(p, "Saved " + name);
+  set_title(p);
+  return true;
+}
+
+// True when the edits are saved or may go: Save, Discard or Cancel.
+bool may_leave(Program& p) {
+  if (!p.modified) return true;
+  int a = gui::message_box(gui::BoxButtons::YesNoCancel, gui::BoxIcon::Question, 1,
+                           "The scene has changed. Save the changes?", "Lattiview");
+  if (a == gui::exit_cancel) return false;
+  if (a == gui::exit_yes) return save_as(p, false);
+  return true;  // No: discard
+}
+
+int list_choice() {
+  int n = 0;
+  gui::dialog_get_option(1001, n);
+  return n;
+}
+
+void atoms_dialog(Program& p) {
+  Scene& s = p.scene;
+  if (!gui::dialog_load(107)) return;
+  int n = 1;
+  for (;;) {
+    gui::select_dialog(107);
+    auto names = Get_Atom_Names(s);
+    gui::dialog_put_items(1001, names, std::clamp(n, 1, static_cast<int>(names.size())));
+    int b = gui::dialog_show();
+    n = list_choice();
+    if (b == 1013) {  // Select: the fields of the chosen atom
+      Scene_Atom_Type a = Get_Scene_Atom(s, n);
+      gui::dialog_put_string(1002, korv::trimmed(a.label));
+      gui::dialog_put_string(1003, korv::trimmed(a.symbol));
+      gui::dialog_put_real(1004, a.position(1), "(f9.5)");
+      gui::dialog_put_real(1005, a.position(2), "(f9.5)");
+      gui::dialog_put_real(1006, a.position(3), "(f9.5)");
+      gui::dialog_put_real(1007, a.radius, "(f6.3)");
+      gui::dialog_put_check_box(1008, a.hidden ? 0 : 1);
+      continue;
+    }
+    if (b == 1011) {  // Insert: a new atom, or the chosen one changed
+      std::string label, symbol;
+      float x = 0, y = 0, z = 0, r = 0;
+      int show = 1;
+      gui::dialog_get_string(1002, label);
+      gui::dialog_get_string(1003, symbol);
+      gui::dialog_get_real(1004, x);
+      gui::dialog_get_real(1005, y);
+      gui::dialog_get_real(1006, z);
+      gui::dialog_get_real(1007, r);
+      gui::dialog_get_check_box(1008, show);
+      if (korv::trimmed(label).empty()) continue;
+      std::string sym = korv::fixed_text(korv::trimmed(symbol), 2);
+      if (!(r > 0)) r = Default_Atom_Radius(sym);
+      Vec3f pos{{x, y, z}};
+      if (n >= 1 && n <= static_cast<int>(s.atoms.size())) {
+        bool hidden = show == 0;
+        Atom_Changes c;
+        c.label = &label, c.symbol = &sym, c.position = &pos, c.radius = &r, c.hidden = &hidden;
+        Modify_Scene_Atom(s, n, c);
+      } else {
+        Add_Scene_Atom(s, label, sym, pos, 0.5f, r, show == 0);
+      }
+      edited(p);
+      continue;
+    }
+    if (b == 1014 && n >= 1 && n <= static_cast<int>(s.atoms.size())) {  // Colour...
+      const Colour& c = s.atoms[static_cast<size_t>(n - 1)].colour;
+      auto byte = [](float v) { return std::clamp(static_cast<int>(std::lround(v * 255.0f)), 0, 255); };
+      int rgb = byte(c[0]) + 256 * byte(c[1]) + 65536 * byte(c[2]);
+      if (gui::select_colour(rgb, rgb)) {
+        // Components of 0 ... 255: 255 is full intensity.
+        Colour chosen{static_cast<float>(rgb & 255) / 255.0f, static_cast<float>((rgb >> 8) & 255) / 255.0f,
+                      static_cast<float>((rgb >> 16) & 255) / 255.0f, c[3]};
+        Atom_Changes ch;
+        ch.colour = &chosen;
+        Modify_Scene_Atom(s, n, ch);
+        edited(p);
+      }
+      continue;
+    }
+    if (b == 1015 && n >= 1 && n <= static_cast<int>(s.atoms.size())) {  // From table
+      Atom_Changes ch;
+      ch.use_table_colour = true;
+      Modify_Scene_Atom(s, n, ch);
+      edited(p);
+      continue;
+    }
+    if (b == 1012) {  // Delete
+      if (n >= 1 && n <= static_cast<int>(s.atoms.size())) {
+        Delete_Scene_Atom(s, n);
+        edited(p);
+      }
+      continue;
+    }
+    break;
+  }
+  gui::dialog_unload(107);
+}
+
+void bonds_dialog(Program& p) {
+  Scene& s = p.scene;
+  if (!gui::dialog_load(112)) return;
+  int n = 1;
+  for (;;) {
+    gui::select_dialog(112);
+    auto names = Get_Bond_Names(s);
+    gui::dialog_put_items(1001, names, std::clamp(n, 1, static_cast<int>(names.size())));
+    int b = gui::dialog_show();
+    n = list_choice();
+    if (b == 1013) {
+      Bond_Spec_Type r = Get_Bond_Spec(s, n);
+      gui::dialog_put_string(1002, korv::trimmed(r.name1));
+      gui::dialog_put_string(1003, korv::trimmed(r.name2));
+      gui::dialog_put_real(1004, r.minimum, "(f7.3)");
+      gui::dialog_put_real(1005, r.maximum, "(f7.3)");
+      gui::dialog_put_real(1006, r.radius, "(f6.3)");
+      gui::dialog_put_check_box(1007, r.by_symbol ? 1 : 0);
+      gui::dialog_put_check_box(1008, r.hidden ? 0 : 1);
+      continue;
+    }
+    if (b == 1011) {
+      std::string n1, n2;
+      float dmin = 0, dmax = 0, radius = 1;
+      int by_symbol = 1, show = 1;
+      gui::dialog_get_string(1002, n1);
+      gui::dialog_get_string(1003, n2);
+      gui::dialog_get_real(1004, dmin);
+      gui::dialog_get_real(1005, dmax);
+      gui::dialog_get_real(1006, radius);
+      gui::dialog_get_check_box(1007, by_symbol);
+      gui::dialog_get_check_box(1008, show);
+      if (!(radius > 0)) radius = 1;
+      if (n >= 1 && n <= static_cast<int>(s.bonds.size())) Delete_Bond_Spec(s, n);
+      bool added = by_symbol ? Add_Bond_By_Symbols(s, n1, n2, dmin, dmax, radius, show == 0)
+                             : Add_Bond_By_Labels(s, n1, n2, dmin, dmax, radius, show == 0);
+      if (added && n >= 1 && n <= static_cast<int>(s.bonds.size())) {
+        // A changed rule keeps its place in the list.
+        Bond_Spec_Type moved = std::move(s.bonds.back());
+        s.bonds.pop_back();
+        s.bonds.insert(s.bonds.begin() + (n - 1), std::move(moved));
+      }
+      if (!added) gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1, "No atom carries these names.", "Bonds");
+      s.Max_Connection_Distance = std::max(s.Max_Connection_Distance, dmax);
+      edited(p);
+      continue;
+    }
+    if (b == 1012) {
+      if (n >= 1 && n <= static_cast<int>(s.bonds.size())) {
+        Delete_Bond_Spec(s, n);
+        edited(p);
+      }
+      continue;
+    }
+    break;
+  }
+  gui::dialog_unload(112);
+}
+
+std::vector<std::string> k_names(const Scene& s) {
+  std::vector<std::string> r;
+  for (const auto& k : s.magnetic.kvectors)
+    r.push_back(fmt_real(k(1), 8, 4) + fmt_real(k(2), 8, 4) + fmt_real(k(3), 8, 4));
+  r.push_back("-New k vector-");
+  return r;
+}
+
+void kvectors_dialog(Program& p) {
+  Scene& s = p.scene;
+  if (!gui::dialog_load(110)) return;
+  int n = 1;
+  for (;;) {
+    gui::select_dialog(110);
+    auto names = k_names(s);
+    gui::dialog_put_items(1001, names, std::clamp(n, 1, static_cast<int>(names.size())));
+    int b = gui::dialog_show();
+    n = list_choice();
+    int nk = static_cast<int>(s.magnetic.kvectors.size());
+    if (b == 1013 && n >= 1 && n <= nk) {
+      const Vec3f& k = s.magnetic.kvectors[static_cast<size_t>(n - 1)];
+      for (int i = 1; i <= 3; ++i) gui::dialog_put_real(1001 + i, k(i), "(f8.4)");
+      continue;
+    }
+    if (b == 1011) {
+      Vec3f k{};
+      for (int i = 1; i <= 3; ++i) gui::dialog_get_real(1001 + i, k(i));
+      if (n >= 1 && n <= nk)
+        Replace_K_Vector(s, n, k);
+      else
+        Add_K_Vector(s, k);
+      edited(p);
+      continue;
+    }
+    if (b == 1012) {
+      if (n >= 1 && n <= nk) {
+        Delete_K_Vector(s, n);
+        edited(p);
+      }
+      continue;
+    }
+    break;
+  }
+  gui::dialog_unload(110);
+}
+
+void symmetry_dialog(Program& p) {
+  Scene& s = p.scene;
+  if (!gui::dialog_load(102)) return;
+  Ensure_Scene_SpaceGroup(s);
+  std::string hm(korv::trimmed(s.group.HM_Symbol));
+  gui::dialog_put_string(1008, hm.empty() ? std::string(korv::trimmed(s.group.Hall_Symbol)) : hm);
+  gui::dialog_put_string(1061, hm);
+  gui::dialog_put_string(1057, korv::trimmed(s.group.Hall_Symbol));
+  gui::dialog_put_string(1059, korv::trimmed(s.group.Crystal_System));
+  while (gui::dialog_show() == 1) {
+    std::string symbol;
+    gui::dialog_get_string(1008, symbol);
+    korv::Space_Group_Type keep = s.group;
+    if (Set_Scene_SpaceGroup(s, korv::trimmed(symbol))) {
+      edited(p);
+      break;
+    }
+    s.group = keep;
+    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
+                     "The space group " + std::string(korv::trimmed(symbol)) + " is not known.", "Symmetry");
+  }
+  gui::dialog_unload(102);
+}
+
+void box_dialog(Program& p) {
+  Scene& s = p.scene;
+  if (!gui::dialog_load(103)) return;
+  Ensure_Scene_Box(s);
+  const int ids[6] = {1015, 1017, 1019, 1021, 1023, 1025};
+  for (int i = 0; i < 6; ++i) gui::dialog_put_real(ids[i], s.box[static_cast<size_t>(i)], "(f7.2)");
+  while (gui::dialog_show() == 1) {
+    float b[6];
+    bool ok = true;
+    for (int i = 0; i < 6; ++i) {
+      ok = ok && gui::dialog_get_real(ids[i], b[i]);
+      b[i] = std::clamp(b[i], -50.0f, 50.0f);
+    }
+    ok = ok && b[0] <= b[1] && b[2] <= b[3] && b[4] <= b[5];
+    if (ok) {
+      Set_Scene_Box(s, b[0], b[1], b[2], b[3], b[4], b[5]);
+      edited(p);
+      break;
+    }
+    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
+                     "Each lower limit must be a number not above its upper limit.", "Box limits");
+  }
+  gui::dialog_unload(103);
+}
+
+void cell_dialog(Program& p) {
+  Scene& s = p.scene;
+  if (!gui::dialog_load(105)) return;
+  const int ids[6] = {1029, 1031, 1033, 1035, 1037, 1039};
+  if (s.has_cell) {
+    const float v[6] = {s.cell.a, s.cell.b, s.cell.c, s.cell.alpha, s.cell.beta, s.cell.gamma};
+    for (int i = 0; i < 6; ++i) gui::dialog_put_real(ids[i], v[i], "(f10.4)");
+  }
+  while (gui::dialog_show() == 1) {
+    float v[6] = {0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 6; ++i) gui::dialog_get_real(ids[i], v[i]);
+    if (Set_Scene_Cell(s, Vec3f{{v[0], v[1], v[2]}}, Vec3f{{v[3], v[4], v[5]}})) {
+      edited(p);
+      break;
+    }
+    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
+                     "These lengths and angles make no cell; the cell is kept.", "Cell parameters");
+  }
+  gui::dialog_unload(105);
+}
+
+void graphics_dialog(Program& p) {
+  if (!gui::dialog_load(117)) return;
+  gui::dialog_put_option(1171, p.settings.quality);
+  if (gui::dialog_show() == 1) {
+    int q = p.settings.quality;
+    gui::dialog_get_option(1171, q);
+    Set_Graphic_Quality(p.draw, p.settings, q);
+    p.redraw = true;
+  }
+  gui::dialog_unload(117);
+}
+
+void moment_dialog(Program& p) {
+  if (!gui::dialog_load(120)) return;
+  Draw_Settings& set = p.settings;
+  gui::dialog_put_option(1202, static_cast<int>(100 * (1 - set.arrow_length)));
+  gui::dialog_put_option(1203, static_cast<int>(100 * set.arrow_width));
+  gui::dialog_put_option(1207, static_cast<int>(100 * set.moment_radius));
+  if (gui::dialog_show() == 1) {
+    int length = 0, width = 0, radius = 0;
+    gui::dialog_get_option(1202, length);
+    gui::dialog_get_option(1203, width);
+    gui::dialog_get_option(1207, radius);
+    Set_Moment_Radius(p.draw, set, radius);
+    Set_Arrow_Width(p.draw, set, width);
+    Set_Arrow_Length(p.draw, set, length);
+    p.scene.box_changed = true;  // the moment lists take the new lengths
+    p.redraw = true;
+  }
+  gui::dialog_unload(120);
+}
+
+void toggle(Program& p, int command, bool& hidden) {
+  hidden = !hidden;
+  gui::menu_set_checked(command, hidden);
+  p.scene.box_changed = true;  // the group lists follow the flags
+  p.redraw = true;
+}
+
+void list_moments(Program& p) {
+  std::string text;
+  List_Magnetic_Moments(p.scene, text);
+  // A listing file of its own, never an existing one.
+  fs::path dir = p.file.empty() ? fs::temp_directory_path() : fs::path(p.file).parent_path();
+  if (dir.empty()) dir = ".";
+  std::string stem = p.file.empty() ? "lattiview" : fs::path(p.file).stem().string();
+  fs::path out;
+  for (int i = 0; i < 1000; ++i) {
+    out = dir / (stem + "_moments" + (i ? "_" + std::to_string(i) : std::string()) + ".txt");
+    if (!fs::exists(out)) break;
+  }
+  std::ofstream f(out);
+  f << text;
+  if (!f) {
+    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Stop, 1, "Cannot write " + out.string(), "Lattiview");
+    return;
+  }
+  show_status(p, "Moments listed in " + out.string());
+  gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Information, 1, text.substr(0, 3000), "Magnetic moments");
+}
+
+void export_image(Program& p) {
+  gui::FileRequest r;
+  r.flags = gui::file_save | gui::file_prompt | gui::file_append_ext;
+  r.title = "Export the image";
+  r.filter = "Bitmap (*.bmp)|*.bmp|JPEG (*.jpg)|*.jpg|PCX (*.pcx)|*.pcx|PNG (*.png)|*.png";
+  std::string name;
+  if (!gui::select_file(r, name)) return;
+  std::string reason;
+  if (!Export_Image(p, name, reason)) {
+    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Stop, 1, "The image was not written: " + reason, "Lattiview");
+    return;
+  }
+  show_status(p, "Image written to " + name);
+  p.redraw = true;
+}
+
+// Handles one command; false ends the program.
+bool command(Program& p, int c) {
+  Scene& s = p.scene;
+  switch (c) {
+    case cmd_open: {
+      if (!may_leave(p)) return true;
+      gui::FileRequest r;
+      r.flags = gui::file_must_exist;
+      r.title = "Open a viewer command file";
+      r.filter = "Viewer files (*.lvs, *.klf)|*.lvs;*.klf|All files|*";
+      std::string name;
+      if (gui::select_file(r, name)) Open_File(p, name);
+      return true;
+    }
+    case cmd_reload:
+      if (!p.file.empty() && may_leave(p)) {
+        Quaternion keep = s.view;
+        if (Open_File(p, p.file)) p.scene.view = keep;
+      }
+      return true;
+    case cmd_save: save_as(p, false); return true;
+    case cmd_save_as: save_as(p, true); return true;
+    case cmd_export: export_image(p); return true;
+    case cmd_close:
+      if (may_leave(p)) {
+        take_scene(p, Scene{});
+        p.file.clear();
+        p.modified = false;
+        set_title(p);
+      }
+      return true;
+    case cmd_exit: return !may_leave(p);
+    case cmd_atoms: atoms_dialog(p); return true;
+    case cmd_bonds: bonds_dialog(p); return true;
+    case cmd_kvectors: kvectors_dialog(p); return true;
+    case cmd_symmetry: symmetry_dialog(p); return true;
+    case cmd_box: box_dialog(p); return true;
+    case cmd_cell_dialog: cell_dialog(p); return true;
+    case cmd_graphics: graphics_dialog(p); return true;
+    case cmd_moment_dialog: moment_dialog(p); return true;
+    case cmd_cell: toggle(p, c, s.cell.hidden); return true;
+    case cmd_axes: toggle(p, c, s.axes.hidden); return true;
+    case cmd_hide_atoms: {
+      bool h = !(s.atoms.empty() || s.atoms[0].hidden);
+      Set_All_Atoms_NoDisplay(s, h);
+      gui::menu_set_checked(c, h);
+      s.box_changed = p.redraw = true;
+      return true;
+    }
+    case cmd_hide_h: {
+      static bool h = false;
+      h = !h;
+      Set_Hydrogen_NoDisplay(s, h);
+      gui::menu_set_checked(c, h);
+      s.box_changed = p.redraw = true;
+      return true;
+    }
+    case cmd_hide_bonds: {
+      bool h = !(s.bonds.empty() || s.bonds[0].hidden);
+      Set_All_Bonds_NoDisplay(s, h);
+      gui::menu_set_checked(c, h);
+      s.box_changed = p.redraw = true;
+      return true;
+    }
+    case cmd_hide_moments: {
+      bool h = !(s.moments.empty() || s.moments[0].hidden);
+      Set_Moments_Hidden(s, h);
+      gui::menu_set_checked(c, h);
+      s.box_changed = p.redraw = true;
+      return true;
+    }
+    case cmd_hide_polyhedra: {
+      bool h = !(s.polyhedra.empty() || s.polyhedra[0].hidden);
+      for (auto& q : s.polyhedra) q.hidden = h;
+      gui::menu_set_checked(c, h);
+      s.box_changed = p.redraw = true;
+      return true;
+    }
+    case cmd_reset_view:
+      s.view = Quaternion_Identity();
+      p.settings.zoom = 1, p.settings.pan_x = p.settings.pan_y = 0;
+      p.redraw = true;
+      return true;
+    case cmd_zoom_in: p.settings.zoom *= 1.25f, p.redraw = true; return true;
+    case cmd_zoom_out: p.settings.zoom /= 1.25f, p.redraw = true; return true;
+    case cmd_continuous:
+      p.continuous = !p.continuous;
+      gui::menu_set_checked(c, p.continuous);
+      p.pending = p.seen;
+      show_status(p, p.continuous ? "Following " + p.file : "Continuous mode off");
+      return true;
+    case cmd_list_moments: list_moments(p); return true;
+    case cmd_help: {
+      const char* root = std::getenv("PRAVELIN");
+      std::string page = std::string(root ? root : ".") + "/Html/lattiview.html";
+      if (gui::help_show(page) < 0)
+        gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Information, 1, "The help page " + page + " is missing.", "Help");
+      return true;
+    }
+    case cmd_about:
+      if (gui::dialog_load(108)) {
+        gui::dialog_show();
+        gui::dialog_unload(108);
+      }
+      return true;
+    default: return true;
+  }
+}
+
+void mouse(Program& p, const gui::Message& m) {
+  if (m.kind == gui::MessageKind::MouseDown) {
+    if (m.value1 == 4 || m.value1 == 5) {  // the wheel
+      p.settings.zoom *= m.value1 == 4 ? 1.1f : 1 / 1.1f;
+      p.redraw = true;
+      return;
+    }
+    p.drag_button = m.value1;
+    p.last_x = m.x, p.last_y = m.y;
+    if (!p.settings.coarse) Set_Coarse_Arrows(p.draw, p.settings);
+    return;
+  }
+  if (m.kind == gui::MessageKind::MouseMove && p.drag_button != 0) {
+    int dx = m.x - p.last_x, dy = m.y - p.last_y;
+    p.last_x = m.x, p.last_y = m.y;
+    if (p.drag_button == 1) {
+      p.scene.view = Quaternion_Product(Drag_Rotation(dx, dy, p.width), p.scene.view);
+    } else {
+      float unit = 2.0f * static_cast<float>(p.scene.size) / std::max(p.settings.zoom, 0.01f) /
+                   static_cast<float>(std::max(p.width, p.height));
+      p.settings.pan_x += unit * static_cast<float>(dx);
+      p.settings.pan_y -= unit * static_cast<float>(dy);
+    }
+    p.redraw = true;
+    return;
+  }
+  if (m.kind == gui::MessageKind::MouseUp) {
+    p.drag_button = 0;
+    if (p.settings.coarse) {
+      Restore_Arrow_Quality(p.draw, p.settings);
+      p.redraw = true;
+    }
+  }
+}
+
+}  // namespace
+
+void Show_Scene(Program& p) { draw(p); }
+
+int Run_Lattiview(const std::string& resource_file, const std::string& start_file, const Run_Options& options) {
+  static gui::ResourceSet set;
+  if (!gui::resource_load_or_report(resource_file, set)) return 1;
+  Program p;
+  gui::open_main_window({"Lattiview", -1, -1, 800, 740, 0});
+  if (const gui::Menu* m = gui::resource_menu(30001)) gui::set_menu(0, *m);
+  gui::toolbar_show(0, 1, 30101);
+  gui::toolbar_show(0, 2, 30102);
+  gui::set_status_parts(0, {10000});
+  p.has_window = true;
+  if (const gui::WindowRecord* w = gui::find_window(0)) {
+    if (w->width > 0) p.width = w->width;
+    if (w->height > 0) p.height = w->height;
+  }
+  gui::enable_message(gui::MessageKind::MouseMove, true);
+  gui::enable_message(gui::MessageKind::MouseUp, true);
+  std::string reason;
+  if (!gl::gl_select(0, 0, true, reason)) show_status(p, "No OpenGL: " + reason);
+  if (!start_file.empty()) Open_File(p, start_file);
+  set_title(p);
+  draw(p);
+  if (!options.snapshot.empty() || !options.exports.empty()) {
+    gui::pause_serving(300);
+    gui::Message m;
+    while (gui::poll_message(m))
+      if (m.kind == gui::MessageKind::Resize && m.window == 0 && m.x > 0 && m.y > 0) p.width = m.x, p.height = m.y;
+    draw(p);
+    int status = 0;
+    if (!options.snapshot.empty() && !gui::gui_backend().snapshot(0, options.snapshot)) {
+      std::fprintf(stderr, "lattiview: cannot write %s\n", options.snapshot.c_str());
+      status = 1;
+    }
+    for (const auto& e : options.exports) {
+      std::string why;
+      if (!Export_Image(p, e, why)) {
+        std::fprintf(stderr, "lattiview: %s not written: %s\n", e.c_str(), why.c_str());
+        status = 1;
+      }
+    }
+    return status;
+  }
+  for (;;) {
+    gui::Message m;
+    if (p.continuous) {
+      // A timed wait: the file is looked at every 200 ms while nothing happens.
+      if (!gui::wait_message_timed(m, 200)) {
+        if (gui::input_ended()) break;
+        if (Continuous_Step(p)) draw(p);
+        continue;
+      }
+    } else {
+      m = gui::wait_message();
+    }
+    switch (m.kind) {
+      case gui::MessageKind::Command:
+        if (!command(p, m.value1)) return 0;
+        break;
+      case gui::MessageKind::CloseRequest:
+        if (m.window == 0) {
+          if (may_leave(p) || gui::input_ended()) return 0;
+        }
+        break;
+      case gui::MessageKind::Resize:
+        if (m.window == 0 && m.x > 0 && m.y > 0) p.width = m.x, p.height = m.y;
+        p.redraw = true;
+        break;
+      case gui::MessageKind::Expose: p.redraw = true; break;
+      case gui::MessageKind::MouseDown:
+      case gui::MessageKind::MouseMove:
+      case gui::MessageKind::MouseUp: mouse(p, m); break;
+      case gui::MessageKind::Key:
+        if (m.value1 == '+') command(p, cmd_zoom_in);
+        if (m.value1 == '-') command(p, cmd_zoom_out);
+        break;
+      default: break;
+    }
+    if (p.redraw) draw(p);
+  }
+  return 0;
+}
+
+}  // namespace lattiview

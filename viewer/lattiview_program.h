@@ -1,0 +1,83 @@
+// lattiview_program: the viewer's main program: window, menu and toolbars,
+// the command loop with mouse rotation, zoom and pan, the list editors for
+// atoms, bonds and propagation vectors, saving and exporting, and the
+// continuous mode that follows a file another program rewrites.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "lattiview_draw.h"
+#include "lattiview_lvs.h"
+
+namespace lattiview {
+
+// Menu and toolbar commands.
+enum Command : int {
+  cmd_open = 40001, cmd_reload = 40002, cmd_save = 40003, cmd_save_as = 40004, cmd_export = 40005,
+  cmd_close = 40006, cmd_exit = 40007,
+  cmd_atoms = 40011, cmd_bonds = 40012, cmd_kvectors = 40013, cmd_symmetry = 40014, cmd_box = 40015,
+  cmd_cell_dialog = 40016, cmd_graphics = 40017, cmd_moment_dialog = 40018,
+  cmd_cell = 40021, cmd_axes = 40022, cmd_hide_atoms = 40023, cmd_hide_bonds = 40024, cmd_hide_moments = 40025,
+  cmd_hide_polyhedra = 40026, cmd_hide_h = 40027,
+  cmd_reset_view = 40031, cmd_zoom_in = 40032, cmd_zoom_out = 40033,
+  cmd_continuous = 40041, cmd_list_moments = 40042,
+  cmd_help = 40051, cmd_about = 40052,
+};
+
+struct File_Stamp {
+  bool exists = false;
+  std::uintmax_t size = 0;
+  std::int64_t time = 0;
+  bool operator==(const File_Stamp&) const = default;
+};
+File_Stamp Stamp_Of(const std::string& file);
+
+struct Program {
+  Scene scene;
+  Draw_State draw;
+  Draw_Settings settings;
+  std::string file;       // the file shown (empty: none)
+  bool modified = false;  // edits since the last read or save
+  bool continuous = false;
+  File_Stamp seen;        // the stamp of the file last read
+  File_Stamp pending;     // a change seen once, read when it holds still
+  std::string status;     // the status line's text
+  int width = 800, height = 600;
+  bool has_window = false;
+  // Mouse drag.
+  int drag_button = 0, last_x = 0, last_y = 0;
+  bool redraw = false;
+};
+
+// Reads file into the program's scene; false (and a box, or the status
+// text in continuous mode) when it cannot be opened.
+bool Open_File(Program& p, const std::string& file, bool show_box = true);
+// One step of the continuous mode: re-reads the file when its size or time
+// changed and has held still since the last step, into a scratch scene that
+// replaces the shown one only when the read is whole (no refused line, no
+// open magnetic block, something to show).  True when the scene changed.
+bool Continuous_Step(Program& p);
+// A file is whole when its magnetic blocks are closed and every line read.
+bool Scene_Read_Whole(const std::string& text, const LVS_Read_Report& report, const Scene& s);
+// Writes the image of the scene, 600 x 480, by the extension.
+bool Export_Image(Program& p, const std::string& path, std::string& reason);
+// Forgets every display-list number of a scene (its lists belong to another
+// GL context).
+void Forget_Lists(Scene& s);
+// The drag increment of the view: a rotation about the screen axis normal
+// to the motion, 180 degrees for a drag across the window.
+Quaternion Drag_Rotation(int dx, int dy, int width);
+
+// Draws the scene in the main window.
+void Show_Scene(Program& p);
+
+struct Run_Options {
+  std::string snapshot;             // save the window as this PNG after the first frame, then end
+  std::vector<std::string> exports; // write these 600 x 480 images, then end
+};
+// The whole program: resource file, window, loop.  Returns the exit status.
+int Run_Lattiview(const std::string& resource_file, const std::string& start_file, const Run_Options& options = {});
+
+}  // namespace lattiview

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+#include "lattiview_lvs.h"
+#include "lattiview_program.h"
+
+namespace lattiview_program_test {
+
+using namespace lattiview;
+namespace fs = std::filesystem;
+
+struct Work {
+  fs::path dir;
+  Work() {
+    dir = fs::temp_directory_path() / ("lattiview_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                                       "_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  ~Work() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  std::string file(const std::string& n) const { return (dir / n).string(); }
+  void write(const std::string& n, const std::string& text) const {
+    std::ofstream out(file(n), std::ios::binary | std::ios::trunc);
+    out << text;
+  }
+  std::string read(const std::string& n) const {
+    std::ifstream in(file(n), std::ios::binary);
+    std::ostringstream t;
+    t << in.rdbuf();
+    return t.str();
+  }
+};
+
+// Makes the file's stamp differ from the last one even within one clock tick.
+void touch_later(const std::string& file, int seconds) {
+  fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(seconds));
+}
+
+TEST(LattiviewContinuous, FollowsARewrittenFileAndIgnoresAHalfWrittenOne) {
+  Work w;
+  w.write("s.lvs", "CELL 4 4 4 90 90 90\nATOM Fe1 Fe 0 0 0\n");
+  Program p;
+  ASSERT_TRUE(Open_File(p, w.file("s.lvs"), false));
+  ASSERT_EQ(p.scene.atoms.size(), 1u);
+  EXPECT_FALSE(Continuous_Step(p));  // unchanged
+  // Rewritten: read once it holds still for one step.
+  w.write("s.lvs", "CELL 5 5 5 90 90 90\nATOM Fe1 Fe 0 0 0\nATOM O1 O 0.5 0.5 0.5\n");
+  touch_later(w.file("s.lvs"), 2);
+  EXPECT_FALSE(Continuous_Step(p));
+  EXPECT_TRUE(Continuous_Step(p));
+  EXPECT_EQ(p.scene.atoms.size(), 2u);
+  EXPECT_FLOAT_EQ(p.scene.cell.a, 5.0f);
+  // Half written: cut inside an atom line, or inside a magnetic block.
+  for (const char* half : {"CELL 6 6 6 90 90 90\nATOM Fe1 Fe 0 0 0\nATOM O1 O 0.5 0.",
+                           "CELL 6 6 6 90 90 90\nATOM Fe1 Fe 0 0 0\n{\nK 0 0 0\nSYMM x,y,z\n"}) {
+    w.write("s.lvs", half);
+    touch_later(w.file("s.lvs"), 4);
+    Continuous_Step(p);
+    EXPECT_FALSE(Continuous_Step(p));
+    EXPECT_FLOAT_EQ(p.scene.cell.a, 5.0f) << half;
+    EXPECT_EQ(p.scene.atoms.size(), 2u);
+    EXPECT_NE(p.status.find("not complete"), std::string::npos);
+  }
+  // Completed: followed again.
+  w.write("s.lvs", "CELL 6 6 6 90 90 90\nATOM Fe1 Fe 0 0 0\nATOM O1 O 0.5 0.5 0.5\nATOM O2 O 0.5 0 0\n");
+  touch_later(w.file("s.lvs"), 6);
+  Continuous_Step(p);
+  EXPECT_TRUE(Continuous_Step(p));
+  EXPECT_EQ(p.scene.atoms.size(), 3u);
+  // Removed: the scene stays, the status says so.
+  fs::remove(w.file("s.lvs"));
+  EXPECT_FALSE(Continuous_Step(p));
+  EXPECT_EQ(p.scene.atoms.size(), 3u);
+}
+
+TEST(LattiviewProgram, UnopenableFileIsReported) {
+  Program p;
+  EXPECT_FALSE(Open_File(p, "/nonexistent/x.lvs", false));
+  EXPECT_NE(p.status.find("/nonexistent/x.lvs"), std::string::npos);
+}
+
+std::string run_session(const Work& w, const std::string& script, const std::string& file, int& status) {
+  w.write("script.txt", script);
+  std::string cmd = "cd '" + w.dir.string() + "' && '" LATTIVIEW_EXE "' --record script.txt log.txt " + file +
+                    " > out.txt 2>&1";
+  int rc = std::system(cmd.c_str());
+  status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  return w.read("log.txt");
+}
+
+// A session on the recording backend: turn, zoom and pan; insert and delete
+// atoms, bonds and k vectors in the list editors; save and read the file
+// back; Close answered No, Exit asked (Cancel keeps the program, No ends it).
+TEST(LattiviewSession, EditSaveCloseExit) {
+  Work w;
+  fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
+  const std::string script =
+      "resize 800 600\n"
+      "drag 400 300 460 330\n"
+      "down 3 400 300\nmove 420 310\nup 3 420 310\n"
+      "menu 40032\n"
+      // Atoms: a new O1, then Na1 deleted.
+      "menu 40011\nselect 1001 3\nset 1002 O1\nset 1003 O\nset 1004 0.25\nset 1005 0.25\nset 1006 0.25\n"
+      "button 1011 dialog 107\nselect 1001 1\nbutton 1012 dialog 107\nbutton 2 dialog 107\n"
+      // Bonds: Cl-O by symbol added, the first rule deleted.
+      "menu 40012\nselect 1001 2\nset 1002 Cl\nset 1003 O\nset 1004 2.0\nset 1005 2.6\nset 1006 1.0\n"
+      "button 1011 dialog 112\nselect 1001 1\nbutton 1012 dialog 112\nbutton 2 dialog 112\n"
+      // k vectors: two added, the first deleted.
+      "menu 40013\nselect 1001 1\nset 1002 0.5\nset 1003 0\nset 1004 0\nbutton 1011 dialog 110\n"
+      "select 1001 2\nset 1002 0\nset 1003 0\nset 1004 0.5\nbutton 1011 dialog 110\n"
+      "select 1001 1\nbutton 1012 dialog 110\nbutton 2 dialog 110\n"
+      "menu 40004\nfile " + w.file("saved.lvs") + "\n"
+      "menu 40011\nselect 1001 1\nbutton 1012 dialog 107\nbutton 2 dialog 107\n"
+      "menu 40006\nanswer no\n"
+      "menu 40007\n";
+  int status = 0;
+  std::string log = run_session(w, script, "nacl.lvs", status);
+  EXPECT_EQ(status, 0) << w.read("out.txt");
+  EXPECT_NE(log.find("gl viewport 0 -100 800 800"), std::string::npos);
+  // The drag turned the view: a later frame has another rotation matrix.
+  size_t frames = 0, at = 0;
+  while ((at = log.find("gl frame ", at)) != std::string::npos) ++frames, ++at;
+  EXPECT_GE(frames, 4u);
+  EXPECT_NE(log.find("Save the changes?"), std::string::npos) << "Close asks about the deleted atom";
+  // The saved file reads back with the edits.
+  Scene s;
+  Quaternion q;
+  auto r = Read_LVS_File(s, w.file("saved.lvs"), &q);
+  ASSERT_TRUE(r.opened);
+  EXPECT_TRUE(r.warnings.empty());
+  ASSERT_EQ(s.atoms.size(), 2u);
+  EXPECT_EQ(s.atoms[0].label, "Cl1       ");
+  EXPECT_EQ(s.atoms[1].label, "O1        ");
+  EXPECT_FLOAT_EQ(s.atoms[1].position(1), 0.25f);
+  ASSERT_EQ(s.bonds.size(), 1u);
+  EXPECT_EQ(s.bonds[0].name1, "Cl        ");
+  EXPECT_FLOAT_EQ(s.bonds[0].maximum, 2.6f);
+  ASSERT_EQ(s.magnetic.kvectors.size(), 1u);
+  EXPECT_FLOAT_EQ(s.magnetic.kvectors[0](3), 0.5f);
+  EXPECT_NEAR(std::fabs(q(1)), 1.0f, 0.2f);
+  EXPECT_GT(std::fabs(q(2)) + std::fabs(q(3)) + std::fabs(q(4)), 0.05f) << "the turned view is saved";
+}
+
+TEST(LattiviewSession, ExitAsksAndCancelKeepsTheProgram) {
+  Work w;
+  fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
+  int status = 0;
+  std::string log = run_session(w,
+                                "menu 40011\nselect 1001 1\nbutton 1012 dialog 107\nbutton 2 dialog 107\n"
+                                "menu 40007\nanswer cancel\nmenu 40032\nmenu 40007\nanswer yes\n",
+                                "nacl.lvs", status);
+  EXPECT_EQ(status, 0);
+  // Cancel: the program went on (the zoom drew a frame after it).
+  size_t first_box = log.find("Save the changes?");
+  ASSERT_NE(first_box, std::string::npos);
+  EXPECT_NE(log.find("gl frame", first_box), std::string::npos);
+  // Yes: saved over the file, Na1 gone.
+  Scene s;
+  Read_LVS_File(s, w.file("nacl.lvs"));
+  ASSERT_EQ(s.atoms.size(), 1u);
+  EXPECT_EQ(s.atoms[0].label, "Cl1       ");
+}
+
+// The cell, box and symmetry dialogs: a cell of 150, 150, 150 degrees is
+// refused with a box and the old cell kept; the accepted values are saved.
+TEST(LattiviewSession, CellBoxAndSymmetryDialogs) {
+  Work w;
+  fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
+  const std::string script =
+      "menu 40016\nset 1029 5\nset 1031 5\nset 1033 5\nset 1035 150\nset 1037 150\nset 1039 150\nbutton 1 dialog 105\n"
+      "answer ok\nset 1035 90\nset 1037 90\nset 1039 90\nbutton 1 dialog 105\n"
+      "menu 40015\nset 1015 0\nset 1017 2\nset 1019 0\nset 1021 1\nset 1023 0\nset 1025 1\nbutton 1 dialog 103\n"
+      "menu 40014\nset 1008 Q 7\nbutton 1 dialog 102\nanswer ok\nset 1008 P m -3 m\nbutton 1 dialog 102\n"
+      "menu 40004\nfile " + w.file("out.lvs") + "\nmenu 40007\n";
+  int status = 0;
+  std::string log = run_session(w, script, "nacl.lvs", status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(log.find("make no cell"), std::string::npos);
+  EXPECT_NE(log.find("Q 7 is not known"), std::string::npos);
+  Scene s;
+  ASSERT_TRUE(Read_LVS_File(s, w.file("out.lvs")).opened);
+  EXPECT_FLOAT_EQ(s.cell.a, 5.0f);
+  EXPECT_FLOAT_EQ(s.cell.alpha, 90.0f);
+  EXPECT_FLOAT_EQ(s.box[1], 2.0f);
+  EXPECT_EQ(s.group.Spg_Number, 221);
+}
+
+// A colour chosen for an atom is divided by 255 (full intensity is 1), and
+// From table returns an atom to its element's colour.
+TEST(LattiviewSession, AtomColours) {
+  Work w;
+  fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
+  int status = 0;
+  run_session(w,
+              "menu 40011\nselect 1001 1\nbutton 1014 dialog 107\ncolour 255 0 51\n"
+              "select 1001 2\nbutton 1014 dialog 107\ncolour 0 0 255\nbutton 1015 dialog 107\nbutton 2 dialog 107\n"
+              "menu 40004\nfile " + w.file("c.lvs") + "\nmenu 40007\n",
+              "nacl.lvs", status);
+  EXPECT_EQ(status, 0);
+  Scene s;
+  ASSERT_TRUE(Read_LVS_File(s, w.file("c.lvs")).opened);
+  ASSERT_EQ(s.atoms.size(), 2u);
+  EXPECT_FALSE(s.atoms[0].default_colour);
+  EXPECT_FLOAT_EQ(s.atoms[0].colour[0], 1.0f);
+  EXPECT_FLOAT_EQ(s.atoms[0].colour[2], 0.2f);
+  EXPECT_TRUE(s.atoms[1].default_colour);
+  EXPECT_FLOAT_EQ(s.atoms[1].colour[1], 0.9f);
+}
+
+// Continuous mode in the built program: timed waits, no busy loop, and the
+// script's end still closes it.
+TEST(LattiviewSession, ContinuousModeWaitsAndEnds) {
+  Work w;
+  fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
+  int status = 0;
+  auto start = std::chrono::steady_clock::now();
+  std::string log = run_session(w, "menu 40041\nidle\nidle\nidle\nmenu 40041\nclose\n", "nacl.lvs", status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(log.find("Following nacl.lvs"), std::string::npos);
+  EXPECT_NE(log.find("Continuous mode off"), std::string::npos);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+// The built program on the bundled pv2k file: it reads, draws the moments
+// and ends on the script's close.
+TEST(LattiviewSession, BundledMagneticExample) {
+  Work w;
+  fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "lamno32.lvs", w.dir / "lamno32.lvs");
+  int status = 0;
+  std::string log = run_session(w, "menu 40042\nanswer ok\nclose\n", "lamno32.lvs", status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(log.find("Read lamno32.lvs"), std::string::npos);
+  EXPECT_EQ(log.find("refused"), std::string::npos);
+  // The listing file: Mn with its moment of 3.54 along a.
+  std::string listing = w.read("lamno32_moments.txt");
+  EXPECT_NE(listing.find("Atom : Mn"), std::string::npos);
+  EXPECT_NE(listing.find("3.541"), std::string::npos);
+}
+
+}  // namespace lattiview_program_test

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "lattiview_scene.h"
+#include "lattiview_test_oracle.h"
+
+namespace lattiview_scene_test {
+
+using namespace lattiview;
+
+TEST(LattiviewScene, CubicAndHexagonalMatrices) {
+  Scene s;
+  ASSERT_TRUE(Set_Scene_Cell(s, Vec3f{{4, 4, 4}}, Vec3f{{90, 90, 90}}));
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) {
+      EXPECT_NEAR(s.cell.M(i, j), i == j ? 4.0f : 0.0f, 1e-5);
+      EXPECT_NEAR(s.cell.N(i, j), i == j ? 1.0f : 0.0f, 1e-6);
+    }
+  EXPECT_NEAR(s.cell.volume, 64, 1e-3);
+  ASSERT_TRUE(Set_Scene_Cell(s, Vec3f{{3, 3, 5}}, Vec3f{{90, 90, 120}}));
+  EXPECT_NEAR(s.cell.M(1, 2), -1.5f, 1e-5);
+  EXPECT_NEAR(s.cell.M(2, 2), 2.598076f, 1e-5);
+  EXPECT_NEAR(s.cell.M(3, 2), 0, 1e-6);
+  // V = a^2 c sin 120 for a hexagonal cell.
+  EXPECT_NEAR(s.cell.volume, 9 * 5 * std::sqrt(3.0) / 2, 1e-3);
+}
+
+// Cells that are no cells leave the old one (and its flag) alone.
+TEST(LattiviewScene, InvalidCellsKeepTheOldOne) {
+  struct Case {
+    Vec3f l, a;
+  } cases[] = {
+      {Vec3f{{5, 5, 5}}, Vec3f{{90, 90, 0}}},     {Vec3f{{5, 5, 5}}, Vec3f{{150, 150, 150}}},
+      {Vec3f{{0, 5, 5}}, Vec3f{{90, 90, 90}}},    {Vec3f{{5, -1, 5}}, Vec3f{{90, 90, 90}}},
+      {Vec3f{{5, 5, 5}}, Vec3f{{90, 180, 90}}},   {Vec3f{{5, 5, 5}}, Vec3f{{120, 120, 120}}},
+  };
+  for (const auto& c : cases) {
+    Scene s;
+    ASSERT_TRUE(Set_Scene_Cell(s, Vec3f{{4, 5, 6}}, Vec3f{{90, 90, 90}}));
+    s.cell_changed = false;
+    EXPECT_FALSE(Set_Scene_Cell(s, c.l, c.a));
+    EXPECT_FLOAT_EQ(s.cell.a, 4);
+    EXPECT_FLOAT_EQ(s.cell.gamma, 90);
+    EXPECT_FALSE(s.cell_changed);
+    EXPECT_FALSE(std::isnan(s.cell.volume));
+  }
+}
+
+TEST(LattiviewScene, BoxCentreSizeAndTests) {
+  Scene s;
+  Set_Scene_Cell(s, Vec3f{{5, 6, 7}}, Vec3f{{90, 90, 90}});
+  Reset_Scene_Box(s);
+  EXPECT_NEAR(s.size, 1.3 * 7, 1e-5);
+  EXPECT_NEAR(s.centre(1), 2.5, 1e-5);
+  EXPECT_NEAR(s.centre(3), 3.5, 1e-5);
+  Set_Scene_Box(s, 0, 1, 0, 1, 0, 1);
+  EXPECT_TRUE(s.box_changed);
+  EXPECT_TRUE(Point_In_Box(s, Vec3f{{1, 0, 0.5f}}));
+  EXPECT_FALSE(Point_In_Box(s, Vec3f{{1.0001f, 0, 0.5f}}));
+  EXPECT_FALSE(Point_In_Box(s, Vec3f{{NAN, 0, 0.5f}}));
+  auto seg = Box_Lines_Through_Point(s, Vec3f{{0.2f, 0.3f, 0.4f}}, Vec3f{{0, 1, 0}});
+  EXPECT_FLOAT_EQ(seg[6], 0.2f);
+  EXPECT_FLOAT_EQ(seg[7], 0.0f);
+  EXPECT_FLOAT_EQ(seg[10], 1.0f);
+  for (int k : {0, 1, 2, 3, 4, 5, 12, 13, 14, 15, 16, 17}) EXPECT_EQ(seg[static_cast<size_t>(k)], 0.0f);
+  // A flat box still has an extent for the projection.
+  Set_Scene_Box(s, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f);
+  EXPECT_GE(s.size, min_scene_size);
+  Scene fresh;
+  EXPECT_TRUE(Point_In_Box(fresh, Vec3f{{1.15f, -0.15f, 0}}));
+  EXPECT_TRUE(fresh.box_set);
+}
+
+// Volumes and orthogonalisation matrices against gemmi's UnitCell (a along
+// x, b in the x-y plane, as here).
+TEST(LattiviewScene, CellsAgainstGemmi) {
+  if (!lattiview_test_oracle::have_module("gemmi")) GTEST_SKIP() << "gemmi not installed for /usr/bin/python3";
+  const float cells[][6] = {{5.64f, 5.64f, 5.64f, 90, 90, 90}, {3.2f, 3.2f, 5.2f, 90, 90, 120},
+                            {5.7f, 7.7f, 5.5f, 90, 90, 90},    {6.1f, 7.3f, 8.9f, 71.2f, 83.5f, 104.9f},
+                            {9.0f, 5.0f, 7.0f, 90, 113.4f, 90}};
+  std::ostringstream py;
+  py << "import gemmi\n";
+  for (const auto& c : cells) {
+    py << "u=gemmi.UnitCell(" << c[0] << "," << c[1] << "," << c[2] << "," << c[3] << "," << c[4] << "," << c[5]
+       << ")\nm=u.orth.mat.tolist()\nprint(u.volume, ' '.join(repr(m[i][j]) for j in range(3) for i in range(3)))\n";
+  }
+  auto want = lattiview_test_oracle::run_numbers(py.str(), "cells");
+  ASSERT_EQ(want.size(), 5u * 10u);
+  size_t k = 0;
+  for (const auto& c : cells) {
+    Scene s;
+    ASSERT_TRUE(Set_Scene_Cell(s, Vec3f{{c[0], c[1], c[2]}}, Vec3f{{c[3], c[4], c[5]}}));
+    EXPECT_NEAR(s.cell.volume, want[k], 1e-3 * want[k]);
+    ++k;
+    for (int j = 1; j <= 3; ++j)
+      for (int i = 1; i <= 3; ++i) EXPECT_NEAR(s.cell.M(i, j), want[k++], 1e-4) << i << j;
+    // N: the same columns divided by their lengths.
+    float len[3] = {c[0], c[1], c[2]};
+    for (int j = 1; j <= 3; ++j)
+      for (int i = 1; i <= 3; ++i) EXPECT_NEAR(s.cell.N(i, j) * len[j - 1], s.cell.M(i, j), 1e-4);
+  }
+}
+
+}  // namespace lattiview_scene_test
