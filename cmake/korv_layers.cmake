@@ -53,6 +53,7 @@ set(KORV_LAYERS
   irreps/gsymmodes
   tools/propscan
   tools/rigidconv
+  tools/spinlore
   viewer
   toolbar
   test_support)

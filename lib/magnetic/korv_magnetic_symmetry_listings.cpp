@@ -14,6 +14,9 @@
 #include "korv_text.h"
 
 namespace korv {
+
+bool Moment_Operator_Form = false;
+
 namespace {
 
 // One description (BNS or OG) of a database entry.
@@ -98,9 +101,12 @@ Position position(const Desc& d, int j, int k) {
   return p;
 }
 
-std::string position_text(const Position& p) {
+std::string position_text(const Position& p, bool moment_form = false) {
   std::string s = blank_text(35);
-  get_shubnikov_operator_symbol(p.x, p.y, p.t, s);
+  if (moment_form)
+    get_shubnikov_operator_symbol(p.x, p.y, p.t, s, true);
+  else
+    get_shubnikov_operator_symbol(p.x, p.y, p.t, s);
   return s;
 }
 
@@ -247,7 +253,7 @@ void wyckoff_block(Listing& out, const Magnetic_Group_Entry_Type& e, const Desc&
     for (int j = 1; j <= np; ++j) {
       Position p = position(d, j, k);
       if (setting != nullptr) p = transformed(p, *setting);
-      const std::string text = position_text(p);
+      const std::string text = position_text(p, Moment_Operator_Form);
       if (full) {
         out.put("   #" + i3(j) + ": " + (og ? fixed_text(text, 35) : std::string(trimmed(text))));
       } else {

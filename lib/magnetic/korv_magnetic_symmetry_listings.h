@@ -18,6 +18,10 @@
 
 namespace korv {
 
+// The readable listing writes the positions' moment parts as mx,my,mz ("x,y,z
+// mx,my,mz +1") when set, as u,v,w ("(x,y,z;u,v,w)") otherwise.
+extern bool Moment_Operator_Form;
+
 // Listing of group number (1..1651).  unit absent: standard output in the
 // compact layout; given: that unit in the full layout.  With both matrix
 // (rows = new basis vectors, as get_transf reads a setting text) and origin,

@@ -1,0 +1,21 @@
+// Spinlore: the console browser of the magnetic space-group database
+// ($PRAVELIN/Docs/magnetic_data.txt).  No arguments; the results go to
+// spinlore_results.txt in the working directory.
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "spinlore_browser.h"
+
+int main(int argc, char** argv) {
+  if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::printf("usage: Spinlore\n"
+                "Finds magnetic space groups by Litvin number, OG or BNS symbol or label and lists them\n"
+                "(also into spinlore_results.txt); reads $PRAVELIN/Docs/magnetic_data.txt.\n");
+    return 0;
+  }
+  spinlore::Console c{std::cin, std::cout, isatty(STDOUT_FILENO) != 0};
+  return spinlore::Run_Spinlore(c);
+}

@@ -1,0 +1,106 @@
+// Spinlore on the suite's magnetic database: the lookups (Pn'ma' is BNS
+// 62.448; the BNS family of Pnma holds 62.441 to 62.456), the Litvin window,
+// and sessions of the program with the results file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "korv_magnetic_database.h"
+#include "korv_test_files.h"
+#include "spinlore_browser.h"
+
+namespace spinlore {
+namespace spinlore_test {
+
+struct Spinlore_Database : ::testing::Test {
+  void SetUp() override {
+    setenv("PRAVELIN", KORV_SUITE, 1);
+    korv::Load_Magnetic_Database_Text();
+    ASSERT_FALSE(korv::MagDatabase_Error_Flag) << korv::MagDatabase_Error_Message;
+  }
+};
+
+std::string spin_trim(const std::string& s) {
+  const size_t b = s.find_last_not_of(' ');
+  return b == std::string::npos ? std::string() : s.substr(0, b + 1);
+}
+
+TEST_F(Spinlore_Database, LookupsAgreeWithTheTables) {
+  const int by_label = Find_BNS_Label("62.448");
+  ASSERT_NE(by_label, 0);
+  EXPECT_EQ(spin_trim(korv::Magnetic_Groups(by_label).bns_symbol), "Pn'ma'");
+  EXPECT_EQ(Find_BNS_Symbol("Pn'ma'"), by_label);
+  EXPECT_EQ(Find_BNS_Symbol("pn'ma'"), 0);  // exact, case-sensitive
+  // The OG label is built from the three number parts without blanks.
+  const korv::Magnetic_Group_Entry_Type& e = korv::Magnetic_Groups(by_label);
+  const std::string og = std::to_string(e.og_num(1)) + "." + std::to_string(e.og_num(2)) + "." + std::to_string(e.og_num(3));
+  EXPECT_EQ(Find_OG_Label(og), by_label);
+  EXPECT_EQ(Find_OG_Label(std::to_string(e.og_num(1)) + ". " + std::to_string(e.og_num(2)) + "." + std::to_string(e.og_num(3))), 0);
+  // Litvin numbers are searched in a window of 180 either side.
+  int lo = 0, hi = 0;
+  EXPECT_NE(Find_Litvin(1651, lo, hi), 0);
+  EXPECT_EQ(lo, 1471);
+  EXPECT_EQ(hi, 1651);
+  EXPECT_EQ(korv::Magnetic_Groups(Find_Litvin(1, lo, hi)).og_num(3), 1);
+  EXPECT_EQ(lo, 1);
+  EXPECT_EQ(hi, 181);
+  EXPECT_EQ(korv::Magnetic_Groups(Find_Litvin(e.og_num(3), lo, hi)).og_num(3), e.og_num(3));
+}
+
+TEST_F(Spinlore_Database, SessionsOfTheProgram) {
+  korv::test::Scratch_Dir dir("spinlore_session");
+  const std::string results = (dir.path / "spinlore_results.txt").string();
+  // mx,my,mz operators; BNS label 62.448 with no new setting; a wrong option;
+  // the BNS family of Pnma; then the end of the input.
+  std::istringstream in("2\n5\n62.448\n\n\n9\n\n7\n62\n\n");
+  std::ostringstream out;
+  Console c{in, out, false};
+  EXPECT_EQ(Run_Spinlore(c, results), 0);
+  const std::string screen = out.str();
+  EXPECT_NE(screen.find(" => Error in the previous command ..."), std::string::npos);
+  size_t family = 0;
+  for (size_t at = screen.find(" -> Group Number: "); at != std::string::npos; at = screen.find(" -> Group Number: ", at + 1))
+    ++family;
+  EXPECT_EQ(family, 16u) << screen;  // 62.441 .. 62.456
+  EXPECT_NE(screen.find(" BNS: 62.441       Pnma"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" BNS: 62.456"), std::string::npos);
+  EXPECT_NE(screen.find("           OG-BNS transformation: "), std::string::npos);
+  // The results file holds the one group asked for, with moments as mx,my,mz.
+  const std::string file = korv::test::read_file(results);
+  EXPECT_NE(file.find("62.448"), std::string::npos) << file.substr(0, 400);
+  EXPECT_NE(file.find("Pn'ma'"), std::string::npos);
+  EXPECT_NE(file.find("mx"), std::string::npos);
+  EXPECT_EQ(file.find("62.449"), std::string::npos);
+  // Litvin numbers out of range ask again; a setting of determinant 2 is
+  // refused.
+  std::istringstream in2("1\n1\n0\n1652\n1\n2a,b,c;0,0,0\n\n0\n");
+  std::ostringstream out2;
+  Console c2{in2, out2, false};
+  EXPECT_EQ(Run_Spinlore(c2, results), 0);
+  EXPECT_NE(out2.str().find(" => The number of the Shubnikov group should be between 1 and 1651!"), std::string::npos);
+  EXPECT_NE(out2.str().find(" => The transformation matrix should have a determinant equal to ONE!"), std::string::npos)
+      << out2.str();
+}
+
+TEST(SpinloreProgram, TheExecutableWithoutADatabaseSaysSo) {
+  korv::test::Scratch_Dir dir("spinlore_nodb");
+  const std::string cmd = "cd '" + dir.path.string() + "' && PRAVELIN='" + dir.path.string() + "' '" SPINLORE_EXE
+                          "' < /dev/null > out.txt 2>&1";
+  const int rc = std::system(cmd.c_str());
+  EXPECT_NE(rc, 0);
+  const std::string out = korv::test::read_file((dir.path / "out.txt").string());
+  EXPECT_NE(out.find(" ... Error reading the database ...."), std::string::npos) << out;
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "spinlore_results.txt"));
+  // With the suite's database: option 4, Pn'ma', an exit.
+  korv::test::write_file((dir.path / "in.txt").string(), "1\n4\nPn'ma'\n\n\n0\n");
+  const std::string run = "cd '" + dir.path.string() + "' && PRAVELIN='" KORV_SUITE "' '" SPINLORE_EXE
+                          "' < in.txt > out2.txt 2>&1";
+  EXPECT_EQ(std::system(run.c_str()), 0);
+  const std::string shown = korv::test::read_file((dir.path / "out2.txt").string());
+  EXPECT_NE(shown.find("Pn'ma'"), std::string::npos) << shown.substr(0, 2000);
+}
+
+}  // namespace spinlore_test
+}  // namespace spinlore
