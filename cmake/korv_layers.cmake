@@ -49,6 +49,7 @@ set(KORV_LAYERS
   stacking/program
   supercell
   editor/shell
+  editor/refinement
   irreps
   test_support)
 

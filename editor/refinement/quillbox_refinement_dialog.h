@@ -1,0 +1,27 @@
+// The refinement dialog (104): the run's cycles, convergence criterion,
+// relaxation factors and reflection ordering, a page per pattern (weighting,
+// point reduction, its background, instrument and micro-absorption
+// dialogs) and a page per phase (its atoms and the dialogs of the phase in
+// a chosen pattern).  Its own fields are stored on OK (checked first,
+// nothing stored when one holds no number); the dialogs it opens store on
+// their own OK.
+#pragma once
+
+namespace quillbox {
+
+void Refinement_Dialog();
+
+// The page of pattern p (phase f) on top, its fields and buttons set from
+// the model; dialog 104 selected again.
+void Refresh_Pattern_Tab(int p);
+void Refresh_Phase_Tab(int f);
+
+// Page dialogs of the two tabs, by pattern 1..7 and phase 1..16.
+int Pattern_Page(int p);
+int Phase_Page(int f);
+
+// The refinement dialog's routines installed in the main window's button
+// table (Refinement 1030).
+void Install_Refinement_Dialogs();
+
+}  // namespace quillbox
