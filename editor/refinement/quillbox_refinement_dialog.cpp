@@ -7,6 +7,7 @@
 #include "korv_gui.h"
 #include "korv_messages.h"
 #include "quillbox_atom_dialogs.h"
+#include "quillbox_background.h"
 #include "quillbox_main_window.h"
 #include "quillbox_run.h"
 #include "refine_dimensions.h"
@@ -158,11 +159,11 @@ void Refresh_Pattern_Tab(int p) {
     const int nba = pat.Nba * (pat.Bkg_Sign < 0 ? -1 : 1);
     if (nba == -2) gui::dialog_field_state(background, gui::field_disabled);
     if (refine::Job.Options.Cry != 0)
-      for (int c : {background, instrumental, micro_absorption}) gui::dialog_field_state(c, gui::field_disabled);
+      for (int c : {instrumental, micro_absorption}) gui::dialog_field_state(c, gui::field_disabled);
     if ((pat.Job != 0 && pat.Job != 2) || pat.Ilo != 0) gui::dialog_field_state(micro_absorption, gui::field_disabled);
   }
   // dialogs not part of this build cannot be opened
-  for (int c : {background, instrumental, micro_absorption}) gui::dialog_field_state(c, gui::field_disabled);
+  for (int c : {instrumental, micro_absorption}) gui::dialog_field_state(c, gui::field_disabled);
   gui::select_dialog(refinement_dialog);
 }
 
@@ -289,7 +290,7 @@ void Refinement_Dialog() {
     if (const int k = page_index(m.dialog, phase_pages, max_phase_pages)) f = k;
     const int b = m.value1;
     if (b == background) {
-      refused("The background dialog");
+      Open_Background_Dialog(p);
     } else if (b == instrumental) {
       refused("The instrument dialog");
     } else if (b == micro_absorption) {
