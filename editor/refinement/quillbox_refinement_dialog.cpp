@@ -8,6 +8,7 @@
 #include "korv_messages.h"
 #include "quillbox_atom_dialogs.h"
 #include "quillbox_background.h"
+#include "quillbox_small_dialogs.h"
 #include "quillbox_main_window.h"
 #include "quillbox_run.h"
 #include "refine_dimensions.h"
@@ -159,11 +160,11 @@ void Refresh_Pattern_Tab(int p) {
     const int nba = pat.Nba * (pat.Bkg_Sign < 0 ? -1 : 1);
     if (nba == -2) gui::dialog_field_state(background, gui::field_disabled);
     if (refine::Job.Options.Cry != 0)
-      for (int c : {instrumental, micro_absorption}) gui::dialog_field_state(c, gui::field_disabled);
+      gui::dialog_field_state(instrumental, gui::field_disabled);
     if ((pat.Job != 0 && pat.Job != 2) || pat.Ilo != 0) gui::dialog_field_state(micro_absorption, gui::field_disabled);
   }
   // dialogs not part of this build cannot be opened
-  for (int c : {instrumental, micro_absorption}) gui::dialog_field_state(c, gui::field_disabled);
+  gui::dialog_field_state(instrumental, gui::field_disabled);
   gui::select_dialog(refinement_dialog);
 }
 
@@ -213,7 +214,6 @@ void Refresh_Phase_Tab(int f) {
     if (jbt != 0 && jbt != 1) gui::dialog_field_state(atoms, gui::field_disabled);
   }
   // dialogs not part of this build cannot be opened
-  gui::dialog_field_state(prop_vectors, gui::field_disabled);
   for (int c : phase_buttons) gui::dialog_field_state(c, gui::field_disabled);
   gui::select_dialog(refinement_dialog);
 }
@@ -294,10 +294,12 @@ void Refinement_Dialog() {
     } else if (b == instrumental) {
       refused("The instrument dialog");
     } else if (b == micro_absorption) {
-      refused("The micro-absorption dialog");
+      Micro_Absorption_Dialog(p);
     } else if (b == atoms) {
       Open_Atoms_Dialog(f);
-    } else if (b == prop_vectors || b == profile || b == micro_structure || b == hkl_shifts || b == further) {
+    } else if (b == prop_vectors) {
+      Propagation_Vectors_Dialog(f);
+    } else if (b == profile || b == micro_structure || b == hkl_shifts || b == further) {
       (void)chosen_pattern(f);
       refused("This dialog");
     } else if (b == 9) {
