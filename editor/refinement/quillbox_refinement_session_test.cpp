@@ -1,5 +1,6 @@
 // The program itself on the recording backend: the LaMnO3 job, Refinement,
-// the atoms of phase 2, the moment's code cleared, OK, OK, Save, Exit; the
+// the atoms of phase 2, the moment's code cleared, OK, OK, Constraints, OK,
+// Save, Exit; the
 // saved file holds the moment fixed and every other code as it was.
 #include <gtest/gtest.h>
 
@@ -19,13 +20,17 @@ TEST(QuillboxRefinementSession, TheMomentCodeClearedInTheProgramIsSaved) {
   s.copy("lamno3.pcr");
   const std::string original = s.read("lamno3.pcr");
   s.write("script.txt",
-          "button 1030\ntab 1093 2\nbutton 1034\ncellcheck 1358 2 1 0\nbutton 1\nbutton 1\nmenu 40008\nmenu 40012\n");
+          "button 1030\ntab 1093 2\nbutton 1034\ncellcheck 1358 2 1 0\nbutton 1\nbutton 1\nbutton 1457\nbutton 1\n"
+          "menu 40008\nmenu 40012\n");
   const std::string line = std::string("'") + QUILLBOX_EXE + "' --record script.txt log.txt lamno3.pcr";
   ASSERT_EQ(std::system(line.c_str()), 0);
   const std::string log = s.read("log.txt");
   EXPECT_NE(log.find("dialog 3 id=178 caption=\"Atoms Information: Phase 2\""), std::string::npos) << log;
   EXPECT_NE(log.find("grid 3 1358 cell 2 1 = \"0\""), std::string::npos) << log;
   EXPECT_EQ(count_of(log, " error "), 0) << log;
+  // the constraints dialog lists the scale shared by the two phases
+  EXPECT_NE(log.find("\"Scale_ph1_pat1               Factor:      1.0000\""), std::string::npos) << log;
+  EXPECT_NE(log.find("\"Scale_ph2_pat1             Factor:      1.0000\""), std::string::npos) << log;
   const std::string saved = s.read("lamno3.pcr");
   // the Mn moment's code line: Rx's code 271 is now 0; Biso keeps 111
   const std::string before_codes = "      0.00    0.00    0.00  111.00     0.00  271.00    0.00    0.00";

@@ -13,6 +13,7 @@
 
 #include "korv_gui.h"
 #include "quillbox_main_window.h"
+#include "quillbox_constraints.h"
 #include "quillbox_refinement_dialog.h"
 #ifdef KORV_GUI_HAVE_QT
 #include "korv_gui_qt.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
 #endif
   }
   quillbox::Install_Refinement_Dialogs();
+  quillbox::Install_Constraints_Dialog();
   const int status = quillbox::Editor_Main(args, resource_file(argv[0]));
   gui::finish_gui();
   if (!log.empty() && !gui::write_recording_log(log)) {
