@@ -2,8 +2,8 @@
 // 830 atoms, 500 of them in phase 1 with every position, B and occupancy
 // refined: filling the crystal atoms grids (the sharing histogram of every
 // codeword made first, as the dialog does when it opens) and a click on a
-// code box; and the four refined-name lists that the constraints and
-// restraints dialogs build when they open.
+// code box; the four refined-name lists; and the constraints dialog's
+// opening (names and relations).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -12,6 +12,7 @@
 #include "korv_text.h"
 #include "quillbox_atom_dialogs.h"
 #include "quillbox_codes.h"
+#include "quillbox_constraints.h"
 #include "quillbox_dialog_support.h"
 #include "quillbox_refined_names.h"
 #include "refine_dimensions.h"
@@ -76,5 +77,20 @@ void BM_RefinedNameLists830Atoms16Phases7Patterns(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RefinedNameLists830Atoms16Phases7Patterns)->Unit(benchmark::kMillisecond);
+
+// What the constraints dialog does before it shows: the four name lists and
+// the four relation lists (every third atom value shares its number).
+void BM_ConstraintsOpening830Atoms16Phases7Patterns(benchmark::State& state) {
+  setup();
+  for (int i = 3; i <= atoms; i += 3) refine::Job.Atoms(i).Codes(1) = refine::Job.Atoms(i - 1).Codes(1);
+  for (auto _ : state) {
+    quillbox::Build_All_Refined_Name_Lists();
+    size_t n = 0;
+    for (const char* kind : {"glb", "xl", "par", "nvk"}) n += quillbox::Build_Relation_List(kind, refine::Job).size();
+    benchmark::DoNotOptimize(n);
+    quillbox::Release_Refined_Name_Lists();
+  }
+}
+BENCHMARK(BM_ConstraintsOpening830Atoms16Phases7Patterns)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The program itself on the recording backend: the LaMnO3 job, Refinement,
 // the atoms of phase 2, the moment's code cleared, OK, OK, Constraints, OK,
-// Save, Exit; the
-// saved file holds the moment fixed and every other code as it was.
+// Save, Exit; the saved file holds the moment fixed and every other code as
+// it was.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
