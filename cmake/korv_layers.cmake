@@ -50,6 +50,7 @@ set(KORV_LAYERS
   supercell
   editor/shell
   editor/refinement
+  editor/refinement_dialogs
   editor/constraints
   irreps
   test_support)

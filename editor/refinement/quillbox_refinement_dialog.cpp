@@ -18,6 +18,8 @@ namespace quillbox {
 
 namespace gui = korv::gui;
 
+Refinement_Page_Dialogs_Type Refinement_Page_Dialogs;
+
 namespace {
 
 constexpr int refinement_dialog = 104;
@@ -160,11 +162,11 @@ void Refresh_Pattern_Tab(int p) {
     const int nba = pat.Nba * (pat.Bkg_Sign < 0 ? -1 : 1);
     if (nba == -2) gui::dialog_field_state(background, gui::field_disabled);
     if (refine::Job.Options.Cry != 0)
-      gui::dialog_field_state(instrumental, gui::field_disabled);
+      if (!Refinement_Page_Dialogs.Instrument) gui::dialog_field_state(instrumental, gui::field_disabled);
     if ((pat.Job != 0 && pat.Job != 2) || pat.Ilo != 0) gui::dialog_field_state(micro_absorption, gui::field_disabled);
   }
   // dialogs not part of this build cannot be opened
-  gui::dialog_field_state(instrumental, gui::field_disabled);
+  if (!Refinement_Page_Dialogs.Instrument) gui::dialog_field_state(instrumental, gui::field_disabled);
   gui::select_dialog(refinement_dialog);
 }
 
@@ -292,7 +294,7 @@ void Refinement_Dialog() {
     if (b == background) {
       Open_Background_Dialog(p);
     } else if (b == instrumental) {
-      refused("The instrument dialog");
+      if (Refinement_Page_Dialogs.Instrument) Refinement_Page_Dialogs.Instrument(p);
     } else if (b == micro_absorption) {
       Micro_Absorption_Dialog(p);
     } else if (b == atoms) {

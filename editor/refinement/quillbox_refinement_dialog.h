@@ -7,7 +7,16 @@
 // their own OK.
 #pragma once
 
+#include <functional>
+
 namespace quillbox {
+
+// Dialogs of the pages that live in later folders, installed by the
+// program; an empty slot leaves its button disabled.
+struct Refinement_Page_Dialogs_Type {
+  std::function<void(int pattern)> Instrument;
+};
+extern Refinement_Page_Dialogs_Type Refinement_Page_Dialogs;
 
 void Refinement_Dialog();
 
