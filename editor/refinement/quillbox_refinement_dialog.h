@@ -15,6 +15,7 @@ namespace quillbox {
 // program; an empty slot leaves its button disabled.
 struct Refinement_Page_Dialogs_Type {
   std::function<void(int pattern)> Instrument;
+  std::function<void(int phase, int pattern)> Further;  // phases of |Jbt| 4
 };
 extern Refinement_Page_Dialogs_Type Refinement_Page_Dialogs;
 

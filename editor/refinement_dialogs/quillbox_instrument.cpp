@@ -7,6 +7,7 @@
 #include "korv_messages.h"
 #include "quillbox_codes.h"
 #include "quillbox_dialog_support.h"
+#include "quillbox_further.h"
 #include "quillbox_refinement_dialog.h"
 #include "quillbox_run.h"
 #include "refine_job_model.h"
@@ -109,6 +110,9 @@ void Instrument_Dialog(int p) {
   gui::select_dialog(104);
 }
 
-void Install_Refinement_Page_Dialogs() { Refinement_Page_Dialogs.Instrument = Instrument_Dialog; }
+void Install_Refinement_Page_Dialogs() {
+  Refinement_Page_Dialogs.Instrument = Instrument_Dialog;
+  Refinement_Page_Dialogs.Further = Further_Parameters_Dialog;
+}
 
 }  // namespace quillbox

@@ -10,7 +10,8 @@ namespace quillbox {
 
 void Instrument_Dialog(int p);
 
-// The refinement dialog's instrument button := Instrument_Dialog.
+// The refinement dialog's page dialogs of this folder (instrument, further
+// parameters) installed in its slots.
 void Install_Refinement_Page_Dialogs();
 
 }  // namespace quillbox
