@@ -73,7 +73,7 @@ void BM_RefinedNameLists830Atoms16Phases7Patterns(benchmark::State& state) {
   for (auto _ : state) {
     quillbox::Build_All_Refined_Name_Lists();
     benchmark::DoNotOptimize(quillbox::Refined_Names.N_Refined_Xl);
-    quillbox::Release_Refined_Name_Lists();
+    quillbox::Free_Refined_Name_Lists();
   }
 }
 BENCHMARK(BM_RefinedNameLists830Atoms16Phases7Patterns)->Unit(benchmark::kMillisecond);
@@ -88,7 +88,7 @@ void BM_ConstraintsOpening830Atoms16Phases7Patterns(benchmark::State& state) {
     size_t n = 0;
     for (const char* kind : {"glb", "xl", "par", "nvk"}) n += quillbox::Build_Relation_List(kind, refine::Job).size();
     benchmark::DoNotOptimize(n);
-    quillbox::Release_Refined_Name_Lists();
+    quillbox::Free_Refined_Name_Lists();
   }
 }
 BENCHMARK(BM_ConstraintsOpening830Atoms16Phases7Patterns)->Unit(benchmark::kMillisecond);

@@ -207,7 +207,7 @@ bool locate(const Dialog_State& s, int page, int node, size_t& relation, size_t&
   return false;
 }
 
-void new_relation(Dialog_State& s, int page) {
+void New_Constraint_Relation(Dialog_State& s, int page) {
   std::string name;
   float factor = 1.0f;
   if (!pick(s, page, name, factor)) return;
@@ -227,7 +227,7 @@ void new_relation(Dialog_State& s, int page) {
   s.changed = true;
 }
 
-void add_to_relation(Dialog_State& s, int page) {
+void Add_Constraint(Dialog_State& s, int page) {
   size_t i = 0, k = 0;
   if (!locate(s, page, selected(page), i, k)) {
     korv::Error_Message("Not found the Parent");
@@ -253,7 +253,7 @@ void add_to_relation(Dialog_State& s, int page) {
   s.changed = true;
 }
 
-void modify_in_relation(Dialog_State& s, int page) {
+void Modify_Constraint(Dialog_State& s, int page) {
   size_t i = 0, k = 0;
   if (!locate(s, page, selected(page), i, k)) return;
   Constraint_Relation_Type& r = s.lists[page][i];
@@ -269,7 +269,7 @@ void modify_in_relation(Dialog_State& s, int page) {
   s.changed = true;
 }
 
-void delete_from_relation(Dialog_State& s, int page) {
+void Delete_Constraint(Dialog_State& s, int page) {
   size_t i = 0, k = 0;
   if (!locate(s, page, selected(page), i, k)) {
     korv::Error_Message("Not found the Parent");
@@ -360,7 +360,7 @@ void Constraints_Dialog() {
   s.names[3].resize(static_cast<size_t>(names.N_Refined_Nvk));
   if (names.N_Refined_Glb + names.N_Refined_Xl + names.N_Refined_Par + names.N_Refined_Nvk == 0) {
     korv::Error_Message("Nor refinable parameters were found!");
-    Release_Refined_Name_Lists();
+    Free_Refined_Name_Lists();
     return;
   }
   for (int p = 0; p < 4; ++p) s.lists[p] = Build_Relation_List(pages[p].kind, s.job);
@@ -387,16 +387,16 @@ void Constraints_Dialog() {
       int page = 1;
       gui::dialog_tab_get(tab, page);
       if (page >= 1 && page <= 4) {
-        if (b == new_button) new_relation(s, page - 1);
-        if (b == add_button) add_to_relation(s, page - 1);
-        if (b == delete_button) delete_from_relation(s, page - 1);
-        if (b == modify_button) modify_in_relation(s, page - 1);
+        if (b == new_button) New_Constraint_Relation(s, page - 1);
+        if (b == add_button) Add_Constraint(s, page - 1);
+        if (b == delete_button) Delete_Constraint(s, page - 1);
+        if (b == modify_button) Modify_Constraint(s, page - 1);
       }
     }
     gui::select_dialog(constraints_dialog);
   }
   gui::dialog_unload(constraints_dialog);
-  Release_Refined_Name_Lists();
+  Free_Refined_Name_Lists();
 }
 
 void Install_Constraints_Dialog() { Job_Dialogs.Constraints = Constraints_Dialog; }

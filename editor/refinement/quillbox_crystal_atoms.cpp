@@ -233,7 +233,7 @@ void set_row_count(Crystal_Scratch& s, int n, bool bvs) {
 
 // OK: every cell read into copies; false (nothing stored) on a cell without
 // a number or atoms past the job's limit.
-bool store(Crystal_Scratch& s) {
+bool Store_Atom_Grids(Crystal_Scratch& s) {
   const refine::Refine_Phase_Type& ph = refine::Job.Phases(s.phase);
   const bool bvs = uses_bvs(ph);
   gui::info_error();
@@ -449,7 +449,7 @@ void Crystal_Atoms_Dialog(int phase) {
         for (int c = 1; c <= 27; c += 2)
           if (cell_editable(aniso_grid, c, r)) Grid_Restatus(aniso_grid, c, r, status, value_format);
     }
-    if (b == 1 && store(s)) break;
+    if (b == 1 && Store_Atom_Grids(s)) break;
     gui::select_dialog(crystal_dialog);
   }
   gui::enable_message(gui::MessageKind::FieldChanged, false);

@@ -93,7 +93,7 @@ void Build_All_Refined_Name_Lists(const refine::Job_Model_Type& job) {
   for (const char* kind : {"glb", "xl", "par", "nvk"}) Build_Refined_Name_List(kind, job);
 }
 
-void Release_Refined_Name_Lists() {
+void Free_Refined_Name_Lists() {
   Refined_Names.Refined_Names_Glb.clear();
   Refined_Names.Refined_Names_Xl.clear();
   Refined_Names.Refined_Names_Par.clear();

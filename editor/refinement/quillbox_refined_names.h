@@ -27,6 +27,6 @@ void Build_Refined_Name_List(std::string_view kind, const refine::Job_Model_Type
 // All four counts 0 and all four built, in the order "glb", "xl", "par", "nvk".
 void Build_All_Refined_Name_Lists(const refine::Job_Model_Type& job = refine::Job);
 // Every list freed; the counts stay.
-void Release_Refined_Name_Lists();
+void Free_Refined_Name_Lists();
 
 }  // namespace quillbox

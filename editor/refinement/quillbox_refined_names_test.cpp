@@ -53,7 +53,7 @@ TEST(QuillboxRefinedNames, KindsByTheirFirstTwoLettersAndEmptyKindsKeepTheirList
   Build_Refined_Name_List("par");
   EXPECT_EQ(Refined_Names.N_Refined_Par, 0);
   EXPECT_EQ(Refined_Names.Refined_Names_Par.size(), 1u);
-  Release_Refined_Name_Lists();
+  Free_Refined_Name_Lists();
   EXPECT_TRUE(Refined_Names.Refined_Names_Par.empty());
   Build_All_Refined_Name_Lists();
   EXPECT_EQ(Refined_Names.N_Refined_Glb + Refined_Names.N_Refined_Xl + Refined_Names.N_Refined_Par +

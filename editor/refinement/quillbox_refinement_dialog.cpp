@@ -298,11 +298,11 @@ void Refinement_Dialog() {
     } else if (b == instrumental) {
       if (Refinement_Page_Dialogs.Instrument) Refinement_Page_Dialogs.Instrument(p);
     } else if (b == micro_absorption) {
-      Micro_Absorption_Dialog(p);
+      Microabsorption_Dialog(p);
     } else if (b == atoms) {
       Open_Atoms_Dialog(f);
     } else if (b == prop_vectors) {
-      Propagation_Vectors_Dialog(f);
+      Kvectors_Dialog(f);
     } else if (b == further && Refinement_Page_Dialogs.Further) {
       const int n = chosen_pattern(f);
       if (contributes(f, n)) Refinement_Page_Dialogs.Further(f, n);

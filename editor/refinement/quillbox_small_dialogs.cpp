@@ -43,7 +43,7 @@ void label_vectors(int n) {
 
 }  // namespace
 
-void Micro_Absorption_Dialog(int p) {
+void Microabsorption_Dialog(int p) {
   if (p < 1 || p > refine::Job.Patterns.size()) return;
   refine::Refine_Pattern_Type& a = refine::Job.Patterns(p);
   if (!Load_Dialog_Captioned(absorption_dialog, "Micro-absorption parameters: Pattern" + std::to_string(p))) return;
@@ -111,7 +111,7 @@ void Micro_Absorption_Dialog(int p) {
   gui::dialog_unload(absorption_dialog);
 }
 
-void Propagation_Vectors_Dialog(int f) {
+void Kvectors_Dialog(int f) {
   if (f < 1 || f > refine::Job.Phases.size()) return;
   refine::Refine_Phase_Type& ph = refine::Job.Phases(f);
   char title[64];

@@ -6,7 +6,7 @@
 
 namespace quillbox {
 
-void Micro_Absorption_Dialog(int p);
-void Propagation_Vectors_Dialog(int f);
+void Microabsorption_Dialog(int p);
+void Kvectors_Dialog(int f);
 
 }  // namespace quillbox

@@ -29,7 +29,7 @@ void label_rows(int n) {
 
 }  // namespace
 
-void Further_Parameters_Dialog(int phase, int pattern) {
+void Further_Params_Dialog(int phase, int pattern) {
   if (phase < 1 || phase > refine::Job.Phases.size() || pattern < 1 || pattern > refine::Job.Patterns.size()) return;
   refine::Refine_Phase_Type& ph = refine::Job.Phases(phase);
   if (pattern > ph.Pattern.size() || phase > refine::Job.Patterns(pattern).Phase.size()) return;

@@ -5,7 +5,7 @@
 
 namespace quillbox {
 
-void Further_Parameters_Dialog(int phase, int pattern);
+void Further_Params_Dialog(int phase, int pattern);
 
 // The longest name that the control file reads back.
 inline constexpr int Further_Name_Length = 9;

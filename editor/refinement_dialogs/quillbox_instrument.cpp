@@ -33,7 +33,7 @@ struct Cell_Item {
 
 }  // namespace
 
-void Instrument_Dialog(int p) {
+void Instrument_Params_Dialog(int p) {
   if (p < 1 || p > refine::Job.Patterns.size()) return;
   refine::Refine_Pattern_Type& a = refine::Job.Patterns(p);
   if (!Load_Dialog_Captioned(instrument_dialog, "Instrumental Parameters Refinement: Pattern" + std::to_string(p))) return;
@@ -111,8 +111,8 @@ void Instrument_Dialog(int p) {
 }
 
 void Install_Refinement_Page_Dialogs() {
-  Refinement_Page_Dialogs.Instrument = Instrument_Dialog;
-  Refinement_Page_Dialogs.Further = Further_Parameters_Dialog;
+  Refinement_Page_Dialogs.Instrument = Instrument_Params_Dialog;
+  Refinement_Page_Dialogs.Further = Further_Params_Dialog;
 }
 
 }  // namespace quillbox

@@ -8,7 +8,7 @@
 
 namespace quillbox {
 
-void Instrument_Dialog(int p);
+void Instrument_Params_Dialog(int p);
 
 // The refinement dialog's page dialogs of this folder (instrument, further
 // parameters) installed in its slots.
