@@ -216,7 +216,8 @@ void Refresh_Phase_Tab(int f) {
     if (jbt != 0 && jbt != 1) gui::dialog_field_state(atoms, gui::field_disabled);
   }
   // dialogs not part of this build cannot be opened
-  for (int c : {profile, micro_structure, hkl_shifts}) gui::dialog_field_state(c, gui::field_disabled);
+  for (int c : {profile, micro_structure}) gui::dialog_field_state(c, gui::field_disabled);
+  if (!Refinement_Page_Dialogs.HKL_Shifts) gui::dialog_field_state(hkl_shifts, gui::field_disabled);
   if (!Refinement_Page_Dialogs.Further || f < 1 || f > nph() || std::abs(refine::Job.Phases(f).Jbt) != 4)
     gui::dialog_field_state(further, gui::field_disabled);
   gui::select_dialog(refinement_dialog);
@@ -306,6 +307,9 @@ void Refinement_Dialog() {
     } else if (b == further && Refinement_Page_Dialogs.Further) {
       const int n = chosen_pattern(f);
       if (contributes(f, n)) Refinement_Page_Dialogs.Further(f, n);
+    } else if (b == hkl_shifts && Refinement_Page_Dialogs.HKL_Shifts) {
+      const int n = chosen_pattern(f);
+      if (contributes(f, n)) Refinement_Page_Dialogs.HKL_Shifts(f, n);
     } else if (b == profile || b == micro_structure || b == hkl_shifts || b == further) {
       refused("This dialog");
     } else if (b == 9) {

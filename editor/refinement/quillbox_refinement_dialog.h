@@ -16,6 +16,7 @@ namespace quillbox {
 struct Refinement_Page_Dialogs_Type {
   std::function<void(int pattern)> Instrument;
   std::function<void(int phase, int pattern)> Further;  // phases of |Jbt| 4
+  std::function<void(int phase, int pattern)> HKL_Shifts;
 };
 extern Refinement_Page_Dialogs_Type Refinement_Page_Dialogs;
 

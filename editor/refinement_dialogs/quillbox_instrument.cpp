@@ -8,6 +8,7 @@
 #include "quillbox_codes.h"
 #include "quillbox_dialog_support.h"
 #include "quillbox_further.h"
+#include "quillbox_hkl_shifts.h"
 #include "quillbox_refinement_dialog.h"
 #include "quillbox_run.h"
 #include "refine_job_model.h"
@@ -113,6 +114,7 @@ void Instrument_Params_Dialog(int p) {
 void Install_Refinement_Page_Dialogs() {
   Refinement_Page_Dialogs.Instrument = Instrument_Params_Dialog;
   Refinement_Page_Dialogs.Further = Further_Params_Dialog;
+  Refinement_Page_Dialogs.HKL_Shifts = HKL_Shifts_Dialog;
 }
 
 }  // namespace quillbox
