@@ -105,7 +105,7 @@ TEST(QuillboxConstraints, TheDialogListsTheSharedScaleAndOnlyOkKeepsAnEdit) {
         constraints_run(s, "button 1457\ntab 1443 3\ntree 1447 1\nbutton 1454\nselect 1046 2\nset 1444 0.5\nbutton 1\n"
                            "button 1\n",
                         &before);
-    EXPECT_EQ(count_of(log, " error "), 0) << log;
+    EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
     int changed = 0;
     for (int k = 1; k <= refine::N_Phase_Params; ++k) {
       const float a = refine::Job.Patterns(1).Phase(1).Params.Codes(k), b = before.Patterns(1).Phase(1).Params.Codes(k);
@@ -136,7 +136,7 @@ TEST(QuillboxConstraints, DeleteAndModifyChangeTheValuesCodeword) {
       s, "button 1457\ntab 1443 3\ntree 1447 1\nbutton 1453\nset 1444 -2\nbutton 1\ntree 1447 100001\nbutton 1455\n"
          "button 1\n",
       &before);
-  EXPECT_EQ(count_of(log, " error "), 0) << log;
+  EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
   int scale = 0;  // the slot of the scale: the codeword 191 in phase 1
   for (int k = 1; k <= refine::N_Phase_Params && !scale; ++k)
     if (before.Patterns(1).Phase(1).Params.Codes(k) == 191.0f) scale = k;

@@ -51,7 +51,7 @@ TEST(QuillboxAtomDialogs, OkUntouchedAndCancelKeepTheModel) {
     refine::Job_Model_Type before;
     const std::string log = atoms_run(s, script, &before);
     EXPECT_TRUE(refine::Job == before) << log;
-    EXPECT_EQ(count_of(log, " error "), 0) << log;
+    EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
   }
 }
 
@@ -93,7 +93,7 @@ TEST(QuillboxAtomDialogs, PhaseOneGrowsByTwoAndShrinksByThreeWithPhaseTwoIntact)
   Editor_Scratch s;
   refine::Job_Model_Type before;
   const std::string log = atoms_run(s, grow + "button 1030\nbutton 1034\nset 1356 3\nbutton 1\nbutton 1\n", &before);
-  EXPECT_EQ(count_of(log, " error "), 0) << log;
+  EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
   // after growing: 6 atoms, then 3: La1 Mn2 O3; the magnetic Mn after them
   EXPECT_EQ(refine::Job.Phases(1).Nat, 3);
   EXPECT_EQ(std::string(korv::trimmed(refine::Job.Atoms(3).Label)), "O3");

@@ -52,7 +52,7 @@ TEST(QuillboxRefinementDialog, FieldsAreStoredOnOkOnly) {
     EXPECT_EQ(o.Dum, c.dum);
     EXPECT_EQ(refine::Job.Patterns(1).Iwg, c.iwg);
     EXPECT_EQ(refine::Job.Patterns(1).Ste, c.ste);
-    EXPECT_EQ(count_of(log, "box 2 error"), 0) << log;
+    EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
   }
 }
 

@@ -27,7 +27,7 @@ TEST(QuillboxRefinementSession, TheMomentCodeClearedInTheProgramIsSaved) {
   const std::string log = s.read("log.txt");
   EXPECT_NE(log.find("dialog 3 id=178 caption=\"Atoms Information: Phase 2\""), std::string::npos) << log;
   EXPECT_NE(log.find("grid 3 1358 cell 2 1 = \"0\""), std::string::npos) << log;
-  EXPECT_EQ(count_of(log, " error "), 0) << log;
+  EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
   // the constraints dialog lists the scale shared by the two phases
   EXPECT_NE(log.find("\"Scale_ph1_pat1               Factor:      1.0000\""), std::string::npos) << log;
   EXPECT_NE(log.find("\"Scale_ph2_pat1             Factor:      1.0000\""), std::string::npos) << log;

@@ -70,7 +70,7 @@ TEST(QuillboxHklShifts, RulesAndAClassAreStoredWholeOrNotAtAll) {
     const std::string log = shifts_run(s, open + "tab 1204 2\n" + rule_row(1, "1 0 0 2 0", "0.01") +
                                              rule_row(2, "0 1 0 2 1", "0.02") + rule_row(3, "0 0 1 2 0", "-0.03") +
                                              "cellcheck 1277 7 2 1\nbutton 1\nbutton 1\n");
-    EXPECT_EQ(count_of(log, " error "), 0) << log;
+    EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
     const refine::Refine_Phase_Type& ph = refine::Job.Phases(1);
     EXPECT_EQ(ph.Sol, 1);
     EXPECT_EQ(ph.ModS, -3);
@@ -94,7 +94,7 @@ TEST(QuillboxHklShifts, RulesAndAClassAreStoredWholeOrNotAtAll) {
     std::string script = open + "tab 1204 3\nselect 1284 2\n";
     for (int k = 1; k <= 13; ++k) script += "cell 1412 " + std::to_string(2 * k - 1) + " 1 " + std::to_string(k) + "\n";
     const std::string log = shifts_run(s, script + "button 1\nbutton 1\n");
-    EXPECT_EQ(count_of(log, " error "), 0) << log;
+    EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
     EXPECT_EQ(refine::Job.Phases(1).ModS, 102);
     const refine::Phase_Pattern_Params& pp = refine::Job.Patterns(1).Phase(1).Params;
     EXPECT_EQ(pp.Values(64), 1.0f);
