@@ -118,7 +118,7 @@ void fill_aniso_grid(Crystal_Scratch& s) {
   for (int c = 13; c <= 14; ++c) gui::grid_column_state(aniso_grid, c, f == 0 ? gui::field_read_only : gui::field_enabled);
   static const char* const betas[] = {"B11", "B22", "B33", "B12", "B13", "B23"};
   for (int p = 1; p <= 14; ++p) {
-    char form[8];
+    char form[16];
     std::snprintf(form, sizeof form, "F%2d", p);
     std::string title = form;
     if (p <= 6 && f == 0) title = betas[p - 1];
