@@ -49,6 +49,9 @@ set(KORV_LAYERS
   stacking/program
   supercell
   editor/shell
+  editor/refinement
+  editor/refinement_dialogs
+  editor/constraints
   irreps
   irreps/gsymmodes
   tools/propscan

@@ -13,6 +13,9 @@
 
 #include "korv_gui.h"
 #include "quillbox_main_window.h"
+#include "quillbox_constraints.h"
+#include "quillbox_instrument.h"
+#include "quillbox_refinement_dialog.h"
 #ifdef KORV_GUI_HAVE_QT
 #include "korv_gui_qt.h"
 #endif
@@ -56,6 +59,9 @@ int main(int argc, char** argv) {
     return 2;
 #endif
   }
+  quillbox::Install_Refinement_Dialogs();
+  quillbox::Install_Constraints_Dialog();
+  quillbox::Install_Refinement_Page_Dialogs();
   const int status = quillbox::Editor_Main(args, resource_file(argv[0]));
   gui::finish_gui();
   if (!log.empty() && !gui::write_recording_log(log)) {

@@ -227,6 +227,15 @@ bool grid_column_state(int grid, int column, int state) {
   return true;
 }
 
+bool grid_column_title(int grid, int column, std::string_view title) {
+  Control* c = grid_of(grid);
+  if (!c) return false;
+  if (column < 1 || column > static_cast<int>(c->grid.columns.size())) return detail::refuse(error_out_of_range);
+  c->grid.columns[static_cast<size_t>(column - 1)].title = std::string(title);
+  notify({What::ColumnTitle, grid, column, 0});
+  return true;
+}
+
 bool grid_row_state(int grid, int row, int state) {
   Control* c = grid_of(grid);
   if (!c) return false;

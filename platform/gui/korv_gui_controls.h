@@ -46,6 +46,8 @@ bool grid_get_cell_check(int grid, int column, int row, int& state);
 // States (field_disabled .. field_hidden) of a column, a row and a cell
 // (cell -1: as its row and column); colours of a cell (-1 the default).
 bool grid_column_state(int grid, int column, int state);
+// The heading of a column.
+bool grid_column_title(int grid, int column, std::string_view title);
 bool grid_row_state(int grid, int row, int state);
 bool grid_cell_state(int grid, int column, int row, int state);
 bool grid_cell_colours(int grid, int column, int row, int text_colour, int back_colour);

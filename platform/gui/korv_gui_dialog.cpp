@@ -113,9 +113,15 @@ Control* dialog_user_control(int window, int control, int& dialog) {
         dialog = todo[i]->id;
         return &c;
       }
-      if (c.kind == ControlKind::Tab)
-        for (int p : c.pages)
-          if (DialogRecord* pd = live(p)) todo.push_back(pd);
+      // the page on top first: pages of one tab often share control numbers
+      if (c.kind == ControlKind::Tab) {
+        const size_t top = static_cast<size_t>(c.page - 1);
+        if (top < c.pages.size())
+          if (DialogRecord* pd = live(c.pages[top])) todo.push_back(pd);
+        for (size_t k = 0; k < c.pages.size(); ++k)
+          if (k != top)
+            if (DialogRecord* pd = live(c.pages[k])) todo.push_back(pd);
+      }
     }
   }
   return nullptr;

@@ -439,6 +439,7 @@ struct DialogChange {
     CellState,    // column, row
     CellColours,  // column, row
     ColumnState,  // column
+    ColumnTitle,  // column
     RowState,     // row
     DeleteRows,   // row the first, count
     TabPage,      // row the page: enabled or not

@@ -552,8 +552,12 @@ void fill_grid(QTableWidget* t, const GridRecord& g) {
     for (int c = 1; c <= static_cast<int>(g.columns.size()); ++c) fill_grid_cell(t, g, c, r);
   }
   t->setVerticalHeaderLabels(labels);
-  for (int c = 1; c <= static_cast<int>(g.columns.size()); ++c)
-    t->setColumnHidden(c - 1, g.columns[static_cast<size_t>(c - 1)].state == field_hidden);
+  const int unit = std::max(1, QFontMetrics(QApplication::font()).averageCharWidth());
+  for (int c = 1; c <= static_cast<int>(g.columns.size()); ++c) {
+    const GridColumn& col = g.columns[static_cast<size_t>(c - 1)];
+    t->setColumnHidden(c - 1, col.state == field_hidden);
+    if (col.width > 0) t->setColumnWidth(c - 1, col.width * unit / 4);  // dialog units
+  }
 }
 
 void fill_tree(QTreeWidget* t, const Control& c) {

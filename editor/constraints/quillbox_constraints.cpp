@@ -1,0 +1,404 @@
+#include "quillbox_constraints.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+
+#include "korv_gui.h"
+#include "korv_messages.h"
+#include "korv_text.h"
+#include "quillbox_codes.h"
+#include "quillbox_main_window.h"
+#include "quillbox_refined_names.h"
+#include "quillbox_run.h"
+#include "refine_codewords.h"
+#include "refine_dimensions.h"
+#include "refine_param_names.h"
+
+namespace quillbox {
+
+namespace gui = korv::gui;
+
+namespace {
+
+constexpr int constraints_dialog = 129, tab = 1443;
+constexpr int new_button = 1449, add_button = 1454, delete_button = 1455, modify_button = 1453;
+constexpr int pick_dialog = 246, pick_names = 1046, pick_factor = 1444;
+constexpr int max_members = 99999;
+
+struct Page {
+  int dialog, tree;
+  const char* kind;
+};
+constexpr Page pages[4] = {{279, 1446, "glb"}, {285, 1448, "xl"}, {284, 1447, "par"}, {281, 1445, "nvk"}};
+
+int number_of(float w) { return refine::Split_Codeword(w).number; }
+float factor_of(float w) { return refine::Split_Codeword(w).multiplier; }
+
+// Every codeword of job with its name, kind letter and the order of the
+// parameter names (per phase its atoms and vectors, then per pattern the
+// phase values and the pattern values).
+struct Code_Place {
+  char kind;
+  float* code;
+  std::function<std::string()> name;
+};
+
+void visit(refine::Job_Model_Type& job, const std::function<void(const Code_Place&)>& f) {
+  const int nph = std::clamp(job.Options.Nph, 0, job.Phases.size());
+  const int npat = std::clamp(refine::Run_Dimensions.NPATT, 0, job.Patterns.size());
+  int atom = 0;
+  for (int ph = 1; ph <= nph; ++ph) {
+    refine::Refine_Phase_Type& p = job.Phases(ph);
+    const int nat = std::clamp(p.Nat, 0, std::max(job.Atoms.size() - atom, 0));
+    for (int i = atom + 1; i <= atom + nat; ++i)
+      for (int k = 1; k <= refine::N_Atom_Params; ++k)
+        f({'x', &job.Atoms(i).Codes(k), [&job, i, k, ph] { return refine::Atom_Param_Name(i, k, ph, job); }});
+    atom += nat;
+    for (int v = 1; v <= std::clamp(p.Nvk, 0, p.Kvec_Codes.extent(1)); ++v)
+      for (int c = 1; c <= 3; ++c) f({'n', &p.Kvec_Codes(v, c), [ph, v, c] { return refine::Kvec_Param_Name(ph, v, c); }});
+  }
+  for (int pt = 1; pt <= npat; ++pt) {
+    refine::Refine_Pattern_Type& a = job.Patterns(pt);
+    for (int ph = 1; ph <= std::min(nph, a.Phase.size()); ++ph)
+      for (int k = 1; k <= refine::N_Phase_Params; ++k)
+        f({'p', &a.Phase(ph).Params.Codes(k), [&job, ph, k, pt] { return refine::Phase_Param_Name(ph, k, pt, job); }});
+    for (int k = 1; k <= refine::N_Pattern_Params; ++k)
+      f({'g', &a.Pattern_Codes(k), [&job, k, pt] { return refine::Pattern_Param_Name(k, pt, job); }});
+  }
+}
+
+std::string trimmed(const std::string& s) { return std::string(korv::trimmed(s)); }
+
+// The codeword behind a name in job (nullptr when none).
+float* code_of(refine::Job_Model_Type& job, const std::string& name) {
+  float* found = nullptr;
+  const std::string want = trimmed(name);
+  visit(job, [&](const Code_Place& c) {
+    if (!found && number_of(*c.code) != 0 && trimmed(c.name()) == want) found = c.code;
+  });
+  return found;
+}
+
+struct Dialog_State {
+  refine::Job_Model_Type job;  // the copy the buttons edit
+  std::vector<Constraint_Relation_Type> lists[4];
+  std::vector<std::string> names[4];
+  bool changed = false;
+};
+
+void fill_tree(const Dialog_State& s, int page) {
+  gui::select_dialog(pages[page].dialog);
+  gui::tree_clear(pages[page].tree);
+  for (const Constraint_Relation_Type& r : s.lists[page]) {
+    gui::tree_add(pages[page].tree, r.Id, 0, r.Text);
+    for (size_t k = 0; k < r.Member_Ids.size(); ++k) gui::tree_add(pages[page].tree, r.Member_Ids[k], r.Id, r.Member_Texts[k]);
+  }
+  gui::select_dialog(constraints_dialog);
+}
+
+void renumber(std::vector<Constraint_Relation_Type>& list) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    list[i].Id = static_cast<int>(i) + 1;
+    for (size_t k = 0; k < list[i].Member_Ids.size(); ++k)
+      list[i].Member_Ids[k] = Member_Node(list[i].Id, static_cast<int>(k) + 1);
+  }
+}
+
+bool valid_factor(float f) {
+  if (!(std::fabs(f) >= 0.0001f) || !(std::fabs(f) < 9.5f)) {
+    korv::Error_Message("A factor must be non-zero and below 9.5 in magnitude: it is kept in the codeword beside the "
+                        "parameter number.");
+    return false;
+  }
+  return true;
+}
+
+// Dialog 246: a name of the page's list and a factor; false on Cancel.
+bool pick(Dialog_State& s, int page, std::string& name, float& factor, const std::string& fixed_name = {}) {
+  if (!gui::dialog_load(pick_dialog)) return false;
+  std::vector<std::string> items;
+  for (const std::string& n : s.names[page]) items.push_back(trimmed(n));
+  int entry = 1;
+  if (!fixed_name.empty())
+    for (size_t k = 0; k < items.size(); ++k)
+      if (items[k] == trimmed(fixed_name)) entry = static_cast<int>(k) + 1;
+  gui::dialog_put_items(pick_names, items, items.empty() ? 0 : entry);
+  auto show_factor = [&] {
+    int e = 0;
+    gui::dialog_get_option(pick_names, e);
+    float f = 1.0f;
+    if (e >= 1 && e <= static_cast<int>(items.size()))
+      if (float* c = code_of(s.job, items[static_cast<size_t>(e - 1)])) f = factor_of(*c);
+    gui::dialog_put_real(pick_factor, f, "(f12.4)");
+  };
+  if (!fixed_name.empty()) {
+    gui::dialog_field_state(pick_names, gui::field_disabled);
+    float f = factor;
+    gui::dialog_put_real(pick_factor, f, "(f12.4)");
+  } else {
+    show_factor();
+  }
+  gui::dialog_show(gui::ShowMode::SemiModeless);
+  gui::enable_message(gui::MessageKind::FieldChanged, true);
+  bool ok = false;
+  for (;;) {
+    const gui::Message m = gui::wait_message();
+    if (m.kind == gui::MessageKind::CloseRequest) break;
+    if (m.kind == gui::MessageKind::FieldChanged && m.dialog == pick_dialog) {
+      if (m.value2 == pick_names && fixed_name.empty()) show_factor();  // a name chosen
+      continue;
+    }
+    if (m.kind != gui::MessageKind::PushButton || m.dialog != pick_dialog) continue;
+    if (m.value1 == 2) break;
+    if (m.value1 != 1) continue;
+    int e = 0;
+    gui::dialog_get_option(pick_names, e);
+    float f = 0.0f;
+    if (!gui::dialog_get_real(pick_factor, f)) {
+      gui::info_error();
+      korv::Error_Message("The factor is not a number.");
+      gui::select_dialog(pick_dialog);
+      continue;
+    }
+    if (!valid_factor(f)) {
+      gui::select_dialog(pick_dialog);
+      continue;
+    }
+    if (e < 1 || e > static_cast<int>(items.size())) break;
+    name = items[static_cast<size_t>(e - 1)];
+    factor = f;
+    ok = true;
+    break;
+  }
+  gui::enable_message(gui::MessageKind::FieldChanged, false);
+  gui::dialog_unload(pick_dialog);
+  gui::select_dialog(constraints_dialog);
+  return ok;
+}
+
+int selected(int page) {
+  gui::select_dialog(pages[page].dialog);
+  int node = 0;
+  if (!gui::tree_get_selected(pages[page].tree, node)) node = 0;
+  gui::info_error();
+  gui::select_dialog(constraints_dialog);
+  return node;
+}
+
+// The relation (0-based) and member (1-based, 0 the head) of a node.
+bool locate(const Dialog_State& s, int page, int node, size_t& relation, size_t& member) {
+  for (size_t i = 0; i < s.lists[page].size(); ++i) {
+    const Constraint_Relation_Type& r = s.lists[page][i];
+    if (r.Id == node) {
+      relation = i;
+      member = 0;
+      return true;
+    }
+    for (size_t k = 0; k < r.Member_Ids.size(); ++k)
+      if (r.Member_Ids[k] == node) {
+        relation = i;
+        member = k + 1;
+        return true;
+      }
+  }
+  return false;
+}
+
+void New_Constraint_Relation(Dialog_State& s, int page) {
+  std::string name;
+  float factor = 1.0f;
+  if (!pick(s, page, name, factor)) return;
+  float* c = code_of(s.job, name);
+  if (!c) return;
+  for (const Constraint_Relation_Type& r : s.lists[page])
+    if (r.Number == number_of(*c)) {
+      korv::Error_Message("The parameter of " + name + " heads a relation already.");
+      return;
+    }
+  Constraint_Relation_Type r;
+  r.Number = number_of(*c);
+  r.Text = Relation_Text(name, factor_of(*c), true);
+  s.lists[page].push_back(r);
+  renumber(s.lists[page]);
+  fill_tree(s, page);
+  s.changed = true;
+}
+
+void Add_Constraint(Dialog_State& s, int page) {
+  size_t i = 0, k = 0;
+  if (!locate(s, page, selected(page), i, k)) {
+    korv::Error_Message("Not found the Parent");
+    return;
+  }
+  std::string name;
+  float factor = 1.0f;
+  if (!pick(s, page, name, factor)) return;
+  Constraint_Relation_Type& r = s.lists[page][i];
+  bool listed = Relation_Name(r.Text) == name;
+  for (const std::string& t : r.Member_Texts) listed = listed || Relation_Name(t) == name;
+  if (listed) {
+    korv::Error_Message(name + " is in the relation already.");
+    return;
+  }
+  if (static_cast<int>(r.Member_Texts.size()) >= max_members) return;
+  float* c = code_of(s.job, name);
+  if (!c) return;
+  *c = Compose_Codeword(r.Number, factor);
+  r.Member_Texts.push_back(Relation_Text(name, factor, false));
+  r.Member_Ids.push_back(Member_Node(r.Id, static_cast<int>(r.Member_Texts.size())));
+  fill_tree(s, page);
+  s.changed = true;
+}
+
+void Modify_Constraint(Dialog_State& s, int page) {
+  size_t i = 0, k = 0;
+  if (!locate(s, page, selected(page), i, k)) return;
+  Constraint_Relation_Type& r = s.lists[page][i];
+  const std::string name = Relation_Name(k == 0 ? r.Text : r.Member_Texts[k - 1]);
+  float* c = code_of(s.job, name);
+  if (!c) return;
+  float factor = factor_of(*c);
+  std::string chosen;
+  if (!pick(s, page, chosen, factor, name)) return;
+  *c = Compose_Codeword(number_of(*c), factor);
+  (k == 0 ? r.Text : r.Member_Texts[k - 1]) = Relation_Text(name, factor, k == 0);
+  fill_tree(s, page);
+  s.changed = true;
+}
+
+void Delete_Constraint(Dialog_State& s, int page) {
+  size_t i = 0, k = 0;
+  if (!locate(s, page, selected(page), i, k)) {
+    korv::Error_Message("Not found the Parent");
+    return;
+  }
+  Constraint_Relation_Type& r = s.lists[page][i];
+  const std::string name = Relation_Name(k == 0 ? r.Text : r.Member_Texts[k - 1]);
+  if (float* c = code_of(s.job, name)) *c = 1.0f;  // refined on its own
+  if (k > 0 && r.Member_Texts.size() >= 2) {
+    r.Member_Texts.erase(r.Member_Texts.begin() + static_cast<long>(k - 1));
+    r.Member_Ids.pop_back();
+  } else {
+    s.lists[page].erase(s.lists[page].begin() + static_cast<long>(i));
+  }
+  renumber(s.lists[page]);
+  fill_tree(s, page);
+  s.changed = true;
+}
+
+}  // namespace
+
+int Member_Node(int relation, int member) { return relation * 100000 + member; }
+
+std::string Relation_Text(const std::string& name, float factor, bool head) {
+  char f[32];
+  std::snprintf(f, sizeof f, "%12.4f", static_cast<double>(factor));
+  return korv::fixed_text(trimmed(name), head ? 29 : 27) + "Factor:" + f;
+}
+
+std::string Relation_Name(const std::string& text) {
+  const size_t at = text.find("Factor:");
+  return trimmed(at == std::string::npos ? text : text.substr(0, at));
+}
+
+std::vector<Constraint_Relation_Type> Build_Relation_List(const std::string& kind, const refine::Job_Model_Type& job) {
+  refine::Job_Model_Type& j = const_cast<refine::Job_Model_Type&>(job);  // visited, not changed
+  const char letter = kind.empty() ? ' ' : kind[0];
+  // one pass: per parameter number the values carrying it, in job order
+  struct Value {
+    char kind;
+    std::string name;
+    float factor;
+  };
+  std::map<int, std::vector<Value>> by_number;
+  std::vector<int> order;  // numbers of the kind, in the order their first value of the kind comes
+  std::map<int, bool> in_order;
+  visit(j, [&](const Code_Place& c) {
+    const int n = number_of(*c.code);
+    if (n == 0) return;
+    by_number[n].push_back({c.kind, trimmed(c.name()), factor_of(*c.code)});
+    if (c.kind == letter && !in_order[n]) {
+      in_order[n] = true;
+      order.push_back(n);
+    }
+  });
+  std::vector<Constraint_Relation_Type> list;
+  for (int n : order) {
+    const std::vector<Value>& values = by_number[n];
+    if (values.size() < 2) continue;  // refined on its own
+    Constraint_Relation_Type r;
+    r.Number = n;
+    // the head: the value that names the parameter (the first in job order);
+    // the members: the patterns' values, then the phases' own
+    r.Text = Relation_Text(values.front().name, values.front().factor, true);
+    for (bool pattern_values : {true, false})
+      for (size_t k = 1; k < values.size(); ++k)
+        if ((values[k].kind == 'g' || values[k].kind == 'p') == pattern_values)
+          r.Member_Texts.push_back(Relation_Text(values[k].name, values[k].factor, false));
+    r.Member_Ids.resize(r.Member_Texts.size());
+    list.push_back(r);
+  }
+  renumber(list);
+  return list;
+}
+
+void Constraints_Dialog() {
+  Dialog_State s;
+  s.job = refine::Job;
+  Build_All_Refined_Name_Lists(s.job);
+  const Refined_Names_Type& names = Refined_Names;
+  s.names[0] = names.Refined_Names_Glb;
+  s.names[0].resize(static_cast<size_t>(names.N_Refined_Glb));
+  s.names[1] = names.Refined_Names_Xl;
+  s.names[1].resize(static_cast<size_t>(names.N_Refined_Xl));
+  s.names[2] = names.Refined_Names_Par;
+  s.names[2].resize(static_cast<size_t>(names.N_Refined_Par));
+  s.names[3] = names.Refined_Names_Nvk;
+  s.names[3].resize(static_cast<size_t>(names.N_Refined_Nvk));
+  if (names.N_Refined_Glb + names.N_Refined_Xl + names.N_Refined_Par + names.N_Refined_Nvk == 0) {
+    korv::Error_Message("Nor refinable parameters were found!");
+    Free_Refined_Name_Lists();
+    return;
+  }
+  for (int p = 0; p < 4; ++p) s.lists[p] = Build_Relation_List(pages[p].kind, s.job);
+  if (!gui::dialog_load(constraints_dialog)) return;
+  bool vectors = false;
+  for (int f = 1; f <= std::min(s.job.Options.Nph, s.job.Phases.size()); ++f) vectors = vectors || s.job.Phases(f).Nvk > 0;
+  if (!vectors) gui::dialog_tab_enable(tab, 4, false);
+  for (int p = 0; p < 4; ++p)
+    if (p < 3 || vectors) fill_tree(s, p);
+  gui::select_dialog(constraints_dialog);
+  gui::dialog_show(gui::ShowMode::SemiModeless);
+  for (;;) {
+    const gui::Message m = gui::wait_message();
+    if (m.kind == gui::MessageKind::CloseRequest) break;
+    if (m.kind != gui::MessageKind::PushButton || m.dialog != constraints_dialog) continue;
+    const int b = m.value1;
+    if (b == 9) Show_Help_Page("dialog_constraints.htm");
+    if (b == 2) break;
+    if (b == 1) {
+      if (s.changed) refine::Job = s.job;
+      break;
+    }
+    if (b == new_button || b == add_button || b == delete_button || b == modify_button) {
+      int page = 1;
+      gui::dialog_tab_get(tab, page);
+      if (page >= 1 && page <= 4) {
+        if (b == new_button) New_Constraint_Relation(s, page - 1);
+        if (b == add_button) Add_Constraint(s, page - 1);
+        if (b == delete_button) Delete_Constraint(s, page - 1);
+        if (b == modify_button) Modify_Constraint(s, page - 1);
+      }
+    }
+    gui::select_dialog(constraints_dialog);
+  }
+  gui::dialog_unload(constraints_dialog);
+  Free_Refined_Name_Lists();
+}
+
+void Install_Constraints_Dialog() { Job_Dialogs.Constraints = Constraints_Dialog; }
+
+}  // namespace quillbox

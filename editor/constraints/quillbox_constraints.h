@@ -1,0 +1,41 @@
+// The constraints dialog (129): the constraint relations of the job (values
+// sharing a parameter number) as trees, one tab per kind of value, and the
+// four buttons that start a relation, add a value to one, change a value's
+// factor or take a value out.  The edits work on a copy of the job; OK
+// stores the copy's codewords, Cancel none of them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "refine_job_model.h"
+
+namespace quillbox {
+
+// One relation: its head (the first value carrying the number) and members.
+struct Constraint_Relation_Type {
+  int Id = 0;  // position in the list, the head's tree node
+  int Number = 0;  // the shared parameter number
+  std::string Text;  // name, "Factor:" and the factor
+  std::vector<int> Member_Ids;
+  std::vector<std::string> Member_Texts;
+};
+
+// Tree node of member k (1..) of relation i: unique for any member count.
+int Member_Node(int relation, int member);
+
+// The relations of a kind ("glb", "xl", "par", "nvk") of job, in job order.
+std::vector<Constraint_Relation_Type> Build_Relation_List(const std::string& kind, const refine::Job_Model_Type& job);
+
+// The texts of heads and members: the name, "Factor:" from column 30 (head)
+// or 28 (member), and the factor in "(f12.4)".
+std::string Relation_Text(const std::string& name, float factor, bool head);
+// The name of a text (before its "Factor:").
+std::string Relation_Name(const std::string& text);
+
+void Constraints_Dialog();
+
+// The main window's Constraints button (1457) := Constraints_Dialog.
+void Install_Constraints_Dialog();
+
+}  // namespace quillbox

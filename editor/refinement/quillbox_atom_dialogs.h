@@ -1,0 +1,29 @@
+// The atom dialogs of the refinement dialog's phase pages: the crystal
+// atoms (174, |Jbt| 0 and 2) and the magnetic atoms (178, |Jbt| 1), chosen
+// by Open_Atoms_Dialog.  Each works on a scratch copy of the phase's atoms:
+// OK reads every cell first and stores the phase at once (the atoms of the
+// later phases move with it); an OK that cannot read a cell stores nothing
+// and the dialog stays open; Cancel stores nothing.
+#pragma once
+
+#include "refine_job_model.h"
+
+namespace quillbox {
+
+void Crystal_Atoms_Dialog(int phase);
+void Magnetic_Atoms_Dialog(int phase);
+
+// Fills grids 1353, 1354 and 1355 of dialog 174 from the phase's atoms
+// (offset: the atoms of the phases before); counts the anisotropic, the
+// form-factor and, among them, the SASH atoms.
+void Fill_Atom_Grids(int phase, int offset, int& n_aniso, int& n_form, int& n_sash);
+
+// The atoms dialog of the phase by |Jbt| (0, 2 crystal; 1 magnetic); other
+// kinds open nothing here.  Dialog 104 is selected again afterwards.
+void Open_Atoms_Dialog(int phase);
+
+// Display name of an N_t in the "Therm. Fact." column, and back (-99: none).
+const char* Thermal_Kind_Name(int n_t);
+int Thermal_Kind_Code(const std::string& name);
+
+}  // namespace quillbox

@@ -1,0 +1,151 @@
+// The atom dialogs on the bundled LaMnO3 job (phase 1 crystal, phase 2
+// magnetic) through the program on the recording backend: OK untouched and
+// Cancel keep the model, a code toggled and saved reads back, phase 1
+// grows and shrinks with phase 2's atoms intact, undefined cells refuse OK.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "korv_text.h"
+#include "quillbox_atom_block.h"
+#include "quillbox_atom_dialogs.h"
+#include "quillbox_codes.h"
+#include "quillbox_refinement_dialog.h"
+#include "quillbox_test_session.h"
+
+namespace quillbox {
+namespace quillbox_atom_dialogs_test {
+
+using test::count_of;
+using test::Editor_Scratch;
+
+// Runs the script on lamno3.pcr with the refinement dialogs installed; the
+// model as loaded is kept in *before.
+std::string atoms_run(Editor_Scratch& s, const std::string& script, refine::Job_Model_Type* before = nullptr) {
+  s.copy("lamno3.pcr");
+  Install_Refinement_Dialogs();
+  Job_Dialogs.Output = [before] {
+    if (before) *before = refine::Job;
+  };
+  return s.run("button 1008\n" + script + "close\n", {"lamno3"});
+}
+
+std::vector<refine::Refine_Atom_Type> phase_atoms(int phase) {
+  std::vector<refine::Refine_Atom_Type> v;
+  const int off = Phase_Atom_Offset(phase);
+  for (int i = 1; i <= refine::Job.Phases(phase).Nat; ++i) v.push_back(refine::Job.Atoms(off + i));
+  return v;
+}
+
+TEST(QuillboxAtomDialogs, OkUntouchedAndCancelKeepTheModel) {
+  const char* scripts[] = {
+      "button 1030\nbutton 1034\nbutton 1\nbutton 1\n",              // crystal atoms, OK, OK
+      "button 1030\ntab 1093 2\nbutton 1034\nbutton 1\nbutton 1\n",  // magnetic atoms
+      "button 1030\nbutton 1034\ncell 1353 3 1 0.5\ncellcheck 1353 4 2 1\nbutton 2\nbutton 2\n",
+      "button 1030\ntab 1093 2\nbutton 1034\ncellcheck 1358 2 1 0\nbutton 2\nbutton 1\n",
+      "button 1030\nset 1045 7\nbutton 2\n",
+  };
+  for (const char* script : scripts) {
+    SCOPED_TRACE(script);
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    const std::string log = atoms_run(s, script, &before);
+    EXPECT_TRUE(refine::Job == before) << log;
+    EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
+  }
+}
+
+TEST(QuillboxAtomDialogs, CodesShowTheirColoursAndAToggledCodeIsSaved) {
+  Editor_Scratch s;
+  refine::Job_Model_Type before;
+  const std::string log = atoms_run(
+      s, "button 1030\ntab 1093 2\nbutton 1034\ncellcheck 1358 2 1 0\nbutton 1\nbutton 1\nmenu 40008\n", &before);
+  // the click on the moment's box: its value black, the box cleared
+  EXPECT_NE(log.find("grid 3 1358 cell-colours 1 1 text=0"), std::string::npos) << log;
+  const int mn = Phase_Atom_Offset(2) + 1;
+  EXPECT_EQ(before.Atoms(mn).Codes(6), 271.0f);
+  EXPECT_EQ(refine::Job.Atoms(mn).Codes(6), 0.0f);
+  // the saved file read again by the program: the moment fixed, all else kept
+  refine::Job_Model_Type reread;
+  Job_Dialogs.Output = [&reread] { reread = refine::Job; };
+  s.run("button 1008\nclose\n", {"lamno3"});
+  EXPECT_EQ(reread.Atoms(mn).Codes(6), 0.0f);
+  reread.Atoms(mn).Codes(6) = 271.0f;
+  // values, codewords and labels read back as they were (the parameter
+  // numbers the reader gives follow the codes, so they are not compared)
+  ASSERT_EQ(reread.Atoms.size(), before.Atoms.size());
+  int differing = 0;
+  for (int i = 1; i <= reread.Atoms.size(); ++i) {
+    const refine::Refine_Atom_Type &x = reread.Atoms(i), &y = before.Atoms(i);
+    differing += x.Label != y.Label || x.Typ != y.Typ || x.N_t != y.N_t || x.Mag != y.Mag || x.Vek != y.Vek;
+    for (int k = 1; k <= refine::N_Atom_Params; ++k) differing += x.Values(k) != y.Values(k) || x.Codes(k) != y.Codes(k);
+  }
+  EXPECT_EQ(differing, 0);
+}
+
+TEST(QuillboxAtomDialogs, PhaseOneGrowsByTwoAndShrinksByThreeWithPhaseTwoIntact) {
+  std::string grow = "button 1030\nbutton 1034\nset 1356 6\n";
+  for (int r : {5, 6}) {
+    grow += "cell 1353 1 " + std::to_string(r) + " N" + std::to_string(r) + "\ncell 1353 2 " + std::to_string(r) + " N\n";
+    for (int c : {3, 5, 7, 9, 11}) grow += "cell 1353 " + std::to_string(c) + " " + std::to_string(r) + " 0.25\n";
+  }
+  grow += "cellcheck 1353 4 5 1\nbutton 1\nbutton 1\n";
+  Editor_Scratch s;
+  refine::Job_Model_Type before;
+  const std::string log = atoms_run(s, grow + "button 1030\nbutton 1034\nset 1356 3\nbutton 1\nbutton 1\n", &before);
+  EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
+  // after growing: 6 atoms, then 3: La1 Mn2 O3; the magnetic Mn after them
+  EXPECT_EQ(refine::Job.Phases(1).Nat, 3);
+  EXPECT_EQ(std::string(korv::trimmed(refine::Job.Atoms(3).Label)), "O3");
+  EXPECT_EQ(Phase_Atom_Offset(2), 3);
+  EXPECT_TRUE(refine::Job.Atoms(4) == before.Atoms(5));
+  EXPECT_NE(log.find("rows 6"), std::string::npos) << log;
+}
+
+TEST(QuillboxAtomDialogs, GrownRowsAreStoredAndAnEmptyCellRefusesTheOk) {
+  Editor_Scratch s;
+  refine::Job_Model_Type before;
+  std::string script = "button 1030\nbutton 1034\nset 1356 5\ncell 1353 1 5 N5\ncell 1353 2 5 N\n";
+  for (int c : {3, 5, 7, 9}) script += "cell 1353 " + std::to_string(c) + " 5 0.125\n";
+  // Occ left empty: refused, the model unchanged; then filled and stored
+  script += "button 1\nanswer ok\ncell 1353 11 5 0.5\ncellcheck 1353 4 5 1\nbutton 1\nbutton 1\n";
+  const std::string log = atoms_run(s, script, &before);
+  EXPECT_EQ(count_of(log, "Some cells are undefined (II)"), 1) << log;
+  ASSERT_EQ(refine::Job.Phases(1).Nat, 5);
+  const refine::Refine_Atom_Type& a = refine::Job.Atoms(5);
+  EXPECT_EQ(std::string(korv::trimmed(a.Label)), "N5");
+  EXPECT_EQ(a.Values(1), 0.125f);
+  EXPECT_EQ(a.Codes(1), 1.0f);
+  EXPECT_EQ(a.Values(5), 0.5f);
+  EXPECT_TRUE(refine::Job.Atoms(6) == before.Atoms(5));  // the magnetic Mn moved by one
+}
+
+TEST(QuillboxAtomDialogs, TheGridsShowEachCodeInItsColour) {
+  Editor_Scratch s;
+  s.copy("lamno3.pcr");
+  std::vector<int> colours, boxes;
+  Job_Dialogs.Output = [&] {
+    Count_Job_Codes();
+    ASSERT_TRUE(korv::gui::dialog_load(174));
+    int a = -1, f = -1, sash = -1;
+    Fill_Atom_Grids(1, 0, a, f, sash);
+    EXPECT_EQ(a + f + sash, 0);
+    for (const auto& c : korv::gui::find_dialog(174)->controls)
+      if (c.id == 1353) {
+        EXPECT_EQ(c.grid.rows, 4);
+        // La1: x 81 alone, y fixed, z 91 alone, B 101 alone; Mn2 B 111 shared
+        // with the magnetic Mn; O4 Occ fixed
+        for (auto [col, row] : {std::pair{3, 1}, {5, 1}, {7, 1}, {9, 1}, {9, 2}, {11, 4}}) {
+          colours.push_back(c.grid.cell(col, row)->text_colour);
+          boxes.push_back(c.grid.cell(col + 1, row)->text == "1");
+        }
+      }
+    korv::gui::dialog_unload(174);
+  };
+  s.run("button 1008\nclose\n", {"lamno3"});
+  EXPECT_EQ(colours, (std::vector<int>{16711680, 0, 16711680, 16711680, 255, 0}));
+  EXPECT_EQ(boxes, (std::vector<int>{1, 0, 1, 1, 1, 0}));
+}
+
+}  // namespace quillbox_atom_dialogs_test
+}  // namespace quillbox

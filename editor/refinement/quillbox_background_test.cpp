@@ -1,0 +1,173 @@
+// Background-points files read by hand-made and plotter-made samples, and the
+// two background dialogs on the LaMnO3 job (a Chebyshev background) and on
+// the same job given a point background.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "quillbox_background.h"
+#include "quillbox_refinement_dialog.h"
+#include "quillbox_test_session.h"
+
+namespace quillbox {
+namespace quillbox_background_test {
+
+using test::count_of;
+using test::Editor_Scratch;
+
+std::string bgr(const std::string& name) { return std::string(QUILLBOX_REFINEMENT_TESTDATA) + "/" + name; }
+
+TEST(QuillboxBackground, PointsFilesGiveTheirPointsAndCodes) {
+  Background_Points_Type pts;
+  EXPECT_EQ(Read_Background_File(bgr("sample.bgr"), pts, 277), -2);  // a code given: spline mode
+  ASSERT_EQ(pts.Position.size(), 2u);
+  EXPECT_EQ(pts.Position[0], 10.0f);
+  EXPECT_EQ(pts.Height[0], 120.5f);
+  EXPECT_EQ(pts.Code[0], 0.0f);
+  EXPECT_EQ(pts.Position[1], 20.0f);
+  EXPECT_EQ(pts.Code[1], 1.0f);
+  // the plotting program's file: indented points, all fixed, linear
+  EXPECT_EQ(Read_Background_File(bgr("plotter.bgr"), pts, 277), 5);
+  EXPECT_EQ(pts.Height[4], 420.1f);
+  EXPECT_EQ(Read_Background_File(bgr("nosuch.bgr"), pts, 277), 0);
+  EXPECT_EQ(Read_Background_File("  ", pts, 277), 0);
+  // lines of one or four numbers are skipped; the limit stops the reading
+  Editor_Scratch s;
+  std::string text = "5\n1 2 3 4\n";
+  for (int i = 1; i <= 300; ++i) text += std::to_string(i) + " 100\n";
+  s.write("many.bgr", text);
+  bool stopped = false;
+  EXPECT_EQ(Read_Background_File((s.dir / "many.bgr").string(), pts, 277, &stopped), 277);
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(pts.Position.front(), 1.0f);
+  EXPECT_EQ(pts.Position.back(), 277.0f);
+}
+
+TEST(QuillboxBackground, CoefficientSlotsFollowTheKind) {
+  struct Case {
+    int nba, used;
+    int first_of_grid2;
+  } cases[] = {{1, 4, -1}, {0, 6, -1}, {-1, 18, 12}, {-3, 12, 6}, {-4, 18, 6}, {-5, 24, 6}, {-2, 0, -1}, {7, 0, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nba);
+    int used = 0;
+    for (int g = 1; g <= 4; ++g)
+      for (int pair = 1; pair <= 6; ++pair) used += Background_Coefficient_Slot(c.nba, g, pair) >= 0;
+    EXPECT_EQ(used, c.used);
+    EXPECT_EQ(Background_Coefficient_Slot(c.nba, 2, 1), c.first_of_grid2);
+  }
+  EXPECT_EQ(Background_Coefficient_Slot(-1, 3, 6), 23);
+  EXPECT_EQ(Background_Coefficient_Slot(-4, 4, 1), -1);  // 18 coefficients: grid 1043 off
+}
+
+std::string background_run(Editor_Scratch& s, const std::string& script, const std::function<void()>& set = {},
+                           refine::Job_Model_Type* before = nullptr) {
+  s.copy("lamno3.pcr");
+  Install_Refinement_Dialogs();
+  Job_Dialogs.Output = [set, before] {
+    if (set) set();
+    if (before) *before = refine::Job;
+  };
+  return s.run("button 1008\n" + script + "close\n", {"lamno3"});
+}
+
+// Ten points, the first refined under parameter 25 (shared: a constraint).
+void ten_points() {
+  refine::Refine_Pattern_Type& a = refine::Job.Patterns(1);
+  a.Nba = 10;
+  a.Bkg_Sign = 1;
+  for (int i = 1; i <= 10; ++i) {
+    a.Bkg_Pos(i) = 10.0f * static_cast<float>(i);
+    a.Pattern_Values(13 + i) = 400.0f + static_cast<float>(i);
+    a.Pattern_Codes(13 + i) = 0.0f;
+  }
+  a.Pattern_Codes(14) = 251.0f;
+}
+
+TEST(QuillboxBackground, CoefficientsDialogOkUntouchedRefineAllAndCancel) {
+  {
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    const std::string log = background_run(s, "button 1030\nbutton 1125\nbutton 1\nbutton 1\n", {}, &before);
+    EXPECT_NE(log.find("caption=\"24 Coefficients Chebychev polynomial background: Pattern1\""), std::string::npos) << log;
+    EXPECT_TRUE(refine::Job == before);
+  }
+  {
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    background_run(s, "button 1030\nbutton 1125\nbutton 1342\nbutton 1\nbutton 2\n", {}, &before);
+    // every coefficient refined; those refined before keep their numbers
+    const refine::Refine_Pattern_Type& a = refine::Job.Patterns(1);
+    EXPECT_EQ(a.Pattern_Codes(14), 21.0f);
+    EXPECT_EQ(a.Pattern_Codes(19), 71.0f);
+    EXPECT_EQ(a.Pattern_Codes(20), 281.0f);
+    EXPECT_EQ(a.Pattern_Codes(32), 1.0f);  // was 0
+    EXPECT_EQ(a.Pattern_Codes(37), 1.0f);
+    EXPECT_EQ(a.Pattern_Codes(38), 0.0f);  // no 25th coefficient
+    EXPECT_EQ(a.Pattern_Values(14), before.Patterns(1).Pattern_Values(14));
+  }
+  {
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    background_run(s, "button 1030\nbutton 1125\nbutton 1343\nbutton 2\nbutton 1\n", {}, &before);
+    EXPECT_TRUE(refine::Job.Patterns(1) == before.Patterns(1));
+  }
+}
+
+TEST(QuillboxBackground, PointsDialogKeepsCodesAndRefusesWhatCannotBeStored) {
+  {  // OK untouched: the shared code 251 stays (no reset to 1.0)
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    const std::string log = background_run(s, "button 1030\nbutton 1125\nbutton 1\nbutton 1\n", ten_points, &before);
+    EXPECT_NE(log.find("caption=\"Linear interpolation between a set of Background Points: Pattern1\""),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(refine::Job == before);
+  }
+  {  // a height switched on gets 1.0, one switched off 0; a position typed
+    Editor_Scratch s;
+    background_run(s, "button 1030\nbutton 1125\ncellcheck 1201 3 2 1\ncellcheck 1201 3 1 0\ncell 1201 1 3 35.5\n"
+                      "button 1\nbutton 1\n",
+                   ten_points);
+    const refine::Refine_Pattern_Type& a = refine::Job.Patterns(1);
+    EXPECT_EQ(a.Pattern_Codes(14), 0.0f);
+    EXPECT_EQ(a.Pattern_Codes(15), 1.0f);
+    EXPECT_EQ(a.Bkg_Pos(3), 35.5f);
+    EXPECT_EQ(a.Nba, 10);
+  }
+  {  // splines of 5 points refused at OK, nothing stored; 3 points to splines refused at the switch
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    const std::string log = background_run(
+        s, "button 1030\nbutton 1125\nset 1200 5\nselect 1198 2\nbutton 1\nanswer ok\nbutton 2\nbutton 1\n", ten_points,
+        &before);
+    EXPECT_GE(count_of(log, "You need 6 points as minimum"), 1) << log;
+    EXPECT_EQ(refine::Job.Patterns(1).Nba, 10);
+    EXPECT_EQ(refine::Job.Patterns(1).Bkg_Sign, 1);
+  }
+}
+
+TEST(QuillboxBackground, AnImportFillsTheDialogAndOnlyOkStoresIt) {
+  for (const char* last : {"button 2\n", "button 1\n"}) {
+    SCOPED_TRACE(last);
+    Editor_Scratch s;
+    s.write("picked.bgr", std::string("! points\n") + "5 400\n10 401\n20 402\n40 403\n80 404\n120 405\n160 406\n");
+    refine::Job_Model_Type before;
+    background_run(s, std::string("button 1030\nbutton 1125\nbutton 1506\nfile picked.bgr\n") + last + "button 1\n",
+                   ten_points, &before);
+    const refine::Refine_Pattern_Type& a = refine::Job.Patterns(1);
+    if (std::string(last) == "button 2\n") {
+      EXPECT_TRUE(a == before.Patterns(1));  // Cancel: the import is gone
+    } else {
+      EXPECT_EQ(a.Nba, 7);
+      EXPECT_EQ(a.Bkg_Sign, 1);
+      EXPECT_EQ(a.Bkg_Pos(7), 160.0f);
+      EXPECT_EQ(a.Pattern_Values(20), 406.0f);
+      EXPECT_EQ(a.Pattern_Codes(14), 0.0f);  // the file's points are fixed
+    }
+  }
+}
+
+}  // namespace quillbox_background_test
+}  // namespace quillbox

@@ -1,0 +1,459 @@
+// Dialog 174: the atoms of a crystal-structure phase.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "korv_gui.h"
+#include "korv_messages.h"
+#include "korv_text.h"
+#include "quillbox_atom_block.h"
+#include "quillbox_atom_dialogs.h"
+#include "quillbox_codes.h"
+#include "quillbox_dialog_support.h"
+#include "quillbox_run.h"
+#include "refine_control_file_body.h"
+
+namespace quillbox {
+
+namespace gui = korv::gui;
+
+namespace {
+
+constexpr int crystal_dialog = 174;
+constexpr int atoms_grid = 1353, aniso_grid = 1354, sash_grid = 1355, count_field = 1356;
+constexpr int refine_positions = 1269, refine_biso = 1509, refine_baniso = 1510, fix_all = 1343;
+const std::string value_format = "(f10.5)";
+constexpr int item_columns[5] = {3, 5, 7, 9, 11};
+
+bool uses_bvs(const refine::Refine_Phase_Type& ph) {
+  return (ph.Jdi == 3 || ph.Jdi == 4) && korv::trimmed(ph.Bond_Valence_Calc) == "BVS";
+}
+
+// The dialog's scratch: the phase's atoms as the model has them (new rows
+// blank atoms), what the grids show, and the counts of the last layout.
+struct Crystal_Scratch {
+  int phase = 0, offset = 0;
+  std::vector<refine::Refine_Atom_Type> atoms;     // the model's atoms of the phase, then blanks
+  std::vector<refine::Refine_Sash_Type> records;   // the SASH record of each atom (blank when none)
+  std::vector<int> kinds;                          // N_t shown per row
+  int rows = 0;
+  Shown_Cells shown;
+};
+
+refine::Refine_Atom_Type& atom_at(Crystal_Scratch& s, int row) {
+  while (static_cast<int>(s.atoms.size()) < row) s.atoms.push_back(Blank_Atom());
+  return s.atoms[static_cast<size_t>(row - 1)];
+}
+
+refine::Refine_Sash_Type& record_at(Crystal_Scratch& s, int row) {
+  while (static_cast<int>(s.records.size()) < row) {
+    refine::Refine_Sash_Type r;
+    r.Sash_Kind = "ylmp";
+    r.Local_Frame = korv::Mat3f::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+    s.records.push_back(r);
+  }
+  return s.records[static_cast<size_t>(row - 1)];
+}
+
+// The state a cell of a grid of dialog 174 has now.
+bool cell_editable(int grid, int column, int row) {
+  const gui::DialogRecord* d = gui::find_dialog(crystal_dialog);
+  if (!d) return false;
+  for (const auto& c : d->controls)
+    if (c.id == grid) return c.enabled && gui::grid_effective_state(c.grid, column, row) == gui::field_enabled;
+  return false;
+}
+
+bool is_form_factor(int n_t) { return n_t == 4 || n_t == -4; }
+bool is_sash_row(Crystal_Scratch& s, int row) {
+  return is_form_factor(s.kinds[static_cast<size_t>(row - 1)]) && korv::trimmed(Cell_Text(atoms_grid, 2, row)) == "SASH";
+}
+
+// The B cell and its box of an anisotropic row: 0.0, fixed, read-only.
+void lock_b(int row, bool anisotropic) {
+  if (anisotropic) {
+    gui::grid_put_cell_real(atoms_grid, 9, row, 0.0, value_format);
+    gui::grid_cell_colours(atoms_grid, 9, row, gui::rgb_colour(0, 0, 0), -1);
+    gui::grid_put_cell_check(atoms_grid, 10, row, 0);
+  }
+  gui::grid_cell_state(atoms_grid, 9, row, anisotropic ? gui::field_read_only : -1);
+  gui::grid_cell_state(atoms_grid, 10, row, anisotropic ? gui::field_read_only : -1);
+}
+
+void fill_atom_row(Crystal_Scratch& s, int row, bool bvs) {
+  refine::Refine_Atom_Type& a = atom_at(s, row);
+  gui::grid_row_label(atoms_grid, row, Row_Heading("Atom #", row));
+  gui::grid_put_cell(atoms_grid, 1, row, korv::trimmed(a.Label));
+  gui::grid_put_cell(atoms_grid, 2, row, korv::trimmed(a.Typ));
+  for (int k = 1; k <= 5; ++k)
+    Show_Value_Code(s.shown, atoms_grid, item_columns[k - 1], row, a.Values(k), Code_Status(a.Codes(k)), value_format);
+  const char* kind = Thermal_Kind_Name(a.N_t);
+  if (*kind) gui::grid_put_cell(atoms_grid, 13, row, kind);
+  if (a.N_t == 2) lock_b(row, true);
+  if (bvs) {
+    gui::grid_cell_state(atoms_grid, 14, row, gui::field_enabled);
+    gui::grid_put_cell_integer(atoms_grid, 14, row, a.Spc);
+  }
+}
+
+// Grid 1354 laid out and filled for the rows of the kinds shown.
+void fill_aniso_grid(Crystal_Scratch& s) {
+  int a = 0, f = 0;
+  for (int i = 1; i <= s.rows; ++i) {
+    const int k = s.kinds[static_cast<size_t>(i - 1)];
+    a += k == 2 ? 1 : 0;
+    f += is_form_factor(k) ? 1 : 0;
+  }
+  if (a + f == 0) {
+    gui::grid_rows(aniso_grid, 0);
+    gui::dialog_field_state(aniso_grid, gui::field_disabled);
+    return;
+  }
+  gui::dialog_field_state(aniso_grid, gui::field_enabled);
+  gui::grid_rows(aniso_grid, a + f);
+  // anisotropic atoms only: the first seven pairs, the seventh blank
+  for (int c = 15; c <= 28; ++c) gui::grid_column_state(aniso_grid, c, f == 0 ? gui::field_hidden : gui::field_enabled);
+  for (int c = 13; c <= 14; ++c) gui::grid_column_state(aniso_grid, c, f == 0 ? gui::field_read_only : gui::field_enabled);
+  static const char* const betas[] = {"B11", "B22", "B33", "B12", "B13", "B23"};
+  for (int p = 1; p <= 14; ++p) {
+    char form[16];
+    std::snprintf(form, sizeof form, "F%2d", p);
+    std::string title = form;
+    if (p <= 6 && f == 0) title = betas[p - 1];
+    if (p <= 6 && a > 0 && f > 0) title = std::string(betas[p - 1]) + "/F" + std::to_string(p);
+    if (p == 7 && f == 0) title = " ";
+    gui::grid_column_title(aniso_grid, 2 * p - 1, title);
+  }
+  int r = 0;
+  for (int i = 1; i <= s.rows; ++i) {
+    const int k = s.kinds[static_cast<size_t>(i - 1)];
+    if (k != 2 && !is_form_factor(k)) continue;
+    ++r;
+    const refine::Refine_Atom_Type& at = atom_at(s, i);
+    gui::grid_row_label(aniso_grid, r, Row_Heading("Atom #", i));
+    const int first = k == 2 ? 13 : 19, pairs = k == 2 ? 6 : 14;
+    for (int c = 1; c <= 28; ++c) {
+      gui::grid_cell_state(aniso_grid, c, r, c > 2 * pairs ? gui::field_read_only : -1);
+      if (c > 2 * pairs) gui::grid_put_cell(aniso_grid, c, r, (c % 2 == 0) ? "0" : "");
+    }
+    for (int p = 1; p <= pairs; ++p)
+      Show_Value_Code(s.shown, aniso_grid, 2 * p - 1, r, at.Values(first + p - 1), Code_Status(at.Codes(first + p - 1)),
+                      value_format);
+  }
+}
+
+void sash_cell(int column, int row, bool editable) {
+  gui::grid_cell_state(sash_grid, column, row, editable ? -1 : gui::field_read_only);
+}
+
+// Grid 1355: three rows per SASH row of grid 1353.
+void fill_sash_grid(Crystal_Scratch& s) {
+  int n = 0;
+  for (int i = 1; i <= s.rows; ++i) n += is_sash_row(s, i) ? 1 : 0;
+  if (n == 0) {
+    gui::grid_rows(sash_grid, 0);
+    gui::dialog_field_state(sash_grid, gui::field_disabled);
+    return;
+  }
+  gui::dialog_field_state(sash_grid, gui::field_enabled);
+  gui::grid_rows(sash_grid, 3 * n);
+  int r = 0;
+  for (int i = 1; i <= s.rows; ++i) {
+    if (!is_sash_row(s, i)) continue;
+    const refine::Refine_Sash_Type& rec = record_at(s, i);
+    const bool cubic = korv::trimmed(rec.Sash_Kind) == "klj";
+    const int nc = std::clamp(rec.N_Terms, 0, refine::Max_Sash_Terms);
+    for (int line = 1; line <= 3; ++line) {
+      const int row = r + line;
+      gui::grid_row_label(sash_grid, row, Row_Heading("Atom #", i));
+      gui::grid_put_cell(sash_grid, 1, row, cubic ? "Cubic" : "Spherical");
+      sash_cell(1, row, line == 1);
+      sash_cell(2, row, line == 1);
+      for (int j = 1; j <= 3; ++j) gui::grid_put_cell_real(sash_grid, 2 + j, row, rec.Local_Frame(line, j), "(f8.4)");
+      if (line == 1) gui::grid_put_cell_integer(sash_grid, 6, row, nc);
+      sash_cell(6, row, line == 1);
+      const bool indices = !(cubic && line == 3);
+      gui::grid_put_cell(sash_grid, 7, row, line == 1 ? "l" : (line == 2 ? (cubic ? "j" : "m") : (cubic ? "" : "m")));
+      sash_cell(7, row, indices);
+      for (int c = 1; c <= refine::Max_Sash_Terms; ++c) {
+        const bool used = c <= nc && indices;
+        if (used) gui::grid_put_cell_integer(sash_grid, 7 + c, row, rec.Terms(line, c));
+        sash_cell(7 + c, row, used);
+      }
+    }
+    r += 3;
+  }
+}
+
+// The kinds of the rows as the menu cells show them (a kind the menu has no
+// entry for stays as it was).
+bool read_kinds(Crystal_Scratch& s, int n) {
+  std::vector<int> k(static_cast<size_t>(n), 0);
+  for (int i = 1; i <= n; ++i) {
+    const int code = Thermal_Kind_Code(Cell_Text(atoms_grid, 13, i));
+    k[static_cast<size_t>(i - 1)] = code != -99 ? code : atom_at(s, i).N_t;
+  }
+  const bool changed = k != s.kinds;
+  s.kinds = k;
+  return changed;
+}
+
+void show_kind_cells(Crystal_Scratch& s) {
+  for (int i = 1; i <= s.rows; ++i) lock_b(i, s.kinds[static_cast<size_t>(i - 1)] == 2);
+}
+
+void set_row_count(Crystal_Scratch& s, int n, bool bvs) {
+  const int old = s.rows;
+  if (n <= 0) {
+    gui::grid_rows(atoms_grid, 0);
+    s.rows = 0;
+    s.kinds.clear();
+    for (int g : {atoms_grid, aniso_grid, sash_grid}) gui::dialog_field_state(g, gui::field_disabled);
+    return;
+  }
+  gui::dialog_field_state(atoms_grid, gui::field_enabled);
+  gui::grid_rows(atoms_grid, n);
+  gui::grid_column_state(atoms_grid, 14, gui::field_read_only);
+  s.rows = n;
+  s.kinds.resize(static_cast<size_t>(n), 0);
+  for (int i = old + 1; i <= n; ++i) {
+    gui::grid_row_label(atoms_grid, i, Row_Heading("Atom #", i));
+    gui::grid_put_cell(atoms_grid, 13, i, "Isotropic");
+    s.kinds[static_cast<size_t>(i - 1)] = 0;
+    for (int c = 1; c <= 12; ++c) s.shown.forget(atoms_grid, c, i);
+    if (bvs) gui::grid_cell_state(atoms_grid, 14, i, gui::field_enabled);
+  }
+  for (int i = 1; i <= std::min(n, old); ++i)
+    if (bvs) gui::grid_cell_state(atoms_grid, 14, i, gui::field_enabled);
+  fill_aniso_grid(s);
+  fill_sash_grid(s);
+}
+
+// OK: every cell read into copies; false (nothing stored) on a cell without
+// a number or atoms past the job's limit.
+bool Store_Atom_Grids(Crystal_Scratch& s) {
+  const refine::Refine_Phase_Type& ph = refine::Job.Phases(s.phase);
+  const bool bvs = uses_bvs(ph);
+  gui::info_error();
+  int n = 0;
+  if (!gui::dialog_get_integer(count_field, n) || n < 0) {
+    gui::info_error();
+    korv::Error_Message("The number of atoms is not a number.");
+    return false;
+  }
+  std::vector<refine::Refine_Atom_Type> atoms;
+  atoms.reserve(static_cast<size_t>(n));
+  int r = 0;
+  for (int i = 1; i <= n; ++i) {
+    refine::Refine_Atom_Type a = atom_at(s, i);
+    const int before_kind = a.N_t;
+    gui::info_error();
+    bool ok = true;
+    korv::set_text(a.Label, Cell_Text(atoms_grid, 1, i));
+    korv::set_text(a.Typ, Cell_Text(atoms_grid, 2, i));
+    for (int k = 1; k <= 5; ++k) {
+      if (k == 4 && i <= s.rows && s.kinds[static_cast<size_t>(i - 1)] == 2) continue;  // B of an anisotropic atom
+      ok = Read_Value_Cell(s.shown, atoms_grid, item_columns[k - 1], i, a.Values(k)) && ok;
+      Grid_Get_Code(atoms_grid, item_columns[k - 1] + 1, i, a.Codes(k));
+    }
+    if (bvs) ok = gui::grid_get_cell_integer(atoms_grid, 14, i, a.Spc) && ok;
+    const int kind = Thermal_Kind_Code(Cell_Text(atoms_grid, 13, i));
+    if (kind != -99) a.N_t = kind;
+    if (a.N_t == 2 || is_form_factor(a.N_t)) {
+      ++r;
+      const int first = a.N_t == 2 ? 13 : 19, pairs = a.N_t == 2 ? 6 : 14;
+      for (int p = 1; p <= pairs; ++p) {
+        ok = Read_Value_Cell(s.shown, aniso_grid, 2 * p - 1, r, a.Values(first + p - 1)) && ok;
+        Grid_Get_Code(aniso_grid, 2 * p, r, a.Codes(first + p - 1));
+      }
+    }
+    if (a.N_t == 2 && before_kind != 2) {
+      a.Values(4) = 0.0f;  // turned anisotropic: the isotropic B goes
+      a.Codes(4) = 0.0f;
+    }
+    if (gui::info_error() != 0 || !ok) {
+      korv::Error_Message("Some cells are undefined (II)");
+      return false;
+    }
+    atoms.push_back(a);
+  }
+  std::vector<refine::Refine_Sash_Type> records;
+  int row = 0;
+  for (int i = 1; i <= n; ++i) {
+    if (!Carries_Sash_Record(atoms[static_cast<size_t>(i - 1)])) continue;
+    refine::Refine_Sash_Type rec = record_at(s, i);
+    gui::info_error();
+    bool ok = true;
+    int nc = 0;
+    for (int line = 1; line <= 3; ++line) {
+      ++row;
+      if (line == 1) {
+        const std::string kind = Cell_Text(sash_grid, 1, row);
+        rec.Sash_Kind = kind == "Cubic" ? "klj " : "ylmp";
+        ok = gui::grid_get_cell_integer(sash_grid, 6, row, nc) && ok;
+        if (nc < 0 || nc > refine::Max_Sash_Terms) ok = false;
+        nc = std::clamp(nc, 0, refine::Max_Sash_Terms);
+        rec.N_Terms = nc;
+      }
+      for (int j = 1; j <= 3; ++j) {
+        double v = 0.0;
+        ok = gui::grid_get_cell_real(sash_grid, 2 + j, row, v) && ok;
+        rec.Local_Frame(line, j) = static_cast<float>(v);
+      }
+      if (line < 3 || rec.Sash_Kind == "ylmp")
+        for (int c = 1; c <= nc; ++c) ok = gui::grid_get_cell_integer(sash_grid, 7 + c, row, rec.Terms(line, c)) && ok;
+    }
+    if (gui::info_error() != 0 || !ok) {
+      korv::Error_Message("Some cells are undefined (III)");
+      return false;
+    }
+    records.push_back(rec);
+  }
+  std::string why;
+  if (!Replace_Phase_Atoms(s.phase, atoms, records, why)) {
+    korv::Error_Message(why);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const char* Thermal_Kind_Name(int n_t) {
+  switch (n_t) {
+    case 0: return "Isotropic";
+    case 2: return "Anisotropic";
+    case 4: return "SpecFormFactor";
+    case -2: return "BIso -> BAniso";
+    default: return "";
+  }
+}
+
+int Thermal_Kind_Code(const std::string& name) {
+  for (int k : {0, 2, 4, -2})
+    if (name == Thermal_Kind_Name(k)) return k;
+  return -99;
+}
+
+namespace {
+
+Crystal_Scratch make_scratch(int phase, int offset) {
+  const refine::Refine_Phase_Type& ph = refine::Job.Phases(phase);
+  Crystal_Scratch s;
+  s.phase = phase;
+  s.offset = offset;
+  int sash = 0;
+  for (int i = 1; i <= offset; ++i) sash += Carries_Sash_Record(refine::Job.Atoms(i)) ? 1 : 0;
+  for (int i = 1; i <= ph.Nat; ++i) {
+    s.atoms.push_back(refine::Job.Atoms(offset + i));
+    refine::Refine_Sash_Type rec;
+    if (Carries_Sash_Record(s.atoms.back()) && sash < static_cast<int>(refine::Pcr_Body.Sash.size()))
+      rec = refine::Pcr_Body.Sash[static_cast<size_t>(sash++)];
+    s.records.push_back(rec);
+    s.kinds.push_back(s.atoms.back().N_t);
+  }
+  s.rows = std::max(ph.Nat, 0);
+  return s;
+}
+
+void fill_grids(Crystal_Scratch& s, int& n_aniso, int& n_form, int& n_sash) {
+  n_aniso = n_form = n_sash = 0;
+  const refine::Refine_Phase_Type& ph = refine::Job.Phases(s.phase);
+  gui::dialog_field_state(sash_grid, gui::field_disabled);
+  gui::dialog_field_state(aniso_grid, gui::field_disabled);
+  gui::dialog_put_integer(count_field, ph.Nat);
+  if (s.rows <= 0) {
+    gui::dialog_field_state(atoms_grid, gui::field_disabled);
+    return;
+  }
+  gui::grid_rows(atoms_grid, s.rows);
+  gui::grid_column_state(atoms_grid, 14, gui::field_read_only);
+  for (int i = 1; i <= s.rows; ++i) {
+    fill_atom_row(s, i, uses_bvs(ph));
+    const refine::Refine_Atom_Type& a = s.atoms[static_cast<size_t>(i - 1)];
+    n_aniso += a.N_t == 2 ? 1 : 0;
+    n_form += a.N_t == 4 ? 1 : 0;
+    n_sash += a.N_t == 4 && korv::trimmed(a.Typ) == "SASH" ? 1 : 0;
+  }
+  fill_aniso_grid(s);
+  fill_sash_grid(s);
+}
+
+}  // namespace
+
+void Fill_Atom_Grids(int phase, int offset, int& n_aniso, int& n_form, int& n_sash) {
+  Crystal_Scratch s = make_scratch(phase, offset);
+  fill_grids(s, n_aniso, n_form, n_sash);
+}
+
+void Crystal_Atoms_Dialog(int phase) {
+  if (phase < 1 || phase > std::min(refine::Job.Options.Nph, refine::Job.Phases.size())) return;
+  const refine::Refine_Phase_Type& ph = refine::Job.Phases(phase);
+  const bool bvs = uses_bvs(ph);
+  if (!Load_Dialog_Captioned(crystal_dialog, "Atoms Information: Phase " + std::to_string(phase))) return;
+  gui::dialog_field_colours(count_field, -1, gui::rgb_colour(255, 255, 0));
+  Count_Job_Codes();
+  Crystal_Scratch s = make_scratch(phase, Phase_Atom_Offset(phase));
+  int a = 0, f = 0, sh = 0;
+  fill_grids(s, a, f, sh);
+  gui::dialog_show(gui::ShowMode::SemiModeless);
+  gui::enable_message(gui::MessageKind::FieldChanged, true);
+  for (;;) {
+    const gui::Message m = gui::wait_message();
+    if (m.kind == gui::MessageKind::CloseRequest) break;
+    if (m.kind == gui::MessageKind::FieldChanged && m.dialog == crystal_dialog) {
+      if (m.value2 == atoms_grid || m.value2 == aniso_grid) Grid_Code_Toggled(m, 2, value_format);
+      if (Touches(m, crystal_dialog, count_field)) {
+        int n = 0;
+        if (gui::dialog_get_integer(count_field, n) && n != s.rows) set_row_count(s, n, bvs);
+        gui::info_error();
+      }
+      if (Touches(m, crystal_dialog, atoms_grid) && s.rows > 0) {
+        const bool kinds = read_kinds(s, s.rows);
+        const bool sash_changed = [&] {
+          int rows = 0, n = 0;
+          gui::grid_get_rows(sash_grid, rows);
+          for (int i = 1; i <= s.rows; ++i) n += is_sash_row(s, i) ? 1 : 0;
+          return rows != 3 * n;
+        }();
+        if (kinds) {
+          show_kind_cells(s);
+          fill_aniso_grid(s);
+        }
+        if (kinds || sash_changed) fill_sash_grid(s);
+      }
+      continue;
+    }
+    if (m.kind != gui::MessageKind::PushButton || m.dialog != crystal_dialog) continue;
+    const int b = m.value1;
+    if (b == 9) Show_Help_Page("dialog_refphaatm1.htm");
+    if (b == 2) break;
+    if (b == refine_positions)
+      for (int r = 1; r <= s.rows; ++r)
+        for (int c : {3, 5, 7}) Grid_Restatus(atoms_grid, c, r, "refin", value_format);
+    if (b == refine_biso)
+      for (int r = 1; r <= s.rows; ++r)
+        if (s.kinds[static_cast<size_t>(r - 1)] != 2 && !is_form_factor(s.kinds[static_cast<size_t>(r - 1)]))
+          Grid_Restatus(atoms_grid, 9, r, "refin", value_format);
+    if (b == refine_baniso || b == fix_all) {
+      const std::string status = b == fix_all ? "fixed" : "refin";
+      if (b == fix_all)
+        for (int r = 1; r <= s.rows; ++r)
+          for (int c : item_columns)
+            if (!(c == 9 && s.kinds[static_cast<size_t>(r - 1)] == 2)) Grid_Restatus(atoms_grid, c, r, status, value_format);
+      int rows = 0;
+      gui::grid_get_rows(aniso_grid, rows);
+      for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= 27; c += 2)
+          if (cell_editable(aniso_grid, c, r)) Grid_Restatus(aniso_grid, c, r, status, value_format);
+    }
+    if (b == 1 && Store_Atom_Grids(s)) break;
+    gui::select_dialog(crystal_dialog);
+  }
+  gui::enable_message(gui::MessageKind::FieldChanged, false);
+  gui::dialog_unload(crystal_dialog);
+}
+
+}  // namespace quillbox

@@ -1,0 +1,36 @@
+#include "quillbox_dialog_support.h"
+
+#include <cstdio>
+
+#include "korv_text.h"
+
+namespace quillbox {
+
+namespace gui = korv::gui;
+
+bool Load_Dialog_Captioned(int id, const std::string& caption) {
+  const auto& dialogs = gui::resource_set().dialogs;
+  const auto it = dialogs.find(id);
+  if (it == dialogs.end()) return gui::dialog_load(id);
+  gui::DialogRecord d = it->second;
+  if (!caption.empty()) d.caption = caption;
+  return gui::dialog_load(d);
+}
+
+std::string Row_Heading(const std::string& head, int n) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%3d", n);
+  return head + digits;
+}
+
+bool Touches(const gui::Message& m, int dialog, int control) {
+  return m.kind == gui::MessageKind::FieldChanged && m.dialog == dialog && (m.value1 == control || m.value2 == control);
+}
+
+std::string Cell_Text(int grid, int column, int row) {
+  std::string t;
+  gui::grid_get_cell(grid, column, row, t);
+  return std::string(korv::trimmed(t));
+}
+
+}  // namespace quillbox

@@ -1,0 +1,23 @@
+// Small pieces the refinement dialogs share: loading a resource dialog under
+// a caption of its own, row headings, and a message loop's tests.
+#pragma once
+
+#include <string>
+
+#include "korv_gui.h"
+
+namespace quillbox {
+
+// Loads resource dialog id with caption (blank: the resource's).
+bool Load_Dialog_Captioned(int id, const std::string& caption);
+
+// "Atom #" and the number right-adjusted in three characters.
+std::string Row_Heading(const std::string& head, int n);
+
+// A field-changed message of the dialog that leaves or enters control.
+bool Touches(const korv::gui::Message& m, int dialog, int control);
+
+// The text of a grid cell, trimmed of trailing blanks.
+std::string Cell_Text(int grid, int column, int row);
+
+}  // namespace quillbox

@@ -1,0 +1,105 @@
+// The refinement dialog on the LaMnO3 job: its fields stored on OK and not
+// on Cancel, a refused OK, the tab pages' states and the atoms button by
+// the kind of the phase.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "quillbox_refinement_dialog.h"
+#include "quillbox_test_session.h"
+#include "refine_dimensions.h"
+
+namespace quillbox {
+namespace quillbox_refinement_dialog_test {
+
+using test::count_of;
+using test::Editor_Scratch;
+
+std::string refinement_run(Editor_Scratch& s, const std::string& script,
+                           const std::function<void()>& set = {}, refine::Job_Model_Type* before = nullptr) {
+  s.copy("lamno3.pcr");
+  Install_Refinement_Dialogs();
+  Job_Dialogs.Output = [set, before] {
+    if (set) set();
+    if (before) *before = refine::Job;
+  };
+  return s.run("button 1008\n" + script + "close\n", {"lamno3"});
+}
+
+TEST(QuillboxRefinementDialog, FieldsAreStoredOnOkOnly) {
+  struct Case {
+    const char* name;
+    const char* script;
+    int ncy;
+    float eps, r_at;
+    int ias, dum, iwg, ste;
+  } cases[] = {
+      {"ok", "button 1030\nset 1045 12\nset 1049 0.003\nset 1052 0.75\nselect 1212 2\nselect 1041 3\n"
+             "select 1209 3\nset 1094 4\nbutton 1\n",
+       12, 0.003f, 0.75f, 1, 2, 2, 4},
+      {"cancel", "button 1030\nset 1045 12\nset 1049 0.003\nselect 1212 2\nbutton 2\n", 30, 0.1f, 1.0f, 0, 0, 0, 0},
+      {"box 1059", "button 1030\ncheck 1059 1\nbutton 1\n", 30, 0.1f, 1.0f, 0, 3, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Editor_Scratch s;
+    const std::string log = refinement_run(s, c.script);
+    const refine::Run_Options_Type& o = refine::Job.Options;
+    EXPECT_EQ(o.NCY, c.ncy);
+    EXPECT_FLOAT_EQ(o.Eps, c.eps);
+    EXPECT_FLOAT_EQ(o.Relax(1), c.r_at);
+    EXPECT_EQ(o.Ias, c.ias);
+    EXPECT_EQ(o.Dum, c.dum);
+    EXPECT_EQ(refine::Job.Patterns(1).Iwg, c.iwg);
+    EXPECT_EQ(refine::Job.Patterns(1).Ste, c.ste);
+    EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
+  }
+}
+
+TEST(QuillboxRefinementDialog, ConvergenceCriterionKeepsItsDigits) {
+  // 0.0035 would show as 0.00 in two decimals and be stored so
+  Editor_Scratch s;
+  refine::Job_Model_Type before;
+  const std::string log = refinement_run(s, "button 1030\nbutton 1\n", [] { refine::Job.Options.Eps = 0.0035f; }, &before);
+  EXPECT_EQ(refine::Job.Options.Eps, 0.0035f);
+  EXPECT_NE(log.find("\"0.0035\""), std::string::npos) << log;
+  EXPECT_TRUE(refine::Job == before);
+}
+
+TEST(QuillboxRefinementDialog, AFieldWithoutANumberRefusesTheOkAndStoresNothing) {
+  Editor_Scratch s;
+  refine::Job_Model_Type before;
+  const std::string log =
+      refinement_run(s, "button 1030\nset 1045 15\nset 1052 x\nbutton 1\nanswer ok\nbutton 2\n", {}, &before);
+  EXPECT_EQ(count_of(log, "Some fields are undefined"), 1) << log;
+  EXPECT_TRUE(refine::Job == before);
+}
+
+TEST(QuillboxRefinementDialog, PagesFollowTheJob) {
+  Editor_Scratch s;
+  const std::string log = refinement_run(s, "button 1030\nbutton 2\n", [] {
+    refine::Job.Phases(2).Jbt = -3;  // no atoms to edit
+    refine::Job.Options.Dum = 3;
+  });
+  // one pattern, two phases: the other pages disabled
+  EXPECT_NE(log.find("pages 124 125(disabled) 151(disabled) 272(disabled) 273(disabled) 274(disabled) 275(disabled)"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("pages 263 262 264(disabled) 290(disabled)"), std::string::npos) << log;
+  EXPECT_NE(log.find("386(disabled) = 1"), std::string::npos) << log;
+  // Dum 3: the list off, the box set
+  EXPECT_NE(log.find("= 1 disabled\n  check-box 1059 \"Bragg R-Factor excluding  reflections limiting excluded regions\" = 1"),
+            std::string::npos);
+  // phase 1's atoms can be edited, phase 2's (Jbt -3) not; pattern 1 chosen, 2..7 off
+  const size_t p1 = log.find("page 263 \"Phase 1\""), p2 = log.find("page 262 \"Phase 2\"");
+  ASSERT_NE(p1, std::string::npos);
+  ASSERT_NE(p2, std::string::npos);
+  const std::string page1 = log.substr(p1, p2 - p1), page2 = log.substr(p2, 700);
+  EXPECT_NE(page1.find("button 1034 \"Atoms\"\n"), std::string::npos) << page1;
+  EXPECT_NE(page2.find("button 1034 \"Atoms\" disabled"), std::string::npos) << page2;
+  EXPECT_NE(page1.find("check-box 1190 in 1189 \"1\" = 1\n"), std::string::npos) << page1;
+  EXPECT_NE(page1.find("check-box 1196 in 1189 \"7\" = 0 disabled"), std::string::npos) << page1;
+}
+
+}  // namespace quillbox_refinement_dialog_test
+}  // namespace quillbox

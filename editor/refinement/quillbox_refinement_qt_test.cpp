@@ -1,0 +1,88 @@
+// The crystal atoms grid of the LaMnO3 job's phase 1 on the Qt backend: the
+// window's picture shows blue text for the values refined alone and red for
+// the shared ones (the Mn Biso, shared with the magnetic phase).
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "korv_gui.h"
+#include "korv_gui_qt_test_fixture.h"
+#include "quillbox_atom_dialogs.h"
+#include "quillbox_codes.h"
+#include "quillbox_dialog_support.h"
+#include "quillbox_test_session.h"
+
+namespace quillbox {
+namespace quillbox_refinement_qt_test {
+
+using test::Editor_Scratch;
+using korv::gui::GuiQt;
+namespace gui = korv::gui;
+
+// Pixels of a colour close to (r, g, b) in the picture.
+int qt_colour_pixels(const QImage& im, int r, int g, int b) {
+  int n = 0;
+  for (int y = 0; y < im.height(); ++y)
+    for (int x = 0; x < im.width(); ++x) {
+      const QColor c = im.pixelColor(x, y);
+      if (std::abs(c.red() - r) < 60 && std::abs(c.green() - g) < 60 && std::abs(c.blue() - b) < 60) ++n;
+    }
+  return n;
+}
+
+TEST_F(GuiQt, CrystalAtomsGridShowsRefinedValuesBlueAndSharedOnesRed) {
+  Editor_Scratch s;
+  s.copy("lamno3.pcr");
+  const std::string picture = scratch(".png");
+  bool snapped = false;
+  std::string colours;
+  Job_Dialogs.Output = [&] {
+    Count_Job_Codes();
+    ASSERT_TRUE(Load_Dialog_Captioned(174, "Atoms Information: Phase 1"));
+    int a = 0, f = 0, sash = 0;
+    Fill_Atom_Grids(1, 0, a, f, sash);
+    gui::dialog_show(gui::ShowMode::Modeless, 20, 20);
+    gui::pause_serving(400);
+    int window = -1;
+    for (int id : gui::window_ids())
+      if (const gui::WindowRecord* w = gui::find_window(id); w->kind == gui::WindowKind::Dialog && w->dialog.id == 174)
+        window = id;
+    ASSERT_GE(window, 0);
+    snapped = gui::gui_backend().snapshot(window, picture);
+    // the record: La1 x (81) blue, Mn2 Biso (111, shared) red, La1 y fixed black
+    const gui::DialogRecord* d = gui::find_dialog(174);
+    for (const auto& c : d->controls)
+      if (c.id == 1353)
+        colours = std::to_string(c.grid.cell(3, 1)->text_colour) + " " + std::to_string(c.grid.cell(9, 2)->text_colour) +
+                  " " + std::to_string(c.grid.cell(5, 1)->text_colour);
+    gui::dialog_unload(174);
+  };
+  gui::Message m;
+  m.kind = gui::MessageKind::PushButton;
+  m.value1 = 1008;
+  m.dialog = 181;
+  gui::post_message(m);
+  m.kind = gui::MessageKind::Command;
+  m.value1 = 40005;
+  m.dialog = 0;
+  gui::post_message(m);
+  EXPECT_EQ(Editor_Main({"lamno3"}, QUILLBOX_RESOURCES), 0);
+  ASSERT_TRUE(snapped);
+  EXPECT_EQ(colours, "16711680 255 0");
+  QImage im(QString::fromStdString(picture));
+  ASSERT_FALSE(im.isNull());
+  EXPECT_GT(im.width(), 300);
+  // text pixels of both colours: 7 blue values (x, z, B of La1, B of O3 ...)
+  // and the red Mn Biso
+  EXPECT_GT(qt_colour_pixels(im, 0, 0, 255), 40);
+  EXPECT_GT(qt_colour_pixels(im, 255, 0, 0), 5);
+  if (const char* keep = std::getenv("QUILLBOX_KEEP_SNAPSHOT"))
+    std::filesystem::copy_file(picture, keep, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::remove(picture);
+}
+
+}  // namespace quillbox_refinement_qt_test
+}  // namespace quillbox

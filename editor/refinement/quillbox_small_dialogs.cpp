@@ -1,0 +1,203 @@
+#include "quillbox_small_dialogs.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "korv_gui.h"
+#include "korv_messages.h"
+#include "quillbox_codes.h"
+#include "quillbox_dialog_support.h"
+#include "quillbox_run.h"
+#include "refine_job_model.h"
+
+namespace quillbox {
+
+namespace gui = korv::gui;
+
+namespace {
+
+constexpr int absorption_dialog = 132, active_box = 1344, absorption_grid = 1103;
+constexpr int vectors_dialog = 170, vector_count = 1347, minus_k_box = 1348, vectors_grid = 1349;
+constexpr int refine_all = 1342, fix_all = 1343;
+constexpr int absorption_slots[3] = {10, 11, 12};  // P0_mabs, Cp_mabs, Tau_mabs
+constexpr int max_vectors = 50;
+
+bool grid_enabled(int dialog, int grid) {
+  const gui::DialogRecord* d = gui::find_dialog(dialog);
+  if (!d) return false;
+  for (const auto& c : d->controls)
+    if (c.id == grid) return c.enabled;
+  return false;
+}
+
+void label_vectors(int n) {
+  gui::grid_rows(vectors_grid, n);
+  for (int j = 1; j <= n; ++j) {
+    char t[24];
+    std::snprintf(t, sizeof t, "Vec #%3d", j);
+    gui::grid_row_label(vectors_grid, j, t);
+  }
+}
+
+}  // namespace
+
+void Microabsorption_Dialog(int p) {
+  if (p < 1 || p > refine::Job.Patterns.size()) return;
+  refine::Refine_Pattern_Type& a = refine::Job.Patterns(p);
+  if (!Load_Dialog_Captioned(absorption_dialog, "Micro-absorption parameters: Pattern" + std::to_string(p))) return;
+  Count_Job_Codes();
+  Shown_Cells shown;
+  gui::grid_row_label(absorption_grid, 1, "Coefficients");
+  if (a.MORE == 0) {
+    gui::dialog_field_state(absorption_grid, gui::field_disabled);
+  } else {
+    gui::dialog_put_check_box(active_box, 1);
+    for (int k = 0; k < 3; ++k)
+      Show_Value_Code(shown, absorption_grid, 2 * k + 1, 1, a.Pattern_Values(absorption_slots[k]),
+                      Code_Status(a.Pattern_Codes(absorption_slots[k])), "(f10.5)");
+  }
+  gui::dialog_show(gui::ShowMode::SemiModeless);
+  gui::enable_message(gui::MessageKind::FieldChanged, true);
+  for (;;) {
+    const gui::Message m = gui::wait_message();
+    if (m.kind == gui::MessageKind::CloseRequest) break;
+    if (m.kind == gui::MessageKind::FieldChanged && m.dialog == absorption_dialog) {
+      if (m.value2 == absorption_grid) Grid_Code_Toggled(m, 2, "(g12.5)");
+      if (Touches(m, absorption_dialog, active_box)) {
+        int on = 0;
+        gui::dialog_get_check_box(active_box, on);
+        gui::dialog_field_state(absorption_grid, on ? gui::field_enabled : gui::field_disabled);
+      }
+      continue;
+    }
+    if (m.kind != gui::MessageKind::PushButton || m.dialog != absorption_dialog) continue;
+    const int b = m.value1;
+    if (b == 9) Show_Help_Page("dialog_refpatmicroabs.htm");
+    if (b == 2) break;
+    if ((b == refine_all || b == fix_all) && grid_enabled(absorption_dialog, absorption_grid))
+      for (int k = 0; k < 3; ++k) Grid_Restatus(absorption_grid, 2 * k + 1, 1, b == refine_all ? "refin" : "fixed", "(f10.5)");
+    if (b == 1) {
+      int on = 0;
+      gui::dialog_get_check_box(active_box, on);
+      if (!on) {
+        a.MORE = 0;  // the coefficients stay
+        break;
+      }
+      float v[3], w[3];
+      bool ok = true;
+      gui::info_error();
+      for (int k = 0; k < 3; ++k) {
+        v[k] = a.MORE != 0 ? a.Pattern_Values(absorption_slots[k]) : 0.0f;
+        w[k] = a.Pattern_Codes(absorption_slots[k]);
+        ok = Read_Value_Cell(shown, absorption_grid, 2 * k + 1, 1, v[k]) && ok;
+        Grid_Get_Code(absorption_grid, 2 * k + 2, 1, w[k]);
+      }
+      if (gui::info_error() != 0 || !ok) {
+        korv::Error_Message("Some fields are undefined");
+      } else {
+        for (int k = 0; k < 3; ++k) {
+          a.Pattern_Values(absorption_slots[k]) = v[k];
+          a.Pattern_Codes(absorption_slots[k]) = w[k];
+        }
+        a.MORE = 1;
+        break;
+      }
+    }
+    gui::select_dialog(absorption_dialog);
+  }
+  gui::enable_message(gui::MessageKind::FieldChanged, false);
+  gui::dialog_unload(absorption_dialog);
+}
+
+void Kvectors_Dialog(int f) {
+  if (f < 1 || f > refine::Job.Phases.size()) return;
+  refine::Refine_Phase_Type& ph = refine::Job.Phases(f);
+  char title[64];
+  std::snprintf(title, sizeof title, "Propagation vectors: Phase%2d", f);
+  if (!Load_Dialog_Captioned(vectors_dialog, title)) return;
+  gui::dialog_field_colours(vector_count, -1, gui::rgb_colour(255, 255, 0));
+  Count_Job_Codes();
+  Shown_Cells shown;
+  // the vectors written in the control file: half the list when the -k
+  // vectors have been appended to it
+  const bool minus_k = ph.Nvk_Sign_Flag == "Y";
+  const int n = std::clamp(minus_k && ph.Minus_K ? ph.Nvk / 2 : ph.Nvk, 0, max_vectors);
+  gui::dialog_put_integer(vector_count, n);
+  if (n == 0) {
+    gui::dialog_field_state(vectors_grid, gui::field_disabled);
+    gui::dialog_field_state(minus_k_box, gui::field_disabled);
+  } else {
+    gui::dialog_put_check_box(minus_k_box, minus_k ? 1 : 0);
+    label_vectors(n);
+    for (int j = 1; j <= n; ++j)
+      for (int q = 1; q <= 3; ++q)
+        Show_Value_Code(shown, vectors_grid, 2 * q - 1, j, ph.Kvec_Values(j, q), Code_Status(ph.Kvec_Codes(j, q)),
+                        "(f12.5)");
+  }
+  int rows = n;
+  gui::dialog_show(gui::ShowMode::SemiModeless);
+  gui::enable_message(gui::MessageKind::FieldChanged, true);
+  for (;;) {
+    const gui::Message m = gui::wait_message();
+    if (m.kind == gui::MessageKind::CloseRequest) break;
+    if (m.kind == gui::MessageKind::FieldChanged && m.dialog == vectors_dialog) {
+      if (m.value2 == vectors_grid) Grid_Code_Toggled(m, 2, "(f12.5)");
+      if (Touches(m, vectors_dialog, vector_count)) {
+        int k = 0;
+        if (gui::dialog_get_integer(vector_count, k) && k >= 0 && k <= max_vectors && k != rows) {
+          const int state = k == 0 ? gui::field_disabled : gui::field_enabled;
+          gui::dialog_field_state(vectors_grid, state);
+          gui::dialog_field_state(minus_k_box, state);
+          if (k > 0) label_vectors(k);
+          for (int j = rows + 1; j <= k; ++j)
+            for (int c = 1; c <= 5; c += 2) shown.forget(vectors_grid, c, j);
+          rows = k;
+        }
+        gui::info_error();
+      }
+      continue;
+    }
+    if (m.kind != gui::MessageKind::PushButton || m.dialog != vectors_dialog) continue;
+    const int b = m.value1;
+    if (b == 9) Show_Help_Page("dialog_refphapropvec.htm");
+    if (b == 2) break;
+    if (b == refine_all || b == fix_all)
+      for (int j = 1; j <= rows; ++j)
+        for (int c = 1; c <= 5; c += 2) Grid_Restatus(vectors_grid, c, j, b == refine_all ? "refin" : "fixed", "(f12.5)");
+    if (b == 1) {
+      int k = 0, box = 0;
+      gui::info_error();
+      bool ok = gui::dialog_get_integer(vector_count, k) && k >= 0 && k <= max_vectors;
+      gui::dialog_get_check_box(minus_k_box, box);
+      std::vector<float> v, w;
+      for (int j = 1; ok && j <= k; ++j)
+        for (int q = 1; q <= 3; ++q) {
+          float x = j <= n ? ph.Kvec_Values(j, q) : 0.0f, c = j <= n ? ph.Kvec_Codes(j, q) : 0.0f;
+          ok = Read_Value_Cell(shown, vectors_grid, 2 * q - 1, j, x) && ok;
+          Grid_Get_Code(vectors_grid, 2 * q, j, c);
+          v.push_back(x);
+          w.push_back(c);
+        }
+      if (gui::info_error() != 0 || !ok) {
+        korv::Error_Message("Some fields are undefined");
+      } else {
+        for (int j = 1; j <= k; ++j)
+          for (int q = 1; q <= 3; ++q) {
+            ph.Kvec_Values(j, q) = v[static_cast<size_t>(3 * (j - 1) + q - 1)];
+            ph.Kvec_Codes(j, q) = w[static_cast<size_t>(3 * (j - 1) + q - 1)];
+          }
+        ph.Nvk_Sign_Flag = box && k > 0 ? "Y" : "N";
+        ph.Nvk = box && k > 0 && ph.Minus_K ? 2 * k : k;
+        if (!(box && k > 0)) ph.Minus_K = false;
+        break;
+      }
+    }
+    gui::select_dialog(vectors_dialog);
+  }
+  gui::enable_message(gui::MessageKind::FieldChanged, false);
+  gui::dialog_unload(vectors_dialog);
+}
+
+}  // namespace quillbox

@@ -1,0 +1,126 @@
+#include "quillbox_further.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "korv_gui.h"
+#include "korv_messages.h"
+#include "korv_text.h"
+#include "quillbox_codes.h"
+#include "quillbox_dialog_support.h"
+#include "quillbox_run.h"
+#include "refine_job_model.h"
+
+namespace quillbox {
+
+namespace gui = korv::gui;
+
+namespace {
+
+constexpr int further_dialog = 172, count_field = 1274, further_grid = 1350, refine_all = 1342, fix_all = 1343;
+constexpr int max_further = 100;
+
+void label_rows(int n) {
+  gui::grid_rows(further_grid, n);
+  for (int i = 1; i <= n; ++i) gui::grid_row_label(further_grid, i, "Parameter #" + std::to_string(i));
+}
+
+}  // namespace
+
+void Further_Params_Dialog(int phase, int pattern) {
+  if (phase < 1 || phase > refine::Job.Phases.size() || pattern < 1 || pattern > refine::Job.Patterns.size()) return;
+  refine::Refine_Phase_Type& ph = refine::Job.Phases(phase);
+  if (pattern > ph.Pattern.size() || phase > refine::Job.Patterns(pattern).Phase.size()) return;
+  refine::Phase_Pattern_Params& pp = refine::Job.Patterns(pattern).Phase(phase).Params;
+  std::vector<std::string>& names = ph.Pcr.TLS_Names;
+  const int base = refine::Base_Phase_Param_Count;
+  const int room = std::min(max_further, refine::N_Phase_Params - 5 - base);
+  if (!Load_Dialog_Captioned(further_dialog, "Futher Parameters: Phase" + std::to_string(phase) + " Pattern" +
+                                                 std::to_string(pattern)))
+    return;
+  gui::dialog_field_colours(count_field, -1, gui::rgb_colour(255, 255, 0));
+  Count_Job_Codes();
+  Shown_Cells shown;
+  const int n = std::clamp(ph.Furth, 0, room);
+  gui::dialog_put_integer(count_field, n);
+  if (n == 0) {
+    gui::dialog_field_state(further_grid, gui::field_disabled);
+  } else {
+    label_rows(n);
+    for (int i = 1; i <= n; ++i) {
+      gui::grid_put_cell(further_grid, 1, i,
+                         i <= static_cast<int>(names.size()) ? korv::trimmed(names[static_cast<size_t>(i - 1)]) : "");
+      Show_Value_Code(shown, further_grid, 2, i, pp.Values(base + i), Code_Status(pp.Codes(base + i)), "(f10.4)");
+    }
+  }
+  int rows = n;
+  gui::dialog_show(gui::ShowMode::SemiModeless);
+  gui::enable_message(gui::MessageKind::FieldChanged, true);
+  for (;;) {
+    const gui::Message m = gui::wait_message();
+    if (m.kind == gui::MessageKind::CloseRequest) break;
+    if (m.kind == gui::MessageKind::FieldChanged && m.dialog == further_dialog) {
+      if (m.value2 == further_grid) Grid_Code_Toggled(m, 3, "(f10.4)");
+      if (Touches(m, further_dialog, count_field)) {
+        int k = 0;
+        if (gui::dialog_get_integer(count_field, k) && k >= 0 && k <= room && k != rows) {
+          gui::dialog_field_state(further_grid, k == 0 ? gui::field_disabled : gui::field_enabled);
+          if (k > 0) label_rows(k);
+          for (int i = rows + 1; i <= k; ++i) shown.forget(further_grid, 2, i);
+          rows = k;
+        }
+        gui::info_error();
+      }
+      continue;
+    }
+    if (m.kind != gui::MessageKind::PushButton || m.dialog != further_dialog) continue;
+    const int b = m.value1;
+    if (b == 9) Show_Help_Page("dialog_refphapatfurther.htm");
+    if (b == 2) break;
+    if (b == refine_all || b == fix_all)
+      for (int i = 1; i <= rows; ++i) Grid_Restatus(further_grid, 2, i, b == refine_all ? "refin" : "fixed", "(f10.4)");
+    if (b == 1) {
+      int k = 0;
+      gui::info_error();
+      bool ok = gui::dialog_get_integer(count_field, k) && k >= 0 && k <= room;
+      std::vector<std::string> new_names;
+      std::vector<float> values, codes;
+      std::string long_name;
+      for (int i = 1; ok && i <= k; ++i) {
+        const std::string name = Cell_Text(further_grid, 1, i);
+        if (static_cast<int>(name.size()) > Further_Name_Length) long_name = name;
+        float v = i <= n ? pp.Values(base + i) : 0.0f, w = i <= n ? pp.Codes(base + i) : 0.0f;
+        ok = Read_Value_Cell(shown, further_grid, 2, i, v) && ok;
+        Grid_Get_Code(further_grid, 3, i, w);
+        new_names.push_back(korv::fixed_text(name, 14));
+        values.push_back(v);
+        codes.push_back(w);
+      }
+      if (gui::info_error() != 0 || !ok) {
+        korv::Error_Message("Some fields are undefined");
+      } else if (!long_name.empty()) {
+        korv::Error_Message("The name " + long_name + " is longer than " + std::to_string(Further_Name_Length) +
+                            " characters: the control file would not read it back.");
+      } else {
+        ph.Furth = k;
+        // names beyond the count stay for the other patterns' rows
+        if (static_cast<int>(names.size()) < k) names.resize(static_cast<size_t>(k), std::string(14, ' '));
+        for (int i = 1; i <= k; ++i) {
+          names[static_cast<size_t>(i - 1)] = new_names[static_cast<size_t>(i - 1)];
+          pp.Values(base + i) = values[static_cast<size_t>(i - 1)];
+          pp.Codes(base + i) = codes[static_cast<size_t>(i - 1)];
+        }
+        if (k != n) ph.Pcr.Phase_Param_Count = std::max(ph.Pcr.Phase_Param_Count, base + k);
+        break;
+      }
+    }
+    gui::select_dialog(further_dialog);
+  }
+  gui::enable_message(gui::MessageKind::FieldChanged, false);
+  gui::dialog_unload(further_dialog);
+  gui::select_dialog(104);
+}
+
+}  // namespace quillbox

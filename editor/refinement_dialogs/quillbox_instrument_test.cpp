@@ -1,0 +1,79 @@
+// The instrument dialog on the LaMnO3 job (a 2theta pattern) and on the same
+// job made a time-of-flight one with profile 10: what is shown, stored on OK
+// and refused.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "quillbox_instrument.h"
+#include "quillbox_refinement_dialog.h"
+#include "quillbox_test_session.h"
+
+namespace quillbox {
+namespace quillbox_instrument_test {
+
+using test::count_of;
+using test::Editor_Scratch;
+
+std::string instrument_run(Editor_Scratch& s, const std::string& script, const std::function<void()>& set = {},
+                           refine::Job_Model_Type* before = nullptr) {
+  s.copy("lamno3.pcr");
+  Install_Refinement_Dialogs();
+  Install_Refinement_Page_Dialogs();
+  Job_Dialogs.Output = [set, before] {
+    if (set) set();
+    if (before) *before = refine::Job;
+  };
+  return s.run("button 1008\n" + script + "close\n", {"lamno3"});
+}
+
+TEST(QuillboxInstrument, TwoThetaPatternOkUntouchedRefineAllAndARefusal) {
+  {
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    const std::string log = instrument_run(s, "button 1030\nbutton 1127\nbutton 1\nbutton 1\n", {}, &before);
+    EXPECT_NE(log.find("caption=\"Instrumental Parameters Refinement: Pattern1\""), std::string::npos) << log;
+    EXPECT_NE(log.find("row 1 \"Coefficients\" \"0.000400\" \"1\" \"0.000000\" \"0\" \"0.000000\" \"0\" \"1.540300\" \"0\""),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(refine::Job == before);
+  }
+  {
+    Editor_Scratch s;
+    instrument_run(s, "button 1030\nbutton 1127\nbutton 1342\nbutton 1\nbutton 1\n");
+    const refine::Refine_Pattern_Type& a = refine::Job.Patterns(1);
+    EXPECT_EQ(a.Pattern_Codes(1), 11.0f);  // refined before: its number kept
+    EXPECT_EQ(a.Pattern_Codes(2), 1.0f);
+    EXPECT_EQ(a.Pattern_Codes(9), 1.0f);
+  }
+  {
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    const std::string log = instrument_run(
+        s, "button 1030\nbutton 1127\ncell 1415 1 1 0.25\ncell 1415 3 1 x\nbutton 1\nanswer ok\nbutton 2\nbutton 1\n", {},
+        &before);
+    EXPECT_EQ(count_of(log, "Some fields are undefined"), 1) << log;
+    EXPECT_TRUE(refine::Job == before);  // nothing of the refused OK stays
+  }
+}
+
+TEST(QuillboxInstrument, TimeOfFlightProfileTenShowsTheThermalPart) {
+  Editor_Scratch s;
+  const std::string log = instrument_run(s,
+                                         "button 1030\nbutton 1127\ncell 1415 7 1 145.5\ncell 1416 1 1 2.5\n"
+                                         "cellcheck 1416 2 1 1\nbutton 1\nbutton 1\n",
+                                         [] {
+                                           refine::Job.Patterns(1).Uni = 1;
+                                           refine::Job.Patterns(1).Npr = 10;
+                                         });
+  EXPECT_NE(log.find("columns \"Zero-epithermal\":real(f11.6)"), std::string::npos) << log;
+  EXPECT_NE(log.find("\"Epithermal/thermal TOF relation (Hodges)\""), std::string::npos) << log;
+  const refine::Refine_Pattern_Type& a = refine::Job.Patterns(1);
+  EXPECT_EQ(a.TwoThetaBank, 145.5f);
+  EXPECT_EQ(a.Pattern_Values(4), 2.5f);
+  EXPECT_EQ(a.Pattern_Codes(4), 1.0f);
+  EXPECT_EQ(a.Pattern_Codes(9), 0.0f);  // the bank angle has no code
+}
+
+}  // namespace quillbox_instrument_test
+}  // namespace quillbox
