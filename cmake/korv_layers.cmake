@@ -50,6 +50,8 @@ set(KORV_LAYERS
   supercell
   editor/shell
   irreps
+  plotter/profile_store
+  plotter/xspace
   test_support)
 
 # _korv_folder(target out): the folder of a target of the tree relative to the
