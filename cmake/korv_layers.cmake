@@ -52,6 +52,7 @@ set(KORV_LAYERS
   irreps
   plotter/profile_store
   plotter/xspace
+  plotter/io_files
   test_support)
 
 # _korv_folder(target out): the folder of a target of the tree relative to the
