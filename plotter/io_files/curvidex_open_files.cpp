@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "curvidex_buffer_files.h"
 #include "curvidex_loader_state.h"
 #include "curvidex_profile_store.h"
 #include "curvidex_xspace.h"
@@ -18,8 +19,6 @@ namespace curvidex {
 
 namespace io = korv::io;
 namespace gui = korv::gui;
-
-Buffer_Loader Load_Buffer_File_Hook = nullptr;
 
 namespace {
 
@@ -305,8 +304,7 @@ void Open_File_By_Extension(std::string_view name_in) {
   }
   const std::string ext = upper(extension_of(name));
   if (ext == ".BUF") {
-    if (Load_Buffer_File_Hook) Load_Buffer_File_Hook(name);
-    else korv::Error_Message("Unknown file extension ");
+    Load_Buffer_File(name);
   } else if (ext == ".PRF" || ext == ".PLV") {
     Open_Prf_File(name);
   } else if (ext == ".DAT" || ext == ".BAC" || ext == ".GSS" || ext == ".GSA" || ext == ".GSAS" ||

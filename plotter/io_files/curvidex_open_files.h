@@ -21,8 +21,4 @@ void Open_Prf_File(std::string_view name);
 // a data extension the data files.
 void Open_File_By_Extension(std::string_view name);
 
-// Set by the caller of the buffer-file loader (none yet: the extension is refused).
-using Buffer_Loader = void (*)(std::string_view name);
-extern Buffer_Loader Load_Buffer_File_Hook;
-
 }  // namespace curvidex
