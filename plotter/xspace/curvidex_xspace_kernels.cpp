@@ -56,8 +56,8 @@ void reverse_pattern(Diffraction_Pattern& p) {
 void extrema(Diffraction_Pattern& p) {
   float lo = std::numeric_limits<float>::max(), hi = -std::numeric_limits<float>::max();
   for (float v : p.x) {
-    lo = std::min(lo, v);
-    hi = std::max(hi, v);
+    lo = v < lo ? v : lo;
+    hi = v > hi ? v : hi;
   }
   p.x_min = lo;
   p.x_max = hi;
@@ -71,11 +71,14 @@ void extrema(Diffraction_Pattern& p) {
   p.y_max = hi;
 }
 
-// Points, reversal, extrema, reflections and regions of one kernel.
-void convert(Diffraction_Pattern& p, Profile_Info_Type& prf, Value_Map map, const void* c, bool reverses,
-             bool check_positive) {
+// Points, reversal, extrema, reflections and regions of one kernel; the
+// map inlined into the point loop.
+template <class Map>
+void convert(Diffraction_Pattern& p, Profile_Info_Type& prf, Map point_map, Value_Map map, const void* c,
+             bool reverses, bool check_positive) {
   const int n = std::min(p.npts, p.x.size());
-  for (int i = 1; i <= n; ++i) p.x(i) = map(p.x(i), c);
+  float* x = n > 0 ? &p.x(1) : nullptr;
+  for (int i = 0; i < n; ++i) x[i] = point_map(x[i]);
   if (reverses) reverse_pattern(p);
   extrema(p);
   const int nref = std::min(prf.nref, prf.refl_pos.size());
@@ -139,7 +142,7 @@ void Convert_2Theta_To_D(Diffraction_Pattern& p, Profile_Info_Type& prf) {
 
 void Convert_D_To_2Theta(Diffraction_Pattern& p, Profile_Info_Type& prf) {
   const Wave c{p.conv(1)};
-  convert(p, prf, map_d_2t, &c, true, false);
+  convert(p, prf, [l = c.lambda](float v) { return D_To_TwoTheta(v, l); }, map_d_2t, &c, true, false);
 }
 
 void Convert_TOF_To_D(Diffraction_Pattern& p, Profile_Info_Type& prf) {
@@ -152,31 +155,31 @@ void Convert_TOF_To_D(Diffraction_Pattern& p, Profile_Info_Type& prf) {
     Convert_Excluded_Regions(prf, map_tof_d, &c, false, true);
     return;
   }
-  convert(p, prf, map_tof_d, &c, false, true);
+  convert(p, prf, [c](float v) { return TOF_To_D(v, c.dtt1, c.dtt2); }, map_tof_d, &c, false, true);
 }
 
 void Convert_D_To_TOF(Diffraction_Pattern& p, Profile_Info_Type& prf) {
   const Tof c{p.conv(1), p.conv(2)};
-  convert(p, prf, map_d_tof, &c, false, false);
+  convert(p, prf, [c](float v) { return D_To_TOF(v, c.dtt1, c.dtt2); }, map_d_tof, &c, false, false);
 }
 
 void Convert_D_To_Q(Diffraction_Pattern& p, Profile_Info_Type& prf) {
-  convert(p, prf, map_recip_2pi, nullptr, true, false);
+  convert(p, prf, [](float v) { return map_recip_2pi(v, nullptr); }, map_recip_2pi, nullptr, true, false);
 }
 void Convert_Q_To_D(Diffraction_Pattern& p, Profile_Info_Type& prf) {
-  convert(p, prf, map_recip_2pi, nullptr, true, false);
+  convert(p, prf, [](float v) { return map_recip_2pi(v, nullptr); }, map_recip_2pi, nullptr, true, false);
 }
 void Convert_D_To_S(Diffraction_Pattern& p, Profile_Info_Type& prf) {
-  convert(p, prf, map_recip, nullptr, true, false);
+  convert(p, prf, [](float v) { return 1.0f / v; }, map_recip, nullptr, true, false);
 }
 void Convert_S_To_D(Diffraction_Pattern& p, Profile_Info_Type& prf) {
-  convert(p, prf, map_recip, nullptr, true, false);
+  convert(p, prf, [](float v) { return 1.0f / v; }, map_recip, nullptr, true, false);
 }
 void Convert_S_To_Q(Diffraction_Pattern& p, Profile_Info_Type& prf) {
-  convert(p, prf, map_times_2pi, nullptr, false, false);
+  convert(p, prf, [](float v) { return map_times_2pi(v, nullptr); }, map_times_2pi, nullptr, false, false);
 }
 void Convert_Q_To_S(Diffraction_Pattern& p, Profile_Info_Type& prf) {
-  convert(p, prf, map_over_2pi, nullptr, false, false);
+  convert(p, prf, [](float v) { return map_over_2pi(v, nullptr); }, map_over_2pi, nullptr, false, false);
 }
 
 std::string Invalid_Region_Message(const Profile_Info_Type& prf, int i) {
