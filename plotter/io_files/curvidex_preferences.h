@@ -33,7 +33,9 @@ struct Plot_Preferences_Type {
   std::string Suite_Directory = std::string(512, ' ');
   std::string Text_Editor = std::string(200, ' '), Web_Browser = std::string(200, ' '),
               PDF_Reader = std::string(200, ' '), CIF_Viewer = std::string(200, ' '),
-              PS_Viewer = std::string(200, ' '), Compression_Program = std::string(200, ' ');
+              PS_Viewer = std::string(200, ' ');
+  // Unpacks a .Z numor onto its standard output.
+  std::string Compression_Program = (std::string("gzip -dc") + std::string(192, ' '));
   std::string Refinement_Program = std::string(30, ' ');  // entry 1 of the program table
   std::string Console_Prefix = std::string(30, ' ');
   std::array<Curve_Style_Type, 12> Curve_Styles{};
