@@ -220,4 +220,25 @@ TEST_F(OpenFiles, ProfileFileBesideDataOfAnotherVariable) {
   EXPECT_NE(log().find("Present space: 2theta, file in TOF,"), std::string::npos);
 }
 
+
+// The NAC time-of-flight bank as x y sigma, then to d with difC 22598.59
+// (POWGEN_2665.instprm) typed into the time-of-flight grid: d = TOF / difC.
+TEST_F(OpenFiles, TimeOfFlightToDByDifC) {
+  begin("set 1306 22598.5929\nbutton 1328\nbutton 1\n");
+  Open_Data_Files(Data + "/NAC_tof.xys");
+  ASSERT_EQ(Profile_Store.nperfiles, 1) << log();
+  const Diffraction_Pattern& p = Profile_Store.pattern(1);
+  ASSERT_EQ(p.npts, 6825);
+  EXPECT_EQ(t(Current_XSpace), "TOF");
+  EXPECT_DOUBLE_EQ(p.x(1), 6777.081541902f);
+  bool failed = true;
+  std::string msg(500, ' ');
+  Convert_XSpace("d-space", failed, msg);
+  ASSERT_FALSE(failed) << t(msg) << log();
+  EXPECT_EQ(t(Current_XSpace), "d-space");
+  EXPECT_NEAR(p.x(1), 6777.081541902 / 22598.5929, 1e-6);
+  EXPECT_NEAR(p.x(6825), 103815.513456395 / 22598.5929, 1e-5);
+  EXPECT_EQ(t(p.scattering_variable), "TOF");
+}
+
 }  // namespace curvidex_open_files_test
