@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the FXYE bank of a GSAS raw file (time of flight, x y sigma per
-line) as an XYDATA file of the suite: a keyword header, then x y sigma.
+line) as an XYDATA file of the suite: its six header lines, then x y sigma.
 
     gsa_fxye_to_xys.py PG3_22048.gsa NAC_tof.xys
 """
@@ -17,6 +17,8 @@ def main(src, dst):
         out.write("TITLE " + title + "\n")
         out.write("! Scattering variable: TOF\n")
         out.write("! " + lines[start].strip() + "\n")
+        out.write("! From " + src.split("/")[-1] + "\n")
+        out.write("! TOF(microseconds)  Intensity  Sigma\n")
         for l in lines[start + 1:]:
             w = l.split()
             if len(w) < 3:
