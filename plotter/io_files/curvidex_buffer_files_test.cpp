@@ -12,6 +12,7 @@
 #include "curvidex_profile_store.h"
 #include "curvidex_xspace.h"
 #include "korv_gui.h"
+#include "curvidex_test_dir.h"
 #include "korv_gui_recording_test_fixture.h"
 
 namespace curvidex_buffer_files_test {
@@ -31,6 +32,12 @@ std::vector<std::string> lines_of(const std::string& path) {
 }
 
 struct BufferFiles : gui::fixture::Recording_Test {
+  curvidex_test_dir::Own_Dir own;
+  void SetUp() override { own.enter(); }
+  void TearDown() override {
+    own.leave();
+    gui::fixture::Recording_Test::TearDown();
+  }
   void begin(const std::string& script) {
     start(script);
     gui::ResourceSet set;

@@ -13,6 +13,7 @@
 #include "curvidex_profile_store.h"
 #include "korv_diffraction_patterns.h"
 #include "korv_gui.h"
+#include "curvidex_test_dir.h"
 #include "korv_gui_recording_test_fixture.h"
 
 namespace curvidex_exports_test {
@@ -38,6 +39,12 @@ std::vector<double> numbers(const std::string& s) {
 std::string here(const std::string& n) { return (fs::current_path() / n).string(); }
 
 struct Exports : gui::fixture::Recording_Test {
+  curvidex_test_dir::Own_Dir own;
+  void SetUp() override { own.enter(); }
+  void TearDown() override {
+    own.leave();
+    gui::fixture::Recording_Test::TearDown();
+  }
   void begin(const std::string& script) {
     start(script);
     gui::ResourceSet set;

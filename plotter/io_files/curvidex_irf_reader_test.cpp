@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "korv_gui.h"
+#include "curvidex_test_dir.h"
 #include "korv_gui_recording_test_fixture.h"
 
 namespace curvidex_irf_reader_test {
@@ -20,7 +21,14 @@ const std::string Irf = CURVIDEX_IRF_DATA;
 std::string here(const std::string& n) { return (fs::current_path() / n).string(); }
 void put(const std::string& n, const std::string& text) { std::ofstream(here(n)) << text; }
 
-struct IrfReader : gui::fixture::Recording_Test {};
+struct IrfReader : gui::fixture::Recording_Test {
+  curvidex_test_dir::Own_Dir own;
+  void SetUp() override { own.enter(); }
+  void TearDown() override {
+    own.leave();
+    gui::fixture::Recording_Test::TearDown();
+  }
+};
 
 TEST_F(IrfReader, ConstantWavelengthFile) {
   start("");

@@ -10,6 +10,7 @@
 
 #include "curvidex_profile_store.h"
 #include "korv_gui.h"
+#include "curvidex_test_dir.h"
 #include "korv_gui_recording_test_fixture.h"
 #include "korv_instrm_data.h"
 
@@ -28,7 +29,14 @@ std::string read_all(const std::string& p) {
   return s.str();
 }
 
-struct NumorHeader : gui::fixture::Recording_Test {};
+struct NumorHeader : gui::fixture::Recording_Test {
+  curvidex_test_dir::Own_Dir own;
+  void SetUp() override { own.enter(); }
+  void TearDown() override {
+    own.leave();
+    gui::fixture::Recording_Test::TearDown();
+  }
+};
 
 TEST_F(NumorHeader, BlocksInOrderAndTheViewer) {
   fs::remove_all(here("hdr"));

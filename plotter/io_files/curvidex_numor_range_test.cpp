@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "korv_gui.h"
+#include "curvidex_test_dir.h"
 #include "korv_gui_recording_test_fixture.h"
 #include "korv_text.h"
 
@@ -56,7 +57,14 @@ TEST(NumorRange, FromTheNames) {
   EXPECT_EQ(last, 0);
 }
 
-struct NumorDialog : gui::fixture::Recording_Test {};
+struct NumorDialog : gui::fixture::Recording_Test {
+  curvidex_test_dir::Own_Dir own;
+  void SetUp() override { own.enter(); }
+  void TearDown() override {
+    own.leave();
+    gui::fixture::Recording_Test::TearDown();
+  }
+};
 
 TEST_F(NumorDialog, SaveOnlyWritesTheInstructionFile) {
   fs::create_directories(here("px9"));

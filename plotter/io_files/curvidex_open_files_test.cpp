@@ -12,6 +12,7 @@
 #include "curvidex_profile_store.h"
 #include "curvidex_xspace.h"
 #include "korv_gui.h"
+#include "curvidex_test_dir.h"
 #include "korv_gui_recording_test_fixture.h"
 
 namespace curvidex_open_files_test {
@@ -25,6 +26,12 @@ const std::string Data = KORV_TEST_DATA_DIR;
 std::string t(const std::string& s) { return std::string(korv::trimmed(s)); }
 
 struct OpenFiles : gui::fixture::Recording_Test {
+  curvidex_test_dir::Own_Dir own;
+  void SetUp() override { own.enter(); }
+  void TearDown() override {
+    own.leave();
+    gui::fixture::Recording_Test::TearDown();
+  }
   void begin(const std::string& script) {
     start(script);
     gui::ResourceSet set;

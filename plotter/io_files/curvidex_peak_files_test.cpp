@@ -11,6 +11,7 @@
 #include "curvidex_profile_store.h"
 #include "curvidex_xspace.h"
 #include "korv_gui.h"
+#include "curvidex_test_dir.h"
 #include "korv_gui_recording_test_fixture.h"
 
 namespace curvidex_peak_files_test {
@@ -29,6 +30,12 @@ std::vector<std::string> lines_of(const std::string& path) {
 }
 
 struct PeakFiles : gui::fixture::Recording_Test {
+  curvidex_test_dir::Own_Dir own;
+  void SetUp() override { own.enter(); }
+  void TearDown() override {
+    own.leave();
+    gui::fixture::Recording_Test::TearDown();
+  }
   void begin(const std::string& script, int npeaks = 12) {
     start(script);
     gui::ResourceSet set;

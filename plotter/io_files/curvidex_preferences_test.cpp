@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "curvidex_test_dir.h"
 #include "korv_text.h"
 
 namespace curvidex_preferences_test {
@@ -31,7 +32,10 @@ void write_lines(const std::string& path, const std::vector<std::string>& v) {
 std::string t(const std::string& s) { return std::string(korv::trimmed(s)); }
 
 struct Preferences : ::testing::Test {
+  curvidex_test_dir::Own_Dir own;
+  void TearDown() override { own.leave(); }
   void SetUp() override {
+    own.enter();
     setenv("HOME", fs::current_path().string().c_str(), 1);
     fs::remove_all(fs::current_path() / ".pvs");
     Plot_Preferences = Plot_Preferences_Type{};
