@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "curvidex_exports.h"
+#include "curvidex_io_files_internal.h"
 #include "curvidex_loader_state.h"
 #include "curvidex_open_files.h"
 #include "curvidex_profile_store.h"
@@ -68,12 +69,8 @@ void Save_Buffer_File() {
     if (trim(q.kind) == "DATA") lines.push_back(trim(q.file_dir) + io::path_separator() + trim(q.file_name));
   }
   if (lines.empty() && io::file_exists(name)) return;  // an existing file keeps its contents
-  int lun = 0;
-  korv::get_logunit(lun);
-  io::OpenSpec how;
-  how.status = io::FileStatus::Replace;
-  how.action = io::FileAction::Write;
-  if (lun < 1 || io::open_unit(lun, name, how) != io::io_ok) {
+  const int lun = io_detail::open_for_writing(name);
+  if (lun == 0) {
     korv::Error_Message("Unable to write buffer file!");
     return;
   }
@@ -103,23 +100,11 @@ void Load_Buffer_File(std::string_view name_in) {
   const size_t s = name.rfind(sep);
   // A name without a directory: the current one.
   std::string bufdir = s == std::string::npos ? std::string() : name.substr(0, s);
-  int lun = 0;
-  korv::get_logunit(lun);
-  io::OpenSpec how;
-  how.status = io::FileStatus::Old;
-  how.action = io::FileAction::Read;
-  if (lun < 1 || io::open_unit(lun, name, how) != io::io_ok) {
+  std::vector<std::string> rec;
+  if (!io_detail::read_all_lines(name, rec, 256)) {
     korv::Error_Message("Unable to read buffer file ");
     return;
   }
-  std::vector<std::string> rec;
-  std::string line;
-  while (io::read_line(lun, line) == io::io_ok) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > 256) line.resize(256);
-    rec.push_back(line);
-  }
-  io::close_unit(lun);
   size_t i = 0;
   for (; i < rec.size(); ++i) {
     const std::string l = left(rec[i]);

@@ -31,18 +31,9 @@ std::vector<std::string> lines_of(const std::string& path) {
   return v;
 }
 
-struct BufferFiles : gui::fixture::Recording_Test {
-  curvidex_test_dir::Own_Dir own;
-  void SetUp() override { own.enter(); }
-  void TearDown() override {
-    own.leave();
-    gui::fixture::Recording_Test::TearDown();
-  }
+struct BufferFiles : curvidex_test_dir::Plotter_Test {
   void begin(const std::string& script) {
-    start(script);
-    gui::ResourceSet set;
-    std::string error;
-    ASSERT_TRUE(gui::resource_load(CURVIDEX_RES, set, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(start_plotter(script, CURVIDEX_RES));
     Current_XSpace = korv::fixed_text("----", 20);
     Clear_All_Profiles();
     fs::create_directories(here("set"));

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "curvidex_io_files_internal.h"
 #include "curvidex_profile_store.h"
 #include "korv_gui.h"
 #include "korv_io_format.h"
@@ -26,16 +27,6 @@ namespace {
 const std::string CR(1, '\r');
 
 std::string trim(std::string_view s) { return std::string(korv::trimmed(s)); }
-
-int open_write(const std::string& name) {
-  int lun = 0;
-  korv::get_logunit(lun);
-  io::OpenSpec how;
-  how.status = io::FileStatus::Replace;
-  how.action = io::FileAction::Write;
-  if (lun < 1 || io::open_unit(lun, name, how) != io::io_ok) return 0;
-  return lun;
-}
 
 // "Fw.d" of a value.
 std::string F(double v, int w, int d) {
@@ -107,7 +98,7 @@ void Export_Free_Format_File() {
     const int len = std::snprintf(buf, sizeof buf, "%.*f", d, static_cast<double>(value(i)));
     w = std::max(w, std::min(len, 40));
   }
-  const int lun = open_write(name);
+  const int lun = io_detail::open_for_writing(name);
   if (lun == 0) {
     korv::Error_Message("Unable to write Free Format Pattern File!");
     return;
@@ -151,7 +142,7 @@ void Export_XYS_File() {
   const std::string name =
       Choose_Save_File("XY Pattern File Format (*.xys)|*.xys|", "Export Pattern File", ".xys", "Overwrite XY file?");
   if (name.empty()) return;
-  const int lun = open_write(name);
+  const int lun = io_detail::open_for_writing(name);
   if (lun == 0) {
     korv::Error_Message("Unable to write XY Pattern File!");
     return;
@@ -193,7 +184,7 @@ void Save_Background_Points(bool& failed, std::string& result_text) {
     set("Cancelled");
     return;
   }
-  const int lun = open_write(name);
+  const int lun = io_detail::open_for_writing(name);
   if (lun == 0) {
     set("Unable to write background points data file!");
     return;

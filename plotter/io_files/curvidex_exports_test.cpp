@@ -38,18 +38,9 @@ std::vector<double> numbers(const std::string& s) {
 }
 std::string here(const std::string& n) { return (fs::current_path() / n).string(); }
 
-struct Exports : gui::fixture::Recording_Test {
-  curvidex_test_dir::Own_Dir own;
-  void SetUp() override { own.enter(); }
-  void TearDown() override {
-    own.leave();
-    gui::fixture::Recording_Test::TearDown();
-  }
+struct Exports : curvidex_test_dir::Plotter_Test {
   void begin(const std::string& script) {
-    start(script);
-    gui::ResourceSet set;
-    std::string error;
-    ASSERT_TRUE(gui::resource_load(CURVIDEX_RES, set, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(start_plotter(script, CURVIDEX_RES));
     Clear_All_Profiles();
   }
   static void add(std::vector<float> x, std::vector<float> y, const std::string& title, bool sigma = true) {

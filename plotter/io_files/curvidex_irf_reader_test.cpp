@@ -21,14 +21,7 @@ const std::string Irf = CURVIDEX_IRF_DATA;
 std::string here(const std::string& n) { return (fs::current_path() / n).string(); }
 void put(const std::string& n, const std::string& text) { std::ofstream(here(n)) << text; }
 
-struct IrfReader : gui::fixture::Recording_Test {
-  curvidex_test_dir::Own_Dir own;
-  void SetUp() override { own.enter(); }
-  void TearDown() override {
-    own.leave();
-    gui::fixture::Recording_Test::TearDown();
-  }
-};
+struct IrfReader : curvidex_test_dir::Plotter_Test {};
 
 TEST_F(IrfReader, ConstantWavelengthFile) {
   start("");

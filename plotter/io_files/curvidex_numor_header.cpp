@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "curvidex_numor_import.h"
+#include "curvidex_io_files_internal.h"
 #include "korv_gui.h"
 #include "korv_instrm_data.h"
 #include "korv_io_units.h"
@@ -30,12 +31,8 @@ std::string upper(std::string s) {
 
 bool Write_Numor_Headers(const std::string& dir, const std::vector<std::string>& names, const std::string& instrument,
                          const std::string& file) {
-  int lun = 0;
-  korv::get_logunit(lun);
-  io::OpenSpec how;
-  how.status = io::FileStatus::Replace;
-  how.action = io::FileAction::Write;
-  if (lun < 1 || io::open_unit(lun, file, how) != io::io_ok) {
+  const int lun = io_detail::open_for_writing(file);
+  if (lun == 0) {
     korv::Error_Message("Unable to write the listing " + file);
     return false;
   }

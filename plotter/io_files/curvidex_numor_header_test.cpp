@@ -29,24 +29,14 @@ std::string read_all(const std::string& p) {
   return s.str();
 }
 
-struct NumorHeader : gui::fixture::Recording_Test {
-  curvidex_test_dir::Own_Dir own;
-  void SetUp() override { own.enter(); }
-  void TearDown() override {
-    own.leave();
-    gui::fixture::Recording_Test::TearDown();
-  }
-};
+struct NumorHeader : curvidex_test_dir::Plotter_Test {};
 
 TEST_F(NumorHeader, BlocksInOrderAndTheViewer) {
   fs::remove_all(here("hdr"));
   fs::create_directories(here("hdr/data/px5"));
   fs::copy_file(Numors + "/px5_102576.num", here("hdr/data/px5/102576"));
   fs::copy_file(Numors + "/px5_102577.num", here("hdr/data/px5/102577"));
-  start("file " + here("hdr/data/px5/102576") + "\n");
-  gui::ResourceSet set;
-  std::string error;
-  ASSERT_TRUE(gui::resource_load(CURVIDEX_RES, set, error)) << error;
+  ASSERT_NO_FATAL_FAILURE(start_plotter("file " + here("hdr/data/px5/102576") + "\n", CURVIDEX_RES));
   Profile_Store.nperfiles = 3;
   ASSERT_TRUE(Write_Numor_Headers(here("hdr/data/px5"), {"102576", "102577"}, "px5", here("hdr/list.tmp")));
   const std::string l = read_all(here("hdr/list.tmp"));

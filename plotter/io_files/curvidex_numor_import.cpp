@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "curvidex_io_files_internal.h"
 #include "curvidex_loader_state.h"
 #include "curvidex_numor_range.h"
 #include "curvidex_preferences.h"
@@ -67,29 +68,6 @@ Added add_numor(const korv::Powder_Numor_Type& numor, const std::string& path, c
   }
   Add_Recent_File(record_name);
   return Added::yes;
-}
-
-// The directory and the bare names of a selection (NUL-separated names after
-// the directory, or one full path).
-void split_selection(std::string sel, std::string& dir, std::vector<std::string>& names) {
-  while (!sel.empty() && (sel.back() == ' ' || sel.back() == '\0')) sel.pop_back();
-  names.clear();
-  const size_t nul = sel.find('\0');
-  if (nul != std::string::npos) {
-    dir = sel.substr(0, nul);
-    size_t a = nul + 1;
-    while (a <= sel.size()) {
-      const size_t b = sel.find('\0', a);
-      const std::string n = sel.substr(a, b == std::string::npos ? std::string::npos : b - a);
-      if (!n.empty()) names.push_back(n);
-      if (b == std::string::npos) break;
-      a = b + 1;
-    }
-    return;
-  }
-  const size_t s = sel.rfind(io::path_separator());
-  dir = s == std::string::npos ? std::string(".") : sel.substr(0, s);
-  names.push_back(s == std::string::npos ? sel : sel.substr(s + 1));
 }
 
 }  // namespace
@@ -229,7 +207,7 @@ void Open_Powder_Numor_Files() {
   if (!gui::select_file(req, sel)) return;
   std::string dir;
   std::vector<std::string> names;
-  split_selection(sel, dir, names);
+  io_detail::split_selection(sel, dir, names, ".");
   std::string inst = Numor_Instrument_From_Path(names.size() > 1 || sel.find('\0') != std::string::npos
                                                      ? dir
                                                      : dir + io::path_separator() + names.front());

@@ -39,18 +39,9 @@ TEST(NumorNames, InstrumentFromPathAndRunNames) {
   EXPECT_EQ(Numor_File_Name(1234567, false), "******");
 }
 
-struct NumorImport : gui::fixture::Recording_Test {
-  curvidex_test_dir::Own_Dir own;
-  void SetUp() override { own.enter(); }
-  void TearDown() override {
-    own.leave();
-    gui::fixture::Recording_Test::TearDown();
-  }
+struct NumorImport : curvidex_test_dir::Plotter_Test {
   void begin(const std::string& script) {
-    start(script);
-    gui::ResourceSet set;
-    std::string error;
-    ASSERT_TRUE(gui::resource_load(CURVIDEX_RES, set, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(start_plotter(script, CURVIDEX_RES));
     Clear_All_Profiles();
     fs::remove_all(here("data"));
     fs::create_directories(here("data/px5"));

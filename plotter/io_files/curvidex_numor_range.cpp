@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "curvidex_io_files_internal.h"
 #include "korv_gui.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
@@ -146,12 +147,8 @@ void Powder_Numors_Dialog(std::string& instrument, std::string& data_dir, int& f
       gui::dialog_get_real(1672, r.delta_t);
       const std::string options = Fetchruns_Options(r);
       const std::string path = input_dir.empty() ? file : trim(input_dir) + io::path_separator() + file;
-      int lun = 0;
-      korv::get_logunit(lun);
-      io::OpenSpec how;
-      how.status = io::FileStatus::Replace;
-      how.action = io::FileAction::Write;
-      if (lun < 1 || io::open_unit(lun, path, how) != io::io_ok) {
+      const int lun = io_detail::open_for_writing(path);
+      if (lun == 0) {
         korv::Error_Message("Unable to write the input file for Fetchruns: " + path);
       } else {
         io::write_line(lun, options);

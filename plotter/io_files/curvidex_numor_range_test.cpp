@@ -57,25 +57,15 @@ TEST(NumorRange, FromTheNames) {
   EXPECT_EQ(last, 0);
 }
 
-struct NumorDialog : gui::fixture::Recording_Test {
-  curvidex_test_dir::Own_Dir own;
-  void SetUp() override { own.enter(); }
-  void TearDown() override {
-    own.leave();
-    gui::fixture::Recording_Test::TearDown();
-  }
-};
+struct NumorDialog : curvidex_test_dir::Plotter_Test {};
 
 TEST_F(NumorDialog, SaveOnlyWritesTheInstructionFile) {
   fs::create_directories(here("px9"));
   for (const char* n : {"012345", "012350.Z", "notes.txt"}) std::ofstream(here(std::string("px9/") + n)) << "x\n";
   fs::create_directories(here("out"));
   const std::string cwd = fs::current_path().string();
-  start("select 1664 2\nbutton 1660\ndir " + here("px9") + "\nselect 1663 2\ncheck 1680 1\nbutton 1678\ndir " +
-        here("out") + "\nbutton 1\nanswer ok\n");
-  gui::ResourceSet set;
-  std::string error;
-  ASSERT_TRUE(gui::resource_load(CURVIDEX_RES, set, error)) << error;
+  ASSERT_NO_FATAL_FAILURE(start_plotter("select 1664 2\nbutton 1660\ndir " + here("px9") + "\nselect 1663 2\ncheck 1680 1\nbutton 1678\ndir " +
+        here("out") + "\nbutton 1\nanswer ok\n", CURVIDEX_RES));
   std::string inst, dir;
   int first = 0, last = 0;
   bool compressed = false, save_only = false;
@@ -94,10 +84,7 @@ TEST_F(NumorDialog, SaveOnlyWritesTheInstructionFile) {
 }
 
 TEST_F(NumorDialog, CancelAndAnEmptyRange) {
-  start("button 2\nbutton 1\nanswer ok\n");
-  gui::ResourceSet set;
-  std::string error;
-  ASSERT_TRUE(gui::resource_load(CURVIDEX_RES, set, error)) << error;
+  ASSERT_NO_FATAL_FAILURE(start_plotter("button 2\nbutton 1\nanswer ok\n", CURVIDEX_RES));
   std::string inst, dir;
   int first = 0, last = 0;
   bool compressed = true, save_only = true;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "curvidex_buffer_files.h"
+#include "curvidex_io_files_internal.h"
 #include "curvidex_loader_state.h"
 #include "curvidex_profile_store.h"
 #include "curvidex_xspace.h"
@@ -87,34 +88,6 @@ std::string current_directory() {
   return ec ? std::string(".") : p.string();
 }
 
-// Splits a selection into its directory and bare names.
-void split_selection(std::string sel, std::string& dir, std::vector<std::string>& names) {
-  while (!sel.empty() && (sel.back() == '\0' || sel.back() == ' ')) sel.pop_back();
-  const char sep = io::path_separator();
-  names.clear();
-  const size_t nul = sel.find('\0');
-  if (nul != std::string::npos) {
-    dir = sel.substr(0, nul);
-    size_t a = nul + 1;
-    while (a <= sel.size()) {
-      const size_t b = sel.find('\0', a);
-      const std::string part = sel.substr(a, b == std::string::npos ? std::string::npos : b - a);
-      if (!part.empty()) names.push_back(part);
-      if (b == std::string::npos) break;
-      a = b + 1;
-    }
-    return;
-  }
-  const size_t s = sel.rfind(sep);
-  if (s == std::string::npos) {
-    dir = current_directory();
-    names.push_back(sel);
-  } else {
-    dir = sel.substr(0, s);
-    names.push_back(sel.substr(s + 1));
-  }
-}
-
 bool prf_shown_place(int& k) {
   // The profile-file place, found again from the kinds when it was lost.
   if (Profile_Store.ProfilePRFactive >= 1 && Profile_Store.ProfilePRFactive <= Profile_Store.nperfiles) {
@@ -156,7 +129,7 @@ void Open_Data_Files(std::string_view name_in) {
   }
   std::string dir;
   std::vector<std::string> names;
-  split_selection(sel, dir, names);
+  io_detail::split_selection(sel, dir, names, current_directory());
   if (names.empty()) return;
   const std::string ext = upper(extension_of(names.back()));
   int code = Format_Of_Extension(ext);
@@ -223,15 +196,7 @@ void Open_Data_Files(std::string_view name_in) {
 
 void Open_Prf_File(std::string_view name_in) {
   std::string name(name_in.substr(0, std::min<size_t>(name_in.size(), 250)));
-  {
-    const size_t nul = name.find('\0');
-    const int lt = korv::len_trim(name);
-    if (nul != std::string::npos && static_cast<int>(nul) == lt - 2) name.resize(static_cast<size_t>(lt - 2));
-    if (name.find('\0') != std::string::npos) {
-      korv::Error_Message("Trying to select more than one file!");
-      return;
-    }
-  }
+  if (!io_detail::one_file_name(name)) return;
   std::string room;
   if (!Store_Has_Room(room)) {
     korv::Error_Message(room);

@@ -25,18 +25,9 @@ const std::string Data = KORV_TEST_DATA_DIR;
 
 std::string t(const std::string& s) { return std::string(korv::trimmed(s)); }
 
-struct OpenFiles : gui::fixture::Recording_Test {
-  curvidex_test_dir::Own_Dir own;
-  void SetUp() override { own.enter(); }
-  void TearDown() override {
-    own.leave();
-    gui::fixture::Recording_Test::TearDown();
-  }
+struct OpenFiles : curvidex_test_dir::Plotter_Test {
   void begin(const std::string& script) {
-    start(script);
-    gui::ResourceSet set;
-    std::string error;
-    ASSERT_TRUE(gui::resource_load(CURVIDEX_RES, set, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(start_plotter(script, CURVIDEX_RES));
     Current_XSpace = korv::fixed_text("----", 20);
     Mixed_Scat_Vars = false;
     Clear_All_Profiles();

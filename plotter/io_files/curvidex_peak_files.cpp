@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "curvidex_exports.h"
+#include "curvidex_io_files_internal.h"
 #include "curvidex_profile_store.h"
 #include "curvidex_xspace.h"
 #include "korv_gui.h"
@@ -57,16 +58,6 @@ int get_check(int field) {
   int s = 0;
   gui::dialog_get_check_box(field, s);
   return s != 0 ? 1 : 0;
-}
-
-int open_write(const std::string& name) {
-  int lun = 0;
-  korv::get_logunit(lun);
-  io::OpenSpec how;
-  how.status = io::FileStatus::Replace;
-  how.action = io::FileAction::Write;
-  if (lun < 1 || io::open_unit(lun, name, how) != io::io_ok) return 0;
-  return lun;
 }
 
 std::string data_file_line() {
@@ -323,7 +314,7 @@ void Save_Peaks_File(std::string_view peak_format, bool& failed, std::string& re
                                          "Over Write this file?");
     if (a != gui::exit_yes) return set(result_text, "Cancelled");
   }
-  const int lun = open_write(name);
+  const int lun = io_detail::open_for_writing(name);
   if (lun == 0) {
     set(result_text, fmt == "propscanFormat" ? "Unable to write Satellites data file!" : "Unable to write peaks data file!");
     return;

@@ -29,18 +29,9 @@ std::vector<std::string> lines_of(const std::string& path) {
   return v;
 }
 
-struct PeakFiles : gui::fixture::Recording_Test {
-  curvidex_test_dir::Own_Dir own;
-  void SetUp() override { own.enter(); }
-  void TearDown() override {
-    own.leave();
-    gui::fixture::Recording_Test::TearDown();
-  }
+struct PeakFiles : curvidex_test_dir::Plotter_Test {
   void begin(const std::string& script, int npeaks = 12) {
-    start(script);
-    gui::ResourceSet set;
-    std::string error;
-    ASSERT_TRUE(gui::resource_load(CURVIDEX_RES, set, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(start_plotter(script, CURVIDEX_RES));
     Clear_All_Profiles();
     Profile_Store.nperfiles = 1;
     Diffraction_Pattern& p = Profile_Store.pattern(1);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "curvidex_io_files_internal.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
@@ -123,12 +124,8 @@ void Write_Preferences_File(int& status, std::string& message, std::string_view 
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(name).parent_path(), ec);
   }
-  int lun = 0;
-  korv::get_logunit(lun);
-  io::OpenSpec how;
-  how.status = io::FileStatus::Replace;
-  how.action = io::FileAction::Write;
-  if (lun < 1 || io::open_unit(lun, name, how) != io::io_ok) {
+  const int lun = io_detail::open_for_writing(name);
+  if (lun == 0) {
     set_msg("Unable to write setting file");
     return;
   }
@@ -207,22 +204,11 @@ void Read_Preferences_File(std::string_view name_in, int& status, std::string& m
     else korv::set_text(message, s);
   };
   const std::string name = trim(name_in);
-  int lun = 0;
-  korv::get_logunit(lun);
-  io::OpenSpec how;
-  how.status = io::FileStatus::Old;
-  how.action = io::FileAction::Read;
-  if (!io::file_exists(name) || lun < 1 || io::open_unit(lun, name, how) != io::io_ok) {
+  std::vector<std::string> rec;
+  if (!io_detail::read_all_lines(name, rec)) {
     set_msg("Unable to read setting file");
     return;
   }
-  std::vector<std::string> rec;
-  std::string line;
-  while (io::read_line(lun, line) == io::io_ok) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    rec.push_back(line);
-  }
-  io::close_unit(lun);
   Plot_Preferences_Type& p = Plot_Preferences;
   // The program texts go through a copy until they are accepted.
   Plot_Preferences_Type programs = p;

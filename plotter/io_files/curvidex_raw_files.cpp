@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "curvidex_io_files_internal.h"
 #include "curvidex_loader_state.h"
 #include "curvidex_profile_store.h"
 #include "curvidex_xspace.h"
@@ -59,20 +60,8 @@ void Read_Raw_Data_File(std::string_view name_in, int nd, int& count, bool& fail
   };
   const std::string name = trim(name_in.substr(0, std::min<size_t>(name_in.size(), 250)));
   if (!io::file_exists(name)) return set("ERROR 00: File not found");
-  int lun = 0;
-  korv::get_logunit(lun);
-  io::OpenSpec how;
-  how.status = io::FileStatus::Old;
-  how.action = io::FileAction::Read;
-  if (lun < 1 || io::open_unit(lun, name, how) != io::io_ok) return set("Error open file");
   std::vector<std::string> rec;
-  std::string line;
-  while (io::read_line(lun, line) == io::io_ok) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > 575) line.resize(575);
-    rec.push_back(line);
-  }
-  io::close_unit(lun);
+  if (!io_detail::read_all_lines(name, rec, 575)) return set("Error open file");
   const size_t s = name.rfind(io::path_separator());
   const std::string dir = s == std::string::npos || s == 0 ? std::string() : name.substr(0, s);
   const std::string bare = s == std::string::npos || s == 0 ? name : name.substr(s + 1);
@@ -166,15 +155,7 @@ void Read_Raw_Data_File(std::string_view name_in, int nd, int& count, bool& fail
 
 void Open_Raw_Data_File(std::string_view name_in) {
   std::string name(name_in.substr(0, std::min<size_t>(name_in.size(), 250)));
-  {
-    const size_t nul = name.find('\0');
-    const int lt = korv::len_trim(name);
-    if (nul != std::string::npos && static_cast<int>(nul) == lt - 2) name.resize(static_cast<size_t>(lt - 2));
-    if (name.find('\0') != std::string::npos) {
-      korv::Error_Message("Trying to select more than one file!");
-      return;
-    }
-  }
+  if (!io_detail::one_file_name(name)) return;
   if (gui::dialog_load(Dlg_Raw_Efficiency)) {
     int b = 0;
     do {

@@ -42,18 +42,9 @@ void raw(const std::string& name, int nd, int lines = 99) {
   }
 }
 
-struct RawFiles : gui::fixture::Recording_Test {
-  curvidex_test_dir::Own_Dir own;
-  void SetUp() override { own.enter(); }
-  void TearDown() override {
-    own.leave();
-    gui::fixture::Recording_Test::TearDown();
-  }
+struct RawFiles : curvidex_test_dir::Plotter_Test {
   void begin(const std::string& script) {
-    start(script);
-    gui::ResourceSet set;
-    std::string error;
-    ASSERT_TRUE(gui::resource_load(CURVIDEX_RES, set, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(start_plotter(script, CURVIDEX_RES));
     Clear_All_Profiles();
     Current_XSpace = korv::fixed_text("----", 20);
   }

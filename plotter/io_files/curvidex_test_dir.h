@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+
+#include "korv_gui.h"
+#include "korv_gui_recording_test_fixture.h"
 
 namespace curvidex_test_dir {
 
@@ -21,6 +25,23 @@ struct Own_Dir {
   }
   void leave() {
     if (!home.empty()) std::filesystem::current_path(home);
+  }
+};
+
+// The recording backend in a folder of the test's own, with the plotter's
+// resource file in force.
+struct Plotter_Test : korv::gui::fixture::Recording_Test {
+  Own_Dir own;
+  void SetUp() override { own.enter(); }
+  void TearDown() override {
+    own.leave();
+    korv::gui::fixture::Recording_Test::TearDown();
+  }
+  void start_plotter(const std::string& script, const std::string& resources) {
+    start(script);
+    korv::gui::ResourceSet set;
+    std::string error;
+    ASSERT_TRUE(korv::gui::resource_load(resources, set, error)) << error;
   }
 };
 
