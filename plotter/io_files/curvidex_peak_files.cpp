@@ -301,19 +301,8 @@ void Save_Peaks_File(std::string_view peak_format, bool& failed, std::string& re
   } else {
     start = "propscan.sat", filter = "propscan data file (*.sat)|*.sat|", title = "Save Satellites Data File";
   }
-  gui::FileRequest req;
-  req.flags = gui::file_save;
-  req.title = title;
-  req.filter = filter;
-  req.start_name = start;
-  std::string name;
-  if (!gui::select_file(req, name)) return set(result_text, "Cancelled");
-  name = trim(name);
-  if (io::file_exists(name)) {
-    const int a = korv::Question_Message(std::string("The file exist,") + '\r' + "Do you want overwrite it?",
-                                         "Over Write this file?");
-    if (a != gui::exit_yes) return set(result_text, "Cancelled");
-  }
+  const std::string name = Choose_Save_File(filter, title, "", "Over Write this file?", start);
+  if (name.empty()) return set(result_text, "Cancelled");
   const int lun = io_detail::open_for_writing(name);
   if (lun == 0) {
     set(result_text, fmt == "propscanFormat" ? "Unable to write Satellites data file!" : "Unable to write peaks data file!");

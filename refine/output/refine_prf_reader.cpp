@@ -207,6 +207,20 @@ void set_kvectors(Profile_Info_Type& prf, const Counts& c, int nph) {
   prf.kvec = korv::Array3<float>(3, std::max(c.vk_max, 1), nph);
 }
 
+// The propagation vectors, phase by phase: three reals of 10 columns each.
+bool read_kvectors(Prf_Lines& f, Profile_Info_Type& prf, const Counts& c, int nph) {
+  std::string line;
+  for (int p = 1; p <= nph; ++p)
+    for (int v = 1; v <= c.vk[p]; ++v) {
+      float a = 0, b = 0, cc = 0;
+      if (!f.get(line) || io::read_fmt(line, "(3f10.5)", a, b, cc) != io::io_ok) return false;
+      prf.kvec(1, v, p) = a;
+      prf.kvec(2, v, p) = b;
+      prf.kvec(3, v, p) = cc;
+    }
+  return true;
+}
+
 std::string hkl_text(int h, int k, int l) { return fmt_i(h, 3) + fmt_i(k, 3) + fmt_i(l, 3); }
 
 std::string kvec_text(const Profile_Info_Type& prf, int v, int ph) {
@@ -324,18 +338,9 @@ void read_column_layout(Prf_Lines& f, const std::string& line2, Diffraction_Patt
   prf.n_excl = nex;
 
   std::string line;
-  if (c.vk_total != 0) {
-    for (int p = 1; p <= nph; ++p)
-      for (int v = 1; v <= c.vk[p]; ++v) {
-        float a = 0, b = 0, cc = 0;
-        if (!f.get(line) || io::read_fmt(line, "(3f10.5)", a, b, cc) != io::io_ok) {
-          msg = "Error reading propagation vectors";
-          return;
-        }
-        prf.kvec(1, v, p) = a;
-        prf.kvec(2, v, p) = b;
-        prf.kvec(3, v, p) = cc;
-      }
+  if (c.vk_total != 0 && !read_kvectors(f, prf, c, nph)) {
+    msg = "Error reading propagation vectors";
+    return;
   }
   for (int e = 1; e <= nex; ++e) {
     float lo = 0, hi = 0;
@@ -633,17 +638,10 @@ void read_fixed_layout(Prf_Lines& f, Diffraction_Pattern& pat, Profile_Info_Type
     prf.excl_max(e) = corr(hi);
   }
   if (c.vk_total != 0) {
-    for (int p = 1; p <= nph; ++p)
-      for (int v = 1; v <= c.vk[p]; ++v) {
-        float a = 0, b = 0, cc = 0;
-        if (!f.get(line) || io::read_fmt(line, "(3f10.5)", a, b, cc) != io::io_ok) {
-          msg = "ERROR: reading propagation vectors";
-          return;
-        }
-        prf.kvec(1, v, p) = a;
-        prf.kvec(2, v, p) = b;
-        prf.kvec(3, v, p) = cc;
-      }
+    if (!read_kvectors(f, prf, c, nph)) {
+      msg = "ERROR: reading propagation vectors";
+      return;
+    }
     if (!read_rows<int>(f, nref, 24, 3, "(i3)", [&](int i, int v) { prf.refl_kvec(i) = v; })) {
       msg = "ERROR: reading indices of propagation vectors";
       return;
