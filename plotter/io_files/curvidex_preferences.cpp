@@ -96,6 +96,36 @@ std::string home_pvs() {
 
 }  // namespace
 
+void Set_Default_Preferences() {
+  Plot_Preferences_Type d;
+  const Plot_Preferences_Type& p = Plot_Preferences;
+  d.MainWindow_Width = p.MainWindow_Width;
+  d.MainWindow_Height = p.MainWindow_Height;
+  d.TitleScreen_Background = p.TitleScreen_Background;
+  d.TitleScreen_Text = p.TitleScreen_Text;
+  d.Save_Recent_Files = p.Save_Recent_Files;
+  d.Suite_Directory = p.Suite_Directory;
+  d.Text_Editor = p.Text_Editor;
+  d.Web_Browser = p.Web_Browser;
+  d.PDF_Reader = p.PDF_Reader;
+  d.CIF_Viewer = p.CIF_Viewer;
+  d.PS_Viewer = p.PS_Viewer;
+  d.Compression_Program = p.Compression_Program;
+  d.Refinement_Program = p.Refinement_Program;
+  d.Console_Prefix = p.Console_Prefix;
+  // red, blue, yellow, green, magenta, cyan (red + 256 green + 65536 blue)
+  const int colours[6] = {255, 16711680, 65535, 65280, 16711935, 16776960};
+  for (size_t k = 0; k < d.Curve_Styles.size(); ++k) {
+    Curve_Style_Type& c = d.Curve_Styles[k];
+    c = Curve_Style_Type{};
+    c.Line_Colour = c.Marker_Colour = colours[k % 6];
+  }
+  d.Contour_Type = 1;
+  d.Contour_Levels = 20;
+  d.Contour_Granularity = 30;
+  Plot_Preferences = d;
+}
+
 std::string Preferences_File_Path(std::string_view mode) {
 #ifdef _WIN32
   const Plot_Preferences_Type& p = Plot_Preferences;

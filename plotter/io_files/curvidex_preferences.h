@@ -66,6 +66,12 @@ extern Plot_Preferences_Type Plot_Preferences;
 extern std::string Settings_File_Name;
 extern std::string Program_Version;
 
+// Every preference to its default, but the main window's (line 4 of the
+// file) and the environment's texts (lines 7 to 15), which keep their values.
+// The 12 curves: solid lines of pitch 1, circles of size 5 in the line's
+// colour, the colours red, blue, yellow, green, magenta and cyan twice over.
+void Set_Default_Preferences();
+
 // The full name of the file for a mode ("local": the current directory on
 // Windows; elsewhere always $HOME/.pvs).
 std::string Preferences_File_Path(std::string_view mode);

@@ -208,4 +208,27 @@ TEST_F(Preferences, ProgramsOnlyAfterConfirmation) {
   EXPECT_EQ(t(Plot_Preferences.Text_Editor), "rm -rf");
 }
 
+TEST_F(Preferences, DefaultsKeepTheWindowAndTheEnvironment) {
+  Plot_Preferences = sample();
+  Set_Default_Preferences();
+  const Plot_Preferences_Type& p = Plot_Preferences;
+  EXPECT_EQ(p.MainWindow_Width, 1280);
+  EXPECT_EQ(t(p.Text_Editor), "gedit");
+  EXPECT_EQ(t(p.Console_Prefix), "xterm -e");
+  EXPECT_FALSE(p.Hide_Negative);
+  EXPECT_EQ(p.QuickView_Excluded_Colour, 0);
+  const int want[12] = {255, 16711680, 65535, 65280, 16711935, 16776960, 255, 16711680, 65535, 65280, 16711935, 16776960};
+  for (int k = 0; k < 12; ++k) {
+    const Curve_Style_Type& c = p.Curve_Styles[static_cast<size_t>(k)];
+    EXPECT_EQ(c.Line_Colour, want[k]) << k;
+    EXPECT_EQ(c.Line_Style, 0);
+    EXPECT_EQ(c.Line_Pitch, 1);
+    EXPECT_EQ(c.Marker_Type, 2);
+    EXPECT_EQ(c.Marker_Size, 5);
+    EXPECT_TRUE(c.Match_Colour);
+  }
+  EXPECT_EQ(p.Contour_Levels, 20);
+  EXPECT_EQ(p.Contour_Granularity, 30);
+}
+
 }  // namespace curvidex_preferences_test

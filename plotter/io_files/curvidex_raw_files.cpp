@@ -166,16 +166,16 @@ void Open_Raw_Data_File(std::string_view name_in) {
     Efficiency_Correction = opt == 1;
     gui::dialog_unload(Dlg_Raw_Efficiency);
   }
-  const int nd = Raw_Detector_Count(name);
+  const int Detector_Count = Raw_Detector_Count(name);
   const int before = Profile_Store.nperfiles;
   Load_Error_Flag = true;
-  Read_Raw_Data_File(name, nd, Profile_Store.nperfiles, Load_Error_Flag, Load_Error_Message);
+  Read_Raw_Data_File(name, Detector_Count, Profile_Store.nperfiles, Load_Error_Flag, Load_Error_Message);
   if (Load_Error_Flag) {
     korv::Error_Message(trim(Load_Error_Message));
     Profile_Store.nperfiles = before;
     return;
   }
-  for (int k = before + 1; k <= before + nd; ++k) {
+  for (int k = before + 1; k <= before + Detector_Count; ++k) {
     Load_Error_Flag = true;
     Set_Profile_XSpace(Profile_Store.pattern(k), Profile_Store.profile(k), Load_Error_Flag, Load_Error_Message);
     if (Load_Error_Flag) {
