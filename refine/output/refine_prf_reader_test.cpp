@@ -421,4 +421,24 @@ TEST(PrfReaderOther, SingleCrystalPeakFittingAndPairs) {
   EXPECT_EQ(msg(r), "ERROR: the file ends before its number of points (line 3)");
 }
 
+
+// Pairdist's files for the bundled nickel example (SOURCES.md): the
+// distances of fcc nickel, a = 3.524 A: a / sqrt 2 = 2.4918 A with 12
+// neighbours, then a with 6 (the list gives multiplicities of the
+// operators, 48 and 24).
+TEST(PrfReaderPairdist, NickelExample) {
+  const Read r = read(std::string(KORV_TEST_DATA_DIR) + "/ni.prf");
+  ASSERT_FALSE(r.failed) << msg(r);
+  EXPECT_EQ(korv::trimmed(r.pat.scattering_variable), "Distance");
+  EXPECT_EQ(r.pat.npts, 1951);
+  EXPECT_FLOAT_EQ(r.pat.x(1), 0.5f);
+  EXPECT_NEAR(r.pat.y(1), -313.274f, 1e-3);  // G times 1000
+  ASSERT_EQ(r.prf.nref, 79);
+  EXPECT_EQ(r.prf.nphases, 1);
+  EXPECT_NEAR(r.prf.refl_pos(1), 3.524 / std::sqrt(2.0), 1e-4);
+  EXPECT_NEAR(r.prf.refl_pos(2), 3.524, 1e-4);
+  EXPECT_EQ(r.prf.refl_phase(79), 1);
+  EXPECT_EQ(label(r, 1), " d=  2.4918 Ni1-Ni1 mult=  48");
+}
+
 }  // namespace refine_prf_reader_test
