@@ -6,6 +6,10 @@
 #include <fstream>
 #include <string>
 
+#include <filesystem>
+
+#include "curvidex_numor_import.h"
+#include "curvidex_preferences.h"
 #include "curvidex_profile_store.h"
 #include "curvidex_xspace.h"
 #include "refine_prf_reader.h"
@@ -88,5 +92,29 @@ void BM_ReadLargePrf(benchmark::State& state) {
   std::remove(name.c_str());
 }
 BENCHMARK(BM_ReadLargePrf)->Unit(benchmark::kMillisecond);
+
+// 500 compressed PX9 numors imported: each copied, unpacked by the
+// compression program ("gzip -dc"), read and stored.
+void BM_Import500CompressedNumors(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::absolute("curvidex_bench_numors");
+  fs::remove_all(dir);
+  fs::create_directories(dir / "data" / "px9");
+  fs::create_directories(dir / "tmp");
+  std::vector<std::string> names;
+  for (int i = 1; i <= 500; ++i) {
+    const std::string n = Numor_File_Name(9000 + i, true);
+    fs::copy_file(std::string(CURVIDEX_NUMORS) + "/px9_009000.num.Z", dir / "data" / "px9" / n);
+    names.push_back(n);
+  }
+  korv::Temp_Directory = (dir / "tmp").string() + "/";
+  korv::set_text(Plot_Preferences.Compression_Program, "gzip -dc");
+  for (auto _ : state) {
+    Import_Numor_Files((dir / "data" / "px9").string(), names, "PX9", false, false);
+    if (Profile_Store.nperfiles != 500) state.SkipWithError("not every numor was stored");
+  }
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_Import500CompressedNumors)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
