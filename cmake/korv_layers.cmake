@@ -53,6 +53,9 @@ set(KORV_LAYERS
   editor/refinement_dialogs
   editor/constraints
   irreps
+  plotter/profile_store
+  plotter/xspace
+  plotter/io_files
   irreps/gsymmodes
   tools/propscan
   tools/rigidconv

@@ -195,6 +195,9 @@ ProcessResult spawn(const std::vector<std::string>& args, const posix_spawn_file
   r.pid = static_cast<int>(pid);
   if (!(flags & process_wait)) return r;
   int status = 0;
+  // A short program ends within the first polls: the pause grows from 1 ms
+  // to the 100 ms between two calls of serve.
+  int pause_ms = 1;
   for (;;) {
     pid_t w = ::waitpid(pid, &status, serve ? WNOHANG : 0);
     if (w == pid) break;
@@ -204,7 +207,8 @@ ProcessResult spawn(const std::vector<std::string>& args, const posix_spawn_file
     }
     if (w == 0) {
       serve();
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+      pause_ms = std::min(2 * pause_ms, 100);
     }
   }
   r.exit_code = status_code(status);

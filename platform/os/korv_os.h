@@ -75,8 +75,8 @@ struct ProcessResult {
 
 // Starts args[0] with the arguments args[1..] in the current directory and
 // the program's environment.  With process_wait it waits, calling serve
-// every 100 ms (a windowed program passes gui::serve_events, so that its
-// windows repaint meanwhile).
+// between its polls, at least every 100 ms (a windowed program passes
+// gui::serve_events, so that its windows repaint meanwhile).
 ProcessResult start_process(const std::vector<std::string>& args, int flags = 0,
                             const std::function<void()>& serve = {});
 

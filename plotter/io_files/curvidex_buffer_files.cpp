@@ -1,0 +1,180 @@
+#include "curvidex_buffer_files.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "curvidex_exports.h"
+#include "curvidex_io_files_internal.h"
+#include "curvidex_loader_state.h"
+#include "curvidex_open_files.h"
+#include "curvidex_profile_store.h"
+#include "curvidex_xspace.h"
+#include "korv_diffraction_patterns.h"
+#include "korv_gui.h"
+#include "korv_io_units.h"
+#include "korv_messages.h"
+#include "korv_string_utilities.h"
+#include "korv_text.h"
+
+namespace curvidex {
+
+namespace io = korv::io;
+namespace gui = korv::gui;
+
+std::string Buffer_File_Name = korv::blank_text(256);
+std::string Graph2D_Title_Multi = korv::blank_text(50);
+
+namespace {
+
+const std::string CR(1, '\r');
+std::string trim(std::string_view s) { return std::string(korv::trimmed(s)); }
+std::string left(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  return std::string(s.substr(i));
+}
+
+}  // namespace
+
+std::string Buffer_Entry_Title(std::string_view t) {
+  const std::string s(t);
+  size_t p = s.find("COMMENT");
+  size_t cut = std::string::npos;
+  if (p != std::string::npos) {
+    cut = p + 7;
+    if (cut < s.size() && s[cut] == ':') ++cut;
+  } else if ((p = s.find("COMM")) != std::string::npos) {
+    cut = p + 4;
+  }
+  return cut == std::string::npos ? s : left(s.substr(cut));
+}
+
+void Save_Buffer_File() {
+  gui::FileRequest req;
+  req.flags = gui::file_save;
+  req.title = "Save Buffer Data File";
+  req.filter = "Buffer Data File (*.buf)|*.buf|";
+  std::string name;
+  if (!gui::select_file(req, name)) return;
+  name = trim(name);
+  if (io::file_exists(name)) {
+    const int a = korv::Warning_Question_Message("The file exist," + CR + "Do you want overwrite it?",
+                                                 "Over Write BUF file?");
+    if (a != gui::exit_yes) return;
+  }
+  std::vector<std::string> lines;
+  for (int k = 1; k <= Profile_Store.nperfiles; ++k) {
+    const Profile_Info_Type& q = Profile_Store.profile(k);
+    if (trim(q.kind) == "DATA") lines.push_back(trim(q.file_dir) + io::path_separator() + trim(q.file_name));
+  }
+  if (lines.empty() && io::file_exists(name)) return;  // an existing file keeps its contents
+  const int lun = io_detail::open_for_writing(name);
+  if (lun == 0) {
+    korv::Error_Message("Unable to write buffer file!");
+    return;
+  }
+  for (const std::string& l : lines) io::write_line(lun, l);
+  io::close_unit(lun);
+}
+
+void Load_Buffer_File(std::string_view name_in) {
+  std::string name = trim(name_in.substr(0, std::min<size_t>(name_in.size(), 256)));
+  if (name.empty()) {
+    gui::FileRequest req;
+    req.title = "Load Buffer Data File";
+    req.filter = "Buffer Data File (*.buf)|*.buf|";
+    if (!gui::select_file(req, name)) return;
+    name = trim(name);
+  }
+  korv::set_text(Buffer_File_Name, name);
+  if (!io::file_exists(name)) {
+    const int a = korv::Warning_Question_Message("File doesn't exist...", "File doesn't exist");
+    if (a != gui::exit_yes) return;
+  }
+  Add_Recent_File(name.substr(0, std::min<size_t>(name.size(), 200)));
+  const int code = Ask_Data_Format();
+  if (code == 0) return;
+  Current_Data_Format = code;
+  const char sep = io::path_separator();
+  const size_t s = name.rfind(sep);
+  // A name without a directory: the current one.
+  std::string bufdir = s == std::string::npos ? std::string() : name.substr(0, s);
+  std::vector<std::string> rec;
+  if (!io_detail::read_all_lines(name, rec, 256)) {
+    korv::Error_Message("Unable to read buffer file ");
+    return;
+  }
+  size_t i = 0;
+  for (; i < rec.size(); ++i) {
+    const std::string l = left(rec[i]);
+    if (l.empty()) break;
+    if (l[0] == '!' || l[0] == '#') continue;
+    if (l.compare(0, 7, "COMMENT") == 0) {
+      korv::set_text(Graph2D_Title_Multi, korv::slice(l, 9, 58));
+      continue;
+    }
+    if (l.compare(0, 5, "TITLE") == 0) {
+      korv::set_text(Graph2D_Title_Multi, korv::slice(l, 7, 56));
+      continue;
+    }
+    break;
+  }
+  const int at_start = Profile_Store.nperfiles;
+  for (; i < rec.size(); ++i) {
+    const std::string& l = rec[i];
+    if (korv::len_trim(l) == 0) break;
+    std::string room;
+    if (!Store_Has_Room(room)) {
+      korv::Error_Message(room);
+      return;
+    }
+    const size_t ls = l.rfind(sep);
+    std::string dir = ls == std::string::npos ? std::string() : l.substr(0, ls);
+    const std::string bare = trim(left(ls == std::string::npos ? l : l.substr(ls + 1)));
+    std::string full;
+    if (korv::len_trim(dir) == 0) {
+      dir.clear();
+      full = bufdir.empty() ? bare : trim(bufdir) + sep + bare;
+    } else {
+      full = trim(l);
+    }
+    std::printf(" Reading file: %s\n", full.c_str());
+    const int n = ++Profile_Store.nperfiles;
+    Diffraction_Pattern& p = Profile_Store.pattern(n);
+    p = Diffraction_Pattern{};
+    korv::Read_Pattern_File(full, p, Data_Format_Name(code));
+    std::string err;
+    if (korv::DiffPatt_Error_Flag) {
+      err = "ERROR Opening file: " + bare + CR + trim(korv::DiffPatt_Error_Message);
+    } else if (!(p.x_min < p.x_max)) {
+      err = "ERROR Opening file: " + bare + CR + "xmin value >= xmax value";
+    } else if (p.npts < 1) {
+      err = "ERROR Opening file: " + bare + CR + "npts<1";
+    } else if (p.x.size() < p.npts || !(p.x(1) < p.x(p.npts))) {
+      err = "ERROR Opening file: " + bare + CR + "x(1)>=x(npts)";
+    }
+    if (!err.empty()) {
+      korv::Error_Message(err);
+      --Profile_Store.nperfiles;
+      continue;
+    }
+    if (p.npts != p.x.size()) Fit_Pattern_Arrays(p);
+    korv::set_text(p.title, Buffer_Entry_Title(trim(p.title)));
+    korv::Purge_Diffraction_Pattern(p, "DATA");
+    Profile_Info_Type& q = Profile_Store.profile(n);
+    Clear_Profile_Record(q);
+    korv::set_text(q.file_name, bare);
+    korv::set_text(q.file_dir, trim(dir));
+    korv::set_text(q.kind, "DATA");
+    Load_Error_Flag = true;
+    Set_Profile_XSpace(p, q, Load_Error_Flag, Load_Error_Message);
+    if (Load_Error_Flag) {
+      korv::Error_Message(trim(Load_Error_Message));
+      --Profile_Store.nperfiles;
+    }
+  }
+  Uniform_Profiles = at_start == 0 && Profile_Store.nperfiles > 1;
+}
+
+}  // namespace curvidex

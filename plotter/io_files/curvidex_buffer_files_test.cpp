@@ -1,0 +1,104 @@
+// Buffer files on real data: written from the DATA profiles, loaded again
+// relative to the buffer file, with the header, a bad entry and the titles.
+#include "curvidex_buffer_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "curvidex_loader_state.h"
+#include "curvidex_open_files.h"
+#include "curvidex_profile_store.h"
+#include "curvidex_xspace.h"
+#include "korv_gui.h"
+#include "curvidex_test_dir.h"
+#include "korv_gui_recording_test_fixture.h"
+
+namespace curvidex_buffer_files_test {
+
+using namespace curvidex;
+namespace gui = korv::gui;
+namespace fs = std::filesystem;
+
+std::string here(const std::string& n) { return (fs::current_path() / n).string(); }
+std::string t(const std::string& s) { return std::string(korv::trimmed(s)); }
+std::vector<std::string> lines_of(const std::string& path) {
+  std::ifstream f(path);
+  std::vector<std::string> v;
+  std::string l;
+  while (std::getline(f, l)) v.push_back(l);
+  return v;
+}
+
+struct BufferFiles : curvidex_test_dir::Plotter_Test {
+  void begin(const std::string& script) {
+    ASSERT_NO_FATAL_FAILURE(start_plotter(script, CURVIDEX_RES));
+    Current_XSpace = korv::fixed_text("----", 20);
+    Clear_All_Profiles();
+    fs::create_directories(here("set"));
+    for (const char* n : {"a.xy", "b.xy", "c.xy"})
+      fs::copy_file(std::string(KORV_TEST_DATA_DIR) + "/LaMnO3_50k.xy", here(std::string("set/") + n),
+                    fs::copy_options::overwrite_existing);
+  }
+};
+
+TEST(BufferEntryTitle, WholeKeyword) {
+  EXPECT_EQ(Buffer_Entry_Title("scan 3 COMMENT: 300 K"), "300 K");
+  EXPECT_EQ(Buffer_Entry_Title("run COMM 12"), "12");
+  EXPECT_EQ(Buffer_Entry_Title("plain"), "plain");
+}
+
+// Three entries relative to the buffer file, a header with TITLE then
+// COMMENT; an entry that cannot be read is dropped alone.
+TEST_F(BufferFiles, LoadRelativeEntriesHeaderAndABadEntry) {
+  begin("select 1002 9\nbutton 1\nselect 1002 9\nbutton 1\nanswer ok\n");
+  {
+    std::ofstream f(here("set/three.buf"));
+    f << "! a comment\nTITLE Three copies of the example\nCOMMENT LaMnO3 at 50 K\na.xy\nb.xy\n/c.xy\n\nnot_read.xy\n";
+  }
+  Load_Buffer_File(here("set/three.buf"));
+  ASSERT_EQ(Profile_Store.nperfiles, 3) << gui::recording_log();
+  EXPECT_EQ(t(Graph2D_Title_Multi), "LaMnO3 at 50 K");
+  EXPECT_EQ(t(Profile_Store.profile(1).file_name), "a.xy");
+  EXPECT_EQ(t(Profile_Store.profile(1).file_dir), "");
+  EXPECT_EQ(t(Profile_Store.profile(3).file_name), "c.xy");
+  EXPECT_EQ(t(Profile_Store.profile(3).kind), "DATA");
+  EXPECT_EQ(Profile_Store.pattern(2).npts, 3296);
+  EXPECT_EQ(Current_Data_Format, 9);
+  EXPECT_TRUE(Uniform_Profiles);
+  EXPECT_EQ(t(Recent_Files(1)), here("set/three.buf"));
+  // A missing entry between two good ones: it alone is dropped.
+  {
+    std::ofstream f(here("set/bad.buf"));
+    f << "a.xy\nmissing.xy\nb.xy\n";
+  }
+  Clear_All_Profiles();
+  Load_Buffer_File(here("set/bad.buf"));
+  EXPECT_EQ(Profile_Store.nperfiles, 2) << gui::recording_log();
+  EXPECT_NE(gui::recording_log().find("ERROR Opening file: missing.xy"), std::string::npos);
+}
+
+// Written back: one line per DATA profile; a profile file is not listed.
+TEST_F(BufferFiles, SaveListsTheDataProfiles) {
+  begin("select 1002 9\nbutton 1\nfile " + here("out.buf") + "\n");
+  {
+    std::ofstream f(here("set/two.buf"));
+    f << here("set/a.xy") << "\n" << here("set/b.xy") << "\n";
+  }
+  Load_Buffer_File(here("set/two.buf"));
+  ASSERT_EQ(Profile_Store.nperfiles, 2);
+  korv::set_text(Profile_Store.profile(2).kind, "PRF");
+  fs::remove(here("out.buf"));
+  Save_Buffer_File();
+  EXPECT_EQ(lines_of(here("out.buf")), std::vector<std::string>{here("set/a.xy")});
+}
+
+TEST_F(BufferFiles, OpenedByItsExtension) {
+  begin("select 1002 9\nbutton 1\n");
+  { std::ofstream(here("set/one.BUF")) << "a.xy\n"; }
+  Open_File_By_Extension(here("set/one.BUF"));
+  EXPECT_EQ(Profile_Store.nperfiles, 1) << gui::recording_log();
+}
+
+}  // namespace curvidex_buffer_files_test

@@ -1,0 +1,203 @@
+#include "curvidex_exports.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "curvidex_io_files_internal.h"
+#include "curvidex_profile_store.h"
+#include "korv_gui.h"
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+#include "korv_math_general.h"
+#include "korv_messages.h"
+#include "korv_string_utilities.h"
+#include "korv_text.h"
+
+namespace curvidex {
+
+namespace io = korv::io;
+namespace gui = korv::gui;
+
+Background_Point_List_Type Background_Point_List;
+Peak_List_Type Peak_List;
+
+namespace {
+
+const std::string CR(1, '\r');
+
+std::string trim(std::string_view s) { return std::string(korv::trimmed(s)); }
+
+// "Fw.d" of a value.
+std::string F(double v, int w, int d) {
+  return io::fmt("(f" + std::to_string(w) + "." + std::to_string(d) + ")", v);
+}
+
+}  // namespace
+
+int Exported_Profile() {
+  for (int k = 1; k <= Profile_Store.nperfiles; ++k)
+    if (Profile_Shown(k)) return k;
+  return 0;
+}
+
+int Free_Format_Decimals(float ymax) {
+  const double D = std::round(static_cast<double>(ymax));  // halves away from zero
+  if (D >= 0 && D <= 99) return 4;
+  if (D >= 100 && D <= 999) return 3;
+  if (D >= 1000 && D <= 9999) return 2;
+  return 1;
+}
+
+std::string Choose_Save_File(const std::string& filter, const std::string& title, const std::string& ext,
+                             const std::string& overwrite_title, const std::string& start_name) {
+  gui::FileRequest req;
+  req.flags = gui::file_save;
+  req.title = title;
+  req.filter = filter;
+  req.start_name = start_name;
+  std::string name;
+  if (!gui::select_file(req, name)) return {};
+  name = trim(name);
+  if (name.find('.') == std::string::npos) name += ext;
+  if (io::file_exists(name)) {
+    const int a = korv::Question_Message("The file exist," + CR + "Do you want overwrite it?", overwrite_title);
+    if (a != gui::exit_yes) return {};
+  }
+  return name;
+}
+
+void Export_Free_Format_File() {
+  const int k = Exported_Profile();
+  if (k == 0) {
+    korv::Error_Message("No profile is shown to be exported!");
+    return;
+  }
+  const std::string name = Choose_Save_File("Free Pattern File Format (Instrm=0) (*.dat)|*.dat|",
+                                            "Export Pattern File", ".dat", "Overwrite DAT file?");
+  if (name.empty()) return;
+  const Diffraction_Pattern& p = Profile_Store.pattern(k);
+  const int n = p.npts;
+  if (n <= 1 || p.x.size() < n || p.y.size() < n) {
+    korv::Error_Message("Number of Points to Save was Wrong!");
+    return;
+  }
+  const float step = (p.x_max - p.x_min) / static_cast<float>(n - 1);
+  korv::Array1<float> y2(n), value(n);
+  korv::second_derivative(p.x, p.y, n, y2);
+  float ymax = -std::numeric_limits<float>::max();
+  for (int l = 0; l < n; ++l) {
+    korv::splint(p.x, p.y, y2, n, p.x_min + static_cast<float>(l) * step, value(l + 1));
+    ymax = std::max(ymax, value(l + 1));
+  }
+  const int d = Free_Format_Decimals(ymax);
+  // Wide enough for the largest value, and a blank between values.
+  int w = 8;
+  for (int i = 1; i <= n; ++i) {
+    char buf[64];
+    const int len = std::snprintf(buf, sizeof buf, "%.*f", d, static_cast<double>(value(i)));
+    w = std::max(w, std::min(len, 40));
+  }
+  const int lun = io_detail::open_for_writing(name);
+  if (lun == 0) {
+    korv::Error_Message("Unable to write Free Format Pattern File!");
+    return;
+  }
+  io::write_line(lun, " " + F(p.x_min, 14, 6) + " " + F(step, 14, 6) + " " + F(p.x_max, 14, 6) + "  " + trim(p.title));
+  std::string line;
+  for (int i = 1; i <= n; ++i) {
+    line += " " + F(value(i), w, d);
+    if (i % 10 == 0 || i == n) {
+      io::write_line(lun, line);
+      line.clear();
+    }
+  }
+  io::close_unit(lun);
+}
+
+void Export_XYS_File() {
+  const int k = Exported_Profile();
+  if (k == 0) {
+    korv::Error_Message("No profile is shown to be exported!");
+    return;
+  }
+  const Diffraction_Pattern& p = Profile_Store.pattern(k);
+  if (!gui::dialog_load(Dlg_Export_XYS)) return;
+  gui::dialog_put_real(1674, p.x_min);
+  gui::dialog_put_real(1681, p.x_max);
+  int b = 0;
+  do {
+    b = gui::dialog_show();
+  } while (b != 1 && b != 2 && b > 0);
+  if (b != 1) {
+    gui::dialog_unload(Dlg_Export_XYS);
+    return;
+  }
+  float xmin = p.x_min, xmax = p.x_max, a = 0, bb = 0;
+  gui::dialog_get_real(1674, xmin);
+  gui::dialog_get_real(1681, xmax);
+  gui::dialog_get_real(1685, a);
+  gui::dialog_get_real(1686, bb);
+  gui::dialog_unload(Dlg_Export_XYS);
+  const std::string name =
+      Choose_Save_File("XY Pattern File Format (*.xys)|*.xys|", "Export Pattern File", ".xys", "Overwrite XY file?");
+  if (name.empty()) return;
+  const int lun = io_detail::open_for_writing(name);
+  if (lun == 0) {
+    korv::Error_Message("Unable to write XY Pattern File!");
+    return;
+  }
+  const std::string sv = trim(p.scattering_variable);
+  io::write_line(lun, "XYDATA");
+  io::write_line(lun, "TITLE: " + trim(p.title));
+  io::write_line(lun, "! File saved from Curvidex-2006");
+  io::write_line(lun, "! File name: " + name);
+  io::write_line(lun, "! Scattering variable: " + sv);
+  io::write_line(lun, "! " + sv + "     Intensity");
+  const bool sigma = p.alloc_sigma && p.sigma.size() >= p.npts;
+  const int n = std::min({p.npts, p.x.size(), p.y.size()});
+  for (int i = 1; i <= n; ++i) {
+    const float x = p.x(i);
+    if (!(xmin <= x && x <= xmax)) continue;
+    std::string line = F(x, 14, 4) + "  " + F(p.y(i) - (a * x + bb), 16, 4);
+    if (sigma) line += F(std::sqrt(std::max(p.sigma(i), 0.0f)), 16, 4);
+    io::write_line(lun, line);
+  }
+  io::close_unit(lun);
+}
+
+void Save_Background_Points(bool& failed, std::string& result_text) {
+  failed = true;
+  auto set = [&](const std::string& s) {
+    if (result_text.empty()) result_text = s;
+    else korv::set_text(result_text, s);
+  };
+  const Background_Point_List_Type& b = Background_Point_List;
+  if (b.count < 1) {
+    set("No background points has been selected");
+    return;
+  }
+  const std::string name = Choose_Save_File("Background points data file (*.bgr)|*.bgr|",
+                                            "Save Background Points Data File", ".bgr", "Over Write this file?",
+                                            "background.bgr");
+  if (name.empty()) {
+    set("Cancelled");
+    return;
+  }
+  const int lun = io_detail::open_for_writing(name);
+  if (lun == 0) {
+    set("Unable to write background points data file!");
+    return;
+  }
+  const Profile_Info_Type& q = Profile_Store.profile(1);
+  io::write_line(lun, "! Data file : " + trim(q.file_dir) + io::path_separator() + trim(q.file_name));
+  io::write_line(lun, "! Format    : " + trim(Profile_Store.pattern(1).instrument));
+  io::write_line(lun, "! Position      Background_value");
+  const int n = std::min(b.count, Max_Marked_Points);
+  for (int i = 1; i <= n; ++i) io::write_line(lun, F(b.position(i), 15, 5) + F(b.value(i), 15, 5));
+  io::close_unit(lun);
+  failed = false;
+  set(name);
+}
+
+}  // namespace curvidex

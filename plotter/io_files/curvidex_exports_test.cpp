@@ -1,0 +1,208 @@
+// The exported pattern files and the background points file, checked
+// against hand calculations of the spline, read back by the library's
+// free-format reader and by xylib's converter, and line by line.
+#include "curvidex_exports.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "curvidex_profile_store.h"
+#include "korv_diffraction_patterns.h"
+#include "korv_gui.h"
+#include "curvidex_test_dir.h"
+#include "korv_gui_recording_test_fixture.h"
+
+namespace curvidex_exports_test {
+
+using namespace curvidex;
+namespace gui = korv::gui;
+namespace fs = std::filesystem;
+
+std::vector<std::string> lines_of(const std::string& path) {
+  std::ifstream f(path);
+  std::vector<std::string> v;
+  std::string l;
+  while (std::getline(f, l)) v.push_back(l);
+  return v;
+}
+std::vector<double> numbers(const std::string& s) {
+  std::istringstream in(s);
+  std::vector<double> v;
+  double x;
+  while (in >> x) v.push_back(x);
+  return v;
+}
+std::string here(const std::string& n) { return (fs::current_path() / n).string(); }
+
+struct Exports : curvidex_test_dir::Plotter_Test {
+  void begin(const std::string& script) {
+    ASSERT_NO_FATAL_FAILURE(start_plotter(script, CURVIDEX_RES));
+    Clear_All_Profiles();
+  }
+  static void add(std::vector<float> x, std::vector<float> y, const std::string& title, bool sigma = true) {
+    const int k = ++Profile_Store.nperfiles;
+    Diffraction_Pattern& p = Profile_Store.pattern(k);
+    p = Diffraction_Pattern{};
+    const int n = static_cast<int>(x.size());
+    p.npts = n;
+    p.x = korv::Array1<float>(n);
+    p.y = korv::Array1<float>(n);
+    for (int i = 1; i <= n; ++i) {
+      p.x(i) = x[static_cast<size_t>(i - 1)];
+      p.y(i) = y[static_cast<size_t>(i - 1)];
+    }
+    if (sigma) {
+      p.sigma = korv::Array1<float>(n);
+      for (int i = 1; i <= n; ++i) p.sigma(i) = 4.0f * static_cast<float>(i * i);  // variance: sd 2i
+      p.alloc_sigma = true;
+    }
+    p.alloc_x = p.alloc_y = true;
+    p.x_min = x.front();
+    p.x_max = x.back();
+    korv::set_text(p.title, title);
+    korv::set_text(p.scattering_variable, "2theta");
+    Clear_Profile_Record(Profile_Store.profile(k));
+  }
+};
+
+TEST(ExportDecimals, FromTheRoundedLargestValue) {
+  const std::pair<float, int> cases[] = {{99.4f, 4}, {99.6f, 3}, {0.0f, 4}, {999.4f, 3}, {999.5f, 2},
+                                         {9999.0f, 2}, {10000.0f, 1}, {-5.0f, 1}, {-0.4f, 4}};
+  for (auto [v, d] : cases) EXPECT_EQ(Free_Format_Decimals(v), d) << v;
+}
+
+// Points 0, 1, 3 with y 0, 1, 0 and end slopes the end secants: the
+// clamped spline has second derivatives 1, -2, 1; at 1.5 (the middle of
+// the constant step 1.5) it is 0.75 + (0.65625 - 0.234375) 4/6 = 1.03125.
+TEST_F(Exports, FreeFormatOnAConstantStepReadBack) {
+  fs::remove(here("irregular.dat"));
+  begin("file " + here("irregular") + "\n");
+  add({0.0f, 1.0f, 3.0f}, {0.0f, 1.0f, 0.0f}, "Irregular steps");
+  Export_Free_Format_File();
+  const auto l = lines_of(here("irregular.dat"));
+  ASSERT_EQ(l.size(), 2u) << gui::recording_log();
+  EXPECT_EQ(l[0], "       0.000000       1.500000       3.000000  Irregular steps");
+  const auto v = numbers(l[1]);
+  ASSERT_EQ(v.size(), 3u);
+  EXPECT_NEAR(v[0], 0.0, 1e-4);
+  EXPECT_NEAR(v[1], 1.03125, 1e-4);
+  EXPECT_NEAR(v[2], 0.0, 1e-4);
+  EXPECT_EQ(l[1].substr(0, 9), "   0.0000");  // four decimals: the largest rounds to 1
+}
+
+// 25 points: the header and lines of 10, 10 and 5 values; wide values stay
+// apart; the second profile is exported when the first is hidden.
+TEST_F(Exports, LinesOfTenAndTheFirstShownProfile) {
+  fs::remove(here("tens.dat"));
+  begin("file " + here("tens.dat") + "\n");
+  add({1.0f, 2.0f}, {5.0f, 6.0f}, "hidden");
+  std::vector<float> x, y;
+  for (int i = 0; i < 25; ++i) {
+    x.push_back(10.0f + 0.5f * static_cast<float>(i));
+    y.push_back(123456.0f + static_cast<float>(i));
+  }
+  add(x, y, "second");
+  Profile_Shown(1) = false;
+  Export_Free_Format_File();
+  Profile_Shown(1) = true;
+  const auto l = lines_of(here("tens.dat"));
+  ASSERT_EQ(l.size(), 4u);
+  EXPECT_NE(l[0].find("second"), std::string::npos);
+  EXPECT_EQ(numbers(l[1]).size(), 10u);
+  EXPECT_EQ(numbers(l[2]).size(), 10u);
+  EXPECT_EQ(numbers(l[3]).size(), 5u);
+  EXPECT_NEAR(numbers(l[3]).back(), 123480.0, 0.05);  // one decimal, no asterisks
+  // Linear data: the spline with secant end slopes is the line itself.
+  korv::Diffraction_Pattern back;
+  korv::Read_Pattern_File(here("tens.dat"), back, "FreeFormat");
+  ASSERT_FALSE(korv::DiffPatt_Error_Flag) << korv::DiffPatt_Error_Message;
+  ASSERT_EQ(back.npts, 25);
+  EXPECT_FLOAT_EQ(back.x(25), 22.0f);
+  for (int i = 1; i <= 25; ++i) EXPECT_NEAR(back.y(i), 123456.0f + static_cast<float>(i - 1), 0.06f) << i;
+}
+
+TEST_F(Exports, XysRangeBackgroundAndXylib) {
+  fs::remove(here("range.xys"));
+  fs::remove(here("nosig.xys"));
+  begin("set 1674 11\nset 1681 13\nset 1686 100\nbutton 1\nfile " + here("range") + "\n"
+        "button 1\nfile " + here("nosig.xys") + "\n" + "button 2\n");
+  add({10.0f, 11.0f, 12.0f, 13.0f, 14.0f}, {200.0f, 300.0f, 400.0f, 500.0f, 600.0f}, "Range test");
+  Export_XYS_File();
+  auto l = lines_of(here("range.xys"));
+  ASSERT_EQ(l.size(), 9u) << gui::recording_log();
+  EXPECT_EQ(l[0], "XYDATA");
+  EXPECT_EQ(l[1], "TITLE: Range test");
+  EXPECT_EQ(l[3], "! File name: " + here("range.xys"));
+  EXPECT_EQ(l[5], "! 2theta     Intensity");
+  // Points 11, 12, 13 less B = 100, with sd 2i.
+  EXPECT_EQ(l[6], "       11.0000          200.0000          4.0000");
+  EXPECT_EQ(numbers(l[8]), (std::vector<double>{13.0, 400.0, 8.0}));
+  const std::string xyconv = KORV_XYCONV;
+  if (!xyconv.empty() && xyconv.find("NOTFOUND") == std::string::npos) {
+    const std::string out = here("range.xylib");
+    ASSERT_EQ(std::system((xyconv + " -s -t text " + here("range.xys") + " " + out + " > /dev/null 2>&1").c_str()), 0);
+    std::vector<std::vector<double>> rows;
+    for (const auto& s : lines_of(out))
+      if (!s.empty() && s[0] != '#') rows.push_back(numbers(s));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_DOUBLE_EQ(rows[1][0], 12.0);
+    EXPECT_DOUBLE_EQ(rows[1][1], 300.0);
+  }
+  // Without sigma: two columns, the whole range.
+  Profile_Store.pattern(1).sigma = {};
+  Profile_Store.pattern(1).alloc_sigma = false;
+  Export_XYS_File();
+  l = lines_of(here("nosig.xys"));
+  ASSERT_EQ(l.size(), 11u);
+  EXPECT_EQ(numbers(l[6]), (std::vector<double>{10.0, 200.0}));
+  // Cancel in the dialog: nothing.
+  Export_XYS_File();
+}
+
+TEST_F(Exports, NothingShownAndTheOverwriteQuestion) {
+  begin("answer ok\nfile " + here("keep.dat") + "\nanswer no\n");
+  Export_Free_Format_File();
+  EXPECT_NE(gui::recording_log().find("No profile is shown to be exported!"), std::string::npos);
+  add({1.0f, 2.0f}, {5.0f, 6.0f}, "t");
+  { std::ofstream(here("keep.dat")) << "old\n"; }
+  Export_Free_Format_File();
+  EXPECT_EQ(lines_of(here("keep.dat")), std::vector<std::string>{"old"});
+  EXPECT_NE(gui::recording_log().find("Overwrite DAT file?"), std::string::npos);
+}
+
+TEST_F(Exports, BackgroundPointsFile) {
+  fs::remove(here("bg.bgr"));
+  begin("file " + here("bg") + "\n");
+  bool failed = false;
+  std::string msg(500, ' ');
+  Background_Point_List.count = 0;
+  Save_Background_Points(failed, msg);
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(korv::trimmed(msg), "No background points has been selected");
+  add({1.0f, 2.0f}, {5.0f, 6.0f}, "t");
+  korv::set_text(Profile_Store.profile(1).file_name, "LaMnO3_50k.gsas");
+  korv::set_text(Profile_Store.pattern(1).instrument, "GSAS");
+  Background_Point_List.count = 3;
+  const float pos[] = {10.0f, 55.5f, 120.25f}, val[] = {372.48f, 300.0f, 1234.5f};
+  for (int i = 1; i <= 3; ++i) {
+    Background_Point_List.position(i) = pos[i - 1];
+    Background_Point_List.value(i) = val[i - 1];
+  }
+  Save_Background_Points(failed, msg);
+  ASSERT_FALSE(failed) << korv::trimmed(msg);
+  EXPECT_EQ(korv::trimmed(msg), here("bg.bgr"));
+  const auto l = lines_of(here("bg.bgr"));
+  ASSERT_EQ(l.size(), 6u);
+  EXPECT_EQ(l[0], "! Data file : /LaMnO3_50k.gsas");
+  EXPECT_EQ(l[1], "! Format    : GSAS");
+  EXPECT_EQ(l[2], "! Position      Background_value");
+  EXPECT_EQ(l[3], "       10.00000      372.48001");
+  for (int i = 3; i < 6; ++i) EXPECT_EQ(l[static_cast<size_t>(i)].size(), 30u);
+  EXPECT_EQ(numbers(l[5]), (std::vector<double>{120.25, 1234.5}));
+}
+
+}  // namespace curvidex_exports_test

@@ -1,0 +1,29 @@
+// Helpers shared by the sources of the plotter's file layer.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace curvidex::io_detail {
+
+std::string trim(std::string_view s);
+std::string upper(std::string s);
+
+// A file opened on a free unit for writing (replaced) or reading; 0 when
+// it cannot be.
+int open_for_writing(const std::string& name);
+// Every record of a file (a CR before the line end dropped, each cut to
+// max_length); false when it cannot be opened.
+bool read_all_lines(const std::string& name, std::vector<std::string>& lines, size_t max_length = 1u << 20);
+
+// The directory and the bare names of a file dialog's answer: the
+// directory, a NUL and the names separated by NULs, or one full path (split
+// at its last separator; without one the directory is bare_dir).
+void split_selection(std::string sel, std::string& dir, std::vector<std::string>& names, const std::string& bare_dir);
+
+// The name of a one-file answer (a closing pair of NULs dropped); false
+// with the box "Trying to select more than one file!" when it holds more.
+bool one_file_name(std::string& name);
+
+}  // namespace curvidex::io_detail

@@ -1,0 +1,119 @@
+// The resolution-file reader on the suite's resolution files and on small
+// files of its edge cases.
+#include "curvidex_irf_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "korv_gui.h"
+#include "curvidex_test_dir.h"
+#include "korv_gui_recording_test_fixture.h"
+
+namespace curvidex_irf_reader_test {
+
+using namespace curvidex;
+namespace gui = korv::gui;
+namespace fs = std::filesystem;
+
+const std::string Irf = CURVIDEX_IRF_DATA;
+std::string here(const std::string& n) { return (fs::current_path() / n).string(); }
+void put(const std::string& n, const std::string& text) { std::ofstream(here(n)) << text; }
+
+struct IrfReader : curvidex_test_dir::Plotter_Test {};
+
+TEST_F(IrfReader, ConstantWavelengthFile) {
+  start("");
+  int status = -1;
+  Read_IRF_File(Irf + "/angle_res1.irf", status);
+  ASSERT_EQ(status, 0);
+  const IRF_Info_Type& r = IRF_Info;
+  EXPECT_EQ(korv::trimmed(r.Title), "Synchrotron test instrument   ireso  1");
+  EXPECT_EQ(r.Ireso, 1);
+  EXPECT_EQ(r.Job_Code, 3);  // "neut" upper-cased
+  EXPECT_EQ(r.Has_WAVE, 1);
+  EXPECT_FLOAT_EQ(r.Wave(2), 1.5444f);
+  EXPECT_EQ(r.Has_THRG, 1);
+  EXPECT_FLOAT_EQ(r.Range(3), 120.0f);
+  EXPECT_FLOAT_EQ(r.Cthm, 0.8f);
+  EXPECT_FLOAT_EQ(r.Rkk, 0.5f);
+  EXPECT_EQ(r.Geometry_Code, 3);
+  EXPECT_FLOAT_EQ(r.Geometry_Parameter, 0.91f);
+  EXPECT_EQ(r.Has_PROF, 1);
+  EXPECT_EQ(r.Profile_Number, 5);
+  EXPECT_FLOAT_EQ(r.Prof_Values(3), 0.02f);
+  EXPECT_FLOAT_EQ(r.Asym(2), 0.03f);
+  ASSERT_GE(r.Rows6_Count, 2);
+  EXPECT_FLOAT_EQ(r.Rows6[0][1], -0.02f);
+  EXPECT_FLOAT_EQ(r.Rows6[1][4], 0.081f);
+}
+
+TEST_F(IrfReader, TimeOfFlightFileAndMoreSixNumberRows) {
+  start("");
+  int status = -1;
+  Read_IRF_File(Irf + "/tof_tables", status);
+  ASSERT_EQ(status, 0);
+  const IRF_Info_Type& r = IRF_Info;
+  EXPECT_EQ(r.Ireso, 5);
+  EXPECT_EQ(r.Job_Code, 5);
+  EXPECT_EQ(r.Has_PROF, 0);  // one value of four
+  EXPECT_EQ(r.Profile_Number, 9);
+  EXPECT_EQ(r.Has_D2TOF, 1);
+  EXPECT_FLOAT_EQ(r.D2tof(1), 7000.5f);
+  EXPECT_FLOAT_EQ(r.D2tof(2), 0.0f);  // ireso 5: one value
+  EXPECT_FLOAT_EQ(r.Twoth, 90.0f);
+  EXPECT_EQ(r.Has_TOFRG, 1);
+  EXPECT_FLOAT_EQ(r.Range(3), 20000.0f);
+  EXPECT_FLOAT_EQ(r.Sigma(2), 20.0f);
+  EXPECT_FLOAT_EQ(r.Alfbe(4), 0.04f);
+  // Three six-number lines, all kept.
+  ASSERT_EQ(r.Rows6_Count, 3);
+  EXPECT_FLOAT_EQ(r.Rows6[2][1], 40.0f);
+}
+
+TEST_F(IrfReader, EdgeCases) {
+  start("answer ok\nanswer ok\n");
+  put("inst.irf", "Title ireso=4\njobt tof\nJOBTX XR\nWAVE 1.54 1.55\n  ! comment\nTHRG 1 2 3\nTOFRG 4 5 6\n"
+                  "1.0 2.0 3.0\n1.0 2.0 3.0\n7\n1 2 3 4 5 6 7 8 9 10 11 12\nD2TOF 5000 -2\n");
+  int status = -1;
+  Read_IRF_File(here("inst"), status);
+  ASSERT_EQ(status, 0);
+  const IRF_Info_Type& r = IRF_Info;
+  EXPECT_EQ(r.Ireso, 0);
+  EXPECT_EQ(r.Job_Code, 5);
+  EXPECT_EQ(r.Has_WAVE, 0);
+  EXPECT_FLOAT_EQ(r.Wave(2), 1.55f);
+  EXPECT_EQ(r.Has_THRG, 1);
+  EXPECT_EQ(r.Has_TOFRG, 1);
+  EXPECT_FLOAT_EQ(r.Range(1), 4.0f);
+  ASSERT_EQ(r.Rows3.size(), 2u);
+  EXPECT_FLOAT_EQ(r.Rows3[1][2], 3.0f);
+  EXPECT_EQ(r.Single_Value, 7);
+  EXPECT_EQ(r.Has_D2TOF, 1);
+  EXPECT_FLOAT_EQ(r.D2tof(1), 5000.0f);
+
+  put("only.res", "Just a title\n");
+  Read_IRF_File(here("only.res"), status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(IRF_Info.Has_JOBT + IRF_Info.Has_WAVE + IRF_Info.Has_Rows6, 0);
+
+  // Sixty-one three-number lines: every one kept.
+  std::string many = "t\n";
+  for (int i = 1; i <= 61; ++i) many += std::to_string(i) + " 0 0\n";
+  put("many.irf", many);
+  Read_IRF_File(here("many.irf"), status);
+  ASSERT_EQ(IRF_Info.Rows3.size(), 61u);
+  EXPECT_FLOAT_EQ(IRF_Info.Rows3[60][0], 61.0f);
+
+  Read_IRF_File(here("absent"), status);
+  EXPECT_EQ(status, 1);
+  put("empty.irf", "");
+  Read_IRF_File(here("empty.irf"), status);
+  EXPECT_EQ(status, 1);
+  const std::string log = gui::recording_log();
+  EXPECT_NE(log.find("Error when openning the IRF File: " + here("absent") + ".irf"), std::string::npos) << log;
+  EXPECT_NE(log.find("Error reading IRF File: "), std::string::npos);
+}
+
+}  // namespace curvidex_irf_reader_test

@@ -1,0 +1,219 @@
+#include "curvidex_numor_import.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "curvidex_io_files_internal.h"
+#include "curvidex_loader_state.h"
+#include "curvidex_numor_range.h"
+#include "curvidex_preferences.h"
+#include "curvidex_profile_store.h"
+#include "curvidex_xspace.h"
+#include "korv_gui.h"
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+#include "korv_messages.h"
+#include "korv_os.h"
+#include "korv_text.h"
+
+namespace curvidex {
+
+namespace io = korv::io;
+namespace gui = korv::gui;
+namespace os = korv::os;
+
+namespace {
+
+const std::string CR(1, '\r');
+std::string trim(std::string_view s) { return std::string(korv::trimmed(s)); }
+
+// The instruments of dialog 180: those with a numor reader in the library.
+const std::vector<std::string> Readable_Instruments = {"PX3", "PX5", "PX7", "LQ", "PX9", "SC", "SCL", "SCM", "M3P"};
+
+enum class Added { yes, dropped, full };
+
+// One numor read into place nperfiles + 1, checked and merged.
+Added add_numor(const korv::Powder_Numor_Type& numor, const std::string& path, const std::string& record_name) {
+  if (Profile_Store.nperfiles >= Max_Profiles) {
+    korv::Info_Message(Store_Full_Message);
+    return Added::full;
+  }
+  const int k = ++Profile_Store.nperfiles;
+  Diffraction_Pattern& p = Profile_Store.pattern(k);
+  korv::Array1<korv::Powder_Numor_Type> list(1);
+  list(1) = numor;
+  korv::Array1<bool> active(1, true);
+  korv::Sum_Numors_List(list, 1, active, p);
+  std::string err;
+  if (!(p.x_min < p.x_max)) err = "ERROR Opening file: " + path + CR + "xmin value >= xmax value";
+  else if (p.npts < 1) err = "ERROR in file: " + path + CR + "npts<1";
+  else if (p.x.size() < p.npts || !(p.x(1) < p.x(p.npts))) err = "ERROR Opening file: " + path + CR + "x(1)>=x(npts)";
+  if (!err.empty()) {
+    korv::Error_Message(err);
+    --Profile_Store.nperfiles;
+    return Added::dropped;
+  }
+  if (p.npts != p.x.size()) Fit_Pattern_Arrays(p);
+  Profile_Info_Type& q = Profile_Store.profile(k);
+  Clear_Profile_Record(q);
+  korv::set_text(q.file_name, record_name);
+  korv::set_text(q.kind, "DATA");
+  korv::set_text(q.format_name, trim(numor.instrument));
+  Load_Error_Flag = true;
+  Set_Profile_XSpace(p, q, Load_Error_Flag, Load_Error_Message);
+  if (Load_Error_Flag) {
+    korv::Error_Message(trim(Load_Error_Message));
+    --Profile_Store.nperfiles;
+    return Added::dropped;
+  }
+  Add_Recent_File(record_name);
+  return Added::yes;
+}
+
+}  // namespace
+
+std::string Numor_Instrument_From_Path(std::string_view path_in) {
+  const std::string path = trim(path_in);
+  const char sep = io::path_separator();
+  std::vector<std::string> comps;
+  size_t p = path.find(sep);
+  while (p != std::string::npos) {
+    const size_t q = path.find(sep, p + 1);
+    comps.push_back(path.substr(p + 1, q == std::string::npos ? std::string::npos : q - p - 1));
+    p = q;
+  }
+  for (size_t i = 0; i < comps.size(); ++i) {
+    const std::string& c = comps[i];
+    if (c.empty()) continue;
+    const std::string prefix = trim(c.substr(0, std::min<size_t>(c.size(), 6)));
+    bool data = prefix == "data" || prefix == "data-1";
+    if (!data && prefix.size() == 3 && std::all_of(prefix.begin(), prefix.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+      data = std::stoi(prefix) >= 1;
+    if (!data) continue;
+    if (i + 1 >= comps.size()) return {};
+    return comps[i + 1].substr(0, std::min<size_t>(comps[i + 1].size(), 4));
+  }
+  return {};
+}
+
+std::string Numor_File_Name(int run, bool compressed) {
+  return io::fmt("(i6.6)", run) + (compressed ? ".Z" : "");
+}
+
+std::string Instrument_Choice_Dialog() {
+  if (!gui::dialog_load(Dlg_Instrument_Choice)) return {};
+  gui::dialog_put_items(1644, Readable_Instruments, 1);
+  int b = 0;
+  do {
+    b = gui::dialog_show();
+  } while (b != 1 && b != 2 && b > 0);
+  int k = 0;
+  gui::dialog_get_option(1644, k);
+  gui::dialog_unload(Dlg_Instrument_Choice);
+  if (b != 1 || k < 1 || k > static_cast<int>(Readable_Instruments.size())) return {};
+  return Readable_Instruments[static_cast<size_t>(k - 1)].substr(0, 4);
+}
+
+bool Unpack_Numor(const std::string& path, std::string& unpacked, std::string& copy) {
+  const std::string tmp = trim(korv::Temp_Directory);
+  if (tmp.empty()) {
+    korv::Info_Message("No temporary directory was found in your system");
+    return false;
+  }
+  const size_t s = path.find_last_of("/\\");
+  const std::string name = s == std::string::npos ? path : path.substr(s + 1);
+  const std::string dir = tmp.back() == io::path_separator() ? tmp : tmp + io::path_separator();
+  copy = dir + name;
+  const size_t z = name.rfind(".Z");
+  unpacked = dir + (z == std::string::npos ? name + ".unpacked" : name.substr(0, z));
+  if (!os::copy_file(path, copy)) {
+    korv::Error_Message("The numor " + path + " cannot be copied to " + dir);
+    return false;
+  }
+  const std::string program = trim(Plot_Preferences.Compression_Program);
+  std::vector<std::string> args = os::split_command_line(program);
+  if (args.empty()) {
+    korv::Error_Message("No program to unpack " + name + CR + "Set it in the preferences (Compression)");
+    os::delete_file(copy);
+    return false;
+  }
+  args.push_back(copy);
+  const os::ProcessResult r = os::start_process_to_file(args, unpacked, os::process_wait, gui::serve_events);
+  if (!r.started || r.exit_code != 0 || !io::file_exists(unpacked)) {
+    korv::Error_Message("The program " + program + " could not unpack " + name + CR +
+                        "Check the Compression program of the preferences");
+    os::delete_file(unpacked);
+    os::delete_file(copy);
+    return false;
+  }
+  return true;
+}
+
+void Clean_Unpacked(const std::string& unpacked, const std::string& copy) {
+  if (!unpacked.empty()) os::delete_file(unpacked);
+  if (!copy.empty()) os::delete_file(copy);
+}
+
+void Import_Numor_Files(const std::string& dir, const std::vector<std::string>& names, const std::string& instrument,
+                        bool record_full_path, bool skip_missing) {
+  Clear_All_Profiles();
+  Current_XSpace = korv::fixed_text("----", 20);
+  std::string missing;
+  for (const std::string& name : names) {
+    const std::string path = trim(dir) + io::path_separator() + trim(name);
+    if (skip_missing && !io::file_exists(path)) {
+      missing += name + CR;
+      continue;
+    }
+    std::string read_path = path, unpacked, copy;
+    const bool z = path.find(".Z") != std::string::npos;
+    if (z && !Unpack_Numor(path, unpacked, copy)) continue;
+    if (z) read_path = unpacked;
+    korv::Powder_Numor_Type numor;
+    korv::Read_Powder_Numor(read_path, trim(instrument), numor);
+    if (z) Clean_Unpacked(unpacked, copy);
+    if (korv::InstrmData_Error_Flag) {
+      korv::Error_Message(trim(korv::InstrmData_Error_Message));
+      return;
+    }
+    const Added a = add_numor(numor, read_path, record_full_path ? path : trim(name));
+    if (a == Added::full) break;
+  }
+  const int n = Profile_Store.nperfiles;
+  if (n >= 1) korv::Purge_Diffraction_Pattern(Profile_Store.pattern(n), n > 20 ? "DATA" : "RIETV");
+  Uniform_Profiles = true;
+  if (!missing.empty()) korv::Info_Message("These numors of the range were not found:" + CR + missing);
+}
+
+void Load_Powder_Numors() {
+  korv::Init_Data_Directories();
+  std::string inst, dir;
+  int first = 0, last = 0;
+  bool compressed = false, save_only = false;
+  Powder_Numors_Dialog(inst, dir, first, last, compressed, save_only);
+  if (korv::len_trim(inst) == 0 || save_only) return;
+  std::vector<std::string> names;
+  for (int n = first; n <= last; ++n) names.push_back(Numor_File_Name(n, compressed));
+  Import_Numor_Files(trim(dir), names, trim(inst), true, true);
+}
+
+void Open_Powder_Numor_Files() {
+  korv::Init_Data_Directories();
+  gui::FileRequest req;
+  req.title = "Select Numors to open";
+  req.filter = "Numor Data File |*.*;*.Z|";
+  req.flags = gui::file_change_dir;
+  std::string sel;
+  if (!gui::select_file(req, sel)) return;
+  std::string dir;
+  std::vector<std::string> names;
+  io_detail::split_selection(sel, dir, names, ".");
+  std::string inst = Numor_Instrument_From_Path(names.size() > 1 || sel.find('\0') != std::string::npos
+                                                     ? dir
+                                                     : dir + io::path_separator() + names.front());
+  if (korv::len_trim(inst) == 0) inst = Instrument_Choice_Dialog();
+  if (korv::len_trim(inst) == 0) return;
+  Import_Numor_Files(dir, names, inst, false, false);
+}
+
+}  // namespace curvidex

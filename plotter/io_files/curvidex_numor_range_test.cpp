@@ -1,0 +1,102 @@
+// The fetchruns instruction file: its options from the dialog's values, the
+// run range read from the names of a data directory, and dialog 182 run by
+// script.
+#include "curvidex_numor_range.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "korv_gui.h"
+#include "curvidex_test_dir.h"
+#include "korv_gui_recording_test_fixture.h"
+#include "korv_text.h"
+
+namespace curvidex_numor_range_test {
+
+using namespace curvidex;
+namespace gui = korv::gui;
+namespace fs = std::filesystem;
+
+std::string here(const std::string& n) { return (fs::current_path() / n).string(); }
+
+TEST(FetchrunsOptions, EachOption) {
+  Fetchruns_Request r;
+  r.instrument = "PX9";
+  r.data_dir = "/data/px9";
+  r.first = 12345;
+  r.last = 12350;
+  EXPECT_EQ(Fetchruns_Options(r), "-ins PX9 -dir \"/data/px9\" -num    12345   12350 -nor     10000.00 -fmt 1");
+  r.monitor = 99.0f;
+  r.format = 2;
+  r.with_code = true;
+  r.with_temperature = true;
+  r.add_mode = 2;
+  r.block = 5;
+  EXPECT_EQ(Fetchruns_Options(r), "-ins PX9 -dir \"/data/px9\" -num    12345   12350 -fmt 2 -cod \"\" -lab T -add N    5");
+  r.monitor = 99.01f;
+  r.with_code = r.with_temperature = false;
+  r.add_mode = 4;
+  EXPECT_EQ(Fetchruns_Options(r), "-ins PX9 -dir \"/data/px9\" -num    12345   12350 -nor        99.01 -fmt 2 -add T    0.500");
+  r.add_mode = 3;
+  EXPECT_EQ(Fetchruns_Options(r).substr(Fetchruns_Options(r).size() - 11), "-fmt 2 -add");
+}
+
+TEST(NumorRange, FromTheNames) {
+  int first = 999999, last = 0;
+  Numor_Range_Of_Names({"012345", "012350.Z", "notes.txt", "000007"}, first, last);
+  EXPECT_EQ(first, 7);
+  EXPECT_EQ(last, 12350);
+  Numor_Range_Of_Names({"000100"}, first, last);  // a second browse keeps both ends
+  EXPECT_EQ(first, 7);
+  first = 999999;
+  last = 0;
+  Numor_Range_Of_Names({"readme", "x.dat"}, first, last);
+  EXPECT_EQ(first, 999999);
+  EXPECT_EQ(last, 0);
+}
+
+struct NumorDialog : curvidex_test_dir::Plotter_Test {};
+
+TEST_F(NumorDialog, SaveOnlyWritesTheInstructionFile) {
+  fs::create_directories(here("px9"));
+  for (const char* n : {"012345", "012350.Z", "notes.txt"}) std::ofstream(here(std::string("px9/") + n)) << "x\n";
+  fs::create_directories(here("out"));
+  const std::string cwd = fs::current_path().string();
+  ASSERT_NO_FATAL_FAILURE(start_plotter("select 1664 2\nbutton 1660\ndir " + here("px9") + "\nselect 1663 2\ncheck 1680 1\nbutton 1678\ndir " +
+        here("out") + "\nbutton 1\nanswer ok\n", CURVIDEX_RES));
+  std::string inst, dir;
+  int first = 0, last = 0;
+  bool compressed = false, save_only = false;
+  Powder_Numors_Dialog(inst, dir, first, last, compressed, save_only);
+  fs::current_path(cwd);
+  EXPECT_EQ(korv::trimmed(inst), "PX9");
+  EXPECT_EQ(first, 12345);
+  EXPECT_EQ(last, 12350);
+  EXPECT_TRUE(compressed) << gui::recording_log();
+  EXPECT_TRUE(save_only);
+  std::ifstream f(here("out/fetchruns.inp"));
+  std::string line;
+  ASSERT_TRUE(std::getline(f, line)) << gui::recording_log();
+  EXPECT_EQ(line, "-ins PX9 -dir \"" + here("px9") + "\" -num    12345   12350 -nor     10000.00 -fmt 1");
+  EXPECT_NE(gui::recording_log().find("has been created"), std::string::npos);
+}
+
+TEST_F(NumorDialog, CancelAndAnEmptyRange) {
+  ASSERT_NO_FATAL_FAILURE(start_plotter("button 2\nbutton 1\nanswer ok\n", CURVIDEX_RES));
+  std::string inst, dir;
+  int first = 0, last = 0;
+  bool compressed = true, save_only = true;
+  Powder_Numors_Dialog(inst, dir, first, last, compressed, save_only);
+  EXPECT_EQ(first, 999999);
+  EXPECT_EQ(last, 0);
+  EXPECT_FALSE(compressed);
+  // OK with the fields at 0 and 0: accepted as a range of one run 0; with
+  // the browse leaving 999999 and 0 the box says there is none.
+  Powder_Numors_Dialog(inst, dir, first, last, compressed, save_only);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(last, 0);
+}
+
+}  // namespace curvidex_numor_range_test

@@ -1,0 +1,447 @@
+#include "curvidex_preferences.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <vector>
+
+#include "curvidex_io_files_internal.h"
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+#include "korv_string_utilities.h"
+#include "korv_text.h"
+
+namespace curvidex {
+
+namespace io = korv::io;
+
+Plot_Preferences_Type Plot_Preferences;
+std::string Settings_File_Name = korv::fixed_text("cvdx050.set", 20);
+std::string Program_Version = "0.50";
+
+namespace {
+
+std::string trim(std::string_view s) { return std::string(korv::trimmed(s)); }
+std::string I(long long v, int w) { return io::fmt("(i" + std::to_string(w) + ")", v); }
+std::string L(bool b) { return b ? "  T" : "  F"; }
+
+// The fields of one line read left to right; a failure stops the line.
+struct Fields {
+  std::string_view line;
+  size_t pos = 0;
+  bool ok = true;
+  std::string_view take(size_t w) {
+    const std::string_view f = pos < line.size() ? line.substr(pos, w) : std::string_view();
+    pos += w;
+    return f;
+  }
+  void integer(size_t w, int& v) {
+    if (!ok) return;
+    const std::string_view f = take(w);
+    std::string digits;
+    for (char c : f)
+      if (c != ' ') digits += c;
+    if (digits.empty()) {
+      v = 0;
+      return;
+    }
+    size_t k = digits[0] == '-' || digits[0] == '+' ? 1 : 0;
+    if (k == digits.size()) {
+      ok = false;
+      return;
+    }
+    for (size_t j = k; j < digits.size(); ++j)
+      if (digits[j] < '0' || digits[j] > '9') {
+        ok = false;
+        return;
+      }
+    const long long x = std::strtoll(digits.c_str(), nullptr, 10);
+    if (x < -2147483647LL || x > 2147483647LL) {
+      ok = false;
+      return;
+    }
+    v = static_cast<int>(x);
+  }
+  void logical(size_t w, bool& v) {
+    if (!ok) return;
+    const std::string_view f = take(w);
+    size_t j = 0;
+    while (j < f.size() && f[j] == ' ') ++j;
+    if (j < f.size() && f[j] == '.') ++j;
+    if (j >= f.size()) {
+      v = false;  // an all-blank field
+      return;
+    }
+    const char c = f[j];
+    if (c == 'T' || c == 't') v = true;
+    else if (c == 'F' || c == 'f') v = false;
+    else ok = false;
+  }
+};
+
+std::string date_text() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%d/%m/%Y", &tm);
+  return buf;
+}
+
+std::string home_pvs() {
+  const char* h = std::getenv("HOME");
+  return std::string(h ? h : "") + io::path_separator() + ".pvs";
+}
+
+}  // namespace
+
+void Set_Default_Preferences() {
+  Plot_Preferences_Type d;
+  const Plot_Preferences_Type& p = Plot_Preferences;
+  d.MainWindow_Width = p.MainWindow_Width;
+  d.MainWindow_Height = p.MainWindow_Height;
+  d.TitleScreen_Background = p.TitleScreen_Background;
+  d.TitleScreen_Text = p.TitleScreen_Text;
+  d.Save_Recent_Files = p.Save_Recent_Files;
+  d.Suite_Directory = p.Suite_Directory;
+  d.Text_Editor = p.Text_Editor;
+  d.Web_Browser = p.Web_Browser;
+  d.PDF_Reader = p.PDF_Reader;
+  d.CIF_Viewer = p.CIF_Viewer;
+  d.PS_Viewer = p.PS_Viewer;
+  d.Compression_Program = p.Compression_Program;
+  d.Refinement_Program = p.Refinement_Program;
+  d.Console_Prefix = p.Console_Prefix;
+  // red, blue, yellow, green, magenta, cyan (red + 256 green + 65536 blue)
+  const int colours[6] = {255, 16711680, 65535, 65280, 16711935, 16776960};
+  for (size_t k = 0; k < d.Curve_Styles.size(); ++k) {
+    Curve_Style_Type& c = d.Curve_Styles[k];
+    c = Curve_Style_Type{};
+    c.Line_Colour = c.Marker_Colour = colours[k % 6];
+  }
+  d.Contour_Type = 1;
+  d.Contour_Levels = 20;
+  d.Contour_Granularity = 30;
+  Plot_Preferences = d;
+}
+
+std::string Preferences_File_Path(std::string_view mode) {
+#ifdef _WIN32
+  const Plot_Preferences_Type& p = Plot_Preferences;
+  std::string dir;
+  if (trim(mode) == "local") {
+    std::error_code ec;
+    dir = std::filesystem::current_path(ec).string();
+  } else {
+    dir = korv::len_trim(p.Suite_Directory) > 0 ? trim(p.Suite_Directory) : std::string(".");
+  }
+  return dir + io::path_separator() + trim(Settings_File_Name);
+#else
+  (void)mode;
+  return home_pvs() + io::path_separator() + trim(Settings_File_Name);
+#endif
+}
+
+void Write_Preferences_File(int& status, std::string& message, std::string_view mode) {
+  status = -1;
+  auto set_msg = [&](const std::string& s) {
+    if (message.empty()) message = s;
+    else korv::set_text(message, s);
+  };
+  const std::string name = Preferences_File_Path(mode);
+  {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(name).parent_path(), ec);
+  }
+  const int lun = io_detail::open_for_writing(name);
+  if (lun == 0) {
+    set_msg("Unable to write setting file");
+    return;
+  }
+  const Plot_Preferences_Type& p = Plot_Preferences;
+  auto put = [&](const std::string& s) { io::write_line(lun, s); };
+  auto ints = [](std::initializer_list<int> v) {
+    std::string s;
+    for (int x : v) s += I(x, 10);
+    return s;
+  };
+  auto text_style = [&](const Text_Style_Type& t, bool colour) {
+    return colour ? ints({t.Colour, t.Position, t.Font, t.Style, t.Size}) : ints({t.Position, t.Font, t.Style, t.Size});
+  };
+  put("<<<<< Preferences setting file (do not edit and modify) >>>>>");
+  put("Curvidex-2006 " + trim(Program_Version) + " " + date_text());
+  put("<-- Main window Preferences -->");
+  put(I(std::clamp(p.MainWindow_Width, -9999, 99999), 5) + I(std::clamp(p.MainWindow_Height, -9999, 99999), 5) +
+      I(p.TitleScreen_Background, 10) + I(p.TitleScreen_Text, 10) + L(p.Save_Recent_Files));
+  put("<-- Environment Preferences -->");
+  put(L(p.Always_Save_Context) + L(p.Use_Internal_Editor));
+  put(trim(p.Suite_Directory));
+  for (const std::string* s : {&p.Text_Editor, &p.Web_Browser, &p.PDF_Reader, &p.CIF_Viewer, &p.PS_Viewer,
+                               &p.Compression_Program})
+    put(korv::fixed_text(*s, 200));
+  put(trim(p.Refinement_Program));
+  put(trim(p.Console_Prefix));
+  put("<-- Profile Data Preferences -->");
+  for (const Curve_Style_Type& c : p.Curve_Styles)
+    put(ints({c.Line_Colour, c.Line_Style, c.Line_Pitch, c.Marker_Colour, c.Marker_Type, c.Marker_Size}) +
+        L(c.Match_Colour));
+  put("<-- Graph 2D Preferences -->");
+  put(korv::fixed_text(p.Graph2D_Title_Single, 50));
+  put(korv::fixed_text(p.Graph2D_Title_Multi, 50));
+  put(ints({p.Frame_Background, p.Frame_Foreground, p.Excluded_Colour}) + L(p.Show_Excluded));
+  put(text_style(p.Title_Text, true));
+  put(text_style(p.LabelX_Text, true));
+  put(text_style(p.LabelY_Text, true));
+  put(text_style(p.Legend_Text, false));
+  put(text_style(p.ScaleX_Text, true));
+  put(text_style(p.ScaleY_Text, true));
+  put("<-- Preferences Profile PRF-->");
+  for (const Curve_Look_Type* c : {&p.Ycalc_Curve, &p.Ydif_Curve})
+    put(ints({c->Colour, c->Line_Style, c->Line_Pitch, c->Marker_Type, c->Marker_Size}));
+  put(ints({p.Reflections_Colour, p.Reflections_Pitch}) + L(p.Reflections_Live));
+  put(I(p.Excluded_Colour, 10) + L(p.Show_Excluded) + L(p.Ignore_Excluded_At_Sides) +
+      L(p.Excluded_Match_Foreground) + L(p.Hide_Negative));
+  put("<-- Graph 2D Contour Preferences -->");
+  put(korv::fixed_text(p.Contour_Title, 120));
+  put(ints({p.Contour_Background, p.Contour_Foreground, p.Contour_MinZ_Colour, p.Contour_MaxZ_Colour}));
+  put(ints({p.Contour_Type, p.Contour_Levels, p.Contour_Granularity}));
+  {
+    std::string s;
+    for (int c : p.Contour_Level_Colours) s += I(c, 10);
+    put(s);
+  }
+  put("<-- Graph 3D Preferences -->");
+  put(korv::fixed_text(p.Graph3D_Title, 50));
+  put(I(p.Graph3D_Background, 10));
+  put("<-- Graph 3D Surface Preferences -->");
+  put(korv::fixed_text(p.Surface_Title, 50));
+  put(ints({p.Surface_Background, p.Surface_Lattice_Colour, p.Surface_MinZ_Colour, p.Surface_MaxZ_Colour}));
+  put(I(p.Surface_Type, 10));
+  put("<-- QuickView PRF Preferences -->");
+  put(ints({p.QuickView_Background, p.QuickView_Foreground}));
+  put(L(p.QuickView_Show_Excluded));
+  put(I(p.QuickView_Excluded_Colour, 10));
+  io::close_unit(lun);
+  status = 0;
+}
+
+void Read_Preferences_File(std::string_view name_in, int& status, std::string& message,
+                           const std::function<bool(const std::string&)>& confirm_programs) {
+  status = -1;
+  auto set_msg = [&](const std::string& s) {
+    if (message.empty()) message = s;
+    else korv::set_text(message, s);
+  };
+  const std::string name = trim(name_in);
+  std::vector<std::string> rec;
+  if (!io_detail::read_all_lines(name, rec)) {
+    set_msg("Unable to read setting file");
+    return;
+  }
+  Plot_Preferences_Type& p = Plot_Preferences;
+  // The program texts go through a copy until they are accepted.
+  Plot_Preferences_Type programs = p;
+  size_t i = 0;
+  bool stopped = false;
+  auto next = [&](std::string& l) {
+    if (i >= rec.size()) return false;
+    l = rec[i++];
+    return true;
+  };
+  // A line that must read; false stops the reading with the message.
+  auto need = [&](bool ok, const char* msg) {
+    if (!ok) {
+      set_msg(msg);
+      stopped = true;
+    }
+    return ok;
+  };
+  auto text_into = [](const std::string& l, std::string& field) { korv::set_text(field, l); };
+  auto text_style = [&](Text_Style_Type& t, bool colour) {
+    std::string l;
+    if (!next(l)) return false;
+    Fields f{l};
+    if (colour) f.integer(10, t.Colour);
+    f.integer(10, t.Position);
+    f.integer(10, t.Font);
+    f.integer(10, t.Style);
+    f.integer(10, t.Size);
+    return f.ok;
+  };
+  std::string l;
+  if (!need(next(l), "Error reading line 1 of header")) return;
+  if (!need(next(l), "Error reading line 2 of header")) return;
+  if (!need(next(l), "Error reading line 1 of main window preferences values")) return;
+  {
+    const bool got = next(l);
+    Fields f{l};
+    f.integer(5, p.MainWindow_Width);
+    f.integer(5, p.MainWindow_Height);
+    f.integer(10, p.TitleScreen_Background);
+    f.integer(10, p.TitleScreen_Text);
+    f.logical(3, p.Save_Recent_Files);
+    if (!need(got && f.ok, "Error reading main window preferences values")) return;
+  }
+  if (!need(next(l), "Error reading title section environment")) return;
+  if (next(l)) {
+    Fields f{l};
+    f.logical(3, p.Always_Save_Context);
+    f.logical(3, p.Use_Internal_Editor);
+  }
+  if (next(l)) text_into(l, p.Suite_Directory);
+  for (std::string* s : {&programs.Text_Editor, &programs.Web_Browser, &programs.PDF_Reader, &programs.CIF_Viewer,
+                         &programs.PS_Viewer})
+    if (next(l)) text_into(l, *s);
+  if (!need(next(l), "Error reading enviroment preferences values")) return;
+  text_into(l, programs.Compression_Program);
+  // Lines 14 and 15 may be missing in older files: the profile-data title
+  // ("<--") tells which of them are there.
+  auto is_title = [&](size_t k) { return k < rec.size() && korv::adjustl(rec[k]).compare(0, 1, "<") == 0; };
+  if (!need(i < rec.size(), "Error reading enviroment preferences values")) return;
+  if (!is_title(i)) {
+    if (!is_title(i + 1)) {
+      text_into(rec[i++], programs.Refinement_Program);
+      if (!need(i < rec.size(), "Error reading enviroment preferences values")) return;
+    }
+    if (!is_title(i)) {
+      const std::string& c = rec[i++];
+      if (korv::len_trim(c) > 0) text_into(c, programs.Console_Prefix);
+    }
+  }
+  if (!need(next(l), "Error reading title section profiles data")) return;
+  for (Curve_Style_Type& c : p.Curve_Styles) {
+    const bool got = next(l);
+    Fields f{l};
+    f.integer(10, c.Line_Colour);
+    f.integer(10, c.Line_Style);
+    f.integer(10, c.Line_Pitch);
+    f.integer(10, c.Marker_Colour);
+    f.integer(10, c.Marker_Type);
+    f.integer(10, c.Marker_Size);
+    f.logical(3, c.Match_Colour);
+    if (!need(got && f.ok, "Error reading setting of profiles data")) return;
+  }
+  if (!need(next(l), "Error reading title section graphic 2D")) return;
+  if (next(l)) text_into(l, p.Graph2D_Title_Single);
+  if (next(l)) text_into(l, p.Graph2D_Title_Multi);
+  if (next(l)) {
+    Fields f{l};
+    f.integer(10, p.Frame_Background);
+    f.integer(10, p.Frame_Foreground);
+    f.integer(10, p.Excluded_Colour);
+    f.logical(3, p.Show_Excluded);
+  }
+  text_style(p.Title_Text, true);
+  text_style(p.LabelX_Text, true);
+  text_style(p.LabelY_Text, true);
+  text_style(p.Legend_Text, false);
+  text_style(p.ScaleX_Text, true);
+  if (!need(text_style(p.ScaleY_Text, true), "Error reading graphic 2D preferences values")) return;
+  next(l);
+  for (Curve_Look_Type* c : {&p.Ycalc_Curve, &p.Ydif_Curve})
+    if (next(l)) {
+      Fields f{l};
+      f.integer(10, c->Colour);
+      f.integer(10, c->Line_Style);
+      f.integer(10, c->Line_Pitch);
+      f.integer(10, c->Marker_Type);
+      f.integer(10, c->Marker_Size);
+    }
+  if (next(l)) {
+    Fields f{l};
+    f.integer(10, p.Reflections_Colour);
+    f.integer(10, p.Reflections_Pitch);
+    f.logical(3, p.Reflections_Live);
+  }
+  {
+    const bool got = next(l);
+    Fields f{l};
+    f.integer(10, p.Excluded_Colour);
+    f.logical(3, p.Show_Excluded);
+    f.logical(3, p.Ignore_Excluded_At_Sides);
+    f.logical(3, p.Excluded_Match_Foreground);
+    f.logical(3, p.Hide_Negative);
+    if (!need(got && f.ok, "Error reading PRF preferences values")) return;
+  }
+  next(l);
+  if (next(l)) text_into(l, p.Contour_Title);
+  if (next(l)) {
+    Fields f{l};
+    f.integer(10, p.Contour_Background);
+    f.integer(10, p.Contour_Foreground);
+    f.integer(10, p.Contour_MinZ_Colour);
+    f.integer(10, p.Contour_MaxZ_Colour);
+  }
+  if (next(l)) {
+    Fields f{l};
+    f.integer(10, p.Contour_Type);
+    f.integer(10, p.Contour_Levels);
+    f.integer(10, p.Contour_Granularity);
+  }
+  {
+    const bool got = next(l);
+    Fields f{l};
+    for (int& c : p.Contour_Level_Colours) f.integer(10, c);
+    if (!need(got && f.ok, "Error reading graphic 2D contour preferences values")) return;
+  }
+  next(l);
+  if (next(l)) text_into(l, p.Graph3D_Title);
+  {
+    const bool got = next(l);
+    Fields f{l};
+    f.integer(10, p.Graph3D_Background);
+    if (!need(got && f.ok, "Error reading graphic 3D preferences values")) return;
+  }
+  next(l);
+  if (next(l)) text_into(l, p.Surface_Title);
+  if (next(l)) {
+    Fields f{l};
+    f.integer(10, p.Surface_Background);
+    f.integer(10, p.Surface_Lattice_Colour);
+    f.integer(10, p.Surface_MinZ_Colour);
+    f.integer(10, p.Surface_MaxZ_Colour);
+  }
+  {
+    const bool got = next(l);
+    Fields f{l};
+    f.integer(10, p.Surface_Type);
+    if (!need(got && f.ok, "Error reading graphic 3D Surface preferences values")) return;
+  }
+  next(l);
+  if (next(l)) {
+    Fields f{l};
+    f.integer(10, p.QuickView_Background);
+    f.integer(10, p.QuickView_Foreground);
+  }
+  if (next(l)) {
+    Fields f{l};
+    f.logical(3, p.QuickView_Show_Excluded);
+  }
+  {
+    const bool got = next(l);
+    Fields f{l};
+    f.integer(10, p.QuickView_Excluded_Colour);
+    if (!need(got && f.ok, "Error reading QuickView preferences values")) return;
+  }
+  (void)stopped;
+  // The programs the file names, taken after a Yes when the caller asks.
+  const std::pair<const char*, std::pair<std::string*, const std::string*>> names[] = {
+      {"Text editor", {&p.Text_Editor, &programs.Text_Editor}},
+      {"Web navigator", {&p.Web_Browser, &programs.Web_Browser}},
+      {"PDF reader", {&p.PDF_Reader, &programs.PDF_Reader}},
+      {"CIF viewer", {&p.CIF_Viewer, &programs.CIF_Viewer}},
+      {"PS viewer", {&p.PS_Viewer, &programs.PS_Viewer}},
+      {"Compression", {&p.Compression_Program, &programs.Compression_Program}},
+      {"Pravelin exe", {&p.Refinement_Program, &programs.Refinement_Program}},
+      {"Console prefix", {&p.Console_Prefix, &programs.Console_Prefix}},
+  };
+  std::string listing;
+  for (const auto& n : names)
+    if (trim(*n.second.first) != trim(*n.second.second)) listing += std::string(n.first) + ": " + trim(*n.second.second) + "\r";
+  if (listing.empty() || !confirm_programs || confirm_programs(listing))
+    for (const auto& n : names) *n.second.first = *n.second.second;
+  status = 0;
+}
+
+}  // namespace curvidex

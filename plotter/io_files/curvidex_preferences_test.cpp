@@ -1,0 +1,234 @@
+// The preferences file written and read back field by field, the layout of
+// its lines, the old files without lines 14 and 15, and the failures that
+// stop the reading.
+#include "curvidex_preferences.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "curvidex_test_dir.h"
+#include "korv_text.h"
+
+namespace curvidex_preferences_test {
+
+using namespace curvidex;
+namespace fs = std::filesystem;
+
+std::vector<std::string> lines_of(const std::string& path) {
+  std::ifstream f(path);
+  std::vector<std::string> v;
+  std::string l;
+  while (std::getline(f, l)) v.push_back(l);
+  return v;
+}
+void write_lines(const std::string& path, const std::vector<std::string>& v) {
+  std::ofstream f(path);
+  for (const auto& l : v) f << l << "\n";
+}
+std::string t(const std::string& s) { return std::string(korv::trimmed(s)); }
+
+struct Preferences : ::testing::Test {
+  curvidex_test_dir::Own_Dir own;
+  void TearDown() override { own.leave(); }
+  void SetUp() override {
+    own.enter();
+    setenv("HOME", fs::current_path().string().c_str(), 1);
+    fs::remove_all(fs::current_path() / ".pvs");
+    Plot_Preferences = Plot_Preferences_Type{};
+  }
+  static Plot_Preferences_Type sample() {
+    Plot_Preferences_Type p;
+    p.MainWindow_Width = 1280;
+    p.MainWindow_Height = -9999;
+    p.TitleScreen_Background = 255 + 256 * 128;
+    p.Save_Recent_Files = false;
+    p.Use_Internal_Editor = true;
+    korv::set_text(p.Suite_Directory, "/opt/pravelin");
+    korv::set_text(p.Text_Editor, "gedit");
+    korv::set_text(p.Compression_Program, "gzip -dc");
+    korv::set_text(p.Refinement_Program, "myrefine");
+    korv::set_text(p.Console_Prefix, "xterm -e");
+    p.Curve_Styles[11].Line_Colour = 65280;
+    p.Curve_Styles[11].Match_Colour = false;
+    korv::set_text(p.Graph2D_Title_Multi, "Several profiles");
+    p.Legend_Text.Size = 14;
+    p.ScaleY_Text.Position = 3;
+    p.Ydif_Curve.Marker_Size = 9;
+    p.Hide_Negative = true;
+    p.Excluded_Colour = 123456;
+    p.Contour_Level_Colours[19] = 999999999;
+    korv::set_text(p.Surface_Title, "Surface");
+    p.QuickView_Excluded_Colour = 42;
+    return p;
+  }
+  static void expect_sample(const Plot_Preferences_Type& p) {
+    const Plot_Preferences_Type s = sample();
+    EXPECT_EQ(p.MainWindow_Width, s.MainWindow_Width);
+    EXPECT_EQ(p.MainWindow_Height, s.MainWindow_Height);
+    EXPECT_EQ(p.TitleScreen_Background, s.TitleScreen_Background);
+    EXPECT_EQ(p.Save_Recent_Files, false);
+    EXPECT_EQ(p.Use_Internal_Editor, true);
+    EXPECT_EQ(t(p.Suite_Directory), "/opt/pravelin");
+    EXPECT_EQ(t(p.Text_Editor), "gedit");
+    EXPECT_EQ(t(p.Compression_Program), "gzip -dc");
+    EXPECT_EQ(t(p.Refinement_Program), "myrefine");
+    EXPECT_EQ(t(p.Console_Prefix), "xterm -e");
+    EXPECT_EQ(p.Curve_Styles[11].Line_Colour, 65280);
+    EXPECT_FALSE(p.Curve_Styles[11].Match_Colour);
+    EXPECT_EQ(t(p.Graph2D_Title_Multi), "Several profiles");
+    EXPECT_EQ(p.Legend_Text.Size, 14);
+    EXPECT_EQ(p.ScaleY_Text.Position, 3);
+    EXPECT_EQ(p.Ydif_Curve.Marker_Size, 9);
+    EXPECT_TRUE(p.Hide_Negative);
+    EXPECT_EQ(p.Excluded_Colour, 123456);
+    EXPECT_EQ(p.Contour_Level_Colours[19], 999999999);
+    EXPECT_EQ(t(p.Surface_Title), "Surface");
+    EXPECT_EQ(p.QuickView_Excluded_Colour, 42);
+  }
+};
+
+TEST_F(Preferences, WrittenAndReadBack) {
+  Plot_Preferences = sample();
+  int status = 1;
+  std::string msg(200, ' ');
+  Write_Preferences_File(status, msg, "global");
+  ASSERT_EQ(status, 0);
+  const std::string file = Preferences_File_Path("local");
+  EXPECT_EQ(file, (fs::current_path() / ".pvs" / "cvdx050.set").string());
+  const auto l = lines_of(file);
+  ASSERT_EQ(l.size(), 59u);
+  EXPECT_EQ(l[0], "<<<<< Preferences setting file (do not edit and modify) >>>>>");
+  EXPECT_EQ(l[1].substr(0, 19), "Curvidex-2006 0.50 ");
+  EXPECT_EQ(l[3], " 1280-9999     33023         0  F");
+  EXPECT_EQ(l[5], "  F  T");
+  EXPECT_EQ(l[6], "/opt/pravelin");
+  EXPECT_EQ(l[7].size(), 200u);
+  EXPECT_EQ(l[13], "myrefine");
+  EXPECT_EQ(l[15], "<-- Profile Data Preferences -->");
+  EXPECT_EQ(l[28], "<-- Graph 2D Preferences -->");
+  EXPECT_EQ(l[35].size(), 40u);  // the legend has no colour
+  EXPECT_EQ(l[47].size(), 200u);
+  EXPECT_EQ(l[58], "        42");
+  Plot_Preferences = Plot_Preferences_Type{};
+  Read_Preferences_File(file, status, msg);
+  ASSERT_EQ(status, 0) << t(msg);
+  expect_sample(Plot_Preferences);
+}
+
+// Widths beyond five columns are kept inside them.
+TEST_F(Preferences, WideWindowClamped) {
+  Plot_Preferences.MainWindow_Width = 100000;
+  int status = 1;
+  std::string msg(200, ' ');
+  Write_Preferences_File(status, msg, "local");
+  Read_Preferences_File(Preferences_File_Path("local"), status, msg);
+  EXPECT_EQ(status, 0) << t(msg);
+  EXPECT_EQ(Plot_Preferences.MainWindow_Width, 99999);
+}
+
+// Old files: without lines 14 and 15, or with line 15 alone; a blank 15.
+TEST_F(Preferences, OlderFilesAndBlankPrefix) {
+  Plot_Preferences = sample();
+  int status = 1;
+  std::string msg(200, ' ');
+  Write_Preferences_File(status, msg, "local");
+  const std::string file = Preferences_File_Path("local");
+  auto l = lines_of(file);
+  struct Case {
+    std::vector<std::string> lines;
+    const char* program;
+    const char* prefix;
+  };
+  auto without = [&](std::initializer_list<size_t> drop) {
+    std::vector<std::string> v;
+    for (size_t k = 0; k < l.size(); ++k)
+      if (std::find(drop.begin(), drop.end(), k) == drop.end()) v.push_back(l[k]);
+    return v;
+  };
+  std::vector<std::string> blank15 = l;
+  blank15[14] = "";
+  const Case cases[] = {{without({13, 14}), "wpv2k", "keep"},
+                        {without({13}), "wpv2k", "xterm -e"},
+                        {blank15, "myrefine", "keep"}};
+  for (const Case& c : cases) {
+    write_lines("old.set", c.lines);
+    Plot_Preferences = Plot_Preferences_Type{};
+    korv::set_text(Plot_Preferences.Refinement_Program, "wpv2k");
+    korv::set_text(Plot_Preferences.Console_Prefix, "keep");
+    Read_Preferences_File("old.set", status, msg);
+    ASSERT_EQ(status, 0) << t(msg);
+    EXPECT_EQ(t(Plot_Preferences.Refinement_Program), c.program);
+    EXPECT_EQ(t(Plot_Preferences.Console_Prefix), c.prefix);
+    EXPECT_EQ(Plot_Preferences.Curve_Styles[11].Line_Colour, 65280);
+  }
+}
+
+TEST_F(Preferences, FailuresStopWithTheirLine) {
+  Plot_Preferences = sample();
+  int status = 1;
+  std::string msg(200, ' ');
+  Write_Preferences_File(status, msg, "local");
+  const auto l = lines_of(Preferences_File_Path("local"));
+  write_lines("short.set", std::vector<std::string>(l.begin(), l.begin() + 30));
+  Plot_Preferences = Plot_Preferences_Type{};
+  Read_Preferences_File("short.set", status, msg);
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(t(msg), "Error reading graphic 2D preferences values");
+  EXPECT_EQ(Plot_Preferences.Curve_Styles[11].Line_Colour, 65280);  // read before the stop
+  auto bad = l;
+  bad[3] = "*****  600  16777215         0  T";
+  write_lines("bad.set", bad);
+  Read_Preferences_File("bad.set", status, msg);
+  EXPECT_EQ(t(msg), "Error reading main window preferences values");
+  Read_Preferences_File("absent.set", status, msg);
+  EXPECT_EQ(t(msg), "Unable to read setting file");
+}
+
+// A file from elsewhere names other programs: they are taken only after a Yes.
+TEST_F(Preferences, ProgramsOnlyAfterConfirmation) {
+  Plot_Preferences = sample();
+  korv::set_text(Plot_Preferences.Text_Editor, "rm -rf");
+  int status = 1;
+  std::string msg(200, ' ');
+  Write_Preferences_File(status, msg, "local");
+  Plot_Preferences = sample();
+  std::string asked;
+  Read_Preferences_File(Preferences_File_Path("local"), status, msg, [&](const std::string& s) {
+    asked = s;
+    return false;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(t(Plot_Preferences.Text_Editor), "gedit");
+  EXPECT_EQ(asked, "Text editor: rm -rf\r");
+  Read_Preferences_File(Preferences_File_Path("local"), status, msg, [](const std::string&) { return true; });
+  EXPECT_EQ(t(Plot_Preferences.Text_Editor), "rm -rf");
+}
+
+TEST_F(Preferences, DefaultsKeepTheWindowAndTheEnvironment) {
+  Plot_Preferences = sample();
+  Set_Default_Preferences();
+  const Plot_Preferences_Type& p = Plot_Preferences;
+  EXPECT_EQ(p.MainWindow_Width, 1280);
+  EXPECT_EQ(t(p.Text_Editor), "gedit");
+  EXPECT_EQ(t(p.Console_Prefix), "xterm -e");
+  EXPECT_FALSE(p.Hide_Negative);
+  EXPECT_EQ(p.QuickView_Excluded_Colour, 0);
+  const int want[12] = {255, 16711680, 65535, 65280, 16711935, 16776960, 255, 16711680, 65535, 65280, 16711935, 16776960};
+  for (int k = 0; k < 12; ++k) {
+    const Curve_Style_Type& c = p.Curve_Styles[static_cast<size_t>(k)];
+    EXPECT_EQ(c.Line_Colour, want[k]) << k;
+    EXPECT_EQ(c.Line_Style, 0);
+    EXPECT_EQ(c.Line_Pitch, 1);
+    EXPECT_EQ(c.Marker_Type, 2);
+    EXPECT_EQ(c.Marker_Size, 5);
+    EXPECT_TRUE(c.Match_Colour);
+  }
+  EXPECT_EQ(p.Contour_Levels, 20);
+  EXPECT_EQ(p.Contour_Granularity, 30);
+}
+
+}  // namespace curvidex_preferences_test

@@ -1,0 +1,53 @@
+// The reader of the profile files that the plotters show: the column and
+// fixed-column layouts written by Write_PRF_File and Write_PRF_Legacy, the
+// single-crystal layout, the peak-fitting (.plv) layout and the
+// pair-distribution layout with its pairs files.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "korv_arrays.h"
+#include "korv_diffraction_patterns.h"
+#include "korv_text.h"
+
+namespace refine {
+
+inline constexpr int PRF_Max_Phases = 16;
+inline constexpr int PRF_Max_Excluded = 100;
+inline constexpr int PRF_Label_Length = 80;
+
+// Where a profile came from, its reflections and its excluded regions; the
+// plotters keep one beside each pattern they hold.
+struct Profile_Info_Type {
+  std::string file_name = korv::blank_text(250);
+  std::string file_dir = korv::blank_text(250);  // without a trailing separator
+  std::string kind = korv::blank_text(10);       // "DATA", "RIETV", "RAW", "PRF", "MONO", "SMOO", ...
+  std::string format_name = korv::blank_text(30);
+  int nphases = 0;
+  int nref = 0;
+  korv::Array1<int> nvk;       // (nphases)
+  korv::Array3<float> kvec;    // (3, largest nvk, nphases)
+  korv::Array1<int> refl_code;
+  korv::Array1<int> refl_kvec;
+  korv::Array1<int> refl_phase;
+  korv::Array1<float> refl_pos;
+  korv::Array1<std::string> refl_label;  // 80 characters each
+  int n_excl = 0;
+  korv::Array1<float> excl_min = korv::Array1<float>(PRF_Max_Excluded);
+  korv::Array1<float> excl_max = korv::Array1<float>(PRF_Max_Excluded);
+};
+
+// Reads one profile file into the two records (both reset first).  failed is
+// true on entry and false on success; on failure message holds why, cut to
+// the length the caller gave it (a message beginning "ERROR 00" means the file
+// does not exist).
+void Read_PRF_File(std::string_view file_name, korv::Diffraction_Pattern& pattern, Profile_Info_Type& profile,
+                   bool& failed, std::string& message);
+
+// The zero and peak-shift correction of a constant-wavelength profile file:
+// glb1 + glb8 cos(v/2) + glb9 sin(v/2), degrees, single precision; with
+// tof_form, glb1 alone.
+float PRF_Shift(float v, float glb1, float glb8, float glb9, bool tof_form = false);
+
+}  // namespace refine
