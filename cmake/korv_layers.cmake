@@ -52,6 +52,7 @@ set(KORV_LAYERS
   editor/refinement
   editor/refinement_dialogs
   editor/constraints
+  editor/program
   irreps
   plotter/profile_store
   plotter/xspace
