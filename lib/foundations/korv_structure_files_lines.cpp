@@ -28,7 +28,12 @@ void set_structfiles_error(std::string_view text) {
   set_error(StructFiles_Error_Flag, StructFiles_Error_Message, text);
 }
 
-void Load_File_Lines(std::string_view filename, File_Lines_Type& flines) {
+std::string nul_byte_message(std::string_view filename, int k) {
+  return "The file " + std::string(trimmed(filename)) + " holds a NUL byte on line " + std::to_string(k) +
+         ": it is no text file";
+}
+
+void Load_File_Lines(std::string_view filename, File_Lines_Type& flines, Nul_Bytes nul) {
   Init_Err_Structure_Files();
   flines = File_Lines_Type{};
   const std::string name(trimmed(filename));
@@ -37,6 +42,8 @@ void Load_File_Lines(std::string_view filename, File_Lines_Type& flines) {
   // Read the records whole, each kept at its own length: memory stays a
   // small multiple of the file's size whatever the longest line is.
   std::vector<std::string> records;
+  int nul_line = 0;
+  long long bytes = 0, controls = 0;
   if (io::file_exists(name)) {
     int unit = 0;
     get_logunit(unit);
@@ -45,13 +52,22 @@ void Load_File_Lines(std::string_view filename, File_Lines_Type& flines) {
       std::string record;
       int ios = io::io_ok;
       while ((ios = io::read_line(unit, record)) == io::io_ok) {
-        // A NUL byte belongs to no text file: a binary or damaged file.
-        if (record.find('\0') != std::string::npos) {
-          io::close_unit(unit);
-          set_structfiles_error("The file " + name + " holds a NUL byte on line " +
-                                std::to_string(records.size() + 1) + ": it is no text file");
-          return;
+        // A NUL byte belongs to no text file: a binary or damaged file,
+        // unless the reader is to judge the lines it parses.
+        if (nul_line == 0 && record.find('\0') != std::string::npos) {
+          nul_line = static_cast<int>(records.size()) + 1;
+          if (nul == Nul_Bytes::Refused || nul_line == 1) {
+            io::close_unit(unit);
+            set_structfiles_error(nul_byte_message(name, nul_line));
+            return;
+          }
         }
+        bytes += static_cast<long long>(record.size()) + 1;
+        if (nul_line != 0)
+          for (const char c : record) {
+            const auto u = static_cast<unsigned char>(c);
+            if (u < 32 && u != 9 && u != 11 && u != 12 && u != 13 && u != 26 && u != 27) ++controls;
+          }
         // A copy holds exactly the record; the scratch string keeps the room
         // of the longest line for the next read.
         if (record.capacity() > 2 * record.size() + 64) records.emplace_back(record);
@@ -64,6 +80,12 @@ void Load_File_Lines(std::string_view filename, File_Lines_Type& flines) {
       }
     }
   }
+  // Control bytes are counted from the first NUL line on: the lines before
+  // it are text.
+  if (nul_line != 0 && controls * 20 > bytes) {
+    set_structfiles_error(nul_byte_message(name, nul_line));
+    return;
+  }
   if (records.empty()) {
     set_structfiles_error(nothing);
     return;
@@ -73,6 +95,7 @@ void Load_File_Lines(std::string_view filename, File_Lines_Type& flines) {
   if (records.front().compare(0, 3, "\xEF\xBB\xBF") == 0) records.front().erase(0, 3);
 
   flines.nlines = static_cast<int>(records.size());
+  flines.nul_line = nul_line;
   flines.line = Array1<std::string>(flines.nlines);
   for (int i = 1; i <= flines.nlines; ++i) flines.line(i) = std::move(records[static_cast<size_t>(i - 1)]);
 }

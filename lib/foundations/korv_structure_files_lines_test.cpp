@@ -132,6 +132,46 @@ TEST(LoadFileLines, ByteOrderMarkDroppedAndNulRefused) {
   EXPECT_EQ(f.nlines, 0);
 }
 
+// NUL bytes kept for the reader to judge: the lines stay and the first
+// line holding one is named.  A binary file is refused either way: a NUL on
+// its first line, or control bytes above 5 % of the file.
+TEST(LoadFileLines, NulBytesKeptForTheReaderButBinaryRefused) {
+  std::string text = "one\ntwo\nEND\n";
+  text += std::string("junk") + '\0' + '\0' + "tail\n";
+  for (int i = 0; i < 40; ++i) text += "padding line of text to make the file longer\n";
+  write_file("lines_nul_kept.txt", text);
+  File_Lines_Type f;
+  Load_File_Lines("lines_nul_kept.txt", f, Nul_Bytes::Kept);
+  ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+  EXPECT_EQ(f.nlines, 44);
+  EXPECT_EQ(f.nul_line, 4);
+  EXPECT_EQ(f.line(4), std::string("junk") + '\0' + '\0' + "tail");
+  // Refused by default, as before.
+  Load_File_Lines("lines_nul_kept.txt", f);
+  EXPECT_TRUE(StructFiles_Error_Flag);
+  EXPECT_NE(StructFiles_Error_Message.find("NUL byte on line 4"), std::string::npos) << StructFiles_Error_Message;
+  EXPECT_EQ(f.nlines, 0);
+
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  std::string controls = "text\nmore\n";
+  for (int i = 0; i < 20; ++i) controls += std::string("\x01\x02\x03", 3) + '\0' + "\n";
+  const Case binary[] = {
+      {"lines_bin_first.txt", std::string("\x89PNG", 4) + '\0' + "\nrest\n"},
+      {"lines_bin_controls.txt", controls},
+  };
+  for (const Case& c : binary) {
+    SCOPED_TRACE(c.name);
+    write_file(c.name, c.text);
+    Load_File_Lines(c.name, f, Nul_Bytes::Kept);
+    EXPECT_TRUE(StructFiles_Error_Flag);
+    EXPECT_NE(StructFiles_Error_Message.find("no text file"), std::string::npos) << StructFiles_Error_Message;
+    EXPECT_EQ(f.nlines, 0);
+  }
+}
+
 // One 1 MB line among 4,000 short ones: each line keeps its own length, so
 // the lines hold about the file's size (padding every line to the longest
 // would need 4 GB).

@@ -56,16 +56,16 @@ struct Code_Setter {
   float low, high, step;
   int condition;
 
-  void vary(int i) {
+  void Vary_NonAtomic_Parameter(int i) {
     NonAtomic_Parameter_Type& p = list.params(i);
     p.code = Append_Refinable_Parameter(p.value, p.name, low, high, step, condition, i);
     p.multiplier = 1.0f;
   }
   void vary_uncoded(int i) {
-    if (list.params(i).code == 0) vary(i);
+    if (list.params(i).code == 0) Vary_NonAtomic_Parameter(i);
   }
   // Entry i takes the code of entry master (released from its own first).
-  void tie(int i, int master) {
+  void Tie_NonAtomic_Parameter(int i, int master) {
     NonAtomic_Parameter_Type& p = list.params(i);
     if (p.code != 0 && p.code != list.params(master).code) Fix_NonAtomic_Code(p.code, list);
     p.code = list.params(master).code;
@@ -144,7 +144,7 @@ void Set_NonAtomic_Codes(int kind, std::string_view key, std::string_view name, 
         return;
       }
       if (list.params(i).code == 0) {
-        cs.vary(i);
+        cs.Vary_NonAtomic_Parameter(i);
         return;
       }
     }
@@ -187,31 +187,31 @@ void Set_NonAtomic_Codes(int kind, std::string_view key, std::string_view name, 
       value(1) = value(0);
       value(3) = value(4) = value(5) = 90.0f;
       cs.vary_uncoded(c);
-      cs.tie(c + 1, c);
+      cs.Tie_NonAtomic_Parameter(c + 1, c);
       cs.vary_uncoded(c + 2);
     } else if ((system == "Trigonal" || system == "Hexagonal") && u_case(setting) == "R") {
       // Rhombohedral axes: a = b = c, alpha = beta = gamma.
       value(1) = value(2) = value(0);
       value(4) = value(5) = value(3);
       cs.vary_uncoded(c);
-      cs.tie(c + 1, c);
-      cs.tie(c + 2, c);
+      cs.Tie_NonAtomic_Parameter(c + 1, c);
+      cs.Tie_NonAtomic_Parameter(c + 2, c);
       cs.vary_uncoded(c + 3);
-      cs.tie(c + 4, c + 3);
-      cs.tie(c + 5, c + 3);
+      cs.Tie_NonAtomic_Parameter(c + 4, c + 3);
+      cs.Tie_NonAtomic_Parameter(c + 5, c + 3);
     } else if (system == "Trigonal" || system == "Hexagonal") {
       value(1) = value(0);
       value(3) = value(4) = 90.0f;
       value(5) = 120.0f;
       cs.vary_uncoded(c);
-      cs.tie(c + 1, c);
+      cs.Tie_NonAtomic_Parameter(c + 1, c);
       cs.vary_uncoded(c + 2);
     } else if (system == "Cubic") {
       value(3) = value(4) = value(5) = 90.0f;
       value(1) = value(2) = value(0);
       cs.vary_uncoded(c);
-      cs.tie(c + 1, c);
-      cs.tie(c + 2, c);
+      cs.Tie_NonAtomic_Parameter(c + 1, c);
+      cs.Tie_NonAtomic_Parameter(c + 2, c);
     }
     return;
   }

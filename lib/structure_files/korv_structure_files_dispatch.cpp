@@ -23,9 +23,18 @@ void Read_Structure_File(std::string_view filename, Cell_Type& cell, Space_Group
   // Work lines: the caller's, else the file's (handed back when asked for).
   File_Lines_Type loaded;
   const File_Lines_Type* work = flines;
+  const std::string word = l_case(mode ? std::string(mode->substr(0, 3)) : std::string());
+  const bool shelx = word == "shx" || word == "ins" || word == "res";
   if (!flines || flines->nlines < 1) {
-    Load_File_Lines(filename, loaded);
+    // A NUL byte is refused in the lines the reader parses only: a SHELX
+    // file ends at END or HKLF, and what follows is no part of it.
+    Load_File_Lines(filename, loaded, Nul_Bytes::Kept);
     if (StructFiles_Error_Flag) return;
+    if (loaded.nul_line > 0 && (!shelx || loaded.nul_line <= Shelx_Last_Line(loaded.line, loaded.nlines))) {
+      set_structfiles_error(nul_byte_message(filename, loaded.nul_line));
+      if (flines) *flines = File_Lines_Type{};
+      return;
+    }
     if (flines) {
       *flines = std::move(loaded);
     } else {
@@ -33,13 +42,12 @@ void Read_Structure_File(std::string_view filename, Cell_Type& cell, Space_Group
     }
   }
 
-  const std::string word = l_case(mode ? std::string(mode->substr(0, 3)) : std::string());
   const int n = work->nlines;
   if (word == "cif") {
     Read_CIF_Structure(work->line, n, cell, spg, atoms, frame, phase);
   } else if (word == "pcr") {
     Read_PCR_Phases(work->line, n, cell, spg, atoms, frame, phase);
-  } else if (word == "shx" || word == "ins" || word == "res") {
+  } else if (shelx) {
     // Callers also pass the file's extension: .ins and .res are SHELX files.
     Read_Shelx_File(work->line, n, cell, spg, atoms, frame.value_or('A'));
   } else {

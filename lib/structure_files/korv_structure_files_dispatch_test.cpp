@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -109,6 +110,54 @@ TEST(ReadStructureFile, KeptLinesAndJobInformation) {
   EXPECT_EQ(atoms.natoms, 0);
   EXPECT_EQ(spg.Multiplicity, 0);
   EXPECT_NEAR(cell.cell_len(1), 4.5937, 1e-4);
+}
+
+// NUL bytes after the END of a SHELX file are no part of it (a real .res
+// file carried six of them after END): the file reads as without them.  In
+// the lines a reader parses they are refused, naming the line, and a CIF
+// parses every line.
+TEST(ReadStructureFile, NulBytesRefusedOnlyWhereTheReaderParses) {
+  std::ifstream in(fixture("shelx_latt4.res"));
+  const std::string res((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(res.empty());
+  const std::string nuls(6, '\0');
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* mode;
+    int refused_line;  // 0: read
+  } cases[] = {
+      {"dispatch_nul_after_end.res", res + "REM " + nuls + "\n", "res", 0},
+      {"dispatch_nul_in_atoms.res", "TITL x" + nuls + "\n" + res, "res", 1},
+      {"dispatch_nul_in_atoms2.res", res.substr(0, res.find("NA1")) + "REM" + nuls + "\n" + res.substr(res.find("NA1")),
+       "SHX", 14},
+      {"dispatch_nul_cif.cif", "data_x\n_cell_length_a 4.0\n#" + nuls + "\n", "cif", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      std::ofstream out(c.name, std::ios::binary);
+      out << c.text;
+    }
+    Cell_Type cell;
+    Space_Group_Type spg;
+    Atom_List_Type atoms;
+    File_Lines_Type lines;
+    Read_Structure_File(c.name, cell, spg, atoms, std::string_view(c.mode), 1, nullptr, &lines);
+    if (c.refused_line == 0) {
+      ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+      // As the file without its NUL bytes: NaCl, F m -3 m, two atoms.
+      EXPECT_NEAR(cell.cell_len(1), 5.6402f, 1e-4);
+      EXPECT_EQ(spg.Multiplicity, 192);
+      EXPECT_EQ(atoms.natoms, 2);
+    } else {
+      EXPECT_TRUE(StructFiles_Error_Flag);
+      EXPECT_NE(StructFiles_Error_Message.find("NUL byte on line " + std::to_string(c.refused_line)), std::string::npos)
+          << StructFiles_Error_Message;
+      EXPECT_EQ(lines.nlines, 0);
+    }
+    std::remove(c.name);
+  }
 }
 
 }  // namespace korv_structure_files_dispatch_test

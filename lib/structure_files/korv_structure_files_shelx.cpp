@@ -467,4 +467,10 @@ void Read_Shelx_File(const Array1<std::string>& lines, int nlines, Cell_Type& ce
   }
 }
 
+int Shelx_Last_Line(const Array1<std::string>& lines, int nlines) {
+  const int n = std::min(nlines, lines.size());
+  const int last = data_end(lines, 1, n);
+  return last < n ? last + 1 : n;
+}
+
 }  // namespace korv

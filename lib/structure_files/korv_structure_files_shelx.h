@@ -81,4 +81,8 @@ void Read_Shelx_Atoms(const Array1<std::string>& lines, int n_ini, int n_end, in
 void Read_Shelx_File(const Array1<std::string>& lines, int nlines, Cell_Type& cell, Space_Group_Type& spg,
                      Atom_List_Type& atoms, char frame = 'A');
 
+// Last line a SHELX reader parses: the first END or HKLF instruction (the
+// SHELXL manual ends a file there), else nlines.
+int Shelx_Last_Line(const Array1<std::string>& lines, int nlines);
+
 }  // namespace korv

@@ -14,8 +14,8 @@ namespace korv {
 
 namespace {
 
-using sym12::mod12;
-using sym12::twelfths;
+using sym12::in_units;
+using sym12::mod_base;
 
 constexpr std::string_view Lattice_Code_Letters = "PABCIRFZ";
 
@@ -50,32 +50,62 @@ Mat3i negated(const Mat3i& r) {
 
 Mat3i identity3() { return Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}); }
 
-Vec3i twelfths_v(const Vec3f& t) { return Vec3i{{twelfths(t(1)), twelfths(t(2)), twelfths(t(3))}}; }
-Vec3i mod12_v(const Vec3i& v) { return Vec3i{{mod12(v(1)), mod12(v(2)), mod12(v(3))}}; }
-Vec3f from_twelfths(const Vec3i& v) {
-  return Vec3f{{static_cast<float>(v(1)) / 12.0f, static_cast<float>(v(2)) / 12.0f, static_cast<float>(v(3)) / 12.0f}};
+// Translations in units of 1/base (twelfths for every tabulated group; see
+// translation_base).
+Vec3i units_v(const Vec3f& t, int base) {
+  return Vec3i{{in_units(t(1), base), in_units(t(2), base), in_units(t(3), base)}};
+}
+Vec3i mod_v(const Vec3i& v, int base) { return Vec3i{{mod_base(v(1), base), mod_base(v(2), base), mod_base(v(3), base)}}; }
+Vec3i reduced_units(const Vec3f& t, int base) { return mod_v(units_v(t, base), base); }
+Vec3f from_units(const Vec3i& v, int base) {
+  const float b = static_cast<float>(base);
+  return Vec3f{{static_cast<float>(v(1)) / b, static_cast<float>(v(2)) / b, static_cast<float>(v(3)) / b}};
 }
 
-// t reduced into [0,1); a component within 1e-4 of a twelfth becomes that
-// twelfth exactly (so that sums of 1/3 and 2/3 come back to 0, not 0.99999).
-Vec3f cell_fraction(const Vec3f& t) {
+// t reduced into [0,1); a component within 1e-4 of a unit becomes that unit
+// exactly (so that sums of 1/3 and 2/3 come back to 0, not 0.99999).
+Vec3f cell_fraction(const Vec3f& t, int base) {
   Vec3f r = modulo_lat_sp(t);
+  const float b = static_cast<float>(base);
   for (int i = 1; i <= 3; ++i) {
-    const float q = 12.0f * r(i);
+    const float q = b * r(i);
     const float n = std::round(q);
-    if (std::abs(q - n) < 12.0e-4f) r(i) = n >= 12.0f ? 0.0f : n / 12.0f;
+    if (std::abs(q - n) < b * 1.0e-4f) r(i) = n >= b ? 0.0f : n / b;
   }
   return r;
 }
 
-// Letter of the first reference centring vector a twelfths triple equals
+// Letter of the first reference centring vector a triple of units equals
 // (A, B, C, I, R, R), 0 when none.
-int reference_letter(const Vec3i& v) {
+int reference_letter(const Vec3i& v, int base) {
   static const int ref[6][3] = {{0, 6, 6}, {6, 0, 6}, {6, 6, 0}, {6, 6, 6}, {8, 4, 4}, {4, 8, 8}};
   static const int letter[6] = {L_A, L_B, L_C, L_I, L_R, L_R};
+  const int f = base / 12;
   for (int k = 0; k < 6; ++k)
-    if (v(1) == ref[k][0] && v(2) == ref[k][1] && v(3) == ref[k][2]) return letter[k];
+    if (v(1) == f * ref[k][0] && v(2) == f * ref[k][1] && v(3) == f * ref[k][2]) return letter[k];
   return 0;
+}
+
+// The unit of every translation of generators 1..ng (a multiple of 12);
+// 0 with the error state set when one is no fraction the closure takes.
+int translation_base(int ng, const Array1<Vec3f>& tr, const char* what) {
+  int base = 12;
+  for (int k = 1; k <= ng; ++k)
+    for (int i = 1; i <= 3; ++i) {
+      const int b = sym12::widen_base(base, tr(k)(i));
+      if (b == 0) {
+        char msg[160];
+        std::snprintf(msg, sizeof msg,
+                      " Translation %.7g of %s %d is no fraction k/d with d up to %d (or the common denominator "
+                      "exceeds %d)",
+                      static_cast<double>(tr(k)(i)), what, k, sym12::Max_Translation_Denominator,
+                      sym12::Max_Translation_Base);
+        set_symm_error(msg);
+        return 0;
+      }
+      base = b;
+    }
+  return base;
 }
 
 // Working list of centring vectors (3 x 192).
@@ -137,32 +167,32 @@ void combine_flags(bool (&flag)[9]) {
 // 2. Pairs of generators of the same or of opposite rotations.  Of (R,u)
 // and (R,w) the quotient is the pure translation u - w; (R,u) and (-R,w)
 // give an inversion, at the origin when u = w, else (-1, u + w).
-void pair_generators(int ng, Array1<Mat3i>& rot, Array1<Vec3f>& tr) {
+void pair_generators(int ng, Array1<Mat3i>& rot, Array1<Vec3f>& tr, int base) {
   Array1<bool> changed(std::max(ng, 1), false);
   for (int i = 1; i <= ng - 1; ++i) {
     const Mat3i& ri = rot(i);
     if (changed(i) || is_null(ri) || is_identity(ri) || is_inversion(ri)) continue;
     const Mat3i mri = negated(ri);
-    const Vec3i u = mod12_v(twelfths_v(tr(i)));
+    const Vec3i u = reduced_units(tr(i), base);
     for (int j = i + 1; j <= ng; ++j) {
       const Mat3i rj = rot(j);
       if (is_null(rj) || is_identity(rj) || is_inversion(rj)) continue;
-      const Vec3i w = mod12_v(twelfths_v(tr(j)));
+      const Vec3i w = reduced_units(tr(j), base);
       if (rj == ri) {
-        const Vec3i d{{mod12(u(1) - w(1)), mod12(u(2) - w(2)), mod12(u(3) - w(3))}};
+        const Vec3i d = mod_v(Vec3i{{u(1) - w(1), u(2) - w(2), u(3) - w(3)}}, base);
         if (d == Vec3i{}) {
           rot(j) = Mat3i{};
           tr(j) = Vec3f{};
         } else {
           rot(j) = identity3();
-          tr(j) = from_twelfths(d);
+          tr(j) = from_units(d, base);
         }
         changed(j) = true;
       } else if (rj == mri) {
-        const Vec3i d{{mod12(u(1) - w(1)), mod12(u(2) - w(2)), mod12(u(3) - w(3))}};
-        const Vec3i s{{mod12(u(1) + w(1)), mod12(u(2) + w(2)), mod12(u(3) + w(3))}};
+        const Vec3i d = mod_v(Vec3i{{u(1) - w(1), u(2) - w(2), u(3) - w(3)}}, base);
+        const Vec3i s = mod_v(Vec3i{{u(1) + w(1), u(2) + w(2), u(3) + w(3)}}, base);
         rot(j) = negated(identity3());
-        tr(j) = d == Vec3i{} ? Vec3f{} : from_twelfths(s);
+        tr(j) = d == Vec3i{} ? Vec3f{} : from_units(s, base);
         changed(j) = true;
       }
     }
@@ -174,24 +204,24 @@ void pair_generators(int ng, Array1<Mat3i>& rot, Array1<Vec3f>& tr) {
 // one at the origin, else the last one; each other becomes its pure
 // translation relative to it (or is deleted when they are equal), so that
 // the translation is not lost.
-void relate_inversions(int ng, Array1<Mat3i>& rot, Array1<Vec3f>& tr) {
+void relate_inversions(int ng, Array1<Mat3i>& rot, Array1<Vec3f>& tr, int base) {
   int ref = 0;
   for (int k = 1; k <= ng; ++k) {
     if (!is_inversion(rot(k))) continue;
     ref = k;
-    if (mod12_v(twelfths_v(tr(k))) == Vec3i{}) {
+    if (reduced_units(tr(k), base) == Vec3i{}) {
       ref = k;
       break;
     }
   }
   if (ref == 0) return;
-  const Vec3i t0 = mod12_v(twelfths_v(tr(ref)));
+  const Vec3i t0 = reduced_units(tr(ref), base);
   for (int k = 1; k <= ng; ++k) {
     if (k == ref || !is_inversion(rot(k))) continue;
-    const Vec3i t = mod12_v(twelfths_v(tr(k)));
-    const Vec3i d{{mod12(t(1) - t0(1)), mod12(t(2) - t0(2)), mod12(t(3) - t0(3))}};
+    const Vec3i t = reduced_units(tr(k), base);
+    const Vec3i d = mod_v(Vec3i{{t(1) - t0(1), t(2) - t0(2), t(3) - t0(3)}}, base);
     rot(k) = d == Vec3i{} ? Mat3i{} : identity3();
-    tr(k) = from_twelfths(d);
+    tr(k) = from_units(d, base);
   }
 }
 
@@ -203,19 +233,19 @@ void relate_inversions(int ng, Array1<Mat3i>& rot, Array1<Vec3f>& tr) {
 // added until none is new; they vote like the vectors given.  False with
 // the error state set when the list overflows.
 bool centrings_from_translations(int ng, Array1<Mat3i>& rot, Array1<Vec3f>& tr, Centring_List& list,
-                                 bool (&flag)[9]) {
+                                 bool (&flag)[9], int base) {
   for (int k = 1; k <= ng; ++k) {
     if (!is_identity(rot(k))) continue;
     const Vec3f t = modulo_lat_sp(tr(k));
     rot(k) = Mat3i{};
     tr(k) = Vec3f{};
-    const Vec3i t12 = mod12_v(twelfths_v(t));
+    const Vec3i t12 = reduced_units(t, base);
     if (t12 == Vec3i{}) continue;
     if (!list.append(t, true)) {
       too_many_centrings();
       return false;
     }
-    const int l = reference_letter(t12);
+    const int l = reference_letter(t12, base);
     flag[l == 0 ? L_Z : l] = true;
   }
   for (int c = 1; c <= list.count; ++c) {
@@ -232,8 +262,8 @@ bool centrings_from_translations(int ng, Array1<Mat3i>& rot, Array1<Vec3f>& tr, 
       } else {
         continue;
       }
-      u = cell_fraction(u);
-      const Vec3i t12 = mod12_v(twelfths_v(u));
+      u = cell_fraction(u, base);
+      const Vec3i t12 = reduced_units(u, base);
       if (t12 == Vec3i{}) continue;  // as for the vectors given
       const int before = list.count;
       if (!list.append(u, true)) {
@@ -241,7 +271,7 @@ bool centrings_from_translations(int ng, Array1<Mat3i>& rot, Array1<Vec3f>& tr, 
         return false;
       }
       if (list.count == before) continue;
-      const int l = reference_letter(t12);
+      const int l = reference_letter(t12, base);
       flag[l == 0 ? L_Z : l] = true;
     }
   }
@@ -278,13 +308,13 @@ bool lattice_from_flags(bool (&flag)[9], Centring_List& list, std::string& lette
 }
 
 // 6. Inversions leave the generators for the centric code and centre.
-void take_inversions(int ng, Array1<Mat3i>& rot, Array1<Vec3f>& tr, int& centric_code, Vec3f& centre) {
+void take_inversions(int ng, Array1<Mat3i>& rot, Array1<Vec3f>& tr, int& centric_code, Vec3f& centre, int base) {
   for (int k = 1; k <= ng; ++k) {
     if (!is_inversion(rot(k))) continue;
     const Vec3f t = modulo_lat_sp(tr(k));
     rot(k) = Mat3i{};
     tr(k) = Vec3f{};
-    if (mod12_v(twelfths_v(t)) == Vec3i{}) {
+    if (reduced_units(t, base) == Vec3i{}) {
       centric_code = 2;
       centre = Vec3f{};
     } else if (centric_code != 2) {
@@ -327,7 +357,7 @@ bool reduced_list(const Operator_Table_Type& table, Array1<Mat3i>& rot, Array1<V
   if (first_inv == 0) {
     for (int m = 1; m <= table.Count; ++m) {
       rot(m) = sym12::rotation(table.Entry(m));
-      tr(m) = from_twelfths(sym12::translation(table.Entry(m)));
+      tr(m) = from_units(sym12::translation(table.Entry(m)), table.Base);
     }
     n = table.Count;
     return true;
@@ -344,7 +374,7 @@ bool reduced_list(const Operator_Table_Type& table, Array1<Mat3i>& rot, Array1<V
     if (paired) continue;
     ++m_out;
     rot(m_out) = r;
-    tr(m_out) = from_twelfths(sym12::translation(table.Entry(m)));
+    tr(m_out) = from_units(sym12::translation(table.Entry(m)), table.Base);
   }
   n = m_out;
   if (centric_code == 1) {
@@ -352,7 +382,7 @@ bool reduced_list(const Operator_Table_Type& table, Array1<Mat3i>& rot, Array1<V
       centric_code = 2;
     } else {
       centric_code = 0;
-      centre = from_twelfths(tinv);
+      centre = from_units(tinv, table.Base);
       for (int i = 1; i <= 3; ++i) centre(i) *= 0.5f;
     }
   }
@@ -384,12 +414,15 @@ void get_so_from_gener(int& crystal_system, int& centric_code, int& lattice_code
     return;
   }
 
-  // 2. Related generators; 3. centring vectors; 4. the lattice letter.
-  pair_generators(ng, rot, tr);
-  relate_inversions(ng, rot, tr);
+  // The unit of the translations; 2. related generators; 3. centring
+  // vectors; 4. the lattice letter.
+  const int base = translation_base(ng, tr, "generator");
+  if (base == 0) return;
+  pair_generators(ng, rot, tr, base);
+  relate_inversions(ng, rot, tr, base);
   Centring_List list;
   bool flag[9] = {false, true, false, false, false, false, false, false, false};
-  if (!centrings_from_translations(ng, rot, tr, list, flag)) return;
+  if (!centrings_from_translations(ng, rot, tr, list, flag, base)) return;
   std::string letter(1, ' ');
   if (!lattice_from_flags(flag, list, letter, lattice_code)) return;
 
@@ -408,7 +441,7 @@ void get_so_from_gener(int& crystal_system, int& centric_code, int& lattice_code
   latsym(letter, list.count, &list.v);
 
   // 6. Inversions; 7. compaction; 8. closure; 9. results.
-  take_inversions(ng, rot, tr, centric_code, centre);
+  take_inversions(ng, rot, tr, centric_code, centre, base);
   const int kept = compact_generators(ng, rot, tr);
   num_gen = kept;
   Operator_Table_Type table;
@@ -437,6 +470,8 @@ void get_so_from_fix(int& crystal_system, int& centric_code, int& lattice_code, 
     return;
   }
 
+  const int base = translation_base(n, tr, "operator");
+  if (base == 0) return;
   Centring_List list;
   if (letter != ' ') {
     // 2. A lattice was named: every further identity operator gives a vector.
@@ -460,13 +495,13 @@ void get_so_from_fix(int& crystal_system, int& centric_code, int& lattice_code, 
     bool flag[9] = {};
     for (int k = 1; k <= n; ++k) {
       if (!is_identity(rot(k))) continue;
-      const Vec3i t12 = twelfths_v(tr(k));
+      const Vec3i t12 = units_v(tr(k), base);
       if (t12 == Vec3i{}) continue;
       if (!list.append(tr(k), false)) {
         too_many_centrings();
         return;
       }
-      const int l = reference_letter(t12);
+      const int l = reference_letter(t12, base);
       flag[l == 0 ? L_Z : l] = true;
     }
     combine_flags(flag);
@@ -490,7 +525,7 @@ void get_so_from_fix(int& crystal_system, int& centric_code, int& lattice_code, 
   // 5. Inversions: the last one decides.
   for (int k = 1; k <= n; ++k) {
     if (!is_inversion(rot(k))) continue;
-    if (twelfths_v(tr(k)) == Vec3i{}) {
+    if (units_v(tr(k), base) == Vec3i{}) {
       centric_code = 2;
       centre = Vec3f{};
     } else {

@@ -457,6 +457,82 @@ TEST(GetSoFromGener, CentredCubicGroupFromOneCentring) {
   EXPECT_EQ(g.Spg_Number, 225);
 }
 
+// Translations that are no twelfths are kept exactly.  P 2 2 2 with its
+// origin moved to (1/7, 1/110, 0): conjugating by the shift s gives the
+// translations (I - W) s, worked out by hand:
+//   2z  -x+2/7,-y+1/55,z     2y  -x+2/7,y,-z     2x  x,-y+1/55,-z
+// (the product of the first two is the third).  Rounded to twelfths the 2/7
+// became 1/4 and 1/55 vanished.
+TEST(GetSoFromGener, TranslationsOfAnyDenominatorKeptExactly) {
+  Array1<std::string> gens(2);
+  gens(1) = "-x+2/7,-y+1/55,z";
+  gens(2) = "-x+2/7,y,-z";
+  Space_Group_Type g;
+  Set_SpaceGroup(" ", g, &gens, 2, "GEN");
+  ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+  ASSERT_EQ(g.Multiplicity, 4);
+  EXPECT_EQ(g.Num_Latt, 1);
+  const struct {
+    Mat3i r;
+    Vec3f t;
+  } expected[] = {
+      {rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}), Vec3f{}},
+      {rows({{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}), Vec3f{{2.0f / 7.0f, 1.0f / 55.0f, 0.0f}}},
+      {rows({{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}), Vec3f{{2.0f / 7.0f, 0.0f, 0.0f}}},
+      {rows({{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}), Vec3f{{0.0f, 1.0f / 55.0f, 0.0f}}},
+  };
+  for (const auto& e : expected) {
+    bool found = false;
+    for (int k = 1; k <= g.Multiplicity && !found; ++k) {
+      if (g.SymOp(k).Rotation != e.r) continue;
+      found = true;
+      for (int i = 1; i <= 3; ++i) EXPECT_NEAR(g.SymOp(k).Translation(i), e.t(i), 1.0e-6f) << k;
+    }
+    EXPECT_TRUE(found);
+  }
+}
+
+// A pure translation of 1/55 is a centring of the cell: 55 lattice points
+// (0, k/55, 0), never P 1.  Generators whose closure is no group of the
+// table's size, or whose translations need too many centrings, are refused
+// with a message.
+TEST(GetSoFromGener, FineTranslationsCentreOrAreRefused) {
+  {
+    Array1<std::string> gens(1);
+    gens(1) = "x,y+1/55,z";
+    Space_Group_Type g;
+    Set_SpaceGroup(" ", g, &gens, 1, "GEN");
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_EQ(g.Num_Latt, 55);
+    EXPECT_EQ(g.Multiplicity, 55);
+    std::set<int> steps;
+    for (int l = 1; l <= g.Num_Latt; ++l) {
+      EXPECT_NEAR(g.Latt_trans(1, l), 0.0f, 1.0e-6f);
+      EXPECT_NEAR(g.Latt_trans(3, l), 0.0f, 1.0e-6f);
+      const float q = 55.0f * g.Latt_trans(2, l);
+      EXPECT_NEAR(q, std::round(q), 1.0e-3f);
+      steps.insert(static_cast<int>(std::lround(q)) % 55);
+    }
+    EXPECT_EQ(steps.size(), 55u);
+  }
+  const struct {
+    std::vector<std::string> gens;
+    const char* message;  // part of the error message
+  } refused[] = {
+      // 4-fold screw of 1/3: its fourth power is the translation (0,0,1/3).
+      {{"-y,x,z+1/3"}, "pure translation"},
+      // 1/500 needs 499 centring vectors, more than a lattice holds.
+      {{"x+1/500,y,z"}, "centring"},
+      {{"-x+1/1009,-y,z"}, "no fraction"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.gens[0]);
+    Gener g = gener(c.gens);
+    EXPECT_TRUE(Symm_Error_Flag);
+    EXPECT_NE(Symm_Error_Message.find(c.message), std::string::npos) << Symm_Error_Message;
+  }
+}
+
 }  // namespace korv_crystallographic_symmetry_generators_test
 
 }  // namespace korv

@@ -393,10 +393,10 @@ TEST(SettingChange, DeterminantsBeyondACellChangeAreRefused) {
       {Mat3f::from_rows({{8, 0, 0}, {0, 8, 0}, {0, 0, 3}}), true, 192},
       // det = -1 (1 - 111) = 110 by the first row; its rounding noise once
       // counted vectors twice and overflowed the list.
-      {Mat3f::from_rows({{0, 1, 0}, {1, 0, 111}, {1, 0, 1}}), true, 110, false},
+      {Mat3f::from_rows({{0, 1, 0}, {1, 0, 111}, {1, 0, 1}}), true, 110},
       // det = (0 - 17) - (5 - 170) = 148; its integer points repeat so often
       // that the search goes by cosets.
-      {Mat3f::from_rows({{1, 1, 0}, {1, 0, 17}, {10, 1, 5}}), true, 148, false},
+      {Mat3f::from_rows({{1, 1, 0}, {1, 0, 17}, {10, 1, 5}}), true, 148},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.m(1, 1)) + " " + std::to_string(c.m(3, 3)));
@@ -409,7 +409,7 @@ TEST(SettingChange, DeterminantsBeyondACellChangeAreRefused) {
     } else {
       EXPECT_NE(t(Symm_Error_Message).find("determinant"), std::string::npos) << Symm_Error_Message;
     }
-    if (!c.by_texts) continue;  // 1/110 has no exact operator text
+    if (!c.by_texts) continue;
     Space_Group_Type h;
     similar_transf_sg(c.m, Vec3f{}, p1, h);
     EXPECT_EQ(Symm_Error_Flag, !c.ok) << Symm_Error_Message;

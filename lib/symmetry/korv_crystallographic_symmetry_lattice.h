@@ -8,8 +8,9 @@
 //   max_conv_lattice_type  lenient: unconventional vectors are skipped
 //   get_centring_vectors   removes duplicates and null vectors, closes the
 //                          list under addition modulo 1, then names it
-// Vectors are compared in twelfths (nint(12 u), no reduction to the cell) by
-// the first two, by the sum of absolute differences (< 0.0006) by the third.
+// Vectors are compared in twelfths (nint(12 u), no reduction to the cell,
+// components within 1e-4 of a twelfth) by the first two, by the sum of
+// absolute differences (< 0.0006) by the third.
 #pragma once
 
 #include <optional>

@@ -221,16 +221,19 @@ inline const char* const Centre_Texts[3] = {"Centric (-1 not at origin)", "Acent
 
 // ---- Working records of the closure and rotation tables -------------------
 
-// One operator in twelfths: rotation in rows/columns 1..3, translation in
-// twelfths (0..11) in column 4, last row (0,0,0,1).
+// One operator in integers: rotation in rows/columns 1..3, translation in
+// twelfths (0..11), or in the units of its table, in column 4, last row
+// (0,0,0,1).
 using Op12_Type = Mat<int, 4, 4>;
 
 // Largest operator table (the reduced set of a crystallographic group).
 inline constexpr int Max_Table_Ops = 24;
 
-// The table: entries 1..Count (at most 24), in the order they were added.
+// The table: entries 1..Count (at most 24), in the order they were added;
+// translations in units of 1/Base (twelfths for every tabulated group).
 struct Operator_Table_Type {
   int Count = 0;
+  int Base = 12;
   Vec<Op12_Type, Max_Table_Ops> Entry{};
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "korv_crystallographic_symmetry_algebra.h"
+#include "korv_crystallographic_symmetry_closure.h"
 #include "korv_crystallographic_symmetry_hallsymb.h"
 #include "korv_crystallographic_symmetry_lattice.h"
 #include "korv_crystallographic_symmetry_laue.h"
@@ -854,11 +855,51 @@ int system_by_name(const std::string& name) {
   return 1;
 }
 
-// Operator text of an integral rotation and a translation.
+// Operator text of an integral rotation and a translation.  The fractions
+// of get_symsymbi stop at 24ths; a translation of a finer cell (1/110 of a
+// cell of 110 points) is written exactly as n/d, so that the generator read
+// back is the operator.
 std::string op_text(const Mat3i& r, const Vec3f& t) {
   std::string s = blank_text(40);
-  get_symsymbi(r, t, s);
-  return s;
+  bool fine = false;
+  for (int i = 1; i <= 3; ++i) {
+    const int d = sym12::translation_denominator(t(i));
+    fine = fine || d > 24 || (d == 0 && std::fabs(t(i)) > 1.0e-4f);
+  }
+  if (!fine) {
+    get_symsymbi(r, t, s);
+    return s;
+  }
+  std::string rows = blank_text(40);
+  get_symsymbi(r, Vec3f{}, rows);
+  const std::string_view text = trimmed(rows);
+  std::string out;
+  size_t from = 0;
+  for (int i = 1; i <= 3; ++i) {
+    const size_t comma = i < 3 ? text.find(',', from) : text.size();
+    if (comma == std::string_view::npos) {
+      get_symsymbi(r, t, s);
+      return s;
+    }
+    out.append(text.substr(from, comma - from));
+    const int d = sym12::translation_denominator(t(i));
+    const long k = d > 0 ? std::lround(static_cast<double>(t(i)) * d) : 0;
+    if (d > 0 && k != 0) {
+      char buf[32];
+      if (d == 1)
+        std::snprintf(buf, sizeof buf, "%+ld", k);
+      else
+        std::snprintf(buf, sizeof buf, "%+ld/%d", k, d);
+      out.append(buf);
+    } else if (d == 0) {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%+.6f", static_cast<double>(t(i)));
+      out.append(buf);
+    }
+    if (i < 3) out.push_back(',');
+    from = comma + 1;
+  }
+  return out.size() > s.size() ? out : out + std::string(s.size() - out.size(), ' ');
 }
 
 // Closure of a generator list, translations modulo 1 (enough to decide
@@ -1048,7 +1089,7 @@ void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_
 
   // Centring generators: fixed at the head of the list, exempt from the
   // translation windows (they are lattice translations of the new cell).
-  Array1<std::string> gen(60 + Max_Latt_Vectors, blank_text(40));
+  Array1<std::string> gen(60 + Max_Latt_Vectors, blank_text(80));
   int ng = centring_generators(letter, gen, 0);
   const Mat3i unit = Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
   for (const Vec3f& v : extra) set_text(gen(++ng), op_text(unit, v));

@@ -2,6 +2,7 @@
 // non-conventional settings and the similarity transformation.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <set>
 #include <string>
@@ -479,6 +480,78 @@ TEST(SimilarTransfSg, AgreesWithTheConventionalSettings) {
     ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
     EXPECT_EQ(back.Spg_Number, g.Spg_Number);
     EXPECT_EQ(op_set(back), op_set(g));
+  }
+}
+
+// Cells of 7 and 110 lattice points: the centring translations are the old
+// lattice points in the new coordinates, reduced into the new cell, with
+// denominators 7 and 110.  They are listed here by brute force over n and
+// the rebuilt group must hold |det P| times the operators, each translation
+// a multiple of 1/|det P|, and be closed.
+TEST(SimilarTransfSg, CellsWithTranslationsOfSeventhsAndHundredTenths) {
+  const struct {
+    const char* group;
+    Mat3f mat;
+    int det;
+  } cases[] = {
+      {"P 1", rows({{2, 1, 0}, {-1, 3, 0}, {0, 0, 1}}), 7},
+      {"P -1", rows({{2, 1, 0}, {-1, 3, 0}, {0, 0, 1}}), 7},
+      {"P 1 2/m 1", rows({{1, 0, 0}, {0, 7, 0}, {0, 0, 1}}), 7},
+      {"P 1", rows({{0, 1, 0}, {1, 0, 111}, {1, 0, 1}}), 110},
+      {"P -1", rows({{0, 1, 0}, {1, 0, 111}, {1, 0, 1}}), 110},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.group) + " det " + std::to_string(c.det));
+    const Space_Group_Type g = space_group(c.group);
+    Space_Group_Type n;
+    similar_transf_sg(c.mat, Vec3f{}, g, n);
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_EQ(n.Multiplicity, g.Multiplicity * c.det);
+    ASSERT_EQ(n.Num_Latt, c.det);
+    // The lattice points of the old cell in the new one.
+    // The rows of the matrix are the new basis vectors: an old lattice point
+    // n has the new coordinates n M^-1, M^-1 = adj(M) / det M.
+    const Mat3f& p = c.mat;
+    double q[4][4] = {};
+    const double det = p(1, 1) * (p(2, 2) * p(3, 3) - p(2, 3) * p(3, 2)) -
+                       p(1, 2) * (p(2, 1) * p(3, 3) - p(2, 3) * p(3, 1)) +
+                       p(1, 3) * (p(2, 1) * p(3, 2) - p(2, 2) * p(3, 1));
+    ASSERT_NEAR(std::fabs(det), c.det, 1.0e-9);
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) {
+        const int r1 = j % 3 + 1, r2 = (j + 1) % 3 + 1, c1 = i % 3 + 1, c2 = (i + 1) % 3 + 1;
+        q[i][j] = (p(r1, c1) * p(r2, c2) - p(r1, c2) * p(r2, c1)) / det;
+      }
+    std::set<std::array<int, 3>> expected, got;
+    for (int a = -120; a <= 120; ++a)
+      for (int b = -8; b <= 8; ++b)
+        for (int d = -8; d <= 8; ++d) {
+          std::array<int, 3> v{};
+          for (int i = 1; i <= 3; ++i) {
+            const double x = q[1][i] * a + q[2][i] * b + q[3][i] * d;
+            const long k = std::lround(x * c.det);
+            v[static_cast<size_t>(i - 1)] = static_cast<int>(((k % c.det) + c.det) % c.det);
+          }
+          expected.insert(v);
+        }
+    ASSERT_EQ(static_cast<int>(expected.size()), c.det);
+    for (int l = 1; l <= n.Num_Latt; ++l) {
+      std::array<int, 3> v{};
+      for (int i = 1; i <= 3; ++i) {
+        const float x = c.det * n.Latt_trans(i, l);
+        EXPECT_NEAR(x, std::round(x), 1.0e-3f);
+        const long k = std::lround(x);
+        v[static_cast<size_t>(i - 1)] = static_cast<int>(((k % c.det) + c.det) % c.det);
+      }
+      got.insert(v);
+    }
+    EXPECT_EQ(got, expected);
+    for (int i = 1; i <= n.Multiplicity; ++i)
+      for (int k = 1; k <= 3; ++k) {
+        const float x = c.det * 2 * n.SymOp(i).Translation(k);
+        EXPECT_NEAR(x, std::round(x), 2.0e-3f) << n.SymopSymb(i);
+      }
+    if (c.det < 100) expect_closed(n, rot_i);
   }
 }
 

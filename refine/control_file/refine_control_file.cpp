@@ -6,12 +6,14 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "korv_io_units.h"
 #include "korv_text.h"
 #include "refine_control_file_body.h"
 #include "refine_control_file_internal.h"
+#include "refine_codewords.h"
 #include "refine_control_file_laue.h"
 #include "refine_file_codes.h"
 #include "refine_messages.h"
@@ -425,6 +427,21 @@ std::vector<std::string> Control_File_Lines() {
     ~Pattern_Count_Kept() { Run_Dimensions.NPATT = npatt; }
   } kept;
   if (Job.Options.Cry != 0) Run_Dimensions.NPATT = std::min(kept.npatt, 1);
+  // The lines carry the codewords encoded, but a write in the middle of a
+  // run (the .new of a cycle, a sequential run) leaves the model the run
+  // holds as it was: decoded codewords stay decoded.
+  struct Decoded_Model_Kept {
+    std::optional<Job_Model_Type> job;
+    std::optional<Codeword_State_Type> state;
+    ~Decoded_Model_Kept() {
+      if (job) Job = std::move(*job);
+      if (state) Codeword_State = std::move(*state);
+    }
+  } decoded;
+  if (Job.Options.Codes_Decoded) {
+    decoded.job = Job;
+    decoded.state = Codeword_State;
+  }
   Write_Fault_Line.clear();
   Lines out;
   out.reserve(64 + 300 * static_cast<size_t>(npatt()));

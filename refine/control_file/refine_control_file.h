@@ -74,7 +74,8 @@ void Read_Control_File(std::optional<int> reader_flag = std::nullopt);
 // 100) names the line.
 void Write_Control_File();
 
-// The lines Write_Control_File writes (the whole file).
+// The lines Write_Control_File writes (the whole file), with the codewords
+// encoded; the model is left as it was (decoded codewords stay decoded).
 std::vector<std::string> Control_File_Lines();
 
 // 1-based number of the first command line of lines (after a "COMMANDS"

@@ -14,11 +14,13 @@
 #include "korv_test_files.h"
 #include "korv_text.h"
 #include "refine_cell_constraints.h"
+#include "refine_codewords.h"
 #include "refine_control_file.h"
 #include "refine_control_file_body.h"
 #include "refine_dimensions.h"
 #include "refine_file_codes.h"
 #include "refine_messages.h"
+#include "refine_run_arrays.h"
 #include "refine_run_error.h"
 
 namespace refine_control_file_model_routines_test {
@@ -138,5 +140,70 @@ TEST_F(ModelRoutines, EveryFixtureReachesAFixedPoint) {
   }
 }
 
+
+// A write in the middle of a run (the .new of a cycle) leaves the model the
+// run holds: its codewords stay decoded, with their numbers, and the lines
+// are those of the job with its codewords encoded.
+TEST_F(ModelRoutines, WritingDuringARunLeavesTheDecodedModel) {
+  ASSERT_TRUE(read_text(korv::test::read_file(std::string(KORV_TEST_DATA_DIR) + "/phase_lamno3.pcr"))) << message(1);
+  const Lines before = Control_File_Lines();
+  Decode_Codewords();
+  ASSERT_TRUE(Job.Options.Codes_Decoded);
+  ASSERT_GT(Run_Arrays.Param.N_Refined, 0);
+  const Model decoded{Job, Pcr_Body};
+  const Codeword_State_Type state = Codeword_State;
+  const Lines during = Control_File_Lines();
+  EXPECT_TRUE(Job.Options.Codes_Decoded);
+  EXPECT_TRUE((Model{Job, Pcr_Body}) == decoded);
+  EXPECT_EQ(Codeword_State.Held_Codes, state.Held_Codes);
+  EXPECT_EQ(Codeword_State.Undecoded, state.Undecoded);
+  // Twice in a row gives the same lines, those of the job encoded again
+  // (the count of refined parameters is the run's).
+  EXPECT_EQ(joined(Control_File_Lines()), joined(during));
+  Encode_Codewords();
+  EXPECT_FALSE(Job.Options.Codes_Decoded);
+  EXPECT_EQ(joined(Control_File_Lines()), joined(during));
+  Lines same = before;
+  for (size_t i = 0; i < same.size() && i < during.size(); ++i)
+    if (same[i].find("!Number of refined parameters") != std::string::npos) same[i] = during[i];
+  EXPECT_EQ(joined(same), joined(during));
+}
+
+// A negative Nvk asks for the -k partners: the reading appends them (the
+// stored list holds k and -k), the writing gives back the line as read,
+// -1 and the one vector, and reading and writing again change nothing.
+TEST_F(ModelRoutines, NegativeNvkGetsItsPartnersAndReadsBack) {
+  std::string text = korv::test::read_file(std::string(KORV_TEST_DATA_DIR) + "/phase_lamno3.pcr");
+  const std::string phase_line = "967.260   0   7   1";
+  ASSERT_NE(text.find(phase_line), std::string::npos);
+  text.replace(text.find(phase_line), phase_line.size(), "967.260  -1   7   1");
+  const std::string soft = "! Soft distance constraints:";
+  ASSERT_NE(text.find(soft), std::string::npos);
+  text.insert(text.find(soft),
+              "! Propagation vectors: \n   0.5000000   0.0000000   0.2500000          Propagation Vector  1\n"
+              "    0.000000    0.000000    0.000000\n");
+  ASSERT_TRUE(read_text(text)) << message(1) << " | " << message(2);
+  const Refine_Phase_Type& ph = Job.Phases(1);
+  ASSERT_EQ(ph.Nvk, 2);
+  EXPECT_EQ(ph.Nvk_Sign_Flag, "Y");
+  EXPECT_FLOAT_EQ(ph.Kvec_Values(1, 1), 0.5f);
+  EXPECT_FLOAT_EQ(ph.Kvec_Values(1, 3), 0.25f);
+  EXPECT_FLOAT_EQ(ph.Kvec_Values(2, 1), -0.5f);
+  EXPECT_FLOAT_EQ(ph.Kvec_Values(2, 3), -0.25f);
+  const Lines w1 = Control_File_Lines();
+  const std::string j1 = joined(w1);
+  EXPECT_NE(j1.find("967.260  -1   7   1"), std::string::npos) << j1;
+  EXPECT_NE(j1.find("Propagation Vector  1"), std::string::npos);
+  EXPECT_EQ(j1.find("Propagation Vector  2"), std::string::npos);
+  // From the second writing on, a fixed point (as every fixture).
+  ASSERT_TRUE(read_text(j1)) << message(1) << " | " << message(2);
+  EXPECT_EQ(Job.Phases(1).Nvk, 2);
+  const std::string j2 = joined(Control_File_Lines());
+  EXPECT_EQ(j2, j1);
+  const Model m2{Job, Pcr_Body};
+  ASSERT_TRUE(read_text(j2)) << message(1) << " | " << message(2);
+  EXPECT_EQ(joined(Control_File_Lines()), j2);
+  EXPECT_TRUE((Model{Job, Pcr_Body}) == m2);
+}
 
 }  // namespace refine_control_file_model_routines_test

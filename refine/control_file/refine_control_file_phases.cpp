@@ -333,11 +333,15 @@ bool read_phase_lines(int k) {
     if (q.Jtyp == 0 && ph.More == 0) q.Jtyp = pat(p).Job;
   }
   if (ph.Dis != 0 || ph.Ang != 0 || ph.Mom != 0) Pcr_Body.Soft_Constraints_Present = true;
+  // A negative Nvk asks for the -k partners of the vectors given: the
+  // symmetry set-up appends them (Minus_K) and the writer gives back -Nvk.
   if (ph.Nvk < 0) {
     ph.Nvk_Sign_Flag = "Y";
     ph.Nvk = -ph.Nvk;
+    ph.Minus_K = true;
   } else {
     ph.Nvk_Sign_Flag = "N";
+    ph.Minus_K = false;
   }
   if (ph.Nvk > Max_Kvectors) {
     Pcr_Error({checked_fmt("(a,i6,a,i3)", " Too many propagation vectors:", ph.Nvk, " in phase", k)});

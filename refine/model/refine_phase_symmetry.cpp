@@ -392,6 +392,7 @@ void Set_Phase_Symmetry_Codes(bool /*debug*/, Job_Model_Type& job) {
       if (2 * ph.Nvk > ph.Kvec_Values.extent(1)) {
         Show_Message(" => W A R N I N G: no room for the -k vectors of phase " + std::to_string(iph) +
                      "; the list is left as read");
+        ph.Minus_K = false;  // nothing appended: the writer gives the list back whole
       } else {
         for (int i = 1; i <= ph.Nvk; ++i) {
           for (int k = 1; k <= 3; ++k) {

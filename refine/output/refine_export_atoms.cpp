@@ -122,13 +122,17 @@ void Write_Magnetic_Atom_Coordinates(int ph_no, int offset) {
               (dep && mag ? "DEP MAG         " : dep ? "  DEP           " : mag ? "  MAG           " : " MAG            "));
     }
   }
-  // Operators: the listed ones and, with Cen 2, their products with the
-  // inversion, which take over the magnetic entries of the operator they
-  // come from.  A list of its own: the phase's group is left as it is.
+  // Operators: the listed ones and, with Cen 2, the group built again with
+  // the inversion: the listed ones, their products with the inversion and
+  // the copies of both by every centring translation of the lattice, in the
+  // order of the group's operators.  Each takes over the magnetic entries
+  // of the listed operator it comes from.  A list of its own: the phase's
+  // group is left as it is.
   const korv::Space_Group_Type& g = ph.SpG;
   const Pcr_Magnetic_Symmetry_Type& ms = ph.Pcr.Magnetic_Symmetry;
   const int nlisted = std::max(1, std::min(g.Num_Ops, g.SymOp.size()));
-  const int nops = J == 5 || g.SymOp.size() < 1 ? 1 : (ph.Cen == 2 ? 2 * nlisted : nlisted);
+  const int nlat = std::max(1, std::min(g.Num_Latt, g.Latt_trans.cols()));
+  const int nops = J == 5 || g.SymOp.size() < 1 ? 1 : (ph.Cen == 2 ? 2 * nlisted * nlat : nlisted);
   const int nat = std::clamp(ph.Nat, 0, std::max(0, Job.Atoms.size() - offset));
   std::vector<korv::Vec3f> pos;
   pos.reserve(static_cast<size_t>(nops));
@@ -165,15 +169,17 @@ void Write_Magnetic_Atom_Coordinates(int ph_no, int offset) {
     pos.clear();
     int count = 0;
     for (int j = 1; j <= nops; ++j) {
-      const int src = j > nlisted ? j - nlisted : j;
-      const float sgn = j > nlisted ? -1.0f : 1.0f;
+      const int in_block = (j - 1) % (2 * nlisted) + 1;  // 1..2 nlisted
+      const int lat = (j - 1) / (2 * nlisted) + 1;       // centring translation 1..nlat
+      const int src = in_block > nlisted ? in_block - nlisted : in_block;
+      const float sgn = in_block > nlisted ? -1.0f : 1.0f;
       korv::Vec3f p = x;
       if (J != 5) {
         const korv::Sym_Oper_Type& op = g.SymOp(src);
         for (int r = 1; r <= 3; ++r) {
           float sum = op.Translation(r);
           for (int c = 1; c <= 3; ++c) sum += static_cast<float>(op.Rotation(r, c)) * x(c);
-          p(r) = sgn * sum;
+          p(r) = sgn * sum + (lat > 1 ? g.Latt_trans(r, lat) : 0.0f);
         }
       }
       const korv::Vec3f q = into_cell(p);

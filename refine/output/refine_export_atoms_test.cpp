@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 
 #include <fstream>
@@ -157,6 +159,63 @@ TEST_F(AtomFile, MagneticBlocksWithTheirMoments) {
   EXPECT_EQ(l, want);
   // The phase's group is left as it was.
   EXPECT_EQ(Job.Phases(1).SpG.Multiplicity, mult);
+}
+
+// A magnetic phase (Cen 2) in the C-centred C 1 2/m 1 and the I-centred
+// I 4/m: every image of the general position, the centring copies too
+// (International Tables A: 8j of C2/m and 16i of I4/m), each with the
+// moment of the listed operator it comes from (the identity matrix here).
+TEST_F(AtomFile, CentredMagneticPhaseWritesEveryImage) {
+  struct Case {
+    const char* symbol;
+    std::vector<std::array<float, 3>> images;  // of (0.1, 0.2, 0.3)
+  };
+  const Case cases[] = {
+      {"C 1 2/m 1",
+       {{0.1f, 0.2f, 0.3f}, {0.9f, 0.2f, 0.7f}, {0.9f, 0.8f, 0.7f}, {0.1f, 0.8f, 0.3f},
+        {0.6f, 0.7f, 0.3f}, {0.4f, 0.7f, 0.7f}, {0.4f, 0.3f, 0.7f}, {0.6f, 0.3f, 0.3f}}},
+      {"I 4/m",
+       // x,y,z  -x,-y,z  -y,x,z  y,-x,z and their inverses, then +(1/2,1/2,1/2).
+       {{0.1f, 0.2f, 0.3f}, {0.9f, 0.8f, 0.3f}, {0.8f, 0.1f, 0.3f}, {0.2f, 0.9f, 0.3f},
+        {0.9f, 0.8f, 0.7f}, {0.1f, 0.2f, 0.7f}, {0.2f, 0.9f, 0.7f}, {0.8f, 0.1f, 0.7f},
+        {0.6f, 0.7f, 0.8f}, {0.4f, 0.3f, 0.8f}, {0.3f, 0.6f, 0.8f}, {0.7f, 0.4f, 0.8f},
+        {0.4f, 0.3f, 0.2f}, {0.6f, 0.7f, 0.2f}, {0.7f, 0.4f, 0.2f}, {0.3f, 0.6f, 0.2f}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.symbol);
+    Make_Atom_Phase(c.symbol, 1, 2, "Fe1", korv::Vec3f{{0.1f, 0.2f, 0.3f}});
+    Refine_Phase_Type& ph = Job.Phases(1);
+    ASSERT_GT(ph.SpG.Num_Latt, 1);
+    ph.Jbt = 1;
+    const int nops = ph.SpG.Num_Ops;
+    ph.Pcr.Magnetic_Symmetry.Mag_Rot_Index.assign(8 * static_cast<size_t>(nops), 0);
+    for (int op = 0; op < nops; ++op) ph.Pcr.Magnetic_Symmetry.Mag_Rot_Index[8 * static_cast<size_t>(op)] = 1;
+    ph.Pcr.Magnetic_Symmetry.Mag_Phase.assign(8 * static_cast<size_t>(nops), 0.0f);
+    Refine_Atom_Type& a = Job.Atoms(1);
+    korv::set_text(a.Typ, "MFE3");
+    a.Mag = 1, a.N_t = 1;
+    a.Values(8) = 2.0f;
+    const int mult = ph.SpG.Multiplicity;
+    Write_Atom_Coordinates_File(1, 0);
+    const auto l = file_lines("job1.atm");
+    // Head, JBTV, VECK, then four lines per image.
+    ASSERT_EQ(l.size(), 5u + 4u * c.images.size());
+    std::set<std::array<int, 3>> want, got;
+    for (const auto& x : c.images)
+      want.insert({static_cast<int>(std::lround(x[0] * 1000)), static_cast<int>(std::lround(x[1] * 1000)),
+                   static_cast<int>(std::lround(x[2] * 1000))});
+    for (size_t i = 5; i < l.size(); i += 4) {
+      std::istringstream in(l[i].substr(l[i].find("MFE3") + 4));
+      int mag = 0, vek = 0;
+      float x = 0, y = 0, z = 0, b = 0, occ = 0, rx = 0, ry = 0, rz = 0;
+      in >> mag >> vek >> x >> y >> z >> b >> occ >> rx >> ry >> rz;
+      got.insert({static_cast<int>(std::lround(x * 1000)), static_cast<int>(std::lround(y * 1000)),
+                  static_cast<int>(std::lround(z * 1000))});
+      EXPECT_FLOAT_EQ(rz, 2.0f) << l[i];
+    }
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(Job.Phases(1).SpG.Multiplicity, mult);
+  }
 }
 
 TEST_F(AtomFile, MagneticKeywordLinesAndCone) {
