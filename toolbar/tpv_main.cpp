@@ -2,12 +2,7 @@
 // tpv [--record SCRIPT LOG] [FILE]: FILE is the working file; --record runs
 // on the GUI kit's recording backend with SCRIPT and writes its log to LOG.
 // The resources (tpv.rc and its glyphs) are read beside the program.
-#include <unistd.h>
-
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,48 +14,16 @@
 
 namespace gui = korv::gui;
 
-namespace {
-
-std::string resource_file(const char* argv0) {
-  std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) exe = std::filesystem::absolute(argv0, ec);
-  return (exe.parent_path() / "tpv.rc").string();
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  std::string log;
-  if (!args.empty() && args[0] == "--record") {
-    if (args.size() < 3) {
-      std::fprintf(stderr, "usage: tpv [--record SCRIPT LOG] [FILE]\n");
-      return 2;
-    }
-    std::ifstream in(args[1], std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "tpv: cannot read %s\n", args[1].c_str());
-      return 2;
-    }
-    std::stringstream s;
-    s << in.rdbuf();
-    log = args[2];
-    args.erase(args.begin(), args.begin() + 3);
-    gui::init_gui(gui::recording_backend(s.str()));
-  } else {
+  const gui::ProgramStart start = gui::program_start("tpv", "tpv [--record SCRIPT LOG] [FILE]", args,
 #ifdef KORV_GUI_HAVE_QT
-    gui::init_gui(gui::qt_backend());
+                                                       gui::qt_backend
 #else
-    std::fprintf(stderr, "tpv: built without a display backend; use --record SCRIPT LOG\n");
-    return 2;
+                                                       nullptr
 #endif
-  }
-  const int status = tpv::Toolbar_Main(args, resource_file(argv[0]));
-  gui::finish_gui();
-  if (!log.empty() && !gui::write_recording_log(log)) {
-    std::fprintf(stderr, "tpv: cannot write %s\n", log.c_str());
-    return 2;
-  }
-  return status;
+  );
+  if (start.status >= 0) return start.status;
+  return gui::program_finish("tpv", start,
+                             tpv::Toolbar_Main(start.args, gui::beside_program("tpv.rc", argv[0])));
 }

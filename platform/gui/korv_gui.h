@@ -18,6 +18,7 @@
 #include "korv_gui_modal.h"
 #include "korv_gui_model3d.h"
 #include "korv_gui_present.h"
+#include "korv_gui_program.h"
 #include "korv_gui_recording.h"
 #include "korv_gui_records.h"
 #include "korv_gui_resource.h"

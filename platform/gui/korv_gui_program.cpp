@@ -1,0 +1,65 @@
+#include "korv_gui_program.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "korv_gui_recording.h"
+
+namespace korv::gui {
+
+ProgramStart program_start(std::string_view name, std::string_view usage, std::vector<std::string> args,
+                           Backend (*display)()) {
+  ProgramStart p;
+  const std::string n(name);
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    std::printf("usage: %.*s\n", static_cast<int>(usage.size()), usage.data());
+    p.status = 0;
+    return p;
+  }
+  if (!args.empty() && args[0] == "--record") {
+    if (args.size() < 3) {
+      std::fprintf(stderr, "usage: %.*s\n", static_cast<int>(usage.size()), usage.data());
+      p.status = 2;
+      return p;
+    }
+    std::ifstream in(args[1], std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "%s: cannot read %s\n", n.c_str(), args[1].c_str());
+      p.status = 2;
+      return p;
+    }
+    std::stringstream s;
+    s << in.rdbuf();
+    p.log = args[2];
+    args.erase(args.begin(), args.begin() + 3);
+    init_gui(recording_backend(s.str()));
+  } else if (display != nullptr) {
+    init_gui(display());
+  } else {
+    std::fprintf(stderr, "%s: built without a display backend; use --record SCRIPT LOG\n", n.c_str());
+    p.status = 2;
+    return p;
+  }
+  p.args = std::move(args);
+  return p;
+}
+
+int program_finish(std::string_view name, const ProgramStart& start, int status) {
+  finish_gui();
+  if (!start.log.empty() && !write_recording_log(start.log)) {
+    std::fprintf(stderr, "%.*s: cannot write %s\n", static_cast<int>(name.size()), name.data(), start.log.c_str());
+    return 2;
+  }
+  return status;
+}
+
+std::string beside_program(std::string_view name, const char* argv0) {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) exe = std::filesystem::absolute(argv0 != nullptr ? argv0 : "", ec);
+  return (exe.parent_path() / std::string(name)).string();
+}
+
+}  // namespace korv::gui

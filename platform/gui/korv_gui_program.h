@@ -1,0 +1,37 @@
+// The start and end of a windowed program: a leading "--record SCRIPT LOG"
+// runs it on the recording backend (the script read from SCRIPT, the log
+// written to LOG at the end), anything else on the display backend the
+// program was built with.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "korv_gui_core.h"
+
+namespace korv::gui {
+
+struct ProgramStart {
+  std::vector<std::string> args;  // the program's own arguments
+  std::string log;                // where the recording log goes ("" on a display)
+  int status = -1;                // 0 or more: the program ends at once with it
+};
+
+// "--help" or "-h" first prints the usage line and ends with status 0.
+// Takes "--record SCRIPT LOG" off the front of args and starts the layer on
+// the recording backend; else on display (nullptr: no display backend was
+// built, which the program says and ends with status 2).  A --record without
+// its two names, or a script that cannot be read, ends with status 2 after a
+// line on the standard error naming the program and the usage.
+ProgramStart program_start(std::string_view name, std::string_view usage, std::vector<std::string> args,
+                           Backend (*display)());
+
+// Finishes the layer and writes the recording log of a --record run.
+// Returns status, or 2 when the log cannot be written.
+int program_finish(std::string_view name, const ProgramStart& start, int status);
+
+// path of the file `name` beside the running program (its resources).
+std::string beside_program(std::string_view name, const char* argv0);
+
+}  // namespace korv::gui
