@@ -111,6 +111,11 @@ TEST(Pv2kHostile, DamagedJobsAreRefusedAndLeaveTheFilesAlone) {
        "ends after 2980 of the 5753 points", "Data file: job.dat  line: 300", 1, nullptr},
       {"data_count_nan", hostile_same, [](const std::string& s) { return hostile_replaced(s, "\n     609", "\n     NaN"); },
        "job.dat", "points it promises", "Data file: job.dat", 1, nullptr},
+      // A count that single precision holds but whose sums overflow it: the
+      // run stops as a failure, never listing "Infinity" as a result.
+      {"data_count_1e38", hostile_same,
+       [](const std::string& s) { return hostile_replaced(s, "\n     609", "\n    1e38"); }, "job.dat",
+       "Deviance of pattern 1 is not a finite number at cycle no.: 1", "", 1, nullptr},
       {"control_endless", hostile_same, hostile_same, "job.dat", "Error reading the *.PCR", "Control file: job.pcr", 1,
        link_to_zero("job.pcr")},
       {"data_endless", hostile_same, hostile_same, "job.dat", "a line longer than", "Data file: job.dat", 1,
@@ -158,6 +163,34 @@ TEST(Pv2kHostile, DataNamedLikeAnOutputWritesNothing) {
   EXPECT_EQ(korv::test::read_file(dir + "/job.log"), dat);
   EXPECT_FALSE(fs::exists(dir + "/job.out"));
   EXPECT_FALSE(fs::exists(dir + "/job.sum"));
+}
+
+// A multi-pattern job names its data files in the control file: one named
+// like the summary is refused before the listing or summary is opened.
+TEST(Pv2kHostile, DataNamedInTheControlFileLikeAnOutputWritesNothing) {
+  const std::string example = std::string(KORV_EXAMPLES_DIR) + "/lamno3/";
+  for (const std::string data : {"job.sum", "job.out"}) {
+    SCOPED_TRACE(data);
+    const std::string dir = "hostile_multi_" + data.substr(4);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string pcr = hostile_replaced(korv::test::read_file(example + "lamno3_multi.pcr"),
+                                             "\nLaMnO3_50k.gsas\n", "\n" + data + "\n");
+    korv::test::write_file(dir + "/job.pcr", pcr);
+    const std::string dat = korv::test::read_file(example + "LaMnO3_50k.gsas");
+    korv::test::write_file(dir + "/" + data, dat);
+    fs::copy_file(example + "BT1_Cu311.inst", dir + "/BT1_Cu311.inst");
+    const std::string cmd = "cd \"" + dir + "\" && timeout 120 \"" + std::string(PV2K_EXE) +
+                            "\" job < /dev/null > screen.txt 2>&1";
+    const int rc = std::system(cmd.c_str());
+    EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 1);
+    const std::string screen = korv::test::read_file(dir + "/screen.txt");
+    EXPECT_NE(screen.find(data + " is named like a file the run writes"), std::string::npos) << screen;
+    EXPECT_EQ(korv::test::read_file(dir + "/" + data), dat);
+    EXPECT_EQ(korv::test::read_file(dir + "/job.pcr"), pcr);
+    EXPECT_EQ(fs::exists(dir + "/job.out"), data == "job.out");
+    EXPECT_EQ(fs::exists(dir + "/job.sum"), data == "job.sum");
+  }
 }
 
 // The temporary file of an interrupted write of the control file is
