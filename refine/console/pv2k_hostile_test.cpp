@@ -193,6 +193,26 @@ TEST(Pv2kHostile, DataNamedInTheControlFileLikeAnOutputWritesNothing) {
   }
 }
 
+// A dimensions file asking for 20,000,000 points sets a ceiling: the run
+// holds the arrays its 5753 points need, not a gigabyte of them.
+TEST(Pv2kHostile, HugeDimensionsFileIsACeilingNotASize) {
+  const std::string dir = "hostile_huge_dimensions";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  korv::test::write_file(dir + "/job.pcr", korv::test::read_file(hostile_fixture("fap_first.pcr")));
+  korv::test::write_file(dir + "/job.dat", korv::test::read_file(hostile_fixture("fap.xra")));
+  korv::test::write_file(dir + "/pravelin.dim", "MaxPOINT  = 20000000 ! points\nMaxREFLX  = 20000 ! reflections\n"
+                                                "MaxPARAM  = 500 ! parameters\nMaxOVERL  = 2024 ! overlap\n");
+  ASSERT_EQ(run_hostile_pv2k(dir, "job.dat"), 0) << korv::test::read_file(dir + "/screen.txt");
+  const std::string out = korv::test::read_file(dir + "/job.out");
+  EXPECT_NE(out.find("MaxPOINT= 20000000"), std::string::npos);
+  const std::string head = " => Total approximate array memory (dynamic + static): ";
+  const auto at = out.find(head);
+  ASSERT_NE(at, std::string::npos);
+  // 20,000,000 points in nine point arrays would be 720 MB
+  EXPECT_LT(std::stoll(out.substr(at + head.size(), 20)), 100000000LL);
+}
+
 // The temporary file of an interrupted write of the control file is
 // removed by the next run, which writes the control file back whole.
 TEST(Pv2kHostile, LeftoverTemporaryFileIsRemoved) {
