@@ -613,7 +613,15 @@ LSQ_Hooks Refinement_LSQ_Hooks() {
     // the integrated patterns' agreement factors close the cycle's results
     Shift_Results_Hooks results;
     results.phase_r_factors = Cycle_Phase_R_Factors;
-    Apply_Shifts_And_List_Results(cycle, status, {}, results);
+    // the magnetic matrices of each phase's own symmetry (time-reversal
+    // signs count as one): a crystal-and-magnetic or modulated phase with
+    // them shifts and lists its moments as a magnetic phase does
+    Phase_Result_Context context;
+    for (int ph = 1; ph <= Job.Options.Nph && ph <= Job.Phases.size(); ++ph) {
+      const auto& ms = Job.Phases(ph).Pcr.Magnetic_Symmetry;
+      context.MagMat.push_back(ms.MagMat != 0 ? ms.MagMat : (ms.N_Time_Reversal > 0 ? 1 : 0));
+    }
+    Apply_Shifts_And_List_Results(cycle, status, context, results);
     stop_on_non_finite_figures(cycle);
     // the viewer files follow the structure cycle by cycle
     if (status == 0 && Job.Patterns.size() >= 1 && Job.Patterns(1).Ls2 == 5) Write_Cycle_Viewer_Files();
