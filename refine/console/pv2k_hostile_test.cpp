@@ -7,9 +7,11 @@
 
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -220,6 +222,59 @@ TEST(Pv2kHostile, HugeDimensionsFileIsACeilingNotASize) {
   ASSERT_NE(at, std::string::npos);
   // 20,000,000 points in nine point arrays would be 720 MB
   EXPECT_LT(std::stoll(out.substr(at + head.size(), 20)), 100000000LL);
+}
+
+// A layered phase gives its coordinate along the layer axis in angstrom: the
+// set-up makes it a fraction of the cell length and the control file is
+// written back in angstrom again, as read (it was multiplied by c at every
+// run: 1.72 A of Ca2 became 11.85 after one).
+TEST(Pv2kHostile, LayerCoordinatesAreWrittenBackInAngstrom) {
+  const std::string dir = "hostile_layered";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const double c = 6.885867;
+  std::string pcr;
+  std::istringstream in(hostile_replaced(korv::test::read_file(hostile_fixture("fap_first.pcr")),
+                                         "Fluorapatite Ca5(PO4)3F\n!Nat",
+                                         "Fluorapatite Ca5(PO4)3F\nCOMMANDS\nLAYER_C 1\nEND COMMANDS\n!Nat"));
+  int atoms = 0;
+  for (std::string l; std::getline(in, l);) {
+    std::istringstream f(l);
+    std::vector<std::string> w;
+    for (std::string x; f >> x;) w.push_back(x);
+    const bool atom = w.size() == 11 && (w[0] == "Ca1" || w[0] == "Ca2" || w[0] == "P3" || w[0] == "F4" ||
+                                         w[0] == "O5" || w[0] == "O6" || w[0] == "O7");
+    if (atom) {
+      char z[32];
+      std::snprintf(z, sizeof z, "%.5f", std::stod(w[4]) * c);
+      w[4] = z;
+      l.clear();
+      for (const std::string& x : w) l += "  " + x;
+      ++atoms;
+    }
+    pcr += l + "\n";
+  }
+  ASSERT_EQ(atoms, 7);
+  korv::test::write_file(dir + "/job.pcr", pcr);
+  korv::test::write_file(dir + "/job.dat", korv::test::read_file(hostile_fixture("fap.xra")));
+  ASSERT_EQ(run_hostile_pv2k(dir, "job.dat"), 0) << korv::test::read_file(dir + "/screen.txt");
+  // the listing's Ca2 at z = 1/4, the file's at 1/4 of the refined c
+  const std::string out = korv::test::read_file(dir + "/job.out");
+  EXPECT_NE(out.find(" Ca2    Ca                 0.24198   0.99260   0.25000"), std::string::npos);
+  const std::string written = korv::test::read_file(dir + "/job.pcr");
+  const auto cell = written.find("#Cell Info\n");
+  ASSERT_NE(cell, std::string::npos);
+  std::istringstream cells(written.substr(cell + 11));
+  double a = 0, b = 0, refined_c = 0;
+  cells >> a >> b >> refined_c;
+  ASSERT_NEAR(refined_c, c, 0.01);
+  const auto at = written.find("\nCa2 ");
+  ASSERT_NE(at, std::string::npos);
+  std::istringstream ca2(written.substr(at + 1));
+  std::string label, type;
+  double x = 0, y = 0, z = 0;
+  ca2 >> label >> type >> x >> y >> z;
+  EXPECT_NEAR(z, 0.25 * refined_c, 1.0e-4);
 }
 
 // The temporary file of an interrupted write of the control file is
