@@ -234,9 +234,11 @@ TEST(Pv2kHostile, LayerCoordinatesAreWrittenBackInAngstrom) {
   fs::create_directories(dir);
   const double c = 6.885867;
   std::string pcr;
-  std::istringstream in(hostile_replaced(korv::test::read_file(hostile_fixture("fap_first.pcr")),
-                                         "Fluorapatite Ca5(PO4)3F\n!Nat",
-                                         "Fluorapatite Ca5(PO4)3F\nCOMMANDS\nLAYER_C 1\nEND COMMANDS\n!Nat"));
+  // two cycles: the stacking-fault widths of a layered phase make each slow
+  std::istringstream in(hostile_replaced(
+      hostile_replaced(korv::test::read_file(hostile_fixture("fap_first.pcr")), "Fluorapatite Ca5(PO4)3F\n!Nat",
+                       "Fluorapatite Ca5(PO4)3F\nCOMMANDS\nLAYER_C 1\nEND COMMANDS\n!Nat"),
+      "\n 30  0.10  1.00", "\n  2  0.10  1.00"));
   int atoms = 0;
   for (std::string l; std::getline(in, l);) {
     std::istringstream f(l);
