@@ -7,9 +7,11 @@
 
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -94,8 +96,17 @@ TEST(Pv2kHostile, DamagedJobsAreRefusedAndLeaveTheFilesAlone) {
        "does not fit the field it is written back in", "Control file: job.pcr", 1, nullptr},
       {"codeword_3e9", pcr_with("  0.00000   21.0", "  0.00000  3.0e9"), hostile_same, "job.dat",
        "does not fit the field it is written back in", "Control file: job.pcr", 1, nullptr},
-      {"cell_codeword_1e38", pcr_with("    91.00000   91.00000  101.00000", "     1.0e38   91.00000  101.00000"),
+      {"atom_x_too_wide", pcr_with("Ca1    Ca      0.33333", "Ca1    Ca     12345.67"), hostile_same, "job.dat",
+       "does not fit the field it is written back in", "Control file: job.pcr", 1, nullptr},
+      {"cell_codeword_1e38_not_written_back",
+       [](const std::string& s) {
+         return hostile_replaced(hostile_replaced(s, "   0   0   1   0   1   0   0   0   0   3  12",
+                                                  "   0   0   1   0   0   0   0   0   0   3  12"),
+                                 "    91.00000   91.00000  101.00000", "     1.0e38   91.00000  101.00000");
+       },
        hostile_same, "job.dat", "Error in a code", "Control file: job.pcr", 1, nullptr},
+      {"cell_codeword_1e38", pcr_with("    91.00000   91.00000  101.00000", "     1.0e38   91.00000  101.00000"),
+       hostile_same, "job.dat", "does not fit the field it is written back in", "Control file: job.pcr", 1, nullptr},
       // Impossible cells.
       {"zero_angle", pcr_with(cell, "   9.371724   9.371724   6.885867   0.000000"), hostile_same, "job.dat",
        "Impossible cell", "Control file: job.pcr  line: 54", 1, nullptr},
@@ -111,6 +122,11 @@ TEST(Pv2kHostile, DamagedJobsAreRefusedAndLeaveTheFilesAlone) {
        "ends after 2980 of the 5753 points", "Data file: job.dat  line: 300", 1, nullptr},
       {"data_count_nan", hostile_same, [](const std::string& s) { return hostile_replaced(s, "\n     609", "\n     NaN"); },
        "job.dat", "points it promises", "Data file: job.dat", 1, nullptr},
+      // A count that single precision holds but whose sums overflow it: the
+      // run stops as a failure, never listing "Infinity" as a result.
+      {"data_count_1e38", hostile_same,
+       [](const std::string& s) { return hostile_replaced(s, "\n     609", "\n    1e38"); }, "job.dat",
+       "Deviance of pattern 1 is not a finite number at cycle no.: 1", "", 1, nullptr},
       {"control_endless", hostile_same, hostile_same, "job.dat", "Error reading the *.PCR", "Control file: job.pcr", 1,
        link_to_zero("job.pcr")},
       {"data_endless", hostile_same, hostile_same, "job.dat", "a line longer than", "Data file: job.dat", 1,
@@ -158,6 +174,109 @@ TEST(Pv2kHostile, DataNamedLikeAnOutputWritesNothing) {
   EXPECT_EQ(korv::test::read_file(dir + "/job.log"), dat);
   EXPECT_FALSE(fs::exists(dir + "/job.out"));
   EXPECT_FALSE(fs::exists(dir + "/job.sum"));
+}
+
+// A multi-pattern job names its data files in the control file: one named
+// like the summary is refused before the listing or summary is opened.
+TEST(Pv2kHostile, DataNamedInTheControlFileLikeAnOutputWritesNothing) {
+  const std::string example = std::string(KORV_EXAMPLES_DIR) + "/lamno3/";
+  for (const std::string data : {"job.sum", "job.out"}) {
+    SCOPED_TRACE(data);
+    const std::string dir = "hostile_multi_" + data.substr(4);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string pcr = hostile_replaced(korv::test::read_file(example + "lamno3_multi.pcr"),
+                                             "\nLaMnO3_50k.gsas\n", "\n" + data + "\n");
+    korv::test::write_file(dir + "/job.pcr", pcr);
+    const std::string dat = korv::test::read_file(example + "LaMnO3_50k.gsas");
+    korv::test::write_file(dir + "/" + data, dat);
+    fs::copy_file(example + "BT1_Cu311.inst", dir + "/BT1_Cu311.inst");
+    const std::string cmd = "cd \"" + dir + "\" && timeout 120 \"" + std::string(PV2K_EXE) +
+                            "\" job < /dev/null > screen.txt 2>&1";
+    const int rc = std::system(cmd.c_str());
+    EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 1);
+    const std::string screen = korv::test::read_file(dir + "/screen.txt");
+    EXPECT_NE(screen.find(data + " is named like a file the run writes"), std::string::npos) << screen;
+    EXPECT_EQ(korv::test::read_file(dir + "/" + data), dat);
+    EXPECT_EQ(korv::test::read_file(dir + "/job.pcr"), pcr);
+    EXPECT_EQ(fs::exists(dir + "/job.out"), data == "job.out");
+    EXPECT_EQ(fs::exists(dir + "/job.sum"), data == "job.sum");
+  }
+}
+
+// A dimensions file asking for 20,000,000 points sets a ceiling: the run
+// holds the arrays its 5753 points need, not a gigabyte of them.
+TEST(Pv2kHostile, HugeDimensionsFileIsACeilingNotASize) {
+  const std::string dir = "hostile_huge_dimensions";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  korv::test::write_file(dir + "/job.pcr", korv::test::read_file(hostile_fixture("fap_first.pcr")));
+  korv::test::write_file(dir + "/job.dat", korv::test::read_file(hostile_fixture("fap.xra")));
+  korv::test::write_file(dir + "/pravelin.dim", "MaxPOINT  = 20000000 ! points\nMaxREFLX  = 20000 ! reflections\n"
+                                                "MaxPARAM  = 500 ! parameters\nMaxOVERL  = 2024 ! overlap\n");
+  ASSERT_EQ(run_hostile_pv2k(dir, "job.dat"), 0) << korv::test::read_file(dir + "/screen.txt");
+  const std::string out = korv::test::read_file(dir + "/job.out");
+  EXPECT_NE(out.find("MaxPOINT= 20000000"), std::string::npos);
+  const std::string head = " => Total approximate array memory (dynamic + static): ";
+  const auto at = out.find(head);
+  ASSERT_NE(at, std::string::npos);
+  // 20,000,000 points in nine point arrays would be 720 MB
+  EXPECT_LT(std::stoll(out.substr(at + head.size(), 20)), 100000000LL);
+}
+
+// A layered phase gives its coordinate along the layer axis in angstrom: the
+// set-up makes it a fraction of the cell length and the control file is
+// written back in angstrom again, as read (it was multiplied by c at every
+// run: 1.72 A of Ca2 became 11.85 after one).
+TEST(Pv2kHostile, LayerCoordinatesAreWrittenBackInAngstrom) {
+  const std::string dir = "hostile_layered";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const double c = 6.885867;
+  std::string pcr;
+  // two cycles: the stacking-fault widths of a layered phase make each slow
+  std::istringstream in(hostile_replaced(
+      hostile_replaced(korv::test::read_file(hostile_fixture("fap_first.pcr")), "Fluorapatite Ca5(PO4)3F\n!Nat",
+                       "Fluorapatite Ca5(PO4)3F\nCOMMANDS\nLAYER_C 1\nEND COMMANDS\n!Nat"),
+      "\n 30  0.10  1.00", "\n  2  0.10  1.00"));
+  int atoms = 0;
+  for (std::string l; std::getline(in, l);) {
+    std::istringstream f(l);
+    std::vector<std::string> w;
+    for (std::string x; f >> x;) w.push_back(x);
+    const bool atom = w.size() == 11 && (w[0] == "Ca1" || w[0] == "Ca2" || w[0] == "P3" || w[0] == "F4" ||
+                                         w[0] == "O5" || w[0] == "O6" || w[0] == "O7");
+    if (atom) {
+      char z[32];
+      std::snprintf(z, sizeof z, "%.5f", std::stod(w[4]) * c);
+      w[4] = z;
+      l.clear();
+      for (const std::string& x : w) l += "  " + x;
+      ++atoms;
+    }
+    pcr += l + "\n";
+  }
+  ASSERT_EQ(atoms, 7);
+  korv::test::write_file(dir + "/job.pcr", pcr);
+  korv::test::write_file(dir + "/job.dat", korv::test::read_file(hostile_fixture("fap.xra")));
+  ASSERT_EQ(run_hostile_pv2k(dir, "job.dat"), 0) << korv::test::read_file(dir + "/screen.txt");
+  // the listing's Ca2 at z = 1/4, the file's at 1/4 of the refined c
+  const std::string out = korv::test::read_file(dir + "/job.out");
+  EXPECT_NE(out.find(" Ca2    Ca                 0.24198   0.99260   0.25000"), std::string::npos);
+  const std::string written = korv::test::read_file(dir + "/job.pcr");
+  const auto cell = written.find("#Cell Info\n");
+  ASSERT_NE(cell, std::string::npos);
+  std::istringstream cells(written.substr(cell + 11));
+  double a = 0, b = 0, refined_c = 0;
+  cells >> a >> b >> refined_c;
+  ASSERT_NEAR(refined_c, c, 0.01);
+  const auto at = written.find("\nCa2 ");
+  ASSERT_NE(at, std::string::npos);
+  std::istringstream ca2(written.substr(at + 1));
+  std::string label, type;
+  double x = 0, y = 0, z = 0;
+  ca2 >> label >> type >> x >> y >> z;
+  EXPECT_NEAR(z, 0.25 * refined_c, 1.0e-4);
 }
 
 // The temporary file of an interrupted write of the control file is

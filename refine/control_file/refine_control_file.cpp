@@ -15,6 +15,7 @@
 #include "refine_control_file_internal.h"
 #include "refine_codewords.h"
 #include "refine_control_file_laue.h"
+#include "refine_control_file_rigid_bodies.h"
 #include "refine_file_codes.h"
 #include "refine_messages.h"
 #include "refine_run_arrays.h"
@@ -70,7 +71,7 @@ std::string Write_Fault_Line;
 namespace detail {
 bool run_together(std::string_view w) {
   int points = 0;
-  bool digit = false;
+  bool digit = false, exponent = false;
   for (size_t i = 0; i < w.size(); ++i) {
     const char c = w[i];
     if (c >= '0' && c <= '9') {
@@ -79,8 +80,18 @@ bool run_together(std::string_view w) {
       if (++points > 1) return digit;
     } else if ((c == '-' || c == '+') && i > 0) {
       const char b = static_cast<char>(std::toupper(static_cast<unsigned char>(w[i - 1])));
-      if (digit && b != 'E' && b != 'D') return true;
-    } else if (!(c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == '-' || c == '+')) {
+      if (b == 'E' || b == 'D') continue;
+      // a sign after a whole exponent begins the next number (E and G fields
+      // filled to their width, "0.1200E-01-0.8000E-02"): the reader splits it
+      if (exponent && digit && b >= '0' && b <= '9') {
+        points = 0;
+        exponent = false;
+        continue;
+      }
+      if (digit) return true;
+    } else if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
+      exponent = digit;
+    } else if (!(c == '-' || c == '+')) {
       return false;  // a word, not a number
     }
   }
@@ -393,20 +404,20 @@ void Read_Control_File(std::optional<int> reader_flag) {
     if (!stopped()) Control_File_Hooks.Set_Phase_Symmetry_Codes(true);
   }
   // A file that will be written back must hold values its fields can take:
-  // refused now, not written as stars at the end of the run.  The global
-  // section only: the phases hold values the set-up converts (rigid-body
-  // angles) before they are written, and are checked when written.
+  // refused now, not written as stars at the end of the run.  The whole file
+  // is written from a copy of the model as the writer expects it (rigid-body
+  // angles in radians and layer coordinates as fractions, which it turns
+  // back into degrees and lengths); the model read is then put back.
   if (ok && !Run_Error_Flag && !stopped() && Job.Options.Pcr != 0) {
-    Write_Fault_Line.clear();
-    const int npatt_read = Run_Dimensions.NPATT;
-    if (Job.Options.Cry != 0) Run_Dimensions.NPATT = std::min(npatt_read, 1);  // as Control_File_Lines
-    Lines global;
-    write_head(global);
-    write_job_lines(global);
-    write_instrument_lines(global);
-    write_cycles_and_ranges(global);
-    write_pattern_groups(global);
-    Run_Dimensions.NPATT = npatt_read;
+    const Job_Model_Type job_read = Job;
+    const Pcr_Body_State_Type body_read = Pcr_Body;
+    for (int k = 1; k <= Job.Options.Nph && k <= Job.Phases.size(); ++k) {
+      if (std::abs(Job.Phases(k).Jbt) == 4) Rigid_Body_Angles_To_Radians(k);
+      Scale_Layer_Coordinates(k, true);
+    }
+    Control_File_Lines();  // keeps the first field that does not fit in Write_Fault_Line
+    Job = job_read;
+    Pcr_Body = body_read;
     if (!Write_Fault_Line.empty()) {
       const std::string line(korv::trimmed(Write_Fault_Line).substr(0, 100));
       Pcr_Error({" A value of the control file does not fit the field it is written back in (Pcr /= 0):", " " + line});

@@ -121,6 +121,41 @@ TEST_F(RigidBodies, MoleculeAndFreeAtomsRoundTrip) {
             std::string::npos);
 }
 
+// A phase value that the file written back could not hold is refused when
+// the file is read; angles are judged in the degrees they are written in.
+TEST_F(RigidBodies, ValuesTheWrittenFileCannotHoldAreRefusedWhenRead) {
+  const std::string text = job(5, po4);
+  const std::string pcr1 = "   0   0   1   0   1   0   0   0   0   1   9";
+  const std::string pcr0 = "   0   0   1   0   0   0   0   0   0   1   9";
+  struct Case {
+    const char* what;
+    std::string from, to;
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      // 1800 degrees fit F9.3; their radians times 57.3 would not matter
+      {"theta of 1800 degrees", "0.50000  0.00000 10.00000", "0.50000  0.00000 1800.000", false},
+      {"theta of 100000 degrees", "0.50000  0.00000 10.00000", "0.50000  0.00000 100000.0", true},
+      {"chi of 100000 degrees", "0.25000 30.00000", "0.25000 100000.0", true},
+      {"free atom x too wide for F9.5", "Ca    0.33333", "Ca    12345.67", true},
+  };
+  for (const Case& c : cases) {
+    for (bool written_back : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (written_back ? ", Pcr 1" : ", Pcr 0"));
+      std::string t = edited(text, c.from, c.to);
+      if (!written_back) t = edited(t, pcr1, pcr0);
+      const bool read = read_text(t);
+      EXPECT_EQ(read, !(c.refused && written_back)) << message(1);
+      if (!read) {
+        EXPECT_NE(message(1).find("does not fit the field it is written back in"), std::string::npos) << message(1);
+      }
+    }
+  }
+  // the model read is the one of the file, not the one the writer tried
+  ASSERT_TRUE(read_text(edited(text, "0.50000  0.00000 10.00000", "0.50000  0.00000 1800.000")));
+  EXPECT_FLOAT_EQ(atom(2).Values(7), 1800.0f);
+}
+
 TEST_F(RigidBodies, FreeAtomTypesChooseTheirLines) {
   // P6 4.6: N_t 5, the form-factor lines and then the betas.
   const std::string atoms =

@@ -611,6 +611,9 @@ TEST_F(ControlFile, WriterRefusesValuesThatWouldNotReadBack) {
   EXPECT_TRUE(pcr::detail::run_together("0.00000167.75000"));
   EXPECT_TRUE(pcr::detail::run_together("1.500-2.250"));
   EXPECT_FALSE(pcr::detail::run_together("-1.25E-05"));
+  // G11.4 fields filled to their width: the reader splits at the sign
+  EXPECT_FALSE(pcr::detail::run_together("0.1200E-01-0.8000E-02"));
+  EXPECT_TRUE(pcr::detail::run_together("0.1200E-010.8000E-02"));
   EXPECT_FALSE(pcr::detail::run_together("job.dat"));
   EXPECT_FALSE(pcr::detail::run_together("Ca5(PO4)3F"));
 }
@@ -946,8 +949,10 @@ TEST_F(ControlFile, EchoAndTheStagesAfterTheGlobalSection) {
   const Lines file = korv::test::split_lines(text, true);
   EXPECT_EQ(echo.size(), file.size());
   EXPECT_EQ(echo.front(), trimmed(file.front()));
-  EXPECT_EQ(Pcr_Stub_Calls,
-            (Lines{"Reset_Model_Data_Stub", "Read_Control_File_Body_Stub", "Set_Phase_Symmetry_Codes_Stub"}));
+  // the file is written back (Pcr 1): its body is tried by the writer too
+  EXPECT_EQ(Job.Options.Pcr, 1);
+  EXPECT_EQ(Pcr_Stub_Calls, (Lines{"Reset_Model_Data_Stub", "Read_Control_File_Body_Stub",
+                                   "Set_Phase_Symmetry_Codes_Stub", "Write_Control_File_Body_Stub"}));
   // The writer rebuilds the codewords when they were decoded.
   Pcr_Stub_Calls.clear();
   Job.Options.Codes_Decoded = true;

@@ -133,7 +133,7 @@ void Read_GSAS_Bank(int p) {
     if (tof) {
       const int w[] = {8}, d[] = {0};
       check_point_count(nchan, read_records(w, d, 1, 10, [&](int i, const float* v) { Y(i, p) = v[0]; }, false));
-      const int mx = max_point();
+      const int mx = point_capacity();
       for (int i = 1; i <= mx; ++i) IWW(i, p) = 1;
     } else {
       const int w[] = {2, 6}, d[] = {-1, 0};

@@ -310,12 +310,44 @@ void write_datt(int p, int bank) {
 }
 
 Refine_Pattern_Type& pattern(int p) { return Job.Patterns(p); }
-float& TXV(int i, int p) { return Run_Arrays.TXV(i, p); }
-float& Y(int i, int p) { return Run_Arrays.Y(i, p); }
-float& VAR(int i, int p) { return Run_Arrays.VAR(i, p); }
-int& IWW(int i, int p) { return Run_Arrays.IWW(i, p); }
-float& YC(int i, int p) { return Run_Arrays.YC(i, p); }
-float& BK(int i, int p) { return Run_Arrays.BK(i, p); }
+int point_capacity() { return Run_Point_Capacity(); }
+
+// The point arrays grow as the points are read (doubling, up to MaxPOINT);
+// a point past MaxPOINT is refused by the readers' count checks first.
+void room_for_point(int i) {
+  const int have = Run_Point_Capacity();
+  if (i <= have || i > max_point()) return;
+  const int want = std::min(max_point(), std::max(i, 2 * std::max(have, 1)));
+  if (Reserve_Run_Points(want) || Reserve_Run_Points(i)) return;
+  const double mb = 4.0 * 10.0 * static_cast<double>(i) * std::max(Run_Arrays.Y.extent(2), 1) / 1.0e6;
+  stop_at_line(io::fmt("(a,i0,a,f0.1,a)", " => No memory for the point arrays of ", i, " points (about ", mb,
+                       " MB)"));
+}
+
+float& TXV(int i, int p) {
+  if (i > Run_Arrays.TXV.extent(1)) room_for_point(i - 1);
+  return Run_Arrays.TXV(i, p);
+}
+float& Y(int i, int p) {
+  if (i > Run_Arrays.Y.extent(1)) room_for_point(i);
+  return Run_Arrays.Y(i, p);
+}
+float& VAR(int i, int p) {
+  if (i > Run_Arrays.VAR.extent(1)) room_for_point(i);
+  return Run_Arrays.VAR(i, p);
+}
+int& IWW(int i, int p) {
+  if (i > Run_Arrays.IWW.extent(1)) room_for_point(i);
+  return Run_Arrays.IWW(i, p);
+}
+float& YC(int i, int p) {
+  if (i > Run_Arrays.YC.extent(1)) room_for_point(i);
+  return Run_Arrays.YC(i, p);
+}
+float& BK(int i, int p) {
+  if (i > Run_Arrays.BK.extent(1)) room_for_point(i);
+  return Run_Arrays.BK(i, p);
+}
 
 // Ins 0.
 void read_free_format(int p) {
@@ -428,7 +460,7 @@ void read_open_data(int p) {
   listing("");
   listing(" => Reading Intensity data  =>>");
   listing("");
-  const int mx = max_point();
+  const int mx = point_capacity();
   for (int i = 1; i <= mx; ++i) IWW(i, p) = 1;
   switch (std::abs(pat.Ins)) {
     case 0: read_free_format(p); break;
@@ -487,7 +519,7 @@ void closing_step(int p) {
   float ymax = -FLT_MAX;
   for (int i = 1; i <= pat.NPTS; ++i) ymax = std::max(ymax, Y(i, p));
   pat.Ymax = ymax;
-  const int mx = max_point();
+  const int mx = point_capacity();
   for (int i = 1; i <= mx; ++i) YC(i, p) = 0.0f;
   // One x past the last point: extrapolated from the last two, else repeated.
   const int n = pat.NPTS;

@@ -242,6 +242,62 @@ TEST(DataDispatch, PointCountAtTheLimitPassesOneMoreStops) {
   }
 }
 
+// MaxPOINT is a ceiling: the point arrays start at most at the standard
+// 70000 points and grow as the points are read, keeping every value.
+TEST(DataDispatch, PointArraysGrowWithTheDataUpToTheCeiling) {
+  constexpr int n = 90001;
+  struct Case {
+    int ins;
+    const char* ext;
+    std::string text;
+  };
+  // the STD layout: ten fields of a 2-column flag and a 6-column count a line
+  std::string std_counts;
+  for (int i = 1; i <= n; ++i) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%8d", i);
+    std_counts += b;
+    if (i % 10 == 0 || i == n) std_counts += "\n";
+  }
+  std::string xy = "c\nc\nc\nc\nc\nc\n";
+  for (int i = 1; i <= n; ++i) xy += std::to_string(10 + i) + " " + std::to_string(i) + " 2\n";
+  const Case cases[] = {
+      {0, ".dat", "1 1 " + std::to_string(n) + "\n" + values(n, 7)},
+      {10, ".dat", xy},
+      {12, ".dat", "title\nBANK 1 " + std::to_string(n) + " 9001 CONST 100 10 0 0 STD\n" + std_counts},
+      {9, ".uxd", "_START=10\n_STEPSIZE=0.1\n_STEPCOUNT=" + std::to_string(n) + "\n_COUNTS\n" + values(n, 8)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("Ins " + std::to_string(c.ins));
+    Data_Job job(2, 200000);
+    EXPECT_EQ(Run_Point_Capacity(), 70000);
+    Y(5, 2) = 42.0f;  // the other pattern's values are kept too
+    VAR(70000, 2) = 3.0f;
+    Refine_Pattern_Type& pat = Data_Job::file(1, "grown", c.ext, c.text, c.ins);
+    ASSERT_EQ(stop_text(1), "");
+    EXPECT_EQ(pat.NPTS, n);
+    EXPECT_GE(Run_Point_Capacity(), n);
+    EXPECT_LE(Run_Point_Capacity(), 200000);
+    for (int i : {1, 70000, 70001, n}) {
+      EXPECT_FLOAT_EQ(Y(i), static_cast<float>(i)) << i;
+      if (c.ins != 12) {  // the STD layout gives its own flags
+        EXPECT_EQ(IWW(i), 1) << i;
+      }
+    }
+    EXPECT_GT(TXV(n), TXV(1));
+    EXPECT_EQ(Y(5, 2), 42.0f);
+    EXPECT_EQ(VAR(70000, 2), 3.0f);
+  }
+  // a small pattern under a huge ceiling holds no more than the standard size
+  Data_Job job(1, 20000000);
+  Data_Job::file(1, "small", ".dat", "1 1 20\n" + values(20, 7), 0);
+  ASSERT_EQ(stop_text(1), "");
+  EXPECT_EQ(Run_Point_Capacity(), 70000);
+  EXPECT_LT(Allocated_Memory, 100000000);
+  EXPECT_FALSE(Reserve_Run_Points(20000001));  // above the ceiling: refused, nothing changed
+  EXPECT_EQ(Run_Point_Capacity(), 70000);
+}
+
 TEST(DataDispatch, PointCountMessageOnScreenAndListing) {
   Data_Job job(1, 30);
   Data_Job::file(1, "many", ".dat", "1 1 31\n" + values(31, 10), 0);

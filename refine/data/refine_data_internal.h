@@ -99,6 +99,8 @@ void check_finite(float v, std::string_view text);
 // Point-count check: stops with " Too many points " when npts > MaxPOINT.
 void check_points(int npts);
 int max_point();
+// The points the point arrays hold now (they grow as points are stored).
+int point_capacity();
 // INT of (thmax - thmin)/step + add, -1 when that is no finite count.
 int count_from_range(float thmin, float step, float thmax, float add);
 

@@ -167,7 +167,7 @@ void Read_UXD_Data(int p) {
   if (cps)
     for (int i = 1; i <= pat.NPTS; ++i) Y(i, p) *= step_time;
   for (int i = 1; i <= pat.NPTS; ++i) VAR(i, p) = Y(i, p);
-  for (int i = 1; i <= mx; ++i)
+  for (int i = 1, top = point_capacity(); i <= top; ++i)
     if (VAR(i, p) <= 1.0e-5f) VAR(i, p) = 1.0f;
 }
 

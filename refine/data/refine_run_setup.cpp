@@ -128,6 +128,7 @@ void setup_steps(const Setup_Hooks& hooks) {
   // 17. Phases.
   for (int ph = 1; ph <= nph(); ++ph) {
     Phase_Conditions(ph);
+    if (hooks.Layer_Coordinates_To_Fractions) hooks.Layer_Coordinates_To_Fractions(ph);
     Phase_Atoms(ph, hooks);
     const int jbt = std::abs(Job.Phases(ph).Jbt);
     if (jbt != 2 && jbt != 3) Set_Up_Cell_Content(ph);

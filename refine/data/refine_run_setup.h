@@ -78,6 +78,9 @@ struct Setup_Hooks {
   // Orientation angles and internal-coordinate angles of the rigid bodies
   // of phase ph from degrees to radians (after the phase's atoms are listed).
   std::function<void(int ph)> Rigid_Body_Angles_To_Radians;
+  // The coordinate along the layer axis of a layered phase ph (given in
+  // angstrom) to a fraction of the cell length (before its atoms are listed).
+  std::function<void(int ph)> Layer_Coordinates_To_Fractions;
   // Listing lines of the form-factor record of atom ia (common atom list)
   // of phase ph, a crystal-plus-magnetic phase: the spherical-harmonics
   // record of a SASH atom; the radial model and the local axes of a

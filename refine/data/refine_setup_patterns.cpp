@@ -358,6 +358,7 @@ void Load_Pattern_Points(int p, const Setup_Hooks& hooks) {
     a.Const_Step = 1;
     const int n = Grid_Points(a.Thmin, a.Step, a.Thmax);
     a.NPTS = n;
+    if (n <= Run_Dimensions.MaxPOINT) Reserve_Run_Points(n);  // more are refused by Check_Point_Counts
     const int cap = std::min(Run_Dimensions.MaxPOINT, static_cast<int>(Run_Arrays.TXV.extent(1)));
     for (int i = 1; i <= n && i <= cap; ++i) Run_Arrays.TXV(i, p) = a.Thmin + static_cast<float>(i - 1) * a.Step;
   }

@@ -1,6 +1,7 @@
 #include "refine_lsq_statistics.h"
 
 #include <cmath>
+#include <utility>
 
 #include "korv_checked_numbers.h"
 #include "korv_io_format.h"
@@ -177,6 +178,20 @@ void Expected_Reliability_Factors(int pattern, int n_refined, int n_patterns) {
 float Conventional_Chi2(Fit_Point_Set& s) {
   s.Rexp_Conv = 100.0f * std::sqrt(ratio(s.N_Minus_P, s.SumwYnetSQ));
   return s.Rexp_Conv > 0.0f ? (s.Rwp_Conv / s.Rexp_Conv) * (s.Rwp_Conv / s.Rexp_Conv) : 0.0f;
+}
+
+std::string Non_Finite_Fit_Figure(int pattern) {
+  if (pattern < 1 || pattern > Pattern_Fit_Statistics.size()) return {};
+  const auto& st = Pattern_Fit_Statistics(pattern);
+  for (const Fit_Point_Set* s : {&st.all_points, &st.bragg_points}) {
+    const std::pair<const char*, float> figures[] = {
+        {"Rp", s->Rp},           {"Rwp", s->Rwp},         {"Rexp", s->Rexp},         {"Chi2", s->Chi2},
+        {"Deviance", s->Deviance}, {"Dev*", s->Dev_Star}, {"DW-Stat.", s->DW_Stat},  {"Residual", s->Residual},
+        {"Rp (conventional)", s->Rp_Conv}, {"Rwp (conventional)", s->Rwp_Conv}};
+    for (const auto& [name, value] : figures)
+      if (!std::isfinite(value)) return (s == &st.bragg_points ? std::string("Bragg ") : std::string()) + name;
+  }
+  return {};
 }
 
 }  // namespace refine

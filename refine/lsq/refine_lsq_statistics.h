@@ -6,6 +6,7 @@
 // 1-5; J.-F. Berar, NIST Special Publication 846 (1992) 63).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "korv_arrays.h"
@@ -73,6 +74,12 @@ void Expected_Reliability_Factors(int pattern, int n_refined, int n_patterns);
 
 // Rexp_Conv of a point set and the Chi2 that goes with it.
 float Conventional_Chi2(Fit_Point_Set& s);
+
+// The name of the first figure of the pattern's statistics that is not a
+// finite number ("Chi2", "Deviance", ...; "Bragg" before the name for the
+// points with reflections), empty when every figure is finite.  A single-
+// precision count can be finite while a sum over the points overflows.
+std::string Non_Finite_Fit_Figure(int pattern);
 
 // Units and run items of the reliability-factor blocks.
 struct Reliability_Listing {

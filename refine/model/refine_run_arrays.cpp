@@ -85,9 +85,12 @@ void each_array(Run_Arrays_Type& r, F&& f) {
   f(54, r.IWW); f(55, r.Mag_Int);
 }
 
+// The points the point arrays are first created for.
+int initial_points(const Run_Dimensions_Type& d) { return std::min(d.MaxPOINT, Std_MaxPOINT); }
+
 // Creates the array of one row with the extents of the dimensions.
 bool create_row(Run_Arrays_Type& r, int row, const Run_Dimensions_Type& d) {
-  const int P = d.MaxPARAM, O = d.MaxOVERL, R = d.MaxREFLX, X = d.MaxPOINT, N = d.NPATT;
+  const int P = d.MaxPARAM, O = d.MaxOVERL, R = d.MaxREFLX, X = initial_points(d), N = d.NPATT;
   auto& p = r.Param;
   switch (row) {
     case 1: return make(p.NAMPAR, P);
@@ -218,6 +221,56 @@ bool Allocate_Run_Arrays(Job_Model_Type& job, const Run_End& end_run) {
   return true;
 }
 
+int Run_Point_Capacity() { return Run_Arrays.Y.extent(1); }
+
+namespace {
+
+// a with n1 rows, its values kept and its new rows set to fill.
+template <class T>
+korv::Array2<T> with_rows(const korv::Array2<T>& a, int n1, T fill) {
+  korv::Array2<T> b(n1, a.extent(2), T());
+  const int kept = std::min(n1, a.extent(1));
+  for (int j = 1; j <= a.extent(2); ++j) {
+    for (int i = 1; i <= kept; ++i) b(i, j) = a(i, j);
+    for (int i = kept + 1; i <= n1; ++i) b(i, j) = fill;
+  }
+  return b;
+}
+
+}  // namespace
+
+bool Reserve_Run_Points(int n) {
+  Run_Arrays_Type& r = Run_Arrays;
+  const int have = Run_Point_Capacity();
+  if (n <= have) return true;
+  if (n > Run_Dimensions.MaxPOINT || r.Y.extent(2) < 1) return false;
+  const int R = Run_Dimensions.MaxREFLX;
+  std::int64_t before = 0, after = 0;
+  try {
+    // every array made first, so that a refusal leaves the old ones
+    korv::Array2<float> txv = with_rows(r.TXV, n + 1, 0.0f), y = with_rows(r.Y, n, 0.0f),
+                        var = with_rows(r.VAR, n, 0.0f), yc = with_rows(r.YC, n, 0.0f), bk = with_rows(r.BK, n, 0.0f);
+    korv::Array2<int> first = with_rows(r.KR_First, n, 0), last = with_rows(r.KR_Last, n, 0);
+    korv::Array2<int> iww = r.IWW.extent(1) < std::max(n, R) ? with_rows(r.IWW, std::max(n, R), 1) : r.IWW;
+    for (auto* a : {&r.TXV, &r.Y, &r.VAR, &r.YC, &r.BK}) before += bytes_of(*a);
+    for (auto* a : {&r.KR_First, &r.KR_Last, &r.IWW}) before += bytes_of(*a);
+    r.TXV = std::move(txv);
+    r.Y = std::move(y);
+    r.VAR = std::move(var);
+    r.YC = std::move(yc);
+    r.BK = std::move(bk);
+    r.KR_First = std::move(first);
+    r.KR_Last = std::move(last);
+    r.IWW = std::move(iww);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (auto* a : {&r.TXV, &r.Y, &r.VAR, &r.YC, &r.BK}) after += bytes_of(*a);
+  for (auto* a : {&r.KR_First, &r.KR_Last, &r.IWW}) after += bytes_of(*a);
+  Allocated_Memory += after - before;
+  return true;
+}
+
 bool Allocate_SA_Pattern(const Run_End& end_run) {
   const Run_Dimensions_Type& d = Run_Dimensions;
   Run_Arrays_Type& r = Run_Arrays;
@@ -228,7 +281,9 @@ bool Allocate_SA_Pattern(const Run_End& end_run) {
     r.Allocated[row] = false;
   }
   const bool refused = Allocation_Failure_Hook && Allocation_Failure_Hook(row, "Y_SimAnneal");
-  if (refused || !make(r.Y, d.MaxPOINT, 2)) {
+  // as many points as the other point arrays hold
+  const int points = r.TXV.extent(1) > 0 ? r.TXV.extent(1) - 1 : initial_points(d);
+  if (refused || !make(r.Y, points, 2)) {
     r.Y = korv::Array2<float>();
     Allocation_Error("Y_SimAnneal", Allocated_Memory, end_run);
     return false;

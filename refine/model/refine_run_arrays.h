@@ -94,7 +94,19 @@ void Allocation_Error(std::string_view name, std::int64_t& count, const Run_End&
 // failure calls Allocation_Error (false when end_run returns).
 bool Allocate_Run_Arrays(Job_Model_Type& job = Job, const Run_End& end_run = Throw_Run_Abort);
 
-// Re-creates Y as MaxPOINT x 2 for a simulated-annealing job, taking the old
+// The points per pattern the point arrays (TXV, Y, VAR, YC, BK, KR, IWW)
+// hold.  They are created for at most Std_MaxPOINT points (MaxPOINT of the
+// dimensions file is the ceiling, not the size) and grown by
+// Reserve_Run_Points as the data files need; 0 before they exist.
+int Run_Point_Capacity();
+
+// Grows the point arrays to n points per pattern (TXV to n + 1), keeping
+// their values; IWW's new point rows are 1 (every point in use).  True when
+// they hold n points; false, with nothing changed, when n is above MaxPOINT
+// or the memory is refused.
+bool Reserve_Run_Points(int n);
+
+// Re-creates Y as Run_Point_Capacity() x 2 for a simulated-annealing job, taking the old
 // Y's bytes off Allocated_Memory.  A failure is fatal, named "Y_SimAnneal".
 bool Allocate_SA_Pattern(const Run_End& end_run = Throw_Run_Abort);
 

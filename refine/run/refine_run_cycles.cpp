@@ -525,6 +525,30 @@ bool any_powder_pattern() {
   return false;
 }
 
+// A figure of merit that is not a finite number (a count finite in single
+// precision whose sums overflow it) ends the run as a failure: the cycles
+// would otherwise go on and end as a normal run.
+void stop_on_non_finite_figures(int cycle) {
+  if (Job.Options.Cry != 0) return;
+  for (int t = 1; t <= Job.Patterns.size() && t <= Pattern_Fit_Statistics.size(); ++t) {
+    if (!powder_pattern_in_use(t)) continue;
+    const std::string figure = Non_Finite_Fit_Figure(t);
+    if (figure.empty()) continue;
+    const std::string text = " ==> " + figure + " of pattern " + std::to_string(t) +
+                             " is not a finite number at cycle no.: " + std::to_string(cycle);
+    const std::string hint = "  -> Check the data and the model for values too large for single precision";
+    for (int unit : {7, 8}) {
+      if (!korv::io::unit_connected(unit)) continue;
+      korv::io::write_line(unit, text);
+      korv::io::write_line(unit, hint);
+    }
+    Show_Message(text);
+    Show_Message(hint);
+    Stop_Warning_Box(text, 1);
+    return;
+  }
+}
+
 }  // namespace
 
 bool Free_Intensity_Phases() {
@@ -589,7 +613,16 @@ LSQ_Hooks Refinement_LSQ_Hooks() {
     // the integrated patterns' agreement factors close the cycle's results
     Shift_Results_Hooks results;
     results.phase_r_factors = Cycle_Phase_R_Factors;
-    Apply_Shifts_And_List_Results(cycle, status, {}, results);
+    // the magnetic matrices of each phase's own symmetry (time-reversal
+    // signs count as one): a crystal-and-magnetic or modulated phase with
+    // them shifts and lists its moments as a magnetic phase does
+    Phase_Result_Context context;
+    for (int ph = 1; ph <= Job.Options.Nph && ph <= Job.Phases.size(); ++ph) {
+      const auto& ms = Job.Phases(ph).Pcr.Magnetic_Symmetry;
+      context.MagMat.push_back(ms.MagMat != 0 ? ms.MagMat : (ms.N_Time_Reversal > 0 ? 1 : 0));
+    }
+    Apply_Shifts_And_List_Results(cycle, status, context, results);
+    stop_on_non_finite_figures(cycle);
     // the viewer files follow the structure cycle by cycle
     if (status == 0 && Job.Patterns.size() >= 1 && Job.Patterns(1).Ls2 == 5) Write_Cycle_Viewer_Files();
   };

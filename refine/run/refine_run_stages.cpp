@@ -211,6 +211,7 @@ Setup_Hooks Refinement_Setup_Hooks() {
     Set_Scattering_Coefficients(p, ph, nat, nsc, col, rad);
   };
   h.Rigid_Body_Angles_To_Radians = [](int ph) { Rigid_Body_Angles_To_Radians(ph); };
+  h.Layer_Coordinates_To_Fractions = [](int ph) { Scale_Layer_Coordinates(ph, true); };
   h.Write_Form_Factor_Model = form_factor_record_lines;
   // The local axes of a model atom: by named atoms or by angle and axis;
   // the rotation found is kept with the record.

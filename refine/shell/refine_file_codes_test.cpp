@@ -400,6 +400,7 @@ TEST(RunOutputNames, OutputIsNeverOpenedOverADataFile) {
   EXPECT_NE(std::string(korv::trimmed(Run_Error_Message)).find("not overwritten"), std::string::npos);
   EXPECT_EQ(korv::test::read_file("job.prf"), "counts\n");
   Clear_Run_Error();
+  for (auto& p : Pattern_Files) p = Pattern_File_Identity{};  // no data file named for the next test
   std::filesystem::current_path(home);
 }
 

@@ -113,6 +113,17 @@ void show_reader_lines(std::string_view heading, bool at_line) {
   Stop_Warning_Box(" Program interrupted", 1);
 }
 
+// The listing and summary written to memory so far go to their files
+// (code 2), which the run writes on from there.
+void open_listing_and_summary() {
+  const std::string listing = io::memory_contents(7), summary = io::memory_contents(8);
+  io::close_unit(7);
+  io::close_unit(8);
+  Open_File_By_Code(2, 1, 1);
+  if (io::unit_connected(7)) io::write_text(7, listing);
+  if (io::unit_connected(8)) io::write_text(8, summary);
+}
+
 }  // namespace
 
 void Run_Refinement(int mode, std::optional<int> reader_flag, const Run_Stages& stages) {
@@ -127,25 +138,39 @@ void Run_Refinement(int mode, std::optional<int> reader_flag, const Run_Stages& 
   stop_on_run_error();
   Open_File_By_Code(1, 1, 1);
   stop_on_run_error();
-  Open_File_By_Code(2, 1, 1);
-  stop_on_run_error();
-  to_listing_and_summary(banner_format);
+  // The listing and summary are kept in memory until the control file has
+  // named every data file: none of them may be opened over one.
+  io::open_unit_memory(7);
+  io::open_unit_memory(8);
   std::string date(10, ' '), time(10, ' ');
-  Date_Time_Stamp(date, time);
-  to_listing_and_summary("(a,/)", Stamp_Text);
-  korv::set_text(Start_Text, stamp_line(" => START Date:"));
-  Show_Message(" ");
-  Show_Message(Start_Text);
-  to_listing_and_summary("(a,a)", " => PCR file code: ", trimmed(Control_File_Code));
-  Show_Message(" => Reading control file *.PCR ...");
-  No_Final_Output = 0;
+  bool outputs_refused = false;
+  try {
+    to_listing_and_summary(banner_format);
+    Date_Time_Stamp(date, time);
+    to_listing_and_summary("(a,/)", Stamp_Text);
+    korv::set_text(Start_Text, stamp_line(" => START Date:"));
+    Show_Message(" ");
+    Show_Message(Start_Text);
+    to_listing_and_summary("(a,a)", " => PCR file code: ", trimmed(Control_File_Code));
+    Show_Message(" => Reading control file *.PCR ...");
+    No_Final_Output = 0;
 
-  stages.Read_Control_File(reader_flag);
+    stages.Read_Control_File(reader_flag);
+    stop_on_run_error();
+    if (korv::FindFMT_Error_Code != 0) show_reader_lines(" Error reading the PCR file:", true);
+    const Run_Job_Values read = stages.Job_Values();
+    Check_Data_Files_Not_Outputs(read.NPATT);
+    outputs_refused = Run_Error_Flag;
+    stop_on_run_error();
+  } catch (...) {
+    // a stop while reading: the listing and summary say why, unless it is
+    // their own names that are refused
+    if (!outputs_refused) open_listing_and_summary();
+    throw;
+  }
+  open_listing_and_summary();
   stop_on_run_error();
-  if (korv::FindFMT_Error_Code != 0) show_reader_lines(" Error reading the PCR file:", true);
   Run_Job_Values job = stages.Job_Values();
-  Check_Data_Files_Not_Outputs(job.NPATT);
-  stop_on_run_error();
   if (job.NPATT > 1) Open_File_By_Code(1000, 1, 1);
 
   stages.Run_Setup();
