@@ -1024,14 +1024,15 @@ void finish_mode10_table(int t, int nref, int threads, int& gauss_flag, int& lor
   for (int i = 0; i < nref; ++i)
     if (tb.live[i])
       total += static_cast<size_t>(korv::axial_peak_nodes(static_cast<float>(tb.xk[i]), tb.s_l[i], tb.d_l[i],
-                                                          tb.asym[i] != 0, false));
+                                                          tb.asym[i] != 0, false, tb.hk[i]));
   for (auto* a : {&tb.nodes.off, &tb.nodes.ww, &tb.nodes.ws, &tb.nodes.wd})
     if (a->size() < total) a->resize(total);
   int at = 0;
   for (int i = 0; i < nref; ++i) {
     tb.node_at[static_cast<size_t>(i)] = at;
     if (tb.live[i])
-      at += korv::axial_peak_nodes(static_cast<float>(tb.xk[i]), tb.s_l[i], tb.d_l[i], tb.asym[i] != 0, false);
+      at += korv::axial_peak_nodes(static_cast<float>(tb.xk[i]), tb.s_l[i], tb.d_l[i], tb.asym[i] != 0, false,
+                                   tb.hk[i]);
   }
 }
 
@@ -1043,7 +1044,7 @@ void set_up_mode10_peaks(int i0, int i1) {
     const size_t u = static_cast<size_t>(i);
     if (!tb.live[u]) continue;
     korv::set_up_axial_peak(tb.axial[u], tb.nodes, tb.node_at[u], static_cast<float>(tb.xk[u]), tb.s_l[u], tb.d_l[u],
-                            tb.asym[u] != 0, false);
+                            tb.asym[u] != 0, false, tb.hk[u]);
   }
 }
 
