@@ -101,14 +101,14 @@ void BM_prof_val_peak_pattern(benchmark::State& state) {
   korv::Axial_Nodes pool;
   size_t total = 0;
   for (const Reflection& r : refl)
-    total += static_cast<size_t>(korv::axial_peak_nodes(r.twoth0, s_l, d_l, true, false));
+    total += static_cast<size_t>(korv::axial_peak_nodes(r.twoth0, s_l, d_l, true, false, r.fwhm));
   for (auto* v : {&pool.off, &pool.ww, &pool.ws, &pool.wd}) v->resize(total);
   long evaluations = 0;
   for (auto _ : state) {
     int at = 0;
     for (size_t k = 0; k < refl.size(); ++k) {
-      korv::set_up_axial_peak(setups[k], pool, at, refl[k].twoth0, s_l, d_l, true, false);
-      at += korv::axial_peak_nodes(refl[k].twoth0, s_l, d_l, true, false);
+      korv::set_up_axial_peak(setups[k], pool, at, refl[k].twoth0, s_l, d_l, true, false, refl[k].fwhm);
+      at += korv::axial_peak_nodes(refl[k].twoth0, s_l, d_l, true, false, refl[k].fwhm);
     }
     std::fill(y.begin(), y.end(), 0.0f);
     for (size_t k = 0; k < refl.size(); ++k) {

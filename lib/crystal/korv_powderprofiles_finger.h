@@ -58,8 +58,11 @@ void init_prof_val();
 // use_hps the asymmetry arguments are S + D and D - S; otherwise S and D
 // (with asym2 below 1.0e-6 both halves of asym1).  The asymmetric profile is
 // the pseudo-Voigt averaged over the angles that axial divergence reaches,
-// by Gauss-Legendre quadrature of an order that grows with the width of that
-// range (6 to 1000 points, on either side of 90 degrees).  The derivative
+// by Gauss-Legendre quadrature in the square root of the offset from
+// 2theta0 (which takes away the weight's singularity there), on the two
+// parts of the range either side of the inflection, each of an order that
+// grows with its span against gamma (2 to 496 points); a range below 1e-5
+// of gamma gives the plain pseudo-Voigt.  The derivative
 // with respect to twoth0 is that of the rigid shift (the weights are not
 // differentiated); those with respect to S and D differentiate the quadrature
 // sums at fixed nodes.  When only one of S and D vanishes the weight is the
@@ -79,29 +82,30 @@ struct Axial_Peak {
   bool symmetric = true;  // the plain pseudo-Voigt (no asymmetry applied)
   bool halves = false;    // the arguments were the halves S + D, D - S
   bool degenerate = false, small_is_s = false, min_clamped = false;
-  int order = 0;                  // quadrature order
+  int order = 0;                  // quadrature order (both parts)
   int first = 0;                  // first node in the pool (0-based)
   int nodes = 0, count = 0;       // nodes, and nodes padded to whole blocks
   float s = 0.0f, d = 0.0f;       // half-parameters used
   float twophi_min = 0.0f, twophi_infl = 0.0f;  // degrees
   float sum_w = 0.0f, sum_ws = 0.0f, sum_wd = 0.0f;
-  float range_rad = 0.0f, edge_factor = 0.0f;
+  float weight_rad = 0.0f;  // radians of 2phi per unit of the weights' variable (0: no nodes)
+  float edge_factor = 0.0f;
 };
 struct Axial_Nodes {
   std::vector<float> off, ww, ws, wd;  // offset from 2theta0, weights of the value, of d/dS, of d/dD
 };
 
-// Number of pool entries the set-up of a peak takes: its quadrature order
-// rounded up to whole blocks of 8, 0 when its profile is the symmetric one
-// (by the rules of prof_val).
-int axial_peak_nodes(float twoth0, float asym1, float asym2, bool use_asym, bool use_hps);
+// Number of pool entries the set-up of a peak of full width gamma takes:
+// its quadrature order rounded up to whole blocks of 8, 0 when its profile
+// is the symmetric one (by the rules of prof_val).
+int axial_peak_nodes(float twoth0, float asym1, float asym2, bool use_asym, bool use_hps, float gamma);
 
 // Sets a up for the peak (arguments as prof_val's), its nodes at pool
 // positions first on: the set-up prof_val makes, with the same order and
 // nodes.  The pool must hold first + axial_peak_nodes(...) entries in each
 // array, else the set-up gives the value 0.  Needs init_prof_val.
 void set_up_axial_peak(Axial_Peak& a, Axial_Nodes& pool, int first, float twoth0, float asym1, float asym2,
-                       bool use_asym, bool use_hps);
+                       bool use_asym, bool use_hps, float gamma);
 
 // prof_val from a set-up of set_up_axial_peak: the value and derivatives
 // of prof_val to the rounding of its sums (the Gaussian part is taken to 3.2

@@ -641,24 +641,36 @@ TEST_F(ProfValTest, VanishingSampleHeight) {
 }
 
 TEST_F(ProfValTest, QuadratureOrderFollowsTheRangeOnBothSides) {
-  // S = D = a/2 from the sum a that gives a range of the wanted width.
-  struct O {
-    float twoth0;
-    double width;
-  };
-  for (const O& o : {O{30.0f, 0.0055}, O{30.0f, 0.0505}, O{30.0f, 0.155}, O{30.0f, 2.5}, O{10.0f, 0.2505},
-                     O{120.0f, 0.0055}, O{120.0f, 0.0505}, O{120.0f, 0.355}, O{150.0f, 1.5}}) {
-    const double c0 = std::cos(o.twoth0 * d2r);
-    const double edge = o.twoth0 < 90 ? o.twoth0 - o.width : o.twoth0 + o.width;
+  // S = D = a/2 from the sum a that gives a range of the wanted width; the
+  // mirror angle 180 - 2theta0 has a range of the same width.
+  auto order_of = [](float twoth0, double width, float gamma) {
+    const double c0 = std::cos(twoth0 * d2r);
+    const double edge = twoth0 < 90 ? twoth0 - width : twoth0 + width;
     const double ratio = std::cos(edge * d2r) / c0;
     const float apb = static_cast<float>(std::sqrt(ratio * ratio - 1.0));
     Prof p;
-    prof_val(0.5f, 0.05f, apb, 0.0f, o.twoth0, o.twoth0, p.dt, p.dg, p.de, p.ds, p.dd, p.v, true, false);
-    EXPECT_EQ(prof_val_memo_order(), expected_order(range_width(o.twoth0, apb))) << o.twoth0 << " " << o.width;
+    prof_val(0.5f, gamma, apb, 0.0f, twoth0, twoth0, p.dt, p.dg, p.de, p.ds, p.dd, p.v, true, false);
+    return prof_val_memo_order();
+  };
+  for (float t0 : {10.0f, 30.0f, 60.0f}) {
+    int last = 0;
+    for (double width : {0.0055, 0.0505, 0.155, 0.355, 1.5}) {
+      const int n = order_of(t0, width, 0.05f);
+      EXPECT_EQ(order_of(180.0f - t0, width, 0.05f), n) << t0 << " " << width;
+      EXPECT_GE(n, last) << t0 << " " << width;  // a wider range, no fewer nodes
+      EXPECT_GE(order_of(t0, width, 0.025f), n) << t0 << " " << width;  // a narrower peak, no fewer
+      last = n;
+    }
+    EXPECT_GT(last, order_of(t0, 0.0055, 0.05f));
   }
-  Prof p;
-  prof_val(0.5f, 0.05f, 0.05f, 0.05f, 120.0f, 120.0f, p.dt, p.dg, p.de, p.ds, p.dd, p.v, true, false);
-  EXPECT_GT(prof_val_memo_order(), 6);
+  // A range of a millionth of the width leaves the plain pseudo-Voigt.
+  Prof p, q;
+  prof_val(0.5f, 0.05f, 1.0e-5f, 1.0e-5f, 30.0f, 30.0f, p.dt, p.dg, p.de, p.ds, p.dd, p.v, true, false);
+  psvoigtian(30.0f, 30.0f, 0.5f, 0.05f, q.dt, q.dg, q.de, q.v);
+  EXPECT_EQ(p.v, q.v);
+  EXPECT_EQ(p.ds, 0.0f);
+  EXPECT_EQ(axial_peak_nodes(30.0f, 1.0e-5f, 1.0e-5f, true, false, 0.05f), 0);
+  EXPECT_GT(axial_peak_nodes(30.0f, 1.0e-3f, 1.0e-3f, true, false, 0.05f), 0);
 }
 
 TEST_F(ProfValTest, MemoIsKeyedOnTheHalfParameterRule) {
@@ -851,10 +863,9 @@ struct Peak_Setup {
 };
 Peak_Setup peak_setup_make(const Peak_Setup_Case& c, float gamma) {
   Peak_Setup p;
-  const int need = axial_peak_nodes(c.twoth0, c.a1, c.a2, true, c.hps);
+  const int need = axial_peak_nodes(c.twoth0, c.a1, c.a2, true, c.hps, gamma);
   for (auto* v : {&p.pool.off, &p.pool.ww, &p.pool.ws, &p.pool.wd}) v->assign(static_cast<size_t>(24 + need), 9.0f);
-  set_up_axial_peak(p.a, p.pool, 24, c.twoth0, c.a1, c.a2, true, c.hps);
-  (void)gamma;
+  set_up_axial_peak(p.a, p.pool, 24, c.twoth0, c.a1, c.a2, true, c.hps, gamma);
   return p;
 }
 
@@ -910,20 +921,20 @@ TEST_F(ProfValTest, PeakSetUpGivesTheProfileOfTheCache) {
   }
   EXPECT_GT(compared, 10000);
   // The window at 90 degrees and vanishing half-parameters need no nodes.
-  EXPECT_EQ(axial_peak_nodes(89.8f, 0.04f, 0.03f, true, false), 0);
-  EXPECT_EQ(axial_peak_nodes(30.0f, 0.0f, 0.0f, true, false), 0);
-  EXPECT_EQ(axial_peak_nodes(30.0f, 0.04f, 0.03f, false, false), 0);
-  EXPECT_EQ(axial_peak_nodes(30.0f, 0.04f, 0.03f, true, false) % 8, 0);
+  EXPECT_EQ(axial_peak_nodes(89.8f, 0.04f, 0.03f, true, false, 0.05f), 0);
+  EXPECT_EQ(axial_peak_nodes(30.0f, 0.0f, 0.0f, true, false, 0.05f), 0);
+  EXPECT_EQ(axial_peak_nodes(30.0f, 0.04f, 0.03f, false, false, 0.05f), 0);
+  EXPECT_EQ(axial_peak_nodes(30.0f, 0.04f, 0.03f, true, false, 0.05f) % 8, 0);
 }
 
 TEST_F(ProfValTest, PeakSetUpInAShortPoolGivesZero) {
   const Peak_Setup_Case c{30.0f, 0.04f, 0.03f, false};
-  const int need = axial_peak_nodes(c.twoth0, c.a1, c.a2, true, false);
+  const int need = axial_peak_nodes(c.twoth0, c.a1, c.a2, true, false, 0.1f);
   ASSERT_GT(need, 8);
   Axial_Peak a;
   Axial_Nodes pool;
   for (auto* v : {&pool.off, &pool.ww, &pool.ws, &pool.wd}) v->assign(static_cast<size_t>(need - 1), 0.0f);
-  set_up_axial_peak(a, pool, 0, c.twoth0, c.a1, c.a2, true, false);
+  set_up_axial_peak(a, pool, 0, c.twoth0, c.a1, c.a2, true, false, 0.1f);
   Prof p;
   prof_val_peak(a, pool, 0.4f, 0.1f, 29.9f, c.twoth0, p.dt, p.dg, p.de, p.ds, p.dd, p.v);
   EXPECT_EQ(p.v, 0.0f);
@@ -955,6 +966,99 @@ TEST_F(ProfValTest, PeakSetUpsServeSeveralThreadsAtOnce) {
   for (int t = 0; t < 4; ++t) ts.emplace_back(run, 3 * t + 1, std::ref(outs[static_cast<size_t>(t)]));
   for (std::thread& t : ts) t.join();
   for (const auto& o : outs) EXPECT_EQ(o, alone);
+}
+
+// The axial-divergence convolution of Finger, Cox and Jephcoat in double,
+// to convergence: the weight T(h)/(h |cos 2phi|) over 2phi in [2phi_min,
+// 2theta0], with h = sqrt(cos^2 2phi / cos^2 2theta0 - 1), T = S + D - h
+// above |S - D| and 2 min(S, D) below (T = 1 when one height vanishes).
+// With the offset 2theta0 - 2phi = u^2 the weight's inverse square root at
+// 2theta0 goes: each part (either side of the inflection) is a smooth
+// integral in u, taken by composite 16-point Gauss-Legendre rules on
+// `panels` panels.
+double exact_fcj(double twoth, double twoth0, double gamma, double eta, double s, double d, int panels) {
+  const double c0 = std::cos(twoth0 * d2r);
+  const bool degenerate = (s == 0.0) != (d == 0.0);
+  auto end_of = [&](double a) {
+    const double v = c0 * std::sqrt(1.0 + a * a);
+    return std::fabs(v) > 1.0 ? (v > 0.0 ? 0.0 : 180.0) : std::acos(v) / d2r;
+  };
+  const double off_min = twoth0 - end_of(s + d);
+  const double off_infl = (degenerate || s == d) ? 0.0 : twoth0 - end_of(s - d);
+  const double sign = off_min >= 0.0 ? 1.0 : -1.0;
+  const double um = std::sqrt(std::fabs(off_min)), ui = std::min(um, std::sqrt(std::fabs(off_infl)));
+  Array1<double> x, w;
+  prof_val_gauss_legendre(16, x, w);
+  double num = 0.0, den = 0.0;
+  auto part = [&](double a, double b) {
+    for (int p = 0; p < panels; ++p) {
+      const double pa = a + (b - a) * p / panels, pb = a + (b - a) * (p + 1) / panels;
+      for (int i = 1; i <= 16; ++i) {
+        const double u = 0.5 * (pa + pb) + 0.5 * (pb - pa) * x(i);
+        const double off = sign * u * u, ang = twoth0 - off;
+        const double cd = std::cos(ang * d2r);
+        const double q = cd * cd - c0 * c0;
+        if (q <= 0.0) continue;
+        const double h = std::sqrt(q) / std::fabs(c0);
+        const double t = degenerate ? 1.0 : (h < std::fabs(s - d) ? 2.0 * std::min(s, d) : std::max(s + d - h, 0.0));
+        const double wt = 0.5 * (pb - pa) * w(i) * 2.0 * u * t / (h * std::fabs(cd));
+        num += wt * ref_pv(twoth - ang, gamma, eta);
+        den += wt;
+      }
+    }
+  };
+  part(0.0, ui);
+  part(ui, um);
+  return num / den;
+}
+
+TEST_F(ProfValTest, AgreesWithTheExactConvolution) {
+  // Angles from 0.6 to 179.4 degrees (ranges that reach 0 and 180 degrees
+  // among them), widths from 0.03 to 0.3 degrees, S < D, S > D, S = D, a
+  // vanishing S, and the Gaussian, the Lorentzian and a mixture: the
+  // profile of the cache (prof_val) and of a kept set-up (prof_val_peak)
+  // within 1e-5 of the maximum of the convolution at every point of a
+  // window over the range and six widths beyond it.
+  struct SD {
+    float s, d;
+  };
+  int cases_done = 0, resolved = 0;
+  for (float t0 : {0.6f, 2.0f, 5.0f, 10.0f, 30.0f, 60.0f, 88.0f, 92.0f, 120.0f, 150.0f, 170.0f, 178.0f, 179.4f})
+    for (float gamma : {0.03f, 0.08f, 0.3f})
+      for (SD sd : {SD{0.01f, 0.02f}, SD{0.02f, 0.03f}, SD{0.03f, 0.01f}, SD{0.05f, 0.05f}, SD{0.0f, 0.03f}})
+        for (float eta : {0.0f, 0.5f, 1.0f}) {
+          const double w = range_width(t0, static_cast<double>(sd.s) + sd.d);
+          const int panels = 4 + static_cast<int>(std::ceil(2.0 * w / gamma));
+          Peak_Setup p;
+          const int need = axial_peak_nodes(t0, sd.s, sd.d, true, false, gamma);
+          for (auto* v : {&p.pool.off, &p.pool.ww, &p.pool.ws, &p.pool.wd}) v->assign(static_cast<size_t>(need), 0.0f);
+          set_up_axial_peak(p.a, p.pool, 0, t0, sd.s, sd.d, true, false, gamma);
+          const double lo = (t0 < 90 ? t0 - w : t0) - 6 * gamma, hi = (t0 < 90 ? t0 : t0 + w) + 6 * gamma;
+          double vmax = 0.0, conv = 0.0, worst = 0.0, worst_peak = 0.0;
+          for (int i = 0; i <= 48; ++i) {
+            const float x = static_cast<float>(lo + (hi - lo) * i / 48.0);
+            const double v = exact_fcj(x, t0, gamma, eta, sd.s, sd.d, panels);
+            if (i % 8 == 0) conv = std::max(conv, std::fabs(exact_fcj(x, t0, gamma, eta, sd.s, sd.d, 2 * panels) - v));
+            vmax = std::max(vmax, v);
+            Prof a, b;
+            prof_val(eta, gamma, sd.s, sd.d, x, t0, a.dt, a.dg, a.de, a.ds, a.dd, a.v, true, false);
+            prof_val_peak(p.a, p.pool, eta, gamma, x, t0, b.dt, b.dg, b.de, b.ds, b.dd, b.v);
+            worst = std::max(worst, std::fabs(a.v - v));
+            worst_peak = std::max(worst_peak, std::fabs(b.v - v));
+          }
+          SCOPED_TRACE(testing::Message() << t0 << " " << gamma << " " << sd.s << " " << sd.d << " " << eta);
+          ASSERT_LT(conv, 1e-7 * vmax);  // the reference is converged
+          // Up to 60 widths the range is resolved to 1e-5; beyond, a part's
+          // rule stops at 496 nodes (5 degrees with S = D = 0.05 and a width
+          // of 0.03 degrees: 167 widths, 1.6e-3).
+          const double tol = w <= 60.0 * gamma ? 1e-5 : 3e-3;
+          EXPECT_LT(worst, tol * vmax);
+          EXPECT_LT(worst_peak, tol * vmax);
+          ++cases_done;
+          if (w <= 60.0 * gamma) ++resolved;
+        }
+  EXPECT_EQ(cases_done, 13 * 3 * 5 * 3);
+  EXPECT_GT(resolved, cases_done * 9 / 10);
 }
 
 }  // namespace korv_powderprofiles_finger_test

@@ -31,11 +31,9 @@ std::string fixed_text(std::string_view src, size_t len) {
 }
 
 void set_text(std::string& field, std::string_view src) {
-  const size_t len = field.size();
-  const size_t n = std::min(len, src.size());
-  // src may alias field: copy through a temporary when it does.
-  std::string tmp(src.substr(0, n));
-  std::copy(tmp.begin(), tmp.end(), field.begin());
+  const size_t n = std::min(field.size(), src.size());
+  // src may alias field: memmove copies overlapping ranges.
+  if (n > 0) std::memmove(field.data(), src.data(), n);
   std::fill(field.begin() + static_cast<std::ptrdiff_t>(n), field.end(), ' ');
 }
 

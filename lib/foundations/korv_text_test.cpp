@@ -27,6 +27,12 @@ TEST(Text, FieldsSearchesAndSlices) {
   EXPECT_EQ(f, "yz  ");
   set_text(f, f.substr(1));  // aliasing source
   EXPECT_EQ(f, "z   ");
+  // A view into the field itself, longer than a short string's buffer.
+  std::string g = fixed_text("abcdefghijklmnopqrstuvwxyz", 30);
+  set_text(g, std::string_view(g).substr(3, 20));
+  EXPECT_EQ(g, fixed_text("defghijklmnopqrstuvw", 30));
+  set_text(g, std::string_view(g).substr(0, 5));
+  EXPECT_EQ(g, fixed_text("defgh", 30));
   EXPECT_EQ(text_index("abcabc", "bc"), 2);
   EXPECT_EQ(text_index("abcabc", "bc", true), 5);
   EXPECT_EQ(text_index("abc", "x"), 0);

@@ -13,7 +13,7 @@ bool Current_Hexagonal = false;
 
 void init_err_symm() {
   Symm_Error_Flag = false;
-  Symm_Error_Message = blank_text(150);
+  Symm_Error_Message.assign(150, ' ');
 }
 
 void set_symm_error(std::string_view message) {

@@ -191,7 +191,7 @@ bool close_by_cosets(int& n, int cap, Array2<float>& Vectors) {
 
 void latsym(std::string_view Text, std::optional<int> NVec, const Array2<float>* Vectors) {
   Symm_Error_Flag = false;
-  Symm_Error_Message = blank_text(150);
+  Symm_Error_Message.assign(150, ' ');
 
   // Working letter: the first character that is neither "-" nor a blank.
   const std::string text = adjustl(Text);

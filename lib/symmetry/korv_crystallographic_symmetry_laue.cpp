@@ -91,7 +91,7 @@ int get_pointgroup_num(std::string_view Symbol) {
 
 void get_laue_str(int N, std::string& Symbol) {
   Symm_Error_Flag = false;
-  Symm_Error_Message = blank_text(150);
+  Symm_Error_Message.assign(150, ' ');
   if (N < 1 || N > 16) {
     set_symm_error(" Laue Number Incorrect");
     return;
@@ -101,7 +101,7 @@ void get_laue_str(int N, std::string& Symbol) {
 
 void get_pointgroup_str(int N, std::string& Symbol) {
   Symm_Error_Flag = false;
-  Symm_Error_Message = blank_text(150);
+  Symm_Error_Message.assign(150, ' ');
   if (N < 1 || N > 41) {
     set_symm_error(" Point Group Number Incorrect");
     return;

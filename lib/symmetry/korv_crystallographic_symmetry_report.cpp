@@ -156,7 +156,7 @@ void write_spacegroup(const Space_Group_Type& SpG, std::optional<int> Iunit, std
       Mat3i rot{};
       Vec3f tr{};
       read_xsym(SpG.SymopSymb(i), 1, rot, &tr);
-      symb = blank_text(100);
+      symb.assign(100, ' ');
       symmetry_symbol_str(rot, tr, symb);
       std::string line = " => SYMM(" + i3(i) + "): " + trim_s(SpG.SymopSymb(i));
       const std::string tail = "Symbol: " + trim_s(symb);

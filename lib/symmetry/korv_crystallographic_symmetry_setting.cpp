@@ -274,7 +274,7 @@ bool new_cell_centring(const Mat3f& Q, float det, const Space_Group_Type& SpG, A
                        std::string& letter) {
   // One column more than a lattice may hold, so that a full list shows.
   list = Array2<float>(3, Max_Latt_Vectors, 0.0f);
-  letter = blank_text(1);
+  letter.assign(1, ' ');
   if (!centring_candidates(Q, det, SpG, list, n)) return false;
   bool closed = true;
   get_centring_vectors(n, list, letter, &closed);
@@ -360,8 +360,8 @@ void setting_change_conv(std::string_view Conv_From, std::string_view Conv_To, S
                          std::string& Transf, std::string& Transf2) {
   init_err_symm();
   set_system_equiv();
-  Transf = blank_text(Transf.empty() ? 35 : Transf.size());
-  Transf2 = blank_text(Transf2.empty() ? 35 : Transf2.size());
+  Transf.assign(Transf.empty() ? 35 : Transf.size(), ' ');
+  Transf2.assign(Transf2.empty() ? 35 : Transf2.size(), ' ');
   const std::string from = u_case(trimmed(Conv_From).substr(0, std::min<size_t>(2, trimmed(Conv_From).size())));
   const std::string to = u_case(trimmed(Conv_To).substr(0, std::min<size_t>(2, trimmed(Conv_To).size())));
 
@@ -600,7 +600,7 @@ void get_setting_info(const Mat3f& Mat, const Vec3f& Origin, std::string& Setstr
     for (int j = 1; j <= 3; ++j) {
       const float v = G(i, j);
       if (v == 0.0f) continue;
-      term = blank_text(30);
+      term.assign(30, ' ');
       get_fraction_2dig(v, term);
       std::string t(trimmed(adjustl(term)));
       if (std::fabs(std::fabs(v) - 1.0f) <= tr_tol) {

@@ -44,9 +44,11 @@ Work& work() {
 
 // The record of a fresh call (and of a failed one).
 void reset_record(Space_Group_Type& g) {
-  g = Space_Group_Type{};
+  // Copied from a kept default record: the texts keep their storage.
+  static const Space_Group_Type fresh{};
+  g = fresh;
   for (int i = 1; i <= 3; ++i) g.Asym_Unit(i, 2) = 1.0f;
-  g.GHall_Symbol = blank_text(90);
+  g.GHall_Symbol.assign(90, ' ');
 }
 
 // Settings rows that are built from their Hall symbol even when found by
@@ -80,7 +82,7 @@ void set_crystal_system(Space_Group_Type& g, int cs) {
   if (cs >= 1 && cs <= 7)
     set_text(g.Crystal_System, Crystal_System_Names(cs));
   else
-    g.Crystal_System = blank_text(12);
+    g.Crystal_System.assign(12, ' ');
 }
 
 // Common step of every route: lattice, centring, centre and counts.
@@ -95,12 +97,12 @@ void lattice_fields(Space_Group_Type& g, int lattice_code, int centric_code, int
   if (lattice_code >= 1 && lattice_code <= 8)
     set_text(g.Bravais_Lattice, Bravais_Texts(lattice_code));
   else
-    g.Bravais_Lattice = blank_text(51);
+    g.Bravais_Lattice.assign(51, ' ');
   g.Centric_Code = centric_code;
   if (centric_code >= 0 && centric_code <= 2)
     set_text(g.Centre_Text, Centre_Texts[centric_code]);
   else
-    g.Centre_Text = blank_text(80);
+    g.Centre_Text.assign(80, ' ');
   g.Centre_Coord = w.centre;
   g.Num_Ops = num_ops;
 }
@@ -352,10 +354,10 @@ bool route_fix(const Request& q, Space_Group_Type& g, Route_Result& r) {
   }
   set_text(g.HM_Symbol, "unknown");
   set_text(g.Hall_Symbol, "unknown");
-  g.Laue_Class = blank_text(5);
+  g.Laue_Class.assign(5, ' ');
   set_text(g.Setting_Choice, "Fixed symmetry operators (no info)");
   set_text(g.Setting_Type, "Non-Conventional (user-given operators)");
-  g.Crystal_System = blank_text(12);
+  g.Crystal_System.assign(12, ' ');
   g.Num_Generators = std::max(n - 1, 0);
   r.nops = n;
   lattice_fields(g, r.lc, r.cc, r.nops);
@@ -451,7 +453,7 @@ void route_hms(const Request& q, Space_Group_Type& g, int d, Route_Result& r) {
 // when the call ends here.
 bool route_itc(const Request& q, Space_Group_Type& g, int& d, int itc_number, Route_Result& r) {
   Work& w = work();
-  w.gen_text = blank_text(130);
+  w.gen_text.assign(130, ' ');
   get_generators(w.symbol, w.gen_text);
   if (SymTab_Error_Flag) {
     set_symm_error(" Problems in SpaceGroup: " + std::string(trimmed(w.symbol)) +
@@ -641,10 +643,10 @@ void Set_SpaceGroup(std::string_view Symbol, Space_Group_Type& Spacegroup, const
   init_err_symm();
   set_spgr_info();
   set_wyckoff_info();
-  w.mode = blank_text(3);
+  w.mode.assign(3, ' ');
   w.symbol = u_case(fixed_text(adjustl(Symbol), 20));
   w.centre = Vec3f{};
-  w.lattice_symbol = blank_text(2);
+  w.lattice_symbol.assign(2, ' ');
   Request q;
   q.symbol = Symbol;
   q.gen = Gen;

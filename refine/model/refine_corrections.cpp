@@ -12,9 +12,10 @@ namespace refine {
 namespace {
 
 void add_deriv(Run_Arrays_Type& ra, const Phase_Pattern_Params& pp, int slot, double d) {
+  korv::Array1<float>& D = Reflection_DERIV(ra);
   const int n = pp.Numbers(slot);
-  if (n < 1 || n >= ra.Param.DERIV.size() + 1) return;
-  ra.Param.DERIV(n) += static_cast<float>(pp.Codes(slot) * d);
+  if (n < 1 || n >= D.size() + 1) return;
+  D(n) += static_cast<float>(pp.Codes(slot) * d);
 }
 
 void out_of_range(const korv::Vec3f& hkl) {

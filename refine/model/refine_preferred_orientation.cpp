@@ -40,8 +40,8 @@ void march(float r, float c2, float& pm, float& dpm) {
 
 // sin^2(2 pi k / N), k = 1..N, kept while N stays the same.
 const std::vector<float>& azimuth_table(int n) {
-  static std::vector<float> table;
-  static int held = -1;
+  thread_local std::vector<float> table;
+  thread_local int held = -1;
   if (held != n) {
     table.resize(static_cast<size_t>(n));
     for (int s = 1; s <= n; ++s) {
@@ -57,8 +57,9 @@ void stop(const char* text) { Stop_Warning_Box(text, 1); }
 
 // The slot's derivative, times its multiplier, added.
 void add(Run_Arrays_Type& ra, int number, float mult, double d) {
-  if (number < 1 || number > ra.Param.DERIV.size()) return;
-  ra.Param.DERIV(number) += static_cast<float>(mult * d);
+  korv::Array1<float>& D = Reflection_DERIV(ra);
+  if (number < 1 || number > D.size()) return;
+  D(number) += static_cast<float>(mult * d);
 }
 
 int operator_count(const Refine_Phase_Type& ph, bool generators_count) {
@@ -205,8 +206,9 @@ void model_derivs(Run_Arrays_Type& ra, const Phase_Pattern_Params& v, int nori, 
 }
 
 void scale_derivs(Run_Arrays_Type& ra, float c) {
-  const int n = std::min(ra.Param.N_Refined, ra.Param.DERIV.size());
-  for (int i = 1; i <= n; ++i) ra.Param.DERIV(i) *= c;
+  korv::Array1<float>& D = Reflection_DERIV(ra);
+  const int n = std::min(ra.Param.N_Refined, D.size());
+  for (int i = 1; i <= n; ++i) D(i) *= c;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 namespace refine {
 
 Run_Arrays_Type Run_Arrays;
+thread_local korv::Array1<float>* Thread_DERIV = nullptr;
 std::int64_t Allocated_Memory = 0;
 std::function<bool(int, std::string_view)> Allocation_Failure_Hook;
 std::function<bool(int, std::string_view)> Release_Failure_Hook;

@@ -66,6 +66,17 @@ struct Run_Arrays_Type {
 // The program's run arrays.
 extern Run_Arrays_Type Run_Arrays;
 
+// The derivative row a reflection's routines add to: DERIV, or the calling
+// thread's own row while the reflections of a pattern are split over
+// threads (set by the thread for its share and cleared after it).
+extern thread_local korv::Array1<float>* Thread_DERIV;
+inline korv::Array1<float>& Reflection_DERIV() { return Thread_DERIV ? *Thread_DERIV : Run_Arrays.Param.DERIV; }
+// The same for routines given their run arrays: the thread's row stands
+// for the program's DERIV only.
+inline korv::Array1<float>& Reflection_DERIV(Run_Arrays_Type& ra) {
+  return Thread_DERIV && &ra == &Run_Arrays ? *Thread_DERIV : ra.Param.DERIV;
+}
+
 // Bytes held by the program's arrays; restarted by each Allocate_Run_Arrays.
 extern std::int64_t Allocated_Memory;
 

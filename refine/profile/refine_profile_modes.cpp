@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <barrier>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <cmath>
 #include <cstdlib>
 #include <thread>
@@ -44,6 +47,7 @@ void negative_width_line(const char* head, float position, int phase, const char
 struct Bragg {
   double theta = 0.0;
   float cos2 = 0, tan2 = 0, tant = 0, cost = 0, sint = 0, sin2t = 0, cos2t = 0;
+  float tan2t = 0;  // tan 2theta, as the ring's TANN2 keeps it
 };
 
 // Clears what a reflection that cannot be observed (sin^2 theta > 1) would
@@ -56,7 +60,7 @@ void not_observable(int u, int t, int slot, int n_par) {
   for (int j = 1; j <= n_par; ++j) ra.DERSTO(slot, j) = 0.0f;
 }
 
-bool bragg(float Q, float lambda, int slot, Bragg& b) {
+bool bragg(float Q, float lambda, Bragg& b) {
   const float sin2 = Q * lambda * lambda / 4.0f;
   if (!(sin2 <= 1.0f) || Q <= 0.0f) return false;
   const double sin2d = static_cast<double>(Q) * lambda * lambda / 4.0;
@@ -68,8 +72,7 @@ bool bragg(float Q, float lambda, int slot, Bragg& b) {
   b.sint = static_cast<float>(std::sin(b.theta));
   b.sin2t = static_cast<float>(std::sin(2.0 * b.theta));
   b.cos2t = static_cast<float>(std::cos(2.0 * b.theta));
-  Run_Arrays.TANN(slot) = b.tant;
-  Run_Arrays.TANN2(slot) = static_cast<float>(std::tan(2.0 * b.theta));
+  b.tan2t = static_cast<float>(std::tan(2.0 * b.theta));
   return true;
 }
 
@@ -77,8 +80,8 @@ bool bragg(float Q, float lambda, int slot, Bragg& b) {
 // GauSiz, pattern zero and displacements, wavelength, phase zero shifts
 // and the asymmetry parameters (R the corrected intensity, f the factor
 // of d(2theta)/dQ times R).
-void common_derivatives(int t, int p, const Bragg& b, float X, float f, const float cell_terms[6], int su) {
-  korv::Array1<float>& D = Run_Arrays.Param.DERIV;
+void common_derivatives(korv::Array1<float>& D, int t, int p, const Bragg& b, float X, float f,
+                        const float cell_terms[6], int su) {
   const Pattern_Phase_Type& pp = Job.Patterns(t).Phase(p);
   const korv::Array1<float>& m = pp.Params.Codes;
   const korv::Array1<int>& nr = pp.Params.Numbers;
@@ -89,9 +92,7 @@ void common_derivatives(int t, int p, const Bragg& b, float X, float f, const fl
   add_deriv(D, nr(Slot_GauSiz), m(Slot_GauSiz), X / b.cos2);
 }
 
-void pattern_and_asymmetry_derivatives(int t, int p, const Bragg& b, float X, bool asym, int slot) {
-  Run_Arrays_Type& ra = Run_Arrays;
-  korv::Array1<float>& D = ra.Param.DERIV;
+void pattern_and_asymmetry_derivatives(korv::Array1<float>& D, int t, int p, const Bragg& b, float X, bool asym) {
   const Refine_Pattern_Type& pat = Job.Patterns(t);
   const Pattern_Phase_Type& pp = pat.Phase(p);
   const korv::Array1<float>& m = pp.Params.Codes;
@@ -109,7 +110,7 @@ void pattern_and_asymmetry_derivatives(int t, int p, const Bragg& b, float X, bo
     add_deriv(D, nr(Slot_SySin_ph), m(Slot_SySin_ph), X * b.sin2t);
   }
   if (asym) {
-    const float t1 = -X / b.tant, t2 = -X / ra.TANN2(slot);
+    const float t1 = -X / b.tant, t2 = -X / b.tan2t;
     add_deriv(D, nr(Slot_Asy1), m(Slot_Asy1), t1);
     add_deriv(D, nr(Slot_Asy2), m(Slot_Asy2), t1);
     add_deriv(D, nr(Slot_Asy3), m(Slot_Asy3), t2);
@@ -299,9 +300,25 @@ void lean_point(int j, int t, float x) {
 
 }  // namespace
 
-void Reflection_Profile_Mode10(int u, int t, int& gauss_flag, int& lorentz_flag) {
+namespace {
+
+// What reflection u leaves in its ring row (TANN, TANN2, HSS, the width
+// slopes and, from D, DERSTO), held apart so that reflections can be
+// computed on several threads without a shared ring.
+struct Mode10_Ring_Row {
+  int state = 0;  // 0: nothing written, 1: cannot be observed (zero row), 2: computed
+  float tann = 0.0f, tann2 = 0.0f, hss = 0.0f;
+  Width_Angle_Slopes ws;
+  bool neg_g = false, neg_l = false;  // a width clamped, its listing line not yet written
+};
+
+// Reflection u of pattern t as Reflection_Profile_Mode10, its derivative
+// factors in D (of DERIV's size); the ring row in o.  lines: the listing
+// lines of clamped widths written here, else left to the caller (o.neg_*).
+void mode10_reflection(int u, int t, korv::Array1<float>& D, Mode10_Ring_Row& o, int& gauss_flag, int& lorentz_flag,
+                       bool lines) {
   Run_Arrays_Type& ra = Run_Arrays;
-  korv::Array1<float>& D = ra.Param.DERIV;
+  o = Mode10_Ring_Row{};
   const int n_par = ra.Param.N_Refined;
   for (int j = 1; j <= D.size(); ++j) D(j) = 0.0f;
   const Reflection_Code_Parts code = Unpack_Reflection_Code(ra.IREFS(u, t));
@@ -313,7 +330,6 @@ void Reflection_Profile_Mode10(int u, int t, int& gauss_flag, int& lorentz_flag)
   const korv::Array1<float>& v = pp.Params.Values;
   const korv::Array1<float>& m = pp.Params.Codes;
   const korv::Array1<int>& nr = pp.Params.Numbers;
-  const int slot = Profile_Ring_Slot(u);
 
   // 1. Indices, with the propagation vector of a satellite.
   const int kvec = ra.IHKL(u, t);
@@ -327,10 +343,16 @@ void Reflection_Profile_Mode10(int u, int t, int& gauss_flag, int& lorentz_flag)
   const float lambda = pat.Pattern_Lambda(w == 2 ? 2 : 1);
   // 2. Bragg angle; a reflection beyond 2theta = 180 leaves no stale row.
   Bragg b;
-  if (!bragg(Q, lambda, slot, b)) {
-    not_observable(u, t, slot, n_par);
+  if (!bragg(Q, lambda, b)) {
+    ra.FF(u, t) = 0.0f;
+    ra.CORR(u, t) = 0.0f;
+    ra.REFS(u, 1, t) = 0.0f;
+    o.state = 1;
     return;
   }
+  o.state = 2;
+  o.tann = b.tant;
+  o.tann2 = b.tan2t;
   const float s2 = Q / 4.0f;
   korv::Mat3f metric{};
   metric(1, 1) = A;
@@ -371,21 +393,23 @@ void Reflection_Profile_Mode10(int u, int t, int& gauss_flag, int& lorentz_flag)
   const float Uq = U + dus1 + (1.0f - xi) * (1.0f - xi) * S;
   const float Xq = v(Slot_X) + xi * hss;
   const float Yq = dyg2 + LS + v(Slot_Y);
-  ra.HSS(slot) = hss;
+  o.hss = hss;
   const float pos = static_cast<float>(2.0 * b.theta * 57.29577951308232) + shft + delta;
   ra.REFS(u, 2, t) = pos;
   ra.REFS(u, 4, t) = 1.0f / std::sqrt(Q);
   const float hg2 = W + ra.GGI(u, t) + dhg2 + v(Slot_GauSiz) / b.cos2 + (V + Uq * b.tant) * b.tant;
   // Slopes of the widths along theta, per degree of 2theta, as the general
   // routine keeps them for the parameters that move theta.
-  Width_Angle_Slopes& ws = Width_Slopes_Row(slot);
-  ws = Width_Angle_Slopes{};
+  Width_Angle_Slopes& ws = o.ws;
   const float sec2 = 1.0f + b.tan2;
   float hg;
   if (hg2 < 0.0f) {
     hg = 1.0e-10f;
     gauss_flag = -1;
-    negative_width_line(" => Square of FWHM(G) < 0 at 2theta: ", pos, p, " -> Fixing to HG=1.0e-10");
+    if (lines)
+      negative_width_line(" => Square of FWHM(G) < 0 at 2theta: ", pos, p, " -> Fixing to HG=1.0e-10");
+    else
+      o.neg_g = true;
   } else {
     hg = std::sqrt(hg2);
     ws.hg2 = (2.0f * b.tant * v(Slot_GauSiz) / b.cos2 + (V + 2.0f * Uq * b.tant) * sec2) / k_2deg;
@@ -397,7 +421,10 @@ void Reflection_Profile_Mode10(int u, int t, int& gauss_flag, int& lorentz_flag)
     ws.hl = 0.0f;
     hl = 1.0e-10f;
     lorentz_flag = -1;
-    negative_width_line(" => Lorentzian FWHM < 0 at 2theta: ", pos, p, " -> Fixing to HL=1.0e-10");
+    if (lines)
+      negative_width_line(" => Lorentzian FWHM < 0 at 2theta: ", pos, p, " -> Fixing to HL=1.0e-10");
+    else
+      o.neg_l = true;
   }
   ra.HALFL(u, t) = hl;
   // 5. Total width and mixing (Thompson, Cox & Hastings 1987).
@@ -421,7 +448,7 @@ void Reflection_Profile_Mode10(int u, int t, int& gauss_flag, int& lorentz_flag)
   }
   const float f = k_deg * (lambda * lambda / 4.0f) * X / (b.sint * b.cost);
   const float cell_terms[6] = {H * H, K * K, L * L, K * L, H * L, H * K};
-  common_derivatives(t, p, b, X, f, cell_terms, su);
+  common_derivatives(D, t, p, b, X, f, cell_terms, su);
   if (kvec != 0) {
     const float g3[3] = {2.0f * A * H + F * K + E * L, 2.0f * B * K + F * H + Dm * L, 2.0f * C * L + E * H + Dm * K};
     for (int i = 1; i <= 3; ++i) add_deriv(D, phase.Kvec_Numbers(kvec, i), phase.Kvec_Codes(kvec, i), f * g3[i - 1]);
@@ -442,8 +469,50 @@ void Reflection_Profile_Mode10(int u, int t, int& gauss_flag, int& lorentz_flag)
     const float fs[5] = {X, X, X, X * b.tan2, X / b.cost};
     for (int i = 0; i < 5; ++i) add_deriv(D, nr(sref + i), m(sref + i), fs[i]);
   }
-  pattern_and_asymmetry_derivatives(t, p, b, X, asym, slot);
-  for (int j = 1; j <= n_par; ++j) ra.DERSTO(slot, j) = D(j);
+  pattern_and_asymmetry_derivatives(D, t, p, b, X, asym);
+}
+
+// The clamped widths' listing lines of a reflection computed apart.
+void mode10_width_lines(int u, int t, int p, const Mode10_Ring_Row& o) {
+  const float pos = Run_Arrays.REFS(u, 2, t);
+  if (o.neg_g) negative_width_line(" => Square of FWHM(G) < 0 at 2theta: ", pos, p, " -> Fixing to HG=1.0e-10");
+  if (o.neg_l) negative_width_line(" => Lorentzian FWHM < 0 at 2theta: ", pos, p, " -> Fixing to HL=1.0e-10");
+}
+
+// The ring row of reflection u from o, DERSTO from d[0 .. n_par - 1]
+// (nullptr: DERSTO left).
+void put_mode10_ring_row(int u, const Mode10_Ring_Row& o, const float* d, int n_par) {
+  if (o.state == 0) return;
+  Run_Arrays_Type& ra = Run_Arrays;
+  const int slot = Profile_Ring_Slot(u);
+  if (o.state == 1) {
+    for (int j = 1; j <= n_par; ++j) ra.DERSTO(slot, j) = 0.0f;
+    return;
+  }
+  ra.TANN(slot) = o.tann;
+  ra.TANN2(slot) = o.tann2;
+  ra.HSS(slot) = o.hss;
+  Width_Slopes_Row(slot) = o.ws;
+  if (d)
+    for (int j = 1; j <= n_par; ++j) ra.DERSTO(slot, j) = d[j - 1];
+}
+
+}  // namespace
+
+void Reflection_Profile_Mode10(int u, int t, int& gauss_flag, int& lorentz_flag) {
+  Run_Arrays_Type& ra = Run_Arrays;
+  korv::Array1<float>& D = ra.Param.DERIV;
+  Mode10_Ring_Row o;
+  mode10_reflection(u, t, D, o, gauss_flag, lorentz_flag, true);
+  const int n_par = ra.Param.N_Refined;
+  const int slot = Profile_Ring_Slot(u);
+  if (o.state == 1) {
+    for (int j = 1; j <= n_par; ++j) ra.DERSTO(slot, j) = 0.0f;
+    return;
+  }
+  put_mode10_ring_row(u, o, nullptr, n_par);
+  if (o.state == 2)
+    for (int j = 1; j <= n_par; ++j) ra.DERSTO(slot, j) = D(j);
 }
 
 void Reflection_Profile_Mode1(int u, int t, int& gauss_flag, int& lorentz_flag) {
@@ -469,10 +538,12 @@ void Reflection_Profile_Mode1(int u, int t, int& gauss_flag, int& lorentz_flag) 
   const float Q = A * H * H + B * K * K + C * L * L + Dm * K * L + E * H * L + F * H * K;
   const float lambda = pat.Pattern_Lambda(w == 2 ? 2 : 1);
   Bragg b;
-  if (!bragg(Q, lambda, slot, b)) {
+  if (!bragg(Q, lambda, b)) {
     not_observable(u, t, slot, n_par);
     return;
   }
+  ra.TANN(slot) = b.tant;
+  ra.TANN2(slot) = b.tan2t;
   const float s2 = Q / 4.0f;
   korv::Mat3f metric{};
   metric(1, 1) = A;
@@ -530,7 +601,7 @@ void Reflection_Profile_Mode1(int u, int t, int& gauss_flag, int& lorentz_flag) 
   add_deriv(D, nr(Slot_Scale), m(Slot_Scale), v(Slot_Scale) != 0.0f ? X / v(Slot_Scale) : 0.0f);
   const float f = k_deg * (lambda * lambda / 4.0f) * X / (b.sint * b.cost);
   const float cell_terms[6] = {H * H, K * K, L * L, K * L, H * L, H * K};
-  common_derivatives(t, p, b, X, f, cell_terms, su);
+  common_derivatives(D, t, p, b, X, f, cell_terms, su);
   const bool asym = pos <= pat.AsyLim;
   if (npr == 7) {
     add_deriv(D, nr(Slot_X), m(Slot_X), X);
@@ -545,7 +616,7 @@ void Reflection_Profile_Mode1(int u, int t, int& gauss_flag, int& lorentz_flag) 
     add_deriv(D, nr(Slot_S_L), m(Slot_S_L), X);
     add_deriv(D, nr(Slot_D_L), m(Slot_D_L), X);
   }
-  pattern_and_asymmetry_derivatives(t, p, b, X, asym, slot);
+  pattern_and_asymmetry_derivatives(D, t, p, b, X, asym);
   for (int j = 1; j <= n_par; ++j) ra.DERSTO(slot, j) = D(j);
 }
 
@@ -618,6 +689,13 @@ struct Mode10_Table {
   std::vector<int> first, index;
   std::vector<float> factor;
   std::vector<unsigned char> kind;
+  // Of each reflection while the table is filled: its ring row and its
+  // derivative factors (n_par each), and whether it is done.
+  std::vector<Mode10_Ring_Row> ring;
+  std::vector<float> dense;
+  std::vector<unsigned char> done;
+  // Per phase: its first and last reflection (0: none).
+  std::vector<int> phase_first, phase_last;
   void size(int nref) {
     n = nref;
     const size_t s = static_cast<size_t>(nref);
@@ -629,6 +707,8 @@ struct Mode10_Table {
       v->resize(s);
     axial.resize(s);
     node_at.resize(s);
+    ring.resize(s);
+    done.assign(s, 0);
     first.resize(s + 1);
     index.clear();
     factor.clear();
@@ -650,6 +730,9 @@ Mode10_Rows mode10_rows;
 // Work of one thread: its DERIV and its rows of RJAC and VX.
 struct Mode10_Worker {
   korv::Array1<float> D;
+  korv::Array1<float> Dr;  // DERIV of the reflections it computes
+  int gauss_flag = 0, lorentz_flag = 0;
+  std::exception_ptr error;
   std::vector<int> nz;
   std::vector<double> m, v;  // owned rows of RJAC (row-major, full width) and of VX
 };
@@ -666,21 +749,90 @@ int configured_threads() {
   return std::clamp(n, 1, 256);
 }
 
-// The table of reflections 1 .. nref of pattern t, each computed by the
-// reflection routine in turn.
-void fill_mode10_table(int t, int nref, Reflection_Profile_Fn reflection, int& gauss_flag, int& lorentz_flag) {
+// A team of threads kept for the run: made when first asked for, grown
+// to the largest team asked for, ended at exit.  run(n, job) calls job(w)
+// for w = 0 .. n - 1 (w = 0 on the calling thread) and returns when every
+// call has returned; no thread is made for a team it has already.
+struct Thread_Team {
+  std::mutex m;
+  std::condition_variable start, finished;
+  std::vector<std::thread> threads;
+  void (*fn)(void*, int) = nullptr;
+  void* ctx = nullptr;
+  unsigned long generation = 0;
+  int active = 0, running = 0;
+  bool quit = false;
+  ~Thread_Team() {
+    {
+      std::lock_guard<std::mutex> lk(m);
+      quit = true;
+    }
+    start.notify_all();
+    for (std::thread& th : threads) th.join();
+  }
+  void loop(int w) {
+    unsigned long seen = 0;
+    for (;;) {
+      void (*f)(void*, int) = nullptr;
+      void* c = nullptr;
+      {
+        std::unique_lock<std::mutex> lk(m);
+        start.wait(lk, [&] { return quit || generation != seen; });
+        if (quit) return;
+        seen = generation;
+        if (w >= active) continue;
+        f = fn;
+        c = ctx;
+      }
+      f(c, w);
+      std::lock_guard<std::mutex> lk(m);
+      if (--running == 0) finished.notify_one();
+    }
+  }
+  template <class Job_Fn>
+  void run(int n, Job_Fn& job) {
+    if (n <= 1) {
+      job(0);
+      return;
+    }
+    {
+      std::lock_guard<std::mutex> lk(m);
+      while (static_cast<int>(threads.size()) < n - 1)
+        threads.emplace_back(&Thread_Team::loop, this, static_cast<int>(threads.size()) + 1);
+      fn = [](void* c, int w) { (*static_cast<Job_Fn*>(c))(w); };
+      ctx = &job;
+      active = n;
+      running = n - 1;
+      ++generation;
+    }
+    start.notify_all();
+    job(0);
+    std::unique_lock<std::mutex> lk(m);
+    finished.wait(lk, [&] { return running == 0; });
+  }
+};
+Thread_Team& thread_team() {
+  static Thread_Team team;
+  return team;
+}
+
+// The table's start for reflections 1 .. nref of pattern t: its size, the
+// inert asymmetries and each phase's first and last reflection.
+void begin_mode10_table(int t, int nref) {
   Run_Arrays_Type& ra = Run_Arrays;
   Refine_Pattern_Type& pat = Job.Patterns(t);
   Mode10_Table& tb = mode10_table;
   const int n_par = ra.Param.N_Refined;
   const Profile_Kind_Table& kinds = Profile_Kinds;
   const bool with_kinds = n_par > 0 && kinds.n == n_par;
-  const korv::Array1<float>& gv = pat.Pattern_Values;
-  const bool cos2 = Displacement_Follows_Cos2Theta(t);
   tb.size(nref);
   tb.first[0] = 0;
+  const size_t need = static_cast<size_t>(nref) * static_cast<size_t>(std::max(n_par, 0));
+  if (tb.dense.size() < need) tb.dense.resize(need);
   const int nph = Job.Phases.size();
   tb.asym_inert.assign(static_cast<size_t>(nph) + 1, 0);
+  tb.phase_first.assign(static_cast<size_t>(nph) + 1, 0);
+  tb.phase_last.assign(static_cast<size_t>(nph) + 1, 0);
   for (int p = 1; p <= nph; ++p) {
     const Pattern_Phase_Type& pp = pat.Phase(p);
     bool inert = true;
@@ -699,64 +851,188 @@ void fill_mode10_table(int t, int nref, Reflection_Profile_Fn reflection, int& g
     tb.asym_inert[static_cast<size_t>(p)] = inert;
   }
   for (int k = 1; k <= nref; ++k) {
-    reflection(k, t, gauss_flag, lorentz_flag);
-    const size_t i = static_cast<size_t>(k - 1);
     const int p = Unpack_Reflection_Code(ra.IREFS(k, t)).phase;
-    const Pattern_Phase_Type& pp = pat.Phase(p);
-    const korv::Array1<float>& v = pp.Params.Values;
-    const int slot = Profile_Ring_Slot(k);
-    const float tth_k = ra.REFS(k, 2, t), hk = ra.REFS(k, 1, t);
-    tb.phase[i] = p;
-    tb.live[i] = pp.Contribution != 0 && hk > 0.0f;
-    tb.first[i + 1] = tb.first[i];
-    if (!tb.live[i]) continue;
-    const float th = tth_k * 0.5f / k_deg;
-    const bool phs = Job.Phases(p).Zero_Shift_Switch != 0;
-    const float g = cos2 ? std::cos(2.0f * th) : std::cos(th);
-    tb.xk[i] = static_cast<double>(gv(Pattern_Slot_Zero)) + tth_k + (phs ? v(Slot_Zero_ph) : 0.0f) +
-               static_cast<double>(gv(Pattern_Slot_SySin) + (phs ? v(Slot_SySin_ph) : 0.0f)) * std::sin(2.0f * th) +
-               static_cast<double>(gv(Pattern_Slot_SyCos) + (phs ? v(Slot_SyCos_ph) : 0.0f)) * g;
-    tb.asym[i] = tth_k <= pat.AsyLim;
-    tb.hk[i] = hk;
-    tb.eta[i] = ra.GAM(k, t);
-    tb.refs3[i] = ra.REFS(k, 3, t);
-    tb.ffc[i] = ra.FF(k, t) * ra.CORR(k, t);
-    tb.tant[i] = ra.TANN(slot);
-    tb.tan2t[i] = ra.TANN2(slot);
-    tb.hg[i] = ra.HALFG(k, t);
-    tb.hl[i] = ra.HALFL(k, t);
-    tb.hss[i] = ra.HSS(slot);
-    const Width_Angle_Slopes& ws = Width_Slopes(slot);
-    tb.slope_hg2[i] = ws.hg2;
-    tb.slope_hl[i] = ws.hl;
-    TCH_Derivatives(tb.hg[i], tb.hl[i], hk, tb.dHg[i], tb.dHl[i], tb.dEg[i], tb.dEl[i]);
-    tb.s_l[i] = ra.SL_I(k, t) + v(Slot_S_L);
-    tb.d_l[i] = ra.DL_I(k, t) + v(Slot_D_L);
-    if (with_kinds) {
-      const Param_Kind* kk = kinds.kind.data() + static_cast<size_t>(p - 1) * kinds.n;
-      for (int a = 1; a <= n_par; ++a) {
-        const float ds = ra.DERSTO(slot, a);
-        if (ds == 0.0f) continue;
-        tb.index.push_back(a);
-        tb.factor.push_back(ds);
-        tb.kind.push_back(static_cast<unsigned char>(kk[a - 1]));
-      }
-      tb.first[i + 1] = static_cast<int>(tb.index.size());
-    }
+    tb.phase[static_cast<size_t>(k - 1)] = p;
+    if (p < 1 || p > nph) continue;
+    if (tb.phase_first[static_cast<size_t>(p)] == 0) tb.phase_first[static_cast<size_t>(p)] = k;
+    tb.phase_last[static_cast<size_t>(p)] = k;
   }
+}
+
+// Whether the reflections of pattern t can be computed on several threads
+// at once: every contributing phase's structure-factor kernel allows it.
+bool mode10_reflections_shared(int t) {
+  if (!Reflection_Structure_Factor) return true;
+  if (!Reflection_Structure_Factor_Shared) return false;
+  const Refine_Pattern_Type& pat = Job.Patterns(t);
+  for (int p = 1; p <= Job.Phases.size(); ++p)
+    if (pat.Phase(p).Contribution != 0 && !Reflection_Structure_Factor_Shared(t, p)) return false;
+  return true;
+}
+
+// Reflection k of pattern t into the table, its derivative factors formed
+// in D: what the points read of it and its derivative factors.
+void mode10_table_reflection(int t, int k, Mode10_Worker& wk, korv::Array1<float>& D) {
+  Run_Arrays_Type& ra = Run_Arrays;
+  Refine_Pattern_Type& pat = Job.Patterns(t);
+  Mode10_Table& tb = mode10_table;
+  const int n_par = ra.Param.N_Refined;
+  const size_t i = static_cast<size_t>(k - 1);
+  Mode10_Ring_Row& o = tb.ring[i];
+  mode10_reflection(k, t, D, o, wk.gauss_flag, wk.lorentz_flag, false);
+  tb.done[i] = 1;
+  float* row = tb.dense.data() + i * static_cast<size_t>(std::max(n_par, 0));
+  for (int a = 1; a <= n_par; ++a) row[a - 1] = o.state == 2 ? D(a) : 0.0f;
+  const int p = tb.phase[i];
+  const Pattern_Phase_Type& pp = pat.Phase(p);
+  const korv::Array1<float>& v = pp.Params.Values;
+  const float tth_k = ra.REFS(k, 2, t), hk = ra.REFS(k, 1, t);
+  tb.live[i] = pp.Contribution != 0 && hk > 0.0f;
+  if (!tb.live[i]) return;
+  const korv::Array1<float>& gv = pat.Pattern_Values;
+  const bool cos2 = Displacement_Follows_Cos2Theta(t);
+  const float th = tth_k * 0.5f / k_deg;
+  const bool phs = Job.Phases(p).Zero_Shift_Switch != 0;
+  const float g = cos2 ? std::cos(2.0f * th) : std::cos(th);
+  tb.xk[i] = static_cast<double>(gv(Pattern_Slot_Zero)) + tth_k + (phs ? v(Slot_Zero_ph) : 0.0f) +
+             static_cast<double>(gv(Pattern_Slot_SySin) + (phs ? v(Slot_SySin_ph) : 0.0f)) * std::sin(2.0f * th) +
+             static_cast<double>(gv(Pattern_Slot_SyCos) + (phs ? v(Slot_SyCos_ph) : 0.0f)) * g;
+  tb.asym[i] = tth_k <= pat.AsyLim;
+  tb.hk[i] = hk;
+  tb.eta[i] = ra.GAM(k, t);
+  tb.refs3[i] = ra.REFS(k, 3, t);
+  tb.ffc[i] = ra.FF(k, t) * ra.CORR(k, t);
+  tb.tant[i] = o.tann;
+  tb.tan2t[i] = o.tann2;
+  tb.hg[i] = ra.HALFG(k, t);
+  tb.hl[i] = ra.HALFL(k, t);
+  tb.hss[i] = o.hss;
+  tb.slope_hg2[i] = o.ws.hg2;
+  tb.slope_hl[i] = o.ws.hl;
+  TCH_Derivatives(tb.hg[i], tb.hl[i], hk, tb.dHg[i], tb.dHl[i], tb.dEg[i], tb.dEl[i]);
+  tb.s_l[i] = ra.SL_I(k, t) + v(Slot_S_L);
+  tb.d_l[i] = ra.DL_I(k, t) + v(Slot_D_L);
+}
+
+// Reflections i0 + 1 .. i1 of the table not done yet, on worker wk: with
+// own_row, the worker's DERIV is the reflection routines' while it works
+// (the kernels of a shared pass add to Reflection_DERIV), else DERIV itself,
+// as for any kernel.  An exception is kept for the calling thread.
+void mode10_table_share(int t, int i0, int i1, Mode10_Worker& wk, bool own_row) {
+  korv::Array1<float>& D = own_row ? wk.Dr : Run_Arrays.Param.DERIV;
+  if (own_row) Thread_DERIV = &wk.Dr;
+  try {
+    for (int k = i0 + 1; k <= i1; ++k)
+      if (!mode10_table.done[static_cast<size_t>(k - 1)]) mode10_table_reflection(t, k, wk, D);
+  } catch (...) {
+    wk.error = std::current_exception();
+  }
+  if (own_row) Thread_DERIV = nullptr;
+}
+
+// Reflections of the table not done yet, taken in chunks from next by
+// worker wk until none is left.
+void mode10_table_chunks(int t, int nref, std::atomic<int>& next, Mode10_Worker& wk) {
+  constexpr int chunk = 8;
+  for (;;) {
+    const int c0 = next.fetch_add(chunk);
+    if (c0 >= nref || wk.error) return;
+    mode10_table_share(t, c0, std::min(nref, c0 + chunk), wk, true);
+  }
+}
+
+// Workers 0 .. threads - 1 made ready for a pass of reflections.
+void ready_reflection_workers(int threads) {
+  if (static_cast<int>(mode10_workers.size()) < threads) mode10_workers.resize(static_cast<size_t>(threads));
+  const int size = Run_Arrays.Param.DERIV.size();
+  for (int w = 0; w < threads; ++w) {
+    Mode10_Worker& wk = mode10_workers[static_cast<size_t>(w)];
+    if (wk.Dr.size() != size) wk.Dr = korv::Array1<float>(size, 0.0f);
+    wk.gauss_flag = wk.lorentz_flag = 0;
+    wk.error = nullptr;
+  }
+}
+
+// The start of a pass over reflections 1 .. nref: the table begun; when
+// they are to be split over threads (shared), each phase's first and last
+// reflection on this thread first (what a kernel sets up once per cycle,
+// and the store it grows to its last reflection), else all of them here.
+bool begin_reflection_pass(int t, int nref, int threads) {
+  begin_mode10_table(t, nref);
+  const bool shared = threads > 1 && mode10_reflections_shared(t);
+  Mode10_Worker& w0 = mode10_workers[0];
+  if (shared) {
+    for (int p = 1; p < static_cast<int>(mode10_table.phase_first.size()); ++p)
+      for (int k : {mode10_table.phase_first[static_cast<size_t>(p)], mode10_table.phase_last[static_cast<size_t>(p)]})
+        if (k > 0 && !w0.error) mode10_table_share(t, k - 1, k, w0, true);
+  } else {
+    mode10_table_share(t, 0, nref, w0, false);
+  }
+  if (w0.error) std::rethrow_exception(w0.error);
+  return shared;
+}
+
+void rethrow_worker_error(int threads) {
+  for (int w = 0; w < threads; ++w)
+    if (mode10_workers[static_cast<size_t>(w)].error) std::rethrow_exception(mode10_workers[static_cast<size_t>(w)].error);
+}
+
+// The end of the table, in the order of the reflections: the clamped
+// widths' lines and flags, the nonzero derivative factors, the last ring
+// rows and DERIV as the reflection routine leaves them, and (for_points)
+// the asymmetry nodes' places in the pool.
+void finish_mode10_table(int t, int nref, int threads, int& gauss_flag, int& lorentz_flag, bool for_points) {
+  Run_Arrays_Type& ra = Run_Arrays;
+  Mode10_Table& tb = mode10_table;
+  const int n_par = ra.Param.N_Refined;
+  const Profile_Kind_Table& kinds = Profile_Kinds;
+  const bool with_kinds = n_par > 0 && kinds.n == n_par;
+  const size_t width = static_cast<size_t>(std::max(n_par, 0));
+  for (int w = 0; w < threads; ++w) {
+    Mode10_Worker& wk = mode10_workers[static_cast<size_t>(w)];
+    if (wk.gauss_flag != 0) gauss_flag = wk.gauss_flag;
+    if (wk.lorentz_flag != 0) lorentz_flag = wk.lorentz_flag;
+  }
+  const int ring_from = std::max(1, nref - Run_Dimensions.MaxOVERL + 1);
+  for (int k = 1; k <= nref; ++k) {
+    const size_t i = static_cast<size_t>(k - 1);
+    const Mode10_Ring_Row& o = tb.ring[i];
+    mode10_width_lines(k, t, tb.phase[i], o);
+    const float* row = tb.dense.data() + i * width;
+    if (k >= ring_from) put_mode10_ring_row(k, o, width > 0 ? row : nullptr, n_par);
+    tb.first[i + 1] = tb.first[i];
+    if (!tb.live[i] || !with_kinds || !for_points) continue;
+    const Param_Kind* kk = kinds.kind.data() + static_cast<size_t>(tb.phase[i] - 1) * kinds.n;
+    for (int a = 1; a <= n_par; ++a) {
+      const float ds = row[a - 1];
+      if (ds == 0.0f) continue;
+      tb.index.push_back(a);
+      tb.factor.push_back(ds);
+      tb.kind.push_back(static_cast<unsigned char>(kk[a - 1]));
+    }
+    tb.first[i + 1] = static_cast<int>(tb.index.size());
+  }
+  if (nref > 0) {
+    korv::Array1<float>& D = ra.Param.DERIV;
+    const size_t i = static_cast<size_t>(nref - 1);
+    for (int a = 1; a <= D.size(); ++a)
+      D(a) = tb.ring[i].state == 2 && a <= n_par ? tb.dense[i * width + static_cast<size_t>(a - 1)] : 0.0f;
+  }
+  if (!for_points) return;
   // The asymmetry set-ups, their nodes in one pool.
   size_t total = 0;
   for (int i = 0; i < nref; ++i)
     if (tb.live[i])
       total += static_cast<size_t>(korv::axial_peak_nodes(static_cast<float>(tb.xk[i]), tb.s_l[i], tb.d_l[i],
-                                                          tb.asym[i] != 0, false));
+                                                          tb.asym[i] != 0, false, tb.hk[i]));
   for (auto* a : {&tb.nodes.off, &tb.nodes.ww, &tb.nodes.ws, &tb.nodes.wd})
     if (a->size() < total) a->resize(total);
   int at = 0;
   for (int i = 0; i < nref; ++i) {
     tb.node_at[static_cast<size_t>(i)] = at;
     if (tb.live[i])
-      at += korv::axial_peak_nodes(static_cast<float>(tb.xk[i]), tb.s_l[i], tb.d_l[i], tb.asym[i] != 0, false);
+      at += korv::axial_peak_nodes(static_cast<float>(tb.xk[i]), tb.s_l[i], tb.d_l[i], tb.asym[i] != 0, false,
+                                   tb.hk[i]);
   }
 }
 
@@ -768,7 +1044,7 @@ void set_up_mode10_peaks(int i0, int i1) {
     const size_t u = static_cast<size_t>(i);
     if (!tb.live[u]) continue;
     korv::set_up_axial_peak(tb.axial[u], tb.nodes, tb.node_at[u], static_cast<float>(tb.xk[u]), tb.s_l[u], tb.d_l[u],
-                            tb.asym[u] != 0, false);
+                            tb.asym[u] != 0, false, tb.hk[u]);
   }
 }
 
@@ -960,8 +1236,6 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
       last_point = i;
     }
   }
-  fill_mode10_table(t, nref, reflection, gauss_flag, lorentz_flag);
-
   // Slabs of points whose rows are held at once.
   Mode10_Rows& rows = mode10_rows;
   const int width = std::max(n_par, 1);
@@ -985,6 +1259,13 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
     if (wk.v.size() < static_cast<size_t>(owned_max)) wk.v.assign(static_cast<size_t>(owned_max), 0.0);
   }
 
+  // The reflections: split over the threads when every phase's kernel
+  // allows it, else all of them here.
+  ready_reflection_workers(threads);
+  const bool shared = begin_reflection_pass(t, nref, threads);
+  if (!shared) finish_mode10_table(t, nref, 1, gauss_flag, lorentz_flag, true);
+  std::atomic<int> next_reflection{0};
+
   // The points of a slab: those the point routine is called for.
   auto wanted = [&](int i) {
     const int first = ra.KR_First(i, t), last = ra.KR_Last(i, t);
@@ -996,8 +1277,18 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
   // normal equations (each thread its own), and on the calling thread the
   // chi-square sum and what the last point leaves.
   std::atomic<int> next{1};
+  std::atomic<bool> failed{false};
   std::barrier sync(threads);
   auto work = [&](int w) {
+    if (shared) {
+      Mode10_Worker& wr = mode10_workers[static_cast<size_t>(w)];
+      mode10_table_chunks(t, nref, next_reflection, wr);
+      if (wr.error) failed.store(true);
+      sync.arrive_and_wait();
+      if (failed.load()) return;
+      if (w == 0) finish_mode10_table(t, nref, threads, gauss_flag, lorentz_flag, true);
+      sync.arrive_and_wait();
+    }
     set_up_mode10_peaks(static_cast<int>(static_cast<long long>(nref) * w / threads),
                         static_cast<int>(static_cast<long long>(nref) * (w + 1) / threads));
     sync.arrive_and_wait();
@@ -1040,11 +1331,26 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
       sync.arrive_and_wait();
     }
   };
-  std::vector<std::thread> team;
-  team.reserve(static_cast<size_t>(threads - 1));
-  for (int w = 1; w < threads; ++w) team.emplace_back(work, w);
-  work(0);
-  for (std::thread& th : team) th.join();
+  thread_team().run(threads, work);
+  rethrow_worker_error(threads);
+  return true;
+}
+
+bool Evaluate_Reflections_Mode10(int t, int nref, int& gauss_flag, int& lorentz_flag) {
+  Reflection_Profile_Fn reflection = nullptr;
+  Point_Profile_Fn point = nullptr;
+  Choose_Profile_Routines(t, reflection, point);
+  if (reflection != &Reflection_Profile_Mode10 || Profile_Cycle.Block_Rows > 0) return false;
+  const int threads = std::min(configured_threads(), std::max(1, nref / 64));
+  ready_reflection_workers(threads);
+  const bool shared = begin_reflection_pass(t, nref, threads);
+  if (shared) {
+    std::atomic<int> next{0};
+    auto work = [&](int w) { mode10_table_chunks(t, nref, next, mode10_workers[static_cast<size_t>(w)]); };
+    thread_team().run(threads, work);
+    rethrow_worker_error(threads);
+  }
+  finish_mode10_table(t, nref, shared ? threads : 1, gauss_flag, lorentz_flag, false);
   return true;
 }
 

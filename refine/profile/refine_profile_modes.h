@@ -45,4 +45,12 @@ void Choose_Profile_Routines(int t, Reflection_Profile_Fn& reflection, Point_Pro
 // modes or the normal matrix is taken in blocks.
 bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag);
 
+// Reflections 1 .. nref of pattern t by Reflection_Profile_Mode10, in
+// their order or split over the threads as Evaluate_Pattern_Mode10 splits
+// them, leaving what that routine called for each in turn leaves: the
+// reflections' arrays, the last MaxOVERL ring rows, DERIV of the last, the
+// listing lines of clamped widths in order and the flags.  False (nothing
+// done) when Evaluate_Pattern_Mode10 would not evaluate the pattern.
+bool Evaluate_Reflections_Mode10(int t, int nref, int& gauss_flag, int& lorentz_flag);
+
 }  // namespace refine

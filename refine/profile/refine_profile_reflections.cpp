@@ -17,6 +17,7 @@
 namespace refine {
 
 Reflection_F2_Fn Reflection_Structure_Factor = nullptr;
+Reflection_F2_Shared_Fn Reflection_Structure_Factor_Shared = nullptr;
 
 namespace {
 

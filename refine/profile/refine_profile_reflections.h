@@ -37,6 +37,13 @@ inline constexpr int Pattern_Slot_Lambda = 9, Pattern_Slot_Bkg1 = 14;
 using Reflection_F2_Fn = float (*)(int t, int u, int p, const korv::Vec3f& hkl, float s2, int kvec);
 extern Reflection_F2_Fn Reflection_Structure_Factor;
 
+// True when the kernel of phase p in pattern t may be called for several
+// reflections at once from different threads.  Installed beside
+// Reflection_Structure_Factor; while empty, an installed kernel is called
+// from one thread only.
+using Reflection_F2_Shared_Fn = bool (*)(int t, int p);
+extern Reflection_F2_Shared_Fn Reflection_Structure_Factor_Shared;
+
 // Ring row of reflection u: (u mod MaxOVERL) + 1.
 int Profile_Ring_Slot(int u);
 

@@ -24,6 +24,7 @@
 #include "refine_lsq_shifts.h"
 #include "refine_lsq_statistics.h"
 #include "refine_messages.h"
+#include "refine_profile_modes.h"
 #include "refine_profile_points.h"
 #include "refine_profile_reflections.h"
 #include "refine_profile_background.h"
@@ -141,6 +142,8 @@ int reflection_count(int t) {
 void reflections_of(int t, int& g, int& l) {
   const Refine_Pattern_Type& pat = Job.Patterns(t);
   const int nref = reflection_count(t);
+  // Modes 10 and above: the lean routine, over the threads.
+  if (pat.Uni == 0 && Evaluate_Reflections_Mode10(t, nref, g, l)) return;
   for (int u = 1; u <= nref; ++u) {
     if (pat.Uni == 1) Reflection_Profile_TOF(u, t, g, l);
     else if (pat.Uni == 2) Reflection_Profile_Energy(u, t, g, l);

@@ -8,16 +8,19 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "korv_io_units.h"
 #include "korv_test_files.h"
+#include "refine_dimensions.h"
 #include "refine_final_output.h"
 #include "refine_lsq_cycles.h"
 #include "refine_lsq_statistics.h"
 #include "refine_profile_modes.h"
 #include "refine_profile_points.h"
+#include "refine_profile_reflections.h"
 #include "refine_run_arrays.h"
 #include "refine_run_cycles.h"
 #include "refine_run_setup.h"
@@ -214,5 +217,93 @@ TEST_F(ThreadedPointLoop, RefinedExampleIsTheSameForOneTwoAndEightThreads) {
   }
 }
 
+// What the reflections of pattern 1 leave: their arrays, the ring rows of
+// the last MaxOVERL reflections and DERIV.
+std::vector<float> threads_reflection_arrays(int nref) {
+  const refine::Run_Arrays_Type& ra = refine::Run_Arrays;
+  std::vector<float> r;
+  for (int u = 1; u <= nref; ++u) {
+    for (int c = 1; c <= 4; ++c) r.push_back(ra.REFS(u, c, 1));
+    for (const auto* a : {&ra.FF, &ra.CORR, &ra.HALFG, &ra.HALFL, &ra.GAM, &ra.ASFA, &ra.BSFA, &ra.Mag_Int})
+      r.push_back((*a)(u, 1));
+  }
+  const int n_par = ra.Param.N_Refined;
+  const int m = refine::Run_Dimensions.MaxOVERL;
+  for (int u = std::max(1, nref - m + 1); u <= nref; ++u) {
+    const int slot = refine::Profile_Ring_Slot(u);
+    r.push_back(ra.TANN(slot));
+    r.push_back(ra.TANN2(slot));
+    r.push_back(ra.HSS(slot));
+    r.push_back(refine::Width_Slopes(slot).hg2);
+    r.push_back(refine::Width_Slopes(slot).hl);
+    for (int a = 1; a <= n_par; ++a) r.push_back(ra.DERSTO(slot, a));
+  }
+  for (int a = 1; a <= ra.Param.DERIV.size(); ++a) r.push_back(ra.Param.DERIV(a));
+  return r;
+}
+
+// The reflections of the example (a crystal and a magnetic phase): split
+// over 1, 2 and 8 threads, and on one thread when the kernel is not
+// declared safe for threads, they leave the bits that the reflection
+// routine called for each reflection in turn leaves.
+TEST_F(ThreadedPointLoop, ReflectionPassIsTheReflectionRoutineInTurn) {
+  ASSERT_NO_FATAL_FAILURE(set_up_example());
+  refine::Prepare_Refinement_Cycles();
+  std::vector<refine::Pattern_Chi2_Sum> sums;
+  refine::Compute_Powder_Patterns(1, 0, true, true, sums);
+  int nref = 0;
+  for (int p = 1; p <= refine::Job.Phases.size(); ++p) nref += refine::Job.Patterns(1).Phase(p).Phase_Ref_Count;
+  ASSERT_GT(nref, 500);
+  int g = 0, l = 0;
+  for (int u = 1; u <= nref; ++u) refine::Reflection_Profile_Mode10(u, 1, g, l);
+  const std::vector<float> ref = threads_reflection_arrays(nref);
+  float fmax = 0.0f;
+  for (int u = 1; u <= nref; ++u) fmax = std::max(fmax, refine::Run_Arrays.FF(u, 1));
+  EXPECT_GT(fmax, 0.0f);
+  auto same = [&](const std::vector<float>& a) {
+    return a.size() == ref.size() && std::memcmp(a.data(), ref.data(), a.size() * sizeof(float)) == 0;
+  };
+  for (int threads : {1, 2, 8}) {
+    refine::Profile_Cycle.Threads = threads;
+    for (int u = 1; u <= nref; ++u) refine::Run_Arrays.FF(u, 1) = -1.0f;
+    ASSERT_TRUE(refine::Evaluate_Reflections_Mode10(1, nref, g, l));
+    EXPECT_TRUE(same(threads_reflection_arrays(nref))) << threads << " threads";
+  }
+  const refine::Reflection_F2_Shared_Fn shared = refine::Reflection_Structure_Factor_Shared;
+  refine::Reflection_Structure_Factor_Shared = [](int, int) { return false; };
+  refine::Profile_Cycle.Threads = 8;
+  ASSERT_TRUE(refine::Evaluate_Reflections_Mode10(1, nref, g, l));
+  refine::Reflection_Structure_Factor_Shared = shared;
+  EXPECT_TRUE(same(threads_reflection_arrays(nref))) << "kernel on one thread";
+}
+
+// A stop raised while a reflection is computed on another thread reaches
+// the caller, and the threads serve the next pass.
+float threads_stopping_kernel(int, int u, int, const korv::Vec3f&, float, int) {
+  if (u == 400) throw std::runtime_error("stop at reflection 400");
+  return 1.0f;
+}
+
+TEST_F(ThreadedPointLoop, StopOnAnotherThreadReachesTheCaller) {
+  ASSERT_NO_FATAL_FAILURE(set_up_example());
+  refine::Prepare_Refinement_Cycles();
+  std::vector<refine::Pattern_Chi2_Sum> sums;
+  refine::Compute_Powder_Patterns(1, 0, true, true, sums);
+  int nref = 0;
+  for (int p = 1; p <= refine::Job.Phases.size(); ++p) nref += refine::Job.Patterns(1).Phase(p).Phase_Ref_Count;
+  ASSERT_GT(nref, 500);
+  const refine::Reflection_F2_Fn kernel = refine::Reflection_Structure_Factor;
+  const refine::Reflection_F2_Shared_Fn shared = refine::Reflection_Structure_Factor_Shared;
+  refine::Reflection_Structure_Factor = &threads_stopping_kernel;
+  refine::Reflection_Structure_Factor_Shared = [](int, int) { return true; };
+  refine::Profile_Cycle.Threads = 8;
+  int g = 0, l = 0;
+  EXPECT_THROW(refine::Evaluate_Reflections_Mode10(1, nref, g, l), std::runtime_error);
+  EXPECT_THROW(refine::Evaluate_Pattern_Profile(1, g, l), std::runtime_error);
+  refine::Reflection_Structure_Factor = kernel;
+  refine::Reflection_Structure_Factor_Shared = shared;
+  refine::Evaluate_Pattern_Profile(1, g, l);
+  EXPECT_GT(refine::Profile_Cycle.Chi2_Sum, 0.0);
+}
 
 }  // namespace refine_run_threads_test

@@ -77,8 +77,9 @@ struct Work {
     }
   }
 };
-Work W;
-float Dfr[NV + 1], Dfi[NV + 1];
+// One of each per thread: the reflections of a pattern may be split over threads.
+thread_local Work W;
+thread_local float Dfr[NV + 1], Dfi[NV + 1];
 
 // Values whose derivative sums the operators build: positions, betas, objects.
 inline bool op_value(int v) { return v <= 3 || v >= 13; }
@@ -266,7 +267,7 @@ void Struct_Factor_Crystal(const Kernel_Call& c, float& Fc2, const Crystal_Posit
     const float dJm = im * (a + bp) - r * (b - ap);
     return m2 * (ReF * dI + ImF * dJ + ReFm * dIm + ImFm * dJm);
   };
-  auto& D = RA.Param.DERIV;
+  auto& D = Reflection_DERIV();
   for (int j = 0; j < nat; ++j) {
     const int a = c.Iat0 + j + 1;
     const Refine_Atom_Type& at = Job.Atoms(a);
@@ -313,7 +314,7 @@ void Struct_Factor_Crystal_Routine(const Kernel_Call& c, float& Fc2) {
   // per atom: C, D, f0 T / occ, f'' T / occ, position sums (3 sin, 3 cos),
   // beta sums (6 cos, 6 sin)
   constexpr int S_C = 0, S_D = 1, S_P0 = 2, S_Q0 = 3, S_Ps = 4, S_Pc = 7, S_Bc = 10, S_Bs = 16, S_N = 22;
-  static std::vector<float> w;
+  thread_local std::vector<float> w;
   if (w.size() < static_cast<size_t>(nat) * S_N) w.resize(static_cast<size_t>(nat) * S_N);
   static const int I1[6] = {0, 1, 2, 0, 0, 1}, I2[6] = {0, 1, 2, 1, 2, 2};
   double A0 = 0, A2 = 0, B0 = 0, B2 = 0;
@@ -399,7 +400,7 @@ void Struct_Factor_Crystal_Routine(const Kernel_Call& c, float& Fc2) {
     gB0 += 2 * A2;
     gB2 -= 2 * A0;
   }
-  auto& D = RA.Param.DERIV;
+  auto& D = Reflection_DERIV();
   for (int j = 0; j < nat; ++j) {
     const Refine_Atom_Type& at = Job.Atoms(c.Iat0 + j + 1);
     const float* s = &w[static_cast<size_t>(j) * S_N];

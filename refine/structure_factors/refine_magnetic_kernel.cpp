@@ -46,11 +46,12 @@ std::vector<std::vector<std::complex<float>>> Fourier_Store;
 // (3 x 3x3 each), dC and dS with respect to the magnetic phase.
 constexpr int W_Used = 0, W_w = 1, W_w0 = 2, W_C = 3, W_S = 12, W_dC = 21, W_dS = 48, W_dCph = 75, W_dSph = 84;
 constexpr int Work_Stride = 93;
-std::vector<float> Work;
+// One of each per thread: the reflections of a pattern may be split over threads.
+thread_local std::vector<float> Work;
 
-float HS[3 * Magnetic_Max_Operators];
-float HT[Magnetic_Max_Operators];
-float MD[9 * MM * Magnetic_Max_Operators];  // matrices times a domain rotation
+thread_local float HS[3 * Magnetic_Max_Operators];
+thread_local float HT[Magnetic_Max_Operators];
+thread_local float MD[9 * MM * Magnetic_Max_Operators];  // matrices times a domain rotation
 
 // re + i im = (A + i B)(R + i kappa I) with 3x3 A, B by columns
 inline void apply(const float* A, const float* B, const float* R, const float* I, float kappa, float* re, float* im) {
@@ -550,7 +551,7 @@ bool magnetic_kernel(const Kernel_Call& c, float& Fc2, const Magnetic_Call_Optio
       GI[i] = cen == 1 ? 2.0f * (gm[i][0] * ImM[0] + gm[i][1] * ImM[1] + gm[i][2] * ImM[2] - h[i] / a[i] * di * q4) : 0.0f;
     }
   }
-  auto& D = RA.Param.DERIV;
+  auto& D = Reflection_DERIV();
   const int nref = RA.Param.N_Refined;
   for (int j = 0; j < nat; ++j) {
     const float* w = &Work[static_cast<size_t>(j) * Work_Stride];

@@ -17,6 +17,7 @@
 #include "refine_profile_reflections.h"
 #include "refine_rigid_groups.h"
 #include "refine_run_arrays.h"
+#include "refine_scatterers.h"
 
 namespace refine {
 
@@ -148,8 +149,26 @@ float Reflection_F2_By_Kernel(int t, int u, int p, const korv::Vec3f& hkl, float
   return f1 + f2 + mode_mag;
 }
 
+bool Reflection_F2_Shared(int t, int p) {
+  // The kernels whose working storage is their thread's own: profile
+  // matching, the crystal kernel on atoms (no form-factor objects) and the
+  // magnetic kernel of moments.
+  const Refine_Phase_Type& ph = Job.Phases(p);
+  const int j = std::abs(ph.Jbt);
+  if (j == 2 || j == 3) return true;
+  if (ph.Jbt == 0) {
+    int iat0 = 0;
+    for (int q = 1; q < p; ++q) iat0 += Job.Phases(q).Nat;
+    for (int a = iat0 + 1; a <= iat0 + ph.Nat; ++a)
+      if (Species.Atom_Species(a, t) < 0) return false;
+    return true;
+  }
+  return j == 1 && ph.Hel != 2 && ph.Isy != -2;
+}
+
 void Install_Profile_Structure_Factor() {
   Reflection_Structure_Factor = &Reflection_F2_By_Kernel;
+  Reflection_Structure_Factor_Shared = &Reflection_F2_Shared;
   refused_phases.clear();
   Reset_Rigid_Body_Gate();  // a new run sets its rigid-body groups up afresh
 }

@@ -12,6 +12,10 @@ namespace refine {
 // gives 0, with one message per phase and run.
 float Reflection_F2_By_Kernel(int t, int u, int p, const korv::Vec3f& hkl, float s2, int kvec);
 
+// Whether the kernel of phase p in pattern t keeps its working storage per
+// thread, so that several reflections may be computed at once.
+bool Reflection_F2_Shared(int t, int p);
+
 // Reflection_Structure_Factor := Reflection_F2_By_Kernel.
 void Install_Profile_Structure_Factor();
 
