@@ -15,6 +15,7 @@
 namespace refine {
 
 std::function<const Plot_Pattern*()> Plot_Source;
+bool Plot_Calc_Bragg_Only = false;
 std::array<float, 5> Plot_Range{};
 bool Plot_Initialised = false;
 Plot_Units Current_Plot_Units;
@@ -164,10 +165,12 @@ void Build_Plot_Picture(const Plot_Pattern& p, Plot_Picture& pic) {
   pic.obs_y.assign(p.y_obs.begin(), p.y_obs.begin() + static_cast<std::ptrdiff_t>(n));
   pic.calc_x.assign(pic.obs_x.begin(), pic.obs_x.end());
   pic.calc_y.assign(p.y_calc.begin(), p.y_calc.begin() + static_cast<std::ptrdiff_t>(n));
+  if (p.y_background.size() >= n)
+    for (std::size_t i = 0; i < n; ++i) pic.calc_y[i] += p.y_background[i];
   pic.diff_x.assign(pic.obs_x.begin(), pic.obs_x.end());
   pic.diff_y.resize(n);
   pic.zero_y = r[2] - 2.0f * r[4];
-  for (std::size_t i = 0; i < n; ++i) pic.diff_y[i] = p.y_obs[i] - p.y_calc[i] + pic.zero_y;
+  for (std::size_t i = 0; i < n; ++i) pic.diff_y[i] = p.y_obs[i] - pic.calc_y[i] + pic.zero_y;
   pic.bands.clear();
   for (const auto& e : p.Excluded) {
     if (e.second < r[0] || e.first > r[1]) continue;
