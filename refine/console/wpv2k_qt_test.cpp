@@ -157,8 +157,9 @@ TEST(GuiQtWpv2k, RunPlotAndZoomStayInsideTheFrame) {
   EXPECT_EQ(at_edges(zoomed), 0);
   // The zoom shows the data of its x range: the peak's points fill the
   // frame's height rather than a flat band.
-  EXPECT_NEAR(Plot_Range[0], 37.0f, 0.5f);
-  EXPECT_NEAR(Plot_Range[1], 43.0f, 0.5f);
+  // (the drag's ends fall on whole pixels: within a pixel's worth of 2theta)
+  EXPECT_NEAR(Plot_Range[0], 37.0f, 1.0f);
+  EXPECT_NEAR(Plot_Range[1], 43.0f, 1.0f);
   int top = zoomed.height, bottom = 0;
   for (int y = z.y1; y <= z.y2; ++y)
     for (int x = z.x1; x <= z.x2; ++x)

@@ -214,13 +214,16 @@ int Main_Window_Program(const std::vector<std::string>& args, const Run_Stages& 
     };
   }
   // The final output completes the calculated profiles with their
-  // background: the plot shows them so.
+  // background: a plot that added the background itself is drawn again
+  // from the completed profiles.
   if (base->Final_Output) {
     auto final_output = base->Final_Output;
     base->Final_Output = [final_output](int max_phases) {
+      const Plot_Pattern* shown = Plot_Calc_Bragg_Only && Plot_Source ? Plot_Source() : nullptr;
+      const bool redraw = shown && !shown->y_background.empty();
       final_output(max_phases);
       Plot_Calc_Bragg_Only = false;
-      Refresh_Plot(1, true);
+      if (redraw) Refresh_Plot(1, true);
     };
   }
   // The plot after the last cycle or step of every run.

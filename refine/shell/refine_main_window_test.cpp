@@ -217,11 +217,10 @@ TEST_F(MainWindow, LoadRunsThenThePlotZoomsAndComesBack) {
   const std::string log = run(script, {});
   expect_golden(log, "wpv2k_load_run_plot.golden");
   EXPECT_EQ(calls_, (Lines{"job job.dat", "job job.dat"}));
-  // The full range after the cycles and after the final output of the first
-  // run, the zoom, the full range again, and both drawings of the second run.
-  EXPECT_EQ(count(log, "plot 21 points, x   20.000     to   30.000    , y   100.00     to   900.00"), 5);
+  // The full range, the zoom and the full range again.
+  EXPECT_EQ(count(log, "plot 21 points, x   20.000     to   30.000    , y   100.00     to   900.00"), 3);
   // The expose puts the kept bitmap back without drawing anew.
-  EXPECT_NE(log.find("<< expose @2\nbitmap-put window 2 bitmap 4 at 0,0\n"), std::string::npos);
+  EXPECT_NE(log.find("<< expose @2\nbitmap-put window 2 bitmap 3 at 0,0\n"), std::string::npos);
   // The rubber band is drawn in exclusive-or mode, each rectangle twice.
   EXPECT_EQ(count(log, "draw window 2 rectangle 150,200 200,300 outline colour=255 mode=xor"), 2);
   // The drag in the 448 x 717 pane: x = 20 + (gx - 0.15) / 0.7 x 10 at
