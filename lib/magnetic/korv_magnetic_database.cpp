@@ -517,6 +517,11 @@ void Load_Magnetic_Database_Text() {
               "    that should be within the %PRAVELIN%/Docs directory");
     return;
   }
+  Load_Magnetic_Database_Text_File(path);
+}
+
+void Load_Magnetic_Database_Text_File(const std::string& path) {
+  clear_error(MagDatabase_Error_Flag, MagDatabase_Error_Message);
   std::string buf;
   if (!slurp(path, buf)) {
     set_error(MagDatabase_Error_Flag, MagDatabase_Error_Message, "     Error opening the data base: " + path);

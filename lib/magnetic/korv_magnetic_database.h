@@ -98,6 +98,9 @@ void Free_Magnetic_Database();
 // missing, bad numbering, unreadable value, early end, a count beyond its
 // capacity) sets MagDatabase_Error_Flag with a message naming it.
 void Load_Magnetic_Database_Text();
+// The same from the file at path (a suite folder found otherwise than by
+// PRAVELIN): a missing or damaged file sets the flag as above.
+void Load_Magnetic_Database_Text_File(const std::string& path);
 // Writes the tables to magnetic_data.bin in the current directory (4-byte
 // little-endian integers, texts at their field widths, the items of the text
 // layout in its order).  Needs a completed load; reports through the flag.

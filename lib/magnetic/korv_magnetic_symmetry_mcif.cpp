@@ -129,15 +129,16 @@ struct Loop {
   }
 };
 
-// Items and loops of the first data block.  False with the error set for a
-// loop whose values do not fill its rows.
+// Items and loops of the first data block that holds any (a file may open
+// with an empty global block).  False with the error set for a loop whose
+// values do not fill its rows.
 bool parse(const std::vector<Token>& tk, std::vector<Item>& items, std::vector<Loop>& loops) {
   bool in_block = false;
   size_t i = 0;
   while (i < tk.size()) {
     const Token& t = tk[i];
     if (!t.quoted && lower(t.text).rfind("data_", 0) == 0) {
-      if (in_block) return true;  // only the first block is read
+      if (in_block && (!items.empty() || !loops.empty())) return true;  // only one block is read
       in_block = true;
       ++i;
       continue;

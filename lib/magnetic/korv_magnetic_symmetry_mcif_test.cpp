@@ -320,6 +320,32 @@ TEST(ReadMagneticCif, ValuesReadAsWritten) {
   EXPECT_EQ(std::string(trimmed(atoms.atom(1).info)), "Co1 mx,mx,0");
 }
 
+// An empty global block before the structure's block (as the refinement
+// program writes its files) is passed over; of two blocks with data only
+// the first is read.
+TEST(ReadMagneticCif, EmptyGlobalBlockIsPassedOver) {
+  const std::string block = std::string(Header) +
+                            "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n"
+                            "1 x,y,z,+1\n2 -x,-y,-z,-1\n"
+                            "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                            "Co1 0.1 0.2 0.3\n";
+  const std::string second = "data_other\n_cell_length_a 9.0\n_cell_length_b 9.0\n_cell_length_c 9.0\n"
+                             "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n"
+                             "1 x,y,z,+1\n"
+                             "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                             "Ni1 0.5 0.5 0.5\n";
+  for (const std::string& text : {"#=====\n data_global\n#=====\n \n" + block, block + second}) {
+    Cell_Type cell;
+    Magnetic_Space_Group_Type g;
+    Magnetic_Atom_List_Type atoms;
+    Read_Magnetic_CIF(write_file("mcif_test_blocks.mcif", text), cell, g, atoms);
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+    EXPECT_EQ(g.multiplicity, 2);
+    ASSERT_EQ(atoms.natoms, 1);
+    EXPECT_EQ(std::string(trimmed(atoms.atom(1).label)), "Co1");
+  }
+}
+
 // Propagation vectors as quoted triples, blank-separated columns and lists.
 TEST(ReadMagneticCif, PropagationVectorForms) {
   Cell_Type cell;

@@ -189,6 +189,87 @@ void send(const DrawTarget& t, const DrawOp& op) {
   if (gui_backend().draw) gui_backend().draw(t, op);
 }
 
+// The user units' rectangle, lowest corner first.
+struct User_Box {
+  double x1, y1, x2, y2;
+};
+User_Box user_box() {
+  const GraphicsUnits& u = st().user;
+  return {std::min(u.x1, u.x2), std::min(u.y1, u.y2), std::max(u.x1, u.x2), std::max(u.y1, u.y2)};
+}
+
+// Segment (x0, y0)-(x1, y1) cut to the box (Liang and Barsky, ACM Trans.
+// Graphics 3 (1984) 1): the parameters t0 <= t1 of the part inside, false
+// when none is.
+bool clip_segment(const User_Box& b, double x0, double y0, double x1, double y1, double& t0, double& t1) {
+  t0 = 0.0;
+  t1 = 1.0;
+  const double dx = x1 - x0, dy = y1 - y0;
+  auto edge = [&](double p, double q) {
+    if (p == 0.0) return q >= 0.0;  // parallel to the edge: inside or not
+    const double r = q / p;
+    if (p < 0.0) {
+      if (r > t1) return false;
+      t0 = std::max(t0, r);
+    } else {
+      if (r < t0) return false;
+      t1 = std::min(t1, r);
+    }
+    return true;
+  };
+  return edge(-dx, x0 - b.x1) && edge(dx, b.x2 - x0) && edge(-dy, y0 - b.y1) && edge(dy, b.y2 - y0);
+}
+
+// A polyline or markers in user units cut to the plot area: the runs of a
+// polyline inside it each sent as a polyline, the markers inside it as one
+// set.  The point buffer holds one run at a time.
+bool clipped_points(DrawKind kind, const DrawTarget& t, std::span<const float> x, std::span<const float> y) {
+  Drawing& d = drawing();
+  const size_t n = x.size();
+  if (d.dx.size() < n + 1) {
+    d.dx.resize(n + 1);
+    d.dy.resize(n + 1);
+  }
+  const User_Box b = user_box();
+  size_t m = 0;
+  auto flush = [&]() {
+    if (m >= (kind == DrawKind::Markers ? 1u : 2u)) {
+      DrawOp op = make_op(kind, t);
+      op.x = d.dx.data();
+      op.y = d.dy.data();
+      op.count = static_cast<int>(m);
+      send(t, op);
+    }
+    m = 0;
+  };
+  auto add = [&](double ux, double uy) {
+    to_device(t, Space::User, static_cast<float>(ux), static_cast<float>(uy), d.dx[m], d.dy[m]);
+    ++m;
+  };
+  if (kind == DrawKind::Markers) {
+    for (size_t i = 0; i < n; ++i)
+      if (x[i] >= b.x1 && x[i] <= b.x2 && y[i] >= b.y1 && y[i] <= b.y2) add(x[i], y[i]);
+    flush();
+    return true;
+  }
+  for (size_t i = 1; i < n; ++i) {
+    const double x0 = x[i - 1], y0 = y[i - 1], x1 = x[i], y1 = y[i];
+    double t0 = 0.0, t1 = 1.0;
+    if (!clip_segment(b, x0, y0, x1, y1, t0, t1)) {
+      flush();
+      continue;
+    }
+    if (t0 > 0.0 || m == 0) {
+      flush();
+      add(x0 + t0 * (x1 - x0), y0 + t0 * (y1 - y0));
+    }
+    add(x0 + t1 * (x1 - x0), y0 + t1 * (y1 - y0));
+    if (t1 < 1.0) flush();
+  }
+  flush();
+  return true;
+}
+
 bool points(DrawKind kind, Space sp, std::span<const float> x, std::span<const float> y) {
   if (x.size() != y.size()) {
     set_info_error(error_bad_points);
@@ -196,6 +277,7 @@ bool points(DrawKind kind, Space sp, std::span<const float> x, std::span<const f
   }
   DrawTarget t;
   if (!target_or_error(t)) return false;
+  if (sp == Space::User && st().clip_plot && kind != DrawKind::Polygon) return clipped_points(kind, t, x, y);
   Drawing& d = drawing();
   const size_t n = x.size();
   if (d.dx.size() < n) {
@@ -223,6 +305,16 @@ bool line(Space sp, float x1, float y1, float x2, float y2) {
 bool rectangle(Space sp, float x1, float y1, float x2, float y2) {
   DrawTarget t;
   if (!target_or_error(t)) return false;
+  if (sp == Space::User && st().clip_plot) {
+    const User_Box b = user_box();
+    float lx = std::min(x1, x2), hx = std::max(x1, x2), ly = std::min(y1, y2), hy = std::max(y1, y2);
+    lx = static_cast<float>(std::max<double>(lx, b.x1));
+    hx = static_cast<float>(std::min<double>(hx, b.x2));
+    ly = static_cast<float>(std::max<double>(ly, b.y1));
+    hy = static_cast<float>(std::min<double>(hy, b.y2));
+    if (lx > hx || ly > hy) return true;  // nothing of it inside
+    x1 = lx, x2 = hx, y1 = ly, y2 = hy;
+  }
   float xs[2], ys[2];
   to_device(t, sp, x1, y1, xs[0], ys[0]);
   to_device(t, sp, x2, y2, xs[1], ys[1]);
@@ -569,6 +661,10 @@ bool draw_arc(float cx, float cy, float r, float a0, float a1) {
   return curve(cx, cy, r, r, true, a0, a, false);
 }
 
+bool plot_clip(bool on) {
+  st().clip_plot = on;
+  return true;
+}
 bool plot_line(float x1, float y1, float x2, float y2) { return line(Space::User, x1, y1, x2, y2); }
 bool plot_polyline(std::span<const float> x, std::span<const float> y) {
   return points(DrawKind::Polyline, Space::User, x, y);

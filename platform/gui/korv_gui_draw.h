@@ -59,6 +59,7 @@ struct DrawState {
   int font = 0;                        // 0 the system's, 101-104 (font_courier, ...)
   int text_style = 0;                  // text_bold | text_italic | ...
   float text_angle = 0.0f;             // degrees anticlockwise
+  bool clip_plot = false;              // plot_* primitives cut to the plot area (plot_clip)
 };
 const DrawState& draw_state();
 
@@ -158,7 +159,11 @@ bool draw_polygon(std::span<const float> x, std::span<const float> y);
 bool draw_circle(float cx, float cy, float r);
 bool draw_ellipse(float cx, float cy, float rx, float ry);
 bool draw_arc(float cx, float cy, float r, float a0, float a1);
-// The same in user units.
+// The same in user units.  With plot_clip on, lines and polylines are cut
+// at the edges of the plot area (the user units' rectangle), markers
+// outside it are left out and rectangles are cut to it; texts and polygons
+// are not clipped.  Off at start.
+bool plot_clip(bool on);
 bool plot_line(float x1, float y1, float x2, float y2);
 bool plot_polyline(std::span<const float> x, std::span<const float> y);
 bool plot_markers(std::span<const float> x, std::span<const float> y);

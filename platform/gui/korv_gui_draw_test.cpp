@@ -190,6 +190,52 @@ TEST_F(GuiDraw, PrimitivesLandOnThePixelsTheUnitsGive) {
   for (const Px& p : expect) EXPECT_EQ(im.at(p.x, p.y), p.colour) << p.x << "," << p.y;
 }
 
+// Clipping to the plot area: a 100 x 100 bitmap, plot area pixels 25..75
+// (fractions 0.25..0.75), user units 0..10 both ways.  A line from x = -5
+// to 15 at y = 5 is drawn from pixel 25 to 75 only; a polyline leaving the
+// area and coming back is drawn as its two runs inside; a marker outside is
+// left out, one inside drawn; a rectangle is cut to the area.  Off, the same
+// line runs to the bitmap's edges.
+TEST_F(GuiDraw, PlotClipCutsToThePlotArea) {
+  pixel_bitmap(100, 100);
+  draw_units(0, 0, 1, 1);
+  plot_area(0.25f, 0.25f, 0.75f, 0.75f);
+  plot_units(0, 0, 10, 10);
+  plot_clip(true);
+  draw_colour(colour_black);
+  plot_line(-5, 5, 15, 5);  // pixel row 50
+  // Up out of the top edge at x = 2 and back in at x = 4, at pixel columns 35 and 45.
+  const std::array<float, 3> px{1, 3, 5}, py{8, 14, 8};
+  draw_colour(colour_blue);
+  plot_polyline(px, py);
+  draw_colour(colour_red);
+  draw_marker(MarkerShape::Plus, 0.04f);
+  plot_markers(std::array<float, 2>{-2, 8}, std::array<float, 2>{2, 2});  // (8, 2): pixel (65, 65)
+  draw_colour(colour_blue);
+  draw_fill(FillMode::Solid);
+  plot_rectangle(9, -3, 14, 1);  // cut to x 9..10, y 0..1: pixels 70..75, 70..75
+  const Image im = image();
+  EXPECT_EQ(im.at(24, 50), colour_white);
+  EXPECT_EQ(im.at(26, 50), colour_black);
+  EXPECT_EQ(im.at(74, 50), colour_black);
+  EXPECT_EQ(im.at(76, 50), colour_white);
+  EXPECT_EQ(im.at(99, 50), colour_white);
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 100; ++x) ASSERT_EQ(im.at(x, y), colour_white) << x << "," << y;  // nothing above the area
+  EXPECT_EQ(im.at(65, 65), colour_red);
+  for (int y = 60; y < 70; ++y)
+    for (int x = 0; x < 24; ++x) ASSERT_NE(im.at(x, y), colour_red) << x << "," << y;
+  EXPECT_EQ(im.at(72, 73), colour_blue);
+  EXPECT_EQ(im.at(72, 78), colour_white);
+  EXPECT_EQ(im.at(78, 73), colour_white);
+  plot_clip(false);
+  draw_colour(colour_black);
+  plot_line(-5, 9, 15, 9);  // pixel row 30, to both edges
+  const Image off = image();
+  EXPECT_EQ(off.at(1, 30), colour_black);
+  EXPECT_EQ(off.at(98, 30), colour_black);
+}
+
 TEST_F(GuiDraw, TheLogHasPrimitivesInDevicePixelsAndPolylinesAsCountBoundsChecksum) {
   pixel_bitmap(64, 48);
   const std::array<float, 4> x{1.5f, 30.2f, 60.9f, 10}, y{47.5f, 2.5f, 20, 30};

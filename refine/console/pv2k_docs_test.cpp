@@ -4,6 +4,7 @@
 // the bundled files and refine to the same fit in both layouts.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -51,8 +52,8 @@ TEST(Pv2kDocs, ProgramPageExamplesRun) {
 }
 
 TEST(Pv2kDocs, HowDoIExamplesRun) {
-  const std::vector<std::string> s = run_page("how-do-i.md", 5);
-  ASSERT_EQ(s.size(), 5u);
+  const std::vector<std::string> s = run_page("how-do-i.md", 6);
+  ASSERT_EQ(s.size(), 6u);
   // Own two-column data: refined, with the CIF of the result holding the
   // run's weighted R-factor and the refined cell (LaMnO3: a = 5.7327 A
   // published).
@@ -75,6 +76,16 @@ TEST(Pv2kDocs, HowDoIExamplesRun) {
   EXPECT_GT(summary_rp(s[3]), 0.0) << s[3];
   EXPECT_LE(summary_rp(s[3]), 4.86) << s[3];
   EXPECT_NEAR(summary_rp(s[4]), 4.86, 0.03) << s[4];
+  // Two patterns of one measurement: the cell as published, its e.s.d. the
+  // page's 0.00006 (0.00008 / sqrt 2), and both patterns' zeros alike.
+  ASSERT_TRUE(std::regex_search(s[5], m, std::regex(R"(Cell_A_ph1_pat1 +([0-9.]+) +\( \+/- +([0-9.E+-]+) \))"))) << s[5];
+  EXPECT_NEAR(std::stod(m[1]), 5.7327, 0.002);
+  EXPECT_NEAR(std::stod(m[2]), 0.00008 / std::sqrt(2.0), 0.000005);
+  std::vector<double> zeros;
+  const std::regex zero(R"(Zero_pat[12] +([0-9.E+-]+))");
+  for (std::sregex_iterator it(s[5].begin(), s[5].end(), zero), end; it != end; ++it) zeros.push_back(std::stod((*it)[1]));
+  ASSERT_EQ(zeros.size(), 2u) << s[5];
+  EXPECT_NEAR(zeros[0], zeros[1], 1e-5);
 }
 
 // The control-file page quotes whole files: each is the bundled file, byte

@@ -12,6 +12,7 @@
 #include "korv_gui.h"
 #include "korv_text.h"
 #include "refine_job_model.h"
+#include "refine_job_plot.h"
 #include "refine_main_window.h"
 #include "refine_run_arrays.h"
 #include "refine_run_cycles.h"
@@ -25,35 +26,6 @@
 #endif
 
 namespace {
-
-// The current pattern (pattern 1) as the plot reads it: views of the run
-// arrays, no copies.
-const refine::Plot_Pattern* job_plot_pattern() {
-  static refine::Plot_Pattern p;
-  using refine::Job;
-  using refine::Run_Arrays;
-  if (Job.Patterns.size() < 1) return nullptr;
-  const refine::Refine_Pattern_Type& pat = Job.Patterns(1);
-  const int rows_x = Run_Arrays.TXV.rows(), rows_y = Run_Arrays.Y.rows(), rows_c = Run_Arrays.YC.rows();
-  const int n = std::min({pat.NPTS, rows_x, rows_y, rows_c});
-  if (n < 1 || Run_Arrays.TXV.cols() < 1 || Run_Arrays.Y.cols() < 1 || Run_Arrays.YC.cols() < 1) return nullptr;
-  const auto count = static_cast<std::size_t>(n);
-  p.x = std::span<const float>(Run_Arrays.TXV.data(), count);
-  p.y_obs = std::span<const float>(Run_Arrays.Y.data(), count);
-  p.y_calc = std::span<const float>(Run_Arrays.YC.data(), count);
-  p.Lower = pat.Thmin;
-  p.Upper = pat.Thmax;
-  p.Excluded.clear();
-  for (int i = 1; i <= pat.Nex && i <= pat.LowT.size(); ++i) p.Excluded.emplace_back(pat.LowT(i), pat.HighT(i));
-  p.Uni = pat.Uni;
-  p.Temperature = pat.Tsamp;
-  p.Chi2 = refine::Refinement_LSQ_State.Chi2_Cycle;
-  p.Integrated = pat.Int != 0;
-  p.Cry = Job.Options.Cry;
-  p.Cycle = refine::Refinement_Last_Cycle;
-  p.Data_File = std::string(korv::trimmed(pat.Data_File_Name)) + std::string(korv::trimmed(pat.Data_File_Ext));
-  return &p;
-}
 
 int usage() {
   std::fprintf(stderr, "usage: wpv2k [--record SCRIPT LOG] [job [data] | cyc command]\n");
@@ -86,7 +58,7 @@ int main(int argc, char** argv) {
   if (refine::Job.Patterns.size() < 1) refine::Create_Job_Model(refine::Job, 1, 1, 0);
   const refine::Run_Stages stages = refine::Refinement_Run_Stages();
   // The pattern, or during an annealing search the search's own points.
-  refine::Plot_Source = [] { return refine::Search_Or_Job_Plot(job_plot_pattern()); };
+  refine::Plot_Source = [] { return refine::Search_Or_Job_Plot(refine::Job_Plot_Pattern()); };
   // After each cycle: the plot (at most every 0.2 s) and the stop file.
   refine::Refinement_Cycle_Poll = [](int& current_cycle) {
     refine::Clear_Search_Plot();

@@ -178,6 +178,80 @@ TEST(XySigma, RefusedInterpolationAndRanges) {
   EXPECT_FLOAT_EQ(pat.Tsamp, 295.3f);
 }
 
+// Comment lines of a file without the XYDATA word are only those that are
+// not numbers (at most six), so bare columns keep their first points; the
+// console says how many lines were skipped.
+TEST(XySigma, HeadingLinesOnlyWhereNotNumbers) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int skipped, npts;
+    float x1;
+  } cases[] = {
+      {"bare columns", "10 1 1\n10.1 2 1\n10.2 3 1\n10.3 4 1\n10.4 5 1\n10.5 6 1\n10.6 7 1\n", 0, 7, 10.0f},
+      {"two comments", "sample A\n2theta counts\n10 1 1\n10.1 2 1\n", 2, 2, 10.0f},
+      {"six text lines", "a\nb\nc\nd\ne\nf\n10 1 1\n10.1 2 1\n", 6, 2, 10.0f},
+      {"XYDATA, short heading", "XYDATA\nTEMP 295.3\n10 1 1\n10.1 2 1\n10.2 3 1\n", 2, 3, 10.0f},
+      {"XYDATA, five lines and more", "XYDATA\na\nb\nc\nd\ne\nf\n10 1 1\n10.1 2 1\n", 7, 2, 10.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Data_Job job;
+    Refine_Pattern_Type& pat = Data_Job::file(1, "xy", ".dat", c.text, 10);
+    Read_Intensity_Data(1);
+    ASSERT_EQ(pat.NPTS, c.npts);
+    EXPECT_FLOAT_EQ(TXV(1), c.x1);
+    EXPECT_FLOAT_EQ(Y(1), 1.0f);
+    const std::string said = ": " + std::to_string(c.skipped) + (c.skipped == 1 ? " heading line" : " heading lines") +
+                             " skipped before the points";
+    bool seen = false;
+    for (const std::string& l : job.screen) seen = seen || contains(l, said);
+    EXPECT_TRUE(seen) << said;
+  }
+  // Line 1 is not searched for TSAMP, a numeric line ends the comments.
+  Data_Job job;
+  Refine_Pattern_Type& pat = Data_Job::file(1, "xy", ".dat", "TSAMP 10\nTSAMP 295.3\n10 1 1\n", 10);
+  Read_Intensity_Data(1);
+  EXPECT_FLOAT_EQ(pat.Tsamp, 295.3f);
+}
+
+// The measured LaMnO3 bank written as bare x, y, sigma columns reads to the
+// same points as the GSAS file itself.
+TEST(XySigma, BareColumnsOfAMeasuredPatternKeepEveryPoint) {
+  std::ifstream in(Data_Dir + "/LaMnO3_50k.gsas", std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::vector<float> x, y, var;
+  {
+    Data_Job job(1, 70000);
+    Refine_Pattern_Type& pat = Data_Job::file(1, "lamno3", ".gsas", ss.str(), 12);
+    Read_Intensity_Data(1);
+    ASSERT_EQ(pat.NPTS, 3296);
+    for (int i = 1; i <= pat.NPTS; ++i) {
+      x.push_back(TXV(i));
+      y.push_back(Y(i));
+      var.push_back(VAR(i));
+    }
+  }
+  std::string cols;
+  for (size_t i = 0; i < x.size(); ++i) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%.3f %.1f %.1f\n", x[i], y[i], std::sqrt(var[i]));
+    cols += b;
+  }
+  Data_Job job(1, 70000);
+  Refine_Pattern_Type& pat = Data_Job::file(1, "lamno3", ".xy", cols, 10);
+  Read_Intensity_Data(1);
+  ASSERT_EQ(pat.NPTS, 3296);
+  EXPECT_FLOAT_EQ(pat.Thmin, 3.0f);
+  EXPECT_NEAR(pat.Step, 0.05f, 1e-5f);
+  for (int i : {1, 2, 6, 7, 3296}) {
+    EXPECT_NEAR(TXV(i), x[static_cast<size_t>(i - 1)], 1e-4f) << i;
+    EXPECT_FLOAT_EQ(Y(i), y[static_cast<size_t>(i - 1)]) << i;
+    EXPECT_NEAR(VAR(i), var[static_cast<size_t>(i - 1)], 1e-3f * var[static_cast<size_t>(i - 1)]) << i;
+  }
+}
+
 // ---- GSAS ------------------------------------------------------------------
 
 std::string std_records(int n, bool pairs) {

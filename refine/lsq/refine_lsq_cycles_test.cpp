@@ -384,5 +384,23 @@ TEST(LsqCycles, CycleChi2SharesTheParameters) {
   EXPECT_EQ(bad, 2);
 }
 
+// The covariance of a joint refinement: n patterns of equal weight shrink it
+// n times (so the same pattern twice halves each variance); an excluded
+// pattern counts for nothing; weights 3:1 count as 1/0.625 = 1.6 patterns.
+TEST(LsqCycles, CovarianceFactorCountsThePatterns) {
+  struct Case {
+    std::vector<Pattern_Chi2_Sum> sums;
+    double factor;
+  };
+  const Case cases[] = {
+      {{{true, 1.0, 10, 1.0f}}, 1.0},
+      {{{true, 1.0, 10, 0.5f}, {true, 1.0, 10, 0.5f}}, 0.5},
+      {{{true, 1.0, 10, 1.0f / 3}, {true, 1.0, 10, 1.0f / 3}, {true, 1.0, 10, 1.0f / 3}}, 1.0 / 3},
+      {{{true, 1.0, 10, 1.0f}, {false, 1.0, 10, 0.5f}}, 1.0},
+      {{{true, 1.0, 10, 0.75f}, {true, 1.0, 10, 0.25f}}, 0.625},
+      {{}, 1.0},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(Covariance_Pattern_Factor(c.sums), c.factor, 1e-7) << c.sums.size();
+}
 
 }  // namespace refine_lsq_cycles_test

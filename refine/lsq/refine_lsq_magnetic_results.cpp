@@ -12,6 +12,7 @@
 
 #include "korv_io_format.h"
 #include "korv_io_units.h"
+#include "refine_listed_magnetic_group.h"
 #include "refine_lsq_restraints.h"
 #include "refine_lsq_shifts.h"
 #include "refine_messages.h"
@@ -681,7 +682,9 @@ void Magnetic_Shifts_Results(int nat, int iph, int off, int spherical, bool list
 
   // 8. magnetization per unit cell
   if (final && ph.Magnetic_Group) {
-    const auto& G = ph.Pcr.Magnetic_Group.Group;
+    korv::Magnetic_Space_Group_Type listed;
+    const bool use_listed = ph.Pcr.Magnetic_Group.Group.multiplicity < 1 && Listed_Magnetic_Group(ph, listed);
+    const auto& G = use_listed ? listed : ph.Pcr.Magnetic_Group.Group;
     std::vector<korv::Mat3i> rot;
     for (int s = 1; s <= std::min(G.multiplicity, G.mag_ops.size()); ++s) rot.push_back(G.mag_ops(s).rotation);
     Cell_Magnetization cm;

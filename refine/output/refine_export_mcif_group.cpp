@@ -14,6 +14,7 @@
 #include "korv_string_utilities.h"
 #include "korv_text.h"
 #include "refine_exports.h"
+#include "refine_listed_magnetic_group.h"
 #include "refine_lsq_magnetic_results.h"
 #include "refine_output_internal.h"
 #include "refine_run_arrays.h"
@@ -114,7 +115,12 @@ void Write_MCIF(const std::string& name, int ph, int pattern) {
   if (ph < 1 || ph > Job.Phases.size() || Job.Patterns.size() < 1) return;
   if (pattern < 1 || pattern > Job.Patterns.size()) pattern = 1;
   const Refine_Phase_Type& P = Job.Phases(ph);
-  const korv::Magnetic_Space_Group_Type& G = P.Pcr.Magnetic_Group.Group;
+  // A phase whose file lists its operators with their moment matrices has
+  // no group record of its own: the group those operators make, named.
+  korv::Magnetic_Space_Group_Type listed;
+  const bool use_listed = P.Pcr.Magnetic_Group.Group.multiplicity < 1 && Listed_Magnetic_Group(P, listed);
+  if (use_listed) Number_From_Magnetic_Database(listed);
+  const korv::Magnetic_Space_Group_Type& G = use_listed ? listed : P.Pcr.Magnetic_Group.Group;
   int offset = 0;
   for (int k = 1; k < ph; ++k) offset += std::max(0, Job.Phases(k).Nat);
   const int nat = std::clamp(P.Nat, 0, std::max(0, Job.Atoms.size() - offset));

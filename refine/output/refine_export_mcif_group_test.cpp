@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "korv_crystal_metrics.h"
+#include "korv_crystallographic_symmetry_optext.h"
+#include "korv_crystallographic_symmetry_rottables.h"
 #include "korv_io_units.h"
 #include "korv_magnetic_symmetry.h"
 #include "korv_test_groups.h"
@@ -412,6 +414,126 @@ TEST_F(GroupMcif, SpglibFindsTheStatedBnsNumber) {
   const auto out = file_lines("bns_oracle.out");
   ASSERT_EQ(out.size(), 1u);
   // 4c + 4b + 4c + 8d of Pnma (International Tables A, No. 62) = 20 sites.
+  EXPECT_EQ(out[0], "20 62.448 62.448");
+}
+
+// A phase of Jbt 1 whose file lists the operators of P n m a, each with its
+// matrix acting on the moments (as the control file's SYMM and MSYM lines
+// give them): the writer states the group those make.  signs are the time
+// reversals of the eight operators in order.
+void Make_Listed_Phase(const int (&signs)[8]) {
+  Make_Group_Phase(Pnma_Primed, "P n m a", LaMnO3_Cell, LaMnO3);
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Jbt = 1;
+  ph.Isy = -1;
+  ph.Cen = 1;
+  ph.Nvk = 0;
+  ph.Pcr.Magnetic_Group.Group = korv::Magnetic_Space_Group_Type{};
+  korv::set_text(ph.Space_Group_Symbol, "P m m m");
+  Pcr_Magnetic_Symmetry_Type& ms = ph.Pcr.Magnetic_Symmetry;
+  ms = Pcr_Magnetic_Symmetry_Type{};
+  ms.MagMat = 1;
+  ms.N_Ops = 8;
+  ms.Op_Rotation.assign(72, 0);
+  ms.Op_Translation.assign(24, 0.0f);
+  ms.Mag_Rot_Index.assign(64, 0);
+  ms.Mag_Phase.assign(64, 0.0f);
+  const char* ops[8] = {"x,y,z",   "-x+1/2,-y,z+1/2",   "-x,y+1/2,-z",   "x+1/2,-y+1/2,-z+1/2",
+                        "-x,-y,-z", "x+1/2,y,-z+1/2", "x,-y+1/2,z", "-x+1/2,y+1/2,z+1/2"};
+  for (int k = 0; k < 8; ++k) {
+    korv::Mat3i R;
+    korv::Vec3f t;
+    korv::read_xsym(ops[k], 1, R, &t);
+    int d = R(1, 1) * (R(2, 2) * R(3, 3) - R(2, 3) * R(3, 2)) - R(1, 2) * (R(2, 1) * R(3, 3) - R(2, 3) * R(3, 1)) +
+            R(1, 3) * (R(2, 1) * R(3, 2) - R(2, 2) * R(3, 1));
+    korv::Mat3i M;
+    for (int i = 1; i <= 3; ++i) {
+      for (int j = 1; j <= 3; ++j) {
+        ms.Op_Rotation[static_cast<size_t>(9 * k + 3 * (i - 1) + j - 1)] = R(i, j);
+        M(i, j) = signs[k] * d * R(i, j);
+      }
+      ms.Op_Translation[static_cast<size_t>(3 * k + i - 1)] = t(i);
+    }
+    int idx = 0;
+    korv::searchop(M, 1, 24, idx);
+    ms.Mag_Rot_Index[static_cast<size_t>(8 * k)] = idx;
+  }
+}
+
+// Pn'ma' (the A-type order of LaMnO3: n and a primed) and Pnma (no time
+// reversal, BNS 62.441) from listed operators: the operator loop with
+// the signs, the parent and BNS texts, read back by the library's
+// magnetic CIF reader; a list that is no magnetic space group of the cell
+// (a propagation vector) leaves the loop empty and the names unknown.
+TEST_F(GroupMcif, ListedOperatorsStateTheirGroup) {
+  struct Case {
+    int signs[8];
+    const char* bns;
+    const char* number;
+    int primed;
+  } cases[] = {{{1, -1, 1, -1, 1, -1, 1, -1}, "Pn'ma'", "62.448", 4}, {{1, 1, 1, 1, 1, 1, 1, 1}, "Pnma", "62.441", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bns);
+    Make_Listed_Phase(c.signs);
+    Write_MCIF("job1.mcif", 1);
+    const auto l = file_lines("job1.mcif");
+    EXPECT_EQ(line_of(l, "_parent_space_group_name_H-M"), "_parent_space_group_name_H-M  \"Pnma\"");
+    EXPECT_EQ(line_of(l, "_parent_space_group.IT_number"), "_parent_space_group.IT_number   62");
+    EXPECT_EQ(line_of(l, "_space_group.magn_number_BNS"), std::string("_space_group.magn_number_BNS ") + c.number);
+    EXPECT_EQ(line_of(l, "_space_group.magn_name_BNS"), std::string("_space_group.magn_name_BNS   ") + c.bns);
+    const auto rows = rows_after(l, "    _space_group_symop_magn_operation.xyz");
+    ASSERT_EQ(rows.size(), 8u);
+    int primed = 0;
+    for (const std::string& r : rows) primed += r.size() > 3 && r.substr(r.size() - 3) == ",-1";
+    EXPECT_EQ(primed, c.primed);
+
+    korv::Cell_Type cell;
+    korv::Magnetic_Space_Group_Type g;
+    korv::Magnetic_Atom_List_Type atoms;
+    korv::Read_Magnetic_CIF("job1.mcif", cell, g, atoms);
+    ASSERT_FALSE(korv::MagSymmetry_Error_Flag) << korv::MagSymmetry_Error_Message;
+    EXPECT_EQ(korv::trimmed(g.bns_number), c.number);
+    EXPECT_EQ(korv::trimmed(g.bns_symbol), c.bns);
+    ASSERT_EQ(g.multiplicity, 8);
+    int read_primed = 0;
+    for (int k = 1; k <= g.multiplicity; ++k) {
+      read_primed += g.mag_ops(k).phase < 0.0f;
+      // Moments are axial: M = s det(R) R.
+      const korv::Mat3i& R = g.ops(k).Rotation;
+      const int d = R(1, 1) * R(2, 2) * R(3, 3);  // diagonal rotations of P n m a
+      for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(g.mag_ops(k).rotation(i, i), static_cast<int>(std::lround(g.mag_ops(k).phase)) * d * R(i, i)) << k;
+    }
+    EXPECT_EQ(read_primed, c.primed);
+    EXPECT_NEAR(cell.cell_len(1), 5.7327f, 1e-4f);
+  }
+  // A propagation vector: the group of the listed operators is not one of
+  // the cell, nothing is claimed.
+  Make_Listed_Phase(cases[0].signs);
+  Job.Phases(1).Nvk = 1;
+  Write_MCIF("job1.mcif", 1);
+  const auto l = file_lines("job1.mcif");
+  EXPECT_EQ(line_of(l, "_space_group.magn_name_BNS"), "_space_group.magn_name_BNS   ?");
+  EXPECT_TRUE(rows_after(l, "    _space_group_symop_magn_operation.xyz").empty());
+}
+
+// The oracle on the listed operators: spglib finds 62.448 from the sites
+// and moments the file holds.
+TEST_F(GroupMcif, SpglibFindsTheGroupOfListedOperators) {
+  const int signs[8] = {1, -1, 1, -1, 1, -1, 1, -1};
+  Make_Listed_Phase(signs);
+  Write_MCIF("job1.mcif", 1);
+  {
+    std::ofstream py("bns_oracle.py");
+    py << Bns_Oracle;
+  }
+  const int rc = std::system("/usr/bin/python3 bns_oracle.py job1.mcif > bns_oracle.out 2> bns_oracle.err");
+  if (rc == -1 || !WIFEXITED(rc) || WEXITSTATUS(rc) == 77 || WEXITSTATUS(rc) == 127)
+    GTEST_SKIP() << "python3 with gemmi and spglib not present";
+  const auto err = file_lines("bns_oracle.err");
+  ASSERT_EQ(WEXITSTATUS(rc), 0) << (err.empty() ? "" : err.back());
+  const auto out = file_lines("bns_oracle.out");
+  ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0], "20 62.448 62.448");
 }
 

@@ -68,9 +68,17 @@ void redraw_full_range() {
 void note_picture(const Plot_Picture& p) {
   Draw_Plot_Picture(p);
   const auto& r = Plot_Range;
+  // The strongest observed point of the range and the calculated curve there.
+  std::size_t top = p.obs_y.size();
+  for (std::size_t i = 0; i < p.obs_y.size() && i < p.calc_y.size(); ++i)
+    if (p.obs_x[i] >= r[0] && p.obs_x[i] <= r[1] && (top == p.obs_y.size() || p.obs_y[i] > p.obs_y[top])) top = i;
+  const std::string peak = top < p.obs_y.size() ? ", strongest x " + korv::io::fmt("(g12.5)", p.obs_x[top]) + " obs " +
+                                                      korv::io::fmt("(g12.5)", p.obs_y[top]) + " calc " +
+                                                      korv::io::fmt("(g12.5)", p.calc_y[top])
+                                                : std::string();
   gui::recording_note("plot " + std::to_string(p.obs_x.size()) + " points, x " + korv::io::fmt("(g12.5)", r[0]) +
                       " to " + korv::io::fmt("(g12.5)", r[1]) + ", y " + korv::io::fmt("(g12.5)", r[2]) + " to " +
-                      korv::io::fmt("(g12.5)", r[3]) + ", " + gui::quoted(trimmed(p.title)));
+                      korv::io::fmt("(g12.5)", r[3]) + ", " + gui::quoted(trimmed(p.title)) + peak);
 }
 
 // The zoom rectangle on the plot pane in exclusive-or mode: drawn twice,
@@ -203,7 +211,21 @@ int Main_Window_Program(const std::vector<std::string>& args, const Run_Stages& 
     auto read = base->Read_Control_File;
     base->Read_Control_File = [read](std::optional<int> flag) {
       Mark_Stop_File_Run_Start();
+      Plot_Calc_Bragg_Only = true;
       read(flag);
+    };
+  }
+  // The final output completes the calculated profiles with their
+  // background: a plot that added the background itself is drawn again
+  // from the completed profiles.
+  if (base->Final_Output) {
+    auto final_output = base->Final_Output;
+    base->Final_Output = [final_output](int max_phases) {
+      const Plot_Pattern* shown = Plot_Calc_Bragg_Only && Plot_Source ? Plot_Source() : nullptr;
+      const bool redraw = shown && !shown->y_background.empty();
+      final_output(max_phases);
+      Plot_Calc_Bragg_Only = false;
+      if (redraw) Refresh_Plot(1, true);
     };
   }
   // The plot after the last cycle or step of every run.

@@ -15,6 +15,7 @@
 namespace refine {
 
 std::function<const Plot_Pattern*()> Plot_Source;
+bool Plot_Calc_Bragg_Only = false;
 std::array<float, 5> Plot_Range{};
 bool Plot_Initialised = false;
 Plot_Units Current_Plot_Units;
@@ -120,6 +121,28 @@ bool Zoom_Plot(float gx1, float gy1, float gx2, float gy2, int width, int height
   Graphics_To_User(gx1, gy1, ux1, uy1);
   Graphics_To_User(gx2, gy2, ux2, uy2);
   Plot_Range = {std::min(ux1, ux2), std::max(ux1, ux2), std::min(uy1, uy2), std::max(uy1, uy2), 0.0f};
+  // A nearly flat rectangle (under a twentieth of the frame's height) would
+  // stretch a sliver of counts over the frame: the zoom takes the data's
+  // range within its x range instead, as the full plot does.
+  const Plot_Pattern* p = Plot_Source ? Plot_Source() : nullptr;
+  if (p && std::fabs(gy2 - gy1) < 0.05f * (Plot_Area_High - Plot_Area_Low)) {
+    const std::size_t n = std::min({p->x.size(), p->y_obs.size(), p->y_calc.size()});
+    const bool with_background = p->y_background.size() >= n;
+    float lo = std::numeric_limits<float>::max(), hi = -std::numeric_limits<float>::max();
+    for (std::size_t i = 0; i < n; ++i) {
+      if (p->x[i] < Plot_Range[0] || p->x[i] > Plot_Range[1]) continue;
+      bool excluded = false;
+      for (const auto& e : p->Excluded) excluded = excluded || in_region(p->x[i], e);
+      if (excluded) continue;
+      const float calc = p->y_calc[i] + (with_background ? p->y_background[i] : 0.0f);
+      lo = std::min({lo, p->y_obs[i], calc});
+      hi = std::max({hi, p->y_obs[i], calc});
+    }
+    if (lo <= hi) {
+      Plot_Range[2] = std::max(lo, 0.0f);
+      Plot_Range[3] = std::max(hi, Plot_Range[2]);
+    }
+  }
   Plot_Range[4] = 0.08f * (Plot_Range[3] - Plot_Range[2]);
   Set_Plot_Units();
   return true;
@@ -164,10 +187,12 @@ void Build_Plot_Picture(const Plot_Pattern& p, Plot_Picture& pic) {
   pic.obs_y.assign(p.y_obs.begin(), p.y_obs.begin() + static_cast<std::ptrdiff_t>(n));
   pic.calc_x.assign(pic.obs_x.begin(), pic.obs_x.end());
   pic.calc_y.assign(p.y_calc.begin(), p.y_calc.begin() + static_cast<std::ptrdiff_t>(n));
+  if (p.y_background.size() >= n)
+    for (std::size_t i = 0; i < n; ++i) pic.calc_y[i] += p.y_background[i];
   pic.diff_x.assign(pic.obs_x.begin(), pic.obs_x.end());
   pic.diff_y.resize(n);
   pic.zero_y = r[2] - 2.0f * r[4];
-  for (std::size_t i = 0; i < n; ++i) pic.diff_y[i] = p.y_obs[i] - p.y_calc[i] + pic.zero_y;
+  for (std::size_t i = 0; i < n; ++i) pic.diff_y[i] = p.y_obs[i] - pic.calc_y[i] + pic.zero_y;
   pic.bands.clear();
   for (const auto& e : p.Excluded) {
     if (e.second < r[0] || e.first > r[1]) continue;
@@ -198,7 +223,9 @@ void Draw_Plot_Picture(const Plot_Picture& pic) {
   gui::draw_line_style(gui::LineStyle::Solid);
   gui::draw_clear(Colour_White);
   gui::draw_text_size(0.004f, 0.005f);
-  // Observed points, calculated profile, difference and its zero line.
+  // Observed points, calculated profile, difference and its zero line, each
+  // cut to the frame (a zoom leaves most of them outside it).
+  gui::plot_clip(true);
   gui::draw_colour(Colour_Red);
   gui::draw_marker(gui::MarkerShape::Plus, 0.006f);
   gui::plot_markers(pic.obs_x, pic.obs_y);
@@ -211,12 +238,26 @@ void Draw_Plot_Picture(const Plot_Picture& pic) {
   gui::draw_colour(Colour_White);
   gui::draw_fill(gui::FillMode::Solid);
   for (const Plot_Band& b : pic.bands) gui::plot_rectangle(b.x1, b.y1, b.x2, b.y2);
+  gui::plot_clip(false);
   // Frame, scales with the x axis at y minimum, labels and title.
   gui::draw_fill(gui::FillMode::Outline);
   gui::draw_colour(Colour_Black);
-  gui::draw_text_size(0.01333f, 0.04f);
   gui::PlotAxes axes;
   axes.title = std::string(korv::trimmed(pic.title));
+  // Text as large as the layout's 0.01333 by 0.04 of the pane, but no
+  // larger than the pane's margins hold: the title within the pane's width,
+  // the numbers and labels within the margin of 0.15 (characters about 0.6
+  // of their height wide).
+  {
+    const float W = static_cast<float>(pane->width), H = static_cast<float>(pane->height);
+    const float title_chars = static_cast<float>(std::max<std::size_t>(axes.title.size(), 1));
+    float h = std::min(0.04f * H, 0.01333f * W / 0.6f);
+    h = std::min(h, 0.95f * W / (0.6f * title_chars));
+    h = std::min(h, Plot_Area_Low * H / 2.6f);                // the x numbers and label below the frame
+    h = std::min(h, Plot_Area_Low * W / (0.6f * 6.0f + 1.5f));  // six digits and the y label left of it
+    h = std::max(h, 6.0f);
+    gui::draw_text_size(0.6f * h / W, h / H);
+  }
   axes.x_label = pic.x_label;
   axes.y_label = pic.y_label;
   axes.x_axis_set = true;

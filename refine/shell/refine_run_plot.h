@@ -20,6 +20,9 @@ namespace refine {
 
 struct Plot_Pattern {
   std::span<const float> x, y_obs, y_calc;  // same length; x ascending
+  // Added to y_calc when given (same length): during the cycles the
+  // calculated profile holds the Bragg part only.
+  std::span<const float> y_background;
   float Lower = 0.0f, Upper = 0.0f;          // refined range
   std::vector<std::pair<float, float>> Excluded;
   int Uni = 0;            // 0 2theta (degrees), 1 TOF (microseconds), 2 energy (keV)
@@ -33,6 +36,10 @@ struct Plot_Pattern {
 
 // The current pattern (null: nothing to plot).
 extern std::function<const Plot_Pattern*()> Plot_Source;
+// True from the reading of a control file until its final output: the
+// calculated profile of the run arrays is then the Bragg part alone, and a
+// plot source adds the background (y_background).
+extern bool Plot_Calc_Bragg_Only;
 
 // x minimum, x maximum, y minimum, y maximum, y margin.
 extern std::array<float, 5> Plot_Range;

@@ -1263,6 +1263,11 @@ void on_text_insert(const WindowRecord& w, int pos0, const std::string& t) {
   auto it = qs().windows.find(w.id);
   if (it == qs().windows.end() || !it->second.text) return;
   QPlainTextEdit* te = it->second.text;
+  // The view follows the text while it shows the end; scrolled up by the
+  // user, it stays where it is.
+  QScrollBar* sb = te->verticalScrollBar();
+  const bool following = sb->value() >= sb->maximum();
+  const int kept = sb->value();
   qs().inserting = true;
   if (static_cast<size_t>(pos0) + t.size() == w.text.text.size()) {
     QTextCursor cur(te->document());
@@ -1272,6 +1277,7 @@ void on_text_insert(const WindowRecord& w, int pos0, const std::string& t) {
     te->setPlainText(qstr(without_cr(w.text.text)));
   }
   qs().inserting = false;
+  sb->setValue(following ? sb->maximum() : kept);
 }
 
 bool pump(int timeout_ms) {

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -255,6 +256,31 @@ TEST_F(GuiQt, RepeatingTimer) {
     if (wait_message_timed(m, 50) && m.kind == MessageKind::Timer && m.value1 == 2) ++ticks;
   EXPECT_EQ(ticks, 3);
   stop_timer(2);
+}
+
+// A text view that shows its end follows the lines appended; scrolled up,
+// it keeps its place; scrolled back to the end, it follows again.
+TEST_F(GuiQt, TextViewFollowsUnlessScrolledUp) {
+  open_main_window(WindowLayout{"follow", 0, 0, 320, 240, 0});
+  std::vector<int> panes = split_window(0, {1, 1});
+  open_text_view(panes[0]);
+  QApplication::processEvents();
+  auto* te = QApplication::topLevelWidgets().isEmpty() ? nullptr : QApplication::topLevelWidgets()[0]->findChild<QPlainTextEdit*>();
+  ASSERT_NE(te, nullptr);
+  QScrollBar* sb = te->verticalScrollBar();
+  for (int i = 1; i <= 200; ++i) text_append(panes[0], "line " + std::to_string(i) + "\r\n");
+  QApplication::processEvents();
+  ASSERT_GT(sb->maximum(), 50);
+  EXPECT_EQ(sb->value(), sb->maximum());
+  sb->setValue(10);  // the user reads an earlier part
+  for (int i = 1; i <= 20; ++i) text_append(panes[0], "more " + std::to_string(i) + "\r\n");
+  QApplication::processEvents();
+  EXPECT_EQ(sb->value(), 10);
+  sb->setValue(sb->maximum());
+  for (int i = 1; i <= 20; ++i) text_append(panes[0], "end " + std::to_string(i) + "\r\n");
+  QApplication::processEvents();
+  EXPECT_EQ(sb->value(), sb->maximum());
+  EXPECT_GT(sb->maximum(), 200);
 }
 
 TEST_F(GuiQt, SnapshotShowsTheWindow) {
