@@ -119,6 +119,10 @@ struct Work {
   std::vector<int> best_count, best_match;
 };
 
+// Far from every observation: matches none (|H - k|* >= |H|* - |k|* lies
+// beyond the furthest observation and its uncertainty).
+constexpr float out_of_reach = -1.0e30f;
+
 void positions(const Metric& g, const Work& w, const korv::Vec3f& k, int harmonic, std::vector<float>& pos) {
   const size_t np = w.parents.size();
   for (size_t p = 0; p < np; ++p) {
@@ -135,13 +139,32 @@ void positions(const Metric& g, const Work& w, const korv::Vec3f& k, int harmoni
   }
 }
 
+// The positions of the listed entries only (p < n_p: H_p - k; else H - n k
+// of parent p - n_p), from the parents as reals; the others keep what they
+// hold.
+void near_positions(const Metric& g, const std::vector<float>& hkl, int np, const korv::Vec3f& k, int harmonic,
+                    const std::vector<int>& list, std::vector<float>& pos) {
+  const float kx = k(1), ky = k(2), kz = k(3);
+  const float n = static_cast<float>(harmonic);
+  for (const int p : list) {
+    const bool harm = p >= np;
+    const size_t q = static_cast<size_t>(harm ? p - np : p) * 3;
+    const float m = harm ? n : 1.0f;
+    pos[static_cast<size_t>(p)] = g.dstar(hkl[q] - m * kx, hkl[q + 1] - m * ky, hkl[q + 2] - m * kz);
+  }
+}
+
 // Every observation has a calculated position within its uncertainty.
-bool match_satellites(const Sat_Settings& s, Work& w, int npos) {
+// With `near` only those positions (in increasing order) are scanned; the
+// others cannot match.
+bool match_satellites(const Sat_Settings& s, Work& w, int npos, const std::vector<int>* near = nullptr) {
   const int n = static_cast<int>(s.dstar.size());
+  const int count = near != nullptr ? static_cast<int>(near->size()) : npos;
   for (int i = 0; i < n; ++i) {
     int c = 0;
     const float obs = s.dstar[static_cast<size_t>(i)], e = s.error[static_cast<size_t>(i)];
-    for (int p = 0; p < npos; ++p) {
+    for (int q = 0; q < count; ++q) {
+      const int p = near != nullptr ? (*near)[static_cast<size_t>(q)] : q;
       if (e >= std::abs(w.pos[static_cast<size_t>(p)] - obs)) {
         if (c == Max_Matches) break;
         w.match[static_cast<size_t>(i * Max_Matches + c)] = p;
@@ -429,7 +452,10 @@ Search_Result Search_Propagation_Vector(const Sat_Settings& s, const Line_Sink& 
       const float n = s.harmonic != 0 ? static_cast<float>(std::abs(s.harmonic)) : 1.0f;
       kmax_star = std::max(kmax_star, n * g.dstar(kx, ky, kz));
     }
-  const float reach = s.dstar.back() + s.error.back() + kmax_star;
+  // The furthest observation (a list need not be monotonic).
+  float furthest = 0.0f;
+  for (size_t i = 0; i < s.dstar.size(); ++i) furthest = std::max(furthest, s.dstar[i] + s.error[i]);
+  const float reach = furthest + kmax_star;
   for (int a = 1; a <= 3; ++a) res.hkl_max(a) = static_cast<int>(std::ceil(s.cell(a) * reach));
   file("");
   file(io::fmt("(a,3i3)", " => Calculated H,K,L(MAX) =", res.hkl_max(1), res.hkl_max(2), res.hkl_max(3)));
@@ -538,6 +564,29 @@ Search_Result Search_Propagation_Vector(const Sat_Settings& s, const Line_Sink& 
                    s.k_box(2 * d + 2), ")"));
     file("");
     const int npos = np * positions_per_parent;
+    // Parents whose satellites of any grid k (or of its harmonic) can reach
+    // an observation; the others are not computed.
+    float kgrid = 0.0f;
+    for (int c = 0; c < 8; ++c)
+      kgrid = std::max(kgrid, g.dstar(s.k_box((c & 1) ? 2 : 1), s.k_box((c & 2) ? 4 : 3), s.k_box((c & 4) ? 6 : 5)));
+    std::vector<char> near(static_cast<size_t>(npos), 1);
+    for (int p = 0; p < np; ++p) {
+      const auto& H = w.parents[static_cast<size_t>(p)];
+      const float h = g.dstar(static_cast<float>(H[0]), static_cast<float>(H[1]), static_cast<float>(H[2]));
+      near[static_cast<size_t>(p)] = h <= furthest + kgrid * 1.0001f + 1e-6f;
+      if (s.harmonic != 0)
+        near[static_cast<size_t>(np + p)] =
+            h <= furthest + static_cast<float>(std::abs(s.harmonic)) * kgrid * 1.0001f + 1e-6f;
+    }
+    std::vector<int> near_list;
+    for (int p = 0; p < npos; ++p)
+      if (near[static_cast<size_t>(p)]) near_list.push_back(p);
+    std::vector<float> hkl(static_cast<size_t>(3 * np));
+    for (int p = 0; p < np; ++p)
+      for (int c = 0; c < 3; ++c)
+        hkl[static_cast<size_t>(3 * p + c)] = static_cast<float>(w.parents[static_cast<size_t>(p)][static_cast<size_t>(c)]);
+    for (int p = 0; p < npos; ++p)
+      if (!near[static_cast<size_t>(p)]) w.pos[static_cast<size_t>(p)] = out_of_reach;
     long long t = 0;
     int cycle = 0;
     for (int i = 0; i <= lim[0]; ++i)
@@ -548,26 +597,30 @@ Search_Result Search_Propagation_Vector(const Sat_Settings& s, const Line_Sink& 
                                s.k_box(3) + (lim[1] ? static_cast<float>(j) * span[1] / static_cast<float>(s.divisions(2)) : 0.0f),
                                s.k_box(5) + (lim[2] ? static_cast<float>(m) * span[2] / static_cast<float>(s.divisions(3)) : 0.0f)}};
           if (np == 0) continue;
-          positions(g, w, k, s.harmonic, w.pos);
-          if (!match_satellites(s, w, npos)) continue;
+          near_positions(g, hkl, np, k, s.harmonic, near_list, w.pos);
+          if (!match_satellites(s, w, npos, &near_list)) continue;
           ++res.indexed;
           const float R = r_factor(s, w);
           const float before = std::isfinite(S) ? S : 30.0f;
-          const std::string progress = io::fmt("(f7.2,a,i8,a,3f7.4,a,f8.4,a,f8.4)",
-                                               100.0f * static_cast<float>(t) / static_cast<float>(T), "%  S:",
-                                               res.indexed, " k =(", k(1), k(2), k(3), ")  R-F: ", R, "   R-best:", before);
-          const std::string solution = io::fmt("(a,i8,a,3f7.4,a,f8.4)", "  Solution: ", res.indexed, "   k =(", k(1), k(2),
-                                               k(3), ")    R-Factor: ", R);
+          // The lines are made only when they are written.
+          auto progress = [&] {
+            return io::fmt("(f7.2,a,i8,a,3f7.4,a,f8.4,a,f8.4)", 100.0f * static_cast<float>(t) / static_cast<float>(T),
+                           "%  S:", res.indexed, " k =(", k(1), k(2), k(3), ")  R-F: ", R, "   R-best:", before);
+          };
+          auto solution = [&] {
+            return io::fmt("(a,i8,a,3f7.4,a,f8.4)", "  Solution: ", res.indexed, "   k =(", k(1), k(2), k(3),
+                           ")    R-Factor: ", R);
+          };
           if (s.output == Output_Mode::Long) {
-            screen(progress);
-            if (R <= s.R_acc) file(solution);
+            screen(progress());
+            if (R <= s.R_acc) file(solution());
           } else if (s.output == Output_Mode::Short) {
             ++cycle;
             if (cycle == 100) {
-              screen(progress);
+              screen(progress());
               cycle = 0;
             }
-            if (R <= s.R_acc && cycle == 99) file(solution);
+            if (R <= s.R_acc && cycle == 99) file(solution());
           }
           if (R <= s.R_acc) {
             ++res.accepted;
