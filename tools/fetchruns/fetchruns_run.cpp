@@ -231,7 +231,7 @@ int process_instruction(Run_State& r) {
   korv::Set_Instrm_Directory(s.data_dir);
 
   if (s.info_only) {
-    if (r.instructions_done == 0) {
+    if (!r.info) {
       r.info_name = "info_data_" + trim(s.instrument) + ".inf";
       r.info = std::fopen(r.info_name.c_str(), "w");
       if (!r.info) {
@@ -240,11 +240,17 @@ int process_instruction(Run_State& r) {
       }
       log_line(r, " => Information file: " + r.info_name);
     }
-    if (r.info) write_info_header(r, lowest, highest);
+    write_info_header(r, lowest, highest);
   }
   if (!s.powder) {
     korv::Error_Message("Not yet implemented: the reciprocal-space grid of instrument " + inst);
     return end_run(r, 1);
+  }
+  if (!s.info_only && inst != "PX3" && inst != "PX5" && inst != "PX9" && inst != "LQ") {
+    korv::Error_Message("Not yet implemented: patterns of instrument " + inst);
+    log_line(r, " => Message Error: Not yet implemented: patterns of instrument " + inst);
+    r.failed = true;
+    return 0;
   }
 
   std::vector<korv::Powder_Numor_Type> read;

@@ -234,6 +234,30 @@ TEST(FetchrunsRun, CompressedNumorsThroughTheArchiver) {
   EXPECT_FALSE(fs::exists(dir.path / "work" / "PX5_000007.xys"));
 }
 
+TEST(FetchrunsRun, InformationOnlyAlsoAfterAnEarlierInstruction) {
+  korv::test::Scratch_Dir dir("fetchruns_inf");
+  korv::test::write_file((dir.path / six(3)).string(), px5_numor(3, 0, 48.5f));
+  korv::test::write_file((dir.path / "run.txt").string(), "-ins PX5 -dir . -num 3\n-ins PX5 -dir . -num 3 4 -inf\n");
+  std::string out;
+  EXPECT_EQ(run_program(dir.path, "-fil run.txt", out), 0) << out;
+  EXPECT_TRUE(fs::exists(dir.path / "PX5_000003.xys"));
+  const std::vector<std::string> info = korv::test::read_lines((dir.path / "info_data_PX5.inf").string());
+  ASSERT_EQ(info.size(), 5u);
+  EXPECT_EQ(info[0], "  INFORMATION ABOUT NUMORS 000003 TO 000004 FROM PX5");
+  // Numor 3: time 120 s, monitor 5000, temperatures F1(46..48), wavelength F1(18).
+  const std::vector<std::string> w = korv::test::words(info[4]);
+  ASSERT_GE(w.size(), 7u);
+  EXPECT_EQ(w[0], "3");
+  const std::vector<std::string> tail(w.end() - 6, w.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"120.00", "5000.0", "46.50", "47.50", "48.50", "18.50000"}));
+  EXPECT_NE(out.find("The Numor ./000004 doesn't exist"), std::string::npos);
+  // Instruments whose patterns are not built here: a message and status 1.
+  EXPECT_EQ(run_program(dir.path, "-ins PX7 -dir . -num 3", out), 1);
+  EXPECT_NE(out.find("Not yet implemented"), std::string::npos);
+  EXPECT_EQ(run_program(dir.path, "-ins M3P -dir . -num 3", out), 1);
+  EXPECT_NE(out.find("Not yet implemented"), std::string::npos);
+}
+
 TEST(FetchrunsRun, TheBundledExample) {
   korv::test::Scratch_Dir dir("fetchruns_example");
   std::string out;
