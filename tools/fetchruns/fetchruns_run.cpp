@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
-#include <set>
+#include <utility>
 
 #include "fetchruns_instructions.h"
 #include "korv_diffraction_patterns.h"
@@ -145,15 +145,18 @@ void write_info_line(Run_State& r, const korv::Powder_Numor_Type& p, int numor, 
   screen(b);
 }
 
-// The numbers to read, ascending, each once.
-std::vector<int> numor_list(const Retrieval_Settings& s) {
-  std::set<int> all;
-  for (int b = 1; b <= s.nblocks; ++b)
-    for (long long k = s.block_first[b]; k <= s.block_last[b]; k += s.step) {
-      if (s.skip_multiples && s.skip_step > 0 && k % s.skip_step == 0) continue;
-      all.insert(static_cast<int>(k));
-    }
-  return {all.begin(), all.end()};
+// The blocks as ascending, disjoint ranges (overlapping ones merged), so
+// that each numor is visited once and nothing is stored per numor.
+std::vector<std::pair<int, int>> numor_ranges(const Retrieval_Settings& s) {
+  std::vector<std::pair<int, int>> blocks;
+  for (int b = 1; b <= s.nblocks; ++b) blocks.emplace_back(s.block_first[b], s.block_last[b]);
+  std::sort(blocks.begin(), blocks.end());
+  std::vector<std::pair<int, int>> merged;
+  for (const auto& blk : blocks) {
+    if (!merged.empty() && blk.first <= merged.back().second) merged.back().second = std::max(merged.back().second, blk.second);
+    else merged.push_back(blk);
+  }
+  return merged;
 }
 
 void add_zero_shift(korv::Diffraction_Pattern& p, float shift) {
@@ -225,8 +228,8 @@ int process_instruction(Run_State& r) {
   Retrieval_Settings& s = r.settings;
   const double t_start = cpu_seconds();
   const std::string inst = upper(trim(s.instrument));
-  const std::vector<int> wanted = numor_list(s);
-  const int lowest = wanted.empty() ? 0 : wanted.front(), highest = wanted.empty() ? 0 : wanted.back();
+  const std::vector<std::pair<int, int>> ranges = numor_ranges(s);
+  const int lowest = ranges.front().first, highest = ranges.back().second;
   const bool dir_is_current = trim(s.data_dir) == "./";
   korv::Set_Instrm_Directory(s.data_dir);
 
@@ -256,30 +259,37 @@ int process_instruction(Run_State& r) {
   std::vector<korv::Powder_Numor_Type> read;
   std::vector<int> read_numors;
   korv::Powder_Numor_Type numor;
-  for (int k : wanted) {
-    std::string path = s.data_dir + six_digits(k);
-    bool extracted = false;
-    if (korv::os::file_size(path) < 0) {
-      if (korv::os::file_size(path + ".Z") >= 0) {
-        if (!extract_numor(r, path + ".Z")) continue;
-        extracted = true;
-        path = six_digits(k);
-      } else {
-        korv::Error_Message("The Numor " + path + " doesn't exist");
+  for (const auto& range : ranges) {
+    for (long long kk = range.first; kk <= range.second; kk += s.step) {
+      const int k = static_cast<int>(kk);
+      if (s.skip_multiples && s.skip_step > 0 && k % s.skip_step == 0) continue;
+      std::string path = s.data_dir + six_digits(k);
+      bool extracted = false;
+      if (korv::os::file_size(path) < 0) {
+        if (korv::os::file_size(path + ".Z") >= 0) {
+          if (!extract_numor(r, path + ".Z")) {
+            r.failed = true;
+            continue;
+          }
+          extracted = true;
+          path = six_digits(k);
+        } else {
+          korv::Error_Message("The Numor " + path + " doesn't exist");
+          continue;
+        }
+      }
+      korv::Read_Powder_Numor(path, inst, numor, s.info_only);
+      const bool ok = !korv::InstrmData_Error_Flag;
+      if (s.info_only && r.info) write_info_line(r, numor, k, ok);
+      if (extracted && !dir_is_current) korv::os::delete_file(six_digits(k));
+      if (!ok) {
+        korv::Error_Message(trim(korv::InstrmData_Error_Message));
         continue;
       }
+      read.push_back(std::move(numor));
+      read_numors.push_back(k);
+      numor = korv::Powder_Numor_Type();
     }
-    korv::Read_Powder_Numor(path, inst, numor, s.info_only);
-    const bool ok = !korv::InstrmData_Error_Flag;
-    if (s.info_only && r.info) write_info_line(r, numor, k, ok);
-    if (extracted && !dir_is_current) korv::os::delete_file(six_digits(k));
-    if (!ok) {
-      korv::Error_Message(trim(korv::InstrmData_Error_Message));
-      continue;
-    }
-    read.push_back(std::move(numor));
-    read_numors.push_back(k);
-    numor = korv::Powder_Numor_Type();
   }
 
   if (s.info_only) {

@@ -145,6 +145,28 @@ TEST(FetchrunsRun, OneFilePerNumorWithAMissingOneAndTheBuffer) {
   EXPECT_FALSE(fs::exists(five.path / "PX5.buf"));
 }
 
+TEST(FetchrunsRun, StepsSkipsAndDistantBlocks) {
+  korv::test::Scratch_Dir dir("fetchruns_steps");
+  for (int k : {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 999999})
+    korv::test::write_file((dir.path / six(k)).string(), px5_numor(k, 0, 50.0f));
+  std::string out;
+  // Every fifth numor from 10 to 20, the last included.
+  korv::test::Scratch_Dir a("fetchruns_steps_a");
+  EXPECT_EQ(run_program(a.path, "-ins PX5 -dir " + dir.path.string() + " -num 10 20 5", out), 0) << out;
+  EXPECT_EQ(count_files(a.path, ".xys"), 3);
+  EXPECT_TRUE(fs::exists(a.path / "PX5_000020.xys"));
+  // Multiples of 3 skipped: 12, 15 and 18.
+  korv::test::Scratch_Dir b("fetchruns_steps_b");
+  EXPECT_EQ(run_program(b.path, "-ins PX5 -dir " + dir.path.string() + " -num 10 20 -3", out), 0) << out;
+  EXPECT_EQ(count_files(b.path, ".xys"), 8);
+  EXPECT_FALSE(fs::exists(b.path / "PX5_000015.xys"));
+  // Two blocks a million numors apart.
+  korv::test::Scratch_Dir c("fetchruns_steps_c");
+  EXPECT_EQ(run_program(c.path, "-ins PX5 -dir " + dir.path.string() + " -num 10 10 999999 999999", out), 0) << out;
+  EXPECT_EQ(count_files(c.path, ".xys"), 2);
+  EXPECT_TRUE(fs::exists(c.path / "PX5_999999.xys"));
+}
+
 TEST(FetchrunsRun, AddingByCountKeepsTheLastGroup) {
   korv::test::Scratch_Dir dir("fetchruns_addn");
   for (int k = 1; k <= 10; ++k) korv::test::write_file((dir.path / six(k)).string(), px5_numor(k, 0, 50.0f));
