@@ -280,6 +280,28 @@ TEST(FetchrunsRun, InformationOnlyAlsoAfterAnEarlierInstruction) {
   EXPECT_NE(out.find("Not yet implemented"), std::string::npos);
 }
 
+TEST(FetchrunsRun, ZeroShiftRangeAndExcludedCells) {
+  korv::test::Scratch_Dir dir("fetchruns_shift");
+  korv::test::write_file((dir.path / six(5)).string(), px5_numor(5, 0, 50.0f));
+  std::string out;
+  // Cells at 7.5 .. 8.3 degrees by 0.2 shifted by 0.5 to 8.0 .. 8.8; the
+  // range 8.15 .. 8.85 keeps cells 2 to 5, and cell 4 (8.6) is left out.
+  EXPECT_EQ(run_program(dir.path, "-ins PX5 -dir . -num 5 -zer 0.5 -xmin 8.15 -xmax 8.85 -cex 4", out), 0) << out;
+  EXPECT_NE(out.find(" => Maximum Twotheta output:    8.850 degrees"), std::string::npos) << out;
+  std::vector<double> x;
+  for (const std::string& line : korv::test::read_lines((dir.path / "PX5_000005.xys").string())) {
+    double a = 0, b = 0, c = 0;
+    if (line.find_first_of("!ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos &&
+        std::sscanf(line.c_str(), " %lf %lf %lf", &a, &b, &c) == 3)
+      x.push_back(a);
+  }
+  ASSERT_EQ(x.size(), 3u);
+  EXPECT_NEAR(x[0], 8.2, 1e-4);
+  EXPECT_NEAR(x[1], 8.4, 1e-4);
+  EXPECT_NEAR(x[2], 8.8, 1e-4);
+  EXPECT_EQ(xys_counts(dir.path / "PX5_000005.xys"), (std::vector<double>{12, 13, 15}));
+}
+
 TEST(FetchrunsRun, TheBundledExample) {
   korv::test::Scratch_Dir dir("fetchruns_example");
   std::string out;
