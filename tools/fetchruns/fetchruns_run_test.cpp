@@ -256,6 +256,22 @@ TEST(FetchrunsRun, CompressedNumorsThroughTheArchiver) {
   EXPECT_FALSE(fs::exists(dir.path / "work" / "PX5_000007.xys"));
 }
 
+TEST(FetchrunsRun, ACompressedNumorGivesThePatternOfThePlainOne) {
+  if (std::system("command -v 7z > /dev/null 2>&1") != 0) GTEST_SKIP() << "7z (p7zip-full) is not installed";
+  korv::test::Scratch_Dir dir("fetchruns_real7z");
+  fs::create_directories(dir.path / "plain");
+  fs::create_directories(dir.path / "packed");
+  fs::copy_file(KORV_TEST_DATA_DIR "/px9_009000.num", dir.path / "plain" / "009000");
+  fs::copy_file(KORV_TEST_DATA_DIR "/px9_009000.num.Z", dir.path / "packed" / "009000.Z");
+  std::string out;
+  EXPECT_EQ(run_program(dir.path, "-ins PX9 -dir plain -num 9000 -cod plain", out), 0) << out;
+  EXPECT_EQ(run_program(dir.path, "-ins PX9 -dir packed -num 9000 -cod packed", out), 0) << out;
+  const std::string plain = korv::test::read_file((dir.path / "plain_009000.xys").string());
+  ASSERT_FALSE(plain.empty());
+  EXPECT_EQ(plain, korv::test::read_file((dir.path / "packed_009000.xys").string()));
+  EXPECT_FALSE(fs::exists(dir.path / "009000"));
+}
+
 TEST(FetchrunsRun, InformationOnlyAlsoAfterAnEarlierInstruction) {
   korv::test::Scratch_Dir dir("fetchruns_inf");
   korv::test::write_file((dir.path / six(3)).string(), px5_numor(3, 0, 48.5f));
