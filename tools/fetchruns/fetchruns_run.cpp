@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "fetchruns_instructions.h"
+#include "fetchruns_px7.h"
 #include "korv_diffraction_patterns.h"
 #include "korv_diffraction_patterns_writers.h"
 #include "korv_instrm_data_calibration.h"
@@ -55,6 +56,7 @@ struct Run_State {
   double t0 = 0.0;
   Retrieval_Settings settings;
   korv::Diffraction_Pattern pattern;
+  PX7_Tables px7;
 };
 
 void log_line(Run_State& r, const std::string& text) {
@@ -195,6 +197,22 @@ bool sum_group(Run_State& r, korv::Array1<korv::Powder_Numor_Type>& numors, int 
     std::optional<int> bank;
     if (inst == "LQ" && s.single_detector > 0) bank = s.single_detector;
     korv::Sum_Numors_List(numors, n, active, r.pattern, norm, bank, cal);
+  } else if (inst == "PX7") {
+    if (calibrated && !Write_PX7_Calibration_Image(calibration, "calib_px7.bin"))
+      korv::Error_Message("The file calib_px7.bin cannot be written");
+    if (s.norm_value > 0.01f) norm = s.norm_value;
+    const double t = cpu_seconds();
+    int c1 = 0, c2 = 0;
+    Build_PX7_Image(numors, n, active, s.excluded_detectors, r.pattern, norm, s.percentage, cal, r.px7, "px7.bin", c1,
+                    c2);
+    if (!korv::InstrmData_Error_Flag) {
+      char b[128];
+      std::snprintf(b, sizeof b, " => Vertical Integration between cells: %4d%4d", c1, c2);
+      screen(b);
+      std::snprintf(b, sizeof b, " => CPU-time for calculating and writing image and diff-pat: %8.2f seconds",
+                    cpu_seconds() - t);
+      screen(b);
+    }
   } else {
     korv::Error_Message("Not yet implemented: patterns of instrument " + inst);
     return false;
@@ -249,7 +267,8 @@ int process_instruction(Run_State& r) {
     korv::Error_Message("Not yet implemented: the reciprocal-space grid of instrument " + inst);
     return end_run(r, 1);
   }
-  if (!s.info_only && inst != "PX3" && inst != "PX5" && inst != "PX9" && inst != "LQ") {
+  if (!s.info_only && inst != "PX3" && inst != "PX5" && inst != "PX7" && inst != "PX9" &&
+      inst != "LQ") {
     korv::Error_Message("Not yet implemented: patterns of instrument " + inst);
     log_line(r, " => Message Error: Not yet implemented: patterns of instrument " + inst);
     r.failed = true;

@@ -290,7 +290,7 @@ TEST(FetchrunsRun, InformationOnlyAlsoAfterAnEarlierInstruction) {
   EXPECT_EQ(tail, (std::vector<std::string>{"120.00", "5000.0", "46.50", "47.50", "48.50", "18.50000"}));
   EXPECT_NE(out.find("The Numor ./000004 doesn't exist"), std::string::npos);
   // Instruments whose patterns are not built here: a message and status 1.
-  EXPECT_EQ(run_program(dir.path, "-ins PX7 -dir . -num 3", out), 1);
+  EXPECT_EQ(run_program(dir.path, "-ins PX8 -dir . -num 3", out), 1);
   EXPECT_NE(out.find("Not yet implemented"), std::string::npos);
   EXPECT_EQ(run_program(dir.path, "-ins M3P -dir . -num 3", out), 1);
   EXPECT_NE(out.find("Not yet implemented"), std::string::npos);
