@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fetchruns_instructions.h"
+#include "korv_test_files.h"
+
+namespace fetchruns_instructions_test {
+
+using fetchruns::Read_Instructions;
+using fetchruns::Retrieval_Settings;
+
+struct Parse_Case {
+  std::string options;  // after "-ins PX5 -dir <scratch>"
+  int status;
+};
+
+TEST(FetchrunsInstructions, AcceptsAndRefusesAsATable) {
+  korv::test::Scratch_Dir dir("fetchruns_parse");
+  const std::string base = "-ins PX5 -dir " + dir.path.string() + " ";
+  const std::vector<Parse_Case> cases = {
+      {"-num 100 200", 0},        {"-num 100", 0},           {"-num 5 10 1 3", 0},
+      {"-num 1 2 3 4 5", 1},      {"-num 0 10", 1},          {"-num 10 20 0", 1},
+      {"-num 1 2 -zer -0.5", 0},  {"-num 1 2 -zer", 1},      {"-num 1 2 -zer 1 2", 1},
+      {"-num 1 2 -dex 7", 1},     {"-num 1 2 -dex 7 9 12", 0}, {"-num 1 2 -dex 7 129", 1},
+      {"-num 1 2 -cex 6400", 0},  {"-num 1 2 -cex 6401", 1}, {"-num 1 2 -cex", 1},
+      {"-num 1 2 -fmt 2", 0},     {"-num 1 2 -fmt 3", 1},    {"-num 1 2 -fmt x", 1},
+      {"-num 1 2 -add", 0},       {"-num 1 2 -add t 0.5", 0}, {"-num 1 2 -add q 1", 1},
+      {"-num 1 2 -add T", 1},     {"-num 1 2 -add N 1 2", 1}, {"-num 1 2 -yc 2014", 1},
+      {"-num 1 2 -lab T", 0},     {"-num 1 2 -lab F", 1},    {"-num 1 2 -det 7", 0},
+      {"-num 1 2 -det", 1},       {"-num 1 2 -foo 3", 1},    {"-num 1 2 -fil run", 1},
+      {"-num 1 2 -nor 1000", 0},  {"-num 1 2 -tor", 1},      {"-num 1 2 -xmax 90", 0},
+      {"-num 1 2 -cod \"\"", 1},  {"-num 1 2 -per 31.25", 0}, {"-num 1 2 -cal /no/such.cal", 1},
+  };
+  for (const Parse_Case& c : cases) {
+    Retrieval_Settings s;
+    EXPECT_EQ(Read_Instructions(base + c.options, s), c.status) << c.options;
+  }
+  // The three mandatory fields, and no option at all.
+  Retrieval_Settings s;
+  EXPECT_EQ(Read_Instructions("-dir " + dir.path.string() + " -num 1 2", s), 1);
+  EXPECT_EQ(Read_Instructions("-ins PX5 -dir " + dir.path.string(), s), 1);
+  EXPECT_EQ(Read_Instructions("-ins PX5 -num 1 2", s), 1);
+  EXPECT_EQ(Read_Instructions("PX5 1 2", s), 1);
+  EXPECT_EQ(Read_Instructions("-ins PX5 -dir /no/such/folder -num 1 2", s), 1);
+}
+
+TEST(FetchrunsInstructions, NumorBlocksStepsAndSkips) {
+  korv::test::Scratch_Dir dir("fetchruns_blocks");
+  const std::string base = "-ins PX5 -dir " + dir.path.string() + " ";
+  Retrieval_Settings s;
+  ASSERT_EQ(Read_Instructions(base + "-num 200 100 -3", s), 0);
+  EXPECT_EQ(s.nblocks, 1);
+  EXPECT_EQ(s.block_first[1], 100);
+  EXPECT_EQ(s.block_last[1], 200);
+  EXPECT_TRUE(s.skip_multiples);
+  EXPECT_EQ(s.skip_step, 3);
+  EXPECT_EQ(s.step, 1);
+  // A following option holds no number: nothing is skipped.
+  ASSERT_EQ(Read_Instructions("-num 100 200 -ins PX5 -dir " + dir.path.string(), s), 0);
+  EXPECT_FALSE(s.skip_multiples);
+  ASSERT_EQ(Read_Instructions(base + "-num 5 10 1 3", s), 0);
+  EXPECT_EQ(s.nblocks, 2);
+  EXPECT_EQ(s.block_first[1], 5);
+  EXPECT_EQ(s.block_last[1], 10);
+  EXPECT_EQ(s.block_first[2], 1);
+  EXPECT_EQ(s.block_last[2], 3);
+  ASSERT_EQ(Read_Instructions(base + "-num 10 20 5", s), 0);
+  EXPECT_EQ(s.step, 5);
+  EXPECT_FALSE(s.skip_multiples);
+}
+
+TEST(FetchrunsInstructions, ValuesOfTheOptions) {
+  korv::test::Scratch_Dir dir("fetchruns_values");
+  std::filesystem::create_directories(dir.path / "run-3");
+  Retrieval_Settings s;
+  // Option names in any case; the name keeps its case; a "-" inside quotes
+  // stays in the folder, "\" reads as "/"; a negative value follows its option.
+  const std::string quoted = "\"" + dir.path.string() + "\\run-3\"";
+  ASSERT_EQ(Read_Instructions("-INS px5x -DIR " + quoted + " -num 7 -zer -0.5 -add t 0.001 -nor 1000", s), 0);
+  EXPECT_EQ(s.instrument, "px5x");
+  EXPECT_TRUE(s.powder);
+  EXPECT_EQ(s.data_dir, dir.path.string() + "/run-3/");
+  EXPECT_FLOAT_EQ(s.zero_shift, -0.5f);
+  EXPECT_FLOAT_EQ(s.temperature_window, 0.01f);
+  EXPECT_FLOAT_EQ(s.norm_value, 1000.0f);
+  EXPECT_FLOAT_EQ(s.signed_norm, 1000.0f);
+  EXPECT_EQ(s.code, "px5x");
+  // Kept fields survive the next instruction; reset ones do not.
+  ASSERT_EQ(Read_Instructions("-ins M3P -dir " + dir.path.string() + " -num 7 -add n 0 -tor 60 -dex 7 9 12", s), 0);
+  EXPECT_FALSE(s.powder);
+  EXPECT_FLOAT_EQ(s.zero_shift, -0.5f);
+  EXPECT_FLOAT_EQ(s.temperature_window, 0.0f);
+  EXPECT_EQ(s.group_size, 1);
+  EXPECT_TRUE(s.add_by_count);
+  EXPECT_FLOAT_EQ(s.signed_norm, -60.0f);
+  EXPECT_TRUE(s.excluded_detectors(7) && s.excluded_detectors(9) && s.excluded_detectors(12));
+  EXPECT_FALSE(s.excluded_detectors(8));
+  EXPECT_EQ(s.n_excluded_detectors, 3);
+  // Plain -add after -add N: every numor in one group, the size kept.
+  ASSERT_EQ(Read_Instructions("-ins PX5 -dir " + dir.path.string() + " -num 7 -add -cod \"my code\" -yc 2014 5", s), 0);
+  EXPECT_TRUE(s.add);
+  EXPECT_FALSE(s.add_by_count);
+  EXPECT_EQ(s.group_size, 1);
+  EXPECT_EQ(s.code, "my code");
+  EXPECT_TRUE(s.year_cycle_valid);
+  EXPECT_TRUE(s.excluded_detectors(7));
+  ASSERT_EQ(Read_Instructions("-ins PX5 -dir " + dir.path.string() + " -num 7 -yc 1972 1", s), 0);
+  EXPECT_FALSE(s.year_cycle_valid);
+  ASSERT_EQ(Read_Instructions("-ins PX5 -dir " + dir.path.string() + " -num 7 -yc 2014 7", s), 0);
+  EXPECT_FALSE(s.year_cycle_valid);
+}
+
+TEST(FetchrunsInstructions, MoreThanFiftyOptionsAreRefused) {
+  korv::test::Scratch_Dir dir("fetchruns_many");
+  std::string text = "-ins PX5 -dir " + dir.path.string() + " -num 1 2";
+  for (int k = 0; k < 47; ++k) text += " -ver";
+  Retrieval_Settings s;
+  EXPECT_EQ(Read_Instructions(text, s), 0);  // 50 options
+  EXPECT_EQ(Read_Instructions(text + " -ver", s), 1);
+}
+
+}  // namespace fetchruns_instructions_test

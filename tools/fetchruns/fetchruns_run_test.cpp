@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+#include "fetchruns_instructions.h"
+#include "fetchruns_run.h"
+#include "korv_test_files.h"
+
+namespace fetchruns_run_test {
+
+namespace fs = std::filesystem;
+using fetchruns::Group_File_Name;
+using fetchruns::Retrieval_Settings;
+using fetchruns::Temperature_Groups;
+
+// The PX5 fixture numor (layout one: five cells from 7.5 degrees by 0.2,
+// counts 11..15, monitor 5000, sample temperature 48.5 K) with another run
+// number, counts and sample temperature.
+std::string px5_numor(int numor, int count_offset, float t_sample) {
+  std::vector<std::string> lines = korv::test::read_lines(KORV_TEST_DATA_DIR "/px5_102576.num");
+  char b[128];
+  std::snprintf(b, sizeof b, "%8d       0       0", numor);
+  lines[1] = b;
+  std::snprintf(b, sizeof b, "%8d%8d%8d%8d%8d", 11 + count_offset, 12 + count_offset, 13 + count_offset,
+                14 + count_offset, 15 + count_offset);
+  lines[33] = b;
+  std::snprintf(b, sizeof b, "%16.8E", static_cast<double>(t_sample));
+  lines[21].replace(32, 16, b);
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  return text;
+}
+
+std::string six(int k) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%06d", k);
+  return b;
+}
+
+// Runs the built program in dir with the arguments; its exit status, the
+// screen in out.
+int run_program(const fs::path& dir, const std::string& arguments, std::string& out, const std::string& path_prefix = "",
+                const std::string& more_env = "") {
+  const std::string env = (path_prefix.empty() ? "" : "PATH='" + path_prefix + "':\"$PATH\" ") + more_env;
+  const std::string cmd = "cd '" + dir.string() + "' && " + env + "'" FETCHRUNS_EXE "' " + arguments +
+                          " < /dev/null > screen.txt 2>&1";
+  const int rc = std::system(cmd.c_str());
+  out = korv::test::read_file((dir / "screen.txt").string());
+  fs::remove(dir / "screen.txt");
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+// The y column of an XYSIGMA file.
+std::vector<double> xys_counts(const fs::path& file) {
+  std::vector<double> y;
+  for (const std::string& line : korv::test::read_lines(file.string())) {
+    double a = 0, b = 0, c = 0;
+    if (std::sscanf(line.c_str(), " %lf %lf %lf", &a, &b, &c) == 3 && line.find_first_of("!ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos)
+      y.push_back(b);
+  }
+  return y;
+}
+
+int count_files(const fs::path& dir, const std::string& extension) {
+  int n = 0;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().extension() == extension) ++n;
+  return n;
+}
+
+TEST(FetchrunsRun, FileNamesOfGroups) {
+  Retrieval_Settings s;
+  s.code = "abc";
+  s.temperature_label = true;
+  std::string label;
+  EXPECT_EQ(Group_File_Name(s, 1, 1234, 300.04f, label), "abc_001234_300p0K.xys");
+  // The same label again gets a "p".
+  EXPECT_EQ(Group_File_Name(s, 2, 1234, 300.04f, label), "abc_001234_300p0Kp.xys");
+  s.temperature_label = false;
+  s.single_detector = 7;
+  s.format = 0;
+  s.format_given = true;
+  EXPECT_EQ(Group_File_Name(s, 1, 42, 0.0f, label), "abc_000042_Det_007.dat");
+  s.single_detector = 0;
+  s.add = true;
+  s.format = 2;
+  EXPECT_EQ(Group_File_Name(s, 3, 42, 0.0f, label), "abc_0003.dat");
+  s.format_given = false;
+  EXPECT_EQ(Group_File_Name(s, 12, 42, 0.0f, label), "abc_0012.xys");
+}
+
+TEST(FetchrunsRun, TemperatureWindows) {
+  std::vector<int> group;
+  // Windows centred on 10 and 11 K, half-width 0.5.
+  EXPECT_EQ(Temperature_Groups({10.0f, 10.2f, 11.0f, 11.2f}, 0.5f, group), 2);
+  EXPECT_EQ(group, (std::vector<int>{1, 1, 2, 2}));
+  // A gap window (12 K) is not counted: 10 and 13.9 give groups 1 and 2.
+  EXPECT_EQ(Temperature_Groups({10.0f, 13.9f}, 0.5f, group), 2);
+  EXPECT_EQ(group, (std::vector<int>{1, 2}));
+  // 10.5 K lies exactly on the edge of both windows.
+  EXPECT_EQ(Temperature_Groups({10.0f, 10.5f, 11.0f}, 0.5f, group), -1);
+  EXPECT_EQ(group[1], 0);
+}
+
+TEST(FetchrunsRun, HelpWithoutArguments) {
+  korv::test::Scratch_Dir dir("fetchruns_help");
+  std::string out;
+  EXPECT_EQ(run_program(dir.path, "", out), 0);
+  const std::vector<std::string> lines = korv::test::split_lines(out);
+  ASSERT_GE(lines.size(), 72u);
+  EXPECT_EQ(lines[1], "  FETCHRUNS PROGRAM");
+  EXPECT_EQ(lines[70], "  ");
+  EXPECT_EQ(lines[67].size(), 92u);
+  EXPECT_EQ(lines[68].size(), 82u);
+  EXPECT_EQ(lines[71].rfind(" => Press <enter> to finish ", 0), 0u);
+  EXPECT_FALSE(fs::exists(dir.path / "fetchruns.log"));
+}
+
+TEST(FetchrunsRun, OneFilePerNumorWithAMissingOneAndTheBuffer) {
+  korv::test::Scratch_Dir dir("fetchruns_each");
+  fs::create_directories(dir.path / "data");
+  for (int k = 10; k <= 20; ++k)
+    if (k != 15) korv::test::write_file((dir.path / "data" / six(k)).string(), px5_numor(k, k, 50.0f));
+  std::string out;
+  EXPECT_EQ(run_program(dir.path, "-ins PX5 -dir data -num 10 20 -cod run", out), 0) << out;
+  EXPECT_NE(out.find("The Numor data/000015 doesn't exist"), std::string::npos) << out;
+  EXPECT_EQ(count_files(dir.path, ".xys"), 10);
+  // Numor 13: counts 11 + 13 .. 15 + 13.
+  EXPECT_EQ(xys_counts(dir.path / "run_000013.xys"), (std::vector<double>{24, 25, 26, 27, 28}));
+  const std::vector<std::string> buf = korv::test::read_lines((dir.path / "run.buf").string());
+  ASSERT_EQ(buf.size(), 10u);
+  EXPECT_EQ(buf.front(), "run_000010.xys");
+  EXPECT_EQ(buf.back(), "run_000020.xys");
+  EXPECT_NE(out.find(" => Program Fetchruns finished normally"), std::string::npos);
+  // Five files make no buffer.
+  korv::test::Scratch_Dir five("fetchruns_five");
+  EXPECT_EQ(run_program(five.path, "-ins PX5 -dir " + (dir.path / "data").string() + " -num 16 20", out), 0) << out;
+  EXPECT_EQ(count_files(five.path, ".xys"), 5);
+  EXPECT_FALSE(fs::exists(five.path / "PX5.buf"));
+}
+
+TEST(FetchrunsRun, StepsSkipsAndDistantBlocks) {
+  korv::test::Scratch_Dir dir("fetchruns_steps");
+  for (int k : {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 999999})
+    korv::test::write_file((dir.path / six(k)).string(), px5_numor(k, 0, 50.0f));
+  std::string out;
+  // Every fifth numor from 10 to 20, the last included.
+  korv::test::Scratch_Dir a("fetchruns_steps_a");
+  EXPECT_EQ(run_program(a.path, "-ins PX5 -dir " + dir.path.string() + " -num 10 20 5", out), 0) << out;
+  EXPECT_EQ(count_files(a.path, ".xys"), 3);
+  EXPECT_TRUE(fs::exists(a.path / "PX5_000020.xys"));
+  // Multiples of 3 skipped: 12, 15 and 18.
+  korv::test::Scratch_Dir b("fetchruns_steps_b");
+  EXPECT_EQ(run_program(b.path, "-ins PX5 -dir " + dir.path.string() + " -num 10 20 -3", out), 0) << out;
+  EXPECT_EQ(count_files(b.path, ".xys"), 8);
+  EXPECT_FALSE(fs::exists(b.path / "PX5_000015.xys"));
+  // Two blocks a million numors apart.
+  korv::test::Scratch_Dir c("fetchruns_steps_c");
+  EXPECT_EQ(run_program(c.path, "-ins PX5 -dir " + dir.path.string() + " -num 10 10 999999 999999", out), 0) << out;
+  EXPECT_EQ(count_files(c.path, ".xys"), 2);
+  EXPECT_TRUE(fs::exists(c.path / "PX5_999999.xys"));
+}
+
+TEST(FetchrunsRun, AddingByCountKeepsTheLastGroup) {
+  korv::test::Scratch_Dir dir("fetchruns_addn");
+  for (int k = 1; k <= 10; ++k) korv::test::write_file((dir.path / six(k)).string(), px5_numor(k, 0, 50.0f));
+  std::string out;
+  EXPECT_EQ(run_program(dir.path, "-ins PX5 -dir . -num 1 10 -add N 3", out), 0) << out;
+  EXPECT_EQ(count_files(dir.path, ".xys"), 4);
+  // Three numors of counts 11..15 added, then the tenth alone.
+  EXPECT_EQ(xys_counts(dir.path / "PX5_0001.xys"), (std::vector<double>{33, 36, 39, 42, 45}));
+  EXPECT_EQ(xys_counts(dir.path / "PX5_0004.xys"), (std::vector<double>{11, 12, 13, 14, 15}));
+  // An instruction file: plain -add after -add N adds all; comments and
+  // blank lines are skipped, "&" continues a line.
+  korv::test::write_file((dir.path / "run.txt").string(),
+                         "# two instructions\n-ins PX5 -dir . -num 1 4 -add N 2 -cod first\n\n"
+                         "! the second\n-ins PX5 -dir . &\n -num 1 10 -add -cod all\n");
+  EXPECT_EQ(run_program(dir.path, "-fil run.txt", out), 0) << out;
+  EXPECT_TRUE(fs::exists(dir.path / "first_0002.xys"));
+  EXPECT_FALSE(fs::exists(dir.path / "all_0002.xys"));
+  EXPECT_EQ(xys_counts(dir.path / "all_0001.xys"), (std::vector<double>{110, 120, 130, 140, 150}));
+  EXPECT_NE(out.find(" => Number of processed lines:  2"), std::string::npos) << out;
+}
+
+TEST(FetchrunsRun, AddingByTemperature) {
+  korv::test::Scratch_Dir dir("fetchruns_addt");
+  const float temps[] = {10.0f, 10.2f, 11.0f, 11.2f};
+  for (int k = 1; k <= 4; ++k) korv::test::write_file((dir.path / six(k)).string(), px5_numor(k, 10 * k, temps[k - 1]));
+  std::string out;
+  EXPECT_EQ(run_program(dir.path, "-ins PX5 -dir . -num 1 4 -add T 0.5", out), 0) << out;
+  EXPECT_EQ(count_files(dir.path, ".xys"), 2);
+  // Group 2: numors 3 and 4, counts 41..45 and 51..55.
+  EXPECT_EQ(xys_counts(dir.path / "PX5_0002.xys"), (std::vector<double>{92, 94, 96, 98, 100}));
+  korv::test::write_file((dir.path / six(2)).string(), px5_numor(2, 0, 10.5f));
+  fs::remove(dir.path / "PX5_0001.xys");
+  EXPECT_EQ(run_program(dir.path, "-ins PX5 -dir . -num 1 4 -add T 0.5", out), 1) << out;
+  EXPECT_NE(out.find("Some Numors weren't selected"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir.path / "PX5_0001.xys"));
+}
+
+TEST(FetchrunsRun, FailuresEndWithStatusOneAndNoFile) {
+  korv::test::Scratch_Dir dir("fetchruns_fail");
+  korv::test::write_file((dir.path / "102576").string(),
+                         korv::test::read_file(KORV_TEST_DATA_DIR "/px5_102576.num"));
+  korv::test::write_file((dir.path / "102577").string(),
+                         korv::test::read_file(KORV_TEST_DATA_DIR "/px5_102577.num"));
+  std::string out;
+  // The two layouts start at different angles: the sum is refused.
+  EXPECT_EQ(run_program(dir.path, "-ins PX5 -dir . -num 102576 102577 -add", out), 1) << out;
+  EXPECT_EQ(count_files(dir.path, ".xys"), 0);
+  EXPECT_NE(out.find("same initial Angle"), std::string::npos) << out;
+  EXPECT_EQ(out.find("finished normally"), std::string::npos);
+  // A parser failure: the help, the instruction, status 1.
+  EXPECT_EQ(run_program(dir.path, "-ins PX5 -dir . -num 1 2 3 4 5", out), 1);
+  EXPECT_NE(out.find("The number of blocks for Numors are wrong!"), std::string::npos);
+  EXPECT_NE(out.find(" => The input cmdline was: -ins PX5 -dir . -num 1 2 3 4 5"), std::string::npos);
+  // An instruction file of comments only processes nothing.
+  korv::test::write_file((dir.path / "run.txt").string(), "# nothing\n");
+  EXPECT_EQ(run_program(dir.path, "-fil run.txt", out), 1);
+  EXPECT_NE(out.find("Problems reading the instructions"), std::string::npos);
+  EXPECT_EQ(run_program(dir.path, "-fil none.txt", out), 1);
+  EXPECT_NE(out.find("File with instructions to run the program not found!"), std::string::npos);
+}
+
+TEST(FetchrunsRun, CompressedNumorsThroughTheArchiver) {
+  korv::test::Scratch_Dir dir("fetchruns_7z");
+  fs::create_directories(dir.path / "bin");
+  fs::create_directories(dir.path / "share");
+  fs::create_directories(dir.path / "work");
+  // A stand-in archiver: records its arguments and folder, "extracts" by copying.
+  const std::string fake = (dir.path / "bin" / "7z").string();
+  korv::test::write_file(fake,
+                         "#!/bin/sh\necho \"$PWD|$1|$2|$3|$4\" >> '" + (dir.path / "starts.txt").string() +
+                             "'\n[ -n \"$FAIL\" ] && exit 2\nf=$(basename \"$3\" .Z)\ncp \"$3\" \"$f\"\necho extracted\n");
+  fs::permissions(fake, fs::perms::owner_all);
+  korv::test::write_file((dir.path / "share" / "000007.Z").string(), px5_numor(7, 0, 50.0f));
+  std::string out;
+  EXPECT_EQ(run_program(dir.path / "work", "-ins PX5 -dir ../share -num 7", out, (dir.path / "bin").string()), 0) << out;
+  const std::vector<std::string> starts = korv::test::read_lines((dir.path / "starts.txt").string());
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0], (dir.path / "work").string() + "|e|-y|../share/000007.Z|");
+  EXPECT_FALSE(fs::exists(dir.path / "work" / "000007"));  // the extracted copy is deleted
+  EXPECT_TRUE(fs::exists(dir.path / "share" / "000007.Z"));
+  EXPECT_EQ(xys_counts(dir.path / "work" / "PX5_000007.xys"), (std::vector<double>{11, 12, 13, 14, 15}));
+  EXPECT_NE(korv::test::read_file((dir.path / "work" / "fetchruns.log").string()).find("extracted"), std::string::npos);
+  // The archiver fails: a message, no file, status 1.
+  fs::remove(dir.path / "work" / "PX5_000007.xys");
+  EXPECT_EQ(run_program(dir.path / "work", "-ins PX5 -dir ../share -num 7", out, (dir.path / "bin").string(), "FAIL=1 "), 1) << out;
+  EXPECT_NE(out.find("The archiver 7z failed"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(dir.path / "work" / "PX5_000007.xys"));
+}
+
+TEST(FetchrunsRun, ACompressedNumorGivesThePatternOfThePlainOne) {
+  if (std::system("command -v 7z > /dev/null 2>&1") != 0) GTEST_SKIP() << "7z (p7zip-full) is not installed";
+  korv::test::Scratch_Dir dir("fetchruns_real7z");
+  fs::create_directories(dir.path / "plain");
+  fs::create_directories(dir.path / "packed");
+  fs::copy_file(KORV_TEST_DATA_DIR "/px9_009000.num", dir.path / "plain" / "009000");
+  fs::copy_file(KORV_TEST_DATA_DIR "/px9_009000.num.Z", dir.path / "packed" / "009000.Z");
+  std::string out;
+  EXPECT_EQ(run_program(dir.path, "-ins PX9 -dir plain -num 9000 -cod plain", out), 0) << out;
+  EXPECT_EQ(run_program(dir.path, "-ins PX9 -dir packed -num 9000 -cod packed", out), 0) << out;
+  const std::string plain = korv::test::read_file((dir.path / "plain_009000.xys").string());
+  ASSERT_FALSE(plain.empty());
+  EXPECT_EQ(plain, korv::test::read_file((dir.path / "packed_009000.xys").string()));
+  EXPECT_FALSE(fs::exists(dir.path / "009000"));
+}
+
+TEST(FetchrunsRun, InformationOnlyAlsoAfterAnEarlierInstruction) {
+  korv::test::Scratch_Dir dir("fetchruns_inf");
+  korv::test::write_file((dir.path / six(3)).string(), px5_numor(3, 0, 48.5f));
+  korv::test::write_file((dir.path / "run.txt").string(), "-ins PX5 -dir . -num 3\n-ins PX5 -dir . -num 3 4 -inf\n");
+  std::string out;
+  EXPECT_EQ(run_program(dir.path, "-fil run.txt", out), 0) << out;
+  EXPECT_TRUE(fs::exists(dir.path / "PX5_000003.xys"));
+  const std::vector<std::string> info = korv::test::read_lines((dir.path / "info_data_PX5.inf").string());
+  ASSERT_EQ(info.size(), 5u);
+  EXPECT_EQ(info[0], "  INFORMATION ABOUT NUMORS 000003 TO 000004 FROM PX5");
+  // Numor 3: time 120 s, monitor 5000, temperatures F1(46..48), wavelength F1(18).
+  const std::vector<std::string> w = korv::test::words(info[4]);
+  ASSERT_GE(w.size(), 7u);
+  EXPECT_EQ(w[0], "3");
+  const std::vector<std::string> tail(w.end() - 6, w.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"120.00", "5000.0", "46.50", "47.50", "48.50", "18.50000"}));
+  EXPECT_NE(out.find("The Numor ./000004 doesn't exist"), std::string::npos);
+  // Instruments whose patterns are not built here: a message and status 1.
+  EXPECT_EQ(run_program(dir.path, "-ins PX8 -dir . -num 3", out), 1);
+  EXPECT_NE(out.find("Not yet implemented"), std::string::npos);
+  EXPECT_EQ(run_program(dir.path, "-ins M3P -dir . -num 3", out), 1);
+  EXPECT_NE(out.find("Not yet implemented"), std::string::npos);
+}
+
+TEST(FetchrunsRun, ZeroShiftRangeAndExcludedCells) {
+  korv::test::Scratch_Dir dir("fetchruns_shift");
+  korv::test::write_file((dir.path / six(5)).string(), px5_numor(5, 0, 50.0f));
+  std::string out;
+  // Cells at 7.5 .. 8.3 degrees by 0.2 shifted by 0.5 to 8.0 .. 8.8; the
+  // range 8.15 .. 8.85 keeps cells 2 to 5, and cell 4 (8.6) is left out.
+  EXPECT_EQ(run_program(dir.path, "-ins PX5 -dir . -num 5 -zer 0.5 -xmin 8.15 -xmax 8.85 -cex 4", out), 0) << out;
+  EXPECT_NE(out.find(" => Maximum Twotheta output:    8.850 degrees"), std::string::npos) << out;
+  std::vector<double> x;
+  for (const std::string& line : korv::test::read_lines((dir.path / "PX5_000005.xys").string())) {
+    double a = 0, b = 0, c = 0;
+    if (line.find_first_of("!ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos &&
+        std::sscanf(line.c_str(), " %lf %lf %lf", &a, &b, &c) == 3)
+      x.push_back(a);
+  }
+  ASSERT_EQ(x.size(), 3u);
+  EXPECT_NEAR(x[0], 8.2, 1e-4);
+  EXPECT_NEAR(x[1], 8.4, 1e-4);
+  EXPECT_NEAR(x[2], 8.8, 1e-4);
+  EXPECT_EQ(xys_counts(dir.path / "PX5_000005.xys"), (std::vector<double>{12, 13, 15}));
+}
+
+TEST(FetchrunsRun, TheBundledExample) {
+  korv::test::Scratch_Dir dir("fetchruns_example");
+  std::string out;
+  EXPECT_EQ(run_program(dir.path, "-ins PX5 -dir " FETCHRUNS_EXAMPLES "/ -num 102576 102577 -add", out), 0) << out;
+  // Counts 11..15 and 21..25 added; sigma the square root of the sum.
+  EXPECT_EQ(xys_counts(dir.path / "PX5_0001.xys"), (std::vector<double>{32, 34, 36, 38, 40}));
+  const std::string text = korv::test::read_file((dir.path / "PX5_0001.xys").string());
+  EXPECT_NE(text.find("5.65685"), std::string::npos);
+}
+
+}  // namespace fetchruns_run_test
