@@ -61,6 +61,7 @@ set(KORV_LAYERS
   tools/propscan
   tools/rigidconv
   tools/spinlore
+  tools/spintrans
   viewer
   toolbar
   test_support)
