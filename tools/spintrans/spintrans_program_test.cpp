@@ -200,6 +200,16 @@ TEST(SpintransProgram, NoArgumentAndAnUnreadableBuffer) {
   EXPECT_EQ(bad.status, 1);
   EXPECT_TRUE(screen_has(bad, " => Error found in treating the input mCIF file: bad.mcif")) << bad.screen;
   EXPECT_FALSE(fs::exists(dir.path / "bad.pcr"));
+  // A control file that cannot be created (a folder holds its name): said, counted bad.
+  fs::copy_file(SPINTRANS_EXAMPLES "/mnf2.mcif", dir.path / "locked.mcif");
+  fs::create_directory(dir.path / "locked.pcr");
+  korv::test::write_file((dir.path / "two.buf").string(), "locked\nbad\n");
+  const Exe_Run locked = run_in(dir.path, "two.buf");
+  EXPECT_EQ(locked.status, 1);
+  EXPECT_TRUE(screen_has(locked, " => The PCR file: locked.pcr cannot be created!")) << locked.screen;
+  EXPECT_TRUE(screen_has(locked, " => The number of bad files is:    2"));
+  EXPECT_TRUE(screen_has(locked, "   1   locked.mcif"));
+  EXPECT_TRUE(screen_has(locked, "   2   bad.mcif"));
 }
 
 }  // namespace spintrans_program_test
