@@ -62,6 +62,7 @@ set(KORV_LAYERS
   tools/rigidconv
   tools/spinlore
   tools/fetchruns
+  tools/spintrans
   viewer
   toolbar
   test_support)

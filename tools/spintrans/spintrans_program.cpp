@@ -1,0 +1,133 @@
+#include "spintrans_program.h"
+
+#include <fstream>
+#include <istream>
+
+#include "korv_crystal_metrics.h"
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+#include "korv_magnetic_symmetry_group_report.h"
+#include "korv_magnetic_symmetry_mcif.h"
+#include "korv_magnetic_symmetry_records.h"
+#include "spintrans_template.h"
+
+namespace spintrans {
+
+namespace io = korv::io;
+
+namespace {
+
+constexpr int pcr_unit = 21;
+
+std::string rtrim(std::string_view s) {
+  const size_t e = s.find_last_not_of(" \t\r\n");
+  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
+}
+
+}  // namespace
+
+Entry_Names Names_Of_Entry(std::string_view text) {
+  Entry_Names n;
+  const std::string t = rtrim(text);
+  std::string stem;
+  if (const size_t at = t.find(".mcif"); at != std::string::npos) {
+    n.mcif = t;
+    stem = t.substr(0, at);
+  } else {
+    stem = t;
+    n.mcif = t + ".mcif";
+  }
+  n.pcr = stem + ".pcr";
+  const size_t sep = stem.find_last_of("/\\");
+  n.stem = sep == std::string::npos ? stem : stem.substr(sep + 1);
+  return n;
+}
+
+std::vector<std::string> Buffer_Entries(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const std::string& l : lines) {
+    if (static_cast<int>(out.size()) >= Max_Buffer_Entries) break;
+    std::string e = l;
+    if (!e.empty() && e.back() == '\r') e.pop_back();
+    if (e.find_first_not_of(" \t") == std::string::npos) continue;
+    out.push_back(e);
+  }
+  return out;
+}
+
+bool Treat_Magnetic_CIF(const Entry_Names& names, std::vector<std::string>& bad, int screen) {
+  korv::MagSymmetry_Error_Flag = false;
+  korv::MagSymmetry_Error_Message = korv::blank_text(150);
+  io::write_line(screen, " => Reading Input mCIF file: " + names.mcif);
+  korv::Cell_Type cell;
+  korv::Magnetic_Space_Group_Type group;
+  korv::Magnetic_Atom_List_Type atoms;
+  korv::Read_Magnetic_CIF(names.mcif, cell, group, atoms);
+  if (korv::MagSymmetry_Error_Flag) {
+    io::write_line(screen, " => Error found in treating the input mCIF file: " + names.mcif);
+    io::write_line(screen, " => " + rtrim(korv::MagSymmetry_Error_Message));
+    bad.push_back(names.mcif);
+    io::write_line(screen, " => Warning! Input mCIF file: " + names.mcif + " has not been treated properly!");
+    io::write_line(screen, "    No PCR file has been written!");
+    return false;
+  }
+  io::write_line(screen, " => Input mCIF file: " + names.mcif + " treated correctly!");
+  korv::write_magnetic_space_group(group, screen);
+  if (io::open_unit(pcr_unit, names.pcr, {io::FileStatus::Replace, io::FileAction::Write}) != io::io_ok) {
+    io::write_line(screen, " => The PCR file: " + names.pcr + " cannot be created!");
+    bad.push_back(names.mcif);
+    return false;
+  }
+  Write_Magnetic_PCR_Template(names.stem, pcr_unit, cell, group, atoms);
+  const bool flushed = io::flush_unit(pcr_unit) == io::io_ok;
+  const bool closed = io::close_unit(pcr_unit) == io::io_ok;
+  if (!flushed || !closed) {
+    io::write_line(screen, " => The PCR file: " + names.pcr + " could not be written completely!");
+    bad.push_back(names.mcif);
+    return false;
+  }
+  return true;
+}
+
+int Run_Spintrans(const std::vector<std::string>& args, std::istream& console, int screen) {
+  int status = 0;
+  if (args.empty()) {
+    io::write_line(screen, " => The program should be invoked with the name of an mCIF file or a buffer file!");
+    status = 1;
+  } else if (args[0].find(".buf") != std::string::npos) {
+    std::ifstream in(args[0], std::ios::binary);
+    if (!in) {
+      io::write_line(screen, " => The buffer file: " + rtrim(args[0]) + " cannot be opened!");
+      status = 1;
+    } else {
+      std::vector<std::string> lines;
+      for (std::string l; std::getline(in, l);) lines.push_back(l);
+      const std::vector<std::string> entries = Buffer_Entries(lines);
+      std::vector<std::string> bad;
+      for (const std::string& e : entries) {
+        const Entry_Names n = Names_Of_Entry(e);
+        io::write_line(screen, " => Treating file: " + n.mcif);
+        Treat_Magnetic_CIF(n, bad, screen);
+      }
+      io::write_line(screen, io::fmt("(A,I4)", " => The total number of treated files is: ",
+                                     static_cast<int>(entries.size())));
+      if (!bad.empty()) {
+        io::write_line(screen, io::fmt("(A,I4)", " => The number of bad files is: ", static_cast<int>(bad.size())));
+        for (size_t i = 0; i < bad.size(); ++i)
+          io::write_line(screen, io::fmt("(I4,A)", static_cast<int>(i + 1), "   " + bad[i]));
+        status = 1;
+      }
+    }
+  } else {
+    std::vector<std::string> bad;
+    if (!Treat_Magnetic_CIF(Names_Of_Entry(args[0]), bad, screen)) status = 1;
+  }
+  io::write_line(screen, "");
+  io::write_text(screen, " => Press <enter> to finish ");
+  io::flush_unit(screen);
+  std::string answer;
+  std::getline(console, answer);
+  return status;
+}
+
+}  // namespace spintrans

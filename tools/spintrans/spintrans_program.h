@@ -1,0 +1,43 @@
+// Spintrans MCIF | BUFFER.buf: a starting control file <stem>.pcr for each
+// magnetic CIF, beside it.  A buffer file lists one magnetic CIF (or its
+// stem) per line; blank lines are skipped; at most 600 names are treated.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace spintrans {
+
+inline constexpr int Max_Buffer_Entries = 600;
+
+// The names of one entry: the magnetic CIF, the control file beside it and
+// the stem used inside it (the directory part removed, after the last "/"
+// or "\").
+struct Entry_Names {
+  std::string mcif, pcr, stem;
+};
+
+// ".mcif" in the text (first occurrence): the text is the magnetic CIF and
+// the stem what stands before ".mcif"; otherwise the text is the stem and
+// ".mcif" is appended.  Trailing blanks are dropped.
+Entry_Names Names_Of_Entry(std::string_view text);
+
+// The entries of a buffer file's lines: blank lines skipped, a carriage
+// return dropped, at most Max_Buffer_Entries.
+std::vector<std::string> Buffer_Entries(const std::vector<std::string>& lines);
+
+// Reads one magnetic CIF, lists its group on the screen unit and writes its
+// control file.  A file that cannot be read (or a control file that cannot
+// be created) is reported, appended to bad, and gets no control file (an
+// older one stays as it was).  Returns true on success.
+bool Treat_Magnetic_CIF(const Entry_Names& names, std::vector<std::string>& bad, int screen);
+
+// The whole run on the arguments; ends with the prompt to press Enter,
+// answered by one line of console (or its end).  Exit status 0 when every
+// file was treated, 1 when a file failed, the buffer file could not be read
+// or no argument was given.
+int Run_Spintrans(const std::vector<std::string>& args, std::istream& console, int screen);
+
+}  // namespace spintrans

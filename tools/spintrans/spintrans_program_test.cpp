@@ -1,0 +1,221 @@
+// The Spintrans program: names of the entries, buffer files, the built
+// executable on the MnF2 example (the control file read back by the
+// refinement program's reader, the group checked by spglib when present),
+// and the files that fail.
+#include "spintrans_program.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "korv_test_files.h"
+#include "refine_control_file_test_job.h"
+
+namespace spintrans_program_test {
+
+using namespace spintrans;
+using refine::Job;
+namespace fs = std::filesystem;
+
+TEST(SpintransNames, StemMagneticCifAndControlFile) {
+  struct Case {
+    const char* text;
+    const char* mcif;
+    const char* pcr;
+    const char* stem;
+  };
+  const std::vector<Case> cases = {
+      {"Ho2Ti2O7", "Ho2Ti2O7.mcif", "Ho2Ti2O7.pcr", "Ho2Ti2O7"},
+      {"Ho2Ti2O7.mcif", "Ho2Ti2O7.mcif", "Ho2Ti2O7.pcr", "Ho2Ti2O7"},
+      {"Ho2Ti2O7.mcif   ", "Ho2Ti2O7.mcif", "Ho2Ti2O7.pcr", "Ho2Ti2O7"},
+      {"data\\Ho2Ti2O7.mcif", "data\\Ho2Ti2O7.mcif", "data\\Ho2Ti2O7.pcr", "Ho2Ti2O7"},
+      {"runs/may/Ho2Ti2O7", "runs/may/Ho2Ti2O7.mcif", "runs/may/Ho2Ti2O7.pcr", "Ho2Ti2O7"},
+      {"a.mcif.old", "a.mcif.old", "a.pcr", "a"},  // the first ".mcif" ends the stem
+      {"Fe.MCIF", "Fe.MCIF.mcif", "Fe.MCIF.pcr", "Fe.MCIF"},  // the extension is case-sensitive
+  };
+  for (const Case& c : cases) {
+    const Entry_Names n = Names_Of_Entry(c.text);
+    EXPECT_EQ(n.mcif, c.mcif) << c.text;
+    EXPECT_EQ(n.pcr, c.pcr) << c.text;
+    EXPECT_EQ(n.stem, c.stem) << c.text;
+  }
+}
+
+TEST(SpintransNames, BufferEntriesSkipBlanksAndStopAt600) {
+  const std::vector<std::string> e = Buffer_Entries({"a.mcif\r", "", "   ", "\t", "b", "c.mcif"});
+  EXPECT_EQ(e, (std::vector<std::string>{"a.mcif", "b", "c.mcif"}));
+  for (const int n : {599, 600, 650}) {
+    std::vector<std::string> lines;
+    for (int i = 1; i <= n; ++i) lines.push_back("f" + std::to_string(i));
+    lines.insert(lines.begin() + 10, "");  // a blank line takes no place in the list
+    const std::vector<std::string> got = Buffer_Entries(lines);
+    ASSERT_EQ(static_cast<int>(got.size()), std::min(n, 600)) << n;
+    EXPECT_EQ(got.back(), "f" + std::to_string(std::min(n, 600))) << n;
+  }
+}
+
+// The executable in a scratch directory: its screen and exit status.
+struct Exe_Run {
+  int status = -1;
+  std::string screen;
+};
+
+Exe_Run run_in(const fs::path& dir, const std::string& args) {
+  const std::string cmd = "cd '" + dir.string() + "' && PRAVELIN='" KORV_SUITE "' '" SPINTRANS_EXE "' " + args +
+                          " < /dev/null > screen.txt 2>&1";
+  Exe_Run r;
+  const int rc = std::system(cmd.c_str());
+  r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  r.screen = korv::test::read_file((dir / "screen.txt").string());
+  return r;
+}
+
+bool screen_has(const Exe_Run& r, const std::string& line) {
+  for (const auto& l : korv::test::split_lines(r.screen, true))
+    if (l == line) return true;
+  return false;
+}
+
+// The control file of MnF2 read back by the refinement program's reader.
+class SpintransReadBack : public refine::test::Pcr_Job_Test {};
+
+TEST_F(SpintransReadBack, MnF2ControlFileReadsBackWithItsGroupAndMoments) {
+  const fs::path dir = fs::current_path();
+  fs::copy_file(SPINTRANS_EXAMPLES "/mnf2.mcif", dir / "mnf2.mcif");
+  const Exe_Run r = run_in(dir, "mnf2");
+  ASSERT_EQ(r.status, 0) << r.screen;
+  EXPECT_TRUE(screen_has(r, " => Input mCIF file: mnf2.mcif treated correctly!")) << r.screen;
+  EXPECT_NE(r.screen.find(" => Press <enter> to finish "), std::string::npos);
+  const std::string pcr = korv::test::read_file((dir / "mnf2.pcr").string());
+  EXPECT_EQ(pcr, korv::test::read_file(refine::test::fixture("mnf2.pcr")));
+  // The reader takes the group from its BNS number through the database.
+  ::setenv("PRAVELIN", KORV_SUITE, 1);
+  ASSERT_TRUE(read_text(pcr)) << message(1) << " | " << message(2);
+  ASSERT_GE(Job.Phases.size(), 1);
+  const refine::Refine_Phase_Type& ph = Job.Phases(1);
+  EXPECT_TRUE(ph.Shubnikov);
+  EXPECT_EQ(ph.SpG.Spg_Number, 136);  // P4_2/mnm, the parent of rutile
+  EXPECT_EQ(ph.SpG.Multiplicity, 16);
+  const korv::Magnetic_Space_Group_Type& mg = ph.Pcr.Magnetic_Group.Group;
+  EXPECT_EQ(korv::pack_string(mg.bns_number), "136.499");
+  // Time reversal: the eight operators that carry the corner Mn onto the
+  // body centre (antiparallel moments) are primed, the other eight not.
+  int primed = 0;
+  for (int k = 1; k <= mg.multiplicity; ++k) primed += mg.mag_ops(k).phase < 0.0f ? 1 : 0;
+  EXPECT_EQ(primed, 8);
+  // Cell of the example and the Mn moment along c.
+  EXPECT_NEAR(Job.Patterns(1).Phase(1).Cell_Par(1), 4.873f, 1e-5f);
+  EXPECT_NEAR(Job.Patterns(1).Phase(1).Cell_Par(3), 3.310f, 1e-5f);
+  EXPECT_NEAR(Job.Patterns(1).Phase(1).Cell_Par(6), 90.0f, 1e-5f);
+  EXPECT_EQ(ph.Nat, 2);
+  ASSERT_GE(Job.Atoms.size(), 2);
+  EXPECT_EQ(korv::trimmed(Job.Atoms(1).Label), "Mn1");
+  EXPECT_EQ(korv::trimmed(Job.Atoms(1).Typ), "MMN2");
+  EXPECT_EQ(korv::trimmed(Job.Atoms(2).Typ), "F1-");
+  EXPECT_FLOAT_EQ(Job.Atoms(2).Values(1), 0.305f);
+  // The Mn moment, 5 muB along c (Rx, Ry, Rz of the moment line), on a
+  // magnetic atom; F carries none.
+  EXPECT_EQ(Job.Atoms(1).N_t, 1);
+  EXPECT_EQ(Job.Atoms(2).N_t, 0);
+  EXPECT_FLOAT_EQ(Job.Atoms(1).Values(6), 0.0f);
+  EXPECT_FLOAT_EQ(Job.Atoms(1).Values(7), 0.0f);
+  EXPECT_FLOAT_EQ(Job.Atoms(1).Values(8), 5.0f);
+  EXPECT_FLOAT_EQ(Job.Atoms(2).Values(2), 0.305f);
+}
+
+TEST(SpintransProgram, GroupOfTheExampleAgreesWithSpglib) {
+  if (!fs::exists("/usr/bin/python3") ||
+      std::system("/usr/bin/python3 -c 'import spglib; spglib.get_magnetic_symmetry_dataset' > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "spglib for /usr/bin/python3 is not installed";
+  korv::test::Scratch_Dir dir("spintrans_spglib");
+  // Rutile positions of the example: Mn on 2a, F on 4f with x = 0.305; moments +-5 along c.
+  const std::string script =
+      "import spglib, numpy as np\n"
+      "x = 0.305\n"
+      "lat = np.diag([4.873, 4.873, 3.310])\n"
+      "pos = [[0,0,0],[0.5,0.5,0.5],[x,x,0],[-x,-x,0],[0.5+x,0.5-x,0.5],[0.5-x,0.5+x,0.5]]\n"
+      "types = [1,1,2,2,2,2]\n"
+      "mag = [[0,0,5],[0,0,-5],[0,0,0],[0,0,0],[0,0,0],[0,0,0]]\n"
+      "d = spglib.get_magnetic_symmetry_dataset((lat, pos, types, mag))\n"
+      "g = lambda o, k: o[k] if isinstance(o, dict) else getattr(o, k)\n"
+      "t = spglib.get_magnetic_spacegroup_type(g(d, 'uni_number'))\n"
+      "print(g(t, 'bns_number'), g(d, 'msg_type'))\n";
+  korv::test::write_file((dir.path / "g.py").string(), script);
+  const std::string cmd = "/usr/bin/python3 '" + (dir.path / "g.py").string() + "' > '" + (dir.path / "out").string() + "' 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << korv::test::read_file((dir.path / "out").string());
+  const std::vector<std::string> w = korv::test::words(korv::test::read_file((dir.path / "out").string()));
+  ASSERT_EQ(w.size(), 2u);
+  // The group the example names and the program writes.
+  fs::copy_file(SPINTRANS_EXAMPLES "/mnf2.mcif", dir.path / "mnf2.mcif");
+  const Exe_Run r = run_in(dir.path, "mnf2.mcif");
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const std::string pcr = korv::test::read_file((dir.path / "mnf2.pcr").string());
+  EXPECT_NE(pcr.find("P4_2'/mnm'  number:" + w[0] + " "), std::string::npos) << w[0];
+  EXPECT_EQ(w[1], "3");  // type III: a black-white group without anti-translations
+}
+
+TEST(SpintransProgram, BufferWithAMissingFileAndABlankLine) {
+  korv::test::Scratch_Dir dir("spintrans_buffer");
+  const fs::path d = dir.path;
+  fs::create_directory(d / "data");
+  fs::copy_file(SPINTRANS_EXAMPLES "/mnf2.mcif", d / "first.mcif");
+  fs::copy_file(SPINTRANS_EXAMPLES "/mnf2.mcif", d / "data" / "third.mcif");
+  // An older control file of the missing one stays as it was.
+  korv::test::write_file((d / "missing.pcr").string(), "old\n");
+  korv::test::write_file((d / "list.buf").string(), "first\n\nmissing.mcif\n   \ndata/third.mcif\n");
+  // The settings file of the working directory fills the wavelength fields.
+  korv::test::write_file((d / "inst_pcr.inf").string(), "  LAMBDA 2.4522\nthrange 5 0.05\n");
+  const Exe_Run r = run_in(d, "list.buf");
+  EXPECT_EQ(r.status, 1) << r.screen;
+  EXPECT_TRUE(screen_has(r, " => Treating file: first.mcif"));
+  EXPECT_TRUE(screen_has(r, " => Treating file: missing.mcif"));
+  EXPECT_TRUE(screen_has(r, " => Error found in treating the input mCIF file: missing.mcif"));
+  EXPECT_TRUE(screen_has(r, " => Warning! Input mCIF file: missing.mcif has not been treated properly!"));
+  EXPECT_TRUE(screen_has(r, " => The total number of treated files is:    3")) << r.screen;
+  EXPECT_TRUE(screen_has(r, " => The number of bad files is:    1"));
+  EXPECT_TRUE(screen_has(r, "   1   missing.mcif"));
+  EXPECT_FALSE(screen_has(r, " => Treating file: .mcif"));  // blank lines are no entries
+  EXPECT_TRUE(fs::exists(d / "first.pcr"));
+  EXPECT_TRUE(fs::exists(d / "data" / "third.pcr"));
+  EXPECT_FALSE(fs::exists(d / ".pcr"));
+  EXPECT_EQ(korv::test::read_file((d / "missing.pcr").string()), "old\n");
+  // The stem inside a file in a folder is its name alone.
+  const std::string third = korv::test::read_file((d / "data" / "third.pcr").string());
+  EXPECT_EQ(third.substr(0, third.find('\n')), "COMM PCR-template automatically generated by Spintrans for: third");
+  const std::vector<std::string> lines = korv::test::split_lines(third);
+  ASSERT_GT(lines.size(), 14u);
+  EXPECT_EQ(lines[10].substr(0, 18), " 2.452200 2.452200");
+  EXPECT_EQ(lines[13].substr(33, 36), "      2.0000      0.0200    130.0000");
+}
+
+TEST(SpintransProgram, NoArgumentAndAnUnreadableBuffer) {
+  korv::test::Scratch_Dir dir("spintrans_none");
+  const Exe_Run none = run_in(dir.path, "");
+  EXPECT_EQ(none.status, 1);
+  EXPECT_TRUE(screen_has(none, " => The program should be invoked with the name of an mCIF file or a buffer file!"));
+  const Exe_Run buf = run_in(dir.path, "absent.buf");
+  EXPECT_EQ(buf.status, 1);
+  EXPECT_TRUE(screen_has(buf, " => The buffer file: absent.buf cannot be opened!")) << buf.screen;
+  // A damaged file: the reader's message, no control file.
+  korv::test::write_file((dir.path / "bad.mcif").string(), "data_x\n_cell_length_a -4\n");
+  const Exe_Run bad = run_in(dir.path, "bad");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_TRUE(screen_has(bad, " => Error found in treating the input mCIF file: bad.mcif")) << bad.screen;
+  EXPECT_FALSE(fs::exists(dir.path / "bad.pcr"));
+  // A control file that cannot be created (a folder holds its name): said, counted bad.
+  fs::copy_file(SPINTRANS_EXAMPLES "/mnf2.mcif", dir.path / "locked.mcif");
+  fs::create_directory(dir.path / "locked.pcr");
+  korv::test::write_file((dir.path / "two.buf").string(), "locked\nbad\n");
+  const Exe_Run locked = run_in(dir.path, "two.buf");
+  EXPECT_EQ(locked.status, 1);
+  EXPECT_TRUE(screen_has(locked, " => The PCR file: locked.pcr cannot be created!")) << locked.screen;
+  EXPECT_TRUE(screen_has(locked, " => The number of bad files is:    2"));
+  EXPECT_TRUE(screen_has(locked, "   1   locked.mcif"));
+  EXPECT_TRUE(screen_has(locked, "   2   bad.mcif"));
+}
+
+}  // namespace spintrans_program_test
