@@ -161,13 +161,19 @@ void Compile_Polyhedra_Group(Scene& s, Draw_State& d) {
 
 // An arrow along the Cartesian vector v (components along the unit cell
 // axes converted with N), centred on c shifted by the arrow offset.
-void moment_arrow(const Scene& s, const Draw_State& d, const Draw_Settings& set, const Vec3f& c, Vec3f m, float scale) {
+void moment_arrow(const Scene& s, Draw_State& d, const Draw_Settings& set, const Vec3f& c, Vec3f m, float scale) {
   Vec3f v = m;
   if (s.has_cell)
     for (int i = 1; i <= 3; ++i) v(i) = s.cell.N(i, 1) * m(1) + s.cell.N(i, 2) * m(2) + s.cell.N(i, 3) * m(3);
   Vec3f ang = Cart_Polar_Angles(v);
   float len = ang(1) * scale * set.arrow_length;
   if (!(len > 1e-4f)) return;
+  // Tail and head: the unit arrow spans -0.5 ... 0.5 of len past the offset.
+  float head = std::max(std::fabs(set.arrow_width), std::fabs(set.moment_radius));
+  for (float f : {s.Arrow_Offset - 0.5f, s.Arrow_Offset + 0.5f}) {
+    float k = f * len / ang(1);
+    note_drawn(d, Vec3f{{c(1) + k * v(1), c(2) + k * v(2), c(3) + k * v(3)}}, head);
+  }
   gl::gl_push_matrix();
   translate_to(c);
   gl::gl_rotate(ang(2), 0, 0, 1);
