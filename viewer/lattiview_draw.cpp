@@ -30,6 +30,8 @@ int itrunc(float v) { return static_cast<int>(v); }
 
 void translate_to(const Vec3f& c) { gl::gl_translate(c(1), c(2), c(3)); }
 
+void note_drawn(Draw_State& d, const Vec3f& c, float radius) { d.drawn.push_back({c(1), c(2), c(3), radius}); }
+
 void Compile_Atoms_Group(Scene& s, Draw_State& d);
 
 void Compile_All_Atoms(Scene& s, Draw_State& d) {
@@ -39,7 +41,9 @@ void Compile_All_Atoms(Scene& s, Draw_State& d) {
     material(a.colour);
     auto draw_at = [&](const Vec3f& f) {
       gl::gl_push_matrix();
-      translate_to(Frac_To_Cart(s, f));
+      Vec3f c = Frac_To_Cart(s, f);
+      note_drawn(d, c, std::fabs(a.radius));
+      translate_to(c);
       gl::gl_scale(a.radius, a.radius, a.radius);
       gl::call_list(d.sphere);
       gl::gl_pop_matrix();
@@ -69,8 +73,10 @@ void Compile_Atoms_Group(Scene& s, Draw_State& d) {
   gl::end_list();
 }
 
-void half_bond(const Scene& s, const Draw_State& d, const Vec3f& from, const Vec3f& to, const Colour& c, float radius) {
+void half_bond(const Scene& s, Draw_State& d, const Vec3f& from, const Vec3f& to, const Colour& c, float radius) {
   Vec3f a = Frac_To_Cart(s, from), b = Frac_To_Cart(s, to);
+  note_drawn(d, a, std::fabs(radius) * bond_base_radius);
+  note_drawn(d, b, std::fabs(radius) * bond_base_radius);
   Vec3f ang = Cart_Polar_Angles(Vec3f{{b(1) - a(1), b(2) - a(2), b(3) - a(3)}});
   gl::gl_push_matrix();
   translate_to(a);
@@ -129,6 +135,9 @@ void Compile_All_Polyhedra(Scene& s, Draw_State& d) {
             for (int k = 1; k <= r.centres.cols() && k <= static_cast<int>(r.lists.size()); ++k) {
               Vec3f t{{r.centres(1, k) + ix, r.centres(2, k) + iy, r.centres(3, k) + iz}};
               if (!Point_In_Box(s, t)) continue;
+              if (k <= static_cast<int>(r.vertices.size()))
+                for (const auto& v : r.vertices[static_cast<size_t>(k - 1)])
+                  note_drawn(d, Frac_To_Cart(s, Vec3f{{v(1) + ix, v(2) + iy, v(3) + iz}}), 0.0f);
               gl::gl_push_matrix();
               translate_to(Lattice_Point_To_Cart(s, korv::Vec3i{{ix, iy, iz}}));
               gl::call_list(r.lists[static_cast<size_t>(k - 1)]);
@@ -152,13 +161,19 @@ void Compile_Polyhedra_Group(Scene& s, Draw_State& d) {
 
 // An arrow along the Cartesian vector v (components along the unit cell
 // axes converted with N), centred on c shifted by the arrow offset.
-void moment_arrow(const Scene& s, const Draw_State& d, const Draw_Settings& set, const Vec3f& c, Vec3f m, float scale) {
+void moment_arrow(const Scene& s, Draw_State& d, const Draw_Settings& set, const Vec3f& c, Vec3f m, float scale) {
   Vec3f v = m;
   if (s.has_cell)
     for (int i = 1; i <= 3; ++i) v(i) = s.cell.N(i, 1) * m(1) + s.cell.N(i, 2) * m(2) + s.cell.N(i, 3) * m(3);
   Vec3f ang = Cart_Polar_Angles(v);
   float len = ang(1) * scale * set.arrow_length;
   if (!(len > 1e-4f)) return;
+  // Tail and head: the unit arrow spans -0.5 ... 0.5 of len past the offset.
+  float head = std::max(std::fabs(set.arrow_width), std::fabs(set.moment_radius));
+  for (float f : {s.Arrow_Offset - 0.5f, s.Arrow_Offset + 0.5f}) {
+    float k = f * len / ang(1);
+    note_drawn(d, Vec3f{{c(1) + k * v(1), c(2) + k * v(2), c(3) + k * v(3)}}, head);
+  }
   gl::gl_push_matrix();
   translate_to(c);
   gl::gl_rotate(ang(2), 0, 0, 1);
@@ -240,6 +255,7 @@ void Draw_Cell_Edges(Scene& s, Draw_State& d) {
             for (const auto& p : e) {
               Vec3f c = Frac_To_Cart(s, Vec3f{{static_cast<float>(p[0] + i), static_cast<float>(p[1] + j),
                                                static_cast<float>(p[2] + k)}});
+              if (!s.Molecule_Mode) note_drawn(d, c, 0.0f);
               gl::gl_vertex3(c(1), c(2), c(3));
             }
     gl::gl_end();
@@ -261,6 +277,11 @@ void Draw_Axes(Scene& s, Draw_State& d) {
       Vec3f e{{s.cell.N(1, i), s.cell.N(2, i), s.cell.N(3, i)}};
       Vec3f ang = Cart_Polar_Angles(e);
       material(colours[i - 1]);
+      if (!s.Molecule_Mode) {
+        // The arrow from its foot, and its label 0.4 L high past 1.1 L.
+        note_drawn(d, o, 0.1f * L);
+        note_drawn(d, Vec3f{{o(1) + 1.1f * L * e(1), o(2) + 1.1f * L * e(2), o(3) + 1.1f * L * e(3)}}, 0.4f * L);
+      }
       gl::gl_push_matrix();
       translate_to(o);
       gl::gl_rotate(ang(2), 0, 0, 1);
@@ -420,6 +441,7 @@ void Update_Scene_Lists(Scene& s, Draw_State& d, const Draw_Settings& set, bool 
     frame = true;
   }
   if (frame || force || s.atoms_group == 0) {
+    d.drawn.clear();
     Draw_Cell_Edges(s, d);
     Draw_Axes(s, d);
     Compile_All_Atoms(s, d);
@@ -427,6 +449,23 @@ void Update_Scene_Lists(Scene& s, Draw_State& d, const Draw_Settings& set, bool 
     Build_Moment_Set_Lists(s, d, set);
     Compile_All_Polyhedra(s, d);
   }
+}
+
+double Scene_Half_Range(const Scene& s, const Draw_State& d, const Draw_Settings& set, int width, int height) {
+  double fit = s.size;
+  float m[16];
+  Quaternion_To_Matrix(s.view, m);
+  double xs = 0, ys = 0;  // largest projected distances from the centre
+  for (const auto& p : d.drawn) {
+    double v1 = p[0] - s.centre(1), v2 = p[1] - s.centre(2), v3 = p[2] - s.centre(3);
+    xs = std::max(xs, std::fabs(m[0] * v1 + m[4] * v2 + m[8] * v3) + p[3]);
+    ys = std::max(ys, std::fabs(m[1] * v1 + m[5] * v2 + m[9] * v3) + p[3]);
+  }
+  // The square viewport overhangs the shorter side of the window.
+  double side = std::max({width, height, 1});
+  double w = std::max(width, 1), h = std::max(height, 1);
+  fit = std::max({fit, 1.03 * xs * side / w, 1.03 * ys * side / h});
+  return fit / std::max(set.zoom, 0.01f);
 }
 
 void Draw_Scene(Scene& s, Draw_State& d, const Draw_Settings& set, int width, int height, bool swap) {
@@ -437,7 +476,7 @@ void Draw_Scene(Scene& s, Draw_State& d, const Draw_Settings& set, int width, in
   gl::gl_clear(gl::colour_buffer_bit | gl::depth_buffer_bit);
   gl::gl_matrix_mode(gl::projection);
   gl::gl_load_identity();
-  double e = s.size / std::max(set.zoom, 0.01f);
+  double e = Scene_Half_Range(s, d, set, width, height);
   gl::gl_ortho(-e, e, -e, e, -10 * s.size, 10 * s.size);
   gl::gl_matrix_mode(gl::modelview);
   gl::gl_load_identity();

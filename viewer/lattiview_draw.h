@@ -3,6 +3,9 @@
 // redraw, all through the kit's korv::gl facade.
 #pragma once
 
+#include <array>
+#include <vector>
+
 #include "lattiview_scene.h"
 
 namespace lattiview {
@@ -20,12 +23,22 @@ struct Draw_Settings {
 struct Draw_State {
   unsigned sphere = 0, cylinder = 0, arrow = 0, axis_arrow = 0;
   int compiled = 0;  // display lists compiled by the last redraw (a rotation compiles none)
+  // What the lists draw, for the fit of the view: Cartesian x, y, z and the
+  // radius about that point (0 for a line's end or a polyhedron's vertex).
+  std::vector<std::array<float, 4>> drawn;
   bool built = false;
 };
 
 // Viewport of a window: the largest square that covers it, centred on both
 // axes (800 x 600 gives 0, -100, 800, 800; 600 x 800 gives -100, 0, 800, 800).
 std::array<int, 4> Scene_Viewport(int width, int height);
+
+// Half the side of the square the view shows at zoom 1 is the larger of
+// the box fit (the scene's size) and, with a margin of 3 %, the projected
+// extent about the centre of everything the lists draw in the current
+// rotation, scaled so that it stays inside the window's own width and
+// height; the zoom divides it.
+double Scene_Half_Range(const Scene& s, const Draw_State& d, const Draw_Settings& set, int width, int height);
 
 // Builds the shared primitive lists (on the first call, and again when the
 // quality changes).

@@ -126,4 +126,76 @@ TEST_F(LattiviewDraw, AxisLabelsAtTheTips) {
           << i << j;
 }
 
+// Rock salt in the default box: the octahedra about the Na on the box's
+// corners and edges reach half a cell past the box (vertices from -a/2 to
+// 3a/2). Every vertex and every sphere, rotated about z and projected,
+// falls inside the part of the square the window shows, in landscape and
+// portrait windows, and the fit stays close to the farthest point.
+TEST_F(LattiviewDraw, ViewHoldsPolyhedraPastTheBox) {
+  const double a = 5.64, box_fit = 1.3 * a;
+  struct Case {
+    float degrees;
+    int width, height;
+  };
+  const Case cases[] = {{0, 800, 600}, {30, 800, 600}, {30, 600, 800}, {45, 700, 700}};
+  // Na (fcc, radius 0.6) and Cl (Na shifted by a/2, radius 0.9) in
+  // -0.15 ... 1.15: coordinates from 0, 1/2, 1 with no or two halves for
+  // Na, one or three for Cl.
+  std::vector<std::array<double, 4>> na, points;  // x, y, z (A), radius
+  for (int i = 0; i <= 2; ++i)
+    for (int j = 0; j <= 2; ++j)
+      for (int k = 0; k <= 2; ++k) {
+        int halves = (i == 1) + (j == 1) + (k == 1);
+        std::array<double, 4> p{i * a / 2, j * a / 2, k * a / 2, halves % 2 == 0 ? 0.6 : 0.9};
+        points.push_back(p);
+        if (halves % 2 == 0) na.push_back(p);
+      }
+  ASSERT_EQ(na.size(), 14u);  // 8 corners and 6 face centres
+  for (const auto& p : na)
+    for (int axis = 0; axis < 3; ++axis)
+      for (double sign : {-1.0, 1.0}) {
+        std::array<double, 4> v = p;
+        v[static_cast<size_t>(axis)] += sign * a / 2;
+        v[3] = 0;
+        points.push_back(v);
+      }
+  // The cell axes' arrows from -0.3 of each edge, 2 A long, and their
+  // labels 0.8 A high from 2.2 A along each axis.
+  points.push_back({-0.3 * a, -0.3 * a, -0.3 * a, 0});
+  for (int axis = 0; axis < 3; ++axis) {
+    std::array<double, 4> label{-0.3 * a, -0.3 * a, -0.3 * a, 0.8};
+    label[static_cast<size_t>(axis)] += 2.2;
+    points.push_back(label);
+  }
+  for (const Case& c : cases) {
+    log_ = Log{};
+    Scene s;
+    Read_LVS_Text(s, "CELL 5.64 5.64 5.64 90 90 90\nSPACEG F m -3 m\nATOM Na1 Na 0 0 0 RADIUS 0.6\n"
+                     "ATOM Cl1 Cl 0.5 0.5 0.5 RADIUS 0.9\nCONN Na Cl 2.7 2.9\nPOLY Na1\n", "t.lvs");
+    s.view = Quaternion_From_Axis_Angle(c.degrees, Vec3f{{0, 0, 1}});
+    Draw_State d;
+    Draw_Settings set;
+    Draw_Scene(s, d, set, c.width, c.height, false);
+    ASSERT_EQ(log_.orthos.size(), 1u);
+    double e = log_.orthos[0][1];
+    EXPECT_NEAR(log_.orthos[0][0], -e, 1e-9);
+    EXPECT_GE(e, box_fit - 1e-5);
+    double side = std::max(c.width, c.height);
+    double shown_x = e * c.width / side, shown_y = e * c.height / side;
+    // A turn about z through the cell's centre; the point set is mirror
+    // symmetric about the centre, so the turn's sense does not matter.
+    double cs = std::cos(c.degrees * 3.14159265358979 / 180), sn = std::sin(c.degrees * 3.14159265358979 / 180);
+    double far_x = 0, far_y = 0;
+    for (const auto& p : points) {
+      double x = p[0] - a / 2, y = p[1] - a / 2;
+      double px = std::fabs(cs * x - sn * y) + p[3], py = std::fabs(sn * x + cs * y) + p[3];
+      EXPECT_LE(px, shown_x) << c.degrees << " " << c.width << "x" << c.height;
+      EXPECT_LE(py, shown_y) << c.degrees << " " << c.width << "x" << c.height;
+      far_x = std::max(far_x, px), far_y = std::max(far_y, py);
+    }
+    // The fit is set by the farthest point, with only a small margin.
+    EXPECT_LE(e, 1.1 * std::max({far_x * side / c.width, far_y * side / c.height, box_fit}));
+  }
+}
+
 }  // namespace lattiview_draw_test

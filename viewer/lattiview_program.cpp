@@ -719,7 +719,7 @@ void mouse(Program& p, const gui::Message& m) {
     if (p.drag_button == 1) {
       p.scene.view = Quaternion_Product(Drag_Rotation(dx, dy, p.width), p.scene.view);
     } else {
-      float unit = 2.0f * static_cast<float>(p.scene.size) / std::max(p.settings.zoom, 0.01f) /
+      float unit = 2.0f * static_cast<float>(Scene_Half_Range(p.scene, p.draw, p.settings, p.width, p.height)) /
                    static_cast<float>(std::max(p.width, p.height));
       p.settings.pan_x += unit * static_cast<float>(dx);
       p.settings.pan_y -= unit * static_cast<float>(dy);

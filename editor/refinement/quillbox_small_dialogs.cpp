@@ -8,6 +8,7 @@
 #include "korv_gui.h"
 #include "korv_messages.h"
 #include "quillbox_codes.h"
+#include "quillbox_counted_grid.h"
 #include "quillbox_dialog_support.h"
 #include "quillbox_run.h"
 #include "refine_job_model.h"
@@ -136,67 +137,42 @@ void Kvectors_Dialog(int f) {
         Show_Value_Code(shown, vectors_grid, 2 * q - 1, j, ph.Kvec_Values(j, q), Code_Status(ph.Kvec_Codes(j, q)),
                         "(f12.5)");
   }
-  int rows = n;
   gui::dialog_show(gui::ShowMode::SemiModeless);
-  gui::enable_message(gui::MessageKind::FieldChanged, true);
-  for (;;) {
-    const gui::Message m = gui::wait_message();
-    if (m.kind == gui::MessageKind::CloseRequest) break;
-    if (m.kind == gui::MessageKind::FieldChanged && m.dialog == vectors_dialog) {
-      if (m.value2 == vectors_grid) Grid_Code_Toggled(m, 2, "(f12.5)");
-      if (Touches(m, vectors_dialog, vector_count)) {
-        int k = 0;
-        if (gui::dialog_get_integer(vector_count, k) && k >= 0 && k <= max_vectors && k != rows) {
-          const int state = k == 0 ? gui::field_disabled : gui::field_enabled;
-          gui::dialog_field_state(vectors_grid, state);
-          gui::dialog_field_state(minus_k_box, state);
-          if (k > 0) label_vectors(k);
-          for (int j = rows + 1; j <= k; ++j)
-            for (int c = 1; c <= 5; c += 2) shown.forget(vectors_grid, c, j);
-          rows = k;
-        }
-        gui::info_error();
+  Counted_Grid_Dialog g;
+  g.dialog = vectors_dialog, g.count_field = vector_count, g.grid = vectors_grid, g.max_rows = max_vectors;
+  g.value_columns = {1, 3, 5}, g.code_step = 2, g.followers = {minus_k_box};
+  g.refine_all = refine_all, g.fix_all = fix_all;
+  g.format = "(f12.5)", g.help_page = "dialog_refphapropvec.htm";
+  g.label_rows = label_vectors;
+  g.accept = [&]() {
+    int k = 0, box = 0;
+    gui::info_error();
+    bool ok = gui::dialog_get_integer(vector_count, k) && k >= 0 && k <= max_vectors;
+    gui::dialog_get_check_box(minus_k_box, box);
+    std::vector<float> v, w;
+    for (int j = 1; ok && j <= k; ++j)
+      for (int q = 1; q <= 3; ++q) {
+        float x = j <= n ? ph.Kvec_Values(j, q) : 0.0f, c = j <= n ? ph.Kvec_Codes(j, q) : 0.0f;
+        ok = Read_Value_Cell(shown, vectors_grid, 2 * q - 1, j, x) && ok;
+        Grid_Get_Code(vectors_grid, 2 * q, j, c);
+        v.push_back(x);
+        w.push_back(c);
       }
-      continue;
+    if (gui::info_error() != 0 || !ok) {
+      korv::Error_Message("Some fields are undefined");
+      return false;
     }
-    if (m.kind != gui::MessageKind::PushButton || m.dialog != vectors_dialog) continue;
-    const int b = m.value1;
-    if (b == 9) Show_Help_Page("dialog_refphapropvec.htm");
-    if (b == 2) break;
-    if (b == refine_all || b == fix_all)
-      for (int j = 1; j <= rows; ++j)
-        for (int c = 1; c <= 5; c += 2) Grid_Restatus(vectors_grid, c, j, b == refine_all ? "refin" : "fixed", "(f12.5)");
-    if (b == 1) {
-      int k = 0, box = 0;
-      gui::info_error();
-      bool ok = gui::dialog_get_integer(vector_count, k) && k >= 0 && k <= max_vectors;
-      gui::dialog_get_check_box(minus_k_box, box);
-      std::vector<float> v, w;
-      for (int j = 1; ok && j <= k; ++j)
-        for (int q = 1; q <= 3; ++q) {
-          float x = j <= n ? ph.Kvec_Values(j, q) : 0.0f, c = j <= n ? ph.Kvec_Codes(j, q) : 0.0f;
-          ok = Read_Value_Cell(shown, vectors_grid, 2 * q - 1, j, x) && ok;
-          Grid_Get_Code(vectors_grid, 2 * q, j, c);
-          v.push_back(x);
-          w.push_back(c);
-        }
-      if (gui::info_error() != 0 || !ok) {
-        korv::Error_Message("Some fields are undefined");
-      } else {
-        for (int j = 1; j <= k; ++j)
-          for (int q = 1; q <= 3; ++q) {
-            ph.Kvec_Values(j, q) = v[static_cast<size_t>(3 * (j - 1) + q - 1)];
-            ph.Kvec_Codes(j, q) = w[static_cast<size_t>(3 * (j - 1) + q - 1)];
-          }
-        ph.Nvk_Sign_Flag = box && k > 0 ? "Y" : "N";
-        ph.Nvk = box && k > 0 && ph.Minus_K ? 2 * k : k;
-        if (!(box && k > 0)) ph.Minus_K = false;
-        break;
+    for (int j = 1; j <= k; ++j)
+      for (int q = 1; q <= 3; ++q) {
+        ph.Kvec_Values(j, q) = v[static_cast<size_t>(3 * (j - 1) + q - 1)];
+        ph.Kvec_Codes(j, q) = w[static_cast<size_t>(3 * (j - 1) + q - 1)];
       }
-    }
-    gui::select_dialog(vectors_dialog);
-  }
-  gui::enable_message(gui::MessageKind::FieldChanged, false);
+    ph.Nvk_Sign_Flag = box && k > 0 ? "Y" : "N";
+    ph.Nvk = box && k > 0 && ph.Minus_K ? 2 * k : k;
+    if (!(box && k > 0)) ph.Minus_K = false;
+    return true;
+  };
+  Run_Counted_Grid_Dialog(g, shown, n);
   gui::dialog_unload(vectors_dialog);
 }
 

@@ -9,6 +9,7 @@
 #include "korv_messages.h"
 #include "korv_text.h"
 #include "quillbox_codes.h"
+#include "quillbox_counted_grid.h"
 #include "quillbox_dialog_support.h"
 #include "quillbox_run.h"
 #include "refine_job_model.h"
@@ -55,70 +56,51 @@ void Further_Params_Dialog(int phase, int pattern) {
       Show_Value_Code(shown, further_grid, 2, i, pp.Values(base + i), Code_Status(pp.Codes(base + i)), "(f10.4)");
     }
   }
-  int rows = n;
   gui::dialog_show(gui::ShowMode::SemiModeless);
-  gui::enable_message(gui::MessageKind::FieldChanged, true);
-  for (;;) {
-    const gui::Message m = gui::wait_message();
-    if (m.kind == gui::MessageKind::CloseRequest) break;
-    if (m.kind == gui::MessageKind::FieldChanged && m.dialog == further_dialog) {
-      if (m.value2 == further_grid) Grid_Code_Toggled(m, 3, "(f10.4)");
-      if (Touches(m, further_dialog, count_field)) {
-        int k = 0;
-        if (gui::dialog_get_integer(count_field, k) && k >= 0 && k <= room && k != rows) {
-          gui::dialog_field_state(further_grid, k == 0 ? gui::field_disabled : gui::field_enabled);
-          if (k > 0) label_rows(k);
-          for (int i = rows + 1; i <= k; ++i) shown.forget(further_grid, 2, i);
-          rows = k;
-        }
-        gui::info_error();
-      }
-      continue;
+  Counted_Grid_Dialog g;
+  g.dialog = further_dialog, g.count_field = count_field, g.grid = further_grid, g.max_rows = room;
+  g.value_columns = {2}, g.code_step = 3;
+  g.refine_all = refine_all, g.fix_all = fix_all;
+  g.format = "(f10.4)", g.help_page = "dialog_refphapatfurther.htm";
+  g.label_rows = label_rows;
+  g.accept = [&]() {
+    int k = 0;
+    gui::info_error();
+    bool ok = gui::dialog_get_integer(count_field, k) && k >= 0 && k <= room;
+    std::vector<std::string> new_names;
+    std::vector<float> values, codes;
+    std::string long_name;
+    for (int i = 1; ok && i <= k; ++i) {
+      const std::string name = Cell_Text(further_grid, 1, i);
+      if (static_cast<int>(name.size()) > Further_Name_Length) long_name = name;
+      float v = i <= n ? pp.Values(base + i) : 0.0f, w = i <= n ? pp.Codes(base + i) : 0.0f;
+      ok = Read_Value_Cell(shown, further_grid, 2, i, v) && ok;
+      Grid_Get_Code(further_grid, 3, i, w);
+      new_names.push_back(korv::fixed_text(name, 14));
+      values.push_back(v);
+      codes.push_back(w);
     }
-    if (m.kind != gui::MessageKind::PushButton || m.dialog != further_dialog) continue;
-    const int b = m.value1;
-    if (b == 9) Show_Help_Page("dialog_refphapatfurther.htm");
-    if (b == 2) break;
-    if (b == refine_all || b == fix_all)
-      for (int i = 1; i <= rows; ++i) Grid_Restatus(further_grid, 2, i, b == refine_all ? "refin" : "fixed", "(f10.4)");
-    if (b == 1) {
-      int k = 0;
-      gui::info_error();
-      bool ok = gui::dialog_get_integer(count_field, k) && k >= 0 && k <= room;
-      std::vector<std::string> new_names;
-      std::vector<float> values, codes;
-      std::string long_name;
-      for (int i = 1; ok && i <= k; ++i) {
-        const std::string name = Cell_Text(further_grid, 1, i);
-        if (static_cast<int>(name.size()) > Further_Name_Length) long_name = name;
-        float v = i <= n ? pp.Values(base + i) : 0.0f, w = i <= n ? pp.Codes(base + i) : 0.0f;
-        ok = Read_Value_Cell(shown, further_grid, 2, i, v) && ok;
-        Grid_Get_Code(further_grid, 3, i, w);
-        new_names.push_back(korv::fixed_text(name, 14));
-        values.push_back(v);
-        codes.push_back(w);
-      }
-      if (gui::info_error() != 0 || !ok) {
-        korv::Error_Message("Some fields are undefined");
-      } else if (!long_name.empty()) {
-        korv::Error_Message("The name " + long_name + " is longer than " + std::to_string(Further_Name_Length) +
-                            " characters: the control file would not read it back.");
-      } else {
-        ph.Furth = k;
-        // names beyond the count stay for the other patterns' rows
-        if (static_cast<int>(names.size()) < k) names.resize(static_cast<size_t>(k), std::string(14, ' '));
-        for (int i = 1; i <= k; ++i) {
-          names[static_cast<size_t>(i - 1)] = new_names[static_cast<size_t>(i - 1)];
-          pp.Values(base + i) = values[static_cast<size_t>(i - 1)];
-          pp.Codes(base + i) = codes[static_cast<size_t>(i - 1)];
-        }
-        if (k != n) ph.Pcr.Phase_Param_Count = std::max(ph.Pcr.Phase_Param_Count, base + k);
-        break;
-      }
+    if (gui::info_error() != 0 || !ok) {
+      korv::Error_Message("Some fields are undefined");
+      return false;
     }
-    gui::select_dialog(further_dialog);
-  }
-  gui::enable_message(gui::MessageKind::FieldChanged, false);
+    if (!long_name.empty()) {
+      korv::Error_Message("The name " + long_name + " is longer than " + std::to_string(Further_Name_Length) +
+                          " characters: the control file would not read it back.");
+      return false;
+    }
+    ph.Furth = k;
+    // names beyond the count stay for the other patterns' rows
+    if (static_cast<int>(names.size()) < k) names.resize(static_cast<size_t>(k), std::string(14, ' '));
+    for (int i = 1; i <= k; ++i) {
+      names[static_cast<size_t>(i - 1)] = new_names[static_cast<size_t>(i - 1)];
+      pp.Values(base + i) = values[static_cast<size_t>(i - 1)];
+      pp.Codes(base + i) = codes[static_cast<size_t>(i - 1)];
+    }
+    if (k != n) ph.Pcr.Phase_Param_Count = std::max(ph.Pcr.Phase_Param_Count, base + k);
+    return true;
+  };
+  Run_Counted_Grid_Dialog(g, shown, n);
   gui::dialog_unload(further_dialog);
   gui::select_dialog(104);
 }
