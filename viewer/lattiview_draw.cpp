@@ -92,10 +92,10 @@ void Compile_Bonds_Group(Scene& s, Draw_State& d);
 
 void Compile_All_Bonds(Scene& s, Draw_State& d) {
   const auto& b = s.box;
-  for (auto& spec : s.bonds) {
-    gl::new_list(fresh_list(spec.list), gl::compile);
+  for (auto& bond : s.bonds) {
+    gl::new_list(fresh_list(bond.list), gl::compile);
     ++d.compiled;
-    for (const auto& set : spec.sets)
+    for (const auto& set : bond.sets)
       for (int ix = itrunc(b[0]) - 1; ix <= itrunc(b[1]); ++ix)
         for (int iy = itrunc(b[2]) - 1; iy <= itrunc(b[3]); ++iy)
           for (int iz = itrunc(b[4]) - 1; iz <= itrunc(b[5]); ++iz)
@@ -105,8 +105,8 @@ void Compile_All_Bonds(Scene& s, Draw_State& d) {
               if (!Point_In_Box(s, p) || !Point_In_Box(s, q)) continue;
               if (p(1) == q(1) && p(2) == q(2) && p(3) == q(3)) continue;
               Vec3f m{{(p(1) + q(1)) / 2, (p(2) + q(2)) / 2, (p(3) + q(3)) / 2}};
-              half_bond(s, d, p, m, set.colour1, spec.radius);
-              half_bond(s, d, m, q, set.colour2, spec.radius);
+              half_bond(s, d, p, m, set.colour1, bond.radius);
+              half_bond(s, d, m, q, set.colour2, bond.radius);
             }
     gl::end_list();
   }
@@ -116,8 +116,8 @@ void Compile_All_Bonds(Scene& s, Draw_State& d) {
 void Compile_Bonds_Group(Scene& s, Draw_State& d) {
   gl::new_list(fresh_list(s.bonds_group), gl::compile);
   ++d.compiled;
-  for (const auto& spec : s.bonds)
-    if (!spec.hidden) gl::call_list(spec.list);
+  for (const auto& bond : s.bonds)
+    if (!bond.hidden) gl::call_list(bond.list);
   gl::end_list();
 }
 
@@ -125,13 +125,13 @@ void Compile_Polyhedra_Group(Scene& s, Draw_State& d);
 
 void Compile_All_Polyhedra(Scene& s, Draw_State& d) {
   const auto& b = s.box;
-  for (auto& spec : s.polyhedra) {
-    gl::new_list(fresh_list(spec.list), gl::compile);
+  for (auto& poly : s.polyhedra) {
+    gl::new_list(fresh_list(poly.list), gl::compile);
     ++d.compiled;
     for (int ix = itrunc(b[0]) - 1; ix <= itrunc(b[1]); ++ix)
       for (int iy = itrunc(b[2]) - 1; iy <= itrunc(b[3]); ++iy)
         for (int iz = itrunc(b[4]) - 1; iz <= itrunc(b[5]); ++iz)
-          for (const auto& r : spec.records)
+          for (const auto& r : poly.records)
             for (int k = 1; k <= r.centres.cols() && k <= static_cast<int>(r.lists.size()); ++k) {
               Vec3f t{{r.centres(1, k) + ix, r.centres(2, k) + iy, r.centres(3, k) + iz}};
               if (!Point_In_Box(s, t)) continue;
@@ -153,8 +153,8 @@ void Compile_Polyhedra_Group(Scene& s, Draw_State& d) {
   ++d.compiled;
   gl::gl_enable(gl::blend);
   gl::gl_blend_func(gl::src_alpha, gl::one_minus_src_alpha);
-  for (const auto& spec : s.polyhedra)
-    if (!spec.hidden) gl::call_list(spec.list);
+  for (const auto& poly : s.polyhedra)
+    if (!poly.hidden) gl::call_list(poly.list);
   gl::gl_disable(gl::blend);
   gl::end_list();
 }

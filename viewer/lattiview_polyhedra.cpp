@@ -84,16 +84,16 @@ bool Build_Polyhedra(const Scene& s, std::string_view label, std::vector<Polyhed
 
 bool Add_Polyhedron_Spec(Scene& s, std::string_view label, bool hidden, const Colour* colour, bool edge,
                           const std::array<float, 3>& edge_colour, float edge_width) {
-  Polyhedron_Spec_Type spec;
-  spec.label = korv::fixed_text(label, 10);
-  spec.hidden = hidden;
-  spec.colour_given = colour != nullptr;
-  if (colour) spec.colour = *colour;
-  spec.edges = edge;
-  spec.edge_colour = edge_colour;
-  spec.line_width = edge_width;
-  if (!Build_Polyhedra(s, spec.label, spec.records, edge, edge_colour, edge_width, colour)) return false;
-  s.polyhedra.push_back(std::move(spec));
+  Polyhedron_Spec_Type rule;
+  rule.label = korv::fixed_text(label, 10);
+  rule.hidden = hidden;
+  rule.colour_given = colour != nullptr;
+  if (colour) rule.colour = *colour;
+  rule.edges = edge;
+  rule.edge_colour = edge_colour;
+  rule.line_width = edge_width;
+  if (!Build_Polyhedra(s, rule.label, rule.records, edge, edge_colour, edge_width, colour)) return false;
+  s.polyhedra.push_back(std::move(rule));
   return true;
 }
 
