@@ -569,24 +569,21 @@ Search_Result Search_Propagation_Vector(const Sat_Settings& s, const Line_Sink& 
     float kgrid = 0.0f;
     for (int c = 0; c < 8; ++c)
       kgrid = std::max(kgrid, g.dstar(s.k_box((c & 1) ? 2 : 1), s.k_box((c & 2) ? 4 : 3), s.k_box((c & 4) ? 6 : 5)));
-    std::vector<char> near(static_cast<size_t>(npos), 1);
-    for (int p = 0; p < np; ++p) {
-      const auto& H = w.parents[static_cast<size_t>(p)];
-      const float h = g.dstar(static_cast<float>(H[0]), static_cast<float>(H[1]), static_cast<float>(H[2]));
-      near[static_cast<size_t>(p)] = h <= furthest + kgrid * 1.0001f + 1e-6f;
-      if (s.harmonic != 0)
-        near[static_cast<size_t>(np + p)] =
-            h <= furthest + static_cast<float>(std::abs(s.harmonic)) * kgrid * 1.0001f + 1e-6f;
-    }
+    // The entries that can match, in increasing order (H - k for each
+    // parent, then H - n k); the others stay out of reach.
     std::vector<int> near_list;
-    for (int p = 0; p < npos; ++p)
-      if (near[static_cast<size_t>(p)]) near_list.push_back(p);
     std::vector<float> hkl(static_cast<size_t>(3 * np));
-    for (int p = 0; p < np; ++p)
-      for (int c = 0; c < 3; ++c)
-        hkl[static_cast<size_t>(3 * p + c)] = static_cast<float>(w.parents[static_cast<size_t>(p)][static_cast<size_t>(c)]);
-    for (int p = 0; p < npos; ++p)
-      if (!near[static_cast<size_t>(p)]) w.pos[static_cast<size_t>(p)] = out_of_reach;
+    const float n_h = static_cast<float>(std::abs(s.harmonic));
+    for (int part = 0; part < positions_per_parent; ++part)
+      for (int p = 0; p < np; ++p) {
+        const auto& H = w.parents[static_cast<size_t>(p)];
+        for (int c = 0; c < 3; ++c) hkl[static_cast<size_t>(3 * p + c)] = static_cast<float>(H[static_cast<size_t>(c)]);
+        const float h = g.dstar(static_cast<float>(H[0]), static_cast<float>(H[1]), static_cast<float>(H[2]));
+        const float k_reach = (part == 0 ? 1.0f : n_h) * kgrid;
+        const int entry = part * np + p;
+        if (h <= furthest + k_reach * 1.0001f + 1e-6f) near_list.push_back(entry);
+        else w.pos[static_cast<size_t>(entry)] = out_of_reach;
+      }
     long long t = 0;
     int cycle = 0;
     for (int i = 0; i <= lim[0]; ++i)
