@@ -221,6 +221,23 @@ ProcessResult start_process(const std::vector<std::string>& args, int flags, con
   return spawn(args, nullptr, flags, serve);
 }
 
+ProcessResult start_process_in(const std::vector<std::string>& args, std::string_view folder, int flags,
+                               const std::function<void()>& serve) {
+  if (folder.empty()) return spawn(args, nullptr, flags, serve);
+  ProcessResult r;
+  if (!is_directory(folder)) {
+    r.error = "cannot enter " + std::string(folder);
+    return r;
+  }
+  const std::string dir(folder);
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  r = spawn(args, &actions, flags, serve);
+  ::posix_spawn_file_actions_destroy(&actions);
+  return r;
+}
+
 ProcessResult start_process_to_file(const std::vector<std::string>& args, std::string_view output_file, int flags,
                                     const std::function<void()>& serve) {
   ProcessResult r;

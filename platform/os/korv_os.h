@@ -80,6 +80,12 @@ struct ProcessResult {
 ProcessResult start_process(const std::vector<std::string>& args, int flags = 0,
                             const std::function<void()>& serve = {});
 
+// As start_process, in the given folder (empty: the current one).  Only
+// the started program changes directory; this program's stays as it is.
+// A folder that cannot be entered is a failed start naming it.
+ProcessResult start_process_in(const std::vector<std::string>& args, std::string_view folder, int flags = 0,
+                               const std::function<void()>& serve = {});
+
 // As start_process, with the standard output of the program written to
 // output_file, created afresh (an existing file is replaced).  A file that
 // cannot be created is a failed start.
