@@ -63,6 +63,7 @@ set(KORV_LAYERS
   tools/spinlore
   tools/fetchruns
   tools/spintrans
+  tools/ciforge
   viewer
   toolbar
   test_support)
