@@ -64,6 +64,7 @@ set(KORV_LAYERS
   tools/fetchruns
   tools/spintrans
   tools/ciforge
+  tools/valtrix
   viewer
   toolbar
   test_support)
