@@ -88,7 +88,7 @@ void map_request(const std::string& text, Valtrix_Instructions& v) {
   }
   const std::string label = upper(v.ion_label);
   v.ion_label = label;
-  std::string symbol;
+  std::string symbol(2, ' ');  // the routine keeps the length it is given
   korv::Get_Chemical_Symbol(label, symbol);
   v.ion_symbol = upper(rtrim(symbol));
   // the charge after "+", or from "-" on ("O-2" gives -2); none: 0
