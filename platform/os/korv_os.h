@@ -64,6 +64,7 @@ int delete_files(std::string_view folder, std::string_view pattern);
 // Flags of a process start.
 inline constexpr int process_hide = 1;    // no window of its own (no effect where programs get none)
 inline constexpr int process_wait = 2;    // wait for the end and give the exit code
+inline constexpr int process_no_input = 4;  // standard input from /dev/null: a prompt of the program ends at once
 inline constexpr int process_shell = 16;  // start_command_line: the text goes to the shell
 
 struct ProcessResult {
