@@ -65,6 +65,7 @@ set(KORV_LAYERS
   tools/spintrans
   tools/ciforge
   tools/valtrix
+  tools/gvaltrix
   viewer
   toolbar
   test_support)
