@@ -66,6 +66,7 @@ set(KORV_LAYERS
   tools/ciforge
   tools/valtrix
   tools/gvaltrix
+  tools/extinspect
   viewer
   toolbar
   test_support)
