@@ -227,7 +227,10 @@ Extinction_Result Test_Space_Groups(Extinction_Settings& s,
                     : "     Number(IT)      Hermann-Mauguin Symbol     Hall Symbol       Absences");
   rep.both("     ---------------------------------------------------------------------");
 
-  // 11. Ranking (stable: equal counts keep the order of acceptance).
+  // 11. Ranking.  Groups of equal counts (P n m a and P n 21 a explain the
+  // same absences) are listed from the higher space-group number down, so
+  // the more symmetric comes first.
+  auto number = [](const Accepted_Setting& a) { return korv::Spgr_Info(a.entry).N; };
   if (s.powder) {
     korv::Cell_Type cell;
     korv::set_crystal_cell(s.cell_len, s.cell_ang, cell);
@@ -245,12 +248,14 @@ Extinction_Result Test_Space_Groups(Extinction_Settings& s,
         if (list(j + 1).s - list(j).s >= 0.0001f) ++a.positions;
       largest = std::max(largest, a.positions);
     }
-    std::stable_sort(acc.begin(), acc.end(),
-                     [](const Accepted_Setting& x, const Accepted_Setting& y) { return x.positions < y.positions; });
+    std::stable_sort(acc.begin(), acc.end(), [&](const Accepted_Setting& x, const Accepted_Setting& y) {
+      return x.positions != y.positions ? x.positions < y.positions : number(x) > number(y);
+    });
     for (const Accepted_Setting& a : acc) res.merits.push_back(static_cast<float>(largest) / a.positions);
   } else {
-    std::stable_sort(acc.begin(), acc.end(),
-                     [](const Accepted_Setting& x, const Accepted_Setting& y) { return x.absences > y.absences; });
+    std::stable_sort(acc.begin(), acc.end(), [&](const Accepted_Setting& x, const Accepted_Setting& y) {
+      return x.absences != y.absences ? x.absences > y.absences : number(x) > number(y);
+    });
   }
   for (size_t i = 0; i < acc.size(); ++i) {
     const korv::Spgr_Info_Type& info = korv::Spgr_Info(acc[i].entry);

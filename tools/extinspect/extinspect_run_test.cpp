@@ -15,6 +15,8 @@
 #include "korv_crystallographic_symmetry.h"
 #include "korv_io_format.h"
 #include "korv_reflections_utilities.h"
+#include "korv_structure_factors.h"
+#include "korv_structure_files.h"
 #include "korv_symmetry_tables.h"
 #include "korv_test_files.h"
 
@@ -231,6 +233,45 @@ TEST(ExtinspectRun, PowderRunNeedsAWavelengthAndRanksByPositions) {
   EXPECT_EQ(korv::Spgr_Info(r.groups.front().entry).HM[0], 'F');
   EXPECT_FLOAT_EQ(r.merits.back(), 1.0f);
   for (size_t i = 1; i < r.merits.size(); ++i) EXPECT_LE(r.merits[i], r.merits[i - 1]);
+}
+
+// |F|^2 of LaMnO3 (neutrons) from the published structure by the library's
+// structure factors, sigma 1 % + 1: P n m a explains every absence.
+TEST(ExtinspectRun, LaMnO3StructureFactorsPutPnmaFirst) {
+  In_Scratch s;
+  korv::Cell_Type cell;
+  korv::Space_Group_Type g;
+  korv::Atom_List_Type atoms;
+  korv::Read_Structure_File(KORV_LAMNO3_CIF, cell, g, atoms, "cif");
+  ASSERT_FALSE(korv::StructFiles_Error_Flag) << korv::StructFiles_Error_Message;
+  korv::Space_Group_Type p1;
+  korv::Set_SpaceGroup("P 1", p1);
+  korv::Reflection_List_Type list;
+  // every hkl of the box (absent ones too: P 1 generates them all)
+  korv::hkl_gen_sxtal_list(cell, p1, 0.0f, 0.5f, list.nref, list);
+  korv::Init_Structure_Factors(list, atoms, g, "NUC");
+  ASSERT_FALSE(korv::StrFac_Error_Flag) << korv::StrFac_Error_Message;
+  korv::Calc_Structure_Factors(atoms, g, list, "NUC");
+  std::string text;
+  for (int r = 1; r <= list.nref; ++r) {
+    const korv::Reflection_Type& f = list.Ref(r);
+    const float i = f.fc * f.fc;
+    text += korv::io::fmt("(3i4,2f8.2)", f.h(1), f.h(2), f.h(3), i, 0.01f * i + 1.0f) + "\n";
+  }
+  korv::test::write_file(s.path("lamno3.hkl"), text);
+  Extinction_Settings x;
+  x.working_directory = s.dir.path.string();
+  x.code = "lamno3";
+  x.reflection_file = "lamno3.hkl";
+  x.system = 'O';
+  const Extinction_Result r = Test_Space_Groups(x, [](const std::string&, bool) {});
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(r.tested, 247);
+  ASSERT_FALSE(r.groups.empty());
+  EXPECT_EQ(korv::Spgr_Info(r.groups[0].entry).N, 62);
+  EXPECT_EQ(korv::trimmed(korv::Spgr_Info(r.groups[0].entry).HM), "P N M A");
+  if (const char* keep = std::getenv("EXTINSPECT_KEEP_HKL"))
+    fs::copy_file(s.path("lamno3.hkl"), keep, fs::copy_options::overwrite_existing);
 }
 
 }  // namespace extinspect_run_test
