@@ -67,6 +67,7 @@ set(KORV_LAYERS
   tools/valtrix
   tools/gvaltrix
   tools/extinspect
+  tools/tracegen
   viewer
   toolbar
   test_support)
