@@ -1,0 +1,14 @@
+#include "quillbox_job_dialogs.h"
+
+#include "quillbox_main_window.h"
+#include "quillbox_patterns.h"
+#include "quillbox_phases.h"
+
+namespace quillbox {
+
+void Install_Job_Dialogs() {
+  Job_Dialogs.Patterns = Patterns_Dialog;
+  Job_Dialogs.Phases = Phases_Dialog;
+}
+
+}  // namespace quillbox
