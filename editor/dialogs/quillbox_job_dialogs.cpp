@@ -3,12 +3,14 @@
 #include "quillbox_main_window.h"
 #include "quillbox_patterns.h"
 #include "quillbox_phases.h"
+#include "quillbox_profile_data.h"
 
 namespace quillbox {
 
 void Install_Job_Dialogs() {
   Job_Dialogs.Patterns = Patterns_Dialog;
   Job_Dialogs.Phases = Phases_Dialog;
+  Pattern_Dialogs.Data_File = Pattern_Data_File_Dialog;
 }
 
 }  // namespace quillbox

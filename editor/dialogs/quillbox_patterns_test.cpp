@@ -170,15 +170,19 @@ TEST(QuillboxPatterns, SubDialogsGetTheShownPatternAndBackgroundFollowsTheKind) 
     SCOPED_TRACE(cry);
     Editor_Scratch s;
     std::vector<std::string> calls;
-    Pattern_Dialogs.Data_File = [&](int p) { calls.push_back("data " + std::to_string(p)); };
-    Pattern_Dialogs.Geometry = [&](int p) { calls.push_back("geometry " + std::to_string(p)); };
-    Pattern_Dialogs.Background_Type = [&](int p) { calls.push_back("background " + std::to_string(p)); };
-    Pattern_Dialogs.Excluded_Regions = [&](int p) { calls.push_back("excluded " + std::to_string(p)); };
-    Pattern_Dialogs.Scattering_Sets = [&](int p) { calls.push_back("sets " + std::to_string(p)); };
     patterns_run(s, "button 1140\nbutton 1022\nbutton 1039\nbutton 1133\nbutton 1134\nbutton 1129\nbutton 1\n",
-                 [cry] {
+                 [cry, &calls] {
                    make_patterns(2);
                    refine::Job.Options.Cry = cry;
+                   // the installed dialogs replaced by recorders
+                   auto record = [&calls](const char* what) {
+                     return [&calls, what](int p) { calls.push_back(what + std::string(" ") + std::to_string(p)); };
+                   };
+                   Pattern_Dialogs.Data_File = record("data");
+                   Pattern_Dialogs.Geometry = record("geometry");
+                   Pattern_Dialogs.Background_Type = record("background");
+                   Pattern_Dialogs.Excluded_Regions = record("excluded");
+                   Pattern_Dialogs.Scattering_Sets = record("sets");
                  });
     Pattern_Dialogs = Pattern_Dialogs_Type{};
     std::vector<std::string> expected = {"data 2", "geometry 2", "background 2", "excluded 2", "sets 2"};
