@@ -1,5 +1,6 @@
 #include "quillbox_job_dialogs.h"
 
+#include "quillbox_background_type.h"
 #include "quillbox_main_window.h"
 #include "quillbox_patterns.h"
 #include "quillbox_phases.h"
@@ -11,6 +12,8 @@ void Install_Job_Dialogs() {
   Job_Dialogs.Patterns = Patterns_Dialog;
   Job_Dialogs.Phases = Phases_Dialog;
   Pattern_Dialogs.Data_File = Pattern_Data_File_Dialog;
+  Pattern_Dialogs.Background_Type = Background_Type_Dialog;
+  Pattern_Dialogs.Excluded_Regions = Excluded_Regions_Dialog;
 }
 
 }  // namespace quillbox
