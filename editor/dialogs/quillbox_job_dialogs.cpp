@@ -1,6 +1,7 @@
 #include "quillbox_job_dialogs.h"
 
 #include "quillbox_background_type.h"
+#include "quillbox_geometry.h"
 #include "quillbox_main_window.h"
 #include "quillbox_patterns.h"
 #include "quillbox_phases.h"
@@ -13,6 +14,7 @@ void Install_Job_Dialogs() {
   Job_Dialogs.Phases = Phases_Dialog;
   Pattern_Dialogs.Data_File = Pattern_Data_File_Dialog;
   Pattern_Dialogs.Background_Type = Background_Type_Dialog;
+  Pattern_Dialogs.Geometry = Pattern_Geometry_Dialog;
   Pattern_Dialogs.Excluded_Regions = Excluded_Regions_Dialog;
 }
 
