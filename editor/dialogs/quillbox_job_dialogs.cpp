@@ -6,6 +6,7 @@
 #include "quillbox_patterns.h"
 #include "quillbox_phases.h"
 #include "quillbox_profile_data.h"
+#include "quillbox_scattering_sets.h"
 
 namespace quillbox {
 
@@ -15,6 +16,7 @@ void Install_Job_Dialogs() {
   Pattern_Dialogs.Data_File = Pattern_Data_File_Dialog;
   Pattern_Dialogs.Background_Type = Background_Type_Dialog;
   Pattern_Dialogs.Geometry = Pattern_Geometry_Dialog;
+  Pattern_Dialogs.Scattering_Sets = Scattering_Sets_Dialog;
   Pattern_Dialogs.Excluded_Regions = Excluded_Regions_Dialog;
 }
 
