@@ -12,6 +12,7 @@
 #include "korv_messages.h"
 #include "korv_os.h"
 #include "korv_string_utilities_keywords.h"
+#include "korv_string_utilities_numbers.h"
 #include "korv_structure_files_cif.h"
 #include "korv_structure_files_lines.h"
 #include "korv_structure_files_shelx.h"
@@ -222,6 +223,55 @@ bool Import_CIF_File(const std::string& path) {
       if (std::string_view("0123456789+-").find(c) != std::string_view::npos) c = ' ';
     const bool aniso = trimmed(a.th_type) == "aniso";
     im.atoms.push_back(model_atom(a, std::string(trimmed(type)), aniso ? 0.0f : a.biso, a.occ, cell));
+  }
+  return make_job(im);
+}
+
+bool Import_Keyword_File(const std::string& path) {
+  korv::Array1<std::string> lines;
+  int n = 0;
+  if (!file_lines(path, 80, lines, n)) return false;
+  Imported im;
+  int start = 1;
+  std::string text = korv::blank_text(80);
+  korv::read_key_str(lines, start, n, "title", text);
+  im.title = std::string(trimmed(text));
+  start = 1;
+  korv::Array1<float> v(10, 0.0f);
+  korv::Array1<int> iv(10, 0);
+  int count = 0;
+  korv::read_key_value(lines, start, n, "cell", v, iv, count);
+  if (count != 6) {
+    korv::Error_Message("Cannot read Cell parameters!");
+    return false;
+  }
+  for (int i = 1; i <= 6; ++i) im.cell(i) = v(i);
+  start = 1;
+  text = korv::blank_text(80);
+  korv::read_key_str(lines, start, n, "spgr", text);
+  const size_t first = text.find_first_not_of(' ');
+  im.symbol = first == std::string::npos ? std::string() : std::string(trimmed(text.substr(first))).substr(0, 20);
+  // atom LABEL SPECIES x y z [Biso [Occ]]: lines with fewer than three numbers are passed over
+  for (int line = 1; line <= n; ++line) {
+    int at = line;
+    std::string rest = korv::blank_text(80);
+    korv::read_key_str(lines, at, line, "atom", rest);
+    if (at != line || korv::trimmed(rest).empty()) continue;
+    std::string label(6, ' '), species(2, ' ');
+    korv::cutst(rest, nullptr, &label);
+    korv::cutst(rest, nullptr, &species);
+    korv::Array1<float> num(20, 0.0f);
+    korv::Array1<int> inum(20, 0);
+    int k = 0;
+    korv::GETNUM(rest, num, inum, k);
+    if (k < 3) continue;
+    refine::Refine_Atom_Type a;
+    korv::set_text(a.Label, std::string(trimmed(label)));
+    korv::set_text(a.Typ, std::string(trimmed(species)));
+    for (int i = 1; i <= 3; ++i) a.Values(i) = num(i);
+    a.Values(4) = k >= 4 ? num(4) : 1.0f;
+    a.Values(5) = k >= 5 ? num(5) : 1.0f;
+    im.atoms.push_back(a);
   }
   return make_job(im);
 }

@@ -195,6 +195,41 @@ TEST(QuillboxImport, RefusedFilesLeaveTheJobAsItWas) {
   EXPECT_EQ(refine::Job.Options.Nph, 2);
 }
 
+TEST(QuillboxImport, KeywordFilesGiveTitleCellSymbolAndAtoms) {
+  Editor_Scratch s;
+  s.write("rutile.cfl",
+          "! rutile, TiO2 (P 42/m n m, a = 4.5937, c = 2.9587 A)\n"
+          "TITLE Rutile\n"
+          "CELL 4.5937 4.5937 2.9587 90 90 90\n"
+          "SPGR P 42/m n m\n"
+          "ATOM Ti Ti 0 0 0\n"
+          "ATOM O O 0.3048 0.3048 0 0.45\n"
+          "ATOM O2 O 0.5 0.5 0.5 0.6 0.5 99\n"
+          "ATOM Q Q 0.1 0.2\n");
+  // inside the program (the importer shows its boxes there)
+  bool read = false, refused = true;
+  Job_Dialogs.Output = [&] { read = Import_Keyword_File((s.dir / "rutile.cfl").string()); };
+  s.copy("lamno3.pcr");
+  s.run("button 1008\nclose\nanswer no\n", {"lamno3"});
+  ASSERT_TRUE(read);
+  EXPECT_EQ(text(refine::Job.Options.Title), "COMM Rutile");
+  EXPECT_EQ(text(refine::Job.Phases(1).Space_Group_Symbol), "P 42/m n m");
+  EXPECT_FLOAT_EQ(cell(3), 2.9587f);
+  ASSERT_EQ(refine::Job.Phases(1).Nat, 3);  // the line with two numbers is passed over
+  const float b[] = {1.0f, 0.45f, 0.6f}, occ[] = {1.0f, 1.0f, 0.5f};
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_FLOAT_EQ(atom(i).Values(4), b[i - 1]) << i;
+    EXPECT_FLOAT_EQ(atom(i).Values(5), occ[i - 1]) << i;
+  }
+  EXPECT_FLOAT_EQ(atom(2).Values(1), 0.3048f);
+  // five numbers on the cell line: refused with a box
+  s.write("bad.cfl", "TITLE x\nCELL 4 4 3 90 90\nATOM Ti Ti 0 0 0\n");
+  Job_Dialogs.Output = [&] { refused = !Import_Keyword_File((s.dir / "bad.cfl").string()); };
+  const std::string log = s.run("button 1008\nanswer ok\nclose\nanswer no\n", {"lamno3"});
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(count_of(log, "Cannot read Cell parameters!"), 1) << log;
+}
+
 TEST(QuillboxImport, TheProgramImportsACifAndSavesAJobThatReadsBack) {
   Editor_Scratch s;
   copy_import(s, "lamno3.cif");
