@@ -6,8 +6,7 @@
 
 #include "korv_gui.h"
 #include "korv_messages.h"
-#include "quillbox_run.h"
-#include "quillbox_state.h"
+#include "quillbox_dialog_common.h"
 #include "refine_job_model.h"
 
 namespace quillbox {
@@ -28,19 +27,6 @@ void mode_state(int entry) {
   state(window_field, entry == fourier_entry);
   state(file_field, entry == file_entry);
   state(browse_button, entry == file_entry);
-}
-
-bool load_captioned(int id, const std::string& caption) {
-  const auto& dialogs = gui::resource_set().dialogs;
-  const auto it = dialogs.find(id);
-  if (it == dialogs.end()) return false;
-  gui::DialogRecord d = it->second;
-  d.caption = caption;
-  return gui::dialog_load(d);
-}
-
-std::string pattern_caption(const char* head, int p) {
-  return std::string(head) + "Pattern " + (p < 10 ? " " : "") + std::to_string(p);
 }
 
 void label_rows(int n) {
@@ -87,33 +73,17 @@ void Background_Type_Dialog(int p) {
   gui::enable_message(gui::MessageKind::FieldChanged, true);
   for (;;) {
     const gui::Message m = gui::wait_message();
-    if (m.kind == gui::MessageKind::CloseRequest) break;
-    if (m.kind == gui::MessageKind::FieldChanged) {
+    const Dialog_Event event = Dialog_Message(m, background_dialog, "dialog_patbackground.htm");
+    if (event == Dialog_Event::Leave) break;
+    if (event == Dialog_Event::Field) {
       int e = 0;
       gui::dialog_get_option(mode_group, e);
       mode_state(e);
       continue;
     }
-    if (m.kind != gui::MessageKind::PushButton) continue;
-    if (m.value1 == 2) break;
-    if (m.value1 == 9) {
-      Show_Help_Page("dialog_patbackground.htm");
-      gui::select_dialog(background_dialog);
-      continue;
-    }
+    if (event != Dialog_Event::Button) continue;
     if (m.value1 == browse_button) {
-      gui::FileRequest r;
-      r.flags = gui::file_prompt;
-      r.filter = "Name of Background Data File|*.bac|";
-      r.title = "Pravelin Input Files";
-      std::string name;
-      // a cancelled selection keeps the name shown
-      if (gui::select_file(r, name) && !name.empty()) {
-        if (Name_Part(name).find('.') == std::string::npos) name += ".bac";
-        gui::select_dialog(background_dialog);
-        gui::dialog_put_string(file_field, name);
-      }
-      gui::select_dialog(background_dialog);
+      Browse_Into(background_dialog, background_dialog, file_field, "Name of Background Data File|*.bac|", ".bac");
       continue;
     }
     if (m.value1 != 1) continue;
@@ -152,7 +122,7 @@ void Background_Type_Dialog(int p) {
 void Excluded_Regions_Dialog(int p) {
   refine::Job_Model_Type& job = refine::Job;
   if (p < 1 || p > job.Patterns.size() ||
-      !load_captioned(excluded_dialog, pattern_caption("Exclude Regions: ", p)))
+      !Load_Pattern_Dialog(excluded_dialog, "Exclude Regions: ", p))
     return;
   refine::Refine_Pattern_Type& pat = job.Patterns(p);
   const int max_regions = refine::Max_Excluded_Regions;
@@ -176,8 +146,9 @@ void Excluded_Regions_Dialog(int p) {
   int rows = nex;
   for (;;) {
     const gui::Message m = gui::wait_message();
-    if (m.kind == gui::MessageKind::CloseRequest) break;
-    if (m.kind == gui::MessageKind::FieldChanged) {
+    const Dialog_Event event = Dialog_Message(m, excluded_dialog, "dialog_patexcludereg.htm");
+    if (event == Dialog_Event::Leave) break;
+    if (event == Dialog_Event::Field) {
       int n = 0;
       if (gui::dialog_get_integer(count_field, n) && n >= 0 && n <= max_regions && n != rows) {
         state(regions_grid, n > 0);
@@ -187,13 +158,7 @@ void Excluded_Regions_Dialog(int p) {
       gui::info_error();
       continue;
     }
-    if (m.kind != gui::MessageKind::PushButton) continue;
-    if (m.value1 == 2) break;
-    if (m.value1 == 9) {
-      Show_Help_Page("dialog_patexcludereg.htm");
-      gui::select_dialog(excluded_dialog);
-      continue;
-    }
+    if (event != Dialog_Event::Button) continue;
     if (m.value1 != 1) continue;
     gui::info_error();
     int n = 0;

@@ -10,6 +10,7 @@
 #include "korv_text.h"
 #include "quillbox_background_type.h"
 #include "quillbox_job_dialogs.h"
+#include "quillbox_dialogs_test_run.h"
 #include "quillbox_test_session.h"
 #include "refine_job_model.h"
 
@@ -21,15 +22,7 @@ using test::Editor_Scratch;
 
 std::string background_run(Editor_Scratch& s, int button, const std::string& script,
                            const std::function<void()>& set = {}, refine::Job_Model_Type* before = nullptr) {
-  s.copy("lamno3.pcr");
-  Install_Job_Dialogs();
-  Job_Dialogs.Output = [set, before] {
-    if (set) set();
-    if (before) *before = refine::Job;
-  };
-  return s.run("button 1008\nbutton 1004\nbutton " + std::to_string(button) + "\n" + script +
-                   "button 2\nclose\nanswer no\n",
-               {"lamno3"});
+  return test::Dialog_Test_Run(s, "button 1004\nbutton " + std::to_string(button) + "\n", script, "button 2\n", set, before);
 }
 
 refine::Refine_Pattern_Type& pattern() { return refine::Job.Patterns(1); }

@@ -7,7 +7,7 @@
 #include "korv_messages.h"
 #include "korv_os.h"
 #include "korv_text.h"
-#include "quillbox_run.h"
+#include "quillbox_dialog_common.h"
 #include "quillbox_state.h"
 #include "refine_file_codes.h"
 #include "refine_job_model.h"
@@ -88,15 +88,7 @@ void Pattern_Geometry_Dialog(int p) {
   if (p < 1 || p > job.Patterns.size()) return;
   refine::Refine_Pattern_Type& pat = job.Patterns(p);
   const int cry = job.Options.Cry;
-  {
-    const auto& dialogs = gui::resource_set().dialogs;
-    const auto it = dialogs.find(geometry_dialog);
-    if (it == dialogs.end()) return;
-    gui::DialogRecord d = it->second;
-    d.caption = std::string("Pattern Diffraction Geometry Information: Pattern ") + (p < 10 ? " " : "") +
-                std::to_string(p);
-    if (!gui::dialog_load(d)) return;
-  }
+  if (!Load_Pattern_Dialog(geometry_dialog, "Pattern Diffraction Geometry Information: ", p)) return;
   gui::select_dialog(geometry_dialog);
   if (pat.Ins == 10) gui::dialog_put_option(geometry_list, 5);
   if (const int e = Geometry_Entry(pat.Ilo); e > 0) gui::dialog_put_option(geometry_list, e);
@@ -147,8 +139,9 @@ void Pattern_Geometry_Dialog(int p) {
   gui::enable_message(gui::MessageKind::FieldChanged, true);
   for (;;) {
     const gui::Message m = gui::wait_message();
-    if (m.kind == gui::MessageKind::CloseRequest) break;
-    if (m.kind == gui::MessageKind::FieldChanged) {
+    const Dialog_Event event = Dialog_Message(m, geometry_dialog, "dialog_patgeometry.htm");
+    if (event == Dialog_Event::Leave) break;
+    if (event == Dialog_Event::Field) {
       if (const int r = option_on(irf_page, res_group); r != res) {
         res = r;
         state(irf_field, r > 1);
@@ -162,26 +155,9 @@ void Pattern_Geometry_Dialog(int p) {
       gui::select_dialog(geometry_dialog);
       continue;
     }
-    if (m.kind != gui::MessageKind::PushButton) continue;
-    if (m.value1 == 2) break;
-    if (m.value1 == 9) {
-      Show_Help_Page("dialog_patgeometry.htm");
-      gui::select_dialog(geometry_dialog);
-      continue;
-    }
+    if (event != Dialog_Event::Button) continue;
     if (m.value1 == browse_button) {
-      gui::FileRequest r;
-      r.flags = gui::file_prompt;
-      r.filter = "Instrumental Resolution File|*.irf|";
-      r.title = "Pravelin Input Files";
-      std::string name;
-      // a cancelled selection keeps the name shown
-      if (gui::select_file(r, name) && !name.empty()) {
-        if (Name_Part(name).find('.') == std::string::npos) name += ".irf";
-        gui::select_dialog(irf_page);
-        gui::dialog_put_string(irf_field, name);
-      }
-      gui::select_dialog(geometry_dialog);
+      Browse_Into(geometry_dialog, irf_page, irf_field, "Instrumental Resolution File|*.irf|", ".irf");
       continue;
     }
     if (m.value1 != 1) continue;

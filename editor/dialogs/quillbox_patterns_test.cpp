@@ -10,6 +10,7 @@
 #include "korv_text.h"
 #include "quillbox_job_dialogs.h"
 #include "quillbox_patterns.h"
+#include "quillbox_dialogs_test_run.h"
 #include "quillbox_test_session.h"
 #include "refine_dimensions.h"
 #include "refine_job_edit.h"
@@ -44,13 +45,7 @@ void make_patterns(int n) {
 // the model (button 1008 runs it); *before is the model the dialog opened on.
 std::string patterns_run(Editor_Scratch& s, const std::string& script, const std::function<void()>& set = {},
                          refine::Job_Model_Type* before = nullptr) {
-  s.copy("lamno3.pcr");
-  Install_Job_Dialogs();
-  Job_Dialogs.Output = [set, before] {
-    if (set) set();
-    if (before) *before = refine::Job;
-  };
-  return s.run("button 1008\nbutton 1004\n" + script + "close\nanswer no\n", {"lamno3"});
+  return test::Dialog_Test_Run(s, "button 1004\n", script, "", set, before);
 }
 
 std::string data_file(int k) { return std::string(korv::trimmed(refine::Job.Patterns(k).Data_File_Name)); }

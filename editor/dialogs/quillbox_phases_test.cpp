@@ -11,6 +11,7 @@
 #include "korv_text.h"
 #include "quillbox_job_dialogs.h"
 #include "quillbox_phases.h"
+#include "quillbox_dialogs_test_run.h"
 #include "quillbox_test_session.h"
 #include "refine_dimensions.h"
 #include "refine_job_model.h"
@@ -23,13 +24,7 @@ using test::Editor_Scratch;
 
 std::string phases_run(Editor_Scratch& s, const std::string& script, const std::function<void()>& set = {},
                        refine::Job_Model_Type* before = nullptr) {
-  s.copy("lamno3.pcr");
-  Install_Job_Dialogs();
-  Job_Dialogs.Output = [set, before] {
-    if (set) set();
-    if (before) *before = refine::Job;
-  };
-  return s.run("button 1008\nbutton 1005\n" + script + "close\nanswer no\n", {"lamno3"});
+  return test::Dialog_Test_Run(s, "button 1005\n", script, "", set, before);
 }
 
 std::string name(int k) { return std::string(korv::trimmed(refine::Job.Phases(k).Phase_Name)); }

@@ -9,8 +9,7 @@
 #include "korv_messages.h"
 #include "korv_os.h"
 #include "korv_text.h"
-#include "quillbox_run.h"
-#include "quillbox_state.h"
+#include "quillbox_dialog_common.h"
 #include "refine_file_codes.h"
 #include "refine_job_model.h"
 
@@ -140,14 +139,7 @@ void Pattern_Data_File_Dialog(int p) {
   if (p < 1 || p > job.Patterns.size()) return;
   const refine::Refine_Pattern_Type& pat = job.Patterns(p);
   const int cry = job.Options.Cry;
-  {
-    const auto& dialogs = gui::resource_set().dialogs;
-    const auto it = dialogs.find(profile_dialog);
-    if (it == dialogs.end()) return;
-    gui::DialogRecord d = it->second;
-    d.caption = std::string("Profile Data Information: Pattern ") + (p < 10 ? " " : "") + std::to_string(p);
-    if (!gui::dialog_load(d)) return;
-  }
+  if (!Load_Pattern_Dialog(profile_dialog, "Profile Data Information: ", p)) return;
   // page 304: the name, the extension proposed from the files beside the job
   const std::string code(trimmed(refine::Control_File_Code));
   std::string proposed;
@@ -198,8 +190,9 @@ void Pattern_Data_File_Dialog(int p) {
   gui::enable_message(gui::MessageKind::FieldChanged, true);
   for (;;) {
     const gui::Message m = gui::wait_message();
-    if (m.kind == gui::MessageKind::CloseRequest) break;
-    if (m.kind == gui::MessageKind::FieldChanged) {
+    const Dialog_Event event = Dialog_Message(m, profile_dialog, "dialog_patdatafile.htm");
+    if (event == Dialog_Event::Leave) break;
+    if (event == Dialog_Event::Field) {
       // what changed since the last message: the anode, the variable, the shape
       if (const int a = option(radiation_page, anode_list); a != anode) {
         anode = a;
@@ -220,26 +213,9 @@ void Pattern_Data_File_Dialog(int p) {
       gui::select_dialog(profile_dialog);
       continue;
     }
-    if (m.kind != gui::MessageKind::PushButton) continue;
-    if (m.value1 == 2) break;
-    if (m.value1 == 9) {
-      Show_Help_Page("dialog_patdatafile.htm");
-      gui::select_dialog(profile_dialog);
-      continue;
-    }
+    if (event != Dialog_Event::Button) continue;
     if (m.value1 == browse_button) {
-      gui::FileRequest r;
-      r.flags = gui::file_prompt;
-      r.filter = "Name of Profile Data|*.dat;*.csv;*.xrdml|";
-      r.title = "Pravelin Input Files";
-      std::string chosen;
-      // a cancelled selection keeps the name shown
-      if (gui::select_file(r, chosen) && !chosen.empty()) {
-        if (Name_Part(chosen).find('.') == std::string::npos) chosen += proposed;
-        gui::select_dialog(file_page);
-        gui::dialog_put_string(name_field, chosen);
-      }
-      gui::select_dialog(profile_dialog);
+      Browse_Into(profile_dialog, file_page, name_field, "Name of Profile Data|*.dat;*.csv;*.xrdml|", proposed);
       continue;
     }
     if (m.value1 != 1) continue;

@@ -8,7 +8,7 @@
 #include "korv_gui.h"
 #include "korv_messages.h"
 #include "korv_text.h"
-#include "quillbox_run.h"
+#include "quillbox_dialog_common.h"
 #include "refine_job_model.h"
 
 namespace quillbox {
@@ -64,14 +64,7 @@ void Scattering_Sets_Dialog(int p) {
   refine::Job_Model_Type& job = refine::Job;
   if (p < 1 || p > job.Patterns.size()) return;
   refine::Refine_Pattern_Type& pat = job.Patterns(p);
-  {
-    const auto& dialogs = gui::resource_set().dialogs;
-    const auto it = dialogs.find(sets_dialog);
-    if (it == dialogs.end()) return;
-    gui::DialogRecord d = it->second;
-    d.caption = std::string("User given Scattering Sets: Pattern ") + (p < 10 ? " " : "") + std::to_string(p);
-    if (!gui::dialog_load(d)) return;
-  }
+  if (!Load_Pattern_Dialog(sets_dialog, "User given Scattering Sets: ", p)) return;
   const int max_sets = refine::Max_Sf_Species;
   const int nsc = std::min(std::abs(pat.Nsc), max_sets);
   for (int c : {analytic_count, table_count}) gui::dialog_field_colours(c, -1, gui::rgb_colour(255, 255, 0));
@@ -116,8 +109,9 @@ void Scattering_Sets_Dialog(int p) {
   gui::enable_message(gui::MessageKind::FieldChanged, true);
   for (;;) {
     const gui::Message m = gui::wait_message();
-    if (m.kind == gui::MessageKind::CloseRequest) break;
-    if (m.kind == gui::MessageKind::FieldChanged) {
+    const Dialog_Event event = Dialog_Message(m, sets_dialog, "dialog_patscatterform.htm");
+    if (event == Dialog_Event::Leave) break;
+    if (event == Dialog_Event::Field) {
       // the boxes open their counts; a count above 0 opens its grid
       for (const auto& [box, count, grid] : {std::tuple{analytic_box, analytic_count, analytic_grid},
                                              std::tuple{table_box, table_count, table_grid}}) {
@@ -130,13 +124,7 @@ void Scattering_Sets_Dialog(int p) {
       }
       continue;
     }
-    if (m.kind != gui::MessageKind::PushButton) continue;
-    if (m.value1 == 2) break;
-    if (m.value1 == 9) {
-      Show_Help_Page("dialog_patscatterform.htm");
-      gui::select_dialog(sets_dialog);
-      continue;
-    }
+    if (event != Dialog_Event::Button) continue;
     if (m.value1 != 1) continue;
     int f = 0, t = 0, on = 0;
     gui::dialog_get_check_box(analytic_box, on);

@@ -10,6 +10,7 @@
 
 #include "korv_text.h"
 #include "quillbox_job_dialogs.h"
+#include "quillbox_dialogs_test_run.h"
 #include "quillbox_test_session.h"
 #include "refine_job_model.h"
 
@@ -55,13 +56,7 @@ void tabulated_sets() {
 
 std::string sets_run(Editor_Scratch& s, const std::string& script, const std::function<void()>& set = {},
                      refine::Job_Model_Type* before = nullptr) {
-  s.copy("lamno3.pcr");
-  Install_Job_Dialogs();
-  Job_Dialogs.Output = [set, before] {
-    if (set) set();
-    if (before) *before = refine::Job;
-  };
-  return s.run("button 1008\nbutton 1004\nbutton 1129\n" + script + "button 2\nclose\nanswer no\n", {"lamno3"});
+  return test::Dialog_Test_Run(s, "button 1004\nbutton 1129\n", script, "button 2\n", set, before);
 }
 
 TEST(QuillboxScatteringSets, OkUntouchedKeepsEveryKindOfSet) {
