@@ -154,9 +154,11 @@ TEST(QuillboxPhases, AddAndDelete) {
 TEST(QuillboxPhases, SymmetryGetsTheKindSelectedNotTheStoredOne) {
   Editor_Scratch s;
   std::vector<std::string> calls;
-  Phase_Dialogs.Symmetry = [&](int n, int jbt) { calls.push_back(std::to_string(n) + " " + std::to_string(jbt)); };
-  Phase_Dialogs.Contribution = [&](int n) { calls.push_back("contribution " + std::to_string(n)); };
-  phases_run(s, "button 1140\nselect 1270 9\nbutton 1232\nbutton 1283\nbutton 2\n");
+  phases_run(s, "button 1140\nselect 1270 9\nbutton 1232\nbutton 1283\nbutton 2\n", [&calls] {
+    // the installed dialogs replaced by recorders
+    Phase_Dialogs.Symmetry = [&calls](int n, int jbt) { calls.push_back(std::to_string(n) + " " + std::to_string(jbt)); };
+    Phase_Dialogs.Contribution = [&calls](int n) { calls.push_back("contribution " + std::to_string(n)); };
+  });
   Phase_Dialogs = Phase_Dialogs_Type{};
   EXPECT_EQ(calls, (std::vector<std::string>{"2 5", "contribution 2"}));
   EXPECT_EQ(refine::Job.Phases(2).Jbt, 1);
