@@ -249,6 +249,14 @@ TEST(QuillboxImport, TheProgramImportsACifAndSavesAJobThatReadsBack) {
   EXPECT_EQ(refine::Job.Phases(1).Nat, 4);
   EXPECT_FLOAT_EQ(cell(2), 7.67381f);
   EXPECT_NEAR(atom(1).Values(5), 0.5, 1e-5);
+  // SHELX through the program: the group built from LATT and SYMM is written
+  copy_import(s, "zns.ins");
+  s.write("script.txt", "menu 40017\nfile " + (s.dir / "zns.ins").string() + "\nmenu 40009\nfile " +
+                            (s.dir / "zns_job.pcr").string() + "\nclose\n");
+  ASSERT_EQ(std::system(line.c_str()), 0);
+  const std::string zns = s.read("zns_job.pcr");
+  EXPECT_NE(zns.find("F -4 3 m"), std::string::npos) << s.read("session.log");
+  EXPECT_NE(zns.find("COMM Sphalerite ZnS, F -4 3 m"), std::string::npos);
 }
 
 }  // namespace quillbox_import_test
