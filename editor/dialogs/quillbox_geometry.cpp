@@ -3,27 +3,15 @@
 #include <string>
 
 #include "korv_gui.h"
-#include "korv_io_units.h"
 #include "korv_messages.h"
 #include "korv_os.h"
 #include "korv_text.h"
 #include "quillbox_dialog_common.h"
+#include "quillbox_resolution.h"
 #include "quillbox_state.h"
-#include "refine_file_codes.h"
 #include "refine_job_model.h"
-#include "refine_resolution.h"
-#include "refine_shell_state.h"
 
 namespace quillbox {
-
-const int Resolution_Width_Positions[Resolution_Width_Count] = {
-    3, 4, 5, 15, 16,      // U, V, W (Sig-2, Sig-1, Sig-0), X, Y
-    46, 47, 48,           // Gam-2, Gam-1, Gam-0
-    14, 35, 36, 37,       // alph0, beta0, alph1, beta1
-    60, 61, 62, 63,       // their thermal-neutron partners
-    41, 42,               // S_L, D_L of the axial divergence
-    43, 44, 45,           // U, V, W of the second wavelength
-    34};                  // Z1 of time of flight
 
 namespace {
 
@@ -201,39 +189,13 @@ void Pattern_Geometry_Dialog(int p) {
     if (read_file) {
       const refine::Refine_Pattern_Type kept = pat;
       pat = q;
-      refine::Clear_Run_Error();
       std::string failure;
-      // the reader finds the file by the pattern's record of the job
-      const auto source = refine::Pattern_File_Source;
-      refine::Pattern_File_Source = [](int n) {
-        refine::Pattern_File_Ref f;
-        if (n >= 1 && n <= refine::Job.Patterns.size()) {
-          refine::Refine_Pattern_Type& a = refine::Job.Patterns(n);
-          f.Data_File_Name = &a.Data_File_Name;
-          f.Data_File_Ext = &a.Data_File_Ext;
-          f.IRF_File_Name = &a.IRF_File_Name;
-        }
-        return f;
-      };
-      refine::IRF_Keep_Open = false;
-      try {
-        refine::Read_Instrument_Resolution(p);
-      } catch (const refine::Run_Abort& a) {
-        failure = a.message;
-      }
-      refine::Pattern_File_Source = source;
-      refine::IRF_Keep_Open = false;
-      korv::io::close_unit(refine::IRF_File_Unit);
-      if (failure.empty() && refine::Run_Error_Flag) failure = std::string(trimmed(refine::Run_Error_Message));
-      refine::Clear_Run_Error();
-      if (!failure.empty()) {
+      if (!Read_Pattern_Resolution(p, failure)) {
         pat = kept;
         korv::Error_Message("The resolution file " + irf + " cannot be read: " + failure);
         gui::select_dialog(geometry_dialog);
         continue;
       }
-      for (int k = 1; k <= pat.Phase.size(); ++k)
-        for (int pos : Resolution_Width_Positions) pat.Phase(k).Params.Values(pos) = 0.0f;
       break;
     }
     pat = q;

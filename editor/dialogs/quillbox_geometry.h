@@ -3,6 +3,8 @@
 // resolution function and its file, and the intensity corrections.
 #pragma once
 
+#include "quillbox_resolution.h"
+
 namespace quillbox {
 
 // Codes of the dialog's lists and radio groups by entry (1-based), and the
@@ -11,13 +13,6 @@ int Geometry_Ilo(int entry);
 int Geometry_Entry(int ilo);
 int Resolution_Res(int entry);
 int Resolution_Entry(int res);
-
-// The profile values a resolution file supplies for a pattern (U, V, W,
-// X, Y, the time-of-flight widths and exponentials, the asymmetry terms,
-// the second wavelength's widths), positions of a phase's values in the
-// pattern.
-inline constexpr int Resolution_Width_Count = 22;
-extern const int Resolution_Width_Positions[Resolution_Width_Count];
 
 // Dialog 302 for pattern p.  OK checks the changed fields and stores them;
 // for a job begun in the editor a chosen resolution file is read at once

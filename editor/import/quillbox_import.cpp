@@ -19,6 +19,7 @@
 #include "korv_text.h"
 #include "quillbox_main_window.h"
 #include "quillbox_state.h"
+#include "quillbox_template.h"
 #include "refine_dimensions.h"
 #include "refine_job_model.h"
 #include "refine_model_defaults.h"
@@ -65,24 +66,11 @@ bool make_job(const Imported& im) {
                         std::to_string(limit) + ".");
     return false;
   }
-  if (!refine::Run_Arrays.Allocated[1]) {
-    refine::Read_Dimension_File();
-    refine::Allocate_Run_Arrays();
-  }
-  refine::Reset_Model_Data();
+  Reset_To_One_Phase_Job(std::max<int>(1, static_cast<int>(im.atoms.size())));
   refine::Job_Model_Type& job = refine::Job;
-  refine::Ensure_Pattern_Slots(job, 1);
-  refine::Ensure_Phase_Slots(job, 1);
-  refine::Ensure_Atom_Slots(job, std::max<int>(1, static_cast<int>(im.atoms.size())));
   refine::Run_Options_Type& o = job.Options;
-  o.Single_Layout = true;
   o.Aut = true;
-  o.Nph = 1;
-  o.Pcr = 1;
-  refine::Run_Dimensions.NPATT = 1;
   refine::Refine_Pattern_Type& pat = job.Patterns(1);
-  korv::set_text(pat.Data_File_Name, "");
-  pat.Phase(1).Contribution = 1;
   korv::set_text(o.Title, "COMM " + im.title);
   refine::Refine_Phase_Type& ph = job.Phases(1);
   if (im.name_phase) korv::set_text(ph.Phase_Name, im.phase_name);
@@ -137,6 +125,25 @@ bool structure_error(const std::string& what, const std::string& path) {
 }
 
 }  // namespace
+
+void Reset_To_One_Phase_Job(int atom_slots) {
+  if (!refine::Run_Arrays.Allocated[1]) {
+    refine::Read_Dimension_File();
+    refine::Allocate_Run_Arrays();
+  }
+  refine::Reset_Model_Data();
+  refine::Job_Model_Type& job = refine::Job;
+  refine::Ensure_Pattern_Slots(job, 1);
+  refine::Ensure_Phase_Slots(job, 1);
+  refine::Ensure_Atom_Slots(job, atom_slots);
+  refine::Run_Options_Type& o = job.Options;
+  o.Single_Layout = true;
+  o.Nph = 1;
+  o.Pcr = 1;
+  refine::Run_Dimensions.NPATT = 1;
+  korv::set_text(job.Patterns(1).Data_File_Name, "");
+  job.Patterns(1).Phase(1).Contribution = 1;
+}
 
 bool Import_SHELX_File(const std::string& path) {
   const std::string code = Without_Extension(path);
@@ -279,6 +286,8 @@ bool Import_Keyword_File(const std::string& path) {
 void Install_Importers() {
   Job_Dialogs.Import_CIF = Import_CIF_File;
   Job_Dialogs.Import_SHELX = Import_SHELX_File;
+  Job_Dialogs.Import_Keyword = Import_Keyword_File;
+  Job_Dialogs.Simple_Calculation = Simple_Calculation_Dialog;
 }
 
 }  // namespace quillbox

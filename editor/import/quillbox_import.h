@@ -16,7 +16,13 @@ bool Import_CIF_File(const std::string& path);
 // Keyword structure file: title, cell, spgr and atom lines.
 bool Import_Keyword_File(const std::string& path);
 
-// Job_Dialogs.Import_CIF and Import_SHELX := the importers above.
+// The model := an empty job of one pattern and one phase (the model's
+// reset values; the phase contributes to the pattern; the single-pattern
+// layout) with atom_slots atom slots.
+void Reset_To_One_Phase_Job(int atom_slots = 1);
+
+// Job_Dialogs' importers := the importers above, and its simple-calculation
+// template := Simple_Calculation_Dialog.
 void Install_Importers();
 
 }  // namespace quillbox

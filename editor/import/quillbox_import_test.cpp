@@ -38,8 +38,9 @@ float cell(int i) { return refine::Job.Patterns(1).Phase(1).Cell_Par(i); }
 std::string import_run(Editor_Scratch& s, int command, const std::string& file, const std::string& more = "",
                        const std::vector<std::string>& args = {}) {
   Install_Importers();
+  // the simple-calculation template that follows is cancelled
   return s.run("menu " + std::to_string(command) + "\nfile " + (s.dir / file).string() + "\n" + more +
-                   "close\nanswer no\n",
+                   "button 2\nclose\nanswer no\n",
                args);
 }
 
@@ -233,8 +234,9 @@ TEST(QuillboxImport, KeywordFilesGiveTitleCellSymbolAndAtoms) {
 TEST(QuillboxImport, TheProgramImportsACifAndSavesAJobThatReadsBack) {
   Editor_Scratch s;
   copy_import(s, "lamno3.cif");
-  s.write("script.txt", "menu 40015\nfile " + (s.dir / "lamno3.cif").string() +
-                            "\nmenu 40009\nfile " + (s.dir / "job.pcr").string() + "\nclose\n");
+  // the template that follows the import is cancelled: the job as imported
+  s.write("script.txt", "menu 40015\nfile " + (s.dir / "lamno3.cif").string() + "\nbutton 2\nmenu 40009\nfile " +
+                            (s.dir / "job.pcr").string() + "\nclose\n");
   const std::string line = std::string("'") + QUILLBOX_EXE + "' --record script.txt session.log";
   ASSERT_EQ(std::system(line.c_str()), 0);
   const std::string log = s.read("session.log");
@@ -251,12 +253,14 @@ TEST(QuillboxImport, TheProgramImportsACifAndSavesAJobThatReadsBack) {
   EXPECT_NEAR(atom(1).Values(5), 0.5, 1e-5);
   // SHELX through the program: the group built from LATT and SYMM is written
   copy_import(s, "zns.ins");
-  s.write("script.txt", "menu 40017\nfile " + (s.dir / "zns.ins").string() + "\nmenu 40009\nfile " +
+  s.write("script.txt", "menu 40017\nfile " + (s.dir / "zns.ins").string() + "\nbutton 1\nmenu 40009\nfile " +
                             (s.dir / "zns_job.pcr").string() + "\nclose\n");
   ASSERT_EQ(std::system(line.c_str()), 0);
   const std::string zns = s.read("zns_job.pcr");
   EXPECT_NE(zns.find("F -4 3 m"), std::string::npos) << s.read("session.log");
   EXPECT_NE(zns.find("COMM Sphalerite ZnS, F -4 3 m"), std::string::npos);
+  // the template's OK made it an X-ray pattern calculation: Job 2 on the job line
+  EXPECT_NE(zns.find("\n   2   7   1"), std::string::npos) << zns.substr(0, 600);
 }
 
 }  // namespace quillbox_import_test
