@@ -52,6 +52,8 @@ set(KORV_LAYERS
   editor/refinement
   editor/refinement_dialogs
   editor/constraints
+  editor/import
+  editor/dialogs
   editor/program
   irreps
   plotter/profile_store

@@ -9,6 +9,8 @@
 #include "korv_gui.h"
 #include "quillbox_main_window.h"
 #include "quillbox_constraints.h"
+#include "quillbox_import.h"
+#include "quillbox_job_dialogs.h"
 #include "quillbox_instrument.h"
 #include "quillbox_refinement_dialog.h"
 #ifdef KORV_GUI_HAVE_QT
@@ -30,6 +32,8 @@ int main(int argc, char** argv) {
   quillbox::Install_Refinement_Dialogs();
   quillbox::Install_Constraints_Dialog();
   quillbox::Install_Refinement_Page_Dialogs();
+  quillbox::Install_Job_Dialogs();
+  quillbox::Install_Importers();
   return gui::program_finish("quillbox", start,
                              quillbox::Editor_Main(start.args, gui::beside_program("quillbox.rc", argv[0])));
 }

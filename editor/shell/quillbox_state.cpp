@@ -2,6 +2,7 @@
 
 #include "korv_gui.h"
 #include "korv_os.h"
+#include "refine_dimensions.h"
 
 namespace quillbox {
 
@@ -65,6 +66,7 @@ void Take_Snapshot(const std::string& bytes) {
   s.Job = refine::Job;
   s.Body = refine::Pcr_Body;
   s.Title = refine::Job.Options.Title;
+  s.Npatt = refine::Run_Dimensions.NPATT;
   s.Bytes = bytes;
 }
 
@@ -72,7 +74,7 @@ bool Job_Edited() {
   if (!Editor_State.Has_Job) return false;
   const Job_Snapshot_Type& s = Editor_State.Snapshot;
   if (!s.Valid) return true;
-  if (refine::Job.Options.Title != s.Title) return true;
+  if (refine::Job.Options.Title != s.Title || refine::Run_Dimensions.NPATT != s.Npatt) return true;
   return !(refine::Job == s.Job) || !(refine::Pcr_Body == s.Body);
 }
 
