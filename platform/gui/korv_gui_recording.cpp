@@ -533,6 +533,11 @@ void on_dialog_change(const WindowRecord& w, int dialog, const DialogChange& ch)
         out("grid " + head + " column-title " + std::to_string(ch.column) + " " +
             quoted(g.columns[static_cast<size_t>(ch.column - 1)].title));
       break;
+    case What::ColumnItems:
+      if (ch.column >= 1 && ch.column <= static_cast<int>(g.columns.size()))
+        out("grid " + head + " column-items " + std::to_string(ch.column) + " " +
+            std::to_string(g.columns[static_cast<size_t>(ch.column - 1)].items.size()));
+      break;
     case What::RowState:
       if (ch.row >= 1 && ch.row <= g.rows)
         out("grid " + head + " row-state " + std::to_string(ch.row) + " " + std::to_string(g.row_states[static_cast<size_t>(ch.row - 1)]));

@@ -440,6 +440,7 @@ struct DialogChange {
     CellColours,  // column, row
     ColumnState,  // column
     ColumnTitle,  // column
+    ColumnItems,  // column: the items of a combo column
     RowState,     // row
     DeleteRows,   // row the first, count
     TabPage,      // row the page: enabled or not
