@@ -300,6 +300,21 @@ TEST_F(GuiControls, ComboColumnItemsSetByTheProgram) {
   EXPECT_EQ(info_error(), error_out_of_range);
 }
 
+TEST_F(GuiControls, IntegerRangeSetByTheProgram) {
+  start("");
+  ASSERT_TRUE(dialog_load(322));
+  EXPECT_FALSE(dialog_put_integer(2101, 40));  // the resource's range is 1-9
+  ASSERT_TRUE(dialog_range_integer(2101, 0, 50));
+  EXPECT_TRUE(dialog_put_integer(2101, 40));
+  EXPECT_FALSE(dialog_put_integer(2101, 51));
+  EXPECT_EQ(info_error(), error_out_of_range);
+  EXPECT_FALSE(dialog_range_integer(2101, 5, 4));
+  EXPECT_EQ(info_error(), error_out_of_range);
+  ASSERT_TRUE(dialog_load(300));
+  EXPECT_FALSE(dialog_range_integer(1013, 0, 5));  // a real field
+  EXPECT_EQ(info_error(), error_no_control);
+}
+
 TEST_F(GuiControls, TabsTreeAndTrackbar) {
   start("tab 1200 2\nset 2101 4\ntree 1300 3\ntree 1300 9\ntrack 1400 30\ntab 1200 1\ntab 1200 2\nbutton 1\n");
   enable_message(MessageKind::TabChanged, true);

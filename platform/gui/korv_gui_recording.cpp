@@ -506,6 +506,9 @@ void on_dialog_change(const WindowRecord& w, int dialog, const DialogChange& ch)
       out("dialog-colours " + head + " text=" + std::to_string(c->text_colour) + " back=" + std::to_string(c->back_colour));
       break;
     case What::Items: out("dialog-items " + head + " " + items_text(c->items) + " = " + control_value(*c)); break;
+    case What::Range:
+      out("dialog-range " + head + " " + std::to_string(c->minimum) + " " + std::to_string(c->maximum));
+      break;
     case What::Image: out("dialog-image " + head + " " + quoted(c->image)); break;
     case What::Rows: out("grid " + head + " rows " + std::to_string(g.rows)); break;
     case What::RowLabel:

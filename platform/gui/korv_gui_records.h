@@ -432,6 +432,7 @@ struct DialogChange {
     State,        // enabled, read-only, hidden
     Colours,
     Items,        // items of a radio group, combo or list
+    Range,        // range of an integer field
     Image,
     Rows,         // grid row count (rows deleted: first, count)
     RowLabel,     // row
