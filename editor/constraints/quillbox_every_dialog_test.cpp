@@ -15,6 +15,7 @@
 #include "quillbox_hkl_shifts.h"
 #include "quillbox_instrument.h"
 #include "quillbox_refinement_dialog.h"
+#include "quillbox_restraints.h"
 #include "quillbox_small_dialogs.h"
 #include "quillbox_test_session.h"
 #include "refine_dimensions.h"
@@ -65,6 +66,7 @@ int open_every_dialog() {
     }
   }
   count(129, Constraints_Dialog);
+  count(139, Restraints_Dialog);
   return opened;
 }
 
