@@ -9,6 +9,7 @@
 #include "quillbox_dialog_support.h"
 #include "quillbox_further.h"
 #include "quillbox_hkl_shifts.h"
+#include "quillbox_intensities.h"
 #include "quillbox_refinement_dialog.h"
 #include "quillbox_run.h"
 #include "refine_job_model.h"
@@ -115,6 +116,7 @@ void Install_Refinement_Page_Dialogs() {
   Refinement_Page_Dialogs.Instrument = Instrument_Params_Dialog;
   Refinement_Page_Dialogs.Further = Further_Params_Dialog;
   Refinement_Page_Dialogs.HKL_Shifts = HKL_Shifts_Dialog;
+  Refinement_Page_Dialogs.Intensities = Integrated_Intensities_Dialog;
 }
 
 }  // namespace quillbox
