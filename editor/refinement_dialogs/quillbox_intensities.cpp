@@ -20,20 +20,26 @@ constexpr int intensities_dialog = 194, cell_grid = 1267, scale_grid = 1359, ext
 constexpr int refine_all = 1342, fix_all = 1343;
 const char* const coded_format = "(g10.5)";
 
-// The phase-in-pattern slots: the cell (6-11), Sc1-Sc5 (1-5), Sc6 (12), Ext1-Ext7 (13-19).
+// The phase-in-pattern slots of Sc1-Sc6 (Ext1-Ext7 are 13-19).
 constexpr int scale_slots[6] = {1, 2, 3, 4, 5, 12};
 
-struct Slot_Cell {
-  int grid, column, slot;
-  bool coded;
+// A value of the dialog: its cell, the model's value and codeword (none: the cell).
+struct Value_Cell {
+  int grid, column;
+  float* value;
+  float* code;
   const char* format;
 };
 
-std::vector<Slot_Cell> dialog_cells() {
-  std::vector<Slot_Cell> cells;
-  for (int k = 1; k <= 6; ++k) cells.push_back({cell_grid, k, 5 + k, false, k <= 3 ? "(f10.5)" : "(f10.2)"});
-  for (int k = 1; k <= 6; ++k) cells.push_back({scale_grid, 2 * k - 1, scale_slots[k - 1], true, coded_format});
-  for (int k = 1; k <= 7; ++k) cells.push_back({extinction_grid, 2 * k - 1, 12 + k, true, coded_format});
+std::vector<Value_Cell> dialog_cells(refine::Pattern_Phase_Type& q) {
+  refine::Phase_Pattern_Params& pp = q.Params;
+  std::vector<Value_Cell> cells;
+  for (int k = 1; k <= 6; ++k) cells.push_back({cell_grid, k, &q.Cell_Par(k), nullptr, k <= 3 ? "(f10.5)" : "(f10.2)"});
+  for (int k = 1; k <= 6; ++k) {
+    const int slot = scale_slots[k - 1];
+    cells.push_back({scale_grid, 2 * k - 1, &pp.Values(slot), &pp.Codes(slot), coded_format});
+  }
+  for (int k = 1; k <= 7; ++k) cells.push_back({extinction_grid, 2 * k - 1, &pp.Values(12 + k), &pp.Codes(12 + k), coded_format});
   return cells;
 }
 
@@ -42,19 +48,19 @@ std::vector<Slot_Cell> dialog_cells() {
 void Integrated_Intensities_Dialog(int phase, int pattern) {
   if (pattern < 1 || pattern > refine::Job.Patterns.size() || phase < 1 || phase > refine::Job.Patterns(pattern).Phase.size())
     return;
-  refine::Phase_Pattern_Params& pp = refine::Job.Patterns(pattern).Phase(phase).Params;
+  refine::Pattern_Phase_Type& q = refine::Job.Patterns(pattern).Phase(phase);
   if (!Load_Dialog_Captioned(intensities_dialog, "Integrate Intensities: Phase" + std::to_string(phase) + "  Pattern" +
                                                      std::to_string(pattern)))
     return;
   Count_Job_Codes();
-  const std::vector<Slot_Cell> cells = dialog_cells();
+  const std::vector<Value_Cell> cells = dialog_cells(q);
   Shown_Cells shown;
   for (int g : {cell_grid, scale_grid, extinction_grid}) gui::grid_row_label(g, 1, "Coefficients");
-  for (const Slot_Cell& c : cells) {
-    if (c.coded) {
-      Show_Value_Code(shown, c.grid, c.column, 1, pp.Values(c.slot), Code_Status(pp.Codes(c.slot)), c.format);
+  for (const Value_Cell& c : cells) {
+    if (c.code) {
+      Show_Value_Code(shown, c.grid, c.column, 1, *c.value, Code_Status(*c.code), c.format);
     } else {
-      gui::grid_put_cell_real(c.grid, c.column, 1, pp.Values(c.slot), c.format);
+      gui::grid_put_cell_real(c.grid, c.column, 1, *c.value, c.format);
       shown.keep(c.grid, c.column, 1);
     }
   }
@@ -72,24 +78,24 @@ void Integrated_Intensities_Dialog(int phase, int pattern) {
     if (b == 9) Show_Help_Page("dialog_refphapatintensities.htm");
     if (b == 2) break;
     if (b == refine_all || b == fix_all)
-      for (const Slot_Cell& c : cells)
-        if (c.coded) Grid_Restatus(c.grid, c.column, 1, b == refine_all ? "refin" : "fixed", c.format);
+      for (const Value_Cell& c : cells)
+        if (c.code) Grid_Restatus(c.grid, c.column, 1, b == refine_all ? "refin" : "fixed", c.format);
     if (b == 1) {
       std::vector<std::pair<float, float>> read;
       bool ok = true;
       gui::info_error();
-      for (const Slot_Cell& c : cells) {
-        float v = pp.Values(c.slot), w = pp.Codes(c.slot);
+      for (const Value_Cell& c : cells) {
+        float v = *c.value, w = c.code ? *c.code : 0.0f;
         ok = Read_Value_Cell(shown, c.grid, c.column, 1, v) && ok;
-        if (c.coded) Grid_Get_Code(c.grid, c.column + 1, 1, w);
+        if (c.code) Grid_Get_Code(c.grid, c.column + 1, 1, w);
         read.push_back({v, w});
       }
       if (gui::info_error() != 0 || !ok) {
         korv::Error_Message("Some fields are undefined");
       } else {
         for (size_t k = 0; k < cells.size(); ++k) {
-          pp.Values(cells[k].slot) = read[k].first;
-          pp.Codes(cells[k].slot) = read[k].second;
+          *cells[k].value = read[k].first;
+          if (cells[k].code) *cells[k].code = read[k].second;
         }
         break;
       }

@@ -56,9 +56,13 @@ TEST(QuillboxIntensities, OkStoresValuesAndCodesRefineAllLeavesTheCell) {
                       &before);
   const refine::Phase_Pattern_Params& a = refine::Job.Patterns(1).Phase(1).Params;
   const refine::Phase_Pattern_Params& b = before.Patterns(1).Phase(1).Params;
-  EXPECT_EQ(a.Values(6), 5.6f);
-  EXPECT_EQ(a.Codes(6), b.Codes(6));  // the cell has no codes here
-  for (int slot = 7; slot <= 11; ++slot) EXPECT_EQ(a.Values(slot), b.Values(slot)) << slot;
+  const refine::Pattern_Phase_Type& q = refine::Job.Patterns(1).Phase(1);
+  EXPECT_EQ(q.Cell_Par(1), 5.6f);
+  EXPECT_EQ(q.Cell_Par(2), before.Patterns(1).Phase(1).Cell_Par(2));
+  for (int slot = 6; slot <= 11; ++slot) {  // the cell has no codes here
+    EXPECT_EQ(a.Codes(slot), b.Codes(slot)) << slot;
+    EXPECT_EQ(a.Values(slot), b.Values(slot)) << slot;
+  }
   EXPECT_EQ(a.Values(14), 0.25f);  // Ext2
   EXPECT_EQ(a.Values(12), 0.123456f);  // untouched: exact
   // Refine All: a fixed value refined on its own (1.0), a refined one keeps its code
