@@ -10,6 +10,7 @@
 #include "quillbox_further.h"
 #include "quillbox_hkl_shifts.h"
 #include "quillbox_intensities.h"
+#include "quillbox_profile.h"
 #include "quillbox_refinement_dialog.h"
 #include "quillbox_run.h"
 #include "refine_job_model.h"
@@ -117,6 +118,7 @@ void Install_Refinement_Page_Dialogs() {
   Refinement_Page_Dialogs.Further = Further_Params_Dialog;
   Refinement_Page_Dialogs.HKL_Shifts = HKL_Shifts_Dialog;
   Refinement_Page_Dialogs.Intensities = Integrated_Intensities_Dialog;
+  Refinement_Page_Dialogs.Profile = Profile_Params_Dialog;
 }
 
 }  // namespace quillbox
