@@ -16,6 +16,7 @@
 #include "quillbox_instrument.h"
 #include "quillbox_intensities.h"
 #include "quillbox_profile.h"
+#include "quillbox_size_strain.h"
 #include "quillbox_refinement_dialog.h"
 #include "quillbox_restraints.h"
 #include "quillbox_small_dialogs.h"
@@ -66,6 +67,7 @@ int open_every_dialog() {
       count(199, [f, p] { HKL_Shifts_Dialog(f, p); });
       count(194, [f, p] { Integrated_Intensities_Dialog(f, p); });
       count(200, [f, p] { Profile_Params_Dialog(f, p); });
+      count(198, [f, p] { Size_Strain_Dialog(f, p); });
       if (jbt == 4) count(172, [f, p] { Further_Params_Dialog(f, p); });
     }
   }

@@ -11,6 +11,7 @@
 #include "quillbox_hkl_shifts.h"
 #include "quillbox_intensities.h"
 #include "quillbox_profile.h"
+#include "quillbox_size_strain.h"
 #include "quillbox_refinement_dialog.h"
 #include "quillbox_run.h"
 #include "refine_job_model.h"
@@ -119,6 +120,7 @@ void Install_Refinement_Page_Dialogs() {
   Refinement_Page_Dialogs.HKL_Shifts = HKL_Shifts_Dialog;
   Refinement_Page_Dialogs.Intensities = Integrated_Intensities_Dialog;
   Refinement_Page_Dialogs.Profile = Profile_Params_Dialog;
+  Refinement_Page_Dialogs.Size_Strain = Size_Strain_Dialog;
 }
 
 }  // namespace quillbox
