@@ -62,6 +62,7 @@ int open_every_dialog() {
     const int jbt = std::abs(refine::Job.Phases(f).Jbt);
     if (jbt == 0 || jbt == 2) count(174, [f] { Crystal_Atoms_Dialog(f); });
     if (jbt == 1) count(178, [f] { Magnetic_Atoms_Dialog(f); });
+    if (jbt == 5) count(183, [f] { Conical_Atoms_Dialog(f); });
     count(170, [f] { Kvectors_Dialog(f); });
     for (int p = 1; p <= npatt; ++p) {
       count(199, [f, p] { HKL_Shifts_Dialog(f, p); });
