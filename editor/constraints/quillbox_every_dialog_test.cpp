@@ -63,6 +63,8 @@ int open_every_dialog() {
     if (jbt == 0 || jbt == 2) count(174, [f] { Crystal_Atoms_Dialog(f); });
     if (jbt == 1) count(178, [f] { Magnetic_Atoms_Dialog(f); });
     if (jbt == 5) count(183, [f] { Conical_Atoms_Dialog(f); });
+    if (jbt == 10) count(185, [f] { Nuclear_Magnetic_Atoms_Dialog(f); });
+    if (jbt == 15) count(189, [f] { Modulated_Atoms_Dialog(f); });
     count(170, [f] { Kvectors_Dialog(f); });
     for (int p = 1; p <= npatt; ++p) {
       count(199, [f, p] { HKL_Shifts_Dialog(f, p); });
