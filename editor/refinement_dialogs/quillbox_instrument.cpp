@@ -26,14 +26,7 @@ constexpr int instrument_dialog = 131, main_grid = 1415, thermal_grid = 1416, ca
 constexpr int thermal_group = 1050, refine_all = 1342, fix_all = 1343;
 const char* const hodges = "Epithermal/thermal TOF relation (Hodges)";
 
-// A value of the dialog: its cell, the model's value and codeword (no
-// codeword: the bank angle).
-struct Cell_Item {
-  int grid, column;
-  float* value;
-  float* code;
-  const char* format;
-};
+using Cell_Item = Value_Cell_Item;
 
 }  // namespace
 
@@ -87,26 +80,7 @@ void Instrument_Params_Dialog(int p) {
     if (b == 2) break;
     if (b == refine_all || b == fix_all)
       for (const Cell_Item& c : items) Grid_Restatus(c.grid, c.column, 1, b == refine_all ? "refin" : "fixed", c.format);
-    if (b == 1) {
-      std::vector<std::pair<float, float>> read;
-      bool ok = true;
-      gui::info_error();
-      for (const Cell_Item& c : items) {
-        float v = *c.value, w = c.code ? *c.code : 0.0f;
-        ok = Read_Value_Cell(shown, c.grid, c.column, 1, v) && ok;
-        if (c.code) Grid_Get_Code(c.grid, c.column + 1, 1, w);
-        read.push_back({v, w});
-      }
-      if (gui::info_error() != 0 || !ok) {
-        korv::Error_Message("Some fields are undefined");
-      } else {
-        for (size_t k = 0; k < items.size(); ++k) {
-          *items[k].value = read[k].first;
-          if (items[k].code) *items[k].code = read[k].second;
-        }
-        break;
-      }
-    }
+    if (b == 1 && Store_Value_Cells(shown, items)) break;
     gui::select_dialog(instrument_dialog);
   }
   gui::enable_message(gui::MessageKind::FieldChanged, false);

@@ -23,13 +23,7 @@ const char* const coded_format = "(g10.5)";
 // The phase-in-pattern slots of Sc1-Sc6 (Ext1-Ext7 are 13-19).
 constexpr int scale_slots[6] = {1, 2, 3, 4, 5, 12};
 
-// A value of the dialog: its cell, the model's value and codeword (none: the cell).
-struct Value_Cell {
-  int grid, column;
-  float* value;
-  float* code;
-  const char* format;
-};
+using Value_Cell = Value_Cell_Item;
 
 std::vector<Value_Cell> dialog_cells(refine::Pattern_Phase_Type& q) {
   refine::Phase_Pattern_Params& pp = q.Params;
@@ -80,26 +74,7 @@ void Integrated_Intensities_Dialog(int phase, int pattern) {
     if (b == refine_all || b == fix_all)
       for (const Value_Cell& c : cells)
         if (c.code) Grid_Restatus(c.grid, c.column, 1, b == refine_all ? "refin" : "fixed", c.format);
-    if (b == 1) {
-      std::vector<std::pair<float, float>> read;
-      bool ok = true;
-      gui::info_error();
-      for (const Value_Cell& c : cells) {
-        float v = *c.value, w = c.code ? *c.code : 0.0f;
-        ok = Read_Value_Cell(shown, c.grid, c.column, 1, v) && ok;
-        if (c.code) Grid_Get_Code(c.grid, c.column + 1, 1, w);
-        read.push_back({v, w});
-      }
-      if (gui::info_error() != 0 || !ok) {
-        korv::Error_Message("Some fields are undefined");
-      } else {
-        for (size_t k = 0; k < cells.size(); ++k) {
-          *cells[k].value = read[k].first;
-          if (cells[k].code) *cells[k].code = read[k].second;
-        }
-        break;
-      }
-    }
+    if (b == 1 && Store_Value_Cells(shown, cells)) break;
     gui::select_dialog(intensities_dialog);
   }
   gui::enable_message(gui::MessageKind::FieldChanged, false);
