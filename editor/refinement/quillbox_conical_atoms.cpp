@@ -35,8 +35,7 @@ void set_rows(int n) {
   for (int g : {atom_grid, cone_grid}) {
     gui::dialog_field_state(g, n > 0 ? gui::field_enabled : gui::field_disabled);
     if (n <= 0) continue;
-    gui::grid_rows(g, n);
-    for (int r = 1; r <= n; ++r) gui::grid_row_label(g, r, Row_Heading("Atom #", r));
+    Label_Grid_Rows(g, n);
   }
 }
 

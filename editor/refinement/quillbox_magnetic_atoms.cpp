@@ -71,8 +71,7 @@ void set_rows(int n, bool basis) {
       continue;
     }
     gui::dialog_field_state(g, gui::field_enabled);
-    gui::grid_rows(g, n);
-    for (int r = 1; r <= n; ++r) gui::grid_row_label(g, r, Row_Heading("Atom #", r));
+    Label_Grid_Rows(g, n);
   }
 }
 

@@ -203,8 +203,7 @@ void set_atom_rows(Dialog_State& s, int n) {
   const int grid = s.l->atom_grid;
   gui::dialog_field_state(grid, n > 0 ? gui::field_enabled : gui::field_disabled);
   if (n > 0) {
-    gui::grid_rows(grid, n);
-    for (int r = 1; r <= n; ++r) gui::grid_row_label(grid, r, Row_Heading("Atom #", r));
+    Label_Grid_Rows(grid, n);
   }
   s.n = std::max(n, 0);
 }
