@@ -96,7 +96,7 @@ const Laue_Class_Type* class_of(const std::vector<Laue_Class_Type>& classes, int
   return option >= 1 && option <= static_cast<int>(classes.size()) ? &classes[static_cast<size_t>(option - 1)] : nullptr;
 }
 
-void fill_strain(Dialog_State& s) {
+void Fill_Strain_Page(Dialog_State& s) {
   const refine::Refine_Phase_Type& ph = *s.ph;
   const int str = ph.Str, model = ph.Strain_Model;
   gui::select_dialog(strain_page);
@@ -138,7 +138,7 @@ void fill_strain(Dialog_State& s) {
   if (sub != 0) gui::dialog_tab_on_top(strain_tab, sub);
 }
 
-void fill_size(Dialog_State& s) {
+void Fill_Size_Page(Dialog_State& s) {
   const refine::Refine_Phase_Type& ph = *s.ph;
   const int str = ph.Str, sm = ph.Size_Model;
   gui::select_dialog(size_page);
@@ -399,8 +399,8 @@ void Size_Strain_Dialog(int phase, int pattern) {
   if (!Load_Dialog_Captioned(size_strain_dialog, "Size / Strain Information: " + title_fields(phase, pattern))) return;
   Count_Job_Codes();
   gui::dialog_put_option(model_combo, option_of_str(s.ph->Str));
-  fill_strain(s);
-  fill_size(s);
+  Fill_Strain_Page(s);
+  Fill_Size_Page(s);
   gui::select_dialog(size_strain_dialog);
   gui::dialog_show(gui::ShowMode::SemiModeless);
   gui::enable_message(gui::MessageKind::FieldChanged, true);
