@@ -13,6 +13,7 @@
 #include "quillbox_job_dialogs.h"
 #include "quillbox_instrument.h"
 #include "quillbox_refinement_dialog.h"
+#include "quillbox_restraints.h"
 #ifdef KORV_GUI_HAVE_QT
 #include "korv_gui_qt.h"
 #endif
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
   quillbox::Install_Refinement_Page_Dialogs();
   quillbox::Install_Job_Dialogs();
   quillbox::Install_Importers();
+  quillbox::Install_Restraints_Dialog();
   return gui::program_finish("quillbox", start,
                              quillbox::Editor_Main(start.args, gui::beside_program("quillbox.rc", argv[0])));
 }
