@@ -57,6 +57,9 @@ set(KORV_LAYERS
   plotter/profile_store
   plotter/xspace
   plotter/io_files
+  plotter/plot
+  plotter/mouse
+  plotter/shell
   irreps/gsymmodes
   tools/propscan
   tools/rigidconv

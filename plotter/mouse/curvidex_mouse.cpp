@@ -1,0 +1,234 @@
+#include "curvidex_mouse.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "curvidex_graph2d.h"
+#include "curvidex_plot_state.h"
+#include "curvidex_profile_store.h"
+#include "curvidex_redraw.h"
+#include "korv_gui.h"
+
+namespace curvidex {
+
+namespace gui = korv::gui;
+
+Spectral_Lines_Type Spectral_Lines;
+Mouse_State_Type Mouse_State;
+
+float Spectral_Line_Position(float x, float lambda_ref, float lambda_line) {
+  constexpr float deg = 3.14159265358979f / 180.0f;
+  const float a = std::sin(0.5f * x * deg) * lambda_line / lambda_ref;
+  if (a > 1.0f) return 180.0f;
+  if (a < -1.0f) return -180.0f;
+  return 2.0f * std::asin(a) / deg;
+}
+
+int Locate_Point(const float* x, int n, float v) {
+  if (n < 1 || v <= x[0]) return 1;
+  if (v >= x[n - 1]) return n;
+  // Last index with x < v.
+  const float* p = std::lower_bound(x, x + n, v);
+  return static_cast<int>(p - x);
+}
+
+void Search_Pointed_Pattern(float x, float y, int& k) {
+  float best = 1.0e30f;
+  for (int j = 1; j <= Profile_Store.nperfiles; ++j) {
+    const Diffraction_Pattern& p = Profile_Store.pattern(j);
+    if (x < p.x_min || x > p.x_max || p.npts < 1 || p.y.size() < p.npts) continue;
+    const int i = Locate_Point(p.x.data(), p.npts, x);
+    const float d = std::abs(p.y(i) - y);
+    if (d < best) {
+      best = d;
+      k = j;
+    }
+  }
+}
+
+float Plot_X_Of(float gx) {
+  const Plot_State_Type& s = Plot_State;
+  const float x1 = s.area_x1 * s.window_width, x2 = s.area_x2 * s.window_width;
+  return s.plot_xmin + (gx - x1) / (x2 - x1) * (s.plot_xmax - s.plot_xmin);
+}
+
+float Plot_Y_Of(float gy) {
+  const Plot_State_Type& s = Plot_State;
+  const float y1 = s.area_y1 * s.window_height, y2 = s.area_y2 * s.window_height;
+  return s.plot_ymin + (gy - y1) / (y2 - y1) * (s.plot_ymax - s.plot_ymin);
+}
+
+namespace {
+
+std::string Real_Text(float v, int decimals) {
+  char b[40];
+  std::snprintf(b, sizeof b, "%.*f", decimals, static_cast<double>(v));
+  return b;
+}
+
+void Window_Units() {
+  const Plot_State_Type& s = Plot_State;
+  gui::draw_select_window(0);
+  gui::draw_area(0, 0, 1, 1);
+  gui::draw_units(s.window_x0, s.window_y0, s.window_width, s.window_height);
+}
+
+void Draw_Spectral_Lines(float gx) {
+  const Plot_State_Type& s = Plot_State;
+  if (Profile_Store.nperfiles < 1) return;
+  const Diffraction_Pattern& p = Profile_Store.pattern(1);
+  const float x = Plot_X_Of(gx);
+  const float l1 = p.conv(1), l2 = p.conv(2), kb = p.conv(4);
+  const float where[4] = {x, Spectral_Line_Position(x, l1, l2), Spectral_Line_Position(x, l1, kb),
+                          Spectral_Line_Position(x, l1, 1.4763f)};
+  const int colours[4] = {65535, 16711935, 65280, 16776960};  // yellow, magenta, green, cyan
+  const float x1 = s.area_x1 * s.window_width, x2 = s.area_x2 * s.window_width;
+  for (int k = 0; k < 4; ++k) {
+    if (Spectral_Lines.line[static_cast<size_t>(k)] != 1 || !(l1 > 0)) continue;
+    const float g = x1 + (where[k] - s.plot_xmin) / (s.plot_xmax - s.plot_xmin) * (x2 - x1);
+    gui::draw_colour(colours[k]);
+    gui::draw_line(g, s.area_y1 * s.window_height, g, s.area_y2 * s.window_height);
+  }
+}
+
+void Readout(float X, float Y) {
+  const Plot_State_Type& s = Plot_State;
+  if (X >= s.plot_xmin && X <= s.plot_xmax && Y >= s.plot_ymin && Y <= s.plot_ymax && Profile_Store.nperfiles > 0) {
+    const Diffraction_Pattern& p = Profile_Store.pattern(1);
+    const int n = Locate_Point(p.x.data(), std::min(p.npts, p.x.size()), X);
+    Mouse_State.pointer_inside = true;
+    gui::set_status_text(0, 2, " N= " + std::to_string(n));
+    gui::set_status_text(0, 3, " X= " + Real_Text(X, 4));
+    gui::set_status_text(0, 4, " Y= " + Real_Text(Y, 1));
+  } else {
+    Mouse_State.pointer_inside = false;
+    for (int part = 2; part <= 4; ++part) gui::set_status_text(0, part, " ");
+  }
+}
+
+}  // namespace
+
+void MouseMovement_graph2d(const gui::Message& m) {
+  Plot_State_Type& s = Plot_State;
+  Mouse_State_Type& ms = Mouse_State;
+  if (m.kind == gui::MessageKind::MouseDown) {
+    if (m.value1 == 1) {
+      gui::enable_message(gui::MessageKind::MouseUp, true);
+      ms.drag_state = 1;
+      ms.start_gx = ms.corner_gx = m.gx;
+      ms.start_gy = ms.corner_gy = m.gy;
+      Window_Units();
+      gui::draw_mode(gui::DrawMode::Xor);
+      if (Spectral_Lines.on) {
+        Draw_Spectral_Lines(m.gx);
+      } else {
+        gui::draw_colour(65535);
+        gui::draw_fill(gui::FillMode::Outline);
+        gui::draw_rectangle(ms.start_gx, ms.start_gy, ms.start_gx, ms.start_gy);
+      }
+    } else if (m.value1 == 3) {
+      if (Mode_Is("calculation")) {
+        const float r = s.data_ymax - s.data_ymin;
+        s.view_xmin = s.data_xmin;
+        s.view_xmax = s.data_xmax;
+        s.view_ymin = s.data_ymin - 0.05f * r;
+        s.view_ymax = s.data_ymax + 0.05f * r;
+        Plot_Current_Mode();
+      } else {
+        Plot_ReMake();
+      }
+    }
+    return;
+  }
+  if (m.kind == gui::MessageKind::MouseMove) {
+    Readout(Plot_X_Of(m.gx), Plot_Y_Of(m.gy));
+    if (ms.drag_state != 1) return;
+    Window_Units();
+    gui::draw_mode(gui::DrawMode::Xor);
+    if (Spectral_Lines.on) {
+      const float X = Plot_X_Of(m.gx);
+      if (X >= s.plot_xmin && X <= s.plot_xmax) {
+        Draw_Spectral_Lines(ms.corner_gx);
+        Draw_Spectral_Lines(m.gx);
+        ms.corner_gx = m.gx;
+        ms.corner_gy = m.gy;
+      }
+    } else {
+      gui::draw_colour(65535);
+      gui::draw_fill(gui::FillMode::Outline);
+      gui::draw_rectangle(ms.start_gx, ms.start_gy, ms.corner_gx, ms.corner_gy);
+      gui::draw_rectangle(ms.start_gx, ms.start_gy, m.gx, m.gy);
+      ms.corner_gx = m.gx;
+      ms.corner_gy = m.gy;
+    }
+    gui::draw_mode(gui::DrawMode::Normal);
+    return;
+  }
+  if (m.kind != gui::MessageKind::MouseUp || m.value1 != 1 || ms.drag_state != 1) return;
+  ms.drag_state = 0;
+  gui::enable_message(gui::MessageKind::MouseUp, false);
+  Window_Units();
+  gui::draw_mode(gui::DrawMode::Xor);
+  if (Spectral_Lines.on) {
+    Draw_Spectral_Lines(ms.corner_gx);
+    gui::draw_mode(gui::DrawMode::Normal);
+    return;
+  }
+  gui::draw_colour(65535);
+  gui::draw_rectangle(ms.start_gx, ms.start_gy, ms.corner_gx, ms.corner_gy);
+  gui::draw_mode(gui::DrawMode::Normal);
+  const float X1 = Plot_X_Of(ms.start_gx), Y1 = Plot_Y_Of(ms.start_gy);
+  const float X2 = Plot_X_Of(m.gx), Y2 = Plot_Y_Of(m.gy);
+  // A box of no height is a click, not a zoom onto a flat band.
+  if (std::abs(X1 - X2) > 0.002f && Y1 != Y2) {
+    s.view_xmin = std::min(X1, X2);
+    s.view_xmax = std::max(X1, X2);
+    s.view_ymin = std::min(Y1, Y2);
+    s.view_ymax = std::max(Y1, Y2);
+    plot_graph2d(Profile_Store.nperfiles, s.view_xmin, s.view_xmax, s.view_ymin, s.view_ymax, Mode_Is("multi_log"));
+    if (Mode_Is("calculation")) Plot_Current_Mode();
+    return;
+  }
+  s.view_xmin = s.plot_xmin;
+  s.view_xmax = s.plot_xmax;
+  s.view_ymin = s.plot_ymin;
+  s.view_ymax = s.plot_ymax;
+  if (Mode_Is("single") || Mode_Is_Multi()) {
+    // Reflection listing under the pointer belongs to the live search, not built here.
+    if (s.plot_bitmap > 0) gui::bitmap_put(0, s.plot_bitmap);
+    if (Mode_Is_Multi()) {
+      int k = ms.pointed_pattern = 0;
+      Search_Pointed_Pattern(X1, Y1, k);
+      ms.pointed_pattern = k;
+      gui::set_status_text(0, 2, k > 0 ? "Pointed Pattern " + std::to_string(k) : std::string("Pointed Pattern none"));
+    }
+  } else if (Mode_Is("calculation") && ms.pointer_inside) {
+    Plot_Current_Mode();
+  }
+}
+
+void Mouse_Drag_Plot(const gui::Message& m) {
+  Plot_State_Type& s = Plot_State;
+  Mouse_State_Type& ms = Mouse_State;
+  if (m.kind == gui::MessageKind::MouseDown && m.value1 == 1) {
+    gui::enable_message(gui::MessageKind::MouseUp, true);
+    ms.drag_state = 1;
+    ms.start_gx = m.gx;
+    ms.start_gy = m.gy;
+  } else if (m.kind == gui::MessageKind::MouseUp && m.value1 == 1 && ms.drag_state == 1) {
+    ms.drag_state = 0;
+    gui::enable_message(gui::MessageKind::MouseUp, false);
+    const float dx = Plot_X_Of(m.gx) - Plot_X_Of(ms.start_gx), dy = Plot_Y_Of(m.gy) - Plot_Y_Of(ms.start_gy);
+    s.view_xmin -= dx;
+    s.view_xmax -= dx;
+    s.view_ymin -= dy;
+    s.view_ymax -= dy;
+    Plot_Current_Mode();
+  } else if (m.kind == gui::MessageKind::MouseMove) {
+    Readout(Plot_X_Of(m.gx), Plot_Y_Of(m.gy));
+  }
+}
+
+}  // namespace curvidex
