@@ -1,6 +1,7 @@
 #include "curvidex_graph2d.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -25,36 +26,48 @@ void Reduce_To_Columns(std::span<const float> x, std::span<const float> y, float
   const size_t n = std::min(x.size(), y.size());
   if (n == 0) return;
   if (columns < 1) columns = 1;
-  const double scale = xmax > xmin ? columns / (static_cast<double>(xmax) - xmin) : 0.0;
+  const float scale = xmax > xmin ? static_cast<float>(columns) / (xmax - xmin) : 0.0f;
+  const float width = static_cast<float>(columns);
+  // Column of v: -1 left of the range (and NaN), columns right of it.
   auto column_of = [&](float v) {
-    const double c = std::floor((v - static_cast<double>(xmin)) * scale);
-    if (!(c >= 0.0)) return -1;  // left of the range (and NaN)
-    return c >= columns ? columns : static_cast<int>(c);
+    const float c = (v - xmin) * scale;
+    if (!(c >= 0.0f)) return -1;
+    return c >= width ? columns : static_cast<int>(c);
+  };
+  auto keep = [&](size_t k) {
+    out_x.push_back(x[k]);
+    out_y.push_back(y[k]);
+  };
+  auto flush = [&](size_t first, size_t lo, size_t hi, size_t last) {
+    const size_t a = std::min(lo, hi), b = std::max(lo, hi);
+    keep(first);
+    if (a != first) keep(a);
+    if (b != a && b != first) keep(b);
+    if (last != b && last != first) keep(last);
   };
   size_t first = 0, lo = 0, hi = 0;
+  float ylo = y[0], yhi = y[0];
   int run = column_of(x[0]);
-  auto flush = [&](size_t last) {
-    size_t keep[4] = {first, lo < hi ? lo : hi, lo < hi ? hi : lo, last};
-    size_t prev = n;
-    for (size_t k : keep) {
-      if (k == prev) continue;
-      out_x.push_back(x[k]);
-      out_y.push_back(y[k]);
-      prev = k;
-    }
-  };
   for (size_t i = 1; i < n; ++i) {
     const int c = column_of(x[i]);
+    const float v = y[i];
     if (c != run) {
-      flush(i - 1);
+      flush(first, lo, hi, i - 1);
       run = c;
       first = lo = hi = i;
+      ylo = yhi = v;
       continue;
     }
-    if (y[i] < y[lo]) lo = i;
-    if (y[i] > y[hi]) hi = i;
+    if (v < ylo) {
+      ylo = v;
+      lo = i;
+    }
+    if (v > yhi) {
+      yhi = v;
+      hi = i;
+    }
   }
-  flush(n - 1);
+  flush(first, lo, hi, n - 1);
 }
 
 bool Excluded_Region_Points(std::span<const float> x, float lower, float upper, float xmin, float xmax, int& first,
@@ -364,6 +377,11 @@ void Refinement_Curves(int n, float xmin, float xmax) {
     gui::draw_line_style(gui::LineStyle::Solid, p.Reflections_Pitch);
     const bool distance = Trimmed(pat.scattering_variable) == "Distance" && pat.x_legend.find("ixel") == std::string::npos;
     const int nref = std::min({info.nref, info.refl_pos.size(), info.refl_phase.size()});
+    // Ticks falling on the pixel column of the row's last one in the same colour add nothing.
+    std::array<int, Max_Tick_Rows> last_column, last_colour;
+    last_column.fill(-1);
+    last_colour.fill(-1);
+    const float column_scale = static_cast<float>(Plot_Columns()) / (xmax - xmin);
     for (int j = 1; j <= nref; ++j) {
       const int ph = info.refl_phase(j);
       if (ph < 1 || ph > s.n_tick_rows) continue;  // rows 1..n_tick_rows only
@@ -377,6 +395,10 @@ void Refinement_Curves(int n, float xmin, float xmax) {
         if (l.find("Nuc.+Mag.") != std::string::npos) colour = 65536 * 255;
         else if (l.find("Mag.") != std::string::npos) colour = 255;
       }
+      const int column = static_cast<int>((pos - xmin) * column_scale);
+      if (column == last_column[ph - 1] && colour == last_colour[ph - 1]) continue;
+      last_column[ph - 1] = column;
+      last_colour[ph - 1] = colour;
       gui::draw_colour(colour);
       gui::plot_line(pos, s.diff_base + s.tick_top[ph - 1], pos, s.diff_base + s.tick_bottom[ph - 1]);
     }
@@ -446,12 +468,15 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, bool lo
     const bool mono = Trimmed(info.kind) == "MONO";
     if (Holds(pat.y, npts)) {
       const std::span<const float> v = Values_Of(pat.y, npts, log);
+      const bool line = c.Line_Style != -1 && !mono;
       if (c.Marker_Type > 1) {
         gui::draw_colour(c.Marker_Colour);
         gui::draw_line_style(gui::LineStyle::Solid, 1);
         gui::draw_marker(Marker_Of_Type(c.Marker_Type), Font_Width_From_Size(c.Marker_Size));
         Curve_Markers(x, v, xmin, xmax);
       }
+      // The markers of a dense curve were reduced already: its line takes the same points.
+      const bool reduced = c.Marker_Type > 1 && x.size() > static_cast<size_t>(2 * Plot_Columns());
       if (mono && Holds(pat.sigma, npts)) {
         gui::draw_colour(c.Line_Colour);
         gui::draw_line_style(gui::LineStyle::Solid, 1);
@@ -461,10 +486,11 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, bool lo
           gui::plot_line(x[k], y0 - e, x[k], y0 + e);
         }
       }
-      if (c.Line_Style != -1 && !mono) {
+      if (line) {
         gui::draw_colour(c.Line_Colour);
         gui::draw_line_style(Line_Of_Style(c.Line_Style), c.Line_Pitch);
-        Curve_Line(x, v, xmin, xmax);
+        if (reduced) gui::plot_polyline(reduced_x, reduced_y);
+        else Curve_Line(x, v, xmin, xmax);
       }
       if (p.Show_Excluded) {
         const int colour = p.Excluded_Match_Foreground ? p.Frame_Foreground : p.Excluded_Colour;
