@@ -5,6 +5,7 @@
 
 #include "curvidex_mouse.h"
 #include "curvidex_plot_state.h"
+#include "curvidex_plot_test_window.h"
 #include "curvidex_preferences.h"
 #include "curvidex_profile_store.h"
 #include "curvidex_redraw.h"
@@ -36,19 +37,10 @@ TEST(LocatePoint, LastPointBelow) {
     EXPECT_EQ(Locate_Point(x, 5, c.v), c.n) << c.v;
 }
 
-struct Mouse_Window : ::testing::Test {
-  gui::ResourceSet set;
+struct Mouse_Window : curvidex::test::Recording_Window {
   void SetUp() override {
-    gui::init_gui(gui::recording_backend(""));
-    std::string error;
-    ASSERT_TRUE(gui::resource_load(CURVIDEX_RES, set, error)) << error;
-    gui::open_main_window({"curvidex", 0, 0, 800, 500, 0});
-    gui::set_menu(0, *gui::resource_menu(30001));
-    gui::set_status_parts(0, {4500, 1500, 1500, 1500, -1});
-    Plot_State = Plot_State_Type{};
+    Recording_Window::SetUp();
     Mouse_State = Mouse_State_Type{};
-    Set_Default_Preferences();
-    Clear_All_Profiles();
     Set_Mode_None();
     for (int k = 1; k <= 2; ++k) {
       Diffraction_Pattern& p = Profile_Store.pattern(k);
@@ -65,11 +57,6 @@ struct Mouse_Window : ::testing::Test {
     }
     Profile_Store.nperfiles = 1;
     Plot_ReMake();
-  }
-  void TearDown() override {
-    Clear_All_Profiles();
-    gui::finish_gui();
-    gui::resource_use(gui::ResourceSet{});
   }
   // A message at graphics position (gx, gy) of the 1200 x 800 window units.
   static gui::Message at(gui::MessageKind k, int button, float gx, float gy) {

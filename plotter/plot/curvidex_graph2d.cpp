@@ -228,38 +228,31 @@ Frame Plot_Frame() {
           s.area_y2 * s.window_height};
 }
 
-void Y_Scale(const Frame& f, float ymin, float ymax) {
+// The numbers and tick marks of one scale: the y scale along the left side
+// (numbers right-aligned before it), the x scale along the bottom.
+void Scale(const Frame& f, bool y_axis, float lo, float hi) {
   const Plot_Preferences_Type& p = Plot_Preferences;
-  Text_Font(p.ScaleY_Text);
-  const float tw = Font_Width_From_Size(p.ScaleY_Text.Size), th = Font_Height_From_Size(p.ScaleY_Text.Size);
-  gui::draw_text_size(tw, th);
-  const float char_h = th * Plot_State.window_height;
-  const gui::AxisTicks t = gui::nice_ticks(ymin, ymax, 6);
+  const Plot_State_Type& s = Plot_State;
+  const Text_Style_Type& style = y_axis ? p.ScaleY_Text : p.ScaleX_Text;
+  Text_Font(style);
+  const float tw = Font_Width_From_Size(style.Size), th = Font_Height_From_Size(style.Size);
+  const float char_h = th * s.window_height;
+  const gui::AxisTicks t = gui::nice_ticks(lo, hi, y_axis ? 6 : 8);
+  const float a0 = y_axis ? f.y1 : f.x1, a1 = y_axis ? f.y2 : f.x2;
   gui::draw_line_style(gui::LineStyle::Solid, 1);
   for (int k = 0; k < t.count; ++k) {
     const double v = t.first + k * t.step;
-    const float gy = f.y1 + static_cast<float>((v - ymin) / (ymax - ymin)) * (f.y2 - f.y1);
-    if (gy < f.y1 - 0.5f || gy > f.y2 + 0.5f) continue;
-    gui::draw_line(f.x1, gy, f.x1 + 0.012f * Plot_State.window_width, gy);
-    Fitted_Text(f.x1 - 0.008f * Plot_State.window_width, gy - 0.35f * char_h, Number_Text(v, t.decimals),
-                gui::TextJustify::Right, tw, th, 0.06f * Plot_State.window_width, f.x1);
-  }
-}
-
-void X_Scale(const Frame& f, float xmin, float xmax) {
-  const Plot_Preferences_Type& p = Plot_Preferences;
-  Text_Font(p.ScaleX_Text);
-  const float tw = Font_Width_From_Size(p.ScaleX_Text.Size), th = Font_Height_From_Size(p.ScaleX_Text.Size);
-  const float char_h = th * Plot_State.window_height;
-  const gui::AxisTicks t = gui::nice_ticks(xmin, xmax, 8);
-  gui::draw_line_style(gui::LineStyle::Solid, 1);
-  for (int k = 0; k < t.count; ++k) {
-    const double v = t.first + k * t.step;
-    const float gx = f.x1 + static_cast<float>((v - xmin) / (xmax - xmin)) * (f.x2 - f.x1);
-    if (gx < f.x1 - 0.5f || gx > f.x2 + 0.5f) continue;
-    gui::draw_line(gx, f.y1, gx, f.y1 + 0.015f * Plot_State.window_height);
-    Fitted_Text(gx, f.y1 - 1.4f * char_h, Number_Text(v, t.decimals), gui::TextJustify::Centre, tw, th, 0.0f,
-                Plot_State.window_width);
+    const float g = a0 + static_cast<float>((v - lo) / (hi - lo)) * (a1 - a0);
+    if (g < a0 - 0.5f || g > a1 + 0.5f) continue;
+    const std::string number = Number_Text(v, t.decimals);
+    if (y_axis) {
+      gui::draw_line(f.x1, g, f.x1 + 0.012f * s.window_width, g);
+      Fitted_Text(f.x1 - 0.008f * s.window_width, g - 0.35f * char_h, number, gui::TextJustify::Right, tw, th,
+                  0.06f * s.window_width, f.x1);
+    } else {
+      gui::draw_line(g, f.y1, g, f.y1 + 0.015f * s.window_height);
+      Fitted_Text(g, f.y1 - 1.4f * char_h, number, gui::TextJustify::Centre, tw, th, 0.0f, s.window_width);
+    }
   }
 }
 
@@ -427,6 +420,19 @@ void Legend(int n) {
 
 }  // namespace
 
+bool Begin_Plot_Image() {
+  Plot_State_Type& s = Plot_State;
+  gui::draw_select_window(0);
+  const gui::WindowRecord* w = gui::find_window(0);
+  if (!w) return false;
+  if (s.plot_bitmap > 0) gui::bitmap_destroy(s.plot_bitmap);
+  s.plot_bitmap = gui::bitmap_create(std::max(w->width, 1), std::max(w->height, 1));
+  gui::draw_select_bitmap(s.plot_bitmap);
+  gui::draw_area(0, 0, 1, 1);
+  gui::draw_units(s.window_x0, s.window_y0, s.window_width, s.window_height);
+  return true;
+}
+
 void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, bool log) {
   Plot_State_Type& s = Plot_State;
   const Plot_Preferences_Type& p = Plot_Preferences;
@@ -434,12 +440,7 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, bool lo
   if (!(xmax > xmin)) xmax = xmin + 1.0f;
   if (!(ymax > ymin)) ymax = ymin + 1.0f;
   // 1. The off-screen image of the window's size.
-  gui::draw_select_window(0);
-  const gui::WindowRecord* w = gui::find_window(0);
-  if (!w) return;
-  if (s.plot_bitmap > 0) gui::bitmap_destroy(s.plot_bitmap);
-  s.plot_bitmap = gui::bitmap_create(std::max(w->width, 1), std::max(w->height, 1));
-  gui::draw_select_bitmap(s.plot_bitmap);
+  if (!Begin_Plot_Image()) return;
   // 2. Frame of reference.
   s.plot_xmin = xmin;
   s.plot_xmax = xmax;
@@ -538,7 +539,7 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, bool lo
   gui::draw_fill(gui::FillMode::Outline);
   // 4.-8. Title, scales, labels.
   if (n >= 1) Title_And_Labels(n, f);
-  Y_Scale(f, ymin, ymax);
+  Scale(f, true, ymin, ymax);
   if (s.prf_shown && p.Hide_Negative && ymin < 0.0f && ymax > 0.0f) {
     const float v0 = f.y1 + (0.0f - ymin) / (ymax - ymin) * (f.y2 - f.y1);
     gui::draw_colour(p.Frame_Background);
@@ -548,7 +549,7 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, bool lo
     if (v0 - label_h > 0.9f * f.y1) gui::draw_rectangle(0.0f, 0.9f * f.y1, f.x1 - 1.0f, v0 - label_h);
     gui::draw_fill(gui::FillMode::Outline);
   }
-  X_Scale(f, xmin, xmax);
+  Scale(f, false, xmin, xmax);
   // 10. Centre target.
   if (s.view_target_centre) {
     gui::draw_colour(0);

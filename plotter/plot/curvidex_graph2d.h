@@ -17,6 +17,10 @@ float Font_Height_From_Size(int size);
 // n profiles over xmin..xmax by ymin..ymax (data units; with log, logarithmic limits).
 void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, bool log = false);
 
+// A new plot image of the main window's size as the target, in window
+// units; false without a main window.
+bool Begin_Plot_Image();
+
 // The program name and version in the lower right corner of the current target.
 void Plot_Corner_Label();
 

@@ -9,6 +9,7 @@
 #include "curvidex_graph2d.h"
 #include "curvidex_open_files.h"
 #include "curvidex_plot_state.h"
+#include "curvidex_plot_test_window.h"
 #include "curvidex_preferences.h"
 #include "curvidex_profile_store.h"
 #include "curvidex_redraw.h"
@@ -81,26 +82,13 @@ TEST(FontSizes, ThousandthsOfTheArea) {
 
 // The LaMnO3 profile drawn on the recording raster: the curves in their
 // colours inside the frame, two tick rows, nothing of them outside.
-struct Lamno3_Plot : ::testing::Test {
-  gui::ResourceSet set;
+struct Lamno3_Plot : curvidex::test::Recording_Window {
   void SetUp() override {
-    gui::init_gui(gui::recording_backend(""));
-    std::string error;
-    ASSERT_TRUE(gui::resource_load(CURVIDEX_RES, set, error)) << error;
-    gui::open_main_window({"curvidex", 0, 0, 800, 500, 0});
-    gui::set_menu(0, *gui::resource_menu(30001));
-    Plot_State = Plot_State_Type{};
-    Set_Default_Preferences();
-    Clear_All_Profiles();
+    Recording_Window::SetUp();
     Set_Mode_None();
     Open_Prf_File(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf");
     ASSERT_EQ(Profile_Store.nperfiles, 1);
     Plot_ReMake();
-  }
-  void TearDown() override {
-    Clear_All_Profiles();
-    gui::finish_gui();
-    gui::resource_use(gui::ResourceSet{});
   }
 };
 

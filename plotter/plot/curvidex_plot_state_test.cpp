@@ -5,6 +5,7 @@
 #include <string>
 
 #include "curvidex_plot_state.h"
+#include "curvidex_plot_test_window.h"
 #include "curvidex_preferences.h"
 #include "curvidex_profile_store.h"
 #include "curvidex_redraw.h"
@@ -15,25 +16,7 @@ namespace curvidex_plot_state_test {
 using namespace curvidex;
 namespace gui = korv::gui;
 
-// The recording backend with the program's menu on an 800 x 500 main window.
-struct Plot_Window : ::testing::Test {
-  gui::ResourceSet set;
-  void SetUp() override {
-    gui::init_gui(gui::recording_backend(""));
-    std::string error;
-    ASSERT_TRUE(gui::resource_load(CURVIDEX_RES, set, error)) << error;
-    gui::open_main_window({"curvidex", 0, 0, 800, 500, 0});
-    gui::set_menu(0, *gui::resource_menu(30001));
-    gui::set_status_parts(0, {4500, 1500, 1500, 1500, -1});
-    Plot_State = Plot_State_Type{};
-    Set_Default_Preferences();
-    Clear_All_Profiles();
-  }
-  void TearDown() override {
-    Clear_All_Profiles();
-    gui::finish_gui();
-    gui::resource_use(gui::ResourceSet{});
-  }
+struct Plot_Window : curvidex::test::Recording_Window {
   static bool enabled(int command) {
     const gui::MenuItem* i = gui::find_menu_item(command);
     return i && i->enabled;

@@ -240,16 +240,9 @@ void Plot_Current_Mode() {
 }
 
 void Plot_Title_Screen() {
-  Plot_State_Type& s = Plot_State;
+  const Plot_State_Type& s = Plot_State;
   const Program_Identity_Type& id = Program_Identity;
-  gui::draw_select_window(0);
-  const gui::WindowRecord* w = gui::find_window(0);
-  if (!w) return;
-  if (s.plot_bitmap > 0) gui::bitmap_destroy(s.plot_bitmap);
-  s.plot_bitmap = gui::bitmap_create(std::max(w->width, 1), std::max(w->height, 1));
-  gui::draw_select_bitmap(s.plot_bitmap);
-  gui::draw_area(0, 0, 1, 1);
-  gui::draw_units(s.window_x0, s.window_y0, s.window_width, s.window_height);
+  if (!Begin_Plot_Image()) return;
   gui::draw_clear(Plot_Config.title_screen_background);
   gui::draw_colour(Plot_Config.title_screen_colour);
   gui::draw_text_style(gui::TextJustify::Centre);

@@ -75,25 +75,14 @@ void Convert_To(const char* target, bool check_mixed) {
 
 void Status(int part, const char* text) { gui::set_status_text(0, part, text); }
 
-void Open_Prf_Dialog() {
+// A file dialog of flags 40; on OK the opener; the plot rebuilt either way.
+void Open_By_Dialog(const char* filter, const char* title, void (*opener)(std::string_view)) {
   gui::FileRequest rq;
   rq.flags = 40;
-  rq.filter = "Input PRF File (*.prf)|*.prf;*.plv|";
-  rq.title = "Select PRF files to open";
+  rq.filter = filter;
+  rq.title = title;
   std::string name;
-  if (gui::select_file(rq, name)) {
-    Open_Prf_File(name);
-  }
-  Remake();
-}
-
-void Open_Raw_Dialog() {
-  gui::FileRequest rq;
-  rq.flags = 40;
-  rq.filter = "Input RawData File (*.py2,*.py4,*.py2o)|*.py2;*.py4|";
-  rq.title = "Select RawData file to open";
-  std::string name;
-  if (gui::select_file(rq, name)) Open_Raw_Data_File(name);
+  if (gui::select_file(rq, name)) opener(name);
   Remake();
 }
 
@@ -154,9 +143,14 @@ void Command(int c) {
   switch (c) {
     // File
     case 40014: Open_Data_Files(""); Remake(); return;
-    case 40016: Open_Prf_Dialog(); return;
+    case 40016:
+      Open_By_Dialog("Input PRF File (*.prf)|*.prf;*.plv|", "Select PRF files to open", Open_Prf_File);
+      return;
     case 40015: Load_Buffer_File(""); Remake(); return;
-    case 40157: Open_Raw_Dialog(); return;
+    case 40157:
+      Open_By_Dialog("Input RawData File (*.py2,*.py4,*.py2o)|*.py2;*.py4|", "Select RawData file to open",
+                     Open_Raw_Data_File);
+      return;
     case 40212: Open_Powder_Numor_Files(); Remake(); return;
     case 40211: Load_Powder_Numors(); Remake(); return;
     case 40210: View_Numor_Header(); return;

@@ -18,6 +18,7 @@
 #include "curvidex_dispatcher.h"
 #include "curvidex_open_files.h"
 #include "curvidex_plot_state.h"
+#include "curvidex_plot_test_window.h"
 #include "curvidex_preferences.h"
 #include "curvidex_profile_store.h"
 #include "curvidex_redraw.h"
@@ -47,19 +48,10 @@ struct Window_Picture {
 QRgb qt_test_rgb(int colour) { return qRgb(colour & 255, (colour >> 8) & 255, (colour >> 16) & 255); }
 
 // The main window of the program's size with its menu and bars.
-gui::ResourceSet& qt_test_open_window() {
+void qt_test_open_window() {
   static gui::ResourceSet set;
-  std::string error;
-  EXPECT_TRUE(gui::resource_load(CURVIDEX_RES, set, error)) << error;
-  gui::open_main_window({"Curvidex-2006", 40, 40, 900, 600, 0});
-  gui::set_menu(0, *gui::resource_menu(30001));
-  gui::set_status_parts(0, {4500, 1500, 1500, 1500, -1});
-  Plot_State = Plot_State_Type{};
-  gui::set_graphics_units(0, 0, 0, 1200, 800);
-  Set_Default_Preferences();
-  Clear_All_Profiles();
+  ASSERT_NO_FATAL_FAILURE(curvidex::test::Open_Test_Window(set, CURVIDEX_RES, 900, 600));
   Set_Mode_None();
-  return set;
 }
 
 // The picture of the window, its plot area found from the window's size.
