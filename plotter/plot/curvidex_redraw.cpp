@@ -5,6 +5,7 @@
 
 #include "curvidex_graph2d.h"
 #include "curvidex_plot_state.h"
+#include "curvidex_contour.h"
 #include "curvidex_exports.h"
 #include "curvidex_preferences.h"
 #include "curvidex_profile_store.h"
@@ -224,8 +225,7 @@ void Plot_Current_Mode() {
   } else if (Mode_Is("multi_log")) {
     Draw_2D(true);
   } else if (Mode_Is("graph2dcontour") || Mode_Is("graph2dcontour_log")) {
-    if (Installed_Plots.contour) Installed_Plots.contour(s.view_xmin, s.view_xmax, s.first_pattern, s.last_pattern);
-    else Not_Yet("Contour plot");
+    Plot_Graph2DContour(s.view_xmin, s.view_xmax, s.first_pattern, s.last_pattern);
   } else if (Mode_Is("calculation")) {
     Draw_2D(false);
     gui::draw_select_window(0);

@@ -17,11 +17,9 @@ void Plot_Title_Screen();
 // Puts the saved image back on the main window and draws the edition marks.
 void Redraw_Plot_Marks();
 
-// The contour and 3-D plots are drawn by routines given here when the
-// program has them; without them those modes show the box "not yet
-// implemented" once and fall back to the multi-pattern plot.
+// The 3-D plots are drawn by routines given here when the program has
+// them; without them those modes show the box "not yet implemented".
 struct Plot_Routines {
-  void (*contour)(float xmin, float xmax, int first, int last) = nullptr;
   void (*stack3d)() = nullptr;
   void (*surface3d)() = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include "curvidex_buffer_files.h"
 #include "curvidex_config.h"
+#include "curvidex_contour.h"
 #include "curvidex_exports.h"
 #include "curvidex_graph2d.h"
 #include "curvidex_launch.h"
@@ -205,15 +206,20 @@ void Command(int c) {
       Plot_Current_Mode();
       return;
     case 40031:
-      s.log_scale = false;
-      Set_Mode_Graph2DContour();
-      Plot_Current_Mode();
+    case 40227: {
+      const bool log = c == 40227;
+      bool failed = false;
+      Build_Pattern_Grid(s.view_xmin, s.view_xmax, s.first_pattern, s.last_pattern, failed, message, log);
+      s.log_scale = log;
+      if (failed) {
+        korv::Error_Message("ERROR: " + message);
+        return;
+      }
+      if (log) Set_Mode_Graph2DContour_Log();
+      else Set_Mode_Graph2DContour();
+      Plot_Graph2DContour(s.view_xmin, s.view_xmax, s.first_pattern, s.last_pattern);
       return;
-    case 40227:
-      s.log_scale = true;
-      Set_Mode_Graph2DContour_Log();
-      Plot_Current_Mode();
-      return;
+    }
     case 40022: Run_Slot(nullptr, "OpenGL 3D model"); return;
     // Profiles
     case 40141: if (Run_Slot(Installed_Analysis.shift_profiles, "Shift")) Remake(); return;

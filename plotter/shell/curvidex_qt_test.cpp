@@ -154,4 +154,28 @@ TEST_F(GuiQt, FluorapatiteOpenedAsGsasAndShownInDSpacing) {
   EXPECT_EQ(p.count(observed, false), 0);
 }
 
+// Four patterns (LaMnO3's profile and three copies) as a map with the
+// custom filled levels: the level colours show inside the frame.
+TEST_F(GuiQt, ContourOfFourPatternsShowsItsLevelColours) {
+  qt_test_open_window();
+  Open_Prf_File(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf");
+  Plot_ReMake();
+  gui::Message m;
+  m.kind = gui::MessageKind::Command;
+  for (int k = 0; k < 3; ++k) {
+    m.value1 = 40102;
+    Ihand_WinRoot(m);
+  }
+  ASSERT_EQ(Profile_Store.nperfiles, 4);
+  Plot_Preferences.Contour_Type = 5;
+  m.value1 = 40227;  // Graph 2D Contour (Log-Scale)
+  Ihand_WinRoot(m);
+  ASSERT_EQ(Plot_State.plot_mode, "graph2dcontour_log");
+  const Window_Picture p = qt_test_picture(scratch(".png"));
+  int levels = 0;
+  for (int k = 0; k < Plot_Preferences.Contour_Granularity; ++k)
+    levels += p.count(qt_test_rgb(Plot_Preferences.Contour_Level_Colours[static_cast<size_t>(k)]), true) > 20;
+  EXPECT_GE(levels, 10);
+}
+
 }  // namespace curvidex_qt_test
