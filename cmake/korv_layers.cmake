@@ -59,6 +59,7 @@ set(KORV_LAYERS
   plotter/io_files
   plotter/plot
   plotter/mouse
+  plotter/preferences
   plotter/shell
   irreps/gsymmodes
   tools/propscan

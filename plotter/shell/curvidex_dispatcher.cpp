@@ -14,6 +14,7 @@
 #include "curvidex_numor_import.h"
 #include "curvidex_open_files.h"
 #include "curvidex_plot_state.h"
+#include "curvidex_preferences_dialog.h"
 #include "curvidex_profile_store.h"
 #include "curvidex_raw_files.h"
 #include "curvidex_redraw.h"
@@ -248,7 +249,7 @@ void Command(int c) {
       return;
     // Options
     case 40034: Run_Slot(Installed_Analysis.excluded_regions, "Admin excluded regions"); Remake(); return;
-    case 40033: if (Run_Slot(Installed_Analysis.preferences, "Preferences")) Plot_Current_Mode(); return;
+    case 40033: Preferences_Dialog(Plot_Current_Mode); return;
     // X space
     case 40042: Convert_To("2theta", true); return;
     case 40043: Convert_To("TOF", true); return;

@@ -25,7 +25,6 @@ struct Analysis_Routines {
   Profile_Operation excluded_regions = nullptr;      // 40034
   Profile_Operation peak_detection = nullptr;        // 40092
   Profile_Operation background_detection = nullptr;  // 40159
-  Profile_Operation preferences = nullptr;           // 40033
 };
 extern Analysis_Routines Installed_Analysis;
 
