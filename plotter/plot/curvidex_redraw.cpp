@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "curvidex_graph2d.h"
+#include "curvidex_graph3d.h"
 #include "curvidex_plot_state.h"
 #include "curvidex_contour.h"
 #include "curvidex_exports.h"
@@ -15,8 +16,6 @@
 namespace curvidex {
 
 namespace gui = korv::gui;
-
-Plot_Routines Installed_Plots;
 
 void Compute_X_Limits() {
   Plot_State_Type& s = Plot_State;
@@ -59,11 +58,6 @@ namespace {
 void Draw_2D(bool log) {
   const Plot_State_Type& s = Plot_State;
   plot_graph2d(Profile_Store.nperfiles, s.view_xmin, s.view_xmax, s.view_ymin, s.view_ymax, log);
-}
-
-void Not_Yet(const char* what) {
-  gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Information, 1, std::string(what) + ": not yet implemented",
-                   "Curvidex-2006");
 }
 
 }  // namespace
@@ -231,11 +225,10 @@ void Plot_Current_Mode() {
     gui::draw_select_window(0);
     Draw_Edition_Marks();
   } else if (Mode_Is("graph3d")) {
-    if (Installed_Plots.stack3d) Installed_Plots.stack3d();
-    else Not_Yet("3-D stack plot");
+    Plot_Graph3D(Profile_Store.nperfiles, s.data_xmin, s.data_xmax, s.data_ymin, s.data_ymax, s.view_rotation,
+                 s.view_tilt);
   } else if (Mode_Is("graph3dsurf")) {
-    if (Installed_Plots.surface3d) Installed_Plots.surface3d();
-    else Not_Yet("3-D surface plot");
+    Plot_Graph3DSurf(s.view_rotation, s.view_tilt);
   }
 }
 

@@ -17,12 +17,4 @@ void Plot_Title_Screen();
 // Puts the saved image back on the main window and draws the edition marks.
 void Redraw_Plot_Marks();
 
-// The 3-D plots are drawn by routines given here when the program has
-// them; without them those modes show the box "not yet implemented".
-struct Plot_Routines {
-  void (*stack3d)() = nullptr;
-  void (*surface3d)() = nullptr;
-};
-extern Plot_Routines Installed_Plots;
-
 }  // namespace curvidex

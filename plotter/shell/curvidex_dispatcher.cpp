@@ -7,6 +7,7 @@
 #include "curvidex_contour.h"
 #include "curvidex_exports.h"
 #include "curvidex_graph2d.h"
+#include "curvidex_graph3d.h"
 #include "curvidex_launch.h"
 #include "curvidex_loader_state.h"
 #include "curvidex_mouse.h"
@@ -92,6 +93,15 @@ void Spectral_Switch(int command) {
   const int k = command - 40216;
   Spectral_Lines.line[static_cast<size_t>(k)] = 1 - Spectral_Lines.line[static_cast<size_t>(k)];
   gui::menu_set_checked(command, Spectral_Lines.line[static_cast<size_t>(k)] == 1);
+}
+
+// Status parts 3 and 4: the view angles of the 3-D plots.
+void Angle_Status() {
+  char b[64];
+  std::snprintf(b, sizeof b, " Rotation : %.2f", static_cast<double>(Plot_State.view_rotation));
+  gui::set_status_text(0, 3, b);
+  std::snprintf(b, sizeof b, " Elevation : %.2f", static_cast<double>(Plot_State.view_tilt));
+  gui::set_status_text(0, 4, b);
 }
 
 void About_Box() {
@@ -198,14 +208,24 @@ void Command(int c) {
       s.log_scale = false;
       s.view_rotation = 0;
       s.view_tilt = 22;
-      Plot_Current_Mode();
+      Plot_Graph3D(Profile_Store.nperfiles, s.view_xmin, s.view_xmax, s.data_ymin, s.data_ymax, s.view_rotation,
+                   s.view_tilt);
+      Angle_Status();
       return;
-    case 40125:
+    case 40125: {
+      bool failed = false;
+      Build_Pattern_Grid(s.view_xmin, s.view_xmax, 1, Profile_Store.nperfiles, failed, message);
+      if (failed) {
+        korv::Error_Message("ERROR: " + message);
+        return;
+      }
       Set_Mode_Graph3DSurf();
       s.view_rotation = 0;
       s.view_tilt = 22;
-      Plot_Current_Mode();
+      Plot_Graph3DSurf(s.view_rotation, s.view_tilt);
+      Angle_Status();
       return;
+    }
     case 40031:
     case 40227: {
       const bool log = c == 40227;

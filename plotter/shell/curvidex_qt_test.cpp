@@ -176,6 +176,17 @@ TEST_F(GuiQt, ContourOfFourPatternsShowsItsLevelColours) {
   for (int k = 0; k < Plot_Preferences.Contour_Granularity; ++k)
     levels += p.count(qt_test_rgb(Plot_Preferences.Contour_Level_Colours[static_cast<size_t>(k)]), true) > 20;
   EXPECT_GE(levels, 10);
+  // The same four as a 3-D stack and as a surface.
+  m.value1 = 40028;
+  Ihand_WinRoot(m);
+  ASSERT_EQ(Plot_State.plot_mode, "graph3d");
+  const Window_Picture stack = qt_test_picture(scratch("_stack.png"));
+  EXPECT_GT(stack.count(qt_test_rgb(Plot_Preferences.Curve_Styles[0].Line_Colour), true), 500);
+  m.value1 = 40125;
+  Ihand_WinRoot(m);
+  ASSERT_EQ(Plot_State.plot_mode, "graph3dsurf");
+  const Window_Picture surface = qt_test_picture(scratch("_surface.png"));
+  EXPECT_GT(surface.count(qt_test_rgb(Plot_Preferences.Surface_Background), false), 1000);
 }
 
 }  // namespace curvidex_qt_test

@@ -51,7 +51,7 @@ TEST(CurvidexSession, ZoomViewButtonsModesAndExit) {
       "menu 40106\nmenu 40136\nmenu 40137\nmenu 40021\n"
       "menu 40102\nmenu 40102\nmenu 40102\n"  // copy profile: four profiles, multi
       "menu 40226\nmenu 40027\n"
-      "menu 40031\nmenu 40028\nanswer ok\nmenu 40125\nanswer ok\nmenu 40227\n"
+      "menu 40031\nmenu 40028\nmenu 40125\nmenu 40227\n"
       "menu 40027\n"
       "menu 40019\n"            // reset
       "menu 40005\n";
@@ -61,7 +61,8 @@ TEST(CurvidexSession, ZoomViewButtonsModesAndExit) {
   for (const char* mode : {"\"single\"", "\"multi\"", "\"multi_log\"", "\"graph2dcontour\"", "\"graph3d\"",
                            "\"graph3dsurf\"", "\"graph2dcontour_log\"", "\"none\""})
     EXPECT_NE(log.find(std::string("part 5 ") + mode), std::string::npos) << mode << "\n" << log;
-  EXPECT_EQ(count_of(log, "not yet implemented"), 2u) << "the 3-D stack and surface";
+  EXPECT_EQ(count_of(log, "not yet implemented"), 0u);
+  EXPECT_NE(log.find(" Rotation : 0.00"), std::string::npos);
   EXPECT_EQ(count_of(log, "ERROR"), 0u) << log;
   EXPECT_NE(log.find("WARNING: No preferences file."), std::string::npos);
   EXPECT_NE(log.find("<< drag 300 150 500 300"), std::string::npos);
