@@ -236,8 +236,7 @@ void Plot_Graph2DContour(float xmin, float xmax, int first, int last) {
   gui::draw_line_style(gui::LineStyle::Solid, 2);
   gui::draw_rectangle(x1, y1, x2, y2);
   gui::draw_line_style(gui::LineStyle::Solid, 1);
-  gui::draw_select_window(0);
-  gui::bitmap_put(0, s.plot_bitmap);
+  Show_Plot_Image();
 }
 
 }  // namespace curvidex

@@ -422,15 +422,24 @@ void Legend(int n) {
 
 bool Begin_Plot_Image() {
   Plot_State_Type& s = Plot_State;
-  gui::draw_select_window(0);
-  const gui::WindowRecord* w = gui::find_window(0);
-  if (!w) return false;
-  if (s.plot_bitmap > 0) gui::bitmap_destroy(s.plot_bitmap);
-  s.plot_bitmap = gui::bitmap_create(std::max(w->width, 1), std::max(w->height, 1));
-  gui::draw_select_bitmap(s.plot_bitmap);
+  // A hardcopy page, when one is begun, is the target instead.
+  if (!gui::hardcopy_active()) {
+    gui::draw_select_window(0);
+    const gui::WindowRecord* w = gui::find_window(0);
+    if (!w) return false;
+    if (s.plot_bitmap > 0) gui::bitmap_destroy(s.plot_bitmap);
+    s.plot_bitmap = gui::bitmap_create(std::max(w->width, 1), std::max(w->height, 1));
+    gui::draw_select_bitmap(s.plot_bitmap);
+  }
   gui::draw_area(0, 0, 1, 1);
   gui::draw_units(s.window_x0, s.window_y0, s.window_width, s.window_height);
   return true;
+}
+
+void Show_Plot_Image() {
+  if (gui::hardcopy_active()) return;
+  gui::draw_select_window(0);
+  gui::bitmap_put(0, Plot_State.plot_bitmap);
 }
 
 void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, bool log) {
@@ -567,8 +576,7 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, bool lo
   // 12. Legend.
   Legend(n);
   // 13. Show.
-  gui::draw_select_window(0);
-  gui::bitmap_put(0, s.plot_bitmap);
+  Show_Plot_Image();
   gui::draw_area(0, 0, 1, 1);
   gui::draw_units(s.window_x0, s.window_y0, s.window_width, s.window_height);
   gui::plot_area(s.area_x1, s.area_y1, s.area_x2, s.area_y2);

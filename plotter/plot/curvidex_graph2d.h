@@ -20,6 +20,8 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, bool lo
 // A new plot image of the main window's size as the target, in window
 // units; false without a main window.
 bool Begin_Plot_Image();
+// The image put into the main window (not while a hardcopy page is drawn).
+void Show_Plot_Image();
 
 // The program name and version in the lower right corner of the current target.
 void Plot_Corner_Label();

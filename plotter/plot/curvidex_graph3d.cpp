@@ -32,8 +32,7 @@ void Show_Titles(const std::string& title) {
   gui::draw_text_size(0.013333f, 0.04f);
   gui::draw_text(0.5f * s.window_width, 0.05f * s.window_height, Trimmed(s.x_label));
   gui::draw_text_style(gui::TextJustify::Left);
-  gui::draw_select_window(0);
-  gui::bitmap_put(0, s.plot_bitmap);
+  Show_Plot_Image();
 }
 
 }  // namespace

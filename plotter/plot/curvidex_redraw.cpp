@@ -252,8 +252,7 @@ void Plot_Title_Screen() {
   gui::draw_text(cx, 0.2f * s.window_height, Trimmed(id.prog_version) + "  " + Trimmed(id.prog_date));
   gui::draw_text_font(101, 0);
   gui::draw_text_style(gui::TextJustify::Left);
-  gui::draw_select_window(0);
-  gui::bitmap_put(0, s.plot_bitmap);
+  Show_Plot_Image();
 }
 
 void Redraw_Plot_Marks() {

@@ -8,6 +8,7 @@
 #include "curvidex_exports.h"
 #include "curvidex_graph2d.h"
 #include "curvidex_graph3d.h"
+#include "curvidex_hardcopy.h"
 #include "curvidex_launch.h"
 #include "curvidex_loader_state.h"
 #include "curvidex_mouse.h"
@@ -169,6 +170,8 @@ void Command(int c) {
     case 40208: Export_Free_Format_File(); return;
     case 40209: Export_XYS_File(); return;
     case 40009: Save_Buffer_File(); return;
+    case 40044: Export_Graphics(); return;
+    case 40122: Print_Plot(); return;
     case 40019:
       Clear_All_Profiles();
       Set_Mode_None();
