@@ -151,6 +151,18 @@ TEST_F(Lamno3_Plot, ZoomedPlotStaysInItsFrame) {
   EXPECT_FLOAT_EQ(Plot_State.plot_ymax, 2000.0f);
 }
 
+// Phase numbers past the tick rows draw no tick (and touch no row).
+TEST_F(Lamno3_Plot, TicksOnlyForTheRowsThereAre) {
+  Profile_Info_Type& info = Profile_Store.profile(1);
+  for (int j = 1; j <= info.nref; ++j) info.refl_phase(j) = j % 2 ? 3 : 17;
+  Plot_Current_Mode();
+  gui::Image im;
+  ASSERT_TRUE(gui::bitmap_image(Plot_State.plot_bitmap, im));
+  int ticks = 0;
+  for (int p : im.pixels) ticks += p == Plot_Preferences.Reflections_Colour;
+  EXPECT_EQ(ticks, 0);
+}
+
 TEST_F(Lamno3_Plot, TitleCutBeforeTheCell) {
   EXPECT_EQ(Plot_State.plot_title.find("CELL:"), std::string::npos);
   EXPECT_EQ(Plot_State.plot_title.rfind("LaMnO3 at 50 K", 0), 0u) << Plot_State.plot_title;

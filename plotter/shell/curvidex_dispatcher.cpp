@@ -301,6 +301,16 @@ void Command(int c) {
       Status(1, " ");
       Plot_Current_Mode();
       return;
+    case 40146:
+      // The fitting state and its marks go; the loaded profiles stay.
+      gui::menu_set_checked(40194, false);
+      f.peaks_shown = false;
+      Background_Point_List.count = 0;
+      Reset_Fit_Job();
+      f.fit_reset_pending = true;
+      Status(1, "Select the range for fitting procedure on two Background points");
+      Plot_Current_Mode();
+      return;
     case 40096:
       f.peak_insert = f.peak_delete = false;
       Set_Edition_Mode(2);
