@@ -6,6 +6,7 @@
 #include <string>
 
 #include "curvidex_graph2d.h"
+#include "curvidex_graph3d.h"
 #include "curvidex_plot_state.h"
 #include "curvidex_profile_store.h"
 #include "curvidex_redraw.h"
@@ -209,25 +210,72 @@ void MouseMovement_graph2d(const gui::Message& m) {
   }
 }
 
-void Mouse_Drag_Plot(const gui::Message& m) {
+void MouseMovement_DragPlot(const gui::Message& m) {
   Plot_State_Type& s = Plot_State;
   Mouse_State_Type& ms = Mouse_State;
+  const float X = Plot_X_Of(m.gx), Y = Plot_Y_Of(m.gy);
+  const bool inside = s.view_xmin < X && X < s.view_xmax && s.view_ymin < Y && Y < s.view_ymax;
   if (m.kind == gui::MessageKind::MouseDown && m.value1 == 1) {
-    gui::enable_message(gui::MessageKind::MouseUp, true);
-    ms.drag_state = 1;
-    ms.start_gx = m.gx;
-    ms.start_gy = m.gy;
-  } else if (m.kind == gui::MessageKind::MouseUp && m.value1 == 1 && ms.drag_state == 1) {
-    ms.drag_state = 0;
+    ms.pan_x = X;
+    ms.pan_y = Y;
+    if (inside) {
+      gui::enable_message(gui::MessageKind::MouseUp, true);
+      ms.pan_active = true;
+    }
+  } else if (m.kind == gui::MessageKind::MouseDown && m.value1 == 3) {
+    s.MoveMode = 0;
+    gui::menu_set_enabled(40113, false);
+    gui::menu_set_enabled(40105, true);
+  } else if (m.kind == gui::MessageKind::MouseUp) {
     gui::enable_message(gui::MessageKind::MouseUp, false);
-    const float dx = Plot_X_Of(m.gx) - Plot_X_Of(ms.start_gx), dy = Plot_Y_Of(m.gy) - Plot_Y_Of(ms.start_gy);
-    s.view_xmin -= dx;
-    s.view_xmax -= dx;
-    s.view_ymin -= dy;
-    s.view_ymax -= dy;
-    Plot_Current_Mode();
+    ms.pan_active = false;
   } else if (m.kind == gui::MessageKind::MouseMove) {
-    Readout(Plot_X_Of(m.gx), Plot_Y_Of(m.gy));
+    if (inside && ms.pan_active) {
+      // Half the pointer's way, so that the picture follows it.
+      const float dx = 0.5f * (ms.pan_x - X), dy = 0.5f * (ms.pan_y - Y);
+      s.view_xmin += dx;
+      s.view_xmax += dx;
+      s.view_ymin += dy;
+      s.view_ymax += dy;
+      Plot_Current_Mode();
+    }
+    ms.pan_x = X;
+    ms.pan_y = Y;
+  }
+}
+
+void MouseMovement_graph3d(const gui::Message& m) {
+  Plot_State_Type& s = Plot_State;
+  Mouse_State_Type& ms = Mouse_State;
+  if (m.kind == gui::MessageKind::MouseDown) {
+    gui::enable_message(gui::MessageKind::MouseUp, true);
+    ms.turn_active = true;
+    ms.turn_gx = m.gx;
+    ms.turn_gy = m.gy;
+  } else if (m.kind == gui::MessageKind::MouseUp) {
+    gui::enable_message(gui::MessageKind::MouseUp, false);
+    ms.turn_active = false;
+  } else if (m.kind == gui::MessageKind::MouseMove && ms.turn_active) {
+    // One degree a message each way, whatever the distance.
+    if (m.gx > ms.turn_gx) {
+      if (s.view_rotation < 180.0f) s.view_rotation += 1.0f;
+    } else if (s.view_rotation > -180.0f) {
+      s.view_rotation -= 1.0f;
+    }
+    if (m.gy > ms.turn_gy) {
+      if (s.view_tilt < 45.0f) s.view_tilt += 1.0f;
+    } else if (s.view_tilt > 0.0f) {
+      s.view_tilt -= 1.0f;
+    }
+    gui::set_status_text(0, 3, " Rotation : " + Real_Text(s.view_rotation, 1));
+    gui::set_status_text(0, 4, " Elevation : " + Real_Text(s.view_tilt, 1));
+    ms.turn_gx = m.gx;
+    ms.turn_gy = m.gy;
+    if (Mode_Is("graph3d"))
+      Plot_Graph3D(Profile_Store.nperfiles, s.data_xmin, s.data_xmax, s.data_ymin, s.data_ymax, s.view_rotation,
+                   s.view_tilt);
+    else
+      Plot_Graph3DSurf(s.view_rotation, s.view_tilt);
   }
 }
 

@@ -21,6 +21,10 @@ struct Mouse_State_Type {
   float start_gx = 0, start_gy = 0, corner_gx = 0, corner_gy = 0;
   bool pointer_inside = false;
   int pointed_pattern = 0;
+  bool pan_active = false;  // dragging the plot
+  float pan_x = 0, pan_y = 0;
+  bool turn_active = false;  // turning a 3-D view
+  float turn_gx = 0, turn_gy = 0;
 };
 extern Mouse_State_Type Mouse_State;
 
@@ -43,7 +47,11 @@ float Plot_Y_Of(float gy);
 // The general handler (modes single, multi, multi_log with MoveMode 0, and
 // calculation); m is a mouse message of the main window.
 void MouseMovement_graph2d(const korv::gui::Message& m);
-// MoveMode 1: the plot follows the pointer while the left button is held.
-void Mouse_Drag_Plot(const korv::gui::Message& m);
+// MoveMode 1: the plot follows the pointer while the left button is held;
+// the right button ends the drag mode.
+void MouseMovement_DragPlot(const korv::gui::Message& m);
+// Modes graph3d and graph3dsurf: a move with a button held turns the view by
+// one degree each way (rotation -180..180, elevation 0..45).
+void MouseMovement_graph3d(const korv::gui::Message& m);
 
 }  // namespace curvidex

@@ -139,4 +139,44 @@ TEST_F(Mouse_Window, ReadoutAndPointedPattern) {
   EXPECT_EQ(k, 9) << "no pattern holds x = 500";
 }
 
+// The drag mode moves the view by half the pointer's way; the right button ends it.
+TEST_F(Mouse_Window, DragModeMovesTheViewByHalfThePointersWay) {
+  Plot_State_Type& s = Plot_State;
+  s.MoveMode = 1;
+  s.view_ymin = 0.0f;
+  s.view_ymax = 400.0f;
+  Plot_Current_Mode();
+  const float y = 0.5f * (s.plot_ymin + s.plot_ymax);
+  MouseMovement_DragPlot(at(gui::MessageKind::MouseDown, 1, gx_of(50.0f), gy_of(y)));
+  MouseMovement_DragPlot(at(gui::MessageKind::MouseMove, 0, gx_of(60.0f), gy_of(y)));
+  EXPECT_NEAR(s.view_xmin, -5.0f, 1e-3f);
+  EXPECT_NEAR(s.view_xmax, 95.0f, 1e-3f);
+  MouseMovement_DragPlot(at(gui::MessageKind::MouseUp, 1, gx_of(60.0f), gy_of(y)));
+  MouseMovement_DragPlot(at(gui::MessageKind::MouseMove, 0, gx_of(70.0f), gy_of(y)));
+  EXPECT_NEAR(s.view_xmin, -5.0f, 1e-3f) << "released: no more dragging";
+  MouseMovement_DragPlot(at(gui::MessageKind::MouseDown, 3, gx_of(70.0f), gy_of(y)));
+  EXPECT_EQ(s.MoveMode, 0);
+}
+
+// 300 moves towards larger gx from rotation 0 stop at 180; 22 towards
+// smaller gy from elevation 22 reach 0 and it stays there.
+TEST_F(Mouse_Window, TurningTheThreeDimensionalView) {
+  Plot_State_Type& s = Plot_State;
+  Profile_Store.nperfiles = 2;
+  Set_Mode_Graph3D();
+  s.view_rotation = 0;
+  s.view_tilt = 22;
+  MouseMovement_graph3d(at(gui::MessageKind::MouseDown, 1, 600.0f, 400.0f));
+  for (int k = 1; k <= 300; ++k) MouseMovement_graph3d(at(gui::MessageKind::MouseMove, 0, 600.0f + k, 400.0f + k));
+  EXPECT_FLOAT_EQ(s.view_rotation, 180.0f);
+  EXPECT_FLOAT_EQ(s.view_tilt, 45.0f);
+  s.view_tilt = 22;
+  for (int k = 1; k <= 30; ++k) MouseMovement_graph3d(at(gui::MessageKind::MouseMove, 0, 900.0f - k, 700.0f - k));
+  EXPECT_FLOAT_EQ(s.view_tilt, 0.0f);
+  EXPECT_FLOAT_EQ(s.view_rotation, 150.0f);
+  MouseMovement_graph3d(at(gui::MessageKind::MouseUp, 1, 0.0f, 0.0f));
+  MouseMovement_graph3d(at(gui::MessageKind::MouseMove, 0, 10.0f, 10.0f));
+  EXPECT_FLOAT_EQ(s.view_rotation, 150.0f) << "no button held";
+}
+
 }  // namespace curvidex_mouse_test

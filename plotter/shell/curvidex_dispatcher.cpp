@@ -381,10 +381,12 @@ bool Ihand_WinRoot(const gui::Message& m) {
     case gui::MessageKind::MouseUp:
     case gui::MessageKind::MouseMove:
       if (Mode_Is("single") || Mode_Is_Multi()) {
-        if (Plot_State.MoveMode == 1) Mouse_Drag_Plot(m);
+        if (Plot_State.MoveMode == 1) MouseMovement_DragPlot(m);
         else if (Plot_State.MoveMode == 0) MouseMovement_graph2d(m);
       } else if (Mode_Is("calculation")) {
         MouseMovement_graph2d(m);
+      } else if (Mode_Is("graph3d") || Mode_Is("graph3dsurf")) {
+        MouseMovement_graph3d(m);
       }
       return false;
     case gui::MessageKind::Expose: Redraw_Plot_Marks(); return false;
