@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <string>
 
+#include "curvidex_contour.h"
 #include "curvidex_graph2d.h"
 #include "curvidex_graph3d.h"
 #include "curvidex_plot_state.h"
 #include "curvidex_profile_store.h"
 #include "curvidex_redraw.h"
 #include "korv_gui.h"
+#include "korv_messages.h"
 
 namespace curvidex {
 
@@ -276,6 +278,115 @@ void MouseMovement_graph3d(const gui::Message& m) {
                    s.view_tilt);
     else
       Plot_Graph3DSurf(s.view_rotation, s.view_tilt);
+  }
+}
+
+namespace {
+
+// The pattern axis of the contour map: pattern numbers, or temperatures
+// rising from pattern to pattern (the last pattern strictly below, as locate_r).
+int Pattern_Of(float p) {
+  if (Pattern_Grid.grid_y_word.find("Patt") != std::string::npos) return static_cast<int>(p + 0.5f);
+  const int n = Profile_Store.nperfiles;
+  if (n < 1) return 1;
+  int k = 1;
+  for (int j = 1; j <= n; ++j)
+    if (Profile_Store.pattern(j).t_sample < p) k = j;
+  return p >= Profile_Store.pattern(n).t_sample ? n : k;
+}
+
+float Contour_Y_Of(float gy) {
+  const Plot_State_Type& s = Plot_State;
+  const Pattern_Grid_Type& g = Pattern_Grid;
+  if (g.grid_y.empty()) return 0.0f;
+  const auto [lo, hi] = std::minmax_element(g.grid_y.begin(), g.grid_y.end());
+  const float y1 = s.area_y1 * s.window_height, y2 = s.area_y2 * s.window_height;
+  return *lo + (gy - y1) / (y2 - y1) * (*hi - *lo);
+}
+
+void Contour_Band(float gx, float gy) {
+  gui::draw_colour(65535);
+  gui::draw_fill(gui::FillMode::Outline);
+  gui::draw_rectangle(Mouse_State.start_gx, Mouse_State.start_gy, gx, gy);
+}
+
+}  // namespace
+
+void MouseMovement_graph2dcontour(const gui::Message& m) {
+  Plot_State_Type& s = Plot_State;
+  Mouse_State_Type& ms = Mouse_State;
+  const bool log = Mode_Is("graph2dcontour_log");
+  std::string message;
+  bool failed = false;
+  if (m.kind == gui::MessageKind::MouseMove) {
+    const float X = Plot_X_Of(m.gx), P = Contour_Y_Of(m.gy);
+    if (X >= s.plot_xmin && X <= s.plot_xmax && P >= 1.0f && P <= static_cast<float>(Profile_Store.nperfiles)) {
+      gui::set_status_text(0, 3, " X= " + Real_Text(X, 4));
+      gui::set_status_text(0, 4, " Pattern: " + std::to_string(static_cast<int>(P + 0.5f)));
+    } else {
+      gui::set_status_text(0, 3, " ");
+      gui::set_status_text(0, 4, " ");
+    }
+    if (ms.drag_state == 1) {
+      Window_Units();
+      gui::draw_mode(gui::DrawMode::Xor);
+      Contour_Band(ms.corner_gx, ms.corner_gy);
+      Contour_Band(m.gx, m.gy);
+      gui::draw_mode(gui::DrawMode::Normal);
+      ms.corner_gx = m.gx;
+      ms.corner_gy = m.gy;
+    }
+  } else if (m.kind == gui::MessageKind::MouseDown && m.value1 == 1) {
+    gui::enable_message(gui::MessageKind::MouseUp, true);
+    ms.drag_state = 1;
+    ms.start_gx = ms.corner_gx = m.gx;
+    ms.start_gy = ms.corner_gy = m.gy;
+    Window_Units();
+    gui::draw_mode(gui::DrawMode::Xor);
+    Contour_Band(m.gx, m.gy);
+    gui::draw_mode(gui::DrawMode::Normal);
+  } else if (m.kind == gui::MessageKind::MouseDown && m.value1 == 3) {
+    Compute_X_Limits();
+    Build_Pattern_Grid(s.data_xmin, s.data_xmax, 1, Profile_Store.nperfiles, failed, message, log);
+    if (failed) {
+      korv::Error_Message("ERROR: " + Trimmed(message));
+      Plot_Graph2DContour(s.view_xmin, s.view_xmax, 1, Profile_Store.nperfiles);
+      return;
+    }
+    s.view_xmin = s.data_xmin;
+    s.view_xmax = s.data_xmax;
+    s.first_pattern = 1;
+    s.last_pattern = Profile_Store.nperfiles;
+    Plot_Graph2DContour(s.view_xmin, s.view_xmax, s.first_pattern, s.last_pattern);
+  } else if (m.kind == gui::MessageKind::MouseUp && m.value1 == 1 && ms.drag_state == 1) {
+    ms.drag_state = 0;
+    gui::enable_message(gui::MessageKind::MouseUp, false);
+    Window_Units();
+    gui::draw_mode(gui::DrawMode::Xor);
+    Contour_Band(ms.corner_gx, ms.corner_gy);
+    gui::draw_mode(gui::DrawMode::Normal);
+    const float X0 = Plot_X_Of(ms.start_gx), X1 = Plot_X_Of(m.gx);
+    const float P0 = Contour_Y_Of(ms.start_gy), P1 = Contour_Y_Of(m.gy);
+    if (std::abs(X0 - X1) > 0.02f) {
+      s.first_pattern = std::max(Pattern_Of(std::min(P0, P1)), 1);
+      s.last_pattern = std::min(Pattern_Of(std::max(P0, P1)), Profile_Store.nperfiles);
+      s.view_xmin = std::max(s.plot_xmin, std::min(X0, X1));
+      s.view_xmax = std::min(s.plot_xmax, std::max(X0, X1));
+      Build_Pattern_Grid(s.view_xmin, s.view_xmax, s.first_pattern, s.last_pattern, failed, message, log);
+      if (failed) {
+        korv::Error_Message("ERROR: " + Trimmed(message));
+        s.view_xmin = s.plot_xmin;
+        s.view_xmax = s.plot_xmax;
+        s.first_pattern = s.contour_first;
+        s.last_pattern = s.contour_last;
+      }
+    } else {
+      s.view_xmin = s.plot_xmin;
+      s.view_xmax = s.plot_xmax;
+      s.first_pattern = s.contour_first;
+      s.last_pattern = s.contour_last;
+    }
+    Plot_Graph2DContour(s.view_xmin, s.view_xmax, s.first_pattern, s.last_pattern);
   }
 }
 

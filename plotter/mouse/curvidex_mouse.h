@@ -53,5 +53,8 @@ void MouseMovement_DragPlot(const korv::gui::Message& m);
 // Modes graph3d and graph3dsurf: a move with a button held turns the view by
 // one degree each way (rotation -180..180, elevation 0..45).
 void MouseMovement_graph3d(const korv::gui::Message& m);
+// Contour modes: the read-out of x and pattern, a box that zooms onto its x
+// range and patterns, the right button back to every pattern and point.
+void MouseMovement_graph2dcontour(const korv::gui::Message& m);
 
 }  // namespace curvidex

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "curvidex_contour.h"
 #include "curvidex_mouse.h"
 #include "curvidex_plot_state.h"
 #include "curvidex_plot_test_window.h"
@@ -177,6 +178,52 @@ TEST_F(Mouse_Window, TurningTheThreeDimensionalView) {
   MouseMovement_graph3d(at(gui::MessageKind::MouseUp, 1, 0.0f, 0.0f));
   MouseMovement_graph3d(at(gui::MessageKind::MouseMove, 0, 10.0f, 10.0f));
   EXPECT_FLOAT_EQ(s.view_rotation, 150.0f) << "no button held";
+}
+
+// A box on the map of five patterns zooms onto its x range and the patterns
+// it spans; the right button shows every point and pattern again.
+TEST_F(Mouse_Window, ContourBoxZoomsOntoPointsAndPatterns) {
+  Plot_State_Type& s = Plot_State;
+  for (int k = 1; k <= 5; ++k) {
+    Diffraction_Pattern& p = Profile_Store.pattern(k);
+    korv::Allocate_Diffraction_Pattern(p, 101);
+    for (int i = 1; i <= 101; ++i) {
+      p.x(i) = static_cast<float>(i - 1);
+      p.y(i) = static_cast<float>(k * i);
+    }
+    p.x_min = 0;
+    p.x_max = 100;
+  }
+  Profile_Store.nperfiles = 5;
+  s.xspace_name = "2theta";
+  bool failed = false;
+  std::string message;
+  Build_Pattern_Grid(-1.0f, 101.0f, 1, 5, failed, message);
+  ASSERT_FALSE(failed) << message;
+  Set_Mode_Graph2DContour();
+  Plot_Graph2DContour(-1.0f, 101.0f, 1, 5);
+  // Pattern p at gy = 120 + (p - 1) / 4 * 560.
+  auto gy_pattern = [](float p) { return 120.0f + (p - 1.0f) / 4.0f * 560.0f; };
+  MouseMovement_graph2dcontour(at(gui::MessageKind::MouseDown, 1, gx_of(20.0f), gy_pattern(1.8f)));
+  MouseMovement_graph2dcontour(at(gui::MessageKind::MouseMove, 0, gx_of(60.0f), gy_pattern(4.9f)));
+  MouseMovement_graph2dcontour(at(gui::MessageKind::MouseUp, 1, gx_of(60.0f), gy_pattern(4.9f)));
+  EXPECT_NEAR(s.view_xmin, 20.0f, 0.05f);
+  EXPECT_NEAR(s.view_xmax, 60.0f, 0.05f);
+  EXPECT_EQ(s.first_pattern, 2);
+  EXPECT_EQ(s.last_pattern, 5);
+  EXPECT_EQ(Pattern_Grid.ny, 4);
+  EXPECT_EQ(Pattern_Grid.nx, 40) << "the points strictly inside 20..60";
+  // Three patterns are too few: the box is refused with its message and the map stays.
+  MouseMovement_graph2dcontour(at(gui::MessageKind::MouseDown, 1, gx_of(25.0f), gy_pattern(2.1f)));
+  MouseMovement_graph2dcontour(at(gui::MessageKind::MouseUp, 1, gx_of(50.0f), gy_pattern(3.9f)));
+  EXPECT_NE(gui::recording_log().find("ERROR: Data points along Y < 4"), std::string::npos);
+  EXPECT_EQ(s.first_pattern, 2);
+  EXPECT_EQ(s.last_pattern, 5);
+  EXPECT_EQ(Pattern_Grid.ny, 4);
+  MouseMovement_graph2dcontour(at(gui::MessageKind::MouseDown, 3, 600.0f, 400.0f));
+  EXPECT_EQ(s.first_pattern, 1);
+  EXPECT_EQ(s.last_pattern, 5);
+  EXPECT_EQ(Pattern_Grid.ny, 5);
 }
 
 }  // namespace curvidex_mouse_test

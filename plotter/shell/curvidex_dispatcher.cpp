@@ -385,6 +385,8 @@ bool Ihand_WinRoot(const gui::Message& m) {
         else if (Plot_State.MoveMode == 0) MouseMovement_graph2d(m);
       } else if (Mode_Is("calculation")) {
         MouseMovement_graph2d(m);
+      } else if (Mode_Is("graph2dcontour") || Mode_Is("graph2dcontour_log")) {
+        MouseMovement_graph2dcontour(m);
       } else if (Mode_Is("graph3d") || Mode_Is("graph3dsurf")) {
         MouseMovement_graph3d(m);
       }
