@@ -10,10 +10,12 @@
 #include "curvidex_launch.h"
 #include "curvidex_loader_state.h"
 #include "curvidex_plot_state.h"
+#include "curvidex_preferences.h"
 #include "curvidex_profile_store.h"
 #include "korv_gui.h"
 #include "korv_os.h"
 #include "korv_test_files.h"
+#include "korv_text.h"
 
 namespace curvidex_config_test {
 
@@ -169,6 +171,32 @@ TEST_F(Starts, AnAbsentProgramIsNamedWithItsSetting) {
   Launch_Command(40130);  // no web address configured
   EXPECT_NE(gui::recording_log().find("No web address is configured"), std::string::npos);
   EXPECT_TRUE(recorded().empty());
+}
+
+TEST_F(Starts, TextEditorOutsideOrInTheKitsWindow) {
+  const std::string job = (work / "my job.pcr").string();
+  write(job, "! job\n");
+  Plot_Config.last_job = job;
+  Plot_Preferences.Use_Internal_Editor = false;
+  Plot_Preferences.Text_Editor = korv::fixed_text("gedit --new-window", 200);
+  Launch_Command(40107);
+  Launch_Command(40104);
+  ASSERT_EQ(recorded().size(), 2u);
+  EXPECT_EQ(recorded()[0], (std::vector<std::string>{"gedit", "--new-window"}));
+  EXPECT_EQ(recorded()[1], (std::vector<std::string>{"gedit", "--new-window", job}));
+  // The kit's editor window: no start, a child window on the job.
+  Plot_Preferences.Use_Internal_Editor = true;
+  Launch_Command(40104);
+  EXPECT_EQ(recorded().size(), 2u);
+  ASSERT_GT(Text_Window, 0);
+  const gui::WindowRecord* w = gui::find_window(Text_Window);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->title, "Curvidex text editor");
+  gui::Message close;
+  close.kind = gui::MessageKind::CloseRequest;
+  close.window = Text_Window;
+  EXPECT_TRUE(Ihand_WinText(close));
+  EXPECT_EQ(Text_Window, -1);
 }
 
 TEST(RecentFilesMenu, EmptyEntriesGreyed) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "curvidex_plot_state.h"
+#include "curvidex_preferences.h"
 #include "korv_gui.h"
 #include "korv_os.h"
 
@@ -19,6 +20,12 @@ bool Start_By_Process(const std::vector<std::string>& args, bool wait, std::stri
 }
 
 Start_Function Program_Starter = Start_By_Process;
+int Text_Window = -1;
+
+std::string Program_Setting(const std::string& preference, const std::string& fallback) {
+  const std::string p = Trimmed(preference);
+  return p.empty() ? fallback : p;
+}
 
 namespace {
 
@@ -56,7 +63,7 @@ bool Open_Document(const std::string& name) {
     Missing_Box(name, "pravelin_path (the suite directory)");
     return false;
   }
-  return Run_Configured(Plot_Config.pdf_reader, "pdf_reader", {path});
+  return Run_Configured(Program_Setting(Plot_Preferences.PDF_Reader, Plot_Config.pdf_reader), "pdf_reader", {path});
 }
 
 bool Open_Web(const std::string& address, const char* setting) {
@@ -65,7 +72,8 @@ bool Open_Web(const std::string& address, const char* setting) {
                      std::string("No web address is configured: set ") + setting + ".", "Curvidex-2006");
     return false;
   }
-  return Run_Configured(Plot_Config.web_navigator, "web_navigator", {Trimmed(address)});
+  return Run_Configured(Program_Setting(Plot_Preferences.Web_Browser, Plot_Config.web_navigator), "web_navigator",
+                        {Trimmed(address)});
 }
 
 }  // namespace
@@ -110,6 +118,27 @@ std::string Job_File(const std::string& ext) {
   return fs::exists(name, ec) ? Absolute(name) : std::string();
 }
 
+void Edit_Text_File(const std::string& path) {
+  if (Plot_Preferences.Use_Internal_Editor) {
+    if (Text_Window > 0 && gui::find_window(Text_Window)) gui::close_child_window(Text_Window);
+    gui::EditorOptions options;
+    options.title = "Curvidex text editor";
+    options.width = 600;
+    options.height = 400;
+    Text_Window = gui::open_editor_window(0, path.empty() ? "untitled.txt" : path, options);
+    return;
+  }
+  Run_Configured(Program_Setting(Plot_Preferences.Text_Editor, Plot_Config.text_editor), "text_editor",
+                 {path.empty() ? std::string() : Absolute(path)});
+}
+
+bool Ihand_WinText(const gui::Message& m) {
+  if (Text_Window <= 0 || m.window != Text_Window) return false;
+  gui::editor_handle(m);
+  if (!gui::find_window(Text_Window)) Text_Window = -1;
+  return true;
+}
+
 bool Launch_Command(int command) {
   const Plot_Config_Type& c = Plot_Config;
   auto console = [&](int slot, const std::vector<std::string>& args) {
@@ -119,11 +148,16 @@ bool Launch_Command(int command) {
     }
     std::vector<std::string> all{c.pravelin_path + c.sep + Trimmed(c.exe_table[static_cast<size_t>(slot - 1)])};
     all.insert(all.end(), args.begin(), args.end());
-    Run_Configured(c.console_prefix, "console_prefix", all);
+    Run_Configured(Program_Setting(Plot_Preferences.Console_Prefix, c.console_prefix), "console_prefix", all);
   };
   std::string f;
   switch (command) {
     case 40128: Run_Configured(c.terminal, "terminal", {}); return true;
+    case 40107: Edit_Text_File(""); return true;
+    case 40104:
+      if (Trimmed(c.last_job).empty()) Missing_Box("the last job", "pravelin.dir (written by the refinement program)");
+      else Edit_Text_File(Trimmed(c.last_job));
+      return true;
     case 40132: Run_Configured(c.file_manager, "file_manager", {"."}); return true;
     case 40117: Run_Suite_Program(2, {Trimmed(c.last_job).empty() ? "" : Absolute(Trimmed(c.last_job))}); return true;
     case 40129: Run_Suite_Program(4, {Job_File(".klf")}); return true;

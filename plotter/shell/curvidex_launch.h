@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "korv_gui_records.h"
+
 namespace curvidex {
 
 // Starts args (args[0] the program); wait: until it ends.  Returns false
@@ -24,6 +26,16 @@ bool Run_Configured(const std::string& command, const std::string& setting, cons
 
 // last_job up to its last "." with ext, when that file exists; else "".
 std::string Job_File(const std::string& ext);
+
+// The text editor on a file ("" none): the kit's editor window when the
+// preference asks for it, else the configured editor.
+void Edit_Text_File(const std::string& path);
+extern int Text_Window;
+// A message of the editor window: handled (saved, closed) and true.
+bool Ihand_WinText(const korv::gui::Message& m);
+
+// The configured program of a preference, or the start-up's when blank.
+std::string Program_Setting(const std::string& preference, const std::string& fallback);
 
 // The main-window commands that start programs or open documents; false
 // when the command is none of them.

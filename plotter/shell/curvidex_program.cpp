@@ -5,6 +5,7 @@
 
 #include "curvidex_config.h"
 #include "curvidex_dispatcher.h"
+#include "curvidex_launch.h"
 #include "curvidex_loader_state.h"
 #include "curvidex_open_files.h"
 #include "curvidex_plot_state.h"
@@ -12,6 +13,7 @@
 #include "curvidex_profile_store.h"
 #include "curvidex_redraw.h"
 #include "korv_gui.h"
+#include "korv_text.h"
 
 namespace curvidex {
 
@@ -44,7 +46,8 @@ namespace {
 void Message_Loop() {
   for (;;) {
     const gui::Message m = gui::wait_message();
-    if (m.window != 0) continue;  // the child windows run loops of their own
+    if (Ihand_WinText(m)) continue;
+    if (m.window != 0) continue;  // the other child windows run loops of their own
     if (Ihand_WinRoot(m)) return;
   }
 }
@@ -60,6 +63,8 @@ int Curvidex_Main(const std::vector<std::string>& args, const std::string& resou
   Plot_Preferences.MainWindow_Width = Plot_Config.main_width;
   Plot_Preferences.MainWindow_Height = Plot_Config.main_height;
   Set_Default_Preferences();
+  Plot_Preferences.Suite_Directory = korv::fixed_text(Plot_Config.pravelin_path, 512);
+  Plot_Preferences.Use_Internal_Editor = Plot_Config.use_internal_editor;
   // The preferences: $HOME/.pvs/cvdx050.set only.
   const std::string pref_file = Preferences_File_Path("global");
   const bool pref_found = fs::exists(pref_file, ec);
@@ -69,6 +74,9 @@ int Curvidex_Main(const std::vector<std::string>& args, const std::string& resou
     Read_Preferences_File(pref_file, status, pref_error);
     if (status != 0) Set_Default_Preferences();
   }
+  // A suite directory of the preferences replaces the environment's.
+  const std::string suite = Trimmed(Plot_Preferences.Suite_Directory);
+  if (!suite.empty() && fs::is_directory(suite, ec)) Plot_Config.pravelin_path = suite;
   int width = Plot_Preferences.MainWindow_Width, height = Plot_Preferences.MainWindow_Height;
   if (cmd.width > 0) width = cmd.width;
   if (cmd.height > 0) height = cmd.height;
