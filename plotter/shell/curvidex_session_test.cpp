@@ -49,6 +49,7 @@ TEST(CurvidexSession, ZoomViewButtonsModesAndExit) {
       "drag 300 150 500 300\n"  // zoom
       "down 3 400 250\n"        // everything again
       "menu 40106\nmenu 40136\nmenu 40137\nmenu 40021\n"
+      "menu 40096\nmenu 40097\n"  // peak detection on and off
       "menu 40102\nmenu 40102\nmenu 40102\n"  // copy profile: four profiles, multi
       "menu 40226\nmenu 40027\n"
       "menu 40031\nmenu 40028\nmenu 40125\nmenu 40227\n"
@@ -59,8 +60,10 @@ TEST(CurvidexSession, ZoomViewButtonsModesAndExit) {
   const std::string log = s.run(script, "lamno3.prf", status);
   ASSERT_EQ(status, 0) << korv::test::read_file((s.dir / "out.txt").string());
   for (const char* mode : {"\"single\"", "\"multi\"", "\"multi_log\"", "\"graph2dcontour\"", "\"graph3d\"",
-                           "\"graph3dsurf\"", "\"graph2dcontour_log\"", "\"none\""})
+                           "\"graph3dsurf\"", "\"graph2dcontour_log\"", "\"none\"",
+                           "\"calculation\""})
     EXPECT_NE(log.find(std::string("part 5 ") + mode), std::string::npos) << mode << "\n" << log;
+  EXPECT_NE(log.find("part 1 \"Peaks allocation: \""), std::string::npos) << "peak detection entered";
   EXPECT_EQ(count_of(log, "not yet implemented"), 0u);
   EXPECT_NE(log.find(" Rotation : 0.00"), std::string::npos);
   EXPECT_EQ(count_of(log, "ERROR"), 0u) << log;
