@@ -67,6 +67,11 @@ set(KORV_LAYERS
   tools/spinlore
   tools/fetchruns
   tools/spintrans
+  tools/ciforge
+  tools/valtrix
+  tools/gvaltrix
+  tools/extinspect
+  tools/tracegen
   viewer
   toolbar
   test_support)

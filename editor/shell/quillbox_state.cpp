@@ -11,14 +11,8 @@ Editor_Settings_Type Editor_Settings;
 Process_Starter Default_Process_Starter() {
   return [](const Process_Request& r, std::string& reason) {
     namespace os = korv::os;
-    const std::string home = os::current_directory();
-    if (!r.Directory.empty() && !os::change_directory(r.Directory)) {
-      reason = "cannot enter " + r.Directory;
-      return false;
-    }
     const os::ProcessResult p =
-        os::start_process(r.Args, r.Wait ? os::process_wait : 0, [] { korv::gui::serve_events(); });
-    if (!r.Directory.empty()) os::change_directory(home);
+        os::start_process_in(r.Args, r.Directory, r.Wait ? os::process_wait : 0, [] { korv::gui::serve_events(); });
     if (!p.started) reason = p.error;
     return p.started;
   };
