@@ -18,6 +18,7 @@
 #include "curvidex_plot_state.h"
 #include "curvidex_preferences_dialog.h"
 #include "curvidex_profile_store.h"
+#include "curvidex_quick_view.h"
 #include "curvidex_raw_files.h"
 #include "curvidex_redraw.h"
 #include "curvidex_xspace.h"
@@ -171,6 +172,7 @@ void Command(int c) {
     case 40209: Export_XYS_File(); return;
     case 40009: Save_Buffer_File(); return;
     case 40044: Export_Graphics(); return;
+    case 40030: Open_Quick_View(); return;
     case 40122: Print_Plot(); return;
     case 40019:
       Clear_All_Profiles();

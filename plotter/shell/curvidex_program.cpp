@@ -11,6 +11,7 @@
 #include "curvidex_plot_state.h"
 #include "curvidex_preferences.h"
 #include "curvidex_profile_store.h"
+#include "curvidex_quick_view.h"
 #include "curvidex_redraw.h"
 #include "korv_gui.h"
 #include "korv_text.h"
@@ -46,6 +47,7 @@ namespace {
 void Message_Loop() {
   for (;;) {
     const gui::Message m = gui::wait_message();
+    if (ihand_winqvprf(m)) continue;
     if (Ihand_WinText(m)) continue;
     if (m.window != 0) continue;  // the other child windows run loops of their own
     if (Ihand_WinRoot(m)) return;
