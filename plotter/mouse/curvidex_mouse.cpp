@@ -96,6 +96,18 @@ void Draw_Spectral_Lines(float gx) {
   }
 }
 
+// A left press that starts a box: button-up on, start and corner at the
+// pointer, exclusive-or drawing left on for the caller.
+void Start_Box(const gui::Message& m) {
+  Mouse_State_Type& ms = Mouse_State;
+  gui::enable_message(gui::MessageKind::MouseUp, true);
+  ms.drag_state = 1;
+  ms.start_gx = ms.corner_gx = m.gx;
+  ms.start_gy = ms.corner_gy = m.gy;
+  Window_Units();
+  gui::draw_mode(gui::DrawMode::Xor);
+}
+
 void Readout(float X, float Y) {
   const Plot_State_Type& s = Plot_State;
   if (X >= s.plot_xmin && X <= s.plot_xmax && Y >= s.plot_ymin && Y <= s.plot_ymax && Profile_Store.nperfiles > 0) {
@@ -118,12 +130,7 @@ void MouseMovement_graph2d(const gui::Message& m) {
   Mouse_State_Type& ms = Mouse_State;
   if (m.kind == gui::MessageKind::MouseDown) {
     if (m.value1 == 1) {
-      gui::enable_message(gui::MessageKind::MouseUp, true);
-      ms.drag_state = 1;
-      ms.start_gx = ms.corner_gx = m.gx;
-      ms.start_gy = ms.corner_gy = m.gy;
-      Window_Units();
-      gui::draw_mode(gui::DrawMode::Xor);
+      Start_Box(m);
       if (Spectral_Lines.on) {
         Draw_Spectral_Lines(m.gx);
       } else {
@@ -337,12 +344,7 @@ void MouseMovement_graph2dcontour(const gui::Message& m) {
       ms.corner_gy = m.gy;
     }
   } else if (m.kind == gui::MessageKind::MouseDown && m.value1 == 1) {
-    gui::enable_message(gui::MessageKind::MouseUp, true);
-    ms.drag_state = 1;
-    ms.start_gx = ms.corner_gx = m.gx;
-    ms.start_gy = ms.corner_gy = m.gy;
-    Window_Units();
-    gui::draw_mode(gui::DrawMode::Xor);
+    Start_Box(m);
     Contour_Band(m.gx, m.gy);
     gui::draw_mode(gui::DrawMode::Normal);
   } else if (m.kind == gui::MessageKind::MouseDown && m.value1 == 3) {

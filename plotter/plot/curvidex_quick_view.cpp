@@ -36,20 +36,28 @@ void Menu_States() {
   gui::menu_set_enabled(40126, n > 0, q.window);
 }
 
-void Prompt() {
+// A new image of the window's size as the target, in window units, cleared.
+bool Begin_Image() {
   Quick_View_Type& q = Quick_View;
+  const Plot_State_Type& s = Plot_State;
   const gui::WindowRecord* w = gui::find_window(q.window);
-  if (!w) return;
+  if (!w) return false;
   if (q.bitmap > 0) gui::bitmap_destroy(q.bitmap);
   q.bitmap = gui::bitmap_create(std::max(w->width, 1), std::max(w->height, 1));
   gui::draw_select_bitmap(q.bitmap);
   gui::draw_area(0, 0, 1, 1);
-  gui::draw_units(0, 0, 1200, 800);
+  gui::draw_units(s.window_x0, s.window_y0, s.window_width, s.window_height);
   gui::draw_clear(Plot_Preferences.QuickView_Background);
+  return true;
+}
+
+void Prompt() {
+  Quick_View_Type& q = Quick_View;
+  if (!Begin_Image()) return;
   gui::draw_colour(0);
   gui::draw_text_size(0.02f, 0.05f);
   gui::draw_text_style(gui::TextJustify::Centre);
-  gui::draw_text(600, 400, "Select the directory to view");
+  gui::draw_text(0.5f * Plot_State.window_width, 0.5f * Plot_State.window_height, "Select the directory to view");
   gui::draw_text_style(gui::TextJustify::Left);
   gui::draw_select_window(q.window);
   gui::bitmap_put(q.window, q.bitmap);
@@ -69,14 +77,7 @@ void Draw_Quick_View(float xmin, float xmax, float ymin, float ymax) {
   Quick_View_Type& q = Quick_View;
   const Plot_Preferences_Type& p = Plot_Preferences;
   const Plot_State_Type& s = Plot_State;
-  const gui::WindowRecord* w = gui::find_window(q.window);
-  if (!w) return;
-  if (q.bitmap > 0) gui::bitmap_destroy(q.bitmap);
-  q.bitmap = gui::bitmap_create(std::max(w->width, 1), std::max(w->height, 1));
-  gui::draw_select_bitmap(q.bitmap);
-  gui::draw_area(0, 0, 1, 1);
-  gui::draw_units(s.window_x0, s.window_y0, s.window_width, s.window_height);
-  gui::draw_clear(p.QuickView_Background);
+  if (!Begin_Image()) return;
   gui::draw_colour(p.QuickView_Foreground);
   gui::draw_fill(gui::FillMode::Solid);
   const float x1 = s.area_x1 * s.window_width, y1 = s.area_y1 * s.window_height;
