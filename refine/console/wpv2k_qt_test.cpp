@@ -322,19 +322,21 @@ TEST(GuiQtWpv2k, RunFromAMovedStartConvergesInsideTheFrame) {
   EXPECT_GT(spread(first_img, first_zero), 2 * spread(img, zero_row));
   // Tick rows: a number beside each tick of the scales (x at 50, 100 and
   // 150 degrees below the x axis; y at 2000, 4000 and 6000 counts left of
-  // the frame), where halfway between two ticks there is none.  A digit
-  // holds a dozen pixels or more; a curve crossing the box a few.
+  // the frame), and none halfway between two ticks clear of the axis
+  // labels.  The text is about 0.022 of the pane's width tall, a digit
+  // about 0.013 wide: the boxes are sized from it.
   const Plot_Units& u = Current_Plot_Units;
   auto x_pixel = [&](float v) { return f.x1 + static_cast<int>((v - u.x1) / (u.x2 - u.x1) * static_cast<float>(f.x2 - f.x1)); };
   auto y_pixel = [&](float v) { return f.y2 - static_cast<int>((v - u.y1) / (u.y2 - u.y1) * static_cast<float>(f.y2 - f.y1)); };
-  for (float v : {50.0f, 100.0f, 150.0f}) {
-    EXPECT_GE(black_in(img, x_pixel(v) - 10, axis_row + 3, x_pixel(v) + 10, axis_row + 18), 12) << v;
-    EXPECT_LE(black_in(img, x_pixel(v - 25.0f) - 10, axis_row + 3, x_pixel(v - 25.0f) + 10, axis_row + 18), 6) << v;
-  }
-  for (float v : {2000.0f, 4000.0f, 6000.0f}) {
-    EXPECT_GE(black_in(img, f.x1 - 28, y_pixel(v) - 5, f.x1 - 3, y_pixel(v) + 5), 12) << v;
-    EXPECT_EQ(black_in(img, f.x1 - 28, y_pixel(v - 1000.0f) - 5, f.x1 - 3, y_pixel(v - 1000.0f) + 5), 0) << v;
-  }
+  const float W = static_cast<float>(img.width);
+  const int half = std::max(3, static_cast<int>(0.02f * W)), rows = std::max(6, static_cast<int>(0.035f * W));
+  const int strip = std::max(8, static_cast<int>(0.05f * W));
+  auto x_box = [&](float v) { return black_in(img, x_pixel(v) - half, axis_row + 2, x_pixel(v) + half, axis_row + rows); };
+  auto y_box = [&](float v) { return black_in(img, f.x1 - strip, y_pixel(v) - half / 2, f.x1 - 3, y_pixel(v) + half / 2); };
+  for (float v : {50.0f, 100.0f, 150.0f}) EXPECT_GE(x_box(v), 8) << v;
+  for (float v : {25.0f, 125.0f}) EXPECT_LE(x_box(v), 3) << v;
+  for (float v : {2000.0f, 4000.0f, 6000.0f}) EXPECT_GE(y_box(v), 8) << v;
+  for (float v : {1000.0f, 3000.0f, 5000.0f}) EXPECT_EQ(y_box(v), 0) << v;
 }
 
 }  // namespace wpv2k_qt_test
