@@ -1,6 +1,8 @@
 // The run plot of the windowed refinement: a redraw of a 70,000-point
-// pattern into the plot's bitmap (recording backend, which rasterises), and
-// 10,000 refreshes of an annealing search with the 0.2 s throttle.
+// pattern into the plot's bitmap (recording backend, which rasterises), the
+// same pattern during the cycles (Bragg part and background summed) zoomed
+// to a twentieth of its range (the curves cut to the frame), and 10,000
+// refreshes of an annealing search with the 0.2 s throttle.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -14,7 +16,7 @@
 namespace {
 
 struct Pattern_70k {
-  std::vector<float> x, obs, calc;
+  std::vector<float> x, obs, calc, bragg, background;
   refine::Plot_Pattern p;
   Pattern_70k() {
     const int n = 70000;
@@ -27,6 +29,9 @@ struct Pattern_70k {
       calc[static_cast<std::size_t>(i)] = 100.0f + peak;
       obs[static_cast<std::size_t>(i)] = calc[static_cast<std::size_t>(i)] + 5.0f * std::sin(static_cast<float>(i));
     }
+    bragg.resize(n);
+    background.assign(static_cast<std::size_t>(n), 100.0f);
+    for (int i = 0; i < n; ++i) bragg[static_cast<std::size_t>(i)] = calc[static_cast<std::size_t>(i)] - 100.0f;
     p.x = x;
     p.y_obs = obs;
     p.y_calc = calc;
@@ -58,6 +63,26 @@ void BM_Redraw_70000_Points(benchmark::State& state) {
   korv::gui::finish_gui();
 }
 BENCHMARK(BM_Redraw_70000_Points)->Unit(benchmark::kMillisecond);
+
+void BM_Redraw_70000_Points_Zoomed_During_Cycles(benchmark::State& state) {
+  Pattern_70k f;
+  f.p.y_calc = f.bragg;
+  f.p.y_background = f.background;
+  open_plot_window();
+  refine::Set_Plot_Range(f.p);
+  refine::Set_Plot_Units();
+  // A rectangle over 40 % .. 45 % of the x range and the lower half of the
+  // plot area.
+  const float a = refine::Plot_Area_Low, w = refine::Plot_Area_High - refine::Plot_Area_Low;
+  if (!refine::Zoom_Plot(a + 0.40f * w, a, a + 0.45f * w, a + 0.5f * w, 1024, 900)) state.SkipWithError("no zoom");
+  for (auto _ : state) {
+    refine::Build_Plot_Picture(f.p, refine::Current_Plot_Picture);
+    refine::Draw_Plot_Picture(refine::Current_Plot_Picture);
+    benchmark::DoNotOptimize(refine::Plot_Bitmap);
+  }
+  korv::gui::finish_gui();
+}
+BENCHMARK(BM_Redraw_70000_Points_Zoomed_During_Cycles)->Unit(benchmark::kMillisecond);
 
 // One cycle's refresh and 10,000 annealing steps, each asking for a
 // drawing: the throttle lets one through every 0.2 s.
