@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "korv_gl.h"
 #include "lattiview_bonds.h"
@@ -353,6 +354,10 @@ std::array<int, 4> Scene_Viewport(int width, int height) {
 
 namespace {
 int slices(const Draw_Settings& set) { return std::clamp(set.coarse ? 6 : set.quality, 6, 60); }
+// A bond cylinder while dragging is a flat band of two slices.
+int cylinder_slices(const Draw_Settings& set) { return set.coarse ? 2 : slices(set); }
+// The axis arrows keep one tessellation whatever the quality.
+constexpr int axis_arrow_slices = 15;
 }  // namespace
 
 void Build_Atom_Sphere_List(Draw_State& d, const Draw_Settings& set) {
@@ -367,7 +372,7 @@ void Build_Bond_Cylinder_List(Draw_State& d, const Draw_Settings& set) {
   gl::new_list(fresh_list(d.cylinder), gl::compile);
   gl::gl_push_matrix();
   gl::gl_rotate(90, 0, 1, 0);
-  gl::glu_cylinder(bond_base_radius, bond_base_radius, 1.0, slices(set), 1);
+  gl::glu_cylinder(bond_base_radius, bond_base_radius, 1.0, cylinder_slices(set), 1);
   gl::gl_pop_matrix();
   gl::end_list();
 }
@@ -378,9 +383,9 @@ void Build_Moment_Arrow_List(Draw_State& d, const Draw_Settings& set) {
   gl::end_list();
 }
 
-void Build_Axis_Arrow_List(Draw_State& d, const Draw_Settings& set) {
+void Build_Axis_Arrow_List(Draw_State& d, const Draw_Settings&) {
   gl::new_list(fresh_list(d.axis_arrow), gl::compile);
-  arrow_geometry(0.04f, 0.09f, slices(set));
+  arrow_geometry(0.04f, 0.09f, axis_arrow_slices);
   gl::end_list();
 }
 
@@ -392,14 +397,56 @@ void Build_Primitive_Lists(Draw_State& d, const Draw_Settings& set) {
   d.built = true;
 }
 
-void Set_Coarse_Arrows(Draw_State& d, Draw_Settings& set) {
+namespace {
+void build_quality_lists(Draw_State& d, const Draw_Settings& set) {
+  if (!d.built) {
+    Build_Primitive_Lists(d, set);
+    return;
+  }
+  Build_Atom_Sphere_List(d, set);
+  Build_Moment_Arrow_List(d, set);
+  Build_Bond_Cylinder_List(d, set);
+}
+}  // namespace
+
+void Set_Low_Quality(Draw_State& d, Draw_Settings& set) {
   set.coarse = true;
-  Build_Primitive_Lists(d, set);
+  build_quality_lists(d, set);
 }
 
-void Restore_Arrow_Quality(Draw_State& d, Draw_Settings& set) {
+void Set_High_Quality(Draw_State& d, Draw_Settings& set) {
   set.coarse = false;
-  Build_Primitive_Lists(d, set);
+  build_quality_lists(d, set);
+}
+
+void Set_Coarse_Arrows(Draw_State& d, Draw_Settings& set) { Set_Low_Quality(d, set); }
+void Restore_Arrow_Quality(Draw_State& d, Draw_Settings& set) { Set_High_Quality(d, set); }
+
+Vec3f Trackball_Point(int x, int y, int width, int height) {
+  const float w = static_cast<float>(std::max(width, 1)), h = static_cast<float>(std::max(height, 1));
+  const float nx = x < 0 ? -1.0f : x > width ? 1.0f : (2.0f * static_cast<float>(x) - w) / w;
+  const float ny = y < 0 ? 1.0f : y > height ? -1.0f : (h - 2.0f * static_cast<float>(y)) / h;
+  const float r = std::sqrt(nx * nx + ny * ny);
+  if (r > 1.0f) return Vec3f{{nx / r, ny / r, 0.0f}};
+  return Vec3f{{nx, ny, std::sqrt(std::max(0.0f, 1.0f - nx * nx - ny * ny))}};
+}
+
+Quaternion Trackball_Rotation(const Vec3f& start, const Vec3f& now) {
+  const Vec3f chord{{start(1) - now(1), start(2) - now(2), start(3) - now(3)}};
+  const float g = std::sqrt(chord(1) * chord(1) + chord(2) * chord(2) + chord(3) * chord(3));
+  const Vec3f axis{{start(2) * now(3) - start(3) * now(2), start(3) * now(1) - start(1) * now(3),
+                    start(1) * now(2) - start(2) * now(1)}};
+  const float len = std::sqrt(axis(1) * axis(1) + axis(2) * axis(2) + axis(3) * axis(3));
+  // Opposite points have no axis: no turn rather than a guessed one.
+  if (g <= 1e-8f || len <= 1e-8f) return Quaternion_Identity();
+  const float half = 112.5f * g * static_cast<float>(std::numbers::pi) / 360.0f;
+  const float s = std::sin(half) / len;
+  return Quaternion{{std::cos(half), axis(1) * s, axis(2) * s, axis(3) * s}};
+}
+
+void Pan_Scene(Draw_Settings& set, int x_old, int y_old, int x_new, int y_new, float unit) {
+  set.pan_x += unit * static_cast<float>(x_new - x_old);
+  set.pan_y += unit * static_cast<float>(y_old - y_new);
 }
 
 void Set_Graphic_Quality(Draw_State& d, Draw_Settings& set, int q) {

@@ -91,7 +91,17 @@ void show_status(Program& p, const std::string& text) {
   if (p.has_window) gui::set_status_text(0, 1, text);
 }
 
+void show_continuous(Program& p);
+
+// Makes the control bar the current dialog; false when it is not shown.
+bool select_bar(const Program& p) {
+  if (!p.control_bar || !gui::dialog_loaded(Control_Bar)) return false;
+  gui::select_dialog(Control_Bar);
+  return true;
+}
+
 void set_title(Program& p) {
+  Show_File_Status(p);
   if (!p.has_window) return;
   std::string t = "Lattiview";
   if (!p.file.empty()) t += ": " + fs::path(p.file).filename().string();
@@ -679,8 +689,8 @@ bool command(Program& p, int c) {
     case cmd_zoom_out: p.settings.zoom /= 1.25f, p.redraw = true; return true;
     case cmd_continuous:
       p.continuous = !p.continuous;
-      gui::menu_set_checked(c, p.continuous);
       p.pending = p.seen;
+      show_continuous(p);
       show_status(p, p.continuous ? "Following " + p.file : "Continuous mode off");
       return true;
     case cmd_list_moments: list_moments(p); return true;
@@ -710,33 +720,67 @@ void mouse(Program& p, const gui::Message& m) {
     }
     p.drag_button = m.value1;
     p.last_x = m.x, p.last_y = m.y;
-    if (!p.settings.coarse) Set_Coarse_Arrows(p.draw, p.settings);
+    p.track_start = Trackball_Point(m.x, m.y, p.width, p.height);
+    if (!p.settings.coarse) Set_Low_Quality(p.draw, p.settings);
     return;
   }
   if (m.kind == gui::MessageKind::MouseMove && p.drag_button != 0) {
-    int dx = m.x - p.last_x, dy = m.y - p.last_y;
-    p.last_x = m.x, p.last_y = m.y;
-    if (p.drag_button == 1) {
-      p.scene.view = Quaternion_Product(Drag_Rotation(dx, dy, p.width), p.scene.view);
-    } else {
-      float unit = 2.0f * static_cast<float>(Scene_Half_Range(p.scene, p.draw, p.settings, p.width, p.height)) /
-                   static_cast<float>(std::max(p.width, p.height));
-      p.settings.pan_x += unit * static_cast<float>(dx);
-      p.settings.pan_y -= unit * static_cast<float>(dy);
-    }
-    p.redraw = true;
+    Drag_Step(p, p.drag_button == 1 ? p.Mouse_Mode : 3, m.x, m.y);
     return;
   }
   if (m.kind == gui::MessageKind::MouseUp) {
     p.drag_button = 0;
     if (p.settings.coarse) {
-      Restore_Arrow_Quality(p.draw, p.settings);
+      Set_High_Quality(p.draw, p.settings);
       p.redraw = true;
     }
   }
 }
 
+// The control bar's check box follows the continuous mode however it was
+// switched.
+void show_continuous(Program& p) {
+  gui::menu_set_checked(cmd_continuous, p.continuous);
+  if (select_bar(p)) gui::dialog_put_check_box(1208, p.continuous ? 1 : 0);
+  Show_File_Status(p);
+}
+
 }  // namespace
+
+void Drag_Step(Program& p, int mode, int x, int y) {
+  if (mode == 1) {
+    const Vec3f now = Trackball_Point(x, y, p.width, p.height);
+    p.scene.view = Quaternion_Product(Trackball_Rotation(p.track_start, now), p.scene.view);
+    p.track_start = now;
+  } else if (mode == 2) {
+    // The shown extent grows by 5 % for a move down the window.
+    p.settings.zoom /= y > p.last_y ? 1.05f : 0.95f;
+  } else {
+    const float unit = 2.0f * static_cast<float>(Scene_Half_Range(p.scene, p.draw, p.settings, p.width, p.height)) /
+                       static_cast<float>(std::max(p.width, p.height));
+    Pan_Scene(p.settings, p.last_x, p.last_y, x, y, unit);
+  }
+  p.last_x = x, p.last_y = y;
+  p.redraw = true;
+}
+
+void Show_File_Status(Program& p) {
+  if (!select_bar(p)) return;
+  gui::dialog_put_string(1006, p.continuous ? std::string("READ CONTINUOUS") : p.file);
+}
+
+void Dialog_Field_Changed(Program& p, int dialog, int) {
+  if (dialog != Control_Bar || !select_bar(p)) return;
+  int mode = 1, follow = 0;
+  if (gui::dialog_get_option(1002, mode) && mode >= 1 && mode <= 3) p.Mouse_Mode = mode;
+  gui::dialog_get_check_box(1208, follow);
+  if ((follow != 0) != p.continuous) {
+    p.continuous = follow != 0;
+    p.pending = p.seen;
+    gui::menu_set_checked(cmd_continuous, p.continuous);
+  }
+  Show_File_Status(p);
+}
 
 void Show_Scene(Program& p) { draw(p); }
 
@@ -756,6 +800,11 @@ int Run_Lattiview(const std::string& resource_file, const std::string& start_fil
   }
   gui::enable_message(gui::MessageKind::MouseMove, true);
   gui::enable_message(gui::MessageKind::MouseUp, true);
+  gui::enable_message(gui::MessageKind::FieldChanged, true);
+  if (gui::dialog_load(Control_Bar)) {
+    gui::dialog_show(gui::ShowMode::Modeless);
+    p.control_bar = true;
+  }
   std::string reason;
   if (!gl::gl_select(0, 0, true, reason)) show_status(p, "No OpenGL: " + reason);
   if (!start_file.empty()) Open_File(p, start_file);
@@ -810,6 +859,10 @@ int Run_Lattiview(const std::string& resource_file, const std::string& start_fil
       case gui::MessageKind::MouseDown:
       case gui::MessageKind::MouseMove:
       case gui::MessageKind::MouseUp: mouse(p, m); break;
+      case gui::MessageKind::FieldChanged: Dialog_Field_Changed(p, m.dialog, m.value1); break;
+      case gui::MessageKind::PushButton:
+        if (m.dialog == Control_Bar && m.value1 == 1005) p.settings.pan_x = p.settings.pan_y = 0, p.redraw = true;
+        break;
       case gui::MessageKind::Key:
         if (m.value1 == '+') command(p, cmd_zoom_in);
         if (m.value1 == '-') command(p, cmd_zoom_out);

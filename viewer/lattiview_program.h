@@ -46,8 +46,13 @@ struct Program {
   std::string status;     // the status line's text
   int width = 800, height = 600;
   bool has_window = false;
-  // Mouse drag.
+  // Mouse drag: what the left button does (1 rotate, 2 zoom, 3 translate;
+  // the other buttons translate), the pointer's last position and the
+  // trackball point the rotation started from.
+  int Mouse_Mode = 1;
   int drag_button = 0, last_x = 0, last_y = 0;
+  Vec3f track_start{{0, 0, 1}};
+  bool control_bar = false;  // dialog 101 is shown
   bool redraw = false;
 };
 
@@ -69,6 +74,19 @@ void Forget_Lists(Scene& s);
 // The drag increment of the view: a rotation about the screen axis normal
 // to the motion, 180 degrees for a drag across the window.
 Quaternion Drag_Rotation(int dx, int dy, int width);
+
+// The control bar (dialog 101): the mouse mode (radio 1002: rotate, zoom,
+// translate), re-centre (button 1005), the status (1006) and the continuous
+// mode (check 1208).
+inline constexpr int Control_Bar = 101;
+// A field of a shown dialog was left: for the control bar, the mouse mode
+// and the continuous mode are taken from it.
+void Dialog_Field_Changed(Program& p, int dialog, int field);
+// The control bar's status: the file name, or "READ CONTINUOUS".
+void Show_File_Status(Program& p);
+// One step of a drag from the last pointer position to (x, y): a turn by the
+// trackball, a zoom (down the window out by 5 %, else in) or a move.
+void Drag_Step(Program& p, int mode, int x, int y);
 
 // Draws the scene in the main window.
 void Show_Scene(Program& p);

@@ -247,4 +247,77 @@ TEST(LattiviewSession, BundledMagneticExample) {
   EXPECT_NE(listing.find("3.541"), std::string::npos);
 }
 
+// The view of the first frame drawn after a script line: the projection's
+// half extent, the pan translation and the rotation matrix.
+struct Frame_View {
+  double extent = 0, pan_x = 0, pan_y = 0;
+  std::string rotation;
+  bool found = false;
+};
+Frame_View view_after(const std::string& log, const std::string& script_line) {
+  Frame_View v;
+  size_t at = log.find("<< " + script_line + "\n");
+  if (at == std::string::npos) return v;
+  const size_t frame = log.find("gl frame ", at);
+  const size_t ortho = log.find("gl ortho ", at);
+  const size_t light = log.find("gl light-model ", at);
+  if (frame == std::string::npos || ortho > frame || light > frame) return v;
+  v.extent = std::atof(log.c_str() + log.find(' ', ortho + 9) + 1);
+  const size_t pan = log.find("gl translate ", light);
+  std::istringstream(log.substr(pan + 13, 40)) >> v.pan_x >> v.pan_y;
+  const size_t m = log.find("gl mult-matrix ", light);
+  v.rotation = log.substr(m, log.find('\n', m) - m);
+  v.found = pan < frame && m < frame;
+  return v;
+}
+
+// The control bar: its radio buttons choose what a drag does (a drag down
+// zooms out by 5 % a move, a drag of 50 pixels moves the view by 50 pixels'
+// worth of scene, neither turns it; a turn again once Rotate is chosen),
+// re-centre takes the move back, and its check box switches the continuous
+// mode on and off with the status field saying so.
+TEST(LattiviewSession, ControlBarModesAndContinuous) {
+  Work w;
+  fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
+  const std::string script =
+      "resize 800 600\n"
+      "select 1002 2\ncheck 1208 1\n"
+      "drag 400 300 400 400\n"
+      "select 1002 3\n"
+      "drag 400 300 450 300\n"
+      "button 1005 dialog 101\n"
+      "check 1208 0\nselect 1002 1\n"
+      "drag 400 300 460 330\n"
+      "menu 40007\n";
+  int status = 0;
+  const std::string log = run_session(w, script, "nacl.lvs", status);
+  EXPECT_EQ(status, 0) << w.read("out.txt");
+  EXPECT_NE(log.find("dialog 1 id=101 caption=\"Lattiview\""), std::string::npos);
+  EXPECT_NE(log.find("mode=modeless"), std::string::npos);
+  const Frame_View start = view_after(log, "resize 800 600");
+  const Frame_View zoomed = view_after(log, "drag 400 300 400 400");
+  const Frame_View moved = view_after(log, "drag 400 300 450 300");
+  const Frame_View centred = view_after(log, "button 1005 dialog 101");
+  const Frame_View turned = view_after(log, "drag 400 300 460 330");
+  for (const Frame_View* v : {&start, &zoomed, &moved, &centred, &turned}) ASSERT_TRUE(v->found);
+  EXPECT_NEAR(zoomed.extent / start.extent, 1.05, 1e-4);
+  EXPECT_EQ(zoomed.rotation, start.rotation);
+  // 800 pixels show twice the extent.
+  EXPECT_NEAR(moved.pan_x, 50.0 * 2.0 * zoomed.extent / 800.0, 1e-3);
+  EXPECT_NEAR(moved.pan_y, 0.0, 1e-4);
+  EXPECT_EQ(moved.rotation, start.rotation);
+  EXPECT_NEAR(centred.pan_x, 0.0, 1e-4);
+  EXPECT_NE(turned.rotation, start.rotation);
+  // The status: the file, READ CONTINUOUS while the box is ticked, the file
+  // again once it is not.
+  const size_t on = log.find("<< check 1208 1"), off = log.find("<< check 1208 0");
+  ASSERT_NE(on, std::string::npos);
+  ASSERT_NE(off, std::string::npos);
+  EXPECT_LT(log.find("1006 = \"nacl.lvs\""), on);
+  const size_t cont = log.find("1006 = \"READ CONTINUOUS\"", on);
+  EXPECT_LT(cont, log.find("<< drag", on));
+  EXPECT_NE(log.find("1006 = \"nacl.lvs\"", off), std::string::npos);
+  EXPECT_NE(log.find("40041 \"&Continuous mode\" enabled checkable checked", on), std::string::npos) << "the menu item follows the box";
+}
+
 }  // namespace lattiview_program_test
