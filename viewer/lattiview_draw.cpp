@@ -531,9 +531,15 @@ void Draw_Scene(Scene& s, Draw_State& d, const Draw_Settings& set, int width, in
   gl::gl_enable(gl::lighting);
   gl::gl_enable(gl::light0);
   gl::gl_enable(gl::normalize);
-  const float light[4] = {0, 0, 10, 0}, white[4] = {1, 1, 1, 1}, dim[4] = {0.25f, 0.25f, 0.25f, 1};
+  const float specular[4] = {set.specular[0], set.specular[1], set.specular[2], 1};
+  gl::gl_material(gl::front, gl::specular, specular);
+  gl::gl_material(gl::front, gl::shininess, static_cast<float>(std::clamp(set.shininess, 0, 128)));
+  // A directional lamp (w = 0) in eye coordinates.
+  const float light[4] = {set.light_position[0], set.light_position[1], set.light_position[2], 0};
+  const float colour[4] = {set.light_diffuse[0], set.light_diffuse[1], set.light_diffuse[2], 1};
+  const float dim[4] = {0.25f, 0.25f, 0.25f, 1};
   gl::gl_light(gl::light0, gl::position, light);
-  gl::gl_light(gl::light0, gl::diffuse, white);
+  gl::gl_light(gl::light0, gl::diffuse, colour);
   gl::gl_light(gl::light0, gl::ambient, dim);
   gl::gl_light_model(gl::light_model_two_side, 1.0f);
   gl::gl_translate(set.pan_x, set.pan_y, 0);

@@ -18,6 +18,12 @@ struct Draw_Settings {
   float zoom = 1.0f;          // > 1 enlarges
   float pan_x = 0, pan_y = 0; // in scene units
   bool coarse = false;        // while the mouse drags the view
+  // Material and lamp: the highlight colour and its sharpness (0 ... 128),
+  // the lamp's direction (towards the viewer: along +z) and colour.
+  std::array<float, 3> specular{1, 1, 1};
+  int shininess = 80;
+  std::array<float, 3> light_position{0, 0, 10};
+  std::array<float, 3> light_diffuse{1, 1, 1};
 };
 
 struct Draw_State {

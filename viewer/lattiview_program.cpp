@@ -1,11 +1,13 @@
 #include "lattiview_program.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 
 #include "korv_gl.h"
@@ -525,36 +527,38 @@ void cell_dialog(Program& p) {
   gui::dialog_unload(105);
 }
 
-void graphics_dialog(Program& p) {
-  if (!gui::dialog_load(117)) return;
-  gui::dialog_put_option(1171, p.settings.quality);
-  if (gui::dialog_show() == 1) {
-    int q = p.settings.quality;
-    gui::dialog_get_option(1171, q);
-    Set_Graphic_Quality(p.draw, p.settings, q);
-    p.redraw = true;
-  }
-  gui::dialog_unload(117);
-}
+int percent(float v) { return static_cast<int>(100.0f * v); }
 
-void moment_dialog(Program& p) {
-  if (!gui::dialog_load(120)) return;
-  Draw_Settings& set = p.settings;
-  gui::dialog_put_option(1202, static_cast<int>(100 * (1 - set.arrow_length)));
-  gui::dialog_put_option(1203, static_cast<int>(100 * set.arrow_width));
-  gui::dialog_put_option(1207, static_cast<int>(100 * set.moment_radius));
-  if (gui::dialog_show() == 1) {
-    int length = 0, width = 0, radius = 0;
-    gui::dialog_get_option(1202, length);
-    gui::dialog_get_option(1203, width);
-    gui::dialog_get_option(1207, radius);
-    Set_Moment_Radius(p.draw, set, radius);
-    Set_Arrow_Width(p.draw, set, width);
-    Set_Arrow_Length(p.draw, set, length);
-    p.scene.box_changed = true;  // the moment lists take the new lengths
-    p.redraw = true;
+// The settings dialogs show their values and, on OK, hand each control to
+// Dialog_Field_Changed as the user's change of it.
+void settings_dialog(Program& p, int dialog, std::initializer_list<int> fields) {
+  if (!gui::dialog_load(dialog)) return;
+  const Draw_Settings& set = p.settings;
+  switch (dialog) {
+    case 117:
+      gui::trackbar_put(1171, set.quality);
+      gui::trackbar_put(1175, set.shininess);
+      for (int i = 0; i < 3; ++i) gui::trackbar_put(1181 + i, percent(set.specular[static_cast<size_t>(i)]));
+      break;
+    case 118:
+      for (int i = 0; i < 3; ++i) {
+        gui::dialog_put_real(1189 + i, set.light_position[static_cast<size_t>(i)], "(f8.4)");
+        gui::trackbar_put(1196 + i, percent(set.light_diffuse[static_cast<size_t>(i)]));
+      }
+      break;
+    case 120:
+      gui::trackbar_put(1202, percent(1 - set.arrow_length));
+      gui::trackbar_put(1203, percent(set.arrow_width));
+      gui::trackbar_put(1207, percent(set.moment_radius));
+      break;
+    default: break;
   }
-  gui::dialog_unload(120);
+  if (gui::dialog_show() == 1) {
+    for (int f : fields) Dialog_Field_Changed(p, dialog, f);
+    Apply_Dialog_On_Enter(p, dialog, 1);
+  }
+  gui::dialog_unload(dialog);
+  select_bar(p);
 }
 
 void toggle(Program& p, int command, bool& hidden) {
@@ -640,8 +644,10 @@ bool command(Program& p, int c) {
     case cmd_symmetry: symmetry_dialog(p); return true;
     case cmd_box: box_dialog(p); return true;
     case cmd_cell_dialog: cell_dialog(p); return true;
-    case cmd_graphics: graphics_dialog(p); return true;
-    case cmd_moment_dialog: moment_dialog(p); return true;
+    case cmd_graphics: settings_dialog(p, 117, {1171, 1175, 1181, 1182, 1183}); return true;
+    // The radius first: the width is checked against it.
+    case cmd_moment_dialog: settings_dialog(p, 120, {1207, 1203, 1202}); return true;
+    case cmd_lamp: settings_dialog(p, 118, {1196, 1197, 1198}); return true;
     case cmd_cell: toggle(p, c, s.cell.hidden); return true;
     case cmd_axes: toggle(p, c, s.axes.hidden); return true;
     case cmd_hide_atoms: {
@@ -769,17 +775,59 @@ void Show_File_Status(Program& p) {
   gui::dialog_put_string(1006, p.continuous ? std::string("READ CONTINUOUS") : p.file);
 }
 
-void Dialog_Field_Changed(Program& p, int dialog, int) {
-  if (dialog != Control_Bar || !select_bar(p)) return;
-  int mode = 1, follow = 0;
-  if (gui::dialog_get_option(1002, mode) && mode >= 1 && mode <= 3) p.Mouse_Mode = mode;
-  gui::dialog_get_check_box(1208, follow);
-  if ((follow != 0) != p.continuous) {
-    p.continuous = follow != 0;
-    p.pending = p.seen;
-    gui::menu_set_checked(cmd_continuous, p.continuous);
+void Dialog_Field_Changed(Program& p, int dialog, int field) {
+  Draw_Settings& set = p.settings;
+  if (dialog == Control_Bar) {
+    if (!select_bar(p)) return;
+    int mode = 1, follow = 0;
+    if (gui::dialog_get_option(1002, mode) && mode >= 1 && mode <= 3) p.Mouse_Mode = mode;
+    gui::dialog_get_check_box(1208, follow);
+    if ((follow != 0) != p.continuous) {
+      p.continuous = follow != 0;
+      p.pending = p.seen;
+      gui::menu_set_checked(cmd_continuous, p.continuous);
+    }
+    Show_File_Status(p);
+    return;
   }
-  Show_File_Status(p);
+  if (!gui::dialog_loaded(dialog)) return;
+  gui::select_dialog(dialog);
+  int v = 0;
+  double x = 0;
+  const bool track = gui::trackbar_get(field, v);
+  if (dialog == 117 && track) {
+    if (field == 1171) Set_Graphic_Quality(p.draw, set, v);
+    if (field == 1175 && v >= 0 && v <= 128) set.shininess = v;
+    if (field >= 1181 && field <= 1183 && v >= 0 && v <= 100) set.specular[static_cast<size_t>(field - 1181)] = v / 100.0f;
+  } else if (dialog == 118) {
+    if (field >= 1189 && field <= 1191 && gui::dialog_get_real(field, x))
+      set.light_position[static_cast<size_t>(field - 1189)] = static_cast<float>(x);
+    if (field >= 1196 && field <= 1198 && track && v >= 0 && v <= 100)
+      set.light_diffuse[static_cast<size_t>(field - 1196)] = v / 100.0f;
+  } else if (dialog == 120 && track) {
+    if (field == 1202) Set_Arrow_Length(p.draw, set, v);
+    if (field == 1203) Set_Arrow_Width(p.draw, set, v);
+    if (field == 1207) Set_Moment_Radius(p.draw, set, v);
+    p.scene.box_changed = true;  // the moment lists take the new lengths
+  }
+  p.redraw = true;
+  select_bar(p);
+}
+
+void Apply_Dialog_On_Enter(Program& p, int dialog, int field) {
+  if (dialog == Control_Bar) {
+    Dialog_Field_Changed(p, dialog, field);
+  } else if (dialog == 118) {
+    // The lamp's direction: a null one would leave the scene unlit.
+    if (!gui::dialog_loaded(118)) return;
+    gui::select_dialog(118);
+    std::array<double, 3> v{};
+    for (int i = 0; i < 3; ++i) gui::dialog_get_real(1189 + i, v[static_cast<size_t>(i)]);
+    if (v[0] != 0 || v[1] != 0 || v[2] != 0)
+      for (int i = 0; i < 3; ++i) p.settings.light_position[static_cast<size_t>(i)] = static_cast<float>(v[static_cast<size_t>(i)]);
+    p.redraw = true;
+    select_bar(p);
+  }
 }
 
 void Show_Scene(Program& p) { draw(p); }

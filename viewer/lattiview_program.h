@@ -18,7 +18,7 @@ enum Command : int {
   cmd_open = 40001, cmd_reload = 40002, cmd_save = 40003, cmd_save_as = 40004, cmd_export = 40005,
   cmd_close = 40006, cmd_exit = 40007,
   cmd_atoms = 40011, cmd_bonds = 40012, cmd_kvectors = 40013, cmd_symmetry = 40014, cmd_box = 40015,
-  cmd_cell_dialog = 40016, cmd_graphics = 40017, cmd_moment_dialog = 40018,
+  cmd_cell_dialog = 40016, cmd_graphics = 40017, cmd_moment_dialog = 40018, cmd_lamp = 40019,
   cmd_cell = 40021, cmd_axes = 40022, cmd_hide_atoms = 40023, cmd_hide_bonds = 40024, cmd_hide_moments = 40025,
   cmd_hide_polyhedra = 40026, cmd_hide_h = 40027,
   cmd_reset_view = 40031, cmd_zoom_in = 40032, cmd_zoom_out = 40033,
@@ -79,9 +79,14 @@ Quaternion Drag_Rotation(int dx, int dy, int width);
 // translate), re-centre (button 1005), the status (1006) and the continuous
 // mode (check 1208).
 inline constexpr int Control_Bar = 101;
-// A field of a shown dialog was left: for the control bar, the mouse mode
-// and the continuous mode are taken from it.
+// A field of a dialog was changed: the control bar's mouse and continuous
+// modes; the graphic quality, shininess and highlight colour (117), the
+// lamp's colour (118), the moment arrows (120).  Positions the setters
+// refuse leave the scene as it was.  Ends with the control bar current.
 void Dialog_Field_Changed(Program& p, int dialog, int field);
+// OK in a dialog: the control bar as a change of it; the lamp's direction
+// (118; a null direction is refused).
+void Apply_Dialog_On_Enter(Program& p, int dialog, int field);
 // The control bar's status: the file name, or "READ CONTINUOUS".
 void Show_File_Status(Program& p);
 // One step of a drag from the last pointer position to (x, y): a turn by the

@@ -320,4 +320,59 @@ TEST(LattiviewSession, ControlBarModesAndContinuous) {
   EXPECT_NE(log.find("40041 \"&Continuous mode\" enabled checkable checked", on), std::string::npos) << "the menu item follows the box";
 }
 
+// The first log line beginning with what, after the script line (empty
+// when there is none before the next script line's frame ends).
+std::string line_after(const std::string& log, const std::string& script_line, const std::string& what) {
+  const size_t at = log.find("<< " + script_line + "\n");
+  if (at == std::string::npos) return {};
+  const size_t frame = log.find("gl frame ", at);
+  size_t l = log.find("\n" + std::string(what), at);
+  if (l == std::string::npos || l > frame) return {};
+  ++l;
+  return log.substr(l, log.find('\n', l) - l);
+}
+
+// The settings dialogs on the recording backend: they open showing the
+// current values (quality 16, shininess 80, white highlights and lamp,
+// arrows of head 0.12 and shaft 0.06), and OK applies each control: the
+// highlight and lamp reach the next frame's material and light, the
+// moment radius recompiles the arrow; a quality of 3, a head narrower
+// than the shaft and a lamp without a direction are refused.
+TEST(LattiviewSession, GraphicsLampAndMomentDialogs) {
+  Work w;
+  fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
+  const std::string script =
+      "resize 800 600\n"
+      "menu 40017\ntrack 1175 20\ntrack 1181 50\ntrack 1171 3\nbutton 1 dialog 117\n"
+      "menu 40019\nset 1189 1\nset 1190 0\nset 1191 1\ntrack 1197 40\nbutton 1 dialog 118\n"
+      "menu 40019\nset 1189 0\nset 1191 0\nbutton 1 dialog 118\n"
+      "menu 40018\ntrack 1207 10\ntrack 1203 5\nbutton 1 dialog 120\n"
+      "menu 40017\ntrack 1171 40\nbutton 1 dialog 117\n"
+      "menu 40007\n";
+  int status = 0;
+  const std::string log = run_session(w, script, "nacl.lvs", status);
+  EXPECT_EQ(status, 0) << w.read("out.txt");
+  for (const char* shown : {"trackbar 1171 \"Graphic quality\" = 16", "trackbar 1175 \"Shininess\" = 80",
+                            "trackbar 1181 \"Red\" = 100", "trackbar 1197 \"Green\" = 100",
+                            "trackbar 1203 \"Arrow width\" = 12", "trackbar 1207 \"Moment radius\" = 6",
+                            "trackbar 1202 \"Arrow length\" = 0"})
+    EXPECT_NE(log.find(shown), std::string::npos) << shown;
+  EXPECT_EQ(line_after(log, "button 1 dialog 117", "gl material front specular"),
+            "gl material front specular 0.5000 1.0000 1.0000 1.0000");
+  EXPECT_EQ(line_after(log, "button 1 dialog 117", "gl material front shininess"), "gl material front shininess 20.0000");
+  EXPECT_EQ(log.find("glu-sphere 1.0000 3 "), std::string::npos) << "a quality of 3 is refused";
+  const std::string lamp = "button 1 dialog 118";
+  EXPECT_EQ(line_after(log, lamp, "gl light light0 position"), "gl light light0 position 1.0000 0.0000 1.0000 0.0000");
+  EXPECT_EQ(line_after(log, lamp, "gl light light0 diffuse"), "gl light light0 diffuse 1.0000 0.4000 1.0000 1.0000");
+  // The second OK with a null direction: the first frame after it keeps the lamp.
+  const size_t second = log.find("<< " + lamp + "\n", log.find("<< " + lamp + "\n") + 1);
+  ASSERT_NE(second, std::string::npos);
+  const size_t pos = log.find("gl light light0 position", second);
+  EXPECT_EQ(log.substr(pos, log.find('\n', pos) - pos), "gl light light0 position 1.0000 0.0000 1.0000 0.0000");
+  // The arrow: shaft 0.10, head kept at 0.12 (5 is below the shaft).
+  EXPECT_NE(line_after(log, "button 1 dialog 120", "  gl glu-cylinder 0.1000 0.1000"), "");
+  EXPECT_NE(line_after(log, "button 1 dialog 120", "  gl glu-disk 0.0000 0.1200"), "");
+  EXPECT_NE(log.find("  gl glu-sphere 1.0000 40 ", log.find("<< track 1171 40")), std::string::npos);
+}
+
 }  // namespace lattiview_program_test
