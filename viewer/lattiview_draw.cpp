@@ -277,11 +277,14 @@ void Draw_Axes(Scene& s, Draw_State& d) {
     for (int i = 1; i <= 3; ++i) {
       Vec3f e{{s.cell.N(1, i), s.cell.N(2, i), s.cell.N(3, i)}};
       Vec3f ang = Cart_Polar_Angles(e);
-      material(colours[i - 1]);
+      material(s.axes.single_colour ? s.axes.colour : colours[i - 1]);
       if (!s.Molecule_Mode) {
         // The arrow from its foot, and its label 0.4 L high past 1.1 L.
         note_drawn(d, o, 0.1f * L);
-        note_drawn(d, Vec3f{{o(1) + 1.1f * L * e(1), o(2) + 1.1f * L * e(2), o(3) + 1.1f * L * e(3)}}, 0.4f * L);
+        if (s.axes.labels)
+          note_drawn(d, Vec3f{{o(1) + 1.1f * L * e(1), o(2) + 1.1f * L * e(2), o(3) + 1.1f * L * e(3)}}, 0.4f * L);
+        else
+          note_drawn(d, Vec3f{{o(1) + L * e(1), o(2) + L * e(2), o(3) + L * e(3)}}, 0.1f * L);
       }
       gl::gl_push_matrix();
       translate_to(o);
@@ -292,6 +295,7 @@ void Draw_Axes(Scene& s, Draw_State& d) {
       gl::call_list(d.axis_arrow);
       gl::gl_pop_matrix();
       // The label just beyond the arrow's tip.
+      if (!s.axes.labels) continue;
       gl::gl_push_matrix();
       gl::gl_translate(o(1) + 1.1f * L * e(1), o(2) + 1.1f * L * e(2), o(3) + 1.1f * L * e(3));
       gl::gl_scale(0.4f * L, 0.4f * L, 0.4f * L);

@@ -561,6 +561,49 @@ void settings_dialog(Program& p, int dialog, std::initializer_list<int> fields) 
   select_bar(p);
 }
 
+// The axes: their foot (fractions of the cell), labels, and one colour for
+// all three (chosen by Change) or red, green and blue.
+void axes_dialog(Program& p) {
+  Scene_Axes& a = p.scene.axes;
+  if (!gui::dialog_load(106)) return;
+  const int ids[3] = {1041, 1043, 1062};
+  for (int i = 0; i < 3; ++i) gui::dialog_put_real(ids[i], a.origin(i + 1), "(f8.2)");
+  gui::dialog_put_check_box(1064, a.labels ? 1 : 0);
+  gui::dialog_put_option(1066, a.single_colour ? 2 : 1);
+  Colour colour = a.colour;
+  auto byte = [](float v) { return std::clamp(static_cast<int>(std::lround(v * 255.0f)), 0, 255); };
+  for (;;) {
+    const int b = gui::dialog_show();
+    if (b == 1068) {
+      int rgb = byte(colour[0]) + 256 * byte(colour[1]) + 65536 * byte(colour[2]);
+      if (gui::select_colour(rgb, rgb)) {
+        colour = {static_cast<float>(rgb & 255) / 255.0f, static_cast<float>((rgb >> 8) & 255) / 255.0f,
+                  static_cast<float>((rgb >> 16) & 255) / 255.0f, 1.0f};
+        gui::dialog_put_option(1066, 2);
+      }
+      gui::select_dialog(106);
+      continue;
+    }
+    if (b == 1) {
+      for (int i = 0; i < 3; ++i) {
+        float v = a.origin(i + 1);
+        if (gui::dialog_get_real(ids[i], v)) a.origin(i + 1) = v;
+      }
+      int labels = 1, mode = 1;
+      gui::dialog_get_check_box(1064, labels);
+      gui::dialog_get_option(1066, mode);
+      a.labels = labels != 0;
+      a.single_colour = mode == 2;
+      a.colour = colour;
+      p.scene.box_changed = true;  // the axes list is compiled again
+      p.redraw = true;
+    }
+    break;
+  }
+  gui::dialog_unload(106);
+  select_bar(p);
+}
+
 void toggle(Program& p, int command, bool& hidden) {
   hidden = !hidden;
   gui::menu_set_checked(command, hidden);
@@ -648,6 +691,7 @@ bool command(Program& p, int c) {
     // The radius first: the width is checked against it.
     case cmd_moment_dialog: settings_dialog(p, 120, {1207, 1203, 1202}); return true;
     case cmd_lamp: settings_dialog(p, 118, {1196, 1197, 1198}); return true;
+    case cmd_axes_dialog: axes_dialog(p); return true;
     case cmd_cell: toggle(p, c, s.cell.hidden); return true;
     case cmd_axes: toggle(p, c, s.axes.hidden); return true;
     case cmd_hide_atoms: {

@@ -19,6 +19,7 @@ enum Command : int {
   cmd_close = 40006, cmd_exit = 40007,
   cmd_atoms = 40011, cmd_bonds = 40012, cmd_kvectors = 40013, cmd_symmetry = 40014, cmd_box = 40015,
   cmd_cell_dialog = 40016, cmd_graphics = 40017, cmd_moment_dialog = 40018, cmd_lamp = 40019,
+  cmd_axes_dialog = 40020,
   cmd_cell = 40021, cmd_axes = 40022, cmd_hide_atoms = 40023, cmd_hide_bonds = 40024, cmd_hide_moments = 40025,
   cmd_hide_polyhedra = 40026, cmd_hide_h = 40027,
   cmd_reset_view = 40031, cmd_zoom_in = 40032, cmd_zoom_out = 40033,

@@ -375,4 +375,39 @@ TEST(LattiviewSession, GraphicsLampAndMomentDialogs) {
   EXPECT_NE(log.find("  gl glu-sphere 1.0000 40 ", log.find("<< track 1171 40")), std::string::npos);
 }
 
+// The Axes dialog: the foot moved to (0.5, -0.3, -0.3) of the 5.64 A cube
+// is (2.82, -1.692, -1.692) A; without labels no text is drawn; one
+// colour chosen by Change (blue) for all three arrows.  Opened again it
+// shows what was set.
+TEST(LattiviewSession, AxesDialogMovesRecoloursAndUnlabelsTheAxes) {
+  Work w;
+  fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
+  const std::string script =
+      "resize 800 600\n"
+      "menu 40020\nset 1041 0.5\ncheck 1064 0\nbutton 1068 dialog 106\ncolour 0 0 255\nbutton 1 dialog 106\n"
+      "menu 40020\nbutton 2 dialog 106\n"
+      "menu 40007\n";
+  int status = 0;
+  const std::string log = run_session(w, script, "nacl.lvs", status);
+  EXPECT_EQ(status, 0) << w.read("out.txt");
+  const size_t before = log.find("<< menu 40020"), ok = log.find("<< button 1 dialog 106");
+  ASSERT_NE(ok, std::string::npos);
+  EXPECT_LT(log.find("text3d \"a\""), before);
+  EXPECT_EQ(log.find("text3d", ok), std::string::npos);
+  // The axes list compiled after OK: three blue arrows from the new foot.
+  const size_t list = log.find("gl translate 2.8200 -1.6920 -1.6920", ok);
+  ASSERT_NE(list, std::string::npos);
+  const size_t start = log.rfind("gl new-list", list), end = log.find("gl end-list", list);
+  const std::string axes = log.substr(start, end - start);
+  size_t blue = 0, feet = 0, at = 0;
+  while ((at = axes.find("ambient-and-diffuse 0.0000 0.0000 1.0000 1.0000", at)) != std::string::npos) ++blue, ++at;
+  at = 0;
+  while ((at = axes.find("translate 2.8200 -1.6920 -1.6920", at)) != std::string::npos) ++feet, ++at;
+  EXPECT_EQ(blue, 3u);
+  EXPECT_EQ(feet, 3u);
+  const size_t again = log.find("<< menu 40020", ok);
+  EXPECT_NE(log.find("real 1041 \"x :\" = \"0.50\"", again), std::string::npos) << log.substr(again, 600);
+  EXPECT_NE(log.find("check-box 1064 \"Show labels\" = 0", again), std::string::npos);
+}
+
 }  // namespace lattiview_program_test

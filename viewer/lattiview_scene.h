@@ -37,6 +37,9 @@ struct Scene_Axes {
   Vec3f origin{{-0.3f, -0.3f, -0.3f}};
   float arrow_length = 2.0f;
   bool hidden = false;
+  bool labels = true;          // a, b, c at the tips
+  bool single_colour = false;  // all three in colour, else red, green, blue
+  Colour colour{0.1f, 0.1f, 0.1f, 1.0f};
   unsigned list = 0;
 };
 
