@@ -893,6 +893,9 @@ int Run_Lattiview(const std::string& resource_file, const std::string& start_fil
   gui::enable_message(gui::MessageKind::MouseMove, true);
   gui::enable_message(gui::MessageKind::MouseUp, true);
   gui::enable_message(gui::MessageKind::FieldChanged, true);
+  // The splash picture for two seconds, the window served meanwhile; not
+  // before an image written without a user.
+  if (options.snapshot.empty() && options.exports.empty()) gui::splash_show(119, 2000);
   if (gui::dialog_load(Control_Bar)) {
     gui::dialog_show(gui::ShowMode::Modeless);
     p.control_bar = true;
