@@ -457,15 +457,30 @@ void kvectors_dialog(Program& p) {
   gui::dialog_unload(110);
 }
 
-void symmetry_dialog(Program& p) {
-  Scene& s = p.scene;
-  if (!gui::dialog_load(102)) return;
-  Ensure_Scene_SpaceGroup(s);
+// The symmetry dialog: the group's symbols and system, and its operators
+// listed (read-only) in the grid, one numbered row each.
+void fill_symmetry(const Scene& s) {
   std::string hm(korv::trimmed(s.group.HM_Symbol));
   gui::dialog_put_string(1008, hm.empty() ? std::string(korv::trimmed(s.group.Hall_Symbol)) : hm);
   gui::dialog_put_string(1061, hm);
   gui::dialog_put_string(1057, korv::trimmed(s.group.Hall_Symbol));
   gui::dialog_put_string(1059, korv::trimmed(s.group.Crystal_System));
+  const int n = s.group.Multiplicity;
+  gui::grid_rows(1012, n);
+  for (int i = 1; i <= n; ++i) {
+    char label[16];
+    std::snprintf(label, sizeof label, "%3d", i);
+    gui::grid_row_label(1012, i, label);
+    gui::grid_put_cell(1012, 1, i, korv::trimmed(s.group.SymopSymb(i)));
+  }
+  gui::dialog_field_state(1012, 2);
+}
+
+void symmetry_dialog(Program& p) {
+  Scene& s = p.scene;
+  if (!gui::dialog_load(102)) return;
+  Ensure_Scene_SpaceGroup(s);
+  fill_symmetry(s);
   while (gui::dialog_show() == 1) {
     std::string symbol;
     gui::dialog_get_string(1008, symbol);
@@ -477,8 +492,10 @@ void symmetry_dialog(Program& p) {
     s.group = keep;
     gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
                      "The space group " + std::string(korv::trimmed(symbol)) + " is not known.", "Symmetry");
+    gui::select_dialog(102);
   }
   gui::dialog_unload(102);
+  select_bar(p);
 }
 
 void box_dialog(Program& p) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -408,6 +409,36 @@ TEST(LattiviewSession, AxesDialogMovesRecoloursAndUnlabelsTheAxes) {
   const size_t again = log.find("<< menu 40020", ok);
   EXPECT_NE(log.find("real 1041 \"x :\" = \"0.50\"", again), std::string::npos) << log.substr(again, 600);
   EXPECT_NE(log.find("check-box 1064 \"Show labels\" = 0", again), std::string::npos);
+}
+
+// The symmetry dialog lists the group's operators, read-only: the 192 of
+// F m -3 m's general position, then the eight of P m m m (International
+// Tables A: x,y,z and its sign changes) once that symbol is applied.
+TEST(LattiviewSession, SymmetryDialogListsTheOperators) {
+  Work w;
+  fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
+  const std::string script =
+      "menu 40014\nset 1008 P m m m\nbutton 1 dialog 102\n"
+      "menu 40014\ncell 1012 1 1 -x,y,z\nbutton 2 dialog 102\n"
+      "menu 40007\nanswer no\n";
+  int status = 0;
+  const std::string log = run_session(w, script, "nacl.lvs", status);
+  EXPECT_EQ(status, 0) << w.read("out.txt");
+  EXPECT_NE(log.find("grid 1012 \" Operators\" columns \"Operator\":text rows 192 read-only"), std::string::npos);
+  const size_t second = log.find("<< menu 40014", log.find("<< button 1 dialog 102"));
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_NE(log.find("rows 8 read-only", second), std::string::npos);
+  std::set<std::string> ops;
+  for (int r = 1; r <= 8; ++r) {
+    const std::string key = "    row " + std::to_string(r) + " \"  " + std::to_string(r) + "\" \"";
+    const size_t at = log.find(key, second);
+    ASSERT_NE(at, std::string::npos) << r;
+    const size_t from = at + key.size();
+    ops.insert(log.substr(from, log.find('"', from) - from));
+  }
+  const std::set<std::string> pmmm{"x,y,z", "-x,-y,z", "-x,y,-z", "x,-y,-z", "-x,-y,-z", "x,y,-z", "x,-y,z", "-x,y,z"};
+  EXPECT_EQ(ops, pmmm);
+  EXPECT_NE(log.find("<< cell 1012 1 1 -x,y,z (refused)"), std::string::npos);
 }
 
 }  // namespace lattiview_program_test
