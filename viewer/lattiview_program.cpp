@@ -422,6 +422,11 @@ std::vector<std::string> k_names(const Scene& s) {
 void kvectors_dialog(Program& p) {
   Scene& s = p.scene;
   if (!gui::dialog_load(110)) return;
+  // The magnetic lattice, shown only: the moments are generated with it.
+  const std::string letters = "PABCIRF";
+  const size_t letter = letters.find(s.magnetic.lattice);
+  gui::dialog_put_option(1110, letter == std::string::npos ? 0 : static_cast<int>(letter) + 1);
+  gui::dialog_field_state(1110, 2);
   int n = 1;
   for (;;) {
     gui::select_dialog(110);
@@ -455,6 +460,26 @@ void kvectors_dialog(Program& p) {
     break;
   }
   gui::dialog_unload(110);
+}
+
+// The magnetic symmetry of the file: its SYMM operators and, for each, the
+// MSYM of every set ("n.m" the set m of operator n); shown only.
+void magnetic_operators_dialog(Program& p) {
+  const Magnetic_Symmetry& m = p.scene.magnetic;
+  if (!gui::dialog_load(111)) return;
+  std::vector<std::string> symm, msym;
+  for (size_t i = 0; i < m.operators.size(); ++i) {
+    symm.push_back(std::to_string(i + 1) + ": " + std::string(korv::trimmed(m.operators[i])));
+    for (size_t j = 0; i < m.magnetic_ops.size() && j < m.magnetic_ops[i].size() && j < static_cast<size_t>(m.nmat); ++j)
+      msym.push_back(std::to_string(i + 1) + "." + std::to_string(j + 1) + ": " + std::string(korv::trimmed(m.magnetic_ops[i][j])));
+  }
+  if (symm.empty()) symm.push_back("-No magnetic operators-");
+  if (msym.empty()) msym.push_back("-No magnetic operators-");
+  gui::dialog_put_items(1127, symm, 1);
+  gui::dialog_put_items(1134, msym, 1);
+  gui::dialog_show();
+  gui::dialog_unload(111);
+  select_bar(p);
 }
 
 // The symmetry dialog: the group's symbols and system, and its operators
@@ -709,6 +734,7 @@ bool command(Program& p, int c) {
     case cmd_moment_dialog: settings_dialog(p, 120, {1207, 1203, 1202}); return true;
     case cmd_lamp: settings_dialog(p, 118, {1196, 1197, 1198}); return true;
     case cmd_axes_dialog: axes_dialog(p); return true;
+    case cmd_magnetic_operators: magnetic_operators_dialog(p); return true;
     case cmd_cell: toggle(p, c, s.cell.hidden); return true;
     case cmd_axes: toggle(p, c, s.axes.hidden); return true;
     case cmd_hide_atoms: {

@@ -23,7 +23,7 @@ enum Command : int {
   cmd_cell = 40021, cmd_axes = 40022, cmd_hide_atoms = 40023, cmd_hide_bonds = 40024, cmd_hide_moments = 40025,
   cmd_hide_polyhedra = 40026, cmd_hide_h = 40027,
   cmd_reset_view = 40031, cmd_zoom_in = 40032, cmd_zoom_out = 40033,
-  cmd_continuous = 40041, cmd_list_moments = 40042,
+  cmd_continuous = 40041, cmd_list_moments = 40042, cmd_magnetic_operators = 40043,
   cmd_help = 40051, cmd_about = 40052,
 };
 

@@ -441,4 +441,36 @@ TEST(LattiviewSession, SymmetryDialogListsTheOperators) {
   EXPECT_NE(log.find("<< cell 1012 1 1 -x,y,z (refused)"), std::string::npos);
 }
 
+// The magnetic operators dialog shows the file's SYMM and MSYM lines, here
+// the eight of Pn'ma' that pv2k's control file for LaMnO3 gives
+// (examples/lamno3/lamno3.pcr); the k-vector editor shows the magnetic
+// lattice, P there and I in a file of its own, and does not take a change.
+TEST(LattiviewSession, MagneticOperatorsAndLatticeShown) {
+  Work w;
+  fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "lamno32.lvs", w.dir / "lamno32.lvs");
+  int status = 0;
+  std::string log = run_session(w, "menu 40043\nbutton 2 dialog 111\nmenu 40013\nselect 1110 3\nbutton 2 dialog 110\nmenu 40007\n",
+                                "lamno32.lvs", status);
+  EXPECT_EQ(status, 0) << w.read("out.txt");
+  EXPECT_NE(log.find("list 1127 \"SYMM\" items \"1: x,y,z\"|\"2: -x+1/2,-y,z+1/2\"|\"3: -x,y+1/2,-z\"|"
+                     "\"4: x+1/2,-y+1/2,-z+1/2\"|\"5: -x,-y,-z\"|\"6: x+1/2,y,-z+1/2\"|\"7: x,-y+1/2,z\"|"
+                     "\"8: -x+1/2,y+1/2,z+1/2\""),
+            std::string::npos);
+  EXPECT_NE(log.find("list 1134 \"MSYM\" items \"1.1: u,v,w,0.0\"|\"2.1: u,v,-w,0.0\"|\"3.1: -u,v,-w,0.0\"|"
+                     "\"4.1: -u,v,w,0.0\"|\"5.1: u,v,w,0.0\"|\"6.1: u,v,-w,0.0\"|\"7.1: -u,v,-w,0.0\"|"
+                     "\"8.1: -u,v,w,0.0\""),
+            std::string::npos);
+  EXPECT_NE(log.find("combo 1110 \"Lattice type :\" items \"P\"|\"A\"|\"B\"|\"C\"|\"I\"|\"R\"|\"F\" = 1 read-only"),
+            std::string::npos);
+  EXPECT_NE(log.find("<< select 1110 3 (refused)"), std::string::npos);
+  w.write("bcc.lvs",
+          "CELL 3 3 3 90 90 90\nSPACEG I m -3 m\nATOM Fe1 Fe 0 0 0\n{\nLATTICE I\nK 0 0 1\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
+          "MATOM Fe1 Fe 0 0 0 SCALE 1.0\nSKP 1 1 0 0 2.0 0 0 0\n}\n");
+  log = run_session(w, "menu 40013\nbutton 2 dialog 110\nmenu 40043\nbutton 2 dialog 111\nmenu 40007\n", "bcc.lvs", status);
+  EXPECT_NE(log.find("combo 1110 \"Lattice type :\" items \"P\"|\"A\"|\"B\"|\"C\"|\"I\"|\"R\"|\"F\" = 5 read-only"),
+            std::string::npos)
+      << w.read("out.txt");
+  EXPECT_NE(log.find("list 1127 \"SYMM\" items \"1: x,y,z\" = 1"), std::string::npos);
+}
+
 }  // namespace lattiview_program_test
