@@ -50,17 +50,24 @@ void open_plot_window() {
   refine::Plot_Pane = panes[1];
 }
 
-void BM_Redraw_70000_Points(benchmark::State& state) {
-  Pattern_70k f;
+// Redraws of a pattern, the range set from its data and, when zoom is
+// set, a rectangle of graphics units (x1, y1, x2, y2) dragged on it.
+void redraw(benchmark::State& state, const refine::Plot_Pattern& p, const float* zoom) {
   open_plot_window();
-  refine::Set_Plot_Range(f.p);
+  refine::Set_Plot_Range(p);
   refine::Set_Plot_Units();
+  if (zoom && !refine::Zoom_Plot(zoom[0], zoom[1], zoom[2], zoom[3], 1024, 900)) state.SkipWithError("no zoom");
   for (auto _ : state) {
-    refine::Build_Plot_Picture(f.p, refine::Current_Plot_Picture);
+    refine::Build_Plot_Picture(p, refine::Current_Plot_Picture);
     refine::Draw_Plot_Picture(refine::Current_Plot_Picture);
     benchmark::DoNotOptimize(refine::Plot_Bitmap);
   }
   korv::gui::finish_gui();
+}
+
+void BM_Redraw_70000_Points(benchmark::State& state) {
+  Pattern_70k f;
+  redraw(state, f.p, nullptr);
 }
 BENCHMARK(BM_Redraw_70000_Points)->Unit(benchmark::kMillisecond);
 
@@ -68,19 +75,11 @@ void BM_Redraw_70000_Points_Zoomed_During_Cycles(benchmark::State& state) {
   Pattern_70k f;
   f.p.y_calc = f.bragg;
   f.p.y_background = f.background;
-  open_plot_window();
-  refine::Set_Plot_Range(f.p);
-  refine::Set_Plot_Units();
   // A rectangle over 40 % .. 45 % of the x range and the lower half of the
   // plot area.
   const float a = refine::Plot_Area_Low, w = refine::Plot_Area_High - refine::Plot_Area_Low;
-  if (!refine::Zoom_Plot(a + 0.40f * w, a, a + 0.45f * w, a + 0.5f * w, 1024, 900)) state.SkipWithError("no zoom");
-  for (auto _ : state) {
-    refine::Build_Plot_Picture(f.p, refine::Current_Plot_Picture);
-    refine::Draw_Plot_Picture(refine::Current_Plot_Picture);
-    benchmark::DoNotOptimize(refine::Plot_Bitmap);
-  }
-  korv::gui::finish_gui();
+  const float zoom[4] = {a + 0.40f * w, a, a + 0.45f * w, a + 0.5f * w};
+  redraw(state, f.p, zoom);
 }
 BENCHMARK(BM_Redraw_70000_Points_Zoomed_During_Cycles)->Unit(benchmark::kMillisecond);
 

@@ -99,6 +99,15 @@ std::string run_session(const Work& w, const std::string& script, const std::str
   return w.read("log.txt");
 }
 
+// A session on the bundled rock-salt file; it must end with status 0.
+std::string nacl_session(const Work& w, const std::string& script) {
+  fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs", fs::copy_options::overwrite_existing);
+  int status = 0;
+  std::string log = run_session(w, script, "nacl.lvs", status);
+  EXPECT_EQ(status, 0) << w.read("out.txt");
+  return log;
+}
+
 // A session on the recording backend: turn, zoom and pan; insert and delete
 // atoms, bonds and k vectors in the list editors; save and read the file
 // back; Close answered No, Exit asked (Cancel keeps the program, No ends it).
@@ -279,7 +288,6 @@ Frame_View view_after(const std::string& log, const std::string& script_line) {
 // mode on and off with the status field saying so.
 TEST(LattiviewSession, ControlBarModesAndContinuous) {
   Work w;
-  fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
   const std::string script =
       "resize 800 600\n"
       "select 1002 2\ncheck 1208 1\n"
@@ -290,9 +298,7 @@ TEST(LattiviewSession, ControlBarModesAndContinuous) {
       "check 1208 0\nselect 1002 1\n"
       "drag 400 300 460 330\n"
       "menu 40007\n";
-  int status = 0;
-  const std::string log = run_session(w, script, "nacl.lvs", status);
-  EXPECT_EQ(status, 0) << w.read("out.txt");
+  const std::string log = nacl_session(w, script);
   EXPECT_NE(log.find("dialog 1 id=101 caption=\"Lattiview\""), std::string::npos);
   EXPECT_NE(log.find("mode=modeless"), std::string::npos);
   const Frame_View start = view_after(log, "resize 800 600");
@@ -341,7 +347,6 @@ std::string line_after(const std::string& log, const std::string& script_line, c
 // than the shaft and a lamp without a direction are refused.
 TEST(LattiviewSession, GraphicsLampAndMomentDialogs) {
   Work w;
-  fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
   const std::string script =
       "resize 800 600\n"
       "menu 40017\ntrack 1175 20\ntrack 1181 50\ntrack 1171 3\nbutton 1 dialog 117\n"
@@ -350,9 +355,7 @@ TEST(LattiviewSession, GraphicsLampAndMomentDialogs) {
       "menu 40018\ntrack 1207 10\ntrack 1203 5\nbutton 1 dialog 120\n"
       "menu 40017\ntrack 1171 40\nbutton 1 dialog 117\n"
       "menu 40007\n";
-  int status = 0;
-  const std::string log = run_session(w, script, "nacl.lvs", status);
-  EXPECT_EQ(status, 0) << w.read("out.txt");
+  const std::string log = nacl_session(w, script);
   for (const char* shown : {"trackbar 1171 \"Graphic quality\" = 16", "trackbar 1175 \"Shininess\" = 80",
                             "trackbar 1181 \"Red\" = 100", "trackbar 1197 \"Green\" = 100",
                             "trackbar 1203 \"Arrow width\" = 12", "trackbar 1207 \"Moment radius\" = 6",
@@ -382,15 +385,12 @@ TEST(LattiviewSession, GraphicsLampAndMomentDialogs) {
 // shows what was set.
 TEST(LattiviewSession, AxesDialogMovesRecoloursAndUnlabelsTheAxes) {
   Work w;
-  fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
   const std::string script =
       "resize 800 600\n"
       "menu 40020\nset 1041 0.5\ncheck 1064 0\nbutton 1068 dialog 106\ncolour 0 0 255\nbutton 1 dialog 106\n"
       "menu 40020\nbutton 2 dialog 106\n"
       "menu 40007\n";
-  int status = 0;
-  const std::string log = run_session(w, script, "nacl.lvs", status);
-  EXPECT_EQ(status, 0) << w.read("out.txt");
+  const std::string log = nacl_session(w, script);
   const size_t before = log.find("<< menu 40020"), ok = log.find("<< button 1 dialog 106");
   ASSERT_NE(ok, std::string::npos);
   EXPECT_LT(log.find("text3d \"a\""), before);
@@ -416,14 +416,11 @@ TEST(LattiviewSession, AxesDialogMovesRecoloursAndUnlabelsTheAxes) {
 // Tables A: x,y,z and its sign changes) once that symbol is applied.
 TEST(LattiviewSession, SymmetryDialogListsTheOperators) {
   Work w;
-  fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
   const std::string script =
       "menu 40014\nset 1008 P m m m\nbutton 1 dialog 102\n"
       "menu 40014\ncell 1012 1 1 -x,y,z\nbutton 2 dialog 102\n"
       "menu 40007\nanswer no\n";
-  int status = 0;
-  const std::string log = run_session(w, script, "nacl.lvs", status);
-  EXPECT_EQ(status, 0) << w.read("out.txt");
+  const std::string log = nacl_session(w, script);
   EXPECT_NE(log.find("grid 1012 \" Operators\" columns \"Operator\":text rows 192 read-only"), std::string::npos);
   const size_t second = log.find("<< menu 40014", log.find("<< button 1 dialog 102"));
   ASSERT_NE(second, std::string::npos);

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -117,18 +118,35 @@ gui::Image run_window(const fs::path& dir, const std::vector<gui::Message>& mess
   return img;
 }
 
-TEST(GuiQtWpv2k, RunPlotAndZoomStayInsideTheFrame) {
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  const fs::path dir = fs::current_path() / "wpv2k_qt_run";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  const fs::path ex = fs::path(KORV_EXAMPLES_DIR) / "lamno3";
-  const fs::path start = fs::current_path();
-  const std::string saved = korv::os::get_environment("HOME");
-  korv::os::set_environment("HOME", dir.string());
-  fs::current_path(dir);
+// A fresh folder for a test's runs, the working folder and HOME while the
+// test runs, with the named files of the bundled LaMnO3 example in it.
+struct Job_Folder {
+  fs::path dir, ex, start;
+  std::string saved_home;
+  Job_Folder(const std::string& name, std::initializer_list<const char*> files) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    dir = fs::current_path() / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ex = fs::path(KORV_EXAMPLES_DIR) / "lamno3";
+    start = fs::current_path();
+    saved_home = korv::os::get_environment("HOME");
+    korv::os::set_environment("HOME", dir.string());
+    fs::current_path(dir);
+    copy(files);
+  }
+  void copy(std::initializer_list<const char*> files) const {
+    for (const char* f : files) fs::copy_file(ex / f, dir / f, fs::copy_options::overwrite_existing);
+  }
+  ~Job_Folder() {
+    fs::current_path(start);
+    korv::os::set_environment("HOME", saved_home);
+  }
+};
 
-  for (const char* f : {"lamno3_multi.pcr", "LaMnO3_50k.gsas"}) fs::copy_file(ex / f, dir / f, fs::copy_options::overwrite_existing);
+TEST(GuiQtWpv2k, RunPlotAndZoomStayInsideTheFrame) {
+  Job_Folder folder("wpv2k_qt_run", {"lamno3_multi.pcr", "LaMnO3_50k.gsas"});
+  const fs::path& dir = folder.dir;
   const gui::Image run = run_window(dir, {}, "wpv2k_after_run.png");
   ASSERT_GT(run.width, 100);
   const Frame f = frame_of(run);
@@ -140,7 +158,7 @@ TEST(GuiQtWpv2k, RunPlotAndZoomStayInsideTheFrame) {
 
   // A nearly flat rectangle dragged over the strongest line (2theta about
   // 40 degrees, a fifth of the range from the left) at its top.
-  for (const char* f2 : {"lamno3_multi.pcr"}) fs::copy_file(ex / f2, dir / f2, fs::copy_options::overwrite_existing);
+  folder.copy({"lamno3_multi.pcr"});
   std::vector<gui::Message> zoom(3);
   const float gx1 = 0.15f + 0.7f * (37.0f - 4.0f) / (165.15f - 4.0f), gx2 = 0.15f + 0.7f * (43.0f - 4.0f) / (165.15f - 4.0f);
   zoom[0].kind = gui::MessageKind::MouseDown;
@@ -169,9 +187,6 @@ TEST(GuiQtWpv2k, RunPlotAndZoomStayInsideTheFrame) {
     for (int x = z.x1; x <= z.x2; ++x)
       if (zoomed.at(x, y) == Colour_Red) top = std::min(top, y), bottom = std::max(bottom, y);
   EXPECT_GT(bottom - top, (z.y2 - z.y1) / 3) << top << " " << bottom;
-
-  fs::current_path(start);
-  korv::os::set_environment("HOME", saved);
 }
 
 // The row of the frame (between its top and bottom lines) with the longest
@@ -219,42 +234,33 @@ Drawn drawn_of(const Plot_Picture& pic) {
 // B and cell moved off the answer): the first drawing of the cycles and the
 // plot after the run are kept; the run visibly converges inside the frame.
 TEST(GuiQtWpv2k, RunFromAMovedStartConvergesInsideTheFrame) {
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  const fs::path dir = fs::current_path() / "wpv2k_qt_moved";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  const fs::path ex = fs::path(KORV_EXAMPLES_DIR) / "lamno3";
-  const fs::path start = fs::current_path();
-  const std::string saved = korv::os::get_environment("HOME");
-  korv::os::set_environment("HOME", dir.string());
-  fs::current_path(dir);
-  for (const char* f : {"lamno3.pcr", "LaMnO3_50k.gsas"}) fs::copy_file(ex / f, dir / f, fs::copy_options::overwrite_existing);
-
-  // After each cycle the plot (at most every 0.2 s) and the stop file, as
-  // the program polls.
-  Refinement_Cycle_Poll = [](int& current_cycle) {
-    Clear_Search_Plot();
-    Refresh_Plot(1);
-    Poll_Stop_File(current_cycle);
-  };
-  gui::Image first_img;
+  gui::Image img, first_img;
   Drawn first, last;
   int drawings = 0;
-  Plot_Drawer = [&](const Plot_Picture& pic) {
-    Draw_Plot_Picture(pic);
-    const Drawn d = drawn_of(pic);
-    if (drawings++ == 0) {
-      first = d;
-      EXPECT_TRUE(gui::window_image(Plot_Pane, first_img));
-      EXPECT_TRUE(gui::gui_backend().snapshot(Plot_Pane, (dir / "wpv2k_first_cycle.png").string()));
-    }
-    last = d;
-  };
-  const gui::Image img = run_window(dir, {}, "wpv2k_after_moved_run.png", {"lamno3", "LaMnO3_50k.gsas"});
-  Plot_Drawer = nullptr;
-  Refinement_Cycle_Poll = nullptr;
-  fs::current_path(start);
-  korv::os::set_environment("HOME", saved);
+  {
+    Job_Folder folder("wpv2k_qt_moved", {"lamno3.pcr", "LaMnO3_50k.gsas"});
+    const fs::path& dir = folder.dir;
+    // After each cycle the plot (at most every 0.2 s) and the stop file, as
+    // the program polls.
+    Refinement_Cycle_Poll = [](int& current_cycle) {
+      Clear_Search_Plot();
+      Refresh_Plot(1);
+      Poll_Stop_File(current_cycle);
+    };
+    Plot_Drawer = [&](const Plot_Picture& pic) {
+      Draw_Plot_Picture(pic);
+      const Drawn d = drawn_of(pic);
+      if (drawings++ == 0) {
+        first = d;
+        EXPECT_TRUE(gui::window_image(Plot_Pane, first_img));
+        EXPECT_TRUE(gui::gui_backend().snapshot(Plot_Pane, (dir / "wpv2k_first_cycle.png").string()));
+      }
+      last = d;
+    };
+    img = run_window(dir, {}, "wpv2k_after_moved_run.png", {"lamno3", "LaMnO3_50k.gsas"});
+    Plot_Drawer = nullptr;
+    Refinement_Cycle_Poll = nullptr;
+  }
   ASSERT_GT(img.width, 100);
   ASSERT_GT(first_img.width, 100);
 
@@ -270,7 +276,7 @@ TEST(GuiQtWpv2k, RunFromAMovedStartConvergesInsideTheFrame) {
   EXPECT_FLOAT_EQ(last.obs, 7015.0f);
   EXPECT_NEAR(last.calc, last.obs, 0.05f * last.obs);
 
-  for (const gui::Image* shot : {static_cast<const gui::Image*>(&first_img), &img}) {
+  for (const gui::Image* shot : {&first_img, &img}) {
     const Frame f = frame_of(*shot);
     EXPECT_GT(inside(*shot, f, Colour_Red), 1000);
     EXPECT_EQ(outside(*shot, f, Colour_Red), 0);
