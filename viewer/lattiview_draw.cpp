@@ -169,9 +169,11 @@ void moment_arrow(const Scene& s, Draw_State& d, const Draw_Settings& set, const
   Vec3f ang = Cart_Polar_Angles(v);
   float len = ang(1) * scale * set.arrow_length;
   if (!(len > 1e-4f)) return;
-  // Tail and head: the unit arrow spans -0.5 ... 0.5 of len past the offset.
+  // The arrow starts at the offset (in lengths of the arrow): -0.5 centres
+  // it on the atom, 0 (ARROW_DISP) starts it there.  The unit arrow spans
+  // -0.5 ... 0.5, so it is moved by offset + 0.5.
   float head = std::max(std::fabs(set.arrow_width), std::fabs(set.moment_radius));
-  for (float f : {s.Arrow_Offset - 0.5f, s.Arrow_Offset + 0.5f}) {
+  for (float f : {s.Arrow_Offset, s.Arrow_Offset + 1.0f}) {
     float k = f * len / ang(1);
     note_drawn(d, Vec3f{{c(1) + k * v(1), c(2) + k * v(2), c(3) + k * v(3)}}, head);
   }
@@ -179,7 +181,7 @@ void moment_arrow(const Scene& s, Draw_State& d, const Draw_Settings& set, const
   translate_to(c);
   gl::gl_rotate(ang(2), 0, 0, 1);
   gl::gl_rotate(-ang(3), 0, 1, 0);
-  gl::gl_translate(s.Arrow_Offset * len, 0, 0);
+  gl::gl_translate((s.Arrow_Offset + 0.5f) * len, 0, 0);
   gl::gl_scale(len, 1, 1);
   gl::call_list(d.arrow);
   gl::gl_pop_matrix();
@@ -187,10 +189,71 @@ void moment_arrow(const Scene& s, Draw_State& d, const Draw_Settings& set, const
 
 void Build_Moments_List(Scene& s, Draw_State& d);
 
+// Points of the envelope of a summed set at orbit atom o: the tip of its
+// arrow over one period of the modulation (201 points, the last the first).
+constexpr int envelope_steps = 200;
+Vec3f envelope_point(const Scene& s, const Moment_Set& ms, const Draw_Settings& set, int o, int j) {
+  Vec3f m{};
+  for (const auto& t : ms.terms) {
+    const Vec3f mt = Term_Moment_At(t, o, static_cast<float>(j) / envelope_steps);
+    for (int i = 1; i <= 3; ++i) m(i) += mt(i);
+  }
+  Vec3f v = m;
+  if (s.has_cell)
+    for (int i = 1; i <= 3; ++i) v(i) = s.cell.N(i, 1) * m(1) + s.cell.N(i, 2) * m(2) + s.cell.N(i, 3) * m(3);
+  // Where moment_arrow puts the tip: offset + 1 of the arrow's length.
+  const float tip = (s.Arrow_Offset + 1.0f) * ms.scale * set.arrow_length;
+  for (int i = 1; i <= 3; ++i) v(i) *= tip;
+  return v;
+}
+
+// The envelope lists of a set, about the atom: per orbit atom the filled
+// fan and, with an edge, its outline (unlit, in the edge colour).
+void build_envelope_lists(const Scene& s, Moment_Set& ms, Draw_State& d, const Draw_Settings& set) {
+  const int per = ms.envelope_edge ? 2 : 1;
+  const int need = ms.n_orbit() * per;
+  if (ms.envelope_lists != need) {
+    if (ms.envelope_lists > 0) gl::delete_lists(ms.envelope_base, ms.envelope_lists);
+    ms.envelope_base = need > 0 ? gl::gen_lists(need) : 0;
+    ms.envelope_lists = need;
+  }
+  for (int o = 1; o <= ms.n_orbit(); ++o) {
+    const unsigned fill = ms.envelope_base + static_cast<unsigned>(per * (o - 1));
+    gl::new_list(fill, gl::compile);
+    ++d.compiled;
+    gl::gl_material(gl::front_and_back, gl::ambient_and_diffuse, ms.envelope_colour.data());
+    gl::gl_begin(gl::triangle_fan);
+    gl::gl_vertex3(0, 0, 0);
+    for (int j = 0; j <= envelope_steps; ++j) {
+      const Vec3f v = envelope_point(s, ms, set, o, j % envelope_steps);
+      gl::gl_vertex3(v(1), v(2), v(3));
+    }
+    gl::gl_end();
+    gl::end_list();
+    if (!ms.envelope_edge) continue;
+    gl::new_list(fill + 1, gl::compile);
+    ++d.compiled;
+    gl::gl_push_attrib(gl::lighting_bit | gl::line_bit | gl::current_bit | gl::enable_bit);
+    gl::gl_disable(gl::lighting);
+    gl::gl_line_width(ms.edge_width);
+    gl::gl_colour4(ms.edge_colour[0], ms.edge_colour[1], ms.edge_colour[2], ms.edge_colour[3]);
+    gl::gl_begin(gl::line_strip);
+    for (int j = 0; j <= envelope_steps; ++j) {
+      const Vec3f v = envelope_point(s, ms, set, o, j % envelope_steps);
+      gl::gl_vertex3(v(1), v(2), v(3));
+    }
+    gl::gl_end();
+    gl::gl_pop_attrib();
+    gl::end_list();
+  }
+}
+
 void Build_Moment_Set_Lists(Scene& s, Draw_State& d, const Draw_Settings& set) {
   const auto& b = s.box;
   for (auto& ms : s.moments) {
     if (ms.list_base == 0) ms.list_base = gl::gen_lists(1);
+    const bool envelope = ms.summed && ms.envelope && !ms.terms.empty();
+    if (envelope) build_envelope_lists(s, ms, d, set);
     gl::new_list(ms.list_base, gl::compile);
     ++d.compiled;
     for (int o = 1; o <= ms.n_orbit(); ++o)
@@ -214,6 +277,14 @@ void Build_Moment_Set_Lists(Scene& s, Draw_State& d, const Draw_Settings& set) {
             if (ms.summed && !ms.terms.empty()) {
               material(ms.terms[0].colour);
               moment_arrow(s, d, set, c, sum, ms.scale);
+            }
+            if (envelope) {
+              const unsigned fill = ms.envelope_base + static_cast<unsigned>((ms.envelope_edge ? 2 : 1) * (o - 1));
+              gl::gl_push_matrix();
+              translate_to(c);
+              gl::call_list(fill);
+              if (ms.envelope_edge) gl::call_list(fill + 1);
+              gl::gl_pop_matrix();
             }
           }
     gl::end_list();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -283,6 +284,69 @@ TEST(LattiviewTrackball, PointsRotationAndPan) {
   Pan_Scene(set, 10, 10, 15, 5, 0.1f);
   EXPECT_NEAR(set.pan_x, 0.5f, 1e-6f);
   EXPECT_NEAR(set.pan_y, 0.5f, 1e-6f);
+}
+
+// The primitives begun and the vertices given, in order.
+struct Fans {
+  std::vector<unsigned> begun;
+  std::vector<std::array<float, 3>> vertices;
+};
+Fans fans_;
+void f_begin(unsigned primitive) { fans_.begun.push_back(primitive); }
+void f_vertex(float x, float y, float z) { fans_.vertices.push_back({x, y, z}); }
+
+// A helix: the coefficient (1, i, 0) on the cubic cell's axes turns the
+// moment m = Re((1, i, 0) exp(-2 pi i t)) = (cos 2 pi t, sin 2 pi t, 0) of
+// 1 along a circle.  The summed set's envelope is the path of the arrow's
+// tip: 201 points (the last the first) on a circle of half the arrow's
+// length, 0.5 x scale 2 = 1 A, in the plane z = 0, and a fan from the atom;
+// with EDGE also its outline.  The arrow is centred on its atom (-1 ... 1
+// along m at the origin, where m = (1, 0, 0)), or starts there with
+// ARROW_DISP (0 ... 2, the envelope then of radius 2).
+TEST_F(LattiviewDraw, HelixEnvelopeIsTheArrowTipsPath) {
+  table.begin = f_begin;
+  table.vertex3 = f_vertex;
+  korv::gl::use_table(table);
+  for (const bool displaced : {false, true}) {
+    const std::string text = std::string("CELL 4 4 4 90 90 90\nSPACEG P 1\n") + (displaced ? "ARROW_DISP\n" : "") +
+                             "ATOM Fe1 Fe 0 0 0\n{\nK 0 0 0.25\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
+                             "MATOM Fe1 Fe 0 0 0 SCALE 2.0 GROUP ENVELOP ENVELOPCOL 0.2 0.2 0.8 0.5 EDGE EDGECOL 0 0 0 RADIUS 2\n"
+                             "SKP 1 1 1 0 0 0 1 0 0.0 COLOR 1 0 0 1\n}\n";
+    Scene s;
+    Read_LVS_Text(s, text, "helix.lvs");
+    ASSERT_EQ(s.moments.size(), 1u);
+    fans_ = Fans{};
+    Draw_State d;
+    Draw_Settings set;
+    Draw_Scene(s, d, set, 800, 600, false);
+    const float radius = displaced ? 2.0f : 1.0f;
+    // The fan: its centre, then the 201 rim points; the outline: the same 201.
+    size_t fan = 0, at = 0, strips = 0;
+    for (unsigned b : fans_.begun) strips += b == korv::gl::line_strip;
+    ASSERT_EQ(std::count(fans_.begun.begin(), fans_.begun.end(), korv::gl::triangle_fan), 1);
+    EXPECT_GE(strips, 1u);
+    // Find the fan's vertices: a centre at the origin followed by 201 points.
+    for (at = 0; at + 202 <= fans_.vertices.size(); ++at)
+      if (fans_.vertices[at] == std::array<float, 3>{0, 0, 0} && std::fabs(fans_.vertices[at + 1][0] - radius) < 1e-4f) break;
+    ASSERT_LE(at + 202, fans_.vertices.size()) << displaced;
+    fan = at + 1;
+    for (size_t j = 0; j <= 200; ++j) {
+      const auto& v = fans_.vertices[fan + j];
+      const double t = 2.0 * 3.14159265358979 * static_cast<double>(j % 200) / 200.0;
+      EXPECT_NEAR(v[0], radius * std::cos(t), 1e-4) << j;
+      EXPECT_NEAR(v[1], radius * std::sin(t), 1e-4) << j;
+      EXPECT_NEAR(v[2], 0.0f, 1e-6f) << j;
+    }
+    // The arrow at the origin: its ends among the points the view holds.
+    const float tail = displaced ? 0.0f : -1.0f, head = displaced ? 2.0f : 1.0f;
+    bool tail_seen = false, head_seen = false;
+    for (const auto& p : d.drawn) {
+      tail_seen = tail_seen || (std::fabs(p[0] - tail) < 1e-4f && std::fabs(p[1]) < 1e-4f && std::fabs(p[2]) < 1e-4f && p[3] > 0.1f);
+      head_seen = head_seen || (std::fabs(p[0] - head) < 1e-4f && std::fabs(p[1]) < 1e-4f && std::fabs(p[2]) < 1e-4f && p[3] > 0.1f);
+    }
+    EXPECT_TRUE(tail_seen) << displaced;
+    EXPECT_TRUE(head_seen) << displaced;
+  }
 }
 
 }  // namespace lattiview_draw_test

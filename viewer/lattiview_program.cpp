@@ -45,7 +45,10 @@ void Forget_Lists(Scene& s) {
     p.list = 0;
     for (auto& r : p.records) r.lists.clear();
   }
-  for (auto& m : s.moments) m.list_base = 0;
+  for (auto& m : s.moments) {
+    m.list_base = m.envelope_base = 0;
+    m.envelope_lists = 0;
+  }
   s.cell.list = s.axes.list = 0;
   s.atoms_group = s.bonds_group = s.polyhedra_group = s.moments_group = 0;
 }
@@ -62,7 +65,10 @@ void delete_lists(Scene& s) {
     for (auto& r : p.records)
       for (unsigned l : r.lists) del(l);
   }
-  for (auto& m : s.moments) del(m.list_base);
+  for (auto& m : s.moments) {
+    del(m.list_base);
+    if (m.envelope_lists > 0) gl::delete_lists(m.envelope_base, m.envelope_lists);
+  }
   for (unsigned l : {s.cell.list, s.axes.list, s.atoms_group, s.bonds_group, s.polyhedra_group, s.moments_group}) del(l);
   Forget_Lists(s);
 }

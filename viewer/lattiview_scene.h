@@ -125,6 +125,8 @@ struct Moment_Set {
   float edge_width = 1.0f;
   float scale = 1.0f;
   unsigned list_base = 0;
+  unsigned envelope_base = 0;  // the envelope lists drawn, envelope_lists of them
+  int envelope_lists = 0;
   int list_count = 0;
   int n_orbit() const { return orbit.cols(); }
 };
