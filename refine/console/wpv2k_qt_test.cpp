@@ -20,6 +20,7 @@
 #include "korv_gui_qt.h"
 #include "korv_os.h"
 #include "korv_test_files.h"
+#include "refine_job_model.h"
 #include "refine_job_plot.h"
 #include "refine_main_window.h"
 #include "refine_run_cycles.h"
@@ -240,6 +241,9 @@ TEST(GuiQtWpv2k, RunFromAMovedStartConvergesInsideTheFrame) {
   {
     Job_Folder folder("wpv2k_qt_moved", {"lamno3.pcr", "LaMnO3_50k.gsas"});
     const fs::path& dir = folder.dir;
+    // As the program starts: the job model holds pattern 1, so that the
+    // command line's data file is kept for the control file's reading.
+    if (Job.Patterns.size() < 1) Create_Job_Model(Job, 1, 1, 0);
     // After each cycle the plot (at most every 0.2 s) and the stop file, as
     // the program polls.
     Refinement_Cycle_Poll = [](int& current_cycle) {
