@@ -1,0 +1,68 @@
+// What the two peak-fitting engines share: the fit points of the working
+// pattern, the linear background between the job's points, the least-squares
+// loop with its continuation question, the calculated profile and the plot
+// layout of a fitted pattern.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "curvidex_profile_store.h"
+#include "korv_arrays.h"
+#include "korv_optimization_lsq_levenberg.h"
+
+namespace curvidex {
+
+// The points with x_init < x < x_fin and a positive variance, in pattern
+// order: abscissa, observed, sigma, weight 1/variance, calculated value, the
+// background under it and the index of the pattern point.
+struct Fit_Points_Type {
+  int m = 0;
+  korv::Array1<float> x, y, sigma, w, ycalc, background;
+  korv::Array1<int> index;
+};
+extern Fit_Points_Type Fit_Points;
+
+// Fills Fit_Points from the pattern; false when it holds no point (the
+// arrays keep their last size and are reused).
+bool Select_Fit_Points(const Diffraction_Pattern& pattern, float x_init, float x_fin);
+
+// The background at x between points of Background_Point_Table (values
+// v(first + j)): the value and the weight w of the upper point j + 1.
+struct Background_Interval {
+  int j = 1;
+  float w = 0.0f;
+  float value = 0.0f;
+};
+Background_Interval Interpolate_Fit_Background(float x, const korv::Array1<float>& v, int first);
+
+// Whether to go on after a fit that did not converge (the question box
+// "Convergence not reached!. Do you want continue?" by default).
+using Continue_Question = std::function<bool()>;
+bool Ask_Continue_Fit();
+
+// LM_Der, repeated while not converged, chi2 still changing by more than the
+// tolerance and the question answered yes.
+void Run_Peak_Fit(const korv::LM_Der_Function& model, float& chi2, std::string& info, const Continue_Question& ask);
+
+// ycalc of the pattern: the fitted value at the fit points, the observed
+// value elsewhere (the difference is zero outside the range).
+void Fill_Calculated_Profile(Diffraction_Pattern& pattern);
+
+// The layout of the main plot after a fit (the window draws from it).
+struct Fit_Plot_Layout_Type {
+  float profiles_ymin = 0.0f, difference_offset = 0.0f, difference_band = 0.0f;
+  int tick_rows = 0;
+  float tick_low = 0.0f, tick_high = 0.0f;
+  float plot_ymin = 0.0f, plot_ymax = 0.0f;
+  bool show_ycalc = false, show_difference = false, show_reflections = false, show_background = false;
+};
+extern Fit_Plot_Layout_Type Fit_Plot_Layout;
+
+// The layout from the fit points, the store's profile-file state, and the
+// reflection list of the profile: the positions with codes 1 and labels
+// "Peak #" and the number in I4.
+void Set_Fit_Plot_State(Profile_Info_Type& profile, const korv::Array1<float>& positions, int count,
+                        bool show_background);
+
+}  // namespace curvidex
