@@ -269,4 +269,93 @@ TEST_F(Pelvar, JacobianMatchesCentralDifferences) {
   }
 }
 
+// Fluorapatite, Ca5(PO4)3F, P6_3/m, a 9.37172, c 6.88587 A (laboratory Cu
+// K-alpha): the reflections 211, 112, 300 and 202 between 30.6 and 34.8
+// degrees, model of testdata/fap_curve_fit.py (no asymmetry, X and Z 0,
+// ratio 0.5 fixed, background linear between the ends).
+TEST_F(Pelvar, FluorapatitePeaksAgreeWithCurveFitAndTheCell) {
+  korv::Diffraction_Pattern p;
+  korv::Read_Pattern_File(std::string(CURVIDEX_IO_DATA) + "/FAP.XRA", p, "GSAS");
+  ASSERT_EQ(p.npts, 5753);
+  korv::set_text(p.title, "Fluorapatite");
+  load_profile_1(std::move(p), "FAP.XRA");
+  Reset_Peak_Fit_Job();
+  Peak_Fit_Job_Type& j = Peak_Fit_Job;
+  j.x_init = 30.6f;
+  j.x_fin = 34.8f;
+  j.lambda1 = static_cast<float>(Cu1);
+  j.lambda2 = static_cast<float>(Cu2);
+  j.ka_ratio = 0.5f;
+  j.ka_ratio_flag = 0;
+  const float g[6] = {0.02f, -0.01f, 0.01f, 0.0f, 0.5f, 0.0f};
+  for (int i = 0; i < 6; ++i) {
+    j.globals[i] = g[i];
+    j.global_flags[i] = i == 3 || i == 5 ? 0 : 1;
+  }
+  Background_Point_Table.count = 2;
+  Background_Point_Table.position(1) = 30.6f;
+  Background_Point_Table.value(1) = 600.0f;
+  Background_Point_Table.position(2) = 34.8f;
+  Background_Point_Table.value(2) = 600.0f;
+  j.background_flags(1) = j.background_flags(2) = 1;
+  j.background_count = 2;
+  Peak_Table.count = 0;
+  const float start[4][2] = {{31.9f, 3000.0f}, {32.2f, 2000.0f}, {33.08f, 2000.0f}, {34.1f, 1000.0f}};
+  j.peak_count = 4;
+  for (int k = 1; k <= 4; ++k) {
+    Fit_Peak& f = j.Fit_Peaks(k);
+    f.position = start[k - 1][0];
+    f.intensity = start[k - 1][1];
+    f.flags[0] = f.flags[1] = 1;
+    f.flags[2] = f.flags[3] = 0;
+  }
+  j.create_irf = true;
+  Peak_Fit_Conditions = korv::LSQ_Conditions_Type{};
+  j.cycles = 100;
+  CW_Build_Parameter_Vector();
+  int status = -1;
+  Pelvar_Fit(status, [] { return true; }, false);
+  ASSERT_EQ(status, 0);
+  // testdata/fap_curve_fit.py: position, its sigma, FWHM, its sigma.
+  const double oracle[4][4] = {{31.86127, 0.00055, 0.07716, 0.00139},
+                               {32.19087, 0.00088, 0.07541, 0.00119},
+                               {33.03633, 0.00064, 0.07367, 0.00146},
+                               {34.07666, 0.00109, 0.07714, 0.00239}};
+  // 2theta of the published cell for lambda1 (gemmi.UnitCell.calculate_d).
+  const double cell[4] = {31.9098, 32.2358, 33.0831, 34.1219};
+  double shift[4];
+  for (int k = 1; k <= 4; ++k) {
+    const float pos = Peak_Fit_State.values(12 + 4 * (k - 1));
+    EXPECT_NEAR(pos, oracle[k - 1][0], oracle[k - 1][1]) << k;
+    EXPECT_NEAR(CW_Tables.fwhm(k), oracle[k - 1][2], oracle[k - 1][3]) << k;
+    shift[k - 1] = pos - cell[k - 1];
+  }
+  // One zero shift for all four: the cell fits within 0.005 degrees.
+  const double mean = (shift[0] + shift[1] + shift[2] + shift[3]) / 4.0;
+  EXPECT_LT(std::fabs(mean), 0.1);
+  for (const double s : shift) EXPECT_NEAR(s, mean, 0.005);
+  // The resolution lines: 2theta, HG, HL with H and eta the TCH pair.
+  std::ifstream irf("FAP_pf.irf");
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(irf, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[1], "       4    <<<< Include number of points in the following list");
+  std::istringstream first(lines[2]);
+  double tt = 0, hg = 0, hl = 0;
+  first >> tt >> hg >> hl;
+  EXPECT_NEAR(tt, Peak_Fit_State.values(12), 1e-5);
+  const double h5 = std::pow(hg, 5) + 2.69269 * std::pow(hg, 4) * hl + 2.42843 * std::pow(hg, 3) * hl * hl +
+                    4.47163 * hg * hg * std::pow(hl, 3) + 0.07842 * hg * std::pow(hl, 4) + std::pow(hl, 5);
+  EXPECT_NEAR(std::pow(h5, 0.2), CW_Tables.fwhm(1), 2e-5);
+  const double r = hl / CW_Tables.fwhm(1);
+  EXPECT_NEAR(1.36603 * r - 0.47719 * r * r + 0.11116 * r * r * r, CW_Tables.eta(1), 2e-5);
+  // A second fit appends its lines and rewrites the count.
+  Pelvar_Fit(status, [] { return false; }, false);
+  std::ifstream again("FAP_pf.irf");
+  lines.clear();
+  for (std::string l; std::getline(again, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[1], "       8    <<<< Include number of points in the following list");
+}
+
 }  // namespace curvidex_pelvar_test
