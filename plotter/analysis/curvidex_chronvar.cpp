@@ -22,10 +22,6 @@ namespace {
 
 constexpr float Fwhm_Per_Sigma = 2.35482f;  // sqrt(8 ln 2)
 
-korv::Array1<float> Work_Vector(korv::Max_Free_Parameters, 0.0f);
-korv::Array1<int> Free_Entries(korv::Max_Free_Parameters, 0);
-int Free_Count = 0;
-
 // Per-peak instrumental variance and its factors d^4, d^2, 1.
 struct TOF_Tables {
   int peaks = 0;
@@ -52,16 +48,6 @@ void build_tables(const korv::Array1<float>& v) {
   }
 }
 
-int open_listing(const std::string& name) {
-  int lun = 0;
-  korv::get_logunit(lun);
-  if (lun < 1) return 0;
-  korv::io::OpenSpec how;
-  how.action = korv::io::FileAction::Write;
-  how.status = korv::io::FileStatus::Replace;
-  return korv::io::open_unit(lun, name, how) == korv::io::io_ok ? lun : 0;
-}
-
 }  // namespace
 
 void TOF_Set_Up_Model() {
@@ -71,14 +57,7 @@ void TOF_Set_Up_Model() {
   Tables.peaks = peaks;
   for (korv::Array1<float>* a : {&Tables.s, &Tables.d4, &Tables.d2, &Tables.one})
     if (a->size() < peaks) a->resize(peaks);
-  int free = 0;
-  Free_Count = 0;
-  for (int e = 1; e <= s.n_params; ++e)
-    if (s.codes(e) != 0) {
-      ++free;
-      Free_Entries(++Free_Count) = e;
-    }
-  Peak_Fit_Conditions.n_free = free;
+  Index_Free_Parameters();
   // The Lorentzian part is on when the mixing or any of its shifts is
   // non-zero or refined.
   bool lorentz = std::fabs(s.values(6)) > 1.0e-5f || s.codes(6) == 1;
@@ -141,45 +120,14 @@ float TOF_Point_Value(int i, float x, const korv::Array1<float>& v) { return TOF
 
 void TOF_Fit_Model(int m, int n, const korv::Array1<float>& x, korv::Array1<float>& fvec, korv::Array2<float>& fjac,
                    int& iflag) {
-  korv::Array1<float>& v = Work_Vector;
-  const korv::LSQ_State_Vector_Type& s = Peak_Fit_State;
-  for (int e = 1; e <= s.n_params; ++e) v(e) = s.values(e);
-  for (int l = 1; l <= n && l <= Free_Count; ++l) v(Free_Entries(l)) = x(l);
-  Fit_Points_Type& f = Fit_Points;
-  korv::LSQ_Conditions_Type& c = Peak_Fit_Conditions;
-  if (iflag == 1) {
-    double sum = 0.0;
-    for (int i = 1; i <= m; ++i) {
-      f.ycalc(i) = TOF_Point_Value(i, f.x(i), v);
-      fvec(i) = (f.y(i) - f.ycalc(i)) / f.sigma(i);
-      sum += static_cast<double>(fvec(i)) * fvec(i);
-    }
-    const float chi2 = static_cast<float>(sum / std::max(m - n, 1));
-    if (chi2 <= TOF_Best_Chi2) {
-      ++c.spare_count_1;
-      korv::Write_Scroll_Text(korv::trimmed(" => Iteration number: " + korv::io::fmt("(I6)", c.spare_count_1) +
-                                            "  Chi2=" + korv::io::fmt("(F16.6)", chi2)));
-      TOF_Best_Chi2 = chi2;
-    }
-  } else if (iflag == 2) {
-    for (int i = 1; i <= m; ++i) {
-      f.ycalc(i) = TOF_Point_Profile(i, f.x(i), v, true);
-      for (int l = 1; l <= n && l <= Free_Count; ++l) fjac(i, l) = -s.derivatives(Free_Entries(l)) / f.sigma(i);
-    }
-    ++c.spare_count_2;
-  }
+  Evaluate_Peak_Model(TOF_Point_Profile, TOF_Best_Chi2, m, n, x, fvec, fjac, iflag);
 }
 
 void Chronvar_Fit(int& status, const Continue_Question& ask, bool show_box) {
   status = 0;
   float chi2 = 0.0f;
   Peak_Fit_Job_Type& j = Peak_Fit_Job;
-  korv::LSQ_Conditions_Type& c = Peak_Fit_Conditions;
-  c.converged = false;
-  c.corr_threshold = 70;
-  c.tolerance = 1.0e-5f;
-  c.spare_count_1 = c.spare_count_2 = 0;
-  TOF_Best_Chi2 = 1.0e30f;
+  Start_Peak_Fit(TOF_Best_Chi2);
   const int n = j.background_count;
   const bool lorentz_before = korv::TOF_Lorentzian_Active;
   if (!(Peak_Fit_State.values(1) > 0.0f) || !(Peak_Fit_State.values(2) > 0.0f)) {
@@ -196,31 +144,21 @@ void Chronvar_Fit(int& status, const Continue_Question& ask, bool show_box) {
   Background_Point_Table.position(n) = j.x_fin;
   Diffraction_Pattern& work = Profile_Store.pattern(1);
   const int peaks = Used_Peak_Count();
-  const int lun = open_listing(Output_Stem(Profile_Store.profile(1).file_name) + "_pf.out");
+  const int lun = Open_Fit_Listing(Output_Stem(Profile_Store.profile(1).file_name) + "_pf.out");
   TOF_Set_Up_Model();
   TOF_Listing_Head(lun, work.title, peaks);
   Select_Fit_Points(work, j.x_init, j.x_fin);
-  if (Fit_Points.m <= c.n_free) {
-    korv::Error_Message("Too few points in the fitting range for the refined parameters!");
-    if (lun > 0) korv::io::close_unit(lun);
+  if (!Enough_Fit_Points(lun)) {
     korv::TOF_Lorentzian_Active = lorentz_before;
     status = 1;
     return;
   }
   std::string info;
   Run_Peak_Fit(TOF_Fit_Model, chi2, info, ask);
-  {
-    korv::Array1<float>& v = Work_Vector;
-    for (int e = 1; e <= Peak_Fit_State.n_params; ++e) v(e) = Peak_Fit_State.values(e);
-    for (int i = 1; i <= Fit_Points.m; ++i) Fit_Points.ycalc(i) = TOF_Point_Value(i, Fit_Points.x(i), v);
-  }
+  Final_Fit_Values(TOF_Point_Profile);
   Fit_Final_Messages(lun, chi2, info, true, show_box);
   TOF_Final_Report();
-  if (lun > 0) {
-    korv::Info_LSQ_Output_Pattern(chi2, 0.0f, Fit_Points.m, Fit_Points.x, Fit_Points.y, Fit_Points.ycalc,
-                                  Fit_Points.w, lun, c, Peak_Fit_State);
-    korv::io::close_unit(lun);
-  }
+  Close_Fit_Listing(lun, chi2);
   j.fit_done = true;
   Fill_Calculated_Profile(work);
   const korv::Array1<float>& v = Peak_Fit_State.values;

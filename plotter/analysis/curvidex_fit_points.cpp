@@ -5,13 +5,106 @@
 
 #include "curvidex_peak_records.h"
 #include "korv_io_format.h"
+#include "korv_io_units.h"
 #include "korv_messages.h"
+#include "korv_optimization_lsq_reports.h"
+#include "korv_string_utilities_basics.h"
 #include "korv_text.h"
 
 namespace curvidex {
 
 Fit_Points_Type Fit_Points;
 Fit_Plot_Layout_Type Fit_Plot_Layout;
+
+namespace {
+
+korv::Array1<float> Work_Vector(korv::Max_Free_Parameters, 0.0f);
+korv::Array1<int> Free_Entries(korv::Max_Free_Parameters, 0);
+int Free_Count = 0;
+
+// The work copy: the whole vector with the free values of x in place.
+void work_vector(int n, const korv::Array1<float>& x) {
+  const korv::LSQ_State_Vector_Type& s = Peak_Fit_State;
+  for (int e = 1; e <= s.n_params; ++e) Work_Vector(e) = s.values(e);
+  for (int l = 1; l <= n && l <= Free_Count; ++l) Work_Vector(Free_Entries(l)) = x(l);
+}
+
+}  // namespace
+
+void Index_Free_Parameters() {
+  Free_Count = 0;
+  for (int e = 1; e <= Peak_Fit_State.n_params; ++e)
+    if (Peak_Fit_State.codes(e) != 0) Free_Entries(++Free_Count) = e;
+  Peak_Fit_Conditions.n_free = Free_Count;
+}
+
+void Evaluate_Peak_Model(Point_Model model, float& best_chi2, int m, int n, const korv::Array1<float>& x,
+                         korv::Array1<float>& fvec, korv::Array2<float>& fjac, int iflag) {
+  work_vector(n, x);
+  const korv::Array1<float>& v = Work_Vector;
+  Fit_Points_Type& f = Fit_Points;
+  korv::LSQ_Conditions_Type& c = Peak_Fit_Conditions;
+  if (iflag == 1) {
+    double sum = 0.0;
+    for (int i = 1; i <= m; ++i) {
+      f.ycalc(i) = model(i, f.x(i), v, false);
+      fvec(i) = (f.y(i) - f.ycalc(i)) / f.sigma(i);
+      sum += static_cast<double>(fvec(i)) * fvec(i);
+    }
+    const float chi2 = static_cast<float>(sum / std::max(m - n, 1));
+    if (chi2 <= best_chi2) {
+      ++c.spare_count_1;
+      korv::Write_Scroll_Text(korv::trimmed(" => Iteration number: " + korv::io::fmt("(I6)", c.spare_count_1) +
+                                            "  Chi2=" + korv::io::fmt("(F16.6)", chi2)));
+      best_chi2 = chi2;
+    }
+  } else if (iflag == 2) {
+    const korv::Array1<float>& d = Peak_Fit_State.derivatives;
+    for (int i = 1; i <= m; ++i) {
+      f.ycalc(i) = model(i, f.x(i), v, true);
+      for (int l = 1; l <= n && l <= Free_Count; ++l) fjac(i, l) = -d(Free_Entries(l)) / f.sigma(i);
+    }
+    ++c.spare_count_2;
+  }
+}
+
+void Start_Peak_Fit(float& best_chi2) {
+  korv::LSQ_Conditions_Type& c = Peak_Fit_Conditions;
+  c.converged = false;
+  c.corr_threshold = 70;
+  c.tolerance = 1.0e-5f;
+  c.spare_count_1 = c.spare_count_2 = 0;
+  best_chi2 = 1.0e30f;
+}
+
+int Open_Fit_Listing(const std::string& name) {
+  int lun = 0;
+  korv::get_logunit(lun);
+  if (lun < 1) return 0;
+  korv::io::OpenSpec how;
+  how.action = korv::io::FileAction::Write;
+  how.status = korv::io::FileStatus::Replace;
+  return korv::io::open_unit(lun, name, how) == korv::io::io_ok ? lun : 0;
+}
+
+bool Enough_Fit_Points(int lun) {
+  if (Fit_Points.m > Peak_Fit_Conditions.n_free) return true;
+  korv::Error_Message("Too few points in the fitting range for the refined parameters!");
+  if (lun > 0) korv::io::close_unit(lun);
+  return false;
+}
+
+void Final_Fit_Values(Point_Model model) {
+  for (int e = 1; e <= Peak_Fit_State.n_params; ++e) Work_Vector(e) = Peak_Fit_State.values(e);
+  for (int i = 1; i <= Fit_Points.m; ++i) Fit_Points.ycalc(i) = model(i, Fit_Points.x(i), Work_Vector, false);
+}
+
+void Close_Fit_Listing(int lun, float chi2) {
+  if (lun <= 0) return;
+  korv::Info_LSQ_Output_Pattern(chi2, 0.0f, Fit_Points.m, Fit_Points.x, Fit_Points.y, Fit_Points.ycalc, Fit_Points.w,
+                                lun, Peak_Fit_Conditions, Peak_Fit_State);
+  korv::io::close_unit(lun);
+}
 
 bool Select_Fit_Points(const Diffraction_Pattern& pattern, float x_init, float x_fin) {
   const int n = std::min({pattern.npts, pattern.x.size(), pattern.y.size()});

@@ -45,6 +45,39 @@ bool Ask_Continue_Fit();
 // tolerance and the question answered yes.
 void Run_Peak_Fit(const korv::LM_Der_Function& model, float& chi2, std::string& info, const Continue_Question& ask);
 
+// The model at fit point i with abscissa x from the whole vector v; with
+// want_derivatives the derivatives of every entry go to
+// Peak_Fit_State.derivatives.  Point 1 rebuilds the per-peak tables.
+using Point_Model = float (*)(int i, float x, const korv::Array1<float>& v, bool want_derivatives);
+
+// The free entries of Peak_Fit_State (non-zero codes among 1..n_params, in
+// order); sets the conditions' free count.
+void Index_Free_Parameters();
+
+// LM_Der's procedure over the fit points for a point model: iflag 1 the
+// weighted residuals (and an iteration line each time chi2 falls below
+// best_chi2), iflag 2 the Jacobian; the conditions count both.
+void Evaluate_Peak_Model(Point_Model model, float& best_chi2, int m, int n, const korv::Array1<float>& x,
+                         korv::Array1<float>& fvec, korv::Array2<float>& fjac, int iflag);
+
+// A fit starts: not converged, correlations above 70 percent listed,
+// tolerance 1e-5, counters and best chi2 reset.
+void Start_Peak_Fit(float& best_chi2);
+
+// The listing <stem>_pf.out replaced; 0 when it cannot be opened.
+int Open_Fit_Listing(const std::string& name);
+
+// After the fit points were chosen: false, with the message shown and the
+// listing closed, when they are no more than the free parameters.
+bool Enough_Fit_Points(int lun);
+
+// The calculated values of the fitted vector at the fit points (and the
+// per-peak tables of the model left for them).
+void Final_Fit_Values(Point_Model model);
+
+// The least-squares report of the fit into the listing, which is closed.
+void Close_Fit_Listing(int lun, float chi2);
+
 // ycalc of the pattern: the fitted value at the fit points, the observed
 // value elsewhere (the difference is zero outside the range).
 void Fill_Calculated_Profile(Diffraction_Pattern& pattern);

@@ -22,30 +22,9 @@ float CW_Best_Chi2 = 1.0e30f;
 
 namespace {
 
-korv::Array1<float> Work_Vector(korv::Max_Free_Parameters, 0.0f);
-korv::Array1<int> Free_Entries(korv::Max_Free_Parameters, 0);
-int Free_Count = 0;
-
 int first_peak_entry() { return 10 + Peak_Fit_Job.background_count; }
 
-void index_free_entries() {
-  Free_Count = 0;
-  for (int e = 1; e <= Peak_Fit_State.n_params; ++e)
-    if (Peak_Fit_State.codes(e) != 0) Free_Entries(++Free_Count) = e;
-}
-
 std::string stem_of_profile_1() { return Output_Stem(Profile_Store.profile(1).file_name); }
-
-int open_listing(const std::string& name, bool append) {
-  int lun = 0;
-  korv::get_logunit(lun);
-  if (lun < 1) return 0;
-  korv::io::OpenSpec how;
-  how.action = korv::io::FileAction::Write;
-  how.status = append ? korv::io::FileStatus::Unknown : korv::io::FileStatus::Replace;
-  how.position = append ? korv::io::FilePosition::Append : korv::io::FilePosition::Rewind;
-  return korv::io::open_unit(lun, name, how) == korv::io::io_ok ? lun : 0;
-}
 
 // The resolution lines of the fitted peaks: 2theta, HG, HL, S_L, D_L.  An
 // existing file keeps its lines and gets its count line rewritten.
@@ -164,10 +143,7 @@ void CW_Set_Up_Model() {
   } else {
     t.use_hps = false;
   }
-  int free = 0;
-  for (int e = 1; e <= s.n_params; ++e) free += s.codes(e) != 0 ? 1 : 0;
-  Peak_Fit_Conditions.n_free = free;
-  index_free_entries();
+  Index_Free_Parameters();
   if (!korv::Prof_Val_Tables_Set) korv::init_prof_val();
 }
 
@@ -188,47 +164,24 @@ float CW_Point_Profile(int i, float x, const korv::Array1<float>& v, bool want_d
   return b.value + peaks;
 }
 
+namespace {
+
+float cw_point(int i, float x, const korv::Array1<float>& v, bool want_derivatives) {
+  return CW_Point_Profile(i, x, v, want_derivatives);
+}
+
+}  // namespace
+
 void CW_Fit_Model(int m, int n, const korv::Array1<float>& x, korv::Array1<float>& fvec, korv::Array2<float>& fjac,
                   int& iflag) {
-  korv::Array1<float>& v = Work_Vector;
-  const korv::LSQ_State_Vector_Type& s = Peak_Fit_State;
-  for (int e = 1; e <= s.n_params; ++e) v(e) = s.values(e);
-  for (int l = 1; l <= n && l <= Free_Count; ++l) v(Free_Entries(l)) = x(l);
-  Fit_Points_Type& f = Fit_Points;
-  korv::LSQ_Conditions_Type& c = Peak_Fit_Conditions;
-  if (iflag == 1) {
-    double sum = 0.0;
-    for (int i = 1; i <= m; ++i) {
-      f.ycalc(i) = CW_Point_Profile(i, f.x(i), v, false);
-      fvec(i) = (f.y(i) - f.ycalc(i)) / f.sigma(i);
-      sum += static_cast<double>(fvec(i)) * fvec(i);
-    }
-    const float chi2 = static_cast<float>(sum / std::max(m - n, 1));
-    if (chi2 <= CW_Best_Chi2) {
-      ++c.spare_count_1;
-      korv::Write_Scroll_Text(korv::trimmed(" => Iteration number: " + korv::io::fmt("(I6)", c.spare_count_1) +
-                                            "  Chi2=" + korv::io::fmt("(F16.6)", chi2)));
-      CW_Best_Chi2 = chi2;
-    }
-  } else if (iflag == 2) {
-    for (int i = 1; i <= m; ++i) {
-      f.ycalc(i) = CW_Point_Profile(i, f.x(i), v, true);
-      for (int l = 1; l <= n && l <= Free_Count; ++l) fjac(i, l) = -s.derivatives(Free_Entries(l)) / f.sigma(i);
-    }
-    ++c.spare_count_2;
-  }
+  Evaluate_Peak_Model(cw_point, CW_Best_Chi2, m, n, x, fvec, fjac, iflag);
 }
 
 void Pelvar_Fit(int& status, const Continue_Question& ask, bool show_box) {
   status = 0;
   float chi2 = 0.0f;
   Peak_Fit_Job_Type& j = Peak_Fit_Job;
-  korv::LSQ_Conditions_Type& c = Peak_Fit_Conditions;
-  c.converged = false;
-  c.corr_threshold = 70;
-  c.tolerance = 1.0e-5f;
-  c.spare_count_1 = c.spare_count_2 = 0;
-  CW_Best_Chi2 = 1.0e30f;
+  Start_Peak_Fit(CW_Best_Chi2);
   const int peaks = Used_Peak_Count();
   const int n = j.background_count;
   if (n < 2 || Background_Point_Table.count < n) {
@@ -240,32 +193,21 @@ void Pelvar_Fit(int& status, const Continue_Question& ask, bool show_box) {
   Background_Point_Table.position(n) = j.x_fin;
   Diffraction_Pattern& work = Profile_Store.pattern(1);
   const std::string stem = stem_of_profile_1();
-  const int lun = open_listing(stem + "_pf.out", false);
+  const int lun = Open_Fit_Listing(stem + "_pf.out");
   CW_Listing_Head(lun, work.title, peaks);
   CW_Set_Up_Model();
   CW_Listing_Parameters(lun, peaks);
   Select_Fit_Points(work, j.x_init, j.x_fin);
-  if (Fit_Points.m <= c.n_free) {
-    korv::Error_Message("Too few points in the fitting range for the refined parameters!");
-    if (lun > 0) korv::io::close_unit(lun);
+  if (!Enough_Fit_Points(lun)) {
     status = 1;
     return;
   }
   std::string info;
   Run_Peak_Fit(CW_Fit_Model, chi2, info, ask);
-  // The tables and calculated values of the final parameters.
-  {
-    korv::Array1<float>& v = Work_Vector;
-    for (int e = 1; e <= Peak_Fit_State.n_params; ++e) v(e) = Peak_Fit_State.values(e);
-    for (int i = 1; i <= Fit_Points.m; ++i) Fit_Points.ycalc(i) = CW_Point_Profile(i, Fit_Points.x(i), v, false);
-  }
+  Final_Fit_Values(cw_point);
   Fit_Final_Messages(lun, chi2, info, false, show_box);
   CW_Final_Report();
-  if (lun > 0) {
-    korv::Info_LSQ_Output_Pattern(chi2, 0.0f, Fit_Points.m, Fit_Points.x, Fit_Points.y, Fit_Points.ycalc,
-                                  Fit_Points.w, lun, c, Peak_Fit_State);
-    korv::io::close_unit(lun);
-  }
+  Close_Fit_Listing(lun, chi2);
   j.fit_done = true;
   if (j.create_irf) write_resolution_file(stem + "_pf.irf", peaks);
   Fill_Calculated_Profile(work);
