@@ -6,11 +6,7 @@
 #include "curvidex_peak_records.h"
 #include "curvidex_peak_reports.h"
 #include "curvidex_pik_file.h"
-#include "korv_io_format.h"
-#include "korv_io_units.h"
 #include "korv_messages.h"
-#include "korv_optimization_lsq_reports.h"
-#include "korv_string_utilities_basics.h"
 #include "korv_text.h"
 #include "korv_tof_profiles.h"
 
@@ -161,28 +157,9 @@ void Chronvar_Fit(int& status, const Continue_Question& ask, bool show_box) {
   Close_Fit_Listing(lun, chi2);
   j.fit_done = true;
   Fill_Calculated_Profile(work);
-  const korv::Array1<float>& v = Peak_Fit_State.values;
-  korv::Array1<float> positions(peaks);
-  for (int k = 1; k <= peaks; ++k) positions(k) = v(first_peak_entry() + 6 * (k - 1));
-  Set_Fit_Plot_State(Profile_Store.profile(1), positions, peaks, Fit_Plot_Layout.show_background);
-  for (int g = 0; g < 6; ++g) j.globals[g] = v(1 + g);
-  for (int b = 1; b <= n; ++b) Background_Point_Table.value(b) = v(6 + b);
-  j.y_init = v(7);
-  j.y_fin = v(6 + n);
-  j.fit_shown = true;
-  int k = 0;
-  for (int p = 1; p <= j.peak_count; ++p) {
-    Fit_Peak& fp = j.Fit_Peaks(p);
-    if (fp.used <= 0) continue;
-    const int e = first_peak_entry() + 6 * k;
-    ++k;
-    fp.position = v(e);
-    fp.intensity = v(e + 1);
-    fp.width = v(e + 2);
-    fp.shift_alpha = v(e + 3);
-    fp.shift_beta = v(e + 4);
-    fp.shift_eta = v(e + 5);
-  }
+  Show_Fit_Peaks(first_peak_entry(), 6, peaks, Fit_Plot_Layout.show_background);
+  for (int g = 0; g < 6; ++g) j.globals[g] = Peak_Fit_State.values(1 + g);
+  Write_Back_Fit_Peaks(6, first_peak_entry(), 6);
   Write_PIK_File_TOF(chi2, Profile_Store.profile(1).file_name, work.title);
   // The Lorentzian switch is the shape module's: given back as found.
   korv::TOF_Lorentzian_Active = lorentz_before;

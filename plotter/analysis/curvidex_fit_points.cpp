@@ -223,4 +223,37 @@ void Set_Fit_Plot_State(Profile_Info_Type& profile, const korv::Array1<float>& p
   }
 }
 
+void Write_Back_Fit_Peaks(int background_first, int first_peak, int per_peak) {
+  Peak_Fit_Job_Type& j = Peak_Fit_Job;
+  const korv::Array1<float>& v = Peak_Fit_State.values;
+  const int n = j.background_count;
+  for (int b = 1; b <= n; ++b) Background_Point_Table.value(b) = v(background_first + b);
+  j.y_init = v(background_first + 1);
+  j.y_fin = v(background_first + n);
+  j.fit_shown = true;
+  int k = 0;
+  for (int p = 1; p <= j.peak_count; ++p) {
+    Fit_Peak& fp = j.Fit_Peaks(p);
+    if (fp.used <= 0) continue;
+    const int e = first_peak + per_peak * k;
+    ++k;
+    fp.position = v(e);
+    fp.intensity = v(e + 1);
+    fp.width = v(e + 2);
+    if (per_peak == 4) {
+      fp.shift_eta = v(e + 3);
+    } else {
+      fp.shift_alpha = v(e + 3);
+      fp.shift_beta = v(e + 4);
+      fp.shift_eta = v(e + 5);
+    }
+  }
+}
+
+void Show_Fit_Peaks(int first_peak, int per_peak, int peaks, bool show_background) {
+  korv::Array1<float> positions(peaks);
+  for (int k = 1; k <= peaks; ++k) positions(k) = Peak_Fit_State.values(first_peak + per_peak * (k - 1));
+  Set_Fit_Plot_State(Profile_Store.profile(1), positions, peaks, show_background);
+}
+
 }  // namespace curvidex

@@ -78,6 +78,15 @@ void Final_Fit_Values(Point_Model model);
 // The least-squares report of the fit into the listing, which is closed.
 void Close_Fit_Listing(int lun, float chi2);
 
+// The fitted vector back into the job: background values (entries
+// background_first + j), y_init and y_fin, fit_shown, and per used peak (from
+// entry first_peak in groups of per_peak, 4 CW or 6 TOF) position,
+// intensity, width and the shifts.
+void Write_Back_Fit_Peaks(int background_first, int first_peak, int per_peak);
+
+// The plot state and reflection list of profile 1 from the fitted positions.
+void Show_Fit_Peaks(int first_peak, int per_peak, int peaks, bool show_background);
+
 // ycalc of the pattern: the fitted value at the fit points, the observed
 // value elsewhere (the difference is zero outside the range).
 void Fill_Calculated_Profile(Diffraction_Pattern& pattern);

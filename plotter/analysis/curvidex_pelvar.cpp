@@ -10,7 +10,6 @@
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_messages.h"
-#include "korv_optimization_lsq_reports.h"
 #include "korv_powderprofiles_finger.h"
 #include "korv_string_utilities_basics.h"
 #include "korv_text.h"
@@ -211,9 +210,7 @@ void Pelvar_Fit(int& status, const Continue_Question& ask, bool show_box) {
   j.fit_done = true;
   if (j.create_irf) write_resolution_file(stem + "_pf.irf", peaks);
   Fill_Calculated_Profile(work);
-  korv::Array1<float> positions(peaks);
-  for (int k = 1; k <= peaks; ++k) positions(k) = Peak_Fit_State.values(first_peak_entry() + 4 * (k - 1));
-  Set_Fit_Plot_State(Profile_Store.profile(1), positions, peaks, false);
+  Show_Fit_Peaks(first_peak_entry(), 4, peaks, false);
   if (j.plot_individual_peaks && peaks <= 15) plot_individual_peaks(work, peaks);
   // Write-back.
   const korv::Array1<float>& v = Peak_Fit_State.values;
@@ -221,21 +218,7 @@ void Pelvar_Fit(int& status, const Continue_Question& ask, bool show_box) {
   j.asymmetry[0] = v(2);
   j.asymmetry[1] = v(3);
   for (int g = 0; g < 6; ++g) j.globals[g] = v(4 + g);
-  for (int b = 1; b <= n; ++b) Background_Point_Table.value(b) = v(9 + b);
-  j.y_init = v(10);
-  j.y_fin = v(9 + n);
-  j.fit_shown = true;
-  int k = 0;
-  for (int p = 1; p <= j.peak_count; ++p) {
-    Fit_Peak& fp = j.Fit_Peaks(p);
-    if (fp.used <= 0) continue;
-    const int e = first_peak_entry() + 4 * k;
-    ++k;
-    fp.position = v(e);
-    fp.intensity = v(e + 1);
-    fp.width = v(e + 2);
-    fp.shift_eta = v(e + 3);
-  }
+  Write_Back_Fit_Peaks(9, first_peak_entry(), 4);
   Write_PIK_File_CW(chi2, Profile_Store.profile(1).file_name, work.title);
 }
 
