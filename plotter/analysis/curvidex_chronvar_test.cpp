@@ -8,6 +8,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "curvidex_fit_test_support.h"
 #include "curvidex_fit_vectors.h"
 #include "curvidex_peak_records.h"
 #include "curvidex_pik_file.h"
@@ -20,13 +21,7 @@ namespace curvidex_chronvar_test {
 
 using namespace curvidex;
 
-void load_profile_1(korv::Diffraction_Pattern p, const std::string& name) {
-  Clear_All_Profiles();
-  Profile_Store.nperfiles = 1;
-  Profile_Store.pattern(1) = std::move(p);
-  Clear_Profile_Record(Profile_Store.profile(1));
-  korv::set_text(Profile_Store.profile(1).file_name, name);
-}
+using curvidex_fit_test_support::load_profile_1;
 
 struct Peak {
   float position, intensity;
@@ -99,47 +94,27 @@ TEST_F(Chronvar, JacobianMatchesCentralDifferences) {
   TOF_Set_Up_Model();
   EXPECT_TRUE(korv::TOF_Lorentzian_Active);
   ASSERT_TRUE(Select_Fit_Points(Profile_Store.pattern(1), j.x_init, j.x_fin));
-  const int m = Fit_Points.m;
-  const int nf = Peak_Fit_Conditions.n_free;
-  ASSERT_EQ(nf, 6 + 3 + 12);
-  korv::Array1<float> x(nf), up(m), down(m), fvec(m);
-  korv::Array2<float> fjac(m, nf);
-  for (int e = 1; e <= nf; ++e) x(e) = Peak_Fit_State.values(e);
-  int flag = 2;
-  TOF_Fit_Model(m, nf, x, fvec, fjac, flag);
-  for (int q = 1; q <= nf; ++q) {
-    const bool position = q >= 10 && (q - 10) % 6 == 0;
-    const float h = position ? 0.05f : std::max(std::fabs(x(q)) * 2.0e-3f, 1.0e-4f);
-    korv::Array1<float> xp = x, xm = x;
-    xp(q) += h;
-    xm(q) -= h;
-    flag = 1;
-    TOF_Fit_Model(m, nf, xp, up, fjac, flag);
-    flag = 1;
-    TOF_Fit_Model(m, nf, xm, down, fjac, flag);
-    flag = 2;
-    korv::Array2<float> analytic(m, nf);
-    TOF_Fit_Model(m, nf, x, fvec, analytic, flag);
-    double worst = 0.0, norm = 0.0;
-    for (int i = 1; i <= m; ++i) {
-      // A peak stops at 15 (ln 4 / alpha or beta + FWHM) from its position:
-      // the model jumps there.
-      bool edge = false;
-      for (int k = 1; k <= 2; ++k) {
-        const int e = 10 + 6 * (k - 1);
-        const double dt = Fit_Points.x(i) - x(e);
-        const double var = x(3) * std::pow(x(e) / 10000.0, 4) + x(4) * std::pow(x(e) / 10000.0, 2) + x(5) + x(e + 2);
-        const double reach = 1.3862944 / (dt <= 0 ? x(1) + x(e + 3) : x(2) + x(e + 4));
-        const double window = 15.0 * (reach + 2.35482 * std::sqrt(std::fabs(var)));
-        edge = edge || std::fabs(std::fabs(dt) / window - 1.0) < 0.05;
-      }
-      if (edge) continue;
-      const double numeric = (up(i) - down(i)) / (2.0 * h);
-      worst = std::max(worst, std::fabs(analytic(i, q) - numeric));
-      norm = std::max(norm, std::fabs(numeric));
-    }
-    EXPECT_LT(worst, 0.03 * norm + 2.0e-3) << korv::trimmed(Peak_Fit_State.names(q)) << " max " << norm;
-  }
+  ASSERT_EQ(Peak_Fit_Conditions.n_free, 6 + 3 + 12);
+  curvidex_fit_test_support::expect_jacobian(
+      TOF_Fit_Model,
+      [](int q, const korv::Array1<float>& x) {
+        const bool position = q >= 10 && (q - 10) % 6 == 0;
+        return position ? 0.05f : std::max(std::fabs(x(q)) * 2.0e-3f, 1.0e-4f);
+      },
+      [](int i, const korv::Array1<float>& x) {
+        // A peak stops at 15 (ln 4 / alpha or beta + FWHM) from its
+        // position: the model jumps there.
+        for (int k = 1; k <= 2; ++k) {
+          const int e = 10 + 6 * (k - 1);
+          const double dt = Fit_Points.x(i) - x(e);
+          const double var =
+              x(3) * std::pow(x(e) / 10000.0, 4) + x(4) * std::pow(x(e) / 10000.0, 2) + x(5) + x(e + 2);
+          const double reach = 1.3862944 / (dt <= 0 ? x(1) + x(e + 3) : x(2) + x(e + 4));
+          const double window = 15.0 * (reach + 2.35482 * std::sqrt(std::fabs(var)));
+          if (std::fabs(std::fabs(dt) / window - 1.0) < 0.05) return true;
+        }
+        return false;
+      });
   korv::TOF_Lorentzian_Active = false;
 }
 

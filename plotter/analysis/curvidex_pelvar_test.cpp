@@ -15,6 +15,7 @@
 #include <sstream>
 #include <vector>
 
+#include "curvidex_fit_test_support.h"
 #include "curvidex_fit_vectors.h"
 #include "curvidex_peak_records.h"
 #include "curvidex_pik_file.h"
@@ -59,14 +60,7 @@ double model(const Truth& t, double x) {
   return y;
 }
 
-void load_profile_1(korv::Diffraction_Pattern p, const std::string& name) {
-  Clear_All_Profiles();
-  Profile_Store.nperfiles = 1;
-  Profile_Store.pattern(1) = std::move(p);
-  Clear_Profile_Record(Profile_Store.profile(1));
-  korv::set_text(Profile_Store.profile(1).file_name, name);
-  korv::set_text(Profile_Store.profile(1).kind, "DATA");
-}
+using curvidex_fit_test_support::load_profile_1;
 
 // The job of the synthetic pattern, started away from the truth.
 void synthetic_job(const Truth& t) {
@@ -225,48 +219,22 @@ TEST_F(Pelvar, JacobianMatchesCentralDifferences) {
   ASSERT_EQ(j.job_type, 1);
   CW_Set_Up_Model();
   ASSERT_TRUE(Select_Fit_Points(Profile_Store.pattern(1), j.x_init, j.x_fin));
-  const int m = Fit_Points.m;
-  const int nf = Peak_Fit_Conditions.n_free;
-  ASSERT_EQ(nf, 9 + 3 + 8);
-  korv::Array1<float> x(nf), up(m), down(m), fvec(m);
-  korv::Array2<float> fjac(m, nf);
-  int l = 0;
-  for (int e = 1; e <= Peak_Fit_State.n_params; ++e)
-    if (Peak_Fit_State.codes(e) != 0) x(++l) = Peak_Fit_State.values(e);
-  int flag = 2;
-  CW_Fit_Model(m, nf, x, fvec, fjac, flag);
-  for (int q = 1; q <= nf; ++q) {
-    const int e = q;  // every entry is free
-    const bool position = e >= 13 && (e - 13) % 4 == 0;
-    const float h = position ? 5.0e-4f : std::max(std::fabs(x(q)) * 2.0e-3f, 1.0e-4f);
-    korv::Array1<float> xp = x, xm = x;
-    xp(q) += h;
-    xm(q) -= h;
-    flag = 1;
-    CW_Fit_Model(m, nf, xp, up, fjac, flag);
-    flag = 1;
-    CW_Fit_Model(m, nf, xm, down, fjac, flag);
-    flag = 2;
-    korv::Array2<float> analytic(m, nf);
-    CW_Fit_Model(m, nf, x, fvec, analytic, flag);
-    double worst = 0.0, norm = 0.0;
-    int worst_at = 0;
-    for (int i = 1; i <= m; ++i) {
-      // A peak stops at 40 widths: the model jumps there.
-      bool edge = false;
-      for (int k = 1; k <= 2; ++k) {
-        const double r1 = std::fabs(2.0 * (Fit_Points.x(i) - x(13 + 4 * (k - 1))) / CW_Tables.fwhm(k));
-        const double r2 = std::fabs(2.0 * (Fit_Points.x(i) - CW_Tables.position2(k)) / CW_Tables.fwhm2(k));
-        edge = edge || std::fabs(r1 - 80.0) < 4.0 || std::fabs(r2 - 80.0) < 4.0;
-      }
-      if (edge) continue;
-      const double numeric = (up(i) - down(i)) / (2.0 * h);
-      if (std::fabs(analytic(i, q) - numeric) > worst) worst_at = i;
-      worst = std::max(worst, std::fabs(analytic(i, q) - numeric));
-      norm = std::max(norm, std::fabs(numeric));
-    }
-    EXPECT_LT(worst, 0.03 * norm + 2.0e-3) << korv::trimmed(Peak_Fit_State.names(e)) << " max " << norm << " at " << Fit_Points.x(worst_at) << " " << analytic(worst_at, q) << " " << (up(worst_at) - down(worst_at)) / (2.0 * h);
-  }
+  ASSERT_EQ(Peak_Fit_Conditions.n_free, 9 + 3 + 8);
+  curvidex_fit_test_support::expect_jacobian(
+      CW_Fit_Model,
+      [](int q, const korv::Array1<float>& x) {
+        const bool position = q >= 13 && (q - 13) % 4 == 0;  // every entry is free
+        return position ? 5.0e-4f : std::max(std::fabs(x(q)) * 2.0e-3f, 1.0e-4f);
+      },
+      [](int i, const korv::Array1<float>& x) {
+        // A peak stops at 40 widths: the model jumps there.
+        for (int k = 1; k <= 2; ++k) {
+          const double r1 = std::fabs(2.0 * (Fit_Points.x(i) - x(13 + 4 * (k - 1))) / CW_Tables.fwhm(k));
+          const double r2 = std::fabs(2.0 * (Fit_Points.x(i) - CW_Tables.position2(k)) / CW_Tables.fwhm2(k));
+          if (std::fabs(r1 - 80.0) < 4.0 || std::fabs(r2 - 80.0) < 4.0) return true;
+        }
+        return false;
+      });
 }
 
 // Fluorapatite, Ca5(PO4)3F, P6_3/m, a 9.37172, c 6.88587 A (laboratory Cu
