@@ -1,6 +1,7 @@
 // curvidex-2006's constant-wavelength peak fit on a large pattern: 20,000
 // points with 100 and 300 pseudo-Voigt peaks, 30 cycles; time, Jacobian
-// evaluations and the peak heap in use.
+// evaluations and the peak heap in use.  Deleting every other profile of a
+// full store, and sorting it by a reversed key.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "curvidex_fit_vectors.h"
 #include "curvidex_peak_records.h"
 #include "curvidex_pelvar.h"
+#include "curvidex_profile_delete.h"
 #include "heap_counter.h"
 #include "korv_gui.h"
 #include "korv_text.h"
@@ -109,5 +111,43 @@ void BM_PelvarFit(benchmark::State& state) {
   korv::gui::finish_gui();
 }
 BENCHMARK(BM_PelvarFit)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A full store of 2000 profiles of 5000 points.
+void fill_store() {
+  Clear_All_Profiles();
+  for (int k = 1; k <= Max_Profiles; ++k) {
+    Diffraction_Pattern& p = Profile_Store.pattern(k);
+    p = Diffraction_Pattern{};
+    p.npts = 5000;
+    p.x = korv::Array1<float>(5000, static_cast<float>(k));
+    p.y = korv::Array1<float>(5000, 1.0f);
+    korv::set_text(Profile_Store.profile(k).file_name, "p" + std::to_string(k));
+  }
+  Profile_Store.nperfiles = Max_Profiles;
+}
+
+void BM_DeleteHalfOf2000(benchmark::State& state) {
+  korv::Array1<bool> marks(Max_Profiles, false);
+  for (int k = 2; k <= Max_Profiles; k += 2) marks(k) = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fill_store();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(Delete_Marked_Profiles(marks));
+  }
+}
+BENCHMARK(BM_DeleteHalfOf2000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Sort2000Reversed(benchmark::State& state) {
+  korv::Array1<float> keys(Max_Profiles);
+  for (auto _ : state) {
+    state.PauseTiming();
+    fill_store();
+    for (int k = 1; k <= Max_Profiles; ++k) keys(k) = static_cast<float>(Max_Profiles - k);
+    state.ResumeTiming();
+    Sort_Profiles(1, keys);
+  }
+}
+BENCHMARK(BM_Sort2000Reversed)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
