@@ -326,4 +326,67 @@ TEST_F(Pelvar, FluorapatitePeaksAgreeWithCurveFitAndTheCell) {
   EXPECT_EQ(lines[1], "       8    <<<< Include number of points in the following list");
 }
 
+// Points of zero variance are left out, the range ends are not fitted, a
+// job without the doublet fits with R fixed at 0, and the individual peaks
+// are appended behind the loaded profiles.
+TEST_F(Pelvar, ZeroVarianceSingleWavelengthAndPeakCurves) {
+  Truth t;
+  t.ratio = 0.0;
+  korv::Diffraction_Pattern p;
+  const int n = 1301;
+  p.npts = n;
+  p.x = korv::Array1<float>(n);
+  p.y = korv::Array1<float>(n);
+  p.sigma = korv::Array1<float>(n);
+  for (int i = 1; i <= n; ++i) {
+    const double x = 19.0 + 0.02 * (i - 1);
+    p.x(i) = static_cast<float>(x);
+    double y = t.b0 + (t.b1 - t.b0) * (x - 20.0) / 25.0;
+    for (size_t k = 0; k < t.pos.size(); ++k) {
+      const double th = t.pos[k] * M_PI / 360.0;
+      const double h = std::sqrt((t.u * std::tan(th) + t.v) * std::tan(th) + t.w);
+      y += t.inten[k] * pseudo_voigt(x, t.pos[k], h, t.eta0 + t.x * t.pos[k]);
+    }
+    p.y(i) = static_cast<float>(y);
+    p.sigma(i) = p.y(i);
+  }
+  p.y(700) = 1.0e6f;  // a spike without weight
+  p.sigma(700) = 0.0f;
+  load_profile_1(std::move(p), "single.dat");
+  // A second loaded profile stays where it is.
+  Profile_Store.nperfiles = 2;
+  Profile_Store.pattern(2) = Profile_Store.pattern(1);
+  korv::set_text(Profile_Store.profile(2).file_name, "other.dat");
+  synthetic_job(t);
+  Peak_Fit_Job.lambda2 = Peak_Fit_Job.lambda1;
+  Peak_Fit_Job.ka_ratio = 0.5f;
+  Peak_Fit_Job.ka_ratio_flag = 1;
+  Peak_Fit_Job.plot_individual_peaks = true;
+  CW_Build_Parameter_Vector();
+  ASSERT_EQ(Peak_Fit_Job.job_type, 0);
+  int status = -1;
+  Pelvar_Fit(status, [] { return true; }, false);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(Peak_Fit_State.values(1), 0.0f);
+  EXPECT_EQ(Peak_Fit_State.codes(1), 0);
+  EXPECT_EQ(Fit_Points.m, 1249 - 1);  // 20 < x < 45 less the spike
+  for (int k = 1; k <= 4; ++k)
+    EXPECT_NEAR(Peak_Fit_State.values(11 + 4 * (k - 1) + 1), t.pos[static_cast<size_t>(k - 1)], 2e-4) << k;
+  EXPECT_EQ(Profile_Store.pattern(1).ycalc(700), 1.0e6f);  // its calculated value is its observed one
+  ASSERT_EQ(Profile_Store.nperfiles, 2 + 4);
+  EXPECT_EQ(korv::trimmed(Profile_Store.profile(2).file_name), "other.dat");
+  EXPECT_EQ(korv::trimmed(Profile_Store.profile(4).file_name), "Peak_number:  2");
+  // Peak 2 alone on the background at its position.
+  const int at = static_cast<int>(std::lround((t.pos[1] - 19.0) / 0.02)) + 1;
+  const double th = t.pos[1] * M_PI / 360.0;
+  const double h = std::sqrt((t.u * std::tan(th) + t.v) * std::tan(th) + t.w);
+  const double background = t.b0 + (t.b1 - t.b0) * (t.pos[1] - 20.0) / 25.0;
+  EXPECT_NEAR(Profile_Store.pattern(4).y(at),
+              background + t.inten[1] * pseudo_voigt(t.pos[1], t.pos[1], h, t.eta0 + t.x * t.pos[1]), 2.0);
+  std::ifstream xyy("pelvar_obscalc.xyy");
+  std::string line;
+  ASSERT_TRUE(std::getline(xyy, line));
+  EXPECT_EQ(line.size(), 12u * 7u);
+}
+
 }  // namespace curvidex_pelvar_test
