@@ -124,20 +124,16 @@ void Chronvar_Fit(int& status, const Continue_Question& ask, bool show_box) {
   float chi2 = 0.0f;
   Peak_Fit_Job_Type& j = Peak_Fit_Job;
   Start_Peak_Fit(TOF_Best_Chi2);
-  const int n = j.background_count;
   const bool lorentz_before = korv::TOF_Lorentzian_Active;
   if (!(Peak_Fit_State.values(1) > 0.0f) || !(Peak_Fit_State.values(2) > 0.0f)) {
     korv::Error_Message("The TOF peak fit needs positive alpha and beta!");
     status = 1;
     return;
   }
-  if (n < 2 || Background_Point_Table.count < n) {
-    korv::Error_Message("The peak fit needs at least two background points!");
+  if (!Fit_Background_Ready()) {
     status = 1;
     return;
   }
-  Background_Point_Table.position(1) = j.x_init;
-  Background_Point_Table.position(n) = j.x_fin;
   Diffraction_Pattern& work = Profile_Store.pattern(1);
   const int peaks = Used_Peak_Count();
   const int lun = Open_Fit_Listing(Output_Stem(Profile_Store.profile(1).file_name) + "_pf.out");

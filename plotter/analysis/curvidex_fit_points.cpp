@@ -87,6 +87,18 @@ int Open_Fit_Listing(const std::string& name) {
   return korv::io::open_unit(lun, name, how) == korv::io::io_ok ? lun : 0;
 }
 
+bool Fit_Background_Ready() {
+  const Peak_Fit_Job_Type& j = Peak_Fit_Job;
+  const int n = j.background_count;
+  if (n < 2 || Background_Point_Table.count < n) {
+    korv::Error_Message("The peak fit needs at least two background points!");
+    return false;
+  }
+  Background_Point_Table.position(1) = j.x_init;
+  Background_Point_Table.position(n) = j.x_fin;
+  return true;
+}
+
 bool Enough_Fit_Points(int lun) {
   if (Fit_Points.m > Peak_Fit_Conditions.n_free) return true;
   korv::Error_Message("Too few points in the fitting range for the refined parameters!");

@@ -67,6 +67,10 @@ void Start_Peak_Fit(float& best_chi2);
 // The listing <stem>_pf.out replaced; 0 when it cannot be opened.
 int Open_Fit_Listing(const std::string& name);
 
+// At least two background points: the first and last moved to the range
+// ends; false with the message shown otherwise.
+bool Fit_Background_Ready();
+
 // After the fit points were chosen: false, with the message shown and the
 // listing closed, when they are no more than the free parameters.
 bool Enough_Fit_Points(int lun);

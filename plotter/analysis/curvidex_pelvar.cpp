@@ -182,14 +182,10 @@ void Pelvar_Fit(int& status, const Continue_Question& ask, bool show_box) {
   Peak_Fit_Job_Type& j = Peak_Fit_Job;
   Start_Peak_Fit(CW_Best_Chi2);
   const int peaks = Used_Peak_Count();
-  const int n = j.background_count;
-  if (n < 2 || Background_Point_Table.count < n) {
-    korv::Error_Message("The peak fit needs at least two background points!");
+  if (!Fit_Background_Ready()) {
     status = 1;
     return;
   }
-  Background_Point_Table.position(1) = j.x_init;
-  Background_Point_Table.position(n) = j.x_fin;
   Diffraction_Pattern& work = Profile_Store.pattern(1);
   const std::string stem = stem_of_profile_1();
   const int lun = Open_Fit_Listing(stem + "_pf.out");

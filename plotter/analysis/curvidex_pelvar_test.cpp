@@ -62,6 +62,24 @@ double model(const Truth& t, double x) {
 
 using curvidex_fit_test_support::load_profile_1;
 
+// Globals U V W Z Eta0 X with their flags, and two background points.
+void cw_globals(const float (&g)[6], const int (&f)[6]) {
+  for (int i = 0; i < 6; ++i) {
+    Peak_Fit_Job.globals[i] = g[i];
+    Peak_Fit_Job.global_flags[i] = f[i];
+  }
+}
+void two_background_points(float x1, float v1, float x2, float v2) {
+  Background_Point_Table.count = 2;
+  Background_Point_Table.position(1) = x1;
+  Background_Point_Table.value(1) = v1;
+  Background_Point_Table.position(2) = x2;
+  Background_Point_Table.value(2) = v2;
+  Peak_Fit_Job.background_flags(1) = Peak_Fit_Job.background_flags(2) = 1;
+  Peak_Fit_Job.background_count = 2;
+  Peak_Table.count = 0;
+}
+
 // The job of the synthetic pattern, started away from the truth.
 void synthetic_job(const Truth& t) {
   Reset_Peak_Fit_Job();
@@ -74,20 +92,8 @@ void synthetic_job(const Truth& t) {
   j.lambda2 = static_cast<float>(Cu2);
   j.ka_ratio = 0.5f;
   j.ka_ratio_flag = 0;
-  const float g[6] = {0.025f, -0.012f, 0.01f, 0.0f, 0.4f, 0.0f};
-  const int f[6] = {1, 1, 1, 0, 1, 1};
-  for (int i = 0; i < 6; ++i) {
-    j.globals[i] = g[i];
-    j.global_flags[i] = f[i];
-  }
-  Background_Point_Table.count = 2;
-  Background_Point_Table.position(1) = 20.0f;
-  Background_Point_Table.value(1) = 140.0f;
-  Background_Point_Table.position(2) = 45.0f;
-  Background_Point_Table.value(2) = 130.0f;
-  j.background_flags(1) = j.background_flags(2) = 1;
-  j.background_count = 2;
-  Peak_Table.count = 0;
+  cw_globals({0.025f, -0.012f, 0.01f, 0.0f, 0.4f, 0.0f}, {1, 1, 1, 0, 1, 1});
+  two_background_points(20.0f, 140.0f, 45.0f, 130.0f);
   j.peak_count = static_cast<int>(t.pos.size());
   for (int k = 1; k <= j.peak_count; ++k) {
     Fit_Peak& p = j.Fit_Peaks(k);
@@ -255,19 +261,8 @@ TEST_F(Pelvar, FluorapatitePeaksAgreeWithCurveFitAndTheCell) {
   j.lambda2 = static_cast<float>(Cu2);
   j.ka_ratio = 0.5f;
   j.ka_ratio_flag = 0;
-  const float g[6] = {0.02f, -0.01f, 0.01f, 0.0f, 0.5f, 0.0f};
-  for (int i = 0; i < 6; ++i) {
-    j.globals[i] = g[i];
-    j.global_flags[i] = i == 3 || i == 5 ? 0 : 1;
-  }
-  Background_Point_Table.count = 2;
-  Background_Point_Table.position(1) = 30.6f;
-  Background_Point_Table.value(1) = 600.0f;
-  Background_Point_Table.position(2) = 34.8f;
-  Background_Point_Table.value(2) = 600.0f;
-  j.background_flags(1) = j.background_flags(2) = 1;
-  j.background_count = 2;
-  Peak_Table.count = 0;
+  cw_globals({0.02f, -0.01f, 0.01f, 0.0f, 0.5f, 0.0f}, {1, 1, 1, 0, 1, 0});
+  two_background_points(30.6f, 600.0f, 34.8f, 600.0f);
   const float start[4][2] = {{31.9f, 3000.0f}, {32.2f, 2000.0f}, {33.08f, 2000.0f}, {34.1f, 1000.0f}};
   j.peak_count = 4;
   for (int k = 1; k <= 4; ++k) {
