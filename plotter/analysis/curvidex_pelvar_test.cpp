@@ -60,6 +60,28 @@ double model(const Truth& t, double x) {
   return y;
 }
 
+// The model on n points from `from` in steps of 0.02, with Poisson counts
+// when rng is given; the variance is the count.
+korv::Diffraction_Pattern drawn(const Truth& t, int n, double from, std::mt19937* rng) {
+  korv::Diffraction_Pattern p;
+  p.npts = n;
+  p.x = korv::Array1<float>(n);
+  p.y = korv::Array1<float>(n);
+  p.sigma = korv::Array1<float>(n);
+  for (int i = 1; i <= n; ++i) {
+    const double x = from + 0.02 * (i - 1);
+    p.x(i) = static_cast<float>(x);
+    if (rng) {
+      std::poisson_distribution<int> counts(model(t, x));
+      p.y(i) = static_cast<float>(counts(*rng));
+    } else {
+      p.y(i) = static_cast<float>(model(t, x));
+    }
+    p.sigma(i) = std::max(p.y(i), 1.0f);
+  }
+  return p;
+}
+
 using curvidex_fit_test_support::load_profile_1;
 
 // Globals U V W Z Eta0 X with their flags, and two background points.
@@ -117,19 +139,8 @@ struct Pelvar : curvidex_test_dir::Plotter_Test {
 TEST_F(Pelvar, RecoversAPatternWithPoissonNoise) {
   const Truth t;
   std::mt19937 rng(20261228);
-  korv::Diffraction_Pattern p;
   const int n = 1301;  // 19 to 45 degrees in steps of 0.02
-  p.npts = n;
-  p.x = korv::Array1<float>(n);
-  p.y = korv::Array1<float>(n);
-  p.sigma = korv::Array1<float>(n);
-  for (int i = 1; i <= n; ++i) {
-    const double x = 19.0 + 0.02 * (i - 1);
-    std::poisson_distribution<int> counts(model(t, x));
-    p.x(i) = static_cast<float>(x);
-    p.y(i) = static_cast<float>(counts(rng));
-    p.sigma(i) = std::max(p.y(i), 1.0f);
-  }
+  korv::Diffraction_Pattern p = drawn(t, n, 19.0, &rng);
   korv::set_text(p.title, "Synthetic Cu doublets");
   load_profile_1(std::move(p), "synthetic.dat");
   synthetic_job(t);
@@ -183,18 +194,7 @@ TEST_F(Pelvar, RecoversAPatternWithPoissonNoise) {
 // with asymmetry and every refine code set.
 TEST_F(Pelvar, JacobianMatchesCentralDifferences) {
   const Truth t;
-  korv::Diffraction_Pattern p;
-  const int n = 500;
-  p.npts = n;
-  p.x = korv::Array1<float>(n);
-  p.y = korv::Array1<float>(n);
-  p.sigma = korv::Array1<float>(n);
-  for (int i = 1; i <= n; ++i) {
-    p.x(i) = 28.0f + 0.02f * static_cast<float>(i - 1);
-    p.y(i) = static_cast<float>(model(t, p.x(i)));
-    p.sigma(i) = p.y(i);
-  }
-  load_profile_1(std::move(p), "jac.dat");
+  load_profile_1(drawn(t, 500, 28.0, nullptr), "jac.dat");
   synthetic_job(t);
   Peak_Fit_Job_Type& j = Peak_Fit_Job;
   j.x_init = 28.0f;
@@ -327,24 +327,7 @@ TEST_F(Pelvar, FluorapatitePeaksAgreeWithCurveFitAndTheCell) {
 TEST_F(Pelvar, ZeroVarianceSingleWavelengthAndPeakCurves) {
   Truth t;
   t.ratio = 0.0;
-  korv::Diffraction_Pattern p;
-  const int n = 1301;
-  p.npts = n;
-  p.x = korv::Array1<float>(n);
-  p.y = korv::Array1<float>(n);
-  p.sigma = korv::Array1<float>(n);
-  for (int i = 1; i <= n; ++i) {
-    const double x = 19.0 + 0.02 * (i - 1);
-    p.x(i) = static_cast<float>(x);
-    double y = t.b0 + (t.b1 - t.b0) * (x - 20.0) / 25.0;
-    for (size_t k = 0; k < t.pos.size(); ++k) {
-      const double th = t.pos[k] * M_PI / 360.0;
-      const double h = std::sqrt((t.u * std::tan(th) + t.v) * std::tan(th) + t.w);
-      y += t.inten[k] * pseudo_voigt(x, t.pos[k], h, t.eta0 + t.x * t.pos[k]);
-    }
-    p.y(i) = static_cast<float>(y);
-    p.sigma(i) = p.y(i);
-  }
+  korv::Diffraction_Pattern p = drawn(t, 1301, 19.0, nullptr);  // ratio 0: no K-alpha2
   p.y(700) = 1.0e6f;  // a spike without weight
   p.sigma(700) = 0.0f;
   load_profile_1(std::move(p), "single.dat");
