@@ -18,9 +18,11 @@
 #include "curvidex_fit_test_support.h"
 #include "curvidex_fit_vectors.h"
 #include "curvidex_peak_records.h"
+#include "curvidex_peak_reports.h"
 #include "curvidex_pik_file.h"
 #include "curvidex_test_dir.h"
 #include "korv_diffraction_patterns_readers.h"
+#include "korv_messages.h"
 #include "korv_text.h"
 
 namespace curvidex_pelvar_test {
@@ -154,6 +156,17 @@ TEST_F(Pelvar, RecoversAPatternWithPoissonNoise) {
   std::stringstream text;
   text << listing.rdbuf();
   const std::string out = text.str();
+  // The head of the listing, line for line.
+  {
+    std::ifstream golden(std::string(CURVIDEX_ANALYSIS_DATA) + "/synthetic_pf_head.out");
+    std::istringstream written(out);
+    int lines = 0;
+    for (std::string g, w; std::getline(golden, g); ++lines) {
+      ASSERT_TRUE(std::getline(written, w)) << lines;
+      EXPECT_EQ(w, g) << "line " << lines + 1;
+    }
+    EXPECT_EQ(lines, 47);
+  }
   const size_t at = out.find(" => Final   Chi2:");
   ASSERT_NE(at, std::string::npos);
   const float chi2 = std::stof(out.substr(at + 17, 15));
@@ -365,6 +378,42 @@ TEST_F(Pelvar, ZeroVarianceSingleWavelengthAndPeakCurves) {
   std::string line;
   ASSERT_TRUE(std::getline(xyy, line));
   EXPECT_EQ(line.size(), 12u * 7u);
+}
+
+// The final report in the scrolling window: intensities above 10000 scaled
+// to it (20000 halved with its sigma), the listing keeping them.
+TEST_F(Pelvar, FinalReportScalesLargeIntensities) {
+  korv::Close_Scroll_Window();  // a window of an earlier test's layer
+  Reset_Peak_Fit_Job();
+  Peak_Fit_Job.background_count = 2;
+  Background_Point_Table.count = 2;
+  Background_Point_Table.position(1) = 10.0f;
+  Background_Point_Table.position(2) = 20.0f;
+  korv::LSQ_State_Vector_Type& s = Peak_Fit_State;
+  s.n_params = 9 + 2 + 8;
+  for (int e = 1; e <= s.n_params; ++e) {
+    s.values(e) = 0.0f;
+    s.std_devs(e) = 0.0f;
+  }
+  s.values(12) = 15.5f;
+  s.values(13) = 20000.0f;
+  s.std_devs(13) = 400.0f;
+  s.values(16) = 17.25f;
+  s.values(17) = 5000.0f;
+  s.std_devs(17) = 100.0f;
+  CW_Final_Report();
+  const std::string log = korv::gui::recording_log();
+  EXPECT_NE(log.find("Scale factor applied to all integrated intensities:   0.5000000"), std::string::npos) << log;
+  EXPECT_NE(log.find(Value_Sigma_Text(10000.0f, 200.0f)), std::string::npos) << log;
+  EXPECT_NE(log.find(Value_Sigma_Text(2500.0f, 50.0f)), std::string::npos) << log;
+  EXPECT_TRUE(Peak_Fit_Job.fit_done);
+  EXPECT_EQ(s.values(13), 20000.0f);
+  // Nothing above 10000: no scale line.
+  s.values(13) = 9000.0f;
+  start_plotter("", CURVIDEX_RES);
+  korv::Close_Scroll_Window();
+  CW_Final_Report();
+  EXPECT_EQ(korv::gui::recording_log().find("Scale factor"), std::string::npos);
 }
 
 }  // namespace curvidex_pelvar_test
