@@ -53,6 +53,8 @@ set(KORV_LAYERS
   editor/refinement
   editor/refinement_dialogs
   editor/constraints
+  editor/import
+  editor/dialogs
   editor/program
   irreps
   plotter/profile_store
@@ -65,6 +67,11 @@ set(KORV_LAYERS
   tools/spinlore
   tools/fetchruns
   tools/spintrans
+  tools/ciforge
+  tools/valtrix
+  tools/gvaltrix
+  tools/extinspect
+  tools/tracegen
   viewer
   toolbar
   test_support)
