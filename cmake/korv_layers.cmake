@@ -24,6 +24,7 @@ set(KORV_LAYERS
   lib/keywords
   lib/patterns/diffraction_patterns
   lib/patterns/optimization_lsq
+  lib/patterns/peak_fitting
   lib/patterns/maps
   lib/patterns/instrm_data
   lib/patterns/sxtal_geometry
@@ -59,6 +60,7 @@ set(KORV_LAYERS
   plotter/profile_store
   plotter/xspace
   plotter/io_files
+  plotter/analysis
   plotter/plot
   plotter/mouse
   plotter/preferences

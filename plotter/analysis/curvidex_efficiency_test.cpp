@@ -1,0 +1,78 @@
+// Efficiency correction and shift/multiply: the example records (1, 0, 0.5),
+// (2, 0.01, 1) on every profile with the variances, an index out
+// of range skipped and named, a file longer than the profiles; a shift 0.1
+// and multiplier 2 applied twice and the saved record.
+#include "curvidex_efficiency.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "curvidex_profile_store.h"
+#include "curvidex_test_dir.h"
+
+namespace curvidex_efficiency_test {
+
+using namespace curvidex;
+
+void two_profiles() {
+  Clear_All_Profiles();
+  for (int k = 1; k <= 2; ++k) {
+    Diffraction_Pattern& p = Profile_Store.pattern(k);
+    p = Diffraction_Pattern{};
+    p.npts = 3;
+    p.x = korv::Array1<float>{10.0f, 10.5f, 11.0f};
+    p.y = korv::Array1<float>{100.0f, 200.0f, 300.0f};
+    p.sigma = korv::Array1<float>{100.0f, 200.0f, 300.0f};
+    p.y_min = 100.0f;
+    p.y_max = 300.0f;
+    Clear_Profile_Record(Profile_Store.profile(k));
+    Applied_X_Shift(k) = 0.0f;
+    Applied_Y_Multiplier(k) = 1.0f;
+  }
+  Profile_Store.nperfiles = 2;
+}
+
+struct Efficiency : curvidex_test_dir::Plotter_Test {};
+
+TEST_F(Efficiency, RecordsCorrectEveryProfile) {
+  two_profiles();
+  std::ofstream("cells.eff") << "1 0.0 0.5\n2, 0.01, 1.0\n7 1.0 2.0\n3 0.0 0.0\n4 9.0 9.0\n";
+  bool status = true;
+  std::string message;
+  Apply_Efficiency_File("cells.eff", status, message);
+  EXPECT_FALSE(status);
+  EXPECT_EQ(message, "Efficiency records skipped, their index is outside 1..3: 7");
+  for (int k = 1; k <= 2; ++k) {
+    const Diffraction_Pattern& p = Profile_Store.pattern(k);
+    EXPECT_FLOAT_EQ(p.y(1), 200.0f);
+    EXPECT_FLOAT_EQ(p.sigma(1), 400.0f);
+    EXPECT_FLOAT_EQ(p.x(2), 10.51f);
+    EXPECT_FLOAT_EQ(p.y(3), 300.0f);  // records 4 and 5 are beyond P = 3 records
+    EXPECT_FLOAT_EQ(p.x(3), 11.0f);
+  }
+  Apply_Efficiency_File("missing.eff", status, message);
+  EXPECT_TRUE(status);
+  EXPECT_EQ(message, "ERROR opening the file missing.eff");
+}
+
+TEST_F(Efficiency, ShiftMultiplyAndTheSavedRecord) {
+  two_profiles();
+  Shift_Multiply_Profile(1, 0.1f, 2.0f);
+  Shift_Multiply_Profile(1, 0.1f, 2.0f);
+  const Diffraction_Pattern& p = Profile_Store.pattern(1);
+  EXPECT_FLOAT_EQ(p.x(1), 10.2f);
+  EXPECT_FLOAT_EQ(p.y(2), 800.0f);
+  EXPECT_FLOAT_EQ(p.sigma(2), 3200.0f);
+  EXPECT_FLOAT_EQ(p.y_max, 1200.0f);
+  EXPECT_FLOAT_EQ(Profile_Store.pattern(2).y(2), 200.0f);
+  ASSERT_TRUE(Save_Shifts_Multipliers());
+  std::ifstream in("curvidex-2006.eff");
+  std::string l1, l2;
+  std::getline(in, l1);
+  std::getline(in, l2);
+  EXPECT_EQ(l1, "    1       0.20000       0.25000");
+  EXPECT_EQ(l2, "    2       0.00000       1.00000");
+}
+
+}  // namespace curvidex_efficiency_test

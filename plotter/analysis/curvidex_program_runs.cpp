@@ -1,0 +1,113 @@
+#include "curvidex_program_runs.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "curvidex_preferences.h"
+#include "curvidex_profile_store.h"
+#include "korv_gui.h"
+#include "korv_os.h"
+#include "korv_text.h"
+#include "refine_prf_reader.h"
+
+namespace curvidex {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string trim(const std::string& s) { return std::string(korv::trimmed(s)); }
+
+std::string in_suite(const std::string& program) {
+  const std::string dir = trim(Plot_Preferences.Suite_Directory);
+  return dir.empty() ? program : dir + "/" + program;
+}
+
+}  // namespace
+
+bool Control_File_Needs_Data(const std::string& pcr_file) {
+  std::ifstream in(pcr_file);
+  std::vector<std::string> lines;
+  for (std::string l; lines.size() < 7 && std::getline(in, l);) lines.push_back(l);
+  for (size_t i = 0; i < lines.size() && i < 4; ++i)
+    if (lines[i].find("NPATT") != std::string::npos) return false;
+  for (size_t i = 0; i + 1 < lines.size() && i < 6; ++i) {
+    if (lines[i].find("!Job") == std::string::npos) continue;
+    std::istringstream next(lines[i + 1]);
+    int job = 0;
+    if (next >> job && (job == 2 || job == -2 || job == 3 || job == -3)) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> Refinement_Arguments(const std::string& code, const std::string& data) {
+  const std::string program = trim(Plot_Preferences.Refinement_Program);
+  std::vector<std::string> a;
+  const bool console = program.empty() || program[0] != 'w';
+  if (console) a = korv::os::split_command_line(trim(Plot_Preferences.Console_Prefix));
+  a.push_back(in_suite(program.empty() ? "pv2k" : program));
+  a.push_back(code);
+  if (!trim(data).empty()) a.push_back(trim(data));
+  if (console) a.emplace_back("lprompt");
+  return a;
+}
+
+std::vector<std::string> Pairdist_Arguments(const std::string& klf_file) {
+  return {in_suite("Pairdist"), klf_file, "calcp"};
+}
+
+std::string Adopt_Control_File(const std::string& chosen, const std::function<bool(const std::string&)>& yes) {
+  const size_t dot = chosen.rfind('.');
+  const std::string code = dot == std::string::npos ? chosen : chosen.substr(0, dot);
+  const std::string ext = dot == std::string::npos ? std::string() : chosen.substr(dot);
+  if (ext.find("new") == std::string::npos && ext.find("NEW") == std::string::npos) return code;
+  const std::string pcr = code + ".pcr";
+  if (!yes("Replace " + pcr + " by " + chosen + "?")) return code;
+  std::error_code e;
+  if (fs::exists(pcr)) fs::copy_file(pcr, pcr + ".bak", fs::copy_options::overwrite_existing, e);
+  fs::copy_file(chosen, pcr, fs::copy_options::overwrite_existing, e);
+  return code;
+}
+
+void Run_And_Load_Profile(const std::vector<std::string>& args, const std::string& setting,
+                          const std::vector<std::string>& profile_files, int& result, std::string& message) {
+  result = -1;
+  const auto start = fs::file_time_type::clock::now();
+  const korv::os::ProcessResult run = korv::os::start_process(args, korv::os::process_wait, korv::gui::serve_events);
+  if (!run.started) {
+    message = "The program " + (args.empty() ? std::string() : args.front()) + " could not be started: check " +
+              setting + " in the preferences";
+    return;
+  }
+  if (run.exit_code != 0) {
+    message = "The run of " + args.front() + " ended with status " + std::to_string(run.exit_code);
+    return;
+  }
+  std::string chosen;
+  for (const std::string& f : profile_files) {
+    std::error_code e;
+    // A second of slack for file systems that keep whole seconds.
+    if (fs::exists(f, e) && fs::last_write_time(f, e) >= start - std::chrono::seconds(1)) {
+      chosen = f;
+      break;
+    }
+  }
+  if (chosen.empty()) {
+    message = "PRF File not found";
+    return;
+  }
+  if (!Store_Has_Room(message)) return;
+  const int k = ++Profile_Store.nperfiles;
+  bool failed = true;
+  std::string why(256, ' ');
+  Read_PRF_File(chosen, Profile_Store.pattern(k), Profile_Store.profile(k), failed, why);
+  if (failed) {
+    --Profile_Store.nperfiles;
+    message = korv::trimmed(why).substr(0, 8) == "ERROR 00" ? "PRF File not found" : "Unknown PRF Format";
+    return;
+  }
+  result = 0;
+}
+
+}  // namespace curvidex

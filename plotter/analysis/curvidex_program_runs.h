@@ -1,0 +1,37 @@
+// Runs of the refinement program and of Pairdist from the plot: argument
+// lists (no shell, no console wrapper lines), a wait that keeps the windows
+// painted, and the profile file the run left loaded as a new profile.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace curvidex {
+
+// True unless the control file is a multi-pattern job ("NPATT" in its first
+// four lines) or a pure calculation (|job| 2 or 3 on the line after "!Job"
+// within its first six lines).
+bool Control_File_Needs_Data(const std::string& pcr_file);
+
+// The refinement run: suite directory / refinement program, the code and
+// the data argument (when given); a console build (a name not beginning
+// with "w") after the words of the console prefix and with "lprompt" last.
+std::vector<std::string> Refinement_Arguments(const std::string& code, const std::string& data);
+// The Pairdist run: suite directory / Pairdist, the keyword file, "calcp".
+std::vector<std::string> Pairdist_Arguments(const std::string& klf_file);
+
+// A chosen ".new" control file: with yes (the question "Replace <code>.pcr
+// by <name>?") it is copied over <code>.pcr, the old one kept as
+// <code>.pcr.bak.  Returns the code (the name before its last dot).
+std::string Adopt_Control_File(const std::string& chosen, const std::function<bool(const std::string&)>& yes);
+
+// Starts args and waits; then loads the first of profile_files written
+// since the start as a new profile.  result 0 when loaded; -1 with the
+// message otherwise: the program not found (named with its setting), the run
+// ending with a non-zero status, no profile file newer than the start, a
+// profile file that cannot be read, a full store.
+void Run_And_Load_Profile(const std::vector<std::string>& args, const std::string& setting,
+                          const std::vector<std::string>& profile_files, int& result, std::string& message);
+
+}  // namespace curvidex

@@ -1,0 +1,76 @@
+// The sequential run: the arguments of the dialog as it comes and filled
+// in; the script passes `sh -n` and, run with a stand-in pv2k on the path,
+// hands every argument over whole (blanks and quotes included); the script
+// name from the chosen control file.
+#include "curvidex_sequential_run.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "curvidex_test_dir.h"
+
+namespace curvidex_sequential_run_test {
+
+using namespace curvidex;
+
+struct SequentialRun : curvidex_test_dir::Plotter_Test {};
+
+TEST_F(SequentialRun, DialogArgumentsAndScript) {
+  start_plotter(
+      "button 1\n"
+      "set 1326 my dir/it's job\nset 1407 run.dat\nset 1401 123456\nset 1402 20\ncheck 1403 1\ncheck 1710 1\n"
+      "set 1674 temps.dat\ncheck 1736 1\nbutton 1\n"
+      "button 2\n",
+      CURVIDEX_RES);
+  std::vector<std::string> a;
+  int result = -1;
+  std::string message;
+  Sequential_Refinement_Dialog(a, result, message);
+  ASSERT_EQ(result, 0) << message;
+  EXPECT_EQ(a, (std::vector<std::string>{"seq", "1", "2", "N", "N", "N", "N", "N"}));
+
+  Sequential_Script_Name.clear();
+  std::filesystem::create_directories("my dir");
+  Sequential_Refinement_Dialog(a, result, message);
+  ASSERT_EQ(result, 0) << message << korv::gui::recording_log();
+  const std::vector<std::string> expected = {"seq", "my dir/it's job", "run.dat", "123456", "20", "Y", "N",
+                                             "N", "N", "Y", "-temp", "temps.dat"};
+  EXPECT_EQ(a, expected);
+  // The script is named after the control file (no file was chosen).
+  ASSERT_EQ(Sequential_Script_Name, "my dir/it's job_PVseq.sh");
+  EXPECT_TRUE(std::filesystem::exists(Sequential_Script_Name));
+  Sequential_Request r;
+  r.control_file = "my dir/it's job";
+  r.data_code = "run.dat";
+  r.first = 123456;
+  r.last = 20;
+  r.answers[0] = r.answers[4] = true;
+  r.temperature_file = "temps.dat";
+  ASSERT_TRUE(Write_Sequential_Script("seq_PVseq.sh", r));
+  const auto perms = std::filesystem::status("seq_PVseq.sh").permissions();
+  EXPECT_NE(perms & std::filesystem::perms::owner_exec, std::filesystem::perms::none);
+  EXPECT_EQ(std::system("sh -n seq_PVseq.sh"), 0);
+  // A stand-in pv2k that writes its arguments one per line.
+  {
+    std::ofstream fake("pv2k");
+    fake << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > args.txt\n";
+  }
+  std::filesystem::permissions("pv2k", std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+  ASSERT_EQ(std::system("PATH=\"$PWD:$PATH\" ./seq_PVseq.sh"), 0);
+  std::ifstream in("args.txt");
+  std::vector<std::string> got;
+  for (std::string l; std::getline(in, l);) got.push_back(l);
+  EXPECT_EQ(got, expected);
+
+  Sequential_Refinement_Dialog(a, result, message);
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(message, "Cancelled");
+  EXPECT_EQ(Sequential_Script_For("/data/job.pcr"), "/data/job_PVseq.sh");
+  EXPECT_EQ(Sequential_Script_For("/da.ta/job"), "/da.ta/job_PVseq.sh");
+}
+
+}  // namespace curvidex_sequential_run_test
