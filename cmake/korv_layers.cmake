@@ -65,6 +65,7 @@ set(KORV_LAYERS
   tools/spintrans
   viewer
   toolbar
+  recipscope
   test_support)
 
 # _korv_folder(target out): the folder of a target of the tree relative to the
