@@ -15,7 +15,21 @@ using namespace korv;
 
 Job_Data Job;
 Point_Sets Points;
-Plane_View_Type Plane_View;
+Plane_View_Type Plane_View = Plane_View_Start();
+
+Plane_View_Type Plane_View_Start() {
+  auto rgb = [](int r, int g, int b) { return r + 256 * g + 65536 * b; };
+  Plane_View_Type v;
+  const int levels[20][3] = {{0, 255, 0},    {0, 0, 251},    {23, 23, 255},  {62, 62, 255},  {31, 131, 184},
+                             {78, 176, 214}, {128, 128, 255}, {3, 222, 222},  {103, 254, 213}, {10, 245, 169},
+                             {10, 245, 128}, {16, 248, 33},  {135, 222, 18}, {199, 247, 53}, {234, 234, 0},
+                             {255, 255, 0},  {255, 62, 62},  {255, 60, 60},  {255, 0, 0},    {223, 0, 0}};
+  for (int i = 1; i <= 20; ++i) v.intensity_colours(i) = rgb(levels[i - 1][0], levels[i - 1][1], levels[i - 1][2]);
+  const int circles[10][3] = {{0, 0, 255},   {0, 128, 255}, {0, 255, 255}, {128, 255, 128}, {0, 255, 64},
+                              {255, 128, 0}, {255, 0, 0},   {255, 255, 0}, {0, 0, 0},       {255, 255, 255}};
+  for (int i = 1; i <= 10; ++i) v.circles(i).colour = rgb(circles[i - 1][0], circles[i - 1][1], circles[i - 1][2]);
+  return v;
+}
 
 void Set_Box_Limits() {
   const float s = 1.0f / Job.D_Min;

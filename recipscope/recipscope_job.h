@@ -91,11 +91,33 @@ struct Point_Sets {
   int Num_Points = 0;
 };
 
-// The settings of the plane view that the point builders read or set.
-struct Plane_View_Type {
-  float symbol_unit = 0.0f;  // 0.7 |u1| of the last plane frame
-  int intensity_mode = 0;    // 0 Fobs, 1 Fcalc, 2 Fobs - Fcalc
+struct Resolution_Circle_Type {
+  int colour = 0;
+  float d = -1.0f;  // angstrom; -1 unset
 };
+
+// The state of the plane view (colours r + 256 g + 65536 b).
+struct Plane_View_Type {
+  int view_axis = 0;  // 1 down a*, 2 down b*, 3 down c*, 4 down the zone axis
+  korv::Vec3f basis1{{1, 0, 0}}, basis2{{0, 1, 0}};
+  korv::Vec3i zone_uvw{{0, 0, 1}};
+  korv::Vec3i zone_rx{{1, 0, 0}}, zone_ry{{0, 1, 0}};
+  float plot_scale = 1.0f;  // plot units (pixels) per 1/angstrom
+  korv::Vec<float, 4> plot_limits{};
+  float symbol_unit = 0.0f;  // 0.7 |u1| of the last plane frame
+  bool show_net = false, show_observed = false, show_absences = false, show_circles = false;
+  int intensity_mode = 0;  // 0 Fobs, 1 Fcalc, 2 Fobs - Fcalc
+  int node_colour = 0xFFFFFF;
+  int absence_colour = 255 + 255 * 65536;
+  int net_colour = 255;
+  korv::Vec<int, 20> intensity_colours{};
+  korv::Vec<Resolution_Circle_Type, 10> circles{};
+  int num_circles = 0;
+  std::string title;
+};
+
+// The start values of the plane view (colours, circles, switches).
+Plane_View_Type Plane_View_Start();
 
 extern Job_Data Job;
 extern Point_Sets Points;

@@ -23,7 +23,7 @@ struct Job_Test : ::testing::Test {
     korv::io::open_unit_memory(6);
     recipscope::Job = recipscope::Job_Data{};
     recipscope::Points = recipscope::Point_Sets{};
-    recipscope::Plane_View = recipscope::Plane_View_Type{};
+    recipscope::Plane_View = recipscope::Plane_View_Start();
     recipscope::Set_Box_Limits();
   }
   void TearDown() override {
