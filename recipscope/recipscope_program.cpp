@@ -94,14 +94,10 @@ void mouse_mode(int command) {
   for (int c : {40118, 40116, 40120, 40119}) check(c, c == command);
 }
 
-void open_job() {
-  gui::FileRequest req;
-  req.filter = "Recipscope File|*.klf|";
-  req.title = "Recipscope Files";
-  req.flags = gui::file_must_exist | gui::file_change_dir;
-  std::string name;
-  Job.Input_File.clear();
-  if (gui::select_file(req, name)) Job.Input_File = name.substr(0, 512);
+}  // namespace
+
+void Open_Job_File(const std::string& path) {
+  Job.Input_File = path;
   Read_Visualizer_Input();
   if (Job.Input_Error) return;
   Shell.Export_Base_Name = (fs::path(Job.Input_File).parent_path() / fs::path(Job.Input_File).stem()).string();
@@ -154,6 +150,19 @@ void open_job() {
     check(40013, true);
   }
   draw_space();
+}
+
+namespace {
+
+void open_job() {
+  gui::FileRequest req;
+  req.filter = "Recipscope File|*.klf|";
+  req.title = "Recipscope Files";
+  req.flags = gui::file_must_exist | gui::file_change_dir;
+  std::string name;
+  // A cancelled dialog leaves the name blank, which the reader refuses
+  // without a message.
+  Open_Job_File(gui::select_file(req, name) ? name.substr(0, 512) : std::string());
 }
 
 void close_job() {

@@ -26,6 +26,10 @@ extern Shell_State Shell;
 // path of recipscope.rc.  Returns the exit status.
 int Recipscope_Main(const std::vector<std::string>& args, const std::string& resources);
 
+// Reads the job of the file and shows it in the view that suits it (the
+// Open command after its file dialog).
+void Open_Job_File(const std::string& path);
+
 // One command of the menu, tool bars or accelerators.
 void Dispatch_Menu_Command(int command);
 
