@@ -84,8 +84,12 @@ TEST(RecipscopeSession, FluorapatitePlanesViewsAndExports) {
   want.push_back("L= -6");
   ASSERT_GE(titles.size(), want.size());
   EXPECT_EQ(std::vector<std::string>(titles.begin(), titles.begin() + long(want.size())), want);
-  // The circle of 2 angstrom in slot 1's colour, blue.
-  EXPECT_TRUE(s.has("circle") && s.has("colour=16711680"));
+  // The circle of 2 angstrom in slot 1's colour, blue: an outline about the
+  // origin of the window (512, 384) through the nodes of d = 2.
+  bool circle = false;
+  for (const std::string& line : korv::test::split_lines(s.log))
+    circle = circle || (line.rfind("draw window 0 polygon", 0) == 0 && line.find("outline colour=16711680") != std::string::npos);
+  EXPECT_TRUE(circle);
   EXPECT_TRUE(s.has("menu-item 0 40014 \"I_Calc\" enabled checkable checked"));
   EXPECT_TRUE(s.has("bitmap 1 create 1024x768"));
   EXPECT_TRUE(s.has("bitmap 1 destroy"));
