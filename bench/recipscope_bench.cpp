@@ -141,7 +141,7 @@ void BM_SpaceRedraw(benchmark::State& st) {
   for (auto _ : st) {
     korv::gui::finish_gui();
     korv::gui::init_gui(korv::gui::recording_backend(""));
-    Space_View.bitmap = 0;
+    Space_View.view_bitmap = 0;
     Draw_Space_View(800, 600, -1);
   }
   finish();

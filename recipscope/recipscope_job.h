@@ -99,7 +99,7 @@ struct Resolution_Circle_Type {
 // The state of the plane view (colours r + 256 g + 65536 b).
 struct Plane_View_Type {
   int view_axis = 0;  // 1 down a*, 2 down b*, 3 down c*, 4 down the zone axis
-  korv::Vec3f basis1{{1, 0, 0}}, basis2{{0, 1, 0}};
+  korv::Vec<korv::Vec3f, 2> plane_basis{{korv::Vec3f{{1, 0, 0}}, korv::Vec3f{{0, 1, 0}}}};
   korv::Vec3i zone_uvw{{0, 0, 1}};
   korv::Vec3i zone_rx{{1, 0, 0}}, zone_ry{{0, 1, 0}};
   float plot_scale = 1.0f;  // plot units (pixels) per 1/angstrom

@@ -152,7 +152,7 @@ bool Node_Absent(int node) {
 void Draw_Reciprocal_Plane() {
   Use_Plot_Units();
   gui::draw_clear(0);
-  if (Plane_View.show_net) Draw_Reciprocal_Net(Plane_View.basis1, Plane_View.basis2, Job.D_Min);
+  if (Plane_View.show_net) Draw_Reciprocal_Net(Plane_View.plane_basis(1), Plane_View.plane_basis(2), Job.D_Min);
   Draw_Plane_Nodes();
   if (Plane_View.show_observed) Draw_Intensities(Plane_View.intensity_mode);
   if (Plane_View.show_absences) Draw_Absent_Nodes();
@@ -281,7 +281,7 @@ void Draw_Axes_Legend() {
   gui::draw_text_font(101, 3);
   gui::draw_text_size(0.008f, 0.02f);
   const int v = Plane_View.view_axis;
-  Vec3f u1 = Plane_View.basis1, u2 = Plane_View.basis2;
+  Vec3f u1 = Plane_View.plane_basis(1), u2 = Plane_View.plane_basis(2);
   std::string n1, n2;
   if (v >= 1 && v <= 3) {
     static const char* const names[3][2] = {{"b*", "c*"}, {"a*", "c*"}, {"a*", "b*"}};

@@ -28,8 +28,8 @@ struct PlaneView : Job_Test {
     korv::gui::draw_select_bitmap(bitmap);
   }
   void plane(const Vec3f& u1, const Vec3f& u2, int axis) {
-    Plane_View.basis1 = u1;
-    Plane_View.basis2 = u2;
+    Plane_View.plane_basis(1) = u1;
+    Plane_View.plane_basis(2) = u2;
     Plane_View.view_axis = axis;
     Gen_Plane_Nodes(u1, u2, Job.D_Min);
     Set_Plot_Scale(600, 400, false);

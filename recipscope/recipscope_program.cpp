@@ -59,7 +59,7 @@ void scale() {
 
 bool regenerate_plane() {
   Job.Input_Error = false;
-  Gen_Plane_Nodes(Plane_View.basis1, Plane_View.basis2, Job.D_Min);
+  Gen_Plane_Nodes(Plane_View.plane_basis(1), Plane_View.plane_basis(2), Job.D_Min);
   return !Job.Input_Error;
 }
 
@@ -114,8 +114,8 @@ void Open_Job_File(const std::string& path) {
     enable(40023, false);
     Shell.Plane_Mode = true;
     Shell.Space_Mode = false;
-    Plane_View.basis1 = Vec3f{{1, 0, 0}};
-    Plane_View.basis2 = Vec3f{{0, 1, 0}};
+    Plane_View.plane_basis(1) = Vec3f{{1, 0, 0}};
+    Plane_View.plane_basis(2) = Vec3f{{0, 1, 0}};
     Plane_View.view_axis = 3;
     if (!regenerate_plane()) return;
     Set_Layer_Ranges();
@@ -154,15 +154,15 @@ void Open_Job_File(const std::string& path) {
 
 namespace {
 
-void open_job() {
+// The file dialog of Open: the chosen name, blank when cancelled (which the
+// reader refuses without a message).
+std::string Open_Input_Dialog() {
   gui::FileRequest req;
   req.filter = "Recipscope File|*.klf|";
   req.title = "Recipscope Files";
   req.flags = gui::file_must_exist | gui::file_change_dir;
   std::string name;
-  // A cancelled dialog leaves the name blank, which the reader refuses
-  // without a message.
-  Open_Job_File(gui::select_file(req, name) ? name.substr(0, 512) : std::string());
+  return gui::select_file(req, name) ? name.substr(0, 512) : std::string();
 }
 
 void close_job() {
@@ -175,8 +175,8 @@ void close_job() {
   }
   set_view_toolbar(0);
   for (int p : {2, 4, 6}) gui::set_status_text(0, p, "");
-  if (Space_View.bitmap) gui::bitmap_destroy(Space_View.bitmap);
-  Space_View.bitmap = 0;
+  if (Space_View.view_bitmap) gui::bitmap_destroy(Space_View.view_bitmap);
+  Space_View.view_bitmap = 0;
   gui::draw_select_window(0);
   Clear_Graphics();
   Reset_Program_State();
@@ -187,16 +187,16 @@ void view_direction(int command) {
   if (checked(command)) return;
   const Vec3f a{{1, 0, 0}}, b{{0, 1, 0}}, c{{0, 0, 1}};
   if (command == 40114) {
-    Plane_View.basis1 = b;
-    Plane_View.basis2 = c;
+    Plane_View.plane_basis(1) = b;
+    Plane_View.plane_basis(2) = c;
     Plane_View.view_axis = 1;
   } else if (command == 40101) {
-    Plane_View.basis1 = a;
-    Plane_View.basis2 = c;
+    Plane_View.plane_basis(1) = a;
+    Plane_View.plane_basis(2) = c;
     Plane_View.view_axis = 2;
   } else {
-    Plane_View.basis1 = a;
-    Plane_View.basis2 = b;
+    Plane_View.plane_basis(1) = a;
+    Plane_View.plane_basis(2) = b;
     Plane_View.view_axis = 3;
   }
   set_direction_checks(command);
@@ -256,8 +256,8 @@ void user_view() {
   enable(40109, false);
   if (Zone_Axis_Dialog() == 0) {
     for (int k = 1; k <= 3; ++k) {
-      Plane_View.basis1(k) = float(Plane_View.zone_rx(k));
-      Plane_View.basis2(k) = float(Plane_View.zone_ry(k));
+      Plane_View.plane_basis(1)(k) = float(Plane_View.zone_rx(k));
+      Plane_View.plane_basis(2)(k) = float(Plane_View.zone_ry(k));
     }
     if (!regenerate_plane()) return;
   }
@@ -373,8 +373,8 @@ void edit_file(const std::string& path) {
 
 void to_plane_view() {
   if (checked(40117)) return;
-  if (Space_View.bitmap) gui::bitmap_destroy(Space_View.bitmap);
-  Space_View.bitmap = 0;
+  if (Space_View.view_bitmap) gui::bitmap_destroy(Space_View.view_bitmap);
+  Space_View.view_bitmap = 0;
   Shell.Plane_Mode = true;
   Shell.Space_Mode = false;
   check(40117, true);
@@ -410,6 +410,22 @@ void to_space_view() {
   draw_space();
 }
 
+void Refresh_Plane_View() {
+  if (!regenerate_plane()) return;
+  scale();
+  draw_plane();
+}
+
+// The points again in the current orientation, after a change of D_Min.
+void Refresh_Space_View() {
+  Set_View_Rotation();
+  if (Job.ED_Planes_Read) Gen_ED_Plane_Points(Job.ED_Planes, Job.Num_ED_Planes, Job.D_Min, Space_View.view_rotation);
+  else if (Job.Angles_Read) Reciprocal_Points_From_Angles(Space_View.view_rotation);
+  else Gen_Space_Lattice();
+  scale();
+  draw_space();
+}
+
 void redraw() {
   if (Shell.Plane_Mode) draw_plane();
   else if (Shell.Space_Mode) draw_space();
@@ -423,16 +439,15 @@ void toggle(int command, bool& flag) {
 // The 3-D view follows a drag: rotations about y and x (or z with Ctrl or
 // in that mode) by half a degree a pixel, a shift with Shift or in that
 // mode, a zoom of the view in the zoom mode.
-void drag_to(int x, int y, int key_state) {
-  const int dx = x - Shell.Drag_X, dy = y - Shell.Drag_Y;
-  Shell.Drag_X = x;
-  Shell.Drag_Y = y;
+void Mouse_Move(int x, int y, int key_state) {
+  const int dx = x - Shell.Drag_Start(1), dy = y - Shell.Drag_Start(2);
+  Shell.Drag_Start = {x, y};
   if (dx == 0 && dy == 0) return;
   const bool ctrl = key_state & gui::key_control, shift = key_state & gui::key_shift;
   if (Shell.Zoom_Mode) {
-    Space_View.zoom = std::clamp(Space_View.zoom * std::exp(-0.005f * float(dy)), 0.05f, 50.0f);
+    Space_View.Zoom_Factor = std::clamp(Space_View.Zoom_Factor * std::exp(-0.005f * float(dy)), 0.05f, 50.0f);
   } else if (Shell.Translate_Mode || shift) {
-    const float s = Plane_View.plot_scale * Space_View.zoom;
+    const float s = Plane_View.plot_scale * Space_View.Zoom_Factor;
     Space_View.view_shift(1) += float(dx) / s;
     Space_View.view_shift(2) -= float(dy) / s;
   } else if (Shell.Rotate_Z_Mode || ctrl) {
@@ -443,7 +458,8 @@ void drag_to(int x, int y, int key_state) {
   draw_space();
 }
 
-void plane_status_hkl(int px, int py) {
+// The indices of the node nearest the pointer in status part 6.
+void Show_Status_HKL(int px, int py) {
   if (!Shell.Plane_Mode || Points.Plane_Nodes.nref < 1) return;
   const Vec<float, 4>& l = Plane_View.plot_limits;
   const int W = client_width(), H = client_height();
@@ -465,6 +481,82 @@ void plane_status_hkl(int px, int py) {
   gui::set_status_text(0, 6, std::to_string(h(1)) + "  " + std::to_string(h(2)) + "  " + std::to_string(h(3)));
 }
 
+void Set_Status_Bar() {
+  gui::set_status_parts(0, {900, 5000, 720, 850, 290, 600, -1});
+  gui::set_status_text(0, 1, "Cell Parameters:");
+  gui::set_status_text(0, 3, "Space group:");
+  gui::set_status_text(0, 5, "HKL:");
+  gui::menu_help_part(0, 7);
+}
+
+void Expose_Main_Window() {
+  if (Shell.Plane_Mode) {
+    draw_plane();
+  } else if (Shell.Space_Mode && Space_View.view_bitmap) {
+    gui::bitmap_put(0, Space_View.view_bitmap);
+  } else {
+    gui::draw_select_window(0);
+    Draw_Title_Screen();
+  }
+}
+
+void Resize_Main_Window() {
+  if (Shell.Plane_Mode) {
+    scale();
+    draw_plane();
+  } else if (Shell.Space_Mode) {
+    scale();
+    draw_space();
+  } else {
+    gui::draw_select_window(0);
+    Draw_Title_Screen();
+  }
+}
+
+void Mouse_Button_Down(const gui::Message& m) {
+  if (Shell.Space_Mode && (m.buttons & gui::mouse_left)) {
+    Shell.Dragging = true;
+    Shell.Drag_Start = {m.x, m.y};
+  }
+}
+
+void Mouse_Button_Up(const gui::Message& m) {
+  if (Shell.Dragging && Shell.Space_Mode) Mouse_Move(m.x, m.y, m.key_state);
+  Shell.Dragging = false;
+}
+
+void Run_Message_Loop() {
+  Reset_Program_State();
+  gui::enable_message(gui::MessageKind::MouseMove, true);
+  gui::enable_message(gui::MessageKind::MouseUp, true);
+  gui::draw_select_window(0);
+  Clear_Graphics();
+  Draw_Title_Screen();
+  for (int c : {40010, 40107, 40117, 40112}) enable(c, false);
+  for (;;) {
+    const gui::Message m = gui::wait_message();
+    if (m.kind == gui::MessageKind::Command) {
+      Dispatch_Menu_Command(m.value1);
+      if (Shell.Quit_Requested == 1) break;
+    } else if (m.kind == gui::MessageKind::MouseDown && m.window == 0) {
+      Mouse_Button_Down(m);
+    } else if (m.kind == gui::MessageKind::MouseMove && m.window == 0) {
+      if (Shell.Dragging && Shell.Space_Mode) Mouse_Move(m.x, m.y, m.key_state);
+      else Show_Status_HKL(m.x, m.y);
+    } else if (m.kind == gui::MessageKind::MouseUp && m.window == 0) {
+      Mouse_Button_Up(m);
+    } else if (m.kind == gui::MessageKind::Expose && m.window == 0) {
+      Expose_Main_Window();
+    } else if (m.kind == gui::MessageKind::Resize && m.window == 0) {
+      Resize_Main_Window();
+    } else if (m.kind == gui::MessageKind::CloseRequest) {
+      if (m.window == 0) break;
+      gui::close_child_window(m.window);
+    }
+  }
+  gui::enable_message(gui::MessageKind::MouseMove, false);
+}
+
 }  // namespace
 
 void Reset_Program_State() {
@@ -478,9 +570,9 @@ void Reset_Program_State() {
   Current_Layer = {};
   Plane_Frame_Inverse = Mat3f::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
   Plane_View = Plane_View_Start();
-  Plane_View.basis1 = Plane_View.basis2 = Vec3f{};
+  Plane_View.plane_basis(1) = Plane_View.plane_basis(2) = Vec3f{};
   Reset_Space_View();
-  Space_View.bitmap = 0;
+  Space_View.view_bitmap = 0;
   Shell.Plane_Mode = Shell.Space_Mode = false;
   Shell.Dragging = false;
   Shell.Rotate_XY_Mode = Shell.Rotate_Z_Mode = Shell.Translate_Mode = Shell.Zoom_Mode = false;
@@ -491,7 +583,7 @@ void Dispatch_Menu_Command(int command) {
     case 40005: About_Dialog(); break;
     case 40006:
     case 40108: gui::help_show((fs::path(Shell.Resource_Dir) / "recipscope.html").string()); break;
-    case 40007: open_job(); break;
+    case 40007: Open_Job_File(Open_Input_Dialog()); break;
     case 40008: if (Shell.Plane_Mode) export_plot(gui::HardcopyDevice::PostScript, ".ps"); break;
     case 40009: if (Shell.Plane_Mode) export_plot(gui::HardcopyDevice::Emf, ".emf"); break;
     case 40010: close_job(); break;
@@ -525,17 +617,8 @@ void Dispatch_Menu_Command(int command) {
     }
     case 40021:
       if (Resolution_Dialog() == 0) {
-        if (Shell.Plane_Mode && regenerate_plane()) {
-          scale();
-          draw_plane();
-        } else if (Shell.Space_Mode) {
-          Set_View_Rotation();
-          if (Job.ED_Planes_Read) Gen_ED_Plane_Points(Job.ED_Planes, Job.Num_ED_Planes, Job.D_Min, Space_View.view_rotation);
-          else if (Job.Angles_Read) Reciprocal_Points_From_Angles(Space_View.view_rotation);
-          else Gen_Space_Lattice();
-          scale();
-          draw_space();
-        }
+        if (Shell.Plane_Mode) Refresh_Plane_View();
+        else if (Shell.Space_Mode) Refresh_Space_View();
       }
       break;
     case 40027: {
@@ -595,60 +678,9 @@ int Recipscope_Main(const std::vector<std::string>& args, const std::string& res
   if (const gui::Menu* m = gui::resource_menu(30001)) gui::set_menu(0, *m);
   gui::accelerators_use({30001});
   gui::toolbar_show(0, 1, 30101);
-  gui::set_status_parts(0, {900, 5000, 720, 850, 290, 600, -1});
-  gui::set_status_text(0, 1, "Cell Parameters:");
-  gui::set_status_text(0, 3, "Space group:");
-  gui::set_status_text(0, 5, "HKL:");
-  gui::menu_help_part(0, 7);
+  Set_Status_Bar();
 
-  Reset_Program_State();
-  gui::enable_message(gui::MessageKind::MouseMove, true);
-  gui::enable_message(gui::MessageKind::MouseUp, true);
-  gui::draw_select_window(0);
-  Clear_Graphics();
-  Draw_Title_Screen();
-  for (int c : {40010, 40107, 40117, 40112}) enable(c, false);
-  for (;;) {
-    const gui::Message m = gui::wait_message();
-    if (m.kind == gui::MessageKind::Command) {
-      Dispatch_Menu_Command(m.value1);
-      if (Shell.Quit_Requested == 1) break;
-    } else if (m.kind == gui::MessageKind::MouseDown && m.window == 0) {
-      if (Shell.Space_Mode && (m.buttons & gui::mouse_left)) {
-        Shell.Dragging = true;
-        Shell.Drag_X = m.x;
-        Shell.Drag_Y = m.y;
-      }
-    } else if (m.kind == gui::MessageKind::MouseMove && m.window == 0) {
-      if (Shell.Dragging && Shell.Space_Mode) drag_to(m.x, m.y, m.key_state);
-      else plane_status_hkl(m.x, m.y);
-    } else if (m.kind == gui::MessageKind::MouseUp && m.window == 0) {
-      if (Shell.Dragging && Shell.Space_Mode) drag_to(m.x, m.y, m.key_state);
-      Shell.Dragging = false;
-    } else if (m.kind == gui::MessageKind::Expose && m.window == 0) {
-      if (Shell.Plane_Mode) draw_plane();
-      else if (Shell.Space_Mode && Space_View.bitmap) gui::bitmap_put(0, Space_View.bitmap);
-      else {
-        gui::draw_select_window(0);
-        Draw_Title_Screen();
-      }
-    } else if (m.kind == gui::MessageKind::Resize && m.window == 0) {
-      if (Shell.Plane_Mode) {
-        scale();
-        draw_plane();
-      } else if (Shell.Space_Mode) {
-        scale();
-        draw_space();
-      } else {
-        gui::draw_select_window(0);
-        Draw_Title_Screen();
-      }
-    } else if (m.kind == gui::MessageKind::CloseRequest) {
-      if (m.window == 0) break;
-      gui::close_child_window(m.window);
-    }
-  }
-  gui::enable_message(gui::MessageKind::MouseMove, false);
+  Run_Message_Loop();
   Write_Settings();
   return 0;
 }

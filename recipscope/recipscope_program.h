@@ -6,13 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "korv_arrays.h"
+
 namespace recipscope {
 
 struct Shell_State {
   bool Plane_Mode = false, Space_Mode = false;
   int Quit_Requested = 0;
   bool Dragging = false;
-  int Drag_X = 0, Drag_Y = 0;
+  korv::Vec<int, 2> Drag_Start{};  // pixels of the last drag position
   bool Rotate_XY_Mode = false, Rotate_Z_Mode = false, Translate_Mode = false, Zoom_Mode = false;
   std::string Export_Base_Name;  // the job's path without its extension
   std::string Editor_File;

@@ -31,17 +31,17 @@ Mat3f axes_matrix(const Vec<Mat<float, 3, 4>, 3>& axes) {
   return m;
 }
 
-float px(float x) { return (Space_View.view_shift(1) + x) * Plane_View.plot_scale * Space_View.zoom; }
-float py(float y) { return (Space_View.view_shift(2) + y) * Plane_View.plot_scale * Space_View.zoom; }
+float px(float x) { return (Space_View.view_shift(1) + x) * Plane_View.plot_scale * Space_View.Zoom_Factor; }
+float py(float y) { return (Space_View.view_shift(2) + y) * Plane_View.plot_scale * Space_View.Zoom_Factor; }
 
 }  // namespace
 
 void Reset_Space_View() {
   const Space_View_Type old = Space_View;
   Space_View = Space_View_Type{};
-  Space_View.bitmap = old.bitmap;
-  Space_View.bitmap_width = old.bitmap_width;
-  Space_View.bitmap_height = old.bitmap_height;
+  Space_View.view_bitmap = old.view_bitmap;
+  Space_View.view_bitmap_width = old.view_bitmap_width;
+  Space_View.view_bitmap_height = old.view_bitmap_height;
   Space_View.view_rotation = Space_View.axes_rotation = identity();
   const int colours[3][3][3] = {{{0, 0, 255}, {255, 0, 0}, {0, 255, 0}},
                                 {{255, 255, 0}, {0, 255, 255}, {255, 0, 255}},
@@ -80,17 +80,17 @@ void Turn_Space_View(const Mat3f& R) {
 
 void Draw_Space_View(int W, int H, int window) {
   if (W < 1 || H < 1) return;
-  if (Space_View.bitmap && (!gui::bitmap_exists(Space_View.bitmap) || Space_View.bitmap_width != W ||
-                            Space_View.bitmap_height != H)) {
-    gui::bitmap_destroy(Space_View.bitmap);
-    Space_View.bitmap = 0;
+  if (Space_View.view_bitmap && (!gui::bitmap_exists(Space_View.view_bitmap) || Space_View.view_bitmap_width != W ||
+                            Space_View.view_bitmap_height != H)) {
+    gui::bitmap_destroy(Space_View.view_bitmap);
+    Space_View.view_bitmap = 0;
   }
-  if (!Space_View.bitmap) {
-    Space_View.bitmap = gui::bitmap_create(W, H);
-    Space_View.bitmap_width = W;
-    Space_View.bitmap_height = H;
+  if (!Space_View.view_bitmap) {
+    Space_View.view_bitmap = gui::bitmap_create(W, H);
+    Space_View.view_bitmap_width = W;
+    Space_View.view_bitmap_height = H;
   }
-  gui::draw_select_bitmap(Space_View.bitmap);
+  gui::draw_select_bitmap(Space_View.view_bitmap);
   Use_Plot_Units();
   gui::draw_clear(0);
   const int N = Points.Num_Points;
@@ -107,7 +107,7 @@ void Draw_Space_View(int W, int H, int window) {
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [](int a, int b) { return depth[size_t(a)] < depth[size_t(b)]; });
     gui::draw_fill(gui::FillMode::Solid);
-    const float radius = std::max(3.0f, 0.004f * Plane_View.plot_scale * Space_View.zoom);  // visible on a small window
+    const float radius = std::max(3.0f, 0.004f * Plane_View.plot_scale * Space_View.Zoom_Factor);  // visible on a small window
     for (int o : order) {
       const int i = o + 1;
       if (Points.Recip_Points(i, 5) < Job.D_Min || !Points.Point_Selected(i)) continue;
@@ -129,7 +129,7 @@ void Draw_Space_View(int W, int H, int window) {
   Set_Axes_Rotation();
   if (window >= 0) {
     gui::draw_select_window(window);
-    gui::bitmap_put(window, Space_View.bitmap);
+    gui::bitmap_put(window, Space_View.view_bitmap);
   }
 }
 

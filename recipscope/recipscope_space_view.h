@@ -12,8 +12,8 @@ struct Space_View_Type {
   korv::Mat3f view_rotation{};  // display relative to the set-up frame
   korv::Mat3f axes_rotation{};
   korv::Vec<float, 2> view_shift{};
-  float zoom = 1.0f;  // a factor of the view only: the points are never scaled
-  int bitmap = 0, bitmap_width = 0, bitmap_height = 0;
+  float Zoom_Factor = 1.0f;  // of the view only: the points are never scaled
+  int view_bitmap = 0, view_bitmap_width = 0, view_bitmap_height = 0;
   korv::Vec<korv::Vec3i, 3> axis_colours{};  // per cell: the colours of a*, b*, c*
 };
 
@@ -22,7 +22,7 @@ extern Space_View_Type Space_View;
 // Identity rotations, no shift or zoom, the start colours.
 void Reset_Space_View();
 
-// Draws into Space_View.bitmap (made or remade at W x H) and, when window
+// Draws into Space_View.view_bitmap (made or remade at W x H) and, when window
 // is 0 or more, puts it into that window.
 void Draw_Space_View(int W, int H, int window);
 
