@@ -161,7 +161,8 @@ void read_psd_block(const Array1<std::string>& lines, int n) {
   set_text(Current_Instrm.name, PSD_Name);
 }
 
-void read_reflection_file(const std::string& name) {
+// The kind of the file's lines: 5 (Fobs only) or 6 (Fobs and Fcalc).
+int read_reflection_file(const std::string& name) {
   Job.HKL_File = name;
   if (!std::filesystem::is_regular_file(name)) fail("Reflection file not found. Please check it!");
   const std::vector<std::string> lines = data_lines(name);
@@ -199,6 +200,7 @@ void read_reflection_file(const std::string& name) {
   }
   Job.Job_Reflections.nref = count;
   if (skipped > 0) Console_Line(" => %d lines of %s are not reflections and were skipped", skipped, name.c_str());
+  return kind;
 }
 
 void structure_factors(bool file_has_fobs_only) {
@@ -358,16 +360,8 @@ void load() {
   const std::string hkl = file_value(keys, "hklfil");
   bool fobs_only = false;
   if (!hkl.empty()) {
-    read_reflection_file(beside_input(hkl));
-    // Which kind the file is: five numbers leave Fcalc out.
-    for (const std::string& l : data_lines(beside_input(hkl))) {
-      float w[7];
-      const int c = line_numbers(l, w, 7);
-      if (c == 5 || c == 6) {
-        fobs_only = c == 5;
-        break;
-      }
-    }
+    // Five numbers a line leave Fcalc to be computed.
+    fobs_only = read_reflection_file(beside_input(hkl)) == 5;
   }
   if (Job.Job_Atoms.natoms > 0) structure_factors(fobs_only);
 

@@ -116,11 +116,15 @@ TEST(RecipscopeSession, FluorapatitePlanesViewsAndExports) {
 }
 
 // Measured points: the planes of ed.klf and the bisecting settings of
-// angles.klf open in the 3-D view, and Determine Unit Cell finds their cells.
+// angles.klf open in the 3-D view, and Determine Unit Cell finds their cells,
+// also after the view was zoomed and turned (the view's zoom never scales
+// the points).
 TEST(RecipscopeSession, CellsFromPlanesAndAngles) {
   Session s;
   const std::string script = "menu 40007\nfile " + s.path("ed.klf") + "\nmenu 40027\nmenu 40010\n" +
-                             "menu 40007\nfile " + s.path("angles.klf") + "\nmenu 40027\nmenu 40113\n";
+                             "menu 40007\nfile " + s.path("angles.klf") +
+                             "\nmenu 40119\ndrag 400 300 400 150\nmenu 40118\ndrag 400 300 470 350\n"
+                             "menu 40027\nmenu 40113\n";
   ASSERT_EQ(s.run(script), 0) << s.out;
   EXPECT_NE(s.out.find(" => List of processed Electron Diffraction reciprocal experimental planes"), std::string::npos);
   EXPECT_NE(s.out.find("  Reciprocal plane #  1  basis indices: ("), std::string::npos) << s.out;

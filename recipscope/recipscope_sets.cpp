@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "korv_geometry_rotations.h"
 #include "korv_math_3d_vectors.h"
@@ -27,12 +28,24 @@ void store_node(int count, const Vec3f& h, float d, const Mat3f& R) {
   for (int k = 1; k <= 3; ++k) Points.Node_Coordinates(count, k) = w(k);
 }
 
+// More nodes than a view can show: a D_Min far too small for the cell.
+constexpr long max_estimate = 30000000;
+
+bool too_many(long estimate) {
+  if (estimate <= max_estimate) return false;
+  Error_Message("Too many reciprocal-lattice points for this D_Min: " + std::to_string(estimate) +
+                " estimated, choose a larger D_Min");
+  Job.Input_Error = true;
+  return true;
+}
+
 bool allocate_nodes(long estimate) {
   if (estimate < 1) {
     Error_Message("Number of estimated reflections was zero!");
     Job.Input_Error = true;
     return false;
   }
+  if (too_many(estimate)) return false;
   init_reflist(Points.Plane_Nodes, static_cast<int>(estimate));
   Points.Node_Coordinates = Array2<float>(static_cast<int>(estimate), 3, 0.0f);
   return true;
@@ -190,6 +203,7 @@ void Gen_ED_Plane_Points(Vec<ED_Plane_Type, max_ed_planes>& planes, int n, float
   long estimate = 0;
   for (int p = 1; p <= n; ++p)
     if (planes(p).selected) estimate += (2 * steps(planes(p).u1) + 1) * (2 * steps(planes(p).u2) + 1);
+  if (too_many(estimate)) return;
   allocate_points(static_cast<int>(estimate));
   int count = 0;
   for (int p = 1; p <= n && count < estimate; ++p) {

@@ -133,6 +133,24 @@ TEST_F(PointSets, NoCellGivesTheEstimateMessage) {
   EXPECT_EQ(Points.Plane_Nodes.nref, 0);
 }
 
+// A D_Min far too small is refused before anything is allocated; the
+// previous nodes stay.
+TEST_F(PointSets, TinyDMinIsRefusedBeforeAllocation) {
+  set_cell(5, 5, 5, 90, 90, 90);
+  Job.D_Min = 1.01f;
+  Gen_Plane_Nodes(Vec3f{{1, 0, 0}}, Vec3f{{0, 1, 0}}, Job.D_Min);
+  ASSERT_EQ(Points.Plane_Nodes.nref, 68);
+  Job.D_Min = 1e-4f;
+  Gen_Space_Lattice();
+  EXPECT_TRUE(Job.Input_Error);
+  EXPECT_NE(korv::gui::recording_log().find("Too many reciprocal-lattice points for this D_Min"), std::string::npos);
+  EXPECT_EQ(Points.Plane_Nodes.nref, 68);
+  Job.Input_Error = false;
+  Gen_Plane_Nodes(Vec3f{{1, 0, 0}}, Vec3f{{0, 1, 0}}, 1e-6f);
+  EXPECT_TRUE(Job.Input_Error);
+  EXPECT_EQ(Points.Plane_Nodes.nref, 68);
+}
+
 TEST_F(PointSets, ReflectionsBecomeSpacePointsByIntensityMode) {
   set_cell(4, 5, 6, 90, 90, 90);
   korv::init_reflist(Job.Job_Reflections, 2);
