@@ -12,6 +12,7 @@
 #include "recipscope_angles.h"
 #include "recipscope_axes.h"
 #include "recipscope_cell_search.h"
+#include "recipscope_dialogs.h"
 #include "recipscope_input.h"
 #include "recipscope_job.h"
 #include "recipscope_plane_view.h"
@@ -137,7 +138,7 @@ void Open_Job_File(const std::string& path) {
   mouse_mode(40118);
   if (Job.ED_Planes_Read) {
     Plane_View.show_observed = true;
-    enable(40023, false);  // the planes dialog is not built
+    enable(40023, true);
     Gen_ED_Plane_Points(Job.ED_Planes, Job.Num_ED_Planes, Job.D_Min);
   } else {
     Reciprocal_Points_From_Angles();
@@ -529,6 +530,7 @@ void Run_Message_Loop() {
   Reset_Program_State();
   gui::enable_message(gui::MessageKind::MouseMove, true);
   gui::enable_message(gui::MessageKind::MouseUp, true);
+  gui::enable_message(gui::MessageKind::FieldChanged, true);
   gui::draw_select_window(0);
   Clear_Graphics();
   Draw_Title_Screen();
@@ -545,6 +547,13 @@ void Run_Message_Loop() {
       else Show_Status_HKL(m.x, m.y);
     } else if (m.kind == gui::MessageKind::MouseUp && m.window == 0) {
       Mouse_Button_Up(m);
+    } else if (m.kind == gui::MessageKind::PushButton) {
+      if (Push_Button_Event(m)) {
+        Show_Status_Cell(Job.Job_Cells(1));
+        if (Shell.Space_Mode) draw_space();
+      }
+    } else if (m.kind == gui::MessageKind::FieldChanged) {
+      if (Field_Changed_Event(m) && Shell.Space_Mode) draw_space();
     } else if (m.kind == gui::MessageKind::Expose && m.window == 0) {
       Expose_Main_Window();
     } else if (m.kind == gui::MessageKind::Resize && m.window == 0) {
@@ -555,6 +564,7 @@ void Run_Message_Loop() {
     }
   }
   gui::enable_message(gui::MessageKind::MouseMove, false);
+  gui::enable_message(gui::MessageKind::FieldChanged, false);
 }
 
 }  // namespace
@@ -615,6 +625,16 @@ void Dispatch_Menu_Command(int command) {
       if (gui::select_file(req, name)) edit_file(Shell.Editor_File = name);
       break;
     }
+    case 40019:
+    case 40020:
+      if ((command == 40019 ? Unit_Cells_Dialog() : Space_Group_Dialog()) == 0) {
+        if (Shell.Plane_Mode) Refresh_Plane_View();
+        else if (Shell.Space_Mode) Refresh_Space_View();
+      }
+      Show_Status_Cell(Job.Job_Cells(1));
+      Show_Status_SpaceGroup(Job.Job_SpG);
+      break;
+    case 40023: if (Job.ED_Planes_Read) ED_Planes_Dialog(); break;
     case 40021:
       if (Resolution_Dialog() == 0) {
         if (Shell.Plane_Mode) Refresh_Plane_View();

@@ -121,7 +121,8 @@ TEST(RecipscopeSession, FluorapatitePlanesViewsAndExports) {
 // the points).
 TEST(RecipscopeSession, CellsFromPlanesAndAngles) {
   Session s;
-  const std::string script = "menu 40007\nfile " + s.path("ed.klf") + "\nmenu 40027\nmenu 40010\n" +
+  const std::string script = "menu 40007\nfile " + s.path("ed.klf") + "\nmenu 40027\n" +
+                             "menu 40023\nbutton 1066 dialog 112\nbutton 1037 dialog 112\nmenu 40010\n" +
                              "menu 40007\nfile " + s.path("angles.klf") +
                              "\nmenu 40119\ndrag 400 300 400 150\nmenu 40118\ndrag 400 300 470 350\n"
                              "menu 40027\nmenu 40113\n";
@@ -129,9 +130,37 @@ TEST(RecipscopeSession, CellsFromPlanesAndAngles) {
   EXPECT_NE(s.out.find(" => List of processed Electron Diffraction reciprocal experimental planes"), std::string::npos);
   EXPECT_NE(s.out.find("  Reciprocal plane #  1  basis indices: ("), std::string::npos) << s.out;
   EXPECT_NE(s.out.find("Orthorhombic"), std::string::npos);
+  // Calculate Cell of the planes dialog fills its columns 5 and 6: the
+  // basis indices and the zone axis of each plane.
+  int filled5 = 0, filled6 = 0;
+  for (const std::string& line : korv::test::split_lines(s.log)) {
+    filled5 += line.find("grid") != std::string::npos && line.find(" cell 5 ") != std::string::npos &&
+               line.find("= \"(") != std::string::npos;
+    filled6 += line.find("grid") != std::string::npos && line.find(" cell 6 ") != std::string::npos &&
+               line.find("= \"[") != std::string::npos;
+  }
+  EXPECT_EQ(filled5, 3) << s.log;
+  EXPECT_EQ(filled6, 3);
   EXPECT_NE(s.out.find("Cubic"), std::string::npos);
   EXPECT_TRUE(s.has("status 0 part 2 \"      5.0000      5.0000      5.0000   90.00   90.00   90.00\""));
   EXPECT_TRUE(s.has("toolbar @0 slot 2 id=30103"));
+}
+
+// The cell and group dialogs: five numbers are refused with their message
+// and the cell kept; six change it (status bar, plane redrawn); a symbol the
+// symmetry module refuses keeps the group; a valid one replaces it.
+TEST(RecipscopeSession, CellAndGroupDialogs) {
+  Session s;
+  const std::string script = "menu 40007\nfile " + s.path("fap.klf") +
+                             "\nmenu 40019\nset 1042 9 9 7 90 90\nbutton 1\nanswer ok\n"
+                             "menu 40019\nset 1042 9.5 9.5 7 90 90 120\nbutton 1\n"
+                             "menu 40020\nset 1039 Q 7 z\nbutton 1\nanswer ok\n"
+                             "menu 40020\nset 1039 P 6/m\nbutton 1\nmenu 40113\n";
+  ASSERT_EQ(s.run(script), 0) << s.out;
+  EXPECT_TRUE(s.has("6 real numbers should be given for the cell parameters"));
+  EXPECT_TRUE(s.has("status 0 part 2 \"      9.5000      9.5000      7.0000   90.00   90.00  120.00\""));
+  EXPECT_EQ(s.count("status 0 part 4 \"P 63/m\""), 4u);  // open, two cell dialogs, the refused group
+  EXPECT_TRUE(s.has("status 0 part 4 \"P 6/m\""));
 }
 
 // The last working directory goes to $HOME/.pvs/lumo.set and is read back
