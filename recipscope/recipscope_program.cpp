@@ -665,7 +665,11 @@ void Dispatch_Menu_Command(int command) {
     }
     case 40105: toggle(40105, Plane_View.show_observed); redraw(); break;
     case 40106: toggle(40106, Plane_View.show_absences); if (Shell.Plane_Mode) draw_plane(); break;
-    case 40109: toggle(40109, Plane_View.show_net); redraw(); break;
+    case 40109:
+      toggle(40109, Plane_View.show_net);
+      if (Shell.Space_Mode) Space_View.cell_shown(1) = Plane_View.show_net;
+      redraw();
+      break;
     case 40111: toggle(40111, Plane_View.show_circles); if (Shell.Plane_Mode) draw_plane(); break;
     case 40107: if (Shell.Plane_Mode) print_plot(); break;
     case 40112: if (Shell.Plane_Mode || Shell.Space_Mode) to_space_view(); break;

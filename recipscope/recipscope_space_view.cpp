@@ -47,6 +47,8 @@ void Reset_Space_View() {
                                 {{255, 255, 0}, {0, 255, 255}, {255, 0, 255}},
                                 {{0, 0, 191}, {0, 0, 251}, {3, 222, 222}}};
   for (int m = 1; m <= 3; ++m)
+    for (int k = 1; k <= 3; ++k) Space_View.cell_ranges(m)(2, k) = 1;  // one cell
+  for (int m = 1; m <= 3; ++m)
     for (int k = 1; k <= 3; ++k)
       Space_View.axis_colours(m)(k) = colours[m - 1][k - 1][0] + 256 * colours[m - 1][k - 1][1] +
                                       65536 * colours[m - 1][k - 1][2];
@@ -76,6 +78,48 @@ void Turn_Space_View(const Mat3f& R) {
       }
     }
   Set_View_Rotation();
+}
+
+void Draw_Cell_Axes(int m) {
+  gui::draw_line_style(gui::LineStyle::Solid, 2);
+  for (int k = 1; k <= 3; ++k) {
+    gui::draw_colour(Space_View.axis_colours(m)(k));
+    gui::draw_line(px(0), py(0), px(Saved_Cell_Axes(m)(1, k + 1)), py(Saved_Cell_Axes(m)(2, k + 1)));
+  }
+  gui::draw_line_style(gui::LineStyle::Solid, 1);
+  Set_Axes_Rotation();
+}
+
+void Draw_Cell_Net(int m) {
+  const Mat<float, 3, 4>& ax = Saved_Cell_Axes(m);
+  const Mat<int, 2, 3>& r = Space_View.cell_ranges(m);
+  // The point r1 A1 + r2 A2 + r3 A3, projected.
+  auto at = [&](int r1, int r2, int r3, float& x, float& y) {
+    x = px(float(r1) * ax(1, 2) + float(r2) * ax(1, 3) + float(r3) * ax(1, 4));
+    y = py(float(r1) * ax(2, 2) + float(r2) * ax(2, 3) + float(r3) * ax(2, 4));
+  };
+  float x0, y0, x1, y1;
+  gui::draw_colour(Space_View.axis_colours(m)(1));
+  for (int r3 = r(1, 3); r3 <= r(2, 3); ++r3)
+    for (int r2 = r(1, 2); r2 <= r(2, 2); ++r2) {
+      at(r(1, 1), r2, r3, x0, y0);
+      at(r(2, 1), r2, r3, x1, y1);
+      gui::draw_line(x0, y0, x1, y1);
+    }
+  gui::draw_colour(Space_View.axis_colours(m)(2));
+  for (int r3 = r(1, 3); r3 <= r(2, 3); ++r3)
+    for (int r1 = r(1, 1); r1 <= r(2, 1); ++r1) {
+      at(r1, r(1, 2), r3, x0, y0);
+      at(r1, r(2, 2), r3, x1, y1);
+      gui::draw_line(x0, y0, x1, y1);
+    }
+  gui::draw_colour(Space_View.axis_colours(m)(3));
+  for (int r1 = r(1, 1); r1 <= r(2, 1); ++r1)
+    for (int r2 = r(1, 2); r2 <= r(2, 2); ++r2) {
+      at(r1, r2, r(1, 3), x0, y0);
+      at(r1, r2, r(2, 3), x1, y1);
+      gui::draw_line(x0, y0, x1, y1);
+    }
 }
 
 void Draw_Space_View(int W, int H, int window) {
@@ -119,14 +163,10 @@ void Draw_Space_View(int W, int H, int window) {
     }
     gui::draw_fill(gui::FillMode::Outline);
   }
-  // The axes of cell 1, one reciprocal-lattice step each.
-  gui::draw_line_style(gui::LineStyle::Solid, 2);
-  for (int k = 1; k <= 3; ++k) {
-    gui::draw_colour(Space_View.axis_colours(1)(k));
-    gui::draw_line(px(0), py(0), px(Saved_Cell_Axes(1)(1, k + 1)), py(Saved_Cell_Axes(1)(2, k + 1)));
+  for (int m = 1; m <= std::max(Job.Num_Cells, 1); ++m) {
+    if (m == 1) Draw_Cell_Axes(1);
+    if (Space_View.cell_shown(m)) Draw_Cell_Net(m);
   }
-  gui::draw_line_style(gui::LineStyle::Solid, 1);
-  Set_Axes_Rotation();
   if (window >= 0) {
     gui::draw_select_window(window);
     gui::bitmap_put(window, Space_View.view_bitmap);
