@@ -13,6 +13,7 @@
 #include "recipscope_axes.h"
 #include "recipscope_cell_search.h"
 #include "recipscope_dialogs.h"
+#include "recipscope_dynamic_cell.h"
 #include "recipscope_input.h"
 #include "recipscope_job.h"
 #include "recipscope_plane_view.h"
@@ -547,6 +548,12 @@ void Run_Message_Loop() {
       else Show_Status_HKL(m.x, m.y);
     } else if (m.kind == gui::MessageKind::MouseUp && m.window == 0) {
       Mouse_Button_Up(m);
+    } else if ((m.kind == gui::MessageKind::PushButton || m.kind == gui::MessageKind::FieldChanged) &&
+               m.dialog == 115) {
+      if (Dynamic_Cell_Event(m)) {
+        Show_Status_Cell(Job.Job_Cells(1));
+        if (Shell.Space_Mode) draw_space();
+      }
     } else if (m.kind == gui::MessageKind::PushButton) {
       if (Push_Button_Event(m)) {
         Show_Status_Cell(Job.Job_Cells(1));
@@ -635,6 +642,7 @@ void Dispatch_Menu_Command(int command) {
       Show_Status_SpaceGroup(Job.Job_SpG);
       break;
     case 40023: if (Job.ED_Planes_Read) ED_Planes_Dialog(); break;
+    case 40024: Dynamic_Cell_Dialog(); break;
     case 40021:
       if (Resolution_Dialog() == 0) {
         if (Shell.Plane_Mode) Refresh_Plane_View();

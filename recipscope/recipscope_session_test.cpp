@@ -163,6 +163,24 @@ TEST(RecipscopeSession, CellAndGroupDialogs) {
   EXPECT_TRUE(s.has("status 0 part 4 \"P 6/m\""));
 }
 
+// The dynamic cell of a cubic job: the a slider at 20 (of a divisor of 100)
+// makes a = b = c = 6 from 5, the b and c sliders follow; a "Fine" box makes
+// its range 10 %.
+TEST(RecipscopeSession, CubicDynamicCellCouplesBAndC) {
+  Session s;
+  korv::test::write_file(s.path("cube.klf"),
+                         "CELL 5 5 5 90 90 90\nSPGR P m -3 m\nWAVE 0.7\nD_MIN 1.2\nDIFGEOM 0\nANGFIL angles.ang\n");
+  const std::string script = "menu 40007\nfile " + s.path("cube.klf") +
+                             "\nmenu 40024\ntrack 1057 20\ncheck 1507 1\nbutton 2 dialog 115\nmenu 40113\n";
+  ASSERT_EQ(s.run(script), 0) << s.out;
+  EXPECT_TRUE(s.has("status 0 part 2 \"      6.0000      6.0000      6.0000   90.00   90.00   90.00\"")) << s.log;
+  EXPECT_TRUE(s.has("dialog-field 1 1052 = \"6.0000\""));
+  EXPECT_TRUE(s.has("dialog-field 1 1053 = \"6.0000\""));
+  EXPECT_TRUE(s.has("dialog-field 1 1058 = 20"));
+  EXPECT_TRUE(s.has("dialog-field 1 1059 = 20"));
+  EXPECT_TRUE(s.has("\"-10%\""));
+}
+
 // The last working directory goes to $HOME/.pvs/lumo.set and is read back
 // by the next run, also for a path of 200 characters.
 TEST(RecipscopeSession, SettingsRoundTripWithALongPath) {
