@@ -1,5 +1,6 @@
 #include "recipscope_dialogs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -121,6 +122,62 @@ int Space_Group_Dialog() {
   return result;
 }
 
+int XYZ_Limits_Dialog() {
+  if (!gui::dialog_load(116)) return -1;
+  const char* const rows[3] = {"X", "Y", "Z"};
+  for (int r = 1; r <= 3; ++r) {
+    gui::grid_row_label(1063, r, rows[r - 1]);
+    gui::grid_put_cell_real(1063, 1, r, Job.Box_Limits(r), "(f10.4)");
+    gui::grid_put_cell_real(1063, 2, r, Job.Box_Limits(r + 3), "(f10.4)");
+  }
+  int result = -1;
+  if (gui::dialog_show() == 1) {
+    result = 0;
+    int defaults = 0;
+    gui::dialog_get_check_box(1064, defaults);
+    if (defaults == 1) {
+      Set_Box_Limits();
+    } else {
+      for (int r = 1; r <= 3; ++r) {
+        double lo = Job.Box_Limits(r), hi = Job.Box_Limits(r + 3);
+        gui::grid_get_cell_real(1063, 1, r, lo);
+        gui::grid_get_cell_real(1063, 2, r, hi);
+        Job.Box_Limits(r) = float(lo);
+        Job.Box_Limits(r + 3) = float(hi);
+      }
+    }
+  }
+  gui::dialog_unload();
+  return result;
+}
+
+void Cells_Settings_Dialog() {
+  if (gui::dialog_loaded(106) || !gui::dialog_load(106)) return;
+  const int n = std::clamp(Job.Num_Cells, 1, 3);
+  for (int c = 1; c <= n; ++c) {
+    gui::grid_put_cell_check(1035, c, 1, Space_View.cell_shown(c) ? 1 : 0);
+    gui::grid_put_cell_check(1036, c, 1, Space_View.cell_moved(c) ? 1 : 0);
+  }
+  const char* const labels[6] = {"Cell-1 Min", "Cell-1 Max", "Cell-2 Min", "Cell-2 Max", "Cell-3 Min", "Cell-3 Max"};
+  for (int row = 1; row <= 6; ++row) {
+    gui::grid_row_label(1046, row, labels[row - 1]);
+    for (int axis = 1; axis <= 3; ++axis)
+      gui::grid_put_cell_integer(1046, axis, row, Space_View.cell_ranges((row + 1) / 2)(row % 2 == 1 ? 1 : 2, axis));
+  }
+  gui::dialog_show(gui::ShowMode::Modeless);
+}
+
+void Apply_Cells_Settings() {
+  gui::select_dialog(106);
+  const int n = std::clamp(Job.Num_Cells, 1, 3);
+  for (int axis = 1; axis <= 3; ++axis)
+    for (int row = 1; row <= 2 * n; ++row) {
+      int v = 0;
+      if (gui::grid_get_cell_integer(1046, axis, row, v))
+        Space_View.cell_ranges((row + 1) / 2)(row % 2 == 1 ? 1 : 2, axis) = v;
+    }
+}
+
 void ED_Planes_Dialog() {
   if (gui::dialog_loaded(planes_dialog)) return;
   if (!gui::dialog_load(planes_dialog)) return;
@@ -154,6 +211,10 @@ void Apply_ED_Planes_Dialog() {
 }
 
 bool Push_Button_Event(const gui::Message& m) {
+  if (m.dialog == 106) {
+    if (m.value1 == 1037 || m.value1 == 1 || m.value1 == 2) gui::dialog_unload(106);
+    return false;
+  }
   if (m.dialog != planes_dialog) {
     if (m.value1 == 1 || m.value1 == 2 || m.value1 == 1037) gui::dialog_unload(m.dialog);
     return false;
@@ -186,7 +247,21 @@ bool Push_Button_Event(const gui::Message& m) {
 }
 
 bool Field_Changed_Event(const gui::Message& m) {
-  if (m.value1 != m.value2 || m.dialog != planes_dialog) return false;
+  if (m.value1 != m.value2) return false;
+  if (m.dialog == 106) {
+    gui::select_dialog(106);
+    const int n = std::clamp(Job.Num_Cells, 1, 3);
+    if (m.value1 == 1035 || m.value1 == 1036)
+      for (int c = 1; c <= n; ++c) {
+        int on = 0;
+        gui::grid_get_cell_check(m.value1, c, 1, on);
+        (m.value1 == 1035 ? Space_View.cell_shown(c) : Space_View.cell_moved(c)) = on == 1;
+      }
+    else if (m.value1 == 1046)
+      Apply_Cells_Settings();
+    return true;
+  }
+  if (m.dialog != planes_dialog) return false;
   gui::select_dialog(planes_dialog);
   if (m.value1 == 1047 || m.value1 == 1048) {
     int all = 0, except = 0, keep = 1;

@@ -14,6 +14,14 @@ int Unit_Cells_Dialog();
 // group.  -1 or 0.
 int Space_Group_Dialog();
 
+// Dialog 116: the box limits of the 3-D view; -1 or 0.
+int XYZ_Limits_Dialog();
+
+// Dialog 106, modeless: the cells whose nets are drawn, the cells that
+// follow the mouse, and the repetition ranges of the nets.
+void Cells_Settings_Dialog();
+void Apply_Cells_Settings();
+
 // Dialog 112, modeless: the planes, their selection and tilt angles.
 void ED_Planes_Dialog();
 // Reads dialog 112 back into the planes and rebuilds their points.

@@ -643,12 +643,20 @@ void Dispatch_Menu_Command(int command) {
       break;
     case 40023: if (Job.ED_Planes_Read) ED_Planes_Dialog(); break;
     case 40024: Dynamic_Cell_Dialog(); break;
+    case 40025:
     case 40021:
-      if (Resolution_Dialog() == 0) {
+    {
+      // The view's zoom goes back to 1 whatever the dialog's outcome.
+      const int result = command == 40021 ? Resolution_Dialog() : XYZ_Limits_Dialog();
+      Space_View.Zoom_Factor = 1.0f;
+      if (result == 0) {
         if (Shell.Plane_Mode) Refresh_Plane_View();
         else if (Shell.Space_Mode) Refresh_Space_View();
+      } else if (Shell.Space_Mode) {
+        draw_space();
       }
       break;
+    }
     case 40027: {
       bool ok = false;
       Determine_Unit_Cell(ok);
@@ -675,7 +683,10 @@ void Dispatch_Menu_Command(int command) {
     case 40106: toggle(40106, Plane_View.show_absences); if (Shell.Plane_Mode) draw_plane(); break;
     case 40109:
       toggle(40109, Plane_View.show_net);
-      if (Shell.Space_Mode) Space_View.cell_shown(1) = Plane_View.show_net;
+      if (Shell.Space_Mode) {
+        Space_View.cell_shown(1) = Plane_View.show_net;
+        if (Plane_View.show_net) Cells_Settings_Dialog();
+      }
       redraw();
       break;
     case 40111: toggle(40111, Plane_View.show_circles); if (Shell.Plane_Mode) draw_plane(); break;

@@ -181,6 +181,36 @@ TEST(RecipscopeSession, CubicDynamicCellCouplesBAndC) {
   EXPECT_TRUE(s.has("\"-10%\""));
 }
 
+// The box limits of the 3-D view: points outside are kept but not drawn;
+// the default values give +-1/D_Min again.  The cells settings dialog sets
+// the ranges of the net.
+TEST(RecipscopeSession, BoxLimitsAndCellNets) {
+  Session s;
+  const std::string script = "menu 40007\nfile " + s.path("angles.klf") +
+                             "\nmenu 40025\ncell 1063 2 1 0.0\nbutton 1\n"
+                             "menu 40025\ncheck 1064 1\nbutton 1\n"
+                             "menu 40109\ncell 1046 1 2 2\ncell 1046 2 2 2\nbutton 1037 dialog 106\nmenu 40113\n";
+  ASSERT_EQ(s.run(script), 0) << s.out;
+  // Discs and lines drawn into the 3-D bitmap after each script line.
+  std::vector<int> discs, lines;
+  for (const std::string& line : korv::test::split_lines(s.log)) {
+    if (line.rfind("<< ", 0) == 0) {
+      discs.push_back(0);
+      lines.push_back(0);
+    } else if (!discs.empty() && line.rfind("draw bitmap", 0) == 0) {
+      discs.back() += line.find(" polygon ") != std::string::npos;
+      lines.back() += line.find(" line ") != std::string::npos;
+    }
+  }
+  ASSERT_EQ(discs.size(), 13u);  // one a script line
+  EXPECT_EQ(discs[1], 304);                 // opened: every point inside +-1/1.2
+  EXPECT_GT(discs[4], 100);                 // x above 0 cut off
+  EXPECT_LT(discs[4], 250);
+  EXPECT_EQ(discs[7], 304);                 // the defaults again
+  EXPECT_EQ(lines[8], 3 + 12);              // the axes and the net of one cell
+  EXPECT_EQ(lines[10], 3 + 6 + 6 + 9);      // ranges 0..2 along a* and b*
+}
+
 // The last working directory goes to $HOME/.pvs/lumo.set and is read back
 // by the next run, also for a path of 200 characters.
 TEST(RecipscopeSession, SettingsRoundTripWithALongPath) {

@@ -64,7 +64,7 @@ void Turn_Space_View(const Mat3f& R) {
     for (int k = 1; k <= 3; ++k) Points.Recip_Points(i, k) = q(k);
   }
   for (int m = 1; m <= 3; ++m)
-    for (int c = 1; c <= 4; ++c) {
+    for (int c = 1; c <= 4 && Space_View.cell_moved(m); ++c) {
       Vec3f a, b;
       for (int k = 1; k <= 3; ++k) {
         a(k) = Cell_Axes(m)(k, c);

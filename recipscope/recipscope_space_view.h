@@ -16,6 +16,7 @@ struct Space_View_Type {
   int view_bitmap = 0, view_bitmap_width = 0, view_bitmap_height = 0;
   korv::Vec<korv::Vec3i, 3> axis_colours{};  // per cell: the colours of a*, b*, c*
   korv::Vec<bool, 3> cell_shown{};            // the net of cell m is drawn
+  korv::Vec<bool, 3> cell_moved{{true, true, true}};  // cell m follows the mouse
   // Per cell and axis the smallest and largest repetition of its net.
   korv::Vec<korv::Mat<int, 2, 3>, 3> cell_ranges{};
 };
