@@ -15,6 +15,7 @@
 #include "recipscope_dialogs.h"
 #include "recipscope_dynamic_cell.h"
 #include "recipscope_input.h"
+#include "recipscope_local_map.h"
 #include "recipscope_job.h"
 #include "recipscope_plane_view.h"
 #include "recipscope_sets.h"
@@ -460,12 +461,13 @@ void Mouse_Move(int x, int y, int key_state) {
   draw_space();
 }
 
-// The indices of the node nearest the pointer in status part 6.
-void Show_Status_HKL(int px, int py) {
-  if (!Shell.Plane_Mode || Points.Plane_Nodes.nref < 1) return;
+// The node nearest the pointer, with the layer along the view axis; 0 when
+// there is none.
+int nearest_node(int px, int py, Vec3i& h) {
+  if (!Shell.Plane_Mode || Points.Plane_Nodes.nref < 1) return 0;
   const Vec<float, 4>& l = Plane_View.plot_limits;
   const int W = client_width(), H = client_height();
-  if (W < 1 || H < 1) return;
+  if (W < 1 || H < 1) return 0;
   const float ux = l(1) + (l(2) - l(1)) * float(px) / float(W), uy = l(4) - (l(4) - l(3)) * float(py) / float(H);
   int best = 0;
   float bd = 1e30f;
@@ -477,10 +479,17 @@ void Show_Status_HKL(int px, int py) {
       best = i;
     }
   }
-  Vec3i h = Points.Plane_Nodes.Ref(best).h;
+  h = Points.Plane_Nodes.Ref(best).h;
   const int v = Plane_View.view_axis;
   if (v >= 1 && v <= 3) h(v) = Current_Layer(v);
-  gui::set_status_text(0, 6, std::to_string(h(1)) + "  " + std::to_string(h(2)) + "  " + std::to_string(h(3)));
+  return best;
+}
+
+// The indices of the node nearest the pointer in status part 6.
+void Show_Status_HKL(int px, int py) {
+  Vec3i h;
+  if (nearest_node(px, py, h))
+    gui::set_status_text(0, 6, std::to_string(h(1)) + "  " + std::to_string(h(2)) + "  " + std::to_string(h(3)));
 }
 
 void Set_Status_Bar() {
@@ -516,6 +525,13 @@ void Resize_Main_Window() {
 }
 
 void Mouse_Button_Down(const gui::Message& m) {
+  // The plane view: a left click picks a node, a right click maps it.
+  if (Shell.Plane_Mode) {
+    Vec3i h;
+    if ((m.buttons & gui::mouse_left) && nearest_node(m.x, m.y, h)) Shell.Picked_Node = h;
+    if ((m.buttons & gui::mouse_right) && !Job.Obs_Reflections.empty()) Show_Local_Map(Shell.Picked_Node, 0);
+    return;
+  }
   if (Shell.Space_Mode && (m.buttons & gui::mouse_left)) {
     Shell.Dragging = true;
     Shell.Drag_Start = {m.x, m.y};
@@ -543,6 +559,11 @@ void Run_Message_Loop() {
       if (Shell.Quit_Requested == 1) break;
     } else if (m.kind == gui::MessageKind::MouseDown && m.window == 0) {
       Mouse_Button_Down(m);
+    } else if (m.kind == gui::MessageKind::MouseDown && m.window == Local_Map.Local_Map_Window) {
+      // A press in the map turns its surface.
+      Local_Map.rotation += 15.0f;
+      Local_Map.elevation = std::clamp(Local_Map.elevation + 5.0f, 0.0f, 45.0f);
+      Show_Local_Map(Shell.Picked_Node, 1);
     } else if (m.kind == gui::MessageKind::MouseMove && m.window == 0) {
       if (Shell.Dragging && Shell.Space_Mode) Mouse_Move(m.x, m.y, m.key_state);
       else Show_Status_HKL(m.x, m.y);
@@ -568,6 +589,7 @@ void Run_Message_Loop() {
     } else if (m.kind == gui::MessageKind::CloseRequest) {
       if (m.window == 0) break;
       gui::close_child_window(m.window);
+      if (m.window == Local_Map.Local_Map_Window) Local_Map.Local_Map_Window = -1;
     }
   }
   gui::enable_message(gui::MessageKind::MouseMove, false);
@@ -590,6 +612,8 @@ void Reset_Program_State() {
   Plane_View.plane_basis(1) = Plane_View.plane_basis(2) = Vec3f{};
   Reset_Space_View();
   Space_View.view_bitmap = 0;
+  Local_Map.elevation = 22.5f;
+  Local_Map.rotation = 0.0f;
   Shell.Plane_Mode = Shell.Space_Mode = false;
   Shell.Dragging = false;
   Shell.Rotate_XY_Mode = Shell.Rotate_Z_Mode = Shell.Translate_Mode = Shell.Zoom_Mode = false;

@@ -2,6 +2,7 @@
 // bundled examples, its log, its console listing and its exported files.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -209,6 +210,39 @@ TEST(RecipscopeSession, BoxLimitsAndCellNets) {
   EXPECT_EQ(discs[7], 304);                 // the defaults again
   EXPECT_EQ(lines[8], 3 + 12);              // the axes and the net of one cell
   EXPECT_EQ(lines[10], 3 + 6 + 6 + 9);      // ranges 0..2 along a* and b*
+}
+
+// The local map: observed points around (1 0 0) of a cubic job, a left
+// click on that node and a right click open the child window titled with it
+// and draw its contours; a press in the map draws the surface.
+TEST(RecipscopeSession, LocalMapOfANode) {
+  Session s;
+  std::string obs;
+  for (int i = -3; i <= 3; ++i)
+    for (int j = -3; j <= 3; ++j) {
+      const float x = 0.1f * float(i), y = 0.1f * float(j);
+      obs += std::to_string(1 + x) + " " + std::to_string(y) + " 0.01 " +
+             std::to_string(1000.0 * std::exp(-(x * x + y * y) / 0.02)) + "\n";
+    }
+  obs += "1.2 0.0 0.2 500\n";  // 0.2 across the plane: left out
+  korv::test::write_file(s.path("near.obs"), obs);
+  korv::test::write_file(s.path("cube.klf"), "CELL 5 5 5 90 90 90\nSPGR P m -3 m\nD_MIN 1.0\nREFFIL near.obs\n");
+  // One node step (0.2 1/A) is 0.2 x 0.9 x 768 / 2 = 69 pixels right of the centre.
+  const std::string script = "menu 40007\nfile " + s.path("cube.klf") +
+                             "\nmove 581 384\ndown 1 581 384\nup 1 581 384\ndown 3 581 384\nup 3 581 384\n"
+                             "down 1 200 200 @1\nup 1 200 200 @1\nmenu 40113\n";
+  ASSERT_EQ(s.run(script), 0) << s.out;
+  EXPECT_TRUE(s.has("status 0 part 6 \"1  0  0\"")) << s.log;
+  EXPECT_TRUE(s.has("\"HKL 1  0  0\"")) << s.log;
+  int contour = 0, surface = 0;
+  bool after_press = false;
+  for (const std::string& line : korv::test::split_lines(s.log)) {
+    if (line.rfind("<< down 1 200 200 @1", 0) == 0) after_press = true;
+    if (line.rfind("draw window 1 ", 0) != 0) continue;
+    (after_press ? surface : contour) += 1;
+  }
+  EXPECT_GT(contour, 20);
+  EXPECT_GT(surface, 100);
 }
 
 // The last working directory goes to $HOME/.pvs/lumo.set and is read back
