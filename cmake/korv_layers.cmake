@@ -52,6 +52,8 @@ set(KORV_LAYERS
   editor/refinement
   editor/refinement_dialogs
   editor/constraints
+  editor/import
+  editor/dialogs
   editor/program
   irreps
   plotter/profile_store
@@ -63,6 +65,11 @@ set(KORV_LAYERS
   tools/spinlore
   tools/fetchruns
   tools/spintrans
+  tools/ciforge
+  tools/valtrix
+  tools/gvaltrix
+  tools/extinspect
+  tools/tracegen
   viewer
   toolbar
   recipscope

@@ -291,6 +291,15 @@ void Delete_Constraint(Dialog_State& s, int page) {
 
 }  // namespace
 
+std::unordered_map<std::string, int> Named_Parameters(const refine::Job_Model_Type& job) {
+  std::unordered_map<std::string, int> numbers;
+  // visit walks the codewords in place; nothing is written through them here
+  visit(const_cast<refine::Job_Model_Type&>(job), [&](const Code_Place& c) {
+    if (const int n = number_of(*c.code); n != 0) numbers.emplace(trimmed(c.name()), n);
+  });
+  return numbers;
+}
+
 int Member_Node(int relation, int member) { return relation * 100000 + member; }
 
 std::string Relation_Text(const std::string& name, float factor, bool head) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "refine_job_model.h"
@@ -32,6 +33,9 @@ std::vector<Constraint_Relation_Type> Build_Relation_List(const std::string& kin
 std::string Relation_Text(const std::string& name, float factor, bool head);
 // The name of a text (before its "Factor:").
 std::string Relation_Name(const std::string& text);
+
+// Every refined value of job by its name (trimmed): its parameter number.
+std::unordered_map<std::string, int> Named_Parameters(const refine::Job_Model_Type& job);
 
 void Constraints_Dialog();
 

@@ -14,7 +14,11 @@
 #include "quillbox_further.h"
 #include "quillbox_hkl_shifts.h"
 #include "quillbox_instrument.h"
+#include "quillbox_intensities.h"
+#include "quillbox_profile.h"
+#include "quillbox_size_strain.h"
 #include "quillbox_refinement_dialog.h"
+#include "quillbox_restraints.h"
 #include "quillbox_small_dialogs.h"
 #include "quillbox_test_session.h"
 #include "refine_dimensions.h"
@@ -58,13 +62,20 @@ int open_every_dialog() {
     const int jbt = std::abs(refine::Job.Phases(f).Jbt);
     if (jbt == 0 || jbt == 2) count(174, [f] { Crystal_Atoms_Dialog(f); });
     if (jbt == 1) count(178, [f] { Magnetic_Atoms_Dialog(f); });
+    if (jbt == 5) count(183, [f] { Conical_Atoms_Dialog(f); });
+    if (jbt == 10) count(185, [f] { Nuclear_Magnetic_Atoms_Dialog(f); });
+    if (jbt == 15) count(189, [f] { Modulated_Atoms_Dialog(f); });
     count(170, [f] { Kvectors_Dialog(f); });
     for (int p = 1; p <= npatt; ++p) {
       count(199, [f, p] { HKL_Shifts_Dialog(f, p); });
+      count(194, [f, p] { Integrated_Intensities_Dialog(f, p); });
+      count(200, [f, p] { Profile_Params_Dialog(f, p); });
+      count(198, [f, p] { Size_Strain_Dialog(f, p); });
       if (jbt == 4) count(172, [f, p] { Further_Params_Dialog(f, p); });
     }
   }
   count(129, Constraints_Dialog);
+  count(139, Restraints_Dialog);
   return opened;
 }
 

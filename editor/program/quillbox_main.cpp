@@ -9,8 +9,11 @@
 #include "korv_gui.h"
 #include "quillbox_main_window.h"
 #include "quillbox_constraints.h"
+#include "quillbox_import.h"
+#include "quillbox_job_dialogs.h"
 #include "quillbox_instrument.h"
 #include "quillbox_refinement_dialog.h"
+#include "quillbox_restraints.h"
 #ifdef KORV_GUI_HAVE_QT
 #include "korv_gui_qt.h"
 #endif
@@ -30,6 +33,9 @@ int main(int argc, char** argv) {
   quillbox::Install_Refinement_Dialogs();
   quillbox::Install_Constraints_Dialog();
   quillbox::Install_Refinement_Page_Dialogs();
+  quillbox::Install_Job_Dialogs();
+  quillbox::Install_Importers();
+  quillbox::Install_Restraints_Dialog();
   return gui::program_finish("quillbox", start,
                              quillbox::Editor_Main(start.args, gui::beside_program("quillbox.rc", argv[0])));
 }

@@ -91,4 +91,19 @@ bool Replace_Phase_Atoms(int phase, const std::vector<refine::Refine_Atom_Type>&
   return true;
 }
 
+std::vector<refine::Refine_Sash_Type> Kept_Sash_Records(int phase, const std::vector<refine::Refine_Atom_Type>& atoms,
+                                                        const refine::Job_Model_Type& job,
+                                                        const refine::Pcr_Body_State_Type& body) {
+  const int offset = Phase_Atom_Offset(phase, job);
+  int before = 0;
+  for (int i = 1; i <= std::min(offset, job.Atoms.size()); ++i) before += Carries_Sash_Record(job.Atoms(i)) ? 1 : 0;
+  std::vector<refine::Refine_Sash_Type> sash;
+  for (const refine::Refine_Atom_Type& a : atoms)
+    if (Carries_Sash_Record(a)) {
+      const size_t k = static_cast<size_t>(before) + sash.size();
+      sash.push_back(k < body.Sash.size() ? body.Sash[k] : refine::Refine_Sash_Type{});
+    }
+  return sash;
+}
+
 }  // namespace quillbox

@@ -26,6 +26,13 @@ bool Replace_Phase_Atoms(int phase, const std::vector<refine::Refine_Atom_Type>&
                          refine::Job_Model_Type& job = refine::Job,
                          refine::Pcr_Body_State_Type& body = refine::Pcr_Body);
 
+// The SASH records the phase's atoms hold now, for the atoms of atoms (in
+// order, one per atom that carries one): a dialog that does not edit them
+// stores them unchanged.
+std::vector<refine::Refine_Sash_Type> Kept_Sash_Records(int phase, const std::vector<refine::Refine_Atom_Type>& atoms,
+                                                        const refine::Job_Model_Type& job = refine::Job,
+                                                        const refine::Pcr_Body_State_Type& body = refine::Pcr_Body);
+
 // A blank atom record sized for the job.
 refine::Refine_Atom_Type Blank_Atom(const refine::Job_Model_Type& job = refine::Job);
 

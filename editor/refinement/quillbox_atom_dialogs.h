@@ -12,13 +12,21 @@ namespace quillbox {
 
 void Crystal_Atoms_Dialog(int phase);
 void Magnetic_Atoms_Dialog(int phase);
+// The atoms of a phase of conical magnetic structures (183, |Jbt| 5): the
+// atom grid and the cone parameters (slots 6-10).
+void Conical_Atoms_Dialog(int phase);
+// The atoms of a nuclear and magnetic phase (185, |Jbt| 10) and of a
+// commensurate modulated structure (189, |Jbt| 15, with displacement waves).
+void Nuclear_Magnetic_Atoms_Dialog(int phase);
+void Modulated_Atoms_Dialog(int phase);
 
 // Fills grids 1353, 1354 and 1355 of dialog 174 from the phase's atoms
 // (offset: the atoms of the phases before); counts the anisotropic, the
 // form-factor and, among them, the SASH atoms.
 void Fill_Atom_Grids(int phase, int offset, int& n_aniso, int& n_form, int& n_sash);
 
-// The atoms dialog of the phase by |Jbt| (0, 2 crystal; 1 magnetic); other
+// The atoms dialog of the phase by |Jbt| (0, 2 crystal; 1 magnetic; 5 conical;
+// 10 nuclear and magnetic; 15 modulated); other
 // kinds open nothing here.  Dialog 104 is selected again afterwards.
 void Open_Atoms_Dialog(int phase);
 

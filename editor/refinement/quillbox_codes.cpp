@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
+#include "korv_messages.h"
 #include "refine_codewords.h"
 #include "refine_dimensions.h"
 
@@ -159,6 +161,27 @@ bool Read_Value_Cell(const Shown_Cells& shown, int field, int column, int row, f
   const auto it = shown.text.find({field, column, row});
   if (it != shown.text.end() && it->second == t) return true;
   return Grid_Get_Value(field, column, row, value);
+}
+
+bool Store_Value_Cells(const Shown_Cells& shown, const std::vector<Value_Cell_Item>& items) {
+  std::vector<std::pair<float, float>> read;
+  bool ok = true;
+  gui::info_error();
+  for (const Value_Cell_Item& c : items) {
+    float v = *c.value, w = c.code ? *c.code : 0.0f;
+    ok = Read_Value_Cell(shown, c.grid, c.column, 1, v) && ok;
+    if (c.code) Grid_Get_Code(c.grid, c.column + 1, 1, w);
+    read.push_back({v, w});
+  }
+  if (gui::info_error() != 0 || !ok) {
+    korv::Error_Message("Some fields are undefined");
+    return false;
+  }
+  for (size_t k = 0; k < items.size(); ++k) {
+    *items[k].value = read[k].first;
+    if (items[k].code) *items[k].code = read[k].second;
+  }
+  return true;
 }
 
 }  // namespace quillbox

@@ -13,6 +13,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 #include "korv_gui.h"
 #include "refine_job_model.h"
@@ -83,5 +84,19 @@ void Show_Value_Code(Shown_Cells& shown, int field, int column, int row, float v
 // The value cell into value (left as it is while the cell shows the kept
 // text); false (error state set) when it holds no number.
 bool Read_Value_Cell(const Shown_Cells& shown, int field, int column, int row, float& value);
+
+// A value of a one-row dialog grid: its cell, the model's value and
+// codeword (none: a value without a code).
+struct Value_Cell_Item {
+  int grid, column;
+  float* value;
+  float* code;
+  const char* format;
+};
+
+// Every item's cell (row 1) and code box read into copies, then stored
+// together: true.  When one does not read: the box "Some fields are
+// undefined", nothing stored, false.
+bool Store_Value_Cells(const Shown_Cells& shown, const std::vector<Value_Cell_Item>& items);
 
 }  // namespace quillbox

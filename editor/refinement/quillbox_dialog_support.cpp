@@ -23,6 +23,11 @@ std::string Row_Heading(const std::string& head, int n) {
   return head + digits;
 }
 
+void Label_Grid_Rows(int grid, int n, const std::string& head) {
+  gui::grid_rows(grid, n);
+  for (int r = 1; r <= n; ++r) gui::grid_row_label(grid, r, Row_Heading(head, r));
+}
+
 bool Touches(const gui::Message& m, int dialog, int control) {
   return m.kind == gui::MessageKind::FieldChanged && m.dialog == dialog && (m.value1 == control || m.value2 == control);
 }

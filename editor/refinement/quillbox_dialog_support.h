@@ -14,6 +14,9 @@ bool Load_Dialog_Captioned(int id, const std::string& caption);
 // "Atom #" and the number right-adjusted in three characters.
 std::string Row_Heading(const std::string& head, int n);
 
+// Grid rows := n, labelled with Row_Heading of head and the row number.
+void Label_Grid_Rows(int grid, int n, const std::string& head = "Atom #");
+
 // A field-changed message of the dialog that leaves or enters control.
 bool Touches(const korv::gui::Message& m, int dialog, int control);
 

@@ -71,8 +71,7 @@ void set_rows(int n, bool basis) {
       continue;
     }
     gui::dialog_field_state(g, gui::field_enabled);
-    gui::grid_rows(g, n);
-    for (int r = 1; r <= n; ++r) gui::grid_row_label(g, r, Row_Heading("Atom #", r));
+    Label_Grid_Rows(g, n);
   }
 }
 
@@ -196,15 +195,7 @@ void Magnetic_Atoms_Dialog(int phase) {
         korv::Error_Message("Some Cells are undefined");
       } else {
         // the phase's SASH records stay as they are
-        std::vector<refine::Refine_Sash_Type> sash;
-        int before = 0;
-        for (int i = 1; i <= offset; ++i) before += Carries_Sash_Record(refine::Job.Atoms(i)) ? 1 : 0;
-        for (const auto& a : out)
-          if (Carries_Sash_Record(a)) {
-            const size_t k = static_cast<size_t>(before) + sash.size();
-            sash.push_back(k < refine::Pcr_Body.Sash.size() ? refine::Pcr_Body.Sash[k] : refine::Refine_Sash_Type{});
-          }
-        if (Replace_Phase_Atoms(phase, out, sash, why)) break;
+        if (Replace_Phase_Atoms(phase, out, Kept_Sash_Records(phase, out), why)) break;
         korv::Error_Message(why);
       }
     }
@@ -220,6 +211,9 @@ void Open_Atoms_Dialog(int phase) {
     case 0:
     case 2: Crystal_Atoms_Dialog(phase); break;
     case 1: Magnetic_Atoms_Dialog(phase); break;
+    case 5: Conical_Atoms_Dialog(phase); break;
+    case 10: Nuclear_Magnetic_Atoms_Dialog(phase); break;
+    case 15: Modulated_Atoms_Dialog(phase); break;
     default: break;
   }
   gui::select_dialog(104);

@@ -212,11 +212,18 @@ void Refresh_Phase_Tab(int f) {
   if (f >= 1 && f <= nph()) {
     const int jbt = std::abs(refine::Job.Phases(f).Jbt);
     if (jbt == 2 || jbt == 3) gui::dialog_field_state(atoms, gui::field_disabled);
-    // the atom dialogs of this build: crystal (0, 2) and magnetic (1) phases
-    if (jbt != 0 && jbt != 1) gui::dialog_field_state(atoms, gui::field_disabled);
+    // the atom dialogs of this build: crystal (0, 2), magnetic (1), conical (5), nuclear and
+    // magnetic (10) and modulated (15) phases
+    if (jbt != 0 && jbt != 1 && jbt != 5 && jbt != 10 && jbt != 15) gui::dialog_field_state(atoms, gui::field_disabled);
   }
   // dialogs not part of this build cannot be opened
-  for (int c : {profile, micro_structure}) gui::dialog_field_state(c, gui::field_disabled);
+  const int chosen = chosen_pattern(f);
+  if (f >= 1 && f <= max_phase_pages) gui::select_dialog(phase_pages[f - 1]);
+  const bool intensities =
+      f >= 1 && f <= nph() && contributes(f, chosen) && std::abs(refine::Job.Patterns(chosen).Phase(f).Irf) == 4;
+  if (!(intensities ? static_cast<bool>(Refinement_Page_Dialogs.Intensities) : static_cast<bool>(Refinement_Page_Dialogs.Profile)))
+    gui::dialog_field_state(profile, gui::field_disabled);
+  if (!Refinement_Page_Dialogs.Size_Strain) gui::dialog_field_state(micro_structure, gui::field_disabled);
   if (!Refinement_Page_Dialogs.HKL_Shifts) gui::dialog_field_state(hkl_shifts, gui::field_disabled);
   if (!Refinement_Page_Dialogs.Further || f < 1 || f > nph() || std::abs(refine::Job.Phases(f).Jbt) != 4)
     gui::dialog_field_state(further, gui::field_disabled);
@@ -310,6 +317,16 @@ void Refinement_Dialog() {
     } else if (b == hkl_shifts && Refinement_Page_Dialogs.HKL_Shifts) {
       const int n = chosen_pattern(f);
       if (contributes(f, n)) Refinement_Page_Dialogs.HKL_Shifts(f, n);
+    } else if (b == profile) {
+      const int n = chosen_pattern(f);
+      if (contributes(f, n)) {
+        const bool intensities = std::abs(refine::Job.Patterns(n).Phase(f).Irf) == 4;
+        if (intensities && Refinement_Page_Dialogs.Intensities) Refinement_Page_Dialogs.Intensities(f, n);
+        if (!intensities && Refinement_Page_Dialogs.Profile) Refinement_Page_Dialogs.Profile(f, n);
+      }
+    } else if (b == micro_structure && Refinement_Page_Dialogs.Size_Strain) {
+      const int n = chosen_pattern(f);
+      if (contributes(f, n)) Refinement_Page_Dialogs.Size_Strain(f, n);
     } else if (b == profile || b == micro_structure || b == hkl_shifts || b == further) {
       refused("This dialog");
     } else if (b == 9) {

@@ -17,6 +17,8 @@ struct Refinement_Page_Dialogs_Type {
   std::function<void(int pattern)> Instrument;
   std::function<void(int phase, int pattern)> Further;  // phases of |Jbt| 4
   std::function<void(int phase, int pattern)> HKL_Shifts;
+  std::function<void(int phase, int pattern)> Intensities;  // phases of |Irf| 4 in the pattern
+  std::function<void(int phase, int pattern)> Profile, Size_Strain;
 };
 extern Refinement_Page_Dialogs_Type Refinement_Page_Dialogs;
 

@@ -9,6 +9,9 @@
 #include "quillbox_dialog_support.h"
 #include "quillbox_further.h"
 #include "quillbox_hkl_shifts.h"
+#include "quillbox_intensities.h"
+#include "quillbox_profile.h"
+#include "quillbox_size_strain.h"
 #include "quillbox_refinement_dialog.h"
 #include "quillbox_run.h"
 #include "refine_job_model.h"
@@ -23,14 +26,7 @@ constexpr int instrument_dialog = 131, main_grid = 1415, thermal_grid = 1416, ca
 constexpr int thermal_group = 1050, refine_all = 1342, fix_all = 1343;
 const char* const hodges = "Epithermal/thermal TOF relation (Hodges)";
 
-// A value of the dialog: its cell, the model's value and codeword (no
-// codeword: the bank angle).
-struct Cell_Item {
-  int grid, column;
-  float* value;
-  float* code;
-  const char* format;
-};
+using Cell_Item = Value_Cell_Item;
 
 }  // namespace
 
@@ -84,26 +80,7 @@ void Instrument_Params_Dialog(int p) {
     if (b == 2) break;
     if (b == refine_all || b == fix_all)
       for (const Cell_Item& c : items) Grid_Restatus(c.grid, c.column, 1, b == refine_all ? "refin" : "fixed", c.format);
-    if (b == 1) {
-      std::vector<std::pair<float, float>> read;
-      bool ok = true;
-      gui::info_error();
-      for (const Cell_Item& c : items) {
-        float v = *c.value, w = c.code ? *c.code : 0.0f;
-        ok = Read_Value_Cell(shown, c.grid, c.column, 1, v) && ok;
-        if (c.code) Grid_Get_Code(c.grid, c.column + 1, 1, w);
-        read.push_back({v, w});
-      }
-      if (gui::info_error() != 0 || !ok) {
-        korv::Error_Message("Some fields are undefined");
-      } else {
-        for (size_t k = 0; k < items.size(); ++k) {
-          *items[k].value = read[k].first;
-          if (items[k].code) *items[k].code = read[k].second;
-        }
-        break;
-      }
-    }
+    if (b == 1 && Store_Value_Cells(shown, items)) break;
     gui::select_dialog(instrument_dialog);
   }
   gui::enable_message(gui::MessageKind::FieldChanged, false);
@@ -115,6 +92,9 @@ void Install_Refinement_Page_Dialogs() {
   Refinement_Page_Dialogs.Instrument = Instrument_Params_Dialog;
   Refinement_Page_Dialogs.Further = Further_Params_Dialog;
   Refinement_Page_Dialogs.HKL_Shifts = HKL_Shifts_Dialog;
+  Refinement_Page_Dialogs.Intensities = Integrated_Intensities_Dialog;
+  Refinement_Page_Dialogs.Profile = Profile_Params_Dialog;
+  Refinement_Page_Dialogs.Size_Strain = Size_Strain_Dialog;
 }
 
 }  // namespace quillbox

@@ -383,6 +383,10 @@ bool Import_SHELX_Command() {
   return import_command("SHELX Input File|*.ins;*.res|", file_start_name(), Job_Dialogs.Import_SHELX, "SHELX");
 }
 
+bool Import_Keyword_Command() {
+  return import_command("Ascii Input File|*.*|", file_start_name() + "*.*", Job_Dialogs.Import_Keyword, "keyword file");
+}
+
 void Reload_Control_File() {
   Editor_State.Saved_Flag = false;
   if (Editor_State.Job_Code.empty()) return;

@@ -48,6 +48,8 @@ bool Write_Job(const std::string& code);
 // old job is kept when the dialog is cancelled or the importer fails.
 bool Import_CIF_Command();
 bool Import_SHELX_Command();
+// The keyword structure file import (the template's "Ascii" button).
+bool Import_Keyword_Command();
 
 // The lines of the job as the writer gives them; an unedited job gives the
 // bytes it was read from.  False with the reason when a line would not read

@@ -19,7 +19,7 @@ struct Job_Dialogs_Type {
   std::function<void()> General, Patterns, Phases, Refinement, Constraints, Restraints, Output;
   // reads the structure file into the model: false (and a box of its own)
   // when it cannot
-  std::function<bool(const std::string& path)> Import_CIF, Import_SHELX;
+  std::function<bool(const std::string& path)> Import_CIF, Import_SHELX, Import_Keyword;
   std::function<void(const std::string& kind)> Simple_Calculation;
   std::function<void()> Resolution_File;
 };

@@ -2,6 +2,7 @@
 
 #include "korv_gui.h"
 #include "korv_os.h"
+#include "refine_dimensions.h"
 
 namespace quillbox {
 
@@ -11,14 +12,8 @@ Editor_Settings_Type Editor_Settings;
 Process_Starter Default_Process_Starter() {
   return [](const Process_Request& r, std::string& reason) {
     namespace os = korv::os;
-    const std::string home = os::current_directory();
-    if (!r.Directory.empty() && !os::change_directory(r.Directory)) {
-      reason = "cannot enter " + r.Directory;
-      return false;
-    }
     const os::ProcessResult p =
-        os::start_process(r.Args, r.Wait ? os::process_wait : 0, [] { korv::gui::serve_events(); });
-    if (!r.Directory.empty()) os::change_directory(home);
+        os::start_process_in(r.Args, r.Directory, r.Wait ? os::process_wait : 0, [] { korv::gui::serve_events(); });
     if (!p.started) reason = p.error;
     return p.started;
   };
@@ -71,6 +66,7 @@ void Take_Snapshot(const std::string& bytes) {
   s.Job = refine::Job;
   s.Body = refine::Pcr_Body;
   s.Title = refine::Job.Options.Title;
+  s.Npatt = refine::Run_Dimensions.NPATT;
   s.Bytes = bytes;
 }
 
@@ -78,7 +74,7 @@ bool Job_Edited() {
   if (!Editor_State.Has_Job) return false;
   const Job_Snapshot_Type& s = Editor_State.Snapshot;
   if (!s.Valid) return true;
-  if (refine::Job.Options.Title != s.Title) return true;
+  if (refine::Job.Options.Title != s.Title || refine::Run_Dimensions.NPATT != s.Npatt) return true;
   return !(refine::Job == s.Job) || !(refine::Pcr_Body == s.Body);
 }
 

@@ -46,6 +46,7 @@ struct Job_Snapshot_Type {
   refine::Job_Model_Type Job;
   refine::Pcr_Body_State_Type Body;
   std::string Title;  // Job.Options.Title, kept apart for a quick first test
+  int Npatt = 0;      // the job's patterns (held outside the model)
   std::string Bytes;  // the file as read or written (empty for a new job)
 };
 

@@ -72,13 +72,8 @@ fs::file_time_type listing_time(const std::string& path, bool& present) {
 
 Process_Starter Default_Process_Starter() {
   return [](const std::vector<std::string>& args, const std::string& folder, std::string& reason) {
-    const std::string home = os::current_directory();
-    if (!folder.empty() && !os::change_directory(folder)) {
-      reason = "cannot enter " + folder;
-      return false;
-    }
-    const os::ProcessResult p = os::start_process(args, os::process_hide | os::process_wait, [] { gui::serve_events(); });
-    if (!folder.empty()) os::change_directory(home);
+    const os::ProcessResult p =
+        os::start_process_in(args, folder, os::process_hide | os::process_wait, [] { gui::serve_events(); });
     if (!p.started) {
       reason = p.error;
       return false;

@@ -1,6 +1,6 @@
 // Console form of the message interface: lines on a unit or standard output
 // in place of boxes.  Defines Info_Message, Error_Message, Write_Scroll_Text,
-// Wait_Message and Print_Message of korv_messages.h only.
+// Wait_Message, Wait_Enter_Key and Print_Message of korv_messages.h only.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -54,6 +54,15 @@ void Wait_Message(std::optional<std::string_view> prompt) {
   io::flush_unit(io::stdout_unit);
   std::string answer;
   io::read_line(io::stdin_unit, answer);
+}
+
+void Wait_Enter_Key() {
+  io::write_line(io::stdout_unit, "");
+  io::write_text(io::stdout_unit, " => Press <enter> to finish ");
+  io::flush_unit(io::stdout_unit);
+  std::string answer;
+  // at the end of input no answer ended the prompt's line
+  if (io::read_line(io::stdin_unit, answer) != io::io_ok) io::write_line(io::stdout_unit, "");
 }
 
 void Print_Message(std::string_view text) { io::write_line(io::stdout_unit, trimmed(text)); }

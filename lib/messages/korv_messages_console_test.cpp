@@ -102,6 +102,8 @@ TEST(ConsoleMessagesDeathTest, WaitReadsOneLine) {
       {"prompt on its line", [] { Wait_Message(" => Press <Enter> to go on "); }, "yes\nsecond\n",
        " \n => Press <Enter> to go on [next: second]\n"},
       {"end of input", [] { Wait_Message("> "); }, "", " \n> [end]\n"},
+      {"enter key", [] { Wait_Enter_Key(); }, "\nsecond\n", "\n => Press <enter> to finish [next: second]\n"},
+      {"enter key at the end of input", [] { Wait_Enter_Key(); }, "", "\n => Press <enter> to finish \n[end]\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

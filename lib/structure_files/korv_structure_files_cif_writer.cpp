@@ -491,8 +491,13 @@ int Write_CIF_Structure(std::string_view filename, int code, std::string_view bl
     template_head(w, code);
   }
   w.line(" ");
-  const std::string_view bn = trimmed(block_name);
-  w.line(bn.empty() ? std::string("data_?") : "data_" + std::string(bn));
+  // A block name is one word: the blanks of a title given as the name
+  // become underscores, so that readers take the block.
+  std::string bn(trimmed(block_name));
+  bn.erase(0, std::min(bn.find_first_not_of(" \t"), bn.size()));
+  for (char& c : bn)
+    if (c == ' ' || c == '\t') c = '_';
+  w.line(bn.empty() ? std::string("data_?") : "data_" + bn);
   w.line(" ");
   if (code != 2) template_chemical(w);
 

@@ -2,6 +2,7 @@
 // site occupancies occ x M / m, U_eq of a hexagonal (alpha-quartz-like) atom
 // against the Fischer-Tillmanns sum worked by hand, long rows kept whole, the
 // unit of another open file left alone and I/O errors reported.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -462,6 +463,14 @@ TEST(CifWriter, WrittenFilesReadBack) {
   EXPECT_EQ(out[0], "2 4.5937(2) 16 Ti1 O1");  // data_global and the structure block
   EXPECT_EQ(out[1], "2 4.5937(2) 16 Ti1 O1");
   EXPECT_EQ(out[2], "1 4.5937(2) 16 Ti1 O1");
+}
+
+TEST(CifWriter, TitleGivenAsBlockNameBecomesOneWord) {
+  const Rutile r;
+  ASSERT_EQ(Write_CIF_Structure("cif_writer_title.cif", 2, "  rutile TiO2\tat 300 K ", r.cell, r.spg, r.atoms),
+            io::io_ok);
+  const auto lines = read_lines("cif_writer_title.cif");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "data_rutile_TiO2_at_300_K"), lines.end());
 }
 
 }  // namespace korv_structure_files_cif_writer_test

@@ -236,6 +236,24 @@ bool grid_column_title(int grid, int column, std::string_view title) {
   return true;
 }
 
+bool grid_column_items(int grid, int column, const std::vector<std::string>& items) {
+  Control* c = grid_of(grid);
+  if (!c) return false;
+  if (column < 1 || column > static_cast<int>(c->grid.columns.size())) return detail::refuse(error_out_of_range);
+  GridColumn& col = c->grid.columns[static_cast<size_t>(column - 1)];
+  if (col.kind != ControlKind::ComboBox) return detail::refuse(error_no_control);
+  col.items = items;
+  notify({What::ColumnItems, grid, column, 0});
+  for (int r = 1; r <= c->grid.rows; ++r) {
+    GridCell* cell = c->grid.cell(column, r);
+    if (!cell->text.empty() && std::find(items.begin(), items.end(), cell->text) == items.end()) {
+      cell->text.clear();
+      notify({What::Cell, grid, column, r});
+    }
+  }
+  return true;
+}
+
 bool grid_row_state(int grid, int row, int state) {
   Control* c = grid_of(grid);
   if (!c) return false;

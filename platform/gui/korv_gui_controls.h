@@ -48,6 +48,9 @@ bool grid_get_cell_check(int grid, int column, int row, int& state);
 bool grid_column_state(int grid, int column, int state);
 // The heading of a column.
 bool grid_column_title(int grid, int column, std::string_view title);
+// The items of a combo column (error_no_control for another kind); a cell
+// whose text is no longer an item becomes blank.
+bool grid_column_items(int grid, int column, const std::vector<std::string>& items);
 bool grid_row_state(int grid, int row, int state);
 bool grid_cell_state(int grid, int column, int row, int state);
 bool grid_cell_colours(int grid, int column, int row, int text_colour, int back_colour);

@@ -32,6 +32,15 @@ dialog 310 "Codes"
   button 1 "OK"
 end
 
+# a variable chosen from a list the program makes
+dialog 191
+  combo 1 "Variable" items ""
+  real 2 "Low" format "(f10.5)"
+end
+dialog 315 "Limits"
+  grid 1102 template 191 rows 2
+end
+
 dialog 320 "Options"
   tab 1200 pages 321 322
   tree 1300
@@ -269,6 +278,41 @@ TEST_F(GuiControls, GridRowsGrowShrinkAndDelete) {
   ASSERT_TRUE(grid_cell_state(1100, 1, 1, field_enabled));
   EXPECT_EQ(grid_effective_state(g, 1, 1), field_enabled);
   EXPECT_EQ(grid_effective_state(g, 2, 2), field_enabled);
+}
+
+TEST_F(GuiControls, ComboColumnItemsSetByTheProgram) {
+  start("");
+  ASSERT_TRUE(dialog_load(315));
+  EXPECT_FALSE(grid_put_cell(1102, 1, 1, "Scale_pat1"));  // not an item yet
+  ASSERT_TRUE(grid_column_items(1102, 1, {"", "Scale_pat1", "Zero_pat1"}));
+  ASSERT_TRUE(grid_put_cell(1102, 1, 1, "Zero_pat1"));
+  ASSERT_TRUE(grid_put_cell(1102, 1, 2, "Scale_pat1"));
+  // a list without an entry blanks the cells that held it, and only those
+  ASSERT_TRUE(grid_column_items(1102, 1, {"", "Zero_pat1"}));
+  std::string text;
+  grid_get_cell(1102, 1, 1, text);
+  EXPECT_EQ(text, "Zero_pat1");
+  grid_get_cell(1102, 1, 2, text);
+  EXPECT_EQ(text, "");
+  EXPECT_FALSE(grid_column_items(1102, 2, {"a"}));  // a real column has no items
+  EXPECT_EQ(info_error(), error_no_control);
+  EXPECT_FALSE(grid_column_items(1102, 3, {"a"}));
+  EXPECT_EQ(info_error(), error_out_of_range);
+}
+
+TEST_F(GuiControls, IntegerRangeSetByTheProgram) {
+  start("");
+  ASSERT_TRUE(dialog_load(322));
+  EXPECT_FALSE(dialog_put_integer(2101, 40));  // the resource's range is 1-9
+  ASSERT_TRUE(dialog_range_integer(2101, 0, 50));
+  EXPECT_TRUE(dialog_put_integer(2101, 40));
+  EXPECT_FALSE(dialog_put_integer(2101, 51));
+  EXPECT_EQ(info_error(), error_out_of_range);
+  EXPECT_FALSE(dialog_range_integer(2101, 5, 4));
+  EXPECT_EQ(info_error(), error_out_of_range);
+  ASSERT_TRUE(dialog_load(300));
+  EXPECT_FALSE(dialog_range_integer(1013, 0, 5));  // a real field
+  EXPECT_EQ(info_error(), error_no_control);
 }
 
 TEST_F(GuiControls, TabsTreeAndTrackbar) {

@@ -92,6 +92,9 @@ bool dialog_get_real(int control, float& value);
 // State of any control: field_disabled, field_enabled, field_read_only,
 // field_hidden (error_out_of_range for others).
 bool dialog_field_state(int control, int state);
+// The range of an integer field (error_no_control for another kind,
+// error_out_of_range when minimum > maximum); its value is left as it is.
+bool dialog_range_integer(int control, int minimum, int maximum);
 // Text and background colour (r + 256 g + 65536 b; -1 the default).
 bool dialog_field_colours(int control, int text_colour, int back_colour);
 // Radio group, combo or list: the item chosen by position (1-based; 0 none

@@ -506,6 +506,9 @@ void on_dialog_change(const WindowRecord& w, int dialog, const DialogChange& ch)
       out("dialog-colours " + head + " text=" + std::to_string(c->text_colour) + " back=" + std::to_string(c->back_colour));
       break;
     case What::Items: out("dialog-items " + head + " " + items_text(c->items) + " = " + control_value(*c)); break;
+    case What::Range:
+      out("dialog-range " + head + " " + std::to_string(c->minimum) + " " + std::to_string(c->maximum));
+      break;
     case What::Image: out("dialog-image " + head + " " + quoted(c->image)); break;
     case What::Rows: out("grid " + head + " rows " + std::to_string(g.rows)); break;
     case What::RowLabel:
@@ -532,6 +535,11 @@ void on_dialog_change(const WindowRecord& w, int dialog, const DialogChange& ch)
       if (ch.column >= 1 && ch.column <= static_cast<int>(g.columns.size()))
         out("grid " + head + " column-title " + std::to_string(ch.column) + " " +
             quoted(g.columns[static_cast<size_t>(ch.column - 1)].title));
+      break;
+    case What::ColumnItems:
+      if (ch.column >= 1 && ch.column <= static_cast<int>(g.columns.size()))
+        out("grid " + head + " column-items " + std::to_string(ch.column) + " " +
+            std::to_string(g.columns[static_cast<size_t>(ch.column - 1)].items.size()));
       break;
     case What::RowState:
       if (ch.row >= 1 && ch.row <= g.rows)
@@ -837,6 +845,13 @@ bool feed(const std::string& raw, size_t line_no, bool& was_idle) {
     if (int win = shown_dialog(dialog); win >= 0 && m.window == 0) {
       m.window = win;
       m.dialog = find_window(win)->dialog.id;
+      // A disabled or hidden button of the dialog cannot be pressed.
+      for (const Control& c : find_window(win)->dialog.controls)
+        if (c.id == m.value1 && (c.kind == ControlKind::PushButton || c.kind == ControlKind::PictureButton) &&
+            (!c.enabled || c.hidden)) {
+          out("<< " + line + " (disabled)");
+          return true;
+        }
     }
   } else if (verb == "down" || verb == "up") {
     if (!need(3)) return bad("needs button, x and y");

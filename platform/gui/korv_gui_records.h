@@ -432,6 +432,7 @@ struct DialogChange {
     State,        // enabled, read-only, hidden
     Colours,
     Items,        // items of a radio group, combo or list
+    Range,        // range of an integer field
     Image,
     Rows,         // grid row count (rows deleted: first, count)
     RowLabel,     // row
@@ -440,6 +441,7 @@ struct DialogChange {
     CellColours,  // column, row
     ColumnState,  // column
     ColumnTitle,  // column
+    ColumnItems,  // column: the items of a combo column
     RowState,     // row
     DeleteRows,   // row the first, count
     TabPage,      // row the page: enabled or not

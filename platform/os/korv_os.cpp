@@ -217,8 +217,38 @@ ProcessResult spawn(const std::vector<std::string>& args, const posix_spawn_file
 
 }  // namespace
 
+namespace {
+
+// A start with the file actions a folder, an output file or a closed input
+// ask for (none: the plain start).
+ProcessResult spawn_with(const std::vector<std::string>& args, std::string_view folder, int output_fd, int flags,
+                         const std::function<void()>& serve) {
+  if (folder.empty() && output_fd < 0 && !(flags & process_no_input)) return spawn(args, nullptr, flags, serve);
+  const std::string dir(folder);
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  if (!dir.empty()) ::posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  if (output_fd >= 0) ::posix_spawn_file_actions_adddup2(&actions, output_fd, STDOUT_FILENO);
+  if (flags & process_no_input) ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  ProcessResult r = spawn(args, &actions, flags, serve);
+  ::posix_spawn_file_actions_destroy(&actions);
+  return r;
+}
+
+}  // namespace
+
 ProcessResult start_process(const std::vector<std::string>& args, int flags, const std::function<void()>& serve) {
-  return spawn(args, nullptr, flags, serve);
+  return spawn_with(args, {}, -1, flags, serve);
+}
+
+ProcessResult start_process_in(const std::vector<std::string>& args, std::string_view folder, int flags,
+                               const std::function<void()>& serve) {
+  if (!folder.empty() && !is_directory(folder)) {
+    ProcessResult r;
+    r.error = "cannot enter " + std::string(folder);
+    return r;
+  }
+  return spawn_with(args, folder, -1, flags, serve);
 }
 
 ProcessResult start_process_to_file(const std::vector<std::string>& args, std::string_view output_file, int flags,
@@ -232,11 +262,7 @@ ProcessResult start_process_to_file(const std::vector<std::string>& args, std::s
     r.error = path + ": " + std::strerror(errno);
     return r;
   }
-  posix_spawn_file_actions_t actions;
-  ::posix_spawn_file_actions_init(&actions);
-  ::posix_spawn_file_actions_adddup2(&actions, fd, STDOUT_FILENO);
-  r = spawn(args, &actions, flags, serve);
-  ::posix_spawn_file_actions_destroy(&actions);
+  r = spawn_with(args, {}, fd, flags, serve);
   ::close(fd);
   return r;
 }

@@ -64,6 +64,7 @@ int delete_files(std::string_view folder, std::string_view pattern);
 // Flags of a process start.
 inline constexpr int process_hide = 1;    // no window of its own (no effect where programs get none)
 inline constexpr int process_wait = 2;    // wait for the end and give the exit code
+inline constexpr int process_no_input = 4;  // standard input from /dev/null: a prompt of the program ends at once
 inline constexpr int process_shell = 16;  // start_command_line: the text goes to the shell
 
 struct ProcessResult {
@@ -79,6 +80,12 @@ struct ProcessResult {
 // gui::serve_events, so that its windows repaint meanwhile).
 ProcessResult start_process(const std::vector<std::string>& args, int flags = 0,
                             const std::function<void()>& serve = {});
+
+// As start_process, in the given folder (empty: the current one).  Only
+// the started program changes directory; this program's stays as it is.
+// A folder that cannot be entered is a failed start naming it.
+ProcessResult start_process_in(const std::vector<std::string>& args, std::string_view folder, int flags = 0,
+                               const std::function<void()>& serve = {});
 
 // As start_process, with the standard output of the program written to
 // output_file, created afresh (an existing file is replaced).  A file that

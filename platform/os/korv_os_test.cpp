@@ -179,6 +179,26 @@ TEST(OsProcess, StandardOutputToAFile) {
   EXPECT_FALSE(missing.started);
 }
 
+TEST(OsProcess, StartedInAFolderLeavesOursAlone) {
+  fs::create_directories("OsProcess in; folder");
+  const std::string here = current_directory();
+  ProcessResult r = start_process_in({"sh", "-c", "pwd > where.txt"}, "OsProcess in; folder", process_wait);
+  ASSERT_TRUE(r.started) << r.error;
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(current_directory(), here);
+  EXPECT_EQ(read_file("OsProcess in; folder/where.txt"), here + "/OsProcess in; folder\n");
+  EXPECT_FALSE(fs::exists("where.txt"));
+  // An empty folder is the current one; a missing folder is a failed start naming it.
+  EXPECT_EQ(start_process_in({"sh", "-c", "exit 6"}, "", process_wait).exit_code, 6);
+  // Without input a prompt of the program ends at once.
+  ProcessResult quiet = start_process_in({"sh", "-c", "test \"$(readlink /proc/$$/fd/0)\" = /dev/null"},
+                                         "OsProcess in; folder", process_wait | process_no_input);
+  EXPECT_EQ(quiet.exit_code, 0);
+  ProcessResult bad = start_process_in({"sh", "-c", "exit 0"}, "OsProcess_no_such_dir", process_wait);
+  EXPECT_FALSE(bad.started);
+  EXPECT_EQ(bad.error, "cannot enter OsProcess_no_such_dir");
+}
+
 }  // namespace korv_os_test
 
 }  // namespace korv::os

@@ -62,12 +62,13 @@ std::string with_line(std::string_view text, int line) {
   return std::string(text) + " (line " + std::to_string(line) + ")";
 }
 
-// Free-format values of one text: blank- or comma-separated.
-bool free_values(std::string_view s, std::vector<double>& out, size_t want) {
+// Appends the blank- or comma-separated values of s to out until it holds
+// want or s ends; false on a value that cannot be read.
+bool scan_free(std::string_view s, std::vector<double>& out, size_t want) {
   size_t i = 0;
   while (out.size() < want) {
     while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == ',')) ++i;
-    if (i >= s.size()) return false;
+    if (i >= s.size()) return true;
     size_t j = i;
     while (j < s.size() && s[j] != ' ' && s[j] != '\t' && s[j] != ',') ++j;
     double v = 0;
@@ -78,6 +79,11 @@ bool free_values(std::string_view s, std::vector<double>& out, size_t want) {
   return true;
 }
 
+// Free-format values of one text: all want of them must be there.
+bool free_values(std::string_view s, std::vector<double>& out, size_t want) {
+  return scan_free(s, out, want) && out.size() >= want;
+}
+
 // A free-format read of n values beginning at the next record and going on
 // to the records after it until it has them all (values left on the last
 // record are dropped).
@@ -86,18 +92,7 @@ bool read_free(Prf_Lines& f, size_t n, std::vector<double>& out) {
   std::string line;
   while (out.size() < n) {
     if (!f.get(line)) return false;
-    std::string_view s = line;
-    size_t i = 0;
-    while (out.size() < n) {
-      while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == ',')) ++i;
-      if (i >= s.size()) break;
-      size_t j = i;
-      while (j < s.size() && s[j] != ' ' && s[j] != '\t' && s[j] != ',') ++j;
-      double v = 0;
-      if (io::read_list_real(s.substr(i, j - i), v) != io::io_ok) return false;
-      out.push_back(v);
-      i = j;
-    }
+    if (!scan_free(line, out, n)) return false;
   }
   return true;
 }

@@ -584,6 +584,7 @@ void show_value(QWidget* widget, const Control& c) {
       break;
     case ControlKind::IntegerField:
       if (auto* sp = qobject_cast<QSpinBox*>(widget)) {
+        sp->setRange(c.minimum, c.maximum);
         bool ok = false;
         const int v = QString::fromStdString(c.value).trimmed().toInt(&ok);
         if (ok) sp->setValue(v);

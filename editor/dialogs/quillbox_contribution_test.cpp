@@ -1,0 +1,130 @@
+// The pattern contribution dialog on the LaMnO3 job's phases (one pattern,
+// both phases contributing, special control off) and on jobs of more
+// patterns: OK untouched (every page filled, Irf -4 kept), the tables of
+// kinds and reflection lists, what OK stores from every page, the special
+// control, the pages beyond the patterns, and Cancel.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "quillbox_contribution.h"
+#include "quillbox_dialogs_test_run.h"
+#include "quillbox_test_session.h"
+#include "refine_dimensions.h"
+#include "refine_job_edit.h"
+#include "refine_job_model.h"
+
+namespace quillbox {
+namespace quillbox_contribution_test {
+
+using test::count_of;
+using test::Editor_Scratch;
+
+// Three patterns, copies of the first; phase 1 contributes to pattern 2 only.
+void three_patterns() {
+  refine::Job_Model_Type& job = refine::Job;
+  refine::Ensure_Pattern_Slots(job, 3);
+  while (refine::Run_Dimensions.NPATT < 3 && refine::Pattern_Arrays_Ready() && refine::Increase_Patterns(7))
+    ++refine::Run_Dimensions.NPATT;
+  refine::Run_Dimensions.NPATT = 3;
+  job.Options.Single_Layout = false;
+  for (int k = 1; k <= 3; ++k) job.Patterns(k).Phase(1).Contribution = k == 2 ? 1 : 0;
+  job.Patterns(2).Phase(1).Irf = -4;
+  job.Patterns(2).Phase(1).Npr = 13;
+}
+
+std::string contribution_run(Editor_Scratch& s, const std::string& script, const std::function<void()>& set = {},
+                             refine::Job_Model_Type* before = nullptr) {
+  return test::Dialog_Test_Run(s, "button 1005\nbutton 1283\n", script, "button 2\n", set, before);
+}
+
+refine::Pattern_Phase_Type& in(int k, int n = 1) { return refine::Job.Patterns(k).Phase(n); }
+
+TEST(QuillboxContribution, TablesOfKindsAndReflectionLists) {
+  const int jtyp[] = {0, 1, -1, 2, 3, -3}, irf[] = {0, -1, 1, 2, 3, 4};
+  for (int e = 1; e <= 6; ++e) {
+    EXPECT_EQ(Contribution_Jtyp(e), jtyp[e - 1]);
+    EXPECT_EQ(Contribution_Jtyp_Entry(jtyp[e - 1]), e);
+    EXPECT_EQ(Contribution_Irf(e), irf[e - 1]);
+    EXPECT_EQ(Contribution_Irf_Entry(irf[e - 1]), e);
+  }
+  EXPECT_EQ(Contribution_Irf_Entry(-4), 6);
+  EXPECT_EQ(Contribution_Jtyp_Entry(-2), 0);
+}
+
+TEST(QuillboxContribution, OkUntouchedKeepsEveryPattern) {
+  for (bool more : {false, true}) {
+    SCOPED_TRACE(more);
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    const std::string log = contribution_run(s, "button 1\n",
+                                             [more] {
+                                               three_patterns();
+                                               refine::Job.Phases(1).More = more ? 1 : 0;
+                                               in(2).Brind = 0.123456f;
+                                             },
+                                             &before);
+    EXPECT_TRUE(refine::Job == before);
+    // the pages of patterns 4 to 7 are off; the phase's number in the caption
+    // pages 4 to 7 off, and the page of pattern 2 (the one the phase contributes to) on top
+    EXPECT_NE(log.find("pages 216 217 218 219(disabled) 220(disabled) 221(disabled) 222(disabled) = 2"),
+              std::string::npos) << log;
+    EXPECT_NE(log.find("Pattern Contribution Information for Phase   1"), std::string::npos);
+  }
+}
+
+TEST(QuillboxContribution, OkStoresWhatChangedOnEveryPage) {
+  Editor_Scratch s;
+  // page 1 (pattern 1) switched on with T.O.F. and Ikeda-Carpenter; pattern 2's list changed
+  const std::string script =
+      "tab 1170 1\ncheck 1300 1\nselect 1301 3\nselect 1307 14\nfield 1307 1308\n"
+      "tab 1170 2\nselect 1308 5\nfield 1308 1300\nbutton 1\n";
+  contribution_run(s, script, three_patterns);
+  EXPECT_EQ(in(1).Contribution, 1);
+  EXPECT_EQ(in(1).Jtyp, -1);
+  EXPECT_EQ(in(1).Npr, 13);
+  EXPECT_EQ(in(2).Contribution, 1);
+  EXPECT_EQ(in(2).Irf, 3);
+  EXPECT_EQ(in(2).Npr, 13);  // untouched
+  EXPECT_EQ(in(3).Contribution, 0);
+}
+
+TEST(QuillboxContribution, SpecialControlAndItsFactors) {
+  {
+    // on, with integrated intensities: all four factors stored
+    Editor_Scratch s;
+    contribution_run(s,
+                     "select 1308 6\ncheck 1568 1\nfield 1568 1309\nset 1309 0.5\nset 1313 2\nset 1314 3\nset 1315 "
+                     "1\nbutton 1\n");
+    EXPECT_EQ(refine::Job.Phases(1).More, 1);
+    EXPECT_FLOAT_EQ(in(1).Brind, 0.5f);
+    EXPECT_FLOAT_EQ(in(1).RMua, 2.0f);
+    EXPECT_FLOAT_EQ(in(1).RMub, 3.0f);
+    EXPECT_EQ(in(1).Irf, 4);
+  }
+  {
+    // off again: a box, More 0, the factors as they were
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    const std::string log = contribution_run(s, "check 1568 0\nfield 1568 1300\nbutton 1\n", [] {
+      refine::Job.Phases(1).More = 1;
+      in(1).Brind = 0.75f;
+    }, &before);
+    EXPECT_EQ(count_of(log, "Disabling this option could be affect other options"), 1) << log;
+    EXPECT_EQ(refine::Job.Phases(1).More, 0);
+    EXPECT_FLOAT_EQ(in(1).Brind, 0.75f);
+  }
+  {
+    // a factor that is no number refuses OK; Cancel then stores nothing
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    const std::string log = contribution_run(s, "check 1568 1\nfield 1568 1309\nset 1309 x\nbutton 1\nanswer ok\n",
+                                             {}, &before);
+    EXPECT_EQ(count_of(log, "Some fields are undefined"), 1) << log;
+    EXPECT_TRUE(refine::Job == before);
+  }
+}
+
+}  // namespace quillbox_contribution_test
+}  // namespace quillbox

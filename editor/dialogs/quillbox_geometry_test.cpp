@@ -1,0 +1,136 @@
+// The geometry and resolution dialog on the LaMnO3 job's pattern (2theta,
+// Ilo 0, no resolution file): OK untouched, the tables of geometries and
+// resolution kinds, the file name required, a resolution file read at once
+// for a job begun in the editor (its values in the pattern, the phases'
+// widths cleared) and only named for an opened one, and the refusals that
+// store nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "korv_text.h"
+#include "quillbox_geometry.h"
+#include "quillbox_job_dialogs.h"
+#include "quillbox_dialogs_test_run.h"
+#include "quillbox_test_session.h"
+#include "refine_job_model.h"
+
+namespace quillbox {
+namespace quillbox_geometry_test {
+
+using test::count_of;
+using test::Editor_Scratch;
+
+std::string geometry_run(Editor_Scratch& s, const std::string& script, const std::function<void()>& set = {},
+                         refine::Job_Model_Type* before = nullptr) {
+  std::filesystem::copy_file(std::string(QUILLBOX_DIALOGS_TESTDATA) + "/angle_res1.irf", s.dir / "angle_res1.irf");
+  return test::Dialog_Test_Run(s, "button 1004\nbutton 1039\n", script, "button 2\n", set, before);
+}
+
+refine::Refine_Pattern_Type& pattern() { return refine::Job.Patterns(1); }
+float width(int phase, int pos) { return pattern().Phase(phase).Params.Values(pos); }
+
+TEST(QuillboxGeometry, TablesOfGeometriesAndResolutionKinds) {
+  const int ilo[] = {0, 1, -1, 2, 3};
+  for (int e = 1; e <= 5; ++e) {
+    EXPECT_EQ(Geometry_Ilo(e), ilo[e - 1]);
+    EXPECT_EQ(Geometry_Entry(ilo[e - 1]), e);
+  }
+  const int res[] = {0, 1, 2, 3, 4, -1, 5, 6};
+  for (int e = 1; e <= 8; ++e) {
+    EXPECT_EQ(Resolution_Res(e), res[e - 1]);
+    EXPECT_EQ(Resolution_Entry(res[e - 1]), e);
+  }
+  EXPECT_EQ(Resolution_Entry(-4), 0);
+  EXPECT_EQ(Geometry_Entry(4), 0);
+}
+
+TEST(QuillboxGeometry, OkUntouchedKeepsTheModel) {
+  for (int res : {0, 4, -4}) {
+    SCOPED_TRACE(res);
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    geometry_run(s, "button 1\n",
+                 [res] {
+                   pattern().Res = res;
+                   pattern().Ilo = 3;
+                   pattern().Rpolarz = 0.912345f;
+                   korv::set_text(pattern().IRF_File_Name, "angle_res1.irf");
+                 },
+                 &before);
+    EXPECT_TRUE(refine::Job == before);
+  }
+}
+
+TEST(QuillboxGeometry, TheResolutionFileIsRequiredAndReadForANewJobOnly) {
+  {
+    // a kind without a name: refused; then cancelled, nothing stored
+    Editor_Scratch s;
+    const std::string log = geometry_run(s, "select 1108 2\nfield 1108 1185\nbutton 1\nanswer ok\n");
+    EXPECT_EQ(count_of(log, "Filename for IRF is neccessary"), 1) << log;
+    EXPECT_EQ(pattern().Res, 0);
+  }
+  for (bool new_job : {false, true}) {
+    SCOPED_TRACE(new_job);
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    const std::string log =
+        geometry_run(s, "select 1108 2\nfield 1108 1185\nset 1185 angle_res1.irf\nbutton 1\n",
+                     [new_job] { Editor_State.New_Job_Flag = new_job; }, &before);
+    EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
+    EXPECT_EQ(pattern().Res, 1);
+    EXPECT_EQ(std::string(korv::trimmed(pattern().IRF_File_Name)), "angle_res1.irf");
+    if (!new_job) {
+      EXPECT_FLOAT_EQ(pattern().Pattern_Lambda(1), before.Patterns(1).Pattern_Lambda(1));
+      EXPECT_FLOAT_EQ(width(1, 3), before.Patterns(1).Phase(1).Params.Values(3));
+      continue;
+    }
+    // the file's wavelengths and range (angle_res1.irf: WAVE 1.5406 1.5444, THRG 10 0.02 120)
+    EXPECT_FLOAT_EQ(pattern().Pattern_Lambda(1), 1.5406f);
+    EXPECT_FLOAT_EQ(pattern().Pattern_Lambda(2), 1.5444f);
+    EXPECT_FLOAT_EQ(pattern().Thmax, 120.0f);
+    ASSERT_NE(before.Patterns(1).Phase(1).Params.Values(3), 0.0f);  // U of LaMnO3
+    for (int k = 1; k <= 2; ++k)
+      for (int pos : Resolution_Width_Positions) EXPECT_EQ(width(k, pos), 0.0f) << k << " " << pos;
+    EXPECT_FLOAT_EQ(width(1, 6), before.Patterns(1).Phase(1).Params.Values(6));  // the cell stays
+  }
+}
+
+TEST(QuillboxGeometry, RefusedOksStoreNothing) {
+  struct Case {
+    const char* name;
+    const char* script;
+    const char* message;
+  } cases[] = {
+      {"missing file", "select 1108 2\nfield 1108 1185\nset 1185 none.irf\nbutton 1\nanswer ok\n",
+       "The resolution file none.irf does not exist."},
+      {"unreadable file", "select 1108 2\nfield 1108 1185\nset 1185 bad.irf\nbutton 1\nanswer ok\n",
+       "The resolution file bad.irf cannot be read"},
+      {"tof kind on 2theta", "select 1108 7\nfield 1108 1185\nset 1185 angle_res1.irf\nbutton 1\nanswer ok\n",
+       "need a time-of-flight pattern"},
+      {"muR no number", "set 1036 x\nbutton 1\nanswer ok\n", "Some fields are undefined"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Editor_Scratch s;
+    std::filesystem::create_directory(s.dir / "bad.irf");  // a name the reader cannot open
+    refine::Job_Model_Type before;
+    const std::string log = geometry_run(s, c.script, [] { Editor_State.New_Job_Flag = true; }, &before);
+    EXPECT_EQ(count_of(log, c.message), 1) << log;
+    EXPECT_TRUE(refine::Job == before);
+  }
+}
+
+TEST(QuillboxGeometry, TheGeometryIsStoredOnOkOnly) {
+  for (int ok : {1, 2}) {
+    SCOPED_TRACE(ok);
+    Editor_Scratch s;
+    geometry_run(s, "select 1114 5\nfield 1114 1487\nbutton " + std::to_string(ok) + "\n");
+    EXPECT_EQ(pattern().Ilo, ok == 1 ? 3 : 0);
+  }
+}
+
+}  // namespace quillbox_geometry_test
+}  // namespace quillbox

@@ -1,0 +1,190 @@
+// The patterns dialog on the LaMnO3 job and on jobs of several patterns made
+// from it: OK untouched, the weights kept across navigation and stored on OK
+// only, Add and Delete (fresh slots, the limit of 7, the slots moved down),
+// the single-pattern layout, and the sub-dialog buttons.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "korv_text.h"
+#include "quillbox_job_dialogs.h"
+#include "quillbox_patterns.h"
+#include "quillbox_dialogs_test_run.h"
+#include "quillbox_test_session.h"
+#include "refine_dimensions.h"
+#include "refine_job_edit.h"
+#include "refine_job_model.h"
+
+namespace quillbox {
+namespace quillbox_patterns_test {
+
+using test::count_of;
+using test::Editor_Scratch;
+
+// n patterns: slot k a copy of pattern 1 with weight k/10 and data file "pk".
+void make_patterns(int n) {
+  refine::Job_Model_Type& job = refine::Job;
+  refine::Ensure_Pattern_Slots(job, n);
+  while (refine::Run_Dimensions.NPATT < n && refine::Pattern_Arrays_Ready() && refine::Increase_Patterns(7))
+    ++refine::Run_Dimensions.NPATT;
+  for (int k = 1; k <= n; ++k) {
+    if (k > 1) {
+      const korv::Array1<refine::Pattern_Phase_Type> phases = job.Patterns(k).Phase;
+      job.Patterns(k) = job.Patterns(1);
+      job.Patterns(k).Phase = phases;
+    }
+    job.Patterns(k).W_PAT = static_cast<float>(k) / 10.0f;
+    korv::set_text(job.Patterns(k).Data_File_Name, "p" + std::to_string(k));
+  }
+  refine::Run_Dimensions.NPATT = n;
+  job.Options.Single_Layout = n == 1;
+}
+
+// Runs the script in the patterns dialog of lamno3.pcr, after `set` changed
+// the model (button 1008 runs it); *before is the model the dialog opened on.
+std::string patterns_run(Editor_Scratch& s, const std::string& script, const std::function<void()>& set = {},
+                         refine::Job_Model_Type* before = nullptr) {
+  return test::Dialog_Test_Run(s, "button 1004\n", script, "", set, before);
+}
+
+std::string data_file(int k) { return std::string(korv::trimmed(refine::Job.Patterns(k).Data_File_Name)); }
+
+TEST(QuillboxPatterns, OkUntouchedKeepsTheModelAndTheFile) {
+  for (int n : {1, 3}) {
+    SCOPED_TRACE(n);
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    const std::string log = patterns_run(s, "button 1\n", n == 1 ? std::function<void()>{} : [n] { make_patterns(n); },
+                                         &before);
+    EXPECT_TRUE(refine::Job == before);
+    EXPECT_EQ(refine::Run_Dimensions.NPATT, n);
+    // one pattern in the single-pattern layout has no weight to edit
+    EXPECT_NE(log.find("Pattern: 1/" + std::to_string(n)), std::string::npos) << log;
+  }
+  // untouched, the job is still the file it was read from: Save writes its bytes
+  Editor_Scratch s;
+  const std::string original = test::file_text(test::testdata("lamno3.pcr"));
+  s.copy("lamno3.pcr");
+  Install_Job_Dialogs();
+  s.run("button 1004\nbutton 1\nmenu 40008\nclose\n", {"lamno3"});
+  EXPECT_EQ(s.read("lamno3.pcr"), original);
+}
+
+TEST(QuillboxPatterns, WeightsAreKeptAcrossPatternsAndStoredOnOkOnly) {
+  struct Case {
+    const char* name;
+    const char* script;
+    float w1, w2, w3;
+  } cases[] = {
+      // typed on pattern 1, moved on, another typed on 3, OK
+      {"ok", "set 1132 0.25\nbutton 1140\nbutton 1141\nset 1132 0.75\nbutton 1136\nbutton 1\n", 0.25f, 0.2f, 0.75f},
+      {"cancel", "set 1132 0.25\nbutton 1140\nset 1132 0.5\nbutton 2\n", 0.1f, 0.2f, 0.3f},
+      {"closed", "set 1132 0.25\nbutton 1140\nclose dialog 107\n", 0.1f, 0.2f, 0.3f},
+      // a weight outside 0..1 refuses the move; the dialog stays on pattern 1
+      {"refused", "set 1132 1.5\nbutton 1140\nanswer ok\nset 1132 0.5\nbutton 1\n", 0.5f, 0.2f, 0.3f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Editor_Scratch s;
+    const std::string log = patterns_run(s, c.script, [] { make_patterns(3); });
+    EXPECT_FLOAT_EQ(refine::Job.Patterns(1).W_PAT, c.w1);
+    EXPECT_FLOAT_EQ(refine::Job.Patterns(2).W_PAT, c.w2);
+    EXPECT_FLOAT_EQ(refine::Job.Patterns(3).W_PAT, c.w3);
+    EXPECT_EQ(count_of(log, "is not a number from 0 to 1"), std::string(c.name) == "refused" ? 1 : 0) << log;
+  }
+}
+
+TEST(QuillboxPatterns, DeleteMovesTheLaterPatternsDownAndTheLastOnlyLowersTheCount) {
+  {
+    // pattern 2 of 3 shown: 3 moves into slot 2, shown as 2/2
+    Editor_Scratch s;
+    const std::string log = patterns_run(s, "button 1140\nbutton 1139\nbutton 2\n", [] { make_patterns(3); });
+    EXPECT_EQ(refine::Run_Dimensions.NPATT, 2);  // Delete stays after Cancel
+    EXPECT_EQ(data_file(1), "p1");
+    EXPECT_EQ(data_file(2), "p3");
+    EXPECT_FLOAT_EQ(refine::Job.Patterns(2).W_PAT, 0.3f);
+    EXPECT_NE(log.find("Pattern: 2/2"), std::string::npos);
+    EXPECT_NE(log.find("\"0.3000\""), std::string::npos) << log;
+  }
+  {
+    // the last shown: the count drops, the one before is shown
+    Editor_Scratch s;
+    const std::string log = patterns_run(s, "button 1141\nbutton 1139\nbutton 1\n", [] { make_patterns(3); });
+    EXPECT_EQ(refine::Run_Dimensions.NPATT, 2);
+    EXPECT_EQ(data_file(2), "p2");
+    EXPECT_NE(log.find("Pattern: 2/2"), std::string::npos);
+  }
+  {
+    // the only pattern: nothing left but Add, OK and Cancel
+    Editor_Scratch s;
+    const std::string log = patterns_run(s, "button 1139\nbutton 1022\nbutton 1\n");
+    EXPECT_EQ(refine::Run_Dimensions.NPATT, 0);
+    EXPECT_NE(log.find("Pattern: 0/0"), std::string::npos);
+    EXPECT_EQ(count_of(log, "is not part of this build"), 0) << log;  // 1022 disabled
+  }
+}
+
+TEST(QuillboxPatterns, AddGivesAFreshPatternAndStopsAtSeven) {
+  {
+    // after the last pattern was deleted, Add does not bring back its data
+    Editor_Scratch s;
+    patterns_run(s, "button 1141\nbutton 1139\nbutton 1138\nbutton 1\n", [] { make_patterns(3); });
+    EXPECT_EQ(refine::Run_Dimensions.NPATT, 3);
+    EXPECT_EQ(data_file(3), "");
+    EXPECT_FLOAT_EQ(refine::Job.Patterns(3).W_PAT, 1.0f);
+    EXPECT_EQ(refine::Job.Patterns(3).Phase.size(), refine::Job.Phases.size());
+    for (int k = 1; k <= refine::Job.Patterns(3).Phase.size(); ++k)
+      EXPECT_EQ(refine::Job.Patterns(3).Phase(k).Contribution, 0);
+    EXPECT_FALSE(refine::Job.Options.Single_Layout);
+  }
+  {
+    // at 7 patterns Add is disabled: nothing is overwritten
+    Editor_Scratch s;
+    const std::string log = patterns_run(s, "button 1141\nbutton 1138\nbutton 1\n", [] { make_patterns(7); });
+    EXPECT_EQ(refine::Run_Dimensions.NPATT, 7);
+    EXPECT_EQ(data_file(7), "p7");
+    EXPECT_FLOAT_EQ(refine::Job.Patterns(7).W_PAT, 0.7f);
+  }
+  {
+    // one pattern to two: the label, the weight 1.0, and the layout cleared on OK but kept on Cancel
+    for (const char* end : {"button 1\n", "button 2\n"}) {
+      SCOPED_TRACE(end);
+      Editor_Scratch s;
+      const std::string log = patterns_run(s, std::string("button 1138\n") + end);
+      EXPECT_EQ(refine::Run_Dimensions.NPATT, 2);
+      EXPECT_NE(log.find("Pattern: 2/2"), std::string::npos);
+      EXPECT_NE(log.find("\"1.0000\""), std::string::npos);
+      EXPECT_EQ(refine::Job.Options.Single_Layout, std::string(end) == "button 2\n");
+    }
+  }
+}
+
+TEST(QuillboxPatterns, SubDialogsGetTheShownPatternAndBackgroundFollowsTheKind) {
+  for (int cry : {0, 1}) {
+    SCOPED_TRACE(cry);
+    Editor_Scratch s;
+    std::vector<std::string> calls;
+    patterns_run(s, "button 1140\nbutton 1022\nbutton 1039\nbutton 1133\nbutton 1134\nbutton 1129\nbutton 1\n",
+                 [cry, &calls] {
+                   make_patterns(2);
+                   refine::Job.Options.Cry = cry;
+                   // the installed dialogs replaced by recorders
+                   auto record = [&calls](const char* what) {
+                     return [&calls, what](int p) { calls.push_back(what + std::string(" ") + std::to_string(p)); };
+                   };
+                   Pattern_Dialogs.Data_File = record("data");
+                   Pattern_Dialogs.Geometry = record("geometry");
+                   Pattern_Dialogs.Background_Type = record("background");
+                   Pattern_Dialogs.Excluded_Regions = record("excluded");
+                   Pattern_Dialogs.Scattering_Sets = record("sets");
+                 });
+    Pattern_Dialogs = Pattern_Dialogs_Type{};
+    std::vector<std::string> expected = {"data 2", "geometry 2", "background 2", "excluded 2", "sets 2"};
+    if (cry != 0) expected.erase(expected.begin() + 2);
+    EXPECT_EQ(calls, expected);
+  }
+}
+
+}  // namespace quillbox_patterns_test
+}  // namespace quillbox

@@ -1,0 +1,168 @@
+// The phases dialog on the LaMnO3 job (phase 1 nuclear, Jbt 0; phase 2
+// magnetic, Jbt 1; both ATZ 967.36): OK untouched, the kinds of list 1270,
+// the fields kept across phases and stored on OK only, the coefficient mode
+// per phase, Add and Delete, and the kind passed to the symmetry dialog.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "korv_text.h"
+#include "quillbox_job_dialogs.h"
+#include "quillbox_phases.h"
+#include "quillbox_dialogs_test_run.h"
+#include "quillbox_test_session.h"
+#include "refine_dimensions.h"
+#include "refine_job_model.h"
+
+namespace quillbox {
+namespace quillbox_phases_test {
+
+using test::count_of;
+using test::Editor_Scratch;
+
+std::string phases_run(Editor_Scratch& s, const std::string& script, const std::function<void()>& set = {},
+                       refine::Job_Model_Type* before = nullptr) {
+  return test::Dialog_Test_Run(s, "button 1005\n", script, "", set, before);
+}
+
+std::string name(int k) { return std::string(korv::trimmed(refine::Job.Phases(k).Phase_Name)); }
+
+TEST(QuillboxPhases, OkUntouchedKeepsTheModelWhateverTheKindAndCoefficient) {
+  struct Case {
+    int jbt;
+    float atz;
+  } cases[] = {{0, 967.36f}, {6, 967.36f}, {-15, 0.0f}, {3, 0.0005f}, {2, 1234.5678f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.jbt);
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    phases_run(s, "button 1140\nbutton 1136\nbutton 1\n",
+               [c] {
+                 refine::Job.Phases(1).Jbt = c.jbt;
+                 refine::Job.Phases(1).ATZ = c.atz;
+               },
+               &before);
+    EXPECT_TRUE(refine::Job == before);
+  }
+}
+
+TEST(QuillboxPhases, TheKindListMapsEachEntryToItsJbt) {
+  const int jbt[] = {0, 1, -1, 2, -2, 3, -3, 4, 5, 10, -10, 15, -15};
+  for (int entry = 1; entry <= 13; ++entry) {
+    EXPECT_EQ(Phase_Kind_Jbt(entry, 99), jbt[entry - 1]);
+    EXPECT_EQ(Phase_Kind_Entry(jbt[entry - 1]), entry);
+  }
+  EXPECT_EQ(Phase_Kind_Jbt(0, 6), 6);
+  EXPECT_EQ(Phase_Kind_Jbt(14, 6), 6);
+  EXPECT_EQ(Phase_Kind_Entry(6), 0);
+  // through the dialog: entry 11 of phase 2 stored as -10
+  Editor_Scratch s;
+  phases_run(s, "button 1140\nselect 1270 11\nbutton 1\n");
+  EXPECT_EQ(refine::Job.Phases(1).Jbt, 0);
+  EXPECT_EQ(refine::Job.Phases(2).Jbt, -10);
+}
+
+TEST(QuillboxPhases, FieldsAreKeptPerPhaseAndStoredOnOkOnly) {
+  struct Case {
+    const char* name;
+    const char* script;
+    const char* name1;
+    const char* name2;
+    float atz1, atz2;
+  } cases[] = {
+      {"ok", "set 1239 First\nbutton 1140\nset 1239 Second\nselect 1205 1\nbutton 1\n", "First", "Second", 967.36f, 0.0f},
+      {"cancel", "set 1239 First\nbutton 1140\nset 1239 Second\nbutton 2\n", "LaMnO3 Pnma", "LaMnO3 magnetic Pn'ma'",
+       967.36f, 967.36f},
+      {"value", "set 1268 12.5\nbutton 1141\nbutton 1137\nbutton 1\n", "LaMnO3 Pnma", "LaMnO3 magnetic Pn'ma'", 12.5f,
+       967.36f},
+      // a coefficient that is no number refuses OK; the dialog stays open
+      {"refused", "set 1268 12x\nbutton 1\nanswer ok\nset 1268 7\nbutton 1\n", "LaMnO3 Pnma",
+       "LaMnO3 magnetic Pn'ma'", 7.0f, 967.36f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Editor_Scratch s;
+    const std::string log = phases_run(s, c.script);
+    EXPECT_EQ(name(1), c.name1);
+    EXPECT_EQ(name(2), c.name2);
+    EXPECT_FLOAT_EQ(refine::Job.Phases(1).ATZ, c.atz1);
+    EXPECT_FLOAT_EQ(refine::Job.Phases(2).ATZ, c.atz2);
+    EXPECT_EQ(count_of(log, "is not a number"), std::string(c.name) == "refused" ? 1 : 0) << log;
+  }
+}
+
+TEST(QuillboxPhases, TheCoefficientModeBelongsToEachPhase) {
+  // phase 1 automatic (ATZ 0), phase 2 given: moving to 2 shows its own value
+  Editor_Scratch s;
+  const std::string log = phases_run(s, "button 1140\nbutton 1\n", [] { refine::Job.Phases(1).ATZ = 0.0f; });
+  EXPECT_NE(log.find("\"967.36\""), std::string::npos) << log;
+  EXPECT_FLOAT_EQ(refine::Job.Phases(2).ATZ, 967.36f);
+  EXPECT_FLOAT_EQ(refine::Job.Phases(1).ATZ, 0.0f);
+}
+
+TEST(QuillboxPhases, AddAndDelete) {
+  {
+    // Add: a fresh third phase, structural model, named on OK; kept after Cancel too
+    for (const char* end : {"set 1239 Third\nbutton 1\n", "button 2\n"}) {
+      SCOPED_TRACE(end);
+      Editor_Scratch s;
+      phases_run(s, std::string("button 1138\n") + end, [] {
+        // a stale third slot, as a deleted phase leaves it
+        refine::Ensure_Phase_Slots(refine::Job, 3);
+        refine::Job.Phases(3).Nat = 5;
+        refine::Job.Phases(3).Jbt = 4;
+      });
+      EXPECT_EQ(refine::Job.Options.Nph, 3);
+      EXPECT_EQ(refine::Job.Phases(3).Nat, 0);
+      EXPECT_EQ(refine::Job.Phases(3).Jbt, std::string(end) == "button 2\n" ? 0 : 0);
+      EXPECT_EQ(name(3), std::string(end) == "button 2\n" ? "" : "Third");
+      EXPECT_EQ(refine::Job.Patterns(1).Phase(3).Contribution, 0);
+    }
+  }
+  {
+    // at 16 phases Add is disabled
+    Editor_Scratch s;
+    phases_run(s, "button 1138\nbutton 1\n", [] {
+      refine::Ensure_Phase_Slots(refine::Job, 16);
+      for (int k = 3; k <= 16; ++k) korv::set_text(refine::Job.Phases(k).Phase_Name, "p" + std::to_string(k));
+      refine::Job.Options.Nph = 16;
+    });
+    EXPECT_EQ(refine::Job.Options.Nph, 16);
+    EXPECT_EQ(name(16), "p16");
+  }
+  {
+    // Delete phase 1 of 2: phase 2 moves into slot 1 with its atom
+    Editor_Scratch s;
+    const int nat2 = 1;
+    phases_run(s, "button 1139\nbutton 1\n");
+    EXPECT_EQ(refine::Job.Options.Nph, 1);
+    EXPECT_EQ(name(1), "LaMnO3 magnetic Pn'ma'");
+    EXPECT_EQ(refine::Job.Phases(1).Nat, nat2);
+    EXPECT_EQ(std::string(korv::trimmed(refine::Job.Atoms(1).Label)), "Mn");
+  }
+  {
+    // Delete the last phase: only the count drops
+    Editor_Scratch s;
+    phases_run(s, "button 1141\nbutton 1139\nbutton 1\n");
+    EXPECT_EQ(refine::Job.Options.Nph, 1);
+    EXPECT_EQ(name(1), "LaMnO3 Pnma");
+  }
+}
+
+TEST(QuillboxPhases, SymmetryGetsTheKindSelectedNotTheStoredOne) {
+  Editor_Scratch s;
+  std::vector<std::string> calls;
+  phases_run(s, "button 1140\nselect 1270 9\nbutton 1232\nbutton 1283\nbutton 2\n", [&calls] {
+    // the installed dialogs replaced by recorders
+    Phase_Dialogs.Symmetry = [&calls](int n, int jbt) { calls.push_back(std::to_string(n) + " " + std::to_string(jbt)); };
+    Phase_Dialogs.Contribution = [&calls](int n) { calls.push_back("contribution " + std::to_string(n)); };
+  });
+  Phase_Dialogs = Phase_Dialogs_Type{};
+  EXPECT_EQ(calls, (std::vector<std::string>{"2 5", "contribution 2"}));
+  EXPECT_EQ(refine::Job.Phases(2).Jbt, 1);
+}
+
+}  // namespace quillbox_phases_test
+}  // namespace quillbox

@@ -1,0 +1,162 @@
+// The profile data dialog on the LaMnO3 job's pattern (neutrons, GSAS
+// format, 2theta, Thompson-Cox-Hastings): OK untouched, the tables of
+// formats, radiations, peak shapes and anodes, the name split at its last
+// point, Browse, the wavelengths of an anode and of the pattern, the
+// scattering variable and the job kind, and a refused OK.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "korv_text.h"
+#include "quillbox_job_dialogs.h"
+#include "quillbox_patterns.h"
+#include "quillbox_profile_data.h"
+#include "quillbox_dialogs_test_run.h"
+#include "quillbox_test_session.h"
+#include "refine_job_model.h"
+
+namespace quillbox {
+namespace quillbox_profile_data_test {
+
+using test::count_of;
+using test::Editor_Scratch;
+
+std::string profile_run(Editor_Scratch& s, const std::string& script, const std::function<void()>& set = {},
+                        refine::Job_Model_Type* before = nullptr) {
+  return test::Dialog_Test_Run(s, "button 1004\nbutton 1022\n", script, "button 2\n", set, before);
+}
+
+const refine::Refine_Pattern_Type& pattern() { return refine::Job.Patterns(1); }
+
+TEST(QuillboxProfileData, TablesOfFormatsRadiationsShapesAndAnodes) {
+  const int ins[] = {1, 6, 2, 3, 7, 8, 0, 5, 12, 9, 4, -4, 11, 10, 13, 14};
+  for (int e = 1; e <= 16; ++e) {
+    EXPECT_EQ(Format_Ins(e), ins[e - 1]);
+    EXPECT_EQ(Format_Entry(ins[e - 1]), e);
+  }
+  for (int code : {-3, -2, -1, 15}) EXPECT_EQ(Format_Entry(code), 0);
+  const int job[] = {0, 1, -1, 2, 3, -3};
+  for (int e = 1; e <= 6; ++e) EXPECT_EQ(Radiation_Job(e), job[e - 1]);
+  EXPECT_EQ(Radiation_Entry(-2), 0);
+  const int npr[] = {1, 0, 2, 3, 8, 6, 5, 12, 11, 7, 4, 9, 10, 13};
+  for (int e = 1; e <= 14; ++e) EXPECT_EQ(Peak_Shape_Entry(npr[e - 1]), e);
+  EXPECT_EQ(Peak_Shape_Entry(14), 0);
+  // Cu K-alpha1 1.54059 A; within 0.0001 still Cu; further off user defined
+  EXPECT_EQ(Anode_Entry(1.54059f), 4);
+  EXPECT_EQ(Anode_Entry(1.5406f), 4);
+  EXPECT_EQ(Anode_Entry(1.5410f), 1);
+  EXPECT_EQ(Anode_Entry(0.70932f), 5);
+}
+
+TEST(QuillboxProfileData, OkUntouchedKeepsThePatternWhateverItsCodes) {
+  struct Case {
+    int ins, job, npr, uni, cry;
+  } cases[] = {{12, 1, 7, 0, 0}, {-3, -2, 14, 0, 0}, {10, -1, 9, 1, 0}, {0, 0, 5, 0, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ins);
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    profile_run(s, "button 1\n",
+                [c] {
+                  refine::Refine_Pattern_Type& p = refine::Job.Patterns(1);
+                  p.Ins = c.ins;
+                  p.Job = c.job;
+                  p.Npr = c.npr;
+                  p.Uni = c.uni;
+                  p.Ratio(2) = -0.5f;  // shown as 0.5, kept negative
+                  p.Thmax = 1234.56789f;
+                  refine::Job.Options.Cry = c.cry;
+                },
+                &before);
+    EXPECT_TRUE(refine::Job == before);
+  }
+}
+
+TEST(QuillboxProfileData, ChosenValuesAreStoredOnOkOnly) {
+  struct Case {
+    const char* name;
+    const char* script;
+    std::function<void()> check;
+  } cases[] = {
+      {"anode", "select 1207 5\nfield 1207 1159\nbutton 1\n",
+       [] {
+         EXPECT_FLOAT_EQ(pattern().Pattern_Lambda(1), 0.70932f);
+         EXPECT_FLOAT_EQ(pattern().Pattern_Lambda(2), 0.7136f);
+         EXPECT_FLOAT_EQ(pattern().Ratio(2), 0.5f);
+       }},
+      {"anode then user", "select 1207 5\nfield 1207 1159\nselect 1207 1\nfield 1207 1159\nbutton 1\n",
+       [] { EXPECT_FLOAT_EQ(pattern().Pattern_Lambda(1), 1.5403f); }},
+      {"codes", "select 1100 14\nselect 1153 6\nselect 1107 2\nbutton 1\n",
+       [] {
+         EXPECT_EQ(pattern().Ins, 10);
+         EXPECT_EQ(pattern().Job, -3);
+         EXPECT_EQ(pattern().Npr, 0);
+       }},
+      {"name", "set 1099 run.v2.xye\nbutton 1\n",
+       [] {
+         EXPECT_EQ(std::string(korv::trimmed(pattern().Data_File_Name)), "run.v2");
+         EXPECT_EQ(std::string(korv::trimmed(pattern().Data_File_Ext)), ".xye");
+       }},
+      {"range", "set 1165 5\nset 1166 120.5\nset 1167 0.025\nbutton 1\n",
+       [] {
+         EXPECT_FLOAT_EQ(pattern().Thmin, 5.0f);
+         EXPECT_FLOAT_EQ(pattern().Thmax, 120.5f);
+         EXPECT_FLOAT_EQ(pattern().Step, 0.025f);
+       }},
+      {"cancel", "set 1165 5\nselect 1100 1\nbutton 2\n",
+       [] {
+         EXPECT_FLOAT_EQ(pattern().Thmin, 3.0f);
+         EXPECT_EQ(pattern().Ins, 12);
+       }},
+      // 2theta beyond 360 refuses OK; the corrected value is stored
+      {"refused", "set 1166 400\nbutton 1\nanswer ok\nset 1166 160\nbutton 1\n",
+       [] { EXPECT_FLOAT_EQ(pattern().Thmax, 160.0f); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Editor_Scratch s;
+    const std::string log = profile_run(s, c.script);
+    c.check();
+    EXPECT_EQ(count_of(log, "Some fields are undefined"), std::string(c.name) == "refused" ? 1 : 0) << log;
+  }
+}
+
+TEST(QuillboxProfileData, BrowseAndTheProposedExtension) {
+  {
+    // lamno3.csv beside the job: proposed, and given to a name without extension
+    Editor_Scratch s;
+    s.write("lamno3.csv", "");
+    const std::string log = profile_run(s, "button 1105\nfile " + (s.dir / "other").string() + "\nanswer yes\nbutton 1\n");
+    EXPECT_NE(log.find("\"lamno3.csv\""), std::string::npos) << log;
+    EXPECT_EQ(std::string(korv::trimmed(pattern().Data_File_Name)), (s.dir / "other").string());
+    EXPECT_EQ(std::string(korv::trimmed(pattern().Data_File_Ext)), ".csv");
+  }
+  {
+    // a cancelled selection keeps the name: OK then stores nothing new
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    profile_run(s, "button 1105\nanswer cancel\nbutton 1\n", {}, &before);
+    EXPECT_TRUE(refine::Job == before);
+  }
+}
+
+TEST(QuillboxProfileData, TheVariableAndTheJobKindDecideTheWavelengths) {
+  {
+    // time of flight to 2theta: the wavelength fields open and are stored
+    Editor_Scratch s;
+    profile_run(s, "select 1162 1\nfield 1162 1159\nset 1159 1.2\nbutton 1\n", [] { refine::Job.Patterns(1).Uni = 1; });
+    EXPECT_EQ(pattern().Uni, 0);
+    EXPECT_FLOAT_EQ(pattern().Pattern_Lambda(1), 1.2f);
+  }
+  {
+    // a single-crystal job: the wavelengths are not the pattern's to edit
+    Editor_Scratch s;
+    const std::string log = profile_run(s, "set 1159 1.2\nbutton 1\n", [] { refine::Job.Options.Cry = 1; });
+    EXPECT_FLOAT_EQ(pattern().Pattern_Lambda(1), 1.5403f);
+    EXPECT_NE(log.find("the field takes no input: \"set 1159 1.2\""), std::string::npos) << log;
+  }
+}
+
+}  // namespace quillbox_profile_data_test
+}  // namespace quillbox

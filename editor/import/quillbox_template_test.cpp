@@ -1,0 +1,118 @@
+// The simple-calculation template: the resolution type of a file's first
+// line, a fresh calculation job from the menu, the imported phase kept and
+// shown after "CIF -> PCR", a resolution file read at once, and the
+// refusals that store nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "korv_text.h"
+#include "quillbox_import.h"
+#include "quillbox_resolution.h"
+#include "quillbox_test_session.h"
+#include "refine_dimensions.h"
+#include "refine_job_model.h"
+
+namespace quillbox {
+namespace quillbox_template_test {
+
+using test::count_of;
+using test::Editor_Scratch;
+
+void copy_template_file(const Editor_Scratch& s, const std::string& name) {
+  std::filesystem::copy_file(std::string(QUILLBOX_IMPORT_TESTDATA) + "/" + name, s.dir / name,
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
+refine::Refine_Pattern_Type& pattern() { return refine::Job.Patterns(1); }
+
+TEST(QuillboxTemplate, TheResolutionTypeOfTheFirstLine) {
+  Editor_Scratch s;
+  struct Case {
+    const char* line;
+    int res;
+  } cases[] = {{"My instrument  ireso 5\n", 5}, {"My instrument  IRESO 5\n", 0}, {"ireso 5 6\n", 0},
+               {"no keyword 4\n", 0},          {"", 0},                          {"x ireso=3 -2\n", -2}};
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string name = "f" + std::to_string(++n) + ".irf";
+    s.write(name, c.line);
+    EXPECT_EQ(Read_IRF_Resolution_Type((s.dir / name).string()), c.res) << c.line;
+  }
+  EXPECT_EQ(Read_IRF_Resolution_Type((s.dir / "none.irf").string()), 0);
+  copy_template_file(s, "angle_res1.irf");
+  EXPECT_EQ(Read_IRF_Resolution_Type((s.dir / "angle_res1.irf").string()), 1);
+}
+
+TEST(QuillboxTemplate, FromTheMenuOkStartsAFreshCalculationJob) {
+  Editor_Scratch s;
+  Install_Importers();
+  const std::string log = s.run("menu 40018\nbutton 1\nmenu 40009\nfile " + (s.dir / "calc.pcr").string() +
+                                    "\nclose\n",
+                                {});
+  EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
+  EXPECT_EQ(refine::Run_Dimensions.NPATT, 1);
+  EXPECT_EQ(refine::Job.Options.Nph, 1);
+  EXPECT_EQ(refine::Job.Phases(1).Nat, 0);
+  EXPECT_EQ(pattern().Job, 2);
+  EXPECT_EQ(pattern().Ls2, 4);
+  EXPECT_EQ(pattern().Prf, 3);
+  EXPECT_TRUE(Editor_State.New_Job_Flag);
+  EXPECT_EQ(std::string(korv::trimmed(refine::Job.Options.Title)), "COMM");
+}
+
+TEST(QuillboxTemplate, AfterACifImportThePhaseIsShownAndKept) {
+  Editor_Scratch s;
+  copy_template_file(s, "lamno3.cif");
+  Install_Importers();
+  const std::string log =
+      s.run("menu 40015\nfile " + (s.dir / "lamno3.cif").string() + "\nselect 1377 3\nbutton 1\nclose\nanswer no\n", {});
+  EXPECT_NE(log.find("\"5.732700\""), std::string::npos) << log;  // the cell on the first page
+  EXPECT_NE(log.find("\"La1\""), std::string::npos);
+  EXPECT_EQ(refine::Job.Phases(1).Nat, 4);
+  EXPECT_EQ(pattern().Job, -3);
+  EXPECT_EQ(pattern().Uni, 1);
+  EXPECT_EQ(std::string(korv::trimmed(refine::Job.Phases(1).Space_Group_Symbol)), "P n m a");
+}
+
+TEST(QuillboxTemplate, AResolutionFileIsReadAtOnceOrRefused) {
+  {
+    Editor_Scratch s;
+    copy_template_file(s, "lamno3.cif");
+    copy_template_file(s, "angle_res1.irf");
+    Install_Importers();
+    const std::string log = s.run("menu 40015\nfile " + (s.dir / "lamno3.cif").string() +
+                                      "\nselect 1245 2\nfield 1245 1370\nset 1370 angle_res1.irf\nbutton 1\nclose\n"
+                                      "answer no\n",
+                                  {});
+    EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
+    EXPECT_EQ(pattern().Res, 1);
+    EXPECT_FLOAT_EQ(pattern().Pattern_Lambda(1), 1.5406f);
+    for (int pos : Resolution_Width_Positions) EXPECT_EQ(pattern().Phase(1).Params.Values(pos), 0.0f) << pos;
+  }
+  struct Case {
+    const char* name;
+    const char* field;
+    const char* message;
+  } cases[] = {{"blank", "set 1370 \"\"\n", "Instrumental Resolution File is neccesary..."},
+               {"missing", "set 1370 none.irf\n", "The resolution file none.irf does not exist."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Editor_Scratch s;
+    copy_template_file(s, "lamno3.cif");
+    Install_Importers();
+    refine::Job_Model_Type imported;
+    const std::string log =
+        s.run("menu 40015\nfile " + (s.dir / "lamno3.cif").string() + "\nselect 1245 2\nfield 1245 1370\n" + c.field +
+                  "button 1\nanswer ok\nbutton 2\nclose\nanswer no\n",
+              {});
+    EXPECT_EQ(count_of(log, c.message), 1) << log;
+    EXPECT_EQ(pattern().Res, 0);
+    EXPECT_NE(pattern().Prf, 3);  // the template stored nothing
+    EXPECT_NE(pattern().Ls2, 4);
+  }
+}
+
+}  // namespace quillbox_template_test
+}  // namespace quillbox

@@ -1,0 +1,185 @@
+// The size and strain dialog: its Laue-class tables against the control
+// file's coefficient lines, and the dialog on the LaMnO3 job's phase 1 with
+// each formulation and model: OK untouched keeps the model, what OK
+// stores, the refusals.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "quillbox_instrument.h"
+#include "quillbox_refinement_dialog.h"
+#include "quillbox_size_strain.h"
+#include "quillbox_test_session.h"
+#include "refine_control_file_microstructure.h"
+
+namespace quillbox {
+namespace quillbox_size_strain_test {
+
+using test::count_of;
+using test::Editor_Scratch;
+
+// The coefficient names of a control file's comment lines ("(Strain)" left out).
+std::vector<std::string> comment_names(std::span<const refine::Pcr_Value_Line> lines) {
+  std::vector<std::string> names;
+  for (const refine::Pcr_Value_Line& l : lines) {
+    std::istringstream in(l.Comment + 1);
+    std::string w;
+    for (int k = 0; k < l.Count && in >> w; ++k) names.push_back(w);
+  }
+  return names;
+}
+
+int slot_count(std::span<const refine::Pcr_Value_Line> lines, int first) {
+  int n = 0;
+  for (const refine::Pcr_Value_Line& l : lines) {
+    EXPECT_EQ(l.First, first + n);  // coefficient i at slot first + i - 1, in order
+    n += l.Count;
+  }
+  return n;
+}
+
+TEST(QuillboxSizeStrain, LaueClassesAreTheControlFilesCoefficientLines) {
+  const std::vector<Laue_Class_Type>& strain = Strain_Laue_Classes();
+  ASSERT_EQ(strain.size(), 15u);
+  for (const Laue_Class_Type& c : strain) {
+    SCOPED_TRACE(c.Text);
+    for (int str : {1, -1}) {
+      EXPECT_EQ(slot_count(refine::Strain_Class_Lines(str, c.Code), 18), c.Count);
+      EXPECT_EQ(comment_names(refine::Strain_Class_Lines(str, c.Code)), c.Headers);
+    }
+    EXPECT_EQ(std::set<std::string>(c.Headers.begin(), c.Headers.end()).size(), c.Headers.size());
+  }
+  EXPECT_EQ(strain[0].Count, 15);  // -1: 30 columns
+  const std::vector<Laue_Class_Type>& size = Size_Laue_Classes();
+  ASSERT_EQ(size.size(), 11u);
+  const int counts[] = {9, 7, 5, 6, 6, 5, 8, 6};  // codes 15 .. 22
+  for (const Laue_Class_Type& c : size) {
+    SCOPED_TRACE(c.Text);
+    EXPECT_EQ(c.Count, counts[c.Code - 15]);
+    EXPECT_EQ(slot_count(refine::Size_Harmonic_Lines(c.Code), 51), c.Count);
+    EXPECT_EQ(static_cast<int>(c.Headers.size()), c.Count);
+    EXPECT_EQ(std::set<std::string>(c.Headers.begin(), c.Headers.end()).size(), c.Headers.size());
+  }
+  // a code shared by two options selects the first
+  EXPECT_EQ(Laue_Class_Option(size, 17), 4);
+  EXPECT_EQ(Laue_Class_Option(size, 19), 7);
+  EXPECT_EQ(Laue_Class_Option(size, 21), 10);
+  EXPECT_EQ(Laue_Class_Option(strain, -2), 3);
+  EXPECT_EQ(Laue_Class_Option(strain, 0), 0);
+}
+
+refine::Refine_Phase_Type& ph() { return refine::Job.Phases(1); }
+refine::Phase_Pattern_Params& v() { return refine::Job.Patterns(1).Phase(1).Params; }
+
+std::string run(Editor_Scratch& s, const std::string& script, const std::function<void()>& set,
+                refine::Job_Model_Type* before = nullptr) {
+  s.copy("lamno3.pcr");
+  Install_Refinement_Dialogs();
+  Install_Refinement_Page_Dialogs();
+  Job_Dialogs.Output = [set, before] {
+    for (int k = 18; k <= 59; ++k) v().Values(k) = 0.001f * static_cast<float>(k) + 1e-7f;  // more digits than shown
+    if (set) set();
+    if (before) *before = refine::Job;
+  };
+  return s.run("button 1008\nbutton 1030\nbutton 1346\n" + script + "button 1\nclose\n", {"lamno3"});
+}
+
+void model(int str, int strain, int size) {
+  ph().Str = str;
+  ph().Strain_Model = strain;
+  ph().Size_Model = size;
+}
+
+TEST(QuillboxSizeStrain, OkUntouchedKeepsEveryModel) {
+  struct Case {
+    int str, strain, size;
+  };
+  for (const Case& k : {Case{0, 0, 0}, Case{0, 7, 1}, Case{0, 9, -3}, Case{1, 0, 17}, Case{1, 2, 0}, Case{-1, 14, 22},
+                        Case{2, 0, 0}, Case{3, 0, 0}, Case{4, 3, 0}, Case{0, 8, 40}, Case{1, -2, -1}}) {
+    SCOPED_TRACE(std::to_string(k.str) + " " + std::to_string(k.strain) + " " + std::to_string(k.size));
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    const std::string log = run(s, "", [k] {
+      model(k.str, k.strain, k.size);
+      ph().Strain_Axis = {{0.1f, 0.2f, 0.123456f, 0.0f}};
+      for (int i = 1; i <= 3; ++i) ph().Size_Line_Values(1, i) = static_cast<float>(i);
+    }, &before);
+    EXPECT_NE(log.find("caption=\"Size / Strain Information: Phase  1   Pattern 1 \""), std::string::npos) << log;
+    EXPECT_EQ(count_of(log.substr(0, log.find("<< close\n")), "\nbox "), 0) << log;
+    EXPECT_TRUE(refine::Job == before);
+  }
+}
+
+TEST(QuillboxSizeStrain, WhatOkStores) {
+  {  // Str 0 with Strain-Model 12: five additional parameters, stored as 9
+    Editor_Scratch s;
+    const std::string log = run(s, "tab 1208 1\n", [] { model(0, 12, 0); });
+    EXPECT_NE(log.find("\"Str8\":real"), std::string::npos) << log;
+    EXPECT_EQ(ph().Strain_Model, 9);
+  }
+  {  // Str 1, Strain-Model 0: twelve general parameters headed Str1 .. Str12, the twelfth at 32
+    Editor_Scratch s;
+    const std::string log = run(s, "cell 1398 23 1 0.75\n", [] { model(1, 0, 0); });
+    EXPECT_NE(log.find("\"Str12\":real"), std::string::npos) << log;
+    EXPECT_EQ(v().Values(32), 0.75f);
+    EXPECT_EQ(ph().Strain_Model, 0);
+  }
+  {  // three complete rules and an empty row: Size-Model -3
+    Editor_Scratch s;
+    run(s, "tab 1208 2\ncell 1387 1 3 1\ncell 1387 2 3 0\ncell 1387 3 3 0\ncell 1387 4 3 2\ncell 1387 5 3 0\ncell 1387 6 3 0.5\n",
+        [] { model(0, 0, -2); });
+    EXPECT_EQ(ph().Size_Model, -3);
+    EXPECT_EQ(ph().Size_Line_Values(4, 3), 2.0f);
+    EXPECT_EQ(v().Values(53), 0.5f);
+  }
+  {  // one rule is not enough: a box, nothing stored
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    const std::string log = run(s, "tab 1208 2\nselect 1255 3\ncell 1387 1 1 1\ncell 1387 2 1 0\ncell 1387 3 1 0\n"
+                                   "cell 1387 4 1 2\ncell 1387 5 1 0\ncell 1387 6 1 0.5\nbutton 1\nanswer ok\nbutton 2\n",
+                                [] {}, &before);
+    EXPECT_EQ(count_of(log, "Incorrect number of rules"), 1) << log;
+    EXPECT_TRUE(refine::Job == before);
+  }
+  {  // the quartic form needs a general strain formulation
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    const std::string log = run(s, "select 1310 4\nbutton 1\nanswer ok\nbutton 2\n", [] {}, &before);
+    EXPECT_EQ(count_of(log, "The quartic broadening model needs a general strain formulation"), 1) << log;
+    EXPECT_TRUE(refine::Job == before);
+  }
+  {  // Str1 codes: a checked box keeps 181, a cleared one stores 0, a newly checked one 1.0
+    Editor_Scratch s;
+    run(s, "cellcheck 1385 4 1 0\ncellcheck 1385 6 1 1\n", [] {
+      v().Codes(18) = 181.0f;
+      v().Codes(19) = 21.0f;
+      v().Codes(20) = 0.0f;
+    });
+    EXPECT_EQ(v().Codes(18), 181.0f);
+    EXPECT_EQ(v().Codes(19), 0.0f);
+    EXPECT_EQ(v().Codes(20), 1.0f);
+  }
+  {  // profile 6: no Lorentzian mixing line, position 33 left alone
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    const std::string log = run(s, "", [] {
+      model(0, 7, 0);
+      refine::Job.Patterns(1).Phase(1).Npr = 6;
+    }, &before);
+    EXPECT_NE(log.find("grid 1414 \"\" columns \"XI\":real(f14.5) \"\":check rows 1 disabled"), std::string::npos) << log;
+    EXPECT_EQ(v().Values(33), before.Patterns(1).Phase(1).Params.Values(33));
+  }
+  {  // a quartic class changed: 8 (three coefficients) to 4/m keeps eight columns, the fourth pair takes input again
+    Editor_Scratch s;
+    const std::string log = run(s, "select 1392 5\ncell 1402 7 1 0.25\n", [] { model(1, 8, 0); });
+    EXPECT_NE(log.find("column-title 7 \"S_202\""), std::string::npos) << log;
+    EXPECT_EQ(ph().Strain_Model, 4);
+    EXPECT_EQ(v().Values(21), 0.25f);
+  }
+}
+
+}  // namespace quillbox_size_strain_test
+}  // namespace quillbox

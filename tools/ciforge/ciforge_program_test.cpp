@@ -1,0 +1,305 @@
+// Ciforge: the command-line forms and their messages, the buffer and
+// instruction files, the phases as the job model receives them, and the
+// built program on the LaMnO3 example, its control file read back by the
+// refinement program's reader.
+#include "ciforge_program.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "korv_io_units.h"
+#include "korv_test_files.h"
+#include "refine_control_file_test_job.h"
+#include "refine_dimensions.h"
+
+namespace ciforge_program_test {
+
+using namespace ciforge;
+using refine::Job;
+namespace fs = std::filesystem;
+
+constexpr int Screen_Unit = 61;
+
+// A cubic cell of 5 A in P 1 with the atoms given as CIF rows (label,
+// symbol, x, y, z, Uiso), and an aniso loop when given.
+std::string cubic_cif(const std::vector<std::string>& rows, const std::string& aniso = "") {
+  std::string t = "data_test\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
+                  "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+                  "_symmetry_space_group_name_H-M 'P 1'\n"
+                  "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                  "_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n";
+  for (const std::string& r : rows) t += r + "\n";
+  if (!aniso.empty())
+    t += "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n_atom_site_aniso_U_33\n"
+         "_atom_site_aniso_U_12\n_atom_site_aniso_U_13\n_atom_site_aniso_U_23\n" +
+         aniso + "\n";
+  return t;
+}
+
+// Run_Ciforge in process with its screen lines.
+struct Ciforge_Run {
+  int status = -1;
+  std::vector<std::string> screen;
+  bool has(const std::string& line) const {
+    for (const auto& l : screen)
+      if (l == line) return true;
+    return false;
+  }
+};
+
+Ciforge_Run run(const std::vector<std::string>& args, std::string whole = "") {
+  if (whole.empty()) {
+    whole = "Ciforge";
+    for (const auto& a : args) whole += " " + a;
+  }
+  namespace io = korv::io;
+  EXPECT_EQ(io::open_unit(Screen_Unit, "screen.txt", {io::FileStatus::Replace, io::FileAction::Write}), io::io_ok);
+  Ciforge_Run r;
+  r.status = Run_Ciforge(args, whole, Screen_Unit);
+  io::close_unit(Screen_Unit);
+  r.screen = korv::test::split_lines(korv::test::read_file("screen.txt"), true);
+  return r;
+}
+
+std::string screen_text(const Ciforge_Run& r) {
+  std::string s;
+  for (const auto& l : r.screen) s += l + "\n";
+  return s;
+}
+
+class CiforgeRun : public refine::test::Pcr_Job_Test {};
+
+TEST_F(CiforgeRun, CommandLineFormsAndTheirFailures) {
+  korv::test::write_file("x.cif", cubic_cif({"Fe1 Fe 0 0 0 0.01"}));
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string whole;
+    std::vector<std::string> lines;  // each on the screen
+    bool pcr;                        // x.pcr written
+  };
+  const std::vector<Case> cases = {
+      {"no argument", {}, "", {" => The program should be invoked with the name of a CIF file or a buffer file!"}, false},
+      {"case-sensitive extension", {"A.CIF"}, "",
+       {" => The program should be invoked with the name of a CIF file or a buffer file!"}, false},
+      {"bad IRF type", {"x.cif", "two"}, "", {" => Bad number for the IRF file !"}, false},
+      {".buf before .cif", {"a.cif.buf"}, "",
+       {" => ERROR:  Error opening the file: a.cif.buf", " => Program finished in error ..."}, false},
+      {"-file and nothing", {"-file"}, "Ciforge -file ",
+       {" => ERROR:  Error opening the file:", " => Program finished in error ..."}, false},
+      {"-file in the program's path", {"x.cif"}, "/opt/my -file dir/Ciforge x.cif",
+       {" => ERROR:  Error opening the file: dir/Ciforge x.cif"}, false},
+      {"IRF type without a file", {"x.cif", "2"}, "", {" => Error found in reading IRF file:"}, false},
+      {"a CIF", {"x.cif"}, "", {" => Program finished normally ..."}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove("x.pcr");
+    const Ciforge_Run r = run(c.args, c.whole);
+    for (const std::string& l : c.lines) EXPECT_TRUE(r.has(l)) << l << "\n" << screen_text(r);
+    EXPECT_EQ(r.status, c.pcr ? 0 : 1);
+    EXPECT_EQ(fs::exists("x.pcr"), c.pcr);
+  }
+}
+
+TEST_F(CiforgeRun, FailedRunLeavesTheOlderControlFileAsItWas) {
+  korv::test::write_file("x.cif", cubic_cif({"Fe1 Fe 0 0 0 0.01"}));
+  korv::test::write_file("x.pcr", "an older job\n");
+  // A failing IRF read (no file), then a buffer naming a file that is not there.
+  EXPECT_EQ(run({"x.cif", "2", "none.irf"}).status, 1);
+  EXPECT_EQ(korv::test::read_file("x.pcr"), "an older job\n");
+  korv::test::write_file("x.buf", "x.cif\nmissing.cif\n");
+  const Ciforge_Run r = run({"x.buf"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.has(" => Phase #  1  file: x.cif"));
+  EXPECT_TRUE(r.has(" => ERROR:  The file: missing.cif  does not exist!")) << screen_text(r);
+  EXPECT_EQ(korv::test::read_file("x.pcr"), "an older job\n");
+  EXPECT_FALSE(fs::exists("x.pcr.tmp"));
+}
+
+TEST_F(CiforgeRun, BufferOfTwentyNamesGivesSixteenPhases) {
+  std::string list;
+  for (int i = 1; i <= 20; ++i) {
+    const std::string name = "p" + std::to_string(i) + ".cif";
+    korv::test::write_file(name, cubic_cif({"Fe1 Fe 0 0 0 0.01"}));
+    list += name + "\n";
+  }
+  korv::test::write_file("many.buf", list);
+  const Ciforge_Run r = run({"many.buf"});
+  ASSERT_EQ(r.status, 0) << screen_text(r);
+  EXPECT_TRUE(r.has(" => Phase # 16  file: p16.cif"));
+  EXPECT_FALSE(r.has(" => Phase # 17  file: p17.cif"));
+  EXPECT_TRUE(r.has(" => TOTAL number of phases:  16"));
+  ASSERT_TRUE(read_text(korv::test::read_file("many.pcr"))) << message(1);
+  EXPECT_EQ(Job.Options.Nph, 16);
+  EXPECT_EQ(korv::trimmed(Job.Options.Title), "COMM  Phases extracted from file: many.buf");
+}
+
+TEST_F(CiforgeRun, AtomsAsTheJobReceivesThem) {
+  // B below 0.005 (0 and 0.004) becomes 1.0; 0.006 stays.
+  std::string a = cubic_cif({"Fe1_oct2 Fe 0 0 0 0", "Fe1_oct3 Fe 0.5 0 0 0.004", "O1 O 0 0.5 0 0.006"});
+  a.replace(a.find("_atom_site_U_iso_or_equiv"), 25, "_atom_site_B_iso_or_equiv");
+  korv::test::write_file("a.cif", a);
+  korv::test::write_file("b.cif", cubic_cif({"Ni1 Ni 0 0 0 0.01", "Ni2 Ni 0.5 0.5 0 0.01", "O1 O 0.5 0 0 0.01",
+                                             "O2 O 0 0.5 0 0.01", "O3 O 0 0 0.5 0.01"},
+                                            "Ni1 0.01 0.01 0.01 0 0 0"));
+  korv::test::write_file("ab.buf", "a.cif\nb.cif\n");
+  const Ciforge_Run r = run({"ab.buf"});
+  ASSERT_EQ(r.status, 0) << screen_text(r);
+  ASSERT_GE(Job.Atoms.size(), 8);
+  EXPECT_EQ(Job.Phases(1).Nat, 3);
+  EXPECT_EQ(Job.Phases(2).Nat, 5);
+  // Labels cut to 6 characters, kept apart within their phase.
+  EXPECT_EQ(korv::trimmed(Job.Atoms(1).Label), "Fe1_oc");
+  EXPECT_EQ(korv::trimmed(Job.Atoms(2).Label), "Fe1_o2");
+  EXPECT_EQ(korv::trimmed(Job.Atoms(4).Label), "Ni1");
+  EXPECT_EQ(korv::trimmed(Job.Atoms(8).Label), "O3");
+  EXPECT_FLOAT_EQ(Job.Atoms(1).Values(4), 1.0f);
+  EXPECT_FLOAT_EQ(Job.Atoms(2).Values(4), 1.0f);
+  EXPECT_NEAR(Job.Atoms(3).Values(4), 0.006f, 1e-6f);
+  EXPECT_FLOAT_EQ(Job.Atoms(2).Values(1), 0.5f);
+  // Anisotropic Ni1: beta11 = 2 pi^2 U11 a*^2 = 2 pi^2 0.01 / 25.
+  EXPECT_EQ(Job.Atoms(4).N_t, 2);
+  EXPECT_FLOAT_EQ(Job.Atoms(4).Values(4), 0.0f);
+  EXPECT_NEAR(Job.Atoms(4).Values(13), 0.0078957f, 2e-7f);
+  EXPECT_NEAR(Job.Atoms(4).Values(15), 0.0078957f, 2e-7f);
+  EXPECT_EQ(Job.Atoms(5).N_t, 0);
+  // The file read back holds the same atoms.
+  ASSERT_TRUE(read_text(korv::test::read_file("ab.pcr"))) << message(1);
+  EXPECT_EQ(korv::trimmed(Job.Atoms(2).Label), "Fe1_o2");
+  EXPECT_EQ(Job.Atoms(4).N_t, 2);
+  EXPECT_NEAR(Job.Atoms(4).Values(13), 0.0078957f, 5e-6f);  // written F9.5
+}
+
+TEST_F(CiforgeRun, PhaseFileWithoutAnExtension) {
+  korv::test::write_file("noext", cubic_cif({"Fe1 Fe 0 0 0 0.01"}));
+  korv::test::write_file("n.buf", "noext\n");
+  const Ciforge_Run r = run({"n.buf"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.has(" => ERROR: Impossible to detect the type of atoms data")) << screen_text(r);
+}
+
+TEST_F(CiforgeRun, InstructionFilesAndTheirPatterns) {
+  korv::test::write_file("mystruct.cif", cubic_cif({"Fe1 Fe 0 0 0 0.01"}));
+  for (const char* data : {"first.xy", "second.dat"}) korv::test::write_file(data, "10 1\n");
+  struct Case {
+    const char* what;
+    std::string text;
+    int status;
+    std::string output;      // control file written
+    int npatt;               // patterns read back
+    std::string screen_line; // on the screen
+  };
+  const std::string blocks2 =
+      "IRF_FILE: one.irf 0 0\n! a comment\n\n# another\nDAT_FILE: first.xy 10 0\n"
+      "IRF_FILE: two.irf 0 1\nDAT_FILE: second.dat 1 0\n";
+  const std::vector<Case> cases = {
+      {"two patterns", "mystruct.cif\nNPATT 2\n" + blocks2, 0, "mystruct.pcr", 2, " => Program finished normally ..."},
+      {"one declared, two given", "mystruct.cif\nNPATT 1\n" + blocks2, 0, "mystruct.pcr", 1, ""},
+      {"three declared, two given", "mystruct.cif\nNPATT 3\n" + blocks2, 0, "mystruct.pcr", 2, ""},
+      {"one number after the IRF file", "mystruct.cif\nNPATT 1\nIRF_FILE: one.irf 0\n", 1, "", 0,
+       " => ERROR: Error reading Res and Job for pattern #  1"},
+      {"no NPATT", "mystruct.cif\n2\n", 1, "", 0,
+       " => ERROR: Error in the second line, the keyword NPATT is lacking!"},
+      {"NPATT without a number", "mystruct.cif\nNPATT many\n", 1, "", 0,
+       " => ERROR: Error in the second line, the number of patterns after NPATT cannot be read!"},
+      {"NPATT past the job", "mystruct.cif\nNPATT 81\n", 1, "", 0,
+       " => ERROR: Error in the second line, NPATT 81 passes the 80 patterns of a job"},
+      {"data before IRF", "mystruct.cif\nNPATT 1\nX\nDAT_FILE: first.xy 10 0\n", 1, "", 0,
+       " => ERROR: A DAT_FILE: line stands before the first IRF_FILE: line"},
+      {"unknown source", "mystruct.xyz\nNPATT 1\n", 1, "", 0,
+       " => ERROR:  The source file mystruct.xyz is none of .buf, .cif, .pcr, .res, .klf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove("mystruct.pcr");
+    korv::test::write_file("job.c2ctl", c.text);
+    const Ciforge_Run r = run({"-file", "job.c2ctl"});
+    EXPECT_EQ(r.status, c.status) << screen_text(r);
+    if (!c.screen_line.empty()) {
+      EXPECT_TRUE(r.has(c.screen_line)) << screen_text(r);
+    }
+    if (c.output.empty()) {
+      EXPECT_FALSE(fs::exists("mystruct.pcr"));
+      continue;
+    }
+    ASSERT_TRUE(read_text(korv::test::read_file(c.output))) << message(1) << " | " << message(2);
+    EXPECT_EQ(refine::Run_Dimensions.NPATT, c.npatt);
+    EXPECT_EQ(Job.Patterns(1).Ins, 10);
+    EXPECT_EQ(Job.Patterns(1).Nba * Job.Patterns(1).Bkg_Sign, -5);
+    EXPECT_FLOAT_EQ(Job.Patterns(1).Pattern_Values(14), 100.0f);
+    EXPECT_FLOAT_EQ(Job.Patterns(1).Phase(1).Params.Values(1), 0.001f);  // Job 0
+    if (c.npatt == 2) {
+      // one pattern has the single-pattern layout, where the data file is the job's own
+      EXPECT_EQ(korv::trimmed(Job.Patterns(1).Data_File_Name), "first");
+      EXPECT_EQ(korv::trimmed(Job.Patterns(1).Data_File_Ext), ".xy");
+      EXPECT_EQ(korv::trimmed(Job.Patterns(2).Data_File_Name), "second");
+      EXPECT_EQ(Job.Patterns(2).Job, 1);
+      EXPECT_EQ(Job.Patterns(2).Ins, 1);
+      EXPECT_FLOAT_EQ(Job.Patterns(2).Phase(1).Params.Values(1), 1.0f);  // Job 1
+      EXPECT_NEAR(Job.Patterns(2).Phase(1).Params.Values(3), 0.004133f, 1e-7f);
+      EXPECT_NEAR(Job.Patterns(2).Phase(1).Cell_Par(1), 5.0f, 1e-6f);
+    }
+  }
+  // A control-file source is not written over: mystruct_new.pcr.
+  fs::copy_file("mystruct.cif", "src.cif");
+  ASSERT_EQ(run({"src.cif"}).status, 0);
+  const std::string source = korv::test::read_file("src.pcr");
+  korv::test::write_file("job.c2ctl", "src.pcr\nNPATT 1\nIRF_FILE: one.irf 0 0\nDAT_FILE: first.xy 10 0\n");
+  const Ciforge_Run r = run({"-file", "job.c2ctl"});
+  ASSERT_EQ(r.status, 0) << screen_text(r);
+  EXPECT_EQ(korv::test::read_file("src.pcr"), source);
+  ASSERT_TRUE(read_text(korv::test::read_file("src_new.pcr"))) << message(1);
+  EXPECT_EQ(korv::trimmed(Job.Options.Title), "COMM  Phases extracted from file: src_new.pcr");
+  EXPECT_NEAR(Job.Patterns(1).Phase(1).Cell_Par(2), 5.0f, 1e-6f);
+}
+
+TEST_F(CiforgeRun, ExampleOfLaMnO3ReadsBackWithItsCellGroupAndAtoms) {
+  const fs::path dir = fs::current_path();
+  fs::copy_file(CIFORGE_EXAMPLES "/LaMnO3.cif", dir / "LaMnO3.cif");
+  const std::string cmd = "cd '" + dir.string() + "' && '" CIFORGE_EXE "' LaMnO3.cif < /dev/null > out.txt 2>&1";
+  const int rc = std::system(cmd.c_str());
+  const std::string screen = korv::test::read_file("out.txt");
+  ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << screen;
+  EXPECT_NE(screen.find(" => Program finished normally ..."), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" => Press <enter> to finish "), std::string::npos);
+  const std::string pcr = korv::test::read_file("LaMnO3.pcr");
+  // chi2 999999 (G14.4) in the head
+  const size_t chi2 = pcr.find("! Current global Chi2 (Bragg contrib.) = ");
+  ASSERT_NE(chi2, std::string::npos) << pcr;
+  EXPECT_EQ(pcr.substr(chi2 + 41, 14), "    0.1000E+07");
+  ASSERT_TRUE(read_text(pcr)) << message(1) << " | " << message(2);
+  EXPECT_EQ(korv::trimmed(Job.Options.Title), "COMM  Phases extracted from file: LaMnO3");
+  EXPECT_EQ(Job.Options.Nph, 1);
+  EXPECT_EQ(Job.Patterns(1).Ins, 10);
+  EXPECT_NE(pcr.find("LaMnO3.dat"), std::string::npos);
+  const refine::Refine_Phase_Type& ph = Job.Phases(1);
+  EXPECT_EQ(ph.SpG.Spg_Number, 62);
+  EXPECT_EQ(korv::trimmed(ph.Space_Group_Symbol), "P n m a");
+  const float cell[6] = {5.7327f, 7.67381f, 5.53544f, 90, 90, 90};
+  for (int i = 1; i <= 6; ++i) EXPECT_NEAR(Job.Patterns(1).Phase(1).Cell_Par(i), cell[i - 1], 1e-5f) << i;
+  ASSERT_EQ(ph.Nat, 4);
+  const char* labels[4] = {"La1", "Mn2", "O3", "O4"};
+  // x, y, z of the CIF; occupancy m/M of Pnma (4c and 4b: 0.5, 8d: 1);
+  // B = 8 pi^2 Uiso.
+  const float xyz[4][3] = {{0.04820f, 0.25f, -0.00784f}, {0, 0, 0.5f}, {0.48775f, 0.25f, 0.07436f},
+                           {0.30530f, 0.03865f, 0.72484f}};
+  const float occ[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+  const float uiso[4] = {0.00216f, 0.0023f, 0.00334f, 0.00376f};
+  for (int a = 1; a <= 4; ++a) {
+    const refine::Refine_Atom_Type& at = Job.Atoms(a);
+    EXPECT_EQ(korv::trimmed(at.Label), labels[a - 1]);
+    for (int c = 1; c <= 3; ++c) EXPECT_NEAR(at.Values(c), xyz[a - 1][c - 1], 1e-5f) << a;
+    EXPECT_NEAR(at.Values(5), occ[a - 1], 1e-5f) << a;
+    EXPECT_NEAR(at.Values(4), 8 * M_PI * M_PI * uiso[a - 1], 1e-4) << a;
+  }
+  EXPECT_FLOAT_EQ(Job.Patterns(1).Phase(1).Params.Values(1), 0.001f);
+  EXPECT_NEAR(Job.Patterns(1).Phase(1).Params.Values(5), 0.006255f, 1e-7f);
+}
+
+}  // namespace ciforge_program_test

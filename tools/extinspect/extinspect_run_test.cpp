@@ -1,0 +1,277 @@
+// extinspect's settings and test: the control-key file as a table, the CIF
+// lookups, the ranges of the crystal systems against the space-group
+// numbers of International Tables A (monoclinic 3-15 ... cubic 195-230),
+// and a run on single-crystal intensities made for P 1 21/c 1: its setting
+// comes first, C settings are vetoed by strong h+k odd reflections.
+#include "extinspect_run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "korv_crystallographic_symmetry.h"
+#include "korv_io_format.h"
+#include "korv_reflections_utilities.h"
+#include "korv_structure_factors.h"
+#include "korv_structure_files.h"
+#include "korv_symmetry_tables.h"
+#include "korv_test_files.h"
+
+namespace extinspect_run_test {
+
+using namespace extinspect;
+namespace fs = std::filesystem;
+
+struct In_Scratch {
+  korv::test::Scratch_Dir dir{"extinspect"};
+  In_Scratch() { korv::set_spgr_info(); }
+  std::string path(const std::string& n) const { return (dir.path / n).string(); }
+};
+
+TEST(ExtinspectSettings, ControlKeysAsATable) {
+  In_Scratch s;
+  struct Case {
+    const char* what;
+    std::string text;
+    bool ok;
+    std::string message;
+    bool (*check)(const Extinction_Settings&);
+  };
+  const std::vector<Case> cases = {
+      {"the example", "TITL Test of a monoclinic phase\nFILE data/phase1.hkl\nSYST M\nCENT Y\nHKL_ 0\nLAMB 0.71073\n"
+                      "CELL 5.4 7.2 9.1 90 101.3 90\nNSIG 3.0\nTHRE 3.0\n",
+       true, "",
+       [](const Extinction_Settings& x) {
+         return x.title == "Test of a monoclinic phase" && x.reflection_file == "phase1.hkl" && x.system == 'M' &&
+                x.centred && x.layout == 0 && x.lambda == 0.71073f && x.cell_ang(2) == 101.3f && x.cell_len(3) == 9.1f;
+       }},
+      {"lower-case system, CENT n", "SYST o\nCENT n\n", true, "",
+       [](const Extinction_Settings& x) { return x.system == 'O' && !x.centred && x.centring == 'N'; }},
+      {"CENT with no letter", "SYST C\nCENT\n", true, "", [](const Extinction_Settings& x) { return x.centred; }},
+      {"POWD with its defaults", "SYST H\nPOWD\n", true, "",
+       [](const Extinction_Settings& x) { return x.powder && x.angm == 40.0f && x.dfwh == 1.5f; }},
+      {"illegal system", "SYST X\n", false, "Illegal crystal system: X", nullptr},
+      {"no system", "TITL x\n", false, "Crystallographic system was undefined!", nullptr},
+      {"unreadable value", "SYST M\nTHRE lots\n", false, "The value of THRE cannot be read: line 2 of k.klf", nullptr},
+      {"five cell numbers", "SYST M\nCELL 1 2 3 90 90\n", false, "The value of CELL cannot be read: line 2 of k.klf",
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    korv::test::write_file(s.path("k.klf"), c.text);
+    Extinction_Settings x;
+    x.working_directory = s.dir.path.string();
+    x.control_file = "k.klf";
+    std::string message;
+    EXPECT_EQ(Read_Control_Keys(x, message), c.ok) << c.what << ": " << message;
+    EXPECT_EQ(message, c.message) << c.what;
+    if (c.check) {
+      EXPECT_TRUE(c.check(x)) << c.what;
+    }
+  }
+  Extinction_Settings x;
+  x.control_file = s.path("absent.klf");
+  std::string message;
+  EXPECT_FALSE(Read_Control_Keys(x, message));
+  EXPECT_EQ(message, "Error opening the file: " + s.path("absent.klf"));
+}
+
+TEST(ExtinspectSettings, CifLookups) {
+  In_Scratch s;
+  korv::test::write_file(s.path("a.cif"), "data_a\n_diffrn_radiation_wavelength_id 1\n"
+                                          "_diffrn_radiation_wavelength   '0.71073'\n_symmetry_cell_setting ?\n");
+  EXPECT_EQ(Read_Cif_Item(s.path("a.cif"), "wave"), "0.71073");
+  EXPECT_EQ(Read_Cif_Item(s.path("a.cif"), "symmetry"), "");
+  korv::test::write_file(s.path("b.cif"), "data_b\nloop_\n_diffrn_radiation_wavelength\n_diffrn_radiation_wavelength_id\n"
+                                          " 1.5406 a\n 1.5444 b\n_symmetry_cell_setting monoclinic\n");
+  EXPECT_EQ(Read_Cif_Item(s.path("b.cif"), "wave"), "1.5406");
+  EXPECT_EQ(Read_Cif_Item(s.path("b.cif"), "symmetry"), "monoclinic");
+}
+
+TEST(ExtinspectRun, RangesOfTheCrystalSystems) {
+  In_Scratch s;
+  struct Sys {
+    char letter;
+    int settings, first_number, last_number;
+  };
+  // International Tables A: the numbers of each crystal family.
+  for (const Sys& y : std::vector<Sys>{{'M', 148, 3, 15}, {'O', 247, 16, 74}, {'T', 85, 75, 142},
+                                       {'R', 32, 143, 167}, {'H', 27, 168, 194}, {'C', 59, 195, 230}}) {
+    int first = 0, last = 0;
+    std::string name;
+    ASSERT_TRUE(System_Range(y.letter, first, last, name));
+    EXPECT_EQ(last - first + 1, y.settings) << y.letter;
+    EXPECT_EQ(korv::Spgr_Info(first).N, y.first_number) << y.letter;
+    EXPECT_EQ(korv::Spgr_Info(last).N, y.last_number) << y.letter;
+    if (first > 15) {
+      EXPECT_EQ(korv::Spgr_Info(first - 1).N, y.first_number - 1) << y.letter;
+    }
+  }
+  EXPECT_EQ(korv::Spgr_Info(14).N, 2);  // the triclinic settings are not tested
+}
+
+// hkl of a 5 x 7 x 9 A monoclinic cell with I 100 (sigma 1), or 0.2 where
+// P 1 21/c 1 forbids them (h0l with l odd, 0k0 with k odd).
+std::string p21c_reflections() {
+  korv::Space_Group_Type g;
+  korv::Set_SpaceGroup("P 1 21/c 1", g);
+  std::string text;
+  for (int h = -4; h <= 4; ++h)
+    for (int k = 0; k <= 5; ++k)
+      for (int l = -5; l <= 5; ++l) {
+        if (h == 0 && k == 0 && l == 0) continue;
+        const bool absent = korv::hkl_absenti({h, k, l}, g);
+        text += korv::io::fmt("(3i4,2f8.2)", h, k, l, absent ? 0.2f : 100.0f, 1.0f) + "\n";
+      }
+  return text;
+}
+
+TEST(ExtinspectRun, SingleCrystalDataOfP21c) {
+  In_Scratch s;
+  korv::test::write_file(s.path("p21c.hkl"), p21c_reflections() + "   0   0   0    0.00    0.00\n");
+  Extinction_Settings x;
+  x.working_directory = s.dir.path.string();
+  x.code = "p21c";
+  x.reflection_file = "p21c";  // ".hkl" is added
+  x.system = 'M';
+  std::vector<std::string> screen;
+  const Extinction_Result r = Test_Space_Groups(x, [&](const std::string& l, bool) { screen.push_back(l); });
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(r.tested, 148);
+  ASSERT_FALSE(r.groups.empty());
+  EXPECT_EQ(korv::Spgr_Info(r.groups[0].entry).N, 14);
+  EXPECT_EQ(korv::trimmed(korv::Spgr_Info(r.groups[0].entry).HM), "P 1 21/C 1");
+  for (const Accepted_Setting& a : r.groups) EXPECT_EQ(korv::Spgr_Info(a.entry).HM[0], 'P') << a.entry;
+  // P 1 2/m 1 (10) explains no absence; P 1 21/c 1 every one: the h0l with
+  // l odd and the 0k0 with k odd of the list.
+  int forbidden = 0;
+  for (const Ext_Reflection& e : r.reflections) forbidden += e.intensity < 1.0f;
+  EXPECT_EQ(r.groups[0].absences, forbidden);
+  // The groups of one condition explain its reflections alone: h0l with l
+  // odd (c glide: P c, P 2/c) and 0k0 with k odd (2_1: P 21, P 21/m).
+  int glide = 0, screw = 0;
+  for (const Ext_Reflection& e : r.reflections) {
+    glide += e.h(2) == 0 && e.h(3) % 2 != 0;
+    screw += e.h(1) == 0 && e.h(3) == 0 && e.h(2) % 2 != 0;
+  }
+  EXPECT_EQ(forbidden, glide + screw);
+  for (const Accepted_Setting& a : r.groups) {
+    const int n = korv::Spgr_Info(a.entry).N;
+    EXPECT_EQ(a.absences, n == 14 ? forbidden : (n == 7 || n == 13) ? glide : (n == 4 || n == 11) ? screw : 0) << n;
+  }
+  EXPECT_EQ(r.groups.size(), 8u);  // 3, 4, 6, 7, 10, 11, 13, 14
+  const std::string spg = korv::test::read_file(s.path("p21c.spg"));
+  // Its line: the number in 10 columns, the symbol from column 30 (first
+  // letter as stored, the rest lower case), the Hall symbol, the count.
+  const size_t at = spg.find("\n        14");
+  ASSERT_NE(at, std::string::npos) << spg;
+  const std::string line = spg.substr(at + 1, spg.find('\n', at + 1) - at - 1);
+  EXPECT_EQ(line.substr(29, 10), "P 1 21/c 1");
+  EXPECT_NE(line.find("-P 2ybc"), std::string::npos) << line;
+  EXPECT_EQ(line.substr(line.size() - 8), korv::io::fmt("(i8)", forbidden)) << line;
+  EXPECT_NE(spg.find(" => LIST OF POSSIBLE SPACE GROUPS, a total of "), std::string::npos);
+  EXPECT_EQ(screen.front(), "");  // the first line, four blanks, trailing blanks removed
+  // Primitive settings only: the same list.
+  x.centred = false;
+  x.thre = 3.0f;
+  const Extinction_Result p = Test_Space_Groups(x, [](const std::string&, bool) {});
+  ASSERT_TRUE(p.ok);
+  EXPECT_EQ(p.groups.size(), r.groups.size());
+  // A missing file and too few good reflections end the run, not the program.
+  x.reflection_file = "none.hkl";
+  EXPECT_EQ(Test_Space_Groups(x, [](const std::string&, bool) {}).message,
+            "Sorry, not found the reflection file none.hkl");
+  korv::test::write_file(s.path("weak.hkl"), "   1   0   0    1.00    1.00\n   0   1   0  100.00    1.00\n");
+  x.reflection_file = "weak.hkl";
+  const Extinction_Result w = Test_Space_Groups(x, [](const std::string&, bool) {});
+  EXPECT_FALSE(w.ok);
+  EXPECT_NE(w.message.find("Too few GOOD reflections!"), std::string::npos);
+}
+
+TEST(ExtinspectRun, PowderRunNeedsAWavelengthAndRanksByPositions) {
+  In_Scratch s;
+  // A cubic F list: every reflection of F m -3 m up to 60 degrees, 1 degree
+  // apart, with FWHM 0.1 (all good but the last).
+  korv::Space_Group_Type g;
+  korv::Set_SpaceGroup("F m -3 m", g);
+  std::string text = "Pattern of a cubic F phase  Lambda: 1.5406  CELL: 5.64 5.64 5.64 90 90 90\n";
+  std::vector<std::string> rows;
+  double tth = 20.0;
+  int n = 0;
+  for (int h = 0; h <= 6; ++h)
+    for (int k = 0; k <= h; ++k)
+      for (int l = 0; l <= k; ++l) {
+        if (h + k + l == 0 || korv::hkl_absenti({h, k, l}, g)) continue;
+        rows.push_back(korv::io::fmt("(3i4,i3,4f10.3)", h, k, l, 1, 100.0f, 1.0f, static_cast<float>(tth), 0.1f));
+        tth += 1.0;
+        ++n;
+      }
+  text += std::to_string(n) + "  SPGr: F m -3 m <- \n";
+  for (const std::string& r : rows) text += r + "\n";
+  korv::test::write_file(s.path("fcc.dat"), text);
+  Extinction_Settings x;
+  x.working_directory = s.dir.path.string();
+  x.code = "fcc";
+  x.reflection_file = "fcc.dat";
+  x.system = 'C';
+  x.powder = true;
+  x.angm = 180.0f;
+  x.cell_len = {5.64f, 5.64f, 5.64f};
+  x.cell_ang = {90, 90, 90};
+  EXPECT_NE(Test_Space_Groups(x, [](const std::string&, bool) {}).message.find("wavelength"), std::string::npos);
+  x.lambda = 1.5406f;
+  const Extinction_Result r = Test_Space_Groups(x, [](const std::string&, bool) {});
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(r.tested, 59);
+  EXPECT_EQ(x.title, "Pattern of a cubic F phase  Lambda: 1.5406  CELL: 5.64 5.64 5.64 90 90 90");
+  ASSERT_FALSE(r.groups.empty());
+  // No good reflection is absent in any group here, so all cubic groups
+  // survive; the ones with the fewest positions (F lattices) rank first
+  // with the highest merit, P ones last with merit 1.
+  EXPECT_EQ(korv::Spgr_Info(r.groups.front().entry).HM[0], 'F');
+  EXPECT_FLOAT_EQ(r.merits.back(), 1.0f);
+  for (size_t i = 1; i < r.merits.size(); ++i) EXPECT_LE(r.merits[i], r.merits[i - 1]);
+}
+
+// |F|^2 of LaMnO3 (neutrons) from the published structure by the library's
+// structure factors, sigma 1 % + 1: P n m a explains every absence.
+TEST(ExtinspectRun, LaMnO3StructureFactorsPutPnmaFirst) {
+  In_Scratch s;
+  korv::Cell_Type cell;
+  korv::Space_Group_Type g;
+  korv::Atom_List_Type atoms;
+  korv::Read_Structure_File(KORV_LAMNO3_CIF, cell, g, atoms, "cif");
+  ASSERT_FALSE(korv::StructFiles_Error_Flag) << korv::StructFiles_Error_Message;
+  korv::Space_Group_Type p1;
+  korv::Set_SpaceGroup("P 1", p1);
+  korv::Reflection_List_Type list;
+  // every hkl of the box (absent ones too: P 1 generates them all)
+  korv::hkl_gen_sxtal_list(cell, p1, 0.0f, 0.5f, list.nref, list);
+  korv::Init_Structure_Factors(list, atoms, g, "NUC");
+  ASSERT_FALSE(korv::StrFac_Error_Flag) << korv::StrFac_Error_Message;
+  korv::Calc_Structure_Factors(atoms, g, list, "NUC");
+  std::string text;
+  for (int r = 1; r <= list.nref; ++r) {
+    const korv::Reflection_Type& f = list.Ref(r);
+    const float i = f.fc * f.fc;
+    text += korv::io::fmt("(3i4,2f8.2)", f.h(1), f.h(2), f.h(3), i, 0.01f * i + 1.0f) + "\n";
+  }
+  korv::test::write_file(s.path("lamno3.hkl"), text);
+  Extinction_Settings x;
+  x.working_directory = s.dir.path.string();
+  x.code = "lamno3";
+  x.reflection_file = "lamno3.hkl";
+  x.system = 'O';
+  const Extinction_Result r = Test_Space_Groups(x, [](const std::string&, bool) {});
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(r.tested, 247);
+  ASSERT_FALSE(r.groups.empty());
+  EXPECT_EQ(korv::Spgr_Info(r.groups[0].entry).N, 62);
+  EXPECT_EQ(korv::trimmed(korv::Spgr_Info(r.groups[0].entry).HM), "P N M A");
+  if (const char* keep = std::getenv("EXTINSPECT_KEEP_HKL"))
+    fs::copy_file(s.path("lamno3.hkl"), keep, fs::copy_options::overwrite_existing);
+}
+
+}  // namespace extinspect_run_test

@@ -1,0 +1,77 @@
+// The program itself on the recording backend: the LaMnO3 control file,
+// Run (P n m a first in the Info window and in lamno3.spg), a CIF browsed
+// and then a SHELX file (read as a plain reflection file), bad input, and a
+// control file with an illegal system.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "korv_test_files.h"
+
+namespace extinspect_session_test {
+
+namespace fs = std::filesystem;
+
+struct Session {
+  korv::test::Scratch_Dir dir{"extinspect_session"};
+  Session() {
+    for (const char* f : {"lamno3.klf", "lamno3.hkl"}) fs::copy_file(fs::path(EXTINSPECT_EXAMPLES) / f, dir.path / f);
+  }
+  int run(const std::string& script, const std::string& args) const {
+    korv::test::write_file((dir.path / "script.txt").string(), script);
+    const std::string line = "cd '" + dir.path.string() + "' && '" EXTINSPECT_EXE "' --record script.txt log.txt " +
+                             args + " > out.txt 2>&1";
+    const int rc = std::system(line.c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  }
+  std::string read(const std::string& n) const { return korv::test::read_file((dir.path / n).string()); }
+};
+
+TEST(ExtinspectSession, ControlFileRunAndBrowse) {
+  Session s;
+  korv::test::write_file((s.dir.path / "x.cif").string(),
+                         "data_x\n_cell_length_a 4.0\n_cell_length_b 4.0\n_cell_length_c 6.0\n_cell_angle_alpha 90\n"
+                         "_cell_angle_beta 90\n_cell_angle_gamma 90\n_symmetry_space_group_name_H-M 'P 4/m m m'\n"
+                         "_diffrn_radiation_wavelength 0.71073\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
+                         "_atom_site_fract_y\n_atom_site_fract_z\nA 0 0 0\n");
+  ASSERT_EQ(s.run("button 1028\nbutton 1003\nfile " + (s.dir.path / "x.cif").string() + "\nbutton 1003\nfile " +
+                      (s.dir.path / "lamno3.hkl").string() + "\nbutton 1029\n",
+                  "lamno3.klf"),
+            0)
+      << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  EXPECT_NE(log.find("dialog-field 1 1005 = 2"), std::string::npos) << log;  // orthorhombic from the file
+  EXPECT_NE(log.find("Number of Space Group tested: 247"), std::string::npos) << log;
+  const std::string spg = s.read("lamno3.spg");
+  const size_t first = spg.find("\n        ", spg.find("Absences"));
+  ASSERT_NE(first, std::string::npos) << spg;
+  EXPECT_EQ(spg.substr(first + 1, 10), "        62") << spg;
+  // The CIF: format item 3, its cell, tetragonal, its wavelength; then the
+  // SHELX file goes back to item 1.
+  EXPECT_NE(log.find("dialog-field 1 1024 = 3"), std::string::npos) << log;
+  EXPECT_NE(log.find("dialog-field 1 1005 = 3"), std::string::npos) << log;
+  EXPECT_NE(log.find("0.71073"), std::string::npos) << log;
+  const size_t shelx = log.find("lamno3.hkl\"", log.find("x.cif"));
+  ASSERT_NE(shelx, std::string::npos) << log;
+  EXPECT_NE(log.find("dialog-field 1 1024 = 1", shelx), std::string::npos) << log;
+  EXPECT_NE(log.find(" Program finished OK!"), std::string::npos) << log;
+}
+
+TEST(ExtinspectSession, BadInputKeepsTheDialogAndABadControlFileEnds) {
+  Session s;
+  ASSERT_EQ(s.run("set 1020 1 2 3\nbutton 1028\nanswer ok\nset 1020 5 5 5 90 90 90\nset 1002 \"\"\nbutton 1028\n"
+                  "answer ok\nbutton 1029\n",
+                  "lamno3"),
+            0);
+  const std::string log = s.read("log.txt");
+  EXPECT_NE(log.find("Bad Cell Parameters!"), std::string::npos) << log;
+  EXPECT_NE(log.find("Please, Check your Input Information. Try again!"), std::string::npos) << log;
+  EXPECT_FALSE(fs::exists(s.dir.path / "lamno3.spg"));
+  korv::test::write_file((s.dir.path / "bad.klf").string(), "SYST X\n");
+  EXPECT_EQ(s.run("answer ok\n", "bad.klf"), 1);
+  EXPECT_NE(s.read("log.txt").find("Illegal crystal system: X"), std::string::npos) << s.read("log.txt");
+}
+
+}  // namespace extinspect_session_test

@@ -1,0 +1,336 @@
+#include "extinspect_settings.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+
+namespace extinspect {
+
+namespace {
+
+namespace io = korv::io;
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+std::string trim(const std::string& s) {
+  const size_t a = s.find_first_not_of(" \t\r");
+  if (a == std::string::npos) return {};
+  return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
+}
+std::string from_column(const std::string& s, size_t c) { return c - 1 < s.size() ? s.substr(c - 1) : std::string(); }
+std::vector<std::string> words(const std::string& s) {
+  std::vector<std::string> w;
+  std::string t = s;
+  std::replace(t.begin(), t.end(), ',', ' ');
+  std::replace(t.begin(), t.end(), '\t', ' ');
+  std::istringstream in(t);
+  for (std::string x; in >> x;) w.push_back(x);
+  return w;
+}
+bool reals(const std::string& s, size_t n, std::vector<double>& out) {
+  const std::vector<std::string> w = words(s);
+  if (w.size() < n) return false;
+  out.assign(n, 0.0);
+  for (size_t k = 0; k < n; ++k)
+    if (io::read_list_real(w[k], out[k]) != io::io_ok) return false;
+  return true;
+}
+// A SHELX real field: without a decimal point it has `implied` decimals.
+bool shelx_real(const std::string& f, int implied, float& v) {
+  const std::string t = trim(f);
+  if (t.empty()) {
+    v = 0.0f;
+    return true;
+  }
+  double x = 0;
+  if (io::read_list_real(t, x) != io::io_ok) return false;
+  if (t.find('.') == std::string::npos && t.find_first_of("eEdD") == std::string::npos) x /= std::pow(10.0, implied);
+  v = static_cast<float>(x);
+  return true;
+}
+bool shelx_int(const std::string& f, int& v) {
+  const std::string t = trim(f);
+  if (t.empty()) {
+    v = 0;
+    return true;
+  }
+  return io::read_list_int(t, v) == io::io_ok;
+}
+
+}  // namespace
+
+void Init_Settings(Extinction_Settings& s) {
+  const std::string dir = s.working_directory;
+  s = Extinction_Settings{};
+  s.working_directory = dir;
+}
+
+bool Read_Control_Keys(Extinction_Settings& s, std::string& message) {
+  std::filesystem::path p(s.control_file);
+  if (p.is_relative() && !s.working_directory.empty()) p = std::filesystem::path(s.working_directory) / p;
+  std::ifstream in(p);
+  if (!in) {
+    message = "Error opening the file: " + trim(s.control_file);
+    s.error = 1;
+    return false;
+  }
+  std::string raw;
+  int line_no = 0;
+  s.system = ' ';
+  auto bad = [&](const std::string& key) {
+    message = "The value of " + key + " cannot be read: line " + std::to_string(line_no) + " of " +
+              trim(s.control_file);
+    s.error = 1;
+    return false;
+  };
+  while (std::getline(in, raw)) {
+    ++line_no;
+    const std::string line = raw.substr(0, 132);
+    const std::string key = upper(line.substr(0, 4));
+    std::vector<double> v;
+    auto first_char = [&]() -> char {
+      const std::string t = trim(from_column(line, 5));
+      return t.empty() ? ' ' : t[0];
+    };
+    if (key == "TITL") {
+      s.title = trim(from_column(line, 6)).substr(0, 80);
+    } else if (key == "FILE") {
+      s.reflection_file = trim(from_column(line, 6)).substr(0, 256);
+    } else if (key == "SYST") {
+      s.system = first_char();
+    } else if (key == "CENT") {
+      s.centring = first_char();
+    } else if (key == "THRE" || key == "NSIG" || key == "LAMB" || key == "WAVE" || key == "ANGM" || key == "DFWH") {
+      if (!reals(from_column(line, 5), 1, v)) return bad(key);
+      float& target = key == "THRE" ? s.thre : key == "NSIG" ? s.nsig : key == "ANGM" ? s.angm : key == "DFWH" ? s.dfwh : s.lambda;
+      target = static_cast<float>(v[0]);
+    } else if (key == "HKL_") {
+      const std::vector<std::string> w = words(from_column(line, 6));
+      if (w.empty() || io::read_list_int(w[0], s.layout) != io::io_ok) return bad(key);
+    } else if (key == "CELL") {
+      if (!reals(from_column(line, 5), 6, v)) return bad(key);
+      for (int c = 1; c <= 3; ++c) {
+        s.cell_len(c) = static_cast<float>(v[static_cast<size_t>(c - 1)]);
+        s.cell_ang(c) = static_cast<float>(v[static_cast<size_t>(c + 2)]);
+      }
+    } else if (key == "POWD") {
+      s.powder = true;
+    }
+  }
+  if (s.system == ' ') {
+    message = "Crystallographic system was undefined!";
+    s.error = 1;
+    return false;
+  }
+  s.system = static_cast<char>(std::toupper(static_cast<unsigned char>(s.system)));
+  if (std::string("MOTRHC").find(s.system) == std::string::npos) {
+    message = std::string("Illegal crystal system: ") + s.system;
+    s.error = 1;
+    return false;
+  }
+  char c = static_cast<char>(std::toupper(static_cast<unsigned char>(s.centring == ' ' ? 'Y' : s.centring)));
+  if (c != 'N') c = 'Y';
+  s.centring = c;
+  s.centred = c == 'Y';
+  if (const size_t sep = s.reflection_file.find_last_of('/'); sep != std::string::npos)
+    s.reflection_file = s.reflection_file.substr(sep + 1);
+  return true;
+}
+
+bool Get_Cif_Value(std::istream& in, const std::string& name, std::string& value) {
+  value.clear();
+  std::string raw;
+  while (std::getline(in, raw)) {
+    const std::string line = trim(raw.substr(0, 256));
+    if (line.compare(0, name.size(), name) != 0) continue;
+    // the whole name: "_diffrn_radiation_wavelength_id" is another item
+    if (line.size() > name.size() && line[name.size()] != ' ' && line[name.size()] != '\t') continue;
+    std::string v = trim(line.substr(name.size())).substr(0, 64);
+    if (v.empty() || v[0] == '?') return false;
+    if (v.size() >= 2 && v.front() == '\'' && v.back() == '\'') v = v.substr(1, v.size() - 2);
+    value = v;
+    return true;
+  }
+  return false;
+}
+
+std::string Read_Cif_Item(const std::string& file, const std::string& key) {
+  std::ifstream in(file);
+  if (!in) return {};
+  std::string value;
+  const std::string k = lower(key);
+  if (k == "wave") {
+    if (Get_Cif_Value(in, "_diffrn_radiation_wavelength", value)) return value;
+    // a loop: the wavelength item, then its identifier, then the values
+    in.clear();
+    in.seekg(0);
+    std::string line;
+    bool header = false;
+    while (std::getline(in, line)) {
+      const std::string t = lower(trim(line));
+      if (t == "_diffrn_radiation_wavelength") header = true;
+      else if (header && t.rfind("_diffrn_radiation_wavelength_id", 0) == 0) {
+        if (std::getline(in, line)) {
+          const std::vector<std::string> w = words(line);
+          return w.empty() ? std::string() : w[0];
+        }
+        return {};
+      } else if (!t.empty() && t[0] != '_') {
+        header = false;
+      }
+    }
+    return {};
+  }
+  if (k == "symmetry") {
+    if (Get_Cif_Value(in, "_symmetry_cell_setting", value)) return value;
+    return {};
+  }
+  return {};
+}
+
+namespace {
+
+// The reflection loop of a CIF, read by the names of its header.
+bool read_cif_loop(std::istream& in, std::vector<Ext_Reflection>& list, float& imax) {
+  std::string line;
+  std::vector<std::string> names;
+  bool in_header = false, found = false;
+  while (std::getline(in, line)) {
+    const std::string t = lower(trim(line));
+    if (t == "loop_") {
+      names.clear();
+      in_header = true;
+      continue;
+    }
+    if (in_header && !t.empty() && t[0] == '_') {
+      names.push_back(t.substr(0, t.find(' ')));
+      continue;
+    }
+    if (in_header && std::find(names.begin(), names.end(), "_refln_f_squared_sigma") != names.end()) {
+      found = true;
+      break;
+    }
+    in_header = false;
+  }
+  if (!found) return true;  // no loop: no reflection
+  auto col = [&](const char* n) {
+    const auto it = std::find(names.begin(), names.end(), n);
+    return it == names.end() ? -1 : static_cast<int>(it - names.begin());
+  };
+  const int ch = col("_refln_index_h"), ck = col("_refln_index_k"), cl = col("_refln_index_l");
+  const int ci = col("_refln_f_squared_meas"), cs = col("_refln_f_squared_sigma");
+  if (ch < 0 || ck < 0 || cl < 0 || ci < 0) return true;
+  std::vector<std::string> pending;
+  // the first data line is in `line`
+  do {
+    const std::string t = trim(line);
+    if (t.empty() || t[0] == '_' || lower(t) == "loop_" || t[0] == '#') break;
+    std::vector<std::string> w = words(t);
+    pending.insert(pending.end(), w.begin(), w.end());
+    while (pending.size() >= names.size()) {
+      Ext_Reflection r;
+      double x = 0;
+      int h = 0, k = 0, l = 0;
+      if (io::read_list_int(pending[static_cast<size_t>(ch)], h) != io::io_ok ||
+          io::read_list_int(pending[static_cast<size_t>(ck)], k) != io::io_ok ||
+          io::read_list_int(pending[static_cast<size_t>(cl)], l) != io::io_ok)
+        return true;
+      if (h == 0 && k == 0 && l == 0) return true;
+      r.h = {h, k, l};
+      if (io::read_list_real(pending[static_cast<size_t>(ci)], x) != io::io_ok) return true;
+      r.intensity = static_cast<float>(x);
+      if (io::read_list_real(pending[static_cast<size_t>(cs)], x) != io::io_ok) return true;
+      r.sigma = static_cast<float>(x);
+      imax = std::max(imax, r.intensity);
+      list.push_back(r);
+      pending.erase(pending.begin(), pending.begin() + static_cast<long>(names.size()));
+    }
+  } while (std::getline(in, line));
+  return true;
+}
+
+}  // namespace
+
+bool Read_Reflections(const std::string& file, const Extinction_Settings& s, std::vector<Ext_Reflection>& list,
+                      float& imax, std::string& title, std::string& message) {
+  list.clear();
+  imax = 0.0f;
+  std::ifstream in(file);
+  if (!in) {
+    message = "Sorry, not found the reflection file " + trim(file);
+    return false;
+  }
+  std::string line;
+  if (s.powder) {
+    std::getline(in, line);
+    title = trim(line).substr(0, 80);
+    int nref = 0;
+    if (!std::getline(in, line) || words(line).empty() || io::read_list_int(words(line)[0], nref) != io::io_ok) {
+      message = "Error reading the number of reflections in file " + trim(file);
+      return false;
+    }
+    if (nref < 5) {
+      message = "The number of reflections read " + io::fmt("(i2)", nref) + " is too low!";
+      return false;
+    }
+    for (int l = 1; l <= nref && std::getline(in, line); ++l) {
+      std::vector<double> v;
+      if (!reals(line, 8, v)) break;
+      Ext_Reflection r;
+      r.h = {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2])};
+      r.intensity = static_cast<float>(v[4]);
+      r.sigma = static_cast<float>(v[5]);
+      r.tth = static_cast<float>(v[6]);
+      r.fwhm = static_cast<float>(v[7]);
+      imax = std::max(imax, r.intensity);
+      if (r.tth > s.angm + s.dfwh * r.fwhm) break;
+      list.push_back(r);
+    }
+    return true;
+  }
+  if (s.layout == 0) {
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      const std::string p = line + std::string(28, ' ');
+      Ext_Reflection r;
+      int h = 0, k = 0, l = 0;
+      if (trim(line).empty() || !shelx_int(p.substr(0, 4), h) || !shelx_int(p.substr(4, 4), k) ||
+          !shelx_int(p.substr(8, 4), l) || !shelx_real(p.substr(12, 8), 2, r.intensity) ||
+          !shelx_real(p.substr(20, 8), 2, r.sigma))
+        break;
+      if (h == 0 && k == 0 && l == 0) break;  // the SHELX end record
+      r.h = {h, k, l};
+      imax = std::max(imax, r.intensity);
+      list.push_back(r);
+    }
+    return true;
+  }
+  if (s.layout == 1) {
+    while (std::getline(in, line)) {
+      std::vector<double> v;
+      if (!reals(line, 5, v)) break;
+      Ext_Reflection r;
+      r.h = {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2])};
+      r.intensity = static_cast<float>(v[3]);
+      r.sigma = static_cast<float>(v[4]);
+      imax = std::max(imax, r.intensity);
+      list.push_back(r);
+    }
+    return true;
+  }
+  return read_cif_loop(in, list, imax);
+}
+
+}  // namespace extinspect

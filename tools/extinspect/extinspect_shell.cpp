@@ -1,0 +1,343 @@
+#include "extinspect_shell.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "extinspect_run.h"
+#include "korv_crystal_metrics.h"
+#include "korv_crystallographic_symmetry.h"
+#include "korv_gui.h"
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+#include "korv_messages.h"
+#include "korv_os.h"
+#include "korv_structure_files.h"
+#include "korv_symmetry_tables.h"
+
+namespace extinspect {
+
+Extinction_Settings Settings;
+std::string Suite_Directory;
+
+namespace {
+
+namespace gui = korv::gui;
+namespace os = korv::os;
+namespace io = korv::io;
+namespace fs = std::filesystem;
+
+constexpr const char* Systems = "MOTRHC";
+
+std::string trim(const std::string& s) {
+  const size_t a = s.find_first_not_of(" \t\r");
+  if (a == std::string::npos) return {};
+  return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
+}
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+std::string with_separator(std::string d) {
+  if (!d.empty() && d.back() != '/') d += '/';
+  return d;
+}
+// The combo item of a crystal-system name's first three letters (0: none).
+int system_item(const std::string& name) {
+  const std::string n = lower(trim(name)).substr(0, 3);
+  const char* keys[6] = {"mon", "ort", "tet", "rho", "hex", "cub"};
+  for (int i = 0; i < 6; ++i)
+    if (n == keys[i]) return i + 1;
+  if (n == "tri") return 4;
+  return 0;
+}
+// The fields carry their labels: 1027 for single crystals, 1010 and 1015
+// for powder data.
+void single_crystal_state(bool single) {
+  gui::dialog_set_enabled(1027, single);
+  for (int f : {1010, 1015}) gui::dialog_set_enabled(f, !single);
+}
+
+}  // namespace
+
+void Read_Command_Line(const std::vector<std::string>& args) {
+  if (args.empty()) return;
+  std::string name = args[0];
+  if (const size_t sep = name.find_last_of('/'); sep != std::string::npos) {
+    Settings.working_directory = name.substr(0, sep + 1);
+    os::change_directory(Settings.working_directory);
+    name = name.substr(sep + 1);
+  }
+  if (name.find('.') == std::string::npos) {
+    Settings.code = name;
+    name += ".klf";
+  } else {
+    Settings.code = name.substr(0, name.find('.'));
+  }
+  Settings.control_file = name;
+}
+
+void Put_Dialog_Values() {
+  Extinction_Settings& s = Settings;
+  gui::select_dialog(main_dialog);
+  gui::dialog_put_string(1008, s.code);
+  gui::dialog_put_string(1018, s.title);
+  if (s.cell_len(1) > 0.1f || s.cell_len(2) > 0.1f || s.cell_len(3) > 0.1f)
+    // separated, so that the numbers read back whatever their size
+    gui::dialog_put_string(1020, io::fmt("(3f11.5,3f9.3)", s.cell_len(1), s.cell_len(2), s.cell_len(3),
+                                         s.cell_ang(1), s.cell_ang(2), s.cell_ang(3)));
+  else
+    gui::dialog_put_string(1020, "");
+  if (s.lambda > 0.05f) gui::dialog_put_real(1022, s.lambda, "(f12.4)");
+  if (const size_t i = std::string(Systems).find(s.system); i != std::string::npos)
+    gui::dialog_put_option(1005, static_cast<int>(i) + 1);
+  gui::dialog_put_check_box(1006, s.centred ? 1 : 0);
+  gui::dialog_put_string(1002, s.reflection_file);
+  if (s.powder) {
+    gui::dialog_put_option(1024, 4);
+    single_crystal_state(false);
+    gui::dialog_put_real(1010, s.angm, "(f8.4)");
+    gui::dialog_put_real(1015, s.dfwh, "(f8.4)");
+  } else if (s.layout >= 0 && s.layout <= 2) {
+    gui::dialog_put_option(1024, s.layout + 1);
+    single_crystal_state(true);
+    gui::dialog_put_real(1027, s.nsig, "(f4.2)");
+  }
+  gui::dialog_put_real(1012, s.thre, "(f8.2)");
+}
+
+bool Get_Dialog_Values() {
+  Extinction_Settings& s = Settings;
+  s.error = 0;
+  gui::select_dialog(main_dialog);
+  bool input_ok = true;
+  std::string text;
+  gui::dialog_get_string(1008, s.code);
+  s.code = trim(s.code);
+  gui::dialog_get_string(1018, s.title);
+  gui::dialog_get_string(1020, text);
+  std::vector<double> v;
+  {
+    std::string t = text;
+    for (char& c : t)
+      if (c == ',') c = ' ';
+    std::istringstream in(t);
+    for (std::string w; in >> w;) {
+      double x = 0;
+      if (io::read_list_real(w, x) != io::io_ok) {
+        v.clear();
+        break;
+      }
+      v.push_back(x);
+    }
+  }
+  if (v.size() != 6) {
+    korv::Error_Message("Bad Cell Parameters!");
+    s.error = 1;
+    return false;
+  }
+  for (int c = 1; c <= 3; ++c) {
+    s.cell_len(c) = static_cast<float>(v[static_cast<size_t>(c - 1)]);
+    s.cell_ang(c) = static_cast<float>(v[static_cast<size_t>(c + 2)]);
+  }
+  input_ok = gui::dialog_get_real(1022, s.lambda) && input_ok;
+  int checked = 0;
+  gui::dialog_get_check_box(1006, checked);
+  s.centring = checked ? 'Y' : 'N';
+  s.centred = checked != 0;
+  int item = 0;
+  gui::dialog_get_option(1005, item);
+  s.system = item >= 1 && item <= 6 ? Systems[item - 1] : ' ';
+  gui::dialog_get_string(1002, s.reflection_file);
+  s.reflection_file = trim(s.reflection_file);
+  if (const size_t sep = s.reflection_file.find_last_of('/'); sep != std::string::npos) {
+    s.working_directory = s.reflection_file.substr(0, sep + 1);
+    s.reflection_file = s.reflection_file.substr(sep + 1);
+  }
+  input_ok = gui::dialog_get_real(1012, s.thre) && input_ok;
+  gui::dialog_get_option(1024, item);
+  if (item >= 1 && item <= 3) {
+    s.layout = item - 1;
+    s.powder = false;
+    input_ok = gui::dialog_get_real(1027, s.nsig) && input_ok;
+  } else {
+    s.powder = true;
+    input_ok = gui::dialog_get_real(1010, s.angm) && input_ok;
+    input_ok = gui::dialog_get_real(1015, s.dfwh) && input_ok;
+  }
+  if (!input_ok || s.reflection_file.empty() || s.system == ' ') {
+    korv::Warning_Message("Please, Check your Input Information. Try again!");
+    s.error = 1;
+    return false;
+  }
+  return true;
+}
+
+void Browse_Reflection_File() {
+  Extinction_Settings& s = Settings;
+  gui::FileRequest r;
+  r.title = "Load Reflections File";
+  r.filter = "Reflections File|*.hkl;*.cif|";
+  r.flags = gui::file_must_exist;
+  std::string name;
+  if (!gui::select_file(r, name)) return;
+  gui::select_dialog(main_dialog);
+  const size_t sep = name.find_last_of('/');
+  if (sep != std::string::npos) s.working_directory = name.substr(0, sep + 1);
+  gui::dialog_put_string(1002, name);
+  s.reflection_file = sep == std::string::npos ? name : name.substr(sep + 1);
+  const std::string low = lower(name);
+  const size_t dot = low.find_last_of('.');
+  s.cif = dot != std::string::npos && low.substr(dot) == ".cif";
+  std::string code;
+  gui::dialog_get_string(1008, code);
+  if (trim(code).empty()) {
+    const std::string base = lower(s.reflection_file);
+    s.code = base.substr(0, base.find('.'));
+    gui::dialog_put_string(1008, s.code);
+  }
+  if (s.cif) {
+    gui::dialog_put_option(1024, 3);
+    s.powder = false;
+    s.layout = 2;
+    single_crystal_state(true);
+    korv::Cell_Type cell;
+    korv::Space_Group_Type g;
+    korv::Atom_List_Type atoms;
+    korv::Read_Structure_File(name, cell, g, atoms, "cif");
+    gui::select_dialog(main_dialog);
+    gui::dialog_put_string(1020, io::fmt("(3(2x,f15.5),3(2x,f8.4))", cell.cell_len(1), cell.cell_len(2), cell.cell_len(3),
+                                         cell.cell_ang(1), cell.cell_ang(2), cell.cell_ang(3)));
+    int item = system_item(g.Crystal_System);
+    if (item == 0) {
+      const std::string set = lower(Read_Cif_Item(name, "symmetry"));
+      const char* names[9] = {"monoclinic", "orthorhombic", "tetragonal", "rhomboedric", "trigonalh",
+                              "trigonal",   "rhombohedral", "hexagonal",  "cubic"};
+      const int items[9] = {1, 2, 3, 4, 4, 4, 4, 5, 6};
+      for (int k = 0; k < 9; ++k)
+        if (set == names[k]) item = items[k];
+    }
+    if (item > 0) gui::dialog_put_option(1005, item);
+    const std::string wave = Read_Cif_Item(name, "wave");
+    double w = 0;
+    std::istringstream in(wave);
+    std::string first;
+    if (in >> first && io::read_list_real(first, w) == io::io_ok) {
+      s.lambda = static_cast<float>(w);
+      gui::dialog_put_real(1022, w, "(f12.5)");
+    }
+    return;
+  }
+  std::ifstream in(name);
+  std::string line;
+  if (!std::getline(in, line)) return;
+  if (line.find("Pattern") != std::string::npos) {
+    s.powder = true;
+    gui::dialog_put_option(1024, 4);
+    single_crystal_state(false);
+    gui::dialog_put_real(1010, s.angm, "(f8.4)");
+    gui::dialog_put_real(1015, s.dfwh, "(f8.4)");
+  } else {
+    s.powder = false;
+    gui::dialog_put_option(1024, 1);
+    single_crystal_state(true);
+    gui::dialog_put_real(1027, s.nsig, "(f4.2)");
+  }
+  gui::dialog_put_real(1012, s.thre, "(f8.2)");
+  if (const size_t at = line.find("Lambda:"); at != std::string::npos) {
+    line = line.substr(at + 7);
+    std::istringstream l(line);
+    std::string word;
+    double w = 0;
+    if (l >> word && io::read_list_real(word, w) == io::io_ok) {
+      s.lambda = static_cast<float>(w);
+      gui::dialog_put_real(1022, w, "(f12.4)");
+    }
+  }
+  if (const size_t at = line.find("CELL:"); at != std::string::npos) gui::dialog_put_string(1020, trim(line.substr(at + 5)));
+  if (!std::getline(in, line)) return;
+  const size_t a = line.find("SPGr:"), b = line.find("<-");
+  if (a != std::string::npos && b != std::string::npos && b > a) {
+    const std::string symbol = trim(line.substr(a + 5, b - a - 5)).substr(0, 40);
+    if (!symbol.empty()) {
+      korv::Space_Group_Type g;
+      korv::Set_SpaceGroup(symbol, g);
+      if (const int item = system_item(g.Crystal_System); item > 0) {
+        gui::select_dialog(main_dialog);
+        gui::dialog_put_option(1005, item);
+      }
+    }
+  }
+}
+
+int Extinspect_Main(const std::vector<std::string>& args, const std::string& resource_file) {
+  Settings = Extinction_Settings{};
+  Settings.working_directory = with_separator(os::current_directory());
+  const char* suite = std::getenv("PRAVELIN");
+  Suite_Directory = suite ? suite : "";
+  static gui::ResourceSet set;
+  if (!gui::resource_load_or_report(resource_file, set)) return 1;
+  gui::open_main_window({"Extinspect", -1, -1, 0, 0, 0});
+  korv::set_spgr_info();
+  Read_Command_Line(args);
+  if (!Settings.control_file.empty()) {
+    std::string message;
+    if (!Read_Control_Keys(Settings, message)) {
+      korv::Error_Message(message);
+      korv::remove_spgr_info();
+      return 1;
+    }
+  }
+  gui::dialog_load(main_dialog);
+  gui::dialog_show(gui::ShowMode::ClientArea);
+  Put_Dialog_Values();
+  gui::enable_message(gui::MessageKind::FieldChanged, true);
+  for (bool go_on = true; go_on;) {
+    const gui::Message m = gui::wait_message();
+    switch (m.kind) {
+      case gui::MessageKind::PushButton:
+        if (m.value1 == 1028) {
+          if (!Get_Dialog_Values()) break;
+          const Extinction_Result r = Test_Space_Groups(Settings, [](const std::string& line, bool first) {
+            if (first) korv::Write_Scroll_Text(line, 1);
+            else korv::Write_Scroll_Text(line);
+          });
+          if (!r.ok) korv::Error_Message(r.message);
+        } else if (m.value1 == 1003) {
+          Browse_Reflection_File();
+        } else if (m.value1 == 9) {
+          if (!Suite_Directory.empty()) gui::help_show(Suite_Directory + "/Html/extinspect.html");
+        } else if (m.value1 == 1029) {
+          if (korv::scroll_window_open()) {
+            korv::Write_Scroll_Text("   ");
+            korv::Write_Scroll_Text(" Program finished OK!");
+            korv::Write_Scroll_Text("   ");
+          }
+          go_on = false;
+        }
+        break;
+      case gui::MessageKind::FieldChanged:
+        if (m.value1 == 1024) {
+          gui::select_dialog(main_dialog);
+          int item = 1;
+          gui::dialog_get_option(1024, item);
+          Settings.powder = item == 4;
+          if (item >= 1 && item <= 3) Settings.layout = item - 1;
+          single_crystal_state(item != 4);
+        }
+        break;
+      case gui::MessageKind::CloseRequest:
+        if (m.window == 0) go_on = false;
+        break;
+      default: break;
+    }
+  }
+  gui::enable_message(gui::MessageKind::FieldChanged, false);
+  gui::dialog_unload(main_dialog);
+  korv::remove_spgr_info();
+  return 0;
+}
+
+}  // namespace extinspect

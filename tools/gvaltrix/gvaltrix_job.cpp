@@ -1,0 +1,272 @@
+#include "gvaltrix_job.h"
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+#include "korv_crystallographic_symmetry_symel.h"
+#include "korv_string_utilities_basics.h"
+#include "korv_structure_files.h"
+
+namespace gvaltrix {
+
+Valtrix_Job Job;
+
+namespace {
+
+namespace io = korv::io;
+namespace fs = std::filesystem;
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+std::string rtrim(const std::string& s) {
+  const size_t e = s.find_last_not_of(" \t\r");
+  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
+}
+std::string ltrim(const std::string& s) {
+  const size_t b = s.find_first_not_of(" \t");
+  return b == std::string::npos ? std::string() : s.substr(b);
+}
+std::string trim(const std::string& s) { return ltrim(rtrim(s)); }
+std::string from_column(const std::string& s, size_t c) { return c - 1 < s.size() ? s.substr(c - 1) : std::string(); }
+std::string after_first_blank(const std::string& s) {
+  const size_t b = s.find(' ');
+  return b == std::string::npos ? std::string() : ltrim(s.substr(b));
+}
+std::string cut(const std::string& s, size_t n) { return s.size() > n ? s.substr(0, n) : s; }
+
+// Two (or one) free-format numbers of a text, or the defaults.
+std::vector<double> numbers(const std::string& s, size_t n, const std::vector<double>& fallback) {
+  std::vector<double> out;
+  size_t i = 0;
+  while (out.size() < n) {
+    i = s.find_first_not_of(" \t,", i);
+    if (i == std::string::npos) return fallback;
+    const size_t j = std::min(s.find_first_of(" \t,", i), s.size());
+    double v = 0;
+    if (io::read_list_real(s.substr(i, j - i), v) != io::io_ok) return fallback;
+    out.push_back(v);
+    i = j;
+  }
+  return out;
+}
+
+}  // namespace
+
+void Reset_Job(Valtrix_Job& job) {
+  const int map_kind = job.map_kind, ascii = job.ascii_output;
+  korv::Cell_Type cell = job.cell_record;
+  korv::Space_Group_Type group = job.group;
+  korv::Atom_List_Type atoms = job.atom_list;
+  job = Valtrix_Job{};
+  job.map_kind = map_kind;
+  job.ascii_output = ascii;
+  job.cell_record = cell;
+  job.group = group;
+  job.atom_list = atoms;
+  job.distance_limits = "  3.200  0.000";
+  job.restraint_limits = "  2.500  95.00";
+  job.percolation_energy = "  3.00";
+  job.restraints_file = "KORV_Restraints.tpcr";
+  job.tolerance = "   30.00";
+}
+
+void Split_Job_Name(const std::string& name, std::string& path_code, std::string& code) {
+  const size_t slash = name.find_last_of("/\\");
+  const size_t dot = name.find_last_of('.');
+  path_code = (dot == std::string::npos || (slash != std::string::npos && dot < slash)) ? name : name.substr(0, dot);
+  const size_t s2 = path_code.find_last_of("/\\");
+  code = s2 == std::string::npos ? path_code : path_code.substr(s2 + 1);
+}
+
+std::vector<std::string> Instruction_File_Lines(const Valtrix_Job& job) {
+  std::vector<std::string> out;
+  out.push_back("Title " + rtrim(job.title));
+  out.push_back("!   Unit cell parameters:  a, b, c, Alpha, Beta, Gamma");
+  out.push_back("Cell  " + rtrim(job.cell));
+  if (job.operator_mode) {
+    out.push_back("!     Symmetry operators");
+    for (int k = 1; k <= job.group.Multiplicity; ++k) {
+      std::string text;
+      korv::symmetry_symbol_op(job.group.SymOp(k), text);
+      out.push_back("Symm  " + rtrim(text));
+    }
+  } else {
+    out.push_back("!     Space Group");
+    out.push_back("Spgr  " + rtrim(job.space_group));
+  }
+  auto others_after = [&](int atom) {
+    for (const auto& [at, line] : job.other_lines)
+      if (at == atom) out.push_back(line);
+  };
+  others_after(0);
+  const int natoms = static_cast<int>(job.atoms.size());
+  if (natoms > 0) {
+    out.push_back("!  Atom-strings in the order: Label, Species, x, y, z, Biso, Occ [,2*Spin, charge]");
+    for (int a = 1; a <= natoms; ++a) {
+      out.push_back("Atom " + rtrim(job.atoms[static_cast<size_t>(a - 1)]));
+      others_after(a);
+    }
+  }
+  // lines that followed atoms no longer there
+  for (const auto& [at, line] : job.other_lines)
+    if (at > natoms) out.push_back(line);
+  out.push_back("!   Valtrix instructions ");
+  // The distance and restraint instructions are written for every map
+  // kind: valtrix lists the distances whatever map it computes.
+  if (job.distances == 1) out.push_back("DISTANCE ");
+  if (job.restraints == 1) {
+    out.push_back("RESTRAINTS ");
+    out.push_back("RESTR_FILE   " + rtrim(job.restraints_file));
+    out.push_back("RESTDA   " + rtrim(job.restraint_limits));
+  }
+  if (job.map_kind == 1) {
+    out.push_back("SOFTBVS");
+    out.push_back("!   Nx, Ny, Nz, Species, Dmax, Delta(v.u.): Nominal+/-Delta values are output in the map and used "
+                  "for fractional volume estimation");
+    out.push_back("MAP " + rtrim(job.map_line));
+  } else if (job.map_kind == 2) {
+    if (job.soft_bvs == 1) out.push_back("SOFTBVS");
+    out.push_back("!   Nx, Ny, Nz, Species, Dmax, Delta(eV): Values within Emin+delta are counted for fractional "
+                  "volume estimation");
+    out.push_back("BVEL " + rtrim(job.map_line));
+    if (job.percolation == 1) out.push_back("PERCOLATION   " + rtrim(job.percolation_energy));
+  }
+  if (job.ascii_output == 2) out.push_back("OUTMAP");
+  if (job.ascii_output == 3) out.push_back("OUTMAP DENS");
+  for (const std::string& p : job.bv_params) out.push_back("BVPARM " + rtrim(p));
+  // A blank limit writes no line: valtrix then takes its own default, and
+  // the reader's (20 % for TOL) does not replace it at the next save.
+  if (!trim(job.distance_limits).empty()) out.push_back("DMAX " + rtrim(job.distance_limits));
+  if (!trim(job.tolerance).empty()) out.push_back("TOL  " + rtrim(job.tolerance));
+  for (const std::string& c : job.lvs_cmds) out.push_back("LVS_CMD " + rtrim(c));
+  return out;
+}
+
+bool Save_Instruction_File(std::string& why, const Valtrix_Job& job) {
+  const std::string name = trim(job.code) + ".klf";
+  const std::string temporary = name + ".tmp";
+  {
+    std::ofstream f(temporary, std::ios::trunc);
+    for (const std::string& l : Instruction_File_Lines(job)) f << l << '\n';
+    if (!f) {
+      std::remove(temporary.c_str());
+      why = "The file " + name + " cannot be written";
+      return false;
+    }
+  }
+  if (std::rename(temporary.c_str(), name.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    why = "The file " + name + " cannot be written";
+    return false;
+  }
+  return true;
+}
+
+bool Read_Instruction_File(std::string& why, Valtrix_Job& job) {
+  korv::File_Lines_Type lines;
+  korv::Read_Structure_File(trim(job.code) + ".klf", job.cell_record, job.group, job.atom_list, "klf", std::nullopt,
+                            nullptr, &lines);
+  if (korv::StructFiles_Error_Flag || job.atom_list.natoms <= 0) {
+    why = trim(korv::StructFiles_Error_Message);
+    if (why.empty()) why = "The number of atoms is zero!, Check the CIF file ";
+    return false;
+  }
+  const std::string symbol = job.group.HM_Symbol.substr(0, 20);
+  if (trim(symbol).empty() || upper(symbol).find("UNKNOWN") != std::string::npos) job.operator_mode = true;
+  job.atoms.clear();
+  job.bv_params.clear();
+  job.lvs_cmds.clear();
+  job.other_lines.clear();
+  int atom_lines = 0;
+  for (int i = 1; i <= lines.nlines; ++i) {
+    const std::string line = ltrim(rtrim(lines.line(i)));
+    if (line.empty() || line[0] == '!' || line[0] == '#') continue;
+    const std::string u = upper(cut(line, 140));
+    const std::string word = u.substr(0, u.find(' '));
+    if (word == "TITLE") {
+      job.title = cut(ltrim(from_column(line, 6)), 80);
+    } else if (word == "CELL") {
+      job.cell = cut(ltrim(from_column(u, 5)), 130);
+    } else if (word == "SPGR") {
+      job.space_group = cut(ltrim(from_column(line, 6)), 80);
+    } else if (word == "SYMM") {
+      // the operators are the group's, written back from it
+    } else if (word == "ATOM") {
+      ++atom_lines;
+      job.atoms.push_back(cut(ltrim(from_column(line, 5)), 130));
+    } else if (word == "BVPARM") {
+      job.bv_params.push_back(cut(after_first_blank(upper(line)), 80));
+    } else if (word == "LVS_CMD") {
+      job.lvs_cmds.push_back(cut(after_first_blank(line), 80));
+    } else if (word == "DMAX") {
+      const std::vector<double> v = numbers(from_column(u, 5), 2, {3.2, 0.0});
+      job.distance_limits = io::fmt("(2f6.3)", v[0], v[1]);
+    } else if (word == "TOL") {
+      const std::vector<double> v = numbers(from_column(u, 4), 1, {20.0});
+      job.tolerance = io::fmt("(f8.3)", v[0]);
+    } else if (word == "DISTANCE" || word == "DIST") {
+      job.distances = 1;
+    } else if (word == "RESTRAINTS") {
+      job.restraints = 1;
+    } else if (word == "RESTR_FILE") {
+      job.restraints_file = cut(ltrim(from_column(line, 11)), 130);
+    } else if (word == "RESTDA") {
+      const std::vector<double> v = numbers(from_column(u, 7), 2, {2.5, 45.0});
+      job.restraint_limits = io::fmt("(2f8.3)", v[0], v[1]);
+    } else if (word == "SOFTBVS") {
+      job.soft_bvs = 1;
+    } else if (word == "PERCOLATION") {
+      job.percolation = 1;
+      job.percolation_energy = cut(ltrim(from_column(line, 12)), 130);
+    } else if (word == "MAP") {
+      job.map_kind = 1;
+      job.map_line = cut(ltrim(from_column(line, 4)), 130);
+    } else if (word == "OUTMAP") {
+      job.ascii_output = u.find("DENS") != std::string::npos ? 3 : 2;
+    } else if (word == "BVEL") {
+      job.map_kind = 2;
+      job.map_line = cut(ltrim(from_column(line, 6)), 130);
+    } else {
+      job.other_lines.emplace_back(atom_lines, rtrim(lines.line(i)));
+    }
+  }
+  // an Atom line the structure did not take is not kept as an atom
+  if (static_cast<int>(job.atoms.size()) > job.atom_list.natoms) {
+    job.atoms.resize(static_cast<size_t>(job.atom_list.natoms));
+    why = "Some atoms have not been read correctly! ... Check the KLF file!";
+  }
+  return true;
+}
+
+bool Import_CIF_Structure(const std::string& cif_name, std::string& why, Valtrix_Job& job) {
+  Split_Job_Name(cif_name, job.path_code, job.code);
+  korv::Read_Structure_File(job.code + ".cif", job.cell_record, job.group, job.atom_list, "cif");
+  if (korv::StructFiles_Error_Flag || job.atom_list.natoms <= 0) {
+    why = trim(korv::StructFiles_Error_Message);
+    if (why.empty()) why = "The number of atoms is zero!, Check the CIF file ";
+    return false;
+  }
+  int lun = 0;
+  korv::get_logunit(lun);
+  const std::string name = job.code + "_klf.klf";
+  if (io::open_unit(lun, name, {io::FileStatus::Replace, io::FileAction::Write}) != io::io_ok) {
+    why = "The file " + name + " cannot be written";
+    return false;
+  }
+  io::write_line(lun, "Title   KLF-file imported from CIF-file:" + job.code + ".cif");
+  korv::Write_KLF(lun, job.cell_record, job.group, job.atom_list);
+  io::write_line(lun, "DISTANCE");
+  io::write_line(lun, "DMAX   3.200  0.000");
+  io::close_unit(lun);
+  job.code += "_klf";
+  job.path_code = job.code;
+  return true;
+}
+
+}  // namespace gvaltrix

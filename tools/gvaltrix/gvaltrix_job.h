@@ -1,0 +1,65 @@
+// gvaltrix's job: a structure and the instructions of valtrix, kept in one
+// keyword file <code>.klf, with its writer and reader.  The number fields
+// of the dialog are kept as the texts typed.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "korv_atoms.h"
+#include "korv_crystal_metrics.h"
+#include "korv_crystallographic_symmetry.h"
+
+namespace gvaltrix {
+
+inline constexpr int Max_Atom_Rows = 10000;
+inline constexpr int Max_Parameter_Rows = 15;
+
+struct Valtrix_Job {
+  std::string code;        // file name without folder and extension
+  std::string path_code;   // the same with its folder
+  std::string working_directory;
+  std::string title, space_group;
+  bool operator_mode = false;  // the group was built from Symm lines
+  std::string cell, tolerance, distance_limits, restraint_limits, percolation_energy, map_line, restraints_file;
+  int distances = 0, restraints = 0, soft_bvs = 0, percolation = 0;
+  int map_kind = 0;      // 0 none chosen, 1 bond-valence map, 2 energy landscape, 3 no map
+  int ascii_output = 0;  // 0 none chosen, 1 none, 2 x,y,z,energy, 3 Fourier-map grid
+  std::vector<std::string> atoms, bv_params, lvs_cmds;
+  // Lines of the file the front end has no field for (anisotropic lines,
+  // other instructions), each after the number of Atom lines before it.
+  std::vector<std::pair<int, std::string>> other_lines;
+  korv::Cell_Type cell_record;
+  korv::Space_Group_Type group;
+  korv::Atom_List_Type atom_list;
+  bool error = false;  // a check of the dialog failed
+};
+extern Valtrix_Job Job;
+
+// File/New: the defaults; the map kind, the ASCII output choice and the
+// structure last read stay.
+void Reset_Job(Valtrix_Job& job = Job);
+
+// The lines of <code>.klf.
+std::vector<std::string> Instruction_File_Lines(const Valtrix_Job& job = Job);
+
+// Writes <code>.klf (in the current directory) through a temporary file;
+// false with the reason when it cannot.
+bool Save_Instruction_File(std::string& why, const Valtrix_Job& job = Job);
+
+// Reads <code>.klf: the structure through the library's reader, then the
+// front end's keywords.  False with the message to show when the structure
+// cannot be read or has no atoms; the other items stay.
+bool Read_Instruction_File(std::string& why, Valtrix_Job& job = Job);
+
+// "abc.klf" -> path-and-code "abc", code "abc"; "dir/x.y.klf" -> "dir/x.y",
+// "x.y": the stem before the last "." of the name part.
+void Split_Job_Name(const std::string& name, std::string& path_code, std::string& code);
+
+// The job of a CIF: <cif code>_klf.klf written with the structure, DISTANCE
+// and DMAX 3.2 0.0, and the code set to it.  False with the message when the
+// CIF cannot be read or holds no atoms.
+bool Import_CIF_Structure(const std::string& cif_name, std::string& why, Valtrix_Job& job = Job);
+
+}  // namespace gvaltrix

@@ -1,0 +1,216 @@
+// gvaltrix's keyword file: written and read back for each map kind, the
+// reader's keywords and defaults as a table, lines the front end has no
+// field for kept, and the import of the LaMnO3 CIF.
+#include "gvaltrix_job.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "korv_test_files.h"
+
+namespace gvaltrix_job_test {
+
+using namespace gvaltrix;
+namespace fs = std::filesystem;
+
+struct In_Scratch {
+  korv::test::Scratch_Dir dir{"gvaltrix_job"};
+  fs::path home = fs::current_path();
+  In_Scratch() { fs::current_path(dir.path); }
+  ~In_Scratch() { fs::current_path(home); }
+};
+
+Valtrix_Job rock_salt_job(int map_kind) {
+  Valtrix_Job j;
+  Reset_Job(j);
+  j.code = "salt";
+  j.path_code = "salt";
+  j.title = "rock salt";
+  j.space_group = "F m -3 m";
+  j.cell = "5.64 5.64 5.64 90 90 90";
+  j.atoms = {"Na1 Na+1 0 0 0 1.0 0.0208333", "Cl1 Cl-1 0.5 0.5 0.5 1.0 0.0208333"};
+  j.map_kind = map_kind;
+  j.map_line = "20 20 20 Na+1 6.0 0.3";
+  j.distances = 1;
+  j.restraints = 1;
+  j.soft_bvs = 1;
+  j.percolation = 1;
+  j.percolation_energy = "2.5";
+  j.ascii_output = 3;
+  j.bv_params = {"NA+1 CL-1 2.15 0.37"};
+  j.lvs_cmds = {"conn Na Cl 0.0 3.0", "poly Na"};
+  j.tolerance = "  25.000";
+  j.distance_limits = " 3.100 0.000";
+  return j;
+}
+
+TEST(GvaltrixFile, EachMapKindReadsBackWhatWasWritten) {
+  In_Scratch s;
+  for (int kind : {1, 2, 3}) {
+    SCOPED_TRACE(kind);
+    const Valtrix_Job w = rock_salt_job(kind);
+    std::string why;
+    ASSERT_TRUE(Save_Instruction_File(why, w)) << why;
+    const std::vector<std::string> lines = Instruction_File_Lines(w);
+    auto has = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); };
+    // written for every map kind: the distances, restraints, limits and tolerance
+    EXPECT_TRUE(has("DISTANCE "));
+    EXPECT_TRUE(has("RESTDA     2.500  95.00"));
+    EXPECT_TRUE(has("DMAX  3.100 0.000"));
+    EXPECT_TRUE(has("TOL    25.000"));
+    EXPECT_EQ(has("SOFTBVS"), kind != 3);
+    EXPECT_EQ(has("PERCOLATION   2.5"), kind == 2);
+    Valtrix_Job r;
+    Reset_Job(r);
+    r.code = "salt";
+    ASSERT_TRUE(Read_Instruction_File(why, r)) << why;
+    EXPECT_EQ(r.title, w.title);
+    EXPECT_EQ(r.space_group, w.space_group);
+    EXPECT_EQ(r.cell, w.cell);
+    EXPECT_EQ(r.atoms, w.atoms);
+    EXPECT_EQ(r.map_kind, kind == 3 ? 0 : kind);  // no map writes no map line
+    if (kind != 3) {
+      EXPECT_EQ(r.map_line, w.map_line);
+    }
+    EXPECT_EQ(r.ascii_output, 3);
+    EXPECT_EQ(r.bv_params, w.bv_params);
+    EXPECT_EQ(r.lvs_cmds, w.lvs_cmds);
+    EXPECT_EQ(r.distances, 1);
+    EXPECT_EQ(r.restraints, 1);
+    EXPECT_EQ(r.distance_limits, w.distance_limits);
+    EXPECT_EQ(r.tolerance, w.tolerance);
+    EXPECT_EQ(r.soft_bvs, kind != 3 ? 1 : 0);
+    EXPECT_EQ(r.percolation, kind == 2 ? 1 : 0);
+    EXPECT_EQ(r.group.Multiplicity, 192);
+    EXPECT_FALSE(r.operator_mode);
+    EXPECT_TRUE(r.other_lines.empty());
+    // written again: the same file
+    EXPECT_EQ(Instruction_File_Lines(r), Instruction_File_Lines([&] {
+                Valtrix_Job t = r;
+                t.map_kind = kind == 3 ? 0 : kind;
+                return t;
+              }()));
+  }
+}
+
+TEST(GvaltrixFile, KeywordsDefaultsAndLinesWithoutAField) {
+  In_Scratch s;
+  const std::string head = "Title x\nCell 5 5 5 90 90 90\nSpgr P 1\nAtom Fe1 Fe+3 0 0 0 0.5 1\n";
+  struct Case {
+    const char* what;
+    std::string lines;
+    bool (*check)(const Valtrix_Job&);
+  };
+  const std::vector<Case> cases = {
+      {"DMAX with one number", "DMAX 3.0\n", [](const Valtrix_Job& j) { return j.distance_limits == " 3.200 0.000"; }},
+      {"TOL with a word", "TOL big\n", [](const Valtrix_Job& j) { return j.tolerance == "  20.000"; }},
+      {"RESTDA with one number", "RESTDA 3.0\n", [](const Valtrix_Job& j) { return j.restraint_limits == "   2.500  45.000"; }},
+      {"BVPARM upper-cased, LVS_CMD as typed", "BVPARM Fe+3 O-2 1.760 0.37\nLVS_CMD conn Fe O 0 2.4\n",
+       [](const Valtrix_Job& j) { return j.bv_params[0] == "FE+3 O-2 1.760 0.37" && j.lvs_cmds[0] == "conn Fe O 0 2.4"; }},
+      {"OUTMAP DENS", "outmap dens\n", [](const Valtrix_Job& j) { return j.ascii_output == 3; }},
+      {"OUTMAP", "OUTMAP\n", [](const Valtrix_Job& j) { return j.ascii_output == 2; }},
+      {"comments", "# MAP 1 1 1 X 1\n! BVEL 1 1 1 X 1\n", [](const Valtrix_Job& j) { return j.map_kind == 0; }},
+      {"the later map line", "MAP 10 10 10 Li+1 4.0\nBVEL 12 12 12 Li+1 5.0 0.5\n",
+       [](const Valtrix_Job& j) { return j.map_kind == 2 && j.map_line == "12 12 12 Li+1 5.0 0.5"; }},
+      {"DIST and a restraints file", "DIST\nRESTR_FILE my.tpcr\n",
+       [](const Valtrix_Job& j) { return j.distances == 1 && j.restraints_file == "my.tpcr"; }},
+      {"lines without a field are kept in place", "VDIST\nBVELPAR LI+1 O-2 6 1.1 5.5 0.98 1.9 1.9\n",
+       [](const Valtrix_Job& j) {
+         return j.other_lines.size() == 2 && j.other_lines[0].first == 1 && j.other_lines[0].second == "VDIST";
+       }},
+  };
+  for (const Case& c : cases) {
+    korv::test::write_file("k.klf", head + c.lines);
+    Valtrix_Job j;
+    Reset_Job(j);
+    j.code = "k";
+    std::string why;
+    ASSERT_TRUE(Read_Instruction_File(why, j)) << c.what << ": " << why;
+    EXPECT_TRUE(c.check(j)) << c.what;
+  }
+  // An anisotropic line after its atom stays after it when written again.
+  korv::test::write_file("k.klf", head + "Beta 0.001 0.001 0.001 0 0 0\nAtom O1 O-2 0.5 0 0 0.5 1\n");
+  Valtrix_Job j;
+  Reset_Job(j);
+  j.code = "k";
+  std::string why;
+  ASSERT_TRUE(Read_Instruction_File(why, j)) << why;
+  const std::vector<std::string> l = Instruction_File_Lines(j);
+  const auto fe = std::find(l.begin(), l.end(), "Atom Fe1 Fe+3 0 0 0 0.5 1");
+  ASSERT_NE(fe, l.end());
+  EXPECT_EQ(*(fe + 1), "Beta 0.001 0.001 0.001 0 0 0");
+  EXPECT_EQ(*(fe + 2), "Atom O1 O-2 0.5 0 0 0.5 1");
+  // Blank limits write no DMAX or TOL line (valtrix keeps its defaults).
+  Valtrix_Job blank = j;
+  blank.tolerance.clear();
+  blank.distance_limits = "  ";
+  for (const std::string& x : Instruction_File_Lines(blank)) {
+    EXPECT_NE(x.rfind("TOL", 0), 0u) << x;
+    EXPECT_NE(x.rfind("DMAX", 0), 0u) << x;
+  }
+  // No atoms: the library's message or the text's own.
+  korv::test::write_file("e.klf", "Cell 5 5 5 90 90 90\nSpgr P 1\n");
+  j.code = "e";
+  EXPECT_FALSE(Read_Instruction_File(why, j));
+  EXPECT_FALSE(why.empty());
+}
+
+TEST(GvaltrixFile, GroupsByTheirOperatorsAndNamesOfJobs) {
+  In_Scratch s;
+  korv::test::write_file("ops.klf", "Title ops\nCell 5 6 7 90 100 90\nSymm x,y,z\nSymm -x,y+1/2,-z\n"
+                                    "Atom Fe1 Fe+3 0.1 0.2 0.3 0.5 1\n");
+  Valtrix_Job j;
+  Reset_Job(j);
+  j.code = "ops";
+  std::string why;
+  ASSERT_TRUE(Read_Instruction_File(why, j)) << why;
+  const std::vector<std::string> l = Instruction_File_Lines(j);
+  if (j.operator_mode) {
+    EXPECT_NE(std::find(l.begin(), l.end(), "!     Symmetry operators"), l.end());
+    EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& x) { return x.rfind("Symm  ", 0) == 0; }), 2);
+  } else {
+    // the library named the group: its symbol is written
+    EXPECT_NE(std::find(l.begin(), l.end(), "!     Space Group"), l.end());
+  }
+  std::string pc, code;
+  Split_Job_Name("abc.klf", pc, code);
+  EXPECT_EQ(pc + "|" + code, "abc|abc");
+  Split_Job_Name("/work/my.data/abc.klf", pc, code);
+  EXPECT_EQ(pc + "|" + code, "/work/my.data/abc|abc");
+  Split_Job_Name("abc", pc, code);
+  EXPECT_EQ(pc + "|" + code, "abc|abc");
+}
+
+TEST(GvaltrixFile, ImportOfTheLaMnO3Cif) {
+  In_Scratch s;
+  fs::copy_file(fs::path(VALTRIX_EXAMPLES) / ".." / "ciforge" / "LaMnO3.cif", "LaMnO3.cif");
+  Valtrix_Job j;
+  Reset_Job(j);
+  std::string why;
+  ASSERT_TRUE(Import_CIF_Structure("LaMnO3.cif", why, j)) << why;
+  EXPECT_EQ(j.code, "LaMnO3_klf");
+  const std::string text = korv::test::read_file("LaMnO3_klf.klf");
+  EXPECT_EQ(text.substr(0, text.find('\n')), "Title   KLF-file imported from CIF-file:LaMnO3.cif");
+  EXPECT_NE(text.find("\nDISTANCE\nDMAX   3.200  0.000\n"), std::string::npos) << text;
+  ASSERT_TRUE(Read_Instruction_File(why, j)) << why;
+  EXPECT_EQ(j.title, "KLF-file imported from CIF-file:LaMnO3.cif");
+  EXPECT_EQ(j.atoms.size(), 4u);
+  EXPECT_EQ(j.distances, 1);
+  EXPECT_EQ(j.distance_limits, " 3.200 0.000");
+  EXPECT_EQ(j.group.Spg_Number, 62);
+  // A CIF without atoms.
+  korv::test::write_file("none.cif", "data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
+                                     "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+                                     "_symmetry_space_group_name_H-M 'P 1'\n");
+  Valtrix_Job e;
+  Reset_Job(e);
+  EXPECT_FALSE(Import_CIF_Structure("none.cif", why, e));
+  EXPECT_FALSE(why.empty());
+  EXPECT_FALSE(fs::exists("none_klf.klf"));
+}
+
+}  // namespace gvaltrix_job_test

@@ -1,0 +1,131 @@
+// The program itself on the recording backend: the LaMnO3 job opened, Run
+// starting valtrix as an argument list in the job's folder (a stand-in that
+// records what it got, then the real valtrix), Run-VESTA on a path with
+// blanks, the checks of the dialog, Import CIF.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "korv_test_files.h"
+
+namespace gvaltrix_session_test {
+
+namespace fs = std::filesystem;
+
+struct Session {
+  korv::test::Scratch_Dir dir{"gvaltrix session"};
+  fs::path job = dir.path / "job dir";
+  fs::path suite = dir.path / "suite";
+  fs::path home = dir.path / "home";
+  Session() {
+    fs::create_directories(job);
+    fs::create_directories(suite);
+    fs::create_directories(home / ".pvs");
+    fs::copy_file(fs::path(VALTRIX_EXAMPLES) / "lamno3.klf", job / "lamno3.klf");
+    fs::copy_file(fs::path(VALTRIX_EXAMPLES) / ".." / "ciforge" / "LaMnO3.cif", job / "LaMnO3.cif");
+  }
+  // A stand-in for valtrix: its arguments, folder and input, a report and a
+  // VESTA file.
+  void fake_valtrix() const {
+    const fs::path p = suite / "valtrix";
+    korv::test::write_file(p.string(),
+                           "#!/bin/sh\nprintf '%s|' \"$@\" > \"" + (dir.path / "calls.txt").string() + "\"\n"
+                           "pwd >> \"" + (dir.path / "calls.txt").string() + "\"\n"
+                           "readlink /proc/$$/fd/0 >> \"" + (dir.path / "calls.txt").string() + "\"\n"
+                           "echo \"report of $1\" > \"$1.bvs\"\necho vesta > \"$1_str.vesta\"\n");
+    fs::permissions(p, fs::perms::owner_all);
+  }
+  void real_valtrix() const {
+    fs::remove(suite / "valtrix");
+    fs::create_symlink(VALTRIX_EXE, suite / "valtrix");
+  }
+  fs::path vesta_program() const { return dir.path / "vesta bin" / "my vesta"; }
+  void fake_vesta() const {
+    fs::create_directories(vesta_program().parent_path());
+    korv::test::write_file(vesta_program().string(), "#!/bin/sh\nprintf '%s|' \"$@\" > \"" +
+                                                         (dir.path / "vesta.txt").string() + "\"\n");
+    fs::permissions(vesta_program(), fs::perms::owner_all);
+    korv::test::write_file((home / ".pvs" / "tpv.set").string(),
+                           "! toolbar settings\n  vesta = not this one\n  VESTA = " + vesta_program().string() + "\n");
+  }
+  int run(const std::string& script, const std::string& args) const {
+    korv::test::write_file((dir.path / "script.txt").string(), script);
+    const std::string line = "cd '" + job.string() + "' && HOME='" + home.string() + "' PRAVELIN='" + suite.string() +
+                             "' '" GVALTRIX_EXE "' --record '" + (dir.path / "script.txt").string() + "' '" +
+                             (dir.path / "log.txt").string() + "' " + args + " > '" + (dir.path / "out.txt").string() +
+                             "' 2>&1";
+    return std::system(line.c_str());
+  }
+  std::string read(const fs::path& p) const { return korv::test::read_file(p.string()); }
+  std::string log() const { return read(dir.path / "log.txt"); }
+};
+
+TEST(GvaltrixSession, RunStartsValtrixInTheJobsFolderAndVestaOnItsFile) {
+  Session s;
+  s.fake_valtrix();
+  s.fake_vesta();
+  ASSERT_EQ(s.run("menu 40015\nanswer ok\nmenu 40002\nclose @2\nmenu 40015\nclose\n", "'" + (s.job / "lamno3.klf").string() + "'"), 0)
+      << s.read(s.dir.path / "out.txt");
+  const std::string log = s.log();
+  EXPECT_NE(log.find("dialog-field 1 1002 = \"lamno3\""), std::string::npos) << log;
+  EXPECT_NE(log.find("The file: lamno3_str.vesta does not exist!"), std::string::npos) << log;
+  // valtrix got its arguments whole, ran in the job's folder with no input.
+  EXPECT_EQ(s.read(s.dir.path / "calls.txt"), "lamno3|dummy|" + s.job.string() + "\n/dev/null\n");
+  EXPECT_NE(log.find("Valtrix Text Editor"), std::string::npos) << log;
+  // The job was saved before the run: the instruction the dialog has no
+  // field for is still there.
+  const std::string saved = s.read(s.job / "lamno3.klf");
+  EXPECT_NE(saved.find("\nVDIST\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\nBVEL 24 32 24 O-2 8.0 0.5\n"), std::string::npos) << saved;
+  // VESTA, started without waiting, on the file beside the job.
+  for (int i = 0; i < 100 && !fs::exists(s.dir.path / "vesta.txt"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(s.read(s.dir.path / "vesta.txt"), "lamno3_str.vesta|");
+}
+
+TEST(GvaltrixSession, ChecksOfTheDialogKeepTheEdits) {
+  Session s;
+  s.fake_valtrix();
+  // A landscape without its map line is refused; so is a job without a
+  // code; nothing is saved, valtrix is not started and the edits stay.
+  ASSERT_EQ(s.run("menu 40005\nset 1002 job2\nset 1006 P 1\nselect 1031 2\nmenu 40002\nanswer ok\n"
+                  "set 1002 \"\"\nselect 1031 3\nmenu 40008\nanswer ok\nmenu 40015\nanswer ok\nclose\n",
+                  ""),
+            0)
+      << s.read(s.dir.path / "out.txt");
+  const std::string log = s.log();
+  EXPECT_NE(log.find("The map line (divisions along x,y,z, species, Drmax and delta) is not defined"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Codefil is not defined"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Operation Cancelled: File does not exist"), std::string::npos) << log;
+  EXPECT_FALSE(fs::exists(s.job / "job2.klf"));
+  EXPECT_FALSE(fs::exists(s.dir.path / "calls.txt"));
+  // New shows the defaults.
+  EXPECT_NE(log.find("dialog-field 1 1014 = \"  3.200  0.000\""), std::string::npos) << log;
+  EXPECT_NE(log.find("dialog-field 1 1041 = \"KORV_Restraints.tpcr\""), std::string::npos) << log;
+  // Without a VESTA line in the settings, Run-VESTA says where it looked.
+  EXPECT_NE(log.find("VESTA is not configured"), std::string::npos) << log;
+}
+
+TEST(GvaltrixSession, RealValtrixAndImportOfACif) {
+  Session s;
+  s.real_valtrix();
+  ASSERT_EQ(s.run("menu 40002\nclose @2\nmenu 40013\nfile " + (s.job / "LaMnO3.cif").string() + "\nclose\n",
+                  "'" + (s.job / "lamno3.klf").string() + "'"),
+            0)
+      << s.read(s.dir.path / "out.txt");
+  const std::string log = s.log();
+  const std::string report = s.read(s.job / "lamno3.bvs");
+  EXPECT_NE(report.find(" => Refining energies...."), std::string::npos) << report;
+  EXPECT_NE(log.find("Valtrix Text Editor"), std::string::npos) << log;
+  // The CIF became a job of its own, loaded.
+  EXPECT_TRUE(fs::exists(s.job / "LaMnO3_klf.klf"));
+  EXPECT_NE(log.find("dialog-field 1 1002 = \"LaMnO3_klf\""), std::string::npos) << log;
+  EXPECT_NE(log.find("dialog-field 1 1004 = \"KLF-file imported from CIF-file:LaMnO3.cif\""), std::string::npos) << log;
+}
+
+}  // namespace gvaltrix_session_test

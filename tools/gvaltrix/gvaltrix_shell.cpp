@@ -1,0 +1,446 @@
+#include "gvaltrix_shell.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "gvaltrix_job.h"
+#include "korv_crystallographic_symmetry_symel.h"
+#include "korv_gui.h"
+#include "korv_messages.h"
+#include "korv_os.h"
+
+namespace gvaltrix {
+
+Front_End_Settings Settings;
+
+namespace {
+
+namespace gui = korv::gui;
+namespace os = korv::os;
+namespace fs = std::filesystem;
+
+constexpr const char* Klf_Filter = "Valtrix Input File|*.klf|";
+constexpr const char* Cif_Filter = "Valtrix Input File|*.cif|";
+constexpr const char* Dialog_Title = "Valtrix GU-Interface";
+
+std::string trim(const std::string& s) {
+  const size_t a = s.find_first_not_of(" \t\r");
+  if (a == std::string::npos) return {};
+  return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
+}
+bool exists(const std::string& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+void error_box(const std::string& text) { korv::Error_Message(text); }
+void info_box(const std::string& text) { korv::Info_Message(text); }
+
+struct Grid_Spec {
+  int spinner, grid;
+  const char* row_label;
+  int empty_rows;
+};
+constexpr Grid_Spec Atom_Grid{1020, 1013, "Atom #", 3};
+constexpr Grid_Spec Param_Grid{1025, 1015, "BVSpar #", 2};
+constexpr Grid_Spec Command_Grid{1035, 1033, "Lvs #", 2};
+
+void show_rows(const Grid_Spec& g, int n) {
+  if (n <= 0) {
+    gui::grid_rows(g.grid, g.empty_rows);
+    gui::dialog_set_enabled(g.grid, false);
+    return;
+  }
+  gui::dialog_set_enabled(g.grid, true);
+  gui::grid_rows(g.grid, n);
+  for (int r = 1; r <= n; ++r) gui::grid_row_label(g.grid, r, g.row_label + std::to_string(r));
+}
+
+void fill_grid(const Grid_Spec& g, const std::vector<std::string>& rows) {
+  const int n = static_cast<int>(rows.size());
+  gui::dialog_put_integer(g.spinner, n);
+  show_rows(g, n);
+  for (int r = 1; r <= n; ++r) gui::grid_put_cell(g.grid, 1, r, rows[static_cast<size_t>(r - 1)]);
+}
+
+// Rows 1..n of a grid; false when one is blank.
+bool read_grid(const Grid_Spec& g, std::vector<std::string>& rows, size_t width) {
+  int n = 0;
+  gui::dialog_get_integer(g.spinner, n);
+  rows.clear();
+  bool whole = true;
+  for (int r = 1; r <= n; ++r) {
+    std::string s;
+    gui::grid_get_cell(g.grid, 1, r, s);
+    if (trim(s).empty()) whole = false;
+    rows.push_back(s.substr(0, width));
+  }
+  return whole;
+}
+
+std::string operator_list() {
+  std::string list;
+  for (int k = 1; k <= Job.group.Multiplicity && list.size() < 65500; ++k) {
+    std::string text;
+    korv::symmetry_symbol_op(Job.group.SymOp(k), text);
+    list += "Symm  " + trim(text) + "\n";
+  }
+  return list.substr(0, 65500);
+}
+
+fs::file_time_type written_at(const std::string& path, bool& present) {
+  std::error_code ec;
+  const fs::file_time_type t = fs::last_write_time(path, ec);
+  present = !ec;
+  return t;
+}
+
+}  // namespace
+
+std::string Read_Vesta_Setting(const std::string& settings_file) {
+  std::ifstream in(settings_file);
+  std::string line;
+  while (std::getline(in, line)) {
+    line = trim(line.substr(0, 150));
+    if (line.empty() || line[0] == '!') continue;
+    if (line.compare(0, 5, "VESTA") == 0) {
+      const size_t eq = line.find('=');
+      return eq == std::string::npos ? std::string() : trim(line.substr(eq + 1));
+    }
+  }
+  return {};
+}
+
+void Read_Command_Line_Code(const std::vector<std::string>& args) {
+  if (args.empty()) return;
+  const std::string a = args[0].substr(0, 250);
+  if (a.find('.') == std::string::npos) return;
+  // The job's folder becomes the current directory, so that the job's files
+  // are found beside it (a dot in a folder's name does not cut the name).
+  const size_t slash = a.find_last_of('/');
+  if (slash != std::string::npos) os::change_directory(a.substr(0, slash == 0 ? 1 : slash));
+  Split_Job_Name(slash == std::string::npos ? a : a.substr(slash + 1), Job.path_code, Job.code);
+}
+
+void Fill_Main_Dialog() {
+  if (!gui::dialog_loaded(operators_dialog)) gui::dialog_load(operators_dialog);
+  gui::select_dialog(operators_dialog);
+  gui::dialog_put_string(1046, operator_list());
+  gui::select_dialog(main_dialog);
+  gui::dialog_put_string(1002, Job.code);
+  gui::dialog_put_string(1041, Job.restraints_file);
+  gui::dialog_put_check_box(1044, Job.operator_mode ? 1 : 0);
+  Job.working_directory = os::current_directory();
+  gui::dialog_put_string(1022, Job.working_directory);
+  gui::dialog_put_string(1004, Job.title);
+  gui::dialog_put_string(1006, Job.space_group);
+  gui::dialog_put_string(1012, Job.cell);
+  gui::dialog_put_string(1016, Job.tolerance);
+  gui::dialog_put_string(1014, Job.distance_limits);
+  gui::dialog_put_string(1040, Job.restraint_limits);
+  gui::dialog_put_check_box(1009, Job.distances);
+  gui::dialog_put_check_box(1011, Job.restraints);
+  gui::dialog_put_check_box(1036, Job.soft_bvs);
+  gui::dialog_put_check_box(1047, Job.percolation);
+  gui::dialog_put_string(1049, Job.percolation_energy);
+  if (Job.map_kind >= 1 && Job.map_kind <= 3) gui::dialog_put_option(1031, Job.map_kind);
+  if (Job.ascii_output >= 1 && Job.ascii_output <= 3) gui::dialog_put_option(1037, Job.ascii_output);
+  fill_grid(Atom_Grid, Job.atoms);
+  gui::dialog_put_string(1029, Job.map_line);
+  fill_grid(Param_Grid, Job.bv_params);
+  fill_grid(Command_Grid, Job.lvs_cmds);
+}
+
+void Read_Main_Dialog() {
+  Job.error = false;
+  gui::select_dialog(main_dialog);
+  auto failed = [](const std::string& text) {
+    error_box(text);
+    Job.error = true;
+  };
+  std::string s;
+  gui::dialog_get_string(1002, s);
+  Job.code = trim(s);
+  if (Job.code.empty()) failed("Codefil is not defined");
+  gui::dialog_get_string(1041, Job.restraints_file);
+  gui::dialog_get_string(1022, s);
+  Job.working_directory = trim(s);
+  if (!Job.working_directory.empty()) os::change_directory(Job.working_directory);
+  gui::dialog_get_string(1004, Job.title);
+  if (!Job.operator_mode) {
+    gui::dialog_get_string(1006, Job.space_group);
+    if (trim(Job.space_group).empty()) failed("Space Group is not defined");
+  }
+  gui::dialog_get_string(1012, Job.cell);
+  gui::dialog_get_string(1016, Job.tolerance);
+  gui::dialog_get_string(1014, Job.distance_limits);
+  gui::dialog_get_string(1040, Job.restraint_limits);
+  gui::dialog_get_check_box(1009, Job.distances);
+  gui::dialog_get_check_box(1011, Job.restraints);
+  gui::dialog_get_check_box(1036, Job.soft_bvs);
+  gui::dialog_get_check_box(1047, Job.percolation);
+  gui::dialog_get_string(1049, Job.percolation_energy);
+  gui::dialog_get_option(1031, Job.map_kind);
+  gui::dialog_get_option(1037, Job.ascii_output);
+  if (!read_grid(Atom_Grid, Job.atoms, 130)) failed("Maybe some cells of the Atom information lines are not defined");
+  gui::dialog_get_string(1029, Job.map_line);
+  // a map asks for its divisions, species and limits
+  if ((Job.map_kind == 1 || Job.map_kind == 2) && trim(Job.map_line).empty())
+    failed("The map line (divisions along x,y,z, species, Drmax and delta) is not defined");
+  if (!read_grid(Param_Grid, Job.bv_params, 80)) failed("Maybe some cells of the BVS parameters grids are not defined");
+  if (!read_grid(Command_Grid, Job.lvs_cmds, 80)) failed("Maybe some cells of the LVS commands grids are not defined");
+}
+
+void Update_Grid_Rows(int field) {
+  const Grid_Spec* g = field == 1020 ? &Atom_Grid : field == 1025 ? &Param_Grid : field == 1035 ? &Command_Grid : nullptr;
+  if (g == nullptr) return;
+  gui::select_dialog(main_dialog);
+  int n = 0;
+  if (!gui::dialog_get_integer(field, n)) return;
+  show_rows(*g, n);
+}
+
+void Select_Working_Directory() {
+  std::string dir;
+  gui::select_directory("Select Working Directory", os::current_directory(), dir);
+  gui::select_dialog(main_dialog);
+  gui::dialog_put_string(1022, dir);
+}
+
+bool Select_Input_File(const std::string& filter, std::string& name) {
+  gui::FileRequest r;
+  r.title = Dialog_Title;
+  r.filter = filter;
+  r.flags = gui::file_change_dir | gui::file_must_exist;
+  return gui::select_file(r, name);
+}
+
+void Load_Instruction_File() {
+  if (trim(Job.path_code).empty()) return;
+  if (!exists(trim(Job.path_code) + ".klf")) {
+    error_box("Operation Cancelled: File does not exist");
+    return;
+  }
+  std::string why;
+  if (!Read_Instruction_File(why)) {
+    error_box(why);
+    Job.atoms.clear();
+  } else if (!why.empty()) {
+    info_box(why);
+  }
+  Fill_Main_Dialog();
+}
+
+void Save_Instruction_File_As() {
+  gui::FileRequest r;
+  r.title = Dialog_Title;
+  r.filter = Klf_Filter;
+  r.flags = gui::file_save | gui::file_prompt | gui::file_change_dir | gui::file_append_ext;
+  r.start_name = Job.code.empty() ? std::string() : Job.code + ".klf";
+  std::string name;
+  if (!gui::select_file(r, name)) return;  // cancelled: nothing written
+  Split_Job_Name(name, Job.path_code, Job.code);
+  std::string why;
+  if (!Save_Instruction_File(why)) error_box(why);
+  Fill_Main_Dialog();
+}
+
+void Import_CIF_File() {
+  std::string name;
+  if (!Select_Input_File(Cif_Filter, name)) {
+    Job.code.clear();
+    Job.path_code.clear();
+    return;
+  }
+  std::string why;
+  const std::string file = fs::path(name).filename().string();
+  if (!Import_CIF_Structure(file, why)) error_box(why);
+}
+
+std::string Valtrix_Program() {
+  std::error_code ec;
+  const fs::path beside = fs::path(os::executable_directory()) / "valtrix";
+  if (fs::is_regular_file(beside, ec)) return beside.string();
+  if (!Settings.suite_directory.empty()) {
+    const fs::path there = fs::path(Settings.suite_directory) / "valtrix";
+    if (fs::is_regular_file(there, ec)) return there.string();
+  }
+  return "valtrix";
+}
+
+void Run_Valtrix() {
+  const std::string code = !trim(Job.code).empty() ? trim(Job.code) : trim(Job.path_code);
+  const std::string report = code + ".bvs";
+  bool before = false, after = false;
+  const fs::file_time_type t0 = written_at(report, before);
+  gui::dialog_load(running_dialog);
+  gui::dialog_field_colours(1001, 0x0000ff, -1);
+  gui::dialog_show(gui::ShowMode::Modeless);
+  // "dummy" asks valtrix to wait for Enter at its end: with no input it
+  // ends at once.
+  const std::string program = Valtrix_Program();
+  const os::ProcessResult p = os::start_process({program, code, "dummy"}, os::process_wait | os::process_no_input,
+                                                [] { gui::serve_events(); });
+  gui::dialog_unload(running_dialog);
+  gui::select_dialog(main_dialog);
+  const fs::file_time_type t1 = written_at(report, after);
+  if (!p.started) {
+    error_box("The program valtrix could not be started (" + p.error + "); looked for beside gvaltrix, in $PRAVELIN (" +
+              Settings.suite_directory + ") and on PATH");
+    return;
+  }
+  if (p.exit_code != 0) {
+    error_box("The program valtrix ended with status " + std::to_string(p.exit_code) + " on " + code + ".klf");
+    if (after && (!before || t1 != t0)) View_Text_File("bvs");
+    return;
+  }
+  if (!after || (before && t1 == t0)) {
+    error_box("The program valtrix wrote no report " + report);
+    return;
+  }
+  View_Text_File("bvs");
+}
+
+void Run_VESTA() {
+  std::string path = trim(Settings.vesta_path);
+  if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
+  if (path.empty()) {
+    error_box("VESTA is not configured: add a line VESTA = <program> to " + Settings.settings_file);
+    return;
+  }
+  const std::string file = trim(Job.code) + "_str.vesta";
+  if (!exists(file)) {
+    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Information, 1, "The file: " + file + " does not exist!",
+                     "Info_Message");
+    return;
+  }
+  const os::ProcessResult p = os::start_process({path, file}, 0);
+  if (!p.started) error_box("VESTA could not be started: " + p.error + " (VESTA = " + path + " in " + Settings.settings_file + ")");
+}
+
+void View_Text_File(const std::string& extension, const std::string& file_name) {
+  const std::string name = (file_name.empty() ? trim(Job.code) + "." + extension : trim(file_name)).substr(0, 80);
+  if (!exists(name)) {
+    info_box("The file " + name + " does not exist!");
+    return;
+  }
+  gui::EditorOptions o;
+  o.modal = true;
+  o.title = "Valtrix Text Editor";
+  if (gui::open_editor_window(0, name, o) < 0) error_box("The file " + name + " cannot be read");
+  gui::select_dialog(main_dialog);
+}
+
+namespace {
+
+void show_help() {
+  if (Settings.suite_directory.empty()) return;
+  gui::help_show(Settings.suite_directory + "/Html/Valtrix.html");
+}
+
+// False when the program is to end.
+bool run_command(int command) {
+  std::string why;
+  switch (command) {
+    case cmd_new:
+      Reset_Job();
+      Fill_Main_Dialog();
+      break;
+    case cmd_open: {
+      Reset_Job();
+      std::string name;
+      if (Select_Input_File(Klf_Filter, name)) {
+        Split_Job_Name(fs::path(name).filename().string(), Job.path_code, Job.code);
+        Load_Instruction_File();
+      }
+      break;
+    }
+    case cmd_import:
+      Reset_Job();
+      Import_CIF_File();
+      if (!trim(Job.code).empty()) Load_Instruction_File();
+      break;
+    case cmd_save:
+      Read_Main_Dialog();
+      if (!Job.error && !Save_Instruction_File(why)) error_box(why);
+      break;
+    case cmd_save_as:
+      Read_Main_Dialog();
+      if (!Job.error) Save_Instruction_File_As();
+      break;
+    case cmd_exit:
+    case cmd_quit: return false;
+    case cmd_run:
+      Read_Main_Dialog();
+      // after a failed check the user's edits stay in the dialog
+      if (Job.error) break;
+      if (!Save_Instruction_File(why)) {
+        error_box(why);
+        break;
+      }
+      Run_Valtrix();
+      Job.path_code = Job.code;
+      Load_Instruction_File();
+      break;
+    case cmd_vesta: Run_VESTA(); break;
+    case cmd_bvs: View_Text_File("bvs"); break;
+    case cmd_restraints: View_Text_File("", Job.restraints_file); break;
+    case cmd_summary: View_Text_File("", trim(Job.code) + "_sum.bvs"); break;
+    case cmd_help: show_help(); break;
+    default: break;
+  }
+  return true;
+}
+
+}  // namespace
+
+int Gvaltrix_Main(const std::vector<std::string>& args, const std::string& resource_file) {
+  Job = Valtrix_Job{};
+  Settings = Front_End_Settings{};
+  Read_Command_Line_Code(args);
+  static gui::ResourceSet set;
+  if (!gui::resource_load_or_report(resource_file, set)) return 1;
+  gui::open_main_window({"Valtrix GUI-Interface", 15, 15, 0, 0, 0});
+  if (const gui::Menu* m = gui::resource_menu(30001)) gui::set_menu(0, *m);
+  const char* suite = std::getenv("PRAVELIN");
+  Settings.suite_directory = suite ? suite : "";
+  const char* home = std::getenv("HOME");
+  Settings.settings_file = std::string(home ? home : "") + "/.pvs/tpv.set";
+  Settings.vesta_path = Read_Vesta_Setting(Settings.settings_file);
+  gui::dialog_load(main_dialog);
+  gui::dialog_show(gui::ShowMode::ClientArea);
+  Load_Instruction_File();
+  gui::enable_message(gui::MessageKind::FieldChanged, true);
+  for (;;) {
+    const gui::Message m = gui::wait_message();
+    bool go_on = true;
+    switch (m.kind) {
+      case gui::MessageKind::Command:
+        if (m.window == 0) go_on = run_command(m.value1);
+        break;
+      case gui::MessageKind::PushButton:
+        if (m.dialog == main_dialog && m.value1 == 1043) {
+          gui::select_dialog(operators_dialog);
+          gui::dialog_show();
+          gui::select_dialog(main_dialog);
+        } else if (m.dialog == main_dialog) {
+          Select_Working_Directory();
+        }
+        break;
+      case gui::MessageKind::FieldChanged:
+        if (m.dialog == main_dialog) Update_Grid_Rows(m.value1);
+        break;
+      case gui::MessageKind::CloseRequest:
+        if (m.window == 0) go_on = false;
+        break;
+      default: break;
+    }
+    if (!go_on) break;
+  }
+  gui::enable_message(gui::MessageKind::FieldChanged, false);
+  gui::dialog_unload(main_dialog);
+  return 0;
+}
+
+}  // namespace gvaltrix

@@ -1,0 +1,51 @@
+// gvaltrix, the windowed front end of valtrix: one dialog that edits the
+// job (a structure and the instructions of valtrix), saves it as a keyword
+// file, runs valtrix on it and shows its results, and starts VESTA on the
+// VESTA file valtrix wrote.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace gvaltrix {
+
+// Commands of menu 30001.
+inline constexpr int cmd_run = 40002, cmd_help = 40003, cmd_quit = 40004, cmd_new = 40005, cmd_open = 40006,
+                     cmd_bvs = 40007, cmd_save = 40008, cmd_save_as = 40009, cmd_restraints = 40010,
+                     cmd_exit = 40011, cmd_import = 40013, cmd_summary = 40014, cmd_vesta = 40015;
+inline constexpr int main_dialog = 101, running_dialog = 105, operators_dialog = 107;
+
+// Program-wide settings of the front end.
+struct Front_End_Settings {
+  std::string suite_directory;  // $PRAVELIN
+  std::string settings_file;    // $HOME/.pvs/tpv.set
+  std::string vesta_path;       // its VESTA = line, blank when none
+};
+extern Front_End_Settings Settings;
+
+// The VESTA line of a toolbar settings file: the text after the first "=" of
+// the first line whose first five characters are "VESTA" (comment and blank
+// lines skipped); blank when there is none.
+std::string Read_Vesta_Setting(const std::string& settings_file);
+
+// The code from the first argument (see Split_Job_Name); a folder in it
+// becomes the current directory.
+void Read_Command_Line_Code(const std::vector<std::string>& args);
+
+void Fill_Main_Dialog();
+void Read_Main_Dialog();  // the checks set Job.error
+void Update_Grid_Rows(int field);
+void Select_Working_Directory();
+bool Select_Input_File(const std::string& filter, std::string& name);
+void Load_Instruction_File();
+void Save_Instruction_File_As();
+void Import_CIF_File();
+// valtrix beside this program, else in $PRAVELIN, else on PATH.
+std::string Valtrix_Program();
+void Run_Valtrix();
+void Run_VESTA();
+void View_Text_File(const std::string& extension, const std::string& file_name = "");
+
+int Gvaltrix_Main(const std::vector<std::string>& args, const std::string& resource_file);
+
+}  // namespace gvaltrix

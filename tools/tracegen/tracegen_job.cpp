@@ -1,0 +1,231 @@
+#include "tracegen_job.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+#include "korv_structure_files.h"
+
+namespace tracegen {
+
+namespace {
+
+namespace io = korv::io;
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+std::string trim(const std::string& s) {
+  const size_t a = s.find_first_not_of(" \t\r");
+  if (a == std::string::npos) return {};
+  return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
+}
+std::string ltrim(const std::string& s) {
+  const size_t a = s.find_first_not_of(" \t");
+  return a == std::string::npos ? std::string() : s.substr(a);
+}
+std::string from_column(const std::string& s, size_t c) { return c - 1 < s.size() ? s.substr(c - 1) : std::string(); }
+bool reals(const std::string& text, size_t n, std::vector<double>& out) {
+  std::string t = text.substr(0, 80);
+  for (char& c : t)
+    if (c == ',') c = ' ';
+  std::istringstream in(t);
+  out.clear();
+  for (std::string w; out.size() < n && in >> w;) {
+    double v = 0;
+    if (io::read_list_real(w, v) != io::io_ok) return false;
+    out.push_back(v);
+  }
+  return out.size() == n;
+}
+std::string f(float v, int w, int d) { return io::fmt("(f" + std::to_string(w) + "." + std::to_string(d) + ")", v); }
+// The range keeps 4 decimals, so that a step of 0.025 comes back whole.
+std::string pattern_line(const Pattern_Job& j) {
+  return "Pattern " + f(j.tth_min, 12, 4) + f(j.step, 12, 4) + f(j.tth_max, 12, 4);
+}
+std::string instrument_lines(const Pattern_Job& j, int which) {
+  switch (which) {
+    case 0: return "Lambda " + f(j.lambda, 12, 5);
+    case 1: return "UVWX " + f(j.u, 15, 5) + f(j.v, 15, 5) + f(j.w, 15, 5) + f(j.x, 15, 5);
+    case 2: return pattern_line(j);
+    case 3: return "Backgd " + f(j.background, 12, 3);
+    default: return "Size_LG " + f(j.lorentzian_size, 10, 2) + f(j.gaussian_size, 10, 2);
+  }
+}
+
+}  // namespace
+
+void Set_Default_Job(Pattern_Job& job) {
+  job = Pattern_Job{};
+  job.max_stl = Max_Sin_Theta_Over_Lambda(job);
+}
+
+float Max_Sin_Theta_Over_Lambda(const Pattern_Job& job) {
+  const double half = std::min(90.0, (10.0 + job.tth_max) / 2.0);
+  return static_cast<float>(std::sin(half * M_PI / 180.0) / job.lambda);
+}
+
+std::string Code_Of(const std::string& file_name) {
+  const size_t dot = file_name.find_last_of('.');
+  return dot == std::string::npos ? trim(file_name) : file_name.substr(0, dot);
+}
+
+std::vector<std::string> Template_Lines(const Pattern_Job& job) {
+  std::vector<std::string> l = {"Title  Powder diffraction pattern calculation for SrTiO3",
+                                "Cell     3.900   3.900  3.900   90.0  90.0  90.0", "Spgr  P m -3 m",
+                                "Jobtype   neutrons"};
+  for (int k = 0; k < 5; ++k) l.push_back(instrument_lines(job, k));
+  l.push_back("POWfile " + trim(job.pattern_file));
+  l.push_back("Atom   Sr   Sr   0.5000  0.5000  0.5000  0.4400   1.000");
+  l.push_back("Atom   Ti   Ti   0.0000  0.0000  0.0000  0.3400   1.000");
+  l.push_back("Atom   O    O    0.5000  0.0000  0.0000  0.5300   3.000");
+  return l;
+}
+
+std::vector<std::string> Job_File_Lines(const Pattern_Job& job, const Job_Structure& s) {
+  std::vector<std::string> l;
+  l.push_back("Title  " + trim(job.title));
+  l.push_back("Cell " + f(s.cell.cell_len(1), 10, 4) + f(s.cell.cell_len(2), 10, 4) + f(s.cell.cell_len(3), 10, 4) +
+              f(s.cell.cell_ang(1), 10, 2) + f(s.cell.cell_ang(2), 10, 2) + f(s.cell.cell_ang(3), 10, 2));
+  l.push_back("Spgr " + trim(s.group.HM_Symbol.substr(0, 20)));
+  l.push_back(job.radiation == 1 ? "Jobtype   Neutrons" : "Jobtype   X-rays");
+  for (int k = 0; k < 5; ++k) l.push_back(instrument_lines(job, k));
+  if (job.reflection_list) l.push_back("Reflist ");
+  if (job.supercell) {
+    l.push_back("SupCel " + io::fmt("(3i4)", job.n1, job.n2, job.n3) + (job.atom_list ? "    Y" : "    N"));
+    l.push_back("RandomB " + f(job.random_box, 12, 3));
+  }
+  // the pattern file, so that a saved job names it again
+  if (!trim(job.pattern_file).empty()) l.push_back("POWfile " + trim(job.pattern_file));
+  for (int i = 1; i <= s.atoms.natoms; ++i) {
+    const korv::Atom_Type& a = s.atoms.atom(i);
+    // the whole label (the reader takes it whole)
+    std::string label = trim(a.label);
+    if (label.size() < 8) label.resize(8, ' ');
+    std::string sym = trim(a.chem_symbol);
+    sym = std::string(sym.size() < 4 ? 4 - sym.size() : 0, ' ') + sym;
+    l.push_back("Atom " + label + sym + f(a.x(1), 14, 4) + f(a.x(2), 14, 4) + f(a.x(3), 14, 4) + f(a.biso, 12, 4) +
+                f(a.occ, 12, 4));
+  }
+  return l;
+}
+
+bool Write_Lines(const std::string& path, const std::vector<std::string>& lines, std::string& why) {
+  const std::string tmp = path + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::trunc);
+    for (const std::string& l : lines) out << l << '\n';
+    if (!out) {
+      std::remove(tmp.c_str());
+      why = "The file " + path + " cannot be written";
+      return false;
+    }
+  }
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    why = "The file " + path + " cannot be written";
+    return false;
+  }
+  return true;
+}
+
+bool Read_Job_File(Pattern_Job& job, Job_Structure& s, std::string& message) {
+  std::string name = trim(job.file_name);
+  std::error_code ec;
+  if (const size_t dot = name.find_last_of('.'); dot != std::string::npos) {
+    const std::string ext = lower(name.substr(dot + 1, 3));
+    if (ext == "cif") job.file_type = "CIF";
+    else if (ext == "klf") job.file_type = "KLF";
+    else {
+      message = "Extention file unknown!";
+      return false;
+    }
+  } else if (std::filesystem::is_regular_file(name + ".cif", ec)) {
+    name += ".cif";
+    job.file_type = "CIF";
+  } else if (std::filesystem::is_regular_file(name + ".klf", ec)) {
+    name += ".klf";
+    job.file_type = "KLF";
+  } else {
+    message = "Extention file unknown!";
+    return false;
+  }
+  job.file_name = name;
+  korv::File_Lines_Type lines;
+  korv::Read_Structure_File(name, s.cell, s.group, s.atoms, job.file_type == "CIF" ? "cif" : "klf", std::nullopt,
+                            nullptr, &lines);
+  if (korv::StructFiles_Error_Flag) {
+    message = trim(korv::StructFiles_Error_Message).substr(0, 150);
+    return false;
+  }
+  if (job.file_type == "KLF") {
+    for (int i = 1; i <= lines.nlines; ++i) {
+      const std::string raw = ltrim(lines.line(i));
+      const std::string u = upper(raw);
+      const std::string key = trim(u.substr(0, 7));
+      if (u.rfind("ATOM", 0) == 0) break;
+      std::vector<double> v;
+      if (key == "TITLE") {
+        job.title = trim(from_column(raw, 6)).substr(0, 140);
+      } else if (key == "JOBTYPE") {
+        const std::string t = trim(from_column(raw, 8));
+        job.radiation = !t.empty() && (t[0] == 'N' || t[0] == 'n') ? 1 : 0;
+      } else if (key == "LAMBDA") {
+        job.lambda = reals(from_column(u, 7), 1, v) ? static_cast<float>(v[0]) : 1.56f;
+      } else if (key == "UVWX") {
+        if (reals(from_column(u, 7), 4, v)) {
+          job.u = static_cast<float>(v[0]), job.v = static_cast<float>(v[1]);
+          job.w = static_cast<float>(v[2]), job.x = static_cast<float>(v[3]);
+        } else {
+          job.u = 0.02f, job.v = -0.02f, job.w = 0.12f, job.x = 0.0015f;
+        }
+      } else if (key == "PATTERN") {
+        if (reals(from_column(u, 8), 3, v)) {
+          job.tth_min = static_cast<float>(v[0]), job.step = static_cast<float>(v[1]);
+          job.tth_max = static_cast<float>(v[2]);
+        } else {
+          job.tth_min = 1.0f, job.step = 0.05f, job.tth_max = 140.0f;
+        }
+      } else if (key == "BACKGD") {
+        job.background = reals(from_column(u, 7), 1, v) ? static_cast<float>(v[0]) : 20.0f;
+      } else if (key == "SIZE_LG") {
+        if (reals(from_column(u, 8), 2, v)) {
+          job.lorentzian_size = static_cast<float>(v[0]), job.gaussian_size = static_cast<float>(v[1]);
+        } else {
+          job.lorentzian_size = job.gaussian_size = 4900.0f;
+        }
+      } else if (key == "REFLIST") {
+        job.reflection_list = true;
+      } else if (key == "SUPCEL") {
+        std::istringstream in(from_column(u, 7).substr(0, 74));
+        std::string a, b, c, flag;
+        int n1 = 0, n2 = 0, n3 = 0;
+        if (in >> a >> b >> c >> flag && io::read_list_int(a, n1) == io::io_ok && io::read_list_int(b, n2) == io::io_ok &&
+            io::read_list_int(c, n3) == io::io_ok) {
+          job.supercell = true;
+          job.n1 = n1, job.n2 = n2, job.n3 = n3;
+          if (flag[0] == 'Y') job.atom_list = true;
+        }
+      } else if (key == "RANDOMB") {
+        job.random_box = reals(from_column(u, 8), 1, v) ? static_cast<float>(v[0]) : 0.5f;
+      } else if (key == "POWFILE") {
+        job.pattern_file = trim(from_column(raw, 8)).substr(0, 80);
+        if (job.pattern_file.empty()) job.pattern_file = trim(job.file_code) + "_tracegen.dat";
+      }
+    }
+  }
+  job.max_stl = Max_Sin_Theta_Over_Lambda(job);
+  return true;
+}
+
+}  // namespace tracegen

@@ -1,0 +1,219 @@
+// Tracegen's job file and calculation: the SrTiO3 template through the
+// writer, the reader and the calculation (2781 points, the background far
+// from peaks, the pattern file's 348 lines); structure factors of (100) and
+// (110) against the scattering lengths of Sears (Neutron News 3 (1992) 26)
+// by hand; their peak areas in the ratio of m |F|^2 / (sin^2 theta cos
+// theta); a supercell of undisplaced atoms giving the plain pattern.
+#include "tracegen_calc.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "korv_test_files.h"
+
+namespace tracegen_test {
+
+using namespace tracegen;
+namespace fs = std::filesystem;
+
+struct In_Scratch {
+  korv::test::Scratch_Dir dir{"tracegen"};
+  fs::path home = fs::current_path();
+  In_Scratch() { fs::current_path(dir.path); }
+  ~In_Scratch() { fs::current_path(home); }
+};
+
+bool template_job(Pattern_Job& job, Job_Structure& s) {
+  Set_Default_Job(job);
+  job.file_name = "SrTiO3_Template.klf";
+  job.file_code = Code_Of(job.file_name);
+  job.pattern_file = job.file_code + "_tracegen.dat";
+  std::string why;
+  EXPECT_TRUE(Write_Lines(job.file_name, Template_Lines(job), why)) << why;
+  std::string message;
+  const bool ok = Read_Job_File(job, s, message);
+  EXPECT_TRUE(ok) << message;
+  return ok;
+}
+
+// Area of the calculated profile within +-w degrees of x0.
+double area(const korv::Diffraction_Pattern& p, double x0, double w) {
+  double a = 0;
+  for (int i = 1; i <= p.npts; ++i)
+    if (std::fabs(p.x(i) - x0) <= w) a += p.ycalc(i) * p.step;
+  return a;
+}
+
+TEST(Tracegen, TemplateJobPatternAndItsFile) {
+  In_Scratch sc;
+  Pattern_Job job;
+  Job_Structure s;
+  ASSERT_TRUE(template_job(job, s));
+  EXPECT_EQ(job.radiation, 1);
+  EXPECT_EQ(job.title, "Powder diffraction pattern calculation for SrTiO3");
+  EXPECT_EQ(job.pattern_file, "SrTiO3_Template_tracegen.dat");
+  EXPECT_EQ(s.atoms.natoms, 3);
+  Calculation c;
+  std::string message;
+  ASSERT_TRUE(Calculate_Pattern_Job(job, s, c, message, 1)) << message;
+  ASSERT_EQ(c.pattern.npts, 2781);  // int(139 / 0.05 + 1.02)
+  EXPECT_FLOAT_EQ(c.pattern.x(2781), 140.0f);
+  // far from every peak the pattern is the background (the first peak, 100,
+  // stands at 2 asin(1.56 / 7.8) = 23.07 degrees)
+  for (int i = 1; i <= 60; ++i) EXPECT_LT(c.pattern.ycalc(i), 0.05f) << c.pattern.x(i);
+  const std::vector<std::string> lines = korv::test::read_lines("SrTiO3_Template_tracegen.dat");
+  ASSERT_EQ(lines.size(), 2u + 348u);
+  EXPECT_EQ(lines[1], "    1.0000    0.0500  140.0000");
+  EXPECT_EQ(lines.back().size(), 5u * 16u);
+  EXPECT_EQ(lines[2].substr(0, 16), "         20.0000");
+  EXPECT_TRUE(fs::exists("SrTiO3_Template.powder"));
+}
+
+TEST(Tracegen, StructureFactorsAndPeakAreasBySearsLengths) {
+  In_Scratch sc;
+  Pattern_Job job;
+  Job_Structure s;
+  ASSERT_TRUE(template_job(job, s));
+  job.u = job.v = 0.0f;
+  job.w = 0.01f;
+  job.x = 0.0f;
+  Calculation c;
+  std::string message;
+  ASSERT_TRUE(Calculate_Pattern_Job(job, s, c, message, 1)) << message;
+  // F(100) = -b_Sr + b_Ti + b_O, F(110) = b_Sr + b_Ti - b_O (Sr at 1/2 1/2 1/2,
+  // Ti at 0 0 0, O at 1/2 0 0 and its images), each with exp(-B s^2).
+  const double bsr = 7.02, bti = -3.438, bo = 5.803;
+  auto f_of = [&](int h, int k, int l) {
+    const double s2 = (h * h + k * k + l * l) / (4.0 * 3.9 * 3.9);
+    const double sr = bsr * std::exp(-0.44 * s2), ti = bti * std::exp(-0.34 * s2), o = bo * std::exp(-0.53 * s2);
+    const int phase_sr = (h + k + l) % 2 == 0 ? 1 : -1;
+    const int o_sum = (h % 2 == 0 ? 1 : -1) + (k % 2 == 0 ? 1 : -1) + (l % 2 == 0 ? 1 : -1);
+    return std::fabs(phase_sr * sr + ti + o_sum * o);
+  };
+  double f100 = 0, f110 = 0;
+  int m100 = 0, m110 = 0;
+  for (int r = 1; r <= c.reflections.nref; ++r) {
+    const korv::Reflection_Type& ref = c.reflections.Ref(r);
+    const int n2 = ref.h(1) * ref.h(1) + ref.h(2) * ref.h(2) + ref.h(3) * ref.h(3);
+    if (n2 == 1) f100 = ref.fc, m100 = ref.mult;
+    if (n2 == 2) f110 = ref.fc, m110 = ref.mult;
+  }
+  EXPECT_EQ(m100, 6);
+  EXPECT_EQ(m110, 12);
+  ASSERT_GT(f110, 0.0);
+  EXPECT_NEAR(f100 / f110, f_of(1, 0, 0) / f_of(1, 1, 0), 2e-3 * f_of(1, 0, 0) / f_of(1, 1, 0));
+  // areas: m |F|^2 / (sin^2 theta cos theta)
+  const double s1 = 1.56 / (2 * 3.9), s2 = 1.56 / (2 * 3.9 / std::sqrt(2.0));
+  const double t1 = 2 * std::asin(s1) * 180 / M_PI, t2 = 2 * std::asin(s2) * 180 / M_PI;
+  const double expected = (6 * f_of(1, 0, 0) * f_of(1, 0, 0) / (s1 * s1 * std::sqrt(1 - s1 * s1))) /
+                          (12 * f_of(1, 1, 0) * f_of(1, 1, 0) / (s2 * s2 * std::sqrt(1 - s2 * s2)));
+  EXPECT_NEAR(area(c.pattern, t1, 2.0) / area(c.pattern, t2, 2.0), expected, 0.01 * expected);
+}
+
+TEST(Tracegen, SupercellOfUndisplacedAtomsGivesThePlainPattern) {
+  In_Scratch sc;
+  Pattern_Job job;
+  Job_Structure s;
+  ASSERT_TRUE(template_job(job, s));
+  job.tth_max = 60.0f;
+  Calculation plain;
+  std::string message;
+  ASSERT_TRUE(Calculate_Pattern_Job(job, s, plain, message, 1)) << message;
+  for (const auto& n : std::vector<std::array<int, 3>>{{1, 1, 1}, {2, 1, 1}}) {
+    Pattern_Job sj = job;
+    sj.supercell = true;
+    sj.n1 = n[0], sj.n2 = n[1], sj.n3 = n[2];
+    sj.random_box = 0.0f;
+    Calculation c;
+    ASSERT_TRUE(Calculate_Pattern_Job(sj, s, c, message, 7)) << message;
+    EXPECT_EQ(c.atoms.natoms, 5 * n[0]);  // Sr, Ti and three O per cell
+    EXPECT_EQ(std::string(korv::trimmed(c.atoms.atom(1).label)), "Sr_000000");
+    if (n[0] == 2) {
+      EXPECT_EQ(std::string(korv::trimmed(c.atoms.atom(6).label)), "Sr_010000");
+    }
+    ASSERT_EQ(c.pattern.npts, plain.pattern.npts);
+    float peak = 0;
+    for (int i = 1; i <= plain.pattern.npts; ++i) peak = std::max(peak, plain.pattern.ycalc(i));
+    for (int i = 1; i <= plain.pattern.npts; i += 7)
+      ASSERT_NEAR(c.pattern.ycalc(i), plain.pattern.ycalc(i), 2e-4f * peak) << n[0] << " at " << c.pattern.x(i);
+  }
+  // Displaced atoms with one seed are the same atoms again.
+  Pattern_Job dj = job;
+  dj.supercell = true;
+  dj.n1 = dj.n2 = dj.n3 = 2;
+  dj.random_box = 0.2f;
+  Calculation a, b;
+  ASSERT_TRUE(Calculate_Pattern_Job(dj, s, a, message, 11));
+  ASSERT_TRUE(Calculate_Pattern_Job(dj, s, b, message, 11));
+  EXPECT_EQ(a.atoms.atom(17).x(2), b.atoms.atom(17).x(2));
+  EXPECT_LE(std::fabs(a.atoms.atom(1).x(1) - 0.25f), 0.1f / 3.9f / 2.0f + 1e-6f);  // within the half box of 0.1 A
+}
+
+TEST(Tracegen, JobFileRoundTripAndRefusals) {
+  In_Scratch sc;
+  Pattern_Job job;
+  Job_Structure s;
+  ASSERT_TRUE(template_job(job, s));
+  job.step = 0.025f;
+  job.radiation = 0;
+  job.reflection_list = true;
+  job.supercell = true;
+  job.n1 = 2, job.n2 = 3, job.n3 = 1;
+  job.atom_list = true;
+  job.random_box = 0.35f;
+  korv::set_text(s.atoms.atom(1).label, "Sr_long_label");
+  std::string why;
+  ASSERT_TRUE(Write_Lines("again.klf", Job_File_Lines(job, s), why)) << why;
+  Pattern_Job r;
+  Set_Default_Job(r);
+  r.file_name = "again.klf";
+  r.file_code = "again";
+  Job_Structure rs;
+  std::string message;
+  ASSERT_TRUE(Read_Job_File(r, rs, message)) << message;
+  EXPECT_FLOAT_EQ(r.step, 0.025f);
+  EXPECT_EQ(r.radiation, 0);
+  EXPECT_TRUE(r.reflection_list && r.supercell && r.atom_list);
+  EXPECT_EQ(r.n2, 3);
+  EXPECT_FLOAT_EQ(r.random_box, 0.35f);
+  EXPECT_EQ(r.pattern_file, job.pattern_file);
+  EXPECT_EQ(std::string(korv::trimmed(rs.atoms.atom(1).label)), "Sr_long_label");
+  // keywords: one blank after Title, a value that is no number, a line after the atoms
+  korv::test::write_file("k.klf", "Title x y\nCell 3.9 3.9 3.9 90 90 90\nSpgr P m -3 m\nLambda   abc\n"
+                                  "Atom Sr Sr 0.5 0.5 0.5 0.4 1\nBackgd 99\n");
+  Pattern_Job k;
+  Set_Default_Job(k);
+  k.title = "kept";
+  k.background = 5.0f;
+  k.lambda = 2.0f;
+  k.file_name = "k.klf";
+  ASSERT_TRUE(Read_Job_File(k, rs, message)) << message;
+  EXPECT_EQ(k.title, "kept");
+  EXPECT_FLOAT_EQ(k.lambda, 1.56f);
+  EXPECT_FLOAT_EQ(k.background, 5.0f);
+  k.file_name = "k.xyz";
+  EXPECT_FALSE(Read_Job_File(k, rs, message));
+  EXPECT_EQ(message, "Extention file unknown!");
+  // refusals before a calculation
+  struct Bad {
+    const char* what;
+    void (*change)(Pattern_Job&);
+  };
+  for (const Bad& b : std::vector<Bad>{{"step 0", [](Pattern_Job& j) { j.step = 0; }},
+                                       {"2theta 180", [](Pattern_Job& j) { j.tth_max = 180; }},
+                                       {"size 0", [](Pattern_Job& j) { j.gaussian_size = 0; }},
+                                       {"HG^2 < 0", [](Pattern_Job& j) { j.u = 0, j.v = 0, j.w = -1; }},
+                                       {"supercell 0", [](Pattern_Job& j) { j.supercell = true, j.n1 = 0; }}}) {
+    Pattern_Job j = job;
+    j.supercell = false;
+    b.change(j);
+    EXPECT_FALSE(Check_Pattern_Job(j, s, message)) << b.what;
+  }
+}
+
+}  // namespace tracegen_test

@@ -1,0 +1,26 @@
+// valtrix CODE [dummy]: for the structure of CODE.klf (or CODE.cif), the
+// distances and angles, bond-valence sums, and on request a bond-valence map
+// or energy landscape of a test ion with the volume open to its mobility and
+// its percolation energies, polyhedron distortions, bond-length
+// distributions and a VESTA file.  The report is CODE.bvs.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace valtrix {
+
+// The file code of the first argument: cut at ".klf", then at ".cif".
+std::string Code_Of_Argument(const std::string& argument);
+
+// The whole run.  With no argument the code is read from console_in.  Exit
+// status 0 after a normal end, 1 after an error.  The caller waits for
+// Enter when two arguments were given (Finish_Program).
+int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, int console);
+
+// The end of the program: with exactly two arguments it asks for Enter and
+// reads one line (the end of input also ends it).
+void Finish_Program(const std::vector<std::string>& args, std::istream& console_in, int console);
+
+}  // namespace valtrix

@@ -1,0 +1,270 @@
+// valtrix: the instruction keywords as a table, the VESTA file, the ideal
+// polyhedron volumes against the regular solids, the grouping of bond
+// lengths, and the built program on rock salt (BVS 6 exp((2.15 - 2.82)/0.37)
+// = 0.981 by hand, Brown & Altermatt's r0 for Na-Cl) and on the LaMnO3
+// example (neutral, its octahedra and the percolation of an O2- ion).
+#include "valtrix_program.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "korv_geometry_records.h"
+#include "korv_io_units.h"
+#include "korv_math_3d_coords.h"
+#include "korv_test_files.h"
+#include "valtrix_distortions.h"
+#include "valtrix_instructions.h"
+#include "valtrix_vesta.h"
+
+namespace valtrix_program_test {
+
+using namespace valtrix;
+namespace fs = std::filesystem;
+
+TEST(ValtrixInstructions, KeywordsAndTheirDefaults) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    bool (*check)(const Valtrix_Instructions&);
+  };
+  const std::vector<Case> cases = {
+      {"DMAX with one number", {"dmax 3.0"}, [](const Valtrix_Instructions& v) { return v.dmax == 3.2f && v.dangl == 0.0f; }},
+      {"DMAX with two", {"  Dmax 3.0 0.0"}, [](const Valtrix_Instructions& v) { return v.dmax == 3.0f && v.dangl == 0.0f; }},
+      {"TOL 0", {"TOL 0"}, [](const Valtrix_Instructions& v) { return v.tolerance == 30.0f; }},
+      {"TOL unreadable", {"TOL x"}, [](const Valtrix_Instructions& v) { return v.tolerance == 30.0f; }},
+      {"TOL 12.5", {"TOL 12.5"}, [](const Valtrix_Instructions& v) { return v.tolerance == 12.5f; }},
+      {"MAP without delta", {"MAP 40 40 40 Li+1 4.0"},
+       [](const Valtrix_Instructions& v) {
+         return v.bv_map && v.soft_bvs && v.delta == 0.0f && v.ion_label == "LI+1" && v.ion_symbol == "LI" &&
+                v.ion_charge == 1.0f && v.nx == 40 && v.drmax == 4.0f;
+       }},
+      {"BVEL with nothing readable", {"BVEL"},
+       [](const Valtrix_Instructions& v) {
+         return v.bvel && !v.bv_map && v.nx == 32 && v.ny == 32 && v.nz == 32 && v.drmax == 4.0f &&
+                v.ion_label == "    ";
+       }},
+      {"an anion", {"BVEL 20 21 22 O-2 8.0 0.5"},
+       [](const Valtrix_Instructions& v) {
+         return v.ion_symbol == "O" && v.ion_charge == -2.0f && v.delta == 0.5f && v.ny == 21 && v.nz == 22;
+       }},
+      {"MAPS is no map line, BVELX is a landscape", {"MAPS 1 1 1", "BVELX 8 8 8 NA+1 5.0"},
+       [](const Valtrix_Instructions& v) { return !v.bv_map && v.bvel && v.nx == 32; }},  // read from column 5: "X 8 ..."
+      {"the later map line sets the grid", {"MAP 10 10 10 LI+1 4.0 0.1", "BVEL 12 12 12 NA+1 5.0 0.2"},
+       [](const Valtrix_Instructions& v) { return v.bv_map && v.bvel && v.nx == 12 && v.ion_label == "NA+1"; }},
+      {"RESTR_FILE keeps its case and switches restraints on", {"RESTR_FILE My.Restraints"},
+       [](const Valtrix_Instructions& v) {
+         return v.restraints && v.restraints_file_given && v.restraints_file == "My.Restraints";
+       }},
+      {"BVELPAR before BVPAR", {"BVELPAR Li+1 O-2 6 1.1 5.5 0.98 1.9 1.9", "bvpar li+1 o-2 1.466"},
+       [](const Valtrix_Instructions& v) {
+         return v.bvel_par && v.bvel_lines.size() == 1 && v.bvel_lines[0].rfind("LI+1 O-2", 0) == 0 &&
+                v.bv_lines.size() == 1 && v.bv_lines[0] == "LI+1 O-2 1.466";
+       }},
+      {"LVS_CMD keeps its case", {"LVS_CMD  CONN Mn O 0 2.3"},
+       [](const Valtrix_Instructions& v) { return v.lvs_lines.size() == 1 && v.lvs_lines[0] == "CONN Mn O 0 2.3"; }},
+      {"title, percolation, distributions, outmap",
+       {"TITLE My first test", "PERCOLATION 2.5", "VDIST", "OUTMAP DENS", "DISTANCE"},
+       [](const Valtrix_Instructions& v) {
+         return v.title == " MY FIRST TEST" && v.percolation && v.percolation_max == 2.5f && v.distributions &&
+                v.out_map && v.density_form && v.distances;
+       }},
+      {"PERCOLATION without a number", {"PERCOLATION"},
+       [](const Valtrix_Instructions& v) { return v.percolation && v.percolation_max == 3.0f; }},
+  };
+  for (const Case& c : cases) EXPECT_TRUE(c.check(Scan_Instructions(c.lines))) << c.what;
+  // A sixteenth line of a kind is named, not stored.
+  std::vector<std::string> many(16, "BVPAR LI+1 O-2 1.466");
+  const Valtrix_Instructions v = Scan_Instructions(many);
+  EXPECT_EQ(v.bv_lines.size(), 15u);
+  EXPECT_EQ(v.refused.size(), 1u);
+}
+
+TEST(ValtrixVesta, DefaultBoxBondsAndPolyhedra) {
+  Valtrix_Instructions none = Scan_Instructions({"TITLE My first test", "BVEL 8 8 8 LI+1 4.0"});
+  std::vector<std::string> l = Str_Vesta_Lines("job", none);
+  ASSERT_EQ(l.size(), 24u);
+  EXPECT_EQ(l[5], "  MY FIRST TEST");  // the whole title
+  EXPECT_EQ(l[8], "job_gen.cif");
+  EXPECT_EQ(l[11], "+1.000000E+000 job_bvel.pgrid");
+  EXPECT_EQ(l[14], "    -0.1      1.1      -0.1      1.1      -0.1     1.1 ");
+  EXPECT_EQ(l[17], "  0 0 0 0");
+  EXPECT_EQ(l.back(), "POLYS  0");
+  Valtrix_Instructions some = Scan_Instructions(
+      {"MAP 8 8 8 LI+1 4.0", "LVS_CMD CONN Li O 0.0 2.5", "LVS_CMD POLY Li", "LVS_CMD CONN Mnx O 0.0 2.2 POLY Mn",
+       "LVS_CMD BOX -0.5 1.5 0 1 0 1"});
+  l = Str_Vesta_Lines("job", some);
+  EXPECT_EQ(l[11], "+1.000000E+000 job_bvs.pgrid");
+  EXPECT_EQ(l[14], "-0.5 1.5 0 1 0 1");
+  EXPECT_EQ(l[17], "  1  Li  O   0.0 2.5  0  1  1  0  1");
+  EXPECT_EQ(l[18], "  2  Mn  O   0.0 2.2 POLY Mn  0  1  0  0  1");  // a CONN line is a bond only
+  EXPECT_EQ(l.back(), "POLYS  1");
+}
+
+// Regular solids of circumradius 1: the library's hull volume over R^3.
+TEST(ValtrixDistortions, IdealVolumesOfTheRegularSolids) {
+  const double phi = (1 + std::sqrt(5.0)) / 2;
+  const std::vector<std::array<double, 3>> tetra = {{1, 1, 1}, {1, -1, -1}, {-1, 1, -1}, {-1, -1, 1}};
+  const std::vector<std::array<double, 3>> octa = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  std::vector<std::array<double, 3>> ico;  // (0, +-1, +-phi) and its cyclic permutations
+  for (int s1 : {-1, 1})
+    for (int s2 : {-1, 1}) {
+      ico.push_back({0.0, s1 * 1.0, s2 * phi});
+      ico.push_back({s1 * 1.0, s2 * phi, 0.0});
+      ico.push_back({s2 * phi, 0.0, s1 * 1.0});
+    }
+  using Solid = std::vector<std::array<double, 3>>;
+  for (const Solid* solid : std::vector<const Solid*>{&tetra, &octa, &ico}) {
+    const int n = static_cast<int>(solid->size());
+    const double r = std::sqrt((*solid)[0][0] * (*solid)[0][0] + (*solid)[0][1] * (*solid)[0][1] +
+                               (*solid)[0][2] * (*solid)[0][2]);
+    korv::Array2<float> v(3, n, 0.0f);
+    for (int k = 1; k <= n; ++k)
+      for (int c = 1; c <= 3; ++c) v(c, k) = static_cast<float>((*solid)[static_cast<size_t>(k - 1)][c - 1] / r);
+    const float volume = korv::polyhedron_volume(n, v, korv::Vec3f{});
+    EXPECT_NEAR(volume, Ideal_Volume_Factor(n), 1e-4f) << n;  // the factors have 4 to 7 digits
+  }
+  EXPECT_NEAR(Ideal_Volume_Factor(4), 8.0 / (9 * std::sqrt(3.0)), 1e-6);
+  EXPECT_NEAR(Ideal_Volume_Factor(6), 4.0 / 3.0, 1e-6);
+  EXPECT_EQ(Ideal_Volume_Factor(3), 0.0f);
+}
+
+TEST(ValtrixDistortions, BondLengthsGroupAroundTheFirstOfEachGroup) {
+  korv::Atom_List_Type atoms;
+  atoms.natoms = 2;
+  atoms.atom = korv::Array1<korv::Atom_Type>(2);
+  atoms.atom(1).chem_symbol = "Fe";
+  atoms.atom(2).chem_symbol = "O ";
+  korv::Coordination_Table_Type& t = korv::Coordination_Table;
+  const korv::Coordination_Table_Type saved = t;
+  t = {};
+  t.natoms = 2;
+  t.max_coor = 3;
+  t.coord_number = korv::Array1<int>(2, 0);
+  t.neighbour_index = korv::Array2<int>(3, 2, 0);
+  t.sym_operator = korv::Array2<int>(3, 2, 0);
+  t.distance = korv::Array2<float>(3, 2, 0.0f);
+  t.distance_sigma = korv::Array2<float>(3, 2, 0.0f);
+  t.translation = korv::Array3<float>(3, 3, 2, 0.0f);
+  t.coord_number(1) = 3;
+  const float d[3] = {2.0015f, 2.0f, 2.0008f};
+  for (int n = 1; n <= 3; ++n) {
+    t.neighbour_index(n, 1) = 2;
+    t.distance(n, 1) = d[n - 1];
+  }
+  const int lun = 72;
+  ASSERT_EQ(korv::io::open_unit(lun, "dist.txt", {korv::io::FileStatus::Replace, korv::io::FileAction::Write}),
+            korv::io::io_ok);
+  Bonds_Distribution(atoms, 3.2f, lun);
+  korv::io::close_unit(lun);
+  t = saved;
+  const std::string text = korv::test::read_file("dist.txt");
+  EXPECT_NE(text.find("  {--- BONDS DISTRIBUTIONS (UP TO  3.200 ) ---}"), std::string::npos) << text;
+  EXPECT_NE(text.find(" Bond type: FE - O       Num:    3\n  Num. Bonds         Distance\n"
+                      "     2                  2.0000\n     1                  2.0015\n"),
+            std::string::npos)
+      << text;
+}
+
+struct Exe_Run {
+  int status = -1;
+  std::string screen;
+};
+
+Exe_Run run(const std::string& args) {
+  const std::string cmd = "'" VALTRIX_EXE "' " + args + " < /dev/null > screen.txt 2>&1";
+  Exe_Run r;
+  const int rc = std::system(cmd.c_str());
+  r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  r.screen = korv::test::read_file("screen.txt");
+  return r;
+}
+
+TEST(ValtrixProgram, RockSaltSumsFromKeywordAndCifFiles) {
+  const fs::path dir = korv::test::scratch_directory("valtrix_nacl");
+  const fs::path home = fs::current_path();
+  fs::current_path(dir);
+  korv::test::write_file("nacl.klf",
+                         "TITLE rock salt\nCELL 5.64 5.64 5.64 90 90 90\nSPGR F m -3 m\n"
+                         "ATOM Na1 Na 0 0 0 1.0 0.02083333 0.0 1.0\nATOM Cl1 Cl 0.5 0.5 0.5 1.0 0.02083333 0.0 -1.0\n");
+  Exe_Run r = run("nacl.klf dummy");
+  EXPECT_EQ(r.status, 0) << r.screen;
+  // BVS of Na: 6 exp((2.15 - 2.82)/0.37) = 0.981, shown from the summary.
+  EXPECT_NE(r.screen.find("    Na1       6.00  2.8200(   0)         0.000       1.000       0.981(  0)"),
+            std::string::npos)
+      << r.screen;
+  EXPECT_NE(r.screen.find(" => Please, press <cr> to finish the program"), std::string::npos);
+  EXPECT_TRUE(fs::exists("nacl_gen.cif"));
+  EXPECT_FALSE(fs::exists("nacl_str.vesta"));
+  const std::string report = korv::test::read_file("nacl.bvs");
+  EXPECT_NE(report.find(" => Electro-neutrality satisfied (q <= 0.1), total charge:     0.0000"), std::string::npos);
+  // The same from a CIF: the distance listing and the KLF file, no CIF made.
+  fs::rename("nacl_gen.cif", "salt.cif");
+  r = run("salt");
+  EXPECT_EQ(r.status, 0) << r.screen;
+  EXPECT_EQ(r.screen.find("press <cr>"), std::string::npos);  // one argument: no wait
+  EXPECT_NE(r.screen.find(" => A KLF-file has been generated from CIF -> KLF_file.klf"), std::string::npos);
+  EXPECT_TRUE(fs::exists("KLF_file.klf"));
+  EXPECT_FALSE(fs::exists("salt_gen.cif"));
+  EXPECT_NE(korv::test::read_file("salt.bvs").find(" => Data obtained from CIF file: salt.cif"), std::string::npos);
+  // An uncharged atom: no sums, the run still ends normally.
+  korv::test::write_file("plain.klf", "CELL 5.64 5.64 5.64 90 90 90\nSPGR F m -3 m\n"
+                                      "ATOM Na1 Na 0 0 0 1.0 0.02083333 0.0 1.0\nATOM X1 Cl 0.5 0.5 0.5 1.0 0.02083333\n");
+  r = run("plain");
+  EXPECT_EQ(r.status, 0) << r.screen;
+  EXPECT_NE(korv::test::read_file("plain.bvs")
+                .find(" => Bond-Valence calculations imposible: ionic charges must be provided!"),
+            std::string::npos);
+  // ... but with VDIST the species set-up meets it and the run ends in error.
+  korv::test::write_file("plain.klf", korv::test::read_file("plain.klf") + "VDIST\n");
+  r = run("plain");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.screen.find("    Species on list: "), std::string::npos) << r.screen;
+  EXPECT_NE(r.screen.find(" => PROGRAM VALTRIX finished in error!"), std::string::npos);
+  // Neither file.
+  r = run("absent x");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.screen.find(" File: absent.klf (or .cif) does'nt exist!"), std::string::npos);
+  EXPECT_NE(r.screen.find(" => Please, press <cr> to finish the program"), std::string::npos);
+  fs::current_path(home);
+}
+
+TEST(ValtrixProgram, LaMnO3ExampleIsNeutralAndItsOxygenPercolates) {
+  const fs::path dir = korv::test::scratch_directory("valtrix_lamno3");
+  const fs::path home = fs::current_path();
+  fs::copy_file(VALTRIX_EXAMPLES "/lamno3.klf", dir / "lamno3.klf");
+  fs::current_path(dir);
+  const Exe_Run r = run("lamno3");
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const std::string rep = korv::test::read_file("lamno3.bvs");
+  // La3+ and Mn3+ on 4c and 4b (m/M 0.5), O2- on 4c and 8d: 3 - 3 = 0.
+  EXPECT_NE(rep.find(" => Weighted positive charge of the asymmetric unit:     3.0000"), std::string::npos);
+  EXPECT_NE(rep.find(" => Weighted negative charge of the asymmetric unit:    -3.0000"), std::string::npos);
+  // Mn in its octahedron of six O.
+  const size_t mn = rep.find(" Central Atom (Fract. & Cartesian Coord.): Mn2");
+  ASSERT_NE(mn, std::string::npos);
+  EXPECT_EQ(rep.substr(rep.find(" Coordination number:", mn), 25), " Coordination number:   6");
+  EXPECT_NE(rep.find("   Type  2: MN+3 with type  3: O-2 "), std::string::npos);
+  EXPECT_NE(rep.find(" => Refining energies...."), std::string::npos);
+  EXPECT_NE(rep.find("Isosurface for VESTA:"), std::string::npos);
+  EXPECT_TRUE(fs::exists("lamno3_bvel.pgrid"));
+  const std::string vesta = korv::test::read_file("lamno3_str.vesta");
+  EXPECT_NE(vesta.find("  1  Mn  O   0.0 2.3  0  1  1  0  1\n"), std::string::npos) << vesta;
+  // The generated CIF read by gemmi: its cell, group and four sites.
+  if (std::system("/usr/bin/python3 -c 'import gemmi' > /dev/null 2>&1") != 0) GTEST_SKIP() << "gemmi absent";
+  const std::string py =
+      "import gemmi; s = gemmi.read_small_structure('lamno3_gen.cif'); "
+      "print(round(s.cell.a, 4), round(s.cell.b, 5), s.find_spacegroup().hm, len(s.sites))";
+  ASSERT_EQ(std::system(("/usr/bin/python3 -c \"" + py + "\" > gemmi.txt 2>&1").c_str()), 0)
+      << korv::test::read_file("gemmi.txt");
+  EXPECT_EQ(korv::test::read_file("gemmi.txt"), "5.7327 7.67381 P n m a 4\n");
+  fs::current_path(home);
+}
+
+}  // namespace valtrix_program_test
