@@ -1,6 +1,8 @@
 // The run plot of the windowed refinement: a redraw of a 70,000-point
-// pattern into the plot's bitmap (recording backend, which rasterises), and
-// 10,000 refreshes of an annealing search with the 0.2 s throttle.
+// pattern into the plot's bitmap (recording backend, which rasterises), the
+// same pattern during the cycles (Bragg part and background summed) zoomed
+// to a twentieth of its range (the curves cut to the frame), and 10,000
+// refreshes of an annealing search with the 0.2 s throttle.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -14,7 +16,7 @@
 namespace {
 
 struct Pattern_70k {
-  std::vector<float> x, obs, calc;
+  std::vector<float> x, obs, calc, bragg, background;
   refine::Plot_Pattern p;
   Pattern_70k() {
     const int n = 70000;
@@ -27,6 +29,9 @@ struct Pattern_70k {
       calc[static_cast<std::size_t>(i)] = 100.0f + peak;
       obs[static_cast<std::size_t>(i)] = calc[static_cast<std::size_t>(i)] + 5.0f * std::sin(static_cast<float>(i));
     }
+    bragg.resize(n);
+    background.assign(static_cast<std::size_t>(n), 100.0f);
+    for (int i = 0; i < n; ++i) bragg[static_cast<std::size_t>(i)] = calc[static_cast<std::size_t>(i)] - 100.0f;
     p.x = x;
     p.y_obs = obs;
     p.y_calc = calc;
@@ -45,19 +50,38 @@ void open_plot_window() {
   refine::Plot_Pane = panes[1];
 }
 
-void BM_Redraw_70000_Points(benchmark::State& state) {
-  Pattern_70k f;
+// Redraws of a pattern, the range set from its data and, when zoom is
+// set, a rectangle of graphics units (x1, y1, x2, y2) dragged on it.
+void redraw(benchmark::State& state, const refine::Plot_Pattern& p, const float* zoom) {
   open_plot_window();
-  refine::Set_Plot_Range(f.p);
+  refine::Set_Plot_Range(p);
   refine::Set_Plot_Units();
+  if (zoom && !refine::Zoom_Plot(zoom[0], zoom[1], zoom[2], zoom[3], 1024, 900)) state.SkipWithError("no zoom");
   for (auto _ : state) {
-    refine::Build_Plot_Picture(f.p, refine::Current_Plot_Picture);
+    refine::Build_Plot_Picture(p, refine::Current_Plot_Picture);
     refine::Draw_Plot_Picture(refine::Current_Plot_Picture);
     benchmark::DoNotOptimize(refine::Plot_Bitmap);
   }
   korv::gui::finish_gui();
 }
+
+void BM_Redraw_70000_Points(benchmark::State& state) {
+  Pattern_70k f;
+  redraw(state, f.p, nullptr);
+}
 BENCHMARK(BM_Redraw_70000_Points)->Unit(benchmark::kMillisecond);
+
+void BM_Redraw_70000_Points_Zoomed_During_Cycles(benchmark::State& state) {
+  Pattern_70k f;
+  f.p.y_calc = f.bragg;
+  f.p.y_background = f.background;
+  // A rectangle over 40 % .. 45 % of the x range and the lower half of the
+  // plot area.
+  const float a = refine::Plot_Area_Low, w = refine::Plot_Area_High - refine::Plot_Area_Low;
+  const float zoom[4] = {a + 0.40f * w, a, a + 0.45f * w, a + 0.5f * w};
+  redraw(state, f.p, zoom);
+}
+BENCHMARK(BM_Redraw_70000_Points_Zoomed_During_Cycles)->Unit(benchmark::kMillisecond);
 
 // One cycle's refresh and 10,000 annealing steps, each asking for a
 // drawing: the throttle lets one through every 0.2 s.

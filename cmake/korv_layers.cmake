@@ -59,6 +59,10 @@ set(KORV_LAYERS
   plotter/profile_store
   plotter/xspace
   plotter/io_files
+  plotter/plot
+  plotter/mouse
+  plotter/preferences
+  plotter/shell
   irreps/gsymmodes
   tools/propscan
   tools/rigidconv

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "korv_gl.h"
 #include "lattiview_bonds.h"
@@ -168,9 +169,11 @@ void moment_arrow(const Scene& s, Draw_State& d, const Draw_Settings& set, const
   Vec3f ang = Cart_Polar_Angles(v);
   float len = ang(1) * scale * set.arrow_length;
   if (!(len > 1e-4f)) return;
-  // Tail and head: the unit arrow spans -0.5 ... 0.5 of len past the offset.
+  // The arrow starts at the offset (in lengths of the arrow): -0.5 centres
+  // it on the atom, 0 (ARROW_DISP) starts it there.  The unit arrow spans
+  // -0.5 ... 0.5, so it is moved by offset + 0.5.
   float head = std::max(std::fabs(set.arrow_width), std::fabs(set.moment_radius));
-  for (float f : {s.Arrow_Offset - 0.5f, s.Arrow_Offset + 0.5f}) {
+  for (float f : {s.Arrow_Offset, s.Arrow_Offset + 1.0f}) {
     float k = f * len / ang(1);
     note_drawn(d, Vec3f{{c(1) + k * v(1), c(2) + k * v(2), c(3) + k * v(3)}}, head);
   }
@@ -178,7 +181,7 @@ void moment_arrow(const Scene& s, Draw_State& d, const Draw_Settings& set, const
   translate_to(c);
   gl::gl_rotate(ang(2), 0, 0, 1);
   gl::gl_rotate(-ang(3), 0, 1, 0);
-  gl::gl_translate(s.Arrow_Offset * len, 0, 0);
+  gl::gl_translate((s.Arrow_Offset + 0.5f) * len, 0, 0);
   gl::gl_scale(len, 1, 1);
   gl::call_list(d.arrow);
   gl::gl_pop_matrix();
@@ -186,10 +189,71 @@ void moment_arrow(const Scene& s, Draw_State& d, const Draw_Settings& set, const
 
 void Build_Moments_List(Scene& s, Draw_State& d);
 
+// Points of the envelope of a summed set at orbit atom o: the tip of its
+// arrow over one period of the modulation (201 points, the last the first).
+constexpr int envelope_steps = 200;
+Vec3f envelope_point(const Scene& s, const Moment_Set& ms, const Draw_Settings& set, int o, int j) {
+  Vec3f m{};
+  for (const auto& t : ms.terms) {
+    const Vec3f mt = Term_Moment_At(t, o, static_cast<float>(j) / envelope_steps);
+    for (int i = 1; i <= 3; ++i) m(i) += mt(i);
+  }
+  Vec3f v = m;
+  if (s.has_cell)
+    for (int i = 1; i <= 3; ++i) v(i) = s.cell.N(i, 1) * m(1) + s.cell.N(i, 2) * m(2) + s.cell.N(i, 3) * m(3);
+  // Where moment_arrow puts the tip: offset + 1 of the arrow's length.
+  const float tip = (s.Arrow_Offset + 1.0f) * ms.scale * set.arrow_length;
+  for (int i = 1; i <= 3; ++i) v(i) *= tip;
+  return v;
+}
+
+// The envelope lists of a set, about the atom: per orbit atom the filled
+// fan and, with an edge, its outline (unlit, in the edge colour).
+void build_envelope_lists(const Scene& s, Moment_Set& ms, Draw_State& d, const Draw_Settings& set) {
+  const int per = ms.envelope_edge ? 2 : 1;
+  const int need = ms.n_orbit() * per;
+  if (ms.envelope_lists != need) {
+    if (ms.envelope_lists > 0) gl::delete_lists(ms.envelope_base, ms.envelope_lists);
+    ms.envelope_base = need > 0 ? gl::gen_lists(need) : 0;
+    ms.envelope_lists = need;
+  }
+  for (int o = 1; o <= ms.n_orbit(); ++o) {
+    const unsigned fill = ms.envelope_base + static_cast<unsigned>(per * (o - 1));
+    gl::new_list(fill, gl::compile);
+    ++d.compiled;
+    gl::gl_material(gl::front_and_back, gl::ambient_and_diffuse, ms.envelope_colour.data());
+    gl::gl_begin(gl::triangle_fan);
+    gl::gl_vertex3(0, 0, 0);
+    for (int j = 0; j <= envelope_steps; ++j) {
+      const Vec3f v = envelope_point(s, ms, set, o, j % envelope_steps);
+      gl::gl_vertex3(v(1), v(2), v(3));
+    }
+    gl::gl_end();
+    gl::end_list();
+    if (!ms.envelope_edge) continue;
+    gl::new_list(fill + 1, gl::compile);
+    ++d.compiled;
+    gl::gl_push_attrib(gl::lighting_bit | gl::line_bit | gl::current_bit | gl::enable_bit);
+    gl::gl_disable(gl::lighting);
+    gl::gl_line_width(ms.edge_width);
+    gl::gl_colour4(ms.edge_colour[0], ms.edge_colour[1], ms.edge_colour[2], ms.edge_colour[3]);
+    gl::gl_begin(gl::line_strip);
+    for (int j = 0; j <= envelope_steps; ++j) {
+      const Vec3f v = envelope_point(s, ms, set, o, j % envelope_steps);
+      gl::gl_vertex3(v(1), v(2), v(3));
+    }
+    gl::gl_end();
+    gl::gl_pop_attrib();
+    gl::end_list();
+  }
+}
+
 void Build_Moment_Set_Lists(Scene& s, Draw_State& d, const Draw_Settings& set) {
   const auto& b = s.box;
   for (auto& ms : s.moments) {
     if (ms.list_base == 0) ms.list_base = gl::gen_lists(1);
+    const bool envelope = ms.summed && ms.envelope && !ms.terms.empty();
+    if (envelope) build_envelope_lists(s, ms, d, set);
     gl::new_list(ms.list_base, gl::compile);
     ++d.compiled;
     for (int o = 1; o <= ms.n_orbit(); ++o)
@@ -213,6 +277,14 @@ void Build_Moment_Set_Lists(Scene& s, Draw_State& d, const Draw_Settings& set) {
             if (ms.summed && !ms.terms.empty()) {
               material(ms.terms[0].colour);
               moment_arrow(s, d, set, c, sum, ms.scale);
+            }
+            if (envelope) {
+              const unsigned fill = ms.envelope_base + static_cast<unsigned>((ms.envelope_edge ? 2 : 1) * (o - 1));
+              gl::gl_push_matrix();
+              translate_to(c);
+              gl::call_list(fill);
+              if (ms.envelope_edge) gl::call_list(fill + 1);
+              gl::gl_pop_matrix();
             }
           }
     gl::end_list();
@@ -276,11 +348,14 @@ void Draw_Axes(Scene& s, Draw_State& d) {
     for (int i = 1; i <= 3; ++i) {
       Vec3f e{{s.cell.N(1, i), s.cell.N(2, i), s.cell.N(3, i)}};
       Vec3f ang = Cart_Polar_Angles(e);
-      material(colours[i - 1]);
+      material(s.axes.single_colour ? s.axes.colour : colours[i - 1]);
       if (!s.Molecule_Mode) {
         // The arrow from its foot, and its label 0.4 L high past 1.1 L.
         note_drawn(d, o, 0.1f * L);
-        note_drawn(d, Vec3f{{o(1) + 1.1f * L * e(1), o(2) + 1.1f * L * e(2), o(3) + 1.1f * L * e(3)}}, 0.4f * L);
+        if (s.axes.labels)
+          note_drawn(d, Vec3f{{o(1) + 1.1f * L * e(1), o(2) + 1.1f * L * e(2), o(3) + 1.1f * L * e(3)}}, 0.4f * L);
+        else
+          note_drawn(d, Vec3f{{o(1) + L * e(1), o(2) + L * e(2), o(3) + L * e(3)}}, 0.1f * L);
       }
       gl::gl_push_matrix();
       translate_to(o);
@@ -291,6 +366,7 @@ void Draw_Axes(Scene& s, Draw_State& d) {
       gl::call_list(d.axis_arrow);
       gl::gl_pop_matrix();
       // The label just beyond the arrow's tip.
+      if (!s.axes.labels) continue;
       gl::gl_push_matrix();
       gl::gl_translate(o(1) + 1.1f * L * e(1), o(2) + 1.1f * L * e(2), o(3) + 1.1f * L * e(3));
       gl::gl_scale(0.4f * L, 0.4f * L, 0.4f * L);
@@ -353,6 +429,10 @@ std::array<int, 4> Scene_Viewport(int width, int height) {
 
 namespace {
 int slices(const Draw_Settings& set) { return std::clamp(set.coarse ? 6 : set.quality, 6, 60); }
+// A bond cylinder while dragging is a flat band of two slices.
+int cylinder_slices(const Draw_Settings& set) { return set.coarse ? 2 : slices(set); }
+// The axis arrows keep one tessellation whatever the quality.
+constexpr int axis_arrow_slices = 15;
 }  // namespace
 
 void Build_Atom_Sphere_List(Draw_State& d, const Draw_Settings& set) {
@@ -367,7 +447,7 @@ void Build_Bond_Cylinder_List(Draw_State& d, const Draw_Settings& set) {
   gl::new_list(fresh_list(d.cylinder), gl::compile);
   gl::gl_push_matrix();
   gl::gl_rotate(90, 0, 1, 0);
-  gl::glu_cylinder(bond_base_radius, bond_base_radius, 1.0, slices(set), 1);
+  gl::glu_cylinder(bond_base_radius, bond_base_radius, 1.0, cylinder_slices(set), 1);
   gl::gl_pop_matrix();
   gl::end_list();
 }
@@ -378,9 +458,9 @@ void Build_Moment_Arrow_List(Draw_State& d, const Draw_Settings& set) {
   gl::end_list();
 }
 
-void Build_Axis_Arrow_List(Draw_State& d, const Draw_Settings& set) {
+void Build_Axis_Arrow_List(Draw_State& d, const Draw_Settings&) {
   gl::new_list(fresh_list(d.axis_arrow), gl::compile);
-  arrow_geometry(0.04f, 0.09f, slices(set));
+  arrow_geometry(0.04f, 0.09f, axis_arrow_slices);
   gl::end_list();
 }
 
@@ -392,14 +472,56 @@ void Build_Primitive_Lists(Draw_State& d, const Draw_Settings& set) {
   d.built = true;
 }
 
-void Set_Coarse_Arrows(Draw_State& d, Draw_Settings& set) {
+namespace {
+void build_quality_lists(Draw_State& d, const Draw_Settings& set) {
+  if (!d.built) {
+    Build_Primitive_Lists(d, set);
+    return;
+  }
+  Build_Atom_Sphere_List(d, set);
+  Build_Moment_Arrow_List(d, set);
+  Build_Bond_Cylinder_List(d, set);
+}
+}  // namespace
+
+void Set_Low_Quality(Draw_State& d, Draw_Settings& set) {
   set.coarse = true;
-  Build_Primitive_Lists(d, set);
+  build_quality_lists(d, set);
 }
 
-void Restore_Arrow_Quality(Draw_State& d, Draw_Settings& set) {
+void Set_High_Quality(Draw_State& d, Draw_Settings& set) {
   set.coarse = false;
-  Build_Primitive_Lists(d, set);
+  build_quality_lists(d, set);
+}
+
+void Set_Coarse_Arrows(Draw_State& d, Draw_Settings& set) { Set_Low_Quality(d, set); }
+void Restore_Arrow_Quality(Draw_State& d, Draw_Settings& set) { Set_High_Quality(d, set); }
+
+Vec3f Trackball_Point(int x, int y, int width, int height) {
+  const float w = static_cast<float>(std::max(width, 1)), h = static_cast<float>(std::max(height, 1));
+  const float nx = x < 0 ? -1.0f : x > width ? 1.0f : (2.0f * static_cast<float>(x) - w) / w;
+  const float ny = y < 0 ? 1.0f : y > height ? -1.0f : (h - 2.0f * static_cast<float>(y)) / h;
+  const float r = std::sqrt(nx * nx + ny * ny);
+  if (r > 1.0f) return Vec3f{{nx / r, ny / r, 0.0f}};
+  return Vec3f{{nx, ny, std::sqrt(std::max(0.0f, 1.0f - nx * nx - ny * ny))}};
+}
+
+Quaternion Trackball_Rotation(const Vec3f& start, const Vec3f& now) {
+  const Vec3f chord{{start(1) - now(1), start(2) - now(2), start(3) - now(3)}};
+  const float g = std::sqrt(chord(1) * chord(1) + chord(2) * chord(2) + chord(3) * chord(3));
+  const Vec3f axis{{start(2) * now(3) - start(3) * now(2), start(3) * now(1) - start(1) * now(3),
+                    start(1) * now(2) - start(2) * now(1)}};
+  const float len = std::sqrt(axis(1) * axis(1) + axis(2) * axis(2) + axis(3) * axis(3));
+  // Opposite points have no axis: no turn rather than a guessed one.
+  if (g <= 1e-8f || len <= 1e-8f) return Quaternion_Identity();
+  const float half = 112.5f * g * static_cast<float>(std::numbers::pi) / 360.0f;
+  const float s = std::sin(half) / len;
+  return Quaternion{{std::cos(half), axis(1) * s, axis(2) * s, axis(3) * s}};
+}
+
+void Pan_Scene(Draw_Settings& set, int x_old, int y_old, int x_new, int y_new, float unit) {
+  set.pan_x += unit * static_cast<float>(x_new - x_old);
+  set.pan_y += unit * static_cast<float>(y_old - y_new);
 }
 
 void Set_Graphic_Quality(Draw_State& d, Draw_Settings& set, int q) {
@@ -484,9 +606,15 @@ void Draw_Scene(Scene& s, Draw_State& d, const Draw_Settings& set, int width, in
   gl::gl_enable(gl::lighting);
   gl::gl_enable(gl::light0);
   gl::gl_enable(gl::normalize);
-  const float light[4] = {0, 0, 10, 0}, white[4] = {1, 1, 1, 1}, dim[4] = {0.25f, 0.25f, 0.25f, 1};
+  const float specular[4] = {set.specular[0], set.specular[1], set.specular[2], 1};
+  gl::gl_material(gl::front, gl::specular, specular);
+  gl::gl_material(gl::front, gl::shininess, static_cast<float>(std::clamp(set.shininess, 0, 128)));
+  // A directional lamp (w = 0) in eye coordinates.
+  const float light[4] = {set.light_position[0], set.light_position[1], set.light_position[2], 0};
+  const float colour[4] = {set.light_diffuse[0], set.light_diffuse[1], set.light_diffuse[2], 1};
+  const float dim[4] = {0.25f, 0.25f, 0.25f, 1};
   gl::gl_light(gl::light0, gl::position, light);
-  gl::gl_light(gl::light0, gl::diffuse, white);
+  gl::gl_light(gl::light0, gl::diffuse, colour);
   gl::gl_light(gl::light0, gl::ambient, dim);
   gl::gl_light_model(gl::light_model_two_side, 1.0f);
   gl::gl_translate(set.pan_x, set.pan_y, 0);

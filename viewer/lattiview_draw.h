@@ -18,6 +18,12 @@ struct Draw_Settings {
   float zoom = 1.0f;          // > 1 enlarges
   float pan_x = 0, pan_y = 0; // in scene units
   bool coarse = false;        // while the mouse drags the view
+  // Material and lamp: the highlight colour and its sharpness (0 ... 128),
+  // the lamp's direction (towards the viewer: along +z) and colour.
+  std::array<float, 3> specular{1, 1, 1};
+  int shininess = 80;
+  std::array<float, 3> light_position{0, 0, 10};
+  std::array<float, 3> light_diffuse{1, 1, 1};
 };
 
 struct Draw_State {
@@ -47,9 +53,14 @@ void Build_Atom_Sphere_List(Draw_State& d, const Draw_Settings& set);
 void Build_Bond_Cylinder_List(Draw_State& d, const Draw_Settings& set);
 void Build_Moment_Arrow_List(Draw_State& d, const Draw_Settings& set);
 void Build_Axis_Arrow_List(Draw_State& d, const Draw_Settings& set);
-// Six slices while the mouse drags the view; the quality again after it.
-void Set_Coarse_Arrows(Draw_State& d, Draw_Settings& set);
-void Restore_Arrow_Quality(Draw_State& d, Draw_Settings& set);
+// While the mouse drags the view: spheres and arrows of 6 slices, bond
+// cylinders of 2; the sphere, arrow and cylinder lists are compiled again
+// (in this order), the atom, bond and moment lists that call them are not.
+void Set_Low_Quality(Draw_State& d, Draw_Settings& set);
+// After the drag: the chosen quality again, the same three lists compiled.
+void Set_High_Quality(Draw_State& d, Draw_Settings& set);
+void Set_Coarse_Arrows(Draw_State& d, Draw_Settings& set);      // Set_Low_Quality
+void Restore_Arrow_Quality(Draw_State& d, Draw_Settings& set);  // Set_High_Quality
 // q in 6 ... 60 slices; other values are ignored.
 void Set_Graphic_Quality(Draw_State& d, Draw_Settings& set, int q);
 // p in 5 ... 95: the arrow length (100 - p) / 100.
@@ -58,6 +69,19 @@ void Set_Arrow_Length(Draw_State& d, Draw_Settings& set, int p);
 void Set_Arrow_Width(Draw_State& d, Draw_Settings& set, int p);
 // p >= 5: the moment radius p / 100.
 void Set_Moment_Radius(Draw_State& d, Draw_Settings& set, int p);
+// The virtual trackball (a unit sphere filling the window): the point under
+// pixel (x, y) of a W x H window (y down); outside the sphere's outline a
+// point of its rim (z = 0).
+Vec3f Trackball_Point(int x, int y, int width, int height);
+// The rotation from one trackball point to another: about their cross
+// product, by 112.5 degrees per unit of the chord between them (a drag from
+// the centre to the window's edge turns by 159.1 degrees); the identity for
+// a chord of 1e-8 or less.
+Quaternion Trackball_Rotation(const Vec3f& start, const Vec3f& now);
+// Moves the view by the pointer's motion from (x_old, y_old) to (x_new,
+// y_new) (pixels, y down), unit the scene length of a pixel.
+void Pan_Scene(Draw_Settings& set, int x_old, int y_old, int x_new, int y_new, float unit);
+
 // Brings the scene's objects up to date (positions, bonds, polyhedra) after
 // atoms, cell or group changed, then recompiles the lists that need it.
 void Update_Scene_Lists(Scene& s, Draw_State& d, const Draw_Settings& set, bool force = false);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -195,6 +196,156 @@ TEST_F(LattiviewDraw, ViewHoldsPolyhedraPastTheBox) {
     }
     // The fit is set by the farthest point, with only a small margin.
     EXPECT_LE(e, 1.1 * std::max({far_x * side / c.width, far_y * side / c.height, box_fit}));
+  }
+}
+
+// The primitives the lists are made of: the slices of each sphere and
+// cylinder, in the order of the lists compiled.
+struct Shapes {
+  std::vector<unsigned> lists;
+  std::vector<int> sphere_slices, cylinder_slices;
+};
+Shapes shapes_;
+void s_new_list(unsigned l, unsigned) { shapes_.lists.push_back(l); }
+void s_sphere(double, int slices, int) { shapes_.sphere_slices.push_back(slices); }
+void s_cylinder(double, double, double, int slices, int) { shapes_.cylinder_slices.push_back(slices); }
+
+// A drag draws spheres and arrows of 6 slices and bond cylinders of 2,
+// compiling only the sphere, arrow and cylinder lists (the axis arrows keep
+// theirs); its end brings back the quality chosen, not the start value.
+TEST_F(LattiviewDraw, DragQualityAndBack) {
+  table.new_list = s_new_list;
+  table.sphere = s_sphere;
+  table.cylinder = s_cylinder;
+  korv::gl::use_table(table);
+  Draw_State d;
+  Draw_Settings set;
+  Build_Primitive_Lists(d, set);
+  const unsigned sphere = d.sphere, arrow = d.arrow, cylinder = d.cylinder;
+  Set_Graphic_Quality(d, set, 40);
+  Set_Graphic_Quality(d, set, 61);  // out of range: kept
+  EXPECT_EQ(set.quality, 40);
+  shapes_ = Shapes{};
+  Set_Low_Quality(d, set);
+  EXPECT_EQ(shapes_.lists, (std::vector<unsigned>{sphere, arrow, cylinder}));
+  EXPECT_EQ(shapes_.sphere_slices, (std::vector<int>{6}));
+  // The arrow's shaft and head, then the bond.
+  EXPECT_EQ(shapes_.cylinder_slices, (std::vector<int>{6, 6, 2}));
+  shapes_ = Shapes{};
+  Set_High_Quality(d, set);
+  EXPECT_EQ(shapes_.lists, (std::vector<unsigned>{sphere, arrow, cylinder}));
+  EXPECT_EQ(shapes_.sphere_slices, (std::vector<int>{40}));
+  EXPECT_EQ(shapes_.cylinder_slices, (std::vector<int>{40, 40, 40}));
+  // The axis arrows do not follow the quality.
+  shapes_ = Shapes{};
+  Build_Axis_Arrow_List(d, set);
+  Set_Graphic_Quality(d, set, 6);
+  Build_Axis_Arrow_List(d, set);
+  ASSERT_GE(shapes_.cylinder_slices.size(), 2u);
+  EXPECT_EQ(shapes_.cylinder_slices.front(), shapes_.cylinder_slices.back());
+}
+
+// The trackball worked out by hand on an 800 x 600 window: the centre is
+// the sphere's pole, the middle of the right edge its equator, a point
+// beyond the window the rim; a drag from the centre to the right edge
+// (chord sqrt 2) turns by 112.5 sqrt 2 = 159.1 degrees about +y, which
+// takes the pole (0, 0, 1) to (sin 159.1, 0, cos 159.1).
+TEST(LattiviewTrackball, PointsRotationAndPan) {
+  struct Case {
+    int x, y;
+    float px, py, pz;
+  };
+  const float r = std::sqrt(0.5f);
+  for (const Case& c : {Case{400, 300, 0, 0, 1}, Case{800, 300, 1, 0, 0}, Case{400, 0, 0, 1, 0},
+                        Case{-20, 300, -1, 0, 0}, Case{400, 700, 0, -1, 0}, Case{0, 0, -r, r, 0},
+                        Case{600, 300, 0.5f, 0, std::sqrt(0.75f)}}) {
+    const Vec3f p = Trackball_Point(c.x, c.y, 800, 600);
+    EXPECT_NEAR(p(1), c.px, 1e-6f) << c.x << " " << c.y;
+    EXPECT_NEAR(p(2), c.py, 1e-6f) << c.x << " " << c.y;
+    EXPECT_NEAR(p(3), c.pz, 1e-6f) << c.x << " " << c.y;
+  }
+  const Quaternion q = Trackball_Rotation(Trackball_Point(400, 300, 800, 600), Trackball_Point(800, 300, 800, 600));
+  float angle = 0;
+  Vec3f axis;
+  Quaternion_To_Axis_Angle(q, angle, axis);
+  EXPECT_NEAR(angle, 112.5f * std::sqrt(2.0f), 1e-3f);
+  EXPECT_NEAR(angle, 159.1f, 0.01f);
+  EXPECT_NEAR(axis(2), 1.0f, 1e-6f);
+  const Vec3f pole = Quaternion_Rotate_Vector(q, Vec3f{{0, 0, 1}});
+  const float rad = 159.099f * 3.14159265f / 180.0f;
+  EXPECT_NEAR(pole(1), std::sin(rad), 1e-4f);
+  EXPECT_NEAR(pole(3), std::cos(rad), 1e-4f);
+  // No motion, no turn.
+  const Quaternion none = Trackball_Rotation(Vec3f{{0.3f, 0.4f, std::sqrt(0.75f)}}, Vec3f{{0.3f, 0.4f, std::sqrt(0.75f)}});
+  EXPECT_FLOAT_EQ(none(1), 1.0f);
+  EXPECT_FLOAT_EQ(none(2) * none(2) + none(3) * none(3) + none(4) * none(4), 0.0f);
+  // Five pixels right and five up, at 0.1 scene units a pixel.
+  Draw_Settings set;
+  Pan_Scene(set, 10, 10, 15, 5, 0.1f);
+  EXPECT_NEAR(set.pan_x, 0.5f, 1e-6f);
+  EXPECT_NEAR(set.pan_y, 0.5f, 1e-6f);
+}
+
+// The primitives begun and the vertices given, in order.
+struct Fans {
+  std::vector<unsigned> begun;
+  std::vector<std::array<float, 3>> vertices;
+};
+Fans fans_;
+void f_begin(unsigned primitive) { fans_.begun.push_back(primitive); }
+void f_vertex(float x, float y, float z) { fans_.vertices.push_back({x, y, z}); }
+
+// A helix: the coefficient (1, i, 0) on the cubic cell's axes turns the
+// moment m = Re((1, i, 0) exp(-2 pi i t)) = (cos 2 pi t, sin 2 pi t, 0) of
+// 1 along a circle.  The summed set's envelope is the path of the arrow's
+// tip: 201 points (the last the first) on a circle of half the arrow's
+// length, 0.5 x scale 2 = 1 A, in the plane z = 0, and a fan from the atom;
+// with EDGE also its outline.  The arrow is centred on its atom (-1 ... 1
+// along m at the origin, where m = (1, 0, 0)), or starts there with
+// ARROW_DISP (0 ... 2, the envelope then of radius 2).
+TEST_F(LattiviewDraw, HelixEnvelopeIsTheArrowTipsPath) {
+  table.begin = f_begin;
+  table.vertex3 = f_vertex;
+  korv::gl::use_table(table);
+  for (const bool displaced : {false, true}) {
+    const std::string text = std::string("CELL 4 4 4 90 90 90\nSPACEG P 1\n") + (displaced ? "ARROW_DISP\n" : "") +
+                             "ATOM Fe1 Fe 0 0 0\n{\nK 0 0 0.25\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
+                             "MATOM Fe1 Fe 0 0 0 SCALE 2.0 GROUP ENVELOP ENVELOPCOL 0.2 0.2 0.8 0.5 EDGE EDGECOL 0 0 0 RADIUS 2\n"
+                             "SKP 1 1 1 0 0 0 1 0 0.0 COLOR 1 0 0 1\n}\n";
+    Scene s;
+    Read_LVS_Text(s, text, "helix.lvs");
+    ASSERT_EQ(s.moments.size(), 1u);
+    fans_ = Fans{};
+    Draw_State d;
+    Draw_Settings set;
+    Draw_Scene(s, d, set, 800, 600, false);
+    const float radius = displaced ? 2.0f : 1.0f;
+    // The fan: its centre, then the 201 rim points; the outline: the same 201.
+    size_t fan = 0, at = 0, strips = 0;
+    for (unsigned b : fans_.begun) strips += b == korv::gl::line_strip;
+    ASSERT_EQ(std::count(fans_.begun.begin(), fans_.begun.end(), korv::gl::triangle_fan), 1);
+    EXPECT_GE(strips, 1u);
+    // Find the fan's vertices: a centre at the origin followed by 201 points.
+    for (at = 0; at + 202 <= fans_.vertices.size(); ++at)
+      if (fans_.vertices[at] == std::array<float, 3>{0, 0, 0} && std::fabs(fans_.vertices[at + 1][0] - radius) < 1e-4f) break;
+    ASSERT_LE(at + 202, fans_.vertices.size()) << displaced;
+    fan = at + 1;
+    for (size_t j = 0; j <= 200; ++j) {
+      const auto& v = fans_.vertices[fan + j];
+      const double t = 2.0 * 3.14159265358979 * static_cast<double>(j % 200) / 200.0;
+      EXPECT_NEAR(v[0], radius * std::cos(t), 1e-4) << j;
+      EXPECT_NEAR(v[1], radius * std::sin(t), 1e-4) << j;
+      EXPECT_NEAR(v[2], 0.0f, 1e-6f) << j;
+    }
+    // The arrow at the origin: its ends among the points the view holds.
+    const float tail = displaced ? 0.0f : -1.0f, head = displaced ? 2.0f : 1.0f;
+    bool tail_seen = false, head_seen = false;
+    for (const auto& p : d.drawn) {
+      tail_seen = tail_seen || (std::fabs(p[0] - tail) < 1e-4f && std::fabs(p[1]) < 1e-4f && std::fabs(p[2]) < 1e-4f && p[3] > 0.1f);
+      head_seen = head_seen || (std::fabs(p[0] - head) < 1e-4f && std::fabs(p[1]) < 1e-4f && std::fabs(p[2]) < 1e-4f && p[3] > 0.1f);
+    }
+    EXPECT_TRUE(tail_seen) << displaced;
+    EXPECT_TRUE(head_seen) << displaced;
   }
 }
 

@@ -156,14 +156,19 @@ void Set_Moments_Hidden(Scene& s, bool flag) {
 
 void Clear_Moment_Sets(Scene& s) { s.moments.clear(); }
 
-Vec3f Term_Moment(const Scene& s, const Moment_Term& t, int o, const korv::Vec3i& n) {
+Vec3f Term_Moment_At(const Moment_Term& t, int o, float turns) {
   Vec3f r{};
   if (t.orbit_coefficients.cols() < o) return r;
-  const Vec3f& k = s.magnetic.kvectors[static_cast<size_t>(t.k_index - 1)];
-  float arg = -two_pi * (k(1) * n(1) + k(2) * n(2) + k(3) * n(3) + t.phase);
+  float arg = -two_pi * (turns + t.phase);
   std::complex<float> f(std::cos(arg), std::sin(arg));
   for (int i = 1; i <= 3; ++i) r(i) = (t.orbit_coefficients(i, o) * f).real();
   return r;
+}
+
+Vec3f Term_Moment(const Scene& s, const Moment_Term& t, int o, const korv::Vec3i& n) {
+  if (t.orbit_coefficients.cols() < o) return Vec3f{};
+  const Vec3f& k = s.magnetic.kvectors[static_cast<size_t>(t.k_index - 1)];
+  return Term_Moment_At(t, o, k(1) * n(1) + k(2) * n(2) + k(3) * n(3));
 }
 
 void Write_Magnetic_Block(const Scene& s, std::string& out) {

@@ -42,6 +42,10 @@ void Clear_Moment_Sets(Scene& s);
 // The moment (components along the cell axes) of term t on orbit atom o in
 // the cell translated by n: Re(C exp(-2 pi i (k.n + phase))).
 Vec3f Term_Moment(const Scene& s, const Moment_Term& t, int o, const korv::Vec3i& n);
+// The moment of term t at orbit atom o a fraction `turns` of its period
+// along: Re(C exp(-2 pi i (turns + phase))); the moment in cell n is the
+// one at turns = k.n.
+Vec3f Term_Moment_At(const Moment_Term& t, int o, float turns);
 
 // Text of the magnetic block and the listing of every moment in the box.
 void Write_Magnetic_Block(const Scene& s, std::string& out);

@@ -1,11 +1,13 @@
 #include "lattiview_program.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 
 #include "korv_gl.h"
@@ -43,7 +45,10 @@ void Forget_Lists(Scene& s) {
     p.list = 0;
     for (auto& r : p.records) r.lists.clear();
   }
-  for (auto& m : s.moments) m.list_base = 0;
+  for (auto& m : s.moments) {
+    m.list_base = m.envelope_base = 0;
+    m.envelope_lists = 0;
+  }
   s.cell.list = s.axes.list = 0;
   s.atoms_group = s.bonds_group = s.polyhedra_group = s.moments_group = 0;
 }
@@ -60,7 +65,10 @@ void delete_lists(Scene& s) {
     for (auto& r : p.records)
       for (unsigned l : r.lists) del(l);
   }
-  for (auto& m : s.moments) del(m.list_base);
+  for (auto& m : s.moments) {
+    del(m.list_base);
+    if (m.envelope_lists > 0) gl::delete_lists(m.envelope_base, m.envelope_lists);
+  }
   for (unsigned l : {s.cell.list, s.axes.list, s.atoms_group, s.bonds_group, s.polyhedra_group, s.moments_group}) del(l);
   Forget_Lists(s);
 }
@@ -91,7 +99,17 @@ void show_status(Program& p, const std::string& text) {
   if (p.has_window) gui::set_status_text(0, 1, text);
 }
 
+void show_continuous(Program& p);
+
+// Makes the control bar the current dialog; false when it is not shown.
+bool select_bar(const Program& p) {
+  if (!p.control_bar || !gui::dialog_loaded(Control_Bar)) return false;
+  gui::select_dialog(Control_Bar);
+  return true;
+}
+
 void set_title(Program& p) {
+  Show_File_Status(p);
   if (!p.has_window) return;
   std::string t = "Lattiview";
   if (!p.file.empty()) t += ": " + fs::path(p.file).filename().string();
@@ -410,6 +428,11 @@ std::vector<std::string> k_names(const Scene& s) {
 void kvectors_dialog(Program& p) {
   Scene& s = p.scene;
   if (!gui::dialog_load(110)) return;
+  // The magnetic lattice, shown only: the moments are generated with it.
+  const std::string letters = "PABCIRF";
+  const size_t letter = letters.find(s.magnetic.lattice);
+  gui::dialog_put_option(1110, letter == std::string::npos ? 0 : static_cast<int>(letter) + 1);
+  gui::dialog_field_state(1110, 2);
   int n = 1;
   for (;;) {
     gui::select_dialog(110);
@@ -445,15 +468,50 @@ void kvectors_dialog(Program& p) {
   gui::dialog_unload(110);
 }
 
-void symmetry_dialog(Program& p) {
-  Scene& s = p.scene;
-  if (!gui::dialog_load(102)) return;
-  Ensure_Scene_SpaceGroup(s);
+// The magnetic symmetry of the file: its SYMM operators and, for each, the
+// MSYM of every set ("n.m" the set m of operator n); shown only.
+void magnetic_operators_dialog(Program& p) {
+  const Magnetic_Symmetry& m = p.scene.magnetic;
+  if (!gui::dialog_load(111)) return;
+  std::vector<std::string> symm, msym;
+  for (size_t i = 0; i < m.operators.size(); ++i) {
+    symm.push_back(std::to_string(i + 1) + ": " + std::string(korv::trimmed(m.operators[i])));
+    for (size_t j = 0; i < m.magnetic_ops.size() && j < m.magnetic_ops[i].size() && j < static_cast<size_t>(m.nmat); ++j)
+      msym.push_back(std::to_string(i + 1) + "." + std::to_string(j + 1) + ": " + std::string(korv::trimmed(m.magnetic_ops[i][j])));
+  }
+  if (symm.empty()) symm.push_back("-No magnetic operators-");
+  if (msym.empty()) msym.push_back("-No magnetic operators-");
+  gui::dialog_put_items(1127, symm, 1);
+  gui::dialog_put_items(1134, msym, 1);
+  gui::dialog_show();
+  gui::dialog_unload(111);
+  select_bar(p);
+}
+
+// The symmetry dialog: the group's symbols and system, and its operators
+// listed (read-only) in the grid, one numbered row each.
+void fill_symmetry(const Scene& s) {
   std::string hm(korv::trimmed(s.group.HM_Symbol));
   gui::dialog_put_string(1008, hm.empty() ? std::string(korv::trimmed(s.group.Hall_Symbol)) : hm);
   gui::dialog_put_string(1061, hm);
   gui::dialog_put_string(1057, korv::trimmed(s.group.Hall_Symbol));
   gui::dialog_put_string(1059, korv::trimmed(s.group.Crystal_System));
+  const int n = s.group.Multiplicity;
+  gui::grid_rows(1012, n);
+  for (int i = 1; i <= n; ++i) {
+    char label[16];
+    std::snprintf(label, sizeof label, "%3d", i);
+    gui::grid_row_label(1012, i, label);
+    gui::grid_put_cell(1012, 1, i, korv::trimmed(s.group.SymopSymb(i)));
+  }
+  gui::dialog_field_state(1012, 2);
+}
+
+void symmetry_dialog(Program& p) {
+  Scene& s = p.scene;
+  if (!gui::dialog_load(102)) return;
+  Ensure_Scene_SpaceGroup(s);
+  fill_symmetry(s);
   while (gui::dialog_show() == 1) {
     std::string symbol;
     gui::dialog_get_string(1008, symbol);
@@ -465,8 +523,10 @@ void symmetry_dialog(Program& p) {
     s.group = keep;
     gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
                      "The space group " + std::string(korv::trimmed(symbol)) + " is not known.", "Symmetry");
+    gui::select_dialog(102);
   }
   gui::dialog_unload(102);
+  select_bar(p);
 }
 
 void box_dialog(Program& p) {
@@ -515,36 +575,81 @@ void cell_dialog(Program& p) {
   gui::dialog_unload(105);
 }
 
-void graphics_dialog(Program& p) {
-  if (!gui::dialog_load(117)) return;
-  gui::dialog_put_option(1171, p.settings.quality);
-  if (gui::dialog_show() == 1) {
-    int q = p.settings.quality;
-    gui::dialog_get_option(1171, q);
-    Set_Graphic_Quality(p.draw, p.settings, q);
-    p.redraw = true;
+int percent(float v) { return static_cast<int>(100.0f * v); }
+
+// The settings dialogs show their values and, on OK, hand each control to
+// Dialog_Field_Changed as the user's change of it.
+void settings_dialog(Program& p, int dialog, std::initializer_list<int> fields) {
+  if (!gui::dialog_load(dialog)) return;
+  const Draw_Settings& set = p.settings;
+  switch (dialog) {
+    case 117:
+      gui::trackbar_put(1171, set.quality);
+      gui::trackbar_put(1175, set.shininess);
+      for (int i = 0; i < 3; ++i) gui::trackbar_put(1181 + i, percent(set.specular[static_cast<size_t>(i)]));
+      break;
+    case 118:
+      for (int i = 0; i < 3; ++i) {
+        gui::dialog_put_real(1189 + i, set.light_position[static_cast<size_t>(i)], "(f8.4)");
+        gui::trackbar_put(1196 + i, percent(set.light_diffuse[static_cast<size_t>(i)]));
+      }
+      break;
+    case 120:
+      gui::trackbar_put(1202, percent(1 - set.arrow_length));
+      gui::trackbar_put(1203, percent(set.arrow_width));
+      gui::trackbar_put(1207, percent(set.moment_radius));
+      break;
+    default: break;
   }
-  gui::dialog_unload(117);
+  if (gui::dialog_show() == 1) {
+    for (int f : fields) Dialog_Field_Changed(p, dialog, f);
+    Apply_Dialog_On_Enter(p, dialog, 1);
+  }
+  gui::dialog_unload(dialog);
+  select_bar(p);
 }
 
-void moment_dialog(Program& p) {
-  if (!gui::dialog_load(120)) return;
-  Draw_Settings& set = p.settings;
-  gui::dialog_put_option(1202, static_cast<int>(100 * (1 - set.arrow_length)));
-  gui::dialog_put_option(1203, static_cast<int>(100 * set.arrow_width));
-  gui::dialog_put_option(1207, static_cast<int>(100 * set.moment_radius));
-  if (gui::dialog_show() == 1) {
-    int length = 0, width = 0, radius = 0;
-    gui::dialog_get_option(1202, length);
-    gui::dialog_get_option(1203, width);
-    gui::dialog_get_option(1207, radius);
-    Set_Moment_Radius(p.draw, set, radius);
-    Set_Arrow_Width(p.draw, set, width);
-    Set_Arrow_Length(p.draw, set, length);
-    p.scene.box_changed = true;  // the moment lists take the new lengths
-    p.redraw = true;
+// The axes: their foot (fractions of the cell), labels, and one colour for
+// all three (chosen by Change) or red, green and blue.
+void axes_dialog(Program& p) {
+  Scene_Axes& a = p.scene.axes;
+  if (!gui::dialog_load(106)) return;
+  const int ids[3] = {1041, 1043, 1062};
+  for (int i = 0; i < 3; ++i) gui::dialog_put_real(ids[i], a.origin(i + 1), "(f8.2)");
+  gui::dialog_put_check_box(1064, a.labels ? 1 : 0);
+  gui::dialog_put_option(1066, a.single_colour ? 2 : 1);
+  Colour colour = a.colour;
+  auto byte = [](float v) { return std::clamp(static_cast<int>(std::lround(v * 255.0f)), 0, 255); };
+  for (;;) {
+    const int b = gui::dialog_show();
+    if (b == 1068) {
+      int rgb = byte(colour[0]) + 256 * byte(colour[1]) + 65536 * byte(colour[2]);
+      if (gui::select_colour(rgb, rgb)) {
+        colour = {static_cast<float>(rgb & 255) / 255.0f, static_cast<float>((rgb >> 8) & 255) / 255.0f,
+                  static_cast<float>((rgb >> 16) & 255) / 255.0f, 1.0f};
+        gui::dialog_put_option(1066, 2);
+      }
+      gui::select_dialog(106);
+      continue;
+    }
+    if (b == 1) {
+      for (int i = 0; i < 3; ++i) {
+        float v = a.origin(i + 1);
+        if (gui::dialog_get_real(ids[i], v)) a.origin(i + 1) = v;
+      }
+      int labels = 1, mode = 1;
+      gui::dialog_get_check_box(1064, labels);
+      gui::dialog_get_option(1066, mode);
+      a.labels = labels != 0;
+      a.single_colour = mode == 2;
+      a.colour = colour;
+      p.scene.box_changed = true;  // the axes list is compiled again
+      p.redraw = true;
+    }
+    break;
   }
-  gui::dialog_unload(120);
+  gui::dialog_unload(106);
+  select_bar(p);
 }
 
 void toggle(Program& p, int command, bool& hidden) {
@@ -630,8 +735,12 @@ bool command(Program& p, int c) {
     case cmd_symmetry: symmetry_dialog(p); return true;
     case cmd_box: box_dialog(p); return true;
     case cmd_cell_dialog: cell_dialog(p); return true;
-    case cmd_graphics: graphics_dialog(p); return true;
-    case cmd_moment_dialog: moment_dialog(p); return true;
+    case cmd_graphics: settings_dialog(p, 117, {1171, 1175, 1181, 1182, 1183}); return true;
+    // The radius first: the width is checked against it.
+    case cmd_moment_dialog: settings_dialog(p, 120, {1207, 1203, 1202}); return true;
+    case cmd_lamp: settings_dialog(p, 118, {1196, 1197, 1198}); return true;
+    case cmd_axes_dialog: axes_dialog(p); return true;
+    case cmd_magnetic_operators: magnetic_operators_dialog(p); return true;
     case cmd_cell: toggle(p, c, s.cell.hidden); return true;
     case cmd_axes: toggle(p, c, s.axes.hidden); return true;
     case cmd_hide_atoms: {
@@ -679,8 +788,8 @@ bool command(Program& p, int c) {
     case cmd_zoom_out: p.settings.zoom /= 1.25f, p.redraw = true; return true;
     case cmd_continuous:
       p.continuous = !p.continuous;
-      gui::menu_set_checked(c, p.continuous);
       p.pending = p.seen;
+      show_continuous(p);
       show_status(p, p.continuous ? "Following " + p.file : "Continuous mode off");
       return true;
     case cmd_list_moments: list_moments(p); return true;
@@ -710,33 +819,109 @@ void mouse(Program& p, const gui::Message& m) {
     }
     p.drag_button = m.value1;
     p.last_x = m.x, p.last_y = m.y;
-    if (!p.settings.coarse) Set_Coarse_Arrows(p.draw, p.settings);
+    p.track_start = Trackball_Point(m.x, m.y, p.width, p.height);
+    if (!p.settings.coarse) Set_Low_Quality(p.draw, p.settings);
     return;
   }
   if (m.kind == gui::MessageKind::MouseMove && p.drag_button != 0) {
-    int dx = m.x - p.last_x, dy = m.y - p.last_y;
-    p.last_x = m.x, p.last_y = m.y;
-    if (p.drag_button == 1) {
-      p.scene.view = Quaternion_Product(Drag_Rotation(dx, dy, p.width), p.scene.view);
-    } else {
-      float unit = 2.0f * static_cast<float>(Scene_Half_Range(p.scene, p.draw, p.settings, p.width, p.height)) /
-                   static_cast<float>(std::max(p.width, p.height));
-      p.settings.pan_x += unit * static_cast<float>(dx);
-      p.settings.pan_y -= unit * static_cast<float>(dy);
-    }
-    p.redraw = true;
+    Drag_Step(p, p.drag_button == 1 ? p.Mouse_Mode : 3, m.x, m.y);
     return;
   }
   if (m.kind == gui::MessageKind::MouseUp) {
     p.drag_button = 0;
     if (p.settings.coarse) {
-      Restore_Arrow_Quality(p.draw, p.settings);
+      Set_High_Quality(p.draw, p.settings);
       p.redraw = true;
     }
   }
 }
 
+// The control bar's check box follows the continuous mode however it was
+// switched.
+void show_continuous(Program& p) {
+  gui::menu_set_checked(cmd_continuous, p.continuous);
+  if (select_bar(p)) gui::dialog_put_check_box(1208, p.continuous ? 1 : 0);
+  Show_File_Status(p);
+}
+
 }  // namespace
+
+void Drag_Step(Program& p, int mode, int x, int y) {
+  if (mode == 1) {
+    const Vec3f now = Trackball_Point(x, y, p.width, p.height);
+    p.scene.view = Quaternion_Product(Trackball_Rotation(p.track_start, now), p.scene.view);
+    p.track_start = now;
+  } else if (mode == 2) {
+    // The shown extent grows by 5 % for a move down the window.
+    p.settings.zoom /= y > p.last_y ? 1.05f : 0.95f;
+  } else {
+    const float unit = 2.0f * static_cast<float>(Scene_Half_Range(p.scene, p.draw, p.settings, p.width, p.height)) /
+                       static_cast<float>(std::max(p.width, p.height));
+    Pan_Scene(p.settings, p.last_x, p.last_y, x, y, unit);
+  }
+  p.last_x = x, p.last_y = y;
+  p.redraw = true;
+}
+
+void Show_File_Status(Program& p) {
+  if (!select_bar(p)) return;
+  gui::dialog_put_string(1006, p.continuous ? std::string("READ CONTINUOUS") : p.file);
+}
+
+void Dialog_Field_Changed(Program& p, int dialog, int field) {
+  Draw_Settings& set = p.settings;
+  if (dialog == Control_Bar) {
+    if (!select_bar(p)) return;
+    int mode = 1, follow = 0;
+    if (gui::dialog_get_option(1002, mode) && mode >= 1 && mode <= 3) p.Mouse_Mode = mode;
+    gui::dialog_get_check_box(1208, follow);
+    if ((follow != 0) != p.continuous) {
+      p.continuous = follow != 0;
+      p.pending = p.seen;
+      gui::menu_set_checked(cmd_continuous, p.continuous);
+    }
+    Show_File_Status(p);
+    return;
+  }
+  if (!gui::dialog_loaded(dialog)) return;
+  gui::select_dialog(dialog);
+  int v = 0;
+  double x = 0;
+  const bool track = gui::trackbar_get(field, v);
+  if (dialog == 117 && track) {
+    if (field == 1171) Set_Graphic_Quality(p.draw, set, v);
+    if (field == 1175 && v >= 0 && v <= 128) set.shininess = v;
+    if (field >= 1181 && field <= 1183 && v >= 0 && v <= 100) set.specular[static_cast<size_t>(field - 1181)] = v / 100.0f;
+  } else if (dialog == 118) {
+    if (field >= 1189 && field <= 1191 && gui::dialog_get_real(field, x))
+      set.light_position[static_cast<size_t>(field - 1189)] = static_cast<float>(x);
+    if (field >= 1196 && field <= 1198 && track && v >= 0 && v <= 100)
+      set.light_diffuse[static_cast<size_t>(field - 1196)] = v / 100.0f;
+  } else if (dialog == 120 && track) {
+    if (field == 1202) Set_Arrow_Length(p.draw, set, v);
+    if (field == 1203) Set_Arrow_Width(p.draw, set, v);
+    if (field == 1207) Set_Moment_Radius(p.draw, set, v);
+    p.scene.box_changed = true;  // the moment lists take the new lengths
+  }
+  p.redraw = true;
+  select_bar(p);
+}
+
+void Apply_Dialog_On_Enter(Program& p, int dialog, int field) {
+  if (dialog == Control_Bar) {
+    Dialog_Field_Changed(p, dialog, field);
+  } else if (dialog == 118) {
+    // The lamp's direction: a null one would leave the scene unlit.
+    if (!gui::dialog_loaded(118)) return;
+    gui::select_dialog(118);
+    std::array<double, 3> v{};
+    for (int i = 0; i < 3; ++i) gui::dialog_get_real(1189 + i, v[static_cast<size_t>(i)]);
+    if (v[0] != 0 || v[1] != 0 || v[2] != 0)
+      for (int i = 0; i < 3; ++i) p.settings.light_position[static_cast<size_t>(i)] = static_cast<float>(v[static_cast<size_t>(i)]);
+    p.redraw = true;
+    select_bar(p);
+  }
+}
 
 void Show_Scene(Program& p) { draw(p); }
 
@@ -756,6 +941,14 @@ int Run_Lattiview(const std::string& resource_file, const std::string& start_fil
   }
   gui::enable_message(gui::MessageKind::MouseMove, true);
   gui::enable_message(gui::MessageKind::MouseUp, true);
+  gui::enable_message(gui::MessageKind::FieldChanged, true);
+  // The splash picture for two seconds, the window served meanwhile; not
+  // before an image written without a user.
+  if (options.snapshot.empty() && options.exports.empty()) gui::splash_show(119, 2000);
+  if (gui::dialog_load(Control_Bar)) {
+    gui::dialog_show(gui::ShowMode::Modeless);
+    p.control_bar = true;
+  }
   std::string reason;
   if (!gl::gl_select(0, 0, true, reason)) show_status(p, "No OpenGL: " + reason);
   if (!start_file.empty()) Open_File(p, start_file);
@@ -810,6 +1003,10 @@ int Run_Lattiview(const std::string& resource_file, const std::string& start_fil
       case gui::MessageKind::MouseDown:
       case gui::MessageKind::MouseMove:
       case gui::MessageKind::MouseUp: mouse(p, m); break;
+      case gui::MessageKind::FieldChanged: Dialog_Field_Changed(p, m.dialog, m.value1); break;
+      case gui::MessageKind::PushButton:
+        if (m.dialog == Control_Bar && m.value1 == 1005) p.settings.pan_x = p.settings.pan_y = 0, p.redraw = true;
+        break;
       case gui::MessageKind::Key:
         if (m.value1 == '+') command(p, cmd_zoom_in);
         if (m.value1 == '-') command(p, cmd_zoom_out);

@@ -18,11 +18,12 @@ enum Command : int {
   cmd_open = 40001, cmd_reload = 40002, cmd_save = 40003, cmd_save_as = 40004, cmd_export = 40005,
   cmd_close = 40006, cmd_exit = 40007,
   cmd_atoms = 40011, cmd_bonds = 40012, cmd_kvectors = 40013, cmd_symmetry = 40014, cmd_box = 40015,
-  cmd_cell_dialog = 40016, cmd_graphics = 40017, cmd_moment_dialog = 40018,
+  cmd_cell_dialog = 40016, cmd_graphics = 40017, cmd_moment_dialog = 40018, cmd_lamp = 40019,
+  cmd_axes_dialog = 40020,
   cmd_cell = 40021, cmd_axes = 40022, cmd_hide_atoms = 40023, cmd_hide_bonds = 40024, cmd_hide_moments = 40025,
   cmd_hide_polyhedra = 40026, cmd_hide_h = 40027,
   cmd_reset_view = 40031, cmd_zoom_in = 40032, cmd_zoom_out = 40033,
-  cmd_continuous = 40041, cmd_list_moments = 40042,
+  cmd_continuous = 40041, cmd_list_moments = 40042, cmd_magnetic_operators = 40043,
   cmd_help = 40051, cmd_about = 40052,
 };
 
@@ -46,8 +47,13 @@ struct Program {
   std::string status;     // the status line's text
   int width = 800, height = 600;
   bool has_window = false;
-  // Mouse drag.
+  // Mouse drag: what the left button does (1 rotate, 2 zoom, 3 translate;
+  // the other buttons translate), the pointer's last position and the
+  // trackball point the rotation started from.
+  int Mouse_Mode = 1;
   int drag_button = 0, last_x = 0, last_y = 0;
+  Vec3f track_start{{0, 0, 1}};
+  bool control_bar = false;  // dialog 101 is shown
   bool redraw = false;
 };
 
@@ -69,6 +75,24 @@ void Forget_Lists(Scene& s);
 // The drag increment of the view: a rotation about the screen axis normal
 // to the motion, 180 degrees for a drag across the window.
 Quaternion Drag_Rotation(int dx, int dy, int width);
+
+// The control bar (dialog 101): the mouse mode (radio 1002: rotate, zoom,
+// translate), re-centre (button 1005), the status (1006) and the continuous
+// mode (check 1208).
+inline constexpr int Control_Bar = 101;
+// A field of a dialog was changed: the control bar's mouse and continuous
+// modes; the graphic quality, shininess and highlight colour (117), the
+// lamp's colour (118), the moment arrows (120).  Positions the setters
+// refuse leave the scene as it was.  Ends with the control bar current.
+void Dialog_Field_Changed(Program& p, int dialog, int field);
+// OK in a dialog: the control bar as a change of it; the lamp's direction
+// (118; a null direction is refused).
+void Apply_Dialog_On_Enter(Program& p, int dialog, int field);
+// The control bar's status: the file name, or "READ CONTINUOUS".
+void Show_File_Status(Program& p);
+// One step of a drag from the last pointer position to (x, y): a turn by the
+// trackball, a zoom (down the window out by 5 %, else in) or a move.
+void Drag_Step(Program& p, int mode, int x, int y);
 
 // Draws the scene in the main window.
 void Show_Scene(Program& p);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -96,6 +97,15 @@ std::string run_session(const Work& w, const std::string& script, const std::str
   int rc = std::system(cmd.c_str());
   status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   return w.read("log.txt");
+}
+
+// A session on the bundled rock-salt file; it must end with status 0.
+std::string nacl_session(const Work& w, const std::string& script) {
+  fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs", fs::copy_options::overwrite_existing);
+  int status = 0;
+  std::string log = run_session(w, script, "nacl.lvs", status);
+  EXPECT_EQ(status, 0) << w.read("out.txt");
+  return log;
 }
 
 // A session on the recording backend: turn, zoom and pan; insert and delete
@@ -245,6 +255,219 @@ TEST(LattiviewSession, BundledMagneticExample) {
   std::string listing = w.read("lamno32_moments.txt");
   EXPECT_NE(listing.find("Atom : Mn"), std::string::npos);
   EXPECT_NE(listing.find("3.541"), std::string::npos);
+}
+
+// The view of the first frame drawn after a script line: the projection's
+// half extent, the pan translation and the rotation matrix.
+struct Frame_View {
+  double extent = 0, pan_x = 0, pan_y = 0;
+  std::string rotation;
+  bool found = false;
+};
+Frame_View view_after(const std::string& log, const std::string& script_line) {
+  Frame_View v;
+  size_t at = log.find("<< " + script_line + "\n");
+  if (at == std::string::npos) return v;
+  const size_t frame = log.find("gl frame ", at);
+  const size_t ortho = log.find("gl ortho ", at);
+  const size_t light = log.find("gl light-model ", at);
+  if (frame == std::string::npos || ortho > frame || light > frame) return v;
+  v.extent = std::atof(log.c_str() + log.find(' ', ortho + 9) + 1);
+  const size_t pan = log.find("gl translate ", light);
+  std::istringstream(log.substr(pan + 13, 40)) >> v.pan_x >> v.pan_y;
+  const size_t m = log.find("gl mult-matrix ", light);
+  v.rotation = log.substr(m, log.find('\n', m) - m);
+  v.found = pan < frame && m < frame;
+  return v;
+}
+
+// The control bar: its radio buttons choose what a drag does (a drag down
+// zooms out by 5 % a move, a drag of 50 pixels moves the view by 50 pixels'
+// worth of scene, neither turns it; a turn again once Rotate is chosen),
+// re-centre takes the move back, and its check box switches the continuous
+// mode on and off with the status field saying so.
+TEST(LattiviewSession, ControlBarModesAndContinuous) {
+  Work w;
+  const std::string script =
+      "resize 800 600\n"
+      "select 1002 2\ncheck 1208 1\n"
+      "drag 400 300 400 400\n"
+      "select 1002 3\n"
+      "drag 400 300 450 300\n"
+      "button 1005 dialog 101\n"
+      "check 1208 0\nselect 1002 1\n"
+      "drag 400 300 460 330\n"
+      "menu 40007\n";
+  const std::string log = nacl_session(w, script);
+  EXPECT_NE(log.find("dialog 1 id=101 caption=\"Lattiview\""), std::string::npos);
+  EXPECT_NE(log.find("mode=modeless"), std::string::npos);
+  const Frame_View start = view_after(log, "resize 800 600");
+  const Frame_View zoomed = view_after(log, "drag 400 300 400 400");
+  const Frame_View moved = view_after(log, "drag 400 300 450 300");
+  const Frame_View centred = view_after(log, "button 1005 dialog 101");
+  const Frame_View turned = view_after(log, "drag 400 300 460 330");
+  for (const Frame_View* v : {&start, &zoomed, &moved, &centred, &turned}) ASSERT_TRUE(v->found);
+  EXPECT_NEAR(zoomed.extent / start.extent, 1.05, 1e-4);
+  EXPECT_EQ(zoomed.rotation, start.rotation);
+  // 800 pixels show twice the extent.
+  EXPECT_NEAR(moved.pan_x, 50.0 * 2.0 * zoomed.extent / 800.0, 1e-3);
+  EXPECT_NEAR(moved.pan_y, 0.0, 1e-4);
+  EXPECT_EQ(moved.rotation, start.rotation);
+  EXPECT_NEAR(centred.pan_x, 0.0, 1e-4);
+  EXPECT_NE(turned.rotation, start.rotation);
+  // The status: the file, READ CONTINUOUS while the box is ticked, the file
+  // again once it is not.
+  const size_t on = log.find("<< check 1208 1"), off = log.find("<< check 1208 0");
+  ASSERT_NE(on, std::string::npos);
+  ASSERT_NE(off, std::string::npos);
+  EXPECT_LT(log.find("1006 = \"nacl.lvs\""), on);
+  const size_t cont = log.find("1006 = \"READ CONTINUOUS\"", on);
+  EXPECT_LT(cont, log.find("<< drag", on));
+  EXPECT_NE(log.find("1006 = \"nacl.lvs\"", off), std::string::npos);
+  EXPECT_NE(log.find("40041 \"&Continuous mode\" enabled checkable checked", on), std::string::npos) << "the menu item follows the box";
+}
+
+// The first log line beginning with what, after the script line (empty
+// when there is none before the next script line's frame ends).
+std::string line_after(const std::string& log, const std::string& script_line, const std::string& what) {
+  const size_t at = log.find("<< " + script_line + "\n");
+  if (at == std::string::npos) return {};
+  const size_t frame = log.find("gl frame ", at);
+  size_t l = log.find("\n" + std::string(what), at);
+  if (l == std::string::npos || l > frame) return {};
+  ++l;
+  return log.substr(l, log.find('\n', l) - l);
+}
+
+// The settings dialogs on the recording backend: they open showing the
+// current values (quality 16, shininess 80, white highlights and lamp,
+// arrows of head 0.12 and shaft 0.06), and OK applies each control: the
+// highlight and lamp reach the next frame's material and light, the
+// moment radius recompiles the arrow; a quality of 3, a head narrower
+// than the shaft and a lamp without a direction are refused.
+TEST(LattiviewSession, GraphicsLampAndMomentDialogs) {
+  Work w;
+  const std::string script =
+      "resize 800 600\n"
+      "menu 40017\ntrack 1175 20\ntrack 1181 50\ntrack 1171 3\nbutton 1 dialog 117\n"
+      "menu 40019\nset 1189 1\nset 1190 0\nset 1191 1\ntrack 1197 40\nbutton 1 dialog 118\n"
+      "menu 40019\nset 1189 0\nset 1191 0\nbutton 1 dialog 118\n"
+      "menu 40018\ntrack 1207 10\ntrack 1203 5\nbutton 1 dialog 120\n"
+      "menu 40017\ntrack 1171 40\nbutton 1 dialog 117\n"
+      "menu 40007\n";
+  const std::string log = nacl_session(w, script);
+  for (const char* shown : {"trackbar 1171 \"Graphic quality\" = 16", "trackbar 1175 \"Shininess\" = 80",
+                            "trackbar 1181 \"Red\" = 100", "trackbar 1197 \"Green\" = 100",
+                            "trackbar 1203 \"Arrow width\" = 12", "trackbar 1207 \"Moment radius\" = 6",
+                            "trackbar 1202 \"Arrow length\" = 0"})
+    EXPECT_NE(log.find(shown), std::string::npos) << shown;
+  EXPECT_EQ(line_after(log, "button 1 dialog 117", "gl material front specular"),
+            "gl material front specular 0.5000 1.0000 1.0000 1.0000");
+  EXPECT_EQ(line_after(log, "button 1 dialog 117", "gl material front shininess"), "gl material front shininess 20.0000");
+  EXPECT_EQ(log.find("glu-sphere 1.0000 3 "), std::string::npos) << "a quality of 3 is refused";
+  const std::string lamp = "button 1 dialog 118";
+  EXPECT_EQ(line_after(log, lamp, "gl light light0 position"), "gl light light0 position 1.0000 0.0000 1.0000 0.0000");
+  EXPECT_EQ(line_after(log, lamp, "gl light light0 diffuse"), "gl light light0 diffuse 1.0000 0.4000 1.0000 1.0000");
+  // The second OK with a null direction: the first frame after it keeps the lamp.
+  const size_t second = log.find("<< " + lamp + "\n", log.find("<< " + lamp + "\n") + 1);
+  ASSERT_NE(second, std::string::npos);
+  const size_t pos = log.find("gl light light0 position", second);
+  EXPECT_EQ(log.substr(pos, log.find('\n', pos) - pos), "gl light light0 position 1.0000 0.0000 1.0000 0.0000");
+  // The arrow: shaft 0.10, head kept at 0.12 (5 is below the shaft).
+  EXPECT_NE(line_after(log, "button 1 dialog 120", "  gl glu-cylinder 0.1000 0.1000"), "");
+  EXPECT_NE(line_after(log, "button 1 dialog 120", "  gl glu-disk 0.0000 0.1200"), "");
+  EXPECT_NE(log.find("  gl glu-sphere 1.0000 40 ", log.find("<< track 1171 40")), std::string::npos);
+}
+
+// The Axes dialog: the foot moved to (0.5, -0.3, -0.3) of the 5.64 A cube
+// is (2.82, -1.692, -1.692) A; without labels no text is drawn; one
+// colour chosen by Change (blue) for all three arrows.  Opened again it
+// shows what was set.
+TEST(LattiviewSession, AxesDialogMovesRecoloursAndUnlabelsTheAxes) {
+  Work w;
+  const std::string script =
+      "resize 800 600\n"
+      "menu 40020\nset 1041 0.5\ncheck 1064 0\nbutton 1068 dialog 106\ncolour 0 0 255\nbutton 1 dialog 106\n"
+      "menu 40020\nbutton 2 dialog 106\n"
+      "menu 40007\n";
+  const std::string log = nacl_session(w, script);
+  const size_t before = log.find("<< menu 40020"), ok = log.find("<< button 1 dialog 106");
+  ASSERT_NE(ok, std::string::npos);
+  EXPECT_LT(log.find("text3d \"a\""), before);
+  EXPECT_EQ(log.find("text3d", ok), std::string::npos);
+  // The axes list compiled after OK: three blue arrows from the new foot.
+  const size_t list = log.find("gl translate 2.8200 -1.6920 -1.6920", ok);
+  ASSERT_NE(list, std::string::npos);
+  const size_t start = log.rfind("gl new-list", list), end = log.find("gl end-list", list);
+  const std::string axes = log.substr(start, end - start);
+  size_t blue = 0, feet = 0, at = 0;
+  while ((at = axes.find("ambient-and-diffuse 0.0000 0.0000 1.0000 1.0000", at)) != std::string::npos) ++blue, ++at;
+  at = 0;
+  while ((at = axes.find("translate 2.8200 -1.6920 -1.6920", at)) != std::string::npos) ++feet, ++at;
+  EXPECT_EQ(blue, 3u);
+  EXPECT_EQ(feet, 3u);
+  const size_t again = log.find("<< menu 40020", ok);
+  EXPECT_NE(log.find("real 1041 \"x :\" = \"0.50\"", again), std::string::npos) << log.substr(again, 600);
+  EXPECT_NE(log.find("check-box 1064 \"Show labels\" = 0", again), std::string::npos);
+}
+
+// The symmetry dialog lists the group's operators, read-only: the 192 of
+// F m -3 m's general position, then the eight of P m m m (International
+// Tables A: x,y,z and its sign changes) once that symbol is applied.
+TEST(LattiviewSession, SymmetryDialogListsTheOperators) {
+  Work w;
+  const std::string script =
+      "menu 40014\nset 1008 P m m m\nbutton 1 dialog 102\n"
+      "menu 40014\ncell 1012 1 1 -x,y,z\nbutton 2 dialog 102\n"
+      "menu 40007\nanswer no\n";
+  const std::string log = nacl_session(w, script);
+  EXPECT_NE(log.find("grid 1012 \" Operators\" columns \"Operator\":text rows 192 read-only"), std::string::npos);
+  const size_t second = log.find("<< menu 40014", log.find("<< button 1 dialog 102"));
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_NE(log.find("rows 8 read-only", second), std::string::npos);
+  std::set<std::string> ops;
+  for (int r = 1; r <= 8; ++r) {
+    const std::string key = "    row " + std::to_string(r) + " \"  " + std::to_string(r) + "\" \"";
+    const size_t at = log.find(key, second);
+    ASSERT_NE(at, std::string::npos) << r;
+    const size_t from = at + key.size();
+    ops.insert(log.substr(from, log.find('"', from) - from));
+  }
+  const std::set<std::string> pmmm{"x,y,z", "-x,-y,z", "-x,y,-z", "x,-y,-z", "-x,-y,-z", "x,y,-z", "x,-y,z", "-x,y,z"};
+  EXPECT_EQ(ops, pmmm);
+  EXPECT_NE(log.find("<< cell 1012 1 1 -x,y,z (refused)"), std::string::npos);
+}
+
+// The magnetic operators dialog shows the file's SYMM and MSYM lines, here
+// the eight of Pn'ma' that pv2k's control file for LaMnO3 gives
+// (examples/lamno3/lamno3.pcr); the k-vector editor shows the magnetic
+// lattice, P there and I in a file of its own, and does not take a change.
+TEST(LattiviewSession, MagneticOperatorsAndLatticeShown) {
+  Work w;
+  fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "lamno32.lvs", w.dir / "lamno32.lvs");
+  int status = 0;
+  std::string log = run_session(w, "menu 40043\nbutton 2 dialog 111\nmenu 40013\nselect 1110 3\nbutton 2 dialog 110\nmenu 40007\n",
+                                "lamno32.lvs", status);
+  EXPECT_EQ(status, 0) << w.read("out.txt");
+  EXPECT_NE(log.find("list 1127 \"SYMM\" items \"1: x,y,z\"|\"2: -x+1/2,-y,z+1/2\"|\"3: -x,y+1/2,-z\"|"
+                     "\"4: x+1/2,-y+1/2,-z+1/2\"|\"5: -x,-y,-z\"|\"6: x+1/2,y,-z+1/2\"|\"7: x,-y+1/2,z\"|"
+                     "\"8: -x+1/2,y+1/2,z+1/2\""),
+            std::string::npos);
+  EXPECT_NE(log.find("list 1134 \"MSYM\" items \"1.1: u,v,w,0.0\"|\"2.1: u,v,-w,0.0\"|\"3.1: -u,v,-w,0.0\"|"
+                     "\"4.1: -u,v,w,0.0\"|\"5.1: u,v,w,0.0\"|\"6.1: u,v,-w,0.0\"|\"7.1: -u,v,-w,0.0\"|"
+                     "\"8.1: -u,v,w,0.0\""),
+            std::string::npos);
+  EXPECT_NE(log.find("combo 1110 \"Lattice type :\" items \"P\"|\"A\"|\"B\"|\"C\"|\"I\"|\"R\"|\"F\" = 1 read-only"),
+            std::string::npos);
+  EXPECT_NE(log.find("<< select 1110 3 (refused)"), std::string::npos);
+  w.write("bcc.lvs",
+          "CELL 3 3 3 90 90 90\nSPACEG I m -3 m\nATOM Fe1 Fe 0 0 0\n{\nLATTICE I\nK 0 0 1\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
+          "MATOM Fe1 Fe 0 0 0 SCALE 1.0\nSKP 1 1 0 0 2.0 0 0 0\n}\n");
+  log = run_session(w, "menu 40013\nbutton 2 dialog 110\nmenu 40043\nbutton 2 dialog 111\nmenu 40007\n", "bcc.lvs", status);
+  EXPECT_NE(log.find("combo 1110 \"Lattice type :\" items \"P\"|\"A\"|\"B\"|\"C\"|\"I\"|\"R\"|\"F\" = 5 read-only"),
+            std::string::npos)
+      << w.read("out.txt");
+  EXPECT_NE(log.find("list 1127 \"SYMM\" items \"1: x,y,z\" = 1"), std::string::npos);
 }
 
 }  // namespace lattiview_program_test

@@ -11,6 +11,9 @@
 #include <string>
 #include <unistd.h>
 
+#include "korv_gui.h"
+#include "korv_gui_qt.h"
+
 namespace lattiview_qt_test {
 
 namespace fs = std::filesystem;
@@ -69,6 +72,73 @@ TEST(LattiviewQt, RockSaltWindowAndExports) {
     EXPECT_LT(most, w * h * 8 / 10) << name << ": one colour covers the picture";
   }
   fs::remove_all(dir);
+}
+
+// The window of a shown dialog (-1: none).
+int dialog_window(int dialog) {
+  for (int id = 1; id < 64; ++id)
+    if (const korv::gui::WindowRecord* w = korv::gui::find_window(id))
+      if (w->kind == korv::gui::WindowKind::Dialog && w->dialog.id == dialog) return id;
+  return -1;
+}
+
+// The program's splash and control bar from its resource file, shown on
+// Qt: the splash is the rock-salt picture (green and yellow spheres on the
+// light ground, the blue band), the control bar holds its radio buttons,
+// button, status field and check box as drawn controls.
+TEST(LattiviewQt, SplashAndControlBarWindows) {
+  namespace gui = korv::gui;
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // The screenshots stay in the test's folder, to be looked at.
+  const fs::path dir = fs::current_path() / "lattiview_qt_bars";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  gui::ResourceSet set;
+  std::string error;
+  ASSERT_TRUE(gui::resource_load((fs::path(LATTIVIEW_EXE).parent_path() / "lattiview.rc").string(), set, error)) << error;
+  gui::init_gui(gui::qt_backend());
+  gui::resource_use(set);
+  gui::open_main_window({"Lattiview", -1, -1, 400, 300, 0});
+  for (int d : {119, 101}) {
+    ASSERT_TRUE(gui::dialog_load(d)) << d;
+    gui::dialog_show(gui::ShowMode::Modeless);
+  }
+  gui::pause_serving(300);
+  const int splash = dialog_window(119), bar = dialog_window(101);
+  ASSERT_GE(splash, 0);
+  ASSERT_GE(bar, 0);
+  const std::string splash_png = (dir / "splash.png").string(), bar_png = (dir / "bar.png").string();
+  EXPECT_TRUE(gui::gui_backend().snapshot(splash, splash_png));
+  EXPECT_TRUE(gui::gui_backend().snapshot(bar, bar_png));
+  gui::finish_gui();
+
+  QImage shot(QString::fromStdString(splash_png));
+  ASSERT_FALSE(shot.isNull());
+  int green = 0, yellow = 0, band = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) {
+      QRgb p = shot.pixel(x, y);
+      int r = qRed(p), g = qGreen(p), b = qBlue(p);
+      green += g > 100 && r < g * 3 / 4 && b < g / 2;
+      yellow += r > 120 && g > 110 && b < r / 2 && std::abs(r - g) < 40;
+      band += b > 110 && r < 60 && g < 90;
+    }
+  const int all = shot.width() * shot.height();
+  EXPECT_GT(green, all / 20) << "the large spheres";
+  EXPECT_GT(yellow, all / 50) << "the small spheres";
+  EXPECT_GT(band, all / 20) << "the band";
+  QImage controls(QString::fromStdString(bar_png));
+  ASSERT_FALSE(controls.isNull());
+  // Controls are drawn: many pixels far from the window's ground colour.
+  const QRgb ground = controls.pixel(controls.width() - 1, controls.height() - 1);
+  int drawn = 0;
+  for (int y = 0; y < controls.height(); ++y)
+    for (int x = 0; x < controls.width(); ++x) {
+      QRgb p = controls.pixel(x, y);
+      drawn += std::abs(qRed(p) - qRed(ground)) + std::abs(qGreen(p) - qGreen(ground)) + std::abs(qBlue(p) - qBlue(ground)) > 90;
+    }
+  EXPECT_GT(controls.width(), 60);
+  EXPECT_GT(drawn, 200) << "text and frames of the controls";
 }
 
 }  // namespace lattiview_qt_test

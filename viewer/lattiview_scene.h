@@ -37,6 +37,9 @@ struct Scene_Axes {
   Vec3f origin{{-0.3f, -0.3f, -0.3f}};
   float arrow_length = 2.0f;
   bool hidden = false;
+  bool labels = true;          // a, b, c at the tips
+  bool single_colour = false;  // all three in colour, else red, green, blue
+  Colour colour{0.1f, 0.1f, 0.1f, 1.0f};
   unsigned list = 0;
 };
 
@@ -122,6 +125,8 @@ struct Moment_Set {
   float edge_width = 1.0f;
   float scale = 1.0f;
   unsigned list_base = 0;
+  unsigned envelope_base = 0;  // the envelope lists drawn, envelope_lists of them
+  int envelope_lists = 0;
   int list_count = 0;
   int n_orbit() const { return orbit.cols(); }
 };

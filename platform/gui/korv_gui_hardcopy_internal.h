@@ -1,6 +1,7 @@
 // The page of a hardcopy as the drawing core and the writers see it.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@ struct KeptOp {
 struct HardcopyPage {
   HardcopyRequest request;
   int width = 0, height = 0;  // pixels
-  std::vector<KeptOp> ops;
+  std::deque<KeptOp> ops;  // a deque: adding one moves no other, so each op's text stays its own
 };
 
 // True with the page as target while a hardcopy is begun.

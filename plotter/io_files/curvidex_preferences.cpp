@@ -8,6 +8,7 @@
 
 #include "curvidex_io_files_internal.h"
 #include "korv_io_format.h"
+#include "korv_text.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
 #include "korv_text.h"
@@ -120,9 +121,56 @@ void Set_Default_Preferences() {
     c = Curve_Style_Type{};
     c.Line_Colour = c.Marker_Colour = colours[k % 6];
   }
+  auto rgb = [](int r, int g, int b) { return r + 256 * g + 65536 * b; };
+  // Graph 2-D.
+  d.Frame_Background = rgb(150, 200, 150);
+  d.Frame_Foreground = rgb(235, 235, 235);
+  d.Graph2D_Title_Single = std::string(50, ' ');
+  d.Graph2D_Title_Multi = korv::fixed_text("Plot multi file", 50);
+  d.Title_Text = {rgb(128, 0, 64), 3, 1, 1, 20};
+  d.LabelX_Text = {rgb(0, 64, 128), 3, 1, 1, 15};
+  d.LabelY_Text = {rgb(0, 64, 128), 7, 1, 1, 15};
+  d.Legend_Text = {0, 3, 1, 1, 10};
+  d.ScaleX_Text = {0, 0, 1, 1, 12};
+  d.ScaleY_Text = {0, 0, 1, 1, 12};
+  // The refinement profile.
+  d.Ycalc_Curve = {rgb(0, 0, 0), 0, 1, 2, 5};
+  d.Ydif_Curve = {rgb(0, 0, 255), 0, 1, 2, 5};
+  d.Reflections_Colour = rgb(0, 128, 0);
+  d.Reflections_Pitch = 1;
+  d.Reflections_Live = false;
+  d.Show_Excluded = true;
+  d.Excluded_Colour = rgb(192, 192, 192);
+  d.Excluded_Match_Foreground = true;
+  d.Ignore_Excluded_At_Sides = false;
+  d.Hide_Negative = true;
+  // Contour, 3-D, surface, quick view.
+  d.Contour_Title = korv::fixed_text("Plot 2D contour multi file", 120);
+  d.Contour_Background = rgb(214, 214, 214);
+  d.Contour_Foreground = rgb(255, 255, 202);
+  d.Contour_MinZ_Colour = rgb(50, 50, 235);
+  d.Contour_MaxZ_Colour = rgb(235, 50, 50);
   d.Contour_Type = 1;
-  d.Contour_Levels = 20;
-  d.Contour_Granularity = 30;
+  d.Contour_Granularity = 20;
+  d.Contour_Levels = 30;
+  const int fill[20][3] = {{0, 0, 191},     {0, 0, 251},     {23, 23, 255},  {62, 62, 255},   {31, 131, 184},
+                           {78, 176, 214},  {128, 128, 255}, {3, 222, 222},  {103, 254, 213}, {10, 245, 169},
+                           {10, 245, 128},  {16, 248, 33},   {135, 222, 18}, {199, 247, 53},  {234, 234, 0},
+                           {255, 255, 0},   {255, 62, 62},   {255, 60, 60},  {255, 0, 0},     {223, 0, 0}};
+  for (size_t k = 0; k < 20; ++k) d.Contour_Level_Colours[k] = rgb(fill[k][0], fill[k][1], fill[k][2]);
+  d.Graph3D_Title = korv::fixed_text("Plot 3D multi file", 50);
+  d.Graph3D_Background = rgb(220, 200, 253);
+  d.Surface_Title = korv::fixed_text("Plot 3D surface multi file", 50);
+  d.Surface_Background = rgb(193, 193, 132);
+  d.Surface_Lattice_Colour = rgb(198, 255, 198);
+  d.Surface_MinZ_Colour = rgb(128, 0, 0);
+  d.Surface_MaxZ_Colour = rgb(255, 255, 0);
+  d.Surface_Type = 1;
+  d.QuickView_Background = rgb(164, 202, 246);
+  d.QuickView_Foreground = rgb(255, 255, 255);
+  d.QuickView_Show_Excluded = true;
+  d.QuickView_Excluded_Colour = rgb(192, 192, 192);
+  d.Use_Internal_Editor = true;
   Plot_Preferences = d;
 }
 

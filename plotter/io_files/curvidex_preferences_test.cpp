@@ -215,8 +215,10 @@ TEST_F(Preferences, DefaultsKeepTheWindowAndTheEnvironment) {
   EXPECT_EQ(p.MainWindow_Width, 1280);
   EXPECT_EQ(t(p.Text_Editor), "gedit");
   EXPECT_EQ(t(p.Console_Prefix), "xterm -e");
-  EXPECT_FALSE(p.Hide_Negative);
-  EXPECT_EQ(p.QuickView_Excluded_Colour, 0);
+  // The plot record's defaults: negative values hidden, the quick view's
+  // working colour (192, 192, 192).
+  EXPECT_TRUE(p.Hide_Negative);
+  EXPECT_EQ(p.QuickView_Excluded_Colour, 192 + 256 * 192 + 65536 * 192);
   const int want[12] = {255, 16711680, 65535, 65280, 16711935, 16776960, 255, 16711680, 65535, 65280, 16711935, 16776960};
   for (int k = 0; k < 12; ++k) {
     const Curve_Style_Type& c = p.Curve_Styles[static_cast<size_t>(k)];
@@ -227,8 +229,11 @@ TEST_F(Preferences, DefaultsKeepTheWindowAndTheEnvironment) {
     EXPECT_EQ(c.Marker_Size, 5);
     EXPECT_TRUE(c.Match_Colour);
   }
-  EXPECT_EQ(p.Contour_Levels, 20);
-  EXPECT_EQ(p.Contour_Granularity, 30);
+  EXPECT_EQ(p.Contour_Levels, 30);
+  EXPECT_EQ(p.Contour_Granularity, 20);
+  EXPECT_EQ(p.Frame_Background, 150 + 256 * 200 + 65536 * 150);
+  EXPECT_EQ(p.Ydif_Curve.Colour, 65536 * 255);
+  EXPECT_EQ(p.Reflections_Colour, 256 * 128);
 }
 
 }  // namespace curvidex_preferences_test

@@ -1,0 +1,42 @@
+// The two-dimensional pattern plot of curvidex-2006: every loaded profile
+// with its calculated and background curves, excluded regions, title, scales
+// and labels, and for a refinement profile the calculated, difference and
+// background curves with one row of reflection ticks per phase.  Drawn into
+// an off-screen image, then copied to the main window.
+#pragma once
+
+#include <span>
+#include <vector>
+
+namespace curvidex {
+
+// Text sizes of the kit from sizes in thousandths: width size/1000, height 2 size/1000.
+float Font_Width_From_Size(int size);
+float Font_Height_From_Size(int size);
+
+// n profiles over xmin..xmax by ymin..ymax (data units; with log, logarithmic limits).
+void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, bool log = false);
+
+// A new plot image of the main window's size as the target, in window
+// units; false without a main window.
+bool Begin_Plot_Image();
+// The image put into the main window (not while a hardcopy page is drawn).
+void Show_Plot_Image();
+
+// The program name and version in the lower right corner of the current target.
+void Plot_Corner_Label();
+
+// The points of a curve reduced for a plot `columns` pixels wide over
+// xmin..xmax: each run of consecutive points in one pixel column (the points
+// left and right of the range form one column each) keeps its first, lowest,
+// highest and last point, in their order.  A line through the kept points
+// lights the same pixels as one through all of them.  The outputs only grow.
+void Reduce_To_Columns(std::span<const float> x, std::span<const float> y, float xmin, float xmax, int columns,
+                       std::vector<float>& out_x, std::vector<float>& out_y);
+
+// First and last index (1-based) of the points of x inside [lower, upper]
+// for the visible range xmin..xmax; false when the region shows no point.
+bool Excluded_Region_Points(std::span<const float> x, float lower, float upper, float xmin, float xmax, int& first,
+                            int& last);
+
+}  // namespace curvidex

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "curvidex_graph2d.h"
+#include "curvidex_open_files.h"
+#include "curvidex_plot_state.h"
+#include "curvidex_plot_test_window.h"
+#include "curvidex_preferences.h"
+#include "curvidex_profile_store.h"
+#include "curvidex_redraw.h"
+#include "korv_gui.h"
+
+namespace curvidex_graph2d_test {
+
+using namespace curvidex;
+namespace gui = korv::gui;
+
+// Per column of the plot: the lowest and highest value of every point in it.
+struct Column_Span {
+  float lo = 1e30f, hi = -1e30f;
+};
+std::vector<Column_Span> spans(const std::vector<float>& x, const std::vector<float>& y, float xmin, float xmax,
+                               int columns) {
+  std::vector<Column_Span> s(static_cast<size_t>(columns + 2));
+  for (size_t i = 0; i < x.size(); ++i) {
+    double c = std::floor((x[i] - static_cast<double>(xmin)) * columns / (static_cast<double>(xmax) - xmin));
+    const int k = c < 0 ? 0 : (c >= columns ? columns + 1 : static_cast<int>(c) + 1);
+    s[static_cast<size_t>(k)].lo = std::min(s[static_cast<size_t>(k)].lo, y[i]);
+    s[static_cast<size_t>(k)].hi = std::max(s[static_cast<size_t>(k)].hi, y[i]);
+  }
+  return s;
+}
+
+TEST(ReduceToColumns, KeepsEveryColumnsExtremesInOrder) {
+  std::mt19937 gen(7);
+  std::uniform_real_distribution<float> u(0.0f, 1000.0f);
+  std::vector<float> x(20000), y(20000);
+  for (size_t i = 0; i < x.size(); ++i) {
+    x[i] = -5.0f + 0.01f * static_cast<float>(i);  // reaches beyond both ends of 0..150
+    y[i] = u(gen);
+  }
+  std::vector<float> rx, ry;
+  Reduce_To_Columns(x, y, 0.0f, 150.0f, 300, rx, ry);
+  ASSERT_EQ(rx.size(), ry.size());
+  EXPECT_LE(rx.size(), 4u * 302u);
+  EXPECT_EQ(rx.front(), x.front());
+  EXPECT_EQ(rx.back(), x.back());
+  EXPECT_TRUE(std::is_sorted(rx.begin(), rx.end()));
+  const std::vector<Column_Span> full = spans(x, y, 0.0f, 150.0f, 300), kept = spans(rx, ry, 0.0f, 150.0f, 300);
+  for (size_t k = 0; k < full.size(); ++k) {
+    EXPECT_EQ(full[k].lo, kept[k].lo) << "column " << k;
+    EXPECT_EQ(full[k].hi, kept[k].hi) << "column " << k;
+  }
+  // Fewer points than columns come through whole.
+  std::vector<float> sx{1, 2, 3}, sy{5, 4, 6};
+  Reduce_To_Columns(sx, sy, 0.0f, 10.0f, 300, rx, ry);
+  EXPECT_EQ(rx, sx);
+  EXPECT_EQ(ry, sy);
+}
+
+TEST(ExcludedRegionPoints, OnlyRegionsHoldingTwoPointsAreRedrawn) {
+  const std::vector<float> x{10, 11, 12, 13, 14, 15};
+  int first = 0, last = 0;
+  EXPECT_TRUE(Excluded_Region_Points(x, 11.5f, 14.2f, 0, 100, first, last));
+  EXPECT_EQ(first, 3);
+  EXPECT_EQ(last, 5);
+  EXPECT_FALSE(Excluded_Region_Points(x, 11.5f, 12.5f, 0, 100, first, last)) << "one point inside";
+  EXPECT_FALSE(Excluded_Region_Points(x, 20.0f, 30.0f, 0, 100, first, last));
+  EXPECT_FALSE(Excluded_Region_Points(x, 12.0f, 11.0f, 0, 100, first, last));
+  EXPECT_FALSE(Excluded_Region_Points(x, 11.0f, 14.0f, 0, 10.5f, first, last)) << "starts past the view";
+}
+
+TEST(FontSizes, ThousandthsOfTheArea) {
+  EXPECT_FLOAT_EQ(Font_Width_From_Size(12), 0.012f);
+  EXPECT_FLOAT_EQ(Font_Height_From_Size(12), 0.024f);
+}
+
+// The LaMnO3 profile drawn on the recording raster: the curves in their
+// colours inside the frame, two tick rows, nothing of them outside.
+struct Lamno3_Plot : curvidex::test::Recording_Window {
+  void SetUp() override {
+    Recording_Window::SetUp();
+    Set_Mode_None();
+    Open_Prf_File(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf");
+    ASSERT_EQ(Profile_Store.nperfiles, 1);
+    Plot_ReMake();
+  }
+};
+
+TEST_F(Lamno3_Plot, CurvesTicksAndFrame) {
+  const Plot_State_Type& s = Plot_State;
+  EXPECT_TRUE(s.prf_shown);
+  EXPECT_EQ(s.n_tick_rows, 2) << "nuclear and magnetic phases";
+  gui::Image im;
+  ASSERT_TRUE(gui::bitmap_image(s.plot_bitmap, im));
+  ASSERT_EQ(im.width, 800);
+  ASSERT_EQ(im.height, 500);
+  const Plot_Preferences_Type& p = Plot_Preferences;
+  // Frame in pixels: 0.15..0.85 of the window.
+  const int fx1 = 120, fx2 = 680, fy1 = 75, fy2 = 425;
+  auto count = [&](int colour, bool inside) {
+    int n = 0;
+    for (int y = 0; y < im.height; ++y)
+      for (int x = 0; x < im.width; ++x) {
+        const bool in = x >= fx1 - 1 && x <= fx2 + 1 && y >= fy1 - 1 && y <= fy2 + 1;
+        if (in == inside && im.pixels[static_cast<size_t>(y * im.width + x)] == colour) ++n;
+      }
+    return n;
+  };
+  const int observed = p.Curve_Styles[0].Line_Colour;
+  EXPECT_EQ(observed, 255) << "red";
+  EXPECT_GT(count(observed, true), 500);
+  EXPECT_GT(count(p.Ydif_Curve.Colour, true), 300) << "difference";
+  EXPECT_GT(count(p.Reflections_Colour, true), 100) << "ticks";
+  for (int c : {observed, p.Ydif_Curve.Colour, p.Reflections_Colour})
+    EXPECT_EQ(count(c, false), 0) << "colour " << c << " outside the frame";
+  // The ticks lie in two rows: the middle pixel line of each row holds
+  // ticks, at different places (the nuclear and the magnetic reflections).
+  auto pixel_row = [&](float y) {
+    return static_cast<int>(std::lround(fy2 - (y - s.plot_ymin) / (s.plot_ymax - s.plot_ymin) * (fy2 - fy1)));
+  };
+  std::vector<std::vector<int>> columns(2);
+  for (int ph = 0; ph < 2; ++ph) {
+    const int y = pixel_row(s.diff_base + 0.5f * (s.tick_top[ph] + s.tick_bottom[ph]));
+    for (int x = fx1; x <= fx2; ++x)
+      if (im.pixels[static_cast<size_t>(y * im.width + x)] == p.Reflections_Colour) columns[ph].push_back(x);
+  }
+  EXPECT_GT(columns[0].size(), 50u);
+  EXPECT_GT(columns[1].size(), 10u);
+  EXPECT_NE(columns[0], columns[1]);
+}
+
+TEST_F(Lamno3_Plot, ZoomedPlotStaysInItsFrame) {
+  plot_graph2d(1, 30.0f, 40.0f, 0.0f, 2000.0f);
+  gui::Image im;
+  ASSERT_TRUE(gui::bitmap_image(Plot_State.plot_bitmap, im));
+  int outside = 0;
+  const int observed = Plot_Preferences.Curve_Styles[0].Line_Colour;
+  for (int y = 0; y < im.height; ++y)
+    for (int x = 0; x < im.width; ++x) {
+      const bool in = x >= 119 && x <= 681 && y >= 74 && y <= 426;
+      if (!in && im.pixels[static_cast<size_t>(y * im.width + x)] == observed) ++outside;
+    }
+  EXPECT_EQ(outside, 0);
+  EXPECT_FLOAT_EQ(Plot_State.plot_xmin, 30.0f);
+  EXPECT_FLOAT_EQ(Plot_State.plot_ymax, 2000.0f);
+}
+
+// Phase numbers past the tick rows draw no tick (and touch no row).
+TEST_F(Lamno3_Plot, TicksOnlyForTheRowsThereAre) {
+  Profile_Info_Type& info = Profile_Store.profile(1);
+  for (int j = 1; j <= info.nref; ++j) info.refl_phase(j) = j % 2 ? 3 : 17;
+  Plot_Current_Mode();
+  gui::Image im;
+  ASSERT_TRUE(gui::bitmap_image(Plot_State.plot_bitmap, im));
+  int ticks = 0;
+  for (int p : im.pixels) ticks += p == Plot_Preferences.Reflections_Colour;
+  EXPECT_EQ(ticks, 0);
+}
+
+TEST_F(Lamno3_Plot, TitleCutBeforeTheCell) {
+  EXPECT_EQ(Plot_State.plot_title.find("CELL:"), std::string::npos);
+  EXPECT_EQ(Plot_State.plot_title.rfind("LaMnO3 at 50 K", 0), 0u) << Plot_State.plot_title;
+}
+
+}  // namespace curvidex_graph2d_test

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "curvidex_hardcopy.h"
+#include "curvidex_open_files.h"
+#include "curvidex_plot_state.h"
+#include "curvidex_plot_test_window.h"
+#include "curvidex_redraw.h"
+#include "korv_gui.h"
+#include "korv_test_files.h"
+
+namespace curvidex_hardcopy_test {
+
+using namespace curvidex;
+namespace fs = std::filesystem;
+namespace gui = korv::gui;
+
+bool hardcopy_test_have(const char* program) {
+  return std::system(("command -v " + std::string(program) + " > /dev/null 2>&1").c_str()) == 0;
+}
+bool hardcopy_test_module(const char* module) {
+  return std::system(("/usr/bin/python3 -c 'import " + std::string(module) + "' > /dev/null 2>&1").c_str()) == 0;
+}
+// Runs a line; its standard output, or "FAILED" when it failed.
+std::string hardcopy_test_output(const std::string& line, const fs::path& dir) {
+  const fs::path out = dir / "out.txt";
+  if (std::system((line + " > '" + out.string() + "' 2>/dev/null").c_str()) != 0) return "FAILED";
+  return korv::test::read_file(out.string());
+}
+
+// The LaMnO3 profile on the recording backend, exported from scripts.
+struct Exports : ::testing::Test {
+  fs::path dir;
+  gui::ResourceSet set;
+  void SetUp() override {
+    static int made = 0;
+    dir = korv::test::scratch_directory("curvidex_hardcopy" + std::to_string(++made));
+  }
+  void TearDown() override {
+    Clear_All_Profiles();
+    gui::finish_gui();
+    gui::resource_use(gui::ResourceSet{});
+  }
+  void start(const std::string& script) {
+    gui::init_gui(gui::recording_backend(script));
+    ASSERT_NO_FATAL_FAILURE(curvidex::test::Open_Test_Window(set, CURVIDEX_RES, 800, 500));
+    Set_Mode_None();
+    Open_Prf_File(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf");
+    Plot_ReMake();
+  }
+  std::string path(const char* name) const { return (dir / name).string(); }
+};
+
+TEST_F(Exports, SvgAndPostScriptHoldThePlotAndTheNameStamp) {
+  start("select 1020 2\nbutton 1\nhardcopy " + path("plot.svg") + "\nhardcopy " + path("print.ps") + "\n");
+  Export_Graphics();
+  Print_Plot();
+  ASSERT_TRUE(fs::exists(path("plot.svg"))) << gui::recording_log().substr(0, 2000);
+  ASSERT_TRUE(fs::exists(path("print.ps")));
+  const std::string svg = korv::test::read_file(path("plot.svg"));
+  // The stamp in the lower right corner of the page (y downwards in SVG).
+  const size_t stamp = svg.find(">Curvidex-2006 Version: 0.50");
+  ASSERT_NE(stamp, std::string::npos);
+  const size_t open = svg.rfind("<text", stamp);
+  float sx = 0, sy = 0, width = 0, height = 0;
+  ASSERT_EQ(std::sscanf(svg.c_str() + open, "<text x=\"%f\" y=\"%f\"", &sx, &sy), 2);
+  const size_t view = svg.find("viewBox=\"");
+  ASSERT_NE(view, std::string::npos);
+  ASSERT_EQ(std::sscanf(svg.c_str() + view, "viewBox=\"0 0 %f %f\"", &width, &height), 2);
+  EXPECT_GT(sx, 0.75f * width);
+  EXPECT_GT(sy, 0.95f * height);
+  EXPECT_NE(svg.find("2theta"), std::string::npos) << "the x label [" << Plot_State.x_label << "]";
+  const std::string ps = korv::test::read_file(path("print.ps"));
+  EXPECT_NE(ps.find("Curvidex-2006 Version: 0.50"), std::string::npos);
+  if (hardcopy_test_have("rsvg-convert")) {
+    EXPECT_NE(hardcopy_test_output("rsvg-convert -w 300 -h 200 -o '" + path("svg.png") + "' '" + path("plot.svg") + "'",
+                                   dir),
+              "FAILED");
+  }
+  if (hardcopy_test_have("gs")) {
+    // Ghostscript reads the page; the ink it counts is not nothing.
+    const std::string ink = hardcopy_test_output(
+        "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=inkcov -o - '" + path("print.ps") + "'", dir);
+    ASSERT_NE(ink, "FAILED");
+    double c = 0, m = 0, y = 0, k = 0;
+    ASSERT_EQ(std::sscanf(ink.c_str(), "%lf %lf %lf %lf", &c, &m, &y, &k), 4) << ink;
+    EXPECT_GT(c + m + y + k, 0.01) << ink;
+  }
+}
+
+TEST_F(Exports, BitmapsAndDxfAreNotBlank) {
+  start("select 1020 3\nbutton 1\nhardcopy " + path("plot.png") + "\nselect 1020 3\nbutton 1\nhardcopy " +
+        path("plot.bmp") + "\nselect 1020 3\nbutton 1\nhardcopy " + path("plot.pcx") + "\nselect 1020 4\nbutton 1\n" +
+        "hardcopy " + path("plot.dxf") + "\n");
+  for (int k = 0; k < 4; ++k) Export_Graphics();
+  for (const char* f : {"plot.png", "plot.bmp", "plot.pcx", "plot.dxf"})
+    EXPECT_TRUE(fs::exists(path(f))) << f << gui::recording_log().substr(0, 2000);
+  if (!hardcopy_test_module("PIL")) GTEST_SKIP() << "python3-pil not installed";
+  for (const char* f : {"plot.png", "plot.bmp", "plot.pcx"}) {
+    const std::string colours = hardcopy_test_output(
+        "/usr/bin/python3 -c \"import sys; from PIL import Image; print(len(Image.open(sys.argv[1]).convert('RGB').getcolors(1 << 20)))\" '" +
+            path(f) + "'",
+        dir);
+    EXPECT_GT(std::atoi(colours.c_str()), 3) << f << ": " << colours;
+  }
+  if (!hardcopy_test_module("ezdxf")) GTEST_SKIP() << "python3-ezdxf not installed";
+  const std::string lines = hardcopy_test_output(
+      "/usr/bin/python3 -c \"import sys, ezdxf; print(len(ezdxf.readfile(sys.argv[1]).modelspace()))\" '" + path("plot.dxf") + "'",
+      dir);
+  EXPECT_GT(std::atoi(lines.c_str()), 100) << lines;
+}
+
+TEST_F(Exports, CancelInTheFormatDialogWritesNothing) {
+  start("button 2\n");
+  Export_Graphics();
+  EXPECT_TRUE(fs::is_empty(dir));
+  EXPECT_EQ(gui::recording_log().find("hardcopy begin"), std::string::npos);
+}
+
+}  // namespace curvidex_hardcopy_test

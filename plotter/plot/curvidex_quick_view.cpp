@@ -1,0 +1,255 @@
+#include "curvidex_quick_view.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "curvidex_graph2d.h"
+#include "curvidex_plot_state.h"
+#include "curvidex_preferences.h"
+#include "curvidex_redraw.h"
+#include "curvidex_xspace.h"
+#include "korv_gui.h"
+#include "korv_messages.h"
+#include "korv_os.h"
+#include "refine_prf_reader.h"
+
+namespace curvidex {
+
+namespace gui = korv::gui;
+
+Quick_View_Type Quick_View;
+
+std::string Temperature_Description(float kelvin) {
+  char b[80];
+  std::snprintf(b, sizeof b, "   Temperature: %.2f K -- %.2f C", static_cast<double>(kelvin),
+                static_cast<double>(kelvin - 273.15f));
+  return b;
+}
+
+namespace {
+
+void Menu_States() {
+  Quick_View_Type& q = Quick_View;
+  const int n = static_cast<int>(q.names.size());
+  gui::menu_set_enabled(40103, n > 0 && q.index > 1, q.window);
+  gui::menu_set_enabled(40131, n > 0 && q.index < n, q.window);
+  gui::menu_set_enabled(40126, n > 0, q.window);
+}
+
+// A new image of the window's size as the target, in window units, cleared.
+bool Begin_Image() {
+  Quick_View_Type& q = Quick_View;
+  const Plot_State_Type& s = Plot_State;
+  const gui::WindowRecord* w = gui::find_window(q.window);
+  if (!w) return false;
+  if (q.bitmap > 0) gui::bitmap_destroy(q.bitmap);
+  q.bitmap = gui::bitmap_create(std::max(w->width, 1), std::max(w->height, 1));
+  gui::draw_select_bitmap(q.bitmap);
+  gui::draw_area(0, 0, 1, 1);
+  gui::draw_units(s.window_x0, s.window_y0, s.window_width, s.window_height);
+  gui::draw_clear(Plot_Preferences.QuickView_Background);
+  return true;
+}
+
+void Prompt() {
+  Quick_View_Type& q = Quick_View;
+  if (!Begin_Image()) return;
+  gui::draw_colour(0);
+  gui::draw_text_size(0.02f, 0.05f);
+  gui::draw_text_style(gui::TextJustify::Centre);
+  gui::draw_text(0.5f * Plot_State.window_width, 0.5f * Plot_State.window_height, "Select the directory to view");
+  gui::draw_text_style(gui::TextJustify::Left);
+  gui::draw_select_window(q.window);
+  gui::bitmap_put(q.window, q.bitmap);
+}
+
+bool Read_File(const std::string& name) {
+  Quick_View_Type& q = Quick_View;
+  bool failed = true;
+  std::string message(250, ' ');
+  refine::Read_PRF_File(q.dir + "/" + name, q.pattern, q.profile, failed, message);
+  return !failed;
+}
+
+}  // namespace
+
+void Draw_Quick_View(float xmin, float xmax, float ymin, float ymax) {
+  Quick_View_Type& q = Quick_View;
+  const Plot_Preferences_Type& p = Plot_Preferences;
+  const Plot_State_Type& s = Plot_State;
+  if (!Begin_Image()) return;
+  gui::draw_colour(p.QuickView_Foreground);
+  gui::draw_fill(gui::FillMode::Solid);
+  const float x1 = s.area_x1 * s.window_width, y1 = s.area_y1 * s.window_height;
+  const float x2 = s.area_x2 * s.window_width, y2 = s.area_y2 * s.window_height;
+  gui::draw_rectangle(x1, y1, x2, y2);
+  gui::draw_fill(gui::FillMode::Outline);
+  gui::plot_area(s.area_x1, s.area_y1, s.area_x2, s.area_y2);
+  gui::plot_units(xmin, ymin, xmax > xmin ? xmax : xmin + 1, ymax > ymin ? ymax : ymin + 1);
+  gui::plot_clip(true);
+  const Diffraction_Pattern& pat = q.pattern;
+  const int n = std::min({pat.npts, pat.x.size(), pat.y.size()});
+  const std::span<const float> x(pat.x.data(), static_cast<size_t>(std::max(n, 0)));
+  gui::draw_colour(p.Curve_Styles[0].Line_Colour);
+  gui::plot_polyline(x, std::span<const float>(pat.y.data(), x.size()));
+  if (pat.ycalc.size() >= n && n > 0) {
+    gui::draw_colour(p.Ycalc_Curve.Colour);
+    gui::plot_polyline(x, std::span<const float>(pat.ycalc.data(), x.size()));
+    // The difference below the pattern, at its own offset.
+    const float f = pat.y_min - 0.14f * (pat.y_max - pat.y_min);
+    std::vector<float> d(x.size());
+    for (size_t i = 0; i < x.size(); ++i) d[i] = pat.y.data()[i] - pat.ycalc.data()[i] + f;
+    gui::draw_colour(p.Ydif_Curve.Colour);
+    gui::plot_polyline(x, d);
+  }
+  gui::plot_clip(false);
+  gui::draw_colour(0);
+  gui::draw_line_style(gui::LineStyle::Solid, 2);
+  gui::draw_rectangle(x1, y1, x2, y2);
+  gui::draw_line_style(gui::LineStyle::Solid, 1);
+  gui::draw_select_window(q.window);
+  gui::bitmap_put(q.window, q.bitmap);
+}
+
+void Open_Quick_View() {
+  Quick_View_Type& q = Quick_View;
+  if (q.window > 0 && gui::find_window(q.window)) return;
+  q = Quick_View_Type{};
+  q.window = gui::open_child_window({"Quick View PRF Window", -1, -1, 400, 300, 0});
+  if (q.window < 0) return;
+  gui::toolbar_show(q.window, 1, 30105);
+  gui::set_status_parts(q.window, {750, 80, 100, -1});
+  gui::menu_set_enabled(40030, false);
+  Menu_States();
+  Prompt();
+}
+
+bool Quick_View_List(const std::string& dir) {
+  Quick_View_Type& q = Quick_View;
+  q.dir = dir;
+  q.names.clear();
+  q.descriptions.clear();
+  q.index = 0;
+  std::vector<std::string> all;
+  for (const char* pattern : {"*.prf", "*.plv"})
+    for (const korv::os::DirEntry& e : korv::os::list_directory(dir, pattern, true)) all.push_back(e.name);
+  if (all.empty()) {
+    korv::Error_Message("No PRF/PLV file in the selected directory ");
+    return false;
+  }
+  if (static_cast<int>(all.size()) > Max_Quick_View_Files) {
+    korv::Error_Message("Too many PRF/PLV files in the selected directory (more than 2000)");
+    return false;
+  }
+  std::string failed;
+  for (const std::string& name : all) {
+    if (!Read_File(name)) {
+      failed += "\r" + name;
+      continue;
+    }
+    q.names.push_back(name);
+    q.descriptions.push_back(Temperature_Description(q.pattern.t_sample));
+  }
+  if (!failed.empty())
+    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Information, 1, "Unkown format files:" + failed, "Attention");
+  if (q.names.empty()) {
+    Menu_States();
+    korv::Error_Message("No valid PRF file in the selected directory");
+    return false;
+  }
+  Quick_View_Show(1);
+  return true;
+}
+
+void Quick_View_Show(int k) {
+  Quick_View_Type& q = Quick_View;
+  const int n = static_cast<int>(q.names.size());
+  if (k < 1 || k > n) return;
+  q.index = k;
+  Menu_States();
+  if (!Read_File(q.names[static_cast<size_t>(k - 1)])) return;
+  gui::set_status_text(q.window, 1,
+                       Trimmed(q.dir) + "/" + q.names[static_cast<size_t>(k - 1)] + q.descriptions[static_cast<size_t>(k - 1)]);
+  gui::set_status_text(q.window, 2, "( " + std::to_string(k) + " / " + std::to_string(n) + " )");
+  q.xmin = q.pattern.x_min;
+  q.xmax = q.pattern.x_max;
+  q.ymax = q.pattern.y_max;
+  q.ymin = q.pattern.y_min - 0.2f * (q.pattern.y_max - q.pattern.y_min);
+  Draw_Quick_View(q.xmin, q.xmax, q.ymin, q.ymax);
+}
+
+bool Quick_View_To_Main() {
+  Quick_View_Type& q = Quick_View;
+  if (q.names.empty()) return false;
+  if (!Mode_Is("none") && !Mode_Is("single") && !Mode_Is_Multi()) {
+    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
+                     "Unable to add profile to main\rwindow in mode 2D contour, 3D, 3D Surf\ror fitting", "Warning");
+    return false;
+  }
+  bool failed = false;
+  std::string message;
+  Set_Profile_XSpace(q.pattern, q.profile, failed, message);
+  if (failed) {
+    korv::Error_Message(Trimmed(message));
+    return false;
+  }
+  int place = 0;
+  if (Plot_State.prf_shown && Profile_Store.ProfilePRFactive > 0) {
+    const int a = Profile_Store.ProfilePRFactive;
+    if (gui::message_box(gui::BoxButtons::YesNo, gui::BoxIcon::Question, 1,
+                         "The main window contain a PRF profile:\r\r" + Trimmed(Profile_Store.profile(a).file_name) +
+                             "\r\rDo you want overwrite this profile?",
+                         "Warning") != gui::exit_yes)
+      return false;
+    place = a;
+  } else {
+    if (!Store_Has_Room(message)) {
+      korv::Error_Message(message);
+      return false;
+    }
+    place = ++Profile_Store.nperfiles;
+    Plot_State.prf_shown = true;
+  }
+  Copy_Pattern_Record(q.pattern, Profile_Store.pattern(place));
+  Copy_Profile_Record(q.profile, Profile_Store.profile(place));
+  Profile_Shown(place) = true;
+  gui::draw_select_window(0);
+  Plot_ReMake();
+  return true;
+}
+
+bool ihand_winqvprf(const gui::Message& m) {
+  Quick_View_Type& q = Quick_View;
+  if (q.window <= 0 || m.window != q.window) return false;
+  if (m.kind == gui::MessageKind::Command) {
+    switch (m.value1) {
+      case 40127: {
+        std::string dir;
+        if (gui::select_directory("Select Directory to Search", q.dir, dir)) Quick_View_List(dir);
+        break;
+      }
+      case 40103: Quick_View_Show(q.index - 1); break;
+      case 40131: Quick_View_Show(q.index + 1); break;
+      case 40126: Quick_View_To_Main(); break;
+      case 40114:
+        gui::close_child_window(q.window);
+        break;
+      default: break;
+    }
+  } else if (m.kind == gui::MessageKind::CloseRequest) {
+    gui::close_child_window(q.window);
+  } else if (m.kind == gui::MessageKind::Expose && q.bitmap > 0) {
+    gui::bitmap_put(q.window, q.bitmap);
+  } else if (m.kind == gui::MessageKind::Resize) {
+    if (q.names.empty()) Prompt();
+    else Draw_Quick_View(q.xmin, q.xmax, q.ymin, q.ymax);
+  }
+  if (!gui::find_window(q.window)) {
+    q.window = -1;
+    gui::menu_set_enabled(40030, true);
+    gui::draw_select_window(0);
+  }
+  return true;
+}
+
+}  // namespace curvidex

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "curvidex_plot_state.h"
+#include "curvidex_plot_test_window.h"
+#include "curvidex_quick_view.h"
+#include "curvidex_redraw.h"
+#include "korv_gui.h"
+#include "korv_test_files.h"
+
+namespace curvidex_quick_view_test {
+
+using namespace curvidex;
+namespace fs = std::filesystem;
+namespace gui = korv::gui;
+
+// 273.15 K is 0 C (the ice point, not the triple point 273.16 K).
+TEST(QuickView, TemperatureInKelvinAndCelsius) {
+  EXPECT_EQ(Temperature_Description(273.15f), "   Temperature: 273.15 K -- 0.00 C");
+  EXPECT_EQ(Temperature_Description(50.0f), "   Temperature: 50.00 K -- -223.15 C");
+}
+
+struct Quick_View_Window : curvidex::test::Recording_Window {
+  fs::path dir;
+  void SetUp() override {
+    Recording_Window::SetUp();
+    Set_Mode_None();
+    static int made = 0;
+    dir = korv::test::scratch_directory("curvidex_quick_view" + std::to_string(++made));
+    fs::copy_file(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf", dir / "a_lamno3.prf");
+    fs::copy_file(std::string(CURVIDEX_PRF_DATA) + "/ni.prf", dir / "b_ni.prf");
+    std::ofstream(dir / "c_broken.prf") << "not a profile file\n";
+  }
+  void TearDown() override {
+    if (Quick_View.window > 0) gui::close_child_window(Quick_View.window);
+    Quick_View = Quick_View_Type{};
+    Recording_Window::TearDown();
+  }
+};
+
+TEST_F(Quick_View_Window, ListsTheReadableFilesAndCopiesOneIntoTheStore) {
+  Open_Quick_View();
+  ASSERT_GT(Quick_View.window, 0);
+  EXPECT_FALSE(gui::find_menu_item(40030)->enabled);
+  ASSERT_TRUE(Quick_View_List(dir.string()));
+  ASSERT_EQ(Quick_View.names.size(), 2u);
+  EXPECT_EQ(Quick_View.names[0], "a_lamno3.prf");
+  EXPECT_NE(gui::recording_log().find("Unkown format files:\\rc_broken.prf"), std::string::npos)
+      << gui::recording_log().substr(0, 3000);
+  const gui::WindowRecord* w = gui::find_window(Quick_View.window);
+  ASSERT_GE(w->status.texts.size(), 2u);
+  EXPECT_EQ(w->status.texts[1], "( 1 / 2 )");
+  EXPECT_EQ(w->status.texts[0].find(dir.string() + "/a_lamno3.prf   Temperature:"), 0u);
+  Quick_View_Show(2);
+  EXPECT_EQ(w->status.texts[1], "( 2 / 2 )");
+  // The file shown goes to the main window, whose store was empty.
+  Quick_View_Show(1);
+  ASSERT_TRUE(Quick_View_To_Main());
+  EXPECT_EQ(Profile_Store.nperfiles, 1);
+  EXPECT_EQ(Profile_Store.pattern(1).npts, 3296);
+  EXPECT_EQ(Plot_State.plot_mode, "single");
+  EXPECT_TRUE(Plot_State.prf_shown);
+  // Closing gives File > Quick View back.
+  gui::Message close;
+  close.kind = gui::MessageKind::CloseRequest;
+  close.window = Quick_View.window;
+  EXPECT_TRUE(ihand_winqvprf(close));
+  EXPECT_EQ(Quick_View.window, -1);
+  EXPECT_TRUE(gui::find_menu_item(40030)->enabled);
+}
+
+TEST_F(Quick_View_Window, RefusedOutsideTheTwoDimensionalModes) {
+  Open_Quick_View();
+  ASSERT_TRUE(Quick_View_List(dir.string()));
+  Set_Mode_Graph3D();
+  EXPECT_FALSE(Quick_View_To_Main());
+  EXPECT_EQ(Profile_Store.nperfiles, 0);
+  EXPECT_NE(gui::recording_log().find("Unable to add profile to main"), std::string::npos);
+}
+
+}  // namespace curvidex_quick_view_test

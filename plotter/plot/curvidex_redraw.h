@@ -1,0 +1,20 @@
+// Redraw of the main window of curvidex-2006: Plot_ReMake after the set of
+// loaded profiles changed (limits, tick rows, x-space items, the mode),
+// Plot_Current_Mode after any other change; the title screen and the marks
+// of the edition modes drawn over the saved image.
+#pragma once
+
+namespace curvidex {
+
+void Plot_ReMake();
+void Plot_Current_Mode();
+// The data and view x limits as Plot_ReMake computes them.
+void Compute_X_Limits();
+// The view's y limits from the points inside its x window.
+void Focus_Y_Range();
+
+void Plot_Title_Screen();
+// Puts the saved image back on the main window and draws the edition marks.
+void Redraw_Plot_Marks();
+
+}  // namespace curvidex

@@ -1,0 +1,241 @@
+#include "curvidex_preferences_dialog.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "curvidex_plot_state.h"
+#include "korv_gui.h"
+#include "korv_messages.h"
+#include "korv_text.h"
+
+namespace curvidex {
+
+namespace gui = korv::gui;
+
+Plot_Preferences_Type Preferences_Working_Copy;
+
+namespace {
+
+// Edit fields of the Environment page and the record's texts they hold.
+struct Text_Field {
+  int control;
+  std::string Plot_Preferences_Type::*field;
+  size_t width;
+};
+const Text_Field Environment_Fields[] = {
+    {1232, &Plot_Preferences_Type::Suite_Directory, 512},      {1563, &Plot_Preferences_Type::Refinement_Program, 30},
+    {1233, &Plot_Preferences_Type::Text_Editor, 200},          {1234, &Plot_Preferences_Type::Web_Browser, 200},
+    {1387, &Plot_Preferences_Type::PDF_Reader, 200},           {1389, &Plot_Preferences_Type::CIF_Viewer, 200},
+    {1391, &Plot_Preferences_Type::PS_Viewer, 200},            {1645, &Plot_Preferences_Type::Compression_Program, 200},
+    {1576, &Plot_Preferences_Type::Console_Prefix, 30}};
+
+// A text row of the Graphic 2D page: colour button and sample, position,
+// font, style and size fields (0: none).
+struct Text_Row {
+  Text_Style_Type Plot_Preferences_Type::*style;
+  int colour_button, sample, position, font, text_style, size;
+};
+const Text_Row Graph2D_Rows[] = {
+    {&Plot_Preferences_Type::Title_Text, 1078, 1077, 1080, 1079, 1081, 1088},
+    {&Plot_Preferences_Type::LabelX_Text, 1084, 1083, 1085, 1086, 1087, 1296},
+    {&Plot_Preferences_Type::LabelY_Text, 1090, 1292, 1091, 1092, 1093, 1298},
+    {&Plot_Preferences_Type::Legend_Text, 0, 0, 1302, 1303, 1295, 1297},
+    {&Plot_Preferences_Type::ScaleX_Text, 1096, 1095, 0, 1294, 1099, 1100},
+    {&Plot_Preferences_Type::ScaleY_Text, 1102, 1101, 0, 1104, 1105, 1304}};
+
+// The program choosers: button, its edit field, filter, title.
+struct Chooser {
+  int button, field;
+  const char* filter;
+  const char* title;
+};
+const Chooser Program_Choosers[] = {{1564, 1563, "Input executable Pravelin File |*.exe|", "Select Pravelin Executable file"},
+                                    {1238, 1233, "Programs files|*.exe;*|", "Select text editor program"},
+                                    {1239, 1234, "Programs files|*.exe;*|", "Select web navigator program"},
+                                    {1388, 1387, "Programs files|*.exe;*|", "Select PDF reader program"},
+                                    {1390, 1389, "Programs files|*.exe;*|", "Select CIF viewer program"},
+                                    {1392, 1391, "Programs files|*.exe;*|", "Select PS viewer program"},
+                                    {1646, 1645, "Programs files|*.exe;*|", "Select Compression program"}};
+
+std::string* Field_Of(int control) {
+  for (const Text_Field& f : Environment_Fields)
+    if (f.control == control) return &(Plot_Preferences.*(f.field));
+  return nullptr;
+}
+
+void Paint_Samples_Graph2D() {
+  const Plot_Preferences_Type& w = Preferences_Working_Copy;
+  gui::select_dialog(Page_Graph2D);
+  gui::dialog_field_colours(1057, -1, w.Frame_Background);
+  gui::dialog_field_colours(1058, -1, w.Frame_Foreground);
+  for (const Text_Row& r : Graph2D_Rows)
+    if (r.sample) gui::dialog_field_colours(r.sample, -1, (w.*(r.style)).Colour);
+}
+
+void Internal_Editor_State() {
+  gui::select_dialog(Page_Environment);
+  gui::dialog_field_state(1233, Plot_Preferences.Use_Internal_Editor ? 0 : 1);
+  gui::dialog_field_state(1238, Plot_Preferences.Use_Internal_Editor ? 0 : 1);
+}
+
+void Apply() {
+  Plot_Preferences_Type& p = Plot_Preferences;
+  const Plot_Preferences_Type& w = Preferences_Working_Copy;
+  gui::select_dialog(Page_Graph2D);
+  std::string t;
+  if (gui::dialog_get_string(1301, t)) p.Graph2D_Title_Single = korv::fixed_text(t, 50);
+  if (gui::dialog_get_string(1283, t)) p.Graph2D_Title_Multi = korv::fixed_text(t, 50);
+  for (const Text_Row& r : Graph2D_Rows) {
+    Text_Style_Type& s = p.*(r.style);
+    int v = 0;
+    if (r.position && gui::dialog_get_option(r.position, v)) s.Position = v;
+    if (gui::dialog_get_option(r.font, v)) s.Font = v;
+    if (gui::dialog_get_option(r.text_style, v)) s.Style = v;
+    if (gui::dialog_get_integer(r.size, v)) s.Size = v;
+    gui::info_error();
+    s.Colour = (w.*(r.style)).Colour;
+  }
+  p.Frame_Background = w.Frame_Background;
+  p.Frame_Foreground = w.Frame_Foreground;
+  gui::select_dialog(Page_Environment);
+  for (const Text_Field& f : Environment_Fields)
+    if (gui::dialog_get_string(f.control, t)) p.*(f.field) = korv::fixed_text(t, f.width);
+}
+
+void Save(const char* scope) {
+  int status = 0;
+  std::string message;
+  Write_Preferences_File(status, message, scope);
+  if (status != 0) korv::Error_Message("Trouble saving preferences! Check file!");
+}
+
+void Load_Local(void (*redraw)()) {
+  std::error_code ec;
+  const std::string path = (std::filesystem::current_path(ec) / Trimmed(Settings_File_Name)).string();
+  if (!std::filesystem::exists(path, ec)) {
+    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Information, 1, "ERROR: Local preferences file not found",
+                     "Loading preferences file");
+    return;
+  }
+  int status = 0;
+  std::string message;
+  Read_Preferences_File(path, status, message);
+  if (status != 0) {
+    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Information, 1,
+                     "ERROR: Reading local preferences file.\r" + Trimmed(message) +
+                         "The preferences default will be restore",
+                     "Loading preferences file");
+    Set_Default_Preferences();
+  }
+  PutField_Pref();
+  if (redraw) redraw();
+}
+
+void Choose_Colour(int button) {
+  Plot_Preferences_Type& w = Preferences_Working_Copy;
+  int* target = button == 1059 ? &w.Frame_Background : button == 1060 ? &w.Frame_Foreground : nullptr;
+  for (const Text_Row& r : Graph2D_Rows)
+    if (r.colour_button == button) target = &(w.*(r.style)).Colour;
+  if (!target) return;
+  int rgb = *target;
+  if (gui::select_colour(*target, rgb)) *target = rgb;
+  Paint_Samples_Graph2D();
+}
+
+void Choose_Program(const Chooser& c) {
+  std::string* field = Field_Of(c.field);
+  if (!field) return;
+  gui::FileRequest rq;
+  rq.flags = gui::file_must_exist;
+  rq.filter = c.filter;
+  rq.title = c.title;
+  rq.start_name = Trimmed(*field);
+  std::string name;
+  if (!gui::select_file(rq, name)) return;
+  *field = korv::fixed_text(name.substr(0, 180), field->size());
+  gui::select_dialog(Page_Environment);
+  gui::dialog_put_string(c.field, Trimmed(*field));
+}
+
+void Choose_Suite_Directory() {
+  std::string name;
+  if (!gui::select_directory("Select Pravelin Directory", Trimmed(Plot_Preferences.Suite_Directory), name)) return;
+  Plot_Preferences.Suite_Directory = korv::fixed_text(name.substr(0, 180), 512);
+  gui::select_dialog(Page_Environment);
+  gui::dialog_put_string(1232, Trimmed(Plot_Preferences.Suite_Directory));
+}
+
+// The boxes of the Environment page change the record at once.
+void Boxes_Changed() {
+  gui::select_dialog(Page_Environment);
+  int v = 0;
+  if (gui::dialog_get_check_box(1235, v)) Plot_Preferences.Always_Save_Context = v != 0;
+  if (gui::dialog_get_check_box(1236, v)) Plot_Preferences.Use_Internal_Editor = v != 0;
+  Internal_Editor_State();
+}
+
+}  // namespace
+
+void PutField_Pref() {
+  const Plot_Preferences_Type& p = Plot_Preferences;
+  Preferences_Working_Copy = p;
+  gui::select_dialog(Page_Environment);
+  for (const Text_Field& f : Environment_Fields) gui::dialog_put_string(f.control, Trimmed(p.*(f.field)));
+  gui::dialog_put_check_box(1235, p.Always_Save_Context ? 1 : 0);
+  gui::dialog_put_check_box(1236, p.Use_Internal_Editor ? 1 : 0);
+  Internal_Editor_State();
+  gui::select_dialog(Page_Graph2D);
+  gui::dialog_put_string(1301, Trimmed(p.Graph2D_Title_Single));
+  gui::dialog_put_string(1283, Trimmed(p.Graph2D_Title_Multi));
+  for (const Text_Row& r : Graph2D_Rows) {
+    const Text_Style_Type& s = p.*(r.style);
+    if (r.position) gui::dialog_put_option(r.position, s.Position);
+    gui::dialog_put_option(r.font, s.Font);
+    gui::dialog_put_option(r.text_style, std::max(s.Style, 1));
+    gui::dialog_put_integer(r.size, s.Size);
+  }
+  Paint_Samples_Graph2D();
+}
+
+void Preferences_Dialog(void (*redraw)()) {
+  if (!gui::dialog_load(Dlg_Preferences)) return;
+  PutField_Pref();
+  gui::select_dialog(Dlg_Preferences);
+  gui::dialog_show(gui::ShowMode::SemiModeless);
+  gui::dialog_tab_on_top(1075, Mode_Is("none") ? Page_Environment : Page_Graph2D);
+  gui::enable_message(gui::MessageKind::FieldChanged, true);
+  const int dialogs[3] = {Dlg_Preferences, Page_Environment, Page_Graph2D};
+  for (;;) {
+    const gui::Message m = gui::wait_message();
+    const bool ours = m.dialog == dialogs[0] || m.dialog == dialogs[1] || m.dialog == dialogs[2];
+    if (m.kind == gui::MessageKind::CloseRequest) break;
+    if (m.kind == gui::MessageKind::FieldChanged && ours) {
+      Boxes_Changed();
+      continue;
+    }
+    if (m.kind != gui::MessageKind::PushButton || !ours) continue;
+    const int b = m.value1;
+    if (b == 2) break;
+    if (b == 1) {
+      Apply();
+      if (redraw) redraw();
+    } else if (b == 1076) {
+      Save("global");
+    } else if (b == 1321) {
+      Save("local");
+    } else if (b == 1393) {
+      Load_Local(redraw);
+    } else if (b == 1237) {
+      Choose_Suite_Directory();
+    } else {
+      Choose_Colour(b);
+      for (const Chooser& c : Program_Choosers)
+        if (c.button == b) Choose_Program(c);
+    }
+  }
+  gui::enable_message(gui::MessageKind::FieldChanged, false);
+  gui::dialog_unload(Dlg_Preferences);
+}
+
+}  // namespace curvidex

@@ -1,0 +1,50 @@
+// The main-window dispatcher of curvidex-2006: menu and toolbar commands,
+// mouse messages by plot mode, expose, resize and the close request.
+#pragma once
+
+#include <string>
+
+#include "korv_gui_records.h"
+
+namespace curvidex {
+
+// Dialogs and calculations of the profile operations, the fits and the
+// tools, given by the program that has them.  Each returns false with a
+// message when it fails; "Cancelled" shows nothing.  An empty slot shows the
+// box "... not yet implemented".
+using Profile_Operation = bool (*)(std::string& message);
+struct Analysis_Routines {
+  Profile_Operation shift_profiles = nullptr;        // 40141
+  Profile_Operation normalize_profiles = nullptr;    // 40026
+  Profile_Operation sum_profiles = nullptr;          // 40100
+  Profile_Operation average_profiles = nullptr;      // 40123
+  Profile_Operation difference_profiles = nullptr;   // 40101
+  Profile_Operation show_profiles = nullptr;         // 40023
+  Profile_Operation sort_profiles = nullptr;         // 40025
+  Profile_Operation delete_profiles = nullptr;       // 40037
+  Profile_Operation excluded_regions = nullptr;      // 40034
+  Profile_Operation peak_detection = nullptr;        // 40092
+  Profile_Operation background_detection = nullptr;  // 40159
+};
+extern Analysis_Routines Installed_Analysis;
+
+struct Dispatcher_Flags_Type {
+  bool quick_view_open = false;
+  bool peak_insert = false, peak_delete = false, bgr_insert = false, bgr_delete = false;
+  bool peaks_shown = false;
+  bool fit_reset_pending = false;
+};
+extern Dispatcher_Flags_Type Dispatcher_Flags;
+
+// One message of the main window; true when the program is to end (after
+// Exit wrote curvidex.dir and curvidex.mlf).
+bool Ihand_WinRoot(const korv::gui::Message& m);
+
+// 40102: the first profile copied into the next free place; false with the
+// store's message when it is full.
+bool Copy_First_Profile(std::string& message);
+
+// The view toolbar's commands on the view limits.
+void Apply_View_Command(int command);
+
+}  // namespace curvidex

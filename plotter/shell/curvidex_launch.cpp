@@ -1,0 +1,192 @@
+#include "curvidex_launch.h"
+
+#include <filesystem>
+
+#include "curvidex_plot_state.h"
+#include "curvidex_preferences.h"
+#include "korv_gui.h"
+#include "korv_os.h"
+
+namespace curvidex {
+
+namespace fs = std::filesystem;
+namespace gui = korv::gui;
+
+bool Start_By_Process(const std::vector<std::string>& args, bool wait, std::string& reason) {
+  const korv::os::ProcessResult r =
+      korv::os::start_process(args, wait ? korv::os::process_wait : 0, [] { gui::serve_events(); });
+  if (!r.started) reason = r.error;
+  return r.started;
+}
+
+Start_Function Program_Starter = Start_By_Process;
+int Text_Window = -1;
+
+std::string Program_Setting(const std::string& preference, const std::string& fallback) {
+  const std::string p = Trimmed(preference);
+  return p.empty() ? fallback : p;
+}
+
+namespace {
+
+void Missing_Box(const std::string& what, const std::string& setting) {
+  gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
+                   "Unable to start " + what + ".\rCheck the setting " + setting + ".", "Curvidex-2006");
+}
+
+bool Start(std::vector<std::string> args, bool wait, const std::string& setting) {
+  std::string reason;
+  if (Program_Starter(args, wait, reason)) return true;
+  Missing_Box(args.empty() ? std::string("(nothing)") : args[0] + (reason.empty() ? "" : " (" + reason + ")"), setting);
+  return false;
+}
+
+std::string Absolute(const std::string& name) {
+  if (name.empty()) return name;
+  std::error_code ec;
+  const fs::path p = fs::absolute(name, ec);
+  return ec ? name : p.lexically_normal().string();
+}
+
+std::string Choose_File(const char* filter, const char* title) {
+  gui::FileRequest rq;
+  rq.filter = filter;
+  rq.title = title;
+  std::string name;
+  if (!gui::select_file(rq, name)) return {};
+  return Absolute(name);
+}
+
+bool Open_Document(const std::string& name) {
+  const std::string path = Plot_Config.pravelin_path + Plot_Config.sep + "Docs" + Plot_Config.sep + name;
+  if (Plot_Config.pravelin_path.empty()) {
+    Missing_Box(name, "pravelin_path (the suite directory)");
+    return false;
+  }
+  return Run_Configured(Program_Setting(Plot_Preferences.PDF_Reader, Plot_Config.pdf_reader), "pdf_reader", {path});
+}
+
+bool Open_Web(const std::string& address, const char* setting) {
+  if (Trimmed(address).empty()) {
+    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Information, 1,
+                     std::string("No web address is configured: set ") + setting + ".", "Curvidex-2006");
+    return false;
+  }
+  return Run_Configured(Program_Setting(Plot_Preferences.Web_Browser, Plot_Config.web_navigator), "web_navigator",
+                        {Trimmed(address)});
+}
+
+}  // namespace
+
+bool Run_Suite_Program(int slot, const std::vector<std::string>& arguments, bool wait) {
+  const Plot_Config_Type& c = Plot_Config;
+  const std::string exe = Trimmed(c.exe_table[static_cast<size_t>(slot - 1)]);
+  if (c.pravelin_path.empty()) {
+    Missing_Box(exe, "pravelin_path (the suite directory, $PRAVELIN)");
+    return false;
+  }
+  const std::string path = c.pravelin_path + c.sep + exe;
+  std::error_code ec;
+  if (!fs::exists(path, ec)) {
+    Missing_Box(path, "pravelin_path (the suite directory, $PRAVELIN)");
+    return false;
+  }
+  std::vector<std::string> args{path};
+  for (const std::string& a : arguments)
+    if (!a.empty()) args.push_back(a);
+  return Start(args, wait, "pravelin_path");
+}
+
+bool Run_Configured(const std::string& command, const std::string& setting, const std::vector<std::string>& arguments,
+                    bool wait) {
+  std::vector<std::string> args = korv::os::split_command_line(Trimmed(command));
+  if (args.empty()) {
+    Missing_Box("the program of " + setting, setting + " (blank)");
+    return false;
+  }
+  for (const std::string& a : arguments)
+    if (!a.empty()) args.push_back(a);
+  return Start(args, wait, setting);
+}
+
+std::string Job_File(const std::string& ext) {
+  const std::string& job = Plot_Config.last_job;
+  const size_t dot = job.rfind('.');
+  if (Trimmed(job).empty() || dot == std::string::npos) return {};
+  const std::string name = job.substr(0, dot) + ext;
+  std::error_code ec;
+  return fs::exists(name, ec) ? Absolute(name) : std::string();
+}
+
+void Edit_Text_File(const std::string& path) {
+  if (Plot_Preferences.Use_Internal_Editor) {
+    if (Text_Window > 0 && gui::find_window(Text_Window)) gui::close_child_window(Text_Window);
+    gui::EditorOptions options;
+    options.title = "Curvidex text editor";
+    options.width = 600;
+    options.height = 400;
+    Text_Window = gui::open_editor_window(0, path.empty() ? "untitled.txt" : path, options);
+    return;
+  }
+  Run_Configured(Program_Setting(Plot_Preferences.Text_Editor, Plot_Config.text_editor), "text_editor",
+                 {path.empty() ? std::string() : Absolute(path)});
+}
+
+bool Ihand_WinText(const gui::Message& m) {
+  if (Text_Window <= 0 || m.window != Text_Window) return false;
+  gui::editor_handle(m);
+  if (!gui::find_window(Text_Window)) Text_Window = -1;
+  return true;
+}
+
+bool Launch_Command(int command) {
+  const Plot_Config_Type& c = Plot_Config;
+  auto console = [&](int slot, const std::vector<std::string>& args) {
+    if (c.pravelin_path.empty()) {
+      Missing_Box(Trimmed(c.exe_table[static_cast<size_t>(slot - 1)]), "pravelin_path (the suite directory, $PRAVELIN)");
+      return;
+    }
+    std::vector<std::string> all{c.pravelin_path + c.sep + Trimmed(c.exe_table[static_cast<size_t>(slot - 1)])};
+    all.insert(all.end(), args.begin(), args.end());
+    Run_Configured(Program_Setting(Plot_Preferences.Console_Prefix, c.console_prefix), "console_prefix", all);
+  };
+  std::string f;
+  switch (command) {
+    case 40128: Run_Configured(c.terminal, "terminal", {}); return true;
+    case 40107: Edit_Text_File(""); return true;
+    case 40104:
+      if (Trimmed(c.last_job).empty()) Missing_Box("the last job", "pravelin.dir (written by the refinement program)");
+      else Edit_Text_File(Trimmed(c.last_job));
+      return true;
+    case 40132: Run_Configured(c.file_manager, "file_manager", {"."}); return true;
+    case 40117: Run_Suite_Program(2, {Trimmed(c.last_job).empty() ? "" : Absolute(Trimmed(c.last_job))}); return true;
+    case 40129: Run_Suite_Program(4, {Job_File(".klf")}); return true;
+    case 40142: Run_Suite_Program(5, {}); return true;
+    case 40134: Run_Suite_Program(6, {Job_File(".inp")}); return true;
+    case 40108: Run_Suite_Program(3, {Job_File("1.lvs")}); return true;
+    case 40188:
+      f = Choose_File("Select DICVOL06 file (*.dic)|*.dic;*.dic04;*.dic06|", "Run DICVOL06 program");
+      if (!f.empty()) Run_Suite_Program(7, {f});
+      return true;
+    case 40193:
+      f = Choose_File("Select TREOR90 file (*.inp)|*.inp|", "Run TREOR90 program");
+      if (!f.empty()) Run_Suite_Program(9, {f});
+      return true;
+    case 40178:
+      f = Choose_File("Select propscan file (*.sat)|*.sat;*.klf|", "Run PROPSCAN program");
+      if (!f.empty()) console(8, {f});
+      return true;
+    case 40197:
+      f = Choose_File("Select Fetchruns file (*.inp)|*.inp|", "Run Fetchruns program");
+      if (!f.empty()) console(10, {"-fil", f});
+      return true;
+    case 40085: Open_Document("Pravelin_Manual.pdf"); return true;
+    case 40086: Open_Document("Manual_Lattiview.pdf"); return true;
+    case 40130: Open_Web(Program_Identity.web_site_address, "the web-site address"); return true;
+    case 40079:
+    case 40080: Open_Web(Program_Identity.download_address, "the download address"); return true;
+    default: return false;
+  }
+}
+
+}  // namespace curvidex

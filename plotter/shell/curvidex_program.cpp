@@ -1,0 +1,119 @@
+#include "curvidex_program.h"
+
+#include <cctype>
+#include <filesystem>
+
+#include "curvidex_config.h"
+#include "curvidex_dispatcher.h"
+#include "curvidex_launch.h"
+#include "curvidex_loader_state.h"
+#include "curvidex_open_files.h"
+#include "curvidex_plot_state.h"
+#include "curvidex_preferences.h"
+#include "curvidex_profile_store.h"
+#include "curvidex_quick_view.h"
+#include "curvidex_redraw.h"
+#include "korv_gui.h"
+#include "korv_text.h"
+
+namespace curvidex {
+
+namespace fs = std::filesystem;
+namespace gui = korv::gui;
+
+bool Open_Command_Line_File(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos) {
+    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Information, 1, "ERROR: Unkown Data File format",
+                     "Curvidex-2006");
+    return false;
+  }
+  std::string ext = name.substr(dot + 1, 6);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  ext = Trimmed(ext);
+  if (ext == "prf" || ext == "plv") {
+    Open_Prf_File(name);
+    Plot_ReMake();
+  } else if (ext == "dat" || ext == "xys" || ext == "xy" || ext == "uxd" || ext == "xrdml" || ext == "csv" ||
+             ext == "xye" || ext == "udf") {
+    Open_Data_Files(name);
+    Plot_ReMake();
+  }
+  return true;
+}
+
+namespace {
+
+void Message_Loop() {
+  for (;;) {
+    const gui::Message m = gui::wait_message();
+    if (ihand_winqvprf(m)) continue;
+    if (Ihand_WinText(m)) continue;
+    if (m.window != 0) continue;  // the other child windows run loops of their own
+    if (Ihand_WinRoot(m)) return;
+  }
+}
+
+}  // namespace
+
+int Curvidex_Main(const std::vector<std::string>& args, const std::string& resource_file) {
+  const Command_Line_Type cmd = Read_Command_Line(args);
+  init_configure();
+  std::error_code ec;
+  const std::string start_cwd = fs::current_path(ec).string();
+  init_directories();
+  Plot_Preferences.MainWindow_Width = Plot_Config.main_width;
+  Plot_Preferences.MainWindow_Height = Plot_Config.main_height;
+  Set_Default_Preferences();
+  Plot_Preferences.Suite_Directory = korv::fixed_text(Plot_Config.pravelin_path, 512);
+  Plot_Preferences.Use_Internal_Editor = Plot_Config.use_internal_editor;
+  // The preferences: $HOME/.pvs/cvdx050.set only.
+  const std::string pref_file = Preferences_File_Path("global");
+  const bool pref_found = fs::exists(pref_file, ec);
+  int status = 0;
+  std::string pref_error;
+  if (pref_found) {
+    Read_Preferences_File(pref_file, status, pref_error);
+    if (status != 0) Set_Default_Preferences();
+  }
+  // A suite directory of the preferences replaces the environment's.
+  const std::string suite = Trimmed(Plot_Preferences.Suite_Directory);
+  if (!suite.empty() && fs::is_directory(suite, ec)) Plot_Config.pravelin_path = suite;
+  int width = Plot_Preferences.MainWindow_Width, height = Plot_Preferences.MainWindow_Height;
+  if (cmd.width > 0) width = cmd.width;
+  if (cmd.height > 0) height = cmd.height;
+  static gui::ResourceSet resources;
+  if (!gui::resource_load_or_report(resource_file, resources)) return 1;
+  const Program_Identity_Type& id = Program_Identity;
+  gui::open_main_window({Trimmed(id.prog_name) + " " + Trimmed(id.prog_version) + "-2012", -1, -1, width, height, 0});
+  if (const gui::Menu* menu = gui::resource_menu(30001)) gui::set_menu(0, *menu);
+  gui::toolbar_show(0, 1, Toolbar_None);
+  gui::set_status_parts(0, {4500, 1500, 1500, 1500, -1});
+  const Plot_State_Type& s = Plot_State;
+  gui::set_graphics_units(0, s.window_x0, s.window_y0, s.window_width, s.window_height);
+  Read_Recent_List();
+  Update_Recent_Files_Menu();
+  if (!pref_found) {
+    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Information, 1,
+                     "WARNING: No preferences file.\rDefault preferences will be used\r"
+                     "Go to <Options> menu, click on <Preferences>\rand then on <Save global preferences>",
+                     "Loading preferences file");
+  } else if (status != 0) {
+    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Information, 1,
+                     "ERROR: loading preferences file.\r" + Trimmed(pref_error) + "\rDefault preferences will be used",
+                     "Loading preferences file");
+  }
+  Plot_Title_Screen();
+  Clear_All_Profiles();
+  Set_Mode_None();
+  Plot_Title_Screen();
+  if (!cmd.file.empty()) {
+    fs::current_path(start_cwd, ec);
+    Open_Command_Line_File(cmd.file);
+    Update_Recent_Files_Menu();
+  }
+  Message_Loop();
+  return 0;
+}
+
+}  // namespace curvidex

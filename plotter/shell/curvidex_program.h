@@ -1,0 +1,18 @@
+// The program curvidex-2006: start-up (configuration, preferences, the main
+// window, a file named on the command line) and the message loop.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace curvidex {
+
+// args: the file to open and optionally width and height; resource_file:
+// curvidex2006.res.  Returns the exit status.
+int Curvidex_Main(const std::vector<std::string>& args, const std::string& resource_file);
+
+// Opens the file named on the command line by its extension; false after the
+// box for a name without ".".
+bool Open_Command_Line_File(const std::string& name);
+
+}  // namespace curvidex

@@ -1,0 +1,192 @@
+// curvidex-2006's window on the Qt backend (a virtual X server, or Qt's
+// off-screen platform): the LaMnO3 profile file with its observed,
+// calculated and difference curves and two rows of reflection ticks, and
+// the fluorapatite X-ray pattern opened by File > Open as GSAS (CW) and
+// shown in d-spacing.  The pictures are checked pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <filesystem>
+#include <string>
+
+#include "curvidex_dispatcher.h"
+#include "curvidex_open_files.h"
+#include "curvidex_plot_state.h"
+#include "curvidex_plot_test_window.h"
+#include "curvidex_preferences.h"
+#include "curvidex_profile_store.h"
+#include "curvidex_redraw.h"
+#include "korv_gui.h"
+#include "korv_gui_qt_test_fixture.h"
+
+namespace curvidex_qt_test {
+
+using korv::gui::GuiQt;
+using namespace curvidex;
+namespace gui = korv::gui;
+
+struct Window_Picture {
+  QImage image;
+  int frame_x1 = 0, frame_x2 = 0, frame_y1 = 0, frame_y2 = 0;  // the plot area in the picture
+  int count(QRgb colour, bool inside) const {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const bool in = x >= frame_x1 - 1 && x <= frame_x2 + 1 && y >= frame_y1 - 1 && y <= frame_y2 + 1;
+        if (in == inside && (image.pixel(x, y) & 0xffffff) == (colour & 0xffffff)) ++n;
+      }
+    return n;
+  }
+};
+
+QRgb qt_test_rgb(int colour) { return qRgb(colour & 255, (colour >> 8) & 255, (colour >> 16) & 255); }
+
+// The main window of the program's size with its menu and bars.
+void qt_test_open_window() {
+  static gui::ResourceSet set;
+  ASSERT_NO_FATAL_FAILURE(curvidex::test::Open_Test_Window(set, CURVIDEX_RES, 900, 600));
+  Set_Mode_None();
+}
+
+// The picture of the window, its plot area found from the window's size.
+Window_Picture qt_test_picture(const std::string& path) {
+  // The window's own messages first (its resize to the canvas left by the bars).
+  for (int round = 0; round < 3; ++round) {
+    gui::pause_serving(200);
+    gui::Message m;
+    while (gui::poll_message(m) && m.kind != gui::MessageKind::None)
+      if (m.window == 0) Ihand_WinRoot(m);
+  }
+  Window_Picture p;
+  EXPECT_TRUE(gui::gui_backend().snapshot(0, path));
+  // The plot is the canvas of the main window, below the bars.
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* mw = qobject_cast<QMainWindow*>(top); mw && mw->isVisible() && mw->centralWidget())
+      p.image = mw->centralWidget()->grab().toImage();
+  const gui::WindowRecord* w = gui::find_window(0);
+  EXPECT_EQ(p.image.width(), w->width);
+  EXPECT_EQ(p.image.height(), w->height);
+  p.image.save(QString::fromStdString(path + ".plot.png"));
+  p.frame_x1 = static_cast<int>(0.15 * w->width);
+  p.frame_x2 = static_cast<int>(0.85 * w->width);
+  p.frame_y1 = static_cast<int>(0.15 * w->height);
+  p.frame_y2 = static_cast<int>(0.85 * w->height);
+  return p;
+}
+
+TEST_F(GuiQt, Lamno3ProfileShowsItsCurvesAndTwoTickRows) {
+  qt_test_open_window();
+  Open_Prf_File(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf");
+  ASSERT_EQ(Profile_Store.nperfiles, 1);
+  Plot_ReMake();
+  const std::string path = scratch(".png");
+  const Window_Picture p = qt_test_picture(path);
+  const Plot_Preferences_Type& pr = Plot_Preferences;
+  const QRgb observed = qt_test_rgb(pr.Curve_Styles[0].Line_Colour), calculated = qt_test_rgb(pr.Ycalc_Curve.Colour),
+             difference = qt_test_rgb(pr.Ydif_Curve.Colour), ticks = qt_test_rgb(pr.Reflections_Colour);
+  EXPECT_GT(p.count(observed, true), 500);
+  EXPECT_GT(p.count(calculated, true), 300);
+  EXPECT_GT(p.count(difference, true), 300);
+  EXPECT_GT(p.count(ticks, true), 100);
+  for (QRgb c : {observed, difference, ticks}) EXPECT_EQ(p.count(c, false), 0) << "colour outside the frame";
+  // Two tick rows: ticks in the lowest tenth of the frame, in two bands of
+  // different columns.
+  const Plot_State_Type& s = Plot_State;
+  auto row_of = [&](float y) {
+    return static_cast<int>(p.frame_y2 - (y - s.plot_ymin) / (s.plot_ymax - s.plot_ymin) * (p.frame_y2 - p.frame_y1));
+  };
+  std::vector<int> columns[2];
+  for (int ph = 0; ph < 2; ++ph) {
+    const int y = row_of(s.diff_base + 0.5f * (s.tick_top[ph] + s.tick_bottom[ph]));
+    for (int x = p.frame_x1; x <= p.frame_x2; ++x)
+      if ((p.image.pixel(x, y) & 0xffffff) == (ticks & 0xffffff)) columns[ph].push_back(x);
+  }
+  EXPECT_GT(columns[0].size(), 50u);
+  EXPECT_GT(columns[1].size(), 10u);
+  EXPECT_NE(columns[0], columns[1]);
+}
+
+TEST_F(GuiQt, FluorapatiteOpenedAsGsasAndShownInDSpacing) {
+  qt_test_open_window();
+  // Dialog 104 answers GSAS (CW) when it shows.
+  bool answered = false;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::allWidgets()) {
+      auto* r = qobject_cast<QRadioButton*>(w);
+      if (!r || !r->isVisible() || r->text() != "GSAS (CW)") continue;
+      r->click();
+      for (QWidget* b : QApplication::allWidgets())
+        if (auto* ok = qobject_cast<QPushButton*>(b); ok && ok->isVisible() && ok->window() == r->window() &&
+                                                      ok->text() == "OK") {
+          ok->click();
+          answered = true;
+        }
+    }
+  });
+  answer.start(200);
+  Open_Data_Files(std::string(CURVIDEX_EXAMPLES) + "/FAP.XRA");
+  answer.stop();
+  ASSERT_TRUE(answered);
+  ASSERT_EQ(Profile_Store.nperfiles, 1);
+  // The wavelengths of the instrument file (INST_XRY.PRM): Cu K-alpha 1.5405, 1.5443 A.
+  Profile_Store.pattern(1).conv(1) = 1.5405f;
+  Profile_Store.pattern(1).conv(2) = 1.5443f;
+  Plot_ReMake();
+  gui::Message m;
+  m.kind = gui::MessageKind::Command;
+  m.value1 = 40017;  // X space > d-space
+  Ihand_WinRoot(m);
+  EXPECT_EQ(Plot_State.xspace_name, "d-space");
+  EXPECT_EQ(Plot_State.x_label.substr(0, 9), "d-spacing");
+  // 2 theta 15 to 130 degrees: d from 5.90 A down to 0.85 A (Bragg's law).
+  EXPECT_NEAR(Plot_State.data_xmax, 1.5405f / (2 * std::sin(7.5f * 3.14159265f / 180)), 2e-3f);
+  EXPECT_NEAR(Plot_State.data_xmin, 1.5405f / (2 * std::sin(0.5f * 130.04f * 3.14159265f / 180)), 2e-3f);
+  const Window_Picture p = qt_test_picture(scratch(".png"));
+  const QRgb observed = qt_test_rgb(Plot_Preferences.Curve_Styles[0].Line_Colour);
+  EXPECT_GT(p.count(observed, true), 1000);
+  EXPECT_EQ(p.count(observed, false), 0);
+}
+
+// Four patterns (LaMnO3's profile and three copies) as a map with the
+// custom filled levels: the level colours show inside the frame.
+TEST_F(GuiQt, ContourOfFourPatternsShowsItsLevelColours) {
+  qt_test_open_window();
+  Open_Prf_File(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf");
+  Plot_ReMake();
+  gui::Message m;
+  m.kind = gui::MessageKind::Command;
+  for (int k = 0; k < 3; ++k) {
+    m.value1 = 40102;
+    Ihand_WinRoot(m);
+  }
+  ASSERT_EQ(Profile_Store.nperfiles, 4);
+  Plot_Preferences.Contour_Type = 5;
+  m.value1 = 40227;  // Graph 2D Contour (Log-Scale)
+  Ihand_WinRoot(m);
+  ASSERT_EQ(Plot_State.plot_mode, "graph2dcontour_log");
+  const Window_Picture p = qt_test_picture(scratch(".png"));
+  int levels = 0;
+  for (int k = 0; k < Plot_Preferences.Contour_Granularity; ++k)
+    levels += p.count(qt_test_rgb(Plot_Preferences.Contour_Level_Colours[static_cast<size_t>(k)]), true) > 20;
+  EXPECT_GE(levels, 10);
+  // The same four as a 3-D stack and as a surface.
+  m.value1 = 40028;
+  Ihand_WinRoot(m);
+  ASSERT_EQ(Plot_State.plot_mode, "graph3d");
+  const Window_Picture stack = qt_test_picture(scratch("_stack.png"));
+  EXPECT_GT(stack.count(qt_test_rgb(Plot_Preferences.Curve_Styles[0].Line_Colour), true), 500);
+  m.value1 = 40125;
+  Ihand_WinRoot(m);
+  ASSERT_EQ(Plot_State.plot_mode, "graph3dsurf");
+  const Window_Picture surface = qt_test_picture(scratch("_surface.png"));
+  EXPECT_GT(surface.count(qt_test_rgb(Plot_Preferences.Surface_Background), false), 1000);
+}
+
+}  // namespace curvidex_qt_test

@@ -1,0 +1,101 @@
+// The built program on the recording backend: LaMnO3's profile file from the
+// command line, zoomed, the right button, the view buttons, a copy of the
+// profile, every plot mode, Exit writing curvidex.dir and curvidex.mlf.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "korv_test_files.h"
+
+namespace curvidex_session_test {
+
+namespace fs = std::filesystem;
+
+struct Session {
+  fs::path dir, home, work;
+  Session() {
+    static int made = 0;
+    dir = korv::test::scratch_directory("curvidex_session" + std::to_string(++made));
+    home = dir / "home";
+    work = dir / "work";
+    fs::create_directories(home);
+    fs::create_directories(work);
+    fs::copy_file(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf", work / "lamno3.prf");
+  }
+  // Runs the program in the work folder; the log's text, or "" when it failed.
+  std::string run(const std::string& script, const std::string& args, int& status) {
+    korv::test::write_file((dir / "script.txt").string(), script);
+    const std::string line = "cd '" + work.string() + "' && HOME='" + home.string() + "' PRAVELIN='" +
+                             work.string() + "' '" + std::string(CURVIDEX_PROGRAM) + "' --record '" +
+                             (dir / "script.txt").string() + "' '" + (dir / "log.txt").string() + "' " + args +
+                             " > '" + (dir / "out.txt").string() + "' 2>&1";
+    status = std::system(line.c_str());
+    return fs::exists(dir / "log.txt") ? korv::test::read_file((dir / "log.txt").string()) : std::string();
+  }
+};
+
+size_t count_of(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(CurvidexSession, ZoomViewButtonsModesAndExit) {
+  Session s;
+  const std::string script =
+      "answer ok\n"            // no preferences file yet
+      "drag 300 150 500 300\n"  // zoom
+      "down 3 400 250\n"        // everything again
+      "menu 40106\nmenu 40136\nmenu 40137\nmenu 40021\n"
+      "menu 40096\nmenu 40097\n"  // peak detection on and off
+      "menu 40102\nmenu 40102\nmenu 40102\n"  // copy profile: four profiles, multi
+      "menu 40226\nmenu 40027\n"
+      "menu 40031\nmenu 40028\nmenu 40125\nmenu 40227\n"
+      "menu 40027\n"
+      "menu 40019\n"            // reset
+      "menu 40005\n";
+  int status = -1;
+  const std::string log = s.run(script, "lamno3.prf", status);
+  ASSERT_EQ(status, 0) << korv::test::read_file((s.dir / "out.txt").string());
+  for (const char* mode : {"\"single\"", "\"multi\"", "\"multi_log\"", "\"graph2dcontour\"", "\"graph3d\"",
+                           "\"graph3dsurf\"", "\"graph2dcontour_log\"", "\"none\"",
+                           "\"calculation\""})
+    EXPECT_NE(log.find(std::string("part 5 ") + mode), std::string::npos) << mode << "\n" << log;
+  EXPECT_NE(log.find("part 1 \"Peaks allocation: \""), std::string::npos) << "peak detection entered";
+  EXPECT_EQ(count_of(log, "not yet implemented"), 0u);
+  EXPECT_NE(log.find(" Rotation : 0.00"), std::string::npos);
+  EXPECT_EQ(count_of(log, "ERROR"), 0u) << log;
+  EXPECT_NE(log.find("WARNING: No preferences file."), std::string::npos);
+  EXPECT_NE(log.find("<< drag 300 150 500 300"), std::string::npos);
+  EXPECT_NE(log.find("mode=xor"), std::string::npos) << "the zoom box drawn in exclusive-or";
+  // Exit: the directory file in the settings folder, the recent list in the start folder.
+  EXPECT_EQ(korv::test::read_file((s.home / ".pvs" / "curvidex.dir").string()), s.work.string() + "\n");
+  const std::string mlf = korv::test::read_file((s.work / "curvidex.mlf").string());
+  EXPECT_NE(mlf.find("lamno3.prf"), std::string::npos) << mlf;
+}
+
+TEST(CurvidexSession, StartUpCases) {
+  Session s;
+  int status = -1;
+  // A name without a dot: the box, the title screen, nothing opened.
+  std::string log = s.run("answer ok\nanswer ok\nmenu 40005\n", "noextension", status);
+  ASSERT_EQ(status, 0);
+  EXPECT_NE(log.find("ERROR: Unkown Data File format"), std::string::npos) << log;
+  EXPECT_EQ(log.find("part 5 \"single\""), std::string::npos);
+  // Width and height from the command line; a quoted name with a blank.
+  fs::copy_file(s.work / "lamno3.prf", s.work / "la mno3.prf");
+  log = s.run("answer ok\nmenu 40005\n", "'\"la mno3.prf\"' 900 600", status);
+  ASSERT_EQ(status, 0);
+  EXPECT_NE(log.find("900x600"), std::string::npos) << log.substr(0, 400);
+  EXPECT_NE(log.find("part 5 \"single\""), std::string::npos);
+  // The directory file of the last run puts the next one there.
+  fs::create_directories(s.dir / "other");
+  korv::test::write_file((s.home / ".pvs" / "curvidex.dir").string(), (s.dir / "other").string() + "\n");
+  log = s.run("answer ok\nmenu 40005\n", "", status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(korv::test::read_file((s.home / ".pvs" / "curvidex.dir").string()), (s.dir / "other").string() + "\n");
+}
+
+}  // namespace curvidex_session_test
