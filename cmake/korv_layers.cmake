@@ -78,6 +78,7 @@ set(KORV_LAYERS
   tools/tracegen
   viewer
   toolbar
+  recipscope
   test_support)
 
 # _korv_folder(target out): the folder of a target of the tree relative to the

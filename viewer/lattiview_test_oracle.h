@@ -1,39 +1,6 @@
-// Optional python3 oracles of the viewer's tests (gemmi, scipy): a script's
-// standard output as numbers, or nothing when the module is missing.
+// The viewer's tests call the shared python3 oracles by this name.
 #pragma once
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <unistd.h>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
+#include "korv_test_oracle.h"
 
-namespace lattiview_test_oracle {
-
-inline bool have_module(const std::string& module) {
-  return std::system(("/usr/bin/python3 -c 'import " + module + "' >/dev/null 2>&1").c_str()) == 0;
-}
-
-// Runs the script with /usr/bin/python3 and returns the numbers it prints.
-inline std::vector<double> run_numbers(const std::string& script, const std::string& tag) {
-  std::string path = (std::filesystem::temp_directory_path() /
-                      ("lattiview_oracle_" + tag + "_" + std::to_string(getpid()) + ".py"))
-                         .string();
-  {
-    std::ofstream out(path);
-    out << script;
-  }
-  std::vector<double> r;
-  FILE* p = popen(("/usr/bin/python3 " + path + " 2>/dev/null").c_str(), "r");
-  if (!p) return r;
-  double v;
-  while (std::fscanf(p, "%lf", &v) == 1) r.push_back(v);
-  pclose(p);
-  std::remove(path.c_str());
-  return r;
-}
-
-}  // namespace lattiview_test_oracle
+namespace lattiview_test_oracle = korv_test_oracle;

@@ -412,8 +412,19 @@ bool dialog_user_track(int window, int control, int position) {
   Control* c = user_control(window, control, dialog);
   if (!c || c->kind != ControlKind::Trackbar || position < c->minimum || position > c->maximum) return false;
   dialog_user_focus(window, dialog, control, 0, 0);
+  const bool moved = c->option != position;
   c->option = position;
   if (track_moved) track_moved(window, control, position);
+  // A move is a change of the field that keeps the focus: both numbers are
+  // the trackbar's (dropped unless FieldChanged is enabled).
+  if (moved) {
+    Message m;
+    m.kind = MessageKind::FieldChanged;
+    m.window = window;
+    m.dialog = dialog;
+    m.value1 = m.value2 = control;
+    post_message(m);
+  }
   return true;
 }
 

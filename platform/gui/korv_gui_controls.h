@@ -84,6 +84,8 @@ void dialog_user_focus(int window, int dialog, int control, int column, int row)
 // control, cell or value is none or the cell does not take input.
 bool dialog_user_option(int window, int control, int option);
 bool dialog_user_cell(int window, int grid, int column, int row, std::string_view text);
+// A trackbar moved by the user also posts a FieldChanged with value1 and
+// value2 both the trackbar.
 bool dialog_user_track(int window, int control, int position);
 // Called after the user moved a trackbar (window, control, position); empty: nothing.
 inline std::function<void(int window, int control, int position)> track_moved;

@@ -1,0 +1,102 @@
+#include "recipscope_ed_planes.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "recipscope_job.h"
+#include "recipscope_test_job.h"
+
+namespace recipscope_ed_planes_test {
+
+using namespace recipscope;
+using recipscope_test_job::Job_Test;
+
+struct PlaneFile : Job_Test {
+  void read(const std::string& text) {
+    std::istringstream in(text);
+    Read_ED_Plane_File(in);
+  }
+};
+
+// The three-line example: a bare line (reference 0), a P line, a C line
+// with a comment; the C net (1.8, 1.8) is the primitive (3.6, 2.5456, 45).
+TEST_F(PlaneFile, ExampleGivesThreeOrderedPlanes) {
+  read("camera_constant 1.0\n"
+       "reciprocal_bases\n"
+       "2.10 3.40 72.5\n"
+       "2.10 3.00 90.0 15.0 P\n"
+       "1.80 1.80 60.0 0.0 C ! the centred one\n"
+       "end_reciprocal_bases\n");
+  ASSERT_EQ(Job.Num_ED_Planes, 3);
+  struct Want {
+    float u1, u2, angle, ref;
+    const char* text;
+  };
+  const Want want[] = {{2.10f, 3.00f, 90.0f, 15.0f, " Input plane number:   2"},
+                       {2.10f, 3.40f, 72.5f, 0.0f, " Input plane number:   1"},
+                       {3.6f, 2.5456f, 45.0f, 0.0f, " the centred one"}};
+  for (int p = 1; p <= 3; ++p) {
+    const ED_Plane_Type& pl = Job.ED_Planes(p);
+    const Want& w = want[p - 1];
+    EXPECT_NEAR(pl.u1, w.u1, 1e-5f) << p;
+    EXPECT_NEAR(pl.u2, w.u2, 1e-4f) << p;
+    EXPECT_NEAR(pl.angle, w.angle, 1e-4f) << p;
+    EXPECT_NEAR(pl.ref_angle, w.ref, 1e-6f) << p;
+    EXPECT_EQ(pl.centring, 'P') << p;
+    EXPECT_TRUE(pl.selected);
+    EXPECT_EQ(pl.text, w.text) << p;  // comments follow their planes
+  }
+}
+
+TEST_F(PlaneFile, ReferenceSeriesCameraConstantAndBlockEnds) {
+  read("CAMERA_CONSTANT 0.5\n"
+       "reciprocal_bases\n"
+       "1 2 90\n"
+       "3 4 80\n"
+       "5 6 70\n"
+       "! a comment ends the block\n"
+       "7 8 60\n");
+  ASSERT_EQ(Job.Num_ED_Planes, 3);
+  for (int p = 1; p <= 3; ++p) {
+    EXPECT_FLOAT_EQ(Job.ED_Planes(p).ref_angle, 10.0f * (p - 1));
+    EXPECT_FLOAT_EQ(Job.ED_Planes(p).u1, 0.5f * (2 * p - 1));
+    EXPECT_FLOAT_EQ(Job.ED_Planes(p).u2, 0.5f * (2 * p));
+  }
+  EXPECT_FLOAT_EQ(Job.Camera_Constant, 0.5f);
+}
+
+// Parameters: their values, an unreadable value reported with the line and
+// replaced by the start value; each file starts again from those values
+// and from no planes.
+TEST_F(PlaneFile, ParametersAndStartValuesPerFile) {
+  read("max_unindexed 3\nangular_tolerance 1.5\nreciprocal_length_tolerance 0.01\ncamera_constant 2\n"
+       "reciprocal_bases\n1 1 90 0 P\n");
+  EXPECT_EQ(Job.Max_Unindexed, 3);
+  EXPECT_FLOAT_EQ(Job.Angular_Tolerance, 1.5f);
+  EXPECT_FLOAT_EQ(Job.Recip_Length_Tolerance, 0.01f);
+  EXPECT_EQ(Job.Num_ED_Planes, 1);
+  EXPECT_FLOAT_EQ(Job.ED_Planes(1).u1, 2.0f);
+
+  read("  Angular_Tolerance  wide  \n");
+  EXPECT_NE(console().find(" => Error reading angular_tolerance, line-> angular_tolerance  wide"),
+            std::string::npos);
+  EXPECT_FLOAT_EQ(Job.Angular_Tolerance, 0.5f);
+  EXPECT_FLOAT_EQ(Job.Camera_Constant, 1.0f);
+  EXPECT_EQ(Job.Max_Unindexed, 0);
+  EXPECT_EQ(Job.Num_ED_Planes, 0);  // no block: the old planes are not rescaled and kept
+}
+
+TEST_F(PlaneFile, UnknownCentringRefusedAndFortyPlanesAtMost) {
+  std::string text = "reciprocal_bases\n1 2 90 0 X\n";
+  for (int i = 0; i < 41; ++i) text += std::to_string(1 + i) + " 2 90 0 P\n";
+  text += "camera_constant 3\nend_reciprocal_bases\ncamera_constant 4\n";
+  read(text);
+  EXPECT_NE(console().find("Unknown centring 'X'"), std::string::npos);
+  ASSERT_EQ(Job.Num_ED_Planes, 40);
+  EXPECT_FLOAT_EQ(Job.ED_Planes(1).u1, 3.0f);  // the refused line is not plane 1
+  EXPECT_FLOAT_EQ(Job.ED_Planes(40).u1, 120.0f);
+  EXPECT_FLOAT_EQ(Job.Camera_Constant, 3.0f);  // end_reciprocal_bases ended the file
+}
+
+}  // namespace recipscope_ed_planes_test

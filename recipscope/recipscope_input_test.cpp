@@ -1,0 +1,212 @@
+#include "recipscope_input.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "korv_gui.h"
+#include "korv_sxtal_geometry_records.h"
+#include "korv_test_files.h"
+#include "korv_test_oracle.h"
+#include "recipscope_job.h"
+#include "recipscope_test_job.h"
+
+namespace recipscope_input_test {
+
+using namespace recipscope;
+using recipscope_test_job::Job_Test;
+
+struct InputFile : Job_Test {
+  korv::test::Scratch_Dir dir{"recipscope_input"};
+  std::string path(const std::string& name) const { return (dir.path / name).string(); }
+  void put(const std::string& name, const std::string& text) const { korv::test::write_file(path(name), text); }
+  void load(const std::string& text) {
+    put("job.klf", text);
+    Job.Input_File = path("job.klf");
+    Read_Visualizer_Input();
+  }
+  static std::string log() { return korv::gui::recording_log(); }
+};
+
+const char* cubic = "CELL 5 5 5 90 90 90\n";
+
+TEST_F(InputFile, KeywordsAndDefaults) {
+  load(std::string("TITLE  a small job\n") + cubic + "CELL 4 5 6 90 100 90\nradiation Neutrons\nLAMBDA 1.5 1.6\n");
+  ASSERT_FALSE(Job.Input_Error) << log();
+  EXPECT_EQ(Job.Job_Title, "a small job");
+  EXPECT_EQ(Job.Num_Cells, 2);
+  EXPECT_FLOAT_EQ(Job.Job_Cells(2).cell_len(3), 6.0f);
+  EXPECT_FLOAT_EQ(Job.Job_Cells(2).cell_ang(2), 100.0f);
+  EXPECT_EQ(Job.Radiation, "neutrons");
+  EXPECT_FLOAT_EQ(Job.Wavelength, 1.5f);
+  EXPECT_FLOAT_EQ(Job.D_Min, 1.0f);
+  EXPECT_EQ(Job.Box_Limits, (korv::Vec<float, 6>{{-1, -1, -1, 1, 1, 1}}));
+  EXPECT_NE(console().find("-----  Output screen of the program Recipscope  -----"), std::string::npos);
+
+  load(std::string(cubic) + "D_MIN 0.5\nWAVE 0.7\n");
+  EXPECT_EQ(Job.Box_Limits, (korv::Vec<float, 6>{{-2, -2, -2, 2, 2, 2}}));
+  EXPECT_FLOAT_EQ(Job.Wavelength, 0.7f);
+}
+
+// Every error ends the load with its message box.
+TEST_F(InputFile, ErrorsEndTheLoadWithTheirMessage) {
+  put("comments.obs", "! nothing\n# here\n");
+  put("mixed.hkl", "1 0 0 10 1\n0 1 0 12 11 1\n");
+  put("four.ang", "10 20 30 40\n");
+  put("three.ang", "10 20 30\n");
+  struct Case {
+    std::string text, message;
+  };
+  const std::vector<Case> cases = {
+      {"CELL 5 5 5 90 90\n", "The number of items for defining the Cell Parameters is wrong"},
+      {std::string(cubic) + "WAVE 1.5 1.6\n", "Error reading the Wavelength"},
+      {std::string(cubic) + "REFFIL comments.obs\n", "No valid reflections information could be read for "},
+      {std::string(cubic) + "HKLFIL none.hkl\n", "Reflection file not found. Please check it!"},
+      {std::string(cubic) + "HKLFIL mixed.hkl\n", "Line 2 of "},
+      {std::string(cubic) + "DIFGEOM 7\nANGFIL three.ang\n", "Diffractometer Geometry not known!"},
+      {std::string(cubic) + "DIFGEOM 5\nANGFIL three.ang\n", "Diffractometer Geometry not known!"},
+      {std::string(cubic) + "DIFGEOM 3\nANGFIL four.ang\n", "Error reading the angles for (NB+0D)"},
+      {std::string(cubic) + "DIFGEOM 2\nANGFIL four.ang\n", "DETSAMP"},
+      {std::string(cubic) + "DETSAMP 1 2\n", "Error reading the Distance between Detector and Sample"},
+      {std::string(cubic) + "ELDFIL none.eld\n", "Electron diffraction file not found. Please check it!"},
+      {std::string(cubic) + "D_MIN 0\n", "D_MIN must be a positive d-spacing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    korv::gui::init_gui(korv::gui::recording_backend(""));
+    load(c.text);
+    EXPECT_TRUE(Job.Input_Error);
+    EXPECT_NE(log().find(c.message), std::string::npos) << log();
+  }
+  korv::gui::init_gui(korv::gui::recording_backend(""));
+  Job.Input_File = "";
+  Read_Visualizer_Input();
+  EXPECT_TRUE(Job.Input_Error);
+  EXPECT_EQ(log().find("box"), std::string::npos);  // no message
+}
+
+TEST_F(InputFile, PsdBlock) {
+  struct Case {
+    const char* lines;
+    const char* name;
+    int h, v;
+    float ph, pv;
+  };
+  const Case cases[] = {
+      {"psd_data\n  name_inst SC\nnh_nv_pixels 512 128\n", "SC", 512, 128, 2.5f, 1.5625f},
+      {"psd_data\nnh_nv_pixels 512\npixel_mm_hv 1.2 0.8\n", "M3P", 640, 256, 1.2f, 0.8f},
+  };
+  for (const Case& c : cases) {
+    load(std::string(cubic) + c.lines);
+    ASSERT_FALSE(Job.Input_Error) << log();
+    EXPECT_EQ(PSD_Name, c.name);
+    const korv::Detector_Geometry_Type& d = korv::Current_Detector_Geometry;
+    EXPECT_EQ(d.horiz_pixels, c.h);
+    EXPECT_EQ(d.vert_pixels, c.v);
+    EXPECT_FLOAT_EQ(d.horiz_pitch, c.ph);
+    EXPECT_FLOAT_EQ(d.vert_pitch, c.pv);
+    EXPECT_FLOAT_EQ(d.distance, 764.0f);
+    EXPECT_EQ(d.detector_type, 3);
+  }
+}
+
+// Reflection, point and angle files; blank and bad lines are skipped and
+// counted; each list keeps its own count.
+TEST_F(InputFile, DataFiles) {
+  put("r.hkl", "1 0 0 10 1\n\n0 2 0 12 2\nbad line\n0 0 3 7 3\n");
+  put("p.obs", "0.1 0.2 0.3 100\ncomment\n0.5 0.5 0.5 50 extra\n1 2 3\n");
+  put("a.ang", "10 20 30\n11 21 31\n12 22 32\n");
+  load(std::string(cubic) + "HKLFIL r.hkl\nREFFIL p.obs\nDIFGEOM 0\nANGFIL a.ang\n");
+  ASSERT_FALSE(Job.Input_Error) << log();
+  ASSERT_EQ(Job.Job_Reflections.nref, 3);
+  EXPECT_NE(console().find(" => 2 lines of "), std::string::npos);
+  const korv::Reflection_Type& r = Job.Job_Reflections.Ref(2);
+  EXPECT_EQ(r.h, (korv::Vec3i{{0, 2, 0}}));
+  EXPECT_FLOAT_EQ(r.fo, 12.0f);
+  EXPECT_FLOAT_EQ(r.sfo, 2.0f);
+  EXPECT_NEAR(r.s, 0.2f, 1e-6f);  // 1/(2 d), d = 2.5
+  ASSERT_EQ(Job.Obs_Reflections.size(), 2u);
+  EXPECT_FLOAT_EQ(Job.Obs_Reflections[1].intensity, 50.0f);
+  ASSERT_EQ(Job.Angle_Sets.size(), 3u);
+  EXPECT_FLOAT_EQ(Job.Angle_Sets[2].phi, 32.0f);
+  EXPECT_EQ(Job.Num_Obs, 3);
+  EXPECT_TRUE(Job.Angles_Read);
+
+  // A later file without REFFIL keeps the points.
+  load(std::string(cubic));
+  EXPECT_EQ(Job.Obs_Reflections.size(), 2u);
+}
+
+TEST_F(InputFile, PlaneFileSetsTheGeometry) {
+  put("e.eld", "reciprocal_bases\n0.3 0.4 90 0 P\nend_reciprocal_bases\n");
+  put("a.ang", "10 20 30\n");
+  load(std::string(cubic) + "DIFGEOM 1\nELDFIL e.eld\nANGFIL a.ang\n");
+  ASSERT_FALSE(Job.Input_Error) << log();
+  EXPECT_EQ(Job.Diff_Geometry, 5);
+  EXPECT_TRUE(Job.ED_Planes_Read);
+  EXPECT_TRUE(Job.Angles_Read);
+  EXPECT_EQ(Job.Num_ED_Planes, 1);
+  EXPECT_NE(console().find("       0.3000       0.4000      90.0000       0.0000          P"), std::string::npos);
+}
+
+// Structure factors of a rock-salt job: the generated list to sin(theta)/
+// lambda = 1/(2 D_Min) holds only the F-centred reflections, with |F| as
+// cctbx gives it; a five-number reflection file gets |F| of its own
+// reflections with the anomalous terms at the job's wavelength.
+TEST_F(InputFile, StructureFactorsOfRockSalt) {
+  const std::string nacl =
+      "CELL 5.64 5.64 5.64 90 90 90\nSPGR F m -3 m\nATOM Na1 Na 0 0 0 0.6\nATOM Cl1 Cl 0.5 0.5 0.5 0.5\n"
+      "RADIATION X-rays\nWAVE 1.5406\nD_MIN 1.2\n";
+  load(nacl);
+  ASSERT_FALSE(Job.Input_Error) << log();
+  const korv::Reflection_List_Type& list = Job.Job_Reflections;
+  ASSERT_GT(list.nref, 50);
+  float gen200 = 0.0f, gen111 = 0.0f;
+  for (int i = 1; i <= list.nref; ++i) {
+    const auto& h = list.Ref(i).h;
+    EXPECT_TRUE((h(1) + h(2)) % 2 == 0 && (h(1) + h(3)) % 2 == 0) << h(1) << h(2) << h(3);
+    EXPECT_LE(list.Ref(i).s, 0.5f / 1.2f + 1e-6f);
+    if (h == korv::Vec3i{{2, 0, 0}}) gen200 = list.Ref(i).fc;
+    if (h == korv::Vec3i{{1, 1, 1}}) gen111 = list.Ref(i).fc;
+  }
+  ASSERT_GT(gen200, 0.0f);
+  ASSERT_GT(gen111, 0.0f);
+  EXPECT_LT(gen111, gen200);  // Cl - Na against Cl + Na
+
+  put("r.hkl", "2 0 0 80 1\n1 1 1 20 1\n");
+  load(nacl + "HKLFIL r.hkl\n");
+  ASSERT_EQ(Job.Job_Reflections.nref, 2);
+  const float file200 = Job.Job_Reflections.Ref(1).fc, file111 = Job.Job_Reflections.Ref(2).fc;
+  EXPECT_FLOAT_EQ(Job.Job_Reflections.Ref(1).fo, 80.0f);
+
+  if (!korv_test_oracle::have_module("cctbx")) GTEST_SKIP() << "cctbx not installed for /usr/bin/python3";
+  std::ostringstream py;
+  py << "from cctbx import crystal, xray, miller\n"
+        "from cctbx.eltbx import sasaki\n"
+        "from cctbx.array_family import flex\n"
+        "cs = crystal.symmetry(unit_cell=(5.64,5.64,5.64,90,90,90), space_group_symbol='F m -3 m')\n"
+        "ms = miller.set(cs, flex.miller_index([(2,0,0),(1,1,1)]), anomalous_flag=False)\n"
+        "for anomalous in (False, True):\n"
+        "  sc = flex.xray_scatterer()\n"
+        "  for lab, xyz, b in (('Na', (0,0,0), 0.6), ('Cl', (0.5,0.5,0.5), 0.5)):\n"
+        "    s = xray.scatterer(lab + '1', xyz, b=b, scattering_type=lab)\n"
+        "    if anomalous:\n"
+        "      f = sasaki.table(lab).at_angstrom(1.5406)\n"
+        "      s.fp, s.fdp = f.fp(), f.fdp()\n"
+        "    sc.append(s)\n"
+        "  xs = xray.structure(crystal_symmetry=cs, scatterers=sc)\n"
+        "  xs.scattering_type_registry(table='it1992')\n"
+        "  f = ms.structure_factors_from_scatterers(xs, algorithm='direct').f_calc()\n"
+        "  print(*[abs(v) for v in f.data()])\n";
+  const std::vector<double> want = korv_test_oracle::run_numbers(py.str(), "nacl");
+  ASSERT_EQ(want.size(), 4u);
+  EXPECT_NEAR(gen200, want[0], 0.01 * want[0]);
+  EXPECT_NEAR(gen111, want[1], 0.01 * want[1]);
+  EXPECT_NEAR(file200, want[2], 0.01 * want[2]);
+  EXPECT_NEAR(file111, want[3], 0.02 * want[3]);
+}
+
+}  // namespace recipscope_input_test

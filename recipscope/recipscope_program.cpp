@@ -1,0 +1,755 @@
+#include "recipscope_program.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "korv_crystal_metrics_lattice.h"
+#include "korv_geometry_rotations.h"
+#include "korv_gui.h"
+#include "korv_messages.h"
+#include "korv_text.h"
+#include "recipscope_angles.h"
+#include "recipscope_axes.h"
+#include "recipscope_cell_search.h"
+#include "recipscope_dialogs.h"
+#include "recipscope_dynamic_cell.h"
+#include "recipscope_input.h"
+#include "recipscope_local_map.h"
+#include "recipscope_job.h"
+#include "recipscope_plane_view.h"
+#include "recipscope_sets.h"
+#include "recipscope_settings.h"
+#include "recipscope_space_view.h"
+
+namespace recipscope {
+
+using namespace korv;
+namespace gui = korv::gui;
+namespace fs = std::filesystem;
+
+Shell_State Shell;
+
+namespace {
+
+int client_width() {
+  const gui::WindowRecord* w = gui::find_window(0);
+  return w ? w->width : 0;
+}
+int client_height() {
+  const gui::WindowRecord* w = gui::find_window(0);
+  return w ? w->height : 0;
+}
+
+void check(int command, bool on) { gui::menu_set_checked(command, on); }
+void enable(int command, bool on) { gui::menu_set_enabled(command, on); }
+bool checked(int command) {
+  const gui::MenuItem* m = gui::find_menu_item(command);
+  return m && m->checked;
+}
+
+void draw_plane() {
+  gui::draw_select_window(0);
+  Draw_Reciprocal_Plane();
+}
+
+void draw_space() { Draw_Space_View(client_width(), client_height(), 0); }
+
+void scale() {
+  gui::draw_select_window(0);
+  Set_Plot_Scale(client_width(), client_height(), Shell.Space_Mode);
+}
+
+bool regenerate_plane() {
+  Job.Input_Error = false;
+  Gen_Plane_Nodes(Plane_View.plane_basis(1), Plane_View.plane_basis(2), Job.D_Min);
+  return !Job.Input_Error;
+}
+
+void Show_Status_Cell(const Cell_Type& c) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%12.4f%12.4f%12.4f%8.2f%8.2f%8.2f", double(c.cell_len(1)), double(c.cell_len(2)),
+                double(c.cell_len(3)), double(c.cell_ang(1)), double(c.cell_ang(2)), double(c.cell_ang(3)));
+  gui::set_status_text(0, 2, buf);
+}
+
+void Show_Status_SpaceGroup(const Space_Group_Type& g) {
+  std::string s(trimmed(g.HM_Symbol));
+  if (s.empty()) s = std::string(trimmed(g.Hall_Symbol));
+  if (s.empty()) s = "Unknown";
+  gui::set_status_text(0, 4, s.substr(0, 20));
+}
+
+void set_view_toolbar(int id) {
+  gui::toolbar_show(0, 2, 0);
+  if (id) gui::toolbar_show(0, 2, id);
+}
+
+void set_direction_checks(int command) {
+  for (int c : {40114, 40101, 40102, 40103}) check(c, c == command);
+}
+
+void mouse_mode(int command) {
+  Shell.Rotate_XY_Mode = command == 40118;
+  Shell.Rotate_Z_Mode = command == 40116;
+  Shell.Translate_Mode = command == 40120;
+  Shell.Zoom_Mode = command == 40119;
+  for (int c : {40118, 40116, 40120, 40119}) check(c, c == command);
+}
+
+}  // namespace
+
+void Open_Job_File(const std::string& path) {
+  Job.Input_File = path;
+  Read_Visualizer_Input();
+  if (Job.Input_Error) return;
+  Shell.Export_Base_Name = (fs::path(Job.Input_File).parent_path() / fs::path(Job.Input_File).stem()).string();
+  for (int c : {40010, 40107, 40008, 40009, 40115, 40112}) enable(c, true);
+  Show_Status_Cell(Job.Job_Cells(1));
+  Show_Status_SpaceGroup(Job.Job_SpG);
+  Reset_Space_View();
+  if (Job.Diff_Geometry == -1) {
+    enable(40117, true);
+    check(40117, true);
+    check(40112, false);
+    set_view_toolbar(30102);
+    set_direction_checks(40102);
+    enable(40023, false);
+    Shell.Plane_Mode = true;
+    Shell.Space_Mode = false;
+    Plane_View.plane_basis(1) = Vec3f{{1, 0, 0}};
+    Plane_View.plane_basis(2) = Vec3f{{0, 1, 0}};
+    Plane_View.view_axis = 3;
+    if (!regenerate_plane()) return;
+    Set_Layer_Ranges();
+    scale();
+    if (Job.Job_Reflections.nref > 0) {
+      Plane_View.show_observed = true;
+      check(40105, true);
+      check(40013, true);
+    }
+    draw_plane();
+    return;
+  }
+  enable(40117, false);
+  check(40117, false);
+  check(40112, true);
+  Shell.Plane_Mode = false;
+  Shell.Space_Mode = true;
+  set_view_toolbar(30103);
+  mouse_mode(40118);
+  if (Job.ED_Planes_Read) {
+    Plane_View.show_observed = true;
+    enable(40023, true);
+    Gen_ED_Plane_Points(Job.ED_Planes, Job.Num_ED_Planes, Job.D_Min);
+  } else {
+    Reciprocal_Points_From_Angles();
+  }
+  Set_Reciprocal_Axes();
+  scale();
+  if (Job.Job_Reflections.nref > 0 || Points.Num_Points > 0) {
+    Plane_View.show_observed = true;
+    check(40105, true);
+    check(40013, true);
+  }
+  draw_space();
+}
+
+namespace {
+
+// The file dialog of Open: the chosen name, blank when cancelled (which the
+// reader refuses without a message).
+std::string Open_Input_Dialog() {
+  gui::FileRequest req;
+  req.filter = "Recipscope File|*.klf|";
+  req.title = "Recipscope Files";
+  req.flags = gui::file_must_exist | gui::file_change_dir;
+  std::string name;
+  return gui::select_file(req, name) ? name.substr(0, 512) : std::string();
+}
+
+void close_job() {
+  Job.Input_File.clear();
+  Shell.Export_Base_Name.clear();
+  for (int c : {40010, 40107, 40008, 40009, 40115}) enable(c, false);
+  for (int c : {40117, 40112}) {
+    check(c, false);
+    enable(c, false);
+  }
+  set_view_toolbar(0);
+  for (int p : {2, 4, 6}) gui::set_status_text(0, p, "");
+  if (Space_View.view_bitmap) gui::bitmap_destroy(Space_View.view_bitmap);
+  Space_View.view_bitmap = 0;
+  gui::draw_select_window(0);
+  Clear_Graphics();
+  Reset_Program_State();
+  Draw_Title_Screen();
+}
+
+void view_direction(int command) {
+  if (checked(command)) return;
+  const Vec3f a{{1, 0, 0}}, b{{0, 1, 0}}, c{{0, 0, 1}};
+  if (command == 40114) {
+    Plane_View.plane_basis(1) = b;
+    Plane_View.plane_basis(2) = c;
+    Plane_View.view_axis = 1;
+  } else if (command == 40101) {
+    Plane_View.plane_basis(1) = a;
+    Plane_View.plane_basis(2) = c;
+    Plane_View.view_axis = 2;
+  } else {
+    Plane_View.plane_basis(1) = a;
+    Plane_View.plane_basis(2) = b;
+    Plane_View.view_axis = 3;
+  }
+  set_direction_checks(command);
+  for (int k : {40104, 40110, 40109}) enable(k, true);
+  if (!regenerate_plane()) return;
+  scale();
+  draw_plane();
+}
+
+// Zone axis dialog 105: -1 nothing, 0 a zone taken, 1 no plane for it.
+int Zone_Axis_Dialog() {
+  int result = -1;
+  if (!gui::dialog_load(105)) return result;
+  gui::dialog_put_string(1034, "");
+  if (gui::dialog_show() == 1) {
+    std::string text;
+    gui::dialog_get_string(1034, text);
+    int v[3];
+    int n = 0;
+    const char* p = text.c_str();
+    char* end = nullptr;
+    while (n < 3) {
+      const long x = std::strtol(p, &end, 10);
+      if (end == p) break;
+      v[n++] = static_cast<int>(x);
+      p = end;
+    }
+    if (n == 3) {
+      Zone_Basis_Type zone;
+      bool ok = false;
+      get_basis_from_uvw(Job.D_Min, Vec3i{{v[0], v[1], v[2]}}, Job.Job_Cells(1), zone, ok);
+      if (ok) {
+        result = 0;
+        Plane_View.view_axis = 4;
+        Plane_View.zone_uvw = zone.uvw;
+        Plane_View.zone_rx = zone.basis_x;
+        Plane_View.zone_ry = zone.basis_y;
+      } else {
+        result = 1;
+      }
+    }
+  }
+  gui::dialog_unload();
+  return result;
+}
+
+void user_view() {
+  if (checked(40103)) {
+    check(40102, false);
+    view_direction(40102);
+    return;
+  }
+  for (int c : {40114, 40101, 40102, 40109}) check(c, false);
+  check(40103, true);
+  enable(40104, false);
+  enable(40110, false);
+  enable(40109, false);
+  if (Zone_Axis_Dialog() == 0) {
+    for (int k = 1; k <= 3; ++k) {
+      Plane_View.plane_basis(1)(k) = float(Plane_View.zone_rx(k));
+      Plane_View.plane_basis(2)(k) = float(Plane_View.zone_ry(k));
+    }
+    if (!regenerate_plane()) return;
+  }
+  scale();
+  draw_plane();
+}
+
+// Dialog 110: D_Min, D_Max and the wavelength.  -1 nothing, 0 accepted.
+int Resolution_Dialog() {
+  int result = -1;
+  if (!gui::dialog_load(110)) return result;
+  gui::dialog_put_real(1040, Job.D_Min, "(f10.4)");
+  gui::dialog_put_real(1065, Job.D_Max, "(f10.4)");
+  gui::dialog_put_real(1041, Job.Wavelength, "(f10.5)");
+  const float old = Job.D_Min;
+  while (gui::dialog_show() == 1) {
+    float dmin = 0, dmax = 0, lambda = 0;
+    if (!gui::dialog_get_real(1040, dmin) || !gui::dialog_get_real(1065, dmax) ||
+        !gui::dialog_get_real(1041, lambda) || !(dmin > 0.0f) || !(dmax > dmin) || !(lambda > 0.0f)) {
+      Error_Message("D_Min must be a positive d-spacing below D_Max, and the wavelength positive");
+      continue;
+    }
+    Job.D_Min = dmin;
+    Job.D_Max = dmax;
+    Job.Wavelength = lambda;
+    if (Job.D_Min < old) Set_Box_Limits();
+    result = 0;
+    break;
+  }
+  gui::dialog_unload();
+  return result;
+}
+
+// Dialog 103: up to ten circles (two a row of grid 1009) and D_Min.
+void Resolution_Circles_Dialog() {
+  if (!gui::dialog_load(103)) return;
+  for (int j = 1; j <= 5; ++j) {
+    gui::grid_put_cell_integer(1009, 1, j, j);
+    gui::grid_put_cell_integer(1009, 4, j, j + 5);
+  }
+  for (int i = 1; i <= Plane_View.num_circles; ++i) {
+    const int row = i <= 5 ? i : i - 5, col = i <= 5 ? 2 : 5;
+    gui::grid_put_cell_check(1009, col, row, 1);
+    gui::grid_put_cell_real(1009, col + 1, row, Plane_View.circles(i).d, "(f8.4)");
+  }
+  gui::dialog_put_real(1005, Job.D_Min, "(f8.4)");
+  if (gui::dialog_show() == 1) {
+    float dmin = Job.D_Min;
+    if (gui::dialog_get_real(1005, dmin) && dmin > 0.0f) Job.D_Min = dmin;
+    Set_Box_Limits();
+    const Plane_View_Type start = Plane_View_Start();
+    int n = 0;
+    for (int col : {2, 5})
+      for (int row = 1; row <= 5; ++row) {
+        int on = 0;
+        double d = 0;
+        if (!gui::grid_get_cell_check(1009, col, row, on) || on != 1) continue;
+        if (!gui::grid_get_cell_real(1009, col + 1, row, d) || !(d > 0.0)) continue;
+        ++n;
+        Plane_View.circles(n).d = float(d);
+        Plane_View.circles(n).colour = start.circles(col == 2 ? row : row + 5).colour;
+      }
+    Plane_View.num_circles = n;
+  }
+  gui::dialog_unload();
+}
+
+void About_Dialog() {
+  if (!gui::dialog_load(122)) return;
+  gui::dialog_put_string(1180, "02.00");
+  gui::dialog_put_string(1181, "June - 2013");
+  gui::dialog_put_string(1179, "Reciprocal planes, the 3-D point cloud and the cell from measured points");
+  gui::dialog_show();
+  gui::dialog_unload();
+}
+
+void export_plot(gui::HardcopyDevice device, const std::string& ext) {
+  gui::HardcopyRequest req;
+  req.device = device;
+  req.path = Shell.Export_Base_Name + ext;
+  req.landscape = true;
+  if (!gui::hardcopy_begin(req)) return;
+  // The page keeps the window's proportions of the plot.
+  Draw_Reciprocal_Plane();
+  std::string reason;
+  if (!gui::hardcopy_end(reason)) Error_Message("The plot could not be written: " + reason);
+  gui::draw_select_window(0);
+}
+
+void print_plot() {
+  gui::HardcopyRequest req;
+  req.device = gui::HardcopyDevice::Printer;
+  req.path = Shell.Export_Base_Name + ".ps";
+  if (!gui::hardcopy_options(req, {gui::HardcopyDevice::Printer, gui::HardcopyDevice::PostScript,
+                                    gui::HardcopyDevice::Pdf},
+                             "Print Plot"))
+    return;
+  req.landscape = true;
+  if (!gui::hardcopy_begin(req)) return;
+  Draw_Reciprocal_Plane();
+  std::string reason;
+  if (!gui::hardcopy_end(reason)) Error_Message("The plot could not be printed: " + reason);
+  gui::draw_select_window(0);
+}
+
+void edit_file(const std::string& path) {
+  if (path.empty()) return;
+  gui::EditorOptions options;
+  options.title = "Recipscope ASCII Editor";
+  options.modal = true;
+  gui::open_editor_window(0, path, options);
+}
+
+void to_plane_view() {
+  if (checked(40117)) return;
+  if (Space_View.view_bitmap) gui::bitmap_destroy(Space_View.view_bitmap);
+  Space_View.view_bitmap = 0;
+  Shell.Plane_Mode = true;
+  Shell.Space_Mode = false;
+  check(40117, true);
+  check(40112, false);
+  set_view_toolbar(30102);
+  if (Job.Job_Reflections.nref > 0) {
+    Plane_View.show_observed = true;
+    check(40105, true);
+  }
+  gui::draw_select_window(0);
+  Clear_Graphics();
+  if (!regenerate_plane()) return;
+  scale();
+  draw_plane();
+}
+
+void to_space_view() {
+  if (checked(40112)) return;
+  Shell.Plane_Mode = false;
+  Shell.Space_Mode = true;
+  check(40117, false);
+  check(40112, true);
+  set_view_toolbar(30103);
+  mouse_mode(40118);
+  Reset_Space_View();
+  Gen_Space_Lattice();
+  Set_Reciprocal_Axes();
+  scale();
+  if (Job.Job_Reflections.nref > 0) {
+    Plane_View.show_observed = true;
+    check(40105, true);
+  }
+  draw_space();
+}
+
+void Refresh_Plane_View() {
+  if (!regenerate_plane()) return;
+  scale();
+  draw_plane();
+}
+
+// The points again in the current orientation, after a change of D_Min.
+void Refresh_Space_View() {
+  Set_View_Rotation();
+  if (Job.ED_Planes_Read) Gen_ED_Plane_Points(Job.ED_Planes, Job.Num_ED_Planes, Job.D_Min, Space_View.view_rotation);
+  else if (Job.Angles_Read) Reciprocal_Points_From_Angles(Space_View.view_rotation);
+  else Gen_Space_Lattice();
+  scale();
+  draw_space();
+}
+
+void redraw() {
+  if (Shell.Plane_Mode) draw_plane();
+  else if (Shell.Space_Mode) draw_space();
+}
+
+void toggle(int command, bool& flag) {
+  flag = !checked(command);
+  check(command, flag);
+}
+
+// The 3-D view follows a drag: rotations about y and x (or z with Ctrl or
+// in that mode) by half a degree a pixel, a shift with Shift or in that
+// mode, a zoom of the view in the zoom mode.
+void Mouse_Move(int x, int y, int key_state) {
+  const int dx = x - Shell.Drag_Start(1), dy = y - Shell.Drag_Start(2);
+  Shell.Drag_Start = {x, y};
+  if (dx == 0 && dy == 0) return;
+  const bool ctrl = key_state & gui::key_control, shift = key_state & gui::key_shift;
+  if (Shell.Zoom_Mode) {
+    Space_View.Zoom_Factor = std::clamp(Space_View.Zoom_Factor * std::exp(-0.005f * float(dy)), 0.05f, 50.0f);
+  } else if (Shell.Translate_Mode || shift) {
+    const float s = Plane_View.plot_scale * Space_View.Zoom_Factor;
+    Space_View.view_shift(1) += float(dx) / s;
+    Space_View.view_shift(2) -= float(dy) / s;
+  } else if (Shell.Rotate_Z_Mode || ctrl) {
+    Turn_Space_View(Axis_Rotation_Z(0.5f * float(dx), 'D'));
+  } else {
+    Turn_Space_View(mat_mul(Axis_Rotation_Y(0.5f * float(dx), 'D'), Axis_Rotation_X(0.5f * float(dy), 'D')));
+  }
+  draw_space();
+}
+
+// The node nearest the pointer, with the layer along the view axis; 0 when
+// there is none.
+int nearest_node(int px, int py, Vec3i& h) {
+  if (!Shell.Plane_Mode || Points.Plane_Nodes.nref < 1) return 0;
+  const Vec<float, 4>& l = Plane_View.plot_limits;
+  const int W = client_width(), H = client_height();
+  if (W < 1 || H < 1) return 0;
+  const float ux = l(1) + (l(2) - l(1)) * float(px) / float(W), uy = l(4) - (l(4) - l(3)) * float(py) / float(H);
+  int best = 0;
+  float bd = 1e30f;
+  for (int i = 1; i <= Points.Plane_Nodes.nref; ++i) {
+    const float dx = Points.Node_Coordinates(i, 1) * Plane_View.plot_scale - ux,
+                dy = Points.Node_Coordinates(i, 2) * Plane_View.plot_scale - uy;
+    if (dx * dx + dy * dy < bd) {
+      bd = dx * dx + dy * dy;
+      best = i;
+    }
+  }
+  h = Points.Plane_Nodes.Ref(best).h;
+  const int v = Plane_View.view_axis;
+  if (v >= 1 && v <= 3) h(v) = Current_Layer(v);
+  return best;
+}
+
+// The indices of the node nearest the pointer in status part 6.
+void Show_Status_HKL(int px, int py) {
+  Vec3i h;
+  if (nearest_node(px, py, h))
+    gui::set_status_text(0, 6, std::to_string(h(1)) + "  " + std::to_string(h(2)) + "  " + std::to_string(h(3)));
+}
+
+void Set_Status_Bar() {
+  gui::set_status_parts(0, {900, 5000, 720, 850, 290, 600, -1});
+  gui::set_status_text(0, 1, "Cell Parameters:");
+  gui::set_status_text(0, 3, "Space group:");
+  gui::set_status_text(0, 5, "HKL:");
+  gui::menu_help_part(0, 7);
+}
+
+void Expose_Main_Window() {
+  if (Shell.Plane_Mode) {
+    draw_plane();
+  } else if (Shell.Space_Mode && Space_View.view_bitmap) {
+    gui::bitmap_put(0, Space_View.view_bitmap);
+  } else {
+    gui::draw_select_window(0);
+    Draw_Title_Screen();
+  }
+}
+
+void Resize_Main_Window() {
+  if (Shell.Plane_Mode) {
+    scale();
+    draw_plane();
+  } else if (Shell.Space_Mode) {
+    scale();
+    draw_space();
+  } else {
+    gui::draw_select_window(0);
+    Draw_Title_Screen();
+  }
+}
+
+void Mouse_Button_Down(const gui::Message& m) {
+  // The plane view: a left click picks a node, a right click maps it.
+  if (Shell.Plane_Mode) {
+    Vec3i h;
+    if ((m.buttons & gui::mouse_left) && nearest_node(m.x, m.y, h)) Shell.Picked_Node = h;
+    if ((m.buttons & gui::mouse_right) && !Job.Obs_Reflections.empty()) Show_Local_Map(Shell.Picked_Node, 0);
+    return;
+  }
+  if (Shell.Space_Mode && (m.buttons & gui::mouse_left)) {
+    Shell.Dragging = true;
+    Shell.Drag_Start = {m.x, m.y};
+  }
+}
+
+void Mouse_Button_Up(const gui::Message& m) {
+  if (Shell.Dragging && Shell.Space_Mode) Mouse_Move(m.x, m.y, m.key_state);
+  Shell.Dragging = false;
+}
+
+void Run_Message_Loop() {
+  Reset_Program_State();
+  gui::enable_message(gui::MessageKind::MouseMove, true);
+  gui::enable_message(gui::MessageKind::MouseUp, true);
+  gui::enable_message(gui::MessageKind::FieldChanged, true);
+  gui::draw_select_window(0);
+  Clear_Graphics();
+  Draw_Title_Screen();
+  for (int c : {40010, 40107, 40117, 40112}) enable(c, false);
+  for (;;) {
+    const gui::Message m = gui::wait_message();
+    if (m.kind == gui::MessageKind::Command) {
+      Dispatch_Menu_Command(m.value1);
+      if (Shell.Quit_Requested == 1) break;
+    } else if (m.kind == gui::MessageKind::MouseDown && m.window == 0) {
+      Mouse_Button_Down(m);
+    } else if (m.kind == gui::MessageKind::MouseDown && m.window == Local_Map.Local_Map_Window) {
+      // A press in the map turns its surface.
+      Local_Map.rotation += 15.0f;
+      Local_Map.elevation = std::clamp(Local_Map.elevation + 5.0f, 0.0f, 45.0f);
+      Show_Local_Map(Shell.Picked_Node, 1);
+    } else if (m.kind == gui::MessageKind::MouseMove && m.window == 0) {
+      if (Shell.Dragging && Shell.Space_Mode) Mouse_Move(m.x, m.y, m.key_state);
+      else Show_Status_HKL(m.x, m.y);
+    } else if (m.kind == gui::MessageKind::MouseUp && m.window == 0) {
+      Mouse_Button_Up(m);
+    } else if ((m.kind == gui::MessageKind::PushButton || m.kind == gui::MessageKind::FieldChanged) &&
+               m.dialog == 115) {
+      if (Dynamic_Cell_Event(m)) {
+        Show_Status_Cell(Job.Job_Cells(1));
+        if (Shell.Space_Mode) draw_space();
+      }
+    } else if (m.kind == gui::MessageKind::PushButton) {
+      if (Push_Button_Event(m)) {
+        Show_Status_Cell(Job.Job_Cells(1));
+        if (Shell.Space_Mode) draw_space();
+      }
+    } else if (m.kind == gui::MessageKind::FieldChanged) {
+      if (Field_Changed_Event(m) && Shell.Space_Mode) draw_space();
+    } else if (m.kind == gui::MessageKind::Expose && m.window == 0) {
+      Expose_Main_Window();
+    } else if (m.kind == gui::MessageKind::Resize && m.window == 0) {
+      Resize_Main_Window();
+    } else if (m.kind == gui::MessageKind::CloseRequest) {
+      if (m.window == 0) break;
+      gui::close_child_window(m.window);
+      if (m.window == Local_Map.Local_Map_Window) Local_Map.Local_Map_Window = -1;
+    }
+  }
+  gui::enable_message(gui::MessageKind::MouseMove, false);
+  gui::enable_message(gui::MessageKind::FieldChanged, false);
+}
+
+}  // namespace
+
+void Reset_Program_State() {
+  Reset_Job();
+  Job.Wavelength = 0.0f;
+  Job.Det_Distance = 0.0f;
+  Job.Box_Limits = Vec<float, 6>{};
+  Cell_Axes = {};
+  Saved_Cell_Axes = {};
+  Layer_Range = {};
+  Current_Layer = {};
+  Plane_Frame_Inverse = Mat3f::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+  Plane_View = Plane_View_Start();
+  Plane_View.plane_basis(1) = Plane_View.plane_basis(2) = Vec3f{};
+  Reset_Space_View();
+  Space_View.view_bitmap = 0;
+  Local_Map.elevation = 22.5f;
+  Local_Map.rotation = 0.0f;
+  Shell.Plane_Mode = Shell.Space_Mode = false;
+  Shell.Dragging = false;
+  Shell.Rotate_XY_Mode = Shell.Rotate_Z_Mode = Shell.Translate_Mode = Shell.Zoom_Mode = false;
+}
+
+void Dispatch_Menu_Command(int command) {
+  switch (command) {
+    case 40005: About_Dialog(); break;
+    case 40006:
+    case 40108: gui::help_show((fs::path(Shell.Resource_Dir) / "recipscope.html").string()); break;
+    case 40007: Open_Job_File(Open_Input_Dialog()); break;
+    case 40008: if (Shell.Plane_Mode) export_plot(gui::HardcopyDevice::PostScript, ".ps"); break;
+    case 40009: if (Shell.Plane_Mode) export_plot(gui::HardcopyDevice::Emf, ".emf"); break;
+    case 40010: close_job(); break;
+    case 40012: {
+      const float old = Job.D_Min;
+      Resolution_Circles_Dialog();
+      if (Shell.Plane_Mode) {
+        if (std::fabs(Job.D_Min - old) > 0.01f) {
+          if (!regenerate_plane()) break;
+          scale();
+        }
+        draw_plane();
+      }
+      break;
+    }
+    case 40013:
+    case 40014:
+    case 40017:
+      Plane_View.intensity_mode = command == 40013 ? 0 : command == 40014 ? 1 : 2;
+      for (int c : {40013, 40014, 40017}) check(c, c == command);
+      if (Shell.Plane_Mode) draw_plane();
+      break;
+    case 40018: {
+      gui::FileRequest req;
+      req.filter = "All files|*.*|";
+      req.title = "Editing-a-File";
+      req.flags = gui::file_must_exist;
+      std::string name;
+      if (gui::select_file(req, name)) edit_file(Shell.Editor_File = name);
+      break;
+    }
+    case 40019:
+    case 40020:
+      if ((command == 40019 ? Unit_Cells_Dialog() : Space_Group_Dialog()) == 0) {
+        if (Shell.Plane_Mode) Refresh_Plane_View();
+        else if (Shell.Space_Mode) Refresh_Space_View();
+      }
+      Show_Status_Cell(Job.Job_Cells(1));
+      Show_Status_SpaceGroup(Job.Job_SpG);
+      break;
+    case 40023: if (Job.ED_Planes_Read) ED_Planes_Dialog(); break;
+    case 40024: Dynamic_Cell_Dialog(); break;
+    case 40025:
+    case 40021:
+    {
+      // The view's zoom goes back to 1 whatever the dialog's outcome.
+      const int result = command == 40021 ? Resolution_Dialog() : XYZ_Limits_Dialog();
+      Space_View.Zoom_Factor = 1.0f;
+      if (result == 0) {
+        if (Shell.Plane_Mode) Refresh_Plane_View();
+        else if (Shell.Space_Mode) Refresh_Space_View();
+      } else if (Shell.Space_Mode) {
+        draw_space();
+      }
+      break;
+    }
+    case 40027: {
+      bool ok = false;
+      Determine_Unit_Cell(ok);
+      if (ok) Show_Status_Cell(Job.Job_Cells(1));
+      break;
+    }
+    case 40101:
+    case 40102:
+    case 40114:
+      if (Shell.Plane_Mode) view_direction(command);
+      break;
+    case 40103: if (Shell.Plane_Mode) user_view(); break;
+    case 40104:
+    case 40110: {
+      const int v = Plane_View.view_axis;
+      if (!Shell.Plane_Mode) break;
+      if (v >= 1 && v <= 3)
+        Current_Layer(v) = command == 40104 ? std::min(Current_Layer(v) + 1, Layer_Range(2, v))
+                                            : std::max(Current_Layer(v) - 1, Layer_Range(1, v));
+      draw_plane();
+      break;
+    }
+    case 40105: toggle(40105, Plane_View.show_observed); redraw(); break;
+    case 40106: toggle(40106, Plane_View.show_absences); if (Shell.Plane_Mode) draw_plane(); break;
+    case 40109:
+      toggle(40109, Plane_View.show_net);
+      if (Shell.Space_Mode) {
+        Space_View.cell_shown(1) = Plane_View.show_net;
+        if (Plane_View.show_net) Cells_Settings_Dialog();
+      }
+      redraw();
+      break;
+    case 40111: toggle(40111, Plane_View.show_circles); if (Shell.Plane_Mode) draw_plane(); break;
+    case 40107: if (Shell.Plane_Mode) print_plot(); break;
+    case 40112: if (Shell.Plane_Mode || Shell.Space_Mode) to_space_view(); break;
+    case 40117: if (Shell.Space_Mode) to_plane_view(); break;
+    case 40113: Shell.Quit_Requested = 1; break;
+    case 40115: edit_file(Job.Input_File); break;
+    case 40116:
+    case 40118:
+    case 40119:
+    case 40120:
+      if (!checked(command)) mouse_mode(command);
+      break;
+    case 40122:
+      mouse_mode(40118);
+      Space_View.view_shift = Vec<float, 2>{};
+      if (Shell.Space_Mode) draw_space();
+      break;
+    default: break;
+  }
+}
+
+int Recipscope_Main(const std::vector<std::string>& args, const std::string& resources) {
+  Read_Settings();
+  if (!args.empty()) Read_Command_Line(args[0]);
+  gui::ResourceSet set;
+  if (!gui::resource_load_or_report(resources, set)) return 1;
+  Shell = Shell_State{};
+  Shell.Resource_Dir = fs::path(resources).parent_path().string();
+  gui::open_main_window({"Recipscope Program", -1, -1, 1024, 768, 0});
+  if (const gui::Menu* m = gui::resource_menu(30001)) gui::set_menu(0, *m);
+  gui::accelerators_use({30001});
+  gui::toolbar_show(0, 1, 30101);
+  Set_Status_Bar();
+
+  Run_Message_Loop();
+  Write_Settings();
+  return 0;
+}
+
+}  // namespace recipscope

@@ -1,0 +1,119 @@
+// Recipscope on the Qt backend (a virtual X server, or Qt's off-screen
+// platform) with the fluorapatite example: the window's picture of the c*
+// plane shows white nodes, the blue origin lines of the net and coloured
+// intensity symbols; the 3-D view shows the discs of the reflections.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "korv_gui.h"
+#include "korv_gui_qt_test_fixture.h"
+#include "recipscope_program.h"
+
+namespace recipscope_qt_test {
+
+using korv::gui::GuiQt;
+namespace gui = korv::gui;
+
+void post_command(int command) {
+  gui::Message m;
+  m.kind = gui::MessageKind::Command;
+  m.value1 = command;
+  gui::post_message(m);
+}
+
+void post_mouse(gui::MessageKind kind, int x, int y) {
+  gui::Message m;
+  m.kind = kind;
+  m.x = x;
+  m.y = y;
+  m.buttons = kind == gui::MessageKind::MouseUp ? 0 : gui::mouse_left;
+  gui::post_message(m);
+}
+
+struct Colours {
+  int white = 0, blue = 0, coloured = 0;
+  int levels = 0;  // intensity colours of the plane view present
+};
+
+Colours count_colours(const QImage& img) {
+  Colours c;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QRgb p = img.pixel(x, y);
+      const int r = qRed(p), g = qGreen(p), b = qBlue(p);
+      c.white += r > 240 && g > 240 && b > 240;
+      c.blue += r < 20 && g < 20 && b > 230;
+      c.coloured += (std::max({r, g, b}) - std::min({r, g, b})) > 100 && !(r < 20 && g < 20 && b > 230);
+    }
+  // The intensity classes: (0,255,0), (62,62,255), (3,222,222), (16,248,33), (255,255,0), (255,62,62).
+  const int classes[][3] = {{0, 255, 0}, {62, 62, 255}, {3, 222, 222}, {16, 248, 33}, {255, 255, 0}, {255, 62, 62}};
+  for (const auto& k : classes) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        const QRgb p = img.pixel(x, y);
+        n += qRed(p) == k[0] && qGreen(p) == k[1] && qBlue(p) == k[2];
+      }
+    c.levels += n > 10;
+  }
+  return c;
+}
+
+TEST_F(GuiQt, FluorapatitePlaneAndSpaceViews) {
+  const std::string plane = scratch("_plane.png"), space = scratch("_space.png");
+  // The settings file goes to a home of the test's own.
+  const std::filesystem::path home = scratch("_home");
+  std::filesystem::create_directories(home);
+  setenv("HOME", home.c_str(), 1);
+  const std::string job = std::string(RECIPSCOPE_EXAMPLES) + "/fap.klf";
+  bool plane_shot = false, space_shot = false;
+  QTimer open, net, shot1, to3d, turn, shot2, quit;
+  for (QTimer* t : {&open, &net, &shot1, &to3d, &turn, &shot2, &quit}) t->setSingleShot(true);
+  QObject::connect(&open, &QTimer::timeout, [&] { recipscope::Open_Job_File(job); });
+  QObject::connect(&net, &QTimer::timeout, [] {
+    post_command(40014);  // I_Calc
+    post_command(40109);  // the net
+  });
+  QObject::connect(&shot1, &QTimer::timeout, [&] { plane_shot = gui::gui_backend().snapshot(0, plane); });
+  QObject::connect(&to3d, &QTimer::timeout, [] { post_command(40112); });
+  QObject::connect(&turn, &QTimer::timeout, [] {
+    post_mouse(gui::MessageKind::MouseDown, 500, 400);
+    post_mouse(gui::MessageKind::MouseMove, 540, 440);
+    post_mouse(gui::MessageKind::MouseUp, 560, 460);
+  });
+  QObject::connect(&shot2, &QTimer::timeout, [&] {
+    space_shot = gui::gui_backend().snapshot(0, space);
+    post_command(40113);
+  });
+  QObject::connect(&quit, &QTimer::timeout, [] { post_command(40113); });
+  open.start(300);
+  net.start(700);
+  shot1.start(1300);
+  to3d.start(1700);
+  turn.start(2100);
+  shot2.start(2700);
+  quit.start(10000);
+  EXPECT_EQ(recipscope::Recipscope_Main({}, RECIPSCOPE_RESOURCES), 0);
+  ASSERT_TRUE(plane_shot);
+  ASSERT_TRUE(space_shot);
+  QImage a(QString::fromStdString(plane)), b(QString::fromStdString(space));
+  ASSERT_FALSE(a.isNull());
+  ASSERT_FALSE(b.isNull());
+  const Colours p = count_colours(a), s = count_colours(b);
+  EXPECT_GT(p.white, 300) << "the nodes";
+  EXPECT_GT(p.blue, 50) << "the lines from the origin";
+  EXPECT_GT(p.coloured, 300) << "the intensity symbols and the net";
+  EXPECT_GE(p.levels, 3) << "intensity symbols of several classes";
+  EXPECT_GT(s.coloured, 1000) << "the discs";
+  EXPECT_GE(s.levels, 3) << "discs of several classes";
+  EXPECT_TRUE(std::filesystem::exists(home / ".pvs" / "lumo.set"));
+}
+
+}  // namespace recipscope_qt_test

@@ -1,0 +1,264 @@
+// The built program on the recording backend: a scripted session on the
+// bundled examples, its log, its console listing and its exported files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "korv_test_files.h"
+
+namespace recipscope_session_test {
+
+namespace fs = std::filesystem;
+
+struct Session {
+  korv::test::Scratch_Dir dir{"recipscope_session"};
+  std::string log, out;
+  Session() {
+    for (const auto& e : fs::directory_iterator(RECIPSCOPE_EXAMPLES)) fs::copy_file(e.path(), dir.path / e.path().filename());
+  }
+  std::string path(const std::string& name) const { return (dir.path / name).string(); }
+  // Runs the program with the script, HOME in the scratch folder.
+  int run(const std::string& script, const std::string& args = "", const std::string& cwd = "") {
+    korv::test::write_file(path("script.txt"), script);
+    const std::string where = cwd.empty() ? dir.path.string() : cwd;
+    const std::string cmd = "cd '" + where + "' && HOME='" + dir.path.string() + "' '" + RECIPSCOPE_EXE +
+                            "' --record '" + path("script.txt") + "' '" + path("log.txt") + "' " + args + " > '" +
+                            path("out.txt") + "' 2>&1";
+    const int rc = std::system(cmd.c_str());
+    log = korv::test::read_file(path("log.txt"));
+    out = korv::test::read_file(path("out.txt"));
+    return rc;
+  }
+  size_t count(const std::string& what) const {
+    size_t n = 0;
+    for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
+    return n;
+  }
+  bool has(const std::string& what) const { return log.find(what) != std::string::npos; }
+};
+
+// Fluorapatite: the c* plane at layer 0, the layers to both ends, the other
+// axes and a zone, circles, d_min, I_Calc, the 3-D view with its drags and
+// back, the exports.
+TEST(RecipscopeSession, FluorapatitePlanesViewsAndExports) {
+  Session s;
+  std::string script = "menu 40007\nfile " + s.path("fap.klf") + "\n";
+  for (int i = 0; i < 7; ++i) script += "menu 40104\n";   // l = 1 ... 6, then stays at 6
+  for (int i = 0; i < 13; ++i) script += "menu 40110\n";  // down to -6 and stays
+  script +=
+      "menu 40114\nmenu 40101\n"
+      "menu 40103\nset 1034 1 1 0\nbutton 1\n"
+      "menu 40102\n"
+      "menu 40012\ncellcheck 1009 2 1 1\ncell 1009 3 1 2.0\nbutton 1\nmenu 40111\n"
+      "menu 40106\nmenu 40109\n"
+      "menu 40014\n"
+      "menu 40008\nmenu 40009\n"
+      "menu 40021\nset 1040 1.5\nbutton 1\n"
+      "menu 40112\ndrag 400 300 440 330\nctrl drag 400 300 450 300\nshift drag 400 300 420 310\n"
+      "menu 40119\ndrag 400 300 400 250\n"
+      "menu 40117\n"
+      "menu 40010\nmenu 40113\n";
+  ASSERT_EQ(s.run(script), 0) << s.out;
+  EXPECT_TRUE(s.has("status 0 part 2 \"      9.3717      9.3717      6.8859   90.00   90.00  120.00\""));
+  EXPECT_TRUE(s.has("status 0 part 4 \"P 63/m\""));
+  // The titles drawn in the window, in order: one a step, the ends stay
+  // (l runs from -6 to 6 for d >= 1 with c = 6.886).
+  std::vector<std::string> titles;
+  for (const std::string& line : korv::test::split_lines(s.log))
+    if (line.rfind("draw window 0 text", 0) == 0 && line.find(" right font=101 style=1") != std::string::npos) {
+      const size_t a = line.find('"'), b = line.find('"', a + 1);
+      titles.push_back(line.substr(a + 1, b - a - 1));
+    }
+  std::vector<std::string> want = {"L= 0"};
+  for (int l = 1; l <= 6; ++l) want.push_back("L= " + std::to_string(l));
+  want.push_back("L= 6");
+  for (int l = 5; l >= -6; --l) want.push_back("L= " + std::to_string(l));
+  want.push_back("L= -6");
+  want.push_back("H= 0");
+  want.push_back("K= 0");
+  want.push_back("View [uvw]= 1   1   0");
+  want.push_back("L= -6");
+  ASSERT_GE(titles.size(), want.size());
+  EXPECT_EQ(std::vector<std::string>(titles.begin(), titles.begin() + long(want.size())), want);
+  // The circle of 2 angstrom in slot 1's colour, blue: an outline about the
+  // origin of the window (512, 384) through the nodes of d = 2.
+  bool circle = false;
+  for (const std::string& line : korv::test::split_lines(s.log))
+    circle = circle || (line.rfind("draw window 0 polygon", 0) == 0 && line.find("outline colour=16711680") != std::string::npos);
+  EXPECT_TRUE(circle);
+  EXPECT_TRUE(s.has("menu-item 0 40014 \"I_Calc\" enabled checkable checked"));
+  EXPECT_TRUE(s.has("bitmap 1 create 1024x768"));
+  EXPECT_TRUE(s.has("bitmap 1 destroy"));
+  EXPECT_TRUE(s.has("close dialog 1 values 1040=\"1.5\""));
+  EXPECT_TRUE(s.has("hardcopy begin ps file=" + s.path("fap.ps")));
+  EXPECT_TRUE(s.has("hardcopy begin emf file=" + s.path("fap.emf")));
+  ASSERT_TRUE(fs::exists(s.path("fap.ps")));
+  ASSERT_TRUE(fs::exists(s.path("fap.emf")));
+  // Readers of the two formats take the files.
+  if (std::system("command -v gs >/dev/null 2>&1") == 0) {
+    const std::string png = s.path("fap_ps.png");
+    const std::string gs = "gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=png16m -r30 -dDEVICEWIDTHPOINTS=842 "
+                           "-dDEVICEHEIGHTPOINTS=596 -dFIXEDMEDIA -sOutputFile='" + png + "' '" + s.path("fap.ps") +
+                           "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(gs.c_str()), 0);
+    EXPECT_GT(fs::file_size(png), 1000u);
+  }
+  if (std::system("command -v emf2svg-conv >/dev/null 2>&1") == 0) {
+    const std::string svg = s.path("fap.svg");
+    const std::string conv = "emf2svg-conv -i '" + s.path("fap.emf") + "' -o '" + svg + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(conv.c_str()), 0);
+    EXPECT_NE(korv::test::read_file(svg).find("<svg"), std::string::npos);
+  }
+}
+
+// Measured points: the planes of ed.klf and the bisecting settings of
+// angles.klf open in the 3-D view, and Determine Unit Cell finds their cells,
+// also after the view was zoomed and turned (the view's zoom never scales
+// the points).
+TEST(RecipscopeSession, CellsFromPlanesAndAngles) {
+  Session s;
+  const std::string script = "menu 40007\nfile " + s.path("ed.klf") + "\nmenu 40027\n" +
+                             "menu 40023\nbutton 1066 dialog 112\nbutton 1037 dialog 112\nmenu 40010\n" +
+                             "menu 40007\nfile " + s.path("angles.klf") +
+                             "\nmenu 40119\ndrag 400 300 400 150\nmenu 40118\ndrag 400 300 470 350\n"
+                             "menu 40027\nmenu 40113\n";
+  ASSERT_EQ(s.run(script), 0) << s.out;
+  EXPECT_NE(s.out.find(" => List of processed Electron Diffraction reciprocal experimental planes"), std::string::npos);
+  EXPECT_NE(s.out.find("  Reciprocal plane #  1  basis indices: ("), std::string::npos) << s.out;
+  EXPECT_NE(s.out.find("Orthorhombic"), std::string::npos);
+  // Calculate Cell of the planes dialog fills its columns 5 and 6: the
+  // basis indices and the zone axis of each plane.
+  int filled5 = 0, filled6 = 0;
+  for (const std::string& line : korv::test::split_lines(s.log)) {
+    filled5 += line.find("grid") != std::string::npos && line.find(" cell 5 ") != std::string::npos &&
+               line.find("= \"(") != std::string::npos;
+    filled6 += line.find("grid") != std::string::npos && line.find(" cell 6 ") != std::string::npos &&
+               line.find("= \"[") != std::string::npos;
+  }
+  EXPECT_EQ(filled5, 3) << s.log;
+  EXPECT_EQ(filled6, 3);
+  EXPECT_NE(s.out.find("Cubic"), std::string::npos);
+  EXPECT_TRUE(s.has("status 0 part 2 \"      5.0000      5.0000      5.0000   90.00   90.00   90.00\""));
+  EXPECT_TRUE(s.has("toolbar @0 slot 2 id=30103"));
+}
+
+// The cell and group dialogs: five numbers are refused with their message
+// and the cell kept; six change it (status bar, plane redrawn); a symbol the
+// symmetry module refuses keeps the group; a valid one replaces it.
+TEST(RecipscopeSession, CellAndGroupDialogs) {
+  Session s;
+  const std::string script = "menu 40007\nfile " + s.path("fap.klf") +
+                             "\nmenu 40019\nset 1042 9 9 7 90 90\nbutton 1\nanswer ok\n"
+                             "menu 40019\nset 1042 9.5 9.5 7 90 90 120\nbutton 1\n"
+                             "menu 40020\nset 1039 Q 7 z\nbutton 1\nanswer ok\n"
+                             "menu 40020\nset 1039 P 6/m\nbutton 1\nmenu 40113\n";
+  ASSERT_EQ(s.run(script), 0) << s.out;
+  EXPECT_TRUE(s.has("6 real numbers should be given for the cell parameters"));
+  EXPECT_TRUE(s.has("status 0 part 2 \"      9.5000      9.5000      7.0000   90.00   90.00  120.00\""));
+  EXPECT_EQ(s.count("status 0 part 4 \"P 63/m\""), 4u);  // open, two cell dialogs, the refused group
+  EXPECT_TRUE(s.has("status 0 part 4 \"P 6/m\""));
+}
+
+// The dynamic cell of a cubic job: the a slider at 20 (of a divisor of 100)
+// makes a = b = c = 6 from 5, the b and c sliders follow; a "Fine" box makes
+// its range 10 %.
+TEST(RecipscopeSession, CubicDynamicCellCouplesBAndC) {
+  Session s;
+  korv::test::write_file(s.path("cube.klf"),
+                         "CELL 5 5 5 90 90 90\nSPGR P m -3 m\nWAVE 0.7\nD_MIN 1.2\nDIFGEOM 0\nANGFIL angles.ang\n");
+  const std::string script = "menu 40007\nfile " + s.path("cube.klf") +
+                             "\nmenu 40024\ntrack 1057 20\ncheck 1507 1\nbutton 2 dialog 115\nmenu 40113\n";
+  ASSERT_EQ(s.run(script), 0) << s.out;
+  EXPECT_TRUE(s.has("status 0 part 2 \"      6.0000      6.0000      6.0000   90.00   90.00   90.00\"")) << s.log;
+  EXPECT_TRUE(s.has("dialog-field 1 1052 = \"6.0000\""));
+  EXPECT_TRUE(s.has("dialog-field 1 1053 = \"6.0000\""));
+  EXPECT_TRUE(s.has("dialog-field 1 1058 = 20"));
+  EXPECT_TRUE(s.has("dialog-field 1 1059 = 20"));
+  EXPECT_TRUE(s.has("\"-10%\""));
+}
+
+// The box limits of the 3-D view: points outside are kept but not drawn;
+// the default values give +-1/D_Min again.  The cells settings dialog sets
+// the ranges of the net.
+TEST(RecipscopeSession, BoxLimitsAndCellNets) {
+  Session s;
+  const std::string script = "menu 40007\nfile " + s.path("angles.klf") +
+                             "\nmenu 40025\ncell 1063 2 1 0.0\nbutton 1\n"
+                             "menu 40025\ncheck 1064 1\nbutton 1\n"
+                             "menu 40109\ncell 1046 1 2 2\ncell 1046 2 2 2\nbutton 1037 dialog 106\nmenu 40113\n";
+  ASSERT_EQ(s.run(script), 0) << s.out;
+  // Discs and lines drawn into the 3-D bitmap after each script line.
+  std::vector<int> discs, lines;
+  for (const std::string& line : korv::test::split_lines(s.log)) {
+    if (line.rfind("<< ", 0) == 0) {
+      discs.push_back(0);
+      lines.push_back(0);
+    } else if (!discs.empty() && line.rfind("draw bitmap", 0) == 0) {
+      discs.back() += line.find(" polygon ") != std::string::npos;
+      lines.back() += line.find(" line ") != std::string::npos;
+    }
+  }
+  ASSERT_EQ(discs.size(), 13u);  // one a script line
+  EXPECT_EQ(discs[1], 304);                 // opened: every point inside +-1/1.2
+  EXPECT_GT(discs[4], 100);                 // x above 0 cut off
+  EXPECT_LT(discs[4], 250);
+  EXPECT_EQ(discs[7], 304);                 // the defaults again
+  EXPECT_EQ(lines[8], 3 + 12);              // the axes and the net of one cell
+  EXPECT_EQ(lines[10], 3 + 6 + 6 + 9);      // ranges 0..2 along a* and b*
+}
+
+// The local map: observed points around (1 0 0) of a cubic job, a left
+// click on that node and a right click open the child window titled with it
+// and draw its contours; a press in the map draws the surface.
+TEST(RecipscopeSession, LocalMapOfANode) {
+  Session s;
+  std::string obs;
+  for (int i = -3; i <= 3; ++i)
+    for (int j = -3; j <= 3; ++j) {
+      const float x = 0.1f * float(i), y = 0.1f * float(j);
+      obs += std::to_string(1 + x) + " " + std::to_string(y) + " 0.01 " +
+             std::to_string(1000.0 * std::exp(-(x * x + y * y) / 0.02)) + "\n";
+    }
+  obs += "1.2 0.0 0.2 500\n";  // 0.2 across the plane: left out
+  korv::test::write_file(s.path("near.obs"), obs);
+  korv::test::write_file(s.path("cube.klf"), "CELL 5 5 5 90 90 90\nSPGR P m -3 m\nD_MIN 1.0\nREFFIL near.obs\n");
+  // One node step (0.2 1/A) is 0.2 x 0.9 x 768 / 2 = 69 pixels right of the centre.
+  const std::string script = "menu 40007\nfile " + s.path("cube.klf") +
+                             "\nmove 581 384\ndown 1 581 384\nup 1 581 384\ndown 3 581 384\nup 3 581 384\n"
+                             "down 1 200 200 @1\nup 1 200 200 @1\nmenu 40113\n";
+  ASSERT_EQ(s.run(script), 0) << s.out;
+  EXPECT_TRUE(s.has("status 0 part 6 \"1  0  0\"")) << s.log;
+  EXPECT_TRUE(s.has("\"HKL 1  0  0\"")) << s.log;
+  int contour = 0, surface = 0;
+  bool after_press = false;
+  for (const std::string& line : korv::test::split_lines(s.log)) {
+    if (line.rfind("<< down 1 200 200 @1", 0) == 0) after_press = true;
+    if (line.rfind("draw window 1 ", 0) != 0) continue;
+    (after_press ? surface : contour) += 1;
+  }
+  EXPECT_GT(contour, 20);
+  EXPECT_GT(surface, 100);
+}
+
+// The last working directory goes to $HOME/.pvs/lumo.set and is read back
+// by the next run, also for a path of 200 characters.
+TEST(RecipscopeSession, SettingsRoundTripWithALongPath) {
+  Session s;
+  fs::path deep = s.dir.path;
+  while (deep.string().size() < 200) deep /= "a_rather_long_folder_name";
+  fs::create_directories(deep);
+  fs::copy_file(s.path("fap.klf"), deep / "fap.klf");
+  ASSERT_EQ(s.run("menu 40113\n", "'" + (deep / "fap.klf").string() + "'"), 0) << s.out;
+  const std::string settings = korv::test::read_file(s.path(".pvs/lumo.set"));
+  EXPECT_EQ(settings, "! Last Working Directory \n  LastDirectory = " + fs::canonical(deep).string() + "\n   \n");
+  // A second run from elsewhere, without an argument, starts there again.
+  ASSERT_EQ(s.run("menu 40113\n", "", "/"), 0) << s.out;
+  EXPECT_EQ(korv::test::read_file(s.path(".pvs/lumo.set")), settings);
+}
+
+}  // namespace recipscope_session_test

@@ -1,0 +1,80 @@
+#include "recipscope_space_view.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "korv_gui.h"
+#include "recipscope_axes.h"
+#include "recipscope_job.h"
+#include "recipscope_plane_view.h"
+#include "recipscope_test_job.h"
+
+namespace recipscope_space_view_test {
+
+using namespace recipscope;
+using recipscope_test_job::Job_Test;
+
+struct SpaceView : Job_Test {
+  static size_t count_after(size_t mark, const std::string& what) {
+    const std::string log = korv::gui::recording_log().substr(mark);
+    size_t n = 0;
+    for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
+    return n;
+  }
+  void SetUp() override {
+    Job_Test::SetUp();
+    set_cell(5, 5, 5, 90, 90, 90);
+    Job.D_Min = 1.0f;
+    Reset_Space_View();
+    Set_Reciprocal_Axes();
+    Points.Recip_Points = korv::Array2<float>(3, 5, 0.0f);
+    Points.Point_Selected = korv::Array1<char>(3, 1);
+    const float rows[3][5] = {{0.2f, 0, 0, 1, 5}, {0, 0.5f, 0, 2, 1}, {0.3f, 0.3f, 0.9f, 3, 0.99f}};
+    for (int i = 1; i <= 3; ++i)
+      for (int k = 1; k <= 5; ++k) Points.Recip_Points(i, k) = rows[i - 1][k - 1];
+    Points.Num_Points = 3;
+    Set_Plot_Scale(400, 300, true);
+  }
+};
+
+// The discs: points with d below D_Min or outside the box are left out;
+// the axes of cell 1 always; the net of a shown cell over its ranges.
+TEST_F(SpaceView, DiscsAxesAndNets) {
+  Plane_View.show_observed = true;
+  size_t mark = korv::gui::recording_log().size();
+  Draw_Space_View(400, 300, -1);
+  EXPECT_EQ(count_after(mark, " polygon "), 2u);  // the third has d = 0.99 < 1
+  EXPECT_EQ(count_after(mark, " line "), 3u);     // a*, b*, c*
+  Points.Point_Selected(2) = 0;
+  mark = korv::gui::recording_log().size();
+  Draw_Space_View(400, 300, -1);
+  EXPECT_EQ(count_after(mark, " polygon "), 1u);
+
+  Plane_View.show_observed = false;
+  Space_View.cell_shown(1) = true;
+  mark = korv::gui::recording_log().size();
+  Draw_Space_View(400, 300, -1);
+  EXPECT_EQ(count_after(mark, " polygon "), 0u);
+  EXPECT_EQ(count_after(mark, " line "), 3u + 12u);  // the edges of one cell
+  // A minimum above the maximum along the first axis: only the lines along
+  // it remain, from the minimum end to the maximum end.
+  Space_View.cell_ranges(1)(1, 1) = 1;
+  Space_View.cell_ranges(1)(2, 1) = 0;
+  mark = korv::gui::recording_log().size();
+  Draw_Space_View(400, 300, -1);
+  EXPECT_EQ(count_after(mark, " line "), 3u + 4u);
+}
+
+// A turn moves the points and the axes alike; the view rotation follows.
+TEST_F(SpaceView, TurnCarriesPointsAndAxes) {
+  const korv::Mat3f R = korv::Mat3f::from_rows({{0, -1, 0}, {1, 0, 0}, {0, 0, 1}});
+  Turn_Space_View(R);
+  EXPECT_NEAR(Points.Recip_Points(1, 2), 0.2f, 1e-6f);
+  EXPECT_NEAR(Cell_Axes(1)(2, 2), 0.2f, 1e-6f);  // a* now along y
+  EXPECT_NEAR(Saved_Cell_Axes(1)(2, 2), 0.2f, 1e-6f);
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) EXPECT_NEAR(Space_View.view_rotation(i, j), R(i, j), 1e-6f);
+}
+
+}  // namespace recipscope_space_view_test
