@@ -463,13 +463,57 @@ bool Read_Time_Reversal(int k) {
   return true;
 }
 
+namespace {
+
+const std::string_view Time_Reversal_Heading = "! Time Reversal Operations on Crystal Space Group";
+
+// A phase given by a Shubnikov group whose time-reversal line follows its
+// stored lines: Isy not 2 and the group's line marked "Mag".
+bool shubnikov_time_reversal(int k) {
+  const Refine_Phase_Type& ph = phase(k);
+  const int jbt = std::abs(ph.Jbt);
+  return shubnikov_phase(k) && ph.Isy != 2 && phase_extra(k).Mag_Word == 1 &&
+         (jbt == 10 || jbt == 15 || ph.Jbt == -6);
+}
+
+}  // namespace
+
+bool Take_Shubnikov_Time_Reversal(int k) {
+  Refine_Phase_Type& ph = phase(k);
+  std::vector<std::string>& lines = ph.Symmetry_Text;
+  Pcr_Magnetic_Symmetry_Type& ms = phase_extra(k).Magnetic_Symmetry;
+  ms.N_Time_Reversal = 0;
+  if (!shubnikov_time_reversal(k) || lines.size() < 3) return true;
+  const std::string& heading = lines[lines.size() - 2];
+  if (left(heading).rfind(Time_Reversal_Heading, 0) != 0) return true;
+  int v[25] = {};
+  const std::string& values = lines.back();
+  const int n = Read_Free_Ints(values, 25, v);
+  if (n == 0) return true;  // no values: the lines stay in the block
+  for (int i = 0; i < n; ++i) {
+    if (v[i] != 1 && v[i] != -1) {
+      Pcr_Error({io::fmt("(A,I2,A)", " Error Reading time reversal symbols! ...please provide +1 or -1 for the first ",
+                         n, " symmetry operators")});
+      return false;
+    }
+  }
+  ms.N_Time_Reversal = n;
+  for (int i = 1; i <= n; ++i) ms.Time_Reversal(i) = v[i - 1];
+  lines.resize(lines.size() - 2);
+  return true;
+}
+
 void write_time_reversal(Lines& out, int k) {
   const Refine_Phase_Type& ph = phase(k);
   const Pcr_Phase_Type& x = phase_extra(k);
   const int jbt = std::abs(ph.Jbt);
-  if (ph.Isy != 0 || x.Mag_Word != 1 || (jbt != 10 && jbt != 15)) return;
   const Pcr_Magnetic_Symmetry_Type& ms = x.Magnetic_Symmetry;
-  put_text(out, "! Time Reversal Operations on Crystal Space Group");
+  if (shubnikov_phase(k)) {
+    if (!shubnikov_time_reversal(k) || ms.N_Time_Reversal == 0) return;
+  } else if (ph.Isy != 0 || x.Mag_Word != 1 || (jbt != 10 && jbt != 15)) {
+    return;
+  }
+  put_text(out, Time_Reversal_Heading);
   std::string s;
   for (int i = 1; i <= ms.N_Time_Reversal; ++i) s += io::fmt("(I3)", ms.Time_Reversal(i));
   put_text(out, s);

@@ -457,6 +457,7 @@ bool read_space_group(int k) {
       }
       ph.Symmetry_Text.push_back(pad(next, 256));
     }
+    if (!Take_Shubnikov_Time_Reversal(k)) return false;
     ph.N_Symmetry_Lines = static_cast<int>(ph.Symmetry_Text.size());
     korv::Array1<std::string> lines(ph.N_Symmetry_Lines);
     for (int i = 1; i <= ph.N_Symmetry_Lines; ++i) lines(i) = ph.Symmetry_Text[static_cast<size_t>(i - 1)];
@@ -753,6 +754,7 @@ void write_phase_header(Lines& out, int k) {
   const int jbt = std::abs(ph.Jbt);
   if (shubnikov_phase(k)) {
     for (const std::string& l : ph.Symmetry_Text) put_text(out, pad(l, 256));
+    write_time_reversal(out, k);
     // The block ends at the line that names the atoms' items.
     if (ph.Nat == 0) put(out, "(A,A)", "!Atom   Typ       X        Y        Z     Biso", "       Occ     In Fin N_t Spc /Codes");
     return;
