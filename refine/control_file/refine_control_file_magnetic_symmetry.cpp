@@ -203,12 +203,12 @@ bool Read_Magnetic_Operators(int k) {
   if (symmetry_error(k, ph.Space_Group_Symbol)) return false;
   int ntrans = korv::Current_Num_Lat;
   if (magmat == 0) {
-    ph.Sym_Norm_Real = static_cast<float>(ntrans * ph.Cen);
+    ph.Sym_Factor = static_cast<float>(ntrans * ph.Cen);
     ntrans = 1;
   } else {
-    ph.Sym_Norm_Real = static_cast<float>(ntrans);
+    ph.Sym_Factor = static_cast<float>(ntrans);
   }
-  ph.Sym_Norm_Int = static_cast<int>(ph.Sym_Norm_Real * ph.Sym_Norm_Real);
+  ph.Sym_Factor_Sq = static_cast<int>(ph.Sym_Factor * ph.Sym_Factor);
   const bool hexagonal = ph.Laue >= 8 && ph.Laue <= 12;
   const int nsym = ph.Nsym;
   const int nmag = basis ? 0 : std::abs(magmat);
@@ -399,7 +399,7 @@ bool Read_Magnetic_Operators(int k) {
   ms.N_Ops = listed;
   ms.N_Read = nsym;
   ph.Nsym = listed;
-  ph.N_Symmetry_Lines = static_cast<int>(ph.Symmetry_Text.size());
+  ph.N_Sym_Lines = static_cast<int>(ph.Symmetry_Text.size());
   korv::init_err_symm();
   korv::Set_SpaceGroup(trimmed(ph.Space_Group_Symbol), ph.SpG, &texts, nsym, generators ? "GEN" : "FIX");
   if (symmetry_error(k, ph.Space_Group_Symbol)) return false;

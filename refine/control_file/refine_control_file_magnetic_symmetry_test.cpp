@@ -241,8 +241,8 @@ TEST_F(MagneticSymmetry, TimeReversalAfterAShubnikovBlock) {
   const std::string text = korv::test::read_file(fixture("phase_lamno3_shubnikov.pcr"));
   ASSERT_TRUE(read_text(text)) << message(1) << " | " << message(2);
   const Refine_Phase_Type& ph = Job.Phases(1);
-  ASSERT_TRUE(ph.Shubnikov);
-  EXPECT_EQ(ph.N_Symmetry_Lines, 9);  // the group's line to the last SYMM line
+  ASSERT_TRUE(ph.Shubnikov_Given);
+  EXPECT_EQ(ph.N_Sym_Lines, 9);  // the group's line to the last SYMM line
   EXPECT_EQ(trimmed(ph.Symmetry_Text.back()), "SYMM x+1/2,-y+1/2,-z+1/2,-1");
   EXPECT_EQ(ph.Pcr.Magnetic_Group.Group.reduced_op_count, 4);
   ASSERT_EQ(ms().N_Time_Reversal, 5);
@@ -258,7 +258,7 @@ TEST_F(MagneticSymmetry, TimeReversalAfterAShubnikovBlock) {
   std::string isy2 = edited(text, "  -6   0   1   0", "  10   0   2   0");
   isy2 = isy2.substr(0, isy2.find("! Polarisation Vectors")) + isy2.substr(isy2.find("!-------> Profile"));
   ASSERT_TRUE(read_text(isy2)) << message(1);
-  EXPECT_EQ(Job.Phases(1).N_Symmetry_Lines, 11);
+  EXPECT_EQ(Job.Phases(1).N_Sym_Lines, 11);
   EXPECT_EQ(ms().N_Time_Reversal, 0);
   const std::string w = written();
   const size_t at = w.find("! Time Reversal Operations");
@@ -351,8 +351,8 @@ TEST_F(MagneticSymmetry, PhaseWithoutAtomsKeepsItsCellTransformation) {
                 "  2.0  0.0  0.0  0.0000\n  0.0  1.0  0.0  0.0000\n  0.0  0.0  1.0  0.5000\n!-------> Profile");
   fixed_point(text, "Nat 0, Jdi 2");
   ASSERT_TRUE(read_text(text)) << message(1) << " | " << message(2);
-  EXPECT_FLOAT_EQ(Job.Phases(1).Cell_Transform(1, 1), 2.0f);
-  EXPECT_FLOAT_EQ(Job.Phases(1).Cell_Origin(3), 0.5f);
+  EXPECT_FLOAT_EQ(Job.Phases(1).Multi_Cell_Matrix(1, 1), 2.0f);
+  EXPECT_FLOAT_EQ(Job.Phases(1).Multi_Cell_Origin(3), 0.5f);
   EXPECT_NE(written().find("! Multiple Cell Transformation (origin in old cell)"), std::string::npos);
 }
 
