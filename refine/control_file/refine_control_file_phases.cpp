@@ -651,16 +651,22 @@ int Phase_Laue_Number(const korv::Space_Group_Type& g) {
   return n;
 }
 
-void Read_Phase_Header(int k, int& nat) {
-  if (!read_name_and_commands(k)) return;
-  if (!read_phase_lines(k)) return;
-  nat = phase(k).Nat;
-  if (!read_space_group(k)) return;
+// The symmetry blocks after the space-group line: the operators (Isy not
+// 0) or the time-reversal line (Isy 0); a Shubnikov group has none.
+void Read_Phase_Symmetry(int k) {
   if (phase(k).Isy != 0 && !shubnikov_phase(k)) {
     read_operators(k);
   } else if (phase(k).Isy == 0) {
     Read_Time_Reversal(k);
   }
+}
+
+void Read_Phase_Header(int k, int& nat) {
+  if (!read_name_and_commands(k)) return;
+  if (!read_phase_lines(k)) return;
+  nat = phase(k).Nat;
+  if (!read_space_group(k)) return;
+  Read_Phase_Symmetry(k);
 }
 
 namespace pcr {
