@@ -15,7 +15,7 @@ namespace {
 struct Phase {
   pdf::PDF_Phase phase;
   pdf::PDF_Structure str;
-  pdf::Pair_Kind_Table_Type kinds;
+  pdf::Pair_Kind_Table kinds;
 };
 
 korv::Atom_List_Type Atoms(int n, std::mt19937& rng, bool random_positions) {

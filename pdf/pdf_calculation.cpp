@@ -303,7 +303,7 @@ namespace {
 
 // The pair kernel; S_out receives the pair sum S(r) (before normalisation),
 // filter false leaves out the termination filter.
-void Pair_Sum_PDF(const PDF_Phase& phase, const PDF_Structure& str, const Pair_Kind_Table_Type& kinds,
+void Pair_Sum_PDF(const PDF_Phase& phase, const PDF_Structure& str, const Pair_Kind_Table& kinds,
                   PDF_Pattern& pat, PDF_Calculation_State& state, std::vector<double>* S_out, bool filter) {
   const int n = pat.npts;
   if (pat.Gcalc.size() != n) pat.Gcalc = korv::Array1<float>(std::max(n, 0), 0.0f);
@@ -546,12 +546,12 @@ void Pair_Sum_PDF(const PDF_Phase& phase, const PDF_Structure& str, const Pair_K
 
 }  // namespace
 
-void Calculate_PDF(const PDF_Phase& phase, const PDF_Structure& str, const Pair_Kind_Table_Type& kinds,
+void Calculate_PDF(const PDF_Phase& phase, const PDF_Structure& str, const Pair_Kind_Table& kinds,
                    PDF_Pattern& pat, PDF_Calculation_State& state) {
   Pair_Sum_PDF(phase, str, kinds, pat, state, nullptr, true);
 }
 
-void Update_PDF(const PDF_Phase& phase, const PDF_Structure& str, const Pair_Kind_Table_Type& kinds,
+void Update_PDF(const PDF_Phase& phase, const PDF_Structure& str, const Pair_Kind_Table& kinds,
                 PDF_Pattern& pat, const PDF_Calculation_State& state) {
   const int n = pat.npts, nsc = str.Supercell.natoms;
   if (n < 1) return;
@@ -609,7 +609,7 @@ void Update_PDF(const PDF_Phase& phase, const PDF_Structure& str, const Pair_Kin
 }
 
 void Calculate_PDF_Derivatives(const PDF_Phase& phase, const PDF_Structure& str,
-                               const Pair_Kind_Table_Type& kinds, PDF_Pattern& pat,
+                               const Pair_Kind_Table& kinds, PDF_Pattern& pat,
                                const std::vector<PDF_Param>& params, PDF_Calculation_State& state,
                                korv::Array2<float>& D) {
   int ncode = 0;
@@ -929,7 +929,7 @@ void Build_Pair_Histogram(int nkinds, float step, PDF_Calculation_State& state) 
   }
 }
 
-bool Write_Pairs_List(const PDF_Phase& phase, const Pair_Kind_Table_Type& kinds, const Pair_Histogram_Type& pairs,
+bool Write_Pairs_List(const PDF_Phase& phase, const Pair_Kind_Table& kinds, const Pair_Histogram_Type& pairs,
                       const std::string& file) {
   int lun = 0;
   korv::get_logunit(lun);

@@ -28,7 +28,7 @@ struct Site {
 struct Model {
   pdf::PDF_Phase phase;
   pdf::PDF_Structure str;
-  pdf::Pair_Kind_Table_Type kinds;
+  pdf::Pair_Kind_Table kinds;
   std::vector<double> lengths, angles;
   std::vector<Site> super;
   std::vector<double> asym_weight;  // mult_i * site occupancy

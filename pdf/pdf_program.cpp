@@ -87,9 +87,9 @@ bool Exists(const std::string& f) {
 }
 
 // Pair kinds of every (pattern, phase).
-std::vector<std::vector<Pair_Kind_Table_Type>> Kinds_Of(const PDF_Job_Type& job) {
-  std::vector<std::vector<Pair_Kind_Table_Type>> k(size_t(job.Num_Patterns),
-                                                  std::vector<Pair_Kind_Table_Type>(size_t(job.Num_Phases)));
+std::vector<std::vector<Pair_Kind_Table>> Kinds_Of(const PDF_Job_Type& job) {
+  std::vector<std::vector<Pair_Kind_Table>> k(size_t(job.Num_Patterns),
+                                                  std::vector<Pair_Kind_Table>(size_t(job.Num_Phases)));
   for (int p = 1; p <= job.Num_Patterns; ++p)
     for (int f = 1; f <= job.Num_Phases; ++f)
       if (!Set_Pair_Kinds(job.Phase_Structure(f), job.Job_Patterns(p).Jobtype, k[size_t(p - 1)][size_t(f - 1)]))
@@ -247,7 +247,7 @@ bool Calculate_Job_PDF(PDF_Job_Type& job, const PDF_Codes_Type* codes, int patte
   if (D) *D = korv::Array2<float>(n, ncol, 0.0f);
   korv::Array2<float> Dp;
   for (int f = 1; f <= job.Num_Phases; ++f) {
-    Pair_Kind_Table_Type kinds;
+    Pair_Kind_Table kinds;
     if (!Set_Pair_Kinds(job.Phase_Structure(f), pat.Jobtype, kinds)) return false;
     job.Job_Phases(f).Num_Kinds = kinds.Kind_Amp.size();
     PDF_Calculation_State& st = states[size_t(f - 1)];
@@ -523,7 +523,7 @@ struct Fit_Context {
   bool failed = false;
 };
 
-void Fit_Residuals(Fit_Context& cx, int n, const korv::Array1<float>& x, korv::Array1<float>& fvec,
+void PDF_Fit_Residuals(Fit_Context& cx, int n, const korv::Array1<float>& x, korv::Array1<float>& fvec,
                    korv::Array2<float>& fjac, int iflag) {
   PDF_Job_Type& job = *cx.job;
   Update_Phases_From_Parameters(job, *cx.codes, x);
@@ -721,7 +721,7 @@ int Run_Pairdist(const std::vector<std::string>& args) {
       if (rs.Second_Argument.find("calc") != std::string::npos) p.Gobs = p.Gcalc;
       const PDF_Phase& ph = job.Job_Phases(1);
       Screen(" => Writing pairs-file in " + std::string(korv::trimmed(ph.Pair_File)));
-      Pair_Kind_Table_Type kinds;
+      Pair_Kind_Table kinds;
       Set_Pair_Kinds(job.Phase_Structure(1), p.Jobtype, kinds);
       if (!Write_Pairs_List(ph, kinds, states[0].Pairs_PDF, std::string(korv::trimmed(ph.Pair_File))))
         Abort_With_Message(korv::trimmed(PDF_Error_Message));
@@ -758,7 +758,7 @@ int Run_Pairdist(const std::vector<std::string>& args) {
         korv::LM_Der_Function model = [&cx](int, int n, const korv::Array1<float>& xv, korv::Array1<float>& fvec,
                                             korv::Array2<float>& fjac, int& iflag) {
           if (iflag == 0) return;
-          Fit_Residuals(cx, n, xv, fvec, fjac, iflag);
+          PDF_Fit_Residuals(cx, n, xv, fvec, fjac, iflag);
           if (cx.failed) iflag = -1;
         };
         float previous = 1.0e9f;

@@ -166,7 +166,7 @@ float Get_Scattering_Power(int radiation, std::string_view label) {
   return 0.0f;
 }
 
-bool Set_Pair_Kinds(const PDF_Structure& str, int radiation, Pair_Kind_Table_Type& kinds, float* mean_out) {
+bool Set_Pair_Kinds(const PDF_Structure& str, int radiation, Pair_Kind_Table& kinds, float* mean_out) {
   const int nat = str.Atoms.natoms;
   std::vector<float> b(static_cast<size_t>(nat));
   bool before = PDF_Error_Flag;

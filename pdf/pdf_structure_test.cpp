@@ -68,7 +68,7 @@ TEST(PdfStructure, NickelCellsAndBlocks) {
 
   pdf::PDF_Phase phase;
   phase.Rho0 = float(4 / (a * a * a));
-  pdf::Pair_Kind_Table_Type k1, k2;
+  pdf::Pair_Kind_Table k1, k2;
   ASSERT_TRUE(pdf::Set_Pair_Kinds(one, 0, k1));
   ASSERT_TRUE(pdf::Set_Pair_Kinds(block, 0, k2));
   EXPECT_FLOAT_EQ(k1.Kind_Amp(1), 1.0f);
@@ -138,7 +138,7 @@ TEST(PdfStructure, PairKinds) {
   pdf::Generate_Supercell_Atoms(List({Atom("Si1", 0, 0, 0, 1, 0), Atom("O1", 0.5f, 0, 0, 1, 0),
                                       Atom("O2", 0, 0.5f, 0, 1, 0)}),
                                 p1, korv::Vec3i{{1, 1, 1}}, s);
-  pdf::Pair_Kind_Table_Type k;
+  pdf::Pair_Kind_Table k;
   float mean = 0;
   ASSERT_TRUE(pdf::Set_Pair_Kinds(s, 0, k, &mean));
   const int expect[3][3] = {{1, 2, 3}, {2, 4, 5}, {3, 5, 6}};
@@ -179,7 +179,7 @@ struct Job {
   float cell[6];
   pdf::PDF_Phase phase;
   pdf::PDF_Pattern pat;
-  pdf::Pair_Kind_Table_Type kinds;
+  pdf::Pair_Kind_Table kinds;
   bool sharpen_all = false;  // every pair (super-cell atom, asymmetric-unit atom) sharpened
 };
 

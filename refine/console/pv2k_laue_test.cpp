@@ -95,6 +95,8 @@ TEST(Pv2kLaue, PerturbedStartRefinesToThePublishedStructure) {
   const std::string screen = korv::test::read_file(dir + "/screen.txt");
   EXPECT_NE(screen.find("Convergence reached"), std::string::npos) << screen;
   EXPECT_NE(screen.find(" => Asigned      reflections:   " + std::to_string(i)), std::string::npos) << screen;
+  // The profile data file beside the job is read (for the plot).
+  EXPECT_NE(screen.find(" => Reading intensity file of pattern"), std::string::npos) << screen;
   const std::string pcr = korv::test::read_file(dir + "/job.pcr");
   for (const auto& [label, want] : published_atoms()) {
     std::vector<double> got;

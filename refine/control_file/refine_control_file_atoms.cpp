@@ -291,13 +291,13 @@ void Read_Phase_Atoms(int k, int nat) {
     Read_Symmetry_Modes(k);
     if (stopped()) return;
   }
-  ph.Cell_Transform = korv::Mat3f{};
-  for (int i = 1; i <= 3; ++i) ph.Cell_Transform(i, i) = 1.0f;
-  ph.Cell_Origin = korv::Vec3f{};
+  ph.Multi_Cell_Matrix = korv::Mat3f{};
+  for (int i = 1; i <= 3; ++i) ph.Multi_Cell_Matrix(i, i) = 1.0f;
+  ph.Multi_Cell_Origin = korv::Vec3f{};
   if (std::abs(ph.Jdi) == 2) {
     for (int r = 1; r <= 3; ++r)
-      if (!item_line("ffff", ph.Cell_Transform(r, 1), ph.Cell_Transform(r, 2), ph.Cell_Transform(r, 3),
-                     ph.Cell_Origin(r)))
+      if (!item_line("ffff", ph.Multi_Cell_Matrix(r, 1), ph.Multi_Cell_Matrix(r, 2), ph.Multi_Cell_Matrix(r, 3),
+                     ph.Multi_Cell_Origin(r)))
         return;
   }
   for (int i = offset + 1; i <= offset + nat; ++i) Normalise_Conn(Job.Atoms(i).Comment);
@@ -318,8 +318,8 @@ void write_cell_transformation(Lines& out, int k) {
                               : "! Transpose of IT convention : (a',b',c')t = M . (a, b, c)t  ");
     // Enough decimals for fractions such as 1/3 to read back.
     for (int r = 1; r <= 3; ++r)
-      put_text(out, exact_real(ph.Cell_Transform(r, 1), 10, 1) + exact_real(ph.Cell_Transform(r, 2), 10, 1) +
-                        exact_real(ph.Cell_Transform(r, 3), 10, 1) + checked_fmt("(f9.4)", ph.Cell_Origin(r)));
+      put_text(out, exact_real(ph.Multi_Cell_Matrix(r, 1), 10, 1) + exact_real(ph.Multi_Cell_Matrix(r, 2), 10, 1) +
+                        exact_real(ph.Multi_Cell_Matrix(r, 3), 10, 1) + checked_fmt("(f9.4)", ph.Multi_Cell_Origin(r)));
   }
 }
 

@@ -61,6 +61,8 @@ void Restore_Cell_Limits();
 
 // Per phase.
 void Read_Phase_Header(int phase, int& nat);
+// Its last step: the operator or time-reversal lines after the group's line.
+void Read_Phase_Symmetry(int phase);
 void Read_Phase_Atoms(int phase, int nat);
 void Read_Crystal_Atoms(int phase, int nat, int offset);
 void Read_Phase_Pattern_Blocks(int phase);

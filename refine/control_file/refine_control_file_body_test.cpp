@@ -166,7 +166,7 @@ TEST_F(PhaseBody, FixturesReachAFixedPoint) {
                "! the operators\nSYMM x,y,z\nSYMM -x,y+1/2,-z+1/2\nSYMM -x,-y,-z\nSYMM x,-y+1/2,z+1/2\n");
   fixed_point(ops, "Isy 3");
   ASSERT_TRUE(read_text(ops)) << message(1);
-  EXPECT_EQ(Job.Phases(1).N_Symmetry_Lines, 4);
+  EXPECT_EQ(Job.Phases(1).N_Sym_Lines, 4);
   EXPECT_EQ(Job.Phases(1).SpG.Multiplicity, 4);
   EXPECT_NE(joined(Control_File_Lines()).find("!\nSYMM x,y,z\nSYMM -x,y+1/2,-z+1/2\nSYMM -x,-y,-z\nSYMM x,-y+1/2,z+1/2\n!\n"),
             std::string::npos);
@@ -724,10 +724,10 @@ TEST_F(PhaseBody, RestraintsConstraintsAndTheCellMatrix) {
   EXPECT_TRUE(warned);
   EXPECT_NE(joined(Control_File_Lines()).find("Mn2    Xx9      1"), std::string::npos);
   // The multiple-cell matrix keeps 1/3 through writing.
-  EXPECT_FLOAT_EQ(ph.Cell_Transform(2, 2), 0.333333f);
-  EXPECT_FLOAT_EQ(ph.Cell_Origin(3), 0.5f);
+  EXPECT_FLOAT_EQ(ph.Multi_Cell_Matrix(2, 2), 0.333333f);
+  EXPECT_FLOAT_EQ(ph.Multi_Cell_Origin(3), 0.5f);
   ASSERT_TRUE(read_text(joined(Control_File_Lines())));
-  EXPECT_FLOAT_EQ(Job.Phases(1).Cell_Transform(2, 2), 0.333333f);
+  EXPECT_FLOAT_EQ(Job.Phases(1).Multi_Cell_Matrix(2, 2), 0.333333f);
   // Special reflection at position 98 (97 + 1), phase zero, the Shift line.
   EXPECT_EQ(Job.Phases(1).Pattern(1).Pcr.Special[0].h, 1);
   EXPECT_FLOAT_EQ(pp(1, 1).Values(98), 0.01f);
@@ -983,9 +983,9 @@ TEST_F(PhaseBody, DistanceAndBondValenceLines) {
   EXPECT_EQ(ph.N_anions, 1);
   EXPECT_EQ(ph.Cation_Names(2).str(), "MN+3");
   EXPECT_EQ(ph.Anion_Names(1).str(), "O-2 ");
-  EXPECT_FLOAT_EQ(ph.Tolerance, 5.0f);
+  EXPECT_FLOAT_EQ(ph.BV_Tolerance, 5.0f);
   // No multiple-cell lines with Jdi 3: the identity.
-  EXPECT_FLOAT_EQ(ph.Cell_Transform(2, 2), 1.0f);
+  EXPECT_FLOAT_EQ(ph.Multi_Cell_Matrix(2, 2), 1.0f);
   const std::string w = joined(Control_File_Lines());
   EXPECT_NE(w.find("\n      3.2000      2.9000        BVS\n"), std::string::npos) << w;
   EXPECT_NE(w.find("\nLA+3 MN+3 \nO-2 \n!\n"), std::string::npos);
@@ -1006,16 +1006,16 @@ TEST_F(PhaseBody, ShubnikovGroupBlock) {
   ASSERT_TRUE(read_text(text)) << message(1) << message(2);
   const Refine_Phase_Type& ph = Job.Phases(1);
   // Listed operators 4, the centre at the origin, one centring: 16 in all.
-  EXPECT_TRUE(ph.Shubnikov);
-  EXPECT_EQ(ph.N_Symmetry_Lines, 11);  // the space-group line first, the "Atom" line not stored
+  EXPECT_TRUE(ph.Shubnikov_Given);
+  EXPECT_EQ(ph.N_Sym_Lines, 11);  // the space-group line first, the "Atom" line not stored
   EXPECT_EQ(ph.SpG.Spg_Number, 62);
   EXPECT_EQ(trimmed(ph.SpG.HM_Symbol), "Pnma");
   EXPECT_EQ(ph.SpG.Multiplicity, 16);
   EXPECT_EQ(ph.SpG.Num_Latt, 2);
   EXPECT_EQ(ph.Nsym, 4);
   EXPECT_EQ(ph.Cen, 2);
-  EXPECT_FLOAT_EQ(ph.Sym_Norm_Real, 4.0f);  // 2 translations x Cen 2
-  EXPECT_EQ(ph.Sym_Norm_Int, 16);
+  EXPECT_FLOAT_EQ(ph.Sym_Factor, 4.0f);  // 2 translations x Cen 2
+  EXPECT_EQ(ph.Sym_Factor_Sq, 16);
   // The group itself is held by the phase: the zero translation and the one
   // centring given, no anti-translation, the four listed operators.
   const korv::Magnetic_Space_Group_Type& mg = ph.Pcr.Magnetic_Group.Group;

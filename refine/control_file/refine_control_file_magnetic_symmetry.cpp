@@ -203,12 +203,12 @@ bool Read_Magnetic_Operators(int k) {
   if (symmetry_error(k, ph.Space_Group_Symbol)) return false;
   int ntrans = korv::Current_Num_Lat;
   if (magmat == 0) {
-    ph.Sym_Norm_Real = static_cast<float>(ntrans * ph.Cen);
+    ph.Sym_Factor = static_cast<float>(ntrans * ph.Cen);
     ntrans = 1;
   } else {
-    ph.Sym_Norm_Real = static_cast<float>(ntrans);
+    ph.Sym_Factor = static_cast<float>(ntrans);
   }
-  ph.Sym_Norm_Int = static_cast<int>(ph.Sym_Norm_Real * ph.Sym_Norm_Real);
+  ph.Sym_Factor_Sq = static_cast<int>(ph.Sym_Factor * ph.Sym_Factor);
   const bool hexagonal = ph.Laue >= 8 && ph.Laue <= 12;
   const int nsym = ph.Nsym;
   const int nmag = basis ? 0 : std::abs(magmat);
@@ -399,7 +399,7 @@ bool Read_Magnetic_Operators(int k) {
   ms.N_Ops = listed;
   ms.N_Read = nsym;
   ph.Nsym = listed;
-  ph.N_Symmetry_Lines = static_cast<int>(ph.Symmetry_Text.size());
+  ph.N_Sym_Lines = static_cast<int>(ph.Symmetry_Text.size());
   korv::init_err_symm();
   korv::Set_SpaceGroup(trimmed(ph.Space_Group_Symbol), ph.SpG, &texts, nsym, generators ? "GEN" : "FIX");
   if (symmetry_error(k, ph.Space_Group_Symbol)) return false;
@@ -463,13 +463,57 @@ bool Read_Time_Reversal(int k) {
   return true;
 }
 
+namespace {
+
+const std::string_view Time_Reversal_Heading = "! Time Reversal Operations on Crystal Space Group";
+
+// A phase given by a Shubnikov group whose time-reversal line follows its
+// stored lines: Isy not 2 and the group's line marked "Mag".
+bool shubnikov_time_reversal(int k) {
+  const Refine_Phase_Type& ph = phase(k);
+  const int jbt = std::abs(ph.Jbt);
+  return shubnikov_phase(k) && ph.Isy != 2 && phase_extra(k).Mag_Word == 1 &&
+         (jbt == 10 || jbt == 15 || ph.Jbt == -6);
+}
+
+}  // namespace
+
+bool Take_Shubnikov_Time_Reversal(int k) {
+  Refine_Phase_Type& ph = phase(k);
+  std::vector<std::string>& lines = ph.Symmetry_Text;
+  Pcr_Magnetic_Symmetry_Type& ms = phase_extra(k).Magnetic_Symmetry;
+  ms.N_Time_Reversal = 0;
+  if (!shubnikov_time_reversal(k) || lines.size() < 3) return true;
+  const std::string& heading = lines[lines.size() - 2];
+  if (left(heading).rfind(Time_Reversal_Heading, 0) != 0) return true;
+  int v[25] = {};
+  const std::string& values = lines.back();
+  const int n = Read_Free_Ints(values, 25, v);
+  if (n == 0) return true;  // no values: the lines stay in the block
+  for (int i = 0; i < n; ++i) {
+    if (v[i] != 1 && v[i] != -1) {
+      Pcr_Error({io::fmt("(A,I2,A)", " Error Reading time reversal symbols! ...please provide +1 or -1 for the first ",
+                         n, " symmetry operators")});
+      return false;
+    }
+  }
+  ms.N_Time_Reversal = n;
+  for (int i = 1; i <= n; ++i) ms.Time_Reversal(i) = v[i - 1];
+  lines.resize(lines.size() - 2);
+  return true;
+}
+
 void write_time_reversal(Lines& out, int k) {
   const Refine_Phase_Type& ph = phase(k);
   const Pcr_Phase_Type& x = phase_extra(k);
   const int jbt = std::abs(ph.Jbt);
-  if (ph.Isy != 0 || x.Mag_Word != 1 || (jbt != 10 && jbt != 15)) return;
   const Pcr_Magnetic_Symmetry_Type& ms = x.Magnetic_Symmetry;
-  put_text(out, "! Time Reversal Operations on Crystal Space Group");
+  if (shubnikov_phase(k)) {
+    if (!shubnikov_time_reversal(k) || ms.N_Time_Reversal == 0) return;
+  } else if (ph.Isy != 0 || x.Mag_Word != 1 || (jbt != 10 && jbt != 15)) {
+    return;
+  }
+  put_text(out, Time_Reversal_Heading);
   std::string s;
   for (int i = 1; i <= ms.N_Time_Reversal; ++i) s += io::fmt("(I3)", ms.Time_Reversal(i));
   put_text(out, s);

@@ -21,7 +21,15 @@ bool Read_Magnetic_Operators(int k);
 // +-15, the symbol marked "Mag"); a phase without it returns true at once.
 bool Read_Time_Reversal(int k);
 
-// Writers of the same lines.
+// A phase given by a Shubnikov group (Isy not 2, its line marked "Mag")
+// keeps its time-reversal heading and line at the end of its stored lines:
+// they are taken off the stored lines into the phase's time-reversal values
+// (none when the block does not end with them); false when a value is
+// neither +1 nor -1 (code set).
+bool Take_Shubnikov_Time_Reversal(int k);
+
+// Writers of the same lines; a Shubnikov group's time-reversal lines follow
+// its stored lines, where the reader takes them back.
 void write_magnetic_operators(Lines& out, int k);
 void write_time_reversal(Lines& out, int k);
 

@@ -233,6 +233,43 @@ TEST_F(MagneticSymmetry, TimeReversalOfAGroupGivenByItsSymbol) {
   EXPECT_EQ(message(1), " Error Reading time reversal symbols! ...please provide +1 or -1 for the first  5 symmetry operators");
 }
 
+// A phase given by its Shubnikov group (Pn'ma', the four operators the
+// centre does not give) with the time-reversal line of those four and the
+// centre after its block: the values are the phase's, not lines of the
+// group, and they are written after the stored lines again.
+TEST_F(MagneticSymmetry, TimeReversalAfterAShubnikovBlock) {
+  const std::string text = korv::test::read_file(fixture("phase_lamno3_shubnikov.pcr"));
+  ASSERT_TRUE(read_text(text)) << message(1) << " | " << message(2);
+  const Refine_Phase_Type& ph = Job.Phases(1);
+  ASSERT_TRUE(ph.Shubnikov_Given);
+  EXPECT_EQ(ph.N_Sym_Lines, 9);  // the group's line to the last SYMM line
+  EXPECT_EQ(trimmed(ph.Symmetry_Text.back()), "SYMM x+1/2,-y+1/2,-z+1/2,-1");
+  EXPECT_EQ(ph.Pcr.Magnetic_Group.Group.reduced_op_count, 4);
+  ASSERT_EQ(ms().N_Time_Reversal, 5);
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(ms().Time_Reversal(i), pnma_primes[static_cast<size_t>(i - 1)]) << i;
+  EXPECT_EQ(ms().Time_Reversal(5), 1);  // the centre unprimed
+  EXPECT_NE(written().find("SYMM x+1/2,-y+1/2,-z+1/2,-1" + std::string(229, ' ') +
+                           "\n! Time Reversal Operations on Crystal Space Group\n  1 -1  1 -1  1\n!Atom"),
+            std::string::npos)
+      << written();
+  fixed_point(text, "Shubnikov time reversal");
+  // Isy 2 has no such line: the two lines stay in the stored block and are
+  // written back with it, once.
+  std::string isy2 = edited(text, "  -6   0   1   0", "  10   0   2   0");
+  isy2 = isy2.substr(0, isy2.find("! Polarisation Vectors")) + isy2.substr(isy2.find("!-------> Profile"));
+  ASSERT_TRUE(read_text(isy2)) << message(1);
+  EXPECT_EQ(Job.Phases(1).N_Sym_Lines, 11);
+  EXPECT_EQ(ms().N_Time_Reversal, 0);
+  const std::string w = written();
+  const size_t at = w.find("! Time Reversal Operations");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(w.find("! Time Reversal Operations", at + 1), std::string::npos);
+  fixed_point(isy2, "Isy 2");
+  // A value that is neither +1 nor -1.
+  EXPECT_FALSE(read_text(edited(text, "  1 -1  1 -1  1", "  1 -1  0 -1  1")));
+  EXPECT_EQ(message(1), " Error Reading time reversal symbols! ...please provide +1 or -1 for the first  5 symmetry operators");
+}
+
 TEST_F(MagneticSymmetry, CountsAndUnreadableLinesStopWithAMessage) {
   struct Case {
     std::string what, from, to, message;
@@ -314,8 +351,8 @@ TEST_F(MagneticSymmetry, PhaseWithoutAtomsKeepsItsCellTransformation) {
                 "  2.0  0.0  0.0  0.0000\n  0.0  1.0  0.0  0.0000\n  0.0  0.0  1.0  0.5000\n!-------> Profile");
   fixed_point(text, "Nat 0, Jdi 2");
   ASSERT_TRUE(read_text(text)) << message(1) << " | " << message(2);
-  EXPECT_FLOAT_EQ(Job.Phases(1).Cell_Transform(1, 1), 2.0f);
-  EXPECT_FLOAT_EQ(Job.Phases(1).Cell_Origin(3), 0.5f);
+  EXPECT_FLOAT_EQ(Job.Phases(1).Multi_Cell_Matrix(1, 1), 2.0f);
+  EXPECT_FLOAT_EQ(Job.Phases(1).Multi_Cell_Origin(3), 0.5f);
   EXPECT_NE(written().find("! Multiple Cell Transformation (origin in old cell)"), std::string::npos);
 }
 

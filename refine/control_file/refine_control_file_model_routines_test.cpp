@@ -118,7 +118,8 @@ TEST_F(ModelRoutines, EveryFixtureReachesAFixedPoint) {
   };
   const Case cases[] = {{"single_comm.pcr", true},         {"single_plain.pcr", true}, {"multi_excluded.pcr", true},
                         {"tof.pcr", true},                 {"energy.pcr", true},       {"nba_forms.pcr", true},
-                        {"phase_fluorapatite.pcr", false}, {"phase_lamno3.pcr", false}, {"phase_multi.pcr", false}};
+                        {"phase_fluorapatite.pcr", false}, {"phase_lamno3.pcr", false}, {"phase_multi.pcr", false},
+                        {"phase_lamno3_shubnikov.pcr", false}};
   const Pcr_Hooks real = Control_File_Hooks;
   for (const auto& [name, global_only] : cases) {
     SCOPED_TRACE(name);

@@ -153,8 +153,9 @@ std::vector<int> Mode_Selection_From_Entries(int n, const std::vector<int>& entr
   } else if (f == -n) {
     s.assign(s.size(), 0);
   } else if (f >= 3) {
-    for (int j = 1; j <= f && j < n; ++j) {
-      const int m = e[static_cast<size_t>(j)];
+    // The names may run past the n-th entry (one or two modes).
+    for (int j = 1; j <= f && j < static_cast<int>(entries.size()); ++j) {
+      const int m = entries[static_cast<size_t>(j)];
       if (m > 0 && m <= n) s[static_cast<size_t>(m - 1)] = 1;
       if (m < 0 && -m <= n) s[static_cast<size_t>(-m - 1)] = 0;
     }
@@ -170,7 +171,11 @@ std::string A_Modes_Line(int n, const std::vector<int>& sel) {
   if (sel[0] == 2 || sel[0] == -2) return head + (rest_zero ? checked_fmt("(i2)", sel[0]) : list_of(sel, "i5"));
   // Two modes: a count of 2 or -2 would read as the first of a list.
   if (all([](int x) { return x == 1; })) return head + (n < 3 && n != 1 ? list_of(sel, "i2") : checked_fmt("(i5)", n));
-  if (all([](int x) { return x == 0; })) return head + checked_fmt("(i5)", -n);
+  // One or two modes none selected: -1 and -2 would read as lists; three
+  // names of the modes (-k for 0) read back.
+  if (all([](int x) { return x == 0; }))
+    return head + (n < 3 ? list_of(n == 1 ? std::vector<int>{3, -1, -1, -1} : std::vector<int>{3, -1, -2, -2}, "i5")
+                         : checked_fmt("(i5)", -n));
   if (all([](int x) { return x == 0 || x == 1; })) return head + list_of(sel, "i2");
   // -3 would read as every mode 0 when there are three.
   if (all([](int x) { return x != 0 && x != 1; })) return head + checked_fmt("(i2)", n == 3 ? -4 : -3);
@@ -243,7 +248,7 @@ void Read_Symmetry_Modes(int k) {
       return;
     }
     md.N_amplitudes = n;
-    md.Mode_Selection = Mode_Selection_From_Entries(n, std::vector<int>(v.begin() + 1, v.begin() + 1 + n));
+    md.Mode_Selection = Mode_Selection_From_Entries(n, std::vector<int>(v.begin() + 1, v.begin() + got));
   }
   ph.Furth = md.N_amplitudes;
   read_max_amplitude(md.Max_Amplitude, md.Max_Amplitude_Given);

@@ -13,7 +13,7 @@ namespace refine {
 // line (first entry F): all zero as F = -3; |F| < 3 the entries as given;
 // F = n every mode 1; F = -n every mode 0; F = -3 every mode -1; F >= 3
 // every mode -1, then the F entries after the first name modes (k gives 1,
-// -k gives 0); F <= -4 every mode -1.
+// -k gives 0; names may follow past entry n); F <= -4 every mode -1.
 std::vector<int> Mode_Selection_From_Entries(int n, const std::vector<int>& entries);
 
 // The A_MODES line that reads back as the selection of n amplitudes.

@@ -64,6 +64,10 @@ TEST(ModeSelection, GrammarOfTheAModesLine) {
       {4, {-2, 1, 0, -1}, {-2, 1, 0, -1}},
       {5, {-7}, std::vector<int>(5, -1)},
       {3, {-3}, std::vector<int>(3, 0)},
+      // Named modes past the n-th entry: one or two modes none selected.
+      {1, {3, -1, -1, -1}, {0}},
+      {2, {3, -1, -2, -2}, {0, 0}},
+      {2, {3, 2, -1, -1}, {0, 1}},
   };
   for (const auto& c : cases) EXPECT_EQ(Mode_Selection_From_Entries(c.n, c.entries), c.selection) << c.n;
 }
@@ -91,6 +95,9 @@ TEST(ModeSelection, EverySelectionReadsBackFromItsLine) {
       {2, {1, 1}, "A_MODES    2     1 1"},
       // Three modes none refined: -3 would read as "every mode 0".
       {3, {-1, -1, -1}, "A_MODES    3    -4"},
+      // One or two modes none selected: -1 and -2 would read as lists.
+      {1, {0}, "A_MODES    1        3   -1   -1   -1"},
+      {2, {0, 0}, "A_MODES    2        3   -1   -2   -2"},
       // Mixed selections in the counted form, names repeated up to three.
       {8, {1, -1, 1, -1, 0, -1, 1, -1}, "A_MODES    8        4    1    3   -5    7"},
       {6, {-1, -1, 1, -1, -1, -1}, "A_MODES    6        3    3    3    3"},
@@ -109,6 +116,27 @@ TEST(ModeSelection, EverySelectionReadsBackFromItsLine) {
     EXPECT_EQ(e[0], c.n);
     EXPECT_EQ(Mode_Selection_From_Entries(c.n, std::vector<int>(e.begin() + 1, e.end())), c.selection)
         << c.n << ": " << line;
+  }
+}
+
+// Every selection of up to five modes from -1, 0 and 1, and those whose
+// first entry is 2 or -2, reads back from the line written for it.
+TEST(ModeSelection, EverySmallSelectionReadsBack) {
+  for (int n = 1; n <= 5; ++n) {
+    int count = 1;
+    for (int i = 0; i < n; ++i) count *= 3;
+    for (int code = 0; code < count; ++code) {
+      std::vector<int> sel(static_cast<size_t>(n));
+      for (int i = 0, c = code; i < n; ++i, c /= 3) sel[static_cast<size_t>(i)] = c % 3 - 1;
+      for (int first : {sel[0], 2, -2}) {
+        sel[0] = first;
+        const std::string line = A_Modes_Line(n, sel);
+        const std::vector<int> e = entries_of(line);
+        ASSERT_FALSE(e.empty()) << line;
+        EXPECT_EQ(e[0], n) << line;
+        EXPECT_EQ(Mode_Selection_From_Entries(n, std::vector<int>(e.begin() + 1, e.end())), sel) << line;
+      }
+    }
   }
 }
 
@@ -285,6 +313,21 @@ TEST_F(ModePhase, PhaseWithoutAtomsWritesItsModeBlocks) {
   EXPECT_EQ(Job.Phases(2).Modes.N_amplitudes, 1);
   EXPECT_NE(joined(Control_File_Lines()).find("A_MODES    1        1\n      A1_X5"), std::string::npos);
   written_fixed_point(t, "Nat 0");
+}
+
+// One or two amplitudes, none selected (as an editor sets them): the file
+// written reads back to the same selection and then to a fixed point.
+TEST_F(ModePhase, NoModeSelectedOfOneOrTwoReadsBack) {
+  for (int n : {1, 2}) {
+    const std::string text = mode_job(vectors() + "A_MODES    " + std::to_string(n) + "    -3\n" + amplitudes(n));
+    ASSERT_TRUE(read_text(text)) << n << ": " << message(1);
+    ASSERT_EQ(md().Mode_Selection, std::vector<int>(static_cast<size_t>(n), -1)) << n;
+    Job.Phases(1).Modes.Mode_Selection.assign(static_cast<size_t>(n), 0);
+    const std::string w = joined(Control_File_Lines());
+    ASSERT_TRUE(read_text(w)) << n << ": " << message(1);
+    EXPECT_EQ(md().Mode_Selection, std::vector<int>(static_cast<size_t>(n), 0)) << n << "\n" << w;
+    fixed_point(w, "no mode selected");
+  }
 }
 
 TEST_F(ModePhase, CountsChecked) {

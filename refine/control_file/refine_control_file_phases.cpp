@@ -357,7 +357,7 @@ bool read_phase_lines(int k) {
     if (!item_line("ff3", ph.Max_dst_dist, ph.Max_dst_angles, word)) return false;
     ph.Bond_Valence_Calc = pad(upper_left(word), 3);
     if (trimmed(ph.Bond_Valence_Calc) == "BVS") {
-      if (!item_line("iif", ph.N_cations, ph.N_anions, ph.Tolerance)) return false;
+      if (!item_line("iif", ph.N_cations, ph.N_anions, ph.BV_Tolerance)) return false;
       if (ph.N_cations < 0 || ph.N_cations > 16 || ph.N_anions < 0 || ph.N_anions > 16) {
         Pcr_Error({checked_fmt("(a,2i6,a,i3)", " Numbers of cations and anions out of 0..16:", ph.N_cations, ph.N_anions,
                            " in phase", k)});
@@ -457,12 +457,13 @@ bool read_space_group(int k) {
       }
       ph.Symmetry_Text.push_back(pad(next, 256));
     }
-    ph.N_Symmetry_Lines = static_cast<int>(ph.Symmetry_Text.size());
-    korv::Array1<std::string> lines(ph.N_Symmetry_Lines);
-    for (int i = 1; i <= ph.N_Symmetry_Lines; ++i) lines(i) = ph.Symmetry_Text[static_cast<size_t>(i - 1)];
+    if (!Take_Shubnikov_Time_Reversal(k)) return false;
+    ph.N_Sym_Lines = static_cast<int>(ph.Symmetry_Text.size());
+    korv::Array1<std::string> lines(ph.N_Sym_Lines);
+    for (int i = 1; i <= ph.N_Sym_Lines; ++i) lines(i) = ph.Symmetry_Text[static_cast<size_t>(i - 1)];
     korv::Magnetic_Space_Group_Type& mg = x.Magnetic_Group.Group;
     korv::MagSymmetry_Error_Flag = false;
-    korv::Read_Magnetic_Space_Group(lines, 1, ph.N_Symmetry_Lines, mg, "PCR", "uvw");
+    korv::Read_Magnetic_Space_Group(lines, 1, ph.N_Sym_Lines, mg, "PCR", "uvw");
     if (korv::MagSymmetry_Error_Flag) {
       korv::FindFMT_Error_Code = 100;
       const int n = std::min(korv::FindFMT_Messages.nlines + 1, 5);
@@ -470,12 +471,12 @@ bool read_space_group(int k) {
       korv::set_text(korv::FindFMT_Messages.txt(n), std::string(trimmed(korv::MagSymmetry_Error_Message)));
       return false;
     }
-    ph.Shubnikov = true;
+    ph.Shubnikov_Given = true;
     ph.Magnetic_Group = true;
     ph.Cen = std::max(1, mg.centre_kind);
     const int nlat = mg.centring_count + mg.anti_translation_count;
-    ph.Sym_Norm_Real = static_cast<float>(ph.Cen * nlat);
-    ph.Sym_Norm_Int = nlat * nlat * ph.Cen * ph.Cen;
+    ph.Sym_Factor = static_cast<float>(ph.Cen * nlat);
+    ph.Sym_Factor_Sq = nlat * nlat * ph.Cen * ph.Cen;
     Space_Group_From_Shubnikov(mg, ph.SpG);
     ph.Nsym = mg.reduced_op_count;
     x.Sym_Kind = 2;
@@ -529,14 +530,14 @@ bool read_space_group(int k) {
     ph.Cen = std::max(1, ph.SpG.Centric_Code);
     ph.Laue = Phase_Laue_Number(ph.SpG);
     ph.Nsym = operator_count(ph.SpG, ph.Cen);
-    ph.Sym_Norm_Real = static_cast<float>(ph.SpG.Num_Latt * ph.Cen);
-    ph.Sym_Norm_Int = ph.SpG.Num_Latt * ph.Cen * ph.SpG.Num_Latt * ph.Cen;
+    ph.Sym_Factor = static_cast<float>(ph.SpG.Num_Latt * ph.Cen);
+    ph.Sym_Factor_Sq = ph.SpG.Num_Latt * ph.Cen * ph.SpG.Num_Latt * ph.Cen;
     return true;
   }
   x.Sym_Kind = 2;
   ph.Hall_Switch = 0;
-  ph.Sym_Norm_Real = 1.0f;
-  ph.Sym_Norm_Int = 1;
+  ph.Sym_Factor = 1.0f;
+  ph.Sym_Factor_Sq = 1;
   return true;
 }
 
@@ -584,7 +585,7 @@ bool read_operators(int k) {
       ph.Symmetry_Text.push_back(pad(line, 256));
     }
   }
-  ph.N_Symmetry_Lines = static_cast<int>(ph.Symmetry_Text.size());
+  ph.N_Sym_Lines = static_cast<int>(ph.Symmetry_Text.size());
   korv::Symm_Error_Flag = false;
   korv::Set_SpaceGroup(trimmed(ph.Space_Group_Symbol), ph.SpG, &texts, ph.Nsym, generators ? "GEN" : "FIX");
   if (symm_failed(k, ph.Space_Group_Symbol)) return false;
@@ -650,16 +651,22 @@ int Phase_Laue_Number(const korv::Space_Group_Type& g) {
   return n;
 }
 
-void Read_Phase_Header(int k, int& nat) {
-  if (!read_name_and_commands(k)) return;
-  if (!read_phase_lines(k)) return;
-  nat = phase(k).Nat;
-  if (!read_space_group(k)) return;
+// The symmetry blocks after the space-group line: the operators (Isy not
+// 0) or the time-reversal line (Isy 0); a Shubnikov group has none.
+void Read_Phase_Symmetry(int k) {
   if (phase(k).Isy != 0 && !shubnikov_phase(k)) {
     read_operators(k);
   } else if (phase(k).Isy == 0) {
     Read_Time_Reversal(k);
   }
+}
+
+void Read_Phase_Header(int k, int& nat) {
+  if (!read_name_and_commands(k)) return;
+  if (!read_phase_lines(k)) return;
+  nat = phase(k).Nat;
+  if (!read_space_group(k)) return;
+  Read_Phase_Symmetry(k);
 }
 
 namespace pcr {
@@ -740,7 +747,7 @@ void write_phase_header(Lines& out, int k) {
     put(out, "(2F12.4,8X,A3)", ph.Max_dst_dist, ph.Max_dst_angles, ph.Bond_Valence_Calc);
     if (trimmed(ph.Bond_Valence_Calc) == "BVS") {
       put_text(out, "!  N_cations   N_anions     Tolerance(%) / Name or cations/ and Anions");
-      put(out, "(2(I8,4X),8X,F8.2)", ph.N_cations, ph.N_anions, ph.Tolerance);
+      put(out, "(2(I8,4X),8X,F8.2)", ph.N_cations, ph.N_anions, ph.BV_Tolerance);
       std::string c, a;
       for (int i = 1; i <= ph.N_cations; ++i) c += std::string(trimmed(ph.Cation_Names(i).view())) + " ";
       for (int i = 1; i <= ph.N_anions; ++i) a += std::string(trimmed(ph.Anion_Names(i).view())) + " ";
@@ -753,6 +760,7 @@ void write_phase_header(Lines& out, int k) {
   const int jbt = std::abs(ph.Jbt);
   if (shubnikov_phase(k)) {
     for (const std::string& l : ph.Symmetry_Text) put_text(out, pad(l, 256));
+    write_time_reversal(out, k);
     // The block ends at the line that names the atoms' items.
     if (ph.Nat == 0) put(out, "(A,A)", "!Atom   Typ       X        Y        Z     Biso", "       Occ     In Fin N_t Spc /Codes");
     return;

@@ -10,8 +10,10 @@
 #include "korv_chemical_tables.h"
 #include "korv_test_files.h"
 #include "korv_text.h"
+#include "refine_data_test_job.h"
 #include "refine_dimensions.h"
 #include "refine_job_model.h"
+#include "refine_run_arrays.h"
 #include "refine_run_setup.h"
 #include "refine_setup_internal.h"
 #include "refine_shell_state.h"
@@ -181,5 +183,33 @@ TEST(LaueConditions, FixedHistogramFile) {
   EXPECT_NE(stop.find(file), std::string::npos);
 }
 
+
+// A Laue pattern's profile data file is read where it exists (for the
+// plot), and its range (1 to 10 degrees) leaves the sin(theta)/lambda range
+// of the Laue block as it was; without the file the pattern has no points
+// and the set-up goes on.
+TEST(LaueConditions, ProfileFileReadWhereItExistsAndTheRangeKept) {
+  const std::string dat = ::testing::TempDir() + "laue_profile_" + std::to_string(::getpid());
+  korv::test::write_file(dat + ".dat", "Laue pattern: the profile\n  1.0000  1.0000 10.0000\n 1 2 3 4 5 6 7 8 9 10\n");
+  for (const bool present : {true, false}) {
+    if (!present) std::remove((dat + ".dat").c_str());
+    refine::test::Data_Job job;
+    Refine_Pattern_Type& a = Job.Patterns(1);
+    a.Uni = 10;
+    a.Ins = 0;
+    a.Thmin = 0.05f;
+    a.Thmax = 0.42f;
+    korv::set_text(a.Data_File_Name, dat);
+    korv::set_text(a.Data_File_Ext, "");
+    setup::Load_Pattern_Points(1, Setup_Hooks{});
+    EXPECT_FLOAT_EQ(a.Thmin, 0.05f) << present;
+    EXPECT_FLOAT_EQ(a.Thmax, 0.42f) << present;
+    ASSERT_EQ(a.NPTS, present ? 10 : 0);
+    if (present) {
+      EXPECT_FLOAT_EQ(Run_Arrays.Y(1, 1), 1.0f);
+      EXPECT_FLOAT_EQ(Run_Arrays.Y(10, 1), 10.0f);
+    }
+  }
+}
 
 }  // namespace refine_setup_conditions_test

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "korv_text.h"
@@ -310,22 +311,36 @@ void read_temperature(int p) {
   else out_fmt("(a,i3,a,a)", " => Unable to read the temperature of pattern ", p, ":  ", file);
 }
 
+// The data file the control file names (".dat" without an extension),
+// there as a file.
+bool laue_profile_file(const Refine_Pattern_Type& a) {
+  const std::string dat(korv::trimmed(a.Data_File_Name)), ext(korv::trimmed(a.Data_File_Ext));
+  std::error_code e;
+  return !dat.empty() && std::filesystem::is_regular_file(dat + (ext.empty() ? ".dat" : ext), e);
+}
+
 }  // namespace
 
 void Load_Pattern_Points(int p, const Setup_Hooks& hooks) {
   Refine_Pattern_Type& a = pat(p);
-  if (a.Uni == 10) {
-    // A Laue pattern's observations are the spots of its own intensity
-    // files (its Laue block), read with the reflections of each phase: it
-    // has no profile points, and no profile data file is needed or read.
-    // Its range stays the sin(theta)/lambda range of the Laue block.
+  // A Laue pattern's observations are the spots of its own intensity files
+  // (its Laue block), read with the reflections of each phase.  A profile
+  // data file beside it is read for the plot where it exists, and none is
+  // needed; its range stays the sin(theta)/lambda range of the Laue block.
+  const bool laue = a.Uni == 10, measured = std::abs(a.Job) <= 1 || a.Job == 4;
+  if (laue && !(measured && laue_profile_file(a))) {
     a.NPTS = 0;
-  } else if (std::abs(a.Job) <= 1 || a.Job == 4) {
+  } else if (measured) {
+    const float laue_min = a.Thmin, laue_max = a.Thmax;
     std::string msg = korv::io::fmt("(a,i2)", " => Reading intensity file of pattern ", p) + "  " +
                       std::string(korv::trimmed(a.Data_File_Name));
     if (!korv::trimmed(a.Data_File_Ext).empty()) msg += std::string(korv::trimmed(a.Data_File_Ext));
     Show_Message(msg);
     Read_Intensity_Data(p);
+    if (laue) {
+      a.Thmin = laue_min;
+      a.Thmax = laue_max;
+    }
     if (a.Cor == 2 && a.Cor_Type == 2 && (static_cast<int>(a.Cor_Param) == 1 || static_cast<int>(a.Cor_Param) == 2))
       apply_function_correction(p);
     if (a.Const_Step == 0 && a.Prf == 1) a.Prf = -3;

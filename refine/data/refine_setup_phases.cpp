@@ -377,7 +377,7 @@ void Set_Up_Cell_Content(int ph) {
     out(f.Jdi == 2 ? "    International Tables convention :   (a',b',c') = (a, b, c) . M "
                    : "    Transpose of International Tables convention :   (a',b',c')t = M . (a, b, c)t  ");
     for (int i = 1; i <= 3; ++i)
-      out_fmt("(3f8.1,f12.5)", f.Cell_Transform(i, 1), f.Cell_Transform(i, 2), f.Cell_Transform(i, 3), f.Cell_Origin(i));
+      out_fmt("(3f8.1,f12.5)", f.Multi_Cell_Matrix(i, 1), f.Multi_Cell_Matrix(i, 2), f.Multi_Cell_Matrix(i, 3), f.Multi_Cell_Origin(i));
   }
   const int jbt = std::abs(f.Jbt);
   if (!(jbt == 0 || jbt == 1 || jbt == 4 || jbt == 6 || jbt == 10) || f.Nat < 1) return;

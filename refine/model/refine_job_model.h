@@ -418,20 +418,20 @@ struct Refine_Phase_Type {
   // magnetic-symmetry headers
   int Nsym = 0, Cen = 0, Laue = 0, Ireps = 0, N_Bas = 0, DepMat = 0;
   // switches and counts not written in the control file
-  int Sym_Norm_Int = 0;        // normalisation factors of the phase's symmetry
+  int Sym_Factor_Sq = 0;        // normalisation factors of the phase's symmetry
   bool Reflections_Kept_Out = false;  // no pattern in use takes the phase: no reflections in the lists
-  float Sym_Norm_Real = 0.0f;
+  float Sym_Factor = 0.0f;
   int Beta_Switch = 0;         // anisotropic-displacement header lines
   int Setup_Flag = 0;
   int Time_Reversal = 0;       // magnetic symmetry by time-reversal operations
-  int N_Symmetry_Lines = 0;    // lines of Symmetry_Text in use
+  int N_Sym_Lines = 0;    // lines of Symmetry_Text in use
   int Sf_Setup_Flag = 0;
   int Kvec_Equiv_Switch = 0;   // a k equivalent to -k
   korv::Vec<int, 3> Calc_Flags{};
   int N_Command_Lines = 0;     // lines of Phase_Commands in use
   korv::Vec<int, 2> Profile_Flags{};
-  korv::Mat3f Cell_Transform{};  // M of (a',b',c') = (a,b,c).M
-  korv::Vec3f Cell_Origin{};
+  korv::Mat3f Multi_Cell_Matrix{};  // M of (a',b',c') = (a,b,c).M
+  korv::Vec3f Multi_Cell_Origin{};
   int Extinction_Switch = 0;
   int Laue_Number = 0;         // Laue class number of the space group
   int Last_Phase_Slot = 0;
@@ -441,7 +441,7 @@ struct Refine_Phase_Type {
   float Layer_Period = 0.0f;
   int Special_Code_Base = 0;
   bool Cell_Set = false;
-  bool Magnetic_Group = false, Shubnikov = false, Group_From_Generators = false;
+  bool Magnetic_Group = false, Shubnikov_Given = false, Group_From_Generators = false;
   int Second_K_Option = 0;
   // symmetry and cell
   korv::Space_Group_Type SpG;
@@ -489,7 +489,7 @@ struct Refine_Phase_Type {
   korv::Array2<float> Cell_Limits = korv::Array2<float>(2, 6, 0.0f);
   // bond valence
   int N_cations = 0, N_anions = 0;
-  float Max_dst_dist = 0.0f, Max_dst_angles = 0.0f, Tolerance = 0.0f;
+  float Max_dst_dist = 0.0f, Max_dst_angles = 0.0f, BV_Tolerance = 0.0f;
   std::string Bond_Valence_Calc = korv::blank_text(3);
   korv::Array1<korv::Fixed_Text<4>> Cation_Names = korv::Array1<korv::Fixed_Text<4>>(Max_BV_Ions, korv::Fixed_Text<4>(""));
   korv::Array1<korv::Fixed_Text<4>> Anion_Names = korv::Array1<korv::Fixed_Text<4>>(Max_BV_Ions, korv::Fixed_Text<4>(""));

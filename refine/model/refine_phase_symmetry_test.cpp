@@ -237,7 +237,7 @@ TEST(SetPhaseSymmetryCodes, MagneticMomentsFollowTheSiteSymmetry) {
     if (c.group) {
       ph.Pcr.Magnetic_Group.Group = two_fold_group(c.s);
       ph.Magnetic_Group = true;
-      ph.Shubnikov = true;
+      ph.Shubnikov_Given = true;
     }
     auto& at = job.Atoms(1);
     at.Label = korv::fixed_text("Fe1", 6);

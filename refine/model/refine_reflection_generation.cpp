@@ -388,7 +388,7 @@ void Generate_Phase_Reflections(int p, int max_reflx, int ph, const Reflection_H
 
   // 4. the symmetry used
   korv::Space_Group_Type grp;
-  const bool shub = phase.Shubnikov;
+  const bool shub = phase.Shubnikov_Given;
   const korv::Magnetic_Space_Group_Type& mag = phase.Pcr.Magnetic_Group.Group;
   const std::string laue_line = " will be used to generate HKL for pattern# ";
   if (phase.Isy != 0 && !shub) {

@@ -504,7 +504,7 @@ TEST(GeneratePhaseReflections, ShubnikovGroupGivesTaggedClasses) {
     auto& ph = f.job.Phases(1);
     ph.Jbt = 1;
     ph.Isy = 1;
-    ph.Shubnikov = true;
+    ph.Shubnikov_Given = true;
     ph.Magnetic_Group = true;
     ph.Pcr.Magnetic_Group.Group = screw_group(s);
     Generate_Phase_Reflections(1, f.max_reflx, 1, Default_Reflection_Hooks(), f.job, f.ra);

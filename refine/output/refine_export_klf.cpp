@@ -88,7 +88,7 @@ void KLF_Instructions(io::Line_Writer& out, const Refine_Phase_Type& P) {
     out.put("RESTRAINTS ");
   }
   out.put("DMAX " + io::fmt("(2f8.4)", P.Max_dst_dist, P.Max_dst_angles));
-  out.put("TOL  " + io::fmt("(f8.4)", P.Tolerance));
+  out.put("TOL  " + io::fmt("(f8.4)", P.BV_Tolerance));
 }
 
 bool Write_KLF_File(int ph) {
@@ -205,7 +205,7 @@ void Write_KLF_Distances(int ph) {
     korv::Init_Err_Bond_Valence();
     korv::Init_Atom_Species_List(atoms.natoms, species);
     for (int i = 1; i <= atoms.natoms; ++i) species.atom(i) = atoms.atom(i);
-    korv::Set_Species_From_Atoms(species, spg.Multiplicity, P.Tolerance);
+    korv::Set_Species_From_Atoms(species, spg.Multiplicity, P.BV_Tolerance);
     if (!korv::BondValence_Error_Flag) korv::Set_BV_Species_Tables(species);
     if (korv::BondValence_Error_Flag) {
       out.put(std::string(korv::trimmed(korv::BondValence_Error_Message)));

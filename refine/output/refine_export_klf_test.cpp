@@ -63,7 +63,7 @@ void Make_Phase(const char* group, const std::vector<Site>& sites, int jdi, bool
   ph.Jdi = jdi;
   ph.Max_dst_dist = 3.2f;
   ph.Max_dst_angles = 0.0f;
-  ph.Tolerance = 20.0f;
+  ph.BV_Tolerance = 20.0f;
   if (bvs) {
     korv::set_text(ph.Bond_Valence_Calc, "BVS");
     ph.N_cations = 2, ph.N_anions = 1;

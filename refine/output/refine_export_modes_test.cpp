@@ -56,7 +56,7 @@ void Make_Mode_Phase(const char* group, std::vector<int> flags) {
   ph.Jbt = 6;
   ph.SpG = korv::test::space_group(group);
   korv::set_crystal_cell(korv::Vec3f{{5.0f, 6.0f, 7.0f}}, korv::Vec3f{{90.0f, 95.0f, 90.0f}}, ph.Cell);
-  ph.Max_dst_dist = 3.0f, ph.Tolerance = 20.0f;
+  ph.Max_dst_dist = 3.0f, ph.BV_Tolerance = 20.0f;
   Job.Atoms = korv::Array1<Refine_Atom_Type>(2);
   ph.Nat = 2;
   const char* labels[2] = {"Ti", "O1"};

@@ -136,7 +136,7 @@ int Write_LVS_Magnetic_Section(int p, int offset, int unit, int mode, const Job_
     for (int v = 1; v <= std::min(n, Max_Kvectors); ++v) k_line(v);
   }
   // Symmetry lines.
-  const int nstored = std::min<int>(ph.N_Symmetry_Lines, static_cast<int>(ph.Symmetry_Text.size()));
+  const int nstored = std::min<int>(ph.N_Sym_Lines, static_cast<int>(ph.Symmetry_Text.size()));
   auto stored_lines = [&] {
     for (int i = 0; i < nstored; ++i) out.put(pack(ph.Symmetry_Text[static_cast<size_t>(i)]));
     if (ph.Cen != 2) return;
@@ -393,7 +393,7 @@ int Write_LVS_Domains(int p) {
       out.put(l);
       if (ph.Nvk == 0) break;
     }
-    const int nstored = std::min<int>(ph.N_Symmetry_Lines, static_cast<int>(ph.Symmetry_Text.size()));
+    const int nstored = std::min<int>(ph.N_Sym_Lines, static_cast<int>(ph.Symmetry_Text.size()));
     if (ph.Isy == -2 || nstored == 0) {
       out.put("SYMM  x,y,z");
       out.put("MSYM  u,v,w,0.0");

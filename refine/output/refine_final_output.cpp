@@ -496,7 +496,7 @@ void Final_Output(int& nph) {
       const int irf = pat.Phase(j).Irf;
       // not for a phase given by its Shubnikov group (Magnetic_Group only
       // says the operators act on moments)
-      if (ph.Isy != 0 && irf < 1 && irf != -4 && !ph.Shubnikov)
+      if (ph.Isy != 0 && irf < 1 && irf != -4 && !ph.Shubnikov_Given)
         Write_Magnetic_SF_File(p, Pattern_Reflection_Total(p), j);
     }
     TOF_Table_Bank_End(p);

@@ -220,8 +220,8 @@ void Prepare_Kernel_Phases() {
     const Refine_Phase_Type& phase = Job.Phases(ph);
     // the reduced set of operators; the multiplier counts the centring
     // translations and the centre of symmetry it leaves out
-    const float m = phase.Sym_Norm_Real > 0.0f ? phase.Sym_Norm_Real : 1.0f;
-    const int m2 = phase.Sym_Norm_Int > 0 ? phase.Sym_Norm_Int : 1;
+    const float m = phase.Sym_Factor > 0.0f ? phase.Sym_Factor : 1.0f;
+    const int m2 = phase.Sym_Factor_Sq > 0 ? phase.Sym_Factor_Sq : 1;
     Set_Crystal_Kernel_Phase(ph, phase.Nsym, m, m2, false);
     // operators with their magnetic matrices for the magnetic kernel
     const auto& ms = phase.Pcr.Magnetic_Symmetry;

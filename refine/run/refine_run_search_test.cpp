@@ -363,8 +363,8 @@ TEST_F(RunSearch, OtherPhaseTypesUseTheRunKernels) {
   Refine_Phase_Type& ph = Job.Phases(1);
   ph.Nsym = ph.SpG.Num_Ops;
   ph.Cen = ph.SpG.Centric_Code > 0 ? ph.SpG.Centric_Code : 1;
-  ph.Sym_Norm_Real = static_cast<float>(ph.Cen);
-  ph.Sym_Norm_Int = ph.Cen * ph.Cen;
+  ph.Sym_Factor = static_cast<float>(ph.Cen);
+  ph.Sym_Factor_Sq = ph.Cen * ph.Cen;
   auto cost_of = [&](int jbt) {
     Job.Phases(1).Jbt = jbt;
     Prepare_Kernel_Phases();

@@ -95,7 +95,7 @@ void rotation(double a, double b, double g, double R[3][3]) {
 
 }  // namespace
 
-double Object_Shape_Factor(const std::string& code, const double* v, const double u[3], double grad[3], double d[13]) {
+double Object_Form_Factor(const std::string& code, const double* v, const double u[3], double grad[3], double d[13]) {
   for (int i = 0; i < 3; ++i) grad[i] = 0.0;
   for (int i = 0; i < 13; ++i) d[i] = 0.0;
   const double rho = std::sqrt(u[0] * u[0] + u[1] * u[1]);
@@ -279,7 +279,7 @@ void Particle_Form_Factor(int p, int ph, int N, int a, float s2f, const float* h
   double u[3];
   for (int i = 0; i < 3; ++i) u[i] = c.R[0][i] * v[0] + c.R[1][i] * v[1] + c.R[2][i] * v[2];
   double grad[3], d[13];
-  const double f = Object_Shape_Factor(code, c.vals, u, grad, d);
+  const double f = Object_Form_Factor(code, c.vals, u, grad, d);
   fr = static_cast<float>(f);
   if (!want) return;
   for (int k = 0; k < 6; ++k) dfr[18 + k] = static_cast<float>(d[k]);

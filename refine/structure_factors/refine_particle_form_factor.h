@@ -24,7 +24,7 @@ void Particle_Form_Factor(int p, int ph, int N, int a, float s2, const float* hp
 // object frame (|u| = Q), and its gradient in u and its derivatives with
 // respect to values 19 .. 24 and the weights 29 .. 31 (d[0] for value 19).
 // vals holds values 19 .. 31 of the atom (vals[0] is value 19).
-double Object_Shape_Factor(const std::string& code, const double* vals, const double u[3], double grad[3],
+double Object_Form_Factor(const std::string& code, const double* vals, const double u[3], double grad[3],
                            double d[13]);
 
 }  // namespace refine

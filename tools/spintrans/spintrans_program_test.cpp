@@ -97,7 +97,7 @@ TEST_F(SpintransReadBack, MnF2ControlFileReadsBackWithItsGroupAndMoments) {
   ASSERT_TRUE(read_text(pcr)) << message(1) << " | " << message(2);
   ASSERT_GE(Job.Phases.size(), 1);
   const refine::Refine_Phase_Type& ph = Job.Phases(1);
-  EXPECT_TRUE(ph.Shubnikov);
+  EXPECT_TRUE(ph.Shubnikov_Given);
   EXPECT_EQ(ph.SpG.Spg_Number, 136);  // P4_2/mnm, the parent of rutile
   EXPECT_EQ(ph.SpG.Multiplicity, 16);
   const korv::Magnetic_Space_Group_Type& mg = ph.Pcr.Magnetic_Group.Group;
