@@ -65,16 +65,20 @@ bool Sort_Pattern_Reflections(int p, int n, int sel, Run_Arrays_Type& ra, const 
   }
   m = std::min({m, n, ra.REFS.extent(1) - s0});
   if (m < 2) return false;
-  sort_idx.resize(static_cast<size_t>(m));
-  std::iota(sort_idx.begin(), sort_idx.end(), 0);
   // A stable sort gives the order of the odd-even transposition sort, which
   // exchanges neighbours only on a strictly smaller key; NaN keys go last.
   auto key = [&](int j) { return ra.REFS(s0 + j + 1, 2, p); };
-  std::stable_sort(sort_idx.begin(), sort_idx.end(), [&](int a, int b) {
-    const float ka = key(a), kb = key(b);
+  auto before = [](float ka, float kb) {
     if (std::isnan(kb)) return !std::isnan(ka);
     return ka < kb;
-  });
+  };
+  // In order already (the usual case after the first cycle): nothing moves.
+  bool in_order = true;
+  for (int j = 1; j < m && in_order; ++j) in_order = !before(key(j), key(j - 1));
+  if (in_order) return false;
+  sort_idx.resize(static_cast<size_t>(m));
+  std::iota(sort_idx.begin(), sort_idx.end(), 0);
+  std::stable_sort(sort_idx.begin(), sort_idx.end(), [&](int a, int b) { return before(key(a), key(b)); });
   bool moved = false;
   for (int j = 0; j < m && !moved; ++j) moved = sort_idx[static_cast<size_t>(j)] != j;
   if (!moved) return false;

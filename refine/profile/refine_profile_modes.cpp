@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <barrier>
-#include <condition_variable>
 #include <exception>
-#include <mutex>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -28,7 +26,6 @@
 #include "refine_tch.h"
 
 namespace refine {
-
 namespace {
 
 constexpr float k_deg = 57.29578f;    // degrees per radian
@@ -697,7 +694,8 @@ struct Mode10_Table {
   std::vector<unsigned char> done;
   // Per phase: its first and last reflection (0: none).
   std::vector<int> phase_first, phase_last;
-  std::vector<int> node_count;  // asymmetry nodes of each live reflection
+  std::vector<int> node_count;    // asymmetry nodes of each live reflection
+  std::vector<int> factor_count;  // nonzero derivative factors of each
   // The pattern whose reflections the table holds from a whole pass of
   // Evaluate_Reflections_Mode10 (0: none), and the threads that pass had.
   int kept_for = 0, kept_threads = 1;
@@ -713,12 +711,10 @@ struct Mode10_Table {
     axial.resize(s);
     node_at.resize(s);
     node_count.resize(s);
+    factor_count.resize(s);
     ring.resize(s);
     done.assign(s, 0);
     first.resize(s + 1);
-    index.clear();
-    factor.clear();
-    kind.clear();
   }
 };
 Mode10_Table mode10_table;
@@ -760,41 +756,33 @@ int configured_threads() {
 // A team of threads kept for the run: made when first asked for, grown
 // to the largest team asked for, ended at exit.  run(n, job) calls job(w)
 // for w = 0 .. n - 1 (w = 0 on the calling thread) and returns when every
-// call has returned; no thread is made for a team it has already.
+// call has returned; no thread is made for a team it has already.  The
+// threads wait on the job's number and the caller on the count still
+// running (atomic waits: a short spin, then the kernel's futex), so that an
+// idle team costs nothing and a start takes no lock.
 struct Thread_Team {
-  std::mutex m;
-  std::condition_variable start, finished;
   std::vector<std::thread> threads;
   void (*fn)(void*, int) = nullptr;
   void* ctx = nullptr;
-  unsigned long generation = 0;
-  int active = 0, running = 0;
-  bool quit = false;
+  std::atomic<int> active{0};
+  std::atomic<unsigned> generation{0};
+  std::atomic<int> running{0};
+  std::atomic<bool> quit{false};
   ~Thread_Team() {
-    {
-      std::lock_guard<std::mutex> lk(m);
-      quit = true;
-    }
-    start.notify_all();
+    quit.store(true);
+    generation.fetch_add(1);
+    generation.notify_all();
     for (std::thread& th : threads) th.join();
   }
-  void loop(int w) {
-    unsigned long seen = 0;
+  // Thread w, started when the job number was seen.
+  void loop(int w, unsigned seen) {
     for (;;) {
-      void (*f)(void*, int) = nullptr;
-      void* c = nullptr;
-      {
-        std::unique_lock<std::mutex> lk(m);
-        start.wait(lk, [&] { return quit || generation != seen; });
-        if (quit) return;
-        seen = generation;
-        if (w >= active) continue;
-        f = fn;
-        c = ctx;
-      }
-      f(c, w);
-      std::lock_guard<std::mutex> lk(m);
-      if (--running == 0) finished.notify_one();
+      generation.wait(seen);
+      seen = generation.load();
+      if (quit.load()) return;
+      if (w >= active) continue;
+      fn(ctx, w);
+      if (running.fetch_sub(1) == 1) running.notify_one();
     }
   }
   template <class Job_Fn>
@@ -803,20 +791,18 @@ struct Thread_Team {
       job(0);
       return;
     }
-    {
-      std::lock_guard<std::mutex> lk(m);
-      while (static_cast<int>(threads.size()) < n - 1)
-        threads.emplace_back(&Thread_Team::loop, this, static_cast<int>(threads.size()) + 1);
-      fn = [](void* c, int w) { (*static_cast<Job_Fn*>(c))(w); };
-      ctx = &job;
-      active = n;
-      running = n - 1;
-      ++generation;
+    while (static_cast<int>(threads.size()) < n - 1) {
+      const int w = static_cast<int>(threads.size()) + 1;
+      threads.emplace_back(&Thread_Team::loop, this, w, generation.load());
     }
-    start.notify_all();
+    fn = [](void* c, int w) { (*static_cast<Job_Fn*>(c))(w); };
+    ctx = &job;
+    active = n;
+    running.store(n - 1);
+    generation.fetch_add(1);
+    generation.notify_all();
     job(0);
-    std::unique_lock<std::mutex> lk(m);
-    finished.wait(lk, [&] { return running == 0; });
+    for (int left = running.load(); left != 0; left = running.load()) running.wait(left);
   }
 };
 Thread_Team& thread_team() {
@@ -900,7 +886,12 @@ void mode10_table_reflection(int t, int k, Mode10_Worker& wk, korv::Array1<float
   mode10_reflection(k, t, D, o, wk.gauss_flag, wk.lorentz_flag, false);
   tb.done[i] = 1;
   float* row = tb.dense.data() + i * static_cast<size_t>(std::max(n_par, 0));
-  for (int a = 1; a <= n_par; ++a) row[a - 1] = o.state == 2 ? D(a) : 0.0f;
+  int nonzero = 0;
+  for (int a = 1; a <= n_par; ++a) {
+    row[a - 1] = o.state == 2 ? D(a) : 0.0f;
+    nonzero += row[a - 1] != 0.0f;
+  }
+  tb.factor_count[i] = nonzero;
   const int p = tb.phase[i];
   const Pattern_Phase_Type& pp = pat.Phase(p);
   const korv::Array1<float>& v = pp.Params.Values;
@@ -1021,17 +1012,8 @@ void finish_mode10_table(int t, int nref, int threads, int& gauss_flag, int& lor
     mode10_width_lines(k, t, tb.phase[i], o);
     const float* row = tb.dense.data() + i * width;
     if (k >= ring_from) put_mode10_ring_row(k, o, width > 0 ? row : nullptr, n_par);
-    tb.first[i + 1] = tb.first[i];
-    if (!tb.live[i] || !with_kinds || !for_points) continue;
-    const Param_Kind* kk = kinds.kind.data() + static_cast<size_t>(tb.phase[i] - 1) * kinds.n;
-    for (int a = 1; a <= n_par; ++a) {
-      const float ds = row[a - 1];
-      if (ds == 0.0f) continue;
-      tb.index.push_back(a);
-      tb.factor.push_back(ds);
-      tb.kind.push_back(static_cast<unsigned char>(kk[a - 1]));
-    }
-    tb.first[i + 1] = static_cast<int>(tb.index.size());
+    const bool listed = tb.live[i] && with_kinds && for_points;
+    tb.first[i + 1] = tb.first[i] + (listed ? tb.factor_count[i] : 0);
   }
   if (nref > 0) {
     korv::Array1<float>& D = ra.Param.DERIV;
@@ -1040,6 +1022,11 @@ void finish_mode10_table(int t, int nref, int threads, int& gauss_flag, int& lor
       D(a) = tb.ring[i].state == 2 && a <= n_par ? tb.dense[i * width + static_cast<size_t>(a - 1)] : 0.0f;
   }
   if (!for_points) return;
+  // Room for the derivative factors (set_up_mode10_peaks lists them).
+  const size_t factors = static_cast<size_t>(nref > 0 ? tb.first[static_cast<size_t>(nref)] : 0);
+  tb.index.resize(factors);
+  tb.factor.resize(factors);
+  tb.kind.resize(factors);
   // The asymmetry set-ups, their nodes in one pool.
   int at = 0;
   for (int i = 0; i < nref; ++i) {
@@ -1050,12 +1037,27 @@ void finish_mode10_table(int t, int nref, int threads, int& gauss_flag, int& lor
     if (a->size() < static_cast<size_t>(at)) a->resize(static_cast<size_t>(at));
 }
 
-// The asymmetry set-ups of reflections i0 + 1 .. i1 of the table (each
-// writes its own part of the pool).
+// The asymmetry set-ups and the nonzero derivative factors of reflections
+// i0 + 1 .. i1 of the table (each writes its own part of the pools).
 void set_up_mode10_peaks(int i0, int i1) {
   Mode10_Table& tb = mode10_table;
+  const int n_par = Run_Arrays.Param.N_Refined;
+  const Profile_Kind_Table& kinds = Profile_Kinds;
   for (int i = i0; i < i1; ++i) {
     const size_t u = static_cast<size_t>(i);
+    int e = tb.first[u];
+    if (e < tb.first[u + 1]) {
+      const float* row = tb.dense.data() + u * static_cast<size_t>(n_par);
+      const Param_Kind* kk = kinds.kind.data() + static_cast<size_t>(tb.phase[u] - 1) * kinds.n;
+      for (int a = 1; a <= n_par; ++a) {
+        const float ds = row[a - 1];
+        if (ds == 0.0f) continue;
+        const size_t o = static_cast<size_t>(e++);
+        tb.index[o] = a;
+        tb.factor[o] = ds;
+        tb.kind[o] = static_cast<unsigned char>(kk[a - 1]);
+      }
+    }
     if (!tb.live[u]) continue;
     korv::set_up_axial_peak(tb.axial[u], tb.nodes, tb.node_at[u], static_cast<float>(tb.xk[u]), tb.s_l[u], tb.d_l[u],
                             tb.asym[u] != 0, false, tb.hk[u]);
@@ -1375,10 +1377,8 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
   if (kept) {
     tb.kept_for = 0;
     mark_inert_asymmetry(t);
-    tb.index.clear();
-    tb.factor.clear();
-    tb.kind.clear();
     finish_mode10_table(t, nref, tb.kept_threads, gauss_flag, lorentz_flag, true);
+    for (int w = 0; w < threads; ++w) mode10_workers[static_cast<size_t>(w)].error = nullptr;
   } else {
     ready_reflection_workers(threads);
     shared = begin_reflection_pass(t, nref, threads);
