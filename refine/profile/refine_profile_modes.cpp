@@ -990,9 +990,9 @@ void rethrow_worker_error(int threads) {
 }
 
 // The end of the table, in the order of the reflections: the clamped
-// widths' lines and flags, the nonzero derivative factors, the last ring
-// rows and DERIV as the reflection routine leaves them, and (for_points)
-// the asymmetry nodes' places in the pool.
+// widths' lines and flags, DERIV as the reflection routine leaves it, and
+// (for_points) the places of the nonzero derivative factors and of the
+// asymmetry nodes in their pools.  The ring rows are put_mode10_ring_rows'.
 void finish_mode10_table(int t, int nref, int threads, int& gauss_flag, int& lorentz_flag, bool for_points) {
   Run_Arrays_Type& ra = Run_Arrays;
   Mode10_Table& tb = mode10_table;
@@ -1005,13 +1005,9 @@ void finish_mode10_table(int t, int nref, int threads, int& gauss_flag, int& lor
     if (wk.gauss_flag != 0) gauss_flag = wk.gauss_flag;
     if (wk.lorentz_flag != 0) lorentz_flag = wk.lorentz_flag;
   }
-  const int ring_from = std::max(1, nref - Run_Dimensions.MaxOVERL + 1);
   for (int k = 1; k <= nref; ++k) {
     const size_t i = static_cast<size_t>(k - 1);
-    const Mode10_Ring_Row& o = tb.ring[i];
-    mode10_width_lines(k, t, tb.phase[i], o);
-    const float* row = tb.dense.data() + i * width;
-    if (k >= ring_from) put_mode10_ring_row(k, o, width > 0 ? row : nullptr, n_par);
+    mode10_width_lines(k, t, tb.phase[i], tb.ring[i]);
     const bool listed = tb.live[i] && with_kinds && for_points;
     tb.first[i + 1] = tb.first[i] + (listed ? tb.factor_count[i] : 0);
   }
@@ -1035,6 +1031,22 @@ void finish_mode10_table(int t, int nref, int threads, int& gauss_flag, int& lor
   }
   for (auto* a : {&tb.nodes.off, &tb.nodes.ww, &tb.nodes.ws, &tb.nodes.wd})
     if (a->size() < static_cast<size_t>(at)) a->resize(static_cast<size_t>(at));
+}
+
+// The ring rows of reflections i0 + 1 .. i1 of the table among the last
+// MaxOVERL of nref (each its own slot), as the reflection routine leaves
+// them.  Several threads may put theirs at once once the width slopes'
+// rows are grown for nref (grow_ring_rows, on one thread).
+void grow_ring_rows(int nref) { (void)Width_Slopes_Row(std::min(nref + 1, Run_Dimensions.MaxOVERL)); }
+void put_mode10_ring_rows(int nref, int i0, int i1) {
+  const Mode10_Table& tb = mode10_table;
+  const int n_par = Run_Arrays.Param.N_Refined;
+  const size_t width = static_cast<size_t>(std::max(n_par, 0));
+  const int ring_from = std::max(1, nref - Run_Dimensions.MaxOVERL + 1);
+  for (int k = std::max(i0 + 1, ring_from); k <= i1; ++k) {
+    const size_t i = static_cast<size_t>(k - 1);
+    put_mode10_ring_row(k, tb.ring[i], width > 0 ? tb.dense.data() + i * width : nullptr, n_par);
+  }
 }
 
 // The asymmetry set-ups and the nonzero derivative factors of reflections
@@ -1386,6 +1398,7 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
   }
   std::atomic<int> next_reflection{0};
 
+  grow_ring_rows(nref);
   // The points of a slab: those the point routine is called for.
   auto wanted = [&](int i) {
     const int first = ra.KR_First(i, t), last = ra.KR_Last(i, t);
@@ -1409,8 +1422,10 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
       if (w == 0) finish_mode10_table(t, nref, threads, gauss_flag, lorentz_flag, true);
       sync.arrive_and_wait();
     }
-    set_up_mode10_peaks(static_cast<int>(static_cast<long long>(nref) * w / threads),
-                        static_cast<int>(static_cast<long long>(nref) * (w + 1) / threads));
+    const int i0 = static_cast<int>(static_cast<long long>(nref) * w / threads);
+    const int i1 = static_cast<int>(static_cast<long long>(nref) * (w + 1) / threads);
+    put_mode10_ring_rows(nref, i0, i1);
+    set_up_mode10_peaks(i0, i1);
     sync.arrive_and_wait();
     Mode10_Worker& wk = mode10_workers[static_cast<size_t>(w)];
     for (int s0 = 1; s0 <= n; s0 += slab) {
@@ -1477,10 +1492,24 @@ bool Evaluate_Reflections_Mode10(int t, int nref, int& gauss_flag, int& lorentz_
   ready_reflection_workers(threads);
   const bool shared = begin_reflection_pass(t, nref, threads);
   if (shared) {
+    // The reflections in chunks as they come, then the ring rows split.
+    grow_ring_rows(nref);
     std::atomic<int> next{0};
-    auto work = [&](int w) { mode10_table_chunks(t, nref, next, mode10_workers[static_cast<size_t>(w)]); };
+    std::atomic<bool> failed{false};
+    std::barrier sync(threads);
+    auto work = [&](int w) {
+      Mode10_Worker& wk = mode10_workers[static_cast<size_t>(w)];
+      mode10_table_chunks(t, nref, next, wk);
+      if (wk.error) failed.store(true);
+      sync.arrive_and_wait();
+      if (failed.load()) return;
+      put_mode10_ring_rows(nref, static_cast<int>(static_cast<long long>(nref) * w / threads),
+                           static_cast<int>(static_cast<long long>(nref) * (w + 1) / threads));
+    };
     thread_team().run(threads, work);
     rethrow_worker_error(threads);
+  } else {
+    put_mode10_ring_rows(nref, 0, nref);
   }
   finish_mode10_table(t, nref, shared ? threads : 1, gauss_flag, lorentz_flag, false);
   mode10_table.kept_for = t;
