@@ -1406,9 +1406,9 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
     return (first != 0 && last != 0) || bkg_refined;
   };
   // One team of threads: the asymmetry set-ups, split by reflections; then
-  // slab by slab the points (in chunks, as they come), the rows of the
-  // normal equations (each thread its own), and on the calling thread the
-  // chi-square sum and what the last point leaves.
+  // slab by slab the points (in chunks, as they come), then the rows of the
+  // normal equations (each thread its own) and on the calling thread, before
+  // its rows, the chi-square sum and what the last point leaves.
   std::atomic<int> next{1};
   std::atomic<bool> failed{false};
   std::barrier sync(threads);
@@ -1457,8 +1457,6 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
         }
       }
       sync.arrive_and_wait();
-      if (derivs && refine && Profile_Cycle.Normal_Equations) mode10_normal_rows(w, threads, s1 - s0 + 1);
-      sync.arrive_and_wait();
       if (w == 0) {
         // The chi-square sum in the order of the points.
         for (int i = s0; i <= s1; ++i)
@@ -1473,8 +1471,12 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
             if (mode10_table.live[static_cast<size_t>(k - 1)])
               pat.Phase(mode10_table.phase[static_cast<size_t>(k - 1)]).Cur_Shape1 = ra.GAM(k, t);
         }
-        next.store(s1 + 1);
       }
+      if (derivs && refine && Profile_Cycle.Normal_Equations) mode10_normal_rows(w, threads, s1 - s0 + 1);
+      // The next slab, when there is one, once every row of this one is in.
+      if (s1 == n) break;
+      sync.arrive_and_wait();
+      if (w == 0) next.store(s1 + 1);
       sync.arrive_and_wait();
     }
   };
