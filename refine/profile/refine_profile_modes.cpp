@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <barrier>
+#include <chrono>
 #include <exception>
 #include <cmath>
 #include <cstdlib>
@@ -758,8 +759,8 @@ int configured_threads() {
 // for w = 0 .. n - 1 (w = 0 on the calling thread) and returns when every
 // call has returned; no thread is made for a team it has already.  The
 // threads wait on the job's number and the caller on the count still
-// running (atomic waits: a short spin, then the kernel's futex), so that an
-// idle team costs nothing and a start takes no lock.
+// running (atomic waits: a spin, then the kernel's futex), so that an idle
+// team costs nothing and a start takes no lock.
 struct Thread_Team {
   std::vector<std::thread> threads;
   void (*fn)(void*, int) = nullptr;
@@ -774,9 +775,18 @@ struct Thread_Team {
     generation.notify_all();
     for (std::thread& th : threads) th.join();
   }
-  // Thread w, started when the job number was seen.
+  // Thread w, started when the job number was seen.  After a job it looks
+  // for the next for a while (about 0.1 ms: the passes of a cycle follow
+  // each other closely) before it sleeps.
   void loop(int w, unsigned seen) {
     for (;;) {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+      for (int spin = 0; generation.load(std::memory_order_relaxed) == seen; ++spin) {
+        if (spin % 64 == 63 && std::chrono::steady_clock::now() > until) break;
+#if defined(__x86_64__) && defined(__GNUC__)
+        __builtin_ia32_pause();
+#endif
+      }
       generation.wait(seen);
       seen = generation.load();
       if (quit.load()) return;
@@ -1409,7 +1419,7 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
   // slab by slab the points (in chunks, as they come), then the rows of the
   // normal equations (each thread its own) and on the calling thread, before
   // its rows, the chi-square sum and what the last point leaves.
-  std::atomic<int> next{1};
+  std::atomic<int> next{1}, next_set_up{0};
   std::atomic<bool> failed{false};
   std::barrier sync(threads);
   auto work = [&](int w) {
@@ -1422,10 +1432,16 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
       if (w == 0) finish_mode10_table(t, nref, threads, gauss_flag, lorentz_flag, true);
       sync.arrive_and_wait();
     }
-    const int i0 = static_cast<int>(static_cast<long long>(nref) * w / threads);
-    const int i1 = static_cast<int>(static_cast<long long>(nref) * (w + 1) / threads);
-    put_mode10_ring_rows(nref, i0, i1);
-    set_up_mode10_peaks(i0, i1);
+    // The reflections' rows and set-ups in chunks as they come (their costs
+    // differ with their asymmetry nodes).
+    constexpr int set_up_chunk = 16;
+    for (;;) {
+      const int i0 = next_set_up.fetch_add(set_up_chunk);
+      if (i0 >= nref) break;
+      const int i1 = std::min(nref, i0 + set_up_chunk);
+      put_mode10_ring_rows(nref, i0, i1);
+      set_up_mode10_peaks(i0, i1);
+    }
     sync.arrive_and_wait();
     Mode10_Worker& wk = mode10_workers[static_cast<size_t>(w)];
     for (int s0 = 1; s0 <= n; s0 += slab) {
