@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 
@@ -36,21 +37,36 @@ inline void array_bounds_check(bool ok, const char* what) {
 // Owned contiguous storage.  Unlike std::vector it stores bool as bool, so
 // Array1<bool> hands out bool& like every other element type.  Elements are
 // constructed once, from the fill value (no default construction first).
+// A copy or an assign that fits the storage held keeps it, and keeps the
+// elements made before beyond the new size for the next one (a text keeps
+// its own storage), so that an array set again and again to the same or a
+// smaller size makes no heap call.
 template <class T>
 class ArrayStorage {
  public:
   ArrayStorage() = default;
-  ArrayStorage(size_t n, const T& fill) : p_(allocate(n)), n_(n) { std::uninitialized_fill_n(p_, n, fill); }
-  ArrayStorage(std::initializer_list<T> v) : p_(allocate(v.size())), n_(v.size()) {
+  ArrayStorage(size_t n, const T& fill) : p_(allocate(n)), n_(n), built_(n), cap_(n) {
+    std::uninitialized_fill_n(p_, n, fill);
+  }
+  ArrayStorage(std::initializer_list<T> v) : p_(allocate(v.size())), n_(v.size()), built_(v.size()), cap_(v.size()) {
     std::uninitialized_copy(v.begin(), v.end(), p_);
   }
-  ArrayStorage(const ArrayStorage& o) : p_(allocate(o.n_)), n_(o.n_) { std::uninitialized_copy(o.begin(), o.end(), p_); }
-  ArrayStorage(ArrayStorage&& o) noexcept : p_(o.p_), n_(o.n_) {
+  ArrayStorage(const ArrayStorage& o) : p_(allocate(o.n_)), n_(o.n_), built_(o.n_), cap_(o.n_) {
+    std::uninitialized_copy(o.begin(), o.end(), p_);
+  }
+  ArrayStorage(ArrayStorage&& o) noexcept : p_(o.p_), n_(o.n_), built_(o.built_), cap_(o.cap_) {
     o.p_ = nullptr;
-    o.n_ = 0;
+    o.n_ = o.built_ = o.cap_ = 0;
   }
   ArrayStorage& operator=(const ArrayStorage& o) {
-    if (this != &o) *this = ArrayStorage(o);
+    if (this == &o) return *this;
+    if (o.n_ > cap_) return *this = ArrayStorage(o);
+    std::copy_n(o.p_, std::min(built_, o.n_), p_);
+    if (o.n_ > built_) {
+      std::uninitialized_copy(o.p_ + built_, o.p_ + o.n_, p_ + built_);
+      built_ = o.n_;
+    }
+    n_ = o.n_;
     return *this;
   }
   ArrayStorage& operator=(ArrayStorage&& o) noexcept {
@@ -58,16 +74,38 @@ class ArrayStorage {
       release();
       p_ = o.p_;
       n_ = o.n_;
+      built_ = o.built_;
+      cap_ = o.cap_;
       o.p_ = nullptr;
-      o.n_ = 0;
+      o.n_ = o.built_ = o.cap_ = 0;
     }
     return *this;
   }
   ~ArrayStorage() { release(); }
+  // n elements, each a copy of fill.
+  void assign(size_t n, const T& fill) {
+    if (n > cap_) {
+      *this = ArrayStorage(n, fill);
+      return;
+    }
+    const std::less<const T*> before;
+    if (!before(&fill, p_) && before(&fill, p_ + built_)) {
+      const T value = fill;  // one of the elements
+      assign(n, value);
+      return;
+    }
+    std::fill_n(p_, std::min(built_, n), fill);
+    if (n > built_) {
+      std::uninitialized_fill_n(p_ + built_, n - built_, fill);
+      built_ = n;
+    }
+    n_ = n;
+  }
 
   T& operator[](size_t i) { return p_[i]; }
   const T& operator[](size_t i) const { return p_[i]; }
   size_t size() const { return n_; }
+  size_t capacity() const { return cap_; }
   bool empty() const { return n_ == 0; }
   T* data() { return p_; }
   const T* data() const { return p_; }
@@ -81,14 +119,16 @@ class ArrayStorage {
   static T* allocate(size_t n) { return n ? std::allocator<T>().allocate(n) : nullptr; }
   void release() {
     if (p_) {
-      std::destroy_n(p_, n_);
-      std::allocator<T>().deallocate(p_, n_);
+      std::destroy_n(p_, built_);
+      std::allocator<T>().deallocate(p_, cap_);
     }
     p_ = nullptr;
-    n_ = 0;
+    n_ = built_ = cap_ = 0;
   }
   T* p_ = nullptr;
-  size_t n_ = 0;
+  size_t n_ = 0;      // elements in use
+  size_t built_ = 0;  // elements constructed (n_ .. built_ - 1 kept for reuse)
+  size_t cap_ = 0;    // elements the storage holds
 };
 
 // One-dimensional array with bounds lo..hi (default 1..n).
@@ -120,8 +160,13 @@ class Array1 {
   auto begin() const { return d_.begin(); }
   auto end() const { return d_.end(); }
   void fill(const T& v) { std::fill(d_.begin(), d_.end(), v); }
-  // Reallocates to 1..n (contents are not kept).
-  void resize(int n, const T& fill = T()) { *this = Array1(n, fill); }
+  // 1..n, every element fill (contents are not kept); the storage is kept
+  // when it holds n.
+  void resize(int n, const T& fill = T()) {
+    lo_ = 1;
+    n_ = std::max(n, 0);
+    d_.assign(static_cast<size_t>(n_), fill);
+  }
   bool operator==(const Array1&) const = default;
 
  private:

@@ -48,6 +48,74 @@ TEST(Arrays, LowerBoundsAndFixedSizes) {
   EXPECT_TRUE(neg.empty());
 }
 
+// An element that counts the elements alive.
+struct Arrays_Counted {
+  static int alive;
+  int v = 0;
+  explicit Arrays_Counted(int x = 0) : v(x) { ++alive; }
+  Arrays_Counted(const Arrays_Counted& o) : v(o.v) { ++alive; }
+  Arrays_Counted& operator=(const Arrays_Counted&) = default;
+  ~Arrays_Counted() { --alive; }
+  bool operator==(const Arrays_Counted& o) const { return v == o.v; }
+};
+int Arrays_Counted::alive = 0;
+
+// Set again to a size the storage holds, an array keeps its storage and
+// its texts keep theirs; it shows only the new size, every element the new
+// value; a larger size or copy takes new storage; nothing is left alive.
+TEST(Arrays, StorageKeptWhenSetAgainToAFittingSize) {
+  const std::string x50(50, 'x'), blank50(50, ' ');
+  Array1<std::string> a(5, x50);
+  const std::string* base = a.data();
+  const char* text = a(1).data();
+  a.resize(3, blank50);
+  EXPECT_EQ(a.size(), 3);
+  EXPECT_EQ(a.data(), base);
+  EXPECT_EQ(a(1).data(), text);
+  for (const std::string& w : a) EXPECT_EQ(w, blank50);
+  a.resize(5, blank50);  // the two kept beyond the size are set too
+  EXPECT_EQ(a.data(), base);
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(a(i), blank50) << i;
+  a(2) = "b";
+  a.resize(4, a(2));  // the fill one of the elements
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(a(i), "b") << i;
+  const Array1<std::string> two(2, "q"), seven(7, "z");
+  a = two;
+  EXPECT_EQ(a.data(), base);
+  EXPECT_TRUE(a == two);
+  a = seven;
+  EXPECT_TRUE(a == seven);
+  EXPECT_EQ(a.ubound(), 7);
+  Array1<int> lower(-2, 2, 1);
+  lower.resize(3, 4);
+  EXPECT_EQ(lower.lbound(), 1);
+  EXPECT_EQ(lower.ubound(), 3);
+
+  Array2<float> m(3, 3, 1.0f);
+  const float* mb = m.data();
+  m = Array2<float>(2, 2, 2.0f);  // a move: the new storage
+  const Array2<float> small(1, 2, 5.0f);
+  const float* moved = m.data();
+  m = small;
+  EXPECT_NE(moved, mb);
+  EXPECT_EQ(m.data(), moved);
+  EXPECT_EQ(m.rows(), 1);
+  EXPECT_EQ(m(1, 2), 5.0f);
+
+  {
+    Array1<Arrays_Counted> c(6, Arrays_Counted(1));
+    c.resize(2, Arrays_Counted(3));
+    EXPECT_EQ(c.size(), 2);
+    EXPECT_EQ(c(2).v, 3);
+    EXPECT_EQ(Arrays_Counted::alive, 6);  // four kept for the next size
+    Array1<Arrays_Counted> d = c;         // a copy holds only the size
+    EXPECT_EQ(Arrays_Counted::alive, 8);
+    c.resize(9, Arrays_Counted(4));
+    EXPECT_EQ(Arrays_Counted::alive, 11);
+  }
+  EXPECT_EQ(Arrays_Counted::alive, 0);
+}
+
 }  // namespace korv_arrays_test
 
 }  // namespace korv

@@ -505,8 +505,10 @@ bool route_itc(const Request& q, Space_Group_Type& g, int& d, int itc_number, Ro
 // the texts of all of them.
 void expand_operators(Space_Group_Type& g, int nops, int m, bool fix) {
   Work& w = work();
-  g.SymOp = Array1<Sym_Oper_Type>(g.Multiplicity);
-  g.SymopSymb = Array1<std::string>(g.Multiplicity, blank_text(50));
+  // kept storage: a record set again takes no heap call here
+  static const std::string blank50 = blank_text(50);
+  g.SymOp.resize(g.Multiplicity);
+  g.SymopSymb.resize(g.Multiplicity, blank50);
   for (int i = 1; i <= nops; ++i) {
     g.SymOp(i).Rotation = w.rot(i);
     g.SymOp(i).Translation = w.tr(i);

@@ -1,5 +1,7 @@
 #include "refine_lsq_statistics.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -78,6 +80,30 @@ bool Point_Excluded(const Fit_Points& p, int i) {
   return false;
 }
 
+namespace {
+
+// The point ranges of the excluded regions, found once for a pass over the
+// points (Point_Excluded finds them at every point).
+struct Excluded_Ranges {
+  static constexpr int held = 64;
+  const Fit_Points& p;
+  std::array<int, held> lo{}, hi{};
+  explicit Excluded_Ranges(const Fit_Points& pts) : p(pts) {
+    for (int r = 1; r <= std::min(p.n_excluded, held); ++r) {
+      lo[static_cast<size_t>(r - 1)] = Excluded_Point_Index(p, (*p.exc_lo)(r));
+      hi[static_cast<size_t>(r - 1)] = Excluded_Point_Index(p, (*p.exc_hi)(r));
+    }
+  }
+  bool excluded(int i) const {
+    if (p.n_excluded > held) return Point_Excluded(p, i);
+    for (int r = 0; r < p.n_excluded; ++r)
+      if (lo[static_cast<size_t>(r)] <= i && i <= hi[static_cast<size_t>(r)]) return true;
+    return false;
+  }
+};
+
+}  // namespace
+
 void Accumulate_Pattern_Statistics(int pattern, const Fit_Points& p, int cycle, int pass_code, int ncy,
                                    int listing_unit, int summary_unit) {
   auto& st = Pattern_Fit_Statistics(pattern);
@@ -86,8 +112,9 @@ void Accumulate_Pattern_Statistics(int pattern, const Fit_Points& p, int cycle, 
   // each set.
   double dw_all = 0, dw_bragg = 0, e_all = 0, e_bragg = 0;
   bool first_all = true, first_bragg = true;
+  const Excluded_Ranges excluded(p);
   for (int i = 1; i <= p.n; ++i) {
-    if (Point_Excluded(p, i)) continue;
+    if (excluded.excluded(i)) continue;
     const double o = (*p.yobs)(i), b = (*p.bg)(i), v = (*p.var)(i);
     const double c = b + (*p.ybragg)(i);
     const double d = o - c;
@@ -129,8 +156,9 @@ float Berar_Lelann_Factor(const Fit_Points& p, float bragg_residual) {
   double F = 0, E = 0, d_prev = 0, v_prev = 1;
   bool in_run = false;
   int taken = 0;
+  const Excluded_Ranges excluded(p);
   for (int i = 2; i <= p.n; ++i) {
-    if (!has_bragg(p, i) || Point_Excluded(p, i)) continue;
+    if (!has_bragg(p, i) || excluded.excluded(i)) continue;
     ++taken;
     const double d = (*p.yobs)(i) - ((*p.bg)(i) + (*p.ybragg)(i));
     const double v = (*p.var)(i);

@@ -51,33 +51,37 @@ void permute(korv::Array2<T>& a, int p, int s0, int m, std::vector<S>& tmp) {
 
 }  // namespace
 
-void Sort_Pattern_Reflections(int p, int n, int sel, Run_Arrays_Type& ra, const Job_Model_Type& job) {
+bool Sort_Pattern_Reflections(int p, int n, int sel, Run_Arrays_Type& ra, const Job_Model_Type& job) {
   const auto& pat = job.Patterns(p);
   int s0 = 0, m = 0, npr = 7;
   if (sel == 1000) {
     m = Phase_Block_Start(job, p, pat.Phase.size() + 1);
   } else {
     const int ph = std::max(sel, 1);
-    if (ph > pat.Phase.size()) return;
+    if (ph > pat.Phase.size()) return false;
     s0 = ph < 2 ? 0 : Phase_Block_Start(job, p, ph);
     m = pat.Phase(ph).Phase_Ref_Count;
     npr = pat.Phase(ph).Npr;
   }
   m = std::min({m, n, ra.REFS.extent(1) - s0});
-  if (m < 2) return;
-  sort_idx.resize(static_cast<size_t>(m));
-  std::iota(sort_idx.begin(), sort_idx.end(), 0);
+  if (m < 2) return false;
   // A stable sort gives the order of the odd-even transposition sort, which
   // exchanges neighbours only on a strictly smaller key; NaN keys go last.
   auto key = [&](int j) { return ra.REFS(s0 + j + 1, 2, p); };
-  std::stable_sort(sort_idx.begin(), sort_idx.end(), [&](int a, int b) {
-    const float ka = key(a), kb = key(b);
+  auto before = [](float ka, float kb) {
     if (std::isnan(kb)) return !std::isnan(ka);
     return ka < kb;
-  });
+  };
+  // In order already (the usual case after the first cycle): nothing moves.
+  bool in_order = true;
+  for (int j = 1; j < m && in_order; ++j) in_order = !before(key(j), key(j - 1));
+  if (in_order) return false;
+  sort_idx.resize(static_cast<size_t>(m));
+  std::iota(sort_idx.begin(), sort_idx.end(), 0);
+  std::stable_sort(sort_idx.begin(), sort_idx.end(), [&](int a, int b) { return before(key(a), key(b)); });
   bool moved = false;
   for (int j = 0; j < m && !moved; ++j) moved = sort_idx[static_cast<size_t>(j)] != j;
-  if (!moved) return;
+  if (!moved) return false;
 
   permute(ra.IREFS, p, s0, m, scratch_i);
   scratch_f.resize(static_cast<size_t>(m));
@@ -100,6 +104,7 @@ void Sort_Pattern_Reflections(int p, int n, int sel, Run_Arrays_Type& ra, const 
   if (pat.Res == 5 && pat.Uni == 1) {
     for (auto* a : {&ra.CCI, &ra.GGI, &ra.ALFI, &ra.BETI}) permute(*a, p, s0, m, scratch_f);
   }
+  return true;
 }
 
 namespace {

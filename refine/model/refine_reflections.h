@@ -35,8 +35,9 @@ int Phase_Block_Start(const Job_Model_Type& job, int p, int ph);
 // ICOD, GAM, FF, CORR, ASFA, BSFA; HALFL, HALFG, SPEC_REF when the block's
 // profile function is above 6 (7 for the whole list); CCI, GGI, SL_I, DL_I
 // when Res /= 0 and Uni /= 1; CCI, GGI, ALFI, BETI when Res = 5 and Uni = 1.
-// A position that is not a number sorts after all others.
-void Sort_Pattern_Reflections(int p, int n, int sel, Run_Arrays_Type& ra = Run_Arrays, const Job_Model_Type& job = Job);
+// A position that is not a number sorts after all others.  True when a
+// reflection moved.
+bool Sort_Pattern_Reflections(int p, int n, int sel, Run_Arrays_Type& ra = Run_Arrays, const Job_Model_Type& job = Job);
 
 // Transmission factor of a cylinder of radius R and linear absorption mu
 // (muR = mu R), incident and diffracted beams in its equatorial plane at

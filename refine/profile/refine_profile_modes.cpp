@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <barrier>
-#include <condition_variable>
+#include <chrono>
 #include <exception>
-#include <mutex>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -27,7 +27,6 @@
 #include "refine_tch.h"
 
 namespace refine {
-
 namespace {
 
 constexpr float k_deg = 57.29578f;    // degrees per radian
@@ -696,6 +695,11 @@ struct Mode10_Table {
   std::vector<unsigned char> done;
   // Per phase: its first and last reflection (0: none).
   std::vector<int> phase_first, phase_last;
+  std::vector<int> node_count;    // asymmetry nodes of each live reflection
+  std::vector<int> factor_count;  // nonzero derivative factors of each
+  // The pattern whose reflections the table holds from a whole pass of
+  // Evaluate_Reflections_Mode10 (0: none), and the threads that pass had.
+  int kept_for = 0, kept_threads = 1;
   void size(int nref) {
     n = nref;
     const size_t s = static_cast<size_t>(nref);
@@ -707,12 +711,11 @@ struct Mode10_Table {
       v->resize(s);
     axial.resize(s);
     node_at.resize(s);
+    node_count.resize(s);
+    factor_count.resize(s);
     ring.resize(s);
     done.assign(s, 0);
     first.resize(s + 1);
-    index.clear();
-    factor.clear();
-    kind.clear();
   }
 };
 Mode10_Table mode10_table;
@@ -724,6 +727,7 @@ struct Mode10_Rows {
   std::vector<float> d;          // (point - first of slab) * n_par + (a - 1)
   std::vector<double> r, wt, chi2;  // residual, weight in the normal equations, w r^2
   std::vector<unsigned char> ne;    // the point adds to the normal equations
+  std::vector<int> nz, nnz;         // its nonzero derivatives (a - 1; laid out as d) and their count
 };
 Mode10_Rows mode10_rows;
 
@@ -733,8 +737,9 @@ struct Mode10_Worker {
   korv::Array1<float> Dr;  // DERIV of the reflections it computes
   int gauss_flag = 0, lorentz_flag = 0;
   std::exception_ptr error;
-  std::vector<int> nz;
-  std::vector<double> m, v;  // owned rows of RJAC (row-major, full width) and of VX
+  std::vector<long long> cnt, cost;  // per parameter: the points of its slab with DERIV nonzero; all workers' sum
+  std::vector<int> seg_from, seg_len, seg_at;  // per row: its run of columns and the run's place in m
+  std::vector<double> m, vx;  // the runs of RJAC and VX while they are summed
 };
 std::vector<Mode10_Worker> mode10_workers;
 
@@ -752,41 +757,42 @@ int configured_threads() {
 // A team of threads kept for the run: made when first asked for, grown
 // to the largest team asked for, ended at exit.  run(n, job) calls job(w)
 // for w = 0 .. n - 1 (w = 0 on the calling thread) and returns when every
-// call has returned; no thread is made for a team it has already.
+// call has returned; no thread is made for a team it has already.  The
+// threads wait on the job's number and the caller on the count still
+// running (atomic waits: a spin, then the kernel's futex), so that an idle
+// team costs nothing and a start takes no lock.
 struct Thread_Team {
-  std::mutex m;
-  std::condition_variable start, finished;
   std::vector<std::thread> threads;
   void (*fn)(void*, int) = nullptr;
   void* ctx = nullptr;
-  unsigned long generation = 0;
-  int active = 0, running = 0;
-  bool quit = false;
+  std::atomic<int> active{0};
+  std::atomic<unsigned> generation{0};
+  std::atomic<int> running{0};
+  std::atomic<bool> quit{false};
   ~Thread_Team() {
-    {
-      std::lock_guard<std::mutex> lk(m);
-      quit = true;
-    }
-    start.notify_all();
+    quit.store(true);
+    generation.fetch_add(1);
+    generation.notify_all();
     for (std::thread& th : threads) th.join();
   }
-  void loop(int w) {
-    unsigned long seen = 0;
+  // Thread w, started when the job number was seen.  After a job it looks
+  // for the next for a while (about 0.1 ms: the passes of a cycle follow
+  // each other closely) before it sleeps.
+  void loop(int w, unsigned seen) {
     for (;;) {
-      void (*f)(void*, int) = nullptr;
-      void* c = nullptr;
-      {
-        std::unique_lock<std::mutex> lk(m);
-        start.wait(lk, [&] { return quit || generation != seen; });
-        if (quit) return;
-        seen = generation;
-        if (w >= active) continue;
-        f = fn;
-        c = ctx;
+      const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+      for (int spin = 0; generation.load(std::memory_order_relaxed) == seen; ++spin) {
+        if (spin % 64 == 63 && std::chrono::steady_clock::now() > until) break;
+#if defined(__x86_64__) && defined(__GNUC__)
+        __builtin_ia32_pause();
+#endif
       }
-      f(c, w);
-      std::lock_guard<std::mutex> lk(m);
-      if (--running == 0) finished.notify_one();
+      generation.wait(seen);
+      seen = generation.load();
+      if (quit.load()) return;
+      if (w >= active) continue;
+      fn(ctx, w);
+      if (running.fetch_sub(1) == 1) running.notify_one();
     }
   }
   template <class Job_Fn>
@@ -795,20 +801,18 @@ struct Thread_Team {
       job(0);
       return;
     }
-    {
-      std::lock_guard<std::mutex> lk(m);
-      while (static_cast<int>(threads.size()) < n - 1)
-        threads.emplace_back(&Thread_Team::loop, this, static_cast<int>(threads.size()) + 1);
-      fn = [](void* c, int w) { (*static_cast<Job_Fn*>(c))(w); };
-      ctx = &job;
-      active = n;
-      running = n - 1;
-      ++generation;
+    while (static_cast<int>(threads.size()) < n - 1) {
+      const int w = static_cast<int>(threads.size()) + 1;
+      threads.emplace_back(&Thread_Team::loop, this, w, generation.load());
     }
-    start.notify_all();
+    fn = [](void* c, int w) { (*static_cast<Job_Fn*>(c))(w); };
+    ctx = &job;
+    active = n;
+    running.store(n - 1);
+    generation.fetch_add(1);
+    generation.notify_all();
     job(0);
-    std::unique_lock<std::mutex> lk(m);
-    finished.wait(lk, [&] { return running == 0; });
+    for (int left = running.load(); left != 0; left = running.load()) running.wait(left);
   }
 };
 Thread_Team& thread_team() {
@@ -816,23 +820,16 @@ Thread_Team& thread_team() {
   return team;
 }
 
-// The table's start for reflections 1 .. nref of pattern t: its size, the
-// inert asymmetries and each phase's first and last reflection.
-void begin_mode10_table(int t, int nref) {
-  Run_Arrays_Type& ra = Run_Arrays;
-  Refine_Pattern_Type& pat = Job.Patterns(t);
+// The phases of pattern t whose Gaussian-derivative asymmetry is inert, by
+// the parameter kinds of the pattern.
+void mark_inert_asymmetry(int t) {
+  const Refine_Pattern_Type& pat = Job.Patterns(t);
   Mode10_Table& tb = mode10_table;
-  const int n_par = ra.Param.N_Refined;
+  const int n_par = Run_Arrays.Param.N_Refined;
   const Profile_Kind_Table& kinds = Profile_Kinds;
   const bool with_kinds = n_par > 0 && kinds.n == n_par;
-  tb.size(nref);
-  tb.first[0] = 0;
-  const size_t need = static_cast<size_t>(nref) * static_cast<size_t>(std::max(n_par, 0));
-  if (tb.dense.size() < need) tb.dense.resize(need);
   const int nph = Job.Phases.size();
   tb.asym_inert.assign(static_cast<size_t>(nph) + 1, 0);
-  tb.phase_first.assign(static_cast<size_t>(nph) + 1, 0);
-  tb.phase_last.assign(static_cast<size_t>(nph) + 1, 0);
   for (int p = 1; p <= nph; ++p) {
     const Pattern_Phase_Type& pp = pat.Phase(p);
     bool inert = true;
@@ -850,6 +847,23 @@ void begin_mode10_table(int t, int nref) {
       }
     tb.asym_inert[static_cast<size_t>(p)] = inert;
   }
+}
+
+// The table's start for reflections 1 .. nref of pattern t: its size, the
+// inert asymmetries and each phase's first and last reflection.
+void begin_mode10_table(int t, int nref) {
+  Run_Arrays_Type& ra = Run_Arrays;
+  Mode10_Table& tb = mode10_table;
+  const int n_par = ra.Param.N_Refined;
+  tb.kept_for = 0;
+  tb.size(nref);
+  tb.first[0] = 0;
+  const size_t need = static_cast<size_t>(nref) * static_cast<size_t>(std::max(n_par, 0));
+  if (tb.dense.size() < need) tb.dense.resize(need);
+  const int nph = Job.Phases.size();
+  tb.phase_first.assign(static_cast<size_t>(nph) + 1, 0);
+  tb.phase_last.assign(static_cast<size_t>(nph) + 1, 0);
+  mark_inert_asymmetry(t);
   for (int k = 1; k <= nref; ++k) {
     const int p = Unpack_Reflection_Code(ra.IREFS(k, t)).phase;
     tb.phase[static_cast<size_t>(k - 1)] = p;
@@ -882,12 +896,18 @@ void mode10_table_reflection(int t, int k, Mode10_Worker& wk, korv::Array1<float
   mode10_reflection(k, t, D, o, wk.gauss_flag, wk.lorentz_flag, false);
   tb.done[i] = 1;
   float* row = tb.dense.data() + i * static_cast<size_t>(std::max(n_par, 0));
-  for (int a = 1; a <= n_par; ++a) row[a - 1] = o.state == 2 ? D(a) : 0.0f;
+  int nonzero = 0;
+  for (int a = 1; a <= n_par; ++a) {
+    row[a - 1] = o.state == 2 ? D(a) : 0.0f;
+    nonzero += row[a - 1] != 0.0f;
+  }
+  tb.factor_count[i] = nonzero;
   const int p = tb.phase[i];
   const Pattern_Phase_Type& pp = pat.Phase(p);
   const korv::Array1<float>& v = pp.Params.Values;
   const float tth_k = ra.REFS(k, 2, t), hk = ra.REFS(k, 1, t);
   tb.live[i] = pp.Contribution != 0 && hk > 0.0f;
+  tb.node_count[i] = 0;
   if (!tb.live[i]) return;
   const korv::Array1<float>& gv = pat.Pattern_Values;
   const bool cos2 = Displacement_Follows_Cos2Theta(t);
@@ -912,6 +932,8 @@ void mode10_table_reflection(int t, int k, Mode10_Worker& wk, korv::Array1<float
   TCH_Derivatives(tb.hg[i], tb.hl[i], hk, tb.dHg[i], tb.dHl[i], tb.dEg[i], tb.dEl[i]);
   tb.s_l[i] = ra.SL_I(k, t) + v(Slot_S_L);
   tb.d_l[i] = ra.DL_I(k, t) + v(Slot_D_L);
+  tb.node_count[i] =
+      korv::axial_peak_nodes(static_cast<float>(tb.xk[i]), tb.s_l[i], tb.d_l[i], tb.asym[i] != 0, false, hk);
 }
 
 // Reflections i0 + 1 .. i1 of the table not done yet, on worker wk: with
@@ -978,9 +1000,9 @@ void rethrow_worker_error(int threads) {
 }
 
 // The end of the table, in the order of the reflections: the clamped
-// widths' lines and flags, the nonzero derivative factors, the last ring
-// rows and DERIV as the reflection routine leaves them, and (for_points)
-// the asymmetry nodes' places in the pool.
+// widths' lines and flags, DERIV as the reflection routine leaves it, and
+// (for_points) the places of the nonzero derivative factors and of the
+// asymmetry nodes in their pools.  The ring rows are put_mode10_ring_rows'.
 void finish_mode10_table(int t, int nref, int threads, int& gauss_flag, int& lorentz_flag, bool for_points) {
   Run_Arrays_Type& ra = Run_Arrays;
   Mode10_Table& tb = mode10_table;
@@ -993,24 +1015,11 @@ void finish_mode10_table(int t, int nref, int threads, int& gauss_flag, int& lor
     if (wk.gauss_flag != 0) gauss_flag = wk.gauss_flag;
     if (wk.lorentz_flag != 0) lorentz_flag = wk.lorentz_flag;
   }
-  const int ring_from = std::max(1, nref - Run_Dimensions.MaxOVERL + 1);
   for (int k = 1; k <= nref; ++k) {
     const size_t i = static_cast<size_t>(k - 1);
-    const Mode10_Ring_Row& o = tb.ring[i];
-    mode10_width_lines(k, t, tb.phase[i], o);
-    const float* row = tb.dense.data() + i * width;
-    if (k >= ring_from) put_mode10_ring_row(k, o, width > 0 ? row : nullptr, n_par);
-    tb.first[i + 1] = tb.first[i];
-    if (!tb.live[i] || !with_kinds || !for_points) continue;
-    const Param_Kind* kk = kinds.kind.data() + static_cast<size_t>(tb.phase[i] - 1) * kinds.n;
-    for (int a = 1; a <= n_par; ++a) {
-      const float ds = row[a - 1];
-      if (ds == 0.0f) continue;
-      tb.index.push_back(a);
-      tb.factor.push_back(ds);
-      tb.kind.push_back(static_cast<unsigned char>(kk[a - 1]));
-    }
-    tb.first[i + 1] = static_cast<int>(tb.index.size());
+    mode10_width_lines(k, t, tb.phase[i], tb.ring[i]);
+    const bool listed = tb.live[i] && with_kinds && for_points;
+    tb.first[i + 1] = tb.first[i] + (listed ? tb.factor_count[i] : 0);
   }
   if (nref > 0) {
     korv::Array1<float>& D = ra.Param.DERIV;
@@ -1019,29 +1028,58 @@ void finish_mode10_table(int t, int nref, int threads, int& gauss_flag, int& lor
       D(a) = tb.ring[i].state == 2 && a <= n_par ? tb.dense[i * width + static_cast<size_t>(a - 1)] : 0.0f;
   }
   if (!for_points) return;
+  // Room for the derivative factors (set_up_mode10_peaks lists them).
+  const size_t factors = static_cast<size_t>(nref > 0 ? tb.first[static_cast<size_t>(nref)] : 0);
+  tb.index.resize(factors);
+  tb.factor.resize(factors);
+  tb.kind.resize(factors);
   // The asymmetry set-ups, their nodes in one pool.
-  size_t total = 0;
-  for (int i = 0; i < nref; ++i)
-    if (tb.live[i])
-      total += static_cast<size_t>(korv::axial_peak_nodes(static_cast<float>(tb.xk[i]), tb.s_l[i], tb.d_l[i],
-                                                          tb.asym[i] != 0, false, tb.hk[i]));
-  for (auto* a : {&tb.nodes.off, &tb.nodes.ww, &tb.nodes.ws, &tb.nodes.wd})
-    if (a->size() < total) a->resize(total);
   int at = 0;
   for (int i = 0; i < nref; ++i) {
     tb.node_at[static_cast<size_t>(i)] = at;
-    if (tb.live[i])
-      at += korv::axial_peak_nodes(static_cast<float>(tb.xk[i]), tb.s_l[i], tb.d_l[i], tb.asym[i] != 0, false,
-                                   tb.hk[i]);
+    at += tb.node_count[static_cast<size_t>(i)];
+  }
+  for (auto* a : {&tb.nodes.off, &tb.nodes.ww, &tb.nodes.ws, &tb.nodes.wd})
+    if (a->size() < static_cast<size_t>(at)) a->resize(static_cast<size_t>(at));
+}
+
+// The ring rows of reflections i0 + 1 .. i1 of the table among the last
+// MaxOVERL of nref (each its own slot), as the reflection routine leaves
+// them.  Several threads may put theirs at once once the width slopes'
+// rows are grown for nref (grow_ring_rows, on one thread).
+void grow_ring_rows(int nref) { (void)Width_Slopes_Row(std::min(nref + 1, Run_Dimensions.MaxOVERL)); }
+void put_mode10_ring_rows(int nref, int i0, int i1) {
+  const Mode10_Table& tb = mode10_table;
+  const int n_par = Run_Arrays.Param.N_Refined;
+  const size_t width = static_cast<size_t>(std::max(n_par, 0));
+  const int ring_from = std::max(1, nref - Run_Dimensions.MaxOVERL + 1);
+  for (int k = std::max(i0 + 1, ring_from); k <= i1; ++k) {
+    const size_t i = static_cast<size_t>(k - 1);
+    put_mode10_ring_row(k, tb.ring[i], width > 0 ? tb.dense.data() + i * width : nullptr, n_par);
   }
 }
 
-// The asymmetry set-ups of reflections i0 + 1 .. i1 of the table (each
-// writes its own part of the pool).
+// The asymmetry set-ups and the nonzero derivative factors of reflections
+// i0 + 1 .. i1 of the table (each writes its own part of the pools).
 void set_up_mode10_peaks(int i0, int i1) {
   Mode10_Table& tb = mode10_table;
+  const int n_par = Run_Arrays.Param.N_Refined;
+  const Profile_Kind_Table& kinds = Profile_Kinds;
   for (int i = i0; i < i1; ++i) {
     const size_t u = static_cast<size_t>(i);
+    int e = tb.first[u];
+    if (e < tb.first[u + 1]) {
+      const float* row = tb.dense.data() + u * static_cast<size_t>(n_par);
+      const Param_Kind* kk = kinds.kind.data() + static_cast<size_t>(tb.phase[u] - 1) * kinds.n;
+      for (int a = 1; a <= n_par; ++a) {
+        const float ds = row[a - 1];
+        if (ds == 0.0f) continue;
+        const size_t o = static_cast<size_t>(e++);
+        tb.index[o] = a;
+        tb.factor[o] = ds;
+        tb.kind[o] = static_cast<unsigned char>(kk[a - 1]);
+      }
+    }
     if (!tb.live[u]) continue;
     korv::set_up_axial_peak(tb.axial[u], tb.nodes, tb.node_at[u], static_cast<float>(tb.xk[u]), tb.s_l[u], tb.d_l[u],
                             tb.asym[u] != 0, false, tb.hk[u]);
@@ -1157,50 +1195,137 @@ float mode10_point(int j, int t, float x, int first, int last, korv::Array1<floa
   return y;
 }
 
-// Adds the normal-equation terms of rows 0 .. count - 1 to the rows of RJAC
-// and VX that worker w of n owns (a with (a - 1) mod n = w), point by point
-// in order: the rank-one update of Finish_Point.
+// acc[0 .. len - 1] += g * d[0 .. len - 1] in lanes of L doubles, element
+// by element: the product rounded, then the sum rounded, as the scalar loop
+// has them (no fused multiply-add), so that the lanes give the scalar bits.
+using vd2 = double __attribute__((vector_size(16)));
+using vf2 = float __attribute__((vector_size(8)));
+using vd4 = double __attribute__((vector_size(32)));
+using vf4 = float __attribute__((vector_size(16)));
+template <int L> struct Run_Lanes;
+template <> struct Run_Lanes<2> { using vd = vd2; using vf = vf2; };
+template <> struct Run_Lanes<4> { using vd = vd4; using vf = vf4; };
+template <int L>
+[[gnu::always_inline]] inline void add_run(double* acc, const float* d, double g, int len) {
+  using vd = typename Run_Lanes<L>::vd;
+  using vf = typename Run_Lanes<L>::vf;
+  int b = 0;
+  for (; b + L <= len; b += L) {
+    vf f;
+    std::memcpy(&f, d + b, sizeof f);
+    vd a;
+    std::memcpy(&a, acc + b, sizeof a);
+    a += g * __builtin_convertvector(f, vd);
+    std::memcpy(acc + b, &a, sizeof a);
+  }
+  for (; b < len; ++b) acc[b] += g * static_cast<double>(d[b]);
+}
+
+// The points' terms, in the order of the points, added to the runs a worker
+// owns (see mode10_normal_rows).
+struct Normal_Runs {
+  const unsigned char* ne;
+  const float* d;
+  const int *nz, *nnz;
+  const double *r, *wt;
+  const int *from, *len, *at;
+  double *acc, *vx;
+  int count, width;
+};
+template <int L>
+[[gnu::always_inline]] inline void sum_runs(const Normal_Runs& q) {
+  for (int p = 0; p < q.count; ++p) {
+    if (!q.ne[p]) continue;
+    const size_t o = static_cast<size_t>(p) * static_cast<size_t>(q.width);
+    const float* d = q.d + o;
+    const int* nz = q.nz + o;
+    const double r = q.r[p], wt = q.wt[p];
+    for (int k = 0; k < q.nnz[p]; ++k) {
+      const int u = nz[k];
+      const int len = q.len[u];
+      if (len == 0) continue;
+      const double ga = static_cast<double>(d[u]) * wt;
+      const int from = q.from[u];
+      if (from == u + 1) q.vx[u] += r * ga;
+      add_run<L>(q.acc + q.at[u], d + (from - 1), ga, len);
+    }
+  }
+}
+void sum_runs_base(const Normal_Runs& q) { sum_runs<2>(q); }
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) void sum_runs_avx2(const Normal_Runs& q) { sum_runs<4>(q); }
+bool wide_runs() {
+  static const bool yes = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return yes;
+}
+#endif
+
+// Adds the normal-equation terms of rows 0 .. count - 1 to the part of the
+// upper triangle of RJAC (and of VX) that worker w of n owns, point by point
+// in order: the rank-one update of Finish_Point.  The parts are runs of
+// columns of a row, cut so that each worker has about the same number of
+// products (row a costs the points with DERIV(a) nonzero times its length,
+// counted by the workers in cnt); every element is summed by one worker
+// over the points in order, so the split changes no bit.
 void mode10_normal_rows(int w, int n, int count) {
   Mode10_Worker& wk = mode10_workers[static_cast<size_t>(w)];
   Mode10_Rows& rows = mode10_rows;
   const int n_par = rows.n_par;
   korv::Array2<double>& M = Run_Arrays.RJAC;
   korv::Array1<double>& V = Run_Arrays.Param.VX;
-  const size_t width = static_cast<size_t>(n_par);
-  // The owned rows, copied in, added to, copied back.
-  int owned = 0;
-  for (int a = w + 1; a <= n_par; a += n) {
-    double* mr = wk.m.data() + static_cast<size_t>(owned) * width;
-    for (int b = a; b <= n_par; ++b) mr[b - 1] = M(a, b);
-    wk.v[static_cast<size_t>(owned)] = V(a);
-    ++owned;
+  // The cost of each row, the same sums on every worker.
+  long long total = 0;
+  for (int a = 1; a <= n_par; ++a) {
+    long long c = 0;
+    for (int q = 0; q < n; ++q) c += mode10_workers[static_cast<size_t>(q)].cnt[static_cast<size_t>(a - 1)];
+    wk.cost[static_cast<size_t>(a - 1)] = c;
+    total += c * (n_par - a + 1);
   }
-  if (owned == 0) return;
-  int* nz = wk.nz.data();
-  for (int p = 0; p < count; ++p) {
-    if (!rows.ne[static_cast<size_t>(p)]) continue;
-    const float* d = rows.d.data() + static_cast<size_t>(p) * width;
-    const double r = rows.r[static_cast<size_t>(p)], wt = rows.wt[static_cast<size_t>(p)];
-    int m = 0;
-    for (int a = 1; a <= n_par; ++a)
-      if (d[a - 1] != 0.0f) nz[m++] = a;
-    for (int ia = 0; ia < m; ++ia) {
-      const int a = nz[ia];
-      if ((a - 1) % n != w) continue;
-      const size_t o = static_cast<size_t>((a - 1) / n);
-      double* mr = wk.m.data() + o * width;
-      const double ga = static_cast<double>(d[a - 1]) * wt;
-      wk.v[o] += r * ga;
-      // Over the whole row from a on: a zero of DERIV adds a zero.
-      for (int b = a; b <= n_par; ++b) mr[b - 1] += ga * static_cast<double>(d[b - 1]);
-    }
+  if (total == 0) return;
+  // This worker's runs: row a, columns from[a] .. from[a] + len[a] - 1 at
+  // at[a] in acc (len 0: none).
+  const long long lo = total * w, hi = total * (w + 1);  // its share, times n
+  double* acc = wk.m.data();
+  int used = 0;
+  long long before = 0;
+  for (int a = 1; a <= n_par; ++a) {
+    const size_t u = static_cast<size_t>(a - 1);
+    const long long c = wk.cost[u];
+    const int len = n_par - a + 1;
+    const long long row_start = before;
+    before += c * len;
+    wk.seg_len[u] = 0;
+    if (c == 0 || before * n <= lo || row_start * n >= hi) continue;
+    int e0 = 0;
+    while (e0 < len && (row_start + e0 * c) * n < lo) ++e0;
+    int e1 = e0;
+    while (e1 < len && (row_start + e1 * c) * n < hi) ++e1;
+    if (e0 >= e1) continue;
+    wk.seg_from[u] = a + e0;
+    wk.seg_len[u] = e1 - e0;
+    wk.seg_at[u] = used;
+    for (int e = 0; e < e1 - e0; ++e) acc[used + e] = M(a, a + e0 + e);
+    used += e1 - e0;
   }
-  owned = 0;
-  for (int a = w + 1; a <= n_par; a += n) {
-    const double* mr = wk.m.data() + static_cast<size_t>(owned) * width;
-    for (int b = a; b <= n_par; ++b) M(a, b) = mr[b - 1];
-    V(a) = wk.v[static_cast<size_t>(owned)];
-    ++owned;
+  double* vx = wk.vx.data();
+  for (int a = 1; a <= n_par; ++a) vx[a - 1] = V(a);
+  const Normal_Runs q{rows.ne.data(), rows.d.data(), rows.nz.data(), rows.nnz.data(), rows.r.data(), rows.wt.data(),
+                      wk.seg_from.data(), wk.seg_len.data(), wk.seg_at.data(), acc, vx, count, n_par};
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (wide_runs()) sum_runs_avx2(q);
+  else
+#endif
+    sum_runs_base(q);
+  for (int a = 1; a <= n_par; ++a) {
+    const size_t u = static_cast<size_t>(a - 1);
+    const int len = wk.seg_len[u];
+    if (len == 0) continue;
+    const int from = wk.seg_from[u];
+    for (int e = 0; e < len; ++e) M(a, from + e) = acc[wk.seg_at[u] + e];
+    if (from == a) V(a) = vx[u];
   }
 }
 
@@ -1244,28 +1369,46 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
   if (rows.capacity < slab || rows.d.size() < static_cast<size_t>(slab) * static_cast<size_t>(width)) {
     rows.capacity = slab;
     rows.d.assign(static_cast<size_t>(slab) * static_cast<size_t>(width), 0.0f);
+    rows.nz.assign(static_cast<size_t>(slab) * static_cast<size_t>(width), 0);
+    rows.nnz.assign(static_cast<size_t>(slab), 0);
     for (auto* a : {&rows.r, &rows.wt, &rows.chi2}) a->assign(static_cast<size_t>(slab), 0.0);
     rows.ne.assign(static_cast<size_t>(slab), 0);
   }
   const int threads = std::min(configured_threads(), std::max(1, (n + 255) / 256));
   if (static_cast<int>(mode10_workers.size()) < threads) mode10_workers.resize(static_cast<size_t>(threads));
-  const int owned_max = (width + threads - 1) / threads;
   for (int w = 0; w < threads; ++w) {
     Mode10_Worker& wk = mode10_workers[static_cast<size_t>(w)];
     if (wk.D.size() < width) wk.D = korv::Array1<float>(width, 0.0f);
-    if (wk.nz.size() < static_cast<size_t>(width)) wk.nz.assign(static_cast<size_t>(width), 0);
-    const size_t mm = static_cast<size_t>(owned_max) * static_cast<size_t>(width);
-    if (wk.m.size() < mm) wk.m.assign(mm, 0.0);
-    if (wk.v.size() < static_cast<size_t>(owned_max)) wk.v.assign(static_cast<size_t>(owned_max), 0.0);
+    const size_t wd = static_cast<size_t>(width);
+    for (auto* a : {&wk.cnt, &wk.cost})
+      if (a->size() < wd) a->assign(wd, 0);
+    for (auto* a : {&wk.seg_from, &wk.seg_len, &wk.seg_at})
+      if (a->size() < wd) a->assign(wd, 0);
+    if (wk.m.size() < wd * (wd + 1) / 2) wk.m.assign(wd * (wd + 1) / 2, 0.0);
+    if (wk.vx.size() < wd) wk.vx.assign(wd, 0.0);
   }
 
-  // The reflections: split over the threads when every phase's kernel
-  // allows it, else all of them here.
-  ready_reflection_workers(threads);
-  const bool shared = begin_reflection_pass(t, nref, threads);
-  if (!shared) finish_mode10_table(t, nref, 1, gauss_flag, lorentz_flag, true);
+  // The reflections: those of the pass just made when the caller kept them
+  // (each what it would be computed again, and the end of the table, with
+  // its listing lines, as that computation would leave it), else split over
+  // the threads when every phase's kernel allows it, else all of them here.
+  Mode10_Table& tb = mode10_table;
+  const bool kept = Profile_Cycle.Reflections_Kept == t && tb.kept_for == t && tb.n >= nref;
+  Profile_Cycle.Reflections_Kept = 0;
+  bool shared = false;
+  if (kept) {
+    tb.kept_for = 0;
+    mark_inert_asymmetry(t);
+    finish_mode10_table(t, nref, tb.kept_threads, gauss_flag, lorentz_flag, true);
+    for (int w = 0; w < threads; ++w) mode10_workers[static_cast<size_t>(w)].error = nullptr;
+  } else {
+    ready_reflection_workers(threads);
+    shared = begin_reflection_pass(t, nref, threads);
+    if (!shared) finish_mode10_table(t, nref, 1, gauss_flag, lorentz_flag, true);
+  }
   std::atomic<int> next_reflection{0};
 
+  grow_ring_rows(nref);
   // The points of a slab: those the point routine is called for.
   auto wanted = [&](int i) {
     const int first = ra.KR_First(i, t), last = ra.KR_Last(i, t);
@@ -1273,10 +1416,10 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
     return (first != 0 && last != 0) || bkg_refined;
   };
   // One team of threads: the asymmetry set-ups, split by reflections; then
-  // slab by slab the points (in chunks, as they come), the rows of the
-  // normal equations (each thread its own), and on the calling thread the
-  // chi-square sum and what the last point leaves.
-  std::atomic<int> next{1};
+  // slab by slab the points (in chunks, as they come), then the rows of the
+  // normal equations (each thread its own) and on the calling thread, before
+  // its rows, the chi-square sum and what the last point leaves.
+  std::atomic<int> next{1}, next_set_up{0};
   std::atomic<bool> failed{false};
   std::barrier sync(threads);
   auto work = [&](int w) {
@@ -1289,13 +1432,22 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
       if (w == 0) finish_mode10_table(t, nref, threads, gauss_flag, lorentz_flag, true);
       sync.arrive_and_wait();
     }
-    set_up_mode10_peaks(static_cast<int>(static_cast<long long>(nref) * w / threads),
-                        static_cast<int>(static_cast<long long>(nref) * (w + 1) / threads));
+    // The reflections' rows and set-ups in chunks as they come (their costs
+    // differ with their asymmetry nodes).
+    constexpr int set_up_chunk = 16;
+    for (;;) {
+      const int i0 = next_set_up.fetch_add(set_up_chunk);
+      if (i0 >= nref) break;
+      const int i1 = std::min(nref, i0 + set_up_chunk);
+      put_mode10_ring_rows(nref, i0, i1);
+      set_up_mode10_peaks(i0, i1);
+    }
     sync.arrive_and_wait();
     Mode10_Worker& wk = mode10_workers[static_cast<size_t>(w)];
     for (int s0 = 1; s0 <= n; s0 += slab) {
       const int s1 = std::min(n, s0 + slab - 1);
       constexpr int chunk = 32;
+      std::fill(wk.cnt.begin(), wk.cnt.end(), 0);
       for (;;) {
         const int c0 = next.fetch_add(chunk);
         if (c0 > s1) break;
@@ -1307,10 +1459,19 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
             continue;
           }
           mode10_point(i, t, ra.TXV(i, t), ra.KR_First(i, t), ra.KR_Last(i, t), wk.D, derivs, static_cast<int>(row));
+          if (!rows.ne[row]) continue;
+          // The point's nonzero derivatives, counted by parameter.
+          const float* d = rows.d.data() + row * static_cast<size_t>(width);
+          int* nz = rows.nz.data() + row * static_cast<size_t>(width);
+          int m = 0;
+          for (int a = 0; a < n_par; ++a)
+            if (d[a] != 0.0f) {
+              nz[m++] = a;
+              ++wk.cnt[static_cast<size_t>(a)];
+            }
+          rows.nnz[row] = m;
         }
       }
-      sync.arrive_and_wait();
-      if (derivs && refine && Profile_Cycle.Normal_Equations) mode10_normal_rows(w, threads, s1 - s0 + 1);
       sync.arrive_and_wait();
       if (w == 0) {
         // The chi-square sum in the order of the points.
@@ -1326,8 +1487,12 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
             if (mode10_table.live[static_cast<size_t>(k - 1)])
               pat.Phase(mode10_table.phase[static_cast<size_t>(k - 1)]).Cur_Shape1 = ra.GAM(k, t);
         }
-        next.store(s1 + 1);
       }
+      if (derivs && refine && Profile_Cycle.Normal_Equations) mode10_normal_rows(w, threads, s1 - s0 + 1);
+      // The next slab, when there is one, once every row of this one is in.
+      if (s1 == n) break;
+      sync.arrive_and_wait();
+      if (w == 0) next.store(s1 + 1);
       sync.arrive_and_wait();
     }
   };
@@ -1345,12 +1510,28 @@ bool Evaluate_Reflections_Mode10(int t, int nref, int& gauss_flag, int& lorentz_
   ready_reflection_workers(threads);
   const bool shared = begin_reflection_pass(t, nref, threads);
   if (shared) {
+    // The reflections in chunks as they come, then the ring rows split.
+    grow_ring_rows(nref);
     std::atomic<int> next{0};
-    auto work = [&](int w) { mode10_table_chunks(t, nref, next, mode10_workers[static_cast<size_t>(w)]); };
+    std::atomic<bool> failed{false};
+    std::barrier sync(threads);
+    auto work = [&](int w) {
+      Mode10_Worker& wk = mode10_workers[static_cast<size_t>(w)];
+      mode10_table_chunks(t, nref, next, wk);
+      if (wk.error) failed.store(true);
+      sync.arrive_and_wait();
+      if (failed.load()) return;
+      put_mode10_ring_rows(nref, static_cast<int>(static_cast<long long>(nref) * w / threads),
+                           static_cast<int>(static_cast<long long>(nref) * (w + 1) / threads));
+    };
     thread_team().run(threads, work);
     rethrow_worker_error(threads);
+  } else {
+    put_mode10_ring_rows(nref, 0, nref);
   }
   finish_mode10_table(t, nref, shared ? threads : 1, gauss_flag, lorentz_flag, false);
+  mode10_table.kept_for = t;
+  mode10_table.kept_threads = shared ? threads : 1;
   return true;
 }
 

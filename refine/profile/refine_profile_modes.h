@@ -35,7 +35,9 @@ void Choose_Profile_Routines(int t, Reflection_Profile_Fn& reflection, Point_Pro
 // Pattern t of calculation mode 10 and above evaluated whole, as
 // Evaluate_Pattern_Profile does it point by point (after its
 // Resolve_Parameter_Kinds and the clearing of YC and the counts): the
-// reflections in their order, then the points over Profile_Cycle.Threads
+// reflections in their order (those Evaluate_Reflections_Mode10 has just
+// left when Profile_Cycle.Reflections_Kept names the pattern), then the
+// points over Profile_Cycle.Threads
 // threads (0: the environment's KORV_THREADS, else every core).  The
 // points' terms are added to RJAC and VX in the order of the points, so that
 // RJAC, VX, YC, the chi-square sum and the Jacobian rows have the same bits

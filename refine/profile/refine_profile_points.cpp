@@ -141,13 +141,13 @@ void list_points(int t, int n) {
 
 }  // namespace
 
-void Order_Contributing_Reflections(int t, int n) {
+bool Order_Contributing_Reflections(int t, int n) {
   Run_Arrays_Type& ra = Run_Arrays;
   Refine_Pattern_Type& pat = Job.Patterns(t);
   int nref = 0;
   for (int p = 1; p <= n_phases(); ++p) nref += pat.Phase(p).Phase_Ref_Count;
   Show_Message_Int(" Ordering reflections contributing to each point for pattern:", t, 0.0f, 1);
-  if (n_phases() > 1) Sort_Pattern_Reflections(t, Run_Dimensions.MaxREFLX, 1000);
+  const bool moved = n_phases() > 1 && Sort_Pattern_Reflections(t, Run_Dimensions.MaxREFLX, 1000);
   for (int j = 1; j <= n; ++j) {
     ra.KR_First(j, t) = 0;
     ra.KR_Last(j, t) = 0;
@@ -249,6 +249,7 @@ void Order_Contributing_Reflections(int t, int n) {
       Stop_Warning_Box(" Preferred orientation usage invalid !!", 1);
     }
   }
+  return moved;
 }
 
 void Resolve_Parameter_Kinds(int t) {

@@ -21,8 +21,9 @@ inline constexpr int Excluded_Point_Mark = -1;
 // for an excluded point), and checks the overlap (more than MaxOVERL
 // reflections at a point), that some point has a reflection, and that the
 // asymmetry and preferred-orientation parameters can act.  A failed check
-// ends the run through the stop box.
-void Order_Contributing_Reflections(int t, int n);
+// ends the run through the stop box.  True when the sort moved a
+// reflection.
+bool Order_Contributing_Reflections(int t, int n);
 
 // Kinds of refined parameters, by the peak quantity they move.
 enum class Param_Kind : std::uint8_t {
@@ -99,6 +100,11 @@ struct Profile_Cycle_Type {
   // (Evaluate_Pattern_Mode10); 0: KORV_THREADS from the environment, else
   // every core.
   int Threads = 0;
+  // Pattern whose reflections Evaluate_Reflections_Mode10 has just computed
+  // and whose values and order nothing has changed since: its next
+  // Evaluate_Pattern_Mode10 takes them from that pass rather than computing
+  // them again, and clears this (0: none).
+  int Reflections_Kept = 0;
 };
 extern Profile_Cycle_Type Profile_Cycle;
 

@@ -372,11 +372,16 @@ void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equa
     // ordering every cycle (Ias 0) the pattern is ordered again when a
     // width has grown beyond its window.
     reflections_of(t, g, l);
+    bool moved = false;
     if (order || widths_grown(t)) {
-      Order_Contributing_Reflections(t, pat.NPTS);
+      moved = Order_Contributing_Reflections(t, pat.NPTS);
       record_ordered_widths(t);
     }
+    // The points take the reflections just computed, unless the ordering
+    // moved them.
+    Profile_Cycle.Reflections_Kept = moved ? 0 : t;
     points_of(t, g, l);
+    Profile_Cycle.Reflections_Kept = 0;
     if (g == -1)
       Show_Message_Int(" W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", t, 0.0f, 1);
     if (l == -1)

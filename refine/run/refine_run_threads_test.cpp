@@ -53,6 +53,17 @@ class ThreadedPointLoop : public ::testing::Test {
     korv::test::write_file("job.dat", korv::test::read_file(threads_example("LaMnO3_50k.gsas")));
     ASSERT_NO_FATAL_FAILURE(refine::run_test::Set_Up_Job_Text(korv::test::read_file(threads_example("lamno3.pcr"))));
   }
+  // The example set up and one cycle's profile computed, so that its nref
+  // reflections are ordered.
+  void order_example(int& nref) {
+    ASSERT_NO_FATAL_FAILURE(set_up_example());
+    refine::Prepare_Refinement_Cycles();
+    std::vector<refine::Pattern_Chi2_Sum> sums;
+    refine::Compute_Powder_Patterns(1, 0, true, true, sums);
+    nref = 0;
+    for (int p = 1; p <= refine::Job.Phases.size(); ++p) nref += refine::Job.Patterns(1).Phase(p).Phase_Ref_Count;
+    ASSERT_GT(nref, 500);
+  }
 };
 
 // What one evaluation of pattern 1 leaves: YC, the upper triangle of RJAC,
@@ -247,13 +258,8 @@ std::vector<float> threads_reflection_arrays(int nref) {
 // declared safe for threads, they leave the bits that the reflection
 // routine called for each reflection in turn leaves.
 TEST_F(ThreadedPointLoop, ReflectionPassIsTheReflectionRoutineInTurn) {
-  ASSERT_NO_FATAL_FAILURE(set_up_example());
-  refine::Prepare_Refinement_Cycles();
-  std::vector<refine::Pattern_Chi2_Sum> sums;
-  refine::Compute_Powder_Patterns(1, 0, true, true, sums);
   int nref = 0;
-  for (int p = 1; p <= refine::Job.Phases.size(); ++p) nref += refine::Job.Patterns(1).Phase(p).Phase_Ref_Count;
-  ASSERT_GT(nref, 500);
+  ASSERT_NO_FATAL_FAILURE(order_example(nref));
   int g = 0, l = 0;
   for (int u = 1; u <= nref; ++u) refine::Reflection_Profile_Mode10(u, 1, g, l);
   const std::vector<float> ref = threads_reflection_arrays(nref);
@@ -277,6 +283,53 @@ TEST_F(ThreadedPointLoop, ReflectionPassIsTheReflectionRoutineInTurn) {
   EXPECT_TRUE(same(threads_reflection_arrays(nref))) << "kernel on one thread";
 }
 
+// The points given the reflections of the pass just made leave the bits of
+// the points that compute them again: YC, RJAC, VX, the chi-square sum, the
+// reflections' arrays, the ring rows and DERIV; they do take that pass (a
+// cell changed after it does not reach them), and the request is spent.
+TEST_F(ThreadedPointLoop, PointsTakeTheReflectionsOfThePassJustMade) {
+  int nref = 0;
+  ASSERT_NO_FATAL_FAILURE(order_example(nref));
+  auto evaluate = [&](bool kept) {
+    int g = 0, l = 0;
+    EXPECT_TRUE(refine::Evaluate_Reflections_Mode10(1, nref, g, l));
+    refine::Profile_Cycle.Reflections_Kept = kept ? 1 : 0;
+    threads_clear_normal_equations();
+    refine::Evaluate_Pattern_Profile(1, g, l);
+    EXPECT_EQ(refine::Profile_Cycle.Reflections_Kept, 0);
+    return threads_keep_evaluation();
+  };
+  for (int threads : {1, 8}) {
+    refine::Profile_Cycle.Threads = threads;
+    const Threads_Evaluation again = evaluate(false);
+    const std::vector<float> arrays_again = threads_reflection_arrays(nref);
+    const Threads_Evaluation kept = evaluate(true);
+    EXPECT_TRUE(threads_same_bits(kept, again)) << threads << " threads";
+    const std::vector<float> arrays_kept = threads_reflection_arrays(nref);
+    ASSERT_EQ(arrays_kept.size(), arrays_again.size());
+    EXPECT_EQ(std::memcmp(arrays_kept.data(), arrays_again.data(), arrays_kept.size() * sizeof(float)), 0)
+        << threads << " threads";
+  }
+  // A longer cell after the pass: kept, the peaks stay where the pass put
+  // them; computed again, they move.
+  refine::Profile_Cycle.Threads = 8;
+  const Threads_Evaluation before = evaluate(false);
+  auto evaluate_stretched = [&](bool kept) {
+    int g = 0, l = 0;
+    korv::Array1<float>& v = refine::Job.Patterns(1).Phase(1).Params.Values;
+    const float a = v(refine::Slot_Cell_A);
+    EXPECT_TRUE(refine::Evaluate_Reflections_Mode10(1, nref, g, l));
+    v(refine::Slot_Cell_A) = a * 0.999f;
+    refine::Profile_Cycle.Reflections_Kept = kept ? 1 : 0;
+    threads_clear_normal_equations();
+    refine::Evaluate_Pattern_Profile(1, g, l);
+    v(refine::Slot_Cell_A) = a;
+    return threads_keep_evaluation();
+  };
+  EXPECT_TRUE(threads_same_bits(evaluate_stretched(true), before));
+  EXPECT_FALSE(threads_same_bits(evaluate_stretched(false), before));
+}
+
 // A stop raised while a reflection is computed on another thread reaches
 // the caller, and the threads serve the next pass.
 float threads_stopping_kernel(int, int u, int, const korv::Vec3f&, float, int) {
@@ -285,13 +338,8 @@ float threads_stopping_kernel(int, int u, int, const korv::Vec3f&, float, int) {
 }
 
 TEST_F(ThreadedPointLoop, StopOnAnotherThreadReachesTheCaller) {
-  ASSERT_NO_FATAL_FAILURE(set_up_example());
-  refine::Prepare_Refinement_Cycles();
-  std::vector<refine::Pattern_Chi2_Sum> sums;
-  refine::Compute_Powder_Patterns(1, 0, true, true, sums);
   int nref = 0;
-  for (int p = 1; p <= refine::Job.Phases.size(); ++p) nref += refine::Job.Patterns(1).Phase(p).Phase_Ref_Count;
-  ASSERT_GT(nref, 500);
+  ASSERT_NO_FATAL_FAILURE(order_example(nref));
   const refine::Reflection_F2_Fn kernel = refine::Reflection_Structure_Factor;
   const refine::Reflection_F2_Shared_Fn shared = refine::Reflection_Structure_Factor_Shared;
   refine::Reflection_Structure_Factor = &threads_stopping_kernel;
