@@ -81,7 +81,7 @@ std::string nine(const Matrix3& m, const char* f) {
 }
 
 // The lines of one twin block up to TWIN_end (or the end of the file).
-bool read_twin_block(std::istream& in, std::string& why, Reduction_Job& job) {
+bool Read_Twin_Block(std::istream& in, std::string& why, Reduction_Job& job) {
   job.domain_count = 0;
   std::string line;
   while (std::getline(in, line)) {
@@ -232,7 +232,7 @@ bool Read_Red_File(std::string& why, Reduction_Job& job) {
     } else if (key == "POWDE") {
       job.powder_output = true;
     } else if (key == "TWIN ") {
-      if (!read_twin_block(in, why, job)) return false;
+      if (!Read_Twin_Block(in, why, job)) return false;
       job.twin_present = true;
     } else if (key == "DOMAI") {
       job.domain_averaging = true;

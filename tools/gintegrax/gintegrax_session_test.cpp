@@ -107,7 +107,8 @@ TEST(GintegraxSession, ChecksOfTheForm) {
   // cell, a transformation of eight numbers and a bad K-vector are refused
   // and nothing is written; Average K-domains unchecks itself without a
   // vector.
-  ASSERT_EQ(s.run("menu 40002\nset 1004 fresh\nmenu 40005\nanswer ok\n"
+  ASSERT_EQ(s.run("menu 40002\nset 1006 1 1 1 90 90 90\nmenu 40008\nanswer ok\nset 1006 \"\"\n"
+                  "set 1004 fresh\nmenu 40005\nanswer ok\n"
                   "set 1006 4 4 4 90 90 90\nset 1019 1 0 0 0 1 0 0 0\nmenu 40005\nanswer ok\n"
                   "set 1019 \"\"\nset 1021 0.5 x 0\nmenu 40005\nanswer ok\n"
                   "set 1021 \"\"\ncheck 1022 1\nset 1002 t\nmenu 40008\nanswer ok\nclose\nanswer no\n",
@@ -115,6 +116,8 @@ TEST(GintegraxSession, ChecksOfTheForm) {
             0)
       << s.read(s.dir.path / "out.txt");
   const std::string log = s.log();
+  // Run without a code starts nothing.
+  EXPECT_NE(log.find("The input file passed to Integrax program was empty!"), std::string::npos) << log;
   EXPECT_NE(log.find("Bad Cell Parameters were introduced!"), std::string::npos) << log;
   EXPECT_NE(log.find("Incorrect Transformation Matrix!"), std::string::npos) << log;
   EXPECT_NE(log.find("Incorrect Propagation Vector!"), std::string::npos) << log;
