@@ -159,4 +159,20 @@ TEST(GintegraxSession, TwinDomainsPrintAndExitWithEdits) {
   EXPECT_NE(log.find("<< answer no"), std::string::npos) << log;
 }
 
+TEST(GintegraxSession, TheCodeOfANameWithTwoDotsAndTheAboutBox) {
+  Session s;
+  fs::copy_file(s.job / "job.red", s.job / "a.b.red");
+  // The code is the name up to its first dot; the job view looks for it.
+  ASSERT_EQ(s.run("menu 40013\nanswer ok\nmenu 40011\nbutton 1\nmenu 40010\nanswer ok\nclose\n",
+                  "'" + (s.job / "a.b.red").string() + "'"),
+            0)
+      << s.read(s.dir.path / "out.txt");
+  const std::string log = s.log();
+  EXPECT_NE(log.find("status 0 part 4 \"a\""), std::string::npos) << log;
+  EXPECT_NE(log.find("The file a.red does not exist!"), std::string::npos) << log;
+  EXPECT_NE(log.find("Version: July - 2010"), std::string::npos) << log;
+  // The manual is the suite's Html/integrax.html (missing here: named).
+  EXPECT_NE(log.find((s.suite / "Html" / "integrax.html").string()), std::string::npos) << log;
+}
+
 }  // namespace gintegrax_session_test
