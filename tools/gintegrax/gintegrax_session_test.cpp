@@ -111,7 +111,7 @@ TEST(GintegraxSession, ChecksOfTheForm) {
                   "set 1004 fresh\nmenu 40005\nanswer ok\n"
                   "set 1006 4 4 4 90 90 90\nset 1019 1 0 0 0 1 0 0 0\nmenu 40005\nanswer ok\n"
                   "set 1019 \"\"\nset 1021 0.5 x 0\nmenu 40005\nanswer ok\n"
-                  "set 1021 \"\"\ncheck 1022 1\nset 1002 t\nmenu 40008\nanswer ok\nclose\nanswer no\n",
+                  "set 1021 \"\"\ncheck 1022 1\nset 1002 t\nmenu 40008\nclose @2\nclose\n",
                   s.job_arg()),
             0)
       << s.read(s.dir.path / "out.txt");
@@ -126,6 +126,8 @@ TEST(GintegraxSession, ChecksOfTheForm) {
   EXPECT_NE(log.find("dialog-field 1 1042 = \"\"", after_new), std::string::npos) << log;
   EXPECT_NE(log.find("dialog-field 1 1032 = \"\"", after_new), std::string::npos) << log;
   EXPECT_NE(log.find("dialog-field 1 1022 = 0", log.find("<< check 1022 1")), std::string::npos) << log;
+  // The form as saved by Run: leaving asks nothing.
+  EXPECT_EQ(log.find("Save it before leaving?"), std::string::npos) << log;
   // Run saved the valid form as fresh.red and ran integrax on it.
   EXPECT_EQ(s.read(s.dir.path / "calls.txt"), "fresh|" + s.job.string() + "\n");
   const std::string saved = s.read(s.job / "fresh.red");
@@ -173,6 +175,20 @@ TEST(GintegraxSession, TheCodeOfANameWithTwoDotsAndTheAboutBox) {
   EXPECT_NE(log.find("Version: July - 2010"), std::string::npos) << log;
   // The manual is the suite's Html/integrax.html (missing here: named).
   EXPECT_NE(log.find((s.suite / "Html" / "integrax.html").string()), std::string::npos) << log;
+}
+
+TEST(GintegraxSession, AFailedOpenDisablesTheJobCommands) {
+  Session s;
+  korv::test::write_file((s.job / "bad.red").string(), "TITLE bad\nKVEC a b c\n");
+  ASSERT_EQ(s.run("menu 40003\nfile " + (s.job / "bad.red").string() + "\nanswer ok\nmenu 40008\nclose\n", s.job_arg()), 0)
+      << s.read(s.dir.path / "out.txt");
+  const std::string log = s.log();
+  const size_t open = log.find("<< file ");
+  ASSERT_NE(open, std::string::npos) << log;
+  EXPECT_NE(log.find("Error reading the propagation vector!", open), std::string::npos) << log;
+  EXPECT_NE(log.find("menu-item 0 40008 \"&Run\" disabled", open), std::string::npos) << log;
+  EXPECT_NE(log.find("menu-item 0 40006 \"&Print\" disabled", open), std::string::npos) << log;
+  EXPECT_NE(log.find("status 0 part 4 \"bad\"", open), std::string::npos) << log;
 }
 
 }  // namespace gintegrax_session_test

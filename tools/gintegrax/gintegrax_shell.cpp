@@ -25,6 +25,7 @@ constexpr int Domain_Grid = 1038;
 constexpr int Twin_Fields[] = {1027, 1034, 1030, 1032, 1037, 1038, 1042, 1043};
 constexpr int Job_Commands[] = {cmd_save, cmd_print, cmd_run};
 
+std::string saved_form;      // the form as last filled or saved
 bool vector_typed = false;  // the K-vector field holds three numbers
 bool twin_shown = false;    // the twin fields are enabled
 
@@ -44,6 +45,35 @@ bool is_program(const fs::path& p) {
 }
 void error_box(const std::string& text) { korv::Error_Message(text); }
 void info_box(const std::string& text) { korv::Info_Message(text); }
+
+// Every value of the form in one text, to tell whether it was edited.
+std::string form_snapshot() {
+  gui::select_dialog(job_dialog);
+  std::string all, s;
+  for (int f : {1004, 1002, 1006, 1008, 1016, 1011, 1019, 1045, 1021, 1027, 1034, 1032, 1037, 1042, 1043}) {
+    s.clear();
+    gui::dialog_get_string(f, s);
+    all += s + '\n';
+  }
+  for (int f : {1024, 1017, 1022, 1025}) {
+    int on = 0;
+    gui::dialog_get_check_box(f, on);
+    all += std::to_string(on) + '\n';
+  }
+  for (int f : {1014, 1030}) {
+    int option = 0;
+    gui::dialog_get_option(f, option);
+    all += std::to_string(option) + '\n';
+  }
+  int rows = 0;
+  gui::grid_get_rows(Domain_Grid, rows);
+  for (int r = 1; r <= rows; ++r) {
+    s.clear();
+    gui::grid_get_cell(Domain_Grid, 1, r, s);
+    all += s + '\n';
+  }
+  return all;
+}
 
 void enable_job_commands(bool on) {
   for (int c : Job_Commands) gui::menu_set_enabled(c, on);
@@ -109,7 +139,7 @@ bool save_job(bool ask_name) {
   }
   // The file names its outputs after the code (OUTFIL).
   Job.output_stem = rtrim(Job.code);
-  Shell.edited = false;
+  saved_form = form_snapshot();
   return true;
 }
 
@@ -135,7 +165,7 @@ void show_about() {
 
 // Exit and the close box: edits not saved are offered for saving.
 bool may_quit() {
-  if (!Shell.edited) return true;
+  if (form_snapshot() == saved_form) return true;
   const int a = gui::message_box(gui::BoxButtons::YesNoCancel, gui::BoxIcon::Question, 1,
                                  "The job has changed. Save it before leaving?", "GUI Integrax Program");
   if (a == gui::answer_yes) return save_job(false);
@@ -291,7 +321,6 @@ void Handle_Field_Change(int changed, int focus) {
   float v[3];
   vector_typed = Exact_Numbers(s, 3, v);
   enable_editing_commands();
-  Shell.edited = true;
   int on = 0;
   // Average K-domains only with a valid K-vector.
   gui::dialog_get_check_box(1022, on);
@@ -345,7 +374,6 @@ void Handle_Push_Button(int value) {
     gui::select_dialog(job_dialog);
     gui::dialog_put_string(1011, rtrim(name));
     enable_editing_commands();
-    Shell.edited = true;
   }
 }
 
@@ -429,7 +457,7 @@ void Handle_Menu_Command(int command) {
       Reset_Job();
       enable_job_commands(false);
       Fill_Job_Dialog();
-      Shell.edited = false;
+      saved_form = form_snapshot();
       show_status();
       break;
     case cmd_open: {
@@ -445,7 +473,7 @@ void Handle_Menu_Command(int command) {
       if (read_job_file()) {
         Fill_Job_Dialog();
         enable_job_commands(true);
-        Shell.edited = false;
+        saved_form = form_snapshot();
       } else {
         enable_job_commands(false);
       }
@@ -524,7 +552,7 @@ int Reduction_Front_End_Main(const std::vector<std::string>& args, const std::st
     enable_job_commands(true);
   }
   Fill_Job_Dialog();
-  Shell.edited = false;
+  saved_form = form_snapshot();
   while (!Shell.quit_request) {
     const gui::Message m = gui::wait_message();
     if (m.kind == gui::MessageKind::Command && m.window == 0) {

@@ -23,7 +23,6 @@ struct Shell_State {
   std::string suite_directory;    // $PRAVELIN
   int command_status = 0;         // 0 success, 1 a form check failed, -1 a read or write failed
   bool quit_request = false;
-  bool edited = false;            // the form changed since the job was read or saved
 };
 extern Shell_State Shell;
 
