@@ -76,6 +76,7 @@ set(KORV_LAYERS
   tools/gvaltrix
   tools/extinspect
   tools/tracegen
+  tools/helixgrp
   viewer
   toolbar
   recipscope
