@@ -77,6 +77,7 @@ set(KORV_LAYERS
   tools/extinspect
   tools/tracegen
   tools/helixgrp
+  tools/groupcalc
   viewer
   toolbar
   recipscope

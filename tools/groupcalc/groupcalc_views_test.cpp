@@ -1,0 +1,274 @@
+#include "groupcalc_views.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "korv_crystallographic_symmetry_optext.h"
+#include "korv_crystallographic_symmetry_positions.h"
+#include "korv_crystallographic_symmetry_spacegroup.h"
+#include "korv_test_oracle.h"
+#include "korv_text.h"
+
+namespace groupcalc_views_test {
+
+using namespace groupcalc;
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start <= text.size() && !text.empty()) {
+    const std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) {
+      out.push_back(text.substr(start));
+      break;
+    }
+    out.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return out;
+}
+
+Calculator_State state_with(const char* symbol, const char* setting = "a,b,c ;  0,0,0") {
+  Calculator_State s;
+  std::string field = setting;
+  const Command_Result r = Go(s, symbol, field);
+  EXPECT_TRUE(r.display) << symbol;
+  EXPECT_TRUE(r.errors.empty()) << symbol << ": " << (r.errors.empty() ? "" : r.errors[0]);
+  return s;
+}
+
+TEST(GroupcalcOrbit, OrbitsOfP1barFm3mAndACentredGroup) {
+  struct Case {
+    const char* group;
+    const char* position;
+    int mult;
+  };
+  // General positions: International Tables Vol. A, multiplicities 2, 192, 8.
+  // (0.1, 0.2, 0.3) is not general in Fm-3m: y + z = 1/2 puts it on the
+  // glide x,-z+1/2,-y+1/2 (with the centring), so its orbit has 96 positions.
+  const Case cases[] = {{"P -1", "0.1 0.2 0.3", 2},
+                        {"F m -3 m", "0.1 0.23 0.37", 192},
+                        {"F m -3 m", "0.1 0.2 0.3", 96},
+                        {"C 1 2/m 1", "0.1 0.2 0.3", 8}};
+  for (const Case& c : cases) {
+    const Calculator_State s = state_with(c.group);
+    std::string text;
+    ASSERT_TRUE(Orbit_Text(s.current, c.position, text)) << c.group;
+    const auto l = lines_of(text);
+    ASSERT_EQ(static_cast<int>(l.size()), 3 + c.mult) << c.group;
+    EXPECT_EQ(l[0], "  Equivalent positions of the atom provided in Orbit of an Atom");
+    EXPECT_EQ(l[1], "  " + std::string(61, '='));
+    EXPECT_EQ(l[2], "");
+    EXPECT_EQ(l[3].substr(0, 15), "  1:   0.100000");
+    char last[16];
+    std::snprintf(last, sizeof last, "%3d: ", c.mult);
+    EXPECT_EQ(l.back().substr(0, 5), last);
+  }
+  // -x,-y,-z reduced into the cell; commas accepted.
+  const Calculator_State p1 = state_with("2");
+  std::string text;
+  ASSERT_TRUE(Orbit_Text(p1.current, "0.1, 0.2, 0.3", text));
+  EXPECT_EQ(lines_of(text)[3], "  1:   0.100000  0.200000  0.300000");
+  EXPECT_EQ(lines_of(text)[4], "  2:   0.900000  0.800000  0.700000");
+  // The centred copy (1/2,1/2,0) of C2/m is there.
+  const Calculator_State c2m = state_with("C 1 2/m 1");
+  ASSERT_TRUE(Orbit_Text(c2m.current, "0.1 0.2 0.3", text));
+  EXPECT_NE(text.find("  0.600000  0.700000  0.300000"), std::string::npos) << text;
+}
+
+TEST(GroupcalcOrbit, BadPositionsLeaveTheTextAlone) {
+  const Calculator_State s = state_with("P -1");
+  for (const char* field : {"Enter coordinates in this field", "0.1 0.2", "", "0.1 0.2 x"}) {
+    std::string text = "kept";
+    EXPECT_FALSE(Orbit_Text(s.current, field, text)) << field;
+    EXPECT_EQ(text, "kept");
+  }
+}
+
+TEST(GroupcalcDisplay, CentringLinesAndSettingLine) {
+  const Calculator_State f = state_with("F m -3 m");
+  const Group_Display d = Display_Group(f.current, radio_full_list);
+  const auto l = lines_of(d.other);
+  ASSERT_EQ(l.size(), 5u) << d.other;
+  EXPECT_EQ(l[0].substr(0, 9), "Setting: ");
+  EXPECT_EQ(l[1], "");
+  // The F centring translations (International Tables Vol. A, Table 1.5.1.1), numbered 1 to 3.
+  std::vector<std::string> vectors;
+  for (int k = 1; k <= 3; ++k) {
+    const std::string& line = l[static_cast<std::size_t>(k + 1)];
+    EXPECT_EQ(line.substr(0, 35), "   Lattice centring vector #   " + std::to_string(k) + "   ") << d.other;
+    vectors.push_back(line.substr(35));
+  }
+  std::sort(vectors.begin(), vectors.end());
+  EXPECT_EQ(vectors, (std::vector<std::string>{"(0,1/2,1/2)", "(1/2,0,1/2)", "(1/2,1/2,0)"}));
+  EXPECT_EQ(d.number, "225");
+  EXPECT_EQ(d.multiplicity, "192");
+  EXPECT_EQ(d.lattice, "F");
+  EXPECT_EQ(d.rows.size(), 192u);
+
+  const Group_Display i = Display_Group(state_with("I m -3 m").current, radio_full_list);
+  const auto li = lines_of(i.other);
+  ASSERT_EQ(li.size(), 3u) << i.other;
+  EXPECT_EQ(li[2], "   Lattice centring vector #   1   (1/2,1/2,1/2)");
+
+  const Group_Display p = Display_Group(state_with("P 1").current, radio_full_list);
+  EXPECT_EQ(lines_of(p.other).size(), 1u) << p.other;
+  ASSERT_EQ(p.rows.size(), 1u);
+  EXPECT_EQ(p.rows[0], "x,y,z");
+}
+
+TEST(GroupcalcDisplay, OperatorCountsOfTheRadioButtons) {
+  struct Case {
+    const char* group;
+    int full, reduced, no_centring;
+  };
+  // Fm-3m: 24 rotations, centric, 4 lattice points; P212121 acentric;
+  // Pm-3m centric primitive (International Tables Vol. A).
+  const Case cases[] = {{"F m -3 m", 192, 24, 48}, {"P 21 21 21", 4, 4, 4}, {"P m -3 m", 48, 24, 48},
+                        {"I 41/a m d", 32, 8, 16}};
+  for (const Case& c : cases) {
+    const Calculator_State s = state_with(c.group);
+    EXPECT_EQ(Operator_Count(s.current, radio_full_list), c.full) << c.group;
+    EXPECT_EQ(Operator_Count(s.current, radio_reduced_set), c.reduced) << c.group;
+    EXPECT_EQ(Operator_Count(s.current, radio_no_centring), c.no_centring) << c.group;
+    EXPECT_EQ(Display_Group(s.current, radio_no_centring).rows.size(), static_cast<std::size_t>(c.no_centring));
+  }
+}
+
+TEST(GroupcalcGo, CandidateGroupAndTheSettingField) {
+  Calculator_State s = state_with("P n m a");
+  EXPECT_EQ(s.current.Spg_Number, 62);
+  // A bad symbol shows the library's message and keeps the group.
+  std::string setting = "a,b,c;0,0,0";
+  Command_Result r = Go(s, "Q 9 z", setting);
+  EXPECT_FALSE(r.display);
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_FALSE(r.errors[0].empty());
+  EXPECT_EQ(s.current.Spg_Number, 62);
+  EXPECT_EQ(s.current.Multiplicity, 8);
+  // A blank field does nothing.
+  r = Go(s, "   ", setting);
+  EXPECT_FALSE(r.display);
+  EXPECT_TRUE(r.errors.empty());
+  // A cleared setting field is filled; blanks inside the identity do not matter.
+  setting = "";
+  r = Go(s, "14", setting);
+  EXPECT_TRUE(r.display);
+  EXPECT_EQ(setting, "a,b,c;0,0,0");
+  setting = " a, b, c; 0,0,0";
+  r = Go(s, "P n m a", setting);
+  EXPECT_TRUE(r.errors.empty());
+  EXPECT_EQ(korv::trimmed(s.current.HM_Symbol), "P n m a");
+}
+
+TEST(GroupcalcGo, SettingsChangeTheGroupOrShowTheMessage) {
+  // Pnma with a' = b, b' = c, c' = a: x' = y, y' = z, z' = x, so the screw
+  // -x+1/2,-y,z+1/2 becomes -x',y'+1/2,-z'+1/2 (by hand), an operator the
+  // standard setting does not have.
+  const Calculator_State standard = state_with("P n m a");
+  const auto has = [](const Group_Display& d, const std::string& op) {
+    return std::find(d.rows.begin(), d.rows.end(), op) != d.rows.end();
+  };
+  EXPECT_FALSE(has(Display_Group(standard.current, radio_full_list), "-x,y+1/2,-z+1/2"));
+  Calculator_State s = state_with("P n m a", "b,c,a;0,0,0");
+  const Group_Display d = Display_Group(s.current, radio_full_list);
+  EXPECT_EQ(d.rows.size(), 8u);
+  EXPECT_TRUE(has(d, "-x,y+1/2,-z+1/2"));
+  EXPECT_NE(d.other.find("a'=b, b'=c, c'=a"), std::string::npos) << d.other;
+  // A setting the decoder refuses: the message, and the group as built.
+  std::string setting = "b,c;0,0";
+  const Command_Result r = Go(s, "P n m a", setting);
+  EXPECT_TRUE(r.display);
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(korv::trimmed(s.current.HM_Symbol), "P n m a");
+}
+
+TEST(GroupcalcGenerators, SplittingTheList) {
+  struct Case {
+    const char* field;
+    std::vector<std::string> gens;
+  };
+  const Case cases[] = {
+      {"-x,-y,-z; x+1/2,-y,z", {"-x,-y,-z", " x+1/2,-y,z"}},
+      {"  -x,y+1/2,-z;", {"-x,y+1/2,-z"}},
+      {"-x,-y,z;;x,y,-z", {"-x,-y,z", "", "x,y,-z"}},
+      {"a;b;c;d;e;f;g;h;i;j;k;l", {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Split_Generators(c.field), c.gens) << c.field;
+  const std::string long_one(70, 'x');
+  EXPECT_EQ(Split_Generators(long_one + ";y")[0].size(), 60u);
+}
+
+TEST(GroupcalcGenerators, FailureKeepsTheGroupAndTheNextListWorks) {
+  Calculator_State s = state_with("P n m a");
+  std::string setting = "a,b,c;0,0,0";
+  Command_Result r = Group_From_Generators(s, "   ", setting);
+  EXPECT_EQ(r.info, "You need introduce generators separed by \";\" !");
+  EXPECT_FALSE(r.display);
+  r = Group_From_Generators(s, "x,y;-x,-y,-z", setting);
+  EXPECT_FALSE(r.display);
+  EXPECT_EQ(r.errors.size(), 1u);
+  EXPECT_TRUE(s.generator_failure);
+  EXPECT_EQ(s.current.Spg_Number, 62);
+  EXPECT_EQ(s.current.Multiplicity, 8);
+  // 2-fold along b with a screw and the inversion: P 1 21/c 1 (number 14).
+  r = Group_From_Generators(s, "-x,y+1/2,-z+1/2;-x,-y,-z", setting);
+  EXPECT_TRUE(r.display);
+  EXPECT_FALSE(s.generator_failure);
+  EXPECT_EQ(s.generators.size(), 2u);
+  EXPECT_EQ(s.current.Multiplicity, 4);
+  EXPECT_EQ(s.current.Spg_Number, 14);
+}
+
+TEST(GroupcalcSymbolOperators, LinesColumnsAndLongOperators) {
+  const Calculator_State p1 = state_with("P 1");
+  std::string t = Symbol_Operators_Text(p1.current, radio_full_list);
+  EXPECT_EQ(t, "SymmOp   1:  x,y,z" + std::string(26, ' ') + "Symbol: 1");
+  EXPECT_EQ(t.find("Symbol"), 44u);
+  const Calculator_State p21c = state_with("P 1 21/c 1");
+  t = Symbol_Operators_Text(p21c.current, radio_full_list);
+  const auto l = lines_of(t);
+  ASSERT_EQ(l.size(), 4u);
+  EXPECT_EQ(t.substr(t.size() - 2) == "\r\n", false);
+  // -x,-y,-z is the inversion centre at the origin.
+  // The reduced set comes first; then its products with the inversion,
+  // -x,-y,-z being the centre at the origin.
+  EXPECT_NE(l[1].find("-x,y+1/2,-z+1/2"), std::string::npos) << l[1];
+  EXPECT_EQ(l[2].substr(13), "-x,-y,-z" + std::string(23, ' ') + "Symbol: -1 0,0,0") << l[2];
+  // An operator text longer than 31 characters keeps its end: the symbol moves right.
+  korv::Space_Group_Type g = p1.current;
+  const std::string op = "x+1/2+1/4+1/8+1/16,y+1/2,z+1/2+1/4";
+  g.SymopSymb(1) = op;
+  t = Symbol_Operators_Text(g, radio_full_list);
+  EXPECT_NE(t.find(op + " Symbol:"), std::string::npos) << t;
+  EXPECT_TRUE(Symbol_Operators_Text(g, 0).empty());
+}
+
+TEST(GroupcalcWyckoff, ReportOfPnmaAndLongTexts) {
+  EXPECT_TRUE(Wyckoff_Text(state_with("P 1").current).empty());
+  const Calculator_State s = state_with("P n m a");
+  const std::string t = Wyckoff_Text(s.current);
+  const auto l = lines_of(t);
+  // Pnma: 4c x,1/4,z; 4b 0,0,1/2; 4a 0,0,0, four positions each (two lines a site).
+  ASSERT_EQ(l.size(), 8u) << t;
+  EXPECT_EQ(l[0], "Special Wyckoff Positions for P n m a");
+  EXPECT_EQ(l[1], "    Multp    Site           Representative Coordinates (centring translations excluded)");
+  EXPECT_EQ(l[2].substr(0, 36), "      4       c              x,1/4,z");
+  EXPECT_EQ(l[3].substr(0, 29), std::string(29, ' '));
+  EXPECT_EQ(l[3].find_first_not_of(' '), 29u);
+  EXPECT_EQ(l[4].substr(0, 16), "      4       b ");
+  EXPECT_EQ(l[6].substr(0, 34), "      4       a              0,0,0");
+  // A representative text of 25 characters is kept whole; the next follows it.
+  korv::Space_Group_Type g = s.current;
+  const std::string longer = "x+1/2,-y+1/4+1/8,z+1/2+1";
+  g.Wyckoff.Orbit(g.Wyckoff.Num_Orbit).Positions(1) = longer;
+  const auto lg = lines_of(Wyckoff_Text(g));
+  const std::string second(korv::trimmed(g.Wyckoff.Orbit(g.Wyckoff.Num_Orbit).Positions(2).view()));
+  EXPECT_NE(lg[2].find(longer + " " + second), std::string::npos) << lg[2];
+}
+
+}  // namespace groupcalc_views_test
