@@ -32,8 +32,9 @@ void add_line(std::string& text, std::string_view line) {
   text += "\r\n";
 }
 
+// Trailing blanks removed; cut at the capacity.
 void cut(std::string& text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  while (!text.empty() && text.back() == ' ') text.pop_back();
   if (text.size() > text_capacity) text.resize(text_capacity);
 }
 

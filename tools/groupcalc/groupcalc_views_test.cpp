@@ -20,7 +20,7 @@ using namespace groupcalc;
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> out;
   std::size_t start = 0;
-  while (start <= text.size() && !text.empty()) {
+  while (start < text.size()) {
     const std::size_t end = text.find("\r\n", start);
     if (end == std::string::npos) {
       out.push_back(text.substr(start));
@@ -116,7 +116,8 @@ TEST(GroupcalcDisplay, CentringLinesAndSettingLine) {
   EXPECT_EQ(li[2], "   Lattice centring vector #   1   (1/2,1/2,1/2)");
 
   const Group_Display p = Display_Group(state_with("P 1").current, radio_full_list);
-  EXPECT_EQ(lines_of(p.other).size(), 1u) << p.other;
+  EXPECT_EQ(p.other.substr(0, 9), "Setting: ");
+  EXPECT_EQ(p.other.find("\r\n"), p.other.size() - 4) << p.other;
   ASSERT_EQ(p.rows.size(), 1u);
   EXPECT_EQ(p.rows[0], "x,y,z");
 }
@@ -269,6 +270,60 @@ TEST(GroupcalcWyckoff, ReportOfPnmaAndLongTexts) {
   const auto lg = lines_of(Wyckoff_Text(g));
   const std::string second(korv::trimmed(g.Wyckoff.Orbit(g.Wyckoff.Num_Orbit).Positions(2).view()));
   EXPECT_NE(lg[2].find(longer + " " + second), std::string::npos) << lg[2];
+}
+
+
+TEST(GroupcalcMetrics, FieldsSettingsAndMessages) {
+  Calculator_State s;
+  std::string setting = "a,b,c;0,0,0", text = "kept";
+  // Blank fields do nothing.
+  Command_Result r = Metrics_Data(s, "  ", "90 90 90", setting, text);
+  EXPECT_FALSE(r.display);
+  EXPECT_TRUE(r.errors.empty());
+  r = Metrics_Data(s, "5 5 5", "", setting, text);
+  EXPECT_FALSE(r.display);
+  EXPECT_TRUE(r.errors.empty());
+  EXPECT_EQ(text, "kept");
+  r = Metrics_Data(s, "5 5", "90 90 90", setting, text);
+  EXPECT_EQ(r.errors, std::vector<std::string>{"Bad unit cell parameters!"});
+  r = Metrics_Data(s, "5 5 5", "90, ninety, 90", setting, text);
+  EXPECT_EQ(r.errors, std::vector<std::string>{"Bad unit cell angles!"});
+  EXPECT_EQ(text, "kept");
+  // Extra numbers are ignored; a blank setting is filled.
+  setting = " ";
+  r = Metrics_Data(s, "4,5,6,7", "90 100 90", setting, text);
+  EXPECT_TRUE(r.display);
+  EXPECT_EQ(setting, "a,b,c;0,0,0");
+  auto l = lines_of(text);
+  ASSERT_EQ(l.size(), 28u);
+  EXPECT_EQ(l[1], "         a =       4.0000      b =       5.0000      c =       6.0000");
+  // b,c,a: a' = b, b' = c, c' = a, so alpha' = beta, beta' = gamma, gamma' = alpha.
+  setting = "b,c,a;0,0,0";
+  for (int press = 0; press < 2; ++press) {
+    r = Metrics_Data(s, "4 5 6", "90 100 90", setting, text);
+    EXPECT_TRUE(r.errors.empty());
+    l = lines_of(text);
+    EXPECT_EQ(l[1], "         a =       5.0000      b =       6.0000      c =       4.0000");
+    EXPECT_EQ(l[2], "     alpha =      100.000   beta =       90.000  gamma =       90.000");
+  }
+  // A singular matrix: the message, then the cell as typed.
+  setting = "a,a,c;0,0,0";
+  r = Metrics_Data(s, "4 5 6", "90 100 90", setting, text);
+  EXPECT_TRUE(r.display);
+  EXPECT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(lines_of(text)[1], "         a =       4.0000      b =       5.0000      c =       6.0000");
+}
+
+TEST(GroupcalcExtinctions, ConditionsOfP21c) {
+  const std::string t = Extinctions_Text(state_with("P 1 21/c 1").current);
+  // International Tables Vol. A, No. 14: h0l l=2n, 0k0 k=2n, 00l l=2n; no integral condition.
+  EXPECT_NE(t.find("no general reflection condition"), std::string::npos) << t;
+  EXPECT_NE(t.find("(  h  0  l)     l=2n"), std::string::npos) << t;
+  EXPECT_NE(t.find("(0 k 0)      k=2n"), std::string::npos) << t;
+  EXPECT_NE(t.find("(0 0 l)      l=2n"), std::string::npos) << t;
+  EXPECT_EQ(t.find("(h 0 0)"), std::string::npos) << t;
+  const std::string i = Extinctions_Text(state_with("I m -3 m").current);
+  EXPECT_NE(i.find("h+k+l=2n"), std::string::npos) << i;
 }
 
 }  // namespace groupcalc_views_test
