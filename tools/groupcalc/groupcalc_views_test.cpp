@@ -326,4 +326,65 @@ TEST(GroupcalcExtinctions, ConditionsOfP21c) {
   EXPECT_NE(i.find("h+k+l=2n"), std::string::npos) << i;
 }
 
+
+// Each special site of a few groups, placed beside an atom in the general
+// position, is given to spglib: the letters it assigns are ours (as a set:
+// an origin shift of the normaliser may swap sites such as 4a and 4b of
+// Pnma), and the site's atom count is its multiplicity.
+TEST(GroupcalcWyckoff, SitesAgainstSpglib) {
+  struct Case {
+    const char* group;
+    const char* lattice;
+  };
+  const Case cases[] = {{"P n m a", "[[5,0,0],[0,6,0],[0,0,7]]"},
+                        {"F m -3 m", "[[6,0,0],[0,6,0],[0,0,6]]"},
+                        {"P 4/m m m", "[[5,0,0],[0,5,0],[0,0,7]]"},
+                        {"P 63/m m c", "[[5,0,0],[-2.5,4.330127018922193,0],[0,0,8]]"}};
+  const bool have = korv_test_oracle::have_module("spglib");
+  for (const Case& c : cases) {
+    const Calculator_State s = state_with(c.group);
+    const korv::Space_Group_Type& g = s.current;
+    ASSERT_GT(g.Wyckoff.Num_Orbit, 0) << c.group;
+    const korv::Vec3f free{{0.113f, 0.237f, 0.361f}};
+    korv::Array2<float> orb(3, g.Multiplicity);
+    int mult = 0;
+    korv::get_orbit(free, g, mult, orb);
+    ASSERT_EQ(mult, g.Multiplicity) << c.group;
+    std::string general;
+    for (int i = 1; i <= mult; ++i)
+      general += "[" + std::to_string(orb(1, i)) + "," + std::to_string(orb(2, i)) + "," + std::to_string(orb(3, i)) + "],";
+    std::string script = "import spglib\nlat = " + std::string(c.lattice) + "\ngen = [" + general + "]\n";
+    std::vector<char> ours;
+    for (int k = 1; k <= g.Wyckoff.Num_Orbit; ++k) {
+      const korv::Wyckoff_Orbit_Type& w = g.Wyckoff.Orbit(k);
+      korv::Mat3i rot{};
+      korv::Vec3f tr{};
+      korv::read_xsym(w.Positions(1).view(), 1, rot, &tr, false);
+      korv::Vec3f x{};
+      for (int i = 1; i <= 3; ++i)
+        x(i) = tr(i) + static_cast<float>(rot(i, 1)) * free(1) + static_cast<float>(rot(i, 2)) * free(2) +
+               static_cast<float>(rot(i, 3)) * free(3);
+      korv::get_orbit(x, g, mult, orb);
+      EXPECT_EQ(mult, w.Multiplicity) << c.group << " site " << k;
+      std::string site;
+      for (int i = 1; i <= mult; ++i)
+        site += "[" + std::to_string(orb(1, i)) + "," + std::to_string(orb(2, i)) + "," + std::to_string(orb(3, i)) + "],";
+      script += "sp = [" + site + "]\nd = spglib.get_symmetry_dataset((lat, gen + sp, [1] * len(gen) + [2] * len(sp)), symprec=1e-3)\n"
+                "print(d['number'], ord(d['wyckoffs'][len(gen)]) - 96, len(sp))\n";
+      ours.push_back(static_cast<char>('a' + k - 1));
+    }
+    if (!have) continue;
+    const auto v = korv_test_oracle::run_numbers(script, "wyckoff");
+    ASSERT_EQ(v.size(), 3 * ours.size()) << c.group;
+    std::vector<char> theirs;
+    for (std::size_t k = 0; k < ours.size(); ++k) {
+      EXPECT_EQ(static_cast<int>(v[3 * k]), g.Spg_Number) << c.group << " site " << ours[k];
+      theirs.push_back(static_cast<char>('a' + static_cast<int>(v[3 * k + 1]) - 1));
+    }
+    std::sort(theirs.begin(), theirs.end());
+    EXPECT_EQ(std::string(theirs.begin(), theirs.end()), std::string(ours.begin(), ours.end())) << c.group;
+  }
+  if (!have) GTEST_SKIP() << "python3 spglib not installed; multiplicities checked against the orbits only";
+}
+
 }  // namespace groupcalc_views_test
