@@ -10,6 +10,7 @@
 #include "korv_crystallographic_symmetry_optext.h"
 #include "korv_crystallographic_symmetry_positions.h"
 #include "korv_crystallographic_symmetry_spacegroup.h"
+#include "korv_test_lines.h"
 #include "korv_test_oracle.h"
 #include "korv_text.h"
 
@@ -17,20 +18,7 @@ namespace groupcalc_views_test {
 
 using namespace groupcalc;
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) {
-      out.push_back(text.substr(start));
-      break;
-    }
-    out.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return out;
-}
+std::vector<std::string> lines_of(const std::string& text) { return korv::test::crlf_lines(text); }
 
 Calculator_State state_with(const char* symbol, const char* setting = "a,b,c ;  0,0,0") {
   Calculator_State s;

@@ -9,26 +9,14 @@
 #include <vector>
 
 #include "korv_crystal_metrics_cell.h"
+#include "korv_test_lines.h"
 #include "korv_test_oracle.h"
 
 namespace helixgrp_metrics_test {
 
 using helixgrp::Write_Cell_Metrics;
 
-std::vector<std::string> lines_of(const std::string& report) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start < report.size()) {
-    const std::size_t end = report.find("\r\n", start);
-    if (end == std::string::npos) {
-      out.push_back(report.substr(start));
-      break;
-    }
-    out.push_back(report.substr(start, end - start));
-    start = end + 2;
-  }
-  return out;
-}
+std::vector<std::string> lines_of(const std::string& text) { return korv::test::crlf_lines(text); }
 
 korv::Cell_Type cell_of(float a, float b, float c, float al, float be, float ga, std::optional<char> frame = {}) {
   korv::Cell_Type cell;
