@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "helixgrp_metrics.h"
-#include "korv_crystal_metrics_cell.h"
-#include "korv_crystal_metrics_transform.h"
 #include "korv_crystallographic_symmetry_binary.h"
 #include "korv_crystallographic_symmetry_optext.h"
 #include "korv_crystallographic_symmetry_positions.h"
@@ -58,23 +56,7 @@ bool is_identity(const std::string& setting) { return setting.compare(0, 11, ide
 
 }  // namespace
 
-bool Read_Three_Reals(std::string_view text, korv::Vec3f& v) {
-  int got = 0;
-  std::size_t i = 0;
-  korv::Vec3f r{};
-  while (got < 3) {
-    while (i < text.size() && (text[i] == ' ' || text[i] == ',' || text[i] == '\t')) ++i;
-    if (i >= text.size()) return false;
-    std::size_t j = i;
-    while (j < text.size() && text[j] != ' ' && text[j] != ',' && text[j] != '\t') ++j;
-    double x = 0.0;
-    if (korv::io::read_list_real(text.substr(i, j - i), x) != 0) return false;
-    r(++got) = static_cast<float>(x);
-    i = j;
-  }
-  v = r;
-  return true;
-}
+bool Read_Three_Reals(std::string_view text, korv::Vec3f& v) { return helixgrp::Read_Three_Reals(text, v); }
 
 std::vector<std::string> Split_Generators(std::string_view field) {
   std::vector<std::string> gens;
@@ -279,39 +261,14 @@ bool Orbit_Text(const korv::Space_Group_Type& g, std::string_view position_field
 
 Command_Result Metrics_Data(Calculator_State& s, std::string_view lengths_field, std::string_view angles_field,
                             std::string& setting_field, std::string& text) {
+  const std::size_t n = 40;  // the fields are read as 40 characters
+  const helixgrp::Metrics_Outcome m =
+      helixgrp::Read_Metrics_Cell(lengths_field.substr(0, std::min(n, lengths_field.size())),
+                                  angles_field.substr(0, std::min(n, angles_field.size())), setting_field, s.cell,
+                                  text, text_capacity, false);
   Command_Result r;
-  if (blank(lengths_field)) return r;
-  if (!Read_Three_Reals(lengths_field, s.lengths)) {
-    r.errors.push_back("Bad unit cell parameters!");
-    return r;
-  }
-  if (blank(angles_field)) return r;
-  if (!Read_Three_Reals(angles_field, s.angles)) {
-    r.errors.push_back("Bad unit cell angles!");
-    return r;
-  }
-  korv::Crys_Error_Flag = false;
-  korv::set_crystal_cell(s.lengths, s.angles, s.cell);
-  if (korv::Crys_Error_Flag) {
-    r.errors.push_back(trim(korv::Crys_Error_Message));
-    return r;
-  }
-  s.setting = read_setting(setting_field);
-  if (!is_identity(s.setting)) {
-    korv::String_Error_Flag = false;
-    korv::get_transf(s.setting, s.setting_matrix, s.setting_origin);
-    if (korv::String_Error_Flag) {
-      r.errors.push_back(trim(korv::String_Error_Message));
-    } else {
-      korv::change_setting_cell(s.cell, s.setting_matrix, s.transformed_cell);
-      if (korv::Crys_Error_Flag)
-        r.errors.push_back(trim(korv::Crys_Error_Message));
-      else
-        s.cell = s.transformed_cell;
-    }
-  }
-  helixgrp::Write_Cell_Metrics(s.cell, text, text_capacity);
-  r.display = true;
+  r.display = m.reported;
+  r.errors = m.errors;
   return r;
 }
 

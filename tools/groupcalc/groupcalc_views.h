@@ -30,9 +30,7 @@ struct Calculator_State {
   std::string setting;                 // the setting text, blanks removed
   korv::Mat3f setting_matrix{};
   korv::Vec3f setting_origin{};
-  korv::Cell_Type cell;
-  korv::Cell_Type transformed_cell;
-  korv::Vec3f lengths{}, angles{};
+  korv::Cell_Type cell;  // built by "Metrics Data", in the setting
   std::vector<std::string> generators;  // up to max_generators texts
   bool generator_failure = false;
 };

@@ -1,6 +1,12 @@
 #include "helixgrp_metrics.h"
 
+#include "korv_crystal_metrics_cell.h"
+#include "korv_crystal_metrics_transform.h"
 #include "korv_io_format.h"
+#include "korv_string_utilities_basics.h"
+#include "korv_string_utilities_fractions.h"
+#include "korv_string_utilities_records.h"
+#include "korv_text.h"
 
 namespace helixgrp {
 
@@ -68,6 +74,73 @@ void Write_Cell_Metrics(const korv::Cell_Type& cell, std::string& report, std::s
   matrix_rows(report, cell.BL_M, "f12.6", cell.BL_Minv, "f12.4");
   trim_right(report);
   if (report.size() > capacity) report.resize(capacity);
+}
+
+bool Read_Three_Reals(std::string_view text, korv::Vec3f& v) {
+  int got = 0;
+  std::size_t i = 0;
+  korv::Vec3f r{};
+  const auto separator = [](char c) { return c == ' ' || c == ',' || c == '\t'; };
+  while (got < 3) {
+    while (i < text.size() && separator(text[i])) ++i;
+    if (i >= text.size()) return false;
+    std::size_t j = i;
+    while (j < text.size() && !separator(text[j])) ++j;
+    double x = 0.0;
+    if (korv::io::read_list_real(text.substr(i, j - i), x) != 0) return false;
+    r(++got) = static_cast<float>(x);
+    i = j;
+  }
+  v = r;
+  return true;
+}
+
+Metrics_Outcome Read_Metrics_Cell(std::string_view lengths_field, std::string_view angles_field,
+                                  std::string& setting_field, korv::Cell_Type& cell, std::string& report,
+                                  std::size_t capacity, bool lengths_required) {
+  Metrics_Outcome out;
+  const auto blank = [](std::string_view t) { return t.find_first_not_of(' ') == std::string_view::npos; };
+  korv::Vec3f lengths{}, angles{};
+  if (blank(lengths_field)) {
+    if (lengths_required) out.errors.push_back("The unit cell parameters must be given");
+    return out;
+  }
+  if (!Read_Three_Reals(lengths_field, lengths)) {
+    out.errors.push_back("Bad unit cell parameters!");
+    return out;
+  }
+  if (blank(angles_field)) return out;
+  if (!Read_Three_Reals(angles_field, angles)) {
+    out.errors.push_back("Bad unit cell angles!");
+    return out;
+  }
+  korv::Crys_Error_Flag = false;
+  korv::set_crystal_cell(lengths, angles, cell);
+  if (korv::Crys_Error_Flag) {
+    out.errors.emplace_back(korv::trimmed(korv::Crys_Error_Message));
+    return out;
+  }
+  if (blank(setting_field)) setting_field = "a,b,c;0,0,0";
+  const std::string setting = korv::pack_string(setting_field);
+  if (setting.compare(0, 11, "a,b,c;0,0,0") != 0) {
+    korv::Mat3f m{};
+    korv::Vec3f origin{};
+    korv::String_Error_Flag = false;
+    korv::get_transf(setting, m, origin);
+    if (korv::String_Error_Flag) {
+      out.errors.emplace_back(korv::trimmed(korv::String_Error_Message));
+    } else {
+      korv::Cell_Type transformed;
+      korv::change_setting_cell(cell, m, transformed);
+      if (korv::Crys_Error_Flag)
+        out.errors.emplace_back(korv::trimmed(korv::Crys_Error_Message));
+      else
+        cell = transformed;
+    }
+  }
+  Write_Cell_Metrics(cell, report, capacity);
+  out.reported = true;
+  return out;
 }
 
 }  // namespace helixgrp

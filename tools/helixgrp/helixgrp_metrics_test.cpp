@@ -147,4 +147,42 @@ TEST(CellMetrics, TriclinicCellAgainstClosedFormsAndGemmi) {
   }
 }
 
+
+TEST(CellMetrics, ReadingTheCellAndItsSetting) {
+  korv::Cell_Type cell;
+  std::string setting = "", report = "kept";
+  // Helixgrp asks for the lengths; empty angles do nothing.
+  auto r = helixgrp::Read_Metrics_Cell("   ", "90 90 90", setting, cell, report);
+  EXPECT_EQ(r.errors, std::vector<std::string>{"The unit cell parameters must be given"});
+  r = helixgrp::Read_Metrics_Cell("5 5 5", "  ", setting, cell, report);
+  EXPECT_FALSE(r.reported);
+  EXPECT_TRUE(r.errors.empty());
+  EXPECT_EQ(report, "kept");
+  EXPECT_EQ(setting, "");
+  // groupcalc does not.
+  r = helixgrp::Read_Metrics_Cell("", "90 90 90", setting, cell, report, helixgrp::groupcalc_report_capacity, false);
+  EXPECT_TRUE(r.errors.empty());
+  // An empty setting is filled; one typed with blanks is the identity.
+  r = helixgrp::Read_Metrics_Cell("4 5 6", "80 95 100", setting, cell, report);
+  EXPECT_TRUE(r.reported);
+  EXPECT_EQ(setting, "a,b,c;0,0,0");
+  const std::string as_typed = report;
+  setting = "a, b, c; 0,0,0";
+  r = helixgrp::Read_Metrics_Cell("4 5 6", "80 95 100", setting, cell, report);
+  EXPECT_EQ(report, as_typed);
+  // c,a,b: a' = c, b' = a, c' = b, so alpha' = gamma, beta' = alpha, gamma' = beta.
+  setting = "c,a,b;0,0,0";
+  r = helixgrp::Read_Metrics_Cell("4 5 6", "80 95 100", setting, cell, report);
+  EXPECT_TRUE(r.errors.empty());
+  auto l = lines_of(report);
+  EXPECT_EQ(l[1], "         a =       6.0000      b =       4.0000      c =       5.0000");
+  EXPECT_EQ(l[2], "     alpha =      100.000   beta =       80.000  gamma =       95.000");
+  // A setting that does not decode: its message, then the cell as typed.
+  setting = "c,a;0";
+  r = helixgrp::Read_Metrics_Cell("4 5 6", "80 95 100", setting, cell, report);
+  EXPECT_TRUE(r.reported);
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(report, as_typed);
+}
+
 }  // namespace helixgrp_metrics_test
