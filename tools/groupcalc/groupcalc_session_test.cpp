@@ -36,7 +36,7 @@ TEST(GroupcalcSession, GroupsGridSettingAndViews) {
       "button 1004\n"                                     // twelve texts, the first ten read: Pmmm
       "set 1008 P n m a\nset 1043 b,c,a;0,0,0\nbutton 1009\n"
       "button 1002\n"
-      "select 1032 2\n"
+      "select 1032 2\nselect 1032 3\n"
       "set 1042 0.1 0.2\nbutton 1040\nanswer ok\n"
       "set 1042 0.1, 0.2, 0.3\nbutton 1040\n"
       "set 1045 5 6 7\nset 1048 90 90 90\nbutton 1051\n"
@@ -54,6 +54,11 @@ TEST(GroupcalcSession, GroupsGridSettingAndViews) {
   ASSERT_NE(radio, std::string::npos) << log;
   EXPECT_NE(log.find("grid 1 1034 rows 6\n", radio), std::string::npos) << log;
   EXPECT_NE(log.find("grid 1 1034 cell-state 1 5 2", radio), std::string::npos) << log;
+  // "No centring" chosen while the focus stays on the buttons: shown (eight
+  // rows) when the focus moves on.
+  const std::size_t moved = log.find("<< set 1042 0.1 0.2");
+  ASSERT_NE(moved, std::string::npos) << log;
+  EXPECT_NE(log.find("grid 1 1034 rows 8\n", moved), std::string::npos) << log;
   EXPECT_NE(log.find("dialog-field 1 1023 = \"221\""), std::string::npos) << log;
   // The cleared setting field is filled.
   EXPECT_NE(log.find("dialog-field 1 1043 = \"a,b,c;0,0,0\""), std::string::npos) << log;

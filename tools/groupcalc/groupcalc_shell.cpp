@@ -37,8 +37,11 @@ void show_messages(const Command_Result& r) {
   if (!r.info.empty()) korv::Info_Message(r.info);
 }
 
+int shown_radio = 0;  // the operator set the grid shows
+
 void show_group(const korv::Space_Group_Type& g) {
-  const Group_Display d = Display_Group(g, chosen_radio());
+  shown_radio = chosen_radio();
+  const Group_Display d = Display_Group(g, shown_radio);
   gui::dialog_put_integer(1023, g.Spg_Number);
   gui::dialog_put_string(1026, d.hm);
   gui::dialog_put_string(1027, d.hall);
@@ -124,6 +127,7 @@ int Groupcalc_Main(const std::string& resource_file) {
   gui::dialog_show(gui::ShowMode::ClientArea);
   Calculator_State s;
   s.generator_failure = false;
+  shown_radio = chosen_radio();
   gui::enable_message(gui::MessageKind::FieldChanged, true);
   for (;;) {
     const gui::Message m = gui::wait_message();
@@ -131,8 +135,11 @@ int Groupcalc_Main(const std::string& resource_file) {
     if (m.dialog != main_dialog) continue;
     if (m.kind == gui::MessageKind::PushButton) {
       press(s, m.value1);
-    } else if (m.kind == gui::MessageKind::FieldChanged && m.value2 == radio_group) {
+    } else if (m.kind == gui::MessageKind::FieldChanged &&
+               (m.value2 == radio_group || chosen_radio() != shown_radio)) {
       // A click on a radio button: the grid shows the operator set chosen.
+      // The kit reports the focus moving, not a second choice while the
+      // focus stays, so a choice not yet shown is caught at the next move.
       show_group(s.current);
     }
   }
