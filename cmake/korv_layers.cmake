@@ -77,6 +77,8 @@ set(KORV_LAYERS
   tools/extinspect
   tools/tracegen
   tools/gintegrax
+  tools/helixgrp
+  tools/groupcalc
   viewer
   toolbar
   recipscope
