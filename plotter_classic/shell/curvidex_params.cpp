@@ -86,8 +86,10 @@ void init_param(curvidex_params& p, const Env_Lookup& env) {
 void definition_couleurs(curvidex_params& p) {
   Pattern_Store_Type& st = p.store;
   for (int i = 1; i <= st.pattern_features.size(); ++i) st.pattern_features(i) = st.pattern_features_in_setting_file(i);
-  for (int i = 1; i <= 4; ++i) st.PRF_pattern_features(i) = st.PRF_pattern_features_in_setting_file(i);
-  for (int i = 1; i <= 4; ++i) st.PLV_pattern_features(i) = st.PLV_pattern_features_in_setting_file(i);
+  for (int i = 1; i <= st.PRF_pattern_features.size(); ++i)
+    st.PRF_pattern_features(i) = st.PRF_pattern_features_in_setting_file(i);
+  for (int i = 1; i <= st.PLV_pattern_features.size(); ++i)
+    st.PLV_pattern_features(i) = st.PLV_pattern_features_in_setting_file(i);
   for (int i = 1; i <= st.MIC_pattern_features.size(); ++i)
     st.MIC_pattern_features(i) = st.MIC_pattern_features_in_setting_file(i);
 }

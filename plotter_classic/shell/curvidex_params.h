@@ -78,8 +78,8 @@ struct Pattern_Store_Type {
   Array1<std::string> Diffractometer;
   Array1<float> Moniteur, Step_size, wavelength, p1, p2, Temperature;
   Array1<Pattern_Features_Type> pattern_features, pattern_features_in_setting_file;
-  Array1<Pattern_Features_Type> PRF_pattern_features, PRF_pattern_features_in_setting_file;
-  Array1<Pattern_Features_Type> PLV_pattern_features, PLV_pattern_features_in_setting_file;
+  Array1<Pattern_Features_Type> PRF_pattern_features, PRF_pattern_features_in_setting_file;  // 1..4
+  Array1<Pattern_Features_Type> PLV_pattern_features, PLV_pattern_features_in_setting_file;  // 1..5
   Array1<Pattern_Features_Type> MIC_pattern_features, MIC_pattern_features_in_setting_file;
   Array1<int> trace_pattern;
   Array1<int> trace_section;  // 1..7

@@ -137,19 +137,15 @@ TEST(CurvidexParams, DefinitionCouleursSpreadsTheSettingsFeatures) {
       p.store.pattern_features_in_setting_file(i) = {255 * i, i, 1.5f * i, 2, i};
       p.store.MIC_pattern_features_in_setting_file(i) = {65536 * i, 8, 2.0f, 1, 3};
     }
-    for (int i = 1; i <= 4; ++i) {
-      p.store.PRF_pattern_features_in_setting_file(i) = {256 * i, 4, 1.0f, 1, 1};
-      p.store.PLV_pattern_features_in_setting_file(i) = {i, 5, 3.0f, 5, 2};
-    }
+    for (int i = 1; i <= 4; ++i) p.store.PRF_pattern_features_in_setting_file(i) = {256 * i, 4, 1.0f, 1, 1};
+    for (int i = 1; i <= 5; ++i) p.store.PLV_pattern_features_in_setting_file(i) = {i, 5, 3.0f, 5, 2};
     definition_couleurs(p);
     for (int i = 1; i <= patterns; ++i) {
       EXPECT_EQ(p.store.pattern_features(i), p.store.pattern_features_in_setting_file(i));
       EXPECT_EQ(p.store.MIC_pattern_features(i), p.store.MIC_pattern_features_in_setting_file(i));
     }
-    for (int i = 1; i <= 4; ++i) {
-      EXPECT_EQ(p.store.PRF_pattern_features(i), p.store.PRF_pattern_features_in_setting_file(i));
-      EXPECT_EQ(p.store.PLV_pattern_features(i), p.store.PLV_pattern_features_in_setting_file(i));
-    }
+    for (int i = 1; i <= 4; ++i) EXPECT_EQ(p.store.PRF_pattern_features(i), p.store.PRF_pattern_features_in_setting_file(i));
+    for (int i = 1; i <= 5; ++i) EXPECT_EQ(p.store.PLV_pattern_features(i), p.store.PLV_pattern_features_in_setting_file(i));
   }
 }
 

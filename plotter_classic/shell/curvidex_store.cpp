@@ -160,9 +160,9 @@ std::string allocate_arrays(curvidex_params& p) {
     current = "PRF_pattern_features_in_setting_file";
     make(s.PRF_pattern_features_in_setting_file, 4);
     current = "PLV_attern_features";
-    make(s.PLV_pattern_features, 4);
+    make(s.PLV_pattern_features, 5);
     current = "PLV_pattern_features_in_setting_file";
-    make(s.PLV_pattern_features_in_setting_file, 4);
+    make(s.PLV_pattern_features_in_setting_file, 5);
     current = "MIC_pattern_features";
     make(s.MIC_pattern_features, np);
     current = "MIC_pattern_features_in_setting_file";

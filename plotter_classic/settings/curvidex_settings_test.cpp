@@ -1,0 +1,343 @@
+#include "curvidex_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "curvidex_store.h"
+
+namespace curvidex_settings_test {
+
+using namespace curvidex_classic;
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> v;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
+}
+
+curvidex_params store(int patterns) {
+  curvidex_params p;
+  p.dims = Store_Dimensions{patterns, 50, 10};
+  EXPECT_EQ(allocate_arrays(p), "");
+  init_param(p, [](const char*) { return std::string(); });
+  Plot_Settings_Type defaults;
+  read_settings_lines({}, true, defaults, p);  // the tables as a first read fills them
+  return p;
+}
+
+Plot_Settings_Type read_text(const std::string& text, curvidex_params& p) {
+  Plot_Settings_Type s;
+  read_settings_lines(lines_of(text), true, s, p);
+  return s;
+}
+
+constexpr int rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
+
+TEST(CurvidexSettings, EmptyFileGivesTheDefaults) {
+  for (const char* text : {"", "nothing here\n[UNKNOWN]\n1 2 3\n"}) {
+    curvidex_params p = store(12);
+    Plot_Settings_Type s;
+    s.allow_repeated_x = true;
+    read_settings_lines(lines_of(text), true, s, p);
+    Plot_Settings_Type want;
+    want.log_file_path = s.log_file_path;
+    EXPECT_EQ(s, want);
+    EXPECT_FALSE(s.allow_repeated_x);
+    // The cycle: pattern 1 blue, 3 green (0,128,0), 11 blue again.
+    EXPECT_EQ(p.store.pattern_features_in_setting_file(1), (Pattern_Features_Type{rgb(0, 0, 255), 4, 1.5f, 1, 1}));
+    EXPECT_EQ(p.store.pattern_features_in_setting_file(3).colour, rgb(0, 128, 0));
+    EXPECT_EQ(p.store.pattern_features_in_setting_file(11).colour, rgb(0, 0, 255));
+    EXPECT_EQ(p.store.PRF_pattern_features_in_setting_file(4), (Pattern_Features_Type{rgb(0, 128, 0), 8, 2.5f, 0, 1}));
+    EXPECT_EQ(p.store.PLV_pattern_features_in_setting_file(5), (Pattern_Features_Type{rgb(0, 128, 0), 8, 2.5f, 0, 1}));
+    EXPECT_EQ(p.store.MIC_pattern_features_in_setting_file(2), (Pattern_Features_Type{rgb(255, 0, 0), 5, 2.5f, 0, 1}));
+    EXPECT_EQ(p.store.curvidex_data_file(13).filter, "*.UDF;*.XRDML;*.JCP;*.CSV");
+    EXPECT_EQ(p.store.prof_fit_file(2).label, "101: Pravelin PRF file");
+    EXPECT_EQ(p.store.curvidex_raw_data_file(6).filter, "*.UXD");
+  }
+}
+
+TEST(CurvidexSettings, SectionCases) {
+  struct Case {
+    const char* what;
+    const char* text;
+    std::function<void(const Plot_Settings_Type&, const curvidex_params&)> check;
+  };
+  const Case cases[] = {
+      {"window x out of range", "[MAIN WINDOW POSITION AND SIZE]\n 0.9, 0.1, 0.5, 0.5\n",
+       [](const Plot_Settings_Type& s, const curvidex_params&) {
+         EXPECT_FLOAT_EQ(s.window_x, 0.1f);
+         EXPECT_FLOAT_EQ(s.window_width, 0.5f);
+       }},
+      {"window too wide", "main window position and size\n 0.2 0.3 0.9 0.9\n",
+       [](const Plot_Settings_Type& s, const curvidex_params&) {
+         EXPECT_FLOAT_EQ(s.window_width, 0.8f);
+         EXPECT_FLOAT_EQ(s.window_height, 0.7f);
+       }},
+      {"commented title hides a later one", "! [LOG FILE]\n[LOG FILE]\ny\n",
+       [](const Plot_Settings_Type& s, const curvidex_params&) { EXPECT_FALSE(s.write_log_file); }},
+      {"options switch on only", "[LOG FILE]\nY\n[OPTIONS]\n Write_Log_File = No\n Y_SCALE = LINEAR\n",
+       [](const Plot_Settings_Type& s, const curvidex_params&) {
+         EXPECT_TRUE(s.write_log_file);
+         EXPECT_EQ(s.y_scale_default, Y_Scale_Default::linear);
+       }},
+      {"options", "[OPTIONS]\nWrite_Log_File = Yes\ny_scale = yq2\ncommand_file_extension = mac ! mine\ndata_cps = no\n"
+                  "max_write_filenames = 30\ncopy_new_to_pcr_box = n\n\nskip_exit_message=y\n",
+       [](const Plot_Settings_Type& s, const curvidex_params&) {
+         EXPECT_TRUE(s.write_log_file);
+         EXPECT_EQ(s.y_scale_default, Y_Scale_Default::yq2);
+         EXPECT_EQ(s.command_file_extension, ".mac");
+         EXPECT_FALSE(s.data_cps);
+         EXPECT_TRUE(s.data_cps_given);
+         EXPECT_EQ(s.max_write_filenames, 30);
+         EXPECT_FALSE(s.copy_new_to_pcr_box);
+         EXPECT_FALSE(s.skip_exit_message);  // after the blank line
+       }},
+      {"patterns until a bad line",
+       "[PATTERNS PLOT OPTIONS]\n! n color\n1 255 2 1.0 1 2\n2 65280 3 2.0 0 1\n3 RGB(255,0,0) 4 1.5 1 1\n"
+       "4 blue 4 1.5 1 1\n",
+       [](const Plot_Settings_Type&, const curvidex_params& p) {
+         EXPECT_EQ(p.store.pattern_features_in_setting_file(1), (Pattern_Features_Type{255, 2, 1.0f, 1, 2}));
+         EXPECT_EQ(p.store.pattern_features_in_setting_file(3), (Pattern_Features_Type{rgb(255, 0, 0), 4, 1.5f, 1, 1}));
+         EXPECT_EQ(p.store.pattern_features_in_setting_file(4).colour, rgb(255, 0, 255));
+         EXPECT_EQ(p.store.pattern_features_in_setting_file(5).colour, rgb(128, 0, 0));
+         EXPECT_EQ(p.store.pattern_features_in_setting_file(6).colour, rgb(0, 255, 0));
+       }},
+      {"prf curves with one bad line",
+       "[PRF PLOT OPTIONS]\n! n\n1 1 1 1 1 1\n2 2 2 2 2 2\n3 3 3 3 3 3\n4 x\nwrite_Y_negative_graduations=0\n",
+       [](const Plot_Settings_Type& s, const curvidex_params& p) {
+         for (int k = 1; k <= 4; ++k) EXPECT_EQ(p.store.PRF_pattern_features_in_setting_file(k), default_prf_features(k));
+         EXPECT_FALSE(s.write_negative_y_graduations);
+       }},
+      {"command line formats in the writer's order", "[COMMAND LINE DEFAULT FORMATS]\n 1 101 56\n",
+       [](const Plot_Settings_Type& s, const curvidex_params&) {
+         EXPECT_EQ(s.cmdline_dat_format, 1);
+         EXPECT_EQ(s.cmdline_prf_format, 101);
+         EXPECT_EQ(s.cmdline_raw_format, 56);
+       }},
+      {"command line formats, two", "[COMMAND LINE DEFAULT FORMATS]\n 3 102\n",
+       [](const Plot_Settings_Type& s, const curvidex_params&) {
+         EXPECT_EQ(s.cmdline_dat_format, 3);
+         EXPECT_EQ(s.cmdline_prf_format, 102);
+         EXPECT_EQ(s.cmdline_raw_format, 56);
+       }},
+      {"command line formats out of range", "[COMMAND LINE DEFAULT FORMATS]\n 1 40\n",
+       [](const Plot_Settings_Type& s, const curvidex_params&) {
+         EXPECT_EQ(s.cmdline_dat_format, 1);
+         EXPECT_EQ(s.cmdline_raw_format, 56);
+         EXPECT_EQ(s.cmdline_prf_format, 101);
+       }},
+      {"default format 17", "[DEFAULT FORMAT]\n 17\n",
+       [](const Plot_Settings_Type& s, const curvidex_params&) {
+         EXPECT_EQ(s.default_pattern_format, 1);
+         EXPECT_EQ(s.default_raw_format, 56);
+       }},
+      {"one wavelength twice", "[MY WAVELENGTHS (A)]\n 1.5406 1.5406\n",
+       [](const Plot_Settings_Type& s, const curvidex_params&) {
+         EXPECT_FLOAT_EQ(s.wavelength_ratio, 1.0f);
+         EXPECT_FLOAT_EQ(s.wavelength_2, 1.5406f);
+       }},
+      {"a doublet", "[MY WAVELENGTHS (A)]\n 1.5406 1.5444\n",
+       [](const Plot_Settings_Type& s, const curvidex_params&) { EXPECT_FLOAT_EQ(s.wavelength_ratio, 0.5f); }},
+      {"frame features, five", "[FRAME FEATURES]\n 2 2 1 5 3\n",
+       [](const Plot_Settings_Type& s, const curvidex_params&) {
+         EXPECT_EQ(s.frame_line_thickness, 2);
+         EXPECT_EQ(s.major_y_tics_thickness, 2);
+         EXPECT_EQ(s.minor_y_tics_thickness, 1);
+         EXPECT_EQ(s.major_y_tics_length, 5);
+         EXPECT_EQ(s.minor_y_tics_length, 3);
+       }},
+      {"frame features out of range", "[FRAME FEATURES]\n 2 2 1 5 13\n",
+       [](const Plot_Settings_Type& s, const curvidex_params&) { EXPECT_EQ(s.minor_x_tics_length, 3); }},
+      {"graduations", "[GRADUATIONS]\n 0 6\n",
+       [](const Plot_Settings_Type& s, const curvidex_params&) {
+         EXPECT_TRUE(s.auto_x_major_intervals);
+         EXPECT_FALSE(s.auto_y_major_intervals);
+         EXPECT_EQ(s.y_major_intervals, 6);
+       }},
+      {"frame width 0.95", "[FRAME WIDTH [0.2-0.8]]\n 0.95\n",
+       [](const Plot_Settings_Type& s, const curvidex_params&) { EXPECT_FLOAT_EQ(s.frame_width_saved, 0.7f); }},
+      {"resolution, four values", "[MY RESOLUTION PARAMETERS]\n! U V W Z\n 0.1 -0.2 0.3 0.05\n",
+       [](const Plot_Settings_Type& s, const curvidex_params&) {
+         EXPECT_TRUE(s.resolution_given);
+         EXPECT_EQ(s.ireso, -2);
+         EXPECT_FLOAT_EQ(s.resolution_uvwxyz[2], 0.3f);
+         EXPECT_FLOAT_EQ(s.resolution_uvwxyz[3], 0.0f);
+         EXPECT_FLOAT_EQ(s.resolution_uvwxyz[5], 0.05f);
+       }},
+      {"colours", "[BACKGROUND SCREEN]\n a: 255\n b: RGB(0,128,0)\n c:\n d: green\n",
+       [](const Plot_Settings_Type& s, const curvidex_params&) {
+         EXPECT_EQ(s.background_screen_colour, 255);
+         EXPECT_EQ(s.background_text_colour, rgb(0, 128, 0));
+         EXPECT_EQ(s.background_plot_colour, rgb(255, 255, 255));
+         EXPECT_EQ(s.plot_frame_colour, 0);
+       }},
+      {"shift and offset", "[SHIFT AND OFFSET]\nx_shift = 2.5\noffset_y = 10\nprf_tics = 15, 2\n",
+       [](const Plot_Settings_Type& s, const curvidex_params& p) {
+         EXPECT_FLOAT_EQ(s.shift_x, 2.5f);
+         EXPECT_FLOAT_EQ(s.offset_y, 10.0f);
+         EXPECT_FLOAT_EQ(p.store.offset_Y(12), 10.0f);
+         EXPECT_FLOAT_EQ(s.prf_tics[0], 15.0f);
+         EXPECT_FLOAT_EQ(s.prf_tics[1], 2.0f);
+       }},
+      {"marker line", "x\ncurvidex: keep repeated x values\n",
+       [](const Plot_Settings_Type& s, const curvidex_params&) { EXPECT_TRUE(s.allow_repeated_x); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    curvidex_params p = store(12);
+    const Plot_Settings_Type s = read_text(c.text, p);
+    c.check(s, p);
+  }
+}
+
+TEST(CurvidexSettings, SavedAndReadBack) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "curvidex_settings_test";
+  std::filesystem::create_directories(dir);
+  const std::string file = (dir / "curvidex.set").string();
+  std::ofstream(file) << "old contents\n";
+
+  curvidex_params p = store(6);
+  p.state.dirs.settings_file_name = file;
+  p.state.selection.nb_patterns = 2;
+  p.state.selection.calc_pattern = 1;
+  for (int k = 1; k <= 6; ++k) p.store.pattern_features(k) = {rgb(10 * k, 20, 30), k, 0.5f * k, k % 6, 1 + k % 3};
+  for (int k = 1; k <= 4; ++k) p.store.PRF_pattern_features(k) = {rgb(1, 2, k), 9 - k, 1.5f, 1, 2};
+  for (int k = 1; k <= 5; ++k) p.store.PLV_pattern_features(k) = {rgb(k, 0, 0), k, 2.5f, 0, 3};
+  p.store.User_file_extension(1) = ".pcr";
+  p.store.User_file_name(1) = "control file";
+  p.store.curvidex_data_file(3) = {"*.XYE", "3. my own"};
+
+  Plot_Settings_Type s;
+  s.window_x = 0.2f, s.window_y = 0.15f, s.window_width = 0.6f, s.window_height = 0.7f;
+  s.write_log_file = s.help_file = s.sigma_arrays = s.skip_exit_message = s.pcr_history = true;
+  s.locked_cursor = s.follow_tpv_folder = s.peak_search_write_d = s.peak_search_write_2t = true;
+  s.copy_new_to_pcr_box = false;
+  s.data_cps = true;
+  s.max_write_filenames = 22;
+  s.y_scale_default = Y_Scale_Default::logarithmic;
+  s.command_file_extension = ".mac";
+  s.screen_width = 1920, s.screen_height = 1080;
+  s.shift_x = 1.25f, s.shift_y = -3.5f, s.offset_x = 0.5f, s.offset_y = 100.0f;
+  s.prf_tics = {12.5f, 0.75f};
+  s.prf_diff_shift = 0.25f;
+  s.peak_threshold = 0.05f, s.shoulder_threshold = 3.0f, s.background_threshold = 0.1f;
+  s.write_negative_y_graduations = false, s.write_prf_file_names = false;
+  s.exclude_cell_from_title = true, s.colored_tics = true;
+  s.plot3d_settings = {rgb(0, 0, 128), 2, 3, 1.5f, 4, 2};
+  s.plot3d_lines = true;
+  s.nb_user_files = 4;
+  s.default_pattern_format = 2, s.default_raw_format = 57, s.default_profile_format = 102;
+  s.cmdline_dat_format = 3, s.cmdline_raw_format = 58, s.cmdline_prf_format = 105;
+  s.sx_prf_mode = -2, s.mic_mode = 2;
+  s.background_screen_colour = rgb(1, 2, 3), s.background_text_colour = rgb(4, 5, 6);
+  s.background_plot_colour = rgb(7, 8, 9), s.plot_frame_colour = rgb(10, 11, 12);
+  s.excluded_region_colour = rgb(200, 100, 50);
+  s.resolution_uvwxyz = {0.0123f, -0.0045f, 0.0067f, 0.001f, 0.0456f, 0.0f};
+  s.resolution_given = true;
+  s.ireso = 1;
+  s.intrinsic_profile = true;
+  s.wavelength_1 = 0.70926f, s.wavelength_2 = 0.71354f, s.wavelength_ratio = 0.5f, s.wavelength_extra = 0.1f;
+  s.irf_file = (dir / "my resolution.irf").string();
+  std::ofstream(s.irf_file) << "irf\n";
+  s.frame_width = 0.6f;
+  s.frame_width_saved = 0.7f;
+  s.frame_line_thickness = 2, s.major_x_tics_thickness = 4, s.major_y_tics_thickness = 5;
+  s.minor_x_tics_thickness = 0, s.minor_y_tics_thickness = 2, s.major_x_tics_length = 6;
+  s.major_y_tics_length = 7, s.minor_x_tics_length = 8, s.minor_y_tics_length = 9;
+  s.x_major_intervals = 4, s.y_major_intervals = 0, s.x_minor_intervals = 2, s.y_minor_intervals = 3;
+  s.auto_x_major_intervals = false, s.auto_y_major_intervals = true;
+  s.x_grid = true, s.y_grid = false;
+  s.allow_repeated_x = true;
+  s.debug_mode = true;
+
+  ASSERT_EQ(save_curvidex_setup(s, p), "");
+  {
+    std::ifstream bak((dir / "curvidex.bak").string());
+    std::string first;
+    std::getline(bak, first);
+    EXPECT_EQ(first, "old contents");
+  }
+  EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+
+  curvidex_params q = store(6);
+  q.state.dirs.settings_file_name = file;
+  Plot_Settings_Type back;
+  read_curvidex_set(back, q, true, [](const std::string& t, const std::string& x) { ADD_FAILURE() << t << x; });
+
+  // Exactly the writer's differences.
+  Plot_Settings_Type want = s;
+  want.allow_repeated_x = false;
+  want.debug_mode = false;
+  want.data_cps_given = true;
+  want.x_minor_intervals = want.y_minor_intervals = 5;
+  want.frame_width_saved = 0.6f;  // the frame in use at the save
+  want.frame_width = 0.7f;        // the frame in use is reset by a read
+  want.log_file_path = back.log_file_path;
+  EXPECT_EQ(back, want);
+
+  // Two patterns and a computed curve: three feature lines, the rest defaults.
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(q.store.pattern_features_in_setting_file(k), p.store.pattern_features(k)) << k;
+  EXPECT_EQ(q.store.pattern_features_in_setting_file(4).colour, rgb(255, 0, 255));
+  for (int k = 1; k <= 4; ++k) EXPECT_EQ(q.store.PRF_pattern_features_in_setting_file(k), p.store.PRF_pattern_features(k));
+  for (int k = 1; k <= 5; ++k) EXPECT_EQ(q.store.PLV_pattern_features_in_setting_file(k), p.store.PLV_pattern_features(k));
+  EXPECT_EQ(q.store.User_file_extension(1), ".pcr");
+  EXPECT_EQ(q.store.User_file_name(1), "control file");
+  for (int k = 1; k <= 16; ++k) {
+    const Format_File_Entry& e = q.store.curvidex_data_file(k);
+    if (k == 3) {
+      EXPECT_EQ(e.filter, "*.XYE");
+      EXPECT_EQ(e.label, "3. my own");
+    } else {
+      EXPECT_EQ(e.filter, p.store.curvidex_data_file(k).filter);
+      EXPECT_EQ(e.label, p.store.curvidex_data_file(k).label);
+    }
+  }
+  for (int k = 1; k <= 6; ++k) EXPECT_FLOAT_EQ(q.store.offset_Y(k), 100.0f);
+
+  // The dimensions written are read back by the dimension reader.
+  Store_Dimensions d;
+  get_dimensions_arrays(d, file);
+  EXPECT_EQ(d.Max_Patterns, 6);
+  EXPECT_EQ(d.MaxPoints, 50);
+  EXPECT_EQ(d.MaxRefl, 10);
+}
+
+TEST(CurvidexSettings, MissingResolutionFileNamedOnceAtStart) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "curvidex_settings_irf";
+  std::filesystem::create_directories(dir);
+  const std::string file = (dir / "curvidex.set").string();
+  std::ofstream(file) << "[MY IRF FILE]\n 4  /nowhere/none.irf\n";
+  curvidex_params p = store(2);
+  p.state.dirs.settings_file_name = file;
+  std::vector<std::string> boxes;
+  auto box = [&](const std::string& t, const std::string& x) { boxes.push_back(t + "|" + x); };
+  Plot_Settings_Type s;
+  read_curvidex_set(s, p, false, box);
+  EXPECT_EQ(s.irf_file, "/nowhere/none.irf");
+  EXPECT_TRUE(boxes.empty());
+  read_curvidex_set(s, p, true, box);
+  EXPECT_EQ(s.irf_file, "");
+  EXPECT_EQ(s.ireso, 4);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Curvidex message:|/nowhere/none.irf Erroneous IRF file defined in Curvidex.set !");
+}
+
+TEST(CurvidexSettings, SaveRefusedLeavesTheFile) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "curvidex_settings_ro";
+  std::filesystem::create_directories(dir / "curvidex.set.tmp");  // the temporary name is taken by a folder
+  const std::string file = (dir / "curvidex.set").string();
+  std::ofstream(file) << "kept\n";
+  curvidex_params p = store(2);
+  p.state.dirs.settings_file_name = file;
+  EXPECT_NE(save_curvidex_setup(Plot_Settings_Type{}, p), "");
+  std::ifstream in(file);
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first, "kept");
+}
+
+}  // namespace curvidex_settings_test
