@@ -756,6 +756,44 @@ std::string settings_text(const Plot_Settings_Type& s, const curvidex_params& p)
   return o;
 }
 
+std::string start_settings_file(const curvidex_params& p) { return p.state.dirs.settings_dir + "/curvidex.set"; }
+
+void read_curvidex_dir(Plot_Settings_Type& s, curvidex_params& p) {
+  Directories_State& d = p.state.dirs;
+  if (blank(d.settings_dir)) return;
+  std::ifstream in(d.settings_dir + "/curvidex.dir", std::ios::binary);
+  if (!in) return;
+  auto next = [&in](std::string& l) {
+    if (!std::getline(in, l)) return false;
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    return true;
+  };
+  std::string line;
+  if (!next(line)) return;
+  const std::string dir = trim(line);
+  if (!dir.empty()) d.data_dir = dir.back() == '/' || dir.back() == '\\' ? dir : dir + "/";
+  if (!next(line) || blank(line)) return;
+  d.last_data_file = trim(line).substr(0, 256);
+  int code = 0;
+  if (next(line) && int_of(trim(line), code)) d.data_file_format = code;
+  code = d.data_file_format;
+  d.last_format = code;
+  if (code >= 51 && code <= 58) {
+    s.default_raw_format = code;
+    d.last_raw_file = d.last_data_file;
+    d.last_data_file.clear();
+  } else if (code >= 100 && code <= 106) {
+    s.default_profile_format = code;
+    d.last_profile_file = d.last_data_file;
+    d.last_data_file.clear();
+  } else if (code == -1) {
+    d.last_cgf_file = d.last_data_file;
+    d.last_data_file.clear();
+  } else {
+    s.default_pattern_format = code;
+  }
+}
+
 void read_curvidex_set(Plot_Settings_Type& s, curvidex_params& p, bool show_messages,
                        const std::function<void(const std::string& title, const std::string& text)>& box) {
   const std::string& name = p.state.dirs.settings_file_name;
@@ -777,6 +815,7 @@ void read_curvidex_set(Plot_Settings_Type& s, curvidex_params& p, bool show_mess
     if (box) box("Curvidex message:", trim(s.irf_file) + " Erroneous IRF file defined in Curvidex.set !");
     s.irf_file.clear();
   }
+  read_curvidex_dir(s, p);
 }
 
 std::string save_curvidex_setup(const Plot_Settings_Type& s, const curvidex_params& p) {

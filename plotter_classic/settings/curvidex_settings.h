@@ -98,7 +98,16 @@ void read_settings_lines(const std::vector<std::string>& lines, bool file_found,
 // in use.
 std::string settings_text(const Plot_Settings_Type& s, const curvidex_params& p);
 
-// Reads settings_file_name: an absent file gives the defaults.  With
+// The settings file of a start: curvidex.set in the settings folder (never
+// one found in a data folder, which would decide what the program runs).
+std::string start_settings_file(const curvidex_params& p);
+
+// Reads curvidex.dir of the settings folder: the last data folder, the last
+// file and its format code, which also sets the matching default format.
+void read_curvidex_dir(Plot_Settings_Type& s, curvidex_params& p);
+
+// Reads settings_file_name: an absent file gives the defaults.  Ends with
+// read_curvidex_dir.  With
 // show_messages, a resolution file that does not exist is named in a box
 // and forgotten.
 void read_curvidex_set(Plot_Settings_Type& s, curvidex_params& p, bool show_messages,

@@ -340,4 +340,56 @@ TEST(CurvidexSettings, SaveRefusedLeavesTheFile) {
   EXPECT_EQ(first, "kept");
 }
 
+TEST(CurvidexSettings, DirectoryRecord) {
+  struct Case {
+    const char* text;
+    const char* data_dir;
+    const char* last_data, *last_profile, *last_cgf;
+    int pattern_format, profile_format;
+  };
+  const Case cases[] = {
+      {"/home/u/data\nrun.prf\n101\n", "/home/u/data/", "", "run.prf", "", 1, 101},
+      {"/home/u/data/\n\n5\n", "/home/u/data/", "", "", "", 1, 101},
+      {"  /d\nplot.cgf\n-1\n", "/d/", "", "", "plot.cgf", 1, 101},
+      {"/d\nscan.xy\n7\n", "/d/", "scan.xy", "", "", 7, 101},
+      {"/d\nscan.xy\nxx\n", "/d/", "scan.xy", "", "", 0, 101},
+  };
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "curvidex_settings_dir";
+  std::filesystem::create_directories(dir);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::ofstream((dir / "curvidex.dir").string(), std::ios::trunc) << c.text;
+    curvidex_params p = store(2);
+    p.state.dirs.settings_dir = dir.string();
+    p.state.dirs.settings_file_name = start_settings_file(p);  // absent: defaults, and the record still read
+    Plot_Settings_Type s;
+    read_curvidex_set(s, p, true, nullptr);
+    EXPECT_EQ(p.state.dirs.data_dir, c.data_dir);
+    EXPECT_EQ(p.state.dirs.last_data_file, c.last_data);
+    EXPECT_EQ(p.state.dirs.last_profile_file, c.last_profile);
+    EXPECT_EQ(p.state.dirs.last_cgf_file, c.last_cgf);
+    EXPECT_EQ(s.default_pattern_format, c.pattern_format);
+    EXPECT_EQ(s.default_profile_format, c.profile_format);
+  }
+}
+
+TEST(CurvidexSettings, StartReadsOnlyTheSettingsFolder) {
+  // A curvidex.set planted in the data folder named by curvidex.dir is not read.
+  const std::filesystem::path root = std::filesystem::temp_directory_path() / "curvidex_settings_start";
+  std::filesystem::create_directories(root / "home" / ".pvs");
+  std::filesystem::create_directories(root / "data");
+  std::ofstream((root / "data" / "curvidex.set").string()) << "[LOG FILE]\ny\n[FRAME WIDTH]\n0.3\n";
+  std::ofstream((root / "home" / ".pvs" / "curvidex.dir").string()) << (root / "data").string() << "\n";
+  curvidex_params p = store(2);
+  const std::string home = (root / "home").string();
+  init_param(p, [&home](const char* n) { return std::string(n) == "HOME" ? home : std::string(); });
+  p.state.dirs.settings_file_name = start_settings_file(p);
+  EXPECT_EQ(p.state.dirs.settings_file_name, home + "/.pvs/curvidex.set");
+  Plot_Settings_Type s;
+  read_curvidex_set(s, p, true, nullptr);
+  EXPECT_EQ(p.state.dirs.data_dir, (root / "data").string() + "/");
+  EXPECT_FALSE(s.write_log_file);
+  EXPECT_FLOAT_EQ(s.frame_width_saved, 0.7f);
+}
+
 }  // namespace curvidex_settings_test

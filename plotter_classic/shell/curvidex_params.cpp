@@ -43,6 +43,7 @@ void init_param(curvidex_params& p, const Env_Lookup& env) {
   // rest return to their start values.
   Directories_State dirs;
   dirs.settings_file_name = s.dirs.settings_file_name;
+  dirs.data_dir = s.dirs.data_dir;
   dirs.log_enabled = s.dirs.log_enabled;
   dirs.pravelin_dir_file = s.dirs.pravelin_dir_file;
   const std::string pravelin = env("PRAVELIN");

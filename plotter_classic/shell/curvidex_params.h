@@ -120,6 +120,11 @@ struct Directories_State {
   std::string settings_file_name;
   std::string log_file_name;
   bool log_enabled = false;
+  // The last data folder, file and format, kept in curvidex.dir.
+  std::string data_dir = "./";
+  std::string last_data_file, last_raw_file, last_profile_file, last_cgf_file;
+  int data_file_format = 0;
+  int last_format = 0;
 };
 
 // Command line, command files and outside programs.

@@ -2,6 +2,7 @@
 // ARRAYS") and the allocation and release of the store and its work arrays.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "curvidex_params.h"
@@ -38,5 +39,10 @@ void deallocate_arrays(curvidex_params& p);
 // The text of the allocation-failure box for an array.
 std::string allocation_failure_text(const std::string& array_name);
 inline constexpr const char* allocation_failure_title = "Curvidex message: memory allocation:";
+
+// An array could not be allocated: the box naming it, then every array
+// released.  The caller ends the program.
+void write_err(curvidex_params& p, const std::string& array_name,
+               const std::function<void(const std::string& title, const std::string& text)>& box);
 
 }  // namespace curvidex_classic

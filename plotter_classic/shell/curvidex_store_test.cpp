@@ -117,4 +117,15 @@ TEST(CurvidexStore, WorkArraysFollowTheDimensions) {
   EXPECT_EQ(p.work.tmp_X.size(), 70);
 }
 
+TEST(CurvidexStore, FailedAllocationNamesTheArrayAndReleasesTheStore) {
+  curvidex_params p;
+  p.dims = Store_Dimensions{2, 10, 3};
+  ASSERT_EQ(allocate_arrays(p), "");
+  std::string shown;
+  write_err(p, "Y", [&shown](const std::string& t, const std::string& x) { shown = t + "|" + x; });
+  EXPECT_EQ(shown, "Curvidex message: memory allocation:|! Problem to allocate memory for \"Y\" array: Program will be stop!");
+  EXPECT_TRUE(p.store.Y.empty());
+  EXPECT_TRUE(p.store.H_ref.empty());
+}
+
 }  // namespace curvidex_store_test
