@@ -207,7 +207,228 @@ const Format_File_Entry mic_files[4] = {
     {"*.IPC", "204: .IPC Curvidex"},
 };
 
+// A font line: after the first ":", two columns, the typeface in 20, five
+// skipped, the size in 3, then four flags each after 10 columns.
+bool font_line(const std::string& line, Text_Font& f) {
+  const size_t colon = line.find(':');
+  if (colon == std::string::npos) return false;
+  std::string t = line.substr(colon + 1);
+  if (blank(t)) return false;
+  t.resize(std::max<size_t>(t.size(), 74), ' ');
+  int size = 0;
+  if (!int_of(trim(t.substr(27, 3)), size)) return false;
+  f.typeface = trim(t.substr(2, 20));
+  f.size = size;
+  f.italic = t[40] == 'T', f.underline = t[51] == 'T', f.strikeout = t[62] == 'T', f.bold = t[73] == 'T';
+  f.rotation = 0.0f;
+  return true;
+}
+
+bool position_line(const std::string& line, Text_Position& pos) {
+  std::vector<float> v;
+  if (line.find(':') == std::string::npos || !reals(value_after(line, ':'), v) || v.size() < 3) return false;
+  pos = {v[0], v[1], v[2]};
+  return true;
+}
+
+struct Program_Key {
+  const char* key;
+  Standard_Program Plot_Settings_Type::*field;
+  const char* fallback;
+  const char* version;
+};
+constexpr Program_Key program_keys[] = {
+    {"PRAVELIN", &Plot_Settings_Type::pravelin_program, "wpv2k", "Windows version"},
+    {"PV_CONSOLE", &Plot_Settings_Type::pv_console_program, "pv2k", "DOS version"},
+    {"EDIT", &Plot_Settings_Type::editor_program, "notepad", "Windows version"},
+    {"DICVOL", &Plot_Settings_Type::dicvol_program, "Wdicvol06", "Windows version"},
+    {"SUPERCELL", &Plot_Settings_Type::supercell_program, "supercel", "Windows version"},
+    {"TREOR", &Plot_Settings_Type::treor_program, "wtreor90", "Windows version"},
+    {"ITO", &Plot_Settings_Type::ito_program, "wito15", "Windows version"},
+    {"QUILLBOX", &Plot_Settings_Type::quillbox_program, "quillbox", "Windows version"},
+};
+
+void read_suite_sections(const Lines& L, Plot_Settings_Type& s, curvidex_params& p) {
+  Pattern_Store_Type& st = p.store;
+  std::string line;
+
+  // Text colours.
+  if (const int t = L.find("TEXT COLORS"); t >= 0) {
+    int* c[6] = {&s.main_title_colour,    &s.x_legend_colour,      &s.y_legend_colour,
+                 &s.x_graduations_colour, &s.y_graduations_colour, &s.hkl_colour};
+    for (int k = 0; k < 6 && L.line(t + 1 + k, line); ++k) {
+      const std::string v = value_after(line, ':');
+      if (line.find(':') == std::string::npos || blank(v)) continue;
+      if (!colour_value(v, *c[k])) *c[k] = 0;
+    }
+  }
+  // Legend places.
+  const Plot_Settings_Type fresh;
+  s.y_legend_position.x = (0.5f - 0.5f * s.frame_width) - 0.08f;
+  if (const int t = L.find("LEGENDS POSITIONS AND ROTATION"); t >= 0) {
+    Text_Position* pos[4] = {&s.x_legend_position, &s.y_legend_position, &s.main_legend_position,
+                             &s.file_name_position};
+    for (int k = 0; k < 4; ++k) {
+      Text_Position got;
+      bool ok = L.line(t + 1 + k, line) && position_line(line, got);
+      if (ok && k == 2 && got.x < 0 && got.rotation > 1.0e-6f) ok = false;
+      if (ok) *pos[k] = got;
+    }
+  }
+  // Fonts.
+  if (const int t = L.find("TEXT FONTS"); t >= 0) {
+    Text_Font* f[8] = {&s.main_title_font,    &s.x_legend_font,  &s.y_legend_font, &s.x_graduations_font,
+                       &s.y_graduations_font, &s.file_name_font, &s.hkl_font,      &s.dialog_box_font};
+    for (int k = 0; k < 8 && L.line(t + 1 + k, line); ++k) font_line(line, *f[k]);
+  }
+  s.main_title_font.rotation = s.main_legend_position.rotation;
+  s.x_legend_font.rotation = s.x_legend_position.rotation;
+  s.y_legend_font.rotation = s.y_legend_position.rotation;
+  s.hkl_font.rotation = 90.0f;
+  s.symbol_font = s.x_legend_font;
+  s.symbol_font.typeface = "Symbol";
+  s.symbol_font.rotation = 0.0f;
+
+  // Programs.
+  bool given[std::size(program_keys)] = {};
+  st.user_prog_name.fill(""), st.user_progr.fill(""), st.user_progr_help.fill("");
+  st.user_progr_link.fill(0), st.pravelin_progr.fill(0), st.version.fill(""), st.nb_dos_arg.fill(0);
+  if (const int t = L.find("RUN PROGRAMS"); t >= 0) {
+    int at_lines = 0;
+    for (int i = t + 1; L.line(i, line); ++i) {
+      std::string l = left(line);
+      if (blank(l) || l[0] == '!' || l.find('=') == std::string::npos) break;
+      bool link = false;
+      if (l[0] == '@' && at_lines < 5) {
+        ++at_lines;
+        link = true;
+        l.erase(0, 1);
+        l = left(l);
+      }
+      const std::vector<std::string> key_items = items(l.substr(0, l.find('=')));
+      std::string key = key_items.empty() ? std::string() : key_items[0];
+      upper_case(key);
+      const size_t eq = l.find('=');
+      const size_t bang = l.find('!');
+      if (bang == std::string::npos) continue;  // no "!": a blank command
+      std::string command = bang > eq ? trim(l.substr(eq + 1, bang - eq - 1)) : std::string();
+      without_car(command, '"');
+      command = trim(command);
+      if (command.empty()) continue;
+      if (lower(command).find(".lnk") != std::string::npos) break;
+      std::string description, version;
+      const size_t last = l.rfind('!');
+      if (last != bang) {
+        description = trim(l.substr(bang + 1, last - bang - 1));
+        version = trim(l.substr(last + 1));
+      }
+      if (link) {
+        ++s.nb_link_exe;
+        if (s.nb_link_exe <= st.link_exe.size()) {
+          st.link_exe(s.nb_link_exe) = command;
+          st.link_exe_log(s.nb_link_exe) = 1;
+          st.link_exe_help(s.nb_link_exe) = "Run " + command.substr(0, 252) + " program";
+        }
+      }
+      int standard = -1;
+      for (size_t k = 0; k < std::size(program_keys); ++k)
+        if (key == program_keys[k].key || (k == 2 && key == "EDITOR")) standard = static_cast<int>(k);
+      if (standard >= 0) {
+        Standard_Program& prog = s.*program_keys[standard].field;
+        prog.command = command;
+        prog.slot = ++s.program_count;
+        if (prog.slot <= st.version.size()) st.version(prog.slot) = version;
+        given[standard] = true;
+        continue;
+      }
+      if (s.nb_user_progr >= 12 || s.nb_user_progr >= st.user_progr.size()) break;
+      const int k = ++s.nb_user_progr;
+      st.user_prog_name(k) = trim(l.substr(0, eq)).substr(0, 16);
+      st.user_progr(k) = command;
+      st.user_progr_help(k) = description;
+      st.pravelin_progr(k) = lower(description.substr(0, 8)) == "pravelin";
+      st.user_progr_link(k) = link;
+      if (k + 10 <= st.version.size()) {
+        st.version(k + 10) = version;
+        windows_or_dos_version(p, k + 10);
+      }
+    }
+  }
+  for (size_t k = 0; k < std::size(program_keys); ++k) {
+    if (given[k]) continue;
+    Standard_Program& prog = s.*program_keys[k].field;
+    prog = {program_keys[k].fallback, ++s.program_count};
+    if (prog.slot <= st.version.size()) st.version(prog.slot) = program_keys[k].version;
+  }
+  s.gvaltrix_program = {"gvaltrix", ++s.program_count};
+  s.densiview_program = {"densiview", ++s.program_count};
+  for (const Standard_Program* prog : {&s.gvaltrix_program, &s.densiview_program})
+    if (prog->slot <= st.version.size()) st.version(prog->slot) = "Windows version";
+
+  // System viewers: stored as written, upper-cased as the key is compared.
+  if (const int t = L.find("SYSTEM APPLICATIONS"); t >= 0) {
+    std::string* f[6] = {&s.browser, &s.postscript_viewer, &s.pdf_reader, &s.bmp_viewer, &s.hgl_viewer, &s.cif_viewer};
+    static constexpr const char* keys[6] = {"BROWSER", "POSTSCRIPTVIEWER", "PDFREADER", "BMPVIEWER", "HGLVIEWER", "CIFVIEWER"};
+    for (int i = t + 1; L.line(i, line); ++i) {
+      std::string l = left(line);
+      upper_case(l);
+      if (l.empty() || l[0] == '!' || l.find('=') == std::string::npos) break;
+      const std::string key = trim(l.substr(0, l.find('=')));
+      int k = 0;
+      while (k < 6 && key != keys[k]) ++k;
+      if (k == 6) break;
+      *f[k] = trim(value_after(l, '='));
+    }
+  }
+  // Web sites.
+  if (const int t = L.find("WEB SITES"); t >= 0) {
+    for (int i = t + 1; L.line(i, line) && line.find('=') != std::string::npos; ++i) {
+      const std::string l = left(line);
+      const size_t eq = l.find('=');
+      const size_t bang = l.find('!', eq);
+      if (s.nb_web_sites >= 4 || s.nb_web_sites >= st.web_site_name.size()) continue;
+      const int k = ++s.nb_web_sites;
+      st.web_site_name(k) = trim(l.substr(0, eq)).substr(0, 32);
+      st.web_site_address(k) = trim(l.substr(eq + 1, bang == std::string::npos ? std::string::npos : bang - eq - 1));
+      st.web_site_comment(k) = bang == std::string::npos ? std::string() : trim(l.substr(bang + 1));
+    }
+  }
+  // After a refinement run.
+  if (const int t = L.find("AFTER PRAVELIN RUN"); t >= 0 && L.line(t + 1, line)) {
+    std::string l = line;
+    upper_case(l);
+    const std::vector<std::string> words = items(l);
+    for (size_t w = 0; w < words.size() && w < 8; ++w) {
+      const std::string& x = words[w];
+      if (x == "NO_PLOT_PRF") s.plot_prf_after_run = false;
+      if (x == "EDIT_PCR") s.edit_pcr_after_run = true;
+      if (x == "EDIT_NEW") s.edit_new_after_run = true;
+      if (x == "DRAW_LVS") s.draw_lvs_after_run = true;
+      if (x == "QUILLBOX") s.quillbox_after_run = true, s.edit_pcr_after_run = false, s.edit_new_after_run = false;
+    }
+  }
+}
+
 }  // namespace
+
+void windows_or_dos_version(curvidex_params& p, int slot) {
+  Pattern_Store_Type& st = p.store;
+  if (slot < 1 || slot > st.version.size()) return;
+  const std::string v = trim(st.version(slot));
+  if (!v.empty() && (v[0] == 'w' || v[0] == 'W')) {
+    st.version(slot) = "Windows version";
+    return;
+  }
+  const size_t n = v.size();
+  if (n >= 3 && v[n - 3] == '(' && v[n - 1] == ')' && v[n - 2] >= '0' && v[n - 2] <= '9') {
+    const int args = std::min(v[n - 2] - '0', 3);
+    st.version(slot) = "DOS version (" + std::to_string(args) + ")";
+    if (slot <= st.nb_dos_arg.size()) st.nb_dos_arg(slot) = args;
+    return;
+  }
+  st.version(slot) = "DOS version";
+  if (slot <= st.nb_dos_arg.size()) st.nb_dos_arg(slot) = 0;
+}
 
 int cycle_colour(int k) {
   static constexpr int cycle[10] = {rgb(0, 0, 255),   rgb(255, 0, 0),     rgb(0, 128, 0), rgb(255, 0, 255),
@@ -330,6 +551,15 @@ void read_settings_lines(const std::vector<std::string>& raw, bool file_found, P
         if (!v.empty()) s.command_file_extension = v.substr(0, 16);
       }
     }
+  }
+
+  // The sigma arrays follow the option just read.
+  {
+    const int points = std::max(p.dims.MaxPoints, 0), patterns = std::max(p.dims.Max_Patterns, 0);
+    st.sigY = Array2<float>();
+    st.sigY = Array2<float>(points, s.sigma_arrays ? patterns : 1, 0.0f);
+    st.sigma = Array1<int>(patterns, 0);
+    st.raw_sigma = Array1<int>(patterns, 0);
   }
 
   // Screen, shifts and offsets.
@@ -626,6 +856,7 @@ void read_settings_lines(const std::vector<std::string>& raw, bool file_found, P
     std::vector<int> v;
     if (ints(line, v) && v.size() >= 2) s.x_grid = v[0] == 1, s.y_grid = v[1] == 1;
   }
+  read_suite_sections(L, s, p);
 }
 
 namespace {
@@ -691,6 +922,55 @@ std::string settings_text(const Plot_Settings_Type& s, const curvidex_params& p)
   o += "[PEAK SEARCH DETECTION THRESHOLDS]\n     " + (" " + f(s.peak_threshold, 6, 3)) + " " +
        f(s.shoulder_threshold, 6, 3) + "\n\n";
   o += "[BACKGROUND THRESHOLD]\n      " + f(s.background_threshold, 6, 3) + "\n\n";
+  o += "[RUN PROGRAMS]\n";
+  const struct {
+    const Standard_Program& prog;
+    const char* label;
+    const char* comment;
+  } standard[] = {
+      {s.pravelin_program, " Pravelin = ", "    ! Pravelin program  "},
+      {s.editor_program, " Edit     = ", "    ! My favorite editor"},
+      {s.dicvol_program, " Dicvol   = ", "    ! Dicvol program    "},
+      {s.supercell_program, " SuperCell = ", "    ! SuperCell program "},
+      {s.treor_program, " Treor     = ", "    ! TREOR90 program   "},
+      {s.ito_program, " ITO       = ", "    ! ITO15 program     "},
+      // Also the console refinement program and the editor of control files,
+      // so that a saved choice comes back.
+      {s.pv_console_program, " PV_console = ", "    ! console Pravelin  "},
+      {s.quillbox_program, " Quillbox = ", "    ! control-file editor"},
+  };
+  auto slot_version = [&st](int slot) {
+    return slot >= 1 && slot <= st.version.size() ? st.version(slot) : std::string();
+  };
+  auto quoted = [](const std::string& c) { return c.find(' ') != std::string::npos ? "\"" + c + "\"" : c; };
+  for (const auto& e : standard) {
+    if (blank(e.prog.command)) continue;
+    std::string label = e.label;
+    if (label.size() < 16) label.insert(0, 16 - label.size(), ' ');
+    o += label + quoted(e.prog.command) + e.comment + "  !  " + slot_version(e.prog.slot) + "\n";
+  }
+  for (int k = 1; k <= s.nb_user_progr && k <= st.user_progr.size(); ++k) {
+    std::string name = st.user_prog_name(k).substr(0, 13);
+    if (name.size() < 13) name.insert(0, 13 - name.size(), ' ');
+    o += (st.user_progr_link(k) ? "@" : "") + name + " = " + quoted(st.user_progr(k)) + "  ! " + st.user_progr_help(k) +
+         "  !  " + slot_version(k + 10) + "\n";
+  }
+  o += "\n[SYSTEM APPLICATIONS]\n";
+  o += "Browser          = " + s.browser + "\nPostScriptViewer = " + s.postscript_viewer +
+       "\nPDFreader        = " + s.pdf_reader + "\nBMPviewer        = " + s.bmp_viewer +
+       "\nHGLviewer        = " + s.hgl_viewer + "\nCIFviewer        = " + s.cif_viewer + "\n";
+  if (s.nb_web_sites != 0) {
+    o += "\n[WEB SITES]\n";
+    for (int k = 1; k <= s.nb_web_sites && k <= st.web_site_name.size(); ++k)
+      o += st.web_site_name(k).substr(0, 16) + " = " + st.web_site_address(k) + " ! " + st.web_site_comment(k) + "\n";
+  }
+  o += "\n[AFTER PRAVELIN RUN]\n";
+  o += std::string("  ") + (s.plot_prf_after_run ? "plot_prf" : "no_plot_prf") + "  " +
+       (s.edit_pcr_after_run   ? "edit_pcr"
+        : s.edit_new_after_run ? "edit_new"
+        : s.quillbox_after_run ? "quillbox"
+                               : "no_edit_pcr") +
+       "  " + (s.draw_lvs_after_run ? "draw_lvs" : "no_draw_lvs") + "\n\n";
   if (s.nb_user_files != 0) {
     o += "\n[EDIT FILES]\n!    extension                            type\n";
     for (int k = 1; k <= s.nb_user_files && k <= st.User_file_name.size(); ++k)
@@ -717,6 +997,32 @@ std::string settings_text(const Plot_Settings_Type& s, const curvidex_params& p)
   o += "[GRID]\n " + i(s.x_grid ? 1 : 0, 3) + i(s.y_grid ? 1 : 0, 3) + "\n\n";
   o += "[GRADUATIONS]\n " + i(s.auto_x_major_intervals ? 0 : s.x_major_intervals, 3) +
        i(s.auto_y_major_intervals ? 0 : s.y_major_intervals, 3) + "\n\n";
+  o += "[TEXT COLORS]\n  main title:      " + get_rgb_color(s.main_title_colour) +
+       "\n  X legend:        " + get_rgb_color(s.x_legend_colour) + "\n  Y legend:        " +
+       get_rgb_color(s.y_legend_colour) + "\n  X graduations:   " + get_rgb_color(s.x_graduations_colour) +
+       "\n  Y graduations:   " + get_rgb_color(s.y_graduations_colour) + "\n  indices:         " +
+       get_rgb_color(s.hkl_colour) + "\n";
+  o += "\n[TEXT FONTS]    Typeface               point     italic  underline  strikeout       bold\n";
+  const std::pair<const char*, const Text_Font*> fonts[8] = {
+      {" main title   :  ", &s.main_title_font},    {" X legend     :  ", &s.x_legend_font},
+      {" Y legend     :  ", &s.y_legend_font},      {" X graduations:  ", &s.x_graduations_font},
+      {" Y graduations:  ", &s.y_graduations_font}, {" file name    :  ", &s.file_name_font},
+      {" (hkl) indices:  ", &s.hkl_font},           {" dialog boxes :  ", &s.dialog_box_font}};
+  for (const auto& [label, font] : fonts) {
+    std::string face = font->typeface.substr(0, 20);
+    face.resize(20, ' ');
+    o += std::string(label) + face + "     " + i(std::abs(font->size), 3);
+    for (bool b : {font->italic, font->underline, font->strikeout, font->bold}) o += std::string(10, ' ') + (b ? "T" : "F");
+    o += "\n";
+  }
+  o += "\n[LEGENDS POSITIONS AND ROTATION]\n";
+  const std::pair<const char*, const Text_Position*> places[4] = {{"   X legend:     ", &s.x_legend_position},
+                                                                  {"   Y legend:     ", &s.y_legend_position},
+                                                                  {" main title:     ", &s.main_legend_position},
+                                                                  {"files names:     ", &s.file_name_position}};
+  for (const auto& [label, pos] : places)
+    o += std::string(label) + " " + f(pos->x, 6, 3) + " " + f(pos->y, 6, 3) + " " + f(pos->rotation, 5, 1) + "\n";
+  o += "\n\n";
   o += "[FRAME WIDTH (0.2-0.8)]\n  " + f(s.frame_width, 5, 2) + "\n\n";
   o += "[FRAME FEATURES]\n";
   for (int v : {s.frame_line_thickness, s.major_x_tics_thickness, s.major_y_tics_thickness, s.minor_x_tics_thickness,

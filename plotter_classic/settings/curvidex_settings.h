@@ -25,6 +25,28 @@ struct Plot3d_Settings {
   bool operator==(const Plot3d_Settings&) const = default;
 };
 
+// A text font: typeface, point size, the four flags and the rotation.
+struct Text_Font {
+  std::string typeface = "Times New Roman";
+  int size = 12;
+  bool italic = false, underline = false, strikeout = false, bold = false;
+  float rotation = 0.0f;
+  bool operator==(const Text_Font&) const = default;
+};
+
+// Place of a plot text, as fractions of the window, and its rotation.
+struct Text_Position {
+  float x = 0.0f, y = 0.0f, rotation = 0.0f;
+  bool operator==(const Text_Position&) const = default;
+};
+
+// A program of the suite: its command and its slot in the version tables.
+struct Standard_Program {
+  std::string command;
+  int slot = 0;
+  bool operator==(const Standard_Program&) const = default;
+};
+
 struct Plot_Settings_Type {
   bool allow_repeated_x = false;
   float window_x = 0.1f, window_y = 0.1f, window_width = 0.8f, window_height = 0.8f;
@@ -73,6 +95,30 @@ struct Plot_Settings_Type {
   int x_major_intervals = 0, y_major_intervals = 0, x_minor_intervals = 5, y_minor_intervals = 5;
   bool auto_x_major_intervals = true, auto_y_major_intervals = true;
   bool x_grid = false, y_grid = false;
+
+  // Texts, fonts and programs.
+  int main_title_colour = 0, x_legend_colour = 0, y_legend_colour = 0;
+  int x_graduations_colour = 0, y_graduations_colour = 0, hkl_colour = 0;
+  Text_Position x_legend_position{0.6f, 0.92f, 0.0f};
+  Text_Position y_legend_position{0.07f, 0.5f, 90.0f};
+  Text_Position main_legend_position{-1.0f, 0.05f, 0.0f};
+  Text_Position file_name_position{0.7f, 0.25f, 0.0f};
+  Text_Font main_title_font{"Times New Roman", 16, false, false, false, true, 0.0f};
+  Text_Font x_legend_font{"Times New Roman", 14, true, false, false, true, 0.0f};
+  Text_Font y_legend_font{"Times New Roman", 14, true, false, false, true, 90.0f};
+  Text_Font x_graduations_font{"Times New Roman", 12, false, false, false, false, 0.0f};
+  Text_Font y_graduations_font{"Times New Roman", 12, false, false, false, false, 0.0f};
+  Text_Font file_name_font{"Courier", 10, false, false, false, false, 0.0f};
+  Text_Font hkl_font{"Times New Roman", 10, false, false, false, false, 90.0f};
+  Text_Font symbol_font{"Symbol", 14, true, false, false, true, 0.0f};
+  Text_Font dialog_box_font{"Times New Roman", 12, false, false, false, false, 0.0f};
+  Standard_Program pravelin_program, pv_console_program, editor_program, dicvol_program, supercell_program,
+      treor_program, ito_program, quillbox_program, gvaltrix_program, densiview_program;
+  int program_count = 0;
+  int nb_user_progr = 0, nb_link_exe = 0, nb_web_sites = 0;
+  std::string browser, postscript_viewer, pdf_reader, bmp_viewer, hgl_viewer, cif_viewer;
+  bool plot_prf_after_run = true, edit_pcr_after_run = false, edit_new_after_run = false;
+  bool quillbox_after_run = false, draw_lvs_after_run = false;
   bool operator==(const Plot_Settings_Type&) const = default;
 };
 
@@ -86,6 +132,10 @@ Pattern_Features_Type default_plv_features(int k);
 
 // The 32-character line that allows repeated X values in free-format data.
 inline constexpr const char* repeated_x_marker = "curvidex: keep repeated x values";
+
+// The version rule of a user program's slot: "Windows version", "DOS
+// version (n)" with n arguments (0-3), or "DOS version".
+void windows_or_dos_version(curvidex_params& p, int slot);
 
 // Reads the sections from the lines of a settings file (each used up to 132
 // characters) into the record and the store's settings tables: the plot

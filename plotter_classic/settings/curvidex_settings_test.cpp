@@ -45,7 +45,18 @@ TEST(CurvidexSettings, EmptyFileGivesTheDefaults) {
     read_settings_lines(lines_of(text), true, s, p);
     Plot_Settings_Type want;
     want.log_file_path = s.log_file_path;
+    // Without RUN PROGRAMS the ten programs take slots 1-10 in their order.
+    want.pravelin_program = {"wpv2k", 1}, want.pv_console_program = {"pv2k", 2};
+    want.editor_program = {"notepad", 3}, want.dicvol_program = {"Wdicvol06", 4};
+    want.supercell_program = {"supercel", 5}, want.treor_program = {"wtreor90", 6};
+    want.ito_program = {"wito15", 7}, want.quillbox_program = {"quillbox", 8};
+    want.gvaltrix_program = {"gvaltrix", 9}, want.densiview_program = {"densiview", 10};
+    want.program_count = 10;
+    // The Y legend sits 0.08 left of the frame: 0.5 - 0.7 / 2 - 0.08.
+    EXPECT_NEAR(s.y_legend_position.x, 0.07f, 1e-6f);
+    want.y_legend_position.x = s.y_legend_position.x;
     EXPECT_EQ(s, want);
+    for (int k = 1; k <= 10; ++k) EXPECT_EQ(p.store.version(k), k == 2 ? "DOS version" : "Windows version") << k;
     EXPECT_FALSE(s.allow_repeated_x);
     // The cycle: pattern 1 blue, 3 green (0,128,0), 11 blue again.
     EXPECT_EQ(p.store.pattern_features_in_setting_file(1), (Pattern_Features_Type{rgb(0, 0, 255), 4, 1.5f, 1, 1}));
@@ -183,6 +194,17 @@ TEST(CurvidexSettings, SectionCases) {
          EXPECT_FLOAT_EQ(s.prf_tics[0], 15.0f);
          EXPECT_FLOAT_EQ(s.prf_tics[1], 2.0f);
        }},
+      {"sigma arrays on", "[SIGMA ARRAYS]\n y\n",
+       [](const Plot_Settings_Type& s, const curvidex_params& p) {
+         EXPECT_TRUE(s.sigma_arrays);
+         EXPECT_EQ(p.store.sigY.cols(), 12);
+         EXPECT_EQ(p.store.sigY.rows(), 50);
+       }},
+      {"sigma arrays off", "[OPTIONS]\nsigma_arrays = n\n",
+       [](const Plot_Settings_Type& s, const curvidex_params& p) {
+         EXPECT_FALSE(s.sigma_arrays);
+         EXPECT_EQ(p.store.sigY.cols(), 1);
+       }},
       {"marker line", "x\ncurvidex: keep repeated x values\n",
        [](const Plot_Settings_Type& s, const curvidex_params&) { EXPECT_TRUE(s.allow_repeated_x); }},
   };
@@ -253,6 +275,38 @@ TEST(CurvidexSettings, SavedAndReadBack) {
   s.x_grid = true, s.y_grid = false;
   s.allow_repeated_x = true;
   s.debug_mode = true;
+  s.main_title_colour = rgb(1, 1, 1), s.x_legend_colour = rgb(2, 2, 2), s.y_legend_colour = rgb(3, 3, 3);
+  s.x_graduations_colour = rgb(4, 4, 4), s.y_graduations_colour = rgb(5, 5, 5), s.hkl_colour = rgb(6, 6, 6);
+  s.x_legend_position = {0.55f, 0.9f, 0.0f}, s.y_legend_position = {0.05f, 0.45f, 90.0f};
+  s.main_legend_position = {0.2f, 0.04f, 0.0f}, s.file_name_position = {0.65f, 0.3f, 10.0f};
+  s.main_title_font = {"Arial", 18, false, true, false, true, 0.0f};
+  s.x_legend_font = {"DejaVu Sans", 13, true, false, true, false, 0.0f};
+  s.y_legend_font = {"DejaVu Sans", 13, true, false, true, false, 90.0f};
+  s.x_graduations_font = {"Courier New", 9, false, false, false, false, 0.0f};
+  s.y_graduations_font = {"Courier New", 11, false, false, false, true, 0.0f};
+  s.file_name_font = {"Courier", 8, true, true, true, true, 0.0f};
+  s.hkl_font = {"Times New Roman", 7, false, false, false, false, 90.0f};
+  s.dialog_box_font = {"Sans", 10, false, false, false, false, 0.0f};
+  s.symbol_font = {"Symbol", 13, true, false, true, false, 0.0f};
+  s.pravelin_program = {"/opt/suite/wpv2k", 4}, s.pv_console_program = {"/opt/suite/pv2k", 1};
+  s.editor_program = {"/usr/bin/my editor", 2}, s.dicvol_program = {"dicvol", 3};
+  s.supercell_program = {"supercell", 5}, s.treor_program = {"treor", 6}, s.ito_program = {"ito", 7};
+  s.quillbox_program = {"/opt/suite/quillbox", 8};
+  s.gvaltrix_program = {"gvaltrix", 9}, s.densiview_program = {"densiview", 10};
+  s.program_count = 10;
+  for (int k = 1; k <= 10; ++k) p.store.version(k) = k == 1 ? "DOS version" : "Windows version";
+  s.nb_user_progr = 2;
+  p.store.user_prog_name(1) = "fitter", p.store.user_progr(1) = "/opt/fit", p.store.user_progr_help(1) = "peak fits";
+  p.store.version(11) = "DOS version (2)";
+  p.store.user_prog_name(2) = "PvRun", p.store.user_progr(2) = "wpv2k", p.store.user_progr_help(2) = "Pravelin again";
+  p.store.user_progr_link(2) = 1, p.store.pravelin_progr(2) = 1;
+  p.store.version(12) = "Windows version";
+  s.nb_link_exe = 1;
+  s.browser = "FIREFOX", s.pdf_reader = "EVINCE", s.cif_viewer = "VESTA-LIKE";
+  s.nb_web_sites = 1;
+  p.store.web_site_name(1) = "home", p.store.web_site_address(1) = "https://example.org/x";
+  p.store.web_site_comment(1) = "our pages";
+  s.plot_prf_after_run = false, s.quillbox_after_run = true, s.draw_lvs_after_run = true;
 
   ASSERT_EQ(save_curvidex_setup(s, p), "");
   {
@@ -277,7 +331,24 @@ TEST(CurvidexSettings, SavedAndReadBack) {
   want.frame_width_saved = 0.6f;  // the frame in use at the save
   want.frame_width = 0.7f;        // the frame in use is reset by a read
   want.log_file_path = back.log_file_path;
+  // The standard programs take new slots in the written order.
+  want.pravelin_program.slot = 1, want.editor_program.slot = 2, want.dicvol_program.slot = 3;
+  want.supercell_program.slot = 4, want.treor_program.slot = 5, want.ito_program.slot = 6;
+  want.pv_console_program.slot = 7, want.quillbox_program.slot = 8;
   EXPECT_EQ(back, want);
+  EXPECT_EQ(q.store.version(7), "DOS version");  // the console program's, with it
+  EXPECT_EQ(q.store.version(1), "Windows version");
+  EXPECT_EQ(q.store.user_prog_name(1), "fitter");
+  EXPECT_EQ(q.store.user_progr(1), "/opt/fit");
+  EXPECT_EQ(q.store.user_progr_help(1), "peak fits");
+  EXPECT_EQ(q.store.version(11), "DOS version (2)");
+  EXPECT_EQ(q.store.nb_dos_arg(11), 2);
+  EXPECT_EQ(q.store.user_progr_link(2), 1);
+  EXPECT_EQ(q.store.pravelin_progr(2), 1);
+  EXPECT_EQ(q.store.link_exe(1), "wpv2k");
+  EXPECT_EQ(q.store.link_exe_help(1), "Run wpv2k program");
+  EXPECT_EQ(q.store.web_site_address(1), "https://example.org/x");
+  EXPECT_EQ(q.store.web_site_comment(1), "our pages");
 
   // Two patterns and a computed curve: three feature lines, the rest defaults.
   for (int k = 1; k <= 3; ++k) EXPECT_EQ(q.store.pattern_features_in_setting_file(k), p.store.pattern_features(k)) << k;
@@ -338,6 +409,59 @@ TEST(CurvidexSettings, SaveRefusedLeavesTheFile) {
   std::string first;
   std::getline(in, first);
   EXPECT_EQ(first, "kept");
+}
+
+TEST(CurvidexSettings, ProgramsViewersAndAfterRun) {
+  curvidex_params p = store(2);
+  const Plot_Settings_Type s = read_text(
+      "[RUN PROGRAMS]\n"
+      " Pravelin = \"/opt/my suite/wpv2k\" ! refinement ! Windows version\n"
+      " Editor = gedit ! mine\n"
+      "@myprog = tool.exe ! my tool ! DOS version (2)\n"
+      " seq = runner ! PRAVELIN sequential ! w\n"
+      " short = x.LNK ! shortcut ! w\n"
+      " after = never ! read ! w\n"
+      "\n[SYSTEM APPLICATIONS]\nBrowser = mybrowser\nUnknown = x\nPDFreader = y\n"
+      "[AFTER PRAVELIN RUN]\n  plot_prf quillbox no_draw_lvs\n"
+      "[TEXT COLORS]\n  main title: red\n  X legend: RGB(0,0,255)\n",
+      p);
+  EXPECT_EQ(s.pravelin_program.command, "/opt/my suite/wpv2k");
+  EXPECT_EQ(s.pravelin_program.slot, 1);
+  EXPECT_EQ(p.store.version(1), "Windows version");
+  EXPECT_EQ(s.editor_program.command, "gedit");
+  EXPECT_EQ(s.editor_program.slot, 2);
+  EXPECT_EQ(s.nb_user_progr, 2);  // the .lnk line ends the section
+  EXPECT_EQ(p.store.user_prog_name(1), "myprog");
+  EXPECT_EQ(p.store.user_progr_help(1), "my tool");
+  EXPECT_EQ(p.store.link_exe(1), "tool.exe");
+  EXPECT_EQ(p.store.link_exe_help(1), "Run tool.exe program");
+  EXPECT_EQ(p.store.version(11), "DOS version (2)");
+  EXPECT_EQ(p.store.nb_dos_arg(11), 2);
+  EXPECT_EQ(p.store.pravelin_progr(2), 1);
+  EXPECT_EQ(p.store.version(12), "Windows version");
+  // The programs not named take the next slots in their order.
+  EXPECT_EQ(s.pv_console_program.command, "pv2k");
+  EXPECT_EQ(s.pv_console_program.slot, 3);
+  EXPECT_EQ(s.densiview_program.slot, 10);
+  EXPECT_EQ(s.browser, "MYBROWSER");
+  EXPECT_EQ(s.pdf_reader, "");
+  EXPECT_TRUE(s.quillbox_after_run);
+  EXPECT_TRUE(s.plot_prf_after_run);
+  EXPECT_FALSE(s.edit_pcr_after_run || s.edit_new_after_run || s.draw_lvs_after_run);
+  EXPECT_EQ(s.main_title_colour, 0);
+  EXPECT_EQ(s.x_legend_colour, rgb(0, 0, 255));
+}
+
+TEST(CurvidexSettings, SixthLinkIsAUserProgram) {
+  curvidex_params p = store(2);
+  std::string text = "[RUN PROGRAMS]\n";
+  for (int k = 1; k <= 6; ++k) text += "@p" + std::to_string(k) + " = prog" + std::to_string(k) + " ! tool ! w\n";
+  const Plot_Settings_Type s = read_text(text, p);
+  EXPECT_EQ(s.nb_link_exe, 5);
+  EXPECT_EQ(s.nb_user_progr, 6);
+  EXPECT_EQ(p.store.user_prog_name(6), "@p6");
+  EXPECT_EQ(p.store.user_progr_link(6), 0);
+  EXPECT_EQ(p.store.link_exe(5), "prog5");
 }
 
 TEST(CurvidexSettings, DirectoryRecord) {

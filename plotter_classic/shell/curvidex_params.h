@@ -99,7 +99,7 @@ struct Pattern_Store_Type {
   // Allocated by the settings reader: standard deviations of Y (by
   // Max_Patterns, or by 1 without the sigma option) and two per-pattern flags.
   Array2<float> sigY;
-  Array1<int> sigY_read, sigY_kept;
+  Array1<int> sigma, raw_sigma;
 };
 
 // Work arrays of the commands.
