@@ -1124,7 +1124,7 @@ void read_curvidex_set(Plot_Settings_Type& s, curvidex_params& p, bool show_mess
   read_curvidex_dir(s, p);
 }
 
-std::string save_curvidex_setup(const Plot_Settings_Type& s, const curvidex_params& p) {
+std::string write_curvidex_set(const Plot_Settings_Type& s, const curvidex_params& p) {
   namespace fs = std::filesystem;
   const fs::path file = p.state.dirs.settings_file_name;
   if (file.empty()) return "no settings file named";
@@ -1151,6 +1151,21 @@ std::string save_curvidex_setup(const Plot_Settings_Type& s, const curvidex_para
     return "cannot replace " + file.string();
   }
   return {};
+}
+
+void save_curvidex_setup(const Plot_Settings_Type& s, const curvidex_params& p,
+                         const std::function<bool(const std::string& question)>& ask,
+                         const std::function<void(const std::string& title, const std::string& text)>& box) {
+  if (!ask || !ask("Do you want to save settings ? ")) return;
+  const std::string failure = write_curvidex_set(s, p);
+  const std::string& name = p.state.dirs.settings_file_name;
+  if (!failure.empty()) {
+    if (box) box("Save Curvidex settings: ", "! Settings not saved: " + failure);
+    return;
+  }
+  const size_t at = lower(name).find("curvidex.set");
+  const std::string folder = at == std::string::npos ? std::string() : trim(name.substr(0, at)).substr(0, 220);
+  if (box) box("Save Curvidex settings: ", "Curvidex.set file has been saved in " + folder + " folder.");
 }
 
 }  // namespace curvidex_classic

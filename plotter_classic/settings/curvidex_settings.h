@@ -167,6 +167,12 @@ void read_curvidex_set(Plot_Settings_Type& s, curvidex_params& p, bool show_mess
 // goes to a temporary file beside it, renamed over the file once complete.
 // Returns "" or the reason the file could not be written (the old file is
 // then untouched).
-std::string save_curvidex_setup(const Plot_Settings_Type& s, const curvidex_params& p);
+std::string write_curvidex_set(const Plot_Settings_Type& s, const curvidex_params& p);
+
+// The save command: asks first (ask returns true for yes), writes, and
+// reports the folder written to, or the failure, in a box.
+void save_curvidex_setup(const Plot_Settings_Type& s, const curvidex_params& p,
+                         const std::function<bool(const std::string& question)>& ask,
+                         const std::function<void(const std::string& title, const std::string& text)>& box);
 
 }  // namespace curvidex_classic

@@ -218,6 +218,7 @@ TEST(CurvidexSettings, SectionCases) {
 
 TEST(CurvidexSettings, SavedAndReadBack) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "curvidex_settings_test";
+  std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::string file = (dir / "curvidex.set").string();
   std::ofstream(file) << "old contents\n";
@@ -308,7 +309,14 @@ TEST(CurvidexSettings, SavedAndReadBack) {
   p.store.web_site_comment(1) = "our pages";
   s.plot_prf_after_run = false, s.quillbox_after_run = true, s.draw_lvs_after_run = true;
 
-  ASSERT_EQ(save_curvidex_setup(s, p), "");
+  std::vector<std::string> boxes;
+  auto box = [&boxes](const std::string& t, const std::string& x) { boxes.push_back(t + x); };
+  save_curvidex_setup(s, p, [](const std::string&) { return false; }, box);  // declined: nothing written
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_FALSE(std::filesystem::exists(dir / "curvidex.bak"));
+  save_curvidex_setup(s, p, [](const std::string& q) { return q == "Do you want to save settings ? "; }, box);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Save Curvidex settings: Curvidex.set file has been saved in " + dir.string() + "/ folder.");
   {
     std::ifstream bak((dir / "curvidex.bak").string());
     std::string first;
@@ -404,7 +412,11 @@ TEST(CurvidexSettings, SaveRefusedLeavesTheFile) {
   std::ofstream(file) << "kept\n";
   curvidex_params p = store(2);
   p.state.dirs.settings_file_name = file;
-  EXPECT_NE(save_curvidex_setup(Plot_Settings_Type{}, p), "");
+  EXPECT_NE(write_curvidex_set(Plot_Settings_Type{}, p), "");
+  std::string shown;
+  save_curvidex_setup(Plot_Settings_Type{}, p, [](const std::string&) { return true; },
+                      [&shown](const std::string& t, const std::string& x) { shown = t + x; });
+  EXPECT_EQ(shown.rfind("Save Curvidex settings: ! Settings not saved: ", 0), 0u) << shown;
   std::ifstream in(file);
   std::string first;
   std::getline(in, first);
