@@ -209,7 +209,7 @@ const Format_File_Entry mic_files[4] = {
 
 // A font line: after the first ":", two columns, the typeface in 20, five
 // skipped, the size in 3, then four flags each after 10 columns.
-bool font_line(const std::string& line, Text_Font& f) {
+bool read_font_params(const std::string& line, Text_Font& f) {
   const size_t colon = line.find(':');
   if (colon == std::string::npos) return false;
   std::string t = line.substr(colon + 1);
@@ -224,7 +224,14 @@ bool font_line(const std::string& line, Text_Font& f) {
   return true;
 }
 
-bool position_line(const std::string& line, Text_Position& pos) {
+// A colour line: the value after the first ":"; blank keeps the colour.
+bool read_color(const std::string& line, int& colour) {
+  const std::string v = value_after(line, ':');
+  if (line.find(':') == std::string::npos || blank(v)) return true;
+  return colour_value(v, colour);
+}
+
+bool read_legende_positions(const std::string& line, Text_Position& pos) {
   std::vector<float> v;
   if (line.find(':') == std::string::npos || !reals(value_after(line, ':'), v) || v.size() < 3) return false;
   pos = {v[0], v[1], v[2]};
@@ -248,7 +255,7 @@ constexpr Program_Key program_keys[] = {
     {"QUILLBOX", &Plot_Settings_Type::quillbox_program, "quillbox", "Windows version"},
 };
 
-void read_suite_sections(const Lines& L, Plot_Settings_Type& s, curvidex_params& p) {
+void read_curvidex_set_suite(const Lines& L, Plot_Settings_Type& s, curvidex_params& p) {
   Pattern_Store_Type& st = p.store;
   std::string line;
 
@@ -256,21 +263,19 @@ void read_suite_sections(const Lines& L, Plot_Settings_Type& s, curvidex_params&
   if (const int t = L.find("TEXT COLORS"); t >= 0) {
     int* c[6] = {&s.main_title_colour,    &s.x_legend_colour,      &s.y_legend_colour,
                  &s.x_graduations_colour, &s.y_graduations_colour, &s.hkl_colour};
-    for (int k = 0; k < 6 && L.line(t + 1 + k, line); ++k) {
-      const std::string v = value_after(line, ':');
-      if (line.find(':') == std::string::npos || blank(v)) continue;
-      if (!colour_value(v, *c[k])) *c[k] = 0;
-    }
+    for (int k = 0; k < 6 && L.line(t + 1 + k, line); ++k)
+      if (!read_color(line, *c[k])) *c[k] = 0;
   }
   // Legend places.
   const Plot_Settings_Type fresh;
-  s.y_legend_position.x = (0.5f - 0.5f * s.frame_width) - 0.08f;
+  const float frame_left = 0.5f - 0.5f * s.frame_width;
+  s.y_legend_position.x = frame_left - 0.08f;
   if (const int t = L.find("LEGENDS POSITIONS AND ROTATION"); t >= 0) {
     Text_Position* pos[4] = {&s.x_legend_position, &s.y_legend_position, &s.main_legend_position,
                              &s.file_name_position};
     for (int k = 0; k < 4; ++k) {
       Text_Position got;
-      bool ok = L.line(t + 1 + k, line) && position_line(line, got);
+      bool ok = L.line(t + 1 + k, line) && read_legende_positions(line, got);
       if (ok && k == 2 && got.x < 0 && got.rotation > 1.0e-6f) ok = false;
       if (ok) *pos[k] = got;
     }
@@ -279,12 +284,12 @@ void read_suite_sections(const Lines& L, Plot_Settings_Type& s, curvidex_params&
   if (const int t = L.find("TEXT FONTS"); t >= 0) {
     Text_Font* f[8] = {&s.main_title_font,    &s.x_legend_font,  &s.y_legend_font, &s.x_graduations_font,
                        &s.y_graduations_font, &s.file_name_font, &s.hkl_font,      &s.dialog_box_font};
-    for (int k = 0; k < 8 && L.line(t + 1 + k, line); ++k) font_line(line, *f[k]);
+    for (int k = 0; k < 8 && L.line(t + 1 + k, line); ++k) read_font_params(line, *f[k]);
   }
   s.main_title_font.rotation = s.main_legend_position.rotation;
   s.x_legend_font.rotation = s.x_legend_position.rotation;
   s.y_legend_font.rotation = s.y_legend_position.rotation;
-  s.hkl_font.rotation = 90.0f;
+  s.hkl_font.rotation = s.hkl_text_angle;
   s.symbol_font = s.x_legend_font;
   s.symbol_font.typeface = "Symbol";
   s.symbol_font.rotation = 0.0f;
@@ -336,8 +341,8 @@ void read_suite_sections(const Lines& L, Plot_Settings_Type& s, curvidex_params&
       if (standard >= 0) {
         Standard_Program& prog = s.*program_keys[standard].field;
         prog.command = command;
-        prog.slot = ++s.program_count;
-        if (prog.slot <= st.version.size()) st.version(prog.slot) = version;
+        prog.program_slot = ++s.program_count;
+        if (prog.program_slot <= st.version.size()) st.version(prog.program_slot) = version;
         given[standard] = true;
         continue;
       }
@@ -358,12 +363,12 @@ void read_suite_sections(const Lines& L, Plot_Settings_Type& s, curvidex_params&
     if (given[k]) continue;
     Standard_Program& prog = s.*program_keys[k].field;
     prog = {program_keys[k].fallback, ++s.program_count};
-    if (prog.slot <= st.version.size()) st.version(prog.slot) = program_keys[k].version;
+    if (prog.program_slot <= st.version.size()) st.version(prog.program_slot) = program_keys[k].version;
   }
   s.gvaltrix_program = {"gvaltrix", ++s.program_count};
   s.densiview_program = {"densiview", ++s.program_count};
   for (const Standard_Program* prog : {&s.gvaltrix_program, &s.densiview_program})
-    if (prog->slot <= st.version.size()) st.version(prog->slot) = "Windows version";
+    if (prog->program_slot <= st.version.size()) st.version(prog->program_slot) = "Windows version";
 
   // System viewers: stored as written, upper-cased as the key is compared.
   if (const int t = L.find("SYSTEM APPLICATIONS"); t >= 0) {
@@ -856,7 +861,7 @@ void read_settings_lines(const std::vector<std::string>& raw, bool file_found, P
     std::vector<int> v;
     if (ints(line, v) && v.size() >= 2) s.x_grid = v[0] == 1, s.y_grid = v[1] == 1;
   }
-  read_suite_sections(L, s, p);
+  read_curvidex_set_suite(L, s, p);
 }
 
 namespace {
@@ -881,6 +886,24 @@ std::string feature_text(int k, const Pattern_Features_Type& x) {
 }
 
 }  // namespace
+
+std::string write_text_fonts(const Plot_Settings_Type& s) {
+  std::string o;
+  o += "\n[TEXT FONTS]    Typeface               point     italic  underline  strikeout       bold\n";
+  const std::pair<const char*, const Text_Font*> fonts[8] = {
+      {" main title   :  ", &s.main_title_font},    {" X legend     :  ", &s.x_legend_font},
+      {" Y legend     :  ", &s.y_legend_font},      {" X graduations:  ", &s.x_graduations_font},
+      {" Y graduations:  ", &s.y_graduations_font}, {" file name    :  ", &s.file_name_font},
+      {" (hkl) indices:  ", &s.hkl_font},           {" dialog boxes :  ", &s.dialog_box_font}};
+  for (const auto& [label, font] : fonts) {
+    std::string face = font->typeface.substr(0, 20);
+    face.resize(20, ' ');
+    o += std::string(label) + face + "     " + i(std::abs(font->size), 3);
+    for (bool b : {font->italic, font->underline, font->strikeout, font->bold}) o += std::string(10, ' ') + (b ? "T" : "F");
+    o += "\n";
+  }
+  return o;
+}
 
 std::string settings_text(const Plot_Settings_Type& s, const curvidex_params& p) {
   const Pattern_Store_Type& st = p.store;
@@ -947,7 +970,7 @@ std::string settings_text(const Plot_Settings_Type& s, const curvidex_params& p)
     if (blank(e.prog.command)) continue;
     std::string label = e.label;
     if (label.size() < 16) label.insert(0, 16 - label.size(), ' ');
-    o += label + quoted(e.prog.command) + e.comment + "  !  " + slot_version(e.prog.slot) + "\n";
+    o += label + quoted(e.prog.command) + e.comment + "  !  " + slot_version(e.prog.program_slot) + "\n";
   }
   for (int k = 1; k <= s.nb_user_progr && k <= st.user_progr.size(); ++k) {
     std::string name = st.user_prog_name(k).substr(0, 13);
@@ -1002,19 +1025,7 @@ std::string settings_text(const Plot_Settings_Type& s, const curvidex_params& p)
        get_rgb_color(s.y_legend_colour) + "\n  X graduations:   " + get_rgb_color(s.x_graduations_colour) +
        "\n  Y graduations:   " + get_rgb_color(s.y_graduations_colour) + "\n  indices:         " +
        get_rgb_color(s.hkl_colour) + "\n";
-  o += "\n[TEXT FONTS]    Typeface               point     italic  underline  strikeout       bold\n";
-  const std::pair<const char*, const Text_Font*> fonts[8] = {
-      {" main title   :  ", &s.main_title_font},    {" X legend     :  ", &s.x_legend_font},
-      {" Y legend     :  ", &s.y_legend_font},      {" X graduations:  ", &s.x_graduations_font},
-      {" Y graduations:  ", &s.y_graduations_font}, {" file name    :  ", &s.file_name_font},
-      {" (hkl) indices:  ", &s.hkl_font},           {" dialog boxes :  ", &s.dialog_box_font}};
-  for (const auto& [label, font] : fonts) {
-    std::string face = font->typeface.substr(0, 20);
-    face.resize(20, ' ');
-    o += std::string(label) + face + "     " + i(std::abs(font->size), 3);
-    for (bool b : {font->italic, font->underline, font->strikeout, font->bold}) o += std::string(10, ' ') + (b ? "T" : "F");
-    o += "\n";
-  }
+  o += write_text_fonts(s);
   o += "\n[LEGENDS POSITIONS AND ROTATION]\n";
   const std::pair<const char*, const Text_Position*> places[4] = {{"   X legend:     ", &s.x_legend_position},
                                                                   {"   Y legend:     ", &s.y_legend_position},

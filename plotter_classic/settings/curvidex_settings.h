@@ -43,7 +43,7 @@ struct Text_Position {
 // A program of the suite: its command and its slot in the version tables.
 struct Standard_Program {
   std::string command;
-  int slot = 0;
+  int program_slot = 0;
   bool operator==(const Standard_Program&) const = default;
 };
 
@@ -112,6 +112,7 @@ struct Plot_Settings_Type {
   Text_Font hkl_font{"Times New Roman", 10, false, false, false, false, 90.0f};
   Text_Font symbol_font{"Symbol", 14, true, false, false, true, 0.0f};
   Text_Font dialog_box_font{"Times New Roman", 12, false, false, false, false, 0.0f};
+  float hkl_text_angle = 90.0f;
   Standard_Program pravelin_program, pv_console_program, editor_program, dicvol_program, supercell_program,
       treor_program, ito_program, quillbox_program, gvaltrix_program, densiview_program;
   int program_count = 0;
@@ -143,6 +144,9 @@ void windows_or_dos_version(curvidex_params& p, int slot);
 // allocated.  file_found false: every section absent.
 void read_settings_lines(const std::vector<std::string>& lines, bool file_found, Plot_Settings_Type& s,
                          curvidex_params& p);
+
+// The TEXT FONTS block of the settings file.
+std::string write_text_fonts(const Plot_Settings_Type& s);
 
 // The settings file in the writer's layout, for the settings and the state
 // in use.

@@ -340,9 +340,9 @@ TEST(CurvidexSettings, SavedAndReadBack) {
   want.frame_width = 0.7f;        // the frame in use is reset by a read
   want.log_file_path = back.log_file_path;
   // The standard programs take new slots in the written order.
-  want.pravelin_program.slot = 1, want.editor_program.slot = 2, want.dicvol_program.slot = 3;
-  want.supercell_program.slot = 4, want.treor_program.slot = 5, want.ito_program.slot = 6;
-  want.pv_console_program.slot = 7, want.quillbox_program.slot = 8;
+  want.pravelin_program.program_slot = 1, want.editor_program.program_slot = 2, want.dicvol_program.program_slot = 3;
+  want.supercell_program.program_slot = 4, want.treor_program.program_slot = 5, want.ito_program.program_slot = 6;
+  want.pv_console_program.program_slot = 7, want.quillbox_program.program_slot = 8;
   EXPECT_EQ(back, want);
   EXPECT_EQ(q.store.version(7), "DOS version");  // the console program's, with it
   EXPECT_EQ(q.store.version(1), "Windows version");
@@ -438,10 +438,10 @@ TEST(CurvidexSettings, ProgramsViewersAndAfterRun) {
       "[TEXT COLORS]\n  main title: red\n  X legend: RGB(0,0,255)\n",
       p);
   EXPECT_EQ(s.pravelin_program.command, "/opt/my suite/wpv2k");
-  EXPECT_EQ(s.pravelin_program.slot, 1);
+  EXPECT_EQ(s.pravelin_program.program_slot, 1);
   EXPECT_EQ(p.store.version(1), "Windows version");
   EXPECT_EQ(s.editor_program.command, "gedit");
-  EXPECT_EQ(s.editor_program.slot, 2);
+  EXPECT_EQ(s.editor_program.program_slot, 2);
   EXPECT_EQ(s.nb_user_progr, 2);  // the .lnk line ends the section
   EXPECT_EQ(p.store.user_prog_name(1), "myprog");
   EXPECT_EQ(p.store.user_progr_help(1), "my tool");
@@ -453,8 +453,8 @@ TEST(CurvidexSettings, ProgramsViewersAndAfterRun) {
   EXPECT_EQ(p.store.version(12), "Windows version");
   // The programs not named take the next slots in their order.
   EXPECT_EQ(s.pv_console_program.command, "pv2k");
-  EXPECT_EQ(s.pv_console_program.slot, 3);
-  EXPECT_EQ(s.densiview_program.slot, 10);
+  EXPECT_EQ(s.pv_console_program.program_slot, 3);
+  EXPECT_EQ(s.densiview_program.program_slot, 10);
   EXPECT_EQ(s.browser, "MYBROWSER");
   EXPECT_EQ(s.pdf_reader, "");
   EXPECT_TRUE(s.quillbox_after_run);

@@ -42,6 +42,16 @@ void make(Array2<T>& a, int n1, int n2, const T& fill = T()) {
   a = Array2<T>(n1, n2, fill);
 }
 
+// Allocates one array, noting its name for the failure message.
+struct Named_Allocation {
+  const char*& current;
+  template <class Array, class... Extents>
+  void operator()(const char* name, Array& array, Extents... extents) const {
+    current = name;
+    make(array, extents...);
+  }
+};
+
 }  // namespace
 
 Dimensions_Report get_dimensions_arrays(Store_Dimensions& dims, const std::string& settings_file_name) {
@@ -89,10 +99,7 @@ std::string allocate_arrays(curvidex_params& p) {
   const int nr = std::max(p.dims.MaxRefl, 0);
   Pattern_Store_Type& s = p.store;
   const char* current = "";
-  auto A = [&current](const char* name, auto& array, auto... extents) {
-    current = name;
-    make(array, extents...);
-  };
+  const Named_Allocation A{current};
   try {
     A("data_file_features", s.data_file_features, np);
     A("curvidex_data_file", s.curvidex_data_file, 16);
@@ -171,10 +178,7 @@ std::string allocate_tmp_arrays(curvidex_params& p) {
   const int npt = std::max(p.dims.MaxPoints, 0);
   Work_Arrays& w = p.work;
   const char* current = "";
-  auto A = [&current](const char* name, auto& array, auto... extents) {
-    current = name;
-    make(array, extents...);
-  };
+  const Named_Allocation A{current};
   try {
     A("tmp_angle_min_zone_exclue", w.tmp_angle_min_zone_exclue, 100);
     A("tmp_angle_max_zone_exclue", w.tmp_angle_max_zone_exclue, 100);
