@@ -476,6 +476,39 @@ TEST(CurvidexSettings, SixthLinkIsAUserProgram) {
   EXPECT_EQ(p.store.link_exe(5), "prog5");
 }
 
+TEST(CurvidexSettings, StartAndRedimensionedReread) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "curvidex_settings_start_seq";
+  std::filesystem::create_directories(dir);
+  const std::string file = (dir / "curvidex.set").string();
+  std::ofstream(file, std::ios::binary)
+      << "[DIMENSIONS OF ARRAYS]\r\n Max_Patterns = 3 ! n\r\n Max_Points = 200 ! n\r\n Max_Refl = 40 ! n\r\n"
+         "[PATTERNS PLOT OPTIONS]\r\n! n colour\r\n 1 RGB(10,20,30) 2 1.0 1 1\r\n 2 RGB(40,50,60) 3 2.0 4 2\r\n";
+  curvidex_params p;
+  p.state.dirs.settings_file_name = file;
+  get_dimensions_arrays(p.dims, file);
+  ASSERT_EQ(allocate_arrays(p), "");
+  init_param(p, [](const char*) { return std::string(); });
+  Plot_Settings_Type s;
+  read_curvidex_set(s, p, true, nullptr);
+  definition_couleurs(p);
+  EXPECT_EQ(p.store.pattern_features.size(), 3);
+  EXPECT_EQ(p.store.pattern_features(1), (Pattern_Features_Type{rgb(10, 20, 30), 2, 1.0f, 1, 1}));
+  EXPECT_EQ(p.store.pattern_features(2), (Pattern_Features_Type{rgb(40, 50, 60), 3, 2.0f, 4, 2}));
+  EXPECT_EQ(p.store.pattern_features(3).colour, rgb(0, 128, 0));
+  EXPECT_EQ(p.store.X.rows(), 200);
+
+  // A reader needs room for 5 patterns: the store is made again and the
+  // settings tables refilled before the features are spread.
+  p.dims.Max_Patterns = 5;
+  ASSERT_EQ(allocate_arrays(p), "");
+  read_curvidex_set(s, p, false, nullptr);
+  definition_couleurs(p);
+  init_param(p, [](const char*) { return std::string(); });
+  EXPECT_EQ(p.store.pattern_features(2).colour, rgb(40, 50, 60));
+  EXPECT_EQ(p.store.pattern_features(5).colour, rgb(128, 0, 0));
+  EXPECT_EQ(p.store.PV_Format(5), -99);
+}
+
 TEST(CurvidexSettings, DirectoryRecord) {
   struct Case {
     const char* text;
