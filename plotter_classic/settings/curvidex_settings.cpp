@@ -1041,10 +1041,14 @@ std::string settings_text(const Plot_Settings_Type& s, const curvidex_params& p)
                 s.minor_y_tics_length})
     o += "  " + i(v, 3);
   o += "\n\n[MY WAVELENGTHS (A)]\n  ";
-  for (float v : {s.wavelength_1, s.wavelength_2, s.wavelength_ratio, s.wavelength_extra}) o += " " + f(v, 8, 5);
+  // Six decimals: Cu K-alpha1 is 1.540598 Angstrom.
+  for (float v : {s.wavelength_1, s.wavelength_2, s.wavelength_ratio, s.wavelength_extra}) o += " " + f(v, 9, 6);
   o += "\n\n[MY RESOLUTION PARAMETERS (U,V,W,X,Y,Z)]\n! HG**2= U.tan**2(theta) + V.tan(theta) + W\n"
        "! HL   = X.tan(theta) + Y/cos(theta) + Z\n  ";
-  for (float v : s.resolution_uvwxyz) o += " " + f(v, 7, 4);
+  // Without a resolution of the user's no values are written: zeros would
+  // read back as a resolution given.
+  if (s.resolution_given)
+    for (float v : s.resolution_uvwxyz) o += " " + f(v, 7, 4);
   o += "\n";
   if (!blank(s.irf_file)) {
     // A name with blanks is quoted so that it reads back whole.

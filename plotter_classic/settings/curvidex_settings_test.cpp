@@ -385,6 +385,42 @@ TEST(CurvidexSettings, SavedAndReadBack) {
   EXPECT_EQ(d.MaxRefl, 10);
 }
 
+TEST(CurvidexSettings, DefaultsSavedComeBackAsDefaults) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "curvidex_settings_defaults";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  curvidex_params p = store(4);
+  p.state.dirs.settings_file_name = (dir / "curvidex.set").string();
+  Plot_Settings_Type first;
+  read_settings_lines({}, true, first, p);
+  definition_couleurs(p);
+  ASSERT_EQ(write_curvidex_set(first, p), "");
+  curvidex_params q = store(4);
+  q.state.dirs.settings_file_name = p.state.dirs.settings_file_name;
+  Plot_Settings_Type back;
+  read_curvidex_set(back, q, true, nullptr);
+  Plot_Settings_Type want = first;
+  want.data_cps_given = true;
+  want.log_file_path = back.log_file_path;
+  want.pravelin_program.program_slot = 1, want.editor_program.program_slot = 2, want.dicvol_program.program_slot = 3;
+  want.supercell_program.program_slot = 4, want.treor_program.program_slot = 5, want.ito_program.program_slot = 6;
+  want.pv_console_program.program_slot = 7, want.quillbox_program.program_slot = 8;
+  // Places are written with three decimals.
+  EXPECT_NEAR(back.y_legend_position.x, first.y_legend_position.x, 5e-4f);
+  want.y_legend_position.x = back.y_legend_position.x;
+  EXPECT_EQ(back, want);
+  EXPECT_FALSE(back.resolution_given);
+  EXPECT_FLOAT_EQ(back.wavelength_1, 1.540598f);  // Cu K-alpha1 kept to its sixth decimal
+  for (int k = 1; k <= 4; ++k)
+    EXPECT_EQ(q.store.pattern_features_in_setting_file(k), p.store.pattern_features_in_setting_file(k)) << k;
+  // Labels are used trimmed.
+  for (int k = 1; k <= 16; ++k) {
+    const std::string& a = q.store.curvidex_data_file(k).label;
+    const std::string& b = p.store.curvidex_data_file(k).label;
+    EXPECT_EQ(a, b.substr(0, b.find_last_not_of(' ') + 1)) << k;
+  }
+}
+
 TEST(CurvidexSettings, MissingResolutionFileNamedOnceAtStart) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "curvidex_settings_irf";
   std::filesystem::create_directories(dir);
