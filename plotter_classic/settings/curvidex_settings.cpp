@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "curvidex_macros.h"
+#include "curvidex_store.h"
 #include "korv_io_format.h"
 
 namespace curvidex_classic {
@@ -1181,6 +1182,26 @@ void save_curvidex_setup(const Plot_Settings_Type& s, const curvidex_params& p,
   const size_t at = lower(name).find("curvidex.set");
   const std::string folder = at == std::string::npos ? std::string() : trim(name.substr(0, at)).substr(0, 220);
   if (box) box("Save Curvidex settings: ", "Curvidex.set file has been saved in " + folder + " folder.");
+}
+
+Start_Report curvidex_start_state(curvidex_params& p, Plot_Settings_Type& s, const Env_Lookup& env,
+                                  const std::function<void(const std::string& title, const std::string& text)>& box) {
+  Start_Report report;
+  p.state.dirs.settings_dir = curvidex_settings_dir(env);
+  p.state.dirs.settings_file_name = start_settings_file(p);
+  report.dimension_notes = get_dimensions_arrays(p.dims, p.state.dirs.settings_file_name).notes;
+  report.failed_array = allocate_arrays(p);
+  if (report.failed_array.empty()) report.failed_array = allocate_tmp_arrays(p);
+  if (!report.failed_array.empty()) {
+    write_err(p, report.failed_array, box);
+    return report;
+  }
+  init_param(p, env);
+  std::error_code ec;
+  std::filesystem::remove(p.state.dirs.log_file_name, ec);
+  read_curvidex_set(s, p, true, box);
+  definition_couleurs(p);
+  return report;
 }
 
 }  // namespace curvidex_classic

@@ -179,4 +179,19 @@ void save_curvidex_setup(const Plot_Settings_Type& s, const curvidex_params& p,
                          const std::function<bool(const std::string& question)>& ask,
                          const std::function<void(const std::string& title, const std::string& text)>& box);
 
+// What a start found: the dimension lines replaced by defaults (to log) and
+// the array that could not be allocated ("" when all were).
+struct Start_Report {
+  std::string dimension_notes;
+  std::string failed_array;
+};
+
+// The state of a start: the settings folder and file, the dimensions, the
+// store and work arrays, the start values, the log of an earlier run removed
+// (once, here), the settings read with their messages, the plot features
+// spread.  On a failed allocation the box names the array, the store is
+// released and the caller ends the program.
+Start_Report curvidex_start_state(curvidex_params& p, Plot_Settings_Type& s, const Env_Lookup& env,
+                                  const std::function<void(const std::string& title, const std::string& text)>& box);
+
 }  // namespace curvidex_classic

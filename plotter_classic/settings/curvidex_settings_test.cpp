@@ -545,6 +545,34 @@ TEST(CurvidexSettings, StartAndRedimensionedReread) {
   EXPECT_EQ(p.store.PV_Format(5), -99);
 }
 
+TEST(CurvidexSettings, StartRemovesTheOldLogOnce) {
+  const std::filesystem::path home = std::filesystem::temp_directory_path() / "curvidex_settings_home";
+  std::filesystem::remove_all(home);
+  std::filesystem::create_directories(home / ".pvs");
+  const std::string pvs = (home / ".pvs").string();
+  std::ofstream(pvs + "/curvidex.set") << "[DIMENSIONS OF ARRAYS]\n Max_Patterns = 0 ! n\n Max_Points = 300 ! n\n"
+                                          " Max_Refl = 20 ! n\n[LOG FILE]\nY\n";
+  std::ofstream(pvs + "/curvidex.log") << "last run\n";
+  const std::string h = home.string();
+  const Env_Lookup env = [&h](const char* n) { return std::string(n) == "HOME" ? h : std::string(); };
+  curvidex_params p;
+  Plot_Settings_Type s;
+  const Start_Report r = curvidex_start_state(p, s, env, nullptr);
+  EXPECT_EQ(r.failed_array, "");
+  EXPECT_NE(r.dimension_notes.find("Max_Patterns"), std::string::npos);  // 0 patterns: the default, noted
+  EXPECT_EQ(p.dims.Max_Patterns, 15);
+  EXPECT_EQ(p.dims.MaxPoints, 300);
+  EXPECT_EQ(p.work.tmp_X.size(), 300);
+  EXPECT_EQ(p.state.dirs.log_file_name, pvs + "/curvidex.log");
+  EXPECT_FALSE(std::filesystem::exists(p.state.dirs.log_file_name));
+  EXPECT_TRUE(s.write_log_file);
+  EXPECT_EQ(p.store.pattern_features(15).colour, p.store.pattern_features_in_setting_file(15).colour);
+  // A later read of the settings keeps this run's log.
+  std::ofstream(p.state.dirs.log_file_name) << "this run\n";
+  read_curvidex_set(s, p, false, nullptr);
+  EXPECT_TRUE(std::filesystem::exists(p.state.dirs.log_file_name));
+}
+
 TEST(CurvidexSettings, DirectoryRecord) {
   struct Case {
     const char* text;
