@@ -1184,6 +1184,16 @@ void save_curvidex_setup(const Plot_Settings_Type& s, const curvidex_params& p,
   if (box) box("Save Curvidex settings: ", "Curvidex.set file has been saved in " + folder + " folder.");
 }
 
+bool load_setting_file(curvidex_params& p,
+                       const std::function<std::string(const std::string& filter, const std::string& title)>& choose,
+                       const std::function<void()>& reinitialisation) {
+  const std::string chosen = choose ? choose("Curvidex settings file (*.set)", "Select a Curvidex setting file:") : "";
+  if (blank(chosen)) return false;
+  p.state.dirs.settings_file_name = trim(chosen).substr(0, 256);
+  if (reinitialisation) reinitialisation();
+  return true;
+}
+
 Start_Report curvidex_start_state(curvidex_params& p, Plot_Settings_Type& s, const Env_Lookup& env,
                                   const std::function<void(const std::string& title, const std::string& text)>& box) {
   Start_Report report;

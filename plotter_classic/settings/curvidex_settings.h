@@ -179,6 +179,14 @@ void save_curvidex_setup(const Plot_Settings_Type& s, const curvidex_params& p,
                          const std::function<bool(const std::string& question)>& ask,
                          const std::function<void(const std::string& title, const std::string& text)>& box);
 
+// The load-settings command: choose returns the chosen file ("" when
+// cancelled) for a filter and a title; a chosen file becomes the settings
+// file and reinitialisation starts the program again from it.  True when a
+// file was chosen.
+bool load_setting_file(curvidex_params& p,
+                       const std::function<std::string(const std::string& filter, const std::string& title)>& choose,
+                       const std::function<void()>& reinitialisation);
+
 // What a start found: the dimension lines replaced by defaults (to log) and
 // the array that could not be allocated ("" when all were).
 struct Start_Report {

@@ -573,6 +573,27 @@ TEST(CurvidexSettings, StartRemovesTheOldLogOnce) {
   EXPECT_TRUE(std::filesystem::exists(p.state.dirs.log_file_name));
 }
 
+TEST(CurvidexSettings, LoadingAnotherSettingsFile) {
+  curvidex_params p;
+  p.state.dirs.settings_file_name = "/home/u/.pvs/curvidex.set";
+  int resets = 0;
+  const auto reset = [&resets] { ++resets; };
+  EXPECT_FALSE(load_setting_file(p, [](const std::string&, const std::string&) { return std::string(); }, reset));
+  EXPECT_EQ(p.state.dirs.settings_file_name, "/home/u/.pvs/curvidex.set");
+  EXPECT_EQ(resets, 0);
+  std::string asked;
+  EXPECT_TRUE(load_setting_file(
+      p,
+      [&asked](const std::string& filter, const std::string& title) {
+        asked = filter + "|" + title;
+        return std::string("/data/mine.set");
+      },
+      reset));
+  EXPECT_EQ(asked, "Curvidex settings file (*.set)|Select a Curvidex setting file:");
+  EXPECT_EQ(p.state.dirs.settings_file_name, "/data/mine.set");
+  EXPECT_EQ(resets, 1);
+}
+
 TEST(CurvidexSettings, DirectoryRecord) {
   struct Case {
     const char* text;
