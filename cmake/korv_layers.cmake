@@ -82,6 +82,8 @@ set(KORV_LAYERS
   viewer
   toolbar
   recipscope
+  plotter_classic/shell
+  plotter_classic/settings
   test_support)
 
 # _korv_folder(target out): the folder of a target of the tree relative to the
