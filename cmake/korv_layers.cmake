@@ -79,6 +79,7 @@ set(KORV_LAYERS
   viewer
   toolbar
   recipscope
+  fourier/densiview
   test_support)
 
 # _korv_folder(target out): the folder of a target of the tree relative to the

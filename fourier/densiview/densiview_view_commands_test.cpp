@@ -1,0 +1,128 @@
+// The view commands without their dialogs: ranges of added layers, contour
+// levels, the plane through three points.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "densiview_view_commands.h"
+#include "korv_test_oracle.h"
+
+namespace densiview_view_commands_test {
+
+using namespace densiview;
+
+TEST(DensiviewViewCommands, AddRangesSplitAtTheCellFaceOrAreRefused) {
+  struct Case {
+    float a, b;
+    const char* refusal;
+    int ranges;
+    float from1, to1, from2, to2;
+  };
+  const Case cases[] = {
+      {0.8f, 1.3f, "", 2, 0.8f, 1.0f, 0.0f, 0.3f},    // crosses x = 1
+      {-0.2f, 0.3f, "", 2, 0.0f, 0.3f, 0.8f, 1.0f},   // crosses x = 0
+      {1.2f, 1.5f, "", 1, 0.2f, 0.5f, 0.0f, 0.0f},    // both in the next cell
+      {-0.3f, -0.1f, "", 1, 0.7f, 0.9f, 0.0f, 0.0f},  // both in the cell before
+      {0.1f, 0.4f, "", 1, 0.1f, 0.4f, 0.0f, 0.0f},
+      {0.4f, 0.1f, "", 1, 0.1f, 0.4f, 0.0f, 0.0f},    // entered the other way round
+      {-0.9f, 1.5f, "Interval exceedes 2 units", 1, 0, 0, 0, 0},
+      {-0.5f, 1.2f, "Upper conditions exceedes the unit", 1, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Map_View v;
+    v.N_Add_Ranges = 2;
+    const std::string said = Set_Add_Ranges(v, c.a, c.b);
+    EXPECT_EQ(said, c.refusal) << c.a << " " << c.b;
+    EXPECT_EQ(v.Adding_Layers, said.empty());
+    EXPECT_EQ(v.N_Add_Ranges, c.ranges) << c.a << " " << c.b;
+    if (!said.empty()) continue;
+    EXPECT_NEAR(v.Add_From(1), c.from1, 1e-6) << c.a << " " << c.b;
+    EXPECT_NEAR(v.Add_To(1), c.to1, 1e-6) << c.a << " " << c.b;
+    if (c.ranges == 2) {
+      EXPECT_NEAR(v.Add_From(2), c.from2, 1e-6) << c.a << " " << c.b;
+      EXPECT_NEAR(v.Add_To(2), c.to2, 1e-6) << c.a << " " << c.b;
+    }
+  }
+}
+
+TEST(DensiviewViewCommands, LevelsLieStrictlyBetweenTheLimits) {
+  const auto l = Level_Values(-1.0f, 2.0f, 20);
+  for (int k = 1; k <= 20; ++k) EXPECT_NEAR(l(k), -1.0 + 3.0 * k / 21.0, 1e-6) << k;
+  EXPECT_NEAR(l(1), -0.857, 5e-4);
+  EXPECT_NEAR(l(20), 1.857, 5e-4);
+  const auto one = Level_Values(0.0f, 1.0f, 1);
+  EXPECT_FLOAT_EQ(one(1), 0.5f);
+  EXPECT_EQ(one(2), 0.0f);
+}
+
+korv::Cell_Type Triclinic() {
+  korv::Cell_Type cell{};
+  korv::set_crystal_cell(korv::Vec3f{{5.0f, 6.0f, 7.0f}}, korv::Vec3f{{80.0f, 100.0f, 115.0f}}, cell);
+  return cell;
+}
+
+TEST(DensiviewViewCommands, PlaneThroughThreePointsMatchesNumpy) {
+  if (!korv_test_oracle::have_module("numpy")) GTEST_SKIP() << "numpy not installed for /usr/bin/python3";
+  Map_Data m;
+  m.Cell = Triclinic();
+  Map_View v;
+  const korv::Vec3f p1{{0.1234f, 0.5f, 0.25f}}, p2{{0.6f, 0.1f, 0.2f}}, p3{{0.3f, 0.9f, 0.7f}};
+  ASSERT_EQ(Define_Plane_Points(m, v, p1, p2, p3, 5.0f), "");
+  EXPECT_TRUE(v.Plane_Mode);
+  // numpy: Cartesian points from the cell matrix, the unit normal by the
+  // cross product, the plane's height as the normal's dot product with P3.
+  std::ostringstream py;
+  py.precision(9);
+  py << "import numpy as np\nM=np.array([";
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) py << m.Cell.Cr_Orth_cel(i, j) << ",";
+  py << "]).reshape(3,3)\n";
+  const auto vec = [&](korv::Vec3f p) {
+    std::ostringstream s;
+    s.precision(9);
+    s << "np.array([" << p(1) << "," << p(2) << "," << p(3) << "])";
+    return s.str();
+  };
+  py << "c1=M@" << vec(p1) << "\nc2=M@" << vec(p2) << "\nc3=M@" << vec(p3) << "\n";
+  py << "n=np.cross(c2-c1,c3-c1)\nn=n/np.linalg.norm(n)\nprint(*n)\nprint(n@c3)\n"
+        "e1=(c2-c1)/np.linalg.norm(c2-c1)\nprint(abs(n@e1))\n";
+  const std::vector<double> want = korv_test_oracle::run_numbers(py.str(), "densiview_plane");
+  ASSERT_EQ(want.size(), 5u);
+  const korv::Vec3f w = Plane_To_Cart(v, korv::Vec3f{{0, 0, 1}});
+  for (int i = 1; i <= 3; ++i) EXPECT_NEAR(w(i), want[static_cast<size_t>(i - 1)], 1e-5);
+  EXPECT_NEAR(v.Plane_Height, want[3], 1e-4);
+  // All three points lie at that height, and the window is centred on them.
+  for (const korv::Vec3f& p : {p1, p2, p3}) EXPECT_NEAR(Cart_To_Plane(v, Frac_To_Cart(m.Cell, p))(3), want[3], 1e-4);
+  EXPECT_NEAR(v.Plane_U(2) - v.Plane_U(1), 10.0f, 1e-5);
+  EXPECT_EQ(v.Plane_Points(1), "      0.1234         0.5000         0.2500");
+}
+
+TEST(DensiviewViewCommands, RefusedPlaneKeepsTheOldOne) {
+  Map_Data m;
+  m.Cell = Triclinic();
+  Map_View v;
+  ASSERT_EQ(Define_Plane_Points(m, v, korv::Vec3f{{0, 0, 0}}, korv::Vec3f{{1, 0, 0}}, korv::Vec3f{{0, 1, 0.5f}}, 3.0f), "");
+  const Map_View before = v;
+  struct Case { korv::Vec3f p1, p2, p3; const char* said; };
+  const Case cases[] = {
+      {{{0, 0, 0}}, {{0.5f, 0, 0}}, {{1, 0, 0}}, "The points aren't defining a plane"},
+      {{{0.2f, 0.2f, 0.2f}}, {{0.2f, 0.2f, 0.2f}}, {{0.1f, 0.5f, 0.2f}}, "The points aren't defining a plane"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Define_Plane_Points(m, v, c.p1, c.p2, c.p3, 5.0f), c.said);
+    EXPECT_EQ(v.Plane_Theta, before.Plane_Theta);
+    EXPECT_EQ(v.Plane_Phi, before.Plane_Phi);
+    EXPECT_EQ(v.Plane_Height, before.Plane_Height);
+    EXPECT_EQ(v.Plane_Points(1), before.Plane_Points(1));
+  }
+  // A layer perpendicular to c of an orthorhombic cell needs no plane.
+  korv::set_crystal_cell(korv::Vec3f{{5.0f, 6.0f, 7.0f}}, korv::Vec3f{{90.0f, 90.0f, 90.0f}}, m.Cell);
+  EXPECT_EQ(Define_Plane_Points(m, v, korv::Vec3f{{0, 0, 0.3f}}, korv::Vec3f{{1, 0, 0.3f}}, korv::Vec3f{{0, 1, 0.3f}}, 5.0f),
+            "For these points you don't need define a plane");
+  EXPECT_EQ(v.Plane_Height, before.Plane_Height);
+}
+
+}  // namespace densiview_view_commands_test
