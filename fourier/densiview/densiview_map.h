@@ -61,6 +61,9 @@ struct Map_View {
   korv::Vec<std::string, 3> Plane_Points{};
   // Contour levels.
   int N_Levels = 20;
+  bool User_Levels = false;   // limits typed by the user
+  bool Sigma_Levels = false;  // ... as multiples of Rho_Sigma
+  korv::Vec<float, 2> Level_Range{}, Sigma_Range{};  // densities
 };
 
 extern Map_Data Map;

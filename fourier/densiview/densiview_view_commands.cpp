@@ -75,6 +75,25 @@ korv::Vec<float, Max_Levels> Level_Values(float lo, float hi, int n) {
   return v;
 }
 
+korv::Vec<float, 2> Drawing_Level_Range(const Map_Data& map, const Map_View& view) {
+  const auto extremes = [](const float* d, size_t n) {
+    korv::Vec<float, 2> r{{3.4028235e38f, -3.4028235e38f}};
+    for (size_t i = 0; i < n; ++i) {
+      r(1) = std::min(r(1), d[i]);
+      r(2) = std::max(r(2), d[i]);
+    }
+    return r;
+  };
+  if (view.Adding_Layers) return extremes(view.Section.data(), view.Section.size());
+  if (view.User_Levels) return view.Sigma_Levels ? view.Sigma_Range : view.Level_Range;
+  return extremes(map.Rho.data(), map.Rho.size());
+}
+
+int Depth_Colour(float z, float lo, float hi) {
+  if (std::fabs(hi - lo) <= 1e-30f) return 95;
+  return static_cast<int>(std::min(95.0f, ((z - lo) * 83.0f - (z - hi) * 95.0f) / (hi - lo)));
+}
+
 std::string Define_Plane_Points(const Map_Data& map, Map_View& view, korv::Vec3f p1, korv::Vec3f p2,
                                 korv::Vec3f p3, float r) {
   const korv::Vec3f c1 = Frac_To_Cart(map.Cell, p1), c2 = Frac_To_Cart(map.Cell, p2), c3 = Frac_To_Cart(map.Cell, p3);

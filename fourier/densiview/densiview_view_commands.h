@@ -22,6 +22,14 @@ std::string Set_Add_Ranges(Map_View& view, float a, float b);
 // equally spaced strictly between lo and hi.
 korv::Vec<float, Max_Levels> Level_Values(float lo, float hi, int n);
 
+// The level range of a drawing: the section's extremes while adding
+// layers, else the user's range (Sigma_Range or Level_Range), else the
+// extremes of Rho (3.4028235e38 and -3.4028235e38 for an empty grid).
+korv::Vec<float, 2> Drawing_Level_Range(const Map_Data& map, const Map_View& view);
+
+// Colour index of a depth z between lo (95) and hi (83); 95 when hi = lo.
+int Depth_Colour(float z, float lo, float hi);
+
 // The plane through three fractional points with a shown radius r (Å):
 // Plane_Normal, Plane_Theta, Plane_Phi, Plane_U, Plane_V, Plane_Height,
 // Plane_Points and Plane_Mode on.  Returns "" or the refusal ("For these

@@ -58,6 +58,34 @@ TEST(DensiviewViewCommands, LevelsLieStrictlyBetweenTheLimits) {
   EXPECT_EQ(one(2), 0.0f);
 }
 
+TEST(DensiviewViewCommands, LevelRangeOfADrawing) {
+  Map_Data m;
+  m.Rho = korv::Array3<float>(2, 2, 1, 1.0f);
+  m.Rho(2, 1, 1) = -3.0f;
+  m.Rho(1, 2, 1) = 5.0f;
+  Map_View v;
+  v.Section = korv::Array2<float>(2, 1, 10.0f);
+  v.Section(2, 1) = 20.0f;
+  v.Level_Range = {{0.5f, 2.5f}};
+  v.Sigma_Range = {{-1.0f, 4.0f}};
+  EXPECT_EQ(Drawing_Level_Range(m, v), (korv::Vec<float, 2>{{-3.0f, 5.0f}}));
+  v.User_Levels = true;
+  EXPECT_EQ(Drawing_Level_Range(m, v), v.Level_Range);
+  v.Sigma_Levels = true;
+  EXPECT_EQ(Drawing_Level_Range(m, v), v.Sigma_Range);
+  v.Adding_Layers = true;  // the summed section, not the map
+  EXPECT_EQ(Drawing_Level_Range(m, v), (korv::Vec<float, 2>{{10.0f, 20.0f}}));
+  v.Adding_Layers = v.User_Levels = false;
+  EXPECT_EQ(Drawing_Level_Range(Map_Data{}, v), (korv::Vec<float, 2>{{3.4028235e38f, -3.4028235e38f}}));
+}
+
+TEST(DensiviewViewCommands, DepthColourRunsFromNearToFar) {
+  EXPECT_EQ(Depth_Colour(0.0f, 0.0f, 12.0f), 95);
+  EXPECT_EQ(Depth_Colour(12.0f, 0.0f, 12.0f), 83);
+  EXPECT_EQ(Depth_Colour(6.0f, 0.0f, 12.0f), 89);
+  EXPECT_EQ(Depth_Colour(3.0f, 3.0f, 3.0f), 95);  // a flat mesh
+}
+
 korv::Cell_Type Triclinic() {
   korv::Cell_Type cell{};
   korv::set_crystal_cell(korv::Vec3f{{5.0f, 6.0f, 7.0f}}, korv::Vec3f{{80.0f, 100.0f, 115.0f}}, cell);
