@@ -6,7 +6,6 @@
 
 #include "fourier_job.h"
 #include "fourier_text.h"
-#include "korv_chemical_tables.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
@@ -172,14 +171,8 @@ bool Directive(Edit_Job& job, const std::string& line, bool& end) {
     const int c = fourier::Read_Numbers(rest, n);
     if (c < 3) return false;
     label = label.substr(0, 4);
-    korv::Atom_Type& a = fourier::Append_Atom(job.atoms);
-    a.label = korv::fixed_text(label, 20);
-    std::string chem = korv::blank_text(2);
-    korv::Get_Chemical_Symbol(label, chem);
-    a.chem_symbol = chem;
-    a.active = true;
-    a.x = korv::Vec3f{{n.value(1), n.value(2), n.value(3)}};
-    a.occ = c == 4 ? n.value(4) : 0.0f;
+    fourier::Append_Read_Atom(job.atoms, label, korv::Vec3f{{n.value(1), n.value(2), n.value(3)}},
+                              c == 4 ? n.value(4) : 0.0f);
   } else if (key == "four") {
     const std::string kind = Key4(Take_Word(rest));
     if (kind == "fobs") {
