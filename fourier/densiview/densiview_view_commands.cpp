@@ -29,6 +29,38 @@ std::string Point_Text(korv::Vec3f p) {
 
 }  // namespace
 
+void Next_View_Direction(Map_View& view) {
+  view.Adding_Layers = view.Plane_Mode = false;
+  view.Sum_All = true;
+  view.Sum_Positive = view.Sum_Negative = false;
+  view.N_Add_Ranges = 1;
+  view.View_Dir = view.View_Dir % 3 + 1;
+}
+
+void Step_Layer(const Map_Data& map, Map_View& view, int delta) {
+  view.Adding_Layers = false;
+  view.N_Add_Ranges = 1;
+  if (view.Plane_Mode) {
+    view.Plane_Height += 0.1f * static_cast<float>(delta);
+    return;
+  }
+  const int dir = std::clamp(view.View_Dir, 1, 3);
+  const int depth_axis = dir == 1 ? 3 : dir == 2 ? 1 : 2;
+  view.Layer(dir) = std::clamp(view.Layer(dir) + delta, 1, std::max(map.Ngrid(depth_axis), 0) + 1);
+}
+
+void Set_Map_Limits(Map_Data& map, Map_View& view, const korv::Mat<float, 2, 3>& limits) {
+  view.Layer = {{1, 1, 1}};
+  view.Adding_Layers = false;
+  view.N_Add_Ranges = 1;
+  map.Map_Lim = limits;
+  for (int a = 1; a <= 3; ++a) {
+    const float s = std::fabs(limits(2, a) - limits(1, a)) / static_cast<float>(std::max(map.Ngrid(a), 1));
+    map.Map_Step(a) = s <= Map_Eps ? 1.0f : s;
+  }
+  Build_Extended_Map(map);
+}
+
 std::string Set_Add_Ranges(Map_View& view, float a, float b) {
   view.Add_From = {};
   view.Add_To = {};

@@ -11,6 +11,18 @@ namespace densiview {
 
 inline constexpr int Max_Levels = 20;
 
+// View direction: c -> a -> b -> c, adding layers and the plane off, all
+// values summed.
+void Next_View_Direction(Map_View& view);
+
+// One layer up (+1) or down (-1), within 1 .. n+1 of the depth axis; in
+// plane mode the plane moves by 0.1 Å.  Adding layers ends.
+void Step_Layer(const Map_Data& map, Map_View& view, int delta);
+
+// New map limits (minimum, maximum per axis): steps |max - min|/n (1 when at
+// most 1e-4), every layer back to 1, adding off, the extended grid rebuilt.
+void Set_Map_Limits(Map_Data& map, Map_View& view, const korv::Mat<float, 2, 3>& limits);
+
 // The adding dialog's From (a) and To (b), fractional depths, into the
 // view's ranges (Add_Low, Add_High, N_Add_Ranges, Add_From, Add_To) and
 // Adding_Layers on.  A range that crosses a cell face is split in two.

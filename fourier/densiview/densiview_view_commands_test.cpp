@@ -86,6 +86,52 @@ TEST(DensiviewViewCommands, DepthColourRunsFromNearToFar) {
   EXPECT_EQ(Depth_Colour(3.0f, 3.0f, 3.0f), 95);  // a flat mesh
 }
 
+TEST(DensiviewViewCommands, ViewDirectionLayersAndLimits) {
+  Map_Data m;
+  korv::set_crystal_cell(korv::Vec3f{{4, 5, 6}}, korv::Vec3f{{90, 90, 90}}, m.Cell);
+  m.Ngrid = {{4, 5, 6}};
+  Allocate_Density_Arrays(m);
+  for (int k = 1; k <= 6; ++k)
+    for (int j = 1; j <= 5; ++j)
+      for (int i = 1; i <= 4; ++i) m.Rho(i, j, k) = static_cast<float>(i);
+  Whole_Cell_Limits(m);
+  Build_Extended_Map(m);
+  Map_View v;
+  v.Adding_Layers = true;
+  v.Sum_Positive = true;
+  v.Sum_All = false;
+  Next_View_Direction(v);
+  EXPECT_EQ(v.View_Dir, 2);
+  EXPECT_TRUE(v.Sum_All && !v.Sum_Positive && !v.Adding_Layers);
+  Next_View_Direction(v);
+  Next_View_Direction(v);
+  EXPECT_EQ(v.View_Dir, 1);
+  // Along c: layers 1 .. 7.
+  struct Step { int dir, delta, times, layer; };
+  const Step steps[] = {{1, 1, 10, 7}, {1, -1, 3, 4}, {1, -1, 10, 1}, {2, 1, 10, 5}, {3, 1, 10, 6}};
+  for (const Step& s : steps) {
+    v.View_Dir = s.dir;
+    for (int t = 0; t < s.times; ++t) Step_Layer(m, v, s.delta);
+    EXPECT_EQ(v.Layer(s.dir), s.layer) << s.dir << " " << s.delta;
+  }
+  v.Plane_Mode = true;
+  v.Plane_Height = 1.0f;
+  Step_Layer(m, v, -1);
+  EXPECT_NEAR(v.Plane_Height, 0.9f, 1e-6);
+  v.Plane_Mode = false;
+  // Limits x from -0.5 to 0.5: step 0.25, and the first point is x = -0.5, Rho index 3.
+  korv::Mat<float, 2, 3> lim{};
+  lim(1, 1) = -0.5f; lim(2, 1) = 0.5f;
+  lim(2, 2) = 1.0f;
+  lim(1, 3) = 0.3f; lim(2, 3) = 0.3f;  // one depth: step 1
+  Set_Map_Limits(m, v, lim);
+  EXPECT_EQ(v.Layer, (korv::Vec3i{{1, 1, 1}}));
+  EXPECT_FLOAT_EQ(m.Map_Step(1), 0.25f);
+  EXPECT_EQ(m.Map_Step(3), 1.0f);
+  EXPECT_FLOAT_EQ(m.Rho_Ext(1, 1, 1), 3.0f);
+  EXPECT_FLOAT_EQ(m.Rho_Ext(3, 1, 1), 1.0f);  // x = 0
+}
+
 korv::Cell_Type Triclinic() {
   korv::Cell_Type cell{};
   korv::set_crystal_cell(korv::Vec3f{{5.0f, 6.0f, 7.0f}}, korv::Vec3f{{80.0f, 100.0f, 115.0f}}, cell);
