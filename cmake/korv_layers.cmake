@@ -84,6 +84,7 @@ set(KORV_LAYERS
   recipscope
   plotter_classic/shell
   plotter_classic/settings
+  fourier/densiview
   test_support)
 
 # _korv_folder(target out): the folder of a target of the tree relative to the

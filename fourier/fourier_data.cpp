@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "fourier_text.h"
-#include "korv_chemical_tables.h"
 #include "korv_io_units.h"
 #include "korv_messages.h"
 
@@ -52,14 +51,7 @@ bool Read_Atom_File(Fourier_Job& job) {
       return false;
     }
     label = label.substr(0, 10);
-    korv::Atom_Type& a = Append_Atom(job.atoms);
-    a.label = korv::fixed_text(label, 20);
-    std::string chem = korv::blank_text(2);
-    korv::Get_Chemical_Symbol(label, chem);
-    a.chem_symbol = chem;
-    a.active = true;
-    a.x = korv::Vec3f{{n.value(1), n.value(2), n.value(3)}};
-    a.occ = c == 4 ? n.value(4) : 0.0f;
+    Append_Read_Atom(job.atoms, label, korv::Vec3f{{n.value(1), n.value(2), n.value(3)}}, c == 4 ? n.value(4) : 0.0f);
   }
   korv::io::close_unit(Unit_Atom_File);
   job.atoms_given = true;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "fourier_text.h"
-#include "korv_chemical_tables.h"
 #include "korv_io_units.h"
 #include "korv_messages.h"
 #include "korv_string_utilities.h"
@@ -84,14 +83,7 @@ Step Atom(Fourier_Job& job, const std::string& rest_orig) {
   Numbers n;
   int c = Read_Numbers(rest, n);
   if (c < 3) return Fail(job, "Coordinates of the atom are wrong");
-  korv::Atom_Type& a = Append_Atom(job.atoms);
-  a.label = korv::fixed_text(label, 20);
-  std::string chem = korv::blank_text(2);
-  korv::Get_Chemical_Symbol(label, chem);
-  a.chem_symbol = chem;
-  a.active = true;
-  a.x = korv::Vec3f{{n.value(1), n.value(2), n.value(3)}};
-  a.occ = c == 4 ? n.value(4) : 0.0f;
+  Append_Read_Atom(job.atoms, label, korv::Vec3f{{n.value(1), n.value(2), n.value(3)}}, c == 4 ? n.value(4) : 0.0f);
   job.atoms_given = true;
   return Step::Next;
 }

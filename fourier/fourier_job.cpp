@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "korv_chemical_tables.h"
+
 namespace fourier {
 
 Fourier_Job Job;
@@ -28,6 +30,19 @@ korv::Atom_Type& Append_Atom(korv::Atom_List_Type& atoms) {
   atoms.natoms = n;
   korv::Init_Atom_Type(atoms.atom(n));
   return atoms.atom(n);
+}
+
+korv::Atom_Type& Append_Read_Atom(korv::Atom_List_Type& atoms, const std::string& label, const korv::Vec3f& x,
+                                  float occ) {
+  korv::Atom_Type& a = Append_Atom(atoms);
+  a.label = korv::fixed_text(label, 20);
+  std::string chem = korv::blank_text(2);
+  korv::Get_Chemical_Symbol(label, chem);
+  a.chem_symbol = chem;
+  a.active = true;
+  a.x = x;
+  a.occ = occ;
+  return a;
 }
 
 }  // namespace fourier

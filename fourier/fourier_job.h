@@ -150,4 +150,9 @@ void Init_Fourier_Job(Fourier_Job& job = Job);
 // Adds an atom to the list, growing its storage when full.
 korv::Atom_Type& Append_Atom(korv::Atom_List_Type& atoms);
 
+// Adds an atom read from a text line: the label, the chemical symbol taken
+// from it, active, position x and occupancy occ.
+korv::Atom_Type& Append_Read_Atom(korv::Atom_List_Type& atoms, const std::string& label, const korv::Vec3f& x,
+                                  float occ);
+
 }  // namespace fourier

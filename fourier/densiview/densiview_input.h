@@ -1,0 +1,69 @@
+// densiview: the Fourier job the front end edits, and its control file
+// (.inp) as the front end writes and reads it.
+//
+// The writer produces a file that the console reader of fourier reads into
+// the same job; the reader accepts the console's syntax, keeps names,
+// labels and the title in their case, and keeps every directive it does not
+// edit so that a save writes it back.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "korv_arrays.h"
+#include "korv_atoms.h"
+
+namespace densiview {
+
+inline constexpr const char* Default_Title = "****---- Densiview Program ----****";
+inline constexpr int Control_Columns = 80;  // the console reader reads no further
+
+struct Edit_Job {
+  std::string title = Default_Title;
+  korv::Vec<float, 6> cell{};          // a, b, c, alpha, beta, gamma
+  std::string spg_symbol;
+  korv::Atom_List_Type atoms{};
+  std::string atom_file;
+  int synthesis_type = 1;              // 1 Fobs .. 6 A,B user defined
+  bool signed_f = false;               // "msf"
+  bool sf_list = false;                // "sflist"
+  bool mem = false;                    // density of a maximum-entropy file
+  std::string mem_file;
+  float f000 = 0.0f, scale = 1.0f;
+  korv::Vec3i grid{};                  // 0: automatic
+  std::string reflection_file;
+  korv::Vec<int, 9> columns{};         // h, k, l, Fo, Fc, sigma(F), phase, A, B
+  float smin = 0.0f, smax = 0.0f, sigma_factor = 0.0f;
+  int n_peaks = 0;
+  bool peak_search = false;
+  int list_option = 0;                 // 0 none, 1 atoms, 2 distances, 3 both
+  korv::Vec3f dist_limits{};           // lower, upper, angle limit (Å)
+  bool bin_mark = false;
+  std::string bin_file;
+  bool tran_given = false;
+  korv::Mat3f tran{};
+  std::vector<std::string> kept_lines; // directives the editor does not edit, as read
+  bool error = false;
+  std::string message;
+};
+
+// Resets what a load resets (everything but the title).
+void Reset_Edit_Job(Edit_Job& job);
+
+// The control file's lines for the job.  Fails (false, job.message) when a
+// line would be longer than the console reader reads.
+bool Fourier_Input_Lines(const Edit_Job& job, std::vector<std::string>& lines, std::string& message);
+
+// Writes the job to file (replaced).  "Cannot open the input file", or the
+// too-long line, in message; nothing is written then.
+bool Write_Fourier_Input(const Edit_Job& job, const std::string& file, std::string& message);
+
+// The column text of the Form line: "h k l fo fc phase" when no column is set.
+std::string Column_Text(const korv::Vec<int, 9>& columns);
+
+// Reads the control file open on the fourier control unit into the job.
+// A failing directive sets job.error and ends the reading (the job keeps
+// what was read); an unreadable line also sets job.message.
+void Load_Fourier_Input(Edit_Job& job);
+
+}  // namespace densiview
