@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "korv_math_general.h"
 
@@ -40,6 +39,29 @@ bool D_From_Tof(double t, double dtt1, double dtt2, double& d) {
 }
 
 bool Is_System(std::string_view s, std::string_view name) { return s == name; }
+
+// " h k l" into the label, written by hand: a formatted print per tick was a
+// fifth of a trackbar step.
+void Write_Label(const korv::Vec3i& h, std::array<char, 31>& label) {
+  char text[40];  // three indices of at most 11 characters with their blanks
+  char* out = text;
+  for (int i = 1; i <= 3; ++i) {
+    *out++ = ' ';
+    int v = h(i);
+    if (v < 0) *out++ = '-';
+    unsigned u = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
+    char digits[12];
+    int n = 0;
+    do {
+      digits[n++] = static_cast<char>('0' + u % 10);
+      u /= 10;
+    } while (u != 0);
+    while (n > 0) *out++ = digits[--n];
+  }
+  const size_t length = std::min(static_cast<size_t>(out - text), label.size() - 1);
+  std::copy(text, text + length, label.data());
+  label[length] = '\0';
+}
 
 }  // namespace
 
@@ -196,7 +218,7 @@ bool Compute_HKL_Ticks(const HKL_Gen_XSpace& w, const korv::Diffraction_Pattern*
   for (int i = 1; i <= n; ++i) {
     const korv::Reflect_Type& r = g.reflections(i);
     HKL_Tick_Type& t = g.ticks[static_cast<size_t>(i - 1)];
-    std::snprintf(t.label.data(), t.label.size(), " %d %d %d", r.h(1), r.h(2), r.h(3));
+    Write_Label(r.h, t.label);
     t.x = HKL_X_From_S(w, r.s);
     t.y = 0;
     if (npts > 0 && pattern->y.size() >= npts) t.y = pattern->y(korv::locate_r(pattern->x, npts, t.x));

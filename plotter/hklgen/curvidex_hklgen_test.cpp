@@ -193,6 +193,30 @@ TEST(HklGenTicks, HexagonalInDSpaceAndHugeWindowRefused) {
   EXPECT_EQ(HKL_Gen_State.n_ticks, 4);
 }
 
+TEST(HklGenTicks, TriclinicLabelsWithSigns) {
+  Reset("P -1", {4, 4, 4, 90, 90, 90});
+  std::string message;
+  // d = 4 / sqrt(2): the six classes of 110 under -1 (n and -n one class)
+  ASSERT_TRUE(Compute_HKL_Ticks({"d-space", 2.7f, 3.0f, 0, 0, 0}, nullptr, message)) << message;
+  ASSERT_EQ(HKL_Gen_State.n_ticks, 6);
+  std::vector<std::array<int, 3>> seen;
+  bool negative = false;
+  for (int i = 0; i < 6; ++i) {
+    const HKL_Tick_Type& t = HKL_Gen_State.ticks[static_cast<size_t>(i)];
+    std::array<int, 3> h{};
+    ASSERT_EQ(std::sscanf(Tick_Label(t).data(), "%d %d %d", &h[0], &h[1], &h[2]), 3);
+    EXPECT_EQ(h[0] * h[0] + h[1] * h[1] + h[2] * h[2], 2) << Tick_Label(t);
+    EXPECT_NEAR(t.x, 4.0 / std::sqrt(2.0), 1e-5);
+    negative = negative || Tick_Label(t).find('-') != std::string_view::npos;
+    for (const auto& o : seen) {
+      EXPECT_NE(o, h);
+      EXPECT_NE(o, (std::array<int, 3>{-h[0], -h[1], -h[2]}));
+    }
+    seen.push_back(h);
+  }
+  EXPECT_TRUE(negative);
+}
+
 // The same silicon positions from cctbx's miller.build_set, when present.
 TEST(HklGenTicks, SiliconAgainstCctbx) {
   const std::filesystem::path out =
