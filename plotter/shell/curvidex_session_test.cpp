@@ -144,4 +144,33 @@ TEST(CurvidexSession, HklGenTicksFollowTheTrackbar) {
   EXPECT_EQ(count_of(log, "ERROR"), 0u);
 }
 
+TEST(CurvidexSession, HklGenTetragonalTrackbarAndFineBox) {
+  Session s;
+  const std::string script =
+      "answer ok\n"
+      "menu 40154\nset 1424 P 4/m m m\nbutton 1\n"
+      "set 1423 4.0\nset 1427 6.0\n"
+      "button 1437 dialog 156\n"
+      "track 1426 100\n"  // coarse +100: 1.5 a, b with it
+      "check 1507 1\n"    // fine: the reference is now 6, the ends 1%
+      "track 1426 -100\n" // 0.99 x 6
+      "track 1428 10\n"   // b is not free in a tetragonal cell
+      "button 2 dialog 156\nmenu 40005\n";
+  int status = -1;
+  const std::string log = s.run(script, "lamno3.prf", status);
+  ASSERT_EQ(status, 0) << korv::test::read_file((s.dir / "out.txt").string());
+  EXPECT_NE(log.find("label 1440 \"Tetragonal\""), std::string::npos);
+  const size_t coarse = log.find("<< track 1426 100");
+  const size_t fine = log.find("<< check 1507 1");
+  const size_t step = log.find("<< track 1426 -100");
+  ASSERT_TRUE(coarse != std::string::npos && fine != std::string::npos && step != std::string::npos) << log;
+  const std::string a = log.substr(coarse, fine - coarse), f = log.substr(fine, step - fine), b = log.substr(step);
+  EXPECT_NE(a.find("dialog-field 1 1423 = \"6.00000\""), std::string::npos) << a.substr(0, 300);
+  EXPECT_NE(a.find("dialog-field 1 1425 = \"6.00000\""), std::string::npos);
+  EXPECT_NE(f.find("1513 = \"-1%\""), std::string::npos) << f.substr(0, 300);
+  EXPECT_NE(f.find("1524 = \"+1%\""), std::string::npos);
+  EXPECT_NE(b.find("dialog-field 1 1423 = \"5.94000\""), std::string::npos) << b.substr(0, 300);
+  EXPECT_NE(log.find("track 1428 10 (refused)"), std::string::npos);
+}
+
 }  // namespace curvidex_session_test
