@@ -99,21 +99,21 @@ TEST(HklGenWindow, BadWindowsRefused) {
 }
 
 TEST(HklGenCell, CrystalSystemsAndTrackbars) {
-  std::array<float, 6> p{4, 6, 7, 80, 100, 110};
-  HKL_Fix_Cell("Tetragonal", p);
-  EXPECT_EQ(p, (std::array<float, 6>{4, 4, 7, 90, 90, 90}));
-  p = {4, 6, 7, 80, 100, 110};
-  HKL_Fix_Cell("Hexagonal", p);
-  EXPECT_EQ(p, (std::array<float, 6>{4, 4, 7, 90, 90, 120}));
-  p = {4, 6, 7, 80, 100, 110};
-  HKL_Fix_Cell("Monoclinic", p);
-  EXPECT_EQ(p, (std::array<float, 6>{4, 6, 7, 90, 100, 90}));
-  p = {4, 6, 7, 80, 100, 110};
-  HKL_Fix_Cell("Cubic", p);
-  EXPECT_EQ(p, (std::array<float, 6>{4, 4, 4, 90, 90, 90}));
-  p = {4, 6, 7, 80, 100, 110};
-  HKL_Fix_Cell("Triclinic", p);
-  EXPECT_EQ(p, (std::array<float, 6>{4, 6, 7, 80, 100, 110}));
+  struct Fixed {
+    const char* system;
+    std::array<float, 6> cell;
+  };
+  const Fixed fixed[] = {
+      {"Triclinic", {4, 6, 7, 80, 100, 110}}, {"Monoclinic", {4, 6, 7, 90, 100, 90}},
+      {"Orthorhombic", {4, 6, 7, 90, 90, 90}}, {"Tetragonal", {4, 4, 7, 90, 90, 90}},
+      {"Trigonal", {4, 4, 7, 90, 90, 120}},     {"Hexagonal", {4, 4, 7, 90, 90, 120}},
+      {"Cubic", {4, 4, 4, 90, 90, 90}},
+  };
+  for (const Fixed& f : fixed) {
+    std::array<float, 6> p{4, 6, 7, 80, 100, 110};
+    HKL_Fix_Cell(f.system, p);
+    EXPECT_EQ(p, f.cell) << f.system;
+  }
 
   const char* systems[] = {"Triclinic", "Monoclinic", "Orthorhombic", "Tetragonal", "Trigonal", "Hexagonal", "Cubic"};
   const char* free[] = {"abcABG", "abc-B-", "abc---", "a-c---", "a-c---", "a-c---", "a-----"};
