@@ -227,4 +227,15 @@ bool Compute_HKL_Ticks(const HKL_Gen_XSpace& w, const korv::Diffraction_Pattern*
   return true;
 }
 
+int Search_HKLGen_Refl(float x) {
+  const HKL_Gen_State_Type& g = HKL_Gen_State;
+  int best = 0;
+  float distance = 0;
+  for (int i = 0; i < g.n_ticks; ++i) {
+    const float d = std::fabs(g.ticks[static_cast<size_t>(i)].x - x);
+    if (best == 0 || d < distance) best = i + 1, distance = d;
+  }
+  return best;
+}
+
 }  // namespace curvidex

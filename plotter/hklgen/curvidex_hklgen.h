@@ -28,7 +28,7 @@ std::string_view Tick_Label(const HKL_Tick_Type& tick);
 // The six cell parameters a, b, c, alpha, beta, gamma at [0..5].
 enum HKL_Parameter { HKL_A = 0, HKL_B, HKL_C, HKL_Alpha, HKL_Beta, HKL_Gamma };
 inline constexpr float HKL_Coarse_Divisor = 200;
-struct HKL_Gen_Cell_Type {
+struct HKL_Gen_Cell {
   std::array<float, 6> value{5, 5, 5, 90, 90, 90};
   std::array<float, 6> reference{5, 5, 5, 90, 90, 90};
   std::array<float, 6> divisor{200, 200, 200, 200, 200, 200};
@@ -46,7 +46,7 @@ struct HKL_Gen_XSpace {
 struct HKL_Gen_State_Type {
   std::string symbol = "P b m n";
   std::string crystal_system;  // blank until a group is accepted
-  HKL_Gen_Cell_Type cell;
+  HKL_Gen_Cell cell;
   std::vector<HKL_Tick_Type> ticks;  // ticks[0 .. n_ticks - 1]
   int n_ticks = 0;
   bool dialog_open = false;
@@ -86,5 +86,8 @@ float HKL_Trackbar_Value(int pos, float divisor, float reference);
 // old ticks kept: the window's messages, "Wrong cell parameters", "Too many
 // reflections for the window".
 bool Compute_HKL_Ticks(const HKL_Gen_XSpace& w, const korv::Diffraction_Pattern* pattern, std::string& message);
+
+// The tick nearest to x (1-based), 0 when there is none.
+int Search_HKLGen_Refl(float x);
 
 }  // namespace curvidex

@@ -49,7 +49,7 @@ void Put_Value(int p) {
 // The trackbar of parameter p moved to pos: the parameter (and the ones the
 // crystal system ties to it) from its reference.
 void Move_Parameter(int p, int pos) {
-  HKL_Gen_Cell_Type& c = HKL_Gen_State.cell;
+  HKL_Gen_Cell& c = HKL_Gen_State.cell;
   const std::string& s = HKL_Gen_State.crystal_system;
   const bool low = s == "Triclinic" || s == "Monoclinic" || s == "Orthorhombic";
   const bool axial = s == "Tetragonal" || s == "Trigonal" || s == "Hexagonal";
@@ -76,7 +76,7 @@ void Move_Parameter(int p, int pos) {
 }
 
 void Set_Fine(int p) {
-  HKL_Gen_Cell_Type& c = HKL_Gen_State.cell;
+  HKL_Gen_Cell& c = HKL_Gen_State.cell;
   const size_t i = static_cast<size_t>(p);
   int on = 0;
   gui::dialog_get_check_box(Fine_Box[p], on);
@@ -99,7 +99,7 @@ void Start() {
   gui::enable_message(gui::MessageKind::FieldChanged, true);
   Redraw();
   gui::select_dialog(HKL_Gen_Cell_Dialog);
-  HKL_Gen_Cell_Type& c = HKL_Gen_State.cell;
+  HKL_Gen_Cell& c = HKL_Gen_State.cell;
   c.reference = c.value;
   for (int p = 0; p < 6; ++p) {
     gui::trackbar_put(Trackbar[p], 0);

@@ -165,6 +165,9 @@ TEST(HklGenTicks, SiliconAgainstBraggsLaw) {
     EXPECT_FLOAT_EQ(t.y, 10.0f * std::floor(t.x)) << i;
   }
   EXPECT_EQ(got, std::vector<int>(std::begin(squares), std::end(squares)));
+  // the nearest tick to the pointer: 222 at 58.86 from 58.0, 111 from far below
+  EXPECT_EQ(Sum_Of_Squares(Tick_Label(HKL_Gen_State.ticks[Search_HKLGen_Refl(58.0f) - 1])), 12);
+  EXPECT_EQ(Search_HKLGen_Refl(-50.0f), 1);
   EXPECT_EQ(HKL_Gen_State.cell.value, (std::array<float, 6>{5.4309f, 5.4309f, 5.4309f, 90, 90, 90}));
 
   // Failures keep the ticks.
@@ -178,6 +181,7 @@ TEST(HklGenTicks, SiliconAgainstBraggsLaw) {
 
 TEST(HklGenTicks, HexagonalInDSpaceAndHugeWindowRefused) {
   Reset("P 6/m m m", {3.0f, 3.0f, 5.0f, 90, 90, 120});
+  EXPECT_EQ(Search_HKLGen_Refl(3.0f), 0);  // no ticks yet
   std::string message;
   ASSERT_TRUE(Compute_HKL_Ticks({"d-space", 2.0f, 10, 0, 0, 0}, nullptr, message)) << message;
   // d(001) = c = 5, d(100) = a sqrt(3)/2, d(002) = 2.5, d(101) = 1/sqrt(4/(3a^2) + 1/c^2)
