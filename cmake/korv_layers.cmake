@@ -77,9 +77,14 @@ set(KORV_LAYERS
   tools/gvaltrix
   tools/extinspect
   tools/tracegen
+  tools/gintegrax
+  tools/helixgrp
+  tools/groupcalc
   viewer
   toolbar
   recipscope
+  plotter_classic/shell
+  plotter_classic/settings
   test_support)
 
 # _korv_folder(target out): the folder of a target of the tree relative to the

@@ -22,4 +22,21 @@ inline Array1<std::string> line_array(const std::vector<std::string>& texts, siz
   return lines;
 }
 
+// The lines of a text whose lines end in CR LF (a last line without one is
+// kept; the end of the text after a final CR LF gives no line).
+inline std::vector<std::string> crlf_lines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) {
+      out.push_back(text.substr(start));
+      break;
+    }
+    out.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return out;
+}
+
 }  // namespace korv::test

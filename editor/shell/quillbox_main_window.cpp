@@ -161,7 +161,7 @@ void run_button(int button) {
 }  // namespace
 
 void Install_Editor_Routines() {
-  refine::Install_Model_Routines();
+  refine::Install_Model_Routines(false);
   refine::Install_Resolution_Reader();
   // The reader's listing lines have no place in the editor, and a
   // single-pattern job's data file is the one of its own name.

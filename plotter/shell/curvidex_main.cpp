@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "curvidex_analysis_install.h"
 #include "curvidex_program.h"
 #include "korv_gui.h"
 #ifdef KORV_GUI_HAVE_QT
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
 #endif
   );
   if (start.status >= 0) return start.status;
+  curvidex::Install_Analysis_Routines();
   return gui::program_finish(
       "curvidex-2006", start,
       curvidex::Curvidex_Main(start.args, gui::beside_program("curvidex2006.res", argv[0])));

@@ -76,6 +76,28 @@ TEST(CurvidexSession, ZoomViewButtonsModesAndExit) {
   EXPECT_NE(mlf.find("lamno3.prf"), std::string::npos) << mlf;
 }
 
+// Calculations > Peak detection and Background > Auto detection on the
+// plotted range (dialogs 148 and 149 with their defaults), and a shift of
+// the profile cancelled: the analysis's routines, not "not yet implemented".
+TEST(CurvidexSession, DetectionAndShiftReachTheAnalysis) {
+  Session s;
+  const std::string script =
+      "answer ok\n"
+      "menu 40092\nbutton 1\n"
+      "menu 40159\nbutton 1\n"
+      "menu 40141\nbutton 2\n"
+      "menu 40005\n";
+  int status = -1;
+  const std::string log = s.run(script, "lamno3.prf", status);
+  ASSERT_EQ(status, 0) << korv::test::read_file((s.dir / "out.txt").string());
+  EXPECT_EQ(count_of(log, "not yet implemented"), 0u) << log;
+  EXPECT_NE(log.find("Peaks detection condition"), std::string::npos) << log;
+  EXPECT_TRUE(fs::exists(s.work / "peak.aps"));
+  EXPECT_TRUE(fs::exists(s.work / "background.xy"));
+  // LaMnO3's strongest peaks are found: peak.aps lists more than a few
+  EXPECT_GT(count_of(korv::test::read_file((s.work / "peak.aps").string()), "\n"), 5u);
+}
+
 TEST(CurvidexSession, StartUpCases) {
   Session s;
   int status = -1;

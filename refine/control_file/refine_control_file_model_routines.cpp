@@ -8,9 +8,12 @@
 
 namespace refine {
 
-void Install_Model_Routines() {
+void Install_Model_Routines(bool symmetry_debug_file) {
   Control_File_Hooks.Reset_Model_Data = [] { Reset_Model_Data(); };
-  Control_File_Hooks.Set_Phase_Symmetry_Codes = [](bool report) { Set_Phase_Symmetry_Codes(report); };
+  if (symmetry_debug_file)
+    Control_File_Hooks.Set_Phase_Symmetry_Codes = [](bool report) { Set_Phase_Symmetry_Codes(report); };
+  else
+    Control_File_Hooks.Set_Phase_Symmetry_Codes = [](bool) { Set_Phase_Symmetry_Codes(false); };
   Control_File_Hooks.Encode_Codewords = [] { Encode_Codewords(); };
   Control_File_Hooks.Apply_Cell_Constraints = [](int phase, int pattern) {
     Refine_Phase_Type& ph = Job.Phases(phase);

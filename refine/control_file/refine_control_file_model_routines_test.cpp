@@ -107,6 +107,31 @@ TEST_F(ModelRoutines, InstallerPutsTheRealRoutinesInTheHooks) {
   for (int i = 4; i <= 6; ++i) EXPECT_NEAR(Cell_Work_Area.Coef(i), 0.0f, 1e-7f) << i;
 }
 
+// The symmetry step's debug file after a reading: the phase's group, the
+// VARY/FIX positions and multipliers of its name line, the parameter count
+// after each stage; the editor's routines (cleared switch) write none.
+TEST_F(ModelRoutines, SymmetryStepWritesItsDebugFileOnlyWhenAsked) {
+  std::string text = korv::test::read_file(std::string(KORV_TEST_DATA_DIR) + "/phase_lamno3.pcr");
+  const std::string name = "LaMnO3 Pnma\n";
+  text.replace(text.find(name), name.size(), "LaMnO3 Pnma VARY xyz 0.5 FIX b\n");
+  ASSERT_TRUE(read_text(text)) << message(1);
+  const std::vector<std::string> l = korv::test::read_lines("job_debug.inf");
+  ASSERT_GE(l.size(), 15u);
+  EXPECT_EQ(l[0], "    " + std::string(65, '-'));
+  EXPECT_EQ(l[1], "    Debug symmetry constraints on PCR-file: job.pcr");
+  EXPECT_EQ(l[5], "    Space Group        of phase:    1    P n m a             ");
+  EXPECT_EQ(l[6], "    Space Group number of phase:    1 ->  62");
+  EXPECT_EQ(std::string(korv::trimmed(l[7])), "    Hall Symbol of Space Group : -P 2ac 2n");
+  EXPECT_EQ(l[9], " => Positions of VARY and FIX:  13 26  LaMnO3 Pnma VARY xyz 0.5 FIX b");
+  EXPECT_EQ(l[12], "    Multiplier for    xyz:   0.5000");
+  EXPECT_EQ(l[13], "    Multiplier for      b:   0.0000");
+  EXPECT_NE(l.back().find("Maximum_Lcode after Get_atompos_ctr/get_atombet_ctr:"), std::string::npos);
+  fs::remove("job_debug.inf");
+  Install_Model_Routines(false);
+  ASSERT_TRUE(read_text(text)) << message(1);
+  EXPECT_FALSE(fs::exists("job_debug.inf"));
+}
+
 // Read, write, read, write, read, write.  The routines may change what the
 // first reading gives (codes numbered, cell ties of the Laue class), so the
 // fixed point is asked from the second writing on: the second and third

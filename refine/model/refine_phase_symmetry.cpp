@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "korv_text.h"
 #include "refine_cell_constraints.h"
 #include "refine_codewords.h"
+#include "refine_file_codes.h"
 #include "refine_messages.h"
 #include "refine_site_constraints.h"
 
@@ -381,7 +383,34 @@ void atom_step(const Commands& c, Job_Model_Type& job, int iph, int a0, int ia, 
 
 }  // namespace
 
-void Set_Phase_Symmetry_Codes(bool /*debug*/, Job_Model_Type& job) {
+namespace {
+
+// The debug file of the step: <control-file code>_debug.inf, written anew.
+struct Debug_File {
+  std::ofstream out;
+  explicit Debug_File(bool on) {
+    if (!on) return;
+    const std::string code(korv::trimmed(Control_File_Code));
+    out.open(code + "_debug.inf", std::ios::trunc);
+    const std::string rule = "    " + std::string(65, '-');
+    out << rule << "\n    Debug symmetry constraints on PCR-file: " << code << ".pcr\n" << rule << "\n";
+  }
+  void line(const std::string& l) {
+    if (out.is_open()) out << l << "\n";
+  }
+};
+
+std::string i_w(int v, int w) { return korv::io::fmt("(i" + std::to_string(w) + ")", v); }
+// 1-based position of what in line from `from` on, 0 when absent.
+int position(const std::string& line, const std::string& what, size_t from = 0) {
+  const size_t at = line.find(what, from);
+  return at == std::string::npos ? 0 : static_cast<int>(at - from + 1);
+}
+
+}  // namespace
+
+void Set_Phase_Symmetry_Codes(bool debug, Job_Model_Type& job) {
+  Debug_File dbg(debug);
   int lcode = Highest_Code_Number(job);
   const int nph = std::clamp(job.Options.Nph, 0, job.Phases.size());
   int a0 = 0;
@@ -409,11 +438,27 @@ void Set_Phase_Symmetry_Codes(bool /*debug*/, Job_Model_Type& job) {
     }
     const std::string names(korv::trimmed(ph.Phase_Name));
     dlim(names, job, iph);
+    dbg.line("");
+    dbg.line("");
+    dbg.line("    Space Group        of phase: " + i_w(iph, 4) + "    " + korv::fixed_text(ph.SpG.HM_Symbol, 20));
+    dbg.line("    Space Group number of phase: " + i_w(iph, 4) + " -> " + i_w(ph.SpG.Spg_Number, 3));
+    dbg.line("    Hall Symbol of Space Group : " + korv::fixed_text(ph.SpG.Hall_Symbol, 16));
+    dbg.line("    Maximum_Lcode before CELL_const: " + i_w(lcode, 4));
     if (job.Options.Aut) {
       Commands c;
       name_line(c, names);
       for (int l = 0; l < ph.N_Command_Lines && l < static_cast<int>(ph.Phase_Commands.size()); ++l) {
         command_line(c, ph.Phase_Commands[static_cast<size_t>(l)], job, iph, lcode);
+      }
+      if (dbg.out.is_open()) {
+        const int vary = position(names, "VARY"), fix = position(names, "FIX");
+        const size_t from = fix > 0 ? static_cast<size_t>(fix - 1) : 0;
+        dbg.line(" => Positions of VARY and FIX: " + i_w(vary, 3) + i_w(fix, 3) + "  " + names);
+        dbg.line(" => " + names + i_w(position(names, " xyz", from), 3) + " <-- Position of xyz");
+        dbg.line(" => " + names + i_w(position(names, " mxmymz", from), 3) + " <-- Position of mxmymz");
+        dbg.line("    Multiplier for    xyz: " + korv::io::fmt("(f8.4)", c.m_xyz));
+        dbg.line("    Multiplier for      b: " + korv::io::fmt("(f8.4)", c.m_b));
+        dbg.line("    Multiplier for mxmymz: " + korv::io::fmt("(f8.4)", c.m_mom));
       }
       for (int ip = 1; ip <= job.Patterns.size(); ++ip) {
         auto& codes = job.Patterns(ip).Phase(iph).Params.Codes;
@@ -427,9 +472,11 @@ void Set_Phase_Symmetry_Codes(bool /*debug*/, Job_Model_Type& job) {
         }
         Apply_Cell_Constraints(iph, ip, &lcode, job);
       }
+      dbg.line("    Maximum_Lcode  after CELL_const: " + i_w(lcode, 4));
       const int jbt = ph.Jbt;
       if (jbt == 0 || jbt == 6 || jbt == -6 || jbt == 10 || jbt == -10) {
         for (int ia = a0 + 1; ia <= a0 + nat; ++ia) atom_step(c, job, iph, a0, ia, lcode);
+        dbg.line("    Maximum_Lcode after Get_atompos_ctr/get_atombet_ctr: " + i_w(lcode, 4));
       }
     }
     a0 += std::max(ph.Nat, 0);

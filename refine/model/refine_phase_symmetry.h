@@ -15,7 +15,9 @@ namespace refine {
 // room for propagation vectors.  Magnetic moments (N_t 1, or 3 in a phase
 // with a magnetic group; not for Jbt -10) follow the site symmetry of the
 // phase's magnetic group; without operators of such a group they stay as
-// read.
+// read.  With debug the step's trace goes to <control-file code>_debug.inf
+// (each phase's group, the VARY/FIX positions and multipliers, the
+// parameter count after each stage), written anew.
 void Set_Phase_Symmetry_Codes(bool debug, Job_Model_Type& job = Job);
 
 }  // namespace refine

@@ -474,7 +474,7 @@ bool Set_Profile_Defaults(int n, std::string& why) {
 
 int Run_Ciforge(const std::vector<std::string>& args, std::string_view whole_line, int screen) {
   Ciforge_State = Ciforge_State_Type{};
-  refine::Install_Model_Routines();
+  refine::Install_Model_Routines(false);
   refine::Install_Resolution_Reader();
   auto error_end = [&] {
     io::write_line(screen, " => ERROR: " + rtrim(Ciforge_State.Error_Message));

@@ -1,0 +1,60 @@
+#include "curvidex_analysis_install.h"
+
+#include <string>
+
+#include "curvidex_detection_dialogs.h"
+#include "curvidex_dispatcher.h"
+#include "curvidex_plot_state.h"
+#include "curvidex_profile_shift.h"
+#include "curvidex_profile_sums.h"
+#include "curvidex_redraw.h"
+
+namespace curvidex {
+
+namespace {
+
+// "Cancelled" shows nothing: the dispatcher reports the message of a
+// failure only.
+bool detected(int status, std::string& message) {
+  if (status == 0) {
+    Plot_Current_Mode();  // the new peaks or background points on the plot
+    return true;
+  }
+  if (message == "Cancelled") message.clear();
+  return false;
+}
+
+}  // namespace
+
+void Install_Analysis_Routines() {
+  Installed_Analysis.peak_detection = [](std::string& message) {
+    int status = -1;
+    Peak_Detection_Dialog(Plot_State.view_xmin, Plot_State.view_xmax, status, message);
+    return detected(status, message);
+  };
+  Installed_Analysis.background_detection = [](std::string& message) {
+    int status = -1;
+    Background_Detection_Dialog(Plot_State.view_xmin, Plot_State.view_xmax, status, message);
+    return detected(status, message);
+  };
+  Installed_Analysis.shift_profiles = [](std::string& message) {
+    bool nothing = true;
+    Shift_Profiles_Dialog(nothing, message);
+    if (message == "Cancelled") message.clear();
+    return !nothing;
+  };
+  Installed_Analysis.normalize_profiles = [](std::string& message) {
+    bool nothing = true;
+    Normalize_Profiles_Dialog(nothing, message);
+    if (message == "Cancelled") message.clear();
+    return !nothing;
+  };
+  Installed_Analysis.difference_profiles = [](std::string& message) {
+    int flag = -1;
+    Difference_Profiles(flag, message);
+    if (message == "Cancelled") message.clear();
+    return flag == 0;
+  };
+}
+
+}  // namespace curvidex

@@ -1,0 +1,420 @@
+// The whole working state of curvidex: one record of plain sub-records that
+// every module reads and writes.  The pattern store and its dimensions, the
+// scalar plot state, and the routines that give both their start values.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "korv_arrays.h"
+
+namespace curvidex_classic {
+
+using korv::Array1;
+using korv::Array2;
+
+// Dimensions of the pattern store, as the settings file gives them.
+struct Store_Dimensions {
+  int Max_Patterns = 15;
+  int MaxPoints = 15000;
+  int MaxRefl = 6000;
+};
+
+// The file a pattern came from.
+struct Data_File_Features_Type {
+  int format_code = 0;
+  std::string full_path;
+  std::string short_name;
+  std::string title;
+};
+
+// One entry of a format list: file-name filter and label.
+struct Format_File_Entry {
+  std::string filter;
+  std::string label;
+};
+
+// One reflection of a loaded profile file.
+struct Reflection_Record_Type {
+  int packed_code = 0;
+  int indicator = 0;
+  int phase = 0;
+  int wavelength_index = 0;
+  float position = 0.0f;
+  std::string index_text;
+  std::array<float, 6> extra{};  // 1-3 microstructure files, 4-6 CIF profiles
+};
+
+// Plot features of one curve: colour (r + 256 g + 65536 b), marker kind,
+// marker size, line style and pen width.
+struct Pattern_Features_Type {
+  int colour = 0;
+  int marker = 0;
+  float size = 0.0f;
+  int style = 0;
+  int pen_width = 0;
+  bool operator==(const Pattern_Features_Type&) const = default;
+};
+
+// The pattern store: every array that depends on the dimensions, plus the
+// fixed-size program tables that share its lifetime.
+struct Pattern_Store_Type {
+  Array1<Data_File_Features_Type> data_file_features;
+  Array1<Format_File_Entry> curvidex_data_file;      // codes 1-16
+  Array1<Format_File_Entry> curvidex_raw_data_file;  // codes 51-58
+  Array1<Format_File_Entry> prof_fit_file;           // codes 100-106
+  Array1<Format_File_Entry> MIC_file;                // codes 201-204
+  Array1<int> MIC_Format_fichier;
+  Array1<int> PV_Format;
+  Array1<int> nombre_de_points;
+  Array2<float> X;  // (point, pattern)
+  Array2<float> Y;
+  Array1<float> coef_mult_X, coef_mult_Y, total_coef_mult_X, total_coef_mult_Y;
+  Array1<float> offset_X, offset_Y, total_offset_X, total_offset_Y;
+  Array1<int> fit_point;
+  Array1<int> code;  // per point
+  Array1<float> Xmin, Xmax, Ymin, Ymax;
+  Array1<std::string> Diffractometer;
+  Array1<float> Moniteur, Step_size, wavelength, p1, p2, Temperature;
+  Array1<Pattern_Features_Type> pattern_features, pattern_features_in_setting_file;
+  Array1<Pattern_Features_Type> PRF_pattern_features, PRF_pattern_features_in_setting_file;  // 1..4
+  Array1<Pattern_Features_Type> PLV_pattern_features, PLV_pattern_features_in_setting_file;  // 1..5
+  Array1<Pattern_Features_Type> MIC_pattern_features, MIC_pattern_features_in_setting_file;
+  Array1<int> trace_pattern;
+  Array1<int> trace_section;  // 1..7
+  Array1<Reflection_Record_Type> H_ref;
+  Array1<float> angle_min_zone_exclue, angle_max_zone_exclue;  // 1..100
+  Array2<std::string> vecteur_k;                               // (phase 1..16, vector 1..64)
+  Array1<int> display_indices, display_position, display_d;    // 1..16
+  Array1<std::string> version;                                 // 1..22
+  Array1<int> nb_dos_arg;                                      // 1..22
+  Array1<int> pravelin_progr;                                  // 1..12
+  Array1<std::string> user_prog_name, user_progr, user_progr_help;
+  Array1<int> user_progr_link;
+  Array1<std::string> link_exe, link_exe_help;  // 1..5
+  Array1<int> link_exe_log;
+  Array1<std::string> web_site_name, web_site_address, web_site_comment;  // 1..5
+  Array1<std::string> User_file_extension, User_file_name;                // 1..4
+  // Allocated by the settings reader: standard deviations of Y (by
+  // Max_Patterns, or by 1 without the sigma option) and two per-pattern flags.
+  Array2<float> sigY;
+  Array1<int> sigma, raw_sigma;
+};
+
+// Work arrays of the commands.
+struct Work_Arrays {
+  Array1<float> tmp_angle_min_zone_exclue, tmp_angle_max_zone_exclue;  // 1..100
+  Array1<float> tmp_X, tempo_X, tmp_Y, tempo_Y, tmp_sigY;              // 1..MaxPoints
+  Array1<int> tmp_int;
+};
+
+// Directories and the log file.
+struct Directories_State {
+  std::string suite_dir;
+  bool suite_dir_set = false;
+  std::string pravelin_dir_file;
+  std::string program_dir;
+  bool program_dir_set = false;
+  std::string settings_dir;  // where curvidex.set, .dir, .log and last.cgf live
+  std::string settings_file_name;
+  std::string log_file_name;
+  bool log_enabled = false;
+  // The last data folder, file and format, kept in curvidex.dir.
+  std::string data_dir = "./";
+  std::string last_data_file, last_raw_file, last_profile_file, last_cgf_file;
+  int data_file_format = 0;
+  int last_format = 0;
+};
+
+// Command line, command files and outside programs.
+struct Command_State {
+  int format_code = 1;
+  bool from_command_line = false;
+  bool command_file_mode = false;
+  std::string command_file_extension = ".cmd";
+  bool buffer_file_mode = false;
+  bool load_confirmed = false;
+  bool read_ok = false;
+  bool line_ok = false;
+  bool personal_section = false;
+  std::string redo_command;
+  bool redo_after_refinement = false, redo_no_wait = false, redo_copy_new = false;
+  int io_status = 0;
+  std::string message_text;
+  std::string log_line;
+  bool dialog_ok = false;
+};
+
+// Patterns, curves and selection.
+struct Selection_State {
+  int nb_patterns = 0;
+  int nb_files_on_screen = 0;
+  int selected_pattern = 0;
+  int chosen_curve = 1;
+  int calc_pattern = 0;
+  bool room_for_pattern = false;
+  std::string calc_pattern_title;
+  int zoom_curve = 0;
+  int text_points_pattern = 0;
+  bool text_points_loaded = false;
+  bool error_bars = false;
+};
+
+// Y scale of the plot and of freshly loaded patterns.
+struct Y_Scale_State {
+  bool y_linear = true, y_sqrt = false, y_log = false, y_iq2 = false;
+  bool default_y_linear = true, default_y_sqrt = false, default_y_log = false, default_y_iq2 = false;
+};
+
+// X space, data kind and X conversions.
+struct X_Space_State {
+  int x_space = 1;
+  bool two_theta_data = true, tof_data = false, energy_data = false, single_crystal_data = false;
+  float zero_shift_z1 = 0.0f, zero_shift_z2 = 0.0f, zero_shift_z3 = 0.0f;
+  float conversion_wavelength = 0.0f;
+  float energy_conversion_constant = 0.0f;
+  bool wavelength_change_mode = false;
+  bool gsas_choice_made = false;
+  bool x_space_modified = false;
+  float eps = 1.0e-6f;
+  float intensity_scale = 1.0f;
+};
+
+// Scan and export limits and small reader counters.
+struct Scan_State {
+  float scan_start = 0.0f, scan_end = 0.0f, scan_step = 0.0f;
+  float export_x_min = 0.0f, export_x_max = 0.0f, export_x_step = 0.0f;
+  int read_status = 0;
+  int irf_selector = 0;
+  int irf_type = 0;
+  int nb_edited_peaks = 0;
+};
+
+// Data-format code constants and the four ranges of valid codes.
+struct Format_Codes {
+  int format_xyy = -2, format_cgf = -1, format_seq = -10;
+  int format_xy = 1, format_instrm0 = 2, format_instrm9 = 9;
+  int format_gsas = 11, format_cpi = 12, format_philips = 13;
+  int format_isis = 14, format_rigaku = 15, format_diffax = 16;
+  int format_py2 = 52, format_py8 = 53, format_py1 = 54;
+  int format_uxd_multi = 56, format_py6 = 57, format_xrdml_multi = 58;
+  int format_mic = 201, format_whp = 202, format_ass = 203, format_ipc = 204;
+  std::array<int, 4> format_min{1, 51, 100, 201};
+  std::array<int, 4> format_max{16, 58, 106, 204};
+};
+
+// Kind of the loaded data (all false at start).
+struct Data_Kind_State {
+  bool profile_file_loaded = false, fit_profile_file = false, fit_profile_format = false;
+  bool prf_file = false, jana_prf_file = false, rietan_pat_file = false, gra_file = false;
+  bool cif_profile_file = false, xnd_file = false, xnd_data_read = false, profile_reader_switch = false;
+  bool microstructure_plot = false, whp_plot = false, ass_plot = false, pv_mic_file = false;
+  bool raw_data_loaded = false, raw_powder_data = false, sections_file = false;
+  bool multi_counter_data_loaded = false, multi_analyser_data_loaded = false, dql_data_loaded = false;
+  bool philips_multi_range = false, single_scan_read = false, scan_series_loaded = false;
+  bool scan_py6_loaded = false, isis_data_loaded = false, xyy_file_loaded = false, xy_file_read = false;
+  bool xrdml_data = false, udf_data = false, csv_data = false, jcp_data = false;
+  bool uxd_data = false, dql_data = false, txt_data = false, asc_data = false;
+  bool seq_results_plot = false, seq_hkl_plot = false, seq_dist_plot = false, seq_mic_plot = false;
+  bool sx_prf_file = false, sx_intensity_plot = false, sx_f2_plot = false, sx_flipping_plot = false;
+  bool sx_plot_choice = false, zero_difference_line = false;
+  int prf_layout = 0;
+  bool data_cps = false, fwhm_curve_loaded = false, irf_curve_loaded = false;
+  bool instrument_switch = false, extra_value_set = false;
+  float extra_value = 0.0f;
+};
+
+// One entry of the distance-list dialog.
+struct Seq_Dist_Entry {
+  std::string first;
+  std::string second;
+};
+
+// Profile series and the sequential mode.
+struct Sequential_State {
+  bool prf_series = false, prf_folder_list = false;
+  int prf_count = 0, prf_folder_count = 0, prf_index = 0, cif_block = 0;
+  int nb_phases = 0;
+  float diff_zero_position = 0.0f;
+  bool prf_command_load = false;
+  bool seq_list_read = false;
+  int seq_first_numor = -1, seq_last_numor = -1;
+  std::string seq_data_code, seq_pcr_file, seq_temperature_file;
+  bool seq_skip_background = true;
+  bool seq_results_saved = false;
+  std::string seq_x_label, seq_y_label;
+  int seq_hkl_first = 0, seq_hkl_current = 0;
+  std::string seq_feature = "intensity";
+  int seq_dist_first = 0, seq_dist_current = 0;
+  Array1<Seq_Dist_Entry> seq_dist_list = Array1<Seq_Dist_Entry>(500);
+  bool seq_dialog_box_1 = true, seq_dialog_box_2 = true;
+};
+
+// File names (blank at start).
+struct File_Names {
+  std::string input_file_name, current_file_name, open_dialog_file_name, rietveld_file_name;
+  std::string raw_file_name;
+  std::array<std::string, 4> micro_file_names;
+  std::string isis_file_name, pdf_file_name, cif_file_name;
+  std::string ps_file_name, hpgl_file_name, bmp_file_name;
+  std::string cvx_file_name, plot_file_name, buffer_file_name;
+  std::string background_file_name, peaks_file_name, selected_points_file_name;
+  std::string sup_file_name, multi_file_name, xyy_file_name;
+  std::string seq_file_name, seq_hkl_file_name, seq_dist_file_name, seq_mic_file_name;
+  std::string template_file_name, cleaned_file_name, short_name_work, plot_features_file;
+  std::string pcr_file_name;
+  std::string dicvol_input_file, treor_input_file, ito_input_file, mcmaille_input_file;
+  std::string edit_file_name, fit_input_file, studio_file_name, xyy_input_file;
+  std::string fit_output_name;
+  int fit_output_format = 0;
+  std::string colour_text;
+};
+
+// Data extents and the view.
+struct View_State {
+  float data_x_min = 1.0e9f, data_y_min = 1.0e9f, data_x_max = -1.0e9f, data_y_max = -1.0e9f;
+  float extrema_y_max = -1.0e9f;
+  float view_x_min = 1.0e9f, view_y_min = 1.0e9f, view_x_max = -1.0e9f, view_y_max = -1.0e9f;
+  float saved_x_min = 1.0e9f, saved_y_min = 1.0e9f, saved_x_max = -1.0e9f, saved_y_max = -1.0e9f;
+  float fit_plot_y_min = 1.0e9f, fit_plot_y_max = -1.0e9f, fit_plot_y_offset = 0.0f;
+  float view_width = -1.0f, view_height = -1.0f;
+  float view_extent_3d_x = -1.0f, view_extent_3d_y = -1.0f;
+  std::array<bool, 2> x_limits_set{true, true}, y_limits_set{true, true};
+  bool auto_x_first = true, auto_x_last = true, auto_y_first = true, auto_y_last = true;
+  bool auto_x_intervals = true, auto_y_intervals = true;
+  bool zoom_range_set = false, focus_range_set = false, zoom_marked = false;
+  bool frame_bottom_line = true, frame_top_line = true, frame_right_line = true, frame_left_line = true;
+};
+
+// Shifts, offsets and tick placement.
+struct Shift_State {
+  float x_shift = 0.0f, y_shift = 0.0f;
+  float x_shift_3d = 0.0f, y_shift_3d = 0.0f, x_shift_step = 0.0f, y_shift_step = 0.0f;
+  float x_offset = 0.0f;
+  float tics_shift = 20.0f, tics_interval = 1.0f, prf_diff_shift = 0.1875f;
+  float x_line_value = 0.0f, y_line_value = 0.0f;
+  bool x_line_shown = false, y_line_shown = false;
+};
+
+// Drawing switches.
+struct Drawing_State {
+  bool write_filenames = true, write_x_graduations = true, write_y_graduations = true;
+  bool filenames_window = false, hkl_texts = false, reflection_texts_2t = false, reflections_file_read = false;
+  bool equi_f2_line = true, zero_line = false, linear_fit_shown = false, plot_in_excluded_regions = false;
+  int nb_excluded_regions = 0;
+  bool plot_hidden_parts = true, plot_3d_lines = false;
+  int lines_3d_step = 0, lines_3d_colour = 0, lines_3d_pen_width = 1;
+  bool ascending_order = true;
+  bool colours_changed = false, style_changed = false, line_style_changed = false, pen_width_changed = false;
+  bool fonts_chosen = false, legends_changed = false, centroid_request = false;
+  bool same_for_all = false, only_one_file = false, single_curve_only = false;
+  bool landscape_output = false, printing = false, powder_toolbar = true, cursor_type_changed = false;
+  bool nav_buttons_shown = false, hkl_buttons_shown = false, prf_buttons_shown = false, dist_buttons_shown = false;
+  bool stop_hkl_scan = false, extrema_command_switch = false, features_command_switch = false;
+};
+
+// Mouse modes, point lists and fitting.
+struct Mode_State {
+  bool background_mode = false, points_mode = false, integration_mode = false, crystallinity_mode = false;
+  bool mouse_fit_mode = false, fit_in_progress = false, fit_from_pik_file = false;
+  bool add_peaks_mode = false, remove_peaks_mode = false, peak_list_active = false, satellite_search = false;
+  bool background_list_active = false, background_search_done = false;
+  bool zoom_points_drawn = false, background_points_drawn = false, selected_points_drawn = false;
+  bool prn_output = false, sections_dialog_done = false;
+  int nb_peaks = 0, nb_background_points = 0, nb_selected_points = 0, nb_selected_sections = 0, fit_run_count = 0;
+  bool doublet_search = true, smoothing_before_search = true;
+};
+
+// Unit cell and reference wavelengths (Angstrom, degrees).
+struct Cell_State {
+  float cell_a = 10.0f, cell_b = 10.0f, cell_c = 10.0f;
+  float cell_alpha = 90.0f, cell_beta = 90.0f, cell_gamma = 90.0f;
+  float cell_volume = 1000.0f;
+  float lambda_cu_ka1 = 1.540598f, lambda_cu_ka2 = 1.54439f;
+  float lambda_mo_ka1 = 0.70926f, lambda_mo_ka2 = 0.71354f;
+  float lambda_co_ka1 = 1.78892f, lambda_co_ka2 = 1.79285f;
+  float lambda_fe_ka1 = 1.93608f, lambda_fe_ka2 = 1.94002f;
+};
+
+// Axis legend texts, in Windows-1252 bytes (0xC5 Angstrom, 0xB0 degree).
+struct Legend_Texts {
+  std::string legend_2theta = "2 Theta (deg.)";
+  std::string legend_tof = "t.o.f. (microsec.)";
+  std::string legend_energy = "Energy (Kev)";
+  std::string legend_q = "Q (\xC5-1)";
+  std::string legend_d = "d (\xC5)";
+  std::string legend_stl = "sinTheta / lambda (\xC5-1)";
+  std::string legend_1sd = "s=1/d (\xC5-1)";
+  std::string legend_f2obs = "F2obs";
+  std::string legend_f2calc = "F2calc";
+  std::string legend_reflection_number = "reflection number";
+  std::string legend_file_order = "File order";
+  std::string legend_external_parameter = "External parameter";
+  std::string legend_phi = "Phi (deg.)";
+  std::string legend_omega = "Omega (deg.)";
+  std::string legend_neutron_count = "Neutrons count (a.u.)";
+  std::string legend_intensity = "Intensity (arb. units)";
+  std::string legend_intensity_cps = "Intensity (arb. units /s)";
+  std::string legend_bragg_position = "Bragg position";
+  std::string legend_fwhm = "FWHM (\xB0)";
+  std::string legend_distance = "distance (\xC5)";
+  std::string legend_size = "size (\xC5)";
+  std::string legend_strain = "strain (%% x10000)";
+  std::string legend_flipping_ratio = "Flipping ratio I+/I-";
+  std::string legend_r = "Distance (r) (\xC5)";
+  std::string legend_gr = "G(r) * 1000";
+  std::string legend_d_star = "d* (A-1)";
+  std::string legend_beta_star = "Beta* x1000 (A-1)";
+  std::string legend_beta_d2 = "beta* / d*2 (A)";
+  std::string legend_beta_d_sq = "(beta* / d*)2 ";
+  std::string empty_title;
+  std::string empty_label;
+  std::string x_legend, y_legend, main_title;
+};
+
+// The plot state: every scalar, text and small table of the program.
+struct Plot_View_State_Type {
+  Directories_State dirs;
+  Command_State command;
+  Selection_State selection;
+  Y_Scale_State y_scale;
+  X_Space_State x;
+  Scan_State scan;
+  Format_Codes formats;
+  Data_Kind_State kind;
+  Sequential_State seq;
+  File_Names files;
+  View_State view;
+  Shift_State shifts;
+  Drawing_State drawing;
+  Mode_State modes;
+  Cell_State cell;
+  Legend_Texts legends;
+};
+
+// The program's whole state.
+struct curvidex_params {
+  Store_Dimensions dims;
+  Pattern_Store_Type store;
+  Work_Arrays work;
+  Plot_View_State_Type state;
+};
+
+// Environment lookup: an unset variable reads as "".
+using Env_Lookup = std::function<std::string(const char* name)>;
+std::string process_env(const char* name);
+
+// Start values of the plot state and of the per-pattern fields of the store
+// (the store must be allocated).  Directories come from PRAVELIN and
+// CURVIDEX; the log lives in the settings folder (see curvidex_settings_dir).
+void init_param(curvidex_params& p, const Env_Lookup& env = process_env);
+
+// Copies the settings' plot features into the per-pattern feature arrays.
+void definition_couleurs(curvidex_params& p);
+
+// Folder of curvidex.set, curvidex.dir, curvidex.log and last.cgf: CURVIDEX,
+// else PRAVELIN, else $HOME/.pvs (one trailing separator dropped).
+std::string curvidex_settings_dir(const Env_Lookup& env = process_env);
+
+}  // namespace curvidex_classic

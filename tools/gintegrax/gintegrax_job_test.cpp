@@ -1,0 +1,210 @@
+// The job file: every field written and read back, the reader's rules (keys
+// in any case, twin items exact, the block ending at the end of the file),
+// the writer's layouts, and the faults mended (no blank gained by the twin
+// name and diffractometer per save, WARN kept, a 25th domain refused).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "gintegrax_job.h"
+#include "korv_os.h"
+#include "korv_test_files.h"
+
+namespace gintegrax_job_test {
+
+namespace fs = std::filesystem;
+using gintegrax::Reduction_Job;
+
+struct In_Scratch {
+  korv::test::Scratch_Dir dir{"gintegrax job"};
+  std::string home = korv::os::current_directory();
+  In_Scratch() { korv::os::change_directory(dir.path.string()); }
+  ~In_Scratch() { korv::os::change_directory(home); }
+  bool read(const std::string& text, Reduction_Job& job, std::string& why) {
+    korv::test::write_file("t.red", text);
+    job.job_file_name = "t.red";
+    return gintegrax::Read_Red_File(why, job);
+  }
+};
+
+Reduction_Job full_job() {
+  Reduction_Job j;
+  j.code = "ho2ti2o7";
+  j.job_file_name = "ho2ti2o7.red";
+  j.title = "Ho2Ti2O7 at 1.5 K";
+  j.reflection_file = "my data/ho2ti2o7 run.hkl";
+  j.cell_lengths = {10.1, 10.1, 10.1};
+  j.cell_angles = {90, 90, 120};
+  j.cell_present = true;
+  j.space_group = "F d -3 m";
+  j.wavelength = 0.8302f;
+  j.wavelength_present = true;
+  j.format_code = 4;
+  j.transformation = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+  j.transformation_present = true;
+  j.friedel_law = false;
+  j.scale = 2.5f;
+  j.scale_present = true;
+  j.powder_output = true;
+  j.epsilon = 0.01f;
+  j.epsilon_present = true;
+  j.propagation_vector = {0.5f, 0, 0.25f};
+  j.vector_present = true;
+  j.domain_averaging = true;
+  j.twin_present = true;
+  j.twin_name = "three domains";
+  j.twin_type = 2;
+  j.twin_transformation = {1, 0, 0, 0, 1, 0, 0, 0, -1};
+  j.twin_transformation_present = true;
+  j.domain_count = 3;
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 9; ++k) j.domain_matrices[static_cast<size_t>(i)][static_cast<size_t>(k)] = static_cast<float>(i * 10 + k);
+  j.ub_matrix = {0.1f, 0, 0, 0, 0.2f, 0, 0, 0, 0.3f};
+  j.ub_present = true;
+  j.diffractometer = "D9 4-circle";
+  j.twin_space_group = "P 1 21/c 1";
+  j.twin_space_group_present = true;
+  return j;
+}
+
+TEST(RedFile, EveryFieldWrittenAndReadBackTwice) {
+  In_Scratch s;
+  const Reduction_Job j = full_job();
+  std::string why;
+  ASSERT_TRUE(gintegrax::Write_Red_File(why, j)) << why;
+  Reduction_Job r;
+  r.job_file_name = j.job_file_name;
+  ASSERT_TRUE(gintegrax::Read_Red_File(why, r)) << why;
+  EXPECT_EQ(r.title, j.title);
+  EXPECT_EQ(r.reflection_file, j.reflection_file);  // blanks kept
+  EXPECT_EQ(r.output_stem, "ho2ti2o7");
+  EXPECT_TRUE(r.cell_present);
+  EXPECT_EQ(r.cell_lengths, j.cell_lengths);
+  EXPECT_EQ(r.cell_angles, j.cell_angles);
+  EXPECT_EQ(r.space_group, j.space_group);
+  EXPECT_FLOAT_EQ(r.wavelength, 0.8302f);
+  EXPECT_EQ(r.format_code, 4);
+  EXPECT_EQ(r.transformation, j.transformation);
+  EXPECT_FALSE(r.friedel_law);
+  EXPECT_FLOAT_EQ(r.scale, 2.5f);
+  EXPECT_TRUE(r.powder_output);
+  EXPECT_FLOAT_EQ(r.epsilon, 0.01f);
+  EXPECT_EQ(r.propagation_vector, j.propagation_vector);
+  EXPECT_TRUE(r.domain_averaging);
+  EXPECT_TRUE(r.twin_present);
+  EXPECT_EQ(r.twin_name, j.twin_name);
+  EXPECT_EQ(r.twin_type, 2);
+  EXPECT_EQ(r.twin_transformation, j.twin_transformation);
+  EXPECT_EQ(r.domain_count, 3);
+  EXPECT_EQ(r.domain_matrices, j.domain_matrices);
+  EXPECT_EQ(r.ub_matrix, j.ub_matrix);
+  EXPECT_EQ(r.diffractometer, j.diffractometer);
+  EXPECT_EQ(r.twin_space_group, j.twin_space_group);
+  // A second save is byte for byte the first: the name and the
+  // diffractometer gain no blank.
+  const std::string first = gintegrax::Red_File_Text(j);
+  r.code = j.code;
+  EXPECT_EQ(gintegrax::Red_File_Text(r), first);
+}
+
+TEST(RedFile, LayoutsOfTheLines) {
+  Reduction_Job j = full_job();
+  const std::string t = gintegrax::Red_File_Text(j);
+  // F12.6 for the lengths, F12.4 for the angles, F12.5 for the wavelength,
+  // I4 for the format, G12.4 for the scale (F8.3 and four blanks).
+  EXPECT_NE(t.find("\nCELL    10.100000   10.100000   10.100000     90.0000     90.0000    120.0000\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("\nWAVE      0.83020\nHKL_T    4\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("\nTRANSF       0.0000      1.0000      0.0000     -1.0000"), std::string::npos) << t;
+  EXPECT_NE(t.find("\nNFRDL \nSCALE    2.500    \nPOWDER \n"), std::string::npos) << t;
+  EXPECT_NE(t.find("\nTWIN \nTWIN_nam three domains\nTWIN_typ    2\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("\nTWIN_mac D9 4-circle\nTWIN_spg P 1 21/c 1\nTWIN_end \n"), std::string::npos) << t;
+  EXPECT_EQ(t.rfind("TITLE Ho2Ti2O7 at 1.5 K\nINPFIL my data/ho2ti2o7 run.hkl\nOUTFIL ho2ti2o7\n", 0), 0u) << t;
+  // Absent values write no line; HKL_T always; the code, not a stem read.
+  Reduction_Job k;
+  k.code = "abc";
+  k.output_stem = "other";
+  EXPECT_EQ(gintegrax::Red_File_Text(k), "TITLE \nINPFIL \nOUTFIL abc\nHKL_T    0\n");
+  // A twin without domains has no TWIN_mat line.
+  j.domain_count = 0;
+  EXPECT_EQ(gintegrax::Red_File_Text(j).find("TWIN_mat"), std::string::npos);
+}
+
+TEST(RedFile, ReaderRules) {
+  In_Scratch s;
+  Reduction_Job j;
+  std::string why;
+  ASSERT_TRUE(s.read("! a comment\n\n   cell 4 5 6 90 90 90\n"
+                     "KVEC0.5 0 0\n"              // no blank after KVEC: skipped
+                     "TRANSFORM 1,0,0 0 1 0 0 0 1 7\n"  // any TRANS word; extra values ignored
+                     "inpfil  a b.hkl  \n"
+                     "TWIN_nam outside\n"         // a twin item outside a block
+                     "WARN  3.5\n"
+                     "TWIN\nTWIN_mat 1 0 0 0 1 0 0 0 1\ntwin_mat 2 0 0 0 2 0 0 0 2\n"
+                     "# comment\nTWIN_mat 0 1 0 1 0 0 0 0 1 ! the second\n",  // ends inside the block
+                     j, why))
+      << why;
+  EXPECT_TRUE(j.cell_present);
+  EXPECT_EQ(j.cell_lengths, (std::array<float, 3>{4, 5, 6}));
+  EXPECT_FALSE(j.vector_present);
+  EXPECT_TRUE(j.transformation_present);
+  EXPECT_EQ(j.transformation, (gintegrax::Matrix3{1, 0, 0, 0, 1, 0, 0, 0, 1}));
+  EXPECT_EQ(j.reflection_file, "a b.hkl");
+  EXPECT_EQ(j.twin_name, "");
+  EXPECT_TRUE(j.twin_present);
+  EXPECT_EQ(j.domain_count, 2);  // twin_mat is not an item
+  EXPECT_EQ(j.domain_matrices[1], (gintegrax::Matrix3{0, 1, 0, 1, 0, 0, 0, 0, 1}));
+  // WARN is written back, not lost.
+  j.code = "t";
+  EXPECT_NE(gintegrax::Red_File_Text(j).find("\nWARN  3.500    \n"), std::string::npos) << gintegrax::Red_File_Text(j);
+}
+
+TEST(RedFile, RefusedFiles) {
+  In_Scratch s;
+  std::string many = "TWIN\n";
+  for (int i = 0; i < 25; ++i) many += "TWIN_mat 1 0 0 0 1 0 0 0 1\n";
+  const struct {
+    std::string text, message;
+  } cases[] = {
+      {"KVEC a b c\n", "Error reading the propagation vector!"},
+      {"KVEC 0.5 0\n", "Error reading the propagation vector!"},
+      {"TWIN\nTWIN_typ 4\n", "Illegal TWIN_typ: It should be 1,2 or 3!"},
+      {"TWIN\nTWIN_typ x\n", "Error reading the TWIN law file, item: TWIN_typ"},
+      {"TWIN\nTWIN_trf 1 2 3\n", "Error reading the TWIN law file, item: TWIN_trf"},
+      {"TWIN\nTWIN_ubm 1 2 3 4 5 6 7 8 x\n", "Error reading the TWIN law file, item: TWIN_ubm"},
+      {many, "More than 24 TWIN_mat lines in the TWIN block"},
+      {"CELL 1 2 3\n", "Error reading the values of the line: CELL 1 2 3"},
+  };
+  for (const auto& c : cases) {
+    Reduction_Job j;
+    std::string why;
+    EXPECT_FALSE(s.read(c.text, j, why)) << c.text;
+    EXPECT_EQ(why, c.message) << c.text;
+  }
+  Reduction_Job j;
+  j.job_file_name = "none.red";
+  std::string why;
+  EXPECT_FALSE(gintegrax::Read_Red_File(why, j));
+  EXPECT_EQ(why, "Cannot Found the Input Integrax File!");
+  j.job_file_name = "no folder/x.red";
+  EXPECT_FALSE(gintegrax::Write_Red_File(why, j));
+  EXPECT_EQ(why, "Save procedure was impossible for the Input Integrax File!");
+}
+
+TEST(RedFile, NumberTextsOfTheForm) {
+  float v[9];
+  const struct {
+    const char* text;
+    int n;
+    bool ok;
+  } cases[] = {{"1 2 3 4 5 6", 6, true}, {"1,2,3,4,5", 6, false}, {"1 2 3 4 5 6 7", 6, false}, {"", 6, false},
+               {"1 0 0 0 1 0 0 0 1", 9, true}, {"1 0 0 0 1 0 0 0", 9, false}, {"1 0 0 0 1 0 0 0 1 0", 9, false},
+               {"0.5 0 x", 3, false}, {" 0.5, 0 ,0.25 ", 3, true}};
+  for (const auto& c : cases) EXPECT_EQ(gintegrax::Exact_Numbers(c.text, c.n, v), c.ok) << c.text;
+  ASSERT_TRUE(gintegrax::Exact_Numbers("1 2 3 4 5 6 7 8 9", 9, v));
+  EXPECT_EQ(v[3], 4.0f);  // row 2, column 1
+  EXPECT_EQ(gintegrax::Code_Of("a.b.red"), "a");
+  EXPECT_EQ(gintegrax::Code_Of("abc"), "abc");
+}
+
+}  // namespace gintegrax_job_test

@@ -1,0 +1,63 @@
+// The front end on the Qt backend with the bundled job: the window is
+// photographed with the job loaded and must show the filled form (its
+// texts and the domain grid) and the toolbar's pictures.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTimer>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "gintegrax_shell.h"
+#include "korv_gui.h"
+#include "korv_gui_qt_test_fixture.h"
+#include "korv_os.h"
+
+namespace korv::gui {
+namespace gintegrax_qt_test {
+
+namespace fs = std::filesystem;
+
+TEST_F(GuiQt, GintegraxShowsTheBundledJob) {
+  const fs::path dir = fs::current_path() / "gintegrax_qt";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(fs::path(GINTEGRAX_EXAMPLES) / "job.red", dir / "job.red");
+  const std::string home = korv::os::current_directory();
+  const std::string shot = scratch("_main.png");
+  bool taken = false;
+  auto* timer = new QTimer();
+  QObject::connect(timer, &QTimer::timeout, [&, timer] {
+    timer->stop();
+    timer->deleteLater();
+    pause_serving(300);
+    taken = gui_backend().snapshot(0, shot);
+    Message m;
+    m.kind = MessageKind::Command;
+    m.value1 = gintegrax::cmd_exit;
+    post_message(m);
+  });
+  timer->start(200);
+  EXPECT_EQ(gintegrax::Reduction_Front_End_Main({(dir / "job.red").string()}, GINTEGRAX_RESOURCES), 0);
+  korv::os::change_directory(home);
+  ASSERT_TRUE(taken);
+  QImage img(QString::fromStdString(shot));
+  ASSERT_FALSE(img.isNull());
+  int dark = 0, coloured = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QRgb p = img.pixel(x, y);
+      dark += qGray(p) < 100;
+      coloured += std::abs(qRed(p) - qBlue(p)) > 80 || std::abs(qGreen(p) - qBlue(p)) > 80;
+    }
+  EXPECT_GT(dark, 4000);     // labels, the filled fields and the three domain rows
+  EXPECT_GT(coloured, 200);  // the toolbar's pictures
+  if (const char* keep = std::getenv("GINTEGRAX_KEEP_SNAPSHOT"))
+    fs::copy_file(shot, std::string(keep), fs::copy_options::overwrite_existing);
+  fs::remove(shot);
+}
+
+}  // namespace gintegrax_qt_test
+}  // namespace korv::gui

@@ -1,0 +1,194 @@
+// The program itself on the recording backend with the bundled job: Run
+// saving the form first and starting integrax (a stand-in on PATH that
+// records its arguments, its folder and the job it read) in the job's
+// folder, a failing and a missing integrax, the checks of the form, the
+// twin fields, Print, the views and Exit with edits.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "korv_test_files.h"
+
+namespace gintegrax_session_test {
+
+namespace fs = std::filesystem;
+
+struct Session {
+  korv::test::Scratch_Dir dir{"gintegrax session"};
+  fs::path job = dir.path / "job dir";
+  fs::path bin = dir.path / "bin";
+  fs::path suite = dir.path / "suite";
+  Session() {
+    fs::create_directories(job);
+    fs::create_directories(bin);
+    fs::create_directories(suite);
+    fs::copy_file(fs::path(GINTEGRAX_EXAMPLES) / "job.red", job / "job.red");
+  }
+  // integrax's stand-in: its arguments, folder and the job it found; a
+  // listing; the exit status asked for.
+  void fake_integrax(int status, bool listing = true) const {
+    const std::string calls = (dir.path / "calls.txt").string();
+    korv::test::write_file((bin / "integrax").string(),
+                           "#!/bin/sh\nprintf '%s|' \"$@\" > \"" + calls + "\"\npwd >> \"" + calls + "\"\n"
+                           "cp \"$1.red\" \"" + (dir.path / "seen.red").string() + "\"\n" +
+                           (listing ? "echo \"listing of $1\" > \"$1.out\"\n" : "") + "exit " +
+                           std::to_string(status) + "\n");
+    fs::permissions(bin / "integrax", fs::perms::owner_all);
+  }
+  int run(const std::string& script, const std::string& args) const {
+    korv::test::write_file((dir.path / "script.txt").string(), script);
+    const std::string line = "cd '" + dir.path.string() + "' && PATH='" + bin.string() + ":/usr/bin:/bin' PRAVELIN='" +
+                             suite.string() + "' '" GINTEGRAX_EXE "' --record '" + (dir.path / "script.txt").string() +
+                             "' '" + (dir.path / "log.txt").string() + "' " + args + " > '" +
+                             (dir.path / "out.txt").string() + "' 2>&1";
+    return std::system(line.c_str());
+  }
+  std::string read(const fs::path& p) const { return korv::test::read_file(p.string()); }
+  std::string log() const { return read(dir.path / "log.txt"); }
+  std::string job_arg() const { return "'" + (job / "job.red").string() + "'"; }
+};
+
+TEST(GintegraxSession, RunSavesTheFormAndStartsIntegraxInTheJobsFolder) {
+  Session s;
+  s.fake_integrax(0);
+  ASSERT_EQ(s.run("set 1002 Edited title\nmenu 40008\nclose @2\nmenu 40013\nclose @3\nmenu 40014\nanswer ok\nclose\n",
+                  s.job_arg()),
+            0)
+      << s.read(s.dir.path / "out.txt");
+  const std::string log = s.log();
+  // The job opened from the command line fills the form.
+  EXPECT_NE(log.find("dialog-field 1 1006 = \"    5.436000    5.742000    7.668000       90.0000     90.0000     90.0000\""),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("status 0 part 2 \"" + s.job.string() + "/\""), std::string::npos) << log;
+  // integrax got the code alone, ran in the job's folder, and read the job
+  // with the edit made just before Run.
+  EXPECT_EQ(s.read(s.dir.path / "calls.txt"), "job|" + s.job.string() + "\n");
+  const std::string seen = s.read(s.dir.path / "seen.red");
+  EXPECT_EQ(seen.rfind("TITLE Edited title\nINPFIL job.hkl\nOUTFIL job\n", 0), 0u) << seen;
+  EXPECT_NE(seen.find("\nTWIN_mat      -0.5000      0.8660      0.0000"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("\nTWIN_nam Three domains about c*\n"), std::string::npos) << seen;
+  // Its listing is shown, then the job file; the missing .rej is named.
+  EXPECT_NE(log.find("Integrax Text Editor"), std::string::npos) << log;
+  EXPECT_NE(log.find("The file job.rej does not exist!"), std::string::npos) << log;
+}
+
+TEST(GintegraxSession, FailingAndMissingIntegrax) {
+  Session s;
+  // An old listing stays unshown when integrax fails.
+  korv::test::write_file((s.job / "job.out").string(), "an old listing\n");
+  s.fake_integrax(3, false);
+  ASSERT_EQ(s.run("menu 40008\nanswer ok\nclose\n", s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
+  std::string log = s.log();
+  EXPECT_NE(log.find("The program integrax ended with status 3 on job.red"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Integrax Text Editor"), std::string::npos) << log;
+  // A run that ends well but writes no listing says so.
+  s.fake_integrax(0, false);
+  ASSERT_EQ(s.run("menu 40008\nanswer ok\nclose\n", s.job_arg()), 0);
+  log = s.log();
+  EXPECT_NE(log.find("The program integrax wrote no listing job.out"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Integrax Text Editor"), std::string::npos) << log;
+  // Absent from PATH and $PRAVELIN: the box says where it was looked for.
+  fs::remove(s.bin / "integrax");
+  ASSERT_EQ(s.run("menu 40008\nanswer ok\nclose\n", s.job_arg()), 0);
+  log = s.log();
+  EXPECT_NE(log.find("The program integrax was not found; it was looked for on PATH (" + s.bin.string() +
+                     ":/usr/bin:/bin) and $PRAVELIN (" + s.suite.string() + ")"),
+            std::string::npos)
+      << log;
+}
+
+TEST(GintegraxSession, ChecksOfTheForm) {
+  Session s;
+  s.fake_integrax(0);
+  // New clears the form, including an earlier job's twin values; a blank
+  // cell, a transformation of eight numbers and a bad K-vector are refused
+  // and nothing is written; Average K-domains unchecks itself without a
+  // vector.
+  ASSERT_EQ(s.run("menu 40002\nset 1006 1 1 1 90 90 90\nmenu 40008\nanswer ok\nset 1006 \"\"\n"
+                  "set 1004 fresh\nmenu 40005\nanswer ok\n"
+                  "set 1006 4 4 4 90 90 90\nset 1019 1 0 0 0 1 0 0 0\nmenu 40005\nanswer ok\n"
+                  "set 1019 \"\"\nset 1021 0.5 x 0\nmenu 40005\nanswer ok\n"
+                  "set 1021 \"\"\ncheck 1022 1\nset 1002 t\nmenu 40008\nclose @2\nclose\n",
+                  s.job_arg()),
+            0)
+      << s.read(s.dir.path / "out.txt");
+  const std::string log = s.log();
+  // Run without a code starts nothing.
+  EXPECT_NE(log.find("The input file passed to Integrax program was empty!"), std::string::npos) << log;
+  EXPECT_NE(log.find("Bad Cell Parameters were introduced!"), std::string::npos) << log;
+  EXPECT_NE(log.find("Incorrect Transformation Matrix!"), std::string::npos) << log;
+  EXPECT_NE(log.find("Incorrect Propagation Vector!"), std::string::npos) << log;
+  const size_t after_new = log.find("<< menu 40002");
+  ASSERT_NE(after_new, std::string::npos);
+  EXPECT_NE(log.find("dialog-field 1 1042 = \"\"", after_new), std::string::npos) << log;
+  EXPECT_NE(log.find("dialog-field 1 1032 = \"\"", after_new), std::string::npos) << log;
+  EXPECT_NE(log.find("dialog-field 1 1022 = 0", log.find("<< check 1022 1")), std::string::npos) << log;
+  // The form as saved by Run: leaving asks nothing.
+  EXPECT_EQ(log.find("Save it before leaving?"), std::string::npos) << log;
+  // Run saved the valid form as fresh.red and ran integrax on it.
+  EXPECT_EQ(s.read(s.dir.path / "calls.txt"), "fresh|" + s.job.string() + "\n");
+  const std::string saved = s.read(s.job / "fresh.red");
+  EXPECT_EQ(saved, "TITLE t\nINPFIL \nOUTFIL fresh\nCELL     4.000000    4.000000    4.000000     90.0000     90.0000     90.0000\n"
+                   "WAVE      1.00000\nHKL_T    0\nSCALE    1.000    \n");
+}
+
+TEST(GintegraxSession, TwinDomainsPrintAndExitWithEdits) {
+  Session s;
+  // Three domains typed, the second left blank (a zero matrix); one taken
+  // away again by the spin; Save as the proposed name; Print; Exit with an
+  // edit asks, Cancel stays, No leaves.
+  ASSERT_EQ(s.run("menu 40002\nset 1006 4 4 4 90 90 90\ncheck 1025 1\nset 1027 two\nset 1037 3\n"
+                  "cell 1038 1 1 1 0 0 0 1 0 0 0 1\ncell 1038 1 3 0 1 0 1 0 0 0 0 -1\nset 1037 2\nset 1004 tw\n"
+                  "menu 40005\nfile " + (s.job / "tw.red").string() + "\n"
+                  "menu 40006\nprint " + (s.dir.path / "tw.pdf").string() + "\n"
+                  "set 1002 changed\nmenu 40007\nanswer cancel\nmenu 40007\nanswer no\n",
+                  s.job_arg()),
+            0)
+      << s.read(s.dir.path / "out.txt");
+  const std::string log = s.log();
+  const std::string saved = s.read(s.job / "tw.red");
+  EXPECT_NE(saved.find("TWIN \nTWIN_nam two\nTWIN_typ    1\n"
+                       "TWIN_mat       1.0000      0.0000      0.0000      0.0000      1.0000      0.0000      0.0000      0.0000      1.0000\n"
+                       "TWIN_mat       0.0000      0.0000      0.0000      0.0000      0.0000      0.0000      0.0000      0.0000      0.0000\n"
+                       "TWIN_mac \nTWIN_end \n"),
+            std::string::npos)
+      << saved << log;
+  EXPECT_NE(log.find("print \"tw.red\" to \"" + (s.dir.path / "tw.pdf").string() + "\" pages 1"), std::string::npos) << log;
+  EXPECT_NE(log.find("The job has changed. Save it before leaving?"), std::string::npos) << log;
+  EXPECT_NE(log.find("<< answer no"), std::string::npos) << log;
+}
+
+TEST(GintegraxSession, TheCodeOfANameWithTwoDotsAndTheAboutBox) {
+  Session s;
+  fs::copy_file(s.job / "job.red", s.job / "a.b.red");
+  // The code is the name up to its first dot; the job view looks for it.
+  ASSERT_EQ(s.run("menu 40013\nanswer ok\nmenu 40011\nbutton 1\nmenu 40010\nanswer ok\nclose\n",
+                  "'" + (s.job / "a.b.red").string() + "'"),
+            0)
+      << s.read(s.dir.path / "out.txt");
+  const std::string log = s.log();
+  EXPECT_NE(log.find("status 0 part 4 \"a\""), std::string::npos) << log;
+  EXPECT_NE(log.find("The file a.red does not exist!"), std::string::npos) << log;
+  EXPECT_NE(log.find("Version: July - 2010"), std::string::npos) << log;
+  // The manual is the suite's Html/integrax.html (missing here: named).
+  EXPECT_NE(log.find((s.suite / "Html" / "integrax.html").string()), std::string::npos) << log;
+}
+
+TEST(GintegraxSession, AFailedOpenDisablesTheJobCommands) {
+  Session s;
+  korv::test::write_file((s.job / "bad.red").string(), "TITLE bad\nKVEC a b c\n");
+  ASSERT_EQ(s.run("menu 40003\nfile " + (s.job / "bad.red").string() + "\nanswer ok\nmenu 40008\nclose\n", s.job_arg()), 0)
+      << s.read(s.dir.path / "out.txt");
+  const std::string log = s.log();
+  const size_t open = log.find("<< file ");
+  ASSERT_NE(open, std::string::npos) << log;
+  EXPECT_NE(log.find("Error reading the propagation vector!", open), std::string::npos) << log;
+  EXPECT_NE(log.find("menu-item 0 40008 \"&Run\" disabled", open), std::string::npos) << log;
+  EXPECT_NE(log.find("menu-item 0 40006 \"&Print\" disabled", open), std::string::npos) << log;
+  EXPECT_NE(log.find("status 0 part 4 \"bad\"", open), std::string::npos) << log;
+}
+
+}  // namespace gintegrax_session_test

@@ -1,0 +1,74 @@
+// The program itself on the recording backend: groups from symbols and from
+// generators, the radio buttons and the grid, a setting, the views and the
+// messages.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "korv_test_files.h"
+
+namespace groupcalc_session_test {
+
+namespace fs = std::filesystem;
+
+struct Session {
+  korv::test::Scratch_Dir dir{"groupcalc session"};
+  int run(const std::string& script) const {
+    korv::test::write_file((dir.path / "script.txt").string(), script);
+    const std::string line = "cd '" + dir.path.string() + "' && '" GROUPCALC_EXE "' --record '" +
+                             (dir.path / "script.txt").string() + "' '" + (dir.path / "log.txt").string() + "' > '" +
+                             (dir.path / "out.txt").string() + "' 2>&1";
+    return std::system(line.c_str());
+  }
+  std::string read(const fs::path& p) const { return korv::test::read_file(p.string()); }
+  std::string log() const { return read(dir.path / "log.txt"); }
+};
+
+TEST(GroupcalcSession, GroupsGridSettingAndViews) {
+  Session s;
+  const std::string script =
+      "set 1043 \nset 1008 P m -3 m\nbutton 1009\n"                  // 48 operators
+      "set 1008 P -1\nbutton 1009\n"                      // 2: the grid keeps six rows
+      "set 1008 Q 9 z\nbutton 1009\nanswer ok\n"          // a bad symbol
+      "set 1037 -x,-y,z;-x,y,-z;x,-y,-z;-x,-y,-z;x,y,-z;x,-y,z;-x,y,z;x,y,z;-x,-y,z;-x,y,-z;bad;bad\n"
+      "button 1004\n"                                     // twelve texts, the first ten read: Pmmm
+      "set 1008 P n m a\nset 1043 b,c,a;0,0,0\nbutton 1009\n"
+      "button 1002\n"
+      "select 1032 2\nselect 1032 3\n"
+      "set 1042 0.1 0.2\nbutton 1040\nanswer ok\n"
+      "set 1042 0.1, 0.2, 0.3\nbutton 1040\n"
+      "set 1045 5 6 7\nset 1048 90 90 90\nbutton 1051\n"
+      "close\n";
+  ASSERT_EQ(s.run(script), 0) << s.read(s.dir.path / "out.txt");
+  const std::string log = s.log();
+  EXPECT_NE(log.find("rows 48"), std::string::npos) << log;
+  EXPECT_NE(log.find("rows 6"), std::string::npos) << log;
+  // P-1: rows 3 to 6 blank and read-only.
+  EXPECT_NE(log.find("grid 1 1034 cell-state 1 3 2"), std::string::npos) << log;
+  EXPECT_NE(log.find("grid 1 1034 cell-state 1 6 2"), std::string::npos) << log;
+  EXPECT_NE(log.find("title=\"Error Message\""), std::string::npos) << log;
+  // The reduced set of the group in b,c,a: four operators in six rows, 5 and 6 read-only.
+  const std::size_t radio = log.find("<< select 1032 2");
+  ASSERT_NE(radio, std::string::npos) << log;
+  EXPECT_NE(log.find("grid 1 1034 rows 6\n", radio), std::string::npos) << log;
+  EXPECT_NE(log.find("grid 1 1034 cell-state 1 5 2", radio), std::string::npos) << log;
+  // "No centring" chosen while the focus stays on the buttons: shown (eight
+  // rows) when the focus moves on.
+  const std::size_t moved = log.find("<< set 1042 0.1 0.2");
+  ASSERT_NE(moved, std::string::npos) << log;
+  EXPECT_NE(log.find("grid 1 1034 rows 8\n", moved), std::string::npos) << log;
+  EXPECT_NE(log.find("dialog-field 1 1023 = \"221\""), std::string::npos) << log;
+  // The cleared setting field is filled.
+  EXPECT_NE(log.find("dialog-field 1 1043 = \"a,b,c;0,0,0\""), std::string::npos) << log;
+  EXPECT_NE(log.find("dialog-field 1 1023 = \"2\""), std::string::npos) << log;
+  EXPECT_NE(log.find("dialog-field 1 1023 = \"47\""), std::string::npos) << log;
+  EXPECT_NE(log.find("dialog-field 1 1025 = \"8\""), std::string::npos) << log;
+  EXPECT_NE(log.find("\"-x,y+1/2,-z+1/2\""), std::string::npos) << log;
+  EXPECT_NE(log.find("a'=b, b'=c, c'=a"), std::string::npos) << log;
+  EXPECT_NE(log.find("The coordinates in (x,y,z)-field are not correct!"), std::string::npos) << log;
+  EXPECT_NE(log.find("Direct Cell Volume =     210.0000"), std::string::npos) << log;
+}
+
+}  // namespace groupcalc_session_test
