@@ -61,6 +61,7 @@ set(KORV_LAYERS
   plotter/xspace
   plotter/io_files
   plotter/analysis
+  plotter/hklgen
   plotter/plot
   plotter/mouse
   plotter/preferences

@@ -8,6 +8,7 @@
 #include "curvidex_contour.h"
 #include "curvidex_graph2d.h"
 #include "curvidex_graph3d.h"
+#include "curvidex_hklgen.h"
 #include "curvidex_plot_state.h"
 #include "curvidex_profile_store.h"
 #include "curvidex_redraw.h"
@@ -117,6 +118,11 @@ void Readout(float X, float Y) {
     gui::set_status_text(0, 2, " N= " + std::to_string(n));
     gui::set_status_text(0, 3, " X= " + Real_Text(X, 4));
     gui::set_status_text(0, 4, " Y= " + Real_Text(Y, 1));
+    if (s.edition_mode == 4)
+      if (const int k = Search_HKLGen_Refl(X); k > 0) {
+        const HKL_Tick_Type& t = HKL_Gen_State.ticks[static_cast<size_t>(k - 1)];
+        gui::set_status_text(0, 1, " hkl:" + std::string(Tick_Label(t)) + "  X= " + Real_Text(t.x, 4));
+      }
   } else {
     Mouse_State.pointer_inside = false;
     for (int part = 2; part <= 4; ++part) gui::set_status_text(0, part, " ");

@@ -12,7 +12,6 @@ namespace gui = korv::gui;
 Program_Identity_Type Program_Identity;
 Plot_Config_Type Plot_Config;
 Plot_State_Type Plot_State;
-Edition_Lists_Type Edition_Lists;
 Fit_State_Type Fit_State;
 
 std::string Trimmed(std::string_view s) {

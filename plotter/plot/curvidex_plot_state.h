@@ -61,7 +61,6 @@ struct Plot_Config_Type {
 extern Plot_Config_Type Plot_Config;
 
 inline constexpr int Max_Tick_Rows = 16;
-inline constexpr int Max_Edit_Points = 300;
 
 struct Plot_State_Type {
   std::string plot_mode = "none";
@@ -91,14 +90,6 @@ struct Plot_State_Type {
   bool log_scale = false;
 };
 extern Plot_State_Type Plot_State;
-
-// The reflection positions of the generator (the peak and background-point
-// lists are the file layer's Peak_List and Background_Point_List).
-struct Edition_Lists_Type {
-  int n_hkl_ticks = 0;
-  std::array<float, Max_Edit_Points> hkl_x{}, hkl_top{};
-};
-extern Edition_Lists_Type Edition_Lists;
 
 // The state of the profile fitting that the mode setters reset.
 struct Fit_State_Type {

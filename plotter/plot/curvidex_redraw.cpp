@@ -5,6 +5,7 @@
 
 #include "curvidex_graph2d.h"
 #include "curvidex_graph3d.h"
+#include "curvidex_hklgen.h"
 #include "curvidex_plot_state.h"
 #include "curvidex_contour.h"
 #include "curvidex_exports.h"
@@ -120,7 +121,7 @@ void Plot_ReMake() {
   if (n == 1) {
     Set_Edition_Mode(0);
     Set_Mode_Single();
-    Peak_List.count = Background_Point_List.count = Edition_Lists.n_hkl_ticks = 0;
+    Peak_List.count = Background_Point_List.count = HKL_Gen_State.n_ticks = 0;
     if (s.prf_shown)
       for (int c : {40095, 40099, 40154, 40215}) gui::menu_set_enabled(c, false);
   } else {
@@ -167,7 +168,6 @@ namespace {
 
 void Draw_Edition_Marks() {
   const Plot_State_Type& s = Plot_State;
-  const Edition_Lists_Type& e = Edition_Lists;
   gui::draw_area(0, 0, 1, 1);
   gui::draw_units(s.window_x0, s.window_y0, s.window_width, s.window_height);
   gui::plot_area(s.area_x1, s.area_y1, s.area_x2, s.area_y2);
@@ -199,10 +199,15 @@ void Draw_Edition_Marks() {
       gui::draw_ellipse(g.x, g.y, e1.x - g.x, e1.y - g.y);
     }
     gui::draw_fill(gui::FillMode::Outline);
-  } else if (s.edition_mode == 4 && e.n_hkl_ticks >= 1) {
+  } else if (s.edition_mode == 4 && HKL_Gen_State.n_ticks >= 1) {
+    // the reflection generator's ticks, from the foot of the plot up to the pattern
     gui::draw_colour(256 * 128);
     gui::draw_line_style(gui::LineStyle::Solid, 1);
-    for (int i = 0; i < e.n_hkl_ticks; ++i) gui::plot_line(e.hkl_x[i], s.view_ymin, e.hkl_x[i], e.hkl_top[i]);
+    for (int i = 0; i < HKL_Gen_State.n_ticks; ++i) {
+      const HKL_Tick_Type& t = HKL_Gen_State.ticks[static_cast<size_t>(i)];
+      if (t.x < s.view_xmin || t.x > s.view_xmax) continue;
+      gui::plot_line(t.x, s.view_ymin, t.x, std::max(t.y, s.view_ymin + 0.05f * (s.view_ymax - s.view_ymin)));
+    }
   }
   gui::draw_line_style(gui::LineStyle::Solid, 1);
   gui::plot_clip(false);

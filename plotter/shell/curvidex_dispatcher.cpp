@@ -336,6 +336,7 @@ void Command(int c) {
       Plot_Current_Mode();
       return;
     case 40159: Run_Slot(Installed_Analysis.background_detection, "Background detection"); return;
+    case 40154: Run_Slot(Installed_Analysis.hkl_gen, "HKL Gen"); return;
     case 40148: Background_Point_List.count = 0; Plot_Current_Mode(); return;
     case 40144: f.bgr_insert = true; f.bgr_delete = false; Status(1, "Background allocation: Insert point"); return;
     case 40145: f.bgr_insert = false; f.bgr_delete = true; Status(1, "Background allocation: Delete point"); return;

@@ -25,6 +25,7 @@ struct Analysis_Routines {
   Profile_Operation excluded_regions = nullptr;      // 40034
   Profile_Operation peak_detection = nullptr;        // 40092
   Profile_Operation background_detection = nullptr;  // 40159
+  Profile_Operation hkl_gen = nullptr;               // 40154
 };
 extern Analysis_Routines Installed_Analysis;
 

@@ -5,6 +5,7 @@
 
 #include "curvidex_config.h"
 #include "curvidex_dispatcher.h"
+#include "curvidex_hklgen_dialog.h"
 #include "curvidex_launch.h"
 #include "curvidex_loader_state.h"
 #include "curvidex_open_files.h"
@@ -44,11 +45,38 @@ bool Open_Command_Line_File(const std::string& name) {
 
 namespace {
 
+// The reflection generator's view of the plot: the x variable and window,
+// and the first pattern shown.
+HKL_Gen_XSpace Plot_Window() {
+  HKL_Gen_XSpace w;
+  w.name = Plot_State.xspace_name;
+  w.xmin = Plot_State.view_xmin;
+  w.xmax = Plot_State.view_xmax;
+  return w;
+}
+
+korv::Diffraction_Pattern* Shown_Pattern() {
+  Profile_Store_Type& store = Profile_Store;
+  for (int i = 1; i <= store.nperfiles; ++i)
+    if (Profile_Shown(i)) return &store.pattern(i);
+  return store.nperfiles > 0 ? &store.pattern(1) : nullptr;
+}
+
+void Install_Routines() {
+  HKL_Gen_Link.window = Plot_Window;
+  HKL_Gen_Link.pattern = Shown_Pattern;
+  HKL_Gen_Link.redraw = Plot_Current_Mode;
+  HKL_Gen_Link.set_edition_mode = Set_Edition_Mode;
+  HKL_Gen_Link.set_mode_single = [] { Set_Mode_Single(); };
+  Installed_Analysis.hkl_gen = HKL_Gen_Command;
+}
+
 void Message_Loop() {
   for (;;) {
     const gui::Message m = gui::wait_message();
     if (ihand_winqvprf(m)) continue;
     if (Ihand_WinText(m)) continue;
+    if (HKL_Gen_Handler(m)) continue;
     if (m.window != 0) continue;  // the other child windows run loops of their own
     if (Ihand_WinRoot(m)) return;
   }
@@ -112,6 +140,7 @@ int Curvidex_Main(const std::vector<std::string>& args, const std::string& resou
     Open_Command_Line_File(cmd.file);
     Update_Recent_Files_Menu();
   }
+  Install_Routines();
   Message_Loop();
   return 0;
 }

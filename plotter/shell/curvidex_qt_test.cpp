@@ -16,6 +16,7 @@
 #include <string>
 
 #include "curvidex_dispatcher.h"
+#include "curvidex_hklgen.h"
 #include "curvidex_open_files.h"
 #include "curvidex_plot_state.h"
 #include "curvidex_plot_test_window.h"
@@ -187,6 +188,33 @@ TEST_F(GuiQt, ContourOfFourPatternsShowsItsLevelColours) {
   ASSERT_EQ(Plot_State.plot_mode, "graph3dsurf");
   const Window_Picture surface = qt_test_picture(scratch("_surface.png"));
   EXPECT_GT(surface.count(qt_test_rgb(Plot_Preferences.Surface_Background), false), 1000);
+}
+
+// HKL Gen's ticks of LaMnO3's own cell over its profile: new tick-coloured
+// columns inside the frame, none outside.
+TEST_F(GuiQt, HklGenTicksStandOverTheLamno3Profile) {
+  qt_test_open_window();
+  Open_Prf_File(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf");
+  ASSERT_EQ(Profile_Store.nperfiles, 1);
+  Plot_ReMake();
+  const QRgb ticks = qt_test_rgb(Plot_Preferences.Reflections_Colour);
+  const Window_Picture before = qt_test_picture(scratch("_before.png"));
+  HKL_Gen_State = HKL_Gen_State_Type{};
+  std::string message;
+  ASSERT_TRUE(Set_HKL_Gen_Group("P n m a", message)) << message;
+  HKL_Gen_State.cell.value = {5.73294f, 7.67415f, 5.53570f, 90, 90, 90};
+  const Diffraction_Pattern& p = Profile_Store.pattern(1);
+  const Plot_State_Type& s = Plot_State;
+  ASSERT_TRUE(Compute_HKL_Ticks({"2theta", s.view_xmin, s.view_xmax, p.conv(1), 0, 0}, &p, message)) << message;
+  EXPECT_GT(HKL_Gen_State.n_ticks, 100);
+  Set_Edition_Mode(4);
+  Plot_Current_Mode();
+  const Window_Picture after = qt_test_picture(scratch("_hklgen.png"));
+  EXPECT_GT(after.count(ticks, true), before.count(ticks, true) + 1000);
+  EXPECT_EQ(after.count(ticks, false), 0) << "ticks outside the frame";
+  Set_Edition_Mode(0);
+  Set_Mode_Single();
+  HKL_Gen_State.n_ticks = 0;
 }
 
 }  // namespace curvidex_qt_test

@@ -120,4 +120,83 @@ TEST(CurvidexSession, StartUpCases) {
   EXPECT_EQ(korv::test::read_file((s.home / ".pvs" / "curvidex.dir").string()), (s.dir / "other").string() + "\n");
 }
 
+// The lines drawn on the main window between one script line and the next.
+std::string window_lines_after(const std::string& log, const std::string& line) {
+  const size_t at = log.find("<< " + line + "\n");
+  if (at == std::string::npos) return "missing " + line;
+  const size_t end = log.find("\n<< ", at + 3);
+  std::string lines;
+  size_t p = at;
+  while ((p = log.find("draw window 0 line ", p + 1)) != std::string::npos && p < end)
+    lines += log.substr(p, log.find('\n', p) - p) + "\n";
+  return lines;
+}
+
+TEST(CurvidexSession, HklGenTicksFollowTheTrackbar) {
+  Session s;
+  const std::string script =
+      "answer ok\n"
+      "menu 40154\nbutton 2\n"                  // cancelled: nothing opens
+      "menu 40154\nset 1424 P n m a\nbutton 1\n"  // the group of LaMnO3
+      "set 1423 5.73294\nset 1425 7.67415\nset 1427 5.53570\n"
+      "button 1437 dialog 156\n"                 // Start
+      "track 1426 40\n"                          // a 20 percent longer
+      "track 1426 0\n"
+      "move 400 250\n"                           // the nearest tick in the status bar
+      "button 1438 dialog 156\n"                 // Stop: the ticks stay
+      "button 2 dialog 156\n"                    // Close: single mode
+      "menu 40005\n";
+  int status = -1;
+  const std::string log = s.run(script, "lamno3.prf", status);
+  ASSERT_EQ(status, 0) << korv::test::read_file((s.dir / "out.txt").string());
+  EXPECT_EQ(count_of(log, "not yet implemented"), 0u);
+  EXPECT_EQ(count_of(log, "id=156"), 1u) << "the cell dialog opened once, after the accepted group";
+  EXPECT_NE(log.find("label 1440 \"Orthorhombic\""), std::string::npos);
+  // +40 of 200 steps: 1.2 x 5.73294
+  EXPECT_NE(log.find("dialog-field 1 1423 = \"6.87953\""), std::string::npos);
+  const std::string started = window_lines_after(log, "button 1437 dialog 156");
+  const std::string moved = window_lines_after(log, "track 1426 40");
+  const std::string back = window_lines_after(log, "track 1426 0");
+  EXPECT_GT(count_of(started, "colour=32768"), 50u) << started.substr(0, 400);
+  EXPECT_NE(moved, started);
+  EXPECT_EQ(back, started);
+  EXPECT_EQ(window_lines_after(log, "button 1438 dialog 156"), started);
+  const size_t moved_at = log.find("<< move 400 250");
+  ASSERT_NE(moved_at, std::string::npos);
+  EXPECT_NE(log.find("part 1 \" hkl: ", moved_at), std::string::npos) << log.substr(moved_at, 400);
+  const size_t closed = log.find("<< button 2 dialog 156");
+  ASSERT_NE(closed, std::string::npos);
+  EXPECT_NE(log.find("part 5 \"single\"", closed), std::string::npos);
+  EXPECT_EQ(count_of(log, "ERROR"), 0u);
+}
+
+TEST(CurvidexSession, HklGenTetragonalTrackbarAndFineBox) {
+  Session s;
+  const std::string script =
+      "answer ok\n"
+      "menu 40154\nset 1424 P 4/m m m\nbutton 1\n"
+      "set 1423 4.0\nset 1427 6.0\n"
+      "button 1437 dialog 156\n"
+      "track 1426 100\n"  // coarse +100: 1.5 a, b with it
+      "check 1507 1\n"    // fine: the reference is now 6, the ends 1%
+      "track 1426 -100\n" // 0.99 x 6
+      "track 1428 10\n"   // b is not free in a tetragonal cell
+      "button 2 dialog 156\nmenu 40005\n";
+  int status = -1;
+  const std::string log = s.run(script, "lamno3.prf", status);
+  ASSERT_EQ(status, 0) << korv::test::read_file((s.dir / "out.txt").string());
+  EXPECT_NE(log.find("label 1440 \"Tetragonal\""), std::string::npos);
+  const size_t coarse = log.find("<< track 1426 100");
+  const size_t fine = log.find("<< check 1507 1");
+  const size_t step = log.find("<< track 1426 -100");
+  ASSERT_TRUE(coarse != std::string::npos && fine != std::string::npos && step != std::string::npos) << log;
+  const std::string a = log.substr(coarse, fine - coarse), f = log.substr(fine, step - fine), b = log.substr(step);
+  EXPECT_NE(a.find("dialog-field 1 1423 = \"6.00000\""), std::string::npos) << a.substr(0, 300);
+  EXPECT_NE(a.find("dialog-field 1 1425 = \"6.00000\""), std::string::npos);
+  EXPECT_NE(f.find("1513 = \"-1%\""), std::string::npos) << f.substr(0, 300);
+  EXPECT_NE(f.find("1524 = \"+1%\""), std::string::npos);
+  EXPECT_NE(b.find("dialog-field 1 1423 = \"5.94000\""), std::string::npos) << b.substr(0, 300);
+  EXPECT_NE(log.find("track 1428 10 (refused)"), std::string::npos);
+}
+
 }  // namespace curvidex_session_test
