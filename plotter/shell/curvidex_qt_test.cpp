@@ -217,4 +217,43 @@ TEST_F(GuiQt, HklGenTicksStandOverTheLamno3Profile) {
   HKL_Gen_State.n_ticks = 0;
 }
 
+// The y-axis title of LaMnO3's plot stands whole inside the window: with
+// the negative numbers hidden (the difference curve lies below 0) its
+// pixels are those of the plot that hides nothing, and none touches the
+// window's left edge.
+TEST_F(GuiQt, Lamno3YAxisTitleStaysWholeInsideTheWindow) {
+  qt_test_open_window();
+  Open_Prf_File(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf");
+  ASSERT_EQ(Profile_Store.nperfiles, 1);
+  const QRgb title = qt_test_rgb(Plot_Preferences.LabelY_Text.Colour);
+  const bool was = Plot_Preferences.Hide_Negative;
+  struct Title_Pixels {
+    std::vector<std::pair<int, int>> at;
+    int x_min = 1 << 20, y_min = 1 << 20, y_max = -1;
+  };
+  auto title_pixels = [&](bool hide, const char* name) {
+    Plot_Preferences.Hide_Negative = hide;
+    Plot_ReMake();
+    const Window_Picture p = qt_test_picture(scratch(name));
+    Title_Pixels t;
+    for (int y = 0; y < p.image.height(); ++y)
+      for (int x = 0; x < p.frame_x1 / 2; ++x)
+        if ((p.image.pixel(x, y) & 0xffffff) == (title & 0xffffff)) {
+          t.at.emplace_back(x, y);
+          t.x_min = std::min(t.x_min, x);
+          t.y_min = std::min(t.y_min, y);
+          t.y_max = std::max(t.y_max, y);
+        }
+    return t;
+  };
+  const Title_Pixels hidden = title_pixels(true, "_hidden.png"), plain = title_pixels(false, "_plain.png");
+  ASSERT_LT(Plot_State.plot_ymin, 0.0f) << "the difference curve lies below zero";
+  ASSERT_GT(plain.at.size(), 200u);
+  EXPECT_EQ(hidden.at, plain.at) << "the title is cut where the negative numbers are hidden";
+  EXPECT_GT(hidden.x_min, 0) << "the title touches the window's left edge";
+  // "Intensity (arb. units)" along the axis: most of the frame's height.
+  EXPECT_GT(hidden.y_max - hidden.y_min, 200);
+  Plot_Preferences.Hide_Negative = was;
+}
+
 }  // namespace curvidex_qt_test
