@@ -65,6 +65,7 @@ set(KORV_LAYERS
   plotter/plot
   plotter/mouse
   plotter/preferences
+  plotter/generic
   plotter/shell
   irreps/gsymmodes
   tools/propscan

@@ -87,6 +87,8 @@ namespace {
 // once the largest pattern has been drawn.
 std::vector<float> values, reduced_x, reduced_y;
 
+}  // namespace
+
 gui::MarkerShape Marker_Of_Type(int type) {
   switch (type) {
     case 2: return gui::MarkerShape::FilledCircle;
@@ -118,6 +120,8 @@ void Text_Font(const Text_Style_Type& t) {
   gui::draw_text_font(font, style_bits[std::clamp(t.Style, 1, 9) - 1]);
   gui::draw_colour(t.Colour);
 }
+
+namespace {
 
 int Plot_Columns() {
   const gui::DrawState& s = gui::draw_state();

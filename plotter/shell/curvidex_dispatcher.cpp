@@ -337,6 +337,12 @@ void Command(int c) {
       return;
     case 40159: Run_Slot(Installed_Analysis.background_detection, "Background detection"); return;
     case 40154: Run_Slot(Installed_Analysis.hkl_gen, "HKL Gen"); return;
+    // The generic graphics window runs its own loop; the main plot is drawn again after it.
+    case 40179: Run_Slot(Installed_Analysis.generic_graphs, "Generic Graphs"); Plot_Current_Mode(); return;
+    case 40155:
+      Run_Slot(Installed_Analysis.sequential_results, "Sequential results");
+      Plot_Current_Mode();
+      return;
     case 40148: Background_Point_List.count = 0; Plot_Current_Mode(); return;
     case 40144: f.bgr_insert = true; f.bgr_delete = false; Status(1, "Background allocation: Insert point"); return;
     case 40145: f.bgr_insert = false; f.bgr_delete = true; Status(1, "Background allocation: Delete point"); return;

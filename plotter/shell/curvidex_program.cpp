@@ -5,6 +5,7 @@
 
 #include "curvidex_config.h"
 #include "curvidex_dispatcher.h"
+#include "curvidex_generic_window.h"
 #include "curvidex_hklgen_dialog.h"
 #include "curvidex_launch.h"
 #include "curvidex_loader_state.h"
@@ -69,6 +70,14 @@ void Install_Routines() {
   HKL_Gen_Link.set_edition_mode = Set_Edition_Mode;
   HKL_Gen_Link.set_mode_single = [] { Set_Mode_Single(); };
   Installed_Analysis.hkl_gen = HKL_Gen_Command;
+  Installed_Analysis.generic_graphs = [](std::string&) {
+    Generic_Graphics_Window();
+    return true;
+  };
+  Installed_Analysis.sequential_results = [](std::string&) {
+    Generic_Graphics_Window(true);
+    return true;
+  };
 }
 
 void Message_Loop() {
