@@ -129,6 +129,21 @@ void Scales(const gui::Presentation& p) {
   gui::draw_line_style(gui::LineStyle::Solid, 1);
 }
 
+// Markers at the plot's edges reach past it: the margins are painted white
+// again before the titles and scales.
+void Margins(const gui::Presentation& p) {
+  const gui::DrawTarget& t = gui::draw_state().target;
+  const float px = t.width > 0 ? 1.0f / static_cast<float>(t.width) : 0.0f;
+  const float py = t.height > 0 ? 1.0f / static_cast<float>(t.height) : 0.0f;
+  gui::draw_colour(gui::colour_white);
+  gui::draw_fill(gui::FillMode::Solid);
+  gui::draw_rectangle(0, 0, p.area.x1 - px, 1);
+  gui::draw_rectangle(p.area.x2 + px, 0, 1, 1);
+  gui::draw_rectangle(0, 0, 1, p.area.y1 - py);
+  gui::draw_rectangle(0, p.area.y2 + py, 1, 1);
+  gui::draw_fill(gui::FillMode::Outline);
+}
+
 gui::DataSetStyle Data_Set(const Generic_Graph_Type& g, int j) {
   const Curve_Style_Type& e = Style_Of(j);
   gui::DataSetStyle d;
@@ -214,9 +229,6 @@ void Plot_Generic_Curves(const Generic_Graph_Type& g) {
   Generic_Ranges r;
   const bool any = Generic_Curve_Ranges(g, r);
   const gui::Presentation p = any ? Frame(r.xmin, r.xmax, r.ymin, r.ymax) : Frame(0, 1, 0, 1);
-  Title(g, p);
-  Axis_Titles(g, p);
-  Scales(p);
   gui::plot_clip(true);
   for (int j = 1; j <= std::min(g.nplots, Max_Generic_Plots); ++j) {
     const int n = Generic_Points(g, j);
@@ -251,6 +263,10 @@ void Plot_Generic_Curves(const Generic_Graph_Type& g) {
     }
   }
   gui::plot_clip(false);
+  Margins(p);
+  Title(g, p);
+  Axis_Titles(g, p);
+  Scales(p);
   Key(g);
 }
 
@@ -259,9 +275,6 @@ void Plot_Generic_Histogram(const Generic_Graph_Type& g) {
   Generic_Ranges r;
   const bool any = Generic_Histogram_Ranges(g, r);
   const gui::Presentation p = any ? Frame(r.xmin, r.xmax, r.ymin, r.ymax) : Frame(0, 1, 0, 1);
-  Title(g, p);
-  Axis_Titles(g, p);
-  Scales(p);
   if (any) {
     // Each row a slot along the x range, the curves side by side in it.
     const int rows = std::min(g.X.rows(), g.Y.rows()), cols = std::min({g.nplots, g.X.cols(), g.Y.cols()});
@@ -277,6 +290,10 @@ void Plot_Generic_Histogram(const Generic_Graph_Type& g) {
     }
     gui::plot_clip(false);
   }
+  Margins(p);
+  Title(g, p);
+  Axis_Titles(g, p);
+  Scales(p);
   Key(g);
 }
 
