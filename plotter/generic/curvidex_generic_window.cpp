@@ -172,16 +172,22 @@ void Generic_Graphics_Command(int command, int& status) {
   }
 }
 
-void Generic_Graphics_Window(std::optional<bool> open_file) {
-  if (Window_State.window > 0 && gui::find_window(Window_State.window)) return;
+int Open_Generic_Graphics_Window() {
+  if (Window_State.window > 0 && gui::find_window(Window_State.window)) return -1;
   const int id = gui::open_child_window({"Generic Graphics on Curvidex", -1, -1, 1000, 600, 0});
-  if (id < 0) return;
+  if (id < 0) return -1;
   Window_State.window = id;
   if (const gui::Menu* menu = gui::resource_menu(Generic_Menu)) gui::set_menu(id, *menu);
   gui::toolbar_show(id, 1, Generic_Toolbar);
   gui::select_window(id);
   gui::palette_set(0, gui::colour_white);
   Reset_Generic_Graphics();
+  return id;
+}
+
+void Generic_Graphics_Window(std::optional<bool> open_file) {
+  const int id = Open_Generic_Graphics_Window();
+  if (id < 0) return;
   if (!open_file) {
     Show_Generic_Graphics();
   } else if (*open_file) {

@@ -13,6 +13,10 @@ namespace curvidex {
 // banner; true: the file dialog at once (command 40155); false: nothing drawn.
 void Generic_Graphics_Window(std::optional<bool> open_file = std::nullopt);
 
+// The window opened with its menu and toolbar and the model emptied, without
+// its loop; its id, -1 when it is open already or cannot open.
+int Open_Generic_Graphics_Window();
+
 // One menu or toolbar command of the window: status -1 when the window was
 // closed, 1 when an open or read did not succeed, 0 otherwise.
 void Generic_Graphics_Command(int command, int& status);

@@ -16,6 +16,8 @@
 #include <string>
 
 #include "curvidex_dispatcher.h"
+#include "curvidex_generic_model.h"
+#include "curvidex_generic_window.h"
 #include "curvidex_hklgen.h"
 #include "curvidex_open_files.h"
 #include "curvidex_plot_state.h"
@@ -254,6 +256,63 @@ TEST_F(GuiQt, Lamno3YAxisTitleStaysWholeInsideTheWindow) {
   // "Intensity (arb. units)" along the axis: most of the frame's height.
   EXPECT_GT(hidden.y_max - hidden.y_min, 200);
   Plot_Preferences.Hide_Negative = was;
+}
+
+// The generic graphics window on the two bundled examples: LaMnO3's
+// strongest peaks as an XY graph (observed points with error bars, the
+// calculated line, the key) and fluorapatite's element masses as a pie.
+TEST_F(GuiQt, GenericGraphsXYAndPieShowTheirColours) {
+  qt_test_open_window();
+  const int id = Open_Generic_Graphics_Window();
+  ASSERT_GT(id, 0);
+  auto picture = [&](const char* name) {
+    for (int round = 0; round < 3; ++round) {
+      gui::pause_serving(200);
+      gui::Message m;
+      while (gui::poll_message(m) && m.kind != gui::MessageKind::None)
+        if (m.window == id && (m.kind == gui::MessageKind::Expose || m.kind == gui::MessageKind::Resize))
+          Show_Generic_Graphics();
+    }
+    const std::string path = scratch(name);
+    EXPECT_TRUE(gui::gui_backend().snapshot(id, path));
+    return QImage(QString::fromStdString(path));
+  };
+  auto count = [](const QImage& im, int colour) {
+    int n = 0;
+    for (int y = 0; y < im.height(); ++y)
+      for (int x = 0; x < im.width(); ++x) n += (im.pixel(x, y) & 0xffffff) == (qt_test_rgb(colour) & 0xffffff);
+    return n;
+  };
+  int failure = -1;
+  Read_GDF_File(std::string(CURVIDEX_EXAMPLES) + "/lamno3_peaks.gdf", failure);
+  ASSERT_EQ(failure, 0);
+  Show_Generic_Graphics();
+  const QImage xy = picture("_xy.png");
+  ASSERT_FALSE(xy.isNull());
+  const Plot_Preferences_Type& pr = Plot_Preferences;
+  EXPECT_GT(count(xy, pr.Curve_Styles[0].Marker_Colour), 300) << "the observed points";
+  EXPECT_GT(count(xy, pr.Curve_Styles[1].Line_Colour), 300) << "the calculated line";
+  // The y-axis title whole inside the window: its colour in the left
+  // margin, none in the first column.
+  int title = 0, edge = 0;
+  for (int y = 0; y < xy.height(); ++y)
+    for (int x = 0; x < xy.width() / 12; ++x)
+      if ((xy.pixel(x, y) & 0xffffff) == (qt_test_rgb(pr.LabelY_Text.Colour) & 0xffffff)) {
+        ++title;
+        edge += x == 0;
+      }
+  EXPECT_GT(title, 100);
+  EXPECT_EQ(edge, 0);
+  Read_GDF_File(std::string(CURVIDEX_EXAMPLES) + "/fluorapatite_mass.gdf", failure);
+  ASSERT_EQ(failure, 0);
+  Show_Generic_Graphics();
+  const QImage pie = picture("_pie.png");
+  for (int k = 0; k < 4; ++k)
+    EXPECT_GT(count(pie, pr.Curve_Styles[static_cast<size_t>(k)].Line_Colour), 400) << "sector " << k + 1;
+  int status = 0;
+  Generic_Graphics_Command(40205, status);
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(Generic_Window(), 0);
 }
 
 }  // namespace curvidex_qt_test
