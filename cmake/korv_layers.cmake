@@ -66,6 +66,7 @@ set(KORV_LAYERS
   plotter/mouse
   plotter/preferences
   plotter/generic
+  plotter/model3d
   plotter/shell
   irreps/gsymmodes
   tools/propscan

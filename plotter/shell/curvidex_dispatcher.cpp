@@ -246,7 +246,18 @@ void Command(int c) {
       Plot_Graph2DContour(s.view_xmin, s.view_xmax, s.first_pattern, s.last_pattern);
       return;
     }
-    case 40022: Run_Slot(nullptr, "OpenGL 3D model"); return;
+    case 40022: {
+      bool failed = false;
+      Build_Pattern_Grid(s.view_xmin, s.view_xmax, 1, Profile_Store.nperfiles, failed, message, s.log_scale);
+      if (failed) {
+        korv::Error_Message("ERROR: " + message);
+        return;
+      }
+      Run_Slot(Installed_Analysis.model3d, "OpenGL 3D model");
+      Update_Recent_Files_Menu();
+      Plot_Current_Mode();
+      return;
+    }
     // Profiles
     case 40141: if (Run_Slot(Installed_Analysis.shift_profiles, "Shift")) Remake(); return;
     case 40026: if (Run_Slot(Installed_Analysis.normalize_profiles, "Normalize")) Remake(); return;
