@@ -8,17 +8,22 @@
 #include <QApplication>
 #include <QImage>
 #include <QMainWindow>
+#include <QOpenGLWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "curvidex_dispatcher.h"
 #include "curvidex_generic_model.h"
 #include "curvidex_generic_window.h"
 #include "curvidex_hklgen.h"
+#include "curvidex_model3d.h"
+#include "curvidex_model3d_window.h"
+#include "curvidex_contour.h"
 #include "curvidex_open_files.h"
 #include "curvidex_plot_state.h"
 #include "curvidex_plot_test_window.h"
@@ -313,6 +318,56 @@ TEST_F(GuiQt, GenericGraphsXYAndPieShowTheirColours) {
   Generic_Graphics_Command(40205, status);
   EXPECT_EQ(status, -1);
   EXPECT_EQ(Generic_Window(), 0);
+}
+
+// The 3-D model of four patterns (LaMnO3's profile and three copies), lit
+// with smooth shading: many shades of the model's colour, the surface
+// inside the view.
+TEST_F(GuiQt, OpenGlModelOfFourPatternsIsShaded) {
+  qt_test_open_window();
+  Open_Prf_File(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf");
+  gui::Message m;
+  m.kind = gui::MessageKind::Command;
+  for (int k = 0; k < 3; ++k) {
+    m.value1 = 40102;
+    Ihand_WinRoot(m);
+  }
+  ASSERT_EQ(Profile_Store.nperfiles, 4);
+  bool failed = false;
+  std::string message;
+  Build_Pattern_Grid(Plot_State.view_xmin, Plot_State.view_xmax, 1, 4, failed, message);
+  ASSERT_FALSE(failed) << message;
+  if (!Model3D_Open("2theta (deg)", 4)) GTEST_SKIP() << "no GL view";
+  const int id = Model3D_View_State.window;
+  for (int round = 0; round < 3; ++round) {
+    gui::pause_serving(200);
+    while (gui::poll_message(m) && m.kind != gui::MessageKind::None)
+      if (m.window == id) Model3D_Message(m);
+  }
+  Model3D_Redraw();
+  QImage view;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->property("korv_id").toInt() == id && w->isVisible())
+      if (auto* v = w->findChild<QOpenGLWidget*>()) view = v->grabFramebuffer();
+  ASSERT_FALSE(view.isNull());
+  view.save(QString::fromStdString(scratch("_model.png")));
+  gui::gui_backend().snapshot(id, scratch("_window.png"));
+  // Purple shades: red and blue well above green.
+  std::set<int> shades;
+  int model = 0, edge_rows = 0;
+  for (int y = 0; y < view.height(); ++y)
+    for (int x = 0; x < view.width(); ++x) {
+      const QRgb p = view.pixel(x, y);
+      if (qRed(p) > qGreen(p) + 30 && qBlue(p) > qGreen(p) + 30) {
+        ++model;
+        shades.insert(qRed(p) * 256 + qBlue(p));
+        edge_rows += x == 0 || y == 0 || x == view.width() - 1 || y == view.height() - 1;
+      }
+    }
+  EXPECT_GT(model, view.width() * view.height() / 100);
+  EXPECT_GT(shades.size(), 20u) << "lit and shaded";
+  EXPECT_EQ(edge_rows, 0) << "the surface reaches the view's edge";
+  Model3D_Close();
 }
 
 }  // namespace curvidex_qt_test

@@ -252,4 +252,34 @@ TEST(CurvidexSession, GenericGraphsEveryPlotKindAndASequentialSummary) {
   EXPECT_EQ(count_of(log, "box 1 error"), 0u) << log;
 }
 
+// Plot > OpenGL 3D model on four patterns (LaMnO3's profile and three
+// copies): the render modes, the light dialog, an animation step, the .w3d
+// file and the print, Exit back to the multiple plot.
+TEST(CurvidexSession, OpenGlModelOfFourPatterns) {
+  Session s;
+  const std::string script =
+      "answer ok\n"
+      "menu 40102\nmenu 40102\nmenu 40102\n"
+      "menu 40022\n"
+      "menu 40050 @1\nmenu 40053 @1\nmenu 40054 @1\n"
+      "menu 40046 @1\ntrack 1258 60\nbutton 1257\n"
+      "menu 40060 @1\ntimer 1\nmenu 40059 @1\n"
+      "menu 40223 @1\nanswer ok\nfile four.w3d\n"
+      "menu 40039 @1\nhardcopy four.ps\n"
+      "menu 40041 @1\n"
+      "menu 40005\n";
+  int status = -1;
+  const std::string log = s.run(script, "lamno3.prf", status);
+  ASSERT_EQ(status, 0) << korv::test::read_file((s.dir / "out.txt").string());
+  EXPECT_EQ(count_of(log, "not yet implemented"), 0u);
+  EXPECT_EQ(count_of(log, "ERROR"), 0u) << log.substr(0, 4000);
+  EXPECT_NE(log.find("open child 1 \"Curvidex-2006 Version: 0.50\""), std::string::npos);
+  EXPECT_GT(count_of(log, "gl frame"), 6u) << "a frame for each render, the light and the animation";
+  EXPECT_GT(fs::file_size(s.work / "four.w3d"), 10000u);
+  EXPECT_GT(fs::file_size(s.work / "four.ps"), 10000u);
+  const size_t closed = log.find("close child 1");
+  ASSERT_NE(closed, std::string::npos);
+  EXPECT_NE(log.find("part 5 \"multi\"", closed), std::string::npos) << "back to the multiple plot";
+}
+
 }  // namespace curvidex_session_test
