@@ -87,7 +87,7 @@ void Reset_Generic_Graphics(Generic_Graph_Type& g) {
 void Release_Generic_Tables(Generic_Graph_Type& g) {
   g.lines = korv::Array1<std::string>();
   g.quantity_names.clear();
-  g.seq_blocks.clear();
+  g.Seq_Block_Table.clear();
   g.sel_x.clear();
   g.sel_y.clear();
   g.sel_e.clear();
@@ -133,7 +133,7 @@ bool Read_GDF(std::string_view name, Generic_Graph_Type& g, std::string& message
   t.legend_text = g.legend_text;
   t.file_name = g.file_name;
   t.quantity_names = g.quantity_names;
-  t.seq_blocks = g.seq_blocks;
+  t.Seq_Block_Table = g.Seq_Block_Table;
   t.sel_x = g.sel_x;
   t.sel_y = g.sel_y;
   t.sel_e = g.sel_e;

@@ -30,7 +30,7 @@ struct Generic_Graph_Type {
   korv::Array1<std::string> lines;                         // the file as last read, 132 characters a line
   // The tables of a sequential-refinement summary (.seq).
   std::vector<std::string> quantity_names;            // 50 characters each
-  std::vector<std::pair<int, int>> seq_blocks;        // first and last line of each block
+  std::vector<std::pair<int, int>> Seq_Block_Table;        // first and last line of each block
   std::vector<int> sel_x, sel_y, sel_e, sel_m, sel_l;  // 0 or 1 per quantity
 };
 extern Generic_Graph_Type Generic_Graph;

@@ -184,6 +184,15 @@ void Key(const Generic_Graph_Type& g) {
   gui::present_key(Key_X1, Key_Y2, std::span<const gui::DataSetStyle>(styles.data(), static_cast<size_t>(n)));
 }
 
+// Over the data: the margins painted again, the titles, scales and key.
+void Frame_Texts(const Generic_Graph_Type& g, const gui::Presentation& p) {
+  Margins(p);
+  Title(g, p);
+  Axis_Titles(g, p);
+  Scales(p);
+  Key(g);
+}
+
 }  // namespace
 
 bool Generic_Curve_Ranges(const Generic_Graph_Type& g, Generic_Ranges& r) {
@@ -263,11 +272,7 @@ void Plot_Generic_Curves(const Generic_Graph_Type& g) {
     }
   }
   gui::plot_clip(false);
-  Margins(p);
-  Title(g, p);
-  Axis_Titles(g, p);
-  Scales(p);
-  Key(g);
+  Frame_Texts(g, p);
 }
 
 void Plot_Generic_Histogram(const Generic_Graph_Type& g) {
@@ -290,11 +295,7 @@ void Plot_Generic_Histogram(const Generic_Graph_Type& g) {
     }
     gui::plot_clip(false);
   }
-  Margins(p);
-  Title(g, p);
-  Axis_Titles(g, p);
-  Scales(p);
-  Key(g);
+  Frame_Texts(g, p);
 }
 
 void Plot_Generic_Polar(const Generic_Graph_Type& g) {

@@ -82,14 +82,14 @@ bool Scan_SEQ(std::string_view name, bool read_anew, Generic_Graph_Type& g, Seq_
   const korv::Array1<std::string>& L = g.lines;
   const int n = L.size();
   // 2. The blocks.
-  g.seq_blocks.clear();
+  g.Seq_Block_Table.clear();
   for (int i = 1; i <= n; ++i)
     if (Starts_Block(L(i))) {
-      if (!g.seq_blocks.empty()) g.seq_blocks.back().second = i - 1;
-      g.seq_blocks.emplace_back(i, n);
+      if (!g.Seq_Block_Table.empty()) g.Seq_Block_Table.back().second = i - 1;
+      g.Seq_Block_Table.emplace_back(i, n);
     }
-  if (g.seq_blocks.empty()) return fail("No Sequential Blocks were found!");
-  const int s1 = g.seq_blocks[0].first, e1 = g.seq_blocks[0].second;
+  if (g.Seq_Block_Table.empty()) return fail("No Sequential Blocks were found!");
+  const int s1 = g.Seq_Block_Table[0].first, e1 = g.Seq_Block_Table[0].second;
   // 3. The title.
   if (Trim(g.title).empty()) {
     std::string t(132, ' ');
@@ -132,8 +132,8 @@ bool Scan_SEQ(std::string_view name, bool read_anew, Generic_Graph_Type& g, Seq_
   }
   // Blocks that do not reach their last parameter line are still being written.
   const int last_offset = Quantity_Line(0, 5 + layout.numpar, layout.nphase);
-  std::erase_if(g.seq_blocks, [&](const std::pair<int, int>& b) { return b.first + std::max(last_offset, 8) > b.second; });
-  if (g.seq_blocks.empty()) return fail("No Sequential Blocks were found!");
+  std::erase_if(g.Seq_Block_Table, [&](const std::pair<int, int>& b) { return b.first + std::max(last_offset, 8) > b.second; });
+  if (g.Seq_Block_Table.empty()) return fail("No Sequential Blocks were found!");
   // 6. Fresh selections: quantity 1 the abscissa.
   const size_t k = g.quantity_names.size();
   g.sel_x.assign(k, 0);
@@ -157,7 +157,7 @@ void Fill_SEQ_Curves(Generic_Graph_Type& g, const Seq_Layout& layout) {
   std::vector<int> curves;
   for (int q = 1; q <= k && static_cast<int>(curves.size()) < Max_Generic_Plots; ++q)
     if (g.sel_y[static_cast<size_t>(q - 1)] == 1) curves.push_back(q);
-  const int nb = static_cast<int>(g.seq_blocks.size());
+  const int nb = static_cast<int>(g.Seq_Block_Table.size());
   g.nplots = static_cast<int>(curves.size());
   g.npts.fill(nb);
   g.X = korv::Array2<float>(nb, g.nplots, 0.0f);
@@ -179,7 +179,7 @@ void Fill_SEQ_Curves(Generic_Graph_Type& g, const Seq_Layout& layout) {
   Words w;
   float value = 0, sigma = 0;
   for (int b = 1; b <= nb; ++b) {
-    const int s = g.seq_blocks[static_cast<size_t>(b - 1)].first;
+    const int s = g.Seq_Block_Table[static_cast<size_t>(b - 1)].first;
     w.split(g.lines(Quantity_Line(s, xq, layout.nphase)));
     Quantity_Value(w, xq, value, sigma);
     for (int j = 1; j <= g.nplots; ++j) g.X(b, j) = value;

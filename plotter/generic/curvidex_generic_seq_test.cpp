@@ -36,9 +36,9 @@ TEST_F(SeqFile, NamesAndCompleteBlocksOfATwoPhaseSeries) {
   ASSERT_TRUE(Scan_SEQ(Two_Phase, true, g, layout, message)) << message;
   EXPECT_EQ(layout.numpar, 2);
   EXPECT_EQ(layout.nphase, 2);
-  ASSERT_EQ(g.seq_blocks.size(), 3u) << "the block being written is left out";
-  EXPECT_EQ(g.seq_blocks[1].first, 15);
-  EXPECT_EQ(g.seq_blocks[1].second, 28);
+  ASSERT_EQ(g.Seq_Block_Table.size(), 3u) << "the block being written is left out";
+  EXPECT_EQ(g.Seq_Block_Table[1].first, 15);
+  EXPECT_EQ(g.Seq_Block_Table[1].second, 28);
   EXPECT_EQ(g.title, "lamno3_001.dat");
   const std::vector<std::string> names = {"Temperature/File Order", "Global Chi**2", "R_Bragg(%)", "Unit_Cell_Volume",
                                           "Weight_Fraction", "Scale", "Zero"};

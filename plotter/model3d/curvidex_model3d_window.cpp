@@ -117,7 +117,8 @@ void Position_Dialog(bool observer) {
     Model3D_Light_Position();
   }
   gui::dialog_show(gui::ShowMode::SemiModeless);
-  Diagram(observer);
+  if (observer) Model3D_Observer_Diagram();
+  else Model3D_Light_Diagram();
   gui::enable_message(gui::MessageKind::FieldChanged, true);
   const int dialog = observer ? Observer_Dialog : Light_Dialog;
   for (;;) {
@@ -138,7 +139,8 @@ void Position_Dialog(bool observer) {
     }
     if (observer) Model3D_Observer_Position();
     else Model3D_Light_Position();
-    Diagram(observer);
+    if (observer) Model3D_Observer_Diagram();
+    else Model3D_Light_Diagram();
     Redraw();
   }
   gui::dialog_unload(dialog);
@@ -188,6 +190,8 @@ std::string Model3D_W3D_Name(const std::string& name) {
   return t + ".w3d";
 }
 
+void Model3D_Light_Diagram() { Diagram(false); }
+void Model3D_Observer_Diagram() { Diagram(true); }
 void Model3D_Light_Dialog() { Position_Dialog(false); }
 void Model3D_Observer_Dialog() { Position_Dialog(true); }
 

@@ -23,6 +23,9 @@ void Model3D_Close();
 
 // Menu commands: a render mode (40050-40055), the animation, the dialogs.
 void Model3D_Command(int command);
+// The position texts and the diagram of the open light or observer dialog.
+void Model3D_Light_Diagram();
+void Model3D_Observer_Diagram();
 void Model3D_Light_Dialog();
 void Model3D_Observer_Dialog();
 void Model3D_Scale_Dialog();
