@@ -87,6 +87,7 @@ set(KORV_LAYERS
   plotter_classic/settings
   plotter_classic/tools
   plotter_classic/writers
+  plotter_classic/plotfiles
   fourier/densiview
   test_support)
 
