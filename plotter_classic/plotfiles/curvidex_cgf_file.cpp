@@ -35,6 +35,54 @@ constexpr const char* symbol_legend = "2q (\xB0)";
 
 }  // namespace
 
+bool apply_extrema(Plot_File_View& v, bool x, const std::vector<double>& n) {
+  if (n.size() != 2 && n.size() != 6 && n.size() != 7) return false;
+  (x ? v.xmin : v.ymin) = float(n[0]);
+  (x ? v.xmax : v.ymax) = float(n[1]);
+  (x ? v.x_range_read : v.y_range_read) = true;
+  if (n.size() >= 6) {
+    (x ? v.x_first_graduation : v.y_first_graduation) = float(n[2]);
+    (x ? v.x_last_graduation : v.y_last_graduation) = float(n[3]);
+    (x ? v.auto_x_first_graduation : v.auto_y_first_graduation) = int(n[4]) == 1;
+    (x ? v.auto_x_last_graduation : v.auto_y_last_graduation) = int(n[5]) == 1;
+  }
+  if (n.size() == 7) (x ? v.auto_x_minor_intervals : v.auto_y_minor_intervals) = int(n[6]) == 1;
+  return true;
+}
+
+void apply_graduations(Plot_File_View& v, const std::vector<double>& n) {
+  if (n.size() == 2 || n.size() == 4) {
+    v.x_major_intervals = int(n[0]), v.y_major_intervals = int(n[1]);
+    v.x_minor_intervals = n.size() == 4 ? int(n[2]) : 0;
+    v.y_minor_intervals = n.size() == 4 ? int(n[3]) : 0;
+  }
+  v.auto_x_major_intervals = v.x_major_intervals == 0;
+  v.auto_y_major_intervals = v.y_major_intervals == 0;
+}
+
+bool apply_frame_features(Plot_File_View& v, const std::vector<double>& n) {
+  if (n.size() != 1 && n.size() != 6 && n.size() != 10) return false;
+  v.frame_width = float(n[0]);
+  if (n.size() == 6) {
+    // frame line, major, minor thickness, major, minor length: Y as X.
+    v.frame = {int(n[1]), int(n[2]), int(n[2]), int(n[3]), int(n[3]), int(n[4]), int(n[4]), int(n[5]), int(n[5])};
+  } else if (n.size() == 10) {
+    for (int k = 0; k < 9; ++k) v.frame[std::size_t(k)] = int(n[std::size_t(k + 1)]);
+  }
+  if (v.frame_width < 0.2f || v.frame_width > 0.8f) v.frame_width = 0.7f;
+  const int defaults[9] = {3, 3, 3, 1, 1, 4, 4, 3, 3};
+  for (int k = 0; k < 9; ++k)
+    if (v.frame[std::size_t(k)] < 0 || v.frame[std::size_t(k)] > 9) v.frame[std::size_t(k)] = defaults[k];
+  return true;
+}
+
+std::string extrema_fields(const Plot_File_View& v, bool x) {
+  return x ? fmt("(4(2x,f15.5),3(2x,i2))", v.xmin, v.xmax, v.x_first_graduation, v.x_last_graduation,
+                 on(v.auto_x_first_graduation), on(v.auto_x_last_graduation), on(v.auto_x_minor_intervals))
+           : fmt("(4(2x,f15.5),3(2x,i2))", v.ymin, v.ymax, v.y_first_graduation, v.y_last_graduation,
+                 on(v.auto_y_first_graduation), on(v.auto_y_last_graduation), on(v.auto_y_minor_intervals));
+}
+
 std::string font_line(const std::string& label, const Text_Font& f, const std::string& typeface) {
   std::string l = label + korv::fixed_text(typeface, 20) + std::string(5, ' ') + fmt("(i3)", f.size);
   for (bool b : {f.italic, f.underline, f.strikeout, f.bold}) l += std::string(10, ' ') + (b ? "T" : "F");
@@ -74,12 +122,8 @@ std::vector<std::string> cgf_lines(const Plot_Graphic_File& file, bool template_
                                  &v.file_name_position};
   for (int k = 0; k < 4; ++k)
     l.push_back(position_labels[k] + fmt("(2(1x,f6.3),1x,f5.1)", pos[k]->x, pos[k]->y, pos[k]->rotation));
-  l.push_back("# XMIN XMAX:           " + fmt("(4(2x,f15.5),3(2x,i2))", v.xmin, v.xmax, v.x_first_graduation,
-                                              v.x_last_graduation, on(v.auto_x_first_graduation),
-                                              on(v.auto_x_last_graduation), on(v.auto_x_minor_intervals)));
-  l.push_back("# YMIN YMAX:           " + fmt("(4(2x,f15.5),3(2x,i2))", v.ymin, v.ymax, v.y_first_graduation,
-                                              v.y_last_graduation, on(v.auto_y_first_graduation),
-                                              on(v.auto_y_last_graduation), on(v.auto_y_minor_intervals)));
+  l.push_back("# XMIN XMAX:           " + extrema_fields(v, true));
+  l.push_back("# YMIN YMAX:           " + extrema_fields(v, false));
   if (!v.excluded_regions.empty()) {
     l.push_back("# NUMBER OF EXCLUDED REGIONS: " + fmt("(i3)", int(v.excluded_regions.size())));
     for (std::size_t k = 0; k < v.excluded_regions.size(); ++k)
@@ -311,20 +355,8 @@ bool Cgf_Reader::run() {
       const bool x = c[0] == 'X';
       const std::size_t f = fields(value);
       if (f == 0) return stop("! Blank extrema !");
-      if ((f != 2 && f != 6 && f != 7) || !numbers(value, f, n)) {
+      if (f == std::size_t(-1) || !numbers(value, f, n) || !apply_extrema(v, x, n))
         soft_fail(x ? "! XMIN XMAX: 2, 6 or 7 values !" : "! YMIN YMAX: 2, 6 or 7 values !");
-        continue;
-      }
-      (x ? v.xmin : v.ymin) = float(n[0]);
-      (x ? v.xmax : v.ymax) = float(n[1]);
-      (x ? v.x_range_read : v.y_range_read) = true;
-      if (f >= 6) {
-        (x ? v.x_first_graduation : v.y_first_graduation) = float(n[2]);
-        (x ? v.x_last_graduation : v.y_last_graduation) = float(n[3]);
-        (x ? v.auto_x_first_graduation : v.auto_y_first_graduation) = int(n[4]) == 1;
-        (x ? v.auto_x_last_graduation : v.auto_y_last_graduation) = int(n[5]) == 1;
-      }
-      if (f == 7) (x ? v.auto_x_minor_intervals : v.auto_y_minor_intervals) = int(n[6]) == 1;
     } else if (starts(c, "NUMBER OF EXCLUDED REGIONS")) {
       if (!numbers(value, 1, n) || n.empty()) return stop("! Unreadable number of excluded regions !");
       const int count = int(n[0]);
@@ -341,14 +373,8 @@ bool Cgf_Reader::run() {
     } else if (starts(c, "X AND Y GRADUATIONS")) {
       const std::size_t f = fields(value);
       if (f == 0 || f == std::size_t(-1)) return stop("! Unreadable graduations !");
-      if (f == 2 || f == 4) {
-        numbers(value, f, n);
-        v.x_major_intervals = int(n[0]), v.y_major_intervals = int(n[1]);
-        v.x_minor_intervals = f == 4 ? int(n[2]) : 0;
-        v.y_minor_intervals = f == 4 ? int(n[3]) : 0;
-      }
-      v.auto_x_major_intervals = v.x_major_intervals == 0;
-      v.auto_y_major_intervals = v.y_major_intervals == 0;
+      numbers(value, f, n);
+      apply_graduations(v, n);
     } else if (starts(c, "WRITE TEXT")) {
       if (!numbers(value, 4, n) || n.size() < 4) return stop("! Unreadable WRITE TEXT values !");
       v.write_x_graduations = int(n[0]) == 1, v.write_y_graduations = int(n[1]) == 1;
@@ -360,18 +386,8 @@ bool Cgf_Reader::run() {
       v.x_grid = int(n[0]) == 1, v.y_grid = int(n[1]) == 1;
     } else if (starts(c, "FRAME FEATURES")) {
       const std::size_t f = fields(value);
-      if ((f != 1 && f != 6 && f != 10) || !numbers(value, f, n)) return stop("! FRAME FEATURES: 1, 6 or 10 values !");
-      v.frame_width = float(n[0]);
-      if (f == 6) {
-        // frame line, major, minor thickness, major, minor length: Y as X.
-        v.frame = {int(n[1]), int(n[2]), int(n[2]), int(n[3]), int(n[3]), int(n[4]), int(n[4]), int(n[5]), int(n[5])};
-      } else if (f == 10) {
-        for (int k = 0; k < 9; ++k) v.frame[std::size_t(k)] = int(n[std::size_t(k + 1)]);
-      }
-      if (v.frame_width < 0.2f || v.frame_width > 0.8f) v.frame_width = 0.7f;
-      const int defaults[9] = {3, 3, 3, 1, 1, 4, 4, 3, 3};
-      for (int k = 0; k < 9; ++k)
-        if (v.frame[std::size_t(k)] < 0 || v.frame[std::size_t(k)] > 9) v.frame[std::size_t(k)] = defaults[k];
+      if (f == std::size_t(-1) || !numbers(value, f, n) || !apply_frame_features(v, n))
+        return stop("! FRAME FEATURES: 1, 6 or 10 values !");
     } else if (starts(c, "DRAW ERROR BARRS")) {
       const std::string t = korv::adjustl(value);
       v.error_bars = !t.empty() && (t[0] == 'Y' || t[0] == 'y');
@@ -486,17 +502,9 @@ bool lecture_fichier_cgf(const std::string& path, bool template_mode, const Cgf_
   file.patterns.clear();
   file.declared_patterns = 0;
   Cgf_Reader r{limits, template_mode, file, message, warning, {}, 0, {}};
-  {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      message = "! Unable to open the file " + path + " !";
-      return false;
-    }
-    std::string l;
-    while (std::getline(in, l)) {
-      if (!l.empty() && l.back() == '\r') l.pop_back();
-      r.lines.push_back(std::move(l));
-    }
+  if (!read_file_lines(path, r.lines)) {
+    message = "! Unable to open the file " + path + " !";
+    return false;
   }
   const bool ok = r.run();
   Plot_File_View& v = file.view;

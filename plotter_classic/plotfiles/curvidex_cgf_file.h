@@ -95,6 +95,16 @@ bool lecture_fichier_cgf(const std::string& path, bool template_mode, const Cgf_
 // features) and the counters; false when the store cannot hold them.
 bool cgf_to_store(const Plot_Graphic_File& file, curvidex_params& p);
 
+// The values of the view lines that both plot files share, applied as the
+// readers take them: extrema (2, 6 or 7 values; x false: Y), graduations
+// (2 or 4), frame features (1, 6 or 10; the width and the nine integers
+// repaired).  False for another count.
+bool apply_extrema(Plot_File_View& v, bool x, const std::vector<double>& n);
+void apply_graduations(Plot_File_View& v, const std::vector<double>& n);
+bool apply_frame_features(Plot_File_View& v, const std::vector<double>& n);
+// The fields of an extrema line: 4(2X,F15.5),3(2X,I2).
+std::string extrema_fields(const Plot_File_View& v, bool x);
+
 // A font line of the font blocks: label, typeface A20, 5X, size I3, then
 // 4(10X,A1) "T"/"F"; read back from the third character after the first
 // colon (false: the font unchanged).

@@ -83,12 +83,8 @@ std::vector<std::string> cvx_lines(const Plot_Session_File& s) {
   l.push_back("[Main legend]: " + trim(v.main_legend));
   l.push_back("[X legend]: " + trim(v.x_legend));
   l.push_back("[Y legend]: " + trim(v.y_legend));
-  l.push_back("[Xmin Xmax]:         " + fmt("(4(2x,f15.5),3(2x,i2))", v.xmin, v.xmax, v.x_first_graduation,
-                                            v.x_last_graduation, on(v.auto_x_first_graduation),
-                                            on(v.auto_x_last_graduation), on(v.auto_x_minor_intervals)));
-  l.push_back("[Ymin Ymax]:         " + fmt("(4(2x,f15.5),3(2x,i2))", v.ymin, v.ymax, v.y_first_graduation,
-                                            v.y_last_graduation, on(v.auto_y_first_graduation),
-                                            on(v.auto_y_last_graduation), on(v.auto_y_minor_intervals)));
+  l.push_back("[Xmin Xmax]:         " + extrema_fields(v, true));
+  l.push_back("[Ymin Ymax]:         " + extrema_fields(v, false));
   l.push_back("[X_shift Y_shift]:   " + fmt("(2(2x,f15.5))", s.total_shift_x, s.total_shift_y));
   l.push_back("[X and Y graduations]: " + fmt("(4i3)", v.auto_x_major_intervals ? 0 : v.x_major_intervals,
                                                v.auto_y_major_intervals ? 0 : v.y_major_intervals,
@@ -136,17 +132,9 @@ bool lecture_fichier_cvx(const std::string& path, int Max_Patterns, Plot_Session
                          std::string& warning) {
   warning.clear();
   std::vector<std::string> lines;
-  {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      line_text = "line 1 (X_space:)";
-      return false;
-    }
-    std::string l;
-    while (std::getline(in, l)) {
-      if (!l.empty() && l.back() == '\r') l.pop_back();
-      lines.push_back(std::move(l));
-    }
+  if (!read_file_lines(path, lines)) {
+    line_text = "line 1 (X_space:)";
+    return false;
   }
   std::size_t next = 0;
   Plot_File_View& v = s.view;
@@ -192,17 +180,7 @@ bool lecture_fichier_cvx(const std::string& path, int Max_Patterns, Plot_Session
     if (!take(x ? "line 5 (Xmin Xmax)" : "line 6 (Ymin Ymax)", line)) return false;
     if (line.rfind(x ? "[Xmin Xmax]" : "[Ymin Ymax]", 0) != 0) continue;
     n = read_free_values(value_of(line), 8, &ended);
-    if (ended || (n.size() != 2 && n.size() != 6 && n.size() != 7)) return false;
-    (x ? v.xmin : v.ymin) = float(n[0]);
-    (x ? v.xmax : v.ymax) = float(n[1]);
-    (x ? v.x_range_read : v.y_range_read) = true;
-    if (n.size() >= 6) {
-      (x ? v.x_first_graduation : v.y_first_graduation) = float(n[2]);
-      (x ? v.x_last_graduation : v.y_last_graduation) = float(n[3]);
-      (x ? v.auto_x_first_graduation : v.auto_y_first_graduation) = int(n[4]) == 1;
-      (x ? v.auto_x_last_graduation : v.auto_y_last_graduation) = int(n[5]) == 1;
-    }
-    if (n.size() == 7) (x ? v.auto_x_minor_intervals : v.auto_y_minor_intervals) = int(n[6]) == 1;
+    if (ended || !apply_extrema(v, x, n)) return false;
   }
   if (!take("line 7 (X_shift Y_shift)", line)) return false;
   if (line.rfind("[X_shift", 0) == 0) {
@@ -215,13 +193,7 @@ bool lecture_fichier_cvx(const std::string& path, int Max_Patterns, Plot_Session
   if (!take("line 9 (X and Y graduations)", line)) return false;
   if (line.rfind("[X and Y graduations]", 0) == 0) {
     n = read_free_values(value_of(line), 5, &ended);
-    if (n.size() == 2 || n.size() == 4) {
-      v.x_major_intervals = int(n[0]), v.y_major_intervals = int(n[1]);
-      v.x_minor_intervals = n.size() == 4 ? int(n[2]) : 0;
-      v.y_minor_intervals = n.size() == 4 ? int(n[3]) : 0;
-    }
-    v.auto_x_major_intervals = v.x_major_intervals == 0;
-    v.auto_y_major_intervals = v.y_major_intervals == 0;
+    apply_graduations(v, n);
   }
   if (!take("line 10 (Write text (X grad ...))", line)) return false;
   if (line.rfind("[Write text]", 0) == 0) {
@@ -239,16 +211,7 @@ bool lecture_fichier_cvx(const std::string& path, int Max_Patterns, Plot_Session
   if (!take("line 12 (Frame features)", line)) return false;
   if (line.rfind("[Frame features]", 0) == 0) {
     n = read_free_values(value_of(line), 11, &ended);
-    if (ended || (n.size() != 1 && n.size() != 6 && n.size() != 10)) return false;
-    v.frame_width = float(n[0]);
-    if (n.size() == 6)
-      v.frame = {int(n[1]), int(n[2]), int(n[2]), int(n[3]), int(n[3]), int(n[4]), int(n[4]), int(n[5]), int(n[5])};
-    else if (n.size() == 10)
-      for (int k = 0; k < 9; ++k) v.frame[std::size_t(k)] = int(n[std::size_t(k + 1)]);
-    if (v.frame_width < 0.2f || v.frame_width > 0.8f) v.frame_width = 0.7f;
-    const int defaults[9] = {3, 3, 3, 1, 1, 4, 4, 3, 3};
-    for (int k = 0; k < 9; ++k)
-      if (v.frame[std::size_t(k)] < 0 || v.frame[std::size_t(k)] > 9) v.frame[std::size_t(k)] = defaults[k];
+    if (ended || !apply_frame_features(v, n)) return false;
   }
   if (!take("line 13 (Hidden part ...)", line)) return false;
   if (line.rfind("[Hidden part", 0) == 0) {

@@ -55,6 +55,15 @@ void definition_space_groups(Space_Group_List& list_space_groups) {
   for (int n = 1; n <= 230; ++n) list_space_groups[n] = korv::fixed_text(space_group_symbols[n - 1], 32);
 }
 
+bool read_file_lines(const std::string& path, std::vector<std::string>& lines) {
+  lines.clear();
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::string l;
+  while (next_line(in, l)) lines.push_back(l);
+  return true;
+}
+
 std::vector<double> read_free_values(std::string_view text, std::size_t wanted, bool* ended) {
   std::vector<double> values;
   if (ended) *ended = false;

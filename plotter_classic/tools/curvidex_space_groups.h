@@ -42,6 +42,10 @@ void definition_space_groups(Space_Group_List& list_space_groups);
 // that does not read ended the list (the end of the text does not).
 std::vector<double> read_free_values(std::string_view text, std::size_t wanted, bool* ended = nullptr);
 
+// The lines of a text file without their line ends (CR LF accepted);
+// false when it cannot be opened.
+bool read_file_lines(const std::string& path, std::vector<std::string>& lines);
+
 // item: "CELL", "WAVE" or "SPACE_GROUP".  Only the first line holding the
 // item's marker counts.  A cell replaces `current_cell` only when all six
 // numbers read; "CELL" always copies `current_cell` into the generator's

@@ -1,11 +1,11 @@
-#include "curvidex_pik_file.h"
+#include "curvidex_pik_input.h"
 
 #include <cmath>
-#include <fstream>
 #include <optional>
 
 #include "curvidex_writer_lines.h"
 #include "curvidex_export_files.h"
+#include "curvidex_space_groups.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 
@@ -219,17 +219,9 @@ bool read_pik_jobs(const std::string& path, bool tof, std::vector<Peak_Fit_Job>&
                    const Peak_Fit_Job* carried) {
   message.clear();
   Pik_Reader r;
-  {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      message = "! Unable to open the file " + path + " !";
-      return false;
-    }
-    std::string l;
-    while (std::getline(in, l)) {
-      if (!l.empty() && l.back() == '\r') l.pop_back();
-      r.lines.push_back(l);
-    }
+  if (!read_file_lines(path, r.lines)) {
+    message = "! Unable to open the file " + path + " !";
+    return false;
   }
   Peak_Fit_Job last = carried ? *carried : Peak_Fit_Job{};
   const std::string unknown = tof ? "! Unknown format !" : "! read title: unknown format !";

@@ -1,4 +1,4 @@
-#include "curvidex_pik_file.h"
+#include "curvidex_pik_input.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "korv_test_files.h"
 
-namespace curvidex_pik_file_test {
+namespace curvidex_pik_input_test {
 
 using namespace curvidex_classic;
 
@@ -182,4 +182,4 @@ TEST(CurvidexPikFile, CompactConstantWavelengthRecord) {
   EXPECT_EQ(lines[4], "     30.000000       1000.00      0.010000      0.000000  1  1  0  0");
 }
 
-}  // namespace curvidex_pik_file_test
+}  // namespace curvidex_pik_input_test
