@@ -1,6 +1,7 @@
 #include "curvidex_cgf_file.h"
 
 #include <cmath>
+#include <ctime>
 #include <fstream>
 #include <limits>
 
@@ -203,6 +204,12 @@ std::string clean_line(const std::string& line) {
 }
 
 bool starts(const std::string& s, const char* key) { return s.rfind(key, 0) == 0; }
+
+std::string name_of_path(const std::string& path) {
+  const std::string t = trim(path);
+  const std::size_t at = t.find_last_of("/\\");
+  return at == std::string::npos ? t : t.substr(at + 1);
+}
 
 struct Cgf_Reader {
   const Cgf_Limits& limits;
@@ -562,6 +569,89 @@ bool cgf_to_store(const Plot_Graphic_File& file, curvidex_params& p) {
   p.state.legends.y_legend = file.view.y_legend;
   p.state.selection.error_bars = file.view.error_bars;
   return true;
+}
+
+Plot_Graphic_File cgf_from_store(const curvidex_params& p, const Plot_File_View& view, bool sigma_arrays,
+                                 bool template_mode) {
+  Plot_Graphic_File f;
+  f.view = view;
+  const Pattern_Store_Type& st = p.store;
+  const int n = std::min(p.state.selection.nb_patterns, st.nombre_de_points.size());
+  const bool ascending = p.state.drawing.ascending_order;
+  for (int step = 0; step < n; ++step) {
+    const int i = ascending ? step + 1 : n - step;
+    if (!template_mode && !(i <= st.trace_pattern.size() && st.trace_pattern(i) != 0)) continue;
+    Plot_File_Pattern b;
+    b.number = i;
+    b.full_path = st.data_file_features(i).full_path;
+    b.title = name_of_path(st.data_file_features(i).short_name.empty() ? st.data_file_features(i).full_path
+                                                                        : st.data_file_features(i).short_name);
+    b.format_code = st.data_file_features(i).format_code;
+    b.features = st.pattern_features(i);
+    const bool has_sigma = i <= st.sigma.size() && st.sigma(i) != 0 && !st.sigY.empty();
+    const bool with_sigma = (has_sigma && sigma_arrays) || (n == 1 && view.error_bars && !st.sigY.empty());
+    b.data = with_sigma ? Cgf_Data::xy_sigma : Cgf_Data::xy;
+    if (!template_mode) {
+      const int np = std::min(st.nombre_de_points(i), st.X.extent(1));
+      b.x.resize(std::size_t(np));
+      b.y.resize(std::size_t(np));
+      if (with_sigma) b.sigma.resize(std::size_t(np));
+      const int col = std::min(i, st.sigY.extent(2));
+      for (int k = 1; k <= np; ++k) {
+        b.x[std::size_t(k - 1)] = st.X(k, i);
+        b.y[std::size_t(k - 1)] = st.Y(k, i);
+        if (with_sigma) b.sigma[std::size_t(k - 1)] = k <= st.sigY.extent(1) ? st.sigY(k, col) : 0.0f;
+      }
+    }
+    f.patterns.push_back(std::move(b));
+  }
+  return f;
+}
+
+std::string cgf_date() {
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  char stamp[40];
+  std::snprintf(stamp, sizeof stamp, "%02d-%02d-%04d  at %02d:%02d:%02d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900,
+                t.tm_hour, t.tm_min, t.tm_sec);
+  return stamp;
+}
+
+std::string save_as_cgf(curvidex_params& p, const Plot_File_View& view, bool sigma_arrays, const std::string& mode,
+                        const Plot_File_Services& svc) {
+  Plot_View_State_Type& s = p.state;
+  const bool last = mode.rfind("last", 0) == 0;
+  const bool template_mode = mode.rfind("PRF_template", 0) == 0;
+  std::string path;
+  if (last) {
+    std::string dir(korv::trimmed(s.dirs.settings_dir));
+    path = (dir.empty() ? std::string(".") : dir) + "/last.cgf";
+  } else {
+    if (!svc.save_dialog) return {};
+    path = trim(template_mode ? svc.save_dialog("Select a file name to create a PRF template file:",
+                                                "PRF template file (*.TPL)", "*.TPL", s.dirs.data_dir)
+                              : svc.save_dialog("Select a file name to save the plot as Curvex graphic file:",
+                                                "Curvidex file (*.CGF)", "*.CGF", s.dirs.data_dir));
+    if (path.empty()) return {};
+    test_extension(path, template_mode ? ".TPL" : ".CGF");
+    if (template_mode) s.files.template_file_name = path;
+    s.files.plot_file_name = path;
+    std::string name, dir;
+    get_name_directory(path, name, dir);
+    if (!dir.empty()) s.dirs.data_dir = dir;
+  }
+  const std::vector<std::string> lines =
+      cgf_lines(cgf_from_store(p, view, sigma_arrays, template_mode), template_mode, cgf_date());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (const std::string& l : lines) out << l << '\n';
+  out.close();
+  if (!out) {
+    if (svc.box) svc.box("Curvidex message: ERROR in file " + path, "! Unable to write the file !");
+    return {};
+  }
+  if (!last && svc.box) svc.box("Curvidex message:", name_of_path(path) + " file has been created");
+  return path;
 }
 
 }  // namespace curvidex_classic

@@ -105,6 +105,31 @@ bool apply_frame_features(Plot_File_View& v, const std::vector<double>& n);
 // The fields of an extrema line: 4(2X,F15.5),3(2X,I2).
 std::string extrema_fields(const Plot_File_View& v, bool x);
 
+// The plotted patterns of the store as plot-file blocks (every pattern in
+// template mode), in the drawing order: points, sigmas when the pattern
+// carries them (sigma_arrays) or the only pattern is drawn with error bars,
+// the file's path and name, the pattern's features.
+Plot_Graphic_File cgf_from_store(const curvidex_params& p, const Plot_File_View& view, bool sigma_arrays,
+                                 bool template_mode);
+
+// Where save_as_cgf asks and tells.
+struct Plot_File_Services {
+  // Title, filter label, pattern, start folder; the chosen name, blank when cancelled.
+  std::function<std::string(const std::string& title, const std::string& label, const std::string& pattern,
+                            const std::string& folder)>
+      save_dialog;
+  std::function<void(const std::string& title, const std::string& text)> box;
+};
+
+// mode "last": last.cgf in the settings folder, no dialog, no box; "save":
+// a .CGF file chosen in the dialog; "PRF_template": a .TPL template.
+// Returns the path written, "" when nothing was.
+std::string save_as_cgf(curvidex_params& p, const Plot_File_View& view, bool sigma_arrays, const std::string& mode,
+                        const Plot_File_Services& svc);
+
+// Today as the date line gives it: "dd-mm-yyyy  at hh:mm:ss".
+std::string cgf_date();
+
 // A font line of the font blocks: label, typeface A20, 5X, size I3, then
 // 4(10X,A1) "T"/"F"; read back from the third character after the first
 // colon (false: the font unchanged).

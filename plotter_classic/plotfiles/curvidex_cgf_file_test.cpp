@@ -243,4 +243,58 @@ TEST(CurvidexCgfFile, RangeFromEachPatternsOwnPoints) {
   EXPECT_EQ(g.patterns[0].x.size(), 2u);
 }
 
+TEST(CurvidexCgfFile, SavedFromTheStore) {
+  korv::test::Scratch_Dir dir("cgf_store");
+  curvidex_params p;
+  p.dims.Max_Patterns = 3;
+  p.dims.MaxPoints = 5;
+  ASSERT_EQ(allocate_arrays(p), "");
+  p.store.sigY = korv::Array2<float>(5, 3, 0.0f);
+  p.store.sigma = korv::Array1<int>(3, 0);
+  for (int i = 1; i <= 3; ++i) {
+    p.store.nombre_de_points(i) = 2;
+    p.store.trace_pattern(i) = i != 2;
+    p.store.data_file_features(i).full_path = "/d/p" + std::to_string(i) + ".dat";
+    p.store.pattern_features(i) = {i, i, float(i), i, i};
+    for (int k = 1; k <= 2; ++k) p.store.X(k, i) = float(k), p.store.Y(k, i) = float(100 * i + k), p.store.sigY(k, i) = 0.5f * float(k);
+  }
+  p.store.sigma(3) = 1;
+  p.state.selection.nb_patterns = 3;
+  p.state.dirs.settings_dir = dir.path.string();
+  std::vector<std::string> boxes;
+  Plot_File_Services svc;
+  svc.box = [&](const std::string&, const std::string& m) { boxes.push_back(m); };
+  svc.save_dialog = [&](const std::string&, const std::string&, const std::string&, const std::string&) {
+    return (dir.path / "plot").string();
+  };
+  Plot_File_View view;
+  const std::string path = save_as_cgf(p, view, true, "save", svc);
+  EXPECT_EQ(path, (dir.path / "plot.CGF").string());
+  EXPECT_EQ(boxes.back(), "plot.CGF file has been created");
+  Plot_Graphic_File back;
+  std::string message, warning;
+  ASSERT_TRUE(lecture_fichier_cgf(path, false, {}, back, message, warning)) << message;
+  ASSERT_EQ(back.patterns.size(), 2u);  // pattern 2 is not drawn
+  EXPECT_EQ(back.patterns[0].data, Cgf_Data::xy);
+  EXPECT_EQ(back.patterns[1].data, Cgf_Data::xy_sigma);
+  EXPECT_EQ(back.patterns[1].y, (std::vector<float>{301.0f, 302.0f}));
+  EXPECT_EQ(back.patterns[1].sigma, (std::vector<float>{0.5f, 1.0f}));
+  EXPECT_EQ(back.patterns[1].title, "p3.dat");
+  EXPECT_EQ(back.patterns[1].features, p.store.pattern_features(3));
+
+  // The last file: no dialog, no box; descending order writes 3 first.
+  p.state.drawing.ascending_order = false;
+  const std::size_t shown = boxes.size();
+  EXPECT_EQ(save_as_cgf(p, view, true, "last", svc), (dir.path / "last.cgf").string());
+  EXPECT_EQ(boxes.size(), shown);
+  ASSERT_TRUE(lecture_fichier_cgf((dir.path / "last.cgf").string(), false, {}, back, message, warning));
+  EXPECT_EQ(back.patterns[0].y[0], 301.0f);
+  // A template holds every pattern, without points.
+  const std::string tpl = save_as_cgf(p, view, true, "PRF_template", svc);
+  EXPECT_EQ(tpl, (dir.path / "plot.TPL").string());
+  EXPECT_EQ(p.state.files.template_file_name, tpl);
+  ASSERT_TRUE(lecture_fichier_cgf(tpl, true, {}, back, message, warning)) << message;
+  EXPECT_EQ(back.patterns.size(), 3u);
+}
+
 }  // namespace curvidex_cgf_file_test
