@@ -299,4 +299,58 @@ TEST(CurvidexCellVolume, RefusedCells) {
   EXPECT_EQ(shown.size(), 1u);
 }
 
+TEST(CurvidexHklGeneration, CountsAndMultiplicitiesAgainstCctbx) {
+  if (!korv_test_oracle::have_module("cctbx")) GTEST_SKIP() << "cctbx not installed";
+  korv::test::Scratch_Dir dir("hkl_cctbx");
+  struct Case {
+    int entry;
+    const char* symbol;  // cctbx's
+    std::array<const char*, 6> cell;
+  };
+  const Case cases[] = {
+      {1, "P 1", {"5.1", "6.2", "7.3", "80", "95", "100"}},
+      {14, "P 1 21/c 1", {"5.1", "6.2", "7.3", "90", "104.5", "90"}},
+      {12, "C 1 2/m 1", {"9.1", "5.2", "6.3", "90", "110", "90"}},
+      {62, "P n m a", {"5.57", "7.70", "5.53", "90", "90", "90"}},
+      {70, "F d d d :1", {"8.1", "9.2", "10.3", "90", "90", "90"}},
+      {141, "I 41/a m d :1", {"6.6", "6.6", "6.0", "90", "90", "90"}},
+      {166, "R -3 m :H", {"5.0", "5.0", "13.0", "90", "90", "120"}},
+      {194, "P 63/m m c", {"3.2", "3.2", "5.2", "90", "90", "120"}},
+      {227, "F d -3 m :1", {"8.4", "8.4", "8.4", "90", "90", "90"}},
+      {230, "I a -3 d", {"12.3", "12.3", "12.3", "90", "90", "90"}},
+  };
+  std::string script = "from cctbx import miller, crystal\nimport math\nfor sg, c in [";
+  for (const Case& c : cases) {
+    script += "('" + std::string(c.symbol) + "',(";
+    for (const char* v : c.cell) script += std::string(v) + ",";
+    script += ")),";
+  }
+  script +=
+      "]:\n  cs = crystal.symmetry(unit_cell=c, space_group_symbol=sg)\n"
+      "  ms = miller.build_set(crystal_symmetry=cs, anomalous_flag=False, d_min=1.5406/(2*math.sin(math.radians(50))))\n"
+      "  d = sorted(ms.d_spacings().data())\n"
+      "  print(ms.size(), sum(ms.multiplicities().data()), d[0], d[-1])\n";
+  const std::vector<double> oracle = korv_test_oracle::run_numbers(script, "hkl_cctbx");
+  ASSERT_EQ(oracle.size(), 4 * std::size(cases));
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE(c.symbol);
+    curvidex_params p;
+    Hkl_Generation_Type gen;
+    Space_Group_List list;
+    Boxes boxes;
+    const int count = hkl_generation(p, gen, list, answer({c.cell[0], c.cell[1], c.cell[2], c.cell[3], c.cell[4], c.cell[5]}, "1.5406", "0", "100", c.entry),
+                                     dir.path.string(), boxes.windows());
+    const std::vector<Listed> rows = table_rows(gen.table_path);
+    ASSERT_EQ(int(rows.size()), count);
+    long mult = 0;
+    double dmin = 1e9, dmax = 0.0;
+    for (const Listed& r : rows) mult += r.mult, dmin = std::min(dmin, r.d), dmax = std::max(dmax, r.d);
+    EXPECT_EQ(count, int(oracle[4 * k]));
+    EXPECT_EQ(mult, long(oracle[4 * k + 1]));
+    EXPECT_NEAR(dmin, oracle[4 * k + 2], 2e-5);
+    EXPECT_NEAR(dmax, oracle[4 * k + 3], 2e-5);
+  }
+}
+
 }  // namespace curvidex_crystal_tools_test
